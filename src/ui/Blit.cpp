@@ -70,17 +70,20 @@ struct TBlitGeometry {
   TRect Src;              // normalised
 };
 
+// A rectangle from a corner and signed extents: a negative extent runs back from the corner,
+// whose pixel stays inside (the mirroring idiom "x = w - 1, width = -w").
+TRect SpanRect(TPoint A, TPoint B, bool& MirrorX, bool& MirrorY) {
+  MirrorX = B.X < A.X;
+  MirrorY = B.Y < A.Y;
+  return {MirrorX ? B.X + 1 : A.X, MirrorY ? B.Y + 1 : A.Y, MirrorX ? A.X + 1 : B.X, MirrorY ? A.Y + 1 : B.Y};
+}
+
 bool Geometry(TDrawTarget& D, int X, int Y, int W, int H, TDrawTarget* S, int XS, int YS,
               int WS, int HS, TBlitGeometry& G) {
-  TPoint A = D.ToSurface(TPoint{X, Y}), B = D.ToSurface(TPoint{X + W, Y + H});
-  G.Dst = TRect(A, B).Normalized();
-  bool DMX = B.X < A.X, DMY = B.Y < A.Y;
-  bool SMX = false, SMY = false;
+  bool DMX, DMY, SMX = false, SMY = false;
+  G.Dst = SpanRect(D.ToSurface(TPoint{X, Y}), D.ToSurface(TPoint{X + W, Y + H}), DMX, DMY);
   if (S) {
-    TPoint SA = S->ToSurface(TPoint{XS, YS}), SB = S->ToSurface(TPoint{XS + WS, YS + HS});
-    G.Src = TRect(SA, SB).Normalized();
-    SMX = SB.X < SA.X;
-    SMY = SB.Y < SA.Y;
+    G.Src = SpanRect(S->ToSurface(TPoint{XS, YS}), S->ToSurface(TPoint{XS + WS, YS + HS}), SMX, SMY);
     if (G.Src.IsEmpty()) return false;
   }
   G.MirrorX = DMX != SMX;

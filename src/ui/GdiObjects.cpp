@@ -441,7 +441,10 @@ int GetDIBits(HDC, HBITMAP Bitmap, UINT Start, UINT Lines, void* Bits, BITMAPINF
   if (Bm->Indirect()) Bm->LoadSurface();
   std::vector<RGBQUAD> Pal;
   if (H.biBitCount <= 8) {
-    if (Bm->Palette.size() == (1u << H.biBitCount)) Pal = Bm->Palette;
+    if (!Bm->Palette.empty() && Bm->Palette.size() <= (1u << H.biBitCount)) {
+      Pal = Bm->Palette;
+      Pal.resize(1u << H.biBitCount);
+    }
     else if (H.biBitCount == 1) Pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     else {
       for (UINT I = 0; I < (1u << H.biBitCount); ++I) {  // a grey ramp when no table fits

@@ -148,7 +148,7 @@ bool SaveBitmapToBMP(HBITMAP Bitmap, const std::string& FileName, int BitCount) 
   const TPixelSurface& S = *Bm->Surface;
   std::vector<RGBQUAD> Pal;
   if (BitCount <= 8) {
-    if (Bm->Palette.size() == (1u << BitCount)) Pal = Bm->Palette;
+    if (!Bm->Palette.empty() && Bm->Palette.size() <= (1u << BitCount)) Pal = Bm->Palette;
     else if (BitCount == 1) Pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     else for (UINT I = 0; I < (1u << BitCount); ++I) {
       Byte V = Byte(I * 255 / ((1u << BitCount) - 1));

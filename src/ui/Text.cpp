@@ -30,7 +30,9 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   TDCState& S = T.State();
   TPixelSurface& Sf = T.Surface();
   const TEXTMETRIC& M = F->Metrics();
-  double Angle = F->Log().lfEscapement * M_PI / 1800;  // tenths of a degree, counter-clockwise
+  // Fonts are shared between escapements: the angle comes from the selected font itself.
+  TFontObject* Selected = FindFont(S.Font);
+  double Angle = Selected ? Selected->Log.lfEscapement * M_PI / 1800 : 0;  // tenths of a degree
 
   // Advances in device pixels.
   std::vector<double> Adv(Text.size());
@@ -93,7 +95,19 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   if (F->Log().lfStrikeOut) cairo_rectangle(CR, 0, -F->StrikePos(), std::round(Width), Th);
   cairo_fill(CR);
   cairo_set_antialias(CR, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_set_scaled_font(CR, F->Scaled());
+  if (Angle == 0) {
+    cairo_set_scaled_font(CR, F->Scaled());
+  } else {
+    // A turned context needs the font rebuilt for it; the scaled font is upright.
+    cairo_matrix_t FontMatrix;
+    cairo_font_options_t* Opt = cairo_font_options_create();
+    cairo_scaled_font_get_font_matrix(F->Scaled(), &FontMatrix);
+    cairo_scaled_font_get_font_options(F->Scaled(), Opt);
+    cairo_set_font_face(CR, cairo_scaled_font_get_font_face(F->Scaled()));
+    cairo_set_font_matrix(CR, &FontMatrix);
+    cairo_set_font_options(CR, Opt);
+    cairo_font_options_destroy(Opt);
+  }
   cairo_show_glyphs(CR, Glyphs.data(), int(Glyphs.size()));
   cairo_destroy(CR);
   cairo_surface_flush(CS);

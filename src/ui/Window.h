@@ -69,7 +69,7 @@ inline constexpr DWORD QS_KEY = 1, QS_MOUSEMOVE = 2, QS_MOUSEBUTTON = 4, QS_POST
                        QS_HOTKEY = 0x80, QS_MOUSE = 6, QS_INPUT = 7, QS_ALLEVENTS = 0xBF,
                        QS_ALLINPUT = 0xFF, QS_ALLPOSTMESSAGE = 0x100;
 inline constexpr DWORD WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 258, WAIT_FAILED = 0xFFFFFFFF,
-                       INFINITE = 0xFFFFFFFF, MWMO_INPUTAVAILABLE = 4;
+                       MWMO_INPUTAVAILABLE = 4;
 inline constexpr DWORD SMTO_NORMAL = 0, SMTO_BLOCK = 1, SMTO_ABORTIFHUNG = 2;
 
 // Hooks.

@@ -758,11 +758,10 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
   if (Sized || (Pos.flags & SWP_FRAMECHANGED)) RecalcClient(*W);
   if (!(W = FindWnd(Wnd))) return 0;
   // What was under the window before must be drawn again, and so must the window.
-  if (W->Parent && OldVisible && (Moved || Sized || (Pos.flags & SWP_HIDEWINDOW)))
-    if (TWnd* P = FindWnd(W->Parent)) {
-      TRegion Old(OldRect);
-      InvalidateTree(W->Parent, &Old, true, true, false);
-    }
+  if (W->Parent && OldVisible && (Moved || Sized || (Pos.flags & SWP_HIDEWINDOW))) {
+    TRegion Old(OldRect);
+    InvalidateTree(W->Parent, &Old, true, true, false);
+  }
   if (!(Pos.flags & SWP_NOREDRAW) && (Sized || (Pos.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)) || (Moved && W->Parent)))
     InvalidateTree(Wnd, nullptr, true, true, true);
   if ((Pos.flags & SWP_SHOWWINDOW) && !W->Parent && !(Pos.flags & SWP_NOACTIVATE) && !(W->ExStyle & WS_EX_NOACTIVATE))

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -123,12 +124,24 @@ public:
   /// Iterates the members in ascending order.
   class Iterator {
   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = E;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const E*;
+    using reference = E;
+
+    constexpr Iterator() = default;
     constexpr Iterator(const Set* S, std::size_t I) : FSet(S), FIndex(I) { Skip(); }
     constexpr E operator*() const { return static_cast<E>(FIndex); }
     constexpr Iterator& operator++() {
       ++FIndex;
       Skip();
       return *this;
+    }
+    constexpr Iterator operator++(int) {
+      Iterator Old = *this;
+      ++*this;
+      return Old;
     }
     constexpr bool operator==(const Iterator& Other) const { return FIndex == Other.FIndex; }
 
@@ -144,8 +157,8 @@ public:
       }
       FIndex = Count;
     }
-    const Set* FSet;
-    std::size_t FIndex;
+    const Set* FSet = nullptr;
+    std::size_t FIndex = Count;
   };
   constexpr Iterator begin() const { return Iterator(this, 0); }
   constexpr Iterator end() const { return Iterator(this, Count); }

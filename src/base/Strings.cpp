@@ -247,17 +247,21 @@ struct Utf16Reader {
 
 int Sign(long long V) { return V < 0 ? -1 : V > 0 ? 1 : 0; }
 
-// Compares without case; with CaseTie, equal texts are then ordered small letters first.
+// The case-free form of a code point: small letters, with final sigma as sigma. Small rather
+// than capital so that the ASCII signs between 'Z' and 'a' sort before every letter.
+char32_t FoldOf(char32_t C) { return LowerOf(UpperOf(C)); }
+
+// Compares without case; with CaseTie, texts equal so far are ordered small letters first.
 template <class Reader>
 Integer CompareFolded(Reader A, Reader B, bool CaseTie) {
   int Tie = 0;
   while (A.More() && B.More()) {
     char32_t CA = A.Next(), CB = B.Next();
-    char32_t UA = UpperOf(CA), UB = UpperOf(CB);
-    if (UA != UB) return Sign((long long)UA - (long long)UB);
+    char32_t FA = FoldOf(CA), FB = FoldOf(CB);
+    if (FA != FB) return Sign((long long)FA - (long long)FB);
     if (CaseTie && !Tie && CA != CB) {
-      bool LowA = CA != UA, LowB = CB != UB;
-      Tie = LowA != LowB ? (LowA ? -1 : 1) : Sign((long long)CA - (long long)CB);
+      bool CapitalA = LowerOf(CA) != CA, CapitalB = LowerOf(CB) != CB;
+      Tie = CapitalA != CapitalB ? (CapitalA ? 1 : -1) : Sign((long long)CA - (long long)CB);
     }
   }
   if (A.More()) return 1;

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "base/Exceptions.h"
-#include "base/FloatText.h"
 #include "base/FormatSettings.h"
 #include "base/Strings.h"
+#include "base/TextInternal.h"
 #include "base/Utf8.h"
 
 namespace qw {
@@ -99,8 +99,10 @@ private:
     std::size_t Chars = Utf8Length(Text);
     if (Chars < std::size_t(Width)) {
       std::size_t Pad = std::size_t(Width) - Chars;
-      if (Left) Text.append(Pad, ' ');
-      else Text.insert(0, Pad, ' ');
+      if (Left)
+        Text.append(Pad, ' ');
+      else
+        Text.insert(0, Pad, ' ');
     }
     Out += Text;
   }
@@ -114,11 +116,13 @@ private:
         return (V < 0 ? "-" : "") + ZeroPad(std::move(Digits), Prec);
       }
       case 'u': {
-        UInt64 V = A.VType == TVarRec::vtInteger ? UInt64(Cardinal(A.VInteger)) : UInt64(IntegerArg(A));
+        UInt64 V =
+            A.VType == TVarRec::vtInteger ? UInt64(Cardinal(A.VInteger)) : UInt64(IntegerArg(A));
         return ZeroPad(std::to_string(V), Prec);
       }
       case 'x': {
-        AnsiString Hex = A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
+        AnsiString Hex =
+            A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
         return ZeroPad(std::move(Hex), Prec);
       }
       case 'e': return FloatArg(A, ffExponent, Prec < 0 ? 15 : Prec, 3);

@@ -101,8 +101,8 @@ enum TTextLineBreakStyle : Byte { tlbsLF, tlbsCRLF };
 AnsiString AdjustLineBreaks(std::string_view S, TTextLineBreakStyle Style = tlbsLF);
 /// Breaks Line with BreakStr after the last break character before column MaxCol; quoted
 /// text is never broken, existing line breaks are kept. Columns count characters.
-AnsiString WrapText(std::string_view Line, std::string_view BreakStr,
-                    const TSysCharSet& BreakChars, Integer MaxCol);
+AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSysCharSet& BreakChars,
+                    Integer MaxCol);
 AnsiString WrapText(std::string_view Line, Integer MaxCol = 45);
 
 /// Position of the last character of S that is in Delimiters, 0 when none is.

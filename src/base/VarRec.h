@@ -74,7 +74,8 @@ class TVarRecs {
 public:
   constexpr TVarRecs() = default;
   // The list's array lives until the end of the full expression holding the call.
-  constexpr TVarRecs(std::initializer_list<TVarRec> Args) : FData(std::data(Args)), FSize(Args.size()) {}
+  constexpr TVarRecs(std::initializer_list<TVarRec> Args)
+      : FData(std::data(Args)), FSize(Args.size()) {}
   /// Any contiguous array of TVarRec: std::vector, std::array, std::span.
   template <class Range>
     requires std::is_convertible_v<decltype(std::data(std::declval<const Range&>())), const TVarRec*>

@@ -8,6 +8,7 @@
 
 #include "base/Exceptions.h"
 #include "base/FormatSettings.h"
+#include "base/MessageOf.h"
 
 namespace qw {
 namespace {
@@ -32,8 +33,8 @@ TEST(DateTime, EncodeAndDecodeDates) {
     double Value;
     Word DOW;
   } Cases[] = {
-      {1899, 12, 30, 0, 7},     {1899, 12, 29, -1, 6},   {1900, 1, 1, 2, 2},
-      {2000, 1, 1, 36526, 7},   {2024, 2, 29, 45351, 5}, {1, 1, 1, -693593, 2},
+      {1899, 12, 30, 0, 7},       {1899, 12, 29, -1, 6},     {1900, 1, 1, 2, 2},
+      {2000, 1, 1, 36526, 7},     {2024, 2, 29, 45351, 5},   {1, 1, 1, -693593, 2},
       {9999, 12, 31, 2958465, 6}, {1600, 2, 29, -109512, 3},
   };
   for (const auto& C : Cases) {
@@ -48,19 +49,15 @@ TEST(DateTime, EncodeAndDecodeDates) {
     EXPECT_EQ(DOW, C.DOW);
     EXPECT_EQ(DayOfWeek(C.Value), C.DOW);
   }
-  const Word Invalid[][3] = {{2023, 2, 29}, {1900, 2, 29}, {0, 1, 1},  {10000, 1, 1},
+  const Word Invalid[][3] = {{2023, 2, 29}, {1900, 2, 29}, {0, 1, 1},     {10000, 1, 1},
                              {2024, 13, 1}, {2024, 0, 1},  {2024, 4, 31}, {2024, 1, 0}};
   for (const auto& I : Invalid) {
     TDateTime D = 123;
     EXPECT_FALSE(TryEncodeDate(I[0], I[1], I[2], D));
     EXPECT_EQ(D, 123);
   }
-  try {
-    EncodeDate(2023, 2, 29);
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "Invalid argument to date encode");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { EncodeDate(2023, 2, 29); }),
+            "Invalid argument to date encode");
 }
 
 TEST(DateTime, EveryDayRoundTrips) {
@@ -80,7 +77,8 @@ TEST(DateTime, EncodeAndDecodeTimes) {
   for (const auto& T : Times) {
     Word H, M, S, MS;
     DecodeTime(45351 + EncodeTime(T[0], T[1], T[2], T[3]), H, M, S, MS);
-    EXPECT_TRUE(H == T[0] && M == T[1] && S == T[2] && MS == T[3]) << H << ':' << M << ':' << S << '.' << MS;
+    EXPECT_TRUE(H == T[0] && M == T[1] && S == T[2] && MS == T[3])
+        << H << ':' << M << ':' << S << '.' << MS;
   }
   const Word Invalid[][4] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}};
   for (const auto& T : Invalid) {
@@ -96,7 +94,7 @@ TEST(DateTime, NegativeValuesKeepTheTimeAsAForwardFraction) {
     Word Y, M, D, H, N;
   } Cases[] = {
       {-1.25, 1899, 12, 29, 6, 0},
-      {-0.5, 1899, 12, 30, 12, 0},   // the day 0 counted from either side
+      {-0.5, 1899, 12, 30, 12, 0},  // the day 0 counted from either side
       {-2.75, 1899, 12, 28, 18, 0},
       {0.99999999999, 1899, 12, 31, 0, 0},  // rounds to the next midnight
   };
@@ -135,12 +133,14 @@ TEST(DateTime, ClockIsReplaceable) {
   std::time_t T = std::time(nullptr);
   std::tm Local{};
   localtime_r(&T, &Local);
-  TDateTime Expected = EncodeDate(Word(Local.tm_year + 1900), Word(Local.tm_mon + 1), Word(Local.tm_mday)) +
-                       EncodeTime(Word(Local.tm_hour), Word(Local.tm_min), Word(std::min(Local.tm_sec, 59)), 0);
+  TDateTime Expected =
+      EncodeDate(Word(Local.tm_year + 1900), Word(Local.tm_mon + 1), Word(Local.tm_mday)) +
+      EncodeTime(Word(Local.tm_hour), Word(Local.tm_min), Word(std::min(Local.tm_sec, 59)), 0);
   EXPECT_NEAR(Now(), Expected, 5.0 / SecsPerDay);
 }
 
-const TDateTime Moment = 45356 + (14 * 3600 + 7 * 60 + 9 + 0.045) / 86400;  // 2024-03-05 14:07:09.045
+const TDateTime Moment =
+    45356 + (14 * 3600 + 7 * 60 + 9 + 0.045) / 86400;  // 2024-03-05 14:07:09.045
 
 TEST(DateTime, FormatDateTimePictures) {
   const struct {
@@ -188,7 +188,8 @@ TEST(DateTime, TwelveHourClockAndSettings) {
     Word H, N;
     const char* Expected;
   } Hours[] = {{0, 30, "12:30 AM"}, {11, 59, "11:59 AM"}, {12, 0, "12:00 PM"}, {23, 1, "11:01 PM"}};
-  for (const auto& C : Hours) EXPECT_EQ(FormatDateTime("t", EncodeTime(C.H, C.N, 0, 0)), C.Expected);
+  for (const auto& C : Hours)
+    EXPECT_EQ(FormatDateTime("t", EncodeTime(C.H, C.N, 0, 0)), C.Expected);
 
   TFormatSettings FS;
   FS.DateSeparator = '-';
@@ -211,27 +212,24 @@ TEST(DateTime, StrToDate) {
     const char* Text;
     Word Y, M, D;
   } Valid[] = {
-      {"3/5/2024", 2024, 3, 5}, {" 3 / 5 / 2024 ", 2024, 3, 5}, {"12/31/1999", 1999, 12, 31},
-      {"3/5/24", 2024, 3, 5},   {"3/5/74", 1974, 3, 5},  {"3/5/73", 2073, 3, 5},  // century window
-      {"3/5", 2024, 3, 5},      {"3/5/0024", 24, 3, 5},  // four digits are taken as written
+      {"3/5/2024", 2024, 3, 5},     {" 3 / 5 / 2024 ", 2024, 3, 5},
+      {"12/31/1999", 1999, 12, 31}, {"3/5/24", 2024, 3, 5},
+      {"3/5/74", 1974, 3, 5},       {"3/5/73", 2073, 3, 5},  // century window
+      {"3/5", 2024, 3, 5},          {"3/5/0024", 24, 3, 5},  // four digits are taken as written
   };
   for (const auto& C : Valid) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(StrToDate(C.Text), EncodeDate(C.Y, C.M, C.D));
   }
-  for (const char* Text : {"13/1/2024", "2/30/2024", "3-5-2024", "", "3/5/2024x", "3//2024",
-                           "abc", "3/5/2024 10:00", "3/5/123456"}) {
+  for (const char* Text : {"13/1/2024", "2/30/2024", "3-5-2024", "", "3/5/2024x", "3//2024", "abc",
+                           "3/5/2024 10:00", "3/5/123456"}) {
     SCOPED_TRACE(Text);
     TDateTime V = 7;
     EXPECT_FALSE(TryStrToDate(Text, V));
     EXPECT_EQ(V, 7);
   }
-  try {
-    StrToDate("2/30/2024");
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "'2/30/2024' is not a valid date");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToDate("2/30/2024"); }),
+            "'2/30/2024' is not a valid date");
   TFormatSettings FS;
   FS.ShortDateFormat = "dd.mm.yyyy";
   FS.DateSeparator = '.';
@@ -247,27 +245,22 @@ TEST(DateTime, StrToTime) {
     const char* Text;
     Word H, N, S, MS;
   } Valid[] = {
-      {"14:07", 14, 7, 0, 0},       {"14:07:09", 14, 7, 9, 0},   {" 2:07 PM ", 14, 7, 0, 0},
+      {"14:07", 14, 7, 0, 0},          {"14:07:09", 14, 7, 9, 0},    {" 2:07 PM ", 14, 7, 0, 0},
       {"2:07:09.5 pm", 14, 7, 9, 500}, {"2:07:09.045", 2, 7, 9, 45}, {"12:00 AM", 0, 0, 0, 0},
-      {"12:30 PM", 12, 30, 0, 0},   {"AM 10:30", 10, 30, 0, 0},  {"10", 10, 0, 0, 0},
+      {"12:30 PM", 12, 30, 0, 0},      {"AM 10:30", 10, 30, 0, 0},   {"10", 10, 0, 0, 0},
       {"1:02:03.1239", 1, 2, 3, 123},
   };
   for (const auto& C : Valid) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(StrToTime(C.Text), EncodeTime(C.H, C.N, C.S, C.MS));
   }
-  for (const char* Text : {"25:00", "13:00 PM", "0:00 AM", "12:60", "abc", "", "10:", "10:30x",
-                           "10:30:", "1:2:3."}) {
+  for (const char* Text :
+       {"25:00", "13:00 PM", "0:00 AM", "12:60", "abc", "", "10:", "10:30x", "10:30:", "1:2:3."}) {
     SCOPED_TRACE(Text);
     TDateTime V;
     EXPECT_FALSE(TryStrToTime(Text, V));
   }
-  try {
-    StrToTime("25:00");
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "'25:00' is not a valid time");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToTime("25:00"); }), "'25:00' is not a valid time");
 }
 
 TEST(DateTime, StrToDateTime) {
@@ -277,12 +270,8 @@ TEST(DateTime, StrToDateTime) {
   EXPECT_EQ(StrToDateTime("14:07"), EncodeTime(14, 7, 0, 0));
   EXPECT_EQ(StrToDateTime("12/29/1899 6:00"), -1.25);  // before 1899-12-30 the time counts forward
   EXPECT_EQ(StrToDateTime(DateTimeToStr(Moment)), EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0));
-  try {
-    StrToDateTime("3/5/2024 25:00");
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "'3/5/2024 25:00' is not a valid date and time");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToDateTime("3/5/2024 25:00"); }),
+            "'3/5/2024 25:00' is not a valid date and time");
   EXPECT_EQ(StrToDateTimeDef("x", 2.5), 2.5);
 }
 

@@ -8,6 +8,7 @@
 #include "base/Exceptions.h"
 #include "base/Format.h"
 #include "base/FormatSettings.h"
+#include "base/MessageOf.h"
 
 namespace qw {
 namespace {
@@ -60,7 +61,7 @@ TEST(FloatText, FloatToStrF) {
       {0.125, ffFixed, 15, 2, "0.13"},  // ties round away from zero
       {2.5, ffFixed, 15, 0, "3"},
       {-2.5, ffFixed, 15, 0, "-3"},
-      {1.005, ffFixed, 15, 2, "1.01"},   // rounds the decimal the value was written as
+      {1.005, ffFixed, 15, 2, "1.01"},  // rounds the decimal the value was written as
       {2.675, ffFixed, 15, 2, "2.68"},
       {-0.001, ffFixed, 15, 2, "0.00"},  // no sign on a value that rounds to zero
       {0.5, ffFixed, 15, 0, "1"},
@@ -105,13 +106,13 @@ TEST(FloatText, CurrencyFormatsFollowTheSettings) {
     const char* Positive;
     const char* Negative;
   } Cases[] = {
-      {0, 0, "EUR1.50", "(EUR1.50)"},  {1, 1, "1.50EUR", "-EUR1.50"},
-      {2, 2, "EUR 1.50", "EUR-1.50"},  {3, 3, "1.50 EUR", "EUR1.50-"},
-      {0, 4, "EUR1.50", "(1.50EUR)"},  {0, 5, "EUR1.50", "-1.50EUR"},
-      {0, 6, "EUR1.50", "1.50-EUR"},   {0, 7, "EUR1.50", "1.50EUR-"},
-      {0, 8, "EUR1.50", "-1.50 EUR"},  {0, 9, "EUR1.50", "-EUR 1.50"},
-      {0, 10, "EUR1.50", "1.50 EUR-"}, {0, 11, "EUR1.50", "EUR 1.50-"},
-      {0, 12, "EUR1.50", "EUR -1.50"}, {0, 13, "EUR1.50", "1.50- EUR"},
+      {0, 0, "EUR1.50", "(EUR1.50)"},   {1, 1, "1.50EUR", "-EUR1.50"},
+      {2, 2, "EUR 1.50", "EUR-1.50"},   {3, 3, "1.50 EUR", "EUR1.50-"},
+      {0, 4, "EUR1.50", "(1.50EUR)"},   {0, 5, "EUR1.50", "-1.50EUR"},
+      {0, 6, "EUR1.50", "1.50-EUR"},    {0, 7, "EUR1.50", "1.50EUR-"},
+      {0, 8, "EUR1.50", "-1.50 EUR"},   {0, 9, "EUR1.50", "-EUR 1.50"},
+      {0, 10, "EUR1.50", "1.50 EUR-"},  {0, 11, "EUR1.50", "EUR 1.50-"},
+      {0, 12, "EUR1.50", "EUR -1.50"},  {0, 13, "EUR1.50", "1.50- EUR"},
       {0, 14, "EUR1.50", "(EUR 1.50)"}, {0, 15, "EUR1.50", "(1.50 EUR)"},
   };
   for (const auto& C : Cases) {
@@ -194,9 +195,18 @@ TEST(FloatText, StrToFloatReadsTheClassLibraryForms) {
     const char* Text;
     double Expected;
   } Valid[] = {
-      {"1.5", 1.5},       {" 1.5 ", 1.5},   {"-1.5", -1.5}, {"+2", 2},
-      {".5", 0.5},        {"5.", 5},        {"1e3", 1000},  {"1E-3", 0.001},
-      {"1.5e+2", 150},    {"0", 0},         {"000.000", 0}, {"0.1", 0.1},
+      {"1.5", 1.5},
+      {" 1.5 ", 1.5},
+      {"-1.5", -1.5},
+      {"+2", 2},
+      {".5", 0.5},
+      {"5.", 5},
+      {"1e3", 1000},
+      {"1E-3", 0.001},
+      {"1.5e+2", 150},
+      {"0", 0},
+      {"000.000", 0},
+      {"0.1", 0.1},
       {"0.30000000000000004", 0.1 + 0.2},
       {"123456789012345678901234567890", 1.2345678901234568e29},
       {"0.000000000000000000000000000001", 1e-30},
@@ -210,8 +220,8 @@ TEST(FloatText, StrToFloatReadsTheClassLibraryForms) {
     EXPECT_TRUE(TryStrToFloat(C.Text, V));
     EXPECT_EQ(V, C.Expected);
   }
-  const char* Invalid[] = {"", " ", "abc", "1.5.5", "1,5", "1e", "e5", ".", "-", "1 000",
-                           "0x10", "1e400", "$10", "1.5x", "--1", "1e+", "INFINITY"};
+  const char* Invalid[] = {"",      " ",    "abc",   "1.5.5", "1,5",  "1e",  "e5",  ".",       "-",
+                           "1 000", "0x10", "1e400", "$10",   "1.5x", "--1", "1e+", "INFINITY"};
   for (const char* Text : Invalid) {
     SCOPED_TRACE(Text);
     double V = 7;
@@ -219,12 +229,8 @@ TEST(FloatText, StrToFloatReadsTheClassLibraryForms) {
     EXPECT_EQ(V, 7);
     EXPECT_EQ(StrToFloatDef(Text, 2.5), 2.5);
   }
-  try {
-    StrToFloat("1,5");
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "'1,5' is not a valid floating point value");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToFloat("1,5"); }),
+            "'1,5' is not a valid floating point value");
 }
 
 TEST(FloatText, TextRoundTripsThroughStrToFloat) {
@@ -293,7 +299,7 @@ TEST(FloatText, StrToCurrIsExact) {
     Int64 Raw;
   } Valid[] = {
       {"1.2345", 12345},
-      {"1.23455", 12346},   // ties go to the even last digit
+      {"1.23455", 12346},  // ties go to the even last digit
       {"1.23445", 12344},
       {"1.234451", 12345},  // above the tie
       {"-1.23455", -12346},
@@ -323,8 +329,8 @@ TEST(FloatText, FloatToCurrRoundsToFourDecimals) {
   const struct {
     double Value;
     Int64 Raw;
-  } Cases[] = {{1.5, 15000}, {0.00005, 0}, {0.00015, 2}, {-2.71828, -27183}, {0.1, 1000},
-               {922337203685477.0, 9223372036854770000}};
+  } Cases[] = {{1.5, 15000},       {0.00005, 0}, {0.00015, 2},
+               {-2.71828, -27183}, {0.1, 1000},  {922337203685477.0, 9223372036854770000}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Value);
     EXPECT_EQ(FloatToCurr(C.Value).Raw(), C.Raw);
@@ -333,12 +339,8 @@ TEST(FloatText, FloatToCurrRoundsToFourDecimals) {
     Currency V;
     EXPECT_FALSE(TryFloatToCurr(Bad, V));
   }
-  try {
-    FloatToCurr(1e20);
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "'1E20' is not a valid currency value");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { FloatToCurr(1e20); }),
+            "'1E20' is not a valid currency value");
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include "base/Currency.h"
 #include "base/Exceptions.h"
 #include "base/FormatSettings.h"
+#include "base/MessageOf.h"
 
 namespace qw {
 namespace {
 
 const AnsiString Abc = "abc";
 const WideString WideE = u"\u00e9t\u00e9";
-const Currency Price = Currency::FromRaw(12345);  // 1.2345
+const Currency Price = Currency::FromRaw(12345);      // 1.2345
 const Currency Big = Currency::FromRaw(12345678900);  // 1234567.89
 
 struct FormatCase {
@@ -77,27 +78,21 @@ TEST(Format, Conversions) {
 
 TEST(Format, InvalidOrIncompatibleArgumentsRaise) {
   const FormatCase Cases[] = {
-      {"%d", {Abc}, nullptr},      // text for an integer
-      {"%s", {5}, nullptr},        // an integer for text
-      {"%f", {1}, nullptr},        // integers are no floating-point arguments
-      {"%d", {1.5}, nullptr},
-      {"%d", {true}, nullptr},
-      {"%p", {5}, nullptr},
-      {"%d %d", {1}, nullptr},     // too few arguments
-      {"%3:d", {1, 2}, nullptr},   // index out of range
-      {"%*d", {Abc, 1}, nullptr},  // a width must be an integer
-      {"%z", {1}, nullptr},        // unknown conversion
-      {"abc%", {}, nullptr},       // ends inside a conversion
+      {"%d", {Abc}, nullptr},  // text for an integer
+      {"%s", {5}, nullptr},    // an integer for text
+      {"%f", {1}, nullptr},    // integers are no floating-point arguments
+      {"%d", {1.5}, nullptr},     {"%d", {true}, nullptr},
+      {"%p", {5}, nullptr},       {"%d %d", {1}, nullptr},  // too few arguments
+      {"%3:d", {1, 2}, nullptr},                            // index out of range
+      {"%*d", {Abc, 1}, nullptr},                           // a width must be an integer
+      {"%z", {1}, nullptr},                                 // unknown conversion
+      {"abc%", {}, nullptr},                                // ends inside a conversion
       {"%5", {1}, nullptr},
   };
   for (const FormatCase& C : Cases) {
     SCOPED_TRACE(C.Fmt);
-    try {
-      Format(C.Fmt, C.Args);
-      ADD_FAILURE() << "no exception";
-    } catch (const EConvertError& E) {
-      EXPECT_EQ(E.Message, "Format '" + AnsiString(C.Fmt) + "' invalid or incompatible with argument");
-    }
+    EXPECT_EQ(MessageOf<EConvertError>([&] { Format(C.Fmt, C.Args); }),
+              "Format '" + AnsiString(C.Fmt) + "' invalid or incompatible with argument");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exceptions.h"
+#include "base/MessageOf.h"
 
 namespace qw {
 namespace {
@@ -23,13 +24,15 @@ TEST(Strings, MalformedTextBecomesReplacementCharacters) {
     std::string_view Utf8;
     std::u16string_view Expected;
   } Cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},               // a byte that starts nothing
-      {"\xC3", u"\uFFFD"},                      // truncated at the end
-      {"\xE2\x82", u"\uFFFD\uFFFD"},            // truncated: each byte replaced
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong '/'
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},                                      // a byte that starts nothing
+      {"\xC3", u"\uFFFD"},                                // truncated at the end
+      {"\xE2\x82", u"\uFFFD\uFFFD"},                      // truncated: each byte replaced
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-      {"\xE2(\xA1", u"\uFFFD(\uFFFD"},          // a bad continuation byte is read again
+      {"\xE2(\xA1", u"\uFFFD(\uFFFD"},                    // a bad continuation byte is read again
   };
   for (const auto& C : Cases) EXPECT_EQ(Utf8ToWide(C.Utf8), C.Expected);
 
@@ -37,8 +40,8 @@ TEST(Strings, MalformedTextBecomesReplacementCharacters) {
     std::u16string_view Wide;
     std::string_view Expected;
   } Lone[] = {
-      {u"a\xD800", "a\uFFFD"},             // high surrogate at the end
-      {u"\xDC00x", "\uFFFDx"},             // low surrogate first
+      {u"a\xD800", "a\uFFFD"},  // high surrogate at the end
+      {u"\xDC00x", "\uFFFDx"},  // low surrogate first
       {u"\xD800\xD800\xDC00", "\uFFFD\U00010000"},
   };
   for (const auto& C : Lone) EXPECT_EQ(WideToUtf8(C.Wide), C.Expected);
@@ -65,8 +68,8 @@ TEST(Strings, PascalEditingIsOneBasedAndClamped) {
   const struct {
     int Index, Count;
     const char* Expected;
-  } Deletes[] = {{2, 2, "adef"}, {1, 100, ""}, {0, 2, "abcdef"}, {7, 1, "abcdef"}, {6, 1, "abcde"},
-                 {3, 0, "abcdef"}};
+  } Deletes[] = {{2, 2, "adef"},   {1, 100, ""},    {0, 2, "abcdef"},
+                 {7, 1, "abcdef"}, {6, 1, "abcde"}, {3, 0, "abcdef"}};
   for (const auto& C : Deletes) {
     AnsiString S = "abcdef";
     Delete(S, C.Index, C.Count);
@@ -102,9 +105,9 @@ TEST(Strings, CaseMapping) {
     const char* Upper;
   } Pairs[] = {
       {"stra\u00dfe \u00e9\u00e8\u00ff", "STRA\u00dfE \u00c9\u00c8\u0178"},  // sharp s stays
-      {"\u0101\u0107\u0142\u017e", "\u0100\u0106\u0141\u017d"},             // Latin Extended-A
-      {"\u03b1\u03b2\u03c9\u03ac", "\u0391\u0392\u03a9\u0386"},             // Greek
-      {"\u0436\u0451\u044f", "\u0416\u0401\u042f"},                         // Cyrillic
+      {"\u0101\u0107\u0142\u017e", "\u0100\u0106\u0141\u017d"},              // Latin Extended-A
+      {"\u03b1\u03b2\u03c9\u03ac", "\u0391\u0392\u03a9\u0386"},              // Greek
+      {"\u0436\u0451\u044f", "\u0416\u0401\u042f"},                          // Cyrillic
   };
   for (const auto& P : Pairs) {
     SCOPED_TRACE(P.Lower);
@@ -112,8 +115,8 @@ TEST(Strings, CaseMapping) {
     EXPECT_EQ(AnsiLowerCase(P.Upper), P.Lower);
     EXPECT_EQ(WideToUtf8(WideUpperCase(Utf8ToWide(P.Lower))), P.Upper);
   }
-  EXPECT_EQ(AnsiUpperCase("\u03c2"), "\u03a3");          // final sigma
-  EXPECT_EQ(AnsiUpperCase("a\xFF\xC3"), "A\xFF\xC3");    // malformed bytes are kept
+  EXPECT_EQ(AnsiUpperCase("\u03c2"), "\u03a3");        // final sigma
+  EXPECT_EQ(AnsiUpperCase("a\xFF\xC3"), "A\xFF\xC3");  // malformed bytes are kept
   EXPECT_EQ(AnsiUpperCase("\u4e2d\U0001F600"), "\u4e2d\U0001F600");
 }
 
@@ -126,10 +129,10 @@ TEST(Strings, Comparisons) {
     int Str, Text, AnsiStr, AnsiText;
   } Cases[] = {
       {"abc", "abc", 0, 0, 0, 0},
-      {"abc", "ABC", 1, 0, -1, 0},   // small letters first for people, last for bytes
+      {"abc", "ABC", 1, 0, -1, 0},  // small letters first for people, last for bytes
       {"a", "B", 1, -1, -1, -1},
       {"ab", "abc", -1, -1, -1, -1},
-      {"_", "a", -1, 1, -1, -1},    // CompareText compares capitals: '_' > 'A'
+      {"_", "a", -1, 1, -1, -1},  // CompareText compares capitals: '_' > 'A'
       {"\u00e9", "\u00c9", 1, 1, -1, 0},
       {"\u00e9a", "\u00c9b", 1, 1, -1, -1},
       {"z", "\u00e9", -1, -1, -1, -1},
@@ -145,7 +148,7 @@ TEST(Strings, Comparisons) {
     EXPECT_EQ(SameText(C.A, C.B), C.Text == 0);
     EXPECT_EQ(AnsiSameText(C.A, C.B), C.AnsiText == 0);
   }
-  EXPECT_EQ(CompareStr("b", "a"), 1);  // the difference of the bytes
+  EXPECT_EQ(CompareStr("b", "a"), 1);             // the difference of the bytes
   EXPECT_TRUE(AnsiSameText("\u03c2", "\u03a3"));  // final sigma is a sigma
 }
 
@@ -165,9 +168,9 @@ TEST(Strings, Quoting) {
     const char* In;
     const char* Out;
   } Dequoted[] = {
-      {"'abc'", "abc"}, {"'a''b'", "a'b"}, {"abc", "abc"}, {"''", ""}, {"", ""},
-      {"'abc", "'abc"},   // no closing quote: kept as it is
-      {"'ab'c", "ab"},    // text after the closing quote is dropped
+      {"'abc'", "abc"}, {"'a''b'", "a'b"}, {"abc", "abc"},
+      {"''", ""},       {"", ""},          {"'abc", "'abc"},  // no closing quote: kept as it is
+      {"'ab'c", "ab"},  // text after the closing quote is dropped
   };
   for (const auto& C : Dequoted) EXPECT_EQ(AnsiDequotedStr(C.In, '\''), C.Out) << C.In;
 }
@@ -212,7 +215,7 @@ TEST(Strings, LineBreaksAndWrapping) {
       {"one two  three", 8, "one two  |three"},  // further blanks stay with the line
       {"well-known fact", 8, "well-|known |fact"},
       {"say 'a b c d e' end", 8, "say |'a b c d e' |end"},  // quoted text is not broken
-      {"ab|cd ef gh", 5, "ab|cd ef |gh"},  // an existing break restarts the count
+      {"ab|cd ef gh", 5, "ab|cd ef |gh"},                   // an existing break restarts the count
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Line);
@@ -246,17 +249,30 @@ TEST(Strings, StrToIntReadsTheClassLibraryForms) {
     const char* Text;
     Integer Value;
   } Valid[] = {
-      {"0", 0},        {"123", 123},   {"  42", 42},     {"-42", -42},       {"+42", 42},
-      {"007", 7},      {"$FF", 255},   {"$ff", 255},     {"0x1f", 31},       {"0XFF", 255},
-      {"x10", 16},     {"-$10", -16},  {"$FFFFFFFF", -1}, {"$80000000", -2147483647 - 1},
-      {"2147483647", 2147483647},      {"-2147483648", -2147483647 - 1},
+      {"0", 0},
+      {"123", 123},
+      {"  42", 42},
+      {"-42", -42},
+      {"+42", 42},
+      {"007", 7},
+      {"$FF", 255},
+      {"$ff", 255},
+      {"0x1f", 31},
+      {"0XFF", 255},
+      {"x10", 16},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"$80000000", -2147483647 - 1},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
   };
   for (const auto& C : Valid) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(StrToInt(C.Text), C.Value);
   }
-  const char* Invalid[] = {"",   " ",  "12 ", "1.5", "abc",  "2147483648", "-2147483649",
-                           "$100000000", "$", "0x", "--1", "1e3", "+", "- 1", "\t1", "$G"};
+  const char* Invalid[] = {"",           " ", "12 ", "1.5", "abc", "2147483648", "-2147483649",
+                           "$100000000", "$", "0x",  "--1", "1e3", "+",          "- 1",
+                           "\t1",        "$G"};
   for (const char* Text : Invalid) {
     SCOPED_TRACE(Text);
     Integer V = 99;
@@ -264,12 +280,8 @@ TEST(Strings, StrToIntReadsTheClassLibraryForms) {
     EXPECT_EQ(V, 99);
     EXPECT_EQ(StrToIntDef(Text, -7), -7);
   }
-  try {
-    StrToInt("12x");
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "'12x' is not a valid integer value");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToInt("12x"); }),
+            "'12x' is not a valid integer value");
 }
 
 TEST(Strings, StrToInt64UsesTheFullWidth) {
@@ -296,12 +308,8 @@ TEST(Strings, Booleans) {
   bool B;
   EXPECT_FALSE(TryStrToBool("yes", B));
   EXPECT_TRUE(StrToBoolDef("", true));
-  try {
-    StrToBool("maybe");
-    ADD_FAILURE();
-  } catch (const EConvertError& E) {
-    EXPECT_EQ(E.Message, "'maybe' is not a valid boolean value");
-  }
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToBool("maybe"); }),
+            "'maybe' is not a valid boolean value");
 }
 
 }  // namespace

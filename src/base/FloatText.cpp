@@ -87,16 +87,24 @@ void FloatToDecimal(TFloatRec& Result, Extended Value, Integer Precision, Intege
   RoundDigits(Result, std::min(long(Precision), long(Result.Exponent) + Decimals));
 }
 
-void FloatToDecimal(TFloatRec& Result, Currency Value, Integer Decimals) {
-  Result = TFloatRec();
-  Int64 Raw = Value.Raw();
-  Result.Negative = Raw < 0;
+namespace {
+
+// Digits of a currency's raw value, rounded once to the tighter of the two limits.
+void CurrencyDecimal(TFloatRec& R, Int64 Raw, int Precision, long Decimals) {
+  R = TFloatRec();
+  R.Negative = Raw < 0;
   UInt64 Magnitude = Raw < 0 ? UInt64(0) - UInt64(Raw) : UInt64(Raw);
   if (Magnitude == 0) return;
-  auto End = std::to_chars(Result.Digits, Result.Digits + 20, Magnitude).ptr;
+  auto End = std::to_chars(R.Digits, R.Digits + 20, Magnitude).ptr;
   *End = '\0';
-  Result.Exponent = SmallInt(End - Result.Digits - 4);
-  RoundDigits(Result, std::min(long(MaxCurrPrecision), long(Result.Exponent) + Decimals));
+  R.Exponent = SmallInt(End - R.Digits - 4);
+  RoundDigits(R, std::min(long(Precision), long(R.Exponent) + Decimals));
+}
+
+}  // namespace
+
+void FloatToDecimal(TFloatRec& Result, Currency Value, Integer Decimals) {
+  CurrencyDecimal(Result, Value.Raw(), MaxCurrPrecision, Decimals);
 }
 
 namespace {
@@ -109,12 +117,10 @@ struct TNumber {
 
   TFloatRec Decimal(int Precision, int Decimals) const {
     TFloatRec R;
-    if (Kind == fvCurrency) {
-      FloatToDecimal(R, Currency::FromRaw(Raw), Decimals);
-      RoundDigits(R, std::clamp(Precision, 1, MaxCurrPrecision));
-    } else {
+    if (Kind == fvCurrency)
+      CurrencyDecimal(R, Raw, std::clamp(Precision, 1, MaxCurrPrecision), Decimals);
+    else
       FloatToDecimal(R, Float, Precision, Decimals);
-    }
     return R;
   }
   int MaxPrecision() const { return Kind == fvCurrency ? MaxCurrPrecision : MaxFloatPrecision; }

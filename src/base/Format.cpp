@@ -125,11 +125,13 @@ private:
             A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
         return ZeroPad(std::move(Hex), Prec);
       }
+      // Fixed layouts ask for every digit the value kind holds (the layout caps it at 18 for
+      // floating point, 19 for currency).
       case 'e': return FloatArg(A, ffExponent, Prec < 0 ? 15 : Prec, 3);
-      case 'f': return FloatArg(A, ffFixed, 18, Prec < 0 ? 2 : Prec);
+      case 'f': return FloatArg(A, ffFixed, 19, Prec < 0 ? 2 : Prec);
       case 'g': return FloatArg(A, ffGeneral, Prec < 0 ? 15 : Prec, 0);
-      case 'n': return FloatArg(A, ffNumber, 18, Prec < 0 ? 2 : Prec);
-      case 'm': return FloatArg(A, ffCurrency, 18, Prec < 0 ? FSettings.CurrencyDecimals : Prec);
+      case 'n': return FloatArg(A, ffNumber, 19, Prec < 0 ? 2 : Prec);
+      case 'm': return FloatArg(A, ffCurrency, 19, Prec < 0 ? FSettings.CurrencyDecimals : Prec);
       case 's': {
         AnsiString S = StringArg(A);
         if (Prec >= 0) S.resize(Utf8Prefix(S, std::size_t(Prec)));

@@ -17,6 +17,7 @@ const AnsiString Abc = "abc";
 const WideString WideE = u"\u00e9t\u00e9";
 const Currency Price = Currency::FromRaw(12345);      // 1.2345
 const Currency Big = Currency::FromRaw(12345678900);  // 1234567.89
+const Currency MaxCurrency = Currency::FromRaw(MaxInt64);
 
 struct FormatCase {
   const char* Fmt;
@@ -54,6 +55,7 @@ TEST(Format, Conversions) {
       {"%.1f", {0.05}, "0.1"},
       {"%10.2f|", {3.14159}, "      3.14|"},
       {"%f", {Price}, "1.23"},
+      {"%.4f", {MaxCurrency}, "922337203685477.5807"},  // all nineteen digits of a currency
       {"%g|%g|%g", {1.5, 1e20, 0.00001}, "1.5|1E20|1E-5"},
       {"%g|%.3g", {123456.0, 1234.5}, "123456|1.23E3"},
       {"%n", {1234567.891}, "1,234,567.89"},

@@ -647,14 +647,10 @@ Currency StrToCurrDef(std::string_view S, Currency Default) {
 }
 
 bool TryFloatToCurr(Extended Value, Currency& Result) {
-  if (!std::isfinite(Value)) return false;
-  Int64 Raw = 0;
-  if (Value != 0) {
-    TFloatRec R;
-    ShortestDigits(R, Value);
-    if (!DecimalToRaw(R.Digits, DigitCount(R), R.Exponent, Value < 0, Raw)) return false;
-  }
-  Result = Currency::FromRaw(Raw);
+  // The product in extended precision (exact for every double here), rounded half to even.
+  long double Scaled = std::nearbyintl(static_cast<long double>(Value) * 10000.0L);
+  if (!(Scaled >= -9223372036854775808.0L && Scaled < 9223372036854775808.0L)) return false;
+  Result = Currency::FromRaw(static_cast<Int64>(Scaled));
   return true;
 }
 Currency FloatToCurr(Extended Value) {

@@ -1,11 +1,12 @@
-// UTF-8 <-> UTF-16 for the COM and Variant code (stand-in until the string library's converters).
+// UTF-8 <-> UTF-16 for the COM and Variant code: the string library's converters under the
+// names that code already uses. New code includes base/Strings.h instead.
 #pragma once
 
-#include "base/Types.h"
+#include "base/Strings.h"
 
 namespace qw::detail {
 
-WideString Utf8ToWide(std::string_view S);
-AnsiString WideToUtf8(std::u16string_view S);
+using qw::Utf8ToWide;
+using qw::WideToUtf8;
 
 }  // namespace qw::detail

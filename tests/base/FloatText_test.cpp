@@ -329,8 +329,15 @@ TEST(FloatText, FloatToCurrRoundsToFourDecimals) {
   const struct {
     double Value;
     Int64 Raw;
-  } Cases[] = {{1.5, 15000},       {0.00005, 0}, {0.00015, 2},
-               {-2.71828, -27183}, {0.1, 1000},  {922337203685477.0, 9223372036854770000}};
+  } Cases[] = {
+      {1.5, 15000},
+      {-2.71828, -27183},
+      {0.1, 1000},
+      {0.00005, 1},     // the double lies just above the tie
+      {0.00015, 1},     // and this one just below it
+      {1.00005, 10001},
+      {922337203685477.0, 9223372036854770000},  // exact beyond the 53 bits of a double product
+  };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Value);
     EXPECT_EQ(FloatToCurr(C.Value).Raw(), C.Raw);

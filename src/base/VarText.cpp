@@ -148,7 +148,7 @@ AnsiString DateText(TDateTime D) {
     Days = Int64(std::ceil(D));
     Frac = std::fabs(D - Double(Days));
   }
-  Int64 Z = Days + 693901;  // days since 0000-03-01
+  Int64 Z = Days + 693899;  // days since 0000-03-01
   Int64 Era = (Z >= 0 ? Z : Z - 146096) / 146097;
   Int64 Doe = Z - Era * 146097;
   Int64 Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;

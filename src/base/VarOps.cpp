@@ -115,6 +115,13 @@ Variant Arithmetic(const Variant& L, const Variant& R, TKind KL, TKind KR, TVarO
     case wDate: return VarFromDateTime(FloatOp(VarToDoubleAs(L, varDate), VarToDoubleAs(R, varDate), Op));
     case wConcat:
       if (L.Type() == varOleStr || R.Type() == varOleStr) return Variant(L.AsWideString() + R.AsWideString());
+      if (L.Type() == varString && R.Type() == varString) {
+        const AnsiString &X = A::AnsiOf(L), &Y = A::AnsiOf(R);
+        AnsiString S;
+        S.reserve(X.size() + Y.size());
+        S.append(X).append(Y);
+        return Variant(std::move(S));
+      }
       return Variant(L.AsString() + R.AsString());
   }
   VarInvalidOp();
@@ -156,9 +163,28 @@ Variant IntegerOp(const Variant& L, const Variant& R, TKind KL, TKind KR, TVarOp
   }
 }
 
+bool IsFastNumber(TVarType T) { return T == varInteger || T == varInt64 || T == varDouble; }
+
+Double FastDouble(const Variant& V) {
+  return V.Type() == varDouble ? A::DoubleOf(V) : V.Type() == varInt64 ? Double(A::Int64Of(V)) : A::IntegerOf(V);
+}
+
+Int64 FastInt(const Variant& V) { return V.Type() == varInt64 ? A::Int64Of(V) : A::IntegerOf(V); }
+
 }  // namespace
 
 Variant VarBinaryOp(const Variant& LIn, const Variant& RIn, TVarOp Op) {
+  // The common lane of scripts: Integer, Int64 and Double operands of + - * /.
+  if (Op <= opDivide && IsFastNumber(LIn.Type()) && IsFastNumber(RIn.Type())) {
+    if (Op == opDivide || LIn.Type() == varDouble || RIn.Type() == varDouble)
+      return Variant(FloatOp(FastDouble(LIn), FastDouble(RIn), Op));
+    Int64 X = FastInt(LIn), Y = FastInt(RIn), Res;
+    bool Overflow = Op == opAdd        ? __builtin_add_overflow(X, Y, &Res)
+                    : Op == opSubtract ? __builtin_sub_overflow(X, Y, &Res)
+                                       : __builtin_mul_overflow(X, Y, &Res);
+    if (Overflow) return Variant(FloatOp(Double(X), Double(Y), Op));
+    return IntResult(Res, LIn.Type() == varInt64 || RIn.Type() == varInt64);
+  }
   Variant TL, TR;
   const Variant& L = Deref(LIn, TL);
   const Variant& R = Deref(RIn, TR);
@@ -232,6 +258,7 @@ int CompareDoubles(Double X, Double Y) {
 
 int CompareStrings(const Variant& L, const Variant& R) {
   if (L.Type() == varOleStr && R.Type() == varOleStr) return Sign(A::WideOf(L).compare(A::WideOf(R)));
+  if (L.Type() == varString && R.Type() == varString) return Sign(A::AnsiOf(L).compare(A::AnsiOf(R)));
   // UTF-8 byte order is code point order.
   return Sign(L.AsString().compare(R.AsString()));
 }
@@ -287,6 +314,11 @@ bool CompareWithNull(bool LNull, bool RNull, TVarOp Op) {
 }  // namespace
 
 bool VarCompareOp(const Variant& LIn, const Variant& RIn, TVarOp Op) {
+  if (IsFastNumber(LIn.Type()) && IsFastNumber(RIn.Type())) {
+    if (LIn.Type() == varDouble || RIn.Type() == varDouble)
+      return Holds(CompareDoubles(FastDouble(LIn), FastDouble(RIn)), Op);
+    return Holds(Sign(FastInt(LIn) <=> FastInt(RIn)), Op);
+  }
   Variant TL, TR;
   const Variant& L = Deref(LIn, TL);
   const Variant& R = Deref(RIn, TR);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
-#include "base/WideConv.h"
+#include "base/Strings.h"
 
 namespace qw {
 
@@ -12,7 +12,7 @@ namespace {
 [[noreturn]] void RaiseInvokeError(HRESULT Status, const EXCEPINFO& Info) {
   if (Status == DISP_E_EXCEPTION) {
     HRESULT Code = Info.SCode ? Info.SCode : DISP_E_EXCEPTION;
-    AnsiString Message = Info.Description.empty() ? HResultMessage(Code) : detail::WideToUtf8(Info.Description);
+    AnsiString Message = Info.Description.empty() ? HResultMessage(Code) : WideToUtf8(Info.Description);
     throw EOleException(Message, Code);
   }
   throw EOleSysError(HResultMessage(Status), Status);
@@ -22,7 +22,7 @@ namespace {
 
 Variant DispatchInvoke(IDispatch* Disp, std::string_view Name, Word Flags, std::span<const Variant> Args) {
   if (!Disp) throw EOleError("Variant does not reference an automation object");
-  WideString WideName = detail::Utf8ToWide(Name);
+  WideString WideName = Utf8ToWide(Name);
   DISPID Id = DISPID_UNKNOWN;
   if (FAILED(Disp->GetIDsOfNames(GUID_NULL, &WideName, 1, LOCALE_USER_DEFAULT, &Id)))
     throw EOleError("Method '" + AnsiString(Name) + "' not supported by automation object");

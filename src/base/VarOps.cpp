@@ -3,7 +3,7 @@
 
 #include "base/Exceptions.h"
 #include "base/VariantImpl.h"
-#include "base/WideConv.h"
+#include "base/Strings.h"
 
 namespace qw {
 

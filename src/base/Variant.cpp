@@ -6,9 +6,10 @@
 #include "base/Com.h"
 #include "base/Dispatch.h"
 #include "base/Exceptions.h"
+#include "base/Format.h"
 #include "base/VarArray.h"
 #include "base/VariantImpl.h"
-#include "base/WideConv.h"
+#include "base/Strings.h"
 
 namespace qw {
 
@@ -21,6 +22,9 @@ TBooleanToStringRule BooleanToStringRule = bsrAsIs;
 bool OleVariantInt64AsDouble = false;
 
 const Variant EmptyParam = VarAsError(DISP_E_PARAMNOTFOUND);
+
+// Format's %s takes a Variant argument as VarToStr does.
+[[maybe_unused]] static const bool FormatHookSet = (VarRecVariantToStr = &VarToStr, true);
 
 using A = VariantAccess;
 
@@ -326,7 +330,7 @@ std::string_view Trimmed(std::string_view S) {
 /// The text of a string value (UTF-8), converting an OleStr into Buf.
 std::string_view TextOf(const Variant& V, AnsiString& Buf) {
   if (V.Type() == varString) return A::AnsiOf(V);
-  Buf = detail::WideToUtf8(A::WideOf(V));
+  Buf = WideToUtf8(A::WideOf(V));
   return Buf;
 }
 
@@ -426,6 +430,13 @@ Currency VarToCurrencyAs(const Variant& VIn) {
       if (I < -922337203685477 || I > 922337203685477) VarOverflowError(V.Type(), varCurrency);
       return Currency(I);
     }
+    case varString:
+    case varOleStr: {
+      AnsiString Buf;
+      Currency C;
+      if (detail::TryTextToCurr(Trimmed(TextOf(V, Buf)), C)) return C;
+      [[fallthrough]];
+    }
     default: {
       Double D = VarToDoubleAs(V, varCurrency);
       if (!DoubleFitsCurrency(D)) VarOverflowError(V.Type(), varCurrency);
@@ -499,7 +510,7 @@ AnsiString ToText(const Variant& VIn, TVarType Dest) {
       if (NullStrictConvert) NullCastError(Dest);
       return NullAsStringValue;
     case varString: return A::AnsiOf(V);
-    case varOleStr: return detail::WideToUtf8(A::WideOf(V));
+    case varOleStr: return WideToUtf8(A::WideOf(V));
     case varBoolean: return detail::BoolText(A::BooleanOf(V));
     case varSingle: return detail::FloatText(A::SingleOf(V));
     case varDouble: return detail::FloatText(A::DoubleOf(V));
@@ -517,7 +528,7 @@ AnsiString Variant::AsString() const { return ToText(*this, varString); }
 
 WideString Variant::AsWideString() const {
   if (FType == varOleStr) return FWide->Value;
-  return detail::Utf8ToWide(ToText(*this, varOleStr));
+  return Utf8ToWide(ToText(*this, varOleStr));
 }
 
 IInterface* Variant::AsInterface() const {
@@ -535,7 +546,7 @@ AnsiString VarToStrDef(const Variant& V, const AnsiString& Default) {
 }
 
 WideString VarToWideStr(const Variant& V) {
-  return VarIsNull(V) ? detail::Utf8ToWide(NullAsStringValue) : V.AsWideString();
+  return VarIsNull(V) ? Utf8ToWide(NullAsStringValue) : V.AsWideString();
 }
 
 WideString VarToWideStrDef(const Variant& V, const WideString& Default) {

@@ -47,6 +47,8 @@ TVarArray* CloneArray(const TVarArray* A);
 // Text conversions used by the Variant rules.
 bool TryTextToInt64(std::string_view S, Int64& Out);
 bool TryTextToFloat(std::string_view S, Double& Out);
+/// Exact: no floating-point step.
+bool TryTextToCurr(std::string_view S, Currency& Out);
 bool TryTextToBool(std::string_view S, bool& Out);
 bool TryTextToDateTime(std::string_view S, TDateTime& Out);
 AnsiString FloatText(Double D);

@@ -96,7 +96,7 @@ TEST(VarArray, ElementsConvertToTheElementType) {
       {varDouble, "1.5", "Double 1.5"},
       {varSingle, 0.5, "Single 0.5"},
       {varCurrency, 1.23456, "Currency 1.2346"},
-      {varDate, 1.5, "Date 1899-12-31 12:00:00"},
+      {varDate, 1.5, "Date 12/31/1899 12:00:00 PM"},
       {varBoolean, "True", "Boolean True"},
       {varOleStr, 42, "OleStr 42"},
       {varInt64, Int64(1) << 40, "Int64 1099511627776"},

@@ -6,6 +6,7 @@
 
 #include "base/Com.h"
 #include "base/Exceptions.h"
+#include "base/Format.h"
 #include "base/VarArray.h"
 
 namespace qw {
@@ -62,7 +63,7 @@ TEST(Variant, IsSixteenBytesAndHoldsEveryScalarInItsOwnType) {
       {Variant(0.1f), "Single 0.100000001490116"},
       {Variant(2.5), "Double 2.5"},
       {Variant(Currency::FromRaw(15000)), "Currency 1.5"},
-      {VarFromDateTime(0), "Date 1899-12-30"},
+      {VarFromDateTime(0), "Date 12/30/1899"},
       {Variant('c'), "String c"},
       {Variant("text"), "String text"},
       {Variant(AnsiString("ä")), "String ä"},
@@ -170,7 +171,9 @@ TEST(Variant, ConversionsFollowTheClassLibraryRules) {
       {"fractions", -123.456, varOleStr, "OleStr -123.456"},
       {"Int64 to text", Int64(-9000000000), varString, "String -9000000000"},
       {"text to wide", "ß", varOleStr, "OleStr ß"},
-      {"date from ISO text", "2024-02-29 12:30:00", varDate, "Date 2024-02-29 12:30:00"},
+      {"date from text", "2/29/2024 12:30", varDate, "Date 2/29/2024 12:30:00 PM"},
+      {"not a date", "2/30/2024", varDate,
+       "EVariantTypeCastError: Could not convert variant of type (String) into type (Date)"},
       {"interface to number", Variant(Intf), varInteger,
        "EVariantTypeCastError: Could not convert variant of type (Unknown) into type (Integer)"},
       {"array to text", VarArrayOf({1, 2}), varString,
@@ -197,6 +200,11 @@ TEST(Variant, CppConversionsUseTheSameRules) {
   EXPECT_EQ(Byte(Variant(true)), 255);
   EXPECT_THROW((void)Byte(Variant(256)), EVariantOverflowError);
   EXPECT_THROW((void)int(Variant("x")), EVariantTypeCastError);
+}
+
+TEST(Variant, FormatTakesVariantArguments) {
+  Variant Number = 2.5, Text = u"wide", Flag = true;
+  EXPECT_EQ(Format("%s|%s|%s|%s", {Number, Text, Flag, Null()}), "2.5|wide|True|");
 }
 
 TEST(Variant, NullAndBooleanTextRules) {

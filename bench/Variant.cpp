@@ -1,5 +1,7 @@
-// Variant arithmetic against plain 64-bit integer work.
+// Variant arithmetic and comparison against plain 64-bit integer work.
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 #include "base/Variant.h"
 
@@ -7,39 +9,32 @@ namespace {
 
 using qw::Variant;
 
-void BM_Int64AddBaseline(benchmark::State& State) {
-  qw::Int64 A = 1, B = 2;
+/// Times Op(A, B) on operands that the compiler cannot see through.
+template <class T, class F>
+void RunBinary(benchmark::State& State, T A, T B, F Op) {
   for (auto _ : State) {
     benchmark::DoNotOptimize(A);
     benchmark::DoNotOptimize(B);
-    qw::Int64 C = A + B;
+    auto C = Op(A, B);
     benchmark::DoNotOptimize(C);
   }
 }
-BENCHMARK(BM_Int64AddBaseline);
 
-void BM_Int64CompareBaseline(benchmark::State& State) {
-  qw::Int64 A = 1, B = 2;
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    bool C = A < B;
-    benchmark::DoNotOptimize(C);
-  }
+void BM_Int64AddBaseline(benchmark::State& S) { RunBinary(S, qw::Int64(1), qw::Int64(2), std::plus<>()); }
+void BM_Int64CompareBaseline(benchmark::State& S) { RunBinary(S, qw::Int64(1), qw::Int64(2), std::less<>()); }
+void BM_VariantIntegerAdd(benchmark::State& S) { RunBinary(S, Variant(1), Variant(2), std::plus<>()); }
+void BM_VariantInt64Add(benchmark::State& S) { RunBinary(S, Variant(qw::Int64(1)), Variant(2), std::plus<>()); }
+void BM_VariantDoubleAdd(benchmark::State& S) { RunBinary(S, Variant(1.5), Variant(2.25), std::plus<>()); }
+void BM_VariantIntegerCompare(benchmark::State& S) { RunBinary(S, Variant(1), Variant(2), std::less<>()); }
+void BM_VariantMixedCompare(benchmark::State& S) { RunBinary(S, Variant(1), Variant(2.5), std::less<>()); }
+void BM_VariantStringCompare(benchmark::State& S) {
+  RunBinary(S, Variant("alpha beta"), Variant("alpha gamma"), std::less<>());
 }
-BENCHMARK(BM_Int64CompareBaseline);
-
-void BM_VariantIntegerAdd(benchmark::State& State) {
-  Variant A = 1, B = 2;
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    Variant C = A + B;
-    benchmark::DoNotOptimize(C);
-  }
+void BM_VariantStringConcat(benchmark::State& S) {
+  RunBinary(S, Variant("Hello, "), Variant("world"), std::plus<>());
 }
-BENCHMARK(BM_VariantIntegerAdd);
 
+/// The interpreter's loop counter: Sum := Sum + 1.
 void BM_VariantIntegerAccumulate(benchmark::State& State) {
   Variant Sum = 0, One = 1;
   for (auto _ : State) {
@@ -49,73 +44,6 @@ void BM_VariantIntegerAccumulate(benchmark::State& State) {
     benchmark::DoNotOptimize(Sum);
   }
 }
-BENCHMARK(BM_VariantIntegerAccumulate);
-
-void BM_VariantInt64Add(benchmark::State& State) {
-  Variant A = qw::Int64(1), B = 2;
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    Variant C = A + B;
-    benchmark::DoNotOptimize(C);
-  }
-}
-BENCHMARK(BM_VariantInt64Add);
-
-void BM_VariantDoubleAdd(benchmark::State& State) {
-  Variant A = 1.5, B = 2.25;
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    Variant C = A + B;
-    benchmark::DoNotOptimize(C);
-  }
-}
-BENCHMARK(BM_VariantDoubleAdd);
-
-void BM_VariantIntegerCompare(benchmark::State& State) {
-  Variant A = 1, B = 2;
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    bool C = A < B;
-    benchmark::DoNotOptimize(C);
-  }
-}
-BENCHMARK(BM_VariantIntegerCompare);
-
-void BM_VariantMixedCompare(benchmark::State& State) {
-  Variant A = 1, B = 2.5;
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    bool C = A < B;
-    benchmark::DoNotOptimize(C);
-  }
-}
-BENCHMARK(BM_VariantMixedCompare);
-
-void BM_VariantStringCompare(benchmark::State& State) {
-  Variant A = "alpha beta", B = "alpha gamma";
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    bool C = A < B;
-    benchmark::DoNotOptimize(C);
-  }
-}
-BENCHMARK(BM_VariantStringCompare);
-
-void BM_VariantStringConcat(benchmark::State& State) {
-  Variant A = "Hello, ", B = "world";
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
-    Variant C = A + B;
-    benchmark::DoNotOptimize(C);
-  }
-}
-BENCHMARK(BM_VariantStringConcat);
 
 void BM_VariantStringCopy(benchmark::State& State) {
   Variant A = "a string long enough to live on the heap";
@@ -125,6 +53,17 @@ void BM_VariantStringCopy(benchmark::State& State) {
     benchmark::DoNotOptimize(C);
   }
 }
+
+BENCHMARK(BM_Int64AddBaseline);
+BENCHMARK(BM_Int64CompareBaseline);
+BENCHMARK(BM_VariantIntegerAdd);
+BENCHMARK(BM_VariantIntegerAccumulate);
+BENCHMARK(BM_VariantInt64Add);
+BENCHMARK(BM_VariantDoubleAdd);
+BENCHMARK(BM_VariantIntegerCompare);
+BENCHMARK(BM_VariantMixedCompare);
+BENCHMARK(BM_VariantStringCompare);
+BENCHMARK(BM_VariantStringConcat);
 BENCHMARK(BM_VariantStringCopy);
 
 }  // namespace

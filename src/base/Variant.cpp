@@ -334,6 +334,20 @@ std::string_view TextOf(const Variant& V, AnsiString& Buf) {
   return Buf;
 }
 
+/// The value of an integer-typed Variant (Smallint .. Int64); false for any other type.
+bool IntegerValue(const Variant& V, Int64& Out) {
+  switch (V.Type()) {
+    case varSmallint: Out = A::SmallIntOf(V); return true;
+    case varInteger: Out = A::IntegerOf(V); return true;
+    case varShortInt: Out = A::ShortIntOf(V); return true;
+    case varByte: Out = A::ByteOf(V); return true;
+    case varWord: Out = A::WordOf(V); return true;
+    case varLongWord: Out = A::LongWordOf(V); return true;
+    case varInt64: Out = A::Int64Of(V); return true;
+    default: return false;
+  }
+}
+
 Int64 RoundToInt64(Double D, TVarType Source, TVarType Dest) {
   if (!(D > -9223372036854775808.5 && D < 9223372036854775808.0)) VarOverflowError(Source, Dest);
   Double R = std::nearbyint(D);  // half to even, as Round does
@@ -343,43 +357,44 @@ Int64 RoundToInt64(Double D, TVarType Source, TVarType Dest) {
 
 }  // namespace
 
-Int64 VarToIntRange(const Variant& VIn, TVarType Dest, Int64 Min, Int64 Max) {
-  Variant Tmp;
-  const Variant& V = Deref(VIn, Tmp);
-  Int64 R;
+namespace {
+
+/// A value that is not of an integer type, as an integer for Dest; Max stands for "every bit
+/// set" when Dest is unsigned.
+Int64 OtherToInt64(const Variant& V, TVarType Dest, Int64 Min, Int64 Max) {
   switch (V.Type()) {
     case varEmpty: return 0;
     case varNull:
       if (NullStrictConvert) NullCastError(Dest);
       return 0;
-    case varSmallint: R = A::SmallIntOf(V); break;
-    case varInteger: R = A::IntegerOf(V); break;
-    case varShortInt: R = A::ShortIntOf(V); break;
-    case varByte: R = A::ByteOf(V); break;
-    case varWord: R = A::WordOf(V); break;
-    case varLongWord: R = A::LongWordOf(V); break;
-    case varInt64: R = A::Int64Of(V); break;
-    case varBoolean: return A::BooleanOf(V) ? (Min < 0 ? -1 : Max) : 0;  // every bit set
-    case varSingle: R = RoundToInt64(A::SingleOf(V), V.Type(), Dest); break;
+    case varBoolean: return A::BooleanOf(V) ? (Min < 0 ? -1 : Max) : 0;
+    case varSingle: return RoundToInt64(A::SingleOf(V), V.Type(), Dest);
     case varDouble:
-    case varDate: R = RoundToInt64(A::DoubleOf(V), V.Type(), Dest); break;
-    case varCurrency: R = A::CurrencyOf(V).Round(); break;
+    case varDate: return RoundToInt64(A::DoubleOf(V), V.Type(), Dest);
+    case varCurrency: return A::CurrencyOf(V).Round();
     case varString:
     case varOleStr: {
       AnsiString Buf;
       std::string_view S = Trimmed(TextOf(V, Buf));
+      Int64 R;
       Double D;
       bool B;
-      if (detail::TryTextToInt64(S, R)) break;
-      if (detail::TryTextToFloat(S, D)) {
-        R = RoundToInt64(D, V.Type(), Dest);
-        break;
-      }
+      if (detail::TryTextToInt64(S, R)) return R;
+      if (detail::TryTextToFloat(S, D)) return RoundToInt64(D, V.Type(), Dest);
       if (detail::TryTextToBool(S, B)) return B ? (Min < 0 ? -1 : Max) : 0;
       VarCastError(V.Type(), Dest);
     }
     default: VarCastError(V.Type(), Dest);
   }
+}
+
+}  // namespace
+
+Int64 VarToIntRange(const Variant& VIn, TVarType Dest, Int64 Min, Int64 Max) {
+  Variant Tmp;
+  const Variant& V = Deref(VIn, Tmp);
+  Int64 R;
+  if (!IntegerValue(V, R)) R = OtherToInt64(V, Dest, Min, Max);
   if (R < Min || R > Max) VarOverflowError(V.Type(), Dest);
   return R;
 }
@@ -387,18 +402,12 @@ Int64 VarToIntRange(const Variant& VIn, TVarType Dest, Int64 Min, Int64 Max) {
 Double VarToDoubleAs(const Variant& VIn, TVarType Dest) {
   Variant Tmp;
   const Variant& V = Deref(VIn, Tmp);
+  if (Int64 I; IntegerValue(V, I)) return Double(I);
   switch (V.Type()) {
     case varEmpty: return 0;
     case varNull:
       if (NullStrictConvert) NullCastError(Dest);
       return 0;
-    case varSmallint: return A::SmallIntOf(V);
-    case varInteger: return A::IntegerOf(V);
-    case varShortInt: return A::ShortIntOf(V);
-    case varByte: return A::ByteOf(V);
-    case varWord: return A::WordOf(V);
-    case varLongWord: return A::LongWordOf(V);
-    case varInt64: return Double(A::Int64Of(V));
     case varBoolean: return A::BooleanOf(V) ? -1 : 0;
     case varSingle: return A::SingleOf(V);
     case varDouble:
@@ -504,6 +513,7 @@ namespace {
 AnsiString ToText(const Variant& VIn, TVarType Dest) {
   Variant Tmp;
   const Variant& V = Deref(VIn, Tmp);
+  if (Int64 I; IntegerValue(V, I)) return std::to_string(I);
   switch (V.Type()) {
     case varEmpty: return {};
     case varNull:
@@ -516,8 +526,6 @@ AnsiString ToText(const Variant& VIn, TVarType Dest) {
     case varDouble: return detail::FloatText(A::DoubleOf(V));
     case varDate: return detail::DateText(A::DoubleOf(V));
     case varCurrency: return detail::CurrText(A::CurrencyOf(V));
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64: return std::to_string(VarToIntRange(V, varInt64, -MaxInt64 - 1, MaxInt64));
     default: VarCastError(V.Type(), Dest);
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VarTesting.h"
+
 #include <cstring>
 #include <functional>
 
@@ -11,17 +13,7 @@
 namespace qw {
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& E) {
-    return std::string(E.ClassName()) + ": " + E.Message;
-  }
-  return "";
-}
-
-std::string Show(const Variant& V) { return VarTypeAsText(VarType(V)) + " " + VarToStr(V); }
+using namespace testing;
 
 TEST(VarArray, CreateGivesBoundsAndDimensions) {
   Variant A = VarArrayCreate({0, 9}, varVariant);
@@ -190,8 +182,6 @@ TEST(VarArray, ReferencesChangeTheOriginal) {
   VarCopyNoInd(Plain, Ref);
   EXPECT_EQ(VarType(Plain), varArray | varVariant);
 }
-
-class TCounted : public TInterfacedObject {};
 
 TEST(VarArray, InterfaceElementsHoldReferences) {
   auto* Obj = new TCounted;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "VarTesting.h"
+
 #include <cmath>
 #include <functional>
 
@@ -11,26 +13,7 @@
 namespace qw {
 namespace {
 
-std::string Show(const Variant& V) { return VarTypeAsText(VarType(V)) + " " + VarToStr(V); }
-
-template <class F>
-std::string Outcome(F&& Fn) {
-  try {
-    return Show(Fn());
-  } catch (const Exception& E) {
-    return std::string(E.ClassName()) + ": " + E.Message;
-  }
-}
-
-struct TRulesGuard {
-  TNullCompareRule Equality = NullEqualityRule, Magnitude = NullMagnitudeRule;
-  ~TRulesGuard() {
-    NullEqualityRule = Equality;
-    NullMagnitudeRule = Magnitude;
-  }
-};
-
-class TCounted : public TInterfacedObject {};
+using namespace testing;
 
 const Variant Date1 = VarFromDateTime(45000.5);  // 2023-03-15 12:00
 const Variant Date2 = VarFromDateTime(45002.0);

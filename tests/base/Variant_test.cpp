@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VarTesting.h"
+
 #include <cmath>
 
 #include "base/Com.h"
@@ -12,36 +14,7 @@
 namespace qw {
 namespace {
 
-/// Runs F and answers "Class: message" of the exception it raised, or "" when it raised none.
-template <class F>
-std::string ErrorOf(F&& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& E) {
-    return std::string(E.ClassName()) + ": " + E.Message;
-  }
-  return "";
-}
-
-/// "Type text" of a value, e.g. "Integer 5".
-std::string Show(const Variant& V) { return VarTypeAsText(VarType(V)) + " " + VarToStr(V); }
-
-/// Restores the module-wide rules that a test changes.
-struct TRulesGuard {
-  TNullCompareRule Equality = NullEqualityRule, Magnitude = NullMagnitudeRule;
-  bool Strict = NullStrictConvert;
-  AnsiString NullText = NullAsStringValue;
-  TBooleanToStringRule BoolRule = BooleanToStringRule;
-  ~TRulesGuard() {
-    NullEqualityRule = Equality;
-    NullMagnitudeRule = Magnitude;
-    NullStrictConvert = Strict;
-    NullAsStringValue = NullText;
-    BooleanToStringRule = BoolRule;
-  }
-};
-
-class TCounted : public TInterfacedObject {};
+using namespace testing;
 
 TEST(Variant, IsSixteenBytesAndHoldsEveryScalarInItsOwnType) {
   EXPECT_EQ(sizeof(Variant), 16u);
@@ -182,9 +155,7 @@ TEST(Variant, ConversionsFollowTheClassLibraryRules) {
        "EVariantTypeCastError: Could not convert variant of type (Error) into type (Integer)"},
   };
   for (const Case& C : Cases) {
-    std::string Got;
-    std::string Error = ErrorOf([&] { Got = Show(VarAsType(C.In, C.To)); });
-    EXPECT_EQ(Error.empty() ? Got : Error, C.Expected) << C.Why;
+    EXPECT_EQ(Outcome([&] { return VarAsType(C.In, C.To); }), C.Expected) << C.Why;
   }
 }
 

@@ -262,9 +262,13 @@ void TCustomDCParser::DoGetColorData(Integer Token, const AnsiString& TokenStr,
   ColorData.resize(TokenStr.size(), static_cast<char>(Token));
 }
 
-void TCustomDCParser::ErrorFmt(std::string_view Message, TVarRecs Args) {
+AnsiString TCustomDCParser::ErrorText(std::string_view Message, TVarRecs Args) {
   AnsiString Where = Format(" at Line:%d, Char:%d. ", {LineNumber() + 1, GetTokenColumn() + 1});
-  throw Exception(AnsiString(Message) + Where + GetErrorSuffix(), Args);
+  return Format(AnsiString(Message) + Where + GetErrorSuffix(), Args);
+}
+
+void TCustomDCParser::ErrorFmt(std::string_view Message, TVarRecs Args) {
+  throw Exception(ErrorText(Message, Args));
 }
 
 void TCustomDCParser::Error(std::string_view Message) { ErrorFmt(Message, {""}); }

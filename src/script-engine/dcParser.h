@@ -173,6 +173,8 @@ public:
   virtual void DoGetColorData(Integer Token, const AnsiString& TokenStr, AnsiString& ColorData);
   [[noreturn]] void ErrorFmt(std::string_view Message, TVarRecs Args);
   [[noreturn]] void Error(std::string_view Message);
+  /// The text ErrorFmt raises: the message, the position and the suffix, formatted.
+  AnsiString ErrorText(std::string_view Message, TVarRecs Args);
   virtual AnsiString GetErrorSuffix() { return {}; }
 
   // --- Handlers shared by the languages ---------------------------------------------------

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "base/Exceptions.h"
+#include "base/Strings.h"
 #include "script-engine/dcParserChars.h"
 
 namespace qw {
@@ -34,23 +35,13 @@ constexpr TDirectiveName DirectiveNames[] = {
 
 TDirective FindDirective(std::string_view Word) {
   for (const TDirectiveName& D : DirectiveNames)
-    if (chars::SameText(Word, D.Name)) return D.Directive;
+    if (SameText(Word, D.Name)) return D.Directive;
   return dNone;
 }
 
 enum { ckIf, ckIfndef, ckIfopt };
 
-bool LessText(std::string_view A, std::string_view B) {
-  return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-    return chars::UpCase(static_cast<unsigned char>(X)) < chars::UpCase(static_cast<unsigned char>(Y));
-  });
-}
-
-AnsiString UpperCaseAscii(std::string_view S) {
-  AnsiString R(S);
-  for (char& C : R) C = static_cast<char>(chars::UpCase(static_cast<unsigned char>(C)));
-  return R;
-}
+bool LessText(std::string_view A, std::string_view B) { return CompareText(A, B) < 0; }
 
 // The directive text from the argument's start up to "}" (or, for conditions, also "*)"),
 // or to the end of the text.
@@ -84,30 +75,30 @@ void TModuleParser::Define(std::string_view Name) {
   auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name, [](const AnsiString& A, std::string_view B) {
     return LessText(A, B);
   });
-  if (It == FDefines.end() || !chars::SameText(*It, Name)) FDefines.insert(It, AnsiString(Name));
+  if (It == FDefines.end() || !SameText(*It, Name)) FDefines.insert(It, AnsiString(Name));
 }
 
 void TModuleParser::Undefine(std::string_view Name) {
   auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name, [](const AnsiString& A, std::string_view B) {
     return LessText(A, B);
   });
-  if (It != FDefines.end() && chars::SameText(*It, Name)) FDefines.erase(It);
+  if (It != FDefines.end() && SameText(*It, Name)) FDefines.erase(It);
 }
 
 bool TModuleParser::IsSymbolDefined(std::string_view Name) const {
   auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name, [](const AnsiString& A, std::string_view B) {
     return LessText(A, B);
   });
-  return It != FDefines.end() && chars::SameText(*It, Name);
+  return It != FDefines.end() && SameText(*It, Name);
 }
 
 bool TModuleParser::IsDefined(std::string_view Text) {
-  if (chars::SameText(Text, "MSWINDOWS") || chars::SameText(Text, "WIN32") ||
-      chars::SameText(Text, "ConditionalExpressions"))
+  if (SameText(Text, "MSWINDOWS") || SameText(Text, "WIN32") ||
+      SameText(Text, "ConditionalExpressions"))
     return true;
-  if (chars::SameText(Text, "NOT (DEFINED(LINUX) AND DEFINED(VER140))"))
+  if (SameText(Text, "NOT (DEFINED(LINUX) AND DEFINED(VER140))"))
     return !(IsDefined("LINUX") && IsDefined("VER140"));
-  if (chars::SameText(Text, "DEFINED(LINUX) AND DEFINED(VER140)"))
+  if (SameText(Text, "DEFINED(LINUX) AND DEFINED(VER140)"))
     return IsDefined("LINUX") && IsDefined("VER140");
   return IsSymbolDefined(Text);
 }
@@ -241,7 +232,7 @@ void TModuleParser::ProcessDirective(TDirectiveOutcome& Out) {
     case dR:
     case dResource: {
       if (Skipped || *Arg == '+' || *Arg == '-') break;  // a switch such as I+ or R-
-      std::string_view Text = chars::Trim(ArgumentText(Arg, false));
+      AnsiString Text = Trim(ArgumentText(Arg, false));
       AnsiString Name;
       for (char C : Text)
         if (C != '\'') Name += C;
@@ -264,7 +255,7 @@ bool TModuleParser::OpenConditional(std::string_view Condition, int Kind) {
   if (LevelSkipped(Level - 1)) Skip = true;
   else if (Kind == ckIfopt) Skip = false;
   else {
-    bool Defined = IsDefined(UpperCaseAscii(chars::Trim(Condition)));
+    bool Defined = IsDefined(UpperCase(Trim(Condition)));
     Skip = Kind == ckIf ? !Defined : Defined;
   }
   SetLevelSkipped(Level, Skip);

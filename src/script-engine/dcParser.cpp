@@ -5,6 +5,7 @@
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
+#include "base/Strings.h"
 #include "script-engine/dcParserChars.h"
 
 namespace qw {
@@ -47,19 +48,19 @@ void TCustomDCParser::RebuildKeywords() {
   for (auto& Bucket : FBuckets) Bucket.clear();
   // From the last entry to the first: of two equal words the later one keeps its id.
   for (size_t I = FKeywords.size(); I-- > 0;) {
-    std::string_view Word = chars::Trim(FKeywords[I]);
+    AnsiString Word = Trim(FKeywords[I]);
     if (Word.empty()) continue;
     auto& Bucket = FBuckets[static_cast<size_t>(KeywordHash(Word))];
     bool Present = std::any_of(Bucket.begin(), Bucket.end(), [&](const TKeywordEntry& E) {
-      return chars::SameText(E.Word, Word);
+      return SameText(E.Word, Word);
     });
-    if (!Present) Bucket.push_back({AnsiString(Word), static_cast<Integer>(I)});
+    if (!Present) Bucket.push_back({std::move(Word), static_cast<Integer>(I)});
   }
 }
 
 bool TCustomDCParser::LookupKeyword(std::string_view Text) {
   for (const TKeywordEntry& E : FBuckets[static_cast<size_t>(KeywordHash(Text))]) {
-    if (!chars::SameText(E.Word, Text)) continue;
+    if (!chars::SameWord(E.Word, Text)) continue;
     FWordId = E.Id;
     return !FCaseSensitive || E.Word == Text;
   }
@@ -68,17 +69,17 @@ bool TCustomDCParser::LookupKeyword(std::string_view Text) {
 
 bool TCustomDCParser::KeywordSpellingMatches(std::string_view Text) const {
   return static_cast<size_t>(FWordId) < FKeywords.size() &&
-         chars::Trim(FKeywords[static_cast<size_t>(FWordId)]) == Text;
+         Trim(FKeywords[static_cast<size_t>(FWordId)]) == Text;
 }
 
 // --- Syntax set-up -------------------------------------------------------------------------
 
-void TCustomDCParser::SetCharHandler(const TCharSet& Chars, TScanHandler Handler) {
+void TCustomDCParser::SetCharHandler(const TSysCharSet& Chars, TScanHandler Handler) {
   SetStateCharHandler({lsNormal}, Handler, Chars);
 }
 
 void TCustomDCParser::SetStateCharHandler(std::initializer_list<Integer> States,
-                                          TScanHandler Handler, const TCharSet& Chars) {
+                                          TScanHandler Handler, const TSysCharSet& Chars) {
   Integer Highest = -1;
   for (Integer S : States) Highest = std::max(Highest, S);
   while (static_cast<Integer>(FTables.size()) <= Highest)
@@ -86,12 +87,12 @@ void TCustomDCParser::SetStateCharHandler(std::initializer_list<Integer> States,
   for (Integer S : States) {
     if (S < 0) continue;
     TStateTable& Table = *FTables[static_cast<size_t>(S)];
-    Chars.ForEach([&](unsigned char C) { Table[C] = Handler; });
+    for (char C : Chars) Table[static_cast<unsigned char>(C)] = Handler;
   }
 }
 
 void TCustomDCParser::SetLineBreakHandlers(Integer State) {
-  SetStateCharHandler({State}, &ScanLineBreak, TCharSet{'\r', '\n'});
+  SetStateCharHandler({State}, &ScanLineBreak, TSysCharSet{'\r', '\n'});
 }
 
 void TCustomDCParser::ClearSyntax() { FTables.clear(); }

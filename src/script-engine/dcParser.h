@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/VarRec.h"
-#include "script-engine/dcCharSet.h"
+#include "base/Set.h"
 #include "script-engine/dcSimpleParser.h"
 
 namespace qw {
@@ -109,9 +109,9 @@ public:
   static Integer KeywordHash(std::string_view Text);
 
   // --- Syntax set-up --------------------------------------------------------------------
-  void SetCharHandler(const TCharSet& Chars, TScanHandler Handler);
+  void SetCharHandler(const TSysCharSet& Chars, TScanHandler Handler);
   void SetStateCharHandler(std::initializer_list<Integer> States, TScanHandler Handler,
-                           const TCharSet& Chars);
+                           const TSysCharSet& Chars);
   void SetLineBreakHandlers(Integer State);
   /// Removes every handler of every state.
   void ClearSyntax();

@@ -4,23 +4,30 @@
 #include <array>
 #include <string_view>
 
-#include "script-engine/dcCharSet.h"
+#include "base/Set.h"
 
 namespace qw::chars {
 
-inline constexpr TCharSet IdentStart = TCharSet::Range('A', 'Z') + TCharSet::Range('a', 'z') + TCharSet{'_'};
-inline constexpr TCharSet Digits = TCharSet::Range('0', '9');
-inline constexpr TCharSet IdentChars = IdentStart + Digits;
-inline constexpr TCharSet HexDigits = Digits + TCharSet::Range('A', 'F') + TCharSet::Range('a', 'f');
+/// The characters From..To.
+constexpr TSysCharSet CharRange(unsigned char From, unsigned char To) {
+  TSysCharSet S;
+  for (unsigned C = From; C <= To; ++C) S.Include(static_cast<char>(C));
+  return S;
+}
+
+inline constexpr TSysCharSet IdentStart = CharRange('A', 'Z') + CharRange('a', 'z') + TSysCharSet{'_'};
+inline constexpr TSysCharSet Digits = CharRange('0', '9');
+inline constexpr TSysCharSet IdentChars = IdentStart + Digits;
+inline constexpr TSysCharSet HexDigits = Digits + CharRange('A', 'F') + CharRange('a', 'f');
 /// Character codes 33 to 255.
-inline constexpr TCharSet Printable = TCharSet::Range(33, 255);
+inline constexpr TSysCharSet Printable = CharRange(33, 255);
 
 namespace detail {
 enum : unsigned char { cIdent = 1, cDigit = 2, cHex = 4, cLineEnd = 8 };
 constexpr std::array<unsigned char, 256> MakeClasses() {
   std::array<unsigned char, 256> T{};
   for (unsigned C = 0; C < 256; ++C) {
-    auto B = static_cast<unsigned char>(C);
+    auto B = static_cast<char>(C);
     if (IdentChars.Contains(B)) T[C] |= cIdent;
     if (Digits.Contains(B)) T[C] |= cDigit;
     if (HexDigits.Contains(B)) T[C] |= cHex;
@@ -39,21 +46,13 @@ constexpr bool IsLineEnd(char C) { return detail::Classes[static_cast<unsigned c
 
 constexpr unsigned char UpCase(unsigned char C) { return C >= 'a' && C <= 'z' ? C - 32 : C; }
 
-/// Equality that folds the ASCII letters only.
-constexpr bool SameText(std::string_view A, std::string_view B) {
+/// Equality that folds the ASCII letters only, for the scanner's own short words.
+constexpr bool SameWord(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t I = 0; I < A.size(); ++I)
     if (UpCase(static_cast<unsigned char>(A[I])) != UpCase(static_cast<unsigned char>(B[I])))
       return false;
   return true;
-}
-
-/// Text without leading and trailing blanks and control characters.
-constexpr std::string_view Trim(std::string_view S) {
-  size_t B = 0, E = S.size();
-  while (B < E && static_cast<unsigned char>(S[B]) <= ' ') ++B;
-  while (E > B && static_cast<unsigned char>(S[E - 1]) <= ' ') --E;
-  return S.substr(B, E - B);
 }
 
 }  // namespace qw::chars

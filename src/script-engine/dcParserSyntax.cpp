@@ -3,6 +3,8 @@
 #include "script-engine/dcParser.h"
 #include "script-engine/dcParserChars.h"
 
+#include "base/Strings.h"
+
 namespace qw {
 
 namespace {
@@ -57,7 +59,7 @@ struct TSyntaxHandlers {
 
   static Integer PascalIdentifier(P& Parser) {
     Integer Kind = P::ScanIdentifier(Parser);
-    if (Kind == ttKeyword && Parser.FState == lsNormal && chars::SameText(Parser.TokenView(), "asm"))
+    if (Kind == ttKeyword && Parser.FState == lsNormal && chars::SameWord(Parser.TokenView(), "asm"))
       Parser.FState = lsAsm;
     return Kind;
   }
@@ -83,7 +85,7 @@ struct TSyntaxHandlers {
     if (!S[0] || !S[1] || !S[2]) return false;
     bool Match = Parser.FCaseSensitive
                      ? S[0] == 'e' && S[1] == 'n' && S[2] == 'd'
-                     : chars::SameText(std::string_view(S, 3), "end");
+                     : chars::SameWord(std::string_view(S, 3), "end");
     if (!Match) return false;
     if (S > Parser.FSource) {
       unsigned char B = static_cast<unsigned char>(S[-1]);
@@ -229,7 +231,7 @@ void TCustomDCParser::InitVBScriptSyntax() {
   SetCharHandler({'&'}, &H::VBAmpersand);
   FLineCommentKeyword = -1;
   for (size_t I = 0; I < FKeywords.size(); ++I)
-    if (chars::SameText(chars::Trim(FKeywords[I]), "REM")) {
+    if (SameText(Trim(FKeywords[I]), "REM")) {
       FLineCommentKeyword = static_cast<Integer>(I);
       break;
     }

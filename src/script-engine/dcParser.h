@@ -189,6 +189,10 @@ public:
   static Integer ScanCString(TCustomDCParser& P);
   static Integer ScanPascalString(TCustomDCParser& P);
   static Integer ScanCharCode(TCustomDCParser& P);
+  /// "/*" comments, "//" comments and the symbol "/" of the C-like languages.
+  static Integer ScanCSlash(TCustomDCParser& P);
+  /// A "/*" comment continued from an earlier line.
+  static Integer ScanCStarComment(TCustomDCParser& P);
 
   /// Reads a brace comment from the scan pointer (virtual: directives are read here).
   virtual Integer ScanBraceComment();
@@ -202,6 +206,7 @@ public:
 
 protected:
   friend struct TSyntaxHandlers;
+  friend struct TLanguageHandlers;
 
   /// Rebuilds the keyword lookup from the keyword list.
   virtual void RebuildKeywords();

@@ -172,19 +172,7 @@ struct TSyntaxHandlers {
     return ttInteger;
   }
 
-  // --- C-like syntax ---------------------------------------------------------------------
-
-  static Integer CSlash(P& Parser) {
-    char Next = Parser.FPtr[1];
-    if (Next == '*') {
-      Parser.FPtr += 2;
-      return Parser.ScanStarComment('/');
-    }
-    if (Next == '/') return P::ScanLineComment(Parser);
-    return P::ScanSymbol(Parser);
-  }
-
-  static Integer CStarComment(P& Parser) { return Parser.ScanStarComment('/'); }
+  // --- JavaScript ------------------------------------------------------------------------
 
   // "0x" followed by a hexadecimal digit is a number; "0x" followed by anything else is the
   // symbol "0" alone.
@@ -237,13 +225,24 @@ void TCustomDCParser::InitVBScriptSyntax() {
     }
 }
 
+Integer TCustomDCParser::ScanCSlash(TCustomDCParser& P) {
+  char Next = P.FPtr[1];
+  if (Next == '*') {
+    P.FPtr += 2;
+    return P.ScanStarComment('/');
+  }
+  if (Next == '/') return ScanLineComment(P);
+  return ScanSymbol(P);
+}
+
+Integer TCustomDCParser::ScanCStarComment(TCustomDCParser& P) { return P.ScanStarComment('/'); }
+
 void TCustomDCParser::InitCSyntax() {
-  using H = TSyntaxHandlers;
   InitDefaultSyntax();
   SetCharHandler({'"', '\''}, &ScanCString);
   SetCharHandler(chars::IdentStart, &ScanIdentifier);
-  SetCharHandler({'/'}, &H::CSlash);
-  SetStateCharHandler({lsBlockComment}, &H::CStarComment, chars::Printable);
+  SetCharHandler({'/'}, &ScanCSlash);
+  SetStateCharHandler({lsBlockComment}, &ScanCStarComment, chars::Printable);
   SetLineBreakHandlers(lsBlockComment);
 }
 

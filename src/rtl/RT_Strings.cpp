@@ -62,4 +62,63 @@ bool TryGetIntAfterPrefix(std::string_view Text, std::string_view Prefix, Intege
   return TryStrToInt(Text.substr(Upper.size()), N);
 }
 
+WideString Utf8ToWide(std::string_view S) {
+  WideString Out;
+  Out.reserve(S.size());
+  for (size_t I = 0; I < S.size();) {
+    unsigned char B = static_cast<unsigned char>(S[I]);
+    char32_t Cp;
+    size_t Len;
+    if (B < 0x80) { Cp = B; Len = 1; }
+    else if ((B & 0xE0) == 0xC0) { Cp = B & 0x1F; Len = 2; }
+    else if ((B & 0xF0) == 0xE0) { Cp = B & 0x0F; Len = 3; }
+    else if ((B & 0xF8) == 0xF0) { Cp = B & 0x07; Len = 4; }
+    else { Out += u'\uFFFD'; ++I; continue; }
+    bool Ok = I + Len <= S.size();
+    for (size_t K = 1; Ok && K < Len; ++K) {
+      unsigned char C = static_cast<unsigned char>(S[I + K]);
+      if ((C & 0xC0) != 0x80) Ok = false;
+      else Cp = (Cp << 6) | (C & 0x3F);
+    }
+    if (!Ok || Cp > 0x10FFFF) { Out += u'\uFFFD'; ++I; continue; }
+    I += Len;
+    if (Cp >= 0x10000) {
+      Cp -= 0x10000;
+      Out += char16_t(0xD800 + (Cp >> 10));
+      Out += char16_t(0xDC00 + (Cp & 0x3FF));
+    } else {
+      Out += char16_t(Cp);
+    }
+  }
+  return Out;
+}
+
+AnsiString WideToUtf8(std::u16string_view S) {
+  AnsiString Out;
+  Out.reserve(S.size());
+  for (size_t I = 0; I < S.size(); ++I) {
+    char32_t Cp = S[I];
+    if (Cp >= 0xD800 && Cp < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] < 0xE000)
+      Cp = 0x10000 + ((Cp - 0xD800) << 10) + (S[++I] - 0xDC00);
+    else if (Cp >= 0xD800 && Cp < 0xE000)
+      Cp = 0xFFFD;
+    if (Cp < 0x80) {
+      Out += char(Cp);
+    } else if (Cp < 0x800) {
+      Out += char(0xC0 | (Cp >> 6));
+      Out += char(0x80 | (Cp & 0x3F));
+    } else if (Cp < 0x10000) {
+      Out += char(0xE0 | (Cp >> 12));
+      Out += char(0x80 | ((Cp >> 6) & 0x3F));
+      Out += char(0x80 | (Cp & 0x3F));
+    } else {
+      Out += char(0xF0 | (Cp >> 18));
+      Out += char(0x80 | ((Cp >> 12) & 0x3F));
+      Out += char(0x80 | ((Cp >> 6) & 0x3F));
+      Out += char(0x80 | (Cp & 0x3F));
+    }
+  }
+  return Out;
+}
+
 }  // namespace qw

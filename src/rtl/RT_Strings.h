@@ -17,4 +17,8 @@ bool TryStrToInt64(std::string_view S, Int64& Value);
 /// True when Text starts with the upper-cased Prefix, is longer than it, and the rest is an integer.
 bool TryGetIntAfterPrefix(std::string_view Text, std::string_view Prefix, Integer& N);
 
+/// UTF-8 to UTF-16 and back; malformed bytes become U+FFFD.
+WideString Utf8ToWide(std::string_view S);
+AnsiString WideToUtf8(std::u16string_view S);
+
 }  // namespace qw

@@ -57,7 +57,7 @@ std::string_view Lookup(const std::array<std::string_view, N>& Table, Integer In
 }
 
 [[noreturn]] void RaiseCreating(const char* Kind, Int64 N) {
-  throw ELayerException(AnsiString("Creating ") + Kind + "(" + std::to_string(N) + ")");
+  throw ELayerException(AnsiString("Creating ") + Kind + "(" + IntToStr(N) + ")");
 }
 
 // The partition of a legacy number that is neither signal, plane nor mechanical layer.
@@ -168,7 +168,7 @@ TLayerPartition TV7_Layer::Partition() const {
     Byte Low = Byte(ID);
     if (Low >= eV7_TopPadMasterPlot && Low <= eV7_DRCDetailLayer) return TLayerPartition(Low);
   }
-  AssertFailure("Could not find layer partition ID=" + std::to_string(ID));
+  AssertFailure("Could not find layer partition ID=" + IntToStr(Int64(ID)));
   return eV7_NoLayer;
 }
 
@@ -226,17 +226,17 @@ Integer TV7_Layer::ToInteger_ForSave() const {
     if (It != LayerClasses.end())
       Code = It->SaveCode;
     else
-      AssertFailure("ID = " + std::to_string(ID));
+      AssertFailure("ID = " + IntToStr(Int64(ID)));
   } else if (IsV6Form())
     Code = 0x30000 + Partition();
   else
-    AssertFailure("ID = " + std::to_string(ID));
+    AssertFailure("ID = " + IntToStr(Int64(ID)));
   return Code | 0x01000000;
 }
 
 TV7_Layer TV7_Layer::CreateFromInteger_ForSave(Integer Value) {
   if (!(Value & 0x01000000))
-    throw ELayerException("CreateFromInteger_ForSave(" + std::to_string(Value) + ")");
+    throw ELayerException("CreateFromInteger_ForSave(" + IntToStr(Value) + ")");
   Integer Low = Value & 0xFFFF;
   switch ((Value >> 16) & 0xFF) {
     case 0: return SignalLayer(Low);
@@ -268,9 +268,9 @@ AnsiString TV7_Layer::ToString(TPartitionNameProvider PartitionNames,
     if (Name.empty()) AssertFailure();
     return AnsiString(Name);
   }
-  if (IsMechanicalLayer()) return AnsiString(PartitionNames(eMechanicalLayers)) + std::to_string(Index());
-  if (IsMidLayer()) return AnsiString(PartitionNames(eMidLayers)) + std::to_string(Index() - 1);
-  if (IsInternalPlaneLayer()) return AnsiString(PartitionNames(eInternalPlaneLayers)) + std::to_string(Index());
+  if (IsMechanicalLayer()) return AnsiString(PartitionNames(eMechanicalLayers)) + IntToStr(Index());
+  if (IsMidLayer()) return AnsiString(PartitionNames(eMidLayers)) + IntToStr(Index() - 1);
+  if (IsInternalPlaneLayer()) return AnsiString(PartitionNames(eInternalPlaneLayers)) + IntToStr(Index());
   return AnsiString(PartitionNames(Partition()));
 }
 
@@ -332,7 +332,7 @@ std::string_view GetStateString_PcbObjectId(Integer ObjectId) { return Lookup(Ob
 AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
   std::vector<AnsiString> Names;
   for (size_t K = 0; K < ObjectKindNames.size(); ++K) {
-    if (!Kinds.test(K)) continue;
+    if (!Kinds.Contains(TObjectId(K))) continue;
     AnsiString Name(ObjectKindNames[K]);
     if (Plural) {
       if (K == ePolyObject)
@@ -357,11 +357,11 @@ AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
 }
 
 void StringToObjectKinds(std::string_view Value, TObjectSet& Kinds) {
-  Kinds.reset();
+  Kinds = {};
   std::vector<AnsiString> Pieces = SplitDelimitedText(Value, ',');
   for (size_t K = 0; K < ObjectKindNames.size(); ++K)
     for (const AnsiString& Piece : Pieces)
-      if (StringsEqual(Piece, ObjectKindNames[K])) Kinds.set(K);
+      if (StringsEqual(Piece, ObjectKindNames[K])) Kinds.Include(TObjectId(K));
 }
 
 std::string_view ExtendedHoleTypeName(Integer HoleType) {

@@ -76,7 +76,7 @@ AnsiString SerializeLayerHash(TCustomLayerHash* Table, char NameValueSeparator, 
     auto It = Table->CreateIterator();
     while (It->Next()) {
       TV7_Layer L(Cardinal(It->GetKey()));
-      Items.push_back(std::to_string(L.ToInteger_ForSave()) + NameValueSeparator + std::to_string(It->GetValue()));
+      Items.push_back(IntToStr(L.ToInteger_ForSave()) + NameValueSeparator + IntToStr(Int64(It->GetValue())));
     }
   }
   return JoinDelimitedText(Items, Delimiter);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "base/Format.h"
 #include "rtl/RT_Assert.h"
 #include "rtl/RT_DelimitedText.h"
 #include "rtl/RT_PCBProcs.h"
@@ -24,20 +25,27 @@ struct TDigits {
 TDigits GMilDigits{3, 1000.0};
 TDigits GMMDigits{5, 100000.0};
 
-/// Round to the nearest integer, ties to even.
-Int64 RoundEven(double X) { return Int64(std::nearbyint(X)); }
+/// Round to the nearest integer, ties to even; a value beyond 64 bits is an invalid operation.
+Int64 RoundEven(double X) {
+  double R = std::nearbyint(X);
+  if (!(R >= -9223372036854775808.0 && R < 9223372036854775808.0))
+    throw EInvalidOp("Invalid floating point operation");
+  return Int64(R);
+}
+
+/// A rounded length as a coordinate; one that does not fit 32 bits raises instead of wrapping.
+Integer RoundCoord(double X) {
+  Int64 R = RoundEven(X);
+  if (R < -Int64(MaxInt) - 1 || R > MaxInt) throw ERangeError("Coordinate out of range");
+  return Integer(R);
+}
 
 double RoundFraction(double X, double Power) {
   double Whole = std::trunc(X);
   return Whole + double(RoundEven((X - Whole) * Power)) / Power;
 }
 
-AnsiString Fixed(double V, Integer Decimals) {
-  if (Decimals < 0) Decimals = 0;
-  char Buf[400];
-  std::snprintf(Buf, sizeof Buf, "%.*f", int(Decimals), V);
-  return Buf;
-}
+AnsiString Fixed(double V, Integer Decimals) { return FloatToStrF(V, ffFixed, 18, Decimals < 0 ? 0 : Decimals); }
 
 /// Drops trailing zeros and then one trailing point.
 AnsiString TrimZeros(AnsiString S) {
@@ -47,34 +55,12 @@ AnsiString TrimZeros(AnsiString S) {
   return S;
 }
 
-/// The general format: fixed while the integer digits fit the precision and the value is not
-/// tiny, else scientific ("1.5E20"); trailing zeros removed.
-AnsiString GeneralFormat(double V, Integer Precision) {
-  if (Precision < 1) Precision = 1;
-  if (Precision > 18) Precision = 18;
-  if (V == 0) return "0";
-  if (!std::isfinite(V)) return std::isnan(V) ? "NAN" : V > 0 ? "INF" : "-INF";
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%.*e", int(Precision - 1), V);
-  AnsiString Sci = Buf;
-  size_t EPos = Sci.find('e');
-  int Exponent = std::atoi(Sci.c_str() + EPos + 1);
-  if (Exponent < Precision && std::fabs(V) >= 0.00001) return TrimZeros(Fixed(V, Precision - 1 - Exponent));
-  return TrimZeros(Sci.substr(0, EPos)) + "E" + std::to_string(Exponent);
-}
-
 void RemoveBlanks(AnsiString& S) { std::erase(S, ' '); }
 
-/// Reads a decimal floating-point number (point as separator); false for anything else.
+/// A finite decimal number; false for anything else.
 bool TryReadFloat(std::string_view S, double& Value) {
-  AnsiString T(S);
-  if (T.empty() || std::isspace(static_cast<unsigned char>(T[0]))) return false;
-  char* End = nullptr;
-  double V = std::strtod(T.c_str(), &End);
-  if (End != T.c_str() + T.size()) return false;
-  for (char C : T)
-    if (!(std::isdigit(static_cast<unsigned char>(C)) || C == '.' || C == '-' || C == '+' || C == 'e' || C == 'E'))
-      return false;  // no hexadecimal, infinity or nan spellings
+  double V;
+  if (!TryStrToFloat(S, V) || !std::isfinite(V)) return false;
   Value = V;
   return true;
 }
@@ -106,8 +92,8 @@ double CoordToUnit(double C, TUnit U) {
 double CoordToMils(Integer C) { return CoordToUnit(C, eImperial); }
 double CoordToMMs(Integer C) { return CoordToUnit(C, eMetric); }
 double CoordToMMs_FullPrecision(Integer C) { return C * MMPerMil / UnitsPerMil; }
-Integer MilsToCoord(double M) { return Integer(RoundEven(M * UnitsPerMil)); }
-Integer MMsToCoord(double M) { return Integer(RoundEven(M * UnitsPerMil / MMPerMil)); }
+Integer MilsToCoord(double M) { return RoundCoord(M * UnitsPerMil); }
+Integer MMsToCoord(double M) { return RoundCoord(M * UnitsPerMil / MMPerMil); }
 double MilsToRealCoord(double M) { return M * UnitsPerMil; }
 double MMsToRealCoord(double M) { return M * UnitsPerMil / MMPerMil; }
 
@@ -147,7 +133,7 @@ AnsiString RealUnitToString(double R, TUnit U) { return RealUnitToStringExtraDig
 AnsiString SqrCoordToUnitString(double Area, TUnit U, Cardinal DecDigits) {
   // The side of a very large area does not fit a coordinate: keep it whole.
   double S = CoordToUnit(double(RoundEven(std::sqrt(Area))), U);
-  return GeneralFormat(S * S, Integer(DecDigits)) + (U == eImperial ? " sq. mils" : " sq. mm");
+  return FloatToStrF(S * S, ffGeneral, Integer(DecDigits), 0) + (U == eImperial ? " sq. mils" : " sq. mm");
 }
 
 AnsiString GetStringFromRealEx(double N) { return Fixed(N, 2); }
@@ -296,7 +282,7 @@ AnsiString AngleToFormattedString(double TextValue, std::string_view TextFormat,
            Seconds = (Minutes - std::trunc(Minutes)) * 60;
     AnsiString Degree = IsLocaleLanguageAsian() && UseTTFonts ? CodePageProvider().FromWide(u"\u00B0")
                                                                : Cp1252Char(176);
-    AnsiString Whole = std::to_string(Int64(D));
+    AnsiString Whole = IntToStr(Int64(D));
     if (TextFormat == "10") {
       Value = Whole;
     } else if (TextFormat == "10*10*" || TextFormat == "10*10*10**") {
@@ -319,7 +305,7 @@ AnsiString DistanceToFormattedString(double TextValue, std::string_view TextForm
                                      TDimensionUnit TextDimensionUnit, Integer TextPrecision,
                                      std::string_view TextPrefix, std::string_view TextSuffix, TUnit DisplayUnit,
                                      TDimensionKind DimensionKind, bool UseTTFonts) {
-  Integer C = Integer(RoundEven(TextValue));
+  Integer C = RoundCoord(TextValue);
   if (TextDimensionUnit == eAutomaticUnit) TextDimensionUnit = DisplayUnit == eImperial ? eMils : eMillimeters;
   double V = 0;
   const char* UnitText = "";

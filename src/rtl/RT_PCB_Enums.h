@@ -1,9 +1,7 @@
 // Enumerations and sets of the PCB object model.
 #pragma once
 
-#include <bitset>
-
-#include "base/Types.h"
+#include "base/Set.h"
 
 namespace qw {
 
@@ -504,10 +502,10 @@ enum TLayerPartition : Byte {
   eV7_BottomPadMasterPlot, eV7_DRCDetailLayer
 };
 
-using TObjectSet = std::bitset<27>;  // of TObjectId
-using TRuleSet = std::bitset<59>;  // of TRuleKind
-using TTestpointAllowedSideSet = std::bitset<2>;  // of TTestpointAllowedSide
-using TV6_LayerSet = std::bitset<83>;  // of TV6_Layer
-using TLayerPartitionSet = std::bitset<32>;  // of TLayerPartition
+using TObjectSet = Set<TObjectId, 27>;
+using TRuleSet = Set<TRuleKind, 59>;
+using TTestpointAllowedSideSet = Set<TTestpointAllowedSide, 2>;
+using TV6_LayerSet = Set<TV6_Layer, 83>;
+using TLayerPartitionSet = Set<TLayerPartition, 32>;
 
 }  // namespace qw

@@ -87,7 +87,7 @@ TEST(Units, LengthTexts) {
   EXPECT_EQ(RealUnitToString(12.5, eImperial), "0.001mil");
   EXPECT_EQ(RealUnitToStringExtraDigits(12.5, eImperial, 2), "0.00125mil");
   EXPECT_EQ(GetStringFromRealEx(2), "2.00");
-  EXPECT_EQ(GetStringFromRealEx(-0.125), "-0.12");
+  EXPECT_EQ(GetStringFromRealEx(-0.125), "-0.13");  // half away from zero, as number text rounds
   EXPECT_EQ(SqrCoordToUnitString(1e10, eImperial, 5), "100 sq. mils");
   EXPECT_EQ(SqrCoordToUnitString(2.5e9, eImperial, 3), "25 sq. mils");
   EXPECT_EQ(SqrCoordToUnitString(1e26, eImperial, 3), "1E18 sq. mils");  // sides beyond 32 bits
@@ -135,6 +135,13 @@ TEST(Units, ParsingLengths) {
   EXPECT_EQ(UnitStrToSqrCoords("100 sq.mils", eMetric), 1e10);
   EXPECT_EQ(UnitStrToSqrCoords("4sq.mm", eImperial), double(MMsToCoord(2)) * MMsToCoord(2));
   EXPECT_EQ(UnitStrToSqrCoords("nonsense", eImperial), 1e8);
+
+  // Lengths beyond the coordinate range raise instead of wrapping around.
+  Integer C;
+  EXPECT_THROW(StringToCoordUnit("300000mil", C, U), ERangeError);
+  EXPECT_THROW(MMsToCoord(1e300), EInvalidOp);
+  StringToCoordUnit("INFmm", C, U);
+  EXPECT_EQ(C, 0);
 }
 
 TEST(Units, Names) {

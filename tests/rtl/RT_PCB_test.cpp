@@ -278,7 +278,7 @@ TEST(V7Layer, PlotLayerMaps) {
 
 TObjectSet Kinds(std::initializer_list<TObjectId> Ids) {
   TObjectSet S;
-  for (TObjectId Id : Ids) S.set(Id);
+  for (TObjectId Id : Ids) S.Include(Id);
   return S;
 }
 
@@ -305,7 +305,7 @@ TEST(ObjectKinds, Parsing) {
   StringToObjectKinds("arc, VIA,\"Poly\" Pad", S);
   EXPECT_EQ(S, Kinds({eArcObject, eViaObject, ePolyObject, ePadObject}));
   StringToObjectKinds("Arcs, Vias", S);  // plural forms are not names
-  EXPECT_TRUE(S.none());
+  EXPECT_TRUE(S.Empty());
   for (Integer K = 0; K <= eBoardOutlineObject; ++K) {
     TObjectSet One = Kinds({TObjectId(K)});
     StringToObjectKinds(ObjectKindsToString(One, false), S);

@@ -1,9 +1,11 @@
 // Per-thread message queues: sending (also across threads), posting, the message loop, hooks,
 // timers, registered messages and window methods.
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/SyncObjs.h"
 #include "ui/UiClock.h"
 #include "ui/WindowSystem.h"
 
@@ -622,6 +624,34 @@ DWORD GetQueueStatus(UINT Flags) {
   }
   if (FindPaintWindow(0)) Status |= QS_PAINT;
   return Status & Flags;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD Count, THandleObject* const* Objects, BOOL WaitAll,
+                                DWORD Milliseconds, DWORD WakeMask) {
+  if (Count && !Objects) return WAIT_FAILED;
+  TThreadQueue& Q = MyQueue();
+  Int64 Deadline = Milliseconds == 0xFFFFFFFF ? -1 : UiNowMs() + Milliseconds;
+  // Only input that arrives during the wait ends it, as on the platform: what was already in
+  // the queue was seen before.
+  Int64 Entry = WakeMark(Q);
+  for (;;) {
+    DeliverSent(Q);
+    if (WaitAll && Count) {
+      bool All = true;
+      for (DWORD I = 0; I < Count && All; ++I) All = Objects[I]->WaitFor(0) == wrSignaled;
+      if (All) return WAIT_OBJECT_0;
+    } else {
+      for (DWORD I = 0; I < Count; ++I)
+        if (Objects[I]->WaitFor(0) == wrSignaled) return WAIT_OBJECT_0 + I;
+    }
+    if (WakeMark(Q) != Entry && GetQueueStatus(WakeMask)) return WAIT_OBJECT_0 + Count;
+    if (Deadline >= 0 && UiNowMs() >= Deadline) return WAIT_TIMEOUT;
+    // The objects cannot wake this queue, so they are looked at again every millisecond of real
+    // time; queue input wakes the wait at once.
+    std::unique_lock<std::mutex> Lock(Q.Lock);
+    Int64 Seen = Q.WakeCount;
+    Q.Cond.wait_for(Lock, std::chrono::milliseconds(1), [&] { return Q.WakeCount != Seen; });
+  }
 }
 
 DWORD GetMessageTime() { return MyQueue().Last.time; }

@@ -9,6 +9,8 @@
 
 namespace qw {
 
+class THandleObject;
+
 // Window styles.
 inline constexpr DWORD WS_OVERLAPPED = 0, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
                        WS_MINIMIZE = 0x20000000, WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
@@ -338,6 +340,10 @@ BOOL InSendMessage();
 BOOL ReplyMessage(LRESULT Result);
 DWORD GetMessageTime();
 DWORD GetMessagePos();
+/// Waits until one of the objects is signalled (or all, with WaitAll) or queue input of the kinds
+/// in WakeMask is there: WAIT_OBJECT_0 + index, WAIT_OBJECT_0 + Count for input, WAIT_TIMEOUT.
+DWORD MsgWaitForMultipleObjects(DWORD Count, THandleObject* const* Objects, BOOL WaitAll,
+                                DWORD Milliseconds, DWORD WakeMask);
 UINT RegisterWindowMessage(const char* Name);
 /// The calling thread's identifier, as PostThreadMessage and GetWindowThreadProcessId use it.
 DWORD CurrentThreadId();

@@ -142,6 +142,48 @@ BOOL Transfer(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, i
   if (!Geometry(D, X, Y, W, H, NeedSrc ? &*S : nullptr, XS, YS, WS, HS, G)) return 1;
   if (!NeedSrc) G.Src = G.Dst;
 
+  bool DMono0 = D.DC().IsMono();
+  if (!Mask && !DMono0 && !Src.MonoToColor && !Src.ColorToMono && !G.MirrorX && !G.MirrorY &&
+      (!NeedSrc || G.Src.Size() == G.Dst.Size())) {
+    // One to one: whole rows at a time.
+    TPixelSurface& Dst = D.Surface();
+    TBrushPaint Pattern(D.State(), D.State().Brush, D.State().BrushOrg + D.DC().Origin);
+    bool UsePattern = UsesPattern(Fore) && !Pattern.Null();
+    for (const TRect& C : D.Clip().Rects()) {
+      TRect R = C.Intersect(G.Dst);
+      if (NeedSrc) {  // keep to the source surface
+        TRect SrcPart = Src.Surface->Bounds().Translated(G.Dst.Left - G.Src.Left, G.Dst.Top - G.Src.Top);
+        R = R.Intersect(SrcPart);
+      }
+      if (R.IsEmpty()) continue;
+      for (Integer Y = R.Top; Y < R.Bottom; ++Y) {
+        DWORD* Out = Dst.Row(Y) + R.Left;
+        const DWORD* In = nullptr;
+        if (NeedSrc) {
+          Integer SY = Y - G.Dst.Top + G.Src.Top, SX = R.Left - G.Dst.Left + G.Src.Left;
+          In = Src.Snapshot.empty() ? Src.Surface->Row(SY) + SX : Src.Snapshot.data() + size_t(SY) * Src.Surface->Width + SX;
+        }
+        Integer N = R.Width();
+        if (Fore == 0xCC) {
+          std::memmove(Out, In, size_t(N) * 4);
+        } else if (!UsePattern || Pattern.Solid()) {
+          DWORD PP = UsePattern ? Pattern.Color() : 0;
+          if (In)
+            for (Integer X = 0; X < N; ++X) Out[X] = (Rop3(Fore, PP, In[X], Out[X]) & 0xFFFFFF) | 0xFF000000u;
+          else
+            for (Integer X = 0; X < N; ++X) Out[X] = (Rop3(Fore, PP, 0, Out[X]) & 0xFFFFFF) | 0xFF000000u;
+        } else {
+          for (Integer X = 0; X < N; ++X) {
+            DWORD PP = 0;
+            Pattern.At(R.Left + X, Y, PP);
+            Out[X] = (Rop3(Fore, PP, In ? In[X] : 0, Out[X]) & 0xFFFFFF) | 0xFF000000u;
+          }
+        }
+      }
+    }
+    return 1;
+  }
+
   TBitmapObject* MaskBm = Mask ? FindBitmap(Mask) : nullptr;
   if (Mask && (!MaskBm || !(MaskBm->Mono || (MaskBm->IsDIB && MaskBm->BitCount == 1)))) return 0;
   if (MaskBm && MaskBm->Indirect()) MaskBm->LoadSurface();

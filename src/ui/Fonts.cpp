@@ -230,6 +230,10 @@ TFontInstance::TGlyph TFontInstance::Measure(char32_t C) {
 
 const TFontInstance::TGlyph& TFontInstance::Glyph(char32_t C) {
   std::lock_guard<std::mutex> L(FLock);
+  return GlyphLocked(C);
+}
+
+const TFontInstance::TGlyph& TFontInstance::GlyphLocked(char32_t C) {
   if (C < 128) {
     if (!FAsciiDone[C]) { FAscii[C] = Measure(C); FAsciiDone[C] = true; }
     return FAscii[C];
@@ -240,9 +244,17 @@ const TFontInstance::TGlyph& TFontInstance::Glyph(char32_t C) {
 }
 
 int TFontInstance::TextWidth(std::u32string_view Text) {
+  std::lock_guard<std::mutex> L(FLock);
   int W = 0;
-  for (char32_t C : Text) W += Glyph(C).Advance;
+  for (char32_t C : Text) W += GlyphLocked(C).Advance;
   return W;
+}
+
+void TFontInstance::Layout(std::u32string_view Text, std::vector<TGlyph>& Out) {
+  std::lock_guard<std::mutex> L(FLock);
+  Out.clear();
+  Out.reserve(Text.size());
+  for (char32_t C : Text) Out.push_back(GlyphLocked(C));
 }
 
 TFontInstance* FontInstance(const LOGFONT& Log, double Scale) {
@@ -265,20 +277,28 @@ TFontInstance* FontInstance(const LOGFONT& Log, double Scale) {
   return C.Instances.emplace(Key, std::move(Inst)).first->second.get();
 }
 
-TFontInstance* FontOfDC(TDrawTarget& T) {
-  TFontObject* F = FindFont(T.State().Font);
+namespace {
+
+TFontInstance* CachedFontOf(TDCObject& D, double Scale) {
+  if (D.CachedInstance && D.CachedFont == D.State.Font && D.CachedScale == Scale) return D.CachedInstance;
+  TFontObject* F = FindFont(D.State.Font);
   if (!F) F = FindFont(GetStockObject(SYSTEM_FONT));
-  return FontInstance(F->Log, std::abs(T.ScaleY()));
+  D.CachedFont = D.State.Font;
+  D.CachedScale = Scale;
+  D.CachedInstance = FontInstance(F->Log, Scale);
+  return D.CachedInstance;
 }
+
+}  // namespace
+
+TFontInstance* FontOfDC(TDrawTarget& T) { return CachedFontOf(T.DC(), std::abs(T.ScaleY())); }
 
 TFontInstance* FontOfDC(HDC DC) {
   TDCObject* D = FindDC(DC);
   if (!D) return nullptr;
-  TFontObject* F = FindFont(D->State.Font);
-  if (!F) F = FindFont(GetStockObject(SYSTEM_FONT));
   const TDCState& S = D->State;
   double Scale = S.MapMode == MM_TEXT || !S.WindowExt.cy ? 1.0 : std::abs(double(S.ViewportExt.cy) / S.WindowExt.cy);
-  return FontInstance(F->Log, Scale);
+  return CachedFontOf(*D, Scale);
 }
 
 std::u32string DecodeUtf8(std::string_view S) {

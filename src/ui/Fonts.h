@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/Gdi.h"
 
@@ -33,6 +34,8 @@ public:
 
   const TGlyph& Glyph(char32_t C);
   int TextWidth(std::u32string_view Text);
+  /// The glyphs of a run, looked up together.
+  void Layout(std::u32string_view Text, std::vector<TGlyph>& Out);
   cairo_scaled_font_t* Scaled() const { return FScaled; }
   const TEXTMETRIC& Metrics() const { return FMetrics; }
   const LOGFONT& Log() const { return FLog; }
@@ -52,6 +55,7 @@ private:
   bool FAsciiDone[128] = {};
   std::unordered_map<char32_t, TGlyph> FOther;
   TGlyph Measure(char32_t C);
+  const TGlyph& GlyphLocked(char32_t C);
 };
 
 /// The shared instance for a logical font at a device scale (logical units to pixels).

@@ -122,6 +122,10 @@ struct TDCObject : TGdiObject {
   TPoint Origin;                                 // device (0,0) on the surface
   std::optional<TRegion> Visible;                // surface coordinates; none: the whole surface
   bool MonoDefault = true;                       // a memory DC with its default 1x1 bitmap
+  // The scaled font of the selected font at the last scale (font handles are never reused).
+  HFONT CachedFont = 0;
+  double CachedScale = 0;
+  TFontInstance* CachedInstance = nullptr;
 
   TPixelSurface* Surface() const;
   TBitmapObject* SelectedBitmap() const;

@@ -35,10 +35,12 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   double Angle = Selected ? Selected->Log.lfEscapement * M_PI / 1800 : 0;  // tenths of a degree
 
   // Advances in device pixels.
+  std::vector<TFontInstance::TGlyph> Run;
+  F->Layout(Text, Run);
   std::vector<double> Adv(Text.size());
   double Width = 0;
   for (size_t I = 0; I < Text.size(); ++I) {
-    Adv[I] = Dx ? Dx[I] * std::abs(T.ScaleX()) : F->Glyph(Text[I]).Advance;
+    Adv[I] = Dx ? Dx[I] * std::abs(T.ScaleX()) : Run[I].Advance;
     Width += Adv[I];
   }
 
@@ -87,7 +89,7 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   Glyphs.reserve(Text.size());
   double Pen = 0;
   for (size_t I = 0; I < Text.size(); ++I) {
-    Glyphs.push_back({F->Glyph(Text[I]).Index, Pen, 0});
+    Glyphs.push_back({Run[I].Index, Pen, 0});
     Pen += Adv[I];
   }
   double Th = F->LineThickness();

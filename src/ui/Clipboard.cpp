@@ -1,7 +1,7 @@
 // The clipboard: formats of bytes, the two text formats offered as each other, private formats.
 #include <map>
 
-#include "ui/Fonts.h"
+#include "base/Strings.h"
 #include "ui/UiClock.h"
 #include "ui/WindowSystem.h"
 
@@ -25,24 +25,17 @@ TClipboard& Clip() {
 
 bool OpenedHere(TClipboard& C) { return C.Open && C.OpenThread == UiThreadId(); }
 
-std::string Utf16Bytes(std::u32string_view S) {
+// UTF-16 text as little-endian bytes with the terminating zero, and back.
+std::string Utf16Bytes(std::string_view Utf8) {
+  WideString W = Utf8ToWide(Utf8);
   std::string Out;
-  auto Put = [&](char16_t U) { Out += char(U & 0xFF); Out += char(U >> 8); };
-  for (char32_t C : S) {
-    if (C >= 0x10000) {
-      C -= 0x10000;
-      Put(char16_t(0xD800 + (C >> 10)));
-      Put(char16_t(0xDC00 + (C & 0x3FF)));
-    } else {
-      Put(char16_t(C));
-    }
-  }
-  Put(0);
+  for (char16_t U : W) { Out += char(U & 0xFF); Out += char(U >> 8); }
+  Out.append(2, '\0');
   return Out;
 }
 
-std::u16string FromBytes16(const std::string& B) {
-  std::u16string S;
+WideString FromBytes16(const std::string& B) {
+  WideString S;
   for (size_t I = 0; I + 1 < B.size(); I += 2) {
     char16_t U = char16_t(Byte(B[I]) | (Byte(B[I + 1]) << 8));
     if (!U) break;
@@ -110,13 +103,13 @@ std::string GetClipboardData(UINT Format) {
   if (Format == CF_UNICODETEXT) {
     for (UINT F : {CF_TEXT, CF_OEMTEXT})
       if (auto T = C.Data.find(F); T != C.Data.end())
-        return Utf16Bytes(DecodeUtf8(std::string_view(T->second.c_str())));
+        return Utf16Bytes(std::string_view(T->second.c_str()));
   } else if (Format == CF_TEXT || Format == CF_OEMTEXT) {
     auto T = C.Data.find(CF_UNICODETEXT);
     if (T == C.Data.end()) T = C.Data.find(Format == CF_TEXT ? CF_OEMTEXT : CF_TEXT);
     if (T != C.Data.end()) {
       if (T->first != CF_UNICODETEXT) return T->second;
-      return EncodeUtf8(DecodeUtf16(FromBytes16(T->second))) + '\0';
+      return WideToUtf8(FromBytes16(T->second)) + '\0';
     }
   }
   return {};

@@ -226,12 +226,12 @@ int DrawTextCore(HDC DC, std::u32string_view Text, TRect* R, UINT Format) {
 
 int DrawText(HDC DC, const char* Str, int Count, TRect* R, UINT Format) {
   if (!Str) return 0;
-  return DrawTextCore(DC, DecodeUtf8(Count < 0 ? std::string_view(Str) : std::string_view(Str, size_t(Count))), R, Format);
+  return DrawTextCore(DC, CodePoints(Count < 0 ? std::string_view(Str) : std::string_view(Str, size_t(Count))), R, Format);
 }
 
 int DrawTextW(HDC DC, const WideChar* Str, int Count, TRect* R, UINT Format) {
   if (!Str) return 0;
-  return DrawTextCore(DC, DecodeUtf16(Count < 0 ? std::u16string_view(Str) : std::u16string_view(Str, size_t(Count))), R, Format);
+  return DrawTextCore(DC, CodePoints(Count < 0 ? std::u16string_view(Str) : std::u16string_view(Str, size_t(Count))), R, Format);
 }
 
 }  // namespace qw

@@ -12,6 +12,7 @@
 #include <memory>
 #include <tuple>
 
+#include "base/Utf8.h"
 #include "ui/GdiObjects.h"
 
 namespace qw {
@@ -301,33 +302,17 @@ TFontInstance* FontOfDC(HDC DC) {
   return CachedFontOf(*D, Scale);
 }
 
-std::u32string DecodeUtf8(std::string_view S) {
+std::u32string CodePoints(std::string_view S) {
   std::u32string Out;
   Out.reserve(S.size());
   for (size_t I = 0; I < S.size();) {
-    Byte B = Byte(S[I]);
-    char32_t C;
-    int N;
-    if (B < 0x80) { C = B; N = 1; }
-    else if ((B & 0xE0) == 0xC0) { C = B & 0x1F; N = 2; }
-    else if ((B & 0xF0) == 0xE0) { C = B & 0x0F; N = 3; }
-    else if ((B & 0xF8) == 0xF0) { C = B & 0x07; N = 4; }
-    else { Out.push_back(0xFFFD); ++I; continue; }
-    if (I + N > S.size()) { Out.push_back(0xFFFD); break; }
-    bool Ok = true;
-    for (int K = 1; K < N; ++K) {
-      Byte T = Byte(S[I + K]);
-      if ((T & 0xC0) != 0x80) { Ok = false; break; }
-      C = (C << 6) | (T & 0x3F);
-    }
-    if (!Ok) { Out.push_back(0xFFFD); ++I; continue; }
-    Out.push_back(C);
-    I += N;
+    char32_t C = DecodeUtf8(S, I);
+    Out.push_back(C == Utf8Invalid ? 0xFFFD : C);
   }
   return Out;
 }
 
-std::u32string DecodeUtf16(std::u16string_view S) {
+std::u32string CodePoints(std::u16string_view S) {
   std::u32string Out;
   Out.reserve(S.size());
   for (size_t I = 0; I < S.size(); ++I) {
@@ -335,20 +320,10 @@ std::u32string DecodeUtf16(std::u16string_view S) {
     if (C >= 0xD800 && C < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] < 0xE000) {
       C = 0x10000 + ((C - 0xD800) << 10) + (S[I + 1] - 0xDC00);
       ++I;
+    } else if (C >= 0xD800 && C < 0xE000) {
+      C = 0xFFFD;  // a lone surrogate
     }
     Out.push_back(C);
-  }
-  return Out;
-}
-
-std::string EncodeUtf8(std::u32string_view S) {
-  std::string Out;
-  Out.reserve(S.size());
-  for (char32_t C : S) {
-    if (C < 0x80) Out += char(C);
-    else if (C < 0x800) { Out += char(0xC0 | (C >> 6)); Out += char(0x80 | (C & 0x3F)); }
-    else if (C < 0x10000) { Out += char(0xE0 | (C >> 12)); Out += char(0x80 | ((C >> 6) & 0x3F)); Out += char(0x80 | (C & 0x3F)); }
-    else { Out += char(0xF0 | (C >> 18)); Out += char(0x80 | ((C >> 12) & 0x3F)); Out += char(0x80 | ((C >> 6) & 0x3F)); Out += char(0x80 | (C & 0x3F)); }
   }
   return Out;
 }

@@ -61,9 +61,8 @@ private:
 /// The shared instance for a logical font at a device scale (logical units to pixels).
 TFontInstance* FontInstance(const LOGFONT& Log, double Scale);
 
-// UTF conversions used by the text routines.
-std::u32string DecodeUtf8(std::string_view S);
-std::u32string DecodeUtf16(std::u16string_view S);
-std::string EncodeUtf8(std::u32string_view S);
+/// The code points of UTF-8 text (a malformed byte reads as U+FFFD) or of UTF-16 text.
+std::u32string CodePoints(std::string_view S);
+std::u32string CodePoints(std::u16string_view S);
 
 }  // namespace qw

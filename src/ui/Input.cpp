@@ -211,7 +211,7 @@ bool KeyForChar(char32_t C, int& Key, bool& Shift) {
 }  // namespace
 
 void InjectText(std::string_view Text) {
-  for (char32_t C : DecodeUtf8(Text)) {
+  for (char32_t C : CodePoints(Text)) {
     int Key;
     bool Shift;
     if (KeyForChar(C, Key, Shift)) {

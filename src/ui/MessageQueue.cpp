@@ -129,8 +129,6 @@ bool AtomName(UINT Atom, std::string& Name) {
 
 UINT RegisterWindowMessage(const char* Name) { return RegisterAtomName(Name); }
 
-DWORD CurrentThreadId() { return UiThreadId(); }
-
 // ---- Window methods
 
 namespace {

@@ -12,12 +12,12 @@ namespace {
 
 std::u32string Utf8Of(const char* Str, int Count) {
   if (!Str) return {};
-  return DecodeUtf8(Count < 0 ? std::string_view(Str) : std::string_view(Str, size_t(Count)));
+  return CodePoints(Count < 0 ? std::string_view(Str) : std::string_view(Str, size_t(Count)));
 }
 
 std::u32string Utf16Of(const WideChar* Str, int Count) {
   if (!Str) return {};
-  return DecodeUtf16(Count < 0 ? std::u16string_view(Str) : std::u16string_view(Str, size_t(Count)));
+  return CodePoints(Count < 0 ? std::u16string_view(Str) : std::u16string_view(Str, size_t(Count)));
 }
 
 }  // namespace

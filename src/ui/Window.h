@@ -345,8 +345,6 @@ DWORD GetMessagePos();
 DWORD MsgWaitForMultipleObjects(DWORD Count, THandleObject* const* Objects, BOOL WaitAll,
                                 DWORD Milliseconds, DWORD WakeMask);
 UINT RegisterWindowMessage(const char* Name);
-/// The calling thread's identifier, as PostThreadMessage and GetWindowThreadProcessId use it.
-DWORD CurrentThreadId();
 
 // ---- Hooks
 HHOOK SetWindowsHookEx(int IdHook, HOOKPROC Proc, HINSTANCE Module, DWORD ThreadId);

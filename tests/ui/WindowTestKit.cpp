@@ -74,12 +74,13 @@ void PumpMessages() {
 
 }  // namespace qw::test
 
+#include "base/Threads.h"
 #include "ui/Input.h"
 
 namespace qw::test {
 
 void WindowTest::TearDown() {
-  EnumThreadWindows(CurrentThreadId(), [](HWND H) { DestroyWindow(H); return BOOL(1); });
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND H) { DestroyWindow(H); return BOOL(1); });
   ReleaseCapture();
   SetFocus(0);
   ResetInput();

@@ -243,3 +243,77 @@ TEST(DeviceContext, EightBitDIBSectionKeepsIndices) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+TEST(DeviceContextFills, PatternsFramesAndInversions) {
+  TSurfaceDC S(16, 16, 0xFFFFFF);
+  // A monochrome pattern takes the text colour for black and the background colour for white.
+  const Byte Checker[2] = {0xAA, 0};  // 8x1, every other pixel set (white)
+  HBITMAP Bits = CreateBitmap(8, 1, 1, 1, Checker);
+  HBRUSH Pattern = CreatePatternBrush(Bits);
+  DeleteObject(Bits);  // the brush keeps its own copy
+  SetTextColor(S.DC(), 0x0000FF);
+  SetBkColor(S.DC(), 0x00FF00);
+  FillRect(S.DC(), {0, 0, 8, 2}, Pattern);
+  EXPECT_EQ(S.At(0, 0), 0x00FF00u) << "set bit: white: background colour";
+  EXPECT_EQ(S.At(1, 0), 0x0000FFu) << "clear bit: black: text colour";
+  EXPECT_EQ(S.At(1, 1), 0x0000FFu) << "the pattern repeats downwards";
+  DeleteObject(Pattern);
+
+  S.Clear(0xFFFFFF);
+  HBRUSH Black = CreateSolidBrush(0);
+  FrameRect(S.DC(), {2, 2, 10, 10}, Black);
+  EXPECT_EQ(S.Count(0), 28) << "a one-pixel ring";
+  EXPECT_EQ(S.At(5, 5), 0xFFFFFFu);
+  InvertRect(S.DC(), {0, 0, 4, 4});
+  EXPECT_EQ(S.At(0, 0), 0u);
+  EXPECT_EQ(S.At(2, 2), 0xFFFFFFu);
+  S.Clear(0xFFFFFF);
+  HRGN R = CreateRectRgn(4, 4, 12, 12);
+  FrameRgn(S.DC(), R, Black, 2, 1);
+  EXPECT_EQ(S.At(5, 8), 0u) << "two wide at the sides";
+  EXPECT_EQ(S.At(6, 8), 0xFFFFFFu);
+  EXPECT_EQ(S.At(8, 4), 0u);
+  EXPECT_EQ(S.At(8, 5), 0xFFFFFFu) << "one high at top and bottom";
+  DeleteObject(R);
+  DeleteObject(Black);
+
+  // The focus rectangle inverts every other pixel, so drawing it twice removes it.
+  S.Clear(0xFFFFFF);
+  DrawFocusRect(S.DC(), {1, 1, 9, 9});
+  EXPECT_EQ(S.Count(0), 14);
+  DrawFocusRect(S.DC(), {1, 1, 9, 9});
+  EXPECT_EQ(S.Count(0), 0);
+}
+
+TEST(DeviceContextFills, PolylinesPolygonsAndArcs) {
+  TSurfaceDC S(20, 20, 0xFFFFFF);
+  TPoint Zig[3] = {{0, 0}, {10, 0}, {10, 10}};
+  Polyline(S.DC(), Zig, 3);
+  EXPECT_EQ(S.At(10, 0), 0u) << "inner points are drawn";
+  EXPECT_EQ(S.At(10, 10), 0xFFFFFFu) << "the last one is not";
+  S.Clear(0xFFFFFF);
+  HBRUSH Red = CreateSolidBrush(0x0000FF);
+  SelectObject(S.DC(), Red);
+  SelectObject(S.DC(), GetStockObject(NULL_PEN));
+  TPoint Square[4] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+  Polygon(S.DC(), Square, 4);
+  EXPECT_EQ(S.InkBounds(0xFFFFFF), TRect(2, 2, 12, 12));
+  S.Clear(0xFFFFFF);
+  SelectObject(S.DC(), GetStockObject(BLACK_PEN));
+  Arc(S.DC(), 0, 0, 20, 20, 20, 10, 10, 0);  // the upper right quarter
+  TRect Ink = S.InkBounds(0xFFFFFF);
+  EXPECT_GE(Ink.Left, 9);
+  EXPECT_LE(Ink.Bottom, 11);
+  S.Clear(0xFFFFFF);
+  Chord(S.DC(), 0, 0, 20, 20, 20, 10, 0, 10);  // the upper half, closed by its chord
+  EXPECT_EQ(S.At(10, 5), 0x0000FFu);
+  EXPECT_EQ(S.At(10, 15), 0xFFFFFFu);
+  SelectObject(S.DC(), GetStockObject(WHITE_BRUSH));
+  DeleteObject(Red);
+}
+
+}  // namespace
+}  // namespace qw

@@ -80,20 +80,22 @@ def header(unit, layout):
         out.append(f"extern const TEnumDesc Enum_{d.name};")
     out += ["}  // namespace idl", ""]
 
-    for d in unit.items:
+    for n, d in enumerate(unit.items):
         if isinstance(d, EnumInfo):
             base = "Byte" if d.size == 1 else "Word"
             out.append(f"enum {d.name} : {base} {{")
             out += _wrap(", ".join(d.values), "  ")
             out += ["};", ""]
         elif isinstance(d, SetInfo):
-            out += [f"using {d.name} = Set<{d.element.cpp}>;", ""]
+            out += [f"using {d.name} = Set<{d.element.cpp}, {d.count}>;", ""]
         elif isinstance(d, AliasInfo):
             out += [f"using {d.name} = {d.target.cpp};", ""]
         elif isinstance(d, RecordInfo):
             out += _record(d)
         elif isinstance(d, ConstInfo):
             out.append(_const(d))
+            if n + 1 == len(unit.items) or not isinstance(unit.items[n + 1], ConstInfo):
+                out.append("")
         elif isinstance(d, InterfaceInfo):
             out += _interface(d)
     out += ["}  // namespace qw", ""]
@@ -445,8 +447,9 @@ def fakes_source(unit, layout):
             if op.reserved:
                 continue
             out += _fake_method(name, i, op)
+    errors = " Errors" if unit.interfaces() else ""
     out += ["namespace idl {", "",
-            f"void CheckSlots_{unit.name}(std::vector<std::string>& Errors) {{"]
+            f"void CheckSlots_{unit.name}(std::vector<std::string>&{errors}) {{"]
     for i in unit.interfaces():
         for op in i.ops:
             out.append(f'  CheckSlot(Errors, "{i.name}.{op.cpp_name}", &{i.name}::{op.cpp_name}, '
@@ -500,6 +503,10 @@ def _arg_text(p):
         return f"idl::TextOfGUID({v})"
     if k in ("Pointer", "Class"):
         return f"idl::TextOfPointer({v})"
+    if k == "Set":
+        elem = t.decl.element
+        names = f"&idl::Enum_{elem.decl.name}" if elem.kind == "Enum" and elem.decl else "nullptr"
+        return f"idl::TextOfSet({names}, {v}.ToBytes())"
     return f'"<{t.name}>"'
 
 

@@ -5,51 +5,30 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "base/Files.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "rtl/HostCall.h"
 #include "rtl/HostExports.h"
 #include "rtl/RT_ClientServerInterface.h"
 
 namespace qw {
 namespace {
 
+using hostcall::TZ;
+
 struct TClientApiSlots {
-#define QW_SLOT(Name, Result, Params) Result(*Name) Params = nullptr;
-  QW_CLIENT_API_EXPORTS(QW_SLOT)
-#undef QW_SLOT
+  QW_CLIENT_API_EXPORTS(QW_HOST_SLOT)
 };
 
 TClientApiSlots Slots;
 std::atomic<bool> Bound{false};
 
-constexpr const char* ProcedureNames[] = {
-#define QW_NAME(Name, Result, Params) #Name,
-    QW_CLIENT_API_EXPORTS(QW_NAME)
-#undef QW_NAME
-};
-
-/// Calls a procedure that answers a text through a buffer of Size bytes passed last; "" when
-/// the procedure is missing. The text ends inside the buffer whatever the host wrote.
-template <class R, class... Ps, class... As>
-AnsiString CallForText(R (*Proc)(Ps...), Integer Size, As&&... Args) {
-  if (!Proc) return {};
-  auto Buffer = std::make_unique<char[]>(std::size_t(Size));
-  Proc(std::forward<As>(Args)..., Buffer.get(), Size);
-  Buffer[std::size_t(Size) - 1] = 0;
-  return AnsiString(Buffer.get());
-}
-
-/// A zero-terminated copy of a text argument.
-struct TZ {
-  explicit TZ(std::string_view S) : Text(S) {}
-  operator const char*() const { return Text.c_str(); }
-  AnsiString Text;
-};
+constexpr const char* ProcedureNames[] = {QW_CLIENT_API_EXPORTS(QW_HOST_NAME)};
 
 /// The module's counted references to the synchronisation objects handed to the host and not
 /// done yet.
@@ -72,10 +51,7 @@ void* GetHostProcAddress(const char* Name) {
 }
 
 void BindClientApiProcedures(THostLookup Lookup) {
-#define QW_BIND(Name, Result, Params) \
-  Slots.Name = reinterpret_cast<Result(*) Params>(Lookup ? Lookup(#Name) : nullptr);
-  QW_CLIENT_API_EXPORTS(QW_BIND)
-#undef QW_BIND
+  QW_CLIENT_API_EXPORTS(QW_HOST_BIND)
   Bound = true;
 }
 
@@ -88,9 +64,7 @@ std::span<const char* const> ClientApiProcedureNames() { return ProcedureNames; 
 
 Integer ClientApiBoundCount() {
   Integer N = 0;
-#define QW_COUNT(Name, Result, Params) N += Slots.Name != nullptr;
-  QW_CLIENT_API_EXPORTS(QW_COUNT)
-#undef QW_COUNT
+  QW_CLIENT_API_EXPORTS(QW_HOST_COUNT)
   return N;
 }
 
@@ -148,8 +122,7 @@ HWND GetClientMainWindowHandle() {
 }
 
 void RunReportEditorWithFile(const AnsiString& FileName, const AnsiString&) {
-  std::error_code Ec;
-  if (!std::filesystem::is_regular_file(FileName, Ec)) return;
+  if (!FileExists(FileName)) return;
   ComPtr<IClient> C = Client();
   if (!C) return;
   WideString Path = Utf8ToWide(FileName);
@@ -210,7 +183,7 @@ void ClientAPI_GetClientInterface(ComPtr<IClient>& AClient) {
   }
 #define QW_DEFINE_FILE_NAME_HELPER(Name, Procedure)                                         \
   AnsiString Name(std::string_view Path) {                                                  \
-    return CallForText(Slots.Procedure, cHostTextBufferSize, TZ(Path));                     \
+    return hostcall::Text(Slots.Procedure, cHostTextBufferSize, TZ(Path));                     \
   }
 QW_CLIENT_BOOL_PREFERENCES(QW_DEFINE_BOOL_PREFERENCE)
 QW_CLIENT_INT_PREFERENCES(QW_DEFINE_INT_PREFERENCE)
@@ -227,7 +200,7 @@ Integer ClientAPI_GetPrefNoRestoreKindCount() {
 }
 
 AnsiString ClientAPI_GetPrefNoRestoreKind(Integer Index) {
-  return CallForText(Slots.ClientAPI_GetPrefNoRestoreKind, cHostTextBufferSize, Index);
+  return hostcall::Text(Slots.ClientAPI_GetPrefNoRestoreKind, cHostTextBufferSize, Index);
 }
 
 void ClientAPI_SetPrefNoRestoreKindClear() {
@@ -310,7 +283,7 @@ Integer PendingSynchronizeCount() {
 }
 
 AnsiString ForceFileNameExtension(std::string_view Name, std::string_view Ext) {
-  return CallForText(Slots.ClientAPI_ForceFileNameExtension, cHostTextBufferSize, TZ(Name), TZ(Ext));
+  return hostcall::Text(Slots.ClientAPI_ForceFileNameExtension, cHostTextBufferSize, TZ(Name), TZ(Ext));
 }
 
 Boolean ExistSpecific(std::string_view FileName) {

@@ -48,8 +48,13 @@ def header(unit, layout):
     out = [f"// {GENERATED.format(layout.source_name(unit))}", "#pragma once", ""]
     std = ["<span>"] if _uses_open_arrays(unit) else []
     includes = ["base/Com.h", "rtl/Idl.h"]
-    if unit.of(SetInfo):
-        includes.append("base/Set.h")
+    used = _used_types(unit)
+    for kind, name, header in (("Set", None, "base/Set.h"), ("Currency", None, "base/Currency.h"),
+                               ("Variant", None, "base/Variant.h"),
+                               ("Interface", "IDispatch", "base/Dispatch.h")):
+        if any(t.kind == kind and (name is None or t.name == name) for t in used) or \
+                (kind == "Set" and unit.of(SetInfo)):
+            includes.append(header)
     includes += [layout.include(u, ".idl.h") for u in unit.uses]
     includes += unit.includes
     for s in std:
@@ -100,6 +105,26 @@ def header(unit, layout):
             out += _interface(d)
     out += ["}  // namespace qw", ""]
     return "\n".join(out)
+
+
+def _used_types(unit):
+    """Every type that the unit's declarations name, with the interfaces' parents."""
+    used = []
+    for d in unit.items:
+        if isinstance(d, SetInfo):
+            used.append(d.element)
+        elif isinstance(d, AliasInfo):
+            used.append(d.target)
+        elif isinstance(d, RecordInfo):
+            used += [f.type for f in d.all_fields()]
+        elif isinstance(d, ConstInfo):
+            used.append(d.type)
+        elif isinstance(d, InterfaceInfo):
+            used.append(unit.program.builtins.get(d.parent.name.lower()))
+            for op in d.ops:
+                used += [p.type for p in op.params] + [op.result]
+            used += [p.type for p in d.props]
+    return [t for t in used if t is not None]
 
 
 def _uses_open_arrays(unit):

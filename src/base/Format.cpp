@@ -1,28 +1,207 @@
 #include "base/Format.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <optional>
+
+#include "base/Exceptions.h"
+#include "base/FormatSettings.h"
+#include "base/Strings.h"
+#include "base/TextInternal.h"
+#include "base/Utf8.h"
 
 namespace qw {
 
-// Placeholder: %s and %d only, until the full formatter lands.
-AnsiString Format(std::string_view Fmt, TVarRecs Args) {
-  AnsiString Out;
-  auto It = Args.begin();
-  for (size_t I = 0; I < Fmt.size(); ++I) {
-    if (Fmt[I] != '%' || I + 1 >= Fmt.size()) { Out += Fmt[I]; continue; }
-    char C = Fmt[++I];
-    if (C == '%') { Out += '%'; continue; }
-    if (It == Args.end()) break;
-    const TVarRec& A = *It++;
-    switch (A.VType) {
-      case TVarRec::vtInteger: Out += std::to_string(A.VInteger); break;
-      case TVarRec::vtInt64: Out += std::to_string(A.VInt64); break;
-      case TVarRec::vtAnsiString: Out += *A.VAnsiString; break;
-      case TVarRec::vtPChar: Out += A.VPChar ? A.VPChar : ""; break;
-      default: break;
+AnsiString (*VarRecVariantToStr)(const Variant& V) = nullptr;
+
+namespace {
+
+class TFormatter {
+public:
+  TFormatter(std::string_view Fmt, TVarRecs Args, const TFormatSettings& FS)
+      : FFmt(Fmt), FArgs(Args.begin()), FArgCount(Args.size()), FSettings(FS) {}
+
+  AnsiString Run() {
+    AnsiString Out;
+    Out.reserve(FFmt.size() + 16);
+    while (FPos < FFmt.size()) {
+      std::size_t Percent = FFmt.find('%', FPos);
+      if (Percent == std::string_view::npos) Percent = FFmt.size();
+      Out.append(FFmt.substr(FPos, Percent - FPos));
+      FPos = Percent;
+      if (FPos < FFmt.size()) Conversion(Out);
+    }
+    return Out;
+  }
+
+private:
+  [[noreturn]] void Invalid() const {
+    throw EConvertError("Format '" + AnsiString(FFmt) + "' invalid or incompatible with argument");
+  }
+
+  char Peek() const { return FPos < FFmt.size() ? FFmt[FPos] : '\0'; }
+
+  const TVarRec& NextArg() {
+    if (FArgIndex >= FArgCount) Invalid();
+    return FArgs[FArgIndex++];
+  }
+
+  // A number written out or "*" taken from the arguments; nothing when neither is there.
+  std::optional<int> ReadNumber() {
+    if (Peek() == '*') {
+      ++FPos;
+      const TVarRec& A = NextArg();
+      if (A.VType != TVarRec::vtInteger) Invalid();
+      return A.VInteger;
+    }
+    if (Peek() < '0' || Peek() > '9') return std::nullopt;
+    int N = 0;
+    while (Peek() >= '0' && Peek() <= '9') {
+      if (N > 100000000) Invalid();
+      N = N * 10 + (FFmt[FPos++] - '0');
+    }
+    return N;
+  }
+
+  void Conversion(AnsiString& Out) {
+    ++FPos;  // '%'
+    if (Peek() == '%') {
+      Out += '%';
+      ++FPos;
+      return;
+    }
+    std::optional<int> N = ReadNumber();
+    if (Peek() == ':') {
+      ++FPos;
+      if (!N || *N < 0) Invalid();
+      FArgIndex = std::size_t(*N);
+      N.reset();
+    }
+    bool Left = false;
+    if (!N && Peek() == '-') {
+      Left = true;
+      ++FPos;
+    }
+    if (!N) N = ReadNumber();
+    int Width = std::max(N.value_or(0), -MaxInt);
+    if (Width < 0) {  // a negative width from the arguments justifies left
+      Left = true;
+      Width = -Width;
+    }
+    int Prec = -1;
+    if (Peek() == '.') {
+      ++FPos;
+      Prec = std::max(ReadNumber().value_or(0), -1);  // a negative one is the default
+    }
+    char Type = Peek();
+    if (Type == '\0') Invalid();
+    ++FPos;
+    AnsiString Text = Convert(Type >= 'A' && Type <= 'Z' ? char(Type + 32) : Type, Prec);
+    std::size_t Chars = Utf8Length(Text);
+    if (Chars < std::size_t(Width)) {
+      std::size_t Pad = std::size_t(Width) - Chars;
+      if (Left)
+        Text.append(Pad, ' ');
+      else
+        Text.insert(0, Pad, ' ');
+    }
+    Out += Text;
+  }
+
+  AnsiString Convert(char Type, int Prec) {
+    const TVarRec& A = NextArg();
+    switch (Type) {
+      case 'd': {
+        Int64 V = IntegerArg(A);
+        AnsiString Digits = std::to_string(V < 0 ? UInt64(0) - UInt64(V) : UInt64(V));
+        return (V < 0 ? "-" : "") + ZeroPad(std::move(Digits), Prec);
+      }
+      case 'u': {
+        UInt64 V =
+            A.VType == TVarRec::vtInteger ? UInt64(Cardinal(A.VInteger)) : UInt64(IntegerArg(A));
+        return ZeroPad(std::to_string(V), Prec);
+      }
+      case 'x': {
+        AnsiString Hex =
+            A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
+        return ZeroPad(std::move(Hex), Prec);
+      }
+      // Fixed layouts ask for every digit the value kind holds (the layout caps it at 18 for
+      // floating point, 19 for currency).
+      case 'e': return FloatArg(A, ffExponent, Prec < 0 ? 15 : Prec, 3);
+      case 'f': return FloatArg(A, ffFixed, 19, Prec < 0 ? 2 : Prec);
+      case 'g': return FloatArg(A, ffGeneral, Prec < 0 ? 15 : Prec, 0);
+      case 'n': return FloatArg(A, ffNumber, 19, Prec < 0 ? 2 : Prec);
+      case 'm': return FloatArg(A, ffCurrency, 19, Prec < 0 ? FSettings.CurrencyDecimals : Prec);
+      case 's': {
+        AnsiString S = StringArg(A);
+        if (Prec >= 0) S.resize(Utf8Prefix(S, std::size_t(Prec)));
+        return S;
+      }
+      case 'p': return IntToHex(Int64(std::uintptr_t(PointerArg(A))), int(sizeof(void*) * 2));
+      default: Invalid();
     }
   }
-  return Out;
+
+  static AnsiString ZeroPad(AnsiString Digits, int Prec) {
+    if (Prec > int(Digits.size())) Digits.insert(0, std::size_t(Prec) - Digits.size(), '0');
+    return Digits;
+  }
+
+  Int64 IntegerArg(const TVarRec& A) const {
+    if (A.VType == TVarRec::vtInteger) return A.VInteger;
+    if (A.VType == TVarRec::vtInt64) return A.VInt64;
+    Invalid();
+  }
+
+  AnsiString FloatArg(const TVarRec& A, TFloatFormat F, int Precision, int Digits) const {
+    if (A.VType != TVarRec::vtExtended && A.VType != TVarRec::vtCurrency) Invalid();
+    return FloatArgToText(A, F, Precision, Digits, FSettings);
+  }
+
+  AnsiString StringArg(const TVarRec& A) const {
+    switch (A.VType) {
+      case TVarRec::vtChar: return AnsiString(1, A.VChar);
+      case TVarRec::vtPChar: return A.VPChar ? AnsiString(A.VPChar) : AnsiString();
+      case TVarRec::vtAnsiString: return *A.VAnsiString;
+      case TVarRec::vtWideChar: return WideToUtf8(std::u16string_view(&A.VWideChar, 1));
+      case TVarRec::vtPWideChar: return A.VPWideChar ? WideToUtf8(A.VPWideChar) : AnsiString();
+      case TVarRec::vtWideString: return WideToUtf8(*A.VWideString);
+      case TVarRec::vtVariant:
+        if (VarRecVariantToStr) return VarRecVariantToStr(*A.VVariant);
+        break;
+      default: break;
+    }
+    Invalid();
+  }
+
+  const void* PointerArg(const TVarRec& A) const {
+    switch (A.VType) {
+      case TVarRec::vtPointer: return A.VPointer;
+      case TVarRec::vtPChar: return A.VPChar;
+      case TVarRec::vtPWideChar: return A.VPWideChar;
+      case TVarRec::vtObject: return A.VObject;
+      case TVarRec::vtClass: return A.VClass;
+      case TVarRec::vtInterface: return A.VInterface;
+      default: Invalid();
+    }
+  }
+
+  std::string_view FFmt;
+  const TVarRec* FArgs;
+  std::size_t FArgCount;
+  const TFormatSettings& FSettings;
+  std::size_t FPos = 0;
+  std::size_t FArgIndex = 0;
+};
+
+}  // namespace
+
+AnsiString Format(std::string_view Fmt, TVarRecs Args) {
+  return TFormatter(Fmt, Args, DefaultFormatSettings()).Run();
+}
+
+AnsiString Format(std::string_view Fmt, TVarRecs Args, const TFormatSettings& Settings) {
+  return TFormatter(Fmt, Args, Settings).Run();
 }
 
 }  // namespace qw

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "rtl/RT_PCBProcs.h"
+
+namespace qw {
+namespace {
+
+using L = TV7_Layer;
+
+TEST(LayerHash, HierarchicalLookupFollowsTheClassTree) {
+  TLayerHash H(true);
+  H.SetValue(L::SignalLayers(), 5);
+  H.SetValue(L::TopLayer(), 9);
+  EXPECT_EQ(H.GetValue(L::TopLayer()), 9);
+  EXPECT_EQ(H.GetValue(L::BottomLayer()), 5);
+  EXPECT_EQ(H.GetValue(L::MidLayer(3)), 5);
+  EXPECT_EQ(H.GetValue(L::SignalLayer(4000)), 5);
+  try {
+    H.GetValue(L::MechanicalLayer(1));
+    FAIL();
+  } catch (const EListError& E) {
+    EXPECT_EQ(E.Message, "Could not find value for Layer=Mechanical Layer 1");
+  }
+  // An explicit 0 hides the class's value instead of removing the entry.
+  H.SetValue(L::BottomLayer(), 0);
+  EXPECT_EQ(H.GetValue(L::BottomLayer()), 0);
+  H.SetValue(L::AllLayers(), 2);
+  EXPECT_EQ(H.GetValue(L::MechanicalLayer(1)), 2);
+  EXPECT_EQ(H.GetValue(L::NoLayer()), 2);
+}
+
+TEST(LayerHash, FlatLookupUsesTheTableError) {
+  TLayerHash H;
+  H.SetValue(L::SignalLayers(), 5);
+  EXPECT_THROW(H.GetValue(L::TopLayer()), EListError);
+  H.SetValue(L::TopLayer(), 0);  // the module's tables keep explicit zeroes
+  EXPECT_TRUE(H.Exists(L::TopLayer()));
+}
+
+TEST(LayerHash, SerializedText) {
+  TLayerHash H;
+  EXPECT_EQ(SerializeLayerHash(&H), "SerializeLayerHash.Version=2,ClassName=TLayerHash");
+  H.SetValue(L::TopLayer(), 1);
+  H.SetValue(L::MechanicalLayer(1), 7);
+  H.SetValue(L::MechanicalLayer(300), -4);
+  H.SetValue(L::AllLayers(), 3);
+  AnsiString Text = SerializeLayerHash(&H);
+  EXPECT_EQ(Text,
+            "SerializeLayerHash.Version=2,ClassName=TLayerHash,16777217=1,16908289=7,"
+            "25165829=3,16908588=-4");
+  TLayerToLayer Copy;
+  DeserializeLayerHash(&Copy, Text);
+  EXPECT_EQ(Copy.Count(), 4);
+  EXPECT_EQ(Copy.GetValue(L::MechanicalLayer(300)), -4);
+  EXPECT_EQ(Copy.GetValue(L::AllLayers()), 3);
+  EXPECT_EQ(SerializeLayerHash(&H, '~', '_'),
+            "SerializeLayerHash.Version~2_ClassName~TLayerHash_16777217~1_16908289~7_25165829~3_16908588~-4");
+
+  DeserializeLayerHash(&Copy, "SerializeLayerHash.Version=2,ClassName=TLayerHash");
+  EXPECT_EQ(Copy.Count(), 0);
+}
+
+TEST(LayerHash, ReadingByLayerName) {
+  struct Case {
+    const char* Text;
+    int Count;
+  };
+  const Case Cases[] = {
+      {"Text=1,\"Top Layer=4\",Bogus=5,\"Mid Layer 2=x\"", 1},
+      {"Text=1,Top Layer=4,Bogus=5,Mid Layer 2=x", 0},  // unquoted blanks split the items
+      {"Text=,16777217=4", 1},                            // an empty Text keeps the integer names
+  };
+  for (const Case& C : Cases) {
+    TLayerHash H;
+    DeserializeLayerHash(&H, C.Text);
+    EXPECT_EQ(H.Count(), C.Count) << C.Text;
+    if (C.Count) {
+      EXPECT_EQ(H.GetValue(L::TopLayer()), 4);
+    }
+  }
+}
+
+TEST(LayerHash, BadEntryLeavesTheTableAsItWas) {
+  TLayerHash H;
+  H.SetValue(L::BottomLayer(), 8);
+  for (const char* Text : {"16777217=1,5=2", "16777217=1,16777216=2"}) {
+    EXPECT_THROW(DeserializeLayerHash(&H, Text), ELayerException) << Text;
+    EXPECT_EQ(H.Count(), 1);
+    EXPECT_EQ(H.GetValue(L::BottomLayer()), 8);
+  }
+}
+
+class TCounted : public TObject {
+public:
+  explicit TCounted(int& Live) : FLive(Live) { ++FLive; }
+  ~TCounted() override { --FLive; }
+
+private:
+  int& FLive;
+};
+
+TEST(LayerHash, FreeValuesFreesObjectsOnly) {
+  int Live = 0;
+  TLayerHash H;
+  H.SetObject(L::TopLayer(), new TCounted(Live));
+  H.SetObject(L::BottomLayer(), new TCounted(Live));
+  H.SetValue(L::MidLayer(1), 12345);             // a number, not an object
+  ASSERT_EQ(Live, 2);
+  TCounted* Replaced = new TCounted(Live);
+  H.SetObject(L::MidLayer(4), Replaced);
+  H.SetValue(L::MidLayer(4), 77);  // the object is no longer the value: it is the caller's again
+  EXPECT_TRUE(H.FreeValues());
+  EXPECT_EQ(Live, 1);
+  EXPECT_EQ(H.GetValue(L::TopLayer()), 0);
+  EXPECT_EQ(H.GetValue(L::MidLayer(1)), 12345);
+  EXPECT_EQ(H.GetValue(L::MidLayer(4)), 77);
+  EXPECT_TRUE(H.FreeValues());  // nothing left to free
+  delete Replaced;
+}
+
+TEST(LayerHash, TableRoutines) {
+  const L A = L::TopLayer(), B = L::BottomLayer(), C = L::MidLayer(1);
+  EXPECT_TRUE(LayerPairsEqual(A, B, A, B));
+  EXPECT_TRUE(LayerPairsEqual(A, B, B, A));
+  EXPECT_FALSE(LayerPairsEqual(A, B, A, C));
+  EXPECT_FALSE(LayerPairsEqual(A, A, A, B));
+
+  TLayerHash H;
+  for (auto [Layer, V] : {std::pair{A, 4}, {B, 0}, {C, -3}, {L::MidLayer(2), 9}}) H.SetValue(Layer, V);
+  NativeInt Max = 0, Min = 1000;
+  H.ForEach(&MaxNonZeroInteger, Max);
+  H.ForEach(&MinNonZeroInteger, Min);
+  EXPECT_EQ(Max, 9);
+  EXPECT_EQ(Min, -3);
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,5 +1,6 @@
 #include "base/ClassRegistry.h"
 
+#include <mutex>
 #include <shared_mutex>
 
 #include "base/Exceptions.h"

@@ -8,9 +8,9 @@
 #include <map>
 #include <mutex>
 
-#include "base/CaseFold.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
+#include "base/Strings.h"
 
 namespace qw {
 
@@ -49,7 +49,7 @@ thread_local AnsiString LastError;
 const TSymbolTable* FindInProcess(TRegistry& R, std::string_view Name, AnsiString* Registered) {
   const AnsiString File = ExtractFileName(Name);
   for (auto& [N, Table] : R.InProcess)
-    if (SameName(ExtractFileName(N), File)) {
+    if (AnsiSameText(ExtractFileName(N), File)) {
       if (Registered) *Registered = N;
       return &Table;
     }
@@ -162,7 +162,7 @@ void RegisterInProcessModule(std::string_view Name, TSymbolTable Symbols) {
   TRegistry& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   for (auto& [N, Table] : R.InProcess)
-    if (SameName(N, Name)) {
+    if (AnsiSameText(N, Name)) {
       Table = std::move(Symbols);
       return;
     }
@@ -173,7 +173,7 @@ void UnregisterInProcessModule(std::string_view Name) {
   TRegistry& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   for (auto It = R.InProcess.begin(); It != R.InProcess.end(); ++It)
-    if (SameName(It->first, Name)) {
+    if (AnsiSameText(It->first, Name)) {
       R.Records.remove_if([&](const TModuleRecord& M) { return M.InProcess == &It->second; });
       R.InProcess.erase(It);
       return;

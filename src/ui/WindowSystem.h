@@ -116,7 +116,7 @@ std::vector<HWND>& TopLevels();
 std::vector<HWND> ThreadTopLevels(Cardinal ThreadId);
 
 /// Calls the window procedure with the thread's call hooks around it.
-LRESULT CallProcWithHooks(HWND Wnd, UINT Msg, WPARAM W, LPARAM L);
+LRESULT CallProcWithHooks(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, bool FromOtherThread = false);
 /// Runs the hooks of a kind for the calling thread; answers the first hook's result.
 LRESULT CallHooks(int IdHook, int Code, WPARAM W, LPARAM L);
 bool HasHooks(int IdHook);

@@ -68,6 +68,21 @@ TEST_F(Messages, SendMessageAcrossThreadsRunsInTheTargetThread) {
   EXPECT_EQ(SendMessage(Theirs, WM_USER + 1, 1, 0), 0) << "gone with its thread";
 }
 
+TEST_F(Messages, SenderIsReleasedWhenTheTargetThreadEnds) {
+  EchoClass();
+  std::promise<HWND> Ready;
+  std::thread Worker([&] {
+    HWND W = CreateWindowEx(0, "Echo", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    Ready.set_value(W);
+    while (!GetQueueStatus(QS_SENDMESSAGE)) std::this_thread::yield();
+    // Ends without ever answering.
+  });
+  HWND W = Ready.get_future().get();
+  EXPECT_EQ(SendMessage(W, WM_USER + 1, 5, 0), 0);
+  Worker.join();
+  EXPECT_FALSE(IsWindow(W));
+}
+
 TEST_F(Messages, PostedQueueFiltersAndQuit) {
   HWND A = Top("A", {0, 0, 10, 10}, WS_POPUP);
   HWND B = Top("B", {0, 0, 10, 10}, WS_POPUP);

@@ -272,13 +272,20 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* PS) {
     SendMessage(Wnd, WM_NCPAINT, 1, 0);
     if (!(W = FindWnd(Wnd))) return 0;
   }
-  TRegion Area = W->Invalid;
-  TRect Client(0, 0, W->Client.Width(), W->Client.Height());
-  bool Erase = W->EraseNeeded;
-  W->Invalid = TRegion();
-  W->EraseNeeded = false;
-  W->InternalPaint = false;
-  W->InPaint = true;
+  TRegion Area;
+  bool Erase;
+  TRect Client;
+  {
+    // Other threads may invalidate meanwhile.
+    std::lock_guard<std::recursive_mutex> G(WindowLock());
+    Area = W->Invalid;
+    Client = {0, 0, W->Client.Width(), W->Client.Height()};
+    Erase = W->EraseNeeded;
+    W->Invalid = TRegion();
+    W->EraseNeeded = false;
+    W->InternalPaint = false;
+    W->InPaint = true;
+  }
   *PS = PAINTSTRUCT();
   PS->hdc = MakeWindowDC(*W, true, Area);
   PS->rcPaint = Area.Bounds().Intersect(Client);

@@ -67,13 +67,27 @@ void LinkAt(TWnd& W, HWND After) {
   }
 }
 
-// The client rectangle (in the parent's coordinates) for a window rectangle, by WM_NCCALCSIZE.
-void RecalcClient(TWnd& W) {
-  TRect R = W.Rect;
-  SendMessage(W.Handle, WM_NCCALCSIZE, 0, LPARAM(&R));
+// The client rectangle for the window rectangle, by WM_NCCALCSIZE: with a bare rectangle while
+// the window is made, with the old and new positions when it changes.
+void RecalcClient(TWnd& W, const TRect* OldRect = nullptr, WINDOWPOS* Pos = nullptr) {
+  HWND H = W.Handle;
+  TRect R = W.Rect, OldClient = W.Client;
+  if (OldRect) {
+    NCCALCSIZE_PARAMS P;
+    P.rgrc[0] = W.Rect;
+    P.rgrc[1] = *OldRect;
+    P.rgrc[2] = OldClient.Translated(OldRect->Left, OldRect->Top);
+    P.lppos = Pos;
+    SendMessage(H, WM_NCCALCSIZE, 1, LPARAM(&P));
+    R = P.rgrc[0];
+  } else {
+    SendMessage(H, WM_NCCALCSIZE, 0, LPARAM(&R));
+  }
+  TWnd* Now = FindWnd(H);
+  if (!Now) return;
   if (R.Right < R.Left) R.Right = R.Left;
   if (R.Bottom < R.Top) R.Bottom = R.Top;
-  W.Client = R.Translated(-W.Rect.Left, -W.Rect.Top);
+  Now->Client = R.Translated(-Now->Rect.Left, -Now->Rect.Top);
 }
 
 }  // namespace
@@ -755,7 +769,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
     if (Pos.flags & SWP_HIDEWINDOW) W->Style &= ~WS_VISIBLE;
     if (!W->Parent && Sized) EnsureSurface(*W);
   }
-  if (Sized || (Pos.flags & SWP_FRAMECHANGED)) RecalcClient(*W);
+  if (Sized || (Pos.flags & SWP_FRAMECHANGED)) RecalcClient(*W, &OldRect, &Pos);
   if (!(W = FindWnd(Wnd))) return 0;
   // What was under the window before must be drawn again, and so must the window.
   if (W->Parent && OldVisible && (Moved || Sized || (Pos.flags & SWP_HIDEWINDOW))) {

@@ -93,6 +93,11 @@ void WakeQueueOf(Cardinal ThreadId) {
 bool PostToQueue(TThreadQueue& Q, const MSG& M) {
   {
     std::lock_guard<std::mutex> G(Q.Lock);
+    // A move that nobody took yet gives way to the newer one, as on the platform.
+    bool Move = M.message == WM_MOUSEMOVE || M.message == WM_NCMOUSEMOVE;
+    if (Move && !Q.Posted.empty() && Q.Posted.back().message == M.message &&
+        Q.Posted.back().hwnd == M.hwnd && Q.Posted.back().wParam == M.wParam)
+      Q.Posted.pop_back();
     Q.Posted.push_back(M);
     ++Q.WakeCount;
   }

@@ -226,6 +226,21 @@ void InjectText(std::string_view Text) {
   }
 }
 
+namespace {
+
+TPoint OnScreen(HWND Wnd, TPoint Client) {
+  ClientToScreen(Wnd, &Client);
+  return Client;
+}
+
+}  // namespace
+
+void InjectMouseMove(HWND Wnd, TPoint Client) { InjectMouseMove(OnScreen(Wnd, Client)); }
+void InjectMouseDown(TMouseButton B, HWND Wnd, TPoint Client) { InjectMouseDown(B, OnScreen(Wnd, Client)); }
+void InjectMouseUp(TMouseButton B, HWND Wnd, TPoint Client) { InjectMouseUp(B, OnScreen(Wnd, Client)); }
+void InjectClick(TMouseButton B, HWND Wnd, TPoint Client) { InjectClick(B, OnScreen(Wnd, Client)); }
+void InjectWheel(int Delta, HWND Wnd, TPoint Client) { InjectWheel(Delta, OnScreen(Wnd, Client)); }
+
 void ResetInput() {
   {
     std::lock_guard<std::mutex> G(gInputLock);

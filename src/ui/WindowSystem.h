@@ -2,6 +2,7 @@
 // src/ui/.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>

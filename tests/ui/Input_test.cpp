@@ -60,7 +60,7 @@ protected:
 
 TEST_F(Input, ClicksArriveInClientCoordinatesWithKeyFlags) {
   TManualClockScope Clock;
-  InjectClick(TMouseButton::Left, {115, 125});  // (5, 5) in Target
+  InjectClick(TMouseButton::Left, Target, {5, 5});
   test::PumpMessages();
   ASSERT_EQ(gMouse.size(), 3u);
   EXPECT_EQ(gMouse[0].Msg, WM_MOUSEMOVE);

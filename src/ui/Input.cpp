@@ -74,7 +74,7 @@ HWND KeyTarget(bool& NoFocus) {
   return Found;
 }
 
-void MouseEvent(UINT Msg, TPoint Screen, TMouseButton Button) {
+void MouseEvent(UINT Msg, TPoint Screen) {
   SetCursorPos(Screen.X, Screen.Y);
   HWND Capture = AnyCapture();
   HWND Target = Capture ? Capture : WindowFromPoint(Screen);
@@ -105,7 +105,6 @@ void MouseEvent(UINT Msg, TPoint Screen, TMouseButton Button) {
     gLast = {Msg, Target, Now, Screen, Double};
     if (Double) Msg += 2;  // WM_xBUTTONDBLCLK
   }
-  (void)Button;
   if (Hit == HTCLIENT) {
     TPoint C = Screen - ScreenClientOrigin(*W);
     Post(Target, Msg, KeyFlags(), PointToLParam(C), Screen);
@@ -116,16 +115,16 @@ void MouseEvent(UINT Msg, TPoint Screen, TMouseButton Button) {
 
 }  // namespace
 
-void InjectMouseMove(TPoint Screen) { MouseEvent(WM_MOUSEMOVE, Screen, TMouseButton::Left); }
+void InjectMouseMove(TPoint Screen) { MouseEvent(WM_MOUSEMOVE, Screen); }
 
 void InjectMouseDown(TMouseButton Button, TPoint Screen) {
   SetAsyncKeyState(ButtonKey(Button), true);
-  MouseEvent(DownMsg(Button), Screen, Button);
+  MouseEvent(DownMsg(Button), Screen);
 }
 
 void InjectMouseUp(TMouseButton Button, TPoint Screen) {
   SetAsyncKeyState(ButtonKey(Button), false);
-  MouseEvent(DownMsg(Button) + 1, Screen, Button);
+  MouseEvent(DownMsg(Button) + 1, Screen);
 }
 
 void InjectClick(TMouseButton Button, TPoint Screen) {

@@ -134,7 +134,7 @@ void InvalidateTree(HWND Wnd, const TRegion* Area, bool Erase, bool Children, bo
     TRegion Add = Area ? Area->Intersected(Client) : TRegion(Client);
     W->Invalid = W->Invalid.United(Add);
     if (!Add.IsEmpty()) W->EraseNeeded |= Erase;
-    TRect In = FrameInsets(W->Style, W->ExStyle, !W->Parent);
+    TRect In = FrameInsets(W->Style, W->ExStyle);
     if (Frame && (In.Left || In.Top || In.Right || In.Bottom)) W->FrameNeeded = true;
     Thread = W->ThreadId;
     if (Children)
@@ -376,7 +376,7 @@ void DrawNonClient(HWND Wnd, HDC DC) {
   TWnd* W = FindWnd(Wnd);
   if (!W || !DC) return;
   TRect R(0, 0, W->Rect.Width(), W->Rect.Height());
-  TRect In = FrameInsets(W->Style, W->ExStyle, !W->Parent);
+  TRect In = FrameInsets(W->Style, W->ExStyle);
   if (!In.Left && !In.Top && !In.Right && !In.Bottom) return;
   TDCSaver Saver(DC);
   ExcludeClipRect(DC, W->Client.Left, W->Client.Top, W->Client.Right, W->Client.Bottom);

@@ -128,7 +128,7 @@ TPoint ScreenClientOrigin(const TWnd& W);
 HWND TopLevelOf(HWND Wnd);
 bool IsVisibleTree(HWND Wnd);
 /// The non-client insets a style gives (left, top, right, bottom as a rectangle of widths).
-TRect FrameInsets(DWORD Style, DWORD ExStyle, bool TopLevel);
+TRect FrameInsets(DWORD Style, DWORD ExStyle);
 
 // Painting (Painting.cpp).
 void InvalidateTree(HWND Wnd, const TRegion* ClientArea, bool Erase, bool Children, bool Frame);

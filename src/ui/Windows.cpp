@@ -111,7 +111,7 @@ std::vector<HWND> ThreadTopLevels(Cardinal ThreadId) {
   return Out;
 }
 
-TRect FrameInsets(DWORD Style, DWORD ExStyle, bool TopLevel) {
+TRect FrameInsets(DWORD Style, DWORD ExStyle) {
   TRect I;
   int F = 0;
   if (Style & WS_THICKFRAME) F = GetSystemMetrics(SM_CXFRAME);
@@ -124,13 +124,12 @@ TRect FrameInsets(DWORD Style, DWORD ExStyle, bool TopLevel) {
     I.Top += GetSystemMetrics(ExStyle & WS_EX_TOOLWINDOW ? SM_CYSMCAPTION : SM_CYCAPTION);
   if (Style & WS_VSCROLL) I.Right += GetSystemMetrics(SM_CXVSCROLL);
   if (Style & WS_HSCROLL) I.Bottom += GetSystemMetrics(SM_CYHSCROLL);
-  (void)TopLevel;
   return I;
 }
 
 BOOL AdjustWindowRectEx(TRect* R, DWORD Style, BOOL Menu, DWORD ExStyle) {
   if (!R) return 0;
-  TRect I = FrameInsets(Style, ExStyle, !(Style & WS_CHILD));
+  TRect I = FrameInsets(Style, ExStyle);
   R->Left -= I.Left;
   R->Top -= I.Top + (Menu ? GetSystemMetrics(SM_CYMENU) : 0);
   R->Right += I.Right;
@@ -441,12 +440,9 @@ HWND SetParent(HWND Child, HWND NewParent) {
     Unlink(*W);
     bool WasTop = !W->Parent;
     W->Parent = NewParent;
-    if (NewParent) {
-      // The window keeps its place in its old parent's coordinates, as the platform does.
-      (void)Screen;
-    } else {
-      W->Rect = Screen;
-    }
+    // Under a new parent the position keeps its numbers, as on the platform; a window that
+    // becomes top-level stays where it was on the screen.
+    if (!NewParent) W->Rect = Screen;
     LinkAt(*W, HWND_TOP);
     if (!NewParent) EnsureSurface(*W);
     else if (WasTop) W->Surface.reset();
@@ -749,7 +745,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
     SendMessage(Wnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&Pos));
     if (!(W = FindWnd(Wnd))) return 0;
   }
-  TRect OldRect = W->Rect, OldClient = W->Client;
+  TRect OldRect = W->Rect;
   TRect NewRect = Bounds(Pos.x, Pos.y, std::max(0, Pos.cx), std::max(0, Pos.cy));
   bool Moved = NewRect.TopLeft() != OldRect.TopLeft(), Sized = NewRect.Size() != OldRect.Size();
   if (Moved) Pos.flags &= ~SWP_NOMOVE; else Pos.flags |= SWP_NOMOVE;
@@ -781,7 +777,6 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
   if ((Pos.flags & SWP_SHOWWINDOW) && !W->Parent && !(Pos.flags & SWP_NOACTIVATE) && !(W->ExStyle & WS_EX_NOACTIVATE))
     SetActiveWindow(Wnd);
   SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&Pos));
-  (void)OldClient;
   if ((Pos.flags & SWP_HIDEWINDOW) && FindWnd(Wnd)) {
     if (GetActiveWindow() == Wnd) {
       // Hand activation to the owner, else to the next visible window of this thread.
@@ -921,7 +916,7 @@ LRESULT HitTest(TWnd& W, TPoint Screen) {
   if (!R.Contains(Screen)) return HTNOWHERE;
   TPoint P = Screen - R.TopLeft();
   if (W.Client.Contains(P)) return HTCLIENT;
-  TRect I = FrameInsets(W.Style, W.ExStyle, !W.Parent);
+  TRect I = FrameInsets(W.Style, W.ExStyle);
   int F = I.Left;
   if (W.Style & WS_VSCROLL && P.X >= W.Client.Right && P.X < W.Client.Right + GetSystemMetrics(SM_CXVSCROLL) &&
       P.Y >= W.Client.Top && P.Y < W.Client.Bottom)
@@ -972,7 +967,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
     case WM_NCCALCSIZE: {
       TRect* R = reinterpret_cast<TRect*>(LP);
       if (!R) return 0;
-      TRect I = FrameInsets(W->Style, W->ExStyle, !W->Parent);
+      TRect I = FrameInsets(W->Style, W->ExStyle);
       if (WP) R = &reinterpret_cast<NCCALCSIZE_PARAMS*>(LP)->rgrc[0];
       R->Left += I.Left;
       R->Top += I.Top;

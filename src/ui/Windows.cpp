@@ -1,5 +1,5 @@
 // Window classes and windows: creation and destruction, attributes, the tree, geometry, z-order
-// and DefWindowProc.
+// and hit testing.
 #include <unistd.h>
 
 #include <algorithm>

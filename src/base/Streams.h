@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "base/FileHandles.h"
 #include "base/Object.h"
 
 namespace qw {
@@ -10,17 +11,6 @@ namespace qw {
 class TComponent;
 
 enum TSeekOrigin : Byte { soBeginning, soCurrent, soEnd };
-
-// Open modes of TFileStream: one access mode, or-ed with one share mode (or fmCreate alone).
-inline constexpr Word fmCreate = 0xFFFF;
-inline constexpr Word fmOpenRead = 0x0000;
-inline constexpr Word fmOpenWrite = 0x0001;
-inline constexpr Word fmOpenReadWrite = 0x0002;
-inline constexpr Word fmShareCompat = 0x0000;
-inline constexpr Word fmShareExclusive = 0x0010;
-inline constexpr Word fmShareDenyWrite = 0x0020;
-inline constexpr Word fmShareDenyRead = 0x0030;
-inline constexpr Word fmShareDenyNone = 0x0040;
 
 class TStream : public TObject {
   QW_CLASS(TStream, TObject)
@@ -74,16 +64,13 @@ protected:
   Integer FHandle;
 };
 
-/// Opens or creates the file of a TFileStream; the descriptor, or -1 with errno set. The open
-/// and share modes are flags here; the file layer may replace this with real share checks.
-Integer FileStreamOpen(const AnsiString& FileName, Word Mode, Cardinal Rights);
-
-/// A stream over a file it opens and closes.
+/// A stream over a file it opens (through FileOpenShared, with the open and share modes of
+/// base/FileHandles.h) and closes.
 class TFileStream : public THandleStream {
   QW_CLASS(TFileStream, THandleStream)
 public:
   /// Raises EFCreateError or EFOpenError when the file cannot be created or opened.
-  TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights = 0666);
+  TFileStream(const AnsiString& FileName, Word Mode);
   ~TFileStream() override;
   const AnsiString& FileName() const { return FFileName; }
 

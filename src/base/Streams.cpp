@@ -124,17 +124,19 @@ void THandleStream::SetSize(Int64 NewSize) {
   if (::ftruncate(FHandle, off_t(NewSize)) != 0) RaiseLastOSError();
 }
 
-TFileStream::TFileStream(const AnsiString& FileName, Word Mode)
-    : THandleStream(FileOpenShared(FileName, Mode)), FFileName(FileName) {
+Integer FileStreamOpen(const AnsiString& FileName, Word Mode, Cardinal Rights) {
+  return Mode == fmCreate ? FileCreate(FileName, Rights) : FileOpen(FileName, Mode);
+}
+
+TFileStream::TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights)
+    : THandleStream(FileStreamOpen(FileName, Mode, Rights)), FFileName(FileName) {
   if (FHandle >= 0) return;
   AnsiString Reason = SysErrorMessage(errno);
   if (Mode == fmCreate) throw EFCreateError("Cannot create file \"%s\". %s", {FileName, Reason});
   throw EFOpenError("Cannot open file \"%s\". %s", {FileName, Reason});
 }
 
-TFileStream::~TFileStream() {
-  if (FHandle >= 0) FileClose(FHandle);
-}
+TFileStream::~TFileStream() { FileClose(FHandle); }  // also gives up the share mode
 
 // ---------------------------------------------------------------------------------------
 // Memory streams

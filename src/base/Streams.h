@@ -12,6 +12,9 @@ class TComponent;
 
 enum TSeekOrigin : Byte { soBeginning, soCurrent, soEnd };
 
+// Open modes of TFileStream (fmOpen*, fmShare*, fmCreate) come from base/FileHandles.h: one
+// access mode, or-ed with one share mode (or fmCreate alone).
+
 class TStream : public TObject {
   QW_CLASS(TStream, TObject)
 public:
@@ -64,13 +67,16 @@ protected:
   Integer FHandle;
 };
 
-/// A stream over a file it opens (through FileOpenShared, with the open and share modes of
-/// base/FileHandles.h) and closes.
+/// Opens or creates the file of a TFileStream with its share mode enforced (FileOpen and
+/// FileCreate); the descriptor, or -1 with errno set (EBUSY for a sharing conflict).
+Integer FileStreamOpen(const AnsiString& FileName, Word Mode, Cardinal Rights);
+
+/// A stream over a file it opens and closes.
 class TFileStream : public THandleStream {
   QW_CLASS(TFileStream, THandleStream)
 public:
   /// Raises EFCreateError or EFOpenError when the file cannot be created or opened.
-  TFileStream(const AnsiString& FileName, Word Mode);
+  TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights = 0666);
   ~TFileStream() override;
   const AnsiString& FileName() const { return FFileName; }
 

@@ -1,6 +1,7 @@
 #include "base/TextFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/Strings.h"
 #include "base/Utf8.h"
 
 namespace qw {
@@ -66,7 +67,7 @@ AnsiString JoinLines(const std::vector<AnsiString>& Lines, bool ByteOrderMark) {
   AnsiString Out(ByteOrderMark ? Bom : std::string_view());
   for (const AnsiString& L : Lines) {
     Out += L;
-    Out += '\n';
+    Out += sLineBreak;
   }
   return Out;
 }

@@ -197,7 +197,9 @@ std::string TOptionsManager::FileOf(const WideString& ServerName) const {
   for (char& C : Name)
     if (C == '/' || C == '\\' || C == ':' || (C == '.' && &C == &Name.front())) C = '_';
   if (Name.empty()) Name = "_";
-  return FFolder + Name + ".ini";
+  std::string File = FFolder;
+  File.append(Name).append(".ini");
+  return File;
 }
 
 HRESULT TOptionsManager::GetOptionsReader(const WideString& ServerName, const WideString&,

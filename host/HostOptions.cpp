@@ -196,7 +196,7 @@ std::string TOptionsManager::FileOf(const WideString& ServerName) const {
   std::string Name = WideToUtf8(ServerName);
   for (char& C : Name)
     if (C == '/' || C == '\\' || C == ':' || (C == '.' && &C == &Name.front())) C = '_';
-  if (Name.empty()) Name = "_";
+  if (Name.empty()) Name.push_back('_');
   std::string File = FFolder;
   File.append(Name).append(".ini");
   return File;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Host.h"
+#include "base/FileHandles.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
@@ -224,11 +225,10 @@ std::FILE* StreamOf(Cardinal Handle) {
   auto It = Streams().Open.find(Handle);
   return It == Streams().Open.end() ? nullptr : It->second.get();
 }
-constexpr Integer fmCreate = 0xFF00;
 }  // namespace
 
 QW_HOST_EXPORT Cardinal VFSAPI_VFS_StreamCreate(const AnsiChar* AVFSFileName, Integer AMode) {
-  const char* Mode = (AMode & 0xFF00) == fmCreate ? "w+b" : (AMode & 3) == 0 ? "rb" : "r+b";
+  const char* Mode = (AMode & fmCreate) == fmCreate ? "w+b" : (AMode & 3) == fmOpenRead ? "rb" : "r+b";
   std::FILE* F = std::fopen(AVFSFileName, Mode);
   if (!F) return 0;
   Cardinal Handle = Streams().Next++;

@@ -366,12 +366,12 @@ bool ListsIntersect(TList* A, TList* B) {
 bool ForEachInListBackwards(TList* List,
                             const std::function<void(void* Item, Integer Index, bool& Continue)>& Callback) {
   if (!List) return true;
-  bool Continue = true;
-  for (Integer I = List->Count() - 1; I >= 0 && Continue;) {
-    Callback(List->Get(I), I, Continue);
-    I = std::min(I, List->Count()) - 1;
-  }
-  return Continue;
+  return WalkBackwards<void*>([&] { return List->Count(); }, [&](Integer I) { return List->Get(I); },
+                              [&](void* Item, Integer Index) {
+                                bool Continue = true;
+                                Callback(Item, Index, Continue);
+                                return Continue;
+                              });
 }
 
 void QuickSortIndices(Integer L, Integer R, const std::function<Integer(Integer I, Integer J)>& Compare,

@@ -185,6 +185,31 @@ private:
 
 // --- Routines on lists ---------------------------------------------------------------------------
 
+/// Calls Visit(Item, Index) for the items of a list from the last to the first, where a visit
+/// may add and remove items: an item removed before its turn is skipped, no item is visited
+/// twice and items added during the walk are not visited. Visit answers false to stop; the
+/// walk answers false when it was stopped.
+template <class TItem, class TCountFn, class TItemFn, class TVisitFn>
+bool WalkBackwards(TCountFn&& CountOf, TItemFn&& ItemAt, TVisitFn&& Visit) {
+  std::vector<TItem> Snapshot;
+  Integer N = CountOf();
+  Snapshot.reserve(static_cast<size_t>(N));
+  for (Integer I = 0; I < N; ++I) Snapshot.push_back(ItemAt(I));
+  for (Integer K = N - 1; K >= 0; --K) {
+    TItem Item = Snapshot[static_cast<size_t>(K)];
+    Integer Count = CountOf(), Index = -1;
+    if (K < Count && ItemAt(K) == Item) {
+      Index = K;  // nothing moved below it: the common case
+    } else {
+      for (Integer I = Count - 1; I >= 0 && Index < 0; --I)
+        if (ItemAt(I) == Item) Index = I;
+      if (Index < 0) continue;  // removed before its turn
+    }
+    if (!Visit(Item, Index)) return false;
+  }
+  return true;
+}
+
 /// Frees the items of List, taking each from the front until the list is empty.
 void FreeListObjects(TList* List);
 /// Frees the items of a list and the list; nothing for nullptr, EInvalidCast for a non-list.

@@ -293,6 +293,17 @@ TEST(ListRoutines, BackwardWalkToleratesRemovals) {
   EXPECT_TRUE(Result);
   EXPECT_EQ(Seen, (std::vector<Integer>{5, 4, 3, 1, 0}));
   EXPECT_EQ(L.Count(), 0);
+
+  // Removing an item that has not had its turn: it is skipped, and nothing is visited twice.
+  for (int& I : Items) L.Add(&I);
+  std::vector<void*> Visited;
+  ForEachInListBackwards(&L, [&](void* Item, Integer Index, bool&) {
+    EXPECT_EQ(L.Get(Index), Item);
+    Visited.push_back(Item);
+    if (Visited.size() == 1) L.Delete(0);
+  });
+  EXPECT_EQ(Visited, (std::vector<void*>{&Items[5], &Items[4], &Items[3], &Items[2], &Items[1]}));
+  L.Clear();
   L.Add(&Items[0]);
   EXPECT_FALSE(ForEachInListBackwards(&L, [](void*, Integer, bool& Continue) { Continue = false; }));
   EXPECT_TRUE(ForEachInListBackwards(nullptr, [](void*, Integer, bool&) {}));

@@ -20,9 +20,7 @@ TNotifierListItem* TNotifierList::Items(Integer Index) const {
 
 TNotifierListItem* TNotifierList::AddNotifierMethod(const TParserNotifyEvent& Method, TComponent* Component) {
   RemoveNotifierMethod(Method);
-  // Made first and then inserted: the collection checks the class of what it takes.
-  auto* Item = new TNotifierListItem(nullptr);
-  Item->SetCollection(&FItems);
+  auto* Item = AddItem<TNotifierListItem>(FItems);
   Item->Method = Method;
   Item->Component = Component;
   if (Component && FOwner && Component != FOwner) FOwner->FreeNotification(Component);

@@ -147,9 +147,7 @@ TObjectParamListItem* GetParamListItem(TObjectParamList* List, Integer Index) { 
 
 TObjectParamListItem* RegisterObjectParams(const void* Data, const TParamNames& Names, bool IsClass,
                                            const TParamValues& Values) {
-  // Made first and then inserted: the collection checks the class of what it takes.
-  auto* Item = new TObjectParamListItem(nullptr);
-  Item->SetCollection(GetObjectParamList());
+  auto* Item = AddItem<TObjectParamListItem>(*GetObjectParamList());
   Item->Data = Data;
   Item->IsClass = IsClass;
   for (size_t I = 0; I < Values.size() && I < Names.size(); ++I) SetParam(Item, Names[I], Values[I]);

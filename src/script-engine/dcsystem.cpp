@@ -6,6 +6,8 @@
 
 #include "base/Events.h"
 #include "base/Exceptions.h"
+#include "base/StringList.h"
+#include "base/TypInfo.h"
 
 namespace qw {
 
@@ -403,6 +405,126 @@ void* LookupParallel(std::span<void* const> Keys, std::span<void* const> Values,
   for (size_t I = 0; I < N; ++I)
     if (Keys[I] == Key) return Values[I];
   return nullptr;
+}
+
+// --- Routines on interface lists -------------------------------------------------------------------
+
+void ReleaseInterfaces(TInterfaceArray& List) {
+  while (!List.empty()) {
+    ComPtr<IInterface> First = std::move(List.front());
+    List.erase(List.begin());
+  }
+}
+
+void FreeInterfaceListAndNil(TInterfaceArray*& List) {
+  if (!List) return;
+  ReleaseInterfaces(*List);
+  delete List;
+  List = nullptr;
+}
+
+namespace {
+
+void SortInterfaces(TInterfaceArray& List, Integer L, Integer R, Integer (*Compare)(IInterface*, IInterface*)) {
+  while (L < R) {
+    Integer I = L, J = R;
+    ComPtr<IInterface> Pivot = List[static_cast<size_t>((L + R) >> 1)];
+    do {
+      while (Compare(List[static_cast<size_t>(I)].Get(), Pivot.Get()) < 0) ++I;
+      while (Compare(List[static_cast<size_t>(J)].Get(), Pivot.Get()) > 0) --J;
+      if (I <= J) {
+        std::swap(List[static_cast<size_t>(I)], List[static_cast<size_t>(J)]);
+        ++I;
+        --J;
+      }
+    } while (I <= J);
+    if (L < J) SortInterfaces(List, L, J, Compare);
+    L = I;
+  }
+}
+
+}  // namespace
+
+void SortInterfaceList(TInterfaceArray& List, Integer (*Compare)(IInterface* A, IInterface* B)) {
+  if (!List.empty()) SortInterfaces(List, 0, static_cast<Integer>(List.size()) - 1, Compare);
+}
+
+// --- Routines on string lists ---------------------------------------------------------------------
+
+TStringList* CreateSortedStringList() {
+  auto* List = new TStringList;
+  List->SetSorted(true);
+  return List;
+}
+
+void FreeStringsObjects(TStrings* Strings) {
+  for (Integer I = Strings->Count() - 1; I >= 0; --I) {
+    TObject* Obj = Strings->Objects(I);
+    Strings->SetObjects(I, nullptr);
+    Free(Obj);
+  }
+}
+
+void FreeStringListObjects(TStringList* List) {
+  if (!List) return;
+  try {
+    for (Integer I = 0; I < List->Count(); ++I) {
+      TObject* Obj = List->Objects(I);
+      List->SetObjects(I, nullptr);
+      Free(Obj);
+    }
+  } catch (...) {
+    List->Clear();
+    throw;
+  }
+  List->Clear();
+}
+
+void DeleteString(TStrings* Strings, std::string_view S) {
+  Integer Index = Strings->IndexOf(S);
+  if (Index >= 0) Strings->Delete(Index);
+}
+
+void IncNameCount(TStringList* List, std::string_view Name) {
+  Integer Index = List->IndexOf(Name);
+  if (Index < 0) {
+    List->AddObject(AnsiString(Name), reinterpret_cast<TObject*>(NativeInt(1)));
+    return;
+  }
+  List->SetObjects(Index, reinterpret_cast<TObject*>(NameCountAt(List, Index) + 1));
+}
+
+NativeInt NameCountAt(TStringList* List, Integer Index) { return reinterpret_cast<NativeInt>(List->Objects(Index)); }
+
+void ForEachString(TStrings* Strings, const std::function<void(const AnsiString& S)>& Callback) {
+  for (Integer I = 0; I < Strings->Count(); ++I) Callback(Strings->Strings(I));
+}
+
+void SetStringsFromArray(TStrings* Strings, std::span<const AnsiString> Items) {
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (size_t I = 0; I < Items.size(); ++I) Strings->AddObject(Items[I], reinterpret_cast<TObject*>(NativeInt(I)));
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void JoinStrings(TStringList* List, char Separator, AnsiString& Result) {
+  Result.clear();
+  for (Integer I = 0; I < List->Count(); ++I) {
+    if (I) Result += Separator;
+    Result += List->Strings(I);
+  }
+}
+
+void EnumNamesToStrings(const TTypeInfo* TypeInfo, TStrings* Strings) {
+  if (!TypeInfo || !Strings || TypeInfo->Kind != tkEnumeration) return;
+  const auto* Enum = static_cast<const TEnumTypeInfo*>(TypeInfo);
+  Strings->Clear();
+  for (Int64 V = Enum->MinValue; V <= Enum->MaxValue; ++V) Strings->Add(GetEnumName(TypeInfo, V));
 }
 
 }  // namespace qw

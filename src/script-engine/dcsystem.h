@@ -16,6 +16,9 @@
 namespace qw {
 
 struct TMethod;
+struct TTypeInfo;
+class TStrings;
+class TStringList;
 
 /// A TList whose destructor drops its item array without visiting the items.
 class TFastList : public TList {
@@ -258,5 +261,42 @@ void QuickSortIndices(Integer L, Integer R, const std::function<Integer(Integer 
 TList* CreateList();
 /// The element of Values at the position where Keys holds Key; nullptr when Key is absent.
 void* LookupParallel(std::span<void* const> Keys, std::span<void* const> Values, const void* Key);
+
+// --- Routines on interface lists -------------------------------------------------------------------
+
+using TInterfaceArray = std::vector<ComPtr<IInterface>>;
+/// Releases the interfaces, taking each from the front until the list is empty.
+void ReleaseInterfaces(TInterfaceArray& List);
+void FreeInterfaceListAndNil(TInterfaceArray*& List);
+template <class T> void ClearInterface(ComPtr<T>& Intf) { Intf = nullptr; }
+/// Quicksort of the interfaces by Compare (< 0, 0, > 0).
+void SortInterfaceList(TInterfaceArray& List, Integer (*Compare)(IInterface* A, IInterface* B));
+
+// --- Routines on string lists ---------------------------------------------------------------------
+
+TStringList* CreateSortedStringList();
+/// Frees the object of every line, last line first; the lines stay.
+void FreeStringsObjects(TStrings* Strings);
+template <class T> void FreeStringsObjectsAndNil(T*& Strings) {
+  if (!Strings) return;
+  FreeStringsObjects(Strings);
+  FreeAndNil(Strings);
+}
+/// Frees the object of every line, first line first, then clears the list (also when a
+/// destructor fails).
+void FreeStringListObjects(TStringList* List);
+/// Deletes the line S when the list holds it.
+void DeleteString(TStrings* Strings, std::string_view S);
+/// Counts Name: adds it with 1 as its object, or increments the number held as its object.
+void IncNameCount(TStringList* List, std::string_view Name);
+/// The number IncNameCount keeps for the line at Index.
+NativeInt NameCountAt(TStringList* List, Integer Index);
+void ForEachString(TStrings* Strings, const std::function<void(const AnsiString& S)>& Callback);
+/// Replaces the lines by Items, each with its index as the line's object.
+void SetStringsFromArray(TStrings* Strings, std::span<const AnsiString> Items);
+void JoinStrings(TStringList* List, char Separator, AnsiString& Result);
+/// Replaces the lines by the names of an enumeration's values, lowest first; nothing unless
+/// both are given and the type is an enumeration.
+void EnumNamesToStrings(const TTypeInfo* TypeInfo, TStrings* Strings);
 
 }  // namespace qw

@@ -6,6 +6,8 @@
 
 #include "base/Events.h"
 #include "base/Exceptions.h"
+#include "base/StringList.h"
+#include "base/TypInfo.h"
 
 namespace qw {
 namespace {
@@ -360,6 +362,80 @@ TEST(ListRoutines, FreeingListsAndTheirObjects) {
   Blocks->Add(std::malloc(8));
   FreeMemBlocksAndNil(Blocks);
   EXPECT_EQ(Blocks, nullptr);
+}
+
+QW_ENUM(TTestColour, tcRed, tcGreen, tcBlue)
+
+TEST(StringListRoutines, CountsArraysAndJoins) {
+  std::unique_ptr<TStringList> L(CreateSortedStringList());
+  for (const char* Name : {"Run", "Stop", "run", "Run"}) IncNameCount(L.get(), Name);
+  ASSERT_EQ(L->Count(), 2);
+  EXPECT_EQ(NameCountAt(L.get(), L->IndexOf("RUN")), 3);
+  EXPECT_EQ(NameCountAt(L.get(), L->IndexOf("Stop")), 1);
+
+  TStringList Lines;
+  Lines.Add("old");
+  const AnsiString Items[] = {"b", "a", "c"};
+  SetStringsFromArray(&Lines, Items);
+  ASSERT_EQ(Lines.Count(), 3);
+  EXPECT_EQ(reinterpret_cast<NativeInt>(Lines.Objects(2)), 2);
+  DeleteString(&Lines, "a");
+  DeleteString(&Lines, "missing");
+  AnsiString Joined;
+  JoinStrings(&Lines, ';', Joined);
+  EXPECT_EQ(Joined, "b;c");
+  std::vector<std::string> Seen;
+  ForEachString(&Lines, [&](const AnsiString& S) { Seen.push_back(S); });
+  EXPECT_EQ(Seen, (std::vector<std::string>{"b", "c"}));
+
+  EnumNamesToStrings(TypeInfo<TTestColour>(), &Lines);
+  EXPECT_EQ(Lines.Text(), "tcRed\ntcGreen\ntcBlue\n");
+  EnumNamesToStrings(TypeInfo<Integer>(), &Lines);  // not an enumeration: nothing
+  EXPECT_EQ(Lines.Count(), 3);
+}
+
+TEST(StringListRoutines, FreeingTheObjectsOfLines) {
+  auto* L = new TStringList;
+  L->AddObject("a", new TObject);
+  L->AddObject("b", nullptr);
+  L->AddObject("c", new TObject);
+  FreeStringsObjects(L);
+  EXPECT_EQ(L->Count(), 3);
+  EXPECT_EQ(L->Objects(0), nullptr);
+  FreeStringsObjectsAndNil(L);
+  EXPECT_EQ(L, nullptr);
+  TStringList M;
+  M.AddObject("x", new TObject);
+  FreeStringListObjects(&M);
+  EXPECT_EQ(M.Count(), 0);
+}
+
+class TNumbered : public TInterfacedObject {
+public:
+  explicit TNumbered(int N, int* Alive) : Number(N), FAlive(Alive) { ++*FAlive; }
+  ~TNumbered() override { --*FAlive; }
+  int Number;
+
+private:
+  int* FAlive;
+};
+
+TEST(InterfaceListRoutines, SortAndRelease) {
+  int Alive = 0;
+  auto* List = new TInterfaceArray;
+  for (int N : {5, 1, 4, 1, 3}) List->push_back(ComPtr<IInterface>(new TNumbered(N, &Alive)));
+  SortInterfaceList(*List, [](IInterface* A, IInterface* B) {
+    return Integer(static_cast<TNumbered*>(A)->Number - static_cast<TNumbered*>(B)->Number);
+  });
+  std::vector<int> Order;
+  for (auto& I : *List) Order.push_back(static_cast<TNumbered*>(I.Get())->Number);
+  EXPECT_EQ(Order, (std::vector<int>{1, 1, 3, 4, 5}));
+  ComPtr<IInterface> Kept = (*List)[0];
+  FreeInterfaceListAndNil(List);
+  EXPECT_EQ(List, nullptr);
+  EXPECT_EQ(Alive, 1);
+  ClearInterface(Kept);
+  EXPECT_EQ(Alive, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 namespace qw {
 
 QW_CLASS_IMPL(TIdentListItem, "dcidentlist")
+QW_CLASS_IMPL(TOwningStringList, "dcidentlist")
 QW_CLASS_IMPL(TIdentList, "dcidentlist")
 QW_CLASS_IMPL(TIDLabelItem, "dcidentlist")
 QW_CLASS_IMPL(TIDLabelList, "dcidentlist")
@@ -36,14 +37,27 @@ std::vector<AnsiString> SplitLines(const AnsiString& Text) {
 
 }  // namespace
 
-// --- TIdentList ------------------------------------------------------------------------------
+// --- TOwningStringList -----------------------------------------------------------------------
 
-TIdentList::TIdentList() {
+TOwningStringList::TOwningStringList() {
   SetSorted(true);
   SetDuplicates(dupIgnore);
 }
 
-TIdentList::~TIdentList() { Clear(); }
+TOwningStringList::~TOwningStringList() { Clear(); }
+
+void TOwningStringList::Clear() {
+  for (Integer I = 0; I < Count(); ++I) delete GetObject(I);
+  TStringList::Clear();
+}
+
+void TOwningStringList::Delete(Integer Index) {
+  TObject* Obj = GetObject(Index);
+  TStringList::Delete(Index);
+  delete Obj;
+}
+
+// --- TIdentList ------------------------------------------------------------------------------
 
 int TIdentList::CompareStrings(std::string_view S1, std::string_view S2) { return CompareText(S1, S2); }
 
@@ -72,17 +86,6 @@ TIdentListItem* TIdentList::AddIdentifier(std::string_view Name, Integer Value) 
   Item->Value = Value;
   AddObject(Item->Name, Item.get());
   return Item.release();
-}
-
-void TIdentList::Clear() {
-  for (Integer I = 0; I < Count(); ++I) delete Items(I);
-  TStringList::Clear();
-}
-
-void TIdentList::Delete(Integer Index) {
-  TIdentListItem* Item = Items(Index);
-  TStringList::Delete(Index);
-  delete Item;
 }
 
 void TIdentList::SaveToWriter(TWriter& Writer) {
@@ -157,13 +160,7 @@ Integer TConstList::AddConst(const Variant& Value) {
 
 // --- TDeclConstList ------------------------------------------------------------------------------
 
-TDeclConstList::TDeclConstList() {
-  SetSorted(true);
-  SetDuplicates(dupIgnore);
-  Add("pi", Variant(3.1415926535897932385));
-}
-
-TDeclConstList::~TDeclConstList() { Clear(); }
+TDeclConstList::TDeclConstList() { Add("pi", Variant(3.1415926535897932385)); }
 
 void TDeclConstList::Add(std::string_view Name, const Variant& Value) {
   if (Exists(Name)) return;
@@ -201,17 +198,6 @@ void TDeclConstList::StripScope(AnsiString& Scope) {
   size_t Dot = Scope.rfind('.', End ? End - 1 : 0);
   if (End == 0 || Dot == AnsiString::npos) Scope.clear();
   else Scope.resize(Dot + 1);
-}
-
-void TDeclConstList::Clear() {
-  for (Integer I = 0; I < Count(); ++I) delete GetObject(I);
-  TStringList::Clear();
-}
-
-void TDeclConstList::Delete(Integer Index) {
-  TObject* Holder = GetObject(Index);
-  TStringList::Delete(Index);
-  delete Holder;
 }
 
 }  // namespace qw

@@ -56,13 +56,20 @@ public:
   Byte ParameterMode(Integer Index) const { return Parameters.at(static_cast<size_t>(Index)).Mode; }
 };
 
-/// Identifiers by name (ASCII letters compared without case), each with its item, owned.
-class TIdentList : public TStringList {
-  QW_CLASS(TIdentList, TStringList)
+/// A sorted string list, duplicates ignored, that owns the objects of its lines.
+class TOwningStringList : public TStringList {
+  QW_CLASS(TOwningStringList, TStringList)
 public:
-  TIdentList();
-  ~TIdentList() override;
+  TOwningStringList();
+  ~TOwningStringList() override;
+  void Clear() override;
+  void Delete(Integer Index) override;
+};
 
+/// Identifiers by name (ASCII letters compared without case), each with its item, owned.
+class TIdentList : public TOwningStringList {
+  QW_CLASS(TIdentList, TOwningStringList)
+public:
   /// Binary search when sorted, else a linear one.
   bool Find(std::string_view S, Integer& Index) override;
   bool FindValue(std::string_view Name, Integer& Value);
@@ -70,8 +77,6 @@ public:
   TIdentListItem* AddIdentifier(std::string_view Name, Integer Value);
   TIdentListItem* Items(Integer Index) { return static_cast<TIdentListItem*>(GetObject(Index)); }
   TIdentListItem* FindItem(std::string_view Name);
-  void Clear() override;
-  void Delete(Integer Index) override;
 
   /// The identifier-table image: count, names, then value, kind and parameters per item.
   void SaveToWriter(TWriter& Writer);
@@ -136,11 +141,10 @@ public:
 };
 
 /// The constants a script declares, by name (letter case ignored), starting with "pi".
-class TDeclConstList : public TStringList {
-  QW_CLASS(TDeclConstList, TStringList)
+class TDeclConstList : public TOwningStringList {
+  QW_CLASS(TDeclConstList, TOwningStringList)
 public:
   TDeclConstList();
-  ~TDeclConstList() override;
 
   /// Adds Name with a copy of Value unless Name is there.
   void Add(std::string_view Name, const Variant& Value);
@@ -151,8 +155,6 @@ public:
   bool FindScoped(std::string_view Scope, std::string_view Name, Variant& Value);
   /// "A.B." becomes "A.", "A." becomes empty (a trailing "." is ignored).
   static void StripScope(AnsiString& Scope);
-  void Clear() override;
-  void Delete(Integer Index) override;
 };
 
 }  // namespace qw

@@ -137,17 +137,7 @@ void THandleStream::SetSize(Int64 NewSize) {
 }
 
 Integer FileStreamOpen(const AnsiString& FileName, Word Mode, Cardinal Rights) {
-  int Flags = O_CLOEXEC;
-  if (Mode == fmCreate) {
-    Flags |= O_RDWR | O_CREAT | O_TRUNC;
-  } else {
-    switch (Mode & 3) {
-      case fmOpenWrite: Flags |= O_WRONLY; break;
-      case fmOpenReadWrite: Flags |= O_RDWR; break;
-      default: Flags |= O_RDONLY; break;
-    }
-  }
-  return ::open(FileName.c_str(), Flags, mode_t(Rights));
+  return Mode == fmCreate ? FileCreate(FileName, Rights) : FileOpen(FileName, Mode);
 }
 
 TFileStream::TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights)
@@ -158,9 +148,7 @@ TFileStream::TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights)
   throw EFOpenError("Cannot open file \"%s\". %s", {FileName, Reason});
 }
 
-TFileStream::~TFileStream() {
-  if (FHandle >= 0) ::close(FHandle);
-}
+TFileStream::~TFileStream() { FileClose(FHandle); }  // also gives up the share mode
 
 // ---------------------------------------------------------------------------------------
 // Memory streams

@@ -242,7 +242,7 @@ TSetPartition TSetPartition::Replicate() const {
 // ---------------------------------------------------------------------------------------------
 // Layer sets
 
-TPCB_LayerSetBase::TPCB_LayerSetBase(const TV6_LayerSet& LayerSet) { Include(LayerSet); }
+TPCB_LayerSetBase::TPCB_LayerSetBase(const TV6_LayerSet& LayerSet) { Include_36(LayerSet); }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::New() { return ComPtr<IPCB_LayerSet>(new TPCB_LayerSetBase()); }
 
@@ -318,7 +318,7 @@ void TPCB_LayerSetBase::ExcludeLayer(L7 L) {
   }
 }
 
-bool TPCB_LayerSetBase::Contains(L7 L) {
+Boolean TPCB_LayerSetBase::Contains(const L7& L) {
   const TSetPartition& Signal = FPartitions[piSignal];
   if (L == L7::AllLayers()) return IsAllLayers();
   if (L == L7::ElectricalLayers()) return Signal.IsFull() && FPartitions[piInternal].IsFull();
@@ -341,12 +341,12 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(IPCB_LayerIterator* L) {
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(L7 L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_5(const L7& L) {
   IncludeLayer(L);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(TLayerPartitionSet P) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_6(const TLayerPartitionSet& P) {
   for (TLayerPartition Partition : P) {
     if (Partition > eV7_DRCDetailLayer) {
       AssertFailure();
@@ -357,29 +357,29 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(TLayerPartitionSet P) {
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::IncludeA(std::span<const L7> L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::IncludeA(std::span<L7 const> L) {
   for (L7 Layer : L) IncludeLayer(Layer);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(IPCB_LayerSet* S) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_8(IPCB_LayerSet* S) {
   ComPtr<IPCB_LayerSet> U = Union(this, S);
   TPCB_LayerSetBase* R = Of(U.Get());
   FPartitions = R->FPartitions;
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude(L7 L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude(const L7& L) {
   ExcludeLayer(L);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::ExcludeA(std::span<const L7> L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::ExcludeA(std::span<L7 const> L) {
   for (L7 Layer : L) ExcludeLayer(Layer);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude(TLayerPartitionSet P) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude_11(const TLayerPartitionSet& P) {
   for (TLayerPartition Partition : P) {
     if (Partition > eV7_DRCDetailLayer) {
       AssertFailure();
@@ -395,7 +395,7 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::ExcludeAllLayers() {
   return Self();
 }
 
-bool TPCB_LayerSetBase::IsFinite() {
+Boolean TPCB_LayerSetBase::IsFinite() {
   // A partition of all layers but a few exceptions is as infinite as a full one.
   for (const TSetPartition& P : FPartitions)
     if (P.IncludeAll) return false;
@@ -440,18 +440,18 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::IncludeAllLayers() {
   return Self();
 }
 
-bool TPCB_LayerSetBase::ContainsInternalPlaneLayers() {
+Boolean TPCB_LayerSetBase::ContainsInternalPlaneLayers() {
   const TSetPartition& P = FPartitions[piInternal];
   return P.IncludeAll || (P.Includes && P.Includes->Count() > 0);
 }
 
-bool TPCB_LayerSetBase::IsAllLayers() {
+Boolean TPCB_LayerSetBase::IsAllLayers() {
   for (const TSetPartition& P : FPartitions)
     if (!P.IsFull()) return false;
   return true;
 }
 
-bool TPCB_LayerSetBase::IsEmpty() {
+Boolean TPCB_LayerSetBase::IsEmpty() {
   for (const TSetPartition& P : FPartitions)
     if (!P.IsEmpty()) return false;
   return true;
@@ -533,19 +533,19 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Union(IPCB_LayerSet* SetA, IPCB_LayerSe
   return Result;
 }
 
-bool TPCB_LayerSetBase::EqualTo(IPCB_LayerSet* ALayerSet) {
+Boolean TPCB_LayerSetBase::EqualTo(IPCB_LayerSet* ALayerSet) {
   return Intersection(this, Complement(ALayerSet).Get())->IsEmpty() &&
          Intersection(ALayerSet, Complement(this).Get())->IsEmpty();
 }
 
-bool TPCB_LayerSetBase::EqualTo(TLayerPartitionSet P) { return EqualTo(New()->Include(P).Get()); }
+Boolean TPCB_LayerSetBase::EqualTo_34(const TLayerPartitionSet& P) { return EqualTo(New()->Include_6(P).Get()); }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(const TV6_LayerSet& S) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_36(const TV6_LayerSet& S) {
   for (TV6_Layer L : S) IncludeLayer(L7::FromV6(L));
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(TV6_Layer L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_37(TV6_Layer L) {
   IncludeLayer(L7::FromV6(L));
   return Self();
 }
@@ -601,11 +601,13 @@ void TPCB_LayerSetBase::ReadFromString(std::string_view Text) {
 // ---------------------------------------------------------------------------------------------
 // The set algebra and predefined sets
 
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(L7 L) { return TPCB_LayerSetBase::New()->Include(L); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(TLayerPartitionSet P) { return TPCB_LayerSetBase::New()->Include(P); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::FactoryA(std::span<const L7> Ls) { return TPCB_LayerSetBase::New()->IncludeA(Ls); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(const TV6_LayerSet& S) { return TPCB_LayerSetBase::New()->Include(S); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(IPCB_LayerIterator* I) { return TPCB_LayerSetBase::New()->Include(I); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(const L7& L) { return TPCB_LayerSetBase::New()->Include_5(L); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_4(const TLayerPartitionSet& P) {
+  return TPCB_LayerSetBase::New()->Include_6(P);
+}
+ComPtr<IPCB_LayerSet> TLayerSetUtils::FactoryA(std::span<L7 const> Ls) { return TPCB_LayerSetBase::New()->IncludeA(Ls); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_6(const TV6_LayerSet& S) { return TPCB_LayerSetBase::New()->Include_36(S); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_7(IPCB_LayerIterator* I) { return TPCB_LayerSetBase::New()->Include(I); }
 ComPtr<IPCB_LayerSet> TLayerSetUtils::Complement(IPCB_LayerSet* SetA) { return TPCB_LayerSetBase::Complement(SetA); }
 
 ComPtr<IPCB_LayerSet> TLayerSetUtils::Union(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
@@ -616,11 +618,11 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::Intersection(IPCB_LayerSet* SetA, IPCB_Lay
   return TPCB_LayerSetBase::Intersection(SetA, SetB);
 }
 
-bool TLayerSetUtils::AreDisjoint(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
+Boolean TLayerSetUtils::AreDisjoint(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
   return TPCB_LayerSetBase::Intersection(SetA, SetB)->IsEmpty();
 }
 
-bool TLayerSetUtils::Equal(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
+Boolean TLayerSetUtils::Equal(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
   return AreDisjoint(Complement(SetA).Get(), SetB) && AreDisjoint(SetA, Complement(SetB).Get());
 }
 
@@ -629,7 +631,7 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::CreateLayerSet() { return TPCB_LayerSetBas
 
 ComPtr<IPCB_LayerSet> TLayerSetUtils::NonEditableLayers() {
   ComPtr<IPCB_LayerSet> S = TPCB_LayerSetBase::New();
-  for (Cardinal L = 75; L <= 82; ++L) S->Include(L7(L));
+  for (Cardinal L = 75; L <= 82; ++L) S->Include_5(L7(L));
   return S;
 }
 
@@ -639,7 +641,7 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::SignalLayers() { return TPCB_LayerSetBase:
 ComPtr<IPCB_LayerSet> TLayerSetUtils::StandardLayers() { return TPCB_LayerSetBase::New()->IncludeStandardLayers(); }
 ComPtr<IPCB_LayerSet> TLayerSetUtils::MechanicalLayers() { return TPCB_LayerSetBase::New()->IncludeMechanicalLayers(); }
 
-ComPtr<IPCB_LayerSet> TLayerSetUtils::SerializeFromString(std::string_view Str) {
+ComPtr<IPCB_LayerSet> TLayerSetUtils::SerializeFromString(const AnsiString& Str) {
   auto* S = new TPCB_LayerSetBase();
   ComPtr<IPCB_LayerSet> Result(static_cast<IPCB_LayerSet*>(S));
   S->ReadFromString(Str);
@@ -668,7 +670,7 @@ ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_SignalLayers() {
 template <class Intf>
 ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_ElectricalLayers() {
   TLayerPartitionSet P{eV7_TopLayer, eMidLayers, eV7_BottomLayer, eInternalPlaneLayers};
-  return AddToFilter(LayerSetUtils()->Factory(P).Get());
+  return AddToFilter(LayerSetUtils()->Factory_4(P).Get());
 }
 
 template <class Intf>
@@ -685,7 +687,7 @@ template <class Intf>
 ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_MiscLayers() {
   TLayerPartitionSet P{eV7_NoLayer};
   for (Integer I = eV7_TopOverlay; I <= eV7_DRCDetailLayer; ++I) P.Include(TLayerPartition(I));
-  return AddToFilter(LayerSetUtils()->Factory(P).Get());
+  return AddToFilter(LayerSetUtils()->Factory_4(P).Get());
 }
 
 template <class Intf>
@@ -695,8 +697,8 @@ ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_LayerSet(IPCB_Layer
 }
 
 template <class Intf>
-ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_LayerSet(TLayerPartitionSet P) {
-  Filter = LayerSetUtils()->Factory(P);
+ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_LayerSet_13(const TLayerPartitionSet& P) {
+  Filter = LayerSetUtils()->Factory_4(P);
   return Self();
 }
 
@@ -717,7 +719,7 @@ bool TLayerSetIterator::Advance() {
   }
 }
 
-bool TLayerSetIterator::Next() {
+Boolean TLayerSetIterator::Next() {
   for (;;) {
     if (BeforeFirst) {
       BeforeFirst = false;
@@ -733,7 +735,7 @@ bool TLayerSetIterator::Next() {
 
 TV7_Layer TLayerSetIterator::Layer() { return FCurrent ? L7(Cardinal(FCurrent->GetKey())) : L7::NoLayer(); }
 
-bool TLayerValueIterator::Next() {
+Boolean TLayerValueIterator::Next() {
   for (;;) {
     bool Found;
     if (BeforeFirst) {
@@ -752,7 +754,7 @@ void TLayerListIterator::Start() {
   BeforeFirst = false;
 }
 
-bool TLayerListIterator::Next() {
+Boolean TLayerListIterator::Next() {
   for (;;) {
     Integer Count = Integer(FLayers.size());
     if (BeforeFirst)
@@ -796,19 +798,19 @@ std::vector<L7> PossibleLayers(TLayerPartition Partition) {
   return Out;
 }
 
-HRESULT TLayerUtils::ToString(L7 L, WideString* Result) {
+HRESULT TLayerUtils::ToString(const L7& L, WideString* Result) {
   return SafeCall([&] { *Result = Utf8ToWide(L.ToString()); });
 }
 
-HRESULT TLayerUtils::IsMidLayer(L7 L, bool* Result) {
+HRESULT TLayerUtils::IsMidLayer(const L7& L, Boolean* Result) {
   return SafeCall([&] { *Result = L.IsMidLayer(); });
 }
 
-HRESULT TLayerUtils::IsMechanicalLayer(L7 L, bool* Result) {
+HRESULT TLayerUtils::IsMechanicalLayer(const L7& L, Boolean* Result) {
   return SafeCall([&] { *Result = L.IsMechanicalLayer(); });
 }
 
-HRESULT TLayerUtils::IsInternalPlaneLayer(L7 L, bool* Result) {
+HRESULT TLayerUtils::IsInternalPlaneLayer(const L7& L, Boolean* Result) {
   return SafeCall([&] { *Result = L.IsInternalPlaneLayer(); });
 }
 
@@ -843,7 +845,7 @@ HRESULT TPCBFactory::CreateLayerSet(IPCB_LayerSet** Result) {
   return SafeCall([&] { *Result = LayerSetUtils()->EmptySet().Detach(); });
 }
 
-HRESULT TPCBFactory::CreateLayerSet(L7 L, IPCB_LayerSet** Result) {
+HRESULT TPCBFactory::CreateLayerSet_4(const L7& L, IPCB_LayerSet** Result) {
   *Result = nullptr;
   return SafeCall([&] { *Result = LayerSetUtils()->Factory(L).Detach(); });
 }
@@ -851,14 +853,14 @@ HRESULT TPCBFactory::CreateLayerSet(L7 L, IPCB_LayerSet** Result) {
 ComPtr<IPCB_LayerSet> TPCBFactory::AllLayers() { return LayerSetUtils()->AllLayers(); }
 ComPtr<IPCB_LayerSet> TPCBFactory::SignalLayers() { return LayerSetUtils()->SignalLayers(); }
 
-HRESULT TPCBFactory::CreateLayerSet(TLayerPartitionSet P, IPCB_LayerSet** Result) {
+HRESULT TPCBFactory::CreateLayerSet_7(const TLayerPartitionSet& P, IPCB_LayerSet** Result) {
   *Result = nullptr;
-  return SafeCall([&] { *Result = LayerSetUtils()->Factory(P).Detach(); });
+  return SafeCall([&] { *Result = LayerSetUtils()->Factory_4(P).Detach(); });
 }
 
-HRESULT TPCBFactory::CreateLayerSet(const TV6_LayerSet& S, IPCB_LayerSet** Result) {
+HRESULT TPCBFactory::CreateLayerSet_8(const TV6_LayerSet& S, IPCB_LayerSet** Result) {
   *Result = nullptr;
-  return SafeCall([&] { *Result = LayerSetUtils()->Factory(S).Detach(); });
+  return SafeCall([&] { *Result = LayerSetUtils()->Factory_6(S).Detach(); });
 }
 
 namespace {

@@ -3,12 +3,14 @@
 set(QW_WARNINGS -Wall -Wextra)
 
 # qw_library(<target> <folder> [DEPS libs...])
-# One static library from the .cpp files directly inside <folder> (not its sub-folders,
-# which are libraries of their own).
+# One static library from the .cpp files directly inside <folder> (relative to the calling
+# CMakeLists.txt; not its sub-folders, which are libraries of their own). Every library is
+# recorded in the global property QW_LIBRARIES, which the module library links whole.
 function(qw_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_library(${target} STATIC ${sources})
+  set_property(GLOBAL APPEND PROPERTY QW_LIBRARIES ${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/gen)
   target_compile_options(${target} PRIVATE ${QW_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -33,4 +35,15 @@ function(qw_tests label folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} TIMEOUT 120)
+endfunction()
+
+# Adds every immediate sub-folder of the calling folder that has a CMakeLists.txt, so that a new
+# folder needs no edit of its parent's build file.
+function(qw_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()

@@ -6,6 +6,7 @@
 
 #include "base/Exceptions.h"
 #include "base/FormatSettings.h"
+#include "base/TextInternal.h"
 
 namespace qw {
 
@@ -85,19 +86,22 @@ bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
 bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time) {
   if (Hour >= HoursPerDay || Min >= MinsPerHour || Sec >= SecsPerMin || MSec >= MSecsPerSec)
     return false;
-  Time = TDateTime(((Hour * MinsPerHour + Min) * SecsPerMin + Sec) * MSecsPerSec + MSec) / MSecsPerDay;
+  Time =
+      TDateTime(((Hour * MinsPerHour + Min) * SecsPerMin + Sec) * MSecsPerSec + MSec) / MSecsPerDay;
   return true;
 }
 
 TDateTime EncodeDate(Word Year, Word Month, Word Day) {
   TDateTime Date;
-  if (!TryEncodeDate(Year, Month, Day, Date)) throw EConvertError("Invalid argument to date encode");
+  if (!TryEncodeDate(Year, Month, Day, Date))
+    throw EConvertError("Invalid argument to date encode");
   return Date;
 }
 
 TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec) {
   TDateTime Time;
-  if (!TryEncodeTime(Hour, Min, Sec, MSec, Time)) throw EConvertError("Invalid argument to time encode");
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, Time))
+    throw EConvertError("Invalid argument to time encode");
   return Time;
 }
 
@@ -186,8 +190,10 @@ public:
       switch (Token) {
         case 'Y':
           TakeRun();
-          if (Count <= 2) Number(Out, FYear % 100, 2);
-          else Number(Out, FYear, 4);
+          if (Count <= 2)
+            Number(Out, FYear % 100, 2);
+          else
+            Number(Out, FYear, 4);
           break;
         case 'G':
           TakeRun();
@@ -199,16 +205,21 @@ public:
           break;
         case 'M':
           TakeRun();
-          if (Count <= 2) Number(Out, FMonth, int(Count));
-          else if (FMonth) Out += (Count == 3 ? FSettings.ShortMonthNames : FSettings.LongMonthNames)[FMonth - 1];
+          if (Count <= 2)
+            Number(Out, FMonth, int(Count));
+          else if (FMonth)
+            Out += (Count == 3 ? FSettings.ShortMonthNames : FSettings.LongMonthNames)[FMonth - 1];
           break;
         case 'D':
           TakeRun();
-          if (Count <= 2) Number(Out, FDay, int(Count));
+          if (Count <= 2)
+            Number(Out, FDay, int(Count));
           else if (Count <= 4) {
-            if (FDOW) Out += (Count == 3 ? FSettings.ShortDayNames : FSettings.LongDayNames)[FDOW - 1];
+            if (FDOW)
+              Out += (Count == 3 ? FSettings.ShortDayNames : FSettings.LongDayNames)[FDOW - 1];
           } else {
-            Append(Out, Count == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat, Depth + 1);
+            Append(Out, Count == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat,
+                   Depth + 1);
           }
           break;
         case 'H': {
@@ -242,15 +253,9 @@ public:
             Append(Out, FSettings.LongTimeFormat, Depth + 1);
           }
           break;
-        case 'A':
-          Count = AmPm(Out, Fmt, I);
-          break;
-        case '/':
-          Out += FSettings.DateSeparator;
-          break;
-        case ':':
-          Out += FSettings.TimeSeparator;
-          break;
+        case 'A': Count = AmPm(Out, Fmt, I); break;
+        case '/': Out += FSettings.DateSeparator; break;
+        case ':': Out += FSettings.TimeSeparator; break;
         case '\'':
         case '"': {
           std::size_t Close = Fmt.find(C, I + 1);
@@ -259,9 +264,7 @@ public:
           Count = Close - I + 1;
           break;
         }
-        default:
-          Out += C;
-          break;
+        default: Out += C; break;
       }
       I += Count;
     }
@@ -320,7 +323,8 @@ AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime) {
   return FormatDateTime(Fmt, DateTime, DefaultFormatSettings());
 }
 
-AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime, const TFormatSettings& Settings) {
+AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime,
+                          const TFormatSettings& Settings) {
   AnsiString Out;
   TDateFormatter(DateTime, Settings).Append(Out, Fmt.empty() ? std::string_view("c") : Fmt, 0);
   return Out;
@@ -371,14 +375,18 @@ public:
       DecodeDate(NowFunc(), CY, CM, CD);
       Y = CY;
       YearDigits = 4;
-      if (Order == DMY) D = N1, M = N2;
-      else M = N1, D = N2;
+      if (Order == DMY)
+        D = N1, M = N2;
+      else
+        M = N1, D = N2;
     } else if (Order == YMD) {
       Y = N1, YearDigits = L1, M = N2, D = N3;
     } else {
       Y = N3, YearDigits = L3;
-      if (Order == DMY) D = N1, M = N2;
-      else M = N1, D = N2;
+      if (Order == DMY)
+        D = N1, M = N2;
+      else
+        M = N1, D = N2;
     }
     if (YearDigits <= 2) Y = WindowYear(Y);
     return Y <= 9999 && TryEncodeDate(Word(Y), Word(M), Word(D), Value);
@@ -443,7 +451,9 @@ private:
   int AmPm() {
     SkipBlanks();
     for (auto [Text, Base] : {std::pair<std::string_view, int>(FSettings.TimeAMString, 0),
-                              {FSettings.TimePMString, 12}, {"AM", 0}, {"PM", 12}}) {
+                              {FSettings.TimePMString, 12},
+                              {"AM", 0},
+                              {"PM", 12}}) {
       if (!Text.empty() && StartsWithText(FText, FPos, Text)) {
         FPos += Text.size();
         return Base;
@@ -467,76 +477,86 @@ private:
   std::size_t FPos = 0;
 };
 
-[[noreturn]] void RaiseInvalid(const char* Fmt, std::string_view S) {
-  AnsiString Text(S);
-  throw EConvertError(Fmt, {Text});
+enum class TDateText { Date, Time, DateTime };
+
+// Reads the whole of S as a date, a time, or a date with an optional time (or a time alone).
+bool ReadDateText(TDateText Kind, std::string_view S, TDateTime& Value, const TFormatSettings& FS) {
+  TDateScanner Scan(S, FS);
+  TDateTime D = 0, T = 0;
+  bool Ok;
+  switch (Kind) {
+    case TDateText::Date: Ok = Scan.Date(D) && Scan.AtEnd(); break;
+    case TDateText::Time: Ok = Scan.Time(T) && Scan.AtEnd(); break;
+    default:
+      Ok = Scan.Date(D) && (Scan.AtEnd() || (Scan.Time(T) && Scan.AtEnd()));
+      if (!Ok) return ReadDateText(TDateText::Time, S, Value, FS);
+      break;
+  }
+  if (Ok) Value = ComposeDateTime(D, T);
+  return Ok;
+}
+
+TDateTime ReadDateTextOrRaise(TDateText Kind, std::string_view S, const TFormatSettings& FS) {
+  static constexpr const char* Messages[] = {"'%s' is not a valid date", "'%s' is not a valid time",
+                                             "'%s' is not a valid date and time"};
+  TDateTime V;
+  if (!ReadDateText(Kind, S, V, FS)) RaiseConvertError(Messages[int(Kind)], S);
+  return V;
+}
+
+TDateTime ReadDateTextOrDefault(TDateText Kind, std::string_view S, TDateTime Default) {
+  TDateTime V;
+  return ReadDateText(Kind, S, V, DefaultFormatSettings()) ? V : Default;
 }
 
 }  // namespace
 
 bool TryStrToDate(std::string_view S, TDateTime& Value) {
-  return TryStrToDate(S, Value, DefaultFormatSettings());
+  return ReadDateText(TDateText::Date, S, Value, DefaultFormatSettings());
 }
 bool TryStrToDate(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) {
-  TDateScanner Scan(S, Settings);
-  TDateTime V;
-  if (!Scan.Date(V) || !Scan.AtEnd()) return false;
-  Value = V;
-  return true;
+  return ReadDateText(TDateText::Date, S, Value, Settings);
 }
-TDateTime StrToDate(std::string_view S) { return StrToDate(S, DefaultFormatSettings()); }
+TDateTime StrToDate(std::string_view S) {
+  return ReadDateTextOrRaise(TDateText::Date, S, DefaultFormatSettings());
+}
 TDateTime StrToDate(std::string_view S, const TFormatSettings& Settings) {
-  TDateTime V;
-  if (!TryStrToDate(S, V, Settings)) RaiseInvalid("'%s' is not a valid date", S);
-  return V;
+  return ReadDateTextOrRaise(TDateText::Date, S, Settings);
 }
 TDateTime StrToDateDef(std::string_view S, TDateTime Default) {
-  TDateTime V;
-  return TryStrToDate(S, V) ? V : Default;
+  return ReadDateTextOrDefault(TDateText::Date, S, Default);
 }
 
 bool TryStrToTime(std::string_view S, TDateTime& Value) {
-  return TryStrToTime(S, Value, DefaultFormatSettings());
+  return ReadDateText(TDateText::Time, S, Value, DefaultFormatSettings());
 }
 bool TryStrToTime(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) {
-  TDateScanner Scan(S, Settings);
-  TDateTime V;
-  if (!Scan.Time(V) || !Scan.AtEnd()) return false;
-  Value = V;
-  return true;
+  return ReadDateText(TDateText::Time, S, Value, Settings);
 }
-TDateTime StrToTime(std::string_view S) { return StrToTime(S, DefaultFormatSettings()); }
+TDateTime StrToTime(std::string_view S) {
+  return ReadDateTextOrRaise(TDateText::Time, S, DefaultFormatSettings());
+}
 TDateTime StrToTime(std::string_view S, const TFormatSettings& Settings) {
-  TDateTime V;
-  if (!TryStrToTime(S, V, Settings)) RaiseInvalid("'%s' is not a valid time", S);
-  return V;
+  return ReadDateTextOrRaise(TDateText::Time, S, Settings);
 }
 TDateTime StrToTimeDef(std::string_view S, TDateTime Default) {
-  TDateTime V;
-  return TryStrToTime(S, V) ? V : Default;
+  return ReadDateTextOrDefault(TDateText::Time, S, Default);
 }
 
 bool TryStrToDateTime(std::string_view S, TDateTime& Value) {
-  return TryStrToDateTime(S, Value, DefaultFormatSettings());
+  return ReadDateText(TDateText::DateTime, S, Value, DefaultFormatSettings());
 }
 bool TryStrToDateTime(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) {
-  TDateScanner Scan(S, Settings);
-  TDateTime D, T = 0;
-  if (Scan.Date(D) && (Scan.AtEnd() || (Scan.Time(T) && Scan.AtEnd()))) {
-    Value = ComposeDateTime(D, T);
-    return true;
-  }
-  return TryStrToTime(S, Value, Settings);
+  return ReadDateText(TDateText::DateTime, S, Value, Settings);
 }
-TDateTime StrToDateTime(std::string_view S) { return StrToDateTime(S, DefaultFormatSettings()); }
+TDateTime StrToDateTime(std::string_view S) {
+  return ReadDateTextOrRaise(TDateText::DateTime, S, DefaultFormatSettings());
+}
 TDateTime StrToDateTime(std::string_view S, const TFormatSettings& Settings) {
-  TDateTime V;
-  if (!TryStrToDateTime(S, V, Settings)) RaiseInvalid("'%s' is not a valid date and time", S);
-  return V;
+  return ReadDateTextOrRaise(TDateText::DateTime, S, Settings);
 }
 TDateTime StrToDateTimeDef(std::string_view S, TDateTime Default) {
-  TDateTime V;
-  return TryStrToDateTime(S, V) ? V : Default;
+  return ReadDateTextOrDefault(TDateText::DateTime, S, Default);
 }
 
 }  // namespace qw

@@ -8,9 +8,9 @@
 
 #include "base/Currency.h"
 #include "base/Exceptions.h"
-#include "base/FloatText.h"
 #include "base/Format.h"
 #include "base/FormatSettings.h"
+#include "base/TextInternal.h"
 
 namespace qw {
 
@@ -56,7 +56,8 @@ void RoundDigits(TFloatRec& R, long Keep) {
 // The shortest round-trip digits of a finite, non-zero value.
 void ShortestDigits(TFloatRec& R, double Value) {
   char Buf[40];
-  auto End = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific).ptr;
+  auto End =
+      std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific).ptr;
   char* E = std::find(Buf, End, 'e');
   int Count = 0;
   for (char* P = Buf; P < E; ++P)
@@ -86,16 +87,24 @@ void FloatToDecimal(TFloatRec& Result, Extended Value, Integer Precision, Intege
   RoundDigits(Result, std::min(long(Precision), long(Result.Exponent) + Decimals));
 }
 
-void FloatToDecimal(TFloatRec& Result, Currency Value, Integer Decimals) {
-  Result = TFloatRec();
-  Int64 Raw = Value.Raw();
-  Result.Negative = Raw < 0;
+namespace {
+
+// Digits of a currency's raw value, rounded once to the tighter of the two limits.
+void CurrencyDecimal(TFloatRec& R, Int64 Raw, int Precision, long Decimals) {
+  R = TFloatRec();
+  R.Negative = Raw < 0;
   UInt64 Magnitude = Raw < 0 ? UInt64(0) - UInt64(Raw) : UInt64(Raw);
   if (Magnitude == 0) return;
-  auto End = std::to_chars(Result.Digits, Result.Digits + 20, Magnitude).ptr;
+  auto End = std::to_chars(R.Digits, R.Digits + 20, Magnitude).ptr;
   *End = '\0';
-  Result.Exponent = SmallInt(End - Result.Digits - 4);
-  RoundDigits(Result, std::min(long(MaxCurrPrecision), long(Result.Exponent) + Decimals));
+  R.Exponent = SmallInt(End - R.Digits - 4);
+  RoundDigits(R, std::min(long(Precision), long(R.Exponent) + Decimals));
+}
+
+}  // namespace
+
+void FloatToDecimal(TFloatRec& Result, Currency Value, Integer Decimals) {
+  CurrencyDecimal(Result, Value.Raw(), MaxCurrPrecision, Decimals);
 }
 
 namespace {
@@ -108,12 +117,10 @@ struct TNumber {
 
   TFloatRec Decimal(int Precision, int Decimals) const {
     TFloatRec R;
-    if (Kind == fvCurrency) {
-      FloatToDecimal(R, Currency::FromRaw(Raw), Decimals);
-      RoundDigits(R, std::clamp(Precision, 1, MaxCurrPrecision));
-    } else {
+    if (Kind == fvCurrency)
+      CurrencyDecimal(R, Raw, std::clamp(Precision, 1, MaxCurrPrecision), Decimals);
+    else
       FloatToDecimal(R, Float, Precision, Decimals);
-    }
     return R;
   }
   int MaxPrecision() const { return Kind == fvCurrency ? MaxCurrPrecision : MaxFloatPrecision; }
@@ -127,15 +134,19 @@ AnsiString SpecialText(const TFloatRec& R) {
 }
 
 void AppendExponent(AnsiString& Out, int Exp, int MinDigits, bool PlusSign) {
-  if (Exp < 0) Out += '-';
-  else if (PlusSign) Out += '+';
+  if (Exp < 0)
+    Out += '-';
+  else if (PlusSign)
+    Out += '+';
   AnsiString Text = std::to_string(std::abs(Exp));
   if (int(Text.size()) < MinDigits) Out.append(std::size_t(MinDigits) - Text.size(), '0');
   Out += Text;
 }
 
 // Digit I of the value's decimal form 0.D1D2...; zeros beyond the stored digits.
-char DigitAt(const TFloatRec& R, int Count, int I) { return I >= 0 && I < Count ? R.Digits[I] : '0'; }
+char DigitAt(const TFloatRec& R, int Count, int I) {
+  return I >= 0 && I < Count ? R.Digits[I] : '0';
+}
 
 // The integer part of R with optional thousand separators, then Decimals fraction digits.
 void AppendFixed(AnsiString& Out, const TFloatRec& R, int Decimals, AnsiChar Thousands,
@@ -157,7 +168,8 @@ void AppendFixed(AnsiString& Out, const TFloatRec& R, int Decimals, AnsiChar Tho
   }
 }
 
-AnsiString GeneralText(const TFloatRec& R, int Precision, int ExpDigits, const TFormatSettings& FS) {
+AnsiString GeneralText(const TFloatRec& R, int Precision, int ExpDigits,
+                       const TFormatSettings& FS) {
   int Count = DigitCount(R);
   if (Count == 0) return "0";
   AnsiString Out;
@@ -341,7 +353,8 @@ AnsiString LayOutPicture(std::string_view S, const TPicture& P, const TFloatRec&
   }
   int MinInt = P.FirstIntZero < 0 ? 0 : P.IntPlaces - P.FirstIntZero;
   if (int(Int.size()) < MinInt) Int.insert(0, std::size_t(MinInt) - Int.size(), '0');
-  if (int(Frac.size()) < P.LastFracZero) Frac.append(std::size_t(P.LastFracZero) - Frac.size(), '0');
+  if (int(Frac.size()) < P.LastFracZero)
+    Frac.append(std::size_t(P.LastFracZero) - Frac.size(), '0');
   Frac.resize(std::min(Frac.size(), std::size_t(P.FracPlaces)));
   while (int(Frac.size()) > P.LastFracZero && Frac.back() == '0') Frac.pop_back();
 
@@ -398,8 +411,9 @@ AnsiString LayOutPicture(std::string_view S, const TPicture& P, const TFloatRec&
 }
 
 AnsiString FormatNumber(std::string_view Fmt, const TNumber& N, const TFormatSettings& FS) {
-  if (Fmt.empty()) return NumberToText(N, ffGeneral, 15, 0, FS);
-  if (N.Kind == fvExtended && !std::isfinite(N.Float)) return NumberToText(N, ffGeneral, 15, 0, FS);
+  const int GeneralPrecision = N.Kind == fvCurrency ? MaxCurrPrecision : 15;
+  if (Fmt.empty() || (N.Kind == fvExtended && !std::isfinite(N.Float)))
+    return NumberToText(N, ffGeneral, GeneralPrecision, 0, FS);
   std::string_view Sections[3];
   int Count = SplitSections(Fmt, Sections);
   bool HasNegative = Count >= 2 && !Sections[1].empty();
@@ -416,7 +430,8 @@ AnsiString FormatNumber(std::string_view Fmt, const TNumber& N, const TFormatSet
       Section = 2;
       continue;
     }
-    if (!P.Scientific && R.Exponent > 18) return NumberToText(N, ffGeneral, 15, 0, FS);
+    if (!P.Scientific && R.Exponent > 18)
+      return NumberToText(N, ffGeneral, GeneralPrecision, 0, FS);
     bool Minus = Section == 0 && R.Negative && !RoundedToZero;
     return LayOutPicture(S, P, R, Minus, FS);
   }
@@ -482,10 +497,14 @@ bool ReadSpecial(std::string_view S, Extended& Value) {
              return (A >= 'a' && A <= 'z' ? char(A - 32) : A) == B;
            });
   };
-  if (Is("NAN")) Value = std::numeric_limits<double>::quiet_NaN();
-  else if (Is("INF") || Is("+INF")) Value = std::numeric_limits<double>::infinity();
-  else if (Is("-INF")) Value = -std::numeric_limits<double>::infinity();
-  else return false;
+  if (Is("NAN"))
+    Value = std::numeric_limits<double>::quiet_NaN();
+  else if (Is("INF") || Is("+INF"))
+    Value = std::numeric_limits<double>::infinity();
+  else if (Is("-INF"))
+    Value = -std::numeric_limits<double>::infinity();
+  else
+    return false;
   return true;
 }
 
@@ -507,14 +526,16 @@ bool DecimalToRaw(const char* Digits, int Count, long Exponent, bool Negative, I
   return true;
 }
 
-[[noreturn]] void RaiseInvalidFloat(std::string_view S) {
-  AnsiString Text(S);
-  throw EConvertError("'%s' is not a valid floating point value", {Text});
-}
+constexpr const char* SInvalidFloat = "'%s' is not a valid floating point value";
 
 }  // namespace
 
 // ---- Public routines ----------------------------------------------------------------------
+
+void RaiseConvertError(const char* Fmt, std::string_view S) {
+  AnsiString Text(S);
+  throw EConvertError(Fmt, {Text});
+}
 
 AnsiString FloatToStr(Extended Value) { return FloatToStr(Value, DefaultFormatSettings()); }
 AnsiString FloatToStr(Extended Value, const TFormatSettings& Settings) {
@@ -572,7 +593,7 @@ bool TryStrToFloat(std::string_view S, Extended& Value, const TFormatSettings& S
 Extended StrToFloat(std::string_view S) { return StrToFloat(S, DefaultFormatSettings()); }
 Extended StrToFloat(std::string_view S, const TFormatSettings& Settings) {
   Extended V;
-  if (!TryStrToFloat(S, V, Settings)) RaiseInvalidFloat(S);
+  if (!TryStrToFloat(S, V, Settings)) RaiseConvertError(SInvalidFloat, S);
   return V;
 }
 Extended StrToFloatDef(std::string_view S, Extended Default) {
@@ -617,7 +638,7 @@ bool TryStrToCurr(std::string_view S, Currency& Value, const TFormatSettings& Se
 Currency StrToCurr(std::string_view S) { return StrToCurr(S, DefaultFormatSettings()); }
 Currency StrToCurr(std::string_view S, const TFormatSettings& Settings) {
   Currency V;
-  if (!TryStrToCurr(S, V, Settings)) RaiseInvalidFloat(S);
+  if (!TryStrToCurr(S, V, Settings)) RaiseConvertError(SInvalidFloat, S);
   return V;
 }
 Currency StrToCurrDef(std::string_view S, Currency Default) {
@@ -626,21 +647,16 @@ Currency StrToCurrDef(std::string_view S, Currency Default) {
 }
 
 bool TryFloatToCurr(Extended Value, Currency& Result) {
-  if (!std::isfinite(Value)) return false;
-  Int64 Raw = 0;
-  if (Value != 0) {
-    TFloatRec R;
-    ShortestDigits(R, Value);
-    if (!DecimalToRaw(R.Digits, DigitCount(R), R.Exponent, Value < 0, Raw)) return false;
-  }
-  Result = Currency::FromRaw(Raw);
+  // The product in extended precision (exact for every double here), rounded half to even.
+  long double Scaled = std::nearbyintl(static_cast<long double>(Value) * 10000.0L);
+  if (!(Scaled >= -9223372036854775808.0L && Scaled < 9223372036854775808.0L)) return false;
+  Result = Currency::FromRaw(static_cast<Int64>(Scaled));
   return true;
 }
 Currency FloatToCurr(Extended Value) {
   Currency C;
   if (!TryFloatToCurr(Value, C)) {
-    AnsiString Text = FloatToStr(Value);
-    throw EConvertError("'%s' is not a valid currency value", {Text});
+    RaiseConvertError("'%s' is not a valid currency value", FloatToStr(Value));
   }
   return C;
 }

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "base/Exceptions.h"
-#include "base/FloatText.h"
 #include "base/FormatSettings.h"
 #include "base/Strings.h"
+#include "base/TextInternal.h"
 #include "base/Utf8.h"
 
 namespace qw {
@@ -99,8 +99,10 @@ private:
     std::size_t Chars = Utf8Length(Text);
     if (Chars < std::size_t(Width)) {
       std::size_t Pad = std::size_t(Width) - Chars;
-      if (Left) Text.append(Pad, ' ');
-      else Text.insert(0, Pad, ' ');
+      if (Left)
+        Text.append(Pad, ' ');
+      else
+        Text.insert(0, Pad, ' ');
     }
     Out += Text;
   }
@@ -114,18 +116,22 @@ private:
         return (V < 0 ? "-" : "") + ZeroPad(std::move(Digits), Prec);
       }
       case 'u': {
-        UInt64 V = A.VType == TVarRec::vtInteger ? UInt64(Cardinal(A.VInteger)) : UInt64(IntegerArg(A));
+        UInt64 V =
+            A.VType == TVarRec::vtInteger ? UInt64(Cardinal(A.VInteger)) : UInt64(IntegerArg(A));
         return ZeroPad(std::to_string(V), Prec);
       }
       case 'x': {
-        AnsiString Hex = A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
+        AnsiString Hex =
+            A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
         return ZeroPad(std::move(Hex), Prec);
       }
+      // Fixed layouts ask for every digit the value kind holds (the layout caps it at 18 for
+      // floating point, 19 for currency).
       case 'e': return FloatArg(A, ffExponent, Prec < 0 ? 15 : Prec, 3);
-      case 'f': return FloatArg(A, ffFixed, 18, Prec < 0 ? 2 : Prec);
+      case 'f': return FloatArg(A, ffFixed, 19, Prec < 0 ? 2 : Prec);
       case 'g': return FloatArg(A, ffGeneral, Prec < 0 ? 15 : Prec, 0);
-      case 'n': return FloatArg(A, ffNumber, 18, Prec < 0 ? 2 : Prec);
-      case 'm': return FloatArg(A, ffCurrency, 18, Prec < 0 ? FSettings.CurrencyDecimals : Prec);
+      case 'n': return FloatArg(A, ffNumber, 19, Prec < 0 ? 2 : Prec);
+      case 'm': return FloatArg(A, ffCurrency, 19, Prec < 0 ? FSettings.CurrencyDecimals : Prec);
       case 's': {
         AnsiString S = StringArg(A);
         if (Prec >= 0) S.resize(Utf8Prefix(S, std::size_t(Prec)));

@@ -77,7 +77,8 @@ Currency StrToCurr(std::string_view S, const TFormatSettings& Settings);
 Currency StrToCurrDef(std::string_view S, Currency Default);
 bool TryStrToCurr(std::string_view S, Currency& Value);
 bool TryStrToCurr(std::string_view S, Currency& Value, const TFormatSettings& Settings);
-/// Value rounded half to even to four decimals; out of range raises EConvertError.
+/// Value rounded half to even to four decimals (from the exact product Value * 10000); out of
+/// range or NaN raises EConvertError.
 Currency FloatToCurr(Extended Value);
 bool TryFloatToCurr(Extended Value, Currency& Result);
 

@@ -11,8 +11,8 @@ namespace qw {
 /// fixed English defaults; routines without a settings argument always use those, and nothing
 /// changes them process-wide. Callers that need other settings pass their own copy.
 struct TFormatSettings {
-  Byte CurrencyFormat = 0;   ///< 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-  Byte NegCurrFormat = 0;    ///< 0 "($1)" ... 15 "(1 $)"
+  Byte CurrencyFormat = 0;  ///< 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+  Byte NegCurrFormat = 0;   ///< 0 "($1)" ... 15 "(1 $)"
   AnsiChar ThousandSeparator = ',';
   AnsiChar DecimalSeparator = '.';
   Byte CurrencyDecimals = 2;
@@ -28,9 +28,9 @@ struct TFormatSettings {
   AnsiString LongTimeFormat = "h:mm:ss AMPM";
   std::array<AnsiString, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::array<AnsiString, 12> LongMonthNames{"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+  std::array<AnsiString, 12> LongMonthNames{"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
   std::array<AnsiString, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::array<AnsiString, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                          "Thursday", "Friday", "Saturday"};

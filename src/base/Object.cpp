@@ -1,13 +1,19 @@
 #include "base/Object.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "base/Exceptions.h"
+#include "base/TypInfo.h"
 
 namespace qw {
 
 TClass TObject::StaticClass() {
-  static const TMetaClass Meta("TObject", nullptr, "System");
+  static const TMetaClass Meta("TObject", nullptr, "System", ConstructorOf<TObject>());
   return &Meta;
 }
+
+TMetaClass::~TMetaClass() { delete FTable.load(); }
 
 bool TMetaClass::InheritsFrom(TClass AClass) const {
   for (TClass C = this; C; C = C->FParent)
@@ -15,16 +21,72 @@ bool TMetaClass::InheritsFrom(TClass AClass) const {
   return false;
 }
 
-bool TMetaClass::ClassNameIs(std::string_view Name) const {
-  std::string_view Own(FName);
-  if (Own.size() != Name.size()) return false;
-  for (size_t I = 0; I < Own.size(); ++I) {
-    char A = Own[I], B = Name[I];
-    if (A >= 'a' && A <= 'z') A = char(A - 32);
-    if (B >= 'a' && B <= 'z') B = char(B - 32);
-    if (A != B) return false;
-  }
-  return true;
+bool TMetaClass::ClassNameIs(std::string_view AName) const { return SameName(Name, AName); }
+
+TObject* TMetaClass::Create(TObject* Arg) const {
+  if (!FCreate) throw EAbstractError("Cannot create an instance of the abstract class %s", {Name});
+  TObject* Obj = FCreate(Arg);
+  Obj->AfterConstruction();
+  return Obj;
+}
+
+const TClassTable& TMetaClass::BuildTable() const {
+  // Tables of ancestors are built inside the builder of a descendant: the lock is recursive.
+  static std::recursive_mutex Lock;
+  std::lock_guard Guard(Lock);
+  if (const TClassTable* T = FTable.load(std::memory_order_acquire)) return *T;
+  auto* Table = new TClassTable(this);
+  if (FParent) Table->Inherit(FParent->Table());
+  if (FDescribe) FDescribe(*Table);
+  Table->Finish();
+  FTable.store(Table, std::memory_order_release);
+  return *Table;
+}
+
+const void* TMetaClass::MethodAddress(std::string_view MethodName) const {
+  const TMethodEntry* M = Table().FindMethod(MethodName);
+  return M ? M->Code : nullptr;
+}
+
+std::string_view TMetaClass::MethodName(const void* Code) const {
+  const TMethodEntry* M = Table().FindMethodByCode(Code);
+  return M ? M->Name : std::string_view();
+}
+
+void TObject::Dispatch(void* Message) {
+  Cardinal Msg;
+  std::memcpy(&Msg, Message, sizeof Msg);
+  if (const TMessageEntry* E = ClassType()->Table().FindMessage(Msg))
+    E->CallProc(*E, this, Message);
+  else
+    DefaultHandler(Message);
+}
+
+void TObject::InheritedMessage(TClass From, void* Message) {
+  Cardinal Msg;
+  std::memcpy(&Msg, Message, sizeof Msg);
+  if (const TMessageEntry* E = ClassType()->Table().FindMessageAbove(Msg, From))
+    E->CallProc(*E, this, Message);
+  else
+    DefaultHandler(Message);
+}
+
+void TObject::DefaultHandler(void*) {}
+
+bool TObject::GetInterface(const GUID& IID, void** Obj) const {
+  *Obj = nullptr;
+  for (const TInterfaceEntry& E : ClassType()->Table().Interfaces())
+    if (std::memcmp(E.IID, &IID, 16) == 0) {
+      *Obj = E.GetProc(const_cast<TObject*>(this));
+      return true;
+    }
+  return false;
+}
+
+void Free(TObject* Obj) {
+  if (!Obj) return;
+  Obj->BeforeDestruction();
+  delete Obj;
 }
 
 void RaiseInvalidCast() { throw EInvalidCast("Invalid class typecast"); }

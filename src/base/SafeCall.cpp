@@ -7,7 +7,7 @@
 
 #include "base/ErrorInfo.h"
 #include "base/Exceptions.h"
-#include "base/WideConv.h"
+#include "base/Strings.h"
 
 namespace qw {
 
@@ -23,11 +23,11 @@ WideString ModuleFileNameOnly() {
   if (!dladdr(reinterpret_cast<void*>(&ModuleFileNameOnly), &Info) || !Info.dli_fname) return {};
   std::string_view Path(Info.dli_fname);
   size_t Slash = Path.rfind('/');
-  return detail::Utf8ToWide(Slash == Path.npos ? Path : Path.substr(Slash + 1));
+  return Utf8ToWide(Slash == Path.npos ? Path : Path.substr(Slash + 1));
 }
 
 void Record(const Exception* Object, const AnsiString& Message) {
-  RecordErrorInfo(SafeCallErrorSource(), detail::Utf8ToWide(Message));
+  RecordErrorInfo(SafeCallErrorSource(), Utf8ToWide(Message));
   if (TRaiseHook Hook = RaiseHook.load(std::memory_order_acquire)) Hook({Object, Message});
 }
 
@@ -70,7 +70,7 @@ void RaiseSafeCallError(HRESULT Status) {
   ComPtr<IErrorInfo> Info;
   WideString Description;
   if (GetErrorInfo(0, Info.Put()) == S_OK && Info) Info->GetDescription(&Description);
-  if (!Description.empty()) throw ESafecallException(detail::WideToUtf8(Description));
+  if (!Description.empty()) throw ESafecallException(WideToUtf8(Description));
   throw EOleSysError(HResultMessage(Status), Status);
 }
 

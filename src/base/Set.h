@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,8 +25,10 @@ class Set {
 public:
   using value_type = E;
   /// Bytes of the set's storage in the class library's layout.
-  static constexpr std::size_t ByteSize =
-      Count <= 8 ? 1 : Count <= 16 ? 2 : Count <= 32 ? 4 : (Count + 7) / 8;
+  static constexpr std::size_t ByteSize = Count <= 8    ? 1
+                                          : Count <= 16 ? 2
+                                          : Count <= 32 ? 4
+                                                        : (Count + 7) / 8;
 
   constexpr Set() = default;
   constexpr Set(std::initializer_list<E> Elements) {
@@ -35,7 +38,8 @@ public:
   /// The ordinal of an element, as the bit index.
   static constexpr std::size_t Ord(E Element) {
     if constexpr (std::is_enum_v<E>)
-      return static_cast<std::size_t>(static_cast<std::make_unsigned_t<std::underlying_type_t<E>>>(Element));
+      return static_cast<std::size_t>(
+          static_cast<std::make_unsigned_t<std::underlying_type_t<E>>>(Element));
     else
       return static_cast<std::size_t>(static_cast<std::make_unsigned_t<E>>(Element));
   }
@@ -123,12 +127,24 @@ public:
   /// Iterates the members in ascending order.
   class Iterator {
   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = E;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const E*;
+    using reference = E;
+
+    constexpr Iterator() = default;
     constexpr Iterator(const Set* S, std::size_t I) : FSet(S), FIndex(I) { Skip(); }
     constexpr E operator*() const { return static_cast<E>(FIndex); }
     constexpr Iterator& operator++() {
       ++FIndex;
       Skip();
       return *this;
+    }
+    constexpr Iterator operator++(int) {
+      Iterator Old = *this;
+      ++*this;
+      return Old;
     }
     constexpr bool operator==(const Iterator& Other) const { return FIndex == Other.FIndex; }
 
@@ -144,8 +160,8 @@ public:
       }
       FIndex = Count;
     }
-    const Set* FSet;
-    std::size_t FIndex;
+    const Set* FSet = nullptr;
+    std::size_t FIndex = Count;
   };
   constexpr Iterator begin() const { return Iterator(this, 0); }
   constexpr Iterator end() const { return Iterator(this, Count); }

@@ -5,6 +5,7 @@
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
+#include "base/TextInternal.h"
 #include "base/Utf8.h"
 
 namespace qw {
@@ -137,7 +138,8 @@ char32_t UpperOf(char32_t C) {
   if (C == 0xFF) return 0x178;
   if (C >= 0x100 && C <= 0x17F) {
     bool Odd = C & 1;
-    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && Odd) return C - 1;
+    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && Odd)
+      return C - 1;
     if (((C >= 0x139 && C <= 0x148) || (C >= 0x179 && C <= 0x17E)) && !Odd) return C - 1;
     return C;
   }
@@ -157,7 +159,8 @@ char32_t LowerOf(char32_t C) {
   if (C == 0x178) return 0xFF;
   if (C >= 0x100 && C <= 0x17F) {
     bool Odd = C & 1;
-    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && !Odd) return C + 1;
+    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && !Odd)
+      return C + 1;
     if (((C >= 0x139 && C <= 0x148) || (C >= 0x179 && C <= 0x17E)) && Odd) return C + 1;
     return C;
   }
@@ -247,17 +250,21 @@ struct Utf16Reader {
 
 int Sign(long long V) { return V < 0 ? -1 : V > 0 ? 1 : 0; }
 
-// Compares without case; with CaseTie, equal texts are then ordered small letters first.
+// The case-free form of a code point: small letters, with final sigma as sigma. Small rather
+// than capital so that the ASCII signs between 'Z' and 'a' sort before every letter.
+char32_t FoldOf(char32_t C) { return LowerOf(UpperOf(C)); }
+
+// Compares without case; with CaseTie, texts equal so far are ordered small letters first.
 template <class Reader>
 Integer CompareFolded(Reader A, Reader B, bool CaseTie) {
   int Tie = 0;
   while (A.More() && B.More()) {
     char32_t CA = A.Next(), CB = B.Next();
-    char32_t UA = UpperOf(CA), UB = UpperOf(CB);
-    if (UA != UB) return Sign((long long)UA - (long long)UB);
+    char32_t FA = FoldOf(CA), FB = FoldOf(CB);
+    if (FA != FB) return Sign((long long)FA - (long long)FB);
     if (CaseTie && !Tie && CA != CB) {
-      bool LowA = CA != UA, LowB = CB != UB;
-      Tie = LowA != LowB ? (LowA ? -1 : 1) : Sign((long long)CA - (long long)CB);
+      bool CapitalA = LowerOf(CA) != CA, CapitalB = LowerOf(CB) != CB;
+      Tie = CapitalA != CapitalB ? (CapitalA ? 1 : -1) : Sign((long long)CA - (long long)CB);
     }
   }
   if (A.More()) return 1;
@@ -283,9 +290,7 @@ Integer AnsiCompareText(std::string_view S1, std::string_view S2) {
   return CompareFolded(Utf8Reader{S1}, Utf8Reader{S2}, false);
 }
 bool AnsiSameStr(std::string_view S1, std::string_view S2) { return S1 == S2; }
-bool AnsiSameText(std::string_view S1, std::string_view S2) {
-  return AnsiCompareText(S1, S2) == 0;
-}
+bool AnsiSameText(std::string_view S1, std::string_view S2) { return AnsiCompareText(S1, S2) == 0; }
 Integer WideCompareStr(std::u16string_view S1, std::u16string_view S2) {
   return CompareFolded(Utf16Reader{S1}, Utf16Reader{S2}, true);
 }
@@ -383,8 +388,8 @@ AnsiString AdjustLineBreaks(std::string_view S, TTextLineBreakStyle Style) {
   return Out;
 }
 
-AnsiString WrapText(std::string_view Line, std::string_view BreakStr,
-                    const TSysCharSet& BreakChars, Integer MaxCol) {
+AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSysCharSet& BreakChars,
+                    Integer MaxCol) {
   constexpr std::size_t None = std::string_view::npos;
   AnsiString Out;
   std::size_t LineStart = 0, I = 0, LastBreak = None;
@@ -394,8 +399,10 @@ AnsiString WrapText(std::string_view Line, std::string_view BreakStr,
     // A line break already in the text starts a new line.
     std::size_t ExistingBreak = 0;
     if (!Quote) {
-      if (!BreakStr.empty() && Line.substr(I).starts_with(BreakStr)) ExistingBreak = BreakStr.size();
-      else if (Line[I] == '\n') ExistingBreak = 1;
+      if (!BreakStr.empty() && Line.substr(I).starts_with(BreakStr))
+        ExistingBreak = BreakStr.size();
+      else if (Line[I] == '\n')
+        ExistingBreak = 1;
     }
     if (ExistingBreak) {
       I += ExistingBreak;
@@ -407,8 +414,10 @@ AnsiString WrapText(std::string_view Line, std::string_view BreakStr,
     }
     char C = Line[I];
     if (C == '\'' || C == '"') {
-      if (!Quote) Quote = C;
-      else if (C == Quote) Quote = 0;
+      if (!Quote)
+        Quote = C;
+      else if (C == Quote)
+        Quote = 0;
     } else if (!Quote && BreakChars.Contains(C)) {
       LastBreak = I;
     }
@@ -485,10 +494,14 @@ bool ParseInt(std::string_view S, int Bits, Int64& Value) {
   for (; I < N; ++I) {
     char C = S[I];
     unsigned D;
-    if (C >= '0' && C <= '9') D = unsigned(C - '0');
-    else if (Hex && C >= 'a' && C <= 'f') D = unsigned(C - 'a' + 10);
-    else if (Hex && C >= 'A' && C <= 'F') D = unsigned(C - 'A' + 10);
-    else return false;
+    if (C >= '0' && C <= '9')
+      D = unsigned(C - '0');
+    else if (Hex && C >= 'a' && C <= 'f')
+      D = unsigned(C - 'a' + 10);
+    else if (Hex && C >= 'A' && C <= 'F')
+      D = unsigned(C - 'A' + 10);
+    else
+      return false;
     if (Hex) {
       if (Acc > HexLimit >> 4) return false;
       Acc = Acc << 4 | D;
@@ -504,10 +517,7 @@ bool ParseInt(std::string_view S, int Bits, Int64& Value) {
   return true;
 }
 
-[[noreturn]] void RaiseInvalidInteger(std::string_view S) {
-  AnsiString Text(S);
-  throw EConvertError("'%s' is not a valid integer value", {Text});
-}
+constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
 
 }  // namespace
 
@@ -528,7 +538,7 @@ bool TryStrToInt(std::string_view S, Integer& Value) {
 }
 Integer StrToInt(std::string_view S) {
   Integer V;
-  if (!TryStrToInt(S, V)) RaiseInvalidInteger(S);
+  if (!TryStrToInt(S, V)) RaiseConvertError(SInvalidInteger, S);
   return V;
 }
 Integer StrToIntDef(std::string_view S, Integer Default) {
@@ -538,7 +548,7 @@ Integer StrToIntDef(std::string_view S, Integer Default) {
 bool TryStrToInt64(std::string_view S, Int64& Value) { return ParseInt(S, 64, Value); }
 Int64 StrToInt64(std::string_view S) {
   Int64 V;
-  if (!TryStrToInt64(S, V)) RaiseInvalidInteger(S);
+  if (!TryStrToInt64(S, V)) RaiseConvertError(SInvalidInteger, S);
   return V;
 }
 Int64 StrToInt64Def(std::string_view S, Int64 Default) {
@@ -567,10 +577,7 @@ bool TryStrToBool(std::string_view S, bool& Value) {
 }
 bool StrToBool(std::string_view S) {
   bool V;
-  if (!TryStrToBool(S, V)) {
-    AnsiString Text(S);
-    throw EConvertError("'%s' is not a valid boolean value", {Text});
-  }
+  if (!TryStrToBool(S, V)) RaiseConvertError("'%s' is not a valid boolean value", S);
   return V;
 }
 bool StrToBoolDef(std::string_view S, bool Default) {

@@ -67,10 +67,11 @@ Integer CompareStr(std::string_view S1, std::string_view S2);
 Integer CompareText(std::string_view S1, std::string_view S2);
 bool SameStr(std::string_view S1, std::string_view S2);
 bool SameText(std::string_view S1, std::string_view S2);
-/// Ordering for people: code points compared without case (AnsiUpperCase's letters), ties
-/// broken so that the small letter sorts before the capital ("a" < "A" < "b").
+/// Ordering for people: code points compared without case (the letters AnsiUpperCase knows,
+/// folded to small letters), ties broken so that the small letter sorts before the capital
+/// ("_" < "a" < "A" < "b").
 Integer AnsiCompareStr(std::string_view S1, std::string_view S2);
-/// Code points compared without case (AnsiUpperCase's letters).
+/// Code points compared without case, as AnsiCompareStr does before its tie-break.
 Integer AnsiCompareText(std::string_view S1, std::string_view S2);
 bool AnsiSameStr(std::string_view S1, std::string_view S2);
 bool AnsiSameText(std::string_view S1, std::string_view S2);
@@ -100,8 +101,8 @@ enum TTextLineBreakStyle : Byte { tlbsLF, tlbsCRLF };
 AnsiString AdjustLineBreaks(std::string_view S, TTextLineBreakStyle Style = tlbsLF);
 /// Breaks Line with BreakStr after the last break character before column MaxCol; quoted
 /// text is never broken, existing line breaks are kept. Columns count characters.
-AnsiString WrapText(std::string_view Line, std::string_view BreakStr,
-                    const TSysCharSet& BreakChars, Integer MaxCol);
+AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSysCharSet& BreakChars,
+                    Integer MaxCol);
 AnsiString WrapText(std::string_view Line, Integer MaxCol = 45);
 
 /// Position of the last character of S that is in Delimiters, 0 when none is.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <iterator>
+#include <type_traits>
 
 #include "base/Forward.h"
 
@@ -66,6 +68,28 @@ struct TVarRec {
   TVarRec(std::nullptr_t) : VType(vtPointer), VPointer(nullptr) {}
 };
 
-using TVarRecs = std::initializer_list<TVarRec>;
+/// An "array of const" argument: a braced list at the call (`Format(Fmt, {1, S})`) or an array
+/// filled at run time (`Format(Fmt, Vector)`). It views the arguments and does not own them.
+class TVarRecs {
+public:
+  constexpr TVarRecs() = default;
+  // The list's array lives until the end of the full expression holding the call.
+  constexpr TVarRecs(std::initializer_list<TVarRec> Args)
+      : FData(std::data(Args)), FSize(Args.size()) {}
+  /// Any contiguous array of TVarRec: std::vector, std::array, std::span.
+  template <class Range>
+    requires std::is_convertible_v<decltype(std::data(std::declval<const Range&>())), const TVarRec*>
+  constexpr TVarRecs(const Range& Args) : FData(std::data(Args)), FSize(std::size(Args)) {}
+
+  constexpr const TVarRec* begin() const { return FData; }
+  constexpr const TVarRec* end() const { return FData + FSize; }
+  constexpr std::size_t size() const { return FSize; }
+  constexpr bool empty() const { return FSize == 0; }
+  constexpr const TVarRec& operator[](std::size_t I) const { return FData[I]; }
+
+private:
+  const TVarRec* FData = nullptr;
+  std::size_t FSize = 0;
+};
 
 }  // namespace qw

@@ -8,7 +8,7 @@
 
 #include "base/ErrorInfo.h"
 #include "base/Exceptions.h"
-#include "base/WideConv.h"
+#include "base/Strings.h"
 
 namespace qw {
 namespace {

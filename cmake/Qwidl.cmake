@@ -1,0 +1,53 @@
+# The declaration compiler (tools/qwidl.py) run at build time.
+#
+# qw_idl(<target> <file.qwidl>... [FAKES <fakes-target>] [SOURCE_ROOT <dir>])
+# Compiles each declaration file into the build folder: <name>.idl.h (declarations) and
+# <name>.idl.cpp (the metadata table) go to <target>; <name>.fakes.h/.cpp (recording fakes) go to
+# <fakes-target>, by default the static library <target>_fakes (made on first use and linked to
+# <target>). Generated include paths are relative to SOURCE_ROOT (default: src/), so
+# src/rtl/X.qwidl is included as "rtl/X.idl.h". Units named by `uses` are found under
+# SOURCE_ROOT; the depfile the compiler writes makes a change to them rebuild the user.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+function(qw_idl target)
+  cmake_parse_arguments(ARG "" "FAKES;SOURCE_ROOT" "" ${ARGN})
+  set(root ${PROJECT_SOURCE_DIR}/src)
+  set(gen ${PROJECT_BINARY_DIR}/gen)
+  if(ARG_SOURCE_ROOT)
+    get_filename_component(root ${ARG_SOURCE_ROOT} ABSOLUTE)
+    set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
+    target_include_directories(${target} PUBLIC ${gen})
+  endif()
+  set(fakes ${ARG_FAKES})
+  if(NOT fakes)
+    set(fakes ${target}_fakes)
+  endif()
+  if(NOT TARGET ${fakes})
+    add_library(${fakes} STATIC)
+    target_compile_options(${fakes} PRIVATE ${QW_WARNINGS})
+    target_link_libraries(${fakes} PUBLIC ${target})
+  endif()
+
+  foreach(file ${ARG_UNPARSED_ARGUMENTS})
+    get_filename_component(abs ${file} ABSOLUTE)
+    file(RELATIVE_PATH rel ${root} ${abs})
+    get_filename_component(dir ${rel} DIRECTORY)
+    get_filename_component(name ${rel} NAME_WE)
+    if(dir)
+      set(base ${gen}/${dir}/${name})
+    else()
+      set(base ${gen}/${name})
+    endif()
+    add_custom_command(
+      OUTPUT ${base}.idl.h ${base}.idl.cpp ${base}.fakes.h ${base}.fakes.cpp
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/qwidl.py
+              --source-root ${root} --out-root ${gen} --depfile ${base}.d ${abs}
+      DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/tools/qwidl.py
+      DEPFILE ${base}.d
+      COMMENT "Compiling declarations ${rel}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${base}.idl.h ${base}.idl.cpp)
+    target_sources(${fakes} PRIVATE ${base}.fakes.h ${base}.fakes.cpp)
+  endforeach()
+endfunction()

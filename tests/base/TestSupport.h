@@ -1,0 +1,54 @@
+// Small fixtures of the base tests: a temporary folder, an environment variable for one scope and
+// the helper child program.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace qw::test {
+
+/// A fresh folder under the system's temporary folder, removed with everything in it.
+class TTempFolder {
+public:
+  TTempFolder() {
+    std::string Template = (std::filesystem::temp_directory_path() / "qwtest.XXXXXX").string();
+    FPath = mkdtemp(Template.data()) ? Template : std::string();
+  }
+  ~TTempFolder() {
+    std::error_code Ignored;
+    // Read-only files and folders of a test must not keep the folder alive.
+    for (auto& E : std::filesystem::recursive_directory_iterator(FPath, Ignored))
+      std::filesystem::permissions(E.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, Ignored);
+    std::filesystem::remove_all(FPath, Ignored);
+  }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  /// The folder, or a path inside it.
+  std::string Path(const std::string& Rel = "") const { return Rel.empty() ? FPath : FPath + "/" + Rel; }
+
+private:
+  std::string FPath;
+};
+
+/// Sets (or with nullptr removes) an environment variable and restores it at the end.
+class TEnvScope {
+public:
+  TEnvScope(const char* Name, const char* Value) : FName(Name) {
+    if (const char* Old = getenv(Name)) FOld = Old, FHadOld = true;
+    if (Value) setenv(Name, Value, 1); else unsetenv(Name);
+  }
+  ~TEnvScope() {
+    if (FHadOld) setenv(FName.c_str(), FOld.c_str(), 1); else unsetenv(FName.c_str());
+  }
+
+private:
+  std::string FName, FOld;
+  bool FHadOld = false;
+};
+
+/// The helper program that tests start as a child process.
+inline std::string ChildProgram() { return QW_BASE_CHILD; }
+
+}  // namespace qw::test

@@ -1,0 +1,156 @@
+#include "script-engine/dcdreamlib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/Exceptions.h"
+#include "base/Guid.h"
+
+namespace qw {
+namespace {
+
+TEST(WildcardMatch, Masks) {
+  struct Case {
+    std::string_view Text, Mask;
+    bool CaseSensitive, Want;
+  } Cases[] = {
+      {"", "*", true, true},         {"", "?", true, false},       {"", "", true, true},
+      {"a", "", true, false},        {"A", "a*", false, true},     {"A", "a*", true, false},
+      {"xab", "*?b", true, true},    {"abc", "*b*", true, true},   {"ac", "a?c", true, false},
+      {"abc", "abc", true, true},    {"abd", "abc", true, false},  {"ABC", "abc", false, true},
+      {"abc", "a**c", true, true},   {"abcbc", "*bc", true, true}, {"abcb", "*bc", true, false},
+      {"x.pas", "*.PAS", false, true}, {"x.pas", "*.?", true, false},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(WildcardMatch(C.Text, C.Mask, C.CaseSensitive), C.Want)
+        << "\"" << C.Text << "\" ~ \"" << C.Mask << "\" case " << C.CaseSensitive;
+}
+
+TEST(WildcardMatch, ManyStarsStayFast) {
+  std::string Text(5000, 'a');
+  EXPECT_FALSE(WildcardMatch(Text, "*a*a*a*a*a*a*a*a*a*a*b", true));
+  EXPECT_TRUE(WildcardMatch(Text + "b", "*a*a*a*a*a*a*a*a*a*a*b", true));
+}
+
+TEST(StringSearch, BackPosAndPosFrom) {
+  EXPECT_EQ(BackPos("ab", "abxab", 5), 4);
+  EXPECT_EQ(BackPos("ab", "abxab", 3), 1);
+  EXPECT_EQ(BackPos("ab", "abxab", 4), 4);  // the occurrence may reach past StartPos
+  EXPECT_EQ(BackPos("ab", "xxxx", 4), 0);
+  EXPECT_EQ(BackPos("", "ab", 1), 0);
+  EXPECT_EQ(BackPos("abc", "ab", 2), 0);
+  EXPECT_EQ(BackPos("ab", "abab", 99), 3);
+  EXPECT_EQ(PosFrom("ab", "abxab", 2), 4);
+  EXPECT_EQ(PosFrom("ab", "abxab", 1), 1);
+  EXPECT_EQ(PosFrom("ab", "abxab", 5), 0);
+  EXPECT_EQ(PosFrom("", "abxab", 1), 0);
+  EXPECT_TRUE(IsInStringArray("ABC", {"x", "abc"}));
+  EXPECT_FALSE(IsInStringArray("ab", {"x", "abc"}));
+}
+
+TEST(StringEdits, Dequote) {
+  struct Case {
+    std::string_view S, Want;
+  } Cases[] = {
+      {"'it''s'", "it's"}, {"'", "'"}, {"", ""}, {"''", ""}, {"a''''b", "a''b"}, {"x'y", "x'y"},
+      {"'abc", "'abc"},
+  };
+  for (const Case& C : Cases) {
+    AnsiString R = "old";
+    DequoteString(C.S, '\'', R);
+    EXPECT_EQ(R, C.Want) << C.S;
+  }
+}
+
+TEST(StringEdits, PartsAndReplacements) {
+  AnsiString R;
+  for (auto [S, Want] : {std::pair{"a.b.c", "b"}, {"a.b", "b"}, {"abc", "abc"}, {".x.", "x"}}) {
+    ExtractMiddlePart(S, R);
+    EXPECT_EQ(R, Want) << S;
+  }
+  AnsiString S = "hello world";
+  ReplaceAt(S, 7, "world", "there!");
+  EXPECT_EQ(S, "hello there!");
+  EXPECT_EQ(*AppendString(S, "?"), "hello there!?");
+  EXPECT_EQ(Spaces(3), "   ");
+  RemoveCharsOf("ab", "AaBbc", false, R);
+  EXPECT_EQ(R, "c");
+  RemoveCharsOf("ab", "AaBbc", true, R);
+  EXPECT_EQ(R, "ABc");
+  const Byte Stored[] = {3, 'a', 'b', 'c', 1, 'z'};
+  const Byte* P = Stored;
+  ReadShortStringAt(P, R);
+  EXPECT_EQ(R, "abc");
+  EXPECT_EQ(P, Stored + 4);
+}
+
+TEST(StringEdits, HexEncodeSeparatesEvery32Bytes) {
+  Byte Data[33];
+  for (int I = 0; I < 33; ++I) Data[I] = static_cast<Byte>(I * 8);
+  AnsiString Text;
+  HexEncode(Data, 33, Text);
+  ASSERT_EQ(Text.size(), 64u + 1 + 2 + 1);
+  EXPECT_EQ(Text.substr(0, 6), "000810");
+  EXPECT_EQ(Text[64], '\0');
+  EXPECT_EQ(Text.substr(65, 2), "00");  // 32 * 8 wraps to 0
+  EXPECT_EQ(Text[67], '\0');
+  HexEncode(Data, 0, Text);
+  EXPECT_EQ(Text, std::string(1, '\0'));
+}
+
+TEST(Conversions, ClassIdentifiers) {
+  GUID G;
+  StringToCLSID("{AFC2251E-CC50-4C65-B58F-4C87F5F19584}", G);
+  AnsiString S;
+  CLSIDToString(G, S);
+  EXPECT_EQ(S, "{AFC2251E-CC50-4C65-B58F-4C87F5F19584}");
+  for (const char* Bad : {"", "AFC2251E-CC50-4C65-B58F-4C87F5F19584", "{AFC2251E-CC50-4C65-B58F-4C87F5F1958X}"}) {
+    G = GUID();
+    EXPECT_THROW(StringToCLSID(Bad, G), EConvertError) << Bad;
+    EXPECT_TRUE(G.IsEmpty());
+  }
+}
+
+TEST(Conversions, OleStringsTypeNamesAndSizes) {
+  EXPECT_EQ(StringToBSTR(""), u"");
+  EXPECT_EQ(StringToBSTR("\xC3\xA4x"), u"\u00E4x");
+  EXPECT_EQ(AnsiToBSTR(std::string(2000, 'a')), std::u16string(2000, u'a'));
+  struct Case {
+    Integer Code;
+    std::string_view Name;
+  } Cases[] = {{-2, ""}, {-1, "TColor"}, {0, ""}, {1, ""}, {2, "Smallint"}, {8, "PWideChar"},
+               {11, "WordBool"}, {15, ""}, {16, "ShortInt"}, {25, "HResult"}, {30, "PChar"},
+               {31, "PWideChar"}, {32, ""}, {256, ""}};
+  AnsiString Name;
+  for (const Case& C : Cases) {
+    VarTypeToPascalTypeName(C.Code, Name);
+    EXPECT_EQ(Name, C.Name) << C.Code;
+  }
+  EXPECT_EQ(FloatTypeSize(2), 10);
+  EXPECT_EQ(FloatTypeSize(4), 8);
+  EXPECT_EQ(FloatTypeSize(5), 0);
+}
+
+TEST(Numbers, SmallHelpers) {
+  const Integer Values[] = {3, 9, -2};
+  EXPECT_EQ(MaxOfIntArray(Values), 9);
+  EXPECT_THROW(MaxOfIntArray({}), ERangeError);
+  Integer A = 5, B = 2;
+  OrderPair(A, B);
+  EXPECT_EQ(A, 2);
+  EXPECT_EQ(B, 5);
+  EXPECT_EQ(LesserOf(-1, 4), -1);
+  EXPECT_EQ(GreaterOf(-1, 4), 4);
+  void* P = nullptr;
+  AllocZeroed(P, 16);
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(std::memcmp(P, std::string(16, '\0').data(), 16), 0);
+  std::free(P);
+  int Calls = 0;
+  CallWithSelf(&Calls, [](void* Self) { ++*static_cast<int*>(Self); });
+  EXPECT_EQ(Calls, 1);
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,0 +1,1 @@
+"""The declaration compiler: reads .qwidl declaration files and writes C++."""

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The declaration compiler: turns .qwidl declaration files into C++ (see docs/qwidl.md).
+
+    qwidl.py --source-root src --out-root build/gen [--no-fakes] [--depfile F] FILE.qwidl...
+
+For src/rtl/X.qwidl it writes build/gen/rtl/X.idl.h (declarations), X.idl.cpp (metadata table)
+and X.fakes.h/.cpp (recording fakes). Units named by `uses` are found by file name under the
+source root. Errors name the file, line and column and end the run with exit code 1.
+"""
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from idl.emit import Layout, write_all  # noqa: E402
+from idl.errors import IdlError  # noqa: E402
+from idl.model import Program  # noqa: E402
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="Compiles .qwidl declaration files into C++.")
+    ap.add_argument("files", nargs="+", help=".qwidl files to compile")
+    ap.add_argument("--source-root", required=True,
+                    help="the folder that generated include paths are relative to; used units "
+                         "are looked for under it")
+    ap.add_argument("--out-root", required=True, help="where the generated files go")
+    ap.add_argument("--no-fakes", action="store_true", help="do not write the recording fakes")
+    ap.add_argument("--depfile", help="write a make-style list of the files read")
+    args = ap.parse_args(argv)
+
+    program = Program([args.source_root])
+    layout = Layout(args.source_root, args.out_root)
+    try:
+        outputs, inputs = [], []
+        for f in args.files:
+            unit = program.load_file(f)
+            outputs += write_all(unit, layout, fakes=not args.no_fakes)
+            inputs += [p for p in unit.files() if p not in inputs]
+    except IdlError as e:
+        print(e, file=sys.stderr)
+        return 1
+    except OSError as e:
+        print(f"{e.filename}: error: {e.strerror}", file=sys.stderr)
+        return 1
+    if args.depfile:
+        here = os.path.dirname(os.path.abspath(__file__))
+        tools = [os.path.join(here, "qwidl.py")] + sorted(
+            os.path.join(here, "idl", n) for n in os.listdir(os.path.join(here, "idl"))
+            if n.endswith(".py"))
+        deps = [os.path.abspath(p) for p in inputs] + tools
+        with open(args.depfile, "w", encoding="utf-8") as f:
+            f.write(_escape(os.path.abspath(outputs[0])) + ": " +
+                    " \\\n  ".join(_escape(d) for d in deps) + "\n")
+    return 0
+
+
+def _escape(path):
+    return path.replace(" ", "\\ ").replace("$", "$$")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

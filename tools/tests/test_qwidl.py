@@ -1,0 +1,295 @@
+"""Tests of the declaration compiler on small fixtures (run by CTest under the label tools)."""
+import io
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+from contextlib import redirect_stderr
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.dirname(HERE)
+ROOT = os.path.dirname(TOOLS)
+FIXTURES = os.path.join(HERE, "fixtures")
+sys.path.insert(0, TOOLS)
+
+import qwidl  # noqa: E402
+from idl import emit  # noqa: E402
+from idl.errors import IdlError  # noqa: E402
+from idl.model import KINDS, Program  # noqa: E402
+
+
+class Sandbox:
+    """A temporary source folder holding declaration files written by a test."""
+
+    def __init__(self, files):
+        self.dir = tempfile.mkdtemp(prefix="qwidl-")
+        for name, text in files.items():
+            with open(os.path.join(self.dir, name), "w", encoding="utf-8") as f:
+                f.write(text)
+
+    def load(self, name):
+        return Program([self.dir]).load_file(os.path.join(self.dir, name))
+
+    def close(self):
+        shutil.rmtree(self.dir)
+
+
+def load_text(text, extra=None):
+    box = Sandbox({"T.qwidl": text, **(extra or {})})
+    try:
+        return box.load("T.qwidl")
+    finally:
+        box.close()
+
+
+def fixture():
+    return Program([FIXTURES]).load_file(os.path.join(FIXTURES, "Drawing.qwidl"))
+
+
+class ErrorTests(unittest.TestCase):
+    # (source, line, column, words of the message, why)
+    CASES = [
+        ("interface IA(IInterface) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  Foo(X: Integer)\nend;",
+         3, 1, "expected ';'", "an operation without its semicolon"),
+        ("type\n  TA = (a, b);\n  TB = (c, a);", 3, 12, "a is already declared",
+         "enumeration values share one name space"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  Foo: TNothing;\nend;", 2, 8,
+         "unknown type TNothing", "a type that nothing declares"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  5 Foo;\n  4 Bar;\nend;", 3, 5,
+         "slot 4 is taken; the next free slot is 6", "slot numbers must grow"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A} slots 4..6\nend;", 1, 11,
+         "start at 3", "the first own slot follows the parent's"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A} slots 3..4\n  A; B; C;\nend;", 1, 11,
+         "beyond the last own slot 4", "more operations than the slot range holds"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  Foo;\n  property Bar: Integer;\nend;",
+         3, 12, "has no operation GetState_Bar", "a property needs its accessors"),
+        ("type\n  IB = interface;\ninterface IA(IB) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\nend;", 3, 14,
+         "only forward-declared", "a parent's slots must be known"),
+        ("const\n  cSmall: Byte = 256;", 2, 18, "out of the range of Byte", "typed constants are checked"),
+        ("const\n  cText = 'open\n  ;", 2, 11, "unterminated string", "strings end on their line"),
+        ("type\n  TS = set of Integer;", 2, 15, "a set's element must be", "sets of enumerations only"),
+        ("uses Nowhere;", 1, 6, "unit Nowhere not found", "used units are looked up by name"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08}\nend;", 1, 14, "malformed GUID",
+         "a malformed GUID"),
+        ("type\n  TE = (a, b);\nconst\n  cSet = [a, b];", 4, 3, "needs its set type",
+         "a set constant needs its type"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  Foo(X);\nend;", 2, 7,
+         "needs a type", "an untyped parameter needs a mode"),
+        ("interface IA(IB) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\nend;\n"
+         "interface IB(IA) {E586579B-2412-4CDE-8C7A-65548ED63505}\nend;", 3, 14, "descends from itself",
+         "a cycle of parents"),
+    ]
+
+    def test_errors_name_file_line_and_column(self):
+        for text, line, col, words, why in self.CASES:
+            with self.subTest(why):
+                with self.assertRaises(IdlError) as cm:
+                    load_text(text)
+                e = cm.exception
+                self.assertTrue(e.file.endswith("T.qwidl"), e)
+                self.assertEqual((e.line, e.col), (line, col), str(e))
+                self.assertIn(words, e.msg)
+                self.assertRegex(str(e), r"T\.qwidl:%d:%d: error: " % (line, col))
+
+    def test_command_line_reports_error_and_fails(self):
+        box = Sandbox({"Bad.qwidl": "type\n  TA = (a, b;\n"})
+        out = tempfile.mkdtemp(prefix="qwidl-out-")
+        try:
+            err = io.StringIO()
+            with redirect_stderr(err):
+                rc = qwidl.main(["--source-root", box.dir, "--out-root", out,
+                                 os.path.join(box.dir, "Bad.qwidl")])
+            self.assertEqual(rc, 1)
+            self.assertRegex(err.getvalue(), r"Bad\.qwidl:2:13: error: expected '\)'")
+            self.assertEqual(os.listdir(out), [])
+        finally:
+            box.close()
+            shutil.rmtree(out)
+
+    def test_circular_uses_is_an_error(self):
+        box = Sandbox({"A.qwidl": "uses B;", "B.qwidl": "uses A;"})
+        try:
+            with self.assertRaisesRegex(IdlError, "circular 'uses'.*A.qwidl -> B.qwidl -> A.qwidl"):
+                box.load("A.qwidl")
+        finally:
+            box.close()
+
+
+class SlotTests(unittest.TestCase):
+    def test_numbered_slots_gaps_and_ranges(self):
+        unit = fixture()
+        shapes = unit.uses[0]
+        shape, lst = shapes.interfaces()
+        self.assertEqual((shape.first_slot, shape.total), (3, 13))
+        # (slot, name or "" for an unnamed slot, convention)
+        expected = [(3, "GetState_Kind", "direct"), (4, "SetState_Kind", "direct"),
+                    (5, "Area", "direct"), (6, "", "direct"), (7, "Clear", "direct"),
+                    (8, "CreateCopy", "safecall"), (9, "GetState_Point", "direct"),
+                    (10, "SetState_Point", "direct"), (11, "", "direct"), (12, "", "direct")]
+        self.assertEqual([(o.slot, o.name, o.conv) for o in shape.ops], expected)
+        self.assertEqual((lst.first_slot, lst.total), (13, 17))
+        self.assertEqual([(o.slot, o.name, o.conv) for o in lst.ops],
+                         [(13, "Area", "safecall"), (14, "GetCount", "safecall"),
+                          (15, "", "safecall"), (16, "GetItem", "safecall")])
+        drawing = unit.interfaces()[0]
+        self.assertEqual((drawing.first_slot, drawing.total), (17, 20))
+
+    def test_repeated_names_get_cpp_names_of_their_own(self):
+        shape, lst = fixture().uses[0].interfaces()
+        self.assertEqual(lst.ops[0].cpp_name, "Area_13", "would override IShape.Area")
+        self.assertEqual(shape.ops[2].cpp_name, "Area")
+        unit = load_text("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n"
+                         "  Release; Foo(X: Integer); foo(X: Double);\nend;")
+        self.assertEqual([o.cpp_name for o in unit.interfaces()[0].ops],
+                         ["Release_3", "Foo", "foo_5"])
+
+    def test_interfaces_in_any_order_emit_parents_first(self):
+        unit = load_text("interface IChild(IParent) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n"
+                         "  Use(const P: IParent);\nend;\n"
+                         "interface IParent {E586579B-2412-4CDE-8C7A-65548ED63505}\n  Ping;\nend;")
+        self.assertEqual([i.name for i in unit.interfaces()], ["IParent", "IChild"])
+        self.assertEqual(unit.interfaces()[1].ops[0].slot, 4)
+
+
+class AccessorTests(unittest.TestCase):
+    def test_bare_accessors_take_their_property_shape(self):
+        shape = fixture().uses[0].interfaces()[0]
+        get_kind, set_kind, area, _, clear = shape.ops[:5]
+        self.assertEqual((get_kind.result.name, [p.name for p in get_kind.params]), ("TShapeKind", []))
+        self.assertEqual(set_kind.result, None)
+        self.assertEqual([(p.mode, p.name, p.type.name) for p in set_kind.params],
+                         [("const", "Value", "TShapeKind")])
+        self.assertEqual((clear.params, clear.result), ([], None), "a bare name no property uses")
+        props = {p.name: p for p in shape.props}
+        self.assertEqual((props["Point"].getter.name, props["Point"].setter.name,
+                          len(props["Point"].index_params)), ("GetState_Point", "SetState_Point", 1))
+        self.assertIsNone(props["AreaValue"].setter)
+
+    def test_indexed_bare_accessors_take_the_index_list(self):
+        unit = load_text("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n"
+                         "  GetState_Cell; SetState_Cell;\n"
+                         "  property Cell[Row, Col: Integer]: WideString;\nend;")
+        get, put = unit.interfaces()[0].ops
+        self.assertEqual([p.name for p in get.params], ["Row", "Col"])
+        self.assertEqual([p.name for p in put.params], ["Row", "Col", "Value"])
+        with self.assertRaisesRegex(IdlError, "is indexed: give its index"):
+            load_text("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n"
+                      "  GetState_Cell;\n  property Cell: Integer readonly indexed;\nend;")
+
+    def test_property_forms(self):
+        # Pascal's read/write and the listing form (Getter / Setter, read-only) mean the same.
+        for prop in ["property N: Integer read GetN write SetN;",
+                     "properties N: Integer (GetN / SetN);"]:
+            with self.subTest(prop):
+                i = load_text("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n"
+                              "  GetN: Integer; SetN(V: Integer);\n" + prop + "\nend;").interfaces()[0]
+                self.assertEqual((i.props[0].getter.name, i.props[0].setter.name), ("GetN", "SetN"))
+        for prop in ["property N: Integer read GetN;", "properties N: Integer (GetN, read-only);",
+                     "property N: Integer readonly read GetN;"]:
+            with self.subTest(prop):
+                i = load_text("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n"
+                              "  GetN: Integer;\n" + prop + "\nend;").interfaces()[0]
+                self.assertIsNone(i.props[0].setter)
+
+
+class ConstantTests(unittest.TestCase):
+    def test_values_types_and_set_storage(self):
+        consts = {c.name: c for c in fixture().uses[0].items if type(c).__name__ == "ConstInfo"}
+        # (name, type, value, why)
+        table = [
+            ("cMaxShapes", "Integer", 1000, "an untyped integer"),
+            ("cBigMask", "Cardinal", 0x80000000, "above Integer: Cardinal"),
+            ("cShift", "Integer", 18, "operators with Pascal precedence"),
+            ("cScale", "Double", 2.5, "a typed float"),
+            ("cTolerance", "Currency", 0.005, "a Currency"),
+            ("cDefaultKind", "TShapeKind", 1, "an enumeration value"),
+            ("cTitle", "AnsiString", "Shape's\r\n\"list\"", "doubled quotes and #nn codes"),
+            ("cWide", "WideString", "Größe", "a typed wide string"),
+            ("cFlag", "LongBool", True, "a truth value"),
+        ]
+        for name, tname, value, why in table:
+            with self.subTest(why):
+                self.assertEqual((consts[name].type.name, consts[name].value), (tname, value))
+        sinfo = consts["cRoundish"].type.decl
+        self.assertEqual((sinfo.count, sinfo.size), (4, 1))
+        self.assertEqual(emit.set_bytes(sinfo, consts["cRoundish"].value), b"\x0a")
+        self.assertEqual(emit.set_bytes(sinfo, consts["cAllKinds"].value), b"\x0f")
+
+    def test_set_sizes_follow_the_element_count(self):
+        # (values, bytes of storage): a three-byte set is stored in four
+        for count, size in [(1, 1), (8, 1), (9, 2), (17, 4), (24, 4), (25, 4), (33, 5), (256, 32)]:
+            names = ", ".join(f"v{i}" for i in range(count))
+            unit = load_text(f"type\n  TE = ({names});\n  TS = set of TE;\n"
+                             f"const\n  cLast: TS = [v{count - 1}];")
+            s = unit.items[1]
+            with self.subTest(count=count):
+                self.assertEqual(s.size, size)
+                data = emit.set_bytes(s, unit.items[2].value)
+                self.assertEqual((len(data), data[(count - 1) // 8]), (size, 1 << ((count - 1) % 8)))
+
+
+class OutputTests(unittest.TestCase):
+    def setUp(self):
+        self.out = tempfile.mkdtemp(prefix="qwidl-out-")
+
+    def tearDown(self):
+        shutil.rmtree(self.out)
+
+    def run_compiler(self, *files):
+        dep = os.path.join(self.out, "x.d")
+        rc = qwidl.main(["--source-root", FIXTURES, "--out-root", self.out, "--depfile", dep] +
+                        [os.path.join(FIXTURES, f) for f in files])
+        self.assertEqual(rc, 0)
+        return dep
+
+    def read(self, name):
+        with open(os.path.join(self.out, name), encoding="utf-8") as f:
+            return f.read()
+
+    def test_header_declares_slots_in_order(self):
+        self.run_compiler("Shapes.qwidl")
+        h = self.read("Shapes.idl.h")
+        shape = h[h.index("struct IShape : IInterface"):h.index("struct IShapeList :")]
+        self.assertIn('static constexpr GUID IID{"{C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}"};', shape)
+        names = re.findall(r"virtual \S+ (\w+)\(", shape)
+        self.assertEqual(names, ["GetState_Kind", "SetState_Kind", "Area", "Reserved_6", "Clear",
+                                 "CreateCopy", "GetState_Point", "SetState_Point", "Reserved_11",
+                                 "Reserved_12"])
+        self.assertIn("virtual void Reserved_6() {}", shape, "unnamed slots need no override")
+        self.assertIn("virtual HRESULT CreateCopy(IShape** Result) = 0;", shape)
+        self.assertIn("virtual HRESULT Reserved_15() { return E_NOTIMPL; }", h)
+        self.assertIn("enum TShapeKind : Byte {", h)
+
+    def test_uses_includes_the_used_header_and_lists_it_in_the_depfile(self):
+        dep = self.run_compiler("Drawing.qwidl")
+        h = self.read("Drawing.idl.h")
+        self.assertIn('#include "Shapes.idl.h"', h)
+        self.assertIn("struct ICanvas;", h)
+        self.assertIn("virtual HRESULT Draw(ICanvas* Canvas, std::span<IShape* const> Shapes, "
+                      "Boolean& Done) = 0;", h)
+        self.assertIn("virtual HRESULT Fill(const TShapeKinds& Kinds, TShapeKind Kind, void* Data,",
+                      h)
+        with open(dep, encoding="utf-8") as f:
+            deps = f.read()
+        self.assertTrue(deps.startswith(os.path.join(self.out, "Drawing.idl.h") + ":"))
+        self.assertIn(os.path.join(FIXTURES, "Shapes.qwidl"), deps)
+        self.assertIn(os.path.join(TOOLS, "idl", "model.py"), deps)
+
+    def test_unchanged_output_keeps_its_time_stamp(self):
+        self.run_compiler("Shapes.qwidl")
+        path = os.path.join(self.out, "Shapes.idl.h")
+        os.utime(path, (1000, 1000))
+        self.run_compiler("Shapes.qwidl")
+        self.assertEqual(os.stat(path).st_mtime, 1000)
+
+    def test_metadata_kinds_match_the_cpp_enumeration(self):
+        with open(os.path.join(ROOT, "src", "rtl", "Idl.h"), encoding="utf-8") as f:
+            text = f.read()
+        body = re.search(r"enum class TKind : Byte \{([^}]*)\}", text).group(1)
+        self.assertEqual([k.strip() for k in body.split(",") if k.strip()], KINDS)
+
+
+if __name__ == "__main__":
+    unittest.main()

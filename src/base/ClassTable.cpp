@@ -4,7 +4,7 @@
 #include "base/Currency.h"
 #include "base/Events.h"
 #include "base/TypInfo.h"
-#include "base/UtfCodec.h"
+#include "base/Strings.h"
 
 namespace qw {
 
@@ -26,7 +26,6 @@ void TClassTable::Inherit(const TClassTable& Parent) {
   FFields = Parent.FFields;
   FFieldIndex = Parent.FFieldIndex;
   FMessages = Parent.FMessages;
-  FInterfaces = Parent.FInterfaces;
 }
 
 void TClassTable::AddProp(const TPropInfo& Prop) {
@@ -56,10 +55,6 @@ void TClassTable::AddField(const TFieldEntry& Field) {
 }
 
 void TClassTable::AddMessage(const TMessageEntry& Message) { FMessages.push_back(Message); }
-
-void TClassTable::AddInterface(const TInterfaceEntry& Entry) {
-  FInterfaces.insert(FInterfaces.begin(), Entry);
-}
 
 void TClassTable::Finish() {
   FSorted = FProps;
@@ -313,6 +308,19 @@ TClosure GetMethodProp(const TObject* Instance, const TPropInfo* Prop) {
 
 void SetMethodProp(TObject* Instance, const TPropInfo* Prop, const TClosure& Value) {
   if (Prop->PropType->Kind != tkMethod) InvalidType(Prop);
+  CheckWritable(Prop);
+  Prop->SetProc(*Prop, Instance, &Value);
+}
+
+ComPtr<IInterface> GetInterfaceProp(const TObject* Instance, const TPropInfo* Prop) {
+  if (Prop->PropType->Kind != tkInterface) InvalidType(Prop);
+  ComPtr<IInterface> Value;
+  Prop->GetProc(*Prop, Instance, &Value);
+  return Value;
+}
+
+void SetInterfaceProp(TObject* Instance, const TPropInfo* Prop, const ComPtr<IInterface>& Value) {
+  if (Prop->PropType->Kind != tkInterface) InvalidType(Prop);
   CheckWritable(Prop);
   Prop->SetProc(*Prop, Instance, &Value);
 }

@@ -18,8 +18,10 @@ using TListSortCompare = int (*)(void* Item1, void* Item2);
 /// J, Exchange(I, J) swaps them. Equal items may change their order.
 template <class TCompare, class TExchange>
 void QuickSortIndexes(Integer L, Integer R, TCompare&& Compare, TExchange&& Exchange) {
+  Integer I;
   do {
-    Integer I = L, J = R, P = (L + R) >> 1;
+    I = L;
+    Integer J = R, P = (L + R) >> 1;
     do {
       while (Compare(I, P) < 0) ++I;
       while (Compare(J, P) > 0) --J;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/Com.h"
 #include "base/Exceptions.h"
 #include "base/TypInfo.h"
 
@@ -73,14 +74,14 @@ void TObject::InheritedMessage(TClass From, void* Message) {
 
 void TObject::DefaultHandler(void*) {}
 
-bool TObject::GetInterface(const GUID& IID, void** Obj) const {
-  *Obj = nullptr;
-  for (const TInterfaceEntry& E : ClassType()->Table().Interfaces())
-    if (std::memcmp(E.IID, &IID, 16) == 0) {
-      *Obj = E.GetProc(const_cast<TObject*>(this));
-      return true;
-    }
-  return false;
+void* TObject::InterfaceOf(const GUID&) { return nullptr; }
+
+bool TObject::GetInterface(const GUID& IID, void** Obj) {
+  *Obj = InterfaceOf(IID);
+  if (!*Obj) return false;
+  // Every interface starts with the three operations of IInterface.
+  static_cast<IInterface*>(*Obj)->AddRef();
+  return true;
 }
 
 void Free(TObject* Obj) {

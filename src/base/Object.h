@@ -155,11 +155,16 @@ public:
   void InheritedMessage(TClass From, void* Message);
   virtual void DefaultHandler(void* Message);
 
-  /// The interface IID that the class publishes, or false (Obj is then nullptr).
-  bool GetInterface(const GUID& IID, void** Obj) const;
+  /// The interface IID from the class's interface table (QW_INTERFACES in base/Com.h), with a
+  /// reference added; false (and Obj nullptr) when the class does not implement it.
+  bool GetInterface(const GUID& IID, void** Obj);
 
   const void* MethodAddress(std::string_view Name) const { return ClassType()->MethodAddress(Name); }
   std::string_view MethodName(const void* Code) const { return ClassType()->MethodName(Code); }
+
+protected:
+  /// The interface table: the pointer for IID, or nullptr; QW_INTERFACES extends it.
+  virtual void* InterfaceOf(const GUID& IID);
 };
 
 [[noreturn]] void RaiseInvalidCast();

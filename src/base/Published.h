@@ -43,10 +43,21 @@ template <class C, class P> struct TAccessorTraits<void (*)(C&, P)> {
 
 template <class V>
 concept Ordinal = std::is_integral_v<V> || std::is_enum_v<V>;
+/// A Set<E, N> small enough to travel as an ordinal (the class library's published sets).
+template <class V>
+concept SmallSet = requires(const V& S) { S.ToInteger(); V::FromInteger(0u); };
+template <class V> struct TIsComPtr : std::false_type {};
+template <class I> struct TIsComPtr<ComPtr<I>> : std::true_type {
+  using Element = I;
+};
 
 template <class V> void ToTransport(const V& Value, void* Out) {
   if constexpr (Ordinal<V>)
     *static_cast<Int64*>(Out) = Int64(Value);
+  else if constexpr (SmallSet<V>)
+    *static_cast<Int64*>(Out) = Int64(Value.ToInteger());
+  else if constexpr (TIsComPtr<V>::value)
+    *static_cast<ComPtr<IInterface>*>(Out) = ComPtr<IInterface>(Value);
   else if constexpr (std::is_floating_point_v<V>)
     *static_cast<double*>(Out) = double(Value);
   else if constexpr (std::is_pointer_v<V>)
@@ -62,6 +73,10 @@ template <class V> V FromTransport(const void* In) {
     return *static_cast<const Int64*>(In) != 0;
   } else if constexpr (Ordinal<V>) {
     return static_cast<V>(*static_cast<const Int64*>(In));
+  } else if constexpr (SmallSet<V>) {
+    return V::FromInteger(Cardinal(*static_cast<const Int64*>(In)));
+  } else if constexpr (TIsComPtr<V>::value) {
+    return static_cast<const ComPtr<IInterface>*>(In)->template As<typename TIsComPtr<V>::Element>();
   } else if constexpr (std::is_floating_point_v<V>) {
     return static_cast<V>(*static_cast<const double*>(In));
   } else if constexpr (std::is_pointer_v<V>) {
@@ -138,8 +153,11 @@ public:
 
   /// The value that form streams do not write (ordinal and set properties).
   template <class V> TPropertyDecl Default(V Value) && {
-    static_assert(Ordinal<TValue>, "only ordinal properties have defaults");
-    FInfo.Default = Int64(static_cast<TValue>(Value));
+    static_assert(Ordinal<TValue> || SmallSet<TValue>, "only ordinal and set properties have defaults");
+    if constexpr (SmallSet<TValue>)
+      FInfo.Default = Int64(TValue(Value).ToInteger());
+    else
+      FInfo.Default = Int64(static_cast<TValue>(Value));
     return std::move(*this);
   }
   TPropertyDecl NoDefault() && {
@@ -220,14 +238,6 @@ template <class C, class M> struct TMessageDecl {
   }
 };
 
-template <class I> struct TInterfaceDecl {
-  template <class Self> void AddTo(TClassTable& Table) const {
-    Table.AddInterface({&I::IID, [](TObject* Instance) -> void* {
-                          return static_cast<I*>(static_cast<Self*>(Instance));
-                        }});
-  }
-};
-
 }  // namespace published
 
 /// A published property read through Getter and written through Setter.
@@ -256,7 +266,5 @@ template <class C, class T> published::TFieldDecl<C, T> Field(const char* Name, 
 template <class C, class M> published::TMessageDecl<C, M> Message(Cardinal Msg, void (C::*Handler)(M&)) {
   return {Msg, Handler};
 }
-/// An implemented interface, answered by GetInterface.
-template <class I> published::TInterfaceDecl<I> Implements() { return {}; }
 
 }  // namespace qw

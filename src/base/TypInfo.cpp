@@ -151,15 +151,20 @@ const TMethodTypeInfo* NewMethodTypeInfo(const char* Name, std::string_view Decl
 }
 
 const TInterfaceTypeInfo* NewInterfaceTypeInfo(const char* Name, const TTypeInfo* Parent,
-                                               const GUID* Guid, const char* UnitName) {
+                                               const GUID& Guid, const char* UnitName) {
   auto Info = std::make_unique<TInterfaceTypeInfo>();
   Info->Kind = tkInterface;
   Info->Name = Name;
   Info->Parent = Parent;
   Info->Guid = Guid;
-  Info->IntfFlags = Guid ? Byte(1u << ifHasGuid) : 0;
+  Info->IntfFlags = Guid == GUID() ? 0 : Byte(1u << ifHasGuid);
   Info->UnitName = UnitName;
   return Keep(std::move(Info));
+}
+
+const TTypeInfo* TypeInfoIInterface() {
+  static const TTypeInfo* const Info = NewInterfaceTypeInfo("IInterface", nullptr, IInterface::IID, "System");
+  return Info;
 }
 
 const TOrdinalTypeInfo* OrdinalData(const TTypeInfo* Info) {
@@ -232,6 +237,65 @@ Int64 StringToSet(const TTypeInfo* SetInfo, std::string_view Text) {
     Result |= Int64(1) << Element;
   }
   return Result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Identifiers of integer types
+
+namespace {
+
+struct TIntConsts {
+  const TTypeInfo* Type;
+  TIdentToInt IdentToIntFn;
+  TIntToIdent IntToIdentFn;
+};
+
+std::mutex IntConstsLock;
+std::vector<TIntConsts>& IntConsts() {
+  static std::vector<TIntConsts> List;
+  return List;
+}
+
+const TIntConsts* FindIntConsts(const TTypeInfo* Type) {
+  std::lock_guard Guard(IntConstsLock);
+  for (const TIntConsts& C : IntConsts())
+    if (C.Type == Type) return &C;
+  return nullptr;
+}
+
+}  // namespace
+
+void RegisterIntegerConsts(const TTypeInfo* IntegerType, TIdentToInt IdentToIntFn, TIntToIdent IntToIdentFn) {
+  std::lock_guard Guard(IntConstsLock);
+  IntConsts().push_back({IntegerType, IdentToIntFn, IntToIdentFn});
+}
+
+TIdentToInt FindIdentToInt(const TTypeInfo* IntegerType) {
+  const TIntConsts* C = FindIntConsts(IntegerType);
+  return C ? C->IdentToIntFn : nullptr;
+}
+
+TIntToIdent FindIntToIdent(const TTypeInfo* IntegerType) {
+  const TIntConsts* C = FindIntConsts(IntegerType);
+  return C ? C->IntToIdentFn : nullptr;
+}
+
+bool IdentToInt(std::string_view Ident, Integer& Int, std::span<const TIdentMapEntry> Map) {
+  for (const TIdentMapEntry& E : Map)
+    if (SameName(E.Name, Ident)) {
+      Int = E.Value;
+      return true;
+    }
+  return false;
+}
+
+bool IntToIdent(Integer Int, AnsiString& Ident, std::span<const TIdentMapEntry> Map) {
+  for (const TIdentMapEntry& E : Map)
+    if (E.Value == Int) {
+      Ident = E.Name;
+      return true;
+    }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------

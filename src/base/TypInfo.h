@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Com.h"
 #include "base/Exceptions.h"
 #include "base/NameMap.h"
+#include "base/Set.h"
 
 namespace qw {
 
@@ -76,7 +78,7 @@ struct TMethodTypeInfo : TTypeInfo {
 struct TInterfaceTypeInfo : TTypeInfo {
   const TTypeInfo* Parent = nullptr;
   Byte IntfFlags = 0;  // bits of TIntfFlag
-  const GUID* Guid = nullptr;
+  GUID Guid;
   const char* UnitName = "";
 };
 
@@ -124,21 +126,46 @@ const TOrdinalTypeInfo* NewIntegerTypeInfo(const char* Name, TOrdType OrdType, I
 /// A method type from its Pascal declaration ("procedure(Sender: TObject) of object").
 const TMethodTypeInfo* NewMethodTypeInfo(const char* Name, std::string_view Declaration);
 const TInterfaceTypeInfo* NewInterfaceTypeInfo(const char* Name, const TTypeInfo* Parent,
-                                               const GUID* Guid, const char* UnitName = "");
+                                               const GUID& Guid, const char* UnitName = "");
+/// IInterface's descriptor, the type of interface properties whose interface declares none.
+const TTypeInfo* TypeInfoIInterface();
+template <class I> const TTypeInfo* TypeInfoOf(ComPtr<I>*) {
+  if constexpr (requires { I::TypeInfo(); })
+    return I::TypeInfo();
+  else
+    return TypeInfoIInterface();
+}
+
+/// The number of names in an enumeration's declaration text.
+constexpr std::size_t CountEnumNames(std::string_view List) {
+  std::size_t N = 0;
+  bool InName = false;
+  for (char C : List) {
+    if (C == ',') InName = false;
+    else if (C > ' ' && !InName) InName = true, ++N;
+  }
+  return N;
+}
 
 /// Declares an enumeration and its type descriptor in one line (at namespace scope).
-#define QW_ENUM(Name, ...)                                                                 \
-  enum Name : ::qw::Byte { __VA_ARGS__ };                                                  \
+#define QW_ENUM(Name, ...)                 \
+  enum Name : ::qw::Byte { __VA_ARGS__ };  \
+  QW_ENUM_INFO(Name, __VA_ARGS__)
+/// The descriptor of an enumeration declared elsewhere; the names in declaration order.
+#define QW_ENUM_INFO(Name, ...)                                                            \
+  constexpr std::size_t EnumCount(Name*) { return ::qw::CountEnumNames(#__VA_ARGS__); }   \
   inline const ::qw::TTypeInfo* TypeInfoOf(Name*) {                                        \
     static const ::qw::TTypeInfo* const Info =                                             \
         ::qw::NewEnumTypeInfo(#Name, #__VA_ARGS__, sizeof(Name));                          \
     return Info;                                                                           \
   }
-/// The descriptor of an enumeration declared elsewhere; the names in declaration order.
-#define QW_ENUM_INFO(Name, ...)                                                            \
+/// Declares a set type of a QW_ENUM enumeration and its descriptor:
+/// `QW_SET(TAnchors, TAnchorKind)` is Pascal's `TAnchors = set of TAnchorKind`.
+#define QW_SET(Name, Element)                                                              \
+  using Name = ::qw::Set<Element, EnumCount(static_cast<Element*>(nullptr))>;              \
   inline const ::qw::TTypeInfo* TypeInfoOf(Name*) {                                        \
     static const ::qw::TTypeInfo* const Info =                                             \
-        ::qw::NewEnumTypeInfo(#Name, #__VA_ARGS__, sizeof(Name));                          \
+        ::qw::NewSetTypeInfo(#Name, ::qw::TypeInfo<Element>());                            \
     return Info;                                                                           \
   }
 
@@ -161,6 +188,21 @@ AnsiString MethodTypeToText(const TMethodTypeInfo& Info);
 /// EParserError on malformed text.
 void ParseMethodType(std::string_view Text, TMethodTypeInfo& Info);
 
+/// One identifier of an integer type, such as a colour constant.
+struct TIdentMapEntry {
+  Integer Value;
+  const char* Name;
+};
+using TIdentToInt = bool (*)(std::string_view Ident, Integer& Int);
+using TIntToIdent = bool (*)(Integer Int, AnsiString& Ident);
+/// Lets form streams and the object inspector show values of IntegerType as identifiers.
+void RegisterIntegerConsts(const TTypeInfo* IntegerType, TIdentToInt IdentToIntFn, TIntToIdent IntToIdentFn);
+TIdentToInt FindIdentToInt(const TTypeInfo* IntegerType);
+TIntToIdent FindIntToIdent(const TTypeInfo* IntegerType);
+/// Lookups in an identifier map (names without regard to case).
+bool IdentToInt(std::string_view Ident, Integer& Int, std::span<const TIdentMapEntry> Map);
+bool IntToIdent(Integer Int, AnsiString& Ident, std::span<const TIdentMapEntry> Map);
+
 // ---------------------------------------------------------------------------------------
 // Published members
 
@@ -169,7 +211,8 @@ inline constexpr Int64 NoDefault = Int64(Integer(0x80000000));
 
 /// One published property. Values cross the typed accessors in one transport type per kind:
 /// Int64 for the ordinal kinds (sets as their bits), double for floats (Currency for ftCurr),
-/// AnsiString, WideString, Variant, TObject* for classes, TClosure for methods.
+/// AnsiString, WideString, Variant, TObject* for classes, TClosure for methods,
+/// ComPtr<IInterface> for interfaces.
 struct TPropInfo {
   using TGetProc = void (*)(const TPropInfo& Prop, const TObject* Instance, void* Out);
   using TSetProc = void (*)(const TPropInfo& Prop, TObject* Instance, const void* In);
@@ -213,12 +256,6 @@ struct TMessageEntry {
   alignas(void*) unsigned char Handler[16] = {};
 };
 
-/// An implemented interface: its IID and how to reach it from an instance.
-struct TInterfaceEntry {
-  const GUID* IID = nullptr;
-  void* (*GetProc)(TObject* Instance) = nullptr;
-};
-
 /// Everything a class publishes, inherited members included, built once per class.
 class TClassTable {
 public:
@@ -237,17 +274,16 @@ public:
   const TMethodEntry* FindMethod(std::string_view Name) const;
   const TMethodEntry* FindMethodByCode(const void* Code) const;
   const TFieldEntry* FindField(std::string_view Name) const;
+  std::span<const TFieldEntry* const> Fields() const { return FFields; }
   const TMessageEntry* FindMessage(Cardinal Msg) const;
   /// The next handler of Msg above class From (for `inherited` in a handler).
   const TMessageEntry* FindMessageAbove(Cardinal Msg, TClass From) const;
-  std::span<const TInterfaceEntry> Interfaces() const { return FInterfaces; }
 
   // Filled by the class's describer (base/Published.h).
   void AddProp(const TPropInfo& Prop);
   void AddMethod(const TMethodEntry& Method);
   void AddField(const TFieldEntry& Field);
   void AddMessage(const TMessageEntry& Message);
-  void AddInterface(const TInterfaceEntry& Entry);
 
 private:
   friend class TMetaClass;
@@ -261,7 +297,6 @@ private:
   std::vector<const TFieldEntry*> FFields;
   TNameMap<const TFieldEntry*> FFieldIndex;
   std::vector<TMessageEntry> FMessages;  // sorted by number, then descendant first
-  std::vector<TInterfaceEntry> FInterfaces;
   std::deque<TPropInfo> FOwnProps;
   std::deque<TMethodEntry> FOwnMethods;
   std::deque<TFieldEntry> FOwnFields;
@@ -309,6 +344,9 @@ TObject* GetObjectProp(const TObject* Instance, const TPropInfo* Prop);
 void SetObjectProp(TObject* Instance, const TPropInfo* Prop, TObject* Value);
 TClosure GetMethodProp(const TObject* Instance, const TPropInfo* Prop);
 void SetMethodProp(TObject* Instance, const TPropInfo* Prop, const TClosure& Value);
+ComPtr<IInterface> GetInterfaceProp(const TObject* Instance, const TPropInfo* Prop);
+/// Raises EIntfCastError when Value does not support the property's interface.
+void SetInterfaceProp(TObject* Instance, const TPropInfo* Prop, const ComPtr<IInterface>& Value);
 Variant GetVariantProp(const TObject* Instance, const TPropInfo* Prop);
 void SetVariantProp(TObject* Instance, const TPropInfo* Prop, const Variant& Value);
 

@@ -48,8 +48,13 @@ def header(unit, layout):
     out = [f"// {GENERATED.format(layout.source_name(unit))}", "#pragma once", ""]
     std = ["<span>"] if _uses_open_arrays(unit) else []
     includes = ["base/Com.h", "rtl/Idl.h"]
-    if unit.of(SetInfo):
-        includes.append("base/Set.h")
+    used = _used_types(unit)
+    for kind, name, header in (("Set", None, "base/Set.h"), ("Currency", None, "base/Currency.h"),
+                               ("Variant", None, "base/Variant.h"),
+                               ("Interface", "IDispatch", "base/Dispatch.h")):
+        if any(t.kind == kind and (name is None or t.name == name) for t in used) or \
+                (kind == "Set" and unit.of(SetInfo)):
+            includes.append(header)
     includes += [layout.include(u, ".idl.h") for u in unit.uses]
     includes += unit.includes
     for s in std:
@@ -80,24 +85,46 @@ def header(unit, layout):
         out.append(f"extern const TEnumDesc Enum_{d.name};")
     out += ["}  // namespace idl", ""]
 
-    for d in unit.items:
+    for n, d in enumerate(unit.items):
         if isinstance(d, EnumInfo):
             base = "Byte" if d.size == 1 else "Word"
             out.append(f"enum {d.name} : {base} {{")
             out += _wrap(", ".join(d.values), "  ")
             out += ["};", ""]
         elif isinstance(d, SetInfo):
-            out += [f"using {d.name} = Set<{d.element.cpp}>;", ""]
+            out += [f"using {d.name} = Set<{d.element.cpp}, {d.count}>;", ""]
         elif isinstance(d, AliasInfo):
             out += [f"using {d.name} = {d.target.cpp};", ""]
         elif isinstance(d, RecordInfo):
             out += _record(d)
         elif isinstance(d, ConstInfo):
             out.append(_const(d))
+            if n + 1 == len(unit.items) or not isinstance(unit.items[n + 1], ConstInfo):
+                out.append("")
         elif isinstance(d, InterfaceInfo):
             out += _interface(d)
     out += ["}  // namespace qw", ""]
     return "\n".join(out)
+
+
+def _used_types(unit):
+    """Every type that the unit's declarations name, with the interfaces' parents."""
+    used = []
+    for d in unit.items:
+        if isinstance(d, SetInfo):
+            used.append(d.element)
+        elif isinstance(d, AliasInfo):
+            used.append(d.target)
+        elif isinstance(d, RecordInfo):
+            used += [f.type for f in d.all_fields()]
+        elif isinstance(d, ConstInfo):
+            used.append(d.type)
+        elif isinstance(d, InterfaceInfo):
+            used.append(unit.program.builtins.get(d.parent.name.lower()))
+            for op in d.ops:
+                used += [p.type for p in op.params] + [op.result]
+            used += [p.type for p in d.props]
+    return [t for t in used if t is not None]
 
 
 def _uses_open_arrays(unit):
@@ -445,8 +472,9 @@ def fakes_source(unit, layout):
             if op.reserved:
                 continue
             out += _fake_method(name, i, op)
+    errors = " Errors" if unit.interfaces() else ""
     out += ["namespace idl {", "",
-            f"void CheckSlots_{unit.name}(std::vector<std::string>& Errors) {{"]
+            f"void CheckSlots_{unit.name}(std::vector<std::string>&{errors}) {{"]
     for i in unit.interfaces():
         for op in i.ops:
             out.append(f'  CheckSlot(Errors, "{i.name}.{op.cpp_name}", &{i.name}::{op.cpp_name}, '
@@ -500,6 +528,10 @@ def _arg_text(p):
         return f"idl::TextOfGUID({v})"
     if k in ("Pointer", "Class"):
         return f"idl::TextOfPointer({v})"
+    if k == "Set":
+        elem = t.decl.element
+        names = f"&idl::Enum_{elem.decl.name}" if elem.kind == "Enum" and elem.decl else "nullptr"
+        return f"idl::TextOfSet({names}, {v}.ToBytes())"
     return f'"<{t.name}>"'
 
 

@@ -1,0 +1,185 @@
+#include "base/Collection.h"
+
+#include <algorithm>
+
+#include "base/Exceptions.h"
+#include "base/Format.h"
+#include "base/Lists.h"
+#include "base/Strings.h"
+#include "base/TypInfo.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TCollectionItem, "Classes")
+QW_CLASS_IMPL(TCollection, "Classes")
+QW_CLASS_IMPL(TOwnedCollection, "Classes")
+
+// ---------------------------------------------------------------------------------------
+// TCollectionItem
+
+TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
+
+TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
+
+void TCollectionItem::SetCollection(TCollection* Value) {
+  if (FCollection == Value) return;
+  if (FCollection) FCollection->RemoveItem(this);
+  if (Value) Value->InsertItem(this);
+}
+
+void TCollectionItem::Changed(bool AllItems) {
+  if (FCollection && FCollection->FUpdateCount == 0) FCollection->Update(AllItems ? nullptr : this);
+}
+
+Integer TCollectionItem::Index() const {
+  if (!FCollection) return -1;
+  auto& Items = FCollection->FItems;
+  return Integer(std::find(Items.begin(), Items.end(), this) - Items.begin());
+}
+
+void TCollectionItem::SetIndex(Integer Value) {
+  Integer CurIndex = Index();
+  if (CurIndex >= 0 && CurIndex != Value) {
+    FCollection->MoveItem(CurIndex, Value);
+    Changed(true);
+  }
+}
+
+AnsiString TCollectionItem::GetDisplayName() { return ClassName(); }
+
+void TCollectionItem::SetDisplayName(const AnsiString&) { Changed(false); }
+
+TPersistent* TCollectionItem::GetOwner() { return FCollection; }
+
+AnsiString TCollectionItem::GetNamePath() {
+  if (!FCollection) return ClassName();
+  return Format("%s[%d]", {FCollection->GetNamePath(), Index()});
+}
+
+// ---------------------------------------------------------------------------------------
+// TCollection
+
+TCollection::TCollection(TClass ItemClass) : FItemClass(ItemClass) {}
+
+TCollection::~TCollection() {
+  FUpdateCount = 1;
+  Clear();
+}
+
+TCollectionItem* TCollection::Add() {
+  return static_cast<TCollectionItem*>(FItemClass->Create(this));
+}
+
+void TCollection::Assign(TPersistent* Source) {
+  auto* From = dynamic_cast<TCollection*>(Source);
+  if (!From) return TPersistent::Assign(Source);
+  BeginUpdate();
+  try {
+    Clear();
+    for (TCollectionItem* Item : From->FItems) Add()->Assign(Item);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TCollection::BeginUpdate() { ++FUpdateCount; }
+
+void TCollection::EndUpdate() {
+  --FUpdateCount;
+  Changed();
+}
+
+void TCollection::Changed() {
+  if (FUpdateCount == 0) Update(nullptr);
+}
+
+void TCollection::Clear() {
+  if (FItems.empty()) return;
+  BeginUpdate();
+  try {
+    while (!FItems.empty()) Free(FItems.back());
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TCollection::Delete(Integer Index) {
+  TCollectionItem* Item = Items(Index);
+  Notify(Item, cnDeleting);
+  Free(Item);
+}
+
+TCollectionItem* TCollection::FindItemID(Integer ID) const {
+  for (TCollectionItem* Item : FItems)
+    if (Item->FID == ID) return Item;
+  return nullptr;
+}
+
+TCollectionItem* TCollection::Insert(Integer Index) {
+  TCollectionItem* Result = Add();
+  Result->SetIndex(Index);
+  return Result;
+}
+
+TCollectionItem* TCollection::Items(Integer Index) const {
+  if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
+  return FItems[size_t(Index)];
+}
+
+void TCollection::SetItems(Integer Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
+
+void TCollection::InsertItem(TCollectionItem* Item) {
+  if (!Item->InheritsFrom(FItemClass)) TList::Error("Invalid property value", 0);
+  FItems.push_back(Item);
+  Item->FCollection = this;
+  Item->FID = FNextID++;
+  Notify(Item, cnAdded);
+  Changed();
+}
+
+void TCollection::RemoveItem(TCollectionItem* Item) {
+  Notify(Item, cnExtracting);
+  auto It = std::find(FItems.begin(), FItems.end(), Item);
+  if (It != FItems.end()) FItems.erase(It);
+  Item->FCollection = nullptr;
+  Changed();
+}
+
+void TCollection::MoveItem(Integer CurIndex, Integer NewIndex) {
+  if (NewIndex < 0 || NewIndex >= Count()) TList::Error("List index out of bounds (%d)", NewIndex);
+  TCollectionItem* Item = FItems[size_t(CurIndex)];
+  FItems.erase(FItems.begin() + CurIndex);
+  FItems.insert(FItems.begin() + NewIndex, Item);
+}
+
+void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
+
+void TCollection::Update(TCollectionItem*) {}
+
+AnsiString TCollection::PropName() {
+  TPersistent* Owner = GetOwner();
+  if (!FPropName.empty() || !Owner) return FPropName;
+  for (const TPropInfo* Prop : Owner->ClassType()->Table().Props())
+    if (Prop->PropType->Kind == tkClass && GetObjectProp(Owner, Prop) == this) {
+      FPropName = AnsiString(Prop->Name);
+      break;
+    }
+  return FPropName;
+}
+
+AnsiString TCollection::GetNamePath() {
+  AnsiString Result = ClassName();
+  TPersistent* Owner = GetOwner();
+  if (!Owner) return Result;
+  AnsiString S = Owner->GetNamePath();
+  if (S.empty()) return Result;
+  AnsiString P = PropName();
+  if (P.empty()) return Result;
+  return S + "." + P;
+}
+
+}  // namespace qw

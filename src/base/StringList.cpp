@@ -1,0 +1,604 @@
+#include "base/StringList.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/Exceptions.h"
+#include "base/Filer.h"
+#include "base/Format.h"
+#include "base/Streams.h"
+#include "base/Strings.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TStrings, "Classes")
+QW_CLASS_IMPL(TStringList, "Classes")
+QW_CLASS_IMPL(THashedStringList, "IniFiles")
+
+namespace {
+
+constexpr const char* SListIndexError = "List index out of bounds (%d)";
+constexpr const char* SSortedListError = "Operation not allowed on sorted list";
+
+bool NeedsQuotes(std::string_view S, char Delimiter, char Quote) {
+  for (char C : S)
+    if (Byte(C) <= ' ' || C == Delimiter || C == Quote) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TStrings
+
+void TStrings::Error(const char* Msg, Integer Data) { throw EStringListError(Msg, {Data}); }
+
+Integer TStrings::Add(const AnsiString& S) {
+  Integer Result = GetCount();
+  Insert(Result, S);
+  return Result;
+}
+
+Integer TStrings::AddObject(const AnsiString& S, TObject* AObject) {
+  Integer Result = Add(S);
+  PutObject(Result, AObject);
+  return Result;
+}
+
+void TStrings::AddStrings(TStrings* Strings) {
+  BeginUpdate();
+  try {
+    for (Integer I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::Assign(TPersistent* Source) {
+  auto* From = dynamic_cast<TStrings*>(Source);
+  if (!From) return TPersistent::Assign(Source);
+  BeginUpdate();
+  try {
+    Clear();
+    FNameValueSeparator = From->FNameValueSeparator;
+    FQuoteChar = From->FQuoteChar;
+    FDelimiter = From->FDelimiter;
+    AddStrings(From);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::BeginUpdate() {
+  if (FUpdateCount == 0) SetUpdateState(true);
+  ++FUpdateCount;
+}
+
+void TStrings::EndUpdate() {
+  --FUpdateCount;
+  if (FUpdateCount == 0) SetUpdateState(false);
+}
+
+bool TStrings::Equals(TStrings* Strings) {
+  Integer N = GetCount();
+  if (N != Strings->GetCount()) return false;
+  for (Integer I = 0; I < N; ++I)
+    if (Get(I) != Strings->Get(I)) return false;
+  return true;
+}
+
+void TStrings::Exchange(Integer Index1, Integer Index2) {
+  BeginUpdate();
+  try {
+    AnsiString TempString = Get(Index1);
+    TObject* TempObject = GetObject(Index1);
+    Put(Index1, Get(Index2));
+    PutObject(Index1, GetObject(Index2));
+    Put(Index2, TempString);
+    PutObject(Index2, TempObject);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+Integer TStrings::IndexOf(std::string_view S) {
+  for (Integer I = 0; I < GetCount(); ++I)
+    if (CompareStrings(Get(I), S) == 0) return I;
+  return -1;
+}
+
+Integer TStrings::IndexOfName(std::string_view Name) {
+  for (Integer I = 0; I < GetCount(); ++I) {
+    AnsiString S = Get(I);
+    size_t P = S.find(FNameValueSeparator);
+    if (P != AnsiString::npos && CompareStrings(std::string_view(S).substr(0, P), Name) == 0) return I;
+  }
+  return -1;
+}
+
+Integer TStrings::IndexOfObject(const TObject* AObject) {
+  for (Integer I = 0; I < GetCount(); ++I)
+    if (GetObject(I) == AObject) return I;
+  return -1;
+}
+
+void TStrings::InsertObject(Integer Index, const AnsiString& S, TObject* AObject) {
+  Insert(Index, S);
+  PutObject(Index, AObject);
+}
+
+void TStrings::Move(Integer CurIndex, Integer NewIndex) {
+  if (CurIndex == NewIndex) return;
+  BeginUpdate();
+  try {
+    AnsiString TempString = Get(CurIndex);
+    TObject* TempObject = GetObject(CurIndex);
+    Delete(CurIndex);
+    InsertObject(NewIndex, TempString, TempObject);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+TObject* TStrings::GetObject(Integer) { return nullptr; }
+
+void TStrings::Put(Integer Index, const AnsiString& S) {
+  TObject* TempObject = GetObject(Index);
+  Delete(Index);
+  InsertObject(Index, S, TempObject);
+}
+
+void TStrings::PutObject(Integer, TObject*) {}
+
+void TStrings::DoSetCapacity(Integer) {}
+
+void TStrings::SetUpdateState(bool) {}
+
+int TStrings::CompareStrings(std::string_view S1, std::string_view S2) { return AnsiCompareText(S1, S2); }
+
+AnsiString TStrings::ExtractName(std::string_view S) {
+  size_t P = S.find(FNameValueSeparator);
+  return P == std::string_view::npos ? AnsiString() : AnsiString(S.substr(0, P));
+}
+
+AnsiString TStrings::Names(Integer Index) { return ExtractName(Get(Index)); }
+
+AnsiString TStrings::Values(std::string_view Name) {
+  Integer I = IndexOfName(Name);
+  return I < 0 ? AnsiString() : ValueFromIndex(I);
+}
+
+void TStrings::SetValues(std::string_view Name, const AnsiString& Value) {
+  Integer I = IndexOfName(Name);
+  if (!Value.empty()) {
+    if (I < 0) I = Add("");
+    Put(I, AnsiString(Name) + FNameValueSeparator + Value);
+  } else if (I >= 0) {
+    Delete(I);
+  }
+}
+
+AnsiString TStrings::ValueFromIndex(Integer Index) {
+  if (Index < 0) return {};
+  AnsiString S = Get(Index);
+  size_t P = S.find(FNameValueSeparator);
+  return P == AnsiString::npos ? AnsiString() : S.substr(P + 1);
+}
+
+void TStrings::SetValueFromIndex(Integer Index, const AnsiString& Value) {
+  if (!Value.empty()) {
+    if (Index < 0) Index = Add("");
+    Put(Index, Names(Index) + FNameValueSeparator + Value);
+  } else if (Index >= 0) {
+    Delete(Index);
+  }
+}
+
+AnsiString TStrings::GetTextStr() {
+  AnsiString Result;
+  for (Integer I = 0; I < GetCount(); ++I) {
+    Result += Get(I);
+    Result += sLineBreak;
+  }
+  return Result;
+}
+
+void TStrings::SetTextStr(std::string_view Value) {
+  BeginUpdate();
+  try {
+    Clear();
+    size_t P = 0;
+    while (P < Value.size()) {
+      size_t Start = P;
+      while (P < Value.size() && Value[P] != '\n' && Value[P] != '\r') ++P;
+      Add(AnsiString(Value.substr(Start, P - Start)));
+      if (P < Value.size() && Value[P] == '\r') ++P;
+      if (P < Value.size() && Value[P] == '\n') ++P;
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+AnsiString TStrings::DelimitedText() {
+  Integer N = GetCount();
+  if (N == 1 && Get(0).empty()) return AnsiString(2, FQuoteChar);
+  AnsiString Result;
+  for (Integer I = 0; I < N; ++I) {
+    AnsiString S = Get(I);
+    if (I) Result += FDelimiter;
+    Result += NeedsQuotes(S, FDelimiter, FQuoteChar) ? AnsiQuotedStr(S, FQuoteChar) : S;
+  }
+  return Result;
+}
+
+void TStrings::SetDelimitedText(std::string_view Value) {
+  auto IsBlank = [](char C) { return C != '\0' && Byte(C) <= ' '; };
+  BeginUpdate();
+  try {
+    Clear();
+    size_t P = 0, N = Value.size();
+    while (P < N && IsBlank(Value[P])) ++P;
+    while (P < N) {
+      AnsiString S;
+      if (Value[P] == FQuoteChar) {
+        std::string_view Rest = Value.substr(P);
+        S = AnsiExtractQuotedStr(Rest, FQuoteChar);
+        P = N - Rest.size();
+      } else {
+        size_t Start = P;
+        while (P < N && Byte(Value[P]) > ' ' && Value[P] != FDelimiter) ++P;
+        S = AnsiString(Value.substr(Start, P - Start));
+      }
+      Add(S);
+      while (P < N && IsBlank(Value[P])) ++P;
+      if (P < N && Value[P] == FDelimiter) {
+        if (P + 1 == N) Add("");
+        do ++P;
+        while (P < N && IsBlank(Value[P]));
+      }
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+AnsiString TStrings::CommaText() {
+  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
+  FDelimiter = ',';
+  FQuoteChar = '"';
+  AnsiString Result;
+  try {
+    Result = DelimitedText();
+  } catch (...) {
+    FDelimiter = OldDelimiter;
+    FQuoteChar = OldQuote;
+    throw;
+  }
+  FDelimiter = OldDelimiter;
+  FQuoteChar = OldQuote;
+  return Result;
+}
+
+void TStrings::SetCommaText(std::string_view Value) {
+  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
+  FDelimiter = ',';
+  FQuoteChar = '"';
+  try {
+    SetDelimitedText(Value);
+  } catch (...) {
+    FDelimiter = OldDelimiter;
+    FQuoteChar = OldQuote;
+    throw;
+  }
+  FDelimiter = OldDelimiter;
+  FQuoteChar = OldQuote;
+}
+
+void TStrings::LoadFromStream(TStream* Stream) {
+  BeginUpdate();
+  try {
+    AnsiString S(size_t(Stream->Size() - Stream->Position()), '\0');
+    S.resize(size_t(std::max(Stream->Read(S.data(), Integer(S.size())), 0)));
+    SetTextStr(S);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::LoadFromFile(const AnsiString& FileName) {
+  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&Stream);
+}
+
+void TStrings::SaveToStream(TStream* Stream) {
+  AnsiString S = GetTextStr();
+  Stream->WriteBuffer(S.data(), Integer(S.size()));
+}
+
+void TStrings::SaveToFile(const AnsiString& FileName) {
+  TFileStream Stream(FileName, fmCreate);
+  SaveToStream(&Stream);
+}
+
+void TStrings::DefineProperties(TFiler* Filer) {
+  bool HasData;
+  if (Filer->Ancestor()) {
+    auto* Ancestor = dynamic_cast<TStrings*>(Filer->Ancestor());
+    HasData = !Ancestor || !Equals(Ancestor);
+  } else {
+    HasData = GetCount() > 0;
+  }
+  Filer->DefineProperty(
+      "Strings",
+      [this](TReader* Reader) {
+        Reader->ReadListBegin();
+        BeginUpdate();
+        try {
+          Clear();
+          while (!Reader->EndOfList()) Add(Reader->ReadString());
+        } catch (...) {
+          EndUpdate();
+          throw;
+        }
+        EndUpdate();
+        Reader->ReadListEnd();
+      },
+      [this](TWriter* Writer) {
+        Writer->WriteListBegin();
+        for (Integer I = 0; I < GetCount(); ++I) Writer->WriteString(Get(I));
+        Writer->WriteListEnd();
+      },
+      HasData);
+}
+
+// ---------------------------------------------------------------------------------------
+// TStringList
+
+TStringList::~TStringList() {
+  OnChange = nullptr;
+  OnChanging = nullptr;
+}
+
+void TStringList::CheckIndex(Integer Index) {
+  if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
+}
+
+void TStringList::Changed() {
+  if (UpdateCount() == 0 && OnChange) OnChange(this);
+}
+
+void TStringList::Changing() {
+  if (UpdateCount() == 0 && OnChanging) OnChanging(this);
+}
+
+Integer TStringList::Add(const AnsiString& S) { return AddObject(S, nullptr); }
+
+Integer TStringList::AddObject(const AnsiString& S, TObject* AObject) {
+  Integer Result = GetCount();
+  if (FSorted && Find(S, Result)) {
+    if (FDuplicates == dupIgnore) return Result;
+    if (FDuplicates == dupError) Error("String list does not allow duplicates", 0);
+  }
+  InsertItem(Result, S, AObject);
+  return Result;
+}
+
+void TStringList::Clear() {
+  if (FList.empty()) return;
+  Changing();
+  FList.clear();
+  Changed();
+}
+
+void TStringList::Delete(Integer Index) {
+  CheckIndex(Index);
+  Changing();
+  FList.erase(FList.begin() + Index);
+  Changed();
+}
+
+void TStringList::Exchange(Integer Index1, Integer Index2) {
+  CheckIndex(Index1);
+  CheckIndex(Index2);
+  Changing();
+  std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
+  Changed();
+}
+
+bool TStringList::Find(std::string_view S, Integer& Index) {
+  bool Result = false;
+  Integer L = 0, H = GetCount() - 1;
+  while (L <= H) {
+    Integer I = (L + H) >> 1;
+    int C = CompareStrings(FList[size_t(I)].FString, S);
+    if (C < 0) {
+      L = I + 1;
+    } else {
+      H = I - 1;
+      if (C == 0) {
+        Result = true;
+        if (FDuplicates != dupAccept) L = I;
+      }
+    }
+  }
+  Index = L;
+  return Result;
+}
+
+AnsiString TStringList::Get(Integer Index) {
+  CheckIndex(Index);
+  return FList[size_t(Index)].FString;
+}
+
+TObject* TStringList::GetObject(Integer Index) {
+  CheckIndex(Index);
+  return FList[size_t(Index)].FObject;
+}
+
+Integer TStringList::IndexOf(std::string_view S) {
+  if (!FSorted) {
+    for (Integer I = 0; I < GetCount(); ++I)
+      if (CompareStrings(FList[size_t(I)].FString, S) == 0) return I;
+    return -1;
+  }
+  Integer Result;
+  return Find(S, Result) ? Result : -1;
+}
+
+void TStringList::Insert(Integer Index, const AnsiString& S) { InsertObject(Index, S, nullptr); }
+
+void TStringList::InsertObject(Integer Index, const AnsiString& S, TObject* AObject) {
+  if (FSorted) Error(SSortedListError, 0);
+  if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
+  InsertItem(Index, S, AObject);
+}
+
+void TStringList::InsertItem(Integer Index, const AnsiString& S, TObject* AObject) {
+  Changing();
+  FList.insert(FList.begin() + Index, TStringItem{S, AObject});
+  Changed();
+}
+
+void TStringList::Put(Integer Index, const AnsiString& S) {
+  if (FSorted) Error(SSortedListError, 0);
+  CheckIndex(Index);
+  Changing();
+  FList[size_t(Index)].FString = S;
+  Changed();
+}
+
+void TStringList::PutObject(Integer Index, TObject* AObject) {
+  CheckIndex(Index);
+  Changing();
+  FList[size_t(Index)].FObject = AObject;
+  Changed();
+}
+
+void TStringList::DoSetCapacity(Integer NewCapacity) {
+  if (NewCapacity < GetCount()) Error("List capacity out of bounds (%d)", NewCapacity);
+  if (size_t(NewCapacity) > FList.capacity())
+    FList.reserve(size_t(NewCapacity));
+  else
+    FList.shrink_to_fit();
+}
+
+void TStringList::SetUpdateState(bool Updating) {
+  if (Updating)
+    Changing();
+  else
+    Changed();
+}
+
+int TStringList::CompareStrings(std::string_view S1, std::string_view S2) {
+  return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
+}
+
+void TStringList::Sort() {
+  CustomSort([](TStringList* List, Integer I, Integer J) {
+    return List->CompareStrings(List->FList[size_t(I)].FString, List->FList[size_t(J)].FString);
+  });
+}
+
+void TStringList::CustomSort(TStringListSortCompare Compare) {
+  if (FSorted || GetCount() < 2) return;
+  Changing();
+  QuickSortIndexes(
+      0, GetCount() - 1, [&](Integer I, Integer J) { return Compare(this, I, J); },
+      [&](Integer I, Integer J) { std::swap(FList[size_t(I)], FList[size_t(J)]); });
+  Changed();
+}
+
+void TStringList::SetSorted(bool Value) {
+  if (FSorted == Value) return;
+  if (Value) Sort();
+  FSorted = Value;
+}
+
+void TStringList::SetCaseSensitive(bool Value) {
+  if (FCaseSensitive == Value) return;
+  FCaseSensitive = Value;
+  if (FSorted) {
+    SetSorted(false);
+    SetSorted(true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// THashedStringList
+
+struct THashedStringList::THashes {
+  bool ValuesValid = false;
+  bool NamesValid = false;
+  bool CaseSensitive = false;
+  char Separator = '=';
+  std::unordered_map<std::string, Integer> Values;
+  std::unordered_map<std::string, Integer> Names;
+};
+
+THashedStringList::THashedStringList() : FHashes(std::make_unique<THashes>()) {}
+
+THashedStringList::~THashedStringList() = default;
+
+void THashedStringList::Changed() {
+  FHashes->ValuesValid = false;
+  FHashes->NamesValid = false;
+  TStringList::Changed();
+}
+
+Integer THashedStringList::IndexOf(std::string_view S) {
+  THashes& H = *FHashes;
+  bool Case = CaseSensitive();
+  auto Key = [Case](std::string_view K) { return Case ? std::string(K) : AnsiUpperCase(K); };
+  if (!H.ValuesValid || H.CaseSensitive != Case) {
+    H.Values.clear();
+    for (Integer I = 0; I < GetCount(); ++I) H.Values.emplace(Key(Item(I)), I);
+    H.ValuesValid = true;
+    H.CaseSensitive = Case;
+    H.NamesValid = false;
+  }
+  auto It = H.Values.find(Key(S));
+  if (It == H.Values.end()) return -1;
+  if (CompareStrings(Item(It->second), S) == 0) return It->second;
+  return TStringList::IndexOf(S);  // the hash folds letters unlike CompareStrings: ask the list
+}
+
+Integer THashedStringList::IndexOfName(std::string_view Name) {
+  THashes& H = *FHashes;
+  bool Case = CaseSensitive();
+  char Sep = NameValueSeparator();
+  auto Key = [Case](std::string_view K) { return Case ? std::string(K) : AnsiUpperCase(K); };
+  if (!H.NamesValid || H.CaseSensitive != Case || H.Separator != Sep) {
+    H.Names.clear();
+    for (Integer I = 0; I < GetCount(); ++I) {
+      std::string_view S = Item(I);
+      size_t P = S.find(Sep);
+      if (P != std::string_view::npos) H.Names.emplace(Key(S.substr(0, P)), I);
+    }
+    H.NamesValid = true;
+    H.CaseSensitive = Case;
+    H.Separator = Sep;
+    H.ValuesValid = false;
+  }
+  auto It = H.Names.find(Key(Name));
+  if (It == H.Names.end()) return -1;
+  std::string_view S = Item(It->second);
+  if (CompareStrings(S.substr(0, S.find(Sep)), Name) == 0) return It->second;
+  return TStringList::IndexOfName(Name);
+}
+
+}  // namespace qw

@@ -1,0 +1,323 @@
+#include "base/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/Collection.h"
+#include "base/Exceptions.h"
+#include "base/Streams.h"
+#include "base/Strings.h"
+
+namespace qw {
+namespace {
+
+std::vector<AnsiString> Items(TStrings& L) {
+  std::vector<AnsiString> Result;
+  for (Integer I = 0; I < L.Count(); ++I) Result.push_back(L[I]);
+  return Result;
+}
+
+void SetItems(TStrings& L, std::initializer_list<const char*> Strings) {
+  L.Clear();
+  for (const char* S : Strings) L.Add(S);
+}
+
+struct TSortedAddCase {
+  const char* Name;
+  TDuplicates Duplicates;
+  bool CaseSensitive;
+  std::vector<AnsiString> Expected;  // empty: the adds raise
+};
+
+class SortedAdd : public testing::TestWithParam<TSortedAddCase> {};
+
+TEST_P(SortedAdd, KeepsOrderAndAppliesTheDuplicatesRule) {
+  const TSortedAddCase& C = GetParam();
+  TStringList L;
+  L.SetSorted(true);
+  L.SetDuplicates(C.Duplicates);
+  L.SetCaseSensitive(C.CaseSensitive);
+  auto AddAll = [&] {
+    for (const char* S : {"b", "a", "B", "c", "a"}) L.Add(S);
+  };
+  if (C.Expected.empty()) {
+    try {
+      AddAll();
+      FAIL() << "expected a duplicate error";
+    } catch (const EStringListError& E) {
+      EXPECT_EQ(E.Message, "String list does not allow duplicates");
+    }
+    return;
+  }
+  AddAll();
+  EXPECT_EQ(Items(L), C.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StringList, SortedAdd,
+    testing::Values(
+        // "B" equals "b" without case and is dropped, as is the second "a".
+        TSortedAddCase{"IgnoreCaseInsensitive", dupIgnore, false, {"a", "b", "c"}},
+        // Equal strings go before their equals (Find answers the first of them).
+        TSortedAddCase{"AcceptCaseInsensitive", dupAccept, false, {"a", "a", "B", "b", "c"}},
+        TSortedAddCase{"ErrorCaseInsensitive", dupError, false, {}},
+        // With case, the small letter sorts first: a < b < B < c.
+        TSortedAddCase{"IgnoreCaseSensitive", dupIgnore, true, {"a", "b", "B", "c"}}),
+    [](const testing::TestParamInfo<TSortedAddCase>& I) { return I.param.Name; });
+
+TEST(StringList, AddToSortedAnswersTheIndexOfTheExistingString) {
+  TStringList L;
+  L.SetSorted(true);
+  L.Add("x");
+  L.Add("m");
+  EXPECT_EQ(L.Add("X"), 1);  // dupIgnore: where "x" is
+  EXPECT_EQ(L.Count(), 2);
+}
+
+TEST(StringList, SwitchingCaseSensitivityResortsASortedList) {
+  TStringList L;
+  L.SetDuplicates(dupAccept);
+  SetItems(L, {"b", "A", "B", "a"});
+  L.SetSorted(true);  // without case: A and a are equal, their order is the sort's
+  EXPECT_EQ(L.IndexOf("B"), 2);
+  L.SetCaseSensitive(true);
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"a", "A", "b", "B"}));
+  EXPECT_EQ(L.IndexOf("B"), 3);
+  EXPECT_EQ(L.IndexOf("c"), -1);
+}
+
+TEST(StringList, FindGivesTheInsertPositionOfMissingStrings) {
+  TStringList L;
+  L.SetSorted(true);
+  SetItems(L, {"d", "b", "f"});
+  Integer Index = -1;
+  EXPECT_FALSE(L.Find("c", Index));
+  EXPECT_EQ(Index, 1);
+  EXPECT_FALSE(L.Find("z", Index));
+  EXPECT_EQ(Index, 3);
+  EXPECT_TRUE(L.Find("D", Index));
+  EXPECT_EQ(Index, 1);
+}
+
+TEST(StringList, SortedListsRefuseInsertAndPut) {
+  TStringList L;
+  L.SetSorted(true);
+  L.Add("a");
+  EXPECT_THROW(L.Insert(0, "b"), EStringListError);
+  try {
+    L.SetStrings(0, "b");
+    FAIL();
+  } catch (const EStringListError& E) {
+    EXPECT_EQ(E.Message, "Operation not allowed on sorted list");
+  }
+}
+
+TEST(StringList, IndexErrorsNameTheIndex) {
+  TStringList L;
+  L.Add("a");
+  try {
+    L.Strings(5);
+    FAIL();
+  } catch (const EStringListError& E) {
+    EXPECT_EQ(E.Message, "List index out of bounds (5)");
+  }
+  EXPECT_THROW(L.Delete(-1), EStringListError);
+  EXPECT_THROW(L.Insert(3, "x"), EStringListError);
+  EXPECT_THROW(L.Objects(1), EStringListError);
+}
+
+struct TCommaCase {
+  std::vector<AnsiString> Strings;
+  const char* Text;
+};
+
+TEST(StringList, CommaTextQuotesWhatWouldNotSurviveTheTrip) {
+  const TCommaCase Cases[] = {
+      {{"a", "b"}, "a,b"},
+      {{"a b", "c"}, "\"a b\",c"},                // a blank
+      {{"x,y"}, "\"x,y\""},                        // the delimiter
+      {{"say \"hi\""}, "\"say \"\"hi\"\"\""},      // quotes are doubled
+      {{""}, "\"\""},                              // one empty string is not an empty list
+      {{"", "a"}, ",a"},                           // an empty item needs no quotes among others
+      {{"tab\there"}, "\"tab\there\""},            // a control character
+      {{"Grüße"}, "Grüße"},                        // 8-bit text needs no quotes
+      {{}, ""},
+  };
+  for (const TCommaCase& C : Cases) {
+    TStringList L;
+    for (const AnsiString& S : C.Strings) L.Add(S);
+    EXPECT_EQ(L.CommaText(), C.Text);
+    TStringList Back;
+    Back.SetCommaText(C.Text);
+    EXPECT_EQ(Items(Back), C.Strings) << C.Text;
+  }
+}
+
+TEST(StringList, CommaTextParsesBlanksAndEmptyItems) {
+  TStringList L;
+  L.SetCommaText("  a, \"b c\" ,\"d\"\"e\",,");
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"a", "b c", "d\"e", "", ""}));
+  L.SetCommaText("one two");  // a blank ends an unquoted item
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"one", "two"}));
+}
+
+TEST(StringList, DelimitedTextUsesItsOwnDelimiterAndQuote) {
+  TStringList L;
+  L.SetDelimiter(';');
+  L.SetQuoteChar('\'');
+  SetItems(L, {"a;b", "c", "it's"});
+  EXPECT_EQ(L.DelimitedText(), "'a;b';c;'it''s'");
+  EXPECT_EQ(L.CommaText(), "a;b,c,it's");
+  L.SetDelimitedText("x;'y;z'");
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"x", "y;z"}));
+  EXPECT_EQ(L.Delimiter(), ';');
+}
+
+TEST(StringList, NamesAndValues) {
+  TStringList L;
+  SetItems(L, {"Alpha=1", "beta=two=2", "plain", "=empty"});
+  EXPECT_EQ(L.Names(0), "Alpha");
+  EXPECT_EQ(L.Names(2), "");
+  EXPECT_EQ(L.Names(3), "");
+  EXPECT_EQ(L.Values("ALPHA"), "1");
+  EXPECT_EQ(L.Values("beta"), "two=2");  // only the first separator splits
+  EXPECT_EQ(L.Values("plain"), "");
+  EXPECT_EQ(L.ValueFromIndex(1), "two=2");
+  EXPECT_EQ(L.ValueFromIndex(2), "");
+  EXPECT_EQ(L.IndexOfName("Beta"), 1);
+  EXPECT_EQ(L.IndexOfName("plain"), -1);
+
+  L.SetValues("alpha", "9");
+  EXPECT_EQ(L[0], "alpha=9");  // the name as given replaces the old one
+  L.SetValues("gamma", "3");
+  EXPECT_EQ(L[4], "gamma=3");
+  L.SetValues("beta", "");  // an empty value deletes the string
+  EXPECT_EQ(L.IndexOfName("beta"), -1);
+  L.SetValueFromIndex(0, "10");
+  EXPECT_EQ(L[0], "alpha=10");
+
+  L.SetNameValueSeparator(':');
+  L.Add("key:value");
+  EXPECT_EQ(L.Values("KEY"), "value");
+}
+
+TEST(StringList, TextTakesAnyLineBreak) {
+  TStringList L;
+  L.SetText("a\r\nb\nc\rd");
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"a", "b", "c", "d"}));
+  L.SetText("x\n\n");
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"x", ""}));
+  L.SetText("\n\r");  // LF then a lone CR: two empty lines
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"", ""}));
+  L.SetText(std::string_view("n\0ul", 4));  // a NUL is text like any other
+  EXPECT_EQ(L[0].size(), 4u);
+  SetItems(L, {"one", "two"});
+  EXPECT_EQ(L.Text(), AnsiString("one") + AnsiString(sLineBreak) + "two" + AnsiString(sLineBreak));
+}
+
+TEST(StringList, ChangeEventsBracketEachChangeAndEachUpdate) {
+  TStringList L;
+  std::vector<AnsiString> Log;
+  L.OnChanging = [&](TObject* Sender) { Log.push_back(Sender == &L ? "changing" : "?"); };
+  L.OnChange = [&](TObject*) { Log.push_back("change"); };
+  L.Add("a");
+  EXPECT_EQ(Log, (std::vector<AnsiString>{"changing", "change"}));
+  Log.clear();
+  L.BeginUpdate();
+  L.Add("b");
+  L.Delete(0);
+  L.SetObjects(0, &L);
+  EXPECT_EQ(Log, (std::vector<AnsiString>{"changing"}));
+  L.EndUpdate();
+  EXPECT_EQ(Log, (std::vector<AnsiString>{"changing", "change"}));
+  Log.clear();
+  L.Clear();
+  L.Clear();  // nothing to clear: no events
+  EXPECT_EQ(Log.size(), 2u);
+}
+
+TEST(StringList, ObjectsTravelWithTheirStrings) {
+  TStringList L, Other;
+  TObject A, B;
+  L.AddObject("b", &B);
+  L.AddObject("a", &A);
+  L.SetSorted(true);
+  EXPECT_EQ(L.Objects(0), &A);
+  EXPECT_EQ(L.IndexOfObject(&B), 1);
+  Other.Add("old");
+  Other.Assign(&L);
+  EXPECT_EQ(Items(Other), (std::vector<AnsiString>{"a", "b"}));
+  EXPECT_EQ(Other.Objects(1), &B);
+  Other.Move(1, 0);
+  EXPECT_EQ(Other.Objects(0), &B);
+  Other.Exchange(0, 1);
+  EXPECT_EQ(Other[0], "a");
+  EXPECT_TRUE(Other.Equals(&L));
+}
+
+TEST(StringList, CustomSortOrdersByTheCallersRule) {
+  TStringList L;
+  SetItems(L, {"ccc", "a", "bb", "dddd"});
+  L.CustomSort([](TStringList* List, Integer I, Integer J) {
+    return Integer(List->Strings(J).size()) - Integer(List->Strings(I).size());
+  });
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"dddd", "ccc", "bb", "a"}));
+}
+
+TEST(StringList, AssignFromAnotherClassRaisesConvertError) {
+  TStringList L;
+  TCollection Other(TCollectionItem::StaticClass());
+  const std::pair<TPersistent*, const char*> Cases[] = {
+      {nullptr, "Cannot assign a nil to a TStringList"},
+      {&Other, "Cannot assign a TCollection to a TStringList"},
+  };
+  for (auto [Source, Message] : Cases) {
+    try {
+      L.Assign(Source);
+      FAIL() << Message;
+    } catch (const EConvertError& E) {
+      EXPECT_EQ(E.Message, Message);
+    }
+  }
+}
+
+TEST(StringList, SavesAndLoadsFilesAndStreams) {
+  auto Path = std::filesystem::temp_directory_path() / "qw_stringlist_test.txt";
+  TStringList L;
+  SetItems(L, {"first", "", "third"});
+  L.SaveToFile(Path.string());
+  TStringList Back;
+  Back.LoadFromFile(Path.string());
+  EXPECT_TRUE(Back.Equals(&L));
+  std::filesystem::remove(Path);
+  EXPECT_THROW(Back.LoadFromFile(Path.string()), EFOpenError);
+
+  TStringStream Stream("x\r\ny");
+  Stream.SetPosition(3);  // loading reads from the position on
+  Back.LoadFromStream(&Stream);
+  EXPECT_EQ(Items(Back), (std::vector<AnsiString>{"y"}));
+}
+
+TEST(HashedStringList, FindsStringsAndNamesAfterEveryChange) {
+  THashedStringList L;
+  SetItems(L, {"Alpha=1", "beta=2", "gamma"});
+  EXPECT_EQ(L.IndexOf("GAMMA"), 2);
+  EXPECT_EQ(L.IndexOfName("BETA"), 1);
+  L.Delete(0);
+  EXPECT_EQ(L.IndexOf("gamma"), 1);
+  EXPECT_EQ(L.IndexOfName("alpha"), -1);
+  L.Insert(0, "delta=4");
+  EXPECT_EQ(L.IndexOfName("Delta"), 0);
+  L.SetStrings(0, "epsilon");
+  EXPECT_EQ(L.IndexOf("delta=4"), -1);
+  L.SetCaseSensitive(true);
+  EXPECT_EQ(L.IndexOf("GAMMA"), -1);
+  EXPECT_EQ(L.IndexOf("gamma"), 2);
+  L.Add("gamma");
+  EXPECT_EQ(L.IndexOf("gamma"), 2);  // the first of equal strings
+}
+
+}  // namespace
+}  // namespace qw

@@ -8,7 +8,7 @@
 
 #include "rtl/RT_HashTable.h"
 #include "rtl/RT_PCB.h"
-#include "rtl/RT_PCB_LayerIntf.h"
+#include "rtl/RT_PCBProcs.idl.h"
 
 namespace qw {
 

@@ -9,7 +9,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 
 #include "rtl/RT_Assert.h"
-#include "rtl/RT_DelimitedText.h"
+#include "base/StringList.h"
 #include "rtl/RT_Strings.h"
 
 namespace qw {
@@ -332,7 +332,7 @@ TV6_Layer PlotTypeToLayer(TV6_PlotLayer Plot) {
 std::string_view GetStateString_PcbObjectId(Integer ObjectId) { return EnumText(idl::Enum_TObjectId, ObjectId); }
 
 AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
-  std::vector<AnsiString> Names;
+  TStringList Names;
   for (TObjectId K : Kinds) {
     AnsiString Name(GetStateString_PcbObjectId(K));
     if (Name.empty()) continue;
@@ -346,24 +346,21 @@ AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
       else
         Name += 's';
     }
-    Names.push_back(std::move(Name));
+    Names.Add(Name);
   }
-  std::stable_sort(Names.begin(), Names.end(),
-                   [](const AnsiString& A, const AnsiString& B) { return CompareText(A, B) < 0; });
+  Names.Sort();
   AnsiString Out;
-  for (const AnsiString& N : Names) {
-    if (!Out.empty()) Out += ", ";
-    Out += N;
-  }
+  for (Integer I = 0; I < Names.Count(); ++I) Out += (I ? ", " : "") + Names[I];
   return Out;
 }
 
 void StringToObjectKinds(std::string_view Value, TObjectSet& Kinds) {
   Kinds = {};
-  std::vector<AnsiString> Pieces = SplitDelimitedText(Value, ',');
+  TStringList Pieces;
+  Pieces.SetCommaText(Value);
+  Pieces.SetSorted(true);
   for (Integer K = eNoObject; K <= eBoardOutlineObject; ++K)
-    for (const AnsiString& Piece : Pieces)
-      if (StringsEqual(Piece, GetStateString_PcbObjectId(K))) Kinds.Include(TObjectId(K));
+    if (Pieces.IndexOf(GetStateString_PcbObjectId(K)) >= 0) Kinds.Include(TObjectId(K));
 }
 
 namespace {

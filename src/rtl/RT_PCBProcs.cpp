@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "rtl/RT_Assert.h"
-#include "rtl/RT_DelimitedText.h"
+#include "base/StringList.h"
 #include "base/SafeCall.h"
 #include "rtl/RT_Strings.h"
 
@@ -69,18 +69,30 @@ bool TCustomLayerHash::FreeValues() {
   return true;
 }
 
+namespace {
+
+/// A name-value list as the stored texts use it.
+std::unique_ptr<TStringList> NewItemList(char Delimiter, char NameValueSeparator) {
+  auto List = std::make_unique<TStringList>();
+  List->SetDelimiter(Delimiter);
+  List->SetNameValueSeparator(NameValueSeparator);
+  return List;
+}
+
+}  // namespace
+
 AnsiString SerializeLayerHash(TCustomLayerHash* Table, char NameValueSeparator, char Delimiter) {
-  std::vector<AnsiString> Items;
-  Items.push_back(AnsiString("SerializeLayerHash.Version") + NameValueSeparator + "2");
-  Items.push_back(AnsiString("ClassName") + NameValueSeparator + (Table ? Table->ClassName() : "nil"));
+  auto Items = NewItemList(Delimiter, NameValueSeparator);
+  Items->SetValues("SerializeLayerHash.Version", "2");
+  Items->SetValues("ClassName", Table ? Table->ClassName() : "nil");
   if (Table) {
     auto It = Table->CreateIterator();
     while (It->Next()) {
       TV7_Layer L(Cardinal(It->GetKey()));
-      Items.push_back(IntToStr(L.ToInteger_ForSave()) + NameValueSeparator + IntToStr(Int64(It->GetValue())));
+      Items->Add(IntToStr(L.ToInteger_ForSave()) + NameValueSeparator + IntToStr(Int64(It->GetValue())));
     }
   }
-  return JoinDelimitedText(Items, Delimiter);
+  return Items->DelimitedText();
 }
 
 void DeserializeLayerHash(TCustomLayerHash* Table, std::string_view Text, char Delimiter, char NameValueSeparator) {
@@ -88,19 +100,15 @@ void DeserializeLayerHash(TCustomLayerHash* Table, std::string_view Text, char D
     AssertFailure();
     return;
   }
-  std::vector<AnsiString> Items = SplitDelimitedText(Text, Delimiter);
-  bool ByName = false;
-  for (const AnsiString& Item : Items)
-    if (StringsEqual(NameOfItem(Item, NameValueSeparator), "Text")) {
-      ByName = !ValueOfItem(Item, NameValueSeparator).empty();
-      break;
-    }
+  auto Items = NewItemList(Delimiter, NameValueSeparator);
+  Items->SetDelimitedText(Text);
+  bool ByName = !Items->Values("Text").empty();
   // Read every entry before touching the table, so that a bad one leaves it as it was.
   std::vector<std::pair<TV7_Layer, THashTableBase::TValue>> Entries;
-  for (const AnsiString& Item : Items) {
+  for (Integer I = 0; I < Items->Count(); ++I) {
     Int64 Value;
-    if (!TryStrToInt64(ValueOfItem(Item, NameValueSeparator), Value)) continue;
-    std::string_view Name = NameOfItem(Item, NameValueSeparator);
+    if (!TryStrToInt64(Items->ValueFromIndex(I), Value)) continue;
+    AnsiString Name = Items->Names(I);
     TV7_Layer L;
     if (ByName) {
       L = TV7_Layer::FromString(Name);
@@ -563,24 +571,21 @@ WideString TPCB_LayerSetBase::ToString() {
 }
 
 AnsiString TPCB_LayerSetBase::SerializeToString() {
-  std::vector<AnsiString> Items;
+  auto Items = NewItemList('_', '~');
   for (size_t I = 0; I < FPartitions.size(); ++I) {
     const TSetPartition& P = FPartitions[I];
     AnsiString Key = PartitionKeys[I];
-    Items.push_back(Key + ".All~" + BoolToStr(P.IncludeAll));
-    if (P.Includes) Items.push_back(Key + ".Include~" + SerializeLayerHash(P.Includes.get(), '=', ','));
-    if (P.Excludes) Items.push_back(Key + ".Exclude~" + SerializeLayerHash(P.Excludes.get(), '=', ','));
+    Items->Add(Key + ".All~" + BoolToStr(P.IncludeAll));
+    if (P.Includes) Items->Add(Key + ".Include~" + SerializeLayerHash(P.Includes.get(), '=', ','));
+    if (P.Excludes) Items->Add(Key + ".Exclude~" + SerializeLayerHash(P.Excludes.get(), '=', ','));
   }
-  return JoinDelimitedText(Items, '_');
+  return Items->DelimitedText();
 }
 
 void TPCB_LayerSetBase::ReadFromString(std::string_view Text) {
-  std::vector<AnsiString> Items = SplitDelimitedText(Text, '_');
-  auto ValueOf = [&](const AnsiString& Name) -> AnsiString {
-    for (const AnsiString& Item : Items)
-      if (SameText(NameOfItem(Item, '~'), Name)) return AnsiString(ValueOfItem(Item, '~'));
-    return {};
-  };
+  auto Items = NewItemList('_', '~');
+  Items->SetDelimitedText(Text);
+  auto ValueOf = [&](const AnsiString& Name) { return Items->Values(Name); };
   // Build the partitions aside: a bad entry raises before the set changes.
   std::array<TSetPartition, 4> Read;
   for (size_t I = 0; I < Read.size(); ++I) {

@@ -8,7 +8,6 @@
 #include "base/Format.h"
 #include "rtl/Idl.h"
 #include "rtl/RT_Assert.h"
-#include "rtl/RT_DelimitedText.h"
 #include "rtl/RT_PCBProcs.h"
 #include "rtl/RT_Strings.h"
 

@@ -5,6 +5,7 @@
 #include "rtl/RT_Assert.h"
 #include "base/StringList.h"
 #include "base/SafeCall.h"
+#include "rtl/RT_PCB_Objects.idl.h"
 #include "rtl/RT_Strings.h"
 
 namespace qw {
@@ -206,6 +207,46 @@ bool IsUniform(TCustomLayerHash* LayerHash, IPCB_LayerSet* ALayerSet) {
   while (It->Next())
     if (It->GetValue() != FirstValue) return false;
   return true;
+}
+
+void GetMirrorLayers(IPCB_Board* Board, TLayerToLayer* MirrorArray) {
+  if (!MirrorArray) {
+    AssertFailure();
+    return;
+  }
+  MirrorArray->Clear();
+  auto Pair = [&](L7 A, L7 B) {
+    MirrorArray->SetLayer(A, B);
+    MirrorArray->SetLayer(B, A);
+  };
+  Pair(L7::TopLayer(), L7::BottomLayer());
+  Pair(L7::TopOverlay(), L7::BottomOverlay());
+  Pair(L7::TopPaste(), L7::BottomPaste());
+  Pair(L7::TopSolder(), L7::BottomSolder());
+  for (L7 L : {L7::MultiLayer(), L7::KeepOutLayer(), L7::DrillDrawing(), L7::DrillGuide()}) MirrorArray->SetLayer(L, L);
+  if (!Board) return;
+
+  // The electrical layers in stack order, mirrored end to end.
+  std::vector<L7> Stack;
+  ComPtr<IPCB_LayerObjectIterator> It = OleCheck(&IPCB_Board::ElectricalLayerIterator, Board);
+  for (bool More = It && It->First(); More; More = It->Next())
+    if (ComPtr<IPCB_LayerObject> Layer = It->LayerObject()) Stack.push_back(OleCheck(&IPCB_LayerObject::V7_LayerID, Layer));
+  for (size_t I = 0, N = Stack.size(); I < N / 2 + N % 2; ++I)
+    if (Stack[I].IsElectricalLayer() && Stack[N - 1 - I].IsElectricalLayer()) Pair(Stack[I], Stack[N - 1 - I]);
+
+  // Each mechanical layer to its pair, or to itself.
+  It = OleCheck(&IPCB_Board::MechanicalLayerIterator, Board);
+  for (bool More = It && It->First(); More; More = It->Next()) {
+    ComPtr<IPCB_LayerObject> Layer = It->LayerObject();
+    if (!Layer) continue;
+    L7 L = OleCheck(&IPCB_LayerObject::V7_LayerID, Layer);
+    L7 Other = L;
+    if (auto Mechanical = QueryPCB<IPCB_MechanicalLayer>(Layer.Get())) {
+      L7 Paired;
+      if (OleCheck(&IPCB_MechanicalLayer::GetState_PairedLayer, Mechanical, Paired)) Other = Paired;
+    }
+    MirrorArray->SetLayer(L, Other);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

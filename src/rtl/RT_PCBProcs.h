@@ -11,6 +11,10 @@
 #include "rtl/RT_PCBProcs.idl.h"
 
 namespace qw {
+struct IPCB_Board;
+}
+
+namespace qw {
 
 // ---------------------------------------------------------------------------------------------
 // Layer hashes
@@ -93,6 +97,8 @@ void CopyLayerHash(TCustomLayerHash* Source, TCustomPointerBucketList* Dest, IPC
 ComPtr<ILayerValueIterator> CreateLayerHashIterator(TCustomLayerHash* Table);
 /// True when every value of the table (of the set's layers only, for a set) equals the first one.
 bool IsUniform(TCustomLayerHash* LayerHash, IPCB_LayerSet* ALayerSet);
+/// Fills MirrorArray with the layer each layer becomes when the board is flipped.
+void GetMirrorLayers(IPCB_Board* Board, TLayerToLayer* MirrorArray);
 
 // ---------------------------------------------------------------------------------------------
 // Layer sets

@@ -159,6 +159,13 @@ std::string_view MappedFamily(std::string_view FaceName) {
   return cFontMap[0].Family;
 }
 
+std::vector<std::string> KnownFaceNames() {
+  std::vector<std::string> Names;
+  for (const TFontMap& M : cFontMap)
+    if (*M.Face) Names.push_back(M.Face);
+  return Names;
+}
+
 TFontInstance::TFontInstance(cairo_font_face_t* Face, double Em, const LOGFONT& Log,
                              bool Antialias, bool FixedPitch, const std::string& Family)
     : FLog(Log), FFamily(Family) {

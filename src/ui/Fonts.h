@@ -16,6 +16,8 @@ namespace qw {
 
 /// The installed family a design face name is drawn with.
 std::string_view MappedFamily(std::string_view FaceName);
+/// The face names the table knows (what the screen offers as its fonts).
+std::vector<std::string> KnownFaceNames();
 
 /// A font at one pixel size, upright; rotation is applied when drawing.
 class TFontInstance {

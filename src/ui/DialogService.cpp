@@ -1,0 +1,129 @@
+// The dialog service: interactive, scripted by a test, or unattended.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+
+#include "base/Published.h"
+#include "ui/Dialogs.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(EDialogScriptError, "Dialogs")
+
+namespace {
+
+struct TServiceState {
+  std::mutex Lock;
+  TDialogServiceMode Mode = dsmInteractive;
+  std::deque<TDialogAnswer> Answers;
+  std::vector<TDialogRequest> Requests;
+};
+
+TServiceState& State() {
+  static TServiceState* S = new TServiceState;
+  return *S;
+}
+
+/// Ends the process the way unattended runs end: the line, then exit code 1.
+[[noreturn]] void EndUnattended(const AnsiString& Line) {
+  std::cout << Line << std::endl;
+  std::cout.flush();
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+TDialogServiceMode DialogServiceMode() {
+  std::lock_guard<std::mutex> G(State().Lock);
+  return State().Mode;
+}
+
+void SetDialogServiceMode(TDialogServiceMode Mode) {
+  std::lock_guard<std::mutex> G(State().Lock);
+  State().Mode = Mode;
+}
+
+bool DialogServiceAnswer(const TDialogRequest& Request, const AnsiString& Line, TDialogAnswer& Answer) {
+  TServiceState& S = State();
+  std::unique_lock<std::mutex> G(S.Lock);
+  switch (S.Mode) {
+    case dsmInteractive: return false;
+    case dsmUnattended:
+      G.unlock();
+      EndUnattended(Line);
+    case dsmScripted:
+      S.Requests.push_back(Request);
+      if (S.Answers.empty())
+        throw EDialogScriptError("No scripted answer for the dialog \"" + Request.Caption + "\": " + Request.Text);
+      Answer = std::move(S.Answers.front());
+      S.Answers.pop_front();
+      return true;
+  }
+  return false;
+}
+
+bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result) {
+  if (DialogServiceMode() == dsmInteractive) return false;
+  TDialogRequest R{dkModalForm, Form->Caption(), Form->ClassName()};
+  TDialogAnswer A;
+  DialogServiceAnswer(R, "Running modal dialog " + AnsiString(Form->ClassName()) + " " + Form->Caption(), A);
+  // The form goes through what showing and closing it would run: OnShow, the script's changes
+  // to its controls, then the close protocol with the answer as its modal result.
+  Form->FFormState.Include(fsModal);
+  struct TDone {
+    TCustomForm* F;
+    ~TDone() { F->FFormState.Exclude(fsModal); }
+  } Done{Form};
+  Form->Show();
+  if (A.Apply) A.Apply(Form);
+  Form->SetModalResult(A.Result);
+  Form->CloseModal();
+  Result = Form->ModalResult();
+  if (Form->Visible()) Form->Hide();
+  if (Result == mrNone) throw EDialogScriptError("The form " + AnsiString(Form->ClassName()) + " refused to close");
+  return true;
+}
+
+// ---- TDialogScript
+
+TDialogScript::TDialogScript() : FSavedMode(DialogServiceMode()) {
+  TServiceState& S = State();
+  std::lock_guard<std::mutex> G(S.Lock);
+  S.Answers.clear();
+  S.Requests.clear();
+  S.Mode = dsmScripted;
+}
+
+TDialogScript::TDialogScript(std::initializer_list<TDialogAnswer> Answers) : TDialogScript() {
+  for (const TDialogAnswer& A : Answers) Answer(A);
+}
+
+TDialogScript::~TDialogScript() {
+  TServiceState& S = State();
+  std::lock_guard<std::mutex> G(S.Lock);
+  S.Answers.clear();
+  S.Mode = FSavedMode;
+}
+
+TDialogScript& TDialogScript::Answer(TDialogAnswer A) {
+  std::lock_guard<std::mutex> G(State().Lock);
+  State().Answers.push_back(std::move(A));
+  return *this;
+}
+
+TDialogScript& TDialogScript::Answer(TModalResult Result) {
+  TDialogAnswer A;
+  A.Result = Result;
+  return Answer(std::move(A));
+}
+
+const std::vector<TDialogRequest>& TDialogScript::Requests() const { return State().Requests; }
+
+size_t TDialogScript::Pending() const {
+  std::lock_guard<std::mutex> G(State().Lock);
+  return State().Answers.size();
+}
+
+}  // namespace qw

@@ -1,0 +1,1043 @@
+// List boxes and combo boxes: items, selection by mouse and keys, scrolling, owner drawing, and
+// the combo box's edit and drop-down list.
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "base/Published.h"
+#include "base/Strings.h"
+#include "ui/ControlProps.h"
+#include "ui/Forms.h"
+#include "ui/Gdi.h"
+#include "ui/Menus.h"
+#include "ui/ScrollBars.h"
+#include "ui/StdCtrls.h"
+#include "ui/TextEditing.h"
+#include "ui/UiClock.h"
+
+namespace qw {
+
+QW_PUBLISHED(TCustomListBox, "StdCtrls",
+             Message(WM_PAINT, &TCustomListBox::WMPaint),
+             Message(WM_ERASEBKGND, &TCustomListBox::WMEraseBkgnd),
+             Message(WM_GETDLGCODE, &TCustomListBox::WMGetDlgCode),
+             Message(WM_KEYDOWN, &TCustomListBox::WMKeyDown),
+             Message(WM_LBUTTONDOWN, &TCustomListBox::WMLButtonDown),
+             Message(WM_LBUTTONDBLCLK, &TCustomListBox::WMLButtonDblClk),
+             Message(WM_MOUSEMOVE, &TCustomListBox::WMMouseMove),
+             Message(WM_LBUTTONUP, &TCustomListBox::WMLButtonUp),
+             Message(WM_VSCROLL, &TCustomListBox::WMVScroll),
+             Message(WM_MOUSEWHEEL, &TCustomListBox::WMMouseWheel),
+             Message(WM_SIZE, &TCustomListBox::WMSize),
+             Message(WM_SETFOCUS, &TCustomListBox::WMSetFocus),
+             Message(WM_KILLFOCUS, &TCustomListBox::WMKillFocus))
+QW_PUBLISHED(TListBox, "StdCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle).Default(bsSingle),
+             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
+             Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect).Default(true),
+             Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight).Default(false),
+             Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight),
+             Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems),
+             Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false),
+             Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false),
+             Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard),
+             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
+             Event("OnDrawItem", &TCustomListBox::OnDrawItem), Event("OnMeasureItem", &TCustomListBox::OnMeasureItem),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+QW_PUBLISHED(TCustomComboBox, "StdCtrls",
+             Message(WM_PAINT, &TCustomComboBox::WMPaint),
+             Message(WM_ERASEBKGND, &TCustomComboBox::WMEraseBkgnd),
+             Message(WM_GETDLGCODE, &TCustomComboBox::WMGetDlgCode),
+             Message(WM_KEYDOWN, &TCustomComboBox::WMKeyDown),
+             Message(WM_CHAR, &TCustomComboBox::WMChar),
+             Message(WM_LBUTTONDOWN, &TCustomComboBox::WMLButtonDown),
+             Message(WM_SETFOCUS, &TCustomComboBox::WMSetFocus),
+             Message(WM_KILLFOCUS, &TCustomComboBox::WMKillFocus),
+             Message(WM_MOUSEWHEEL, &TCustomComboBox::WMMouseWheel),
+             Message(CM_CANCELMODE, &TCustomComboBox::CMCancelMode),
+             Message(CM_FONTCHANGED, &TCustomComboBox::CMFontChanged))
+QW_PUBLISHED(TComboBox, "StdCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("AutoSize", &TControl::AutoSize, &TCustomComboBox::SetAutoSize).Default(true),
+             Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal),
+             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
+             Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8),
+             Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight),
+             Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1),
+             Property("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0),
+             Property("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false),
+             Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown),
+             Property("Text", &TControl::Text, &TControl::SetText),
+             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
+             Event("OnChange", &TCustomComboBox::OnChange), Event("OnCloseUp", &TCustomComboBox::OnCloseUp),
+             Event("OnDrawItem", &TCustomComboBox::OnDrawItem), Event("OnDropDown", &TCustomComboBox::OnDropDown),
+             Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem), Event("OnSelect", &TCustomComboBox::OnSelect),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+             // Items come last: ItemIndex is kept until they are read.
+             Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems))
+
+namespace {
+
+Integer FontHeight(TFont* Font) {
+  HDC DC = GetDC(0);
+  HGDIOBJ Old = SelectObject(DC, Font->Handle());
+  TEXTMETRIC TM;
+  GetTextMetrics(DC, &TM);
+  SelectObject(DC, Old);
+  ReleaseDC(0, DC);
+  return TM.tmHeight;
+}
+
+}  // namespace
+
+// ---- TCustomListBox
+
+TCustomListBox::TCustomListBox(TComponent* AOwner)
+    : TWinControl(AOwner), FItems(std::make_unique<TControlStrings>()), FCanvas(std::make_unique<TControlCanvas>()) {
+  FControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
+  FWidth = 121;
+  FHeight = 97;
+  FTabStop = true;
+  FParentColor = false;
+  FColor = clWindow;
+  FBrush->SetColor(clWindow);
+  FClickFocus = true;
+  FItemHeight = 16;
+  FCanvas->SetControl(this);
+  FItems->OnInserted = [this](Integer I) { ItemInserted(I); };
+  FItems->OnDeleted = [this](Integer I) { ItemDeleted(I); };
+  FItems->OnReset = [this] { ItemsReset(); };
+}
+
+TCustomListBox::~TCustomListBox() {
+  FItems->OnInserted = nullptr;
+  FItems->OnDeleted = nullptr;
+  FItems->OnReset = nullptr;
+  FCanvas->FreeHandle();
+}
+
+TCanvas* TCustomListBox::Canvas() const { return FCanvas.get(); }
+TStrings* TCustomListBox::Items() const { return FItems.get(); }
+void TCustomListBox::SetItems(TStrings* Value) { FItems->Assign(Value); }
+Integer TCustomListBox::Count() const { return FItems->Count(); }
+
+void TCustomListBox::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListBox::CreateWnd() {
+  TWinControl::CreateWnd();
+  UpdateScrollBar();
+}
+
+void TCustomListBox::DestroyWnd() {
+  FCanvas->FreeHandle();
+  TWinControl::DestroyWnd();
+}
+
+void TCustomListBox::Loaded() {
+  TWinControl::Loaded();
+  FSelected.resize(size_t(Count()), false);
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetSorted(bool Value) {
+  if (FSorted == Value) return;
+  FSorted = Value;
+  FItems->SetSorted(Value);
+  ItemsReset();
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::SetMultiSelect(bool Value) {
+  if (FMultiSelect == Value) return;
+  FMultiSelect = Value;
+  std::fill(FSelected.begin(), FSelected.end(), false);
+  Invalidate();
+}
+
+Integer TCustomListBox::ItemHeight() const { return FStyle == lbStandard ? FontHeight(FFont.get()) : FItemHeight; }
+
+void TCustomListBox::SetItemHeight(Integer Value) {
+  if (Value <= 0 || FItemHeight == Value) return;
+  FItemHeight = Value;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+Integer TCustomListBox::VisibleCount() {
+  if (!FHandle) return 1;
+  return std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
+}
+
+void TCustomListBox::SetTopIndex(Integer Value) {
+  Value = std::clamp(Value, 0, std::max(0, Count() - VisibleCount()));
+  if (Value == FTopIndex) return;
+  FTopIndex = Value;
+  if (FHandle) SetScrollPos(FHandle, SB_VERT, FTopIndex, true);
+  Invalidate();
+}
+
+void TCustomListBox::UpdateScrollBar() {
+  if (!FHandle) return;
+  SCROLLINFO SI;
+  SI.fMask = SIF_ALL;
+  SI.nMin = 0;
+  SI.nMax = std::max(0, Count() - 1);
+  SI.nPage = UINT(VisibleCount());
+  SI.nPos = FTopIndex;
+  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+  FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Count() - VisibleCount()));
+}
+
+void TCustomListBox::MakeVisible(Integer Index) {
+  if (Index < 0) return;
+  if (Index < FTopIndex) SetTopIndex(Index);
+  else if (Index >= FTopIndex + VisibleCount()) SetTopIndex(Index - VisibleCount() + 1);
+}
+
+Integer TCustomListBox::ItemIndex() const { return FItemIndex; }
+
+void TCustomListBox::SetItemIndex(Integer Value) {
+  if (Value < -1 || Value >= Count()) Value = -1;
+  if (!FMultiSelect) std::fill(FSelected.begin(), FSelected.end(), false);
+  FItemIndex = Value;
+  if (Value >= 0 && !FMultiSelect) FSelected[size_t(Value)] = true;
+  FAnchor = Value;
+  MakeVisible(Value);
+  Invalidate();
+}
+
+bool TCustomListBox::Selected(Integer Index) const {
+  if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
+  return FMultiSelect ? bool(FSelected[size_t(Index)]) : Index == FItemIndex;
+}
+
+void TCustomListBox::SetSelected(Integer Index, bool Value) {
+  if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
+  if (FMultiSelect) {
+    FSelected[size_t(Index)] = Value;
+  } else if (Value) {
+    SetItemIndex(Index);
+  } else if (Index == FItemIndex) {
+    SetItemIndex(-1);
+  }
+  Invalidate();
+}
+
+Integer TCustomListBox::SelCount() const {
+  if (!FMultiSelect) return -1;
+  return Integer(std::count(FSelected.begin(), FSelected.end(), true));
+}
+
+void TCustomListBox::Clear() { FItems->Clear(); }
+
+void TCustomListBox::ClearSelection() {
+  if (FMultiSelect) std::fill(FSelected.begin(), FSelected.end(), false);
+  else SetItemIndex(-1);
+  Invalidate();
+}
+
+void TCustomListBox::SelectAll() {
+  if (!FMultiSelect) return;
+  std::fill(FSelected.begin(), FSelected.end(), true);
+  Invalidate();
+}
+
+void TCustomListBox::DeleteSelected() {
+  for (Integer I = Count() - 1; I >= 0; --I)
+    if (Selected(I)) FItems->Delete(I);
+}
+
+void TCustomListBox::ItemInserted(Integer Index) {
+  FSelected.insert(FSelected.begin() + std::min<size_t>(size_t(Index), FSelected.size()), false);
+  if (FItemIndex >= Index) ++FItemIndex;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::ItemDeleted(Integer Index) {
+  if (size_t(Index) < FSelected.size()) FSelected.erase(FSelected.begin() + Index);
+  if (FItemIndex == Index) FItemIndex = -1;
+  else if (FItemIndex > Index) --FItemIndex;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::ItemsReset() {
+  FSelected.assign(size_t(Count()), false);
+  if (FItemIndex >= Count()) FItemIndex = -1;
+  if (FItemIndex >= 0 && !FMultiSelect) FSelected[size_t(FItemIndex)] = true;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+Integer TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) {
+  if (!ClientRect().Contains(Pos) && Existing) return -1;
+  Integer I = FTopIndex + Pos.Y / std::max(ItemHeight(), 1);
+  if (I < Count() && Pos.Y >= 0) return I;
+  return Existing ? -1 : Count();
+}
+
+TRect TCustomListBox::ItemRect(Integer Index) {
+  Integer H = ItemHeight();
+  TRect C = ClientRect();
+  return {0, (Index - FTopIndex) * H, C.Right, (Index - FTopIndex + 1) * H};
+}
+
+void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+  if (OnDrawItem && FStyle != lbStandard) {
+    OnDrawItem(this, Index, Rect, State);
+    return;
+  }
+  FCanvas->FillRect(Rect);
+  if (Index >= Count()) return;
+  Rect.Left += 2;
+  AnsiString S = FItems->Strings(Index);
+  FCanvas->Brush()->SetStyle(bsClear);
+  FCanvas->TextRect(Rect, S, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
+}
+
+void TCustomListBox::PaintItems(HDC DC) {
+  FCanvas->FreeHandle();
+  FCanvas->SetHandle(DC);
+  TRect C = ClientRect();
+  Integer H = ItemHeight();
+  for (Integer I = FTopIndex; I < Count() && (I - FTopIndex) * H < C.Bottom; ++I) {
+    TOwnerDrawState State;
+    bool Sel = Selected(I);
+    if (Sel) State.Include(odSelected);
+    if (!FEnabled) State.Include(odDisabled);
+    if (I == FItemIndex && Focused()) State.Include(odFocused);
+    FCanvas->Font()->Assign(FFont.get());
+    if (Sel) {
+      FCanvas->Brush()->SetColor(clHighlight);
+      FCanvas->Font()->SetColor(clHighlightText);
+    } else {
+      FCanvas->Brush()->SetColor(FColor);
+      if (!FEnabled) FCanvas->Font()->SetColor(clGrayText);
+    }
+    TRect R = ItemRect(I);
+    DrawItem(I, R, State);
+    if (State.Contains(odFocused)) DrawFocusRect(DC, R);
+  }
+  Integer Used = (Count() - FTopIndex) * H;
+  if (Used < C.Bottom) {
+    FCanvas->Brush()->SetColor(FColor);
+    FCanvas->FillRect({0, std::max(Used, 0), C.Right, C.Bottom});
+  }
+  if (Count() == 0 && Focused()) DrawFocusRect(DC, {0, 0, C.Right, H});
+  FCanvas->SetHandle(0);
+}
+
+void TCustomListBox::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TCustomListBox::WMPaint(TMessage& Message) {
+  PAINTSTRUCT PS;
+  HDC DC = Message.WParam ? HDC(Message.WParam) : BeginPaint(FHandle, &PS);
+  PaintItems(DC);
+  if (!Message.WParam) EndPaint(FHandle, &PS);
+}
+
+void TCustomListBox::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomListBox::MoveTo(Integer Index, TShiftState Shift, bool FromMouse) {
+  if (Count() == 0) return;
+  Index = std::clamp(Index, 0, Count() - 1);
+  Integer Old = FItemIndex;
+  std::vector<bool> OldSel = FSelected;
+  if (!FMultiSelect) {
+    std::fill(FSelected.begin(), FSelected.end(), false);
+    FSelected[size_t(Index)] = true;
+    FAnchor = Index;
+  } else if (FExtendedSelect && Shift.Contains(ssShift) && FAnchor >= 0) {
+    if (!Shift.Contains(ssCtrl)) std::fill(FSelected.begin(), FSelected.end(), false);
+    for (Integer I = std::min(FAnchor, Index); I <= std::max(FAnchor, Index); ++I) FSelected[size_t(I)] = true;
+  } else if (FExtendedSelect && Shift.Contains(ssCtrl)) {
+    if (FromMouse) FSelected[size_t(Index)] = !FSelected[size_t(Index)];
+    FAnchor = Index;
+  } else if (FExtendedSelect || FromMouse) {
+    if (FExtendedSelect) std::fill(FSelected.begin(), FSelected.end(), false);
+    FSelected[size_t(Index)] = FExtendedSelect ? true : !FSelected[size_t(Index)];
+    FAnchor = Index;
+  }
+  FItemIndex = Index;
+  MakeVisible(Index);
+  Invalidate();
+  // A change of the selection by the user is a click.
+  if (Old != FItemIndex || OldSel != FSelected) Click();
+}
+
+void TCustomListBox::WMKeyDown(TMessage& Message) {
+  if (DoKeyDown(Message)) return;
+  TShiftState Shift = KeyDataToShiftState(Message.LParam);
+  Integer I = FItemIndex;
+  switch (Message.WParam) {
+    case VK_UP: MoveTo(I < 0 ? 0 : I - 1, Shift, false); return;
+    case VK_DOWN: MoveTo(I < 0 ? 0 : I + 1, Shift, false); return;
+    case VK_HOME: MoveTo(0, Shift, false); return;
+    case VK_END: MoveTo(Count() - 1, Shift, false); return;
+    case VK_PRIOR: MoveTo(I - VisibleCount() + 1, Shift, false); return;
+    case VK_NEXT: MoveTo(I + VisibleCount() - 1, Shift, false); return;
+    case VK_SPACE:
+      if (FMultiSelect && I >= 0) {
+        FSelected[size_t(I)] = !FSelected[size_t(I)];
+        Invalidate();
+        Click();
+        return;
+      }
+      break;
+    default: break;
+  }
+  DefaultHandler(&Message);
+}
+
+void TCustomListBox::KeyPress(WideChar& Key) {
+  TWinControl::KeyPress(Key);
+  if (Key < 32 || Count() == 0) return;
+  // Typing finds the next item that starts with what was typed lately.
+  Int64 Now = UiNowMs();
+  if (Now - FSearchTime > 1000) FSearch.clear();
+  FSearchTime = Now;
+  FSearch += FromCodePoints(std::u32string(1, char32_t(Key)));
+  Integer Start = FSearch.size() == 1 ? FItemIndex + 1 : std::max(FItemIndex, 0);
+  for (Integer K = 0; K < Count(); ++K) {
+    Integer I = (Start + K) % Count();
+    AnsiString S = FItems->Strings(I);
+    if (S.size() >= FSearch.size() && AnsiSameText(S.substr(0, FSearch.size()), FSearch)) {
+      MoveTo(I, {}, false);
+      break;
+    }
+  }
+}
+
+void TCustomListBox::WMLButtonDown(TMessage& Message) {
+  TWinControl::WMLButtonDown(Message);
+  Integer I = ItemAtPos({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}, true);
+  if (I >= 0) MoveTo(I, KeysToShiftState(Message.WParam), true);
+  FMouseSelecting = !FMultiSelect;
+  if (FHandle) SetCapture(FHandle);
+}
+
+void TCustomListBox::WMLButtonDblClk(TMessage& Message) {
+  TControl::WMLButtonDblClk(Message);
+  if (!FControlStyle.Contains(csClickEvents)) DblClick();
+}
+
+void TCustomListBox::WMMouseMove(TMessage& Message) {
+  TControl::WMMouseMove(Message);
+  if (!FMouseSelecting || !(Message.WParam & MK_LBUTTON)) return;
+  Integer I = ItemAtPos({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}, true);
+  if (I >= 0 && I != FItemIndex) MoveTo(I, {}, true);
+}
+
+void TCustomListBox::WMLButtonUp(TMessage& Message) {
+  FMouseSelecting = false;
+  if (FHandle && GetCapture() == FHandle) ReleaseCapture();
+  TControl::WMLButtonUp(Message);
+}
+
+void TCustomListBox::WMVScroll(TMessage& Message) {
+  switch (Message.WParamLo()) {
+    case SB_LINEUP: SetTopIndex(FTopIndex - 1); break;
+    case SB_LINEDOWN: SetTopIndex(FTopIndex + 1); break;
+    case SB_PAGEUP: SetTopIndex(FTopIndex - VisibleCount()); break;
+    case SB_PAGEDOWN: SetTopIndex(FTopIndex + VisibleCount()); break;
+    case SB_THUMBPOSITION: case SB_THUMBTRACK: SetTopIndex(SmallInt(Message.WParamHi())); break;
+    case SB_TOP: SetTopIndex(0); break;
+    case SB_BOTTOM: SetTopIndex(Count()); break;
+    default: break;
+  }
+}
+
+void TCustomListBox::WMMouseWheel(TMessage& Message) {
+  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  SetTopIndex(FTopIndex + (SmallInt(Message.WParamHi()) > 0 ? -3 : 3));
+}
+
+void TCustomListBox::WMSize(TMessage& Message) {
+  TWinControl::WMSize(Message);
+  UpdateScrollBar();
+}
+
+void TCustomListBox::WMSetFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  Invalidate();
+}
+
+void TCustomListBox::WMKillFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  Invalidate();
+}
+
+// ---- The combo box's drop-down list
+
+/// The list window below a dropped-down combo box; it only paints, the combo box takes the input.
+class TComboDropDown {
+public:
+  TComboDropDown(TCustomComboBox* Combo, TRect Screen) : FCombo(Combo), FBounds(Screen) {
+    static const bool Registered = [] {
+      WNDCLASSEX C;
+      C.style = CS_SAVEBITS;
+      C.lpfnWndProc = Proc;
+      C.lpszClassName = "ComboLBox";
+      return RegisterClassEx(C) != 0;
+    }();
+    (void)Registered;
+    FWnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "ComboLBox", "", WS_POPUP | WS_BORDER,
+                          Screen.Left, Screen.Top, Screen.Width(), Screen.Height(), 0, 0, 0, nullptr);
+    {
+      std::lock_guard<std::mutex> G(Lock());
+      Map()[FWnd] = this;
+    }
+    SetWindowPos(FWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  }
+  ~TComboDropDown() {
+    {
+      std::lock_guard<std::mutex> G(Lock());
+      Map().erase(FWnd);
+    }
+    DestroyWindow(FWnd);
+  }
+  TComboDropDown(const TComboDropDown&) = delete;
+  TComboDropDown& operator=(const TComboDropDown&) = delete;
+
+  HWND Wnd() const { return FWnd; }
+  const TRect& Bounds() const { return FBounds; }
+
+private:
+  static std::mutex& Lock() {
+    static std::mutex M;
+    return M;
+  }
+  static std::map<HWND, TComboDropDown*>& Map() {
+    static std::map<HWND, TComboDropDown*> M;
+    return M;
+  }
+  static LRESULT Proc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+    if (Msg == WM_PAINT) {
+      PAINTSTRUCT PS;
+      HDC DC = BeginPaint(Wnd, &PS);
+      TComboDropDown* D = nullptr;
+      {
+        std::lock_guard<std::mutex> G(Lock());
+        auto It = Map().find(Wnd);
+        if (It != Map().end()) D = It->second;
+      }
+      if (D) D->FCombo->PaintDropDown(DC);
+      EndPaint(Wnd, &PS);
+      return 0;
+    }
+    if (Msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    if (Msg == WM_ERASEBKGND) return 1;
+    return DefWindowProc(Wnd, Msg, W, L);
+  }
+
+  TCustomComboBox* FCombo;
+  TRect FBounds;
+  HWND FWnd = 0;
+};
+
+// ---- TCustomComboBox
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner)
+    : TWinControl(AOwner), FItems(std::make_unique<TControlStrings>()), FBuffer(std::make_unique<TTextBuffer>()),
+      FCanvas(std::make_unique<TControlCanvas>()) {
+  FControlStyle = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
+  FWidth = 145;
+  FHeight = 21;
+  FTabStop = true;
+  FParentColor = false;
+  FColor = clWindow;
+  FBrush->SetColor(clWindow);
+  FAutoSize = true;
+  FClickFocus = true;
+  FCanvas->SetControl(this);
+  FItems->OnInserted = [this](Integer I) {
+    if (FItemIndex >= I) ++FItemIndex;
+    ItemsChanged();
+  };
+  FItems->OnDeleted = [this](Integer I) {
+    if (FItemIndex == I) FItemIndex = -1;
+    else if (FItemIndex > I) --FItemIndex;
+    ItemsChanged();
+  };
+  FItems->OnReset = [this] {
+    if (FItemIndex >= FItems->Count()) FItemIndex = -1;
+    ItemsChanged();
+  };
+}
+
+TCustomComboBox::~TCustomComboBox() {
+  delete FDropDown;
+  FDropDown = nullptr;
+  FItems->OnInserted = nullptr;
+  FItems->OnDeleted = nullptr;
+  FItems->OnReset = nullptr;
+  FCanvas->FreeHandle();
+}
+
+TCanvas* TCustomComboBox::Canvas() const { return FCanvas.get(); }
+TStrings* TCustomComboBox::Items() const { return FItems.get(); }
+void TCustomComboBox::SetItems(TStrings* Value) { FItems->Assign(Value); }
+Integer TCustomComboBox::MaxLength() const { return FBuffer->MaxLength; }
+void TCustomComboBox::SetMaxLength(Integer Value) { FBuffer->MaxLength = std::max(0, Value); }
+Integer TCustomComboBox::SelStart() const { return FBuffer->SelStart(); }
+Integer TCustomComboBox::SelLength() const { return FBuffer->SelLength(); }
+AnsiString TCustomComboBox::SelText() const { return FromCodePoints(FBuffer->SelText()); }
+
+void TCustomComboBox::SetSelStart(Integer Value) {
+  FBuffer->Select(Value, 0);
+  Invalidate();
+}
+
+void TCustomComboBox::SetSelLength(Integer Value) {
+  FBuffer->Select(FBuffer->SelStart(), Value);
+  Invalidate();
+}
+
+void TCustomComboBox::SelectAll() {
+  FBuffer->SelectAll();
+  Invalidate();
+}
+
+void TCustomComboBox::Clear() {
+  FItems->Clear();
+  SetText("");
+}
+
+void TCustomComboBox::ItemsChanged() {
+  if (FDropDown) InvalidateRect(FDropDown->Wnd(), nullptr, false);
+  Invalidate();
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  if (!Editable() && FItemIndex < 0) FBuffer->SetText(U"");
+  Invalidate();
+}
+
+void TCustomComboBox::SetSorted(bool Value) {
+  if (FSorted == Value) return;
+  FSorted = Value;
+  FItems->SetSorted(Value);
+}
+
+Integer TCustomComboBox::ItemHeight() const {
+  return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable ? (FItemHeight ? FItemHeight : 16)
+                                                                      : FontHeight(FFont.get());
+}
+
+void TCustomComboBox::SetAutoSize(bool Value) {
+  if (FAutoSize == Value) return;
+  FAutoSize = Value;
+  AdjustSize();
+}
+
+bool TCustomComboBox::CanAutoSize(Integer&, Integer& NewHeight) {
+  NewHeight = FontHeight(FFont.get()) + 8;
+  return true;
+}
+
+void TCustomComboBox::SetItemIndex(Integer Value) {
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+    FItemIndex = Value;
+    return;
+  }
+  if (Value < -1 || Value >= FItems->Count()) Value = -1;
+  FItemIndex = Value;
+  FBuffer->SetText(Value >= 0 ? ToCodePoints(FItems->Strings(Value)) : U"");
+  FBuffer->SelectAll();
+  Invalidate();
+}
+
+void TCustomComboBox::Loaded() {
+  TWinControl::Loaded();
+  if (FItemIndex >= 0) SetItemIndex(FItemIndex);
+}
+
+void TCustomComboBox::Choose(Integer Index, bool) {
+  if (Index < 0 || Index >= FItems->Count()) return;
+  FItemIndex = Index;
+  FBuffer->SetText(ToCodePoints(FItems->Strings(Index)));
+  FBuffer->SelectAll();
+  Invalidate();
+  Click();
+  Select();
+}
+
+void TCustomComboBox::Change() { OnChange(this); }
+
+void TCustomComboBox::Select() {
+  if (OnSelect) OnSelect(this);
+  else Change();
+}
+
+void TCustomComboBox::DropDown() { OnDropDown(this); }
+void TCustomComboBox::CloseUp() { OnCloseUp(this); }
+
+TRect TCustomComboBox::DropDownItemRect(Integer Index) {
+  Integer H = ItemHeight();
+  return {0, (Index - FDropTop) * H, FDropDown ? FDropDown->Bounds().Width() - 2 : FWidth, (Index - FDropTop + 1) * H};
+}
+
+void TCustomComboBox::SetDroppedDown(bool Value) {
+  if (Value == DroppedDown()) return;
+  if (Value) {
+    DropDown();
+    Integer Rows = std::clamp(FItems->Count(), 1, std::max(FDropDownCount, 1));
+    TPoint P = ClientToScreen({0, 0});
+    TRect W;
+    GetWindowRect(Handle(), &W);
+    TRect R = Bounds(W.Left, W.Bottom, W.Width(), Rows * ItemHeight() + 2);
+    if (Screen && R.Bottom > Screen->DesktopRect().Bottom) R.Offset(0, W.Top - R.Bottom);
+    (void)P;
+    FHotItem = FItemIndex;
+    FDropTop = std::clamp(FItemIndex - Rows + 1, 0, std::max(0, FItems->Count() - Rows));
+    if (FItemIndex >= 0 && FItemIndex < FDropTop) FDropTop = FItemIndex;
+    FDropDown = new TComboDropDown(this, R);
+    SetCapture(FHandle);
+  } else {
+    delete FDropDown;
+    FDropDown = nullptr;
+    if (FHandle && GetCapture() == FHandle) ReleaseCapture();
+    CloseUp();
+  }
+  Invalidate();
+}
+
+void TCustomComboBox::PaintDropDown(HDC DC) {
+  FCanvas->FreeHandle();
+  FCanvas->SetHandle(DC);
+  TRect C(0, 0, FDropDown ? FDropDown->Bounds().Width() - 2 : FWidth, FDropDown ? FDropDown->Bounds().Height() - 2 : 0);
+  FCanvas->Brush()->SetColor(FColor);
+  FCanvas->FillRect(C);
+  for (Integer I = FDropTop; I < FItems->Count(); ++I) {
+    TRect R = DropDownItemRect(I);
+    if (R.Top >= C.Bottom) break;
+    TOwnerDrawState State;
+    FCanvas->Font()->Assign(FFont.get());
+    if (I == FHotItem) {
+      State.Include(odSelected);
+      FCanvas->Brush()->SetColor(clHighlight);
+      FCanvas->Font()->SetColor(clHighlightText);
+    } else {
+      FCanvas->Brush()->SetColor(FColor);
+    }
+    if ((FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable) && OnDrawItem) {
+      OnDrawItem(this, I, R, State);
+      continue;
+    }
+    FCanvas->FillRect(R);
+    R.Left += 2;
+    AnsiString S = FItems->Strings(I);
+    FCanvas->Brush()->SetStyle(bsClear);
+    FCanvas->TextRect(R, S, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
+  }
+  FCanvas->SetHandle(0);
+}
+
+TRect TCustomComboBox::ButtonRect() {
+  TRect C = ClientRect();
+  return {C.Right - GetSystemMetrics(SM_CXVSCROLL), C.Top, C.Right, C.Bottom};
+}
+
+void TCustomComboBox::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TCustomComboBox::PaintCombo(HDC DC) {
+  TRect C = ClientRect();
+  HBRUSH B = CreateSolidBrush(COLORREF(ColorToRGB(FEnabled ? FColor : clBtnFace)));
+  FillRect(DC, C, B);
+  DeleteObject(B);
+  TRect Btn = ButtonRect();
+  if (FStyle != csSimple)
+    DrawFrameControl(DC, Btn, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0) | (FEnabled ? 0 : DFCS_INACTIVE));
+  TRect T(C.Left + 1, C.Top + 1, (FStyle == csSimple ? C.Right : Btn.Left) - 1, C.Bottom - 1);
+  TDCSaver Saver(DC);
+  IntersectClipRect(DC, T.Left, T.Top, T.Right, T.Bottom);
+  SelectObject(DC, FFont->Handle());
+  SetBkMode(DC, TRANSPARENT);
+  AnsiString Text = FromCodePoints(FBuffer->Text);
+  bool Highlight = Focused() && !DroppedDown() && (!Editable() || FBuffer->HasSelection());
+  if (!Editable() && Highlight) {
+    FillRect(DC, T, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  } else {
+    SetTextColor(DC, COLORREF(ColorToRGB(FEnabled ? FFont->Color() : clGrayText)));
+  }
+  TRect TT = T;
+  TT.Left += 1;
+  if (Editable() && Highlight && FBuffer->HasSelection()) {
+    auto Rows = LayoutRows(DC, FBuffer->Text, false, false, 0);
+    Integer X0 = TT.Left + XOfPos(Rows[0], FBuffer->SelStart());
+    Integer X1 = TT.Left + XOfPos(Rows[0], FBuffer->SelStart() + FBuffer->SelLength());
+    DrawText(DC, Text.c_str(), int(Text.size()), &TT, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    TRect Sel(X0, T.Top, X1, T.Bottom);
+    FillRect(DC, Sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    AnsiString Part = FromCodePoints(FBuffer->SelText());
+    TRect PR(X0, T.Top, X1 + 2, T.Bottom);
+    DrawText(DC, Part.c_str(), int(Part.size()), &PR, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  } else {
+    DrawText(DC, Text.c_str(), int(Text.size()), &TT, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+  if (!Editable() && Focused() && !DroppedDown()) DrawFocusRect(DC, T);
+}
+
+void TCustomComboBox::WMPaint(TMessage& Message) {
+  PAINTSTRUCT PS;
+  HDC DC = Message.WParam ? HDC(Message.WParam) : BeginPaint(FHandle, &PS);
+  PaintCombo(DC);
+  if (!Message.WParam) EndPaint(FHandle, &PS);
+  if (Editable() && Focused()) {
+    HDC C = GetDC(FHandle);
+    SelectObject(C, FFont->Handle());
+    auto Rows = LayoutRows(C, FBuffer->Text, false, false, 0);
+    ReleaseDC(FHandle, C);
+    ::qw::SetCaretPos(2 + XOfPos(Rows[0], FBuffer->Caret), 2);
+  }
+}
+
+void TCustomComboBox::DefaultHandler(void* Message) {
+  auto& M = *static_cast<TMessage*>(Message);
+  switch (M.Msg) {
+    case WM_GETTEXT: {
+      AnsiString S = FromCodePoints(FBuffer->Text);
+      char* Buf = reinterpret_cast<char*>(M.LParam);
+      if (!Buf || M.WParam == 0) {
+        M.Result = 0;
+        return;
+      }
+      size_t N = std::min(S.size(), size_t(M.WParam) - 1);
+      std::copy_n(S.data(), N, Buf);
+      Buf[N] = 0;
+      M.Result = LRESULT(N);
+      return;
+    }
+    case WM_GETTEXTLENGTH: M.Result = LRESULT(FromCodePoints(FBuffer->Text).size()); return;
+    case WM_SETTEXT: {
+      AnsiString S = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
+      if (!Editable()) {
+        // A list-only combo box shows only its items' texts.
+        Integer I = FItems->IndexOf(S);
+        FItemIndex = I;
+        FBuffer->SetText(I >= 0 ? ToCodePoints(FItems->Strings(I)) : U"");
+      } else {
+        FBuffer->SetText(ToCodePoints(S));
+        FItemIndex = FItems->IndexOf(S);
+      }
+      Invalidate();
+      M.Result = 1;
+      return;
+    }
+    default: break;
+  }
+  TWinControl::DefaultHandler(Message);
+}
+
+void TCustomComboBox::WndProc(TMessage& Message) {
+  if (FDropDown && Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL) {
+    // While the list is down the mouse belongs to it.
+    TPoint P = ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    TRect L = FDropDown->Bounds();
+    bool InList = L.Contains(P);
+    Integer Item = InList ? FDropTop + (P.Y - L.Top - 1) / std::max(ItemHeight(), 1) : -1;
+    if (Item >= FItems->Count()) Item = -1;
+    switch (Message.Msg) {
+      case WM_MOUSEMOVE:
+        if (Item >= 0 && Item != FHotItem) {
+          FHotItem = Item;
+          InvalidateRect(FDropDown->Wnd(), nullptr, false);
+        }
+        return;
+      case WM_LBUTTONUP:
+        if (Item >= 0) {
+          SetDroppedDown(false);
+          Choose(Item, true);
+        }
+        return;
+      case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+        if (!InList) SetDroppedDown(false);
+        return;
+      default: return;
+    }
+  }
+  TWinControl::WndProc(Message);
+}
+
+void TCustomComboBox::WMGetDlgCode(TMessage& Message) {
+  Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() ? DLGC_WANTALLKEYS : 0);
+}
+
+void TCustomComboBox::WMKeyDown(TMessage& Message) {
+  if (DoKeyDown(Message)) return;
+  TShiftState Shift = KeyDataToShiftState(Message.LParam);
+  Word Key = Word(Message.WParam);
+  if ((Key == VK_DOWN && Shift.Contains(ssAlt)) || Key == VK_F4) {
+    SetDroppedDown(!DroppedDown());
+    return;
+  }
+  if (DroppedDown()) {
+    switch (Key) {
+      case VK_UP: case VK_DOWN: {
+        Integer I = std::clamp((FHotItem < 0 ? (Key == VK_DOWN ? -1 : 0) : FHotItem) + (Key == VK_DOWN ? 1 : -1), 0,
+                               FItems->Count() - 1);
+        FHotItem = I;
+        Integer Rows = std::max(1, (FDropDown->Bounds().Height() - 2) / std::max(ItemHeight(), 1));
+        if (I < FDropTop) FDropTop = I;
+        if (I >= FDropTop + Rows) FDropTop = I - Rows + 1;
+        InvalidateRect(FDropDown->Wnd(), nullptr, false);
+        return;
+      }
+      case VK_RETURN: {
+        Integer I = FHotItem;
+        SetDroppedDown(false);
+        if (I >= 0 && I != FItemIndex) Choose(I, true);
+        return;
+      }
+      case VK_ESCAPE: SetDroppedDown(false); return;
+      default: break;
+    }
+  }
+  Integer N = FItems->Count();
+  switch (Key) {
+    case VK_UP: case VK_LEFT:
+      if (!Editable() || Key == VK_UP) {
+        if (N && FItemIndex != 0) Choose(FItemIndex < 0 ? 0 : FItemIndex - 1, false);
+        return;
+      }
+      break;
+    case VK_DOWN: case VK_RIGHT:
+      if (!Editable() || Key == VK_DOWN) {
+        if (N && FItemIndex < N - 1) Choose(FItemIndex + 1, false);
+        return;
+      }
+      break;
+    case VK_HOME: case VK_END:
+      if (!Editable()) {
+        if (N) Choose(Key == VK_HOME ? 0 : N - 1, false);
+        return;
+      }
+      break;
+    default: break;
+  }
+  if (Editable()) {
+    bool Ext = Shift.Contains(ssShift);
+    TTextBuffer& B = *FBuffer;
+    switch (Key) {
+      case VK_LEFT: B.MoveTo(B.Caret - 1, Ext); break;
+      case VK_RIGHT: B.MoveTo(B.Caret + 1, Ext); break;
+      case VK_HOME: B.MoveTo(0, Ext); break;
+      case VK_END: B.MoveTo(B.Length(), Ext); break;
+      case VK_DELETE:
+        if (B.DeleteForward()) {
+          FItemIndex = -1;
+          Change();
+        }
+        break;
+      default: DefaultHandler(&Message); return;
+    }
+    Invalidate();
+    return;
+  }
+  DefaultHandler(&Message);
+}
+
+void TCustomComboBox::WMChar(TMessage& Message) {
+  if (DoKeyPress(Message)) return;
+  WideChar Key = WideChar(Message.WParam);
+  if (!Editable()) {
+    // A list-only combo box selects the next item starting with the letter typed.
+    if (Key < 32) return;
+    AnsiString Typed = FromCodePoints(std::u32string(1, char32_t(Key)));
+    Integer N = FItems->Count();
+    for (Integer K = 1; K <= N; ++K) {
+      Integer I = (std::max(FItemIndex, -1) + K) % N;
+      AnsiString S = FItems->Strings(I);
+      if (!S.empty() && AnsiSameText(S.substr(0, Typed.size()), Typed)) {
+        Choose(I, false);
+        break;
+      }
+    }
+    return;
+  }
+  bool Changed = false;
+  if (Key == 8) Changed = FBuffer->Backspace();
+  else if (Key >= 32) {
+    char32_t C = Key;
+    if (FCharCase != ecNormal) {
+      AnsiString S = FromCodePoints(std::u32string(1, C));
+      S = FCharCase == ecUpperCase ? AnsiUpperCase(S) : AnsiLowerCase(S);
+      C = ToCodePoints(S)[0];
+    }
+    Changed = FBuffer->Replace(std::u32string(1, C));
+  }
+  if (!Changed) return;
+  FItemIndex = -1;
+  Invalidate();
+  Change();
+}
+
+void TCustomComboBox::WMLButtonDown(TMessage& Message) {
+  TWinControl::WMLButtonDown(Message);
+  TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  if (FStyle != csSimple && (ButtonRect().Contains(P) || !Editable())) SetDroppedDown(!DroppedDown());
+}
+
+void TCustomComboBox::WMSetFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  if (Editable()) {
+    CreateCaret(FHandle, 0, 1, FontHeight(FFont.get()));
+    FBuffer->SelectAll();
+    ShowCaret(FHandle);
+  }
+  Invalidate();
+}
+
+void TCustomComboBox::WMKillFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  if (Editable()) DestroyCaret();
+  if (DroppedDown()) SetDroppedDown(false);
+  Invalidate();
+}
+
+void TCustomComboBox::WMMouseWheel(TMessage& Message) {
+  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  Integer N = FItems->Count();
+  if (!N || DroppedDown()) return;
+  Integer I = FItemIndex + (SmallInt(Message.WParamHi()) > 0 ? -1 : 1);
+  if (I >= 0 && I < N) Choose(I, false);
+}
+
+void TCustomComboBox::CMCancelMode(TMessage&) {
+  if (DroppedDown()) SetDroppedDown(false);
+}
+
+void TCustomComboBox::CMFontChanged(TMessage& Message) {
+  InheritedMessage(TCustomComboBox::StaticClass(), &Message);
+  AdjustSize();
+  Invalidate();
+}
+
+}  // namespace qw

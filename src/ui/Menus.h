@@ -1,0 +1,325 @@
+// Menus: menu items in trees, main menus (a bar above a form's client area) and pop-up menus,
+// shortcuts and their texts, and the menu loop that runs while a menu is open.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/ActnList.h"
+#include "ui/Controls.h"
+
+namespace qw {
+
+class TMenu;
+class TMenuItem;
+class TCustomImageList;
+
+QW_EXCEPTION(EMenuError, Exception)
+
+inline constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
+inline constexpr char cHotkeyPrefix = '&';
+inline constexpr const char* cLineCaption = "-";
+inline constexpr const char* cDialogSuffix = "...";
+
+/// The shortcut of a key with a shift state (0 for keys beyond a byte).
+TShortCut ShortCut(Word Key, TShiftState Shift);
+void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift);
+/// "Ctrl+S", "Shift+F5", "Shift+Ctrl+Del"; empty for keys without a name.
+AnsiString ShortCutToText(TShortCut ShortCut);
+/// The shortcut of a text ShortCutToText gives (prefixes in any order and case; "^" is Ctrl+);
+/// 0 when the text names no key.
+TShortCut TextToShortCut(std::string_view Text);
+/// The accelerator character of a caption ("&Open" gives "O"), empty when there is none.
+AnsiString GetHotkey(std::string_view Text);
+/// Whether two captions are the same without their accelerator marks (letter case ignored).
+bool AnsiSameCaption(std::string_view Text1, std::string_view Text2);
+
+QW_ENUM(TMenuBreak, mbNone, mbBreak, mbBarBreak)
+QW_ENUM(TMenuItemAutoFlag, maAutomatic, maManual, maParent)
+QW_ENUM(TFindItemKind, fkCommand, fkHandle, fkShortCut)
+QW_ENUM(TPopupAlignment, paLeft, paRight, paCenter)
+QW_ENUM(TTrackButton, tbRightButton, tbLeftButton)
+
+QW_EVENT(TMenuChangeEvent, void(TObject* Sender, TMenuItem* Source, bool Rebuild),
+         "procedure(Sender: TObject; Source: TMenuItem; Rebuild: Boolean) of object");
+QW_EVENT(TMenuDrawItemEvent, void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected),
+         "procedure(Sender: TObject; ACanvas: TCanvas; ARect: TRect; Selected: Boolean) of object");
+QW_EVENT(TMenuMeasureItemEvent, void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height),
+         "procedure(Sender: TObject; ACanvas: TCanvas; var Width, Height: Integer) of object");
+
+/// Links a menu item to its action.
+class TMenuActionLink : public TActionLink {
+  QW_CLASS(TMenuActionLink, TActionLink)
+public:
+  explicit TMenuActionLink(TObject* AClient);
+  virtual bool IsAutoCheckLinked();
+  bool IsCaptionLinked() override;
+  bool IsCheckedLinked() override;
+  bool IsEnabledLinked() override;
+  bool IsGroupIndexLinked() override;
+  bool IsHelpContextLinked() override;
+  bool IsHintLinked() override;
+  bool IsImageIndexLinked() override;
+  bool IsShortCutLinked() override;
+  bool IsVisibleLinked() override;
+  bool IsOnExecuteLinked() override;
+  void SetAutoCheck(bool Value) override;
+  void SetCaption(const AnsiString& Value) override;
+  void SetChecked(bool Value) override;
+  void SetEnabled(bool Value) override;
+  void SetGroupIndex(Integer Value) override;
+  void SetHelpContext(THelpContext Value) override;
+  void SetHint(const AnsiString& Value) override;
+  void SetImageIndex(Integer Value) override;
+  void SetShortCut(TShortCut Value) override;
+  void SetVisible(bool Value) override;
+  void SetOnExecute(const TNotifyEvent& Value) override;
+
+protected:
+  TMenuItem* FClient;
+};
+
+/// One menu item, with its sub-items.
+class TMenuItem : public TComponent {
+  QW_CLASS(TMenuItem, TComponent)
+public:
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+
+  // The tree
+  Integer Count() const { return Integer(FItems.size()); }
+  TMenuItem* Items(Integer Index) const;
+  TMenuItem* operator[](Integer Index) const { return Items(Index); }
+  TMenuItem* Parent() const { return FParent; }
+  Integer MenuIndex() const;
+  void SetMenuIndex(Integer Value);
+  void Add(TMenuItem* Item);
+  void Insert(Integer Index, TMenuItem* Item);
+  void Delete(Integer Index);
+  void Remove(TMenuItem* Item);
+  /// Removes and frees every sub-item.
+  void Clear();
+  Integer IndexOf(const TMenuItem* Item) const;
+  /// The sub-item whose caption is ACaption, accelerator marks and letter case ignored.
+  TMenuItem* Find(std::string_view ACaption) const;
+  TMenu* GetParentMenu() const;
+  /// A number unique among menu items, for WM_COMMAND.
+  Word Command() const { return FCommand; }
+  bool IsLine() const { return FCaption == cLineCaption; }
+  TCustomImageList* GetImageList() const;
+
+  // State
+  const AnsiString& Caption() const { return FCaption; }
+  void SetCaption(const AnsiString& Value);
+  bool Checked() const { return FChecked; }
+  void SetChecked(bool Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool RadioItem() const { return FRadioItem; }
+  void SetRadioItem(bool Value);
+  Byte GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(Byte Value);
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value);
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  const AnsiString& Hint() const { return FHint; }
+  void SetHint(const AnsiString& Value) { FHint = Value; }
+  bool Default() const { return FDefault; }
+  void SetDefault(bool Value);
+  TMenuBreak Break() const { return FBreak; }
+  void SetBreak(TMenuBreak Value);
+  bool AutoCheck() const { return FAutoCheck; }
+  void SetAutoCheck(bool Value) { FAutoCheck = Value; }
+  THelpContext HelpContext() const { return FHelpContext; }
+  void SetHelpContext(THelpContext Value) { FHelpContext = Value; }
+  TBitmap* Bitmap();
+  void SetBitmap(TBitmap* Value);
+  bool IsBitmapStored() const { return FBitmap && !FBitmap->Empty(); }
+
+  // Actions
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* Value);
+  TMenuActionLink* ActionLink() const { return FActionLink.get(); }
+  virtual void InitiateAction();
+  bool IsCaptionStored() const;
+  bool IsCheckedStored() const;
+  bool IsEnabledStored() const;
+  bool IsHintStored() const;
+  bool IsShortCutStored() const;
+  bool IsVisibleStored() const;
+  bool IsOnClickStored() const;
+
+  /// The item's command: AutoCheck, then the action or OnClick (enabled items only).
+  virtual void Click();
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+
+  // Streams
+  TComponent* GetParentComponent() const override;
+  bool HasParent() const override { return true; }
+  void SetParentComponent(TComponent* Value) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void SetChildOrder(TComponent* Child, Integer Order) override;
+
+  TNotifyEvent OnClick;
+  TMenuDrawItemEvent OnDrawItem;
+  TMenuMeasureItemEvent OnMeasureItem;
+
+protected:
+  friend class TMenu;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void MenuChanged(bool Rebuild);
+  void DoActionChange(TObject* Sender);
+  void TurnSiblingsOff();
+
+private:
+  std::vector<TMenuItem*> FItems;
+  TMenuItem* FParent = nullptr;
+  TMenu* FMenu = nullptr;  // set on the root item of a menu
+  AnsiString FCaption;
+  bool FChecked = false;
+  bool FEnabled = true;
+  bool FVisible = true;
+  bool FRadioItem = false;
+  bool FDefault = false;
+  bool FAutoCheck = false;
+  Byte FGroupIndex = 0;
+  TShortCut FShortCut = 0;
+  TImageIndex FImageIndex = -1;
+  TMenuBreak FBreak = mbNone;
+  THelpContext FHelpContext = 0;
+  AnsiString FHint;
+  Word FCommand = 0;
+  std::unique_ptr<TBitmap> FBitmap;
+  std::unique_ptr<TMenuActionLink> FActionLink;
+};
+
+/// A menu: a tree of items below its root item, with images and shortcuts.
+class TMenu : public TComponent {
+  QW_CLASS(TMenu, TComponent)
+public:
+  explicit TMenu(TComponent* AOwner);
+  ~TMenu() override;
+
+  TMenuItem* Items() const { return FItems; }
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  /// Clicks the item (and its parents first) whose shortcut the key message is.
+  virtual bool IsShortCut(TMessage& Message);
+  TMenuItem* FindItem(Integer Value, TFindItemKind Kind);
+  /// Clicks the item of a WM_COMMAND number; false when it is not in this menu.
+  bool DispatchCommand(Word ACommand);
+  bool OwnerDraw() const { return FOwnerDraw; }
+  void SetOwnerDraw(bool Value) { FOwnerDraw = Value; }
+
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void SetChildOrder(TComponent* Child, Integer Order) override;
+
+  TMenuChangeEvent OnChange;
+
+protected:
+  friend class TMenuItem;
+  virtual void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  TMenuItem* FItems;
+  TCustomImageList* FImages = nullptr;
+  bool FOwnerDraw = false;
+};
+
+/// The menu bar of a form.
+class TMainMenu : public TMenu {
+  QW_CLASS(TMainMenu, TMenu)
+public:
+  explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+  bool AutoMerge() const { return FAutoMerge; }
+  void SetAutoMerge(bool Value) { FAutoMerge = Value; }
+
+protected:
+  void MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild) override;
+
+private:
+  bool FAutoMerge = false;
+};
+
+/// A menu shown at a point, for a control's context menu or on demand.
+class TPopupMenu : public TMenu {
+  QW_CLASS(TPopupMenu, TMenu)
+public:
+  explicit TPopupMenu(TComponent* AOwner);
+  ~TPopupMenu() override;
+
+  /// Shows the menu at a screen point and runs the menu loop; the chosen item's click runs once
+  /// the message loop handles the WM_COMMAND the loop posts.
+  virtual void Popup(Integer X, Integer Y);
+  TPoint PopupPoint() const { return FPopupPoint; }
+  TComponent* PopupComponent() const { return FPopupComponent; }
+  void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
+  TPopupAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
+  bool AutoPopup() const { return FAutoPopup; }
+  void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+  TTrackButton TrackButton() const { return FTrackButton; }
+  void SetTrackButton(TTrackButton Value) { FTrackButton = Value; }
+
+  TNotifyEvent OnPopup;
+
+protected:
+  virtual void DoPopup(TObject* Sender) { OnPopup(Sender); }
+
+private:
+  TPoint FPopupPoint;
+  TComponent* FPopupComponent = nullptr;
+  TPopupAlignment FAlignment = paLeft;
+  bool FAutoPopup = true;
+  TTrackButton FTrackButton = tbRightButton;
+};
+
+/// The pop-up menus of the application and the window their commands go to.
+class TPopupList : public TList {
+  QW_CLASS(TPopupList, TList)
+public:
+  TPopupList();
+  ~TPopupList() override;
+  HWND Window();
+  void Add(TPopupMenu* Popup) { TList::Add(Popup); }
+  void Remove(TPopupMenu* Popup) { TList::Remove(Popup); }
+
+protected:
+  virtual void WndProc(TMessage& Message);
+
+private:
+  HWND FWindow = 0;
+};
+
+extern TPopupList* PopupList;
+
+/// The item of a WM_COMMAND number, or nil.
+TMenuItem* FindMenuCommand(Word Command);
+
+// ---- The menu loop and the menu bar
+
+/// Runs the menu loop for the items of Root shown at a screen point: keys (arrows, Enter,
+/// Escape, accelerators) and the mouse (moves, clicks outside to cancel) answer it, whichever
+/// window of the thread they were sent to. Answers the chosen item, or nil.
+TMenuItem* TrackMenu(TMenuItem* Root, TPoint At, TPopupAlignment Alignment = paLeft);
+/// Where the loop shows an item of a menu opened at a point (screen coordinates).
+TRect MenuItemScreenRect(TMenuItem* Item, TPoint At, TPopupAlignment Alignment = paLeft);
+/// The height of a form's menu bar.
+Integer MenuBarHeight();
+bool HasVisibleItems(TMenu* Menu);
+/// Draws a menu bar in Rect (window coordinates of DC), HotIndex highlighted (-1: none).
+void PaintMenuBar(TMenu* Menu, HDC DC, const TRect& Rect, Integer HotIndex);
+/// The top item under a screen point of the bar (Bar in screen coordinates), or -1.
+Integer MenuBarItemAt(TMenu* Menu, const TRect& Bar, TPoint Screen);
+/// Opens the bar's item Index and runs the menu loop (Left and Right move along the bar);
+/// the chosen item's click is posted.
+void TrackMenuBar(TMenu* Menu, TCustomForm* Form, const TRect& Bar, Integer Index);
+
+/// Registers the menu classes for form streams.
+void Initialize_Menus();
+
+}  // namespace qw

@@ -1,0 +1,291 @@
+// Scrolling controls: the range of their children, scroll bars that move them, scroll boxes.
+#include <algorithm>
+
+#include "base/Published.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/ScrollBars.h"
+
+namespace qw {
+
+QW_PUBLISHED(TControlScrollBar, "Forms",
+             Property("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement).Default(8),
+             Property("Margin", &TControlScrollBar::Margin, &TControlScrollBar::SetMargin).Default(0),
+             Property("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition).Default(0),
+             Property("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange).Default(0),
+             Property("Tracking", &TControlScrollBar::Tracking, &TControlScrollBar::SetTracking).Default(false),
+             Property("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible).Default(true))
+
+QW_PUBLISHED(TScrollingWinControl, "Forms",
+             Message(WM_HSCROLL, &TScrollingWinControl::WMHScroll),
+             Message(WM_VSCROLL, &TScrollingWinControl::WMVScroll),
+             Message(WM_SIZE, &TScrollingWinControl::WMSize))
+
+QW_PUBLISHED(TScrollBox, "Forms",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
+             Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll).Default(true),
+             Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
+             Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle),
+             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
+             Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
+             Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
+             Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored),
+             Property("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, &TScrollingWinControl::SetHorzScrollBar),
+             Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
+             Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
+             Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
+             Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
+             Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored),
+             Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1),
+             Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false),
+             Property("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar),
+             Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
+             Event("OnClick", &TControl::OnClick),
+             Event("OnDblClick", &TControl::OnDblClick),
+             Event("OnEnter", &TWinControl::OnEnter),
+             Event("OnExit", &TWinControl::OnExit),
+             Event("OnMouseDown", &TControl::OnMouseDown),
+             Event("OnMouseMove", &TControl::OnMouseMove),
+             Event("OnMouseUp", &TControl::OnMouseUp),
+             Event("OnMouseWheel", &TControl::OnMouseWheel),
+             Event("OnResize", &TControl::OnResize))
+
+// ---- TControlScrollBar
+
+TControlScrollBar::TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind)
+    : FControl(Control), FKind(Kind) {}
+
+void TControlScrollBar::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TControlScrollBar*>(Source)) {
+    FVisible = S->FVisible;
+    FRange = S->FRange;
+    FIncrement = S->FIncrement;
+    FMargin = S->FMargin;
+    FTracking = S->FTracking;
+    SetPosition(S->FPosition);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+Integer TControlScrollBar::ControlSize(bool, bool) {
+  if (!FControl->HandleAllocated()) return FKind == sbHorizontal ? FControl->Width() : FControl->Height();
+  TRect R = FControl->TWinControl::ClientRect();
+  return FKind == sbHorizontal ? R.Width() : R.Height();
+}
+
+bool TControlScrollBar::IsScrollBarVisible() {
+  return FVisible && FControl->HandleAllocated() && FRange > ControlSize(false, false);
+}
+
+void TControlScrollBar::SetPosition(Integer Value) {
+  Integer MaxPos = std::max(0, FRange - ControlSize(false, false));
+  if (FControl->ComponentState().Contains(csReading)) MaxPos = std::max(MaxPos, Value);
+  Value = std::clamp(Value, 0, MaxPos);
+  if (Value == FPosition) return;
+  Integer Old = FPosition;
+  FPosition = Value;
+  if (FKind == sbHorizontal) FControl->ScrollBy(Old - Value, 0);
+  else FControl->ScrollBy(0, Old - Value);
+  if (FControl->HandleAllocated()) SetScrollPos(FControl->Handle(), FKind == sbHorizontal ? SB_HORZ : SB_VERT, Value, true);
+}
+
+void TControlScrollBar::SetRange(Integer Value) {
+  FRange = std::max(Value, 0);
+  FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetVisible(bool Value) {
+  FVisible = Value;
+  FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::Update(bool, bool) {
+  if (!FControl->HandleAllocated()) return;
+  HWND H = FControl->Handle();
+  int Bar = FKind == sbHorizontal ? SB_HORZ : SB_VERT;
+  Integer Size = ControlSize(false, false);
+  if (!FVisible || FRange <= Size) {
+    if (FPosition) SetPosition(0);
+    ShowScrollBar(H, Bar, false);
+    return;
+  }
+  if (FPosition > FRange - Size) SetPosition(FRange - Size);
+  SCROLLINFO Info;
+  Info.fMask = SIF_ALL;
+  Info.nMin = 0;
+  Info.nMax = FRange - 1;
+  Info.nPage = UINT(Size);
+  Info.nPos = FPosition;
+  SetScrollInfo(H, Bar, &Info, true);
+}
+
+void TControlScrollBar::ScrollMessage(TMessage& Msg) {
+  Integer Page = ControlSize(false, false);
+  Integer Pos = FPosition;
+  switch (Msg.WParamLo()) {
+    case SB_LINEUP: Pos -= FIncrement; break;
+    case SB_LINEDOWN: Pos += FIncrement; break;
+    case SB_PAGEUP: Pos -= Page; break;
+    case SB_PAGEDOWN: Pos += Page; break;
+    case SB_THUMBPOSITION: Pos = SmallInt(Msg.WParamHi()); break;
+    case SB_THUMBTRACK:
+      if (FTracking) Pos = SmallInt(Msg.WParamHi());
+      break;
+    case SB_TOP: Pos = 0; break;
+    case SB_BOTTOM: Pos = FRange; break;
+    default: return;
+  }
+  SetPosition(Pos);
+}
+
+// ---- TScrollingWinControl
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
+    : TWinControl(AOwner),
+      FHorzScrollBar(std::make_unique<TControlScrollBar>(this, sbHorizontal)),
+      FVertScrollBar(std::make_unique<TControlScrollBar>(this, sbVertical)) {
+  FAutoScroll = true;
+}
+
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+void TScrollingWinControl::SetAutoScroll(bool Value) {
+  if (FAutoScroll == Value) return;
+  FAutoScroll = Value;
+  if (!Value) {
+    FHorzScrollBar->FRange = 0;
+    FVertScrollBar->FRange = 0;
+  }
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::EnableAutoRange() {
+  if (FAutoRangeCount > 0 && --FAutoRangeCount == 0) CalcAutoRange();
+}
+
+void TScrollingWinControl::CalcAutoRange() {
+  if (!FAutoScroll || FAutoRangeCount > 0 || !HandleAllocated()) return;
+  Integer Right = 0, Bottom = 0;
+  for (Integer I = 0; I < ControlCount(); ++I) {
+    TControl* C = Controls(I);
+    if (!C->Visible() && !ComponentState().Contains(csDesigning)) continue;
+    if (C->Align() == alNone || C->Align() == alLeft || C->Align() == alTop) {
+      if (C->Align() != alTop) Right = std::max(Right, C->Left() + C->Width() + FHorzScrollBar->FPosition);
+      if (C->Align() != alLeft) Bottom = std::max(Bottom, C->Top() + C->Height() + FVertScrollBar->FPosition);
+    }
+  }
+  FHorzScrollBar->FRange = Right ? Right + FHorzScrollBar->FMargin : 0;
+  FVertScrollBar->FRange = Bottom ? Bottom + FVertScrollBar->FMargin : 0;
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::UpdateScrollBars() {
+  if (FUpdatingScrollBars || !HandleAllocated()) return;
+  FUpdatingScrollBars = true;
+  FVertScrollBar->Update(false, true);
+  FHorzScrollBar->Update(false, true);
+  FVertScrollBar->Update(false, true);  // the horizontal bar may have taken height
+  FUpdatingScrollBars = false;
+}
+
+void TScrollingWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
+  if (!DeltaX && !DeltaY) return;
+  DisableAlign();
+  for (Integer I = 0; I < ControlCount(); ++I) {
+    TControl* C = Controls(I);
+    auto* W = dynamic_cast<TWinControl*>(C);
+    if (W && W->HandleAllocated()) {
+      SetWindowPos(W->Handle(), 0, W->Left() + DeltaX, W->Top() + DeltaY, W->Width(), W->Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      C->FLeft += DeltaX;
+      C->FTop += DeltaY;
+    }
+  }
+  EnableAlign();
+  Invalidate();
+}
+
+void TScrollingWinControl::AdjustClientRect(TRect& Rect) {
+  TWinControl::AdjustClientRect(Rect);
+  if (!FAutoScroll) return;
+  Rect = Bounds(Rect.Left - FHorzScrollBar->FPosition, Rect.Top - FVertScrollBar->FPosition,
+                std::max(FHorzScrollBar->FRange, Rect.Width()), std::max(FVertScrollBar->FRange, Rect.Height()));
+}
+
+void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  CalcAutoRange();
+  TWinControl::AlignControls(AControl, Rect);
+}
+
+void TScrollingWinControl::ScrollInView(TControl* AControl) {
+  if (!AControl || !ContainsControl(AControl) || !HandleAllocated()) return;
+  TRect R = AControl->BoundsRect();
+  if (AControl->Parent() != this) {
+    TPoint P = AControl->Parent()->ClientToScreen(R.TopLeft());
+    P = ScreenToClient(P);
+    R = Bounds(P.X, P.Y, R.Width(), R.Height());
+  }
+  TRect C = TWinControl::ClientRect();
+  if (R.Left < 0) FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + R.Left);
+  else if (R.Right > C.Right) FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + std::min(R.Right - C.Right, R.Left));
+  if (R.Top < 0) FVertScrollBar->SetPosition(FVertScrollBar->FPosition + R.Top);
+  else if (R.Bottom > C.Bottom) FVertScrollBar->SetPosition(FVertScrollBar->FPosition + std::min(R.Bottom - C.Bottom, R.Top));
+}
+
+void TScrollingWinControl::AutoScrollInView(TControl* AControl) {
+  if (FAutoScroll && AControl && !AControl->ComponentState().Contains(csLoading) &&
+      !ComponentState().Contains(csLoading))
+    ScrollInView(AControl);
+}
+
+void TScrollingWinControl::CreateWnd() {
+  TWinControl::CreateWnd();
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::WMSize(TMessage& Message) {
+  ++FAutoRangeCount;
+  try {
+    TWinControl::WMSize(Message);
+  } catch (...) {
+    --FAutoRangeCount;
+    throw;
+  }
+  --FAutoRangeCount;
+  CalcAutoRange();
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::WMHScroll(TMessage& Message) {
+  if (Message.LParam == 0) FHorzScrollBar->ScrollMessage(Message);
+  else DefaultHandler(&Message);
+}
+
+void TScrollingWinControl::WMVScroll(TMessage& Message) {
+  if (Message.LParam == 0) FVertScrollBar->ScrollMessage(Message);
+  else DefaultHandler(&Message);
+}
+
+// ---- TScrollBox
+
+TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  FWidth = 185;
+  FHeight = 41;
+}
+
+void TScrollBox::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TScrollBox::CreateParams(TCreateParams& Params) {
+  TScrollingWinControl::CreateParams(Params);
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+}  // namespace qw

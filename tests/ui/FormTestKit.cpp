@@ -1,0 +1,34 @@
+#include "FormTestKit.h"
+
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Input.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+
+namespace qw::test {
+
+void FormTest::SetUpTestSuite() {
+  static const bool Started = [] {
+    Initialize_Forms();
+    Initialize_StdCtrls();
+    Initialize_ExtCtrls();
+    Initialize_Menus();
+    return true;
+  }();
+  (void)Started;
+}
+
+void FormTest::Pump() { Application->ProcessMessages(); }
+
+void FormTest::TearDown() {
+  SetDialogServiceMode(dsmInteractive);
+  for (Integer I = Application->ComponentCount() - 1; I >= 0; --I)
+    if (auto* F = dynamic_cast<TCustomForm*>(Application->Components(I))) Free(F);
+  ReleaseCapture();
+  SetFocus(0);
+  ResetInput();
+  Pump();
+}
+
+}  // namespace qw::test

@@ -213,6 +213,23 @@ void TCustomForm::Loaded() {
   if (FActiveControl && !FActiveControl->CanFocus() && !FActiveControl->Visible()) FActiveControl = nullptr;
 }
 
+void TCustomForm::DefineProperties(TFiler* Filer) {
+  TScrollingWinControl::DefineProperties(Filer);
+  // The height of the font's text when the form was designed, for scaling.
+  Filer->DefineProperty(
+      "TextHeight", [this](TReader* R) { FTextHeight = R->ReadInteger(); },
+      [this](TWriter* W) {
+        HDC DC = GetDC(0);
+        HGDIOBJ Old = SelectObject(DC, FFont->Handle());
+        TSize S;
+        GetTextExtentPoint32(DC, "0", 1, &S);
+        SelectObject(DC, Old);
+        ReleaseDC(0, DC);
+        W->WriteInteger(S.cy);
+      },
+      FIsForm);
+}
+
 void TCustomForm::SetClientWidthProp(Integer Value) {
   if (FControlState.Contains(csReadingState)) FClientWidth = Value;
   else SetClientWidth(Value);
@@ -390,8 +407,6 @@ void TCustomForm::SetVisible(bool Value) {
     else FFormState.Exclude(fsVisible);
     return;
   }
-  if (Value && FFormState.Contains(fsModal) && !FFormState.Contains(fsShowing))
-    throw EInvalidOperation("Cannot make a visible window modal");
   TControl::SetVisible(Value);
 }
 
@@ -846,7 +861,7 @@ void TCustomForm::WMNCHitTest(TMessage& Message) {
       return;
     }
   }
-  TWinControl::WndProc(Message);
+  DefaultHandler(&Message);
 }
 
 void TCustomForm::WMNCLButtonDown(TMessage& Message) {

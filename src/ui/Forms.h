@@ -291,6 +291,7 @@ protected:
   void DestroyWnd() override;
   void ReadState(TReader* Reader) override;
   void Loaded() override;
+  void DefineProperties(TFiler* Filer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void PaintWindow(HDC DC) override;
   void ValidateRename(TComponent* AComponent, const AnsiString& CurName, const AnsiString& NewName) override;

@@ -261,7 +261,8 @@ HBRUSH TBrush::Handle() {
 }
 
 void TBrush::SetColor(TColor Value) {
-  if (FColor == Value) return;
+  // Giving a clear brush a colour makes it solid, whether or not the colour changes.
+  if (FColor == Value && FStyle != bsClear) return;
   FColor = Value;
   if (FStyle == bsClear) FStyle = bsSolid;
   Changed();

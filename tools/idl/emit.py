@@ -543,6 +543,28 @@ def fake_sources(unit, layout):
     return texts
 
 
+# How a journal line shows an argument of each kind ({v}: the argument).
+_ARG_TEXT = {
+    **{k: "idl::TextOfInt(Int64({v}))" for k in
+       ("ShortInt", "Byte", "SmallInt", "Word", "Integer", "Cardinal", "Int64")},
+    "UInt64": "idl::TextOfUInt({v})",
+    "Boolean": "idl::TextOfBool({v})",
+    "WordBool": "idl::TextOfBool({v} != 0)",
+    "LongBool": "idl::TextOfBool({v} != 0)",
+    **{k: "idl::TextOfFloat(Double({v}))" for k in ("Single", "Double", "Extended", "DateTime")},
+    "Currency": "idl::TextOfCurrency({v})",
+    "AnsiString": "idl::TextOfAnsi({v})",
+    "AnsiChar": "idl::TextOfAnsi(AnsiString(1, {v}))",
+    "WideString": "idl::TextOfWide({v})",
+    "WideChar": "idl::TextOfWide(WideString(1, {v}))",
+    "PAnsiChar": "idl::TextOfPChar({v})",
+    "PWideChar": "idl::TextOfPWideChar({v})",
+    "GUID": "idl::TextOfGUID({v})",
+    "Pointer": "idl::TextOfPointer({v})",
+    "Class": "idl::TextOfPointer({v})",
+}
+
+
 def _arg_text(p):
     t, n = p.type, p.cpp_name
     if p.mode == "out":
@@ -551,47 +573,19 @@ def _arg_text(p):
         return f"idl::TextOfPointer({n})"
     if p.open_array:
         return f"idl::TextOfArray({n}.size())"
-    v = n
-    k = t.kind
-    if k == "Interface":
+    if t.kind == "Interface":
         ptr = f"{n} ? *{n} : nullptr" if p.mode == "var" else n
         return f'idl::TextOfIntf({ptr}, "{t.name}")'
-    if k in ("ShortInt", "Byte", "SmallInt", "Word", "Integer", "Cardinal", "Int64"):
-        return f"idl::TextOfInt(Int64({v}))"
-    if k == "UInt64":
-        return f"idl::TextOfUInt({v})"
-    if k == "Boolean":
-        return f"idl::TextOfBool({v})"
-    if k in ("WordBool", "LongBool"):
-        return f"idl::TextOfBool({v} != 0)"
-    if k in ("Single", "Double", "Extended", "DateTime"):
-        return f"idl::TextOfFloat(Double({v}))"
-    if k == "Currency":
-        return f"idl::TextOfCurrency({v})"
-    if k == "AnsiString":
-        return f"idl::TextOfAnsi({v})"
-    if k == "AnsiChar":
-        return f"idl::TextOfAnsi(AnsiString(1, {v}))"
-    if k == "WideString":
-        return f"idl::TextOfWide({v})"
-    if k == "WideChar":
-        return f"idl::TextOfWide(WideString(1, {v}))"
-    if k == "PAnsiChar":
-        return f"idl::TextOfPChar({v})"
-    if k == "PWideChar":
-        return f"idl::TextOfPWideChar({v})"
-    if k == "Enum":
-        if t.decl is not None:
-            return f"idl::TextOfEnum(idl::Enum_{t.decl.name}, Integer({v}))"
-        return f"idl::TextOfInt(Int64({v}))"
-    if k == "GUID":
-        return f"idl::TextOfGUID({v})"
-    if k in ("Pointer", "Class"):
-        return f"idl::TextOfPointer({v})"
-    if k == "Set":
+    if t.kind == "Enum" and t.decl is not None:
+        return f"idl::TextOfEnum(idl::Enum_{t.decl.name}, Integer({n}))"
+    if t.kind == "Enum":
+        return f"idl::TextOfInt(Int64({n}))"
+    if t.kind == "Set":
         elem = t.decl.element
         names = f"&idl::Enum_{elem.decl.name}" if elem.kind == "Enum" and elem.decl else "nullptr"
-        return f"idl::TextOfSet({names}, {v}.ToBytes())"
+        return f"idl::TextOfSet({names}, {n}.ToBytes())"
+    if t.kind in _ARG_TEXT:
+        return _ARG_TEXT[t.kind].format(v=n)
     return f'"<{t.name}>"'
 
 

@@ -2,6 +2,7 @@
 
 #include "base/ClassRegistry.h"
 #include "base/Lists.h"
+#include "base/Published.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/TypInfo.h"
@@ -13,7 +14,7 @@ QW_CLASS_IMPL(TMessageAnswer, "dchook")
 QW_CLASS_IMPL(TParamListData, "dchook")
 QW_CLASS_IMPL(TObjectParamListItem, "dchook")
 QW_CLASS_IMPL(TObjectParamList, "dchook")
-QW_CLASS_IMPL(TCodeDesigner, "dchook")
+QW_PUBLISHED(TCodeDesigner, "dchook", Event("OnShowSource", &TCodeDesigner::OnShowSource))
 QW_CLASS_IMPL(TVerbObject, "dchook")
 
 bool DesignerRegistrationsDisabled = false;

@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/Format.h"
 #include "base/Published.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/dcParserChars.h"
 

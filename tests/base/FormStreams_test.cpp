@@ -410,5 +410,24 @@ TEST_F(FormStreams, DescendantsWriteOnlyWhatDiffersFromTheirAncestor) {
   EXPECT_EQ(Save(Rebuilt.get()), Save(Derived.get()));
 }
 
+TEST_F(FormStreams, IntegerRecordsTravelAsLists) {
+  TMemoryStream S;
+  {
+    TWriter W(&S, 16);
+    W.WriteIntegers({10, -20, 70000, 5});
+    W.FlushBuffer();
+  }
+  auto Read = [&](size_t Count) {
+    S.SetPosition(0);
+    TReader R(&S, 16);
+    std::vector<Integer> Values(Count);
+    R.ReadIntegers(Values);
+    return Values;
+  };
+  EXPECT_EQ(Read(4), (std::vector<Integer>{10, -20, 70000, 5}));
+  EXPECT_THROW(Read(3), EReadError);
+  EXPECT_THROW(Read(5), EReadError);
+}
+
 }  // namespace
 }  // namespace qw::test

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "base/Exceptions.h"
+#include "base/InterfaceList.h"
 
 namespace qw {
 namespace {
@@ -161,6 +164,33 @@ TEST(ThreadList, AppliesItsDuplicatesRule) {
   L.Clear();
   EXPECT_EQ(L.LockList()->Count(), 0);
   L.UnlockList();
+}
+
+TEST(InterfaceList, HoldsReferencesAndServesManyThreads) {
+  ComPtr<TInterfaceList> List(new TInterfaceList);
+  auto* Item = new TInterfacedObject;
+  ComPtr<IInterface> Ref(Item);
+  List->Add(Item);
+  List->Add(Item);
+  EXPECT_EQ(Item->RefCount(), 3);
+  EXPECT_EQ(List->IndexOf(Item), 0);
+  EXPECT_EQ(List->Remove(Item), 0);
+  List->Delete(0);
+  EXPECT_EQ(Item->RefCount(), 1);
+  EXPECT_EQ(MessageOf([&] { List->Get(0); }), "List index out of bounds (0)");
+  ComPtr<IInterfaceList> AsInterface;
+  ASSERT_TRUE(Supports(static_cast<TObject*>(List.Get()), AsInterface));
+
+  std::vector<std::thread> Threads;
+  for (int T = 0; T < 4; ++T)
+    Threads.emplace_back([&] {
+      for (int I = 0; I < 500; ++I) AsInterface->Add(Item);
+    });
+  for (std::thread& T : Threads) T.join();
+  EXPECT_EQ(AsInterface->GetCount(), 2000);
+  EXPECT_EQ(Item->RefCount(), 2001);
+  AsInterface->Clear();
+  EXPECT_EQ(Item->RefCount(), 1);
 }
 
 }  // namespace

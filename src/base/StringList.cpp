@@ -20,6 +20,29 @@ namespace {
 constexpr const char* SListIndexError = "List index out of bounds (%d)";
 constexpr const char* SSortedListError = "Operation not allowed on sorted list";
 
+char FoldAscii(char C) { return C >= 'A' && C <= 'Z' ? char(C + 32) : C; }
+
+/// AnsiCompareStr (CaseTie) or AnsiCompareText without decoding, for text that is ASCII up to
+/// where the order is decided; false when a byte beyond ASCII comes first. A longer text with
+/// an equal start sorts last whatever its remaining bytes.
+bool CompareAscii(std::string_view A, std::string_view B, bool CaseTie, int& Result) {
+  int Tie = 0;
+  size_t N = std::min(A.size(), B.size());
+  for (size_t I = 0; I < N; ++I) {
+    char CA = A[I], CB = B[I];
+    if (Byte(CA) >= 0x80 || Byte(CB) >= 0x80) return false;
+    if (CA == CB) continue;
+    char FA = FoldAscii(CA), FB = FoldAscii(CB);
+    if (FA != FB) {
+      Result = Byte(FA) < Byte(FB) ? -1 : 1;
+      return true;
+    }
+    if (CaseTie && !Tie) Tie = CA < CB ? 1 : -1;  // differing only in case: the small letter first
+  }
+  Result = A.size() != B.size() ? (A.size() < B.size() ? -1 : 1) : Tie;
+  return true;
+}
+
 bool NeedsQuotes(std::string_view S, char Delimiter, char Quote) {
   for (char C : S)
     if (Byte(C) <= ' ' || C == Delimiter || C == Quote) return true;
@@ -372,6 +395,7 @@ void TStrings::DefineProperties(TFiler* Filer) {
 TStringList::~TStringList() {
   OnChange = nullptr;
   OnChanging = nullptr;
+  for (TStringItem* Item : FList) delete Item;
 }
 
 void TStringList::CheckIndex(Integer Index) {
@@ -401,6 +425,7 @@ Integer TStringList::AddObject(const AnsiString& S, TObject* AObject) {
 void TStringList::Clear() {
   if (FList.empty()) return;
   Changing();
+  for (TStringItem* Item : FList) delete Item;
   FList.clear();
   Changed();
 }
@@ -408,6 +433,7 @@ void TStringList::Clear() {
 void TStringList::Delete(Integer Index) {
   CheckIndex(Index);
   Changing();
+  delete FList[size_t(Index)];
   FList.erase(FList.begin() + Index);
   Changed();
 }
@@ -425,7 +451,7 @@ bool TStringList::Find(std::string_view S, Integer& Index) {
   Integer L = 0, H = GetCount() - 1;
   while (L <= H) {
     Integer I = (L + H) >> 1;
-    int C = CompareStrings(FList[size_t(I)].FString, S);
+    int C = CompareStrings(FList[size_t(I)]->FString, S);
     if (C < 0) {
       L = I + 1;
     } else {
@@ -442,18 +468,18 @@ bool TStringList::Find(std::string_view S, Integer& Index) {
 
 AnsiString TStringList::Get(Integer Index) {
   CheckIndex(Index);
-  return FList[size_t(Index)].FString;
+  return FList[size_t(Index)]->FString;
 }
 
 TObject* TStringList::GetObject(Integer Index) {
   CheckIndex(Index);
-  return FList[size_t(Index)].FObject;
+  return FList[size_t(Index)]->FObject;
 }
 
 Integer TStringList::IndexOf(std::string_view S) {
   if (!FSorted) {
     for (Integer I = 0; I < GetCount(); ++I)
-      if (CompareStrings(FList[size_t(I)].FString, S) == 0) return I;
+      if (CompareStrings(FList[size_t(I)]->FString, S) == 0) return I;
     return -1;
   }
   Integer Result;
@@ -470,7 +496,13 @@ void TStringList::InsertObject(Integer Index, const AnsiString& S, TObject* AObj
 
 void TStringList::InsertItem(Integer Index, const AnsiString& S, TObject* AObject) {
   Changing();
-  FList.insert(FList.begin() + Index, TStringItem{S, AObject});
+  auto* Item = new TStringItem{S, AObject};
+  try {
+    FList.insert(FList.begin() + Index, Item);
+  } catch (...) {
+    delete Item;
+    throw;
+  }
   Changed();
 }
 
@@ -478,14 +510,14 @@ void TStringList::Put(Integer Index, const AnsiString& S) {
   if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
   Changing();
-  FList[size_t(Index)].FString = S;
+  FList[size_t(Index)]->FString = S;
   Changed();
 }
 
 void TStringList::PutObject(Integer Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
-  FList[size_t(Index)].FObject = AObject;
+  FList[size_t(Index)]->FObject = AObject;
   Changed();
 }
 
@@ -505,12 +537,14 @@ void TStringList::SetUpdateState(bool Updating) {
 }
 
 int TStringList::CompareStrings(std::string_view S1, std::string_view S2) {
+  int Result;
+  if (CompareAscii(S1, S2, FCaseSensitive, Result)) return Result;
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 void TStringList::Sort() {
   CustomSort([](TStringList* List, Integer I, Integer J) {
-    return List->CompareStrings(List->FList[size_t(I)].FString, List->FList[size_t(J)].FString);
+    return List->CompareStrings(List->FList[size_t(I)]->FString, List->FList[size_t(J)]->FString);
   });
 }
 
@@ -550,6 +584,21 @@ struct THashedStringList::THashes {
   std::unordered_map<std::string, Integer> Names;
 };
 
+namespace {
+
+/// What equal strings have in common: themselves, or their capitals when case does not count.
+std::string HashKey(std::string_view S, bool CaseSensitive) {
+  if (CaseSensitive) return std::string(S);
+  std::string Key(S);
+  for (char& C : Key) {
+    if (Byte(C) >= 0x80) return AnsiUpperCase(S);
+    if (C >= 'a' && C <= 'z') C = char(C - 32);
+  }
+  return Key;
+}
+
+}  // namespace
+
 THashedStringList::THashedStringList() : FHashes(std::make_unique<THashes>()) {}
 
 THashedStringList::~THashedStringList() = default;
@@ -563,7 +612,7 @@ void THashedStringList::Changed() {
 Integer THashedStringList::IndexOf(std::string_view S) {
   THashes& H = *FHashes;
   bool Case = CaseSensitive();
-  auto Key = [Case](std::string_view K) { return Case ? std::string(K) : AnsiUpperCase(K); };
+  auto Key = [Case](std::string_view K) { return HashKey(K, Case); };
   if (!H.ValuesValid || H.CaseSensitive != Case) {
     H.Values.clear();
     for (Integer I = 0; I < GetCount(); ++I) H.Values.emplace(Key(Item(I)), I);
@@ -581,7 +630,7 @@ Integer THashedStringList::IndexOfName(std::string_view Name) {
   THashes& H = *FHashes;
   bool Case = CaseSensitive();
   char Sep = NameValueSeparator();
-  auto Key = [Case](std::string_view K) { return Case ? std::string(K) : AnsiUpperCase(K); };
+  auto Key = [Case](std::string_view K) { return HashKey(K, Case); };
   if (!H.NamesValid || H.CaseSensitive != Case || H.Separator != Sep) {
     H.Names.clear();
     for (Integer I = 0; I < GetCount(); ++I) {

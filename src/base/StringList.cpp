@@ -69,31 +69,19 @@ Integer TStrings::AddObject(const AnsiString& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(TStrings* Strings) {
-  BeginUpdate();
-  try {
-    for (Integer I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  for (Integer I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
 }
 
 void TStrings::Assign(TPersistent* Source) {
   auto* From = dynamic_cast<TStrings*>(Source);
   if (!From) return TPersistent::Assign(Source);
-  BeginUpdate();
-  try {
-    Clear();
-    FNameValueSeparator = From->FNameValueSeparator;
-    FQuoteChar = From->FQuoteChar;
-    FDelimiter = From->FDelimiter;
-    AddStrings(From);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  Clear();
+  FNameValueSeparator = From->FNameValueSeparator;
+  FQuoteChar = From->FQuoteChar;
+  FDelimiter = From->FDelimiter;
+  AddStrings(From);
 }
 
 void TStrings::BeginUpdate() {
@@ -115,19 +103,13 @@ bool TStrings::Equals(TStrings* Strings) {
 }
 
 void TStrings::Exchange(Integer Index1, Integer Index2) {
-  BeginUpdate();
-  try {
-    AnsiString TempString = Get(Index1);
-    TObject* TempObject = GetObject(Index1);
-    Put(Index1, Get(Index2));
-    PutObject(Index1, GetObject(Index2));
-    Put(Index2, TempString);
-    PutObject(Index2, TempObject);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  AnsiString TempString = Get(Index1);
+  TObject* TempObject = GetObject(Index1);
+  Put(Index1, Get(Index2));
+  PutObject(Index1, GetObject(Index2));
+  Put(Index2, TempString);
+  PutObject(Index2, TempObject);
 }
 
 Integer TStrings::IndexOf(std::string_view S) {
@@ -158,17 +140,11 @@ void TStrings::InsertObject(Integer Index, const AnsiString& S, TObject* AObject
 
 void TStrings::Move(Integer CurIndex, Integer NewIndex) {
   if (CurIndex == NewIndex) return;
-  BeginUpdate();
-  try {
-    AnsiString TempString = Get(CurIndex);
-    TObject* TempObject = GetObject(CurIndex);
-    Delete(CurIndex);
-    InsertObject(NewIndex, TempString, TempObject);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  AnsiString TempString = Get(CurIndex);
+  TObject* TempObject = GetObject(CurIndex);
+  Delete(CurIndex);
+  InsertObject(NewIndex, TempString, TempObject);
 }
 
 TObject* TStrings::GetObject(Integer) { return nullptr; }
@@ -235,22 +211,16 @@ AnsiString TStrings::GetTextStr() {
 }
 
 void TStrings::SetTextStr(std::string_view Value) {
-  BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0;
-    while (P < Value.size()) {
-      size_t Start = P;
-      while (P < Value.size() && Value[P] != '\n' && Value[P] != '\r') ++P;
-      Add(AnsiString(Value.substr(Start, P - Start)));
-      if (P < Value.size() && Value[P] == '\r') ++P;
-      if (P < Value.size() && Value[P] == '\n') ++P;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope Update(*this);
+  Clear();
+  size_t P = 0;
+  while (P < Value.size()) {
+    size_t Start = P;
+    while (P < Value.size() && Value[P] != '\n' && Value[P] != '\r') ++P;
+    Add(AnsiString(Value.substr(Start, P - Start)));
+    if (P < Value.size() && Value[P] == '\r') ++P;
+    if (P < Value.size() && Value[P] == '\n') ++P;
   }
-  EndUpdate();
 }
 
 AnsiString TStrings::DelimitedText() {
@@ -267,80 +237,68 @@ AnsiString TStrings::DelimitedText() {
 
 void TStrings::SetDelimitedText(std::string_view Value) {
   auto IsBlank = [](char C) { return C != '\0' && Byte(C) <= ' '; };
-  BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0, N = Value.size();
-    while (P < N && IsBlank(Value[P])) ++P;
-    while (P < N) {
-      AnsiString S;
-      if (Value[P] == FQuoteChar) {
-        std::string_view Rest = Value.substr(P);
-        S = AnsiExtractQuotedStr(Rest, FQuoteChar);
-        P = N - Rest.size();
-      } else {
-        size_t Start = P;
-        while (P < N && Byte(Value[P]) > ' ' && Value[P] != FDelimiter) ++P;
-        S = AnsiString(Value.substr(Start, P - Start));
-      }
-      Add(S);
-      while (P < N && IsBlank(Value[P])) ++P;
-      if (P < N && Value[P] == FDelimiter) {
-        if (P + 1 == N) Add("");
-        do ++P;
-        while (P < N && IsBlank(Value[P]));
-      }
+  TUpdateScope Update(*this);
+  Clear();
+  size_t P = 0, N = Value.size();
+  while (P < N && IsBlank(Value[P])) ++P;
+  while (P < N) {
+    AnsiString S;
+    if (Value[P] == FQuoteChar) {
+      std::string_view Rest = Value.substr(P);
+      S = AnsiExtractQuotedStr(Rest, FQuoteChar);
+      P = N - Rest.size();
+    } else {
+      size_t Start = P;
+      while (P < N && Byte(Value[P]) > ' ' && Value[P] != FDelimiter) ++P;
+      S = AnsiString(Value.substr(Start, P - Start));
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(S);
+    while (P < N && IsBlank(Value[P])) ++P;
+    if (P < N && Value[P] == FDelimiter) {
+      if (P + 1 == N) Add("");
+      do ++P;
+      while (P < N && IsBlank(Value[P]));
+    }
   }
-  EndUpdate();
 }
 
-AnsiString TStrings::CommaText() {
-  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-  FDelimiter = ',';
-  FQuoteChar = '"';
-  AnsiString Result;
-  try {
-    Result = DelimitedText();
-  } catch (...) {
-    FDelimiter = OldDelimiter;
-    FQuoteChar = OldQuote;
-    throw;
+namespace {
+
+/// Comma and double quote as delimiter and quote while the scope lasts.
+class TCommaScope {
+public:
+  explicit TCommaScope(TStrings& Strings)
+      : FStrings(Strings), FDelimiter(Strings.Delimiter()), FQuote(Strings.QuoteChar()) {
+    Strings.SetDelimiter(',');
+    Strings.SetQuoteChar('"');
   }
-  FDelimiter = OldDelimiter;
-  FQuoteChar = OldQuote;
-  return Result;
+  ~TCommaScope() {
+    FStrings.SetDelimiter(FDelimiter);
+    FStrings.SetQuoteChar(FQuote);
+  }
+
+private:
+  TStrings& FStrings;
+  char FDelimiter, FQuote;
+};
+
+}  // namespace
+
+AnsiString TStrings::CommaText() {
+  TCommaScope Comma(*this);
+  return DelimitedText();
 }
 
 void TStrings::SetCommaText(std::string_view Value) {
-  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-  FDelimiter = ',';
-  FQuoteChar = '"';
-  try {
-    SetDelimitedText(Value);
-  } catch (...) {
-    FDelimiter = OldDelimiter;
-    FQuoteChar = OldQuote;
-    throw;
-  }
-  FDelimiter = OldDelimiter;
-  FQuoteChar = OldQuote;
+  TCommaScope Comma(*this);
+  SetDelimitedText(Value);
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {
-  BeginUpdate();
-  try {
-    AnsiString S(size_t(Stream->Size() - Stream->Position()), '\0');
-    S.resize(size_t(std::max(Stream->Read(S.data(), Integer(S.size())), 0)));
-    SetTextStr(S);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  AnsiString S(size_t(Stream->Size() - Stream->Position()), '\0');
+  S.resize(size_t(std::max(Stream->Read(S.data(), Integer(S.size())), 0)));
+  SetTextStr(S);
 }
 
 void TStrings::LoadFromFile(const AnsiString& FileName) {
@@ -370,15 +328,9 @@ void TStrings::DefineProperties(TFiler* Filer) {
       "Strings",
       [this](TReader* Reader) {
         Reader->ReadListBegin();
-        BeginUpdate();
-        try {
-          Clear();
-          while (!Reader->EndOfList()) Add(Reader->ReadString());
-        } catch (...) {
-          EndUpdate();
-          throw;
-        }
-        EndUpdate();
+        TUpdateScope Update(*this);
+        Clear();
+        while (!Reader->EndOfList()) Add(Reader->ReadString());
         Reader->ReadListEnd();
       },
       [this](TWriter* Writer) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageOf.h"
+
 #include <thread>
 
 #include "base/Exceptions.h"
@@ -9,15 +11,6 @@
 
 namespace qw {
 namespace {
-
-std::string MessageOf(const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& E) {
-    return E.Message;
-  }
-  return "(no error)";
-}
 
 /// Logs the notifications of a list as "+a", "~a" (extracted) and "-a" (deleted).
 class TLoggedList : public TList {
@@ -67,7 +60,7 @@ TEST(List, ErrorsNameTheIndex) {
       {[&] { L.SetCount(-2); }, "List count out of bounds (-2)"},
       {[&] { TList().First(); }, "List index out of bounds (0)"},
   };
-  for (const auto& [Fn, Message] : Cases) EXPECT_EQ(MessageOf(Fn), Message);
+  for (const auto& [Fn, Message] : Cases) EXPECT_EQ(MessageOf<Exception>(Fn), Message);
   EXPECT_THROW(L.Get(7), EListError);
 }
 
@@ -120,7 +113,7 @@ TEST(Bits, GrowOnSetAndFindTheFirstClearBit) {
   B.SetSize(100);  // bits beyond a shrink come back clear
   EXPECT_FALSE(B[69]);
   EXPECT_EQ(B.OpenBit(), 10);
-  EXPECT_EQ(MessageOf([&] { B.Bits(100); }), "Bits index out of range");
+  EXPECT_EQ(MessageOf<Exception>([&] { B.Bits(100); }), "Bits index out of range");
   EXPECT_THROW(B.SetBits(-1, true), EBitsError);
 }
 
@@ -177,7 +170,7 @@ TEST(InterfaceList, HoldsReferencesAndServesManyThreads) {
   EXPECT_EQ(List->Remove(Item), 0);
   List->Delete(0);
   EXPECT_EQ(Item->RefCount(), 1);
-  EXPECT_EQ(MessageOf([&] { List->Get(0); }), "List index out of bounds (0)");
+  EXPECT_EQ(MessageOf<Exception>([&] { List->Get(0); }), "List index out of bounds (0)");
   ComPtr<IInterfaceList> AsInterface;
   ASSERT_TRUE(Supports(static_cast<TObject*>(List.Get()), AsInterface));
 

@@ -80,6 +80,9 @@ QW_ORDINAL_INFO(std::uint32_t, tkInteger, "Cardinal", otULong, 0, 4294967295LL)
 QW_ORDINAL_INFO(std::int64_t, tkInt64, "Int64", otSLong, INT64_MIN, INT64_MAX)
 QW_ORDINAL_INFO(std::uint64_t, tkInt64, "UInt64", otULong, 0, INT64_MAX)
 #undef QW_ORDINAL_INFO
+// long long is a type of its own beside int64_t (long); both are Int64 to scripts and streams.
+const TTypeInfo* TypeInfoOf(long long*) { return TypeInfoOf(static_cast<std::int64_t*>(nullptr)); }
+const TTypeInfo* TypeInfoOf(unsigned long long*) { return TypeInfoOf(static_cast<std::uint64_t*>(nullptr)); }
 
 #define QW_FLOAT_INFO(Fn, Name, FloatType)          \
   const TTypeInfo* Fn {                             \

@@ -13,13 +13,17 @@ QW_CLASS_IMPL(EPropertyConvertError, "TypInfo")
 
 namespace {
 
-// Descriptors made at run time live as long as the program.
+// Descriptors made at run time live as long as the program (each freed as its own kind).
+std::mutex KeptLock;
+std::vector<std::shared_ptr<const void>>& Kept() {
+  static std::vector<std::shared_ptr<const void>> List;
+  return List;
+}
+
 template <class T> T* Keep(std::unique_ptr<T> Info) {
-  static std::mutex Lock;
-  static std::vector<std::unique_ptr<TTypeInfo>> Kept;
-  std::lock_guard Guard(Lock);
   T* Raw = Info.get();
-  Kept.push_back(std::move(Info));
+  std::lock_guard Guard(KeptLock);
+  Kept().push_back(std::shared_ptr<T>(std::move(Info)));
   return Raw;
 }
 

@@ -191,15 +191,20 @@ Integer TThread::WaitFor() {
   return ReturnValue;
 }
 
-void TThread::Synchronize(TThread*, const TThreadMethod& Method) {
+namespace {
+
+// Runs Method on the main thread: at once when called there, else through the queue, waiting
+// for it (and taking over its exception) when Waits.
+void RunOnMainThread(const TThreadMethod& Method, bool Waits) {
   if (IsMainThread()) {
     Method();
     return;
   }
   auto Item = std::make_shared<TSyncItem>();
   Item->Method = Method;
-  Item->Waits = true;
+  Item->Waits = Waits;
   Enqueue(Item);
+  if (!Waits) return;
   TSyncQueue& Q = SyncQueue();
   {
     std::unique_lock<std::mutex> Lock(Q.Mutex);
@@ -208,15 +213,11 @@ void TThread::Synchronize(TThread*, const TThreadMethod& Method) {
   if (Item->Error) std::rethrow_exception(Item->Error);
 }
 
-void TThread::Queue(TThread*, const TThreadMethod& Method) {
-  if (IsMainThread()) {
-    Method();
-    return;
-  }
-  auto Item = std::make_shared<TSyncItem>();
-  Item->Method = Method;
-  Enqueue(Item);
-}
+}  // namespace
+
+void TThread::Synchronize(TThread*, const TThreadMethod& Method) { RunOnMainThread(Method, true); }
+
+void TThread::Queue(TThread*, const TThreadMethod& Method) { RunOnMainThread(Method, false); }
 
 void TThread::SetPriority(TThreadPriority Value) {
   FPriority = Value;

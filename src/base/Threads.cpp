@@ -108,11 +108,15 @@ bool CheckSynchronize(Cardinal Timeout) {
 
 TThread::TThread(bool CreateSuspended) : FCreateSuspended(CreateSuspended) {}
 
-TThread::~TThread() {
+void TThread::BeforeDestruction() {
   if (FStarted && !Finished() && FThread.get_id() != std::this_thread::get_id()) {
     Terminate();
     WaitFor();
   }
+}
+
+TThread::~TThread() {
+  BeforeDestruction();  // a plain delete: too late for the derived part, but never leave it running
   if (FThread.joinable()) {
     if (FThread.get_id() == std::this_thread::get_id())
       FThread.detach();  // freeing itself at its end

@@ -96,6 +96,14 @@ TEST(Process, ExitCodeOutputsFolderAndEnvironment) {
   EXPECT_EQ(Cat.Output(), "line one\nline two\n");
   EXPECT_FALSE(Cat.WriteInput("late"));
 
+  // Hidden: no terminal and nothing to read, so "cat" ends at once.
+  Info = {};
+  Info.Arguments = {ChildProgram(), "cat"};
+  Info.Hidden = true;
+  const TProcessResult Hidden = RunProcess(Info, 20000);
+  EXPECT_FALSE(Hidden.TimedOut);
+  EXPECT_EQ(Hidden.Output, "");
+
   Info.Arguments = {T.Path("no-such-program")};
   EXPECT_THROW(TProcess{Info}, EOSError);
   Info.Arguments = {"qw-no-such-program-on-path"};

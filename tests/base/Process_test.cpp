@@ -166,6 +166,33 @@ TEST(Process, StateWhileRunningAndAfterASignal) {
   EXPECT_EQ(P.ExitCode(), 128 + SIGTERM);
 }
 
+TEST(Process, EndedProcessesAreReapedOnceTheirObjectGoes) {
+  TProcessStartInfo Info;
+  Info.Arguments = {ChildProgram(), "exit", "0"};
+  Info.CaptureOutput = true;
+  std::vector<int> Pids;
+  for (int I = 0; I < 3; ++I) {
+    TProcess P(Info);
+    ASSERT_TRUE(P.WaitFor(20000));
+    Pids.push_back(P.ProcessId());
+  }
+  {
+    TProcess StillRunning([&] {
+      TProcessStartInfo Sleeper;
+      Sleeper.Arguments = {ChildProgram(), "sleep", "60"};
+      return Sleeper;
+    }());
+    Pids.push_back(StillRunning.ProcessId());
+    StillRunning.Terminate();  // ends after its object is gone: the pump reaps it
+  }
+  for (int Pid : Pids) {
+    bool Reaped = false;
+    for (int I = 0; I < 20000 && !(Reaped = access(("/proc/" + std::to_string(Pid)).c_str(), F_OK) != 0); ++I)
+      usleep(1000);
+    EXPECT_TRUE(Reaped) << Pid;
+  }
+}
+
 struct TSplitCase {
   const char* Line;
   V Args;

@@ -5,6 +5,7 @@
 #include "rtl/RT_Assert.h"
 #include "base/StringList.h"
 #include "base/SafeCall.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_PCB_Objects.idl.h"
 #include "rtl/RT_Strings.h"
 
@@ -928,6 +929,26 @@ IPCB_LayerSetUtils* LayerSetUtils() {
 IPCB_LayerUtils* LayerUtils() {
   if (!GLayerUtils) GLayerUtils = new TLayerUtils();
   return GLayerUtils.Get();
+}
+
+void Initialize_RT_PCBProcs() {
+  Integer Digits = FractionalDigits(eMetric);
+  if (ComPtr<IClient> C = Client()) {
+    // Options that cannot be read leave the digits as they are.
+    try {
+      ComPtr<IOptionsManager> Options = OleCheck(&IClient::GetOptionsManager, C);
+      ComPtr<IOptionsReader> Reader =
+          Options ? OleCheck(&IOptionsManager::GetOptionsReader, Options, WideString(u"Brevka"),
+                             Utf8ToWide(GetIniFileName()))
+                  : nullptr;
+      if (Reader)
+        Digits = OleCheck(&IOptionsReader::ReadInteger, Reader, WideString(u"SystemOptions"),
+                          WideString(u"FractionalDigits_mm"), Digits);
+    } catch (const Exception&) {
+    }
+  }
+  SetFractionalDigits(eImperial, 3);
+  SetFractionalDigits(eMetric, Digits);
 }
 
 void Finalize_RT_PCBProcs() {

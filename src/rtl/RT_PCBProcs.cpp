@@ -796,6 +796,10 @@ Boolean TLayerValueIterator::Next() {
   }
 }
 
+ComPtr<IPCB_LayerListIterator> CreateLayerListIterator(std::vector<TV7_Layer> Layers) {
+  return ComPtr<IPCB_LayerListIterator>(new TLayerListIterator(std::move(Layers)));
+}
+
 void TLayerListIterator::Start() {
   FIndex = FForward ? 0 : Integer(FLayers.size()) - 1;
   BeforeFirst = false;
@@ -880,10 +884,9 @@ HRESULT TLayerUtils::LayerIterator_PossibleVelmontLayers(IPCB_LayerListIterator*
     std::vector<L7> Layers;
     for (Integer P = eV7_NoLayer; P <= eV7_DRCDetailLayer; ++P)
       for (L7 L : PossibleLayers(TLayerPartition(P))) Layers.push_back(L);
-    auto* It = new TLayerListIterator(std::move(Layers));
-    ComPtr<IPCB_LayerListIterator> Ref(static_cast<IPCB_LayerListIterator*>(It));
+    ComPtr<IPCB_LayerListIterator> It = CreateLayerListIterator(std::move(Layers));
     It->SetForward(true);
-    *Result = Ref.Detach();
+    *Result = It.Detach();
   });
 }
 

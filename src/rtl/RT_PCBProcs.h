@@ -303,6 +303,9 @@ private:
   TBucketListIterator FItems;
 };
 
+/// A list iterator over a copy of Layers (backwards until Forward is set).
+ComPtr<IPCB_LayerListIterator> CreateLayerListIterator(std::vector<TV7_Layer> Layers);
+
 /// Walks a list of layers, backwards unless Forward is set.
 class TLayerListIterator : public TLayerIteratorOf<IPCB_LayerListIterator> {
   QW_CLASS(TLayerListIterator, TInterfacedObject)

@@ -271,8 +271,7 @@ TEST(LayerSet, DisplayText) {
 }
 
 TEST(LayerIterators, ListIteratorDirections) {
-  auto* It = new TLayerListIterator({L(1), L(2), L(3)});
-  ComPtr<IPCB_LayerListIterator> Ref(static_cast<IPCB_LayerListIterator*>(It));
+  ComPtr<IPCB_LayerListIterator> Ref = CreateLayerListIterator({L(1), L(2), L(3)});
   EXPECT_EQ(Ref->GetIndex(), 2);
   std::vector<L> Seen;
   while (Ref->Next()) Seen.push_back(Ref->Layer());

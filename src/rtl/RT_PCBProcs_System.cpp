@@ -81,9 +81,11 @@ private:
   std::string_view LocaleName(Cardinal AID) {
     for (const TLcid& L : Lcids)
       if (L.Id == AID) return L.Locale;
+    // The portable "C" and "POSIX" locales name no language: English, as the system default.
     for (const char* Var : {"LC_ALL", "LANG"}) {
       const char* V = std::getenv(Var);
-      if (V && *V && std::string_view(V) != "C" && std::string_view(V) != "POSIX") return V;
+      std::string_view Name = V ? V : "", Lang = Name.substr(0, Name.find_first_of("_.@"));
+      if (!Lang.empty() && Lang != "C" && Lang != "POSIX") return Name;
     }
     return "en_US";
   }

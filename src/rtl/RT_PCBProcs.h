@@ -199,8 +199,9 @@ private:
   ComPtr<IPCB_LayerSet> SetKind(TPartitionIndex I, bool All);
   /// The partition that holds L; nullptr (after an assertion failure) for a class or an unknown value.
   TSetPartition* PartitionOf(TV7_Layer L);
-  void IncludeLayer(TV7_Layer L);
-  void ExcludeLayer(TV7_Layer L);
+  /// Includes (In) or excludes one layer or a whole layer class.
+  void SetLayer(TV7_Layer L, bool In);
+  void SetPartitions(const TLayerPartitionSet& P, bool In);
   /// Signal layers other than top and bottom in or out, the top and bottom layers as they were.
   void SetMidLayers(bool In);
 

@@ -168,33 +168,30 @@ bool ImperialString(AnsiString& S, TUnit DefaultUnits) {
   return CutUnit(S, "MIL", "MM", DefaultUnits == eImperial);
 }
 
-void StringToCoordUnit(std::string_view Text, Integer& C, TUnit& U) {
-  C = 0;
+namespace {
+
+/// Reads a length typed with or without a unit into Value (0 when the number is not valid) and
+/// its unit into U; false, with U unchanged, for text that starts with a letter.
+bool ReadLength(std::string_view Text, TUnit& U, double& Value) {
   AnsiString S(Text);
   RemoveBlanks(S);
-  if (S.empty() || StartsWithLetter(S)) return;
-  double Value = 0;
-  if (MetricString(S, U)) {
-    TryReadFloat(S, Value);
-    C = MMsToCoord(Value);
-    U = eMetric;
-  } else {
-    TryReadFloat(S, Value);
-    C = MilsToCoord(Value);
-    U = eImperial;
-  }
+  if (S.empty() || StartsWithLetter(S)) return false;
+  U = MetricString(S, U) ? eMetric : eImperial;
+  Value = 0;
+  TryReadFloat(S, Value);
+  return true;
+}
+
+}  // namespace
+
+void StringToCoordUnit(std::string_view Text, Integer& C, TUnit& U) {
+  double Value;
+  C = ReadLength(Text, U, Value) ? (U == eMetric ? MMsToCoord(Value) : MilsToCoord(Value)) : 0;
 }
 
 void StringToRealUnit(std::string_view Text, double& R, TUnit& U) {
-  R = 0;
-  AnsiString S(Text);
-  RemoveBlanks(S);
-  if (S.empty() || StartsWithLetter(S)) return;
-  double Value = 0;
-  bool Metric = MetricString(S, U);
-  bool Valid = TryReadFloat(S, Value);
-  U = Metric ? eMetric : eImperial;
-  if (Valid) R = Metric ? MMsToRealCoord(Value) : MilsToRealCoord(Value);
+  double Value;
+  R = ReadLength(Text, U, Value) ? (U == eMetric ? MMsToRealCoord(Value) : MilsToRealCoord(Value)) : 0;
 }
 
 double UnitStrToSqrCoords(std::string_view Text, TUnit U) {

@@ -6,12 +6,13 @@
 #include <ctime>
 #include <thread>
 
+#include "base/DateTime.h"
+
 namespace qw {
 
 namespace {
 
-constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 as a TDateTime
-constexpr double NsPerDay = 86400e9;
+constexpr double NsPerDay = SecsPerDay * 1e9;
 
 class TRealClock final : public TClock {
 public:
@@ -27,7 +28,7 @@ public:
     tm Local;
     localtime_r(&Ts.tv_sec, &Local);
     Int64 Seconds = Int64(Ts.tv_sec) + Local.tm_gmtoff;
-    return UnixEpochDays + double(Seconds) / 86400.0 + double(Ts.tv_nsec) / NsPerDay;
+    return UnixDateDelta + double(Seconds) / SecsPerDay + double(Ts.tv_nsec) / NsPerDay;
   }
 
   bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
@@ -46,6 +47,9 @@ public:
 
 TRealClock RealClock;
 std::atomic<TClock*> CurrentClock{&RealClock};
+
+// Now, Date and Time of the date routines read this clock too.
+const bool NowRouted = (NowFunc = ClockNow, true);
 
 }  // namespace
 

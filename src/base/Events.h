@@ -86,9 +86,13 @@ public:
            std::shared_ptr<const TClosureTarget> Keep = nullptr)
       : FMethod{Code, Data}, FKeep(std::move(Keep)) {}
 
-  /// A handler that takes its arguments by address, whatever the event's signature
-  /// (the script engine binds script routines this way).
+  /// A handler that takes its arguments by address, whatever the event's signature.
   static TClosure Dynamic(std::function<void(TEventCall& Call)> Handler, const void* Data = nullptr);
+  /// A handler that takes its arguments as Variants, last first (as IDispatch does) and answers
+  /// a Variant; var parameters are written back from their Variants afterwards. Objects cross
+  /// through ObjectToVariant and VariantToObject.
+  using TVariantHandler = std::function<void(Integer ArgCount, Variant* ArgsLastFirst, Variant& Result)>;
+  static TClosure FromVariants(TVariantHandler Handler, const void* Data = nullptr);
 
   const TMethod& Method() const { return FMethod; }
   const void* Code() const { return FMethod.Code; }
@@ -113,6 +117,15 @@ protected:
   std::shared_ptr<const TClosureTarget> FKeep;  // owns targets made at run time
 };
 
+/// How objects become Variants for variant handlers, and back. The script engine installs its
+/// object wrappers here; until then an object is its address as an Int64 Variant.
+extern Variant (*ObjectToVariant)(TObject* Obj);
+extern TObject* (*VariantToObject)(const Variant& V);
+/// A value of type Type at Address as a Variant (Empty for types that do not convert).
+Variant ValueToVariant(const TTypeInfo* Type, const void* Address);
+/// Stores V into the value of type Type at Address; raises the Variant's conversion errors.
+void VariantToValue(const Variant& V, const TTypeInfo* Type, void* Address);
+
 /// Whether T has a type descriptor through TypeInfo<T>().
 template <class T>
 concept HasTypeInfo = requires { T::TypeInfo(); } ||
@@ -129,37 +142,38 @@ template <class T> const TTypeInfo* TypeInfoOrUnknown() {
     return UnknownTypeInfo();
 }
 
-template <class Sig> class TEvent;
+// TEvent itself is the synchronisation event of SyncObjs.h, as in the class library.
+template <class Sig> class TEventOf;
 
-/// A typed event: `TEvent<void(TObject* Sender)>`. Event types are declared with QW_EVENT.
-template <class R, class... A> class TEvent<R(A...)> : public TClosure {
+/// A typed event: `TEventOf<void(TObject* Sender)>`. Event types are declared with QW_EVENT.
+template <class R, class... A> class TEventOf<R(A...)> : public TClosure {
 public:
   using TSignature = R(A...);
 
-  TEvent() = default;
-  TEvent(std::nullptr_t) {}
+  TEventOf() = default;
+  TEventOf(std::nullptr_t) {}
   /// A method of an object: `TNotifyEvent(&TForm1::Button1Click, Form1)`.
   template <class C, class O>
     requires std::is_base_of_v<C, O>
-  TEvent(R (C::*Fn)(A...), O* Obj)
+  TEventOf(R (C::*Fn)(A...), O* Obj)
       : TClosure(MemberTarget<C, R (C::*)(A...), R, A...>(Fn), MethodData<C>(Obj)) {}
   template <class C, class O>
     requires std::is_base_of_v<C, O>
-  TEvent(R (C::*Fn)(A...) const, O* Obj)
+  TEventOf(R (C::*Fn)(A...) const, O* Obj)
       : TClosure(MemberTarget<C, R (C::*)(A...) const, R, A...>(Fn), MethodData<C>(Obj)) {}
   /// Any callable; copies of the event share it and compare equal.
   template <class F>
     requires(!std::is_base_of_v<TClosure, std::remove_cvref_t<F>> &&
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
              std::is_invocable_r_v<R, F&, A...>)
-  TEvent(F&& Fn) {
+  TEventOf(F&& Fn) {
     auto T = std::make_shared<TCallableTarget<std::decay_t<F>>>(std::forward<F>(Fn));
     FMethod = {T.get(), nullptr};
     FKeep = std::move(T);
   }
   /// Any handler of the same signature, of another event type of it, or a dynamic one;
   /// raises EInvalidCast for a handler of another signature.
-  TEvent(const TClosure& Other) : TClosure(Other) { CheckSignature(Target(), &SignatureKey<TSignature>); }
+  TEventOf(const TClosure& Other) : TClosure(Other) { CheckSignature(Target(), &SignatureKey<TSignature>); }
 
   /// Calls the handler; an unassigned event does nothing and answers R().
   R operator()(A... Args) const {
@@ -216,8 +230,8 @@ R InvokeMember(const TClosureTarget* Target, const void* Data, A... Args) {
 /// Declares an event type: its C++ signature and its Pascal declaration, which the object
 /// inspector, form streams and the script engine read.
 #define QW_EVENT(Name, Signature, Declaration)                                             \
-  struct Name : ::qw::TEvent<Signature> {                                                  \
-    using TEvent::TEvent;                                                                  \
+  struct Name : ::qw::TEventOf<Signature> {                                                  \
+    using TEventOf::TEventOf;                                                                  \
     static const ::qw::TTypeInfo* TypeInfo() {                                             \
       static const ::qw::TTypeInfo* const Info = ::qw::NewMethodTypeInfo(#Name, Declaration); \
       return Info;                                                                         \

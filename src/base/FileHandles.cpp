@@ -77,8 +77,9 @@ bool ApplyShareMode(int LockFd, off_t Base, Cardinal Access, Cardinal Share) {
 std::mutex HandlesMutex;
 std::unordered_map<int, int> LockFds;
 
-int OpenWithShare(std::string_view FileName, int Flags, Cardinal Access, Cardinal Share) {
-  const int Fd = open(std::string(FileName).c_str(), Flags | O_CLOEXEC, 0666);
+int OpenWithShare(std::string_view FileName, int Flags, Cardinal Access, Cardinal Share,
+                  Cardinal Rights = 0666) {
+  const int Fd = open(std::string(FileName).c_str(), Flags | O_CLOEXEC, mode_t(Rights));
   if (Fd < 0) return -1;
   struct stat S;
   if (fstat(Fd, &S) != 0 || S_ISDIR(S.st_mode)) {
@@ -119,9 +120,9 @@ int FileOpen(std::string_view FileName, Cardinal Mode) {
   return OpenWithShare(FileName, AccessFlags(Access), Access, Share);
 }
 
-int FileCreate(std::string_view FileName) {
+int FileCreate(std::string_view FileName, Cardinal Rights) {
   // Truncate only once the share check has passed, so a refused create destroys nothing.
-  const int Fd = OpenWithShare(FileName, O_RDWR | O_CREAT, fmOpenReadWrite, fmShareExclusive);
+  const int Fd = OpenWithShare(FileName, O_RDWR | O_CREAT, fmOpenReadWrite, fmShareExclusive, Rights);
   if (Fd >= 0 && ftruncate(Fd, 0) != 0) {
     const int Err = errno;
     close(Fd);
@@ -133,11 +134,6 @@ int FileCreate(std::string_view FileName) {
 
 int FileCreateNew(std::string_view FileName, Cardinal ShareMode) {
   return OpenWithShare(FileName, O_RDWR | O_CREAT | O_EXCL, fmOpenReadWrite, ShareMode & 0xF0);
-}
-
-int FileOpenShared(std::string_view FileName, Cardinal Mode) {
-  if (Mode == fmCreate) return FileCreate(FileName);
-  return FileOpen(FileName, Mode);
 }
 
 Integer FileRead(int Handle, void* Buffer, Integer Count) {

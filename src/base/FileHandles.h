@@ -23,13 +23,11 @@ inline constexpr Word fmCreate = 0xFFFF;
 /// Opens an existing file with an access and a share mode. Answers the handle, or -1 with errno
 /// set (EBUSY when the share modes conflict).
 int FileOpen(std::string_view FileName, Cardinal Mode);
-/// Creates the file or empties an existing one, for reading and writing, exclusively. A file
-/// that another handle holds is left untouched and the call fails.
-int FileCreate(std::string_view FileName);
+/// Creates the file (with Rights less the umask) or empties an existing one, for reading and
+/// writing, exclusively. A file that another handle holds is left untouched and the call fails.
+int FileCreate(std::string_view FileName, Cardinal Rights = 0666);
 /// Creates a new file and fails (EEXIST) when one exists.
 int FileCreateNew(std::string_view FileName, Cardinal ShareMode = fmShareExclusive);
-/// The open path of file streams: fmCreate creates, anything else opens.
-int FileOpenShared(std::string_view FileName, Cardinal Mode);
 
 /// Bytes read or written, -1 on failure.
 Integer FileRead(int Handle, void* Buffer, Integer Count);

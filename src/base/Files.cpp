@@ -12,10 +12,11 @@
 #include <ctime>
 #include <vector>
 
-#include "base/CaseFold.h"
+#include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
+#include "base/Strings.h"
 
 namespace qw {
 
@@ -23,13 +24,11 @@ namespace {
 
 std::string Str(std::string_view S) { return std::string(S); }
 
-constexpr double UnixEpochDays = 25569.0;
-
-Integer DosFromTm(const tm& T) {
-  if (T.tm_year < 80 || T.tm_year > 207) return -1;
-  return Integer((UInt64(T.tm_year - 80) << 25) | (UInt64(T.tm_mon + 1) << 21) |
-                 (UInt64(T.tm_mday) << 16) | (UInt64(T.tm_hour) << 11) | (UInt64(T.tm_min) << 5) |
-                 UInt64(T.tm_sec / 2));
+// A DOS date-time packs 1980..2107 into 32 bits, the seconds in two-second steps.
+Integer PackDos(int Year, int Month, int Day, int Hour, int Min, int Sec) {
+  if (Year < 1980 || Year > 2107) return -1;
+  return Integer((Cardinal(Year - 1980) << 25) | (Cardinal(Month) << 21) | (Cardinal(Day) << 16) |
+                 (Cardinal(Hour) << 11) | (Cardinal(Min) << 5) | Cardinal(Sec / 2));
 }
 
 tm TmFromDos(Integer FileDate) {
@@ -48,15 +47,15 @@ tm TmFromDos(Integer FileDate) {
 Integer DosFromTime(time_t Seconds) {
   tm T;
   if (!localtime_r(&Seconds, &T)) return -1;
-  return DosFromTm(T);
+  return PackDos(T.tm_year + 1900, T.tm_mon + 1, T.tm_mday, T.tm_hour, T.tm_min, T.tm_sec);
 }
 
 // Local wall time of a moment, as a TDateTime.
 TDateTime LocalDateTime(const timespec& Ts) {
   tm T;
   localtime_r(&Ts.tv_sec, &T);
-  return UnixEpochDays + double(Int64(Ts.tv_sec) + T.tm_gmtoff) / 86400.0 +
-         double(Ts.tv_nsec) / 86400e9;
+  return UnixDateDelta + double(Int64(Ts.tv_sec) + T.tm_gmtoff) / SecsPerDay +
+         double(Ts.tv_nsec) / (SecsPerDay * 1e9);
 }
 
 Integer AttrOf(std::string_view Name, const struct stat& L, const struct stat* Target) {
@@ -244,20 +243,17 @@ Integer FileSetDate(int Handle, Integer Age) {
 }
 
 TDateTime FileDateToDateTime(Integer FileDate) {
-  tm T = TmFromDos(FileDate);
-  const int Seconds = T.tm_hour * 3600 + T.tm_min * 60 + T.tm_sec;
-  T.tm_hour = T.tm_min = T.tm_sec = 0;
-  const time_t Midnight = timegm(&T);
-  return UnixEpochDays + double(Midnight / 86400) + Seconds / 86400.0;
+  const tm T = TmFromDos(FileDate);
+  return EncodeDate(Word(T.tm_year + 1900), Word(T.tm_mon + 1), Word(T.tm_mday)) +
+         EncodeTime(Word(T.tm_hour), Word(T.tm_min), Word(T.tm_sec), 0);
 }
 
 Integer DateTimeToFileDate(TDateTime DateTime) {
-  // Round to the second first so 23:59:59.9996 does not become the next day's 00:00:00.
-  const Int64 Seconds = Int64((DateTime - UnixEpochDays) * 86400.0 + (DateTime >= 0 ? 0.5 : -0.5));
-  const time_t T = time_t(Seconds);
-  tm Fields;
-  if (!gmtime_r(&T, &Fields)) return -1;
-  return DosFromTm(Fields);
+  Word Year, Month, Day, Hour, Min, Sec, MSec;
+  DecodeDate(DateTime, Year, Month, Day);
+  DecodeTime(DateTime, Hour, Min, Sec, MSec);
+  const Integer Packed = PackDos(Year, Month, Day, Hour, Min, Sec);
+  return Packed < 0 ? 0 : Packed;  // outside the DOS range
 }
 
 // ---- Attributes ------------------------------------------------------------------------------
@@ -338,7 +334,7 @@ Integer FindFirst(std::string_view Path, Integer Attr, TSearchRec& F) {
   if (State->Entries.empty()) return ERROR_FILE_NOT_FOUND;
   std::sort(State->Entries.begin(), State->Entries.end(),
             [](const TFindEntry& A, const TFindEntry& B) {
-              const int C = CompareNames(A.Name, B.Name);
+              const int C = AnsiCompareText(A.Name, B.Name);
               return C != 0 ? C < 0 : A.Name < B.Name;
             });
   F.FindHandle = std::move(State);
@@ -402,7 +398,7 @@ AnsiString ExpandFileNameCase(std::string_view FileName, TFilenameCaseMatch& Mat
     std::vector<AnsiString> Matches;
     if (DIR* D = opendir(Out.empty() ? "/" : Out.c_str())) {
       while (dirent* Ent = readdir(D))
-        if (SameName(Ent->d_name, Part)) Matches.emplace_back(Ent->d_name);
+        if (AnsiSameText(Ent->d_name, Part)) Matches.emplace_back(Ent->d_name);
       closedir(D);
     }
     if (Matches.empty()) {

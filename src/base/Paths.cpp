@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "base/CaseFold.h"
+#include "base/Strings.h"
+#include "base/Utf8.h"
 
 namespace qw {
 
@@ -130,9 +131,21 @@ struct TMaskToken {
   char32_t C;
 };
 
+// The code points of a name with letter case folded away; a malformed byte stands for itself
+// (above the code point range, so it equals nothing else).
+std::vector<char32_t> FoldedCodePoints(std::string_view Text) {
+  const AnsiString Folded = AnsiLowerCase(AnsiUpperCase(Text));
+  std::vector<char32_t> Out;
+  for (size_t I = 0; I < Folded.size();) {
+    const size_t Start = I;
+    const char32_t C = DecodeUtf8(Folded, I);
+    Out.push_back(C == Utf8Invalid ? 0x110000 + (unsigned char)Folded[Start] : C);
+  }
+  return Out;
+}
+
 std::vector<TMaskToken> CompileMask(std::string_view Mask) {
-  std::vector<char32_t> Cs;
-  for (size_t Pos = 0; Pos < Mask.size();) Cs.push_back(FoldCase(NextCodePoint(Mask, Pos)));
+  const std::vector<char32_t> Cs = FoldedCodePoints(Mask);
   std::vector<TMaskToken> Tokens;
   for (size_t I = 0; I < Cs.size(); ++I) {
     const char32_t C = Cs[I];
@@ -199,9 +212,7 @@ bool MatchFrom(const std::vector<TMaskToken>& M, size_t Mi, const std::vector<ch
 
 bool MatchesFileMask(std::string_view Name, std::string_view Mask) {
   if (Mask == "*.*" || Mask == "*") return true;
-  std::vector<char32_t> N;
-  for (size_t Pos = 0; Pos < Name.size();) N.push_back(FoldCase(NextCodePoint(Name, Pos)));
-  return MatchFrom(CompileMask(Mask), 0, N, 0);
+  return MatchFrom(CompileMask(Mask), 0, FoldedCodePoints(Name), 0);
 }
 
 }  // namespace qw

@@ -17,11 +17,11 @@
 #include <mutex>
 #include <thread>
 
-#include "base/CaseFold.h"
 #include "base/Clock.h"
 #include "base/Exceptions.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Strings.h"
 
 extern char** environ;
 
@@ -465,8 +465,8 @@ void SetDesktopOpener(std::string_view Program) {
 
 NativeInt ShellExecute(std::string_view Operation, std::string_view File,
                        std::string_view Parameters, std::string_view Directory, Integer ShowCmd) {
-  if (!Operation.empty() && !SameName(Operation, "open") && !SameName(Operation, "edit") &&
-      !SameName(Operation, "explore"))
+  if (!Operation.empty() && !SameText(Operation, "open") && !SameText(Operation, "edit") &&
+      !SameText(Operation, "explore"))
     return SE_ERR_NOASSOC;
   if (File.empty()) return 2;
   TProcessStartInfo Info;

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "base/FileHandles.h"
 #include "base/Object.h"
 
 namespace qw {
@@ -11,16 +12,8 @@ class TComponent;
 
 enum TSeekOrigin : Byte { soBeginning, soCurrent, soEnd };
 
-// Open modes of TFileStream: one access mode, or-ed with one share mode (or fmCreate alone).
-inline constexpr Word fmCreate = 0xFFFF;
-inline constexpr Word fmOpenRead = 0x0000;
-inline constexpr Word fmOpenWrite = 0x0001;
-inline constexpr Word fmOpenReadWrite = 0x0002;
-inline constexpr Word fmShareCompat = 0x0000;
-inline constexpr Word fmShareExclusive = 0x0010;
-inline constexpr Word fmShareDenyWrite = 0x0020;
-inline constexpr Word fmShareDenyRead = 0x0030;
-inline constexpr Word fmShareDenyNone = 0x0040;
+// Open modes of TFileStream (fmOpen*, fmShare*, fmCreate) come from base/FileHandles.h: one
+// access mode, or-ed with one share mode (or fmCreate alone).
 
 class TStream : public TObject {
   QW_CLASS(TStream, TObject)
@@ -74,8 +67,8 @@ protected:
   Integer FHandle;
 };
 
-/// Opens or creates the file of a TFileStream; the descriptor, or -1 with errno set. The open
-/// and share modes are flags here; the file layer may replace this with real share checks.
+/// Opens or creates the file of a TFileStream with its share mode enforced (FileOpen and
+/// FileCreate); the descriptor, or -1 with errno set (EBUSY for a sharing conflict).
 Integer FileStreamOpen(const AnsiString& FileName, Word Mode, Cardinal Rights);
 
 /// A stream over a file it opens and closes.

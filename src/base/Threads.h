@@ -7,12 +7,11 @@
 #include <functional>
 #include <thread>
 
-#include "base/Object.h"
+#include "base/Events.h"
 
 namespace qw {
 
 using TThreadMethod = std::function<void()>;
-using TThreadNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
@@ -73,7 +72,7 @@ public:
   void SetPriority(TThreadPriority Value);
 
   /// Runs on the main thread after Execute has ended.
-  TThreadNotifyEvent OnTerminate;
+  TNotifyEvent OnTerminate;
 
 protected:
   virtual void Execute() = 0;

@@ -60,26 +60,24 @@ struct TEventCase {
   TWaitResult Second;  // WaitFor(0) again: did the first wait consume the signal?
 };
 
-class EventReset : public testing::TestWithParam<TEventCase> {};
-
-TEST_P(EventReset, SignalIsConsumedOnlyByAutoReset) {
-  const TEventCase& C = GetParam();
-  TEvent Event(C.ManualReset, C.InitialState);
-  EXPECT_EQ(Event.WaitFor(0), C.First);
-  EXPECT_EQ(Event.WaitFor(0), C.Second);
-  Event.SetEvent();
-  Event.SetEvent();  // two signals are one
-  EXPECT_EQ(Event.WaitFor(0), wrSignaled);
-  EXPECT_EQ(Event.WaitFor(0), C.ManualReset ? wrSignaled : wrTimeout);
-  Event.ResetEvent();
-  EXPECT_EQ(Event.WaitFor(0), wrTimeout);
+TEST(Clock, EventSignalIsConsumedOnlyByAutoReset) {
+  constexpr TEventCase Cases[] = {{true, false, wrTimeout, wrTimeout},
+                                  {true, true, wrSignaled, wrSignaled},
+                                  {false, false, wrTimeout, wrTimeout},
+                                  {false, true, wrSignaled, wrTimeout}};
+  for (const TEventCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "manual " << C.ManualReset << ", initial " << C.InitialState);
+    TEvent Event(C.ManualReset, C.InitialState);
+    EXPECT_EQ(Event.WaitFor(0), C.First);
+    EXPECT_EQ(Event.WaitFor(0), C.Second);
+    Event.SetEvent();
+    Event.SetEvent();  // two signals are one
+    EXPECT_EQ(Event.WaitFor(0), wrSignaled);
+    EXPECT_EQ(Event.WaitFor(0), C.ManualReset ? wrSignaled : wrTimeout);
+    Event.ResetEvent();
+    EXPECT_EQ(Event.WaitFor(0), wrTimeout);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Events, EventReset,
-                         testing::Values(TEventCase{true, false, wrTimeout, wrTimeout},
-                                         TEventCase{true, true, wrSignaled, wrSignaled},
-                                         TEventCase{false, false, wrTimeout, wrTimeout},
-                                         TEventCase{false, true, wrSignaled, wrTimeout}));
 
 TEST(Clock, EventWaitTimesOutOnTheManualClockAndEndsEarlyWhenSet) {
   TManualClockScope Manual;

@@ -8,6 +8,8 @@
 
 #include "TestSupport.h"
 #include "base/Process.h"
+#include "base/Exceptions.h"
+#include "base/Streams.h"
 
 namespace qw {
 namespace {
@@ -67,6 +69,26 @@ TEST(FileHandles, ShareModesBetweenTwoHandles) {
   }
 }
 
+TEST(FileHandles, FileStreamsHonourShareModes) {
+  TTempFolder T;
+  const std::string F = T.Path("stream.dat");
+  {
+    TFileStream Writer(F, fmCreate);
+    Writer.WriteBuffer("abc", 3);
+    EXPECT_THROW(TFileStream(F, fmOpenRead | fmShareDenyNone), EFOpenError);
+  }
+  auto Reader = std::make_unique<TFileStream>(F, fmOpenRead | fmShareDenyWrite);
+  TFileStream Second(F, fmOpenRead | fmShareDenyWrite);
+  try {
+    TFileStream Refused(F, fmOpenReadWrite | fmShareDenyNone);
+    ADD_FAILURE() << "opened for writing while readers deny it";
+  } catch (const EFOpenError& E) {
+    EXPECT_NE(E.Message.find("Cannot open file \"" + F + "\""), std::string::npos) << E.Message;
+  }
+  Reader.reset();
+  EXPECT_THROW(TFileStream(F, fmOpenWrite | fmShareDenyNone), EFOpenError);  // Second still denies
+}
+
 TEST(FileHandles, RefusedCreateLeavesTheFileAlone) {
   TTempFolder T;
   const std::string F = T.Path("doc.txt");
@@ -74,11 +96,11 @@ TEST(FileHandles, RefusedCreateLeavesTheFileAlone) {
   const int Reader = FileOpen(F, fmOpenRead | fmShareDenyWrite);
   ASSERT_GE(Reader, 0);
   EXPECT_LT(FileCreate(F), 0);
-  EXPECT_LT(FileOpenShared(F, fmCreate), 0);
+  EXPECT_THROW(TFileStream(F, fmCreate), EFCreateError);
   EXPECT_EQ(ReadText(F), "precious");
   FileClose(Reader);
 
-  const int Created = FileOpenShared(F, fmCreate);
+  const int Created = FileCreate(F);
   ASSERT_GE(Created, 0);
   EXPECT_EQ(ReadText(F), "");  // emptied once nobody objects
   EXPECT_LT(FileOpen(F, fmOpenRead | fmShareDenyNone), 0);  // and held exclusively

@@ -1,0 +1,36 @@
+// Files that are replaced whole and atomically (a temporary file beside them, flushed to disk and
+// renamed over them), so a crash never leaves one half written, and read-modify-write updates
+// that writers in every process take turns at, so none loses another's change.
+#pragma once
+
+#include <functional>
+
+#include "base/Types.h"
+
+namespace qw {
+
+/// Which file a content was read from or written as; a change means another writer replaced it.
+struct TFileIdentity {
+  UInt64 Device = 0, Inode = 0;
+  Int64 Size = -1, ModifiedNs = 0;
+  friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+/// Reads the whole file; false when it cannot be read (errno set; ENOENT when missing).
+bool ReadFileContent(std::string_view FileName, AnsiString& Content,
+                     TFileIdentity* Identity = nullptr);
+/// The identity of the file now at FileName (Size -1 when there is none).
+TFileIdentity FileIdentity(std::string_view FileName);
+/// Replaces the file's content atomically. A new file gets NewFileMode (less the umask); an
+/// existing one keeps its permissions.
+bool WriteFileAtomic(std::string_view FileName, std::string_view Content,
+                     Cardinal NewFileMode = 0666, TFileIdentity* Written = nullptr);
+/// Runs Update on the file's current content ("" and Exists false when missing) while holding a
+/// lock that every writer through this routine takes, then writes the content back atomically
+/// when Update answers true. Answers false when Update declined or the file could not be
+/// locked, read or written (errno set).
+bool UpdateFileLocked(std::string_view FileName,
+                      const std::function<bool(AnsiString& Content, bool Exists)>& Update,
+                      Cardinal NewFileMode = 0666, TFileIdentity* Written = nullptr);
+
+}  // namespace qw

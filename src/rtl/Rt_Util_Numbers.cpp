@@ -32,43 +32,6 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
   return S.size() >= Prefix.size() && SameText(S.substr(0, Prefix.size()), Prefix);
 }
 
-/// Bits is 32 or 64; see ValLongInt.
-Integer ValInteger(std::string_view S, int Bits, Int64& Value) {
-  size_t I = 0, N = S.size();
-  while (I < N && S[I] == ' ') ++I;
-  bool Negative = false;
-  if (I < N && (S[I] == '+' || S[I] == '-')) Negative = S[I++] == '-';
-  bool Hex = false;
-  if (I < N && S[I] == '$') {
-    Hex = true;
-    ++I;
-  } else if (I + 1 < N && S[I] == '0' && (S[I + 1] == 'x' || S[I + 1] == 'X')) {
-    Hex = true;
-    I += 2;
-  } else if (I < N && (S[I] == 'x' || S[I] == 'X')) {
-    Hex = true;
-    ++I;
-  }
-  if (I == N) return Integer(I + 1);
-  const UInt64 HexLimit = Bits == 64 ? ~UInt64(0) : 0xFFFFFFFFull;
-  const UInt64 DecLimit = (UInt64(1) << (Bits - 1)) - (Negative ? 0 : 1);
-  UInt64 Acc = 0;
-  for (; I < N; ++I) {
-    const int D = Hex ? HexValue(S[I]) : (S[I] >= '0' && S[I] <= '9' ? S[I] - '0' : -1);
-    if (D < 0) return Integer(I + 1);
-    if (Hex) {
-      if (Acc > HexLimit >> 4) return Integer(I + 1);
-      Acc = Acc << 4 | UInt64(D);
-    } else {
-      if (Acc > (DecLimit - UInt64(D)) / 10) return Integer(I + 1);
-      Acc = Acc * 10 + UInt64(D);
-    }
-  }
-  const UInt64 Pattern = Negative ? UInt64(0) - Acc : Acc;
-  Value = Bits == 64 ? Int64(Pattern) : Int64(Integer(Cardinal(Pattern)));
-  return 0;
-}
-
 /// Whether a number that does not fit a double is too small rather than too large: its decimal
 /// exponent (the exponent part plus the place of the first significant digit) is not positive.
 bool TooSmall(std::string_view Number) {

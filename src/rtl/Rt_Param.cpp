@@ -6,6 +6,7 @@
 
 #include "base/Format.h"
 #include "base/FormatSettings.h"
+#include "base/NameMap.h"
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
 
@@ -25,7 +26,7 @@ std::string_view WithoutControlEnds(std::string_view S) {
 
 /// The name rule: equal after dropping control ends, ASCII letters without regard to case.
 bool NamesMatch(std::string_view A, std::string_view B) {
-  return SameText(WithoutControlEnds(A), WithoutControlEnds(B));
+  return SameName(WithoutControlEnds(A), WithoutControlEnds(B));
 }
 
 std::string_view UpToZero(std::string_view S) { return S.substr(0, std::min(S.find('\0'), S.size())); }

@@ -351,7 +351,7 @@ AnsiString GetStringFromBoolean(bool Value) { return Value ? "True" : "False"; }
 AnsiString GetStringFromInteger(Integer Value) { return IntToStr(Value); }
 AnsiString GetStringFromHugeInt(Int64 Value) { return IntToStr(Value); }
 AnsiString GetStringFromDouble(Double Value) { return FloatToStrF(Value, ffFixed, 15, 2); }
-AnsiString GetStringFromReal(Single Value) { return FloatToStrF(Value, ffFixed, 7, 2); }
+AnsiString GetStringFromReal(Single Value) { return GetStringFromDouble(Value); }
 
 AnsiString GetStringFromPercent(Single Value) {
   return IntToStr(Int64(RoundHalfEven(double(Value) * 100))) + "%";

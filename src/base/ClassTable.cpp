@@ -1,10 +1,12 @@
 // The table of published members of a class, and property access through it.
 #include <algorithm>
+#include <cmath>
 
 #include "base/Currency.h"
 #include "base/Events.h"
 #include "base/TypInfo.h"
 #include "base/Strings.h"
+#include "base/Variant.h"
 
 namespace qw {
 
@@ -323,6 +325,93 @@ void SetInterfaceProp(TObject* Instance, const TPropInfo* Prop, const ComPtr<IIn
   if (Prop->PropType->Kind != tkInterface) InvalidType(Prop);
   CheckWritable(Prop);
   Prop->SetProc(*Prop, Instance, &Value);
+}
+
+Variant GetVariantProp(const TObject* Instance, const TPropInfo* Prop) {
+  if (Prop->PropType->Kind != tkVariant) InvalidType(Prop);
+  Variant Value;
+  Prop->GetProc(*Prop, Instance, &Value);
+  return Value;
+}
+
+void SetVariantProp(TObject* Instance, const TPropInfo* Prop, const Variant& Value) {
+  if (Prop->PropType->Kind != tkVariant) InvalidType(Prop);
+  CheckWritable(Prop);
+  Prop->SetProc(*Prop, Instance, &Value);
+}
+
+namespace {
+
+const TPropInfo* PropByName(const TObject* Instance, std::string_view PropName) {
+  const TPropInfo* Prop = GetPropInfo(Instance, PropName);
+  if (!Prop) throw EPropertyError("Property %s does not exist", {AnsiString(PropName)});
+  return Prop;
+}
+
+}  // namespace
+
+Variant GetPropValue(const TObject* Instance, std::string_view PropName, bool PreferStrings) {
+  const TPropInfo* Prop = PropByName(Instance, PropName);
+  switch (Prop->PropType->Kind) {
+    case tkInteger: case tkChar: case tkWChar: return Variant(Integer(GetOrdProp(Instance, Prop)));
+    case tkClass: return Variant(Int64(GetOrdProp(Instance, Prop)));
+    case tkEnumeration:
+      if (PreferStrings) return Variant(GetEnumProp(Instance, Prop));
+      if (Prop->PropType == TypeInfo<bool>()) return Variant(GetOrdProp(Instance, Prop) != 0);
+      return Variant(Integer(GetOrdProp(Instance, Prop)));
+    case tkSet:
+      if (PreferStrings) return Variant(GetSetProp(Instance, Prop));
+      return Variant(Integer(GetOrdProp(Instance, Prop)));
+    case tkFloat:
+      if (IsCurrency(Prop)) return Variant(GetCurrencyProp(Instance, Prop));
+      return Variant(GetFloatProp(Instance, Prop));
+    case tkMethod: return Variant(Prop->PropType->Name);
+    case tkString: case tkLString: return Variant(GetStrProp(Instance, Prop));
+    case tkWString: return Variant(GetWideStrProp(Instance, Prop));
+    case tkVariant: return GetVariantProp(Instance, Prop);
+    case tkInt64: return Variant(GetInt64Prop(Instance, Prop));
+    case tkInterface: return Variant(GetInterfaceProp(Instance, Prop));
+    default: InvalidType(Prop);
+  }
+}
+
+void SetPropValue(TObject* Instance, std::string_view PropName, const Variant& Value) {
+  const TPropInfo* Prop = PropByName(Instance, PropName);
+  auto Ranged = [&](Int64 Min, Int64 Max) {
+    Int64 Result = VarIsOrdinal(Value) ? Value.AsInt64() : Int64(std::trunc(Value.AsDouble()));
+    if (Result < Min || Result > Max) throw ERangeError("Range check error");
+    return Result;
+  };
+  const TOrdinalTypeInfo* Ord = OrdinalData(Prop->PropType);
+  switch (Prop->PropType->Kind) {
+    case tkInteger: case tkChar: case tkWChar: case tkInt64:
+      SetOrdProp(Instance, Prop, Ranged(Ord->MinValue, Ord->MaxValue));
+      break;
+    case tkEnumeration:
+      if (VarIsStr(Value))
+        SetEnumProp(Instance, Prop, VarToStr(Value));
+      else if (Value.Type() == varBoolean)
+        SetOrdProp(Instance, Prop, Value.AsBoolean() ? 1 : 0);
+      else
+        SetOrdProp(Instance, Prop, Ranged(Ord->MinValue, Ord->MaxValue));
+      break;
+    case tkSet:
+      if (VarIsOrdinal(Value))
+        SetOrdProp(Instance, Prop, Value.AsInt64());
+      else
+        SetSetProp(Instance, Prop, VarToStr(Value));
+      break;
+    case tkFloat:
+      if (IsCurrency(Prop))
+        SetCurrencyProp(Instance, Prop, Value.AsCurrency());
+      else
+        SetFloatProp(Instance, Prop, Value.AsDouble());
+      break;
+    case tkString: case tkLString: SetStrProp(Instance, Prop, VarToStr(Value)); break;
+    case tkWString: SetWideStrProp(Instance, Prop, VarToWideStr(Value)); break;
+    case tkVariant: SetVariantProp(Instance, Prop, Value); break;
+    default: InvalidType(Prop);
+  }
 }
 
 }  // namespace qw

@@ -17,12 +17,16 @@ QW_CLASS_IMPL(TOwnedCollection, "Classes")
 // ---------------------------------------------------------------------------------------
 // TCollectionItem
 
-TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
+TCollectionItem::TCollectionItem(TCollection* Collection) {
+  // The item is not of its final class before its constructor ends: no class check here.
+  if (Collection) Collection->InsertItem(this);
+}
 
 TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
 
 void TCollectionItem::SetCollection(TCollection* Value) {
   if (FCollection == Value) return;
+  if (Value && !InheritsFrom(Value->FItemClass)) throw EListError("Invalid property value");
   if (FCollection) FCollection->RemoveItem(this);
   if (Value) Value->InsertItem(this);
 }
@@ -133,7 +137,6 @@ TCollectionItem* TCollection::Items(Integer Index) const {
 void TCollection::SetItems(Integer Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
 
 void TCollection::InsertItem(TCollectionItem* Item) {
-  if (!Item->InheritsFrom(FItemClass)) TList::Error("Invalid property value", 0);
   FItems.push_back(Item);
   Item->FCollection = this;
   Item->FID = FNextID++;

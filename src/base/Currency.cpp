@@ -22,16 +22,24 @@ Int64 DivideRounded(__int128 Q, __int128 D, bool& Overflow) {
 
 void Currency::RaiseOverflow() { throw EOverflow("Floating point overflow"); }
 
+bool TryScaleDoubleToCurrency(Double D, Int64& Raw) {
+  // The product in extended precision is exact for every double in range, so no digit is lost;
+  // nearbyint rounds half to even in the default rounding mode. The largest Currency is
+  // 922337203685477.5807: compare the scaled value against ±2^63.
+  long double Scaled = std::nearbyintl(static_cast<long double>(D) * Currency::Scale);
+  if (!(Scaled >= -9223372036854775808.0L && Scaled < 9223372036854775808.0L)) return false;
+  Raw = static_cast<Int64>(Scaled);
+  return true;
+}
+
 bool DoubleFitsCurrency(Double D) {
-  // The largest Currency is 922337203685477.5807; compare the scaled value against ±2^63.
-  Double Scaled = std::nearbyint(D * Currency::Scale);
-  return Scaled >= -9223372036854775808.0 && Scaled < 9223372036854775808.0;
+  Int64 Raw;
+  return TryScaleDoubleToCurrency(D, Raw);
 }
 
 Currency::Currency(Double Value) {
   if (std::isnan(Value)) throw EInvalidOp("Invalid floating point operation");
-  if (!DoubleFitsCurrency(Value)) RaiseOverflow();
-  FValue = Int64(std::nearbyint(Value * Scale));  // the default rounding mode: half to even
+  if (!TryScaleDoubleToCurrency(Value, FValue)) RaiseOverflow();
 }
 
 Int64 Currency::Round() const {

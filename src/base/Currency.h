@@ -72,5 +72,7 @@ private:
 
 /// Whether D converts to Currency without overflow (NaN does not).
 bool DoubleFitsCurrency(Double D);
+/// D × 10000 rounded half to even into Raw; false when it falls outside the Currency range.
+bool TryScaleDoubleToCurrency(Double D, Int64& Raw);
 
 }  // namespace qw

@@ -86,9 +86,13 @@ public:
            std::shared_ptr<const TClosureTarget> Keep = nullptr)
       : FMethod{Code, Data}, FKeep(std::move(Keep)) {}
 
-  /// A handler that takes its arguments by address, whatever the event's signature
-  /// (the script engine binds script routines this way).
+  /// A handler that takes its arguments by address, whatever the event's signature.
   static TClosure Dynamic(std::function<void(TEventCall& Call)> Handler, const void* Data = nullptr);
+  /// A handler that takes its arguments as Variants, last first (as IDispatch does) and answers
+  /// a Variant; var parameters are written back from their Variants afterwards. Objects cross
+  /// through ObjectToVariant and VariantToObject.
+  using TVariantHandler = std::function<void(Integer ArgCount, Variant* ArgsLastFirst, Variant& Result)>;
+  static TClosure FromVariants(TVariantHandler Handler, const void* Data = nullptr);
 
   const TMethod& Method() const { return FMethod; }
   const void* Code() const { return FMethod.Code; }
@@ -112,6 +116,15 @@ protected:
   TMethod FMethod;
   std::shared_ptr<const TClosureTarget> FKeep;  // owns targets made at run time
 };
+
+/// How objects become Variants for variant handlers, and back. The script engine installs its
+/// object wrappers here; until then an object is its address as an Int64 Variant.
+extern Variant (*ObjectToVariant)(TObject* Obj);
+extern TObject* (*VariantToObject)(const Variant& V);
+/// A value of type Type at Address as a Variant (Empty for types that do not convert).
+Variant ValueToVariant(const TTypeInfo* Type, const void* Address);
+/// Stores V into the value of type Type at Address; raises the Variant's conversion errors.
+void VariantToValue(const Variant& V, const TTypeInfo* Type, void* Address);
 
 /// Whether T has a type descriptor through TypeInfo<T>().
 template <class T>

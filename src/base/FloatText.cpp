@@ -647,10 +647,9 @@ Currency StrToCurrDef(std::string_view S, Currency Default) {
 }
 
 bool TryFloatToCurr(Extended Value, Currency& Result) {
-  // The product in extended precision (exact for every double here), rounded half to even.
-  long double Scaled = std::nearbyintl(static_cast<long double>(Value) * 10000.0L);
-  if (!(Scaled >= -9223372036854775808.0L && Scaled < 9223372036854775808.0L)) return false;
-  Result = Currency::FromRaw(static_cast<Int64>(Scaled));
+  Int64 Raw;
+  if (!TryScaleDoubleToCurrency(Value, Raw)) return false;
+  Result = Currency::FromRaw(Raw);
   return true;
 }
 Currency FloatToCurr(Extended Value) {

@@ -12,6 +12,7 @@
 #include "base/Format.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "base/Variant.h"
 
 namespace qw {
 
@@ -383,6 +384,25 @@ WideChar TReader::ReadWideChar() {
   return S[0];
 }
 
+Variant TReader::ReadVariant() {
+  switch (NextValue()) {
+    case vaNil: ReadValue(); return Unassigned();
+    case vaNull: ReadValue(); return Null();
+    case vaInt8: return Variant(ShortInt(ReadInteger()));
+    case vaInt16: return Variant(SmallInt(ReadInteger()));
+    case vaInt32: return Variant(ReadInteger());
+    case vaInt64: return Variant(ReadInt64());
+    case vaExtended: return Variant(ReadFloat());
+    case vaSingle: return Variant(ReadSingle());
+    case vaCurrency: return Variant(ReadCurrency());
+    case vaDate: return VarFromDateTime(ReadDate());
+    case vaString: case vaLString: case vaUTF8String: return Variant(ReadString());
+    case vaWString: return Variant(ReadWideString());
+    case vaFalse: case vaTrue: return Variant(ReadValue() == vaTrue);
+    default: ReadValue(); ReadError("Stream read error");
+  }
+}
+
 void TReader::SkipSetBody() {
   while (!ReadStr().empty()) {
   }
@@ -594,6 +614,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
     case tkWString: SetWideStrProp(Instance, Prop, ReadWideString()); break;
     case tkSet: SetOrdProp(Instance, Prop, ReadSet(Type)); break;
     case tkInt64: SetInt64Prop(Instance, Prop, ReadInt64()); break;
+    case tkVariant: SetVariantProp(Instance, Prop, ReadVariant()); break;
     case tkMethod:
       if (NextValue() == vaNil) {
         ReadValue();

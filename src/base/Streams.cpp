@@ -1,6 +1,5 @@
 #include "base/Streams.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,25 +110,14 @@ void TStream::ReadResHeader() {
 // Handle and file streams
 
 Integer THandleStream::Read(void* Buffer, Integer Count) {
-  if (Count <= 0) return 0;
-  ssize_t N;
-  do N = ::read(FHandle, Buffer, size_t(Count));
-  while (N < 0 && errno == EINTR);
-  return N < 0 ? 0 : Integer(N);
+  return std::max(FileRead(FHandle, Buffer, Count), 0);
 }
 
 Integer THandleStream::Write(const void* Buffer, Integer Count) {
-  if (Count <= 0) return 0;
-  ssize_t N;
-  do N = ::write(FHandle, Buffer, size_t(Count));
-  while (N < 0 && errno == EINTR);
-  return N < 0 ? 0 : Integer(N);
+  return std::max(FileWrite(FHandle, Buffer, Count), 0);
 }
 
-Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
-  int Whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-  return ::lseek(FHandle, off_t(Offset), Whence);
-}
+Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) { return FileSeek(FHandle, Offset, Integer(Origin)); }
 
 void THandleStream::SetSize(Int64 NewSize) {
   Seek(NewSize, soBeginning);

@@ -9,6 +9,7 @@
 #include "base/Filer.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "base/Variant.h"
 
 namespace qw {
 
@@ -222,6 +223,31 @@ void TWriter::WriteChar(char Value) { WriteString(std::string_view(&Value, 1)); 
 
 void TWriter::WriteWideChar(WideChar Value) { WriteWideString(std::u16string_view(&Value, 1)); }
 
+void TWriter::WriteVariant(const Variant& Value) {
+  if (VarIsArray(Value)) throw EWriteError("Stream write error");
+  switch (Value.Type() & varTypeMask) {
+    case varEmpty: WriteValue(vaNil); break;
+    case varNull: WriteValue(vaNull); break;
+    case varOleStr: WriteWideString(Value.AsWideString()); break;
+    case varString: WriteString(Value.AsString()); break;
+    case varByte: case varShortInt: case varWord: case varSmallint: case varInteger: case varLongWord:
+    case varInt64:
+      WriteInteger(Value.AsInt64());
+      break;
+    case varSingle: WriteSingle(float(Value)); break;
+    case varDouble: WriteFloat(Value.AsDouble()); break;
+    case varCurrency: WriteCurrency(Value.AsCurrency()); break;
+    case varDate: WriteDate(Value.AsDateTime()); break;
+    case varBoolean: WriteBoolean(Value.AsBoolean()); break;
+    default:
+      try {
+        WriteString(Value.AsString());
+      } catch (const Exception&) {
+        throw EWriteError("Stream write error");
+      }
+  }
+}
+
 void TWriter::WriteBinary(const TStreamProc& WriteData) {
   TMemoryStream Data;
   WriteData(&Data);
@@ -354,6 +380,14 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
         WriteValue(vaNil);
       else
         WriteIdent(Name);
+      break;
+    }
+    case tkVariant: {
+      Variant Value = GetVariantProp(Instance, Prop);
+      Variant Default = Ancestor ? GetVariantProp(Ancestor, Prop) : Variant();
+      if (Value.Type() == Default.Type() && (VarIsClear(Value) || VarSameValue(Value, Default))) return;
+      WritePropName(Prop->Name);
+      WriteVariant(Value);
       break;
     }
     case tkClass: WriteObjectProperty(Instance, Prop, Ancestor); break;
@@ -517,19 +551,22 @@ void TWriter::WriteComponent(TComponent* Component) {
   };
   try {
     Component->Include(csWriting);
-    TComponent* AncestorComponent = nullptr;
-    if (FAncestorList)
+    // Below the root, the ancestor is the ancestor's child of the same name.
+    if (FAncestorList) {
+      FAncestor = nullptr;
       for (TComponent* A : *FAncestorList)
         if (SameText(A->Name(), Component->Name())) {
-          AncestorComponent = A;
+          FAncestor = A;
           break;
         }
-    if (OnFindAncestor) {
+    }
+    if (OnFindAncestor && (!FAncestor || dynamic_cast<TComponent*>(FAncestor))) {
+      TComponent* AncestorComponent = static_cast<TComponent*>(FAncestor);
       TComponent* RootAncestor = FRootAncestor;
       OnFindAncestor(this, Component, Component->Name(), AncestorComponent, RootAncestor);
       FRootAncestor = RootAncestor;
+      FAncestor = AncestorComponent;
     }
-    FAncestor = AncestorComponent;
     Component->WriteState(this);
   } catch (...) {
     Restore();

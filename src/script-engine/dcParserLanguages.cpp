@@ -233,16 +233,16 @@ struct TLanguageHandlers {
   }
 };
 
-TDelphiParser::TDelphiParser() { InitPascalSyntax(); }
+TDelphiParser::TDelphiParser(TComponent* AOwner) : TStringsParser(AOwner) { InitPascalSyntax(); }
 
-TVBScriptParser::TVBScriptParser() { InitVBScriptSyntax(); }
+TVBScriptParser::TVBScriptParser(TComponent* AOwner) : TStringsParser(AOwner) { InitVBScriptSyntax(); }
 
-TJavaScriptParser::TJavaScriptParser() {
+TJavaScriptParser::TJavaScriptParser(TComponent* AOwner) : TStringsParser(AOwner) {
   InitJavaScriptSyntax();
   SetCaseSensitive(true);
 }
 
-TPythonParser::TPythonParser() {
+TPythonParser::TPythonParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetKeywords(PythonKeywords());
@@ -257,7 +257,7 @@ TPythonParser::TPythonParser() {
   SetLineBreakHandlers(lsTripleDouble);
 }
 
-TPerlParser::TPerlParser() {
+TPerlParser::TPerlParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetKeywords(PerlKeywords());
@@ -271,7 +271,7 @@ TPerlParser::TPerlParser() {
   SetCaseSensitive(true);
 }
 
-TSqlParser::TSqlParser() {
+TSqlParser::TSqlParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetKeywords(SqlKeywords());
@@ -285,7 +285,7 @@ TSqlParser::TSqlParser() {
   SetCharHandler({'-'}, &H::SqlMinus);
 }
 
-THTMLParser::THTMLParser() {
+THTMLParser::THTMLParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetStateCharHandler({lsNormal, lsTag}, &ScanQuotedHandler, {'"'});

@@ -39,7 +39,8 @@ TEST(Currency, ProductsAndQuotientsRoundHalfToEven) {
 
 TEST(Currency, ConversionsRoundHalfToEven) {
   EXPECT_EQ(Currency(1.23456).Raw(), 12346);
-  EXPECT_EQ(Currency(0.00025).Raw(), 2);
+  EXPECT_EQ(Currency(0.00025).Raw(), 3);   // the double lies just above the tie
+  EXPECT_EQ(Currency(0.00035).Raw(), 3);   // and this one just below it
   EXPECT_EQ(Currency(-2.5).Raw(), -25000);
   EXPECT_EQ(Currency(7).Raw(), 70000);
   EXPECT_EQ(Currency(Int64(-3)).Raw(), -30000);
@@ -64,6 +65,8 @@ TEST(Currency, OverflowAndDivisionByZeroRaise) {
   EXPECT_THROW(Currency(1) / Currency(), EZeroDivide);
   EXPECT_THROW(Currency() / Currency(), EInvalidOp);
   EXPECT_NO_THROW(Currency(922337203685477.0));
+  // The scaled product keeps every digit: a double product would end in ...769664.
+  EXPECT_EQ(Currency(922337203685477.0).Raw(), 9223372036854770000);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ template <class Parser>
 void RunCases(const std::vector<TokenCase>& Cases) {
   for (const TokenCase& C : Cases) {
     SCOPED_TRACE(C.Name);
+    TStringList Lines;
+    Lines.SetText(C.Source);
     Parser P;
-    P.SetSource(C.Source.c_str());
+    P.SetStrings(&Lines);
     test::ExpectTokens(test::ReadTokens(P), C.Tokens, C.Source);
   }
 }
@@ -33,7 +35,7 @@ TEST(LanguageTokenizers, KeywordListsAndLetterCase) {
       {std::make_unique<THTMLParser>(), 0, false},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(C.Parser->Keywords().size(), C.Count) << C.Parser->ClassName();
+    EXPECT_EQ(size_t(C.Parser->Keywords()->Count()), C.Count) << C.Parser->ClassName();
     EXPECT_EQ(C.Parser->CaseSensitive(), C.CaseSensitive) << C.Parser->ClassName();
   }
   TSqlParser Sql;

@@ -1,0 +1,125 @@
+#include "base/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "base/Exceptions.h"
+
+namespace qw {
+namespace {
+
+std::string MessageOf(const std::function<void()>& Fn) {
+  try {
+    Fn();
+  } catch (const Exception& E) {
+    return E.Message;
+  }
+  return "(no error)";
+}
+
+std::string Contents(TCustomMemoryStream& S) {
+  return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size()));
+}
+
+TEST(MemoryStream, GrowsOnWriteAndZeroFillsGaps) {
+  TMemoryStream S;
+  S.WriteBuffer("abc", 3);
+  EXPECT_EQ(S.Position(), 3);
+  EXPECT_EQ(S.Capacity(), 0x2000);  // grows in 8 KB steps
+  S.Seek(2, soEnd);
+  S.WriteBuffer("z", 1);
+  EXPECT_EQ(Contents(S), std::string("abc\0\0z", 6));
+  S.SetPosition(1);
+  char Buf[10] = {};
+  EXPECT_EQ(S.Read(Buf, 10), 5);  // the rest only
+  EXPECT_EQ(S.Read(Buf, 10), 0);
+  S.SetSize(8);
+  EXPECT_EQ(Contents(S), std::string("abc\0\0z\0\0", 8));
+  S.SetSize(2);
+  EXPECT_EQ(S.Position(), 2);  // a position beyond the new end moves to it
+  S.Clear();
+  EXPECT_EQ(S.Size(), 0);
+}
+
+TEST(Stream, BufferErrorsAndCopies) {
+  TMemoryStream S;
+  S.WriteBuffer("0123456789", 10);
+  S.SetPosition(8);
+  char Buf[4];
+  EXPECT_EQ(MessageOf([&] { S.ReadBuffer(Buf, 4); }), "Stream read error");
+  TMemoryStream Copy;
+  S.SetPosition(5);
+  EXPECT_EQ(Copy.CopyFrom(&S, 3), 3);
+  EXPECT_EQ(Contents(Copy), "567");
+  EXPECT_EQ(Copy.CopyFrom(&S, 0), 10);  // 0: all of the source from its start
+  EXPECT_EQ(Contents(Copy), "5670123456789");
+  EXPECT_THROW(Copy.CopyFrom(&S, 1), EReadError);  // the source is at its end
+}
+
+TEST(StringStream, WritesInPlaceWithoutLosingTheRest) {
+  TStringStream S("Hello world");
+  S.SetPosition(6);
+  S.WriteString("W");
+  EXPECT_EQ(S.DataString(), "Hello World");
+  S.Seek(-2, soEnd);
+  EXPECT_EQ(S.ReadString(10), "ld");
+  S.Seek(100, soBeginning);  // clamped to the end
+  EXPECT_EQ(S.Position(), 11);
+  S.WriteString("!");
+  S.SetSize(5);
+  EXPECT_EQ(S.DataString(), "Hello");
+  EXPECT_EQ(S.Position(), 5);
+}
+
+TEST(FileStream, CreatesOpensAndReportsFailures) {
+  test::TTempFolder Dir;
+  std::string Name = Dir.Path("data.bin");
+  {
+    TFileStream F(Name, fmCreate);
+    F.WriteBuffer("abcdef", 6);
+    F.SetSize(4);
+    EXPECT_EQ(F.Size(), 4);
+  }
+  {
+    TFileStream F(Name, fmOpenRead | fmShareDenyWrite);
+    char Buf[8] = {};
+    EXPECT_EQ(F.Read(Buf, 8), 4);
+    EXPECT_STREQ(Buf, "abcd");
+    EXPECT_EQ(F.Write("x", 1), 0);  // opened for reading
+    EXPECT_THROW(F.WriteBuffer("x", 1), EWriteError);
+  }
+  std::string Missing = Dir.Path("missing/none.bin");
+  EXPECT_EQ(MessageOf([&] { TFileStream F(Missing, fmOpenRead); }),
+            "Cannot open file \"" + Missing + "\". No such file or directory");
+  EXPECT_THROW(TFileStream(Missing, fmCreate), EFCreateError);
+}
+
+TEST(ResourceStream, ReadsRegisteredDataOnly) {
+  static const Byte Data[] = {1, 2, 3};
+  RegisterResource("Blob", "RCDATA", Data);
+  TResourceStream S(0, "BLOB", RT_RCDATA);
+  Byte Buf[3];
+  S.ReadBuffer(Buf, 3);
+  EXPECT_EQ(Buf[2], 3);
+  EXPECT_EQ(MessageOf([&] { S.Write(Buf, 1); }), "Can't write to a read-only resource stream");
+  EXPECT_EQ(MessageOf([] { TResourceStream(0, "Nothing", RT_RCDATA); }), "Resource Nothing not found");
+}
+
+TEST(Stream, ResourceHeadersAreSkippedOrRefused) {
+  TMemoryStream S;
+  Int64 Fixup = 0;
+  S.WriteResourceHeader("form1", Fixup);
+  S.WriteBuffer("TPF0", 4);
+  S.FixupResourceHeader(Fixup);
+  std::string Bytes = Contents(S);
+  EXPECT_EQ(Bytes.substr(0, 9), std::string("\xFF\x0A\x00" "FORM1\0", 9));
+  EXPECT_EQ(Bytes.substr(11, 4), std::string("\x04\0\0\0", 4));  // the size, filled in
+  S.SetPosition(0);
+  S.ReadResHeader();
+  EXPECT_EQ(S.Position(), 15);
+  TStringStream Plain("TPF0");
+  EXPECT_THROW(Plain.ReadResHeader(), EInvalidImage);
+}
+
+}  // namespace
+}  // namespace qw

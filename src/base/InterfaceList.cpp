@@ -1,5 +1,7 @@
 #include "base/InterfaceList.h"
 
+#include <algorithm>
+
 #include "base/Lists.h"
 
 namespace qw {
@@ -7,102 +9,101 @@ namespace qw {
 QW_CLASS_IMPL(TInterfaceList, "Classes")
 
 namespace {
+
 using TGuard = std::lock_guard<std::recursive_mutex>;
+
 }  // namespace
 
-TInterfaceList::~TInterfaceList() = default;
-
-void TInterfaceList::CheckIndex(Integer Index, Integer Limit) const {
-  if (Index < 0 || Index >= Limit) TList::Error("List index out of bounds (%d)", Index);
+void TInterfaceList::CheckIndex(Integer Index) const {
+  if (Index < 0 || Index >= Integer(FList.size())) TList::Error("List index out of bounds (%d)", Index);
 }
 
 ComPtr<IInterface> TInterfaceList::Get(Integer Index) {
-  TGuard G(FLock);
-  CheckIndex(Index, Integer(FItems.size()));
-  return FItems[size_t(Index)];
+  TGuard Guard(FLock);
+  CheckIndex(Index);
+  return FList[size_t(Index)];
 }
 
 Integer TInterfaceList::GetCapacity() {
-  TGuard G(FLock);
-  return Integer(FItems.capacity());
+  TGuard Guard(FLock);
+  return Integer(FList.capacity());
 }
 
 Integer TInterfaceList::GetCount() {
-  TGuard G(FLock);
-  return Integer(FItems.size());
+  TGuard Guard(FLock);
+  return Integer(FList.size());
 }
 
 void TInterfaceList::Put(Integer Index, IInterface* Item) {
-  TGuard G(FLock);
-  CheckIndex(Index, Integer(FItems.size()));
-  FItems[size_t(Index)] = ComPtr<IInterface>(Item);
+  TGuard Guard(FLock);
+  CheckIndex(Index);
+  FList[size_t(Index)] = Item;
 }
 
 void TInterfaceList::SetCapacity(Integer NewCapacity) {
-  TGuard G(FLock);
-  if (NewCapacity < Integer(FItems.size())) TList::Error("List capacity out of bounds (%d)", NewCapacity);
-  FItems.reserve(size_t(NewCapacity));
+  TGuard Guard(FLock);
+  if (NewCapacity < Integer(FList.size())) TList::Error("List capacity out of bounds (%d)", NewCapacity);
+  FList.reserve(size_t(NewCapacity));
 }
 
 void TInterfaceList::SetCount(Integer NewCount) {
-  TGuard G(FLock);
+  TGuard Guard(FLock);
   if (NewCount < 0) TList::Error("List count out of bounds (%d)", NewCount);
-  FItems.resize(size_t(NewCount));
+  FList.resize(size_t(NewCount));
 }
 
 void TInterfaceList::Clear() {
-  std::vector<ComPtr<IInterface>> Gone;
+  std::vector<ComPtr<IInterface>> Old;
   {
-    TGuard G(FLock);
-    Gone.swap(FItems);
+    TGuard Guard(FLock);
+    Old.swap(FList);
   }
-  // The references go outside the lock: an item's release may come back to the list.
+  // The references go outside the lock: a release may run code that uses the list.
 }
 
 void TInterfaceList::Delete(Integer Index) {
-  ComPtr<IInterface> Gone;
-  TGuard G(FLock);
-  CheckIndex(Index, Integer(FItems.size()));
-  Gone = std::move(FItems[size_t(Index)]);
-  FItems.erase(FItems.begin() + Index);
+  ComPtr<IInterface> Old;
+  TGuard Guard(FLock);
+  CheckIndex(Index);
+  Old = std::move(FList[size_t(Index)]);
+  FList.erase(FList.begin() + Index);
 }
 
 void TInterfaceList::Exchange(Integer Index1, Integer Index2) {
-  TGuard G(FLock);
-  CheckIndex(Index1, Integer(FItems.size()));
-  CheckIndex(Index2, Integer(FItems.size()));
-  std::swap(FItems[size_t(Index1)], FItems[size_t(Index2)]);
+  TGuard Guard(FLock);
+  CheckIndex(Index1);
+  CheckIndex(Index2);
+  std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
 }
 
 Integer TInterfaceList::IndexOf(IInterface* Item) {
-  TGuard G(FLock);
-  for (size_t I = 0; I < FItems.size(); ++I)
-    if (FItems[I].Get() == Item) return Integer(I);
-  return -1;
+  TGuard Guard(FLock);
+  auto It = std::find(FList.begin(), FList.end(), Item);
+  return It == FList.end() ? -1 : Integer(It - FList.begin());
 }
 
 Integer TInterfaceList::Add(IInterface* Item) {
-  TGuard G(FLock);
-  FItems.emplace_back(Item);
-  return Integer(FItems.size()) - 1;
+  TGuard Guard(FLock);
+  FList.emplace_back(Item);
+  return Integer(FList.size()) - 1;
 }
 
 void TInterfaceList::Insert(Integer Index, IInterface* Item) {
-  TGuard G(FLock);
-  CheckIndex(Index, Integer(FItems.size()) + 1);
-  FItems.emplace(FItems.begin() + Index, Item);
+  TGuard Guard(FLock);
+  if (Index < 0 || Index > Integer(FList.size())) TList::Error("List index out of bounds (%d)", Index);
+  FList.emplace(FList.begin() + Index, Item);
 }
 
 ComPtr<IInterface> TInterfaceList::Last() {
-  TGuard G(FLock);
-  return Get(Integer(FItems.size()) - 1);
+  TGuard Guard(FLock);
+  return Get(Integer(FList.size()) - 1);
 }
 
 Integer TInterfaceList::Remove(IInterface* Item) {
-  TGuard G(FLock);
-  const Integer Index = IndexOf(Item);
-  if (Index >= 0) Delete(Index);
-  return Index;
+  TGuard Guard(FLock);
+  Integer Result = IndexOf(Item);
+  if (Result >= 0) Delete(Result);
+  return Result;
 }
 
 }  // namespace qw

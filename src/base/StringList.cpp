@@ -400,23 +400,8 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
 }
 
 bool TStringList::Find(std::string_view S, Integer& Index) {
-  bool Result = false;
-  Integer L = 0, H = GetCount() - 1;
-  while (L <= H) {
-    Integer I = (L + H) >> 1;
-    int C = CompareStrings(FList[size_t(I)]->FString, S);
-    if (C < 0) {
-      L = I + 1;
-    } else {
-      H = I - 1;
-      if (C == 0) {
-        Result = true;
-        if (FDuplicates != dupAccept) L = I;
-      }
-    }
-  }
-  Index = L;
-  return Result;
+  return FindSorted(GetCount(), FDuplicates, [&](Integer I) { return CompareStrings(FList[size_t(I)]->FString, S); },
+                    Index);
 }
 
 AnsiString TStringList::Get(Integer Index) {

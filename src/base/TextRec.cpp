@@ -98,6 +98,15 @@ void ReadLn(TTextRec& F, AnsiString& Line) {
   }
 }
 
+void ReadToEnd(TTextRec& F, AnsiString& Bytes) {
+  Bytes.clear();
+  if (!Usable(F)) return;
+  while (Fill(F)) {
+    Bytes.append(F.Buffer, F.BufPos);
+    F.BufPos = F.Buffer.size();
+  }
+}
+
 bool Eof(TTextRec& F) {
   if (!Usable(F)) return true;
   return !Fill(F);

@@ -47,6 +47,8 @@ void AssignFile(TTextRec& F, std::string_view FileName);
 void Reset(TTextRec& F);
 /// Reads up to the next line break (CR LF, LF or CR) and past it.
 void ReadLn(TTextRec& F, AnsiString& Line);
+/// Reads the rest of the file's bytes.
+void ReadToEnd(TTextRec& F, AnsiString& Bytes);
 /// True at the end of the file, and for a file that is not open.
 bool Eof(TTextRec& F);
 void CloseFile(TTextRec& F);

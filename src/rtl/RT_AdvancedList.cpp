@@ -9,28 +9,6 @@ QW_CLASS_IMPL(TAdvancedInterfaceList, "RT_AdvancedList")
 
 namespace {
 
-/// The binary search both lists share; CompareAt(I) compares item I with the sought item.
-template <class F>
-bool SortedFind(Integer Count, TDuplicates Duplicates, F&& CompareAt, Integer& Index) {
-  Integer Low = 0, High = Count - 1;
-  bool Found = false;
-  while (Low <= High) {
-    const Integer Middle = Integer((Cardinal(Low) + Cardinal(High)) >> 1);
-    const int C = CompareAt(Middle);
-    if (C < 0) {
-      Low = Middle + 1;
-    } else {
-      High = Middle - 1;
-      if (C == 0) {
-        Found = true;
-        if (Duplicates != dupAccept) Low = Middle;
-      }
-    }
-  }
-  Index = Low;
-  return Found;
-}
-
 /// Where Add places an item found (or not) at Index: -1 when it is not to be inserted.
 Integer PlaceOf(bool Found, TDuplicates Duplicates, Integer Index) {
   if (Found && Duplicates == dupIgnore) return -1;
@@ -61,7 +39,7 @@ TAdvancedList::TAdvancedList(TListSortCompare Compare, TDuplicates Duplicates, I
 
 bool TAdvancedList::Find(void* Item, Integer& Index) const {
   if (!FCompare) return false;
-  return SortedFind(Count(), FDuplicates, [&](Integer I) { return FCompare(Get(I), Item); }, Index);
+  return FindSorted(Count(), FDuplicates, [&](Integer I) { return FCompare(Get(I), Item); }, Index);
 }
 
 Integer TAdvancedList::Add(void* Item) {
@@ -94,7 +72,7 @@ TAdvancedInterfaceList::TAdvancedInterfaceList(TAdvancedInterfaceCompare Compare
 bool TAdvancedInterfaceList::Find(IInterface* Item, Integer& Index) {
   if (!FCompare) return false;
   TListLock Guard(*this);
-  return SortedFind(GetCount(), FDuplicates, [&](Integer I) { return FCompare(Get(I).Get(), Item); }, Index);
+  return FindSorted(GetCount(), FDuplicates, [&](Integer I) { return FCompare(Get(I).Get(), Item); }, Index);
 }
 
 Integer TAdvancedInterfaceList::Add(IInterface* Item) {

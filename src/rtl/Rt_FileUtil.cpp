@@ -8,7 +8,7 @@
 #include "base/Paths.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "base/TextRec.h"
+#include "base/TextFile.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/Rt_Util_Folders.h"
 #include "rtl/Rt_Util_Paths.h"
@@ -32,6 +32,19 @@ AnsiString ConvertFileNameToExeSystemFileName(std::string_view Name) {
   return SpecialFolder_VerdaneSystem() + AnsiString(Name);
 }
 
+namespace {
+
+/// Whether Folder holds Name on disk; Name becomes the path found.
+bool FoundIn(std::string_view Folder, AnsiString& Name) {
+  if (Folder.empty()) return false;
+  const AnsiString Candidate = AddTrailingBackslash(Folder) + Name;
+  if (!FileExists(Candidate)) return false;
+  Name = Candidate;
+  return true;
+}
+
+}  // namespace
+
 bool ExistAnyWhere(AnsiString& Name) {
   const AnsiString Whole = ExtractWholeFileNameFromPath(Name);
   std::vector<AnsiString> Candidates = {Name, ConvertFileNameToExeFileName(Name),
@@ -50,15 +63,8 @@ bool ExistAnyWhere(AnsiString& Name) {
     }
   if (FileExists(Name)) return true;
   AnsiString Path = GetEnvironmentVariable("PATH");
-  while (!Path.empty()) {
-    const AnsiString Folder = FetchToken(Path, ":");
-    if (Folder.empty()) continue;
-    const AnsiString Candidate = AddTrailingBackslash(Folder) + Name;
-    if (FileExists(Candidate)) {
-      Name = Candidate;
-      return true;
-    }
-  }
+  while (!Path.empty())
+    if (FoundIn(FetchToken(Path, ":"), Name)) return true;
   return false;
 }
 
@@ -76,15 +82,8 @@ bool FindFileAnyWhere(AnsiString& Name) {
 
 bool ExistAnyWhereAsTemplate(AnsiString& Name) {
   if (IsFullPathToFile(Name)) return true;
-  for (const AnsiString& Folder : {SpecialFolder_DesignTemplates(), SpecialFolder_VerdaneSystemTemplates(),
-                                   SpecialFolder_TemplatesForAllUsers(), SpecialFolder_CommonDocumnetTemplates()}) {
-    if (Folder.empty()) continue;
-    const AnsiString Candidate = AddTrailingBackslash(Folder) + Name;
-    if (FileExists(Candidate)) {
-      Name = Candidate;
-      return true;
-    }
-  }
+  for (const AnsiString& Folder : StandardTemplateFolders())
+    if (FoundIn(Folder, Name)) return true;
   return false;
 }
 
@@ -129,25 +128,13 @@ AnsiString DescriptionAfter(std::string_view Line, size_t KeywordEnd) {
 
 AnsiString GetMacroDescription(std::string_view FileName) {
   AnsiString Name(FileName);
-  if (!ExistAnyWhere(Name)) return {};
-  TTextRec F;
-  AssignFile(F, Name);
-  Reset(F);
-  if (!F.Open) {
-    IOResult();  // the failure is answered with an empty description
-    return {};
-  }
-  AnsiString Line;
-  while (!Eof(F)) {
-    ReadLn(F, Line);
+  std::vector<AnsiString> Lines;
+  if (!ExistAnyWhere(Name) || !ReadTextFile(Name, Lines)) return {};
+  for (const AnsiString& Line : Lines) {
     const AnsiString Upper = UpperCase(Line);
     for (std::string_view Keyword : {"$SUMMARY", "$DESCRIPTION"})
-      if (const size_t At = Upper.find(Keyword); At != AnsiString::npos) {
-        CloseFile(F);
-        return DescriptionAfter(Line, At + Keyword.size());
-      }
+      if (const size_t At = Upper.find(Keyword); At != AnsiString::npos) return DescriptionAfter(Line, At + Keyword.size());
   }
-  CloseFile(F);
   return {};
 }
 

@@ -115,10 +115,14 @@ bool FolderAge(std::string_view Folder, TDateTime& Age) {
   return true;
 }
 
+std::vector<AnsiString> StandardTemplateFolders() {
+  return {SpecialFolder_DesignTemplates(), SpecialFolder_VerdaneSystemTemplates(),
+          SpecialFolder_TemplatesForAllUsers(), SpecialFolder_CommonDocumnetTemplates()};
+}
+
 bool IsFileInStandardTemplateFolder(std::string_view FileName) {
   const AnsiString Folder = ExtractFilePath(FileName);
-  for (const AnsiString& Templates : {SpecialFolder_DesignTemplates(), SpecialFolder_VerdaneSystemTemplates(),
-                                      SpecialFolder_TemplatesForAllUsers(), SpecialFolder_CommonDocumnetTemplates()})
+  for (const AnsiString& Templates : StandardTemplateFolders())
     if (!Templates.empty() && SameText(Folder, AddTrailingBackslash(Templates))) return true;
   return false;
 }

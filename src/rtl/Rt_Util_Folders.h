@@ -27,6 +27,9 @@ void GetAllFilePathsInFolder(std::string_view Folder, bool Recursive, TStrings* 
 void GetAllFolderPathsInFolder(std::string_view Folder, bool Recursive, TStrings* List);
 /// The folder's last-write time in local time; false (and Age untouched) when it is no folder.
 bool FolderAge(std::string_view Folder, TDateTime& Age);
+/// The standard template folders in the order they are searched (the design's, the system's,
+/// the one for all users and the user's); empty where the system has none.
+std::vector<AnsiString> StandardTemplateFolders();
 /// The file's folder is one of the standard template folders.
 bool IsFileInStandardTemplateFolder(std::string_view FileName);
 /// The file lies under the constraint-file folder.

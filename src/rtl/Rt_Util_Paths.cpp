@@ -9,6 +9,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/rt_StrUtils.h"
+#include "ui/Graphics.h"
 
 namespace qw {
 
@@ -247,6 +248,10 @@ AnsiString MinimizePath(std::string_view Path, const TTextWidthFunc& TextWidth, 
     Result = Drive + Folder + Name;
   }
   return Result;
+}
+
+AnsiString MinimizePath(std::string_view Path, TCanvas* Canvas, Integer MaxWidth) {
+  return MinimizePath(Path, [Canvas](std::string_view Text) { return Canvas->TextWidth(Text); }, MaxWidth);
 }
 
 AnsiString GetNextUniqueFileName(std::string_view Name, TStringList* List) {

@@ -11,6 +11,7 @@
 
 namespace qw {
 
+class TCanvas;
 class TStringList;
 
 /// The matcher behind CheckAgainstWildCard: "*" any run of characters (also none), "?" exactly
@@ -82,6 +83,8 @@ using TTextWidthFunc = std::function<Integer(std::string_view Text)>;
 /// width is at most MaxWidth: '/a/b/c/f.txt', '/.../b/c/f.txt', '/.../c/f.txt', '/.../f.txt',
 /// '.../f.txt', 'f.txt'.
 AnsiString MinimizePath(std::string_view Path, const TTextWidthFunc& TextWidth, Integer MaxWidth);
+/// The same, measured in Canvas's font.
+AnsiString MinimizePath(std::string_view Path, TCanvas* Canvas, Integer MaxWidth);
 
 /// The first of Name, base "_1" ext, base "_2" ext, ... that the sorted List does not hold.
 AnsiString GetNextUniqueFileName(std::string_view Name, TStringList* List);

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "base/TextFile.h"
 #include "base/TextRec.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/rt_StrUtils.h"
@@ -271,12 +272,11 @@ void ReadTextFromFile(std::string_view FileName, TStrings* List) {
   VFS_AssignTextFile(&F, FileName);
   Reset(F);
   if (!F.Open) return;
-  AnsiString Line;
-  while (!Eof(F)) {
-    ReadLn(F, Line);
-    List->Add(Line);
-  }
+  AnsiString Bytes;
+  ReadToEnd(F, Bytes);
   CloseFile(F);
+  // Text files come in UTF-8 or as 8-bit Windows text; the lines are UTF-8 either way.
+  for (const AnsiString& Line : SplitLines(DecodeText(Bytes))) List->Add(Line);
 }
 
 }  // namespace qw

@@ -24,6 +24,12 @@ TEST(TextRec, ReadsLinesWithAnyLineBreak) {
   }
   CloseFile(F);
   EXPECT_EQ(Lines, (std::vector<AnsiString>{"a", "b", "c", "", "d"}));
+  Reset(F);
+  ReadLn(F, Line);
+  AnsiString Rest;
+  ReadToEnd(F, Rest);
+  EXPECT_EQ(Rest, "b\rc\n\nd");
+  EXPECT_TRUE(Eof(F));
   EXPECT_EQ(IOResult(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "base/Files.h"
 #include "base/StringList.h"
 #include "base/TestSupport.h"
+#include "ui/Graphics.h"
 
 namespace qw {
 namespace {
@@ -142,6 +143,16 @@ TEST(RtUtilPaths, MinimizePathShortensFolderByFolder) {
   EXPECT_EQ(MinimizePath("/home/user/projects/file.txt", Width, 22), "/.../projects/file.txt");
   EXPECT_EQ(MinimizePath("/file.txt", Width, 2), "/file.txt") << "nothing before the only delimiter";
   EXPECT_EQ(MinimizePath("file.txt", Width, 2), "file.txt");
+
+  TBitmap Bitmap;
+  Bitmap.SetSize(10, 10);
+  TCanvas* Canvas = Bitmap.Canvas();
+  const AnsiString Path = "/home/user/projects/board/file.txt";
+  const Integer Full = Canvas->TextWidth(Path);
+  EXPECT_EQ(MinimizePath(Path, Canvas, Full), Path);
+  const AnsiString Short = MinimizePath(Path, Canvas, Full - 1);
+  EXPECT_EQ(Short, "/.../user/projects/board/file.txt") << "measured in the canvas's font";
+  EXPECT_LE(Canvas->TextWidth(Short), Full - 1);
 }
 
 TEST(RtUtilPaths, FilesOnDisk) {

@@ -182,6 +182,11 @@ TEST(RtUtilText, ReadTextFromFileKeepsLongLinesWhole) {
   EXPECT_EQ(Lines.Strings(4), "last");
   EXPECT_EQ(IOResult(), 0);
 
+  std::ofstream(Temp.Path("latin.txt"), std::ios::binary) << "caf\xE9\r\n\x80";
+  TStringList Latin;
+  ReadTextFromFile(Temp.Path("latin.txt"), &Latin);
+  EXPECT_EQ(Latin.Text(), "café\n€\n") << "8-bit Windows text comes in as UTF-8";
+
   ReadTextFromFile(Temp.Path("missing.txt"), &Lines);
   EXPECT_EQ(Lines.Count(), 5) << "nothing added";
   EXPECT_EQ(IOResult(), ioFileNotFound) << "the failure waits in the I/O result";

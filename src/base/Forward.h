@@ -17,4 +17,16 @@ struct IInterface;
 struct IDispatch;
 template <class T> class ComPtr;
 
+// Operating-system services
+class TClock;
+class TThread;
+class TEvent;
+class TCriticalSection;
+class TMultiReadExclusiveWriteSynchronizer;
+class TProcess;
+class TCustomIniFile;
+class TIniFile;
+class TMemIniFile;
+class TSettingsStore;
+
 }  // namespace qw

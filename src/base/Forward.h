@@ -17,6 +17,27 @@ struct IInterface;
 struct IDispatch;
 template <class T> class ComPtr;
 
+// Objects, type information, components, containers and streams.
+struct TTypeInfo;
+struct TPropInfo;
+class TClassTable;
+class TClosure;
+template <class Sig> class TEventOf;
+struct TNotifyEvent;
+class TPersistent;
+class TComponent;
+class TCollection;
+class TCollectionItem;
+class TList;
+class TObjectList;
+class TStrings;
+class TStringList;
+class TStream;
+class TMemoryStream;
+class TFiler;
+class TReader;
+class TWriter;
+
 // Operating-system services
 class TClock;
 class TThread;

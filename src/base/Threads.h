@@ -14,6 +14,7 @@ namespace qw {
 using TThreadMethod = std::function<void()>;
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+QW_ENUM_INFO(TThreadPriority, tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical)
 
 /// The system's id of the calling thread.
 Cardinal GetCurrentThreadId();

@@ -142,8 +142,8 @@ BOOL Transfer(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, i
   if (!Geometry(D, X, Y, W, H, NeedSrc ? &*S : nullptr, XS, YS, WS, HS, G)) return 1;
   if (!NeedSrc) G.Src = G.Dst;
 
-  bool DMono0 = D.DC().IsMono();
-  if (!Mask && !DMono0 && !Src.MonoToColor && !Src.ColorToMono && !G.MirrorX && !G.MirrorY &&
+  bool DMono = D.DC().IsMono();
+  if (!Mask && !DMono && !Src.MonoToColor && !Src.ColorToMono && !G.MirrorX && !G.MirrorY &&
       (!NeedSrc || G.Src.Size() == G.Dst.Size())) {
     // One to one: whole rows at a time.
     TPixelSurface& Dst = D.Surface();
@@ -187,7 +187,6 @@ BOOL Transfer(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, i
   TBitmapObject* MaskBm = Mask ? FindBitmap(Mask) : nullptr;
   if (Mask && (!MaskBm || !(MaskBm->Mono || (MaskBm->IsDIB && MaskBm->BitCount == 1)))) return 0;
   if (MaskBm && MaskBm->Indirect()) MaskBm->LoadSurface();
-  bool DMono = D.DC().IsMono();
   TBrushPaint Pattern(D.State(), D.State().Brush, D.State().BrushOrg + D.DC().Origin);
   bool Halftone = D.State().StretchMode == HALFTONE && NeedSrc &&
                   (G.Src.Width() > G.Dst.Width() || G.Src.Height() > G.Dst.Height());

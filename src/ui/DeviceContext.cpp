@@ -64,11 +64,7 @@ HDC CreateCompatibleDC(HDC) {
   return AddGdiObject(std::move(D));
 }
 
-BOOL DeleteDC(HDC DC) {
-  TDCObject* D = FindDC(DC);
-  if (!D || D->Type != OBJ_MEMDC) return D ? FreeDCObject(DC) : 0;
-  return FreeDCObject(DC);
-}
+BOOL DeleteDC(HDC DC) { return FreeDCObject(DC); }
 
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Obj) {
   TDCObject* D = FindDC(DC);

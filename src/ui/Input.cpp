@@ -22,10 +22,10 @@ std::mutex gInputLock;
 TLastClick gLast;
 
 UINT DownMsg(TMouseButton B) {
-  return B == TMouseButton::Left ? WM_LBUTTONDOWN : B == TMouseButton::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+  return B == mbLeft ? WM_LBUTTONDOWN : B == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
 }
 int ButtonKey(TMouseButton B) {
-  return B == TMouseButton::Left ? VK_LBUTTON : B == TMouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
+  return B == mbLeft ? VK_LBUTTON : B == mbRight ? VK_RBUTTON : VK_MBUTTON;
 }
 
 WPARAM KeyFlags() {
@@ -74,7 +74,7 @@ HWND KeyTarget(bool& NoFocus) {
   return Found;
 }
 
-void MouseEvent(UINT Msg, TPoint Screen, TMouseButton Button) {
+void MouseEvent(UINT Msg, TPoint Screen) {
   SetCursorPos(Screen.X, Screen.Y);
   HWND Capture = AnyCapture();
   HWND Target = Capture ? Capture : WindowFromPoint(Screen);
@@ -105,7 +105,6 @@ void MouseEvent(UINT Msg, TPoint Screen, TMouseButton Button) {
     gLast = {Msg, Target, Now, Screen, Double};
     if (Double) Msg += 2;  // WM_xBUTTONDBLCLK
   }
-  (void)Button;
   if (Hit == HTCLIENT) {
     TPoint C = Screen - ScreenClientOrigin(*W);
     Post(Target, Msg, KeyFlags(), PointToLParam(C), Screen);
@@ -116,16 +115,16 @@ void MouseEvent(UINT Msg, TPoint Screen, TMouseButton Button) {
 
 }  // namespace
 
-void InjectMouseMove(TPoint Screen) { MouseEvent(WM_MOUSEMOVE, Screen, TMouseButton::Left); }
+void InjectMouseMove(TPoint Screen) { MouseEvent(WM_MOUSEMOVE, Screen); }
 
 void InjectMouseDown(TMouseButton Button, TPoint Screen) {
   SetAsyncKeyState(ButtonKey(Button), true);
-  MouseEvent(DownMsg(Button), Screen, Button);
+  MouseEvent(DownMsg(Button), Screen);
 }
 
 void InjectMouseUp(TMouseButton Button, TPoint Screen) {
   SetAsyncKeyState(ButtonKey(Button), false);
-  MouseEvent(DownMsg(Button) + 1, Screen, Button);
+  MouseEvent(DownMsg(Button) + 1, Screen);
 }
 
 void InjectClick(TMouseButton Button, TPoint Screen) {
@@ -225,6 +224,21 @@ void InjectText(std::string_view Text) {
     if (Target) Post(Target, WM_CHAR, WPARAM(C), 1, Pt);
   }
 }
+
+namespace {
+
+TPoint OnScreen(HWND Wnd, TPoint Client) {
+  ClientToScreen(Wnd, &Client);
+  return Client;
+}
+
+}  // namespace
+
+void InjectMouseMove(HWND Wnd, TPoint Client) { InjectMouseMove(OnScreen(Wnd, Client)); }
+void InjectMouseDown(TMouseButton B, HWND Wnd, TPoint Client) { InjectMouseDown(B, OnScreen(Wnd, Client)); }
+void InjectMouseUp(TMouseButton B, HWND Wnd, TPoint Client) { InjectMouseUp(B, OnScreen(Wnd, Client)); }
+void InjectClick(TMouseButton B, HWND Wnd, TPoint Client) { InjectClick(B, OnScreen(Wnd, Client)); }
+void InjectWheel(int Delta, HWND Wnd, TPoint Client) { InjectWheel(Delta, OnScreen(Wnd, Client)); }
 
 void ResetInput() {
   {

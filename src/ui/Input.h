@@ -8,7 +8,8 @@
 
 namespace qw {
 
-enum class TMouseButton { Left, Right, Middle };
+/// The class library's mouse buttons (its type descriptor lives with the controls).
+enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
 
 /// Moves the pointer; the window under it (or the capture) gets WM_SETCURSOR and WM_MOUSEMOVE.
 void InjectMouseMove(TPoint Screen);
@@ -25,6 +26,12 @@ void InjectKeyUp(int Key);
 void InjectKeyStroke(int Key, bool Shift = false, bool Ctrl = false, bool Alt = false);
 /// Types UTF-8 text: keys of the US layout where there are some, characters otherwise.
 void InjectText(std::string_view Text);
+// The same at a point in a window's client area.
+void InjectMouseMove(HWND Wnd, TPoint Client);
+void InjectMouseDown(TMouseButton Button, HWND Wnd, TPoint Client);
+void InjectMouseUp(TMouseButton Button, HWND Wnd, TPoint Client);
+void InjectClick(TMouseButton Button, HWND Wnd, TPoint Client);
+void InjectWheel(int Delta, HWND Wnd, TPoint Client);
 /// Forgets the double-click history and releases every key and button.
 void ResetInput();
 

@@ -29,8 +29,23 @@ struct TQueueHolder {
   ~TQueueHolder() {
     if (!Queue) return;
     for (HWND H : ThreadTopLevels(Queue->ThreadId)) DestroyWindow(H);
-    std::lock_guard<std::mutex> G(Registry().Lock);
-    Registry().Queues.erase(Queue->ThreadId);
+    {
+      std::lock_guard<std::mutex> G(Registry().Lock);
+      Registry().Queues.erase(Queue->ThreadId);
+    }
+    // Whoever still waits for an answer from this thread gets 0 instead of waiting forever.
+    std::deque<TSentRef> Pending;
+    {
+      std::lock_guard<std::mutex> G(Queue->Lock);
+      Pending.swap(Queue->Sent);
+    }
+    for (const TSentRef& M : Pending) {
+      if (M->NoReply || !M->Sender) continue;
+      std::lock_guard<std::mutex> G(M->Sender->Lock);
+      M->Done = true;
+      ++M->Sender->WakeCount;
+      M->Sender->Cond.notify_all();
+    }
   }
 };
 
@@ -78,6 +93,11 @@ void WakeQueueOf(Cardinal ThreadId) {
 bool PostToQueue(TThreadQueue& Q, const MSG& M) {
   {
     std::lock_guard<std::mutex> G(Q.Lock);
+    // A move that nobody took yet gives way to the newer one, as on the platform.
+    bool Move = M.message == WM_MOUSEMOVE || M.message == WM_NCMOUSEMOVE;
+    if (Move && !Q.Posted.empty() && Q.Posted.back().message == M.message &&
+        Q.Posted.back().hwnd == M.hwnd && Q.Posted.back().wParam == M.wParam)
+      Q.Posted.pop_back();
     Q.Posted.push_back(M);
     ++Q.WakeCount;
   }
@@ -290,18 +310,19 @@ LRESULT CallHooks(int IdHook, int Code, WPARAM W, LPARAM L) {
   return NextHook(IdHook, 0, K) ? K.Proc(Code, W, L) : 0;
 }
 
-LRESULT CallProcWithHooks(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+LRESULT CallProcWithHooks(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, bool FromOtherThread) {
   TWnd* Win = FindWnd(Wnd);
   if (!Win) return 0;
   WNDPROC Proc = Win->Proc;
+  WPARAM Mine = FromOtherThread ? 0 : 1;  // the hooks learn whether this thread sent it
   if (HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT C{L, W, Msg, Wnd};
-    CallHooks(WH_CALLWNDPROC, HC_ACTION, 1, LPARAM(&C));
+    CallHooks(WH_CALLWNDPROC, HC_ACTION, Mine, LPARAM(&C));
   }
   LRESULT R = CallWindowProc(Proc, Wnd, Msg, W, L);
   if (HasHooks(WH_CALLWNDPROCRET)) {
     CWPRETSTRUCT C{R, L, W, Msg, Wnd};
-    CallHooks(WH_CALLWNDPROCRET, HC_ACTION, 1, LPARAM(&C));
+    CallHooks(WH_CALLWNDPROCRET, HC_ACTION, Mine, LPARAM(&C));
   }
   return R;
 }
@@ -335,7 +356,7 @@ bool DeliverSent(TThreadQueue& Q) {
     Q.Handling.push_back(M);
     LRESULT R = 0;
     try {
-      R = CallProcWithHooks(M->Wnd, M->Msg, M->W, M->L);
+      R = CallProcWithHooks(M->Wnd, M->Msg, M->W, M->L, true);
     } catch (...) {
       TSentRef Still = Q.Handling.back();
       Q.Handling.pop_back();

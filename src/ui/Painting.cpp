@@ -134,7 +134,7 @@ void InvalidateTree(HWND Wnd, const TRegion* Area, bool Erase, bool Children, bo
     TRegion Add = Area ? Area->Intersected(Client) : TRegion(Client);
     W->Invalid = W->Invalid.United(Add);
     if (!Add.IsEmpty()) W->EraseNeeded |= Erase;
-    TRect In = FrameInsets(W->Style, W->ExStyle, !W->Parent);
+    TRect In = FrameInsets(W->Style, W->ExStyle);
     if (Frame && (In.Left || In.Top || In.Right || In.Bottom)) W->FrameNeeded = true;
     Thread = W->ThreadId;
     if (Children)
@@ -272,13 +272,20 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* PS) {
     SendMessage(Wnd, WM_NCPAINT, 1, 0);
     if (!(W = FindWnd(Wnd))) return 0;
   }
-  TRegion Area = W->Invalid;
-  TRect Client(0, 0, W->Client.Width(), W->Client.Height());
-  bool Erase = W->EraseNeeded;
-  W->Invalid = TRegion();
-  W->EraseNeeded = false;
-  W->InternalPaint = false;
-  W->InPaint = true;
+  TRegion Area;
+  bool Erase;
+  TRect Client;
+  {
+    // Other threads may invalidate meanwhile.
+    std::lock_guard<std::recursive_mutex> G(WindowLock());
+    Area = W->Invalid;
+    Client = {0, 0, W->Client.Width(), W->Client.Height()};
+    Erase = W->EraseNeeded;
+    W->Invalid = TRegion();
+    W->EraseNeeded = false;
+    W->InternalPaint = false;
+    W->InPaint = true;
+  }
   *PS = PAINTSTRUCT();
   PS->hdc = MakeWindowDC(*W, true, Area);
   PS->rcPaint = Area.Bounds().Intersect(Client);
@@ -369,7 +376,7 @@ void DrawNonClient(HWND Wnd, HDC DC) {
   TWnd* W = FindWnd(Wnd);
   if (!W || !DC) return;
   TRect R(0, 0, W->Rect.Width(), W->Rect.Height());
-  TRect In = FrameInsets(W->Style, W->ExStyle, !W->Parent);
+  TRect In = FrameInsets(W->Style, W->ExStyle);
   if (!In.Left && !In.Top && !In.Right && !In.Bottom) return;
   TDCSaver Saver(DC);
   ExcludeClipRect(DC, W->Client.Left, W->Client.Top, W->Client.Right, W->Client.Bottom);

@@ -99,15 +99,12 @@ void OutlinePath(TDrawTarget& T, const TPathFunc& Path, const TPenInfo& Pen) {
   cairo_path_t* Flat = cairo_copy_path_flat(CR);
   int StylePos = 0;
   TPoint Start, Cur;
-  bool Have = false;
   auto Pix = [](double X, double Y) { return TPoint(Integer(std::floor(X)), Integer(std::floor(Y))); };
   for (int I = 0; I < Flat->num_data; I += Flat->data[I].header.length) {
     const cairo_path_data_t& D = Flat->data[I];
     switch (D.header.type) {
       case CAIRO_PATH_MOVE_TO:
-        if (Have && !(Cur == Start)) {}  // an open figure ends where it ends
         Start = Cur = Pix(Flat->data[I + 1].point.x, Flat->data[I + 1].point.y);
-        Have = true;
         break;
       case CAIRO_PATH_LINE_TO: {
         TPoint P = Pix(Flat->data[I + 1].point.x, Flat->data[I + 1].point.y);
@@ -122,7 +119,6 @@ void OutlinePath(TDrawTarget& T, const TPathFunc& Path, const TPenInfo& Pen) {
       default: break;
     }
   }
-  // An open path's last point is drawn too, except for plain lines (LineTo, Polyline).
   cairo_path_destroy(Flat);
   cairo_destroy(CR);
   cairo_surface_destroy(Scratch);

@@ -1,5 +1,6 @@
 // Text output and measurement: glyph runs rasterised by cairo from FreeType faces.
 #include <cmath>
+#include <optional>
 #include <cstring>
 
 #include "ui/Fonts.h"
@@ -59,7 +60,7 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
     S.CurPos.X += Integer(std::lround(Move / (T.ScaleX() ? T.ScaleX() : 1)));
   }
 
-  TRegion Clip = T.Clip();
+  std::optional<TRegion> Clipped;
   TRect Box;
   if (R) Box = T.ToSurface(*R);
   if ((Options & ETO_OPAQUE) && R) {
@@ -67,7 +68,8 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
     Bk.DCBrushColor = S.BkColor;
     FillRectWith(T, Box, TBrushPaint(Bk, GetStockObject(DC_BRUSH), {}), R2_COPYPEN);
   }
-  if ((Options & ETO_CLIPPED) && R) Clip = Clip.Intersected(Box);
+  if ((Options & ETO_CLIPPED) && R) Clipped = T.Clip().Intersected(Box);
+  const TRegion& Clip = Clipped ? *Clipped : T.Clip();
   if (Clip.IsEmpty()) return 1;
 
   cairo_surface_t* CS = cairo_image_surface_create_for_data(

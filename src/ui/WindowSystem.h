@@ -2,6 +2,7 @@
 // src/ui/.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -116,7 +117,7 @@ std::vector<HWND>& TopLevels();
 std::vector<HWND> ThreadTopLevels(Cardinal ThreadId);
 
 /// Calls the window procedure with the thread's call hooks around it.
-LRESULT CallProcWithHooks(HWND Wnd, UINT Msg, WPARAM W, LPARAM L);
+LRESULT CallProcWithHooks(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, bool FromOtherThread = false);
 /// Runs the hooks of a kind for the calling thread; answers the first hook's result.
 LRESULT CallHooks(int IdHook, int Code, WPARAM W, LPARAM L);
 bool HasHooks(int IdHook);
@@ -127,7 +128,7 @@ TPoint ScreenClientOrigin(const TWnd& W);
 HWND TopLevelOf(HWND Wnd);
 bool IsVisibleTree(HWND Wnd);
 /// The non-client insets a style gives (left, top, right, bottom as a rectangle of widths).
-TRect FrameInsets(DWORD Style, DWORD ExStyle, bool TopLevel);
+TRect FrameInsets(DWORD Style, DWORD ExStyle);
 
 // Painting (Painting.cpp).
 void InvalidateTree(HWND Wnd, const TRegion* ClientArea, bool Erase, bool Children, bool Frame);

@@ -40,6 +40,25 @@ TEST(DeviceContext, ClippingByRegions) {
   DeleteObject(Ellipse);
 }
 
+TEST(DeviceContext, ExtSelectClipRgnCombinesWithTheCurrentClip) {
+  TSurfaceDC S(20, 10, cWhite);
+  TBrush Red(cRed);
+  HRGN Left = CreateRectRgn(0, 0, 5, 10), Right = CreateRectRgn(15, 0, 20, 10), Middle = CreateRectRgn(0, 0, 20, 5);
+  SelectClipRgn(S.DC(), Left);
+  EXPECT_EQ(ExtSelectClipRgn(S.DC(), Right, RGN_OR), COMPLEXREGION);
+  EXPECT_EQ(ExtSelectClipRgn(S.DC(), Middle, RGN_DIFF), COMPLEXREGION);
+  FillRect(S.DC(), {0, 0, 20, 10}, Red.H);
+  EXPECT_EQ(S.Count(cRed), 2 * 5 * 5);
+  EXPECT_EQ(S.At(2, 7), cRed);
+  EXPECT_EQ(S.At(2, 2), cWhite);
+  EXPECT_EQ(S.At(10, 7), cWhite);
+  EXPECT_EQ(ExtSelectClipRgn(S.DC(), 0, RGN_AND), ERROR) << "only RGN_COPY takes no region";
+  EXPECT_EQ(ExtSelectClipRgn(S.DC(), 0, RGN_COPY), SIMPLEREGION);
+  DeleteObject(Left);
+  DeleteObject(Right);
+  DeleteObject(Middle);
+}
+
 TEST(DeviceContext, IntersectClipRectAndSaveRestore) {
   TSurfaceDC S(20, 20, cWhite);
   TBrush Red(cRed), Blue(cBlue);

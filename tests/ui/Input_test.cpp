@@ -2,14 +2,12 @@
 
 #include "WindowTestKit.h"
 #include "base/Clock.h"
+#include "base/Threads.h"
 #include "ui/Input.h"
 
 namespace qw {
 namespace {
 
-using test::MessageLog;
-using test::WatchMessages;
-using Lines = std::vector<std::string>;
 
 struct TMouse {
   UINT Msg;
@@ -30,6 +28,12 @@ LRESULT InputProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
   return DefWindowProc(W, Msg, WP, LP);
 }
 
+HHOOK gMouseHook = 0;
+LRESULT EatButtonDowns(int Code, WPARAM W, LPARAM L) {
+  if (Code == HC_ACTION && W == WM_LBUTTONDOWN) return 1;
+  return CallNextHookEx(gMouseHook, Code, W, L);
+}
+
 class Input : public test::WindowTest {
 protected:
   HWND Frame = 0, Target = 0, Plain = 0;
@@ -40,9 +44,11 @@ protected:
     C.lpfnWndProc = InputProc;
     C.lpszClassName = "DoubleClicks";
     C.style = CS_DBLCLKS;
+    C.hCursor = IDC_IBEAM;
     RegisterClassEx(C);
     C.lpszClassName = "SingleClicks";
     C.style = 0;
+    C.hCursor = IDC_ARROW;
     RegisterClassEx(C);
     Frame = CreateWindowEx(0, "SingleClicks", "", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, 0, 0, 0, nullptr);
     Target = CreateWindowEx(0, "DoubleClicks", "", WS_CHILD | WS_VISIBLE, 10, 20, 100, 50, Frame, 0, 0, nullptr);
@@ -54,7 +60,7 @@ protected:
 
 TEST_F(Input, ClicksArriveInClientCoordinatesWithKeyFlags) {
   TManualClockScope Clock;
-  InjectClick(TMouseButton::Left, {115, 125});  // (5, 5) in Target
+  InjectClick(mbLeft, Target, {5, 5});
   test::PumpMessages();
   ASSERT_EQ(gMouse.size(), 3u);
   EXPECT_EQ(gMouse[0].Msg, WM_MOUSEMOVE);
@@ -88,9 +94,9 @@ TEST_F(Input, DoubleClicksByTimeDistanceAndClass) {
     TRect R;
     GetWindowRect(*C.Where, &R);
     TPoint P = R.TopLeft() + TPoint(10, 10);
-    InjectClick(TMouseButton::Left, P);
+    InjectClick(mbLeft, P);
     Clock->Advance(C.Gap);
-    InjectClick(TMouseButton::Left, P + TPoint(C.Move, 0));
+    InjectClick(mbLeft, P + TPoint(C.Move, 0));
     gMouse.clear();
     test::PumpMessages();
     std::vector<UINT> Downs;
@@ -102,13 +108,36 @@ TEST_F(Input, DoubleClicksByTimeDistanceAndClass) {
   }
   // A third quick click starts over.
   ResetInput();
-  for (int I = 0; I < 3; ++I) InjectClick(TMouseButton::Left, {120, 130});
+  for (int I = 0; I < 3; ++I) InjectClick(mbLeft, {120, 130});
   gMouse.clear();
   test::PumpMessages();
   std::vector<UINT> Downs;
   for (const TMouse& M : gMouse)
     if (M.Msg != WM_MOUSEMOVE && M.Msg != WM_LBUTTONUP) Downs.push_back(M.Msg);
   EXPECT_EQ(Downs, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+}
+
+TEST_F(Input, CursorFollowsTheClassAndHooksCanEatClicks) {
+  InjectMouseMove({115, 125});
+  EXPECT_EQ(GetCursor(), IDC_IBEAM) << "DefWindowProc sets the class cursor in the client area";
+  InjectMouseMove({265, 125});
+  EXPECT_EQ(GetCursor(), IDC_ARROW);
+  test::PumpMessages();
+  gMouseHook = SetWindowsHookEx(WH_MOUSE, EatButtonDowns, 0, GetCurrentThreadId());
+  InjectClick(mbLeft, {115, 125});
+  gMouse.clear();
+  test::PumpMessages();
+  std::vector<UINT> Got;
+  for (const TMouse& M : gMouse) Got.push_back(M.Msg);
+  EXPECT_EQ(Got, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONUP}));
+  UnhookWindowsHookEx(gMouseHook);
+}
+
+TEST_F(Input, WaitingMovesFoldIntoTheLatest) {
+  for (int X = 0; X < 5; ++X) InjectMouseMove({115 + X, 125});
+  test::PumpMessages();
+  ASSERT_EQ(gMouse.size(), 1u);
+  EXPECT_EQ(gMouse[0].At, TPoint(9, 5));
 }
 
 TEST_F(Input, CaptureTakesTheMouseAnywhere) {

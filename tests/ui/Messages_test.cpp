@@ -68,6 +68,21 @@ TEST_F(Messages, SendMessageAcrossThreadsRunsInTheTargetThread) {
   EXPECT_EQ(SendMessage(Theirs, WM_USER + 1, 1, 0), 0) << "gone with its thread";
 }
 
+TEST_F(Messages, SenderIsReleasedWhenTheTargetThreadEnds) {
+  EchoClass();
+  std::promise<HWND> Ready;
+  std::thread Worker([&] {
+    HWND W = CreateWindowEx(0, "Echo", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    Ready.set_value(W);
+    while (!GetQueueStatus(QS_SENDMESSAGE)) std::this_thread::yield();
+    // Ends without ever answering.
+  });
+  HWND W = Ready.get_future().get();
+  EXPECT_EQ(SendMessage(W, WM_USER + 1, 5, 0), 0);
+  Worker.join();
+  EXPECT_FALSE(IsWindow(W));
+}
+
 TEST_F(Messages, PostedQueueFiltersAndQuit) {
   HWND A = Top("A", {0, 0, 10, 10}, WS_POPUP);
   HWND B = Top("B", {0, 0, 10, 10}, WS_POPUP);
@@ -108,6 +123,13 @@ LRESULT CallHook(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(gCallHook, Code, W, L);
 }
 
+HHOOK gRetHook = 0;
+LRESULT gSeenResult = 0;
+LRESULT RetHook(int Code, WPARAM W, LPARAM L) {
+  gSeenResult = reinterpret_cast<CWPRETSTRUCT*>(L)->lResult;
+  return CallNextHookEx(gRetHook, Code, W, L);
+}
+
 HHOOK gFirst = 0, gSecond = 0;
 std::vector<int> gOrder;
 LRESULT FirstHook(int Code, WPARAM W, LPARAM L) { gOrder.push_back(1); return CallNextHookEx(gFirst, Code, W, L); }
@@ -122,8 +144,13 @@ TEST_F(Messages, HooksSeeAndChangeMessages) {
   MSG M;
   ASSERT_TRUE(PeekMessage(&M, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(M.wParam, 42u);
-  SendMessage(A, WM_USER + 6, 0, 0);
-  EXPECT_EQ(gSeenByCallHook, std::vector<UINT>{WM_USER + 6});
+  gRetHook = SetWindowsHookEx(WH_CALLWNDPROCRET, RetHook, 0, GetCurrentThreadId());
+  SetWindowText(A, "abc");
+  gSeenByCallHook.clear();
+  EXPECT_EQ(SendMessage(A, WM_GETTEXTLENGTH, 0, 0), 3);
+  EXPECT_EQ(gSeenByCallHook, std::vector<UINT>{WM_GETTEXTLENGTH});
+  EXPECT_EQ(gSeenResult, 3) << "the return hook sees the result";
+  UnhookWindowsHookEx(gRetHook);
   EXPECT_TRUE(UnhookWindowsHookEx(gGetMsgHook));
   EXPECT_TRUE(UnhookWindowsHookEx(gCallHook));
   EXPECT_FALSE(UnhookWindowsHookEx(gCallHook));

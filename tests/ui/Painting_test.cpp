@@ -128,3 +128,47 @@ TEST_F(Painting, RedrawWindowUpdatesNowAndPrintDrawsIntoAnyDC) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+TEST_F(Painting, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
+  HWND T = Top("Top", {0, 0, 100, 100}, WS_POPUP | WS_VISIBLE);
+  test::PumpMessages();
+  HDC DC = GetDC(T);
+  SetPixel(DC, 50, 50, 0x0000FF);
+  ASSERT_TRUE(ScrollWindow(T, 0, -10, nullptr, nullptr));
+  EXPECT_EQ(GetPixel(DC, 50, 40), 0x0000FFu);
+  ReleaseDC(T, DC);
+  TRect Update;
+  EXPECT_TRUE(GetUpdateRect(T, &Update, false));
+  EXPECT_EQ(Update, TRect(0, 90, 100, 100)) << "the strip scrolled into view";
+}
+
+LRESULT WideFrame(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
+  if (Msg == WM_NCCALCSIZE && WP) {  // the class library's way: shrink the first rectangle
+    reinterpret_cast<NCCALCSIZE_PARAMS*>(LP)->rgrc[0].Inflate(-5, -5);
+    return 0;
+  }
+  return DefWindowProc(W, Msg, WP, LP);
+}
+
+TEST_F(Painting, NonClientSizeComesFromTheWindowProcedure) {
+  WNDCLASSEX C;
+  C.lpfnWndProc = WideFrame;
+  C.lpszClassName = "WideFrame";
+  RegisterClassEx(C);
+  HWND W = CreateWindowEx(0, "WideFrame", "", WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  TRect R;
+  GetClientRect(W, &R);
+  EXPECT_EQ(R, TRect(0, 0, 100, 100)) << "created without a frame";
+  SetWindowPos(W, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  GetClientRect(W, &R);
+  EXPECT_EQ(R, TRect(0, 0, 90, 90));
+  TPoint P(0, 0);
+  ClientToScreen(W, &P);
+  EXPECT_EQ(P, TPoint(5, 5));
+}
+
+}  // namespace
+}  // namespace qw

@@ -38,4 +38,16 @@ class TFiler;
 class TReader;
 class TWriter;
 
+// Operating-system services
+class TClock;
+class TThread;
+class TEvent;
+class TCriticalSection;
+class TMultiReadExclusiveWriteSynchronizer;
+class TProcess;
+class TCustomIniFile;
+class TIniFile;
+class TMemIniFile;
+class TSettingsStore;
+
 }  // namespace qw

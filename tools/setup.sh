@@ -9,6 +9,7 @@ QW_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libffi-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  fonts-dejavu-extra libpng-dev
   libpugixml-dev libzip-dev libsqlite3-dev
 )
 

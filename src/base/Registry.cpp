@@ -5,6 +5,9 @@
 
 #include "base/Format.h"
 #include "base/SpecialFolders.h"
+#include "base/StringList.h"
+#include "base/Streams.h"
+#include "base/Strings.h"
 
 namespace qw {
 
@@ -278,6 +281,235 @@ void TRegistry::WriteCurrency(std::string_view Name, Currency Value) {
 }
 void TRegistry::WriteBinaryData(std::string_view Name, const void* Buffer, Integer BufSize) {
   WriteValue(Name, REG_BINARY, std::string_view(static_cast<const char*>(Buffer), size_t(std::max(BufSize, 0))));
+}
+
+void TRegistry::GetKeyNames(TStrings* Strings) {
+  Strings->BeginUpdate();
+  Strings->Clear();
+  for (const AnsiString& N : KeyNames()) Strings->Add(N);
+  Strings->EndUpdate();
+}
+
+void TRegistry::GetValueNames(TStrings* Strings) {
+  Strings->BeginUpdate();
+  Strings->Clear();
+  for (const AnsiString& N : ValueNames()) Strings->Add(N);
+  Strings->EndUpdate();
+}
+
+// ---- TRegIniFile -----------------------------------------------------------------------------
+
+QW_CLASS_IMPL(TRegIniFile, "Registry")
+QW_CLASS_IMPL(TRegistryIniFile, "Registry")
+
+TRegIniFile::TRegIniFile(std::string_view FileName, LongWord AAccess)
+    : TRegistry(AAccess), FFileName(FileName) {
+  OpenKey(FileName, true);
+}
+
+template <class Fn> bool TRegIniFile::InSection(std::string_view Section, bool Create, Fn&& F) {
+  if (Section.empty()) {
+    F();
+    return true;
+  }
+  const HKEY OldKey = CurrentKey();
+  const AnsiString OldPath = CurrentPath();
+  const bool OldReadOnly = CurrentKeyReadOnly();
+  if (!OpenKey(Section, Create)) return false;
+  try {
+    F();
+  } catch (...) {
+    SetCurrentKey(OldKey, OldPath, OldReadOnly);
+    throw;
+  }
+  SetCurrentKey(OldKey, OldPath, OldReadOnly);
+  return true;
+}
+
+AnsiString TRegIniFile::ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) {
+  AnsiString Result(Default);
+  InSection(Section, false, [&] {
+    if (ValueExists(Ident)) Result = TRegistry::ReadString(Ident);
+  });
+  return Result;
+}
+
+Integer TRegIniFile::ReadInteger(std::string_view Section, std::string_view Ident, Integer Default) {
+  Integer Result = Default;
+  InSection(Section, false, [&] {
+    if (!ValueExists(Ident)) return;
+    Result = GetDataType(Ident) == rdString ? StrToIntDef(TRegistry::ReadString(Ident), Default)
+                                            : TRegistry::ReadInteger(Ident);
+  });
+  return Result;
+}
+
+bool TRegIniFile::ReadBool(std::string_view Section, std::string_view Ident, bool Default) {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TRegIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
+  InSection(Section, true, [&] { TRegistry::WriteString(Ident, Value); });
+}
+
+void TRegIniFile::WriteInteger(std::string_view Section, std::string_view Ident, Integer Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+void TRegIniFile::WriteBool(std::string_view Section, std::string_view Ident, bool Value) {
+  WriteInteger(Section, Ident, Value ? 1 : 0);
+}
+
+void TRegIniFile::ReadSection(std::string_view Section, TStrings* Strings) {
+  Strings->Clear();
+  InSection(Section, false, [&] { GetValueNames(Strings); });
+}
+
+void TRegIniFile::ReadSections(TStrings* Strings) { GetKeyNames(Strings); }
+
+void TRegIniFile::ReadSectionValues(std::string_view Section, TStrings* Strings) {
+  Strings->BeginUpdate();
+  Strings->Clear();
+  // Values that are not text are listed as text too (numbers in decimal, anything else as
+  // hexadecimal bytes) rather than failing the whole listing.
+  InSection(Section, false, [&] {
+    for (const AnsiString& Name : ValueNames()) {
+      TRegValue V;
+      if (!ReadValue(Name, V)) continue;
+      AnsiString Text;
+      if (V.Type == REG_SZ || V.Type == REG_EXPAND_SZ) {
+        Text = V.Data;
+      } else if (V.Type == REG_DWORD && V.Data.size() == 4) {
+        Text = IntToStr(TRegistry::ReadInteger(Name));
+      } else {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        for (unsigned char B : V.Data) Text += {Digits[B >> 4], Digits[B & 15]};
+      }
+      Strings->Add(Name + "=" + Text);
+    }
+  });
+  Strings->EndUpdate();
+}
+
+void TRegIniFile::EraseSection(std::string_view Section) { TRegistry::DeleteKey(Section); }
+
+void TRegIniFile::DeleteKey(std::string_view Section, std::string_view Ident) {
+  InSection(Section, false, [&] { DeleteValue(Ident); });
+}
+
+// ---- TRegistryIniFile ------------------------------------------------------------------------
+
+TRegistryIniFile::TRegistryIniFile(std::string_view FileName, LongWord AAccess)
+    : TCustomIniFile(FileName), FRegIniFile(std::make_unique<TRegIniFile>(FileName, AAccess)) {}
+
+TRegistryIniFile::~TRegistryIniFile() = default;
+
+AnsiString TRegistryIniFile::ReadString(std::string_view Section, std::string_view Ident,
+                                        std::string_view Default) {
+  return FRegIniFile->ReadString(Section, Ident, Default);
+}
+
+void TRegistryIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
+  FRegIniFile->WriteString(Section, Ident, Value);
+}
+
+Integer TRegistryIniFile::ReadInteger(std::string_view Section, std::string_view Ident, Integer Default) {
+  return FRegIniFile->ReadInteger(Section, Ident, Default);
+}
+
+void TRegistryIniFile::WriteInteger(std::string_view Section, std::string_view Ident, Integer Value) {
+  // A value already held as text stays text; anything else is written as a number.
+  TRegIniFile& R = *FRegIniFile;
+  R.InSection(Section, true, [&] {
+    if (R.GetDataType(Ident) == rdString)
+      R.TRegistry::WriteString(Ident, IntToStr(Value));
+    else
+      R.TRegistry::WriteInteger(Ident, Value);
+  });
+}
+
+bool TRegistryIniFile::ReadTyped(std::string_view Section, std::string_view Name, double Default, double& Value) {
+  TRegIniFile& R = *FRegIniFile;
+  Value = Default;
+  bool Text = false;
+  R.InSection(Section, false, [&] {
+    if (!R.ValueExists(Name)) return;
+    if (R.GetDataType(Name) == rdString)
+      Text = true;
+    else
+      Value = R.TRegistry::ReadFloat(Name);
+  });
+  return !Text;
+}
+
+void TRegistryIniFile::WriteTyped(std::string_view Section, std::string_view Name, double Value) {
+  TRegIniFile& R = *FRegIniFile;
+  R.InSection(Section, true, [&] { R.TRegistry::WriteFloat(Name, Value); });
+}
+
+TDateTime TRegistryIniFile::ReadDate(std::string_view Section, std::string_view Name, TDateTime Default) {
+  double V;
+  return ReadTyped(Section, Name, Default, V) ? V : TCustomIniFile::ReadDate(Section, Name, Default);
+}
+TDateTime TRegistryIniFile::ReadDateTime(std::string_view Section, std::string_view Name, TDateTime Default) {
+  double V;
+  return ReadTyped(Section, Name, Default, V) ? V : TCustomIniFile::ReadDateTime(Section, Name, Default);
+}
+double TRegistryIniFile::ReadFloat(std::string_view Section, std::string_view Name, double Default) {
+  double V;
+  return ReadTyped(Section, Name, Default, V) ? V : TCustomIniFile::ReadFloat(Section, Name, Default);
+}
+TDateTime TRegistryIniFile::ReadTime(std::string_view Section, std::string_view Name, TDateTime Default) {
+  double V;
+  return ReadTyped(Section, Name, Default, V) ? V : TCustomIniFile::ReadTime(Section, Name, Default);
+}
+void TRegistryIniFile::WriteDate(std::string_view Section, std::string_view Name, TDateTime Value) {
+  WriteTyped(Section, Name, Value);
+}
+void TRegistryIniFile::WriteDateTime(std::string_view Section, std::string_view Name, TDateTime Value) {
+  WriteTyped(Section, Name, Value);
+}
+void TRegistryIniFile::WriteFloat(std::string_view Section, std::string_view Name, double Value) {
+  WriteTyped(Section, Name, Value);
+}
+void TRegistryIniFile::WriteTime(std::string_view Section, std::string_view Name, TDateTime Value) {
+  WriteTyped(Section, Name, Value);
+}
+
+Integer TRegistryIniFile::ReadBinaryStream(std::string_view Section, std::string_view Name, TStream* Value) {
+  TRegIniFile& R = *FRegIniFile;
+  Integer Result = 0;
+  bool Text = false;
+  R.InSection(Section, false, [&] {
+    if (!R.ValueExists(Name)) return;
+    if (R.GetDataType(Name) == rdString) {
+      Text = true;
+      return;
+    }
+    AnsiString Bytes(size_t(std::max(R.GetDataSize(Name), 0)), '\0');
+    Result = R.ReadBinaryData(Name, Bytes.data(), Integer(Bytes.size()));
+    if (Result > 0) Value->WriteBuffer(Bytes.data(), Result);
+  });
+  return Text ? TCustomIniFile::ReadBinaryStream(Section, Name, Value) : Result;
+}
+
+void TRegistryIniFile::WriteBinaryStream(std::string_view Section, std::string_view Name, TStream* Value) {
+  AnsiString Bytes(size_t(std::max<Int64>(Value->Size() - Value->Position(), 0)), '\0');
+  Bytes.resize(size_t(std::max(Value->Read(Bytes.data(), Integer(Bytes.size())), 0)));
+  TRegIniFile& R = *FRegIniFile;
+  R.InSection(Section, true, [&] { R.WriteBinaryData(Name, Bytes.data(), Integer(Bytes.size())); });
+}
+
+void TRegistryIniFile::ReadSection(std::string_view Section, TStrings* Strings) {
+  FRegIniFile->ReadSection(Section, Strings);
+}
+void TRegistryIniFile::ReadSections(TStrings* Strings) { FRegIniFile->ReadSections(Strings); }
+void TRegistryIniFile::ReadSectionValues(std::string_view Section, TStrings* Strings) {
+  FRegIniFile->ReadSectionValues(Section, Strings);
+}
+void TRegistryIniFile::EraseSection(std::string_view Section) { FRegIniFile->EraseSection(Section); }
+void TRegistryIniFile::DeleteKey(std::string_view Section, std::string_view Ident) {
+  FRegIniFile->DeleteKey(Section, Ident);
 }
 
 }  // namespace qw

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "base/Currency.h"
+#include "base/IniFiles.h"
 #include "base/SettingsStore.h"
 
 namespace qw {
+
+class TStrings;
 
 using HKEY = NativeUInt;
 inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000;
@@ -71,6 +74,8 @@ public:
   Integer GetDataSize(std::string_view ValueName);
   TRegDataType GetDataType(std::string_view ValueName);
   bool GetKeyInfo(TRegKeyInfo& Value);
+  void GetKeyNames(TStrings* Strings);
+  void GetValueNames(TStrings* Strings);
   std::vector<AnsiString> KeyNames();
   std::vector<AnsiString> ValueNames();
   bool HasSubKeys();
@@ -138,6 +143,7 @@ protected:
   bool ReadValue(std::string_view Name, TRegValue& Value);
   void WriteValue(std::string_view Name, Cardinal Type, std::string_view Data);
   void SetCurrentKey(HKEY Key, const AnsiString& Path, bool ReadOnly);
+  bool CurrentKeyReadOnly() const { return FReadOnlyKey; }
 
 private:
   template <class T> T ReadFixed(std::string_view Name, TRegDataType Wanted);
@@ -149,6 +155,87 @@ private:
   LongWord FAccess = KEY_ALL_ACCESS;
   std::shared_ptr<TSettingsStore> FStore;
   HKEY FStoreRoot = 0;
+};
+
+/// A registry key read and written like an INI file: sections are its sub-keys, idents their
+/// values. Integers and Booleans are written as text.
+class TRegIniFile : public TRegistry {
+  QW_CLASS(TRegIniFile, TRegistry)
+public:
+  /// Opens (creating it) the key FileName under HKEY_CURRENT_USER.
+  explicit TRegIniFile(std::string_view FileName, LongWord AAccess = KEY_ALL_ACCESS);
+
+  using TRegistry::DeleteKey;
+  using TRegistry::ReadBool;
+  using TRegistry::ReadInteger;
+  using TRegistry::ReadString;
+  using TRegistry::WriteBool;
+  using TRegistry::WriteInteger;
+  using TRegistry::WriteString;
+
+  AnsiString ReadString(std::string_view Section, std::string_view Ident, std::string_view Default);
+  /// A value written as text or as a number.
+  Integer ReadInteger(std::string_view Section, std::string_view Ident, Integer Default);
+  bool ReadBool(std::string_view Section, std::string_view Ident, bool Default);
+  void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
+  void WriteInteger(std::string_view Section, std::string_view Ident, Integer Value);
+  void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
+  void ReadSection(std::string_view Section, TStrings* Strings);
+  void ReadSections(TStrings* Strings);
+  void ReadSectionValues(std::string_view Section, TStrings* Strings);
+  void EraseSection(std::string_view Section);
+  void DeleteKey(std::string_view Section, std::string_view Ident);
+  const AnsiString& FileName() const { return FFileName; }
+
+private:
+  friend class TRegistryIniFile;
+  /// Runs F with the section's key open (Section "" is the file's key); false when the section
+  /// is missing and Create is false.
+  template <class Fn> bool InSection(std::string_view Section, bool Create, Fn&& F);
+
+  AnsiString FFileName;
+};
+
+/// TCustomIniFile over a TRegIniFile: numbers, dates and binary streams are written as typed
+/// values, and values of either form are read.
+class TRegistryIniFile : public TCustomIniFile {
+  QW_CLASS(TRegistryIniFile, TCustomIniFile)
+public:
+  explicit TRegistryIniFile(std::string_view FileName, LongWord AAccess = KEY_ALL_ACCESS);
+  ~TRegistryIniFile() override;
+
+  TRegIniFile* RegIniFile() const { return FRegIniFile.get(); }
+
+  AnsiString ReadString(std::string_view Section, std::string_view Ident,
+                        std::string_view Default) override;
+  void WriteString(std::string_view Section, std::string_view Ident,
+                   std::string_view Value) override;
+  Integer ReadInteger(std::string_view Section, std::string_view Ident, Integer Default) override;
+  void WriteInteger(std::string_view Section, std::string_view Ident, Integer Value) override;
+  Integer ReadBinaryStream(std::string_view Section, std::string_view Name, TStream* Value) override;
+  TDateTime ReadDate(std::string_view Section, std::string_view Name, TDateTime Default) override;
+  TDateTime ReadDateTime(std::string_view Section, std::string_view Name, TDateTime Default) override;
+  double ReadFloat(std::string_view Section, std::string_view Name, double Default) override;
+  TDateTime ReadTime(std::string_view Section, std::string_view Name, TDateTime Default) override;
+  void WriteBinaryStream(std::string_view Section, std::string_view Name, TStream* Value) override;
+  void WriteDate(std::string_view Section, std::string_view Name, TDateTime Value) override;
+  void WriteDateTime(std::string_view Section, std::string_view Name, TDateTime Value) override;
+  void WriteFloat(std::string_view Section, std::string_view Name, double Value) override;
+  void WriteTime(std::string_view Section, std::string_view Name, TDateTime Value) override;
+  void ReadSection(std::string_view Section, TStrings* Strings) override;
+  void ReadSections(TStrings* Strings) override;
+  void ReadSectionValues(std::string_view Section, TStrings* Strings) override;
+  void EraseSection(std::string_view Section) override;
+  void DeleteKey(std::string_view Section, std::string_view Ident) override;
+  void UpdateFile() override {}
+
+private:
+  /// A float-like value stored as binary data; false when it is missing (Value = Default) or
+  /// stored as text, which the caller reads the text way.
+  bool ReadTyped(std::string_view Section, std::string_view Name, double Default, double& Value);
+  void WriteTyped(std::string_view Section, std::string_view Name, double Value);
+
+  std::unique_ptr<TRegIniFile> FRegIniFile;
 };
 
 }  // namespace qw

@@ -8,6 +8,7 @@
 #include "base/Format.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "base/TextFile.h"
 
 namespace qw {
 
@@ -298,7 +299,7 @@ void TStrings::LoadFromStream(TStream* Stream) {
   TUpdateScope Update(*this);
   AnsiString S(size_t(Stream->Size() - Stream->Position()), '\0');
   S.resize(size_t(std::max(Stream->Read(S.data(), Integer(S.size())), 0)));
-  SetTextStr(S);
+  SetTextStr(DecodeText(S));  // UTF-8 with or without a byte-order mark, or Windows-1252
 }
 
 void TStrings::LoadFromFile(const AnsiString& FileName) {

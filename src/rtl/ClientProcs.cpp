@@ -1,7 +1,5 @@
 #include "rtl/ClientProcs.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "base/Files.h"
+#include "base/Modules.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/HostCall.h"
@@ -40,14 +39,11 @@ TPendingList* Pending = nullptr;
 
 }  // namespace
 
-void* GetClientModuleHandle() {
-  static void* Handle = dlopen(nullptr, RTLD_NOW);
-  return Handle;
-}
+HMODULE GetClientModuleHandle() { return GetModuleHandle(nullptr); }
 
 void* GetHostProcAddress(const char* Name) {
-  void* Module = GetClientModuleHandle();
-  return Module ? dlsym(Module, Name) : nullptr;
+  HMODULE Module = GetClientModuleHandle();
+  return Module ? GetProcAddress(Module, Name) : nullptr;
 }
 
 void BindClientApiProcedures(THostLookup Lookup) {

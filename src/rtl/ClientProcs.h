@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/Com.h"
+#include "base/Modules.h"
 #include "rtl/ClientProcs.idl.h"
 #include "rtl/HostTypes.h"
 #include "rtl/RT_ClientServerInterface.idl.h"
@@ -21,8 +22,9 @@ using THostLookup = void* (*)(const char* Name);
 inline constexpr Integer cHostTextBufferSize = 4096;
 
 /// The host program's own module (the process's main program).
-void* GetClientModuleHandle();
-/// Looks Name up among the host program's exported procedures.
+HMODULE GetClientModuleHandle();
+/// Looks Name up among the host program's exported procedures (and the program symbols that
+/// tests register in their place).
 void* GetHostProcAddress(const char* Name);
 
 /// Binds the 135 procedures from the host program, once per load; later calls do nothing.

@@ -4,8 +4,12 @@
 #include <array>
 #include <vector>
 
+#include "base/SafeCall.h"
+#include "rtl/Idl.h"
+#include "rtl/RT_ClientServerInterface.h"
+
 #include "rtl/RT_Assert.h"
-#include "rtl/RT_DelimitedText.h"
+#include "base/StringList.h"
 #include "rtl/RT_Strings.h"
 
 namespace qw {
@@ -21,11 +25,11 @@ constexpr Integer LegacyPlaneBase = 38;       // Internal Plane 1 is legacy numb
 constexpr Integer LegacyMechanicalBase = 56;  // Mechanical Layer 1 is legacy number 57
 
 constexpr std::array<std::string_view, 27> PartitionNames = {
-    "No Layer",        "Top Layer",         "Mid Layer ",         "Bottom Layer",    "Internal Plane ",
-    "Mechanical Layer ", "Top Overlay",     "Bottom Overlay",     "Top Paste",       "Bottom Paste",
-    "Top Solder Mask", "Bottom Solder Mask", "Drill Guide",       "Keep Out Layer",  "Drill Drawing",
-    "Multi Layer",     "Connect Layer",     "BackGround",         "DRC Errors",      "Highlight Layer",
-    "Grid Color 1",    "Grid Color 10",     "Pad Hole Layer",     "Via Hole Layer",  "Top Pad Master",
+    "No Layer",          "Top Layer",          "Mid Layer ",      "Bottom Layer",   "Internal Plane ",
+    "Mechanical Layer ", "Top Overlay",        "Bottom Overlay",  "Top Paste",      "Bottom Paste",
+    "Top Solder Mask",   "Bottom Solder Mask", "Drill Guide",     "Keep Out Layer", "Drill Drawing",
+    "Multi Layer",       "Connect Layer",      "BackGround",      "DRC Errors",     "Highlight Layer",
+    "Grid Color 1",      "Grid Color 10",      "Pad Hole Layer",  "Via Hole Layer", "Top Pad Master",
     "Bottom Pad Master", "DRC Details"};
 
 struct TClassEntry {
@@ -44,12 +48,10 @@ constexpr std::array<TClassEntry, 6> LayerClasses = {{
     {TV7_Layer::MechanicalLayers(), "Mechanical Layers", 0x800002},
 }};
 
-constexpr std::array<std::string_view, 27> ObjectKindNames = {
-    "No",        "Arc",   "Pad",           "Via",           "Track",     "Text",
-    "Fill",      "Connection", "Net",      "Component",     "Poly",      "Region",
-    "ComponentBody", "Dimension", "Coordinate", "Class",    "Rule",      "FromTo",
-    "DifferentialPair", "Violation", "Embedded", "EmbeddedBoard", "SplitPlane", "Trace",
-    "SpareVia",  "Board", "BoardOutline"};
+/// The display text of an enumeration value; empty outside the enumeration.
+std::string_view EnumText(const idl::TEnumDesc& Enum, Integer Ordinal) {
+  return Ordinal >= 0 && size_t(Ordinal) < Enum.Texts.size() ? Enum.Texts[size_t(Ordinal)] : std::string_view();
+}
 
 template <size_t N>
 std::string_view Lookup(const std::array<std::string_view, N>& Table, Integer Index) {
@@ -296,7 +298,7 @@ TV7_Layer TV7_Layer::FromString(std::string_view Text) {
   }
   for (Integer P = eV7_NoLayer; P <= eV7_DRCDetailLayer; ++P) {
     if (P == eMidLayers || P == eInternalPlaneLayers || P == eMechanicalLayers) continue;
-    if (StringsEqual(Text, PartitionNames[size_t(P)])) return FromPartition(P);
+    if (StringsEqual(Text, PartitionName(TLayerPartition(P)))) return FromPartition(P);
   }
   for (const TClassEntry& E : LayerClasses)
     if (StringsEqual(Text, E.Name)) return E.Layer;
@@ -327,13 +329,13 @@ TV6_Layer PlotTypeToLayer(TV6_PlotLayer Plot) {
   return TV6_Layer(0);
 }
 
-std::string_view GetStateString_PcbObjectId(Integer ObjectId) { return Lookup(ObjectKindNames, ObjectId); }
+std::string_view GetStateString_PcbObjectId(Integer ObjectId) { return EnumText(idl::Enum_TObjectId, ObjectId); }
 
 AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
-  std::vector<AnsiString> Names;
-  for (size_t K = 0; K < ObjectKindNames.size(); ++K) {
-    if (!Kinds.Contains(TObjectId(K))) continue;
-    AnsiString Name(ObjectKindNames[K]);
+  TStringList Names;
+  for (TObjectId K : Kinds) {
+    AnsiString Name(GetStateString_PcbObjectId(K));
+    if (Name.empty()) continue;
     if (Plural) {
       if (K == ePolyObject)
         Name = "Polygons";
@@ -344,48 +346,53 @@ AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
       else
         Name += 's';
     }
-    Names.push_back(std::move(Name));
+    Names.Add(Name);
   }
-  std::stable_sort(Names.begin(), Names.end(),
-                   [](const AnsiString& A, const AnsiString& B) { return CompareText(A, B) < 0; });
+  Names.Sort();
   AnsiString Out;
-  for (const AnsiString& N : Names) {
-    if (!Out.empty()) Out += ", ";
-    Out += N;
-  }
+  for (Integer I = 0; I < Names.Count(); ++I) Out += (I ? ", " : "") + Names[I];
   return Out;
 }
 
 void StringToObjectKinds(std::string_view Value, TObjectSet& Kinds) {
   Kinds = {};
-  std::vector<AnsiString> Pieces = SplitDelimitedText(Value, ',');
-  for (size_t K = 0; K < ObjectKindNames.size(); ++K)
-    for (const AnsiString& Piece : Pieces)
-      if (StringsEqual(Piece, ObjectKindNames[K])) Kinds.Include(TObjectId(K));
+  TStringList Pieces;
+  Pieces.SetCommaText(Value);
+  Pieces.SetSorted(true);
+  for (Integer K = eNoObject; K <= eBoardOutlineObject; ++K)
+    if (Pieces.IndexOf(GetStateString_PcbObjectId(K)) >= 0) Kinds.Include(TObjectId(K));
 }
 
-std::string_view ExtendedHoleTypeName(Integer HoleType) {
-  static constexpr std::array<std::string_view, 3> Names = {"Round", "Square", "Slot"};
-  return Lookup(Names, HoleType);
+namespace {
+
+ComPtr<IServerModule> ServerModule(IClient* C, const char16_t* Name) {
+  return OleCheck(&IClient::GetServerModuleByName, C, WideString(Name));
 }
 
-std::string_view ExtendedDrillTypeName(Integer DrillType) {
-  static constexpr std::array<std::string_view, 4> Names = {"Drilled", "Punched", "Laser Drilled",
-                                                            "Plasma Drilled"};
-  return Lookup(Names, DrillType);
+}  // namespace
+
+ComPtr<IPCB_ServerInterface> PCBServer() {
+  ComPtr<IClient> C = Client();
+  if (!C) return {};
+  return QueryPCB<IPCB_ServerInterface>(ServerModule(C.Get(), u"PCB").Get());
 }
 
-std::string_view ModelTypeName(Integer ModelType) {
-  static constexpr std::array<std::string_view, 4> Names = {"Extruded", "Generic Step Model", "Cylinder",
-                                                            "Sphere"};
-  return Lookup(Names, ModelType);
+ComPtr<IPCB_SpecctraDSNFile> SpecctraIFServer() {
+  ComPtr<IClient> C = Client();
+  if (!C) return {};
+  ComPtr<IPCB_SpecctraDSNFile> Server = QueryPCB<IPCB_SpecctraDSNFile>(ServerModule(C.Get(), u"SpecctraIF").Get());
+  if (!Server && OleCheck(&IClient::StartServer, C, WideString(u"SpecctraIF")))
+    Server = QueryPCB<IPCB_SpecctraDSNFile>(ServerModule(C.Get(), u"SpecctraIF").Get());
+  return Server;
 }
 
-std::string_view ModelDisplayModeName(Integer Mode) {
-  static constexpr std::array<std::string_view, 5> Names = {"Solid", "Transparent", "Wireframe", "Hidden",
-                                                            "Not Assigned"};
-  return Lookup(Names, Mode);
-}
+std::string_view ExtendedHoleTypeName(Integer HoleType) { return EnumText(idl::Enum_TExtendedHoleType, HoleType); }
+
+std::string_view ExtendedDrillTypeName(Integer DrillType) { return EnumText(idl::Enum_TExtendedDrillType, DrillType); }
+
+std::string_view ModelTypeName(Integer ModelType) { return EnumText(idl::Enum_T3DModelType, ModelType); }
+
+std::string_view ModelDisplayModeName(Integer Mode) { return EnumText(idl::Enum_TModelDisplayMode, Mode); }
 
 std::string_view PCBMessageKindName(Integer Message) {
   static constexpr std::array<std::string_view, 19> Names = {

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "rtl/RT_Assert.h"
-#include "rtl/RT_DelimitedText.h"
+#include "base/StringList.h"
 #include "base/SafeCall.h"
+#include "rtl/RT_PCB_Objects.idl.h"
 #include "rtl/RT_Strings.h"
 
 namespace qw {
@@ -69,18 +70,30 @@ bool TCustomLayerHash::FreeValues() {
   return true;
 }
 
+namespace {
+
+/// A name-value list as the stored texts use it.
+std::unique_ptr<TStringList> NewItemList(char Delimiter, char NameValueSeparator) {
+  auto List = std::make_unique<TStringList>();
+  List->SetDelimiter(Delimiter);
+  List->SetNameValueSeparator(NameValueSeparator);
+  return List;
+}
+
+}  // namespace
+
 AnsiString SerializeLayerHash(TCustomLayerHash* Table, char NameValueSeparator, char Delimiter) {
-  std::vector<AnsiString> Items;
-  Items.push_back(AnsiString("SerializeLayerHash.Version") + NameValueSeparator + "2");
-  Items.push_back(AnsiString("ClassName") + NameValueSeparator + (Table ? Table->ClassName() : "nil"));
+  auto Items = NewItemList(Delimiter, NameValueSeparator);
+  Items->SetValues("SerializeLayerHash.Version", "2");
+  Items->SetValues("ClassName", Table ? Table->ClassName() : "nil");
   if (Table) {
     auto It = Table->CreateIterator();
     while (It->Next()) {
       TV7_Layer L(Cardinal(It->GetKey()));
-      Items.push_back(IntToStr(L.ToInteger_ForSave()) + NameValueSeparator + IntToStr(Int64(It->GetValue())));
+      Items->Add(IntToStr(L.ToInteger_ForSave()) + NameValueSeparator + IntToStr(Int64(It->GetValue())));
     }
   }
-  return JoinDelimitedText(Items, Delimiter);
+  return Items->DelimitedText();
 }
 
 void DeserializeLayerHash(TCustomLayerHash* Table, std::string_view Text, char Delimiter, char NameValueSeparator) {
@@ -88,19 +101,15 @@ void DeserializeLayerHash(TCustomLayerHash* Table, std::string_view Text, char D
     AssertFailure();
     return;
   }
-  std::vector<AnsiString> Items = SplitDelimitedText(Text, Delimiter);
-  bool ByName = false;
-  for (const AnsiString& Item : Items)
-    if (StringsEqual(NameOfItem(Item, NameValueSeparator), "Text")) {
-      ByName = !ValueOfItem(Item, NameValueSeparator).empty();
-      break;
-    }
+  auto Items = NewItemList(Delimiter, NameValueSeparator);
+  Items->SetDelimitedText(Text);
+  bool ByName = !Items->Values("Text").empty();
   // Read every entry before touching the table, so that a bad one leaves it as it was.
   std::vector<std::pair<TV7_Layer, THashTableBase::TValue>> Entries;
-  for (const AnsiString& Item : Items) {
+  for (Integer I = 0; I < Items->Count(); ++I) {
     Int64 Value;
-    if (!TryStrToInt64(ValueOfItem(Item, NameValueSeparator), Value)) continue;
-    std::string_view Name = NameOfItem(Item, NameValueSeparator);
+    if (!TryStrToInt64(Items->ValueFromIndex(I), Value)) continue;
+    AnsiString Name = Items->Names(I);
     TV7_Layer L;
     if (ByName) {
       L = TV7_Layer::FromString(Name);
@@ -200,6 +209,46 @@ bool IsUniform(TCustomLayerHash* LayerHash, IPCB_LayerSet* ALayerSet) {
   return true;
 }
 
+void GetMirrorLayers(IPCB_Board* Board, TLayerToLayer* MirrorArray) {
+  if (!MirrorArray) {
+    AssertFailure();
+    return;
+  }
+  MirrorArray->Clear();
+  auto Pair = [&](L7 A, L7 B) {
+    MirrorArray->SetLayer(A, B);
+    MirrorArray->SetLayer(B, A);
+  };
+  Pair(L7::TopLayer(), L7::BottomLayer());
+  Pair(L7::TopOverlay(), L7::BottomOverlay());
+  Pair(L7::TopPaste(), L7::BottomPaste());
+  Pair(L7::TopSolder(), L7::BottomSolder());
+  for (L7 L : {L7::MultiLayer(), L7::KeepOutLayer(), L7::DrillDrawing(), L7::DrillGuide()}) MirrorArray->SetLayer(L, L);
+  if (!Board) return;
+
+  // The electrical layers in stack order, mirrored end to end.
+  std::vector<L7> Stack;
+  ComPtr<IPCB_LayerObjectIterator> It = OleCheck(&IPCB_Board::ElectricalLayerIterator, Board);
+  for (bool More = It && It->First(); More; More = It->Next())
+    if (ComPtr<IPCB_LayerObject> Layer = It->LayerObject()) Stack.push_back(OleCheck(&IPCB_LayerObject::V7_LayerID, Layer));
+  for (size_t I = 0, N = Stack.size(); I < N / 2 + N % 2; ++I)
+    if (Stack[I].IsElectricalLayer() && Stack[N - 1 - I].IsElectricalLayer()) Pair(Stack[I], Stack[N - 1 - I]);
+
+  // Each mechanical layer to its pair, or to itself.
+  It = OleCheck(&IPCB_Board::MechanicalLayerIterator, Board);
+  for (bool More = It && It->First(); More; More = It->Next()) {
+    ComPtr<IPCB_LayerObject> Layer = It->LayerObject();
+    if (!Layer) continue;
+    L7 L = OleCheck(&IPCB_LayerObject::V7_LayerID, Layer);
+    L7 Other = L;
+    if (auto Mechanical = QueryPCB<IPCB_MechanicalLayer>(Layer.Get())) {
+      L7 Paired;
+      if (OleCheck(&IPCB_MechanicalLayer::GetState_PairedLayer, Mechanical, Paired)) Other = Paired;
+    }
+    MirrorArray->SetLayer(L, Other);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Partitions
 
@@ -242,7 +291,7 @@ TSetPartition TSetPartition::Replicate() const {
 // ---------------------------------------------------------------------------------------------
 // Layer sets
 
-TPCB_LayerSetBase::TPCB_LayerSetBase(const TV6_LayerSet& LayerSet) { Include(LayerSet); }
+TPCB_LayerSetBase::TPCB_LayerSetBase(const TV6_LayerSet& LayerSet) { Include_36(LayerSet); }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::New() { return ComPtr<IPCB_LayerSet>(new TPCB_LayerSetBase()); }
 
@@ -318,7 +367,7 @@ void TPCB_LayerSetBase::ExcludeLayer(L7 L) {
   }
 }
 
-bool TPCB_LayerSetBase::Contains(L7 L) {
+Boolean TPCB_LayerSetBase::Contains(const L7& L) {
   const TSetPartition& Signal = FPartitions[piSignal];
   if (L == L7::AllLayers()) return IsAllLayers();
   if (L == L7::ElectricalLayers()) return Signal.IsFull() && FPartitions[piInternal].IsFull();
@@ -341,12 +390,12 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(IPCB_LayerIterator* L) {
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(L7 L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_5(const L7& L) {
   IncludeLayer(L);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(TLayerPartitionSet P) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_6(const TLayerPartitionSet& P) {
   for (TLayerPartition Partition : P) {
     if (Partition > eV7_DRCDetailLayer) {
       AssertFailure();
@@ -357,29 +406,29 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(TLayerPartitionSet P) {
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::IncludeA(std::span<const L7> L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::IncludeA(std::span<L7 const> L) {
   for (L7 Layer : L) IncludeLayer(Layer);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(IPCB_LayerSet* S) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_8(IPCB_LayerSet* S) {
   ComPtr<IPCB_LayerSet> U = Union(this, S);
   TPCB_LayerSetBase* R = Of(U.Get());
   FPartitions = R->FPartitions;
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude(L7 L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude(const L7& L) {
   ExcludeLayer(L);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::ExcludeA(std::span<const L7> L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::ExcludeA(std::span<L7 const> L) {
   for (L7 Layer : L) ExcludeLayer(Layer);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude(TLayerPartitionSet P) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude_11(const TLayerPartitionSet& P) {
   for (TLayerPartition Partition : P) {
     if (Partition > eV7_DRCDetailLayer) {
       AssertFailure();
@@ -395,7 +444,7 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::ExcludeAllLayers() {
   return Self();
 }
 
-bool TPCB_LayerSetBase::IsFinite() {
+Boolean TPCB_LayerSetBase::IsFinite() {
   // A partition of all layers but a few exceptions is as infinite as a full one.
   for (const TSetPartition& P : FPartitions)
     if (P.IncludeAll) return false;
@@ -440,18 +489,18 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::IncludeAllLayers() {
   return Self();
 }
 
-bool TPCB_LayerSetBase::ContainsInternalPlaneLayers() {
+Boolean TPCB_LayerSetBase::ContainsInternalPlaneLayers() {
   const TSetPartition& P = FPartitions[piInternal];
   return P.IncludeAll || (P.Includes && P.Includes->Count() > 0);
 }
 
-bool TPCB_LayerSetBase::IsAllLayers() {
+Boolean TPCB_LayerSetBase::IsAllLayers() {
   for (const TSetPartition& P : FPartitions)
     if (!P.IsFull()) return false;
   return true;
 }
 
-bool TPCB_LayerSetBase::IsEmpty() {
+Boolean TPCB_LayerSetBase::IsEmpty() {
   for (const TSetPartition& P : FPartitions)
     if (!P.IsEmpty()) return false;
   return true;
@@ -533,19 +582,19 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Union(IPCB_LayerSet* SetA, IPCB_LayerSe
   return Result;
 }
 
-bool TPCB_LayerSetBase::EqualTo(IPCB_LayerSet* ALayerSet) {
+Boolean TPCB_LayerSetBase::EqualTo(IPCB_LayerSet* ALayerSet) {
   return Intersection(this, Complement(ALayerSet).Get())->IsEmpty() &&
          Intersection(ALayerSet, Complement(this).Get())->IsEmpty();
 }
 
-bool TPCB_LayerSetBase::EqualTo(TLayerPartitionSet P) { return EqualTo(New()->Include(P).Get()); }
+Boolean TPCB_LayerSetBase::EqualTo_34(const TLayerPartitionSet& P) { return EqualTo(New()->Include_6(P).Get()); }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(const TV6_LayerSet& S) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_36(const TV6_LayerSet& S) {
   for (TV6_Layer L : S) IncludeLayer(L7::FromV6(L));
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(TV6_Layer L) {
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_37(TV6_Layer L) {
   IncludeLayer(L7::FromV6(L));
   return Self();
 }
@@ -563,24 +612,21 @@ WideString TPCB_LayerSetBase::ToString() {
 }
 
 AnsiString TPCB_LayerSetBase::SerializeToString() {
-  std::vector<AnsiString> Items;
+  auto Items = NewItemList('_', '~');
   for (size_t I = 0; I < FPartitions.size(); ++I) {
     const TSetPartition& P = FPartitions[I];
     AnsiString Key = PartitionKeys[I];
-    Items.push_back(Key + ".All~" + BoolToStr(P.IncludeAll));
-    if (P.Includes) Items.push_back(Key + ".Include~" + SerializeLayerHash(P.Includes.get(), '=', ','));
-    if (P.Excludes) Items.push_back(Key + ".Exclude~" + SerializeLayerHash(P.Excludes.get(), '=', ','));
+    Items->Add(Key + ".All~" + BoolToStr(P.IncludeAll));
+    if (P.Includes) Items->Add(Key + ".Include~" + SerializeLayerHash(P.Includes.get(), '=', ','));
+    if (P.Excludes) Items->Add(Key + ".Exclude~" + SerializeLayerHash(P.Excludes.get(), '=', ','));
   }
-  return JoinDelimitedText(Items, '_');
+  return Items->DelimitedText();
 }
 
 void TPCB_LayerSetBase::ReadFromString(std::string_view Text) {
-  std::vector<AnsiString> Items = SplitDelimitedText(Text, '_');
-  auto ValueOf = [&](const AnsiString& Name) -> AnsiString {
-    for (const AnsiString& Item : Items)
-      if (SameText(NameOfItem(Item, '~'), Name)) return AnsiString(ValueOfItem(Item, '~'));
-    return {};
-  };
+  auto Items = NewItemList('_', '~');
+  Items->SetDelimitedText(Text);
+  auto ValueOf = [&](const AnsiString& Name) { return Items->Values(Name); };
   // Build the partitions aside: a bad entry raises before the set changes.
   std::array<TSetPartition, 4> Read;
   for (size_t I = 0; I < Read.size(); ++I) {
@@ -601,11 +647,13 @@ void TPCB_LayerSetBase::ReadFromString(std::string_view Text) {
 // ---------------------------------------------------------------------------------------------
 // The set algebra and predefined sets
 
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(L7 L) { return TPCB_LayerSetBase::New()->Include(L); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(TLayerPartitionSet P) { return TPCB_LayerSetBase::New()->Include(P); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::FactoryA(std::span<const L7> Ls) { return TPCB_LayerSetBase::New()->IncludeA(Ls); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(const TV6_LayerSet& S) { return TPCB_LayerSetBase::New()->Include(S); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(IPCB_LayerIterator* I) { return TPCB_LayerSetBase::New()->Include(I); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(const L7& L) { return TPCB_LayerSetBase::New()->Include_5(L); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_4(const TLayerPartitionSet& P) {
+  return TPCB_LayerSetBase::New()->Include_6(P);
+}
+ComPtr<IPCB_LayerSet> TLayerSetUtils::FactoryA(std::span<L7 const> Ls) { return TPCB_LayerSetBase::New()->IncludeA(Ls); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_6(const TV6_LayerSet& S) { return TPCB_LayerSetBase::New()->Include_36(S); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_7(IPCB_LayerIterator* I) { return TPCB_LayerSetBase::New()->Include(I); }
 ComPtr<IPCB_LayerSet> TLayerSetUtils::Complement(IPCB_LayerSet* SetA) { return TPCB_LayerSetBase::Complement(SetA); }
 
 ComPtr<IPCB_LayerSet> TLayerSetUtils::Union(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
@@ -616,11 +664,11 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::Intersection(IPCB_LayerSet* SetA, IPCB_Lay
   return TPCB_LayerSetBase::Intersection(SetA, SetB);
 }
 
-bool TLayerSetUtils::AreDisjoint(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
+Boolean TLayerSetUtils::AreDisjoint(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
   return TPCB_LayerSetBase::Intersection(SetA, SetB)->IsEmpty();
 }
 
-bool TLayerSetUtils::Equal(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
+Boolean TLayerSetUtils::Equal(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) {
   return AreDisjoint(Complement(SetA).Get(), SetB) && AreDisjoint(SetA, Complement(SetB).Get());
 }
 
@@ -629,7 +677,7 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::CreateLayerSet() { return TPCB_LayerSetBas
 
 ComPtr<IPCB_LayerSet> TLayerSetUtils::NonEditableLayers() {
   ComPtr<IPCB_LayerSet> S = TPCB_LayerSetBase::New();
-  for (Cardinal L = 75; L <= 82; ++L) S->Include(L7(L));
+  for (Cardinal L = 75; L <= 82; ++L) S->Include_5(L7(L));
   return S;
 }
 
@@ -639,7 +687,7 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::SignalLayers() { return TPCB_LayerSetBase:
 ComPtr<IPCB_LayerSet> TLayerSetUtils::StandardLayers() { return TPCB_LayerSetBase::New()->IncludeStandardLayers(); }
 ComPtr<IPCB_LayerSet> TLayerSetUtils::MechanicalLayers() { return TPCB_LayerSetBase::New()->IncludeMechanicalLayers(); }
 
-ComPtr<IPCB_LayerSet> TLayerSetUtils::SerializeFromString(std::string_view Str) {
+ComPtr<IPCB_LayerSet> TLayerSetUtils::SerializeFromString(const AnsiString& Str) {
   auto* S = new TPCB_LayerSetBase();
   ComPtr<IPCB_LayerSet> Result(static_cast<IPCB_LayerSet*>(S));
   S->ReadFromString(Str);
@@ -668,7 +716,7 @@ ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_SignalLayers() {
 template <class Intf>
 ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_ElectricalLayers() {
   TLayerPartitionSet P{eV7_TopLayer, eMidLayers, eV7_BottomLayer, eInternalPlaneLayers};
-  return AddToFilter(LayerSetUtils()->Factory(P).Get());
+  return AddToFilter(LayerSetUtils()->Factory_4(P).Get());
 }
 
 template <class Intf>
@@ -685,7 +733,7 @@ template <class Intf>
 ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_MiscLayers() {
   TLayerPartitionSet P{eV7_NoLayer};
   for (Integer I = eV7_TopOverlay; I <= eV7_DRCDetailLayer; ++I) P.Include(TLayerPartition(I));
-  return AddToFilter(LayerSetUtils()->Factory(P).Get());
+  return AddToFilter(LayerSetUtils()->Factory_4(P).Get());
 }
 
 template <class Intf>
@@ -695,8 +743,8 @@ ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_LayerSet(IPCB_Layer
 }
 
 template <class Intf>
-ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_LayerSet(TLayerPartitionSet P) {
-  Filter = LayerSetUtils()->Factory(P);
+ComPtr<IPCB_LayerIterator> TLayerIteratorOf<Intf>::AddFilter_LayerSet_13(const TLayerPartitionSet& P) {
+  Filter = LayerSetUtils()->Factory_4(P);
   return Self();
 }
 
@@ -717,7 +765,7 @@ bool TLayerSetIterator::Advance() {
   }
 }
 
-bool TLayerSetIterator::Next() {
+Boolean TLayerSetIterator::Next() {
   for (;;) {
     if (BeforeFirst) {
       BeforeFirst = false;
@@ -733,7 +781,7 @@ bool TLayerSetIterator::Next() {
 
 TV7_Layer TLayerSetIterator::Layer() { return FCurrent ? L7(Cardinal(FCurrent->GetKey())) : L7::NoLayer(); }
 
-bool TLayerValueIterator::Next() {
+Boolean TLayerValueIterator::Next() {
   for (;;) {
     bool Found;
     if (BeforeFirst) {
@@ -752,7 +800,7 @@ void TLayerListIterator::Start() {
   BeforeFirst = false;
 }
 
-bool TLayerListIterator::Next() {
+Boolean TLayerListIterator::Next() {
   for (;;) {
     Integer Count = Integer(FLayers.size());
     if (BeforeFirst)
@@ -796,19 +844,19 @@ std::vector<L7> PossibleLayers(TLayerPartition Partition) {
   return Out;
 }
 
-HRESULT TLayerUtils::ToString(L7 L, WideString* Result) {
+HRESULT TLayerUtils::ToString(const L7& L, WideString* Result) {
   return SafeCall([&] { *Result = Utf8ToWide(L.ToString()); });
 }
 
-HRESULT TLayerUtils::IsMidLayer(L7 L, bool* Result) {
+HRESULT TLayerUtils::IsMidLayer(const L7& L, Boolean* Result) {
   return SafeCall([&] { *Result = L.IsMidLayer(); });
 }
 
-HRESULT TLayerUtils::IsMechanicalLayer(L7 L, bool* Result) {
+HRESULT TLayerUtils::IsMechanicalLayer(const L7& L, Boolean* Result) {
   return SafeCall([&] { *Result = L.IsMechanicalLayer(); });
 }
 
-HRESULT TLayerUtils::IsInternalPlaneLayer(L7 L, bool* Result) {
+HRESULT TLayerUtils::IsInternalPlaneLayer(const L7& L, Boolean* Result) {
   return SafeCall([&] { *Result = L.IsInternalPlaneLayer(); });
 }
 
@@ -843,7 +891,7 @@ HRESULT TPCBFactory::CreateLayerSet(IPCB_LayerSet** Result) {
   return SafeCall([&] { *Result = LayerSetUtils()->EmptySet().Detach(); });
 }
 
-HRESULT TPCBFactory::CreateLayerSet(L7 L, IPCB_LayerSet** Result) {
+HRESULT TPCBFactory::CreateLayerSet_4(const L7& L, IPCB_LayerSet** Result) {
   *Result = nullptr;
   return SafeCall([&] { *Result = LayerSetUtils()->Factory(L).Detach(); });
 }
@@ -851,14 +899,14 @@ HRESULT TPCBFactory::CreateLayerSet(L7 L, IPCB_LayerSet** Result) {
 ComPtr<IPCB_LayerSet> TPCBFactory::AllLayers() { return LayerSetUtils()->AllLayers(); }
 ComPtr<IPCB_LayerSet> TPCBFactory::SignalLayers() { return LayerSetUtils()->SignalLayers(); }
 
-HRESULT TPCBFactory::CreateLayerSet(TLayerPartitionSet P, IPCB_LayerSet** Result) {
+HRESULT TPCBFactory::CreateLayerSet_7(const TLayerPartitionSet& P, IPCB_LayerSet** Result) {
   *Result = nullptr;
-  return SafeCall([&] { *Result = LayerSetUtils()->Factory(P).Detach(); });
+  return SafeCall([&] { *Result = LayerSetUtils()->Factory_4(P).Detach(); });
 }
 
-HRESULT TPCBFactory::CreateLayerSet(const TV6_LayerSet& S, IPCB_LayerSet** Result) {
+HRESULT TPCBFactory::CreateLayerSet_8(const TV6_LayerSet& S, IPCB_LayerSet** Result) {
   *Result = nullptr;
-  return SafeCall([&] { *Result = LayerSetUtils()->Factory(S).Detach(); });
+  return SafeCall([&] { *Result = LayerSetUtils()->Factory_6(S).Detach(); });
 }
 
 namespace {

@@ -8,7 +8,11 @@
 
 #include "rtl/RT_HashTable.h"
 #include "rtl/RT_PCB.h"
-#include "rtl/RT_PCB_LayerIntf.h"
+#include "rtl/RT_PCBProcs.idl.h"
+
+namespace qw {
+struct IPCB_Board;
+}
 
 namespace qw {
 
@@ -93,6 +97,8 @@ void CopyLayerHash(TCustomLayerHash* Source, TCustomPointerBucketList* Dest, IPC
 ComPtr<ILayerValueIterator> CreateLayerHashIterator(TCustomLayerHash* Table);
 /// True when every value of the table (of the set's layers only, for a set) equals the first one.
 bool IsUniform(TCustomLayerHash* LayerHash, IPCB_LayerSet* ALayerSet);
+/// Fills MirrorArray with the layer each layer becomes when the board is flipped.
+void GetMirrorLayers(IPCB_Board* Board, TLayerToLayer* MirrorArray);
 
 // ---------------------------------------------------------------------------------------------
 // Layer sets
@@ -142,17 +148,17 @@ public:
   const TSetPartition& Partition(TPartitionIndex I) const { return FPartitions[I]; }
 
   // IPCB_LayerSet
-  bool Contains(TV7_Layer L) override;
+  Boolean Contains(const TV7_Layer& L) override;
   ComPtr<IPCB_LayerSet> Include(IPCB_LayerIterator* L) override;
-  ComPtr<IPCB_LayerSet> Include(TV7_Layer L) override;
-  ComPtr<IPCB_LayerSet> Include(TLayerPartitionSet P) override;
-  ComPtr<IPCB_LayerSet> IncludeA(std::span<const TV7_Layer> L) override;
-  ComPtr<IPCB_LayerSet> Include(IPCB_LayerSet* S) override;
-  ComPtr<IPCB_LayerSet> Exclude(TV7_Layer L) override;
-  ComPtr<IPCB_LayerSet> ExcludeA(std::span<const TV7_Layer> L) override;
-  ComPtr<IPCB_LayerSet> Exclude(TLayerPartitionSet P) override;
+  ComPtr<IPCB_LayerSet> Include_5(const TV7_Layer& L) override;
+  ComPtr<IPCB_LayerSet> Include_6(const TLayerPartitionSet& P) override;
+  ComPtr<IPCB_LayerSet> IncludeA(std::span<TV7_Layer const> L) override;
+  ComPtr<IPCB_LayerSet> Include_8(IPCB_LayerSet* S) override;
+  ComPtr<IPCB_LayerSet> Exclude(const TV7_Layer& L) override;
+  ComPtr<IPCB_LayerSet> ExcludeA(std::span<TV7_Layer const> L) override;
+  ComPtr<IPCB_LayerSet> Exclude_11(const TLayerPartitionSet& P) override;
   ComPtr<IPCB_LayerSet> ExcludeAllLayers() override;
-  bool IsFinite() override;
+  Boolean IsFinite() override;
   ComPtr<IPCB_LayerIterator> LayerIterator() override;
   TV7_Layer GetFirstLayer() override;
   ComPtr<IPCB_LayerSet> ExcludeSignalLayers() override { return SetKind(piSignal, false); }
@@ -164,19 +170,19 @@ public:
   ComPtr<IPCB_LayerSet> IncludeInternalPlaneLayers() override { return SetKind(piInternal, true); }
   ComPtr<IPCB_LayerSet> IncludeStandardLayers() override { return SetKind(piStandard, true); }
   ComPtr<IPCB_LayerSet> IncludeAllLayers() override;
-  bool ContainsInternalPlaneLayers() override;
+  Boolean ContainsInternalPlaneLayers() override;
   ComPtr<IPCB_LayerSet> Complement() override { return Complement(this); }
   ComPtr<IPCB_LayerSet> Intersection(IPCB_LayerSet* LayerSet) override { return Intersection(this, LayerSet); }
   ComPtr<IPCB_LayerSet> Union(IPCB_LayerSet* LayerSet) override { return Union(this, LayerSet); }
-  bool IsAllLayers() override;
-  bool IsEmpty() override;
+  Boolean IsAllLayers() override;
+  Boolean IsEmpty() override;
   ComPtr<IPCB_LayerSet> Replicate() override;
   WideString ToString() override;
-  bool EqualTo(IPCB_LayerSet* ALayerSet) override;
-  bool EqualTo(TLayerPartitionSet P) override;
+  Boolean EqualTo(IPCB_LayerSet* ALayerSet) override;
+  Boolean EqualTo_34(const TLayerPartitionSet& P) override;
   AnsiString SerializeToString() override;
-  ComPtr<IPCB_LayerSet> Include(const TV6_LayerSet& S) override;
-  ComPtr<IPCB_LayerSet> Include(TV6_Layer L) override;
+  ComPtr<IPCB_LayerSet> Include_36(const TV6_LayerSet& S) override;
+  ComPtr<IPCB_LayerSet> Include_37(TV6_Layer L) override;
 
   // ILayerSetObject
   TPCB_LayerSetBase* GetObject() override { return this; }
@@ -202,16 +208,16 @@ class TLayerSetUtils : public TInterfacedObject, public IPCB_LayerSetUtils {
   QW_CLASS(TLayerSetUtils, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IPCB_LayerSetUtils)
 public:
-  ComPtr<IPCB_LayerSet> Factory(TV7_Layer L) override;
-  ComPtr<IPCB_LayerSet> Factory(TLayerPartitionSet P) override;
-  ComPtr<IPCB_LayerSet> FactoryA(std::span<const TV7_Layer> Ls) override;
-  ComPtr<IPCB_LayerSet> Factory(const TV6_LayerSet& S) override;
-  ComPtr<IPCB_LayerSet> Factory(IPCB_LayerIterator* I) override;
+  ComPtr<IPCB_LayerSet> Factory(const TV7_Layer& L) override;
+  ComPtr<IPCB_LayerSet> Factory_4(const TLayerPartitionSet& P) override;
+  ComPtr<IPCB_LayerSet> FactoryA(std::span<TV7_Layer const> Ls) override;
+  ComPtr<IPCB_LayerSet> Factory_6(const TV6_LayerSet& S) override;
+  ComPtr<IPCB_LayerSet> Factory_7(IPCB_LayerIterator* I) override;
   ComPtr<IPCB_LayerSet> Complement(IPCB_LayerSet* SetA) override;
   ComPtr<IPCB_LayerSet> Union(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) override;
   ComPtr<IPCB_LayerSet> Intersection(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) override;
-  bool AreDisjoint(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) override;
-  bool Equal(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) override;
+  Boolean AreDisjoint(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) override;
+  Boolean Equal(IPCB_LayerSet* SetA, IPCB_LayerSet* SetB) override;
   ComPtr<IPCB_LayerSet> EmptySet() override;
   ComPtr<IPCB_LayerSet> NonEditableLayers() override;
   ComPtr<IPCB_LayerSet> CreateLayerSet() override;
@@ -220,7 +226,7 @@ public:
   ComPtr<IPCB_LayerSet> SignalLayers() override;
   ComPtr<IPCB_LayerSet> StandardLayers() override;
   ComPtr<IPCB_LayerSet> MechanicalLayers() override;
-  ComPtr<IPCB_LayerSet> SerializeFromString(std::string_view Str) override;
+  ComPtr<IPCB_LayerSet> SerializeFromString(const AnsiString& Str) override;
   AnsiString SerializeToString(IPCB_LayerSet* ALayerSet) override;
 };
 
@@ -236,7 +242,7 @@ public:
   /// True when there is no filter or the filter contains L.
   bool Accept(TV7_Layer L) { return !Filter || Filter->Contains(L); }
 
-  bool First() override {
+  Boolean First() override {
     BeforeFirst = true;
     return this->Next();
   }
@@ -247,7 +253,7 @@ public:
   ComPtr<IPCB_LayerIterator> AddFilter_MechanicalLayers() override;
   ComPtr<IPCB_LayerIterator> AddFilter_MiscLayers() override;
   ComPtr<IPCB_LayerIterator> AddFilter_LayerSet(IPCB_LayerSet* ALayerSet) override;
-  ComPtr<IPCB_LayerIterator> AddFilter_LayerSet(TLayerPartitionSet P) override;
+  ComPtr<IPCB_LayerIterator> AddFilter_LayerSet_13(const TLayerPartitionSet& P) override;
 
 protected:
   ComPtr<IPCB_LayerIterator> Self() { return ComPtr<IPCB_LayerIterator>(static_cast<IPCB_LayerIterator*>(this)); }
@@ -268,7 +274,7 @@ class TLayerSetIterator : public TLayerIteratorOf<IPCB_LayerIterator> {
   QW_CLASS(TLayerSetIterator, TInterfacedObject)
 public:
   explicit TLayerSetIterator(std::vector<std::shared_ptr<TLayerHash>> Tables) : FTables(std::move(Tables)) {}
-  bool Next() override;
+  Boolean Next() override;
   TV7_Layer Layer() override;
 
 private:
@@ -284,7 +290,7 @@ class TLayerValueIterator : public TLayerIteratorOf<ILayerValueIterator> {
   QW_CLASS(TLayerValueIterator, TInterfacedObject)
 public:
   explicit TLayerValueIterator(TCustomLayerHash* Table) : FItems(Table) {}
-  bool Next() override;
+  Boolean Next() override;
   TV7_Layer Layer() override { return TV7_Layer(Cardinal(FItems.GetKey())); }
   Pointer GetValue() override { return reinterpret_cast<Pointer>(FItems.GetValue()); }
   void SetValue(Pointer Value) override { FItems.SetValue(reinterpret_cast<NativeInt>(Value)); }
@@ -298,10 +304,10 @@ class TLayerListIterator : public TLayerIteratorOf<IPCB_LayerListIterator> {
   QW_CLASS(TLayerListIterator, TInterfacedObject)
 public:
   explicit TLayerListIterator(std::vector<TV7_Layer> Layers) : FLayers(std::move(Layers)) {}
-  bool Next() override;
+  Boolean Next() override;
   TV7_Layer Layer() override;
-  bool GetForward() override { return FForward; }
-  void SetForward(bool Value) override { FForward = Value; }
+  Boolean GetForward() override { return FForward; }
+  void SetForward(Boolean Value) override { FForward = Value; }
   Integer GetIndex() override;
 
 private:
@@ -323,10 +329,10 @@ class TLayerUtils : public TInterfacedObject, public IPCB_LayerUtils {
   QW_CLASS(TLayerUtils, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IPCB_LayerUtils)
 public:
-  HRESULT ToString(TV7_Layer L, WideString* Result) override;
-  HRESULT IsMidLayer(TV7_Layer L, bool* Result) override;
-  HRESULT IsMechanicalLayer(TV7_Layer L, bool* Result) override;
-  HRESULT IsInternalPlaneLayer(TV7_Layer L, bool* Result) override;
+  HRESULT ToString(const TV7_Layer& L, WideString* Result) override;
+  HRESULT IsMidLayer(const TV7_Layer& L, Boolean* Result) override;
+  HRESULT IsMechanicalLayer(const TV7_Layer& L, Boolean* Result) override;
+  HRESULT IsInternalPlaneLayer(const TV7_Layer& L, Boolean* Result) override;
   /// The first possible layer of a numbered partition that the set does not hold.
   HRESULT FirstLayerInRange(TLayerPartition LayerType, IPCB_LayerSet* UnAvaiableLayers, TV7_Layer* Result) override;
   HRESULT LayerIterator_PossibleVelmontLayers(IPCB_LayerListIterator** Result) override;
@@ -337,11 +343,11 @@ class TPCBFactory : public TInterfacedObject, public IPCB_Factory {
   QW_INTERFACES(TInterfacedObject, IPCB_Factory)
 public:
   HRESULT CreateLayerSet(IPCB_LayerSet** Result) override;
-  HRESULT CreateLayerSet(TV7_Layer L, IPCB_LayerSet** Result) override;
+  HRESULT CreateLayerSet_4(const TV7_Layer& L, IPCB_LayerSet** Result) override;
   ComPtr<IPCB_LayerSet> AllLayers() override;
   ComPtr<IPCB_LayerSet> SignalLayers() override;
-  HRESULT CreateLayerSet(TLayerPartitionSet P, IPCB_LayerSet** Result) override;
-  HRESULT CreateLayerSet(const TV6_LayerSet& S, IPCB_LayerSet** Result) override;
+  HRESULT CreateLayerSet_7(const TLayerPartitionSet& P, IPCB_LayerSet** Result) override;
+  HRESULT CreateLayerSet_8(const TV6_LayerSet& S, IPCB_LayerSet** Result) override;
 };
 
 /// The shared service objects, created on first use and kept until `Finalize_RT_PCBProcs`.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "rtl/RT_DelimitedText.h"
+#include "base/StringList.h"
 #include "rtl/RT_PCBProcs.h"
 #include "rtl/RT_Strings.h"
 
@@ -169,12 +169,10 @@ bool IsLocaleLanguageAsian() { return IsLanguage({"JAPANESE", "CHINESE", "KOREAN
 WideString StringToWideString(std::string_view Str) { return CodePageProvider().ToWide(Str); }
 
 WideString ConvertEncodedText2WideString(std::string_view EncodedText) {
+  TStringList Pieces;
+  Pieces.SetCommaText(EncodedText);
   WideString Out;
-  for (const AnsiString& Piece : SplitDelimitedText(EncodedText, ',')) {
-    Integer Unit;
-    if (!TryStrToInt(Piece, Unit)) throw EConvertError("'" + Piece + "' is not a valid integer value");
-    Out += char16_t(Unit);
-  }
+  for (Integer I = 0; I < Pieces.Count(); ++I) Out += char16_t(StrToInt(Pieces[I]));
   return Out;
 }
 

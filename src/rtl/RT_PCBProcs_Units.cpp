@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "base/Format.h"
+#include "rtl/Idl.h"
 #include "rtl/RT_Assert.h"
-#include "rtl/RT_DelimitedText.h"
 #include "rtl/RT_PCBProcs.h"
 #include "rtl/RT_Strings.h"
 
@@ -211,22 +211,22 @@ double UnitStrToSqrCoords(std::string_view Text, TUnit U) {
   return Side * Side;
 }
 
-AnsiString UnitToString(TUnit U) { return U == eMetric ? "Metric (mm)" : "Imperial (mil)"; }
+AnsiString UnitToString(TUnit U) { return idl::Enum_TUnit.Texts[U == eMetric ? eMetric : eImperial]; }
 
-TUnit StringToUnit(std::string_view S) { return UpperCase(S) == "METRIC (MM)" ? eMetric : eImperial; }
+TUnit StringToUnit(std::string_view S) {
+  return UpperCase(S) == UpperCase(idl::Enum_TUnit.Texts[eMetric]) ? eMetric : eImperial;
+}
 
-namespace {
-constexpr std::array<std::string_view, 10> ShapeNames = {
-    "NoShape", "Round",      "Rectangular", "Octagonal",   "Circle",
-    "Arc",     "Terminator", "RoundRect",   "RotatedRect", "Rounded Rectangular"};
-}  // namespace
-
-AnsiString ShapeToString(TShape S) { return size_t(S) < ShapeNames.size() ? AnsiString(ShapeNames[S]) : AnsiString(); }
+AnsiString ShapeToString(TShape S) {
+  const auto& Texts = idl::Enum_TShape.Texts;
+  return size_t(S) < Texts.size() ? AnsiString(Texts[S]) : AnsiString();
+}
 
 TShape StringToShape(std::string_view S) {
   AnsiString Upper = UpperCase(S);
-  for (size_t I = 0; I < ShapeNames.size(); ++I)
-    if (Upper == UpperCase(ShapeNames[I])) return TShape(I);
+  const auto& Texts = idl::Enum_TShape.Texts;
+  for (size_t I = 0; I < Texts.size(); ++I)
+    if (Upper == UpperCase(Texts[I])) return TShape(I);
   return eNoShape;
 }
 

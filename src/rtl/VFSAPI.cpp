@@ -353,6 +353,8 @@ void VFS_SetFileAttributes(std::string_view AFileName, const void* AAttributes) 
 
 // -- TVFS_Stream ----------------------------------------------------------------------------------
 
+QW_CLASS_IMPL(TVFS_Stream, "VFSAPI")
+
 TVFS_Stream::TVFS_Stream(std::string_view AVFSFileName, Integer AMode) {
   if (Slots.VFSAPI_VFS_StreamCreate) FHandle = Slots.VFSAPI_VFS_StreamCreate(TZ(AVFSFileName), AMode);
 }
@@ -369,12 +371,14 @@ Integer TVFS_Stream::Write(const void* Buffer, Integer Count) {
   return Slots.VFSAPI_VFS_StreamWrite ? Slots.VFSAPI_VFS_StreamWrite(FHandle, Buffer, Count) : -1;
 }
 
-Integer TVFS_Stream::Seek(Integer Offset, Word Origin) {
-  return Slots.VFSAPI_VFS_StreamSeek ? Slots.VFSAPI_VFS_StreamSeek(FHandle, Offset, Origin) : -1;
+Int64 TVFS_Stream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  if (!Slots.VFSAPI_VFS_StreamSeek || Offset < -MaxInt - 1 || Offset > MaxInt) return -1;
+  return Slots.VFSAPI_VFS_StreamSeek(FHandle, Integer(Offset), Word(Origin));
 }
 
-void TVFS_Stream::SetSize(Integer NewSize) {
-  if (Slots.VFSAPI_VFS_StreamSetSize) Slots.VFSAPI_VFS_StreamSetSize(FHandle, NewSize);
+void TVFS_Stream::SetSize(Int64 NewSize) {
+  if (Slots.VFSAPI_VFS_StreamSetSize && NewSize >= 0 && NewSize <= MaxInt)
+    Slots.VFSAPI_VFS_StreamSetSize(FHandle, Integer(NewSize));
 }
 
 void TVFS_Stream::LoadFromFile(std::string_view FileName) {

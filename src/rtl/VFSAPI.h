@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/Com.h"
+#include "base/Streams.h"
 #include "rtl/ClientProcs.h"
 
 namespace qw {
@@ -148,18 +149,18 @@ void VFS_SetFileAttributes(std::string_view AFileName, const void* AAttributes);
 
 /// A stream over one of the host's virtual-file streams. Without the host's procedures its
 /// handle is 0 and Read, Write and Seek answer -1.
-class TVFS_Stream {
+class TVFS_Stream : public TStream {
+  QW_CLASS(TVFS_Stream, TStream)
 public:
+  /// AMode: the file-open mode (fmCreate, fmOpenRead, ...), passed to the host.
   TVFS_Stream(std::string_view AVFSFileName, Integer AMode);
-  ~TVFS_Stream();
-  TVFS_Stream(const TVFS_Stream&) = delete;
-  TVFS_Stream& operator=(const TVFS_Stream&) = delete;
+  ~TVFS_Stream() override;
 
-  Integer Read(void* Buffer, Integer Count);
-  Integer Write(const void* Buffer, Integer Count);
-  /// Origin 0 from the beginning, 1 from the current position, 2 from the end.
-  Integer Seek(Integer Offset, Word Origin);
-  void SetSize(Integer NewSize);
+  Integer Read(void* Buffer, Integer Count) override;
+  Integer Write(const void* Buffer, Integer Count) override;
+  /// The host seeks with 32-bit offsets; a larger one fails (-1).
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  void SetSize(Int64 NewSize) override;
   void LoadFromFile(std::string_view FileName);
   void SaveToFile(std::string_view FileName);
 

@@ -64,7 +64,7 @@ struct TModuleParser::TDirectiveOutcome {
   AnsiString FileName;
 };
 
-TModuleParser::TModuleParser() {
+TModuleParser::TModuleParser(TComponent* AOwner) : TCustomDCParser(AOwner) {
   FCondLevel = -1;
   for (const char* Symbol : {"WIN32", "VER180", "MSWINDOWS"}) Define(Symbol);
   InitPascalSyntax();
@@ -273,7 +273,7 @@ void TDCIncludeTokenData::RestoreHook(TCustomDCParser& Parser) {
   Undo.clear();
 }
 
-TDCIncludeParser::TDCIncludeParser() = default;
+TDCIncludeParser::TDCIncludeParser(TComponent* AOwner) : TModuleParser(AOwner) {}
 TDCIncludeParser::~TDCIncludeParser() {
   FSnapshots.clear();  // their undo entries may own buffers
 }

@@ -13,7 +13,7 @@ public:
   /// Conditional sections nest at most this deep.
   static constexpr Integer MaxConditionalLevels = 32;
 
-  TModuleParser();
+  explicit TModuleParser(TComponent* AOwner = nullptr);
 
   Integer NextToken() override;
   /// String literals answer their decoded value, every other token its raw text.
@@ -78,7 +78,7 @@ public:
 class TDCIncludeParser : public TModuleParser {
   QW_CLASS(TDCIncludeParser, TModuleParser)
 public:
-  TDCIncludeParser();
+  explicit TDCIncludeParser(TComponent* AOwner = nullptr);
   ~TDCIncludeParser() override;
 
   /// The file being compiled; include names are looked up beside it.

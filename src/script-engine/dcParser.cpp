@@ -5,28 +5,32 @@
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
+#include "base/Published.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/dcParserChars.h"
 
 namespace qw {
 
-QW_CLASS_IMPL(TCustomDCParser, "dcparser")
+QW_PUBLISHED(TCustomDCParser, "dcparser", Property("Version", &TCustomDCParser::Version),
+             Event("OnGetColorData", &TCustomDCParser::OnGetColorData))
+QW_CLASS_IMPL(TStringsParser, "dcparser")
 
 const TCustomDCParser::TStateTable TCustomDCParser::EmptyTable{};
 
-TCustomDCParser::TCustomDCParser() = default;
-TCustomDCParser::~TCustomDCParser() = default;
+TCustomDCParser::TCustomDCParser(TComponent* AOwner) : TSimpleParser(AOwner), FKeywords(new TStringList) {
+  FKeywords->OnChange = [this](TObject*) { KeywordsChanged(); };
+}
+
+TCustomDCParser::~TCustomDCParser() { delete FKeywords; }
 
 // --- Keywords ------------------------------------------------------------------------------
 
 void TCustomDCParser::SetKeywords(std::span<const char* const> Words) {
-  FKeywords.assign(Words.begin(), Words.end());
-  KeywordsChanged();
-}
-
-void TCustomDCParser::SetKeywords(std::vector<AnsiString> Words) {
-  FKeywords = std::move(Words);
-  KeywordsChanged();
+  FKeywords->BeginUpdate();
+  FKeywords->Clear();
+  for (const char* Word : Words) FKeywords->Add(Word);
+  FKeywords->EndUpdate();
 }
 
 void TCustomDCParser::SetCaseSensitive(bool Value) {
@@ -35,7 +39,15 @@ void TCustomDCParser::SetCaseSensitive(bool Value) {
   KeywordsChanged();
 }
 
-void TCustomDCParser::KeywordsChanged() { RebuildKeywords(); }
+void TCustomDCParser::KeywordsChanged() {
+  RebuildKeywords();
+  if (FNotifiers) FNotifiers->NotifyAll(this, nullptr, 0);
+}
+
+void TCustomDCParser::Loaded() {
+  TSimpleParser::Loaded();
+  RebuildKeywords();
+}
 
 Integer TCustomDCParser::KeywordHash(std::string_view Text) {
   std::uint32_t H = static_cast<std::uint32_t>(Text.size()) - 1;
@@ -44,17 +56,17 @@ Integer TCustomDCParser::KeywordHash(std::string_view Text) {
 }
 
 void TCustomDCParser::RebuildKeywords() {
-  if (FLoading) return;
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
   for (auto& Bucket : FBuckets) Bucket.clear();
   // From the last entry to the first: of two equal words the later one keeps its id.
-  for (size_t I = FKeywords.size(); I-- > 0;) {
-    AnsiString Word = Trim(FKeywords[I]);
+  for (Integer I = FKeywords->Count() - 1; I >= 0; --I) {
+    AnsiString Word = Trim(FKeywords->Strings(I));
     if (Word.empty()) continue;
     auto& Bucket = FBuckets[static_cast<size_t>(KeywordHash(Word))];
     bool Present = std::any_of(Bucket.begin(), Bucket.end(), [&](const TKeywordEntry& E) {
       return SameText(E.Word, Word);
     });
-    if (!Present) Bucket.push_back({std::move(Word), static_cast<Integer>(I)});
+    if (!Present) Bucket.push_back({std::move(Word), I});
   }
 }
 
@@ -65,11 +77,6 @@ bool TCustomDCParser::LookupKeyword(std::string_view Text) {
     return !FCaseSensitive || E.Word == Text;
   }
   return false;
-}
-
-bool TCustomDCParser::KeywordSpellingMatches(std::string_view Text) const {
-  return static_cast<size_t>(FWordId) < FKeywords.size() &&
-         Trim(FKeywords[static_cast<size_t>(FWordId)]) == Text;
 }
 
 // --- Syntax set-up -------------------------------------------------------------------------
@@ -410,6 +417,52 @@ Integer TCustomDCParser::ScanStarComment(char Terminator) {
       FState = lsNormal;
       return ttComment;
     }
+  }
+}
+
+// --- TStringsParser --------------------------------------------------------------------------
+
+void TStringsParser::SetStrings(TStrings* List) {
+  if (List == FStrings) return;
+  FStrings = List;
+  Reset();
+}
+
+void TStringsParser::Reset() {
+  SetLineNumber(0);
+  LoadLine();
+  FState = lsNormal;
+  FToken = ttNone;
+}
+
+void TStringsParser::CheckStrings() {
+  if (!FStrings) Error("Strings are not specified");
+}
+
+void TStringsParser::LoadLine() {
+  Integer N = LineNumber();
+  if (FStrings && N >= 0 && N < FStrings->Count()) FLine = FStrings->Strings(N);
+  else FLine.clear();
+  // Set directly: the copy may sit at the address of the previous line's copy.
+  FSource = FLineStart = FPtr = FTokenStart = FLine.c_str();
+  FToken = ttNone;
+}
+
+void TStringsParser::SetLine(Integer N) {
+  if (N == LineNumber() && FStrings && N >= 0 && N < FStrings->Count() && FStrings->Strings(N) == FLine)
+    return;
+  SetLineNumber(N);
+  LoadLine();
+}
+
+Integer TStringsParser::NextToken() {
+  CheckStrings();
+  for (;;) {
+    Integer Kind = ScanToken();
+    if (Kind != ttEOF) return Kind;
+    if (LineNumber() >= FStrings->Count()) return ttEOF;
+    SetLineNumber(LineNumber() + 1);
+    LoadLine();
   }
 }
 

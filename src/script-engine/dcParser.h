@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -14,6 +13,9 @@
 #include "script-engine/dcSimpleParser.h"
 
 namespace qw {
+
+class TStrings;
+class TStringList;
 
 /// Token kinds: the number every scan answers (the highlighter's colour scheme relies on them).
 enum : Integer {
@@ -52,10 +54,6 @@ class TCustomDCParser;
 /// consumes what it reads and answers a token kind, or ttNone to let scanning go on.
 using TScanHandler = Integer (*)(TCustomDCParser& Parser);
 
-/// Hook through which the owner may change the colour bytes of one token.
-using TGetColorDataEvent =
-    std::function<void(TObject* Sender, Integer Token, const AnsiString& TokenStr, AnsiString& ColorData)>;
-
 /// One snapshot of the scanner (SaveState / RestoreState).
 class TTokenData {
 public:
@@ -85,20 +83,22 @@ struct TParserPosition {
 class TCustomDCParser : public TSimpleParser {
   QW_CLASS(TCustomDCParser, TSimpleParser)
 public:
-  TCustomDCParser();
+  explicit TCustomDCParser(TComponent* AOwner = nullptr);
   ~TCustomDCParser() override;
   TCustomDCParser(const TCustomDCParser&) = delete;
   TCustomDCParser& operator=(const TCustomDCParser&) = delete;
 
+  /// May change the colour bytes of each token during ColorizeLine.
   TGetColorDataEvent OnGetColorData;
+  /// Kept with the component; no behaviour.
   AnsiString Version;
 
   // --- Keywords -------------------------------------------------------------------------
-  /// The language's keywords in id order: a keyword's word id is its index here.
-  const std::vector<AnsiString>& Keywords() const { return FKeywords; }
-  /// Replaces the keyword list and rebuilds the lookup tables.
+  /// The language's keywords in id order: a keyword's word id is its index here. Every
+  /// change of the list rebuilds the lookup tables.
+  TStringList* Keywords() const { return FKeywords; }
+  /// Replaces the keyword list.
   void SetKeywords(std::span<const char* const> Words);
-  void SetKeywords(std::vector<AnsiString> Words);
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value);
   /// Word id of the keyword that starts a line comment (VBScript's Rem), -1 for none.
@@ -210,10 +210,11 @@ protected:
 
   /// Rebuilds the keyword lookup from the keyword list.
   virtual void RebuildKeywords();
+  /// Rebuilds the lookup and tells the notifiers.
   void KeywordsChanged();
+  void Loaded() override;
   virtual void LoadLine() {}
 
-  bool KeywordSpellingMatches(std::string_view Text) const;
   void SetLineNumber(Integer N) { FCurrentLine = N; }
   Integer LineNumber() const { return FCurrentLine; }
   void NewLineAt(const char* P) {
@@ -246,13 +247,39 @@ protected:
   Integer FCondLevel = -1;
   bool FUnterminated = false;
   bool FCaseSensitive = false;
-  bool FLoading = false;  // keyword rebuilds wait until loading ends
 
-  std::vector<AnsiString> FKeywords;
+  TStringList* FKeywords;
   std::vector<std::unique_ptr<TStateTable>> FTables;
   std::vector<std::unique_ptr<TTokenData>> FSnapshots;
   std::array<std::vector<TKeywordEntry>, 256> FBuckets;
   const TKeywordEntry* FLastKeyword = nullptr;
+};
+
+/// The tokenizer over the lines of a string list: each line is copied and scanned in turn,
+/// the lexer state carrying comments and strings from one line to the next.
+class TStringsParser : public TCustomDCParser {
+  QW_CLASS(TStringsParser, TCustomDCParser)
+public:
+  explicit TStringsParser(TComponent* AOwner = nullptr) : TCustomDCParser(AOwner) {}
+
+  /// The lines read (not owned).
+  TStrings* Strings() const { return FStrings; }
+  /// Attaches List and starts over (Reset) when it is another list.
+  void SetStrings(TStrings* List);
+  /// Line 0, lexer state 0, no token read.
+  void Reset();
+  Integer NextToken() override;
+  /// Moves to line N, unless the scanner already stands on that unchanged line.
+  void SetLine(Integer N) override;
+
+protected:
+  void LoadLine() override;
+  /// Raises "Strings are not specified" when no list is attached.
+  void CheckStrings();
+
+private:
+  TStrings* FStrings = nullptr;
+  AnsiString FLine;
 };
 
 /// Keyword lists of the languages, in id order.

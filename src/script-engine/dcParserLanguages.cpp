@@ -1,16 +1,23 @@
 #include "script-engine/dcParserLanguages.h"
 
+#include "base/Published.h"
 #include "script-engine/dcParserChars.h"
 
 namespace qw {
 
-QW_CLASS_IMPL(TDelphiParser, "dcparser")
-QW_CLASS_IMPL(TVBScriptParser, "dcparser")
-QW_CLASS_IMPL(TJavaScriptParser, "dcparser")
+namespace {
+auto CaseSensitiveProperty() {
+  return Property("CaseSensitive", &TCustomDCParser::CaseSensitive, &TCustomDCParser::SetCaseSensitive);
+}
+}  // namespace
+
+QW_PUBLISHED(TDelphiParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TVBScriptParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TJavaScriptParser, "dcparser", CaseSensitiveProperty())
 QW_CLASS_IMPL(TPythonParser, "dcparser")
-QW_CLASS_IMPL(TPerlParser, "dcparser")
-QW_CLASS_IMPL(TSqlParser, "dcparser")
-QW_CLASS_IMPL(THTMLParser, "dcparser")
+QW_PUBLISHED(TPerlParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TSqlParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(THTMLParser, "dcparser", CaseSensitiveProperty())
 
 namespace {
 
@@ -233,16 +240,16 @@ struct TLanguageHandlers {
   }
 };
 
-TDelphiParser::TDelphiParser() { InitPascalSyntax(); }
+TDelphiParser::TDelphiParser(TComponent* AOwner) : TStringsParser(AOwner) { InitPascalSyntax(); }
 
-TVBScriptParser::TVBScriptParser() { InitVBScriptSyntax(); }
+TVBScriptParser::TVBScriptParser(TComponent* AOwner) : TStringsParser(AOwner) { InitVBScriptSyntax(); }
 
-TJavaScriptParser::TJavaScriptParser() {
+TJavaScriptParser::TJavaScriptParser(TComponent* AOwner) : TStringsParser(AOwner) {
   InitJavaScriptSyntax();
   SetCaseSensitive(true);
 }
 
-TPythonParser::TPythonParser() {
+TPythonParser::TPythonParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetKeywords(PythonKeywords());
@@ -257,7 +264,7 @@ TPythonParser::TPythonParser() {
   SetLineBreakHandlers(lsTripleDouble);
 }
 
-TPerlParser::TPerlParser() {
+TPerlParser::TPerlParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetKeywords(PerlKeywords());
@@ -271,7 +278,7 @@ TPerlParser::TPerlParser() {
   SetCaseSensitive(true);
 }
 
-TSqlParser::TSqlParser() {
+TSqlParser::TSqlParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetKeywords(SqlKeywords());
@@ -285,7 +292,7 @@ TSqlParser::TSqlParser() {
   SetCharHandler({'-'}, &H::SqlMinus);
 }
 
-THTMLParser::THTMLParser() {
+THTMLParser::THTMLParser(TComponent* AOwner) : TStringsParser(AOwner) {
   using H = TLanguageHandlers;
   InitDefaultSyntax();
   SetStateCharHandler({lsNormal, lsTag}, &ScanQuotedHandler, {'"'});

@@ -6,39 +6,37 @@
 
 namespace qw {
 
-using TLanguageParserBase = TCustomDCParser;
-
-class TDelphiParser : public TLanguageParserBase {
-  QW_CLASS(TDelphiParser, TLanguageParserBase)
+class TDelphiParser : public TStringsParser {
+  QW_CLASS(TDelphiParser, TStringsParser)
 public:
-  TDelphiParser();
+  explicit TDelphiParser(TComponent* AOwner = nullptr);
 };
 
-class TVBScriptParser : public TLanguageParserBase {
-  QW_CLASS(TVBScriptParser, TLanguageParserBase)
+class TVBScriptParser : public TStringsParser {
+  QW_CLASS(TVBScriptParser, TStringsParser)
 public:
-  TVBScriptParser();
+  explicit TVBScriptParser(TComponent* AOwner = nullptr);
 };
 
 /// JavaScript: keywords match with their letter case.
-class TJavaScriptParser : public TLanguageParserBase {
-  QW_CLASS(TJavaScriptParser, TLanguageParserBase)
+class TJavaScriptParser : public TStringsParser {
+  QW_CLASS(TJavaScriptParser, TStringsParser)
 public:
-  TJavaScriptParser();
+  explicit TJavaScriptParser(TComponent* AOwner = nullptr);
 };
 
 /// Python: "#" comments and strings in three quotes that run over lines (states 8 and 9).
-class TPythonParser : public TLanguageParserBase {
-  QW_CLASS(TPythonParser, TLanguageParserBase)
+class TPythonParser : public TStringsParser {
+  QW_CLASS(TPythonParser, TStringsParser)
 public:
-  TPythonParser();
+  explicit TPythonParser(TComponent* AOwner = nullptr);
 };
 
 /// Perl: keywords match with their letter case; here-documents run over lines (state 11).
-class TPerlParser : public TLanguageParserBase {
-  QW_CLASS(TPerlParser, TLanguageParserBase)
+class TPerlParser : public TStringsParser {
+  QW_CLASS(TPerlParser, TStringsParser)
 public:
-  TPerlParser();
+  explicit TPerlParser(TComponent* AOwner = nullptr);
 
 private:
   friend struct TLanguageHandlers;
@@ -46,17 +44,17 @@ private:
   TSysCharSet FTerminatorSet;  // the characters its words are made of
 };
 
-class TSqlParser : public TLanguageParserBase {
-  QW_CLASS(TSqlParser, TLanguageParserBase)
+class TSqlParser : public TStringsParser {
+  QW_CLASS(TSqlParser, TStringsParser)
 public:
-  TSqlParser();
+  explicit TSqlParser(TComponent* AOwner = nullptr);
 };
 
 /// HTML: tags (kind 10) with attribute names (kind 11); no keywords.
-class THTMLParser : public TLanguageParserBase {
-  QW_CLASS(THTMLParser, TLanguageParserBase)
+class THTMLParser : public TStringsParser {
+  QW_CLASS(THTMLParser, TStringsParser)
 public:
-  THTMLParser();
+  explicit THTMLParser(TComponent* AOwner = nullptr);
 };
 
 std::span<const char* const> PythonKeywords();

@@ -3,6 +3,7 @@
 #include "script-engine/dcParser.h"
 #include "script-engine/dcParserChars.h"
 
+#include "base/StringList.h"
 #include "base/Strings.h"
 
 namespace qw {
@@ -218,9 +219,9 @@ void TCustomDCParser::InitVBScriptSyntax() {
   SetCharHandler({'\''}, &ScanLineComment);
   SetCharHandler({'&'}, &H::VBAmpersand);
   FLineCommentKeyword = -1;
-  for (size_t I = 0; I < FKeywords.size(); ++I)
-    if (SameText(Trim(FKeywords[I]), "REM")) {
-      FLineCommentKeyword = static_cast<Integer>(I);
+  for (Integer I = 0; I < FKeywords->Count(); ++I)
+    if (SameText(Trim(FKeywords->Strings(I)), "REM")) {
+      FLineCommentKeyword = I;
       break;
     }
 }

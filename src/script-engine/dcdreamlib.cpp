@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Collection.h"
+#include "base/Component.h"
+#include "base/Dispatch.h"
 #include "base/Exceptions.h"
+#include "base/Lists.h"
+#include "base/Streams.h"
 #include "base/Format.h"
 #include "base/Guid.h"
 #include "base/Strings.h"
@@ -145,6 +150,27 @@ void HexEncode(const void* Data, Integer Count, AnsiString& Text) {
   Text += '\0';
 }
 
+void HexDecode(std::string_view Text, TStream& Stream) {
+  auto Digit = [](char C) {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    return -1;
+  };
+  for (size_t I = 0; I < Text.size();) {
+    if (Text[I] == '\0') {
+      ++I;
+      continue;
+    }
+    std::string_view Pair = Text.substr(I, 2);
+    int Hi = Digit(Pair[0]), Lo = Pair.size() > 1 ? Digit(Pair[1]) : -1;
+    if (Hi < 0 || Lo < 0) throw EConvertError("'%s' is not a valid integer value", {"$" + AnsiString(Pair)});
+    Byte B = static_cast<Byte>(Hi * 16 + Lo);
+    Stream.WriteBuffer(&B, 1);
+    I += 2;
+  }
+}
+
 void BoolToText(bool Value, AnsiString& Text) { Text = Value ? "True" : "False"; }
 
 // --- Conversions -------------------------------------------------------------------------------
@@ -193,5 +219,101 @@ void AllocZeroed(void*& P, size_t Size) {
 }
 
 void CallWithSelf(void* Data, void (*Code)(void* Self)) { Code(Data); }
+
+// --- Streams -------------------------------------------------------------------------------------
+
+void StreamWriteShortString(TStream& Stream, std::string_view S) {
+  Byte Length = static_cast<Byte>(std::min<size_t>(S.size(), 255));
+  Stream.WriteBuffer(&Length, 1);
+  Stream.WriteBuffer(S.data(), Length);
+}
+
+void StreamWriteInteger(TStream& Stream, Integer Value) {
+  Byte Bytes[4];
+  for (int I = 0; I < 4; ++I) Bytes[I] = static_cast<Byte>(static_cast<Cardinal>(Value) >> (8 * I));
+  Stream.WriteBuffer(Bytes, 4);
+}
+
+void StreamWriteWord(TStream& Stream, Word Value) {
+  Byte Bytes[2] = {static_cast<Byte>(Value), static_cast<Byte>(Value >> 8)};
+  Stream.WriteBuffer(Bytes, 2);
+}
+
+// --- Components and the user interface -----------------------------------------------------------
+
+std::function<AnsiString(TPersistent* Obj, std::string_view Name)> ComponentDisplayTextHook;
+
+void GetNamePathOf(TPersistent* Obj, AnsiString& S) { S = Obj ? Obj->GetNamePath() : ""; }
+
+void GetComponentDisplayText(TPersistent* Obj, std::string_view Name, AnsiString& Result) {
+  if (ComponentDisplayTextHook) {
+    Result = ComponentDisplayTextHook(Obj, Name);
+    return;
+  }
+  Result.clear();
+  if (!Obj) return;
+  AnsiString Shown(Name);
+  if (Shown.empty()) GetNamePathOf(Obj, Shown);
+  if (!Shown.empty()) Result = Shown + ": " + Obj->ClassName();
+}
+
+bool IsNameFree(TComponent* Component, std::string_view Name) {
+  for (TComponent* C = Component; C; C = C->Owner())
+    if (C->FindComponent(Name)) return false;
+  return true;
+}
+
+void MakeUniqueName(TComponent* Component, std::string_view Base, AnsiString& Name) {
+  for (Integer N = 1;; ++N) {
+    Name = AnsiString(Base) + IntToStr(N);
+    if (!Component || IsNameFree(Component, Name)) return;
+  }
+}
+
+void ForEachComponentName(TComponent* Owner, TComponent* Root, TClass AClass,
+                          const std::function<void(const AnsiString& Name)>& Callback) {
+  if (!Owner) return;
+  for (Integer I = 0; I < Owner->ComponentCount(); ++I) {
+    TComponent* C = Owner->Components(I);
+    if (C->Name().empty() || !C->InheritsFrom(AClass)) continue;
+    Callback(Owner == Root ? C->Name() : Owner->Name() + "." + C->Name());
+  }
+}
+
+void ForEachComponentNameInList(TList* Owners, TComponent* Root, TClass AClass,
+                                const std::function<void(const AnsiString& Name)>& Callback) {
+  for (Integer I = 0; I < Owners->Count(); ++I)
+    ForEachComponentName(static_cast<TComponent*>(Owners->Get(I)), Root, AClass, Callback);
+}
+
+void GetDisplayNameOf(TCollectionItem* Item, AnsiString& S) { S = Item ? Item->DisplayName() : ""; }
+
+void SetDisplayNameOf(TCollectionItem* Item, std::string_view S) { Item->SetDisplayName(AnsiString(S)); }
+
+TObject* ObjectOfInterface(TObject* Obj) {
+  ComPtr<IDCObjectProvider> Provider;
+  if (!Obj || !Supports(Obj, Provider)) return nullptr;
+  return Provider->GetObject();
+}
+
+bool ObjectOfInterfaceIs(TObject* Obj, TClass AClass, TObject*& Result) {
+  TObject* Found = ObjectOfInterface(Obj);
+  Result = Found && Found->InheritsFrom(AClass) ? Found : nullptr;
+  return Result != nullptr;
+}
+
+bool IsWindowsNT() { return true; }
+
+HRESULT SetDispatchProperty(IDispatch* Disp, Integer DispID, const Variant& Value) {
+  Variant Arg = Value;
+  DISPID Named = DISPID_PROPERTYPUT;
+  DISPPARAMS Params;
+  Params.Args = &Arg;
+  Params.ArgCount = 1;
+  Params.NamedArgs = &Named;
+  Params.NamedArgCount = 1;
+  Word Flags = VarType(Value) == varDispatch ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
+  return Disp->Invoke(DispID, GUID_NULL, 0, Flags, Params, nullptr, nullptr, nullptr);
+}
 
 }  // namespace qw

@@ -3,13 +3,21 @@
 // identifiers, Variant type names, small numeric helpers and raw writers into streams.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <span>
 
+#include "base/Com.h"
 #include "base/Forward.h"
 #include "base/Set.h"
 
 namespace qw {
+
+class TStream;
+class TPersistent;
+class TComponent;
+class TCollectionItem;
+class TList;
 
 // --- Matching and searching ------------------------------------------------------------------
 
@@ -44,6 +52,9 @@ void RemoveChars(const TSysCharSet& Set, std::string_view S, AnsiString& Result)
 void RemoveCharsOf(std::string_view Chars, std::string_view S, bool CaseSensitive, AnsiString& Result);
 /// Two upper-case hex digits per byte, a character 0 after every 32 bytes and one at the end.
 void HexEncode(const void* Data, Integer Count, AnsiString& Text);
+/// Writes the byte of every hex pair to Stream, skipping the character-0 separators; a pair
+/// that is not hexadecimal (also the last digit of an odd count) raises EConvertError.
+void HexDecode(std::string_view Text, TStream& Stream);
 void BoolToText(bool Value, AnsiString& Text);
 
 // --- Conversions -------------------------------------------------------------------------------
@@ -72,5 +83,48 @@ void SwapPointers(void*& A, void*& B);
 void AllocZeroed(void*& P, size_t Size);
 /// Calls a method given as its two halves: Code with Data as its object.
 void CallWithSelf(void* Data, void (*Code)(void* Self));
+
+// --- Streams -------------------------------------------------------------------------------------
+
+/// One length byte and the characters, S cut to 255 characters.
+void StreamWriteShortString(TStream& Stream, std::string_view S);
+void StreamWriteInteger(TStream& Stream, Integer Value);
+void StreamWriteWord(TStream& Stream, Word Value);
+
+// --- Components and the user interface -----------------------------------------------------------
+
+/// The name path of Obj; empty for nullptr.
+void GetNamePathOf(TPersistent* Obj, AnsiString& S);
+/// Replaces GetComponentDisplayText when set (the form designer sets it at its start-up).
+extern std::function<AnsiString(TPersistent* Obj, std::string_view Name)> ComponentDisplayTextHook;
+/// "Name: TClassName", the name defaulting to the object's name path; empty without either.
+void GetComponentDisplayText(TPersistent* Obj, std::string_view Name, AnsiString& Result);
+/// True when neither Component nor any owner up its chain owns a component called Name.
+bool IsNameFree(TComponent* Component, std::string_view Name);
+/// Base followed by the first number from 1 on that gives a free name.
+void MakeUniqueName(TComponent* Component, std::string_view Base, AnsiString& Name);
+/// Calls Callback with the name of every named component of Owner of class AClass (or a
+/// descendant), prefixed by Owner's name and "." when Owner is not Root.
+void ForEachComponentName(TComponent* Owner, TComponent* Root, TClass AClass,
+                          const std::function<void(const AnsiString& Name)>& Callback);
+void ForEachComponentNameInList(TList* Owners, TComponent* Root, TClass AClass,
+                                const std::function<void(const AnsiString& Name)>& Callback);
+void GetDisplayNameOf(TCollectionItem* Item, AnsiString& S);
+void SetDisplayNameOf(TCollectionItem* Item, std::string_view S);
+
+/// What the form designer's ActiveX property editor answers: the object it edits.
+struct IDCObjectProvider : IInterface {
+  static constexpr GUID IID{"{6CCD5C87-AE0F-11D3-BCE2-00E07D743236}"};
+  virtual TObject* GetObject() = 0;
+};
+/// The object that Obj provides through IDCObjectProvider, or nullptr.
+TObject* ObjectOfInterface(TObject* Obj);
+/// Result := ObjectOfInterface(Obj) when that is of AClass (true), else nullptr (false).
+bool ObjectOfInterfaceIs(TObject* Obj, TClass AClass, TObject*& Result);
+/// The platform of these substitutes behaves as the NT family.
+bool IsWindowsNT();
+/// Puts Value into the property DispID of Disp (by reference for an automation object);
+/// answers the invocation's status.
+HRESULT SetDispatchProperty(IDispatch* Disp, Integer DispID, const Variant& Value);
 
 }  // namespace qw

@@ -4,11 +4,86 @@
 // and walk lists.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <vector>
 
+#include "base/Collection.h"
 #include "base/Com.h"
+#include "base/Lists.h"
+#include "base/Variant.h"
 
 namespace qw {
+
+struct TMethod;
+struct TTypeInfo;
+class TStrings;
+class TStringList;
+
+/// A TList whose destructor drops its item array without visiting the items.
+class TFastList : public TList {
+  QW_CLASS(TFastList, TList)
+};
+
+/// A pointer list kept in the order of its virtual comparisons, with a rule for duplicates.
+/// The list never owns its items.
+class TCustomSortedList : public TObject {
+  QW_CLASS(TCustomSortedList, TObject)
+public:
+  TCustomSortedList() = default;
+
+  /// < 0 when Item sorts before Key, 0 when equal; by address in this class.
+  virtual Integer CompareKey(const void* Item, const void* Key);
+  virtual Integer CompareItems(const void* Item1, const void* Item2);
+  /// Removes entry Index from the list (the item is not freed).
+  virtual void Delete(Integer Index);
+
+  /// Sorted: at its place (an equal entry: dupIgnore answers its index, dupError raises,
+  /// dupAccept inserts before it); unsorted: appended. Answers the index.
+  Integer Add(void* Item);
+  /// Sorted: binary search by CompareItems; unsorted: the identical pointer.
+  bool Find(const void* Item, Integer& Index);
+  bool FindKey(const void* Key, Integer& Index);
+  Integer IndexOf(const void* Item);
+  Integer IndexOfKey(const void* Key);
+  void* FindByKey(const void* Key);
+  /// Removes the entry Find finds, through Delete; answers its index or -1.
+  Integer Remove(const void* Item);
+  void RemoveAll(const void* Item);
+  /// Empties the list without calling Delete.
+  void Clear() { FList.Clear(); }
+  /// Calls Delete on the last entry until the list is empty.
+  void DeleteAll();
+  Integer Count() const { return FList.Count(); }
+  void* Items(Integer Index) const { return FList.Get(Index); }
+  void* operator[](Integer Index) const { return FList.Get(Index); }
+  bool Sorted() const { return FSorted; }
+  void SetSorted(bool Value);
+  /// How many entries from IndexOf(Item) on are Item itself.
+  Integer CountOf(const void* Item);
+  TFastList* List() { return &FList; }
+
+  TDuplicates Duplicates = dupIgnore;
+
+private:
+  template <class TCompare> bool Search(TCompare&& Compare, Integer& Index);
+
+  TFastList FList;
+  bool FSorted = true;
+};
+
+class TSortedList : public TCustomSortedList {
+  QW_CLASS(TSortedList, TCustomSortedList)
+};
+
+/// A sorted list ordered by a key that GetKey reads from each item.
+class TSortedKeyList : public TSortedList {
+  QW_CLASS(TSortedKeyList, TSortedList)
+public:
+  virtual const void* GetKey(const void* Item) { return Item; }
+  Integer CompareKey(const void* Item, const void* Key) override;
+  Integer CompareItems(const void* Item1, const void* Item2) override;
+};
 
 /// A growable array of records of one fixed size.
 class TRecordList : public TInterfacedObject {
@@ -39,5 +114,189 @@ private:
   Integer FCapacity = 0;
   std::vector<Byte> FData;
 };
+
+/// A list of method pointers (code and data).
+class TMethodList : public TObject {
+  QW_CLASS(TMethodList, TObject)
+public:
+  TMethodList();
+  ~TMethodList() override;
+
+  Integer Add(const TMethod& Method);
+  void Delete(Integer Index);
+  void GetItem(Integer Index, TMethod& Method);
+  Integer GetCount() const { return FRecords->Count(); }
+  /// Deletes the first entry with Method's code and data; nothing when there is none.
+  void Remove(const TMethod& Method);
+
+private:
+  TRecordList* FRecords;
+};
+
+/// A stack of integers or pointers: the last entry is the top.
+class TIntStack : public TList {
+  QW_CLASS(TIntStack, TList)
+public:
+  void Push(NativeInt Value) { Add(reinterpret_cast<void*>(Value)); }
+  /// Raises "Stack is empty" when there is nothing to pop.
+  NativeInt Pop();
+  bool IsEmpty() const { return Count() == 0; }
+};
+
+/// The virtual machine's evaluation stack. Values live in blocks of 1024 that never move, so
+/// the address of a slot stays valid while the slot is on the stack.
+class TVariantStack : public TObject {
+  QW_CLASS(TVariantStack, TObject)
+public:
+  static constexpr Integer BlockShift = 10;
+  static constexpr Integer BlockSlots = 1 << BlockShift;
+
+  TVariantStack() = default;
+  ~TVariantStack() override;
+  TVariantStack(const TVariantStack&) = delete;
+  TVariantStack& operator=(const TVariantStack&) = delete;
+
+  void Push(const Variant& V) {
+    if ((FCount & (BlockSlots - 1)) == 0) AddBlock();
+    Slot(FCount) = V;
+    ++FCount;
+  }
+  void PushInteger(Integer Value) { Push(Variant(Value)); }
+  /// Moves the top into Dest (when given) and clears its slot; raises "Stack is empty".
+  void Pop(Variant* Dest);
+  void PopInto(Variant* Dest) { Pop(Dest); }
+  /// The slot at Index (0 = bottom), or nullptr outside 0..Count-1.
+  Variant* GetItem(Integer Index) {
+    return static_cast<unsigned>(Index) < static_cast<unsigned>(FCount) ? &Slot(Index) : nullptr;
+  }
+  Integer GetCount() const { return FCount; }
+  /// Removes the N top values; raises "Stack is empty" when fewer are there.
+  void Drop(Integer N);
+  /// Pushes N Empty slots.
+  void Reserve(Integer N);
+  /// Number of blocks held (one per 1024 slots in use, rounded up).
+  Integer BlockCount() const { return static_cast<Integer>(FBlocks.size()); }
+
+private:
+  Variant& Slot(Integer Index) { return FBlockArray[Index >> BlockShift][Index & (BlockSlots - 1)]; }
+  void AddBlock();
+  void ReleaseTopBlock();
+
+  Variant** FBlockArray = nullptr;  // FBlocks.data(), refreshed after every change of FBlocks
+  std::vector<Variant*> FBlocks;
+  Integer FCount = 0;
+};
+
+// --- Routines on lists ---------------------------------------------------------------------------
+
+/// A new item of class T in Collection; made whole before it is inserted, so that the
+/// collection sees its class.
+template <class T> T* AddItem(TCollection& Collection) {
+  auto* Item = new T(nullptr);
+  Item->SetCollection(&Collection);
+  return Item;
+}
+
+/// Calls Visit(Item, Index) for the items of a list from the last to the first, where a visit
+/// may add and remove items: an item removed before its turn is skipped, no item is visited
+/// twice and items added during the walk are not visited. Visit answers false to stop; the
+/// walk answers false when it was stopped.
+template <class TItem, class TCountFn, class TItemFn, class TVisitFn>
+bool WalkBackwards(TCountFn&& CountOf, TItemFn&& ItemAt, TVisitFn&& Visit) {
+  std::vector<TItem> Snapshot;
+  Integer N = CountOf();
+  Snapshot.reserve(static_cast<size_t>(N));
+  for (Integer I = 0; I < N; ++I) Snapshot.push_back(ItemAt(I));
+  for (Integer K = N - 1; K >= 0; --K) {
+    TItem Item = Snapshot[static_cast<size_t>(K)];
+    Integer Count = CountOf(), Index = -1;
+    if (K < Count && ItemAt(K) == Item) {
+      Index = K;  // nothing moved below it: the common case
+    } else {
+      for (Integer I = Count - 1; I >= 0 && Index < 0; --I)
+        if (ItemAt(I) == Item) Index = I;
+      if (Index < 0) continue;  // removed before its turn
+    }
+    if (!Visit(Item, Index)) return false;
+  }
+  return true;
+}
+
+/// Frees the items of List, taking each from the front until the list is empty.
+void FreeListObjects(TList* List);
+/// Frees the items of a list and the list; nothing for nullptr, EInvalidCast for a non-list.
+void FreeListWithObjects(TObject* List);
+template <class T> void FreeListWithObjectsAndNil(T*& List) {
+  T* Tmp = List;
+  List = nullptr;
+  FreeListWithObjects(Tmp);
+}
+template <class T> void FreeObjectAndNil(T*& Obj) { FreeAndNil(Obj); }
+/// Frees the items of a sorted list, each removed through its Delete first.
+void FreeSortedListItems(TCustomSortedList* List);
+template <class T> void FreeSortedListAndNil(T*& List) {
+  if (!List) return;
+  FreeSortedListItems(List);
+  FreeAndNil(List);
+}
+/// Removes the first occurrence of Item and frees it; answers the index it had.
+Integer RemoveAndFree(TList* List, TObject* Item);
+Integer RemoveSortedAndFree(TCustomSortedList* List, TObject* Item);
+/// Releases every item as a block from std::malloc, then frees the list.
+void FreeMemBlocksAndNil(TList*& List);
+/// Dest gets Source's items in order.
+void CopyListItems(TList* Source, TList* Dest);
+void AppendListItems(TList* Source, TList* Dest);
+/// Same count, and every item of A is in B.
+bool ListsHoldSameItems(TList* A, TList* B);
+bool ListsIntersect(TList* A, TList* B);
+/// Calls Callback from the last item to the first while it leaves Continue set; the callback
+/// may remove items. True for nullptr; otherwise the last Continue.
+bool ForEachInListBackwards(TList* List,
+                            const std::function<void(void* Item, Integer Index, bool& Continue)>& Callback);
+/// Sorts the index range L..R of a collection that only Compare and Exchange know; equal
+/// elements are not exchanged.
+void QuickSortIndices(Integer L, Integer R, const std::function<Integer(Integer I, Integer J)>& Compare,
+                      const std::function<void(Integer I, Integer J)>& Exchange);
+TList* CreateList();
+/// The element of Values at the position where Keys holds Key; nullptr when Key is absent.
+void* LookupParallel(std::span<void* const> Keys, std::span<void* const> Values, const void* Key);
+
+// --- Routines on interface lists -------------------------------------------------------------------
+
+using TInterfaceArray = std::vector<ComPtr<IInterface>>;
+/// Releases the interfaces, taking each from the front until the list is empty.
+void ReleaseInterfaces(TInterfaceArray& List);
+void FreeInterfaceListAndNil(TInterfaceArray*& List);
+template <class T> void ClearInterface(ComPtr<T>& Intf) { Intf = nullptr; }
+/// Quicksort of the interfaces by Compare (< 0, 0, > 0).
+void SortInterfaceList(TInterfaceArray& List, Integer (*Compare)(IInterface* A, IInterface* B));
+
+// --- Routines on string lists ---------------------------------------------------------------------
+
+TStringList* CreateSortedStringList();
+/// Frees the object of every line, last line first; the lines stay.
+void FreeStringsObjects(TStrings* Strings);
+template <class T> void FreeStringsObjectsAndNil(T*& Strings) {
+  if (!Strings) return;
+  FreeStringsObjects(Strings);
+  FreeAndNil(Strings);
+}
+/// Frees the object of every line, first line first, then clears the list (also when a
+/// destructor fails).
+void FreeStringListObjects(TStringList* List);
+/// Deletes the line S when the list holds it.
+void DeleteString(TStrings* Strings, std::string_view S);
+/// Counts Name: adds it with 1 as its object, or increments the number held as its object.
+void IncNameCount(TStringList* List, std::string_view Name);
+/// The number IncNameCount keeps for the line at Index.
+NativeInt NameCountAt(TStringList* List, Integer Index);
+void ForEachString(TStrings* Strings, const std::function<void(const AnsiString& S)>& Callback);
+/// Replaces the lines by Items, each with its index as the line's object.
+void SetStringsFromArray(TStrings* Strings, std::span<const AnsiString> Items);
+void JoinStrings(TStringList* List, char Separator, AnsiString& Result);
+/// Replaces the lines by the names of an enumeration's values, lowest first; nothing unless
+/// both are given and the type is an enumeration.
+void EnumNamesToStrings(const TTypeInfo* TypeInfo, TStrings* Strings);
 
 }  // namespace qw

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "rtl/RT_PCB.fakes.h"
 #include "rtl/RT_PCBProcs.h"
+#include "rtl/RT_PCB_Objects.fakes.h"
 
 namespace qw {
 namespace {
@@ -132,6 +134,73 @@ TEST(LayerHash, TableRoutines) {
   H.ForEach(&MinNonZeroInteger, Min);
   EXPECT_EQ(Max, 9);
   EXPECT_EQ(Min, -3);
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+/// A layer-object iterator over fixed layer objects, as the PCB editor hands them out.
+class TLayerObjectList {
+public:
+  explicit TLayerObjectList(std::vector<IPCB_LayerObject*> Objects) : FObjects(std::move(Objects)) {
+    It.On.First = [this] { return (FPos = 0) < Integer(FObjects.size()); };
+    It.On.Next = [this] { return ++FPos < Integer(FObjects.size()); };
+    It.On.LayerObject = [this] { return ComPtr<IPCB_LayerObject>(FObjects[size_t(FPos)]); };
+  }
+  TFakeIPCB_LayerObjectIterator It;
+
+private:
+  std::vector<IPCB_LayerObject*> FObjects;
+  Integer FPos = -1;
+};
+
+TEST(MirrorLayers, BoardStackAndMechanicalPairs) {
+  using L = TV7_Layer;
+  TFakeIPCB_LayerObject Stack[4];
+  const L StackLayers[] = {L::TopLayer(), L::MidLayer(1), L::InternalPlaneLayer(1), L::BottomLayer()};
+  for (int I = 0; I < 4; ++I) Stack[I].Results.V7_LayerID = StackLayers[I];
+  TLayerObjectList Electrical({&Stack[0], &Stack[1], &Stack[2], &Stack[3]});
+
+  TFakeIPCB_MechanicalLayer Mech[3];
+  const L MechLayers[] = {L::MechanicalLayer(1), L::MechanicalLayer(2), L::MechanicalLayer(40)};
+  for (int I = 0; I < 3; ++I) Mech[I].Results.V7_LayerID = MechLayers[I];
+  Mech[0].On.GetState_PairedLayer = [](L& Pair) { Pair = L::MechanicalLayer(2); return true; };
+  Mech[1].On.GetState_PairedLayer = [](L& Pair) { Pair = L::MechanicalLayer(1); return true; };
+  TLayerObjectList Mechanical({&Mech[0], &Mech[1], &Mech[2]});
+
+  TFakeIPCB_Board Board;
+  Board.Results.ElectricalLayerIterator = &Electrical.It;
+  Board.Results.MechanicalLayerIterator = &Mechanical.It;
+
+  TLayerToLayer Map;
+  Map.SetLayer(L::MidLayer(9), L::MidLayer(9));  // cleared first
+  GetMirrorLayers(&Board, &Map);
+  const std::pair<L, L> Expected[] = {
+      {L::TopLayer(), L::BottomLayer()},       {L::BottomLayer(), L::TopLayer()},
+      {L::MidLayer(1), L::InternalPlaneLayer(1)}, {L::InternalPlaneLayer(1), L::MidLayer(1)},
+      {L::TopOverlay(), L::BottomOverlay()},   {L::BottomSolder(), L::TopSolder()},
+      {L::BottomPaste(), L::TopPaste()},       {L::MultiLayer(), L::MultiLayer()},
+      {L::KeepOutLayer(), L::KeepOutLayer()},  {L::DrillDrawing(), L::DrillDrawing()},
+      {L::DrillGuide(), L::DrillGuide()},      {L::MechanicalLayer(1), L::MechanicalLayer(2)},
+      {L::MechanicalLayer(2), L::MechanicalLayer(1)}, {L::MechanicalLayer(40), L::MechanicalLayer(40)},
+  };
+  for (auto [From, To] : Expected) EXPECT_EQ(Map.GetLayer(From), To) << From.ToString();
+  EXPECT_EQ(Map.Count(), 17);
+  EXPECT_FALSE(Map.Exists(L::MidLayer(9)));
+
+  // An odd stack keeps its middle layer; an empty one adds nothing.
+  TLayerObjectList Odd({&Stack[0], &Stack[1], &Stack[3]});
+  TLayerObjectList None({});
+  Board.Results.ElectricalLayerIterator = &Odd.It;
+  Board.Results.MechanicalLayerIterator = &None.It;
+  GetMirrorLayers(&Board, &Map);
+  EXPECT_EQ(Map.GetLayer(L::MidLayer(1)), L::MidLayer(1));
+  Board.Results.ElectricalLayerIterator = &None.It;
+  GetMirrorLayers(&Board, &Map);
+  EXPECT_EQ(Map.Count(), 12);
 }
 
 }  // namespace

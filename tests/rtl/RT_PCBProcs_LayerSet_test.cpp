@@ -35,7 +35,7 @@ std::vector<L> Members(IPCB_LayerSet* S) {
 
 TEST(LayerSet, IncludeThenExcludeLeavesAnEmptySetWithItsTable) {
   SetPtr S = Empty();
-  S->Include(L::MechanicalLayer(3))->Exclude(L::MechanicalLayer(3));
+  S->Include_5(L::MechanicalLayer(3))->Exclude(L::MechanicalLayer(3));
   EXPECT_TRUE(S->IsEmpty());
   const TSetPartition& P = TPCB_LayerSetBase::Of(S.Get())->Partition(TPCB_LayerSetBase::piMechanical);
   ASSERT_TRUE(P.Includes);
@@ -59,11 +59,11 @@ TEST(LayerSet, SignalLayersButTheTop) {
   EXPECT_FALSE(All->IsFinite());
   EXPECT_EQ(All->GetFirstLayer(), L::InternalPlaneLayer(1));
   EXPECT_EQ(Empty()->IncludeMechanicalLayers()->GetFirstLayer(), L::MechanicalLayer(1));
-  EXPECT_EQ(Empty()->Include(L::SignalLayers())->Exclude(L::BottomLayer())->GetFirstLayer(), L::TopLayer());
+  EXPECT_EQ(Empty()->Include_5(L::SignalLayers())->Exclude(L::BottomLayer())->GetFirstLayer(), L::TopLayer());
 }
 
 TEST(LayerSet, LayerClasses) {
-  SetPtr Mid = Empty()->Include(L::MidLayers());
+  SetPtr Mid = Empty()->Include_5(L::MidLayers());
   EXPECT_TRUE(Mid->Contains(L::MidLayer(1)));
   EXPECT_TRUE(Mid->Contains(L::SignalLayer(900)));
   EXPECT_FALSE(Mid->Contains(L::TopLayer()));
@@ -72,13 +72,13 @@ TEST(LayerSet, LayerClasses) {
   EXPECT_FALSE(Mid->Contains(L::SignalLayers()));
   EXPECT_FALSE(Mid->Contains(L::ElectricalLayers()));
 
-  SetPtr Electrical = Empty()->Include(L::ElectricalLayers());
+  SetPtr Electrical = Empty()->Include_5(L::ElectricalLayers());
   EXPECT_TRUE(Electrical->Contains(L::ElectricalLayers()));
   EXPECT_TRUE(Electrical->Contains(L::InternalPlaneLayers()));
   EXPECT_FALSE(Electrical->Contains(L::MechanicalLayers()));
   EXPECT_FALSE(Electrical->Contains(L::AllLayers()));
 
-  SetPtr All = Empty()->Include(L::AllLayers());
+  SetPtr All = Empty()->Include_5(L::AllLayers());
   EXPECT_TRUE(All->IsAllLayers());
   EXPECT_TRUE(All->Contains(L::AllLayers()));  // answered by class
   All->Exclude(L::MechanicalLayers());
@@ -97,13 +97,13 @@ TEST(LayerSet, ExcludingWholeClasses) {
   EXPECT_FALSE(Sig->Contains(L::MidLayer(2)));
   EXPECT_FALSE(Sig->Contains(L::SignalLayer(500)));
   EXPECT_EQ(Members(Sig.Get()), (std::vector<L>{L::TopLayer(), L::BottomLayer()}));
-  SetPtr TopOnly = Empty()->Include(L::TopLayer())->Include(L::MidLayer(5))->Exclude(L::MidLayers());
+  SetPtr TopOnly = Empty()->Include_5(L::TopLayer())->Include_5(L::MidLayer(5))->Exclude(L::MidLayers());
   EXPECT_EQ(Members(TopOnly.Get()), std::vector<L>{L::TopLayer()});
 
   // ExcludeAllLayers leaves nothing, mid layers and display layers included.
   SetPtr Full = Empty()->IncludeAllLayers()->ExcludeAllLayers();
   EXPECT_TRUE(Full->IsEmpty());
-  SetPtr Some = Empty()->Include(L::MidLayer(3))->Include(L::GridColor1())->ExcludeAllLayers();
+  SetPtr Some = Empty()->Include_5(L::MidLayer(3))->Include_5(L::GridColor1())->ExcludeAllLayers();
   EXPECT_TRUE(Some->IsEmpty());
 }
 
@@ -118,7 +118,7 @@ TEST(LayerSet, ComplementAndEquality) {
   EXPECT_TRUE(C->EqualTo(LayerSetUtils()->AllLayers().Get()));
   EXPECT_FALSE(C->EqualTo(E.Get()));
   TLayerPartitionSet P{eV7_TopLayer, eV7_KeepOutLayer};
-  EXPECT_TRUE(Empty()->Include(L::TopLayer())->Include(L::KeepOutLayer())->EqualTo(P));
+  EXPECT_TRUE(Empty()->Include_5(L::TopLayer())->Include_5(L::KeepOutLayer())->EqualTo_34(P));
 }
 
 TEST(LayerSet, UnionFillsTheException) {
@@ -127,7 +127,7 @@ TEST(LayerSet, UnionFillsTheException) {
   EXPECT_FALSE(A->Contains(L::MidLayer(1)));
   EXPECT_TRUE(A->Union(B.Get())->Contains(L::MidLayer(1)));
   EXPECT_TRUE(A->Union(B.Get())->Contains(L::SignalLayers()));
-  EXPECT_TRUE(A->Include(B.Get())->Contains(L::MidLayer(1)));  // in place
+  EXPECT_TRUE(A->Include_8(B.Get())->Contains(L::MidLayer(1)));  // in place
 }
 
 TEST(LayerSet, PredefinedSets) {
@@ -143,18 +143,18 @@ TEST(LayerSet, PredefinedSets) {
   EXPECT_TRUE(PCBFactory()->AllLayers()->IsAllLayers());
 
   TV6_LayerSet V6{eV6_TopLayer, eV6_Mechanical16, eV6_ViaHoleLayer};
-  EXPECT_EQ(Members(LayerSetUtils()->Factory(V6).Get()),
+  EXPECT_EQ(Members(LayerSetUtils()->Factory_6(V6).Get()),
             (std::vector<L>{L::TopLayer(), L::MechanicalLayer(16), L::ViaHoleLayer()}));
   L Arr[] = {L::BottomLayer(), L::DrillGuide()};
   EXPECT_EQ(Members(LayerSetUtils()->FactoryA(Arr).Get()), (std::vector<L>{L::BottomLayer(), L::DrillGuide()}));
   TLayerPartitionSet P{eV7_TopOverlay, eInternalPlaneLayers};
-  SetPtr FromP = LayerSetUtils()->Factory(P);
+  SetPtr FromP = LayerSetUtils()->Factory_4(P);
   EXPECT_TRUE(FromP->Contains(L::TopOverlay()));
   EXPECT_TRUE(FromP->Contains(L::InternalPlaneLayers()));
   EXPECT_FALSE(FromP->Contains(L::BottomOverlay()));
   EXPECT_TRUE(FromP->ContainsInternalPlaneLayers());
   EXPECT_FALSE(Empty()->ContainsInternalPlaneLayers());
-  EXPECT_TRUE(Empty()->Include(L::InternalPlaneLayer(2))->ContainsInternalPlaneLayers());
+  EXPECT_TRUE(Empty()->Include_5(L::InternalPlaneLayer(2))->ContainsInternalPlaneLayers());
 
   IPCB_LayerSet* Raw = nullptr;
   EXPECT_EQ(PCBFactory()->CreateLayerSet(&Raw), S_OK);
@@ -175,17 +175,17 @@ TEST(LayerSet, NilStandsForAllLayersAndForeignSetsAreRefused) {
   struct TForeign : TInterfacedObject, IPCB_LayerSet {
     QW_INTERFACES(TInterfacedObject, IPCB_LayerSet)
   public:
-    bool Contains(L) override { return true; }
+    Boolean Contains(const L&) override { return true; }
     SetPtr Include(IPCB_LayerIterator*) override { return {}; }
-    SetPtr Include(L) override { return {}; }
-    SetPtr Include(TLayerPartitionSet) override { return {}; }
-    SetPtr IncludeA(std::span<const L>) override { return {}; }
-    SetPtr Include(IPCB_LayerSet*) override { return {}; }
-    SetPtr Exclude(L) override { return {}; }
-    SetPtr ExcludeA(std::span<const L>) override { return {}; }
-    SetPtr Exclude(TLayerPartitionSet) override { return {}; }
+    SetPtr Include_5(const L&) override { return {}; }
+    SetPtr Include_6(const TLayerPartitionSet&) override { return {}; }
+    SetPtr IncludeA(std::span<L const>) override { return {}; }
+    SetPtr Include_8(IPCB_LayerSet*) override { return {}; }
+    SetPtr Exclude(const L&) override { return {}; }
+    SetPtr ExcludeA(std::span<L const>) override { return {}; }
+    SetPtr Exclude_11(const TLayerPartitionSet&) override { return {}; }
     SetPtr ExcludeAllLayers() override { return {}; }
-    bool IsFinite() override { return false; }
+    Boolean IsFinite() override { return false; }
     ComPtr<IPCB_LayerIterator> LayerIterator() override { return {}; }
     L GetFirstLayer() override { return {}; }
     SetPtr ExcludeSignalLayers() override { return {}; }
@@ -197,26 +197,26 @@ TEST(LayerSet, NilStandsForAllLayersAndForeignSetsAreRefused) {
     SetPtr IncludeInternalPlaneLayers() override { return {}; }
     SetPtr IncludeStandardLayers() override { return {}; }
     SetPtr IncludeAllLayers() override { return {}; }
-    bool ContainsInternalPlaneLayers() override { return true; }
+    Boolean ContainsInternalPlaneLayers() override { return true; }
     SetPtr Complement() override { return {}; }
     SetPtr Intersection(IPCB_LayerSet*) override { return {}; }
     SetPtr Union(IPCB_LayerSet*) override { return {}; }
-    bool IsAllLayers() override { return true; }
-    bool IsEmpty() override { return false; }
+    Boolean IsAllLayers() override { return true; }
+    Boolean IsEmpty() override { return false; }
     SetPtr Replicate() override { return {}; }
     WideString ToString() override { return {}; }
-    bool EqualTo(IPCB_LayerSet*) override { return false; }
-    bool EqualTo(TLayerPartitionSet) override { return false; }
+    Boolean EqualTo(IPCB_LayerSet*) override { return false; }
+    Boolean EqualTo_34(const TLayerPartitionSet&) override { return false; }
     AnsiString SerializeToString() override { return {}; }
-    SetPtr Include(const TV6_LayerSet&) override { return {}; }
-    SetPtr Include(TV6_Layer) override { return {}; }
+    SetPtr Include_36(const TV6_LayerSet&) override { return {}; }
+    SetPtr Include_37(TV6_Layer) override { return {}; }
   };
   SetPtr Foreign(new TForeign);
   EXPECT_THROW(Top->Union(Foreign.Get()), EPCB_LayerSetException);
   EXPECT_THROW(Top->Intersection(Foreign.Get()), EPCB_LayerSetException);
   EXPECT_THROW(LayerSetUtils()->Complement(Foreign.Get()), EPCB_LayerSetException);
   EXPECT_THROW(Top->EqualTo(Foreign.Get()), EPCB_LayerSetException);
-  EXPECT_THROW(Top->Include(Foreign.Get()), EPCB_LayerSetException);
+  EXPECT_THROW(Top->Include_8(Foreign.Get()), EPCB_LayerSetException);
   EXPECT_THROW(LayerSetUtils()->AreDisjoint(Foreign.Get(), Top.Get()), EPCB_LayerSetException);
   EXPECT_EQ(Members(Top.Get()), std::vector<L>{L::TopLayer()});
 }
@@ -229,7 +229,7 @@ SetPtr RandomSet(std::mt19937& Rng, const std::vector<L>& Pool) {
     if (Rng() % 3 == 0) ((*S).*Include)();
   for (L Layer : Pool) {
     switch (Rng() % 4) {
-      case 0: S->Include(Layer); break;
+      case 0: S->Include_5(Layer); break;
       case 1: S->Exclude(Layer); break;
       default: break;
     }
@@ -287,7 +287,7 @@ TEST(LayerSet, StoredText) {
 TEST(LayerSet, BadStoredTextChangesNothing) {
   auto* Set = new TPCB_LayerSetBase();
   SetPtr Ref(static_cast<IPCB_LayerSet*>(Set));
-  Set->Include(L::BottomLayer());
+  Set->Include_5(L::BottomLayer());
   AnsiString Before = Set->SerializeToString();
   EXPECT_THROW(Set->ReadFromString("Signal.All~0_Signal.Include~16777217=1,5=1_Mechanical.All~-1"),
                ELayerException);
@@ -297,7 +297,7 @@ TEST(LayerSet, BadStoredTextChangesNothing) {
 }
 
 TEST(LayerSet, DisplayText) {
-  SetPtr S = Empty()->Include(L::TopLayer())->IncludeMechanicalLayers()->Exclude(L::MechanicalLayer(2));
+  SetPtr S = Empty()->Include_5(L::TopLayer())->IncludeMechanicalLayers()->Exclude(L::MechanicalLayer(2));
   EXPECT_EQ(S->ToString(),
             u"Signal Layers Exclude All : Exceptions\r\n"
             u" + Top Layer\r\n"
@@ -323,7 +323,7 @@ TEST(LayerIterators, ListIteratorDirections) {
 }
 
 TEST(LayerIterators, Filters) {
-  SetPtr S = Empty()->Include(L::TopLayer())->Include(L::MechanicalLayer(1))->Include(L::TopOverlay());
+  SetPtr S = Empty()->Include_5(L::TopLayer())->Include_5(L::MechanicalLayer(1))->Include_5(L::TopOverlay());
   ComPtr<IPCB_LayerIterator> It = S->LayerIterator()->AddFilter_SignalLayers();
   auto Walk = [&] {
     std::vector<L> Seen;
@@ -339,19 +339,19 @@ TEST(LayerIterators, Filters) {
   EXPECT_EQ(Walk(), std::vector<L>{L::TopOverlay()});
   It->AddFilter_LayerSet(nullptr)->AddFilter_ElectricalLayers();
   EXPECT_EQ(Walk(), std::vector<L>{L::TopLayer()});
-  It->AddFilter_LayerSet(TLayerPartitionSet{eMechanicalLayers});
+  It->AddFilter_LayerSet_13(TLayerPartitionSet{eMechanicalLayers});
   EXPECT_EQ(Walk(), std::vector<L>{L::MechanicalLayer(1)});
   EXPECT_FALSE(Empty()->LayerIterator()->Next());
 }
 
 TEST(LayerIterators, ChangingTheSetWhileWalkingIsSafe) {
   SetPtr S = Empty();
-  for (Int64 N = 1; N <= 20; ++N) S->Include(L::MidLayer(N));
-  S->Include(L::MechanicalLayer(4));
+  for (Int64 N = 1; N <= 20; ++N) S->Include_5(L::MidLayer(N));
+  S->Include_5(L::MechanicalLayer(4));
   ComPtr<IPCB_LayerIterator> It = S->LayerIterator();
   ASSERT_TRUE(It->Next());
   S->ExcludeSignalLayers();  // drops the table being walked
-  for (Int64 N = 1; N <= 2000; ++N) S->Include(L::MechanicalLayer(N + 100));
+  for (Int64 N = 1; N <= 2000; ++N) S->Include_5(L::MechanicalLayer(N + 100));
   int Count = 1;
   while (It->Next()) ++Count;
   EXPECT_GE(Count, 20);
@@ -394,7 +394,7 @@ TEST(LayerServices, SharedObjects) {
 
 TEST(LayerServices, FirstLayerInRange) {
   IPCB_LayerUtils* U = LayerUtils();
-  SetPtr Used = LayerSetUtils()->Factory(L::InternalPlaneLayer(1))->Include(L::InternalPlaneLayer(2));
+  SetPtr Used = LayerSetUtils()->Factory(L::InternalPlaneLayer(1))->Include_5(L::InternalPlaneLayer(2));
   EXPECT_EQ(OleCheck(&IPCB_LayerUtils::FirstLayerInRange, U, eInternalPlaneLayers, Used.Get()),
             L::InternalPlaneLayer(3));
   EXPECT_EQ(OleCheck(&IPCB_LayerUtils::FirstLayerInRange, U, eInternalPlaneLayers, nullptr), L::NoLayer());

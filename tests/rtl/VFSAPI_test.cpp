@@ -98,7 +98,7 @@ TEST(VFSAPI, StreamWithoutTheHostHasNoHandle) {
   EXPECT_EQ(S.Handle(), 0u);
   EXPECT_EQ(S.Read(Buf, 8), -1);
   EXPECT_EQ(S.Write(Buf, 8), -1);
-  EXPECT_EQ(S.Seek(0, 2), -1);
+  EXPECT_EQ(S.Seek(0, soEnd), -1);
 }
 
 TEST(VFSAPI, FileAgeClosesTheSearchWhetherFoundOrNot) {

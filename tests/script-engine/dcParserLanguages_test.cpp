@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TokenTable.h"
+#include "base/TypInfo.h"
 
 namespace qw {
 namespace {
@@ -14,8 +15,10 @@ template <class Parser>
 void RunCases(const std::vector<TokenCase>& Cases) {
   for (const TokenCase& C : Cases) {
     SCOPED_TRACE(C.Name);
+    TStringList Lines;
+    Lines.SetText(C.Source);
     Parser P;
-    P.SetSource(C.Source.c_str());
+    P.SetStrings(&Lines);
     test::ExpectTokens(test::ReadTokens(P), C.Tokens, C.Source);
   }
 }
@@ -33,7 +36,7 @@ TEST(LanguageTokenizers, KeywordListsAndLetterCase) {
       {std::make_unique<THTMLParser>(), 0, false},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(C.Parser->Keywords().size(), C.Count) << C.Parser->ClassName();
+    EXPECT_EQ(size_t(C.Parser->Keywords()->Count()), C.Count) << C.Parser->ClassName();
     EXPECT_EQ(C.Parser->CaseSensitive(), C.CaseSensitive) << C.Parser->ClassName();
   }
   TSqlParser Sql;
@@ -41,6 +44,18 @@ TEST(LanguageTokenizers, KeywordListsAndLetterCase) {
   EXPECT_EQ(Sql.WordId(), 3);
   TVBScriptParser VB;
   EXPECT_EQ(VB.LineCommentKeyword(), 43);
+}
+
+TEST(LanguageTokenizers, PublishedProperties) {
+  TDelphiParser P;
+  const TPropInfo* Prop = GetPropInfo(&P, "CaseSensitive");
+  ASSERT_NE(Prop, nullptr);
+  SetOrdProp(&P, Prop, 1);  // as a form stream sets it
+  EXPECT_TRUE(P.CaseSensitive());
+  EXPECT_FALSE(P.LookupKeyword("BEGIN"));
+  EXPECT_FALSE(IsPublishedProp(TPythonParser::StaticClass(), "CaseSensitive"));
+  EXPECT_TRUE(IsPublishedProp(TPythonParser::StaticClass(), "Version"));
+  EXPECT_TRUE(IsPublishedProp(TPythonParser::StaticClass(), "OnGetColorData"));
 }
 
 TEST(LanguageTokenizers, JavaScriptKeywordsKeepTheirCase) {

@@ -68,7 +68,8 @@ TEST(TokenizerFramework, KeywordHashFoldsCaseIntoBuckets) {
 
 TEST(TokenizerFramework, KeywordListIsTrimmedAndLaterDuplicatesKeepTheirId) {
   TCustomDCParser P;
-  P.SetKeywords(std::vector<AnsiString>{" alpha ", "beta", "", "BETA"});
+  const char* const Words[] = {" alpha ", "beta", "", "BETA"};
+  P.SetKeywords(Words);
   EXPECT_TRUE(P.LookupKeyword("alpha"));
   EXPECT_EQ(P.WordId(), 0);
   EXPECT_TRUE(P.LookupKeyword("Beta"));
@@ -139,6 +140,38 @@ TEST(TokenizerFramework, NavigationHelpers) {
   EXPECT_FALSE(P->NextIsKeyword(kwEnd));
   EXPECT_FALSE(P->SkipToKeyword(kwBegin));
   EXPECT_TRUE(P->IsEOF());
+}
+
+TEST(StringsTokenizer, ReadsLineAfterLine) {
+  TStringList Lines;
+  Lines.SetText("a {x\ny} b\n\n  c");
+  TStringsParser P;
+  P.InitPascalSyntax();
+  try {
+    P.NextToken();
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, "Strings are not specified at Line:1, Char:1. ");
+  }
+  P.SetStrings(&Lines);
+  EXPECT_EQ(P.NextTokenString(), "a");
+  P.SaveState();
+  test::ExpectTokens(test::ReadTokens(P),
+                     {{ttComment, "{x", 2, 0}, {ttComment, "y}", 0, 1}, {ttIdentifier, "b", 3, 1},
+                      {ttIdentifier, "c", 2, 3}},
+                     Lines.Text());
+  EXPECT_EQ(P.CurrentLine(), 4);
+  P.RestoreState();  // the line is loaded again
+  EXPECT_EQ(P.CurrentLine(), 0);
+  EXPECT_EQ(P.GetTokenText(), "a");
+  EXPECT_EQ(P.NextTokenString(), "{x");
+
+  P.SetLine(1);
+  EXPECT_EQ(P.NextTokenString(), "y}");  // the lexer state carries on: still in the comment
+  P.SetLine(1);                           // the same unchanged line: the position stays
+  EXPECT_EQ(P.NextTokenString(), "b");
+  P.SetStrings(nullptr);
+  EXPECT_THROW(P.NextToken(), Exception);
 }
 
 TEST(PascalTokenizer, Tokens) {

@@ -4,8 +4,12 @@
 
 #include <cstring>
 
+#include "base/Component.h"
+#include "base/Dispatch.h"
 #include "base/Exceptions.h"
 #include "base/Guid.h"
+#include "base/Lists.h"
+#include "base/Streams.h"
 
 namespace qw {
 namespace {
@@ -150,6 +154,142 @@ TEST(Numbers, SmallHelpers) {
   int Calls = 0;
   CallWithSelf(&Calls, [](void* Self) { ++*static_cast<int*>(Self); });
   EXPECT_EQ(Calls, 1);
+}
+
+TEST(StringEdits, HexDecodeReadsWhatHexEncodeWrote) {
+  Byte Data[70];
+  for (int I = 0; I < 70; ++I) Data[I] = static_cast<Byte>(I * 37);
+  AnsiString Text;
+  HexEncode(Data, 70, Text);
+  TStringStream Out;
+  HexDecode(Text, Out);
+  EXPECT_EQ(Out.DataString(), std::string(reinterpret_cast<char*>(Data), 70));
+  for (const char* Bad : {"ABC", "0G", "-1"}) {
+    TStringStream S;
+    EXPECT_THROW(HexDecode(Bad, S), EConvertError) << Bad;
+  }
+}
+
+TEST(Streams, RawWriters) {
+  TStringStream S;
+  StreamWriteInteger(S, -2);
+  StreamWriteWord(S, 0x1234);
+  StreamWriteShortString(S, "ab");
+  EXPECT_EQ(S.DataString(), std::string("\xFE\xFF\xFF\xFF\x34\x12\x02" "ab", 9));
+  TStringStream Long;
+  StreamWriteShortString(Long, std::string(300, 'x'));
+  EXPECT_EQ(Long.DataString().size(), 256u);
+  EXPECT_EQ(Byte(Long.DataString()[0]), 255);
+}
+
+TEST(Components, NamesAndDisplayTexts) {
+  TComponent Form(nullptr);
+  Form.SetName("Form1");
+  auto* Button = new TComponent(&Form);
+  Button->SetName("Button1");
+  auto* Panel = new TComponent(&Form);
+  Panel->SetName("Panel");
+  auto* Inner = new TComponent(Panel);
+  Inner->SetName("Inner");
+  new TComponent(Panel);  // no name: not listed
+
+  AnsiString Name;
+  MakeUniqueName(&Form, "Button", Name);
+  EXPECT_EQ(Name, "Button2");
+  MakeUniqueName(Inner, "Button", Name);  // the owner chain counts
+  EXPECT_EQ(Name, "Button2");
+  MakeUniqueName(nullptr, "Button", Name);
+  EXPECT_EQ(Name, "Button1");
+  EXPECT_TRUE(IsNameFree(Panel, "Other"));
+  EXPECT_FALSE(IsNameFree(Panel, "button1"));
+
+  std::vector<std::string> Names;
+  auto Collect = [&](const AnsiString& N) { Names.push_back(N); };
+  ForEachComponentName(&Form, &Form, TComponent::StaticClass(), Collect);
+  ForEachComponentName(Panel, &Form, TComponent::StaticClass(), Collect);
+  ForEachComponentName(nullptr, &Form, TComponent::StaticClass(), Collect);
+  EXPECT_EQ(Names, (std::vector<std::string>{"Button1", "Panel", "Panel.Inner"}));
+  Names.clear();
+  TList Owners;
+  Owners.Add(Panel);
+  ForEachComponentNameInList(&Owners, &Form, TComponent::StaticClass(), Collect);
+  EXPECT_EQ(Names, (std::vector<std::string>{"Panel.Inner"}));
+
+  GetComponentDisplayText(nullptr, "x", Name);
+  EXPECT_EQ(Name, "");
+  GetComponentDisplayText(Button, "Shown", Name);
+  EXPECT_EQ(Name, "Shown: TComponent");
+  GetComponentDisplayText(Button, "", Name);
+  EXPECT_EQ(Name, "Button1: TComponent");  // a component's name path is its name
+  ComponentDisplayTextHook = [](TPersistent*, std::string_view N) { return "hook " + AnsiString(N); };
+  GetComponentDisplayText(nullptr, "x", Name);
+  ComponentDisplayTextHook = nullptr;
+  EXPECT_EQ(Name, "hook x");
+}
+
+class TProvider : public TInterfacedObject, public IDCObjectProvider {
+  QW_INTERFACES(TInterfacedObject, IDCObjectProvider)
+public:
+  explicit TProvider(TObject* Obj) : FObj(Obj) {}
+  TObject* GetObject() override { return FObj; }
+
+private:
+  TObject* FObj;
+};
+
+TEST(Components, ObjectsBehindTheEditorInterface) {
+  TComponent Edited(nullptr);
+  ComPtr<TProvider> Provider(new TProvider(&Edited));
+  EXPECT_EQ(ObjectOfInterface(Provider.Get()), &Edited);
+  TObject Plain;
+  EXPECT_EQ(ObjectOfInterface(&Plain), nullptr);
+  EXPECT_EQ(ObjectOfInterface(nullptr), nullptr);
+  TObject* Result = &Plain;
+  EXPECT_TRUE(ObjectOfInterfaceIs(Provider.Get(), TComponent::StaticClass(), Result));
+  EXPECT_EQ(Result, &Edited);
+  EXPECT_FALSE(ObjectOfInterfaceIs(Provider.Get(), TStream::StaticClass(), Result));
+  EXPECT_EQ(Result, nullptr);
+}
+
+/// Records the one Invoke it gets.
+class TRecordingDispatch : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  HRESULT GetTypeInfoCount(Integer*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const GUID&, const WideString*, Integer, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO*,
+                 Cardinal*) override {
+    LastDispID = DispID;
+    LastFlags = Flags;
+    ArgCount = Params.ArgCount;
+    Named = Params.NamedArgCount ? Params.NamedArgs[0] : 0;
+    Value = Params.Args[0];
+    HadResult = Result != nullptr;
+    return Answer;
+  }
+  DISPID LastDispID = 0, Named = 0;
+  Word LastFlags = 0;
+  Cardinal ArgCount = 0;
+  Variant Value;
+  bool HadResult = true;
+  HRESULT Answer = S_OK;
+};
+
+TEST(Components, DispatchPropertyPut) {
+  ComPtr<TRecordingDispatch> D(new TRecordingDispatch);
+  EXPECT_EQ(SetDispatchProperty(D.Get(), 12, Variant(5)), S_OK);
+  EXPECT_EQ(D->LastDispID, 12);
+  EXPECT_EQ(D->LastFlags, DISPATCH_PROPERTYPUT);
+  EXPECT_EQ(D->ArgCount, 1u);
+  EXPECT_EQ(D->Named, DISPID_PROPERTYPUT);
+  EXPECT_EQ(D->Value.AsInteger(), 5);
+  EXPECT_FALSE(D->HadResult);
+  ComPtr<TRecordingDispatch> Other(new TRecordingDispatch);
+  D->Answer = DISP_E_MEMBERNOTFOUND;
+  EXPECT_EQ(SetDispatchProperty(D.Get(), 3, Variant(static_cast<IDispatch*>(Other.Get()))), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(D->LastFlags, DISPATCH_PROPERTYPUTREF);
+  D->Value = Variant();  // drop the reference before the objects go
 }
 
 }  // namespace

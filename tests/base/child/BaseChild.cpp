@@ -11,6 +11,7 @@
 
 #include "base/FileHandles.h"
 #include "base/NamedObjects.h"
+#include "base/ProfileStrings.h"
 #include "base/Registry.h"
 
 using namespace qw;
@@ -93,6 +94,13 @@ int main(int argc, char** argv) {
     TRegistry Reg;
     if (!Reg.OpenKey(std::string("Software\\") + argv[3], true)) return 1;
     for (int I = 0; I < atoi(argv[2]); ++I) Reg.WriteInteger("Value" + std::to_string(I), I);
+    return 0;
+  }
+  if (Mode == "ini-write") {  // ini-write <count> <section> <file>: Key0..n-1 into the section
+    for (int I = 0; I < atoi(argv[2]); ++I)
+      if (!WritePrivateProfileString(argv[3], ("Key" + std::to_string(I)).c_str(),
+                                     std::to_string(I).c_str(), argv[4]))
+        return 1;
     return 0;
   }
   if (Mode == "record") {  // record <file> <args...>: the arguments, NUL-terminated, at once

@@ -1,0 +1,314 @@
+#include "Host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/Clock.h"
+#include "base/Exceptions.h"
+#include "base/Format.h"
+#include "base/SafeCall.h"
+#include "base/Strings.h"
+#include "rtl/ClientProcs.h"
+
+namespace qwhost {
+
+using namespace qw;
+
+namespace {
+THost* TheHost = nullptr;
+}  // namespace
+
+// -- messages -------------------------------------------------------------------------------------
+
+void TMessages::Add(std::string_view Class, std::string_view Text) {
+  std::string Line = "[" + std::string(Class) + "] " + std::string(Text);
+  std::lock_guard Guard(FLock);
+  std::printf("%s\n", Line.c_str());
+  std::fflush(stdout);
+  FLines.push_back(std::move(Line));
+}
+
+// -- user-interface manager -----------------------------------------------------------------------
+
+HRESULT TGUIManager::StatusBar_GetState(Integer Index, WideString* Result) {
+  return SafeCall([&] {
+    auto It = FPanes.find(Index);
+    *Result = It == FPanes.end() ? WideString() : It->second;
+  });
+}
+
+HRESULT TGUIManager::StatusBar_SetState(Integer Index, const WideString& S) {
+  return SafeCall([&] {
+    FPanes[Index] = S;
+    FHistory.push_back(std::to_string(Index) + ": " + WideToUtf8(S));
+  });
+}
+
+// -- timers ---------------------------------------------------------------------------------------
+
+HRESULT TTimerManager::AddHandler(ITimerHandler* Handler, Cardinal Interval, Boolean AEnabled,
+                                  Cardinal* Result) {
+  return SafeCall([&] {
+    Cardinal ID = FNextID++;
+    FHandlers[ID] = {ComPtr<ITimerHandler>(Handler), Interval, AEnabled, GetTickCount64() + Interval};
+    *Result = ID;
+  });
+}
+
+HRESULT TTimerManager::RemoveHandler(Cardinal ID) {
+  return SafeCall([&] { FHandlers.erase(ID); });
+}
+
+HRESULT TTimerManager::GetHandlerEnabled(Cardinal ID, Boolean* Result) {
+  return SafeCall([&] {
+    auto It = FHandlers.find(ID);
+    *Result = It != FHandlers.end() && It->second.Enabled;
+  });
+}
+
+HRESULT TTimerManager::SetHandlerEnabled(Cardinal ID, Boolean AEnabled) {
+  return SafeCall([&] {
+    auto It = FHandlers.find(ID);
+    if (It == FHandlers.end()) return;
+    if (AEnabled && !It->second.Enabled) It->second.Due = GetTickCount64() + It->second.Interval;
+    It->second.Enabled = AEnabled;
+  });
+}
+
+HRESULT TTimerManager::SetGlobalEnabled(Boolean AEnabled) {
+  return SafeCall([&] { FGlobalEnabled = AEnabled; });
+}
+
+int TTimerManager::Tick() {
+  if (!FGlobalEnabled) return 0;
+  UInt64 Now = GetTickCount64();
+  std::vector<Cardinal> Due;
+  for (auto& [ID, H] : FHandlers)
+    if (H.Enabled && Now >= H.Due) Due.push_back(ID);
+  int Fired = 0;
+  for (Cardinal ID : Due) {
+    auto It = FHandlers.find(ID);   // an earlier handler may have removed this one
+    if (It == FHandlers.end() || !It->second.Enabled) continue;
+    It->second.Due = Now + It->second.Interval;
+    ComPtr<ITimerHandler> Handler = It->second.Handler;
+    if (FAILED(Handler->HandleTimerEvent(ID)) && TheHost)
+      TheHost->Messages.Add("Timer", Format("Handler %d failed", {Integer(ID)}));
+    ++Fired;
+  }
+  return Fired;
+}
+
+// -- process launcher -----------------------------------------------------------------------------
+
+TProcessLauncher::TProcessLauncher(THost& Host) : FHost(Host) {
+  // Host processes the module calls; the host has no dialogs or help viewer yet, so each
+  // reports the request in the messages panel.
+  for (const char* Name : {"Client:RunCommonDialog", "Client:RunHelpTopic", "Client:CustomizeResources",
+                           "HelpAdvisor:ShowDynamicHelp", "WorkspaceManager:OpenObject"}) {
+    std::string Process = Name;
+    FTable[Process] = [this, Process](AnsiChar* Params, Integer) {
+      FHost.Messages.Add("Process", Process + (Params && *Params ? " " + std::string(Params) : ""));
+    };
+  }
+}
+
+std::vector<std::string> TProcessLauncher::Names() const {
+  std::vector<std::string> Out;
+  for (const auto& Entry : FTable) Out.push_back(Entry.first);
+  return Out;
+}
+
+void TProcessLauncher::Run(std::string_view Process, AnsiChar* Params, Integer MaxParameterSize,
+                           IServerDocumentView* Context) {
+  for (const auto& [Name, Body] : FTable)
+    if (SameText(Name, Process)) return Body(Params, MaxParameterSize);
+  std::size_t Colon = Process.find(':');
+  if (Colon != std::string_view::npos) {
+    std::string_view Server = Process.substr(0, Colon);
+    for (const ComPtr<IServerModule>& Module : FHost.Modules) {
+      if (!SameText(WideToUtf8(OleCheck(&IServerModule::GetModuleName, Module)), Server)) continue;
+      ComPtr<ICommandLauncher> Commands = OleCheck(&IServerModule::GetCommandLauncher, Module);
+      std::string Command(Process.substr(Colon + 1));
+      if (Commands) OleCheck(Commands->LaunchCommand(Command.data(), Params, MaxParameterSize, Context));
+      return;
+    }
+  }
+  throw EInvalidOperation(Format("Unknown process %s", {std::string(Process)}));
+}
+
+HRESULT TProcessLauncher::SendMessage(AnsiChar* AProcess, AnsiChar* AParameters, Integer MaxParameterSize,
+                                      IServerDocumentView* AContext) {
+  return SafeCall([&] { Run(AProcess ? AProcess : "", AParameters, MaxParameterSize, AContext); });
+}
+
+HRESULT TProcessLauncher::PostMessage(AnsiChar* AProcess, AnsiChar* AParameters, Integer,
+                                      IServerDocumentView*) {
+  return SafeCall([&] { FPosted.emplace_back(AProcess ? AProcess : "", AParameters ? AParameters : ""); });
+}
+
+void TProcessLauncher::RunPosted() {
+  while (!FPosted.empty()) {
+    auto [Process, Params] = std::move(FPosted.front());
+    FPosted.pop_front();
+    std::vector<char> Buffer(Params.begin(), Params.end());
+    Buffer.resize(std::max<std::size_t>(Buffer.size() + 1, cHostTextBufferSize), 0);
+    try {
+      Run(Process, Buffer.data(), Integer(Buffer.size()), nullptr);
+    } catch (const Exception& E) {
+      FHost.Messages.Add("Process", E.Message);
+    }
+  }
+}
+
+HRESULT TProcessLauncher::GetCommandState(AnsiChar* AProcess, AnsiChar*, IServerDocumentView*,
+                                          LongBool& Enabled, LongBool& Checked, LongBool& Visible,
+                                          AnsiChar*, AnsiChar*) {
+  return SafeCall([&] {
+    std::string_view Process = AProcess ? AProcess : "";
+    bool Known = std::any_of(FTable.begin(), FTable.end(),
+                             [&](const auto& E) { return SameText(E.first, Process); });
+    Enabled = Visible = Known ? -1 : 0;
+    Checked = 0;
+  });
+}
+
+// -- client ---------------------------------------------------------------------------------------
+
+TClient::TClient(THost& Host) : FHost(Host) { FakeAnswer(IProcessLauncher::IID, &Host.Launcher); }
+
+HRESULT TClient::GetGUIManager(IGUIManager** Result) {
+  return SafeCall([&] { *Result = ComPtr<IGUIManager>(&FHost.GUIManager).Detach(); });
+}
+
+HRESULT TClient::GetOptionsManager(IOptionsManager** Result) {
+  return SafeCall([&] { *Result = ComPtr<IOptionsManager>(&FHost.Options).Detach(); });
+}
+
+HRESULT TClient::GetTimerManager(ITimerManager** Result) {
+  return SafeCall([&] { *Result = ComPtr<ITimerManager>(&FHost.Timers).Detach(); });
+}
+
+HRESULT TClient::GetCount(Integer* Result) {
+  return SafeCall([&] { *Result = Integer(FHost.Modules.size()); });
+}
+
+HRESULT TClient::GetServerModule(Integer Index, IServerModule** Result) {
+  return SafeCall([&] {
+    if (Index < 0 || std::size_t(Index) >= FHost.Modules.size())
+      throw EListError(Format("List index out of bounds (%d)", {Index}));
+    *Result = ComPtr<IServerModule>(FHost.Modules[std::size_t(Index)]).Detach();
+  });
+}
+
+HRESULT TClient::GetServerModuleByName(const WideString& AModuleName, IServerModule** Result) {
+  return SafeCall([&] {
+    *Result = nullptr;
+    for (const ComPtr<IServerModule>& Module : FHost.Modules)
+      if (WideSameText(OleCheck(&IServerModule::GetModuleName, Module), AModuleName)) {
+        *Result = ComPtr<IServerModule>(Module).Detach();
+        return;
+      }
+  });
+}
+
+HRESULT TClient::BroadcastNotification(INotification* ANotification) {
+  return SafeCall([&] {
+    for (const ComPtr<IServerModule>& Module : FHost.Modules) Module->ReceiveNotification(ANotification);
+    // A handler may unregister itself while it runs: walk a copy.
+    auto Handlers = FHandlers;
+    for (const auto& Handler : Handlers) Handler->HandleNotification(ANotification);
+  });
+}
+
+HRESULT TClient::DispatchNotification(IServerModule* AServerModule, INotification* ANotification) {
+  return SafeCall([&] {
+    if (AServerModule) OleCheck(AServerModule->ReceiveNotification(ANotification));
+  });
+}
+
+HRESULT TClient::RegisterNotificationHandler(INotificationHandler* Handler) {
+  return SafeCall([&] {
+    if (Handler && std::find(FHandlers.begin(), FHandlers.end(), Handler) == FHandlers.end())
+      FHandlers.emplace_back(Handler);
+  });
+}
+
+HRESULT TClient::UnregisterNotificationHandler(INotificationHandler* Handler) {
+  return SafeCall([&] { std::erase(FHandlers, ComPtr<INotificationHandler>(Handler)); });
+}
+
+HRESULT TClient::ApplicationIdle() {
+  return SafeCall([&] {
+    FHost.CheckSynchronize();
+    FHost.Launcher.RunPosted();
+    FHost.Timers.Tick();
+  });
+}
+
+HRESULT TClient::IsQuitting(Boolean* Result) {
+  return SafeCall([&] { *Result = false; });
+}
+
+HRESULT TClient::IsInitialized(LongBool* Result) {
+  return SafeCall([&] { *Result = -1; });
+}
+
+HRESULT TClient::HandleException(const WideString& AMessage) {
+  return SafeCall([&] { FHost.Messages.Add("Error", WideToUtf8(AMessage)); });
+}
+
+HRESULT TClient::GetVersion(WideString* Result) {
+  return SafeCall([&] { *Result = u"0.1"; });
+}
+
+HRESULT TClient::GetProductName(WideString* Result) {
+  return SafeCall([&] { *Result = u"Quillwork test host"; });
+}
+
+// -- host -----------------------------------------------------------------------------------------
+
+THost::THost(std::string OptionsFolder)
+    : Client(*this), Options(std::move(OptionsFolder)), Launcher(*this) {
+  TheHost = this;
+}
+
+THost::~THost() {
+  Modules.clear();
+  TheHost = nullptr;
+}
+
+THost* THost::Current() { return TheHost; }
+
+void THost::Synchronize(IThreadSynchronize* Sync) {
+  std::lock_guard Guard(FSyncLock);
+  FSyncQueue.emplace_back(Sync);
+}
+
+int THost::CheckSynchronize() {
+  int Ran = 0;
+  for (;;) {
+    ComPtr<IThreadSynchronize> Next;
+    {
+      std::lock_guard Guard(FSyncLock);
+      if (FSyncQueue.empty()) return Ran;
+      Next = std::move(FSyncQueue.front());
+      FSyncQueue.pop_front();
+    }
+    if (FAILED(Next->Synchronize())) Messages.Add("Synchronize", "the queued work failed");
+    Next->SynchronizeDone();
+    ++Ran;
+  }
+}
+
+void THost::RemoveSynchronize(IThreadSynchronize* Sync) {
+  std::lock_guard Guard(FSyncLock);
+  auto It = std::find(FSyncQueue.begin(), FSyncQueue.end(), Sync);
+  if (It != FSyncQueue.end()) FSyncQueue.erase(It);
+}
+
+void THost::Idle() {
+  OleCheck(Client.ApplicationIdle());
+  for (const ComPtr<IServerModule>& Module : Modules) Module->ApplicationIdle();
+}
+
+}  // namespace qwhost

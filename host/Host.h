@@ -1,0 +1,163 @@
+// The test host: its client (IClient) and the services the contract names. Each service starts
+// from the recording fake of its interface, so an operation the host does not implement yet is
+// answered with its default and journalled; later issues grow these classes into the full host.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "HostOptions.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_ThreadSync.idl.h"
+
+namespace qwhost {
+
+/// The messages panel: every message is printed to standard output as "[Class] Text".
+class TMessages {
+public:
+  void Add(std::string_view Class, std::string_view Text);
+  const std::vector<std::string>& Lines() const { return FLines; }
+
+private:
+  std::mutex FLock;
+  std::vector<std::string> FLines;
+};
+
+/// The user-interface manager: records the status-bar texts by pane (negative indexes are the
+/// control codes) and answers them back.
+class TGUIManager : public qw::TFakeIGUIManager {
+public:
+  qw::HRESULT StatusBar_GetState(qw::Integer Index, qw::WideString* Result) override;
+  qw::HRESULT StatusBar_SetState(qw::Integer Index, const qw::WideString& S) override;
+  /// Every text set, in order, as "pane: text".
+  const std::vector<std::string>& StatusHistory() const { return FHistory; }
+
+private:
+  std::map<qw::Integer, qw::WideString> FPanes;
+  std::vector<std::string> FHistory;
+};
+
+/// The shared timer: handlers with their intervals, fired by Tick from the process clock.
+class TTimerManager : public qw::TFakeITimerManager {
+public:
+  qw::HRESULT AddHandler(qw::ITimerHandler* Handler, qw::Cardinal Interval, qw::Boolean AEnabled,
+                         qw::Cardinal* Result) override;
+  qw::HRESULT RemoveHandler(qw::Cardinal ID) override;
+  qw::HRESULT GetHandlerEnabled(qw::Cardinal ID, qw::Boolean* Result) override;
+  qw::HRESULT SetHandlerEnabled(qw::Cardinal ID, qw::Boolean AEnabled) override;
+  qw::HRESULT SetGlobalEnabled(qw::Boolean AEnabled) override;
+
+  /// Calls every enabled handler whose interval has passed since it last fired (or was
+  /// enabled); answers how many fired. A handler may remove handlers while it runs.
+  int Tick();
+  std::size_t Count() const { return FHandlers.size(); }
+
+private:
+  struct THandler {
+    qw::ComPtr<qw::ITimerHandler> Handler;
+    qw::Cardinal Interval;
+    bool Enabled;
+    qw::UInt64 Due;
+  };
+  std::map<qw::Cardinal, THandler> FHandlers;
+  qw::Cardinal FNextID = 1;
+  bool FGlobalEnabled = true;
+};
+
+class THost;
+
+/// Runs host commands by process name ("Server:Command"): the host's own table first, then the
+/// command launcher of the server module of that name.
+class TProcessLauncher : public qw::TFakeIProcessLauncher {
+public:
+  using TProcess = std::function<void(qw::AnsiChar* Params, qw::Integer MaxParameterSize)>;
+  explicit TProcessLauncher(THost& Host);
+
+  qw::HRESULT PostMessage(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters, qw::Integer MaxParameterSize,
+                          qw::IServerDocumentView* AContext) override;
+  qw::HRESULT SendMessage(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters, qw::Integer MaxParameterSize,
+                          qw::IServerDocumentView* AContext) override;
+  qw::HRESULT GetCommandState(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters,
+                              qw::IServerDocumentView* AContext, qw::LongBool& Enabled,
+                              qw::LongBool& Checked, qw::LongBool& Visible, qw::AnsiChar* Caption,
+                              qw::AnsiChar* ImageFile) override;
+
+  /// The host processes by name, for --help.
+  std::vector<std::string> Names() const;
+  /// Runs the commands posted since the last call.
+  void RunPosted();
+
+private:
+  void Run(std::string_view Process, qw::AnsiChar* Params, qw::Integer MaxParameterSize,
+           qw::IServerDocumentView* Context);
+
+  THost& FHost;
+  std::map<std::string, TProcess> FTable;
+  std::deque<std::pair<std::string, std::string>> FPosted;
+};
+
+/// The host application as the module sees it.
+class TClient : public qw::TFakeIClient {
+public:
+  explicit TClient(THost& Host);
+
+  qw::HRESULT GetGUIManager(qw::IGUIManager** Result) override;
+  qw::HRESULT GetOptionsManager(qw::IOptionsManager** Result) override;
+  qw::HRESULT GetTimerManager(qw::ITimerManager** Result) override;
+  qw::HRESULT GetCount(qw::Integer* Result) override;
+  qw::HRESULT GetServerModule(qw::Integer Index, qw::IServerModule** Result) override;
+  qw::HRESULT GetServerModuleByName(const qw::WideString& AModuleName, qw::IServerModule** Result) override;
+  qw::HRESULT BroadcastNotification(qw::INotification* ANotification) override;
+  qw::HRESULT DispatchNotification(qw::IServerModule* AServerModule, qw::INotification* ANotification) override;
+  qw::HRESULT RegisterNotificationHandler(qw::INotificationHandler* Handler) override;
+  qw::HRESULT UnregisterNotificationHandler(qw::INotificationHandler* Handler) override;
+  qw::HRESULT ApplicationIdle() override;
+  qw::HRESULT IsQuitting(qw::Boolean* Result) override;
+  qw::HRESULT IsInitialized(qw::LongBool* Result) override;
+  qw::HRESULT HandleException(const qw::WideString& AMessage) override;
+  qw::HRESULT GetVersion(qw::WideString* Result) override;
+  qw::HRESULT GetProductName(qw::WideString* Result) override;
+
+private:
+  THost& FHost;
+  std::vector<qw::ComPtr<qw::INotificationHandler>> FHandlers;
+};
+
+/// The host: its services, the loaded server modules and the synchronize queue.
+class THost {
+public:
+  /// OptionsFolder: where the options store keeps its files.
+  explicit THost(std::string OptionsFolder);
+  ~THost();
+
+  TClient Client;
+  TMessages Messages;
+  TGUIManager GUIManager;
+  TTimerManager Timers;
+  TOptionsManager Options;
+  TProcessLauncher Launcher;
+  std::vector<qw::ComPtr<qw::IServerModule>> Modules;
+
+  /// The synchronize service: objects that workers hand over, run on the main thread.
+  void Synchronize(qw::IThreadSynchronize* Sync);
+  /// Runs what is queued; answers how many ran.
+  int CheckSynchronize();
+  void RemoveSynchronize(qw::IThreadSynchronize* Sync);
+
+  /// One turn of the main loop: queued work, posted commands, timers, the modules' idle work.
+  void Idle();
+
+  /// The host the exported procedures serve (the one living host object), or nullptr.
+  static THost* Current();
+
+private:
+  std::mutex FSyncLock;
+  std::deque<qw::ComPtr<qw::IThreadSynchronize>> FSyncQueue;
+};
+
+}  // namespace qwhost

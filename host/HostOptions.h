@@ -1,0 +1,62 @@
+// The host's options store: one INI-style file per server module under the settings folder
+// ("<settings>/Options/<Server>.ini"), read and written through IOptionsManager.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rtl/RT_ClientServerInterface.fakes.h"
+
+namespace qwhost {
+
+/// An INI-style file held in memory: sections of name=value lines, names compared without
+/// regard to ASCII case, order kept. Save writes a temporary file and renames it over the old
+/// one, so a crash never leaves half a file.
+class TIniStore {
+public:
+  explicit TIniStore(std::string FileName);
+
+  const std::string& FileName() const { return FFileName; }
+  bool Exists() const;
+  void Load();
+  /// False when the file could not be written.
+  bool Save() const;
+
+  bool SectionExists(std::string_view Section) const;
+  bool ValueExists(std::string_view Section, std::string_view Name) const;
+  /// The value, or Default when the section or the name is missing.
+  std::string Read(std::string_view Section, std::string_view Name, std::string_view Default) const;
+  void Write(std::string_view Section, std::string_view Name, std::string_view Value);
+  void EraseSection(std::string_view Section);
+  /// The section's lines "name=value", each ended by a line break.
+  std::string SectionText(std::string_view Section) const;
+
+private:
+  using TLines = std::vector<std::pair<std::string, std::string>>;
+  const TLines* Find(std::string_view Section) const;
+
+  std::string FFileName;
+  std::vector<std::pair<std::string, TLines>> FSections;
+};
+
+/// The options store as the host offers it to modules.
+class TOptionsManager : public qw::TFakeIOptionsManager {
+public:
+  /// Folder: where the files go ("<settings>/Options/" by default).
+  explicit TOptionsManager(std::string Folder);
+
+  qw::HRESULT GetOptionsReader(const qw::WideString& ServerName, const qw::WideString& OldSettingsPath,
+                               qw::IOptionsReader** Result) override;
+  qw::HRESULT GetOptionsWriter(const qw::WideString& ServerName, qw::IOptionsWriter** Result) override;
+  qw::HRESULT OptionsExist(const qw::WideString& ServerName, const qw::WideString& OldSettingsPath,
+                           qw::LongBool* Result) override;
+
+  /// The file that holds a server's options.
+  std::string FileOf(const qw::WideString& ServerName) const;
+
+private:
+  std::string FFolder;
+};
+
+}  // namespace qwhost

@@ -1,0 +1,86 @@
+#include "base/TextFile.h"
+
+#include "base/AtomicFile.h"
+#include "base/Strings.h"
+#include "base/Utf8.h"
+
+namespace qw {
+
+namespace {
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+// Windows-1252 at 0x80..0x9F; the rest of the upper half is Latin-1. The five unassigned bytes
+// keep their own code points.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool IsValidUtf8(std::string_view S) {
+  for (size_t I = 0; I < S.size();)
+    if (DecodeUtf8(S, I) == Utf8Invalid) return false;
+  return true;
+}
+
+}  // namespace
+
+AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding) {
+  if (Bytes.substr(0, Bom.size()) == Bom) {
+    if (Encoding) *Encoding = teUtf8Bom;
+    return AnsiString(Bytes.substr(Bom.size()));
+  }
+  if (IsValidUtf8(Bytes)) {
+    if (Encoding) *Encoding = teUtf8;
+    return AnsiString(Bytes);
+  }
+  if (Encoding) *Encoding = teWindows1252;
+  AnsiString Out;
+  Out.reserve(Bytes.size() + Bytes.size() / 8);
+  for (unsigned char C : Bytes) {
+    if (C < 0x80)
+      Out += char(C);
+    else
+      AppendUtf8(Out, C < 0xA0 ? char32_t(Cp1252High[C - 0x80]) : char32_t(C));
+  }
+  return Out;
+}
+
+std::vector<AnsiString> SplitLines(std::string_view Text) {
+  std::vector<AnsiString> Lines;
+  size_t P = 0;
+  while (P < Text.size()) {
+    const size_t Start = P;
+    while (P < Text.size() && Text[P] != '\n' && Text[P] != '\r') ++P;
+    Lines.emplace_back(Text.substr(Start, P - Start));
+    if (P < Text.size() && Text[P] == '\r') {
+      ++P;
+      if (P < Text.size() && Text[P] == '\n') ++P;
+    } else if (P < Text.size()) {
+      ++P;  // '\n'
+    }
+  }
+  return Lines;
+}
+
+AnsiString JoinLines(const std::vector<AnsiString>& Lines, bool ByteOrderMark) {
+  AnsiString Out(ByteOrderMark ? Bom : std::string_view());
+  for (const AnsiString& L : Lines) {
+    Out += L;
+    Out += sLineBreak;
+  }
+  return Out;
+}
+
+bool ReadTextFile(std::string_view FileName, std::vector<AnsiString>& Lines, TTextEncoding* Encoding) {
+  AnsiString Bytes;
+  if (!ReadFileContent(FileName, Bytes)) return false;
+  Lines = SplitLines(DecodeText(Bytes, Encoding));
+  return true;
+}
+
+bool WriteTextFile(std::string_view FileName, const std::vector<AnsiString>& Lines, bool ByteOrderMark) {
+  return WriteFileAtomic(FileName, JoinLines(Lines, ByteOrderMark));
+}
+
+}  // namespace qw

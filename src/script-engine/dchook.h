@@ -1,0 +1,269 @@
+// Where the engine's units meet without knowing each other: the window-less broadcast bus of
+// numbered messages, and the registry of classes and procedures with named parameters (language
+// runners, code designers, verbs), with the small services units call at registration time.
+#pragma once
+
+#include <vector>
+
+#include "base/Collection.h"
+#include "base/Component.h"
+#include "base/Variant.h"
+#include "ui/Forward.h"
+
+namespace qw {
+
+class TList;
+class TClassList;
+class TStringList;
+class TStrings;
+struct TMethodTypeInfo;
+
+// --- Broadcast bus ---------------------------------------------------------------------------
+
+/// Message numbers of the engine's own broadcasts.
+enum : Cardinal {
+  DCM_ShowInspector = 2037,      // WParam: 0 or 1
+  DCM_HideInspector = 2041,
+  DCM_VerbsChanged = 2045,
+  DCM_EndVerbUpdate = 2053,
+  DCM_BeginVerbUpdate = 2055,
+  DCM_ShowInspectorForm = 2057,
+  DCM_ObjectsDeleted = 2059,     // WParam: the object, or LParam: a TList of objects
+};
+
+/// The receivers, oldest first; created on first use.
+TList* GetMessageReceivers();
+/// Makes Receiver the newest receiver (moving it when it is one already); nullptr is ignored.
+void AddMessageReceiver(TObject* Receiver);
+void RemoveMessageReceiver(TObject* Receiver);
+/// Dispatches one TMessage record to the objects of List, newest first (one record serves the
+/// whole broadcast, so a receiver sees the Result left before it); receivers may add and remove
+/// receivers meanwhile. False exactly when StopWhenHandled is set and a receiver left a
+/// non-zero Result.
+bool BroadcastToList(TObject* Sender, TList* List, Cardinal Msg, WPARAM WParam, LPARAM LParam,
+                     bool StopWhenHandled);
+bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam,
+                          bool StopWhenHandled);
+/// True when no receiver handled the message (left a non-zero Result).
+bool BroadcastUntilHandled(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+void BroadcastMessage(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+void Broadcast(Cardinal Msg);
+void BroadcastShowInspector(bool Flag);
+void BroadcastShowInspectorActive();
+void BroadcastHideInspector();
+void BroadcastShowInspectorForm();
+
+/// The base of small receivers: registered while it lives. Descendants publish one message
+/// handler per number they answer.
+class TMessageAnswer : public TObject {
+  QW_CLASS(TMessageAnswer, TObject)
+public:
+  TMessageAnswer();
+  ~TMessageAnswer() override;
+  TMessageAnswer(const TMessageAnswer&) = delete;
+  TMessageAnswer& operator=(const TMessageAnswer&) = delete;
+};
+
+// --- Registry of classes and procedures with named parameters --------------------------------
+
+/// The value of one named parameter.
+class TParamListData : public TObject {
+  QW_CLASS(TParamListData, TObject)
+public:
+  Variant Data;
+};
+
+/// One registration: a class (or an address) with its named parameters.
+class TObjectParamListItem : public TCollectionItem {
+  QW_CLASS(TObjectParamListItem, TCollectionItem)
+public:
+  explicit TObjectParamListItem(TCollection* Collection);
+  ~TObjectParamListItem() override;
+
+  /// Parameter names (sorted, letter case ignored), each with its TParamListData.
+  TStringList* ParamList;
+  /// The registered class (a TClass), or a procedure or data address.
+  const void* Data = nullptr;
+  /// Only class registrations take part in lookups.
+  bool IsClass = false;
+  /// The class registration group at registration time; -1 outside any group.
+  Integer Group = -1;
+
+  TClass AsClass() const { return IsClass ? static_cast<TClass>(Data) : nullptr; }
+};
+
+class TObjectParamList : public TCollection {
+  QW_CLASS(TObjectParamList, TCollection)
+public:
+  TObjectParamList();
+  TObjectParamListItem* Items(Integer Index) const {
+    return static_cast<TObjectParamListItem*>(TCollection::Items(Index));
+  }
+};
+
+/// Match options of the lookups.
+enum : Byte {
+  moIgnoreCase = 1,  // strings compared upper-cased
+  moPartial = 2,     // strings match when either contains the other
+};
+
+/// Class relation of a lookup.
+enum : Integer {
+  rmOfClass = 0,       // the searched class is the registered one or derives from it
+  rmOfDescendant = 1,  // the registered class is the searched one or derives from it
+  rmExact = 2,
+};
+
+using TParamNames = std::vector<std::string_view>;
+using TParamValues = std::vector<Variant>;
+
+/// The registry, created on first use.
+TObjectParamList* GetObjectParamList();
+TObjectParamListItem* GetParamListItem(TObjectParamList* List, Integer Index);
+/// Appends a registration and sets Names[i] to Values[i] for every value given.
+TObjectParamListItem* RegisterObjectParams(const void* Data, const TParamNames& Names, bool IsClass,
+                                           const TParamValues& Values);
+TObjectParamListItem* RegisterClassParams(TClass AClass, const TParamNames& Names, const TParamValues& Values);
+/// The value of parameter Name; Null when the entry has none.
+void GetParam(TObjectParamListItem* Item, std::string_view Name, Variant& V);
+void SetParam(TObjectParamListItem* Item, std::string_view Name, const Variant& V);
+const void* GetItemData(TObjectParamListItem* Item);
+/// The first class registration in relation Mode to AClass whose parameters match; with a
+/// List every match is appended to it and the answer is nullptr. Never raises.
+TObjectParamListItem* FindObjectParams(TClass AClass, const TParamNames& Names, TList* List, Integer Mode,
+                                       Byte Options, const TParamValues& Values);
+TObjectParamListItem* FindRegistrationOfClass(TClass AClass, const TParamNames& Names, Byte Options,
+                                              const TParamValues& Values);
+TObjectParamListItem* FindRegistrationOfDescendant(TClass AClass, const TParamNames& Names, Byte Options,
+                                                   const TParamValues& Values);
+TObjectParamListItem* FindRegistrationExact(TClass AClass, const TParamNames& Names, Byte Options,
+                                            const TParamValues& Values);
+TClass FindClassByParams(TClass AClass, const TParamNames& Names, Byte Options, const TParamValues& Values);
+/// Calls Callback for the class registrations of BaseClass or a descendant, newest first,
+/// until it sets Stop; callbacks may remove registrations.
+void ForEachRegisteredDescendant(
+    TObjectParamList* List, TClass BaseClass, void* P1, void* P2,
+    const std::function<void(TObjectParamListItem* Item, void* P1, void* P2, bool& Stop, NativeInt Context)>& Callback,
+    NativeInt Context);
+
+// --- Code designers -------------------------------------------------------------------------
+
+QW_EVENT(TShowSourceEvent, void(TObject* Sender, Integer X, Integer Y),
+         "procedure(Sender: TObject; X, Y: Integer) of object");
+
+/// The abstract code designer: keeps the source of a script unit in step with the form or
+/// data module that the form designer edits. One class per script language.
+class TCodeDesigner : public TComponent {
+  QW_CLASS(TCodeDesigner, TComponent)
+public:
+  explicit TCodeDesigner(TComponent* AOwner) : TComponent(AOwner) {}
+
+  /// The designed form or data module (not owned).
+  TComponent* RootComponent = nullptr;
+  TShowSourceEvent OnShowSource;
+
+  virtual void SetStrings(TStrings* Strings) = 0;
+  virtual TStrings* GetStrings() = 0;
+  /// Fires OnShowSource.
+  virtual void ShowSource(Integer X, Integer Y);
+  /// The tokenizer class of the designer's language; nullptr here.
+  virtual TClass GetParserClass() { return nullptr; }
+  virtual void CreateMethod(const AnsiString& Name, const TMethodTypeInfo* TypeData) = 0;
+  virtual void ShowMethod(const AnsiString& Name) = 0;
+  virtual void RenameMethod(const AnsiString& OldName, const AnsiString& NewName) = 0;
+  virtual void DeleteMethod(const AnsiString& Name) = 0;
+  virtual void DeleteEmptyMethods() = 0;
+  /// Adds the name of every method that fits TypeData (every method for nullptr) to List.
+  virtual void GetMethods(const TMethodTypeInfo* TypeData, TStrings* List) = 0;
+  virtual bool MethodExists(const AnsiString& Name) = 0;
+  virtual void ComponentInserted(TComponent* Component, const AnsiString& Name) = 0;
+  virtual void ComponentDeleted(TComponent* Component) = 0;
+  virtual void ComponentRenamed(TComponent* Component, const AnsiString& NewName) = 0;
+  virtual bool IsValidIdentifier(const AnsiString& Name) = 0;
+  /// 0 empty body, 1 no such method, 2 a body with code.
+  virtual Integer GetMethodState(const AnsiString& Name) = 0;
+  virtual void GetUsedUnits(TStrings* List, bool MainClause) = 0;
+  virtual void AddUsedUnits(TStrings* Units, bool MainClause) = 0;
+  virtual bool CanRenameUnit() { return false; }
+  virtual void RenameUnit(const AnsiString&, const AnsiString&) {}
+  virtual void InitUnitSource(const AnsiString& UnitName, bool Fresh) = 0;
+  virtual void InitSource(const AnsiString& Name, bool Fresh, bool AsProgram) = 0;
+  virtual AnsiString GetTypeName(Integer TypeCode) = 0;
+  virtual AnsiString GetDelimiters() { return "/{}+-*():=,;><$.#[]^@&~|%'"; }
+};
+
+/// Registers a code designer class for a file extension (stored as given).
+TObjectParamListItem* RegisterCodeDesignerEx(TClass DesignerClass, std::string_view Extension, bool ForUnit);
+TObjectParamListItem* RegisterCodeDesigner(TClass DesignerClass, std::string_view Extension);
+TObjectParamListItem* RegisterUnitCodeDesigner(TClass DesignerClass, std::string_view Extension);
+/// The designer class registered first for Extension (dots removed, letter case ignored).
+TClass FindCodeDesignerEx(std::string_view Extension, bool ForUnit);
+TClass FindCodeDesignerClass(std::string_view Extension);
+
+// --- Verbs ----------------------------------------------------------------------------------
+
+/// The class every verb is registered under.
+class TVerbObject : public TPersistent {
+  QW_CLASS(TVerbObject, TPersistent)
+};
+
+/// The state a verb dispatcher passes to a state routine; clearing vsEnabled disables the verb.
+using TVerbState = Cardinal;
+inline constexpr TVerbState vsEnabled = 1u << 1;
+using TVerbStateProc = void (*)(TVerbState& State);
+using TVerbExecuteProc = void (*)(TObjectParamListItem* Entry);
+
+struct TVerbData {
+  AnsiString Name;
+  TVerbStateProc GetState = nullptr;
+  TVerbExecuteProc Execute = nullptr;
+};
+
+TObjectParamListItem* RegisterVerb(std::string_view Name, TVerbStateProc GetState, TVerbExecuteProc Execute);
+/// Registers the verbs in one batch (closed also when a registration fails).
+void RegisterVerbs(const std::vector<TVerbData>& Verbs);
+/// The verb registered as Name (letter case ignored); GetState and Execute are left alone
+/// when there is none.
+TObjectParamListItem* FindVerb(std::string_view Name, TVerbStateProc& GetState, TVerbExecuteProc& Execute);
+void ExecuteVerb(std::string_view Name);
+/// Announces changed verbs unless a batch is open.
+void BroadcastVerbsChanged();
+void BeginVerbUpdate();
+void EndVerbUpdate();
+void BroadcastObjectDeleted(TObject* Obj);
+void BroadcastObjectsDeleted(TList* List);
+
+// --- Class and start-up services ------------------------------------------------------------
+
+/// Registers AClass with the class registry unless its name is known; errors are swallowed.
+void RegisterClassIfMissing(TClass AClass);
+void RegisterClassesIfMissing(std::initializer_list<TClass> Classes);
+/// The module-wide list of base classes, created on first use.
+TClassList* GetBaseClassList();
+void AddBaseClass(TClass AClass);
+bool InheritsFromBaseClass(TClass AClass);
+AnsiString GetObjectUnitName(TObject* Obj);
+
+/// An entry of the form designer's class-item list: a class and its option bits.
+struct TClassItemOptions {
+  TClass Class;
+  Integer Options;
+};
+/// The form designer's class items, which it fills at its start-up.
+std::vector<TClassItemOptions>& ClassItemOptions();
+/// False when the first class item that AClass is or derives from carries option bit 2.
+bool IsClassItemVisible(TClass AClass);
+
+/// Installs Finder as the module's global-component finder; false when one is installed.
+bool InstallGlobalComponentFinder(const TFindGlobalComponent& Finder);
+void RemoveGlobalComponentFinder();
+
+/// Set once by the form-designer platform: designer registrations are skipped.
+extern bool DesignerRegistrationsDisabled;
+void CallProc(void (*Proc)());
+void CallProcIfEnabled(void (*Proc)());
+
+/// Frees the receiver list, the registry and the base-class list.
+void Finalize_dchook();
+
+}  // namespace qw

@@ -1,0 +1,322 @@
+#include "script-engine/dchook.h"
+
+#include <gtest/gtest.h>
+
+#include "base/ClassRegistry.h"
+#include "base/Lists.h"
+#include "base/Published.h"
+#include "base/StringList.h"
+#include "ui/Messages.h"
+
+namespace qw {
+
+using Log = std::vector<std::string>;
+
+/// A receiver that logs the messages it answers.
+class TRecv : public TMessageAnswer {
+  QW_CLASS(TRecv, TMessageAnswer)
+public:
+  TRecv(Log* L, std::string Name) : FLog(L), FName(std::move(Name)) {}
+  void Handle(TMessage& M) {
+    FLog->push_back(FName + ":" + std::to_string(M.Msg));
+    if (Answer) M.Result = Answer;
+    if (OnMessage) OnMessage(M);
+  }
+  NativeInt Answer = 0;
+  std::function<void(TMessage&)> OnMessage;
+
+private:
+  Log* FLog;
+  std::string FName;
+};
+
+QW_PUBLISHED(TRecv, "dchook_test", Message(DCM_VerbsChanged, &TRecv::Handle),
+             Message(DCM_EndVerbUpdate, &TRecv::Handle), Message(DCM_BeginVerbUpdate, &TRecv::Handle),
+             Message(DCM_ObjectsDeleted, &TRecv::Handle), Message(3000, &TRecv::Handle));
+
+namespace {
+
+class Hook : public ::testing::Test {
+protected:
+  void TearDown() override { Finalize_dchook(); }
+  Log L;
+};
+
+TEST_F(Hook, BroadcastGoesNewestFirstAndOncePerReceiver) {
+  TRecv A(&L, "a"), B(&L, "b"), C(&L, "c");
+  AddMessageReceiver(&A);  // again: once, and now the newest
+  AddMessageReceiver(nullptr);
+  Broadcast(3000);
+  EXPECT_EQ(L, (Log{"a:3000", "c:3000", "b:3000"}));
+  L.clear();
+  Broadcast(4000);  // nobody answers it
+  EXPECT_TRUE(L.empty());
+}
+
+TEST_F(Hook, ReceiversMayUnregisterDuringABroadcast) {
+  TRecv A(&L, "a"), B(&L, "b"), C(&L, "c");
+  C.OnMessage = [&](TMessage&) { RemoveMessageReceiver(&C); };
+  Broadcast(3000);
+  EXPECT_EQ(L, (Log{"c:3000", "b:3000", "a:3000"}));
+  L.clear();
+  TRecv* Late = nullptr;
+  B.OnMessage = [&](TMessage&) {
+    RemoveMessageReceiver(&A);    // one not yet called
+    Late = new TRecv(&L, "late");  // added during the walk: not called
+  };
+  Broadcast(3000);
+  EXPECT_EQ(L, (Log{"b:3000"}));
+  delete Late;
+}
+
+TEST_F(Hook, BroadcastUntilHandledStopsAtTheFirstAnswer) {
+  EXPECT_TRUE(BroadcastUntilHandled(nullptr, 3000, 0, 0));  // no receivers
+  TRecv A(&L, "a"), B(&L, "b"), C(&L, "c");
+  B.Answer = 7;
+  NativeInt SeenByA = -1;
+  A.OnMessage = [&](TMessage& M) { SeenByA = M.Result; };
+  EXPECT_FALSE(BroadcastUntilHandled(nullptr, 3000, 1, 2));
+  EXPECT_EQ(L, (Log{"c:3000", "b:3000"}));
+  L.clear();
+  EXPECT_TRUE(BroadcastToReceivers(nullptr, 3000, 0, 0, false));  // not stopping
+  EXPECT_EQ(SeenByA, 7);  // one record: the later receiver sees the earlier Result
+}
+
+TEST_F(Hook, ObjectDeletionsCarryTheObjectOrTheList) {
+  TRecv A(&L, "a");
+  TList Objects;
+  std::vector<std::pair<NativeUInt, NativeInt>> Params;
+  A.OnMessage = [&](TMessage& M) { Params.emplace_back(M.WParam, M.LParam); };
+  TObject Obj;
+  BroadcastObjectDeleted(&Obj);
+  BroadcastObjectsDeleted(&Objects);
+  BroadcastObjectDeleted(nullptr);
+  BroadcastObjectsDeleted(nullptr);
+  ASSERT_EQ(Params.size(), 2u);
+  EXPECT_EQ(Params[0].first, reinterpret_cast<NativeUInt>(&Obj));
+  EXPECT_EQ(Params[1].second, reinterpret_cast<NativeInt>(&Objects));
+}
+
+// --- Verbs ---------------------------------------------------------------------------------------
+
+int GExecuted = 0;
+TObjectParamListItem* GExecutedEntry = nullptr;
+void VerbState(TVerbState& State) { State &= ~vsEnabled; }
+void VerbExecute(TObjectParamListItem* Entry) {
+  ++GExecuted;
+  GExecutedEntry = Entry;
+}
+
+TEST_F(Hook, VerbBatchesAnnounceOnce) {
+  TRecv A(&L, "a");
+  RegisterVerbs({{"Run.Run", &VerbState, &VerbExecute}, {"Run.InternalRun", &VerbState, &VerbExecute},
+                 {"Run.ProgramReset", nullptr, &VerbExecute}});
+  EXPECT_EQ(L, (Log{"a:2055", "a:2053", "a:2045"}));
+  L.clear();
+  RegisterVerb("Other", nullptr, nullptr);
+  EXPECT_EQ(L, (Log{"a:2045"}));
+  L.clear();
+  EndVerbUpdate();  // without a begin: nothing
+  BeginVerbUpdate();
+  BeginVerbUpdate();
+  RegisterVerb("Inner", nullptr, nullptr);
+  EndVerbUpdate();
+  EXPECT_EQ(L, (Log{"a:2055"}));
+  EndVerbUpdate();
+  EXPECT_EQ(L, (Log{"a:2055", "a:2053", "a:2045"}));
+}
+
+TEST_F(Hook, VerbsAreFoundByNameInAnyCase) {
+  RegisterVerb("Run.Run", &VerbState, &VerbExecute);
+  TVerbStateProc State = &VerbState;
+  TVerbExecuteProc Execute = &VerbExecute;
+  EXPECT_EQ(FindVerb("Run.Nothing", State, Execute), nullptr);
+  State = nullptr;
+  Execute = nullptr;
+  EXPECT_EQ(FindVerb("Run.Nothing", State, Execute), nullptr);
+  EXPECT_EQ(State, nullptr);  // untouched
+  TObjectParamListItem* Entry = FindVerb("RUN.run", State, Execute);
+  ASSERT_NE(Entry, nullptr);
+  EXPECT_EQ(State, &VerbState);
+  EXPECT_EQ(Execute, &VerbExecute);
+  TVerbState S = 0xFF;
+  State(S);
+  EXPECT_EQ(S, 0xFFu & ~vsEnabled);
+  GExecuted = 0;
+  ExecuteVerb("run.run");
+  ExecuteVerb("missing");
+  EXPECT_EQ(GExecuted, 1);
+  EXPECT_EQ(GExecutedEntry, Entry);
+}
+
+// --- Named parameters ------------------------------------------------------------------------------
+
+class TBaseThing : public TPersistent {
+  QW_CLASS(TBaseThing, TPersistent)
+};
+class TDerivedThing : public TBaseThing {
+  QW_CLASS(TDerivedThing, TBaseThing)
+};
+class TOtherThing : public TPersistent {
+  QW_CLASS(TOtherThing, TPersistent)
+};
+
+}  // namespace
+
+QW_CLASS_IMPL(TBaseThing, "dchook_test")
+QW_CLASS_IMPL(TDerivedThing, "dchook_test")
+QW_CLASS_IMPL(TOtherThing, "dchook_test")
+
+namespace {
+
+TEST_F(Hook, LookupsByClassRelation) {
+  TClass Base = TBaseThing::StaticClass(), Derived = TDerivedThing::StaticClass();
+  TObjectParamListItem* EBase = RegisterClassParams(Base, {"X.Ext"}, {Variant("pas")});
+  TObjectParamListItem* EDerived = RegisterClassParams(Derived, {"X.Ext"}, {Variant("pas")});
+  RegisterObjectParams(reinterpret_cast<const void*>(&VerbState), {"X.Ext"}, false, {Variant("pas")});
+  struct Case {
+    TClass Searched;
+    Integer Mode;
+    TObjectParamListItem* Want;
+  } Cases[] = {
+      {Derived, rmOfClass, EBase},      {Base, rmOfClass, EBase},
+      {Base, rmOfDescendant, EBase},    {Derived, rmOfDescendant, EDerived},
+      {Derived, rmExact, EDerived},     {TOtherThing::StaticClass(), rmOfClass, nullptr},
+      {TObject::StaticClass(), rmOfDescendant, EBase},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(FindObjectParams(C.Searched, {"X.Ext"}, nullptr, C.Mode, 0, {Variant("pas")}), C.Want)
+        << C.Searched->ClassName() << " mode " << C.Mode;
+  TList All;
+  EXPECT_EQ(FindObjectParams(TObject::StaticClass(), {"X.Ext"}, &All, rmOfDescendant, 0, {Variant("pas")}), nullptr);
+  EXPECT_EQ(All.Count(), 2);  // class registrations only
+  EXPECT_EQ(FindClassByParams(Derived, {"X.Ext"}, 0, {Variant("pas")}), Derived);
+}
+
+TEST_F(Hook, ParameterValuesMatchByTypeAndOptions) {
+  TClass Base = TBaseThing::StaticClass();
+  TObjectParamListItem* E = RegisterClassParams(Base, {"Name", "Flag", "Count"}, {Variant("Alpha"), Variant(true), Variant(3)});
+  struct Case {
+    const char* Why;
+    TParamNames Names;
+    TParamValues Values;
+    Byte Options;
+    bool Found;
+  } Cases[] = {
+      {"exact text", {"Name"}, {Variant("Alpha")}, 0, true},
+      {"other case", {"name"}, {Variant("ALPHA")}, 0, false},
+      {"other case, ignored", {"Name"}, {Variant("ALPHA")}, moIgnoreCase, true},
+      {"part of it", {"Name"}, {Variant("lph")}, moPartial, true},
+      {"containing it", {"Name"}, {Variant("xAlphax")}, moPartial, true},
+      {"part without the option", {"Name"}, {Variant("lph")}, 0, false},
+      {"wide string never matches", {"Name"}, {Variant(u"Alpha")}, 0, false},
+      {"Boolean", {"Flag"}, {Variant(true)}, 0, true},
+      {"Boolean against integer", {"Flag"}, {Variant(-1)}, 0, false},
+      {"number", {"Count"}, {Variant(3)}, 0, true},
+      {"all of them", {"Name", "Count"}, {Variant("Alpha"), Variant(3)}, 0, true},
+      {"one differs", {"Name", "Count"}, {Variant("Alpha"), Variant(4)}, 0, false},
+      {"missing parameter", {"Other"}, {Variant("Alpha")}, 0, false},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(FindRegistrationExact(Base, C.Names, C.Options, C.Values), C.Found ? E : nullptr) << C.Why;
+  Variant V;
+  GetParam(E, "missing", V);
+  EXPECT_TRUE(VarIsNull(V));
+  SetParam(E, "COUNT", Variant(9));
+  GetParam(E, "count", V);
+  EXPECT_EQ(V.AsInteger(), 9);
+  EXPECT_EQ(E->ParamList->Count(), 3);
+}
+
+TEST_F(Hook, WalkingDescendantsNewestFirst) {
+  TClass Base = TBaseThing::StaticClass(), Derived = TDerivedThing::StaticClass();
+  RegisterClassParams(Base, {}, {});
+  RegisterClassParams(TOtherThing::StaticClass(), {}, {});
+  RegisterClassParams(Derived, {}, {});
+  std::vector<std::string> Seen;
+  ForEachRegisteredDescendant(
+      GetObjectParamList(), Base, nullptr, nullptr,
+      [&](TObjectParamListItem* Item, void*, void*, bool& Stop, NativeInt Context) {
+        Seen.push_back(Item->AsClass()->ClassName());
+        EXPECT_EQ(Context, 5);
+        if (Seen.size() == 1) GetObjectParamList()->Delete(0);  // remove one not yet visited
+        Stop = false;
+      },
+      5);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"TDerivedThing"}));
+}
+
+class TPasDesigner : public TCodeDesigner {
+  QW_CLASS(TPasDesigner, TCodeDesigner)
+public:
+  using TCodeDesigner::TCodeDesigner;
+};
+class TOtherDesigner : public TCodeDesigner {
+  QW_CLASS(TOtherDesigner, TCodeDesigner)
+public:
+  using TCodeDesigner::TCodeDesigner;
+};
+
+}  // namespace
+
+QW_CLASS_IMPL(TPasDesigner, "dchook_test")
+QW_CLASS_IMPL(TOtherDesigner, "dchook_test")
+
+namespace {
+
+TEST_F(Hook, CodeDesignersByExtension) {
+  RegisterUnitCodeDesigner(TOtherDesigner::StaticClass(), "pas");
+  RegisterCodeDesigner(TPasDesigner::StaticClass(), "pas");
+  RegisterCodeDesigner(TOtherDesigner::StaticClass(), "pas");  // later: the first one wins
+  EXPECT_EQ(FindCodeDesignerClass(".PAS"), TPasDesigner::StaticClass());
+  EXPECT_EQ(FindCodeDesignerEx("pas", true), TOtherDesigner::StaticClass());
+  EXPECT_EQ(FindCodeDesignerClass("vbs"), nullptr);
+  EXPECT_EQ(TPasDesigner::StaticClass()->CanCreate(), false);
+}
+
+TEST_F(Hook, GlobalComponentFinderIsInstalledOnce) {
+  TComponent Found(nullptr);
+  int FirstCalls = 0;
+  EXPECT_TRUE(InstallGlobalComponentFinder(TFindGlobalComponent([&](std::string_view Name) -> TComponent* {
+    ++FirstCalls;
+    return Name == "Main" ? &Found : nullptr;
+  })));
+  EXPECT_FALSE(InstallGlobalComponentFinder(TFindGlobalComponent([](std::string_view) -> TComponent* { return nullptr; })));
+  EXPECT_EQ(FindGlobalComponent("Main"), &Found);
+  EXPECT_EQ(FirstCalls, 1);
+  RemoveGlobalComponentFinder();
+  EXPECT_EQ(FindGlobalComponent("Main"), nullptr);
+}
+
+TEST_F(Hook, ClassServices) {
+  AddBaseClass(TBaseThing::StaticClass());
+  AddBaseClass(TBaseThing::StaticClass());
+  EXPECT_EQ(GetBaseClassList()->Count(), 1);
+  EXPECT_TRUE(InheritsFromBaseClass(TDerivedThing::StaticClass()));
+  EXPECT_FALSE(InheritsFromBaseClass(TOtherThing::StaticClass()));
+
+  EXPECT_EQ(GetClass("TOtherThing"), nullptr);
+  RegisterClassesIfMissing({TOtherThing::StaticClass(), nullptr, TOtherThing::StaticClass()});
+  EXPECT_EQ(GetClass("TOtherThing"), TOtherThing::StaticClass());
+  UnRegisterClass(TOtherThing::StaticClass());
+
+  ClassItemOptions() = {{TBaseThing::StaticClass(), 4}, {TPersistent::StaticClass(), 0}};
+  EXPECT_FALSE(IsClassItemVisible(TDerivedThing::StaticClass()));
+  EXPECT_TRUE(IsClassItemVisible(TOtherThing::StaticClass()));
+  ClassItemOptions().clear();
+
+  TDerivedThing Thing;
+  EXPECT_EQ(GetObjectUnitName(&Thing), "dchook_test");
+
+  static int Calls;
+  Calls = 0;
+  CallProc([] { ++Calls; });
+  CallProcIfEnabled([] { ++Calls; });
+  DesignerRegistrationsDisabled = true;
+  CallProcIfEnabled([] { ++Calls; });
+  DesignerRegistrationsDisabled = false;
+  EXPECT_EQ(Calls, 2);
+}
+
+}  // namespace
+}  // namespace qw

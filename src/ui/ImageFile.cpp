@@ -140,6 +140,11 @@ HBITMAP LoadBitmapFromFile(const std::string& FileName) {
 }
 
 bool SaveBitmapToBMP(HBITMAP Bitmap, const std::string& FileName, int BitCount) {
+  std::vector<Byte> Out;
+  return EncodeBitmapBMP(Bitmap, Out, BitCount) && WriteFile(FileName, Out);
+}
+
+bool EncodeBitmapBMP(HBITMAP Bitmap, std::vector<Byte>& Out, int BitCount) {
   TBitmapObject* Bm = FindBitmap(Bitmap);
   if (!Bm) return false;
   if (Bm->Indirect()) Bm->LoadSurface();
@@ -166,7 +171,7 @@ bool SaveBitmapToBMP(HBITMAP Bitmap, const std::string& FileName, int BitCount) 
   // 32-bit files carry alpha through a V4 header with an alpha mask.
   DWORD HeaderSize = BitCount == 32 ? 108 : 40;
   DWORD Off = 14 + HeaderSize + DWORD(Pal.size()) * 4;
-  std::vector<Byte> Out;
+  Out.clear();
   Out.reserve(Off + H.biSizeImage);
   Out.push_back('B');
   Out.push_back('M');
@@ -193,7 +198,7 @@ bool SaveBitmapToBMP(HBITMAP Bitmap, const std::string& FileName, int BitCount) 
   size_t Start = Out.size();
   Out.resize(Start + H.biSizeImage);
   PixelsToDibRows(S, H, Pal, Out.data() + Start, 0, S.Height);
-  return WriteFile(FileName, Out);
+  return true;
 }
 
 bool WriteSurfacePNG(const TPixelSurface& S, const std::string& FileName, bool Opaque) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/Forward.h"
 
@@ -15,6 +16,8 @@ HBITMAP LoadBitmapFromFile(const std::string& FileName);
 HBITMAP LoadBitmapFromMemory(const void* Data, size_t Size);
 /// Writes a BMP of the bitmap's own depth (BitCount 0) or of 1, 4, 8, 24 or 32 bits.
 bool SaveBitmapToBMP(HBITMAP Bitmap, const std::string& FileName, int BitCount = 0);
+/// The same BMP file in memory.
+bool EncodeBitmapBMP(HBITMAP Bitmap, std::vector<Byte>& Out, int BitCount = 0);
 /// Writes a PNG with the bitmap's alpha (Opaque: every pixel fully opaque).
 bool SaveBitmapToPNG(HBITMAP Bitmap, const std::string& FileName, bool Opaque = false);
 bool WriteSurfacePNG(const TPixelSurface& Surface, const std::string& FileName, bool Opaque);

@@ -22,10 +22,10 @@ std::mutex gInputLock;
 TLastClick gLast;
 
 UINT DownMsg(TMouseButton B) {
-  return B == TMouseButton::Left ? WM_LBUTTONDOWN : B == TMouseButton::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+  return B == mbLeft ? WM_LBUTTONDOWN : B == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
 }
 int ButtonKey(TMouseButton B) {
-  return B == TMouseButton::Left ? VK_LBUTTON : B == TMouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
+  return B == mbLeft ? VK_LBUTTON : B == mbRight ? VK_RBUTTON : VK_MBUTTON;
 }
 
 WPARAM KeyFlags() {

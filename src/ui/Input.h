@@ -8,7 +8,8 @@
 
 namespace qw {
 
-enum class TMouseButton { Left, Right, Middle };
+/// The class library's mouse buttons (its type descriptor lives with the controls).
+enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
 
 /// Moves the pointer; the window under it (or the capture) gets WM_SETCURSOR and WM_MOUSEMOVE.
 void InjectMouseMove(TPoint Screen);

@@ -24,7 +24,7 @@ TEST(GeneratedDeclarations, VirtualFunctionsSitAtTheDeclaredSlots) {
   EXPECT_EQ(idl::VirtualSlotOf(&IShapeList::Area), 5);
   EXPECT_EQ(idl::VirtualSlotOf(&IDrawing::Draw), 17);
   std::vector<std::string> Wrong;
-  idl::CheckSlot(Wrong, "IShape.Clear", &IShape::Clear, 8);
+  idl::CheckSlot(Wrong, "IShape.Clear", idl::VirtualSlotOf(&IShape::Clear), 8);
   EXPECT_EQ(Wrong, std::vector<std::string>{"IShape.Clear is at slot 7, declared at 8"});
 }
 

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(Input, ClicksArriveInClientCoordinatesWithKeyFlags) {
   TManualClockScope Clock;
-  InjectClick(TMouseButton::Left, Target, {5, 5});
+  InjectClick(mbLeft, Target, {5, 5});
   test::PumpMessages();
   ASSERT_EQ(gMouse.size(), 3u);
   EXPECT_EQ(gMouse[0].Msg, WM_MOUSEMOVE);
@@ -94,9 +94,9 @@ TEST_F(Input, DoubleClicksByTimeDistanceAndClass) {
     TRect R;
     GetWindowRect(*C.Where, &R);
     TPoint P = R.TopLeft() + TPoint(10, 10);
-    InjectClick(TMouseButton::Left, P);
+    InjectClick(mbLeft, P);
     Clock->Advance(C.Gap);
-    InjectClick(TMouseButton::Left, P + TPoint(C.Move, 0));
+    InjectClick(mbLeft, P + TPoint(C.Move, 0));
     gMouse.clear();
     test::PumpMessages();
     std::vector<UINT> Downs;
@@ -108,7 +108,7 @@ TEST_F(Input, DoubleClicksByTimeDistanceAndClass) {
   }
   // A third quick click starts over.
   ResetInput();
-  for (int I = 0; I < 3; ++I) InjectClick(TMouseButton::Left, {120, 130});
+  for (int I = 0; I < 3; ++I) InjectClick(mbLeft, {120, 130});
   gMouse.clear();
   test::PumpMessages();
   std::vector<UINT> Downs;
@@ -124,7 +124,7 @@ TEST_F(Input, CursorFollowsTheClassAndHooksCanEatClicks) {
   EXPECT_EQ(GetCursor(), IDC_ARROW);
   test::PumpMessages();
   gMouseHook = SetWindowsHookEx(WH_MOUSE, EatButtonDowns, 0, GetCurrentThreadId());
-  InjectClick(TMouseButton::Left, {115, 125});
+  InjectClick(mbLeft, {115, 125});
   gMouse.clear();
   test::PumpMessages();
   std::vector<UINT> Got;

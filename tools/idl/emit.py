@@ -92,7 +92,7 @@ def header(unit, layout):
         if isinstance(d, EnumInfo):
             base = "Byte" if d.size == 1 else "Word"
             out.append(f"enum {d.name} : {base} {{")
-            out += _wrap(", ".join(d.values), "  ")
+            out += _wrap(d.values, "  ")
             out += ["};", ""]
         elif isinstance(d, SetInfo):
             out += [f"using {d.name} = Set<{d.element.cpp}, {d.count}>;", ""]
@@ -134,14 +134,18 @@ def _uses_open_arrays(unit):
     return any(p.open_array for i in unit.interfaces() for op in i.ops for p in op.params)
 
 
-def _wrap(text, indent, width=96):
+def _wrap(items, indent, width=96):
+    """Joins the items with ", " into lines of at most width, breaking only between items, so a
+    string literal with blanks is never cut."""
+    items = list(items)
     lines, cur = [], ""
-    for word in text.split(" "):
-        if cur and len(indent) + len(cur) + 1 + len(word) > width:
+    for idx, item in enumerate(items):
+        piece = item + ("," if idx < len(items) - 1 else "")
+        if cur and len(indent) + len(cur) + 1 + len(piece) > width:
             lines.append(indent + cur)
-            cur = word
+            cur = piece
         else:
-            cur = f"{cur} {word}" if cur else word
+            cur = f"{cur} {piece}" if cur else piece
     if cur:
         lines.append(indent + cur)
     return lines
@@ -289,13 +293,13 @@ def meta(unit, layout):
 
     for e in unit.of(EnumInfo):
         out.append(f"constexpr const char* Names_{e.name}[] = {{")
-        out += _wrap(", ".join(cpp.cstr(v) for v in e.values), "    ")
+        out += _wrap((cpp.cstr(v) for v in e.values), "    ")
         out.append("};")
         texts = "{}"
         if e.texts is not None:
             texts = f"Texts_{e.name}"
             out.append(f"constexpr const char* {texts}[] = {{")
-            out += _wrap(", ".join(cpp.cstr(v) for v in e.texts), "    ")
+            out += _wrap((cpp.cstr(v) for v in e.texts), "    ")
             out.append("};")
         defs.append(f"const TEnumDesc Enum_{e.name}{{{cpp.cstr(e.name)}, {e.size}, "
                     f"Names_{e.name}, {texts}}};")
@@ -315,11 +319,11 @@ def meta(unit, layout):
     consts = unit.of(ConstInfo)
     if interfaces:
         out.append("constexpr const TInterfaceDesc* Interfaces[] = {")
-        out += _wrap(", ".join(f"&Desc_{i.name}" for i in interfaces), "    ")
+        out += _wrap((f"&Desc_{i.name}" for i in interfaces), "    ")
         out.append("};")
     if enums:
         out.append("constexpr const TEnumDesc* Enums[] = {")
-        out += _wrap(", ".join(f"&Enum_{e.name}" for e in enums), "    ")
+        out += _wrap((f"&Enum_{e.name}" for e in enums), "    ")
         out.append("};")
     if sets:
         out.append("constexpr TSetDesc Sets[] = {")
@@ -617,8 +621,9 @@ def _fake_body(i, op):
     if r is None:
         body.append(f"if (On.{n}) On.{n}({call_args});")
     elif op.conv == "safecall" and r.kind == "Interface" and not _opaque(r):
-        body.append(f"ComPtr<{r.cpp}> Value = On.{n} ? On.{n}({call_args}) : Results.{n};")
-        body.append("*Result = Value.Detach();")
+        # The local's trailing underscore keeps it clear of every declared parameter name.
+        body.append(f"ComPtr<{r.cpp}> Answer_ = On.{n} ? On.{n}({call_args}) : Results.{n};")
+        body.append("*Result = Answer_.Detach();")
     elif op.conv == "safecall":
         body.append(f"*Result = On.{n} ? On.{n}({call_args}) : Results.{n};")
     else:

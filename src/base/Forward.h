@@ -5,6 +5,11 @@
 
 namespace qw {
 
+struct TModuleRecord;
+/// A loaded module; nullptr stands for "none" (and, given to the module routines, for the main
+/// program where the original allows that). Also the instance handle of window classes.
+using HMODULE = TModuleRecord*;
+
 class TObject;
 class TMetaClass;
 using TClass = const TMetaClass*;

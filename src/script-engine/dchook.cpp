@@ -149,7 +149,7 @@ TObjectParamListItem* GetParamListItem(TObjectParamList* List, Integer Index) { 
 
 TObjectParamListItem* RegisterObjectParams(const void* Data, const TParamNames& Names, bool IsClass,
                                            const TParamValues& Values) {
-  auto* Item = AddItem<TObjectParamListItem>(*GetObjectParamList());
+  auto* Item = static_cast<TObjectParamListItem*>(GetObjectParamList()->Add());
   Item->Data = Data;
   Item->IsClass = IsClass;
   for (size_t I = 0; I < Values.size() && I < Names.size(); ++I) SetParam(Item, Names[I], Values[I]);

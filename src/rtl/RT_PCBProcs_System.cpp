@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "base/Environment.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "rtl/ClientProcs.h"
@@ -57,13 +58,7 @@ std::string_view Lookup(std::span<const TNamedCode> Table, std::string_view Code
 class TEnvironmentLocale : public TLocaleProvider {
 public:
   AnsiString LocaleData(Cardinal AID, Cardinal AFlag) override {
-    std::string_view Name = LocaleName(AID);
-    std::string_view Lang = Name.substr(0, Name.find_first_of("_.@"));
-    std::string_view Country;
-    if (size_t P = Name.find('_'); P != std::string_view::npos) {
-      Country = Name.substr(P + 1);
-      Country = Country.substr(0, Country.find_first_of(".@"));
-    }
+    const auto [Lang, Country] = SplitLocaleName(LocaleName(AID));
     switch (AFlag) {
       case LOCALE_SENGLANGUAGE: return AnsiString(Lookup(Languages, Lang));
       case LOCALE_SENGCOUNTRY: return AnsiString(Lookup(Countries, Country));
@@ -81,13 +76,7 @@ private:
   std::string_view LocaleName(Cardinal AID) {
     for (const TLcid& L : Lcids)
       if (L.Id == AID) return L.Locale;
-    // The portable "C" and "POSIX" locales name no language: English, as the system default.
-    for (const char* Var : {"LC_ALL", "LANG"}) {
-      const char* V = std::getenv(Var);
-      std::string_view Name = V ? V : "", Lang = Name.substr(0, Name.find_first_of("_.@"));
-      if (!Lang.empty() && Lang != "C" && Lang != "POSIX") return Name;
-    }
-    return "en_US";
+    return ProcessLocaleName();
   }
 };
 

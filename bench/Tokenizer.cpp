@@ -2,8 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "base/StringList.h"
 #include "script-engine/dcModuleParser.h"
+#include "script-engine/dcParserLanguages.h"
 
 namespace {
 
@@ -77,5 +80,43 @@ void BM_CompilerTokenizerWithTexts(benchmark::State& State) {
   State.counters["tokens/s"] = benchmark::Counter(double(Tokens), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CompilerTokenizerWithTexts)->Unit(benchmark::kMillisecond);
+
+// The code designers' road: the lines of a string list, one copy per line.
+void BM_TokenizeLinesOfAStringList(benchmark::State& State) {
+  qw::TStringList Lines;
+  Lines.SetText(Source());
+  qw::TDelphiParser Parser;
+  std::int64_t Tokens = 0;
+  for (auto _ : State) {
+    Parser.SetStrings(nullptr);
+    Parser.SetStrings(&Lines);
+    while (Parser.NextToken() != qw::ttEOF) ++Tokens;
+    benchmark::DoNotOptimize(Tokens);
+  }
+  State.counters["lines/s"] =
+      benchmark::Counter(double(kLines) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TokenizeLinesOfAStringList)->Unit(benchmark::kMillisecond);
+
+// The editor's road: every line coloured, the state carried from line to line.
+void BM_ColorizeLines(benchmark::State& State) {
+  qw::TStringList Lines;
+  Lines.SetText(Source());
+  std::vector<std::string> Text;
+  for (qw::Integer I = 0; I < Lines.Count(); ++I) Text.push_back(Lines.Strings(I));
+  qw::TDelphiParser Parser;
+  std::string Colors;
+  for (auto _ : State) {
+    qw::Integer LexState = 0;
+    for (const std::string& Line : Text) {
+      Colors.assign(Line.size(), 0);
+      LexState = Parser.ColorizeLine(Line, LexState, Colors);
+    }
+    benchmark::DoNotOptimize(LexState);
+  }
+  State.counters["lines/s"] =
+      benchmark::Counter(double(kLines) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ColorizeLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,8 @@
 #
 # qw_idl(<target> <file.qwidl>... [FAKES <fakes-target>] [SOURCE_ROOT <dir>])
 # Compiles each declaration file into the build folder: <name>.idl.h (declarations) and
-# <name>.idl.cpp (the metadata table) go to <target>; <name>.fakes.h/.cpp (recording fakes) go to
+# <name>.idl.cpp (the metadata table) go to <target>; <name>.fakes.h/.cpp (recording fakes, the
+# operations spread over .fakes.cpp and .fakes1.cpp to .fakes3.cpp) go to
 # <fakes-target>, by default the static library <target>_fakes (made on first use and linked to
 # <target>). Generated include paths are relative to SOURCE_ROOT (default: src/), so
 # src/rtl/X.qwidl is included as "rtl/X.idl.h". Units named by `uses` are found under
@@ -39,8 +40,12 @@ function(qw_idl target)
     else()
       set(base ${gen}/${name})
     endif()
+    # The fakes' operations are spread over four files that compile in parallel; as test code
+    # they are compiled without optimisation, which keeps large units quick to build.
+    set(fake_sources ${base}.fakes.cpp ${base}.fakes1.cpp ${base}.fakes2.cpp ${base}.fakes3.cpp)
+    set_source_files_properties(${fake_sources} PROPERTIES COMPILE_OPTIONS -O0)
     add_custom_command(
-      OUTPUT ${base}.idl.h ${base}.idl.cpp ${base}.fakes.h ${base}.fakes.cpp
+      OUTPUT ${base}.idl.h ${base}.idl.cpp ${base}.fakes.h ${fake_sources}
       COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/qwidl.py
               --source-root ${root} --out-root ${gen} --depfile ${base}.d ${abs}
       DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/tools/qwidl.py
@@ -48,6 +53,6 @@ function(qw_idl target)
       COMMENT "Compiling declarations ${rel}"
       VERBATIM)
     target_sources(${target} PRIVATE ${base}.idl.h ${base}.idl.cpp)
-    target_sources(${fakes} PRIVATE ${base}.fakes.h ${base}.fakes.cpp)
+    target_sources(${fakes} PRIVATE ${base}.fakes.h ${fake_sources})
   endforeach()
 endfunction()

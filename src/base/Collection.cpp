@@ -77,15 +77,9 @@ TCollectionItem* TCollection::Add() {
 void TCollection::Assign(TPersistent* Source) {
   auto* From = dynamic_cast<TCollection*>(Source);
   if (!From) return TPersistent::Assign(Source);
-  BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem* Item : From->FItems) Add()->Assign(Item);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  Clear();
+  for (TCollectionItem* Item : From->FItems) Add()->Assign(Item);
 }
 
 void TCollection::BeginUpdate() { ++FUpdateCount; }
@@ -101,14 +95,8 @@ void TCollection::Changed() {
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
-  BeginUpdate();
-  try {
-    while (!FItems.empty()) Free(FItems.back());
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  while (!FItems.empty()) Free(FItems.back());
 }
 
 void TCollection::Delete(Integer Index) {

@@ -56,10 +56,7 @@ Integer GetNumberOfProcessors() {
   return N > 0 ? Integer(N) : Integer(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-namespace {
-
-// "ll_CC.encoding@modifier" of the first locale variable that names one.
-std::string_view LocaleName() {
+std::string_view ProcessLocaleName() {
   for (const char* Var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* V = std::getenv(Var);
     if (V && *V && std::string_view(V) != "C" && std::string_view(V) != "POSIX" &&
@@ -69,19 +66,23 @@ std::string_view LocaleName() {
   return "en_US";
 }
 
-}  // namespace
+TLocaleParts SplitLocaleName(std::string_view Name) {
+  TLocaleParts Parts;
+  Parts.Language = Name.substr(0, Name.find_first_of("_.@"));
+  if (size_t P = Name.find('_'); P != std::string_view::npos) {
+    Parts.Country = Name.substr(P + 1);
+    Parts.Country = Parts.Country.substr(0, Parts.Country.find_first_of(".@"));
+  }
+  return Parts;
+}
 
 AnsiString GetLocaleISOLanguage() {
-  const std::string_view Name = LocaleName();
-  const std::string_view Lang = Name.substr(0, Name.find_first_of("_.@"));
+  const std::string_view Lang = SplitLocaleName(ProcessLocaleName()).Language;
   return Lang.empty() ? AnsiString("en") : AnsiString(Lang);
 }
 
 AnsiString GetLocaleISOCountry() {
-  const std::string_view Name = LocaleName();
-  const size_t P = Name.find('_');
-  if (P == std::string_view::npos) return "US";
-  const std::string_view Country = Name.substr(P + 1, Name.find_first_of(".@", P) - P - 1);
+  const std::string_view Country = SplitLocaleName(ProcessLocaleName()).Country;
   return Country.empty() ? AnsiString("US") : AnsiString(Country);
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -138,6 +140,8 @@ public:
   Variant ReadVariant();
   /// The bits of a set of SetType's elements.
   Int64 ReadSet(const TTypeInfo* SetType);
+  /// A list of exactly Values.size() integers, as WriteIntegers writes a rectangle or a point.
+  void ReadIntegers(std::span<Integer> Values);
   void SkipValue();
   void SkipComponent(bool SkipHeader);
 
@@ -236,6 +240,8 @@ public:
   void WriteString(std::string_view Value);
   void WriteWideString(std::u16string_view Value);
   void WriteVariant(const Variant& Value);
+  /// A record of integers as one list value: "(Left, Top, Right, Bottom)" of a rectangle.
+  void WriteIntegers(std::initializer_list<Int64> Values);
   void WriteBinary(const TStreamProc& WriteData);
   void WritePropName(std::string_view PropName);
 

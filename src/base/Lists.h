@@ -38,6 +38,30 @@ void QuickSortIndexes(Integer L, Integer R, TCompare&& Compare, TExchange&& Exch
   } while (I < R);
 }
 
+/// The binary search of the class library's sorted lists: CompareAt(I) compares item I with the
+/// sought item (< 0, 0, > 0). Index is the equal item found (the first of the equal items with
+/// dupAccept), or where the sought item would go.
+template <class TCompareAt>
+bool FindSorted(Integer Count, TDuplicates Duplicates, TCompareAt&& CompareAt, Integer& Index) {
+  bool Found = false;
+  Integer L = 0, H = Count - 1;
+  while (L <= H) {
+    const Integer I = Integer((Cardinal(L) + Cardinal(H)) >> 1);
+    const int C = CompareAt(I);
+    if (C < 0) {
+      L = I + 1;
+    } else {
+      H = I - 1;
+      if (C == 0) {
+        Found = true;
+        if (Duplicates != dupAccept) L = I;
+      }
+    }
+  }
+  Index = L;
+  return Found;
+}
+
 /// A list of pointers.
 class TList : public TObject {
   QW_CLASS(TList, TObject)

@@ -24,7 +24,7 @@ struct TModuleRecord {
 
 namespace {
 
-struct TRegistry {
+struct TModuleTable {
   std::mutex Mutex;
   std::list<TModuleRecord> Records;   // stable addresses: they are the handles
   std::list<std::pair<AnsiString, TSymbolTable>> InProcess;
@@ -32,21 +32,21 @@ struct TRegistry {
   TModuleRecord Main;
   link_map* MainMap = nullptr;
 
-  TRegistry() {
+  TModuleTable() {
     Main.Main = true;
     Main.Dl = dlopen(nullptr, RTLD_NOW);
     dlinfo(Main.Dl, RTLD_DI_LINKMAP, &MainMap);
   }
 };
 
-TRegistry& Modules() {
-  static TRegistry R;
+TModuleTable& Modules() {
+  static TModuleTable R;
   return R;
 }
 
 thread_local AnsiString LastError;
 
-const TSymbolTable* FindInProcess(TRegistry& R, std::string_view Name, AnsiString* Registered) {
+const TSymbolTable* FindInProcess(TModuleTable& R, std::string_view Name, AnsiString* Registered) {
   const AnsiString File = ExtractFileName(Name);
   for (auto& [N, Table] : R.InProcess)
     if (AnsiSameText(ExtractFileName(N), File)) {
@@ -56,7 +56,7 @@ const TSymbolTable* FindInProcess(TRegistry& R, std::string_view Name, AnsiStrin
   return nullptr;
 }
 
-TModuleRecord* FindRecord(TRegistry& R, void* Dl, const TSymbolTable* InProcess) {
+TModuleRecord* FindRecord(TModuleTable& R, void* Dl, const TSymbolTable* InProcess) {
   for (TModuleRecord& M : R.Records)
     if ((Dl && M.Dl == Dl) || (InProcess && M.InProcess == InProcess)) return &M;
   return nullptr;
@@ -65,7 +65,7 @@ TModuleRecord* FindRecord(TRegistry& R, void* Dl, const TSymbolTable* InProcess)
 }  // namespace
 
 HMODULE LoadLibrary(std::string_view FileName) {
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   AnsiString Registered;
   if (const TSymbolTable* Table = FindInProcess(R, FileName, &Registered)) {
@@ -95,7 +95,7 @@ HMODULE LoadLibrary(std::string_view FileName) {
 
 bool FreeLibrary(HMODULE Module) {
   if (!Module) return false;
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   if (Module->Main) return true;
   auto It = std::find_if(R.Records.begin(), R.Records.end(),
@@ -107,7 +107,7 @@ bool FreeLibrary(HMODULE Module) {
 }
 
 void* GetProcAddress(HMODULE Module, std::string_view ProcName) {
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   const AnsiString Name(ProcName);
   std::lock_guard<std::mutex> G(R.Mutex);
   if (!Module || Module->Main) {
@@ -132,7 +132,7 @@ void* GetProcAddress(HMODULE Module, std::string_view ProcName) {
 }
 
 HMODULE GetModuleHandle(const char* ModuleName) {
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   if (!ModuleName) return &R.Main;
   std::lock_guard<std::mutex> G(R.Mutex);
   if (const TSymbolTable* Table = FindInProcess(R, ModuleName, nullptr))
@@ -159,7 +159,7 @@ AnsiString GetModuleFileName(HMODULE Module) {
 AnsiString ModuleLoadError() { return LastError; }
 
 void RegisterInProcessModule(std::string_view Name, TSymbolTable Symbols) {
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   for (auto& [N, Table] : R.InProcess)
     if (AnsiSameText(N, Name)) {
@@ -170,7 +170,7 @@ void RegisterInProcessModule(std::string_view Name, TSymbolTable Symbols) {
 }
 
 void UnregisterInProcessModule(std::string_view Name) {
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   for (auto It = R.InProcess.begin(); It != R.InProcess.end(); ++It)
     if (AnsiSameText(It->first, Name)) {
@@ -181,13 +181,13 @@ void UnregisterInProcessModule(std::string_view Name) {
 }
 
 void RegisterProgramSymbol(std::string_view Name, void* Address) {
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   R.ProgramSymbols[AnsiString(Name)] = Address;
 }
 
 void UnregisterProgramSymbol(std::string_view Name) {
-  TRegistry& R = Modules();
+  TModuleTable& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   R.ProgramSymbols.erase(AnsiString(Name));
 }

@@ -5,14 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/Types.h"
+#include "base/Forward.h"
 
 namespace qw {
 
-struct TModuleRecord;
-/// A loaded module; nullptr stands for "none" (and, given to the routines below, for the main
-/// program where the original allows that).
-using HMODULE = TModuleRecord*;
 
 /// Loads a module by file name: an in-process module registered under that name first, else a
 /// shared library. Each load needs a FreeLibrary. nullptr on failure (see ModuleLoadError).

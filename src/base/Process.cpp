@@ -37,7 +37,7 @@ struct TProcess::TState {
   int ExitFd = -1;  // readable when the process has ended
   int OutFd = -1, ErrFd = -1, InFd = -1;
   int WakeFd = -1;
-  bool Exited = false, Reaped = false, Detached = false;
+  bool Exited = false, Reaped = false, Detached = false, PumpDone = false;
   siginfo_t Info{};
   bool Terminated = false;
   Integer TerminateCode = 0;
@@ -110,6 +110,7 @@ void Pump(std::shared_ptr<TProcess::TState> S) {
   if (S->Detached) S->Reap();
   CloseFd(S->ExitFd);
   CloseFd(S->WakeFd);
+  S->PumpDone = true;
   S->Cond.notify_all();
 }
 
@@ -240,7 +241,10 @@ TProcess::~TProcess() {
   std::lock_guard<std::mutex> G(FState->Mutex);
   FState->Detached = true;
   CloseFd(FState->InFd);
-  if (FState->WakeFd >= 0) eventfd_write(FState->WakeFd, 1);
+  if (FState->PumpDone)
+    FState->Reap();  // the pump has finished: nobody else will
+  else
+    eventfd_write(FState->WakeFd, 1);
 }
 
 Integer TProcess::ProcessId() const { return Integer(FState->Pid); }

@@ -427,6 +427,20 @@ Int64 TReader::ReadSet(const TTypeInfo* SetType) {
   return Result;
 }
 
+void TReader::ReadIntegers(std::span<Integer> Values) {
+  ReadListBegin();
+  for (Integer& V : Values) {
+    if (EndOfList()) PropValueError();
+    V = ReadInteger();
+  }
+  if (!EndOfList()) {
+    while (!EndOfList()) SkipValue();
+    ReadListEnd();
+    PropValueError();
+  }
+  ReadListEnd();
+}
+
 void TReader::SkipBytes(Int64 Count) {
   while (Count > 0) {
     if (FBufPos == FBufEnd) ReadBuffer();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 
@@ -14,10 +15,7 @@ namespace qw {
 
 namespace {
 
-AnsiString Env(const char* Name) {
-  const char* V = std::getenv(Name);
-  return V ? AnsiString(V) : AnsiString();
-}
+AnsiString Env(const char* Name) { return GetEnvironmentVariable(Name); }
 
 AnsiString HomeFolder() {
   AnsiString Home = Env("HOME");
@@ -63,53 +61,59 @@ AnsiString MachineOverride;
 
 AnsiString QuillworkHome() { return ExcludeTrailingPathDelimiter(Env("QUILLWORK_HOME")); }
 
+namespace {
+
+enum class TFrom : Byte { UserDir, XdgBase, FirstDataDir, Home };
+
+// Where each shell folder lives: under QUILLWORK_HOME at Moved, else as the XDG rules say
+// (Variable, else Default under the home folder), with Suffix after it.
+struct TFolderRule {
+  Integer Csidl;
+  const char* Moved;
+  TFrom From;
+  const char* Variable;
+  const char* Default;
+  const char* Suffix;
+};
+
+constexpr TFolderRule FolderRules[] = {
+    {CSIDL_DESKTOP, "/Desktop", TFrom::UserDir, "XDG_DESKTOP_DIR", "/Desktop", ""},
+    {CSIDL_DESKTOPDIRECTORY, "/Desktop", TFrom::UserDir, "XDG_DESKTOP_DIR", "/Desktop", ""},
+    {CSIDL_PERSONAL, "/Documents", TFrom::UserDir, "XDG_DOCUMENTS_DIR", "", ""},
+    {CSIDL_MYMUSIC, "/Music", TFrom::UserDir, "XDG_MUSIC_DIR", "", ""},
+    {CSIDL_MYPICTURES, "/Pictures", TFrom::UserDir, "XDG_PICTURES_DIR", "", ""},
+    {CSIDL_TEMPLATES, "/Templates", TFrom::UserDir, "XDG_TEMPLATES_DIR", "", ""},
+    {CSIDL_APPDATA, "/config", TFrom::XdgBase, "XDG_CONFIG_HOME", ".config", ""},
+    {CSIDL_LOCAL_APPDATA, "/data", TFrom::XdgBase, "XDG_DATA_HOME", ".local/share", ""},
+    {CSIDL_FONTS, "/data/fonts", TFrom::XdgBase, "XDG_DATA_HOME", ".local/share", "/fonts"},
+    {CSIDL_INTERNET_CACHE, "/cache", TFrom::XdgBase, "XDG_CACHE_HOME", ".cache", ""},
+    {CSIDL_COMMON_APPDATA, "/common", TFrom::FirstDataDir, "XDG_DATA_DIRS", "/usr/local/share", ""},
+    {CSIDL_PROFILE, "", TFrom::Home, "", "", ""},
+};
+
+}  // namespace
+
 bool SHGetSpecialFolderPath(AnsiString& Path, Integer Folder, bool Create) {
   if (Folder & CSIDL_FLAG_CREATE) Create = true;
   Folder &= 0xFF;
+  Path.clear();
+  const TFolderRule* Rule = nullptr;
+  for (const TFolderRule& R : FolderRules)
+    if (R.Csidl == Folder) Rule = &R;
+  if (!Rule) return false;
   const AnsiString Root = QuillworkHome();
-  const bool Moved = !Root.empty();
-  const AnsiString Home = HomeFolder();
-  switch (Folder) {
-    case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY:
-      Path = Moved ? Root + "/Desktop" : XdgUserDir("XDG_DESKTOP_DIR", Home + "/Desktop");
-      break;
-    case CSIDL_PERSONAL:
-      Path = Moved ? Root + "/Documents" : XdgUserDir("XDG_DOCUMENTS_DIR", Home);
-      break;
-    case CSIDL_MYMUSIC:
-      Path = Moved ? Root + "/Music" : XdgUserDir("XDG_MUSIC_DIR", Home);
-      break;
-    case CSIDL_MYPICTURES:
-      Path = Moved ? Root + "/Pictures" : XdgUserDir("XDG_PICTURES_DIR", Home);
-      break;
-    case CSIDL_TEMPLATES:
-      Path = Moved ? Root + "/Templates" : XdgUserDir("XDG_TEMPLATES_DIR", Home);
-      break;
-    case CSIDL_APPDATA:
-      Path = Moved ? Root + "/config" : XdgBase("XDG_CONFIG_HOME", ".config");
-      break;
-    case CSIDL_LOCAL_APPDATA:
-      Path = Moved ? Root + "/data" : XdgBase("XDG_DATA_HOME", ".local/share");
-      break;
-    case CSIDL_FONTS:
-      Path = (Moved ? Root + "/data" : XdgBase("XDG_DATA_HOME", ".local/share")) + "/fonts";
-      break;
-    case CSIDL_INTERNET_CACHE:
-      Path = Moved ? Root + "/cache" : XdgBase("XDG_CACHE_HOME", ".cache");
-      break;
-    case CSIDL_COMMON_APPDATA:
-      Path = Moved ? Root + "/common" : FirstOf(Env("XDG_DATA_DIRS"), "/usr/local/share");
-      break;
-    case CSIDL_PROFILE:
-      Path = Moved ? Root : Home;
-      break;
-    default:
-      Path.clear();
-      return false;
+  if (!Root.empty()) {
+    Path = Root + Rule->Moved;
+  } else {
+    switch (Rule->From) {
+      case TFrom::UserDir: Path = XdgUserDir(Rule->Variable, HomeFolder() + Rule->Default); break;
+      case TFrom::XdgBase: Path = XdgBase(Rule->Variable, Rule->Default); break;
+      case TFrom::FirstDataDir: Path = FirstOf(Env(Rule->Variable), Rule->Default); break;
+      case TFrom::Home: Path = HomeFolder(); break;
+    }
+    Path += Rule->Suffix;
   }
-  if (Create && !DirectoryExists(Path) && !ForceDirectories(Path)) return false;
-  return true;
+  return !Create || DirectoryExists(Path) || ForceDirectories(Path);
 }
 
 AnsiString GetTempPath() {

@@ -21,6 +21,29 @@ namespace {
 constexpr const char* SListIndexError = "List index out of bounds (%d)";
 constexpr const char* SSortedListError = "Operation not allowed on sorted list";
 
+char FoldAscii(char C) { return C >= 'A' && C <= 'Z' ? char(C + 32) : C; }
+
+/// AnsiCompareStr (CaseTie) or AnsiCompareText without decoding, for text that is ASCII up to
+/// where the order is decided; false when a byte beyond ASCII comes first. A longer text with
+/// an equal start sorts last whatever its remaining bytes.
+bool CompareAscii(std::string_view A, std::string_view B, bool CaseTie, int& Result) {
+  int Tie = 0;
+  size_t N = std::min(A.size(), B.size());
+  for (size_t I = 0; I < N; ++I) {
+    char CA = A[I], CB = B[I];
+    if (Byte(CA) >= 0x80 || Byte(CB) >= 0x80) return false;
+    if (CA == CB) continue;
+    char FA = FoldAscii(CA), FB = FoldAscii(CB);
+    if (FA != FB) {
+      Result = Byte(FA) < Byte(FB) ? -1 : 1;
+      return true;
+    }
+    if (CaseTie && !Tie) Tie = CA < CB ? 1 : -1;  // differing only in case: the small letter first
+  }
+  Result = A.size() != B.size() ? (A.size() < B.size() ? -1 : 1) : Tie;
+  return true;
+}
+
 bool NeedsQuotes(std::string_view S, char Delimiter, char Quote) {
   for (char C : S)
     if (Byte(C) <= ' ' || C == Delimiter || C == Quote) return true;
@@ -47,31 +70,19 @@ Integer TStrings::AddObject(const AnsiString& S, TObject* AObject) {
 }
 
 void TStrings::AddStrings(TStrings* Strings) {
-  BeginUpdate();
-  try {
-    for (Integer I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  for (Integer I = 0; I < Strings->Count(); ++I) AddObject(Strings->Get(I), Strings->GetObject(I));
 }
 
 void TStrings::Assign(TPersistent* Source) {
   auto* From = dynamic_cast<TStrings*>(Source);
   if (!From) return TPersistent::Assign(Source);
-  BeginUpdate();
-  try {
-    Clear();
-    FNameValueSeparator = From->FNameValueSeparator;
-    FQuoteChar = From->FQuoteChar;
-    FDelimiter = From->FDelimiter;
-    AddStrings(From);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  Clear();
+  FNameValueSeparator = From->FNameValueSeparator;
+  FQuoteChar = From->FQuoteChar;
+  FDelimiter = From->FDelimiter;
+  AddStrings(From);
 }
 
 void TStrings::BeginUpdate() {
@@ -93,19 +104,13 @@ bool TStrings::Equals(TStrings* Strings) {
 }
 
 void TStrings::Exchange(Integer Index1, Integer Index2) {
-  BeginUpdate();
-  try {
-    AnsiString TempString = Get(Index1);
-    TObject* TempObject = GetObject(Index1);
-    Put(Index1, Get(Index2));
-    PutObject(Index1, GetObject(Index2));
-    Put(Index2, TempString);
-    PutObject(Index2, TempObject);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  AnsiString TempString = Get(Index1);
+  TObject* TempObject = GetObject(Index1);
+  Put(Index1, Get(Index2));
+  PutObject(Index1, GetObject(Index2));
+  Put(Index2, TempString);
+  PutObject(Index2, TempObject);
 }
 
 Integer TStrings::IndexOf(std::string_view S) {
@@ -136,17 +141,11 @@ void TStrings::InsertObject(Integer Index, const AnsiString& S, TObject* AObject
 
 void TStrings::Move(Integer CurIndex, Integer NewIndex) {
   if (CurIndex == NewIndex) return;
-  BeginUpdate();
-  try {
-    AnsiString TempString = Get(CurIndex);
-    TObject* TempObject = GetObject(CurIndex);
-    Delete(CurIndex);
-    InsertObject(NewIndex, TempString, TempObject);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  AnsiString TempString = Get(CurIndex);
+  TObject* TempObject = GetObject(CurIndex);
+  Delete(CurIndex);
+  InsertObject(NewIndex, TempString, TempObject);
 }
 
 TObject* TStrings::GetObject(Integer) { return nullptr; }
@@ -213,22 +212,16 @@ AnsiString TStrings::GetTextStr() {
 }
 
 void TStrings::SetTextStr(std::string_view Value) {
-  BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0;
-    while (P < Value.size()) {
-      size_t Start = P;
-      while (P < Value.size() && Value[P] != '\n' && Value[P] != '\r') ++P;
-      Add(AnsiString(Value.substr(Start, P - Start)));
-      if (P < Value.size() && Value[P] == '\r') ++P;
-      if (P < Value.size() && Value[P] == '\n') ++P;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope Update(*this);
+  Clear();
+  size_t P = 0;
+  while (P < Value.size()) {
+    size_t Start = P;
+    while (P < Value.size() && Value[P] != '\n' && Value[P] != '\r') ++P;
+    Add(AnsiString(Value.substr(Start, P - Start)));
+    if (P < Value.size() && Value[P] == '\r') ++P;
+    if (P < Value.size() && Value[P] == '\n') ++P;
   }
-  EndUpdate();
 }
 
 AnsiString TStrings::DelimitedText() {
@@ -245,80 +238,68 @@ AnsiString TStrings::DelimitedText() {
 
 void TStrings::SetDelimitedText(std::string_view Value) {
   auto IsBlank = [](char C) { return C != '\0' && Byte(C) <= ' '; };
-  BeginUpdate();
-  try {
-    Clear();
-    size_t P = 0, N = Value.size();
-    while (P < N && IsBlank(Value[P])) ++P;
-    while (P < N) {
-      AnsiString S;
-      if (Value[P] == FQuoteChar) {
-        std::string_view Rest = Value.substr(P);
-        S = AnsiExtractQuotedStr(Rest, FQuoteChar);
-        P = N - Rest.size();
-      } else {
-        size_t Start = P;
-        while (P < N && Byte(Value[P]) > ' ' && Value[P] != FDelimiter) ++P;
-        S = AnsiString(Value.substr(Start, P - Start));
-      }
-      Add(S);
-      while (P < N && IsBlank(Value[P])) ++P;
-      if (P < N && Value[P] == FDelimiter) {
-        if (P + 1 == N) Add("");
-        do ++P;
-        while (P < N && IsBlank(Value[P]));
-      }
+  TUpdateScope Update(*this);
+  Clear();
+  size_t P = 0, N = Value.size();
+  while (P < N && IsBlank(Value[P])) ++P;
+  while (P < N) {
+    AnsiString S;
+    if (Value[P] == FQuoteChar) {
+      std::string_view Rest = Value.substr(P);
+      S = AnsiExtractQuotedStr(Rest, FQuoteChar);
+      P = N - Rest.size();
+    } else {
+      size_t Start = P;
+      while (P < N && Byte(Value[P]) > ' ' && Value[P] != FDelimiter) ++P;
+      S = AnsiString(Value.substr(Start, P - Start));
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(S);
+    while (P < N && IsBlank(Value[P])) ++P;
+    if (P < N && Value[P] == FDelimiter) {
+      if (P + 1 == N) Add("");
+      do ++P;
+      while (P < N && IsBlank(Value[P]));
+    }
   }
-  EndUpdate();
 }
 
-AnsiString TStrings::CommaText() {
-  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-  FDelimiter = ',';
-  FQuoteChar = '"';
-  AnsiString Result;
-  try {
-    Result = DelimitedText();
-  } catch (...) {
-    FDelimiter = OldDelimiter;
-    FQuoteChar = OldQuote;
-    throw;
+namespace {
+
+/// Comma and double quote as delimiter and quote while the scope lasts.
+class TCommaScope {
+public:
+  explicit TCommaScope(TStrings& Strings)
+      : FStrings(Strings), FDelimiter(Strings.Delimiter()), FQuote(Strings.QuoteChar()) {
+    Strings.SetDelimiter(',');
+    Strings.SetQuoteChar('"');
   }
-  FDelimiter = OldDelimiter;
-  FQuoteChar = OldQuote;
-  return Result;
+  ~TCommaScope() {
+    FStrings.SetDelimiter(FDelimiter);
+    FStrings.SetQuoteChar(FQuote);
+  }
+
+private:
+  TStrings& FStrings;
+  char FDelimiter, FQuote;
+};
+
+}  // namespace
+
+AnsiString TStrings::CommaText() {
+  TCommaScope Comma(*this);
+  return DelimitedText();
 }
 
 void TStrings::SetCommaText(std::string_view Value) {
-  char OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-  FDelimiter = ',';
-  FQuoteChar = '"';
-  try {
-    SetDelimitedText(Value);
-  } catch (...) {
-    FDelimiter = OldDelimiter;
-    FQuoteChar = OldQuote;
-    throw;
-  }
-  FDelimiter = OldDelimiter;
-  FQuoteChar = OldQuote;
+  TCommaScope Comma(*this);
+  SetDelimitedText(Value);
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {
-  BeginUpdate();
-  try {
-    AnsiString S(size_t(Stream->Size() - Stream->Position()), '\0');
-    S.resize(size_t(std::max(Stream->Read(S.data(), Integer(S.size())), 0)));
-    SetTextStr(DecodeText(S));  // UTF-8 with or without a byte-order mark, or Windows-1252
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope Update(*this);
+  AnsiString S(size_t(Stream->Size() - Stream->Position()), '\0');
+  S.resize(size_t(std::max(Stream->Read(S.data(), Integer(S.size())), 0)));
+  SetTextStr(DecodeText(S));  // UTF-8 with or without a byte-order mark, or Windows-1252
 }
 
 void TStrings::LoadFromFile(const AnsiString& FileName) {
@@ -348,15 +329,9 @@ void TStrings::DefineProperties(TFiler* Filer) {
       "Strings",
       [this](TReader* Reader) {
         Reader->ReadListBegin();
-        BeginUpdate();
-        try {
-          Clear();
-          while (!Reader->EndOfList()) Add(Reader->ReadString());
-        } catch (...) {
-          EndUpdate();
-          throw;
-        }
-        EndUpdate();
+        TUpdateScope Update(*this);
+        Clear();
+        while (!Reader->EndOfList()) Add(Reader->ReadString());
         Reader->ReadListEnd();
       },
       [this](TWriter* Writer) {
@@ -373,6 +348,7 @@ void TStrings::DefineProperties(TFiler* Filer) {
 TStringList::~TStringList() {
   OnChange = nullptr;
   OnChanging = nullptr;
+  for (TStringItem* Item : FList) delete Item;
 }
 
 void TStringList::CheckIndex(Integer Index) {
@@ -402,6 +378,7 @@ Integer TStringList::AddObject(const AnsiString& S, TObject* AObject) {
 void TStringList::Clear() {
   if (FList.empty()) return;
   Changing();
+  for (TStringItem* Item : FList) delete Item;
   FList.clear();
   Changed();
 }
@@ -409,6 +386,7 @@ void TStringList::Clear() {
 void TStringList::Delete(Integer Index) {
   CheckIndex(Index);
   Changing();
+  delete FList[size_t(Index)];
   FList.erase(FList.begin() + Index);
   Changed();
 }
@@ -422,39 +400,24 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
 }
 
 bool TStringList::Find(std::string_view S, Integer& Index) {
-  bool Result = false;
-  Integer L = 0, H = GetCount() - 1;
-  while (L <= H) {
-    Integer I = (L + H) >> 1;
-    int C = CompareStrings(FList[size_t(I)].FString, S);
-    if (C < 0) {
-      L = I + 1;
-    } else {
-      H = I - 1;
-      if (C == 0) {
-        Result = true;
-        if (FDuplicates != dupAccept) L = I;
-      }
-    }
-  }
-  Index = L;
-  return Result;
+  return FindSorted(GetCount(), FDuplicates, [&](Integer I) { return CompareStrings(FList[size_t(I)]->FString, S); },
+                    Index);
 }
 
 AnsiString TStringList::Get(Integer Index) {
   CheckIndex(Index);
-  return FList[size_t(Index)].FString;
+  return FList[size_t(Index)]->FString;
 }
 
 TObject* TStringList::GetObject(Integer Index) {
   CheckIndex(Index);
-  return FList[size_t(Index)].FObject;
+  return FList[size_t(Index)]->FObject;
 }
 
 Integer TStringList::IndexOf(std::string_view S) {
   if (!FSorted) {
     for (Integer I = 0; I < GetCount(); ++I)
-      if (CompareStrings(FList[size_t(I)].FString, S) == 0) return I;
+      if (CompareStrings(FList[size_t(I)]->FString, S) == 0) return I;
     return -1;
   }
   Integer Result;
@@ -471,7 +434,13 @@ void TStringList::InsertObject(Integer Index, const AnsiString& S, TObject* AObj
 
 void TStringList::InsertItem(Integer Index, const AnsiString& S, TObject* AObject) {
   Changing();
-  FList.insert(FList.begin() + Index, TStringItem{S, AObject});
+  auto* Item = new TStringItem{S, AObject};
+  try {
+    FList.insert(FList.begin() + Index, Item);
+  } catch (...) {
+    delete Item;
+    throw;
+  }
   Changed();
 }
 
@@ -479,14 +448,14 @@ void TStringList::Put(Integer Index, const AnsiString& S) {
   if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
   Changing();
-  FList[size_t(Index)].FString = S;
+  FList[size_t(Index)]->FString = S;
   Changed();
 }
 
 void TStringList::PutObject(Integer Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
-  FList[size_t(Index)].FObject = AObject;
+  FList[size_t(Index)]->FObject = AObject;
   Changed();
 }
 
@@ -506,12 +475,14 @@ void TStringList::SetUpdateState(bool Updating) {
 }
 
 int TStringList::CompareStrings(std::string_view S1, std::string_view S2) {
+  int Result;
+  if (CompareAscii(S1, S2, FCaseSensitive, Result)) return Result;
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 void TStringList::Sort() {
   CustomSort([](TStringList* List, Integer I, Integer J) {
-    return List->CompareStrings(List->FList[size_t(I)].FString, List->FList[size_t(J)].FString);
+    return List->CompareStrings(List->FList[size_t(I)]->FString, List->FList[size_t(J)]->FString);
   });
 }
 
@@ -551,6 +522,21 @@ struct THashedStringList::THashes {
   std::unordered_map<std::string, Integer> Names;
 };
 
+namespace {
+
+/// What equal strings have in common: themselves, or their capitals when case does not count.
+std::string HashKey(std::string_view S, bool CaseSensitive) {
+  if (CaseSensitive) return std::string(S);
+  std::string Key(S);
+  for (char& C : Key) {
+    if (Byte(C) >= 0x80) return AnsiUpperCase(S);
+    if (C >= 'a' && C <= 'z') C = char(C - 32);
+  }
+  return Key;
+}
+
+}  // namespace
+
 THashedStringList::THashedStringList() : FHashes(std::make_unique<THashes>()) {}
 
 THashedStringList::~THashedStringList() = default;
@@ -564,7 +550,7 @@ void THashedStringList::Changed() {
 Integer THashedStringList::IndexOf(std::string_view S) {
   THashes& H = *FHashes;
   bool Case = CaseSensitive();
-  auto Key = [Case](std::string_view K) { return Case ? std::string(K) : AnsiUpperCase(K); };
+  auto Key = [Case](std::string_view K) { return HashKey(K, Case); };
   if (!H.ValuesValid || H.CaseSensitive != Case) {
     H.Values.clear();
     for (Integer I = 0; I < GetCount(); ++I) H.Values.emplace(Key(Item(I)), I);
@@ -582,7 +568,7 @@ Integer THashedStringList::IndexOfName(std::string_view Name) {
   THashes& H = *FHashes;
   bool Case = CaseSensitive();
   char Sep = NameValueSeparator();
-  auto Key = [Case](std::string_view K) { return Case ? std::string(K) : AnsiUpperCase(K); };
+  auto Key = [Case](std::string_view K) { return HashKey(K, Case); };
   if (!H.NamesValid || H.CaseSensitive != Case || H.Separator != Sep) {
     H.Names.clear();
     for (Integer I = 0; I < GetCount(); ++I) {

@@ -150,7 +150,7 @@ protected:
   int CompareStrings(std::string_view S1, std::string_view S2) override;
   virtual void InsertItem(Integer Index, const AnsiString& S, TObject* AObject);
   /// The string at Index without a copy, for descendants.
-  const AnsiString& Item(Integer Index) const { return FList[size_t(Index)].FString; }
+  const AnsiString& Item(Integer Index) const { return FList[size_t(Index)]->FString; }
 
 private:
   struct TStringItem {
@@ -159,7 +159,9 @@ private:
   };
   void CheckIndex(Integer Index);
 
-  std::vector<TStringItem> FList;
+  // Items live on the heap (owned by the list) so that inserting into a long sorted list
+  // moves plain pointers only.
+  std::vector<TStringItem*> FList;
   TDuplicates FDuplicates = dupIgnore;
   bool FSorted = false;
   bool FCaseSensitive = false;

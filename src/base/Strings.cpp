@@ -470,8 +470,9 @@ AnsiString HexOf(UInt64 Value, Integer Digits) {
   return Out;
 }
 
-// Reads an integer of Bits bits (32 or 64) in the class library's forms.
-bool ParseInt(std::string_view S, int Bits, Int64& Value) {
+}  // namespace
+
+Integer ValInteger(std::string_view S, int Bits, Int64& Value) {
   std::size_t I = 0, N = S.size();
   while (I < N && S[I] == ' ') ++I;
   bool Negative = false;
@@ -487,7 +488,7 @@ bool ParseInt(std::string_view S, int Bits, Int64& Value) {
     Hex = true;
     ++I;
   }
-  if (I == N) return false;
+  if (I == N) return Integer(I + 1);
   UInt64 Acc = 0;
   const UInt64 HexLimit = Bits == 64 ? ~UInt64(0) : 0xFFFFFFFFull;
   const UInt64 DecLimit = (UInt64(1) << (Bits - 1)) - (Negative ? 0 : 1);
@@ -501,12 +502,12 @@ bool ParseInt(std::string_view S, int Bits, Int64& Value) {
     else if (Hex && C >= 'A' && C <= 'F')
       D = unsigned(C - 'A' + 10);
     else
-      return false;
+      return Integer(I + 1);
     if (Hex) {
-      if (Acc > HexLimit >> 4) return false;
+      if (Acc > HexLimit >> 4) return Integer(I + 1);
       Acc = Acc << 4 | D;
     } else {
-      if (Acc > (DecLimit - D) / 10) return false;
+      if (Acc > (DecLimit - D) / 10) return Integer(I + 1);
       Acc = Acc * 10 + D;
     }
   }
@@ -514,8 +515,12 @@ bool ParseInt(std::string_view S, int Bits, Int64& Value) {
   UInt64 Pattern = Negative ? UInt64(0) - Acc : Acc;
   Value = Bits == 64 ? static_cast<Int64>(Pattern)
                      : static_cast<Int64>(static_cast<Integer>(static_cast<Cardinal>(Pattern)));
-  return true;
+  return 0;
 }
+
+namespace {
+
+bool ParseInt(std::string_view S, int Bits, Int64& Value) { return ValInteger(S, Bits, Value) == 0; }
 
 constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
 

@@ -118,6 +118,10 @@ AnsiString IntToStr(Int64 Value);
 AnsiString IntToHex(Integer Value, Integer Digits);
 AnsiString IntToHex(Int64 Value, Integer Digits);
 
+/// The language's Val for integers of Bits bits (32 or 64), in the forms StrToInt reads: 0 when
+/// the whole text converts, else the 1-based position of the character that stopped it (the
+/// length + 1 when the text ends too early). Value is set only on success.
+Integer ValInteger(std::string_view S, int Bits, Int64& Value);
 /// Reads an integer the way the class library does: leading blanks, an optional sign, decimal
 /// digits or hexadecimal after "$", "0x" or "x". Hexadecimal values take the full bit width
 /// ("$FFFFFFFF" is -1); decimal values must be in range. Invalid text raises EConvertError.

@@ -108,11 +108,15 @@ bool CheckSynchronize(Cardinal Timeout) {
 
 TThread::TThread(bool CreateSuspended) : FCreateSuspended(CreateSuspended) {}
 
-TThread::~TThread() {
+void TThread::BeforeDestruction() {
   if (FStarted && !Finished() && FThread.get_id() != std::this_thread::get_id()) {
     Terminate();
     WaitFor();
   }
+}
+
+TThread::~TThread() {
+  BeforeDestruction();  // a plain delete: too late for the derived part, but never leave it running
   if (FThread.joinable()) {
     if (FThread.get_id() == std::this_thread::get_id())
       FThread.detach();  // freeing itself at its end
@@ -191,15 +195,20 @@ Integer TThread::WaitFor() {
   return ReturnValue;
 }
 
-void TThread::Synchronize(TThread*, const TThreadMethod& Method) {
+namespace {
+
+// Runs Method on the main thread: at once when called there, else through the queue, waiting
+// for it (and taking over its exception) when Waits.
+void RunOnMainThread(const TThreadMethod& Method, bool Waits) {
   if (IsMainThread()) {
     Method();
     return;
   }
   auto Item = std::make_shared<TSyncItem>();
   Item->Method = Method;
-  Item->Waits = true;
+  Item->Waits = Waits;
   Enqueue(Item);
+  if (!Waits) return;
   TSyncQueue& Q = SyncQueue();
   {
     std::unique_lock<std::mutex> Lock(Q.Mutex);
@@ -208,15 +217,11 @@ void TThread::Synchronize(TThread*, const TThreadMethod& Method) {
   if (Item->Error) std::rethrow_exception(Item->Error);
 }
 
-void TThread::Queue(TThread*, const TThreadMethod& Method) {
-  if (IsMainThread()) {
-    Method();
-    return;
-  }
-  auto Item = std::make_shared<TSyncItem>();
-  Item->Method = Method;
-  Enqueue(Item);
-}
+}  // namespace
+
+void TThread::Synchronize(TThread*, const TThreadMethod& Method) { RunOnMainThread(Method, true); }
+
+void TThread::Queue(TThread*, const TThreadMethod& Method) { RunOnMainThread(Method, false); }
 
 void TThread::SetPriority(TThreadPriority Value) {
   FPriority = Value;

@@ -14,6 +14,7 @@ namespace qw {
 using TThreadMethod = std::function<void()>;
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+QW_ENUM_INFO(TThreadPriority, tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical)
 
 /// The system's id of the calling thread.
 Cardinal GetCurrentThreadId();
@@ -31,8 +32,9 @@ bool CheckSynchronize(Cardinal Timeout = 0);
 void SetWakeMainThread(std::function<void()> Wake);
 
 /// A thread of execution. Derive, override Execute and create it with NewThread<T>(...), which
-/// starts it unless it was created suspended. Delete a running thread only after WaitFor: by the
-/// time ~TThread runs, the derived part that Execute uses is gone.
+/// starts it unless it was created suspended. Free it with Free(): BeforeDestruction ends a
+/// running thread (Terminate, WaitFor) while the derived part that Execute uses still lives; a
+/// plain delete must come after WaitFor.
 class TThread : public TObject {
   QW_CLASS(TThread, TObject)
 public:
@@ -42,7 +44,9 @@ public:
   TThread& operator=(const TThread&) = delete;
 
   /// Starts the thread unless it was created suspended.
-  void AfterConstruction();
+  void AfterConstruction() override;
+  /// Terminates a running thread and waits for it.
+  void BeforeDestruction() override;
   /// Starts a suspended thread; a running one is left alone.
   void Start();
   void Resume() { Start(); }

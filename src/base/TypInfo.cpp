@@ -13,13 +13,17 @@ QW_CLASS_IMPL(EPropertyConvertError, "TypInfo")
 
 namespace {
 
-// Descriptors made at run time live as long as the program.
+// Descriptors made at run time live as long as the program (each freed as its own kind).
+std::mutex KeptLock;
+std::vector<std::shared_ptr<const void>>& Kept() {
+  static std::vector<std::shared_ptr<const void>> List;
+  return List;
+}
+
 template <class T> T* Keep(std::unique_ptr<T> Info) {
-  static std::mutex Lock;
-  static std::vector<std::unique_ptr<TTypeInfo>> Kept;
-  std::lock_guard Guard(Lock);
   T* Raw = Info.get();
-  Kept.push_back(std::move(Info));
+  std::lock_guard Guard(KeptLock);
+  Kept().push_back(std::shared_ptr<T>(std::move(Info)));
   return Raw;
 }
 
@@ -80,6 +84,9 @@ QW_ORDINAL_INFO(std::uint32_t, tkInteger, "Cardinal", otULong, 0, 4294967295LL)
 QW_ORDINAL_INFO(std::int64_t, tkInt64, "Int64", otSLong, INT64_MIN, INT64_MAX)
 QW_ORDINAL_INFO(std::uint64_t, tkInt64, "UInt64", otULong, 0, INT64_MAX)
 #undef QW_ORDINAL_INFO
+// long long is a type of its own beside int64_t (long); both are Int64 to scripts and streams.
+const TTypeInfo* TypeInfoOf(long long*) { return TypeInfoOf(static_cast<std::int64_t*>(nullptr)); }
+const TTypeInfo* TypeInfoOf(unsigned long long*) { return TypeInfoOf(static_cast<std::uint64_t*>(nullptr)); }
 
 #define QW_FLOAT_INFO(Fn, Name, FloatType)          \
   const TTypeInfo* Fn {                             \

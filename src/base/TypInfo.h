@@ -94,6 +94,8 @@ const TTypeInfo* TypeInfoOf(std::int32_t*);
 const TTypeInfo* TypeInfoOf(std::uint32_t*);
 const TTypeInfo* TypeInfoOf(std::int64_t*);
 const TTypeInfo* TypeInfoOf(std::uint64_t*);
+const TTypeInfo* TypeInfoOf(long long*);
+const TTypeInfo* TypeInfoOf(unsigned long long*);
 const TTypeInfo* TypeInfoOf(float*);
 const TTypeInfo* TypeInfoOf(double*);
 const TTypeInfo* TypeInfoOf(Currency*);

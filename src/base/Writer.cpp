@@ -248,6 +248,12 @@ void TWriter::WriteVariant(const Variant& Value) {
   }
 }
 
+void TWriter::WriteIntegers(std::initializer_list<Int64> Values) {
+  WriteListBegin();
+  for (Int64 V : Values) WriteInteger(V);
+  WriteListEnd();
+}
+
 void TWriter::WriteBinary(const TStreamProc& WriteData) {
   TMemoryStream Data;
   WriteData(&Data);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/Files.h"
-#include "base/Modules.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/HostCall.h"
@@ -38,13 +37,6 @@ struct TPendingList {
 TPendingList* Pending = nullptr;
 
 }  // namespace
-
-HMODULE GetClientModuleHandle() { return GetModuleHandle(nullptr); }
-
-void* GetHostProcAddress(const char* Name) {
-  HMODULE Module = GetClientModuleHandle();
-  return Module ? GetProcAddress(Module, Name) : nullptr;
-}
 
 void BindClientApiProcedures(THostLookup Lookup) {
   QW_CLIENT_API_EXPORTS(QW_HOST_BIND)

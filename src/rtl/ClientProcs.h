@@ -7,7 +7,6 @@
 #include <span>
 
 #include "base/Com.h"
-#include "base/Modules.h"
 #include "rtl/ClientProcs.idl.h"
 #include "rtl/HostTypes.h"
 #include "rtl/RT_ClientServerInterface.idl.h"
@@ -21,8 +20,10 @@ using THostLookup = void* (*)(const char* Name);
 /// The bytes of the buffer a text result comes back through.
 inline constexpr Integer cHostTextBufferSize = 4096;
 
-/// The host program's own module (the process's main program).
-HMODULE GetClientModuleHandle();
+struct TModuleRecord;
+
+/// The host program's own module (the process's main program): base's HMODULE.
+TModuleRecord* GetClientModuleHandle();
 /// Looks Name up among the host program's exported procedures (and the program symbols that
 /// tests register in their place).
 void* GetHostProcAddress(const char* Name);

@@ -35,9 +35,9 @@ private:
 class TInOutBuffer {
 public:
   TInOutBuffer(std::string_view Initial, Integer Size)
-      : FData(std::make_unique<char[]>(std::size_t(Size))), FSize(Size) {
-    std::size_t N = std::min(Initial.size(), std::size_t(Size) - 1);
-    std::memcpy(FData.get(), Initial.data(), N);
+      : FSize(std::max<Integer>(Size, 1)), FData(std::make_unique<char[]>(std::size_t(FSize))) {
+    std::size_t N = std::min(Initial.size(), std::size_t(FSize) - 1);
+    if (N > 0) std::memcpy(FData.get(), Initial.data(), N);  // the rest stays zero
   }
   char* Data() { return FData.get(); }
   Integer Size() const { return FSize; }
@@ -48,8 +48,8 @@ public:
   }
 
 private:
-  std::unique_ptr<char[]> FData;
   Integer FSize;
+  std::unique_ptr<char[]> FData;
 };
 
 }  // namespace qw::hostcall

@@ -154,6 +154,10 @@ struct TUnitDesc {
   const TConstDesc* FindConst(std::string_view Name) const;
 };
 
+/// The table of a declared interface: DescOf<IClient>() is Desc_IClient.
+template <class I>
+const TInterfaceDesc& DescOf();
+
 /// The roots that every declared interface descends from.
 extern const TInterfaceDesc Desc_IInterface;
 extern const TInterfaceDesc Desc_IDispatch;

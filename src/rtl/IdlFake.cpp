@@ -154,4 +154,10 @@ std::string TextOfSet(const TEnumDesc* Names, std::string_view Bytes) {
 
 std::string TextOfArray(std::size_t Count) { return "[" + std::to_string(Count) + " items]"; }
 
+void CheckSlot(std::vector<std::string>& Errors, const char* Name, Integer Actual, Integer Slot) {
+  if (Actual != Slot)
+    Errors.push_back(std::string(Name) + " is at slot " + std::to_string(Actual) + ", declared at " +
+                     std::to_string(Slot));
+}
+
 }  // namespace qw::idl

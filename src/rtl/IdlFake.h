@@ -72,12 +72,14 @@ public:
   /// Makes QueryInterface for IID answer through Obj (whose own count is used).
   void FakeAnswer(const GUID& IID, IInterface* Obj);
 
+  /// Journals a call of Op (the generated operations call it).
+  void FakeRecord(const TOperationDesc& Op, std::vector<std::any> Args,
+                  std::initializer_list<std::string> ArgTexts);
+
 protected:
   HRESULT FakeQuery(const GUID& IID, void** Obj, IInterface* Self);
   Integer FakeAddRef() { return ++FRefCount; }
   Integer FakeRelease() { return --FRefCount; }
-  void FakeRecord(const TOperationDesc& Op, std::vector<std::any> Args,
-                  std::initializer_list<std::string> ArgTexts);
 
 private:
   const TInterfaceDesc* FDesc;
@@ -117,13 +119,7 @@ Integer VirtualSlotOf(M Method) {
   return Integer((Raw[0] - 1) / sizeof(void*));
 }
 
-/// Adds a line to Errors when Method does not sit at Slot.
-template <class M>
-void CheckSlot(std::vector<std::string>& Errors, const char* Name, M Method, Integer Slot) {
-  Integer Actual = VirtualSlotOf(Method);
-  if (Actual != Slot)
-    Errors.push_back(std::string(Name) + " is at slot " + std::to_string(Actual) +
-                     ", declared at " + std::to_string(Slot));
-}
+/// Adds a line to Errors when a function found at slot Actual was declared at Slot.
+void CheckSlot(std::vector<std::string>& Errors, const char* Name, Integer Actual, Integer Slot);
 
 }  // namespace qw::idl

@@ -5,6 +5,7 @@
 #include "rtl/RT_Assert.h"
 #include "base/StringList.h"
 #include "base/SafeCall.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_PCB_Objects.idl.h"
 #include "rtl/RT_Strings.h"
 
@@ -329,41 +330,25 @@ void TPCB_LayerSetBase::SetMidLayers(bool In) {
   }
 }
 
-void TPCB_LayerSetBase::IncludeLayer(L7 L) {
+void TPCB_LayerSetBase::SetLayer(L7 L, bool In) {
   if (L == L7::AllLayers()) {
-    IncludeAllLayers();
+    for (TSetPartition& P : FPartitions) P.SetAll(In);
   } else if (L == L7::ElectricalLayers()) {
-    FPartitions[piSignal].SetAll(true);
-    FPartitions[piInternal].SetAll(true);
+    FPartitions[piSignal].SetAll(In);
+    FPartitions[piInternal].SetAll(In);
   } else if (L == L7::SignalLayers()) {
-    FPartitions[piSignal].SetAll(true);
+    FPartitions[piSignal].SetAll(In);
   } else if (L == L7::InternalPlaneLayers()) {
-    FPartitions[piInternal].SetAll(true);
+    FPartitions[piInternal].SetAll(In);
   } else if (L == L7::MechanicalLayers()) {
-    FPartitions[piMechanical].SetAll(true);
+    FPartitions[piMechanical].SetAll(In);
   } else if (L == L7::MidLayers()) {
-    SetMidLayers(true);
+    SetMidLayers(In);
   } else if (TSetPartition* P = PartitionOf(L)) {
-    P->Include(L);
-  }
-}
-
-void TPCB_LayerSetBase::ExcludeLayer(L7 L) {
-  if (L == L7::AllLayers()) {
-    for (TSetPartition& P : FPartitions) P.SetAll(false);
-  } else if (L == L7::ElectricalLayers()) {
-    FPartitions[piSignal].SetAll(false);
-    FPartitions[piInternal].SetAll(false);
-  } else if (L == L7::SignalLayers()) {
-    FPartitions[piSignal].SetAll(false);
-  } else if (L == L7::InternalPlaneLayers()) {
-    FPartitions[piInternal].SetAll(false);
-  } else if (L == L7::MechanicalLayers()) {
-    FPartitions[piMechanical].SetAll(false);
-  } else if (L == L7::MidLayers()) {
-    SetMidLayers(false);
-  } else if (TSetPartition* P = PartitionOf(L)) {
-    P->Exclude(L);
+    if (In)
+      P->Include(L);
+    else
+      P->Exclude(L);
   }
 }
 
@@ -386,28 +371,32 @@ Boolean TPCB_LayerSetBase::Contains(const L7& L) {
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include(IPCB_LayerIterator* L) {
   if (L)
-    while (L->Next()) IncludeLayer(L->Layer());
+    while (L->Next()) SetLayer(L->Layer(), true);
   return Self();
 }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_5(const L7& L) {
-  IncludeLayer(L);
+  SetLayer(L, true);
   return Self();
 }
 
-ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_6(const TLayerPartitionSet& P) {
+void TPCB_LayerSetBase::SetPartitions(const TLayerPartitionSet& P, bool In) {
   for (TLayerPartition Partition : P) {
     if (Partition > eV7_DRCDetailLayer) {
       AssertFailure();
       continue;
     }
-    IncludeLayer(L7::FromPartition(Partition));
+    SetLayer(L7::FromPartition(Partition), In);
   }
+}
+
+ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_6(const TLayerPartitionSet& P) {
+  SetPartitions(P, true);
   return Self();
 }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::IncludeA(std::span<L7 const> L) {
-  for (L7 Layer : L) IncludeLayer(Layer);
+  for (L7 Layer : L) SetLayer(Layer, true);
   return Self();
 }
 
@@ -419,23 +408,17 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_8(IPCB_LayerSet* S) {
 }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude(const L7& L) {
-  ExcludeLayer(L);
+  SetLayer(L, false);
   return Self();
 }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::ExcludeA(std::span<L7 const> L) {
-  for (L7 Layer : L) ExcludeLayer(Layer);
+  for (L7 Layer : L) SetLayer(Layer, false);
   return Self();
 }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Exclude_11(const TLayerPartitionSet& P) {
-  for (TLayerPartition Partition : P) {
-    if (Partition > eV7_DRCDetailLayer) {
-      AssertFailure();
-      continue;
-    }
-    ExcludeLayer(L7::FromPartition(Partition));
-  }
+  SetPartitions(P, false);
   return Self();
 }
 
@@ -590,12 +573,12 @@ Boolean TPCB_LayerSetBase::EqualTo(IPCB_LayerSet* ALayerSet) {
 Boolean TPCB_LayerSetBase::EqualTo_34(const TLayerPartitionSet& P) { return EqualTo(New()->Include_6(P).Get()); }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_36(const TV6_LayerSet& S) {
-  for (TV6_Layer L : S) IncludeLayer(L7::FromV6(L));
+  for (TV6_Layer L : S) SetLayer(L7::FromV6(L), true);
   return Self();
 }
 
 ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Include_37(TV6_Layer L) {
-  IncludeLayer(L7::FromV6(L));
+  SetLayer(L7::FromV6(L), true);
   return Self();
 }
 
@@ -795,6 +778,10 @@ Boolean TLayerValueIterator::Next() {
   }
 }
 
+ComPtr<IPCB_LayerListIterator> CreateLayerListIterator(std::vector<TV7_Layer> Layers) {
+  return ComPtr<IPCB_LayerListIterator>(new TLayerListIterator(std::move(Layers)));
+}
+
 void TLayerListIterator::Start() {
   FIndex = FForward ? 0 : Integer(FLayers.size()) - 1;
   BeforeFirst = false;
@@ -879,10 +866,9 @@ HRESULT TLayerUtils::LayerIterator_PossibleVelmontLayers(IPCB_LayerListIterator*
     std::vector<L7> Layers;
     for (Integer P = eV7_NoLayer; P <= eV7_DRCDetailLayer; ++P)
       for (L7 L : PossibleLayers(TLayerPartition(P))) Layers.push_back(L);
-    auto* It = new TLayerListIterator(std::move(Layers));
-    ComPtr<IPCB_LayerListIterator> Ref(static_cast<IPCB_LayerListIterator*>(It));
+    ComPtr<IPCB_LayerListIterator> It = CreateLayerListIterator(std::move(Layers));
     It->SetForward(true);
-    *Result = Ref.Detach();
+    *Result = It.Detach();
   });
 }
 
@@ -928,6 +914,26 @@ IPCB_LayerSetUtils* LayerSetUtils() {
 IPCB_LayerUtils* LayerUtils() {
   if (!GLayerUtils) GLayerUtils = new TLayerUtils();
   return GLayerUtils.Get();
+}
+
+void Initialize_RT_PCBProcs() {
+  Integer Digits = FractionalDigits(eMetric);
+  if (ComPtr<IClient> C = Client()) {
+    // Options that cannot be read leave the digits as they are.
+    try {
+      ComPtr<IOptionsManager> Options = OleCheck(&IClient::GetOptionsManager, C);
+      ComPtr<IOptionsReader> Reader =
+          Options ? OleCheck(&IOptionsManager::GetOptionsReader, Options, WideString(u"Brevka"),
+                             Utf8ToWide(GetIniFileName()))
+                  : nullptr;
+      if (Reader)
+        Digits = OleCheck(&IOptionsReader::ReadInteger, Reader, WideString(u"SystemOptions"),
+                          WideString(u"FractionalDigits_mm"), Digits);
+    } catch (const Exception&) {
+    }
+  }
+  SetFractionalDigits(eImperial, 3);
+  SetFractionalDigits(eMetric, Digits);
 }
 
 void Finalize_RT_PCBProcs() {

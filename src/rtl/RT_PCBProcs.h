@@ -10,8 +10,12 @@
 #include "rtl/RT_PCB.h"
 #include "rtl/RT_PCBProcs.idl.h"
 
+#include "rtl/HostTypes.h"
+
 namespace qw {
 struct IPCB_Board;
+class TStrings;
+class TStringList;
 }
 
 namespace qw {
@@ -195,8 +199,9 @@ private:
   ComPtr<IPCB_LayerSet> SetKind(TPartitionIndex I, bool All);
   /// The partition that holds L; nullptr (after an assertion failure) for a class or an unknown value.
   TSetPartition* PartitionOf(TV7_Layer L);
-  void IncludeLayer(TV7_Layer L);
-  void ExcludeLayer(TV7_Layer L);
+  /// Includes (In) or excludes one layer or a whole layer class.
+  void SetLayer(TV7_Layer L, bool In);
+  void SetPartitions(const TLayerPartitionSet& P, bool In);
   /// Signal layers other than top and bottom in or out, the top and bottom layers as they were.
   void SetMidLayers(bool In);
 
@@ -298,6 +303,9 @@ public:
 private:
   TBucketListIterator FItems;
 };
+
+/// A list iterator over a copy of Layers (backwards until Forward is set).
+ComPtr<IPCB_LayerListIterator> CreateLayerListIterator(std::vector<TV7_Layer> Layers);
 
 /// Walks a list of layers, backwards unless Forward is set.
 class TLayerListIterator : public TLayerIteratorOf<IPCB_LayerListIterator> {
@@ -416,6 +424,22 @@ void NormalizeAngle(double& Angle);
 void RotateCoordsAroundXY(Integer& x, Integer& y, Integer Xr, Integer Yr, double Angle);
 bool CoordsEqual(double c1, double c2);
 
+// Corners of a text or fill (the object at P, asked through the PCB server) grown by ExpandBy and
+// rotated with it; 0 for anything else.
+Integer GetFillBLX(Pointer P, Integer ExpandBy);
+Integer GetFillBLY(Pointer P, Integer ExpandBy);
+Integer GetFillTLX(Pointer P, Integer ExpandBy);
+Integer GetFillTLY(Pointer P, Integer ExpandBy);
+Integer GetFillTRX(Pointer P, Integer ExpandBy);
+Integer GetFillTRY(Pointer P, Integer ExpandBy);
+Integer GetFillBRX(Pointer P, Integer ExpandBy);
+Integer GetFillBRY(Pointer P, Integer ExpandBy);
+/// True when the object at ABoard is a board holding an embedded board array.
+bool Board_IsEmbeddedArray(Pointer ABoard);
+/// Frames CloseRect for cross-probing inside FarRect: the larger Precision (the user's navigation
+/// zoom precision, a percentage), the closer. ZoomRect is CloseRect for 100.
+void FindZoomRect(const TCoordRect& FarRect, const TCoordRect& CloseRect, TCoordRect& ZoomRect, Integer Precision);
+
 AnsiString AngleToFormattedString(double TextValue, std::string_view TextFormat, TDimensionUnit TextDimensionUnit,
                                   Integer TextPrecision, std::string_view TextPrefix, std::string_view TextSuffix,
                                   bool UseTTFonts);
@@ -478,6 +502,21 @@ AnsiString GetLocaleData(Cardinal AID, Cardinal AFlag);
 bool IsLocaleLanguageJapanese();
 bool IsLocaleLanguageEnglish();
 bool IsLocaleLanguageAsian();
+/// Adds the face name of every TrueType face of AFontName (of every family when empty) to Items.
+/// The device context is not needed here: the faces come from the font provider.
+void EnumFontsW(HDC DC, std::u16string_view AFontName, IPCB_WideStrings* Items);
+void EnumFontsA(HDC DC, std::u16string_view AFontName, TStrings* Items);
+/// Fills Items with every TrueType face and answers their count (0 without a list).
+Integer LoadFontNamesW(IPCB_WideStrings* Items);
+/// The same for a class-library string list (0 for a list that is not a TStringList).
+Integer LoadFontNamesA(TStrings* Items);
+/// The first face name of the family in the user's language; FontName when there is none.
+WideString GetLocalizedFontName(const WideString& FontName);
+/// Replaces the strings of AAnsiStringList by those of AWideStringList when both are given and
+/// the source is not empty; answers true.
+bool StringListCopy(IPCB_WideStrings* AWideStringList, TStringList* AAnsiStringList);
+/// The PCB editor's older settings file in the product's application-data folder.
+AnsiString GetIniFileName();
 /// From the system code page.
 WideString StringToWideString(std::string_view Str);
 /// Each decimal piece of the comma text is one UTF-16 code unit; raises EConvertError for a

@@ -5,7 +5,10 @@
 #include <memory>
 #include <span>
 
+#include "base/Environment.h"
+#include "base/SafeCall.h"
 #include "base/StringList.h"
+#include "rtl/ClientProcs.h"
 #include "rtl/RT_PCBProcs.h"
 #include "rtl/RT_Strings.h"
 
@@ -55,13 +58,7 @@ std::string_view Lookup(std::span<const TNamedCode> Table, std::string_view Code
 class TEnvironmentLocale : public TLocaleProvider {
 public:
   AnsiString LocaleData(Cardinal AID, Cardinal AFlag) override {
-    std::string_view Name = LocaleName(AID);
-    std::string_view Lang = Name.substr(0, Name.find_first_of("_.@"));
-    std::string_view Country;
-    if (size_t P = Name.find('_'); P != std::string_view::npos) {
-      Country = Name.substr(P + 1);
-      Country = Country.substr(0, Country.find_first_of(".@"));
-    }
+    const auto [Lang, Country] = SplitLocaleName(LocaleName(AID));
     switch (AFlag) {
       case LOCALE_SENGLANGUAGE: return AnsiString(Lookup(Languages, Lang));
       case LOCALE_SENGCOUNTRY: return AnsiString(Lookup(Countries, Country));
@@ -79,11 +76,7 @@ private:
   std::string_view LocaleName(Cardinal AID) {
     for (const TLcid& L : Lcids)
       if (L.Id == AID) return L.Locale;
-    for (const char* Var : {"LC_ALL", "LANG"}) {
-      const char* V = std::getenv(Var);
-      if (V && *V && std::string_view(V) != "C" && std::string_view(V) != "POSIX") return V;
-    }
-    return "en_US";
+    return ProcessLocaleName();
   }
 };
 
@@ -167,6 +160,84 @@ bool IsLocaleLanguageEnglish() { return IsLanguage({"ENGLISH"}); }
 bool IsLocaleLanguageAsian() { return IsLanguage({"JAPANESE", "CHINESE", "KOREAN"}); }
 
 WideString StringToWideString(std::string_view Str) { return CodePageProvider().ToWide(Str); }
+
+namespace {
+
+/// The TrueType faces, or none when the font system cannot be asked.
+std::vector<WideString> Faces(std::u16string_view Family) {
+  std::vector<WideString> Out;
+  if (!FontProvider().TrueTypeFaces(Family, Out)) Out.clear();
+  return Out;
+}
+
+}  // namespace
+
+void EnumFontsW(HDC, std::u16string_view AFontName, IPCB_WideStrings* Items) {
+  if (!Items) return;
+  for (const WideString& Face : Faces(AFontName)) OleCheck(&IPCB_WideStrings::Add, Items, Face);
+}
+
+void EnumFontsA(HDC, std::u16string_view AFontName, TStrings* Items) {
+  if (!Items) return;
+  for (const WideString& Face : Faces(AFontName)) Items->Add(WideToUtf8(Face));
+}
+
+Integer LoadFontNamesW(IPCB_WideStrings* Items) {
+  if (!Items) return 0;
+  OleCheck(&IPCB_WideStrings::BeginUpdate, Items);
+  try {
+    EnumFontsW(0, u"", Items);
+  } catch (...) {
+    Items->EndUpdate();
+    throw;
+  }
+  OleCheck(&IPCB_WideStrings::EndUpdate, Items);
+  return OleCheck(&IPCB_WideStrings::GetCount, Items);
+}
+
+Integer LoadFontNamesA(TStrings* Items) {
+  auto* List = dynamic_cast<TStringList*>(Items);
+  if (!List) return 0;
+  List->BeginUpdate();
+  try {
+    EnumFontsA(0, u"", List);
+  } catch (...) {
+    List->EndUpdate();
+    throw;
+  }
+  List->EndUpdate();
+  return List->Count();
+}
+
+WideString GetLocalizedFontName(const WideString& FontName) {
+  if (FontName.empty()) return FontName;
+  ComPtr<IPCB_ServerInterface> Server = PCBServer();
+  if (!Server) return FontName;
+  ComPtr<IPCB_WideStrings> List = OleCheck(&IPCB_ServerInterface::CreatePCBWideStringList, Server);
+  if (!List) return FontName;
+  OleCheck(&IPCB_WideStrings::SetSorted, List, true);
+  OleCheck(&IPCB_WideStrings::SetDuplicates, List, dupIgnore);
+  EnumFontsW(0, FontName, List.Get());
+  if (OleCheck(&IPCB_WideStrings::GetCount, List) == 0) return FontName;
+  return OleCheck(&IPCB_WideStrings::Get, List, 0);
+}
+
+bool StringListCopy(IPCB_WideStrings* AWideStringList, TStringList* AAnsiStringList) {
+  if (!AWideStringList || !AAnsiStringList) return true;
+  Integer Count = OleCheck(&IPCB_WideStrings::GetCount, AWideStringList);
+  if (Count == 0) return true;
+  AAnsiStringList->Clear();
+  for (Integer I = 0; I < Count; ++I)
+    AAnsiStringList->Add(CodePageProvider().FromWide(OleCheck(&IPCB_WideStrings::Get, AWideStringList, I)));
+  return true;
+}
+
+AnsiString GetIniFileName() {
+  // The host answers the product's application-data folder.
+  AnsiString Folder = WideToUtf8(ClientAPI_SpecialFolder_VerdaneApplicationData());
+  if (!Folder.empty() && Folder.back() != '/') Folder += '/';
+  return Folder + "BREVKA.INI";
+}
 
 WideString ConvertEncodedText2WideString(std::string_view EncodedText) {
   TStringList Pieces;

@@ -8,7 +8,9 @@
 #include "base/Format.h"
 #include "rtl/Idl.h"
 #include "rtl/RT_Assert.h"
+#include "base/SafeCall.h"
 #include "rtl/RT_PCBProcs.h"
+#include "rtl/RT_PCB_Objects.idl.h"
 #include "rtl/RT_Strings.h"
 
 namespace qw {
@@ -166,33 +168,30 @@ bool ImperialString(AnsiString& S, TUnit DefaultUnits) {
   return CutUnit(S, "MIL", "MM", DefaultUnits == eImperial);
 }
 
-void StringToCoordUnit(std::string_view Text, Integer& C, TUnit& U) {
-  C = 0;
+namespace {
+
+/// Reads a length typed with or without a unit into Value (0 when the number is not valid) and
+/// its unit into U; false, with U unchanged, for text that starts with a letter.
+bool ReadLength(std::string_view Text, TUnit& U, double& Value) {
   AnsiString S(Text);
   RemoveBlanks(S);
-  if (S.empty() || StartsWithLetter(S)) return;
-  double Value = 0;
-  if (MetricString(S, U)) {
-    TryReadFloat(S, Value);
-    C = MMsToCoord(Value);
-    U = eMetric;
-  } else {
-    TryReadFloat(S, Value);
-    C = MilsToCoord(Value);
-    U = eImperial;
-  }
+  if (S.empty() || StartsWithLetter(S)) return false;
+  U = MetricString(S, U) ? eMetric : eImperial;
+  Value = 0;
+  TryReadFloat(S, Value);
+  return true;
+}
+
+}  // namespace
+
+void StringToCoordUnit(std::string_view Text, Integer& C, TUnit& U) {
+  double Value;
+  C = ReadLength(Text, U, Value) ? (U == eMetric ? MMsToCoord(Value) : MilsToCoord(Value)) : 0;
 }
 
 void StringToRealUnit(std::string_view Text, double& R, TUnit& U) {
-  R = 0;
-  AnsiString S(Text);
-  RemoveBlanks(S);
-  if (S.empty() || StartsWithLetter(S)) return;
-  double Value = 0;
-  bool Metric = MetricString(S, U);
-  bool Valid = TryReadFloat(S, Value);
-  U = Metric ? eMetric : eImperial;
-  if (Valid) R = Metric ? MMsToRealCoord(Value) : MilsToRealCoord(Value);
+  double Value;
+  R = ReadLength(Text, U, Value) ? (U == eMetric ? MMsToRealCoord(Value) : MilsToRealCoord(Value)) : 0;
 }
 
 double UnitStrToSqrCoords(std::string_view Text, TUnit U) {
@@ -270,6 +269,106 @@ void RotateCoordsAroundXY(Integer& x, Integer& y, Integer Xr, Integer Yr, double
 }
 
 bool CoordsEqual(double c1, double c2) { return std::fabs(c1 - c2) <= 0.0001; }
+
+namespace {
+
+/// The interface T of the object at P, as the PCB server answers it; nil without a server.
+template <class T>
+ComPtr<T> PCBObjectAs(Pointer P) {
+  static_assert(HasOwnPCBIdentity<T>);
+  ComPtr<T> Result;
+  ComPtr<IPCB_ServerInterface> Server = PCBServer();
+  if (Server && P &&
+      !OleCheck(&IPCB_ServerInterface::ObjectSupports, Server, static_cast<TObject*>(P), T::IID,
+                static_cast<void*>(Result.Put())))
+    Result.Reset();
+  return Result;
+}
+
+enum TCorner { cBottomLeft, cTopLeft, cTopRight, cBottomRight };
+
+TPoint FillCorner(Pointer P, Integer ExpandBy, TCorner Corner) {
+  ComPtr<IPCB_RectangularPrimitive> Rect = PCBObjectAs<IPCB_RectangularPrimitive>(P);
+  if (!Rect) return {};
+  TObjectId Kind = OleCheck(&IPCB_Primitive::GetState_ObjectID, Rect);
+  if (Kind != eTextObject && Kind != eFillObject) return {};
+  Int64 X1 = OleCheck(&IPCB_RectangularPrimitive::GetState_X1Location, Rect),
+        Y1 = OleCheck(&IPCB_RectangularPrimitive::GetState_Y1Location, Rect),
+        X2 = OleCheck(&IPCB_RectangularPrimitive::GetState_X2Location, Rect),
+        Y2 = OleCheck(&IPCB_RectangularPrimitive::GetState_Y2Location, Rect), E = ExpandBy;
+  bool Left = Corner == cBottomLeft || Corner == cTopLeft, Bottom = Corner == cBottomLeft || Corner == cBottomRight;
+  Integer X = Integer(Left ? X1 - E : X2 + E), Y = Integer(Bottom ? Y1 - E : Y2 + E);
+  RotateCoordsAroundXY(X, Y, Integer((X1 + X2) / 2), Integer((Y1 + Y2) / 2),
+                       OleCheck(&IPCB_RectangularPrimitive::GetState_Rotation, Rect));
+  return {X, Y};
+}
+
+}  // namespace
+
+Integer GetFillBLX(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cBottomLeft).X; }
+Integer GetFillBLY(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cBottomLeft).Y; }
+Integer GetFillTLX(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cTopLeft).X; }
+Integer GetFillTLY(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cTopLeft).Y; }
+Integer GetFillTRX(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cTopRight).X; }
+Integer GetFillTRY(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cTopRight).Y; }
+Integer GetFillBRX(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cBottomRight).X; }
+Integer GetFillBRY(Pointer P, Integer ExpandBy) { return FillCorner(P, ExpandBy, cBottomRight).Y; }
+
+bool Board_IsEmbeddedArray(Pointer ABoard) {
+  ComPtr<IPCB_Board> Board = PCBObjectAs<IPCB_Board>(ABoard);
+  if (!Board) return false;
+  // The iterator comes from the board itself: its type is never asked for by GUID.
+  ComPtr<IPCB_BoardIterator> It = OleCheck(&IPCB_Board::BoardIterator_Create, Board);
+  if (!It) return false;
+  struct TDestroy {
+    IPCB_Board* Board;
+    ComPtr<IPCB_BoardIterator>& It;
+    ~TDestroy() {
+      IPCB_BoardIterator* Raw = It.Detach();
+      Board->BoardIterator_Destroy(&Raw);  // releases the iterator and clears the slot
+      if (Raw) Raw->Release();
+    }
+  } Destroy{Board.Get(), It};
+  TV6_LayerSet Layers;
+  for (Integer L = eV6_TopLayer; L <= 67; ++L) Layers.Include(TV6_Layer(L));
+  OleCheck(&IPCB_AbstractIterator::AddFilter_ObjectSet, It, TObjectSet{eEmbeddedBoardObject});
+  OleCheck(&IPCB_AbstractIterator::AddFilter_LayerSet, It, Layers);
+  OleCheck(&IPCB_BoardIterator::AddFilter_Method, It, eProcessFree);
+  ComPtr<IPCB_Primitive> First = OleCheck(&IPCB_AbstractIterator::FirstPCBObject, It);
+  return QueryPCB<IPCB_EmbeddedBoard>(First.Get()) != nullptr;
+}
+
+void FindZoomRect(const TCoordRect& FarRect, const TCoordRect& CloseRect, TCoordRect& ZoomRect, Integer Precision) {
+  ZoomRect = CloseRect;
+  double F = (100 - Precision) / 100.0;
+  if (F == 0) return;
+  Int64 H = RoundEven(F * (Int64(FarRect.top) - FarRect.bottom)), W = RoundEven(F * (Int64(FarRect.right) - FarRect.left));
+  // G: the close rectangle with a margin of a tenth of the framed size.
+  Int64 GL = Int64(CloseRect.left) - W / 10, GR = Int64(CloseRect.right) + W / 10, GB = Int64(CloseRect.bottom) - H / 10,
+        GT = Int64(CloseRect.top) + H / 10;
+  Int64 Cx = GL / 2 + GR / 2, Cy = GT / 2 + GB / 2;
+  Int64 Width = std::max(GR - GL, W), Height = std::max(GT - GB, H);
+  Int64 L = Cx - Width / 2, R = Cx + Width / 2, B = Cy - Height / 2, T = Cy + Height / 2;
+  Width = R - L;
+  Height = T - B;
+  // Back inside the far rectangle, without uncovering the close one.
+  auto Fit = [](Int64& Low, Int64& High, Int64 Size, Int64 FarLow, Int64 FarHigh, Int64 GLow, Int64 GHigh) {
+    if (Low < FarLow) {
+      Low = std::min(std::max(Low, FarLow), GLow);
+      High = std::max(std::min(Low + Size, FarHigh), GHigh);
+    }
+    if (High > FarHigh) {
+      High = std::max(std::min(High, FarHigh), GHigh);
+      Low = std::min(std::max(High - Size, FarLow), GLow);
+    }
+  };
+  Fit(L, R, Width, FarRect.left, FarRect.right, GL, GR);
+  Fit(B, T, Height, FarRect.bottom, FarRect.top, GB, GT);
+  ZoomRect.left = Integer(L);
+  ZoomRect.bottom = Integer(B);
+  ZoomRect.right = Integer(R);
+  ZoomRect.top = Integer(T);
+}
 
 AnsiString AngleToFormattedString(double TextValue, std::string_view TextFormat, TDimensionUnit TextDimensionUnit,
                                   Integer TextPrecision, std::string_view TextPrefix, std::string_view TextSuffix,

@@ -1,13 +1,7 @@
-// Text routines of the runtime library that the PCB runtime uses.
+// The string routines of the runtime library that the PCB runtime uses: StringsEqual (Rt_Util) and
+// TryGetIntAfterPrefix (rt_StrUtils), with the base string routines.
 #pragma once
 
 #include "base/Strings.h"
-
-namespace qw {
-
-/// Equality that folds the ASCII letters only.
-bool StringsEqual(std::string_view A, std::string_view B);
-/// True when Text starts with the upper-cased Prefix, is longer than it, and the rest is an integer.
-bool TryGetIntAfterPrefix(std::string_view Text, std::string_view Prefix, Integer& N);
-
-}  // namespace qw
+#include "rtl/Rt_Util_Text.h"
+#include "rtl/rt_StrUtils.h"

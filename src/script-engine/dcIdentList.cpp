@@ -140,7 +140,7 @@ Integer TIDLabelList::NewLabel() {
   return Label;
 }
 
-Integer TIDLabelList::NewUnreferencedLabel() { return AddItem<TIDLabelItem>(*this)->Index(); }
+Integer TIDLabelList::NewUnreferencedLabel() { return static_cast<TIDLabelItem*>(Add())->Index(); }
 
 void TIDLabelList::MarkReferenced(Integer Label) { Labels(Label)->Referenced = true; }
 
@@ -153,7 +153,7 @@ void TIDLabelList::DefineLabel(Integer Label, Integer InstructionIndex) {
 TConstList::TConstList() : TCollection(TConstItem::StaticClass()) {}
 
 Integer TConstList::AddConst(const Variant& Value) {
-  TConstItem* Item = AddItem<TConstItem>(*this);
+  TConstItem* Item = static_cast<TConstItem*>(Add());
   Item->Value = Value;
   return Item->Index();
 }

@@ -5,12 +5,15 @@
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
+#include "base/Published.h"
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/dcParserChars.h"
 
 namespace qw {
 
-QW_CLASS_IMPL(TCustomDCParser, "dcparser")
+QW_PUBLISHED(TCustomDCParser, "dcparser", Property("Version", &TCustomDCParser::Version),
+             Event("OnGetColorData", &TCustomDCParser::OnGetColorData))
 QW_CLASS_IMPL(TStringsParser, "dcparser")
 
 const TCustomDCParser::TStateTable TCustomDCParser::EmptyTable{};

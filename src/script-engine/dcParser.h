@@ -8,12 +8,14 @@
 #include <span>
 #include <vector>
 
-#include "base/StringList.h"
 #include "base/VarRec.h"
 #include "base/Set.h"
 #include "script-engine/dcSimpleParser.h"
 
 namespace qw {
+
+class TStrings;
+class TStringList;
 
 /// Token kinds: the number every scan answers (the highlighter's colour scheme relies on them).
 enum : Integer {

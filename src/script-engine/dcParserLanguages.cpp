@@ -1,16 +1,23 @@
 #include "script-engine/dcParserLanguages.h"
 
+#include "base/Published.h"
 #include "script-engine/dcParserChars.h"
 
 namespace qw {
 
-QW_CLASS_IMPL(TDelphiParser, "dcparser")
-QW_CLASS_IMPL(TVBScriptParser, "dcparser")
-QW_CLASS_IMPL(TJavaScriptParser, "dcparser")
+namespace {
+auto CaseSensitiveProperty() {
+  return Property("CaseSensitive", &TCustomDCParser::CaseSensitive, &TCustomDCParser::SetCaseSensitive);
+}
+}  // namespace
+
+QW_PUBLISHED(TDelphiParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TVBScriptParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TJavaScriptParser, "dcparser", CaseSensitiveProperty())
 QW_CLASS_IMPL(TPythonParser, "dcparser")
-QW_CLASS_IMPL(TPerlParser, "dcparser")
-QW_CLASS_IMPL(TSqlParser, "dcparser")
-QW_CLASS_IMPL(THTMLParser, "dcparser")
+QW_PUBLISHED(TPerlParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TSqlParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(THTMLParser, "dcparser", CaseSensitiveProperty())
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "script-engine/dcParser.h"
 #include "script-engine/dcParserChars.h"
 
+#include "base/StringList.h"
 #include "base/Strings.h"
 
 namespace qw {

@@ -20,7 +20,7 @@ TNotifierListItem* TNotifierList::Items(Integer Index) const {
 
 TNotifierListItem* TNotifierList::AddNotifierMethod(const TParserNotifyEvent& Method, TComponent* Component) {
   RemoveNotifierMethod(Method);
-  auto* Item = AddItem<TNotifierListItem>(FItems);
+  auto* Item = static_cast<TNotifierListItem*>(FItems.Add());
   Item->Method = Method;
   Item->Component = Component;
   if (Component && FOwner && Component != FOwner) FOwner->FreeNotification(Component);

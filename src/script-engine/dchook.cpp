@@ -2,10 +2,12 @@
 
 #include "base/ClassRegistry.h"
 #include "base/Lists.h"
+#include "base/Published.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/TypInfo.h"
 #include "script-engine/dcsystem.h"
+#include "ui/Messages.h"
 
 namespace qw {
 
@@ -13,7 +15,7 @@ QW_CLASS_IMPL(TMessageAnswer, "dchook")
 QW_CLASS_IMPL(TParamListData, "dchook")
 QW_CLASS_IMPL(TObjectParamListItem, "dchook")
 QW_CLASS_IMPL(TObjectParamList, "dchook")
-QW_CLASS_IMPL(TCodeDesigner, "dchook")
+QW_PUBLISHED(TCodeDesigner, "dchook", Event("OnShowSource", &TCodeDesigner::OnShowSource))
 QW_CLASS_IMPL(TVerbObject, "dchook")
 
 bool DesignerRegistrationsDisabled = false;
@@ -90,9 +92,9 @@ void RemoveMessageReceiver(TObject* Receiver) {
   if (GReceivers) GReceivers->Remove(Receiver);
 }
 
-bool BroadcastToList(TObject*, TList* List, Cardinal Msg, NativeUInt WParam, NativeInt LParam,
+bool BroadcastToList(TObject*, TList* List, Cardinal Msg, WPARAM WParam, LPARAM LParam,
                      bool StopWhenHandled) {
-  TBroadcastMessage M{Msg, WParam, LParam, 0};
+  TMessage M{Msg, WParam, LParam, 0};
   return WalkBackwards<void*>([&] { return List->Count(); }, [&](Integer I) { return List->Get(I); },
                               [&](void* Receiver, Integer) {
                                 static_cast<TObject*>(Receiver)->Dispatch(&M);
@@ -100,16 +102,16 @@ bool BroadcastToList(TObject*, TList* List, Cardinal Msg, NativeUInt WParam, Nat
                               });
 }
 
-bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, NativeUInt WParam, NativeInt LParam,
+bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam,
                           bool StopWhenHandled) {
   return BroadcastToList(Sender, GetMessageReceivers(), Msg, WParam, LParam, StopWhenHandled);
 }
 
-bool BroadcastUntilHandled(TObject* Sender, Cardinal Msg, NativeUInt WParam, NativeInt LParam) {
+bool BroadcastUntilHandled(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
   return BroadcastToReceivers(Sender, Msg, WParam, LParam, true);
 }
 
-void BroadcastMessage(TObject* Sender, Cardinal Msg, NativeUInt WParam, NativeInt LParam) {
+void BroadcastMessage(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
   BroadcastToReceivers(Sender, Msg, WParam, LParam, false);
 }
 
@@ -147,7 +149,7 @@ TObjectParamListItem* GetParamListItem(TObjectParamList* List, Integer Index) { 
 
 TObjectParamListItem* RegisterObjectParams(const void* Data, const TParamNames& Names, bool IsClass,
                                            const TParamValues& Values) {
-  auto* Item = AddItem<TObjectParamListItem>(*GetObjectParamList());
+  auto* Item = static_cast<TObjectParamListItem*>(GetObjectParamList()->Add());
   Item->Data = Data;
   Item->IsClass = IsClass;
   for (size_t I = 0; I < Values.size() && I < Names.size(); ++I) SetParam(Item, Names[I], Values[I]);
@@ -316,11 +318,11 @@ void EndVerbUpdate() {
 }
 
 void BroadcastObjectDeleted(TObject* Obj) {
-  if (Obj) BroadcastMessage(Obj, DCM_ObjectsDeleted, reinterpret_cast<NativeUInt>(Obj), 0);
+  if (Obj) BroadcastMessage(Obj, DCM_ObjectsDeleted, reinterpret_cast<WPARAM>(Obj), 0);
 }
 
 void BroadcastObjectsDeleted(TList* List) {
-  if (List) BroadcastMessage(nullptr, DCM_ObjectsDeleted, 0, reinterpret_cast<NativeInt>(List));
+  if (List) BroadcastMessage(nullptr, DCM_ObjectsDeleted, 0, reinterpret_cast<LPARAM>(List));
 }
 
 // --- Class and start-up services ------------------------------------------------------------

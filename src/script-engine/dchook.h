@@ -8,6 +8,7 @@
 #include "base/Collection.h"
 #include "base/Component.h"
 #include "base/Variant.h"
+#include "ui/Forward.h"
 
 namespace qw {
 
@@ -18,15 +19,6 @@ class TStrings;
 struct TMethodTypeInfo;
 
 // --- Broadcast bus ---------------------------------------------------------------------------
-
-/// The record every receiver of a broadcast gets (the layout of the class library's TMessage);
-/// one record serves the whole broadcast, so a receiver sees the Result left before it.
-struct TBroadcastMessage {
-  Cardinal Msg = 0;
-  NativeUInt WParam = 0;
-  NativeInt LParam = 0;
-  NativeInt Result = 0;
-};
 
 /// Message numbers of the engine's own broadcasts.
 enum : Cardinal {
@@ -44,16 +36,17 @@ TList* GetMessageReceivers();
 /// Makes Receiver the newest receiver (moving it when it is one already); nullptr is ignored.
 void AddMessageReceiver(TObject* Receiver);
 void RemoveMessageReceiver(TObject* Receiver);
-/// Dispatches one message to the objects of List, newest first; receivers may add and remove
+/// Dispatches one TMessage record to the objects of List, newest first (one record serves the
+/// whole broadcast, so a receiver sees the Result left before it); receivers may add and remove
 /// receivers meanwhile. False exactly when StopWhenHandled is set and a receiver left a
 /// non-zero Result.
-bool BroadcastToList(TObject* Sender, TList* List, Cardinal Msg, NativeUInt WParam, NativeInt LParam,
+bool BroadcastToList(TObject* Sender, TList* List, Cardinal Msg, WPARAM WParam, LPARAM LParam,
                      bool StopWhenHandled);
-bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, NativeUInt WParam, NativeInt LParam,
+bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam,
                           bool StopWhenHandled);
 /// True when no receiver handled the message (left a non-zero Result).
-bool BroadcastUntilHandled(TObject* Sender, Cardinal Msg, NativeUInt WParam, NativeInt LParam);
-void BroadcastMessage(TObject* Sender, Cardinal Msg, NativeUInt WParam, NativeInt LParam);
+bool BroadcastUntilHandled(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+void BroadcastMessage(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam);
 void Broadcast(Cardinal Msg);
 void BroadcastShowInspector(bool Flag);
 void BroadcastShowInspectorActive();

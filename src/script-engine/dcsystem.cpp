@@ -45,24 +45,8 @@ void TCustomSortedList::Delete(Integer Index) { FList.Delete(Index); }
 // With dupAccept the search ends on the first of several equal entries (the place to insert
 // before them); otherwise on the first equal entry it meets.
 template <class TCompare> bool TCustomSortedList::Search(TCompare&& Compare, Integer& Index) {
-  Integer Lo = 0, Hi = Count() - 1;
-  bool Found = false;
   void** Items = FList.List();
-  while (Hi >= Lo) {
-    Integer Mid = (Lo + Hi) >> 1;
-    Integer C = Compare(Items[Mid]);
-    if (C < 0) {
-      Lo = Mid + 1;
-    } else {
-      Hi = Mid - 1;
-      if (C == 0) {
-        Found = true;
-        if (Duplicates != dupAccept) Lo = Mid;
-      }
-    }
-  }
-  Index = Lo;
-  return Found;
+  return FindSorted(Count(), Duplicates, [&](Integer I) { return Compare(Items[I]); }, Index);
 }
 
 bool TCustomSortedList::Find(const void* Item, Integer& Index) {

@@ -189,14 +189,6 @@ private:
 
 // --- Routines on lists ---------------------------------------------------------------------------
 
-/// A new item of class T in Collection; made whole before it is inserted, so that the
-/// collection sees its class.
-template <class T> T* AddItem(TCollection& Collection) {
-  auto* Item = new T(nullptr);
-  Item->SetCollection(&Collection);
-  return Item;
-}
-
 /// Calls Visit(Item, Index) for the items of a list from the last to the first, where a visit
 /// may add and remove items: an item removed before its turn is skipped, no item is visited
 /// twice and items added during the walk are not visited. Visit answers false to stop; the

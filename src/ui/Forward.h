@@ -2,7 +2,7 @@
 // pass them around.
 #pragma once
 
-#include "base/Types.h"
+#include "base/Forward.h"
 
 namespace qw {
 
@@ -24,8 +24,7 @@ using HHOOK = Cardinal;
 using HCURSOR = Cardinal;
 using HICON = Cardinal;
 using HMENU = Cardinal;
-using HINSTANCE = Cardinal;
-using HMODULE = Cardinal;
+using HINSTANCE = HMODULE;
 using ATOM = Word;
 using UINT = Cardinal;
 using BOOL = LongBool;

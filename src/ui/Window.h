@@ -175,7 +175,7 @@ struct WNDCLASSEX {
   WNDPROC lpfnWndProc = nullptr;
   int cbClsExtra = 0;
   int cbWndExtra = 0;
-  HINSTANCE hInstance = 0;
+  HINSTANCE hInstance = nullptr;
   HICON hIcon = 0;
   HCURSOR hCursor = 0;
   HBRUSH hbrBackground = 0;
@@ -186,7 +186,7 @@ struct WNDCLASSEX {
 
 struct CREATESTRUCT {
   Pointer lpCreateParams = nullptr;
-  HINSTANCE hInstance = 0;
+  HINSTANCE hInstance = nullptr;
   HMENU hMenu = 0;
   HWND hwndParent = 0;
   int cy = 0, cx = 0, y = 0, x = 0;

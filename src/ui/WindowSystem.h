@@ -24,7 +24,7 @@ struct TWndClass {
   UINT Style = 0;
   WNDPROC Proc = nullptr;
   int ClsExtra = 0, WndExtra = 0;
-  HINSTANCE Instance = 0;
+  HINSTANCE Instance = nullptr;
   HICON Icon = 0, IconSm = 0;
   HCURSOR Cursor = 0;
   HBRUSH Background = 0;
@@ -43,7 +43,7 @@ struct TWnd {
   TRect Restore;                   // bounds before minimising or maximising
   AnsiString Text;
   NativeInt UserData = 0, Id = 0;
-  HINSTANCE Instance = 0;
+  HINSTANCE Instance = nullptr;
   std::map<std::string, HANDLE> Props;
   std::vector<Byte> Extra;
   Cardinal ThreadId = 0;

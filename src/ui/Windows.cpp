@@ -540,7 +540,7 @@ NativeInt GetWindowLongPtr(HWND Wnd, int Index) {
   if (!W) return 0;
   switch (Index) {
     case GWLP_WNDPROC: return NativeInt(W->Proc);
-    case GWLP_HINSTANCE: return W->Instance;
+    case GWLP_HINSTANCE: return reinterpret_cast<NativeInt>(W->Instance);
     case GWLP_HWNDPARENT: return W->Parent ? W->Parent : W->Owner;
     case GWLP_ID: return W->Id;
     case GWLP_USERDATA: return W->UserData;
@@ -571,7 +571,7 @@ NativeInt SetWindowLongPtr(HWND Wnd, int Index, NativeInt Value) {
   NativeInt Old = GetWindowLongPtr(Wnd, Index);
   switch (Index) {
     case GWLP_WNDPROC: W->Proc = reinterpret_cast<WNDPROC>(Value); break;
-    case GWLP_HINSTANCE: W->Instance = HINSTANCE(Value); break;
+    case GWLP_HINSTANCE: W->Instance = reinterpret_cast<HINSTANCE>(Value); break;
     case GWLP_HWNDPARENT: if (!W->Parent) W->Owner = HWND(Value); break;
     case GWLP_ID: W->Id = Value; break;
     case GWLP_USERDATA: W->UserData = Value; break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageOf.h"
+
 #include "TestComponents.h"
 #include "base/ClassRegistry.h"
 #include "base/Exceptions.h"
@@ -83,15 +85,6 @@ std::string BinaryToText(std::string_view Binary) {
   TStringStream Out;
   ObjectBinaryToText(&In, &Out);
   return Out.DataString();
-}
-
-std::string MessageOf(const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& E) {
-    return E.Message;
-  }
-  return "(no error)";
 }
 
 class FormStreams : public testing::Test {
@@ -186,6 +179,14 @@ TEST_F(FormStreams, ResourcesRoundTripAndLoadByClassName) {
   EXPECT_NE(Form.Button1, nullptr);
   TTestForm Plain(nullptr);
   EXPECT_FALSE(InitInheritedComponent(&Plain, TTestForm::StaticClass()));
+
+  // A component written behind a resource header reads back the same.
+  TMemoryStream WithHeader;
+  WithHeader.WriteComponentRes("MyForm", &Form);
+  WithHeader.SetPosition(0);
+  TTestForm2 Copy(nullptr);
+  WithHeader.ReadComponentRes(&Copy);
+  EXPECT_EQ(Save(&Copy), Save(&Form));
 }
 
 TEST_F(FormStreams, StreamFormatIsRecognised) {
@@ -256,7 +257,7 @@ TEST_F(FormStreams, CorruptedBinaryGivesAnErrorWithTheOffsetAndLeavesNothingBehi
     int LiveBefore = TTestControl::Live;
     auto Form = std::make_unique<TTestForm>(nullptr);
     TStringStream In(C.Bytes);
-    std::string Message = MessageOf([&] { In.ReadComponent(Form.get()); });
+    std::string Message = MessageOf<Exception>([&] { In.ReadComponent(Form.get()); });
     EXPECT_NE(Message.find(C.Message), std::string::npos) << C.Name << ": " << Message;
     EXPECT_EQ(Form->ComponentCount(), 0) << C.Name;
     EXPECT_FALSE(Form->ComponentState().Contains(csLoading)) << C.Name;
@@ -325,19 +326,26 @@ TEST_F(FormStreams, ReaderHooksFindMethodsNamesAndClasses) {
     Method = TNotifyEvent([&Calls](TObject*) { Calls.push_back("script handler"); });
     Error = false;
   };
+  TTestControl* Made = nullptr;
+  Reader.OnCreateComponent = [&](TReader*, TClass Class, TComponent*& Component) {
+    Calls.push_back(std::string("create ") + Class->ClassName());
+    Component = Made = new TTestControl(&Form);
+  };
   Reader.ReadRootComponent(&Form);
   auto* A = static_cast<TTestControl*>(Form.FindComponent("A_1"));
   ASSERT_NE(A, nullptr);
+  EXPECT_EQ(A, Made);
   EXPECT_EQ(A->Buddy(), A);
   A->OnClick(A);
-  EXPECT_EQ(Calls, (std::vector<std::string>{"class TScriptButton", "method ScriptHandler", "script handler"}));
+  EXPECT_EQ(Calls, (std::vector<std::string>{"class TScriptButton", "create TTestControl", "method ScriptHandler",
+                                             "script handler"}));
 }
 
 TEST_F(FormStreams, UnknownHandlerNamesAreAnError) {
   std::string Binary = TextToBinary("object F: TTestForm\n  object A: TTestControl\n    OnClick = Nowhere\n  end\nend\n");
   TTestForm Form(nullptr);
   TStringStream In(Binary);
-  EXPECT_EQ(MessageOf([&] { In.ReadComponent(&Form); }).substr(0, 53),
+  EXPECT_EQ(MessageOf<Exception>([&] { In.ReadComponent(&Form); }).substr(0, 53),
             "Error reading A.OnClick: Method Nowhere not found at ");
 }
 
@@ -408,6 +416,25 @@ TEST_F(FormStreams, DescendantsWriteOnlyWhatDiffersFromTheirAncestor) {
   TStringStream In(TextToBinary(Text));
   In.ReadComponent(Rebuilt.get());
   EXPECT_EQ(Save(Rebuilt.get()), Save(Derived.get()));
+}
+
+TEST_F(FormStreams, IntegerRecordsTravelAsLists) {
+  TMemoryStream S;
+  {
+    TWriter W(&S, 16);
+    W.WriteIntegers({10, -20, 70000, 5});
+    W.FlushBuffer();
+  }
+  auto Read = [&](size_t Count) {
+    S.SetPosition(0);
+    TReader R(&S, 16);
+    std::vector<Integer> Values(Count);
+    R.ReadIntegers(Values);
+    return Values;
+  };
+  EXPECT_EQ(Read(4), (std::vector<Integer>{10, -20, 70000, 5}));
+  EXPECT_THROW(Read(3), EReadError);
+  EXPECT_THROW(Read(5), EReadError);
 }
 
 }  // namespace

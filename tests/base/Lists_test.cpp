@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageOf.h"
+
+#include <thread>
+
 #include "base/Exceptions.h"
+#include "base/InterfaceList.h"
 
 namespace qw {
 namespace {
-
-std::string MessageOf(const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& E) {
-    return E.Message;
-  }
-  return "(no error)";
-}
 
 /// Logs the notifications of a list as "+a", "~a" (extracted) and "-a" (deleted).
 class TLoggedList : public TList {
@@ -64,7 +60,7 @@ TEST(List, ErrorsNameTheIndex) {
       {[&] { L.SetCount(-2); }, "List count out of bounds (-2)"},
       {[&] { TList().First(); }, "List index out of bounds (0)"},
   };
-  for (const auto& [Fn, Message] : Cases) EXPECT_EQ(MessageOf(Fn), Message);
+  for (const auto& [Fn, Message] : Cases) EXPECT_EQ(MessageOf<Exception>(Fn), Message);
   EXPECT_THROW(L.Get(7), EListError);
 }
 
@@ -117,7 +113,7 @@ TEST(Bits, GrowOnSetAndFindTheFirstClearBit) {
   B.SetSize(100);  // bits beyond a shrink come back clear
   EXPECT_FALSE(B[69]);
   EXPECT_EQ(B.OpenBit(), 10);
-  EXPECT_EQ(MessageOf([&] { B.Bits(100); }), "Bits index out of range");
+  EXPECT_EQ(MessageOf<Exception>([&] { B.Bits(100); }), "Bits index out of range");
   EXPECT_THROW(B.SetBits(-1, true), EBitsError);
 }
 
@@ -161,6 +157,33 @@ TEST(ThreadList, AppliesItsDuplicatesRule) {
   L.Clear();
   EXPECT_EQ(L.LockList()->Count(), 0);
   L.UnlockList();
+}
+
+TEST(InterfaceList, HoldsReferencesAndServesManyThreads) {
+  ComPtr<TInterfaceList> List(new TInterfaceList);
+  auto* Item = new TInterfacedObject;
+  ComPtr<IInterface> Ref(Item);
+  List->Add(Item);
+  List->Add(Item);
+  EXPECT_EQ(Item->RefCount(), 3);
+  EXPECT_EQ(List->IndexOf(Item), 0);
+  EXPECT_EQ(List->Remove(Item), 0);
+  List->Delete(0);
+  EXPECT_EQ(Item->RefCount(), 1);
+  EXPECT_EQ(MessageOf<Exception>([&] { List->Get(0); }), "List index out of bounds (0)");
+  ComPtr<IInterfaceList> AsInterface;
+  ASSERT_TRUE(Supports(static_cast<TObject*>(List.Get()), AsInterface));
+
+  std::vector<std::thread> Threads;
+  for (int T = 0; T < 4; ++T)
+    Threads.emplace_back([&] {
+      for (int I = 0; I < 500; ++I) AsInterface->Add(Item);
+    });
+  for (std::thread& T : Threads) T.join();
+  EXPECT_EQ(AsInterface->GetCount(), 2000);
+  EXPECT_EQ(Item->RefCount(), 2001);
+  AsInterface->Clear();
+  EXPECT_EQ(Item->RefCount(), 1);
 }
 
 }  // namespace

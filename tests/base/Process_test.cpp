@@ -96,6 +96,14 @@ TEST(Process, ExitCodeOutputsFolderAndEnvironment) {
   EXPECT_EQ(Cat.Output(), "line one\nline two\n");
   EXPECT_FALSE(Cat.WriteInput("late"));
 
+  // Hidden: no terminal and nothing to read, so "cat" ends at once.
+  Info = {};
+  Info.Arguments = {ChildProgram(), "cat"};
+  Info.Hidden = true;
+  const TProcessResult Hidden = RunProcess(Info, 20000);
+  EXPECT_FALSE(Hidden.TimedOut);
+  EXPECT_EQ(Hidden.Output, "");
+
   Info.Arguments = {T.Path("no-such-program")};
   EXPECT_THROW(TProcess{Info}, EOSError);
   Info.Arguments = {"qw-no-such-program-on-path"};
@@ -156,6 +164,33 @@ TEST(Process, StateWhileRunningAndAfterASignal) {
   EXPECT_EQ(P.ExitCode(), 128 + SIGTERM);
   P.Terminate(5);  // after the end: the exit code stays
   EXPECT_EQ(P.ExitCode(), 128 + SIGTERM);
+}
+
+TEST(Process, EndedProcessesAreReapedOnceTheirObjectGoes) {
+  TProcessStartInfo Info;
+  Info.Arguments = {ChildProgram(), "exit", "0"};
+  Info.CaptureOutput = true;
+  std::vector<int> Pids;
+  for (int I = 0; I < 3; ++I) {
+    TProcess P(Info);
+    ASSERT_TRUE(P.WaitFor(20000));
+    Pids.push_back(P.ProcessId());
+  }
+  {
+    TProcess StillRunning([&] {
+      TProcessStartInfo Sleeper;
+      Sleeper.Arguments = {ChildProgram(), "sleep", "60"};
+      return Sleeper;
+    }());
+    Pids.push_back(StillRunning.ProcessId());
+    StillRunning.Terminate();  // ends after its object is gone: the pump reaps it
+  }
+  for (int Pid : Pids) {
+    bool Reaped = false;
+    for (int I = 0; I < 20000 && !(Reaped = access(("/proc/" + std::to_string(Pid)).c_str(), F_OK) != 0); ++I)
+      usleep(1000);
+    EXPECT_TRUE(Reaped) << Pid;
+  }
 }
 
 struct TSplitCase {

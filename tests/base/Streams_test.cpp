@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageOf.h"
+
 #include "TestSupport.h"
 #include "base/Exceptions.h"
 
 namespace qw {
 namespace {
-
-std::string MessageOf(const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& E) {
-    return E.Message;
-  }
-  return "(no error)";
-}
 
 std::string Contents(TCustomMemoryStream& S) {
   return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size()));
@@ -46,7 +39,7 @@ TEST(Stream, BufferErrorsAndCopies) {
   S.WriteBuffer("0123456789", 10);
   S.SetPosition(8);
   char Buf[4];
-  EXPECT_EQ(MessageOf([&] { S.ReadBuffer(Buf, 4); }), "Stream read error");
+  EXPECT_EQ(MessageOf<Exception>([&] { S.ReadBuffer(Buf, 4); }), "Stream read error");
   TMemoryStream Copy;
   S.SetPosition(5);
   EXPECT_EQ(Copy.CopyFrom(&S, 3), 3);
@@ -89,7 +82,7 @@ TEST(FileStream, CreatesOpensAndReportsFailures) {
     EXPECT_THROW(F.WriteBuffer("x", 1), EWriteError);
   }
   std::string Missing = Dir.Path("missing/none.bin");
-  EXPECT_EQ(MessageOf([&] { TFileStream F(Missing, fmOpenRead); }),
+  EXPECT_EQ(MessageOf<Exception>([&] { TFileStream F(Missing, fmOpenRead); }),
             "Cannot open file \"" + Missing + "\". No such file or directory");
   EXPECT_THROW(TFileStream(Missing, fmCreate), EFCreateError);
 }
@@ -101,8 +94,8 @@ TEST(ResourceStream, ReadsRegisteredDataOnly) {
   Byte Buf[3];
   S.ReadBuffer(Buf, 3);
   EXPECT_EQ(Buf[2], 3);
-  EXPECT_EQ(MessageOf([&] { S.Write(Buf, 1); }), "Can't write to a read-only resource stream");
-  EXPECT_EQ(MessageOf([] { TResourceStream(0, "Nothing", RT_RCDATA); }), "Resource Nothing not found");
+  EXPECT_EQ(MessageOf<Exception>([&] { S.Write(Buf, 1); }), "Can't write to a read-only resource stream");
+  EXPECT_EQ(MessageOf<Exception>([] { TResourceStream(0, "Nothing", RT_RCDATA); }), "Resource Nothing not found");
 }
 
 TEST(Stream, ResourceHeadersAreSkippedOrRefused) {

@@ -67,6 +67,36 @@ INSTANTIATE_TEST_SUITE_P(
         TSortedAddCase{"IgnoreCaseSensitive", dupIgnore, true, {"a", "b", "B", "c"}}),
     [](const testing::TestParamInfo<TSortedAddCase>& I) { return I.param.Name; });
 
+TEST(StringList, OrdersAsThePeoplesComparisonDoes) {
+  // The lists compare ASCII text without decoding it: the order must be AnsiCompareStr's and
+  // AnsiCompareText's exactly.
+  const char* Words[] = {"", "a", "A", "b", "B", "_", "ab", "Ab", "aB", "a_", "A1", "z", "Z", "[", "`",
+                         "abc", "ABC", "Grüße", "grüsse", "GRÜSSE", "é", "E", "e"};
+  auto Sign = [](int V) { return V < 0 ? -1 : V > 0 ? 1 : 0; };
+  for (bool Case : {false, true}) {
+    TStringList L;
+    L.SetCaseSensitive(Case);
+    L.SetSorted(true);
+    L.SetDuplicates(dupAccept);
+    for (const char* W : Words) L.Add(W);
+    for (Integer I = 1; I < L.Count(); ++I) {
+      int Expected = Case ? AnsiCompareStr(L[I - 1], L[I]) : AnsiCompareText(L[I - 1], L[I]);
+      EXPECT_LE(Expected, 0) << L[I - 1] << " / " << L[I];
+    }
+    for (const char* A : Words)
+      for (const char* B : Words) {
+        int Expected = Sign(Case ? AnsiCompareStr(A, B) : AnsiCompareText(A, B));
+        if (Expected == 0) continue;  // equal strings keep no particular order
+        TStringList Pair;
+        Pair.SetCaseSensitive(Case);
+        Pair.Add(A);
+        Pair.Add(B);
+        Pair.SetSorted(true);
+        EXPECT_EQ(Pair[0], Expected < 0 ? AnsiString(A) : AnsiString(B)) << A << " / " << B;
+      }
+  }
+}
+
 TEST(StringList, AddToSortedAnswersTheIndexOfTheExistingString) {
   TStringList L;
   L.SetSorted(true);

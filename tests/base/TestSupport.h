@@ -48,7 +48,9 @@ private:
   bool FHadOld = false;
 };
 
+#ifdef QW_BASE_CHILD
 /// The helper program that tests start as a child process.
 inline std::string ChildProgram() { return QW_BASE_CHILD; }
+#endif
 
 }  // namespace qw::test

@@ -126,6 +126,24 @@ TEST(Threads, TerminateIsSeenByExecuteAndFreeOnTerminateDeletesTheObject) {
   EXPECT_EQ(Destroyed.load(), 1);
 }
 
+TEST(Threads, FreeEndsARunningThreadWhileItsStateLives) {
+  struct TBusy : TThread {
+    TBusy() : TThread(false) {}
+    std::vector<int> Work;  // destroyed before ~TThread runs
+    TSimpleEvent Running;
+    void Execute() override {
+      Running.SetEvent();
+      while (!Terminated()) {
+        Work.push_back(1);
+        if (Work.size() > 1000) Work.clear();
+      }
+    }
+  };
+  TBusy* Busy = NewThread<TBusy>();
+  ASSERT_EQ(Busy->Running.WaitFor(10000), wrSignaled);
+  Free(Busy);  // terminates and waits before the members go
+}
+
 TEST(Threads, CheckSynchronizeBelongsToTheMainThread) {
   std::atomic<bool> Raised{false};
   std::thread Other([&] {

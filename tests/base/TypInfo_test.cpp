@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageOf.h"
+
 #include "TestComponents.h"
 #include "base/ClassRegistry.h"
 #include "base/Published.h"
@@ -9,15 +11,6 @@
 
 namespace qw::test {
 namespace {
-
-std::string MessageOf(const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& E) {
-    return E.Message;
-  }
-  return "(no error)";
-}
 
 // A base class and a descendant that adds properties and declares one of the base's again.
 class TShape : public TPersistent {
@@ -93,7 +86,7 @@ TEST(TypInfo, SetsAsText) {
   EXPECT_EQ(SetToString(Styles, 0, true), "[]");
   EXPECT_EQ(StringToSet(Styles, " [ tsunderline , tsBold ] "), Bits);
   EXPECT_EQ(StringToSet(Styles, ""), 0);
-  EXPECT_EQ(MessageOf([&] { StringToSet(Styles, "[tsBold, tsBlink]"); }), "Invalid property element: tsBlink");
+  EXPECT_EQ(MessageOf<Exception>([&] { StringToSet(Styles, "[tsBold, tsBlink]"); }), "Invalid property element: tsBlink");
 }
 
 TEST(TypInfo, MethodTypesReadAndWriteTheirPascalText) {
@@ -205,7 +198,7 @@ TEST(TypInfo, AccessErrorsSayWhatIsWrong) {
       {[&] { GetPropValue(&Box, "Colour"); }, "Property Colour does not exist"},
       {[&] { SetPropValue(&Box, "Alpha", Variant(300)); }, "Range check error"},
   };
-  for (const auto& [Fn, Message] : Cases) EXPECT_EQ(MessageOf(Fn), Message);
+  for (const auto& [Fn, Message] : Cases) EXPECT_EQ(MessageOf<Exception>(Fn), Message);
 }
 
 TEST(TypInfo, PropertyValuesAsVariants) {
@@ -247,12 +240,12 @@ TEST(TypInfo, ClassRegistryFindsClassesAndAncestorsByName) {
   EXPECT_EQ(GetClass("TPersistent"), TPersistent::StaticClass());
   EXPECT_EQ(GetClass("TObject"), nullptr);
   RegisterClass(TBox::StaticClass());  // again: harmless
-  EXPECT_EQ(MessageOf([] { FindClass("TCircle"); }), "Class TCircle not found");
+  EXPECT_EQ(MessageOf<Exception>([] { FindClass("TCircle"); }), "Class TCircle not found");
   EXPECT_THROW(FindClass("TCircle"), EClassNotFound);
 
   // Another class under a registered name.
   static const TMetaClass Impostor("TShape", TPersistent::StaticClass(), "Elsewhere");
-  EXPECT_EQ(MessageOf([] { RegisterClass(&Impostor); }), "A class named TShape already exists");
+  EXPECT_EQ(MessageOf<Exception>([] { RegisterClass(&Impostor); }), "A class named TShape already exists");
   UnRegisterClass(TBox::StaticClass());
   EXPECT_EQ(GetClass("TBox"), nullptr);
   EXPECT_EQ(GetClass("TShape"), TShape::StaticClass());

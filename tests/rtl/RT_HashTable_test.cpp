@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace qw {
 namespace {
 
@@ -118,6 +121,45 @@ TEST(BucketList, TableChangedUnderAnIteratorIsSafe) {
   int Visited = 0;
   while (It->Next()) ++Visited;
   EXPECT_LE(Visited, 5000);
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+/// A table that owns its values: it records every key and value it lets go of.
+class TOwningTable : public TCustomPointerBucketList {
+public:
+  std::vector<TKey> Keys;
+  std::vector<TValue> Values;
+
+protected:
+  void ReleaseKey(TKey Key) override { Keys.push_back(Key); }
+  void ReleaseValue(TValue Value) override { Values.push_back(Value); }
+};
+
+TEST(BucketList, ReleaseHooksSeeWhatTheTableLetsGo) {
+  TOwningTable T;
+  T.SetValue(1, 10);
+  EXPECT_TRUE(T.Values.empty());
+  T.SetValue(1, 11);
+  EXPECT_EQ(T.Values, std::vector<TValue>{10}) << "the overwritten value";
+  T.Values.clear();
+  T.SetValue(1, 0);
+  EXPECT_EQ(T.Values, std::vector<TValue>{11}) << "storing the default removes and releases the value";
+  EXPECT_EQ(T.Count(), 0);
+  T.Values.clear();
+  T.SetValue(2, 0);
+  EXPECT_EQ(T.Values, std::vector<TValue>{0}) << "a default that is not stored is released at once";
+  T.Keys.clear();
+  T.SetValue(3, 30);
+  T.SetValue(0x400, 40);
+  T.Clear();
+  EXPECT_EQ(T.Count(), 0);
+  std::sort(T.Keys.begin(), T.Keys.end());
+  EXPECT_EQ(T.Keys, (std::vector<TKey>{3, 0x400})) << "clearing releases every key once";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "base/SafeCall.h"
+#include "rtl/RT_PCB.fakes.h"
 #include "rtl/RT_PCBProcs.h"
 
 namespace qw {
@@ -172,46 +173,8 @@ TEST(LayerSet, NilStandsForAllLayersAndForeignSetsAreRefused) {
   EXPECT_TRUE(LayerSetUtils()->AllLayers()->EqualTo(nullptr));
 
   // A set of another implementation cannot be combined: every operation says so.
-  struct TForeign : TInterfacedObject, IPCB_LayerSet {
-    QW_INTERFACES(TInterfacedObject, IPCB_LayerSet)
-  public:
-    Boolean Contains(const L&) override { return true; }
-    SetPtr Include(IPCB_LayerIterator*) override { return {}; }
-    SetPtr Include_5(const L&) override { return {}; }
-    SetPtr Include_6(const TLayerPartitionSet&) override { return {}; }
-    SetPtr IncludeA(std::span<L const>) override { return {}; }
-    SetPtr Include_8(IPCB_LayerSet*) override { return {}; }
-    SetPtr Exclude(const L&) override { return {}; }
-    SetPtr ExcludeA(std::span<L const>) override { return {}; }
-    SetPtr Exclude_11(const TLayerPartitionSet&) override { return {}; }
-    SetPtr ExcludeAllLayers() override { return {}; }
-    Boolean IsFinite() override { return false; }
-    ComPtr<IPCB_LayerIterator> LayerIterator() override { return {}; }
-    L GetFirstLayer() override { return {}; }
-    SetPtr ExcludeSignalLayers() override { return {}; }
-    SetPtr ExcludeMechanicalLayers() override { return {}; }
-    SetPtr ExcludeInternalPlaneLayers() override { return {}; }
-    SetPtr IncludeSignalLayers() override { return {}; }
-    SetPtr IncludeMiscLayers() override { return {}; }
-    SetPtr IncludeMechanicalLayers() override { return {}; }
-    SetPtr IncludeInternalPlaneLayers() override { return {}; }
-    SetPtr IncludeStandardLayers() override { return {}; }
-    SetPtr IncludeAllLayers() override { return {}; }
-    Boolean ContainsInternalPlaneLayers() override { return true; }
-    SetPtr Complement() override { return {}; }
-    SetPtr Intersection(IPCB_LayerSet*) override { return {}; }
-    SetPtr Union(IPCB_LayerSet*) override { return {}; }
-    Boolean IsAllLayers() override { return true; }
-    Boolean IsEmpty() override { return false; }
-    SetPtr Replicate() override { return {}; }
-    WideString ToString() override { return {}; }
-    Boolean EqualTo(IPCB_LayerSet*) override { return false; }
-    Boolean EqualTo_34(const TLayerPartitionSet&) override { return false; }
-    AnsiString SerializeToString() override { return {}; }
-    SetPtr Include_36(const TV6_LayerSet&) override { return {}; }
-    SetPtr Include_37(TV6_Layer) override { return {}; }
-  };
-  SetPtr Foreign(new TForeign);
+  TFakeIPCB_LayerSet ForeignSet;
+  SetPtr Foreign(&ForeignSet);
   EXPECT_THROW(Top->Union(Foreign.Get()), EPCB_LayerSetException);
   EXPECT_THROW(Top->Intersection(Foreign.Get()), EPCB_LayerSetException);
   EXPECT_THROW(LayerSetUtils()->Complement(Foreign.Get()), EPCB_LayerSetException);
@@ -308,8 +271,7 @@ TEST(LayerSet, DisplayText) {
 }
 
 TEST(LayerIterators, ListIteratorDirections) {
-  auto* It = new TLayerListIterator({L(1), L(2), L(3)});
-  ComPtr<IPCB_LayerListIterator> Ref(static_cast<IPCB_LayerListIterator*>(It));
+  ComPtr<IPCB_LayerListIterator> Ref = CreateLayerListIterator({L(1), L(2), L(3)});
   EXPECT_EQ(Ref->GetIndex(), 2);
   std::vector<L> Seen;
   while (Ref->Next()) Seen.push_back(Ref->Layer());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "rtl/RT_Assert.h"
 #include "rtl/RT_PCBProcs.h"
@@ -306,6 +308,57 @@ TEST(EncodedText, BothWays) {
   EXPECT_THROW(ConvertEncodedText2WideString("65,x"), EConvertError);
   TMarkingCodePage CodePage;
   EXPECT_EQ(StringToWideString("a"), u"<a>");
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+/// Sets an environment variable for a scope.
+class TEnvGuard {
+public:
+  TEnvGuard(const char* Name, const char* Value) : FName(Name) {
+    if (const char* Old = std::getenv(Name)) FOld = Old, FHad = true;
+    setenv(Name, Value, 1);
+  }
+  ~TEnvGuard() {
+    if (FHad)
+      setenv(FName, FOld.c_str(), 1);
+    else
+      unsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  std::string FOld;
+  bool FHad = false;
+};
+
+TEST(SystemProviders, LocaleFromTheEnvironment) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"ja_JP.UTF-8", "Japanese"}, {"de_DE@euro", "German"}, {"C", "English"}, {"zh_TW", "Chinese"}};
+  for (auto [Locale, Language] : Cases) {
+    TEnvGuard Env("LC_ALL", Locale);
+    EXPECT_EQ(LocaleProvider().DefaultLanguageName(), Language) << Locale;
+  }
+  TEnvGuard Env("LC_ALL", "ko_KR.UTF-8");
+  EXPECT_TRUE(IsLocaleLanguageAsian());
+  EXPECT_EQ(GetLocaleData(LOCALE_USER_DEFAULT, LOCALE_SISO3166CTRYNAME), "KR");
+}
+
+TEST(SystemProviders, TrueTypeFacesFromTheFontSystem) {
+  std::vector<WideString> Faces;
+  ASSERT_TRUE(FontProvider().TrueTypeFaces(u"DejaVu Sans", Faces));
+  ASSERT_FALSE(Faces.empty());  // fonts-dejavu-core is installed with the build tools
+  for (const WideString& F : Faces) EXPECT_EQ(F, u"DejaVu Sans");
+  Faces.clear();
+  ASSERT_TRUE(FontProvider().TrueTypeFaces(u"", Faces));
+  EXPECT_NE(std::find(Faces.begin(), Faces.end(), u"DejaVu Sans"), Faces.end());
+  Faces.clear();
+  ASSERT_TRUE(FontProvider().TrueTypeFaces(u"No Such Family", Faces));
+  EXPECT_TRUE(Faces.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StringList.h"
 #include "script-engine/dcParser.h"
 
 namespace qw::test {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TokenTable.h"
+#include "base/TypInfo.h"
 
 namespace qw {
 namespace {
@@ -43,6 +44,18 @@ TEST(LanguageTokenizers, KeywordListsAndLetterCase) {
   EXPECT_EQ(Sql.WordId(), 3);
   TVBScriptParser VB;
   EXPECT_EQ(VB.LineCommentKeyword(), 43);
+}
+
+TEST(LanguageTokenizers, PublishedProperties) {
+  TDelphiParser P;
+  const TPropInfo* Prop = GetPropInfo(&P, "CaseSensitive");
+  ASSERT_NE(Prop, nullptr);
+  SetOrdProp(&P, Prop, 1);  // as a form stream sets it
+  EXPECT_TRUE(P.CaseSensitive());
+  EXPECT_FALSE(P.LookupKeyword("BEGIN"));
+  EXPECT_FALSE(IsPublishedProp(TPythonParser::StaticClass(), "CaseSensitive"));
+  EXPECT_TRUE(IsPublishedProp(TPythonParser::StaticClass(), "Version"));
+  EXPECT_TRUE(IsPublishedProp(TPythonParser::StaticClass(), "OnGetColorData"));
 }
 
 TEST(LanguageTokenizers, JavaScriptKeywordsKeepTheirCase) {

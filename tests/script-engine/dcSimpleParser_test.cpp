@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/StringList.h"
 #include "script-engine/dcParserLanguages.h"
 
 namespace qw {

@@ -6,6 +6,7 @@
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/StringList.h"
+#include "ui/Messages.h"
 
 namespace qw {
 
@@ -16,13 +17,13 @@ class TRecv : public TMessageAnswer {
   QW_CLASS(TRecv, TMessageAnswer)
 public:
   TRecv(Log* L, std::string Name) : FLog(L), FName(std::move(Name)) {}
-  void Handle(TBroadcastMessage& M) {
+  void Handle(TMessage& M) {
     FLog->push_back(FName + ":" + std::to_string(M.Msg));
     if (Answer) M.Result = Answer;
     if (OnMessage) OnMessage(M);
   }
   NativeInt Answer = 0;
-  std::function<void(TBroadcastMessage&)> OnMessage;
+  std::function<void(TMessage&)> OnMessage;
 
 private:
   Log* FLog;
@@ -54,12 +55,12 @@ TEST_F(Hook, BroadcastGoesNewestFirstAndOncePerReceiver) {
 
 TEST_F(Hook, ReceiversMayUnregisterDuringABroadcast) {
   TRecv A(&L, "a"), B(&L, "b"), C(&L, "c");
-  C.OnMessage = [&](TBroadcastMessage&) { RemoveMessageReceiver(&C); };
+  C.OnMessage = [&](TMessage&) { RemoveMessageReceiver(&C); };
   Broadcast(3000);
   EXPECT_EQ(L, (Log{"c:3000", "b:3000", "a:3000"}));
   L.clear();
   TRecv* Late = nullptr;
-  B.OnMessage = [&](TBroadcastMessage&) {
+  B.OnMessage = [&](TMessage&) {
     RemoveMessageReceiver(&A);    // one not yet called
     Late = new TRecv(&L, "late");  // added during the walk: not called
   };
@@ -73,7 +74,7 @@ TEST_F(Hook, BroadcastUntilHandledStopsAtTheFirstAnswer) {
   TRecv A(&L, "a"), B(&L, "b"), C(&L, "c");
   B.Answer = 7;
   NativeInt SeenByA = -1;
-  A.OnMessage = [&](TBroadcastMessage& M) { SeenByA = M.Result; };
+  A.OnMessage = [&](TMessage& M) { SeenByA = M.Result; };
   EXPECT_FALSE(BroadcastUntilHandled(nullptr, 3000, 1, 2));
   EXPECT_EQ(L, (Log{"c:3000", "b:3000"}));
   L.clear();
@@ -85,7 +86,7 @@ TEST_F(Hook, ObjectDeletionsCarryTheObjectOrTheList) {
   TRecv A(&L, "a");
   TList Objects;
   std::vector<std::pair<NativeUInt, NativeInt>> Params;
-  A.OnMessage = [&](TBroadcastMessage& M) { Params.emplace_back(M.WParam, M.LParam); };
+  A.OnMessage = [&](TMessage& M) { Params.emplace_back(M.WParam, M.LParam); };
   TObject Obj;
   BroadcastObjectDeleted(&Obj);
   BroadcastObjectsDeleted(&Objects);

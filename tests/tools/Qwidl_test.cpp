@@ -24,7 +24,7 @@ TEST(GeneratedDeclarations, VirtualFunctionsSitAtTheDeclaredSlots) {
   EXPECT_EQ(idl::VirtualSlotOf(&IShapeList::Area), 5);
   EXPECT_EQ(idl::VirtualSlotOf(&IDrawing::Draw), 17);
   std::vector<std::string> Wrong;
-  idl::CheckSlot(Wrong, "IShape.Clear", &IShape::Clear, 8);
+  idl::CheckSlot(Wrong, "IShape.Clear", idl::VirtualSlotOf(&IShape::Clear), 8);
   EXPECT_EQ(Wrong, std::vector<std::string>{"IShape.Clear is at slot 7, declared at 8"});
 }
 
@@ -90,6 +90,7 @@ TEST(GeneratedDeclarations, ConstantsAndSets) {
   EXPECT_EQ(U.FindConst("cWide")->Text, "Gr\xc3\xb6\xc3\x9f" "e");
   EXPECT_STREQ(idl::Enum_TShapeKind.Texts[1], "Round");
   EXPECT_STREQ(idl::Enum_TShapeKind.Texts[0], "eNoShape") << "a value without a text shows its name";
+  EXPECT_STREQ(idl::Enum_TShapeLayer.Texts[3], "Top Overlay Of The Board") << "wrapped whole";
 }
 
 TEST(GeneratedFakes, DirectAndSafecallOperations) {
@@ -102,6 +103,9 @@ TEST(GeneratedFakes, DirectAndSafecallOperations) {
   EXPECT_EQ(A, 4.0);
   List.On.GetState_Point = [](Integer I) { return TCoordPoint{I, -I}; };
   EXPECT_EQ(List.GetState_Point(3).y, -3);
+  List.Results.CreateCopy = &List;  // a parameter named Value beside the fake's own local
+  EXPECT_EQ(OleCheck(&IShape::CreateCopy, &List, WideString(u"copy")).Get(), static_cast<IShape*>(&List));
+  List.Results.CreateCopy.Reset();
   List.Results.GetItem = &List;
   ComPtr<IShape> Item = OleCheck(&IShapeList::GetItem, &List, 0);
   EXPECT_EQ(Item.Get(), static_cast<IShape*>(&List));
@@ -109,7 +113,8 @@ TEST(GeneratedFakes, DirectAndSafecallOperations) {
   List.Results.GetItem.Reset();
   EXPECT_EQ(List.FakeRefCount(), 0);
   EXPECT_EQ(List.FakeJournal().Texts(),
-            (std::vector<std::string>{"Area()", "Area()", "GetState_Point(3)", "GetItem(0)"}));
+            (std::vector<std::string>{"Area()", "Area()", "GetState_Point(3)", "CreateCopy('copy')",
+                                      "GetItem(0)"}));
 }
 
 TEST(GeneratedFakes, JournalTextsOfArraysSetsAndVarParameters) {

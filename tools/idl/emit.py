@@ -81,6 +81,9 @@ def header(unit, layout):
     out.append(f"extern const TUnitDesc Unit_{unit.name};")
     for d in unit.interfaces():
         out.append(f"extern const TInterfaceDesc Desc_{d.name};")
+    for d in unit.interfaces():
+        out.append(f"template <> inline const TInterfaceDesc& DescOf<{d.name}>() "
+                   f"{{ return Desc_{d.name}; }}")
     for d in unit.of(EnumInfo):
         out.append(f"extern const TEnumDesc Enum_{d.name};")
     out += ["}  // namespace idl", ""]
@@ -89,7 +92,7 @@ def header(unit, layout):
         if isinstance(d, EnumInfo):
             base = "Byte" if d.size == 1 else "Word"
             out.append(f"enum {d.name} : {base} {{")
-            out += _wrap(", ".join(d.values), "  ")
+            out += _wrap(d.values, "  ")
             out += ["};", ""]
         elif isinstance(d, SetInfo):
             out += [f"using {d.name} = Set<{d.element.cpp}, {d.count}>;", ""]
@@ -131,14 +134,18 @@ def _uses_open_arrays(unit):
     return any(p.open_array for i in unit.interfaces() for op in i.ops for p in op.params)
 
 
-def _wrap(text, indent, width=96):
+def _wrap(items, indent, width=96):
+    """Joins the items with ", " into lines of at most width, breaking only between items, so a
+    string literal with blanks is never cut."""
+    items = list(items)
     lines, cur = [], ""
-    for word in text.split(" "):
-        if cur and len(indent) + len(cur) + 1 + len(word) > width:
+    for idx, item in enumerate(items):
+        piece = item + ("," if idx < len(items) - 1 else "")
+        if cur and len(indent) + len(cur) + 1 + len(piece) > width:
             lines.append(indent + cur)
-            cur = word
+            cur = piece
         else:
-            cur = f"{cur} {word}" if cur else word
+            cur = f"{cur} {piece}" if cur else piece
     if cur:
         lines.append(indent + cur)
     return lines
@@ -286,13 +293,13 @@ def meta(unit, layout):
 
     for e in unit.of(EnumInfo):
         out.append(f"constexpr const char* Names_{e.name}[] = {{")
-        out += _wrap(", ".join(cpp.cstr(v) for v in e.values), "    ")
+        out += _wrap((cpp.cstr(v) for v in e.values), "    ")
         out.append("};")
         texts = "{}"
         if e.texts is not None:
             texts = f"Texts_{e.name}"
             out.append(f"constexpr const char* {texts}[] = {{")
-            out += _wrap(", ".join(cpp.cstr(v) for v in e.texts), "    ")
+            out += _wrap((cpp.cstr(v) for v in e.texts), "    ")
             out.append("};")
         defs.append(f"const TEnumDesc Enum_{e.name}{{{cpp.cstr(e.name)}, {e.size}, "
                     f"Names_{e.name}, {texts}}};")
@@ -312,11 +319,11 @@ def meta(unit, layout):
     consts = unit.of(ConstInfo)
     if interfaces:
         out.append("constexpr const TInterfaceDesc* Interfaces[] = {")
-        out += _wrap(", ".join(f"&Desc_{i.name}" for i in interfaces), "    ")
+        out += _wrap((f"&Desc_{i.name}" for i in interfaces), "    ")
         out.append("};")
     if enums:
         out.append("constexpr const TEnumDesc* Enums[] = {")
-        out += _wrap(", ".join(f"&Enum_{e.name}" for e in enums), "    ")
+        out += _wrap((f"&Enum_{e.name}" for e in enums), "    ")
         out.append("};")
     if sets:
         out.append("constexpr TSetDesc Sets[] = {")
@@ -384,12 +391,28 @@ def _const_desc(c):
 
 
 # -- recording fakes ----------------------------------------------------------------------------
+#
+# Each operation's body is generated once, as idl::fake::<Intf>_<Op>(Fake, Results, On, args...),
+# over the results and callbacks structs of its interface; the structs of a derived interface
+# extend its parent's. A fake class holds one-line inline forwarders to those bodies, so a fake of
+# a derived interface adds no code for the operations of its parents, and the forwarders are
+# compiled only where a fake is made.
 
 def fakes_header(unit, layout):
     out = [f"// {GENERATED.format(layout.source_name(unit))}", "#pragma once", "",
            "#include <functional>", "#include <string>", "#include <vector>", "",
-           f'#include "{layout.include(unit, ".idl.h")}"', '#include "rtl/IdlFake.h"', "",
-           "namespace qw {", ""]
+           f'#include "{layout.include(unit, ".idl.h")}"']
+    out += [f'#include "{layout.include(u, ".fakes.h")}"' for u in unit.uses]
+    out += ['#include "rtl/IdlFake.h"', "", "namespace qw {", ""]
+    for i in unit.interfaces():
+        _check_fakeable(i)
+        out += _fake_structs(i)
+    out.append("namespace idl::fake {")
+    for i in unit.interfaces():
+        for op in i.ops:
+            if not op.reserved:
+                out += _wrap_decl(f"{_impl_signature(i, op)};")
+    out += ["}  // namespace idl::fake", ""]
     for i in unit.interfaces():
         out += _fake_class(i)
     out += ["namespace idl {",
@@ -398,6 +421,12 @@ def fakes_header(unit, layout):
             f"void CheckSlots_{unit.name}(std::vector<std::string>& Errors);",
             "}  // namespace idl", "", "}  // namespace qw", ""]
     return "\n".join(out)
+
+
+def _check_fakeable(i):
+    if any(c.unit is None and c.name != "IInterface" for c in i.chain()):
+        raise IdlError(f"interface {i.name}: no fake for descendants of {i.chain()[1].name}",
+                       *i.where)
 
 
 def _opaque(t):
@@ -418,69 +447,126 @@ def _callback_type(op):
     return f"std::function<{ret}({', '.join(ty for ty, _ in params)})>"
 
 
-def _fake_ops(i):
-    """Every operation the fake implements (its chain from IInterface's first child on), with
-    one name per member of the Results/On structs."""
-    ops = []
-    for owner in i.chain()[1:]:
-        if owner.unit is None:
-            continue    # IDispatch: not faked
-        for op in owner.ops:
-            ops.append(op)
-    return ops
+def _struct_base(i, kind):
+    p = i.parent
+    return f" : TFake{kind}_{p.name}" if p.unit is not None else ""
 
 
-def _fake_class(i):
-    if any(c.unit is None and c.name != "IInterface" for c in i.chain()):
-        raise IdlError(f"interface {i.name}: no fake for descendants of {i.chain()[1].name}",
-                       *i.where)
-    name = f"TFake{i.name}"
-    ops = [op for op in _fake_ops(i) if not op.reserved]
-    out = [f"/// Records every call to {i.name}; results come from Results or the On callbacks.",
-           f"class {name} : public {i.name}, public idl::TFake {{",
-           "public:",
-           f"  {name}() : idl::TFake(idl::Desc_{i.name}) {{}}",
-           "  HRESULT QueryInterface(const GUID& IID, void** Obj) override {",
-           f"    return FakeQuery(IID, Obj, static_cast<{i.name}*>(this));",
-           "  }",
-           "  Integer AddRef() override { return FakeAddRef(); }",
-           "  Integer Release() override { return FakeRelease(); }"]
-    for op in ops:
-        ret, params = cpp.signature(op)
-        out += _wrap_decl(f"  {ret} {op.cpp_name}({_params_text(params)}) override;")
-    results = [op for op in ops if op.result is not None]
-    out.append("")
-    out.append("  struct {")
-    for op in results:
-        out.append(f"    {_fake_value_type(op.result)} {op.cpp_name}{{}};")
-    out.append("  } Results;")
-    out.append("  struct {")
-    for op in ops:
-        out.append(f"    {_callback_type(op)} {op.cpp_name};")
-    out.append("  } On;")
-    out += ["};", ""]
+def _fake_structs(i):
+    """The results and callbacks of I's operations, as templates that are made only when a fake
+    of I (or of a descendant) is: including the header instantiates nothing."""
+    ops = [op for op in i.ops if not op.reserved]
+    out = [f"/// Results of {i.name}'s own operations (value-initialised) and its parents'.",
+           f"template <class = void>",
+           f"struct TFakeResultsOf_{i.name}{_struct_base(i, 'Results')} {{"]
+    out += [f"  {_fake_value_type(op.result)} {op.cpp_name}{{}};" for op in ops
+            if op.result is not None]
+    out += ["};", f"using TFakeResults_{i.name} = TFakeResultsOf_{i.name}<>;",
+            f"/// Callbacks that answer {i.name}'s calls instead of the results.",
+            f"template <class = void>",
+            f"struct TFakeCallbacksOf_{i.name}{_struct_base(i, 'Callbacks')} {{"]
+    out += [f"  {_callback_type(op)} {op.cpp_name};" for op in ops]
+    out += ["};", f"using TFakeCallbacks_{i.name} = TFakeCallbacksOf_{i.name}<>;", ""]
     return out
 
 
-def fakes_source(unit, layout):
-    out = [f"// {GENERATED.format(layout.source_name(unit))}",
-           f'#include "{layout.include(unit, ".fakes.h")}"', "",
-           "#include <any>", "", '#include "base/SafeCall.h"', "", "namespace qw {", ""]
+def _impl_name(i, op):
+    return f"{i.name}_{op.cpp_name}"
+
+
+def _impl_signature(i, op, qualified=False):
+    ret, params = cpp.signature(op)
+    results = " Results" if op.result is not None or not qualified else ""
+    head = [f"TFake& Fake", f"TFakeResults_{i.name}&{results}", f"TFakeCallbacks_{i.name}& On"]
+    name = ("idl::fake::" if qualified else "") + _impl_name(i, op)
+    return f"{ret} {name}({', '.join(head + [f'{t} {n}' for t, n in params])})"
+
+
+def _fake_class(i):
+    """TFakeImpl_<I><FakeIntf_, FakeResults_, FakeCallbacks_> implements I's own operations over the layer of its parent;
+    TFake<I> stacks the layers for I itself."""
+    p = i.parent
+    base = (f"TFakeImpl_{p.name}<FakeIntf_, FakeResults_, FakeCallbacks_>" if p.unit is not None else "FakeIntf_, public idl::TFake")
+    out = [f"template <class FakeIntf_, class FakeResults_, class FakeCallbacks_>",
+           f"class TFakeImpl_{i.name} : public {base} {{",
+           "public:"]
+    if p.unit is None:
+        out += ["  TFakeImpl_" + i.name + "() : idl::TFake(idl::DescOf<FakeIntf_>()) {}",
+                "  HRESULT QueryInterface(const GUID& IID, void** Obj) override {",
+                "    return FakeQuery(IID, Obj, static_cast<FakeIntf_*>(this));",
+                "  }",
+                "  Integer AddRef() override { return FakeAddRef(); }",
+                "  Integer Release() override { return FakeRelease(); }"]
+    for op in i.ops:
+        if op.reserved:
+            continue
+        ret, params = cpp.signature(op)
+        args = ", ".join(["*this", "this->Results", "this->On"] + [n for _, n in params])
+        out += _wrap_decl(f"  {ret} {op.cpp_name}({_params_text(params)}) override {{ "
+                          f"return idl::fake::{_impl_name(i, op)}({args}); }}", indent="      ")
+    if p.unit is None:
+        out += ["", "  FakeResults_ Results;", "  FakeCallbacks_ On;"]
+    out += ["};", "",
+            f"/// Records every call to {i.name}; results come from Results or the On callbacks.",
+            f"using TFake{i.name} = TFakeImpl_{i.name}<{i.name}, TFakeResults_{i.name}, "
+            f"TFakeCallbacks_{i.name}>;", ""]
+    return out
+
+
+FAKE_SHARDS = 4
+
+
+def fake_sources(unit, layout):
+    """The bodies of the fakes' operations, spread over FAKE_SHARDS files (by interface) so that
+    they compile in parallel; the first file also holds the slot check."""
+    shards = [[] for _ in range(FAKE_SHARDS)]
+    sizes = [0] * FAKE_SHARDS
     for i in unit.interfaces():
-        name = f"TFake{i.name}"
-        for op in _fake_ops(i):
-            if op.reserved:
-                continue
-            out += _fake_method(name, i, op)
-    errors = " Errors" if unit.interfaces() else ""
-    out += ["namespace idl {", "",
-            f"void CheckSlots_{unit.name}(std::vector<std::string>&{errors}) {{"]
-    for i in unit.interfaces():
+        k = sizes.index(min(sizes))
         for op in i.ops:
-            out.append(f'  CheckSlot(Errors, "{i.name}.{op.cpp_name}", &{i.name}::{op.cpp_name}, '
-                       f"{op.slot});")
-    out += ["}", "", "}  // namespace idl", "}  // namespace qw", ""]
-    return "\n".join(out)
+            if not op.reserved:
+                shards[k] += _fake_body(i, op)
+                sizes[k] += 1
+    texts = []
+    for k, bodies in enumerate(shards):
+        out = [f"// {GENERATED.format(layout.source_name(unit))}",
+               f'#include "{layout.include(unit, ".fakes.h")}"', "",
+               "#include <any>", "", '#include "base/SafeCall.h"', "", "namespace qw {", ""]
+        out += bodies
+        if k == 0:
+            errors = " Errors" if unit.interfaces() else ""
+            out += ["namespace idl {", "",
+                    f"void CheckSlots_{unit.name}(std::vector<std::string>&{errors}) {{"]
+            for i in unit.interfaces():
+                for op in i.ops:
+                    out.append(f'  CheckSlot(Errors, "{i.name}.{op.cpp_name}", '
+                               f"VirtualSlotOf(&{i.name}::{op.cpp_name}), {op.slot});")
+            out += ["}", "", "}  // namespace idl"]
+        out += ["}  // namespace qw", ""]
+        texts.append("\n".join(out))
+    return texts
+
+
+# How a journal line shows an argument of each kind ({v}: the argument).
+_ARG_TEXT = {
+    **{k: "idl::TextOfInt(Int64({v}))" for k in
+       ("ShortInt", "Byte", "SmallInt", "Word", "Integer", "Cardinal", "Int64")},
+    "UInt64": "idl::TextOfUInt({v})",
+    "Boolean": "idl::TextOfBool({v})",
+    "WordBool": "idl::TextOfBool({v} != 0)",
+    "LongBool": "idl::TextOfBool({v} != 0)",
+    **{k: "idl::TextOfFloat(Double({v}))" for k in ("Single", "Double", "Extended", "DateTime")},
+    "Currency": "idl::TextOfCurrency({v})",
+    "AnsiString": "idl::TextOfAnsi({v})",
+    "AnsiChar": "idl::TextOfAnsi(AnsiString(1, {v}))",
+    "WideString": "idl::TextOfWide({v})",
+    "WideChar": "idl::TextOfWide(WideString(1, {v}))",
+    "PAnsiChar": "idl::TextOfPChar({v})",
+    "PWideChar": "idl::TextOfPWideChar({v})",
+    "GUID": "idl::TextOfGUID({v})",
+    "Pointer": "idl::TextOfPointer({v})",
+    "Class": "idl::TextOfPointer({v})",
+}
 
 
 def _arg_text(p):
@@ -491,47 +577,19 @@ def _arg_text(p):
         return f"idl::TextOfPointer({n})"
     if p.open_array:
         return f"idl::TextOfArray({n}.size())"
-    v = n
-    k = t.kind
-    if k == "Interface":
+    if t.kind == "Interface":
         ptr = f"{n} ? *{n} : nullptr" if p.mode == "var" else n
         return f'idl::TextOfIntf({ptr}, "{t.name}")'
-    if k in ("ShortInt", "Byte", "SmallInt", "Word", "Integer", "Cardinal", "Int64"):
-        return f"idl::TextOfInt(Int64({v}))"
-    if k == "UInt64":
-        return f"idl::TextOfUInt({v})"
-    if k == "Boolean":
-        return f"idl::TextOfBool({v})"
-    if k in ("WordBool", "LongBool"):
-        return f"idl::TextOfBool({v} != 0)"
-    if k in ("Single", "Double", "Extended", "DateTime"):
-        return f"idl::TextOfFloat(Double({v}))"
-    if k == "Currency":
-        return f"idl::TextOfCurrency({v})"
-    if k == "AnsiString":
-        return f"idl::TextOfAnsi({v})"
-    if k == "AnsiChar":
-        return f"idl::TextOfAnsi(AnsiString(1, {v}))"
-    if k == "WideString":
-        return f"idl::TextOfWide({v})"
-    if k == "WideChar":
-        return f"idl::TextOfWide(WideString(1, {v}))"
-    if k == "PAnsiChar":
-        return f"idl::TextOfPChar({v})"
-    if k == "PWideChar":
-        return f"idl::TextOfPWideChar({v})"
-    if k == "Enum":
-        if t.decl is not None:
-            return f"idl::TextOfEnum(idl::Enum_{t.decl.name}, Integer({v}))"
-        return f"idl::TextOfInt(Int64({v}))"
-    if k == "GUID":
-        return f"idl::TextOfGUID({v})"
-    if k in ("Pointer", "Class"):
-        return f"idl::TextOfPointer({v})"
-    if k == "Set":
+    if t.kind == "Enum" and t.decl is not None:
+        return f"idl::TextOfEnum(idl::Enum_{t.decl.name}, Integer({n}))"
+    if t.kind == "Enum":
+        return f"idl::TextOfInt(Int64({n}))"
+    if t.kind == "Set":
         elem = t.decl.element
         names = f"&idl::Enum_{elem.decl.name}" if elem.kind == "Enum" and elem.decl else "nullptr"
-        return f"idl::TextOfSet({names}, {v}.ToBytes())"
+        return f"idl::TextOfSet({names}, {n}.ToBytes())"
+    if t.kind in _ARG_TEXT:
+        return _ARG_TEXT[t.kind].format(v=n)
     return f'"<{t.name}>"'
 
 
@@ -553,11 +611,9 @@ def _arg_any(p):
     return f"std::any({n})"
 
 
-def _fake_method(cls, i, op):
-    ret, params = cpp.signature(op)
+def _fake_body(i, op):
     call_args = ", ".join(p.cpp_name for p in op.params)
-    owner = op.owner
-    record = (f"FakeRecord(idl::Desc_{owner.name}.Ops[{op.slot - owner.first_slot}], "
+    record = (f"Fake.FakeRecord(idl::Desc_{i.name}.Ops[{op.slot - i.first_slot}], "
               f"{{{', '.join(_arg_any(p) for p in op.params)}}}, "
               f"{{{', '.join(_arg_text(p) for p in op.params)}}});")
     n, r = op.cpp_name, op.result
@@ -565,8 +621,9 @@ def _fake_method(cls, i, op):
     if r is None:
         body.append(f"if (On.{n}) On.{n}({call_args});")
     elif op.conv == "safecall" and r.kind == "Interface" and not _opaque(r):
-        body.append(f"ComPtr<{r.cpp}> Value = On.{n} ? On.{n}({call_args}) : Results.{n};")
-        body.append("*Result = Value.Detach();")
+        # The local's trailing underscore keeps it clear of every declared parameter name.
+        body.append(f"ComPtr<{r.cpp}> Answer_ = On.{n} ? On.{n}({call_args}) : Results.{n};")
+        body.append("*Result = Answer_.Detach();")
     elif op.conv == "safecall":
         body.append(f"*Result = On.{n} ? On.{n}({call_args}) : Results.{n};")
     else:
@@ -575,7 +632,7 @@ def _fake_method(cls, i, op):
                            f"only forward-declared here, cannot be faked; declare {r.name} fully",
                            *op.where)
         body.append(f"return On.{n} ? On.{n}({call_args}) : Results.{n};")
-    lines = _wrap_decl(f"{ret} {cls}::{n}({_params_text(params)}) {{", indent="    ")
+    lines = _wrap_decl(_impl_signature(i, op, qualified=True) + " {", indent="    ")
     if op.conv == "safecall":
         lines += ["  return SafeCall([&] {"] + ["    " + b for b in body] + ["  });"]
     else:
@@ -583,12 +640,17 @@ def _fake_method(cls, i, op):
     return lines + ["}", ""]
 
 
+def fake_source_suffix(k):
+    return ".fakes.cpp" if k == 0 else f".fakes{k}.cpp"
+
+
 def write_all(unit, layout, fakes=True):
     """Writes the unit's files; a file whose content did not change keeps its time stamp."""
     outputs = {".idl.h": header(unit, layout), ".idl.cpp": meta(unit, layout)}
     if fakes:
         outputs[".fakes.h"] = fakes_header(unit, layout)
-        outputs[".fakes.cpp"] = fakes_source(unit, layout)
+        for k, text in enumerate(fake_sources(unit, layout)):
+            outputs[fake_source_suffix(k)] = text
     written = []
     for suffix, text in outputs.items():
         path = layout.path(unit, suffix)

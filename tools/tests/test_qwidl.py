@@ -258,7 +258,7 @@ class OutputTests(unittest.TestCase):
                                  "CreateCopy", "GetState_Point", "SetState_Point", "Reserved_11",
                                  "Reserved_12"])
         self.assertIn("virtual void Reserved_6() {}", shape, "unnamed slots need no override")
-        self.assertIn("virtual HRESULT CreateCopy(IShape** Result) = 0;", shape)
+        self.assertIn("virtual HRESULT CreateCopy(const WideString& Value, IShape** Result) = 0;", shape)
         self.assertIn("virtual HRESULT Reserved_15() { return E_NOTIMPL; }", h)
         self.assertIn("enum TShapeKind : Byte {", h)
 

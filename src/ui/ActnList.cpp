@@ -34,6 +34,7 @@ QW_PUBLISHED(TAction, "ActnList",
              Property("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(true),
              Event("OnExecute", &TBasicAction::OnExecute, &TBasicAction::SetOnExecute),
              Event("OnHint", &TCustomAction::OnHint))
+QW_CLASS_IMPL(THintAction, "ActnList")
 QW_CLASS_IMPL(TBasicActionLink, "ActnList")
 QW_CLASS_IMPL(TActionLink, "ActnList")
 QW_CLASS_IMPL(TCustomActionList, "ActnList")

@@ -191,6 +191,14 @@ public:
   explicit TAction(TComponent* AOwner) : TCustomAction(AOwner) {}
 };
 
+/// The action the application sends round when its hint changes and nobody handles OnHint:
+/// status bars with AutoHint show it.
+class THintAction : public TCustomAction {
+  QW_CLASS(THintAction, TCustomAction)
+public:
+  explicit THintAction(TComponent* AOwner) : TCustomAction(AOwner) { SetDisableIfNoHandler(false); }
+};
+
 /// A link that carries an action's properties to a client; descendants say which are linked.
 class TActionLink : public TBasicActionLink {
   QW_CLASS(TActionLink, TBasicActionLink)

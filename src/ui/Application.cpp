@@ -2,11 +2,13 @@
 // mouse, synchronized calls), hints, and exceptions that leave handlers. THintWindow.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "base/Component.h"
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "base/Threads.h"
+#include "ui/ActnList.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/Gdi.h"
@@ -319,7 +321,26 @@ void TApplication::ControlDestroyed(TControl* Control) {
 void TApplication::SetHint(const AnsiString& Value) {
   if (FHint == Value) return;
   FHint = Value;
-  OnHint(this);
+  if (OnHint) {
+    OnHint(this);
+    return;
+  }
+  // Nobody handles the hint: it goes round the controls of the active form, then of the main
+  // form, as a hint action (a status bar with AutoHint shows it).
+  THintAction Action(nullptr);
+  Action.SetHint(Value);
+  std::function<bool(TWinControl*)> Send = [&](TWinControl* Parent) {
+    for (Integer I = 0; I < Parent->ControlCount(); ++I) {
+      TControl* C = Parent->Controls(I);
+      if (!C->Visible()) continue;
+      if (C->ExecuteAction(&Action)) return true;
+      if (auto* W = dynamic_cast<TWinControl*>(C); W && Send(W)) return true;
+    }
+    return false;
+  };
+  TCustomForm* Active = Screen ? Screen->ActiveCustomForm() : nullptr;
+  if (Active && Send(Active)) return;
+  if (FMainForm && FMainForm != Active) Send(FMainForm);
 }
 
 void TApplication::SetShowHint(bool Value) {

@@ -308,6 +308,9 @@ public:
   TControlActionLink* ActionLink() const { return FActionLink.get(); }
   /// Lets the control's action update it (the application calls this when idle).
   virtual void InitiateAction();
+  /// Handles an action sent round the controls of the active form (a hint action, say);
+  /// true when it took it.
+  virtual bool ExecuteAction(TBasicAction*) { return false; }
 
   // Messages and painting
   /// Sends a message straight to the control's window procedure.

@@ -139,17 +139,40 @@ void TCustomEdit::SetPasswordChar(WideChar Value) {
 
 void TCustomEdit::SetReadOnly(bool Value) { FReadOnly = Value; }
 
-Integer TCustomEdit::SelStart() const { return FBuffer->SelStart(); }
-Integer TCustomEdit::SelLength() const { return FBuffer->SelLength(); }
+Integer TCustomEdit::ToOuter(Integer Pos) const {
+  Integer Extra = LineBreakLength() - 1;
+  if (Extra == 0) return Pos;
+  const std::u32string& T = FBuffer->Text;
+  Pos = std::clamp(Pos, 0, Integer(T.size()));
+  return Pos + Extra * Integer(std::count(T.begin(), T.begin() + Pos, U'\n'));
+}
+
+Integer TCustomEdit::ToInner(Integer Pos) const {
+  Integer Break = LineBreakLength();
+  if (Break == 1) return Pos;
+  const std::u32string& T = FBuffer->Text;
+  Integer Outer = 0;
+  for (Integer I = 0; I < Integer(T.size()); ++I) {
+    if (Outer >= Pos) return I;
+    Outer += T[size_t(I)] == '\n' ? Break : 1;
+  }
+  return Integer(T.size());
+}
+
+Integer TCustomEdit::SelStart() const { return ToOuter(FBuffer->SelStart()); }
+Integer TCustomEdit::SelLength() const {
+  return ToOuter(FBuffer->SelStart() + FBuffer->SelLength()) - ToOuter(FBuffer->SelStart());
+}
 
 void TCustomEdit::SetSelStart(Integer Value) {
-  FBuffer->Select(Value, 0);
+  FBuffer->Select(ToInner(Value), 0);
   ScrollCaretIntoView();
   Invalidate();
 }
 
 void TCustomEdit::SetSelLength(Integer Value) {
-  FBuffer->Select(FBuffer->SelStart(), Value);
+  Integer Start = FBuffer->SelStart();
+  FBuffer->Select(Start, ToInner(ToOuter(Start) + Value) - Start);
   ScrollCaretIntoView();
   Invalidate();
 }
@@ -256,11 +279,15 @@ const std::vector<TTextRow>& TCustomEdit::Rows() {
     std::u32string Shown = FBuffer->Text;
     if (FPasswordChar) Shown.assign(Shown.size(), char32_t(FPasswordChar));
     Integer W = FHandle ? TextArea().Width() : FWidth;
-    FRows = std::make_unique<std::vector<TTextRow>>(LayoutRows(DC, Shown, IsMultiLine(), WrapsWords(), W));
+    FRows = std::make_unique<std::vector<TTextRow>>(LayoutText(DC, Shown, W));
     SelectObject(DC, Old);
     ReleaseDC(0, DC);
   }
   return *FRows;
+}
+
+std::vector<TTextRow> TCustomEdit::LayoutText(HDC DC, const std::u32string& Shown, Integer Width) {
+  return LayoutRows(DC, Shown, IsMultiLine(), WrapsWords(), Width);
 }
 
 Integer TCustomEdit::PosAtPoint(TPoint P) {
@@ -403,17 +430,20 @@ void TCustomEdit::DefaultHandler(void* Message) {
     case WM_UNDO: case EM_UNDO: M.Result = FBuffer->CanUndo(); Undo(); return;
     case EM_CANUNDO: M.Result = FBuffer->CanUndo(); return;
     case EM_EMPTYUNDOBUFFER: FBuffer->ClearUndo(); return;
-    case EM_GETSEL:
-      if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = DWORD(FBuffer->SelStart());
-      if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = DWORD(FBuffer->SelStart() + FBuffer->SelLength());
-      M.Result = LRESULT(MAKELONG(Word(FBuffer->SelStart()), Word(FBuffer->SelStart() + FBuffer->SelLength())));
+    case EM_GETSEL: {
+      DWORD A = DWORD(SelStart()), B = DWORD(SelStart() + SelLength());
+      if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = A;
+      if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = B;
+      M.Result = LRESULT(MAKELONG(Word(A), Word(B)));
       return;
+    }
     case EM_SETSEL: {
       Integer A = Integer(M.WParam), B = Integer(M.LParam);
       if (A < 0) {
         FBuffer->Select(FBuffer->Caret, 0);
       } else {
-        if (B < 0) B = FBuffer->Length();
+        A = ToInner(A);
+        B = B < 0 ? FBuffer->Length() : ToInner(B);
         FBuffer->Anchor = std::clamp(A, 0, FBuffer->Length());
         FBuffer->Caret = std::clamp(B, 0, FBuffer->Length());
       }
@@ -431,11 +461,11 @@ void TCustomEdit::DefaultHandler(void* Message) {
     case EM_GETLINECOUNT: M.Result = LRESULT(Rows().size()); return;
     case EM_LINEINDEX: {
       Integer Row = M.WParam == WPARAM(-1) ? RowOf(Rows(), FBuffer->Caret) : Integer(M.WParam);
-      M.Result = Row >= 0 && Row < Integer(Rows().size()) ? Rows()[size_t(Row)].Start : -1;
+      M.Result = Row >= 0 && Row < Integer(Rows().size()) ? ToOuter(Rows()[size_t(Row)].Start) : -1;
       return;
     }
     case EM_LINEFROMCHAR:
-      M.Result = RowOf(Rows(), M.WParam == WPARAM(-1) ? FBuffer->Caret : Integer(M.WParam));
+      M.Result = RowOf(Rows(), M.WParam == WPARAM(-1) ? FBuffer->Caret : ToInner(Integer(M.WParam)));
       return;
     default: break;
   }

@@ -142,7 +142,7 @@ public:
 
   // The class library's protected interface.
   virtual void Change();
-  void Paint(HDC DC);
+  virtual void Paint(HDC DC);
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -153,13 +153,21 @@ protected:
   virtual bool EditKey(Word Key, TShiftState Shift);
   virtual bool IsMultiLine() const { return false; }
   virtual bool WrapsWords() const { return false; }
+  /// How many characters a line break counts for in the positions the edit shows (SelStart,
+  /// SelLength and the EM_ messages): two in a memo, as its text has CR LF.
+  virtual Integer LineBreakLength() const { return IsMultiLine() ? 2 : 1; }
+  /// A position in the text the edit keeps, as the edit shows it, and back.
+  Integer ToOuter(Integer Pos) const;
+  Integer ToInner(Integer Pos) const;
   /// The text after an edit by the user or the program: redraw, OnChange.
   void TextEdited();
   void UpdateCaret();
   void ScrollCaretIntoView();
   TRect TextArea();
   const std::vector<TTextRow>& Rows();
-  Integer RowHeight();
+  /// Lays the shown text out in rows Width wide (the font is selected into DC).
+  virtual std::vector<TTextRow> LayoutText(HDC DC, const std::u32string& Shown, Integer Width);
+  virtual Integer RowHeight();
   Integer PosAtPoint(TPoint P);
 
   void WMPaint(TMessage& Message);

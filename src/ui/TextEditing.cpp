@@ -130,10 +130,15 @@ void TTextBuffer::WordAt(Integer Pos, Integer& Start, Integer& End) const {
 
 // ---- Layout
 
-std::vector<TTextRow> LayoutRows(HDC DC, const std::u32string& Text, bool MultiLine, bool WordWrap, Integer Width) {
+std::vector<TTextRow> LayoutRows(HDC DC, const std::u32string& Text, bool MultiLine, bool WordWrap, Integer Width,
+                                 const std::function<Integer(Integer Index)>& AdvanceAt) {
   std::vector<TTextRow> Rows;
   TFontInstance* Font = FontOfDC(DC);
-  auto Advance = [&](char32_t C) { return C == '\t' ? Font->TextWidth(U"    ") : Font->Glyph(C).Advance; };
+  auto Advance = [&](Integer Index) {
+    if (AdvanceAt) return AdvanceAt(Index);
+    char32_t C = Text[size_t(Index)];
+    return C == '\t' ? Font->TextWidth(U"    ") : Font->Glyph(C).Advance;
+  };
   Integer LineStart = 0, N = Integer(Text.size());
   while (true) {
     Integer LineEnd = LineStart;
@@ -149,7 +154,7 @@ std::vector<TTextRow> LayoutRows(HDC DC, const std::u32string& Text, bool MultiL
       Row.X.push_back(0);
       Integer I = RowStart, LastBreak = -1;
       while (I < LineEnd) {
-        Integer W = Advance(Text[size_t(I)]);
+        Integer W = Advance(I);
         if (WordWrap && Width > 0 && Row.X.back() + W > Width && I > RowStart) break;
         if (Text[size_t(I)] == ' ') LastBreak = I + 1;
         Row.X.push_back(Row.X.back() + W);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,9 @@ struct TTextRow {
 
 /// Lays out a buffer in rows for a DC's font: one row per line, or lines broken at blanks to fit
 /// Width when WordWrap is set. Positions are relative to the text's left edge.
-std::vector<TTextRow> LayoutRows(HDC DC, const std::u32string& Text, bool MultiLine, bool WordWrap, Integer Width);
+/// AdvanceAt, when given, is the width of the character at an index (for text in several fonts).
+std::vector<TTextRow> LayoutRows(HDC DC, const std::u32string& Text, bool MultiLine, bool WordWrap, Integer Width,
+                                 const std::function<Integer(Integer Index)>& AdvanceAt = {});
 /// The row holding a character position (a position at a row's end belongs to that row).
 Integer RowOf(const std::vector<TTextRow>& Rows, Integer Pos);
 /// The character position nearest to X in a row.

@@ -1,0 +1,1127 @@
+// Status bars, track bars, progress bars, up-down buttons and header controls, and the
+// registration of the common controls.
+#include "ui/ComCtrls.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/ClassRegistry.h"
+#include "base/Published.h"
+#include "base/Strings.h"
+#include "ui/ActnList.h"
+#include "ui/ControlProps.h"
+#include "ui/Forms.h"
+#include "ui/Gdi.h"
+#include "ui/Menus.h"
+
+namespace qw {
+
+QW_PUBLISHED(TStatusPanel, "ComCtrls",
+             Property("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment).Default(taLeftJustify),
+             Property("Bevel", &TStatusPanel::Bevel, &TStatusPanel::SetBevel).Default(pbLowered),
+             Property("Style", &TStatusPanel::Style, &TStatusPanel::SetStyle).Default(psText),
+             Property("Text", &TStatusPanel::Text, &TStatusPanel::SetText),
+             Property("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth))
+QW_CLASS_IMPL(TStatusPanels, "ComCtrls")
+QW_PUBLISHED(TStatusBar, "ComCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alBottom),
+             Property("AutoHint", &TStatusBar::AutoHint, &TStatusBar::SetAutoHint).Default(false),
+             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
+             Property("Panels", &TStatusBar::Panels, &TStatusBar::SetPanels),
+             Property("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel).Default(false),
+             Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText),
+             Property("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip).Default(true),
+             QW_CONTROL_PROPS, QW_PARENT_COLOR(false),
+             Event("OnClick", &TControl::OnClick), Event("OnContextPopup", &TControl::OnContextPopup),
+             Event("OnDblClick", &TControl::OnDblClick), Event("OnDrawPanel", &TStatusBar::OnDrawPanel),
+             Event("OnHint", &TStatusBar::OnHint), Event("OnMouseDown", &TControl::OnMouseDown),
+             Event("OnMouseMove", &TControl::OnMouseMove), Event("OnMouseUp", &TControl::OnMouseUp),
+             Event("OnResize", &TControl::OnResize),
+             Message(WM_SIZE, &TStatusBar::WMSize))
+QW_PUBLISHED(TTrackBar, "ComCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1),
+             Property("LineSize", &TTrackBar::LineSize, &TTrackBar::SetLineSize).Default(1),
+             Property("Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10),
+             Property("Min", &TTrackBar::Min, &TTrackBar::SetMin).Default(0),
+             Property("Orientation", &TTrackBar::Orientation, &TTrackBar::SetOrientation).Default(trHorizontal),
+             Property("PageSize", &TTrackBar::PageSize, &TTrackBar::SetPageSize).Default(2),
+             Property("Position", &TTrackBar::Position, &TTrackBar::SetPosition).Default(0),
+             Property("SelEnd", &TTrackBar::SelEnd, &TTrackBar::SetSelEnd).Default(0),
+             Property("SelStart", &TTrackBar::SelStart, &TTrackBar::SetSelStart).Default(0),
+             Property("SliderVisible", &TTrackBar::SliderVisible, &TTrackBar::SetSliderVisible).Default(true),
+             Property("ThumbLength", &TTrackBar::ThumbLength, &TTrackBar::SetThumbLength).Default(20),
+             Property("TickMarks", &TTrackBar::TickMarks, &TTrackBar::SetTickMarks).Default(tmBottomRight),
+             Property("TickStyle", &TTrackBar::TickStyle, &TTrackBar::SetTickStyle).Default(tsAuto),
+             QW_CONTROL_PROPS, QW_TAB_PROPS(true),
+             Event("OnChange", &TTrackBar::OnChange), Event("OnContextPopup", &TControl::OnContextPopup),
+             Event("OnDragDrop", &TControl::OnDragDrop), Event("OnDragOver", &TControl::OnDragOver),
+             Event("OnEndDrag", &TControl::OnEndDrag), Event("OnStartDrag", &TControl::OnStartDrag),
+             QW_KEY_EVENTS,
+             Message(WM_PAINT, &TTrackBar::WMPaint),
+             Message(WM_ERASEBKGND, &TTrackBar::WMEraseBkgnd),
+             Message(WM_GETDLGCODE, &TTrackBar::WMGetDlgCode),
+             Message(WM_KEYDOWN, &TTrackBar::WMKeyDown),
+             Message(WM_LBUTTONDOWN, &TTrackBar::WMLButtonDown),
+             Message(WM_MOUSEMOVE, &TTrackBar::WMMouseMove),
+             Message(WM_LBUTTONUP, &TTrackBar::WMLButtonUp))
+QW_PUBLISHED(TProgressBar, "ComCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100),
+             Property("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0),
+             Property("Orientation", &TProgressBar::Orientation, &TProgressBar::SetOrientation).Default(pbHorizontal),
+             Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0),
+             Property("Smooth", &TProgressBar::Smooth, &TProgressBar::SetSmooth).Default(false),
+             Property("State", &TProgressBar::State, &TProgressBar::SetState).Default(pbsNormal),
+             Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10),
+             QW_CONTROL_PROPS, QW_TAB_PROPS(false), QW_MOUSE_EVENTS,
+             Message(WM_PAINT, &TProgressBar::WMPaint),
+             Message(WM_ERASEBKGND, &TProgressBar::WMEraseBkgnd))
+QW_PUBLISHED(TUpDown, "ComCtrls",
+             Property("AlignButton", &TUpDown::AlignButton, &TUpDown::SetAlignButton).Default(udRight),
+             Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
+             Property("ArrowKeys", &TUpDown::ArrowKeys, &TUpDown::SetArrowKeys).Default(true),
+             Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate),
+             Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Stored(&TControl::IsEnabledStored).Default(true),
+             Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1),
+             Property("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100),
+             Property("Min", &TUpDown::Min, &TUpDown::SetMin).Default(0),
+             Property("Orientation", &TUpDown::Orientation, &TUpDown::SetOrientation).Default(udVertical),
+             Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
+             Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
+             Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0),
+             Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored),
+             QW_TAB_PROPS(false),
+             Property("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands).Default(true),
+             Property("Visible", &TControl::Visible, &TControl::SetVisible).Stored(&TControl::IsVisibleStored).Default(true),
+             Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(false),
+             Event("OnChanging", &TUpDown::OnChanging), Event("OnClick", &TUpDown::OnClick),
+             Event("OnContextPopup", &TControl::OnContextPopup), Event("OnEnter", &TWinControl::OnEnter),
+             Event("OnExit", &TWinControl::OnExit), Event("OnMouseDown", &TControl::OnMouseDown),
+             Event("OnMouseMove", &TControl::OnMouseMove), Event("OnMouseUp", &TControl::OnMouseUp),
+             Message(WM_PAINT, &TUpDown::WMPaint),
+             Message(WM_ERASEBKGND, &TUpDown::WMEraseBkgnd),
+             Message(WM_LBUTTONDOWN, &TUpDown::WMLButtonDown),
+             Message(WM_LBUTTONDBLCLK, &TUpDown::WMLButtonDown),
+             Message(WM_LBUTTONUP, &TUpDown::WMLButtonUp),
+             Message(WM_TIMER, &TUpDown::WMTimer),
+             Message(WM_GETDLGCODE, &TUpDown::WMGetDlgCode),
+             Message(WM_KEYDOWN, &TUpDown::WMKeyDown))
+QW_PUBLISHED(THeaderSection, "ComCtrls",
+             Property("Alignment", &THeaderSection::Alignment, &THeaderSection::SetAlignment).Default(taLeftJustify),
+             Property("AllowClick", &THeaderSection::AllowClick, &THeaderSection::SetAllowClick).Default(true),
+             Property("ImageIndex", &THeaderSection::ImageIndex, &THeaderSection::SetImageIndex).Default(-1),
+             Property("MaxWidth", &THeaderSection::MaxWidth, &THeaderSection::SetMaxWidth).Default(10000),
+             Property("MinWidth", &THeaderSection::MinWidth, &THeaderSection::SetMinWidth).Default(0),
+             Property("Style", &THeaderSection::Style, &THeaderSection::SetStyle).Default(hsText),
+             Property("Text", &THeaderSection::Text, &THeaderSection::SetText),
+             Property("Width", &THeaderSection::Width, &THeaderSection::SetWidth))
+QW_CLASS_IMPL(THeaderSections, "ComCtrls")
+QW_PUBLISHED(THeaderControl, "ComCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alTop),
+             Property("DragReorder", &THeaderControl::DragReorder, &THeaderControl::SetDragReorder).Default(false),
+             Property("HotTrack", &THeaderControl::HotTrack, &THeaderControl::SetHotTrack).Default(false),
+             Property("Images", &THeaderControl::Images, &THeaderControl::SetImages),
+             Property("Sections", &THeaderControl::Sections, &THeaderControl::SetSections),
+             QW_CONTROL_PROPS,
+             Event("OnContextPopup", &TControl::OnContextPopup), Event("OnDrawSection", &THeaderControl::OnDrawSection),
+             Event("OnMouseDown", &TControl::OnMouseDown), Event("OnMouseMove", &TControl::OnMouseMove),
+             Event("OnMouseUp", &TControl::OnMouseUp), Event("OnResize", &TControl::OnResize),
+             Event("OnSectionClick", &THeaderControl::OnSectionClick),
+             Event("OnSectionResize", &THeaderControl::OnSectionResize),
+             Event("OnSectionTrack", &THeaderControl::OnSectionTrack),
+             Message(WM_SETCURSOR, &THeaderControl::WMSetCursor))
+
+namespace {
+
+// A TCanvas over a device context for the length of a paint.
+class TDCCanvas {
+public:
+  explicit TDCCanvas(HDC DC) { FCanvas.SetHandle(DC); }
+  ~TDCCanvas() { FCanvas.SetHandle(0); }
+  TDCCanvas(const TDCCanvas&) = delete;
+  TDCCanvas& operator=(const TDCCanvas&) = delete;
+  TCanvas* operator->() { return &FCanvas; }
+  TCanvas* Get() { return &FCanvas; }
+
+private:
+  TCanvas FCanvas;
+};
+
+TTextFormat AlignFormat(TAlignment A) {
+  TTextFormat F{tfSingleLine, tfVerticalCenter, tfEndEllipsis};
+  if (A == taRightJustify) F.Include(tfRight);
+  else if (A == taCenter) F.Include(tfCenter);
+  return F;
+}
+
+}  // namespace
+
+// ---- TStatusPanel
+
+TStatusPanel::TStatusPanel(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void TStatusPanel::Assign(TPersistent* Source) {
+  if (auto* P = dynamic_cast<TStatusPanel*>(Source)) {
+    FText = P->FText;
+    FWidth = P->FWidth;
+    FAlignment = P->FAlignment;
+    FBevel = P->FBevel;
+    FStyle = P->FStyle;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+void TStatusPanel::SetText(const AnsiString& Value) {
+  if (FText == Value) return;
+  FText = Value;
+  Changed(false);
+}
+
+void TStatusPanel::SetWidth(Integer Value) {
+  if (FWidth == Value) return;
+  FWidth = Value;
+  Changed(true);
+}
+
+void TStatusPanel::SetAlignment(TAlignment Value) {
+  if (FAlignment == Value) return;
+  FAlignment = Value;
+  Changed(false);
+}
+
+void TStatusPanel::SetBevel(TStatusPanelBevel Value) {
+  if (FBevel == Value) return;
+  FBevel = Value;
+  Changed(false);
+}
+
+void TStatusPanel::SetStyle(TStatusPanelStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  Changed(false);
+}
+
+AnsiString TStatusPanel::GetDisplayName() { return FText.empty() ? TCollectionItem::GetDisplayName() : FText; }
+
+// ---- TStatusPanels
+
+TStatusPanels::TStatusPanels(TStatusBar* AOwner, TClass ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
+
+TPersistent* TStatusPanels::GetOwner() { return FOwner; }
+
+void TStatusPanels::Update(TCollectionItem*) {
+  if (FOwner) FOwner->Invalidate();
+}
+
+// ---- TStatusBar
+
+TStatusBar::TStatusBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
+  FColor = clBtnFace;
+  FBrush->SetColor(clBtnFace);
+  FParentColor = false;
+  FHeight = 19;
+  FWidth = 200;
+  FAlign = alBottom;
+}
+
+TStatusBar::~TStatusBar() = default;
+
+TStatusPanels* TStatusBar::CreatePanels() { return new TStatusPanels(this); }
+
+TStatusPanels* TStatusBar::Panels() {
+  if (!FPanels) FPanels.reset(CreatePanels());
+  return FPanels.get();
+}
+
+void TStatusBar::SetSimplePanel(bool Value) {
+  if (FSimplePanel == Value) return;
+  FSimplePanel = Value;
+  Invalidate();
+}
+
+void TStatusBar::SetSimpleText(const AnsiString& Value) {
+  if (FSimpleText == Value) return;
+  FSimpleText = Value;
+  Invalidate();
+  if (FHandle) UpdateWindow(FHandle);
+}
+
+void TStatusBar::SetSizeGrip(bool Value) {
+  if (FSizeGrip == Value) return;
+  FSizeGrip = Value;
+  Invalidate();
+}
+
+bool TStatusBar::GripShown() {
+  if (!FSizeGrip) return false;
+  auto* Form = dynamic_cast<TCustomForm*>(FParent);
+  return Form && (Form->BorderStyle() == bsSizeable || Form->BorderStyle() == bsSizeToolWin) &&
+         Form->WindowState() != wsMaximized;
+}
+
+TRect TStatusBar::PanelRect(Integer Index) {
+  TStatusPanels* P = Panels();
+  if (Index < 0 || Index >= P->Count()) return {};
+  Integer X = 0;
+  for (Integer I = 0; I < Index; ++I) X += P->Items(I)->Width() + 2;
+  Integer Right = Index == P->Count() - 1 ? FWidth : X + P->Items(Index)->Width();
+  return {X, 2, std::max(X, Right), FHeight};
+}
+
+void TStatusBar::DrawPanel(TStatusPanel* Panel, const TRect& Rect) {
+  TCanvas* C = Canvas();
+  HDC DC = C->Handle();
+  TRect R = Rect;
+  if (Panel->Bevel() == pbLowered) DrawEdge(DC, R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  else if (Panel->Bevel() == pbRaised) DrawEdge(DC, R, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+  else R.Inflate(-1, -1);
+  if (Panel->Style() == psOwnerDraw) {
+    OnDrawPanel(this, Panel, R);
+    return;
+  }
+  R.Left += 2;
+  R.Right -= 2;
+  C->Brush()->SetStyle(bsClear);
+  AnsiString S = Panel->Text();
+  C->TextRect(R, S, AlignFormat(Panel->Alignment()));
+  C->Brush()->SetStyle(bsSolid);
+}
+
+void TStatusBar::Paint() {
+  TCanvas* C = Canvas();
+  HDC DC = C->Handle();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor);
+  C->FillRect({0, 0, FWidth, FHeight});
+  C->Font()->Assign(FFont.get());
+  if (FSimplePanel || Panels()->Count() == 0) {
+    TRect R(0, 2, FWidth, FHeight);
+    if (FSimplePanel) DrawEdge(DC, R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    R.Left += 3;
+    C->Brush()->SetStyle(bsClear);
+    AnsiString S = FSimpleText;
+    C->TextRect(R, S, {tfSingleLine, tfVerticalCenter, tfEndEllipsis});
+    C->Brush()->SetStyle(bsSolid);
+  } else {
+    for (Integer I = 0; I < Panels()->Count(); ++I) DrawPanel(Panels()->Items(I), PanelRect(I));
+  }
+  if (GripShown()) {
+    Integer G = std::min(FHeight, 16);
+    TRect R(FWidth - G, FHeight - G, FWidth, FHeight);
+    C->Brush()->SetColor(FColor);
+    C->FillRect(R);
+    DrawFrameControl(DC, R, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  }
+}
+
+bool TStatusBar::DoHint() {
+  if (!OnHint) return false;
+  OnHint(this);
+  return true;
+}
+
+bool TStatusBar::ExecuteAction(TBasicAction* Action) {
+  auto* Hint = dynamic_cast<THintAction*>(Action);
+  if (FAutoHint && Hint && !ComponentState().Contains(csDesigning) && !DoHint()) {
+    if (FSimplePanel || Panels()->Count() == 0) SetSimpleText(Hint->Hint());
+    else Panels()->Items(0)->SetText(Hint->Hint());
+    return true;
+  }
+  return TCustomControl::ExecuteAction(Action);
+}
+
+void TStatusBar::WndProc(TMessage& Message) {
+  if (Message.Msg == SB_GETRECT) {
+    auto* R = reinterpret_cast<TRect*>(Message.LParam);
+    Integer I = Integer(Message.WParam);
+    bool Valid = R && I >= 0 && I < Panels()->Count();
+    if (Valid) *R = PanelRect(I);
+    Message.Result = Valid;
+    return;
+  }
+  TCustomControl::WndProc(Message);
+}
+
+void TStatusBar::WMSize(TMessage& Message) {
+  TCustomControl::WMSize(Message);
+  Invalidate();
+}
+
+// ---- TTrackBar
+
+TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csCaptureMouse, csClickEvents, csOpaque};
+  FWidth = 150;
+  FHeight = 45;
+  FTabStop = true;
+  FClickFocus = true;
+}
+
+void TTrackBar::SetMin(Integer Value) {
+  if (FMin == Value) return;
+  FMin = Value;
+  if (FMax < FMin) FMax = FMin;
+  FPosition = std::clamp(FPosition, FMin, FMax);
+  Invalidate();
+}
+
+void TTrackBar::SetMax(Integer Value) {
+  if (FMax == Value) return;
+  FMax = Value;
+  if (FMin > FMax) FMin = FMax;
+  FPosition = std::clamp(FPosition, FMin, FMax);
+  Invalidate();
+}
+
+void TTrackBar::SetPosition(Integer Value) {
+  Value = ComponentState().Contains(csLoading) ? Value : std::clamp(Value, FMin, FMax);
+  if (FPosition == Value) return;
+  FPosition = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetOrientation(TTrackBarOrientation Value) {
+  if (FOrientation == Value) return;
+  FOrientation = Value;
+  // Turning the bar swaps its sides, as the class library does when not loading.
+  if (!ComponentState().Contains(csLoading)) SetBounds(FLeft, FTop, FHeight, FWidth);
+  Invalidate();
+}
+
+void TTrackBar::SetFrequency(Integer Value) {
+  if (FFrequency == Value) return;
+  FFrequency = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetTickMarks(TTickMark Value) {
+  if (FTickMarks == Value) return;
+  FTickMarks = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetTickStyle(TTickStyle Value) {
+  if (FTickStyle == Value) return;
+  FTickStyle = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetSelStart(Integer Value) {
+  FSelStart = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetSelEnd(Integer Value) {
+  FSelEnd = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetThumbLength(Integer Value) {
+  if (FThumbLength == Value || Value < 4) return;
+  FThumbLength = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetSliderVisible(bool Value) {
+  FSliderVisible = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetTick(Integer Value) {
+  if (Value <= FMin || Value >= FMax) return;
+  auto It = std::lower_bound(FTicks.begin(), FTicks.end(), Value);
+  if (It != FTicks.end() && *It == Value) return;
+  FTicks.insert(It, Value);
+  Invalidate();
+}
+
+namespace {
+
+constexpr Integer cTrackMargin = 8;
+
+}  // namespace
+
+TRect TTrackBar::ChannelRect() {
+  bool Horz = FOrientation == trHorizontal;
+  Integer Across = (FTickMarks == tmBottomRight ? cTrackMargin : cTrackMargin + 4) + FThumbLength / 2;
+  Integer Len = Horz ? FWidth : FHeight;
+  if (Horz) return {cTrackMargin, Across - 2, Len - cTrackMargin, Across + 2};
+  return {Across - 2, cTrackMargin, Across + 2, Len - cTrackMargin};
+}
+
+TRect TTrackBar::ThumbRect() {
+  bool Horz = FOrientation == trHorizontal;
+  Integer ThumbW = FThumbLength / 2 + 1;
+  Integer Lo = cTrackMargin + ThumbW / 2, Hi = (Horz ? FWidth : FHeight) - cTrackMargin - ThumbW / 2 - 1;
+  Integer Range = std::max(FMax - FMin, 1);
+  Integer At = Lo + Integer((Int64(FPosition - FMin) * (Hi - Lo) + Range / 2) / Range);
+  Integer Start = FTickMarks == tmBottomRight ? cTrackMargin : cTrackMargin + 4;
+  if (Horz) return {At - ThumbW / 2, Start, At - ThumbW / 2 + ThumbW, Start + FThumbLength};
+  return {Start, At - ThumbW / 2, Start + FThumbLength, At - ThumbW / 2 + ThumbW};
+}
+
+Integer TTrackBar::PosAt(TPoint P) {
+  bool Horz = FOrientation == trHorizontal;
+  Integer ThumbW = FThumbLength / 2 + 1;
+  Integer Lo = cTrackMargin + ThumbW / 2, Hi = (Horz ? FWidth : FHeight) - cTrackMargin - ThumbW / 2 - 1;
+  Integer V = Horz ? P.X : P.Y;
+  if (Hi <= Lo) return FMin;
+  Integer Range = FMax - FMin;
+  Integer Pos = FMin + Integer((Int64(V - Lo) * Range + (Hi - Lo) / 2) / (Hi - Lo));
+  return std::clamp(Pos, FMin, FMax);
+}
+
+void TTrackBar::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TTrackBar::WMPaint(TMessage& Message) {
+  PAINTSTRUCT PS;
+  HDC DC = Message.WParam ? HDC(Message.WParam) : BeginPaint(FHandle, &PS);
+  {
+    TDCCanvas C(DC);
+    bool Horz = FOrientation == trHorizontal;
+    C->Brush()->SetColor(FColor);
+    C->FillRect({0, 0, FWidth, FHeight});
+    TRect Channel = ChannelRect();
+    TRect E = Channel;
+    DrawEdge(DC, E, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    C->Brush()->SetColor(clWindow);
+    C->FillRect(E);
+    // Ticks: at every Frequency steps (or the manual ones), the ends longer.
+    if (FTickStyle != tsNone) {
+      std::vector<Integer> At;
+      if (FTickStyle == tsAuto) {
+        for (Integer V = FMin; V <= FMax; V += std::max(FFrequency, 1)) At.push_back(V);
+      } else {
+        At = FTicks;
+      }
+      At.push_back(FMin);
+      At.push_back(FMax);
+      TRect Thumb0 = ThumbRect();
+      C->Pen()->SetColor(clWindowText);
+      for (Integer V : At) {
+        Integer Saved = FPosition;
+        FPosition = V;
+        TRect T = ThumbRect();
+        FPosition = Saved;
+        Integer Mid = Horz ? (T.Left + T.Right - 1) / 2 : (T.Top + T.Bottom - 1) / 2;
+        Integer Len = (V == FMin || V == FMax) ? 4 : 3;
+        auto Tick = [&](Integer From) {
+          if (Horz) {
+            C->MoveTo(Mid, From);
+            C->LineTo(Mid, From + Len);
+          } else {
+            C->MoveTo(From, Mid);
+            C->LineTo(From + Len, Mid);
+          }
+        };
+        Integer End = Horz ? Thumb0.Bottom : Thumb0.Right;
+        Integer Begin = Horz ? Thumb0.Top : Thumb0.Left;
+        if (FTickMarks != tmTopLeft) Tick(End + 2);
+        if (FTickMarks != tmBottomRight) Tick(Begin - 2 - Len);
+      }
+    }
+    if (FSliderVisible) {
+      TRect T = ThumbRect();
+      C->Brush()->SetColor(clBtnFace);
+      C->FillRect(T);
+      DrawEdge(DC, T, EDGE_RAISED, BF_RECT);
+    }
+    if (Focused()) C->DrawFocusRect({0, 0, FWidth, FHeight});
+  }
+  if (!Message.WParam) EndPaint(FHandle, &PS);
+}
+
+void TTrackBar::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
+
+void TTrackBar::WMKeyDown(TMessage& Message) {
+  if (DoKeyDown(Message)) return;
+  Integer P = FPosition;
+  switch (Message.WParam) {
+    case VK_LEFT: case VK_UP: P -= FLineSize; break;
+    case VK_RIGHT: case VK_DOWN: P += FLineSize; break;
+    case VK_PRIOR: P -= FPageSize; break;
+    case VK_NEXT: P += FPageSize; break;
+    case VK_HOME: P = FMin; break;
+    case VK_END: P = FMax; break;
+    default: return DefaultHandler(&Message);
+  }
+  P = std::clamp(P, FMin, FMax);
+  if (P == FPosition) return;
+  SetPosition(P);
+  Changed();
+}
+
+void TTrackBar::WMLButtonDown(TMessage& Message) {
+  TWinControl::WMLButtonDown(Message);
+  TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+  if (ThumbRect().Contains(P)) {
+    FDragging = true;
+    SetCapture(FHandle);
+    return;
+  }
+  // A click beside the thumb moves it a page towards the click.
+  TRect T = ThumbRect();
+  bool Before = FOrientation == trHorizontal ? P.X < T.Left : P.Y < T.Top;
+  Integer NewPos = std::clamp(FPosition + (Before ? -FPageSize : FPageSize), FMin, FMax);
+  Integer Target = PosAt(P);
+  NewPos = Before ? std::max(NewPos, Target) : std::min(NewPos, Target);
+  if (NewPos != FPosition) {
+    SetPosition(NewPos);
+    Changed();
+  }
+}
+
+void TTrackBar::WMMouseMove(TMessage& Message) {
+  TControl::WMMouseMove(Message);
+  if (!FDragging) return;
+  Integer P = PosAt({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+  if (P == FPosition) return;
+  SetPosition(P);
+  Changed();
+}
+
+void TTrackBar::WMLButtonUp(TMessage& Message) {
+  if (FDragging) {
+    FDragging = false;
+    if (GetCapture() == FHandle) ReleaseCapture();
+  }
+  TControl::WMLButtonUp(Message);
+}
+
+// ---- TProgressBar
+
+TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csOpaque};
+  FWidth = 150;
+  FHeight = 16;
+}
+
+void TProgressBar::SetMin(Integer Value) {
+  if (FMin == Value) return;
+  FMin = Value;
+  if (!ComponentState().Contains(csLoading)) FPosition = std::clamp(FPosition, FMin, std::max(FMin, FMax));
+  Invalidate();
+}
+
+void TProgressBar::SetMax(Integer Value) {
+  if (FMax == Value) return;
+  FMax = Value;
+  if (!ComponentState().Contains(csLoading)) FPosition = std::clamp(FPosition, std::min(FMin, FMax), FMax);
+  Invalidate();
+}
+
+void TProgressBar::SetPosition(Integer Value) {
+  if (!ComponentState().Contains(csLoading)) Value = std::clamp(Value, FMin, std::max(FMin, FMax));
+  if (FPosition == Value) return;
+  FPosition = Value;
+  Invalidate();
+  if (FHandle) UpdateWindow(FHandle);
+}
+
+void TProgressBar::SetSmooth(bool Value) {
+  FSmooth = Value;
+  Invalidate();
+}
+
+void TProgressBar::SetOrientation(TProgressBarOrientation Value) {
+  if (FOrientation == Value) return;
+  FOrientation = Value;
+  Invalidate();
+}
+
+void TProgressBar::SetState(TProgressBarState Value) {
+  FState = Value;
+  Invalidate();
+}
+
+void TProgressBar::StepIt() {
+  Integer P = FPosition + FStep;
+  Integer Range = FMax - FMin;
+  if (P > FMax && Range > 0) P = FMin + (P - FMin) % Range;
+  if (P < FMin && Range > 0) P = FMax - (FMin - P) % Range;
+  SetPosition(P);
+}
+
+void TProgressBar::StepBy(Integer Delta) { SetPosition(FPosition + Delta); }
+
+void TProgressBar::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TProgressBar::WMPaint(TMessage& Message) {
+  PAINTSTRUCT PS;
+  HDC DC = Message.WParam ? HDC(Message.WParam) : BeginPaint(FHandle, &PS);
+  {
+    TDCCanvas C(DC);
+    TRect R(0, 0, FWidth, FHeight);
+    C->Brush()->SetColor(clBtnFace);
+    C->FillRect(R);
+    DrawEdge(DC, R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    R.Inflate(-1, -1);
+    bool Horz = FOrientation == pbHorizontal;
+    Integer Len = Horz ? R.Width() : R.Height();
+    Integer Range = std::max(FMax - FMin, 1);
+    Integer Filled = Integer(Int64(std::clamp(FPosition - FMin, 0, Range)) * Len / Range);
+    TColor Bar = FState == pbsError ? clRed : FState == pbsPaused ? clOlive : clHighlight;
+    C->Brush()->SetColor(Bar);
+    if (FSmooth) {
+      TRect F = Horz ? TRect(R.Left, R.Top, R.Left + Filled, R.Bottom) : TRect(R.Left, R.Bottom - Filled, R.Right, R.Bottom);
+      C->FillRect(F);
+    } else {
+      // Blocks two thirds as long as the bar is thick, two pixels apart.
+      Integer Block = std::max(2, (Horz ? R.Height() : R.Width()) * 2 / 3);
+      for (Integer At = 0; At < Filled; At += Block + 2) {
+        Integer End = std::min(At + Block, Len);
+        TRect F = Horz ? TRect(R.Left + At, R.Top, R.Left + End, R.Bottom) : TRect(R.Left, R.Bottom - End, R.Right, R.Bottom - At);
+        C->FillRect(F);
+      }
+    }
+  }
+  if (!Message.WParam) EndPaint(FHandle, &PS);
+}
+
+// ---- TUpDown
+
+TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csCaptureMouse, csOpaque};
+  FWidth = 17;
+  FHeight = 25;
+}
+
+TUpDown::~TUpDown() {
+  Destroying();
+  if (FAssociate) {
+    FAssociate->SetWindowProc(FSavedWndProc);
+    FAssociate->RemoveFreeNotification(this);
+    FAssociate = nullptr;
+  }
+}
+
+void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FAssociate) {
+    // The associate is going: its window procedure goes with it.
+    FAssociate = nullptr;
+    FSavedWndProc = nullptr;
+  }
+}
+
+void TUpDown::SetAssociate(TWinControl* Value) {
+  if (Value == this) Value = nullptr;
+  if (FAssociate == Value) return;
+  if (FAssociate) {
+    FAssociate->SetWindowProc(FSavedWndProc);
+    FAssociate->RemoveFreeNotification(this);
+  }
+  FAssociate = Value;
+  if (FAssociate) {
+    FSavedWndProc = FAssociate->WindowProc();
+    FAssociate->SetWindowProc([this](TMessage& M) { AssociateWndProc(M); });
+    FAssociate->FreeNotification(this);
+    if (!ComponentState().Contains(csLoading)) {
+      PlaceBesideAssociate();
+      UpdateAssociate();
+    }
+  }
+}
+
+void TUpDown::Loaded() {
+  TWinControl::Loaded();
+  if (FAssociate) {
+    PlaceBesideAssociate();
+    UpdateAssociate();
+  }
+}
+
+void TUpDown::PlaceBesideAssociate() {
+  if (!FAssociate || FAssociate->Parent() != FParent) return;
+  // The up-down takes the associate's height and its right (or left) edge.
+  TRect A = FAssociate->BoundsRect();
+  if (FAlignButton == udRight) {
+    FAssociate->SetBounds(A.Left, A.Top, A.Width() - FWidth, A.Height());
+    SetBounds(A.Right - FWidth, A.Top, FWidth, A.Height());
+  } else {
+    FAssociate->SetBounds(A.Left + FWidth, A.Top, A.Width() - FWidth, A.Height());
+    SetBounds(A.Left, A.Top, FWidth, A.Height());
+  }
+}
+
+void TUpDown::UpdateAssociate() {
+  if (!FAssociate) return;
+  AnsiString S = IntToStr(FPosition);
+  if (FThousands && std::abs(FPosition) >= 1000) {
+    AnsiString Digits = IntToStr(std::abs(FPosition));
+    AnsiString Out;
+    for (size_t I = 0; I < Digits.size(); ++I) {
+      if (I && (Digits.size() - I) % 3 == 0) Out += ',';
+      Out += Digits[I];
+    }
+    S = (FPosition < 0 ? "-" : "") + Out;
+  }
+  FAssociate->SetText(S);
+}
+
+Integer TUpDown::Position() const {
+  if (!FAssociate) return FPosition;
+  // The associate's text, when it is a number in range, is the position.
+  AnsiString S = FAssociate->Text();
+  S.erase(std::remove(S.begin(), S.end(), ','), S.end());
+  Integer V;
+  if (TryStrToInt(Trim(S), V) && V >= std::min(FMin, FMax) && V <= std::max(FMin, FMax)) return V;
+  return FPosition;
+}
+
+void TUpDown::SetPosition(Integer Value) {
+  if (!ComponentState().Contains(csLoading)) Value = std::clamp(Value, std::min(FMin, FMax), std::max(FMin, FMax));
+  FPosition = Value;
+  if (!ComponentState().Contains(csLoading)) UpdateAssociate();
+}
+
+void TUpDown::SetMin(Integer Value) {
+  FMin = Value;
+  if (!ComponentState().Contains(csLoading)) SetPosition(FPosition);
+}
+
+void TUpDown::SetMax(Integer Value) {
+  FMax = Value;
+  if (!ComponentState().Contains(csLoading)) SetPosition(FPosition);
+}
+
+void TUpDown::SetOrientation(TUDOrientation Value) {
+  if (FOrientation == Value) return;
+  FOrientation = Value;
+  if (!ComponentState().Contains(csLoading)) SetBounds(FLeft, FTop, FHeight, FWidth);
+  Invalidate();
+}
+
+void TUpDown::SetAlignButton(TUDAlignButton Value) {
+  if (FAlignButton == Value) return;
+  FAlignButton = Value;
+  if (!ComponentState().Contains(csLoading)) PlaceBesideAssociate();
+}
+
+void TUpDown::SetArrowKeys(bool Value) { FArrowKeys = Value; }
+
+void TUpDown::SetThousands(bool Value) {
+  FThousands = Value;
+  if (!ComponentState().Contains(csLoading)) UpdateAssociate();
+}
+
+bool TUpDown::CanChange() {
+  bool Allow = true;
+  OnChanging(this, Allow);
+  return Allow;
+}
+
+void TUpDown::Click(TUDBtnType Button) { OnClick(this, Button); }
+
+void TUpDown::Step(TUDBtnType Button) {
+  Integer Lo = std::min(FMin, FMax), Hi = std::max(FMin, FMax);
+  // With Min above Max the buttons run the other way.
+  Integer Dir = (Button == btNext ? 1 : -1) * (FMin <= FMax ? 1 : -1);
+  Integer Cur = Position();
+  Integer P = Cur + Dir * FIncrement;
+  if (P > Hi) P = FWrap ? Lo : Hi;
+  if (P < Lo) P = FWrap ? Hi : Lo;
+  if (P != Cur || Cur != FPosition) {
+    if (!CanChange()) return;
+    FPosition = P;
+    UpdateAssociate();
+  }
+  Click(Button);
+}
+
+Integer TUpDown::ButtonAt(TPoint P) {
+  if (FOrientation == udVertical) return P.Y < FHeight / 2 ? 0 : 1;
+  return P.X >= FWidth / 2 ? 0 : 1;
+}
+
+void TUpDown::AssociateWndProc(TMessage& Message) {
+  if (FArrowKeys && Message.Msg == WM_KEYDOWN && (Message.WParam == VK_UP || Message.WParam == VK_DOWN)) {
+    Step(Message.WParam == VK_UP ? btNext : btPrev);
+    Message.Result = 0;
+    return;
+  }
+  if (FSavedWndProc) FSavedWndProc(Message);
+}
+
+void TUpDown::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TUpDown::WMPaint(TMessage& Message) {
+  PAINTSTRUCT PS;
+  HDC DC = Message.WParam ? HDC(Message.WParam) : BeginPaint(FHandle, &PS);
+  bool Vert = FOrientation == udVertical;
+  TRect Next = Vert ? TRect(0, 0, FWidth, FHeight / 2) : TRect(FWidth / 2, 0, FWidth, FHeight);
+  TRect Prev = Vert ? TRect(0, FHeight / 2, FWidth, FHeight) : TRect(0, 0, FWidth / 2, FHeight);
+  UINT Dis = FEnabled ? 0 : DFCS_INACTIVE;
+  DrawFrameControl(DC, Next, DFC_SCROLL, (Vert ? DFCS_SCROLLUP : DFCS_SCROLLRIGHT) | Dis | (FPressed == 0 ? DFCS_PUSHED : 0));
+  DrawFrameControl(DC, Prev, DFC_SCROLL, (Vert ? DFCS_SCROLLDOWN : DFCS_SCROLLLEFT) | Dis | (FPressed == 1 ? DFCS_PUSHED : 0));
+  if (!Message.WParam) EndPaint(FHandle, &PS);
+}
+
+void TUpDown::WMLButtonDown(TMessage& Message) {
+  TWinControl::WMLButtonDown(Message);
+  if (!FEnabled) return;
+  FPressed = ButtonAt({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+  SetCapture(FHandle);
+  Invalidate();
+  if (FAssociate && FAssociate->CanFocus()) FAssociate->SetFocus();
+  Step(FPressed == 0 ? btNext : btPrev);
+  // Held down, the button repeats: first after a pause, then faster.
+  SetTimer(FHandle, 1, 400, nullptr);
+}
+
+void TUpDown::WMTimer(TMessage& Message) {
+  if (Message.WParam != 1 || FPressed < 0) return;
+  SetTimer(FHandle, 1, 100, nullptr);
+  TPoint P;
+  GetCursorPos(&P);
+  TPoint C = ScreenToClient(P);
+  if (ClientRect().Contains(C) && ButtonAt(C) == FPressed) Step(FPressed == 0 ? btNext : btPrev);
+}
+
+void TUpDown::WMLButtonUp(TMessage& Message) {
+  if (FPressed >= 0) {
+    KillTimer(FHandle, 1);
+    FPressed = -1;
+    if (GetCapture() == FHandle) ReleaseCapture();
+    Invalidate();
+  }
+  TControl::WMLButtonUp(Message);
+}
+
+void TUpDown::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
+
+void TUpDown::WMKeyDown(TMessage& Message) {
+  if (DoKeyDown(Message)) return;
+  if (FArrowKeys && (Message.WParam == VK_UP || Message.WParam == VK_DOWN || Message.WParam == VK_LEFT ||
+                     Message.WParam == VK_RIGHT)) {
+    Step(Message.WParam == VK_UP || Message.WParam == VK_RIGHT ? btNext : btPrev);
+    return;
+  }
+  DefaultHandler(&Message);
+}
+
+// ---- THeaderSection
+
+THeaderSection::THeaderSection(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void THeaderSection::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<THeaderSection*>(Source)) {
+    FText = S->FText;
+    FWidth = S->FWidth;
+    FMinWidth = S->FMinWidth;
+    FMaxWidth = S->FMaxWidth;
+    FAlignment = S->FAlignment;
+    FAllowClick = S->FAllowClick;
+    FStyle = S->FStyle;
+    FImageIndex = S->FImageIndex;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+void THeaderSection::SetText(const AnsiString& Value) {
+  if (FText == Value) return;
+  FText = Value;
+  Changed(false);
+}
+
+void THeaderSection::SetWidth(Integer Value) {
+  Value = std::clamp(Value, FMinWidth, std::max(FMinWidth, FMaxWidth));
+  if (FWidth == Value) return;
+  FWidth = Value;
+  Changed(true);
+}
+
+void THeaderSection::SetAlignment(TAlignment Value) {
+  if (FAlignment == Value) return;
+  FAlignment = Value;
+  Changed(false);
+}
+
+void THeaderSection::SetStyle(THeaderSectionStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  Changed(false);
+}
+
+void THeaderSection::SetImageIndex(TImageIndex Value) {
+  if (FImageIndex == Value) return;
+  FImageIndex = Value;
+  Changed(false);
+}
+
+Integer THeaderSection::Left() const {
+  Integer X = 0;
+  TCollection* C = Collection();
+  if (!C) return 0;
+  for (Integer I = 0; I < C->Count() && C->Items(I) != this; ++I) X += static_cast<THeaderSection*>(C->Items(I))->FWidth;
+  return X;
+}
+
+AnsiString THeaderSection::GetDisplayName() { return FText.empty() ? TCollectionItem::GetDisplayName() : FText; }
+
+// ---- THeaderSections
+
+THeaderSections::THeaderSections(THeaderControl* AOwner) : TCollection(THeaderSection::StaticClass()), FOwner(AOwner) {}
+
+TPersistent* THeaderSections::GetOwner() { return FOwner; }
+
+void THeaderSections::Update(TCollectionItem*) {
+  if (FOwner) FOwner->Invalidate();
+}
+
+// ---- THeaderControl
+
+THeaderControl::THeaderControl(TComponent* AOwner)
+    : TCustomControl(AOwner), FSections(std::make_unique<THeaderSections>(this)) {
+  FControlStyle = {csCaptureMouse, csOpaque};
+  FAlign = alTop;
+  FWidth = 200;
+  FHeight = 17;
+  FColor = clBtnFace;
+  FParentColor = false;
+}
+
+THeaderControl::~THeaderControl() = default;
+
+void THeaderControl::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = Value;
+  if (FImages) FImages->FreeNotification(this);
+  Invalidate();
+}
+
+void THeaderControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImages) SetImages(nullptr);
+}
+
+Integer THeaderControl::DividerAt(Integer X) {
+  for (Integer I = 0; I < FSections->Count(); ++I) {
+    Integer R = FSections->Items(I)->Right();
+    if (X >= R - 4 && X < R + 4) {
+      // Past the last divider only the last section's own edge counts.
+      Integer Next = I + 1;
+      while (Next < FSections->Count() && FSections->Items(Next)->Width() == 0 && X >= R) ++Next, ++I;
+      return I;
+    }
+  }
+  return -1;
+}
+
+Integer THeaderControl::SectionAt(Integer X) {
+  for (Integer I = 0; I < FSections->Count(); ++I) {
+    THeaderSection* S = FSections->Items(I);
+    if (X >= S->Left() && X < S->Right()) return I;
+  }
+  return -1;
+}
+
+void THeaderControl::Paint() {
+  TCanvas* C = Canvas();
+  HDC DC = C->Handle();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor);
+  C->FillRect({0, 0, FWidth, FHeight});
+  C->Font()->Assign(FFont.get());
+  Integer X = 0;
+  for (Integer I = 0; I < FSections->Count(); ++I) {
+    THeaderSection* S = FSections->Items(I);
+    TRect R(X, 0, X + S->Width(), FHeight);
+    bool Pressed = I == FPressed;
+    TRect E = R;
+    DrawEdge(DC, E, Pressed ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    if (S->Style() == hsOwnerDraw) {
+      OnDrawSection(this, S, R, Pressed);
+    } else {
+      TRect T(R.Left + 6, R.Top, R.Right - 6, R.Bottom);
+      if (Pressed) T.Offset(1, 1);
+      if (FImages && S->ImageIndex() >= 0) {
+        FImages->Draw(C, T.Left, T.Top + (T.Height() - FImages->Height()) / 2, S->ImageIndex(), FEnabled);
+        T.Left += FImages->Width() + 3;
+      }
+      C->Brush()->SetStyle(bsClear);
+      AnsiString Text = S->Text();
+      C->TextRect(T, Text, AlignFormat(S->Alignment()));
+      C->Brush()->SetStyle(bsSolid);
+    }
+    X += S->Width();
+  }
+  if (X < FWidth) {
+    TRect R(X, 0, FWidth, FHeight);
+    DrawEdge(DC, R, EDGE_RAISED, BF_RECT);
+  }
+}
+
+void THeaderControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  Integer D = DividerAt(X);
+  if (D >= 0) {
+    FTracking = D;
+    FTrackStart = X;
+    FTrackWidth = FSections->Items(D)->Width();
+    OnSectionTrack(this, FSections->Items(D), FTrackWidth, tsTrackBegin);
+    return;
+  }
+  Integer S = SectionAt(X);
+  if (S >= 0 && FSections->Items(S)->AllowClick()) {
+    FPressed = S;
+    Invalidate();
+  }
+}
+
+void THeaderControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (FTracking < 0) return;
+  THeaderSection* S = FSections->Items(FTracking);
+  Integer W = std::clamp(FTrackWidth + X - FTrackStart, S->MinWidth(), std::max(S->MinWidth(), S->MaxWidth()));
+  OnSectionTrack(this, S, W, tsTrackMove);
+  S->SetWidth(W);
+  Update();
+}
+
+void THeaderControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (FTracking >= 0) {
+    THeaderSection* S = FSections->Items(FTracking);
+    FTracking = -1;
+    OnSectionTrack(this, S, S->Width(), tsTrackEnd);
+    OnSectionResize(this, S);
+  } else if (FPressed >= 0) {
+    Integer Pressed = FPressed;
+    FPressed = -1;
+    Invalidate();
+    if (SectionAt(X) == Pressed && Y >= 0 && Y < FHeight) OnSectionClick(this, FSections->Items(Pressed));
+  }
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void THeaderControl::WMSetCursor(TMessage& Message) {
+  TPoint P;
+  GetCursorPos(&P);
+  TPoint C = ScreenToClient(P);
+  if (Screen && (FTracking >= 0 || DividerAt(C.X) >= 0) && LOWORD(Message.LParam) == HTCLIENT) {
+    ::qw::SetCursor(Screen->Cursors(crHSplit));
+    Message.Result = 1;
+    return;
+  }
+  TCustomControl::WMSetCursor(Message);
+}
+
+// ---- Registration
+
+void Initialize_ComCtrls() {
+  RegisterClasses({TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
+                   TTreeView::StaticClass(), TListView::StaticClass(), TStatusBar::StaticClass(),
+                   TTrackBar::StaticClass(), TProgressBar::StaticClass(), TUpDown::StaticClass(),
+                   TToolBar::StaticClass(), TToolButton::StaticClass(), TRichEdit::StaticClass(),
+                   THeaderControl::StaticClass()});
+}
+
+}  // namespace qw

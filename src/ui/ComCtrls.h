@@ -1,0 +1,1370 @@
+// The common controls: tab and page controls, tree and list views, status bars, track bars,
+// progress bars, up-down buttons, tool bars, rich edits and header controls.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/Collection.h"
+#include "ui/ExtCtrls.h"
+#include "ui/ImgList.h"
+#include "ui/StdCtrls.h"
+
+namespace qw {
+
+class TPageControl;
+class TTreeView;
+class TCustomTreeView;
+class TTreeNodes;
+class TListView;
+class TCustomListView;
+class TToolBar;
+class TMenuItem;
+class TPopupMenu;
+
+QW_ENUM(TTabPosition, tpTop, tpBottom, tpLeft, tpRight)
+QW_ENUM(TTabStyle, tsTabs, tsButtons, tsFlatButtons)
+
+QW_EVENT(TTabChangingEvent, void(TObject* Sender, bool& AllowChange),
+         "procedure(Sender: TObject; var AllowChange: Boolean) of object");
+QW_EVENT(TDrawTabEvent, void(TCustomControl* Control, Integer TabIndex, TRect Rect, bool Active),
+         "procedure(Control: TCustomTabControl; TabIndex: Integer; const Rect: TRect; Active: Boolean) of object");
+QW_EVENT(TTabGetImageEvent, void(TObject* Sender, Integer TabIndex, Integer& ImageIndex),
+         "procedure(Sender: TObject; TabIndex: Integer; var ImageIndex: Integer) of object");
+
+// ---- Tabs and pages
+
+/// A row of tabs above a display area.
+class TCustomTabControl : public TCustomControl {
+  QW_CLASS(TCustomTabControl, TCustomControl)
+public:
+  explicit TCustomTabControl(TComponent* AOwner);
+  ~TCustomTabControl() override;
+
+  TStrings* Tabs() const;
+  void SetTabs(TStrings* Value);
+  Integer TabIndex() const { return FTabIndex; }
+  void SetTabIndex(Integer Value);
+  bool MultiLine() const { return FMultiLine; }
+  void SetMultiLine(bool Value);
+  TTabPosition TabPosition() const { return FTabPosition; }
+  void SetTabPosition(TTabPosition Value);
+  Integer TabHeight() const { return FTabHeight; }
+  void SetTabHeight(Integer Value);
+  Integer TabWidth() const { return FTabWidth; }
+  void SetTabWidth(Integer Value);
+  TTabStyle Style() const { return FStyle; }
+  void SetStyle(TTabStyle Value);
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool Value) { FHotTrack = Value; }
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  /// The area below (or beside) the tabs.
+  TRect DisplayRect();
+  /// The rectangle of a tab, in client coordinates.
+  TRect TabRect(Integer Index);
+  /// The tab at a client point, or -1.
+  Integer IndexOfTabAt(Integer X, Integer Y);
+  void AdjustClientRect(TRect& Rect) override;
+  void Paint() override;
+
+  TNotifyEvent OnChange;
+  TTabChangingEvent OnChanging;
+  TDrawTabEvent OnDrawTab;
+  TTabGetImageEvent OnGetImageIndex;
+
+  virtual bool CanChange();
+  virtual void Change();
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  /// Tabs the user can choose; the page control shows the visible pages' captions.
+  virtual Integer TabCount() { return FTabs->Count(); }
+  virtual AnsiString TabCaption(Integer Index) { return FTabs->Strings(Index); }
+  /// The user picked tab Index: OnChanging may refuse, then the change and OnChange.
+  virtual void SelectTab(Integer Index);
+  void WMLButtonDown(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMGetDlgCode(TMessage& Message);
+  void WMSize(TMessage& Message);
+  void CMDialogChar(TMessage& Message);
+
+  std::unique_ptr<TControlStrings> FTabs;
+  Integer FTabIndex = -1;
+
+  void Loaded() override;
+  /// The tabs' rectangles in order and the depth of the tab area (rows times the row height).
+  std::vector<TRect> LayoutTabs(Integer& AreaDepth);
+  Integer TabRowHeight();
+  void DrawTab(Integer Index, const TRect& R, bool Active);
+
+private:
+  bool FMultiLine = false;
+  bool FHotTrack = false;
+  TTabPosition FTabPosition = tpTop;
+  Integer FTabHeight = 0, FTabWidth = 0;
+  TTabStyle FStyle = tsTabs;
+  TCustomImageList* FImages = nullptr;
+};
+
+class TTabControl : public TCustomTabControl {
+  QW_CLASS(TTabControl, TCustomTabControl)
+public:
+  explicit TTabControl(TComponent* AOwner) : TCustomTabControl(AOwner) {}
+};
+
+/// A page of a page control.
+class TTabSheet : public TWinControl {
+  QW_CLASS(TTabSheet, TWinControl)
+public:
+  explicit TTabSheet(TComponent* AOwner);
+  ~TTabSheet() override;
+
+  TPageControl* PageControl() const { return FPageControl; }
+  void SetPageControl(TPageControl* Value);
+  Integer PageIndex() const;
+  void SetPageIndex(Integer Value);
+  /// The index of its tab among the visible ones, -1 when the tab is hidden.
+  Integer TabIndex() const;
+  bool TabVisible() const { return FTabVisible; }
+  void SetTabVisible(bool Value);
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  bool Highlighted() const { return FHighlighted; }
+  void SetHighlighted(bool Value);
+  void SetParent(TWinControl* AParent) override;
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+
+protected:
+  virtual void DoShow() { OnShow(this); }
+  virtual void DoHide() { OnHide(this); }
+  void CreateParams(TCreateParams& Params) override;
+  void CMTextChanged(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
+
+private:
+  friend class TPageControl;
+  TPageControl* FPageControl = nullptr;
+  bool FTabVisible = true;
+  bool FHighlighted = false;
+  TImageIndex FImageIndex = -1;
+};
+
+/// Pages on top of each other, one shown at a time, chosen by their tabs.
+class TPageControl : public TCustomTabControl {
+  QW_CLASS(TPageControl, TCustomTabControl)
+public:
+  explicit TPageControl(TComponent* AOwner);
+  ~TPageControl() override;
+
+  Integer PageCount() const { return Integer(FPages.size()); }
+  TTabSheet* Pages(Integer Index) const;
+  TTabSheet* ActivePage() const { return FActivePage; }
+  void SetActivePage(TTabSheet* Page);
+  Integer ActivePageIndex() const;
+  void SetActivePageIndex(Integer Value);
+  /// The page after (or before) CurPage, wrapping around; only pages with visible tabs when asked.
+  TTabSheet* FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible);
+  void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
+  void ShowControl(TControl* AControl) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void SetChildOrder(TComponent* Child, Integer Order) override;
+
+protected:
+  friend class TTabSheet;
+  Integer TabCount() override;
+  AnsiString TabCaption(Integer Index) override;
+  void SelectTab(Integer Index) override;
+  void Loaded() override;
+  void InsertPage(TTabSheet* Page);
+  void RemovePage(TTabSheet* Page);
+  void UpdateTabs();
+  /// Shows the page of the current tab.
+  virtual void UpdateActivePage();
+  void ChangeActivePage(TTabSheet* Page);
+  TTabSheet* PageOfTab(Integer TabIndex) const;
+  void CMDialogKey(TMessage& Message);
+
+private:
+  std::vector<TTabSheet*> FPages;
+  TTabSheet* FActivePage = nullptr;
+};
+
+// ---- Tree views
+
+QW_ENUM(TNodeAttachMode, naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert)
+QW_ENUM(TSortType, stNone, stData, stText, stBoth)
+
+class TTreeNode;
+QW_EVENT(TTVChangedEvent, void(TObject* Sender, TTreeNode* Node),
+         "procedure(Sender: TObject; Node: TTreeNode) of object");
+QW_EVENT(TTVChangingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowChange),
+         "procedure(Sender: TObject; Node: TTreeNode; var AllowChange: Boolean) of object");
+QW_EVENT(TTVExpandingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion),
+         "procedure(Sender: TObject; Node: TTreeNode; var AllowExpansion: Boolean) of object");
+QW_EVENT(TTVCollapsingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse),
+         "procedure(Sender: TObject; Node: TTreeNode; var AllowCollapse: Boolean) of object");
+QW_EVENT(TTVExpandedEvent, void(TObject* Sender, TTreeNode* Node),
+         "procedure(Sender: TObject; Node: TTreeNode) of object");
+QW_EVENT(TTVCompareEvent, void(TObject* Sender, TTreeNode* Node1, TTreeNode* Node2, Integer Data, Integer& Compare),
+         "procedure(Sender: TObject; Node1, Node2: TTreeNode; Data: Integer; var Compare: Integer) of object");
+QW_EVENT(TTVEditedEvent, void(TObject* Sender, TTreeNode* Node, AnsiString& S),
+         "procedure(Sender: TObject; Node: TTreeNode; var S: string) of object");
+
+/// A node of a tree view: its text, images, data and children.
+class TTreeNode : public TPersistent {
+  QW_CLASS(TTreeNode, TPersistent)
+public:
+  explicit TTreeNode(TTreeNodes* AOwner);
+  ~TTreeNode() override;
+  void Assign(TPersistent* Source) override;
+
+  TTreeNodes* Owner() const { return FOwner; }
+  TCustomTreeView* TreeView() const;
+  const AnsiString& Text() const { return FText; }
+  void SetText(const AnsiString& Value);
+  Pointer Data() const { return FData; }
+  void SetData(Pointer Value) { FData = Value; }
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  Integer SelectedIndex() const { return FSelectedIndex; }
+  void SetSelectedIndex(Integer Value);
+  Integer StateIndex() const { return FStateIndex; }
+  void SetStateIndex(Integer Value);
+  Integer OverlayIndex() const { return FOverlayIndex; }
+  void SetOverlayIndex(Integer Value) { FOverlayIndex = Value; }
+  bool Expanded() const { return FExpanded; }
+  void SetExpanded(bool Value);
+  bool HasChildren() const { return FHasChildren || !FChildren.empty(); }
+  void SetHasChildren(bool Value);
+  bool Selected() const;
+  void SetSelected(bool Value);
+  bool Focused() const { return Selected(); }
+  bool IsVisible() const;
+
+  TTreeNode* Parent() const { return FParent; }
+  Integer Count() const { return Integer(FChildren.size()); }
+  TTreeNode* Item(Integer Index) const;
+  /// The position among its siblings.
+  Integer Index() const;
+  Integer Level() const;
+  /// The position in the whole tree, counting every node before it.
+  Integer AbsoluteIndex() const;
+  TTreeNode* getFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front(); }
+  TTreeNode* GetLastChild() const { return FChildren.empty() ? nullptr : FChildren.back(); }
+  TTreeNode* getNextSibling() const;
+  TTreeNode* getPrevSibling() const;
+  /// The next node in the whole tree (children first), and the one before.
+  TTreeNode* GetNext() const;
+  TTreeNode* GetPrev() const;
+  /// The next and previous nodes that are shown (their parents expanded).
+  TTreeNode* GetNextVisible() const;
+  TTreeNode* GetPrevVisible() const;
+  bool HasAsParent(const TTreeNode* Value) const;
+  void Expand(bool Recurse);
+  void Collapse(bool Recurse);
+  void Delete();
+  void DeleteChildren();
+  void MakeVisible();
+  void MoveTo(TTreeNode* Destination, TNodeAttachMode Mode);
+  /// Where the node is drawn in its tree view's client area (just its text when TextOnly).
+  TRect DisplayRect(bool TextOnly) const;
+  bool AlphaSort(bool Recurse = false);
+
+private:
+  friend class TTreeNodes;
+  friend class TCustomTreeView;
+  TTreeNodes* FOwner;
+  TTreeNode* FParent = nullptr;
+  std::vector<TTreeNode*> FChildren;
+  AnsiString FText;
+  Pointer FData = nullptr;
+  TImageIndex FImageIndex = 0;
+  Integer FSelectedIndex = 0;
+  Integer FStateIndex = -1;
+  Integer FOverlayIndex = -1;
+  bool FExpanded = false;
+  bool FHasChildren = false;
+  bool FDeleting = false;
+};
+
+/// The nodes of a tree view.
+class TTreeNodes : public TPersistent {
+  QW_CLASS(TTreeNodes, TPersistent)
+public:
+  explicit TTreeNodes(TCustomTreeView* AOwner);
+  ~TTreeNodes() override;
+  void Assign(TPersistent* Source) override;
+
+  TCustomTreeView* Owner() const { return FOwner; }
+  /// Every node in tree order.
+  Integer Count() const;
+  TTreeNode* Item(Integer Index) const;
+  TTreeNode* operator[](Integer Index) const { return Item(Index); }
+  TTreeNode* GetFirstNode() const { return FRoots.empty() ? nullptr : FRoots.front(); }
+  /// A node at the end of Sibling's level (the top level when Sibling is nil).
+  TTreeNode* Add(TTreeNode* Sibling, const AnsiString& S);
+  TTreeNode* AddObject(TTreeNode* Sibling, const AnsiString& S, Pointer Ptr);
+  TTreeNode* AddFirst(TTreeNode* Sibling, const AnsiString& S);
+  TTreeNode* AddChild(TTreeNode* Parent, const AnsiString& S);
+  TTreeNode* AddChildObject(TTreeNode* Parent, const AnsiString& S, Pointer Ptr);
+  TTreeNode* AddChildFirst(TTreeNode* Parent, const AnsiString& S);
+  /// A node just before Sibling.
+  TTreeNode* Insert(TTreeNode* Sibling, const AnsiString& S);
+  void Delete(TTreeNode* Node);
+  void Clear();
+  void BeginUpdate();
+  void EndUpdate();
+  /// Every node as a line indented by a tab per level, and back.
+  AnsiString TextOf() const;
+  void SetTextOf(std::string_view Text);
+
+protected:
+  void DefineProperties(TFiler* Filer) override;
+
+private:
+  friend class TTreeNode;
+  friend class TCustomTreeView;
+  TTreeNode* AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr, TNodeAttachMode Mode);
+  void Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode);
+  void Detach(TTreeNode* Node);
+  std::vector<TTreeNode*>& SiblingsOf(TTreeNode* Node);
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream);
+  void Changed();
+
+  TCustomTreeView* FOwner;
+  std::vector<TTreeNode*> FRoots;
+  Integer FUpdateCount = 0;
+};
+
+/// A tree of nodes with buttons to expand and collapse them.
+class TCustomTreeView : public TCustomControl {
+  QW_CLASS(TCustomTreeView, TCustomControl)
+public:
+  explicit TCustomTreeView(TComponent* AOwner);
+  ~TCustomTreeView() override;
+
+  TTreeNodes* Items() const { return FItems.get(); }
+  void SetItems(TTreeNodes* Value) { FItems->Assign(Value); }
+  TTreeNode* Selected() const { return FSelected; }
+  void SetSelected(TTreeNode* Value);
+  TTreeNode* TopItem() const { return FTopItem; }
+  void SetTopItem(TTreeNode* Value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* StateImages() const { return FStateImages; }
+  void SetStateImages(TCustomImageList* Value);
+  Integer Indent() const { return FIndent; }
+  void SetIndent(Integer Value);
+  bool ShowButtons() const { return FShowButtons; }
+  void SetShowButtons(bool Value);
+  bool ShowLines() const { return FShowLines; }
+  void SetShowLines(bool Value);
+  bool ShowRoot() const { return FShowRoot; }
+  void SetShowRoot(bool Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool Value);
+  bool AutoExpand() const { return FAutoExpand; }
+  void SetAutoExpand(bool Value) { FAutoExpand = Value; }
+  bool RowSelect() const { return FRowSelect; }
+  void SetRowSelect(bool Value);
+  TSortType SortType() const { return FSortType; }
+  void SetSortType(TSortType Value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  /// The node whose row holds a client point, or nil.
+  TTreeNode* GetNodeAt(Integer X, Integer Y);
+  void FullExpand();
+  void FullCollapse();
+  bool AlphaSort(bool Recurse = true);
+  void LoadFromFile(const AnsiString& FileName);
+  void SaveToFile(const AnsiString& FileName);
+  Integer ItemHeight();
+  void Paint() override;
+
+  TTVChangedEvent OnChange;
+  TTVChangingEvent OnChanging;
+  TTVExpandingEvent OnExpanding;
+  TTVExpandedEvent OnExpanded;
+  TTVCollapsingEvent OnCollapsing;
+  TTVExpandedEvent OnCollapsed;
+  TTVExpandedEvent OnDeletion;
+  TTVExpandedEvent OnAddition;
+  TTVExpandedEvent OnGetImageIndex;
+  TTVExpandedEvent OnGetSelectedIndex;
+  TTVCompareEvent OnCompare;
+  TTVEditedEvent OnEdited;
+
+  // The class library's protected interface.
+  virtual bool CanChange(TTreeNode* Node);
+  virtual void Change(TTreeNode* Node);
+  virtual bool CanExpand(TTreeNode* Node);
+  virtual void Expand(TTreeNode* Node);
+  virtual bool CanCollapse(TTreeNode* Node);
+  virtual void Collapse(TTreeNode* Node);
+  virtual void Delete(TTreeNode* Node);
+  virtual void Added(TTreeNode* Node);
+
+protected:
+  friend class TTreeNode;
+  friend class TTreeNodes;
+  void CreateParams(TCreateParams& Params) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  /// The shown nodes in order, with their rows.
+  std::vector<TTreeNode*> VisibleNodes();
+  void NodesChanged();
+  void UpdateScrollBar();
+  void MakeNodeVisible(TTreeNode* Node);
+  void WMGetDlgCode(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
+  void WMVScroll(TMessage& Message);
+  void WMMouseWheel(TMessage& Message);
+  void WMSize(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+
+private:
+  std::unique_ptr<TTreeNodes> FItems;
+  TTreeNode* FSelected = nullptr;
+  TTreeNode* FTopItem = nullptr;
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FStateImages = nullptr;
+  Integer FIndent = 19;
+  bool FShowButtons = true, FShowLines = true, FShowRoot = true, FReadOnly = false, FHideSelection = true;
+  bool FAutoExpand = false, FRowSelect = false;
+  TSortType FSortType = stNone;
+  TBorderStyle FBorderStyle = bsSingle;
+};
+
+class TTreeView : public TCustomTreeView {
+  QW_CLASS(TTreeView, TCustomTreeView)
+public:
+  explicit TTreeView(TComponent* AOwner) : TCustomTreeView(AOwner) {}
+};
+
+// ---- List views
+
+QW_ENUM(TViewStyle, vsIcon, vsSmallIcon, vsList, vsReport)
+QW_ENUM(TItemChange, ctText, ctImage, ctState)
+QW_ENUM(TListArrangement, arAlignBottom, arAlignLeft, arAlignRight, arAlignTop, arDefault, arSnapToGrid)
+
+class TListItem;
+class TListColumn;
+QW_EVENT(TLVChangeEvent, void(TObject* Sender, TListItem* Item, TItemChange Change),
+         "procedure(Sender: TObject; Item: TListItem; Change: TItemChange) of object");
+QW_EVENT(TLVSelectItemEvent, void(TObject* Sender, TListItem* Item, bool Selected),
+         "procedure(Sender: TObject; Item: TListItem; Selected: Boolean) of object");
+QW_EVENT(TLVColumnClickEvent, void(TObject* Sender, TListColumn* Column),
+         "procedure(Sender: TObject; Column: TListColumn) of object");
+QW_EVENT(TLVCompareEvent, void(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare),
+         "procedure(Sender: TObject; Item1, Item2: TListItem; Data: Integer; var Compare: Integer) of object");
+QW_EVENT(TLVDeletedEvent, void(TObject* Sender, TListItem* Item),
+         "procedure(Sender: TObject; Item: TListItem) of object");
+
+/// A column of a report-style list view.
+class TListColumn : public TCollectionItem {
+  QW_CLASS(TListColumn, TCollectionItem)
+public:
+  explicit TListColumn(TCollection* Collection);
+  void Assign(TPersistent* Source) override;
+  const AnsiString& Caption() const { return FCaption; }
+  void SetCaption(const AnsiString& Value);
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  Integer MinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value) { FMinWidth = Value; }
+  Integer MaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(Integer Value) { FMaxWidth = Value; }
+
+protected:
+  AnsiString GetDisplayName() override;
+
+private:
+  AnsiString FCaption;
+  Integer FWidth = 50, FMinWidth = 0, FMaxWidth = 0;
+  TAlignment FAlignment = taLeftJustify;
+  bool FAutoSize = false;
+  TImageIndex FImageIndex = -1;
+};
+
+class TListColumns : public TCollection {
+  QW_CLASS(TListColumns, TCollection)
+public:
+  explicit TListColumns(TCustomListView* AOwner);
+  TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
+  TListColumn* Items(Integer Index) const { return static_cast<TListColumn*>(TCollection::Items(Index)); }
+  TCustomListView* Owner() const { return FOwner; }
+
+protected:
+  TPersistent* GetOwner() override;
+  void Update(TCollectionItem* Item) override;
+
+private:
+  TCustomListView* FOwner;
+};
+
+class TListItems;
+
+/// An item of a list view: its caption, sub-items (the report view's other columns) and state.
+class TListItem : public TPersistent {
+  QW_CLASS(TListItem, TPersistent)
+public:
+  explicit TListItem(TListItems* AOwner);
+  ~TListItem() override;
+  void Assign(TPersistent* Source) override;
+
+  TListItems* Owner() const { return FOwner; }
+  TCustomListView* ListView() const;
+  const AnsiString& Caption() const { return FCaption; }
+  void SetCaption(const AnsiString& Value);
+  TStrings* SubItems() const { return FSubItems.get(); }
+  void SetSubItems(TStrings* Value) { FSubItems->Assign(Value); }
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  Integer StateIndex() const { return FStateIndex; }
+  void SetStateIndex(Integer Value);
+  Pointer Data() const { return FData; }
+  void SetData(Pointer Value) { FData = Value; }
+  bool Selected() const { return FSelected; }
+  void SetSelected(bool Value);
+  bool Focused() const;
+  void SetFocused(bool Value);
+  bool Checked() const { return FChecked; }
+  void SetChecked(bool Value);
+  Integer Index() const;
+  void Delete();
+  void MakeVisible(bool PartialOK);
+  TRect DisplayRect() const;
+
+private:
+  friend class TListItems;
+  friend class TCustomListView;
+  TListItems* FOwner;
+  AnsiString FCaption;
+  std::unique_ptr<TStringList> FSubItems;
+  TImageIndex FImageIndex = -1;
+  Integer FStateIndex = -1;
+  Pointer FData = nullptr;
+  bool FSelected = false;
+  bool FChecked = false;
+};
+
+/// The items of a list view.
+class TListItems : public TPersistent {
+  QW_CLASS(TListItems, TPersistent)
+public:
+  explicit TListItems(TCustomListView* AOwner);
+  ~TListItems() override;
+  void Assign(TPersistent* Source) override;
+
+  TCustomListView* Owner() const { return FOwner; }
+  Integer Count() const { return Integer(FItems.size()); }
+  TListItem* Item(Integer Index) const;
+  TListItem* operator[](Integer Index) const { return Item(Index); }
+  TListItem* Add();
+  TListItem* Insert(Integer Index);
+  void Delete(Integer Index);
+  void Clear();
+  Integer IndexOf(const TListItem* Value) const;
+  void BeginUpdate();
+  void EndUpdate();
+
+protected:
+  void DefineProperties(TFiler* Filer) override;
+
+private:
+  friend class TListItem;
+  friend class TCustomListView;
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream);
+  void Changed();
+  TCustomListView* FOwner;
+  std::vector<TListItem*> FItems;
+  Integer FUpdateCount = 0;
+};
+
+/// Items shown as icons, a list, or a report with columns.
+class TCustomListView : public TCustomControl {
+  QW_CLASS(TCustomListView, TCustomControl)
+public:
+  explicit TCustomListView(TComponent* AOwner);
+  ~TCustomListView() override;
+
+  TListColumns* Columns() const { return FColumns.get(); }
+  void SetColumns(TListColumns* Value) { FColumns->Assign(Value); }
+  TListColumn* Column(Integer Index) const { return FColumns->Items(Index); }
+  TListItems* Items() const { return FItems.get(); }
+  void SetItems(TListItems* Value) { FItems->Assign(Value); }
+  TViewStyle ViewStyle() const { return FViewStyle; }
+  void SetViewStyle(TViewStyle Value);
+  TListItem* Selected() const;
+  void SetSelected(TListItem* Value);
+  TListItem* ItemFocused() const { return FFocused; }
+  void SetItemFocused(TListItem* Value);
+  Integer ItemIndex() const;
+  void SetItemIndex(Integer Value);
+  Integer SelCount() const;
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool Value);
+  bool RowSelect() const { return FRowSelect; }
+  void SetRowSelect(bool Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool Value);
+  bool ShowColumnHeaders() const { return FShowColumnHeaders; }
+  void SetShowColumnHeaders(bool Value);
+  bool GridLines() const { return FGridLines; }
+  void SetGridLines(bool Value);
+  bool Checkboxes() const { return FCheckboxes; }
+  void SetCheckboxes(bool Value);
+  TCustomImageList* SmallImages() const { return FSmallImages; }
+  void SetSmallImages(TCustomImageList* Value);
+  TCustomImageList* LargeImages() const { return FLargeImages; }
+  void SetLargeImages(TCustomImageList* Value);
+  TSortType SortType() const { return FSortType; }
+  void SetSortType(TSortType Value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  TListItem* TopItem();
+  /// The item at a client point, or nil.
+  TListItem* GetItemAt(Integer X, Integer Y);
+  bool AlphaSort();
+  void Clear() { FItems->Clear(); }
+  Integer RowHeight();
+  void Paint() override;
+
+  TLVChangeEvent OnChange;
+  TLVSelectItemEvent OnSelectItem;
+  TLVColumnClickEvent OnColumnClick;
+  TLVCompareEvent OnCompare;
+  TLVDeletedEvent OnDeletion;
+  TLVDeletedEvent OnInsert;
+
+protected:
+  friend class TListItem;
+  friend class TListItems;
+  friend class TListColumns;
+  void CreateParams(TCreateParams& Params) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void ItemsChanged();
+  void SelectionChanged(TListItem* Item, bool Selected);
+  void UpdateScrollBar();
+  /// The first row of items (below the column headers in the report view).
+  Integer ItemsTop();
+  TRect ItemRect(Integer Index);
+  void MakeItemVisible(Integer Index);
+  /// The user moved to an item (with Shift or Ctrl as a multiple selection extends).
+  void MoveTo(Integer Index, TShiftState Shift, bool FromMouse);
+  void WMGetDlgCode(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
+  void WMVScroll(TMessage& Message);
+  void WMMouseWheel(TMessage& Message);
+  void WMSize(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+
+private:
+  std::unique_ptr<TListColumns> FColumns;
+  std::unique_ptr<TListItems> FItems;
+  TListItem* FFocused = nullptr;
+  Integer FAnchor = -1;
+  Integer FTopIndex = 0;
+  TViewStyle FViewStyle = vsIcon;
+  bool FMultiSelect = false, FRowSelect = false, FReadOnly = false, FHideSelection = true;
+  bool FShowColumnHeaders = true, FGridLines = false, FCheckboxes = false;
+  TCustomImageList* FSmallImages = nullptr;
+  TCustomImageList* FLargeImages = nullptr;
+  TSortType FSortType = stNone;
+  TBorderStyle FBorderStyle = bsSingle;
+};
+
+class TListView : public TCustomListView {
+  QW_CLASS(TListView, TCustomListView)
+public:
+  explicit TListView(TComponent* AOwner) : TCustomListView(AOwner) {}
+};
+
+// ---- Status bars
+
+QW_ENUM(TStatusPanelStyle, psText, psOwnerDraw)
+QW_ENUM(TStatusPanelBevel, pbNone, pbLowered, pbRaised)
+
+class TStatusBar;
+
+/// A part of a status bar.
+class TStatusPanel : public TCollectionItem {
+  QW_CLASS(TStatusPanel, TCollectionItem)
+public:
+  explicit TStatusPanel(TCollection* Collection);
+  void Assign(TPersistent* Source) override;
+  const AnsiString& Text() const { return FText; }
+  void SetText(const AnsiString& Value);
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  TStatusPanelBevel Bevel() const { return FBevel; }
+  void SetBevel(TStatusPanelBevel Value);
+  TStatusPanelStyle Style() const { return FStyle; }
+  void SetStyle(TStatusPanelStyle Value);
+
+protected:
+  AnsiString GetDisplayName() override;
+
+private:
+  AnsiString FText;
+  Integer FWidth = 50;
+  TAlignment FAlignment = taLeftJustify;
+  TStatusPanelBevel FBevel = pbLowered;
+  TStatusPanelStyle FStyle = psText;
+};
+
+class TStatusPanels : public TCollection {
+  QW_CLASS(TStatusPanels, TCollection)
+public:
+  /// Panels of ItemClass (TStatusPanel or a descendant) for a status bar.
+  explicit TStatusPanels(TStatusBar* AOwner, TClass ItemClass = TStatusPanel::StaticClass());
+  TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+  TStatusPanel* Items(Integer Index) const { return static_cast<TStatusPanel*>(TCollection::Items(Index)); }
+  TStatusBar* StatusBar() const { return FOwner; }
+
+protected:
+  TPersistent* GetOwner() override;
+  void Update(TCollectionItem* Item) override;
+
+private:
+  TStatusBar* FOwner;
+};
+
+/// Asks a status bar for the rectangle of part WParam, into the TRect at LParam.
+inline constexpr UINT SB_GETRECT = WM_USER + 10;
+
+QW_EVENT(TDrawPanelEvent, void(TStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect),
+         "procedure(StatusBar: TStatusBar; Panel: TStatusPanel; const Rect: TRect) of object");
+
+/// A bar of panels at the bottom of a form.
+class TStatusBar : public TCustomControl {
+  QW_CLASS(TStatusBar, TCustomControl)
+public:
+  explicit TStatusBar(TComponent* AOwner);
+  ~TStatusBar() override;
+  /// The panels, made by CreatePanels when first asked for.
+  TStatusPanels* Panels();
+  void SetPanels(TStatusPanels* Value) { Panels()->Assign(Value); }
+  bool SimplePanel() const { return FSimplePanel; }
+  void SetSimplePanel(bool Value);
+  const AnsiString& SimpleText() const { return FSimpleText; }
+  void SetSimpleText(const AnsiString& Value);
+  bool SizeGrip() const { return FSizeGrip; }
+  void SetSizeGrip(bool Value);
+  bool AutoHint() const { return FAutoHint; }
+  void SetAutoHint(bool Value) { FAutoHint = Value; }
+  /// The rectangle of panel Index in the bar (SB_GETRECT answers it too).
+  TRect PanelRect(Integer Index);
+  void Paint() override;
+  /// Shows a hint action's hint when AutoHint (after OnHint); answers whether it did.
+  bool ExecuteAction(TBasicAction* Action) override;
+
+  TDrawPanelEvent OnDrawPanel;
+  TNotifyEvent OnHint;
+
+protected:
+  /// Makes the panel collection; descendants make one with their own panel class.
+  virtual TStatusPanels* CreatePanels();
+  virtual void DrawPanel(TStatusPanel* Panel, const TRect& Rect);
+  bool DoHint();
+  void WndProc(TMessage& Message) override;
+  void WMSize(TMessage& Message);
+  /// Whether the size grip shows: the bar at the bottom of a sizeable form.
+  bool GripShown();
+
+private:
+  std::unique_ptr<TStatusPanels> FPanels;
+  bool FSimplePanel = false, FSizeGrip = true, FAutoHint = false;
+  AnsiString FSimpleText;
+};
+
+// ---- Track bars, progress bars, up-down buttons
+
+QW_ENUM(TTrackBarOrientation, trHorizontal, trVertical)
+QW_ENUM(TTickMark, tmBottomRight, tmTopLeft, tmBoth)
+QW_ENUM(TTickStyle, tsNone, tsAuto, tsManual)
+
+/// A slider along a scale of Min to Max.
+class TTrackBar : public TWinControl {
+  QW_CLASS(TTrackBar, TWinControl)
+public:
+  explicit TTrackBar(TComponent* AOwner);
+  Integer Min() const { return FMin; }
+  void SetMin(Integer Value);
+  Integer Max() const { return FMax; }
+  void SetMax(Integer Value);
+  Integer Position() const { return FPosition; }
+  void SetPosition(Integer Value);
+  TTrackBarOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TTrackBarOrientation Value);
+  Integer Frequency() const { return FFrequency; }
+  void SetFrequency(Integer Value);
+  Integer LineSize() const { return FLineSize; }
+  void SetLineSize(Integer Value) { FLineSize = Value; }
+  Integer PageSize() const { return FPageSize; }
+  void SetPageSize(Integer Value) { FPageSize = Value; }
+  TTickMark TickMarks() const { return FTickMarks; }
+  void SetTickMarks(TTickMark Value);
+  TTickStyle TickStyle() const { return FTickStyle; }
+  void SetTickStyle(TTickStyle Value);
+  Integer SelStart() const { return FSelStart; }
+  void SetSelStart(Integer Value);
+  Integer SelEnd() const { return FSelEnd; }
+  void SetSelEnd(Integer Value);
+  Integer ThumbLength() const { return FThumbLength; }
+  void SetThumbLength(Integer Value);
+  bool SliderVisible() const { return FSliderVisible; }
+  void SetSliderVisible(bool Value);
+  /// Adds a tick mark at Value (shown with TickStyle tsManual, besides the ends).
+  void SetTick(Integer Value);
+
+  TNotifyEvent OnChange;
+
+  virtual void Changed() { OnChange(this); }
+
+protected:
+  TRect ChannelRect();
+  TRect ThumbRect();
+  Integer PosAt(TPoint P);
+  void WMPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void WMGetDlgCode(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMMouseMove(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+
+private:
+  Integer FMin = 0, FMax = 10, FPosition = 0, FFrequency = 1, FLineSize = 1, FPageSize = 2;
+  Integer FSelStart = 0, FSelEnd = 0, FThumbLength = 20;
+  TTrackBarOrientation FOrientation = trHorizontal;
+  TTickMark FTickMarks = tmBottomRight;
+  TTickStyle FTickStyle = tsAuto;
+  std::vector<Integer> FTicks;
+  bool FSliderVisible = true;
+  bool FDragging = false;
+};
+
+QW_ENUM(TProgressBarOrientation, pbHorizontal, pbVertical)
+QW_ENUM(TProgressBarState, pbsNormal, pbsError, pbsPaused)
+
+/// A bar that fills as Position goes from Min to Max.
+class TProgressBar : public TWinControl {
+  QW_CLASS(TProgressBar, TWinControl)
+public:
+  explicit TProgressBar(TComponent* AOwner);
+  Integer Min() const { return FMin; }
+  void SetMin(Integer Value);
+  Integer Max() const { return FMax; }
+  void SetMax(Integer Value);
+  Integer Position() const { return FPosition; }
+  void SetPosition(Integer Value);
+  Integer Step() const { return FStep; }
+  void SetStep(Integer Value) { FStep = Value; }
+  bool Smooth() const { return FSmooth; }
+  void SetSmooth(bool Value);
+  TProgressBarOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TProgressBarOrientation Value);
+  TProgressBarState State() const { return FState; }
+  void SetState(TProgressBarState Value);
+  /// Advances by Step, wrapping to Min past Max.
+  void StepIt();
+  void StepBy(Integer Delta);
+
+protected:
+  void WMPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+
+private:
+  Integer FMin = 0, FMax = 100, FPosition = 0, FStep = 10;
+  bool FSmooth = false;
+  TProgressBarOrientation FOrientation = pbHorizontal;
+  TProgressBarState FState = pbsNormal;
+};
+
+QW_ENUM(TUDAlignButton, udLeft, udRight)
+QW_ENUM(TUDOrientation, udHorizontal, udVertical)
+QW_ENUM(TUDBtnType, btNext, btPrev)
+QW_EVENT(TUDClickEvent, void(TObject* Sender, TUDBtnType Button),
+         "procedure(Sender: TObject; Button: TUDBtnType) of object");
+QW_EVENT(TUDChangingEvent, void(TObject* Sender, bool& AllowChange),
+         "procedure(Sender: TObject; var AllowChange: Boolean) of object");
+
+/// Two arrow buttons that step a position, shown in an associated edit.
+class TUpDown : public TWinControl {
+  QW_CLASS(TUpDown, TWinControl)
+public:
+  explicit TUpDown(TComponent* AOwner);
+  ~TUpDown() override;
+  TWinControl* Associate() const { return FAssociate; }
+  void SetAssociate(TWinControl* Value);
+  Integer Min() const { return FMin; }
+  void SetMin(Integer Value);
+  Integer Max() const { return FMax; }
+  void SetMax(Integer Value);
+  Integer Position() const;
+  void SetPosition(Integer Value);
+  Integer Increment() const { return FIncrement; }
+  void SetIncrement(Integer Value) { FIncrement = Value; }
+  TUDOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TUDOrientation Value);
+  TUDAlignButton AlignButton() const { return FAlignButton; }
+  void SetAlignButton(TUDAlignButton Value);
+  bool ArrowKeys() const { return FArrowKeys; }
+  void SetArrowKeys(bool Value);
+  bool Thousands() const { return FThousands; }
+  void SetThousands(bool Value);
+  bool Wrap() const { return FWrap; }
+  void SetWrap(bool Value) { FWrap = Value; }
+
+  TUDClickEvent OnClick;
+  TUDChangingEvent OnChanging;
+
+  /// A press of one of the buttons (the arrow keys of the associate press them too).
+  virtual void Click(TUDBtnType Button);
+  virtual bool CanChange();
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  /// Writes the position into the associate, and moves the up-down beside it.
+  void UpdateAssociate();
+  void PlaceBesideAssociate();
+  /// The associate's window procedure while it is associated: its arrow keys step the position.
+  void AssociateWndProc(TMessage& Message);
+  void Step(TUDBtnType Button);
+  /// The button (0 the next one, 1 the previous one) at a client point.
+  Integer ButtonAt(TPoint P);
+  void WMPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void WMTimer(TMessage& Message);
+  void WMGetDlgCode(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+
+private:
+  TWinControl* FAssociate = nullptr;
+  TWndMethod FSavedWndProc;
+  Integer FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
+  TUDOrientation FOrientation = udVertical;
+  TUDAlignButton FAlignButton = udRight;
+  bool FArrowKeys = true, FThousands = true, FWrap = false;
+  Integer FPressed = -1;  // 0 the next (up) button, 1 the previous one
+};
+
+// ---- Tool bars
+
+QW_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider)
+
+/// A button of a tool bar.
+class TToolButton : public TGraphicControl {
+  QW_CLASS(TToolButton, TGraphicControl)
+public:
+  explicit TToolButton(TComponent* AOwner);
+  ~TToolButton() override;
+
+  TToolButtonStyle Style() const { return FStyle; }
+  void SetStyle(TToolButtonStyle Value);
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  bool Down() const { return FDown; }
+  void SetDown(bool Value);
+  bool Grouped() const { return FGrouped; }
+  void SetGrouped(bool Value) { FGrouped = Value; }
+  bool AllowAllUp() const { return FAllowAllUp; }
+  void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
+  bool Indeterminate() const { return FIndeterminate; }
+  void SetIndeterminate(bool Value);
+  bool Marked() const { return FMarked; }
+  void SetMarked(bool Value);
+  bool Wrap() const { return FWrap; }
+  void SetWrap(bool Value);
+  TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+  void SetDropdownMenu(TPopupMenu* Value);
+  TMenuItem* MenuItem() const { return FMenuItem; }
+  void SetMenuItem(TMenuItem* Value);
+  /// The button's place in its tool bar.
+  Integer Index() const;
+  TToolBar* ToolBar() const;
+  void Click() override;
+  void Paint() override;
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  void SetParent(TWinControl* AParent) override;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void CMTextChanged(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  /// Whether X falls on the arrow of a drop-down button.
+  bool OnArrow(Integer X) const;
+
+private:
+  friend class TToolBar;
+  TToolButtonStyle FStyle = tbsButton;
+  TImageIndex FImageIndex = -1;
+  bool FDown = false, FGrouped = false, FAllowAllUp = false, FIndeterminate = false, FMarked = false, FWrap = false;
+  bool FPressed = false, FHot = false;
+  TPopupMenu* FDropdownMenu = nullptr;
+  TMenuItem* FMenuItem = nullptr;
+};
+
+QW_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
+QW_SET(TEdgeBorders, TEdgeBorder)
+
+/// A row (or rows) of tool buttons.
+class TToolBar : public TCustomControl {
+  QW_CLASS(TToolBar, TCustomControl)
+public:
+  explicit TToolBar(TComponent* AOwner);
+  ~TToolBar() override;
+
+  Integer ButtonCount() const { return Integer(FButtons.size()); }
+  TToolButton* Buttons(Integer Index) const;
+  Integer ButtonWidth() const { return FButtonWidth; }
+  void SetButtonWidth(Integer Value);
+  Integer ButtonHeight() const { return FButtonHeight; }
+  void SetButtonHeight(Integer Value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
+  TCustomImageList* HotImages() const { return FHotImages; }
+  void SetHotImages(TCustomImageList* Value);
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool Value);
+  bool ShowCaptions() const { return FShowCaptions; }
+  void SetShowCaptions(bool Value);
+  bool List() const { return FList; }
+  void SetList(bool Value);
+  bool Wrapable() const { return FWrapable; }
+  void SetWrapable(bool Value);
+  Integer Indent() const { return FIndent; }
+  void SetIndent(Integer Value);
+  TEdgeBorders EdgeBorders() const { return FEdgeBorders; }
+  void SetEdgeBorders(TEdgeBorders Value);
+  /// Places the buttons in their order, wrapping when Wrapable.
+  void ArrangeButtons();
+  void Paint() override;
+  void AdjustClientRect(TRect& Rect) override;
+
+  /// Clicks a button as the user does (its check state, its menu, then its click).
+  virtual void ClickButton(TToolButton* Button);
+  /// Drops down a button's menu (its drop-down menu, or its menu item's items) below it;
+  /// true when there was one.
+  virtual bool CheckMenuDropdown(TToolButton* Button);
+  /// The size of the tool buttons (grown to fit their captions when ShowCaptions).
+  TSize ButtonExtent();
+
+protected:
+  friend class TToolButton;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void InsertButton(TToolButton* Button);
+  void RemoveButton(TToolButton* Button);
+  void Loaded() override;
+  void WMSize(TMessage& Message);
+  void ImagesChanged(TObject* Sender);
+  bool CanAutoSize(Integer& NewWidth, Integer& NewHeight) override;
+
+private:
+  std::vector<TToolButton*> FButtons;
+  Integer FButtonWidth = 23, FButtonHeight = 22, FIndent = 0;
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FDisabledImages = nullptr;
+  TCustomImageList* FHotImages = nullptr;
+  std::unique_ptr<TChangeLink> FImageLink;
+  bool FFlat = false, FShowCaptions = false, FList = false, FWrapable = true;
+  bool FArranging = false;
+  TEdgeBorders FEdgeBorders{ebTop};
+};
+
+// ---- Rich edits
+
+QW_ENUM(TConsistentAttribute, caBold, caColor, caFace, caItalic, caSize, caStrikeOut, caUnderline, caProtected)
+QW_SET(TConsistentAttributes, TConsistentAttribute)
+QW_ENUM(TAttributeType, atSelected, atDefaultText)
+QW_ENUM(TNumberingStyle, nsNone, nsBullet)
+QW_ENUM(TSearchType, stWholeWord, stMatchCase)
+QW_SET(TSearchTypes, TSearchType)
+
+class TCustomRichEdit;
+
+/// Character formatting: the colour, face, size and style of a run of text.
+struct TCharFormat {
+  TColor Color = clWindowText;
+  AnsiString Name = "Tahoma";
+  Integer Size = 8;
+  TFontStyles Style;
+  bool operator==(const TCharFormat&) const = default;
+};
+
+/// The formatting of a rich edit's selection or of its default text.
+class TTextAttributes : public TPersistent {
+  QW_CLASS(TTextAttributes, TPersistent)
+public:
+  TTextAttributes(TCustomRichEdit* AOwner, TAttributeType AType) : FOwner(AOwner), FType(AType) {}
+  void Assign(TPersistent* Source) override;
+
+  TColor Color() const;
+  void SetColor(TColor Value);
+  AnsiString Name() const;
+  void SetName(const AnsiString& Value);
+  Integer Size() const;
+  void SetSize(Integer Value);
+  Integer Height() const;
+  void SetHeight(Integer Value);
+  TFontStyles Style() const;
+  void SetStyle(TFontStyles Value);
+  /// Which attributes are the same throughout the selection.
+  TConsistentAttributes ConsistentAttributes() const;
+
+private:
+  TCharFormat Get() const;
+  void Set(const std::function<void(TCharFormat&)>& Change);
+  TCustomRichEdit* FOwner;
+  TAttributeType FType;
+};
+
+/// Paragraph formatting: alignment, indents and numbering (whole-text here).
+class TParaAttributes : public TPersistent {
+  QW_CLASS(TParaAttributes, TPersistent)
+public:
+  explicit TParaAttributes(TCustomRichEdit* AOwner) : FOwner(AOwner) {}
+  void Assign(TPersistent* Source) override;
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  Integer FirstIndent() const { return FFirstIndent; }
+  void SetFirstIndent(Integer Value);
+  Integer LeftIndent() const { return FLeftIndent; }
+  void SetLeftIndent(Integer Value);
+  Integer RightIndent() const { return FRightIndent; }
+  void SetRightIndent(Integer Value);
+  TNumberingStyle Numbering() const { return FNumbering; }
+  void SetNumbering(TNumberingStyle Value);
+
+private:
+  friend class TCustomRichEdit;
+  void Changed();
+  TCustomRichEdit* FOwner;
+  TAlignment FAlignment = taLeftJustify;
+  Integer FFirstIndent = 0, FLeftIndent = 0, FRightIndent = 0;
+  TNumberingStyle FNumbering = nsNone;
+};
+
+/// A memo with character formatting per run of text, read and written as plain text or as
+/// rich text (the basic attributes: colour, face, size, bold, italic, underline, strike-out).
+class TCustomRichEdit : public TCustomMemo {
+  QW_CLASS(TCustomRichEdit, TCustomMemo)
+public:
+  explicit TCustomRichEdit(TComponent* AOwner);
+  ~TCustomRichEdit() override;
+
+  bool PlainText() const { return FPlainText; }
+  void SetPlainText(bool Value) { FPlainText = Value; }
+  bool HideScrollBars() const { return FHideScrollBars; }
+  void SetHideScrollBars(bool Value) { FHideScrollBars = Value; }
+  TTextAttributes* DefAttributes() const { return FDefAttributes.get(); }
+  void SetDefAttributes(TTextAttributes* Value) { FDefAttributes->Assign(Value); }
+  TTextAttributes* SelAttributes() const { return FSelAttributes.get(); }
+  void SetSelAttributes(TTextAttributes* Value) { FSelAttributes->Assign(Value); }
+  TParaAttributes* Paragraph() const { return FParagraph.get(); }
+  /// The position of SearchStr in the text from StartPos over Length characters, or -1.
+  Integer FindText(const AnsiString& SearchStr, Integer StartPos, Integer Length, TSearchTypes Options);
+  /// The formatting of character Pos.
+  TCharFormat FormatAt(Integer Pos) const;
+  /// The text as rich text, and back.
+  AnsiString RichText() const;
+  void SetRichText(std::string_view Rtf);
+  void LoadFromStream(TStream* Stream);
+  void SaveToStream(TStream* Stream);
+
+  TNotifyEvent OnSelectionChange;
+  TNotifyEvent OnProtectChange;
+
+  void Change() override;
+
+protected:
+  friend class TTextAttributes;
+  friend class TParaAttributes;
+  void CMFontChanged(TMessage& Message);
+  /// A rich edit counts a line break as one character.
+  Integer LineBreakLength() const override { return 1; }
+  void Paint(HDC DC) override;
+  std::vector<TTextRow> LayoutText(HDC DC, const std::u32string& Shown, Integer Width) override;
+  Integer RowHeight() override;
+  /// Keeps the runs in step with an edit of the text.
+  void SyncRuns();
+  /// Applies a change to the formatting of [Start, End).
+  void Format(Integer Start, Integer End, const std::function<void(TCharFormat&)>& Change);
+  /// The formatting typing would give now: the pending one, else that of the character before
+  /// the caret.
+  TCharFormat InsertionFormat() const;
+  /// The formatting the selection shows: its first character's, or the insertion formatting.
+  TCharFormat InsertionFormatForSelection() const;
+  /// A font for a formatting, kept for reuse.
+  TFont* FontFor(const TCharFormat& Format);
+  /// Replaces the text and its formatting in one step.
+  void SetFormattedText(const std::u32string& Text, std::vector<TCharFormat> Formats);
+
+private:
+  struct TRun {
+    Integer Length;
+    TCharFormat Format;
+  };
+  std::vector<TRun> FRuns;   // cover the text in order
+  TCharFormat FDefault;
+  std::optional<TCharFormat> FPending;  // set with no selection: what typing gives next
+  std::vector<std::pair<TCharFormat, std::unique_ptr<TFont>>> FFonts;
+  std::unique_ptr<TTextAttributes> FDefAttributes, FSelAttributes;
+  std::unique_ptr<TParaAttributes> FParagraph;
+  bool FPlainText = false, FHideScrollBars = true, FSyncing = false;
+  std::u32string FLastText;
+  Integer FLastCaret = 0;
+};
+
+class TRichEdit : public TCustomRichEdit {
+  QW_CLASS(TRichEdit, TCustomRichEdit)
+public:
+  explicit TRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner) {}
+};
+
+// ---- Header controls
+
+QW_ENUM(THeaderSectionStyle, hsText, hsOwnerDraw)
+
+class THeaderControl;
+
+/// A section of a header control.
+class THeaderSection : public TCollectionItem {
+  QW_CLASS(THeaderSection, TCollectionItem)
+public:
+  explicit THeaderSection(TCollection* Collection);
+  void Assign(TPersistent* Source) override;
+  const AnsiString& Text() const { return FText; }
+  void SetText(const AnsiString& Value);
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  Integer MinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value) { FMinWidth = Value; }
+  Integer MaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(Integer Value) { FMaxWidth = Value; }
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  bool AllowClick() const { return FAllowClick; }
+  void SetAllowClick(bool Value) { FAllowClick = Value; }
+  THeaderSectionStyle Style() const { return FStyle; }
+  void SetStyle(THeaderSectionStyle Value);
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  /// The left edge of the section in its header.
+  Integer Left() const;
+  Integer Right() const { return Left() + FWidth; }
+
+protected:
+  AnsiString GetDisplayName() override;
+
+private:
+  AnsiString FText;
+  Integer FWidth = 50, FMinWidth = 0, FMaxWidth = 10000;
+  TAlignment FAlignment = taLeftJustify;
+  bool FAllowClick = true;
+  THeaderSectionStyle FStyle = hsText;
+  TImageIndex FImageIndex = -1;
+};
+
+class THeaderSections : public TCollection {
+  QW_CLASS(THeaderSections, TCollection)
+public:
+  explicit THeaderSections(THeaderControl* AOwner);
+  THeaderSection* Add() { return static_cast<THeaderSection*>(TCollection::Add()); }
+  THeaderSection* Items(Integer Index) const { return static_cast<THeaderSection*>(TCollection::Items(Index)); }
+
+protected:
+  TPersistent* GetOwner() override;
+  void Update(TCollectionItem* Item) override;
+
+private:
+  THeaderControl* FOwner;
+};
+
+QW_ENUM(TSectionTrackState, tsTrackBegin, tsTrackMove, tsTrackEnd)
+QW_EVENT(TSectionNotifyEvent, void(THeaderControl* HeaderControl, THeaderSection* Section),
+         "procedure(HeaderControl: THeaderControl; Section: THeaderSection) of object");
+QW_EVENT(TSectionTrackEvent,
+         void(THeaderControl* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
+         "procedure(HeaderControl: THeaderControl; Section: THeaderSection; Width: Integer; State: TSectionTrackState) of object");
+QW_EVENT(TDrawSectionEvent, void(THeaderControl* HeaderControl, THeaderSection* Section, TRect Rect, bool Pressed),
+         "procedure(HeaderControl: THeaderControl; Section: THeaderSection; const Rect: TRect; Pressed: Boolean) of object");
+
+/// Column headers that can be clicked and resized by their dividers.
+class THeaderControl : public TCustomControl {
+  QW_CLASS(THeaderControl, TCustomControl)
+public:
+  explicit THeaderControl(TComponent* AOwner);
+  ~THeaderControl() override;
+  THeaderSections* Sections() const { return FSections.get(); }
+  void SetSections(THeaderSections* Value) { FSections->Assign(Value); }
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool Value) { FHotTrack = Value; }
+  bool DragReorder() const { return FDragReorder; }
+  void SetDragReorder(bool Value) { FDragReorder = Value; }
+  void Paint() override;
+
+  TSectionNotifyEvent OnSectionClick;
+  TSectionNotifyEvent OnSectionResize;
+  TSectionTrackEvent OnSectionTrack;
+  TDrawSectionEvent OnDrawSection;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  /// The section whose divider is under X, or -1.
+  Integer DividerAt(Integer X);
+  /// The section under X, or -1.
+  Integer SectionAt(Integer X);
+  void WMSetCursor(TMessage& Message);
+
+private:
+  std::unique_ptr<THeaderSections> FSections;
+  TCustomImageList* FImages = nullptr;
+  bool FHotTrack = false, FDragReorder = false;
+  Integer FTracking = -1, FTrackStart = 0, FTrackWidth = 0, FPressed = -1;
+};
+
+/// Registers the common controls for form streams.
+void Initialize_ComCtrls();
+
+}  // namespace qw

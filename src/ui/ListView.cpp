@@ -1,0 +1,984 @@
+// List views: columns and items, the four views (icons, small icons, list, report), selection
+// by mouse and keys, check boxes, sorting, and the items' binary form in form streams.
+#include <algorithm>
+#include <cstring>
+
+#include "base/Filer.h"
+#include "base/Published.h"
+#include "base/StringList.h"
+#include "base/Streams.h"
+#include "base/Strings.h"
+#include "ui/ComCtrls.h"
+#include "ui/ControlProps.h"
+#include "ui/Forms.h"
+#include "ui/Gdi.h"
+#include "ui/Menus.h"
+#include "ui/ScrollBars.h"
+
+namespace qw {
+
+QW_PUBLISHED(TListColumn, "ComCtrls",
+             Property("Alignment", &TListColumn::Alignment, &TListColumn::SetAlignment).Default(taLeftJustify),
+             Property("AutoSize", &TListColumn::AutoSize, &TListColumn::SetAutoSize).Default(false),
+             Property("Caption", &TListColumn::Caption, &TListColumn::SetCaption),
+             Property("ImageIndex", &TListColumn::ImageIndex, &TListColumn::SetImageIndex).Default(-1),
+             Property("MaxWidth", &TListColumn::MaxWidth, &TListColumn::SetMaxWidth).Default(0),
+             Property("MinWidth", &TListColumn::MinWidth, &TListColumn::SetMinWidth).Default(0),
+             Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50))
+QW_CLASS_IMPL(TListColumns, "ComCtrls")
+QW_CLASS_IMPL(TListItem, "ComCtrls")
+QW_CLASS_IMPL(TListItems, "ComCtrls")
+QW_PUBLISHED(TCustomListView, "ComCtrls",
+             Message(WM_GETDLGCODE, &TCustomListView::WMGetDlgCode),
+             Message(WM_KEYDOWN, &TCustomListView::WMKeyDown),
+             Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown),
+             Message(WM_LBUTTONDBLCLK, &TCustomListView::WMLButtonDblClk),
+             Message(WM_VSCROLL, &TCustomListView::WMVScroll),
+             Message(WM_MOUSEWHEEL, &TCustomListView::WMMouseWheel),
+             Message(WM_SIZE, &TCustomListView::WMSize),
+             Message(WM_SETFOCUS, &TCustomListView::WMSetFocus),
+             Message(WM_KILLFOCUS, &TCustomListView::WMKillFocus))
+QW_PUBLISHED(TListView, "ComCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle).Default(bsSingle),
+             Property("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes).Default(false),
+             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
+             Property("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns),
+             Property("GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines).Default(false),
+             Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection).Default(true),
+             Property("LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages),
+             Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(false),
+             Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(false),
+             Property("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect).Default(false),
+             Property("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)
+                 .Default(true),
+             Property("SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages),
+             Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone),
+             Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon),
+             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
+             Event("OnChange", &TCustomListView::OnChange), Event("OnColumnClick", &TCustomListView::OnColumnClick),
+             Event("OnCompare", &TCustomListView::OnCompare), Event("OnDeletion", &TCustomListView::OnDeletion),
+             Event("OnInsert", &TCustomListView::OnInsert), Event("OnSelectItem", &TCustomListView::OnSelectItem),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+             Property("Items", &TCustomListView::Items, &TCustomListView::SetItems))
+
+namespace {
+
+void PutInt(TStream* S, Integer V) {
+  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
+  S->WriteBuffer(B, 4);
+}
+
+Integer GetInt(TStream* S) {
+  Byte P[4];
+  S->ReadBuffer(P, 4);
+  return Integer(Cardinal(P[0]) | Cardinal(P[1]) << 8 | Cardinal(P[2]) << 16 | Cardinal(P[3]) << 24);
+}
+
+void PutShortString(TStream* S, const AnsiString& Text) {
+  AnsiString T = Text.substr(0, 255);
+  Byte Len = Byte(T.size());
+  S->WriteBuffer(&Len, 1);
+  S->WriteBuffer(T.data(), Integer(T.size()));
+}
+
+AnsiString GetShortString(TStream* S) {
+  Byte Len;
+  S->ReadBuffer(&Len, 1);
+  AnsiString T(Len, '\0');
+  S->ReadBuffer(T.data(), Len);
+  return T;
+}
+
+Integer CompareCaptions(const AnsiString& A, const AnsiString& B) {
+  Integer R = AnsiCompareText(A, B);
+  return R ? R : AnsiCompareStr(A, B);
+}
+
+constexpr Integer cCheckSize = 13;
+
+}  // namespace
+
+// ---- TListColumn
+
+TListColumn::TListColumn(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void TListColumn::Assign(TPersistent* Source) {
+  if (auto* C = dynamic_cast<TListColumn*>(Source)) {
+    FCaption = C->FCaption;
+    FWidth = C->FWidth;
+    FMinWidth = C->FMinWidth;
+    FMaxWidth = C->FMaxWidth;
+    FAlignment = C->FAlignment;
+    FAutoSize = C->FAutoSize;
+    FImageIndex = C->FImageIndex;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+void TListColumn::SetCaption(const AnsiString& Value) {
+  if (FCaption == Value) return;
+  FCaption = Value;
+  Changed(false);
+}
+
+void TListColumn::SetWidth(Integer Value) {
+  if (FMinWidth > 0) Value = std::max(Value, FMinWidth);
+  if (FMaxWidth > 0) Value = std::min(Value, FMaxWidth);
+  if (FWidth == Value) return;
+  FWidth = Value;
+  Changed(false);
+}
+
+void TListColumn::SetAlignment(TAlignment Value) {
+  if (FAlignment == Value) return;
+  FAlignment = Value;
+  Changed(false);
+}
+
+void TListColumn::SetAutoSize(bool Value) {
+  if (FAutoSize == Value) return;
+  FAutoSize = Value;
+  Changed(false);
+}
+
+void TListColumn::SetImageIndex(TImageIndex Value) {
+  if (FImageIndex == Value) return;
+  FImageIndex = Value;
+  Changed(false);
+}
+
+AnsiString TListColumn::GetDisplayName() { return FCaption.empty() ? TCollectionItem::GetDisplayName() : FCaption; }
+
+// ---- TListColumns
+
+TListColumns::TListColumns(TCustomListView* AOwner) : TCollection(TListColumn::StaticClass()), FOwner(AOwner) {}
+
+TPersistent* TListColumns::GetOwner() { return FOwner; }
+
+void TListColumns::Update(TCollectionItem*) {
+  if (FOwner) {
+    FOwner->UpdateScrollBar();
+    FOwner->Invalidate();
+  }
+}
+
+// ---- TListItem
+
+TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner), FSubItems(std::make_unique<TStringList>()) {
+  FSubItems->OnChange = [this](TObject*) {
+    if (TCustomListView* V = ListView()) V->Invalidate();
+  };
+}
+
+TListItem::~TListItem() = default;
+
+void TListItem::Assign(TPersistent* Source) {
+  if (auto* I = dynamic_cast<TListItem*>(Source)) {
+    SetCaption(I->FCaption);
+    FData = I->FData;
+    FImageIndex = I->FImageIndex;
+    FStateIndex = I->FStateIndex;
+    FChecked = I->FChecked;
+    FSubItems->Assign(I->FSubItems.get());
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TCustomListView* TListItem::ListView() const { return FOwner ? FOwner->FOwner : nullptr; }
+
+void TListItem::SetCaption(const AnsiString& Value) {
+  if (FCaption == Value) return;
+  FCaption = Value;
+  TCustomListView* V = ListView();
+  if (!V) return;
+  if (V->FSortType == stText || V->FSortType == stBoth) V->AlphaSort();
+  V->OnChange(V, this, ctText);
+  V->Invalidate();
+}
+
+void TListItem::SetImageIndex(TImageIndex Value) {
+  if (FImageIndex == Value) return;
+  FImageIndex = Value;
+  if (TCustomListView* V = ListView()) {
+    V->OnChange(V, this, ctImage);
+    V->Invalidate();
+  }
+}
+
+void TListItem::SetStateIndex(Integer Value) {
+  FStateIndex = Value;
+  if (TCustomListView* V = ListView()) V->Invalidate();
+}
+
+void TListItem::SetSelected(bool Value) {
+  if (FSelected == Value) return;
+  TCustomListView* V = ListView();
+  if (V && Value && !V->FMultiSelect) {
+    // One selected item at a time.
+    for (TListItem* I : FOwner->FItems)
+      if (I != this && I->FSelected) {
+        I->FSelected = false;
+        V->SelectionChanged(I, false);
+      }
+  }
+  FSelected = Value;
+  if (V) {
+    V->SelectionChanged(this, Value);
+    V->Invalidate();
+  }
+}
+
+bool TListItem::Focused() const {
+  TCustomListView* V = ListView();
+  return V && V->FFocused == this;
+}
+
+void TListItem::SetFocused(bool Value) {
+  TCustomListView* V = ListView();
+  if (!V) return;
+  if (Value) V->SetItemFocused(this);
+  else if (V->FFocused == this) V->SetItemFocused(nullptr);
+}
+
+void TListItem::SetChecked(bool Value) {
+  if (FChecked == Value) return;
+  FChecked = Value;
+  if (TCustomListView* V = ListView()) {
+    V->OnChange(V, this, ctState);
+    V->Invalidate();
+  }
+}
+
+Integer TListItem::Index() const { return FOwner->IndexOf(this); }
+void TListItem::Delete() { FOwner->Delete(Index()); }
+
+void TListItem::MakeVisible(bool) {
+  if (TCustomListView* V = ListView()) V->MakeItemVisible(Index());
+}
+
+TRect TListItem::DisplayRect() const {
+  TCustomListView* V = ListView();
+  return V ? V->ItemRect(Index()) : TRect();
+}
+
+// ---- TListItems
+
+TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
+
+TListItems::~TListItems() {
+  for (TListItem* I : FItems) delete I;
+  FItems.clear();
+}
+
+void TListItems::Assign(TPersistent* Source) {
+  if (auto* From = dynamic_cast<TListItems*>(Source)) {
+    BeginUpdate();
+    Clear();
+    for (TListItem* I : From->FItems) Add()->Assign(I);
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TListItem* TListItems::Item(Integer Index) const {
+  if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
+  return FItems[size_t(Index)];
+}
+
+Integer TListItems::IndexOf(const TListItem* Value) const {
+  auto It = std::find(FItems.begin(), FItems.end(), Value);
+  return It == FItems.end() ? -1 : Integer(It - FItems.begin());
+}
+
+TListItem* TListItems::Add() { return Insert(Count()); }
+
+TListItem* TListItems::Insert(Integer Index) {
+  Index = std::clamp(Index, 0, Count());
+  auto* Item = new TListItem(this);
+  FItems.insert(FItems.begin() + Index, Item);
+  if (FOwner) {
+    if (FOwner->FAnchor >= Index) ++FOwner->FAnchor;
+    FOwner->OnInsert(FOwner, Item);
+  }
+  Changed();
+  return Item;
+}
+
+void TListItems::Delete(Integer Index) {
+  TListItem* Item = this->Item(Index);
+  TCustomListView* V = FOwner;
+  bool Destroying = !V || V->ComponentState().Contains(csDestroying);
+  if (!Destroying) V->OnDeletion(V, Item);
+  FItems.erase(FItems.begin() + Index);
+  if (V) {
+    if (V->FFocused == Item) V->FFocused = nullptr;
+    if (V->FAnchor == Index) V->FAnchor = -1;
+    else if (V->FAnchor > Index) --V->FAnchor;
+  }
+  delete Item;
+  Changed();
+}
+
+void TListItems::Clear() {
+  BeginUpdate();
+  while (!FItems.empty()) Delete(Count() - 1);
+  EndUpdate();
+}
+
+void TListItems::BeginUpdate() { ++FUpdateCount; }
+
+void TListItems::EndUpdate() {
+  if (--FUpdateCount == 0) Changed();
+}
+
+void TListItems::Changed() {
+  if (FUpdateCount == 0 && FOwner) FOwner->ItemsChanged();
+}
+
+void TListItems::WriteData(TStream* Stream) {
+  // A header (the size of the whole, the count), then per item its image indexes, the number
+  // of its sub-items, a data slot, its caption and its sub-items as short strings.
+  TMemoryStream Body;
+  for (TListItem* I : FItems) {
+    PutInt(&Body, I->FImageIndex);
+    PutInt(&Body, I->FStateIndex);
+    PutInt(&Body, -1);
+    PutInt(&Body, I->FSubItems->Count());
+    PutInt(&Body, 0);
+    PutShortString(&Body, I->FCaption);
+    for (Integer J = 0; J < I->FSubItems->Count(); ++J) PutShortString(&Body, I->FSubItems->Strings(J));
+  }
+  PutInt(Stream, 8 + Integer(Body.Size()));
+  PutInt(Stream, Count());
+  Stream->WriteBuffer(Body.Memory(), Integer(Body.Size()));
+}
+
+void TListItems::ReadData(TStream* Stream) {
+  Integer Size = GetInt(Stream);
+  Integer N = GetInt(Stream);
+  if (Size < 8 || N < 0) throw EReadError("Invalid list view item data");
+  BeginUpdate();
+  Clear();
+  for (Integer K = 0; K < N; ++K) {
+    TListItem* I = Add();
+    I->FImageIndex = GetInt(Stream);
+    I->FStateIndex = GetInt(Stream);
+    GetInt(Stream);  // overlay
+    Integer Subs = GetInt(Stream);
+    GetInt(Stream);  // data
+    I->FCaption = GetShortString(Stream);
+    for (Integer J = 0; J < Subs; ++J) I->FSubItems->Add(GetShortString(Stream));
+  }
+  EndUpdate();
+}
+
+void TListItems::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  bool HasData = !FItems.empty();
+  if (auto* A = dynamic_cast<TListItems*>(Filer->Ancestor())) {
+    TMemoryStream Mine, Theirs;
+    WriteData(&Mine);
+    A->WriteData(&Theirs);
+    HasData = Mine.Size() != Theirs.Size() || std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
+  }
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, HasData);
+}
+
+// ---- TCustomListView
+
+TCustomListView::TCustomListView(TComponent* AOwner)
+    : TCustomControl(AOwner), FColumns(std::make_unique<TListColumns>(this)), FItems(std::make_unique<TListItems>(this)) {
+  FControlStyle = {csCaptureMouse, csDoubleClicks, csOpaque, csReflector};
+  FWidth = 250;
+  FHeight = 150;
+  FTabStop = true;
+  FClickFocus = true;
+  FParentColor = false;
+  FColor = clWindow;
+  FBrush->SetColor(clWindow);
+}
+
+TCustomListView::~TCustomListView() {
+  Destroying();
+  FItems.reset();
+  FColumns.reset();
+}
+
+void TCustomListView::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FSmallImages) SetSmallImages(nullptr);
+  if (AComponent == FLargeImages) SetLargeImages(nullptr);
+}
+
+void TCustomListView::SetViewStyle(TViewStyle Value) {
+  if (FViewStyle == Value) return;
+  FViewStyle = Value;
+  FTopIndex = 0;
+  ItemsChanged();
+}
+
+void TCustomListView::SetMultiSelect(bool Value) {
+  if (FMultiSelect == Value) return;
+  FMultiSelect = Value;
+  if (!Value) {
+    // Only the focused (or first) selected item stays selected.
+    TListItem* Keep = FFocused && FFocused->FSelected ? FFocused : Selected();
+    for (TListItem* I : FItems->FItems)
+      if (I != Keep && I->FSelected) I->SetSelected(false);
+  }
+  Invalidate();
+}
+
+void TCustomListView::SetRowSelect(bool Value) {
+  FRowSelect = Value;
+  Invalidate();
+}
+
+void TCustomListView::SetHideSelection(bool Value) {
+  FHideSelection = Value;
+  Invalidate();
+}
+
+void TCustomListView::SetShowColumnHeaders(bool Value) {
+  FShowColumnHeaders = Value;
+  ItemsChanged();
+}
+
+void TCustomListView::SetGridLines(bool Value) {
+  FGridLines = Value;
+  Invalidate();
+}
+
+void TCustomListView::SetCheckboxes(bool Value) {
+  FCheckboxes = Value;
+  Invalidate();
+}
+
+void TCustomListView::SetSmallImages(TCustomImageList* Value) {
+  if (FSmallImages == Value) return;
+  if (FSmallImages) FSmallImages->RemoveFreeNotification(this);
+  FSmallImages = Value;
+  if (FSmallImages) FSmallImages->FreeNotification(this);
+  ItemsChanged();
+}
+
+void TCustomListView::SetLargeImages(TCustomImageList* Value) {
+  if (FLargeImages == Value) return;
+  if (FLargeImages) FLargeImages->RemoveFreeNotification(this);
+  FLargeImages = Value;
+  if (FLargeImages) FLargeImages->FreeNotification(this);
+  ItemsChanged();
+}
+
+void TCustomListView::SetSortType(TSortType Value) {
+  if (FSortType == Value) return;
+  FSortType = Value;
+  if (Value == stText || Value == stBoth || (Value == stData && OnCompare)) AlphaSort();
+}
+
+void TCustomListView::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+TListItem* TCustomListView::Selected() const {
+  if (FFocused && FFocused->FSelected && !FMultiSelect) return FFocused;
+  for (TListItem* I : FItems->FItems)
+    if (I->FSelected) return I;
+  return nullptr;
+}
+
+void TCustomListView::SetSelected(TListItem* Value) {
+  for (TListItem* I : FItems->FItems)
+    if (I != Value && I->FSelected) I->SetSelected(false);
+  if (Value) {
+    Value->SetSelected(true);
+    SetItemFocused(Value);
+    FAnchor = Value->Index();
+  }
+}
+
+void TCustomListView::SetItemFocused(TListItem* Value) {
+  if (FFocused == Value) return;
+  FFocused = Value;
+  Invalidate();
+}
+
+Integer TCustomListView::ItemIndex() const {
+  TListItem* S = Selected();
+  return S ? S->Index() : -1;
+}
+
+void TCustomListView::SetItemIndex(Integer Value) {
+  SetSelected(Value >= 0 && Value < FItems->Count() ? FItems->Item(Value) : nullptr);
+}
+
+Integer TCustomListView::SelCount() const {
+  Integer N = 0;
+  for (TListItem* I : FItems->FItems)
+    if (I->FSelected) ++N;
+  return N;
+}
+
+void TCustomListView::SelectionChanged(TListItem* Item, bool Selected) {
+  OnChange(this, Item, ctState);
+  OnSelectItem(this, Item, Selected);
+}
+
+bool TCustomListView::AlphaSort() {
+  std::stable_sort(FItems->FItems.begin(), FItems->FItems.end(), [&](TListItem* A, TListItem* B) {
+    Integer R = 0;
+    if (OnCompare) OnCompare(this, A, B, 0, R);
+    else R = CompareCaptions(A->FCaption, B->FCaption);
+    return R < 0;
+  });
+  FAnchor = FFocused ? FFocused->Index() : -1;
+  Invalidate();
+  return true;
+}
+
+// ---- Layout
+
+Integer TCustomListView::RowHeight() {
+  Canvas()->Font()->Assign(FFont.get());
+  Integer H = Canvas()->TextHeight("Ag") + 3;
+  if (FSmallImages && FViewStyle != vsIcon) H = std::max(H, FSmallImages->Height() + 1);
+  if (FCheckboxes) H = std::max(H, cCheckSize + 2);
+  return H;
+}
+
+Integer TCustomListView::ItemsTop() {
+  return FViewStyle == vsReport && FShowColumnHeaders ? RowHeight() + 4 : 0;
+}
+
+namespace {
+
+struct TGrid {
+  Integer CellW, CellH;
+  Integer PerLine;  // cells in a row (or, for the list view, in a column)
+  bool Columns;     // the list view fills columns top to bottom
+};
+
+}  // namespace
+
+static TGrid GridOf(TCustomListView* V, Integer RowH, Integer ClientW, Integer ClientH, Integer Top) {
+  TGrid G{ClientW, RowH, 1, false};
+  TCanvas* C = V->Canvas();
+  auto WidestCaption = [&] {
+    Integer W = 0;
+    for (Integer I = 0; I < V->Items()->Count(); ++I) W = std::max(W, C->TextWidth(V->Items()->Item(I)->Caption()));
+    return W;
+  };
+  switch (V->ViewStyle()) {
+    case vsReport: break;
+    case vsIcon: {
+      Integer ImgW = V->LargeImages() ? V->LargeImages()->Width() : 32;
+      Integer ImgH = V->LargeImages() ? V->LargeImages()->Height() : 32;
+      G.CellW = std::max(ImgW + 8, 75);
+      G.CellH = ImgH + 6 + 2 * (RowH - 3);
+      G.PerLine = std::max(1, ClientW / G.CellW);
+      break;
+    }
+    case vsSmallIcon: case vsList: {
+      Integer ImgW = V->SmallImages() ? V->SmallImages()->Width() + 2 : 0;
+      G.CellW = std::min(std::max(WidestCaption() + ImgW + 12 + (V->Checkboxes() ? cCheckSize + 3 : 0), 40), 300);
+      if (V->ViewStyle() == vsList) {
+        G.Columns = true;
+        G.PerLine = std::max(1, (ClientH - Top) / RowH);
+      } else {
+        G.PerLine = std::max(1, ClientW / G.CellW);
+      }
+      break;
+    }
+  }
+  return G;
+}
+
+TRect TCustomListView::ItemRect(Integer Index) {
+  TRect Client = ClientRect();
+  Integer RowH = RowHeight();
+  Integer Top = ItemsTop();
+  TGrid G = GridOf(this, RowH, Client.Width(), Client.Height(), Top);
+  if (G.Columns) {
+    Integer Col = Index / G.PerLine, Row = Index % G.PerLine;
+    return {Col * G.CellW, Top + Row * G.CellH, (Col + 1) * G.CellW, Top + (Row + 1) * G.CellH};
+  }
+  Integer Line = Index / G.PerLine - FTopIndex, Cell = Index % G.PerLine;
+  if (FViewStyle == vsReport) {
+    Integer W = 0;
+    for (Integer I = 0; I < FColumns->Count(); ++I) W += FColumns->Items(I)->Width();
+    if (FColumns->Count() == 0) W = Client.Width();
+    return {0, Top + Line * RowH, std::max(W, FRowSelect ? 0 : W), Top + (Line + 1) * RowH};
+  }
+  return {Cell * G.CellW, Top + Line * G.CellH, (Cell + 1) * G.CellW, Top + (Line + 1) * G.CellH};
+}
+
+TListItem* TCustomListView::TopItem() {
+  Integer I = FViewStyle == vsList ? 0 : FTopIndex;
+  if (FViewStyle == vsIcon || FViewStyle == vsSmallIcon) {
+    TRect Client = ClientRect();
+    I = FTopIndex * GridOf(this, RowHeight(), Client.Width(), Client.Height(), ItemsTop()).PerLine;
+  }
+  return I < FItems->Count() ? FItems->Item(I) : nullptr;
+}
+
+TListItem* TCustomListView::GetItemAt(Integer X, Integer Y) {
+  for (Integer I = 0; I < FItems->Count(); ++I) {
+    TRect R = ItemRect(I);
+    if (FViewStyle == vsReport && !FRowSelect) {
+      // Only the first column's text and images take a click.
+      Integer W = FColumns->Count() ? FColumns->Items(0)->Width() : R.Width();
+      R.Right = R.Left + W;
+    }
+    if (R.Contains({X, Y}) && Y >= ItemsTop()) return FItems->Item(I);
+  }
+  return nullptr;
+}
+
+void TCustomListView::ItemsChanged() {
+  if (ComponentState().Contains(csDestroying)) return;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListView::UpdateScrollBar() {
+  if (!FHandle) return;
+  TRect Client = ClientRect();
+  Integer RowH = RowHeight();
+  Integer Top = ItemsTop();
+  TGrid G = GridOf(this, RowH, Client.Width(), Client.Height(), Top);
+  Integer Lines = 0, Page = 1;
+  if (!G.Columns) {
+    Lines = (FItems->Count() + G.PerLine - 1) / G.PerLine;
+    Page = std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1));
+  }
+  FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Lines - Page));
+  SCROLLINFO SI;
+  SI.fMask = SIF_ALL;
+  SI.nMin = 0;
+  SI.nMax = std::max(0, Lines - 1);
+  SI.nPage = UINT(Page);
+  SI.nPos = FTopIndex;
+  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+}
+
+void TCustomListView::MakeItemVisible(Integer Index) {
+  if (Index < 0 || Index >= FItems->Count() || FViewStyle == vsList) return;
+  TRect Client = ClientRect();
+  Integer Top = ItemsTop();
+  TGrid G = GridOf(this, RowHeight(), Client.Width(), Client.Height(), Top);
+  Integer Line = Index / G.PerLine;
+  Integer Page = FHandle ? std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1)) : 1 << 20;
+  Integer NewTop = FTopIndex;
+  if (Line < NewTop) NewTop = Line;
+  else if (Line >= NewTop + Page) NewTop = Line - Page + 1;
+  if (NewTop != FTopIndex) {
+    FTopIndex = NewTop;
+    UpdateScrollBar();
+    Invalidate();
+  }
+}
+
+// ---- Painting
+
+void TCustomListView::Paint() {
+  TCanvas* C = Canvas();
+  HDC DC = C->Handle();
+  TRect Client = ClientRect();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor);
+  C->FillRect(Client);
+  C->Font()->Assign(FFont.get());
+  Integer RowH = RowHeight();
+  Integer Top = ItemsTop();
+  bool Focus = Focused();
+  // Column headers.
+  if (FViewStyle == vsReport && FShowColumnHeaders) {
+    Integer X = 0;
+    for (Integer I = 0; I < FColumns->Count(); ++I) {
+      TListColumn* Col = FColumns->Items(I);
+      TRect R(X, 0, X + Col->Width(), Top);
+      C->Brush()->SetColor(clBtnFace);
+      C->FillRect(R);
+      TRect E = R;
+      DrawEdge(DC, E, EDGE_RAISED, BF_RECT);
+      TRect T(R.Left + 6, R.Top, R.Right - 6, R.Bottom);
+      C->Brush()->SetStyle(bsClear);
+      C->Font()->SetColor(clBtnText);
+      TTextFormat F{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
+      if (Col->Alignment() == taRightJustify) F.Include(tfRight);
+      else if (Col->Alignment() == taCenter) F.Include(tfCenter);
+      AnsiString S = Col->Caption();
+      C->TextRect(T, S, F);
+      C->Brush()->SetStyle(bsSolid);
+      X += Col->Width();
+    }
+    if (X < Client.Right) {
+      TRect R(X, 0, Client.Right, Top);
+      C->Brush()->SetColor(clBtnFace);
+      C->FillRect(R);
+      DrawEdge(DC, R, EDGE_RAISED, BF_RECT);
+    }
+    IntersectClipRect(DC, 0, Top, Client.Right, Client.Bottom);
+  }
+  for (Integer Index = 0; Index < FItems->Count(); ++Index) {
+    TRect R = ItemRect(Index);
+    if (R.Bottom <= Top || R.Top >= Client.Bottom || R.Left >= Client.Right) continue;
+    TListItem* Item = FItems->Item(Index);
+    bool ShowSel = Item->FSelected && (Focus || !FHideSelection);
+    C->Font()->Assign(FFont.get());
+    if (!FEnabled) C->Font()->SetColor(clGrayText);
+    auto Highlight = [&](const TRect& H) {
+      if (!ShowSel) return;
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(Focus ? clHighlight : clBtnFace);
+      C->FillRect(H);
+      C->Font()->SetColor(Focus ? clHighlightText : clWindowText);
+    };
+    TRect FocusRect;
+    if (FViewStyle == vsIcon) {
+      Integer ImgW = FLargeImages ? FLargeImages->Width() : 32;
+      Integer ImgH = FLargeImages ? FLargeImages->Height() : 32;
+      if (FLargeImages && Item->FImageIndex >= 0)
+        FLargeImages->Draw(C, R.Left + (R.Width() - ImgW) / 2, R.Top + 2, Item->FImageIndex, FEnabled);
+      TRect T(R.Left + 2, R.Top + ImgH + 4, R.Right - 2, R.Bottom);
+      TRect Calc = T;
+      AnsiString S = Item->FCaption;
+      C->TextRect(Calc, S, {tfCalcRect, tfWordBreak, tfCenter, tfNoPrefix});
+      TRect H((R.Left + R.Right - Calc.Width()) / 2 - 2, T.Top, (R.Left + R.Right + Calc.Width()) / 2 + 2,
+              T.Top + std::min(Calc.Height(), T.Height()));
+      Highlight(H);
+      C->Brush()->SetStyle(bsClear);
+      C->TextRect(T, S, {tfWordBreak, tfCenter, tfNoPrefix, tfEndEllipsis});
+      FocusRect = H;
+    } else {
+      Integer X = R.Left + 2;
+      if (FCheckboxes) {
+        TRect Box(X, R.Top + (R.Height() - cCheckSize) / 2, X + cCheckSize, R.Top + (R.Height() + cCheckSize) / 2);
+        DrawFrameControl(DC, Box, DFC_BUTTON, DFCS_BUTTONCHECK | (Item->FChecked ? DFCS_CHECKED : 0));
+        X += cCheckSize + 3;
+      }
+      if (FSmallImages) {
+        if (Item->FImageIndex >= 0)
+          FSmallImages->Draw(C, X, R.Top + (R.Height() - FSmallImages->Height()) / 2, Item->FImageIndex, FEnabled);
+        X += FSmallImages->Width() + 2;
+      }
+      Integer FirstW = FViewStyle == vsReport && FColumns->Count() ? FColumns->Items(0)->Width() : R.Width();
+      Integer CapW = C->TextWidth(Item->FCaption) + 4;
+      TRect H(X, R.Top, std::min(X + CapW, R.Left + FirstW), R.Bottom);
+      if (FRowSelect && FViewStyle == vsReport) H = TRect(X, R.Top, R.Right, R.Bottom);
+      Highlight(H);
+      C->Brush()->SetStyle(bsClear);
+      TRect T(X + 2, R.Top, R.Left + FirstW - 2, R.Bottom);
+      TTextFormat F{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
+      if (FViewStyle == vsReport && FColumns->Count() && FColumns->Items(0)->Alignment() == taRightJustify)
+        F.Include(tfRight);
+      AnsiString S = Item->FCaption;
+      C->TextRect(T, S, F);
+      FocusRect = H;
+      if (FViewStyle == vsReport) {
+        if (!(ShowSel && FRowSelect)) C->Font()->SetColor(FEnabled ? FFont->Color() : clGrayText);
+        Integer CX = R.Left + FirstW;
+        for (Integer Col = 1; Col < FColumns->Count(); ++Col) {
+          TListColumn* Column = FColumns->Items(Col);
+          TRect CT(CX + 6, R.Top, CX + Column->Width() - 6, R.Bottom);
+          if (Col - 1 < Item->FSubItems->Count()) {
+            TTextFormat CF{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
+            if (Column->Alignment() == taRightJustify) CF.Include(tfRight);
+            else if (Column->Alignment() == taCenter) CF.Include(tfCenter);
+            AnsiString Sub = Item->FSubItems->Strings(Col - 1);
+            C->TextRect(CT, Sub, CF);
+          }
+          CX += Column->Width();
+        }
+      }
+    }
+    if (Item == FFocused && Focus) {
+      C->Brush()->SetStyle(bsSolid);
+      C->DrawFocusRect(FocusRect);
+    }
+  }
+  if (FGridLines && FViewStyle == vsReport) {
+    C->Pen()->SetColor(clBtnFace);
+    Integer Bottom = Top + (FItems->Count() - FTopIndex) * RowH;
+    for (Integer Y = Top + RowH - 1; Y < Client.Bottom; Y += RowH) {
+      C->MoveTo(0, Y);
+      C->LineTo(Client.Right, Y);
+    }
+    Integer X = 0;
+    for (Integer I = 0; I < FColumns->Count(); ++I) {
+      X += FColumns->Items(I)->Width();
+      C->MoveTo(X - 1, Top);
+      C->LineTo(X - 1, std::max(Bottom, Client.Bottom));
+    }
+  }
+}
+
+// ---- Input
+
+void TCustomListView::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomListView::MoveTo(Integer Index, TShiftState Shift, bool FromMouse) {
+  Integer N = FItems->Count();
+  if (N == 0) return;
+  Index = std::clamp(Index, 0, N - 1);
+  TListItem* Item = FItems->Item(Index);
+  if (FMultiSelect && Shift.Contains(ssShift) && FAnchor >= 0) {
+    Integer A = std::min(FAnchor, Index), B = std::max(FAnchor, Index);
+    for (Integer I = 0; I < N; ++I) {
+      bool In = I >= A && I <= B;
+      if (In) FItems->Item(I)->SetSelected(true);
+      else if (!Shift.Contains(ssCtrl)) FItems->Item(I)->SetSelected(false);
+    }
+  } else if (FMultiSelect && Shift.Contains(ssCtrl)) {
+    if (FromMouse) Item->SetSelected(!Item->FSelected);
+    FAnchor = Index;
+  } else {
+    for (TListItem* I : FItems->FItems)
+      if (I != Item && I->FSelected) I->SetSelected(false);
+    Item->SetSelected(true);
+    FAnchor = Index;
+  }
+  SetItemFocused(Item);
+  MakeItemVisible(Index);
+  Invalidate();
+}
+
+void TCustomListView::WMKeyDown(TMessage& Message) {
+  if (DoKeyDown(Message)) return;
+  Integer N = FItems->Count();
+  if (N == 0) return DefaultHandler(&Message);
+  TShiftState Shift = KeyDataToShiftState(Message.LParam);
+  Integer I = FFocused ? FFocused->Index() : -1;
+  TRect Client = ClientRect();
+  Integer Top = ItemsTop();
+  TGrid G = GridOf(this, RowHeight(), Client.Width(), Client.Height(), Top);
+  Integer Page = G.Columns ? G.PerLine : std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1)) * G.PerLine;
+  // The step of each arrow: along the rows of a grid, down the columns of a list.
+  Integer Vert = G.Columns ? 1 : G.PerLine, Horz = G.Columns ? G.PerLine : 1;
+  if (FViewStyle == vsReport) Horz = 0;
+  Integer Target = -1;
+  switch (Message.WParam) {
+    case VK_UP: Target = I < 0 ? 0 : I - Vert; break;
+    case VK_DOWN: Target = I < 0 ? 0 : I + Vert; break;
+    case VK_LEFT: if (Horz) Target = I < 0 ? 0 : I - Horz; break;
+    case VK_RIGHT: if (Horz) Target = I < 0 ? 0 : I + Horz; break;
+    case VK_HOME: Target = 0; break;
+    case VK_END: Target = N - 1; break;
+    case VK_PRIOR: Target = std::max(0, I - Page + 1); break;
+    case VK_NEXT: Target = std::min(N - 1, I + Page - 1); break;
+    case VK_SPACE:
+      if (FFocused) {
+        if (FCheckboxes) FFocused->SetChecked(!FFocused->FChecked);
+        else if (FMultiSelect && Shift.Contains(ssCtrl)) FFocused->SetSelected(!FFocused->FSelected);
+        else FFocused->SetSelected(true);
+      }
+      return;
+    default: return DefaultHandler(&Message);
+  }
+  if (Target >= 0 && Target < N) MoveTo(Target, Shift, false);
+  else if (Target >= N) MoveTo(N - 1, Shift, false);
+  else if (I < 0) MoveTo(0, Shift, false);
+}
+
+void TCustomListView::WMLButtonDown(TMessage& Message) {
+  TCustomControl::WMLButtonDown(Message);
+  Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
+  TShiftState Shift = KeysToShiftState(Message.WParam);
+  if (FViewStyle == vsReport && FShowColumnHeaders && Y < ItemsTop()) {
+    Integer CX = 0;
+    for (Integer I = 0; I < FColumns->Count(); ++I) {
+      CX += FColumns->Items(I)->Width();
+      if (X < CX) {
+        OnColumnClick(this, FColumns->Items(I));
+        return;
+      }
+    }
+    return;
+  }
+  TListItem* Item = GetItemAt(X, Y);
+  if (!Item) {
+    // A click on nothing clears the selection (Ctrl and Shift keep it).
+    if (!Shift.Contains(ssCtrl) && !Shift.Contains(ssShift))
+      for (TListItem* I : FItems->FItems)
+        if (I->FSelected) I->SetSelected(false);
+    return;
+  }
+  if (FCheckboxes && FViewStyle != vsIcon) {
+    TRect R = ItemRect(Item->Index());
+    if (X >= R.Left + 2 && X < R.Left + 2 + cCheckSize) {
+      Item->SetChecked(!Item->FChecked);
+      return;
+    }
+  }
+  MoveTo(Item->Index(), Shift, true);
+}
+
+void TCustomListView::WMLButtonDblClk(TMessage& Message) { TControl::WMLButtonDblClk(Message); }
+
+void TCustomListView::WMVScroll(TMessage& Message) {
+  TRect Client = ClientRect();
+  Integer Top = ItemsTop();
+  TGrid G = GridOf(this, RowHeight(), Client.Width(), Client.Height(), Top);
+  if (G.Columns) return;
+  Integer Page = std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1));
+  Integer Lines = (FItems->Count() + G.PerLine - 1) / G.PerLine;
+  Integer T = FTopIndex;
+  switch (Message.WParamLo()) {
+    case SB_LINEUP: --T; break;
+    case SB_LINEDOWN: ++T; break;
+    case SB_PAGEUP: T -= Page; break;
+    case SB_PAGEDOWN: T += Page; break;
+    case SB_THUMBPOSITION: case SB_THUMBTRACK: T = SmallInt(Message.WParamHi()); break;
+    case SB_TOP: T = 0; break;
+    case SB_BOTTOM: T = Lines; break;
+    default: return;
+  }
+  T = std::clamp(T, 0, std::max(0, Lines - Page));
+  if (T == FTopIndex) return;
+  FTopIndex = T;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListView::WMMouseWheel(TMessage& Message) {
+  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  SmallInt Delta = SmallInt(Message.WParamHi());
+  if (DoMouseWheel(Shift, Delta, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  for (Integer I = 0; I < 3; ++I) {
+    TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
+    WMVScroll(M);
+  }
+}
+
+void TCustomListView::WMSize(TMessage& Message) {
+  TCustomControl::WMSize(Message);
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListView::WMSetFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  if (!FFocused && FItems->Count()) FFocused = Selected() ? Selected() : FItems->Item(0);
+  Invalidate();
+}
+
+void TCustomListView::WMKillFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  Invalidate();
+}
+
+}  // namespace qw

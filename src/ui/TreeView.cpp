@@ -1,0 +1,988 @@
+// Tree views: nodes and their list, the shown rows, expanding and collapsing, selection by mouse
+// and keys, painting with buttons and lines, and the nodes' binary form in form streams.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "base/Filer.h"
+#include "base/Published.h"
+#include "base/Streams.h"
+#include "base/StringList.h"
+#include "base/Strings.h"
+#include "ui/ComCtrls.h"
+#include "ui/ControlProps.h"
+#include "ui/Forms.h"
+#include "ui/Gdi.h"
+#include "ui/Menus.h"
+#include "ui/ScrollBars.h"
+#include "ui/TextEditing.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TTreeNode, "ComCtrls")
+QW_CLASS_IMPL(TTreeNodes, "ComCtrls")
+QW_PUBLISHED(TCustomTreeView, "ComCtrls",
+             Message(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode),
+             Message(WM_KEYDOWN, &TCustomTreeView::WMKeyDown),
+             Message(WM_LBUTTONDOWN, &TCustomTreeView::WMLButtonDown),
+             Message(WM_LBUTTONDBLCLK, &TCustomTreeView::WMLButtonDblClk),
+             Message(WM_VSCROLL, &TCustomTreeView::WMVScroll),
+             Message(WM_MOUSEWHEEL, &TCustomTreeView::WMMouseWheel),
+             Message(WM_SIZE, &TCustomTreeView::WMSize),
+             Message(WM_SETFOCUS, &TCustomTreeView::WMSetFocus),
+             Message(WM_KILLFOCUS, &TCustomTreeView::WMKillFocus))
+QW_PUBLISHED(TTreeView, "ComCtrls",
+             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("AutoExpand", &TCustomTreeView::AutoExpand, &TCustomTreeView::SetAutoExpand).Default(false),
+             Property("BorderStyle", &TCustomTreeView::BorderStyle, &TCustomTreeView::SetBorderStyle).Default(bsSingle),
+             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
+             Property("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection).Default(true),
+             Property("Images", &TCustomTreeView::Images, &TCustomTreeView::SetImages),
+             Property("Indent", &TCustomTreeView::Indent, &TCustomTreeView::SetIndent).Default(19),
+             Property("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly).Default(false),
+             Property("RowSelect", &TCustomTreeView::RowSelect, &TCustomTreeView::SetRowSelect).Default(false),
+             Property("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons).Default(true),
+             Property("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines).Default(true),
+             Property("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot).Default(true),
+             Property("SortType", &TCustomTreeView::SortType, &TCustomTreeView::SetSortType).Default(stNone),
+             Property("StateImages", &TCustomTreeView::StateImages, &TCustomTreeView::SetStateImages),
+             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
+             Event("OnAddition", &TCustomTreeView::OnAddition), Event("OnChange", &TCustomTreeView::OnChange),
+             Event("OnChanging", &TCustomTreeView::OnChanging), Event("OnCollapsed", &TCustomTreeView::OnCollapsed),
+             Event("OnCollapsing", &TCustomTreeView::OnCollapsing), Event("OnCompare", &TCustomTreeView::OnCompare),
+             Event("OnDeletion", &TCustomTreeView::OnDeletion), Event("OnEdited", &TCustomTreeView::OnEdited),
+             Event("OnExpanded", &TCustomTreeView::OnExpanded), Event("OnExpanding", &TCustomTreeView::OnExpanding),
+             Event("OnGetImageIndex", &TCustomTreeView::OnGetImageIndex),
+             Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+             // The nodes come last: the images and the sort order are known when they are read.
+             Property("Items", &TCustomTreeView::Items, &TCustomTreeView::SetItems))
+
+namespace {
+
+void PutInt(TStream* S, Integer V) {
+  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
+  S->WriteBuffer(B, 4);
+}
+
+Integer GetInt(const Byte* P) { return Integer(Cardinal(P[0]) | Cardinal(P[1]) << 8 | Cardinal(P[2]) << 16 | Cardinal(P[3]) << 24); }
+
+// A node's record in the binary form: four image indexes, the data, the child count and the
+// text as a short string, cut to its length.
+constexpr Integer cNodeFixed = 6 * 4;
+
+Integer CompareNodeText(const AnsiString& A, const AnsiString& B) {
+  Integer R = AnsiCompareText(A, B);
+  return R ? R : AnsiCompareStr(A, B);
+}
+
+}  // namespace
+
+// ---- TTreeNode
+
+TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
+
+TTreeNode::~TTreeNode() {
+  FDeleting = true;
+  for (TTreeNode* C : FChildren) delete C;
+  FChildren.clear();
+}
+
+void TTreeNode::Assign(TPersistent* Source) {
+  if (auto* N = dynamic_cast<TTreeNode*>(Source)) {
+    SetText(N->FText);
+    FData = N->FData;
+    FImageIndex = N->FImageIndex;
+    FSelectedIndex = N->FSelectedIndex;
+    FStateIndex = N->FStateIndex;
+    FOverlayIndex = N->FOverlayIndex;
+    FHasChildren = N->FHasChildren;
+    if (TCustomTreeView* T = TreeView()) T->Invalidate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TCustomTreeView* TTreeNode::TreeView() const { return FOwner ? FOwner->FOwner : nullptr; }
+
+void TTreeNode::SetText(const AnsiString& Value) {
+  if (FText == Value) return;
+  FText = Value;
+  TCustomTreeView* T = TreeView();
+  if (T && (T->FSortType == stText || T->FSortType == stBoth) && FParent) FParent->AlphaSort(false);
+  else if (T && (T->FSortType == stText || T->FSortType == stBoth) && !FParent) FOwner->Changed();
+  if (T) T->Invalidate();
+}
+
+void TTreeNode::SetImageIndex(TImageIndex Value) {
+  FImageIndex = Value;
+  if (TCustomTreeView* T = TreeView()) T->Invalidate();
+}
+
+void TTreeNode::SetSelectedIndex(Integer Value) {
+  FSelectedIndex = Value;
+  if (TCustomTreeView* T = TreeView()) T->Invalidate();
+}
+
+void TTreeNode::SetStateIndex(Integer Value) {
+  FStateIndex = Value;
+  if (TCustomTreeView* T = TreeView()) T->Invalidate();
+}
+
+void TTreeNode::SetHasChildren(bool Value) {
+  FHasChildren = Value;
+  if (TCustomTreeView* T = TreeView()) T->Invalidate();
+}
+
+bool TTreeNode::Selected() const {
+  TCustomTreeView* T = TreeView();
+  return T && T->FSelected == this;
+}
+
+void TTreeNode::SetSelected(bool Value) {
+  TCustomTreeView* T = TreeView();
+  if (!T) return;
+  if (Value) T->SetSelected(const_cast<TTreeNode*>(this));
+  else if (T->FSelected == this) T->SetSelected(nullptr);
+}
+
+bool TTreeNode::IsVisible() const {
+  for (TTreeNode* P = FParent; P; P = P->FParent)
+    if (!P->FExpanded) return false;
+  return true;
+}
+
+TTreeNode* TTreeNode::Item(Integer Index) const {
+  if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
+  return FChildren[size_t(Index)];
+}
+
+Integer TTreeNode::Index() const {
+  const auto& S = FParent ? FParent->FChildren : FOwner->FRoots;
+  return Integer(std::find(S.begin(), S.end(), this) - S.begin());
+}
+
+Integer TTreeNode::Level() const {
+  Integer L = 0;
+  for (TTreeNode* P = FParent; P; P = P->FParent) ++L;
+  return L;
+}
+
+Integer TTreeNode::AbsoluteIndex() const {
+  Integer I = 0;
+  for (TTreeNode* N = FOwner->GetFirstNode(); N && N != this; N = N->GetNext()) ++I;
+  return I;
+}
+
+TTreeNode* TTreeNode::getNextSibling() const {
+  const auto& S = FParent ? FParent->FChildren : FOwner->FRoots;
+  size_t I = size_t(Index());
+  return I + 1 < S.size() ? S[I + 1] : nullptr;
+}
+
+TTreeNode* TTreeNode::getPrevSibling() const {
+  const auto& S = FParent ? FParent->FChildren : FOwner->FRoots;
+  size_t I = size_t(Index());
+  return I > 0 && I < S.size() ? S[I - 1] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (!FChildren.empty()) return FChildren.front();
+  for (const TTreeNode* N = this; N; N = N->FParent)
+    if (TTreeNode* S = N->getNextSibling()) return S;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+  TTreeNode* P = getPrevSibling();
+  if (!P) return FParent;
+  while (!P->FChildren.empty()) P = P->FChildren.back();
+  return P;
+}
+
+TTreeNode* TTreeNode::GetNextVisible() const {
+  if (FExpanded && !FChildren.empty()) return FChildren.front();
+  for (const TTreeNode* N = this; N; N = N->FParent)
+    if (TTreeNode* S = N->getNextSibling()) return S;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevVisible() const {
+  TTreeNode* P = getPrevSibling();
+  if (!P) return FParent;
+  while (P->FExpanded && !P->FChildren.empty()) P = P->FChildren.back();
+  return P;
+}
+
+bool TTreeNode::HasAsParent(const TTreeNode* Value) const {
+  for (TTreeNode* P = FParent; P; P = P->FParent)
+    if (P == Value) return true;
+  return false;
+}
+
+void TTreeNode::SetExpanded(bool Value) {
+  if (FExpanded == Value) return;
+  TCustomTreeView* T = TreeView();
+  if (Value) {
+    if (!HasChildren()) return;
+    if (T && !T->CanExpand(this)) return;
+    FExpanded = true;
+    if (T) {
+      T->NodesChanged();
+      T->Expand(this);
+    }
+  } else {
+    if (T && !T->CanCollapse(this)) return;
+    FExpanded = false;
+    if (T) {
+      // A hidden selection moves up to the node that hid it.
+      if (T->FSelected && T->FSelected->HasAsParent(this)) T->SetSelected(this);
+      T->NodesChanged();
+      T->Collapse(this);
+    }
+  }
+}
+
+void TTreeNode::Expand(bool Recurse) {
+  SetExpanded(true);
+  if (Recurse)
+    for (TTreeNode* C : std::vector<TTreeNode*>(FChildren)) C->Expand(true);
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+  if (Recurse)
+    for (TTreeNode* C : std::vector<TTreeNode*>(FChildren)) C->Collapse(true);
+  SetExpanded(false);
+}
+
+void TTreeNode::Delete() { FOwner->Delete(this); }
+
+void TTreeNode::DeleteChildren() {
+  while (!FChildren.empty()) FOwner->Delete(FChildren.back());
+}
+
+void TTreeNode::MakeVisible() {
+  for (TTreeNode* P = FParent; P; P = P->FParent) P->SetExpanded(true);
+  if (TCustomTreeView* T = TreeView()) T->MakeNodeVisible(this);
+}
+
+void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
+  if (Destination == this || (Destination && Destination->HasAsParent(this))) return;
+  FOwner->Detach(this);
+  FOwner->Attach(this, Destination, Mode);
+  FOwner->Changed();
+}
+
+TRect TTreeNode::DisplayRect(bool TextOnly) const {
+  TCustomTreeView* T = TreeView();
+  if (!T || !IsVisible()) return {};
+  std::vector<TTreeNode*> Rows = T->VisibleNodes();
+  auto It = std::find(Rows.begin(), Rows.end(), this);
+  Integer TopRow = Integer(std::find(Rows.begin(), Rows.end(), T->FTopItem) - Rows.begin());
+  if (TopRow >= Integer(Rows.size())) TopRow = 0;
+  Integer H = T->ItemHeight();
+  Integer Y = (Integer(It - Rows.begin()) - TopRow) * H;
+  TRect C = T->ClientRect();
+  if (!TextOnly) return {0, Y, C.Right, Y + H};
+  Integer X = (Level() + (T->FShowRoot ? 1 : 0)) * T->FIndent;
+  if (T->FStateImages && FStateIndex >= 0) X += T->FStateImages->Width();
+  if (T->FImages) X += T->FImages->Width() + 1;
+  T->Canvas()->Font()->Assign(T->Font());
+  return {X, Y, X + T->Canvas()->TextWidth(FText) + 4, Y + H};
+}
+
+bool TTreeNode::AlphaSort(bool Recurse) {
+  TCustomTreeView* T = TreeView();
+  std::stable_sort(FChildren.begin(), FChildren.end(), [&](TTreeNode* A, TTreeNode* B) {
+    Integer R = 0;
+    if (T && T->OnCompare) T->OnCompare(T, A, B, 0, R);
+    else R = CompareNodeText(A->FText, B->FText);
+    return R < 0;
+  });
+  if (Recurse)
+    for (TTreeNode* C : FChildren) C->AlphaSort(true);
+  if (T) T->NodesChanged();
+  return true;
+}
+
+// ---- TTreeNodes
+
+TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner) {}
+
+TTreeNodes::~TTreeNodes() {
+  for (TTreeNode* N : FRoots) delete N;
+  FRoots.clear();
+}
+
+void TTreeNodes::Assign(TPersistent* Source) {
+  if (auto* From = dynamic_cast<TTreeNodes*>(Source)) {
+    TMemoryStream S;
+    From->WriteData(&S);
+    S.SetPosition(0);
+    Clear();
+    ReadData(&S);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+Integer TTreeNodes::Count() const {
+  Integer N = 0;
+  for (TTreeNode* P = GetFirstNode(); P; P = P->GetNext()) ++N;
+  return N;
+}
+
+TTreeNode* TTreeNodes::Item(Integer Index) const {
+  TTreeNode* P = GetFirstNode();
+  for (Integer I = 0; P && I < Index; ++I) P = P->GetNext();
+  if (Index < 0 || !P) TList::Error("List index out of bounds (%d)", Index);
+  return P;
+}
+
+std::vector<TTreeNode*>& TTreeNodes::SiblingsOf(TTreeNode* Node) { return Node->FParent ? Node->FParent->FChildren : FRoots; }
+
+void TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
+  TTreeNode* Parent = nullptr;
+  std::vector<TTreeNode*>* List = &FRoots;
+  size_t At = 0;
+  switch (Mode) {
+    case naAdd: case naAddFirst:
+      Parent = Relative ? Relative->FParent : nullptr;
+      List = Parent ? &Parent->FChildren : &FRoots;
+      At = Mode == naAdd ? List->size() : 0;
+      break;
+    case naAddChild: case naAddChildFirst:
+      Parent = Relative;
+      List = Parent ? &Parent->FChildren : &FRoots;
+      At = Mode == naAddChild ? List->size() : 0;
+      break;
+    case naInsert:
+      Parent = Relative ? Relative->FParent : nullptr;
+      List = Parent ? &Parent->FChildren : &FRoots;
+      At = Relative ? size_t(std::find(List->begin(), List->end(), Relative) - List->begin()) : List->size();
+      break;
+  }
+  Node->FParent = Parent;
+  List->insert(List->begin() + Integer(At), Node);
+}
+
+void TTreeNodes::Detach(TTreeNode* Node) {
+  auto& S = SiblingsOf(Node);
+  S.erase(std::find(S.begin(), S.end(), Node));
+  if (Node->FParent && Node->FParent->FChildren.empty()) Node->FParent->FExpanded = false;
+  Node->FParent = nullptr;
+}
+
+TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr,
+                               TNodeAttachMode Mode) {
+  if (!Node) Node = new TTreeNode(this);
+  Node->FText = S;
+  Node->FData = Ptr;
+  Attach(Node, Relative, Mode);
+  if (FOwner) {
+    TSortType Sort = FOwner->FSortType;
+    if (Sort == stText || Sort == stBoth || (Sort == stData && FOwner->OnCompare)) {
+      auto& Siblings = SiblingsOf(Node);
+      std::stable_sort(Siblings.begin(), Siblings.end(), [&](TTreeNode* A, TTreeNode* B) {
+        Integer R = 0;
+        if (FOwner->OnCompare) FOwner->OnCompare(FOwner, A, B, 0, R);
+        else R = CompareNodeText(A->FText, B->FText);
+        return R < 0;
+      });
+    }
+    FOwner->Added(Node);
+  }
+  Changed();
+  return Node;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const AnsiString& S) { return AddNode(nullptr, Sibling, S, nullptr, naAdd); }
+TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const AnsiString& S, Pointer Ptr) {
+  return AddNode(nullptr, Sibling, S, Ptr, naAdd);
+}
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const AnsiString& S) {
+  return AddNode(nullptr, Sibling, S, nullptr, naAddFirst);
+}
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const AnsiString& S) {
+  return AddNode(nullptr, Parent, S, nullptr, naAddChild);
+}
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const AnsiString& S, Pointer Ptr) {
+  return AddNode(nullptr, Parent, S, Ptr, naAddChild);
+}
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const AnsiString& S) {
+  return AddNode(nullptr, Parent, S, nullptr, naAddChildFirst);
+}
+TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const AnsiString& S) {
+  return AddNode(nullptr, Sibling, S, nullptr, naInsert);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) {
+  if (!Node || Node->FOwner != this) return;
+  TCustomTreeView* T = FOwner;
+  bool Destroying = T && T->ComponentState().Contains(csDestroying);
+  // The children go first, each told to OnDeletion.
+  while (!Node->FChildren.empty()) Delete(Node->FChildren.back());
+  TTreeNode* NewSelection = nullptr;
+  bool WasSelected = T && (T->FSelected == Node);
+  if (WasSelected && !Destroying && !FUpdateCount) {
+    NewSelection = Node->getNextSibling();
+    if (!NewSelection) NewSelection = Node->getPrevSibling();
+    if (!NewSelection) NewSelection = Node->FParent;
+  }
+  if (T && !Destroying) T->Delete(Node);
+  if (T && T->FTopItem == Node) T->FTopItem = Node->GetPrevVisible();
+  Detach(Node);
+  if (WasSelected) T->FSelected = nullptr;
+  delete Node;
+  if (NewSelection) {
+    T->FSelected = NewSelection;
+    T->Change(NewSelection);
+  }
+  Changed();
+}
+
+void TTreeNodes::Clear() {
+  BeginUpdate();
+  while (!FRoots.empty()) Delete(FRoots.back());
+  EndUpdate();
+}
+
+void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
+
+void TTreeNodes::EndUpdate() {
+  if (--FUpdateCount == 0) Changed();
+}
+
+void TTreeNodes::Changed() {
+  if (FUpdateCount == 0 && FOwner) FOwner->NodesChanged();
+}
+
+AnsiString TTreeNodes::TextOf() const {
+  AnsiString R;
+  for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) {
+    R.append(size_t(N->Level()), '\t');
+    R += N->FText;
+    R += "\r\n";
+  }
+  return R;
+}
+
+void TTreeNodes::SetTextOf(std::string_view Text) {
+  TStringList Lines;
+  Lines.SetText(AnsiString(Text));
+  BeginUpdate();
+  Clear();
+  TTreeNode* Last = nullptr;
+  Integer LastLevel = 0;
+  for (Integer I = 0; I < Lines.Count(); ++I) {
+    AnsiString S = Lines.Strings(I);
+    Integer Level = 0;
+    while (Level < Integer(S.size()) && (S[size_t(Level)] == '\t' || S[size_t(Level)] == ' ')) ++Level;
+    AnsiString Caption = S.substr(size_t(Level));
+    if (!Last || Level == 0) {
+      Last = AddNode(nullptr, nullptr, Caption, nullptr, naAdd);
+      Level = 0;
+    } else if (Level > LastLevel) {
+      Last = AddNode(nullptr, Last, Caption, nullptr, naAddChild);
+      Level = LastLevel + 1;
+    } else {
+      TTreeNode* Sibling = Last;
+      for (Integer L = LastLevel; L > Level && Sibling->FParent; --L) Sibling = Sibling->FParent;
+      Last = AddNode(nullptr, Sibling, Caption, nullptr, naAdd);
+    }
+    LastLevel = Level;
+  }
+  EndUpdate();
+}
+
+void TTreeNodes::WriteData(TStream* Stream) {
+  PutInt(Stream, Integer(FRoots.size()));
+  std::function<void(TTreeNode*)> Write = [&](TTreeNode* N) {
+    AnsiString Text = N->FText.substr(0, 255);
+    PutInt(Stream, cNodeFixed + 1 + Integer(Text.size()));
+    PutInt(Stream, N->FImageIndex);
+    PutInt(Stream, N->FSelectedIndex);
+    PutInt(Stream, N->FStateIndex);
+    PutInt(Stream, N->FOverlayIndex);
+    PutInt(Stream, 0);  // the data pointer means nothing in a stream
+    PutInt(Stream, N->Count());
+    Byte Len = Byte(Text.size());
+    Stream->WriteBuffer(&Len, 1);
+    Stream->WriteBuffer(Text.data(), Integer(Text.size()));
+    for (TTreeNode* C : N->FChildren) Write(C);
+  };
+  for (TTreeNode* N : FRoots) Write(N);
+}
+
+void TTreeNodes::ReadData(TStream* Stream) {
+  Byte Buf[4];
+  Stream->ReadBuffer(Buf, 4);
+  Integer Count = GetInt(Buf);
+  std::function<void(TTreeNode*)> Read = [&](TTreeNode* Parent) {
+    Stream->ReadBuffer(Buf, 4);
+    Integer Size = GetInt(Buf);
+    if (Size < cNodeFixed + 1 || Size > cNodeFixed + 1 + 255) throw EReadError("Invalid tree node data");
+    std::vector<Byte> Info(static_cast<size_t>(Size));
+    Stream->ReadBuffer(Info.data(), Size);
+    Integer TextLen = std::min<Integer>(Info[cNodeFixed], Size - cNodeFixed - 1);
+    AnsiString Text(reinterpret_cast<const char*>(Info.data() + cNodeFixed + 1), size_t(TextLen));
+    TTreeNode* N = AddNode(nullptr, Parent, Text, nullptr, naAddChild);
+    N->FImageIndex = GetInt(&Info[0]);
+    N->FSelectedIndex = GetInt(&Info[4]);
+    N->FStateIndex = GetInt(&Info[8]);
+    N->FOverlayIndex = GetInt(&Info[12]);
+    Integer Children = GetInt(&Info[20]);
+    for (Integer I = 0; I < Children; ++I) Read(N);
+  };
+  BeginUpdate();
+  for (Integer I = 0; I < Count; ++I) Read(nullptr);
+  EndUpdate();
+}
+
+void TTreeNodes::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  bool HasData = !FRoots.empty();
+  if (auto* A = dynamic_cast<TTreeNodes*>(Filer->Ancestor())) {
+    TMemoryStream Mine, Theirs;
+    WriteData(&Mine);
+    A->WriteData(&Theirs);
+    HasData = Mine.Size() != Theirs.Size() || std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
+  }
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, HasData);
+}
+
+// ---- TCustomTreeView
+
+TCustomTreeView::TCustomTreeView(TComponent* AOwner)
+    : TCustomControl(AOwner), FItems(std::make_unique<TTreeNodes>(this)) {
+  FControlStyle = {csCaptureMouse, csDoubleClicks, csOpaque, csDisplayDragImage, csReflector};
+  FWidth = 121;
+  FHeight = 97;
+  FTabStop = true;
+  FClickFocus = true;
+  FParentColor = false;
+  FColor = clWindow;
+  FBrush->SetColor(clWindow);
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  Destroying();
+  FItems.reset();
+}
+
+void TCustomTreeView::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomTreeView::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FImages) SetImages(nullptr);
+  if (AComponent == FStateImages) SetStateImages(nullptr);
+}
+
+void TCustomTreeView::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = Value;
+  if (FImages) FImages->FreeNotification(this);
+  NodesChanged();
+}
+
+void TCustomTreeView::SetStateImages(TCustomImageList* Value) {
+  if (FStateImages == Value) return;
+  if (FStateImages) FStateImages->RemoveFreeNotification(this);
+  FStateImages = Value;
+  if (FStateImages) FStateImages->FreeNotification(this);
+  NodesChanged();
+}
+
+void TCustomTreeView::SetIndent(Integer Value) {
+  if (Value < 0 || FIndent == Value) return;
+  FIndent = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetShowButtons(bool Value) {
+  FShowButtons = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetShowLines(bool Value) {
+  FShowLines = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetShowRoot(bool Value) {
+  FShowRoot = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetHideSelection(bool Value) {
+  FHideSelection = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetRowSelect(bool Value) {
+  FRowSelect = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetSortType(TSortType Value) {
+  if (FSortType == Value) return;
+  FSortType = Value;
+  if (Value == stText || Value == stBoth || (Value == stData && OnCompare)) AlphaSort(true);
+}
+
+void TCustomTreeView::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+Integer TCustomTreeView::ItemHeight() {
+  Canvas()->Font()->Assign(FFont.get());
+  Integer H = Canvas()->TextHeight("Ag") + 3;
+  if (FImages) H = std::max(H, FImages->Height());
+  if (FStateImages) H = std::max(H, FStateImages->Height());
+  return H;
+}
+
+std::vector<TTreeNode*> TCustomTreeView::VisibleNodes() {
+  std::vector<TTreeNode*> Rows;
+  for (TTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNextVisible()) Rows.push_back(N);
+  return Rows;
+}
+
+void TCustomTreeView::NodesChanged() {
+  if (ComponentState().Contains(csDestroying)) return;
+  if (FTopItem && !FTopItem->IsVisible()) {
+    TTreeNode* P = FTopItem;
+    while (P && !P->IsVisible()) P = P->FParent;
+    FTopItem = P;
+  }
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomTreeView::UpdateScrollBar() {
+  if (!FHandle) return;
+  std::vector<TTreeNode*> Rows = VisibleNodes();
+  Integer Page = std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
+  Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
+  if (Top >= Integer(Rows.size())) Top = 0;
+  Integer MaxTop = std::max(0, Integer(Rows.size()) - Page);
+  if (Top > MaxTop) {
+    Top = MaxTop;
+    FTopItem = Rows.empty() ? nullptr : Rows[size_t(Top)];
+  }
+  SCROLLINFO SI;
+  SI.fMask = SIF_ALL;
+  SI.nMin = 0;
+  SI.nMax = std::max(0, Integer(Rows.size()) - 1);
+  SI.nPage = UINT(Page);
+  SI.nPos = Top;
+  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode* Value) {
+  if (Value && !Value->IsVisible()) return;
+  FTopItem = Value;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomTreeView::MakeNodeVisible(TTreeNode* Node) {
+  std::vector<TTreeNode*> Rows = VisibleNodes();
+  Integer Row = Integer(std::find(Rows.begin(), Rows.end(), Node) - Rows.begin());
+  if (Row >= Integer(Rows.size())) return;
+  Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
+  if (Top >= Integer(Rows.size())) Top = 0;
+  Integer Page = FHandle ? std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1)) : 1 << 20;
+  if (Row < Top) Top = Row;
+  else if (Row >= Top + Page) Top = Row - Page + 1;
+  SetTopItem(Rows[size_t(Top)]);
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* Value) {
+  if (Value == FSelected) return;
+  if (!CanChange(Value)) return;
+  if (Value) Value->MakeVisible();
+  FSelected = Value;
+  Invalidate();
+  Change(Value);
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(Integer X, Integer Y) {
+  if (X < 0 || Y < 0 || X >= ClientWidth()) return nullptr;
+  std::vector<TTreeNode*> Rows = VisibleNodes();
+  Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
+  if (Top >= Integer(Rows.size())) Top = 0;
+  Integer Row = Top + Y / std::max(ItemHeight(), 1);
+  return Row < Integer(Rows.size()) ? Rows[size_t(Row)] : nullptr;
+}
+
+void TCustomTreeView::FullExpand() {
+  for (TTreeNode* N : std::vector<TTreeNode*>(FItems->FRoots)) N->Expand(true);
+}
+
+void TCustomTreeView::FullCollapse() {
+  for (TTreeNode* N : std::vector<TTreeNode*>(FItems->FRoots)) N->Collapse(true);
+}
+
+bool TCustomTreeView::AlphaSort(bool Recurse) {
+  auto Less = [&](TTreeNode* A, TTreeNode* B) {
+    Integer R = 0;
+    if (OnCompare) OnCompare(this, A, B, 0, R);
+    else R = CompareNodeText(A->FText, B->FText);
+    return R < 0;
+  };
+  std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(), Less);
+  if (Recurse)
+    for (TTreeNode* N : FItems->FRoots) N->AlphaSort(true);
+  NodesChanged();
+  return true;
+}
+
+void TCustomTreeView::LoadFromFile(const AnsiString& FileName) {
+  TStringList L;
+  L.LoadFromFile(FileName);
+  FItems->SetTextOf(L.Text());
+}
+
+void TCustomTreeView::SaveToFile(const AnsiString& FileName) {
+  TStringList L;
+  L.SetText(FItems->TextOf());
+  L.SaveToFile(FileName);
+}
+
+bool TCustomTreeView::CanChange(TTreeNode* Node) {
+  bool Allow = true;
+  OnChanging(this, Node, Allow);
+  return Allow;
+}
+
+void TCustomTreeView::Change(TTreeNode* Node) { OnChange(this, Node); }
+
+bool TCustomTreeView::CanExpand(TTreeNode* Node) {
+  bool Allow = true;
+  OnExpanding(this, Node, Allow);
+  return Allow;
+}
+
+void TCustomTreeView::Expand(TTreeNode* Node) { OnExpanded(this, Node); }
+
+bool TCustomTreeView::CanCollapse(TTreeNode* Node) {
+  bool Allow = true;
+  OnCollapsing(this, Node, Allow);
+  return Allow;
+}
+
+void TCustomTreeView::Collapse(TTreeNode* Node) { OnCollapsed(this, Node); }
+void TCustomTreeView::Delete(TTreeNode* Node) { OnDeletion(this, Node); }
+void TCustomTreeView::Added(TTreeNode* Node) { OnAddition(this, Node); }
+
+// ---- Painting
+
+void TCustomTreeView::Paint() {
+  TCanvas* C = Canvas();
+  HDC DC = C->Handle();
+  TRect Client = ClientRect();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor);
+  C->FillRect(Client);
+  std::vector<TTreeNode*> Rows = VisibleNodes();
+  Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
+  if (Top >= Integer(Rows.size())) Top = 0;
+  Integer H = ItemHeight();
+  COLORREF LineColor = COLORREF(ColorToRGB(clGrayText));
+  auto DottedV = [&](Integer X, Integer Y0, Integer Y1) {
+    for (Integer Y = Y0 + (Y0 & 1); Y < Y1; Y += 2) SetPixelV(DC, X, Y, LineColor);
+  };
+  auto DottedH = [&](Integer X0, Integer X1, Integer Y) {
+    for (Integer X = X0 + (X0 & 1); X < X1; X += 2) SetPixelV(DC, X, Y, LineColor);
+  };
+  bool Focus = Focused();
+  for (Integer I = Top; I < Integer(Rows.size()); ++I) {
+    Integer Y = (I - Top) * H;
+    if (Y >= Client.Bottom) break;
+    TTreeNode* N = Rows[size_t(I)];
+    Integer Level = N->Level() + (FShowRoot ? 1 : 0);
+    Integer X = Level * FIndent;
+    Integer Cx = X - FIndent / 2, Cy = Y + H / 2;
+    if (FShowLines && Level > 0) {
+      // The node's own joint, then the lines of the ancestors that have more siblings below.
+      bool First = !N->FParent && !N->getPrevSibling();
+      DottedV(Cx, First ? Cy : Y, N->getNextSibling() ? Y + H : Cy + 1);
+      DottedH(Cx, X, Cy);
+      Integer L = Level - 1;
+      for (TTreeNode* P = N->FParent; P && L > 0; P = P->FParent, --L)
+        if (P->getNextSibling() && (P->FParent || FShowRoot)) DottedV(L * FIndent - FIndent / 2, Y, Y + H);
+    }
+    if (FShowButtons && N->HasChildren() && Level > 0) {
+      TRect B(Cx - 4, Cy - 4, Cx + 5, Cy + 5);
+      C->Brush()->SetColor(FColor);
+      C->FillRect(B);
+      C->Brush()->SetColor(clGrayText);
+      C->FrameRect(B);
+      C->Pen()->SetColor(clWindowText);
+      C->MoveTo(Cx - 2, Cy);
+      C->LineTo(Cx + 3, Cy);
+      if (!N->FExpanded) {
+        C->MoveTo(Cx, Cy - 2);
+        C->LineTo(Cx, Cy + 3);
+      }
+    }
+    if (FStateImages && N->FStateIndex >= 0) {
+      FStateImages->Draw(C, X, Y + (H - FStateImages->Height()) / 2, N->FStateIndex, FEnabled);
+      X += FStateImages->Width();
+    }
+    bool Sel = N == FSelected;
+    if (FImages) {
+      Integer Image = Sel ? N->FSelectedIndex : N->FImageIndex;
+      if (Image >= 0) {
+        if (N->FOverlayIndex >= 0)
+          FImages->DrawOverlay(C, X, Y + (H - FImages->Height()) / 2, Image, TOverlay(N->FOverlayIndex), FEnabled);
+        else
+          FImages->Draw(C, X, Y + (H - FImages->Height()) / 2, Image, FEnabled);
+      }
+      X += FImages->Width() + 1;
+    }
+    C->Font()->Assign(FFont.get());
+    Integer TW = C->TextWidth(N->FText);
+    TRect T(X, Y, X + TW + 4, Y + H);
+    if (FRowSelect) T.Right = Client.Right;
+    bool ShowSel = Sel && (Focus || !FHideSelection);
+    if (ShowSel) {
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(Focus ? clHighlight : clBtnFace);
+      C->FillRect(T);
+      C->Font()->SetColor(Focus ? clHighlightText : clWindowText);
+    } else if (!FEnabled) {
+      C->Font()->SetColor(clGrayText);
+    }
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(X + 2, Y + (H - C->TextHeight("Ag")) / 2, N->FText);
+    if (Sel && Focus) {
+      C->Brush()->SetStyle(bsSolid);
+      C->DrawFocusRect(T);
+    }
+  }
+}
+
+// ---- Input
+
+void TCustomTreeView::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomTreeView::WMKeyDown(TMessage& Message) {
+  if (DoKeyDown(Message)) return;
+  TTreeNode* S = FSelected;
+  std::vector<TTreeNode*> Rows = VisibleNodes();
+  if (Rows.empty()) return DefaultHandler(&Message);
+  Integer Page = std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
+  Integer Row = S ? Integer(std::find(Rows.begin(), Rows.end(), S) - Rows.begin()) : -1;
+  auto Go = [&](Integer R) { SetSelected(Rows[size_t(std::clamp(R, 0, Integer(Rows.size()) - 1))]); };
+  switch (Message.WParam) {
+    case VK_UP: Go(Row < 0 ? 0 : Row - 1); return;
+    case VK_DOWN: Go(Row + 1); return;
+    case VK_HOME: Go(0); return;
+    case VK_END: Go(Integer(Rows.size()) - 1); return;
+    case VK_PRIOR: Go(Row - Page + 1); return;
+    case VK_NEXT: Go(Row + Page - 1); return;
+    case VK_LEFT:
+      if (!S) Go(0);
+      else if (S->FExpanded) S->SetExpanded(false);
+      else if (S->FParent) SetSelected(S->FParent);
+      return;
+    case VK_RIGHT:
+      if (!S) Go(0);
+      else if (S->HasChildren() && !S->FExpanded) S->SetExpanded(true);
+      else if (S->FExpanded && !S->FChildren.empty()) SetSelected(S->FChildren.front());
+      return;
+    case VK_ADD:
+      if (S) S->SetExpanded(true);
+      return;
+    case VK_SUBTRACT:
+      if (S) S->SetExpanded(false);
+      return;
+    case VK_MULTIPLY:
+      if (S) S->Expand(true);
+      return;
+    default: break;
+  }
+  DefaultHandler(&Message);
+}
+
+void TCustomTreeView::WMLButtonDown(TMessage& Message) {
+  TCustomControl::WMLButtonDown(Message);
+  Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
+  TTreeNode* N = GetNodeAt(X, Y);
+  if (!N) return;
+  Integer Level = N->Level() + (FShowRoot ? 1 : 0);
+  Integer ButtonX = Level * FIndent - FIndent / 2;
+  if (FShowButtons && N->HasChildren() && Level > 0 && X >= ButtonX - FIndent / 2 && X < Level * FIndent) {
+    N->SetExpanded(!N->FExpanded);
+    return;
+  }
+  // The row's label and images take a click, the whole row with RowSelect.
+  if (X >= Level * FIndent || FRowSelect) {
+    SetSelected(N);
+    if (FAutoExpand && N == FSelected) N->SetExpanded(true);
+  }
+}
+
+void TCustomTreeView::WMLButtonDblClk(TMessage& Message) {
+  TControl::WMLButtonDblClk(Message);
+  Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
+  TTreeNode* N = GetNodeAt(X, Y);
+  if (N && X >= (N->Level() + (FShowRoot ? 1 : 0)) * FIndent) N->SetExpanded(!N->FExpanded);
+}
+
+void TCustomTreeView::WMVScroll(TMessage& Message) {
+  std::vector<TTreeNode*> Rows = VisibleNodes();
+  if (Rows.empty()) return;
+  Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
+  if (Top >= Integer(Rows.size())) Top = 0;
+  Integer Page = std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
+  switch (Message.WParamLo()) {
+    case SB_LINEUP: --Top; break;
+    case SB_LINEDOWN: ++Top; break;
+    case SB_PAGEUP: Top -= Page; break;
+    case SB_PAGEDOWN: Top += Page; break;
+    case SB_THUMBPOSITION: case SB_THUMBTRACK: Top = SmallInt(Message.WParamHi()); break;
+    case SB_TOP: Top = 0; break;
+    case SB_BOTTOM: Top = Integer(Rows.size()); break;
+    default: return;
+  }
+  Top = std::clamp(Top, 0, std::max(0, Integer(Rows.size()) - Page));
+  SetTopItem(Rows[size_t(Top)]);
+}
+
+void TCustomTreeView::WMMouseWheel(TMessage& Message) {
+  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  SmallInt Delta = SmallInt(Message.WParamHi());
+  if (DoMouseWheel(Shift, Delta, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  for (Integer I = 0; I < 3; ++I) {
+    TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
+    WMVScroll(M);
+  }
+}
+
+void TCustomTreeView::WMSize(TMessage& Message) {
+  TCustomControl::WMSize(Message);
+  UpdateScrollBar();
+}
+
+void TCustomTreeView::WMSetFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  Invalidate();
+}
+
+void TCustomTreeView::WMKillFocus(TMessage& Message) {
+  DefaultHandler(&Message);
+  Invalidate();
+}
+
+}  // namespace qw

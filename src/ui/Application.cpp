@@ -267,6 +267,15 @@ bool TApplication::ExecuteAction(TBasicAction* Action) {
   return false;
 }
 
+bool TApplication::HelpCommand(Word Command, Integer Data) {
+  bool CallHelp = true;
+  bool Result = false;
+  TCustomForm* Form = Screen ? Screen->ActiveCustomForm() : nullptr;
+  if (Form && Form->OnHelp) Result = Form->OnHelp(Command, Data, CallHelp);
+  if (CallHelp && OnHelp) Result = OnHelp(Command, Data, CallHelp);
+  return Result;
+}
+
 bool TApplication::UpdateAction(TBasicAction* Action) {
   bool Handled = false;
   OnActionUpdate(Action, Handled);

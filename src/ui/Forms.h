@@ -60,6 +60,9 @@ QW_EVENT(TShortCutEvent, void(TMessage& Msg, bool& Handled),
          "procedure(var Msg: TWMKey; var Handled: Boolean) of object");
 QW_EVENT(TShowHintEvent, void(AnsiString& HintStr, bool& CanShow, THintInfo& HintInfo),
          "procedure(var HintStr: string; var CanShow: Boolean; var HintInfo: THintInfo) of object");
+/// The help command of HelpContext.
+inline constexpr Word HELP_CONTEXT = 1;
+
 QW_EVENT(THelpEvent, bool(Word Command, Integer Data, bool& CallHelp),
          "function(Command: Word; Data: Integer; var CallHelp: Boolean): Boolean of object");
 
@@ -600,6 +603,10 @@ public:
   void SetShowMainForm(bool Value) { FShowMainForm = Value; }
   const AnsiString& HelpFile() const { return FHelpFile; }
   void SetHelpFile(const AnsiString& Value) { FHelpFile = Value; }
+  /// Asks for help: the active form's OnHelp, then the application's; there is no help viewer,
+  /// so the answer is what the handlers say.
+  bool HelpCommand(Word Command, Integer Data);
+  bool HelpContext(Integer Context) { return HelpCommand(HELP_CONTEXT, Context); }
   HWND DialogHandle() const { return FDialogHandle; }
   void SetDialogHandle(HWND Value) { FDialogHandle = Value; }
   /// Forgets a control that is being freed (the hint and mouse control).

@@ -128,7 +128,8 @@ private:
   HGDIOBJ FOld;
 };
 
-/// Text drawn as a disabled control shows it: embossed in the button colours.
+}  // namespace
+
 void DrawControlText(HDC DC, const AnsiString& Text, TRect R, UINT Flags, bool Enabled, TColor Color) {
   if (Enabled) {
     SetTextColor(DC, COLORREF(ColorToRGB(Color)));
@@ -141,8 +142,6 @@ void DrawControlText(HDC DC, const AnsiString& Text, TRect R, UINT Flags, bool E
   SetTextColor(DC, COLORREF(ColorToRGB(clBtnShadow)));
   DrawText(DC, Text.c_str(), int(Text.size()), &R, Flags);
 }
-
-}  // namespace
 
 // ---- TControlStrings
 

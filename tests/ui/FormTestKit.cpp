@@ -1,5 +1,7 @@
 #include "FormTestKit.h"
 
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Input.h"
@@ -14,6 +16,9 @@ void FormTest::SetUpTestSuite() {
     Initialize_StdCtrls();
     Initialize_ExtCtrls();
     Initialize_Menus();
+    Initialize_ComCtrls();
+    Initialize_Buttons();
+    Initialize_Dialogs();
     return true;
   }();
   (void)Started;

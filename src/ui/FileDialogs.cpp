@@ -134,7 +134,8 @@ bool TOpenDialog::DoExecute(bool Save) {
   TDialogRequest Request{Save ? dkSave : dkOpen, Title, FFileName};
   for (;;) {
     TDialogAnswer A;
-    if (!DialogServiceAnswer(Request, (Save ? "Save dialog " : "Open dialog ") + Title + ": " + FFileName, A)) break;
+    AnsiString Line = (Save ? "Save dialog " : "Open dialog ") + Title + (FFileName.empty() ? "" : ": " + FFileName);
+    if (!DialogServiceAnswer(Request, Line, A)) break;
     if (A.Result != mrOk) return false;
     if (A.Options >= 0) FOptions = TOpenOptions::FromInteger(Cardinal(A.Options));
     if (A.Apply) A.Apply(this);
@@ -275,7 +276,8 @@ bool TOpenDialog::DoExecute(bool Save) {
 
 bool SelectDirectory(const AnsiString& Caption, const AnsiString& Root, AnsiString& Directory) {
   TDialogAnswer A;
-  if (DialogServiceAnswer({dkFolder, Caption, Directory}, "Folder dialog " + Caption + ": " + Directory, A)) {
+  AnsiString Line = "Folder dialog " + Caption + (Directory.empty() ? "" : ": " + Directory);
+  if (DialogServiceAnswer({dkFolder, Caption, Directory}, Line, A)) {
     if (A.Result != mrOk) return false;
     Directory = A.Text;
     return true;

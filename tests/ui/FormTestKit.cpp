@@ -28,6 +28,8 @@ void FormTest::Pump() { Application->ProcessMessages(); }
 
 void FormTest::TearDown() {
   SetDialogServiceMode(dsmInteractive);
+  Application->OnIdle = nullptr;
+  Screen->OnActiveFormChange = nullptr;
   for (Integer I = Application->ComponentCount() - 1; I >= 0; --I)
     if (auto* F = dynamic_cast<TCustomForm*>(Application->Components(I))) Free(F);
   ReleaseCapture();

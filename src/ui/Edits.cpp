@@ -640,9 +640,9 @@ public:
   void Delete(Integer Index) override {
     auto [Start, End] = LineRange(Index);
     TTextBuffer& B = *FMemo->FBuffer;
-    // The line with its break: the following one, or for the last line the one before it.
+    // The line up to the start of the next one; a last line without a break leaves the break
+    // before it, as the class library's memo does.
     if (End < B.Length()) ++End;
-    else if (Start > 0) --Start;
     B.Anchor = Start;
     B.Caret = End;
     B.Replace(U"");
@@ -660,9 +660,11 @@ public:
       At = LineRange(Index).first;
       Line += U'\n';
     } else {
+      // A new last line ends with a break, unless the text before it has none: then the break
+      // goes before it.
       At = B.Length();
-      // A new last line needs a break after the text before it.
       if (At > 0 && B.Text.back() != '\n') Line.insert(Line.begin(), U'\n');
+      else Line += U'\n';
     }
     Integer Saved = B.MaxLength;
     B.MaxLength = 0;

@@ -1,7 +1,16 @@
 #include "FormTestKit.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/FormStreams.h"
+#include "base/Published.h"
+#include "base/Streams.h"
 #include "ui/ExtCtrls.h"
+#include "ui/Input.h"
 #include "ui/StdCtrls.h"
+#include "ui/Window.h"
 
 namespace qw::test {
 namespace {
@@ -32,6 +41,372 @@ TEST_F(Align, TopBottomAndClientShareTheClientArea) {
   C = F->ClientRect();
   EXPECT_EQ(List->BoundsRect(), TRect(0, 41, C.Right, C.Bottom - 30));
   EXPECT_EQ(Bottom->Top(), C.Bottom - 30);
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+
+/// A form whose events (read from its form stream) write to a log.
+class TLoggedForm : public TForm {
+  QW_CLASS(TLoggedForm, TForm)
+public:
+  explicit TLoggedForm(TComponent* AOwner) : TForm(AOwner) {}
+  ~TLoggedForm() override { Destroying(); }
+
+  TEdit* Edit = nullptr;
+  TButton* CloseButton = nullptr;
+  static inline std::vector<std::string> Log;
+  static inline TCloseAction CloseAction = caHide;
+  static inline bool AllowClose = true;
+  static inline bool EatKeys = false;
+
+  void FormCreate(TObject*) { Log.push_back("create"); }
+  void FormShow(TObject*) { Log.push_back("show"); }
+  void FormActivate(TObject*) { Log.push_back("activate"); }
+  void FormDeactivate(TObject*) { Log.push_back("deactivate"); }
+  void FormHide(TObject*) { Log.push_back("hide"); }
+  void FormCloseQuery(TObject*, bool& CanClose) {
+    Log.push_back("closequery");
+    CanClose = AllowClose;
+  }
+  void FormClose(TObject*, TCloseAction& Action) {
+    Log.push_back("close");
+    Action = CloseAction;
+  }
+  void FormDestroy(TObject*) { Log.push_back("destroy"); }
+  void FormKeyDown(TObject*, Word& Key, TShiftState) {
+    Log.push_back("form key " + std::to_string(Key));
+    if (EatKeys) Key = 0;
+  }
+  void EditKeyDown(TObject*, Word& Key, TShiftState) { Log.push_back("edit key " + std::to_string(Key)); }
+  void CloseButtonClick(TObject*) {
+    Log.push_back("release");
+    Release();
+  }
+};
+
+QW_PUBLISHED(TLoggedForm, "Forms_test", Field("Edit", &TLoggedForm::Edit),
+             Field("CloseButton", &TLoggedForm::CloseButton), Method("FormCreate", &TLoggedForm::FormCreate),
+             Method("FormShow", &TLoggedForm::FormShow), Method("FormActivate", &TLoggedForm::FormActivate),
+             Method("FormDeactivate", &TLoggedForm::FormDeactivate), Method("FormHide", &TLoggedForm::FormHide),
+             Method("FormCloseQuery", &TLoggedForm::FormCloseQuery), Method("FormClose", &TLoggedForm::FormClose),
+             Method("FormDestroy", &TLoggedForm::FormDestroy), Method("FormKeyDown", &TLoggedForm::FormKeyDown),
+             Method("EditKeyDown", &TLoggedForm::EditKeyDown),
+             Method("CloseButtonClick", &TLoggedForm::CloseButtonClick))
+
+namespace {
+
+const char* const LoggedFormText = R"(object LoggedForm: TLoggedForm
+  Left = 100
+  Top = 80
+  Width = 260
+  Height = 160
+  Caption = 'Logged'
+  OnActivate = FormActivate
+  OnClose = FormClose
+  OnCloseQuery = FormCloseQuery
+  OnCreate = FormCreate
+  OnDeactivate = FormDeactivate
+  OnDestroy = FormDestroy
+  OnHide = FormHide
+  OnKeyDown = FormKeyDown
+  OnShow = FormShow
+  object Edit: TEdit
+    Left = 8
+    Top = 8
+    Width = 120
+    Height = 21
+    TabOrder = 0
+    OnKeyDown = EditKeyDown
+  end
+  object CloseButton: TButton
+    Left = 8
+    Top = 40
+    Width = 75
+    Height = 25
+    Caption = 'Close'
+    TabOrder = 1
+    OnClick = CloseButtonClick
+  end
+end
+)";
+
+void RegisterLoggedForm() {
+  static const bool Registered = [] {
+    TStringStream In(LoggedFormText);
+    static TStringStream Out;
+    ObjectTextToBinary(&In, &Out);
+    const std::string& B = Out.DataString();
+    RegisterResource("TLoggedForm", RT_RCDATA, {reinterpret_cast<const Byte*>(B.data()), B.size()});
+    return true;
+  }();
+  (void)Registered;
+}
+
+class FormLife : public FormTest {
+protected:
+  void SetUp() override {
+    RegisterLoggedForm();
+    TLoggedForm::Log.clear();
+    TLoggedForm::CloseAction = caHide;
+    TLoggedForm::AllowClose = true;
+    TLoggedForm::EatKeys = false;
+  }
+  static TLoggedForm* NewForm() {
+    return static_cast<TLoggedForm*>(CreateComponent(TLoggedForm::StaticClass(), Application));
+  }
+  static std::vector<std::string>& Log() { return TLoggedForm::Log; }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(FormLife, ShowActivateCloseAndDestroyComeInTheClassLibrarysOrder) {
+  TLoggedForm* F = NewForm();
+  EXPECT_EQ(Log(), Strings{"create"});
+  F->Show();
+  Pump();
+  EXPECT_EQ(Log(), (Strings{"create", "show", "activate"}));
+  EXPECT_EQ(Screen->ActiveCustomForm(), F);
+  Log().clear();
+  // Another form of the application taking the focus deactivates it.
+  std::unique_ptr<TForm> Other(new TForm(Application, 0));
+  Other->SetBounds(400, 80, 100, 80);
+  Other->Show();
+  Pump();
+  EXPECT_EQ(Log(), Strings{"deactivate"});
+  F->SetFocus();
+  Pump();
+  Log().clear();
+  F->Close();
+  Pump();
+  // Hiding it hands the activation to the other form, which deactivates it.
+  EXPECT_EQ(Log(), (Strings{"closequery", "close", "hide", "deactivate"}));
+  EXPECT_FALSE(F->Visible());
+  Log().clear();
+  delete F;
+  EXPECT_EQ(Log(), Strings{"destroy"});
+}
+
+TEST_F(FormLife, OnCloseDecidesWhatClosingDoes) {
+  struct TCase {
+    const char* Name;
+    bool Allow;
+    TCloseAction Action;
+    bool Visible, Freed, Minimized;
+  };
+  const TCase Cases[] = {
+      {"caHide hides", true, caHide, false, false, false},
+      {"caFree frees the form once the messages are handled", true, caFree, false, true, false},
+      {"caNone keeps it open", true, caNone, true, false, false},
+      {"caMinimize minimises it", true, caMinimize, true, false, true},
+      {"OnCloseQuery can refuse", false, caHide, true, false, false},
+  };
+  for (const TCase& C : Cases) {
+    TLoggedForm::AllowClose = C.Allow;
+    TLoggedForm::CloseAction = C.Action;
+    TLoggedForm* F = NewForm();
+    F->Show();
+    Pump();
+    Log().clear();
+    F->Close();
+    Pump();
+    bool Freed = std::find(Log().begin(), Log().end(), "destroy") != Log().end();
+    EXPECT_EQ(Freed, C.Freed) << C.Name;
+    EXPECT_EQ(std::find(Log().begin(), Log().end(), "close") != Log().end(), C.Allow) << C.Name;
+    if (!Freed) {
+      EXPECT_EQ(F->Visible(), C.Visible) << C.Name;
+      EXPECT_EQ(F->WindowState() == wsMinimized, C.Minimized) << C.Name;
+      delete F;
+    }
+  }
+}
+
+TEST_F(FormLife, AFormCanReleaseItselfFromItsOwnButton) {
+  TLoggedForm* F = NewForm();
+  F->Show();
+  Pump();
+  Log().clear();
+  InjectClick(mbLeft, Centre(F->CloseButton));
+  EXPECT_EQ(Log(), Strings{});  // input waits in the queue
+  Pump();
+  // Freeing a visible form hides it first.
+  EXPECT_EQ(Log(), (Strings{"release", "hide", "destroy"}));
+  EXPECT_EQ(Application->FindComponent("LoggedForm"), nullptr);
+}
+
+TEST_F(FormLife, KeyPreviewShowsTheFormTheKeysFirst) {
+  struct TCase {
+    const char* Name;
+    bool Preview, Eat;
+    Strings Expected;
+  };
+  const TCase Cases[] = {
+      {"without KeyPreview only the edit sees the key", false, false, {"edit key 65"}},
+      {"with KeyPreview the form sees it first", true, false, {"form key 65", "edit key 65"}},
+      {"the form can take the key away", true, true, {"form key 65"}},
+  };
+  for (const TCase& C : Cases) {
+    TLoggedForm* F = NewForm();
+    F->SetKeyPreview(C.Preview);
+    TLoggedForm::EatKeys = C.Eat;
+    F->Show();
+    F->Edit->SetFocus();
+    Pump();
+    Log().clear();
+    InjectKeyDown('A');
+    Pump();
+    InjectKeyUp('A');
+    Pump();
+    EXPECT_EQ(Log(), C.Expected) << C.Name;
+    delete F;
+  }
+}
+
+TEST_F(FormLife, AModalResultSetWhileTheModalLoopRunsEndsIt) {
+  TLoggedForm* F = NewForm();
+  // The loop starts with no result: one set while showing does not count.
+  F->OnShow = TNotifyEvent([F](TObject*) { F->SetModalResult(mrOk); });
+  Application->OnIdle = [F](TObject*, bool& Done) {
+    F->SetModalResult(mrRetry);
+    Done = false;  // no waiting for a message: the loop looks at the result at once
+  };
+  EXPECT_EQ(F->ShowModal(), mrRetry);
+  Application->OnIdle = nullptr;
+  EXPECT_FALSE(F->Visible());
+  // A modal form is deactivated as its loop ends, before it hides.
+  EXPECT_EQ(Log(), (Strings{"create", "activate", "closequery", "close", "deactivate", "hide"}));
+  delete F;
+}
+
+TEST_F(FormLife, PositionCentresOnTheScreenOrTheOwnerForm) {
+  std::unique_ptr<TForm> Owner(new TForm(Application, 0));
+  Owner->SetBounds(100, 100, 400, 300);
+  Owner->Show();
+  struct TCase {
+    TPosition Position;
+    TRect Expected;
+  };
+  Integer SW = Screen->Width(), SH = Screen->Height();
+  const TCase Cases[] = {
+      {poDesigned, {10, 20, 210, 120}},
+      {poScreenCenter, {(SW - 200) / 2, (SH - 100) / 2, (SW - 200) / 2 + 200, (SH - 100) / 2 + 100}},
+      {poOwnerFormCenter, {200, 200, 400, 300}},
+  };
+  for (const TCase& C : Cases) {
+    std::unique_ptr<TForm> F(new TForm(Owner.get(), 0));
+    F->SetBounds(10, 20, 200, 100);
+    F->SetPosition(C.Position);
+    F->Show();
+    Pump();
+    EXPECT_EQ(F->BoundsRect(), C.Expected) << int(C.Position);
+  }
+}
+
+TEST_F(FormLife, AFormWithAParentWindowLivesInsideIt) {
+  std::unique_ptr<TForm> Host(new TForm(Application, 0));
+  Host->SetBounds(50, 50, 300, 200);
+  Host->Show();
+  std::unique_ptr<TForm> Inner(new TForm(nullptr, 0));
+  Inner->SetBorderStyle(bsNone);
+  Inner->SetParentWindow(Host->Handle());
+  Inner->SetBounds(10, 10, 100, 50);
+  Inner->Show();
+  Pump();
+  EXPECT_EQ(GetParent(Inner->Handle()), Host->Handle());
+  EXPECT_TRUE(GetWindowLong(Inner->Handle(), GWL_STYLE) & WS_CHILD);
+  EXPECT_EQ(Inner->ClientToScreen({0, 0}), Host->ClientToScreen({10, 10}));
+}
+
+TEST_F(FormLife, ParentPropertiesFollowTheParentUntilSetOnTheControl) {
+  std::unique_ptr<TForm> F(new TForm(Application, 0));
+  auto* Panel = new TPanel(F.get());
+  Panel->SetParent(F.get());
+  auto* Inherits = new TLabel(F.get());
+  Inherits->SetParent(Panel);
+  auto* Own = new TLabel(F.get());
+  Own->SetParent(Panel);
+  Own->Font()->SetName("Courier New");
+  Own->SetColor(clYellow);
+  EXPECT_FALSE(Own->ParentFont());
+  EXPECT_FALSE(Own->ParentColor());
+  F->Font()->SetName("Arial");
+  F->SetColor(clAqua);
+  F->SetShowHint(true);
+  EXPECT_EQ(Inherits->Font()->Name(), "Arial");   // through the panel
+  EXPECT_EQ(Inherits->Color(), clAqua);
+  EXPECT_TRUE(Inherits->ShowHint());
+  EXPECT_EQ(Own->Font()->Name(), "Courier New");
+  EXPECT_EQ(Own->Color(), clYellow);
+  Own->SetParentFont(true);
+  EXPECT_EQ(Own->Font()->Name(), "Arial");
+}
+
+TEST_F(FormLife, MouseEnterAndLeaveFollowThePointer) {
+  std::unique_ptr<TForm> F(new TForm(Application, 0));
+  F->SetBounds(0, 0, 300, 200);
+  auto* A = new TPanel(F.get());
+  A->SetParent(F.get());
+  A->SetBounds(10, 10, 80, 50);
+  auto* B = new TLabel(F.get());
+  B->SetParent(F.get());
+  B->SetBounds(150, 10, 80, 20);
+  B->SetCaption("label");
+  Strings Events;
+  A->OnMouseEnter = TNotifyEvent([&](TObject*) { Events.push_back("enter panel"); });
+  A->OnMouseLeave = TNotifyEvent([&](TObject*) { Events.push_back("leave panel"); });
+  B->OnMouseEnter = TNotifyEvent([&](TObject*) { Events.push_back("enter label"); });
+  B->OnMouseLeave = TNotifyEvent([&](TObject*) { Events.push_back("leave label"); });
+  F->Show();
+  Pump();
+  InjectMouseMove(Centre(A));
+  Pump();
+  InjectMouseMove(Centre(B));
+  Pump();
+  InjectMouseMove(At(F.get(), {200, 120}));
+  Pump();
+  EXPECT_EQ(Events, (Strings{"enter panel", "leave panel", "enter label", "leave label"}));
+}
+
+TEST_F(Align, TheAlignmentOrderIsTopBottomLeftRightClientWithTheirPositionsKept) {
+  std::unique_ptr<TForm> F(new TForm(nullptr, 0));
+  F->SetBorderStyle(bsNone);
+  F->SetBounds(0, 0, 300, 200);
+  auto Add = [&](TAlign A, Integer L, Integer T, Integer W, Integer H) {
+    auto* P = new TPanel(F.get());
+    P->SetParent(F.get());
+    P->SetBounds(L, T, W, H);
+    P->SetAlign(A);
+    return P;
+  };
+  TPanel* Top2 = Add(alTop, 0, 50, 10, 20);
+  TPanel* Top1 = Add(alTop, 0, 0, 10, 30);
+  TPanel* Left = Add(alLeft, 0, 0, 40, 10);
+  TPanel* Right = Add(alRight, 0, 0, 25, 10);
+  TPanel* Bottom = Add(alBottom, 0, 0, 10, 15);
+  TPanel* Client = Add(alClient, 0, 0, 10, 10);
+  F->HandleNeeded();
+  F->Realign();
+  struct TCase {
+    TPanel* Panel;
+    TRect Expected;
+    const char* What;
+  };
+  const TCase Cases[] = {
+      {Top1, {0, 0, 300, 30}, "the top panel placed higher comes first"},
+      {Top2, {0, 30, 300, 50}, "the next top panel below it"},
+      {Bottom, {0, 185, 300, 200}, "bottom before left and right"},
+      {Left, {0, 50, 40, 185}, "left between the tops and the bottom"},
+      {Right, {275, 50, 300, 185}, "right likewise"},
+      {Client, {40, 50, 275, 185}, "the client panel takes what is left"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(C.Panel->BoundsRect(), C.Expected) << C.What;
+  // Constraints hold the left panel's width when asked to grow.
+  Left->Constraints()->SetMaxWidth(30);
+  Left->SetWidth(100);
+  EXPECT_EQ(Left->Width(), 30);
+  EXPECT_EQ(Client->Left(), 30);
 }
 
 }  // namespace

@@ -1074,6 +1074,8 @@ public:
   void SetEdgeBorders(TEdgeBorders Value);
   /// Places the buttons in their order, wrapping when Wrapable.
   void ArrangeButtons();
+  /// Rearranges the buttons for a new width (WM_SIZE does it once there is a window).
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void Paint() override;
   void AdjustClientRect(TRect& Rect) override;
 
@@ -1230,6 +1232,8 @@ protected:
   TCharFormat InsertionFormat() const;
   /// The formatting the selection shows: its first character's, or the insertion formatting.
   TCharFormat InsertionFormatForSelection() const;
+  /// The formatting of character Pos as the runs have it now (not brought up to date).
+  TCharFormat RunFormatAt(Integer Pos) const;
   /// A font for a formatting, kept for reuse.
   TFont* FontFor(const TCharFormat& Format);
   /// Replaces the text and its formatting in one step.

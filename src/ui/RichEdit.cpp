@@ -212,7 +212,7 @@ void TCustomRichEdit::SyncRuns() {
          Old[Old.size() - 1 - Suffix] == Now[Now.size() - 1 - Suffix])
     ++Suffix;
   // Typing takes the pending formatting, else that of the character before it.
-  TCharFormat Typed = FPending ? *FPending : (Prefix > 0 ? FormatAt(Integer(Prefix) - 1) : FormatAt(0));
+  TCharFormat Typed = FPending ? *FPending : RunFormatAt(Prefix > 0 ? Integer(Prefix) - 1 : 0);
   FPending.reset();
   // Rebuild the runs: the kept prefix, the inserted text, the kept suffix.
   std::vector<TRun> Runs;
@@ -241,6 +241,10 @@ void TCustomRichEdit::SyncRuns() {
 
 TCharFormat TCustomRichEdit::FormatAt(Integer Pos) const {
   const_cast<TCustomRichEdit*>(this)->SyncRuns();
+  return RunFormatAt(Pos);
+}
+
+TCharFormat TCustomRichEdit::RunFormatAt(Integer Pos) const {
   Integer At = 0;
   for (const TRun& R : FRuns) {
     if (Pos < At + R.Length) return R.Format;
@@ -749,7 +753,8 @@ void TCustomRichEdit::SetRichText(std::string_view Rtf) {
     else if (Word == "f" && HasParam && Param >= 0 && Param < Integer(FontNames.size())) St.Format.Name = FontNames[size_t(Param)];
     else if (Word == "fs" && HasParam) St.Format.Size = Param / 2;
     else if (Word == "cf" && HasParam)
-      St.Format.Color = Param > 0 && Param <= Integer(ColorTable.size()) ? ColorTable[size_t(Param) - 1] : clWindowText;
+      // Entry 0 of the table is the automatic colour.
+      St.Format.Color = Param > 0 && Param < Integer(ColorTable.size()) ? ColorTable[size_t(Param)] : clWindowText;
     else if (Word == "b") St.Format.Style = On ? St.Format.Style + TFontStyles{fsBold} : St.Format.Style - TFontStyles{fsBold};
     else if (Word == "i") St.Format.Style = On ? St.Format.Style + TFontStyles{fsItalic} : St.Format.Style - TFontStyles{fsItalic};
     else if (Word == "ul") St.Format.Style = On ? St.Format.Style + TFontStyles{fsUnderline} : St.Format.Style - TFontStyles{fsUnderline};

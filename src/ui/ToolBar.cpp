@@ -346,9 +346,12 @@ TToolButton* TToolBar::Buttons(Integer Index) const {
 }
 
 void TToolBar::InsertButton(TToolButton* Button) {
-  // A button takes its place by where it stands: after the buttons left of (or above) it.
+  // A button takes its place by where it stands: before the first button at or right of it
+  // (or below it).
   auto It = std::find_if(FButtons.begin(), FButtons.end(), [&](TToolButton* B) {
-    return B->Top() > Button->Top() || (B->Top() == Button->Top() && B->Left() > Button->Left());
+    if (Button->Top() >= B->Top() + B->Height()) return false;  // a row below B's
+    if (Button->Top() + Button->Height() <= B->Top()) return true;  // a row above
+    return B->Left() >= Button->Left();
   });
   if (Button->ComponentState().Contains(csLoading) || ComponentState().Contains(csLoading)) It = FButtons.end();
   FButtons.insert(It, Button);
@@ -522,6 +525,12 @@ bool TToolBar::CanAutoSize(Integer& NewWidth, Integer& NewHeight) {
   NewHeight = Bottom + (FEdgeBorders.Contains(ebBottom) ? 2 : 0) + (FEdgeBorders.Contains(ebTop) && FButtons.empty() ? 2 : 0);
   (void)NewWidth;
   return true;
+}
+
+void TToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  bool Resized = AWidth != FWidth || AHeight != FHeight;
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (Resized && !FHandle && FWrapable) ArrangeButtons();
 }
 
 void TToolBar::WMSize(TMessage& Message) {

@@ -513,7 +513,7 @@ AnsiString RtfEscape(const std::u32string& Text) {
   return R;
 }
 
-// Windows-1252's characters 0x80-0x9F; the others are Latin-1.
+// Code page 1252's characters 0x80-0x9F; the others are Latin-1.
 char32_t FromCp1252(Byte B) {
   static const char32_t High[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
                                      0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,

@@ -9,6 +9,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/rt_StrUtils.h"
+#include "ui/Dialogs.h"
 #include "ui/Graphics.h"
 
 namespace qw {
@@ -248,6 +249,15 @@ AnsiString MinimizePath(std::string_view Path, const TTextWidthFunc& TextWidth, 
     Result = Drive + Folder + Name;
   }
   return Result;
+}
+
+bool GetSingleExistingFileName(std::string_view Title, std::string_view Filter, AnsiString& FileName) {
+  TOpenDialog Dialog(nullptr);
+  Dialog.SetTitle(AnsiString(Title));
+  Dialog.SetFilter(Filter.empty() ? AnsiString("All files (*.*)|*.*") : AnsiString(Filter));
+  bool Confirmed = Dialog.Execute();
+  FileName = Confirmed ? Dialog.FileName() : AnsiString();
+  return Confirmed;
 }
 
 AnsiString MinimizePath(std::string_view Path, TCanvas* Canvas, Integer MaxWidth) {

@@ -86,6 +86,10 @@ AnsiString MinimizePath(std::string_view Path, const TTextWidthFunc& TextWidth, 
 /// The same, measured in Canvas's font.
 AnsiString MinimizePath(std::string_view Path, TCanvas* Canvas, Integer MaxWidth);
 
+/// Asks for one existing file with the open dialog (Title, Filter; every file when Filter is
+/// empty). True when confirmed, FileName then the chosen file; otherwise false and empty.
+bool GetSingleExistingFileName(std::string_view Title, std::string_view Filter, AnsiString& FileName);
+
 /// The first of Name, base "_1" ext, base "_2" ext, ... that the sorted List does not hold.
 AnsiString GetNextUniqueFileName(std::string_view Name, TStringList* List);
 /// The first of Base, Base "_1", ... that List does not hold, added to it when asked.

@@ -13,6 +13,7 @@
 #include "base/Format.h"
 #include "base/Guid.h"
 #include "base/Strings.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 
@@ -314,6 +315,22 @@ HRESULT SetDispatchProperty(IDispatch* Disp, Integer DispID, const Variant& Valu
   Params.NamedArgCount = 1;
   Word Flags = VarType(Value) == varDispatch ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
   return Disp->Invoke(DispID, GUID_NULL, 0, Flags, Params, nullptr, nullptr, nullptr);
+}
+
+namespace {
+const char* const SOKButton = "OK";
+const char* const SCancelButton = "Cancel";
+const char* const SHelpButton = "&Help";
+}  // namespace
+
+void SetupDialogButtons(TButton* OK, TButton* Cancel, TButton* Help) {
+  OK->SetCaption(SOKButton);
+  Cancel->SetCaption(SCancelButton);
+  Help->SetCaption(SHelpButton);
+  Help->SetVisible(false);
+  const Integer CancelLeft = Cancel->Left();
+  Cancel->SetLeft(Help->Left());
+  OK->SetLeft(CancelLeft);
 }
 
 }  // namespace qw

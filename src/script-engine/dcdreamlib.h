@@ -18,6 +18,7 @@ class TPersistent;
 class TComponent;
 class TCollectionItem;
 class TList;
+class TButton;
 
 // --- Matching and searching ------------------------------------------------------------------
 
@@ -126,5 +127,8 @@ bool IsWindowsNT();
 /// Puts Value into the property DispID of Disp (by reference for an automation object);
 /// answers the invocation's status.
 HRESULT SetDispatchProperty(IDispatch* Disp, Integer DispID, const Variant& Value);
+/// Hides Help and moves OK and Cancel right into the places of Cancel and Help; the buttons are
+/// captioned "OK", "Cancel" and "&Help".
+void SetupDialogButtons(TButton* OK, TButton* Cancel, TButton* Help);
 
 }  // namespace qw

@@ -13,6 +13,7 @@
 #include "base/Files.h"
 #include "base/StringList.h"
 #include "base/TestSupport.h"
+#include "ui/Dialogs.h"
 #include "ui/Graphics.h"
 
 namespace qw {
@@ -178,6 +179,25 @@ TEST(RtUtilPaths, FilesOnDisk) {
   EXPECT_FALSE(IsFullPathToExistingFile(Dir + "/Deeper"));
   EXPECT_EQ(GetFileSizeByName(Dir + "/binary.bin"), 5);
   EXPECT_EQ(GetFileSizeByName(Dir + "/none.bin"), 0);
+}
+
+TEST(RtUtilPaths, SingleExistingFileNameAsksTheOpenDialog) {
+  test::TTempFolder Temp;
+  const AnsiString File = Temp.Path("chosen.pas");
+  std::ofstream(File) << "begin end.";
+  TDialogAnswer Chosen;
+  Chosen.Text = File;
+  TDialogScript Script{Chosen};
+  Script.Answer(mrCancel);
+
+  AnsiString Name = "before";
+  EXPECT_TRUE(GetSingleExistingFileName("Pick a script", "", Name));
+  EXPECT_EQ(Name, File);
+  EXPECT_FALSE(GetSingleExistingFileName("Again", "Scripts|*.pas", Name));
+  EXPECT_EQ(Name, "") << "a cancelled dialog leaves no name behind";
+  ASSERT_EQ(Script.Requests().size(), 2u);
+  EXPECT_EQ(Script.Requests()[0].Kind, dkOpen);
+  EXPECT_EQ(Script.Requests()[0].Caption, "Pick a script");
 }
 
 TEST(RtUtilPaths, Attributes) {

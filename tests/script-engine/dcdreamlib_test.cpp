@@ -10,6 +10,7 @@
 #include "base/Guid.h"
 #include "base/Lists.h"
 #include "base/Streams.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 namespace {
@@ -275,6 +276,21 @@ public:
   bool HadResult = true;
   HRESULT Answer = S_OK;
 };
+
+TEST(Components, DialogButtonsCloseTheGapOfTheHiddenHelpButton) {
+  TButton OK(nullptr), Cancel(nullptr), Help(nullptr);
+  OK.SetBounds(100, 200, 75, 25);
+  Cancel.SetBounds(180, 200, 75, 25);
+  Help.SetBounds(260, 200, 75, 25);
+  SetupDialogButtons(&OK, &Cancel, &Help);
+  EXPECT_EQ(OK.Left(), 180);
+  EXPECT_EQ(Cancel.Left(), 260);
+  EXPECT_EQ(OK.Top(), 200);
+  EXPECT_FALSE(Help.Visible());
+  EXPECT_EQ(OK.Caption(), "OK");
+  EXPECT_EQ(Cancel.Caption(), "Cancel");
+  EXPECT_EQ(Help.Caption(), "&Help");
+}
 
 TEST(Components, DispatchPropertyPut) {
   ComPtr<TRecordingDispatch> D(new TRecordingDispatch);

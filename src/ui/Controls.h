@@ -745,6 +745,19 @@ private:
   HWND FWindowHandle = 0;
 };
 
+/// Lends a paint DC to a control's canvas, locked, for one scope; the canvas lets go of it
+/// however the scope ends.
+class TCanvasPaintScope {
+public:
+  TCanvasPaintScope(TControlCanvas* Canvas, HDC DC);
+  ~TCanvasPaintScope();
+  TCanvasPaintScope(const TCanvasPaintScope&) = delete;
+  TCanvasPaintScope& operator=(const TCanvasPaintScope&) = delete;
+
+private:
+  TControlCanvas* FCanvas;
+};
+
 /// A control without a window that paints on its parent.
 class TGraphicControl : public TControl {
   QW_CLASS(TGraphicControl, TControl)

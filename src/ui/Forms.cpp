@@ -790,18 +790,8 @@ void TCustomForm::WMPaint(TMessage& Message) {
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  FCanvas->FreeHandle();
-  FCanvas->Lock();
-  FCanvas->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(0);
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(0);
-  FCanvas->Unlock();
+  TCanvasPaintScope Scope(FCanvas.get(), DC);
+  Paint();
 }
 
 void TCustomForm::Paint() { OnPaint(this); }

@@ -312,8 +312,7 @@ void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) 
 }
 
 void TCustomListBox::PaintItems(HDC DC) {
-  FCanvas->FreeHandle();
-  FCanvas->SetHandle(DC);
+  TCanvasPaintScope Scope(FCanvas.get(), DC);
   TRect C = ClientRect();
   Integer H = ItemHeight();
   for (Integer I = FTopIndex; I < Count() && (I - FTopIndex) * H < C.Bottom; ++I) {
@@ -340,7 +339,6 @@ void TCustomListBox::PaintItems(HDC DC) {
     FCanvas->FillRect({0, std::max(Used, 0), C.Right, C.Bottom});
   }
   if (Count() == 0 && Focused()) DrawFocusRect(DC, {0, 0, C.Right, H});
-  FCanvas->SetHandle(0);
 }
 
 void TCustomListBox::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
@@ -727,8 +725,7 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
 }
 
 void TCustomComboBox::PaintDropDown(HDC DC) {
-  FCanvas->FreeHandle();
-  FCanvas->SetHandle(DC);
+  TCanvasPaintScope Scope(FCanvas.get(), DC);
   TRect C(0, 0, FDropDown ? FDropDown->Bounds().Width() - 2 : FWidth, FDropDown ? FDropDown->Bounds().Height() - 2 : 0);
   FCanvas->Brush()->SetColor(FColor);
   FCanvas->FillRect(C);
@@ -754,7 +751,6 @@ void TCustomComboBox::PaintDropDown(HDC DC) {
     FCanvas->Brush()->SetStyle(bsClear);
     FCanvas->TextRect(R, S, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
   }
-  FCanvas->SetHandle(0);
 }
 
 TRect TCustomComboBox::ButtonRect() {

@@ -1236,6 +1236,17 @@ void TControlCanvas::FreeHandle() {
   ReleaseDC(FWindowHandle, DC);
 }
 
+TCanvasPaintScope::TCanvasPaintScope(TControlCanvas* Canvas, HDC DC) : FCanvas(Canvas) {
+  FCanvas->FreeHandle();
+  FCanvas->Lock();
+  FCanvas->SetHandle(DC);
+}
+
+TCanvasPaintScope::~TCanvasPaintScope() {
+  FCanvas->SetHandle(0);
+  FCanvas->Unlock();
+}
+
 void TControlCanvas::CreateHandle() {
   if (!FControl) return;
   HDC DC = 0;
@@ -1271,18 +1282,8 @@ TCanvas* TGraphicControl::Canvas() const { return FCanvas.get(); }
 
 void TGraphicControl::WMPaint(TMessage& Message) {
   if (!Message.WParam) return;
-  FCanvas->FreeHandle();
-  FCanvas->Lock();
-  FCanvas->SetHandle(HDC(Message.WParam));
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(0);
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(0);
-  FCanvas->Unlock();
+  TCanvasPaintScope Scope(FCanvas.get(), HDC(Message.WParam));
+  Paint();
 }
 
 // ---- TCustomControl
@@ -1312,18 +1313,8 @@ void TCustomControl::WMPaint(TMessage& Message) {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-  FCanvas->FreeHandle();
-  FCanvas->Lock();
-  FCanvas->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(0);
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(0);
-  FCanvas->Unlock();
+  TCanvasPaintScope Scope(FCanvas.get(), DC);
+  Paint();
 }
 
 }  // namespace qw

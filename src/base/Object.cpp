@@ -27,7 +27,12 @@ bool TMetaClass::ClassNameIs(std::string_view AName) const { return SameName(Nam
 TObject* TMetaClass::Create(TObject* Arg) const {
   if (!FCreate) throw EAbstractError("Cannot create an instance of the abstract class %s", {Name});
   TObject* Obj = FCreate(Arg);
-  Obj->AfterConstruction();
+  try {
+    Obj->AfterConstruction();
+  } catch (...) {
+    Free(Obj);  // a construction that fails leaves nothing behind, as a raising constructor
+    throw;
+  }
   return Obj;
 }
 

@@ -264,6 +264,26 @@ TEST(TypInfo, ClassReferencesCreateInstances) {
   EXPECT_THROW(CreateComponent(TBox::StaticClass(), nullptr), EInvalidCast);
 }
 
+// A component whose set-up after construction fails, counting its destructions.
+class TFailingSetUp : public TComponent {
+  QW_CLASS(TFailingSetUp, TComponent)
+public:
+  using TComponent::TComponent;
+  ~TFailingSetUp() override { ++Destroyed; }
+  void AfterConstruction() override { throw EInvalidOperation("set-up failed"); }
+  static inline int Destroyed = 0;
+};
+QW_CLASS_IMPL(TFailingSetUp, "TestComponents")
+
+TEST(TypInfo, AFailedSetUpFreesTheNewInstance) {
+  TTestForm Owner(nullptr);
+  const Integer Before = Owner.ComponentCount();
+  TFailingSetUp::Destroyed = 0;
+  EXPECT_THROW(CreateComponent(TFailingSetUp::StaticClass(), &Owner), EInvalidOperation);
+  EXPECT_EQ(TFailingSetUp::Destroyed, 1);
+  EXPECT_EQ(Owner.ComponentCount(), Before) << "the owner keeps no freed component";
+}
+
 // Message handlers by number, with `inherited` reaching the ancestor's handler.
 struct TTestMessage {
   Cardinal Msg;

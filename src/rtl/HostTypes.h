@@ -1,11 +1,12 @@
 // The class library's value types that the host contract passes: rectangles, points, sizes,
 // colours and window and device-context handles from the window layer, the window message and
-// the logical font, and the small sets of font styles and shift states.
+// the logical font, and the class library's sets of font styles and shift states.
 #pragma once
 
 #include "ui/Gdi.h"
 #include "ui/Geometry.h"
 #include "ui/Messages.h"
+#include "ui/ValueSets.h"
 
 namespace qw {
 
@@ -14,9 +15,5 @@ using TMsg = MSG;
 /// A logical font as the system describes it (60 bytes).
 using TLogFontA = LOGFONT;
 using TFontCharset = Byte;
-/// Bold, italic, underline, strikeout from bit 0 (one byte).
-using TFontStyles = Byte;
-/// Shift, Alt, Ctrl, left, right and middle button, double click from bit 0.
-using TShiftState = Word;
 
 }  // namespace qw

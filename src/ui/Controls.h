@@ -8,6 +8,7 @@
 #include "ui/ActnList.h"
 #include "ui/Graphics.h"
 #include "ui/Input.h"
+#include "ui/ValueSets.h"
 #include "ui/Window.h"
 
 namespace qw {
@@ -81,8 +82,6 @@ QW_ENUM(TControlStyleItem, csAcceptsControls, csCaptureMouse, csDesignInteractiv
         csAlignWithMargins, csGestures, csPaintBlackOpaqueOnGlass, csOverrideStylePaint)
 QW_SET(TControlStyle, TControlStyleItem)
 QW_ENUM_INFO(TMouseButton, mbLeft, mbRight, mbMiddle)
-QW_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
-QW_SET(TShiftState, TShiftStateItem)
 QW_ENUM(TDragMode, dmManual, dmAutomatic)
 QW_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
 QW_ENUM(THelpType, htKeyword, htContext)

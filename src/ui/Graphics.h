@@ -9,6 +9,7 @@
 #include "base/Events.h"
 #include "base/Persistent.h"
 #include "ui/Geometry.h"
+#include "ui/ValueSets.h"
 
 namespace qw {
 
@@ -62,8 +63,6 @@ bool IdentToCharset(std::string_view Ident, Integer& Charset);
 
 // ---- Enumerations
 
-QW_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
-QW_SET(TFontStyles, TFontStyle)
 QW_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
 QW_ENUM(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType,
         fqClearTypeNatural)

@@ -408,6 +408,28 @@ TEST(RecordingFakes, JournalArgumentsAndAnswerFromResultsOrCallbacks) {
   EXPECT_EQ(Gui.FakeJournal().Count("statusbar_getstate"), 1u);
 }
 
+TEST(RecordingFakes, SetsOfTheClassLibraryCrossTheContract) {
+  TFakeIProcessLauncherInfo Info;
+  Info.Results.GetShift = TShiftState{ssShift, ssCtrl};
+  EXPECT_EQ(OleCheck(&IProcessLauncherInfo::GetShift, &Info), (TShiftState{ssCtrl, ssShift}));
+
+  TFakeIClient Host;
+  Host.On.QuerySystemFont = [](TFontQueryMode, Boolean&, WideString&, Integer&, TFontStyles& Style,
+                               TColor&, TFontCharset&) { Style.Include(fsItalic); };
+  Boolean UseSystemFont = false;
+  WideString Name;
+  Integer Size = 0;
+  TFontStyles Style{fsBold};
+  TColor Color = 0;
+  TFontCharset Charset = 0;
+  OleCheck(&IClient::QuerySystemFont, &Host, TFontQueryMode(0), UseSystemFont, Name, Size, Style,
+           Color, Charset);
+  EXPECT_EQ(Style, (TFontStyles{fsBold, fsItalic}));
+  ASSERT_EQ(Host.FakeJournal().Texts().size(), 1u);
+  EXPECT_NE(Host.FakeJournal().Texts()[0].find("[0]"), std::string::npos)
+      << "the set is recorded by its bits: " << Host.FakeJournal().Texts()[0];
+}
+
 TEST(RecordingFakes, CallbackFailuresBecomeStatusCodesAndQueriesFollowTheChain) {
   TFakeIServerDocumentView View;
   View.On.GetCaption = []() -> WideString { throw EInvalidOperation("no caption"); };

@@ -50,7 +50,8 @@ class AliasDecl(Node):
 
 class ExternalDecl(Node):
     """A type whose C++ declaration comes from an included header (or, for classes, a forward
-    declaration). `category` is 'record', 'class', 'interface' or a base type it passes as."""
+    declaration). `category` is 'record', 'class', 'interface', 'set' (a `Set<>` type) or a base
+    type it passes as."""
 
     def __init__(self, name, where, category, guid=None):
         self.name = name

@@ -584,6 +584,8 @@ def _arg_text(p):
         return f"idl::TextOfEnum(idl::Enum_{t.decl.name}, Integer({n}))"
     if t.kind == "Enum":
         return f"idl::TextOfInt(Int64({n}))"
+    if t.kind == "Set" and t.decl is None:
+        return f"idl::TextOfSet(nullptr, {n}.ToBytes())"
     if t.kind == "Set":
         elem = t.decl.element
         names = f"&idl::Enum_{elem.decl.name}" if elem.kind == "Enum" and elem.decl else "nullptr"

@@ -468,6 +468,9 @@ class _Resolver:
                 t = TypeInfo(d.name, "Enum", d.name, None, self.u)
                 t.external = True
                 t.size = d.size
+            elif d.category == "set":
+                t = TypeInfo(d.name, "Set", d.name, None, self.u)
+                t.external = True
             elif d.category in ("record", "class", "interface"):
                 kind = {"record": "Record", "class": "Class", "interface": "Interface"}[d.category]
                 t = TypeInfo(d.name, kind, d.name, None, self.u)
@@ -476,7 +479,7 @@ class _Resolver:
             else:
                 base = self.resolve_type(ast.TypeRef(d.category, d.where))
                 if base.kind in ("Enum", "Set", "Record", "Interface", "Class"):
-                    self.fail("an external type passes as 'record', 'class', 'interface' or a "
+                    self.fail("an external type passes as 'record', 'class', 'interface', 'set' or a "
                               "base type such as Cardinal", d.where)
                 t = TypeInfo(d.name, base.kind, d.name, None, self.u)
                 t.external = True
@@ -673,6 +676,9 @@ class _Resolver:
         if k == "Set":
             if src != "Set":
                 bad()
+            if target.decl is None:
+                self.fail(f"constant {name}: the members of external set {target.name} are not "
+                          f"known here", where)
             members, elem = value
             sinfo = target.decl
             if elem is not None and sinfo.element.kind == "Enum" and elem.decl is not sinfo.element.decl:

@@ -177,11 +177,11 @@ class _Parser:
             decl.size = size
         elif t.is_word("external"):
             self.next()
-            cat = self.ident("'record', 'class', 'interface' or a type name")
+            cat = self.ident("'record', 'class', 'interface', 'set' or a type name")
             guid = None
             if cat.value.lower() == "interface" and self.tok.kind == "guid":
                 guid = self.next().value
-            category = cat.value.lower() if cat.value.lower() in ("record", "class", "interface") \
+            category = cat.value.lower() if cat.value.lower() in ("record", "class", "interface", "set") \
                 else cat.value
             decl = ast.ExternalDecl(name.value, where, category, guid)
         else:

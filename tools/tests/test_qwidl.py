@@ -77,6 +77,8 @@ class ErrorTests(unittest.TestCase):
          "a set constant needs its type"),
         ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  Foo(X);\nend;", 2, 7,
          "needs a type", "an untyped parameter needs a mode"),
+        ("type\n  TX = external set;\nconst\n  cX: TX = [];", 4, 12, "members of external set TX",
+         "an external set's members are the header's"),
         ("interface IA(IB) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\nend;\n"
          "interface IB(IA) {E586579B-2412-4CDE-8C7A-65548ED63505}\nend;", 3, 14, "descends from itself",
          "a cycle of parents"),

@@ -1,8 +1,28 @@
 // The module's shared library: what the host sees when it loads libquillwork.so.
-#include "base/Types.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/VFSAPI.h"
+#include <iterator>
+
+// Only the start-up procedures are declared here: the units' own headers cannot all meet in one
+// file, since two of them name different things alike (TShape is the PCB pad shape and the shape
+// control) as Pascal units may.
+namespace qw {
+void Initialize_Forms();
+void Finalize_Forms();
+void Initialize_Menus();
+void Initialize_StdCtrls();
+void Initialize_ExtCtrls();
+void Initialize_ComCtrls();
+void Initialize_Buttons();
+void Initialize_Dialogs();
+void Initialize_ClientProcs();
+void Finalize_ClientProcs();
+void Initialize_VFSAPI();
+void Finalize_VFSAPI();
+void Initialize_RT_ClientServerInterface();
+void Finalize_Rt_Param();
+void Initialize_RT_PCBProcs();
+void Finalize_RT_PCBProcs();
+void Finalize_dchook();
+}  // namespace qw
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
   return "Quillwork";
@@ -10,17 +30,38 @@ extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleNam
 
 namespace {
 
-// Start-up and shut-down of the units that must run when the library is loaded and unloaded:
-// the host's flat procedures are bound and the client fetched before anything uses them.
+// The units with start-up or shut-down work, in the order they start: the class library first
+// (the application and screen objects, then the classes form streams name), then the host's flat
+// procedures and the client, which everything after them may use. They stop in reverse order.
+struct TUnitStart {
+  void (*Initialize)();
+  void (*Finalize)();
+};
+
+constexpr TUnitStart cUnits[] = {
+    {qw::Initialize_Forms, qw::Finalize_Forms},
+    {qw::Initialize_Menus, nullptr},
+    {qw::Initialize_StdCtrls, nullptr},
+    {qw::Initialize_ExtCtrls, nullptr},
+    {qw::Initialize_ComCtrls, nullptr},
+    {qw::Initialize_Buttons, nullptr},
+    {qw::Initialize_Dialogs, nullptr},
+    {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
+    {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},
+    {qw::Initialize_RT_ClientServerInterface, nullptr},
+    {nullptr, qw::Finalize_Rt_Param},
+    {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
+    {nullptr, qw::Finalize_dchook},
+};
+
 __attribute__((constructor)) void StartUnits() {
-  qw::Initialize_ClientProcs();
-  qw::Initialize_VFSAPI();
-  qw::Initialize_RT_ClientServerInterface();
+  for (const TUnitStart& U : cUnits)
+    if (U.Initialize) U.Initialize();
 }
 
 __attribute__((destructor)) void StopUnits() {
-  qw::Finalize_VFSAPI();
-  qw::Finalize_ClientProcs();
+  for (auto U = std::rbegin(cUnits); U != std::rend(cUnits); ++U)
+    if (U->Finalize) U->Finalize();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // A form's main menu bar opened from the keyboard (Alt with a letter, F10, Alt alone) and with the
-// mouse, answered through the input driver.
+// mouse, answered through the input driver; and system colour changes reaching a form's controls.
 #include <memory>
 
 #include "FormTestKit.h"
 #include "ui/ActnList.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Gdi.h"
 #include "ui/Input.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -130,6 +132,46 @@ TEST_F(MenuBar, AClickOnTheBarDropsTheMenuAndAClickOnAnItemChoosesIt) {
   InjectClick(mbLeft, {(Item.Left + Item.Right) / 2, (Item.Top + Item.Bottom) / 2});
   Pump();
   EXPECT_EQ(Log, (Strings{"File", "Open"}));
+}
+
+class SysColors : public FormTest {};
+
+TEST_F(SysColors, AChangeOfTheScreensColoursReachesEveryControlAndRepaintsTheForm) {
+  TForm F(Application, 0);
+  F.SetBounds(100, 100, 300, 200);
+  auto* Panel = new TPanel(&F);
+  Panel->SetParent(&F);
+  Panel->SetBounds(10, 10, 100, 50);
+  auto* Label = new TLabel(&F);
+  Label->SetParent(Panel);
+  Label->SetCaption("label");
+  Strings Seen;
+  for (auto [C, Name] : {std::pair<TControl*, const char*>{Panel, "panel"}, {Label, "label"}}) {
+    C->SetWindowProc([Name, &Seen, Old = C->WindowProc()](TMessage& M) {
+      if (M.Msg == CM_SYSCOLORCHANGE) Seen.push_back(Name);
+      Old(M);
+    });
+  }
+  F.Show();
+  Pump();
+  auto FormPixel = [&] {
+    HDC DC = GetDC(F.Handle());
+    COLORREF C = GetPixel(DC, 250, 150);
+    ReleaseDC(F.Handle(), DC);
+    return C;
+  };
+  const int Element = COLOR_BTNFACE;
+  const COLORREF Old = GetSysColor(Element), New = 0x3060C0;
+  ASSERT_EQ(FormPixel(), Old);
+  struct TRestore {
+    int Element;
+    COLORREF Color;
+    ~TRestore() { SetSysColors(1, &Element, &Color); }
+  } Restore{Element, Old};
+  SetSysColors(1, &Element, &New);
+  Pump();
+  EXPECT_EQ(Seen, (Strings{"panel", "label"}));
+  EXPECT_EQ(FormPixel(), New) << "the form's brush follows the system colour";
 }
 
 }  // namespace

@@ -659,6 +659,7 @@ protected:
   void WMKillFocus(TMessage& Message);
   void WMLButtonDown(TMessage& Message);
   void WMContextMenu(TMessage& Message);
+  void WMSysColorChange(TMessage& Message);
   void CNKeyDown(TMessage& Message);
   void CNKeyUp(TMessage& Message);
   void CNChar(TMessage& Message);

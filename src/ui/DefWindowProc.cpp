@@ -107,10 +107,10 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
     case WM_CLOSE: DestroyWindow(Wnd); return 0;
     case WM_SYSCOMMAND:
       switch (WP & 0xFFF0) {
-        case 0xF060: SendMessage(Wnd, WM_CLOSE, 0, 0); return 0;      // SC_CLOSE
-        case 0xF020: ShowWindow(Wnd, SW_MINIMIZE); return 0;          // SC_MINIMIZE
-        case 0xF030: ShowWindow(Wnd, SW_MAXIMIZE); return 0;          // SC_MAXIMIZE
-        case 0xF120: ShowWindow(Wnd, SW_RESTORE); return 0;           // SC_RESTORE
+        case SC_CLOSE: SendMessage(Wnd, WM_CLOSE, 0, 0); return 0;
+        case SC_MINIMIZE: ShowWindow(Wnd, SW_MINIMIZE); return 0;
+        case SC_MAXIMIZE: ShowWindow(Wnd, SW_MAXIMIZE); return 0;
+        case SC_RESTORE: ShowWindow(Wnd, SW_RESTORE); return 0;
         default: return 0;
       }
     case WM_NCHITTEST: return HitTest(*W, {GET_X_LPARAM(LP), GET_Y_LPARAM(LP)});
@@ -199,8 +199,20 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
       return 0;
     case WM_QUERYENDSESSION: case WM_QUERYOPEN: return 1;
     case WM_GETICON: return 0;
+    // System keys act on the top-level window, whichever of its windows has the focus: Alt+F4
+    // closes it; Alt with a character, F10, and Alt pressed and released alone open its menu.
     case WM_SYSKEYDOWN:
-      if (WP == WPARAM(VK_F4) && !W->Parent) PostMessage(Wnd, WM_SYSCOMMAND, 0xF060, 0);
+      if (WP == WPARAM(VK_F4) && (LP & (1 << 29))) PostMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (WP == WPARAM(VK_F10) && GetKeyState(VK_SHIFT) >= 0) SendMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSKEYUP:
+      if (TThreadQueue& Q = MyQueue(); IsAltKey(WP) && Q.AltAlone) {
+        Q.AltAlone = false;
+        SendMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      if (WP >= WPARAM(' ')) SendMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(WP));
       return 0;
     default:
       return 0;

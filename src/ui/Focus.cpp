@@ -195,13 +195,18 @@ void UpdateKeyStateFromMessage(TThreadQueue& Q, const MSG& M) {
     S = Byte(Down ? (S | 0x80) : (S & ~0x80));
   };
   switch (M.message) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: Set(int(M.wParam), true); break;
+    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+      // Alt pressed alone (its repeats included) may end up opening the menu bar.
+      if (IsAltKey(M.wParam)) Q.AltAlone = Q.AltAlone || !(Q.KeyState[M.wParam & 0xFF] & 0x80);
+      else Q.AltAlone = false;
+      Set(int(M.wParam), true);
+      break;
     case WM_KEYUP: case WM_SYSKEYUP: Set(int(M.wParam), false); break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: Set(VK_LBUTTON, true); break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: Q.AltAlone = false; Set(VK_LBUTTON, true); break;
     case WM_LBUTTONUP: case WM_NCLBUTTONUP: Set(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: Set(VK_RBUTTON, true); break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: Q.AltAlone = false; Set(VK_RBUTTON, true); break;
     case WM_RBUTTONUP: case WM_NCRBUTTONUP: Set(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: Set(VK_MBUTTON, true); break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: Q.AltAlone = false; Set(VK_MBUTTON, true); break;
     case WM_MBUTTONUP: Set(VK_MBUTTON, false); break;
     default: break;
   }

@@ -837,7 +837,7 @@ void TCustomForm::WMNCPaint(TMessage& Message) {
   TWinControl::WMNCPaint(Message);
   if (!FMenu || FParent || FParentWindow || !HasVisibleItems(FMenu)) return;
   HDC DC = GetWindowDC(FHandle);
-  PaintMenuBar(FMenu, DC, MenuBarRect(FHandle), -1);
+  PaintMenuBar(FMenu, DC, MenuBarRect(FHandle), MenuBarHotIndex(FMenu));
   ReleaseDC(FHandle, DC);
 }
 
@@ -868,10 +868,14 @@ void TCustomForm::WMNCLButtonDown(TMessage& Message) {
 }
 
 void TCustomForm::WMSysCommand(TMessage& Message) {
-  if ((Message.WParam & 0xFFF0) == 0xF100 && FMenu && HasVisibleItems(FMenu)) {  // SC_KEYMENU
+  if ((Message.WParam & 0xFFF0) == SC_KEYMENU && FMenu && !FParent && !FParentWindow && HasVisibleItems(FMenu)) {
+    // With a character, the bar item that has it as its accelerator drops its menu (none: nothing
+    // opens); without one, the bar's first item is selected.
+    WideChar Key = WideChar(Message.LParam);
+    Integer Index = Key ? MenuBarAccelItem(FMenu, Key) : MenuBarFirstItem(FMenu);
     TRect W;
     GetWindowRect(FHandle, &W);
-    TrackMenuBar(FMenu, this, MenuBarRect(FHandle).Translated(W.Left, W.Top), 0);
+    if (Index >= 0) TrackMenuBar(FMenu, this, MenuBarRect(FHandle).Translated(W.Left, W.Top), Index, Key ? mbsKeyboard : mbsSelect);
     return;
   }
   DefaultHandler(&Message);

@@ -199,6 +199,8 @@ public:
   /// A pattern bitmap (the brush keeps its own copy); nil for a plain brush.
   TBitmap* Bitmap() const { return FBitmap.get(); }
   void SetBitmap(TBitmap* Value);
+  /// Drops a handle made from a system colour, which may have changed since.
+  void SysColorChanged();
 
 private:
   TColor FColor = clWhite;

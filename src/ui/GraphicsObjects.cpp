@@ -260,6 +260,10 @@ HBRUSH TBrush::Handle() {
   return FHandle;
 }
 
+void TBrush::SysColorChanged() {
+  if (FHandle && FColor < 0) Changed();
+}
+
 void TBrush::SetColor(TColor Value) {
   // Giving a clear brush a colour makes it solid, whether or not the colour changes.
   if (FColor == Value && FStyle != bsClear) return;

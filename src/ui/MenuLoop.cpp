@@ -9,6 +9,7 @@
 #include "ui/Gdi.h"
 #include "ui/ImgList.h"
 #include "ui/Menus.h"
+#include "ui/WindowSystem.h"
 
 namespace qw {
 
@@ -174,13 +175,27 @@ const char* MenuClass() {
   return "#32768";
 }
 
-/// The state of one run of the loop: the open levels, and the bar it belongs to, if any.
+class TMenuTracker;
+/// The thread's running loop on a menu bar, for the bar's painting.
+thread_local TMenuTracker* tBarTracker = nullptr;
+
+/// The state of one run of the loop: the open levels, and the bar it belongs to, if any. On a
+/// bar, an empty set of levels means the bar item alone is selected (the keyboard's menu mode).
 class TMenuTracker {
 public:
-  TMenuTracker(TMenu* BarMenu, TRect Bar) : FBarMenu(BarMenu), FBar(Bar) {}
+  TMenuTracker(TMenu* BarMenu, TRect Bar, HWND BarWnd = 0) : FBarMenu(BarMenu), FBar(Bar), FBarWnd(BarWnd) {
+    if (FBarMenu) {
+      FOuterBar = tBarTracker;
+      tBarTracker = this;
+    }
+  }
   ~TMenuTracker() {
     while (!FLevels.empty()) Close();
     if (FCapture && GetCapture() == FCapture) ReleaseCapture();
+    if (FBarMenu) {
+      tBarTracker = FOuterBar;
+      RedrawBar();
+    }
   }
   TMenuTracker(const TMenuTracker&) = delete;
   TMenuTracker& operator=(const TMenuTracker&) = delete;
@@ -295,6 +310,10 @@ public:
 
   // Keys
   void Key(WPARAM Key) {
+    if (FLevels.empty()) {
+      BarKey(Key);
+      return;
+    }
     size_t Deep = FLevels.size() - 1;
     TMenuLevel& L = *FLevels[Deep];
     switch (Key) {
@@ -312,10 +331,10 @@ public:
         if (L.Selected >= 0) Activate(Deep, L.Selected);
         break;
       case VK_ESCAPE:
-        if (FLevels.size() > 1) Close();
+        if (FLevels.size() > 1 || FBarMenu) Close();
         else FDone = true;
         break;
-      case VK_MENU: FDone = true; break;
+      case VK_MENU: case VK_F10: FDone = true; break;
       default:
         if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) Accelerator(char(Key));
         break;
@@ -357,7 +376,9 @@ public:
     }
     if (FBarMenu && FBar.Contains(P)) {
       Integer I = MenuBarItemAt(FBarMenu, FBar, P);
-      if (I >= 0 && I != FBarIndex) SwitchBar(I);
+      if (I < 0 || I == FBarIndex) return;
+      if (FLevels.empty()) SetBarIndex(I);
+      else DropBar(I, false);
     }
   }
 
@@ -367,8 +388,8 @@ public:
     if (HitTest(P, Level, Index)) return;
     if (FBarMenu && FBar.Contains(P)) {
       Integer I = MenuBarItemAt(FBarMenu, FBar, P);
-      if (I == FBarIndex || I < 0) FDone = true;
-      else SwitchBar(I);
+      if (I < 0 || (I == FBarIndex && !FLevels.empty())) FDone = true;
+      else DropBar(I, false);
       return;
     }
     FDone = true;  // a press outside the menu closes it
@@ -385,8 +406,22 @@ public:
   }
 
   // The bar
-  void StartBar(Integer Index) {
+  Integer BarIndex() const { return FBarIndex; }
+  TMenu* BarMenu() const { return FBarMenu; }
+  TMenuTracker* OuterBar() const { return FOuterBar; }
+
+  void SetBarIndex(Integer Index) {
+    if (FBarIndex == Index) return;
     FBarIndex = Index;
+    RedrawBar();
+  }
+
+  void RedrawBar() {
+    if (FBarWnd && IsWindow(FBarWnd)) RedrawWindow(FBarWnd, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  }
+
+  void StartBar(Integer Index) {
+    SetBarIndex(Index);
     TMenuItem* Top = FBarMenu->Items()->Items(Index);
     if (Top->Count() == 0 || !Top->Enabled()) {
       if (Top->Enabled()) Finish(Top);
@@ -397,9 +432,24 @@ public:
     Open(Top, BarItemBottomLeft(Index), paLeft);
   }
 
-  void SwitchBar(Integer Index) {
+  /// Drops the menu of the bar's item Index, its first item selected when asked.
+  void DropBar(Integer Index, bool SelectFirst) {
     while (!FLevels.empty()) Close();
     StartBar(Index);
+    if (SelectFirst && !FLevels.empty()) Step(0, 1);
+  }
+
+  /// A key while the bar item alone is selected.
+  void BarKey(WPARAM Key) {
+    switch (Key) {
+      case VK_LEFT: case VK_RIGHT: MoveOnBar(Key == VK_RIGHT ? 1 : -1); break;
+      case VK_DOWN: case VK_UP: case VK_RETURN: DropBar(FBarIndex, true); break;
+      case VK_ESCAPE: case VK_MENU: case VK_F10: FDone = true; break;
+      default:
+        if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))
+          if (Integer I = MenuBarAccelItem(FBarMenu, WideChar(Key)); I >= 0) DropBar(I, true);
+        break;
+    }
   }
 
   void MoveOnBar(Integer Dir) {
@@ -409,8 +459,8 @@ public:
       I = (I + Dir + N) % N;
       if (FBarMenu->Items()->Items(I)->Visible()) break;
     }
-    SwitchBar(I);
-    if (!FLevels.empty()) Step(0, 1);
+    if (FLevels.empty()) SetBarIndex(I);
+    else DropBar(I, true);
   }
 
   TPoint BarItemBottomLeft(Integer Index) {
@@ -423,7 +473,6 @@ public:
   /// Runs the loop until an item is chosen or the menu is closed.
   TMenuItem* Run() {
     while (!FDone && (!FLevels.empty() || FBarMenu)) {
-      if (FLevels.empty() && FBarMenu) break;
       MSG M;
       if (!PeekMessage(&M, 0, 0, 0, PM_REMOVE)) {
         WaitMessage();
@@ -448,6 +497,8 @@ public:
           break;
       }
     }
+    // Alt pressed in the loop closed it; its release must not open the bar again.
+    MyQueue().AltAlone = false;
     return FResult;
   }
 
@@ -455,6 +506,8 @@ private:
   std::vector<std::unique_ptr<TMenuLevel>> FLevels;
   TMenu* FBarMenu;
   TRect FBar;
+  HWND FBarWnd;
+  TMenuTracker* FOuterBar = nullptr;
   Integer FBarIndex = -1;
   HWND FCapture = 0;
   TMenuItem* FResult = nullptr;
@@ -530,11 +583,30 @@ Integer MenuBarItemAt(TMenu* Menu, const TRect& Bar, TPoint Screen) {
   return -1;
 }
 
-void TrackMenuBar(TMenu* Menu, TCustomForm*, const TRect& Bar, Integer Index) {
+Integer MenuBarAccelItem(TMenu* Menu, WideChar Key) {
+  for (Integer I = 0; Menu && I < Menu->Items()->Count(); ++I)
+    if (TMenuItem* Item = Menu->Items()->Items(I); Item->Visible() && IsAccel(Key, Item->Caption())) return I;
+  return -1;
+}
+
+Integer MenuBarFirstItem(TMenu* Menu) {
+  for (Integer I = 0; Menu && I < Menu->Items()->Count(); ++I)
+    if (Menu->Items()->Items(I)->Visible()) return I;
+  return -1;
+}
+
+Integer MenuBarHotIndex(TMenu* Menu) {
+  for (TMenuTracker* T = tBarTracker; T; T = T->OuterBar())
+    if (T->BarMenu() == Menu) return T->BarIndex();
+  return -1;
+}
+
+void TrackMenuBar(TMenu* Menu, TCustomForm* Form, const TRect& Bar, Integer Index, TMenuBarStart Start) {
   if (!Menu || Index < 0 || Index >= Menu->Items()->Count()) return;
   if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE, 0, 0);
-  TMenuTracker T(Menu, Bar);
-  T.StartBar(Index);
+  TMenuTracker T(Menu, Bar, Form && Form->HandleAllocated() ? Form->Handle() : 0);
+  if (Start == mbsSelect) T.SetBarIndex(Index);
+  else T.DropBar(Index, Start == mbsKeyboard);
   TMenuItem* Chosen = T.Run();
   if (Chosen) {
     if (!PopupList) PopupList = new TPopupList;

@@ -315,9 +315,18 @@ bool HasVisibleItems(TMenu* Menu);
 void PaintMenuBar(TMenu* Menu, HDC DC, const TRect& Rect, Integer HotIndex);
 /// The top item under a screen point of the bar (Bar in screen coordinates), or -1.
 Integer MenuBarItemAt(TMenu* Menu, const TRect& Bar, TPoint Screen);
-/// Opens the bar's item Index and runs the menu loop (Left and Right move along the bar);
-/// the chosen item's click is posted.
-void TrackMenuBar(TMenu* Menu, TCustomForm* Form, const TRect& Bar, Integer Index);
+/// How the bar's menu loop starts: the item's menu dropped by the mouse (nothing selected in
+/// it), dropped by the keyboard (its first item selected), or only the bar item selected.
+enum TMenuBarStart : Byte { mbsMouse, mbsKeyboard, mbsSelect };
+/// Runs the menu loop on the bar from its item Index (Left and Right move along the bar, Escape
+/// goes back from a menu to the bar); the chosen item's click is posted.
+void TrackMenuBar(TMenu* Menu, TCustomForm* Form, const TRect& Bar, Integer Index, TMenuBarStart Start = mbsMouse);
+/// The bar's first visible item whose caption has Key as its accelerator, or -1.
+Integer MenuBarAccelItem(TMenu* Menu, WideChar Key);
+/// The first visible item of the bar, or -1.
+Integer MenuBarFirstItem(TMenu* Menu);
+/// The bar item the thread's menu loop shows selected for Menu, or -1.
+Integer MenuBarHotIndex(TMenu* Menu);
 
 /// Registers the menu classes for form streams.
 void Initialize_Menus();

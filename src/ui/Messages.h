@@ -81,6 +81,10 @@ inline constexpr UINT
     WM_DDE_ACK = 0x03E4, WM_DDE_DATA = 0x03E5, WM_DDE_REQUEST = 0x03E6, WM_DDE_POKE = 0x03E7,
     WM_DDE_EXECUTE = 0x03E8, WM_DDE_LAST = 0x03E8, WM_USER = 0x0400, WM_APP = 0x8000;
 
+/// WM_SYSCOMMAND commands (wParam & 0xFFF0).
+inline constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030,
+                        SC_CLOSE = 0xF060, SC_KEYMENU = 0xF100, SC_RESTORE = 0xF120;
+
 /// A queued message.
 struct MSG {
   HWND hwnd = 0;

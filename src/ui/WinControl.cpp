@@ -33,6 +33,7 @@ QW_PUBLISHED(TWinControl, "Controls",
              Message(WM_KILLFOCUS, &TWinControl::WMKillFocus),
              Message(WM_LBUTTONDOWN, &TWinControl::WMLButtonDown),
              Message(WM_CONTEXTMENU, &TWinControl::WMContextMenu),
+             Message(WM_SYSCOLORCHANGE, &TWinControl::WMSysColorChange),
              Message(CN_KEYDOWN, &TWinControl::CNKeyDown),
              Message(CN_KEYUP, &TWinControl::CNKeyUp),
              Message(CN_CHAR, &TWinControl::CNChar),
@@ -400,7 +401,13 @@ void TWinControl::CMFontChanged(TMessage& Message) {
 
 void TWinControl::CMShowHintChanged(TMessage&) { NotifyControls(CM_PARENTSHOWHINTCHANGED); }
 
+void TWinControl::WMSysColorChange(TMessage& Message) {
+  Perform(CM_SYSCOLORCHANGE, 0, 0);
+  DefaultHandler(&Message);
+}
+
 void TWinControl::CMSysColorChange(TMessage& Message) {
+  FBrush->SysColorChanged();
   InheritedMessage(TWinControl::StaticClass(), &Message);
   Broadcast(Message);
 }

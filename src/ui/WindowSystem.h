@@ -91,6 +91,7 @@ struct TThreadQueue {
   NativeUInt NextTimerId = 1;
   HWND Focus = 0, Active = 0, Capture = 0;
   Byte KeyState[256] = {};        // as of the last message taken from the queue
+  bool AltAlone = false;           // Alt went down and no other key or button since
   MSG Last;
   std::vector<TSentRef> Handling;  // sent messages being handled, innermost last (null: replied)
   Int64 WakeCount = 0;
@@ -147,6 +148,7 @@ void WindowGoingAway(HWND Wnd);
 /// The key state every thread sees at once (GetAsyncKeyState), set by the input driver.
 void SetAsyncKeyState(int Key, bool Down);
 void UpdateKeyStateFromMessage(TThreadQueue& Q, const MSG& M);
+inline bool IsAltKey(WPARAM Key) { return Key == WPARAM(VK_MENU) || Key == WPARAM(VK_LMENU) || Key == WPARAM(VK_RMENU); }
 void FreeThreadTimers(HWND Wnd);
 /// Moves timers that are due into WM_TIMER for the filter; answers whether it made one.
 bool TakeDueTimer(TThreadQueue& Q, HWND Filter, UINT Min, UINT Max, bool Remove, MSG& Out);

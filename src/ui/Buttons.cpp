@@ -589,19 +589,7 @@ void TBitBtn::Click() {
 }
 
 void TBitBtn::PaintButton(HDC DC) {
-  TRect R = ClientRect();
-  if (FActive || Focused()) {
-    FrameRect(DC, R, HBRUSH(GetStockObject(BLACK_BRUSH)));
-    R.Inflate(-1, -1);
-  }
-  if (FDown) {
-    FrameRect(DC, R, GetSysColorBrush(COLOR_BTNSHADOW));
-    TRect Inner = R;
-    Inner.Inflate(-1, -1);
-    FillRect(DC, Inner, FBrush->Handle());
-  } else {
-    DrawFrameControl(DC, R, DFC_BUTTON, DFCS_BUTTONPUSH);
-  }
+  PaintFace(DC);
   TRect Face = ClientRect();
   Face.Inflate(-1, -1);
   TCanvas C;

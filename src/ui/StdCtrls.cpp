@@ -471,7 +471,7 @@ void TButton::WMGetDlgCode(TMessage& Message) {
   Message.Result = DLGC_BUTTON | (FActive ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
 }
 
-void TButton::PaintButton(HDC DC) {
+void TButton::PaintFace(HDC DC) {
   TRect R = ClientRect();
   if (FActive || Focused()) {
     FrameRect(DC, R, HBRUSH(GetStockObject(BLACK_BRUSH)));
@@ -485,6 +485,10 @@ void TButton::PaintButton(HDC DC) {
   } else {
     DrawFrameControl(DC, R, DFC_BUTTON, DFCS_BUTTONPUSH);
   }
+}
+
+void TButton::PaintButton(HDC DC) {
+  PaintFace(DC);
   TRect T = ClientRect();
   T.Inflate(-4, -4);
   if (FDown) T.Offset(1, 1);

@@ -308,6 +308,8 @@ public:
 
 protected:
   void PaintButton(HDC DC) override;
+  /// The frame (black when Enter would click it) and the raised or pressed face.
+  void PaintFace(HDC DC);
   void CMDialogKey(TMessage& Message);
   void CMFocusChanged(TMessage& Message);
   void WMGetDlgCode(TMessage& Message);

@@ -173,6 +173,9 @@ void TCustomForm::BeforeDestruction() {
 
 TCustomForm::~TCustomForm() {
   Destroying();
+  // Freed with a plain delete: the form's own class is gone already, so a compiled handler of
+  // its own cannot run any more; forms are freed with Free, which runs OnDestroy in time.
+  if (!OnDestroy.IsDynamic() && OnDestroy.Data() == static_cast<const TObject*>(this)) FDestroyed = true;
   DoDestroy();
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
   if (Screen) Screen->RemoveForm(this);

@@ -116,16 +116,18 @@ void TScreen::AddDataModule(TDataModule* Module) { FDataModules.push_back(Module
 void TScreen::RemoveDataModule(TDataModule* Module) { std::erase(FDataModules, Module); }
 
 void TScreen::FormFocused(TCustomForm* Form, TWinControl* Control) {
+  // A form that has left the screen (it is being destroyed) becomes neither active nor listed
+  // again, whatever its windows hear while they go.
+  auto Listed = std::find(FCustomForms.begin(), FCustomForms.end(), Form);
+  if (Listed == FCustomForms.end()) return;
   bool FormChanged = FActiveCustomForm != Form;
   bool ControlChanged = FActiveControl != Control;
   FActiveControl = Control;
   FActiveCustomForm = Form;
-  std::erase(FCustomForms, Form);
-  FCustomForms.insert(FCustomForms.begin(), Form);
-  if (auto* F = dynamic_cast<TForm*>(Form)) {
-    std::erase(FForms, F);
-    FForms.insert(FForms.begin(), F);
-  }
+  std::rotate(FCustomForms.begin(), Listed, Listed + 1);
+  auto InForms = std::find_if(FForms.begin(), FForms.end(),
+                              [&](TForm* F) { return static_cast<TCustomForm*>(F) == Form; });
+  if (InForms != FForms.end()) std::rotate(FForms.begin(), InForms, InForms + 1);
   if (ControlChanged) OnActiveControlChange(this);
   if (FormChanged) OnActiveFormChange(this);
 }

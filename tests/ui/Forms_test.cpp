@@ -185,8 +185,37 @@ TEST_F(FormLife, ShowActivateCloseAndDestroyComeInTheClassLibrarysOrder) {
   EXPECT_EQ(Log(), (Strings{"closequery", "close", "hide", "deactivate"}));
   EXPECT_FALSE(F->Visible());
   Log().clear();
-  delete F;
+  Free(F);
   EXPECT_EQ(Log(), Strings{"destroy"});
+}
+
+TEST_F(FormLife, APlainDeleteRunsOnlyHandlersThatOutliveTheFormsOwnClass) {
+  TLoggedForm* F = NewForm();
+  Log().clear();
+  delete F;  // the form's own FormDestroy would run on a half-destroyed object
+  EXPECT_EQ(Log(), Strings{});
+
+  F = NewForm();
+  bool Ran = false;
+  F->OnDestroy = TNotifyEvent([&Ran](TObject*) { Ran = true; });
+  delete F;
+  EXPECT_TRUE(Ran) << "a handler of another object still hears of it";
+}
+
+TEST_F(FormLife, AFormThatGoesLeavesTheScreensListsForGood) {
+  for (bool ByFree : {false, true}) {
+    TLoggedForm* F = NewForm();
+    F->Show();
+    F->Edit->SetFocus();
+    Pump();
+    const TCustomForm* Gone = F;
+    if (ByFree)
+      Free(F);
+    else
+      delete F;  // its windows still hear of the focus going as they are destroyed
+    for (Integer I = 0; I < Screen->CustomFormCount(); ++I) EXPECT_NE(Screen->CustomForms(I), Gone) << ByFree;
+    EXPECT_NE(Screen->ActiveCustomForm(), Gone) << ByFree;
+  }
 }
 
 TEST_F(FormLife, OnCloseDecidesWhatClosingDoes) {
@@ -218,7 +247,7 @@ TEST_F(FormLife, OnCloseDecidesWhatClosingDoes) {
     if (!Freed) {
       EXPECT_EQ(F->Visible(), C.Visible) << C.Name;
       EXPECT_EQ(F->WindowState() == wsMinimized, C.Minimized) << C.Name;
-      delete F;
+      Free(F);
     }
   }
 }
@@ -260,7 +289,7 @@ TEST_F(FormLife, KeyPreviewShowsTheFormTheKeysFirst) {
     InjectKeyUp('A');
     Pump();
     EXPECT_EQ(Log(), C.Expected) << C.Name;
-    delete F;
+    Free(F);
   }
 }
 
@@ -277,7 +306,7 @@ TEST_F(FormLife, AModalResultSetWhileTheModalLoopRunsEndsIt) {
   EXPECT_FALSE(F->Visible());
   // A modal form is deactivated as its loop ends, before it hides.
   EXPECT_EQ(Log(), (Strings{"create", "activate", "closequery", "close", "deactivate", "hide"}));
-  delete F;
+  Free(F);
 }
 
 TEST_F(FormLife, PositionCentresOnTheScreenOrTheOwnerForm) {

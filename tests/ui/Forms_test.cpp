@@ -204,9 +204,11 @@ TEST_F(FormLife, APlainDeleteRunsOnlyHandlersThatOutliveTheFormsOwnClass) {
 
 TEST_F(FormLife, AFormThatGoesLeavesTheScreensListsForGood) {
   for (bool ByFree : {false, true}) {
-    TLoggedForm* F = NewForm();
+    auto* F = new TForm(Application, 0);
+    auto* Edit = new TEdit(F);
+    Edit->SetParent(F);
     F->Show();
-    F->Edit->SetFocus();
+    Edit->SetFocus();
     Pump();
     const TCustomForm* Gone = F;
     if (ByFree)

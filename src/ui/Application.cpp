@@ -94,9 +94,6 @@ void TApplication::WndProc(TMessage& Message) {
         return;
       }
       break;
-    case CM_RELEASE:
-      Free(reinterpret_cast<TObject*>(Message.LParam));
-      return;
     case CM_APPKEYDOWN:
       Message.Result = IsShortCut(Message);
       return;

@@ -633,8 +633,9 @@ void TCustomForm::Close() {
 void TCustomForm::WMClose(TMessage&) { Close(); }
 
 void TCustomForm::Release() {
-  if (FHandle) PostMessage(FHandle, CM_RELEASE, 0, 0);
-  else if (HWND App = Application ? Application->Handle() : 0) PostMessage(App, CM_RELEASE, 0, LPARAM(this));
+  // The message goes to the form's window, which dies with the form: a form freed meanwhile
+  // (or released twice) hears nothing more.
+  if (!ComponentState().Contains(csDestroying)) PostMessage(Handle(), CM_RELEASE, 0, 0);
 }
 
 void TCustomForm::CMRelease(TMessage&) { Free(this); }
@@ -660,25 +661,26 @@ Integer TCustomForm::ShowModal() {
   if (Application) Application->ModalStarted();
   FFormState.Include(fsModal);
   HWND ActiveWindow = GetActiveWindow();
-  TCustomForm* SavedFocus = Screen ? Screen->FFocusedForm : nullptr;
+  // Forms are remembered by their windows: a form freed while this one is up is not touched.
+  HWND SavedFocus = Screen && Screen->FFocusedForm && Screen->FFocusedForm->HandleAllocated()
+                        ? Screen->FFocusedForm->Handle()
+                        : 0;
   if (Screen) Screen->FFocusedForm = this;
   TCursor SaveCursor = Screen ? Screen->Cursor() : crDefault;
   if (Screen) Screen->SetCursor(crDefault);
   // The other windows of the application take no input while the form is up.
-  std::vector<TCustomForm*> Disabled;
+  std::vector<HWND> Disabled;
   if (Screen)
     for (TCustomForm* F : Screen->FCustomForms)
       if (F != this && F->HandleAllocated() && IsWindowVisible(F->Handle()) && IsWindowEnabled(F->Handle())) {
         EnableWindow(F->Handle(), false);
-        Disabled.push_back(F);
+        Disabled.push_back(F->Handle());
       }
   auto Restore = [&] {
-    for (TCustomForm* F : Disabled)
-      if (Screen && std::find(Screen->FCustomForms.begin(), Screen->FCustomForms.end(), F) != Screen->FCustomForms.end() &&
-          F->HandleAllocated())
-        EnableWindow(F->Handle(), true);
+    for (HWND W : Disabled)
+      if (IsWindow(W)) EnableWindow(W, true);
     if (Screen) {
-      if (Screen->FFocusedForm == this) Screen->FFocusedForm = SavedFocus;
+      if (Screen->FFocusedForm == this) Screen->FFocusedForm = dynamic_cast<TCustomForm*>(FindControl(SavedFocus));
       Screen->SetCursor(SaveCursor);
     }
     if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);

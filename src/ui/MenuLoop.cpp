@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "base/Strings.h"
 #include "ui/Forms.h"
@@ -178,21 +179,26 @@ const char* MenuClass() {
 class TMenuTracker;
 /// The thread's running loop on a menu bar, for the bar's painting.
 thread_local TMenuTracker* tBarTracker = nullptr;
+/// The thread's running loops, innermost last, told of items being freed.
+thread_local std::vector<TMenuTracker*> tTrackers;
 
 /// The state of one run of the loop: the open levels, and the bar it belongs to, if any. On a
 /// bar, an empty set of levels means the bar item alone is selected (the keyboard's menu mode).
 class TMenuTracker {
 public:
-  TMenuTracker(TMenu* BarMenu, TRect Bar, HWND BarWnd = 0) : FBarMenu(BarMenu), FBar(Bar), FBarWnd(BarWnd) {
+  TMenuTracker(TMenu* BarMenu, TRect Bar, HWND BarWnd = 0)
+      : FBarMenu(BarMenu), FBarRoot(BarMenu ? BarMenu->Items() : nullptr), FBar(Bar), FBarWnd(BarWnd) {
     if (FBarMenu) {
       FOuterBar = tBarTracker;
       tBarTracker = this;
     }
+    tTrackers.push_back(this);
   }
   ~TMenuTracker() {
+    std::erase(tTrackers, this);
     while (!FLevels.empty()) Close();
     if (FCapture && GetCapture() == FCapture) ReleaseCapture();
-    if (FBarMenu) {
+    if (FBarRoot) {
       tBarTracker = FOuterBar;
       RedrawBar();
     }
@@ -253,7 +259,7 @@ public:
     TMenuItem* Item = It.Item;
     if (!Item->Enabled() || Item->Count() == 0) return;
     Item->Click();
-    if (!HasVisible(Item)) return;
+    if (FDone || !HasVisible(Item)) return;
     Open(Item, L.Origin + TPoint(It.Rect.Right - 2, It.Rect.Top - cBorder), paLeft);
     if (SelectFirst) Step(FLevels.size() - 1, 1);
   }
@@ -405,6 +411,20 @@ public:
     else if (Item->Enabled()) Finish(Item);
   }
 
+  /// An item is being freed: a loop that shows it (or would answer it) ends without a choice.
+  void ItemFreed(TMenuItem* Item) {
+    bool Shown = Item == FBarRoot || Item == FResult;
+    for (const auto& L : FLevels) {
+      Shown = Shown || L->Root == Item;
+      for (const TLaidItem& It : L->Items) Shown = Shown || It.Item == Item;
+    }
+    if (!Shown) return;
+    while (!FLevels.empty()) Close();
+    FBarMenu = nullptr;
+    FResult = nullptr;
+    FDone = true;
+  }
+
   // The bar
   Integer BarIndex() const { return FBarIndex; }
   TMenu* BarMenu() const { return FBarMenu; }
@@ -429,6 +449,7 @@ public:
       return;
     }
     Top->Click();
+    if (FDone) return;
     Open(Top, BarItemBottomLeft(Index), paLeft);
   }
 
@@ -472,6 +493,9 @@ public:
 
   /// Runs the loop until an item is chosen or the menu is closed.
   TMenuItem* Run() {
+    // A form released meanwhile is freed once the loop is over: the handler that opened the
+    // menu may belong to it and runs on when the loop returns.
+    std::vector<HWND> Released;
     while (!FDone && (!FLevels.empty() || FBarMenu)) {
       MSG M;
       if (!PeekMessage(&M, 0, 0, 0, PM_REMOVE)) {
@@ -491,12 +515,14 @@ public:
           ButtonDown(M.pt);
           break;
         case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_NCLBUTTONUP: case WM_NCRBUTTONUP: ButtonUp(M.pt); break;
+        case CM_RELEASE: Released.push_back(M.hwnd); break;
         default:
           TranslateMessage(&M);
           DispatchMessage(&M);
           break;
       }
     }
+    for (HWND W : Released) PostMessage(W, CM_RELEASE, 0, 0);
     // Alt pressed in the loop closed it; its release must not open the bar again.
     MyQueue().AltAlone = false;
     return FResult;
@@ -505,6 +531,7 @@ public:
 private:
   std::vector<std::unique_ptr<TMenuLevel>> FLevels;
   TMenu* FBarMenu;
+  TMenuItem* FBarRoot;
   TRect FBar;
   HWND FBarWnd;
   TMenuTracker* FOuterBar = nullptr;
@@ -515,6 +542,10 @@ private:
 };
 
 }  // namespace
+
+void MenuItemFreed(TMenuItem* Item) {
+  for (TMenuTracker* T : std::vector<TMenuTracker*>(tTrackers)) T->ItemFreed(Item);
+}
 
 TMenuItem* TrackMenu(TMenuItem* Root, TPoint At, TPopupAlignment Alignment) {
   if (!Root || !TMenuTracker::HasVisible(Root)) return nullptr;

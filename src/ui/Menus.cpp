@@ -194,6 +194,7 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) { FCommand = NewCo
 
 TMenuItem::~TMenuItem() {
   Destroying();
+  MenuItemFreed(this);
   if (FParent) FParent->Remove(this);
   while (!FItems.empty()) {
     TMenuItem* Item = FItems.back();
@@ -575,16 +576,27 @@ bool TMenu::IsShortCut(TMessage& Message) {
   if (Message.LParam & 0x20000000) SC += scAlt;
   enum TClickResult { crDisabled, crClicked, crShortCutMoved };
   TMenuItem* Item = nullptr;
-  // Parents are clicked first (their handlers may fill the sub-menu); a handler that moves the
-  // shortcut to another item makes the search start again.
+  // Parents are clicked first, once per key (their handlers may fill the sub-menu anew, freeing
+  // the item found); a handler that moves the shortcut to another item makes the search start
+  // again. An item is known alive by its command number.
+  std::vector<Word> Clicked;
+  Word ItemCommand = 0;
+  auto Alive = [](TMenuItem* I, Word Command) { return FindMenuCommand(Command) == I; };
   std::function<TClickResult(TMenuItem*)> DoClick = [&](TMenuItem* I) -> TClickResult {
-    TClickResult R = crClicked;
-    if (I->Parent() && I->Parent() != FItems) R = DoClick(I->Parent());
-    if (R != crClicked) return R;
+    Word Command = I->Command();
+    if (I->Parent() && I->Parent() != FItems &&
+        std::find(Clicked.begin(), Clicked.end(), I->Parent()->Command()) == Clicked.end()) {
+      TClickResult R = DoClick(I->Parent());
+      if (R != crClicked) return R;
+      if (!Alive(I, Command)) return crShortCutMoved;
+    }
     if (!I->Enabled()) return crDisabled;
+    Clicked.push_back(Command);
     try {
       I->InitiateAction();
       I->Click();
+      // The item freed by its own click was clicked; freed by a parent's, it is looked for again.
+      if (!Alive(Item, ItemCommand)) return I == Item ? crClicked : crShortCutMoved;
       if (Item->ShortCut() != SC) return crShortCutMoved;
     } catch (...) {
       if (!Application) throw;
@@ -597,7 +609,10 @@ bool TMenu::IsShortCut(TMessage& Message) {
   do {
     R = crDisabled;
     Item = FindItem(SC, fkShortCut);
-    if (Item) R = DoClick(Item);
+    if (Item) {
+      ItemCommand = Item->Command();
+      R = DoClick(Item);
+    }
   } while (R == crShortCutMoved && ++Guard < 16);
   return Item != nullptr;
 }
@@ -636,6 +651,18 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   DoPopup(this);
   TMenuItem* Chosen = TrackMenu(Items(), FPopupPoint, FAlignment);
   if (Chosen) PostMessage(PopupList->Window(), WM_COMMAND, Chosen->Command(), 0);
+}
+
+void TPopupMenu::SetPopupComponent(TComponent* Value) {
+  if (FPopupComponent == Value) return;
+  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
+  FPopupComponent = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FPopupComponent) FPopupComponent = nullptr;
 }
 
 TPopupList::TPopupList() = default;

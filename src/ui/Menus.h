@@ -257,7 +257,7 @@ public:
   virtual void Popup(Integer X, Integer Y);
   TPoint PopupPoint() const { return FPopupPoint; }
   TComponent* PopupComponent() const { return FPopupComponent; }
-  void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
+  void SetPopupComponent(TComponent* Value);
   TPopupAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
   bool AutoPopup() const { return FAutoPopup; }
@@ -269,6 +269,7 @@ public:
 
 protected:
   virtual void DoPopup(TObject* Sender) { OnPopup(Sender); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   TPoint FPopupPoint;
@@ -306,6 +307,8 @@ TMenuItem* FindMenuCommand(Word Command);
 /// Escape, accelerators) and the mouse (moves, clicks outside to cancel) answer it, whichever
 /// window of the thread they were sent to. Answers the chosen item, or nil.
 TMenuItem* TrackMenu(TMenuItem* Root, TPoint At, TPopupAlignment Alignment = paLeft);
+/// Tells the thread's menu loops that an item is being freed: one showing it ends with no choice.
+void MenuItemFreed(TMenuItem* Item);
 /// Where the loop shows an item of a menu opened at a point (screen coordinates).
 TRect MenuItemScreenRect(TMenuItem* Item, TPoint At, TPopupAlignment Alignment = paLeft);
 /// The height of a form's menu bar.

@@ -34,6 +34,186 @@ protected:
   static TPoint CentreOf(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
 };
 
+TEST_F(Lifetime, AReferenceToAFreedComponentBecomesNil) {
+  // The referenced component has another owner than the one holding the reference, so only its
+  // free notification can tell.
+  struct TCase {
+    const char* Name;
+    std::function<TComponent*(TForm*, TComponent*)> Link;  // makes the referenced component
+    std::function<TComponent*(TForm*)> Reference;
+  };
+  static TControl* Held;
+  const TCase Cases[] = {
+      {"a control's popup menu",
+       [](TForm* F, TComponent* O) {
+         auto* M = new TPopupMenu(O);
+         auto* B = new TButton(F);
+         B->SetParent(F);
+         B->SetPopupMenu(M);
+         Held = B;
+         return M;
+       },
+       [](TForm*) -> TComponent* { return Held->PopupMenu(); }},
+      {"a popup menu's popup component",
+       [](TForm* F, TComponent* O) {
+         auto* M = new TPopupMenu(F);
+         auto* B = new TButton(O);
+         B->SetParent(F);
+         M->SetPopupComponent(B);
+         Held = nullptr;
+         F->SetPopupMenu(M);
+         return B;
+       },
+       [](TForm* F) -> TComponent* { return F->PopupMenu()->PopupComponent(); }},
+      {"a control's action",
+       [](TForm* F, TComponent* O) {
+         auto* A = new TAction(O);
+         auto* B = new TButton(F);
+         B->SetParent(F);
+         B->SetAction(A);
+         Held = B;
+         return A;
+       },
+       [](TForm*) -> TComponent* { return Held->Action(); }},
+      {"a form's menu",
+       [](TForm* F, TComponent* O) {
+         auto* M = new TMainMenu(O);
+         AddItem(M->Items(), "&File");
+         F->SetMenu(M);
+         return M;
+       },
+       [](TForm* F) -> TComponent* { return F->Menu(); }},
+      {"a label's focus control",
+       [](TForm* F, TComponent* O) {
+         auto* E = new TEdit(O);
+         E->SetParent(F);
+         auto* L = new TLabel(F);
+         L->SetParent(F);
+         L->SetFocusControl(E);
+         Held = L;
+         return E;
+       },
+       [](TForm*) -> TComponent* { return static_cast<TLabel*>(Held)->FocusControl(); }},
+  };
+  for (const TCase& C : Cases) {
+    TForm* F = NewForm();
+    auto Other = std::make_unique<TComponent>(nullptr);
+    TComponent* Target = C.Link(F, Other.get());
+    F->Show();
+    Pump();
+    ASSERT_EQ(C.Reference(F), Target) << C.Name;
+    Free(Target);
+    EXPECT_EQ(C.Reference(F), nullptr) << C.Name;
+    F->Repaint();
+    Free(F);
+  }
+}
+
+TEST_F(Lifetime, AMenuLoopOutlivesTheFormOrTheItemsItShows) {
+  // As the menu opens (a right click on the form, a key on its bar), its form is released, or a
+  // timer fills the menu anew; then the pointer moves over the old item and clicks it. The
+  // released form goes once the loop is over; a loop whose items are freed ends.
+  struct TCase {
+    bool ByBar, ByTimer;
+  };
+  for (TCase C : {TCase{false, false}, TCase{true, false}, TCase{false, true}, TCase{true, true}}) {
+    std::string Name = std::string(C.ByBar ? "bar" : "popup") + (C.ByTimer ? ", refilled" : ", released");
+    TForm* F = NewForm();
+    bool Clicked = false;
+    TNotifyEvent Click([&Clicked](TObject*) { Clicked = true; });
+    TMenuItem* Parent;
+    TPopupMenu* Popup = nullptr;
+    TMenuItem* Opening = nullptr;
+    if (C.ByBar) {
+      auto* Main = new TMainMenu(F);
+      Opening = Parent = AddItem(Main->Items(), "&File");
+      F->SetMenu(Main);
+    } else {
+      Popup = new TPopupMenu(F);
+      Parent = Popup->Items();
+      F->SetPopupMenu(Popup);
+    }
+    TMenuItem* Item = AddItem(Parent, "&Open", Click);
+    F->Show();
+    Pump();
+    TPoint At = Centre(F);
+    TPoint O = F->ClientToScreen({0, 0});
+    TRect R = MenuItemScreenRect(Item, C.ByBar ? TPoint(O.X, O.Y) : At);
+    ASSERT_FALSE(R.IsEmpty()) << Name;
+    auto ClickTheItem = [R] {
+      InjectMouseMove(CentreOf(R));
+      InjectClick(mbLeft, CentreOf(R));
+      InjectKeyStroke(VK_ESCAPE);
+      InjectKeyStroke(VK_ESCAPE);
+    };
+    auto* Timer = new TTimer(F);
+    Timer->SetEnabled(false);
+    Timer->SetInterval(1);
+    Timer->SetOnTimer(TNotifyEvent([&](TObject*) {
+      Timer->SetEnabled(false);
+      Parent->Clear();
+      AddItem(Parent, "&Open", Click);
+      ClickTheItem();
+    }));
+    TNotifyEvent Opened([&](TObject*) {
+      if (C.ByTimer) {
+        Timer->SetEnabled(true);
+        return;
+      }
+      F->Release();
+      ClickTheItem();
+    });
+    if (C.ByBar) {
+      Opening->OnClick = Opened;
+      InjectKeyStroke('F', false, false, true);
+    } else {
+      Popup->OnPopup = Opened;
+      InjectClick(mbRight, At);
+    }
+    Pump();
+    EXPECT_FALSE(Clicked) << Name;
+    EXPECT_EQ(Screen->CustomFormCount(), C.ByTimer ? 1 : 0) << Name;
+    if (C.ByTimer) Free(F);
+  }
+}
+
+TEST_F(Lifetime, AShortcutsHandlersMayFreeTheItemOrTheFocusedControl) {
+  // A list of recent files is filled anew as its menu opens (a shortcut clicks the parents too)
+  // and as one of them is clicked; another item frees the control that has the focus and got the
+  // key.
+  TForm* F = NewForm();
+  auto* Edit = new TEdit(F);
+  Edit->SetParent(F);
+  auto* Menu = new TMainMenu(F);
+  TMenuItem* Recent = AddItem(Menu->Items(), "&Recent");
+  Integer Filled = 0, Opened = 0;
+  std::function<void()> Fill = [&] {
+    Recent->Clear();
+    AddItem(Recent, "&1 a.pas", TNotifyEvent([&](TObject*) {
+              ++Opened;
+              Fill();
+            }))->SetShortCut(ShortCut('R', {ssCtrl}));
+    AddItem(Recent, "&Close edit", TNotifyEvent([&Edit](TObject*) { FreeAndNil(Edit); }))
+        ->SetShortCut(ShortCut('E', {ssCtrl}));
+    ++Filled;
+  };
+  Fill();
+  Recent->OnClick = TNotifyEvent([&](TObject*) { Fill(); });
+  F->SetMenu(Menu);
+  F->Show();
+  Edit->SetFocus();
+  Pump();
+  InjectKeyStroke('R', false, true);
+  Pump();
+  EXPECT_EQ(Opened, 1);
+  EXPECT_EQ(Filled, 3) << "once as the menu opens, once by the item";
+  InjectKeyStroke('E', false, true);
+  Pump();
+  EXPECT_EQ(Edit, nullptr);
+  EXPECT_EQ(F->ActiveControl(), nullptr);
+  Free(F);
+}
+
 TEST_F(Lifetime, AFormReleasedBeforeItHasAWindowIsFreedOnce) {
   // Released twice, or freed by its owner before the message comes: nothing is freed twice.
   for (bool FreedFirst : {false, true}) {

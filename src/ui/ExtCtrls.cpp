@@ -492,7 +492,7 @@ bool TSplitter::DoCanResize(Integer& NewSize) {
 void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
-  FControl = FindControl();
+  SetControl(FindControl());
   if (!FControl) return;
   FDownPos = ClientToScreen({X, Y});
   FStartSize = FAlign == alLeft || FAlign == alRight ? FControl->Width() : FControl->Height();
@@ -518,7 +518,20 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
   TGraphicControl::MouseUp(Button, Shift, X, Y);
   if (!FDragging) return;
   FDragging = false;
+  SetControl(nullptr);
   OnMoved(this);
+}
+
+void TSplitter::SetControl(TControl* Value) {
+  if (FControl == Value) return;
+  if (FControl) FControl->RemoveFreeNotification(this);
+  FControl = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TSplitter::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FControl) FControl = nullptr;
 }
 
 void TSplitter::RequestAlignSplitter() { RequestAlign(); }

@@ -167,8 +167,12 @@ public:
 protected:
   void RequestAlignSplitter();
   bool DoCanResize(Integer& NewSize);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  /// The control being resized while the splitter is dragged, watched for being freed.
+  void SetControl(TControl* Value);
+
   TControl* FControl = nullptr;
   TPoint FDownPos;
   Integer FStartSize = 0;

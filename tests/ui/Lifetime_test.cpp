@@ -109,6 +109,31 @@ TEST_F(Lifetime, AReferenceToAFreedComponentBecomesNil) {
   }
 }
 
+TEST_F(Lifetime, ASplitterLetsGoOfAControlFreedWhileItIsDragged) {
+  TForm* F = NewForm();
+  auto* Side = new TPanel(F);
+  Side->SetParent(F);
+  Side->SetAlign(alLeft);
+  Side->SetWidth(80);
+  auto* Splitter = new TSplitter(F);
+  Splitter->SetParent(F);
+  Splitter->SetLeft(100);
+  bool Moved = false;
+  Splitter->OnMoved = TNotifyEvent([&Moved](TObject*) { Moved = true; });
+  F->Show();
+  Pump();
+  TPoint P = Centre(Splitter);
+  InjectMouseMove(P);
+  InjectMouseDown(mbLeft, P);
+  Pump();
+  Free(Side);
+  InjectMouseMove({P.X + 20, P.Y});
+  InjectMouseUp(mbLeft, {P.X + 20, P.Y});
+  Pump();
+  EXPECT_TRUE(Moved);
+  Free(F);
+}
+
 TEST_F(Lifetime, AMenuLoopOutlivesTheFormOrTheItemsItShows) {
   // As the menu opens (a right click on the form, a key on its bar), its form is released, or a
   // timer fills the menu anew; then the pointer moves over the old item and clicks it. The

@@ -112,10 +112,11 @@ TBasicActionLink::~TBasicActionLink() {
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!FAction) return false;
   FAction->SetActionComponent(AComponent);
+  // The link loses an action freed while it runs.
   struct TClear {
-    TBasicAction* A;
-    ~TClear() { if (A) A->SetActionComponent(nullptr); }
-  } Clear{FAction};
+    TBasicActionLink* Link;
+    ~TClear() { if (Link->FAction) Link->FAction->SetActionComponent(nullptr); }
+  } Clear{this};
   return FAction->Execute();
 }
 

@@ -109,6 +109,24 @@ TEST_F(Lifetime, AReferenceToAFreedComponentBecomesNil) {
   }
 }
 
+TEST_F(Lifetime, AnActionMayFreeItselfWithItsOwnerWhenItRuns) {
+  // A document's action closes the document, which owns it, from a button of another form.
+  TForm* F = NewForm();
+  auto* Button = new TButton(F);
+  Button->SetParent(F);
+  auto* Document = new TComponent(nullptr);
+  auto* Close = new TAction(Document);
+  Close->SetOnExecute(TNotifyEvent([&Document](TObject*) { FreeAndNil(Document); }));
+  Button->SetAction(Close);
+  F->Show();
+  Pump();
+  InjectClick(mbLeft, Centre(Button));
+  Pump();
+  EXPECT_EQ(Document, nullptr);
+  EXPECT_EQ(Button->Action(), nullptr);
+  Free(F);
+}
+
 TEST_F(Lifetime, ASplitterLetsGoOfAControlFreedWhileItIsDragged) {
   TForm* F = NewForm();
   auto* Side = new TPanel(F);

@@ -6,6 +6,7 @@
 
 #include "Mutate.h"
 #include "TestComponents.h"
+#include "base/Filer.h"
 #include "base/FormStreams.h"
 #include "base/Streams.h"
 
@@ -69,19 +70,27 @@ TEST_F(FormStreamsFuzz, DamagedBinaryStreamsAreRefusedByTheReaders) {
     TStringStream In(Input);
     std::unique_ptr<TComponent> Root(In.ReadComponent(nullptr));
   });
+  // An error handler that goes on after every error takes the reader through its recovery paths.
+  FuzzReader(TMutator(Binary, 4), 1500, [](const std::string& Input) {
+    TStringStream In(Input);
+    TReader Reader(&In);
+    Reader.OnError = [](TReader*, const AnsiString&, bool& Handled) { Handled = true; };
+    TTestForm Form(nullptr);
+    Reader.ReadRootComponent(&Form);
+  });
 }
 
 TEST_F(FormStreamsFuzz, DamagedResourceHeadersAreRefused) {
   TStringStream Text(SeedText), Resource;
   ObjectTextToResource(&Text, &Resource);
-  FuzzReader(TMutator(Resource.DataString(), 4), 1000, [](const std::string& Input) {
+  FuzzReader(TMutator(Resource.DataString(), 5), 1000, [](const std::string& Input) {
     TStringStream In(Input), Out;
     ObjectResourceToText(&In, &Out);
   });
 }
 
 TEST_F(FormStreamsFuzz, DamagedTextFormsAreRefusedByTheParser) {
-  FuzzReader(TMutator(SeedText, 5, TextTokens), 2000, [](const std::string& Input) {
+  FuzzReader(TMutator(SeedText, 6, TextTokens), 2000, [](const std::string& Input) {
     TStringStream In(Input), Out;
     TestStreamFormat(&In);
     ObjectTextToResource(&In, &Out);

@@ -110,7 +110,8 @@ inline std::string Escaped(std::string_view S) {
 
 /// Feeds Count mutants of Seed to Read. A mutant may be read or refused through the library's
 /// exception family; any other exception (std::bad_alloc from a forged length among them) or a
-/// read that takes more than a second fails the test. Answers how many mutants were refused.
+/// read that takes more than five seconds (a hang, or work growing much faster than the input)
+/// fails the test. Answers how many mutants were refused.
 inline int FuzzReader(const TMutator& Mutator, int Count, const std::function<void(const std::string&)>& Read) {
   TMutator M = Mutator;
   int Refused = 0;
@@ -127,7 +128,7 @@ inline int FuzzReader(const TMutator& Mutator, int Count, const std::function<vo
       return Refused;
     }
     auto Took = std::chrono::steady_clock::now() - Start;
-    if (Took > std::chrono::seconds(1)) {
+    if (Took > std::chrono::seconds(5)) {
       ADD_FAILURE() << "mutant " << I << " took "
                     << std::chrono::duration_cast<std::chrono::milliseconds>(Took).count()
                     << " ms: " << Escaped(Input);

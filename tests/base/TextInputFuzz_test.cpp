@@ -46,6 +46,11 @@ TEST(TextInputFuzz, HostileFormatStringsAreRefusedAsConvertErrors) {
              });
 }
 
+TEST(TextInputFuzz, DigitPlaceholdersAfterAnExponentShowNothing) {
+  EXPECT_EQ(FormatFloat("0E+00#", 12.5), FormatFloat("0E+00", 12.5));
+  EXPECT_EQ(FormatFloat("#.0E-0##0", -0.125), FormatFloat("#.0E-0", -0.125));
+}
+
 TEST(TextInputFuzz, HostileWidthsAndPrecisionsAreRefusedWithoutHugeAllocations) {
   for (const char* Fmt : {"%2147483647d", "%*d", "%.2147483647d", "%.*s", "%-*d", "%*.*f", "%.*x"})
     EXPECT_THROW(Format(Fmt, {std::numeric_limits<Integer>::max(), 1, 1.5}), EConvertError) << Fmt;
@@ -104,6 +109,9 @@ TEST(TextInputFuzz, VariantsFromHostileStrings) {
 }
 
 TEST(TextInputFuzz, TextFileBytesAlwaysDecodeToValidLines) {
+  TTextEncoding Marked;
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBF" "caf\xE9", &Marked), "caf\xC3\xA9");
+  EXPECT_EQ(Marked, teWindows1252);
   std::string Seed = "\xEF\xBB\xBF" "first line\r\nGr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\rthird\n\xF0\x9F\x98\x80 end";
   FuzzReader(TMutator(Seed, 9), 3000, [](const std::string& Bytes) {
     TTextEncoding Encoding;

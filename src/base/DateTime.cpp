@@ -174,6 +174,7 @@ public:
 
   void Append(AnsiString& Out, std::string_view Fmt, int Depth) {
     if (Depth > 2) return;  // formats that name each other must not recurse for ever
+    const std::size_t LastAmPm = FindLastAmPm(Fmt);
     char LastToken = ' ';
     std::size_t I = 0;
     while (I < Fmt.size()) {
@@ -225,7 +226,7 @@ public:
         case 'H': {
           TakeRun();
           int H = FHour;
-          if (HasAmPmAfter(Fmt, I + Count)) H = H % 12 == 0 ? 12 : H % 12;
+          if (LastAmPm != std::string_view::npos && LastAmPm >= I + Count) H = H % 12 == 0 ? 12 : H % 12;
           Number(Out, H, Count == 1 ? 1 : 2);
           break;
         }
@@ -277,20 +278,22 @@ private:
     Out += Text;
   }
 
-  // Whether an am/pm, a/p or ampm picture follows, outside quotes: the hour is then 1..12.
-  static bool HasAmPmAfter(std::string_view Fmt, std::size_t I) {
-    for (; I < Fmt.size(); ++I) {
+  // Where the last am/pm, a/p or ampm picture outside quotes starts (npos: none). An hour
+  // before it counts 1..12. Found once per picture, so that long pictures take linear time.
+  static std::size_t FindLastAmPm(std::string_view Fmt) {
+    std::size_t Last = std::string_view::npos;
+    for (std::size_t I = 0; I < Fmt.size(); ++I) {
       char C = Fmt[I];
       if (C == '\'' || C == '"') {
         std::size_t Close = Fmt.find(C, I + 1);
-        if (Close == std::string_view::npos) return false;
+        if (Close == std::string_view::npos) break;
         I = Close;
       } else if (StartsWithText(Fmt, I, "am/pm") || StartsWithText(Fmt, I, "a/p") ||
                  StartsWithText(Fmt, I, "ampm")) {
-        return true;
+        Last = I;
       }
     }
-    return false;
+    return Last;
   }
 
   // Writes an am/pm picture at Fmt[I] and answers its length; a lone 'a' is literal text.

@@ -147,6 +147,22 @@ public:
 
   Int64 Position();
   void SetPosition(Int64 Value);
+
+  /// Lists, collections and components nest at most this deep in a stream.
+  static constexpr Integer MaxNesting = 512;
+  /// One level of nesting while it lives; raises EReadError beyond MaxNesting, so that a
+  /// damaged stream cannot exhaust the stack.
+  class TNesting {
+  public:
+    explicit TNesting(TReader& Reader);
+    ~TNesting() { --FReader.FNesting; }
+    TNesting(const TNesting&) = delete;
+    TNesting& operator=(const TNesting&) = delete;
+
+  private:
+    TReader& FReader;
+  };
+
   TComponent* Owner() const { return FOwner; }
   void SetOwner(TComponent* Value) { FOwner = Value; }
   TComponent* Parent() const { return FParent; }
@@ -191,6 +207,7 @@ private:
   AnsiString FPropName;
   bool FCanHandleExcepts = false;
   Int64 FValuePos = 0;  // where the value being read starts, for error messages
+  Integer FNesting = 0;
 };
 
 /// Writes components to a binary form stream.

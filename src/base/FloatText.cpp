@@ -381,7 +381,7 @@ AnsiString LayOutPicture(std::string_view S, const TPicture& P, const TFloatRec&
         int Index = IntSlot - (P.IntPlaces - IntLen);
         if (IntSlot == 0)
           for (int K = 0; K < Index; ++K) PutInt(K);
-        if (Index >= 0) PutInt(Index);
+        if (Index >= 0 && Index < IntLen) PutInt(Index);  // placeholders past an exponent have none
         ++IntSlot;
       } else {
         if (FracSlot < int(Frac.size())) Out += Frac[std::size_t(FracSlot)];

@@ -72,6 +72,7 @@ private:
   }
 
   void ConvertObject() {
+    TReader::TNesting Level(FReader);
     ConvertHeader();
     ++FLevel;
     while (!FReader.EndOfList()) ConvertProperty();
@@ -156,6 +157,7 @@ private:
   }
 
   void ConvertValue() {
+    TReader::TNesting Level(FReader);
     switch (FReader.NextValue()) {
       case vaList:
         FReader.ReadValue();
@@ -277,7 +279,18 @@ private:
     return FParser.TokenSymbolIs("OBJECT") || FParser.TokenSymbolIs("INHERITED") || FParser.TokenSymbolIs("INLINE");
   }
 
+  // The text nests as deep as a binary stream may.
+  struct TNesting {
+    explicit TNesting(TTextToBinary& C) : Depth(C.FDepth) {
+      if (Depth >= TReader::MaxNesting) C.FParser.Error("Nested too deep");
+      ++Depth;
+    }
+    ~TNesting() { --Depth; }
+    Integer& Depth;
+  };
+
   void ConvertObject() {
+    TNesting Level(*this);
     bool IsInherited = FParser.TokenSymbolIs("INHERITED");
     bool IsInline = FParser.TokenSymbolIs("INLINE");
     if (!IsInherited && !IsInline) FParser.CheckTokenSymbol("OBJECT");
@@ -307,6 +320,7 @@ private:
   }
 
   void ConvertValue() {
+    TNesting Level(*this);
     switch (FParser.Token()) {
       case toSymbol:
         FWriter.WriteIdent(FParser.TokenComponentIdent());
@@ -392,6 +406,7 @@ private:
 
   TParser FParser;
   TWriter FWriter;
+  Integer FDepth = 0;
 };
 
 void SkipByteOrderMark(TStream* Input) {

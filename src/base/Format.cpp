@@ -15,6 +15,10 @@ AnsiString (*VarRecVariantToStr)(const Variant& V) = nullptr;
 
 namespace {
 
+// Widths and precisions beyond this are taken as a damaged or hostile format, not as a request
+// for that much padding.
+constexpr int MaxFieldSize = 1 << 20;
+
 class TFormatter {
 public:
   TFormatter(std::string_view Fmt, TVarRecs Args, const TFormatSettings& FS)
@@ -56,7 +60,7 @@ private:
     if (Peek() < '0' || Peek() > '9') return std::nullopt;
     int N = 0;
     while (Peek() >= '0' && Peek() <= '9') {
-      if (N > 100000000) Invalid();
+      if (N > MaxFieldSize) Invalid();
       N = N * 10 + (FFmt[FPos++] - '0');
     }
     return N;
@@ -92,6 +96,7 @@ private:
       ++FPos;
       Prec = std::max(ReadNumber().value_or(0), -1);  // a negative one is the default
     }
+    if (Width > MaxFieldSize || Prec > MaxFieldSize) Invalid();
     char Type = Peek();
     if (Type == '\0') Invalid();
     ++FPos;

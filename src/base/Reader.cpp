@@ -168,6 +168,11 @@ void TReader::ReadError(const AnsiString& Message) {
 
 void TReader::PropValueError() { ReadError("Invalid property value"); }
 
+TReader::TNesting::TNesting(TReader& Reader) : FReader(Reader) {
+  if (FReader.FNesting >= MaxNesting) FReader.ReadError("Stream nested too deep");
+  ++FReader.FNesting;
+}
+
 void TReader::PropertyError() {
   SkipValue();
   ReadError(Format("Property %s does not exist", {FPropName}));
@@ -456,6 +461,7 @@ void TReader::SkipProperty() {
 }
 
 void TReader::SkipValue() {
+  TNesting Level(*this);
   switch (ReadValue()) {
     case vaNull: case vaFalse: case vaTrue: case vaNil: break;
     case vaList:
@@ -488,6 +494,7 @@ void TReader::SkipValue() {
 }
 
 void TReader::SkipComponent(bool SkipHeader) {
+  TNesting Level(*this);
   if (SkipHeader) {
     TFilerFlags Flags;
     Integer I = 0;
@@ -662,6 +669,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
 }
 
 void TReader::ReadCollection(TCollection* Collection) {
+  TNesting Level(*this);
   Collection->BeginUpdate();
   try {
     if (!EndOfList()) Collection->Clear();
@@ -719,6 +727,7 @@ void TReader::Forget(TComponent* Component) {
 }
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
+  TNesting Level(*this);
   TFilerFlags Flags;
   Integer ChildPos = 0;
   ReadPrefix(Flags, ChildPos);

@@ -81,6 +81,16 @@ TKeyNode* FindKey(TKeyNode& Root, std::string_view Key) {
   return Node;
 }
 
+// Keys nest at most this deep, as in the registry; deeper paths are refused, so that writing,
+// copying and freeing a tree never recurses without bound.
+constexpr size_t MaxKeyDepth = 512;
+
+bool TooDeep(std::string_view Key) {
+  if (SplitPath(Key).size() <= MaxKeyDepth) return false;
+  errno = EINVAL;
+  return true;
+}
+
 TKeyNode& MakeKey(TKeyNode& Root, std::string_view Key) {
   TKeyNode* Node = &Root;
   for (std::string_view Part : SplitPath(Key)) Node = &Node->FindOrAdd(Part);
@@ -343,6 +353,7 @@ std::unique_ptr<TKeyNode> TSettingsStore::Parse(std::string_view Text, std::stri
         if (Line.back() != ']') T.Fail("']' expected at the end of the line");
         Path = AnsiString(Line.substr(1, Line.size() - 2));
       }
+      if (TooDeep(Path)) T.Fail("key nested too deep");
       Current = &MakeKey(*Root, Path);
       continue;
     }
@@ -469,6 +480,7 @@ bool TSettingsStore::GetKeyInfo(std::string_view Key, TStoreKeyInfo& Info) {
 }
 
 bool TSettingsStore::CreateKey(std::string_view Key) {
+  if (TooDeep(Key)) return false;
   return Change([&](TKeyNode& Root) {
     MakeKey(Root, Key);
     return true;
@@ -493,6 +505,7 @@ bool TSettingsStore::DeleteKey(std::string_view Key) {
 }
 
 bool TSettingsStore::SetValue(std::string_view Key, std::string_view Name, const TRegValue& Value) {
+  if (TooDeep(Key)) return false;
   return Change([&](TKeyNode& Root) {
     TKeyNode& K = MakeKey(Root, Key);
     if (TRegValue* V = K.Value(Name))

@@ -26,12 +26,11 @@ bool IsValidUtf8(std::string_view S) {
 }  // namespace
 
 AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding) {
-  if (Bytes.substr(0, Bom.size()) == Bom) {
-    if (Encoding) *Encoding = teUtf8Bom;
-    return AnsiString(Bytes.substr(Bom.size()));
-  }
+  // Damaged bytes behind a byte-order mark are read as 8-bit text too: the result is always UTF-8.
+  const bool Marked = Bytes.substr(0, Bom.size()) == Bom;
+  if (Marked) Bytes.remove_prefix(Bom.size());
   if (IsValidUtf8(Bytes)) {
-    if (Encoding) *Encoding = teUtf8;
+    if (Encoding) *Encoding = Marked ? teUtf8Bom : teUtf8;
     return AnsiString(Bytes);
   }
   if (Encoding) *Encoding = teWindows1252;

@@ -435,6 +435,8 @@ void TBitmap::ReadData(TStream* Stream) {
     Changed(this);
     return;
   }
+  // The size comes from the stream: more than the stream still holds is a damaged stream.
+  if (Size > Stream->Size() - Stream->Position()) throw EReadError("Stream read error");
   std::vector<Byte> Bytes(static_cast<size_t>(Size));
   Stream->ReadBuffer(Bytes.data(), Size);
   TMemoryStream Mem;

@@ -101,7 +101,13 @@ HBITMAP ReadPNG(const void* Data, size_t Size) {
   Img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&Img, Data, Size)) return 0;
   Img.format = PNG_FORMAT_BGRA;
-  if (Int64(Img.width) * Img.height > (Int64(1) << 28)) { png_image_free(&Img); return 0; }
+  // The size comes from the header: deflate expands at most 1032 times, so rows of at least one
+  // bit per pixel (and a filter byte each) that need more data than the file holds are forged.
+  Int64 LeastRaw = Int64(Img.height) * (1 + (Int64(Img.width) + 7) / 8);
+  if (Int64(Img.width) * Img.height > (Int64(1) << 28) || LeastRaw > Int64(Size) * 1032) {
+    png_image_free(&Img);
+    return 0;
+  }
   BITMAPINFO BI;
   BI.bmiHeader.biWidth = Integer(Img.width);
   BI.bmiHeader.biHeight = -Integer(Img.height);

@@ -430,11 +430,13 @@ HBITMAP ReadStreamBitmap(TStream* S) {
   DWORD OffBits = Le32(10);
   Integer W = Integer(Le32(18)), H = Integer(Le32(22));
   Word Bits = Word(Head[28] | (Head[29] << 8));
-  if (W <= 0 || W > 32768 || H == 0 || std::abs(H) > 32768 || Bits == 0 || Bits > 32 || OffBits < sizeof Head ||
+  if (W <= 0 || W > 32768 || H == 0 || H < -32768 || H > 32768 || Bits == 0 || Bits > 32 || OffBits < sizeof Head ||
       OffBits > 1 << 20)
     throw EReadError("Invalid image list stream");
   size_t Stride = size_t((W * Bits + 31) / 32) * 4;
   size_t Total = OffBits + Stride * size_t(std::abs(H));
+  // The sizes come from the stream: a bitmap larger than what the stream still holds is damage.
+  if (Int64(Total - sizeof Head) > S->Size() - S->Position()) throw EReadError("Invalid image list stream");
   std::vector<Byte> File(Total);
   std::memcpy(File.data(), Head, sizeof Head);
   S->ReadBuffer(File.data() + sizeof Head, Integer(Total - sizeof Head));
@@ -473,6 +475,9 @@ void TCustomImageList::ReadData(TStream* Stream) {
     Msk = PixelsOf(&Mask);
   }
   Integer W = Image.Width(), Hh = Image.Height();
+  // The images are cut from the bitmap: no more of them, and none larger, than it holds.
+  if (H.Cur > 0 && (H.Cx > W || H.Cy > Hh || H.Cur > (W / H.Cx) * (Hh / H.Cy)))
+    throw EReadError("Invalid image list stream");
   bool HasAlpha = false;
   if ((Flags & 0xFE) == ILC_COLOR32)
     for (DWORD P : Img)

@@ -52,7 +52,7 @@ bool DecodeIconImage(const Byte* P, size_t Size, TBitmap& Out) {
   Word Bits = Word(P[14] | (P[15] << 8));
   if (HeaderSize < 40 || HeaderSize > Size || W <= 0 || H <= 0 || W > 1024 || H > 1024) return false;
   DWORD Colors = Bits <= 8 ? (Le32(P + 32) ? Le32(P + 32) : 1u << Bits) : 0;
-  size_t XorOff = HeaderSize + Colors * 4;
+  size_t XorOff = size_t(HeaderSize) + size_t(Colors) * 4;
   size_t XorStride = size_t(((W * Bits + 31) / 32) * 4), AndStride = size_t(((W + 31) / 32) * 4);
   if (XorOff + XorStride * H > Size) return false;
   // The colour part as a BMP file of its own, read by the bitmap reader.

@@ -1,0 +1,141 @@
+// Deterministic mutation fuzzing of the readers of outside input: from a valid seed, a fixed
+// random sequence of damaged copies (flipped bits, boundary bytes, truncations, inserted runs,
+// forged length fields, repeated slices, dictionary tokens), each fed to the reader under test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <new>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "base/Exceptions.h"
+
+namespace qw::test {
+
+class TMutator {
+public:
+  /// Tokens are spliced into text inputs (format specifiers, keywords, delimiters).
+  explicit TMutator(std::string Seed, std::uint32_t RandomSeed = 20261213,
+                    std::vector<std::string> Tokens = {})
+      : FSeed(std::move(Seed)), FTokens(std::move(Tokens)), FGen(RandomSeed) {}
+
+  /// The next damaged copy of the seed: one to four mutations on top of each other.
+  std::string Next() {
+    std::string S = FSeed;
+    for (int N = Pick(1, 4); N > 0; --N) MutateOnce(S);
+    return S;
+  }
+
+private:
+  int Pick(int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(FGen); }
+  std::size_t At(const std::string& S) { return S.empty() ? 0 : std::size_t(Pick(0, int(S.size()) - 1)); }
+  std::size_t Gap(const std::string& S) { return std::size_t(Pick(0, int(S.size()))); }
+
+  char Boundary() {
+    static constexpr unsigned char Values[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xFE, 0x20, 0x0A};
+    return char(Values[Pick(0, int(sizeof Values) - 1)]);
+  }
+
+  void PutWord(std::string& S, std::uint32_t V, bool BigEndian) {
+    if (S.size() < 4) return;
+    std::size_t P = std::size_t(Pick(0, int(S.size()) - 4));
+    for (int I = 0; I < 4; ++I) S[P + std::size_t(I)] = char(V >> (8 * (BigEndian ? 3 - I : I)));
+  }
+
+  void MutateOnce(std::string& S) {
+    static constexpr std::uint32_t Lengths[] = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x10000000,
+                                                0x0000FFFF, 0x00010000, 0x7FFF, 0xFFFFFFFE};
+    switch (Pick(0, 9)) {
+      case 0:
+        if (!S.empty()) S[At(S)] ^= char(1 << Pick(0, 7));
+        break;
+      case 1:
+        if (!S.empty()) S[At(S)] = Boundary();
+        break;
+      case 2: S.resize(Gap(S)); break;
+      case 3: S.insert(Gap(S), std::size_t(Pick(1, 64)), Boundary()); break;
+      case 4: PutWord(S, Lengths[Pick(0, 7)], Pick(0, 1) == 1); break;
+      case 5: {  // a slice repeated many times: deep nesting, long runs
+        if (S.empty()) break;
+        std::size_t P = At(S), L = std::min<std::size_t>(std::size_t(Pick(1, 4)), S.size() - P);
+        std::string Slice = S.substr(P, L), Run;
+        for (int I = Pick(1, 3) == 1 ? 20000 : Pick(2, 200); I > 0; --I) Run += Slice;
+        S.insert(P, Run);
+        break;
+      }
+      case 6: {  // a range removed
+        if (S.empty()) break;
+        std::size_t P = At(S);
+        S.erase(P, std::size_t(Pick(1, 16)));
+        break;
+      }
+      case 7:
+        if (!S.empty()) S[At(S)] = char(Pick(0, 255));
+        break;
+      default:
+        if (!FTokens.empty()) S.insert(Gap(S), FTokens[std::size_t(Pick(0, int(FTokens.size()) - 1))]);
+        else if (!S.empty()) S[At(S)] = Boundary();
+    }
+  }
+
+  std::string FSeed;
+  std::vector<std::string> FTokens;
+  std::mt19937 FGen;
+};
+
+/// Prints a mutant so that a failure can be replayed.
+inline std::string Escaped(std::string_view S) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string Out;
+  for (unsigned char C : S.substr(0, 256)) {
+    if (C >= 0x20 && C < 0x7F && C != '\\') {
+      Out += char(C);
+    } else {
+      Out += "\\x";
+      Out += Hex[C >> 4];
+      Out += Hex[C & 15];
+    }
+  }
+  if (S.size() > 256) Out += "... (" + std::to_string(S.size()) + " bytes)";
+  return Out;
+}
+
+/// Feeds Count mutants of Seed to Read. A mutant may be read or refused through the library's
+/// exception family; any other exception (std::bad_alloc from a forged length among them) or a
+/// read that takes more than five seconds (a hang, or work growing much faster than the input)
+/// fails the test. Answers how many mutants were refused.
+inline int FuzzReader(const TMutator& Mutator, int Count, const std::function<void(const std::string&)>& Read) {
+  TMutator M = Mutator;
+  int Refused = 0;
+  for (int I = 0; I < Count; ++I) {
+    std::string Input = M.Next();
+    auto Start = std::chrono::steady_clock::now();
+    try {
+      Read(Input);
+    } catch (const Exception&) {
+      ++Refused;
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "mutant " << I << " raised " << typeid(E).name() << " (" << E.what()
+                    << "): " << Escaped(Input);
+      return Refused;
+    }
+    auto Took = std::chrono::steady_clock::now() - Start;
+    if (Took > std::chrono::seconds(5)) {
+      ADD_FAILURE() << "mutant " << I << " took "
+                    << std::chrono::duration_cast<std::chrono::milliseconds>(Took).count()
+                    << " ms: " << Escaped(Input);
+      return Refused;
+    }
+  }
+  return Refused;
+}
+
+}  // namespace qw::test

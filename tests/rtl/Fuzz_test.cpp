@@ -91,20 +91,9 @@ TEST(RtlFuzz, ParameterStringsAnyTextAnyBufferSize) {
 
 namespace {
 
-/// The plain definition of a wildcard match, letters without case unless CaseSensitive; an
-/// empty mask takes every text.
-bool ReferenceMatch(std::string_view M, std::string_view T, bool CaseSensitive) {
-  if (M.empty()) return true;
-  auto Up = [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; };
-  std::vector<std::vector<char>> D(M.size() + 1, std::vector<char>(T.size() + 1, 0));
-  D[M.size()][T.size()] = 1;
-  for (size_t I = M.size(); I-- > 0;)
-    for (size_t J = T.size() + 1; J-- > 0;) {
-      if (M[I] == '*') D[I][J] = D[I + 1][J] || (J < T.size() && D[I][J + 1]);
-      else if (J < T.size() && (M[I] == '?' || (CaseSensitive ? M[I] == T[J] : Up(M[I]) == Up(T[J]))))
-        D[I][J] = D[I + 1][J + 1];
-    }
-  return D[0][0];
+/// The masks' definition; an empty mask takes every text.
+bool ReferenceMatch(std::string_view Mask, std::string_view Text, bool CaseSensitive) {
+  return Mask.empty() || qw::test::ReferenceWildcardMatch(Mask, Text, CaseSensitive);
 }
 
 }  // namespace

@@ -111,6 +111,24 @@ private:
   std::mt19937 FGen;
 };
 
+/// The plain definition of a wildcard match, to check the fast matchers against: "*" takes any
+/// run, "?" one character; letters compare without case unless CaseSensitive.
+inline bool ReferenceWildcardMatch(std::string_view Mask, std::string_view Text, bool CaseSensitive) {
+  auto Up = [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; };
+  // Matches[I][J]: the mask from I on matches the text from J on.
+  std::vector<std::vector<char>> Matches(Mask.size() + 1, std::vector<char>(Text.size() + 1, 0));
+  Matches[Mask.size()][Text.size()] = 1;
+  for (size_t I = Mask.size(); I-- > 0;)
+    for (size_t J = Text.size() + 1; J-- > 0;) {
+      const char M = Mask[I];
+      if (M == '*')
+        Matches[I][J] = Matches[I + 1][J] || (J < Text.size() && Matches[I][J + 1]);
+      else if (J < Text.size() && (M == '?' || (CaseSensitive ? M == Text[J] : Up(M) == Up(Text[J]))))
+        Matches[I][J] = Matches[I + 1][J + 1];
+    }
+  return Matches[0][0];
+}
+
 /// Milliseconds since construction, to bound the time one input may take.
 class TStopwatch {
 public:

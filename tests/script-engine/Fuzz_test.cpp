@@ -19,6 +19,7 @@
 #include "script-engine/dcdreamlib.h"
 
 using namespace qw;
+using qw::test::ReferenceWildcardMatch;
 using qw::test::TFuzzInputs;
 using qw::test::TStopwatch;
 using namespace std::literals;
@@ -247,30 +248,12 @@ TEST(EngineFuzz, MutatedIdentifierImagesReadWholeOrNotAtAll) {
   }
 }
 
-namespace {
-
-/// The plain recursive definition of WildcardMatch, for short texts.
-bool ReferenceMatch(std::string_view T, std::string_view M, bool CaseSensitive) {
-  auto Up = [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; };
-  std::vector<std::vector<char>> D(M.size() + 1, std::vector<char>(T.size() + 1, 0));
-  D[M.size()][T.size()] = 1;
-  for (size_t I = M.size(); I-- > 0;)
-    for (size_t J = T.size() + 1; J-- > 0;) {
-      if (M[I] == '*') D[I][J] = D[I + 1][J] || (J < T.size() && D[I][J + 1]);
-      else if (J < T.size() && (M[I] == '?' || (CaseSensitive ? M[I] == T[J] : Up(M[I]) == Up(T[J]))))
-        D[I][J] = D[I + 1][J + 1];
-    }
-  return D[0][0];
-}
-
-}  // namespace
-
 TEST(EngineFuzz, WildcardMatchAgreesWithItsDefinitionAndStaysFast) {
   TFuzzInputs Gen;
   for (int I = 0; I < 3000; ++I) {
     const std::string Text = Gen.RandomText("abAB?*", 12), Mask = Gen.RandomText("aAbB?*", 10);
     const bool CaseSensitive = Gen.OneIn(2);
-    ASSERT_EQ(WildcardMatch(Text, Mask, CaseSensitive), ReferenceMatch(Text, Mask, CaseSensitive))
+    ASSERT_EQ(WildcardMatch(Text, Mask, CaseSensitive), ReferenceWildcardMatch(Mask, Text, CaseSensitive))
         << Text << " / " << Mask;
   }
   // Long masks full of stars and question marks against long texts that almost match.

@@ -23,8 +23,9 @@ void SetClient(IClient* AClient) { ClientSlot = AClient; }
 void SetServer(IServerModule* AServer) { ServerSlot = AServer; }
 
 AnsiString DocBarGroupingToString(TDocumentsBarGrouping Value) {
-  const char* Text = idl::Enum_TDocumentsBarGrouping.Texts[Value];
-  return Text;
+  // The value may come as a number from stored settings: one outside the enumeration has no text.
+  const auto& Texts = idl::Enum_TDocumentsBarGrouping.Texts;
+  return size_t(Value) < Texts.size() ? AnsiString(Texts[size_t(Value)]) : AnsiString();
 }
 
 TDocumentsBarGrouping StringToDocBarGrouping(std::string_view Value) {

@@ -244,7 +244,12 @@ TV7_Layer TV7_Layer::CreateFromInteger_ForSave(Integer Value) {
     case 0: return SignalLayer(Low);
     case 1: return InternalPlaneLayer(Low);
     case 2: return MechanicalLayer(Low);
-    case 3: return FromPartition(Low & 0xFF);
+    case 3:
+      // Stored text may name a partition that does not exist: that is a bad value, not a broken
+      // expectation of the program.
+      if ((Low & 0xFF) > eV7_DRCDetailLayer)
+        throw ELayerException("CreateFromInteger_ForSave(" + IntToStr(Value) + ")");
+      return FromPartition(Low & 0xFF);
     case 128:
       for (const TClassEntry& E : LayerClasses)
         if (E.SaveCode == (Value & 0xFFFFFF)) return E.Layer;
@@ -357,7 +362,7 @@ AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
 void StringToObjectKinds(std::string_view Value, TObjectSet& Kinds) {
   Kinds = {};
   TStringList Pieces;
-  Pieces.SetCommaText(Value);
+  Pieces.SetCommaText(TextBeforeZero(Value));
   Pieces.SetSorted(true);
   for (Integer K = eNoObject; K <= eBoardOutlineObject; ++K)
     if (Pieces.IndexOf(GetStateString_PcbObjectId(K)) >= 0) Kinds.Include(TObjectId(K));

@@ -9,6 +9,7 @@
 #include "base/NameMap.h"
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
+#include "rtl/rt_StrUtils.h"
 
 namespace qw {
 
@@ -28,8 +29,6 @@ std::string_view WithoutControlEnds(std::string_view S) {
 bool NamesMatch(std::string_view A, std::string_view B) {
   return SameName(WithoutControlEnds(A), WithoutControlEnds(B));
 }
-
-std::string_view UpToZero(std::string_view S) { return S.substr(0, std::min(S.find('\0'), S.size())); }
 
 std::string_view ZeroTerminated(const AnsiChar* Text) { return Text ? std::string_view(Text) : std::string_view(); }
 
@@ -74,7 +73,7 @@ void TParameterList::Parse(std::string_view Text) {
 
 void TParameterList::SetState(const AnsiChar* Text) { Parse(ZeroTerminated(Text)); }
 
-void TParameterList::SetState_FromString(std::string_view Text) { Parse(UpToZero(Text)); }
+void TParameterList::SetState_FromString(std::string_view Text) { Parse(TextBeforeZero(Text)); }
 
 AnsiString TParameterList::GetState_ToString() const {
   AnsiString S;
@@ -119,7 +118,7 @@ void TParameterList::SetState_AddParameter(std::string_view Name, std::string_vi
 }
 
 void TParameterList::SetState_AddParameterAsString(std::string_view Name, std::string_view Value) {
-  SetState_AddParameter(Name, UpToZero(Value));
+  SetState_AddParameter(Name, TextBeforeZero(Value));
 }
 
 void TParameterList::SetState_AddParameterAsBoolean(std::string_view Name, bool Value) {
@@ -250,7 +249,7 @@ bool WithCachedParameter(std::string_view Text, std::string_view Name, F&& Use) 
 
 bool GetState_ParameterFromString(std::string_view Text, std::string_view Name, AnsiString& Value) {
   Value.clear();
-  return WithCachedParameter(UpToZero(Text), Name, [&](const TParameter& P) {
+  return WithCachedParameter(TextBeforeZero(Text), Name, [&](const TParameter& P) {
     Value = P.Value;
     return true;
   });

@@ -1,6 +1,8 @@
 #include "rtl/Rt_Util_Bus.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
@@ -91,7 +93,8 @@ void AnalyseBusString(std::string_view Text, AnsiString& Prefix, Integer& Index,
     Bound(StartText, Start);
     Bound(EndText, End);
     if (Start >= 0 && End >= 0) {
-      Width = std::abs(End - Start) + 1;
+      // 0..2147483647 is one wider than an Integer holds: such a width stays at the largest.
+      Width = Integer(std::min<Int64>(std::abs(Int64(End) - Start) + 1, MaxInt));
       Kind = End < Start ? eBusKindHighValueFirst : eBusKindLowValueFirst;
     }
     return;

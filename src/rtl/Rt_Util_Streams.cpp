@@ -90,7 +90,10 @@ bool DecompressStream(TMemoryStream* Stream, Integer ExpectedSize) {
   try {
     const size_t InSize = size_t(Stream->Size());
     const size_t Step = std::max<size_t>(RoundUp256(InSize), 256);
-    std::vector<Byte> Out(ExpectedSize > 0 ? size_t(ExpectedSize) : Step);
+    // Deflate packs at most 1032 bytes into one: an expected size beyond that (a damaged header's)
+    // does not size the first buffer.
+    const size_t Most = InSize * 1032 + 256;
+    std::vector<Byte> Out(ExpectedSize > 0 ? std::min(size_t(ExpectedSize), Most) : Step);
     z_stream Z{};
     if (inflateInit(&Z) != Z_OK) return false;
     Z.next_in = static_cast<Bytef*>(Stream->Memory());

@@ -218,29 +218,33 @@ AnsiString ModifyStringByControlString(std::string_view Text, std::string_view C
 
 bool CheckAgainstWildCard_Old(std::string_view MaskText, std::string_view TextIn) {
   const AnsiString M = UpperCase(MaskText);
-  AnsiString T = UpperCase(TextIn);
+  const AnsiString T = UpperCase(TextIn);
   if (M == "*") return true;
   if (T.size() < M.size()) return false;
   if (M.empty()) return T.empty();
   if (M.find('*') == AnsiString::npos) return M == T;
-  // Positions are 0-based here; no backtracking is done.
+  // Positions are 0-based here; no backtracking is done. After a star the text characters that
+  // differ from the next mask character are dropped: Skip counts them, so that the mask position P
+  // faces the text character P + Skip (counting, not erasing, keeps a long text linear).
   bool AfterStar = false;
+  size_t Skip = 0;
   for (size_t P = 0;;) {
-    if (P >= T.size()) return false;
+    if (P + Skip >= T.size()) return false;
     if (M[P] == '*') {
       if (P + 1 == M.size()) return true;
-      T[P++] = '*';
+      ++P;
       AfterStar = true;
       continue;
     }
     if (AfterStar) {
-      while (P < T.size() && T[P] != M[P]) T.erase(P, 1);
-      if (P >= T.size()) return false;
+      while (P + Skip < T.size() && T[P + Skip] != M[P]) ++Skip;
+      if (P + Skip >= T.size()) return false;
       AfterStar = false;
     }
-    if (M[P] != '?' && M[P] != T[P]) return false;
-    if (P + 1 == M.size() && P + 1 == T.size()) return true;
-    if (P + 1 >= M.size() || P + 1 >= T.size()) return false;
+    if (M[P] != '?' && M[P] != T[P + Skip]) return false;
+    const size_t Left = T.size() - Skip;
+    if (P + 1 == M.size() && P + 1 == Left) return true;
+    if (P + 1 >= M.size() || P + 1 >= Left) return false;
     ++P;
   }
 }

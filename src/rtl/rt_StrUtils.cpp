@@ -1,5 +1,7 @@
 #include "rtl/rt_StrUtils.h"
 
+#include <algorithm>
+
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
@@ -40,6 +42,8 @@ S Fetch(S& Text, V Delimiter) {
 AnsiString FetchToken(AnsiString& S, std::string_view Delimiter) { return Fetch(S, Delimiter); }
 
 WideString ExtractToken(WideString& S, std::u16string_view Delimiter) { return Fetch(S, Delimiter); }
+
+std::string_view TextBeforeZero(std::string_view S) { return S.substr(0, std::min(S.find('\0'), S.size())); }
 
 AnsiString StripQuotes(std::string_view S) {
   if (S.empty() || (S[0] != '\'' && S[0] != '"')) return AnsiString(S);

@@ -20,6 +20,9 @@ AnsiString StripTrailingBackslash(std::string_view Path);
 /// emptied) when there is no Delimiter or it is empty.
 AnsiString FetchToken(AnsiString& S, std::string_view Delimiter);
 WideString ExtractToken(WideString& S, std::u16string_view Delimiter);
+/// S up to its first zero character: a text handed over by the host or read from storage ends
+/// there.
+std::string_view TextBeforeZero(std::string_view S);
 /// Removes a leading single or double quote, and the last character when it is the same quote.
 AnsiString StripQuotes(std::string_view S);
 /// True when Text is longer than Prefix, starts with the upper-cased Prefix and the rest is an

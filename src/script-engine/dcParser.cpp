@@ -153,18 +153,25 @@ AnsiString TCustomDCParser::NextNonCommentTokenString() {
   return GetTokenText();
 }
 
-AnsiString TCustomDCParser::PeekTokenString() {
+// A peek leaves the scanner where it was also when the read raises: a snapshot left behind
+// would later be taken for the caller's own.
+AnsiString TCustomDCParser::Peek(AnsiString (TCustomDCParser::*Read)()) {
   SaveState();
-  AnsiString S = NextTokenString();
+  AnsiString S;
+  try {
+    S = (this->*Read)();
+  } catch (...) {
+    RestoreState();
+    throw;
+  }
   RestoreState();
   return S;
 }
 
+AnsiString TCustomDCParser::PeekTokenString() { return Peek(&TCustomDCParser::NextTokenString); }
+
 AnsiString TCustomDCParser::PeekNonCommentTokenString() {
-  SaveState();
-  AnsiString S = NextNonCommentTokenString();
-  RestoreState();
-  return S;
+  return Peek(&TCustomDCParser::NextNonCommentTokenString);
 }
 
 bool TCustomDCParser::NextIsKeyword(Integer Id) {

@@ -208,6 +208,8 @@ protected:
   friend struct TSyntaxHandlers;
   friend struct TLanguageHandlers;
 
+  /// Runs Read and puts the scanner back where it was, also when Read raises.
+  AnsiString Peek(AnsiString (TCustomDCParser::*Read)());
   /// Rebuilds the keyword lookup from the keyword list.
   virtual void RebuildKeywords();
   /// Rebuilds the lookup and tells the notifiers.

@@ -237,7 +237,8 @@ AnsiString TStrings::DelimitedText() {
 }
 
 void TStrings::SetDelimitedText(std::string_view Value) {
-  auto IsBlank = [](char C) { return C != '\0' && Byte(C) <= ' '; };
+  Value = Value.substr(0, Value.find('\0'));  // the text ends at a zero byte, as a C string does
+  auto IsBlank = [](char C) { return Byte(C) <= ' '; };
   TUpdateScope Update(*this);
   Clear();
   size_t P = 0, N = Value.size();

@@ -362,7 +362,7 @@ AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
 void StringToObjectKinds(std::string_view Value, TObjectSet& Kinds) {
   Kinds = {};
   TStringList Pieces;
-  Pieces.SetCommaText(TextBeforeZero(Value));
+  Pieces.SetCommaText(Value);
   Pieces.SetSorted(true);
   for (Integer K = eNoObject; K <= eBoardOutlineObject; ++K)
     if (Pieces.IndexOf(GetStateString_PcbObjectId(K)) >= 0) Kinds.Include(TObjectId(K));

@@ -103,7 +103,7 @@ void DeserializeLayerHash(TCustomLayerHash* Table, std::string_view Text, char D
     return;
   }
   auto Items = NewItemList(Delimiter, NameValueSeparator);
-  Items->SetDelimitedText(TextBeforeZero(Text));
+  Items->SetDelimitedText(Text);
   bool ByName = !Items->Values("Text").empty();
   // Read every entry before touching the table, so that a bad one leaves it as it was.
   std::vector<std::pair<TV7_Layer, THashTableBase::TValue>> Entries;
@@ -608,7 +608,7 @@ AnsiString TPCB_LayerSetBase::SerializeToString() {
 
 void TPCB_LayerSetBase::ReadFromString(std::string_view Text) {
   auto Items = NewItemList('_', '~');
-  Items->SetDelimitedText(TextBeforeZero(Text));
+  Items->SetDelimitedText(Text);
   auto ValueOf = [&](const AnsiString& Name) { return Items->Values(Name); };
   // Build the partitions aside: a bad entry raises before the set changes.
   std::array<TSetPartition, 4> Read;

@@ -241,7 +241,7 @@ AnsiString GetIniFileName() {
 
 WideString ConvertEncodedText2WideString(std::string_view EncodedText) {
   TStringList Pieces;
-  Pieces.SetCommaText(TextBeforeZero(EncodedText));
+  Pieces.SetCommaText(EncodedText);
   WideString Out;
   for (Integer I = 0; I < Pieces.Count(); ++I) Out += char16_t(StrToInt(Pieces[I]));
   return Out;

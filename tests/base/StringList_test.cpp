@@ -191,6 +191,8 @@ TEST(StringList, CommaTextParsesBlanksAndEmptyItems) {
   EXPECT_EQ(Items(L), (std::vector<AnsiString>{"a", "b c", "d\"e", "", ""}));
   L.SetCommaText("one two");  // a blank ends an unquoted item
   EXPECT_EQ(Items(L), (std::vector<AnsiString>{"one", "two"}));
+  L.SetCommaText(std::string_view("a,b\0,c", 7));  // the text ends at a zero byte
+  EXPECT_EQ(Items(L), (std::vector<AnsiString>{"a", "b"}));
 }
 
 TEST(StringList, DelimitedTextUsesItsOwnDelimiterAndQuote) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -20,74 +21,75 @@
 
 namespace qw::test {
 
+/// Damages S once: a flipped bit, a boundary or any byte, a cut, an inserted run of boundary
+/// bytes, a forged 32-bit length, a slice repeated up to 20,000 times, a removed range or one of
+/// Tokens (pieces of the reader's own syntax, boundary numbers) spliced in.
+inline void MutateOnce(std::mt19937& Gen, std::string& S, std::span<const std::string_view> Tokens) {
+  auto Pick = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Gen); };
+  auto At = [&] { return S.empty() ? 0 : std::size_t(Pick(0, int(S.size()) - 1)); };
+  auto Gap = [&] { return std::size_t(Pick(0, int(S.size()))); };
+  auto Boundary = [&] {
+    static constexpr unsigned char Values[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xFE, 0x20, 0x0A};
+    return char(Values[Pick(0, int(sizeof Values) - 1)]);
+  };
+  static constexpr std::uint32_t Lengths[] = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x10000000,
+                                              0x0000FFFF, 0x00010000, 0x7FFF, 0xFFFFFFFE};
+  switch (Pick(0, 9)) {
+    case 0:
+      if (!S.empty()) S[At()] ^= char(1 << Pick(0, 7));
+      break;
+    case 1:
+      if (!S.empty()) S[At()] = Boundary();
+      break;
+    case 2: S.resize(Gap()); break;
+    case 3: S.insert(Gap(), std::size_t(Pick(1, 64)), Boundary()); break;
+    case 4:  // a forged length field, either byte order
+      if (S.size() >= 4) {
+        const std::uint32_t V = Lengths[Pick(0, 7)];
+        const bool BigEndian = Pick(0, 1) == 1;
+        const std::size_t P = std::size_t(Pick(0, int(S.size()) - 4));
+        for (int I = 0; I < 4; ++I) S[P + std::size_t(I)] = char(V >> (8 * (BigEndian ? 3 - I : I)));
+      }
+      break;
+    case 5: {  // a slice repeated many times: deep nesting, long runs
+      if (S.empty()) break;
+      std::size_t P = At(), L = std::min<std::size_t>(std::size_t(Pick(1, 4)), S.size() - P);
+      std::string Slice = S.substr(P, L), Run;
+      for (int I = Pick(1, 3) == 1 ? 20000 : Pick(2, 200); I > 0; --I) Run += Slice;
+      S.insert(P, Run);
+      break;
+    }
+    case 6:  // a range removed
+      if (!S.empty()) S.erase(At(), std::size_t(Pick(1, 16)));
+      break;
+    case 7:
+      if (!S.empty()) S[At()] = char(Pick(0, 255));
+      break;
+    default:
+      if (!Tokens.empty()) S.insert(Gap(), Tokens[std::size_t(Pick(0, int(Tokens.size()) - 1))]);
+      else if (!S.empty()) S[At()] = Boundary();
+  }
+}
+
 class TMutator {
 public:
   /// Tokens are spliced into text inputs (format specifiers, keywords, delimiters).
   explicit TMutator(std::string Seed, std::uint32_t RandomSeed = 20261213,
                     std::vector<std::string> Tokens = {})
-      : FSeed(std::move(Seed)), FTokens(std::move(Tokens)), FGen(RandomSeed) {}
+      : FSeed(std::move(Seed)), FTokens(std::move(Tokens)), FTokenViews(FTokens.begin(), FTokens.end()),
+        FGen(RandomSeed) {}
 
   /// The next damaged copy of the seed: one to four mutations on top of each other.
   std::string Next() {
     std::string S = FSeed;
-    for (int N = Pick(1, 4); N > 0; --N) MutateOnce(S);
+    for (int N = std::uniform_int_distribution<int>(1, 4)(FGen); N > 0; --N) MutateOnce(FGen, S, FTokenViews);
     return S;
   }
 
 private:
-  int Pick(int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(FGen); }
-  std::size_t At(const std::string& S) { return S.empty() ? 0 : std::size_t(Pick(0, int(S.size()) - 1)); }
-  std::size_t Gap(const std::string& S) { return std::size_t(Pick(0, int(S.size()))); }
-
-  char Boundary() {
-    static constexpr unsigned char Values[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xFE, 0x20, 0x0A};
-    return char(Values[Pick(0, int(sizeof Values) - 1)]);
-  }
-
-  void PutWord(std::string& S, std::uint32_t V, bool BigEndian) {
-    if (S.size() < 4) return;
-    std::size_t P = std::size_t(Pick(0, int(S.size()) - 4));
-    for (int I = 0; I < 4; ++I) S[P + std::size_t(I)] = char(V >> (8 * (BigEndian ? 3 - I : I)));
-  }
-
-  void MutateOnce(std::string& S) {
-    static constexpr std::uint32_t Lengths[] = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x10000000,
-                                                0x0000FFFF, 0x00010000, 0x7FFF, 0xFFFFFFFE};
-    switch (Pick(0, 9)) {
-      case 0:
-        if (!S.empty()) S[At(S)] ^= char(1 << Pick(0, 7));
-        break;
-      case 1:
-        if (!S.empty()) S[At(S)] = Boundary();
-        break;
-      case 2: S.resize(Gap(S)); break;
-      case 3: S.insert(Gap(S), std::size_t(Pick(1, 64)), Boundary()); break;
-      case 4: PutWord(S, Lengths[Pick(0, 7)], Pick(0, 1) == 1); break;
-      case 5: {  // a slice repeated many times: deep nesting, long runs
-        if (S.empty()) break;
-        std::size_t P = At(S), L = std::min<std::size_t>(std::size_t(Pick(1, 4)), S.size() - P);
-        std::string Slice = S.substr(P, L), Run;
-        for (int I = Pick(1, 3) == 1 ? 20000 : Pick(2, 200); I > 0; --I) Run += Slice;
-        S.insert(P, Run);
-        break;
-      }
-      case 6: {  // a range removed
-        if (S.empty()) break;
-        std::size_t P = At(S);
-        S.erase(P, std::size_t(Pick(1, 16)));
-        break;
-      }
-      case 7:
-        if (!S.empty()) S[At(S)] = char(Pick(0, 255));
-        break;
-      default:
-        if (!FTokens.empty()) S.insert(Gap(S), FTokens[std::size_t(Pick(0, int(FTokens.size()) - 1))]);
-        else if (!S.empty()) S[At(S)] = Boundary();
-    }
-  }
-
   std::string FSeed;
   std::vector<std::string> FTokens;
+  std::vector<std::string_view> FTokenViews;
   std::mt19937 FGen;
 };
 

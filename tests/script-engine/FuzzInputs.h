@@ -1,6 +1,6 @@
 // Deterministic inputs for robustness tests of the parsers of outside text: random bytes, and
-// real texts mutated by bit flips, replaced bytes, boundary bytes and numbers, cuts, repeats and
-// inserted pieces of the parser's own syntax. A fixed seed makes every run read the same inputs;
+// real texts mutated by the shared mutations (base/Mutate.h) with boundary numbers and pieces of
+// the parser's own syntax. A fixed seed makes every run read the same inputs;
 // for a deeper search by hand, QW_FUZZ_SEED changes the seed and QW_FUZZ_SCALE multiplies the
 // number of inputs of every corpus.
 #pragma once
@@ -15,6 +15,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/Mutate.h"
 
 namespace qw::test {
 
@@ -42,8 +44,14 @@ public:
 
   /// Seed with one to four mutations; Pieces are fragments of the syntax the parser reads.
   std::string Mutate(std::string_view Seed, const std::vector<std::string_view>& Pieces = {}) {
+    static constexpr std::string_view Boundaries[] = {
+        "0", "-1", "2147483647", "-2147483648", "2147483648", "4294967295", "4294967296",
+        "9223372036854775807", "-9223372036854775808", "99999999999999999999999", "1e308", "1e-400",
+        "$FFFFFFFF", "0x7FFFFFFF", " ", "\r\n", "\t"};
+    std::vector<std::string_view> Tokens(Pieces);
+    Tokens.insert(Tokens.end(), std::begin(Boundaries), std::end(Boundaries));
     std::string S(Seed);
-    for (size_t N = 1 + Below(4); N > 0; --N) MutateOnce(S, Pieces);
+    for (size_t N = 1 + Below(4); N > 0; --N) MutateOnce(FGen, S, Tokens);
     return S;
   }
 
@@ -63,49 +71,6 @@ private:
   static std::uint32_t EnvNumber(const char* Name, std::uint32_t Default) {
     const char* Value = std::getenv(Name);
     return Value && *Value ? std::uint32_t(std::strtoul(Value, nullptr, 10)) : Default;
-  }
-
-  void MutateOnce(std::string& S, const std::vector<std::string_view>& Pieces) {
-    static constexpr std::string_view Boundaries[] = {
-        "0", "-1", "2147483647", "-2147483648", "2147483648", "4294967295", "4294967296",
-        "9223372036854775807", "-9223372036854775808", "99999999999999999999999", "1e308", "1e-400",
-        "$FFFFFFFF", "0x7FFFFFFF", "", " ", "\r\n", "\t"};
-    static constexpr char BoundaryBytes[] = {'\0', '\x01', '\x1F', ' ', '\x7F', '\x80', '\xFF', '\r', '\n', '\t'};
-    const size_t At = Below(S.size() + 1);
-    switch (Below(9)) {
-      case 0:  // flip a bit
-        if (!S.empty()) S[Below(S.size())] ^= char(1 << Below(8));
-        break;
-      case 1:  // any byte
-        if (!S.empty()) S[Below(S.size())] = char(Below(256));
-        break;
-      case 2:  // a boundary byte
-        S.insert(At, 1, BoundaryBytes[Below(std::size(BoundaryBytes))]);
-        break;
-      case 3:  // cut off the end
-        S.resize(Below(S.size() + 1));
-        break;
-      case 4: {  // delete a run
-        const size_t Length = Below(S.size() - At + 1);
-        S.erase(At, Length);
-        break;
-      }
-      case 5: {  // repeat a run, sometimes many times
-        const size_t Length = std::min<size_t>(Below(S.size() - At + 1), 64);
-        const std::string Run = S.substr(At, Length);
-        for (size_t I = OneIn(8) ? 200 : 1 + Below(3); I > 0; --I) S.insert(At, Run);
-        break;
-      }
-      case 6:  // a boundary number or text
-        S.insert(At, Boundaries[Below(std::size(Boundaries))]);
-        break;
-      case 7:  // a piece of the syntax
-        if (!Pieces.empty()) S.insert(At, Pieces[Below(Pieces.size())]);
-        break;
-      default:  // swap two bytes
-        if (S.size() > 1) std::swap(S[Below(S.size())], S[Below(S.size())]);
-        break;
-    }
   }
 
   std::mt19937 FGen;

@@ -149,9 +149,12 @@ TWinControl::~TWinControl() {
   Destroying();
   if (FParent) RemoveFocus(true);
   if (FHandle) DestroyWindowHandle();
-  // The children are freed by their owner; here they only lose their parent.
-  while (!FControls.empty()) Remove(FControls.back());
-  while (!FWinControls.empty()) Remove(FWinControls.back());
+  // Child controls go with their parent, as in the class library (each also leaves its owner).
+  while (!FControls.empty() || !FWinControls.empty()) {
+    TControl* Child = !FControls.empty() ? FControls.back() : FWinControls.back();
+    Remove(Child);
+    Free(Child);
+  }
   if (FParent) FParent->RemoveControl(this);
   FreeObjectInstance(FObjectInstance);
 }

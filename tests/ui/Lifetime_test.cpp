@@ -109,6 +109,20 @@ TEST_F(Lifetime, AReferenceToAFreedComponentBecomesNil) {
   }
 }
 
+TEST_F(Lifetime, ChildControlsGoWithTheirParent) {
+  TComponent Owner(nullptr);
+  auto* Panel = new TPanel(&Owner);
+  auto* Inner = new TPanel(&Owner);
+  Inner->SetParent(Panel);
+  (new TLabel(&Owner))->SetParent(Inner);
+  auto* Edit = new TEdit(&Owner);
+  Edit->SetParent(Panel);
+  auto* Kept = new TLabel(&Owner);  // never parented
+  Free(Panel);
+  ASSERT_EQ(Owner.ComponentCount(), 1) << "the children, grandchildren included, left their owner";
+  EXPECT_EQ(Owner.Components(0), Kept);
+}
+
 TEST_F(Lifetime, AnActionMayFreeItselfWithItsOwnerWhenItRuns) {
   // A document's action closes the document, which owns it, from a button of another form.
   TForm* F = NewForm();

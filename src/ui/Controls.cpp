@@ -615,18 +615,7 @@ void TControl::WndProc(TMessage& Message) {
 void TControl::DefaultHandler(void* Message) {
   auto& M = *static_cast<TMessage*>(Message);
   switch (M.Msg) {
-    case WM_GETTEXT: {
-      char* Buf = reinterpret_cast<char*>(M.LParam);
-      if (!Buf || M.WParam == 0) {
-        M.Result = 0;
-        break;
-      }
-      size_t N = std::min(FText.size(), size_t(M.WParam) - 1);
-      std::copy_n(FText.data(), N, Buf);
-      Buf[N] = 0;
-      M.Result = LRESULT(N);
-      break;
-    }
+    case WM_GETTEXT: M.Result = AnswerGetText(FText, M.WParam, M.LParam); break;
     case WM_GETTEXTLENGTH: M.Result = LRESULT(FText.size()); break;
     case WM_SETTEXT:
       FText = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";

@@ -5,6 +5,15 @@
 
 namespace qw {
 
+LRESULT AnswerGetText(std::string_view Text, WPARAM Size, LPARAM Buffer) {
+  char* Buf = reinterpret_cast<char*>(Buffer);
+  if (!Buf || Size == 0) return 0;
+  size_t N = std::min(Text.size(), size_t(Size) - 1);
+  std::memcpy(Buf, Text.data(), N);
+  Buf[N] = 0;
+  return LRESULT(N);
+}
+
 // ---- DefWindowProc
 
 namespace {
@@ -95,14 +104,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
       W->Text = LP ? reinterpret_cast<const char*>(LP) : "";
       if ((W->Style & WS_CAPTION) == WS_CAPTION) InvalidateTree(Wnd, nullptr, false, false, true);
       return 1;
-    case WM_GETTEXT: {
-      char* Buf = reinterpret_cast<char*>(LP);
-      if (!Buf || WP == 0) return 0;
-      size_t N = std::min(W->Text.size(), size_t(WP) - 1);
-      std::memcpy(Buf, W->Text.data(), N);
-      Buf[N] = 0;
-      return LRESULT(N);
-    }
+    case WM_GETTEXT: return AnswerGetText(W->Text, WP, LP);
     case WM_GETTEXTLENGTH: return LRESULT(W->Text.size());
     case WM_CLOSE: DestroyWindow(Wnd); return 0;
     case WM_SYSCOMMAND:

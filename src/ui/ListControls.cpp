@@ -817,19 +817,7 @@ void TCustomComboBox::WMPaint(TMessage& Message) {
 void TCustomComboBox::DefaultHandler(void* Message) {
   auto& M = *static_cast<TMessage*>(Message);
   switch (M.Msg) {
-    case WM_GETTEXT: {
-      AnsiString S = FromCodePoints(FBuffer->Text);
-      char* Buf = reinterpret_cast<char*>(M.LParam);
-      if (!Buf || M.WParam == 0) {
-        M.Result = 0;
-        return;
-      }
-      size_t N = std::min(S.size(), size_t(M.WParam) - 1);
-      std::copy_n(S.data(), N, Buf);
-      Buf[N] = 0;
-      M.Result = LRESULT(N);
-      return;
-    }
+    case WM_GETTEXT: M.Result = AnswerGetText(FromCodePoints(FBuffer->Text), M.WParam, M.LParam); return;
     case WM_GETTEXTLENGTH: M.Result = LRESULT(FromCodePoints(FBuffer->Text).size()); return;
     case WM_SETTEXT: {
       AnsiString S = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";

@@ -291,6 +291,9 @@ int GetWindowTextLength(HWND Wnd);
 BOOL SetWindowText(HWND Wnd, const char* Text);
 /// The window's text as a string (WM_GETTEXT).
 AnsiString GetWindowTextString(HWND Wnd);
+/// The answer to WM_GETTEXT: Text cut to fit the caller's buffer of Size characters with its
+/// terminating zero; the characters copied (0 without a buffer).
+LRESULT AnswerGetText(std::string_view Text, WPARAM Size, LPARAM Buffer);
 BOOL SetProp(HWND Wnd, const char* Name, HANDLE Data);
 HANDLE GetProp(HWND Wnd, const char* Name);
 HANDLE RemoveProp(HWND Wnd, const char* Name);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 
 namespace {
 

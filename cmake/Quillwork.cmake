@@ -2,22 +2,37 @@
 
 set(QW_WARNINGS -Wall -Wextra)
 
+# qw_include_root(<target> <scope> <folder> <name>)
+# Gives <target> an include folder that holds only <folder>, under <name>: headers are included as
+# "<name>/X.h", and a target sees exactly the folders of the libraries it links, not all of src/.
+function(qw_include_root target scope folder name)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${folder} ${root}/${name} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # qw_library(<target> <folder> [DEPS libs...])
 # One static library from the .cpp files directly inside <folder> (relative to the calling
-# CMakeLists.txt; not its sub-folders, which are libraries of their own). Every library is
-# recorded in the global property QW_LIBRARIES, which the module library links whole.
+# CMakeLists.txt; not its sub-folders, which are libraries of their own). Its headers are included
+# as "<source folder name>/X.h" by itself and by what links it. Every library is recorded in the
+# global property QW_LIBRARIES, which the module library links whole.
 function(qw_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_library(${target} STATIC ${sources})
   set_property(GLOBAL APPEND PROPERTY QW_LIBRARIES ${target})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/gen)
+  get_filename_component(dir ${folder} ABSOLUTE)
+  get_filename_component(name ${dir} NAME)
+  qw_include_root(${target} PUBLIC ${dir} ${name})
   target_compile_options(${target} PRIVATE ${QW_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # qw_tests(<label> <folder> [DEPS libs...])
 # One GoogleTest binary from the .cpp files in tests/<folder>, registered with CTest under <label>.
+# The suite includes its own helpers by plain name and the shared ones as "support/X.h" (DEPS
+# names the qw_testkit_* libraries whose code it uses).
 function(qw_tests label folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -27,7 +42,7 @@ function(qw_tests label folder)
   set(target tests_${label})
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${QW_WARNINGS})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  qw_include_root(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support support)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     QW_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"

@@ -5,7 +5,8 @@
 # <name>.idl.cpp (the metadata table) go to <target>; <name>.fakes.h/.cpp (recording fakes, the
 # operations spread over .fakes.cpp and .fakes1.cpp to .fakes3.cpp) go to
 # <fakes-target>, by default the static library <target>_fakes (made on first use and linked to
-# <target>). Generated include paths are relative to SOURCE_ROOT (default: src/), so
+# <target>). Generated files go to gen/<target>/ in the build folder, which <target> exposes to
+# what links it; their include paths are relative to SOURCE_ROOT (default: src/), so
 # src/rtl/X.qwidl is included as "rtl/X.idl.h". Units named by `uses` are found under
 # SOURCE_ROOT; the depfile the compiler writes makes a change to them rebuild the user.
 
@@ -14,12 +15,11 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(qw_idl target)
   cmake_parse_arguments(ARG "" "FAKES;SOURCE_ROOT" "" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR}/src)
-  set(gen ${PROJECT_BINARY_DIR}/gen)
+  set(gen ${PROJECT_BINARY_DIR}/gen/${target})
   if(ARG_SOURCE_ROOT)
     get_filename_component(root ${ARG_SOURCE_ROOT} ABSOLUTE)
-    set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
-    target_include_directories(${target} PUBLIC ${gen})
   endif()
+  target_include_directories(${target} PUBLIC ${gen})
   set(fakes ${ARG_FAKES})
   if(NOT fakes)
     set(fakes ${target}_fakes)

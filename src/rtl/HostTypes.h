@@ -3,9 +3,9 @@
 // the logical font, and the class library's sets of font styles and shift states.
 #pragma once
 
-#include "ui/Gdi.h"
-#include "ui/Geometry.h"
-#include "ui/Messages.h"
+#include "platform/Gdi.h"
+#include "platform/Geometry.h"
+#include "platform/Messages.h"
 #include "ui/ValueSets.h"
 
 namespace qw {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/SafeCall.h"
-#include "rtl/Idl.h"
+#include "base/Idl.h"
 #include "rtl/RT_ClientServerInterface.h"
 
 #include "rtl/RT_Assert.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "base/Format.h"
-#include "rtl/Idl.h"
+#include "base/Idl.h"
 #include "rtl/RT_Assert.h"
 #include "base/SafeCall.h"
 #include "rtl/RT_PCBProcs.h"

@@ -4,9 +4,9 @@
 
 namespace qw {
 
-QW_CLASS_IMPL(TNotifierListItem, "dcdreamlib")
-QW_CLASS_IMPL(TNotifierList, "dcdreamlib")
-QW_CLASS_IMPL(TSimpleParser, "dcdreamlib")
+QW_CLASS_IMPL(TNotifierListItem, "dclarklib")
+QW_CLASS_IMPL(TNotifierList, "dclarklib")
+QW_CLASS_IMPL(TSimpleParser, "dclarklib")
 
 // --- TNotifierList ---------------------------------------------------------------------------
 

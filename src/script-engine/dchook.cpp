@@ -7,7 +7,7 @@
 #include "base/Strings.h"
 #include "base/TypInfo.h"
 #include "script-engine/dcsystem.h"
-#include "ui/Messages.h"
+#include "platform/Messages.h"
 
 namespace qw {
 

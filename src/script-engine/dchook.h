@@ -8,7 +8,7 @@
 #include "base/Collection.h"
 #include "base/Component.h"
 #include "base/Variant.h"
-#include "ui/Forward.h"
+#include "platform/Forward.h"
 
 namespace qw {
 

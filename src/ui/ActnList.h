@@ -7,7 +7,7 @@
 
 #include "base/Component.h"
 #include "base/StringList.h"
-#include "ui/Messages.h"
+#include "platform/Messages.h"
 
 namespace qw {
 

@@ -11,7 +11,7 @@
 #include "ui/ActnList.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 
 namespace qw {
 

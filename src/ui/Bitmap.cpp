@@ -5,9 +5,9 @@
 #include "base/Filer.h"
 #include "base/Published.h"
 #include "base/Streams.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Graphics.h"
-#include "ui/ImageFile.h"
+#include "platform/ImageFile.h"
 
 namespace qw {
 

@@ -10,7 +10,7 @@
 #include "ui/ActnList.h"
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Menus.h"
 
 namespace qw {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "base/Published.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Graphics.h"
 
 namespace qw {

@@ -4,7 +4,7 @@
 #include "base/Exceptions.h"
 #include "base/Strings.h"
 #include "ui/Graphics.h"
-#include "ui/Window.h"
+#include "platform/Window.h"
 
 namespace qw {
 

@@ -11,7 +11,7 @@
 #include "ui/DialogKit.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/StdCtrls.h"
 
 namespace qw {

@@ -8,7 +8,7 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Menus.h"
 
 namespace qw {

@@ -7,9 +7,9 @@
 
 #include "ui/ActnList.h"
 #include "ui/Graphics.h"
-#include "ui/Input.h"
+#include "platform/Input.h"
 #include "ui/ValueSets.h"
-#include "ui/Window.h"
+#include "platform/Window.h"
 
 namespace qw {
 

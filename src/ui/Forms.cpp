@@ -11,7 +11,7 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/Dialogs.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Menus.h"
 
 namespace qw {

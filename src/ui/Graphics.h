@@ -8,7 +8,7 @@
 
 #include "base/Events.h"
 #include "base/Persistent.h"
-#include "ui/Geometry.h"
+#include "platform/Geometry.h"
 #include "ui/ValueSets.h"
 
 namespace qw {

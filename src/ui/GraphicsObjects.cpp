@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/Published.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Graphics.h"
 
 namespace qw {

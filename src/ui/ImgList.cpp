@@ -8,8 +8,8 @@
 #include "base/Filer.h"
 #include "base/Published.h"
 #include "base/Streams.h"
-#include "ui/Gdi.h"
-#include "ui/ImageFile.h"
+#include "platform/Gdi.h"
+#include "platform/ImageFile.h"
 
 namespace qw {
 

@@ -8,12 +8,12 @@
 #include "base/Strings.h"
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Menus.h"
-#include "ui/ScrollBars.h"
+#include "platform/ScrollBars.h"
 #include "ui/StdCtrls.h"
 #include "ui/TextEditing.h"
-#include "ui/UiClock.h"
+#include "platform/UiClock.h"
 
 namespace qw {
 

@@ -7,10 +7,10 @@
 
 #include "base/Strings.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/ImgList.h"
 #include "ui/Menus.h"
-#include "ui/WindowSystem.h"
+#include "platform/WindowSystem.h"
 
 namespace qw {
 

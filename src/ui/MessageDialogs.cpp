@@ -6,7 +6,7 @@
 #include "base/Published.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/StdCtrls.h"
 
 namespace qw {

@@ -8,9 +8,9 @@
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Graphics.h"
-#include "ui/ImageFile.h"
+#include "platform/ImageFile.h"
 
 namespace qw {
 

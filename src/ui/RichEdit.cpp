@@ -11,10 +11,10 @@
 #include "base/Strings.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
-#include "ui/GdiObjects.h"
+#include "platform/Gdi.h"
+#include "platform/GdiObjects.h"
 #include "ui/Menus.h"
 #include "ui/TextEditing.h"
 

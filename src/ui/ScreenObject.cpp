@@ -5,9 +5,9 @@
 #include "base/ClassRegistry.h"
 #include "base/Published.h"
 #include "base/Threads.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 
 namespace qw {
 

@@ -4,7 +4,7 @@
 #include "base/Published.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
-#include "ui/ScrollBars.h"
+#include "platform/ScrollBars.h"
 
 namespace qw {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/Utf8.h"
-#include "ui/Fonts.h"
-#include "ui/Gdi.h"
-#include "ui/GdiObjects.h"
+#include "platform/Fonts.h"
+#include "platform/Gdi.h"
+#include "platform/GdiObjects.h"
 
 namespace qw {
 

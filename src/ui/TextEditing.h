@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/Forward.h"
-#include "ui/Geometry.h"
+#include "platform/Forward.h"
+#include "platform/Geometry.h"
 
 namespace qw {
 

@@ -7,7 +7,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Menus.h"
 
 namespace qw {

@@ -12,9 +12,9 @@
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Menus.h"
-#include "ui/ScrollBars.h"
+#include "platform/ScrollBars.h"
 #include "ui/TextEditing.h"
 
 namespace qw {

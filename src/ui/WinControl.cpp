@@ -9,9 +9,9 @@
 #include "base/Strings.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Menus.h"
-#include "ui/ScrollBars.h"
+#include "platform/ScrollBars.h"
 
 namespace qw {
 

@@ -8,7 +8,7 @@
 
 #include "base/Exceptions.h"
 #include "base/FormatSettings.h"
-#include "base/MessageOf.h"
+#include "support/MessageOf.h"
 
 namespace qw {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/Files.h"
 #include "base/SpecialFolders.h"
 

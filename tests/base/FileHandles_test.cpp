@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/Process.h"
 #include "base/Exceptions.h"
 #include "base/Streams.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/Exceptions.h"
 
 namespace qw {

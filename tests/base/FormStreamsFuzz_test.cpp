@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Mutate.h"
+#include "support/Mutate.h"
 #include "TestComponents.h"
 #include "base/Filer.h"
 #include "base/FormStreams.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageOf.h"
+#include "support/MessageOf.h"
 
 #include "TestComponents.h"
 #include "base/ClassRegistry.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Files.h"

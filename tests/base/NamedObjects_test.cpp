@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/Exceptions.h"
 #include "base/Process.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/Clock.h"
 #include "base/Exceptions.h"
 #include "base/Files.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/AtomicFile.h"
 #include "base/Files.h"
 #include "base/Process.h"

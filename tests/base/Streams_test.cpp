@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageOf.h"
+#include "support/MessageOf.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/Exceptions.h"
 
 namespace qw {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exceptions.h"
-#include "base/MessageOf.h"
+#include "support/MessageOf.h"
 
 namespace qw {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "Mutate.h"
+#include "support/Mutate.h"
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/Guid.h"

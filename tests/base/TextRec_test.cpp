@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "base/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace qw {
 namespace {

@@ -15,7 +15,7 @@
 #include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_Streams.h"
 #include "rtl/Rt_Util_Text.h"
-#include "script-engine/FuzzInputs.h"
+#include "support/FuzzInputs.h"
 
 using namespace qw;
 using qw::test::TFuzzInputs;

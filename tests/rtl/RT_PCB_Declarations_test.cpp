@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rtl/Idl.h"
+#include "base/Idl.h"
 #include "rtl/RT_PCB.h"
 #include "rtl/RT_PCB.fakes.h"
 #include "rtl/RT_PCBProcs.fakes.h"

@@ -11,7 +11,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
-#include "base/TestSupport.h"
+#include "support/TestSupport.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/Rt_Util_Folders.h"
 #include "rtl/Rt_Util_SpecialFolders.h"

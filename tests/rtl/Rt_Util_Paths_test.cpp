@@ -12,7 +12,7 @@
 
 #include "base/Files.h"
 #include "base/StringList.h"
-#include "base/TestSupport.h"
+#include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/Graphics.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "base/StringList.h"
-#include "base/TestSupport.h"
+#include "support/TestSupport.h"
 #include "base/TextRec.h"
 #include "rtl/VFSAPI.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "FuzzInputs.h"
+#include "support/FuzzInputs.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/StringList.h"
@@ -16,7 +16,7 @@
 #include "script-engine/dcIdentList.h"
 #include "script-engine/dcModuleParser.h"
 #include "script-engine/dcParserLanguages.h"
-#include "script-engine/dcdreamlib.h"
+#include "script-engine/dclarklib.h"
 
 using namespace qw;
 using qw::test::ReferenceWildcardMatch;

@@ -6,7 +6,7 @@
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/StringList.h"
-#include "ui/Messages.h"
+#include "platform/Messages.h"
 
 namespace qw {
 

@@ -3,12 +3,12 @@
 // bitmap buttons of the standard kinds, and rich edits with their formatting.
 #include <memory>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "base/FormStreams.h"
 #include "base/Streams.h"
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
-#include "ui/Input.h"
+#include "platform/Input.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 

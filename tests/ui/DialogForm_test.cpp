@@ -4,15 +4,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "base/FormStreams.h"
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "ui/ExtCtrls.h"
-#include "ui/Gdi.h"
-#include "ui/Input.h"
+#include "platform/Gdi.h"
+#include "platform/Input.h"
 #include "ui/Menus.h"
-#include "ui/Screenshot.h"
+#include "platform/Screenshot.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {

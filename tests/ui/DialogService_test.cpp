@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "../base/TestSupport.h"
-#include "FormTestKit.h"
+#include "support/TestSupport.h"
+#include "support/FormTestKit.h"
 #include "base/Process.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
-#include "ui/Input.h"
+#include "platform/Input.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {

@@ -1,4 +1,4 @@
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <algorithm>
 #include <string>
@@ -8,9 +8,9 @@
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "ui/ExtCtrls.h"
-#include "ui/Input.h"
+#include "platform/Input.h"
 #include "ui/StdCtrls.h"
-#include "ui/Window.h"
+#include "platform/Window.h"
 
 namespace qw::test {
 namespace {

@@ -3,12 +3,12 @@
 #include <array>
 #include <memory>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/ImgList.h"
-#include "ui/Screenshot.h"
+#include "platform/Screenshot.h"
 
 namespace qw::test {
 namespace {

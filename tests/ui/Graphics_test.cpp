@@ -4,8 +4,8 @@
 
 #include "base/Exceptions.h"
 #include "base/Streams.h"
-#include "ui/Gdi.h"
-#include "ui/Window.h"
+#include "platform/Gdi.h"
+#include "platform/Window.h"
 
 namespace qw::test {
 namespace {

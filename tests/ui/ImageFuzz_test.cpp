@@ -9,12 +9,12 @@
 
 #include <zlib.h>
 
-#include "../base/Mutate.h"
+#include "support/Mutate.h"
 #include "base/Streams.h"
 #include "ui/ExtCtrls.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Graphics.h"
-#include "ui/ImageFile.h"
+#include "platform/ImageFile.h"
 #include "ui/ImgList.h"
 
 namespace qw::test {

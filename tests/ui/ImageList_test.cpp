@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/Streams.h"
-#include "ui/Gdi.h"
+#include "platform/Gdi.h"
 #include "ui/Graphics.h"
 #include "ui/ImgList.h"
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "ui/ActnList.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 #include "ui/ImgList.h"
-#include "ui/Input.h"
+#include "platform/Input.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 

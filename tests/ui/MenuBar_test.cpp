@@ -2,11 +2,11 @@
 // mouse, answered through the input driver; and system colour changes reaching a form's controls.
 #include <memory>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "ui/ActnList.h"
 #include "ui/ExtCtrls.h"
-#include "ui/Gdi.h"
-#include "ui/Input.h"
+#include "platform/Gdi.h"
+#include "platform/Input.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <memory>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "base/FormStreams.h"
 #include "base/Streams.h"
 #include "ui/ComCtrls.h"
-#include "ui/Input.h"
+#include "platform/Input.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {

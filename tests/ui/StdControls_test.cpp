@@ -3,10 +3,10 @@
 // groups, and timers on the manual clock.
 #include <memory>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "base/Clock.h"
 #include "ui/ExtCtrls.h"
-#include "ui/Input.h"
+#include "platform/Input.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {

@@ -47,7 +47,7 @@ def _kind(t):
 def header(unit, layout):
     out = [f"// {GENERATED.format(layout.source_name(unit))}", "#pragma once", ""]
     std = ["<span>"] if _uses_open_arrays(unit) else []
-    includes = ["base/Com.h", "rtl/Idl.h"]
+    includes = ["base/Com.h", "base/Idl.h"]
     used = _used_types(unit)
     for kind, name, header in (("Set", None, "base/Set.h"), ("Currency", None, "base/Currency.h"),
                                ("Variant", None, "base/Variant.h"),
@@ -403,7 +403,7 @@ def fakes_header(unit, layout):
            "#include <functional>", "#include <string>", "#include <vector>", "",
            f'#include "{layout.include(unit, ".idl.h")}"']
     out += [f'#include "{layout.include(u, ".fakes.h")}"' for u in unit.uses]
-    out += ['#include "rtl/IdlFake.h"', "", "namespace qw {", ""]
+    out += ['#include "base/IdlFake.h"', "", "namespace qw {", ""]
     for i in unit.interfaces():
         _check_fakeable(i)
         out += _fake_structs(i)

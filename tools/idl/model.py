@@ -5,7 +5,7 @@ from . import ast
 from .errors import IdlError
 from .parser import parse_file
 
-# The kinds of the metadata table, in the order of idl::TKind in src/rtl/Idl.h.
+# The kinds of the metadata table, in the order of idl::TKind in src/base/Idl.h.
 KINDS = [
     "Void", "ShortInt", "Byte", "SmallInt", "Word", "Integer", "Cardinal", "Int64", "UInt64",
     "Boolean", "WordBool", "LongBool", "AnsiChar", "WideChar", "Single", "Double", "Extended",

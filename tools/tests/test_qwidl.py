@@ -287,7 +287,7 @@ class OutputTests(unittest.TestCase):
         self.assertEqual(os.stat(path).st_mtime, 1000)
 
     def test_metadata_kinds_match_the_cpp_enumeration(self):
-        with open(os.path.join(ROOT, "src", "rtl", "Idl.h"), encoding="utf-8") as f:
+        with open(os.path.join(ROOT, "src", "base", "Idl.h"), encoding="utf-8") as f:
             text = f.read()
         body = re.search(r"enum class TKind : Byte \{([^}]*)\}", text).group(1)
         self.assertEqual([k.strip() for k in body.split(",") if k.strip()], KINDS)

@@ -1,5 +1,5 @@
 // Deterministic inputs for robustness tests of the parsers of outside text: random bytes, and
-// real texts mutated by the shared mutations (base/Mutate.h) with boundary numbers and pieces of
+// real texts mutated by the shared mutations (support/Mutate.h) with boundary numbers and pieces of
 // the parser's own syntax. A fixed seed makes every run read the same inputs;
 // for a deeper search by hand, QW_FUZZ_SEED changes the seed and QW_FUZZ_SCALE multiplies the
 // number of inputs of every corpus.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/Events.h"
@@ -151,7 +152,7 @@ protected:
   void SetUpdateState(bool Updating) override;
   int CompareStrings(std::string_view S1, std::string_view S2) override;
   virtual void InsertItem(Integer Index, const AnsiString& S, TObject* AObject);
-  /// The string at Index without a copy, for descendants; valid until the item changes.
+  /// The string at Index without a copy, for descendants; valid until the list changes.
   std::string_view Item(Integer Index) const { return FList[size_t(Index)].Text(); }
 
 private:
@@ -179,6 +180,7 @@ private:
       return {Data, Size};
     }
   };
+  static_assert(std::is_trivially_copyable_v<TStringItem>);  // no destructor: the list frees
   void CheckIndex(Integer Index);
   void ReleaseAll() noexcept;
   template <class TCompare>

@@ -67,3 +67,15 @@ BENCHMARK(BM_VariantStringConcat);
 BENCHMARK(BM_VariantStringCopy);
 
 }  // namespace
+
+/// C := A + B on Integer values: building the sum and assigning it over a held value.
+void BM_VariantIntegerAssign(benchmark::State& State) {
+  Variant A = 1, B = 2, C;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(B);
+    C = A + B;
+    benchmark::DoNotOptimize(C);
+  }
+}
+BENCHMARK(BM_VariantIntegerAssign);

@@ -228,7 +228,8 @@ Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
   if (Pos <= 0) return 0;
   Int64 OldSize = Size();
   if (Pos > OldSize) {
-    if (Pos > FCapacity) SetCapacity(Pos);
+    // Grown by half at least, so a long run of writes copies the memory a few times only.
+    if (Pos > FCapacity) SetCapacity(std::max(Pos, FCapacity + FCapacity / 2));
     // A write beyond the end leaves no stale bytes in the gap.
     if (FPosition > OldSize) std::memset(static_cast<Byte*>(Memory()) + OldSize, 0, size_t(FPosition - OldSize));
     SetPointer(Memory(), Pos);

@@ -1,6 +1,8 @@
 #include "base/StringList.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <unordered_map>
 
 #include "base/Exceptions.h"
@@ -21,21 +23,53 @@ namespace {
 constexpr const char* SListIndexError = "List index out of bounds (%d)";
 constexpr const char* SSortedListError = "Operation not allowed on sorted list";
 
-char FoldAscii(char C) { return C >= 'A' && C <= 'Z' ? char(C + 32) : C; }
+Byte FoldAscii(Byte C) { return C >= 'A' && C <= 'Z' ? Byte(C + 32) : C; }
+
+/// FoldAscii on the eight bytes of W, all below 0x80: a byte gets 0x20 when it is 'A' to 'Z'.
+UInt64 FoldAscii8(UInt64 W) {
+  constexpr UInt64 Ones = 0x0101010101010101ull;
+  UInt64 Capital = (W + Ones * (0x80 - 'A')) & ~(W + Ones * (0x80 - 'Z' - 1)) & Ones * 0x80;
+  return W | Capital >> 2;
+}
+
+/// The order of the first differing bytes of A and B (A != B), as -1 or 1.
+int FirstByteOrder(UInt64 A, UInt64 B) {
+  int Shift = std::countr_zero(A ^ B) & ~7;
+  return Byte(A >> Shift) < Byte(B >> Shift) ? -1 : 1;
+}
 
 /// AnsiCompareStr (CaseTie) or AnsiCompareText without decoding, for text that is ASCII up to
 /// where the order is decided; false when a byte beyond ASCII comes first. A longer text with
 /// an equal start sorts last whatever its remaining bytes.
-bool CompareAscii(std::string_view A, std::string_view B, bool CaseTie, int& Result) {
+inline bool CompareAscii(std::string_view A, std::string_view B, bool CaseTie, int& Result) {
+  const char* PA = A.data();
+  const char* PB = B.data();
+  const size_t N = std::min(A.size(), B.size());
   int Tie = 0;
-  size_t N = std::min(A.size(), B.size());
-  for (size_t I = 0; I < N; ++I) {
-    char CA = A[I], CB = B[I];
-    if (Byte(CA) >= 0x80 || Byte(CB) >= 0x80) return false;
+  size_t I = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time while both are ASCII; the byte loop takes the rest.
+    for (; I + 8 <= N; I += 8) {
+      UInt64 WA, WB;
+      std::memcpy(&WA, PA + I, 8);
+      std::memcpy(&WB, PB + I, 8);
+      if ((WA | WB) & 0x8080808080808080ull) break;
+      if (WA == WB) continue;
+      UInt64 FA = FoldAscii8(WA), FB = FoldAscii8(WB);
+      if (FA != FB) {
+        Result = FirstByteOrder(FA, FB);
+        return true;
+      }
+      if (CaseTie && !Tie) Tie = -FirstByteOrder(WA, WB);  // the small letter first
+    }
+  }
+  for (; I < N; ++I) {
+    Byte CA = Byte(PA[I]), CB = Byte(PB[I]);
+    if ((CA | CB) >= 0x80) return false;
     if (CA == CB) continue;
-    char FA = FoldAscii(CA), FB = FoldAscii(CB);
+    Byte FA = FoldAscii(CA), FB = FoldAscii(CB);
     if (FA != FB) {
-      Result = Byte(FA) < Byte(FB) ? -1 : 1;
+      Result = FA < FB ? -1 : 1;
       return true;
     }
     if (CaseTie && !Tie) Tie = CA < CB ? 1 : -1;  // differing only in case: the small letter first
@@ -346,10 +380,35 @@ void TStrings::DefineProperties(TFiler* Filer) {
 // ---------------------------------------------------------------------------------------
 // TStringList
 
+TStringList::TStringItem TStringList::TStringItem::Make(std::string_view S, TObject* AObject) {
+  TStringItem Item{};
+  Item.FObject = AObject;
+  if (S.size() <= ShortMax) {
+    std::memcpy(Item.FText, S.data(), S.size());
+    Item.FText[23] = char(S.size());
+  } else {
+    char* Data = new char[S.size()];
+    std::memcpy(Data, S.data(), S.size());
+    size_t Size = S.size();
+    std::memcpy(Item.FText, &Data, sizeof Data);
+    std::memcpy(Item.FText + sizeof Data, &Size, sizeof Size);
+    Item.FText[23] = char(LongMark);
+  }
+  return Item;
+}
+
+void TStringList::TStringItem::Release() noexcept {
+  if (Byte(FText[23]) == LongMark) delete[] Text().data();
+}
+
 TStringList::~TStringList() {
   OnChange = nullptr;
   OnChanging = nullptr;
-  for (TStringItem* Item : FList) delete Item;
+  ReleaseAll();
+}
+
+void TStringList::ReleaseAll() noexcept {
+  for (TStringItem& Item : FList) Item.Release();
 }
 
 void TStringList::CheckIndex(Integer Index) {
@@ -379,7 +438,7 @@ Integer TStringList::AddObject(const AnsiString& S, TObject* AObject) {
 void TStringList::Clear() {
   if (FList.empty()) return;
   Changing();
-  for (TStringItem* Item : FList) delete Item;
+  ReleaseAll();
   FList.clear();
   Changed();
 }
@@ -387,7 +446,7 @@ void TStringList::Clear() {
 void TStringList::Delete(Integer Index) {
   CheckIndex(Index);
   Changing();
-  delete FList[size_t(Index)];
+  FList[size_t(Index)].Release();
   FList.erase(FList.begin() + Index);
   Changed();
 }
@@ -401,24 +460,24 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
 }
 
 bool TStringList::Find(std::string_view S, Integer& Index) {
-  return FindSorted(GetCount(), FDuplicates, [&](Integer I) { return CompareStrings(FList[size_t(I)]->FString, S); },
+  return FindSorted(GetCount(), FDuplicates, [&](Integer I) { return CompareStrings(FList[size_t(I)].Text(), S); },
                     Index);
 }
 
 AnsiString TStringList::Get(Integer Index) {
   CheckIndex(Index);
-  return FList[size_t(Index)]->FString;
+  return AnsiString(FList[size_t(Index)].Text());
 }
 
 TObject* TStringList::GetObject(Integer Index) {
   CheckIndex(Index);
-  return FList[size_t(Index)]->FObject;
+  return FList[size_t(Index)].FObject;
 }
 
 Integer TStringList::IndexOf(std::string_view S) {
   if (!FSorted) {
     for (Integer I = 0; I < GetCount(); ++I)
-      if (CompareStrings(FList[size_t(I)]->FString, S) == 0) return I;
+      if (CompareStrings(FList[size_t(I)].Text(), S) == 0) return I;
     return -1;
   }
   Integer Result;
@@ -435,11 +494,11 @@ void TStringList::InsertObject(Integer Index, const AnsiString& S, TObject* AObj
 
 void TStringList::InsertItem(Integer Index, const AnsiString& S, TObject* AObject) {
   Changing();
-  auto* Item = new TStringItem{S, AObject};
+  TStringItem Item = TStringItem::Make(S, AObject);
   try {
     FList.insert(FList.begin() + Index, Item);
   } catch (...) {
-    delete Item;
+    Item.Release();
     throw;
   }
   Changed();
@@ -449,14 +508,17 @@ void TStringList::Put(Integer Index, const AnsiString& S) {
   if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
   Changing();
-  FList[size_t(Index)]->FString = S;
+  TStringItem& Item = FList[size_t(Index)];
+  TStringItem New = TStringItem::Make(S, Item.FObject);
+  Item.Release();
+  Item = New;
   Changed();
 }
 
 void TStringList::PutObject(Integer Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
-  FList[size_t(Index)]->FObject = AObject;
+  FList[size_t(Index)].FObject = AObject;
   Changed();
 }
 
@@ -481,19 +543,21 @@ int TStringList::CompareStrings(std::string_view S1, std::string_view S2) {
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
+template <class TCompare>
+void TStringList::SortItems(TCompare Compare) {
+  if (FSorted || GetCount() < 2) return;
+  Changing();
+  QuickSortIndexes(0, GetCount() - 1, Compare,
+                   [this](Integer I, Integer J) { std::swap(FList[size_t(I)], FList[size_t(J)]); });
+  Changed();
+}
+
 void TStringList::Sort() {
-  CustomSort([](TStringList* List, Integer I, Integer J) {
-    return List->CompareStrings(List->FList[size_t(I)]->FString, List->FList[size_t(J)]->FString);
-  });
+  SortItems([this](Integer I, Integer J) { return CompareStrings(FList[size_t(I)].Text(), FList[size_t(J)].Text()); });
 }
 
 void TStringList::CustomSort(TStringListSortCompare Compare) {
-  if (FSorted || GetCount() < 2) return;
-  Changing();
-  QuickSortIndexes(
-      0, GetCount() - 1, [&](Integer I, Integer J) { return Compare(this, I, J); },
-      [&](Integer I, Integer J) { std::swap(FList[size_t(I)], FList[size_t(J)]); });
-  Changed();
+  SortItems([this, Compare](Integer I, Integer J) { return Compare(this, I, J); });
 }
 
 void TStringList::SetSorted(bool Value) {

@@ -1,7 +1,10 @@
 // TStrings and TStringList: lists of strings with objects, names and values, text forms.
 #pragma once
 
+#include <cstring>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/Events.h"
@@ -149,19 +152,41 @@ protected:
   void SetUpdateState(bool Updating) override;
   int CompareStrings(std::string_view S1, std::string_view S2) override;
   virtual void InsertItem(Integer Index, const AnsiString& S, TObject* AObject);
-  /// The string at Index without a copy, for descendants.
-  const AnsiString& Item(Integer Index) const { return FList[size_t(Index)]->FString; }
+  /// The string at Index without a copy, for descendants; valid until the list changes.
+  std::string_view Item(Integer Index) const { return FList[size_t(Index)].Text(); }
 
 private:
+  /// An item: its string and its object side by side. A string of up to ShortMax bytes is kept
+  /// in the item itself, a longer one in a block of its own that the list frees (Release). Items
+  /// are plain bytes, so inserting, deleting and sorting move them as such.
   struct TStringItem {
-    AnsiString FString;
-    TObject* FObject = nullptr;
-  };
-  void CheckIndex(Integer Index);
+    static constexpr size_t ShortMax = 22;
+    static constexpr Byte LongMark = 0xFF;
+    /// Short: the bytes, their count in FText[23]. Long: the block's address and the size, then
+    /// LongMark in FText[23].
+    alignas(8) char FText[24];
+    TObject* FObject;
 
-  // Items live on the heap (owned by the list) so that inserting into a long sorted list
-  // moves plain pointers only.
-  std::vector<TStringItem*> FList;
+    static TStringItem Make(std::string_view S, TObject* AObject);
+    /// Frees the block of a long string.
+    void Release() noexcept;
+    std::string_view Text() const noexcept {
+      Byte Mark = Byte(FText[23]);
+      if (Mark <= ShortMax) return {FText, Mark};
+      const char* Data;
+      size_t Size;
+      std::memcpy(&Data, FText, sizeof Data);
+      std::memcpy(&Size, FText + sizeof Data, sizeof Size);
+      return {Data, Size};
+    }
+  };
+  static_assert(std::is_trivially_copyable_v<TStringItem>);  // no destructor: the list frees
+  void CheckIndex(Integer Index);
+  void ReleaseAll() noexcept;
+  template <class TCompare>
+  void SortItems(TCompare Compare);
+
+  std::vector<TStringItem> FList;
   TDuplicates FDuplicates = dupIgnore;
   bool FSorted = false;
   bool FCaseSensitive = false;

@@ -55,7 +55,7 @@ Variant::Variant(IDispatch* Value) noexcept : FType(varDispatch) {
 }
 
 void Variant::CopyManaged(const Variant& V) {
-  std::memcpy(static_cast<void*>(this), &V, sizeof(Variant));
+  CopyBits(V);
   switch (FType) {
     case varString: FAnsi->Refs.fetch_add(1, std::memory_order_relaxed); break;
     case varOleStr: FWide->Refs.fetch_add(1, std::memory_order_relaxed); break;

@@ -77,10 +77,10 @@ public:
     if (V.IsManaged())
       CopyManaged(V);
     else
-      std::memcpy(static_cast<void*>(this), &V, sizeof(Variant));
+      CopyBits(V);
   }
   Variant(Variant&& V) noexcept {
-    std::memcpy(static_cast<void*>(this), &V, sizeof(Variant));
+    CopyBits(V);
     V.FType = varEmpty;
   }
   ~Variant() {
@@ -88,7 +88,7 @@ public:
   }
   Variant& operator=(const Variant& V) {
     if (!IsManaged() && !V.IsManaged()) {
-      std::memcpy(static_cast<void*>(this), &V, sizeof(Variant));
+      CopyBits(V);
       return *this;
     }
     return AssignSlow(V);
@@ -96,7 +96,7 @@ public:
   Variant& operator=(Variant&& V) noexcept {
     if (this != &V) {
       if (IsManaged()) ReleaseManaged();
-      std::memcpy(static_cast<void*>(this), &V, sizeof(Variant));
+      CopyBits(V);
       V.FType = varEmpty;
     }
     return *this;
@@ -201,6 +201,16 @@ private:
   /// Whether the value owns something (a string, an interface reference or an array).
   bool IsManaged() const noexcept {
     return FType < 64 ? ((ManagedLow >> FType) & 1) != 0 : (FType & varByRef) == 0;
+  }
+  /// Copies the 16 bytes as two 8-byte words. A result that was just built by two word stores
+  /// is read back word by word; one 16-byte load of it would wait for both stores to retire.
+  void CopyBits(const Variant& V) noexcept {
+    UInt64 Head, Body;
+    std::memcpy(&Head, &V, 8);
+    std::memcpy(&Body, reinterpret_cast<const char*>(&V) + 8, 8);
+    asm("" : "+r"(Head), "+r"(Body));  // else the compiler merges them into one vector move again
+    std::memcpy(static_cast<void*>(this), &Head, 8);
+    std::memcpy(reinterpret_cast<char*>(this) + 8, &Body, 8);
   }
   void CopyManaged(const Variant& V);
   void ReleaseManaged() noexcept;

@@ -91,7 +91,7 @@ TIdentListItem* TIdentList::AddIdentifier(std::string_view Name, Integer Value) 
 void TIdentList::SaveToWriter(TWriter& Writer) {
   Writer.WriteInteger(Count());
   std::vector<AnsiString> Names;
-  for (Integer I = 0; I < Count(); ++I) Names.push_back(Item(I));
+  for (Integer I = 0; I < Count(); ++I) Names.emplace_back(Item(I));
   Writer.WriteString(JoinLines(Names));
   for (Integer I = 0; I < Count(); ++I) {
     TIdentListItem* Ident = Items(I);

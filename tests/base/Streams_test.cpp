@@ -34,6 +34,27 @@ TEST(MemoryStream, GrowsOnWriteAndZeroFillsGaps) {
   EXPECT_EQ(S.Size(), 0);
 }
 
+TEST(MemoryStream, GrowsByHalfOnWritesAndExactlyOnSetSize) {
+  TMemoryStream S;
+  std::string Written;
+  int Growths = 0;
+  for (int I = 0; Written.size() < 4000000; ++I) {
+    std::string Piece(size_t(1 + I % 200), char('a' + I % 26));
+    Int64 Before = S.Capacity();
+    S.WriteBuffer(Piece.data(), Integer(Piece.size()));
+    Written += Piece;
+    if (S.Capacity() != Before) {
+      ++Growths;
+      EXPECT_GE(S.Capacity(), Before + Before / 2);
+    }
+  }
+  EXPECT_LE(Growths, 25);  // 8 KB steps would take about 500
+  EXPECT_EQ(Contents(S), Written);
+  S.SetSize(100000);  // an explicit size takes what it asks for, in 8 KB steps
+  EXPECT_EQ(S.Capacity(), 106496);
+  EXPECT_EQ(Contents(S), Written.substr(0, 100000));
+}
+
 TEST(Stream, BufferErrorsAndCopies) {
   TMemoryStream S;
   S.WriteBuffer("0123456789", 10);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "base/Collection.h"
 #include "base/Exceptions.h"
@@ -71,7 +73,15 @@ TEST(StringList, OrdersAsThePeoplesComparisonDoes) {
   // The lists compare ASCII text without decoding it: the order must be AnsiCompareStr's and
   // AnsiCompareText's exactly.
   const char* Words[] = {"", "a", "A", "b", "B", "_", "ab", "Ab", "aB", "a_", "A1", "z", "Z", "[", "`",
-                         "abc", "ABC", "Grüße", "grüsse", "GRÜSSE", "é", "E", "e"};
+                         "abc", "ABC", "Grüße", "grüsse", "GRÜSSE", "é", "E", "e",
+                         // Eight bytes and more are compared a word at a time: the letters' edges
+                         // ('@' 'A' 'Z' '[' '`' 'a' 'z' '{' DEL) in the last byte of a word, case
+                         // differences before a decisive byte, text beyond ASCII after a word.
+                         "abcdefg@", "abcdefgA", "abcdefga", "abcdefgZ", "abcdefgz", "abcdefg[",
+                         "abcdefg`", "abcdefg{", "abcdefg\x7f", "abcdefgh", "ABCDEFGH", "abcdEfgh",
+                         "abcdefghi", "abcdefghI", "Abcdefghijk", "abcdefghijz", "ABCDEFGHabcdefgh1",
+                         "abcdefghABCDEFGH2", "abcdefghabcdefgh", "abcdefghé", "abcdefghE", "abcdefgé",
+                         "ABCDEFGHÉ"};
   auto Sign = [](int V) { return V < 0 ? -1 : V > 0 ? 1 : 0; };
   for (bool Case : {false, true}) {
     TStringList L;
@@ -94,6 +104,77 @@ TEST(StringList, OrdersAsThePeoplesComparisonDoes) {
         Pair.SetSorted(true);
         EXPECT_EQ(Pair[0], Expected < 0 ? AnsiString(A) : AnsiString(B)) << A << " / " << B;
       }
+  }
+}
+
+// Items keep strings of up to 22 bytes inside them and longer ones in blocks of their own. A
+// random mix of edits on strings around that length must leave the list equal to a plain model.
+TEST(StringList, EditsKeepStringsAndObjectsOfAnyLength) {
+  std::mt19937 Random(7);
+  auto Text = [&] {
+    static const size_t Lengths[] = {0, 1, 21, 22, 23, 24, 100};
+    AnsiString S(Lengths[Random() % std::size(Lengths)], '\0');
+    for (char& C : S) C = "aZ\0\xC3\xA9 ~"[Random() % 6];
+    return S;
+  };
+  TObject Objects[3];
+  TStringList L;
+  std::vector<std::pair<AnsiString, TObject*>> Model;
+  for (int Step = 0; Step < 3000; ++Step) {
+    Integer N = Integer(Model.size());
+    Integer I = N ? Integer(Random() % size_t(N)) : 0, J = N ? Integer(Random() % size_t(N)) : 0;
+    TObject* O = &Objects[Random() % 3];
+    unsigned Op = N < 4 ? 0 : Random() % 10;  // inserts twice as often as deletes: the list grows
+    switch (Op == 9 ? 0 : Op) {
+      case 0: {
+        AnsiString S = Text();
+        Integer At = Integer(Random() % size_t(N + 1));
+        L.InsertObject(At, S, O);
+        Model.insert(Model.begin() + At, {S, O});
+        break;
+      }
+      case 1: L.Delete(I); Model.erase(Model.begin() + I); break;
+      case 2: {
+        AnsiString S = Text();
+        L.SetStrings(I, S);
+        Model[size_t(I)].first = S;
+        break;
+      }
+      case 3: L.SetObjects(I, O); Model[size_t(I)].second = O; break;
+      case 4: L.Exchange(I, J); std::swap(Model[size_t(I)], Model[size_t(J)]); break;
+      case 5: {
+        L.Move(I, J);
+        auto Moved = Model[size_t(I)];
+        Model.erase(Model.begin() + I);
+        Model.insert(Model.begin() + J, Moved);
+        break;
+      }
+      case 6: {
+        L.SetCaseSensitive(true);
+        L.Sort();  // the order of equal strings is the sort's: take the model's from the list
+        for (Integer K = 1; K < N; ++K) ASSERT_LE(AnsiCompareStr(L[K - 1], L[K]), 0);
+        std::vector<std::pair<AnsiString, TObject*>> Sorted;
+        for (Integer K = 0; K < N; ++K) Sorted.emplace_back(L[K], L.Objects(K));
+        std::vector<std::pair<AnsiString, TObject*>> A = Model, B = Sorted;
+        std::sort(A.begin(), A.end());
+        std::sort(B.begin(), B.end());
+        ASSERT_EQ(A, B);
+        Model = Sorted;
+        break;
+      }
+      case 7: L.SetCapacity(N + Integer(Random() % 3)); break;
+      default: {
+        TStringList Copy;
+        Copy.Assign(&L);
+        L.Clear();
+        L.Assign(&Copy);
+      }
+    }
+    ASSERT_EQ(L.Count(), Integer(Model.size()));
+    for (Integer K = 0; K < L.Count(); ++K) {
+      ASSERT_EQ(L[K], Model[size_t(K)].first) << "step " << Step << ", item " << K;
+      ASSERT_EQ(L.Objects(K), Model[size_t(K)].second);
+    }
   }
 }
 

@@ -143,6 +143,18 @@ template <class F> bool StoredThunk(const TPropInfo& Prop, const TObject* Instan
   return Read<C>(Load<F>(Prop.Stored), Instance);
 }
 
+/// Sets whether form streams write the property: a constant or a member function of the class.
+inline void SetStored(TPropInfo& Info, bool Value) {
+  Info.StoredValue = Value;
+  Info.StoredProc = nullptr;
+}
+template <class F>
+  requires std::is_member_function_pointer_v<F>
+void SetStored(TPropInfo& Info, F IsStored) {
+  Store(Info.Stored, IsStored);
+  Info.StoredProc = &StoredThunk<F>;
+}
+
 /// A published property under construction.
 template <class G, class S> class TPropertyDecl {
 public:
@@ -173,16 +185,8 @@ public:
     return std::move(*this);
   }
   /// Whether form streams write the property: a constant or a member function of the class.
-  TPropertyDecl Stored(bool Value) && {
-    FInfo.StoredValue = Value;
-    FInfo.StoredProc = nullptr;
-    return std::move(*this);
-  }
-  template <class F>
-    requires std::is_member_function_pointer_v<F>
-  TPropertyDecl Stored(F IsStored) && {
-    Store(FInfo.Stored, IsStored);
-    FInfo.StoredProc = &StoredThunk<F>;
+  template <class R> TPropertyDecl Stored(R Rule) && {
+    SetStored(FInfo, Rule);
     return std::move(*this);
   }
   /// A named alias of the value's type (TDateTime, TColor); same kind as the value's own type.
@@ -228,17 +232,8 @@ public:
     FNewDefault = true;
     return std::move(*this);
   }
-  TPropertyRedecl Stored(bool Value) && {
-    FStored.StoredValue = Value;
-    FStored.StoredProc = nullptr;
-    FNewStored = true;
-    return std::move(*this);
-  }
-  template <class F>
-    requires std::is_member_function_pointer_v<F>
-  TPropertyRedecl Stored(F IsStored) && {
-    Store(FStored.Stored, IsStored);
-    FStored.StoredProc = &StoredThunk<F>;
+  template <class R> TPropertyRedecl Stored(R Rule) && {
+    SetStored(FStored, Rule);
     FNewStored = true;
     return std::move(*this);
   }

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ComponentText.h"
 #include "support/MessageOf.h"
 
 #include "TestComponents.h"
 #include "base/ClassRegistry.h"
-#include "base/FormStreams.h"
 #include "base/Published.h"
-#include "base/Streams.h"
 #include "base/Variant.h"
 
 namespace qw::test {
@@ -195,15 +194,6 @@ TEST(TypInfo, PropertiesComeInDeclarationOrderAndByName) {
   EXPECT_TRUE(IsPublishedProp(TBox::StaticClass(), "Scale"));
 }
 
-std::string WrittenText(TComponent* Instance) {
-  TMemoryStream Binary;
-  Binary.WriteComponent(Instance);
-  Binary.SetPosition(0);
-  TStringStream Text;
-  ObjectBinaryToText(&Binary, &Text);
-  return Text.DataString();
-}
-
 TEST(TypInfo, UnpublishedPropertiesAreNeitherListedNorWrittenForTheirClass) {
   EXPECT_EQ(Names(GetPropList(TGauge::StaticClass(), tkAny, false)),
             (std::vector<std::string>{"Name", "Tag", "Caption"}));
@@ -213,7 +203,7 @@ TEST(TypInfo, UnpublishedPropertiesAreNeitherListedNorWrittenForTheirClass) {
   Gauge.SetLevel(5);
   Gauge.Caption = "fuel";
   EXPECT_EQ(MessageOf<Exception>([&] { GetPropValue(&Gauge, "Level"); }), "Property Level does not exist");
-  EXPECT_EQ(WrittenText(&Gauge), "object TGauge\n  Caption = 'fuel'\nend\n");
+  EXPECT_EQ(ComponentText(&Gauge), "object TGauge\n  Caption = 'fuel'\nend\n");
 }
 
 TEST(TypInfo, ADescendantPublishesAnAncestorsPropertyByName) {
@@ -239,7 +229,7 @@ TEST(TypInfo, ADescendantPublishesAnAncestorsPropertyByName) {
   SetPropValue(&Dial, "Level", Variant(90));
   EXPECT_TRUE(IsStoredProp(&Dial, Level));
   Dial.Caption = "compass";
-  EXPECT_EQ(WrittenText(&Dial), "object TDial\n  Level = 90\nend\n");
+  EXPECT_EQ(ComponentText(&Dial), "object TDial\n  Level = 90\nend\n");
 }
 
 TEST(TypInfo, PublishingANameNoAncestorDeclaresFailsWhenTheTableIsBuilt) {

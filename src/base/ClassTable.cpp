@@ -1,9 +1,11 @@
 // The table of published members of a class, and property access through it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/Currency.h"
 #include "base/Events.h"
+#include "base/Published.h"
 #include "base/TypInfo.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
@@ -23,6 +25,7 @@ int Depth(TClass C) {
 void TClassTable::Inherit(const TClassTable& Parent) {
   FProps = Parent.FProps;
   FPropIndex = Parent.FPropIndex;
+  FDeclared = Parent.FDeclared;
   FMethods = Parent.FMethods;
   FMethodIndex = Parent.FMethodIndex;
   FFields = Parent.FFields;
@@ -30,8 +33,10 @@ void TClassTable::Inherit(const TClassTable& Parent) {
   FMessages = Parent.FMessages;
 }
 
-void TClassTable::AddProp(const TPropInfo& Prop) {
+void TClassTable::AddProp(const TPropInfo& Prop, bool Published) {
   TPropInfo& Own = FOwnProps.emplace_back(Prop);
+  FDeclared[Own.Name] = &Own;
+  if (!Published) return;
   auto It = FPropIndex.find(Own.Name);
   if (It != FPropIndex.end()) {
     Own.NameIndex = It->second->NameIndex;
@@ -73,6 +78,31 @@ void TClassTable::Finish() {
 const TPropInfo* TClassTable::FindProp(std::string_view Name) const {
   auto It = FPropIndex.find(Name);
   return It == FPropIndex.end() ? nullptr : It->second;
+}
+
+const TPropInfo* TClassTable::FindDeclaredProp(std::string_view Name) const {
+  auto It = FDeclared.find(Name);
+  return It == FDeclared.end() ? nullptr : It->second;
+}
+
+void published::TPropertyRedecl::Publish(TClassTable& Table) const {
+  const TPropInfo* Declared = Table.FindDeclaredProp(FName);
+  if (!Declared)
+    throw EPropertyError("%s publishes property %s, which no ancestor declares", {Table.Class->ClassName(), FName});
+  TPropInfo Info = *Declared;
+  if (FNewDefault) {
+    if (!(tkOrdinals & TypeKind(Info.PropType->Kind)))
+      throw EPropertyError("%s gives property %s a default; only ordinal and set properties have one",
+                           {Table.Class->ClassName(), FName});
+    Info.Default = FDefault;
+  }
+  if (FNewStored) {
+    Info.StoredValue = FStored.StoredValue;
+    Info.StoredProc = FStored.StoredProc;
+    std::memcpy(Info.Stored, FStored.Stored, sizeof Info.Stored);
+  }
+  Info.Owner = Table.Class;
+  Table.AddProp(Info);
 }
 
 const TMethodEntry* TClassTable::FindMethod(std::string_view Name) const {

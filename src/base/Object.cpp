@@ -1,6 +1,7 @@
 #include "base/Object.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "base/Com.h"
@@ -41,12 +42,13 @@ const TClassTable& TMetaClass::BuildTable() const {
   static std::recursive_mutex Lock;
   std::lock_guard Guard(Lock);
   if (const TClassTable* T = FTable.load(std::memory_order_acquire)) return *T;
-  auto* Table = new TClassTable(this);
+  // A describer that raises (a property no ancestor declares) leaves no table behind.
+  auto Table = std::make_unique<TClassTable>(this);
   if (FParent) Table->Inherit(FParent->Table());
   if (FDescribe) FDescribe(*Table);
   Table->Finish();
-  FTable.store(Table, std::memory_order_release);
-  return *Table;
+  FTable.store(Table.get(), std::memory_order_release);
+  return *Table.release();
 }
 
 const void* TMetaClass::MethodAddress(std::string_view MethodName) const {

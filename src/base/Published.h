@@ -8,6 +8,14 @@
 //     Message(CM_TEXTCHANGED, &TXPLabel::CMTextChanged));
 //
 // Accessors are member functions, data members, or functions taking the object first.
+//
+// A property is declared once, by the class whose accessors it uses. An ancestor that does not
+// publish it (a protected or public property of the class library) declares it Unpublished();
+// descendants publish it by name, changing at most its default and stored rule:
+//
+//   QW_PUBLISHED(TControl, "Controls",
+//     Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone).Unpublished(), ...);
+//   QW_PUBLISHED(TStatusBar, "ComCtrls", Property("Align").Default(alBottom), Event("OnClick"), ...);
 #pragma once
 
 #include "base/Events.h"
@@ -135,6 +143,18 @@ template <class F> bool StoredThunk(const TPropInfo& Prop, const TObject* Instan
   return Read<C>(Load<F>(Prop.Stored), Instance);
 }
 
+/// Sets whether form streams write the property: a constant or a member function of the class.
+inline void SetStored(TPropInfo& Info, bool Value) {
+  Info.StoredValue = Value;
+  Info.StoredProc = nullptr;
+}
+template <class F>
+  requires std::is_member_function_pointer_v<F>
+void SetStored(TPropInfo& Info, F IsStored) {
+  Store(Info.Stored, IsStored);
+  Info.StoredProc = &StoredThunk<F>;
+}
+
 /// A published property under construction.
 template <class G, class S> class TPropertyDecl {
 public:
@@ -165,16 +185,8 @@ public:
     return std::move(*this);
   }
   /// Whether form streams write the property: a constant or a member function of the class.
-  TPropertyDecl Stored(bool Value) && {
-    FInfo.StoredValue = Value;
-    FInfo.StoredProc = nullptr;
-    return std::move(*this);
-  }
-  template <class F>
-    requires std::is_member_function_pointer_v<F>
-  TPropertyDecl Stored(F IsStored) && {
-    Store(FInfo.Stored, IsStored);
-    FInfo.StoredProc = &StoredThunk<F>;
+  template <class R> TPropertyDecl Stored(R Rule) && {
+    SetStored(FInfo, Rule);
     return std::move(*this);
   }
   /// A named alias of the value's type (TDateTime, TColor); same kind as the value's own type.
@@ -183,14 +195,58 @@ public:
     return std::move(*this);
   }
 
+  /// Declares the property for descendants to publish by name, not published by this class.
+  TPropertyDecl Unpublished() && {
+    FPublished = false;
+    return std::move(*this);
+  }
+
   template <class Self> void AddTo(TClassTable& Table) const {
     TPropInfo Info = FInfo;
     Info.Owner = Table.Class;
-    Table.AddProp(Info);
+    Table.AddProp(Info, FPublished);
   }
 
 private:
   TPropInfo FInfo;
+  bool FPublished = true;
+};
+
+/// An ancestor's property published by name, with the ancestor's accessors, type, default
+/// and stored rule unless the default or stored rule is given anew.
+class TPropertyRedecl {
+public:
+  explicit TPropertyRedecl(const char* Name) : FName(Name) {}
+
+  template <class V> TPropertyRedecl Default(V Value) && {
+    static_assert(Ordinal<V> || SmallSet<V>, "only ordinal and set properties have defaults");
+    if constexpr (SmallSet<V>)
+      FDefault = Int64(Value.ToInteger());
+    else
+      FDefault = Int64(Value);
+    FNewDefault = true;
+    return std::move(*this);
+  }
+  TPropertyRedecl NoDefault() && {
+    FDefault = qw::NoDefault;
+    FNewDefault = true;
+    return std::move(*this);
+  }
+  template <class R> TPropertyRedecl Stored(R Rule) && {
+    SetStored(FStored, Rule);
+    FNewStored = true;
+    return std::move(*this);
+  }
+
+  template <class Self> void AddTo(TClassTable& Table) const { Publish(Table); }
+
+private:
+  void Publish(TClassTable& Table) const;
+
+  const char* FName;
+  Int64 FDefault = qw::NoDefault;
+  TPropInfo FStored;  // the stored rule given anew
+  bool FNewDefault = false, FNewStored = false;
 };
 
 template <class M> struct TMethodDecl {
@@ -251,11 +307,17 @@ template <class G> auto Property(const char* Name, G Getter) {
   else
     return published::TPropertyDecl<G, std::nullptr_t>(Name, Getter, nullptr);
 }
+/// An ancestor's property published again, by name: `Property("Align")`, `Property("Color")
+/// .Default(clWindow)`. A name no ancestor declares raises EPropertyError when the class's table
+/// is built.
+inline published::TPropertyRedecl Property(const char* Name) { return published::TPropertyRedecl(Name); }
 /// A published event: a property of an event type, usually kept in a data member.
 template <class G> auto Event(const char* Name, G Member) { return Property(Name, Member); }
 template <class G, class S> auto Event(const char* Name, G Getter, S Setter) {
   return Property(Name, Getter, Setter);
 }
+/// An ancestor's event published again, by name.
+inline published::TPropertyRedecl Event(const char* Name) { return Property(Name); }
 /// A published method, found by name by form streams and scripts.
 template <class M> published::TMethodDecl<M> Method(const char* Name, M Fn) { return {Name, Fn}; }
 /// A published field: the component of that name owned by the instance is stored in it.

@@ -267,12 +267,16 @@ public:
 
   const TClass Class;
 
-  /// Properties in declaration order, those of the ancestors first; a property declared
-  /// again by a descendant keeps its ancestor's place.
+  /// Properties in declaration order, those of the ancestors first; a property published
+  /// again by a descendant keeps its ancestor's place, one an ancestor declared unpublished
+  /// takes the place where the descendant publishes it.
   std::span<const TPropInfo* const> Props() const { return FProps; }
   /// Properties sorted by name.
   std::span<const TPropInfo* const> SortedProps() const { return FSorted; }
   const TPropInfo* FindProp(std::string_view Name) const;
+  /// The nearest declaration of property Name, published or not, for a descendant that
+  /// publishes it by name; nullptr when neither the class nor an ancestor declares it.
+  const TPropInfo* FindDeclaredProp(std::string_view Name) const;
   const TMethodEntry* FindMethod(std::string_view Name) const;
   const TMethodEntry* FindMethodByCode(const void* Code) const;
   const TFieldEntry* FindField(std::string_view Name) const;
@@ -281,8 +285,9 @@ public:
   /// The next handler of Msg above class From (for `inherited` in a handler).
   const TMessageEntry* FindMessageAbove(Cardinal Msg, TClass From) const;
 
-  // Filled by the class's describer (base/Published.h).
-  void AddProp(const TPropInfo& Prop);
+  // Filled by the class's describer (base/Published.h). An unpublished property is neither
+  // listed nor found by name for the class: it waits for a descendant to publish it.
+  void AddProp(const TPropInfo& Prop, bool Published = true);
   void AddMethod(const TMethodEntry& Method);
   void AddField(const TFieldEntry& Field);
   void AddMessage(const TMessageEntry& Message);
@@ -294,6 +299,7 @@ private:
 
   std::vector<const TPropInfo*> FProps, FSorted;
   TNameMap<const TPropInfo*> FPropIndex;
+  TNameMap<const TPropInfo*> FDeclared;  // the nearest declaration of each name, published or not
   std::vector<const TMethodEntry*> FMethods;  // own first, then inherited
   TNameMap<const TMethodEntry*> FMethodIndex;
   std::vector<const TFieldEntry*> FFields;

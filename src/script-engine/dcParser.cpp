@@ -13,7 +13,9 @@
 namespace qw {
 
 QW_PUBLISHED(TCustomDCParser, "dcparser", Property("Version", &TCustomDCParser::Version),
-             Event("OnGetColorData", &TCustomDCParser::OnGetColorData))
+             Event("OnGetColorData", &TCustomDCParser::OnGetColorData),
+             Property("CaseSensitive", &TCustomDCParser::CaseSensitive, &TCustomDCParser::SetCaseSensitive)
+                 .Unpublished())
 QW_CLASS_IMPL(TStringsParser, "dcparser")
 
 const TCustomDCParser::TStateTable TCustomDCParser::EmptyTable{};

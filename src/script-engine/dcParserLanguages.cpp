@@ -5,19 +5,13 @@
 
 namespace qw {
 
-namespace {
-auto CaseSensitiveProperty() {
-  return Property("CaseSensitive", &TCustomDCParser::CaseSensitive, &TCustomDCParser::SetCaseSensitive);
-}
-}  // namespace
-
-QW_PUBLISHED(TDelphiParser, "dcparser", CaseSensitiveProperty())
-QW_PUBLISHED(TVBScriptParser, "dcparser", CaseSensitiveProperty())
-QW_PUBLISHED(TJavaScriptParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TDelphiParser, "dcparser", Property("CaseSensitive"))
+QW_PUBLISHED(TVBScriptParser, "dcparser", Property("CaseSensitive"))
+QW_PUBLISHED(TJavaScriptParser, "dcparser", Property("CaseSensitive"))
 QW_CLASS_IMPL(TPythonParser, "dcparser")
-QW_PUBLISHED(TPerlParser, "dcparser", CaseSensitiveProperty())
-QW_PUBLISHED(TSqlParser, "dcparser", CaseSensitiveProperty())
-QW_PUBLISHED(THTMLParser, "dcparser", CaseSensitiveProperty())
+QW_PUBLISHED(TPerlParser, "dcparser", Property("CaseSensitive"))
+QW_PUBLISHED(TSqlParser, "dcparser", Property("CaseSensitive"))
+QW_PUBLISHED(THTMLParser, "dcparser", Property("CaseSensitive"))
 
 namespace {
 

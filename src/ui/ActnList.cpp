@@ -13,37 +13,46 @@
 
 namespace qw {
 
-QW_PUBLISHED(TBasicAction, "ActnList", Event("OnUpdate", &TBasicAction::OnUpdate))
+QW_PUBLISHED(TBasicAction, "ActnList",
+             Event("OnUpdate", &TBasicAction::OnUpdate),
+             Event("OnExecute", &TBasicAction::OnExecute, &TBasicAction::SetOnExecute).Unpublished())
 QW_PUBLISHED(TContainedAction, "ActnList",
              Property("Category", &TContainedAction::Category, &TContainedAction::SetCategory))
 QW_CLASS_IMPL(TShortCutList, "ActnList")
-QW_CLASS_IMPL(TCustomAction, "ActnList")
-QW_PUBLISHED(TAction, "ActnList",
-             Property("AutoCheck", &TCustomAction::AutoCheck, &TCustomAction::SetAutoCheck).Default(false),
-             Property("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption),
-             Property("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked).Default(false),
-             Property("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(true),
-             Property("GroupIndex", &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex).Default(0),
-             Property("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext).Default(0),
-             Property("HelpKeyword", &TCustomAction::HelpKeyword, &TCustomAction::SetHelpKeyword),
-             Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint),
-             Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex).Default(-1),
-             Property("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut).Default(0),
+QW_PUBLISHED(TCustomAction, "ActnList",
+             Property("AutoCheck", &TCustomAction::AutoCheck, &TCustomAction::SetAutoCheck)
+                 .Default(false).Unpublished(),
+             Property("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption).Unpublished(),
+             Property("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked).Default(false).Unpublished(),
+             Property("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(true).Unpublished(),
+             Property("GroupIndex", &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex).Default(0).Unpublished(),
+             Property("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext)
+                 .Default(0).Unpublished(),
+             Property("HelpKeyword", &TCustomAction::HelpKeyword, &TCustomAction::SetHelpKeyword).Unpublished(),
+             Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint).Unpublished(),
+             Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex)
+                 .Default(-1).Unpublished(),
              Property("SecondaryShortCuts", &TCustomAction::SecondaryShortCuts, &TCustomAction::SetSecondaryShortCuts)
-                 .Stored(&TCustomAction::IsSecondaryShortCutsStored),
-             Property("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(true),
-             Event("OnExecute", &TBasicAction::OnExecute, &TBasicAction::SetOnExecute),
-             Event("OnHint", &TCustomAction::OnHint))
+                 .Stored(&TCustomAction::IsSecondaryShortCutsStored).Unpublished(),
+             Property("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut).Default(0).Unpublished(),
+             Property("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(true).Unpublished(),
+             Event("OnHint", &TCustomAction::OnHint).Unpublished())
+QW_PUBLISHED(TAction, "ActnList",
+             Property("AutoCheck"), Property("Caption"), Property("Checked"), Property("Enabled"),
+             Property("GroupIndex"), Property("HelpContext"), Property("HelpKeyword"), Property("Hint"),
+             Property("ImageIndex"), Property("ShortCut"), Property("SecondaryShortCuts"), Property("Visible"),
+             Event("OnExecute"), Event("OnHint"))
 QW_CLASS_IMPL(THintAction, "ActnList")
 QW_CLASS_IMPL(TBasicActionLink, "ActnList")
 QW_CLASS_IMPL(TActionLink, "ActnList")
-QW_CLASS_IMPL(TCustomActionList, "ActnList")
+QW_PUBLISHED(TCustomActionList, "ActnList",
+             Property("Images", &TCustomActionList::Images, &TCustomActionList::SetImages).Unpublished(),
+             Property("State", &TCustomActionList::State, &TCustomActionList::SetState).Default(asNormal).Unpublished(),
+             Event("OnChange", &TCustomActionList::OnChange).Unpublished(),
+             Event("OnExecute", &TCustomActionList::OnExecute).Unpublished(),
+             Event("OnUpdate", &TCustomActionList::OnUpdate).Unpublished())
 QW_PUBLISHED(TActionList, "ActnList",
-             Property("Images", &TCustomActionList::Images, &TCustomActionList::SetImages),
-             Property("State", &TCustomActionList::State, &TCustomActionList::SetState).Default(asNormal),
-             Event("OnChange", &TCustomActionList::OnChange),
-             Event("OnExecute", &TCustomActionList::OnExecute),
-             Event("OnUpdate", &TCustomActionList::OnUpdate))
+             Property("Images"), Property("State"), Event("OnChange"), Event("OnExecute"), Event("OnUpdate"))
 
 // ---- TBasicAction
 

@@ -8,7 +8,6 @@
 #include "base/ClassRegistry.h"
 #include "base/Published.h"
 #include "ui/ActnList.h"
-#include "ui/ControlProps.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
@@ -16,32 +15,23 @@
 namespace qw {
 
 QW_PUBLISHED(TSpeedButton, "Buttons",
-             Property("Action", &TControl::Action, &TControl::SetAction),
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
+             Property("Action"), Property("Align"),
              Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false),
-             Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
-             Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
+             Property("Anchors"), Property("Constraints"),
              Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0),
              Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(false),
-             Property("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored),
-             Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Stored(&TControl::IsEnabledStored).Default(true),
+             Property("Caption"), Property("Enabled"),
              Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(false),
-             Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored),
+             Property("Font"),
              Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph),
              Property("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout).Default(blGlyphLeft),
              Property("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin).Default(-1),
              Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs).Default(1),
-             Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
-             Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
-             Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
-             Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored),
+             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
              Property("Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing).Default(4),
              Property("Transparent", &TSpeedButton::Transparent, &TSpeedButton::SetTransparent).Default(true),
-             Property("Visible", &TControl::Visible, &TControl::SetVisible).Stored(&TControl::IsVisibleStored).Default(true),
-             Event("OnClick", &TControl::OnClick).Stored(&TControl::IsOnClickStored),
-             Event("OnDblClick", &TControl::OnDblClick), Event("OnMouseDown", &TControl::OnMouseDown),
-             Event("OnMouseEnter", &TControl::OnMouseEnter), Event("OnMouseLeave", &TControl::OnMouseLeave),
-             Event("OnMouseMove", &TControl::OnMouseMove), Event("OnMouseUp", &TControl::OnMouseUp),
+             Property("Visible"), Event("OnClick"), Event("OnDblClick"), Event("OnMouseDown"), Event("OnMouseEnter"),
+             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"),
              Message(CM_BUTTONPRESSED, &TSpeedButton::CMButtonPressed),
              Message(CM_DIALOGCHAR, &TSpeedButton::CMDialogChar),
              Message(CM_ENABLEDCHANGED, &TSpeedButton::CMEnabledChanged),
@@ -49,14 +39,13 @@ QW_PUBLISHED(TSpeedButton, "Buttons",
              Message(CM_MOUSEENTER, &TSpeedButton::CMMouseEnter),
              Message(CM_MOUSELEAVE, &TSpeedButton::CMMouseLeave))
 QW_PUBLISHED(TBitBtn, "Buttons",
-             Property("Cancel", &TButton::Cancel, &TButton::SetCancel).Stored(&TBitBtn::IsCustom).Default(false),
-             Property("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TBitBtn::IsCustomCaption),
-             Property("Default", &TButton::Default, &TButton::SetDefault).Stored(&TBitBtn::IsCustom).Default(false),
+             Property("Cancel").Stored(&TBitBtn::IsCustom), Property("Caption").Stored(&TBitBtn::IsCustomCaption),
+             Property("Default").Stored(&TBitBtn::IsCustom),
              Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph).Stored(&TBitBtn::IsCustom),
              Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom),
              Property("Layout", &TBitBtn::Layout, &TBitBtn::SetLayout).Default(blGlyphLeft),
              Property("Margin", &TBitBtn::Margin, &TBitBtn::SetMargin).Default(-1),
-             Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Stored(&TBitBtn::IsCustom).Default(0),
+             Property("ModalResult").Stored(&TBitBtn::IsCustom),
              Property("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs).Default(1),
              Property("Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing).Default(4),
              Property("Style", &TBitBtn::Style, &TBitBtn::SetStyle).Default(bsAutoDetect))

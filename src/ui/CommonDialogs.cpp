@@ -18,14 +18,13 @@ namespace qw {
 
 using namespace dialogkit;
 
-QW_CLASS_IMPL(TCommonDialog, "Dialogs")
+QW_PUBLISHED(TCommonDialog, "Dialogs",
+             Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D).Default(true),
+             Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0),
+             Event("OnClose", &TCommonDialog::OnClose),
+             Event("OnShow", &TCommonDialog::OnShow))
 
-#define QW_COMMON_DIALOG_PROPS                                                                          \
-  Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D).Default(true),                   \
-      Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0), \
-      Event("OnClose", &TCommonDialog::OnClose), Event("OnShow", &TCommonDialog::OnShow)
-
-QW_PUBLISHED(TOpenDialog, "Dialogs", QW_COMMON_DIALOG_PROPS,
+QW_PUBLISHED(TOpenDialog, "Dialogs",
              Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt),
              Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName),
              Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter),
@@ -38,18 +37,18 @@ QW_PUBLISHED(TOpenDialog, "Dialogs", QW_COMMON_DIALOG_PROPS,
              Event("OnSelectionChange", &TOpenDialog::OnSelectionChange),
              Event("OnTypeChange", &TOpenDialog::OnTypeChange))
 QW_CLASS_IMPL(TSaveDialog, "Dialogs")
-QW_PUBLISHED(TFontDialog, "Dialogs", QW_COMMON_DIALOG_PROPS,
+QW_PUBLISHED(TFontDialog, "Dialogs",
              Property("Font", &TFontDialog::Font, &TFontDialog::SetFont),
              Property("Device", &TFontDialog::Device, &TFontDialog::SetDevice).Default(fdScreen),
              Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0),
              Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0),
              Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects}),
              Event("OnApply", &TFontDialog::OnApply))
-QW_PUBLISHED(TColorDialog, "Dialogs", QW_COMMON_DIALOG_PROPS,
+QW_PUBLISHED(TColorDialog, "Dialogs",
              Property("Color", &TColorDialog::Color, &TColorDialog::SetColor).As(TypeInfoTColor()).Default(clBlack),
              Property("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors),
              Property("Options", &TColorDialog::Options, &TColorDialog::SetOptions).Default(TColorDialogOptions{}))
-QW_PUBLISHED(TPrintDialog, "Dialogs", QW_COMMON_DIALOG_PROPS,
+QW_PUBLISHED(TPrintDialog, "Dialogs",
              Property("Collate", &TPrintDialog::Collate, &TPrintDialog::SetCollate).Default(false),
              Property("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies).Default(0),
              Property("FromPage", &TPrintDialog::FromPage, &TPrintDialog::SetFromPage).Default(0),
@@ -59,8 +58,8 @@ QW_PUBLISHED(TPrintDialog, "Dialogs", QW_COMMON_DIALOG_PROPS,
              Property("PrintToFile", &TPrintDialog::PrintToFile, &TPrintDialog::SetPrintToFile).Default(false),
              Property("PrintRange", &TPrintDialog::PrintRange, &TPrintDialog::SetPrintRange).Default(prAllPages),
              Property("ToPage", &TPrintDialog::ToPage, &TPrintDialog::SetToPage).Default(0))
-QW_PUBLISHED(TPrinterSetupDialog, "Dialogs", QW_COMMON_DIALOG_PROPS)
-QW_PUBLISHED(TFindDialog, "Dialogs", QW_COMMON_DIALOG_PROPS,
+QW_CLASS_IMPL(TPrinterSetupDialog, "Dialogs")
+QW_PUBLISHED(TFindDialog, "Dialogs",
              Property("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText),
              Property("Options", &TFindDialog::Options, &TFindDialog::SetOptions).Default(TFindOptions{frDown}),
              Event("OnFind", &TFindDialog::OnFind))

@@ -39,6 +39,17 @@ AnsiString ToExternal(const std::u32string& Text, bool MultiLine) {
 }  // namespace
 
 QW_PUBLISHED(TCustomEdit, "StdCtrls",
+             Property("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(true).Unpublished(),
+             Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
+                 .Default(bsSingle).Unpublished(),
+             Property("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal).Unpublished(),
+             Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection)
+                 .Default(true).Unpublished(),
+             Property("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0).Unpublished(),
+             Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar)
+                 .Default(0).Unpublished(),
+             Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false).Unpublished(),
+             Event("OnChange", &TCustomEdit::OnChange).Unpublished(),
              Message(WM_PAINT, &TCustomEdit::WMPaint),
              Message(WM_ERASEBKGND, &TCustomEdit::WMEraseBkgnd),
              Message(WM_SETFOCUS, &TCustomEdit::WMSetFocus),
@@ -54,35 +65,28 @@ QW_PUBLISHED(TCustomEdit, "StdCtrls",
              Message(CM_FONTCHANGED, &TCustomEdit::CMFontChanged),
              Message(CM_ENABLEDCHANGED, &TCustomEdit::CMEnabledChanged))
 QW_PUBLISHED(TEdit, "StdCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(true),
-             Property("AutoSize", &TControl::AutoSize, &TCustomEdit::SetAutoSize).Default(true),
-             Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle),
-             Property("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(true),
-             Property("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0),
-             Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0),
-             Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false),
-             Property("Text", &TControl::Text, &TControl::SetText),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
-             Event("OnChange", &TCustomEdit::OnChange), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
-QW_PUBLISHED(TCustomMemo, "StdCtrls", Message(WM_GETDLGCODE, &TCustomMemo::WMGetDlgCode))
+             Property("Align"), Property("AutoSelect"), Property("AutoSize").Default(true), Property("BorderStyle"),
+             Property("CharCase"), Property("Color"), Property("HideSelection"), Property("MaxLength"),
+             Property("PasswordChar"), Property("ReadOnly"), Property("Text"), QW_CONTROL_PROPS,
+             Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), QW_MOUSE_EVENTS,
+             QW_KEY_EVENTS)
+QW_PUBLISHED(TCustomMemo, "StdCtrls",
+             Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment)
+                 .Default(taLeftJustify).Unpublished(),
+             Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines).Unpublished(),
+             Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars)
+                 .Default(ssNone).Unpublished(),
+             Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns)
+                 .Default(true).Unpublished(),
+             Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false).Unpublished(),
+             Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(true).Unpublished(),
+             Message(WM_GETDLGCODE, &TCustomMemo::WMGetDlgCode))
 QW_PUBLISHED(TMemo, "StdCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment).Default(taLeftJustify),
-             Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(true),
-             Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines),
-             Property("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0),
-             Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false),
-             Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone),
-             Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(true),
-             Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false),
-             Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(true),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
-             Event("OnChange", &TCustomEdit::OnChange), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+             Property("Align"), Property("Alignment"), Property("BorderStyle"), Property("Color"),
+             Property("HideSelection"), Property("Lines"), Property("MaxLength"), Property("ReadOnly"),
+             Property("ScrollBars"), Property("WantReturns"), Property("WantTabs"), Property("WordWrap"),
+             QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 
 // ---- TCustomEdit
 

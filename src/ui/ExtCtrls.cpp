@@ -13,76 +13,77 @@
 
 namespace qw {
 
-#define QW_ALIGN_PROP Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone)
-
-QW_PUBLISHED(TBevel, "ExtCtrls", QW_ALIGN_PROP,
-             Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
-             Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
-             Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
+QW_PUBLISHED(TBevel, "ExtCtrls",
+             Property("Align"), Property("Anchors"), Property("Constraints"), Property("ParentShowHint"),
              Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox),
-             Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored),
+             Property("ShowHint"),
              Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered),
-             Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true))
-QW_PUBLISHED(TShape, "ExtCtrls", QW_ALIGN_PROP,
+             Property("Visible").Stored(true))
+QW_PUBLISHED(TShape, "ExtCtrls",
+             Property("Align"),
              Property("Brush", &TShape::Brush, &TShape::SetBrush),
              Property("Pen", &TShape::Pen, &TShape::SetPen),
              Property("Shape", &TShape::Shape, &TShape::SetShape).Default(stRectangle),
              QW_CONTROL_PROPS, QW_MOUSE_EVENTS)
-QW_PUBLISHED(TImage, "ExtCtrls", QW_ALIGN_PROP,
-             Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
+QW_PUBLISHED(TImage, "ExtCtrls",
+             Property("Align"), Property("AutoSize"),
              Property("Center", &TImage::Center, &TImage::SetCenter).Default(false),
              Property("Picture", &TImage::Picture, &TImage::SetPicture),
              Property("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(false),
              Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false),
              Property("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false),
              QW_CONTROL_PROPS, QW_MOUSE_EVENTS)
-QW_PUBLISHED(TPaintBox, "ExtCtrls", QW_ALIGN_PROP,
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(true), QW_MOUSE_EVENTS, Event("OnPaint", &TPaintBox::OnPaint))
-QW_PUBLISHED(TCustomPanel, "ExtCtrls", Message(CM_TEXTCHANGED, &TCustomPanel::CMTextChanged))
-QW_PUBLISHED(TPanel, "ExtCtrls", QW_ALIGN_PROP,
-             Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment).Default(taCenter),
-             Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
-             Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone),
-             Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter).Default(bvRaised),
-             Property("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1),
-             Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0),
-             Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle).Default(bsNone),
-             Property("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint).Default(true),
-             Property("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked).Default(false),
-             Property("ShowCaption", &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption).Default(true),
+QW_PUBLISHED(TPaintBox, "ExtCtrls",
+             Property("Align"), Property("Color"), QW_CONTROL_PROPS, Property("ParentColor"), QW_MOUSE_EVENTS,
+             Event("OnPaint", &TPaintBox::OnPaint))
+QW_PUBLISHED(TCustomPanel, "ExtCtrls",
+             Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment)
+                 .Default(taCenter).Unpublished(),
+             Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner)
+                 .Default(bvNone).Unpublished(),
+             Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter)
+                 .Default(bvRaised).Unpublished(),
+             Property("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1).Unpublished(),
+             Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle)
+                 .Default(bsNone).Unpublished(),
+             Property("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint)
+                 .Default(true).Unpublished(),
+             Property("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked).Default(false).Unpublished(),
+             Property("ShowCaption", &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption)
+                 .Default(true).Unpublished(),
              Property("VerticalAlignment", &TCustomPanel::VerticalAlignment, &TCustomPanel::SetVerticalAlignment)
-                 .Default(tlCenter),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(true), QW_TAB_PROPS(false), QW_MOUSE_EVENTS,
-             Event("OnCanResize", &TControl::OnCanResize), Event("OnConstrainedResize", &TControl::OnConstrainedResize),
-             Event("OnEnter", &TWinControl::OnEnter), Event("OnExit", &TWinControl::OnExit),
-             Event("OnResize", &TControl::OnResize))
+                 .Default(tlCenter).Unpublished(),
+             Message(CM_TEXTCHANGED, &TCustomPanel::CMTextChanged))
+QW_PUBLISHED(TPanel, "ExtCtrls",
+             Property("Align"), Property("Alignment"), Property("AutoSize"), Property("BevelInner"),
+             Property("BevelOuter"), Property("BevelWidth"), Property("BorderWidth"), Property("BorderStyle"),
+             Property("Caption"), Property("Color"), Property("FullRepaint"), Property("Locked"),
+             Property("ShowCaption"), Property("VerticalAlignment"), QW_CONTROL_PROPS, Property("ParentColor"),
+             QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Event("OnCanResize"), Event("OnConstrainedResize"),
+             Event("OnEnter"), Event("OnExit"), Event("OnResize"))
 QW_PUBLISHED(TSplitter, "ExtCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alLeft),
+             Property("Align").Default(alLeft),
              Property("AutoSnap", &TSplitter::AutoSnap, &TSplitter::SetAutoSnap).Default(true),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("Cursor", &TControl::Cursor, &TControl::SetCursor).As(TypeInfoTCursor()).Default(crHSplit),
+             Property("Color"), Property("Cursor").Default(crHSplit),
              Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30),
-             QW_PARENT_COLOR(true),
+             Property("ParentColor"),
              Property("ResizeStyle", &TSplitter::ResizeStyle, &TSplitter::SetResizeStyle).Default(rsPattern),
-             Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
-             Event("OnCanResize", &TSplitter::OnCanResize), Event("OnMoved", &TSplitter::OnMoved),
+             Property("Visible").Stored(true),
+             Event("OnCanResize", &TSplitter::OnCanResize),
+             Event("OnMoved", &TSplitter::OnMoved),
              Event("OnPaint", &TSplitter::OnPaint))
 QW_PUBLISHED(TCustomRadioGroup, "ExtCtrls",
+             Property("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns).Default(1).Unpublished(),
+             Property("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex)
+                 .Default(-1).Unpublished(),
+             Property("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems).Unpublished(),
              Message(WM_SIZE, &TCustomRadioGroup::WMSize),
              Message(CM_ENABLEDCHANGED, &TCustomRadioGroup::CMEnabledChanged),
              Message(CM_FONTCHANGED, &TCustomRadioGroup::CMFontChanged))
-QW_PUBLISHED(TRadioGroup, "ExtCtrls", QW_ALIGN_PROP,
-             Property("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns).Default(1),
-             Property("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex).Default(-1),
-             Property("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(true), QW_TAB_PROPS(false),
-             Event("OnClick", &TControl::OnClick), Event("OnContextPopup", &TControl::OnContextPopup),
-             Event("OnEnter", &TWinControl::OnEnter), Event("OnExit", &TWinControl::OnExit))
+QW_PUBLISHED(TRadioGroup, "ExtCtrls",
+             Property("Align"), Property("Caption"), Property("Color"), Property("Columns"), Property("ItemIndex"),
+             Property("Items"), QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
+             Event("OnClick").Stored(true), Event("OnContextPopup"), Event("OnEnter"), Event("OnExit"))
 QW_PUBLISHED(TTimer, "ExtCtrls",
              Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true),
              Property("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000),

@@ -14,19 +14,26 @@
 namespace qw {
 
 QW_CLASS_IMPL(TChangeLink, "ImgList")
-QW_CLASS_IMPL(TCustomImageList, "ImgList")
-QW_PUBLISHED(TImageList, "ImgList",
-             Property("AllocBy", &TCustomImageList::AllocBy, &TCustomImageList::SetAllocBy).Default(4),
+QW_PUBLISHED(TCustomImageList, "ImgList",
+             Property("AllocBy", &TCustomImageList::AllocBy, &TCustomImageList::SetAllocBy).Default(4).Unpublished(),
+             Property("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor)
+                 .As(TypeInfoTColor()).Default(clNone).Unpublished(),
              Property("BlendColor", &TCustomImageList::BlendColor, &TCustomImageList::SetBlendColor)
-                 .As(TypeInfoTColor()).Default(clNone),
-             Property("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor).As(TypeInfoTColor()).Default(clNone),
-             Property("DrawingStyle", &TCustomImageList::DrawingStyle, &TCustomImageList::SetDrawingStyle).Default(dsNormal),
-             Property("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16),
-             Property("ImageType", &TCustomImageList::ImageType, &TCustomImageList::SetImageType).Default(itImage),
-             Property("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked).Default(true),
-             Property("ShareImages", &TCustomImageList::ShareImages, &TCustomImageList::SetShareImages).Default(false),
-             Property("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16),
-             Event("OnChange", &TCustomImageList::OnChange))
+                 .As(TypeInfoTColor()).Default(clNone).Unpublished(),
+             Property("DrawingStyle", &TCustomImageList::DrawingStyle, &TCustomImageList::SetDrawingStyle)
+                 .Default(dsNormal).Unpublished(),
+             Property("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16).Unpublished(),
+             Property("ImageType", &TCustomImageList::ImageType, &TCustomImageList::SetImageType)
+                 .Default(itImage).Unpublished(),
+             Property("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked).Default(true).Unpublished(),
+             Property("ShareImages", &TCustomImageList::ShareImages, &TCustomImageList::SetShareImages)
+                 .Default(false).Unpublished(),
+             Property("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Unpublished(),
+             Event("OnChange", &TCustomImageList::OnChange).Unpublished())
+QW_PUBLISHED(TImageList, "ImgList",
+             Property("AllocBy"), Property("BlendColor"), Property("BkColor"), Property("DrawingStyle"),
+             Property("Height"), Property("ImageType"), Property("Masked"), Property("ShareImages"), Property("Width"),
+             Event("OnChange"))
 
 namespace {
 

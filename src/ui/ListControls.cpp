@@ -18,6 +18,20 @@
 namespace qw {
 
 QW_PUBLISHED(TCustomListBox, "StdCtrls",
+             Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle)
+                 .Default(bsSingle).Unpublished(),
+             Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect)
+                 .Default(true).Unpublished(),
+             Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight)
+                 .Default(false).Unpublished(),
+             Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Unpublished(),
+             Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems).Unpublished(),
+             Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect)
+                 .Default(false).Unpublished(),
+             Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false).Unpublished(),
+             Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard).Unpublished(),
+             Event("OnDrawItem", &TCustomListBox::OnDrawItem).Unpublished(),
+             Event("OnMeasureItem", &TCustomListBox::OnMeasureItem).Unpublished(),
              Message(WM_PAINT, &TCustomListBox::WMPaint),
              Message(WM_ERASEBKGND, &TCustomListBox::WMEraseBkgnd),
              Message(WM_GETDLGCODE, &TCustomListBox::WMGetDlgCode),
@@ -32,20 +46,29 @@ QW_PUBLISHED(TCustomListBox, "StdCtrls",
              Message(WM_SETFOCUS, &TCustomListBox::WMSetFocus),
              Message(WM_KILLFOCUS, &TCustomListBox::WMKillFocus))
 QW_PUBLISHED(TListBox, "StdCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle).Default(bsSingle),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect).Default(true),
-             Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight).Default(false),
-             Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight),
-             Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems),
-             Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false),
-             Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false),
-             Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
-             Event("OnDrawItem", &TCustomListBox::OnDrawItem), Event("OnMeasureItem", &TCustomListBox::OnMeasureItem),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+             Property("Align"), Property("BorderStyle"), Property("Color"), Property("ExtendedSelect"),
+             Property("IntegralHeight"), Property("ItemHeight"), Property("Items"), Property("MultiSelect"),
+             Property("Sorted"), Property("Style"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
+             QW_TAB_PROPS(true), Event("OnDrawItem"), Event("OnMeasureItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 QW_PUBLISHED(TCustomComboBox, "StdCtrls",
+             Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase)
+                 .Default(ecNormal).Unpublished(),
+             Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount)
+                 .Default(8).Unpublished(),
+             Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Unpublished(),
+             Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex)
+                 .Default(-1).Unpublished(),
+             Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems).Unpublished(),
+             Property("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength)
+                 .Default(0).Unpublished(),
+             Property("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false).Unpublished(),
+             Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown).Unpublished(),
+             Event("OnChange", &TCustomComboBox::OnChange).Unpublished(),
+             Event("OnCloseUp", &TCustomComboBox::OnCloseUp).Unpublished(),
+             Event("OnDrawItem", &TCustomComboBox::OnDrawItem).Unpublished(),
+             Event("OnDropDown", &TCustomComboBox::OnDropDown).Unpublished(),
+             Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem).Unpublished(),
+             Event("OnSelect", &TCustomComboBox::OnSelect).Unpublished(),
              Message(WM_PAINT, &TCustomComboBox::WMPaint),
              Message(WM_ERASEBKGND, &TCustomComboBox::WMEraseBkgnd),
              Message(WM_GETDLGCODE, &TCustomComboBox::WMGetDlgCode),
@@ -58,24 +81,14 @@ QW_PUBLISHED(TCustomComboBox, "StdCtrls",
              Message(CM_CANCELMODE, &TCustomComboBox::CMCancelMode),
              Message(CM_FONTCHANGED, &TCustomComboBox::CMFontChanged))
 QW_PUBLISHED(TComboBox, "StdCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("AutoSize", &TControl::AutoSize, &TCustomComboBox::SetAutoSize).Default(true),
-             Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8),
-             Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight),
-             Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1),
-             Property("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0),
-             Property("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false),
-             Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown),
-             Property("Text", &TControl::Text, &TControl::SetText),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
-             Event("OnChange", &TCustomComboBox::OnChange), Event("OnCloseUp", &TCustomComboBox::OnCloseUp),
-             Event("OnDrawItem", &TCustomComboBox::OnDrawItem), Event("OnDropDown", &TCustomComboBox::OnDropDown),
-             Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem), Event("OnSelect", &TCustomComboBox::OnSelect),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+             Property("Align"), Property("AutoSize").Default(true), Property("CharCase"), Property("Color"),
+             Property("DropDownCount"), Property("ItemHeight"), Property("ItemIndex"), Property("MaxLength"),
+             Property("Sorted"), Property("Style"), Property("Text"), QW_CONTROL_PROPS,
+             Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), Event("OnCloseUp"),
+             Event("OnDrawItem"), Event("OnDropDown"), Event("OnMeasureItem"), Event("OnSelect"), QW_MOUSE_EVENTS,
+             QW_KEY_EVENTS,
              // Items come last: ItemIndex is kept until they are read.
-             Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems))
+             Property("Items"))
 
 namespace {
 

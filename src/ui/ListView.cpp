@@ -29,6 +29,36 @@ QW_CLASS_IMPL(TListColumns, "ComCtrls")
 QW_CLASS_IMPL(TListItem, "ComCtrls")
 QW_CLASS_IMPL(TListItems, "ComCtrls")
 QW_PUBLISHED(TCustomListView, "ComCtrls",
+             Property("BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle)
+                 .Default(bsSingle).Unpublished(),
+             Property("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes)
+                 .Default(false).Unpublished(),
+             Property("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns).Unpublished(),
+             Property("GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines)
+                 .Default(false).Unpublished(),
+             Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection)
+                 .Default(true).Unpublished(),
+             Property("Items", &TCustomListView::Items, &TCustomListView::SetItems).Unpublished(),
+             Property("LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages).Unpublished(),
+             Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect)
+                 .Default(false).Unpublished(),
+             Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly)
+                 .Default(false).Unpublished(),
+             Property("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect)
+                 .Default(false).Unpublished(),
+             Property("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)
+                 .Default(true).Unpublished(),
+             Property("SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages).Unpublished(),
+             Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType)
+                 .Default(stNone).Unpublished(),
+             Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle)
+                 .Default(vsIcon).Unpublished(),
+             Event("OnChange", &TCustomListView::OnChange).Unpublished(),
+             Event("OnColumnClick", &TCustomListView::OnColumnClick).Unpublished(),
+             Event("OnCompare", &TCustomListView::OnCompare).Unpublished(),
+             Event("OnDeletion", &TCustomListView::OnDeletion).Unpublished(),
+             Event("OnInsert", &TCustomListView::OnInsert).Unpublished(),
+             Event("OnSelectItem", &TCustomListView::OnSelectItem).Unpublished(),
              Message(WM_GETDLGCODE, &TCustomListView::WMGetDlgCode),
              Message(WM_KEYDOWN, &TCustomListView::WMKeyDown),
              Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown),
@@ -39,28 +69,13 @@ QW_PUBLISHED(TCustomListView, "ComCtrls",
              Message(WM_SETFOCUS, &TCustomListView::WMSetFocus),
              Message(WM_KILLFOCUS, &TCustomListView::WMKillFocus))
 QW_PUBLISHED(TListView, "ComCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle).Default(bsSingle),
-             Property("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes).Default(false),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns),
-             Property("GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines).Default(false),
-             Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection).Default(true),
-             Property("LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages),
-             Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(false),
-             Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(false),
-             Property("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect).Default(false),
-             Property("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)
-                 .Default(true),
-             Property("SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages),
-             Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone),
-             Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
-             Event("OnChange", &TCustomListView::OnChange), Event("OnColumnClick", &TCustomListView::OnColumnClick),
-             Event("OnCompare", &TCustomListView::OnCompare), Event("OnDeletion", &TCustomListView::OnDeletion),
-             Event("OnInsert", &TCustomListView::OnInsert), Event("OnSelectItem", &TCustomListView::OnSelectItem),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
-             Property("Items", &TCustomListView::Items, &TCustomListView::SetItems))
+             Property("Align"), Property("BorderStyle"), Property("Checkboxes"), Property("Color"),
+             Property("Columns"), Property("GridLines"), Property("HideSelection"), Property("LargeImages"),
+             Property("MultiSelect"), Property("ReadOnly"), Property("RowSelect"), Property("ShowColumnHeaders"),
+             Property("SmallImages"), Property("SortType"), Property("ViewStyle"), QW_CONTROL_PROPS,
+             Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), Event("OnColumnClick"),
+             Event("OnCompare"), Event("OnDeletion"), Event("OnInsert"), Event("OnSelectItem"), QW_MOUSE_EVENTS,
+             QW_KEY_EVENTS, Property("Items"))
 
 namespace {
 

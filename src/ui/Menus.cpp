@@ -37,19 +37,19 @@ QW_PUBLISHED(TMenuItem, "Menus",
              Event("OnClick", &TMenuItem::OnClick).Stored(&TMenuItem::IsOnClickStored),
              Event("OnDrawItem", &TMenuItem::OnDrawItem),
              Event("OnMeasureItem", &TMenuItem::OnMeasureItem))
-QW_CLASS_IMPL(TMenu, "Menus")
+QW_PUBLISHED(TMenu, "Menus",
+             Property("Images", &TMenu::Images, &TMenu::SetImages).Unpublished(),
+             Property("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false).Unpublished(),
+             Event("OnChange", &TMenu::OnChange).Unpublished())
 QW_PUBLISHED(TMainMenu, "Menus",
              Property("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false),
-             Property("Images", &TMenu::Images, &TMenu::SetImages),
-             Property("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false),
-             Event("OnChange", &TMenu::OnChange))
+             Property("Images"), Property("OwnerDraw"), Event("OnChange"))
 QW_PUBLISHED(TPopupMenu, "Menus",
              Property("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment).Default(paLeft),
              Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true),
-             Property("Images", &TMenu::Images, &TMenu::SetImages),
-             Property("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false),
+             Property("Images"), Property("OwnerDraw"),
              Property("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton).Default(tbRightButton),
-             Event("OnChange", &TMenu::OnChange),
+             Event("OnChange"),
              Event("OnPopup", &TPopupMenu::OnPopup))
 QW_CLASS_IMPL(TPopupList, "Menus")
 

@@ -22,26 +22,21 @@ namespace qw {
 
 QW_CLASS_IMPL(TTextAttributes, "ComCtrls")
 QW_CLASS_IMPL(TParaAttributes, "ComCtrls")
-QW_PUBLISHED(TCustomRichEdit, "ComCtrls", Message(CM_FONTCHANGED, &TCustomRichEdit::CMFontChanged))
+QW_PUBLISHED(TCustomRichEdit, "ComCtrls",
+             Property("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars)
+                 .Default(true).Unpublished(),
+             Property("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText)
+                 .Default(false).Unpublished(),
+             Event("OnProtectChange", &TCustomRichEdit::OnProtectChange).Unpublished(),
+             Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange).Unpublished(),
+             Message(CM_FONTCHANGED, &TCustomRichEdit::CMFontChanged))
 QW_PUBLISHED(TRichEdit, "ComCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment).Default(taLeftJustify),
-             Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars).Default(true),
-             Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(true),
-             Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines),
-             Property("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0),
-             Property("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText).Default(false),
-             Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false),
-             Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone),
-             Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(true),
-             Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false),
-             Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(true),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
-             Event("OnChange", &TCustomEdit::OnChange),
-             Event("OnProtectChange", &TCustomRichEdit::OnProtectChange),
-             Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+             Property("Align"), Property("Alignment"), Property("BorderStyle"), Property("Color"),
+             Property("HideScrollBars"), Property("HideSelection"), Property("Lines"), Property("MaxLength"),
+             Property("PlainText"), Property("ReadOnly"), Property("ScrollBars"), Property("WantReturns"),
+             Property("WantTabs"), Property("WordWrap"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
+             QW_TAB_PROPS(true), Event("OnChange"), Event("OnProtectChange"), Event("OnSelectionChange"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 
 namespace {
 

@@ -17,39 +17,25 @@ QW_PUBLISHED(TControlScrollBar, "Forms",
              Property("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible).Default(true))
 
 QW_PUBLISHED(TScrollingWinControl, "Forms",
+             Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
+                 .Default(true).Unpublished(),
+             Property("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, &TScrollingWinControl::SetHorzScrollBar)
+                 .Unpublished(),
+             Property("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar)
+                 .Unpublished(),
              Message(WM_HSCROLL, &TScrollingWinControl::WMHScroll),
              Message(WM_VSCROLL, &TScrollingWinControl::WMVScroll),
              Message(WM_SIZE, &TScrollingWinControl::WMSize))
 
 QW_PUBLISHED(TScrollBox, "Forms",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}),
-             Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll).Default(true),
-             Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false),
+             Property("Align"), Property("Anchors"), Property("AutoScroll"), Property("AutoSize"),
              Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
-             Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true),
-             Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored),
-             Property("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, &TScrollingWinControl::SetHorzScrollBar),
-             Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true),
-             Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
-             Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
-             Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
-             Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored),
-             Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1),
-             Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false),
-             Property("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar),
-             Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
-             Event("OnClick", &TControl::OnClick),
-             Event("OnDblClick", &TControl::OnDblClick),
-             Event("OnEnter", &TWinControl::OnEnter),
-             Event("OnExit", &TWinControl::OnExit),
-             Event("OnMouseDown", &TControl::OnMouseDown),
-             Event("OnMouseMove", &TControl::OnMouseMove),
-             Event("OnMouseUp", &TControl::OnMouseUp),
-             Event("OnMouseWheel", &TControl::OnMouseWheel),
-             Event("OnResize", &TControl::OnResize))
+             Property("Color"), Property("Constraints"), Property("Enabled").Stored(true), Property("Font"),
+             Property("HorzScrollBar"), Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"),
+             Property("PopupMenu"), Property("ShowHint"), Property("TabOrder"), Property("TabStop"),
+             Property("VertScrollBar"), Property("Visible").Stored(true), Event("OnClick").Stored(true),
+             Event("OnDblClick"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnMouseWheel"), Event("OnResize"))
 
 // ---- TControlScrollBar
 

@@ -11,56 +11,57 @@
 
 namespace qw {
 
-#define QW_TAB_CONTROL_PROPS                                                                               \
-  Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),                                \
-      Property("HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack).Default(false),  \
-      Property("Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages),                       \
-      Property("MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine).Default(false), \
-      Property("Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs),          \
-      Property("TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight).Default(0),   \
-      Property("TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition).Default(tpTop), \
-      Property("TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth).Default(0),      \
-      QW_CONTROL_PROPS, QW_TAB_PROPS(true),                                                                \
-      Event("OnChange", &TCustomTabControl::OnChange), Event("OnChanging", &TCustomTabControl::OnChanging), \
-      Event("OnDrawTab", &TCustomTabControl::OnDrawTab),                                                   \
-      Event("OnGetImageIndex", &TCustomTabControl::OnGetImageIndex), QW_MOUSE_EVENTS, QW_KEY_EVENTS,       \
-      Event("OnResize", &TControl::OnResize)
-
 QW_PUBLISHED(TCustomTabControl, "ComCtrls",
+             Property("HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack)
+                 .Default(false).Unpublished(),
+             Property("Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages).Unpublished(),
+             Property("MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine)
+                 .Default(false).Unpublished(),
+             Property("Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs).Unpublished(),
+             Property("TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight)
+                 .Default(0).Unpublished(),
+             Property("TabIndex", &TCustomTabControl::TabIndex, &TCustomTabControl::SetTabIndex)
+                 .Default(-1).Unpublished(),
+             Property("TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition)
+                 .Default(tpTop).Unpublished(),
+             Property("TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth)
+                 .Default(0).Unpublished(),
+             Property("Tabs", &TCustomTabControl::Tabs, &TCustomTabControl::SetTabs).Unpublished(),
+             Event("OnChange", &TCustomTabControl::OnChange).Unpublished(),
+             Event("OnChanging", &TCustomTabControl::OnChanging).Unpublished(),
+             Event("OnDrawTab", &TCustomTabControl::OnDrawTab).Unpublished(),
+             Event("OnGetImageIndex", &TCustomTabControl::OnGetImageIndex).Unpublished(),
              Message(WM_LBUTTONDOWN, &TCustomTabControl::WMLButtonDown),
              Message(WM_KEYDOWN, &TCustomTabControl::WMKeyDown),
              Message(WM_GETDLGCODE, &TCustomTabControl::WMGetDlgCode),
              Message(WM_SIZE, &TCustomTabControl::WMSize),
              Message(CM_DIALOGCHAR, &TCustomTabControl::CMDialogChar))
-QW_PUBLISHED(TTabControl, "ComCtrls", QW_TAB_CONTROL_PROPS,
-             Property("Tabs", &TCustomTabControl::Tabs, &TCustomTabControl::SetTabs),
-             Property("TabIndex", &TCustomTabControl::TabIndex, &TCustomTabControl::SetTabIndex).Default(-1))
+QW_PUBLISHED(TTabControl, "ComCtrls",
+             Property("Align"), Property("HotTrack"), Property("Images"), Property("MultiLine"), Property("Style"),
+             Property("TabHeight"), Property("TabPosition"), Property("TabWidth"), QW_CONTROL_PROPS,
+             QW_TAB_PROPS(true), Event("OnChange"), Event("OnChanging"), Event("OnDrawTab"), Event("OnGetImageIndex"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS, Event("OnResize"), Property("Tabs"), Property("TabIndex"))
 QW_PUBLISHED(TTabSheet, "ComCtrls",
-             Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0),
-             Property("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored),
-             Property("Constraints", &TControl::Constraints, &TControl::SetConstraints),
-             Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual),
-             Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Stored(&TControl::IsEnabledStored).Default(true),
-             Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored),
+             Property("BorderWidth"), Property("Caption"), Property("Constraints"), Property("DragMode"),
+             Property("Enabled"), Property("Font"),
              Property("Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted).Default(false),
              Property("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(0),
-             Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true),
-             Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true),
-             Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
-             Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored),
+             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
              Property("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible).Default(true),
-             Event("OnContextPopup", &TControl::OnContextPopup), Event("OnDragDrop", &TControl::OnDragDrop),
-             Event("OnDragOver", &TControl::OnDragOver), Event("OnEndDrag", &TControl::OnEndDrag),
-             Event("OnEnter", &TWinControl::OnEnter), Event("OnExit", &TWinControl::OnExit),
-             Event("OnHide", &TTabSheet::OnHide), Event("OnMouseDown", &TControl::OnMouseDown),
-             Event("OnMouseMove", &TControl::OnMouseMove), Event("OnMouseUp", &TControl::OnMouseUp),
-             Event("OnResize", &TControl::OnResize), Event("OnShow", &TTabSheet::OnShow),
-             Event("OnStartDrag", &TControl::OnStartDrag),
+             Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),
+             Event("OnExit"),
+             Event("OnHide", &TTabSheet::OnHide),
+             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
+             Event("OnShow", &TTabSheet::OnShow),
+             Event("OnStartDrag"),
              Message(CM_TEXTCHANGED, &TTabSheet::CMTextChanged),
              Message(CM_SHOWINGCHANGED, &TTabSheet::CMShowingChanged))
 QW_PUBLISHED(TPageControl, "ComCtrls",
              Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage),
-             QW_TAB_CONTROL_PROPS,
+             Property("Align"), Property("HotTrack"), Property("Images"), Property("MultiLine"), Property("Style"),
+             Property("TabHeight"), Property("TabPosition"), Property("TabWidth"), QW_CONTROL_PROPS,
+             QW_TAB_PROPS(true), Event("OnChange"), Event("OnChanging"), Event("OnDrawTab"), Event("OnGetImageIndex"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS, Event("OnResize"),
              Message(CM_DIALOGKEY, &TPageControl::CMDialogKey))
 
 namespace {

@@ -22,6 +22,40 @@ namespace qw {
 QW_CLASS_IMPL(TTreeNode, "ComCtrls")
 QW_CLASS_IMPL(TTreeNodes, "ComCtrls")
 QW_PUBLISHED(TCustomTreeView, "ComCtrls",
+             Property("AutoExpand", &TCustomTreeView::AutoExpand, &TCustomTreeView::SetAutoExpand)
+                 .Default(false).Unpublished(),
+             Property("BorderStyle", &TCustomTreeView::BorderStyle, &TCustomTreeView::SetBorderStyle)
+                 .Default(bsSingle).Unpublished(),
+             Property("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection)
+                 .Default(true).Unpublished(),
+             Property("Images", &TCustomTreeView::Images, &TCustomTreeView::SetImages).Unpublished(),
+             Property("Indent", &TCustomTreeView::Indent, &TCustomTreeView::SetIndent).Default(19).Unpublished(),
+             Property("Items", &TCustomTreeView::Items, &TCustomTreeView::SetItems).Unpublished(),
+             Property("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly)
+                 .Default(false).Unpublished(),
+             Property("RowSelect", &TCustomTreeView::RowSelect, &TCustomTreeView::SetRowSelect)
+                 .Default(false).Unpublished(),
+             Property("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons)
+                 .Default(true).Unpublished(),
+             Property("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines)
+                 .Default(true).Unpublished(),
+             Property("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot)
+                 .Default(true).Unpublished(),
+             Property("SortType", &TCustomTreeView::SortType, &TCustomTreeView::SetSortType)
+                 .Default(stNone).Unpublished(),
+             Property("StateImages", &TCustomTreeView::StateImages, &TCustomTreeView::SetStateImages).Unpublished(),
+             Event("OnAddition", &TCustomTreeView::OnAddition).Unpublished(),
+             Event("OnChange", &TCustomTreeView::OnChange).Unpublished(),
+             Event("OnChanging", &TCustomTreeView::OnChanging).Unpublished(),
+             Event("OnCollapsed", &TCustomTreeView::OnCollapsed).Unpublished(),
+             Event("OnCollapsing", &TCustomTreeView::OnCollapsing).Unpublished(),
+             Event("OnCompare", &TCustomTreeView::OnCompare).Unpublished(),
+             Event("OnDeletion", &TCustomTreeView::OnDeletion).Unpublished(),
+             Event("OnEdited", &TCustomTreeView::OnEdited).Unpublished(),
+             Event("OnExpanded", &TCustomTreeView::OnExpanded).Unpublished(),
+             Event("OnExpanding", &TCustomTreeView::OnExpanding).Unpublished(),
+             Event("OnGetImageIndex", &TCustomTreeView::OnGetImageIndex).Unpublished(),
+             Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex).Unpublished(),
              Message(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode),
              Message(WM_KEYDOWN, &TCustomTreeView::WMKeyDown),
              Message(WM_LBUTTONDOWN, &TCustomTreeView::WMLButtonDown),
@@ -32,31 +66,16 @@ QW_PUBLISHED(TCustomTreeView, "ComCtrls",
              Message(WM_SETFOCUS, &TCustomTreeView::WMSetFocus),
              Message(WM_KILLFOCUS, &TCustomTreeView::WMKillFocus))
 QW_PUBLISHED(TTreeView, "ComCtrls",
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone),
-             Property("AutoExpand", &TCustomTreeView::AutoExpand, &TCustomTreeView::SetAutoExpand).Default(false),
-             Property("BorderStyle", &TCustomTreeView::BorderStyle, &TCustomTreeView::SetBorderStyle).Default(bsSingle),
-             Property("Color", &TControl::Color, &TControl::SetColor).As(TypeInfoTColor()).Stored(&TControl::IsColorStored),
-             Property("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection).Default(true),
-             Property("Images", &TCustomTreeView::Images, &TCustomTreeView::SetImages),
-             Property("Indent", &TCustomTreeView::Indent, &TCustomTreeView::SetIndent).Default(19),
-             Property("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly).Default(false),
-             Property("RowSelect", &TCustomTreeView::RowSelect, &TCustomTreeView::SetRowSelect).Default(false),
-             Property("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons).Default(true),
-             Property("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines).Default(true),
-             Property("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot).Default(true),
-             Property("SortType", &TCustomTreeView::SortType, &TCustomTreeView::SetSortType).Default(stNone),
-             Property("StateImages", &TCustomTreeView::StateImages, &TCustomTreeView::SetStateImages),
-             QW_CONTROL_PROPS, QW_PARENT_COLOR(false), QW_TAB_PROPS(true),
-             Event("OnAddition", &TCustomTreeView::OnAddition), Event("OnChange", &TCustomTreeView::OnChange),
-             Event("OnChanging", &TCustomTreeView::OnChanging), Event("OnCollapsed", &TCustomTreeView::OnCollapsed),
-             Event("OnCollapsing", &TCustomTreeView::OnCollapsing), Event("OnCompare", &TCustomTreeView::OnCompare),
-             Event("OnDeletion", &TCustomTreeView::OnDeletion), Event("OnEdited", &TCustomTreeView::OnEdited),
-             Event("OnExpanded", &TCustomTreeView::OnExpanded), Event("OnExpanding", &TCustomTreeView::OnExpanding),
-             Event("OnGetImageIndex", &TCustomTreeView::OnGetImageIndex),
-             Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+             Property("Align"), Property("AutoExpand"), Property("BorderStyle"), Property("Color"),
+             Property("HideSelection"), Property("Images"), Property("Indent"), Property("ReadOnly"),
+             Property("RowSelect"), Property("ShowButtons"), Property("ShowLines"), Property("ShowRoot"),
+             Property("SortType"), Property("StateImages"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
+             QW_TAB_PROPS(true), Event("OnAddition"), Event("OnChange"), Event("OnChanging"), Event("OnCollapsed"),
+             Event("OnCollapsing"), Event("OnCompare"), Event("OnDeletion"), Event("OnEdited"), Event("OnExpanded"),
+             Event("OnExpanding"), Event("OnGetImageIndex"), Event("OnGetSelectedIndex"), QW_MOUSE_EVENTS,
+             QW_KEY_EVENTS,
              // The nodes come last: the images and the sort order are known when they are read.
-             Property("Items", &TCustomTreeView::Items, &TCustomTreeView::SetItems))
+             Property("Items"))
 
 namespace {
 

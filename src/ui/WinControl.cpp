@@ -16,6 +16,16 @@
 namespace qw {
 
 QW_PUBLISHED(TWinControl, "Controls",
+             Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0).Unpublished(),
+             Property("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)
+                 .Default(false).Unpublished(),
+             Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1).Unpublished(),
+             Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false).Unpublished(),
+             Event("OnEnter", &TWinControl::OnEnter).Unpublished(),
+             Event("OnExit", &TWinControl::OnExit).Unpublished(),
+             Event("OnKeyDown", &TWinControl::OnKeyDown).Unpublished(),
+             Event("OnKeyPress", &TWinControl::OnKeyPress).Unpublished(),
+             Event("OnKeyUp", &TWinControl::OnKeyUp).Unpublished(),
              Message(WM_PAINT, &TWinControl::WMPaint),
              Message(WM_ERASEBKGND, &TWinControl::WMEraseBkgnd),
              Message(WM_SIZE, &TWinControl::WMSize),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ComponentText.h"
 #include "support/MessageOf.h"
 
 #include "TestComponents.h"
@@ -50,6 +51,54 @@ QW_PUBLISHED(TBox, "Shapes",
              Property("Scale", &TBox::Scale),
              Property("Link", &TBox::Link),
              Property("ReadOnly", &TBox::ReadOnly))
+
+// A component that declares properties it does not publish, a descendant that publishes them
+// by name, and descendants that name what no ancestor declares.
+class TGauge : public TComponent {
+  QW_CLASS(TGauge, TComponent)
+public:
+  using TComponent::TComponent;
+  AnsiString Caption;
+  Integer Limit = 100;
+  Integer GetLevel() const { return FLevel; }
+  void SetLevel(Integer Value) { FLevel = std::min(Value, Limit); }  // a setter with an effect
+  bool IsLevelStored() const { return FLevel != Limit; }
+
+private:
+  Integer FLevel = 0;
+};
+
+class TDial : public TGauge {
+  QW_CLASS(TDial, TGauge)
+public:
+  explicit TDial(TComponent* AOwner) : TGauge(AOwner) { Limit = 360; }
+  Integer Turns = 0;
+};
+
+class TStrayGauge : public TGauge {  // names a property of its sibling TDial
+  QW_CLASS(TStrayGauge, TGauge)
+public:
+  using TGauge::TGauge;
+};
+
+class TTextDefaultGauge : public TGauge {  // gives a string property a default
+  QW_CLASS(TTextDefaultGauge, TGauge)
+public:
+  using TGauge::TGauge;
+};
+
+QW_PUBLISHED(TGauge, "Gauges",
+             Property("Caption", &TGauge::Caption),
+             Property("Level", &TGauge::GetLevel, &TGauge::SetLevel)
+                 .Default(0).Stored(&TGauge::IsLevelStored).Unpublished(),
+             Property("Limit", &TGauge::Limit).Default(100).Unpublished())
+QW_PUBLISHED(TDial, "Gauges",
+             Property("Turns", &TDial::Turns).Default(0),
+             Property("Level"),
+             Property("Limit").Default(360),
+             Property("Caption").Stored(false))  // published by the ancestor: keeps its place
+QW_PUBLISHED(TStrayGauge, "Gauges", Property("Level"), Property("Turns"))
+QW_PUBLISHED(TTextDefaultGauge, "Gauges", Property("Caption").Default(1))
 
 std::vector<std::string> Names(const std::vector<const TPropInfo*>& Props) {
   std::vector<std::string> Result;
@@ -143,6 +192,56 @@ TEST(TypInfo, PropertiesComeInDeclarationOrderAndByName) {
   EXPECT_EQ(GetPropInfo(TBox::StaticClass(), "Mark")->PropType->Kind, tkWChar);
   EXPECT_EQ(GetPropInfo(TBox::StaticClass(), "Link")->PropType->Kind, tkInterface);
   EXPECT_TRUE(IsPublishedProp(TBox::StaticClass(), "Scale"));
+}
+
+TEST(TypInfo, UnpublishedPropertiesAreNeitherListedNorWrittenForTheirClass) {
+  EXPECT_EQ(Names(GetPropList(TGauge::StaticClass(), tkAny, false)),
+            (std::vector<std::string>{"Name", "Tag", "Caption"}));
+  EXPECT_EQ(GetPropInfo(TGauge::StaticClass(), "Level"), nullptr);
+  EXPECT_FALSE(IsPublishedProp(TGauge::StaticClass(), "Limit"));
+  TGauge Gauge(nullptr);
+  Gauge.SetLevel(5);
+  Gauge.Caption = "fuel";
+  EXPECT_EQ(MessageOf<Exception>([&] { GetPropValue(&Gauge, "Level"); }), "Property Level does not exist");
+  EXPECT_EQ(ComponentText(&Gauge), "object TGauge\n  Caption = 'fuel'\nend\n");
+}
+
+TEST(TypInfo, ADescendantPublishesAnAncestorsPropertyByName) {
+  // Level and Limit take the places where TDial publishes them; Caption, published by the
+  // ancestor already, keeps the ancestor's place.
+  EXPECT_EQ(Names(GetPropList(TDial::StaticClass(), tkAny, false)),
+            (std::vector<std::string>{"Name", "Tag", "Caption", "Turns", "Level", "Limit"}));
+  const TPropInfo* Level = GetPropInfo(TDial::StaticClass(), "Level");
+  const TPropInfo* Limit = GetPropInfo(TDial::StaticClass(), "Limit");
+  const TPropInfo* Caption = GetPropInfo(TDial::StaticClass(), "Caption");
+  ASSERT_TRUE(Level && Limit && Caption);
+  EXPECT_EQ(Level->NameIndex, 4);
+  EXPECT_EQ(Caption->NameIndex, 2);
+  EXPECT_EQ(Level->Owner, TDial::StaticClass());
+  EXPECT_EQ(Level->Default, 0);    // the ancestor's
+  EXPECT_EQ(Limit->Default, 360);  // given anew
+  EXPECT_EQ(GetPropInfo(TGauge::StaticClass(), "Caption")->StoredValue, true);  // the ancestor keeps its own
+
+  TDial Dial(nullptr);
+  SetPropValue(&Dial, "Level", Variant(400));
+  EXPECT_EQ(Dial.GetLevel(), 360);  // through the ancestor's setter
+  EXPECT_FALSE(IsStoredProp(&Dial, Level));  // the ancestor's stored rule
+  SetPropValue(&Dial, "Level", Variant(90));
+  EXPECT_TRUE(IsStoredProp(&Dial, Level));
+  Dial.Caption = "compass";
+  EXPECT_EQ(ComponentText(&Dial), "object TDial\n  Level = 90\nend\n");
+}
+
+TEST(TypInfo, PublishingANameNoAncestorDeclaresFailsWhenTheTableIsBuilt) {
+  const std::pair<TClass, const char*> Cases[] = {
+      {TStrayGauge::StaticClass(), "TStrayGauge publishes property Turns, which no ancestor declares"},
+      {TTextDefaultGauge::StaticClass(),
+       "TTextDefaultGauge gives property Caption a default; only ordinal and set properties have one"},
+  };
+  for (const auto& [Class, Message] : Cases) {
+    EXPECT_EQ(MessageOf<EPropertyError>([&] { GetPropInfo(Class, "Caption"); }), Message);
+    EXPECT_EQ(MessageOf<EPropertyError>([&] { GetPropList(Class); }), Message) << "no half-built table is kept";
+  }
 }
 
 TEST(TypInfo, DefaultsAndStoredConditions) {

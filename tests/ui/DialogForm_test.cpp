@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/ComponentText.h"
 #include "support/FormTestKit.h"
 #include "base/FormStreams.h"
 #include "base/Published.h"
@@ -79,15 +80,6 @@ void RegisterDialogResource() {
   (void)Registered;
 }
 
-std::string FormText(TComponent* Form) {
-  TMemoryStream Bin;
-  Bin.WriteComponent(Form);
-  Bin.SetPosition(0);
-  TStringStream Text;
-  ObjectBinaryToText(&Bin, &Text);
-  return Text.DataString();
-}
-
 class DialogForm : public FormTest {
 protected:
   void SetUp() override {
@@ -125,7 +117,7 @@ TEST_F(DialogForm, ReadsComponentsPropertiesAndEventsByName) {
 }
 
 TEST_F(DialogForm, WritesBackAFormStreamThatReadsTheSame) {
-  std::string Text = FormText(F);
+  std::string Text = ComponentText(F);
   for (const char* Expected : {"object TestDialog: TTestDialog", "  object NameEdit: TEdit", "OnChange = NameEditChange",
                                "ShortCut = 116", "Items.Strings = (", "PopupMenu = ListMenu", "Action = RefreshAction",
                                "BorderStyle = bsDialog", "ClientWidth = 320"})
@@ -138,7 +130,7 @@ TEST_F(DialogForm, WritesBackAFormStreamThatReadsTheSame) {
   ObjectTextToBinary(&In, &Bin);
   Bin.SetPosition(0);
   Bin.ReadComponent(Copy);
-  EXPECT_EQ(FormText(Copy), Text);
+  EXPECT_EQ(ComponentText(Copy), Text);
   delete Copy;
 }
 

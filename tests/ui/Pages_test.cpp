@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "support/ComponentText.h"
 #include "support/FormTestKit.h"
 #include "base/FormStreams.h"
 #include "base/Streams.h"
@@ -33,15 +34,6 @@ protected:
     S->SetCaption(Caption);
     S->SetPageControl(PC);
     return S;
-  }
-  /// The form written as a form stream's text.
-  static std::string AsText(TComponent* C) {
-    TMemoryStream Bin;
-    Bin.WriteComponent(C);
-    Bin.SetPosition(0);
-    TStringStream Text;
-    ObjectBinaryToText(&Bin, &Text);
-    return Text.DataString();
   }
   /// A form read from a form stream's text (its class registered, with TForm's streaming).
   static TForm* FromText(const std::string& Text) {
@@ -165,7 +157,7 @@ end
   EXPECT_FALSE(PC->Pages(0)->Visible());
   EXPECT_EQ(PC->Pages(1)->ImageIndex(), 1);
   EXPECT_EQ(Form->FindComponent("Edit1")->GetParentComponent(), PC->Pages(0));
-  std::string Out = AsText(Form.get());
+  std::string Out = ComponentText(Form.get());
   EXPECT_NE(Out.find("ActivePage = Second"), std::string::npos) << Out;
   EXPECT_LT(Out.find("object First: TTabSheet"), Out.find("object Second: TTabSheet"));
   EXPECT_EQ(Out.find("Visible"), std::string::npos) << "pages do not write their visibility";
@@ -256,7 +248,7 @@ TEST_F(Pages, TreeNodesSortAndMoveAndKeepTheirShapeInFormStreams) {
   EXPECT_EQ(T->Items()->TextOf(), "Alpha\r\n\tone\r\nbeta\r\n\ttwo\r\n");
 
   F->SetName("TreeForm");
-  std::string Text = AsText(F.get());
+  std::string Text = ComponentText(F.get());
   EXPECT_NE(Text.find("Items.Data = {"), std::string::npos) << Text;
   std::unique_ptr<TForm> Copy(FromText(Text));
   auto* T2 = static_cast<TTreeView*>(Copy->FindComponent("Tree"));
@@ -277,7 +269,7 @@ TEST_F(Pages, TreeNodesAreWrittenInTheClassLibrarysBinaryLayout) {
   TTreeNode* N = T->Items()->Add(nullptr, "ab");
   N->SetImageIndex(1);
   F->SetName("LayoutForm");
-  std::string Text = AsText(F.get());
+  std::string Text = ComponentText(F.get());
   size_t At = Text.find("Items.Data = {");
   ASSERT_NE(At, std::string::npos) << Text;
   std::string Hex;
@@ -375,7 +367,7 @@ TEST_F(Pages, ListViewsToggleCheckBoxesSortAndKeepTheirItemsInFormStreams) {
   EXPECT_EQ(L->Items()->Item(2)->Caption(), "zucchini");
 
   F->SetName("ListForm");
-  std::string Text = AsText(F.get());
+  std::string Text = ComponentText(F.get());
   EXPECT_NE(Text.find("Items.Data = {"), std::string::npos) << Text;
   std::unique_ptr<TForm> Copy(FromText(Text));
   auto* L2 = static_cast<TListView*>(Copy->FindComponent("List"));

@@ -18,7 +18,7 @@ QW_PUBLISHED(TBevel, "ExtCtrls",
              Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox),
              Property("ShowHint"),
              Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered),
-             Property("Visible").Stored(true))
+             Property("Visible"))
 QW_PUBLISHED(TShape, "ExtCtrls",
              Property("Align"),
              Property("Brush", &TShape::Brush, &TShape::SetBrush),
@@ -68,7 +68,7 @@ QW_PUBLISHED(TSplitter, "ExtCtrls",
              Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30),
              Property("ParentColor"),
              Property("ResizeStyle", &TSplitter::ResizeStyle, &TSplitter::SetResizeStyle).Default(rsPattern),
-             Property("Visible").Stored(true),
+             Property("Visible"),
              Event("OnCanResize", &TSplitter::OnCanResize),
              Event("OnMoved", &TSplitter::OnMoved),
              Event("OnPaint", &TSplitter::OnPaint))
@@ -83,7 +83,7 @@ QW_PUBLISHED(TCustomRadioGroup, "ExtCtrls",
 QW_PUBLISHED(TRadioGroup, "ExtCtrls",
              Property("Align"), Property("Caption"), Property("Color"), Property("Columns"), Property("ItemIndex"),
              Property("Items"), QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
-             Event("OnClick").Stored(true), Event("OnContextPopup"), Event("OnEnter"), Event("OnExit"))
+             Event("OnClick"), Event("OnContextPopup"), Event("OnEnter"), Event("OnExit"))
 QW_PUBLISHED(TTimer, "ExtCtrls",
              Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true),
              Property("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000),

@@ -30,10 +30,10 @@ QW_PUBLISHED(TScrollingWinControl, "Forms",
 QW_PUBLISHED(TScrollBox, "Forms",
              Property("Align"), Property("Anchors"), Property("AutoScroll"), Property("AutoSize"),
              Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle),
-             Property("Color"), Property("Constraints"), Property("Enabled").Stored(true), Property("Font"),
+             Property("Color"), Property("Constraints"), Property("Enabled"), Property("Font"),
              Property("HorzScrollBar"), Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"),
              Property("PopupMenu"), Property("ShowHint"), Property("TabOrder"), Property("TabStop"),
-             Property("VertScrollBar"), Property("Visible").Stored(true), Event("OnClick").Stored(true),
+             Property("VertScrollBar"), Property("Visible"), Event("OnClick"),
              Event("OnDblClick"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"),
              Event("OnMouseUp"), Event("OnMouseWheel"), Event("OnResize"))
 

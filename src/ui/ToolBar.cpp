@@ -49,7 +49,7 @@ QW_PUBLISHED(TToolBar, "ComCtrls",
              Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(false),
              QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
              Property("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(true),
-             Event("OnClick").Stored(true), Event("OnContextPopup"), Event("OnDblClick"), Event("OnMouseDown"),
+             Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnMouseDown"),
              Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
              Message(WM_SIZE, &TToolBar::WMSize))
 

@@ -15,6 +15,8 @@
 #include "rtl/VFSAPI.h"
 
 using namespace qw;
+using namespace qw::RT_ClientServerInterface;
+using namespace qw::RT_ThreadSync;
 using qwhost::THost;
 
 namespace {

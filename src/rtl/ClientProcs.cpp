@@ -15,6 +15,10 @@
 #include "rtl/RT_ClientServerInterface.h"
 
 namespace qw {
+using namespace ClientProcs;
+using namespace RT_ClientServerInterface;
+using namespace RT_ThreadSync;
+
 namespace {
 
 using hostcall::TZ;

@@ -49,24 +49,24 @@ void Finalize_ClientProcs();
 // Helpers over the client.
 
 /// The client's current view; nil without a client.
-ComPtr<IServerDocumentView> GetClientCurrentView();
+ComPtr<RT_ClientServerInterface::IServerDocumentView> GetClientCurrentView();
 /// Runs a host command ("Server:Command") synchronously; nothing without a client. The command
 /// may write its answer into the parameter buffer. Raises EIntfCastError when the client offers
 /// no process launcher.
 void SendProcessLauncherMessage(std::string_view AProcess, AnsiChar* AParameters,
-                                Integer AMaxParameterSize, IServerDocumentView* AContext);
+                                Integer AMaxParameterSize, RT_ClientServerInterface::IServerDocumentView* AContext);
 /// The client's main window; 0 without a client.
 HWND GetClientMainWindowHandle();
 /// Opens FileName in its editor (the text editor: at the top of the document). SyntaxName is
 /// accepted and not used.
 void RunReportEditorWithFile(const AnsiString& FileName, const AnsiString& SyntaxName);
 /// The edit-mode text of a drag operation: "Cancel", "Copy...", "Move...", "Create Shortcut...".
-AnsiString DDB_GetEditModeString(TDDBEditMode EditMode);
+AnsiString DDB_GetEditModeString(ClientProcs::TDDBEditMode EditMode);
 
 // The wrappers. Each bears its procedure's name unless the list says otherwise.
 
 /// Stores the host's client in AClient; leaves it as it was without the procedure.
-void ClientAPI_GetClientInterface(ComPtr<IClient>& AClient);
+void ClientAPI_GetClientInterface(ComPtr<RT_ClientServerInterface::IClient>& AClient);
 
 /// Truth-value preferences: X(Name, Default) gives ClientAPI_Get<Name> and ClientAPI_Set<Name>.
 #define QW_CLIENT_BOOL_PREFERENCES(X)                                                             \
@@ -101,8 +101,8 @@ void ClientAPI_GetClientInterface(ComPtr<IClient>& AClient);
 
 /// Enumerated preferences, passed as 32-bit values: X(Name, Type, Default).
 #define QW_CLIENT_ENUM_PREFERENCES(X)                                                             \
-  X(GroupingInDocumentsBar, TDocumentsBarGrouping, dbgByDocKind)                                  \
-  X(ReloadDocumentsModifiedOutside, TConfirmationOption, coAskFirst)
+  X(GroupingInDocumentsBar, RT_ClientServerInterface::TDocumentsBarGrouping, RT_ClientServerInterface::dbgByDocKind)                                  \
+  X(ReloadDocumentsModifiedOutside, RT_ClientServerInterface::TConfirmationOption, RT_ClientServerInterface::coAskFirst)
 
 /// File-name helpers with a text result: X(Wrapper, Procedure).
 #define QW_CLIENT_FILE_NAME_HELPERS(X)                                                            \
@@ -157,20 +157,20 @@ void ClientAPI_AddShutdownMessage(std::string_view S);
 
 /// Keeps ASync in the pending list and hands it to the host; nothing without the procedure.
 /// Callable from any thread.
-void ClientAPI_Synchronize(IThreadSynchronize* ASync);
+void ClientAPI_Synchronize(RT_ThreadSync::IThreadSynchronize* ASync);
 /// Asks the host to run the queued objects now, on the calling (main) thread.
 void ClientAPI_CheckSynchronize();
 /// Drops ASync from the pending list (the host is done with it); nothing for nil.
-void ClientAPI_DoneSynchronize(IThreadSynchronize* ASync);
+void ClientAPI_DoneSynchronize(RT_ThreadSync::IThreadSynchronize* ASync);
 /// Withdraws ASync from the host's queue.
-void ClientAPI_RemoveSynchronize(IThreadSynchronize* ASync);
+void ClientAPI_RemoveSynchronize(RT_ThreadSync::IThreadSynchronize* ASync);
 /// The number of objects handed to the host and not done yet.
 Integer PendingSynchronizeCount();
 
 AnsiString ForceFileNameExtension(std::string_view Name, std::string_view Ext);
 Boolean ExistSpecific(std::string_view FileName);
 Boolean IsFileReadOnly(std::string_view S);
-Boolean SameFileName(std::string_view S1, std::string_view S2, TMatchFileNameKind MatchFileNameKind);
+Boolean SameFileName(std::string_view S1, std::string_view S2, ClientProcs::TMatchFileNameKind MatchFileNameKind);
 /// -1 without the procedure.
 Integer GetFileSize(std::string_view FName);
 Integer RemoveModuleFromMemory(std::string_view S);
@@ -188,8 +188,8 @@ WideString ClientAPI_SpecialFolder_VerdaneApplicationData();
 Boolean ClientAPI_GetHelpFileAndTopic(const WideString& AHelpTopicID, WideString& HelpFileName,
                                       WideString& HelpTopicName);
 
-ComPtr<ITranslationManager> GetTranslationManager();
-ComPtr<IOptionsManager> GetOptionsManager();
+ComPtr<RT_ClientServerInterface::ITranslationManager> GetTranslationManager();
+ComPtr<RT_ClientServerInterface::IOptionsManager> GetOptionsManager();
 
 /// Non-zero when the host changed the record.
 Integer ClientAPI_UpdateFont(TLogFontA& LogFont);
@@ -202,10 +202,10 @@ void ClientAPI_HandleException(const WideString& Message);
 void ClientAPI_QueryUpdatesInfo(WideString& UpdatesURL, WideString& UpdatesNetworkPath,
                                 LongBool& UpdatesUseNetworkPath,
                                 WideString& UpdatesPathToDownloadUpdates,
-                                TWebUpdate_CheckFrequency& CheckFrequency);
+                                RT_ClientServerInterface::TWebUpdate_CheckFrequency& CheckFrequency);
 void ClientAPI_SetUpdatesInfo(const WideString& UpdatesURL, const WideString& UpdatesNetworkPath,
                               LongBool UpdatesUseNetworkPath,
                               const WideString& UpdatesPathToDownloadUpdates,
-                              TWebUpdate_CheckFrequency CheckFrequency);
+                              RT_ClientServerInterface::TWebUpdate_CheckFrequency CheckFrequency);
 
 }  // namespace qw

@@ -20,7 +20,7 @@ struct TVFS_SearchRec;
 }  // namespace qw
 
 #define QW_CLIENT_API_EXPORTS(X)                                                                  \
-  X(ClientAPI_GetClientInterface, void, (IClient** AClient))                                      \
+  X(ClientAPI_GetClientInterface, void, (RT_ClientServerInterface::IClient** AClient))                                      \
   X(ClientAPI_GetPrefAnimatedPanels, Boolean, ())                                                 \
   X(ClientAPI_GetPrefSaveToolsLayout, Boolean, ())                                                \
   X(ClientAPI_GetPrefAutoTransparency, Boolean, ())                                               \
@@ -123,9 +123,9 @@ struct TVFS_SearchRec;
   X(ClientAPI_HideProductStartup, void, ())                                                       \
   X(ClientAPI_AddStartupMessage, void, (const AnsiChar* S))                                       \
   X(ClientAPI_AddShutdownMessage, void, (const AnsiChar* S))                                      \
-  X(ClientAPI_Synchronize, void, (IThreadSynchronize* ASync))                                     \
+  X(ClientAPI_Synchronize, void, (RT_ThreadSync::IThreadSynchronize* ASync))                                     \
   X(ClientAPI_CheckSynchronize, void, ())                                                         \
-  X(ClientAPI_RemoveSynchronize, void, (IThreadSynchronize* ASync))                               \
+  X(ClientAPI_RemoveSynchronize, void, (RT_ThreadSync::IThreadSynchronize* ASync))                               \
   X(ClientAPI_ExtractFileDirFromPath, void, (const AnsiChar* Path, AnsiChar* Buffer, Integer BufferSize)) \
   X(ClientAPI_ExtractFileExtFromPath, void, (const AnsiChar* Path, AnsiChar* Buffer, Integer BufferSize)) \
   X(ClientAPI_ExtractFileNameFromPath, void, (const AnsiChar* Path, AnsiChar* Buffer, Integer BufferSize)) \
@@ -137,7 +137,7 @@ struct TVFS_SearchRec;
     (const AnsiChar* Name, const AnsiChar* Ext, AnsiChar* Buffer, Integer BufferSize))            \
   X(ClientAPI_ExistSpecific, Boolean, (const AnsiChar* FileName))                                 \
   X(ClientAPI_IsFileReadOnly, Boolean, (const AnsiChar* FileName))                                \
-  X(ClientAPI_SameFileName, Boolean, (const AnsiChar* S1, const AnsiChar* S2, TMatchFileNameKind Kind)) \
+  X(ClientAPI_SameFileName, Boolean, (const AnsiChar* S1, const AnsiChar* S2, ClientProcs::TMatchFileNameKind Kind)) \
   X(ClientAPI_GetFileSize, Integer, (const AnsiChar* FileName))                                   \
   X(ClientAPI_RemoveModuleFromMemory, Integer, (const AnsiChar* S))                               \
   X(ClientAPI_EraseFile, void, (const AnsiChar* FileName))                                        \
@@ -150,8 +150,8 @@ struct TVFS_SearchRec;
   X(ClientAPI_SpecialFolder_VerdaneApplicationData, void, (WideString& Result))                   \
   X(ClientAPI_GetHelpFileAndTopic, Boolean,                                                       \
     (const WideString& AHelpTopicID, WideString& HelpFileName, WideString& HelpTopicName))        \
-  X(ClientAPI_GetTranslationManager, void, (ITranslationManager** Manager))                       \
-  X(ClientAPI_GetOptionsManager, void, (IOptionsManager** Manager))                               \
+  X(ClientAPI_GetTranslationManager, void, (RT_ClientServerInterface::ITranslationManager** Manager))                       \
+  X(ClientAPI_GetOptionsManager, void, (RT_ClientServerInterface::IOptionsManager** Manager))                               \
   X(ClientAPI_UpdateFont, Integer, (TLogFontA* LogFont))                                          \
   X(ClientAPI_SetErrorInfo, void,                                                                 \
     (const WideString& ErrorMsg, const WideString& ErrorReport, void* ErrorAddr))                 \
@@ -159,11 +159,11 @@ struct TVFS_SearchRec;
   X(ClientAPI_HandleException, void, (const WideString& Message))                                 \
   X(ClientAPI_QueryUpdatesInfo, void,                                                             \
     (WideString& UpdatesURL, WideString& UpdatesNetworkPath, LongBool& UpdatesUseNetworkPath,     \
-     WideString& UpdatesPathToDownloadUpdates, TWebUpdate_CheckFrequency& CheckFrequency))        \
+     WideString& UpdatesPathToDownloadUpdates, RT_ClientServerInterface::TWebUpdate_CheckFrequency& CheckFrequency))        \
   X(ClientAPI_SetUpdatesInfo, void,                                                               \
     (const WideString& UpdatesURL, const WideString& UpdatesNetworkPath,                          \
      LongBool UpdatesUseNetworkPath, const WideString& UpdatesPathToDownloadUpdates,              \
-     TWebUpdate_CheckFrequency CheckFrequency))
+     RT_ClientServerInterface::TWebUpdate_CheckFrequency CheckFrequency))
 
 
 #define QW_VFS_API_EXPORTS(X)                                                                     \

@@ -14,6 +14,8 @@
 
 namespace qw {
 
+using namespace RT_PCB;
+
 namespace {
 
 struct TNamedCode {

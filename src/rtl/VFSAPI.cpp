@@ -5,6 +5,10 @@
 #include "rtl/HostExports.h"
 
 namespace qw {
+using namespace ClientProcs;
+using namespace RT_ClientServerInterface;
+using namespace RT_ThreadSync;
+
 namespace {
 
 using hostcall::TInOutBuffer;

@@ -38,6 +38,9 @@ QW_HOST_EXPORT void ClientAPI_FilePathInShort(const qw::AnsiChar*, qw::AnsiChar*
 }
 
 namespace qw {
+using namespace ClientProcs;
+using namespace RT_ClientServerInterface;
+
 namespace {
 
 constexpr const char* ExportedHere[] = {

@@ -11,6 +11,8 @@
 #include "rtl/RT_ThreadSync.fakes.h"
 
 namespace qw {
+using namespace RT_ClientServerInterface;
+
 namespace {
 
 struct TContractRow {

@@ -5,6 +5,8 @@
 #include "rtl/RT_PCB_Objects.fakes.h"
 
 namespace qw {
+using namespace RT_PCB;
+
 namespace {
 
 using L = TV7_Layer;

@@ -1,7 +1,10 @@
 // The declaration compiler's C++ on the fixtures of tools/tests: slots with gaps and repeated
 // names, direct and safecall operations, accessors shaped by properties, sets, overlaid records,
-// constants, and the fakes of all of them.
+// constants of one unit and of a unit it uses, each in its own namespace, and the fakes of all of
+// them.
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 #include "base/SafeCall.h"
 
@@ -9,6 +12,9 @@
 #include "Shapes.fakes.h"
 
 namespace qw {
+using namespace Drawing;
+using namespace Shapes;
+
 namespace {
 
 TEST(GeneratedDeclarations, VirtualFunctionsSitAtTheDeclaredSlots) {
@@ -77,6 +83,10 @@ TEST(GeneratedDeclarations, RecordsOverlayTheirCaseViews) {
 TEST(GeneratedDeclarations, ConstantsAndSets) {
   static_assert(cRoundish.Contains(eRound) && cRoundish.Contains(eSlot) && !cRoundish.Contains(eSquare));
   static_assert(TShapeKinds::ByteSize == 1);
+  // A unit's constants of a used unit's types, each in its own unit's namespace.
+  static_assert(Drawing::cDrawKind == Shapes::eSquare);
+  static_assert(std::is_same_v<decltype(Drawing::cDrawKinds), const Shapes::TShapeKinds>);
+  static_assert(Drawing::cDrawKinds == Shapes::cRoundish);
   EXPECT_EQ(cTolerance, Currency::FromRaw(50));
   EXPECT_STREQ(cTitle, "Shape's\r\n\"list\"");
   EXPECT_EQ(std::u16string_view(cWide), u"Größe");

@@ -1,4 +1,24 @@
 """How declared types look in C++: parameters, results, values and literals."""
+from contextlib import contextmanager
+
+# The namespace (inside qw) that the code being written stands in; None: qw itself or qw::idl.
+_scope = [None]
+
+
+@contextmanager
+def namespace(ns):
+    """Names declared in ns are written unqualified while the block runs; others qualified."""
+    _scope.append(ns)
+    try:
+        yield
+    finally:
+        _scope.pop()
+
+
+def qualified(ns, name):
+    """name, declared in namespace qw::<ns> (ns None: in qw), as written where the code stands."""
+    return name if ns is None or ns == _scope[-1] else f"{ns}::{name}"
+
 
 # Kinds passed by value when they are inputs; everything else goes by const reference.
 _BY_VALUE = {"ShortInt", "Byte", "SmallInt", "Word", "Integer", "Cardinal", "Int64", "UInt64",

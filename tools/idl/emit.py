@@ -63,50 +63,53 @@ def header(unit, layout):
         out.append("")
     for inc in includes:
         out.append(f'#include "{inc}"')
-    out += ["", "namespace qw {", ""]
+    out.append("")
+    ns = unit.namespace
 
-    forwards = [d.name for d in unit.items if isinstance(d, (InterfaceInfo, ForwardInfo))]
+    # External classes are the class library's, declared in qw; the unit's own names (and those
+    # that its forward declarations promise) live in its namespace.
     classes = [d.name for d in unit.of(ExternalInfo) if d.type.kind == "Class"]
+    if classes:
+        out += ["namespace qw {"] + [f"class {n};" for n in classes] + ["}  // namespace qw", ""]
+    forwards = [d.name for d in unit.items if isinstance(d, (InterfaceInfo, ForwardInfo))]
     enums = [d for d in unit.of(ExternalInfo) if d.type.kind == "Enum"]
-    for n in forwards:
-        out.append(f"struct {n};")
-    for n in classes:
-        out.append(f"class {n};")
-    for d in enums:
-        out.append(f"enum {d.name} : {'Byte' if d.type.size == 1 else 'Word'};")
-    if forwards or classes or enums:
-        out.append("")
+    if forwards or enums:
+        out.append(f"namespace qw::{ns} {{")
+        out += [f"struct {n};" for n in forwards]
+        out += [f"enum {d.name} : {'Byte' if d.type.size == 1 else 'Word'};" for d in enums]
+        out += [f"}}  // namespace qw::{ns}", ""]
 
-    out.append("namespace idl {")
+    out.append("namespace qw::idl {")
     out.append(f"extern const TUnitDesc Unit_{unit.name};")
     for d in unit.interfaces():
         out.append(f"extern const TInterfaceDesc Desc_{d.name};")
     for d in unit.interfaces():
-        out.append(f"template <> inline const TInterfaceDesc& DescOf<{d.name}>() "
+        out.append(f"template <> inline const TInterfaceDesc& DescOf<{ns}::{d.name}>() "
                    f"{{ return Desc_{d.name}; }}")
     for d in unit.of(EnumInfo):
         out.append(f"extern const TEnumDesc Enum_{d.name};")
-    out += ["}  // namespace idl", ""]
+    out += ["}  // namespace qw::idl", "", f"namespace qw::{ns} {{", ""]
 
-    for n, d in enumerate(unit.items):
-        if isinstance(d, EnumInfo):
-            base = "Byte" if d.size == 1 else "Word"
-            out.append(f"enum {d.name} : {base} {{")
-            out += _wrap(d.values, "  ")
-            out += ["};", ""]
-        elif isinstance(d, SetInfo):
-            out += [f"using {d.name} = Set<{d.element.cpp}, {d.count}>;", ""]
-        elif isinstance(d, AliasInfo):
-            out += [f"using {d.name} = {d.target.cpp};", ""]
-        elif isinstance(d, RecordInfo):
-            out += _record(d)
-        elif isinstance(d, ConstInfo):
-            out.append(_const(d))
-            if n + 1 == len(unit.items) or not isinstance(unit.items[n + 1], ConstInfo):
-                out.append("")
-        elif isinstance(d, InterfaceInfo):
-            out += _interface(d)
-    out += ["}  // namespace qw", ""]
+    with cpp.namespace(ns):
+        for n, d in enumerate(unit.items):
+            if isinstance(d, EnumInfo):
+                base = "Byte" if d.size == 1 else "Word"
+                out.append(f"enum {d.name} : {base} {{")
+                out += _wrap(d.values, "  ")
+                out += ["};", ""]
+            elif isinstance(d, SetInfo):
+                out += [f"using {d.name} = Set<{d.element.cpp}, {d.count}>;", ""]
+            elif isinstance(d, AliasInfo):
+                out += [f"using {d.name} = {d.target.cpp};", ""]
+            elif isinstance(d, RecordInfo):
+                out += _record(d)
+            elif isinstance(d, ConstInfo):
+                out.append(_const(d))
+                if n + 1 == len(unit.items) or not isinstance(unit.items[n + 1], ConstInfo):
+                    out.append("")
+            elif isinstance(d, InterfaceInfo):
+                out += _interface(d)
+    out += [f"}}  // namespace qw::{ns}", ""]
     return "\n".join(out)
 
 
@@ -176,7 +179,7 @@ def _const_value(c):
     t, v = c.type, c.value
     k = t.kind
     if k == "Enum":
-        return t.decl.values[v] if t.decl is not None else f"{t.cpp}({v})"
+        return cpp.qualified(t.decl.ns, t.decl.values[v]) if t.decl is not None else f"{t.cpp}({v})"
     if k in ("Boolean",):
         return "true" if v else "false"
     if k in ("WordBool", "LongBool"):
@@ -200,7 +203,8 @@ def _const(c):
         return f"inline constexpr char16_t {c.name}[] = {cpp.string_literal(c.value, True)};"
     if k == "Set":
         members = sorted(c.value)
-        names = ", ".join(t.decl.element.decl.values[m] if t.decl.element.kind == "Enum"
+        elem = t.decl.element
+        names = ", ".join(cpp.qualified(elem.decl.ns, elem.decl.values[m]) if elem.kind == "Enum"
                           else str(m) for m in members)
         return f"inline constexpr {t.cpp} {c.name}{{{names}}};"
     return f"inline constexpr {t.cpp} {c.name} = {_const_value(c)};"
@@ -211,7 +215,7 @@ def _params_text(params):
 
 
 def _interface(i):
-    out = [f"struct {i.name} : {i.parent.name} {{",
+    out = [f"struct {i.name} : {i.parent.cpp()} {{",
            f"  static constexpr GUID IID{{{_guid_literal(i.guid)}}};"]
     for op in i.ops:
         ret, params = cpp.signature(op)
@@ -287,7 +291,7 @@ def meta(unit, layout):
                            f"{len(p.index_params)}, {'true' if p.default else 'false'}}},")
             out.append("};")
         out.append("")
-        defs.append(f"const TInterfaceDesc Desc_{i.name}{{{cpp.cstr(i.name)}, {i.name}::IID, "
+        defs.append(f"const TInterfaceDesc Desc_{i.name}{{{cpp.cstr(i.name)}, {i.cpp()}::IID, "
                     f"&Desc_{i.parent.name}, {cpp.cstr(unit.unit_name)}, {i.first_slot}, "
                     f"{i.total}, {ops_name}, {props_name}}};")
 
@@ -306,11 +310,12 @@ def meta(unit, layout):
 
     records = unit.of(RecordInfo)
     for r in records:
+        rname = cpp.qualified(unit.namespace, r.name)
         out.append(f"constexpr TFieldDesc Fields_{r.name}[] = {{")
         for f in r.all_fields():
             out.append(f"    {{{cpp.cstr(f.name)}, {cpp.cstr(f.type.name)}, {_kind(f.type)}, "
-                       f"Word(offsetof({r.name}, {f.cpp_name})), "
-                       f"Word(sizeof({r.name}::{f.cpp_name})), {f.dims or 1}}},")
+                       f"Word(offsetof({rname}, {f.cpp_name})), "
+                       f"Word(sizeof({rname}::{f.cpp_name})), {f.dims or 1}}},")
         out.append("};")
 
     interfaces = unit.interfaces()
@@ -334,7 +339,8 @@ def meta(unit, layout):
     if records:
         out.append("constexpr TRecordDesc Records[] = {")
         for r in records:
-            out.append(f"    {{{cpp.cstr(r.name)}, Word(sizeof({r.name})), Fields_{r.name}}},")
+            out.append(f"    {{{cpp.cstr(r.name)}, Word(sizeof({cpp.qualified(unit.namespace, r.name)})), "
+                       f"Fields_{r.name}}},")
         out.append("};")
     if consts:
         out.append("constexpr TConstDesc Consts[] = {")
@@ -399,27 +405,29 @@ def _const_desc(c):
 # compiled only where a fake is made.
 
 def fakes_header(unit, layout):
+    ns = unit.namespace
     out = [f"// {GENERATED.format(layout.source_name(unit))}", "#pragma once", "",
            "#include <functional>", "#include <string>", "#include <vector>", "",
            f'#include "{layout.include(unit, ".idl.h")}"']
     out += [f'#include "{layout.include(u, ".fakes.h")}"' for u in unit.uses]
-    out += ['#include "base/IdlFake.h"', "", "namespace qw {", ""]
-    for i in unit.interfaces():
-        _check_fakeable(i)
-        out += _fake_structs(i)
-    out.append("namespace idl::fake {")
-    for i in unit.interfaces():
-        for op in i.ops:
-            if not op.reserved:
-                out += _wrap_decl(f"{_impl_signature(i, op)};")
-    out += ["}  // namespace idl::fake", ""]
-    for i in unit.interfaces():
-        out += _fake_class(i)
-    out += ["namespace idl {",
+    out += ['#include "base/IdlFake.h"', "", f"namespace qw::{ns} {{", ""]
+    with cpp.namespace(ns):
+        for i in unit.interfaces():
+            _check_fakeable(i)
+            out += _fake_structs(i)
+        out.append("namespace fake {")
+        for i in unit.interfaces():
+            for op in i.ops:
+                if not op.reserved:
+                    out += _wrap_decl(f"{_impl_signature(i, op)};")
+        out += ["}  // namespace fake", ""]
+        for i in unit.interfaces():
+            out += _fake_class(i)
+    out += [f"}}  // namespace qw::{ns}", "", "namespace qw::idl {",
             f"/// Adds a line to Errors for every operation of {unit.name} whose C++ virtual "
             "function does not sit at its slot.",
             f"void CheckSlots_{unit.name}(std::vector<std::string>& Errors);",
-            "}  // namespace idl", "", "}  // namespace qw", ""]
+            "}  // namespace qw::idl", ""]
     return "\n".join(out)
 
 
@@ -449,7 +457,7 @@ def _callback_type(op):
 
 def _struct_base(i, kind):
     p = i.parent
-    return f" : TFake{kind}_{p.name}" if p.unit is not None else ""
+    return f" : {cpp.qualified(p.ns, f'TFake{kind}_{p.name}')}" if p.unit is not None else ""
 
 
 def _fake_structs(i):
@@ -477,8 +485,9 @@ def _impl_name(i, op):
 def _impl_signature(i, op, qualified=False):
     ret, params = cpp.signature(op)
     results = " Results" if op.result is not None or not qualified else ""
-    head = [f"TFake& Fake", f"TFakeResults_{i.name}&{results}", f"TFakeCallbacks_{i.name}& On"]
-    name = ("idl::fake::" if qualified else "") + _impl_name(i, op)
+    head = [f"idl::TFake& Fake", f"TFakeResults_{i.name}&{results}",
+            f"TFakeCallbacks_{i.name}& On"]
+    name = ("fake::" if qualified else "") + _impl_name(i, op)
     return f"{ret} {name}({', '.join(head + [f'{t} {n}' for t, n in params])})"
 
 
@@ -486,7 +495,8 @@ def _fake_class(i):
     """TFakeImpl_<I><FakeIntf_, FakeResults_, FakeCallbacks_> implements I's own operations over the layer of its parent;
     TFake<I> stacks the layers for I itself."""
     p = i.parent
-    base = (f"TFakeImpl_{p.name}<FakeIntf_, FakeResults_, FakeCallbacks_>" if p.unit is not None else "FakeIntf_, public idl::TFake")
+    base = (f"{cpp.qualified(p.ns, 'TFakeImpl_' + p.name)}<FakeIntf_, FakeResults_, FakeCallbacks_>"
+            if p.unit is not None else "FakeIntf_, public idl::TFake")
     out = [f"template <class FakeIntf_, class FakeResults_, class FakeCallbacks_>",
            f"class TFakeImpl_{i.name} : public {base} {{",
            "public:"]
@@ -503,7 +513,7 @@ def _fake_class(i):
         ret, params = cpp.signature(op)
         args = ", ".join(["*this", "this->Results", "this->On"] + [n for _, n in params])
         out += _wrap_decl(f"  {ret} {op.cpp_name}({_params_text(params)}) override {{ "
-                          f"return idl::fake::{_impl_name(i, op)}({args}); }}", indent="      ")
+                          f"return fake::{_impl_name(i, op)}({args}); }}", indent="      ")
     if p.unit is None:
         out += ["", "  FakeResults_ Results;", "  FakeCallbacks_ On;"]
     out += ["};", "",
@@ -519,30 +529,32 @@ FAKE_SHARDS = 4
 def fake_sources(unit, layout):
     """The bodies of the fakes' operations, spread over FAKE_SHARDS files (by interface) so that
     they compile in parallel; the first file also holds the slot check."""
+    ns = unit.namespace
     shards = [[] for _ in range(FAKE_SHARDS)]
     sizes = [0] * FAKE_SHARDS
-    for i in unit.interfaces():
-        k = sizes.index(min(sizes))
-        for op in i.ops:
-            if not op.reserved:
-                shards[k] += _fake_body(i, op)
-                sizes[k] += 1
+    with cpp.namespace(ns):
+        for i in unit.interfaces():
+            k = sizes.index(min(sizes))
+            for op in i.ops:
+                if not op.reserved:
+                    shards[k] += _fake_body(i, op)
+                    sizes[k] += 1
     texts = []
     for k, bodies in enumerate(shards):
         out = [f"// {GENERATED.format(layout.source_name(unit))}",
                f'#include "{layout.include(unit, ".fakes.h")}"', "",
-               "#include <any>", "", '#include "base/SafeCall.h"', "", "namespace qw {", ""]
-        out += bodies
+               "#include <any>", "", '#include "base/SafeCall.h"', ""]
+        if bodies:
+            out += [f"namespace qw::{ns} {{", ""] + bodies + [f"}}  // namespace qw::{ns}", ""]
         if k == 0:
             errors = " Errors" if unit.interfaces() else ""
-            out += ["namespace idl {", "",
+            out += ["namespace qw::idl {", "",
                     f"void CheckSlots_{unit.name}(std::vector<std::string>&{errors}) {{"]
             for i in unit.interfaces():
                 for op in i.ops:
                     out.append(f'  CheckSlot(Errors, "{i.name}.{op.cpp_name}", '
-                               f"VirtualSlotOf(&{i.name}::{op.cpp_name}), {op.slot});")
-            out += ["}", "", "}  // namespace idl"]
-        out += ["}  // namespace qw", ""]
+                               f"VirtualSlotOf(&{i.cpp()}::{op.cpp_name}), {op.slot});")
+            out += ["}", "", "}  // namespace qw::idl", ""]
         texts.append("\n".join(out))
     return texts
 

@@ -2,6 +2,7 @@
 import os
 
 from . import ast
+from . import cpp as cpp_names
 from .errors import IdlError
 from .parser import parse_file
 
@@ -32,10 +33,18 @@ class TypeInfo:
     def __init__(self, name, kind, cpp, decl=None, unit=None):
         self.name = name
         self.kind = kind
-        self.cpp = cpp
+        self.base_cpp = cpp       # the spelling inside its own namespace
         self.decl = decl          # EnumInfo, SetInfo, RecordInfo, InterfaceInfo or None
         self.unit = unit          # declaring Unit, None for the built-in types
+        # The C++ namespace (inside qw) that declares it: its unit's, None for the built-in types
+        # and the external ones, which hand-written headers declare in qw itself.
+        self.ns = unit.namespace if unit is not None else None
         self.complete = True      # interfaces: False when only a forward declaration is known
+
+    @property
+    def cpp(self):
+        """The C++ spelling where the code being written stands (see cpp.namespace)."""
+        return cpp_names.qualified(self.ns, self.base_cpp)
 
     def is_ordinal(self):
         return self.kind in _INT_RANGES or self.kind in _BOOL_KINDS or \
@@ -137,6 +146,13 @@ class InterfaceInfo:
         self.first_slot = parent.total if parent else 0
         self.total = self.first_slot
 
+    @property
+    def ns(self):
+        return self.unit.namespace if self.unit is not None else None
+
+    def cpp(self):
+        return cpp_names.qualified(self.ns, self.name)
+
     def chain(self):
         i, out = self, []
         while i is not None:
@@ -198,8 +214,9 @@ def _root_interfaces():
 
 
 class EnumInfo:
-    def __init__(self, name, values, texts, where):
+    def __init__(self, name, values, texts, where, ns=None):
         self.name = name
+        self.ns = ns                  # the namespace of its values
         self.values = values          # names in ordinal order
         self.texts = texts            # display texts or None
         self.where = where
@@ -275,6 +292,9 @@ class Unit:
     def __init__(self, parsed, program):
         self.name = parsed.name
         self.unit_name = parsed.unit_name
+        # The C++ namespace of the generated declarations, inside qw: the unit's name, so the
+        # files of one unit (one `unit` name) share it.
+        self.namespace = parsed.unit_name
         self.file = parsed.file
         self.includes = parsed.includes
         self.uses = []                # resolved Units
@@ -440,7 +460,7 @@ class _Resolver:
                 if v.lower() in seen:
                     self.fail(f"enumeration value {v} appears twice", where)
                 seen.add(v.lower())
-            info = EnumInfo(d.name, [v for v, _, _ in d.values], None, d.where)
+            info = EnumInfo(d.name, [v for v, _, _ in d.values], None, d.where, self.u.namespace)
             if any(t is not None for _, t, _ in d.values):
                 info.texts = [t if t is not None else v for v, t, _ in d.values]
             t = TypeInfo(d.name, "Enum", d.name, info, self.u)
@@ -471,10 +491,12 @@ class _Resolver:
             elif d.category == "set":
                 t = TypeInfo(d.name, "Set", d.name, None, self.u)
                 t.external = True
+                t.ns = None
             elif d.category in ("record", "class", "interface"):
                 kind = {"record": "Record", "class": "Class", "interface": "Interface"}[d.category]
                 t = TypeInfo(d.name, kind, d.name, None, self.u)
                 t.external = True
+                t.ns = None
                 t.guid = d.guid
             else:
                 base = self.resolve_type(ast.TypeRef(d.category, d.where))
@@ -483,6 +505,7 @@ class _Resolver:
                               "base type such as Cardinal", d.where)
                 t = TypeInfo(d.name, base.kind, d.name, None, self.u)
                 t.external = True
+                t.ns = None
             self.define(d.name, ("type", t), d.where)
             self.u.items.append(ExternalInfo(d.name, t, d.where))
         elif isinstance(d, ast.ForwardDecl):

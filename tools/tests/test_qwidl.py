@@ -268,16 +268,41 @@ class OutputTests(unittest.TestCase):
         dep = self.run_compiler("Drawing.qwidl")
         h = self.read("Drawing.idl.h")
         self.assertIn('#include "Shapes.idl.h"', h)
-        self.assertIn("struct ICanvas;", h)
-        self.assertIn("virtual HRESULT Draw(ICanvas* Canvas, std::span<IShape* const> Shapes, "
+        self.assertIn("namespace qw::Drawing {\nstruct ICanvas;", h)
+        # The used unit's names are qualified with its namespace, the unit's own are not.
+        self.assertIn("struct IDrawing : Shapes::IShapeList {", h)
+        self.assertIn("virtual HRESULT Draw(ICanvas* Canvas, std::span<Shapes::IShape* const> Shapes, "
                       "Boolean& Done) = 0;", h)
-        self.assertIn("virtual HRESULT Fill(const TShapeKinds& Kinds, TShapeKind Kind, void* Data,",
-                      h)
+        self.assertIn("virtual HRESULT Fill(const Shapes::TShapeKinds& Kinds, Shapes::TShapeKind Kind, "
+                      "void* Data,", h)
         with open(dep, encoding="utf-8") as f:
             deps = f.read()
         self.assertTrue(deps.startswith(os.path.join(self.out, "Drawing.idl.h") + ":"))
         self.assertIn(os.path.join(FIXTURES, "Shapes.qwidl"), deps)
         self.assertIn(os.path.join(TOOLS, "idl", "model.py"), deps)
+
+    def test_each_unit_has_a_namespace_of_its_own(self):
+        # Files of one unit share its namespace; a user qualifies the used unit's names; external
+        # classes are the class library's, in qw itself.
+        box = Sandbox({
+            "Base.qwidl": "unit Model;\ntype\n  TKind = (kA, kB);\n  TList = external class;\n"
+                          "  IPart = interface;\n",
+            "More.qwidl": "unit Model;\nuses Base;\nconst\n  cKind = kB;\n",
+            "User.qwidl": "uses More, Base;\nconst\n  cOther: TKind = kA;\n"})
+        try:
+            rc = qwidl.main(["--source-root", box.dir, "--out-root", self.out] +
+                            [os.path.join(box.dir, f) for f in ("Base.qwidl", "More.qwidl", "User.qwidl")])
+            self.assertEqual(rc, 0)
+        finally:
+            box.close()
+        base, more, user = (self.read(f + ".idl.h") for f in ("Base", "More", "User"))
+        self.assertIn("namespace qw {\nclass TList;\n}", base)
+        self.assertIn("namespace qw::Model {\nstruct IPart;\n}", base)
+        self.assertIn("namespace qw::Model {\n\nenum TKind : Byte {", base)
+        self.assertIn("inline constexpr TKind cKind = kB;", more)
+        self.assertIn("namespace qw::User {", user)
+        self.assertIn("inline constexpr Model::TKind cOther = Model::kA;", user)
+        self.assertIn("extern const TEnumDesc Enum_TKind;", base, "the metadata stays in qw::idl")
 
     def test_unchanged_output_keeps_its_time_stamp(self):
         self.run_compiler("Shapes.qwidl")

@@ -13,6 +13,7 @@
 namespace qwhost {
 
 using namespace qw;
+using namespace qw::ClientProcs;
 using namespace qw::RT_ClientServerInterface;
 using namespace qw::RT_ThreadSync;
 

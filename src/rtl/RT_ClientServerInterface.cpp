@@ -9,6 +9,8 @@
 #include "rtl/ClientProcs.h"
 
 namespace qw {
+
+using namespace ClientProcs;
 using namespace RT_ClientServerInterface;
 
 namespace {

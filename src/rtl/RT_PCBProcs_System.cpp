@@ -14,6 +14,7 @@
 
 namespace qw {
 
+using namespace ClientProcs;
 using namespace RT_PCB;
 
 namespace {

@@ -5,6 +5,7 @@
 #include "rtl/RT_PCB_Objects.fakes.h"
 
 namespace qw {
+
 using namespace RT_PCB;
 
 namespace {

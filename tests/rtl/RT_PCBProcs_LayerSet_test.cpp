@@ -7,6 +7,7 @@
 #include "rtl/RT_PCBProcs.h"
 
 namespace qw {
+
 using namespace RT_PCB;
 using namespace RT_PCBProcs;
 

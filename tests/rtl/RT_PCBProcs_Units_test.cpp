@@ -8,6 +8,7 @@
 #include "rtl/RT_PCBProcs.h"
 
 namespace qw {
+
 using namespace RT_PCB;
 
 namespace {

@@ -8,6 +8,7 @@
 #include "rtl/RT_PCB_Rules.fakes.h"
 
 namespace qw {
+
 using namespace RT_PCB;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "rtl/RT_Assert.h"
 
 namespace qw {
+
 using namespace RT_PCB;
 
 namespace {

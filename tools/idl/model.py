@@ -1,5 +1,6 @@
-"""Resolves the parsed declarations: types, slots, accessors, constant values."""
+"""Resolves the parsed declarations: types, slots, accessors, constant values, procedures."""
 import os
+import re
 
 from . import ast
 from . import cpp as cpp_names
@@ -107,6 +108,10 @@ class ParamInfo:
         self.open_array = open_array
         self.where = where
         self.cpp_name = cpp_ident(name)
+        self.default = None           # procedures: the default (inputs) or preset (var, out) value
+
+    def is_output(self):
+        return self.mode in ("var", "out")
 
 
 class OpInfo:
@@ -264,6 +269,41 @@ class ConstInfo:
         self.type = type_info
         self.value = value            # int, float, str, bool or frozenset of ordinals (sets)
         self.where = where
+
+
+class ProcInfo:
+    """A host procedure and the module's wrapper of it."""
+
+    def __init__(self, name, host_name, params, result, where):
+        self.name = name              # the wrapper's name
+        self.host_name = host_name    # the name the host exports
+        self.params = params
+        self.result = result          # TypeInfo or None
+        self.where = where
+        self.default = None           # the answer without the procedure; None: zero, '' or nil
+        self.buffer = None            # [(kind, int | ConstInfo | ParamInfo)]: text buffers' size
+        self.manual = False
+        self.group = None
+
+    def text_outputs(self):
+        """The parameters whose texts come back through buffers."""
+        return [p for p in self.params if p.is_output() and p.type is not None and
+                p.type.kind == "AnsiString"]
+
+    def has_buffers(self):
+        return bool(self.text_outputs()) or (self.result is not None and
+                                              self.result.kind == "AnsiString")
+
+
+class ProceduresInfo:
+    """A procedures block: the host's procedures looked up by name, with the module's wrappers."""
+
+    def __init__(self, name, prefix, where):
+        self.name = name
+        self.prefix = prefix
+        self.where = where
+        self.procs = []               # in declaration order
+        self.slots = []               # one ProcInfo per host name, in declaration order
 
 
 class AliasInfo:
@@ -451,6 +491,11 @@ class _Resolver:
             self.fail(f"{tref.name} is not a type", tref.where)
         return entry[1]
 
+    def value_of(self, expr, t, what):
+        """The constant expr converted to type t."""
+        value, vtype = self.evaluate(expr)
+        return self.convert(value, vtype, t, expr.where, what)
+
     # -- declarations --------------------------------------------------------------------------
 
     def declare(self, d):
@@ -528,6 +573,8 @@ class _Resolver:
             self.const(d)
         elif isinstance(d, ast.InterfaceDecl):
             self.interface(d)
+        elif isinstance(d, ast.ProceduresDecl):
+            self.procedures(d)
 
     def record(self, d):
         def fields(group):
@@ -570,6 +617,7 @@ class _Resolver:
             self.fail(f"constant {d.name}: a set constant needs its set type "
                       f"({d.name}: TSomeSet = [...])", d.where)
         info = ConstInfo(d.name, vtype, value, d.where)
+        info.ns = self.u.namespace
         self.define(d.name, ("const", info), d.where)
         self.u.items.append(info)
 
@@ -594,6 +642,8 @@ class _Resolver:
                 return ordinal, t
             if entry[0] == "const":
                 return entry[1].value, entry[1].type
+            if entry[0] == "proc":
+                self.fail(f"{e.args[0]} is a procedure, not a value", e.where)
             self.fail(f"{e.args[0]} is a type, not a value", e.where)
         if op == "set":
             members = set()
@@ -863,3 +913,105 @@ class _Resolver:
                     self.fail(f"{info.name}.{op.name}: parameter {prm.name} appears twice",
                               prm.where)
                 names.add(prm.cpp_name.lower())
+
+    # -- procedures ----------------------------------------------------------------------------
+
+    def procedures(self, d):
+        if any(isinstance(i, ProceduresInfo) and i.name.lower() == d.name.lower()
+               for i in self.u.items):
+            self.fail(f"procedures {d.name} are already declared in this file", d.where)
+        group = ProceduresInfo(d.name, d.prefix, d.where)
+        by_host = {}
+        for pd in d.procs:
+            proc = self.procedure(pd, d)
+            proc.group = group
+            self.define(pd.name, ("proc", proc), pd.where)
+            first = by_host.get(proc.host_name)
+            if first is None:
+                by_host[proc.host_name] = proc
+                group.slots.append(proc)
+            else:
+                # Two wrappers of one host procedure share its slot: their calls must agree.
+                with cpp_names.namespace(None):
+                    same = cpp_names.host_signature(first) == cpp_names.host_signature(proc)
+                if not same:
+                    self.fail(f"{pd.name}: the host's {proc.host_name} is declared with other "
+                              f"parameters by {first.name}", pd.where)
+            group.procs.append(proc)
+        self.u.items.append(group)
+
+    def procedure(self, d, block):
+        if d.host_name is not None:
+            host, where = d.host_name
+            if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", host):
+                self.fail(f"the host's name {host!r} is not an identifier", where)
+        else:
+            host = block.prefix + d.name
+        params = []
+        for p in d.params:
+            info = self.param(p)
+            t, what = info.type, f"parameter {p.name}"
+            if info.open_array:
+                self.fail(f"{what}: a host procedure takes no open array", p.where)
+            if t is not None and t.kind in ("Record", "Set") and not info.is_output():
+                self.fail(f"{what}: a {t.kind.lower()} goes to the host by var or out only",
+                          p.where)
+            if t is not None and t.kind == "Interface" and p.mode == "var":
+                self.fail(f"{what}: an interface comes back from the host as out", p.where)
+            if t is not None and t.kind in ("PAnsiChar", "PWideChar") and info.is_output():
+                self.fail(f"{what}: a text comes back as 'out {p.name}: string'", p.where)
+            if p.default is not None:
+                if info.is_output() and (t is None or t.kind == "Interface"):
+                    self.fail(f"{what}: only a value can be preset", p.where)
+                info.default = self.value_of(p.default, t, what)
+            params.append(info)
+        names = {p.cpp_name.lower() for p in params}
+        if len(names) != len(params):
+            self.fail(f"{d.name}: a parameter name appears twice", d.where)
+        defaulted = None
+        for p in params:
+            if p.default is not None and not p.is_output():
+                defaulted = p
+            elif defaulted is not None:
+                self.fail(f"parameter {p.name} follows {defaulted.name}, which has a default "
+                          f"value: give it one too", p.where)
+        result = self.resolve_type(d.result) if d.result is not None else None
+        if result is not None and result.kind in ("Record", "Set"):
+            self.fail(f"{d.name}: a {result.kind.lower()} comes back from the host by var or out",
+                      d.result.where)
+        proc = ProcInfo(d.name, host, params, result, d.where)
+        proc.manual = d.manual
+        if d.default is not None:
+            if result is None:
+                self.fail(f"procedure {d.name} has no result to default", d.default.where)
+            if result.kind in ("AnsiString", "WideString", "Variant", "Interface"):
+                self.fail(f"{d.name}: a {result.name} answer defaults to empty", d.default.where)
+            proc.default = self.value_of(d.default, result, f"the default of {d.name}")
+        terms = d.buffer if d.buffer is not None else block.buffer
+        if proc.has_buffers():
+            if terms is None:
+                self.fail(f"{d.name} answers a text: give its buffer size ('buffer N;', or "
+                          f"'buffer N' after the procedures' name)", d.where)
+            proc.buffer = [self.buffer_term(t, params) for t in terms]
+            if "buffersize" in names:
+                self.fail(f"{d.name}: the name BufferSize is taken by the buffers' size", d.where)
+        elif d.buffer is not None:
+            self.fail(f"{d.name} answers no text through a buffer", d.buffer[0][2])
+        return proc
+
+    def buffer_term(self, term, params):
+        kind, value, where = term
+        if kind == "int":
+            return ("int", value)
+        if kind == "length":
+            for p in params:
+                if p.name.lower() == value.lower():
+                    if p.is_output() or p.type is None or p.type.kind != "AnsiString":
+                        self.fail(f"Length({value}): not a text that goes to the host", where)
+                    return ("length", p)
+            self.fail(f"Length({value}): no parameter {value}", where)
+        entry = self.lookup(value)
+        if entry is None or entry[0] != "const" or not isinstance(entry[1].value, int) or \
+                isinstance(entry[1].value, bool):
+            self.fail(f"buffer size {value}: not an integer constant", where)
+        return ("const", entry[1])

@@ -8,7 +8,6 @@
 #include "ui/ExtCtrls.h"
 
 namespace qw {
-
 namespace {
 
 static_assert(std::is_class_v<qw::TShape> && std::is_enum_v<qw::RT_PCB::TShape>);

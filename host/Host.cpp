@@ -13,6 +13,9 @@
 namespace qwhost {
 
 using namespace qw;
+using namespace qw::ClientProcs;
+using namespace qw::RT_ClientServerInterface;
+using namespace qw::RT_ThreadSync;
 
 namespace {
 THost* TheHost = nullptr;

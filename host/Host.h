@@ -17,6 +17,21 @@
 
 namespace qwhost {
 
+// The contract's declarations that the host's services implement or name.
+using qw::RT_ClientServerInterface::IGUIManager;
+using qw::RT_ClientServerInterface::INotification;
+using qw::RT_ClientServerInterface::INotificationHandler;
+using qw::RT_ClientServerInterface::IOptionsManager;
+using qw::RT_ClientServerInterface::IServerDocumentView;
+using qw::RT_ClientServerInterface::IServerModule;
+using qw::RT_ClientServerInterface::ITimerHandler;
+using qw::RT_ClientServerInterface::ITimerManager;
+using qw::RT_ClientServerInterface::TFakeIClient;
+using qw::RT_ClientServerInterface::TFakeIGUIManager;
+using qw::RT_ClientServerInterface::TFakeIProcessLauncher;
+using qw::RT_ClientServerInterface::TFakeITimerManager;
+using qw::RT_ThreadSync::IThreadSynchronize;
+
 /// The messages panel: every message is printed to standard output as "[Class] Text".
 class TMessages {
 public:
@@ -30,7 +45,7 @@ private:
 
 /// The user-interface manager: records the status-bar texts by pane (negative indexes are the
 /// control codes) and answers them back.
-class TGUIManager : public qw::TFakeIGUIManager {
+class TGUIManager : public TFakeIGUIManager {
 public:
   qw::HRESULT StatusBar_GetState(qw::Integer Index, qw::WideString* Result) override;
   qw::HRESULT StatusBar_SetState(qw::Integer Index, const qw::WideString& S) override;
@@ -43,9 +58,9 @@ private:
 };
 
 /// The shared timer: handlers with their intervals, fired by Tick from the process clock.
-class TTimerManager : public qw::TFakeITimerManager {
+class TTimerManager : public TFakeITimerManager {
 public:
-  qw::HRESULT AddHandler(qw::ITimerHandler* Handler, qw::Cardinal Interval, qw::Boolean AEnabled,
+  qw::HRESULT AddHandler(ITimerHandler* Handler, qw::Cardinal Interval, qw::Boolean AEnabled,
                          qw::Cardinal* Result) override;
   qw::HRESULT RemoveHandler(qw::Cardinal ID) override;
   qw::HRESULT GetHandlerEnabled(qw::Cardinal ID, qw::Boolean* Result) override;
@@ -59,7 +74,7 @@ public:
 
 private:
   struct THandler {
-    qw::ComPtr<qw::ITimerHandler> Handler;
+    qw::ComPtr<ITimerHandler> Handler;
     qw::Cardinal Interval;
     bool Enabled;
     qw::UInt64 Due;
@@ -73,17 +88,17 @@ class THost;
 
 /// Runs host commands by process name ("Server:Command"): the host's own table first, then the
 /// command launcher of the server module of that name.
-class TProcessLauncher : public qw::TFakeIProcessLauncher {
+class TProcessLauncher : public TFakeIProcessLauncher {
 public:
   using TProcess = std::function<void(qw::AnsiChar* Params, qw::Integer MaxParameterSize)>;
   explicit TProcessLauncher(THost& Host);
 
   qw::HRESULT PostMessage(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters, qw::Integer MaxParameterSize,
-                          qw::IServerDocumentView* AContext) override;
+                          IServerDocumentView* AContext) override;
   qw::HRESULT SendMessage(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters, qw::Integer MaxParameterSize,
-                          qw::IServerDocumentView* AContext) override;
+                          IServerDocumentView* AContext) override;
   qw::HRESULT GetCommandState(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters,
-                              qw::IServerDocumentView* AContext, qw::LongBool& Enabled,
+                              IServerDocumentView* AContext, qw::LongBool& Enabled,
                               qw::LongBool& Checked, qw::LongBool& Visible, qw::AnsiChar* Caption,
                               qw::AnsiChar* ImageFile) override;
 
@@ -94,7 +109,7 @@ public:
 
 private:
   void Run(std::string_view Process, qw::AnsiChar* Params, qw::Integer MaxParameterSize,
-           qw::IServerDocumentView* Context);
+           IServerDocumentView* Context);
 
   THost& FHost;
   std::map<std::string, TProcess> FTable;
@@ -102,20 +117,20 @@ private:
 };
 
 /// The host application as the module sees it.
-class TClient : public qw::TFakeIClient {
+class TClient : public TFakeIClient {
 public:
   explicit TClient(THost& Host);
 
-  qw::HRESULT GetGUIManager(qw::IGUIManager** Result) override;
-  qw::HRESULT GetOptionsManager(qw::IOptionsManager** Result) override;
-  qw::HRESULT GetTimerManager(qw::ITimerManager** Result) override;
+  qw::HRESULT GetGUIManager(IGUIManager** Result) override;
+  qw::HRESULT GetOptionsManager(IOptionsManager** Result) override;
+  qw::HRESULT GetTimerManager(ITimerManager** Result) override;
   qw::HRESULT GetCount(qw::Integer* Result) override;
-  qw::HRESULT GetServerModule(qw::Integer Index, qw::IServerModule** Result) override;
-  qw::HRESULT GetServerModuleByName(const qw::WideString& AModuleName, qw::IServerModule** Result) override;
-  qw::HRESULT BroadcastNotification(qw::INotification* ANotification) override;
-  qw::HRESULT DispatchNotification(qw::IServerModule* AServerModule, qw::INotification* ANotification) override;
-  qw::HRESULT RegisterNotificationHandler(qw::INotificationHandler* Handler) override;
-  qw::HRESULT UnregisterNotificationHandler(qw::INotificationHandler* Handler) override;
+  qw::HRESULT GetServerModule(qw::Integer Index, IServerModule** Result) override;
+  qw::HRESULT GetServerModuleByName(const qw::WideString& AModuleName, IServerModule** Result) override;
+  qw::HRESULT BroadcastNotification(INotification* ANotification) override;
+  qw::HRESULT DispatchNotification(IServerModule* AServerModule, INotification* ANotification) override;
+  qw::HRESULT RegisterNotificationHandler(INotificationHandler* Handler) override;
+  qw::HRESULT UnregisterNotificationHandler(INotificationHandler* Handler) override;
   qw::HRESULT ApplicationIdle() override;
   qw::HRESULT IsQuitting(qw::Boolean* Result) override;
   qw::HRESULT IsInitialized(qw::LongBool* Result) override;
@@ -125,7 +140,7 @@ public:
 
 private:
   THost& FHost;
-  std::vector<qw::ComPtr<qw::INotificationHandler>> FHandlers;
+  std::vector<qw::ComPtr<INotificationHandler>> FHandlers;
 };
 
 /// The host: its services, the loaded server modules and the synchronize queue.
@@ -141,13 +156,13 @@ public:
   TTimerManager Timers;
   TOptionsManager Options;
   TProcessLauncher Launcher;
-  std::vector<qw::ComPtr<qw::IServerModule>> Modules;
+  std::vector<qw::ComPtr<IServerModule>> Modules;
 
   /// The synchronize service: objects that workers hand over, run on the main thread.
-  void Synchronize(qw::IThreadSynchronize* Sync);
+  void Synchronize(IThreadSynchronize* Sync);
   /// Runs what is queued; answers how many ran.
   int CheckSynchronize();
-  void RemoveSynchronize(qw::IThreadSynchronize* Sync);
+  void RemoveSynchronize(IThreadSynchronize* Sync);
 
   /// One turn of the main loop: queued work, posted commands, timers, the modules' idle work.
   void Idle();
@@ -157,7 +172,7 @@ public:
 
 private:
   std::mutex FSyncLock;
-  std::deque<qw::ComPtr<qw::IThreadSynchronize>> FSyncQueue;
+  std::deque<qw::ComPtr<IThreadSynchronize>> FSyncQueue;
 };
 
 }  // namespace qwhost

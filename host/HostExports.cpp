@@ -15,6 +15,8 @@
 #include "rtl/VFSAPI.h"
 
 using namespace qw;
+using namespace qw::RT_ClientServerInterface;
+using namespace qw::RT_ThreadSync;
 using qwhost::THost;
 
 namespace {
@@ -50,19 +52,58 @@ QW_HOST_EXPORT void ClientAPI_GetClientInterface(IClient** AClient) {
   *AClient = THost::Current() ? ComPtr<IClient>(&THost::Current()->Client).Detach() : nullptr;
 }
 
-// Preferences, kept in the host's options file.
-#define QW_HOST_BOOL_PREFERENCE(Name, Default)                                             \
-  QW_HOST_EXPORT Boolean ClientAPI_Get##Name() { return ReadPreference(#Name, Default) != 0; } \
-  QW_HOST_EXPORT void ClientAPI_Set##Name(Boolean Value) { WritePreference(#Name, Value); }
-#define QW_HOST_INT_PREFERENCE(Name, Procedure, Default)                                     \
-  QW_HOST_EXPORT Integer ClientAPI_Get##Procedure() { return ReadPreference(#Procedure, Default); } \
-  QW_HOST_EXPORT void ClientAPI_Set##Procedure(Integer Value) { WritePreference(#Procedure, Value); }
-#define QW_HOST_ENUM_PREFERENCE(Name, Type, Default)                                        \
-  QW_HOST_EXPORT Integer ClientAPI_Get##Name() { return ReadPreference(#Name, Default); }    \
-  QW_HOST_EXPORT void ClientAPI_Set##Name(Integer Value) { WritePreference(#Name, Value); }
-QW_CLIENT_BOOL_PREFERENCES(QW_HOST_BOOL_PREFERENCE)
-QW_CLIENT_INT_PREFERENCES(QW_HOST_INT_PREFERENCE)
-QW_CLIENT_ENUM_PREFERENCES(QW_HOST_ENUM_PREFERENCE)
+// Preferences, kept in the host's options file under the procedure's name without
+// ClientAPI_Get and ClientAPI_Set; Default answers while the file holds none. Enumerated
+// preferences cross as Integer.
+#define QW_HOST_PREFERENCE(Type, Name, Default)                                                      \
+  QW_HOST_EXPORT Type ClientAPI_Get##Name() { return Type(ReadPreference(#Name, Default)); }         \
+  QW_HOST_EXPORT void ClientAPI_Set##Name(Type Value) { WritePreference(#Name, Integer(Value)); }
+QW_HOST_PREFERENCE(Boolean, PrefAnimatedPanels, false)
+QW_HOST_PREFERENCE(Boolean, PrefSaveToolsLayout, false)
+QW_HOST_PREFERENCE(Boolean, PrefAutoTransparency, false)
+QW_HOST_PREFERENCE(Boolean, PrefDynamicAutoTransparency, false)
+QW_HOST_PREFERENCE(Boolean, PrefSuppressStartupScreen, false)
+QW_HOST_PREFERENCE(Boolean, PrefPathInTitleBar, false)
+QW_HOST_PREFERENCE(Boolean, PrefUseShadow, false)
+QW_HOST_PREFERENCE(Boolean, PrefUseLuna, false)
+QW_HOST_PREFERENCE(Boolean, PrefHideFloatingPanels, false)
+QW_HOST_PREFERENCE(Boolean, PrefRestoreOpenDocuments, false)
+QW_HOST_PREFERENCE(Boolean, PrefEnableDocumentInsight, false)
+QW_HOST_PREFERENCE(Boolean, PrefEnableProjectInsight, false)
+QW_HOST_PREFERENCE(Boolean, PrefEnableConnectivityInsight, false)
+QW_HOST_PREFERENCE(Boolean, PrefConnectivityInsightHoverTree, false)
+QW_HOST_PREFERENCE(Boolean, PrefConnectivityInsightHoverPreview, false)
+QW_HOST_PREFERENCE(Boolean, PrefConnectivityInsightClickTree, false)
+QW_HOST_PREFERENCE(Boolean, PrefConnectivityInsightClickPreview, false)
+QW_HOST_PREFERENCE(Boolean, PrefOpenTasksIfNothingOpen, false)
+QW_HOST_PREFERENCE(Boolean, PrefHideBinderViewTabs, false)
+QW_HOST_PREFERENCE(Boolean, PrefRememberFormForDocKind, false)
+QW_HOST_PREFERENCE(Boolean, BuiltInNavigationBar, false)
+QW_HOST_PREFERENCE(Boolean, EqualButtonsInDocumentsBar, false)
+QW_HOST_PREFERENCE(Boolean, AutoHideDocumentsBar, false)
+QW_HOST_PREFERENCE(Boolean, MultilineDocumentsBar, false)
+QW_HOST_PREFERENCE(Boolean, MiddleClickClosesDocumentTab, false)
+QW_HOST_PREFERENCE(Boolean, IntegratedHelpSystem, false)
+QW_HOST_PREFERENCE(Boolean, UseSystemLocaleLanguage, false)
+QW_HOST_PREFERENCE(Boolean, UseLocalizedDialogs, false)
+QW_HOST_PREFERENCE(Boolean, UseLocalizedResources, false)
+QW_HOST_PREFERENCE(Boolean, VSStyleCtrlTab, false)
+QW_HOST_PREFERENCE(Boolean, ActivateLastActiveOnClose, false)
+QW_HOST_PREFERENCE(Boolean, PrefConnectivityInsightHoverTextHint, true)
+QW_HOST_PREFERENCE(Boolean, PrefConnectivityInsightClickTextHint, true)
+QW_HOST_PREFERENCE(Boolean, AutoShowComponentSymbols, true)
+QW_HOST_PREFERENCE(Boolean, UseExternalWebBrowser, true)
+QW_HOST_PREFERENCE(Boolean, AlwaysShowNavBarInTasks, true)
+QW_HOST_PREFERENCE(Integer, PrefTransparencyHighest, 0)
+QW_HOST_PREFERENCE(Integer, PrefTransparencyLowest, 0)
+QW_HOST_PREFERENCE(Integer, PrefTransparencyForce, 0)
+QW_HOST_PREFERENCE(Integer, PrefPopupDelay, 0)
+QW_HOST_PREFERENCE(Integer, PrefHideDelay, 0)
+QW_HOST_PREFERENCE(Integer, PrefAnimationSpeed, 0)
+QW_HOST_PREFERENCE(Integer, PrefConnectivityInsightHoverDelay, 1000)
+QW_HOST_PREFERENCE(Integer, GroupingInDocumentsBar, dbgByDocKind)
+QW_HOST_PREFERENCE(Integer, ReloadDocumentsModifiedOutside, coAskFirst)
+#undef QW_HOST_PREFERENCE
 
 QW_HOST_EXPORT void ClientAPI_AddStartupMessage(const AnsiChar* S) { Report("Startup", S); }
 QW_HOST_EXPORT void ClientAPI_AddShutdownMessage(const AnsiChar* S) { Report("Shutdown", S); }

@@ -14,6 +14,7 @@
 namespace qwhost {
 
 using namespace qw;
+using namespace qw::RT_ClientServerInterface;
 
 TIniStore::TIniStore(std::string FileName) : FFileName(std::move(FileName)) {}
 

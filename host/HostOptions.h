@@ -10,6 +10,11 @@
 
 namespace qwhost {
 
+// The contract's declarations that the options store implements.
+using qw::RT_ClientServerInterface::IOptionsReader;
+using qw::RT_ClientServerInterface::IOptionsWriter;
+using qw::RT_ClientServerInterface::TFakeIOptionsManager;
+
 /// An INI-style file held in memory: sections of name=value lines, names compared without
 /// regard to ASCII case, order kept. Save writes a temporary file and renames it over the old
 /// one, so a crash never leaves half a file.
@@ -41,14 +46,14 @@ private:
 };
 
 /// The options store as the host offers it to modules.
-class TOptionsManager : public qw::TFakeIOptionsManager {
+class TOptionsManager : public TFakeIOptionsManager {
 public:
   /// Folder: where the files go ("<settings>/Options/" by default).
   explicit TOptionsManager(std::string Folder);
 
   qw::HRESULT GetOptionsReader(const qw::WideString& ServerName, const qw::WideString& OldSettingsPath,
-                               qw::IOptionsReader** Result) override;
-  qw::HRESULT GetOptionsWriter(const qw::WideString& ServerName, qw::IOptionsWriter** Result) override;
+                               IOptionsReader** Result) override;
+  qw::HRESULT GetOptionsWriter(const qw::WideString& ServerName, IOptionsWriter** Result) override;
   qw::HRESULT OptionsExist(const qw::WideString& ServerName, const qw::WideString& OldSettingsPath,
                            qw::LongBool* Result) override;
 

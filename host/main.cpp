@@ -17,6 +17,9 @@
 namespace qwhost {
 
 using namespace qw;
+using namespace qw::ClientProcs;
+using namespace qw::VFSAPI;
+using namespace qw::RT_ClientServerInterface;
 
 /// The module's one export: creates the module object for the client.
 using TServerFactory = HRESULT (*)(IClient* AClient, IServerModule** AServerModule);

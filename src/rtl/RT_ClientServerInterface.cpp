@@ -9,6 +9,10 @@
 #include "rtl/ClientProcs.h"
 
 namespace qw {
+
+using namespace ClientProcs;
+using namespace RT_ClientServerInterface;
+
 namespace {
 
 // The slots hold their references without a count (see SetClient).

@@ -9,6 +9,27 @@
 
 namespace qw {
 
+// The declarations of the contract that the classes below implement or name.
+using RT_ClientServerInterface::IClient;
+using RT_ClientServerInterface::IDocumentFormNotification;
+using RT_ClientServerInterface::IDocumentNotification;
+using RT_ClientServerInterface::IDocumentRequest;
+using RT_ClientServerInterface::IDragDropNotification;
+using RT_ClientServerInterface::IDragDropObject;
+using RT_ClientServerInterface::IFastCrossSelectNotification;
+using RT_ClientServerInterface::IMessagesNotification;
+using RT_ClientServerInterface::IModuleNotification;
+using RT_ClientServerInterface::INotification;
+using RT_ClientServerInterface::IServerDocument;
+using RT_ClientServerInterface::IServerModule;
+using RT_ClientServerInterface::ISoftDesignNotification;
+using RT_ClientServerInterface::ISystemNotification;
+using RT_ClientServerInterface::IVCSNotification;
+using RT_ClientServerInterface::IVerdanePortalNotification;
+using RT_ClientServerInterface::IViewNotification;
+using RT_ClientServerInterface::TDocumentsBarGrouping;
+using RT_ClientServerInterface::TLibIdentifierKind;
+
 /// The host's client, as a new counted reference; nil before one was stored.
 ComPtr<IClient> Client();
 /// The module's own server-module interface, as a new counted reference; nil before one was

@@ -14,6 +14,9 @@
 
 namespace qw {
 
+using namespace RT_ClientServerInterface;
+using namespace RT_PCB;
+
 QW_CLASS_IMPL(ELayerException, "RT_PCB")
 
 namespace {

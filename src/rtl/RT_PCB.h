@@ -7,6 +7,14 @@
 
 namespace qw {
 
+// The object model's declarations that the helpers below name.
+using RT_PCB::IPCB_ServerInterface;
+using RT_PCB::IPCB_SpecctraDSNFile;
+using RT_PCB::TLayerPartition;
+using RT_PCB::TObjectSet;
+using RT_PCB::TV6_Layer;
+using RT_PCB::TV6_PlotLayer;
+
 /// The display name of a partition ("Mid Layer " and the like for the numbered ones).
 std::string_view PartitionName(TLayerPartition Partition);
 /// The name of a layer class; empty for any other value.

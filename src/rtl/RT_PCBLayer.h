@@ -3,18 +3,22 @@
 
 #include "base/Exceptions.h"
 
-namespace qw {
-
-// Declared with the object model's enumerations (and, for TDuplicates, with the string lists).
+// Declared with the object model's enumerations.
+namespace qw::RT_PCB {
 enum TV6_Layer : Byte;
 enum TLayerPartition : Byte;
+}  // namespace qw::RT_PCB
+
+namespace qw {
+
+// Declared with the string lists.
 enum TDuplicates : Byte;
 
 /// Raised by the layer constructors and the save-form decoder.
 QW_EXCEPTION(ELayerException, Exception)
 
 struct TV7_Layer;
-using TPartitionNameProvider = std::string_view (*)(TLayerPartition Partition);
+using TPartitionNameProvider = std::string_view (*)(RT_PCB::TLayerPartition Partition);
 using TClassNameProvider = std::string_view (*)(TV7_Layer LayerClass);
 
 /// The 32-bit layer identifier. Legacy numbers 0..82 are identifiers of their own; signal layers,
@@ -47,7 +51,7 @@ struct TV7_Layer {
   /// The single layer of a one-layer partition, or the class of a numbered partition.
   static TV7_Layer FromPartition(Integer Partition);
   /// The legacy number of the layer (an assertion failure, and a best guess, when it has none).
-  static TV6_Layer Implicit(TV7_Layer Layer);
+  static RT_PCB::TV6_Layer Implicit(TV7_Layer Layer);
 
   constexpr bool IsLayerClass() const { return (ID & 0xFFFF) == 0 && ID != 0; }
   constexpr bool IsV6Form() const { return Family() == 0; }
@@ -62,7 +66,7 @@ struct TV7_Layer {
 
   /// The number within the partition (Mid Layer k is signal layer k + 1, the bottom layer 65535).
   Integer Index() const;
-  TLayerPartition Partition() const;
+  RT_PCB::TLayerPartition Partition() const;
   /// The nearest enclosing layer class; no layer for the All Layers class.
   TV7_Layer ParentClass() const;
 

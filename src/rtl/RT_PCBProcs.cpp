@@ -11,6 +11,10 @@
 
 namespace qw {
 
+using namespace RT_ClientServerInterface;
+using namespace RT_PCB;
+using namespace RT_PCBProcs;
+
 QW_CLASS_IMPL(TCustomLayerHash, "RT_PCBProcs")
 QW_CLASS_IMPL(TLayerHash, "RT_PCBProcs")
 QW_CLASS_IMPL(TLayerToLayer, "RT_PCBProcs")

@@ -13,12 +13,34 @@
 #include "rtl/HostTypes.h"
 
 namespace qw {
-struct IPCB_Board;
 class TStrings;
 class TStringList;
 }
 
 namespace qw {
+
+// The declarations of the object model and of this unit that the classes below implement or
+// name (TShape, which the shape control also names, is written qualified).
+using RT_PCB::IPCB_Board;
+using RT_PCB::IPCB_Factory;
+using RT_PCB::IPCB_LayerIterator;
+using RT_PCB::IPCB_LayerListIterator;
+using RT_PCB::IPCB_LayerSet;
+using RT_PCB::IPCB_LayerSetUtils;
+using RT_PCB::IPCB_LayerUtils;
+using RT_PCB::IPCB_WideStrings;
+using RT_PCB::TCoord;
+using RT_PCB::TCoordRect;
+using RT_PCB::TDimensionKind;
+using RT_PCB::TDimensionUnit;
+using RT_PCB::TLayerPartition;
+using RT_PCB::TLayerPartitionSet;
+using RT_PCB::TModelDisplayMode;
+using RT_PCB::TUnit;
+using RT_PCB::TV6_Layer;
+using RT_PCB::TV6_LayerSet;
+using RT_PCBProcs::ILayerSetObject;
+using RT_PCBProcs::ILayerValueIterator;
 
 // ---------------------------------------------------------------------------------------------
 // Layer hashes
@@ -413,8 +435,8 @@ double UnitStrToSqrCoords(std::string_view S, TUnit U);
 
 AnsiString UnitToString(TUnit U);
 TUnit StringToUnit(std::string_view S);
-AnsiString ShapeToString(TShape S);
-TShape StringToShape(std::string_view S);
+AnsiString ShapeToString(RT_PCB::TShape S);
+RT_PCB::TShape StringToShape(std::string_view S);
 AnsiString DisplayModeToName(TModelDisplayMode DisplayMode);
 
 double Degrees2Radians(double Angle);

@@ -14,6 +14,9 @@
 
 namespace qw {
 
+using namespace ClientProcs;
+using namespace RT_PCB;
+
 namespace {
 
 struct TNamedCode {

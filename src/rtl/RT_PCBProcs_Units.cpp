@@ -15,6 +15,8 @@
 
 namespace qw {
 
+using namespace RT_PCB;
+
 namespace {
 
 constexpr double UnitsPerMil = 10000.0;

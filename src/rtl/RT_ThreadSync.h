@@ -13,6 +13,8 @@
 
 namespace qw {
 
+using RT_ThreadSync::IThreadSynchronize;
+
 class TThreadSynchronize : public TInterfacedObject, public IThreadSynchronize {
   QW_CLASS(TThreadSynchronize, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IThreadSynchronize)

@@ -17,6 +17,8 @@
 
 namespace qw {
 
+using namespace ClientProcs;
+
 AnsiString CurrentModuleName() {
   Dl_info Info{};
   if (!dladdr(reinterpret_cast<void*>(&CurrentModuleName), &Info) || !Info.dli_fname) return {};

@@ -12,6 +12,8 @@
 
 namespace qw {
 
+using namespace VFSAPI;
+
 // ---- Comparison -------------------------------------------------------------------------------
 
 bool StringsEqual(std::string_view A, std::string_view B) { return SameText(A, B); }

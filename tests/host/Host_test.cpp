@@ -13,6 +13,7 @@ namespace qwhost {
 namespace {
 
 using namespace qw;
+using namespace qw::RT_ClientServerInterface;
 
 class HostTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "base/Exceptions.h"
@@ -38,6 +39,10 @@ QW_HOST_EXPORT void ClientAPI_FilePathInShort(const qw::AnsiChar*, qw::AnsiChar*
 }
 
 namespace qw {
+
+using namespace ClientProcs;
+using namespace RT_ClientServerInterface;
+
 namespace {
 
 constexpr const char* ExportedHere[] = {
@@ -60,28 +65,87 @@ TEST(ClientProcs, WithoutHostProceduresEveryWrapperAnswersItsDefault) {
   BindClientApiProcedures(nullptr);
   EXPECT_EQ(ClientApiBoundCount(), 0);
 
+  // Each preference answers its default and its setter does nothing.
+#define QW_PREFERENCE(Name, Default) {#Name, &ClientAPI_Get##Name, &ClientAPI_Set##Name, Default}
+  struct TBoolPreference {
+    const char* Name;
+    Boolean (*Get)();
+    void (*Set)(Boolean);
+    Boolean Default;
+  } const Bools[] = {
+      QW_PREFERENCE(PrefAnimatedPanels, false),
+      QW_PREFERENCE(PrefSaveToolsLayout, false),
+      QW_PREFERENCE(PrefAutoTransparency, false),
+      QW_PREFERENCE(PrefDynamicAutoTransparency, false),
+      QW_PREFERENCE(PrefSuppressStartupScreen, false),
+      QW_PREFERENCE(PrefPathInTitleBar, false),
+      QW_PREFERENCE(PrefUseShadow, false),
+      QW_PREFERENCE(PrefUseLuna, false),
+      QW_PREFERENCE(PrefHideFloatingPanels, false),
+      QW_PREFERENCE(PrefRestoreOpenDocuments, false),
+      QW_PREFERENCE(PrefEnableDocumentInsight, false),
+      QW_PREFERENCE(PrefEnableProjectInsight, false),
+      QW_PREFERENCE(PrefEnableConnectivityInsight, false),
+      QW_PREFERENCE(PrefConnectivityInsightHoverTree, false),
+      QW_PREFERENCE(PrefConnectivityInsightHoverPreview, false),
+      QW_PREFERENCE(PrefConnectivityInsightClickTree, false),
+      QW_PREFERENCE(PrefConnectivityInsightClickPreview, false),
+      QW_PREFERENCE(PrefOpenTasksIfNothingOpen, false),
+      QW_PREFERENCE(PrefHideBinderViewTabs, false),
+      QW_PREFERENCE(PrefRememberFormForDocKind, false),
+      QW_PREFERENCE(BuiltInNavigationBar, false),
+      QW_PREFERENCE(EqualButtonsInDocumentsBar, false),
+      QW_PREFERENCE(AutoHideDocumentsBar, false),
+      QW_PREFERENCE(MultilineDocumentsBar, false),
+      QW_PREFERENCE(MiddleClickClosesDocumentTab, false),
+      QW_PREFERENCE(IntegratedHelpSystem, false),
+      QW_PREFERENCE(UseSystemLocaleLanguage, false),
+      QW_PREFERENCE(UseLocalizedDialogs, false),
+      QW_PREFERENCE(UseLocalizedResources, false),
+      QW_PREFERENCE(VSStyleCtrlTab, false),
+      QW_PREFERENCE(ActivateLastActiveOnClose, false),
+      QW_PREFERENCE(PrefConnectivityInsightHoverTextHint, true),
+      QW_PREFERENCE(PrefConnectivityInsightClickTextHint, true),
+      QW_PREFERENCE(AutoShowComponentSymbols, true),
+      QW_PREFERENCE(UseExternalWebBrowser, true),
+      QW_PREFERENCE(AlwaysShowNavBarInTasks, true),
+  };
+  struct TIntPreference {
+    const char* Name;
+    Integer (*Get)();
+    void (*Set)(Integer);
+    Integer Default;
+  } const Ints[] = {
+      QW_PREFERENCE(PrefTransparencyHighest, 0),
+      QW_PREFERENCE(PrefTransparencyLowest, 0),
+      QW_PREFERENCE(PrefTransparencyForce, 0),
+      QW_PREFERENCE(PrefPopupPanelDelay, 0),
+      QW_PREFERENCE(PrefHidePanelDelay, 0),
+      QW_PREFERENCE(PrefAnimatedPanelSpeed, 0),
+      QW_PREFERENCE(PrefConnectivityInsightHoverDelay, 1000),
+  };
+#undef QW_PREFERENCE
   int TrueByDefault = 0;
-#define QW_CHECK_BOOL(Name, Default)                      \
-  EXPECT_EQ(ClientAPI_Get##Name(), Default) << #Name;     \
-  ClientAPI_Set##Name(!Default);                          \
-  TrueByDefault += Default;
-  QW_CLIENT_BOOL_PREFERENCES(QW_CHECK_BOOL)
-#undef QW_CHECK_BOOL
+  for (const auto& P : Bools) {
+    EXPECT_EQ(P.Get(), P.Default) << P.Name;
+    P.Set(!P.Default);
+    TrueByDefault += P.Default;
+  }
+  EXPECT_EQ(std::size(Bools), 36u);
   EXPECT_EQ(TrueByDefault, 5);
-
-#define QW_CHECK_INT(Name, Procedure, Default)        \
-  EXPECT_EQ(ClientAPI_Get##Name(), Default) << #Name; \
-  ClientAPI_Set##Name(7);
-  QW_CLIENT_INT_PREFERENCES(QW_CHECK_INT)
-#undef QW_CHECK_INT
+  for (const auto& P : Ints) {
+    EXPECT_EQ(P.Get(), P.Default) << P.Name;
+    P.Set(7);
+  }
   EXPECT_EQ(ClientAPI_GetPrefConnectivityInsightHoverDelay(), 1000);
   EXPECT_EQ(ClientAPI_GetPrefNoRestoreKindCount(), 0);
   EXPECT_EQ(ClientAPI_GetGroupingInDocumentsBar(), dbgByDocKind);
   EXPECT_EQ(ClientAPI_GetReloadDocumentsModifiedOutside(), coAskFirst);
 
-#define QW_CHECK_FILE_NAME(Name, Procedure) EXPECT_EQ(Name("/a/b.pas"), "") << #Name;
-  QW_CLIENT_FILE_NAME_HELPERS(QW_CHECK_FILE_NAME)
-#undef QW_CHECK_FILE_NAME
+  for (auto FileNameHelper : {&ExtractFileDirFromPath, &ExtractFileExtFromPath, &ExtractFileNameFromPath,
+                              &ExtractWholeFileNameFromPath, &FilePathInShort, &FormatFilePath,
+                              &ConvertFileNameToWildCard, &ConvertFileNameToExeFileName})
+    EXPECT_EQ(FileNameHelper("/a/b.pas"), "");
   EXPECT_EQ(ForceFileNameExtension("a", "pas"), "");
   EXPECT_EQ(ClientAPI_GetPrefNoRestoreKind(0), "");
 

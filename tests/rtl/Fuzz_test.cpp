@@ -18,6 +18,8 @@
 #include "support/FuzzInputs.h"
 
 using namespace qw;
+using namespace qw::RT_ClientServerInterface;
+using namespace qw::RT_PCB;
 using qw::test::TFuzzInputs;
 using qw::test::TStopwatch;
 

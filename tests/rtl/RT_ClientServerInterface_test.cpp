@@ -11,6 +11,10 @@
 #include "rtl/RT_ThreadSync.fakes.h"
 
 namespace qw {
+
+using namespace ClientProcs;
+using namespace RT_ClientServerInterface;
+
 namespace {
 
 struct TContractRow {

@@ -9,6 +9,10 @@
 #include "rtl/RT_PCB_Objects.fakes.h"
 
 namespace qw {
+
+using namespace RT_ClientServerInterface;
+using namespace RT_PCB;
+
 namespace {
 
 using L = TV7_Layer;

@@ -5,6 +5,9 @@
 #include "rtl/RT_PCB_Objects.fakes.h"
 
 namespace qw {
+
+using namespace RT_PCB;
+
 namespace {
 
 using L = TV7_Layer;

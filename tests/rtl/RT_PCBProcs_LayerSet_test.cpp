@@ -7,6 +7,10 @@
 #include "rtl/RT_PCBProcs.h"
 
 namespace qw {
+
+using namespace RT_PCB;
+using namespace RT_PCBProcs;
+
 namespace {
 
 using L = TV7_Layer;

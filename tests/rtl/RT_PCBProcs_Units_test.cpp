@@ -8,6 +8,9 @@
 #include "rtl/RT_PCBProcs.h"
 
 namespace qw {
+
+using namespace RT_PCB;
+
 namespace {
 
 /// Restores the module-wide digit settings after a test changes them.

@@ -8,6 +8,9 @@
 #include "rtl/RT_PCB_Rules.fakes.h"
 
 namespace qw {
+
+using namespace RT_PCB;
+
 namespace {
 
 const idl::TUnitDesc* const PCBUnits[] = {&idl::Unit_RT_PCB, &idl::Unit_RT_PCB_Rules, &idl::Unit_RT_PCB_Objects};

@@ -7,6 +7,9 @@
 #include "rtl/RT_Assert.h"
 
 namespace qw {
+
+using namespace RT_PCB;
+
 namespace {
 
 using L = TV7_Layer;

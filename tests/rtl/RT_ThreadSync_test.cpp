@@ -47,6 +47,10 @@ QW_HOST_EXPORT void ClientAPI_RemoveSynchronize(qw::IThreadSynchronize* ASync) {
 }
 
 namespace qw {
+
+using namespace ClientProcs;
+using namespace RT_ThreadSync;
+
 namespace {
 
 std::atomic<int> Alive{0};

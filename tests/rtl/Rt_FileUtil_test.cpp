@@ -17,6 +17,9 @@
 #include "rtl/Rt_Util_SpecialFolders.h"
 
 namespace qw {
+
+using namespace ClientProcs;
+
 namespace {
 
 // A host that answers from the disk: its existence test and name splitting.

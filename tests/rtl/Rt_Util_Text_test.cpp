@@ -11,6 +11,9 @@
 #include "rtl/VFSAPI.h"
 
 namespace qw {
+
+using namespace VFSAPI;
+
 namespace {
 
 TEST(RtUtilText, Comparisons) {

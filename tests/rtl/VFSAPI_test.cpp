@@ -40,6 +40,9 @@ QW_HOST_EXPORT void VFSAPI_VFS_ProcessPath(const qw::AnsiChar*, qw::AnsiChar* Dr
 }
 
 namespace qw {
+
+using namespace VFSAPI;
+
 namespace {
 
 TEST(VFSAPI, TheTableNames79DistinctProcedures) {

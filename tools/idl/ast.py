@@ -102,11 +102,12 @@ class Expr(Node):
 
 
 class Param(Node):
-    def __init__(self, name, where, mode, type_ref):
+    def __init__(self, name, where, mode, type_ref, default=None):
         self.name = name
         self.where = where
         self.mode = mode            # '', 'const', 'var', 'out'
         self.type = type_ref        # None: untyped
+        self.default = default      # Expr or None ("= value", procedures only)
 
 
 class OpDecl(Node):
@@ -150,3 +151,28 @@ class InterfaceDecl(Node):
         self.slot_range = slot_range  # (first, last) or None
         self.conv = conv            # 'safecall' or 'direct'
         self.members = members      # OpDecl, ReservedDecl and PropDecl in order
+
+
+class ProcDecl(Node):
+    """A procedure of a procedures block: the module's wrapper and the host's procedure."""
+
+    def __init__(self, name, where, params, result, host_name, default, buffer, manual):
+        self.name = name            # the wrapper's name
+        self.where = where
+        self.params = params
+        self.result = result        # TypeRef or None
+        self.host_name = host_name  # (name, where) from `name '...'`, or None
+        self.default = default      # Expr: the answer when the host lacks the procedure
+        self.buffer = buffer        # [(kind, value, where)] of `buffer`, or None
+        self.manual = manual        # no wrapper: the module writes its own over the slot
+
+
+class ProceduresDecl(Node):
+    """`procedures Group [prefix '...'] [buffer Size];` ... `end;`"""
+
+    def __init__(self, name, where, prefix, buffer, procs):
+        self.name = name
+        self.where = where
+        self.prefix = prefix
+        self.buffer = buffer
+        self.procs = procs

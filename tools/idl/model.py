@@ -1,7 +1,9 @@
-"""Resolves the parsed declarations: types, slots, accessors, constant values."""
+"""Resolves the parsed declarations: types, slots, accessors, constant values, procedures."""
 import os
+import re
 
 from . import ast
+from . import cpp as cpp_names
 from .errors import IdlError
 from .parser import parse_file
 
@@ -32,10 +34,18 @@ class TypeInfo:
     def __init__(self, name, kind, cpp, decl=None, unit=None):
         self.name = name
         self.kind = kind
-        self.cpp = cpp
+        self.base_cpp = cpp       # the spelling inside its own namespace
         self.decl = decl          # EnumInfo, SetInfo, RecordInfo, InterfaceInfo or None
         self.unit = unit          # declaring Unit, None for the built-in types
+        # The C++ namespace (inside qw) that declares it: its unit's, None for the built-in types
+        # and the external ones, which hand-written headers declare in qw itself.
+        self.ns = unit.namespace if unit is not None else None
         self.complete = True      # interfaces: False when only a forward declaration is known
+
+    @property
+    def cpp(self):
+        """The C++ spelling where the code being written stands (see cpp.namespace)."""
+        return cpp_names.qualified(self.ns, self.base_cpp)
 
     def is_ordinal(self):
         return self.kind in _INT_RANGES or self.kind in _BOOL_KINDS or \
@@ -98,6 +108,10 @@ class ParamInfo:
         self.open_array = open_array
         self.where = where
         self.cpp_name = cpp_ident(name)
+        self.default = None           # procedures: the default (inputs) or preset (var, out) value
+
+    def is_output(self):
+        return self.mode in ("var", "out")
 
 
 class OpInfo:
@@ -136,6 +150,13 @@ class InterfaceInfo:
         self.props = []
         self.first_slot = parent.total if parent else 0
         self.total = self.first_slot
+
+    @property
+    def ns(self):
+        return self.unit.namespace if self.unit is not None else None
+
+    def cpp(self):
+        return cpp_names.qualified(self.ns, self.name)
 
     def chain(self):
         i, out = self, []
@@ -198,8 +219,9 @@ def _root_interfaces():
 
 
 class EnumInfo:
-    def __init__(self, name, values, texts, where):
+    def __init__(self, name, values, texts, where, ns=None):
         self.name = name
+        self.ns = ns                  # the namespace of its values
         self.values = values          # names in ordinal order
         self.texts = texts            # display texts or None
         self.where = where
@@ -249,6 +271,41 @@ class ConstInfo:
         self.where = where
 
 
+class ProcInfo:
+    """A host procedure and the module's wrapper of it."""
+
+    def __init__(self, name, host_name, params, result, where):
+        self.name = name              # the wrapper's name
+        self.host_name = host_name    # the name the host exports
+        self.params = params
+        self.result = result          # TypeInfo or None
+        self.where = where
+        self.default = None           # the answer without the procedure; None: zero, '' or nil
+        self.buffer = None            # [(kind, int | ConstInfo | ParamInfo)]: text buffers' size
+        self.manual = False
+        self.group = None
+
+    def text_outputs(self):
+        """The parameters whose texts come back through buffers."""
+        return [p for p in self.params if p.is_output() and p.type is not None and
+                p.type.kind == "AnsiString"]
+
+    def has_buffers(self):
+        return bool(self.text_outputs()) or (self.result is not None and
+                                              self.result.kind == "AnsiString")
+
+
+class ProceduresInfo:
+    """A procedures block: the host's procedures looked up by name, with the module's wrappers."""
+
+    def __init__(self, name, prefix, where):
+        self.name = name
+        self.prefix = prefix
+        self.where = where
+        self.procs = []               # in declaration order
+        self.slots = []               # one ProcInfo per host name, in declaration order
+
+
 class AliasInfo:
     def __init__(self, name, target, where):
         self.name = name
@@ -275,6 +332,9 @@ class Unit:
     def __init__(self, parsed, program):
         self.name = parsed.name
         self.unit_name = parsed.unit_name
+        # The C++ namespace of the generated declarations, inside qw: the unit's name, so the
+        # files of one unit (one `unit` name) share it.
+        self.namespace = parsed.unit_name
         self.file = parsed.file
         self.includes = parsed.includes
         self.uses = []                # resolved Units
@@ -431,6 +491,11 @@ class _Resolver:
             self.fail(f"{tref.name} is not a type", tref.where)
         return entry[1]
 
+    def value_of(self, expr, t, what):
+        """The constant expr converted to type t."""
+        value, vtype = self.evaluate(expr)
+        return self.convert(value, vtype, t, expr.where, what)
+
     # -- declarations --------------------------------------------------------------------------
 
     def declare(self, d):
@@ -440,7 +505,7 @@ class _Resolver:
                 if v.lower() in seen:
                     self.fail(f"enumeration value {v} appears twice", where)
                 seen.add(v.lower())
-            info = EnumInfo(d.name, [v for v, _, _ in d.values], None, d.where)
+            info = EnumInfo(d.name, [v for v, _, _ in d.values], None, d.where, self.u.namespace)
             if any(t is not None for _, t, _ in d.values):
                 info.texts = [t if t is not None else v for v, t, _ in d.values]
             t = TypeInfo(d.name, "Enum", d.name, info, self.u)
@@ -471,10 +536,12 @@ class _Resolver:
             elif d.category == "set":
                 t = TypeInfo(d.name, "Set", d.name, None, self.u)
                 t.external = True
+                t.ns = None
             elif d.category in ("record", "class", "interface"):
                 kind = {"record": "Record", "class": "Class", "interface": "Interface"}[d.category]
                 t = TypeInfo(d.name, kind, d.name, None, self.u)
                 t.external = True
+                t.ns = None
                 t.guid = d.guid
             else:
                 base = self.resolve_type(ast.TypeRef(d.category, d.where))
@@ -483,6 +550,7 @@ class _Resolver:
                               "base type such as Cardinal", d.where)
                 t = TypeInfo(d.name, base.kind, d.name, None, self.u)
                 t.external = True
+                t.ns = None
             self.define(d.name, ("type", t), d.where)
             self.u.items.append(ExternalInfo(d.name, t, d.where))
         elif isinstance(d, ast.ForwardDecl):
@@ -505,6 +573,8 @@ class _Resolver:
             self.const(d)
         elif isinstance(d, ast.InterfaceDecl):
             self.interface(d)
+        elif isinstance(d, ast.ProceduresDecl):
+            self.procedures(d)
 
     def record(self, d):
         def fields(group):
@@ -547,6 +617,7 @@ class _Resolver:
             self.fail(f"constant {d.name}: a set constant needs its set type "
                       f"({d.name}: TSomeSet = [...])", d.where)
         info = ConstInfo(d.name, vtype, value, d.where)
+        info.ns = self.u.namespace
         self.define(d.name, ("const", info), d.where)
         self.u.items.append(info)
 
@@ -571,6 +642,8 @@ class _Resolver:
                 return ordinal, t
             if entry[0] == "const":
                 return entry[1].value, entry[1].type
+            if entry[0] == "proc":
+                self.fail(f"{e.args[0]} is a procedure, not a value", e.where)
             self.fail(f"{e.args[0]} is a type, not a value", e.where)
         if op == "set":
             members = set()
@@ -840,3 +913,105 @@ class _Resolver:
                     self.fail(f"{info.name}.{op.name}: parameter {prm.name} appears twice",
                               prm.where)
                 names.add(prm.cpp_name.lower())
+
+    # -- procedures ----------------------------------------------------------------------------
+
+    def procedures(self, d):
+        if any(isinstance(i, ProceduresInfo) and i.name.lower() == d.name.lower()
+               for i in self.u.items):
+            self.fail(f"procedures {d.name} are already declared in this file", d.where)
+        group = ProceduresInfo(d.name, d.prefix, d.where)
+        by_host = {}
+        for pd in d.procs:
+            proc = self.procedure(pd, d)
+            proc.group = group
+            self.define(pd.name, ("proc", proc), pd.where)
+            first = by_host.get(proc.host_name)
+            if first is None:
+                by_host[proc.host_name] = proc
+                group.slots.append(proc)
+            else:
+                # Two wrappers of one host procedure share its slot: their calls must agree.
+                with cpp_names.namespace(None):
+                    same = cpp_names.host_signature(first) == cpp_names.host_signature(proc)
+                if not same:
+                    self.fail(f"{pd.name}: the host's {proc.host_name} is declared with other "
+                              f"parameters by {first.name}", pd.where)
+            group.procs.append(proc)
+        self.u.items.append(group)
+
+    def procedure(self, d, block):
+        if d.host_name is not None:
+            host, where = d.host_name
+            if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", host):
+                self.fail(f"the host's name {host!r} is not an identifier", where)
+        else:
+            host = block.prefix + d.name
+        params = []
+        for p in d.params:
+            info = self.param(p)
+            t, what = info.type, f"parameter {p.name}"
+            if info.open_array:
+                self.fail(f"{what}: a host procedure takes no open array", p.where)
+            if t is not None and t.kind in ("Record", "Set") and not info.is_output():
+                self.fail(f"{what}: a {t.kind.lower()} goes to the host by var or out only",
+                          p.where)
+            if t is not None and t.kind == "Interface" and p.mode == "var":
+                self.fail(f"{what}: an interface comes back from the host as out", p.where)
+            if t is not None and t.kind in ("PAnsiChar", "PWideChar") and info.is_output():
+                self.fail(f"{what}: a text comes back as 'out {p.name}: string'", p.where)
+            if p.default is not None:
+                if info.is_output() and (t is None or t.kind == "Interface"):
+                    self.fail(f"{what}: only a value can be preset", p.where)
+                info.default = self.value_of(p.default, t, what)
+            params.append(info)
+        names = {p.cpp_name.lower() for p in params}
+        if len(names) != len(params):
+            self.fail(f"{d.name}: a parameter name appears twice", d.where)
+        defaulted = None
+        for p in params:
+            if p.default is not None and not p.is_output():
+                defaulted = p
+            elif defaulted is not None:
+                self.fail(f"parameter {p.name} follows {defaulted.name}, which has a default "
+                          f"value: give it one too", p.where)
+        result = self.resolve_type(d.result) if d.result is not None else None
+        if result is not None and result.kind in ("Record", "Set"):
+            self.fail(f"{d.name}: a {result.kind.lower()} comes back from the host by var or out",
+                      d.result.where)
+        proc = ProcInfo(d.name, host, params, result, d.where)
+        proc.manual = d.manual
+        if d.default is not None:
+            if result is None:
+                self.fail(f"procedure {d.name} has no result to default", d.default.where)
+            if result.kind in ("AnsiString", "WideString", "Variant", "Interface"):
+                self.fail(f"{d.name}: a {result.name} answer defaults to empty", d.default.where)
+            proc.default = self.value_of(d.default, result, f"the default of {d.name}")
+        terms = d.buffer if d.buffer is not None else block.buffer
+        if proc.has_buffers():
+            if terms is None:
+                self.fail(f"{d.name} answers a text: give its buffer size ('buffer N;', or "
+                          f"'buffer N' after the procedures' name)", d.where)
+            proc.buffer = [self.buffer_term(t, params) for t in terms]
+            if "buffersize" in names:
+                self.fail(f"{d.name}: the name BufferSize is taken by the buffers' size", d.where)
+        elif d.buffer is not None:
+            self.fail(f"{d.name} answers no text through a buffer", d.buffer[0][2])
+        return proc
+
+    def buffer_term(self, term, params):
+        kind, value, where = term
+        if kind == "int":
+            return ("int", value)
+        if kind == "length":
+            for p in params:
+                if p.name.lower() == value.lower():
+                    if p.is_output() or p.type is None or p.type.kind != "AnsiString":
+                        self.fail(f"Length({value}): not a text that goes to the host", where)
+                    return ("length", p)
+            self.fail(f"Length({value}): no parameter {value}", where)
+        entry = self.lookup(value)
+        if entry is None or entry[0] != "const" or not isinstance(entry[1].value, int) or \
+                isinstance(entry[1].value, bool):
+            self.fail(f"buffer size {value}: not an integer constant", where)
+        return ("const", entry[1])

@@ -5,7 +5,7 @@ from . import ast
 from .errors import IdlError
 from .lexer import tokenize
 
-_SECTION_WORDS = ("uses", "include", "type", "const", "interface", "unit")
+_SECTION_WORDS = ("uses", "include", "type", "const", "interface", "procedures", "unit")
 _CONVENTIONS = ("safecall", "direct")
 
 
@@ -87,6 +87,15 @@ class _Parser:
             self.fail(f"expected {what}, found {self.describe(self.tok)}")
         return self.next().value
 
+    def block_end(self, what):
+        """True, past it, at the `end;` of a block; an error at the end of the file."""
+        if self.tok.kind == "eof":
+            self.fail(f"expected 'end' of {what}")
+        if self.accept_word("end"):
+            self.accept(";")
+            return True
+        return False
+
     def at_section_start(self):
         t = self.tok
         return t.kind == "eof" or (t.is_word(*_SECTION_WORDS) and not self.is_punct("=", self.peek()))
@@ -128,11 +137,13 @@ class _Parser:
                     unit.decls.append(self.const_decl())
             elif t.is_word("interface"):
                 unit.decls.append(self.interface_decl())
+            elif t.is_word("procedures"):
+                unit.decls.append(self.procedures_decl())
             elif t.is_word("unit"):
                 self.fail("'unit' must come first")
             else:
-                self.fail(f"expected 'type', 'const', 'interface', 'uses' or 'include', "
-                          f"found {self.describe(t)}")
+                self.fail(f"expected 'type', 'const', 'interface', 'procedures', 'uses' or "
+                          f"'include', found {self.describe(t)}")
         return unit
 
     # -- types ---------------------------------------------------------------------------------
@@ -350,14 +361,8 @@ class _Parser:
         self.accept(";")
         members = []
         in_properties = False
-        while True:
+        while not self.block_end(f"interface {name.value}"):
             t = self.tok
-            if t.kind == "eof":
-                self.fail(f"expected 'end' of interface {name.value}")
-            if t.is_word("end"):
-                self.next()
-                self.accept(";")
-                break
             if t.is_word("properties") and not self.is_punct("(", self.peek()):
                 self.next()
                 self.accept(":")
@@ -415,7 +420,7 @@ class _Parser:
         bare = keyword is None and not has_parens and result is None
         return ast.OpDecl(name.value, name.where(), slot, params, result, conv, bare, keyword)
 
-    def params(self, closer):
+    def params(self, closer, defaults=False):
         params = []
         while True:
             mode = ""
@@ -431,8 +436,14 @@ class _Parser:
             elif mode == "":
                 self.fail(f"parameter {names[0].value} needs a type "
                           f"(an untyped parameter must be const, var or out)", names[0])
+            default = None
+            if self.is_punct("="):
+                if not defaults:
+                    self.fail("a parameter's default value is for procedures only")
+                self.next()
+                default = self.const_expr()
             for n in names:
-                params.append(ast.Param(n.value, n.where(), mode, tref))
+                params.append(ast.Param(n.value, n.where(), mode, tref, default))
             if not self.accept(";"):
                 break
             if self.is_punct(closer):
@@ -495,3 +506,94 @@ class _Parser:
             default = True
         return ast.PropDecl(name.value, name.where(), index_params, tref, read, write, readonly,
                             indexed, default)
+
+    # -- procedures ----------------------------------------------------------------------------
+
+    def procedures_decl(self):
+        self.expect_word("procedures")
+        name = self.ident("the procedures' group name")
+        prefix, buffer = "", None
+        while True:
+            if self.accept_word("prefix"):
+                if self.tok.kind != "string":
+                    self.fail(f"expected the host names' prefix in quotes, "
+                              f"found {self.describe(self.tok)}")
+                prefix = self.next().value
+            elif self.accept_word("buffer"):
+                buffer = self.buffer_size()
+            else:
+                break
+        self.expect(";", "after the procedures' heading")
+        procs = []
+        while not self.block_end(f"procedures {name.value}"):
+            procs.append(self.proc_decl())
+        return ast.ProceduresDecl(name.value, name.where(), prefix, buffer, procs)
+
+    def proc_decl(self):
+        kw = self.tok
+        if not kw.is_word("procedure", "function"):
+            self.fail(f"expected 'procedure', 'function' or 'end', found {self.describe(kw)}")
+        self.next()
+        name = self.ident("the procedure's name")
+        params = []
+        if self.accept("("):
+            if not self.is_punct(")"):
+                params = self.params(")", defaults=True)
+            self.expect(")", "after the parameters")
+        result = None
+        if kw.is_word("function"):
+            self.expect(":", "before the function's result type")
+            result = self.type_ref()
+        elif self.is_punct(":"):
+            self.fail(f"procedure {name.value} has a result type; declare it as a function", name)
+        self.expect(";", "after the procedure's heading")
+        host_name = default = buffer = None
+        manual = False
+        # Directives, each ended by ';', until the next procedure or the end of the block.
+        while True:
+            t = self.tok
+            if t.is_word("name"):
+                self.next()
+                if self.tok.kind != "string":
+                    self.fail(f"expected the host's name in quotes, found {self.describe(self.tok)}")
+                host_name = (self.tok.value, self.tok.where())
+                self.next()
+            elif t.is_word("default"):
+                self.next()
+                default = self.const_expr()
+            elif t.is_word("buffer"):
+                self.next()
+                buffer = self.buffer_size()
+            elif t.is_word("manual"):
+                self.next()
+                manual = True
+            elif t.is_word("procedure", "function", "end") or t.kind == "eof":
+                break
+            else:
+                self.fail(f"expected 'name', 'default', 'buffer', 'manual', 'procedure', "
+                          f"'function' or 'end', found {self.describe(t)}")
+            self.expect(";", f"after the directive '{t.value}'")
+        return ast.ProcDecl(name.value, name.where(), params, result, host_name, default, buffer,
+                            manual)
+
+    def buffer_size(self):
+        """Size terms joined by '+': numbers, integer constants and Length(TextParameter)."""
+        terms = []
+        while True:
+            t = self.tok
+            if t.kind == "int":
+                terms.append(("int", self.next().value, t.where()))
+            elif t.is_word("length") and self.is_punct("(", self.peek()):
+                self.next()
+                self.next()
+                n = self.ident("a text parameter")
+                self.expect(")")
+                terms.append(("length", n.value, n.where()))
+            elif t.kind == "ident":
+                terms.append(("const", self.next().value, t.where()))
+            else:
+                self.fail(f"expected a buffer size (a number, a constant or Length(Parameter)), "
+                          f"found {self.describe(t)}")
+            if not self.accept("+"):
+                break
+        return terms

@@ -82,6 +82,32 @@ class ErrorTests(unittest.TestCase):
         ("interface IA(IB) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\nend;\n"
          "interface IB(IA) {E586579B-2412-4CDE-8C7A-65548ED63505}\nend;", 3, 14, "descends from itself",
          "a cycle of parents"),
+        # Procedures.
+        ("procedures P;\n  function F: string;\nend;", 2, 12, "give its buffer size",
+         "a text answer needs the size of its buffer"),
+        ("procedures P;\n  function F: Integer; buffer 8;\nend;", 2, 31,
+         "answers no text through a buffer", "a buffer size without a text"),
+        ("procedures P buffer 8;\n  function F(out S: string): Boolean; buffer Length(S);\nend;", 2, 53,
+         "not a text that goes to the host", "a size from a text that comes back"),
+        ("procedures P buffer 8;\n  procedure F; default 1;\nend;", 2, 24, "has no result to default",
+         "a default for a procedure"),
+        ("procedures P;\n  function F: WideString; default 'x';\nend;", 2, 35, "defaults to empty",
+         "a managed answer is empty without the procedure"),
+        ("procedures P;\n  procedure F(A: Integer = 0; B: Integer);\nend;", 2, 31,
+         "parameter B follows A, which has a default value", "C++ default arguments are trailing"),
+        ("procedures P;\n  procedure F(A: Integer); name 'H';\n  procedure G(A: Boolean); name 'H';\nend;",
+         3, 13, "the host's H is declared with other parameters by F",
+         "wrappers that share a procedure agree on it"),
+        ("type\n  IA = interface;\nprocedures P;\n  procedure F(var A: IA);\nend;", 4, 19,
+         "comes back from the host as out", "an interface comes back as out"),
+        ("type\n  TR = record\n    x: Integer;\n  end;\nprocedures P;\n  procedure F(R: TR);\nend;",
+         6, 15, "a record goes to the host by var or out only", "records cross by address"),
+        ("procedures P;\n  procedure F; name 'Not A Name';\nend;", 2, 21, "is not an identifier",
+         "the host's name is a C name"),
+        ("procedures P;\n  function F: Integer; dflt 1;\nend;", 2, 24, "expected 'name', 'default'",
+         "an unknown directive"),
+        ("interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n  Foo(X: Integer = 1);\nend;", 2, 18,
+         "default value is for procedures only", "operations take no default values"),
     ]
 
     def test_errors_name_file_line_and_column(self):
@@ -196,6 +222,59 @@ class AccessorTests(unittest.TestCase):
                 self.assertIsNone(i.props[0].setter)
 
 
+class ProcedureTests(unittest.TestCase):
+    HEAD = ("type\n  TKind = (kA, kB);\n  TRec = external record;\n  IThing = interface;\n"
+            "procedures Host prefix 'Host_' buffer 16;\n")
+
+    def group(self, body):
+        from idl.model import ProceduresInfo
+        return load_text(self.HEAD + body + "end;").of(ProceduresInfo)[0]
+
+    def test_host_names_and_shared_slots(self):
+        g = self.group("  function F: Integer;\n  function Alias: Integer; name 'Host_F';\n"
+                       "  procedure G; name 'Other_G';\n  procedure H; manual;\n")
+        self.assertEqual([(p.name, p.host_name) for p in g.procs],
+                         [("F", "Host_F"), ("Alias", "Host_F"), ("G", "Other_G"), ("H", "Host_H")])
+        self.assertEqual([p.host_name for p in g.slots], ["Host_F", "Other_G", "Host_H"])
+        self.assertTrue(g.procs[3].manual)
+
+    def test_how_parameters_and_results_cross_to_the_host(self):
+        # (declaration, the host's prototype)
+        table = [
+            ("function F(const S: string; N: Integer): Boolean;",
+             "Boolean Host_F(const AnsiChar* S, Integer N);"),
+            ("function F(Index: Integer): string;",
+             "void Host_F(Integer Index, AnsiChar* Result, Integer BufferSize);"),
+            ("function F(const A: string; var B: string; out C: string): Boolean;",
+             "Boolean Host_F(const AnsiChar* A, AnsiChar* B, AnsiChar* C, Integer BufferSize);"),
+            ("procedure F(var R: TRec; out N: Integer; var K: TKind);",
+             "void Host_F(TRec* R, Integer* N, TKind* K);"),
+            ("procedure F(const W: WideString; out V: WideString);",
+             "void Host_F(const WideString& W, WideString& V);"),
+            ("function F(K: TKind): TKind;", "Integer Host_F(Integer K);"),
+            ("function F(T: IThing): WideString;", "void Host_F(IThing* T, WideString& Result);"),
+            ("procedure F(out T: IThing);", "void Host_F(IThing** T);"),
+            ("function F: IThing;", "void Host_F(IThing** Result);"),
+            ("procedure F(const P: PAnsiChar; Q: PAnsiChar; var Buf; const Data);",
+             "void Host_F(const AnsiChar* P, AnsiChar* Q, void* Buf, const void* Data);"),
+        ]
+        out = tempfile.mkdtemp(prefix="qwidl-out-")
+        try:
+            for decl, prototype in table:
+                with self.subTest(decl):
+                    box = Sandbox({"T.qwidl": self.HEAD + "  " + decl + "\nend;"})
+                    try:
+                        self.assertEqual(qwidl.main(["--source-root", box.dir, "--out-root", out,
+                                                     "--no-fakes", os.path.join(box.dir, "T.qwidl")]), 0)
+                    finally:
+                        box.close()
+                    with open(os.path.join(out, "T.idl.h"), encoding="utf-8") as f:
+                        h = f.read()
+                    self.assertIn('namespace host {\nextern "C" {\n' + prototype + "\n", h)
+        finally:
+            shutil.rmtree(out)
+
+
 class ConstantTests(unittest.TestCase):
     def test_values_types_and_set_storage(self):
         consts = {c.name: c for c in fixture().uses[0].items if type(c).__name__ == "ConstInfo"}
@@ -268,16 +347,41 @@ class OutputTests(unittest.TestCase):
         dep = self.run_compiler("Drawing.qwidl")
         h = self.read("Drawing.idl.h")
         self.assertIn('#include "Shapes.idl.h"', h)
-        self.assertIn("struct ICanvas;", h)
-        self.assertIn("virtual HRESULT Draw(ICanvas* Canvas, std::span<IShape* const> Shapes, "
+        self.assertIn("namespace qw::Drawing {\nstruct ICanvas;", h)
+        # The used unit's names are qualified with its namespace, the unit's own are not.
+        self.assertIn("struct IDrawing : Shapes::IShapeList {", h)
+        self.assertIn("virtual HRESULT Draw(ICanvas* Canvas, std::span<Shapes::IShape* const> Shapes, "
                       "Boolean& Done) = 0;", h)
-        self.assertIn("virtual HRESULT Fill(const TShapeKinds& Kinds, TShapeKind Kind, void* Data,",
-                      h)
+        self.assertIn("virtual HRESULT Fill(const Shapes::TShapeKinds& Kinds, Shapes::TShapeKind Kind, "
+                      "void* Data,", h)
         with open(dep, encoding="utf-8") as f:
             deps = f.read()
         self.assertTrue(deps.startswith(os.path.join(self.out, "Drawing.idl.h") + ":"))
         self.assertIn(os.path.join(FIXTURES, "Shapes.qwidl"), deps)
         self.assertIn(os.path.join(TOOLS, "idl", "model.py"), deps)
+
+    def test_each_unit_has_a_namespace_of_its_own(self):
+        # Files of one unit share its namespace; a user qualifies the used unit's names; external
+        # classes are the class library's, in qw itself.
+        box = Sandbox({
+            "Base.qwidl": "unit Model;\ntype\n  TKind = (kA, kB);\n  TList = external class;\n"
+                          "  IPart = interface;\n",
+            "More.qwidl": "unit Model;\nuses Base;\nconst\n  cKind = kB;\n",
+            "User.qwidl": "uses More, Base;\nconst\n  cOther: TKind = kA;\n"})
+        try:
+            rc = qwidl.main(["--source-root", box.dir, "--out-root", self.out] +
+                            [os.path.join(box.dir, f) for f in ("Base.qwidl", "More.qwidl", "User.qwidl")])
+            self.assertEqual(rc, 0)
+        finally:
+            box.close()
+        base, more, user = (self.read(f + ".idl.h") for f in ("Base", "More", "User"))
+        self.assertIn("namespace qw {\nclass TList;\n}", base)
+        self.assertIn("namespace qw::Model {\nstruct IPart;\n}", base)
+        self.assertIn("namespace qw::Model {\n\nenum TKind : Byte {", base)
+        self.assertIn("inline constexpr TKind cKind = kB;", more)
+        self.assertIn("namespace qw::User {", user)
+        self.assertIn("inline constexpr Model::TKind cOther = Model::kA;", user)
+        self.assertIn("extern const TEnumDesc Enum_TKind;", base, "the metadata stays in qw::idl")
 
     def test_unchanged_output_keeps_its_time_stamp(self):
         self.run_compiler("Shapes.qwidl")

@@ -16,7 +16,8 @@ endfunction()
 # One static library from the .cpp files directly inside <folder> (relative to the calling
 # CMakeLists.txt; not its sub-folders, which are libraries of their own). Its headers are included
 # as "<source folder name>/X.h" by itself and by what links it. Every library is recorded in the
-# global property QW_LIBRARIES, which the module library links whole.
+# global property QW_LIBRARIES, which the module library links whole, and keeps its source folder
+# in the target property QW_FOLDER (the header check in tests/layers reads both).
 function(qw_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -24,6 +25,7 @@ function(qw_library target folder)
   set_property(GLOBAL APPEND PROPERTY QW_LIBRARIES ${target})
   get_filename_component(dir ${folder} ABSOLUTE)
   get_filename_component(name ${dir} NAME)
+  set_property(TARGET ${target} PROPERTY QW_FOLDER ${dir})
   qw_include_root(${target} PUBLIC ${dir} ${name})
   target_compile_options(${target} PRIVATE ${QW_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})

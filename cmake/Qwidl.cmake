@@ -8,7 +8,9 @@
 # <target>). Generated files go to gen/<target>/ in the build folder, which <target> exposes to
 # what links it; their include paths are relative to SOURCE_ROOT (default: src/), so
 # src/rtl/X.qwidl is included as "rtl/X.idl.h". Units named by `uses` are found under
-# SOURCE_ROOT; the depfile the compiler writes makes a change to them rebuild the user.
+# SOURCE_ROOT; the depfile the compiler writes makes a change to them rebuild the user. The
+# include names of the declaration headers are listed in <target>'s property QW_IDL_HEADERS, so
+# that they are known at configure time, before they are made.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -53,6 +55,8 @@ function(qw_idl target)
       COMMENT "Compiling declarations ${rel}"
       VERBATIM)
     target_sources(${target} PRIVATE ${base}.idl.h ${base}.idl.cpp)
+    file(RELATIVE_PATH include_name ${gen} ${base}.idl.h)
+    set_property(TARGET ${target} APPEND PROPERTY QW_IDL_HEADERS ${include_name})
     target_sources(${fakes} PRIVATE ${base}.fakes.h ${fake_sources})
   endforeach()
 endfunction()

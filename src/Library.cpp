@@ -1,28 +1,9 @@
 // The module's shared library: what the host sees when it loads libquillwork.so.
 #include <iterator>
 
-// Only the start-up procedures are declared here: the units' own headers cannot all meet in one
-// file, since two of them name different things alike (TShape is the PCB pad shape and the shape
-// control) as Pascal units may.
-namespace qw {
-void Initialize_Forms();
-void Finalize_Forms();
-void Initialize_Menus();
-void Initialize_StdCtrls();
-void Initialize_ExtCtrls();
-void Initialize_ComCtrls();
-void Initialize_Buttons();
-void Initialize_Dialogs();
-void Initialize_ClientProcs();
-void Finalize_ClientProcs();
-void Initialize_VFSAPI();
-void Finalize_VFSAPI();
-void Initialize_RT_ClientServerInterface();
-void Finalize_Rt_Param();
-void Initialize_RT_PCBProcs();
-void Finalize_RT_PCBProcs();
-void Finalize_dchook();
-}  // namespace qw
+#include "ui/Startup.h"
+#include "rtl/Startup.h"
+#include "script-engine/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
   return "Quillwork";

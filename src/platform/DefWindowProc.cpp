@@ -5,6 +5,8 @@
 
 namespace qw {
 
+using namespace ws;
+
 LRESULT AnswerGetText(std::string_view Text, WPARAM Size, LPARAM Buffer) {
   char* Buf = reinterpret_cast<char*>(Buffer);
   if (!Buf || Size == 0) return 0;

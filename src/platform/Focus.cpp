@@ -9,6 +9,8 @@
 
 namespace qw {
 
+using namespace ws;
+
 namespace {
 
 std::mutex gAsyncLock;

@@ -8,6 +8,8 @@
 
 namespace qw {
 
+using namespace ws;
+
 namespace {
 
 struct TLastClick {

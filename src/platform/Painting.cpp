@@ -11,6 +11,8 @@
 
 namespace qw {
 
+using namespace ws;
+
 BOOL FreeDCObject(HDC DC);
 
 namespace {

@@ -1,5 +1,6 @@
 // The window system's tables: window classes, windows, per-thread queues and hooks. Private to
-// src/ui/.
+// src/platform/ (the menu loop reads the queue's Alt state too). The records live in qw::ws, apart
+// from the public names of the libraries above (the class library has a TTimer of its own).
 #pragma once
 
 #include <condition_variable>
@@ -14,7 +15,7 @@
 #include "platform/Region.h"
 #include "platform/Window.h"
 
-namespace qw {
+namespace qw::ws {
 
 struct TThreadQueue;
 
@@ -97,22 +98,26 @@ struct TThreadQueue {
   Int64 WakeCount = 0;
 };
 
+}  // namespace qw::ws
+
+namespace qw {
+
 /// The calling thread's queue (made on first use).
-TThreadQueue& MyQueue();
+ws::TThreadQueue& MyQueue();
 /// The queue of a thread, nullptr when the thread has none.
-TThreadQueue* QueueOf(Cardinal ThreadId);
+ws::TThreadQueue* QueueOf(Cardinal ThreadId);
 /// Wakes a queue's waiters (something was posted, sent or became due).
-void WakeQueue(TThreadQueue& Q);
+void WakeQueue(ws::TThreadQueue& Q);
 void WakeQueueOf(Cardinal ThreadId);
 /// Posts a message into a thread's queue (input messages too).
-bool PostToQueue(TThreadQueue& Q, const MSG& M);
+bool PostToQueue(ws::TThreadQueue& Q, const MSG& M);
 /// The shared table of registered names (window messages and clipboard formats).
 UINT RegisterAtomName(const char* Name);
 bool AtomName(UINT Atom, std::string& Name);
 
 /// The window table's lock: held only while the table or the tree is read or changed.
 std::recursive_mutex& WindowLock();
-TWnd* FindWnd(HWND Wnd);
+ws::TWnd* FindWnd(HWND Wnd);
 /// Top-level windows, front to back.
 std::vector<HWND>& TopLevels();
 std::vector<HWND> ThreadTopLevels(Cardinal ThreadId);
@@ -124,8 +129,8 @@ LRESULT CallHooks(int IdHook, int Code, WPARAM W, LPARAM L);
 bool HasHooks(int IdHook);
 
 // Geometry helpers (screen coordinates).
-TRect ScreenWindowRect(const TWnd& W);
-TPoint ScreenClientOrigin(const TWnd& W);
+TRect ScreenWindowRect(const ws::TWnd& W);
+TPoint ScreenClientOrigin(const ws::TWnd& W);
 HWND TopLevelOf(HWND Wnd);
 bool IsVisibleTree(HWND Wnd);
 /// The non-client insets a style gives (left, top, right, bottom as a rectangle of widths).
@@ -133,10 +138,10 @@ TRect FrameInsets(DWORD Style, DWORD ExStyle);
 
 // Painting (Painting.cpp).
 void InvalidateTree(HWND Wnd, const TRegion* ClientArea, bool Erase, bool Children, bool Frame);
-bool NeedsPaint(const TWnd& W);
+bool NeedsPaint(const ws::TWnd& W);
 /// A window of this thread that needs WM_PAINT and passes the filter, or 0.
 HWND FindPaintWindow(HWND Filter);
-void EnsureSurface(TWnd& W);
+void EnsureSurface(ws::TWnd& W);
 void DrawNonClient(HWND Wnd, HDC DC);
 void ForgetWindowPaint(HWND Wnd);
 
@@ -147,11 +152,11 @@ void PrepareDestroy(HWND Wnd);
 void WindowGoingAway(HWND Wnd);
 /// The key state every thread sees at once (GetAsyncKeyState), set by the input driver.
 void SetAsyncKeyState(int Key, bool Down);
-void UpdateKeyStateFromMessage(TThreadQueue& Q, const MSG& M);
+void UpdateKeyStateFromMessage(ws::TThreadQueue& Q, const MSG& M);
 inline bool IsAltKey(WPARAM Key) { return Key == WPARAM(VK_MENU) || Key == WPARAM(VK_LMENU) || Key == WPARAM(VK_RMENU); }
 void FreeThreadTimers(HWND Wnd);
 /// Moves timers that are due into WM_TIMER for the filter; answers whether it made one.
-bool TakeDueTimer(TThreadQueue& Q, HWND Filter, UINT Min, UINT Max, bool Remove, MSG& Out);
-Int64 NextTimerDue(TThreadQueue& Q);
+bool TakeDueTimer(ws::TThreadQueue& Q, HWND Filter, UINT Min, UINT Max, bool Remove, MSG& Out);
+Int64 NextTimerDue(ws::TThreadQueue& Q);
 
 }  // namespace qw

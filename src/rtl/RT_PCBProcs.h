@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Dispatch.h"
 #include "rtl/RT_HashTable.h"
 #include "rtl/RT_PCB.h"
 #include "rtl/RT_PCBProcs.idl.h"
@@ -510,9 +511,9 @@ TLocaleProvider& LocaleProvider();
 TCodePageProvider& CodePageProvider();
 TFontProvider& FontProvider();
 
-// Locale-information codes that the default locale provider answers.
+// Locale-information codes that the default locale provider answers (LOCALE_USER_DEFAULT is
+// base/Dispatch.h's).
 inline constexpr Cardinal LOCALE_SYSTEM_DEFAULT = 0x0800;
-inline constexpr Cardinal LOCALE_USER_DEFAULT = 0x0400;
 inline constexpr Cardinal LOCALE_SENGLANGUAGE = 0x1001;
 inline constexpr Cardinal LOCALE_SENGCOUNTRY = 0x1002;
 inline constexpr Cardinal LOCALE_SDECIMAL = 0x000E;

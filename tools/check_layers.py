@@ -14,8 +14,8 @@ breaks the rules below as "file:line: what and why"; exits 1 when there is any.
   - A generated header ("rtl/X.idl.h") counts as its folder's layer; a folder that is not a
     layer is an error.
 
-The order is LAYERS below; docs/architecture.md states it too (its "Lowest first:" sentence
-under "## Layers"), and the check fails when the two differ.
+The order is LAYERS below; docs/architecture.md states it too (its line "Layers, lowest first:
+base, platform, ..."), and the check fails when the two differ.
 """
 
 import argparse
@@ -50,6 +50,7 @@ OTHER_SUITES = {
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 DOC = "docs/architecture.md"
+DOC_SENTENCE = "Layers, lowest first:"
 
 
 def level_name(level):
@@ -230,26 +231,18 @@ class Checker:
             return
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
-        in_layers = False
         for number, text in enumerate(lines, 1):
-            if text.startswith("## "):
-                in_layers = text.strip() == "## Layers"
-            if in_layers and text.startswith("Lowest first:"):
-                sentence = text
-                for more in lines[number:]:
-                    if "on top" in sentence or not more.strip():
-                        break
-                    sentence += " " + more
-                sentence = sentence.split("on top", 1)[0]
-                stated = re.findall(r"`([^`]+)`", sentence)
-                known = [f for g in LAYERS for f in g]
+            if text.startswith(DOC_SENTENCE):
+                stated = [name.strip() for name in
+                          text[len(DOC_SENTENCE):].strip().rstrip(".").split(",")]
+                known = [group[0] for group in LAYERS]
                 if stated != known:
                     self.report(path, number, f'states the layers as {", ".join(stated)}; '
                                 f'tools/check_layers.py enforces {", ".join(known)}: '
                                 'change both together')
                 return
-        self.report(path, 1, 'no "Lowest first:" sentence under "## Layers" stating the order '
-                    "that tools/check_layers.py enforces")
+        self.report(path, 1, f'no line "{DOC_SENTENCE} ..." stating the order that '
+                    "tools/check_layers.py enforces")
 
     def run(self):
         self.check_doc()

@@ -65,12 +65,12 @@ class Document(unittest.TestCase):
     def test_drift_is_reported(self):
         cases = [
             ("as stated", lambda t: t, None),
-            ("two layers swapped", lambda t: t.replace("`platform`, `ui`", "`ui`, `platform`"),
+            ("two layers swapped", lambda t: t.replace("platform, ui", "ui, platform"),
              "docs/architecture.md:5: states the layers as base, ui, platform"),
-            ("a layer added", lambda t: t.replace("`editor`", "`editor`, `designer`"),
+            ("a layer added", lambda t: t.replace("editor,", "editor, designer,"),
              "docs/architecture.md:5: states the layers as"),
-            ("the sentence gone", lambda t: t.replace("Lowest first:", "From the bottom:"),
-             'docs/architecture.md:1: no "Lowest first:" sentence'),
+            ("the line gone", lambda t: t.replace("Layers, lowest first:", "From the bottom:"),
+             'docs/architecture.md:1: no line "Layers, lowest first: ..."'),
         ]
         for name, edit, expected in cases:
             with self.subTest(name):

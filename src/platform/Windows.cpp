@@ -11,8 +11,6 @@
 
 namespace qw {
 
-BOOL FreeDCObject(HDC DC);
-
 namespace {
 
 struct TWindowTable {

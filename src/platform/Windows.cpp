@@ -690,6 +690,17 @@ BOOL GetClientRect(HWND Wnd, TRect* R) {
   return 1;
 }
 
+TRect ClientRectInWindow(HWND Wnd) {
+  TRect W;
+  GetWindowRect(Wnd, &W);
+  TPoint Origin;
+  ClientToScreen(Wnd, &Origin);
+  TRect C;
+  GetClientRect(Wnd, &C);
+  C.Offset(Origin.X - W.Left, Origin.Y - W.Top);
+  return C;
+}
+
 BOOL ClientToScreen(HWND Wnd, TPoint* P) {
   std::lock_guard<std::recursive_mutex> G(WindowLock());
   TWnd* W = FindWnd(Wnd);

@@ -707,10 +707,14 @@ void TControl::WMMButtonUp(TMessage& Message) {
 }
 
 void TControl::WMMouseWheel(TMessage& Message) {
+  if (MouseWheelHandled(Message)) Message.Result = 1;
+  else DefaultHandler(&Message);
+}
+
+bool TControl::MouseWheelHandled(const TMessage& Message) {
   TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
   TPoint Pos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
-  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), Pos)) Message.Result = 1;
-  else DefaultHandler(&Message);
+  return DoMouseWheel(Shift, SmallInt(Message.WParamHi()), Pos);
 }
 
 bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {

@@ -372,6 +372,8 @@ public:
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
+  /// Offers a WM_MOUSEWHEEL to DoMouseWheel with its keys, turn and point; true when handled.
+  bool MouseWheelHandled(const TMessage& Message);
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);
   virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);

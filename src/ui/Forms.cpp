@@ -817,13 +817,7 @@ namespace {
 
 /// The menu bar's band in window coordinates: just above the client area.
 TRect MenuBarRect(HWND Wnd) {
-  TRect W;
-  GetWindowRect(Wnd, &W);
-  TPoint Origin;
-  ClientToScreen(Wnd, &Origin);
-  TRect C;
-  GetClientRect(Wnd, &C);
-  C.Offset(Origin.X - W.Left, Origin.Y - W.Top);
+  TRect C = ClientRectInWindow(Wnd);
   return {C.Left, C.Top - MenuBarHeight(), C.Right, C.Top};
 }
 

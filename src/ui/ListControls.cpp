@@ -193,13 +193,7 @@ void TCustomListBox::SetTopIndex(Integer Value) {
 
 void TCustomListBox::UpdateScrollBar() {
   if (!FHandle) return;
-  SCROLLINFO SI;
-  SI.fMask = SIF_ALL;
-  SI.nMin = 0;
-  SI.nMax = std::max(0, Count() - 1);
-  SI.nPage = UINT(VisibleCount());
-  SI.nPos = FTopIndex;
-  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Count() - 1), VisibleCount(), FTopIndex);
   FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Count() - VisibleCount()));
 }
 
@@ -449,21 +443,12 @@ void TCustomListBox::WMLButtonUp(TMessage& Message) {
 }
 
 void TCustomListBox::WMVScroll(TMessage& Message) {
-  switch (Message.WParamLo()) {
-    case SB_LINEUP: SetTopIndex(FTopIndex - 1); break;
-    case SB_LINEDOWN: SetTopIndex(FTopIndex + 1); break;
-    case SB_PAGEUP: SetTopIndex(FTopIndex - VisibleCount()); break;
-    case SB_PAGEDOWN: SetTopIndex(FTopIndex + VisibleCount()); break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: SetTopIndex(SmallInt(Message.WParamHi())); break;
-    case SB_TOP: SetTopIndex(0); break;
-    case SB_BOTTOM: SetTopIndex(Count()); break;
-    default: break;
-  }
+  Integer Top = FTopIndex;
+  if (ScrollRequest(Message, Top, 1, VisibleCount(), Count())) SetTopIndex(Top);
 }
 
 void TCustomListBox::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
-  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  if (MouseWheelHandled(Message)) return;
   SetTopIndex(FTopIndex + (SmallInt(Message.WParamHi()) > 0 ? -3 : 3));
 }
 
@@ -1006,8 +991,7 @@ void TCustomComboBox::WMKillFocus(TMessage& Message) {
 }
 
 void TCustomComboBox::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
-  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  if (MouseWheelHandled(Message)) return;
   Integer N = FItems->Count();
   if (!N || DroppedDown()) return;
   Integer I = FItemIndex + (SmallInt(Message.WParamHi()) > 0 ? -1 : 1);

@@ -666,13 +666,7 @@ void TCustomListView::UpdateScrollBar() {
     Page = std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1));
   }
   FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Lines - Page));
-  SCROLLINFO SI;
-  SI.fMask = SIF_ALL;
-  SI.nMin = 0;
-  SI.nMax = std::max(0, Lines - 1);
-  SI.nPage = UINT(Page);
-  SI.nPos = FTopIndex;
-  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Lines - 1), Page, FTopIndex);
 }
 
 void TCustomListView::MakeItemVisible(Integer Index) {
@@ -937,16 +931,7 @@ void TCustomListView::WMVScroll(TMessage& Message) {
   Integer Page = std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1));
   Integer Lines = (FItems->Count() + G.PerLine - 1) / G.PerLine;
   Integer T = FTopIndex;
-  switch (Message.WParamLo()) {
-    case SB_LINEUP: --T; break;
-    case SB_LINEDOWN: ++T; break;
-    case SB_PAGEUP: T -= Page; break;
-    case SB_PAGEDOWN: T += Page; break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: T = SmallInt(Message.WParamHi()); break;
-    case SB_TOP: T = 0; break;
-    case SB_BOTTOM: T = Lines; break;
-    default: return;
-  }
+  if (!ScrollRequest(Message, T, 1, Page, Lines)) return;
   T = std::clamp(T, 0, std::max(0, Lines - Page));
   if (T == FTopIndex) return;
   FTopIndex = T;
@@ -955,9 +940,8 @@ void TCustomListView::WMVScroll(TMessage& Message) {
 }
 
 void TCustomListView::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  if (MouseWheelHandled(Message)) return;
   SmallInt Delta = SmallInt(Message.WParamHi());
-  if (DoMouseWheel(Shift, Delta, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
   for (Integer I = 0; I < 3; ++I) {
     TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
     WMVScroll(M);

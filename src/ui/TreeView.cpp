@@ -678,13 +678,7 @@ void TCustomTreeView::UpdateScrollBar() {
     Top = MaxTop;
     FTopItem = Rows.empty() ? nullptr : Rows[size_t(Top)];
   }
-  SCROLLINFO SI;
-  SI.fMask = SIF_ALL;
-  SI.nMin = 0;
-  SI.nMax = std::max(0, Integer(Rows.size()) - 1);
-  SI.nPage = UINT(Page);
-  SI.nPos = Top;
-  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Integer(Rows.size()) - 1), Page, Top);
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* Value) {
@@ -946,24 +940,14 @@ void TCustomTreeView::WMVScroll(TMessage& Message) {
   Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
   if (Top >= Integer(Rows.size())) Top = 0;
   Integer Page = std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
-  switch (Message.WParamLo()) {
-    case SB_LINEUP: --Top; break;
-    case SB_LINEDOWN: ++Top; break;
-    case SB_PAGEUP: Top -= Page; break;
-    case SB_PAGEDOWN: Top += Page; break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: Top = SmallInt(Message.WParamHi()); break;
-    case SB_TOP: Top = 0; break;
-    case SB_BOTTOM: Top = Integer(Rows.size()); break;
-    default: return;
-  }
+  if (!ScrollRequest(Message, Top, 1, Page, Integer(Rows.size()))) return;
   Top = std::clamp(Top, 0, std::max(0, Integer(Rows.size()) - Page));
   SetTopItem(Rows[size_t(Top)]);
 }
 
 void TCustomTreeView::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  if (MouseWheelHandled(Message)) return;
   SmallInt Delta = SmallInt(Message.WParamHi());
-  if (DoMouseWheel(Shift, Delta, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
   for (Integer I = 0; I < 3; ++I) {
     TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
     WMVScroll(M);

@@ -40,6 +40,11 @@ int SetScrollBar(HWND Wnd, int Bar, int Max, int Page, int Pos, UINT Mask = SIF_
 /// the thumb (SB_THUMBTRACK only while Track). False for a request that moves nothing
 /// (SB_ENDSCROLL): Pos is then as it was.
 bool ScrollRequest(const TMessage& Message, int& Pos, int Line, int Page, int Bottom, bool Track = true);
+/// The first shown line that brings Line into view, Page lines showing from Top, with the least
+/// scrolling: Top itself when Line is in view.
+constexpr int ScrollToShow(int Line, int Top, int Page) {
+  return Line < Top ? Line : Line >= Top + Page ? Line - Page + 1 : Top;
+}
 
 /// Draws the thumbs of the window's scroll bars on its window DC (the bars themselves are the
 /// frame's).

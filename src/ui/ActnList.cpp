@@ -69,10 +69,7 @@ bool TBasicAction::Update() {
 }
 
 void TBasicAction::SetActionComponent(TComponent* Value) {
-  if (FActionComponent == Value) return;
-  if (FActionComponent) FActionComponent->RemoveFreeNotification(this);
-  FActionComponent = Value;
-  if (FActionComponent) FActionComponent->FreeNotification(this);
+  ReplaceReference(FActionComponent, Value);
 }
 
 void TBasicAction::SetOnExecute(const TNotifyEvent& Value) {
@@ -371,10 +368,7 @@ void TCustomActionList::Notification(TComponent* AComponent, TOperation Operatio
 }
 
 void TCustomActionList::SetImages(TCustomImageList* Value) {
-  if (FImages == Value) return;
-  if (FImages) FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages) FImages->FreeNotification(this);
+  ReplaceReference(FImages, Value);
 }
 
 void TCustomActionList::SetState(TActionListState Value) {

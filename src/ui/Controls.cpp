@@ -488,10 +488,7 @@ void TControl::SetParentShowHint(bool Value) {
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
-  if (FPopupMenu == Value) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = Value;
-  if (Value) Value->FreeNotification(this);
+  ReplaceReference(FPopupMenu, Value);
 }
 
 void TControl::SetHelpKeyword(const AnsiString& Value) {

@@ -311,8 +311,7 @@ void TCustomEdit::ScrollCaretIntoView() {
   }
   if (IsMultiLine()) {
     Integer Visible = std::max(1, A.Height() / std::max(RowHeight(), 1));
-    if (Row < FTopRow) FTopRow = Row;
-    if (Row >= FTopRow + Visible) FTopRow = Row - Visible + 1;
+    FTopRow = ScrollToShow(Row, FTopRow, Visible);
     if (GetWindowLong(FHandle, GWL_STYLE) & WS_VSCROLL)
       SetScrollBar(FHandle, SB_VERT, Integer(R.size()) - 1, Visible, FTopRow, SIF_ALL | SIF_DISABLENOSCROLL);
   }

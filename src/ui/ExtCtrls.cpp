@@ -523,10 +523,7 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
 }
 
 void TSplitter::SetControl(TControl* Value) {
-  if (FControl == Value) return;
-  if (FControl) FControl->RemoveFreeNotification(this);
-  FControl = Value;
-  if (Value) Value->FreeNotification(this);
+  ReplaceReference(FControl, Value);
 }
 
 void TSplitter::Notification(TComponent* AComponent, TOperation Operation) {

@@ -369,13 +369,8 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
 void TCustomForm::SetPosition(TPosition Value) { FPosition = Value; }
 
 void TCustomForm::SetPopupParent(TCustomForm* Value) {
-  if (FPopupParent == Value) return;
-  if (FPopupParent) FPopupParent->RemoveFreeNotification(this);
-  FPopupParent = Value;
-  if (Value) {
-    Value->FreeNotification(this);
-    FPopupMode = pmExplicit;
-  }
+  if (!ReplaceReference(FPopupParent, Value)) return;
+  if (Value) FPopupMode = pmExplicit;
 }
 
 void TCustomForm::SetWindowState(TWindowState Value) {
@@ -802,10 +797,7 @@ void TCustomForm::PaintWindow(HDC DC) {
 void TCustomForm::Paint() { OnPaint(this); }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
-  if (FMenu == Value) return;
-  if (FMenu) FMenu->RemoveFreeNotification(this);
-  FMenu = Value;
-  if (Value) Value->FreeNotification(this);
+  if (!ReplaceReference(FMenu, Value)) return;
   if (FHandle) SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 

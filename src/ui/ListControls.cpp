@@ -199,8 +199,8 @@ void TCustomListBox::UpdateScrollBar() {
 
 void TCustomListBox::MakeVisible(Integer Index) {
   if (Index < 0) return;
-  if (Index < FTopIndex) SetTopIndex(Index);
-  else if (Index >= FTopIndex + VisibleCount()) SetTopIndex(Index - VisibleCount() + 1);
+  Integer Top = ScrollToShow(Index, FTopIndex, VisibleCount());
+  if (Top != FTopIndex) SetTopIndex(Top);
 }
 
 Integer TCustomListBox::ItemIndex() const { return FItemIndex; }

@@ -243,12 +243,7 @@ void TCustomEdit::SetAutoSize(bool Value) {
 
 bool TCustomEdit::CanAutoSize(Integer&, Integer& NewHeight) {
   if (IsMultiLine()) return false;
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, FFont->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
+  TEXTMETRIC TM = ScreenTextMetrics(FFont->Handle());
   NewHeight = TM.tmHeight + (FBorderStyle == bsSingle ? 8 : 6);
   return true;
 }
@@ -262,15 +257,7 @@ TRect TCustomEdit::TextArea() {
   return R;
 }
 
-Integer TCustomEdit::RowHeight() {
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, FFont->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
-  return TM.tmHeight;
-}
+Integer TCustomEdit::RowHeight() { return ScreenTextMetrics(FFont->Handle()).tmHeight; }
 
 const std::vector<TTextRow>& TCustomEdit::Rows() {
   if (!FRows) {

@@ -612,12 +612,7 @@ void TCustomRadioGroup::UpdateButtons() {
 
 void TCustomRadioGroup::ArrangeButtons() {
   if (FButtons.empty() || FReading) return;
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, FFont->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
+  TEXTMETRIC TM = ScreenTextMetrics(FFont->Handle());
   Integer N = ButtonCount();
   Integer PerCol = (N + FColumns - 1) / FColumns;
   Integer ButtonWidth = (FWidth - 10) / FColumns;

@@ -185,15 +185,23 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::DoCreate() { OnCreate(this); }
 
-void TCustomForm::DoDestroy() {
-  if (FDestroyed) return;
-  FDestroyed = true;
+namespace {
+
+/// Fires OnDestroy of a form or data module once; what it raises goes to the application, and
+/// without one it is dropped, as the object is on its way out.
+void DestroyOnce(TObject* Sender, bool& Destroyed, const TNotifyEvent& OnDestroy) {
+  if (Destroyed) return;
+  Destroyed = true;
   try {
-    OnDestroy(this);
+    OnDestroy(Sender);
   } catch (...) {
-    if (Application) Application->HandleException(this);
+    if (Application) Application->HandleException(Sender);
   }
 }
+
+}  // namespace
+
+void TCustomForm::DoDestroy() { DestroyOnce(this, FDestroyed, OnDestroy); }
 
 // ---- Streams
 
@@ -976,15 +984,7 @@ void TDataModule::DoCreate() {
   }
 }
 
-void TDataModule::DoDestroy() {
-  if (FDestroyed) return;
-  FDestroyed = true;
-  try {
-    OnDestroy(this);
-  } catch (...) {
-    if (Application) Application->HandleException(this);
-  }
-}
+void TDataModule::DoDestroy() { DestroyOnce(this, FDestroyed, OnDestroy); }
 
 void TDataModule::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TComponent::GetChildren(Proc, Root);

@@ -79,15 +79,7 @@ QW_PUBLISHED(TComboBox, "StdCtrls",
 
 namespace {
 
-Integer FontHeight(TFont* Font) {
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, Font->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
-  return TM.tmHeight;
-}
+Integer FontHeight(TFont* Font) { return ScreenTextMetrics(Font->Handle()).tmHeight; }
 
 }  // namespace
 

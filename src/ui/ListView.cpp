@@ -63,14 +63,14 @@ QW_PUBLISHED(TListView, "ComCtrls",
              QW_MOUSE_EVENTS, QW_KEY_EVENTS,
              Property("Items", &TCustomListView::Items, &TCustomListView::SetItems))
 
-using namespace itemviews;
-using namespace streamdata;
-
 namespace {
 
 constexpr Integer cCheckSize = 13;
 
 }  // namespace
+
+using namespace itemviews;
+using namespace streamdata;
 
 // ---- TListColumn
 

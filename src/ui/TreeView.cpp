@@ -59,9 +59,6 @@ QW_PUBLISHED(TTreeView, "ComCtrls",
              // The nodes come last: the images and the sort order are known when they are read.
              Property("Items", &TCustomTreeView::Items, &TCustomTreeView::SetItems))
 
-using namespace itemviews;
-using namespace streamdata;
-
 namespace {
 
 // A node's record in the binary form: four image indexes, the data, the child count and the
@@ -73,12 +70,15 @@ void SortNodes(std::vector<TTreeNode*>& Nodes, TCustomTreeView* T) {
   std::stable_sort(Nodes.begin(), Nodes.end(), [T](TTreeNode* A, TTreeNode* B) {
     Integer R = 0;
     if (T && T->OnCompare) T->OnCompare(T, A, B, 0, R);
-    else R = CompareCaptions(A->Text(), B->Text());
+    else R = itemviews::CompareCaptions(A->Text(), B->Text());
     return R < 0;
   });
 }
 
 }  // namespace
+
+using namespace itemviews;
+using namespace streamdata;
 
 // ---- TTreeNode
 

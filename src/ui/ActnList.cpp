@@ -110,10 +110,9 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!FAction) return false;
   FAction->SetActionComponent(AComponent);
   // The link loses an action freed while it runs.
-  struct TClear {
-    TBasicActionLink* Link;
-    ~TClear() { if (Link->FAction) Link->FAction->SetActionComponent(nullptr); }
-  } Clear{this};
+  TScopeExit Clear([this] {
+    if (FAction) FAction->SetActionComponent(nullptr);
+  });
   return FAction->Execute();
 }
 
@@ -212,8 +211,7 @@ void TCustomAction::SetCaption(const AnsiString& Value) {
 
 void TCustomAction::SetChecked(bool Value) {
   if (FChecking || FChecked == Value) return;
-  FChecking = true;
-  struct TDone { bool& F; ~TDone() { F = false; } } Done{FChecking};
+  auto Checking = ScopedValue(FChecking, true);
   SetLinked(FChecked, Value, [&](TActionLink& L) { L.SetChecked(Value); });
   // Checking one action of a group unchecks the others.
   if (Value && FGroupIndex > 0 && ActionList())

@@ -999,11 +999,7 @@ void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) { OnEndDrag(this
 // ---- Streams
 
 void TControl::ReadState(TReader* Reader) {
-  FControlState.Include(csReadingState);
-  struct TDone {
-    TControl* C;
-    ~TDone() { C->FControlState.Exclude(csReadingState); }
-  } Done{this};
+  auto Reading = ScopedInclude(FControlState, csReadingState);
   if (auto* P = dynamic_cast<TWinControl*>(Reader->Parent())) SetParent(P);
   TComponent::ReadState(Reader);
   if (FParent) {

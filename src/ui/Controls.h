@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/ScopeExit.h"
 #include "ui/ActnList.h"
 #include "ui/Graphics.h"
 #include "platform/Input.h"
@@ -704,6 +705,10 @@ private:
   bool IsControlMouseMsg(TMessage& Message);
   bool IsMenuKey(TMessage& Message);
 };
+
+/// DisableAlign now and EnableAlign when the scope ends, also by an exception: the controls are
+/// aligned once, after the whole change.
+using TAlignScope = TPairScope<TWinControl, &TWinControl::DisableAlign, &TWinControl::EnableAlign>;
 
 /// Finds the control of a window made by the class library (nil for other windows).
 TWinControl* FindControl(HWND Handle);

@@ -627,14 +627,11 @@ void TCustomRadioGroup::ArrangeButtons() {
 }
 
 void TCustomRadioGroup::ReadState(TReader* Reader) {
-  FReading = true;
-  try {
+  {
+    FReading = true;
+    TScopeExit Read([this] { FReading = false; });
     TCustomGroupBox::ReadState(Reader);
-  } catch (...) {
-    FReading = false;
-    throw;
   }
-  FReading = false;
   UpdateButtons();
 }
 

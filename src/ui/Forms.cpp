@@ -136,15 +136,11 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0) { FCreated
 
 void TCustomForm::AfterConstruction() {
   if (!FCreatedNew && ClassType() != TForm::StaticClass() && !ComponentState().Contains(csDesigning)) {
-    FFormState.Include(fsCreating);
     bool Found;
-    try {
+    {
+      auto Creating = ScopedInclude(FFormState, fsCreating);
       Found = InitInheritedComponent(this, TForm::StaticClass());
-    } catch (...) {
-      FFormState.Exclude(fsCreating);
-      throw;
     }
-    FFormState.Exclude(fsCreating);
     if (!Found) throw EResNotFound(Format("Resource %s not found", {AnsiString(ClassName())}));
   }
   DoCreate();
@@ -206,17 +202,11 @@ void TCustomForm::DoDestroy() { DestroyOnce(this, FDestroyed, OnDestroy); }
 // ---- Streams
 
 void TCustomForm::ReadState(TReader* Reader) {
-  DisableAlign();
-  try {
-    FClientWidth = FClientHeight = 0;
-    TScrollingWinControl::ReadState(Reader);
-  } catch (...) {
-    EnableAlign();
-    throw;
-  }
+  TAlignScope Align(*this);
+  FClientWidth = FClientHeight = 0;
+  TScrollingWinControl::ReadState(Reader);
   if (FClientWidth > 0) SetClientWidth(FClientWidth);
   if (FClientHeight > 0) SetClientHeight(FClientHeight);
-  EnableAlign();
 }
 
 void TCustomForm::Loaded() {
@@ -463,11 +453,7 @@ void TCustomForm::PlaceForm() {
 
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (FFormState.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
-  FFormState.Include(fsShowing);
-  struct TDone {
-    TFormState& S;
-    ~TDone() { S.Exclude(fsShowing); }
-  } Done{FFormState};
+  auto Showing = ScopedInclude(FFormState, fsShowing);
   if (FShowing) {
     try {
       DoShow();
@@ -575,11 +561,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   FActiveControl = Control != this ? Control : nullptr;
   if (Screen) Screen->FormFocused(this, Control);
   if (Control->FControlState.Contains(csFocusing)) return false;
-  Control->FControlState.Include(csFocusing);
-  struct TDone {
-    TWinControl* C;
-    ~TDone() { C->FControlState.Exclude(csFocusing); }
-  } Done{Control};
+  auto Focusing = ScopedInclude(Control->FControlState, csFocusing);
   if (Screen && Screen->FFocusedForm != this) {
     if (TCustomForm* Old = Screen->FFocusedForm) {
       Screen->FFocusedForm = nullptr;
@@ -679,7 +661,7 @@ Integer TCustomForm::ShowModal() {
         EnableWindow(F->Handle(), false);
         Disabled.push_back(F->Handle());
       }
-  auto Restore = [&] {
+  TScopeExit Restore([&] {
     for (HWND W : Disabled)
       if (IsWindow(W)) EnableWindow(W, true);
     if (Screen) {
@@ -689,31 +671,19 @@ Integer TCustomForm::ShowModal() {
     if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
     FFormState.Exclude(fsModal);
     if (Application) Application->ModalFinished();
-  };
-  Integer Result;
-  try {
-    Show();
-    try {
-      SendMessage(Handle(), CM_ACTIVATE, 0, 0);
-      FModalResult = mrNone;
-      do {
-        Application->HandleMessage();
-        if (Application->Terminated()) FModalResult = mrCancel;
-        else if (FModalResult != mrNone) CloseModal();
-      } while (FModalResult == mrNone);
-      Result = FModalResult;
-      SendMessage(Handle(), CM_DEACTIVATE, 0, 0);
-      if (GetActiveWindow() != FHandle) ActiveWindow = 0;
-    } catch (...) {
-      Hide();
-      throw;
-    }
-    Hide();
-  } catch (...) {
-    Restore();
-    throw;
-  }
-  Restore();
+  });
+  Show();
+  TScopeExit Hiding([this] { Hide(); });
+  SendMessage(Handle(), CM_ACTIVATE, 0, 0);
+  FModalResult = mrNone;
+  do {
+    Application->HandleMessage();
+    if (Application->Terminated()) FModalResult = mrCancel;
+    else if (FModalResult != mrNone) CloseModal();
+  } while (FModalResult == mrNone);
+  Integer Result = FModalResult;
+  SendMessage(Handle(), CM_DEACTIVATE, 0, 0);
+  if (GetActiveWindow() != FHandle) ActiveWindow = 0;
   return Result;
 }
 

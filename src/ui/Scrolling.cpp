@@ -173,19 +173,20 @@ void TScrollingWinControl::UpdateScrollBars() {
 
 void TScrollingWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
   if (!DeltaX && !DeltaY) return;
-  DisableAlign();
-  for (Integer I = 0; I < ControlCount(); ++I) {
-    TControl* C = Controls(I);
-    auto* W = dynamic_cast<TWinControl*>(C);
-    if (W && W->HandleAllocated()) {
-      SetWindowPos(W->Handle(), 0, W->Left() + DeltaX, W->Top() + DeltaY, W->Width(), W->Height(),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-      C->FLeft += DeltaX;
-      C->FTop += DeltaY;
+  {
+    TAlignScope Align(*this);
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      TControl* C = Controls(I);
+      auto* W = dynamic_cast<TWinControl*>(C);
+      if (W && W->HandleAllocated()) {
+        SetWindowPos(W->Handle(), 0, W->Left() + DeltaX, W->Top() + DeltaY, W->Width(), W->Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      } else {
+        C->FLeft += DeltaX;
+        C->FTop += DeltaY;
+      }
     }
   }
-  EnableAlign();
   Invalidate();
 }
 
@@ -228,14 +229,11 @@ void TScrollingWinControl::CreateWnd() {
 }
 
 void TScrollingWinControl::WMSize(TMessage& Message) {
-  ++FAutoRangeCount;
-  try {
+  {
+    ++FAutoRangeCount;
+    TScopeExit Sized([this] { --FAutoRangeCount; });
     TWinControl::WMSize(Message);
-  } catch (...) {
-    --FAutoRangeCount;
-    throw;
   }
-  --FAutoRangeCount;
   CalcAutoRange();
   UpdateScrollBars();
 }

@@ -629,7 +629,7 @@ void TCustomRadioGroup::ArrangeButtons() {
 void TCustomRadioGroup::ReadState(TReader* Reader) {
   {
     FReading = true;
-    TScopeExit Read([this] { FReading = false; });
+    TScopeExit Reading([this] { FReading = false; });
     TCustomGroupBox::ReadState(Reader);
   }
   UpdateButtons();

@@ -93,6 +93,15 @@ public:
 protected:
   void DefineProperties(TFiler* Filer) override;
   TPersistent* GetOwner() override { return FOwner; }
+  /// Points Field at Value and moves the free notification from the component it pointed at to
+  /// Value; false, with nothing done, when it already pointed there.
+  template <class T> bool ReplaceReference(T*& Field, T* Value) {
+    if (Field == Value) return false;
+    if (Field) Field->RemoveFreeNotification(this);
+    Field = Value;
+    if (Value) Value->FreeNotification(this);
+    return true;
+  }
   /// Changes the name without any check.
   void ChangeName(const AnsiString& NewName);
 

@@ -486,15 +486,10 @@ bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
   bool LocalLoading = !State.Contains(csInline) && !State.Contains(csLoading);
   if (!LocalLoading) return InitComponent(Instance, Instance->ClassType(), RootAncestor);
   BeginGlobalLoading();
-  try {
-    bool Result = InitComponent(Instance, Instance->ClassType(), RootAncestor);
-    NotifyGlobalLoading();
-    EndGlobalLoading();
-    return Result;
-  } catch (...) {
-    EndGlobalLoading();
-    throw;
-  }
+  TScopeExit Ending(EndGlobalLoading);
+  bool Result = InitComponent(Instance, Instance->ClassType(), RootAncestor);
+  NotifyGlobalLoading();
+  return Result;
 }
 
 }  // namespace qw

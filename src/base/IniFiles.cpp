@@ -124,16 +124,10 @@ void TCustomIniFile::WriteTime(std::string_view Section, std::string_view Name, 
 void TCustomIniFile::ReadSectionValues(std::string_view Section, TStrings* Strings) {
   TStringList Keys;
   ReadSection(Section, &Keys);
-  Strings->BeginUpdate();
-  try {
-    Strings->Clear();
-    for (Integer I = 0; I < Keys.Count(); ++I)
-      Strings->Add(Keys[I] + "=" + ReadString(Section, Keys[I], ""));
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  TUpdateScope Update(*Strings);
+  Strings->Clear();
+  for (Integer I = 0; I < Keys.Count(); ++I)
+    Strings->Add(Keys[I] + "=" + ReadString(Section, Keys[I], ""));
 }
 
 bool TCustomIniFile::ValueExists(std::string_view Section, std::string_view Ident) {

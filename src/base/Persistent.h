@@ -1,9 +1,8 @@
 // TPersistent: objects that can be assigned to one another and written to form streams.
 #pragma once
 
-#include <exception>
-
 #include "base/Object.h"
+#include "base/ScopeExit.h"
 
 namespace qw {
 
@@ -32,27 +31,9 @@ protected:
 /// BeginUpdate now and EndUpdate when the scope ends, also by an exception (string lists,
 /// collections, anything with the pair). An error of EndUpdate passes on unless another is
 /// already on its way.
-template <class T> class TUpdateScope {
+template <class T> class TUpdateScope : public TPairScope<T, &T::BeginUpdate, &T::EndUpdate> {
 public:
-  explicit TUpdateScope(T& Target) : FTarget(Target), FExceptions(std::uncaught_exceptions()) {
-    FTarget.BeginUpdate();
-  }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-  ~TUpdateScope() noexcept(false) {
-    if (std::uncaught_exceptions() == FExceptions) {
-      FTarget.EndUpdate();
-      return;
-    }
-    try {
-      FTarget.EndUpdate();
-    } catch (...) {
-    }
-  }
-
-private:
-  T& FTarget;
-  int FExceptions;
+  explicit TUpdateScope(T& Target) : TPairScope<T, &T::BeginUpdate, &T::EndUpdate>(Target) {}
 };
 
 }  // namespace qw

@@ -670,23 +670,17 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
 
 void TReader::ReadCollection(TCollection* Collection) {
   TNesting Level(*this);
-  Collection->BeginUpdate();
-  try {
-    if (!EndOfList()) Collection->Clear();
-    while (!EndOfList()) {
-      TValueType Next = NextValue();
-      if (Next == vaInt8 || Next == vaInt16 || Next == vaInt32) ReadInteger();
-      TCollectionItem* Item = Collection->Add();
-      ReadListBegin();
-      while (!EndOfList()) ReadProperty(Item);
-      ReadListEnd();
-    }
+  TUpdateScope Update(*Collection);
+  if (!EndOfList()) Collection->Clear();
+  while (!EndOfList()) {
+    TValueType Next = NextValue();
+    if (Next == vaInt8 || Next == vaInt16 || Next == vaInt32) ReadInteger();
+    TCollectionItem* Item = Collection->Add();
+    ReadListBegin();
+    while (!EndOfList()) ReadProperty(Item);
     ReadListEnd();
-  } catch (...) {
-    Collection->EndUpdate();
-    throw;
   }
-  Collection->EndUpdate();
+  ReadListEnd();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -817,35 +811,19 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
 void TReader::ReadData(TComponent* Instance) {
   if (FFixups) return ReadDataInner(Instance);
   std::vector<std::unique_ptr<TPropFixup>> Fixups;
-  FFixups = &Fixups;
-  try {
-    ReadDataInner(Instance);
-    DoFixupReferences();
-  } catch (...) {
-    FFixups = nullptr;
-    throw;
-  }
-  FFixups = nullptr;
+  auto Fixing = ScopedValue(FFixups, &Fixups);
+  ReadDataInner(Instance);
+  DoFixupReferences();
 }
 
 void TReader::ReadDataInner(TComponent* Instance) {
   while (!EndOfList()) ReadProperty(Instance);
   ReadListEnd();
-  TComponent* OldParent = FParent;
-  TComponent* OldOwner = FOwner;
-  FParent = Instance->GetChildParent();
-  try {
-    FOwner = Instance->GetChildOwner();
-    if (!FOwner) FOwner = FRoot;
-    while (!EndOfList()) ReadComponent(nullptr);
-    ReadListEnd();
-  } catch (...) {
-    FParent = OldParent;
-    FOwner = OldOwner;
-    throw;
-  }
-  FParent = OldParent;
-  FOwner = OldOwner;
+  auto Parent = ScopedValue(FParent, Instance->GetChildParent());
+  TComponent* Owner = Instance->GetChildOwner();
+  auto Owning = ScopedValue(FOwner, Owner ? Owner : FRoot);
+  while (!EndOfList()) ReadComponent(nullptr);
+  ReadListEnd();
 }
 
 void TReader::DoFixupReferences() {

@@ -316,13 +316,8 @@ template <class Fn> bool TRegIniFile::InSection(std::string_view Section, bool C
   const AnsiString OldPath = CurrentPath();
   const bool OldReadOnly = CurrentKeyReadOnly();
   if (!OpenKey(Section, Create)) return false;
-  try {
-    F();
-  } catch (...) {
-    SetCurrentKey(OldKey, OldPath, OldReadOnly);
-    throw;
-  }
-  SetCurrentKey(OldKey, OldPath, OldReadOnly);
+  TScopeExit Restore([&] { SetCurrentKey(OldKey, OldPath, OldReadOnly); });
+  F();
   return true;
 }
 

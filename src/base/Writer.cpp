@@ -437,48 +437,31 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, const TPropInfo* Prop, 
     return;
   }
   // A persistent object of the instance's own: its properties, under the property's path.
-  TPersistent* OldAncestor = FAncestor;
-  AnsiString SavePropPath = FPropPath;
-  FPropPath += AnsiString(Prop->Name) + ".";
-  if (Ancestor) FAncestor = dynamic_cast<TPersistent*>(AncestorValue);
-  try {
+  {
+    auto Path = ScopedValue(FPropPath, FPropPath + AnsiString(Prop->Name) + ".");
+    auto Ancestry = ScopedValue(FAncestor, Ancestor ? dynamic_cast<TPersistent*>(AncestorValue) : FAncestor);
     WriteProperties(Persistent);
-  } catch (...) {
-    FAncestor = OldAncestor;
-    FPropPath = SavePropPath;
-    throw;
   }
-  FAncestor = OldAncestor;
-  FPropPath = SavePropPath;
   if (auto* Collection = dynamic_cast<TCollection*>(Value)) {
     if (!Ancestor ||
         !CollectionsEqual(Collection, dynamic_cast<TCollection*>(AncestorValue), FRoot, FRootAncestor)) {
       WritePropName(Prop->Name);
-      AnsiString SavePath = FPropPath;
-      FPropPath.clear();
+      auto Path = ScopedValue(FPropPath, AnsiString());
       WriteCollection(Collection);
-      FPropPath = SavePath;
     }
   }
 }
 
 void TWriter::WriteCollection(TCollection* Value) {
-  TPersistent* OldAncestor = FAncestor;
-  FAncestor = nullptr;
-  try {
-    WriteValue(vaCollection);
-    if (Value)
-      for (Integer I = 0; I < Value->Count(); ++I) {
-        WriteListBegin();
-        WriteProperties(Value->Items(I));
-        WriteListEnd();
-      }
-    WriteListEnd();
-  } catch (...) {
-    FAncestor = OldAncestor;
-    throw;
-  }
-  FAncestor = OldAncestor;
+  auto Ancestry = ScopedValue(FAncestor, nullptr);
+  WriteValue(vaCollection);
+  if (Value)
+    for (Integer I = 0; I < Value->Count(); ++I) {
+      WriteListBegin();
+      WriteProperties(Value->Items(I));
+      WriteListEnd();
+    }
+  WriteListEnd();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -526,7 +509,8 @@ void TWriter::WriteData(TComponent* Instance) {
   FAncestorList = nullptr;
   FAncestorPos = 0;
   FChildPos = 0;
-  try {
+  {
+    TScopeExit Restoring(Restore);
     if (!FIgnoreChildren) {
       if (auto* A = dynamic_cast<TComponent*>(FAncestor)) {
         if (A->ComponentState().Contains(csInline)) FRootAncestor = A;
@@ -539,46 +523,36 @@ void TWriter::WriteData(TComponent* Instance) {
       }
       Instance->GetChildren([this](TComponent* Child) { WriteComponent(Child); }, FRoot);
     }
-  } catch (...) {
-    Restore();
-    throw;
   }
-  Restore();
   WriteListEnd();
 }
 
 void TWriter::WriteComponent(TComponent* Component) {
   TPersistent* OldAncestor = FAncestor;
   TComponent* OldRootAncestor = FRootAncestor;
-  auto Restore = [&] {
+  TScopeExit Restore([&] {
     FAncestor = OldAncestor;
     FRootAncestor = OldRootAncestor;
     Component->Exclude(csWriting);
-  };
-  try {
-    Component->Include(csWriting);
-    // Below the root, the ancestor is the ancestor's child of the same name.
-    if (FAncestorList) {
-      FAncestor = nullptr;
-      for (TComponent* A : *FAncestorList)
-        if (SameText(A->Name(), Component->Name())) {
-          FAncestor = A;
-          break;
-        }
-    }
-    if (OnFindAncestor && (!FAncestor || dynamic_cast<TComponent*>(FAncestor))) {
-      TComponent* AncestorComponent = static_cast<TComponent*>(FAncestor);
-      TComponent* RootAncestor = FRootAncestor;
-      OnFindAncestor(this, Component, Component->Name(), AncestorComponent, RootAncestor);
-      FRootAncestor = RootAncestor;
-      FAncestor = AncestorComponent;
-    }
-    Component->WriteState(this);
-  } catch (...) {
-    Restore();
-    throw;
+  });
+  Component->Include(csWriting);
+  // Below the root, the ancestor is the ancestor's child of the same name.
+  if (FAncestorList) {
+    FAncestor = nullptr;
+    for (TComponent* A : *FAncestorList)
+      if (SameText(A->Name(), Component->Name())) {
+        FAncestor = A;
+        break;
+      }
   }
-  Restore();
+  if (OnFindAncestor && (!FAncestor || dynamic_cast<TComponent*>(FAncestor))) {
+    TComponent* AncestorComponent = static_cast<TComponent*>(FAncestor);
+    TComponent* RootAncestor = FRootAncestor;
+    OnFindAncestor(this, Component, Component->Name(), AncestorComponent, RootAncestor);
+    FRootAncestor = RootAncestor;
+    FAncestor = AncestorComponent;
+  }
+  Component->WriteState(this);
 }
 
 void TWriter::WriteDescendent(TComponent* Root, TComponent* AAncestor) {

@@ -3,13 +3,10 @@
 #include <utility>
 
 #include "platform/GdiObjects.h"
+#include "platform/Screen.h"
 #include "platform/Window.h"
 
 namespace qw {
-
-HBITMAP DefaultDCBitmap();
-BOOL FreeDCObject(HDC DC);
-int ScreenColorDepth();
 
 namespace {
 

@@ -396,6 +396,8 @@ BOOL GetTextExtentPoint32(HDC DC, const char* Str, int Count, TSize* Size);
 BOOL GetTextExtentExPoint(HDC DC, const char* Str, int Count, int MaxExtent, int* Fit,
                           int* Dx, TSize* Size);
 BOOL GetTextMetrics(HDC DC, TEXTMETRIC* Metrics);
+/// The metrics of a font as a screen DC measures it.
+TEXTMETRIC ScreenTextMetrics(HFONT Font);
 BOOL GetCharWidth32(HDC DC, UINT First, UINT Last, int* Widths);
 BOOL GetCharABCWidths(HDC DC, UINT First, UINT Last, ABC* Widths);
 int GetTextFace(HDC DC, int Count, char* Face);

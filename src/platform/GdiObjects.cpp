@@ -532,7 +532,6 @@ BOOL DeleteObject(HGDIOBJ Obj) {
 
 HBITMAP DefaultDCBitmap() { return Table().DefaultBitmap; }
 
-/// Frees a DC object (DeleteDC and ReleaseDC).
 BOOL FreeDCObject(HDC DC) {
   TGdiTable& T = Table();
   std::unique_ptr<TGdiObject> Doomed;

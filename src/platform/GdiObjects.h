@@ -140,6 +140,10 @@ template <class T> T* FindGdi(HGDIOBJ H, DWORD Type) {
   return O && O->Type == Type ? static_cast<T*>(O) : nullptr;
 }
 TDCObject* FindDC(HDC DC);
+/// Frees a DC object (DeleteDC and ReleaseDC).
+BOOL FreeDCObject(HDC DC);
+/// The 1x1 monochrome bitmap a new memory DC starts with.
+HBITMAP DefaultDCBitmap();
 inline TPenObject* FindPen(HPEN H) { return FindGdi<TPenObject>(H, OBJ_PEN); }
 inline TBrushObject* FindBrush(HBRUSH H) { return FindGdi<TBrushObject>(H, OBJ_BRUSH); }
 inline TFontObject* FindFont(HFONT H) { return FindGdi<TFontObject>(H, OBJ_FONT); }

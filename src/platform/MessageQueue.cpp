@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ScopeExit.h"
 #include "base/SyncObjs.h"
 #include "platform/UiClock.h"
 #include "platform/WindowSystem.h"
@@ -356,18 +357,13 @@ bool DeliverSent(TThreadQueue& Q) {
     }
     Any = true;
     Q.Handling.push_back(M);
-    LRESULT R = 0;
-    try {
-      R = CallProcWithHooks(M->Wnd, M->Msg, M->W, M->L, true);
-    } catch (...) {
+    LRESULT R = 0;  // the answer of a handler that raises
+    TScopeExit Answer([&] {
       TSentRef Still = Q.Handling.back();
       Q.Handling.pop_back();
-      Reply(Q, Still, 0);
-      throw;
-    }
-    TSentRef Still = Q.Handling.back();
-    Q.Handling.pop_back();
-    Reply(Q, Still, R);
+      Reply(Q, Still, R);
+    });
+    R = CallProcWithHooks(M->Wnd, M->Msg, M->W, M->L, true);
   }
 }
 

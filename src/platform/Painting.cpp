@@ -13,8 +13,6 @@ namespace qw {
 
 using namespace ws;
 
-BOOL FreeDCObject(HDC DC);
-
 namespace {
 
 std::shared_ptr<TPixelSurface> gScreen;

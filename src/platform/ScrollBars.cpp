@@ -36,13 +36,7 @@ int ClampPos(const TBarState& S, int Pos) {
 /// The bar's rectangle in window coordinates, and the thumb's inside it (empty when none fits).
 bool Geometry(HWND Wnd, int Bar, const TBarState& S, TRect& BarRect, TRect& Thumb) {
   if (!(GetWindowLong(Wnd, GWL_STYLE) & StyleOf(Bar))) return false;
-  TRect W;
-  GetWindowRect(Wnd, &W);
-  TPoint Origin;
-  ClientToScreen(Wnd, &Origin);
-  TRect C;
-  GetClientRect(Wnd, &C);
-  C.Offset(Origin.X - W.Left, Origin.Y - W.Top);
+  TRect C = ClientRectInWindow(Wnd);
   int SB = GetSystemMetrics(SM_CXVSCROLL);
   bool Vert = Bar == SB_VERT;
   BarRect = Vert ? TRect(C.Right, C.Top, C.Right + SB, C.Bottom) : TRect(C.Left, C.Bottom, C.Right, C.Bottom + SB);
@@ -144,6 +138,33 @@ BOOL ShowScrollBar(HWND Wnd, int Bar, BOOL Show) {
   SetWindowLong(Wnd, GWL_STYLE, New);
   SetWindowPos(Wnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   return 1;
+}
+
+int SetScrollBar(HWND Wnd, int Bar, int Max, int Page, int Pos, UINT Mask) {
+  SCROLLINFO SI;
+  SI.fMask = Mask;
+  SI.nMin = 0;
+  SI.nMax = Max;
+  SI.nPage = UINT(Page);
+  SI.nPos = Pos;
+  return SetScrollInfo(Wnd, Bar, &SI, true);
+}
+
+bool ScrollRequest(const TMessage& Message, int& Pos, int Line, int Page, int Bottom, bool Track) {
+  switch (Message.WParamLo()) {
+    case SB_LINEUP: Pos -= Line; break;
+    case SB_LINEDOWN: Pos += Line; break;
+    case SB_PAGEUP: Pos -= Page; break;
+    case SB_PAGEDOWN: Pos += Page; break;
+    case SB_THUMBPOSITION: Pos = SmallInt(Message.WParamHi()); break;
+    case SB_THUMBTRACK:
+      if (Track) Pos = SmallInt(Message.WParamHi());
+      break;
+    case SB_TOP: Pos = 0; break;
+    case SB_BOTTOM: Pos = Bottom; break;
+    default: return false;
+  }
+  return true;
 }
 
 void PaintScrollBarThumbs(HWND Wnd, HDC WindowDC) {

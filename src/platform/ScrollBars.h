@@ -33,6 +33,18 @@ int GetScrollPos(HWND Wnd, int Bar);
 BOOL SetScrollRange(HWND Wnd, int Bar, int Min, int Max, BOOL Redraw);
 BOOL GetScrollRange(HWND Wnd, int Bar, int* Min, int* Max);
 BOOL ShowScrollBar(HWND Wnd, int Bar, BOOL Show);
+/// Sets the bar's range to 0..Max, its page and its position in one call (SetScrollInfo with
+/// Mask); answers the position.
+int SetScrollBar(HWND Wnd, int Bar, int Max, int Page, int Pos, UINT Mask = SIF_ALL);
+/// Moves Pos as a WM_VSCROLL or WM_HSCROLL Message asks: by Line or Page, to 0, to Bottom, or to
+/// the thumb (SB_THUMBTRACK only while Track). False for a request that moves nothing
+/// (SB_ENDSCROLL): Pos is then as it was.
+bool ScrollRequest(const TMessage& Message, int& Pos, int Line, int Page, int Bottom, bool Track = true);
+/// The first shown line that brings Line into view, Page lines showing from Top, with the least
+/// scrolling: Top itself when Line is in view.
+constexpr int ScrollToShow(int Line, int Top, int Page) {
+  return Line < Top ? Line : Line >= Top + Page ? Line - Page + 1 : Top;
+}
 
 /// Draws the thumbs of the window's scroll bars on its window DC (the bars themselves are the
 /// frame's).

@@ -6,6 +6,7 @@
 #include "platform/Fonts.h"
 #include "platform/GdiObjects.h"
 #include "platform/TextRender.h"
+#include "platform/Window.h"
 
 namespace qw {
 
@@ -198,6 +199,16 @@ BOOL GetTextMetrics(HDC DC, TEXTMETRIC* Metrics) {
   for (LongInt* V : {&M.tmAveCharWidth, &M.tmMaxCharWidth}) *V = ToLogicalX(DC, *V);
   *Metrics = M;
   return 1;
+}
+
+TEXTMETRIC ScreenTextMetrics(HFONT Font) {
+  HDC DC = GetDC(0);
+  HGDIOBJ Old = SelectObject(DC, Font);
+  TEXTMETRIC TM{};
+  GetTextMetrics(DC, &TM);
+  SelectObject(DC, Old);
+  ReleaseDC(0, DC);
+  return TM;
 }
 
 BOOL GetCharWidth32(HDC DC, UINT First, UINT Last, int* Widths) {

@@ -303,6 +303,8 @@ HWND GetDlgItem(HWND Dlg, int Id);
 // ---- Geometry
 BOOL GetWindowRect(HWND Wnd, TRect* R);
 BOOL GetClientRect(HWND Wnd, TRect* R);
+/// The client area in window coordinates, those of the window's DC from GetWindowDC.
+TRect ClientRectInWindow(HWND Wnd);
 BOOL MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, BOOL Repaint);
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags);
 BOOL BringWindowToTop(HWND Wnd);

@@ -13,8 +13,6 @@ namespace qw {
 
 using namespace ws;
 
-BOOL FreeDCObject(HDC DC);
-
 namespace {
 
 struct TWindowTable {
@@ -692,6 +690,17 @@ BOOL GetClientRect(HWND Wnd, TRect* R) {
   if (!W || !R) return 0;
   *R = {0, 0, W->Client.Width(), W->Client.Height()};
   return 1;
+}
+
+TRect ClientRectInWindow(HWND Wnd) {
+  TRect W;
+  GetWindowRect(Wnd, &W);
+  TPoint Origin;
+  ClientToScreen(Wnd, &Origin);
+  TRect C;
+  GetClientRect(Wnd, &C);
+  C.Offset(Origin.X - W.Left, Origin.Y - W.Top);
+  return C;
 }
 
 BOOL ClientToScreen(HWND Wnd, TPoint* P) {

@@ -201,14 +201,10 @@ Integer LoadFontNamesW(IPCB_WideStrings* Items) {
 Integer LoadFontNamesA(TStrings* Items) {
   auto* List = dynamic_cast<TStringList*>(Items);
   if (!List) return 0;
-  List->BeginUpdate();
-  try {
+  {
+    TUpdateScope Update(*List);
     EnumFontsA(0, u"", List);
-  } catch (...) {
-    List->EndUpdate();
-    throw;
   }
-  List->EndUpdate();
   return List->Count();
 }
 

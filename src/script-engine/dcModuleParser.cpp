@@ -160,19 +160,16 @@ Integer TModuleParser::ScanBraceComment() {
     return TCustomDCParser::ScanBraceComment();
 
   TDirectiveOutcome Out;
-  SaveState();
-  FInDirective = true;
-  try {
+  Cardinal Bits;
+  Integer Level;
+  {
+    SaveState();
+    TScopeExit Restore([this] { RestoreState(); });  // back on the "{"
+    auto InDirective = ScopedValue(FInDirective, true);
     ProcessDirective(Out);
-  } catch (...) {
-    FInDirective = false;
-    RestoreState();
-    throw;
+    Bits = FSkipBits;
+    Level = FCondLevel;
   }
-  FInDirective = false;
-  Cardinal Bits = FSkipBits;
-  Integer Level = FCondLevel;
-  RestoreState();  // back on the "{"
   if (Out.ErrorFormat) {
     // Reported at the "{", the directive consumed, so that a caller may read on after it.
     AnsiString Message = Out.ErrorName ? ErrorText(Out.ErrorFormat, {Out.ErrorName})

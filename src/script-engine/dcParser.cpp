@@ -159,15 +159,8 @@ AnsiString TCustomDCParser::NextNonCommentTokenString() {
 // would later be taken for the caller's own.
 AnsiString TCustomDCParser::Peek(AnsiString (TCustomDCParser::*Read)()) {
   SaveState();
-  AnsiString S;
-  try {
-    S = (this->*Read)();
-  } catch (...) {
-    RestoreState();
-    throw;
-  }
-  RestoreState();
-  return S;
+  TScopeExit Restore([this] { RestoreState(); });
+  return (this->*Read)();
 }
 
 AnsiString TCustomDCParser::PeekTokenString() { return Peek(&TCustomDCParser::NextTokenString); }

@@ -273,13 +273,8 @@ TObjectParamListItem* RegisterVerb(std::string_view Name, TVerbStateProc GetStat
 
 void RegisterVerbs(const std::vector<TVerbData>& Verbs) {
   BeginVerbUpdate();
-  try {
-    for (const TVerbData& V : Verbs) RegisterVerb(V.Name, V.GetState, V.Execute);
-  } catch (...) {
-    EndVerbUpdate();
-    throw;
-  }
-  EndVerbUpdate();
+  TScopeExit End(EndVerbUpdate);
+  for (const TVerbData& V : Verbs) RegisterVerb(V.Name, V.GetState, V.Execute);
 }
 
 TObjectParamListItem* FindVerb(std::string_view Name, TVerbStateProc& GetState, TVerbExecuteProc& Execute) {

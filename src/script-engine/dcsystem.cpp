@@ -451,17 +451,12 @@ void FreeStringsObjects(TStrings* Strings) {
 
 void FreeStringListObjects(TStringList* List) {
   if (!List) return;
-  try {
-    for (Integer I = 0; I < List->Count(); ++I) {
-      TObject* Obj = List->Objects(I);
-      List->SetObjects(I, nullptr);
-      Free(Obj);
-    }
-  } catch (...) {
-    List->Clear();
-    throw;
+  TScopeExit Clear([List] { List->Clear(); });
+  for (Integer I = 0; I < List->Count(); ++I) {
+    TObject* Obj = List->Objects(I);
+    List->SetObjects(I, nullptr);
+    Free(Obj);
   }
-  List->Clear();
 }
 
 void DeleteString(TStrings* Strings, std::string_view S) {
@@ -485,15 +480,9 @@ void ForEachString(TStrings* Strings, const std::function<void(const AnsiString&
 }
 
 void SetStringsFromArray(TStrings* Strings, std::span<const AnsiString> Items) {
-  Strings->BeginUpdate();
-  try {
-    Strings->Clear();
-    for (size_t I = 0; I < Items.size(); ++I) Strings->AddObject(Items[I], reinterpret_cast<TObject*>(NativeInt(I)));
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  TUpdateScope Update(*Strings);
+  Strings->Clear();
+  for (size_t I = 0; I < Items.size(); ++I) Strings->AddObject(Items[I], reinterpret_cast<TObject*>(NativeInt(I)));
 }
 
 void JoinStrings(TStringList* List, char Separator, AnsiString& Result) {

@@ -78,10 +78,7 @@ bool TBasicAction::Update() {
 }
 
 void TBasicAction::SetActionComponent(TComponent* Value) {
-  if (FActionComponent == Value) return;
-  if (FActionComponent) FActionComponent->RemoveFreeNotification(this);
-  FActionComponent = Value;
-  if (FActionComponent) FActionComponent->FreeNotification(this);
+  ReplaceReference(FActionComponent, Value);
 }
 
 void TBasicAction::SetOnExecute(const TNotifyEvent& Value) {
@@ -122,10 +119,9 @@ bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!FAction) return false;
   FAction->SetActionComponent(AComponent);
   // The link loses an action freed while it runs.
-  struct TClear {
-    TBasicActionLink* Link;
-    ~TClear() { if (Link->FAction) Link->FAction->SetActionComponent(nullptr); }
-  } Clear{this};
+  TScopeExit Clear([this] {
+    if (FAction) FAction->SetActionComponent(nullptr);
+  });
   return FAction->Execute();
 }
 
@@ -224,8 +220,7 @@ void TCustomAction::SetCaption(const AnsiString& Value) {
 
 void TCustomAction::SetChecked(bool Value) {
   if (FChecking || FChecked == Value) return;
-  FChecking = true;
-  struct TDone { bool& F; ~TDone() { F = false; } } Done{FChecking};
+  auto Checking = ScopedValue(FChecking, true);
   SetLinked(FChecked, Value, [&](TActionLink& L) { L.SetChecked(Value); });
   // Checking one action of a group unchecks the others.
   if (Value && FGroupIndex > 0 && ActionList())
@@ -380,10 +375,7 @@ void TCustomActionList::Notification(TComponent* AComponent, TOperation Operatio
 }
 
 void TCustomActionList::SetImages(TCustomImageList* Value) {
-  if (FImages == Value) return;
-  if (FImages) FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages) FImages->FreeNotification(this);
+  ReplaceReference(FImages, Value);
 }
 
 void TCustomActionList::SetState(TActionListState Value) {

@@ -8,6 +8,7 @@
 #include "platform/Gdi.h"
 #include "ui/Graphics.h"
 #include "platform/ImageFile.h"
+#include "ui/StreamData.h"
 
 namespace qw {
 
@@ -56,10 +57,7 @@ void TGraphic::WriteData(TStream* Stream) { SaveToStream(Stream); }
 bool TGraphic::Equals(TGraphic* Graphic) {
   if (!Graphic || Graphic->ClassType() != ClassType()) return false;
   if (Empty() || Graphic->Empty()) return Empty() && Graphic->Empty();
-  TMemoryStream A, B;
-  WriteData(&A);
-  Graphic->WriteData(&B);
-  return A.Size() == B.Size() && std::memcmp(A.Memory(), B.Memory(), size_t(A.Size())) == 0;
+  return streamdata::WriteSameData(this, Graphic, &TGraphic::WriteData);
 }
 
 void TGraphic::DefineProperties(TFiler* Filer) {

@@ -985,10 +985,7 @@ THeaderControl::THeaderControl(TComponent* AOwner)
 THeaderControl::~THeaderControl() = default;
 
 void THeaderControl::SetImages(TCustomImageList* Value) {
-  if (FImages == Value) return;
-  if (FImages) FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages) FImages->FreeNotification(this);
+  if (!ReplaceReference(FImages, Value)) return;
   Invalidate();
 }
 

@@ -112,10 +112,7 @@ TFontDialog::~TFontDialog() = default;
 
 bool TFontDialog::Execute() {
   DoShow();
-  struct TClose {
-    TFontDialog* D;
-    ~TClose() { D->DoClose(); }
-  } Closing{this};
+  TScopeExit Closing([this] { DoClose(); });
   TDialogAnswer A;
   if (DialogServiceAnswer({dkFont, "Font", FFont->Name()}, "Font dialog: " + FFont->Name(), A)) {
     if (A.Result != mrOk) return false;
@@ -246,10 +243,7 @@ TColorDialog::~TColorDialog() = default;
 
 bool TColorDialog::Execute() {
   DoShow();
-  struct TClose {
-    TColorDialog* D;
-    ~TClose() { D->DoClose(); }
-  } Closing{this};
+  TScopeExit Closing([this] { DoClose(); });
   TDialogAnswer A;
   if (DialogServiceAnswer({dkColor, "Color", ColorToString(FColor)}, "Color dialog: " + ColorToString(FColor), A)) {
     if (A.Result != mrOk) return false;
@@ -329,10 +323,7 @@ bool TColorDialog::Execute() {
 
 bool TPrintDialog::Execute() {
   DoShow();
-  struct TClose {
-    TPrintDialog* D;
-    ~TClose() { D->DoClose(); }
-  } Closing{this};
+  TScopeExit Closing([this] { DoClose(); });
   TDialogAnswer A;
   if (DialogServiceAnswer({dkPrint, "Print", ""}, "Print dialog", A)) {
     if (A.Options >= 0) FOptions = TPrintDialogOptions::FromInteger(Cardinal(A.Options));
@@ -403,10 +394,7 @@ bool TPrintDialog::Execute() {
 
 bool TPrinterSetupDialog::Execute() {
   DoShow();
-  struct TClose {
-    TPrinterSetupDialog* D;
-    ~TClose() { D->DoClose(); }
-  } Closing{this};
+  TScopeExit Closing([this] { DoClose(); });
   TDialogAnswer A;
   if (DialogServiceAnswer({dkPrinterSetup, "Print Setup", ""}, "Print setup dialog", A)) {
     if (A.Apply) A.Apply(this);

@@ -532,10 +532,7 @@ void TControl::SetParentShowHint(bool Value) {
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
-  if (FPopupMenu == Value) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = Value;
-  if (Value) Value->FreeNotification(this);
+  ReplaceReference(FPopupMenu, Value);
 }
 
 void TControl::SetHelpKeyword(const AnsiString& Value) {
@@ -751,10 +748,14 @@ void TControl::WMMButtonUp(TMessage& Message) {
 }
 
 void TControl::WMMouseWheel(TMessage& Message) {
+  if (MouseWheelHandled(Message)) Message.Result = 1;
+  else DefaultHandler(&Message);
+}
+
+bool TControl::MouseWheelHandled(const TMessage& Message) {
   TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
   TPoint Pos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
-  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), Pos)) Message.Result = 1;
-  else DefaultHandler(&Message);
+  return DoMouseWheel(Shift, SmallInt(Message.WParamHi()), Pos);
 }
 
 bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
@@ -1042,11 +1043,7 @@ void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) { OnEndDrag(this
 // ---- Streams
 
 void TControl::ReadState(TReader* Reader) {
-  FControlState.Include(csReadingState);
-  struct TDone {
-    TControl* C;
-    ~TDone() { C->FControlState.Exclude(csReadingState); }
-  } Done{this};
+  auto Reading = ScopedInclude(FControlState, csReadingState);
   if (auto* P = dynamic_cast<TWinControl*>(Reader->Parent())) SetParent(P);
   TComponent::ReadState(Reader);
   if (FParent) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/ScopeExit.h"
 #include "ui/ActnList.h"
 #include "ui/Graphics.h"
 #include "platform/Input.h"
@@ -372,6 +373,8 @@ public:
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
+  /// Offers a WM_MOUSEWHEEL to DoMouseWheel with its keys, turn and point; true when handled.
+  bool MouseWheelHandled(const TMessage& Message);
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);
   virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
@@ -702,6 +705,10 @@ private:
   bool IsControlMouseMsg(TMessage& Message);
   bool IsMenuKey(TMessage& Message);
 };
+
+/// DisableAlign now and EnableAlign when the scope ends, also by an exception: the controls are
+/// aligned once, after the whole change.
+using TAlignScope = TPairScope<TWinControl, &TWinControl::DisableAlign, &TWinControl::EnableAlign>;
 
 /// Finds the control of a window made by the class library (nil for other windows).
 TWinControl* FindControl(HWND Handle);

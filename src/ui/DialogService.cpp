@@ -71,11 +71,7 @@ bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result) {
   DialogServiceAnswer(R, "Running modal dialog " + AnsiString(Form->ClassName()) + " " + Form->Caption(), A);
   // The form goes through what showing and closing it would run: OnShow, the script's changes
   // to its controls, then the close protocol with the answer as its modal result.
-  Form->FFormState.Include(fsModal);
-  struct TDone {
-    TCustomForm* F;
-    ~TDone() { F->FFormState.Exclude(fsModal); }
-  } Done{Form};
+  auto Modal = ScopedInclude(Form->FFormState, fsModal);
   Form->Show();
   if (A.Apply) A.Apply(Form);
   Form->SetModalResult(A.Result);

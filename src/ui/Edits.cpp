@@ -247,12 +247,7 @@ void TCustomEdit::SetAutoSize(bool Value) {
 
 bool TCustomEdit::CanAutoSize(Integer&, Integer& NewHeight) {
   if (IsMultiLine()) return false;
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, FFont->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
+  TEXTMETRIC TM = ScreenTextMetrics(FFont->Handle());
   NewHeight = TM.tmHeight + (FBorderStyle == bsSingle ? 8 : 6);
   return true;
 }
@@ -266,15 +261,7 @@ TRect TCustomEdit::TextArea() {
   return R;
 }
 
-Integer TCustomEdit::RowHeight() {
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, FFont->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
-  return TM.tmHeight;
-}
+Integer TCustomEdit::RowHeight() { return ScreenTextMetrics(FFont->Handle()).tmHeight; }
 
 const std::vector<TTextRow>& TCustomEdit::Rows() {
   if (!FRows) {
@@ -315,17 +302,9 @@ void TCustomEdit::ScrollCaretIntoView() {
   }
   if (IsMultiLine()) {
     Integer Visible = std::max(1, A.Height() / std::max(RowHeight(), 1));
-    if (Row < FTopRow) FTopRow = Row;
-    if (Row >= FTopRow + Visible) FTopRow = Row - Visible + 1;
-    if (GetWindowLong(FHandle, GWL_STYLE) & WS_VSCROLL) {
-      SCROLLINFO SI;
-      SI.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-      SI.nMin = 0;
-      SI.nMax = Integer(R.size()) - 1;
-      SI.nPage = UINT(Visible);
-      SI.nPos = FTopRow;
-      SetScrollInfo(FHandle, SB_VERT, &SI, true);
-    }
+    FTopRow = ScrollToShow(Row, FTopRow, Visible);
+    if (GetWindowLong(FHandle, GWL_STYLE) & WS_VSCROLL)
+      SetScrollBar(FHandle, SB_VERT, Integer(R.size()) - 1, Visible, FTopRow, SIF_ALL | SIF_DISABLENOSCROLL);
   }
 }
 
@@ -584,16 +563,7 @@ void TCustomEdit::WMVScroll(TMessage& Message) {
   if (!IsMultiLine()) return;
   Integer Visible = std::max(1, TextArea().Height() / std::max(RowHeight(), 1));
   Integer Max = std::max(0, Integer(Rows().size()) - Visible);
-  switch (Message.WParamLo()) {
-    case SB_LINEUP: FTopRow -= 1; break;
-    case SB_LINEDOWN: FTopRow += 1; break;
-    case SB_PAGEUP: FTopRow -= Visible; break;
-    case SB_PAGEDOWN: FTopRow += Visible; break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: FTopRow = SmallInt(Message.WParamHi()); break;
-    case SB_TOP: FTopRow = 0; break;
-    case SB_BOTTOM: FTopRow = Max; break;
-    default: return;
-  }
+  if (!ScrollRequest(Message, FTopRow, 1, Visible, Max)) return;
   FTopRow = std::clamp(FTopRow, 0, Max);
   if (FHandle) SetScrollPos(FHandle, SB_VERT, FTopRow, true);
   Invalidate();
@@ -601,8 +571,7 @@ void TCustomEdit::WMVScroll(TMessage& Message) {
 }
 
 void TCustomEdit::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
-  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  if (MouseWheelHandled(Message)) return;
   if (!IsMultiLine()) return;
   TMessage Scroll{WM_VSCROLL, WPARAM(SmallInt(Message.WParamHi()) > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
   for (int I = 0; I < 3; ++I) WMVScroll(Scroll);

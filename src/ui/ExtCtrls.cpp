@@ -524,10 +524,7 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
 }
 
 void TSplitter::SetControl(TControl* Value) {
-  if (FControl == Value) return;
-  if (FControl) FControl->RemoveFreeNotification(this);
-  FControl = Value;
-  if (Value) Value->FreeNotification(this);
+  ReplaceReference(FControl, Value);
 }
 
 void TSplitter::Notification(TComponent* AComponent, TOperation Operation) {
@@ -616,12 +613,7 @@ void TCustomRadioGroup::UpdateButtons() {
 
 void TCustomRadioGroup::ArrangeButtons() {
   if (FButtons.empty() || FReading) return;
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, FFont->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
+  TEXTMETRIC TM = ScreenTextMetrics(FFont->Handle());
   Integer N = ButtonCount();
   Integer PerCol = (N + FColumns - 1) / FColumns;
   Integer ButtonWidth = (FWidth - 10) / FColumns;
@@ -636,14 +628,11 @@ void TCustomRadioGroup::ArrangeButtons() {
 }
 
 void TCustomRadioGroup::ReadState(TReader* Reader) {
-  FReading = true;
-  try {
+  {
+    FReading = true;
+    TScopeExit Reading([this] { FReading = false; });
     TCustomGroupBox::ReadState(Reader);
-  } catch (...) {
-    FReading = false;
-    throw;
   }
-  FReading = false;
   UpdateButtons();
 }
 

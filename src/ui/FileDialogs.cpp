@@ -127,10 +127,7 @@ bool TOpenDialog::DoExecute(bool Save) {
     return FFiles->Count() > 0 && ValidateNames(Save);
   };
   DoShow();
-  struct TClose {
-    TOpenDialog* D;
-    ~TClose() { D->DoClose(); }
-  } Closing{this};
+  TScopeExit Closing([this] { DoClose(); });
   TDialogRequest Request{Save ? dkSave : dkOpen, Title, FFileName};
   for (;;) {
     TDialogAnswer A;

@@ -120,15 +120,11 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0) { FCreated
 
 void TCustomForm::AfterConstruction() {
   if (!FCreatedNew && ClassType() != TForm::StaticClass() && !ComponentState().Contains(csDesigning)) {
-    FFormState.Include(fsCreating);
     bool Found;
-    try {
+    {
+      auto Creating = ScopedInclude(FFormState, fsCreating);
       Found = InitInheritedComponent(this, TForm::StaticClass());
-    } catch (...) {
-      FFormState.Exclude(fsCreating);
-      throw;
     }
-    FFormState.Exclude(fsCreating);
     if (!Found) throw EResNotFound(Format("Resource %s not found", {AnsiString(ClassName())}));
   }
   DoCreate();
@@ -169,30 +165,32 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::DoCreate() { OnCreate(this); }
 
-void TCustomForm::DoDestroy() {
-  if (FDestroyed) return;
-  FDestroyed = true;
+namespace {
+
+/// Fires OnDestroy of a form or data module once; what it raises goes to the application, and
+/// without one it is dropped, as the object is on its way out.
+void DestroyOnce(TObject* Sender, bool& Destroyed, const TNotifyEvent& OnDestroy) {
+  if (Destroyed) return;
+  Destroyed = true;
   try {
-    OnDestroy(this);
+    OnDestroy(Sender);
   } catch (...) {
-    if (Application) Application->HandleException(this);
+    if (Application) Application->HandleException(Sender);
   }
 }
+
+}  // namespace
+
+void TCustomForm::DoDestroy() { DestroyOnce(this, FDestroyed, OnDestroy); }
 
 // ---- Streams
 
 void TCustomForm::ReadState(TReader* Reader) {
-  DisableAlign();
-  try {
-    FClientWidth = FClientHeight = 0;
-    TScrollingWinControl::ReadState(Reader);
-  } catch (...) {
-    EnableAlign();
-    throw;
-  }
+  TAlignScope Align(*this);
+  FClientWidth = FClientHeight = 0;
+  TScrollingWinControl::ReadState(Reader);
   if (FClientWidth > 0) SetClientWidth(FClientWidth);
   if (FClientHeight > 0) SetClientHeight(FClientHeight);
-  EnableAlign();
 }
 
 void TCustomForm::Loaded() {
@@ -353,13 +351,8 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
 void TCustomForm::SetPosition(TPosition Value) { FPosition = Value; }
 
 void TCustomForm::SetPopupParent(TCustomForm* Value) {
-  if (FPopupParent == Value) return;
-  if (FPopupParent) FPopupParent->RemoveFreeNotification(this);
-  FPopupParent = Value;
-  if (Value) {
-    Value->FreeNotification(this);
-    FPopupMode = pmExplicit;
-  }
+  if (!ReplaceReference(FPopupParent, Value)) return;
+  if (Value) FPopupMode = pmExplicit;
 }
 
 void TCustomForm::SetWindowState(TWindowState Value) {
@@ -444,11 +437,7 @@ void TCustomForm::PlaceForm() {
 
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (FFormState.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
-  FFormState.Include(fsShowing);
-  struct TDone {
-    TFormState& S;
-    ~TDone() { S.Exclude(fsShowing); }
-  } Done{FFormState};
+  auto Showing = ScopedInclude(FFormState, fsShowing);
   if (FShowing) {
     try {
       DoShow();
@@ -556,11 +545,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   FActiveControl = Control != this ? Control : nullptr;
   if (Screen) Screen->FormFocused(this, Control);
   if (Control->FControlState.Contains(csFocusing)) return false;
-  Control->FControlState.Include(csFocusing);
-  struct TDone {
-    TWinControl* C;
-    ~TDone() { C->FControlState.Exclude(csFocusing); }
-  } Done{Control};
+  auto Focusing = ScopedInclude(Control->FControlState, csFocusing);
   if (Screen && Screen->FFocusedForm != this) {
     if (TCustomForm* Old = Screen->FFocusedForm) {
       Screen->FFocusedForm = nullptr;
@@ -660,7 +645,7 @@ Integer TCustomForm::ShowModal() {
         EnableWindow(F->Handle(), false);
         Disabled.push_back(F->Handle());
       }
-  auto Restore = [&] {
+  TScopeExit Restore([&] {
     for (HWND W : Disabled)
       if (IsWindow(W)) EnableWindow(W, true);
     if (Screen) {
@@ -670,31 +655,19 @@ Integer TCustomForm::ShowModal() {
     if (ActiveWindow && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
     FFormState.Exclude(fsModal);
     if (Application) Application->ModalFinished();
-  };
-  Integer Result;
-  try {
-    Show();
-    try {
-      SendMessage(Handle(), CM_ACTIVATE, 0, 0);
-      FModalResult = mrNone;
-      do {
-        Application->HandleMessage();
-        if (Application->Terminated()) FModalResult = mrCancel;
-        else if (FModalResult != mrNone) CloseModal();
-      } while (FModalResult == mrNone);
-      Result = FModalResult;
-      SendMessage(Handle(), CM_DEACTIVATE, 0, 0);
-      if (GetActiveWindow() != FHandle) ActiveWindow = 0;
-    } catch (...) {
-      Hide();
-      throw;
-    }
-    Hide();
-  } catch (...) {
-    Restore();
-    throw;
-  }
-  Restore();
+  });
+  Show();
+  TScopeExit Hiding([this] { Hide(); });
+  SendMessage(Handle(), CM_ACTIVATE, 0, 0);
+  FModalResult = mrNone;
+  do {
+    Application->HandleMessage();
+    if (Application->Terminated()) FModalResult = mrCancel;
+    else if (FModalResult != mrNone) CloseModal();
+  } while (FModalResult == mrNone);
+  Integer Result = FModalResult;
+  SendMessage(Handle(), CM_DEACTIVATE, 0, 0);
+  if (GetActiveWindow() != FHandle) ActiveWindow = 0;
   return Result;
 }
 
@@ -786,10 +759,7 @@ void TCustomForm::PaintWindow(HDC DC) {
 void TCustomForm::Paint() { OnPaint(this); }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
-  if (FMenu == Value) return;
-  if (FMenu) FMenu->RemoveFreeNotification(this);
-  FMenu = Value;
-  if (Value) Value->FreeNotification(this);
+  if (!ReplaceReference(FMenu, Value)) return;
   if (FHandle) SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
@@ -801,13 +771,7 @@ namespace {
 
 /// The menu bar's band in window coordinates: just above the client area.
 TRect MenuBarRect(HWND Wnd) {
-  TRect W;
-  GetWindowRect(Wnd, &W);
-  TPoint Origin;
-  ClientToScreen(Wnd, &Origin);
-  TRect C;
-  GetClientRect(Wnd, &C);
-  C.Offset(Origin.X - W.Left, Origin.Y - W.Top);
+  TRect C = ClientRectInWindow(Wnd);
   return {C.Left, C.Top - MenuBarHeight(), C.Right, C.Top};
 }
 
@@ -956,15 +920,7 @@ void TDataModule::DoCreate() {
   }
 }
 
-void TDataModule::DoDestroy() {
-  if (FDestroyed) return;
-  FDestroyed = true;
-  try {
-    OnDestroy(this);
-  } catch (...) {
-    if (Application) Application->HandleException(this);
-  }
-}
+void TDataModule::DoDestroy() { DestroyOnce(this, FDestroyed, OnDestroy); }
 
 void TDataModule::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TComponent::GetChildren(Proc, Root);

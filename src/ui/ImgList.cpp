@@ -10,6 +10,7 @@
 #include "base/Streams.h"
 #include "platform/Gdi.h"
 #include "platform/ImageFile.h"
+#include "ui/StreamData.h"
 
 namespace qw {
 
@@ -563,15 +564,8 @@ void TCustomImageList::WriteData(TStream* Stream) {
 
 void TCustomImageList::DefineProperties(TFiler* Filer) {
   TComponent::DefineProperties(Filer);
-  bool HasData = Count() > 0;
-  if (auto* A = dynamic_cast<TCustomImageList*>(Filer->Ancestor())) {
-    TMemoryStream Mine, Theirs;
-    WriteData(&Mine);
-    A->WriteData(&Theirs);
-    HasData = Mine.Size() != Theirs.Size() || std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
-  }
-  Filer->DefineBinaryProperty(
-      "Bitmap", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, HasData);
+  streamdata::DefineBinaryData(Filer, "Bitmap", this, &TCustomImageList::ReadData, &TCustomImageList::WriteData,
+                               Count() > 0);
 }
 
 }  // namespace qw

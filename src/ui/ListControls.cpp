@@ -92,15 +92,7 @@ QW_PUBLISHED(TComboBox, "StdCtrls",
 
 namespace {
 
-Integer FontHeight(TFont* Font) {
-  HDC DC = GetDC(0);
-  HGDIOBJ Old = SelectObject(DC, Font->Handle());
-  TEXTMETRIC TM;
-  GetTextMetrics(DC, &TM);
-  SelectObject(DC, Old);
-  ReleaseDC(0, DC);
-  return TM.tmHeight;
-}
+Integer FontHeight(TFont* Font) { return ScreenTextMetrics(Font->Handle()).tmHeight; }
 
 }  // namespace
 
@@ -206,20 +198,14 @@ void TCustomListBox::SetTopIndex(Integer Value) {
 
 void TCustomListBox::UpdateScrollBar() {
   if (!FHandle) return;
-  SCROLLINFO SI;
-  SI.fMask = SIF_ALL;
-  SI.nMin = 0;
-  SI.nMax = std::max(0, Count() - 1);
-  SI.nPage = UINT(VisibleCount());
-  SI.nPos = FTopIndex;
-  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Count() - 1), VisibleCount(), FTopIndex);
   FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Count() - VisibleCount()));
 }
 
 void TCustomListBox::MakeVisible(Integer Index) {
   if (Index < 0) return;
-  if (Index < FTopIndex) SetTopIndex(Index);
-  else if (Index >= FTopIndex + VisibleCount()) SetTopIndex(Index - VisibleCount() + 1);
+  Integer Top = ScrollToShow(Index, FTopIndex, VisibleCount());
+  if (Top != FTopIndex) SetTopIndex(Top);
 }
 
 Integer TCustomListBox::ItemIndex() const { return FItemIndex; }
@@ -462,21 +448,12 @@ void TCustomListBox::WMLButtonUp(TMessage& Message) {
 }
 
 void TCustomListBox::WMVScroll(TMessage& Message) {
-  switch (Message.WParamLo()) {
-    case SB_LINEUP: SetTopIndex(FTopIndex - 1); break;
-    case SB_LINEDOWN: SetTopIndex(FTopIndex + 1); break;
-    case SB_PAGEUP: SetTopIndex(FTopIndex - VisibleCount()); break;
-    case SB_PAGEDOWN: SetTopIndex(FTopIndex + VisibleCount()); break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: SetTopIndex(SmallInt(Message.WParamHi())); break;
-    case SB_TOP: SetTopIndex(0); break;
-    case SB_BOTTOM: SetTopIndex(Count()); break;
-    default: break;
-  }
+  Integer Top = FTopIndex;
+  if (ScrollRequest(Message, Top, 1, VisibleCount(), Count())) SetTopIndex(Top);
 }
 
 void TCustomListBox::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
-  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  if (MouseWheelHandled(Message)) return;
   SetTopIndex(FTopIndex + (SmallInt(Message.WParamHi()) > 0 ? -3 : 3));
 }
 
@@ -1019,8 +996,7 @@ void TCustomComboBox::WMKillFocus(TMessage& Message) {
 }
 
 void TCustomComboBox::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
-  if (DoMouseWheel(Shift, SmallInt(Message.WParamHi()), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
+  if (MouseWheelHandled(Message)) return;
   Integer N = FItems->Count();
   if (!N || DroppedDown()) return;
   Integer I = FItemIndex + (SmallInt(Message.WParamHi()) > 0 ? -1 : 1);

@@ -1,7 +1,6 @@
 // List views: columns and items, the four views (icons, small icons, list, report), selection
 // by mouse and keys, check boxes, sorting, and the items' binary form in form streams.
 #include <algorithm>
-#include <cstring>
 
 #include "base/Filer.h"
 #include "base/Published.h"
@@ -12,8 +11,10 @@
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
+#include "ui/ItemViews.h"
 #include "ui/Menus.h"
 #include "platform/ScrollBars.h"
+#include "ui/StreamData.h"
 
 namespace qw {
 
@@ -79,40 +80,12 @@ QW_PUBLISHED(TListView, "ComCtrls",
 
 namespace {
 
-void PutInt(TStream* S, Integer V) {
-  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
-  S->WriteBuffer(B, 4);
-}
-
-Integer GetInt(TStream* S) {
-  Byte P[4];
-  S->ReadBuffer(P, 4);
-  return Integer(Cardinal(P[0]) | Cardinal(P[1]) << 8 | Cardinal(P[2]) << 16 | Cardinal(P[3]) << 24);
-}
-
-void PutShortString(TStream* S, const AnsiString& Text) {
-  AnsiString T = Text.substr(0, 255);
-  Byte Len = Byte(T.size());
-  S->WriteBuffer(&Len, 1);
-  S->WriteBuffer(T.data(), Integer(T.size()));
-}
-
-AnsiString GetShortString(TStream* S) {
-  Byte Len;
-  S->ReadBuffer(&Len, 1);
-  AnsiString T(Len, '\0');
-  S->ReadBuffer(T.data(), Len);
-  return T;
-}
-
-Integer CompareCaptions(const AnsiString& A, const AnsiString& B) {
-  Integer R = AnsiCompareText(A, B);
-  return R ? R : AnsiCompareStr(A, B);
-}
-
 constexpr Integer cCheckSize = 13;
 
 }  // namespace
+
+using namespace itemviews;
+using namespace streamdata;
 
 // ---- TListColumn
 
@@ -360,49 +333,41 @@ void TListItems::WriteData(TStream* Stream) {
   // of its sub-items, a data slot, its caption and its sub-items as short strings.
   TMemoryStream Body;
   for (TListItem* I : FItems) {
-    PutInt(&Body, I->FImageIndex);
-    PutInt(&Body, I->FStateIndex);
-    PutInt(&Body, -1);
-    PutInt(&Body, I->FSubItems->Count());
-    PutInt(&Body, 0);
-    PutShortString(&Body, I->FCaption);
-    for (Integer J = 0; J < I->FSubItems->Count(); ++J) PutShortString(&Body, I->FSubItems->Strings(J));
+    WriteLongInt(&Body, I->FImageIndex);
+    WriteLongInt(&Body, I->FStateIndex);
+    WriteLongInt(&Body, -1);
+    WriteLongInt(&Body, I->FSubItems->Count());
+    WriteLongInt(&Body, 0);
+    WriteShortString(&Body, I->FCaption);
+    for (Integer J = 0; J < I->FSubItems->Count(); ++J) WriteShortString(&Body, I->FSubItems->Strings(J));
   }
-  PutInt(Stream, 8 + Integer(Body.Size()));
-  PutInt(Stream, Count());
+  WriteLongInt(Stream, 8 + Integer(Body.Size()));
+  WriteLongInt(Stream, Count());
   Stream->WriteBuffer(Body.Memory(), Integer(Body.Size()));
 }
 
 void TListItems::ReadData(TStream* Stream) {
-  Integer Size = GetInt(Stream);
-  Integer N = GetInt(Stream);
+  Integer Size = ReadLongInt(Stream);
+  Integer N = ReadLongInt(Stream);
   if (Size < 8 || N < 0) throw EReadError("Invalid list view item data");
   BeginUpdate();
   Clear();
   for (Integer K = 0; K < N; ++K) {
     TListItem* I = Add();
-    I->FImageIndex = GetInt(Stream);
-    I->FStateIndex = GetInt(Stream);
-    GetInt(Stream);  // overlay
-    Integer Subs = GetInt(Stream);
-    GetInt(Stream);  // data
-    I->FCaption = GetShortString(Stream);
-    for (Integer J = 0; J < Subs; ++J) I->FSubItems->Add(GetShortString(Stream));
+    I->FImageIndex = ReadLongInt(Stream);
+    I->FStateIndex = ReadLongInt(Stream);
+    ReadLongInt(Stream);  // overlay
+    Integer Subs = ReadLongInt(Stream);
+    ReadLongInt(Stream);  // data
+    I->FCaption = ReadShortString(Stream);
+    for (Integer J = 0; J < Subs; ++J) I->FSubItems->Add(ReadShortString(Stream));
   }
   EndUpdate();
 }
 
 void TListItems::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
-  bool HasData = !FItems.empty();
-  if (auto* A = dynamic_cast<TListItems*>(Filer->Ancestor())) {
-    TMemoryStream Mine, Theirs;
-    WriteData(&Mine);
-    A->WriteData(&Theirs);
-    HasData = Mine.Size() != Theirs.Size() || std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
-  }
-  Filer->DefineBinaryProperty(
-      "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, HasData);
+  DefineBinaryData(Filer, "Data", this, &TListItems::ReadData, &TListItems::WriteData, !FItems.empty());
 }
 
 // ---- TCustomListView
@@ -482,25 +447,19 @@ void TCustomListView::SetCheckboxes(bool Value) {
 }
 
 void TCustomListView::SetSmallImages(TCustomImageList* Value) {
-  if (FSmallImages == Value) return;
-  if (FSmallImages) FSmallImages->RemoveFreeNotification(this);
-  FSmallImages = Value;
-  if (FSmallImages) FSmallImages->FreeNotification(this);
+  if (!ReplaceReference(FSmallImages, Value)) return;
   ItemsChanged();
 }
 
 void TCustomListView::SetLargeImages(TCustomImageList* Value) {
-  if (FLargeImages == Value) return;
-  if (FLargeImages) FLargeImages->RemoveFreeNotification(this);
-  FLargeImages = Value;
-  if (FLargeImages) FLargeImages->FreeNotification(this);
+  if (!ReplaceReference(FLargeImages, Value)) return;
   ItemsChanged();
 }
 
 void TCustomListView::SetSortType(TSortType Value) {
   if (FSortType == Value) return;
   FSortType = Value;
-  if (Value == stText || Value == stBoth || (Value == stData && OnCompare)) AlphaSort();
+  if (KeepsSorted(Value, bool(OnCompare))) AlphaSort();
 }
 
 void TCustomListView::SetBorderStyle(TBorderStyle Value) {
@@ -681,13 +640,7 @@ void TCustomListView::UpdateScrollBar() {
     Page = std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1));
   }
   FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Lines - Page));
-  SCROLLINFO SI;
-  SI.fMask = SIF_ALL;
-  SI.nMin = 0;
-  SI.nMax = std::max(0, Lines - 1);
-  SI.nPage = UINT(Page);
-  SI.nPos = FTopIndex;
-  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Lines - 1), Page, FTopIndex);
 }
 
 void TCustomListView::MakeItemVisible(Integer Index) {
@@ -697,9 +650,7 @@ void TCustomListView::MakeItemVisible(Integer Index) {
   TGrid G = GridOf(this, RowHeight(), Client.Width(), Client.Height(), Top);
   Integer Line = Index / G.PerLine;
   Integer Page = FHandle ? std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1)) : 1 << 20;
-  Integer NewTop = FTopIndex;
-  if (Line < NewTop) NewTop = Line;
-  else if (Line >= NewTop + Page) NewTop = Line - Page + 1;
+  Integer NewTop = ScrollToShow(Line, FTopIndex, Page);
   if (NewTop != FTopIndex) {
     FTopIndex = NewTop;
     UpdateScrollBar();
@@ -757,11 +708,7 @@ void TCustomListView::Paint() {
     C->Font()->Assign(FFont.get());
     if (!FEnabled) C->Font()->SetColor(clGrayText);
     auto Highlight = [&](const TRect& H) {
-      if (!ShowSel) return;
-      C->Brush()->SetStyle(bsSolid);
-      C->Brush()->SetColor(Focus ? clHighlight : clBtnFace);
-      C->FillRect(H);
-      C->Font()->SetColor(Focus ? clHighlightText : clWindowText);
+      if (ShowSel) PaintSelection(C, H, Focus);
     };
     TRect FocusRect;
     if (FViewStyle == vsIcon) {
@@ -952,16 +899,7 @@ void TCustomListView::WMVScroll(TMessage& Message) {
   Integer Page = std::max(1, (Client.Height() - Top) / std::max(G.CellH, 1));
   Integer Lines = (FItems->Count() + G.PerLine - 1) / G.PerLine;
   Integer T = FTopIndex;
-  switch (Message.WParamLo()) {
-    case SB_LINEUP: --T; break;
-    case SB_LINEDOWN: ++T; break;
-    case SB_PAGEUP: T -= Page; break;
-    case SB_PAGEDOWN: T += Page; break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: T = SmallInt(Message.WParamHi()); break;
-    case SB_TOP: T = 0; break;
-    case SB_BOTTOM: T = Lines; break;
-    default: return;
-  }
+  if (!ScrollRequest(Message, T, 1, Page, Lines)) return;
   T = std::clamp(T, 0, std::max(0, Lines - Page));
   if (T == FTopIndex) return;
   FTopIndex = T;
@@ -970,9 +908,8 @@ void TCustomListView::WMVScroll(TMessage& Message) {
 }
 
 void TCustomListView::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  if (MouseWheelHandled(Message)) return;
   SmallInt Delta = SmallInt(Message.WParamHi());
-  if (DoMouseWheel(Shift, Delta, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
   for (Integer I = 0; I < 3; ++I) {
     TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
     WMVScroll(M);

@@ -539,10 +539,7 @@ TMenu::~TMenu() {
 }
 
 void TMenu::SetImages(TCustomImageList* Value) {
-  if (FImages == Value) return;
-  if (FImages) FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (Value) Value->FreeNotification(this);
+  ReplaceReference(FImages, Value);
 }
 
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
@@ -654,10 +651,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* Value) {
-  if (FPopupComponent == Value) return;
-  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
-  FPopupComponent = Value;
-  if (Value) Value->FreeNotification(this);
+  ReplaceReference(FPopupComponent, Value);
 }
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {

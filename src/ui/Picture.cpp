@@ -11,6 +11,7 @@
 #include "platform/Gdi.h"
 #include "ui/Graphics.h"
 #include "platform/ImageFile.h"
+#include "ui/StreamData.h"
 
 namespace qw {
 
@@ -315,10 +316,7 @@ void TPicture::SaveToFile(const AnsiString& FileName) {
 }
 
 void TPicture::ReadData(TStream* Stream) {
-  Byte Len = 0;
-  Stream->ReadBuffer(&Len, 1);
-  AnsiString Name(Len, '\0');
-  if (Len) Stream->ReadBuffer(Name.data(), Len);
+  AnsiString Name = streamdata::ReadShortString(Stream);
   TGraphicClass Class = GraphicClassOfName(Name);
   if (!Class) throw EInvalidGraphic("Unknown picture class " + Name);
   std::unique_ptr<TGraphic> New = NewGraphic(Class);
@@ -327,10 +325,7 @@ void TPicture::ReadData(TStream* Stream) {
 }
 
 void TPicture::WriteData(TStream* Stream) {
-  AnsiString Name = FGraphic ? FGraphic->ClassName() : "";
-  Byte Len = Byte(Name.size());
-  Stream->WriteBuffer(&Len, 1);
-  Stream->WriteBuffer(Name.data(), Len);
+  streamdata::WriteShortString(Stream, FGraphic ? FGraphic->ClassName() : "");
   if (FGraphic) FGraphic->WriteData(Stream);
 }
 

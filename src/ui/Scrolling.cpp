@@ -98,32 +98,13 @@ void TControlScrollBar::Update(bool, bool) {
     return;
   }
   if (FPosition > FRange - Size) SetPosition(FRange - Size);
-  SCROLLINFO Info;
-  Info.fMask = SIF_ALL;
-  Info.nMin = 0;
-  Info.nMax = FRange - 1;
-  Info.nPage = UINT(Size);
-  Info.nPos = FPosition;
-  SetScrollInfo(H, Bar, &Info, true);
+  SetScrollBar(H, Bar, FRange - 1, Size, FPosition);
 }
 
 void TControlScrollBar::ScrollMessage(TMessage& Msg) {
   Integer Page = ControlSize(false, false);
   Integer Pos = FPosition;
-  switch (Msg.WParamLo()) {
-    case SB_LINEUP: Pos -= FIncrement; break;
-    case SB_LINEDOWN: Pos += FIncrement; break;
-    case SB_PAGEUP: Pos -= Page; break;
-    case SB_PAGEDOWN: Pos += Page; break;
-    case SB_THUMBPOSITION: Pos = SmallInt(Msg.WParamHi()); break;
-    case SB_THUMBTRACK:
-      if (FTracking) Pos = SmallInt(Msg.WParamHi());
-      break;
-    case SB_TOP: Pos = 0; break;
-    case SB_BOTTOM: Pos = FRange; break;
-    default: return;
-  }
-  SetPosition(Pos);
+  if (ScrollRequest(Msg, Pos, FIncrement, Page, FRange, FTracking)) SetPosition(Pos);
 }
 
 // ---- TScrollingWinControl
@@ -178,19 +159,20 @@ void TScrollingWinControl::UpdateScrollBars() {
 
 void TScrollingWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
   if (!DeltaX && !DeltaY) return;
-  DisableAlign();
-  for (Integer I = 0; I < ControlCount(); ++I) {
-    TControl* C = Controls(I);
-    auto* W = dynamic_cast<TWinControl*>(C);
-    if (W && W->HandleAllocated()) {
-      SetWindowPos(W->Handle(), 0, W->Left() + DeltaX, W->Top() + DeltaY, W->Width(), W->Height(),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-      C->FLeft += DeltaX;
-      C->FTop += DeltaY;
+  {
+    TAlignScope Align(*this);
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      TControl* C = Controls(I);
+      auto* W = dynamic_cast<TWinControl*>(C);
+      if (W && W->HandleAllocated()) {
+        SetWindowPos(W->Handle(), 0, W->Left() + DeltaX, W->Top() + DeltaY, W->Width(), W->Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      } else {
+        C->FLeft += DeltaX;
+        C->FTop += DeltaY;
+      }
     }
   }
-  EnableAlign();
   Invalidate();
 }
 
@@ -233,14 +215,11 @@ void TScrollingWinControl::CreateWnd() {
 }
 
 void TScrollingWinControl::WMSize(TMessage& Message) {
-  ++FAutoRangeCount;
-  try {
+  {
+    ++FAutoRangeCount;
+    TScopeExit Sized([this] { --FAutoRangeCount; });
     TWinControl::WMSize(Message);
-  } catch (...) {
-    --FAutoRangeCount;
-    throw;
   }
-  --FAutoRangeCount;
   CalcAutoRange();
   UpdateScrollBars();
 }

@@ -158,10 +158,7 @@ void TCustomTabControl::SetStyle(TTabStyle Value) {
 }
 
 void TCustomTabControl::SetImages(TCustomImageList* Value) {
-  if (FImages == Value) return;
-  if (FImages) FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages) FImages->FreeNotification(this);
+  if (!ReplaceReference(FImages, Value)) return;
   Realign();
   Invalidate();
 }

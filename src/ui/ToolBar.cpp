@@ -146,20 +146,12 @@ void TToolButton::SetWrap(bool Value) {
 }
 
 void TToolButton::SetDropdownMenu(TPopupMenu* Value) {
-  if (FDropdownMenu == Value) return;
-  if (FDropdownMenu) FDropdownMenu->RemoveFreeNotification(this);
-  FDropdownMenu = Value;
-  if (FDropdownMenu) FDropdownMenu->FreeNotification(this);
+  ReplaceReference(FDropdownMenu, Value);
 }
 
 void TToolButton::SetMenuItem(TMenuItem* Value) {
-  if (FMenuItem == Value) return;
-  if (FMenuItem) FMenuItem->RemoveFreeNotification(this);
-  FMenuItem = Value;
-  if (FMenuItem) {
-    FMenuItem->FreeNotification(this);
-    SetCaption(FMenuItem->Caption());
-  }
+  if (!ReplaceReference(FMenuItem, Value)) return;
+  if (FMenuItem) SetCaption(FMenuItem->Caption());
 }
 
 void TToolButton::ActionChange(TObject* Sender, bool CheckDefaults) {

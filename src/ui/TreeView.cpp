@@ -1,7 +1,6 @@
 // Tree views: nodes and their list, the shown rows, expanding and collapsing, selection by mouse
 // and keys, painting with buttons and lines, and the nodes' binary form in form streams.
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "base/Filer.h"
@@ -13,8 +12,10 @@
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
+#include "ui/ItemViews.h"
 #include "ui/Menus.h"
 #include "platform/ScrollBars.h"
+#include "ui/StreamData.h"
 #include "ui/TextEditing.h"
 
 namespace qw {
@@ -79,23 +80,24 @@ QW_PUBLISHED(TTreeView, "ComCtrls",
 
 namespace {
 
-void PutInt(TStream* S, Integer V) {
-  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
-  S->WriteBuffer(B, 4);
-}
-
-Integer GetInt(const Byte* P) { return Integer(Cardinal(P[0]) | Cardinal(P[1]) << 8 | Cardinal(P[2]) << 16 | Cardinal(P[3]) << 24); }
-
 // A node's record in the binary form: four image indexes, the data, the child count and the
 // text as a short string, cut to its length.
 constexpr Integer cNodeFixed = 6 * 4;
 
-Integer CompareNodeText(const AnsiString& A, const AnsiString& B) {
-  Integer R = AnsiCompareText(A, B);
-  return R ? R : AnsiCompareStr(A, B);
+/// Puts sibling nodes in the tree view's order: by its OnCompare handler, else by text.
+void SortNodes(std::vector<TTreeNode*>& Nodes, TCustomTreeView* T) {
+  std::stable_sort(Nodes.begin(), Nodes.end(), [T](TTreeNode* A, TTreeNode* B) {
+    Integer R = 0;
+    if (T && T->OnCompare) T->OnCompare(T, A, B, 0, R);
+    else R = itemviews::CompareCaptions(A->Text(), B->Text());
+    return R < 0;
+  });
 }
 
 }  // namespace
+
+using namespace itemviews;
+using namespace streamdata;
 
 // ---- TTreeNode
 
@@ -312,12 +314,7 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
 
 bool TTreeNode::AlphaSort(bool Recurse) {
   TCustomTreeView* T = TreeView();
-  std::stable_sort(FChildren.begin(), FChildren.end(), [&](TTreeNode* A, TTreeNode* B) {
-    Integer R = 0;
-    if (T && T->OnCompare) T->OnCompare(T, A, B, 0, R);
-    else R = CompareNodeText(A->FText, B->FText);
-    return R < 0;
-  });
+  SortNodes(FChildren, T);
   if (Recurse)
     for (TTreeNode* C : FChildren) C->AlphaSort(true);
   if (T) T->NodesChanged();
@@ -399,16 +396,7 @@ TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiS
   Node->FData = Ptr;
   Attach(Node, Relative, Mode);
   if (FOwner) {
-    TSortType Sort = FOwner->FSortType;
-    if (Sort == stText || Sort == stBoth || (Sort == stData && FOwner->OnCompare)) {
-      auto& Siblings = SiblingsOf(Node);
-      std::stable_sort(Siblings.begin(), Siblings.end(), [&](TTreeNode* A, TTreeNode* B) {
-        Integer R = 0;
-        if (FOwner->OnCompare) FOwner->OnCompare(FOwner, A, B, 0, R);
-        else R = CompareNodeText(A->FText, B->FText);
-        return R < 0;
-      });
-    }
+    if (KeepsSorted(FOwner->FSortType, bool(FOwner->OnCompare))) SortNodes(SiblingsOf(Node), FOwner);
     FOwner->Added(Node);
   }
   Changed();
@@ -515,42 +503,37 @@ void TTreeNodes::SetTextOf(std::string_view Text) {
 }
 
 void TTreeNodes::WriteData(TStream* Stream) {
-  PutInt(Stream, Integer(FRoots.size()));
+  WriteLongInt(Stream, Integer(FRoots.size()));
   std::function<void(TTreeNode*)> Write = [&](TTreeNode* N) {
     AnsiString Text = N->FText.substr(0, 255);
-    PutInt(Stream, cNodeFixed + 1 + Integer(Text.size()));
-    PutInt(Stream, N->FImageIndex);
-    PutInt(Stream, N->FSelectedIndex);
-    PutInt(Stream, N->FStateIndex);
-    PutInt(Stream, N->FOverlayIndex);
-    PutInt(Stream, 0);  // the data pointer means nothing in a stream
-    PutInt(Stream, N->Count());
-    Byte Len = Byte(Text.size());
-    Stream->WriteBuffer(&Len, 1);
-    Stream->WriteBuffer(Text.data(), Integer(Text.size()));
+    WriteLongInt(Stream, cNodeFixed + 1 + Integer(Text.size()));
+    WriteLongInt(Stream, N->FImageIndex);
+    WriteLongInt(Stream, N->FSelectedIndex);
+    WriteLongInt(Stream, N->FStateIndex);
+    WriteLongInt(Stream, N->FOverlayIndex);
+    WriteLongInt(Stream, 0);  // the data pointer means nothing in a stream
+    WriteLongInt(Stream, N->Count());
+    WriteShortString(Stream, Text);
     for (TTreeNode* C : N->FChildren) Write(C);
   };
   for (TTreeNode* N : FRoots) Write(N);
 }
 
 void TTreeNodes::ReadData(TStream* Stream) {
-  Byte Buf[4];
-  Stream->ReadBuffer(Buf, 4);
-  Integer Count = GetInt(Buf);
+  Integer Count = ReadLongInt(Stream);
   std::function<void(TTreeNode*)> Read = [&](TTreeNode* Parent) {
-    Stream->ReadBuffer(Buf, 4);
-    Integer Size = GetInt(Buf);
+    Integer Size = ReadLongInt(Stream);
     if (Size < cNodeFixed + 1 || Size > cNodeFixed + 1 + 255) throw EReadError("Invalid tree node data");
     std::vector<Byte> Info(static_cast<size_t>(Size));
     Stream->ReadBuffer(Info.data(), Size);
     Integer TextLen = std::min<Integer>(Info[cNodeFixed], Size - cNodeFixed - 1);
     AnsiString Text(reinterpret_cast<const char*>(Info.data() + cNodeFixed + 1), size_t(TextLen));
     TTreeNode* N = AddNode(nullptr, Parent, Text, nullptr, naAddChild);
-    N->FImageIndex = GetInt(&Info[0]);
-    N->FSelectedIndex = GetInt(&Info[4]);
-    N->FStateIndex = GetInt(&Info[8]);
-    N->FOverlayIndex = GetInt(&Info[12]);
-    Integer Children = GetInt(&Info[20]);
+    N->FImageIndex = LongIntAt(&Info[0]);
+    N->FSelectedIndex = LongIntAt(&Info[4]);
+    N->FStateIndex = LongIntAt(&Info[8]);
+    N->FOverlayIndex = LongIntAt(&Info[12]);
+    Integer Children = LongIntAt(&Info[20]);
     for (Integer I = 0; I < Children; ++I) Read(N);
   };
   BeginUpdate();
@@ -560,15 +543,7 @@ void TTreeNodes::ReadData(TStream* Stream) {
 
 void TTreeNodes::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
-  bool HasData = !FRoots.empty();
-  if (auto* A = dynamic_cast<TTreeNodes*>(Filer->Ancestor())) {
-    TMemoryStream Mine, Theirs;
-    WriteData(&Mine);
-    A->WriteData(&Theirs);
-    HasData = Mine.Size() != Theirs.Size() || std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
-  }
-  Filer->DefineBinaryProperty(
-      "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, HasData);
+  DefineBinaryData(Filer, "Data", this, &TTreeNodes::ReadData, &TTreeNodes::WriteData, !FRoots.empty());
 }
 
 // ---- TCustomTreeView
@@ -603,18 +578,12 @@ void TCustomTreeView::Notification(TComponent* AComponent, TOperation Operation)
 }
 
 void TCustomTreeView::SetImages(TCustomImageList* Value) {
-  if (FImages == Value) return;
-  if (FImages) FImages->RemoveFreeNotification(this);
-  FImages = Value;
-  if (FImages) FImages->FreeNotification(this);
+  if (!ReplaceReference(FImages, Value)) return;
   NodesChanged();
 }
 
 void TCustomTreeView::SetStateImages(TCustomImageList* Value) {
-  if (FStateImages == Value) return;
-  if (FStateImages) FStateImages->RemoveFreeNotification(this);
-  FStateImages = Value;
-  if (FStateImages) FStateImages->FreeNotification(this);
+  if (!ReplaceReference(FStateImages, Value)) return;
   NodesChanged();
 }
 
@@ -652,7 +621,7 @@ void TCustomTreeView::SetRowSelect(bool Value) {
 void TCustomTreeView::SetSortType(TSortType Value) {
   if (FSortType == Value) return;
   FSortType = Value;
-  if (Value == stText || Value == stBoth || (Value == stData && OnCompare)) AlphaSort(true);
+  if (KeepsSorted(Value, bool(OnCompare))) AlphaSort(true);
 }
 
 void TCustomTreeView::SetBorderStyle(TBorderStyle Value) {
@@ -697,13 +666,7 @@ void TCustomTreeView::UpdateScrollBar() {
     Top = MaxTop;
     FTopItem = Rows.empty() ? nullptr : Rows[size_t(Top)];
   }
-  SCROLLINFO SI;
-  SI.fMask = SIF_ALL;
-  SI.nMin = 0;
-  SI.nMax = std::max(0, Integer(Rows.size()) - 1);
-  SI.nPage = UINT(Page);
-  SI.nPos = Top;
-  SetScrollInfo(FHandle, SB_VERT, &SI, true);
+  SetScrollBar(FHandle, SB_VERT, std::max(0, Integer(Rows.size()) - 1), Page, Top);
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* Value) {
@@ -720,9 +683,7 @@ void TCustomTreeView::MakeNodeVisible(TTreeNode* Node) {
   Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
   if (Top >= Integer(Rows.size())) Top = 0;
   Integer Page = FHandle ? std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1)) : 1 << 20;
-  if (Row < Top) Top = Row;
-  else if (Row >= Top + Page) Top = Row - Page + 1;
-  SetTopItem(Rows[size_t(Top)]);
+  SetTopItem(Rows[size_t(ScrollToShow(Row, Top, Page))]);
 }
 
 void TCustomTreeView::SetSelected(TTreeNode* Value) {
@@ -752,13 +713,7 @@ void TCustomTreeView::FullCollapse() {
 }
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
-  auto Less = [&](TTreeNode* A, TTreeNode* B) {
-    Integer R = 0;
-    if (OnCompare) OnCompare(this, A, B, 0, R);
-    else R = CompareNodeText(A->FText, B->FText);
-    return R < 0;
-  };
-  std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(), Less);
+  SortNodes(FItems->FRoots, this);
   if (Recurse)
     for (TTreeNode* N : FItems->FRoots) N->AlphaSort(true);
   NodesChanged();
@@ -874,14 +829,8 @@ void TCustomTreeView::Paint() {
     TRect T(X, Y, X + TW + 4, Y + H);
     if (FRowSelect) T.Right = Client.Right;
     bool ShowSel = Sel && (Focus || !FHideSelection);
-    if (ShowSel) {
-      C->Brush()->SetStyle(bsSolid);
-      C->Brush()->SetColor(Focus ? clHighlight : clBtnFace);
-      C->FillRect(T);
-      C->Font()->SetColor(Focus ? clHighlightText : clWindowText);
-    } else if (!FEnabled) {
-      C->Font()->SetColor(clGrayText);
-    }
+    if (ShowSel) PaintSelection(C, T, Focus);
+    else if (!FEnabled) C->Font()->SetColor(clGrayText);
     C->Brush()->SetStyle(bsClear);
     C->TextOut(X + 2, Y + (H - C->TextHeight("Ag")) / 2, N->FText);
     if (Sel && Focus) {
@@ -965,24 +914,14 @@ void TCustomTreeView::WMVScroll(TMessage& Message) {
   Integer Top = Integer(std::find(Rows.begin(), Rows.end(), FTopItem) - Rows.begin());
   if (Top >= Integer(Rows.size())) Top = 0;
   Integer Page = std::max(1, ClientRect().Height() / std::max(ItemHeight(), 1));
-  switch (Message.WParamLo()) {
-    case SB_LINEUP: --Top; break;
-    case SB_LINEDOWN: ++Top; break;
-    case SB_PAGEUP: Top -= Page; break;
-    case SB_PAGEDOWN: Top += Page; break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: Top = SmallInt(Message.WParamHi()); break;
-    case SB_TOP: Top = 0; break;
-    case SB_BOTTOM: Top = Integer(Rows.size()); break;
-    default: return;
-  }
+  if (!ScrollRequest(Message, Top, 1, Page, Integer(Rows.size()))) return;
   Top = std::clamp(Top, 0, std::max(0, Integer(Rows.size()) - Page));
   SetTopItem(Rows[size_t(Top)]);
 }
 
 void TCustomTreeView::WMMouseWheel(TMessage& Message) {
-  TShiftState Shift = KeysToShiftState(WPARAM(Message.WParamLo()));
+  if (MouseWheelHandled(Message)) return;
   SmallInt Delta = SmallInt(Message.WParamHi());
-  if (DoMouseWheel(Shift, Delta, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)})) return;
   for (Integer I = 0; I < 3; ++I) {
     TMessage M{WM_VSCROLL, WPARAM(Delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0, 0};
     WMVScroll(M);

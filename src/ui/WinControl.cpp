@@ -1018,7 +1018,7 @@ void TWinControl::PaintHandler(TMessage& Message) {
   PAINTSTRUCT PS;
   if (!DC) DC = BeginPaint(FHandle, &PS);
   {
-    int Saved = SaveDC(DC);
+    TDCSaver Saver(DC);
     int Clip = SIMPLEREGION;
     for (TControl* C : FControls)
       if (C->Visible() && C->ControlStyle().Contains(csOpaque)) {
@@ -1026,7 +1026,6 @@ void TWinControl::PaintHandler(TMessage& Message) {
         if (Clip == NULLREGION) break;
       }
     if (Clip != NULLREGION) PaintWindow(DC);
-    RestoreDC(DC, Saved);
   }
   PaintControls(DC, nullptr);
   if (!Message.WParam) EndPaint(FHandle, &PS);
@@ -1041,11 +1040,10 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
       continue;
     TRect R = C->BoundsRect();
     if (!RectVisible(DC, &R)) continue;
-    int Saved = SaveDC(DC);
+    TDCSaver Saver(DC);
     OffsetViewportOrgEx(DC, C->Left(), C->Top(), nullptr);
     IntersectClipRect(DC, 0, 0, C->Width(), C->Height());
     C->Perform(WM_PAINT, WPARAM(DC), 0);
-    RestoreDC(DC, Saved);
   }
 }
 
@@ -1083,14 +1081,8 @@ void TWinControl::AlignControl(TControl* AControl) {
     FControlState.Include(csAlignmentNeeded);
     return;
   }
-  DisableAlign();
-  struct TDone {
-    TWinControl* W;
-    ~TDone() {
-      W->FControlState.Exclude(csAlignmentNeeded);
-      W->EnableAlign();
-    }
-  } Done{this};
+  TAlignScope Align(*this);
+  TScopeExit Done([this] { FControlState.Exclude(csAlignmentNeeded); });
   TRect R = ClientRect();
   AlignControls(AControl, R);
 }
@@ -1196,14 +1188,10 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
 // ---- Streams
 
 void TWinControl::ReadState(TReader* Reader) {
-  DisableAlign();
-  try {
+  {
+    TAlignScope Align(*this);
     TControl::ReadState(Reader);
-  } catch (...) {
-    EnableAlign();
-    throw;
   }
-  EnableAlign();
   FixupTabList();
   UpdateControlState();
 }

@@ -2,7 +2,9 @@
 // change, the pages in form streams; expanding, collapsing and selecting nodes; list view
 // selection, columns, check boxes and sorting; the items of both in form streams.
 #include <cctype>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "support/ComponentText.h"
 #include "support/FormTestKit.h"
@@ -10,6 +12,7 @@
 #include "base/Streams.h"
 #include "ui/ComCtrls.h"
 #include "platform/Input.h"
+#include "platform/ScrollBars.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {
@@ -377,6 +380,81 @@ TEST_F(Pages, ListViewsToggleCheckBoxesSortAndKeepTheirItemsInFormStreams) {
     EXPECT_EQ(L2->Items()->Item(I)->Caption(), L->Items()->Item(I)->Caption());
     EXPECT_EQ(L2->Items()->Item(I)->SubItems()->Text(), L->Items()->Item(I)->SubItems()->Text());
     EXPECT_EQ(L2->Items()->Item(I)->ImageIndex(), L->Items()->Item(I)->ImageIndex());
+  }
+}
+
+TEST_F(Pages, ListsScrollByTheBarTheWheelAndTheKeysThatMoveTheFocus) {
+  // A tree view, a report list view and a list box of 30 rows each, scrolled alike: the bar's
+  // requests, three lines a notch of the wheel, and the rows a key moves to brought into view.
+  constexpr Integer N = 30;
+  auto* T = new TTreeView(F.get());
+  auto* L = new TListView(F.get());
+  auto* B = new TListBox(F.get());
+  L->SetViewStyle(vsReport);
+  L->Columns()->Add()->SetCaption("Name");
+  for (Integer I = 0; I < N; ++I) {
+    AnsiString Caption = "row " + std::to_string(I);
+    T->Items()->Add(nullptr, Caption);
+    L->Items()->Add()->SetCaption(Caption);
+    B->Items()->Add(Caption);
+  }
+  struct TList {
+    TWinControl* Control;
+    std::function<Integer()> Top;
+  };
+  const TList Lists[] = {
+      {T, [T] { return T->TopItem() ? T->TopItem()->AbsoluteIndex() : 0; }},
+      {L, [L] { return L->TopItem()->Index(); }},
+      {B, [B] { return B->TopIndex(); }},
+  };
+  Integer X = 10;
+  for (const TList& List : Lists) {
+    List.Control->SetParent(F.get());
+    List.Control->SetBounds(X, 10, 120, 150);
+    X += 130;
+  }
+  F->Show();
+  Pump();
+  for (const TList& List : Lists) {
+    SCOPED_TRACE(List.Control->ClassName());
+    HWND H = List.Control->Handle();
+    SCROLLINFO SI;
+    SI.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(H, SB_VERT, &SI));
+    Integer Page = Integer(SI.nPage), Last = N - Page;
+    ASSERT_GT(Page, 3);
+    ASSERT_LT(Page, N - 8);
+    EXPECT_EQ(SI.nMax, N - 1);
+    struct TStep {
+      int Code, Thumb;
+      Integer Top;
+    };
+    const TStep Steps[] = {
+        {SB_LINEDOWN, 0, 1},         {SB_PAGEDOWN, 0, 1 + Page}, {SB_LINEUP, 0, Page},
+        {SB_THUMBPOSITION, 5, 5},    {SB_THUMBTRACK, 7, 7},      {SB_ENDSCROLL, 0, 7},
+        {SB_BOTTOM, 0, Last},        {SB_LINEDOWN, 0, Last},     {SB_PAGEUP, 0, Last - Page},
+        {SB_TOP, 0, 0},              {SB_LINEUP, 0, 0},
+    };
+    for (const TStep& S : Steps) {
+      SendMessage(H, WM_VSCROLL, MAKEWPARAM(S.Code, S.Thumb), 0);
+      EXPECT_EQ(List.Top(), S.Top) << "request " << S.Code;
+      ASSERT_TRUE(GetScrollInfo(H, SB_VERT, &SI));
+      EXPECT_EQ(SI.nPos, S.Top) << "request " << S.Code;
+    }
+    List.Control->SetFocus();
+    Pump();
+    InjectWheel(-WHEEL_DELTA, Centre(List.Control));
+    Pump();
+    EXPECT_EQ(List.Top(), 3);
+    InjectWheel(WHEEL_DELTA, Centre(List.Control));
+    Pump();
+    EXPECT_EQ(List.Top(), 0);
+    InjectKeyStroke(VK_END);
+    Pump();
+    EXPECT_EQ(List.Top(), Last);
+    InjectKeyStroke(VK_HOME);
+    Pump();
+    EXPECT_EQ(List.Top(), 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 

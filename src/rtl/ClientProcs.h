@@ -31,11 +31,6 @@ void SetAllClientApiProcedures();
 /// ended with a zero.
 void AnswerInBuffer(std::string_view Text, AnsiChar* Buffer, Integer Size);
 
-/// Unit start-up: binds the procedures and creates the list of pending synchronisation objects.
-void Initialize_ClientProcs();
-/// Unit shut-down: withdraws every pending synchronisation object from the host.
-void Finalize_ClientProcs();
-
 // Helpers over the client.
 
 /// The client's current view; nil without a client.

@@ -7,6 +7,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 

@@ -46,9 +46,6 @@ AnsiString DocBarGroupingToString(TDocumentsBarGrouping Value);
 /// texts compared without regard to case; no match gives dbgNone.
 TDocumentsBarGrouping StringToDocBarGrouping(std::string_view Value);
 
-/// Unit start-up: binds the host procedures (once) and fetches the client.
-void Initialize_RT_ClientServerInterface();
-
 // -- Notification classes ------------------------------------------------------------------------
 
 /// A notification that carries a code; the coded classes below add their interface.

@@ -8,6 +8,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_PCB_Objects.idl.h"
 #include "rtl/RT_Strings.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 

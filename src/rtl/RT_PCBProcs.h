@@ -388,11 +388,6 @@ inline IPCB_LayerSetUtils* LayerSet() { return LayerSetUtils(); }
 IPCB_LayerUtils* LayerUtils();
 inline IPCB_LayerUtils* ILayer() { return LayerUtils(); }
 
-/// Reads the fractional digits from the PCB editor's options.
-void Initialize_RT_PCBProcs();
-/// Releases the shared service objects.
-void Finalize_RT_PCBProcs();
-
 // ---------------------------------------------------------------------------------------------
 // Coordinate units and formatting. A TCoord is 1/10000 mil; 1 mm is 10000 / 0.0254 units.
 

@@ -10,6 +10,7 @@
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
 #include "rtl/rt_StrUtils.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 

@@ -113,7 +113,4 @@ AnsiString EncodeParameterString(std::string_view S);
 /// Undoes the escaping: every "[]" becomes "|", then every "{}" becomes "=".
 AnsiString DecodeParameterString(std::string_view S);
 
-/// Frees the module-wide cache.
-void Finalize_Rt_Param();
-
 }  // namespace qw

@@ -1,6 +1,6 @@
-// The run-time library's unit start-up and shut-down procedures, which the module's start-up
-// table runs (src/Library.cpp). They are declared here alone so that the table needs none of the
-// units' headers.
+// The run-time library's unit start-up and shut-down procedures, which the module's start-up table
+// runs (src/Library.cpp). They are declared here alone, for the table and the tests that start
+// units themselves.
 #pragma once
 
 namespace qw {

@@ -1,6 +1,7 @@
 #include "rtl/VFSAPI.h"
 
 #include "base/Paths.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 

@@ -17,10 +17,6 @@ namespace qw {
 /// Binds the 79 procedures from the host program; none when there is no host program module.
 void SetAllVfsApiProcedures();
 
-void Initialize_VFSAPI();
-/// Sets every procedure back to nil: from then on each wrapper answers its default.
-void Finalize_VFSAPI();
-
 // The module's own helpers (no host call).
 
 /// The path with "\" appended unless it is empty or already ends with "\".

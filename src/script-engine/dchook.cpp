@@ -8,6 +8,7 @@
 #include "base/TypInfo.h"
 #include "script-engine/dcsystem.h"
 #include "platform/Messages.h"
+#include "script-engine/Startup.h"
 
 namespace qw {
 

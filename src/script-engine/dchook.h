@@ -263,7 +263,4 @@ extern bool DesignerRegistrationsDisabled;
 void CallProc(void (*Proc)());
 void CallProcIfEnabled(void (*Proc)());
 
-/// Frees the receiver list, the registry and the base-class list.
-void Finalize_dchook();
-
 }  // namespace qw

@@ -154,7 +154,4 @@ private:
 /// The picture of a standard button kind (nil for bkCustom), made once and kept.
 TBitmap* BitBtnGlyph(TBitBtnKind Kind);
 
-/// Registers the glyph buttons for form streams.
-void Initialize_Buttons();
-
 }  // namespace qw

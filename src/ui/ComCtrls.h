@@ -1368,7 +1368,4 @@ private:
   Integer FTracking = -1, FTrackStart = 0, FTrackWidth = 0, FPressed = -1;
 };
 
-/// Registers the common controls for form streams.
-void Initialize_ComCtrls();
-
 }  // namespace qw

@@ -13,6 +13,7 @@
 #include "ui/ExtCtrls.h"
 #include "platform/Gdi.h"
 #include "ui/StdCtrls.h"
+#include "ui/Startup.h"
 
 namespace qw {
 

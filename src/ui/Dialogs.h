@@ -362,7 +362,4 @@ protected:
   void DoReplace() override { OnReplace(this); }
 };
 
-/// Registers the dialog classes for form streams.
-void Initialize_Dialogs();
-
 }  // namespace qw

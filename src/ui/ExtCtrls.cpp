@@ -10,6 +10,7 @@
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
+#include "ui/Startup.h"
 
 namespace qw {
 

@@ -257,7 +257,4 @@ private:
 /// BottomColor; Rect shrinks by Width on every side.
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width);
 
-/// Registers the classes of this unit for form streams.
-void Initialize_ExtCtrls();
-
 }  // namespace qw

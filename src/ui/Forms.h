@@ -669,9 +669,4 @@ private:
 extern TApplication* Application;
 extern TScreen* Screen;
 
-/// Makes the application and the screen, and registers the form classes for form streams.
-void Initialize_Forms();
-/// Frees what Initialize_Forms made.
-void Finalize_Forms();
-
 }  // namespace qw

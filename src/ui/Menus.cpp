@@ -13,6 +13,7 @@
 #include "base/Strings.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
+#include "ui/Startup.h"
 
 namespace qw {
 

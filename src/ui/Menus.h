@@ -331,7 +331,4 @@ Integer MenuBarFirstItem(TMenu* Menu);
 /// The bar item the thread's menu loop shows selected for Menu, or -1.
 Integer MenuBarHotIndex(TMenu* Menu);
 
-/// Registers the menu classes for form streams.
-void Initialize_Menus();
-
 }  // namespace qw

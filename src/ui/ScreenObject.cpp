@@ -8,6 +8,7 @@
 #include "platform/Fonts.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
+#include "ui/Startup.h"
 
 namespace qw {
 

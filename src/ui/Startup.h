@@ -1,6 +1,6 @@
 // The class library's unit start-up and shut-down procedures, which the module's start-up table
-// runs (src/Library.cpp). They are declared here alone so that the table needs none of the units'
-// headers.
+// runs (src/Library.cpp). The units define them; they are declared here alone, so that the table
+// needs none of the units' headers.
 #pragma once
 
 namespace qw {

@@ -10,6 +10,7 @@
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
 #include "ui/ControlProps.h"
+#include "ui/Startup.h"
 
 namespace qw {
 

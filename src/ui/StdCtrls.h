@@ -650,7 +650,4 @@ private:
 /// Text as a control shows it: in Color, or embossed in the button colours when disabled.
 void DrawControlText(HDC DC, const AnsiString& Text, TRect R, UINT Flags, bool Enabled, TColor Color);
 
-/// Registers the standard controls for form streams.
-void Initialize_StdCtrls();
-
 }  // namespace qw

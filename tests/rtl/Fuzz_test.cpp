@@ -16,6 +16,7 @@
 #include "rtl/Rt_Util_Streams.h"
 #include "rtl/Rt_Util_Text.h"
 #include "support/FuzzInputs.h"
+#include "rtl/Startup.h"
 
 using namespace qw;
 using namespace qw::RT_ClientServerInterface;

@@ -9,6 +9,7 @@
 #include "rtl/ClientProcs.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ThreadSync.fakes.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 

@@ -7,6 +7,7 @@
 #include "rtl/RT_PCB.fakes.h"
 #include "rtl/RT_PCBProcs.h"
 #include "rtl/RT_PCB_Objects.fakes.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 

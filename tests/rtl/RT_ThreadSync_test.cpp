@@ -11,6 +11,7 @@
 #include "base/Threads.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/HostExports.h"
+#include "rtl/Startup.h"
 
 // The host's synchronize service as this test program exports it: a queue that the main thread
 // drains when it calls ClientAPI_CheckSynchronize.

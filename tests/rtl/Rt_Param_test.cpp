@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 namespace {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "rtl/HostExports.h"
+#include "rtl/Startup.h"
 
 // Virtual-file-system procedures that this test program exports, as a host would.
 namespace {

@@ -7,6 +7,7 @@
 #include "base/Published.h"
 #include "base/StringList.h"
 #include "platform/Messages.h"
+#include "script-engine/Startup.h"
 
 namespace qw {
 

@@ -7,6 +7,7 @@
 #include "platform/Input.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "ui/Startup.h"
 
 namespace qw::test {
 

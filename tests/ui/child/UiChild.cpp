@@ -9,6 +9,7 @@
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
+#include "ui/Startup.h"
 
 using namespace qw;
 

@@ -173,6 +173,8 @@ SmallInt GetAsyncKeyState(int Key) {
   return (gAsyncKeys[Key & 0xFF] & 0x80) ? SmallInt(0x8000) : 0;
 }
 
+void CancelAltAlone() { MyQueue().AltAlone = false; }
+
 SmallInt GetKeyState(int Key) {
   Byte S = MyQueue().KeyState[Key & 0xFF];
   return SmallInt(((S & 0x80) ? 0xFF80 : 0) | (S & 1));

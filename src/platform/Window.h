@@ -372,6 +372,9 @@ SmallInt GetKeyState(int Key);
 SmallInt GetAsyncKeyState(int Key);
 BOOL GetKeyboardState(Byte* State);
 BOOL SetKeyboardState(const Byte* State);
+/// Forgets that Alt went down alone on this thread, so that its release opens no menu bar (a menu
+/// loop that Alt closed calls it).
+void CancelAltAlone();
 BOOL GetCursorPos(TPoint* P);
 BOOL SetCursorPos(int X, int Y);
 HCURSOR SetCursor(HCURSOR Cursor);

@@ -10,7 +10,6 @@
 #include "platform/Gdi.h"
 #include "ui/ImgList.h"
 #include "ui/Menus.h"
-#include "platform/WindowSystem.h"
 
 namespace qw {
 
@@ -524,7 +523,7 @@ public:
     }
     for (HWND W : Released) PostMessage(W, CM_RELEASE, 0, 0);
     // Alt pressed in the loop closed it; its release must not open the bar again.
-    MyQueue().AltAlone = false;
+    CancelAltAlone();
     return FResult;
   }
 

@@ -1,9 +1,11 @@
 // Each declaration unit's generated C++ lives in a namespace of its own, so the shape control and
-// the PCB pad shape, both named TShape, meet in one file.
+// the PCB pad shape, both named TShape, meet in one file; so do the timer component and the window
+// system's private timer record.
 #include <gtest/gtest.h>
 
 #include <type_traits>
 
+#include "platform/WindowSystem.h"
 #include "rtl/RT_PCBProcs.h"
 #include "ui/ExtCtrls.h"
 
@@ -11,6 +13,7 @@ namespace qw {
 namespace {
 
 static_assert(std::is_class_v<qw::TShape> && std::is_enum_v<qw::RT_PCB::TShape>);
+static_assert(std::is_base_of_v<TComponent, qw::TTimer> && std::is_aggregate_v<qw::ws::TTimer>);
 
 TEST(UnitNamespaces, TheShapeControlAndThePadShapeMeetInOneFile) {
   qw::TShape Control(nullptr);

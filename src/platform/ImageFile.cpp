@@ -111,8 +111,8 @@ HBITMAP ReadPNG(const void* Data, size_t Size) {
   // 1032 times, so rows of the header's bits per pixel (and a filter byte each) that need more
   // data than the file holds are forged.
   const Byte* Header = static_cast<const Byte*>(Data);
-  static constexpr int Channels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
-  Int64 PixelBits = Int64(Header[24]) * (Header[25] < 7 ? std::max(Channels[Header[25]], 1) : 1);
+  static constexpr int Channels[7] = {1, 1, 3, 1, 2, 1, 4};  // by colour type (the reader checked it)
+  Int64 PixelBits = Int64(Header[24]) * (Header[25] < 7 ? Channels[Header[25]] : 1);
   Int64 LeastRaw = Int64(Img.height) * (1 + (Int64(Img.width) * PixelBits + 7) / 8);
   if (TooLarge(Img.width, Img.height) || LeastRaw > Int64(Size) * 1032) {
     png_image_free(&Img);

@@ -21,7 +21,12 @@ constexpr size_t NameIndexThreshold = 8;
 
 }  // namespace
 
-bool IsValidIdent(std::string_view Name) {
+bool IsValidIdent(std::string_view Name, bool AllowDots) {
+  if (AllowDots)
+    for (size_t Dot = Name.find('.'); Dot != Name.npos; Dot = Name.find('.')) {
+      if (!IsValidIdent(Name.substr(0, Dot))) return false;
+      Name.remove_prefix(Dot + 1);
+    }
   if (Name.empty()) return false;
   auto Alpha = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_'; };
   if (!Alpha(Name[0])) return false;

@@ -140,7 +140,8 @@ void RegisterFindGlobalComponentProc(const TFindGlobalComponent& Finder);
 void UnRegisterFindGlobalComponentProc(const TFindGlobalComponent& Finder);
 TComponent* FindGlobalComponent(std::string_view Name);
 
-/// Whether Name is a Pascal identifier: a letter or "_", then letters, digits and "_".
-bool IsValidIdent(std::string_view Name);
+/// Whether Name is a Pascal identifier: a letter or "_", then letters, digits and "_"; with
+/// AllowDots, identifiers joined by single dots ("Font.Name") as well.
+bool IsValidIdent(std::string_view Name, bool AllowDots = false);
 
 }  // namespace qw

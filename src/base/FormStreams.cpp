@@ -1,9 +1,12 @@
 // Conversions between the text and binary forms of form streams.
 #include "base/FormStreams.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
+#include "base/Component.h"
 #include "base/Currency.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
@@ -26,6 +29,19 @@ AnsiString FloatText(double Value) {
   Extended Back = 0;
   if (TryStrToFloat(Text, Back) && Back == Value) return Text;
   return FloatToStrF(Value, ffGeneral, 17, 0);
+}
+
+// What the text gives of a stored name: the text reader reads it back as the same token(s).
+bool IsObjectName(std::string_view S) { return S.empty() || IsValidIdent(S); }
+bool IsClassName(std::string_view S) { return IsValidIdent(S); }
+bool IsDottedName(std::string_view S) { return IsValidIdent(S, true); }
+bool IsSetElement(std::string_view S) {  // an identifier or a number; empty ends the set
+  auto Digits = [](std::string_view D, bool Hex) {
+    return !D.empty() && std::all_of(D.begin(), D.end(), [&](char C) { return Hex ? std::isxdigit(Byte(C)) : std::isdigit(Byte(C)); });
+  };
+  if (S.empty() || IsValidIdent(S)) return true;
+  if (S[0] == '$') return Digits(S.substr(1), true);
+  return Digits(S.substr(S[0] == '-' ? 1 : 0), false);
 }
 
 AnsiString SingleText(Single Value) {
@@ -56,12 +72,21 @@ private:
     throw EReadError("Invalid stream format at offset %d", {Offset});
   }
 
+  // A stored name goes into the text as it is: one that would not read back as the same name (a
+  // line break above all) would make the text a different form.
+  AnsiString ReadName(bool (*Valid)(std::string_view), bool IdentValue = false) {
+    Int64 At = FReader.Position();
+    AnsiString Name = IdentValue ? FReader.ReadIdent() : FReader.ReadStr();
+    if (!Valid(Name)) throw EReadError("Invalid identifier at offset %d", {At});
+    return Name;
+  }
+
   void ConvertHeader() {
     TFilerFlags Flags;
     Integer Position = 0;
     FReader.ReadPrefix(Flags, Position);
-    AnsiString ClassName = FReader.ReadStr();
-    FObjectName = FReader.ReadStr();
+    AnsiString ClassName = ReadName(IsClassName);
+    FObjectName = ReadName(IsObjectName);
     Indent();
     FOut += Flags.Contains(ffInherited) ? "inherited " : Flags.Contains(ffInline) ? "inline " : "object ";
     if (!FObjectName.empty()) FOut += FObjectName + ": ";
@@ -87,7 +112,7 @@ private:
 
   void ConvertProperty() {
     Indent();
-    AnsiString PropName = FReader.ReadStr();
+    AnsiString PropName = ReadName(IsDottedName);
     FOut += PropName + " = ";
     try {
       ConvertValue();
@@ -182,14 +207,14 @@ private:
         ConvertString(FReader.ReadWideString());
         break;
       case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull:
-        FOut += FReader.ReadIdent();
+        FOut += ReadName(IsDottedName, true);
         break;
       case vaBinary: ConvertBinary(); break;
       case vaSet: {
         FReader.ReadValue();
         FOut += '[';
         Integer I = 0;
-        for (AnsiString S = FReader.ReadStr(); !S.empty(); S = FReader.ReadStr(), ++I) {
+        for (AnsiString S = ReadName(IsSetElement); !S.empty(); S = ReadName(IsSetElement), ++I) {
           if (I > 0) FOut += ", ";
           FOut += S;
         }
@@ -255,14 +280,22 @@ private:
     return Result;
   }
 
+  // A name is stored with a length byte: one that grows beyond it with the current token is
+  // refused there, not cut.
+  const AnsiString& Stored(const AnsiString& Name) {
+    if (Name.size() > 255)
+      FParser.Error(Format("Identifier longer than 255 characters at position %d", {FParser.SourceColumn()}));
+    return Name;
+  }
+
   void ConvertHeader(bool IsInherited, bool IsInline) {
     FParser.CheckToken(toSymbol);
-    AnsiString ClassName = FParser.TokenString(), ObjectName;
+    AnsiString ClassName = Stored(FParser.TokenString()), ObjectName;
     if (FParser.NextToken() == ':') {
       FParser.NextToken();
       FParser.CheckToken(toSymbol);
       ObjectName = ClassName;
-      ClassName = FParser.TokenString();
+      ClassName = Stored(FParser.TokenString());
       FParser.NextToken();
     }
     TFilerFlags Flags;
@@ -305,12 +338,12 @@ private:
 
   void ConvertProperty() {
     FParser.CheckToken(toSymbol);
-    AnsiString PropName = FParser.TokenString();
+    AnsiString PropName = Stored(FParser.TokenString());
     FParser.NextToken();
     while (FParser.Token() == '.') {
       FParser.NextToken();
       FParser.CheckToken(toSymbol);
-      PropName += "." + FParser.TokenString();
+      PropName = Stored(PropName + "." + FParser.TokenString());
       FParser.NextToken();
     }
     FWriter.WriteStr(PropName);
@@ -323,7 +356,7 @@ private:
     TNesting Level(*this);
     switch (FParser.Token()) {
       case toSymbol:
-        FWriter.WriteIdent(FParser.TokenComponentIdent());
+        FWriter.WriteIdent(Stored(FParser.TokenComponentIdent()));
         FParser.NextToken();
         break;
       case toString: case toWString: {
@@ -350,7 +383,7 @@ private:
         if (FParser.Token() != ']')
           for (;;) {
             if (FParser.Token() != toInteger) FParser.CheckToken(toSymbol);
-            FWriter.WriteStr(FParser.TokenString());
+            FWriter.WriteStr(Stored(FParser.TokenString()));
             if (FParser.NextToken() == ']') break;
             FParser.CheckToken(',');
             FParser.NextToken();

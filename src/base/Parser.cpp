@@ -60,8 +60,12 @@ std::string_view TParser::TokenText() const {
 void TParser::SkipBlanks() {
   while (FPos < FText.size()) {
     char C = FText[FPos];
-    if (C == '\n') ++FSourceLine;
-    else if (Byte(C) > ' ') return;
+    if (C == '\n') {
+      ++FSourceLine;
+      FLineStart = FPos + 1;
+    } else if (Byte(C) > ' ') {
+      return;
+    }
     ++FPos;
   }
 }

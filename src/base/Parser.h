@@ -35,6 +35,8 @@ public:
   /// Offset of the current token in the text.
   Int64 SourcePos() const { return FStart + Int64(FTokenPos); }
   Integer SourceLine() const { return FSourceLine; }
+  /// Where the current token starts in its line (1 for the first character).
+  Integer SourceColumn() const { return Integer(FTokenPos - FLineStart) + 1; }
   char Token() const { return FToken; }
   /// The symbol with its dotted continuation ("Form1.Button1").
   AnsiString TokenComponentIdent();
@@ -56,6 +58,7 @@ private:
   AnsiString FText;
   size_t FPos = 0;
   size_t FTokenPos = 0;
+  size_t FLineStart = 0;  // offset of the current line in the text
   Integer FSourceLine = 1;
   char FToken = toEOF;
   char FFloatType = 0;

@@ -224,14 +224,17 @@ void TThread::Synchronize(TThread*, const TThreadMethod& Method) { RunOnMainThre
 void TThread::Queue(TThread*, const TThreadMethod& Method) { RunOnMainThread(Method, false); }
 
 void TThread::SetPriority(TThreadPriority Value) {
-  FPriority = Value;
+  FPriority.store(Value);
   if (FThreadID.load() != 0 && !Finished()) ApplyPriority();
 }
 
 void TThread::ApplyPriority() {
-  // Only lowering needs no privilege; the higher priorities stay a hint.
+  // Only lowering needs no privilege; the higher priorities stay a hint. The new thread and a
+  // caller of SetPriority may both apply it: under the lock, the later one applies the newest value.
   static constexpr int Nice[] = {19, 10, 5, 0, 0, 0, 0};
-  if (Cardinal Tid = FThreadID.load()) setpriority(PRIO_PROCESS, id_t(Tid), Nice[FPriority]);
+  static std::mutex Lock;
+  std::lock_guard<std::mutex> G(Lock);
+  if (Cardinal Tid = FThreadID.load()) setpriority(PRIO_PROCESS, id_t(Tid), Nice[FPriority.load()]);
 }
 
 }  // namespace qw

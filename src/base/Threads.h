@@ -71,7 +71,7 @@ public:
   bool GetFreeOnTerminate() const { return FFreeOnTerminate; }
   /// The thread deletes itself after Execute and OnTerminate.
   void SetFreeOnTerminate(bool Value) { FFreeOnTerminate = Value; }
-  TThreadPriority GetPriority() const { return FPriority; }
+  TThreadPriority GetPriority() const { return FPriority.load(); }
   /// A hint: lower priorities lower the thread's scheduling priority, higher ones change nothing.
   void SetPriority(TThreadPriority Value);
 
@@ -97,7 +97,7 @@ private:
   bool FStarted = false;
   bool FFinished = false;  // guarded by the synchronize lock
   bool FFreeOnTerminate = false;
-  TThreadPriority FPriority = tpNormal;
+  std::atomic<TThreadPriority> FPriority{tpNormal};
   std::atomic<Cardinal> FThreadID{0};
   std::exception_ptr FFatalException;
 };

@@ -93,9 +93,9 @@ TGdiTable& Table() {
   return T;
 }
 
-Integer DibStride(Integer Width, int BitCount) { return ((Width * BitCount + 31) / 32) * 4; }
-
 }  // namespace
+
+Int64 DibStride(Int64 Width, int BitCount) { return ((Width * BitCount + 31) / 32) * 4; }
 
 HGDIOBJ AddGdiObject(std::unique_ptr<TGdiObject> Obj) { return Table().Add(std::move(Obj)); }
 
@@ -175,7 +175,7 @@ HFONT CreateFontIndirect(const LOGFONT& Font) {
 
 Integer TBitmapObject::Stride() const {
   if (!IsDIB) return Mono ? ((Surface->Width + 15) / 16) * 2 : Surface->Width * 4;
-  return DibStride(Surface->Width, BitCount);
+  return Integer(DibStride(Surface->Width, BitCount));  // a DIB's rows fit (CreateDIBSection)
 }
 
 namespace {
@@ -212,7 +212,8 @@ Byte Expand(DWORD V, DWORD Mask) {
 void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal,
                      const DWORD* Masks, const Byte* Bits, TPixelSurface& S, int FirstLine,
                      int Lines) {
-  Integer W = S.Width, Rows = std::abs(H.biHeight), Stride = DibStride(W, H.biBitCount);
+  Integer W = S.Width;
+  Int64 Rows = std::abs(Int64(H.biHeight)), Stride = DibStride(W, H.biBitCount);
   bool TopDown = H.biHeight < 0;
   DWORD RM = 0x7C00, GM = 0x3E0, BM = 0x1F;
   if (H.biCompression == BI_BITFIELDS && Masks) { RM = Masks[0]; GM = Masks[1]; BM = Masks[2]; }
@@ -222,7 +223,7 @@ void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal,
     if (Line < 0 || Line >= Rows) continue;
     int Y = TopDown ? Line : Rows - 1 - Line;
     if (Y >= S.Height) continue;
-    const Byte* Src = Bits + size_t(L) * Stride;
+    const Byte* Src = Bits + size_t(L) * size_t(Stride);
     DWORD* Dst = S.Row(Y);
     switch (H.biBitCount) {
       case 1:
@@ -262,7 +263,8 @@ void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal,
 /// Converts surface pixels to rows of DIB bits (1, 4, 8, 16, 24 or 32 bits per pixel).
 void PixelsToDibRows(const TPixelSurface& S, const BITMAPINFOHEADER& H,
                      const std::vector<RGBQUAD>& Pal, Byte* Bits, int FirstLine, int Lines) {
-  Integer W = S.Width, Rows = std::abs(H.biHeight), Stride = DibStride(W, H.biBitCount);
+  Integer W = S.Width;
+  Int64 Rows = std::abs(Int64(H.biHeight)), Stride = DibStride(W, H.biBitCount);
   bool TopDown = H.biHeight < 0;
   std::unordered_map<DWORD, Byte> Cache;
   auto Index = [&](DWORD P) {
@@ -278,16 +280,16 @@ void PixelsToDibRows(const TPixelSurface& S, const BITMAPINFOHEADER& H,
     if (Line < 0 || Line >= Rows) continue;
     int Y = TopDown ? Line : Rows - 1 - Line;
     if (Y >= S.Height) continue;
-    Byte* Dst = Bits + size_t(L) * Stride;
+    Byte* Dst = Bits + size_t(L) * size_t(Stride);
     const DWORD* Src = S.Row(Y);
     switch (H.biBitCount) {
       case 1:
-        std::memset(Dst, 0, Stride);
+        std::memset(Dst, 0, size_t(Stride));
         for (Integer X = 0; X < W; ++X)
           if (Index(Src[X]) & 1) Dst[X >> 3] |= Byte(0x80 >> (X & 7));
         break;
       case 4:
-        std::memset(Dst, 0, Stride);
+        std::memset(Dst, 0, size_t(Stride));
         for (Integer X = 0; X < W; ++X) Dst[X >> 1] |= Byte((Index(Src[X]) & 0xF) << ((X & 1) ? 0 : 4));
         break;
       case 8:
@@ -392,6 +394,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* Info, UINT, void** Bits, HANDLE,
   if (W <= 0 || Ht == 0 || W * Ht > (Int64(1) << 28) || !SupportedDepth(H.biBitCount) ||
       (H.biCompression != BI_RGB && H.biCompression != BI_BITFIELDS))
     return 0;
+  if (DibStride(W, H.biBitCount) * Ht > 0x7FFFFFFF) return 0;  // rows and size as 32-bit numbers
   auto Bm = std::make_unique<TBitmapObject>();
   Bm->IsDIB = true;
   Bm->BitCount = H.biBitCount;
@@ -433,7 +436,7 @@ int GetDIBits(HDC, HBITMAP Bitmap, UINT Start, UINT Lines, void* Bits, BITMAPINF
     H.biWidth = S.Width;
     H.biHeight = S.Height;
     H.biBitCount = Bm->IsDIB ? Bm->BitCount : Bm->Mono ? 1 : 32;
-    H.biSizeImage = DibStride(S.Width, H.biBitCount) * S.Height;
+    H.biSizeImage = DWORD(DibStride(S.Width, H.biBitCount) * S.Height);
     return 1;
   }
   if (!SupportedDepth(H.biBitCount) || H.biWidth != S.Width || std::abs(H.biHeight) != S.Height)

@@ -30,6 +30,9 @@ struct TPixelSurface {
   TRect Bounds() const { return {0, 0, Width, Height}; }
 };
 
+/// The bytes of one row of DIB bits of a width and depth (rows are padded to 4 bytes), in 64 bits.
+Int64 DibStride(Int64 Width, int BitCount);
+
 /// An opaque pixel of a colour.
 constexpr DWORD PixelOf(COLORREF C) {
   return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,11 @@ DWORD Le32(const Byte* P) { return DWORD(P[0]) | (DWORD(P[1]) << 8) | (DWORD(P[2
 Word Le16(const Byte* P) { return Word(P[0] | (P[1] << 8)); }
 void Put32(std::vector<Byte>& B, DWORD V) { for (int I = 0; I < 4; ++I) B.push_back(Byte(V >> (8 * I))); }
 void Put16(std::vector<Byte>& B, Word V) { B.push_back(Byte(V)); B.push_back(Byte(V >> 8)); }
+
+std::atomic<Int64> gMaxImageBytes{Int64(256) << 20};
+
+// Images beyond the pixels a bitmap may have or the memory the readers may take.
+bool TooLarge(Int64 W, Int64 H) { return W * H > (Int64(1) << 28) || W * H * 4 > gMaxImageBytes.load(); }
 
 HBITMAP ReadBMP(const Byte* Data, size_t Size) {
   if (Size < 26 || Data[0] != 'B' || Data[1] != 'M') return 0;
@@ -50,7 +56,7 @@ HBITMAP ReadBMP(const Byte* Data, size_t Size) {
   if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32) return 0;
   if (Info.biCompression != BI_RGB && Info.biCompression != BI_BITFIELDS) return 0;
   Int64 W = Info.biWidth, Ht = std::abs(Int64(Info.biHeight));
-  if (W <= 0 || Ht <= 0 || W * Ht > (Int64(1) << 28)) return 0;
+  if (W <= 0 || Ht <= 0 || TooLarge(W, Ht)) return 0;
   size_t After = 14 + size_t(HeaderSize);
   if (Info.biCompression == BI_BITFIELDS && HeaderSize == 40) {
     if (After + 12 > Size) return 0;
@@ -66,7 +72,7 @@ HBITMAP ReadBMP(const Byte* Data, size_t Size) {
       Pal.push_back({Q[0], Q[1], Q[2], 0});
     }
   }
-  size_t Stride = size_t(((W * Bits + 31) / 32) * 4);
+  size_t Stride = size_t(DibStride(W, Bits));
   if (OffBits > Size || Stride * size_t(Ht) > Size - OffBits) return 0;
 
   // A DIB section of the file's own depth holds the result.
@@ -101,10 +107,14 @@ HBITMAP ReadPNG(const void* Data, size_t Size) {
   Img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&Img, Data, Size)) return 0;
   Img.format = PNG_FORMAT_BGRA;
-  // The size comes from the header: deflate expands at most 1032 times, so rows of at least one
-  // bit per pixel (and a filter byte each) that need more data than the file holds are forged.
-  Int64 LeastRaw = Int64(Img.height) * (1 + (Int64(Img.width) + 7) / 8);
-  if (Int64(Img.width) * Img.height > (Int64(1) << 28) || LeastRaw > Int64(Size) * 1032) {
+  // The size comes from the header (IHDR, which the reader found first): deflate expands at most
+  // 1032 times, so rows of the header's bits per pixel (and a filter byte each) that need more
+  // data than the file holds are forged.
+  const Byte* Header = static_cast<const Byte*>(Data);
+  static constexpr int Channels[7] = {1, 1, 3, 1, 2, 1, 4};  // by colour type (the reader checked it)
+  Int64 PixelBits = Int64(Header[24]) * (Header[25] < 7 ? Channels[Header[25]] : 1);
+  Int64 LeastRaw = Int64(Img.height) * (1 + (Int64(Img.width) * PixelBits + 7) / 8);
+  if (TooLarge(Img.width, Img.height) || LeastRaw > Int64(Size) * 1032) {
     png_image_free(&Img);
     return 0;
   }
@@ -138,6 +148,9 @@ HBITMAP LoadBitmapFromMemory(const void* Data, size_t Size) {
   return 0;
 }
 
+Int64 SetMaxImageBytes(Int64 Bytes) { return gMaxImageBytes.exchange(Bytes); }
+Int64 MaxImageBytes() { return gMaxImageBytes.load(); }
+
 HBITMAP LoadBitmapFromFile(const std::string& FileName) {
   std::ifstream F(FileName, std::ios::binary);
   if (!F) return 0;
@@ -170,8 +183,7 @@ bool EncodeBitmapBMP(HBITMAP Bitmap, std::vector<Byte>& Out, int BitCount) {
   H.biWidth = S.Width;
   H.biHeight = S.Height;  // bottom-up, as most readers expect
   H.biBitCount = Word(BitCount);
-  DWORD Stride = DWORD(((S.Width * BitCount + 31) / 32) * 4);
-  H.biSizeImage = Stride * DWORD(S.Height);
+  H.biSizeImage = DWORD(DibStride(S.Width, BitCount) * S.Height);
   H.biClrUsed = DWORD(Pal.size());
   H.biXPelsPerMeter = H.biYPelsPerMeter = 3780;
   // 32-bit files carry alpha through a V4 header with an alpha mask.

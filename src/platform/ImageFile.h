@@ -14,6 +14,10 @@ struct TPixelSurface;
 /// (PNG: 32 bits, straight alpha); 0 when the file is missing or malformed.
 HBITMAP LoadBitmapFromFile(const std::string& FileName);
 HBITMAP LoadBitmapFromMemory(const void* Data, size_t Size);
+/// The most memory the image of a file may take as 32-bit pixels (256 MiB unless set): the readers
+/// refuse larger images before they allocate anything. Answers the previous limit.
+Int64 SetMaxImageBytes(Int64 Bytes);
+Int64 MaxImageBytes();
 /// Writes a BMP of the bitmap's own depth (BitCount 0) or of 1, 4, 8, 24 or 32 bits.
 bool SaveBitmapToBMP(HBITMAP Bitmap, const std::string& FileName, int BitCount = 0);
 /// The same BMP file in memory.

@@ -40,12 +40,14 @@ WPARAM KeyFlags() {
   return F;
 }
 
+// The queue of the thread that owns a window, null when either is gone.
+std::shared_ptr<TThreadQueue> QueueOfWindow(HWND Wnd) {
+  Cardinal Thread = WindowThread(Wnd);
+  return Thread ? QueueOf(Thread) : nullptr;
+}
+
 void Post(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, TPoint Pt) {
-  TWnd* Win = FindWnd(Wnd);
-  if (!Win) return;
-  TThreadQueue* Q = QueueOf(Win->ThreadId);
-  if (!Q) return;
-  PostToQueue(*Q, {Wnd, Msg, W, L, DWORD(UiNowMs()), Pt});
+  if (std::shared_ptr<TThreadQueue> Q = QueueOfWindow(Wnd)) PostToQueue(*Q, {Wnd, Msg, W, L, DWORD(UiNowMs()), Pt});
 }
 
 // The capture of the thread that has one (the calling thread first).
@@ -53,8 +55,7 @@ HWND AnyCapture() {
   if (HWND C = MyQueue().Capture) return C;
   HWND Found = 0;
   EnumWindows([&](HWND H) {
-    TWnd* W = FindWnd(H);
-    if (TThreadQueue* Q = W ? QueueOf(W->ThreadId) : nullptr; Q && Q->Capture) { Found = Q->Capture; return BOOL(0); }
+    if (auto Q = QueueOfWindow(H); Q && Q->Capture) { Found = Q->Capture; return BOOL(0); }
     return BOOL(1);
   });
   return Found;
@@ -68,8 +69,7 @@ HWND KeyTarget(bool& NoFocus) {
   if (Me.Active) { NoFocus = true; return Me.Active; }
   HWND Found = 0;
   EnumWindows([&](HWND H) {
-    TWnd* W = FindWnd(H);
-    TThreadQueue* Q = W ? QueueOf(W->ThreadId) : nullptr;
+    auto Q = QueueOfWindow(H);
     if (Q && (Q->Focus || Q->Active)) { Found = Q->Focus ? Q->Focus : Q->Active; NoFocus = !Q->Focus; return BOOL(0); }
     return BOOL(1);
   });
@@ -81,8 +81,9 @@ void MouseEvent(UINT Msg, TPoint Screen) {
   HWND Capture = AnyCapture();
   HWND Target = Capture ? Capture : WindowFromPoint(Screen);
   if (!Target) return;
-  TWnd* W = FindWnd(Target);
-  bool Same = W->ThreadId == UiThreadId();
+  Cardinal Thread = WindowThread(Target);
+  if (!Thread) return;
+  bool Same = Thread == UiThreadId();
   LRESULT Hit = HTCLIENT;
   if (!Capture) Hit = SendMessage(Target, WM_NCHITTEST, 0, PointToLParam(Screen));
   if (!Capture && Same) SendMessage(Target, WM_SETCURSOR, WPARAM(Target), MAKELPARAM(int(Hit), int(Msg)));
@@ -95,12 +96,21 @@ void MouseEvent(UINT Msg, TPoint Screen) {
       if (R == MA_ACTIVATEANDEAT || R == MA_NOACTIVATEANDEAT) return;
     }
   }
-  if (!(W = FindWnd(Target))) return;
+  // The window may belong to another thread, which may destroy it meanwhile.
+  UINT ClassStyle;
+  TPoint Origin;
+  {
+    std::lock_guard<std::recursive_mutex> G(WindowLock());
+    TWnd* W = FindWnd(Target);
+    if (!W) return;
+    ClassStyle = W->Class->Style;
+    Origin = ScreenClientOrigin(*W);
+  }
   if (Down && Hit == HTCLIENT) {
     // A second press of the same button, soon enough and near enough, is a double click.
     std::lock_guard<std::mutex> G(gInputLock);
     Int64 Now = UiNowMs();
-    bool Double = (W->Class->Style & CS_DBLCLKS) && !gLast.WasDouble && gLast.Msg == Msg &&
+    bool Double = (ClassStyle & CS_DBLCLKS) && !gLast.WasDouble && gLast.Msg == Msg &&
                   gLast.Wnd == Target && Now - gLast.Time <= Int64(GetDoubleClickTime()) &&
                   std::abs(Screen.X - gLast.Pos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                   std::abs(Screen.Y - gLast.Pos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -108,7 +118,7 @@ void MouseEvent(UINT Msg, TPoint Screen) {
     if (Double) Msg += 2;  // WM_xBUTTONDBLCLK
   }
   if (Hit == HTCLIENT) {
-    TPoint C = Screen - ScreenClientOrigin(*W);
+    TPoint C = Screen - Origin;
     Post(Target, Msg, KeyFlags(), PointToLParam(C), Screen);
   } else {
     Post(Target, Msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(Hit), PointToLParam(Screen), Screen);

@@ -18,7 +18,7 @@ namespace {
 
 struct TQueueRegistry {
   std::mutex Lock;
-  std::unordered_map<Cardinal, TThreadQueue*> Queues;
+  std::unordered_map<Cardinal, std::shared_ptr<TThreadQueue>> Queues;
 };
 
 TQueueRegistry& Registry() {
@@ -26,9 +26,11 @@ TQueueRegistry& Registry() {
   return *R;
 }
 
-// A thread's queue lives as long as the thread; its windows go with it.
+// A thread's queue serves as long as the thread; its windows go with it. Callers that found the
+// queue before share its ownership, so the memory outlives them, and the closed queue turns them
+// away.
 struct TQueueHolder {
-  std::unique_ptr<TThreadQueue> Queue;
+  std::shared_ptr<TThreadQueue> Queue;
   ~TQueueHolder() {
     if (!Queue) return;
     for (HWND H : ThreadTopLevels(Queue->ThreadId)) DestroyWindow(H);
@@ -40,11 +42,13 @@ struct TQueueHolder {
     std::deque<TSentRef> Pending;
     {
       std::lock_guard<std::mutex> G(Queue->Lock);
+      Queue->Closed = true;
       Pending.swap(Queue->Sent);
     }
     for (const TSentRef& M : Pending) {
-      if (M->NoReply || !M->Sender) continue;
+      if (!M->Sender) continue;
       std::lock_guard<std::mutex> G(M->Sender->Lock);
+      if (M->NoReply) continue;
       M->Done = true;
       ++M->Sender->WakeCount;
       M->Sender->Cond.notify_all();
@@ -58,16 +62,19 @@ thread_local TQueueHolder tQueue;
 
 TThreadQueue& MyQueue() {
   if (!tQueue.Queue) {
-    tQueue.Queue = std::make_unique<TThreadQueue>();
+    tQueue.Queue = std::make_shared<TThreadQueue>();
     tQueue.Queue->ThreadId = UiThreadId();
     std::lock_guard<std::mutex> G(Registry().Lock);
-    Registry().Queues[tQueue.Queue->ThreadId] = tQueue.Queue.get();
+    Registry().Queues[tQueue.Queue->ThreadId] = tQueue.Queue;
   }
   return *tQueue.Queue;
 }
 
-TThreadQueue* QueueOf(Cardinal ThreadId) {
-  if (ThreadId == UiThreadId()) return &MyQueue();
+std::shared_ptr<TThreadQueue> QueueOf(Cardinal ThreadId) {
+  if (ThreadId == UiThreadId()) {
+    MyQueue();
+    return tQueue.Queue;
+  }
   std::lock_guard<std::mutex> G(Registry().Lock);
   auto It = Registry().Queues.find(ThreadId);
   return It == Registry().Queues.end() ? nullptr : It->second;
@@ -96,6 +103,7 @@ void WakeQueueOf(Cardinal ThreadId) {
 bool PostToQueue(TThreadQueue& Q, const MSG& M) {
   {
     std::lock_guard<std::mutex> G(Q.Lock);
+    if (Q.Closed) return false;
     // A move that nobody took yet gives way to the newer one, as on the platform.
     bool Move = M.message == WM_MOUSEMOVE || M.message == WM_NCMOUSEMOVE;
     if (Move && !Q.Posted.empty() && Q.Posted.back().message == M.message &&
@@ -335,8 +343,9 @@ LRESULT CallProcWithHooks(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, bool FromOther
 namespace {
 
 void Reply(TThreadQueue& Q, const TSentRef& M, LRESULT R) {
-  if (!M || M->NoReply) return;
+  if (!M || !M->Sender) return;
   std::lock_guard<std::mutex> G(M->Sender->Lock);
+  if (M->NoReply) return;
   M->Result = R;
   M->Done = true;
   ++M->Sender->WakeCount;
@@ -367,30 +376,38 @@ bool DeliverSent(TThreadQueue& Q) {
   }
 }
 
-// Sends across threads and waits for the answer, handling what is sent to us meanwhile.
-LRESULT SendAcross(TThreadQueue& Target, HWND Wnd, UINT Msg, WPARAM W, LPARAM L, Int64 Deadline,
-                   bool& TimedOut) {
-  TThreadQueue& Me = MyQueue();
-  auto M = std::make_shared<TSentMessage>();
-  *M = {Wnd, Msg, W, L, 0, false, false, &Me};
+// Queues a sent message and wakes the target; false when the target's thread ended.
+bool PushSent(TThreadQueue& Target, const TSentRef& M) {
   {
     std::lock_guard<std::mutex> G(Target.Lock);
+    if (Target.Closed) return false;
     Target.Sent.push_back(M);
     ++Target.WakeCount;
   }
   Target.Cond.notify_all();
+  return true;
+}
+
+// Sends across threads and waits for the answer, handling what is sent to us meanwhile.
+LRESULT SendAcross(TThreadQueue& Target, HWND Wnd, UINT Msg, WPARAM W, LPARAM L, Int64 Deadline,
+                   bool& TimedOut) {
+  std::shared_ptr<TThreadQueue> Mine = QueueOf(UiThreadId());
+  TThreadQueue& Me = *Mine;
+  auto M = std::make_shared<TSentMessage>();
+  *M = {Wnd, Msg, W, L, 0, false, false, Mine};
   TimedOut = false;
+  if (!PushSent(Target, M)) return 0;
   for (;;) {
     std::unique_lock<std::mutex> Lock(Me.Lock);
     bool Ready = UiWaitUntil(Lock, Me.Cond, Deadline, [&] { return M->Done || !Me.Sent.empty(); });
     if (M->Done) return M->Result;
     if (!Ready) {
       // Gave up: the receiver may still run it, but nobody waits for the answer.
+      M->NoReply = true;
       Lock.unlock();
       std::lock_guard<std::mutex> G(Target.Lock);
       auto It = std::find(Target.Sent.begin(), Target.Sent.end(), M);
       if (It != Target.Sent.end()) Target.Sent.erase(It);
-      M->NoReply = true;
       TimedOut = true;
       return 0;
     }
@@ -406,11 +423,10 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
     EnumWindows([&](HWND H) { SendMessage(H, Msg, W, L); return BOOL(1); });
     return 0;
   }
-  TWnd* Win = FindWnd(Wnd);
-  if (!Win) return 0;
-  Cardinal Thread = Win->ThreadId;
+  Cardinal Thread = WindowThread(Wnd);
+  if (!Thread) return 0;
   if (Thread == UiThreadId()) return CallProcWithHooks(Wnd, Msg, W, L);
-  TThreadQueue* Target = QueueOf(Thread);
+  std::shared_ptr<TThreadQueue> Target = QueueOf(Thread);
   if (!Target) return 0;
   bool TimedOut;
   return SendAcross(*Target, Wnd, Msg, W, L, -1, TimedOut);
@@ -418,13 +434,13 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
 
 LRESULT SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, UINT, UINT Timeout,
                            NativeUInt* Result) {
-  TWnd* Win = FindWnd(Wnd);
-  if (!Win) return 0;
+  Cardinal Thread = WindowThread(Wnd);
+  if (!Thread) return 0;
   LRESULT R;
-  if (Win->ThreadId == UiThreadId()) {
+  if (Thread == UiThreadId()) {
     R = CallProcWithHooks(Wnd, Msg, W, L);
   } else {
-    TThreadQueue* Target = QueueOf(Win->ThreadId);
+    std::shared_ptr<TThreadQueue> Target = QueueOf(Thread);
     if (!Target) return 0;
     bool TimedOut;
     R = SendAcross(*Target, Wnd, Msg, W, L, UiNowMs() + Timeout, TimedOut);
@@ -435,23 +451,17 @@ LRESULT SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, UINT, UINT Ti
 }
 
 BOOL SendNotifyMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
-  TWnd* Win = FindWnd(Wnd);
-  if (!Win) return 0;
-  if (Win->ThreadId == UiThreadId()) {
+  Cardinal Thread = WindowThread(Wnd);
+  if (!Thread) return 0;
+  if (Thread == UiThreadId()) {
     CallProcWithHooks(Wnd, Msg, W, L);
     return 1;
   }
-  TThreadQueue* Target = QueueOf(Win->ThreadId);
+  std::shared_ptr<TThreadQueue> Target = QueueOf(Thread);
   if (!Target) return 0;
   auto M = std::make_shared<TSentMessage>();
   *M = {Wnd, Msg, W, L, 0, false, true, nullptr};
-  {
-    std::lock_guard<std::mutex> G(Target->Lock);
-    Target->Sent.push_back(M);
-    ++Target->WakeCount;
-  }
-  Target->Cond.notify_all();
-  return 1;
+  return PushSent(*Target, M);
 }
 
 BOOL InSendMessage() {
@@ -474,13 +484,9 @@ BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
     EnumWindows([&](HWND H) { PostMessage(H, Msg, W, L); return BOOL(1); });
     return 1;
   }
-  Cardinal Thread = UiThreadId();
-  if (Wnd) {
-    TWnd* Win = FindWnd(Wnd);
-    if (!Win) return 0;
-    Thread = Win->ThreadId;
-  }
-  TThreadQueue* Q = QueueOf(Thread);
+  Cardinal Thread = Wnd ? WindowThread(Wnd) : UiThreadId();
+  if (!Thread) return 0;
+  std::shared_ptr<TThreadQueue> Q = QueueOf(Thread);
   if (!Q) return 0;
   MSG M{Wnd, Msg, W, L, DWORD(UiNowMs()), {}};
   GetCursorPos(&M.pt);
@@ -488,7 +494,7 @@ BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
 }
 
 BOOL PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM W, LPARAM L) {
-  TThreadQueue* Q = QueueOf(ThreadId);
+  std::shared_ptr<TThreadQueue> Q = QueueOf(ThreadId);
   if (!Q) return 0;
   MSG M{0, Msg, W, L, DWORD(UiNowMs()), {}};
   GetCursorPos(&M.pt);

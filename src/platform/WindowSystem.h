@@ -66,8 +66,8 @@ struct TSentMessage {
   LPARAM L;
   LRESULT Result = 0;
   bool Done = false;
-  bool NoReply = false;            // SendNotifyMessage, or the sender stopped waiting
-  TThreadQueue* Sender = nullptr;
+  bool NoReply = false;            // SendNotifyMessage, or the sender stopped waiting (sender's lock)
+  std::shared_ptr<TThreadQueue> Sender;
 };
 using TSentRef = std::shared_ptr<TSentMessage>;
 
@@ -96,6 +96,7 @@ struct TThreadQueue {
   MSG Last;
   std::vector<TSentRef> Handling;  // sent messages being handled, innermost last (null: replied)
   Int64 WakeCount = 0;
+  bool Closed = false;             // the thread ended: nothing more is posted or sent to it
 };
 
 }  // namespace qw::ws
@@ -104,12 +105,13 @@ namespace qw {
 
 /// The calling thread's queue (made on first use).
 ws::TThreadQueue& MyQueue();
-/// The queue of a thread, nullptr when the thread has none.
-ws::TThreadQueue* QueueOf(Cardinal ThreadId);
+/// The queue of a thread, null when the thread has none. The caller shares its ownership, so it
+/// stays valid while the thread ends; a queue whose thread ended refuses posts and sends.
+std::shared_ptr<ws::TThreadQueue> QueueOf(Cardinal ThreadId);
 /// Wakes a queue's waiters (something was posted, sent or became due).
 void WakeQueue(ws::TThreadQueue& Q);
 void WakeQueueOf(Cardinal ThreadId);
-/// Posts a message into a thread's queue (input messages too).
+/// Posts a message into a thread's queue (input messages too); false once its thread ended.
 bool PostToQueue(ws::TThreadQueue& Q, const MSG& M);
 /// The shared table of registered names (window messages and clipboard formats).
 UINT RegisterAtomName(const char* Name);
@@ -118,6 +120,8 @@ bool AtomName(UINT Atom, std::string& Name);
 /// The window table's lock: held only while the table or the tree is read or changed.
 std::recursive_mutex& WindowLock();
 ws::TWnd* FindWnd(HWND Wnd);
+/// The thread of a window (read under the window lock), 0 when there is no such window.
+Cardinal WindowThread(HWND Wnd);
 /// Top-level windows, front to back.
 std::vector<HWND>& TopLevels();
 std::vector<HWND> ThreadTopLevels(Cardinal ThreadId);

@@ -101,6 +101,12 @@ TWnd* FindWnd(HWND Wnd) {
   return It == T.Windows.end() ? nullptr : It->second.get();
 }
 
+Cardinal WindowThread(HWND Wnd) {
+  std::lock_guard<std::recursive_mutex> G(WindowLock());
+  TWnd* W = FindWnd(Wnd);
+  return W ? W->ThreadId : 0;
+}
+
 std::vector<HWND>& TopLevels() { return Table().TopLevels; }
 
 std::vector<HWND> ThreadTopLevels(Cardinal ThreadId) {
@@ -528,9 +534,9 @@ HWND FindWindow(const char* ClassName, const char* WindowName) {
 }
 
 DWORD GetWindowThreadProcessId(HWND Wnd, DWORD* ProcessId) {
-  TWnd* W = FindWnd(Wnd);
-  if (ProcessId) *ProcessId = W ? DWORD(getpid()) : 0;
-  return W ? W->ThreadId : 0;
+  Cardinal Thread = WindowThread(Wnd);
+  if (ProcessId) *ProcessId = Thread ? DWORD(getpid()) : 0;
+  return Thread;
 }
 
 // ---- Long values

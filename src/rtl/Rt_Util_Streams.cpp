@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/ComStream.h"
@@ -86,29 +87,36 @@ bool CompressStream(TMemoryStream* Stream) {
   }
 }
 
-bool DecompressStream(TMemoryStream* Stream, Integer ExpectedSize) {
+bool DecompressStream(TMemoryStream* Stream, Integer ExpectedSize, Int64 MaxSize) {
   try {
     const size_t InSize = size_t(Stream->Size());
+    if (InSize > std::numeric_limits<uInt>::max()) return false;
     const size_t Step = std::max<size_t>(RoundUp256(InSize), 256);
+    // The buffer never grows beyond one byte over the limit: filling that byte is the failure.
+    const size_t Cap = size_t(std::max<Int64>(MaxSize, 0)) + 1;
     // Deflate packs at most 1032 bytes into one: an expected size beyond that (a damaged header's)
     // does not size the first buffer.
     const size_t Most = InSize * 1032 + 256;
-    std::vector<Byte> Out(ExpectedSize > 0 ? std::min(size_t(ExpectedSize), Most) : Step);
+    std::vector<Byte> Out(std::min(ExpectedSize > 0 ? std::min(size_t(ExpectedSize), Most) : Step, Cap));
     z_stream Z{};
     if (inflateInit(&Z) != Z_OK) return false;
     Z.next_in = static_cast<Bytef*>(Stream->Memory());
     Z.avail_in = uInt(InSize);
     int Status = Z_OK;
     while (Status == Z_OK) {
-      if (Z.total_out == Out.size()) Out.resize(Out.size() + std::max(Step, Out.size() / 2));
+      if (Z.total_out == Out.size()) {
+        if (Out.size() == Cap) break;  // more than MaxSize
+        Out.resize(std::min(Out.size() + std::max(Step, Out.size() / 2), Cap));
+      }
       Z.next_out = Out.data() + Z.total_out;
       Z.avail_out = uInt(Out.size() - Z.total_out);
       Status = inflate(&Z, Z_NO_FLUSH);
       if (Status == Z_BUF_ERROR && Z.avail_out == 0) Status = Z_OK;  // only the output was full
     }
     const size_t Produced = Z.total_out;
+    const bool Trailing = Z.avail_in != 0;
     inflateEnd(&Z);
-    if (Status != Z_STREAM_END) return false;
+    if (Status != Z_STREAM_END || Produced >= Cap || Trailing) return false;
     Out.resize(Produced);
     ReplaceContent(Stream, Out);
     return true;

@@ -47,10 +47,13 @@ TIStreamAdapter* CreateStream(IStream* AStream);
 /// Replaces the whole content of Stream by its zlib stream (level 9) and sets the position to 0.
 /// On failure the stream keeps its content and position, and the answer is false.
 bool CompressStream(TMemoryStream* Stream);
+/// The most bytes DecompressStream inflates a stream to unless told otherwise.
+inline constexpr Int64 DefaultDecompressLimit = Int64(256) << 20;
 /// Replaces the zlib stream that Stream holds by what it inflates to (ExpectedSize, when known,
-/// sizes the first buffer) and sets the position to 0. On failure the stream keeps its content
-/// and position, and the answer is false.
-bool DecompressStream(TMemoryStream* Stream, Integer ExpectedSize);
+/// sizes the first buffer) and sets the position to 0. A stream that inflates to more than
+/// MaxSize bytes, is damaged or has data behind its end fails: the stream keeps its content and
+/// position, and the answer is false.
+bool DecompressStream(TMemoryStream* Stream, Integer ExpectedSize, Int64 MaxSize = DefaultDecompressLimit);
 /// Appends the last string (or empty strings) or deletes from the end until List holds Count.
 void FillListToFull(TStrings* List, Integer Count, bool RepeatLast);
 /// Reverses the order of the strings; their objects stay where they are.

@@ -279,9 +279,9 @@ void* TBitmap::ScanLine(Integer Row) {
   GdiFlush();
   DIBSECTION DS;
   GetObject(FHandle, sizeof DS, &DS);
-  Integer Stride = ((FWidth * DS.dsBmih.biBitCount + 31) / 32) * 4;
+  Int64 Stride = ((Int64(FWidth) * DS.dsBmih.biBitCount + 31) / 32) * 4;
   FMaskValid = false;
-  return static_cast<Byte*>(DS.dsBm.bmBits) + size_t(Row) * Stride;
+  return static_cast<Byte*>(DS.dsBm.bmBits) + size_t(Row) * size_t(Stride);
 }
 
 TColor TBitmap::TransparentColor() {

@@ -229,6 +229,72 @@ TEST_F(FormStreams, TextErrorsNameTheLine) {
   }
 }
 
+// Names are stored with a length byte: a longer one is refused where it passes 255 characters,
+// not cut.
+TEST_F(FormStreams, IdentifiersLongerThanAStoredNameAreRefusedWithTheirPlace) {
+  const std::string Long(256, 'a'), Longest(255, 'b');
+  struct TCase {
+    std::string Text;
+    const char* Message;
+  } const Cases[] = {
+      {"object A: TTestForm\n  " + Long + " = 1\nend\n", "Identifier longer than 255 characters at position 3 on line 2"},
+      {"object A: " + Long + "\nend\n", "Identifier longer than 255 characters at position 11 on line 1"},
+      {"object " + Long + ": TTestForm\nend\n", "Identifier longer than 255 characters at position 8 on line 1"},
+      {"object A: TTestForm\n  Layout = " + Long + "\nend\n", "Identifier longer than 255 characters at position 12 on line 2"},
+      {"object A: TTestForm\n  Buddy = Other." + Longest + "\nend\n", "Identifier longer than 255 characters at position 11 on line 2"},
+      {"object A: TTestForm\n  Font." + Longest + " = 1\nend\n", "Identifier longer than 255 characters at position 8 on line 2"},
+      {"object A: TTestForm\n  Styles = [tsBold,\n    " + Long + "]\nend\n", "Identifier longer than 255 characters at position 5 on line 3"},
+  };
+  for (const TCase& C : Cases) {
+    std::string Message = MessageOf<EParserError>([&] { TextToBinary(C.Text); });
+    EXPECT_EQ(Message, C.Message) << C.Text.substr(0, 40);
+  }
+  // 255 characters are kept whole.
+  const std::string Kept = "object A: TTestForm\n  Layout = " + Longest + "\n  Buddy = B." + std::string(253, 'c') + "\nend\n";
+  EXPECT_EQ(BinaryToText(TextToBinary(Kept)), Kept);
+}
+
+// What a binary form holds as a name or identifier is written into the text as it is: one that
+// is not an identifier would read back as a different form, so the conversion refuses it.
+TEST_F(FormStreams, BinaryNamesThatAreNotIdentifiersAreNotWrittenAsText) {
+  const std::string Text =
+      "object Form1: TTestForm\n"
+      "  Tag = 7\n"
+      "  object Panel1: TTestControl\n"
+      "    Layout = tlClient\n"
+      "    Styles = [tsBold, 1]\n"
+      "    Font.Name = 'Sans'\n"
+      "    Buddy = Other.Button1\n"
+      "  end\n"
+      "end\n";
+  const std::string Binary = TextToBinary(Text);
+  ASSERT_EQ(BinaryToText(Binary), Text) << "dotted paths, references and numbered set elements stay";
+  // The binary form with one stored name (its length byte and text) replaced.
+  auto Replaced = [&](const std::string& Old, const std::string& New) {
+    std::string Bytes = Binary;
+    size_t At = Bytes.find(char(Old.size()) + Old);
+    EXPECT_NE(At, std::string::npos) << Old;
+    return Bytes.replace(At, Old.size() + 1, char(New.size()) + New);
+  };
+  const std::pair<std::string, std::string> Cases[] = {
+      {"Tag", "Tag = 1\r\n  object Evil: TTestControl\r\n  end\r\n  Tag"},
+      {"Tag", "T ag"},
+      {"Font.Name", "Font..Name"},
+      {"Font.Name", "Font.Name."},
+      {"tlClient", "tlClient\r\n    Caption = 'injected'"},
+      {"tlClient", ""},
+      {"Other.Button1", "Other.1Button"},
+      {"TTestControl", "TTestControl\r\n    Tag = 5"},
+      {"Panel1", "Panel1: TTestControl\r\n  end\r\n  object Evil"},
+      {"tsBold", "tsBold]\r\n    Tag = 3\r\n    Styles = [tsBold"},
+      {"tsBold", "-"},
+  };
+  for (const auto& [Old, New] : Cases) {
+    std::string Message = MessageOf<EReadError>([&] { BinaryToText(Replaced(Old, New)); });
+    EXPECT_NE(Message.find("Invalid identifier at offset "), std::string::npos) << New << ": " << Message;
+  }
+}
+
 TEST_F(FormStreams, CorruptedBinaryGivesAnErrorWithTheOffsetAndLeavesNothingBehind) {
   const std::string Binary = TextToBinary(FixtureText);
   size_t CaptionAt = Binary.find("Main panel");

@@ -1,6 +1,8 @@
 #include "base/Threads.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -142,6 +144,23 @@ TEST(Threads, FreeEndsARunningThreadWhileItsStateLives) {
   TBusy* Busy = NewThread<TBusy>();
   ASSERT_EQ(Busy->Running.WaitFor(10000), wrSignaled);
   Free(Busy);  // terminates and waits before the members go
+}
+
+// A priority set while the thread starts reaches the thread, whichever of the two applies it last.
+TEST(Threads, PrioritySetWhileTheThreadStartsReachesIt) {
+  for (int Round = 0; Round < 20; ++Round) {
+    TSimpleEvent Set;
+    std::atomic<int> Nice{-100};
+    std::unique_ptr<TFnThread> Worker(NewThread<TFnThread>(false, [&](TFnThread&) {
+      ASSERT_EQ(Set.WaitFor(10000), wrSignaled);
+      Nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    }));
+    Worker->SetPriority(tpLowest);
+    Set.SetEvent();
+    Worker->WaitFor();
+    EXPECT_EQ(Nice.load(), 10) << Round;
+    EXPECT_EQ(Worker->GetPriority(), tpLowest);
+  }
 }
 
 TEST(Threads, CheckSynchronizeBelongsToTheMainThread) {

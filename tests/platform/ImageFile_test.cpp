@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "platform/Gdi.h"
+#include "platform/GdiObjects.h"
 #include "platform/ImageFile.h"
+
+#include <zlib.h>
 
 namespace qw {
 namespace {
@@ -113,6 +116,87 @@ TEST_F(ImageFileTest, ThirtyTwoBitBmpWithoutAlphaIsOpaque) {
   GetObject(B, sizeof D, &D);
   EXPECT_EQ(*static_cast<const DWORD*>(D.dsBm.bmBits), 0xFF102030u);
   DeleteObject(B);
+}
+
+// Row sizes of wide bitmaps need more than 32 bits on the way (a BMP 2^26 pixels wide at 32 bits
+// per pixel has rows of 2^28 bytes).
+TEST(DibStride, WideRowsAtEveryDepth) {
+  struct TCase {
+    Int64 Width;
+    int Bits;
+    Int64 Stride;
+  } const Cases[] = {
+      {1, 1, 4},         {32, 1, 4},           {33, 1, 8},
+      {5, 4, 4},         {9, 8, 12},           {3, 16, 8},
+      {5, 24, 16},       {1, 32, 4},           {Int64(1) << 26, 32, Int64(1) << 28},
+      {Int64(1) << 27, 24, 3 * (Int64(1) << 27)}, {Int64(1) << 28, 32, Int64(1) << 30},
+      {(Int64(1) << 28) + 1, 1, (Int64(1) << 25) + 4},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(DibStride(C.Width, C.Bits), C.Stride) << C.Width << " x " << C.Bits;
+}
+
+// A PNG file whose rows (of a bit depth and colour type) are all zero.
+std::vector<Byte> ZeroPng(Cardinal W, Cardinal H, int Depth, int ColourType) {
+  std::vector<Byte> File = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto Be32 = [](std::vector<Byte>& B, Cardinal V) { for (int S = 24; S >= 0; S -= 8) B.push_back(Byte(V >> S)); };
+  auto Chunk = [&](const char* Type, const std::vector<Byte>& Body) {
+    std::vector<Byte> Typed(Type, Type + 4);
+    Typed.insert(Typed.end(), Body.begin(), Body.end());
+    Be32(File, Cardinal(Body.size()));
+    File.insert(File.end(), Typed.begin(), Typed.end());
+    Be32(File, Cardinal(crc32(0, Typed.data(), uInt(Typed.size()))));
+  };
+  std::vector<Byte> Header;
+  Be32(Header, W);
+  Be32(Header, H);
+  Header.insert(Header.end(), {Byte(Depth), Byte(ColourType), 0, 0, 0});
+  Chunk("IHDR", Header);
+  const int Channels = ColourType == 2 ? 3 : ColourType == 4 ? 2 : ColourType == 6 ? 4 : 1;
+  std::vector<Byte> Row(1 + (size_t(W) * Channels * Depth + 7) / 8), Packed(1 << 16), Data;
+  z_stream Z{};
+  deflateInit(&Z, 9);
+  for (Cardinal Y = 0; Y <= H; ++Y) {
+    Z.next_in = Row.data();
+    Z.avail_in = Y < H ? uInt(Row.size()) : 0;
+    do {
+      Z.next_out = Packed.data();
+      Z.avail_out = uInt(Packed.size());
+      deflate(&Z, Y < H ? Z_NO_FLUSH : Z_FINISH);
+      Data.insert(Data.end(), Packed.data(), Z.next_out);
+    } while (Z.avail_out == 0);
+  }
+  deflateEnd(&Z);
+  Chunk("IDAT", Data);
+  Chunk("IEND", {});
+  return File;
+}
+
+TEST_F(ImageFileTest, DecodedImagesAreBoundedInSize) {
+  // 33 KB of deflated zeros honestly hold 16384 x 16384 one-bit pixels: 1 GiB as a bitmap.
+  const std::vector<Byte> Bomb = ZeroPng(16384, 16384, 1, 0);
+  EXPECT_LT(Bomb.size(), 34000u);
+  EXPECT_EQ(LoadBitmapFromMemory(Bomb.data(), Bomb.size()), 0u);
+  // The limit is the caller's to choose, and holds for BMP and PNG alike.
+  const Int64 Old = SetMaxImageBytes(64 * 64 * 4);
+  EXPECT_EQ(MaxImageBytes(), 64 * 64 * 4);
+  for (int W : {64, 65}) {
+    const std::vector<Byte> Png = ZeroPng(Cardinal(W), 64, 8, 6);
+    HBITMAP FromPng = LoadBitmapFromMemory(Png.data(), Png.size());
+    BITMAPINFO BI;
+    BI.bmiHeader.biWidth = W;
+    BI.bmiHeader.biHeight = 64;
+    BI.bmiHeader.biBitCount = 24;
+    void* Bits;
+    HBITMAP Dib = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
+    std::vector<Byte> Bmp;
+    ASSERT_TRUE(EncodeBitmapBMP(Dib, Bmp));
+    HBITMAP FromBmp = LoadBitmapFromMemory(Bmp.data(), Bmp.size());
+    EXPECT_EQ(FromPng != 0, W == 64) << W;
+    EXPECT_EQ(FromBmp != 0, W == 64) << W;
+    for (HBITMAP B : {FromPng, FromBmp, Dib})
+      if (B) DeleteObject(B);
+  }
+  SetMaxImageBytes(Old);
 }
 
 TEST_F(ImageFileTest, MalformedFilesAreRefused) {

@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "base/SyncObjs.h"
 #include "base/Threads.h"
+#include "platform/Input.h"
 
 namespace qw {
 namespace {
@@ -81,6 +82,36 @@ TEST_F(Messages, SenderIsReleasedWhenTheTargetThreadEnds) {
   EXPECT_EQ(SendMessage(W, WM_USER + 1, 5, 0), 0);
   Worker.join();
   EXPECT_FALSE(IsWindow(W));
+}
+
+// Messages posted, sent and injected to a thread while it ends: the queue outlives every caller
+// that found it, and callers that come too late fail instead of waiting or touching freed memory.
+TEST_F(Messages, CallersRacingTheEndOfTheTargetThreadAreSafe) {
+  EchoClass();
+  for (int Round = 0; Round < 200; ++Round) {
+    std::promise<std::pair<HWND, Cardinal>> Ready;
+    std::atomic<bool> Stop{false};
+    std::thread Worker([&] {
+      HWND W = CreateWindowEx(0, "Echo", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
+      Ready.set_value({W, GetCurrentThreadId()});
+      MSG M;
+      while (!Stop)
+        if (PeekMessage(&M, 0, 0, 0, PM_REMOVE)) DispatchMessage(&M);
+      // Ends with its window: the thread's end takes both.
+    });
+    const auto [W, Id] = Ready.get_future().get();
+    std::thread Callers[] = {
+        std::thread([Id = Id] { while (PostThreadMessage(Id, WM_USER, 0, 0)) std::this_thread::yield(); }),
+        std::thread([W = W] { while (PostMessage(W, WM_USER, 0, 0)) std::this_thread::yield(); }),
+        std::thread([W = W] { while (SendNotifyMessage(W, WM_USER, 0, 0)) std::this_thread::yield(); }),
+        std::thread([W = W] { while (IsWindow(W)) SendMessage(W, WM_USER + 1, 1, 0); }),
+        std::thread([W = W] { while (IsWindow(W)) InjectMouseMove(W, {2, 2}); }),
+    };
+    Stop = true;
+    Worker.join();
+    for (std::thread& T : Callers) T.join();
+    EXPECT_FALSE(PostThreadMessage(Id, WM_USER, 0, 0));
+  }
 }
 
 TEST_F(Messages, PostedQueueFiltersAndQuit) {

@@ -93,6 +93,74 @@ TEST(RtUtilStreams, FailedDecompressionLeavesTheStreamUntouched) {
   }
 }
 
+// A zlib stream of Count zero bytes, deflated as runs (a thousandfold, as far as deflate goes).
+std::vector<Byte> DeflatedZeros(size_t Count) {
+  const std::vector<Byte> Zeros(1 << 20);
+  std::vector<Byte> Out, Buffer(1 << 16);
+  z_stream Z{};
+  deflateInit2(&Z, 9, Z_DEFLATED, 15, 8, Z_RLE);
+  for (;;) {
+    const size_t N = std::min(Count, Zeros.size());
+    Count -= N;
+    Z.next_in = const_cast<Byte*>(Zeros.data());
+    Z.avail_in = uInt(N);
+    do {
+      Z.next_out = Buffer.data();
+      Z.avail_out = uInt(Buffer.size());
+      deflate(&Z, Count ? Z_NO_FLUSH : Z_FINISH);
+      Out.insert(Out.end(), Buffer.data(), Z.next_out);
+    } while (Z.avail_out == 0);
+    if (!Count) break;
+  }
+  deflateEnd(&Z);
+  return Out;
+}
+
+TEST(RtUtilStreams, DecompressionStopsAtItsLimit) {
+  struct TCase {
+    size_t Plain;
+    Int64 Limit;
+    Integer Expected;
+    bool Inflates;
+  } const Cases[] = {
+      {1000, 1000, 0, true},   {1001, 1000, 0, false},   {1000, 1000, 5000, true},
+      {100000, 99999, 0, false}, {100000, 100000, 100000, true}, {0, 0, 0, true},
+  };
+  for (const TCase& C : Cases) {
+    const std::vector<Byte> Packed = DeflatedZeros(C.Plain);
+    TMemoryStream S;
+    Fill(S, Packed);
+    S.SetPosition(2);
+    EXPECT_EQ(DecompressStream(&S, C.Expected, C.Limit), C.Inflates) << C.Plain << " / " << C.Limit;
+    if (C.Inflates) {
+      EXPECT_EQ(Content(S), std::vector<Byte>(C.Plain)) << C.Plain;
+    } else {
+      EXPECT_EQ(Content(S), Packed) << "refused: the stream keeps what it held";
+      EXPECT_EQ(S.Position(), 2);
+    }
+  }
+  // Without a limit of its own, a stream may inflate to 256 MiB and no more.
+  TMemoryStream Bomb;
+  Fill(Bomb, DeflatedZeros((size_t(256) << 20) + 1));
+  EXPECT_LT(Bomb.Size(), 300000);
+  EXPECT_FALSE(DecompressStream(&Bomb, 0));
+}
+
+TEST(RtUtilStreams, DataBehindTheCompressedStreamIsAnError) {
+  const std::vector<Byte> Original = Sample(3000);
+  TMemoryStream S;
+  Fill(S, Original);
+  ASSERT_TRUE(CompressStream(&S));
+  std::vector<Byte> Packed = Content(S);
+  for (const std::vector<Byte>& Tail : {std::vector<Byte>{0}, std::vector<Byte>(Packed)}) {
+    std::vector<Byte> Longer = Packed;
+    Longer.insert(Longer.end(), Tail.begin(), Tail.end());
+    Fill(S, Longer);
+    EXPECT_FALSE(DecompressStream(&S, 0)) << Tail.size();
+    EXPECT_EQ(Content(S), Longer);
+  }
+}
+
 // An IStream over a byte vector that can be told to refuse seeks and size changes.
 class TVectorStream : public TInterfacedObject, public IStream {
   QW_INTERFACES(TInterfacedObject, IStream)

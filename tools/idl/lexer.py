@@ -1,4 +1,5 @@
 """Tokens of the declaration language."""
+import math
 import re
 
 from .errors import IdlError
@@ -28,6 +29,7 @@ _GUID = re.compile(r"\{([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]
 _GUID_START = re.compile(r"\{[0-9A-Fa-f]{8}-")
 _IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 _NUMBER = re.compile(r"\$[0-9A-Fa-f]+|0[xX][0-9A-Fa-f]+|[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?")
+_CHAR_CODE = re.compile(r"#(\$[0-9A-Fa-f]+|[0-9]+)")
 _PUNCT2 = ("..", ":=")
 _PUNCT1 = "()[];:,=.+-*/<>^@"
 
@@ -103,9 +105,15 @@ def tokenize(text, file):
             elif s[:2] in ("0x", "0X"):
                 tokens.append(Token("int", int(s[2:], 16), file, line, col))
             elif any(ch in s for ch in ".eE"):
-                tokens.append(Token("float", float(s), file, line, col))
+                value = float(s)
+                if not math.isfinite(value):
+                    fail("floating-point constant out of range")
+                tokens.append(Token("float", value, file, line, col))
             else:
-                tokens.append(Token("int", int(s), file, line, col))
+                digits = s.lstrip("0") or "0"
+                if len(digits) > 20:
+                    fail("integer constant out of range")   # beyond UInt64; too long to convert
+                tokens.append(Token("int", int(digits), file, line, col))
             i += len(s)
             continue
         two = text[i:i + 2]
@@ -144,11 +152,16 @@ def _read_string(text, i, fail):
                 parts.append(text[i])
                 i += 1
         elif c == "#":
-            m = re.compile(r"#(\$[0-9A-Fa-f]+|[0-9]+)").match(text, i)
+            m = _CHAR_CODE.match(text, i)
             if not m:
                 fail("bad character code")
             code = m.group(1)
-            parts.append(chr(int(code[1:], 16) if code.startswith("$") else int(code)))
+            digits = code.lstrip("$").lstrip("0")
+            value = -1 if len(digits) > 8 else int(digits or "0", 16 if code.startswith("$") else 10)
+            if not 0 <= value <= 0x10FFFF or 0xD800 <= value <= 0xDFFF:
+                fail(f"character code {code} is not a character (0 to $10FFFF, without the "
+                     f"surrogates $D800 to $DFFF)", i)
+            parts.append(chr(value))
             i = m.end()
         else:
             break

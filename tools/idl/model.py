@@ -1,6 +1,8 @@
 """Resolves the parsed declarations: types, slots, accessors, constant values, procedures."""
+import math
 import os
 import re
+import struct
 
 from . import ast
 from . import cpp as cpp_names
@@ -21,6 +23,14 @@ _INT_RANGES = {
     "UInt64": (0, 2**64 - 1),
 }
 _BOOL_KINDS = ("Boolean", "WordBool", "LongBool")
+# A set holds up to this many elements (Set<E, Count> in src/base/Set.h); an enumeration's value
+# has up to two bytes (TEnumDesc::Size); slots are counted in a Word (TInterfaceDesc::SlotCount).
+MAX_SET = 256
+MAX_ENUM = 65536
+MAX_SLOTS = 65535
+# A unit's used units are loaded while it is, so a chain of them is bounded too.
+MAX_USES = 100
+_BINARY = frozenset(("+", "-", "*", "div", "mod", "and", "or", "xor", "shl", "shr"))
 _FLOAT_KINDS = ("Single", "Double", "Extended", "DateTime", "Currency")
 _STRING_KINDS = ("AnsiString", "WideString", "PAnsiChar", "PWideChar")
 _SIZES = {"ShortInt": 1, "Byte": 1, "SmallInt": 2, "Word": 2, "Integer": 4, "Cardinal": 4,
@@ -424,6 +434,14 @@ virtual void volatile wchar_t while xor xor_eq Result errno assert NULL EOF stdi
 """.split())
 
 
+def _fits_float(v, kind):
+    if kind == "Single":
+        return math.isfinite(struct.unpack("f", struct.pack("f", v))[0])
+    if kind == "Currency":
+        return -2**63 <= v * 10000 < 2**63       # stored as an Int64 of ten-thousandths
+    return True
+
+
 class _Resolver:
     def __init__(self, parsed, program):
         self.p = parsed
@@ -435,6 +453,9 @@ class _Resolver:
 
     def run(self):
         for name, where in self.p.uses:
+            if len(self.prog.loading) >= MAX_USES:
+                self.fail(f"'uses' nested too deep: more than {MAX_USES} units, each using the "
+                          f"next", where)
             path = self.prog.find_file(name, where)
             self.u.uses.append(self.prog.load_file(path))
         # Interfaces may be named anywhere in their own file; a parent is resolved before its
@@ -500,6 +521,9 @@ class _Resolver:
 
     def declare(self, d):
         if isinstance(d, ast.EnumDecl):
+            if len(d.values) > MAX_ENUM:
+                self.fail(f"enumeration {d.name} has {len(d.values)} values; at most {MAX_ENUM} "
+                          f"fit its two bytes", d.where)
             seen = set()
             for v, _, where in d.values:
                 if v.lower() in seen:
@@ -518,6 +542,13 @@ class _Resolver:
             if elem.kind not in ("Enum", "Byte", "AnsiChar"):
                 self.fail(f"set of {elem.name}: a set's element must be an enumeration, "
                           f"Byte or AnsiChar", d.element.where)
+            if elem.kind == "Enum" and elem.decl is None:
+                self.fail(f"set of {elem.name}: the values of external enumeration {elem.name} "
+                          f"are not known here; declare the set as 'external set'",
+                          d.element.where)
+            if elem.kind == "Enum" and len(elem.decl.values) > MAX_SET:
+                self.fail(f"set of {elem.name}: a set holds at most {MAX_SET} elements, "
+                          f"{elem.name} has {len(elem.decl.values)} values", d.element.where)
             info = SetInfo(d.name, elem, d.where)
             self.define(d.name, ("type", TypeInfo(d.name, "Set", d.name, info, self.u)), d.where)
             self.u.items.append(info)
@@ -624,6 +655,8 @@ class _Resolver:
     def evaluate(self, e):
         """The value of a constant expression and its type (None for a set literal)."""
         op = e.op
+        if op in _BINARY:
+            return self.operations(e)
         if op == "int":
             v = e.args[0]
             return v, self.int_type(v, e.where)
@@ -665,7 +698,10 @@ class _Resolver:
                         self.fail("a range's bounds must be of one type", hi.where)
                 if not isinstance(lv, int) or not isinstance(hv, int):
                     self.fail("a set member must be an ordinal value", lo.where)
-                members.update(range(lv, hv + 1))
+                # No set holds an element beyond 0..MAX_SET - 1: of a wider range the bounds and
+                # one member on either side stand for the rest.
+                if lv <= hv:
+                    members.update((lv, hv), range(max(lv, -1), min(hv, MAX_SET) + 1))
             return (frozenset(members), elem), None
         if op in ("neg", "not"):
             v, t = self.evaluate(e.args[0])
@@ -678,8 +714,23 @@ class _Resolver:
             if isinstance(v, int):
                 return ~v, self.int_type(~v, e.where)
             self.fail("'not' needs an integer or a Boolean", e.where)
-        a, at = self.evaluate(e.args[0])
-        b, bt = self.evaluate(e.args[1])
+        self.fail(f"operator '{op}' is not supported in constants", e.where)
+
+    def operations(self, e):
+        """The value of a binary operation. A chain such as 1 + 2 + ... + n is a tree as deep as
+        the chain is long: its left edge is walked here, not by recursion."""
+        chain = []
+        while e.op in _BINARY:
+            chain.append(e)
+            e = e.args[0]
+        a, at = self.evaluate(e)
+        for e in reversed(chain):
+            b, bt = self.evaluate(e.args[1])
+            a, at = self.binary(e, a, at, b, bt)
+        return a, at
+
+    def binary(self, e, a, at, b, bt):
+        op = e.op
         if op == "+" and isinstance(a, str) and isinstance(b, str):
             return a + b, at if at.kind == bt.kind else self.prog.builtins["widestring"]
         nums = (int, float)
@@ -693,13 +744,21 @@ class _Resolver:
                 self.fail(f"'{op}' needs integers", e.where)
             if op in ("div", "mod") and b == 0:
                 self.fail("division by zero", e.where)
-            r = {"div": lambda: int(a / b), "mod": lambda: a - int(a / b) * b,
+            if op in ("shl", "shr") and b < 0:
+                self.fail(f"'{op}' by a negative count", e.where)
+            if op == "shl" and a != 0 and b > 64:
+                self.fail("integer constant out of range", e.where)     # not worked out: huge
+            # div and mod truncate toward zero, in integers: a float quotient loses digits.
+            q = abs(a) // abs(b) * (1 if (a < 0) == (b < 0) else -1) if op in ("div", "mod") else 0
+            r = {"div": lambda: q, "mod": lambda: a - q * b,
                  "and": lambda: a & b, "or": lambda: a | b, "xor": lambda: a ^ b,
                  "shl": lambda: a << b, "shr": lambda: a >> b}[op]()
         else:
             self.fail(f"operator '{op}' is not supported in constants", e.where)
         if isinstance(r, int):
             return r, self.int_type(r, e.where)
+        if not math.isfinite(r):
+            self.fail("floating-point constant out of range", e.where)
         return r, self.prog.builtins["double"]
 
     def int_type(self, v, where):
@@ -733,6 +792,8 @@ class _Resolver:
         if k in _FLOAT_KINDS:
             if src not in _FLOAT_KINDS and src not in _INT_RANGES:
                 bad()
+            if not _fits_float(float(value), k):
+                self.fail(f"constant {name}: {value} is out of the range of {target.name}", where)
             return float(value)
         if k in _STRING_KINDS:
             if src not in ("AnsiString", "WideString", "AnsiChar", "WideChar"):
@@ -760,7 +821,7 @@ class _Resolver:
             if elem is None and sinfo.element.kind == "Enum" and members:
                 self.fail(f"constant {name}: a set of {sinfo.element.name} takes its values' "
                           f"names, not numbers", where)
-            for m in members:
+            for m in sorted(members):
                 if not 0 <= m < sinfo.count:
                     self.fail(f"constant {name}: member {m} is outside {target.name}", where)
             return frozenset(members)
@@ -794,8 +855,14 @@ class _Resolver:
         nxt = first
         ops, bare = [], []
 
+        def room(upto, where):
+            if upto > MAX_SLOTS:
+                self.fail(f"interface {d.name}: slot {upto - 1} is beyond the last slot, "
+                          f"{MAX_SLOTS - 1}", where)
+
         def reserve(upto, where):
             nonlocal nxt
+            room(upto, where)
             while nxt < upto:
                 ops.append(OpInfo("", nxt, d.conv, [], None, reserved=True, where=where))
                 nxt += 1
@@ -809,7 +876,9 @@ class _Resolver:
                     if m.slot < nxt:
                         self.fail(f"{d.name}.{m.name}: slot {m.slot} is taken; the next free "
                                   f"slot is {nxt}", m.where)
+                    room(m.slot + 1, m.where)
                     reserve(m.slot, m.where)
+                room(nxt + 1, m.where)
                 op = OpInfo(m.name, nxt, m.conv or d.conv, [], None, where=m.where)
                 if m.bare:
                     bare.append(op)

@@ -7,12 +7,32 @@ from .lexer import tokenize
 
 _SECTION_WORDS = ("uses", "include", "type", "const", "interface", "procedures", "unit")
 _CONVENTIONS = ("safecall", "direct")
+# Parentheses, set brackets and 'not's may nest this deep in an expression; deeper nesting is an
+# error rather than a run out of stack.
+MAX_NESTING = 100
 
 
 def parse_file(path):
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    return parse_text(text, path)
+    with open(path, "rb") as f:
+        data = f.read()
+    return parse_text(decode(data, path), path)
+
+
+def decode(data, path):
+    """The text of a declaration file, which must be UTF-8; line ends become '\n'."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        before = _lines(data[:e.start].decode("utf-8"))
+        line_start = before.rfind("\n") + 1
+        raise IdlError(f"the file is not UTF-8 text: byte ${data[e.start]:02X} cannot be read; "
+                       f"save it as UTF-8", path, before.count("\n") + 1,
+                       len(before) - line_start + 1) from None
+    return _lines(text)
+
+
+def _lines(text):
+    return text.replace("\r\n", "\n").replace("\r", "\n")
 
 
 def parse_text(text, path):
@@ -24,6 +44,7 @@ class _Parser:
         self.toks = tokens
         self.pos = 0
         self.path = path
+        self.depth = 0      # of nested parts of the expression being read
 
     # -- token helpers ---------------------------------------------------------------------------
 
@@ -308,6 +329,19 @@ class _Parser:
             return ast.Expr("string", t.where(), self.next().value)
         if t.is_word("true", "false"):
             return ast.Expr("bool", t.where(), self.next().value.lower() == "true")
+        if t.is_word("not") or self.is_punct("(") or self.is_punct("["):
+            self.depth += 1
+            if self.depth > MAX_NESTING:
+                self.fail(f"expression nested too deep (more than {MAX_NESTING} levels)")
+            e = self.nested_factor(t)
+            self.depth -= 1
+            return e
+        if t.kind == "ident":
+            return ast.Expr("name", t.where(), self.next().value)
+        self.fail(f"expected a value, found {self.describe(t)}")
+
+    def nested_factor(self, t):
+        """A factor that holds expressions: not X, (X) or a set [X, Y..Z]."""
         if t.is_word("not"):
             self.next()
             return ast.Expr("not", t.where(), self.factor())
@@ -315,20 +349,17 @@ class _Parser:
             e = self.const_expr()
             self.expect(")")
             return e
-        if self.accept("["):
-            items = []
-            if not self.is_punct("]"):
-                while True:
-                    lo = self.const_expr()
-                    hi = self.const_expr() if self.accept("..") else None
-                    items.append((lo, hi))
-                    if not self.accept(","):
-                        break
-            self.expect("]", "after the set's members")
-            return ast.Expr("set", t.where(), items)
-        if t.kind == "ident":
-            return ast.Expr("name", t.where(), self.next().value)
-        self.fail(f"expected a value, found {self.describe(t)}")
+        self.expect("[")
+        items = []
+        if not self.is_punct("]"):
+            while True:
+                lo = self.const_expr()
+                hi = self.const_expr() if self.accept("..") else None
+                items.append((lo, hi))
+                if not self.accept(","):
+                    break
+        self.expect("]", "after the set's members")
+        return ast.Expr("set", t.where(), items)
 
     # -- interfaces ----------------------------------------------------------------------------
 

@@ -21,16 +21,30 @@ from idl.model import KINDS, Program  # noqa: E402
 
 
 class Sandbox:
-    """A temporary source folder holding declaration files written by a test."""
+    """A temporary source folder holding declaration files written by a test (texts are written
+    as UTF-8, bytes as they stand)."""
 
     def __init__(self, files):
         self.dir = tempfile.mkdtemp(prefix="qwidl-")
         for name, text in files.items():
-            with open(os.path.join(self.dir, name), "w", encoding="utf-8") as f:
-                f.write(text)
+            data = text if isinstance(text, bytes) else text.encode("utf-8")
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
 
     def load(self, name):
         return Program([self.dir]).load_file(os.path.join(self.dir, name))
+
+    def run_compiler(self, name):
+        """Compiles one file from the command line: (exit code, error output, files written)."""
+        out = tempfile.mkdtemp(prefix="qwidl-out-")
+        try:
+            err = io.StringIO()
+            with redirect_stderr(err):
+                rc = qwidl.main(["--source-root", self.dir, "--out-root", out,
+                                 os.path.join(self.dir, name)])
+            return rc, err.getvalue(), os.listdir(out)
+        finally:
+            shutil.rmtree(out)
 
     def close(self):
         shutil.rmtree(self.dir)
@@ -123,18 +137,13 @@ class ErrorTests(unittest.TestCase):
 
     def test_command_line_reports_error_and_fails(self):
         box = Sandbox({"Bad.qwidl": "type\n  TA = (a, b;\n"})
-        out = tempfile.mkdtemp(prefix="qwidl-out-")
         try:
-            err = io.StringIO()
-            with redirect_stderr(err):
-                rc = qwidl.main(["--source-root", box.dir, "--out-root", out,
-                                 os.path.join(box.dir, "Bad.qwidl")])
+            rc, err, written = box.run_compiler("Bad.qwidl")
             self.assertEqual(rc, 1)
-            self.assertRegex(err.getvalue(), r"Bad\.qwidl:2:13: error: expected '\)'")
-            self.assertEqual(os.listdir(out), [])
+            self.assertRegex(err, r"Bad\.qwidl:2:13: error: expected '\)'")
+            self.assertEqual(written, [])
         finally:
             box.close()
-            shutil.rmtree(out)
 
     def test_circular_uses_is_an_error(self):
         box = Sandbox({"A.qwidl": "uses B;", "B.qwidl": "uses A;"})
@@ -143,6 +152,107 @@ class ErrorTests(unittest.TestCase):
                 box.load("A.qwidl")
         finally:
             box.close()
+
+
+def _enum(name, count):
+    return f"{name} = (" + ", ".join(f"v{i}" for i in range(count)) + ")"
+
+
+class HostileInputTests(unittest.TestCase):
+    """Input no one means to write: still an error with file, line and column and exit code 1,
+    never a Python traceback, a hang, or C++ that does not compile."""
+
+    DEEP = 10000
+    INTF = "interface IA {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}\n"
+    # (bytes of the file, line, column, words of the message, why)
+    CASES = [
+        (b"const\n  cA = 'caf\xe9';\n", 2, 12, "not UTF-8 text: byte $E9",
+         "a Latin-1 letter in a string"),
+        (b"const\n  cA = 1; // d\xc3\xa9j\xc3\xa0 \xe9t\xe9\n", 2, 19, "not UTF-8 text",
+         "a Latin-1 letter in a comment, counted in characters after UTF-8 ones"),
+        (b"const cA = 1;\r\n// \xc3", 2, 4, "not UTF-8 text", "a character cut off at the end"),
+        (b"const\n  cA = " + b"(" * DEEP + b"1" + b")" * DEEP + b";", 2, 108,
+         "nested too deep (more than 100 levels)", "10,000 nested parentheses"),
+        (b"const\n  cA = " + b"not " * DEEP + b"1;", 2, 408, "nested too deep", "10,000 'not's"),
+        (b"type\n  TS = set of Byte;\nconst\n  cA: TS = " + b"[" * DEEP + b"1" + b"]" * DEEP + b";",
+         4, 112, "nested too deep", "10,000 nested set brackets"),
+        (b"type\n  TR = record\n    case Integer of\n      " + b"(" * DEEP + b"1" + b")" * DEEP +
+         b": (X: Integer);\n  end;", 4, 107, "nested too deep", "a deep case label of a record"),
+        (b"const\n  cA = " + b"9" * 5000 + b";", 2, 8, "integer constant out of range",
+         "a 5,000-digit number"),
+        (b"const\n  cA = 'x'#" + b"9" * 5000 + b";", 2, 11, "is not a character",
+         "a 5,000-digit character code"),
+        (b"const\n  cA = 'x'#1114112;", 2, 11, "character code 1114112 is not a character",
+         "a character code beyond Unicode"),
+        (b"const\n  cA = #$D800;", 2, 8, "is not a character", "a lone surrogate"),
+        (b"const\n  cA = 1e400;", 2, 8, "floating-point constant out of range",
+         "a number beyond Double"),
+        (b"const\n  cA = 1e308 * 10;", 2, 14, "floating-point constant out of range",
+         "a product beyond Double"),
+        (b"const\n  cA: Single = 1e300;", 2, 16, "out of the range of Single",
+         "a Single constant beyond its range"),
+        (b"const\n  cA: Currency = 1e300;", 2, 18, "out of the range of Currency",
+         "a Currency constant beyond its Int64 storage"),
+        (b"const\n  cA = 1 shl 9223372036854775807;", 2, 10, "integer constant out of range",
+         "a shift whose result would not fit in memory"),
+        (b"const\n  cA = 1 shl (0 - 1);", 2, 10, "'shl' by a negative count",
+         "a negative shift"),
+        (b"type\n  TS = set of Byte;\nconst\n  cA: TS = [0..9223372036854775807];", 4, 12,
+         "member 256 is outside TS", "a range of members beyond any set"),
+        (b"type\n  TS = set of Byte;\nconst\n  cA: TS = [300..301];", 4, 12,
+         "member 300 is outside TS", "a range wholly beyond any set"),
+        (("type\n  " + _enum("TE", 257) + ";\n  TS = set of TE;").encode(), 3, 15,
+         "a set holds at most 256 elements, TE has 257 values", "a set of too many elements"),
+        (b"type\n  TE = enum;\n  TS = set of TE;", 3, 15,
+         "values of external enumeration TE are not known here", "a set of an external enum"),
+        (("type\n  " + _enum("TE", 65537) + ";").encode(), 2, 3,
+         "at most 65536 fit its two bytes", "an enumeration beyond two bytes"),
+        ((INTF + "  reserved 100000000000;\nend;").encode(), 2, 3,
+         "slot 100000000002 is beyond the last slot, 65534", "a huge count of reserved slots"),
+        ((INTF + "  100000000 Foo;\nend;").encode(), 2, 13,
+         "slot 100000000 is beyond the last slot", "a huge slot number"),
+        (b"const\n  cA = 1;\x00", 2, 10, "unexpected character", "a NUL byte"),
+        (b"const\n  cA = 'abc", 2, 8, "unterminated string", "a string open at the end"),
+        (b"const\n  cA = 1; (* abc", 2, 11, "unterminated comment", "a comment open at the end"),
+        (b"const\n  cA = 1; { abc", 2, 11, "unterminated comment", "a brace comment open at the end"),
+    ]
+
+    def test_errors_end_the_run_with_file_line_and_column(self):
+        for data, line, col, words, why in self.CASES:
+            with self.subTest(why):
+                box = Sandbox({"T.qwidl": data})
+                try:
+                    rc, err, written = box.run_compiler("T.qwidl")
+                finally:
+                    box.close()
+                self.assertEqual((rc, written), (1, []), err)
+                self.assertRegex(err, r"^\S*T\.qwidl:%d:%d: error: " % (line, col))
+                self.assertIn(words, err)
+
+    def test_long_chain_of_used_units_is_an_error(self):
+        box = Sandbox({f"U{i}.qwidl": f"uses U{i + 1};" for i in range(1000)})
+        try:
+            rc, err, _ = box.run_compiler("U0.qwidl")
+        finally:
+            box.close()
+        self.assertEqual(rc, 1)
+        self.assertRegex(err, r"U99\.qwidl:1:6: error: 'uses' nested too deep")
+
+    def test_long_and_deep_expressions_keep_their_values(self):
+        # (expression, value, why)
+        table = [
+            (" + ".join(["1"] * 100000), 100000, "100,000 terms"),
+            (" - ".join(["2 * 3"] * 50000), 6 - 6 * 49999, "50,000 products in a difference"),
+            ("(" * 100 + "1" + ")" * 100, 1, "parentheses as deep as they may be"),
+            ("not " * 100 + "5", 5, "'not's as deep as they may be"),
+            ("9007199254740993 div 1", 9007199254740993, "div in integers: no float rounding"),
+            ("(0 - 7) div 2", -3, "div truncates toward zero"),
+            ("(0 - 7) mod 2", -1, "mod takes the dividend's sign"),
+            ("7 mod (0 - 2)", 1, "mod of a negative divisor"),
+        ]
+        for expr, value, why in table:
+            with self.subTest(why):
+                self.assertEqual(load_text(f"const\n  cA = {expr};").items[0].value, value)
 
 
 class SlotTests(unittest.TestCase):

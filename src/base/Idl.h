@@ -3,6 +3,7 @@
 // slot, properties, enumerations and constants; the recording fakes name their calls with them.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -109,6 +110,13 @@ struct TSetDesc {
   /// Bytes of the set's storage: bit I of byte K holds element 8 * K + I.
   Byte Size;
 };
+
+/// A size or offset for the metadata, which keeps them in two bytes: a record of more than 65535
+/// bytes stops the build here instead of being described wrongly.
+consteval Word MetaWord(std::size_t N) {
+  if (N > 0xFFFF) throw "a declared record is larger than the metadata's 65535 bytes";
+  return Word(N);
+}
 
 struct TFieldDesc {
   const char* Name;

@@ -478,8 +478,8 @@ def meta(unit, layout):
         out.append(f"constexpr TFieldDesc Fields_{r.name}[] = {{")
         for f in r.all_fields():
             out.append(f"    {{{cpp.cstr(f.name)}, {cpp.cstr(f.type.name)}, {_kind(f.type)}, "
-                       f"Word(offsetof({rname}, {f.cpp_name})), "
-                       f"Word(sizeof({rname}::{f.cpp_name})), {f.dims or 1}}},")
+                       f"MetaWord(offsetof({rname}, {f.cpp_name})), "
+                       f"MetaWord(sizeof({rname}::{f.cpp_name})), {f.dims or 1}}},")
         out.append("};")
 
     interfaces = unit.interfaces()
@@ -503,7 +503,7 @@ def meta(unit, layout):
     if records:
         out.append("constexpr TRecordDesc Records[] = {")
         for r in records:
-            out.append(f"    {{{cpp.cstr(r.name)}, Word(sizeof({cpp.qualified(unit.namespace, r.name)})), "
+            out.append(f"    {{{cpp.cstr(r.name)}, MetaWord(sizeof({cpp.qualified(unit.namespace, r.name)})), "
                        f"Fields_{r.name}}},")
         out.append("};")
     if consts:

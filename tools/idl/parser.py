@@ -10,6 +10,8 @@ _CONVENTIONS = ("safecall", "direct")
 # Parentheses, set brackets and 'not's may nest this deep in an expression; deeper nesting is an
 # error rather than a run out of stack.
 MAX_NESTING = 100
+# A fixed array holds at most this many elements: the metadata counts them in two bytes.
+MAX_ARRAY = 65535
 
 
 def parse_file(path):
@@ -252,6 +254,8 @@ class _Parser:
             if hi < lo:
                 self.fail("the array's upper bound is below its lower bound", at)
             dims = hi - lo + 1
+            if dims > MAX_ARRAY:
+                self.fail(f"a fixed array holds at most {MAX_ARRAY} elements, not {dims}", at)
         tref = self.type_ref()
         for n in names:
             fields.append(ast.Field(n.value, n.where(), tref, dims))

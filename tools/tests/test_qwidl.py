@@ -211,6 +211,8 @@ class HostileInputTests(unittest.TestCase):
          "slot 100000000002 is beyond the last slot, 65534", "a huge count of reserved slots"),
         ((INTF + "  100000000 Foo;\nend;").encode(), 2, 13,
          "slot 100000000 is beyond the last slot", "a huge slot number"),
+        (b"type\n  TR = record\n    A: array[0..65535] of Byte;\n  end;", 3, 8,
+         "a fixed array holds at most 65535 elements, not 65536", "an array the metadata cannot count"),
         (b"const\n  cA = 1;\x00", 2, 10, "unexpected character", "a NUL byte"),
         (b"const\n  cA = 'abc", 2, 8, "unterminated string", "a string open at the end"),
         (b"const\n  cA = 1; (* abc", 2, 11, "unterminated comment", "a comment open at the end"),

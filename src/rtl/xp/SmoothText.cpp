@@ -4,6 +4,7 @@
 
 #include "base/ScopeExit.h"
 #include "rtl/xp/XPStrUtils.h"
+#include "rtl/xp/Startup.h"
 
 namespace qw {
 

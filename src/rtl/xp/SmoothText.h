@@ -104,7 +104,4 @@ Integer SmoothRenderFactor(Integer XHeight);
 
 }  // namespace xp
 
-/// Frees every set of the glyph cache.
-void Finalize_SmoothText();
-
 }  // namespace qw

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rtl/xp/SmoothText.h"
+#include "rtl/xp/Startup.h"
 #include "support/Surface.h"
 
 namespace qw {

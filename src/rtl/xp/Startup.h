@@ -11,6 +11,9 @@ void Finalize_XPImages();
 /// Registers the alpha bitmap class for "img" pictures; Finalize_AlphaImage unregisters it.
 void Initialize_AlphaImage();
 void Finalize_AlphaImage();
+/// Sets the palette and makes the listener of system colour changes; Finalize_XPUtils frees it.
+void Initialize_XPUtils();
+void Finalize_XPUtils();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

@@ -14,6 +14,8 @@ void Finalize_AlphaImage();
 /// Sets the palette and makes the listener of system colour changes; Finalize_XPUtils frees it.
 void Initialize_XPUtils();
 void Finalize_XPUtils();
+/// Registers the label for form streams.
+void Initialize_XPLabels();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

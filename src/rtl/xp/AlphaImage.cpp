@@ -52,11 +52,7 @@ namespace xp {
 TAlphaSection CreateAlphaDIB(Integer Width, Integer Height, const TAlphaSection* Source) {
   TAlphaSection S;
   if (Width <= 0 || Height <= 0) return S;
-  BITMAPINFO BI;
-  BI.bmiHeader.biWidth = Width;
-  BI.bmiHeader.biHeight = Height;  // bottom-up
-  BI.bmiHeader.biBitCount = 32;
-  S.Handle = CreateDIBSection(0, &BI, DIB_RGB_COLORS, reinterpret_cast<void**>(&S.Bits), 0, 0);
+  S.Handle = NewDIBSection(Width, Height, 32, false, reinterpret_cast<void**>(&S.Bits));
   if (!S.Handle) throw EOutOfResources("Out of system resources");
   S.Width = Width;
   S.Height = Height;

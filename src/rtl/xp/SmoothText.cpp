@@ -224,12 +224,8 @@ void ScreenPlacement(TXPDrawCaptionFlags Flags, TAlignment Alignment, TTextLayou
 
 TFastBMP::TFastBMP(Integer AWidth, Integer AHeight)
     : FWidth(std::max<Integer>(AWidth, 1)), FHeight(std::max<Integer>(AHeight, 1)) {
-  BITMAPINFO BI;
-  BI.bmiHeader.biWidth = FWidth;
-  BI.bmiHeader.biHeight = -FHeight;
-  BI.bmiHeader.biBitCount = 24;
   FDC = CreateCompatibleDC(0);
-  FHandle = CreateDIBSection(FDC, &BI, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits), 0, 0);
+  FHandle = xp::NewDIBSection(FWidth, FHeight, 24, true, reinterpret_cast<void**>(&FBits));
   if (!FHandle) {
     DeleteDC(FDC);
     throw EOutOfResources("Out of system resources");

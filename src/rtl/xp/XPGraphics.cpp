@@ -57,14 +57,6 @@ void DrawPlacedText(HDC DC, const TRect& Rect, std::u16string_view Text, TColor 
   }
 }
 
-HBITMAP NewDIB32(HDC DC, int W, int H, DWORD** Bits) {
-  BITMAPINFO BI;
-  BI.bmiHeader.biWidth = W;
-  BI.bmiHeader.biHeight = -H;
-  BI.bmiHeader.biBitCount = 32;
-  return CreateDIBSection(DC, &BI, DIB_RGB_COLORS, reinterpret_cast<void**>(Bits), 0, 0);
-}
-
 void SoftwareGradient(HDC DC, const TRect& R, TColor C1, TColor C2, bool Horizontal) {
   Integer N = Horizontal ? R.Width() : R.Height();
   if (N <= 0 || R.IsEmpty()) return;
@@ -120,6 +112,14 @@ const struct {
 
 namespace xp {
 
+HBITMAP NewDIBSection(int Width, int Height, Word BitCount, bool TopDown, void** Bits) {
+  BITMAPINFO BI;
+  BI.bmiHeader.biWidth = Width;
+  BI.bmiHeader.biHeight = TopDown ? -Height : Height;
+  BI.bmiHeader.biBitCount = BitCount;
+  return CreateDIBSection(0, &BI, DIB_RGB_COLORS, Bits, 0, 0);
+}
+
 void DrawCaptionFocusRect(HDC DC, TRect R) {
   R.Inflate(1, 1);
   SetTextColor(DC, ColorToRGB(clWindowFrame));
@@ -148,10 +148,10 @@ TTurnedArea::TTurnedArea(HDC Target, const TRect& Area, TTurn Turn)
   FWidth = Turn == TTurn::None ? W : H;
   FHeight = Turn == TTurn::None ? H : W;
   FAreaDC = CreateCompatibleDC(0);
-  FAreaBitmap = NewDIB32(FAreaDC, W, H, &FAreaBits);
+  FAreaBitmap = NewDIBSection(W, H, 32, true, reinterpret_cast<void**>(&FAreaBits));
   FAreaOld = SelectObject(FAreaDC, FAreaBitmap);
   FDC = CreateCompatibleDC(0);
-  FBitmap = NewDIB32(FDC, FWidth, FHeight, &FBits);
+  FBitmap = NewDIBSection(FWidth, FHeight, 32, true, reinterpret_cast<void**>(&FBits));
   FOld = SelectObject(FDC, FBitmap);
   BitBlt(FAreaDC, 0, 0, W, H, Target, Area.Left, Area.Top, SRCCOPY);
   Turn_(false);

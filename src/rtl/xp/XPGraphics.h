@@ -90,6 +90,9 @@ AnsiString XPColorToDisplayName(TColor Color);
 
 namespace xp {
 
+/// A device-independent section without a colour table (16 bits and more); nil when it cannot be
+/// made.
+HBITMAP NewDIBSection(int Width, int Height, Word BitCount, bool TopDown, void** Bits);
 /// The focus rectangle of a caption: R inflated by one, drawn in the window-frame and face colours.
 void DrawCaptionFocusRect(HDC DC, TRect R);
 /// Keeps DC's clip region in Saved and excludes Rect from the clip area (Exclude) or intersects

@@ -1,43 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "base/Exceptions.h"
 #include "base/Streams.h"
 #include "rtl/xp/AlphaImage.h"
 #include "rtl/xp/XPImages.h"
 #include "rtl/xp/Startup.h"
 #include "ui/ExtCtrls.h"
+#include "XPTestKit.h"
 #include "support/Mutate.h"
-#include "support/Surface.h"
 
 namespace qw {
 namespace {
 
+using test::AlphaContent;
+using test::Compressed;
 using test::FuzzReader;
 using test::TMutator;
-
-/// The inflated alpha format of W x H straight pixels (bottom row first), before compression.
-std::string AlphaContent(Integer W, Integer H, const std::vector<DWORD>& Pixels,
-                         DWORD ByteCount = 0, DWORD HeaderSize = 40) {
-  std::string S(44, '\0');
-  DWORD Count = ByteCount ? ByteCount : DWORD(40 + 4 * W * H);
-  std::memcpy(&S[0], &Count, 4);
-  std::memcpy(&S[4], &HeaderSize, 4);
-  std::memcpy(&S[8], &W, 4);
-  std::memcpy(&S[12], &H, 4);
-  Word Planes = 1, Bits = 32;
-  std::memcpy(&S[16], &Planes, 2);
-  std::memcpy(&S[18], &Bits, 2);
-  S.append(reinterpret_cast<const char*>(Pixels.data()), Pixels.size() * 4);
-  return S;
-}
-
-std::string Compressed_(const std::string& Content) {
-  TStringStream S("");
-  xp::DeflateToStream(&S, Content.data(), Int64(Content.size()));
-  return S.DataString();
-}
 
 std::vector<DWORD> PixelsOf(TAlphaBitmap& B) {
   std::vector<DWORD> P;
@@ -52,7 +30,7 @@ const std::vector<DWORD> cStraight = {0xFFFF0000, 0x80FF8040, 0x00123456, 0x01FF
                                       0x7F010203, 0xC0808080};
 
 TEST(AlphaImage, LoadingPremultipliesAndSavingRoundTripsEveryPixel) {
-  TStringStream In(Compressed_(AlphaContent(3, 2, cStraight)));
+  TStringStream In(Compressed(AlphaContent(3, 2, cStraight)));
   EXPECT_EQ(Byte(In.DataString()[0]), 0x78);
   EXPECT_EQ(Byte(In.DataString()[1]), 0xDA);
   TAlphaBitmap B;
@@ -90,12 +68,12 @@ TEST(AlphaImage, DamagedStreamsAreRefusedBeforeAnyPixelIsRead) {
       {"truncated header", AlphaContent(2, 2, {}).substr(0, 20)},
   };
   for (const auto& C : Cases) {
-    TStringStream In(Compressed_(C.Content));
+    TStringStream In(Compressed(C.Content));
     TAlphaBitmap B;
     EXPECT_THROW(B.LoadFromStream(&In), EReadError) << C.Why;
     EXPECT_TRUE(B.Empty()) << C.Why;
   }
-  TStringStream Cut(Compressed_(AlphaContent(2, 2, std::vector<DWORD>(4))).substr(0, 12));
+  TStringStream Cut(Compressed(AlphaContent(2, 2, std::vector<DWORD>(4))).substr(0, 12));
   TAlphaImage Image;
   EXPECT_THROW(Image.LoadFromStream(&Cut), EReadError);
 }
@@ -127,7 +105,7 @@ TEST(AlphaImage, PlainBitmapsLoadWithTheCornerColourTransparent) {
 }
 
 TEST(AlphaImage, SizeTransparencyAndChanges) {
-  TStringStream In(Compressed_(AlphaContent(3, 2, cStraight)));
+  TStringStream In(Compressed(AlphaContent(3, 2, cStraight)));
   TAlphaBitmap B;
   B.LoadFromStream(&In);
   std::vector<DWORD> Before = PixelsOf(B);
@@ -157,7 +135,7 @@ TEST(AlphaImage, SizeTransparencyAndChanges) {
 
 TEST(AlphaImage, DrawsThroughItsAlpha) {
   std::vector<DWORD> Px = {0xFF0000FF, 0x00000000};  // opaque blue, fully transparent
-  TStringStream In(Compressed_(AlphaContent(2, 1, Px)));
+  TStringStream In(Compressed(AlphaContent(2, 1, Px)));
   TAlphaBitmap B;
   B.LoadFromStream(&In);
   test::TSurfaceDC Dest(4, 2, clRed);
@@ -170,7 +148,7 @@ TEST(AlphaImage, DrawsThroughItsAlpha) {
 }
 
 TEST(AlphaImage, ResourcesAndColourReplacement) {
-  static const std::string Data = Compressed_(AlphaContent(2, 1, {0xFFFFFFFF, 0xFF808080}));
+  static const std::string Data = Compressed(AlphaContent(2, 1, {0xFFFFFFFF, 0xFF808080}));
   RegisterResource("XPTESTIMAGE", RT_RCDATA,
                    {reinterpret_cast<const Byte*>(Data.data()), Data.size()});
   std::unique_ptr<TAlphaImage> Image(TAlphaImage::CreateFromResource("XPTESTIMAGE"));
@@ -185,13 +163,13 @@ TEST(AlphaImage, ResourcesAndColourReplacement) {
 TEST(AlphaImage, FuzzedStreamsFailOnlyThroughTheLibrary) {
   const std::string Content = AlphaContent(3, 2, cStraight);
   // Damaged compressed bytes, and damaged content compressed whole (which reaches the header checks).
-  FuzzReader(TMutator(Compressed_(Content), 77), 1500, [](const std::string& Data) {
+  FuzzReader(TMutator(Compressed(Content), 77), 1500, [](const std::string& Data) {
     TStringStream In(Data);
     TAlphaBitmap B;
     B.LoadFromStream(&In);
   });
   FuzzReader(TMutator(Content, 78), 1500, [](const std::string& Data) {
-    TStringStream In(Compressed_(Data));
+    TStringStream In(Compressed(Data));
     TAlphaImage Image;
     Image.LoadFromStream(&In);
   });
@@ -247,12 +225,12 @@ TEST_F(XPImages, PicturesOfEveryBitmapClassStreamAndLoad) {
   Pattern.SetSize(6, 5);
   Pattern.Canvas()->Brush()->SetColor(clNavy);
   Pattern.Canvas()->FillRect({0, 0, 6, 5});
-  TCompressedBitmap Compressed;
-  Compressed.Assign(&Pattern);
-  TStringStream AlphaData(Compressed_(AlphaContent(3, 2, cStraight)));
+  TCompressedBitmap Packed;
+  Packed.Assign(&Pattern);
+  TStringStream AlphaData(Compressed(AlphaContent(3, 2, cStraight)));
   TAlphaBitmap Alpha;
   Alpha.LoadFromStream(&AlphaData);
-  for (TGraphic* G : std::initializer_list<TGraphic*>{&Pattern, &Compressed, &Alpha}) {
+  for (TGraphic* G : std::initializer_list<TGraphic*>{&Pattern, &Packed, &Alpha}) {
     TImage Image(nullptr);
     Image.Picture()->SetGraphic(G);
     TStringStream Form("");

@@ -2,19 +2,12 @@
 
 #include "rtl/xp/SmoothText.h"
 #include "rtl/xp/Startup.h"
-#include "support/Surface.h"
+#include "XPTestKit.h"
 
 namespace qw {
 namespace {
 
-using test::TSurfaceDC;
-
-struct TSurfaceCanvas {
-  TSurfaceCanvas(int W, int H) : Surface(W, H) { Canvas.SetHandle(Surface.DC()); }
-  ~TSurfaceCanvas() { Canvas.SetHandle(0); }
-  TSurfaceDC Surface;
-  TCanvas Canvas;
-};
+using test::TSurfaceCanvas;
 
 class SmoothText : public ::testing::Test {
 protected:

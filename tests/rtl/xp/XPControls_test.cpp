@@ -1,8 +1,6 @@
 // The bases of the library's controls and the services they share.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "base/Published.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
@@ -11,7 +9,7 @@
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPControls.h"
 #include "support/FormTestKit.h"
-#include "support/Surface.h"
+#include "XPTestKit.h"
 
 namespace qw {
 
@@ -236,20 +234,7 @@ TEST_F(XPControls, ButtonLayout) {
 }
 
 TEST_F(XPControls, SystemColourImagesFollowColourChanges) {
-  std::string Content(44, '\0');
-  DWORD Count = 44, HeaderSize = 40;
-  LongInt W = 1, H = 1;
-  Word Planes = 1, Bits = 32;
-  std::memcpy(&Content[0], &Count, 4);
-  std::memcpy(&Content[4], &HeaderSize, 4);
-  std::memcpy(&Content[8], &W, 4);
-  std::memcpy(&Content[12], &H, 4);
-  std::memcpy(&Content[16], &Planes, 2);
-  std::memcpy(&Content[18], &Bits, 2);
-  Content += std::string("\xFF\xFF\xFF\xFF", 4);  // white, opaque
-  TStringStream Packed("");
-  xp::DeflateToStream(&Packed, Content.data(), Int64(Content.size()));
-  static const std::string Data = Packed.DataString();
+  static const std::string Data = Compressed(AlphaContent(1, 1, {0xFFFFFFFF}));  // white, opaque
   RegisterResource("XPTESTSYSCOLOR", RT_RCDATA, {reinterpret_cast<const Byte*>(Data.data()), Data.size()});
 
   TAlphaImage* Image = nullptr;

@@ -1,30 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "base/Exceptions.h"
 #include "rtl/xp/XPGraphics.h"
-#include "support/Surface.h"
+#include "XPTestKit.h"
 
 namespace qw {
 namespace {
 
+using test::CountNear;
+using test::TSurfaceCanvas;
 using test::TSurfaceDC;
-
-/// A canvas over a test surface.
-/// Pixels within a small distance of C (text edges blend with the background).
-int CountNear(const TSurfaceDC& S, COLORREF C, int Distance = 90) {
-  int N = 0;
-  for (int Y = 0; Y < S.Height(); ++Y)
-    for (int X = 0; X < S.Width(); ++X) {
-      COLORREF P = S.At(X, Y);
-      int D = 0;
-      for (int Shift = 0; Shift < 24; Shift += 8)
-        D += std::abs(int((P >> Shift) & 0xFF) - int((C >> Shift) & 0xFF));
-      N += D <= Distance;
-    }
-  return N;
-}
 
 /// A 32-bit bitmap selected nowhere, filled by Pixel(X, Y).
 template <class F>
@@ -39,13 +24,6 @@ HBITMAP MakeBitmap(int W, int H, F Pixel) {
     for (int X = 0; X < W; ++X) Bits[Y * W + X] = Pixel(X, Y);
   return B;
 }
-
-struct TSurfaceCanvas {
-  TSurfaceCanvas(int W, int H) : Surface(W, H) { Canvas.SetHandle(Surface.DC()); }
-  ~TSurfaceCanvas() { Canvas.SetHandle(0); }
-  TSurfaceDC Surface;
-  TCanvas Canvas;
-};
 
 TEST(XPGraphics, ColourArithmetic) {
   EXPECT_EQ(LightenColor(RGB(255, 10, 250), 0), RGB(255, 10, 250));

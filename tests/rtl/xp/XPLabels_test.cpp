@@ -11,6 +11,7 @@
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPLabels.h"
 #include "rtl/xp/XPUtils.h"
+#include "XPTestKit.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 
@@ -279,10 +280,7 @@ TEST_F(XPLabels, GalleryInBothLooks) {
         for (Integer X = 0; X < C->Width(); ++X) {
           TPoint S = C->ClientToScreen({X, Y});
           COLORREF P = GetPixel(DC, S.X - W.Left, S.Y - W.Top);
-          int D = std::abs(int(P & 0xFF) - int(Wanted & 0xFF)) +
-                  std::abs(int((P >> 8) & 0xFF) - int((Wanted >> 8) & 0xFF)) +
-                  std::abs(int((P >> 16) & 0xFF) - int((Wanted >> 16) & 0xFF));
-          N += D <= Tolerance;
+          N += ColorDistance(P, Wanted) <= Tolerance;
         }
       return N;
     };

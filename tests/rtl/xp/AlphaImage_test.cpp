@@ -210,6 +210,18 @@ TEST_F(XPImages, ImageListsStreamCompressed) {
   Form.ReadComponent(&Copy);
   EXPECT_EQ(Copy.Count(), 2);
 
+  // Against an ancestor list: written when the images differ, not when they are the same.
+  TXPImageList Same(nullptr);
+  Same.Add(&Image, nullptr);
+  Same.Add(&Image, nullptr);
+  TStringStream Inherited(""), Changed("");
+  Inherited.WriteDescendent(&Same, &List);
+  EXPECT_EQ(Inherited.DataString().find("CompressedBitmap"), std::string::npos);
+  Same.Add(&Image, nullptr);
+  Changed.WriteDescendent(&Same, &List);
+  EXPECT_NE(Changed.DataString().find("CompressedBitmap"), std::string::npos)
+      << "a changed inherited list keeps its images";
+
   FuzzReader(TMutator(Bytes, 79), 1000, [](const std::string& Data) {
     TStringStream In(Data);
     TXPImageList Damaged(nullptr);

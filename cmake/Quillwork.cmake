@@ -7,7 +7,8 @@ set(QW_WARNINGS -Wall -Wextra)
 # "<name>/X.h", and a target sees exactly the folders of the libraries it links, not all of src/.
 function(qw_include_root target scope folder name)
   set(root ${PROJECT_BINARY_DIR}/include/${target})
-  file(MAKE_DIRECTORY ${root})
+  get_filename_component(parent ${root}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${folder} ${root}/${name} SYMBOLIC)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
@@ -15,17 +16,19 @@ endfunction()
 # qw_library(<target> <folder> [DEPS libs...])
 # One static library from the .cpp files directly inside <folder> (relative to the calling
 # CMakeLists.txt; not its sub-folders, which are libraries of their own). Its headers are included
-# as "<source folder name>/X.h" by itself and by what links it. Every library is recorded in the
-# global property QW_LIBRARIES, which the module library links whole, and keeps its source folder
-# in the target property QW_FOLDER (the header check in tests/layers reads both).
+# by the folder's path under src/ ("rtl/X.h", "rtl/xp/X.h") by itself and by what links it. Every
+# library is recorded in the global property QW_LIBRARIES, which the module library links whole,
+# and keeps its source folder and include name in the target properties QW_FOLDER and
+# QW_INCLUDE_NAME (the header check in tests/layers reads them).
 function(qw_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_library(${target} STATIC ${sources})
   set_property(GLOBAL APPEND PROPERTY QW_LIBRARIES ${target})
   get_filename_component(dir ${folder} ABSOLUTE)
-  get_filename_component(name ${dir} NAME)
+  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/src ${dir})
   set_property(TARGET ${target} PROPERTY QW_FOLDER ${dir})
+  set_property(TARGET ${target} PROPERTY QW_INCLUDE_NAME ${name})
   qw_include_root(${target} PUBLIC ${dir} ${name})
   target_compile_options(${target} PRIVATE ${QW_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})

@@ -3,6 +3,7 @@
 
 #include "ui/Startup.h"
 #include "rtl/Startup.h"
+#include "rtl/xp/Startup.h"
 #include "script-engine/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
@@ -30,6 +31,11 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
     {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},
     {qw::Initialize_RT_ClientServerInterface, nullptr},
+    {qw::Initialize_XPImages, qw::Finalize_XPImages},
+    {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},
+    {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
+    {qw::Initialize_XPLabels, nullptr},
+    {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
     {nullptr, qw::Finalize_dchook},

@@ -1,0 +1,22 @@
+// The control library's unit start-up and shut-down procedures, which the module's start-up
+// table runs (src/Library.cpp). They are declared here alone, for the table and the tests.
+#pragma once
+
+namespace qw {
+
+/// Registers the compressed bitmap class for "bmp" pictures (the plain one moves to "bmpx") and
+/// the image list for form streams; Finalize_XPImages puts the plain bitmap class back.
+void Initialize_XPImages();
+void Finalize_XPImages();
+/// Registers the alpha bitmap class for "img" pictures; Finalize_AlphaImage unregisters it.
+void Initialize_AlphaImage();
+void Finalize_AlphaImage();
+/// Sets the palette and makes the listener of system colour changes; Finalize_XPUtils frees it.
+void Initialize_XPUtils();
+void Finalize_XPUtils();
+/// Registers the label for form streams.
+void Initialize_XPLabels();
+/// Frees every glyph set of the anti-aliased text renderer.
+void Finalize_SmoothText();
+
+}  // namespace qw

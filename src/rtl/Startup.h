@@ -20,5 +20,9 @@ void Finalize_Rt_Param();
 void Initialize_RT_PCBProcs();
 /// Releases the shared service objects.
 void Finalize_RT_PCBProcs();
+/// Starts the runtime's free routines: forgets the cached preference locations and binds the
+/// host's cursor procedures. Finalize_Rt_Util frees the runtime's lists and caches.
+void Initialize_Rt_Util();
+void Finalize_Rt_Util();
 
 }  // namespace qw

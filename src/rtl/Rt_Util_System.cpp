@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
+#include <iostream>
+#include <vector>
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
@@ -16,17 +19,21 @@
 #include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "base/Registry.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
 #include "base/TextRec.h"
 #include "platform/Geometry.h"
+#include "platform/Messages.h"
 #include "platform/Window.h"
+#include "rtl/ClientProcs.h"
 #include "rtl/Rt_FileUtil.h"
 #include "rtl/Rt_Util_Numbers.h"
 #include "rtl/Rt_Util_Preferences.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_Text.h"
 #include "rtl/Startup.h"
+#include "ui/Forms.h"
 
 namespace qw {
 
@@ -174,6 +181,7 @@ Integer GetModuleUsage(HMODULE Module) { return Module && !GetModuleFileName(Mod
 DWORD GetMilliSecondTime() { return GetTickCount(); }
 
 DWORD WaitMilliSecondDelay(DWORD Ms) {
+  // Unsigned differences stay right when the counter wraps during the wait.
   const DWORD Start = GetTickCount();
   DWORD Now = Start;
   while (DWORD(Now - Start) < Ms) Now = GetTickCount();
@@ -320,13 +328,220 @@ AnsiString GetDiskSizeString(Byte Drive) {
   return ConvertDiskSizeToString(DriveFolder(Drive, Folder) ? DiskSize(Folder) : -1);
 }
 
+// ---- Message pumping, keys and system information ---------------------------------------------
+
+namespace {
+
+/// Takes the waiting messages of a range while one of the kind that starts it is waiting; a
+/// WM_QUIT taken on the way is posted again and ends the pumping.
+template <typename TSeen>
+void PumpMessages(UINT Waiting, UINT First, UINT Last, TSeen Seen) {
+  MSG Msg{};
+  while (PeekMessage(&Msg, 0, Waiting, Waiting, PM_NOREMOVE)) {
+    if (!PeekMessage(&Msg, 0, First, Last, PM_REMOVE)) break;
+    if (Msg.message == WM_QUIT) {
+      PostQuitMessage(int(Msg.wParam));
+      break;
+    }
+    Seen(Msg);
+    DispatchMessage(&Msg);
+  }
+}
+
+}  // namespace
+
+void ProcessPaintMessages() {
+  PumpMessages(WM_PAINT, WM_PAINT, WM_PAINT, [](const MSG&) {});
+}
+
+bool ProcessUserAbortMessages() {
+  bool Escape = false;
+  PumpMessages(WM_KEYDOWN, WM_KEYFIRST, WM_UNICHAR, [&](const MSG& Msg) {
+    if (Msg.wParam == VK_ESCAPE) Escape = true;
+  });
+  return Escape;
+}
+
+void WaitMS(LongWord Ms) { WaitMilliSecondDelay(Ms); }
+
+void TerminateWithExitCode(Integer ExitCode) {
+  try {
+    std::cout.flush();
+  } catch (...) {
+  }
+  std::fflush(stdout);
+  std::_Exit(ExitCode);
+}
+
+bool InTestMode() {
+  TRegistry Reg(KEY_READ);
+  Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  return Reg.OpenKeyReadOnly("\\Software\\Verdane\\TestMode");
+}
+
+namespace {
+
+struct TCursorProcs {
+  void (*Begin)(SmallInt) = nullptr;
+  void (*End)() = nullptr;
+};
+
+TCursorProcs& CursorProcs() {
+  static TCursorProcs P;
+  return P;
+}
+
+}  // namespace
+
+void BeginHourGlass(SmallInt Cursor) {
+  if (CursorProcs().Begin) CursorProcs().Begin(Cursor);
+}
+
+void EndHourGlass() {
+  if (CursorProcs().End) CursorProcs().End();
+}
+
+bool FocusControl(TWinControl* Control) {
+  if (!Control || !Control->CanFocus()) return false;
+  TCustomForm* Form = GetParentForm(Control);
+  if (!Form) return false;
+  Form->SetActiveControl(Control);
+  if (Form->Active() || !Form->Visible() || !Form->Enabled()) return false;
+  Control->SetFocus();
+  return true;
+}
+
+bool IsTreeListHotKey(Word Key) {
+  switch (Key) {
+    case 8: case 9: case 13: case 27: case 45: case 46: case 113: return true;
+    default: return Key >= 32 && Key <= 40;
+  }
+}
+
+namespace {
+
+bool IsKeyWith(AnsiChar Ch, Word Key, TShiftState Shift, TShiftStateItem Modifier) {
+  const auto KeyChar = AnsiChar(Key);
+  const auto Upper = AnsiChar(Ch >= 'a' && Ch <= 'z' ? Ch - 32 : Ch);
+  const auto Lower = AnsiChar(Ch >= 'A' && Ch <= 'Z' ? Ch + 32 : Ch);
+  return Shift.Contains(Modifier) && Key < 256 && (KeyChar == Upper || KeyChar == Lower);
+}
+
+}  // namespace
+
+bool IsControlKey(AnsiChar Ch, Word Key, TShiftState Shift) { return IsKeyWith(Ch, Key, Shift, ssCtrl); }
+bool IsShiftKey(AnsiChar Ch, Word Key, TShiftState Shift) { return IsKeyWith(Ch, Key, Shift, ssShift); }
+
+void AddStartupMessage(std::string_view Text) { ClientProcs::ClientAPI_AddStartupMessage(Text); }
+void AddShutdownMessage(std::string_view Text) { ClientProcs::ClientAPI_AddShutdownMessage(Text); }
+
+namespace {
+
+/// The libraries the module loaded itself, by the name they were loaded with.
+std::vector<std::pair<AnsiString, HMODULE>>& ModuleLibraries() {
+  static std::vector<std::pair<AnsiString, HMODULE>> List;
+  return List;
+}
+
+}  // namespace
+
+HMODULE LoadModuleLibrary(std::string_view FileName) {
+  HMODULE Module = LoadLibrary(FileName);
+  if (Module) ModuleLibraries().emplace_back(AnsiString(FileName), Module);
+  return Module;
+}
+
+void UnloadDll(std::string_view Name) {
+  auto& List = ModuleLibraries();
+  for (auto It = List.begin(); It != List.end(); ++It) {
+    if (!SameText(It->first, Name) && !SameText(ExtractFileName(It->first), Name)) continue;
+    const HMODULE Module = It->second;
+    List.erase(It);
+    AddShutdownMessage((FreeLibrary(Module) ? "Unloaded " : "FAILED to unload ") + AnsiString(Name));
+    return;
+  }
+}
+
+AnsiString GetLocalComputerName() { return GetComputerName(); }
+AnsiString GetLocalUserName() { return GetUserName(); }
+
+namespace {
+
+AnsiString ReadWindowsVersionValue(std::string_view Name) {
+  TRegistry Reg(KEY_READ);
+  Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!Reg.OpenKeyReadOnly("Software\\Microsoft\\Windows NT\\CurrentVersion") || !Reg.ValueExists(Name)) return {};
+  return Reg.ReadString(Name);
+}
+
+}  // namespace
+
+AnsiString GetRegisteredCompany() { return ReadWindowsVersionValue("RegisteredOrganization"); }
+AnsiString GetRegisteredOwner() { return ReadWindowsVersionValue("RegisteredOwner"); }
+AnsiString GetLocaleData() { return GetLocaleISOCountry(); }
+bool CurrentLocaleIsUS() { return StringsEqual(GetLocaleData(), "US"); }
+
+AnsiString GetPluralString(std::string_view Word) {
+  if (Word.empty()) return {};
+  const AnsiString W(Word);
+  switch (W.back()) {
+    case 'H': return W + "ES";
+    case 'Y': return W.substr(0, W.size() - 1) + "IES";
+    case 'h': return W + "es";
+    case 'y': return W.substr(0, W.size() - 1) + "ies";
+    default: return W + (W.back() >= 'a' && W.back() <= 'z' ? "s" : "S");
+  }
+}
+
+bool RunRegEdit(std::string_view Arguments) { return RunRegEditIn(SpecialFolder_WindowsFolder(), Arguments); }
+
+bool RunRegEditIn(std::string_view WindowsFolder, std::string_view Arguments) {
+  AnsiString Editor = AnsiString(WindowsFolder) + "/regedit.exe";
+  if (!FileExists(Editor)) Editor = AnsiString(WindowsFolder) + "/System32/regedit.exe";
+  if (!FileExists(Editor)) return false;
+  TProcessStartInfo Info;
+  Info.Arguments.push_back(Editor);
+  for (AnsiString& A : SplitCommandLine(Arguments)) Info.Arguments.push_back(std::move(A));
+  Info.Hidden = true;
+  try {
+    TProcess Process(Info);
+    if (Process.WaitFor(5000)) return true;
+    Process.Terminate();
+    return false;
+  } catch (const EOSError&) {
+    return false;
+  }
+}
+
+void StartExceptionTracking() {}
+void StopExceptionTracking() {}
+
+void DDB_DragNDropUpdateCursor(const TMessage& Message) {
+  const HWND Capture = GetCapture();
+  if (!Capture || (Message.Msg != WM_KEYDOWN && Message.Msg != WM_KEYUP)) return;
+  WPARAM Keys = 0;
+  if (KeyDown(VK_SHIFT)) Keys |= MK_SHIFT;
+  if (KeyDown(VK_CONTROL)) Keys |= MK_CONTROL;
+  if (KeyDown(VK_LBUTTON)) Keys |= MK_LBUTTON;
+  if (KeyDown(VK_RBUTTON)) Keys |= MK_RBUTTON;
+  if (KeyDown(VK_MBUTTON)) Keys |= MK_MBUTTON;
+  TPoint P;
+  GetCursorPos(&P);
+  PostMessage(Capture, WM_MOUSEMOVE, Keys, MAKELPARAM(P.X, P.Y));
+}
+
 // ---- Start and end ----------------------------------------------------------------------------
 
-void Initialize_Rt_Util() { ResetPreferenceLocations(); }
+void Initialize_Rt_Util() {
+  ResetPreferenceLocations();
+  CursorProcs().Begin = reinterpret_cast<void (*)(SmallInt)>(GetHostProcAddress("ClientAPI_BeginCursor"));
+  CursorProcs().End = reinterpret_cast<void (*)()>(GetHostProcAddress("ClientAPI_EndCursor"));
+}
 
 void Finalize_Rt_Util() {
   ResetPreferenceLocations();
   FreeLanguageMappings();
+  CursorProcs() = {};
 }
 
 }  // namespace qw

@@ -124,4 +124,56 @@ Double GetDiskFree(Byte Drive);
 AnsiString GetFreeDiskSpaceString(Byte Drive);
 AnsiString GetDiskSizeString(Byte Drive);
 
+// ---- Message pumping, keys and system information ---------------------------------------------
+
+class TWinControl;
+struct TMessage;
+
+/// Dispatches the thread's waiting WM_PAINT messages.
+void ProcessPaintMessages();
+/// Dispatches waiting keyboard messages; true when one of them was Escape.
+bool ProcessUserAbortMessages();
+/// Busy-waits, without processing messages, until the tick count has moved on by Ms.
+void WaitMS(LongWord Ms);
+/// Flushes the standard output and ends the process with the code.
+[[noreturn]] void TerminateWithExitCode(Integer ExitCode);
+/// True when the machine's settings hold the key "\Software\Verdane\TestMode": message boxes
+/// then write their text to the standard output and end the process with exit code 1.
+bool InTestMode();
+/// Ask the host to show a busy cursor, and to end it (nothing without the host's procedures).
+void BeginHourGlass(SmallInt Cursor);
+void EndHourGlass();
+/// Makes the control its form's active control; true when it took the focus of an inactive form.
+bool FocusControl(TWinControl* Control);
+bool IsTreeListHotKey(Word Key);
+bool IsControlKey(AnsiChar Ch, Word Key, TShiftState Shift);
+bool IsShiftKey(AnsiChar Ch, Word Key, TShiftState Shift);
+void AddStartupMessage(std::string_view Text);
+void AddShutdownMessage(std::string_view Text);
+/// Loads a library for the module and remembers it, so that UnloadDll may free it later.
+HMODULE LoadModuleLibrary(std::string_view FileName);
+/// Frees a library of that name that LoadModuleLibrary loaded (once), reporting it among the
+/// shut-down messages; libraries the module did not load are left alone.
+void UnloadDll(std::string_view Name);
+AnsiString GetLocalComputerName();
+AnsiString GetLocalUserName();
+AnsiString GetRegisteredCompany();
+AnsiString GetRegisteredOwner();
+/// The user's country (ISO 3166, "US"), and whether it is the United States.
+AnsiString GetLocaleData();
+bool CurrentLocaleIsUS();
+/// The English plural of the word, by its last letter.
+AnsiString GetPluralString(std::string_view Word);
+/// Runs the settings editor ("regedit.exe" of the Windows folder, then of its "System32") with
+/// the arguments, hidden, and waits up to 5 s; an editor still running then is ended and the
+/// answer is false.
+bool RunRegEdit(std::string_view Arguments);
+/// RunRegEdit with the editor looked for in another Windows folder.
+bool RunRegEditIn(std::string_view WindowsFolder, std::string_view Arguments);
+void StartExceptionTracking();
+void StopExceptionTracking();
+/// While a window of the thread holds the mouse capture, a key going down or up posts it a
+/// WM_MOUSEMOVE at the cursor, so a drag updates its cursor when a modifier key changes.
+void DDB_DragNDropUpdateCursor(const TMessage& Message);
+
 }  // namespace qw

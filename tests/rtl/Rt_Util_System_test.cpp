@@ -188,3 +188,156 @@ TEST(RtUtilSystem, DiskTextsTakeSizesAbove2GB) {
 }  // namespace
 
 }  // namespace qw
+
+#include "base/Modules.h"
+#include "base/SpecialFolders.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
+#include "support/WindowTestKit.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/Startup.h"
+
+namespace qw {
+
+namespace {
+
+TEST(RtUtilSystem, PluralsAndKeys) {
+  const struct {
+    const char* Word;
+    const char* Plural;
+  } Plurals[] = {{"CITY", "CITIES"}, {"Match", "Matches"}, {"key", "keies"}, {"BUS", "BUSS"},
+                 {"box", "boxs"},    {"DOG", "DOGS"},       {"", ""},         {"PATH", "PATHES"}, {"x1", "x1S"}};
+  for (const auto& P : Plurals) EXPECT_EQ(GetPluralString(P.Word), P.Plural) << P.Word;
+
+  EXPECT_TRUE(IsControlKey('a', 'A', {ssCtrl}));
+  EXPECT_FALSE(IsControlKey('a', 'A', {}));
+  EXPECT_FALSE(IsControlKey('a', 'A', {ssShift}));
+  EXPECT_TRUE(IsShiftKey('Q', 'Q', {ssShift, ssCtrl}));
+  EXPECT_FALSE(IsControlKey('a', 'A' + 256, {ssCtrl})) << "a key code beyond the characters";
+  for (Word Key : {8, 9, 13, 27, 32, 36, 40, 45, 46, 113}) EXPECT_TRUE(IsTreeListHotKey(Key)) << Key;
+  for (Word Key : {0, 31, 41, 44, 47, 65, 112}) EXPECT_FALSE(IsTreeListHotKey(Key)) << Key;
+}
+
+TEST(RtUtilSystem, TestModeIsAKeyOfTheMachine) {
+  test::TTempFolder Temp;
+  SetMachineSettingsFolder(Temp.Path());
+  EXPECT_FALSE(InTestMode());
+  std::ofstream(Temp.Path("HKEY_LOCAL_MACHINE.settings")) << "[Software\\Verdane\\TestMode]\n";
+  EXPECT_TRUE(InTestMode());
+  SetMachineSettingsFolder("");
+}
+
+std::vector<AnsiString> ShutdownMessages;
+
+void* HostWithMessages(const char* Name) {
+  static void (*Add)(const AnsiChar*) = [](const AnsiChar* S) { ShutdownMessages.push_back(S); };
+  return std::string_view(Name) == "ClientAPI_AddShutdownMessage" ? reinterpret_cast<void*>(Add) : nullptr;
+}
+
+TEST(RtUtilSystem, UnloadDllFreesOnlyWhatTheModuleLoaded) {
+  ClientProcs::BindClientApiProcedures(&HostWithMessages);
+  ShutdownMessages.clear();
+  RegisterInProcessModule("vendor.so", {});
+  HMODULE Foreign = LoadLibrary("vendor.so");
+  ASSERT_NE(Foreign, nullptr);
+  UnloadDll("vendor.so");
+  EXPECT_TRUE(ShutdownMessages.empty()) << "loaded by someone else";
+  EXPECT_NE(GetModuleHandle("vendor.so"), nullptr);
+
+  ASSERT_NE(LoadModuleLibrary("vendor.so"), nullptr);
+  UnloadDll("VENDOR.SO");
+  UnloadDll("vendor.so");
+  ASSERT_EQ(ShutdownMessages.size(), 1u) << "freed once";
+  EXPECT_EQ(ShutdownMessages[0], "Unloaded VENDOR.SO");
+  EXPECT_NE(GetModuleHandle("vendor.so"), nullptr) << "the other load still holds it";
+  FreeLibrary(Foreign);
+  UnregisterInProcessModule("vendor.so");
+  UnloadDll("never.so");
+  EXPECT_EQ(ShutdownMessages.size(), 1u);
+  ClientProcs::BindClientApiProcedures(nullptr);
+}
+
+TEST(RtUtilSystem, TheSettingsEditorIsNotLeftRunning) {
+  test::TTempFolder Temp;
+  EXPECT_FALSE(RunRegEditIn(Temp.Path(), "/s x.reg")) << "no editor";
+  ForceDirectories(Temp.Path("System32"));
+  const std::string Editor = Temp.Path("System32/regedit.exe"), Log = Temp.Path("args.log");
+  std::ofstream(Editor) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << Log << "'\n";
+  chmod(Editor.c_str(), 0755);
+  EXPECT_TRUE(RunRegEditIn(Temp.Path(), "/s \"my file.reg\""));
+  std::ifstream In(Log);
+  std::string Args;
+  std::getline(In, Args);
+  EXPECT_EQ(Args, "/s|my file.reg|");
+
+  const std::string Pid = Temp.Path("pid");
+  std::ofstream(Editor) << "#!/bin/sh\necho $$ > '" << Pid << "'\nexec sleep 60\n";
+  std::atomic<bool> Result{true};
+  {
+    TManualClockScope Clock;
+    std::thread Run([&] { Result = RunRegEditIn(Temp.Path(), ""); });
+    ASSERT_TRUE(Clock->WaitForWaiters(1));
+    EXPECT_TRUE(WaitForFile(Pid)) << "the editor runs";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Clock->Advance(5000);
+    Run.join();
+  }
+  EXPECT_FALSE(Result) << "the editor outlasted the wait";
+  std::ifstream PidIn(Pid);
+  int Id = 0;
+  PidIn >> Id;
+  ASSERT_GT(Id, 0);
+  bool Gone = false;
+  for (int I = 0; I < 200 && !Gone; ++I) {
+    std::ifstream Stat("/proc/" + std::to_string(Id) + "/stat");
+    std::string Line;
+    Gone = !std::getline(Stat, Line) || Line.find(") Z") != std::string::npos;
+    if (!Gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(Gone) << "the editor was ended";
+}
+
+class MessagePumpTest : public test::WindowTest {};
+
+TEST_F(MessagePumpTest, PaintAndAbortMessages) {
+  EXPECT_FALSE(ProcessUserAbortMessages()) << "nothing waiting";
+  test::WatchMessages({WM_PAINT, WM_KEYDOWN, WM_CHAR});
+  HWND W = Top("Pump");
+  test::PumpMessages();
+  test::MessageLog().clear();
+  InvalidateRect(W, nullptr, false);
+  PostMessage(W, WM_KEYDOWN, 'A', 0);
+  ProcessPaintMessages();
+  EXPECT_EQ(test::MessageLog(), std::vector<std::string>{"Pump:PAINT"}) << "the key waits";
+  PostMessage(W, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(ProcessUserAbortMessages());
+  EXPECT_EQ(test::MessageLog(), (std::vector<std::string>{"Pump:PAINT", "Pump:KEYDOWN", "Pump:KEYDOWN"}));
+
+  PostMessage(W, WM_KEYDOWN, 'B', 0);
+  PostQuitMessage(3);
+  EXPECT_FALSE(ProcessUserAbortMessages());
+  MSG Msg{};
+  ASSERT_TRUE(PeekMessage(&Msg, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(Msg.message, UINT(WM_QUIT)) << "the quit message is kept for the loop";
+  EXPECT_EQ(Msg.wParam, 3u);
+}
+
+TEST_F(MessagePumpTest, KeysDuringADragMoveTheCursor) {
+  test::WatchMessages({WM_MOUSEMOVE});
+  HWND W = Top("Drag");
+  test::PumpMessages();
+  test::MessageLog().clear();
+  DDB_DragNDropUpdateCursor({WM_KEYDOWN, VK_CONTROL, 0, 0});
+  test::PumpMessages();
+  EXPECT_TRUE(test::MessageLog().empty()) << "no capture";
+  SetCapture(W);
+  DDB_DragNDropUpdateCursor({WM_CHAR, 'a', 0, 0});
+  DDB_DragNDropUpdateCursor({WM_KEYUP, VK_CONTROL, 0, 0});
+  test::PumpMessages();
+  EXPECT_EQ(test::MessageLog(), std::vector<std::string>{"Drag:MOUSEMOVE"});
+  ReleaseCapture();
+}
+
+}  // namespace
+
+}  // namespace qw

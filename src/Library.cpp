@@ -32,6 +32,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_RT_ClientServerInterface, nullptr},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_Rt_Util, qw::Finalize_Rt_Util},
+    {qw::Initialize_XCeedApi, qw::Finalize_XCeedApi},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
     {nullptr, qw::Finalize_dchook},
 };

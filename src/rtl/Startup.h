@@ -24,5 +24,8 @@ void Finalize_RT_PCBProcs();
 /// host's cursor procedures. Finalize_Rt_Util frees the runtime's lists and caches.
 void Initialize_Rt_Util();
 void Finalize_Rt_Util();
+/// Registers the zip library the zip wrapper loads; Finalize_XCeedApi takes it away.
+void Initialize_XCeedApi();
+void Finalize_XCeedApi();
 
 }  // namespace qw

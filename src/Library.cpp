@@ -33,6 +33,7 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_Rt_Util, qw::Finalize_Rt_Util},
     {qw::Initialize_XCeedApi, qw::Finalize_XCeedApi},
+    {nullptr, qw::Finalize_Images},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
     {nullptr, qw::Finalize_dchook},
 };

@@ -27,5 +27,7 @@ void Finalize_Rt_Util();
 /// Registers the zip library the zip wrapper loads; Finalize_XCeedApi takes it away.
 void Initialize_XCeedApi();
 void Finalize_XCeedApi();
+/// Frees the shared image list and its cache of document kinds.
+void Finalize_Images();
 
 }  // namespace qw

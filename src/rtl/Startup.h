@@ -29,5 +29,7 @@ void Initialize_XCeedApi();
 void Finalize_XCeedApi();
 /// Frees the shared image list and its cache of document kinds.
 void Finalize_Images();
+/// Forgets the forms key and the component pack's key.
+void Finalize_Rt_Util_Windows();
 
 }  // namespace qw

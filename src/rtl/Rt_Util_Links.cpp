@@ -11,6 +11,7 @@
 #include "base/Strings.h"
 #include "platform/Window.h"
 #include "rtl/Form_AcrobatReaderWarning.h"
+#include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 
 namespace qw {
@@ -118,7 +119,9 @@ AnsiString PdfFileToOpen(std::string_view FileName, bool Checked) {
 
 }  // namespace
 
-bool OpenPDFFile(std::string_view FileName, Integer Page) {
+bool OpenPDFFile(std::string_view FileNameArg, Integer Page) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   const AnsiString File = PdfFileToOpen(FileName, true);
   if (File.empty()) return false;
   const AnsiString Command = GetAcrobatCommand();
@@ -130,7 +133,9 @@ bool OpenPDFFile(std::string_view FileName, Integer Page) {
   return RunReader(Command, {"/a", "pagemode=bookmarks&page=" + std::to_string(Page)}, File);
 }
 
-bool OpenPDFFileAtNamedDest(std::string_view FileName, std::string_view Destination) {
+bool OpenPDFFileAtNamedDest(std::string_view FileNameArg, std::string_view Destination) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   const AnsiString Command = GetAcrobatCommand();
   const AnsiString File = PdfFileToOpen(FileName, false);
   if (Command.empty()) return RunReader(Command, {}, File);
@@ -144,7 +149,9 @@ bool OpenPDFFileAtNamedDest(std::string_view FileName, std::string_view Destinat
   return RunReader(Command, {"/A", "pagemode=bookmarks&nameddest=" + Dest}, File);
 }
 
-bool OpenPDFLink(std::string_view Link) {
+bool OpenPDFLink(std::string_view LinkArg) {
+  const AnsiString LinkUnix = GetUnixFileName(LinkArg);
+  const std::string_view Link = LinkUnix;
   const size_t At = UpperCase(Link).find(".PDF#");
   if (At == AnsiString::npos) return OpenPDFFile(Link, 1);
   const AnsiString File(Link.substr(0, At + 4));
@@ -155,7 +162,7 @@ bool OpenPDFLink(std::string_view Link) {
 }
 
 AnsiString GetHelpFileToUse(std::string_view FileName) {
-  if (FileName.find_first_of("/\\") != std::string_view::npos) return AnsiString(FileName);
+  if (FileName.find_first_of("/\\") != std::string_view::npos) return GetUnixFileName(FileName);
   const AnsiString Local = SpecialFolder_VerdaneLocalHelp() + AnsiString(FileName);
   return FileExists(Local) ? Local : SpecialFolder_VerdaneHelp() + AnsiString(FileName);
 }

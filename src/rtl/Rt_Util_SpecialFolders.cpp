@@ -22,7 +22,7 @@ namespace {
 AnsiString InstallationOverride;
 
 /// The product's key name as a folder piece: "/Verdane2004".
-AnsiString ProductFolderName() { return ReplaceChar('\\', '/', GetApplicationLocation()); }
+AnsiString ProductFolderName() { return GetUnixFileName(GetApplicationLocation()); }
 
 AnsiString CreatedFolder(const AnsiString& Folder) {
   if (!DirectoryExists(Folder)) CreateDir(Folder);
@@ -160,7 +160,7 @@ AnsiString SpecialFolder_CommonAllUserApplicationData() {
   return ForcedFolder(SpecialFolder_AllUserApplicationData() + ProductFolderName());
 }
 AnsiString SpecialFolder_WebUpdateDownloadLocation() {
-  return ForcedFolder(SpecialFolder_AllUserApplicationData() + ReplaceChar('\\', '/', GetUpdatesLocation()));
+  return ForcedFolder(SpecialFolder_AllUserApplicationData() + GetUnixFileName(GetUpdatesLocation()));
 }
 AnsiString SpecialFolder_Temporary() { return GetTempPath(); }
 AnsiString SpecialFolder_TemporarySlash() { return AddTrailingChar(ToLongPath(GetTempPath()), '/'); }
@@ -187,7 +187,7 @@ AnsiString GetPrevSettings_SpecialKey_SoftwareVerdaneAppKelvo(Integer Index) {
 
 AnsiString GetPrevSettings_SpecialFolder_VerdaneApplicationData(Integer Index) {
   const TPrevSettings* P = GetPreviousLocation(Index);
-  return P ? SpecialFolder_ApplicationData() + ReplaceChar('\\', '/', P->Application) : AnsiString();
+  return P ? SpecialFolder_ApplicationData() + GetUnixFileName(P->Application) : AnsiString();
 }
 
 namespace {

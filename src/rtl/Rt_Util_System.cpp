@@ -29,6 +29,7 @@
 #include "rtl/ClientProcs.h"
 #include "rtl/Rt_FileUtil.h"
 #include "rtl/Rt_Util_Numbers.h"
+#include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_Preferences.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_Text.h"
@@ -61,7 +62,9 @@ Integer PackFileTime(time_t Seconds, TTimeZoneConversion Zone) {
 
 }  // namespace
 
-Integer GetFileTimeAndConvert(std::string_view FileName, TFileTimeType Kind, TTimeZoneConversion Zone) {
+Integer GetFileTimeAndConvert(std::string_view FileNameArg, TFileTimeType Kind, TTimeZoneConversion Zone) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   struct statx S {};
   const AnsiString Name(FileName);
   if (statx(AT_FDCWD, Name.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &S) != 0) return -1;
@@ -73,7 +76,9 @@ Integer GetFileTimeAndConvert(std::string_view FileName, TFileTimeType Kind, TTi
   return PackFileTime(Seconds, Zone);
 }
 
-AnsiString ExpandFile(std::string_view FileName) { return ExpandFileName(FileName); }
+AnsiString ExpandFile(std::string_view FileNameArg) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix; return ExpandFileName(FileName); }
 
 bool HasExtension(std::string_view FileName, Integer& Position) {
   for (size_t I = FileName.size(); I-- > 0;) {
@@ -88,7 +93,9 @@ bool HasExtension(std::string_view FileName, Integer& Position) {
   return false;
 }
 
-Byte GetFileMode(std::string_view FileName, Integer& Attributes) {
+Byte GetFileMode(std::string_view FileNameArg, Integer& Attributes) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   const Integer Attr = FileGetAttr(FileName);
   if (Attr < 0) {
     Attributes = 0;
@@ -99,11 +106,13 @@ Byte GetFileMode(std::string_view FileName, Integer& Attributes) {
 }
 
 AnsiString AddPathSeparator(std::string_view Folder) {
-  if (Folder.empty() || IsSeparator(Folder.back())) return AnsiString(Folder);
-  return AnsiString(Folder) + "/";
+  const AnsiString Unix = GetUnixFileName(Folder);
+  return Unix.empty() || Unix.back() == '/' ? Unix : Unix + "/";
 }
 
-bool OpenFolder(std::string_view Name, HWND) { return ShellExecute("open", Name, "", "", SW_SHOWNORMAL) > 32; }
+bool OpenFolder(std::string_view NameArg, HWND) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix; return ShellExecute("open", Name, "", "", SW_SHOWNORMAL) > 32; }
 
 AnsiString GetTemporaryFileName() { return GetTempFileName(GetTempPath(), "Pro"); }
 AnsiString MakeTempFileName() { return GetTempFileName("", ""); }
@@ -128,8 +137,9 @@ AnsiString ComputerName() { return GetComputerName(); }
 AnsiString GetEnvVar(std::string_view Name) { return GetEnvironmentVariable(Name); }
 
 bool ExistInEnvVar(AnsiString& FileName, std::string_view VariableName) {
+  FileName = GetUnixFileName(FileName);
   if (FileExists(FileName)) return true;
-  const AnsiString List = GetEnvironmentVariable(VariableName);
+  const AnsiString List = GetUnixFileName(GetEnvironmentVariable(VariableName));
   size_t Start = 0;
   while (Start <= List.size()) {
     size_t End = List.find_first_of(";:", Start);
@@ -242,7 +252,9 @@ AnsiString DateString(const TDate& Date) {
   return FormatDateTime(DefaultFormatSettings().ShortDateFormat, EncodeDate(Date.Year, Date.Month, Date.Day));
 }
 
-AnsiString GetFileDateString(std::string_view FileName) {
+AnsiString GetFileDateString(std::string_view FileNameArg) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   TDateTime When;
   if (!FileAge(FileName, When)) When = qw::Date();
   return FormatDateTime(DefaultFormatSettings().ShortDateFormat, When);
@@ -258,7 +270,9 @@ AnsiString GetDateAndTimeStamp() {
   return Stamp;
 }
 
-AnsiString MakeDateAndTimeStampedFileName(std::string_view FileName) {
+AnsiString MakeDateAndTimeStampedFileName(std::string_view FileNameArg) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   return ChangeFileExt(FileName, "") + " " + GetDateAndTimeStamp() + ExtractFileExt(FileName);
 }
 
@@ -293,7 +307,9 @@ bool RunSystemCommandInSystemDirectory(std::string_view Command) {
   return RunSystemCommand(SpecialFolder_WindowsFolder() + "/" + AnsiString(Command));
 }
 
-bool LowLevelRunTextEditorWithFile(std::string_view FileName) {
+bool LowLevelRunTextEditorWithFile(std::string_view FileNameArg) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   return ShellExecute("open", FileName, "", "", SW_SHOWNORMAL) > 32;
 }
 
@@ -495,7 +511,9 @@ AnsiString GetPluralString(std::string_view Word) {
 
 bool RunRegEdit(std::string_view Arguments) { return RunRegEditIn(SpecialFolder_WindowsFolder(), Arguments); }
 
-bool RunRegEditIn(std::string_view WindowsFolder, std::string_view Arguments) {
+bool RunRegEditIn(std::string_view WindowsFolderArg, std::string_view Arguments) {
+  const AnsiString WindowsFolderUnix = GetUnixFileName(WindowsFolderArg);
+  const std::string_view WindowsFolder = WindowsFolderUnix;
   AnsiString Editor = AnsiString(WindowsFolder) + "/regedit.exe";
   if (!FileExists(Editor)) Editor = AnsiString(WindowsFolder) + "/System32/regedit.exe";
   if (!FileExists(Editor)) return false;

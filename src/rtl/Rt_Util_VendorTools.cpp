@@ -8,6 +8,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_Preferences.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_System.h"
@@ -19,9 +20,6 @@ namespace qw {
 QW_CLASS_IMPL(TActelInstallManager, "Rt_Util")
 
 namespace {
-
-/// A path read from a variable or a setting, with "/" between its folders.
-AnsiString SettingPath(std::string_view Text) { return ReplaceChar('\\', '/', Text); }
 
 /// The file's path when it exists; its extension (and only that) may differ in case.
 AnsiString Existing(const AnsiString& Path) {
@@ -40,7 +38,7 @@ AnsiString Existing(const AnsiString& Path) {
 
 /// The vendor's root folder from its variable, without one trailing separator.
 AnsiString VendorRoot(std::string_view Variable) {
-  AnsiString Root = SettingPath(GetEnvVar(Variable));
+  AnsiString Root = GetUnixFileName(GetEnvVar(Variable));
   if (!Root.empty() && Root.back() == '/') Root.pop_back();
   return Root;
 }
@@ -81,7 +79,7 @@ AnsiString WithSeparator(const AnsiString& Folder) { return Folder.empty() ? Fol
 
 /// The value as a path, "" when it is missing.
 AnsiString ReadPath(TRegistry& Reg, std::string_view Name) {
-  return Reg.ValueExists(Name) ? SettingPath(Reg.ReadString(Name)) : AnsiString();
+  return Reg.ValueExists(Name) ? GetUnixFileName(Reg.ReadString(Name)) : AnsiString();
 }
 
 }  // namespace
@@ -151,7 +149,7 @@ AnsiString TActelInstallManager::FindFromInstallDef(std::string_view Key) {
     const size_t Close = Open == AnsiString::npos ? Open : Line.find('\'', Open + 1);
     if (Close == AnsiString::npos) continue;
     AnsiString Folder = StringReplace(Line.substr(Open + 1, Close - Open - 1), "\\\\", "\\", {rfReplaceAll});
-    if (AnsiString Path = Existing(SettingPath(Folder) + "/" + FToolName + ".exe"); !Path.empty()) return Path;
+    if (AnsiString Path = Existing(GetUnixFileName(Folder) + "/" + FToolName + ".exe"); !Path.empty()) return Path;
   }
   return {};
 }
@@ -226,7 +224,7 @@ bool LatticeIniFileIsNewer(std::string_view FileName, std::string_view Than) {
 }
 
 AnsiString ReadLatticeIniValue(std::string_view Key) {
-  const AnsiString Folder = SettingPath(GetEnvVar("LSC_INI_PATH"));
+  const AnsiString Folder = GetUnixFileName(GetEnvVar("LSC_INI_PATH"));
   if (Folder.empty()) return {};
   AnsiString Newest;
   TSearchRec F;
@@ -249,9 +247,9 @@ AnsiString ReadLatticeIniValue(std::string_view Key) {
 AnsiString FindLatticeExecutable(std::string_view ToolName) {
   const AnsiString File = ChangeFileExt(ToolName, ".exe");
   for (const char* Key : {"FPGABinPath", "Bin", "ispVM"})
-    if (AnsiString Path = Existing(AddTrailingChar(SettingPath(ReadLatticeIniValue(Key)), '/') + File); !Path.empty())
+    if (AnsiString Path = Existing(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue(Key)), '/') + File); !Path.empty())
       return Path;
-  return Existing(AddTrailingChar(SettingPath(ReadLatticeIniValue("SynplifyPath")), '/') + "bin/" + File);
+  return Existing(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue("SynplifyPath")), '/') + "bin/" + File);
 }
 
 }  // namespace qw

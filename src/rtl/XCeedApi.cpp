@@ -4,6 +4,7 @@
 #include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
+#include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Startup.h"
 
@@ -100,7 +101,7 @@ Integer RunEntry(Integer (*Entry)(TXzHandle), TXzHandle Handle) {
   return Entry && Handle ? Entry(Handle) : xerMissingEntryPoint;
 }
 
-AnsiString Path(std::string_view Name) { return ReplaceSeparators(Name); }
+AnsiString Path(std::string_view Name) { return GetUnixFileName(Name); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
+#include "rtl/Rt_Util_Paths.h"
 
 namespace qw {
 
@@ -42,7 +43,7 @@ TZipObject* Object(TXzHandle H) {
   return Objects.count(O) ? O : nullptr;
 }
 
-AnsiString Text(const AnsiChar* S) { return S ? ReplaceSeparators(S) : AnsiString(); }
+AnsiString Text(const AnsiChar* S) { return S ? GetUnixFileName(S) : AnsiString(); }
 
 AnsiString Plain(const AnsiChar* S) { return S ? AnsiString(S) : AnsiString(); }
 
@@ -52,7 +53,7 @@ std::vector<AnsiString> Masks(const AnsiChar* S) {
   AnsiString Item;
   for (const AnsiChar* P = S ? S : ""; ; ++P) {
     if (*P == 0 || *P == '|' || *P == '\n' || *P == '\r') {
-      if (!Trim(Item).empty()) List.push_back(ReplaceSeparators(Trim(Item)));
+      if (!Trim(Item).empty()) List.push_back(GetUnixFileName(Trim(Item)));
       Item.clear();
       if (*P == 0) break;
     } else {
@@ -196,7 +197,7 @@ Integer DoZip(TZipObject& O) {
 /// The entry's name as a path inside the target folder: "/" between folders, no root, no ".."
 /// and no "." parts; "" when the stored name would leave the folder.
 AnsiString SafeEntryPath(std::string_view Stored) {
-  const AnsiString Name = ReplaceSeparators(Stored);
+  const AnsiString Name = GetUnixFileName(Stored);
   if (Name.empty() || Name[0] == '/' || (Name.size() > 1 && Name[1] == ':')) return {};
   AnsiString Result;
   size_t Start = 0;
@@ -265,7 +266,7 @@ Integer DoUnzip(TZipObject& O) {
   for (zip_int64_t I = 0; I < Count; ++I) {
     const char* Name = zip_get_name(Zip, zip_uint64_t(I), 0);
     if (!Name) continue;
-    const AnsiString Stored = ReplaceSeparators(Name);
+    const AnsiString Stored = GetUnixFileName(Name);
     if ((!O.Process.empty() && !MatchesAny(Stored, O.Process)) || MatchesAny(Stored, O.Exclude)) continue;
     const AnsiString Safe = SafeEntryPath(Stored);
     if (Safe.empty()) {
@@ -324,7 +325,7 @@ Integer DoList(TZipObject& O) {
   for (zip_int64_t I = 0; I < Count; ++I) {
     zip_stat_t S;
     if (zip_stat_index(Zip, zip_uint64_t(I), 0, &S) != 0 || !(S.valid & ZIP_STAT_NAME)) continue;
-    if (!O.Process.empty() && !MatchesAny(ReplaceSeparators(S.name), O.Process)) continue;
+    if (!O.Process.empty() && !MatchesAny(GetUnixFileName(S.name), O.Process)) continue;
     TListingRec Rec{};
     Rec.Size = Integer(std::min<zip_uint64_t>(S.size, INT_MAX));
     Rec.CompressedSize = Integer(std::min<zip_uint64_t>(S.comp_size, INT_MAX));
@@ -428,13 +429,6 @@ std::pair<AnsiString, void*> Entry(const char* Name, F* Function) {
 
 
 }  // namespace
-
-AnsiString ReplaceSeparators(std::string_view Path) {
-  AnsiString S(Path);
-  for (AnsiChar& C : S)
-    if (C == '\\') C = '/';
-  return S;
-}
 
 void RegisterZipLibrary() {
   RegisterInProcessModule(ZipLibraryFileName,

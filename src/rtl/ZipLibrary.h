@@ -63,9 +63,6 @@ struct TProcessCompletedRec {
 using TXzHandle = void*;
 using TXzCallback = void (*)(Integer Kind, void* Record);
 
-/// The path with every "\\" turned into "/".
-AnsiString ReplaceSeparators(std::string_view Path);
-
 /// Registers the library under ZipLibraryFileName (once); UnregisterZipLibrary takes it away.
 void RegisterZipLibrary();
 void UnregisterZipLibrary();

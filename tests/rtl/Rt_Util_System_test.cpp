@@ -35,7 +35,7 @@ TEST(RtUtilSystem, HasExtensionLooksAtTheLastNameOnly) {
     EXPECT_EQ(Position, C.Position) << C.Name;
   }
   EXPECT_EQ(AddPathSeparator("dir"), "dir/");
-  EXPECT_EQ(AddPathSeparator("dir\\"), "dir\\");
+  EXPECT_EQ(AddPathSeparator("dir\\"), "dir/");
   EXPECT_EQ(AddPathSeparator(""), "");
 }
 

@@ -114,6 +114,25 @@ TEST_F(PreferencesTest, LanguageMappingsAreReadOnceAndSkipBadLines) {
   EXPECT_EQ(GetMappedLocaleID(), 2052);
 }
 
+void* HostFollowingTheSystemLanguage(const char* Name) {
+  static Boolean (*Yes)() = []() -> Boolean { return true; };
+  return std::string_view(Name) == "ClientAPI_GetUseSystemLocaleLanguage" ? reinterpret_cast<void*>(Yes) : nullptr;
+}
+
+TEST_F(PreferencesTest, LocalResourcesFollowTheSystemLanguageWhenTheHostSaysSo) {
+  test::TEnvScope Locale("LC_ALL", "de_AT.UTF-8");
+  ClientProcs::BindClientApiProcedures(&HostFollowingTheSystemLanguage);
+  const AnsiString Resources = Temp.Path("install/System/Resources/");
+  EXPECT_EQ(SpecialFolder_VerdaneLocalResources(), Resources + "7/") << "the language of 0x0C07 without its country";
+  ForceDirectories(Resources + "1031");
+  std::ofstream(Resources + "LanguageMappings.dat") << "3079=1031\n";
+  FreeLanguageMappings();
+  EXPECT_EQ(SpecialFolder_VerdaneLocalResources(), Resources + "1031/") << "the mapped folder exists";
+  EXPECT_EQ(SpecialFolder_VerdaneLocalHelp(), Resources + "1031/Help/");
+  ClientProcs::BindClientApiProcedures(nullptr);
+  EXPECT_EQ(SpecialFolder_VerdaneLocalResources(), Temp.Path("install/System/"));
+}
+
 TEST(SystemChecks, GenerationsByVersion) {
   const struct {
     TSystemVersion V;

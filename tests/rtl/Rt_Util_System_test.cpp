@@ -218,6 +218,25 @@ TEST(RtUtilSystem, PluralsAndKeys) {
   for (Word Key : {0, 31, 41, 44, 47, 65, 112}) EXPECT_FALSE(IsTreeListHotKey(Key)) << Key;
 }
 
+std::vector<Integer> Cursors;
+
+TEST(RtUtilSystem, BusyCursorsGoToTheHost) {
+  Cursors.clear();
+  BeginHourGlass(-11);
+  EXPECT_TRUE(Cursors.empty()) << "nothing without the host's procedures";
+  RegisterProgramSymbol("ClientAPI_BeginCursor", reinterpret_cast<void*>(+[](SmallInt C) { Cursors.push_back(C); }));
+  RegisterProgramSymbol("ClientAPI_EndCursor", reinterpret_cast<void*>(+[] { Cursors.push_back(0); }));
+  Initialize_Rt_Util();
+  BeginHourGlass(-11);
+  EndHourGlass();
+  EXPECT_EQ(Cursors, (std::vector<Integer>{-11, 0}));
+  Finalize_Rt_Util();
+  UnregisterProgramSymbol("ClientAPI_BeginCursor");
+  UnregisterProgramSymbol("ClientAPI_EndCursor");
+  BeginHourGlass(-11);
+  EXPECT_EQ(Cursors.size(), 2u);
+}
+
 TEST(RtUtilSystem, TestModeIsAKeyOfTheMachine) {
   test::TTempFolder Temp;
   SetMachineSettingsFolder(Temp.Path());

@@ -11,6 +11,7 @@
 #include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
+#include "support/Mutate.h"
 #include "support/TestSupport.h"
 #include "rtl/Startup.h"
 
@@ -147,6 +148,30 @@ TEST_F(ZipTest, OnlyTheCurrentWrapperCollectsNames) {
   }
   EXPECT_EQ(First.List(), 0);
   EXPECT_EQ(First.ListResults()->Count(), 0) << "no current wrapper after the second went";
+}
+
+TEST_F(ZipTest, DamagedArchivesNeverWriteOutsideTheTarget) {
+  const std::string Seed = RawArchive("seed.zip", {"a.txt", "sub/b.txt", "c/d/e.txt"});
+  std::ifstream In(Seed, std::ios::binary);
+  const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  static constexpr std::string_view Tokens[] = {"../", "..\\", "/", "PK\x03\x04", "PK\x01\x02"};
+  std::mt19937 Gen(2026);
+  for (int Round = 0; Round < 300; ++Round) {
+    std::string Damaged = Bytes;
+    for (int K = 0; K < 3; ++K) test::MutateOnce(Gen, Damaged, Tokens);
+    const std::string Archive = Temp.Path("box/in.zip");
+    ForceDirectories(Temp.Path("box/out"));
+    std::ofstream(Archive, std::ios::binary) << Damaged;
+    TStringList Names;
+    ListFilesFromArchive(Archive, &Names);
+    ExtractFilesFromArchiveUsingPassword(Archive, Temp.Path("box/out"), "*", "", true);
+    TSearchRec F;
+    std::vector<AnsiString> Outside;
+    for (Integer R = FindFirst(Temp.Path("box/*"), faAnyFile, F); R == 0; R = FindNext(F))
+      if (F.Name != "." && F.Name != ".." && F.Name != "in.zip" && F.Name != "out") Outside.push_back(F.Name);
+    FindClose(F);
+    ASSERT_TRUE(Outside.empty()) << "round " << Round << " wrote " << Outside[0];
+  }
 }
 
 // A library that counts its start and end, and offers nothing else.

@@ -12,11 +12,18 @@
 
 #include "base/Clock.h"
 #include "base/Files.h"
+#include "base/Modules.h"
 #include "base/Process.h"
+#include "base/SpecialFolders.h"
 #include "base/Strings.h"
 #include "base/TextRec.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
 #include "support/TestSupport.h"
+#include "support/WindowTestKit.h"
+#include "rtl/ClientProcs.h"
 #include "rtl/Rt_Util_Numbers.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 
@@ -185,21 +192,6 @@ TEST(RtUtilSystem, DiskTextsTakeSizesAbove2GB) {
   EXPECT_EQ(GetDiskFree(3), -1) << "there are no drive letters";
 }
 
-}  // namespace
-
-}  // namespace qw
-
-#include "base/Modules.h"
-#include "base/SpecialFolders.h"
-#include "platform/Messages.h"
-#include "platform/Window.h"
-#include "support/WindowTestKit.h"
-#include "rtl/ClientProcs.h"
-#include "rtl/Startup.h"
-
-namespace qw {
-
-namespace {
 
 TEST(RtUtilSystem, PluralsAndKeys) {
   const struct {

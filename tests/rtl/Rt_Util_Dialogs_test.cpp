@@ -14,6 +14,7 @@
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Rt_Util_System.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 
@@ -81,6 +82,22 @@ TEST_F(MessageBoxTest, KindsTitlesAndAnswers) {
   EXPECT_EQ(Asked[2].Caption, "Confirm") << "the class library's own title";
   EXPECT_EQ(Asked[3].Caption, "Save");
   EXPECT_EQ(Asked[5].Caption, "Replace");
+}
+
+TEST_F(MessageBoxTest, FocusControlMovesTheActiveControl) {
+  EXPECT_FALSE(FocusControl(nullptr));
+  std::unique_ptr<TForm> Form(new TForm(nullptr, 0));
+  auto* First = new TEdit(Form.get());
+  First->SetParent(Form.get());
+  auto* Second = new TEdit(Form.get());
+  Second->SetParent(Form.get());
+  EXPECT_FALSE(FocusControl(Second)) << "a hidden form takes no focus";
+  Form->Show();
+  EXPECT_FALSE(FocusControl(Second)) << "the form is active: the active control moves by itself";
+  EXPECT_EQ(Form->ActiveControl(), Second);
+  Second->SetEnabled(false);
+  EXPECT_FALSE(FocusControl(Second)) << "a disabled control";
+  EXPECT_NE(Form->ActiveControl(), Second);
 }
 
 TEST(MessageBoxes, TheHostsOpenDialog) {

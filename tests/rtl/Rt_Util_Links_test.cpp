@@ -10,6 +10,7 @@
 #include "base/Files.h"
 #include "base/Process.h"
 #include "base/SpecialFolders.h"
+#include "base/StringList.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "rtl/Form_AcrobatReaderWarning.h"
@@ -143,6 +144,17 @@ TEST_F(PdfTest, WithoutAReaderTheDesktopOpensTheDocument) {
   EXPECT_EQ(Arguments(), Pdf + "|");
   EXPECT_EQ(GetHelpFileToUse("dir/x.pdf"), "dir/x.pdf");
   EXPECT_EQ(GetHelpFileToUse("x.pdf"), Temp.Path("install/Help/x.pdf"));
+}
+
+TEST_F(PdfTest, MailGoesToTheDesktopsMailProgramAsArguments) {
+  ForceDirectories(Temp.Path("bin"));
+  CopyFile(Reader, Temp.Path("bin/xdg-email"), false);
+  chmod(Temp.Path("bin/xdg-email").c_str(), 0755);
+  test::TEnvScope Path("PATH", (Temp.Path("bin") + ":/usr/bin:/bin").c_str());
+  TStringList Files;
+  Files.Add("/tmp/a b.pdf");
+  SendEmail("-x@example.org", "Hello; $(id)", "Body text", &Files);
+  EXPECT_EQ(Arguments(), "--utf8|--subject|Hello; $(id)|--body|Body text|--attach|/tmp/a b.pdf|--|-x@example.org|");
 }
 
 }  // namespace

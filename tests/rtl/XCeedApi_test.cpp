@@ -106,6 +106,28 @@ TEST_F(ZipTest, PasswordsAndPathsWrittenWithBackslashes) {
   EXPECT_EQ(Read(Temp.Path("x/secret.txt")), "hidden");
 }
 
+TEST_F(ZipTest, SkippingExistingAndMissingFiles) {
+  const std::string Archive = RawArchive("s.zip", {"one.txt", "two.txt"});
+  Make("out/one.txt", "mine");
+  {
+    TXCeedZip Zip(Archive);
+    Zip.SetUnzipToFolder(Temp.Path("out"));
+    Zip.SetSkipIfExisting(true);
+    EXPECT_EQ(Zip.UnZip(), 0);
+  }
+  EXPECT_EQ(Read(Temp.Path("out/one.txt")), "mine") << "kept";
+  EXPECT_EQ(Read(Temp.Path("out/two.txt")), "payload");
+  DeleteFile(Temp.Path("out/two.txt"));
+  {
+    TXCeedZip Zip(Archive);
+    Zip.SetUnzipToFolder(Temp.Path("out"));
+    Zip.SetSkipIfNotExisting(true);
+    EXPECT_EQ(Zip.UnZip(), 0);
+  }
+  EXPECT_EQ(Read(Temp.Path("out/one.txt")), "payload") << "refreshed";
+  EXPECT_FALSE(FileExists(Temp.Path("out/two.txt"))) << "not made";
+}
+
 TEST_F(ZipTest, EntriesLeavingTheTargetAreRefused) {
   ForceDirectories(Temp.Path("out"));
   for (const char* Evil : {"../evil.txt", "..\\evil.txt", "sub/../../evil.txt", "/tmp/evil.txt", "C:\\evil.txt"}) {

@@ -37,6 +37,10 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPLabels, nullptr},
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_Rt_Param},
+    {qw::Initialize_Rt_Util, qw::Finalize_Rt_Util},
+    {qw::Initialize_XCeedApi, qw::Finalize_XCeedApi},
+    {nullptr, qw::Finalize_Images},
+    {nullptr, qw::Finalize_Rt_Util_Windows},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
     {nullptr, qw::Finalize_dchook},
 };

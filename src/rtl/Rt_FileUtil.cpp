@@ -25,12 +25,16 @@ AnsiString CurrentModuleName() {
   return ExpandFileName(Info.dli_fname);
 }
 
-AnsiString ConvertPartialPathToExeFileName(std::string_view Name) {
+AnsiString ConvertPartialPathToExeFileName(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   const AnsiString Module = CurrentModuleName();
   return Module.empty() ? AnsiString(Name) : ExtractFilePath(Module) + AnsiString(Name);
 }
 
-AnsiString ConvertFileNameToExeSystemFileName(std::string_view Name) {
+AnsiString ConvertFileNameToExeSystemFileName(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   return SpecialFolder_VerdaneSystem() + AnsiString(Name);
 }
 
@@ -48,6 +52,7 @@ bool FoundIn(std::string_view Folder, AnsiString& Name) {
 }  // namespace
 
 bool ExistAnyWhere(AnsiString& Name) {
+  Name = GetUnixFileName(Name);
   const AnsiString Whole = ExtractWholeFileNameFromPath(Name);
   std::vector<AnsiString> Candidates = {Name, ConvertFileNameToExeFileName(Name),
                                         ConvertFileNameToExeSystemFileName(Name), ConvertPartialPathToExeFileName(Name)};
@@ -71,6 +76,7 @@ bool ExistAnyWhere(AnsiString& Name) {
 }
 
 bool FindFileAnyWhere(AnsiString& Name) {
+  Name = GetUnixFileName(Name);
   if (!ExistAnyWhere(Name)) {
     // Without a host there is no bare name to try, and the caller's name stays.
     const AnsiString Whole = ExtractWholeFileNameFromPath(Name);
@@ -83,6 +89,7 @@ bool FindFileAnyWhere(AnsiString& Name) {
 }
 
 bool ExistAnyWhereAsTemplate(AnsiString& Name) {
+  Name = GetUnixFileName(Name);
   if (IsFullPathToFile(Name)) return true;
   for (const AnsiString& Folder : StandardTemplateFolders())
     if (FoundIn(Folder, Name)) return true;
@@ -98,11 +105,10 @@ bool ValidFileName(std::string_view Name, bool AllowFolders, bool AllowLongNames
 }
 
 bool ValidDosFileName(std::string_view Name) {
-  AnsiString N = Trim(Name);
+  AnsiString N = GetUnixFileName(Trim(Name));
   AnsiString Probe = N;
   if (ExistAnyWhere(Probe)) return true;
-  // The path delimiter here is "/", so the slash that old names refuse is "\".
-  if (N.empty() || N.find_first_of("*? \"\\;|,=") != AnsiString::npos) return false;
+  if (N.empty() || N.find_first_of("*? \";|,=") != AnsiString::npos) return false;
   if (std::count(N.begin(), N.end(), '.') > 1) return false;
   AnsiString Folder = ExtractFileDirFromPath(N);
   if (!Folder.empty()) {
@@ -154,7 +160,9 @@ void CollectMatching(TStrings* List, const AnsiString& Folder, std::string_view 
 
 }  // namespace
 
-void GetAllFilePathsMatchingMask(TStrings* List, std::string_view Folder, std::string_view Mask, bool Recursive) {
+void GetAllFilePathsMatchingMask(TStrings* List, std::string_view FolderArg, std::string_view Mask, bool Recursive) {
+  const AnsiString FolderUnix = GetUnixFileName(FolderArg);
+  const std::string_view Folder = FolderUnix;
   TVisitedFolders Visited;
   CollectMatching(List, AddTrailingBackslash(Folder), Mask, Recursive, Visited);
 }

@@ -15,7 +15,9 @@
 
 namespace qw {
 
-std::vector<TFolderEntry> ListFolder(std::string_view Folder, std::string_view Mask) {
+std::vector<TFolderEntry> ListFolder(std::string_view FolderArg, std::string_view Mask) {
+  const AnsiString FolderUnix = GetUnixFileName(FolderArg);
+  const std::string_view Folder = FolderUnix;
   std::vector<TFolderEntry> Entries;
   TSearchRec F;
   for (Integer R = FindFirst(AnsiString(Folder) + AnsiString(Mask), faAnyFile, F); R == 0; R = FindNext(F))
@@ -77,7 +79,9 @@ void ListFolders(const AnsiString& Folder, bool Recursive, TStrings* List, TVisi
 
 }  // namespace
 
-bool FindFileInFolderBranch(std::string_view FileName, AnsiString& FoundPath, std::string_view RootFolder) {
+bool FindFileInFolderBranch(std::string_view FileName, AnsiString& FoundPath, std::string_view RootFolderArg) {
+  const AnsiString RootFolderUnix = GetUnixFileName(RootFolderArg);
+  const std::string_view RootFolder = RootFolderUnix;
   FoundPath.clear();
   TVisitedFolders Visited;
   return FindInBranch(Delimited(RootFolder), FileName, false, FoundPath, Visited);
@@ -87,25 +91,33 @@ bool FindFileInFolderBranch_ReturnStoredName(std::string_view FileName, std::str
                                              AnsiString& FoundPath) {
   FoundPath.clear();
   TVisitedFolders Visited;
-  return FindInBranch(Delimited(RootFolder), FileName, true, FoundPath, Visited);
+  return FindInBranch(Delimited(GetUnixFileName(RootFolder)), FileName, true, FoundPath, Visited);
 }
 
-void GetAllFilePathsInDirectory(std::string_view Folder, TStrings* List) {
+void GetAllFilePathsInDirectory(std::string_view FolderArg, TStrings* List) {
+  const AnsiString FolderUnix = GetUnixFileName(FolderArg);
+  const std::string_view Folder = FolderUnix;
   const AnsiString Dir = Delimited(Folder);
   for (const TFolderEntry& E : ListFolder(Dir)) List->Add(Dir + E.Name);
 }
 
-void GetAllFilePathsInFolder(std::string_view Folder, bool Recursive, TStrings* List) {
+void GetAllFilePathsInFolder(std::string_view FolderArg, bool Recursive, TStrings* List) {
+  const AnsiString FolderUnix = GetUnixFileName(FolderArg);
+  const std::string_view Folder = FolderUnix;
   TVisitedFolders Visited;
   ListFiles(Delimited(Folder), Recursive, List, Visited);
 }
 
-void GetAllFolderPathsInFolder(std::string_view Folder, bool Recursive, TStrings* List) {
+void GetAllFolderPathsInFolder(std::string_view FolderArg, bool Recursive, TStrings* List) {
+  const AnsiString FolderUnix = GetUnixFileName(FolderArg);
+  const std::string_view Folder = FolderUnix;
   TVisitedFolders Visited;
   ListFolders(Delimited(Folder), Recursive, List, Visited);
 }
 
-bool FolderAge(std::string_view Folder, TDateTime& Age) {
+bool FolderAge(std::string_view FolderArg, TDateTime& Age) {
+  const AnsiString FolderUnix = GetUnixFileName(FolderArg);
+  const std::string_view Folder = FolderUnix;
   struct stat S;
   if (Folder.empty() || stat(AnsiString(Folder).c_str(), &S) != 0 || !S_ISDIR(S.st_mode)) return false;
   tm Local;
@@ -120,14 +132,18 @@ std::vector<AnsiString> StandardTemplateFolders() {
           SpecialFolder_TemplatesForAllUsers(), SpecialFolder_CommonDocumnetTemplates()};
 }
 
-bool IsFileInStandardTemplateFolder(std::string_view FileName) {
+bool IsFileInStandardTemplateFolder(std::string_view FileNameArg) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   const AnsiString Folder = ExtractFilePath(FileName);
   for (const AnsiString& Templates : StandardTemplateFolders())
     if (!Templates.empty() && SameText(Folder, AddTrailingBackslash(Templates))) return true;
   return false;
 }
 
-bool IsSystemConstraintFile(std::string_view FileName) {
+bool IsSystemConstraintFile(std::string_view FileNameArg) {
+  const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
+  const std::string_view FileName = FileNameUnix;
   const AnsiString Folder = SpecialFolder_VerdaneConstraintFiles();
   return FileName.size() >= Folder.size() && SameText(FileName.substr(0, Folder.size()), Folder);
 }

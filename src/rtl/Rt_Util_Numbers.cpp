@@ -357,7 +357,7 @@ AnsiString GetStringFromPercent(Single Value) {
   return IntToStr(Int64(RoundHalfEven(double(Value) * 100))) + "%";
 }
 
-AnsiString ConvertDiskSizeToString(Integer Size) {
+AnsiString ConvertDiskSizeToString(Int64 Size) {
   Single X = Single(Size);
   if (std::abs(X) < 1000) return IntToStr(Size) + " Bytes";
   X /= 1024;

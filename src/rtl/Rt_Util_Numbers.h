@@ -114,7 +114,7 @@ AnsiString GetStringFromReal(Single Value);
 /// The value times 100, rounded, followed by "%".
 AnsiString GetStringFromPercent(Single Value);
 /// "999 Bytes", "2.00 KB", "1.50 MB", ...: the unit changes at 1000 while the divisor is 1024.
-AnsiString ConvertDiskSizeToString(Integer Size);
+AnsiString ConvertDiskSizeToString(Int64 Size);
 /// "12M", "47K" or the count.
 AnsiString ConvertGateCountToString(Integer Count);
 /// Bijective base 26: 1 is "A", 26 "Z", 27 "AA"; empty for 0 or less.

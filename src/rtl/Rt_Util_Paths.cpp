@@ -98,7 +98,9 @@ bool CheckAgainstWildCard_CaseSensitive(std::string_view Mask, std::string_view 
 
 // ---- Names and paths --------------------------------------------------------------------------
 
-AnsiString RemoveBackSlashFromFrontAndBack(std::string_view Name) {
+AnsiString RemoveBackSlashFromFrontAndBack(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  std::string_view Name = NameUnix;
   if (Name.starts_with(PathDelim)) Name.remove_prefix(1);
   if (Name.ends_with(PathDelim)) Name.remove_suffix(1);
   return AnsiString(Name);
@@ -110,13 +112,17 @@ AnsiString AddBackSlashToFrontAndBack(std::string_view Name) {
   return PathDelim + Bare + PathDelim;
 }
 
-AnsiString GetFullFileName(std::string_view Name) { return Name.empty() ? AnsiString() : ExpandFileName(Name); }
+AnsiString GetFullFileName(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix; return Name.empty() ? AnsiString() : ExpandFileName(Name); }
 
 AnsiString GetShortFileName(std::string_view Name) { return AnsiString(Name); }
 AnsiString ToShortPath(std::string_view Path) { return AnsiString(Path); }
 AnsiString ToLongPath(std::string_view Path) { return AnsiString(Path); }
 
-AnsiString GetLongFileNameThatExists(std::string_view Name) {
+AnsiString GetLongFileNameThatExists(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   AnsiString Prefix;
   std::string_view Rest = Name;
   while (!Rest.empty()) {
@@ -143,7 +149,9 @@ AnsiString GetUnixFileName(std::string_view Name) { return ReplaceChar('\\', '/'
 AnsiString GetWindowsFileName(std::string_view Name) { return ReplaceChar('/', '\\', Name); }
 AnsiString GetShortUnixFileName(std::string_view Name) { return GetUnixFileName(GetShortFileName(Name)); }
 
-bool FindOrCreateFolder(std::string_view Folder) {
+bool FindOrCreateFolder(std::string_view FolderArg) {
+  const AnsiString FolderUnix = GetUnixFileName(FolderArg);
+  const std::string_view Folder = FolderUnix;
   try {
     ForceDirectories(Folder);
     return DirectoryExists(Folder);
@@ -152,11 +160,17 @@ bool FindOrCreateFolder(std::string_view Folder) {
   }
 }
 
-bool IsPathRelative(std::string_view Path) { return !Path.starts_with(PathDelim); }
+bool IsPathRelative(std::string_view PathArg) {
+  const AnsiString PathUnix = GetUnixFileName(PathArg);
+  const std::string_view Path = PathUnix; return !Path.starts_with(PathDelim); }
 
-bool IsFullPathToFile(std::string_view Name) { return ExtractFileName(Name) != Name; }
+bool IsFullPathToFile(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix; return ExtractFileName(Name) != Name; }
 
-bool IsFullPathToExistingFile(std::string_view Name) { return IsFullPathToFile(Name) && FileExists(Name); }
+bool IsFullPathToExistingFile(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix; return IsFullPathToFile(Name) && FileExists(Name); }
 
 namespace {
 
@@ -171,14 +185,18 @@ Integer ReadHead(std::string_view Name, void* Buffer, Integer Count) {
 
 }  // namespace
 
-bool IsFullPathToExistingStructuredStorage(std::string_view Name) {
+bool IsFullPathToExistingStructuredStorage(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   static constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   unsigned char Head[8];
   return IsFullPathToExistingFile(Name) && ReadHead(Name, Head, 8) == 8 &&
          std::memcmp(Head, Signature, 8) == 0;
 }
 
-bool DocumentIsReadOnly(std::string_view Name) {
+bool DocumentIsReadOnly(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   if (!FileExists(Name)) return false;
   const Integer Attr = FileGetAttr(Name);
   return Attr != -1 && (Attr & faReadOnly);
@@ -191,19 +209,25 @@ AnsiString RemoveBadCharactersFromFileName(std::string_view Name) {
   return S;
 }
 
-AnsiString SupplyFileExt(std::string_view Name, std::string_view Ext) {
+AnsiString SupplyFileExt(std::string_view NameArg, std::string_view Ext) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   if (!ExtractFileExt(Name).empty()) return AnsiString(Name);
   return AnsiString(Name) + (Ext.starts_with('.') ? "" : ".") + AnsiString(Ext);
 }
 
-Integer GetFileSizeByName(std::string_view Path) {
+Integer GetFileSizeByName(std::string_view PathArg) {
+  const AnsiString PathUnix = GetUnixFileName(PathArg);
+  const std::string_view Path = PathUnix;
   TSearchRec F;
   const bool Found = FindFirst(Path, faAnyFile, F) == 0;
   FindClose(F);
   return Found ? Integer(F.Size) : 0;
 }
 
-bool FileIsTextual(std::string_view Name) {
+bool FileIsTextual(std::string_view NameArg) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   unsigned char Head[1024];
   const Integer N = ReadHead(Name, Head, Integer(sizeof Head));
   if (N < 0) return false;
@@ -282,7 +306,9 @@ AnsiString GetNextUniqueString(TStringList* List, std::string_view Base, bool Ad
 
 // ---- Attributes -------------------------------------------------------------------------------
 
-bool GetFileAttributes(std::string_view Name, bool& ReadOnly, bool& Archive, bool& System, bool& Hidden) {
+bool GetFileAttributes(std::string_view NameArg, bool& ReadOnly, bool& Archive, bool& System, bool& Hidden) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   const Integer Attr = FileGetAttr(Name);
   if (Attr == -1) return false;
   ReadOnly = Attr & faReadOnly;
@@ -292,7 +318,9 @@ bool GetFileAttributes(std::string_view Name, bool& ReadOnly, bool& Archive, boo
   return true;
 }
 
-bool SetFileAttributes(std::string_view Name, bool ReadOnly, bool Archive, bool System, bool Hidden) {
+bool SetFileAttributes(std::string_view NameArg, bool ReadOnly, bool Archive, bool System, bool Hidden) {
+  const AnsiString NameUnix = GetUnixFileName(NameArg);
+  const std::string_view Name = NameUnix;
   constexpr Integer Four = faReadOnly | faArchive | faSysFile | faHidden;
   const Integer Attr = FileGetAttr(Name);
   if (Attr == -1) return false;

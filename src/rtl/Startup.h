@@ -20,5 +20,16 @@ void Finalize_Rt_Param();
 void Initialize_RT_PCBProcs();
 /// Releases the shared service objects.
 void Finalize_RT_PCBProcs();
+/// Starts the runtime's free routines: forgets the cached preference locations and binds the
+/// host's cursor procedures. Finalize_Rt_Util frees the runtime's lists and caches.
+void Initialize_Rt_Util();
+void Finalize_Rt_Util();
+/// Registers the zip library the zip wrapper loads; Finalize_XCeedApi takes it away.
+void Initialize_XCeedApi();
+void Finalize_XCeedApi();
+/// Frees the shared image list and its cache of document kinds.
+void Finalize_Images();
+/// Forgets the forms key and the component pack's key.
+void Finalize_Rt_Util_Windows();
 
 }  // namespace qw

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
+#include "rtl/Rt_Util_Paths.h"
 
 namespace qw {
 
@@ -12,14 +13,15 @@ QW_CLASS_IMPL(TFastStringList, "rt_StrUtils")
 QW_CLASS_IMPL(THashStringList, "rt_StrUtils")
 
 AnsiString AddTrailingBackslash(std::string_view Path) {
-  AnsiString S(Path);
+  AnsiString S = GetUnixFileName(Path);
   if (!S.empty() && S.back() != PathDelim) S += PathDelim;
   return S;
 }
 
 AnsiString StripTrailingBackslash(std::string_view Path) {
-  if (!Path.empty() && Path.back() == PathDelim) Path.remove_suffix(1);
-  return AnsiString(Path);
+  AnsiString S = GetUnixFileName(Path);
+  if (!S.empty() && S.back() == PathDelim) S.pop_back();
+  return S;
 }
 
 namespace {

@@ -33,6 +33,7 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
     {nullptr, qw::Finalize_dchook},
+    {qw::Initialize_dcscript, qw::Finalize_dcscript},
 };
 
 __attribute__((constructor)) void StartUnits() {

@@ -1,5 +1,8 @@
 #include "script-engine/dchook.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "base/ClassRegistry.h"
 #include "base/Lists.h"
 #include "base/Published.h"
@@ -388,6 +391,67 @@ void CallProc(void (*Proc)()) { Proc(); }
 void CallProcIfEnabled(void (*Proc)()) {
   if (!DesignerRegistrationsDisabled) Proc();
 }
+
+// --- Free notification ---------------------------------------------------------------------------
+
+namespace {
+
+// Objects may die on any thread, so the lists take a lock; the destructor hook looks at the
+// count alone while nothing is watched.
+struct TFreeNotifiers {
+  std::mutex Lock;
+  std::unordered_map<const TObject*, std::vector<TFreeNotifyMethod>> Infos;
+  std::atomic<size_t> Count{0};
+};
+
+TFreeNotifiers& FreeNotifiers() {
+  static TFreeNotifiers* const List = new TFreeNotifiers;  // lives until the process ends
+  return *List;
+}
+
+void FreeHook(TObject* Obj) {
+  if (FreeNotifiers().Count.load(std::memory_order_acquire) != 0) NotifyFree(Obj);
+}
+
+}  // namespace
+
+void AddFreeNotification(TObject* Instance, TFreeNotifyMethod Method) {
+  if (!Instance) return;
+  TFreeNotifiers& L = FreeNotifiers();
+  std::lock_guard Guard(L.Lock);
+  auto& Methods = L.Infos[Instance];
+  if (Methods.empty()) L.Count.fetch_add(1, std::memory_order_release);
+  Methods.push_back(Method);
+  ObjectFreeHook.store(FreeHook, std::memory_order_release);
+}
+
+void RemoveFreeNotification(TObject* Instance, TFreeNotifyMethod Method) {
+  TFreeNotifiers& L = FreeNotifiers();
+  std::lock_guard Guard(L.Lock);
+  auto It = L.Infos.find(Instance);
+  if (It == L.Infos.end()) return;
+  std::erase(It->second, Method);
+  if (It->second.empty()) {
+    L.Infos.erase(It);
+    L.Count.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+void NotifyFree(TObject* Instance) {
+  TFreeNotifiers& L = FreeNotifiers();
+  std::vector<TFreeNotifyMethod> Methods;
+  {
+    std::lock_guard Guard(L.Lock);
+    auto It = L.Infos.find(Instance);
+    if (It == L.Infos.end()) return;
+    Methods = std::move(It->second);
+    L.Infos.erase(It);
+    L.Count.fetch_sub(1, std::memory_order_release);
+  }
+  for (const TFreeNotifyMethod& M : Methods) M.Code(M.Data, Instance);
+}
+
+size_t WatchedObjectCount() { return FreeNotifiers().Count.load(std::memory_order_acquire); }
 
 void Finalize_dchook() {
   RemoveGlobalComponentFinder();

@@ -263,4 +263,26 @@ extern bool DesignerRegistrationsDisabled;
 void CallProc(void (*Proc)());
 void CallProcIfEnabled(void (*Proc)());
 
+// --- Free notification for any object --------------------------------------------------------
+
+/// A method called with the address of a watched object when it goes away (after its own
+/// destructors ran: the address is a key only).
+struct TFreeNotifyMethod {
+  void (*Code)(void* Data, TObject* Instance) = nullptr;
+  void* Data = nullptr;
+  friend bool operator==(const TFreeNotifyMethod&, const TFreeNotifyMethod&) = default;
+};
+
+/// Registers Method for Instance (nil is ignored); the same method may be registered twice and
+/// is then called twice. Safe from any thread.
+void AddFreeNotification(TObject* Instance, TFreeNotifyMethod Method);
+/// Removes every registration equal to Method for Instance.
+void RemoveFreeNotification(TObject* Instance, TFreeNotifyMethod Method);
+/// Runs the notification of Instance: it first leaves the list, then each method is called in
+/// registration order (registrations made meanwhile start afresh). The common base's
+/// destructor calls it for every object while anything is watched.
+void NotifyFree(TObject* Instance);
+/// The number of objects watched.
+size_t WatchedObjectCount();
+
 }  // namespace qw

@@ -1,6 +1,7 @@
 #include "script-engine/dchook.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "base/ClassRegistry.h"
 #include "base/Lists.h"
@@ -317,6 +318,85 @@ TEST_F(Hook, ClassServices) {
   CallProcIfEnabled([] { ++Calls; });
   DesignerRegistrationsDisabled = false;
   EXPECT_EQ(Calls, 2);
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+struct TFreeLog {
+  std::vector<TObject*> Calls;
+  static void Record(void* Data, TObject* Instance) { static_cast<TFreeLog*>(Data)->Calls.push_back(Instance); }
+};
+
+TEST(FreeNotification, EveryRegistrationIsCalledOnceAndOneRemovalTakesAll) {
+  TFreeLog Log;
+  auto* A = new TObject;
+  auto* B = new TObject;
+  TObject* AKey = A;
+  AddFreeNotification(A, {TFreeLog::Record, &Log});
+  AddFreeNotification(A, {TFreeLog::Record, &Log});
+  AddFreeNotification(B, {TFreeLog::Record, &Log});
+  AddFreeNotification(B, {TFreeLog::Record, &Log});
+  AddFreeNotification(nullptr, {TFreeLog::Record, &Log});
+  RemoveFreeNotification(B, {TFreeLog::Record, &Log});
+  EXPECT_EQ(WatchedObjectCount(), 1u);
+  delete B;
+  EXPECT_TRUE(Log.Calls.empty());
+  delete A;
+  EXPECT_EQ(Log.Calls, (std::vector<TObject*>{AKey, AKey}));
+  EXPECT_EQ(WatchedObjectCount(), 0u);
+}
+
+TEST(FreeNotification, TheInstanceLeavesTheListBeforeItsMethodsRun) {
+  // A method that registers anew during the call starts a new registration, which is kept.
+  struct TProbe {
+    TObject* Other;
+    size_t WatchedDuringCall = 99;
+    static void Call(void* Data, TObject*) {
+      auto* P = static_cast<TProbe*>(Data);
+      P->WatchedDuringCall = WatchedObjectCount();
+      AddFreeNotification(P->Other, {Noop, nullptr});
+    }
+    static void Noop(void*, TObject*) {}
+  };
+  auto* Watched = new TObject;
+  auto* Other = new TObject;
+  TProbe Probe{Other};
+  AddFreeNotification(Watched, {TProbe::Call, &Probe});
+  delete Watched;
+  EXPECT_EQ(Probe.WatchedDuringCall, 0u);
+  EXPECT_EQ(WatchedObjectCount(), 1u);
+  delete Other;
+  EXPECT_EQ(WatchedObjectCount(), 0u);
+}
+
+TEST(FreeNotification, ObjectsMayDieOnWorkerThreads) {
+  constexpr int Threads = 4, PerThread = 200;
+  std::atomic<int> Called{0};
+  auto Count = [](void* Data, TObject*) { static_cast<std::atomic<int>*>(Data)->fetch_add(1); };
+  std::vector<std::vector<TObject*>> Batches(Threads);
+  for (auto& Batch : Batches)
+    for (int I = 0; I < PerThread; ++I) {
+      Batch.push_back(new TObject);
+      AddFreeNotification(Batch.back(), {Count, &Called});
+    }
+  std::vector<std::thread> Workers;
+  for (auto& Batch : Batches)
+    Workers.emplace_back([&Batch] {
+      for (TObject* Obj : Batch) delete Obj;
+    });
+  // Meanwhile the main thread watches and frees objects of its own.
+  for (int I = 0; I < PerThread; ++I) {
+    auto* Obj = new TObject;
+    AddFreeNotification(Obj, {Count, &Called});
+    delete Obj;
+  }
+  for (auto& W : Workers) W.join();
+  EXPECT_EQ(Called.load(), Threads * PerThread + PerThread);
+  EXPECT_EQ(WatchedObjectCount(), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "base/Collection.h"
 #include "base/Com.h"
 #include "base/Lists.h"
+#include "base/Component.h"
+#include "base/Dispatch.h"
+#include "base/Format.h"
+#include "base/TypInfo.h"
 #include "base/Variant.h"
 
 namespace qw {
@@ -290,5 +294,155 @@ void JoinStrings(TStringList* List, char Separator, AnsiString& Result);
 /// Replaces the lines by the names of an enumeration's values, lowest first; nothing unless
 /// both are given and the type is an enumeration.
 void EnumNamesToStrings(const TTypeInfo* TypeInfo, TStrings* Strings);
+
+// --- Runner root, named items and object persistence -------------------------------------------
+
+class TComponent;
+class TStream;
+class TStrings;
+struct TPropInfo;
+
+/// The root of the language runners; every runner operation comes with TScriptRunner.
+class TAbstractScriptRunner : public TObject {
+  QW_CLASS(TAbstractScriptRunner, TObject)
+};
+
+/// A collection item with a display name.
+class TDCNamedItem : public TCollectionItem {
+  QW_CLASS(TDCNamedItem, TCollectionItem)
+public:
+  using TCollectionItem::TCollectionItem;
+  AnsiString Name;
+  /// Copies every published property of another named item.
+  void Assign(TPersistent* Source) override;
+  AnsiString GetDisplayName() override;
+  /// Stores the name without signalling a change.
+  void SetDisplayName(const AnsiString& Value) override;
+  /// Signals a change of this item only.
+  virtual void ItemChanged();
+};
+
+using TCollectionChangeEvent = std::function<void(TObject* Sender)>;
+using TCollectionItemChangeEvent = std::function<void(TObject* Sender, TCollectionItem* Item)>;
+
+/// A collection that belongs to an owner component (nil once the owner is freed) and reports
+/// its changes.
+class TCustomDCNamedItems : public TCollection {
+  QW_CLASS(TCustomDCNamedItems, TCollection)
+public:
+  TCustomDCNamedItems(TComponent* AOwner, TClass ItemClass);
+  ~TCustomDCNamedItems() override;
+  TComponent* Owner() const { return FOwner; }
+  TPersistent* GetOwner() override;
+  TCollectionChangeEvent OnChange;
+  TCollectionItemChangeEvent OnItemChange;
+
+protected:
+  void Update(TCollectionItem* Item) override;
+
+private:
+  static void OwnerFreed(void* Data, TObject* Instance);
+  TComponent* FOwner;
+};
+
+/// Formats of SaveToStream and SaveToFile: 0 binary component stream, 1 its text form.
+class TDCNamedItems : public TCustomDCNamedItems {
+  QW_CLASS(TDCNamedItems, TCustomDCNamedItems)
+public:
+  using TCustomDCNamedItems::TCustomDCNamedItems;
+  virtual bool QueryFlag() { return false; }
+  virtual void SaveToStream(TStream& Stream, Integer Format);
+  virtual void SaveToFile(std::string_view FileName, Integer Format);
+};
+
+/// Carries a persistent object that is not a component through component streaming: the
+/// object's published properties become the sub-properties of P.
+class TPersHolder : public TComponent {
+  QW_CLASS(TPersHolder, TComponent)
+public:
+  using TComponent::TComponent;
+  TPersistent* P = nullptr;
+};
+
+void CopyPublishedProps(TObject* Source, TObject* Dest, TStrings* Exclude = nullptr);
+void CopyPropByName(TObject* Source, TObject* Dest, std::string_view Name);
+void CopyPropValue(TObject* Source, TObject* Dest, const TPropInfo* SourceInfo, const TPropInfo* DestInfo);
+/// Ordinals as Integer, floats as Double, strings, Variants; other kinds leave V as it was.
+void GetPropAsVariant(TObject* Instance, const TPropInfo* PropInfo, Variant& V);
+/// Raises EConvertError for text that is not an integer on an ordinal property.
+void SetPropFromVariant(TObject* Instance, const TPropInfo* PropInfo, const Variant& V);
+/// Copies Source; a Boolean True becomes the Integer 1.
+void VarCopyBoolAsInt(const Variant& Source, Variant& Dest);
+void SetPropByName(TObject* Component, std::string_view PropName, const Variant& V);
+void SetPropOfComponents(std::span<TObject* const> Components, std::string_view PropName, const Variant& V);
+void SetEnabledOfComponents(std::span<TObject* const> Components, bool Value);
+using TPropCallback = std::function<void(TObject* Instance, const TPropInfo* PropInfo, void* Data)>;
+/// The published properties of the kinds asked for, sorted by name; with OnlyStored those whose
+/// stored condition is False are skipped.
+void ForEachPropOfKinds(TObject* Instance, TTypeKinds Kinds, bool OnlyStored, void* Data, const TPropCallback& Callback);
+void ForEachPublishedProp(TObject* Instance, bool OnlyStored, void* Data, const TPropCallback& Callback);
+TPersistent* GetPersistentOwner(TObject* Obj);
+
+void WriteObjectToStream(TStream& Stream, TPersistent* Instance);
+/// An empty or exhausted stream leaves an object that is not a component unchanged.
+void ReadObjectFromStream(TStream& Stream, TPersistent* Instance);
+void WriteObjectAsText(TStream& Stream, TPersistent* Instance);
+void ReadObjectFromText(TStream& Stream, TPersistent* Instance);
+void SaveObjectToFile(TPersistent* Instance, std::string_view FileName);
+void SaveObjectToTextFile(TPersistent* Instance, std::string_view FileName);
+/// True when the stream continues with a resource header (0xFF, 10); unless PeekOnly the
+/// stream is left behind it.
+bool SkipResourceHeader(TStream& Stream, bool PeekOnly);
+/// The object's binary state as hexadecimal lines in Section of the settings file FileName.
+void SaveObjectToIniSection(TPersistent* Instance, std::string_view FileName, std::string_view Section);
+/// An empty or missing section leaves the object unchanged.
+void LoadObjectFromIniSection(TPersistent* Instance, std::string_view FileName, std::string_view Section);
+
+// --- Script error information --------------------------------------------------------------------
+
+/// Where a script error happened and what the engine reported about it.
+struct TScriptErrorInfo {
+  AnsiString FilerID;
+  AnsiString FileName;
+  Integer CharPos = 0;
+  Integer LinePos = 0;
+  EXCEPINFO ExcepInfo;
+};
+
+class TDCExcepInfoWrapper : public TPersistent {
+  QW_CLASS(TDCExcepInfoWrapper, TPersistent)
+public:
+  Word wCode = 0;
+  Word wReserved = 0;
+  WideString bstrSource, bstrDescription, bstrHelpFile;
+  Integer dwHelpContext = 0;
+  Integer scode = 0;
+  void Assign(TPersistent* Source) override;
+  void ToExcepInfo(EXCEPINFO& Info) const;
+};
+
+class TDCScriptErrorInfoWrapper : public TPersistent {
+  QW_CLASS(TDCScriptErrorInfoWrapper, TPersistent)
+public:
+  TDCScriptErrorInfoWrapper();
+  ~TDCScriptErrorInfoWrapper() override;
+  AnsiString FilerID, FileName;
+  Integer CharPos = 0, LinePos = 0;
+  TDCExcepInfoWrapper* GetExcepInfo() const { return FExcepInfo; }
+  void SetExcepInfo(TDCExcepInfoWrapper* Value) { FExcepInfo->Assign(Value); }
+  /// Reads the wrapper from an error block: a 32-bit length, then that many bytes of stream.
+  /// A length beyond the block (BlockSize bytes in all) raises EReadError.
+  void LoadFromBuffer(const void* Block, size_t BlockSize);
+  void ToErrorInfo(TScriptErrorInfo& Info) const;
+
+private:
+  TDCExcepInfoWrapper* FExcepInfo;
+};
+
+/// The size of the runner's shared error block.
+inline constexpr size_t cScriptErrorBlockSize = 65536;
+
+[[noreturn]] void Error(const AnsiString& Msg);
+[[noreturn]] void RaiseErrorFmt(std::string_view Fmt, TVarRecs Args);
 
 }  // namespace qw

@@ -746,9 +746,19 @@ void InterfaceToVariant(IInterface* Intf, Variant& V) {
   V = Variant(D ? D.Get() : EmptyWrapperDispatch());
 }
 
+TObject* GetImplementingObject(IInterface* Intf) { return Intf ? dynamic_cast<TObject*>(Intf) : nullptr; }
+
 void InterfaceResultToVariant(ComPtr<IInterface>& Intf, Variant& V) {
   ComPtr<IDispatch> D;
   GetDispatchOfInterface(Intf.Get(), D);
+  if (!D)
+    if (TObject* Obj = GetImplementingObject(Intf.Get())) {
+      TDCompWrapper* W = GetOrCreateWrapper(Obj, false);
+      D = static_cast<IDispatch*>(W);
+      // Whether the interface is counted does not matter: keeping a reference on an object
+      // that counts none costs nothing.
+      if (!W->HeldInterface()) W->SetHeldInterface(Intf.Get());
+    }
   V = Variant(D ? D.Get() : EmptyWrapperDispatch());
   Intf = nullptr;
 }
@@ -1364,7 +1374,7 @@ Integer TDCompWrapper::Release() {
 void TDCompWrapper::TakeOwnership() {
   if (FOwnsObject) return;
   FOwnsObject = true;
-  Release();  // the script's references now decide the object's life
+  if (std::exchange(FHoldsSelf, false)) Release();  // the script's references now decide
 }
 
 void TDCompWrapper::MarkTemporary() { FInSecondList = true; }
@@ -1384,6 +1394,7 @@ void TDCompWrapper::SetWrappedObject(TObject* Obj) {
   if (!Obj) return;
   AddFreeNotification(Obj, {ObjectFreed, this});
   AddRef();  // held while the object lives
+  FHoldsSelf = true;
   FObjectClass = Obj->ClassType();
 }
 
@@ -1395,13 +1406,19 @@ void TDCompWrapper::ObjectFreed(void* Data, TObject*) {
   W->FObject = nullptr;
   W->FHeldInterface = nullptr;  // it belonged to the object
   W->FOwnsObject = false;
-  W->Release();
+  if (std::exchange(W->FHoldsSelf, false)) W->Release();
 }
 
 void TDCompWrapper::SetHeldInterface(IInterface* Intf) {
   if (Intf) Intf->AddRef();
   if (FHeldInterface) FHeldInterface->Release();
   FHeldInterface = Intf;
+  // The interface keeps the object alive, so the wrapper must not keep itself alive for the
+  // object's sake: that cycle would never end.
+  if (Intf && FHoldsSelf) {
+    FHoldsSelf = false;
+    Release();
+  }
 }
 
 void TDCompWrapper::BindRunner(TClass RunnerClass, IScriptHostVars* HostVars, TObject* Module) {

@@ -327,7 +327,11 @@ void VariantToSet(void* SetVar, Integer Size, const Variant& V);
 bool GetObjectInterface(TObject* Obj, const GUID& IID, ComPtr<IInterface>& Intf);
 void GetDispatchOfInterface(IInterface* Intf, ComPtr<IDispatch>& Disp);
 void InterfaceToVariant(IInterface* Intf, Variant& V);
+/// The interface's own dispatch, else the wrapper of the object that implements it, which then
+/// keeps the interface (and so the object) for as long as scripts hold the wrapper.
 void InterfaceResultToVariant(ComPtr<IInterface>& Intf, Variant& V);
+/// The object of ours behind an interface; nil for nil and for interfaces implemented elsewhere.
+TObject* GetImplementingObject(IInterface* Intf);
 /// Makes V an array: arrays as they are, a wrapped object its published properties' values.
 void VariantToArray(const Variant& V, Variant& A);
 
@@ -389,6 +393,7 @@ public:
   bool IsClassRef() const { return FClassRef != nullptr; }
   bool OwnsObject() const { return FOwnsObject; }
   Integer RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
+  /// Keeps Intf alive for scripts; the script's references then decide the wrapper's life.
   void SetHeldInterface(IInterface* Intf);
   IInterface* HeldInterface() const { return FHeldInterface; }
   /// Binds the wrapper to a runner's host variables and runner class.
@@ -412,7 +417,7 @@ private:
   bool FOwnsObject = false;
   bool FInSecondList = false;
   bool FListed = false;
-  bool FWatching = false;
+  bool FHoldsSelf = false;  // the reference held on itself while the object lives
   TClass FObjectClass = nullptr;
   IInterface* FHeldInterface = nullptr;
   TClass FRunnerClass = nullptr;

@@ -89,6 +89,23 @@ class TOther : public TObject {
 };
 QW_CLASS_IMPL(TOther, "dcscript_test")
 
+struct ICounter : IInterface {
+  static constexpr GUID IID{"{5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D03}"};
+  virtual Integer Next() = 0;
+};
+
+/// A reference-counted object reached only through an interface without a dispatch.
+class TCounted : public TInterfacedObject, public ICounter {
+  QW_CLASS(TCounted, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, ICounter)
+public:
+  ~TCounted() override { ++Destroyed; }
+  static inline int Destroyed = 0;
+  Integer Value = 0;
+  Integer Next() override { return ++Value; }
+};
+QW_PUBLISHED(TCounted, "dcscript_test", Property("Value", &TCounted::Value))
+
 class TRunnerStub : public TObject {
   QW_CLASS(TRunnerStub, TObject)
 };
@@ -612,6 +629,22 @@ TEST_F(Script, AWrapperOutlivesItsObject) {
   S.Call("Count");
   EXPECT_EQ(S.Status, DISP_E_UNKNOWNNAME);
   EXPECT_EQ(S.Call("Answer").AsInteger(), 42);  // what a wrapper without object answers
+}
+
+TEST_F(Script, AnInterfaceResultLivesAsLongAsTheScriptHoldsIt) {
+  TCounted::Destroyed = 0;
+  Variant V;
+  {
+    ComPtr<IInterface> Intf(static_cast<ICounter*>(new TCounted));
+    static_cast<TCounted*>(GetImplementingObject(Intf.Get()))->Value = 6;
+    InterfaceResultToVariant(Intf, V);
+    EXPECT_EQ(Intf, nullptr);
+  }
+  ASSERT_EQ(V.Type(), varDispatch);
+  EXPECT_EQ(TCounted::Destroyed, 0);
+  EXPECT_EQ(TDriverCall(static_cast<IDispatch*>(V.AsInterface())).Call("Value").AsInteger(), 6);
+  VarClear(V);
+  EXPECT_EQ(TCounted::Destroyed, 1);
 }
 
 TEST_F(Script, RunnerWrappersAnswerHostVariables) {

@@ -615,6 +615,7 @@ void Finalize_dcscript() {
   Regs = nullptr;
   Empty->Release();
   delete R;
+  FinalizeFileSystems();
 }
 
 // --- Marshalling -------------------------------------------------------------------------------

@@ -445,4 +445,79 @@ inline constexpr size_t cScriptErrorBlockSize = 65536;
 [[noreturn]] void Error(const AnsiString& Msg);
 [[noreturn]] void RaiseErrorFmt(std::string_view Fmt, TVarRecs Args);
 
+// --- Virtual file systems ------------------------------------------------------------------------
+
+/// A file system the engine reads script units through. The base answers the defaults; a
+/// descendant supplies at least OpenStream and FileExists.
+class TFileSystem : public TComponent {
+  QW_CLASS(TFileSystem, TComponent)
+public:
+  using TComponent::TComponent;
+  /// Raises EScriptFileError when DoRename fails.
+  virtual void RenameFile(const AnsiString& OldName, const AnsiString& NewName);
+  /// A missing file is no error; a failed DoDelete raises EScriptFileError.
+  virtual void DeleteFile(const AnsiString& FileName);
+  virtual void GetCurrentDir(AnsiString& Dir) { Dir.clear(); }
+  virtual void SetCurrentDir(const AnsiString&) {}
+  /// A stream the caller owns.
+  virtual TStream* OpenStream(const AnsiString& FileName, Word Mode) = 0;
+  virtual Integer FileAge(const AnsiString&) { return 0; }
+  virtual bool DoRename(const AnsiString&, const AnsiString&) { return true; }
+  virtual bool IsReadOnly(const AnsiString&) { return false; }
+  virtual bool DoDelete(const AnsiString&) { return true; }
+  virtual bool FileExists(const AnsiString& FileName) = 0;
+  virtual void GetTempFileName(const AnsiString& FileName, AnsiString& TempName) { TempName = FileName; }
+  /// "Unit1.pas" gives "Unit1.~pa"; a name without extension gets ".~".
+  virtual void GetBackupFileName(const AnsiString& FileName, AnsiString& BackupName);
+  virtual bool IsVirtual() { return false; }
+  virtual void ChangeFileExt(const AnsiString& FileName, const AnsiString& Extension, AnsiString& Result);
+  virtual void ExtractFileExt(const AnsiString& FileName, AnsiString& Ext);
+};
+
+QW_EXCEPTION(EScriptFileError, Exception)
+
+/// The disk. Its current folder is its own: the process's current folder is never changed.
+class TWin32FileSystem : public TFileSystem {
+  QW_CLASS(TWin32FileSystem, TFileSystem)
+public:
+  using TFileSystem::TFileSystem;
+  void GetCurrentDir(AnsiString& Dir) override;
+  void SetCurrentDir(const AnsiString& Dir) override { FCurrentDir = Dir; }
+  TStream* OpenStream(const AnsiString& FileName, Word Mode) override;
+  Integer FileAge(const AnsiString& FileName) override;
+  bool DoRename(const AnsiString& OldName, const AnsiString& NewName) override;
+  bool IsReadOnly(const AnsiString& FileName) override;
+  bool DoDelete(const AnsiString& FileName) override;
+  bool FileExists(const AnsiString& FileName) override;
+  /// Creates a new empty file beside FileName, named after it; raises when it cannot.
+  void GetTempFileName(const AnsiString& FileName, AnsiString& TempName) override;
+
+private:
+  AnsiString Resolve(const AnsiString& FileName);
+  AnsiString FCurrentDir;
+};
+
+/// Lets descriptors name the file-system class; nothing else can be made from a descriptor.
+void RegisterFileSystemClass(TClass FileSystemClass);
+TFileSystem* GetDefaultFileSystem();
+/// The file system a descriptor (the binary component stream of a file-system component)
+/// names, shared and counted per descriptor; the empty descriptor is the disk. A class not
+/// registered as a file system raises EScriptFileError and nothing is made.
+TFileSystem* GetFileSystem(const AnsiString& Descriptor);
+void ReleaseFileSystem(TFileSystem* FileSystem);
+void GetFileExtension(const AnsiString& FileName, const AnsiString& Descriptor, AnsiString& Ext);
+void ExpandRelativeFileName(const AnsiString& BaseFile, const AnsiString& FileName, const AnsiString& Descriptor,
+                            AnsiString& Result);
+/// FileName expanded against Folder inside the file system.
+void ExpandInFileSystem(const AnsiString& Folder, const AnsiString& FileName, const AnsiString& Descriptor,
+                        AnsiString& Result);
+/// The form file beside a form or data-module unit.
+void GetFormFileName(const AnsiString& UnitFileName, const AnsiString& Descriptor, AnsiString& FormFileName);
+/// The name of a registered type library (its first version); empty when there is none.
+void GetTypeLibName(const GUID& LibId, AnsiString& Name);
+/// The standard names of resource types 1 to 22.
+void GetResourceTypeName(std::uintptr_t ResType, AnsiString& Name);
+/// Frees the default file system and every cached one.
+void FinalizeFileSystems();
+
 }  // namespace qw

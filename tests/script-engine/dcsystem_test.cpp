@@ -8,6 +8,7 @@
 #include "base/Events.h"
 #include "base/Exceptions.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "base/StringList.h"
@@ -612,6 +613,96 @@ TEST(NamedItems, FollowTheirOwnerAndSaveOnlyKnownFormats) {
   EXPECT_FALSE(FileExists(Folder.Path("items.bin")));
   Items.SaveToFile(Folder.Path("items.txt"), 1);
   EXPECT_TRUE(FileExists(Folder.Path("items.txt")));
+}
+
+}  // namespace
+}  // namespace qw
+
+// --- Virtual file systems ------------------------------------------------------------------------
+
+namespace qw {
+
+class TCountedFileSystem : public TWin32FileSystem {
+  QW_CLASS(TCountedFileSystem, TWin32FileSystem)
+public:
+  using TWin32FileSystem::TWin32FileSystem;
+  ~TCountedFileSystem() override { ++Freed; }
+  static inline int Freed = 0;
+  AnsiString Root;
+};
+QW_PUBLISHED(TCountedFileSystem, "dcsystem_test", Property("Root", &TCountedFileSystem::Root))
+
+namespace {
+
+AnsiString DescriptorOf(TComponent* C) {
+  TMemoryStream S;
+  S.WriteComponent(C);
+  return AnsiString(static_cast<const char*>(S.Memory()), size_t(S.Size()));
+}
+
+TEST(FileSystems, DescriptorsAreSharedCountedAndLimitedToFileSystems) {
+  RegisterFileSystemClass(TCountedFileSystem::StaticClass());
+  TCountedFileSystem Proto(nullptr);
+  Proto.Root = "/scripts";
+  AnsiString Descriptor = DescriptorOf(&Proto);
+  TCountedFileSystem::Freed = 0;
+  TFileSystem* A = GetFileSystem(Descriptor);
+  TFileSystem* B = GetFileSystem(Descriptor);
+  ASSERT_EQ(A, B);
+  ASSERT_TRUE(A->Is<TCountedFileSystem>());
+  EXPECT_EQ(static_cast<TCountedFileSystem*>(A)->Root, "/scripts");
+  ReleaseFileSystem(A);
+  EXPECT_EQ(TCountedFileSystem::Freed, 0);
+  ReleaseFileSystem(B);
+  EXPECT_EQ(TCountedFileSystem::Freed, 1);
+
+  EXPECT_EQ(GetFileSystem(""), GetDefaultFileSystem());
+  ReleaseFileSystem(GetDefaultFileSystem());
+  EXPECT_FALSE(GetDefaultFileSystem()->FileExists("/no/such/file"));
+
+  // A descriptor of any other class makes nothing.
+  TComponent Other(nullptr);
+  EXPECT_THROW(GetFileSystem(DescriptorOf(&Other)), EScriptFileError);
+  FinalizeFileSystems();
+}
+
+TEST(FileSystems, NamesAndFoldersWithoutTouchingTheProcess) {
+  test::TTempFolder Folder;
+  TFileSystem* Disk = GetDefaultFileSystem();
+  struct Case {
+    const char* File;
+    const char* Backup;
+  } Cases[] = {{"/s/Unit1.pas", "/s/Unit1.~pa"}, {"/s/Unit1", "/s/Unit1.~"}, {"/s/a.b.scrpas", "/s/a.b.~sc"}};
+  for (const Case& C : Cases) {
+    AnsiString Backup;
+    Disk->GetBackupFileName(C.File, Backup);
+    EXPECT_EQ(Backup, C.Backup);
+  }
+  AnsiString Form;
+  GetFormFileName("/scripts/Form1.pas", "", Form);
+  EXPECT_EQ(Form, "/scripts/Form1.dfm");
+  EXPECT_NO_THROW(Disk->DeleteFile(Folder.Path("missing.pas")));
+
+  AnsiString Before = GetCurrentDir(), Expanded;
+  ExpandRelativeFileName(Folder.Path("Main.pas"), "sub/../Unit2.pas", "", Expanded);
+  EXPECT_EQ(Expanded, Folder.Path("Unit2.pas"));
+  ExpandRelativeFileName(Folder.Path("Main.pas"), "", "", Expanded);
+  EXPECT_EQ(Expanded, "");
+  EXPECT_EQ(GetCurrentDir(), Before);
+
+  AnsiString Temp;
+  Disk->GetTempFileName(Folder.Path("Unit1.pas"), Temp);
+  EXPECT_TRUE(FileExists(Temp));
+  EXPECT_EQ(ExtractFilePath(Temp), ExtractFilePath(Folder.Path("x")));
+
+  AnsiString Name = "x";
+  GetTypeLibName(GUID{"{00000000-1111-2222-3333-444444444444}"}, Name);
+  EXPECT_EQ(Name, "");
+  for (auto [Type, Expected] : {std::pair{1, "CURSOR"}, {10, "RCDATA"}, {13, ""}, {22, "ANIICON"}}) {
+    GetResourceTypeName(std::uintptr_t(Type), Name);
+    EXPECT_EQ(Name, Expected);
+  }
+  FinalizeFileSystems();
 }
 
 }  // namespace

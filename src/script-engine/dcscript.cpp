@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/Component.h"
+#include "base/Events.h"
 #include "base/Extended.h"
 #include "base/Modules.h"
 #include "base/SafeCall.h"
@@ -595,9 +596,23 @@ bool IsVarInfo(const void* P) { return EntryIs(P, ekVariable); }
 
 void RegisterScriptRoutines();
 
+namespace se {
+Variant (*SavedObjectToVariant)(TObject* Obj) = nullptr;
+TObject* (*SavedVariantToObject)(const Variant& V) = nullptr;
+Variant HookObjectToVariant(TObject* Obj) {
+  Variant V;
+  ScriptObjectToVariant(Obj, V);
+  return V;
+}
+TObject* HookVariantToObject(const Variant& V) { return ScriptVariantToObject(V); }
+}  // namespace se
+
 void Initialize_dcscript() {
   if (StartCount++ > 0) return;
   Regs = new TRegistries;
+  // Event handlers bound to scripts see objects as the wrappers scripts know.
+  SavedObjectToVariant = std::exchange(ObjectToVariant, HookObjectToVariant);
+  SavedVariantToObject = std::exchange(VariantToObject, HookVariantToObject);
   Regs->Empty = new TDCompWrapper;
   Regs->Empty->AddRef();
   RegisterScriptRoutines();
@@ -605,6 +620,8 @@ void Initialize_dcscript() {
 
 void Finalize_dcscript() {
   if (StartCount == 0 || --StartCount > 0) return;
+  ObjectToVariant = SavedObjectToVariant;
+  VariantToObject = SavedVariantToObject;
   TRegistries* R = Regs;
   // Wrappers that scripts still hold outlive the registries; they no longer find their lists.
   for (auto* Map : {&R->MainWrappers, &R->SecondWrappers})
@@ -738,7 +755,8 @@ bool GetObjectInterface(TObject* Obj, const GUID& IID, ComPtr<IInterface>& Intf)
 
 void GetDispatchOfInterface(IInterface* Intf, ComPtr<IDispatch>& Disp) {
   Disp = nullptr;
-  if (Intf) Supports(Intf, Disp);
+  if (!Intf || Supports(Intf, Disp)) return;
+  if (TObject* Obj = GetImplementingObject(Intf)) Disp = GetObjectDispatch(Obj);
 }
 
 void InterfaceToVariant(IInterface* Intf, Variant& V) {
@@ -751,7 +769,7 @@ TObject* GetImplementingObject(IInterface* Intf) { return Intf ? dynamic_cast<TO
 
 void InterfaceResultToVariant(ComPtr<IInterface>& Intf, Variant& V) {
   ComPtr<IDispatch> D;
-  GetDispatchOfInterface(Intf.Get(), D);
+  if (Intf) Supports(Intf.Get(), D);
   if (!D)
     if (TObject* Obj = GetImplementingObject(Intf.Get())) {
       TDCompWrapper* W = GetOrCreateWrapper(Obj, false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Component.h"
+#include "base/Events.h"
 #include "base/Published.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
@@ -418,6 +419,14 @@ TEST_F(Script, NumbersAreNeverTakenAsAddresses) {
   TPlain P;
   PointerToVariant(&P, Unwrapped);
   EXPECT_EQ(Unwrapped.Type(), varInt64);
+}
+
+TEST_F(Script, EventArgumentsCrossAsWrappers) {
+  TDriver D(nullptr);
+  Variant V = ObjectToVariant(&D);
+  EXPECT_EQ(V.Type(), varDispatch);
+  EXPECT_EQ(VariantToObject(V), &D);
+  EXPECT_TRUE(VarIsNull(ObjectToVariant(nullptr)));
 }
 
 TEST_F(Script, SetsCrossAsIntegersOrByteStrings) {

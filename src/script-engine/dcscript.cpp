@@ -2072,3 +2072,104 @@ void RegisterScriptRoutines() {
 }
 
 }  // namespace qw
+
+// --- Declared interfaces -----------------------------------------------------------------------
+
+namespace qw {
+
+TTypeEntry TypeEntryOfKind(idl::TKind Kind) {
+  using K = idl::TKind;
+  switch (Kind) {
+    case K::ShortInt: return TE<std::int8_t>();
+    case K::Byte: case K::AnsiChar: return TE<std::uint8_t>();
+    case K::SmallInt: return TE<std::int16_t>();
+    case K::Word: case K::WordBool: case K::WideChar: return TE<std::uint16_t>();
+    case K::Integer: case K::LongBool: case K::Enum: return TE<Integer>();
+    case K::Cardinal: case K::Set: return TE<Cardinal>();
+    case K::Boolean: return TE(BooleanTypeInfo());
+    case K::Single: return TE<float>();
+    case K::Double: return TE<double>();
+    case K::Extended: return TE(TypeInfoExtended());
+    case K::Currency: return TE<Currency>();
+    case K::DateTime: return TE(TypeInfoTDateTime());
+    case K::AnsiString: return TE<AnsiString>();
+    case K::WideString: return TE<WideString>();
+    case K::PAnsiChar: return tePChar;
+    case K::PWideChar: return tePWideChar;
+    case K::Pointer: return tePointer;
+    case K::Variant: return TE<Variant>();
+    case K::Interface: return TE(TypeInfoIInterface());
+    case K::Class: return TE(TObject::StaticClass());
+    case K::Untyped: return teUntyped;
+    default: return teNone;  // Void, records, GUIDs, 64-bit integers
+  }
+}
+
+const TInterfaceTypeInfo* DeclaredInterfaceTypeInfo(const idl::TInterfaceDesc& Desc) {
+  static std::unordered_map<const idl::TInterfaceDesc*, const TInterfaceTypeInfo*> Made;
+  auto It = Made.find(&Desc);
+  if (It != Made.end()) return It->second;
+  const TTypeInfo* Parent = Desc.Parent ? DeclaredInterfaceTypeInfo(*Desc.Parent) : nullptr;
+  const TInterfaceTypeInfo* Info = NewInterfaceTypeInfo(Desc.Name, Parent, Desc.IID, Desc.Unit);
+  Made.emplace(&Desc, Info);
+  return Info;
+}
+
+namespace se {
+
+/// The method type of a declared operation, kept for the module's life.
+const TMethodTypeInfo* DeclaredMethodType(const idl::TOperationDesc& Op) {
+  static std::unordered_map<const idl::TOperationDesc*, std::unique_ptr<TMethodTypeInfo>> Made;
+  auto& Slot = Made[&Op];
+  if (!Slot) {
+    Slot = std::make_unique<TMethodTypeInfo>();
+    Slot->Kind = tkMethod;
+    Slot->Name = Op.Name;
+    Slot->MethodKind = Op.ResultType ? mkFunction : mkProcedure;
+    for (const idl::TParamDesc& P : Op.Params) {
+      TParamFlags Flags = 0;
+      if (P.Mode == idl::TParamMode::Var) Flags |= ParamFlag(pfVar);
+      if (P.Mode == idl::TParamMode::Const) Flags |= ParamFlag(pfConst);
+      if (P.Mode == idl::TParamMode::Out) Flags |= ParamFlag(pfOut);
+      if (P.OpenArray) Flags |= ParamFlag(pfArray);
+      Slot->Params.push_back({Flags, P.Name, P.TypeName ? P.TypeName : ""});
+    }
+    if (Op.ResultType) Slot->ResultType = Op.ResultType;
+  }
+  return Slot.get();
+}
+
+TTypeEntry CrossingEntry(idl::TKind Kind, bool OpenArray, const char* Routine, const char* Param) {
+  TTypeEntry E = Kind == idl::TKind::Untyped ? teUntyped : TypeEntryOfKind(Kind);
+  if (E == teNone)
+    throw EScriptError("Cannot register %s: parameter %s has a type with no conversion", {Routine, Param});
+  return OpenArray ? RegisterOpenArrayType(E) : E;
+}
+
+}  // namespace se
+
+void RegisterDeclaredInterface(const idl::TInterfaceDesc& Desc, std::span<const TDeclaredInvoker> Invokers) {
+  if (!Regs) RaiseNotRegistered();
+  for (const idl::TInterfaceDesc* D = &Desc; D; D = D->Parent)
+    if (!FindRegisteredInterface(D->IID) || !FindRegisteredInterface(D->IID)->TypeInfo)
+      RegisterInterface(D->IID, DeclaredInterfaceTypeInfo(*D));
+  for (size_t I = 0; I < Desc.Ops.size() && I < Invokers.size(); ++I) {
+    const idl::TOperationDesc& Op = Desc.Ops[I];
+    const TDeclaredInvoker& Inv = Invokers[I];
+    if (Op.IsReserved() || (!Inv.Direct && !Inv.Safe)) continue;
+    std::vector<TTypeEntry> Types;
+    for (const idl::TParamDesc& P : Op.Params) Types.push_back(CrossingEntry(P.Kind, P.OpenArray, Op.Name, P.Name));
+    if (Op.ResultType) Types.push_back(CrossingEntry(Op.ResultKind, false, Op.Name, "Result"));
+    TTypeList List{std::span<const TTypeEntry>(Types)};
+    const TMethodTypeInfo* Type = DeclaredMethodType(Op);
+    if (Op.Conv == idl::TCallConv::Safecall && Inv.Safe)
+      RegisterSafeCallInterfaceMethod(Desc.IID, Op.Name, Type, List, Op.Slot, Inv.Safe);
+    else if (Inv.Direct)
+      RegisterInterfaceMethod(Desc.IID, Op.Name, Type, List, Op.Slot, Inv.Direct, ccRegister);
+  }
+  for (const idl::TPropertyDesc& P : Desc.Props)
+    RegisterInterfaceProperty(Desc.IID, P.Name, P.IndexCount, P.IsDefault, P.Getter ? P.Getter : "",
+                              P.Setter ? P.Setter : "", P.TypeName);
+}
+
+}  // namespace qw

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Dispatch.h"
+#include "base/Idl.h"
 #include "base/NameMap.h"
 #include "base/Persistent.h"
 #include "base/TypInfo.h"
@@ -50,7 +51,21 @@ inline constexpr TTypeEntry teDynArrayBase = 33001;
 inline constexpr TTypeEntry teTableLimit = 32000;
 inline TTypeEntry TE(const TTypeInfo* Info) { return reinterpret_cast<TTypeEntry>(Info); }
 template <class T> TTypeEntry TE() { return TE(TypeInfo<T>()); }
-using TTypeList = std::initializer_list<TTypeEntry>;
+/// The type entries of a registration: a braced list at the call, or a table built at run time.
+class TTypeList {
+public:
+  // A braced list lives until the end of the call it is written in, as long as the registration.
+  TTypeList(std::initializer_list<TTypeEntry> List) : FList(List) {}
+  TTypeList(std::span<const TTypeEntry> List) : FSpan(List), FUseSpan(true) {}
+  const TTypeEntry* begin() const { return FUseSpan ? FSpan.data() : FList.begin(); }
+  const TTypeEntry* end() const { return begin() + size(); }
+  size_t size() const { return FUseSpan ? FSpan.size() : FList.size(); }
+
+private:
+  std::initializer_list<TTypeEntry> FList;
+  std::span<const TTypeEntry> FSpan;
+  bool FUseSpan = false;
+};
 
 /// The descriptor of the Boolean type, recognised before the other ordinals.
 const TTypeInfo* BooleanTypeInfo();
@@ -260,6 +275,20 @@ void RegisterInterfaceProperty(const GUID& IID, std::string_view Name, Integer I
                                std::string_view GetterName, std::string_view SetterName, std::string_view TypeName);
 void RegisterSimpleInterfaceProperty(const GUID& IID, std::string_view Name, std::string_view GetterName,
                                      std::string_view SetterName, std::string_view TypeName);
+/// The invoker of one operation of a declared interface: Safe for safecall operations.
+struct TDeclaredInvoker {
+  TScriptInvoker Direct = nullptr;
+  TSafeCallInvoker Safe = nullptr;
+};
+/// The type entry of a declared kind; teNone for kinds that cannot cross (records, GUIDs,
+/// 64-bit integers).
+TTypeEntry TypeEntryOfKind(idl::TKind Kind);
+/// The interface descriptor the declaration tables give for Desc (its parents' first).
+const TInterfaceTypeInfo* DeclaredInterfaceTypeInfo(const idl::TInterfaceDesc& Desc);
+/// Registers a declared interface from its declaration tables: the interface with its parents,
+/// each operation that has an invoker (Invokers[i] serves Desc.Ops[i]) by its slot, and the
+/// properties by their accessors. A type that cannot cross is refused as in RegisterRoutine.
+void RegisterDeclaredInterface(const idl::TInterfaceDesc& Desc, std::span<const TDeclaredInvoker> Invokers);
 TTypeEntry RegisterOpenArrayType(TTypeEntry ElementType);
 TTypeEntry RegisterDynArrayType(const TTypeInfo* ArrayType);
 

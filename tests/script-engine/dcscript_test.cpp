@@ -611,6 +611,46 @@ TEST_F(Script, ErrorAnswers) {
   EXPECT_EQ(ScriptVariantToObject(S.Call("TDriver", {FormV})), &Form);
 }
 
+TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {
+  using namespace idl;
+  static const TParamDesc CheckParams[] = {{"Code", "Integer", TKind::Integer, TParamMode::Value, false}};
+  static const TOperationDesc Ops[] = {
+      {"Area", 3, TCallConv::Direct, {}, "Integer", TKind::Integer},
+      {"Check", 4, TCallConv::Safecall, CheckParams, "Integer", TKind::Integer},
+  };
+  static const TPropertyDesc Props[] = {{"Size", "Integer", TKind::Integer, "Area", nullptr, 0, false}};
+  static const TInterfaceDesc Shape{"IShape", IShape::IID, &Desc_IInterface, "Shapes", 3, 5, Ops, Props};
+  const TDeclaredInvoker Invokers[] = {
+      {[](void* I, int, Variant*, Variant& R) { R = Variant(static_cast<IShape*>(I)->Area()); }, nullptr},
+      {nullptr, [](void* I, int, Variant* A, Variant& R) -> HRESULT {
+         Integer Out = 0;
+         HRESULT S = static_cast<IShape*>(I)->Check(A[0].AsInteger(), &Out);
+         R = Variant(Out);
+         return S;
+       }},
+  };
+  RegisterDeclaredInterface(Shape, Invokers);
+  TRegisteredIntfInfo* E = FindRegisteredInterfaceByName("IShape");
+  ASSERT_NE(E, nullptr);
+  EXPECT_EQ(E->Methods.at("Check")->Slot, 4);
+  EXPECT_EQ(E->Methods.at("Check")->CallConv, ccSafeCall);
+  TDriver D(nullptr);
+  D.Count = 4;
+  ComPtr<IDispatch> Disp = GetObjectDispatch(&D);
+  TDriverCall S(Disp.Get());
+  EXPECT_EQ(S.Call("Size").AsInteger(), 8);
+  EXPECT_EQ(S.Call("Check", {Variant(1)}).AsInteger(), 2);
+  S.Call("Check", {Variant(-5)});
+  EXPECT_EQ(S.Status, DISP_E_EXCEPTION);
+
+  static const TParamDesc BadParams[] = {{"Where", "TPoint", TKind::Record, TParamMode::Value, false}};
+  static const TOperationDesc BadOps[] = {{"MoveTo", 3, TCallConv::Direct, BadParams, nullptr, TKind::Void}};
+  static const TInterfaceDesc Bad{"IMover", GUID{"{5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D09}"}, &Desc_IInterface,
+                                  "Shapes", 3, 4, BadOps, {}};
+  const TDeclaredInvoker BadInvokers[] = {{[](void*, int, Variant*, Variant&) {}, nullptr}};
+  EXPECT_THROW(RegisterDeclaredInterface(Bad, BadInvokers), EScriptError);
+}
+
 TEST_F(Script, DefaultPropertyPutRunsTheMostDerivedSetter) {
   RegisterDriver();
   TSubDriver Sub(nullptr);

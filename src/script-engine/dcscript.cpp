@@ -2173,3 +2173,159 @@ void RegisterDeclaredInterface(const idl::TInterfaceDesc& Desc, std::span<const 
 }
 
 }  // namespace qw
+
+// --- Native calls from the virtual machine ----------------------------------------------------
+
+namespace qw {
+
+void CallNativeRoutine(const TNativeCall& Call, Variant& Result, const std::function<Integer()>& PopCount,
+                       const std::function<Variant*()>& PopArgument) {
+  void* D = Call.Data;
+  auto Arg = [&]() -> const Variant& { return DerefVariant(*PopArgument()); };
+  auto Str = [&] { return Arg().AsString(); };
+  auto Int = [&] { return Arg().AsInteger(); };
+  auto Dbl = [&] { return Arg().AsDouble(); };
+  auto Obj = [&] { return ScriptVariantToObject(ToOleCopy(Arg())); };
+  auto As = [&]<class F>(F*) { return reinterpret_cast<F*>(Call.Code); };
+  using S = const AnsiString&;
+  using V = const Variant&;
+  // Arguments are pulled in declaration order: each one is read into a local first.
+  switch (Call.SignatureKind) {
+    case 0: {
+      Variant Out;
+      As((void (*)(void*, Variant&))nullptr)(D, Out);
+      Result = std::move(Out);
+      return;
+    }
+    case 1: {
+      Integer N = PopCount();
+      bool Any = false;
+      auto F = As((bool (*)(void*, S))nullptr);
+      for (Integer I = 0; I < N; ++I) Any |= F(D, Str());
+      Result = Variant(Any);
+      return;
+    }
+    case 2: {
+      AnsiString A = Str(), B = Str();
+      Result = Variant(As((bool (*)(void*, S, S))nullptr)(D, A, B));
+      return;
+    }
+    case 3: Result = Variant(As((double (*)(void*, double))nullptr)(D, Dbl())); return;
+    case 4: {
+      double A = Dbl(), B = Dbl();
+      Result = Variant(As((bool (*)(void*, double, double))nullptr)(D, A, B));
+      return;
+    }
+    case 5: {
+      double A = Dbl(), B = Dbl(), C = Dbl(), E = Dbl();
+      Result = Variant(As((bool (*)(void*, double, double, double, double))nullptr)(D, A, B, C, E));
+      return;
+    }
+    case 6: {
+      Integer A = Int();
+      Variant Out;
+      As((void (*)(void*, Integer, Variant&))nullptr)(D, A, Out);
+      Result = std::move(Out);
+      return;
+    }
+    case 7: {
+      Integer A = Int();
+      AnsiString B = Str();
+      Integer C = Int();
+      Result = Variant(As((bool (*)(void*, Integer, S, Integer))nullptr)(D, A, B, C));
+      return;
+    }
+    case 8: {
+      Integer A = Int();
+      AnsiString B = Str(), C = Str();
+      Integer E = Int();
+      Result = Variant(As((bool (*)(void*, Integer, S, S, Integer))nullptr)(D, A, B, C, E));
+      return;
+    }
+    case 9: {
+      AnsiString A = Str();
+      Integer B = Int();
+      Result = Variant(As((bool (*)(void*, S, Integer))nullptr)(D, A, B));
+      return;
+    }
+    case 10: {
+      AnsiString A = Str(), B = Str();
+      Integer C = Int();
+      Result = Variant(As((bool (*)(void*, S, S, Integer))nullptr)(D, A, B, C));
+      return;
+    }
+    case 11: {
+      Integer A = Int();
+      AnsiString B = Str();
+      Result = Variant(As((bool (*)(void*, Integer, S))nullptr)(D, A, B));
+      return;
+    }
+    case 12: {
+      Integer A = Int();
+      AnsiString B = Str(), C = Str();
+      Result = Variant(As((bool (*)(void*, Integer, S, S))nullptr)(D, A, B, C));
+      return;
+    }
+    case 13: {
+      Variant A = *PopArgument(), Out;
+      As((void (*)(V, Variant&))nullptr)(A, Out);
+      Result = std::move(Out);
+      return;
+    }
+    case 14: {
+      Variant A = *PopArgument(), B = *PopArgument(), Out;
+      As((void (*)(V, V, Variant&))nullptr)(A, B, Out);
+      Result = std::move(Out);
+      return;
+    }
+    case 15: {
+      Variant A = *PopArgument(), B = *PopArgument(), C = *PopArgument(), Out;
+      As((void (*)(V, V, V, Variant&))nullptr)(A, B, C, Out);
+      Result = std::move(Out);
+      return;
+    }
+    case 16: ScriptObjectToVariant(As((TObject * (*)(void*)) nullptr)(D), Result); return;
+    case 17: {
+      TObject* A = Obj();
+      Variant Out;
+      As((void (*)(void*, TObject*, Variant&))nullptr)(D, A, Out);
+      Result = std::move(Out);
+      return;
+    }
+    case 18: {
+      AnsiString A = Str(), Out;
+      As((void (*)(void*, S, AnsiString&))nullptr)(D, A, Out);
+      Result = Variant(std::move(Out));
+      return;
+    }
+    case 19: {
+      TObject* A = Obj();
+      AnsiString B = Str();
+      Result = Variant(As((bool (*)(void*, TObject*, S))nullptr)(D, A, B));
+      return;
+    }
+    case 20: {
+      TObject* A = Obj();
+      AnsiString B = Str(), C = Str();
+      Result = Variant(As((bool (*)(void*, TObject*, S, S))nullptr)(D, A, B, C));
+      return;
+    }
+    case 21: {
+      TObject* A = Obj();
+      AnsiString B = Str();
+      Integer C = Int();
+      Result = Variant(As((bool (*)(void*, TObject*, S, Integer))nullptr)(D, A, B, C));
+      return;
+    }
+    case 22: {
+      TObject* A = Obj();
+      AnsiString B = Str(), C = Str();
+      Integer E = Int();
+      Result = Variant(As((bool (*)(void*, TObject*, S, S, Integer))nullptr)(D, A, B, C, E));
+      return;
+    }
+    default: throw EScriptError("Unknown native call shape %d", {Integer(Call.SignatureKind)});
+  }
+}
+
+}  // namespace qw

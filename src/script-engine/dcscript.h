@@ -9,6 +9,7 @@
 // of entries, never addresses, and are checked on every call.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -511,6 +512,27 @@ Variant SetIntersection(const Variant& A, const Variant& B);
 Variant SetDifference(const Variant& A, const Variant& B);
 bool SubSet(const Variant& A, const Variant& B);
 void CreateObject(int ArgCount, Variant* Args, Variant& Result);
+
+// --- Native calls from the virtual machine ----------------------------------------------------
+
+/// Any routine's address; CallNativeRoutine casts it back to the shape its kind names.
+using TNativeCode = void (*)();
+template <class F> TNativeCode NativeCode(F* Routine) { return reinterpret_cast<TNativeCode>(Routine); }
+
+/// One native routine the virtual machine calls: one of 23 fixed shapes (SignatureKind 0 to
+/// 22), the object it is a method of (Data, passed first) and its code.
+struct TNativeCall {
+  void* MachineData = nullptr;
+  Byte SignatureKind = 0;
+  void* Data = nullptr;
+  TNativeCode Code = nullptr;
+};
+
+/// Pulls the arguments from the machine (PopCount: the next raw integer; PopArgument: the next
+/// argument in declaration order), calls the routine in its shape and answers its result.
+/// An unknown shape raises EScriptError.
+void CallNativeRoutine(const TNativeCall& Call, Variant& Result, const std::function<Integer()>& PopCount,
+                       const std::function<Variant*()>& PopArgument);
 
 /// Whether scripts may call LoadLibrary and FreeLibrary (the host may switch it off).
 extern bool ScriptLibraryAccess;

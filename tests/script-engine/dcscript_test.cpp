@@ -768,6 +768,57 @@ TEST_F(Script, SetRoutines) {
   EXPECT_EQ(G.Call("MkSet", {Variant(0), Variant(2)}).AsInteger(), 5);
 }
 
+struct TNativeTarget {
+  std::vector<AnsiString> Seen;
+};
+
+TEST_F(Script, NativeCallsTakeTheirArgumentsInDeclarationOrder) {
+  TNativeTarget T;
+  TDriver Obj(nullptr);
+  Obj.Caption = "c";
+  Variant ObjV;
+  ScriptObjectToVariant(&Obj, ObjV);
+  auto Log = [](void* D, const AnsiString& S) {
+    static_cast<TNativeTarget*>(D)->Seen.push_back(S);
+    return S == "yes";
+  };
+  struct Case {
+    Byte Kind;
+    TNativeCode Code;
+    std::vector<Variant> Args;
+    Variant Expected;
+  } Cases[] = {
+      {0, NativeCode(+[](void*, Variant& V) { V = Variant(5); }), {}, Variant(5)},
+      {1, NativeCode(+Log), {Variant("no"), Variant("yes"), Variant("no")}, Variant(true)},
+      {3, NativeCode(+[](void*, double X) { return X * 2; }), {Variant(1.25)}, Variant(2.5)},
+      {7, NativeCode(+[](void*, Integer A, const AnsiString& B, Integer C) { return A == 1 && B == "b" && C == 3; }),
+       {Variant(1), Variant("b"), Variant(3)}, Variant(true)},
+      {13, NativeCode(+[](const Variant& A, Variant& V) { V = A; }), {Variant("as is")}, Variant("as is")},
+      {16, NativeCode(+[](void* D) { return static_cast<TObject*>(D); }), {}, Variant()},
+      {18, NativeCode(+[](void*, const AnsiString& A, AnsiString& S) { S = A + A; }), {Variant("ab")}, Variant("abab")},
+      {22, NativeCode(+[](void*, TObject* O, const AnsiString& A, const AnsiString& B, Integer N) {
+         return static_cast<TDriver*>(O)->Caption == "c" && A + B == "xy" && N == 9;
+       }),
+       {ObjV, Variant("x"), Variant("y"), Variant(9)}, Variant(true)},
+  };
+  for (Case& C : Cases) {
+    size_t Next = 0;
+    Variant Result;
+    TNativeCall Call{nullptr, C.Kind, C.Kind == 16 ? static_cast<void*>(static_cast<TObject*>(&Obj)) : &T, C.Code};
+    CallNativeRoutine(Call, Result, [&] { return Integer(C.Args.size()); }, [&] { return &C.Args.at(Next++); });
+    EXPECT_EQ(Next, C.Args.size()) << int(C.Kind);
+    if (C.Kind == 16)
+      EXPECT_EQ(ScriptVariantToObject(Result), &Obj);
+    else
+      EXPECT_TRUE(VarCompareOp(Result, C.Expected, opCmpEQ)) << int(C.Kind) << ": " << VarToStr(Result);
+  }
+  EXPECT_EQ(T.Seen, (std::vector<AnsiString>{"no", "yes", "no"}));
+  Variant R;
+  EXPECT_THROW(CallNativeRoutine(TNativeCall{nullptr, 23, nullptr, nullptr}, R, [] { return 0; },
+                                 [] { return static_cast<Variant*>(nullptr); }),
+               EScriptError);
+}
+
 TEST_F(Script, ScriptLibrariesAreTheScriptsOwnAndCanBeSwitchedOff) {
   TDriverCall G(EmptyWrapperDispatch());
   // FreeLibrary frees only a handle a script loaded.

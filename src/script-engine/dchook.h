@@ -9,6 +9,8 @@
 #include "base/Component.h"
 #include "base/Variant.h"
 #include "platform/Forward.h"
+#include "platform/Window.h"
+#include "base/Events.h"
 
 namespace qw {
 
@@ -284,5 +286,67 @@ void RemoveFreeNotification(TObject* Instance, TFreeNotifyMethod Method);
 void NotifyFree(TObject* Instance);
 /// The number of objects watched.
 size_t WatchedObjectCount();
+
+// --- Designer and focus hooks ----------------------------------------------------------------
+
+/// The message a registered designer receives for every message sent to a window of the main
+/// thread: WParam is the address of the hooked CWPSTRUCT; a non-zero Result stops the others.
+inline constexpr UINT DCM_DesignerMessage = 1124;
+
+/// The first designer installs the thread's call-window-procedure hook, the last one's leaving
+/// removes it.
+void RegisterDesignerHook(TObject* Designer);
+void UnregisterDesignerHook(TObject* Designer);
+bool DesignerHookInstalled();
+
+/// Told when the focus moves to a window of the thread.
+class TCustomActiveNotifier : public TComponent {
+  QW_CLASS(TCustomActiveNotifier, TComponent)
+public:
+  explicit TCustomActiveNotifier(TComponent* AOwner);
+  ~TCustomActiveNotifier() override;
+  TNotifyEvent OnActiveChanged;
+  /// Fires OnActiveChanged.
+  virtual void ActiveChanged(const CWPRETSTRUCT& Msg);
+};
+
+class TActiveNotifier : public TCustomActiveNotifier {
+  QW_CLASS(TActiveNotifier, TCustomActiveNotifier)
+public:
+  using TCustomActiveNotifier::TCustomActiveNotifier;
+  AnsiString Version;
+};
+
+/// Turns every focus change into the broadcast that verbs changed.
+class TIDEActiveNotifier : public TActiveNotifier {
+  QW_CLASS(TIDEActiveNotifier, TActiveNotifier)
+public:
+  using TActiveNotifier::TActiveNotifier;
+  void ActiveChanged(const CWPRETSTRUCT& Msg) override;
+};
+
+/// Creates the one IDE notifier unless it exists; Finalize_dchook frees it.
+void EnsureIDEActiveNotifier();
+
+QW_EVENT(TLinkNotifyEvent, void(TComponent* AComponent, TOperation Operation),
+         "procedure(AComponent: TComponent; Operation: TOperation) of object");
+
+/// Watches one other component for its owner.
+class TDCLinkedComponent : public TComponent {
+  QW_CLASS(TDCLinkedComponent, TComponent)
+public:
+  explicit TDCLinkedComponent(TComponent* AOwner);
+  ~TDCLinkedComponent() override;
+  TLinkNotifyEvent OnNotify;
+  TComponent* LinkedComponent() const { return FLinked; }
+  void SetLinkedComponent(TComponent* Value);
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  static void LinkedFreed(void* Data, TObject* Instance);
+  TComponent* FLinked = nullptr;
+};
 
 }  // namespace qw

@@ -8,6 +8,7 @@
 #include "base/Published.h"
 #include "base/StringList.h"
 #include "platform/Messages.h"
+#include "support/WindowTestKit.h"
 #include "script-engine/Startup.h"
 
 namespace qw {
@@ -397,6 +398,100 @@ TEST(FreeNotification, ObjectsMayDieOnWorkerThreads) {
   for (auto& W : Workers) W.join();
   EXPECT_EQ(Called.load(), Threads * PerThread + PerThread);
   EXPECT_EQ(WatchedObjectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+
+/// A designer that logs what the hook shows it and may stop the others.
+class TLogDesigner : public TObject {
+  QW_CLASS(TLogDesigner, TObject)
+public:
+  TLogDesigner(std::vector<std::string>* L, std::string N, bool Stop) : Log(L), Name(std::move(N)), Stops(Stop) {}
+  void Handle(TMessage& M) {
+    auto* Hooked = reinterpret_cast<const CWPSTRUCT*>(M.WParam);
+    if (Hooked->message == WM_USER + 7) Log->push_back(Name);
+    if (Stops) M.Result = 1;
+  }
+  std::vector<std::string>* Log;
+  std::string Name;
+  bool Stops;
+};
+QW_PUBLISHED(TLogDesigner, "dchook_test", Message(DCM_DesignerMessage, &TLogDesigner::Handle))
+
+namespace {
+
+class Hooks : public test::WindowTest {
+protected:
+  void SetUp() override {
+    WNDCLASSEX C;
+    C.lpfnWndProc = DefWindowProc;
+    C.lpszClassName = "DesignerHookTarget";
+    RegisterClassEx(C);
+    Wnd = CreateWindowEx(0, "DesignerHookTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    Other = CreateWindowEx(0, "DesignerHookTarget", "", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, 0, 0, 0, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(Wnd);
+    DestroyWindow(Other);
+    Finalize_dchook();
+    test::WindowTest::TearDown();
+  }
+  HWND Wnd = 0, Other = 0;
+};
+
+TEST_F(Hooks, DesignersSeeMessagesUntilOneHandlesThem) {
+  std::vector<std::string> Log;
+  TLogDesigner A(&Log, "a", false), B(&Log, "b", true), C(&Log, "c", false);
+  RegisterDesignerHook(&A);
+  EXPECT_TRUE(DesignerHookInstalled());
+  RegisterDesignerHook(&B);
+  RegisterDesignerHook(&C);
+  SendMessage(Wnd, WM_USER + 7, 0, 0);
+  EXPECT_EQ(Log, (std::vector<std::string>{"a", "b"}));
+  UnregisterDesignerHook(&A);
+  UnregisterDesignerHook(&B);
+  EXPECT_TRUE(DesignerHookInstalled());
+  UnregisterDesignerHook(&C);
+  EXPECT_FALSE(DesignerHookInstalled());
+  Log.clear();
+  SendMessage(Wnd, WM_USER + 7, 0, 0);
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(Hooks, FocusChangesReachEveryActiveNotifier) {
+  int Calls = 0;
+  TActiveNotifier N1(nullptr), N2(nullptr);
+  N1.OnActiveChanged = [&](TObject*) { ++Calls; };
+  N2.OnActiveChanged = [&](TObject*) { ++Calls; };
+  SetFocus(Wnd);
+  EXPECT_EQ(Calls, 2);
+  SetFocus(Other);
+  EXPECT_EQ(Calls, 4);
+  // The IDE's notifier announces that verbs changed.
+  Log L;
+  TRecv R(&L, "r");
+  EnsureIDEActiveNotifier();
+  EnsureIDEActiveNotifier();
+  SetFocus(Wnd);
+  EXPECT_EQ(L, (Log{"r:2045"}));
+}
+
+TEST(LinkedComponent, FreeingTheLinkClearsItAndTellsTheOwner) {
+  std::vector<TOperation> Ops;
+  TComponent Owner(nullptr);
+  auto* Link = new TDCLinkedComponent(&Owner);
+  EXPECT_TRUE(Link->OnNotify.Assigned());
+  Link->OnNotify = [&](TComponent*, TOperation Op) { Ops.push_back(Op); };
+  auto* Watched = new TComponent(nullptr);
+  Link->SetLinkedComponent(Watched);
+  Link->SetLinkedComponent(Watched);
+  EXPECT_EQ(WatchedObjectCount(), 1u);
+  delete Watched;
+  EXPECT_EQ(Link->LinkedComponent(), nullptr);
+  EXPECT_EQ(Ops, (std::vector<TOperation>{opRemove}));
 }
 
 }  // namespace

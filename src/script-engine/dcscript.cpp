@@ -227,25 +227,30 @@ TMethodInfo* AddRoutine(TRegisteredClassInfo* Entry, std::unique_ptr<TMethodInfo
 
 }  // namespace
 
-TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
-                             TTypeList Types, TScriptInvoker Invoker, Byte CallConv) {
+namespace {
+
+TMethodInfo* AddClassRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
+                             TTypeList Types, TScriptInvoker Invoker, TSafeCallInvoker SafeInvoker, Byte CallConv) {
   if (!Regs) RaiseNotRegistered();
   auto Info = std::make_unique<TMethodInfo>();
   FillMethodInfo(*Info, Name, ProcType, Types, CallConv, Kind, Class != nullptr);
   Info->Invoker = Invoker;
+  Info->SafeInvoker = SafeInvoker;
   Info->OwnerClass = Class;
   return AddRoutine(ClassEntry(Class), std::move(Info), false);
+}
+
+}  // namespace
+
+TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
+                             TTypeList Types, TScriptInvoker Invoker, Byte CallConv) {
+  return AddClassRoutine(Class, Name, Kind, ProcType, Types, Invoker, nullptr, CallConv);
 }
 
 TMethodInfo* RegisterSafeCallRoutine(TClass Class, std::string_view Name, Byte Kind,
                                      const TMethodTypeInfo* ProcType, TTypeList Types,
                                      TSafeCallInvoker Invoker) {
-  if (!Regs) RaiseNotRegistered();
-  auto Info = std::make_unique<TMethodInfo>();
-  FillMethodInfo(*Info, Name, ProcType, Types, ccSafeCall, Kind, Class != nullptr);
-  Info->SafeInvoker = Invoker;
-  Info->OwnerClass = Class;
-  return AddRoutine(ClassEntry(Class), std::move(Info), false);
+  return AddClassRoutine(Class, Name, Kind, ProcType, Types, nullptr, Invoker, ccSafeCall);
 }
 
 TMethodInfo* RegisterMethod(TClass Class, std::string_view Name, const TMethodTypeInfo* ProcType, TTypeList Types,
@@ -259,15 +264,8 @@ TMethodInfo* RegisterRunnerRoutine(TClass RunnerClass, std::string_view Name, co
   auto Info = std::make_unique<TMethodInfo>();
   FillMethodInfo(*Info, Name, ProcType, Types, CallConv, Kind, false);
   Info->Invoker = Invoker;
-  TRegisteredClassInfo* Entry = Regs->RunnerClasses[size_t(GetRunnerClassEntryIndex(RunnerClass))];
   // A name already present keeps its first descriptor; the new one is still answered.
-  TMethodInfo* M = Info.get();
-  ++Regs->Counter;
-  M->DispID = AddDispEntry(ekMethod, M);
-  Entry->Owned.push_back(std::move(Info));
-  Entry->Methods.emplace(std::string_view(M->Name), M);
-  IncNameCount(Regs->RoutineNames.get(), M->Name);
-  return M;
+  return AddRoutine(Regs->RunnerClasses[size_t(GetRunnerClassEntryIndex(RunnerClass))], std::move(Info), true);
 }
 
 TMethodInfo* RegisterRunnerProc(TClass RunnerClass, std::string_view Name, const TMethodTypeInfo* ProcType,
@@ -428,23 +426,30 @@ TIntfMethodInfo* AddInterfaceMethod(const GUID& IID, std::unique_ptr<TIntfMethod
 
 }  // namespace
 
-TIntfMethodInfo* RegisterInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
-                                         TTypeList Types, Integer Slot, TScriptInvoker Invoker, Byte CallConv) {
+namespace {
+
+TIntfMethodInfo* AddInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                    TTypeList Types, Integer Slot, TScriptInvoker Invoker,
+                                    TSafeCallInvoker SafeInvoker, Byte CallConv) {
   if (!Regs) RaiseNotRegistered();
   auto M = std::make_unique<TIntfMethodInfo>();
   FillMethodInfo(*M, Name, ProcType, Types, CallConv, mkiMethod, true);
   M->Invoker = Invoker;
+  M->SafeInvoker = SafeInvoker;
   return AddInterfaceMethod(IID, std::move(M), Slot);
+}
+
+}  // namespace
+
+TIntfMethodInfo* RegisterInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                         TTypeList Types, Integer Slot, TScriptInvoker Invoker, Byte CallConv) {
+  return AddInterfaceMethod(IID, Name, ProcType, Types, Slot, Invoker, nullptr, CallConv);
 }
 
 TIntfMethodInfo* RegisterSafeCallInterfaceMethod(const GUID& IID, std::string_view Name,
                                                  const TMethodTypeInfo* ProcType, TTypeList Types, Integer Slot,
                                                  TSafeCallInvoker Invoker) {
-  if (!Regs) RaiseNotRegistered();
-  auto M = std::make_unique<TIntfMethodInfo>();
-  FillMethodInfo(*M, Name, ProcType, Types, ccSafeCall, mkiMethod, true);
-  M->SafeInvoker = Invoker;
-  return AddInterfaceMethod(IID, std::move(M), Slot);
+  return AddInterfaceMethod(IID, Name, ProcType, Types, Slot, nullptr, Invoker, ccSafeCall);
 }
 
 TIntfMethodInfo* FindInterfaceMethod(TRegisteredIntfInfo* Entry, std::string_view Name) {
@@ -616,6 +621,8 @@ void Initialize_dcscript() {
   Regs->Empty = new TDCompWrapper;
   Regs->Empty->AddRef();
   RegisterScriptRoutines();
+  // Descriptors of the disk file system can be read back.
+  RegisterClassIfMissing(TWin32FileSystem::StaticClass());
 }
 
 void Finalize_dcscript() {
@@ -960,48 +967,35 @@ void LargeSetFrom(const Variant& V, void* Dest, const void* Ref) {
   VariantToSet(Dest, LargeSetSize(static_cast<const TSetTypeInfo*>(Ref)), V);
 }
 
-/// PChar slots hold a copy the call owns.
-void PCharFrom(const Variant& Src, void* Dest, const void*) {
+/// PChar and PWideChar slots hold a copy the call owns. A number is refused (0 is nil): a
+/// script's Integer is never an address.
+template <class C> void PStrFrom(const Variant& Src, void* Dest, const void*) {
   const Variant& V = DerefVariant(Src);
-  char* Copy = nullptr;
+  C* Copy = nullptr;
   if (VarIsOrdinal(V) && V.Type() != varBoolean) {
-    if (V.AsInt64() != 0) throw EScriptError("A PChar parameter takes a string, not a number");
+    if (V.AsInt64() != 0) throw EScriptError("A character-pointer parameter takes a string, not a number");
   } else if (!VarIsNull(V)) {
-    AnsiString S = V.AsString();
-    Copy = new char[S.size() + 1];
-    std::memcpy(Copy, S.c_str(), S.size() + 1);
+    std::basic_string<C> S;
+    if constexpr (std::is_same_v<C, char>)
+      S = V.AsString();
+    else
+      S = V.AsWideString();
+    Copy = new C[S.size() + 1];
+    std::memcpy(Copy, S.c_str(), (S.size() + 1) * sizeof(C));
   }
-  *static_cast<char**>(Dest) = Copy;
+  *static_cast<C**>(Dest) = Copy;
 }
-void PCharTo(const void* Src, Variant& V, Byte) {
-  const char* P = *static_cast<const char* const*>(Src);
-  V = Variant(Utf8ToWide(P ? P : ""));
+template <class C> void PStrTo(const void* Src, Variant& V, Byte) {
+  const C* P = *static_cast<const C* const*>(Src);
+  if constexpr (std::is_same_v<C, char>)
+    V = Variant(Utf8ToWide(P ? P : ""));
+  else
+    V = Variant(WideString(P ? P : u""));
 }
-void PCharCleanup(void* Slot) { delete[] std::exchange(*static_cast<char**>(Slot), nullptr); }
-void PWideFrom(const Variant& Src, void* Dest, const void*) {
-  const Variant& V = DerefVariant(Src);
-  char16_t* Copy = nullptr;
-  if (VarIsOrdinal(V) && V.Type() != varBoolean) {
-    if (V.AsInt64() != 0) throw EScriptError("A PWideChar parameter takes a string, not a number");
-  } else if (!VarIsNull(V)) {
-    WideString S = V.AsWideString();
-    Copy = new char16_t[S.size() + 1];
-    std::memcpy(Copy, S.c_str(), (S.size() + 1) * sizeof(char16_t));
-  }
-  *static_cast<char16_t**>(Dest) = Copy;
-}
-void PWideTo(const void* Src, Variant& V, Byte) {
-  const char16_t* P = *static_cast<const char16_t* const*>(Src);
-  V = Variant(WideString(P ? P : u""));
-}
-void PWideCleanup(void* Slot) { delete[] std::exchange(*static_cast<char16_t**>(Slot), nullptr); }
-void PCharAssign(void* Dest, const Variant& V, const void* Ref) {
-  PCharCleanup(Dest);
-  PCharFrom(V, Dest, Ref);
-}
-void PWideAssign(void* Dest, const Variant& V, const void* Ref) {
-  PWideCleanup(Dest);
-  PWideFrom(V, Dest, Ref);
+template <class C> void PStrCleanup(void* Slot) { delete[] std::exchange(*static_cast<C**>(Slot), nullptr); }
+template <class C> void PStrAssign(void* Dest, const Variant& V, const void* Ref) {
+  PStrCleanup<C>(Dest);
+  PStrFrom<C>(V, Dest, Ref);
 }
 
 /// The 6-byte real: exponent byte (bias 129, 0 for zero), 39-bit mantissa, sign bit on top.
@@ -1131,9 +1125,11 @@ TTypeConverter GetTypeConverter(TTypeEntry E) {
             OpenArrayFrom, nullptr, nullptr, OpenArrayCleanup, true};
   }
   switch (E) {
-    case tePChar: return {nullptr, Integer(sizeof(char*)), PCharFrom, PCharTo, PCharAssign, PCharCleanup, true};
+    case tePChar:
+      return {nullptr, Integer(sizeof(char*)), PStrFrom<char>, PStrTo<char>, PStrAssign<char>, PStrCleanup<char>, true};
     case tePWideChar:
-      return {nullptr, Integer(sizeof(char16_t*)), PWideFrom, PWideTo, PWideAssign, PWideCleanup, true};
+      return {nullptr, Integer(sizeof(char16_t*)), PStrFrom<char16_t>, PStrTo<char16_t>, PStrAssign<char16_t>,
+              PStrCleanup<char16_t>, true};
     case teReal48: return {nullptr, 6, Real48From, Real48To, Real48Assign, nullptr, true};
     case teUntyped: return {nullptr, 6, nullptr, nullptr, nullptr, nullptr, true};
     case teConstArray:

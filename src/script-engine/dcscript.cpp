@@ -1,6 +1,7 @@
 #include "script-engine/dcscript.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -70,7 +71,7 @@ struct TRegistries {
   TNameMap<TRegisteredClassInfo*> ClassByName;
   TNameMap<TRegisteredIntfInfo*> IntfByName;
   std::vector<std::unique_ptr<TObject>> Owned;
-  std::vector<TTypeEntry> OpenArrays;
+  std::deque<TTypeEntry> OpenArrays;  // converters point at their element entries
   std::vector<const TTypeInfo*> DynArrays;
   std::unordered_map<TClass, std::vector<TRegisteredIntfInfo*>> ClassInterfaces;
   std::unordered_map<TObject*, TDCompWrapper*> MainWrappers, SecondWrappers;
@@ -452,6 +453,13 @@ TIntfMethodInfo* RegisterSafeCallInterfaceMethod(const GUID& IID, std::string_vi
   return AddInterfaceMethod(IID, Name, ProcType, Types, Slot, nullptr, Invoker, ccSafeCall);
 }
 
+TIntfMethodInfo* RegisterInterfaceAdapter(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                          TTypeList Types, TScriptInvoker Invoker) {
+  TIntfMethodInfo* M = AddInterfaceMethod(IID, Name, ProcType, Types, 0, Invoker, nullptr, ccRegister);
+  M->IsAdapter = true;
+  return M;
+}
+
 TIntfMethodInfo* FindInterfaceMethod(TRegisteredIntfInfo* Entry, std::string_view Name) {
   while (Entry) {
     auto It = Entry->Methods.find(Name);
@@ -488,14 +496,14 @@ TTypeEntry RegisterOpenArrayType(TTypeEntry ElementType) {
   if (!Regs) RaiseNotRegistered();
   if (Regs->OpenArrays.size() >= teTableLimit) throw EScriptError("Too many open-array types");
   Regs->OpenArrays.push_back(ElementType);
-  return teOpenArrayBase + Regs->OpenArrays.size() - 1;
+  return TTypeEntry(teOpenArrayBase + Cardinal(Regs->OpenArrays.size()) - 1);
 }
 
 TTypeEntry RegisterDynArrayType(const TTypeInfo* ArrayType) {
   if (!Regs) RaiseNotRegistered();
   if (Regs->DynArrays.size() >= teTableLimit) throw EScriptError("Too many dynamic-array types");
   Regs->DynArrays.push_back(ArrayType);
-  return teDynArrayBase + Regs->DynArrays.size() - 1;
+  return TTypeEntry(teDynArrayBase + Cardinal(Regs->DynArrays.size()) - 1);
 }
 
 // --- Lookups -----------------------------------------------------------------------------------
@@ -1088,7 +1096,7 @@ void OpenArrayFrom(const Variant& V, void* Dest, const void* Ref) {
   VariantToArray(V, A);
   if (!VarIsArray(A)) throw EScriptError("Parameter type mismatch");
   auto Slot = std::make_unique<TOpenArraySlot>();
-  Slot->Element = GetTypeConverter(reinterpret_cast<TTypeEntry>(Ref));
+  Slot->Element = GetTypeConverter(*static_cast<const TTypeEntry*>(Ref));
   if (!Slot->Element.FromVariant) throw EScriptError("Parameter type mismatch");
   Integer Lo = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1);
   Integer N = Hi - Lo + 1;
@@ -1113,33 +1121,37 @@ void DynArrayFrom(const Variant& V, void* Dest, const void*) {
 
 const TTypeInfo* BooleanTypeInfo() { return BooleanInfo; }
 
+namespace se {
+bool IsOpenArray(TTypeEntry E) { return !E.Info && E.Code >= teOpenArrayBase && E.Code < teOpenArrayBase + teTableLimit; }
+bool IsDynArray(TTypeEntry E) { return !E.Info && E.Code >= teDynArrayBase && E.Code < teDynArrayBase + teTableLimit; }
+}  // namespace se
+
 TTypeConverter GetTypeConverter(TTypeEntry E) {
-  if (E >= teDynArrayBase && E < teDynArrayBase + teTableLimit) {
-    if (!Regs || E - teDynArrayBase >= Regs->DynArrays.size()) return {};
-    return {Regs->DynArrays[E - teDynArrayBase], Integer(sizeof(Variant)), DynArrayFrom, nullptr, nullptr,
+  if (IsDynArray(E)) {
+    if (!Regs || E.Code - teDynArrayBase >= Regs->DynArrays.size()) return {};
+    return {Regs->DynArrays[E.Code - teDynArrayBase], Integer(sizeof(Variant)), DynArrayFrom, nullptr, nullptr,
             Destroy<Variant>, true};
   }
-  if (E >= teOpenArrayBase && E < teOpenArrayBase + teTableLimit) {
-    if (!Regs || E - teOpenArrayBase >= Regs->OpenArrays.size()) return {};
-    return {reinterpret_cast<const void*>(Regs->OpenArrays[E - teOpenArrayBase]), Integer(sizeof(void*)),
-            OpenArrayFrom, nullptr, nullptr, OpenArrayCleanup, true};
+  if (IsOpenArray(E)) {
+    if (!Regs || E.Code - teOpenArrayBase >= Regs->OpenArrays.size()) return {};
+    return {&Regs->OpenArrays[E.Code - teOpenArrayBase], Integer(sizeof(void*)), OpenArrayFrom, nullptr, nullptr,
+            OpenArrayCleanup, true};
   }
-  switch (E) {
-    case tePChar:
-      return {nullptr, Integer(sizeof(char*)), PStrFrom<char>, PStrTo<char>, PStrAssign<char>, PStrCleanup<char>, true};
-    case tePWideChar:
-      return {nullptr, Integer(sizeof(char16_t*)), PStrFrom<char16_t>, PStrTo<char16_t>, PStrAssign<char16_t>,
-              PStrCleanup<char16_t>, true};
-    case teReal48: return {nullptr, 6, Real48From, Real48To, Real48Assign, nullptr, true};
-    case teUntyped: return {nullptr, 6, nullptr, nullptr, nullptr, nullptr, true};
-    case teConstArray:
-      return {nullptr, Integer(sizeof(void*)), ConstArrayFrom, nullptr, ConstArrayAssign, ConstArrayCleanup, true};
-    case tePointer: return {nullptr, Integer(sizeof(void*)), PointerFrom, PointerTo, PointerAssign, nullptr, true};
-    default: break;
+  if (!E.Info) {
+    switch (E.Code) {
+      case 1:
+        return {nullptr, Integer(sizeof(char*)), PStrFrom<char>, PStrTo<char>, PStrAssign<char>, PStrCleanup<char>, true};
+      case 2:
+        return {nullptr, Integer(sizeof(char16_t*)), PStrFrom<char16_t>, PStrTo<char16_t>, PStrAssign<char16_t>,
+                PStrCleanup<char16_t>, true};
+      case 3: return {nullptr, 6, Real48From, Real48To, Real48Assign, nullptr, true};
+      case 4: return {nullptr, 6, nullptr, nullptr, nullptr, nullptr, true};
+      case 5: return {nullptr, Integer(sizeof(void*)), ConstArrayFrom, nullptr, ConstArrayAssign, ConstArrayCleanup, true};
+      case 6: return {nullptr, Integer(sizeof(void*)), PointerFrom, PointerTo, PointerAssign, nullptr, true};
+      default: return {};  // no type, or a code nothing defines
+    }
   }
-  // Anything else below the first page is not a descriptor address.
-  if (E < 4096) return {};
-  const auto* Info = reinterpret_cast<const TTypeInfo*>(E);
+  const TTypeInfo* Info = E.Info;
   if (Info == BooleanInfo) return {Info, 1, OrdFrom<Byte>, BoolTo, OrdAssign<Byte>, nullptr, true};
   switch (Info->Kind) {
     case tkInteger: case tkChar: case tkEnumeration: case tkWChar: {
@@ -1185,17 +1197,12 @@ void InitParamDescriptor(const TTypeConverter& C, TParamDescriptor& D, Byte Flag
   D.TypeRef = C.TypeRef;
   D.Flags = Flags;
   D.Cleanup = C.Cleanup;
-  bool OpenArray = Entry >= teOpenArrayBase && Entry < teOpenArrayBase + teTableLimit;
-  if (Entry >= 4096 && !OpenArray && !(Entry >= teDynArrayBase && Entry < teDynArrayBase + teTableLimit)) {
-    const auto* Info = reinterpret_cast<const TTypeInfo*>(Entry);
-    if (Info->Kind == tkVariant || Info->Kind == tkString || (Info->Kind == tkSet && C.Size > 4))
-      D.Flags |= cParamByRef;
-  }
+  bool OpenArray = IsOpenArray(Entry);
+  TTypeKind Kind = Entry.Info ? Entry.Info->Kind : tkUnknown;
+  if (Kind == tkVariant || Kind == tkString || (Kind == tkSet && C.Size > 4)) D.Flags |= cParamByRef;
   if (OpenArray) D.Flags &= Byte(~cParamByRef);
-  bool SingleFloat = Entry >= 4096 && C.Size == 4 && reinterpret_cast<const TTypeInfo*>(Entry)->Kind == tkFloat;
-  D.InRegister = (Entry == teConstArray || OpenArray || (C.Size <= 4 && !SingleFloat) ||
-                  (Entry >= 4096 && reinterpret_cast<const TTypeInfo*>(Entry)->Kind == tkLString))
-                     ? 1 : 0;
+  bool SingleFloat = Kind == tkFloat && C.Size == 4;
+  D.InRegister = (Entry == teConstArray || OpenArray || (C.Size <= 4 && !SingleFloat) || Kind == tkLString) ? 1 : 0;
   StackSize += (C.Size + 3) & ~3;
 }
 
@@ -1717,7 +1724,8 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
                             Variant& Result) {
   void* Self = Instance;
   if (M->IsInterfaceMethod) {
-    if (M->Slot <= 65535) Self = InterfaceForMethod(Instance, static_cast<TIntfMethodInfo*>(M));
+    if (!static_cast<TIntfMethodInfo*>(M)->IsAdapter) Self = InterfaceForMethod(Instance, static_cast<TIntfMethodInfo*>(M));
+    else if (!Instance) throw EScriptError("Interface method %s called without an object", {M->Name});
   } else if (M->Kind == mkiClassMethod || M->Kind == mkiConstructor) {
     Self = const_cast<TMetaClass*>(Instance ? Instance->ClassType() : ClassRef);
   } else if (M->HasClass && !Instance) {

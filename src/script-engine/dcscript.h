@@ -37,20 +37,29 @@ using TSafeCallInvoker = HRESULT (*)(void* Instance, int ArgCount, Variant* Args
 
 // --- Type entries ------------------------------------------------------------------------------
 
-/// One parameter or result type of a registration: a small code, an open-array or
-/// dynamic-array code, or the address of a type descriptor.
-using TTypeEntry = std::uintptr_t;
-inline constexpr TTypeEntry teNone = 0;
-inline constexpr TTypeEntry tePChar = 1;
-inline constexpr TTypeEntry tePWideChar = 2;
-inline constexpr TTypeEntry teReal48 = 3;
-inline constexpr TTypeEntry teUntyped = 4;
-inline constexpr TTypeEntry teConstArray = 5;
-inline constexpr TTypeEntry tePointer = 6;
-inline constexpr TTypeEntry teOpenArrayBase = 1000;
-inline constexpr TTypeEntry teDynArrayBase = 33001;
-inline constexpr TTypeEntry teTableLimit = 32000;
-inline TTypeEntry TE(const TTypeInfo* Info) { return reinterpret_cast<TTypeEntry>(Info); }
+/// One parameter or result type of a registration: a type descriptor, or a code for what no
+/// descriptor describes (character pointers, 6-byte reals, untyped parameters, arrays of
+/// const, pointers, open arrays and dynamic arrays by their table entries). The two are kept
+/// apart: nothing is told from the size of an address.
+struct TTypeEntry {
+  Cardinal Code = 0;
+  const TTypeInfo* Info = nullptr;
+  constexpr TTypeEntry() = default;
+  constexpr explicit TTypeEntry(Cardinal ACode) : Code(ACode) {}
+  constexpr TTypeEntry(const TTypeInfo* AInfo) : Info(AInfo) {}
+  friend constexpr bool operator==(const TTypeEntry&, const TTypeEntry&) = default;
+};
+inline constexpr Cardinal teOpenArrayBase = 1000;
+inline constexpr Cardinal teDynArrayBase = 33001;
+inline constexpr Cardinal teTableLimit = 32000;
+inline constexpr TTypeEntry teNone{};
+inline constexpr TTypeEntry tePChar{1u};
+inline constexpr TTypeEntry tePWideChar{2u};
+inline constexpr TTypeEntry teReal48{3u};
+inline constexpr TTypeEntry teUntyped{4u};
+inline constexpr TTypeEntry teConstArray{5u};
+inline constexpr TTypeEntry tePointer{6u};
+inline TTypeEntry TE(const TTypeInfo* Info) { return TTypeEntry(Info); }
 template <class T> TTypeEntry TE() { return TE(TypeInfo<T>()); }
 /// The type entries of a registration: a braced list at the call, or a table built at run time.
 class TTypeList {
@@ -145,6 +154,8 @@ class TIntfMethodInfo : public TMethodInfo {
 public:
   TRegisteredIntfInfo* Owner = nullptr;
   bool UsedByProperty = false;
+  /// Served by an adapter that receives the object rather than its interface.
+  bool IsAdapter = false;
 };
 
 /// Getter: Invoker(Instance, index count, index arguments, Result); Setter: Args[0] is the new
@@ -265,13 +276,15 @@ TVarInfo* RegisterVariable(std::string_view Name, TScriptInvoker Getter, TScript
 TRegisteredConstInfo* RegisterConstant(std::string_view Name, const Variant& Value);
 void RegisterEvent(const TMethodTypeInfo* EventType, TTypeList Types);
 void RegisterInterface(const GUID& IID, const TInterfaceTypeInfo* TypeInfo);
-/// Invoker receives the interface pointer of IID as its instance (or, with Slot above 65535,
-/// the implementing object).
+/// Invoker receives the interface pointer of IID as its instance.
 TIntfMethodInfo* RegisterInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
                                          TTypeList Types, Integer Slot, TScriptInvoker Invoker, Byte CallConv);
 TIntfMethodInfo* RegisterSafeCallInterfaceMethod(const GUID& IID, std::string_view Name,
                                                  const TMethodTypeInfo* ProcType, TTypeList Types, Integer Slot,
                                                  TSafeCallInvoker Invoker);
+/// An interface method served by an adapter: Invoker receives the implementing object itself.
+TIntfMethodInfo* RegisterInterfaceAdapter(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                          TTypeList Types, TScriptInvoker Invoker);
 void RegisterInterfaceProperty(const GUID& IID, std::string_view Name, Integer IndexCount, bool IsDefault,
                                std::string_view GetterName, std::string_view SetterName, std::string_view TypeName);
 void RegisterSimpleInterfaceProperty(const GUID& IID, std::string_view Name, std::string_view GetterName,

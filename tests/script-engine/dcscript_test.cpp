@@ -190,6 +190,8 @@ void RegisterDriver() {
                                     return S;
                                   });
   RegisterSimpleInterfaceProperty(ISolid::IID, "Size", "Area", "", "Integer");
+  RegisterInterfaceAdapter(ISolid::IID, "Volume", Sig("function: Integer"), {TE<Integer>()},
+                           [](void* I, int, Variant*, Variant& R) { R = Variant(Self(I)->Volume()); });
   RegisterRecordType("TPoint2", [](void*, int, Variant*, Variant& R) {
     auto* W = new TPointWrapper;
     R = Variant(W->Dispatch());
@@ -340,19 +342,19 @@ TEST_F(Script, RegistrationsOfTypesThatCannotCrossAreRefused) {
   static const TTypeInfo Record{tkRecord, "TRect"};
   static const TTypeInfo Big{tkInt64, "Int64"};
   auto Nop = [](void*, int, Variant*, Variant&) {};
-  for (TTypeEntry Bad : {TE(&Record), TE(&Big), TTypeEntry(7), teOpenArrayBase + 5}) {
+  for (TTypeEntry Bad : {TE(&Record), TE(&Big), TTypeEntry(7u), TTypeEntry(teOpenArrayBase + 5)}) {
     try {
       RegisterMethod(TDriver::StaticClass(), "Move", Sig("procedure(Where: Integer; R: TRect)"),
                      {TE<Integer>(), Bad}, Nop);
-      ADD_FAILURE() << "accepted " << Bad;
+      ADD_FAILURE() << "accepted " << Bad.Code;
     } catch (const EScriptError& E) {
       EXPECT_NE(E.Message.find("Move"), std::string::npos) << E.Message;
       EXPECT_NE(E.Message.find("parameter R"), std::string::npos) << E.Message;
     }
   }
   EXPECT_EQ(FindClassMethod(TDriver::StaticClass(), "Move"), nullptr);
-  EXPECT_EQ(RegisterOpenArrayType(TE<Integer>()), teOpenArrayBase);
-  EXPECT_EQ(RegisterOpenArrayType(TE<Integer>()), teOpenArrayBase + 1);
+  EXPECT_EQ(RegisterOpenArrayType(TE<Integer>()).Code, teOpenArrayBase);
+  EXPECT_EQ(RegisterOpenArrayType(TE<Integer>()).Code, teOpenArrayBase + 1);
 }
 
 // --- Marshalling -------------------------------------------------------------------------------
@@ -512,6 +514,7 @@ TEST_F(Script, ADriverReachesAnObjectThroughDispatchOnly) {
   // An interface method by slot and an interface property through the parent's getter.
   EXPECT_EQ(S.Call("Area").AsInteger(), 10);
   EXPECT_EQ(S.Call("Size").AsInteger(), 10);
+  EXPECT_EQ(S.Call("Volume").AsInteger(), 15);  // an adapter: it receives the object
 
   // The owned component by name resolves first, then its own members.
   DISPID ButtonId = S.Id("button1");

@@ -338,6 +338,19 @@ TEST_F(Script, InterfaceEntriesAndTheParentWalk) {
   EXPECT_FALSE(IsPropertyInfo(Area));
 }
 
+TEST_F(Script, EventTypesKeepOneEntryRefilledOnEachRegistration) {
+  const TMethodTypeInfo* Click = NewMethodTypeInfo("TClickEvent", "procedure(Sender: TObject; var Handled: Boolean) of object");
+  RegisterEvent(Click, {TE<TObject*>()});
+  TEventInfo* E = FindEventInfo(Click);
+  ASSERT_NE(E, nullptr);
+  EXPECT_EQ(E->Info->Params[1].FromVariant, nullptr);  // not described yet
+  RegisterEvent(Click, {TE<TObject*>(), TE(BooleanTypeInfo())});
+  EXPECT_EQ(FindEventInfo(Click), E);
+  EXPECT_EQ(E->Info->ParamCount, 2);
+  EXPECT_TRUE(E->Info->Params[1].Flags & cParamByRef);
+  EXPECT_FALSE(E->Info->Params[0].Flags & cParamByRef);
+}
+
 TEST_F(Script, RegistrationsOfTypesThatCannotCrossAreRefused) {
   static const TTypeInfo Record{tkRecord, "TRect"};
   static const TTypeInfo Big{tkInt64, "Int64"};
@@ -360,6 +373,7 @@ TEST_F(Script, RegistrationsOfTypesThatCannotCrossAreRefused) {
 // --- Marshalling -------------------------------------------------------------------------------
 
 TEST_F(Script, ConvertersCrossBothWays) {
+  static Variant Referenced = Variant(11);
   const TSetTypeInfo* SmallSet = NewSetTypeInfo("TSmall", NewIntegerTypeInfo("TSmallRange", otUByte, 0, 15));
   struct Case {
     const char* What;
@@ -387,6 +401,14 @@ TEST_F(Script, ConvertersCrossBothWays) {
       {"6-byte real zero", teReal48, Variant(0.0), Variant(0.0)},
       {"small set", TE(SmallSet), Variant(520), Variant(std::uint16_t(520))},
       {"nil object", TE<TComponent*>(), Null(), Null()},
+      {"16-bit integer in", TE<Integer>(), Variant(short(-3)), Variant(-3)},
+      {"8-bit signed in", TE<std::int16_t>(), Variant((signed char)-2), Variant(short(-2))},
+      {"32-bit unsigned in", TE<Integer>(), Variant(unsigned(7)), Variant(7)},
+      {"empty for an integer", TE<Integer>(), Variant(), Variant(0)},
+      {"reference to a Variant", TE<Integer>(), VarByRef(Referenced), Variant(11)},
+      {"text for a double", TE<double>(), Variant("2.5"), Variant(2.5)},
+      {"currency for a double", TE<double>(), Variant(Currency::FromRaw(5000)), Variant(0.5)},
+      {"8-bit string for a wide string", TE<WideString>(), Variant("abc"), Variant(u"abc")},
   };
   for (const Case& C : Cases) {
     TTypeConverter Conv = GetTypeConverter(C.Entry);
@@ -404,6 +426,17 @@ TEST_F(Script, ConvertersCrossBothWays) {
   Byte C = 'q';
   Char.AssignFromVariant(&C, Variant(""), Char.TypeRef);
   EXPECT_EQ(C, 'q');
+}
+
+TEST_F(Script, ClassIdsCreateThroughRegisteredFactories) {
+  const GUID Id{"{5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D20}"};
+  ComPtr<IInterface> Unk;
+  EXPECT_THROW(CreateObjectByClassId(Id, Unk), EOleSysError);
+  RegisterClassFactory(Id, [] { return ComPtr<IInterface>(static_cast<ICounter*>(new TCounted)); });
+  CreateObjectByClassId(Id, Unk);
+  ComPtr<ICounter> Counter;
+  ASSERT_TRUE(Supports(Unk, Counter));
+  EXPECT_EQ(Counter->Next(), 1);
 }
 
 TEST_F(Script, NumbersAreNeverTakenAsAddresses) {

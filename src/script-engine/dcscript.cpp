@@ -1735,29 +1735,30 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
   // are written back to where they came from afterwards, and only they.
   bool AnyRef = false;
   for (int I = 0; I < ArgCount; ++I) AnyRef |= (Args[I].Type() & varByRef) != 0;
-  Variant Local[16];
-  std::unique_ptr<Variant[]> Heap;
-  Variant* Call = Args;
-  if (AnyRef) {
-    Call = ArgCount <= 16 ? Local : (Heap.reset(new Variant[size_t(ArgCount)]), Heap.get());
-    for (int I = 0; I < ArgCount; ++I) VarCopyNoInd(Call[I], DerefVariant(Args[I]));
-  }
+  auto Call = [&](Variant* CallArgs, Variant& Out) {
+    if (M->SafeInvoker) {
+      HRESULT Status = M->SafeInvoker(Self, ArgCount, CallArgs, Out);
+      if (FAILED(Status)) RaiseSafeCallError(Status);
+    } else if (M->Invoker) {
+      M->Invoker(Self, ArgCount, CallArgs, Out);
+    } else {
+      throw EScriptError("%s cannot be called", {M->Name});
+    }
+  };
   Variant Out;
-  if (M->SafeInvoker) {
-    HRESULT Status = M->SafeInvoker(Self, ArgCount, Call, Out);
-    if (FAILED(Status)) RaiseSafeCallError(Status);
-  } else if (M->Invoker) {
-    M->Invoker(Self, ArgCount, Call, Out);
+  if (!AnyRef) {
+    Call(Args, Out);
   } else {
-    throw EScriptError("%s cannot be called", {M->Name});
-  }
-  if (AnyRef)
+    std::vector<Variant> Values(static_cast<size_t>(ArgCount));
+    for (int I = 0; I < ArgCount; ++I) VarCopyNoInd(Values[size_t(I)], DerefVariant(Args[I]));
+    Call(Values.data(), Out);
     for (int P = 0; P < std::min(ArgCount, M->ParamCount); ++P) {
       int I = ArgCount - 1 - P;
       if ((M->Params[size_t(P)].Flags & cParamByRef) && Args[I].Type() == (varByRef | varVariant) &&
           M->Params[size_t(P)].ToVariant)
-        DerefVariant(Args[I]) = Call[I];
+        DerefVariant(Args[I]) = Values[size_t(I)];
     }
+  }
   if (M->ResultType == teNone)
     VarClear(Result);
   else

@@ -4,6 +4,7 @@
 #include <deque>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 
 #include "base/Component.h"
@@ -74,6 +75,8 @@ struct TRegistries {
   std::deque<TTypeEntry> OpenArrays;  // converters point at their element entries
   std::vector<const TTypeInfo*> DynArrays;
   std::unordered_map<TClass, std::vector<TRegisteredIntfInfo*>> ClassInterfaces;
+  // Objects may die on worker threads: their wrappers then leave these maps from there.
+  std::mutex WrapperLock;
   std::unordered_map<TObject*, TDCompWrapper*> MainWrappers, SecondWrappers;
   std::vector<TClassFactory> Factories;
   std::vector<HMODULE> ScriptLibraries;  // handle = index + 1; nullptr once freed
@@ -1365,6 +1368,7 @@ TDCompWrapper::~TDCompWrapper() {
 void TDCompWrapper::Unlist() {
   if (!FListed || !Regs) return;
   FListed = false;
+  std::lock_guard Guard(Regs->WrapperLock);
   auto& Map = FInSecondList ? Regs->SecondWrappers : Regs->MainWrappers;
   auto It = Map.find(FObject);
   if (It != Map.end() && It->second == this) Map.erase(It);
@@ -1804,17 +1808,25 @@ ComPtr<IDispatch> GetClassDispatch(TClass Class) {
   return ComPtr<IDispatch>(static_cast<IDispatch*>(W));
 }
 
-TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond) {
-  if (!Regs || !Obj) return nullptr;
+namespace {
+TDCompWrapper* FindListed(TObject* Obj, bool InSecond) {
   auto& Map = InSecond ? Regs->SecondWrappers : Regs->MainWrappers;
   auto It = Map.find(Obj);
   if (It == Map.end() || It->second->ObjectClass() != Obj->ClassType()) return nullptr;
   return It->second;
 }
+}  // namespace
+
+TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond) {
+  if (!Regs || !Obj) return nullptr;
+  std::lock_guard Guard(Regs->WrapperLock);
+  return FindListed(Obj, InSecond);
+}
 
 TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary) {
-  if (TDCompWrapper* W = FindWrapper(Obj, Temporary)) return W;
   if (!Regs) RaiseNotRegistered();
+  std::lock_guard Guard(Regs->WrapperLock);
+  if (TDCompWrapper* W = FindListed(Obj, Temporary)) return W;
   auto* W = new TDCompWrapper;
   W->SetWrappedObject(Obj);
   W->FInSecondList = Temporary;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "base/Component.h"
 #include "base/Events.h"
 #include "base/Published.h"
@@ -714,6 +716,28 @@ TEST_F(Script, AWrapperOutlivesItsObject) {
   S.Call("Count");
   EXPECT_EQ(S.Status, DISP_E_UNKNOWNNAME);
   EXPECT_EQ(S.Call("Answer").AsInteger(), 42);  // what a wrapper without object answers
+}
+
+TEST_F(Script, WrappedObjectsMayDieOnWorkerThreads) {
+  constexpr int Threads = 4, PerThread = 100;
+  std::vector<std::vector<TObject*>> Batches(Threads);
+  std::vector<ComPtr<IDispatch>> Held;
+  for (auto& Batch : Batches)
+    for (int I = 0; I < PerThread; ++I) {
+      Batch.push_back(new TPlain);
+      Held.push_back(GetObjectDispatch(Batch.back()));
+    }
+  std::vector<std::thread> Workers;
+  for (auto& Batch : Batches)
+    Workers.emplace_back([&Batch] {
+      for (TObject* Obj : Batch) delete Obj;
+    });
+  for (int I = 0; I < PerThread; ++I) {
+    TPlain Local;
+    EXPECT_EQ(GetWrappedObject(GetObjectDispatch(&Local).Get()), &Local);
+  }
+  for (auto& W : Workers) W.join();
+  for (auto& D : Held) EXPECT_EQ(GetWrappedObject(D.Get()), nullptr);
 }
 
 TEST_F(Script, AnInterfaceResultLivesAsLongAsTheScriptHoldsIt) {

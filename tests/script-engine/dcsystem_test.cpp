@@ -585,6 +585,16 @@ TEST(Persistence, IniSectionsGoToTheFileGiven) {
   A.Text = std::string(100, 'q');  // more than one line of hex digits
   SaveObjectToIniSection(&A, File, "Sample");
   ASSERT_TRUE(FileExists(File));
+  TStringList Lines;
+  Lines.LoadFromFile(File);
+  ASSERT_GE(Lines.Count(), 3);
+  EXPECT_EQ(Lines.Strings(0), "[Sample]");
+  EXPECT_EQ(Lines.Strings(1).size(), 64u);
+  EXPECT_EQ(Lines.Strings(1).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  SaveObjectToIniSection(&A, File, "Sample");  // replaces the section's lines
+  TStringList Again;
+  Again.LoadFromFile(File);
+  EXPECT_EQ(Again.Count(), Lines.Count());
   TSample B;
   LoadObjectFromIniSection(&B, File, "Sample");
   EXPECT_EQ(B.Number, 77);

@@ -349,4 +349,30 @@ private:
   TComponent* FLinked = nullptr;
 };
 
+// --- Class tables of one load ------------------------------------------------------------------
+
+class TReader;
+
+/// What patching a class's method table and class name does for a reader, for one load only:
+/// the streams of script forms name classes that exist only in the script (answered by the
+/// native class renamed for this load) and handlers that are script routines (answered from a
+/// method table lent to the reader). No class record is written, so other loads and other
+/// threads see the classes as they are.
+class TLoadClassTable {
+public:
+  /// Streams of this load that name StreamName mean Native.
+  void RenameClass(std::string_view StreamName, TClass Native);
+  /// Handlers of this load named MethodName (letter case ignored) are Method.
+  void LendMethod(std::string_view MethodName, const TClosure& Method);
+  /// Answers the reader's class and method questions from this table (after the reader's own
+  /// handlers); the table must outlive the reading.
+  void Attach(TReader& Reader);
+  TClass FindClass(std::string_view StreamName) const;
+  const TClosure* FindMethod(std::string_view MethodName) const;
+
+private:
+  std::vector<std::pair<AnsiString, TClass>> FClasses;
+  std::vector<std::pair<AnsiString, TClosure>> FMethods;
+};
+
 }  // namespace qw

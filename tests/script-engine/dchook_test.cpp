@@ -1,9 +1,14 @@
 #include "script-engine/dchook.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 #include "base/ClassRegistry.h"
+#include "base/Filer.h"
+#include "base/FormStreams.h"
+#include "base/Streams.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/StringList.h"
@@ -492,6 +497,61 @@ TEST(LinkedComponent, FreeingTheLinkClearsItAndTellsTheOwner) {
   delete Watched;
   EXPECT_EQ(Link->LinkedComponent(), nullptr);
   EXPECT_EQ(Ops, (std::vector<TOperation>{opRemove}));
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+
+class TLoadButton : public TComponent {
+  QW_CLASS(TLoadButton, TComponent)
+public:
+  using TComponent::TComponent;
+  TNotifyEvent OnClick;
+};
+QW_PUBLISHED(TLoadButton, "dchook_test", Event("OnClick", &TLoadButton::OnClick))
+
+namespace {
+
+TEST(LoadClassTable, ScriptClassesAndHandlersAreAnsweredForOneLoadOnly) {
+  const char* Text =
+      "object ScriptForm1: TScriptForm1\n"
+      "  object Button1: TScriptButton\n"
+      "    OnClick = Button1Click\n"
+      "  end\n"
+      "end\n";
+  auto Binary = [&] {
+    auto S = std::make_unique<TMemoryStream>();
+    TMemoryStream Source;
+    Source.WriteBuffer(Text, Integer(std::strlen(Text)));
+    Source.SetPosition(0);
+    ObjectTextToBinary(&Source, S.get());
+    S->SetPosition(0);
+    return S;
+  };
+  int Clicks = 0;
+  TLoadClassTable Table;
+  Table.RenameClass("TScriptButton", TLoadButton::StaticClass());
+  Table.LendMethod("button1click", TNotifyEvent([&](TObject*) { ++Clicks; }));
+  TComponent Root(nullptr);
+  {
+    auto S = Binary();
+    TReader Reader(S.get(), 4096);
+    Table.Attach(Reader);
+    Reader.ReadRootComponent(&Root);
+  }
+  ASSERT_EQ(Root.ComponentCount(), 1);
+  auto* Button = dynamic_cast<TLoadButton*>(Root.Components(0));
+  ASSERT_NE(Button, nullptr);
+  Button->OnClick(Button);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_STREQ(TLoadButton::StaticClass()->ClassName(), "TLoadButton");
+  // Another load without the table knows no such class.
+  TComponent Other(nullptr);
+  auto S = Binary();
+  TReader Plain(S.get(), 4096);
+  EXPECT_THROW(Plain.ReadRootComponent(&Other), Exception);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include "base/Events.h"
@@ -17,6 +19,7 @@
 #include "base/Paths.h"
 #include "base/Registry.h"
 #include "base/Files.h"
+#include "base/Modules.h"
 #include "base/ProfileStrings.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
@@ -1040,6 +1043,14 @@ void GetTypeLibName(const GUID& LibId, AnsiString& Name) {
   Reg.CloseKey();
   if (Versions.Count() == 0) return;  // a key without a version names nothing
   if (Reg.OpenKeyReadOnly(Key + "\\" + Versions.Strings(0))) Name = Reg.ReadString("");
+}
+
+HMODULE GetModuleOfAddress(const void* Address) {
+  Dl_info Info;
+  link_map* Map = nullptr;
+  if (!Address || !dladdr1(Address, &Info, reinterpret_cast<void**>(&Map), RTLD_DL_LINKMAP) || !Map) return nullptr;
+  if (!Map->l_name || !*Map->l_name) return GetModuleHandle(nullptr);  // the main program
+  return GetModuleHandle(Map->l_name);
 }
 
 void GetResourceTypeName(std::uintptr_t ResType, AnsiString& Name) {

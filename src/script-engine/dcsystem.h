@@ -515,6 +515,9 @@ void ExpandInFileSystem(const AnsiString& Folder, const AnsiString& FileName, co
 void GetFormFileName(const AnsiString& UnitFileName, const AnsiString& Descriptor, AnsiString& FormFileName);
 /// The name of a registered type library (its first version); empty when there is none.
 void GetTypeLibName(const GUID& LibId, AnsiString& Name);
+/// The module whose mapped image holds Address (the main program included); nil for an address
+/// outside every loaded image.
+HMODULE GetModuleOfAddress(const void* Address);
 /// The standard names of resource types 1 to 22.
 void GetResourceTypeName(std::uintptr_t ResType, AnsiString& Name);
 /// Frees the default file system and every cached one.

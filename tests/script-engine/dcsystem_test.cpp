@@ -8,6 +8,7 @@
 #include "base/Events.h"
 #include "base/Exceptions.h"
 #include "base/Files.h"
+#include "base/Modules.h"
 #include "base/Paths.h"
 #include "base/Published.h"
 #include "base/Streams.h"
@@ -704,6 +705,13 @@ TEST(FileSystems, NamesAndFoldersWithoutTouchingTheProcess) {
   Disk->GetTempFileName(Folder.Path("Unit1.pas"), Temp);
   EXPECT_TRUE(FileExists(Temp));
   EXPECT_EQ(ExtractFilePath(Temp), ExtractFilePath(Folder.Path("x")));
+
+  EXPECT_EQ(GetModuleOfAddress(reinterpret_cast<const void*>(&GetFormFileName)), GetModuleHandle(nullptr));
+  HMODULE Libc = GetModuleOfAddress(reinterpret_cast<const void*>(&std::strlen));
+  ASSERT_NE(Libc, nullptr);
+  EXPECT_NE(GetModuleFileName(Libc).find("libc"), std::string::npos);
+  auto Heap = std::make_unique<int>(0);
+  EXPECT_EQ(GetModuleOfAddress(Heap.get()), nullptr);
 
   AnsiString Name = "x";
   GetTypeLibName(GUID{"{00000000-1111-2222-3333-444444444444}"}, Name);

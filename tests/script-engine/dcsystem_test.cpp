@@ -707,9 +707,11 @@ TEST(FileSystems, NamesAndFoldersWithoutTouchingTheProcess) {
   EXPECT_EQ(ExtractFilePath(Temp), ExtractFilePath(Folder.Path("x")));
 
   EXPECT_EQ(GetModuleOfAddress(reinterpret_cast<const void*>(&GetFormFileName)), GetModuleHandle(nullptr));
-  HMODULE Libc = GetModuleOfAddress(reinterpret_cast<const void*>(&std::strlen));
-  ASSERT_NE(Libc, nullptr);
-  EXPECT_NE(GetModuleFileName(Libc).find("libc"), std::string::npos);
+  // A routine of a shared library (the C library's, or a sanitizer's that stands in for it).
+  HMODULE Library = GetModuleOfAddress(reinterpret_cast<const void*>(&std::strlen));
+  ASSERT_NE(Library, nullptr);
+  EXPECT_NE(Library, GetModuleHandle(nullptr));
+  EXPECT_NE(GetModuleFileName(Library).find(".so"), std::string::npos);
   auto Heap = std::make_unique<int>(0);
   EXPECT_EQ(GetModuleOfAddress(Heap.get()), nullptr);
 

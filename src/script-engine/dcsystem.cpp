@@ -612,10 +612,10 @@ void GetPropAsVariant(TObject* Instance, const TPropInfo* PropInfo, Variant& V) 
     return;
   }
   switch (PropType(PropInfo)) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: case tkClass:
-      V = Variant(Integer(PropType(PropInfo) == tkClass ? 0 : GetOrdProp(Instance, PropInfo)));
-      if (PropType(PropInfo) == tkClass) V = Variant(Int64(reinterpret_cast<NativeInt>(GetObjectProp(Instance, PropInfo))));
+    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar:
+      V = Variant(Integer(GetOrdProp(Instance, PropInfo)));
       break;
+    case tkClass: V = ObjectToVariant(GetObjectProp(Instance, PropInfo)); break;  // as scripts see objects
     case tkFloat: V = Variant(GetFloatProp(Instance, PropInfo)); break;
     case tkString: case tkLString: V = Variant(GetStrProp(Instance, PropInfo)); break;
     case tkWString: V = Variant(GetWideStrProp(Instance, PropInfo)); break;

@@ -367,7 +367,8 @@ public:
 void CopyPublishedProps(TObject* Source, TObject* Dest, TStrings* Exclude = nullptr);
 void CopyPropByName(TObject* Source, TObject* Dest, std::string_view Name);
 void CopyPropValue(TObject* Source, TObject* Dest, const TPropInfo* SourceInfo, const TPropInfo* DestInfo);
-/// Ordinals as Integer, floats as Double, strings, Variants; other kinds leave V as it was.
+/// Ordinals as Integer, objects as ObjectToVariant gives them, floats as Double, strings,
+/// Variants; other kinds leave V as it was.
 void GetPropAsVariant(TObject* Instance, const TPropInfo* PropInfo, Variant& V);
 /// Raises EConvertError for text that is not an integer on an ordinal property.
 void SetPropFromVariant(TObject* Instance, const TPropInfo* PropInfo, const Variant& V);

@@ -801,6 +801,21 @@ void LoadObjectFromIniSection(TPersistent* Instance, std::string_view FileName, 
   Root->ReadState(&Reader);
 }
 
+AnsiString DesignerSettingsKey = "Software\\Quillwork\\Designer";
+
+void LoadStringsFromRegistry(std::string_view Name, TStrings* Strings) {
+  TRegistry Reg(KEY_READ);
+  if (!Reg.OpenKeyReadOnly(DesignerSettingsKey) || !Reg.ValueExists(Name)) return;
+  Strings->SetText(Reg.ReadString(Name));
+}
+
+void SaveStringsToRegistry(std::string_view Name, TStrings* Strings) {
+  TRegistry Reg;
+  if (!Reg.OpenKey(DesignerSettingsKey, true))
+    throw EWriteError("Cannot open settings key %s", {DesignerSettingsKey});
+  Reg.WriteString(Name, Strings->Text());
+}
+
 // --- Script error information --------------------------------------------------------------------
 
 void TDCExcepInfoWrapper::Assign(TPersistent* Source) {

@@ -399,6 +399,13 @@ void SaveObjectToIniSection(TPersistent* Instance, std::string_view FileName, st
 /// An empty or missing section leaves the object unchanged.
 void LoadObjectFromIniSection(TPersistent* Instance, std::string_view FileName, std::string_view Section);
 
+/// The settings key (below the current user's) where the form designer keeps its values.
+extern AnsiString DesignerSettingsKey;
+/// Sets the lines to the text stored under Name; they stay as they are when nothing is stored.
+void LoadStringsFromRegistry(std::string_view Name, TStrings* Strings);
+/// Stores the lines, joined by line breaks, as a string under Name.
+void SaveStringsToRegistry(std::string_view Name, TStrings* Strings);
+
 // --- Script error information --------------------------------------------------------------------
 
 /// Where a script error happened and what the engine reported about it.

@@ -605,6 +605,20 @@ TEST(Persistence, IniSectionsGoToTheFileGiven) {
   EXPECT_EQ(C.Number, 0);
 }
 
+TEST(Persistence, StringListsKeepTheirLinesInTheSettings) {
+  test::TTempFolder Home;
+  test::TEnvScope Scope("QUILLWORK_HOME", Home.Path().c_str());
+  TStringList Saved, Loaded;
+  Saved.SetText("first\nsecond line\n");
+  Loaded.SetText("default");
+  LoadStringsFromRegistry("Recent", &Loaded);
+  EXPECT_EQ(Loaded.Text(), "default\n");
+  SaveStringsToRegistry("Recent", &Saved);
+  LoadStringsFromRegistry("Recent", &Loaded);
+  EXPECT_EQ(Loaded.Count(), 2);
+  EXPECT_EQ(Loaded.Strings(1), "second line");
+}
+
 TEST(NamedItems, FollowTheirOwnerAndSaveOnlyKnownFormats) {
   test::TTempFolder Folder;
   auto* Owner = new TComponent(nullptr);

@@ -2003,6 +2003,10 @@ void CreateObject(int ArgCount, Variant* Args, Variant& Result) {
       if (auto It = E->Methods.find("Create"); It != E->Methods.end() && It->second->Kind == mkiConstructor)
         Ctor = It->second;
   if (!Ctor) return;
+  // The constructor's invoker reads as many arguments as it declares.
+  if (ArgCount - 1 != Ctor->ParamCount)
+    throw EScriptError("%s.Create takes %d arguments, not %d", {AnsiString(Class->ClassName()), Ctor->ParamCount,
+                                                                  ArgCount - 1});
   InvokeRegisteredMethod(nullptr, Class, Ctor, ArgCount - 1, Args, Result);
   // The script's references decide the new object's life, unless an owner frees it.
   ComPtr<IDispatch> NewDisp;

@@ -598,6 +598,8 @@ TEST_F(Script, ConstructorsAndCreateObjectDecideWhoFrees) {
     Variant Obj = G.Call("CreateObject", {Class, OwnerV});
     ASSERT_EQ(Owner.ComponentCount(), 1);
   }
+  G.Call("CreateObject", {Class});  // the constructor takes an owner
+  EXPECT_EQ(G.Status, DISP_E_EXCEPTION);
   // The owner frees what it owns: releasing the script's reference freed nothing.
   EXPECT_EQ(Owner.ComponentCount(), 1);
   EXPECT_EQ(TDriver::Destroyed, 1);

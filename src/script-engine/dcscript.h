@@ -511,7 +511,7 @@ IDispatch* EmptyWrapperDispatch();
 /// Calls a registered method on an object (Instance), a class (ClassRef) or neither: follows
 /// references, writes by-reference arguments back into the Variants they came from, raises
 /// the failure of a safecall routine and refuses an interface method on an object without
-/// the interface.
+/// the interface. The caller has checked the argument count against ParamCount.
 void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* Info, int ArgCount, Variant* Args,
                             Variant& Result);
 

@@ -89,5 +89,25 @@ void BM_GetIDsOfNames200Members(benchmark::State& State) {
 }
 BENCHMARK(BM_GetIDsOfNames200Members);
 
+/// What a binding unit's start-up does: thousands of registrations into fresh registries.
+void BM_Register5000Members(benchmark::State& State) {
+  const TMethodTypeInfo* Sig = NewMethodTypeInfo("TTwo", "function(A: Integer; B: string): Integer");
+  std::vector<std::string> Names;
+  for (int I = 0; I < 2500; ++I) Names.push_back("Member" + std::to_string(I));
+  for (auto _ : State) {
+    Initialize_dcscript();
+    TClass C = TBenchTarget::StaticClass();
+    for (const std::string& N : Names) {
+      RegisterMethod(C, N, Sig, {TE<Integer>(), TE<AnsiString>(), TE<Integer>()},
+                     [](void*, int, Variant*, Variant& R) { R = Variant(0); });
+      RegisterSimpleProperty(C, "P" + N, [](void*, int, Variant*, Variant& R) { R = Variant(0); }, nullptr,
+                             "Integer");
+    }
+    Finalize_dcscript();
+  }
+  State.SetItemsProcessed(State.iterations() * 5000);
+}
+BENCHMARK(BM_Register5000Members)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace qw

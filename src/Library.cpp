@@ -43,6 +43,7 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_Rt_Util_Windows},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
     {nullptr, qw::Finalize_dchook},
+    {qw::Initialize_dcscript, qw::Finalize_dcscript},
 };
 
 __attribute__((constructor)) void StartUnits() {

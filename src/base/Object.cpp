@@ -81,6 +81,13 @@ void TObject::InheritedMessage(TClass From, void* Message) {
 
 void TObject::DefaultHandler(void*) {}
 
+std::atomic<void (*)(TObject* Obj)> ObjectFreeHook{nullptr};
+
+TObject::~TObject() {
+  // The last word of every object: free notification for objects that are not components.
+  if (auto Hook = ObjectFreeHook.load(std::memory_order_acquire)) Hook(this);
+}
+
 void* TObject::InterfaceOf(const GUID&) { return nullptr; }
 
 bool TObject::GetInterface(const GUID& IID, void** Obj) {

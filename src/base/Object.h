@@ -130,7 +130,7 @@ public:
   TObject() = default;
   TObject(const TObject&) = default;
   TObject& operator=(const TObject&) = default;
-  virtual ~TObject() = default;
+  virtual ~TObject();
 
   static TClass StaticClass();
   virtual TClass ClassType() const { return StaticClass(); }
@@ -158,6 +158,9 @@ public:
   /// The interface IID from the class's interface table (QW_INTERFACES in base/Com.h), with a
   /// reference added; false (and Obj nullptr) when the class does not implement it.
   bool GetInterface(const GUID& IID, void** Obj);
+  /// The interface IID from the object's table without adding a reference (nullptr when
+  /// absent), for callers that only ask or that call while they know the object lives.
+  void* FindInterface(const GUID& IID) { return InterfaceOf(IID); }
 
   const void* MethodAddress(std::string_view Name) const { return ClassType()->MethodAddress(Name); }
   std::string_view MethodName(const void* Code) const { return ClassType()->MethodName(Code); }
@@ -166,6 +169,10 @@ protected:
   /// The interface table: the pointer for IID, or nullptr; QW_INTERFACES extends it.
   virtual void* InterfaceOf(const GUID& IID);
 };
+
+/// Called by TObject's destructor with the dying object (at its TObject level: an identity
+/// only) when set; the script engine's free notification installs it.
+extern std::atomic<void (*)(TObject* Obj)> ObjectFreeHook;
 
 [[noreturn]] void RaiseInvalidCast();
 

@@ -5,6 +5,11 @@
 
 namespace qw {
 
+/// Creates the script registries and registers the engine's own script routines.
+void Initialize_dcscript();
+/// Frees the registries; wrappers that scripts still hold live on without them.
+void Finalize_dcscript();
+
 /// Frees the receiver list, the registry and the base-class list.
 void Finalize_dchook();
 

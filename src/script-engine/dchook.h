@@ -9,6 +9,8 @@
 #include "base/Component.h"
 #include "base/Variant.h"
 #include "platform/Forward.h"
+#include "platform/Window.h"
+#include "base/Events.h"
 
 namespace qw {
 
@@ -262,5 +264,115 @@ void RemoveGlobalComponentFinder();
 extern bool DesignerRegistrationsDisabled;
 void CallProc(void (*Proc)());
 void CallProcIfEnabled(void (*Proc)());
+
+// --- Free notification for any object --------------------------------------------------------
+
+/// A method called with the address of a watched object when it goes away (after its own
+/// destructors ran: the address is a key only).
+struct TFreeNotifyMethod {
+  void (*Code)(void* Data, TObject* Instance) = nullptr;
+  void* Data = nullptr;
+  friend bool operator==(const TFreeNotifyMethod&, const TFreeNotifyMethod&) = default;
+};
+
+/// Registers Method for Instance (nil is ignored); the same method may be registered twice and
+/// is then called twice. Safe from any thread.
+void AddFreeNotification(TObject* Instance, TFreeNotifyMethod Method);
+/// Removes every registration equal to Method for Instance.
+void RemoveFreeNotification(TObject* Instance, TFreeNotifyMethod Method);
+/// Runs the notification of Instance: it first leaves the list, then each method is called in
+/// registration order (registrations made meanwhile start afresh). The common base's
+/// destructor calls it for every object while anything is watched.
+void NotifyFree(TObject* Instance);
+/// The number of objects watched.
+size_t WatchedObjectCount();
+
+// --- Designer and focus hooks ----------------------------------------------------------------
+
+/// The message a registered designer receives for every message sent to a window of the main
+/// thread: WParam is the address of the hooked CWPSTRUCT; a non-zero Result stops the others.
+inline constexpr UINT DCM_DesignerMessage = 1124;
+
+/// The first designer installs the thread's call-window-procedure hook, the last one's leaving
+/// removes it.
+void RegisterDesignerHook(TObject* Designer);
+void UnregisterDesignerHook(TObject* Designer);
+bool DesignerHookInstalled();
+
+/// Told when the focus moves to a window of the thread.
+class TCustomActiveNotifier : public TComponent {
+  QW_CLASS(TCustomActiveNotifier, TComponent)
+public:
+  explicit TCustomActiveNotifier(TComponent* AOwner);
+  ~TCustomActiveNotifier() override;
+  TNotifyEvent OnActiveChanged;
+  /// Fires OnActiveChanged.
+  virtual void ActiveChanged(const CWPRETSTRUCT& Msg);
+};
+
+class TActiveNotifier : public TCustomActiveNotifier {
+  QW_CLASS(TActiveNotifier, TCustomActiveNotifier)
+public:
+  using TCustomActiveNotifier::TCustomActiveNotifier;
+  AnsiString Version;
+};
+
+/// Turns every focus change into the broadcast that verbs changed.
+class TIDEActiveNotifier : public TActiveNotifier {
+  QW_CLASS(TIDEActiveNotifier, TActiveNotifier)
+public:
+  using TActiveNotifier::TActiveNotifier;
+  void ActiveChanged(const CWPRETSTRUCT& Msg) override;
+};
+
+/// Creates the one IDE notifier unless it exists; Finalize_dchook frees it.
+void EnsureIDEActiveNotifier();
+
+QW_EVENT(TLinkNotifyEvent, void(TComponent* AComponent, TOperation Operation),
+         "procedure(AComponent: TComponent; Operation: TOperation) of object");
+
+/// Watches one other component for its owner.
+class TDCLinkedComponent : public TComponent {
+  QW_CLASS(TDCLinkedComponent, TComponent)
+public:
+  explicit TDCLinkedComponent(TComponent* AOwner);
+  ~TDCLinkedComponent() override;
+  TLinkNotifyEvent OnNotify;
+  TComponent* LinkedComponent() const { return FLinked; }
+  void SetLinkedComponent(TComponent* Value);
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  static void LinkedFreed(void* Data, TObject* Instance);
+  TComponent* FLinked = nullptr;
+};
+
+// --- Class tables of one load ------------------------------------------------------------------
+
+class TReader;
+
+/// What patching a class's method table and class name does for a reader, for one load only:
+/// the streams of script forms name classes that exist only in the script (answered by the
+/// native class renamed for this load) and handlers that are script routines (answered from a
+/// method table lent to the reader). No class record is written, so other loads and other
+/// threads see the classes as they are.
+class TLoadClassTable {
+public:
+  /// Streams of this load that name StreamName mean Native.
+  void RenameClass(std::string_view StreamName, TClass Native);
+  /// Handlers of this load named MethodName (letter case ignored) are Method.
+  void LendMethod(std::string_view MethodName, const TClosure& Method);
+  /// Answers the reader's class and method questions from this table (after the reader's own
+  /// handlers); the table must outlive the reading.
+  void Attach(TReader& Reader);
+  TClass FindClass(std::string_view StreamName) const;
+  const TClosure* FindMethod(std::string_view MethodName) const;
+
+private:
+  std::vector<std::pair<AnsiString, TClass>> FClasses;
+  std::vector<std::pair<AnsiString, TClosure>> FMethods;
+};
 
 }  // namespace qw

@@ -3,11 +3,29 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 #include "base/Events.h"
 #include "base/Exceptions.h"
 #include "base/StringList.h"
+#include "base/Strings.h"
 #include "base/TypInfo.h"
+#include "base/FileHandles.h"
+#include "base/Filer.h"
+#include "base/FormStreams.h"
+#include "base/Paths.h"
+#include "base/Registry.h"
+#include "base/Files.h"
+#include "base/Modules.h"
+#include "base/ProfileStrings.h"
+#include "base/Published.h"
+#include "base/ScopeExit.h"
+#include "base/Streams.h"
+#include "script-engine/dchook.h"
+#include "script-engine/dclarklib.h"
 
 namespace qw {
 
@@ -498,6 +516,573 @@ void EnumNamesToStrings(const TTypeInfo* TypeInfo, TStrings* Strings) {
   const auto* Enum = static_cast<const TEnumTypeInfo*>(TypeInfo);
   Strings->Clear();
   for (Int64 V = Enum->MinValue; V <= Enum->MaxValue; ++V) Strings->Add(GetEnumName(TypeInfo, V));
+}
+
+
+
+// --- Runner root, named items and object persistence -------------------------------------------
+
+
+QW_CLASS_IMPL(TAbstractScriptRunner, "dcsystem")
+QW_PUBLISHED(TDCNamedItem, "dcsystem", Property("Name", &TDCNamedItem::Name))
+QW_CLASS_IMPL(TCustomDCNamedItems, "dcsystem")
+QW_CLASS_IMPL(TDCNamedItems, "dcsystem")
+QW_PUBLISHED(TPersHolder, "dcsystem", Property("P", &TPersHolder::P))
+QW_PUBLISHED(TDCExcepInfoWrapper, "dcsystem", Property("wCode", &TDCExcepInfoWrapper::wCode),
+             Property("wReserved", &TDCExcepInfoWrapper::wReserved),
+             Property("bstrSource", &TDCExcepInfoWrapper::bstrSource),
+             Property("bstrDescription", &TDCExcepInfoWrapper::bstrDescription),
+             Property("bstrHelpFile", &TDCExcepInfoWrapper::bstrHelpFile),
+             Property("dwHelpContext", &TDCExcepInfoWrapper::dwHelpContext),
+             Property("scode", &TDCExcepInfoWrapper::scode))
+QW_PUBLISHED(TDCScriptErrorInfoWrapper, "dcsystem", Property("FilerID", &TDCScriptErrorInfoWrapper::FilerID),
+             Property("FileName", &TDCScriptErrorInfoWrapper::FileName),
+             Property("CharPos", &TDCScriptErrorInfoWrapper::CharPos),
+             Property("LinePos", &TDCScriptErrorInfoWrapper::LinePos),
+             Property("ExcepInfo", &TDCScriptErrorInfoWrapper::GetExcepInfo, &TDCScriptErrorInfoWrapper::SetExcepInfo))
+
+void TDCNamedItem::Assign(TPersistent* Source) {
+  if (Source && Source->Is<TDCNamedItem>())
+    CopyPublishedProps(Source, this);
+  else
+    TCollectionItem::Assign(Source);
+}
+
+AnsiString TDCNamedItem::GetDisplayName() { return Name.empty() ? TCollectionItem::GetDisplayName() : Name; }
+void TDCNamedItem::SetDisplayName(const AnsiString& Value) { Name = Value; }
+void TDCNamedItem::ItemChanged() { Changed(false); }
+
+TCustomDCNamedItems::TCustomDCNamedItems(TComponent* AOwner, TClass ItemClass)
+    : TCollection(ItemClass), FOwner(AOwner) {
+  AddFreeNotification(AOwner, {OwnerFreed, this});
+}
+
+TCustomDCNamedItems::~TCustomDCNamedItems() {
+  if (FOwner) RemoveFreeNotification(FOwner, {OwnerFreed, this});
+}
+
+void TCustomDCNamedItems::OwnerFreed(void* Data, TObject*) { static_cast<TCustomDCNamedItems*>(Data)->FOwner = nullptr; }
+
+TPersistent* TCustomDCNamedItems::GetOwner() { return FOwner; }
+
+void TCustomDCNamedItems::Update(TCollectionItem* Item) {
+  TCollection::Update(Item);
+  if (OnChange) OnChange(this);
+  if (OnItemChange) OnItemChange(this, Item);
+}
+
+void TDCNamedItems::SaveToStream(TStream& Stream, Integer Format) {
+  if (Format == 0) WriteObjectToStream(Stream, this);
+  if (Format == 1) WriteObjectAsText(Stream, this);
+}
+
+void TDCNamedItems::SaveToFile(std::string_view FileName, Integer Format) {
+  if (Format == 0) SaveObjectToFile(this, FileName);
+  if (Format == 1) SaveObjectToTextFile(this, FileName);
+}
+
+void CopyPublishedProps(TObject* Source, TObject* Dest, TStrings* Exclude) {
+  if (!Source || !Dest || Source == Dest) return;
+  for (const TPropInfo* P : GetPropList(Source->ClassType(), tkAny, false))
+    if (!Exclude || Exclude->IndexOf(P->Name) < 0) CopyPropByName(Source, Dest, P->Name);
+}
+
+void CopyPropByName(TObject* Source, TObject* Dest, std::string_view Name) {
+  CopyPropValue(Source, Dest, GetPropInfo(Source, Name), GetPropInfo(Dest, Name));
+}
+
+void CopyPropValue(TObject* Source, TObject* Dest, const TPropInfo* SI, const TPropInfo* DI) {
+  if (!SI || !DI || !DI->SetProc) return;
+  switch (PropType(SI)) {
+    case tkInteger: case tkChar: case tkEnumeration: case tkSet:
+      SetOrdProp(Dest, DI, GetOrdProp(Source, SI));
+      break;
+    case tkClass: SetObjectProp(Dest, DI, GetObjectProp(Source, SI)); break;
+    case tkFloat: SetFloatProp(Dest, DI, GetFloatProp(Source, SI)); break;
+    case tkString: case tkLString: SetStrProp(Dest, DI, GetStrProp(Source, SI)); break;
+    case tkWString: case tkWChar: SetWideStrProp(Dest, DI, GetWideStrProp(Source, SI)); break;
+    case tkVariant: SetVariantProp(Dest, DI, GetVariantProp(Source, SI)); break;
+    default: break;  // methods, arrays, records, interfaces, Int64 and dynamic arrays stay
+  }
+}
+
+void GetPropAsVariant(TObject* Instance, const TPropInfo* PropInfo, Variant& V) {
+  if (!PropInfo) {
+    VarClear(V);
+    return;
+  }
+  switch (PropType(PropInfo)) {
+    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar:
+      V = Variant(Integer(GetOrdProp(Instance, PropInfo)));
+      break;
+    case tkClass: V = ObjectToVariant(GetObjectProp(Instance, PropInfo)); break;  // as scripts see objects
+    case tkFloat: V = Variant(GetFloatProp(Instance, PropInfo)); break;
+    case tkString: case tkLString: V = Variant(GetStrProp(Instance, PropInfo)); break;
+    case tkWString: V = Variant(GetWideStrProp(Instance, PropInfo)); break;
+    case tkVariant: V = GetVariantProp(Instance, PropInfo); break;
+    default: break;
+  }
+}
+
+void VarCopyBoolAsInt(const Variant& Source, Variant& Dest) {
+  Dest = Source;
+  if (Dest.Type() == varBoolean && Dest.AsBoolean()) Dest = Variant(1);
+}
+
+void SetPropFromVariant(TObject* Instance, const TPropInfo* PropInfo, const Variant& V) {
+  if (!PropInfo) return;
+  switch (PropType(PropInfo)) {
+    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: {
+      if (VarIsStr(V)) {
+        SetOrdProp(Instance, PropInfo, StrToInt(V.AsString()));
+      } else {
+        Variant Copy;
+        VarCopyBoolAsInt(V, Copy);
+        SetOrdProp(Instance, PropInfo, Copy.AsInteger());
+      }
+      break;
+    }
+    case tkFloat: SetFloatProp(Instance, PropInfo, V.AsDouble()); break;
+    case tkString: case tkLString: SetStrProp(Instance, PropInfo, V.AsString()); break;
+    case tkWString: SetWideStrProp(Instance, PropInfo, V.AsWideString()); break;
+    case tkVariant: SetVariantProp(Instance, PropInfo, V); break;
+    default: break;
+  }
+}
+
+void SetPropByName(TObject* Component, std::string_view PropName, const Variant& V) {
+  if (!Component) return;
+  if (const TPropInfo* P = GetPropInfo(Component, PropName)) SetPropFromVariant(Component, P, V);
+}
+
+void SetPropOfComponents(std::span<TObject* const> Components, std::string_view PropName, const Variant& V) {
+  for (TObject* C : Components) SetPropByName(C, PropName, V);
+}
+
+void SetEnabledOfComponents(std::span<TObject* const> Components, bool Value) {
+  SetPropOfComponents(Components, "Enabled", Variant(Value));
+}
+
+void ForEachPropOfKinds(TObject* Instance, TTypeKinds Kinds, bool OnlyStored, void* Data,
+                        const TPropCallback& Callback) {
+  if (!Callback || !Instance) return;
+  for (const TPropInfo* P : GetPropList(Instance->ClassType(), Kinds, true))
+    if (!OnlyStored || IsStoredProp(Instance, P)) Callback(Instance, P, Data);
+}
+
+void ForEachPublishedProp(TObject* Instance, bool OnlyStored, void* Data, const TPropCallback& Callback) {
+  ForEachPropOfKinds(Instance, tkAny, OnlyStored, Data, Callback);
+}
+
+namespace {
+// Reaches the protected owner query of any persistent object.
+struct TOwnerQuery : TPersistent {
+  static TPersistent* Of(TPersistent* P) { return (P->*&TOwnerQuery::GetOwner)(); }
+};
+}  // namespace
+
+TPersistent* GetPersistentOwner(TObject* Obj) {
+  auto* P = dynamic_cast<TPersistent*>(Obj);
+  return P ? TOwnerQuery::Of(P) : nullptr;
+}
+
+void WriteObjectToStream(TStream& Stream, TPersistent* Instance) {
+  if (auto* C = dynamic_cast<TComponent*>(Instance)) {
+    Stream.WriteComponent(C);
+    return;
+  }
+  TPersHolder Holder(nullptr);
+  Holder.P = Instance;
+  Stream.WriteComponent(&Holder);
+}
+
+void ReadObjectFromStream(TStream& Stream, TPersistent* Instance) {
+  BeginGlobalLoading();
+  TScopeExit End([] { EndGlobalLoading(); });
+  if (auto* C = dynamic_cast<TComponent*>(Instance)) {
+    Stream.ReadComponent(C);
+    NotifyGlobalLoading();
+    return;
+  }
+  if (Stream.Position() >= Stream.Size()) return;
+  TPersHolder Holder(nullptr);
+  Holder.P = Instance;
+  Stream.ReadComponent(&Holder);
+}
+
+void WriteObjectAsText(TStream& Stream, TPersistent* Instance) {
+  TMemoryStream Binary;
+  WriteObjectToStream(Binary, Instance);
+  Binary.SetPosition(0);
+  ObjectBinaryToText(&Binary, &Stream);
+}
+
+void ReadObjectFromText(TStream& Stream, TPersistent* Instance) {
+  TMemoryStream Binary;
+  ObjectTextToBinary(&Stream, &Binary);
+  Binary.SetPosition(0);
+  ReadObjectFromStream(Binary, Instance);
+}
+
+void SaveObjectToFile(TPersistent* Instance, std::string_view FileName) {
+  TFileStream File(AnsiString(FileName), fmCreate);
+  WriteObjectToStream(File, Instance);
+}
+
+void SaveObjectToTextFile(TPersistent* Instance, std::string_view FileName) {
+  TFileStream File(AnsiString(FileName), fmCreate);
+  WriteObjectAsText(File, Instance);
+}
+
+bool SkipResourceHeader(TStream& Stream, bool PeekOnly) {
+  Int64 Start = Stream.Position();
+  Byte Buffer[80] = {};
+  Stream.Read(Buffer, 79);
+  bool Header = Buffer[0] == 0xFF && Buffer[1] == 10;
+  if (Header && !PeekOnly)
+    Stream.SetPosition(Start + Int64(std::strlen(reinterpret_cast<const char*>(Buffer + 3))) + 10);
+  else
+    Stream.SetPosition(Start);
+  return Header;
+}
+
+namespace {
+/// A temporary root that carries a persistent object which is not a component.
+std::unique_ptr<TPersHolder> HolderFor(TPersistent* Instance, TComponent*& Root) {
+  Root = dynamic_cast<TComponent*>(Instance);
+  if (Root) return nullptr;
+  auto Holder = std::make_unique<TPersHolder>(nullptr);
+  Holder->SetName("PersHolder");
+  Holder->P = Instance;
+  Root = Holder.get();
+  return Holder;
+}
+}  // namespace
+
+void SaveObjectToIniSection(TPersistent* Instance, std::string_view FileName, std::string_view Section) {
+  TComponent* Root;
+  auto Holder = HolderFor(Instance, Root);
+  TMemoryStream State;
+  {
+    TWriter Writer(&State, 4096);
+    Writer.WriteDescendent(Root, nullptr);
+  }
+  AnsiString Text;
+  HexEncode(State.Memory(), Integer(State.Size()), Text);
+  std::vector<AnsiString> Lines;
+  for (size_t Start = 0; Start < Text.size();) {
+    size_t End = Text.find('\0', Start);
+    if (End == AnsiString::npos) End = Text.size();
+    if (End > Start) Lines.push_back(Text.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  if (WritePrivateProfileString(AnsiString(Section).c_str(), nullptr, nullptr, FileName) &&
+      !WritePrivateProfileSection(Section, Lines, FileName))
+    throw EWriteError("Cannot write section %s of %s", {AnsiString(Section), AnsiString(FileName)});
+}
+
+void LoadObjectFromIniSection(TPersistent* Instance, std::string_view FileName, std::string_view Section) {
+  AnsiString Text;
+  for (const AnsiString& Line : GetPrivateProfileSection(Section, FileName)) Text += Line;
+  if (Text.empty()) return;
+  TMemoryStream State;
+  HexDecode(Text, State);
+  State.SetPosition(0);
+  TComponent* Root;
+  auto Holder = HolderFor(Instance, Root);
+  TReader Reader(&State, 4096);
+  Reader.SetRoot(Root);
+  TFilerFlags Flags;
+  Integer ChildPos;
+  Reader.ReadSignature();
+  Reader.ReadPrefix(Flags, ChildPos);
+  Reader.ReadStr();  // class name
+  Reader.ReadStr();  // object name
+  Root->ReadState(&Reader);
+}
+
+AnsiString DesignerSettingsKey = "Software\\Quillwork\\Designer";
+
+void LoadStringsFromRegistry(std::string_view Name, TStrings* Strings) {
+  TRegistry Reg(KEY_READ);
+  if (!Reg.OpenKeyReadOnly(DesignerSettingsKey) || !Reg.ValueExists(Name)) return;
+  Strings->SetText(Reg.ReadString(Name));
+}
+
+void SaveStringsToRegistry(std::string_view Name, TStrings* Strings) {
+  TRegistry Reg;
+  if (!Reg.OpenKey(DesignerSettingsKey, true))
+    throw EWriteError("Cannot open settings key %s", {DesignerSettingsKey});
+  Reg.WriteString(Name, Strings->Text());
+}
+
+// --- Script error information --------------------------------------------------------------------
+
+void TDCExcepInfoWrapper::Assign(TPersistent* Source) {
+  if (Source && Source->Is<TDCExcepInfoWrapper>())
+    CopyPublishedProps(Source, this);
+  else
+    TPersistent::Assign(Source);
+}
+
+void TDCExcepInfoWrapper::ToExcepInfo(EXCEPINFO& Info) const {
+  Info = EXCEPINFO{};
+  Info.Code = wCode;
+  Info.Source = bstrSource;
+  Info.Description = bstrDescription;
+  Info.HelpFile = bstrHelpFile;
+  Info.HelpContext = DWORD(dwHelpContext);
+  Info.SCode = scode;
+}
+
+TDCScriptErrorInfoWrapper::TDCScriptErrorInfoWrapper() : FExcepInfo(new TDCExcepInfoWrapper) {}
+TDCScriptErrorInfoWrapper::~TDCScriptErrorInfoWrapper() { delete FExcepInfo; }
+
+void TDCScriptErrorInfoWrapper::LoadFromBuffer(const void* Block, size_t BlockSize) {
+  Cardinal Length = 0;
+  if (BlockSize < sizeof(Length)) throw EReadError("Script error block too short");
+  std::memcpy(&Length, Block, sizeof(Length));
+  if (Length > BlockSize - sizeof(Length))
+    throw EReadError("Script error block claims %u bytes of %u", {Length, Cardinal(BlockSize - sizeof(Length))});
+  TMemoryStream Stream;
+  Stream.WriteBuffer(static_cast<const Byte*>(Block) + sizeof(Length), Integer(Length));
+  Stream.SetPosition(0);
+  ReadObjectFromStream(Stream, this);
+}
+
+void TDCScriptErrorInfoWrapper::ToErrorInfo(TScriptErrorInfo& Info) const {
+  Info.FilerID = FilerID;
+  Info.FileName = FileName;
+  Info.CharPos = CharPos;
+  Info.LinePos = LinePos;
+  FExcepInfo->ToExcepInfo(Info.ExcepInfo);
+}
+
+void Error(const AnsiString& Msg) { throw Exception(Msg); }
+
+void RaiseErrorFmt(std::string_view Fmt, TVarRecs Args) { throw Exception(Format(Fmt, Args)); }
+
+
+
+// --- Virtual file systems ------------------------------------------------------------------------
+
+
+QW_CLASS_IMPL(TFileSystem, "dcsystem")
+QW_CLASS_IMPL(EScriptFileError, "dcsystem")
+QW_CLASS_IMPL(TWin32FileSystem, "dcsystem")
+
+void TFileSystem::RenameFile(const AnsiString& OldName, const AnsiString& NewName) {
+  if (!DoRename(OldName, NewName)) throw EScriptFileError("Can't rename file %s to file %s", {OldName, NewName});
+}
+
+void TFileSystem::DeleteFile(const AnsiString& FileName) {
+  if (FileExists(FileName) && !DoDelete(FileName)) throw EScriptFileError("Can't delete file %s", {FileName});
+}
+
+void TFileSystem::GetBackupFileName(const AnsiString& FileName, AnsiString& BackupName) {
+  AnsiString Ext = qw::ExtractFileExt(FileName);
+  AnsiString NewExt = Ext.empty() ? AnsiString(".~") : (".~" + Ext.substr(1)).substr(0, 4);
+  BackupName = qw::ChangeFileExt(FileName, NewExt);
+}
+
+void TFileSystem::ChangeFileExt(const AnsiString& FileName, const AnsiString& Extension, AnsiString& Result) {
+  Result = qw::ChangeFileExt(FileName, Extension);
+}
+
+void TFileSystem::ExtractFileExt(const AnsiString& FileName, AnsiString& Ext) { Ext = qw::ExtractFileExt(FileName); }
+
+AnsiString TWin32FileSystem::Resolve(const AnsiString& FileName) {
+  if (FileName.empty() || FileName[0] == PathDelim || FCurrentDir.empty()) return FileName;
+  return IncludeTrailingPathDelimiter(FCurrentDir) + FileName;
+}
+
+void TWin32FileSystem::GetCurrentDir(AnsiString& Dir) { Dir = FCurrentDir.empty() ? qw::GetCurrentDir() : FCurrentDir; }
+
+TStream* TWin32FileSystem::OpenStream(const AnsiString& FileName, Word Mode) {
+  return new TFileStream(Resolve(FileName), Mode);
+}
+
+Integer TWin32FileSystem::FileAge(const AnsiString& FileName) { return qw::FileAge(Resolve(FileName)); }
+
+bool TWin32FileSystem::DoRename(const AnsiString& OldName, const AnsiString& NewName) {
+  return qw::RenameFile(Resolve(OldName), Resolve(NewName));
+}
+
+bool TWin32FileSystem::IsReadOnly(const AnsiString& FileName) {
+  Integer Attr = FileGetAttr(Resolve(FileName));
+  return Attr != -1 && (Attr & faReadOnly) != 0;
+}
+
+bool TWin32FileSystem::DoDelete(const AnsiString& FileName) { return qw::DeleteFile(Resolve(FileName)); }
+
+bool TWin32FileSystem::FileExists(const AnsiString& FileName) { return qw::FileExists(Resolve(FileName)); }
+
+void TWin32FileSystem::GetTempFileName(const AnsiString& FileName, AnsiString& TempName) {
+  AnsiString Path = Resolve(FileName);
+  std::string Template = qw::ExtractFilePath(Path) + qw::ExtractFileName(Path) + "XXXXXX";
+  int Fd = mkstemp(Template.data());
+  if (Fd < 0) {
+    TempName.clear();
+    throw EScriptFileError("Can't create temporary filename");
+  }
+  close(Fd);
+  TempName = Template;
+}
+
+namespace {
+
+struct TFileSystems {
+  TFileSystem* Default = nullptr;
+  struct TItem {
+    std::unique_ptr<TFileSystem> FileSystem;
+    Integer RefCount = 0;
+  };
+  // Descriptors are bytes: they are compared exactly.
+  std::map<AnsiString, TItem> Cache;
+  std::vector<TClass> Classes = {TWin32FileSystem::StaticClass()};
+};
+
+TFileSystems& FileSystems() {
+  static TFileSystems S;
+  return S;
+}
+
+/// The class a descriptor names, read from its stream header without making anything.
+TClass DescriptorClass(TStream& Stream) {
+  TReader Reader(&Stream, 4096);
+  Reader.ReadSignature();
+  TFilerFlags Flags;
+  Integer ChildPos;
+  Reader.ReadPrefix(Flags, ChildPos);
+  AnsiString ClassName = Reader.ReadStr();
+  for (TClass C : FileSystems().Classes)
+    if (C->ClassNameIs(ClassName)) return C;
+  throw EScriptFileError("%s is not a file system", {ClassName});
+}
+
+}  // namespace
+
+void RegisterFileSystemClass(TClass FileSystemClass) {
+  if (!FileSystemClass->InheritsFrom(TFileSystem::StaticClass()))
+    throw EScriptFileError("%s is not a file system", {AnsiString(FileSystemClass->ClassName())});
+  auto& Classes = FileSystems().Classes;
+  if (std::find(Classes.begin(), Classes.end(), FileSystemClass) == Classes.end()) Classes.push_back(FileSystemClass);
+}
+
+TFileSystem* GetDefaultFileSystem() {
+  TFileSystems& S = FileSystems();
+  if (!S.Default) S.Default = new TWin32FileSystem(nullptr);
+  return S.Default;
+}
+
+TFileSystem* GetFileSystem(const AnsiString& Descriptor) {
+  if (Descriptor.empty()) return GetDefaultFileSystem();
+  TFileSystems& S = FileSystems();
+  auto It = S.Cache.find(Descriptor);
+  if (It != S.Cache.end()) {
+    ++It->second.RefCount;
+    return It->second.FileSystem.get();
+  }
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Descriptor.data(), Integer(Descriptor.size()));
+  Stream.SetPosition(0);
+  TClass Class = DescriptorClass(Stream);
+  Stream.SetPosition(0);
+  std::unique_ptr<TFileSystem> FS(static_cast<TFileSystem*>(Class->Create(nullptr)));
+  Stream.ReadComponent(FS.get());
+  TFileSystem* Result = FS.get();
+  S.Cache[Descriptor] = {std::move(FS), 1};
+  return Result;
+}
+
+void ReleaseFileSystem(TFileSystem* FileSystem) {
+  TFileSystems& S = FileSystems();
+  if (!FileSystem || FileSystem == S.Default) return;
+  for (auto It = S.Cache.begin(); It != S.Cache.end(); ++It)
+    if (It->second.FileSystem.get() == FileSystem) {
+      if (--It->second.RefCount <= 0) S.Cache.erase(It);
+      return;
+    }
+}
+
+namespace {
+/// Holds a file system for a scope.
+struct TFileSystemUse {
+  explicit TFileSystemUse(const AnsiString& Descriptor) : FS(GetFileSystem(Descriptor)) {}
+  ~TFileSystemUse() { ReleaseFileSystem(FS); }
+  TFileSystemUse(const TFileSystemUse&) = delete;
+  TFileSystemUse& operator=(const TFileSystemUse&) = delete;
+  TFileSystem* FS;
+};
+}  // namespace
+
+void GetFileExtension(const AnsiString& FileName, const AnsiString& Descriptor, AnsiString& Ext) {
+  TFileSystemUse Use(Descriptor);
+  Use.FS->ExtractFileExt(FileName, Ext);
+}
+
+void ExpandRelativeFileName(const AnsiString& BaseFile, const AnsiString& FileName, const AnsiString& Descriptor,
+                            AnsiString& Result) {
+  if (FileName.empty()) {
+    Result.clear();
+    return;
+  }
+  ExpandInFileSystem(ExtractFilePath(BaseFile), FileName, Descriptor, Result);
+}
+
+void ExpandInFileSystem(const AnsiString& Folder, const AnsiString& FileName, const AnsiString& Descriptor,
+                        AnsiString& Result) {
+  TFileSystemUse Use(Descriptor);
+  // Expanded against the folder itself: no current folder, the process's or the file
+  // system's, is changed for it.
+  AnsiString Base = Folder;
+  if (Base.empty()) Use.FS->GetCurrentDir(Base);
+  if (!FileName.empty() && FileName[0] == PathDelim)
+    Result = ExpandFileName(FileName);
+  else
+    Result = ExpandFileName(IncludeTrailingPathDelimiter(Base.empty() ? AnsiString(".") : Base) + FileName);
+}
+
+void GetFormFileName(const AnsiString& UnitFileName, const AnsiString&, AnsiString& FormFileName) {
+  FormFileName = ChangeFileExt(UnitFileName, ".dfm");
+}
+
+void GetTypeLibName(const GUID& LibId, AnsiString& Name) {
+  Name.clear();
+  TRegistry Reg(KEY_READ);
+  Reg.SetRootKey(HKEY_CLASSES_ROOT);
+  AnsiString Key = "TypeLib\\" + GUIDToString(LibId);
+  if (!Reg.OpenKeyReadOnly(Key)) return;
+  TStringList Versions;
+  Reg.GetKeyNames(&Versions);
+  Reg.CloseKey();
+  if (Versions.Count() == 0) return;  // a key without a version names nothing
+  if (Reg.OpenKeyReadOnly(Key + "\\" + Versions.Strings(0))) Name = Reg.ReadString("");
+}
+
+HMODULE GetModuleOfAddress(const void* Address) {
+  Dl_info Info;
+  link_map* Map = nullptr;
+  if (!Address || !dladdr1(Address, &Info, reinterpret_cast<void**>(&Map), RTLD_DL_LINKMAP) || !Map) return nullptr;
+  if (!Map->l_name || !*Map->l_name) return GetModuleHandle(nullptr);  // the main program
+  return GetModuleHandle(Map->l_name);
+}
+
+void GetResourceTypeName(std::uintptr_t ResType, AnsiString& Name) {
+  static const char* const Names[] = {"",        "CURSOR",       "BITMAP",   "ICON",         "MENU",   "DIALOG",
+                                      "STRING",  "FONTDIR",      "FONT",     "ACCELERATOR",  "RCDATA", "MESSAGETABLE",
+                                      "GROUP_CURSOR", "",        "GROUP_ICON", "",           "VERSION", "DLGINCLUDE",
+                                      "",        "PLUGPLAY",     "VXD",      "ANICURSOR",    "ANIICON"};
+  if (ResType > 22)
+    Name = reinterpret_cast<const char*>(ResType);
+  else
+    Name = Names[ResType];
+}
+
+void FinalizeFileSystems() {
+  TFileSystems& S = FileSystems();
+  S.Cache.clear();
+  delete std::exchange(S.Default, nullptr);
 }
 
 }  // namespace qw

@@ -11,6 +11,10 @@
 #include "base/Collection.h"
 #include "base/Com.h"
 #include "base/Lists.h"
+#include "base/Component.h"
+#include "base/Dispatch.h"
+#include "base/Format.h"
+#include "base/TypInfo.h"
 #include "base/Variant.h"
 
 namespace qw {
@@ -290,5 +294,241 @@ void JoinStrings(TStringList* List, char Separator, AnsiString& Result);
 /// Replaces the lines by the names of an enumeration's values, lowest first; nothing unless
 /// both are given and the type is an enumeration.
 void EnumNamesToStrings(const TTypeInfo* TypeInfo, TStrings* Strings);
+
+// --- Runner root, named items and object persistence -------------------------------------------
+
+class TComponent;
+class TStream;
+class TStrings;
+struct TPropInfo;
+
+/// The root of the language runners; every runner operation comes with TScriptRunner.
+class TAbstractScriptRunner : public TObject {
+  QW_CLASS(TAbstractScriptRunner, TObject)
+};
+
+/// A collection item with a display name.
+class TDCNamedItem : public TCollectionItem {
+  QW_CLASS(TDCNamedItem, TCollectionItem)
+public:
+  using TCollectionItem::TCollectionItem;
+  AnsiString Name;
+  /// Copies every published property of another named item.
+  void Assign(TPersistent* Source) override;
+  AnsiString GetDisplayName() override;
+  /// Stores the name without signalling a change.
+  void SetDisplayName(const AnsiString& Value) override;
+  /// Signals a change of this item only.
+  virtual void ItemChanged();
+};
+
+using TCollectionChangeEvent = std::function<void(TObject* Sender)>;
+using TCollectionItemChangeEvent = std::function<void(TObject* Sender, TCollectionItem* Item)>;
+
+/// A collection that belongs to an owner component (nil once the owner is freed) and reports
+/// its changes.
+class TCustomDCNamedItems : public TCollection {
+  QW_CLASS(TCustomDCNamedItems, TCollection)
+public:
+  TCustomDCNamedItems(TComponent* AOwner, TClass ItemClass);
+  ~TCustomDCNamedItems() override;
+  TComponent* Owner() const { return FOwner; }
+  TPersistent* GetOwner() override;
+  TCollectionChangeEvent OnChange;
+  TCollectionItemChangeEvent OnItemChange;
+
+protected:
+  void Update(TCollectionItem* Item) override;
+
+private:
+  static void OwnerFreed(void* Data, TObject* Instance);
+  TComponent* FOwner;
+};
+
+/// Formats of SaveToStream and SaveToFile: 0 binary component stream, 1 its text form.
+class TDCNamedItems : public TCustomDCNamedItems {
+  QW_CLASS(TDCNamedItems, TCustomDCNamedItems)
+public:
+  using TCustomDCNamedItems::TCustomDCNamedItems;
+  virtual bool QueryFlag() { return false; }
+  virtual void SaveToStream(TStream& Stream, Integer Format);
+  virtual void SaveToFile(std::string_view FileName, Integer Format);
+};
+
+/// Carries a persistent object that is not a component through component streaming: the
+/// object's published properties become the sub-properties of P.
+class TPersHolder : public TComponent {
+  QW_CLASS(TPersHolder, TComponent)
+public:
+  using TComponent::TComponent;
+  TPersistent* P = nullptr;
+};
+
+void CopyPublishedProps(TObject* Source, TObject* Dest, TStrings* Exclude = nullptr);
+void CopyPropByName(TObject* Source, TObject* Dest, std::string_view Name);
+void CopyPropValue(TObject* Source, TObject* Dest, const TPropInfo* SourceInfo, const TPropInfo* DestInfo);
+/// Ordinals as Integer, objects as ObjectToVariant gives them, floats as Double, strings,
+/// Variants; other kinds leave V as it was.
+void GetPropAsVariant(TObject* Instance, const TPropInfo* PropInfo, Variant& V);
+/// Raises EConvertError for text that is not an integer on an ordinal property.
+void SetPropFromVariant(TObject* Instance, const TPropInfo* PropInfo, const Variant& V);
+/// Copies Source; a Boolean True becomes the Integer 1.
+void VarCopyBoolAsInt(const Variant& Source, Variant& Dest);
+void SetPropByName(TObject* Component, std::string_view PropName, const Variant& V);
+void SetPropOfComponents(std::span<TObject* const> Components, std::string_view PropName, const Variant& V);
+void SetEnabledOfComponents(std::span<TObject* const> Components, bool Value);
+using TPropCallback = std::function<void(TObject* Instance, const TPropInfo* PropInfo, void* Data)>;
+/// The published properties of the kinds asked for, sorted by name; with OnlyStored those whose
+/// stored condition is False are skipped.
+void ForEachPropOfKinds(TObject* Instance, TTypeKinds Kinds, bool OnlyStored, void* Data, const TPropCallback& Callback);
+void ForEachPublishedProp(TObject* Instance, bool OnlyStored, void* Data, const TPropCallback& Callback);
+TPersistent* GetPersistentOwner(TObject* Obj);
+
+void WriteObjectToStream(TStream& Stream, TPersistent* Instance);
+/// An empty or exhausted stream leaves an object that is not a component unchanged.
+void ReadObjectFromStream(TStream& Stream, TPersistent* Instance);
+void WriteObjectAsText(TStream& Stream, TPersistent* Instance);
+void ReadObjectFromText(TStream& Stream, TPersistent* Instance);
+void SaveObjectToFile(TPersistent* Instance, std::string_view FileName);
+void SaveObjectToTextFile(TPersistent* Instance, std::string_view FileName);
+/// True when the stream continues with a resource header (0xFF, 10); unless PeekOnly the
+/// stream is left behind it.
+bool SkipResourceHeader(TStream& Stream, bool PeekOnly);
+/// The object's binary state as hexadecimal lines in Section of the settings file FileName.
+void SaveObjectToIniSection(TPersistent* Instance, std::string_view FileName, std::string_view Section);
+/// An empty or missing section leaves the object unchanged.
+void LoadObjectFromIniSection(TPersistent* Instance, std::string_view FileName, std::string_view Section);
+
+/// The settings key (below the current user's) where the form designer keeps its values.
+extern AnsiString DesignerSettingsKey;
+/// Sets the lines to the text stored under Name; they stay as they are when nothing is stored.
+void LoadStringsFromRegistry(std::string_view Name, TStrings* Strings);
+/// Stores the lines, joined by line breaks, as a string under Name.
+void SaveStringsToRegistry(std::string_view Name, TStrings* Strings);
+
+// --- Script error information --------------------------------------------------------------------
+
+/// Where a script error happened and what the engine reported about it.
+struct TScriptErrorInfo {
+  AnsiString FilerID;
+  AnsiString FileName;
+  Integer CharPos = 0;
+  Integer LinePos = 0;
+  EXCEPINFO ExcepInfo;
+};
+
+class TDCExcepInfoWrapper : public TPersistent {
+  QW_CLASS(TDCExcepInfoWrapper, TPersistent)
+public:
+  Word wCode = 0;
+  Word wReserved = 0;
+  WideString bstrSource, bstrDescription, bstrHelpFile;
+  Integer dwHelpContext = 0;
+  Integer scode = 0;
+  void Assign(TPersistent* Source) override;
+  void ToExcepInfo(EXCEPINFO& Info) const;
+};
+
+class TDCScriptErrorInfoWrapper : public TPersistent {
+  QW_CLASS(TDCScriptErrorInfoWrapper, TPersistent)
+public:
+  TDCScriptErrorInfoWrapper();
+  ~TDCScriptErrorInfoWrapper() override;
+  AnsiString FilerID, FileName;
+  Integer CharPos = 0, LinePos = 0;
+  TDCExcepInfoWrapper* GetExcepInfo() const { return FExcepInfo; }
+  void SetExcepInfo(TDCExcepInfoWrapper* Value) { FExcepInfo->Assign(Value); }
+  /// Reads the wrapper from an error block: a 32-bit length, then that many bytes of stream.
+  /// A length beyond the block (BlockSize bytes in all) raises EReadError.
+  void LoadFromBuffer(const void* Block, size_t BlockSize);
+  void ToErrorInfo(TScriptErrorInfo& Info) const;
+
+private:
+  TDCExcepInfoWrapper* FExcepInfo;
+};
+
+/// The size of the runner's shared error block.
+inline constexpr size_t cScriptErrorBlockSize = 65536;
+
+[[noreturn]] void Error(const AnsiString& Msg);
+[[noreturn]] void RaiseErrorFmt(std::string_view Fmt, TVarRecs Args);
+
+// --- Virtual file systems ------------------------------------------------------------------------
+
+/// A file system the engine reads script units through. The base answers the defaults; a
+/// descendant supplies at least OpenStream and FileExists.
+class TFileSystem : public TComponent {
+  QW_CLASS(TFileSystem, TComponent)
+public:
+  using TComponent::TComponent;
+  /// Raises EScriptFileError when DoRename fails.
+  virtual void RenameFile(const AnsiString& OldName, const AnsiString& NewName);
+  /// A missing file is no error; a failed DoDelete raises EScriptFileError.
+  virtual void DeleteFile(const AnsiString& FileName);
+  virtual void GetCurrentDir(AnsiString& Dir) { Dir.clear(); }
+  virtual void SetCurrentDir(const AnsiString&) {}
+  /// A stream the caller owns.
+  virtual TStream* OpenStream(const AnsiString& FileName, Word Mode) = 0;
+  virtual Integer FileAge(const AnsiString&) { return 0; }
+  virtual bool DoRename(const AnsiString&, const AnsiString&) { return true; }
+  virtual bool IsReadOnly(const AnsiString&) { return false; }
+  virtual bool DoDelete(const AnsiString&) { return true; }
+  virtual bool FileExists(const AnsiString& FileName) = 0;
+  virtual void GetTempFileName(const AnsiString& FileName, AnsiString& TempName) { TempName = FileName; }
+  /// "Unit1.pas" gives "Unit1.~pa"; a name without extension gets ".~".
+  virtual void GetBackupFileName(const AnsiString& FileName, AnsiString& BackupName);
+  virtual bool IsVirtual() { return false; }
+  virtual void ChangeFileExt(const AnsiString& FileName, const AnsiString& Extension, AnsiString& Result);
+  virtual void ExtractFileExt(const AnsiString& FileName, AnsiString& Ext);
+};
+
+QW_EXCEPTION(EScriptFileError, Exception)
+
+/// The disk. Its current folder is its own: the process's current folder is never changed.
+class TWin32FileSystem : public TFileSystem {
+  QW_CLASS(TWin32FileSystem, TFileSystem)
+public:
+  using TFileSystem::TFileSystem;
+  void GetCurrentDir(AnsiString& Dir) override;
+  void SetCurrentDir(const AnsiString& Dir) override { FCurrentDir = Dir; }
+  TStream* OpenStream(const AnsiString& FileName, Word Mode) override;
+  Integer FileAge(const AnsiString& FileName) override;
+  bool DoRename(const AnsiString& OldName, const AnsiString& NewName) override;
+  bool IsReadOnly(const AnsiString& FileName) override;
+  bool DoDelete(const AnsiString& FileName) override;
+  bool FileExists(const AnsiString& FileName) override;
+  /// Creates a new empty file beside FileName, named after it; raises when it cannot.
+  void GetTempFileName(const AnsiString& FileName, AnsiString& TempName) override;
+
+private:
+  AnsiString Resolve(const AnsiString& FileName);
+  AnsiString FCurrentDir;
+};
+
+/// Lets descriptors name the file-system class; nothing else can be made from a descriptor.
+void RegisterFileSystemClass(TClass FileSystemClass);
+TFileSystem* GetDefaultFileSystem();
+/// The file system a descriptor (the binary component stream of a file-system component)
+/// names, shared and counted per descriptor; the empty descriptor is the disk. A class not
+/// registered as a file system raises EScriptFileError and nothing is made.
+TFileSystem* GetFileSystem(const AnsiString& Descriptor);
+void ReleaseFileSystem(TFileSystem* FileSystem);
+void GetFileExtension(const AnsiString& FileName, const AnsiString& Descriptor, AnsiString& Ext);
+void ExpandRelativeFileName(const AnsiString& BaseFile, const AnsiString& FileName, const AnsiString& Descriptor,
+                            AnsiString& Result);
+/// FileName expanded against Folder inside the file system.
+void ExpandInFileSystem(const AnsiString& Folder, const AnsiString& FileName, const AnsiString& Descriptor,
+                        AnsiString& Result);
+/// The form file beside a form or data-module unit.
+void GetFormFileName(const AnsiString& UnitFileName, const AnsiString& Descriptor, AnsiString& FormFileName);
+/// The name of a registered type library (its first version); empty when there is none.
+void GetTypeLibName(const GUID& LibId, AnsiString& Name);
+/// The module whose mapped image holds Address (the main program included); nil for an address
+/// outside every loaded image.
+HMODULE GetModuleOfAddress(const void* Address);
+/// The standard names of resource types 1 to 22.
+void GetResourceTypeName(std::uintptr_t ResType, AnsiString& Name);
+/// Frees the default file system and every cached one.
+void FinalizeFileSystems();
 
 }  // namespace qw

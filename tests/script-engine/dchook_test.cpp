@@ -1,12 +1,19 @@
 #include "script-engine/dchook.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <thread>
 
 #include "base/ClassRegistry.h"
+#include "base/Filer.h"
+#include "base/FormStreams.h"
+#include "base/Streams.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/StringList.h"
 #include "platform/Messages.h"
+#include "support/WindowTestKit.h"
 #include "script-engine/Startup.h"
 
 namespace qw {
@@ -317,6 +324,234 @@ TEST_F(Hook, ClassServices) {
   CallProcIfEnabled([] { ++Calls; });
   DesignerRegistrationsDisabled = false;
   EXPECT_EQ(Calls, 2);
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+struct TFreeLog {
+  std::vector<TObject*> Calls;
+  static void Record(void* Data, TObject* Instance) { static_cast<TFreeLog*>(Data)->Calls.push_back(Instance); }
+};
+
+TEST(FreeNotification, EveryRegistrationIsCalledOnceAndOneRemovalTakesAll) {
+  TFreeLog Log;
+  auto* A = new TObject;
+  auto* B = new TObject;
+  TObject* AKey = A;
+  AddFreeNotification(A, {TFreeLog::Record, &Log});
+  AddFreeNotification(A, {TFreeLog::Record, &Log});
+  AddFreeNotification(B, {TFreeLog::Record, &Log});
+  AddFreeNotification(B, {TFreeLog::Record, &Log});
+  AddFreeNotification(nullptr, {TFreeLog::Record, &Log});
+  RemoveFreeNotification(B, {TFreeLog::Record, &Log});
+  EXPECT_EQ(WatchedObjectCount(), 1u);
+  delete B;
+  EXPECT_TRUE(Log.Calls.empty());
+  delete A;
+  EXPECT_EQ(Log.Calls, (std::vector<TObject*>{AKey, AKey}));
+  EXPECT_EQ(WatchedObjectCount(), 0u);
+}
+
+TEST(FreeNotification, TheInstanceLeavesTheListBeforeItsMethodsRun) {
+  // A method that registers anew during the call starts a new registration, which is kept.
+  struct TProbe {
+    TObject* Other;
+    size_t WatchedDuringCall = 99;
+    static void Call(void* Data, TObject*) {
+      auto* P = static_cast<TProbe*>(Data);
+      P->WatchedDuringCall = WatchedObjectCount();
+      AddFreeNotification(P->Other, {Noop, nullptr});
+    }
+    static void Noop(void*, TObject*) {}
+  };
+  auto* Watched = new TObject;
+  auto* Other = new TObject;
+  TProbe Probe{Other};
+  AddFreeNotification(Watched, {TProbe::Call, &Probe});
+  delete Watched;
+  EXPECT_EQ(Probe.WatchedDuringCall, 0u);
+  EXPECT_EQ(WatchedObjectCount(), 1u);
+  delete Other;
+  EXPECT_EQ(WatchedObjectCount(), 0u);
+}
+
+TEST(FreeNotification, ObjectsMayDieOnWorkerThreads) {
+  constexpr int Threads = 4, PerThread = 200;
+  std::atomic<int> Called{0};
+  auto Count = [](void* Data, TObject*) { static_cast<std::atomic<int>*>(Data)->fetch_add(1); };
+  std::vector<std::vector<TObject*>> Batches(Threads);
+  for (auto& Batch : Batches)
+    for (int I = 0; I < PerThread; ++I) {
+      Batch.push_back(new TObject);
+      AddFreeNotification(Batch.back(), {Count, &Called});
+    }
+  std::vector<std::thread> Workers;
+  for (auto& Batch : Batches)
+    Workers.emplace_back([&Batch] {
+      for (TObject* Obj : Batch) delete Obj;
+    });
+  // Meanwhile the main thread watches and frees objects of its own.
+  for (int I = 0; I < PerThread; ++I) {
+    auto* Obj = new TObject;
+    AddFreeNotification(Obj, {Count, &Called});
+    delete Obj;
+  }
+  for (auto& W : Workers) W.join();
+  EXPECT_EQ(Called.load(), Threads * PerThread + PerThread);
+  EXPECT_EQ(WatchedObjectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+
+/// A designer that logs what the hook shows it and may stop the others.
+class TLogDesigner : public TObject {
+  QW_CLASS(TLogDesigner, TObject)
+public:
+  TLogDesigner(std::vector<std::string>* L, std::string N, bool Stop) : Log(L), Name(std::move(N)), Stops(Stop) {}
+  void Handle(TMessage& M) {
+    auto* Hooked = reinterpret_cast<const CWPSTRUCT*>(M.WParam);
+    if (Hooked->message == WM_USER + 7) Log->push_back(Name);
+    if (Stops) M.Result = 1;
+  }
+  std::vector<std::string>* Log;
+  std::string Name;
+  bool Stops;
+};
+QW_PUBLISHED(TLogDesigner, "dchook_test", Message(DCM_DesignerMessage, &TLogDesigner::Handle))
+
+namespace {
+
+class Hooks : public test::WindowTest {
+protected:
+  void SetUp() override {
+    WNDCLASSEX C;
+    C.lpfnWndProc = DefWindowProc;
+    C.lpszClassName = "DesignerHookTarget";
+    RegisterClassEx(C);
+    Wnd = CreateWindowEx(0, "DesignerHookTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    Other = CreateWindowEx(0, "DesignerHookTarget", "", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, 0, 0, 0, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(Wnd);
+    DestroyWindow(Other);
+    Finalize_dchook();
+    test::WindowTest::TearDown();
+  }
+  HWND Wnd = 0, Other = 0;
+};
+
+TEST_F(Hooks, DesignersSeeMessagesUntilOneHandlesThem) {
+  std::vector<std::string> Log;
+  TLogDesigner A(&Log, "a", false), B(&Log, "b", true), C(&Log, "c", false);
+  RegisterDesignerHook(&A);
+  EXPECT_TRUE(DesignerHookInstalled());
+  RegisterDesignerHook(&B);
+  RegisterDesignerHook(&C);
+  SendMessage(Wnd, WM_USER + 7, 0, 0);
+  EXPECT_EQ(Log, (std::vector<std::string>{"a", "b"}));
+  UnregisterDesignerHook(&A);
+  UnregisterDesignerHook(&B);
+  EXPECT_TRUE(DesignerHookInstalled());
+  UnregisterDesignerHook(&C);
+  EXPECT_FALSE(DesignerHookInstalled());
+  Log.clear();
+  SendMessage(Wnd, WM_USER + 7, 0, 0);
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(Hooks, FocusChangesReachEveryActiveNotifier) {
+  int Calls = 0;
+  TActiveNotifier N1(nullptr), N2(nullptr);
+  N1.OnActiveChanged = [&](TObject*) { ++Calls; };
+  N2.OnActiveChanged = [&](TObject*) { ++Calls; };
+  SetFocus(Wnd);
+  EXPECT_EQ(Calls, 2);
+  SetFocus(Other);
+  EXPECT_EQ(Calls, 4);
+  // The IDE's notifier announces that verbs changed.
+  Log L;
+  TRecv R(&L, "r");
+  EnsureIDEActiveNotifier();
+  EnsureIDEActiveNotifier();
+  SetFocus(Wnd);
+  EXPECT_EQ(L, (Log{"r:2045"}));
+}
+
+TEST(LinkedComponent, FreeingTheLinkClearsItAndTellsTheOwner) {
+  std::vector<TOperation> Ops;
+  TComponent Owner(nullptr);
+  auto* Link = new TDCLinkedComponent(&Owner);
+  EXPECT_TRUE(Link->OnNotify.Assigned());
+  Link->OnNotify = [&](TComponent*, TOperation Op) { Ops.push_back(Op); };
+  auto* Watched = new TComponent(nullptr);
+  Link->SetLinkedComponent(Watched);
+  Link->SetLinkedComponent(Watched);
+  EXPECT_EQ(WatchedObjectCount(), 1u);
+  delete Watched;
+  EXPECT_EQ(Link->LinkedComponent(), nullptr);
+  EXPECT_EQ(Ops, (std::vector<TOperation>{opRemove}));
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+
+class TLoadButton : public TComponent {
+  QW_CLASS(TLoadButton, TComponent)
+public:
+  using TComponent::TComponent;
+  TNotifyEvent OnClick;
+};
+QW_PUBLISHED(TLoadButton, "dchook_test", Event("OnClick", &TLoadButton::OnClick))
+
+namespace {
+
+TEST(LoadClassTable, ScriptClassesAndHandlersAreAnsweredForOneLoadOnly) {
+  const char* Text =
+      "object ScriptForm1: TScriptForm1\n"
+      "  object Button1: TScriptButton\n"
+      "    OnClick = Button1Click\n"
+      "  end\n"
+      "end\n";
+  auto Binary = [&] {
+    auto S = std::make_unique<TMemoryStream>();
+    TMemoryStream Source;
+    Source.WriteBuffer(Text, Integer(std::strlen(Text)));
+    Source.SetPosition(0);
+    ObjectTextToBinary(&Source, S.get());
+    S->SetPosition(0);
+    return S;
+  };
+  int Clicks = 0;
+  TLoadClassTable Table;
+  Table.RenameClass("TScriptButton", TLoadButton::StaticClass());
+  Table.LendMethod("button1click", TNotifyEvent([&](TObject*) { ++Clicks; }));
+  TComponent Root(nullptr);
+  {
+    auto S = Binary();
+    TReader Reader(S.get(), 4096);
+    Table.Attach(Reader);
+    Reader.ReadRootComponent(&Root);
+  }
+  ASSERT_EQ(Root.ComponentCount(), 1);
+  auto* Button = dynamic_cast<TLoadButton*>(Root.Components(0));
+  ASSERT_NE(Button, nullptr);
+  Button->OnClick(Button);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_STREQ(TLoadButton::StaticClass()->ClassName(), "TLoadButton");
+  // Another load without the table knows no such class.
+  TComponent Other(nullptr);
+  auto S = Binary();
+  TReader Plain(S.get(), 4096);
+  EXPECT_THROW(Plain.ReadRootComponent(&Other), Exception);
 }
 
 }  // namespace

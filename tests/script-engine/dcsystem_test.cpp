@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "base/Events.h"
 #include "base/Exceptions.h"
+#include "base/Files.h"
+#include "base/Modules.h"
+#include "base/Paths.h"
+#include "base/Published.h"
+#include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/TypInfo.h"
+#include "support/TestSupport.h"
 
 namespace qw {
 namespace {
@@ -436,6 +443,300 @@ TEST(InterfaceListRoutines, SortAndRelease) {
   EXPECT_EQ(Alive, 1);
   ClearInterface(Kept);
   EXPECT_EQ(Alive, 0);
+}
+
+}  // namespace
+}  // namespace qw
+
+// --- Object persistence and script error information --------------------------------------------
+
+namespace qw {
+
+class TSample : public TPersistent {
+  QW_CLASS(TSample, TPersistent)
+public:
+  Integer Number = 0;
+  AnsiString Text;
+};
+QW_PUBLISHED(TSample, "dcsystem_test", Property("Number", &TSample::Number), Property("Text", &TSample::Text))
+
+namespace {
+
+TDCScriptErrorInfoWrapper* FilledWrapper() {
+  auto* W = new TDCScriptErrorInfoWrapper;
+  W->FilerID = "Unit1";
+  W->FileName = "/scripts/Unit1.pas";
+  W->CharPos = 4;
+  W->LinePos = 12;
+  TDCExcepInfoWrapper* E = W->GetExcepInfo();
+  E->wCode = 7;
+  E->bstrSource = u"QuillPascal";
+  E->bstrDescription = u"Undeclared identifier";
+  E->bstrHelpFile = u"help.chm";
+  E->dwHelpContext = 3;
+  E->scode = Integer(0x80020009);
+  return W;
+}
+
+std::vector<Byte> ErrorBlock(TPersistent* W) {
+  TMemoryStream S;
+  WriteObjectToStream(S, W);
+  std::vector<Byte> Block(cScriptErrorBlockSize);
+  Cardinal N = Cardinal(S.Size());
+  std::memcpy(Block.data(), &N, 4);
+  std::memcpy(Block.data() + 4, S.Memory(), N);
+  return Block;
+}
+
+TEST(ScriptErrorInfo, AnErrorBlockReadsBackWhatWasWritten) {
+  std::unique_ptr<TDCScriptErrorInfoWrapper> Written(FilledWrapper());
+  std::vector<Byte> Block = ErrorBlock(Written.get());
+  TDCScriptErrorInfoWrapper Read;
+  Read.LoadFromBuffer(Block.data(), Block.size());
+  TScriptErrorInfo Info;
+  Info.FilerID = "old";
+  Info.ExcepInfo.Source = u"old";
+  Read.ToErrorInfo(Info);
+  EXPECT_EQ(Info.FilerID, "Unit1");
+  EXPECT_EQ(Info.FileName, "/scripts/Unit1.pas");
+  EXPECT_EQ(Info.CharPos, 4);
+  EXPECT_EQ(Info.LinePos, 12);
+  EXPECT_EQ(Info.ExcepInfo.Code, 7);
+  EXPECT_EQ(Info.ExcepInfo.Source, u"QuillPascal");
+  EXPECT_EQ(Info.ExcepInfo.Description, u"Undeclared identifier");
+  EXPECT_EQ(Info.ExcepInfo.HelpFile, u"help.chm");
+  EXPECT_EQ(Info.ExcepInfo.HelpContext, 3u);
+  EXPECT_EQ(Info.ExcepInfo.SCode, HRESULT(0x80020009));
+
+  // An empty block leaves the defaults; a length beyond the block is refused, not read.
+  TDCScriptErrorInfoWrapper Fresh;
+  std::vector<Byte> Empty(16, 0);
+  Fresh.LoadFromBuffer(Empty.data(), Empty.size());
+  EXCEPINFO Zero;
+  Fresh.GetExcepInfo()->ToExcepInfo(Zero);
+  EXPECT_EQ(Zero.Code, 0);
+  EXPECT_TRUE(Zero.Source.empty() && Zero.Description.empty());
+  Cardinal TooLong = Cardinal(Block.size());
+  std::memcpy(Block.data(), &TooLong, 4);
+  EXPECT_THROW(Fresh.LoadFromBuffer(Block.data(), Block.size()), EReadError);
+  EXPECT_THROW(Fresh.LoadFromBuffer(Block.data(), 2), EReadError);
+}
+
+TEST(Persistence, PropertyRoutines) {
+  TSample A, B;
+  A.Number = 5;
+  A.Text = "five";
+  CopyPublishedProps(&A, &A);
+  CopyPublishedProps(&A, nullptr);
+  CopyPublishedProps(&A, &B);
+  EXPECT_EQ(B.Number, 5);
+  EXPECT_EQ(B.Text, "five");
+  const TPropInfo* Number = GetPropInfo(&A, "Number");
+  struct Case {
+    Variant In;
+    Integer Stored;
+  } Cases[] = {{Variant(true), 1}, {Variant(false), 0}, {Variant("12"), 12}, {Variant(2.0), 2}};
+  for (const Case& C : Cases) {
+    SetPropFromVariant(&A, Number, C.In);
+    EXPECT_EQ(A.Number, C.Stored) << VarToStr(C.In);
+  }
+  EXPECT_THROW(SetPropFromVariant(&A, Number, Variant("x")), EConvertError);
+  Variant V;
+  GetPropAsVariant(&A, Number, V);
+  EXPECT_EQ(V.Type(), varInteger);
+  GetPropAsVariant(&A, nullptr, V);
+  EXPECT_TRUE(VarIsEmpty(V));
+  std::vector<AnsiString> Seen;
+  ForEachPublishedProp(&A, false, nullptr, [&](TObject*, const TPropInfo* P, void*) { Seen.emplace_back(P->Name); });
+  EXPECT_EQ(Seen, (std::vector<AnsiString>{"Number", "Text"}));
+}
+
+TEST(Persistence, ObjectsStreamThroughAHolder) {
+  TSample A;
+  A.Number = 9;
+  A.Text = "nine";
+  TMemoryStream Text;
+  WriteObjectAsText(Text, &A);
+  Text.SetPosition(0);
+  TSample B;
+  ReadObjectFromText(Text, &B);
+  EXPECT_EQ(B.Number, 9);
+  EXPECT_EQ(B.Text, "nine");
+  // An exhausted stream leaves the object as it is.
+  ReadObjectFromStream(Text, &B);
+  EXPECT_EQ(B.Number, 9);
+
+  TMemoryStream Res;
+  const Byte Header[] = {0xFF, 0x0A, 0x00, 'F', 'O', 'R', 'M', 0, 0x30, 0x10, 1, 2, 3, 4, 'T', 'P', 'F', '0'};
+  Res.WriteBuffer(Header, sizeof(Header));
+  Res.SetPosition(0);
+  EXPECT_TRUE(SkipResourceHeader(Res, true));
+  EXPECT_EQ(Res.Position(), 0);
+  EXPECT_TRUE(SkipResourceHeader(Res, false));
+  EXPECT_EQ(Res.Position(), 14);
+  EXPECT_FALSE(SkipResourceHeader(Res, false));
+  EXPECT_EQ(Res.Position(), 14);
+}
+
+TEST(Persistence, IniSectionsGoToTheFileGiven) {
+  test::TTempFolder Folder;
+  std::string File = Folder.Path("state.ini");
+  TSample A;
+  A.Number = 77;
+  A.Text = std::string(100, 'q');  // more than one line of hex digits
+  SaveObjectToIniSection(&A, File, "Sample");
+  ASSERT_TRUE(FileExists(File));
+  TStringList Lines;
+  Lines.LoadFromFile(File);
+  ASSERT_GE(Lines.Count(), 3);
+  EXPECT_EQ(Lines.Strings(0), "[Sample]");
+  EXPECT_EQ(Lines.Strings(1).size(), 64u);
+  EXPECT_EQ(Lines.Strings(1).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  SaveObjectToIniSection(&A, File, "Sample");  // replaces the section's lines
+  TStringList Again;
+  Again.LoadFromFile(File);
+  EXPECT_EQ(Again.Count(), Lines.Count());
+  TSample B;
+  LoadObjectFromIniSection(&B, File, "Sample");
+  EXPECT_EQ(B.Number, 77);
+  EXPECT_EQ(B.Text, A.Text);
+  TSample C;
+  LoadObjectFromIniSection(&C, File, "Missing");
+  EXPECT_EQ(C.Number, 0);
+}
+
+TEST(Persistence, StringListsKeepTheirLinesInTheSettings) {
+  test::TTempFolder Home;
+  test::TEnvScope Scope("QUILLWORK_HOME", Home.Path().c_str());
+  TStringList Saved, Loaded;
+  Saved.SetText("first\nsecond line\n");
+  Loaded.SetText("default");
+  LoadStringsFromRegistry("Recent", &Loaded);
+  EXPECT_EQ(Loaded.Text(), "default\n");
+  SaveStringsToRegistry("Recent", &Saved);
+  LoadStringsFromRegistry("Recent", &Loaded);
+  EXPECT_EQ(Loaded.Count(), 2);
+  EXPECT_EQ(Loaded.Strings(1), "second line");
+}
+
+TEST(NamedItems, FollowTheirOwnerAndSaveOnlyKnownFormats) {
+  test::TTempFolder Folder;
+  auto* Owner = new TComponent(nullptr);
+  TDCNamedItems Items(Owner, TDCNamedItem::StaticClass());
+  int Changes = 0;
+  Items.OnChange = [&](TObject*) { ++Changes; };
+  auto* Item = static_cast<TDCNamedItem*>(Items.Add());
+  Item->SetDisplayName("First");
+  EXPECT_EQ(Item->GetDisplayName(), "First");
+  Item->ItemChanged();
+  EXPECT_GE(Changes, 1);
+  EXPECT_EQ(Items.Owner(), Owner);
+  delete Owner;
+  EXPECT_EQ(Items.Owner(), nullptr);
+  EXPECT_EQ(GetPersistentOwner(&Items), nullptr);
+  Items.SaveToFile(Folder.Path("items.bin"), 2);
+  EXPECT_FALSE(FileExists(Folder.Path("items.bin")));
+  Items.SaveToFile(Folder.Path("items.txt"), 1);
+  EXPECT_TRUE(FileExists(Folder.Path("items.txt")));
+}
+
+}  // namespace
+}  // namespace qw
+
+// --- Virtual file systems ------------------------------------------------------------------------
+
+namespace qw {
+
+class TCountedFileSystem : public TWin32FileSystem {
+  QW_CLASS(TCountedFileSystem, TWin32FileSystem)
+public:
+  using TWin32FileSystem::TWin32FileSystem;
+  ~TCountedFileSystem() override { ++Freed; }
+  static inline int Freed = 0;
+  AnsiString Root;
+};
+QW_PUBLISHED(TCountedFileSystem, "dcsystem_test", Property("Root", &TCountedFileSystem::Root))
+
+namespace {
+
+AnsiString DescriptorOf(TComponent* C) {
+  TMemoryStream S;
+  S.WriteComponent(C);
+  return AnsiString(static_cast<const char*>(S.Memory()), size_t(S.Size()));
+}
+
+TEST(FileSystems, DescriptorsAreSharedCountedAndLimitedToFileSystems) {
+  RegisterFileSystemClass(TCountedFileSystem::StaticClass());
+  TCountedFileSystem Proto(nullptr);
+  Proto.Root = "/scripts";
+  AnsiString Descriptor = DescriptorOf(&Proto);
+  TCountedFileSystem::Freed = 0;
+  TFileSystem* A = GetFileSystem(Descriptor);
+  TFileSystem* B = GetFileSystem(Descriptor);
+  ASSERT_EQ(A, B);
+  ASSERT_TRUE(A->Is<TCountedFileSystem>());
+  EXPECT_EQ(static_cast<TCountedFileSystem*>(A)->Root, "/scripts");
+  ReleaseFileSystem(A);
+  EXPECT_EQ(TCountedFileSystem::Freed, 0);
+  ReleaseFileSystem(B);
+  EXPECT_EQ(TCountedFileSystem::Freed, 1);
+
+  EXPECT_EQ(GetFileSystem(""), GetDefaultFileSystem());
+  ReleaseFileSystem(GetDefaultFileSystem());
+  EXPECT_FALSE(GetDefaultFileSystem()->FileExists("/no/such/file"));
+
+  // A descriptor of any other class makes nothing.
+  TComponent Other(nullptr);
+  EXPECT_THROW(GetFileSystem(DescriptorOf(&Other)), EScriptFileError);
+  FinalizeFileSystems();
+}
+
+TEST(FileSystems, NamesAndFoldersWithoutTouchingTheProcess) {
+  test::TTempFolder Folder;
+  TFileSystem* Disk = GetDefaultFileSystem();
+  struct Case {
+    const char* File;
+    const char* Backup;
+  } Cases[] = {{"/s/Unit1.pas", "/s/Unit1.~pa"}, {"/s/Unit1", "/s/Unit1.~"}, {"/s/a.b.scrpas", "/s/a.b.~sc"}};
+  for (const Case& C : Cases) {
+    AnsiString Backup;
+    Disk->GetBackupFileName(C.File, Backup);
+    EXPECT_EQ(Backup, C.Backup);
+  }
+  AnsiString Form;
+  GetFormFileName("/scripts/Form1.pas", "", Form);
+  EXPECT_EQ(Form, "/scripts/Form1.dfm");
+  EXPECT_NO_THROW(Disk->DeleteFile(Folder.Path("missing.pas")));
+
+  AnsiString Before = GetCurrentDir(), Expanded;
+  ExpandRelativeFileName(Folder.Path("Main.pas"), "sub/../Unit2.pas", "", Expanded);
+  EXPECT_EQ(Expanded, Folder.Path("Unit2.pas"));
+  ExpandRelativeFileName(Folder.Path("Main.pas"), "", "", Expanded);
+  EXPECT_EQ(Expanded, "");
+  EXPECT_EQ(GetCurrentDir(), Before);
+
+  AnsiString Temp;
+  Disk->GetTempFileName(Folder.Path("Unit1.pas"), Temp);
+  EXPECT_TRUE(FileExists(Temp));
+  EXPECT_EQ(ExtractFilePath(Temp), ExtractFilePath(Folder.Path("x")));
+
+  EXPECT_EQ(GetModuleOfAddress(reinterpret_cast<const void*>(&GetFormFileName)), GetModuleHandle(nullptr));
+  // A routine of a shared library (the C library's, or a sanitizer's that stands in for it).
+  HMODULE Library = GetModuleOfAddress(reinterpret_cast<const void*>(&std::strlen));
+  ASSERT_NE(Library, nullptr);
+  EXPECT_NE(Library, GetModuleHandle(nullptr));
+  EXPECT_NE(GetModuleFileName(Library).find(".so"), std::string::npos);
+  auto Heap = std::make_unique<int>(0);
+  EXPECT_EQ(GetModuleOfAddress(Heap.get()), nullptr);
+
+  AnsiString Name = "x";
+  GetTypeLibName(GUID{"{00000000-1111-2222-3333-444444444444}"}, Name);
+  EXPECT_EQ(Name, "");
+  for (auto [Type, Expected] : {std::pair{1, "CURSOR"}, {10, "RCDATA"}, {13, ""}, {22, "ANIICON"}}) {
+    GetResourceTypeName(std::uintptr_t(Type), Name);
+    EXPECT_EQ(Name, Expected);
+  }
+  FinalizeFileSystems();
 }
 
 }  // namespace

@@ -1,0 +1,553 @@
+// The script engine's bridge to native code: the registries that bindings fill (routines,
+// methods, properties, fields, variables, constants, events, interfaces, records), the value
+// conversions between Variants and native values, the dispatch wrappers through which scripts
+// reach objects, and the script routines the engine registers itself (set routines, Chr,
+// CreateObject, LoadLibrary and FreeLibrary).
+//
+// Every registered member carries an invoker: `void (*)(void* Instance, int ArgCount,
+// Variant* ArgsLastFirst, Variant& Result)`. Dispatch identifiers are indices into one table
+// of entries, never addresses, and are checked on every call.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "base/Dispatch.h"
+#include "base/Idl.h"
+#include "base/NameMap.h"
+#include "base/Persistent.h"
+#include "base/TypInfo.h"
+
+namespace qw {
+
+class TStringList;
+class TComponent;
+
+QW_EXCEPTION(EScriptError, Exception)
+
+/// What every registered member is called through. Args holds ArgCount Variants, the last
+/// script argument first; a by-reference parameter's new value is written back into its slot.
+using TScriptInvoker = void (*)(void* Instance, int ArgCount, Variant* Args, Variant& Result);
+/// The invoker of a safecall routine answers the callee's status; a failure is raised by the
+/// bridge after the call.
+using TSafeCallInvoker = HRESULT (*)(void* Instance, int ArgCount, Variant* Args, Variant& Result);
+
+// --- Type entries ------------------------------------------------------------------------------
+
+/// One parameter or result type of a registration: a type descriptor, or a code for what no
+/// descriptor describes (character pointers, 6-byte reals, untyped parameters, arrays of
+/// const, pointers, open arrays and dynamic arrays by their table entries). The two are kept
+/// apart: nothing is told from the size of an address.
+struct TTypeEntry {
+  Cardinal Code = 0;
+  const TTypeInfo* Info = nullptr;
+  constexpr TTypeEntry() = default;
+  constexpr explicit TTypeEntry(Cardinal ACode) : Code(ACode) {}
+  constexpr TTypeEntry(const TTypeInfo* AInfo) : Info(AInfo) {}
+  friend constexpr bool operator==(const TTypeEntry&, const TTypeEntry&) = default;
+};
+inline constexpr Cardinal teOpenArrayBase = 1000;
+inline constexpr Cardinal teDynArrayBase = 33001;
+inline constexpr Cardinal teTableLimit = 32000;
+inline constexpr TTypeEntry teNone{};
+inline constexpr TTypeEntry tePChar{1u};
+inline constexpr TTypeEntry tePWideChar{2u};
+inline constexpr TTypeEntry teReal48{3u};
+inline constexpr TTypeEntry teUntyped{4u};
+inline constexpr TTypeEntry teConstArray{5u};
+inline constexpr TTypeEntry tePointer{6u};
+inline TTypeEntry TE(const TTypeInfo* Info) { return TTypeEntry(Info); }
+template <class T> TTypeEntry TE() { return TE(TypeInfo<T>()); }
+/// The type entries of a registration: a braced list at the call, or a table built at run time.
+class TTypeList {
+public:
+  // A braced list lives until the end of the call it is written in, as long as the registration.
+  TTypeList(std::initializer_list<TTypeEntry> List) : FList(List) {}
+  TTypeList(std::span<const TTypeEntry> List) : FSpan(List), FUseSpan(true) {}
+  const TTypeEntry* begin() const { return FUseSpan ? FSpan.data() : FList.begin(); }
+  const TTypeEntry* end() const { return begin() + size(); }
+  size_t size() const { return FUseSpan ? FSpan.size() : FList.size(); }
+
+private:
+  std::initializer_list<TTypeEntry> FList;
+  std::span<const TTypeEntry> FSpan;
+  bool FUseSpan = false;
+};
+
+/// The descriptor of the Boolean type, recognised before the other ordinals.
+const TTypeInfo* BooleanTypeInfo();
+
+// --- Converters --------------------------------------------------------------------------------
+
+/// Slot flag: the parameter is passed by reference.
+inline constexpr Byte cParamByRef = 1;
+
+/// How one kind of type entry crosses between a Variant and a native slot. FromVariant builds
+/// the native value in a zero-filled slot, AssignFromVariant stores into a live variable,
+/// ToVariant reads a native value, Cleanup ends the slot's value. Any may be absent.
+struct TTypeConverter {
+  const void* TypeRef = nullptr;
+  Integer Size = 0;
+  void (*FromVariant)(const Variant& V, void* Dest, const void* TypeRef) = nullptr;
+  void (*ToVariant)(const void* Src, Variant& V, Byte Flags) = nullptr;
+  void (*AssignFromVariant)(void* Dest, const Variant& V, const void* TypeRef) = nullptr;
+  void (*Cleanup)(void* Slot) = nullptr;
+  /// False for a type entry that names a kind with no conversion.
+  bool Known = false;
+};
+
+/// One parameter of a method descriptor.
+struct TParamDescriptor {
+  Integer Size = 0;
+  Integer InRegister = 0;
+  decltype(TTypeConverter::FromVariant) FromVariant = nullptr;
+  decltype(TTypeConverter::ToVariant) ToVariant = nullptr;
+  decltype(TTypeConverter::AssignFromVariant) AssignFromVariant = nullptr;
+  void (*Cleanup)(void* Slot) = nullptr;
+  Byte Flags = 0;
+  const void* TypeRef = nullptr;
+};
+
+TTypeConverter GetTypeConverter(TTypeEntry Entry);
+void InitParamDescriptor(const TTypeConverter& Converter, TParamDescriptor& Desc, Byte Flags,
+                         Integer& StackSize, TTypeEntry Entry);
+
+// --- Descriptors -------------------------------------------------------------------------------
+
+/// Kind of a method descriptor.
+enum : Byte { mkiRoutine, mkiMethod, mkiClassMethod, mkiConstructor, mkiDestructor,
+              mkiRoutineAdapter, mkiMethodAdapter };
+/// Calling conventions; safecall (4) marks host-interface methods, whose invokers raise on a
+/// failed status code.
+enum : Byte { ccRegister, ccCdecl, ccPascal, ccStdCall, ccSafeCall };
+
+class TRegisteredIntfInfo;
+
+class TMethodInfo : public TObject {
+  QW_CLASS(TMethodInfo, TObject)
+public:
+  AnsiString Name;
+  Integer ParamCount = 0;
+  TScriptInvoker Invoker = nullptr;
+  TSafeCallInvoker SafeInvoker = nullptr;
+  /// The class the method belongs to (nil for global routines and interface methods).
+  TClass OwnerClass = nullptr;
+  /// The vtable slot of an interface method (3 is the first the interface declares).
+  Integer Slot = 0;
+  TTypeEntry ResultType = teNone;
+  Integer StackSize = 0;
+  std::vector<TParamDescriptor> Params;
+  const TMethodTypeInfo* TypeData = nullptr;
+  Byte Kind = mkiRoutine;
+  Byte CallConv = ccRegister;
+  bool HasClass = false;
+  bool IsInterfaceMethod = false;
+  /// The entry's dispatch identifier.
+  Integer DispID = 0;
+};
+
+class TIntfMethodInfo : public TMethodInfo {
+  QW_CLASS(TIntfMethodInfo, TMethodInfo)
+public:
+  TRegisteredIntfInfo* Owner = nullptr;
+  bool UsedByProperty = false;
+  /// Served by an adapter that receives the object rather than its interface.
+  bool IsAdapter = false;
+};
+
+/// Getter: Invoker(Instance, index count, index arguments, Result); Setter: Args[0] is the new
+/// value, the index arguments follow it.
+class TPropertyInfo : public TObject {
+  QW_CLASS(TPropertyInfo, TObject)
+public:
+  AnsiString Name;
+  Integer IndexCount = 0;
+  TScriptInvoker Getter = nullptr;
+  TScriptInvoker Setter = nullptr;
+  AnsiString TypeName;
+  TClass OwnerClass = nullptr;
+  Integer DispID = 0;
+};
+
+enum : Byte { fkShortInt, fkByte, fkSmallInt, fkWord, fkInteger, fkCardinal, fkSingle, fkDouble,
+              fkExtended, fkComp, fkCurrency, fkString, fkWideString };
+
+class TFieldInfo : public TObject {
+  QW_CLASS(TFieldInfo, TObject)
+public:
+  AnsiString Name;
+  Integer Offset = 0;
+  Byte FieldKind = fkInteger;
+  TClass OwnerClass = nullptr;
+  Integer DispID = 0;
+};
+
+class TVarInfo : public TObject {
+  QW_CLASS(TVarInfo, TObject)
+public:
+  AnsiString Name;
+  TScriptInvoker Getter = nullptr;
+  TScriptInvoker Setter = nullptr;
+  Integer DispID = 0;
+};
+
+class TRegisteredConstInfo : public TObject {
+  QW_CLASS(TRegisteredConstInfo, TObject)
+public:
+  AnsiString Name;
+  Variant Value;
+  Integer DispID = 0;
+};
+
+class TIntfPropInfo : public TObject {
+  QW_CLASS(TIntfPropInfo, TObject)
+public:
+  AnsiString Name;
+  TRegisteredIntfInfo* Owner = nullptr;
+  TIntfMethodInfo* Getter = nullptr;
+  TIntfMethodInfo* Setter = nullptr;
+  AnsiString TypeName;
+  Integer DispID = 0;
+};
+
+class TEventInfo : public TObject {
+  QW_CLASS(TEventInfo, TObject)
+public:
+  const TMethodTypeInfo* EventType = nullptr;
+  std::unique_ptr<TMethodInfo> Info;
+};
+
+/// Members of one class (or of the global namespace, RegClass nil).
+class TRegisteredClassInfo : public TObject {
+  QW_CLASS(TRegisteredClassInfo, TObject)
+public:
+  TClass RegClass = nullptr;
+  TNameMap<TMethodInfo*> Methods;
+  TNameMap<TPropertyInfo*> Properties;
+  TNameMap<TFieldInfo*> Fields;
+  TPropertyInfo* DefaultProperty = nullptr;
+  /// Every entry made for the class, reachable by name or not.
+  std::vector<std::unique_ptr<TObject>> Owned;
+};
+
+class TRegisteredIntfInfo : public TObject {
+  QW_CLASS(TRegisteredIntfInfo, TObject)
+public:
+  GUID IID;
+  /// The parent interface's descriptor, nil for the root.
+  const TTypeInfo* Parent = nullptr;
+  AnsiString Name;
+  TNameMap<TIntfMethodInfo*> Methods;
+  TNameMap<TIntfPropInfo*> Properties;
+  const TInterfaceTypeInfo* TypeInfo = nullptr;
+  std::vector<std::unique_ptr<TObject>> Owned;
+};
+
+// --- Registration ------------------------------------------------------------------------------
+
+/// The number of registrations so far.
+Cardinal RegistrationCount();
+
+/// Raises EScriptError naming the routine and the parameter when a type entry has no converter.
+TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
+                             TTypeList Types, TScriptInvoker Invoker, Byte CallConv);
+TMethodInfo* RegisterSafeCallRoutine(TClass Class, std::string_view Name, Byte Kind,
+                                     const TMethodTypeInfo* ProcType, TTypeList Types,
+                                     TSafeCallInvoker Invoker);
+TMethodInfo* RegisterMethod(TClass Class, std::string_view Name, const TMethodTypeInfo* ProcType,
+                            TTypeList Types, TScriptInvoker Invoker);
+TMethodInfo* RegisterRunnerRoutine(TClass RunnerClass, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                   TTypeList Types, TScriptInvoker Invoker, Byte CallConv, Byte Kind);
+TMethodInfo* RegisterRunnerProc(TClass RunnerClass, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                TTypeList Types, TScriptInvoker Invoker, Byte CallConv);
+/// A global function named after the record that answers a new record wrapper.
+TMethodInfo* RegisterRecordType(std::string_view RecordName, TScriptInvoker Creator);
+void RegisterField(TClass Class, std::string_view Name, Integer Offset, Byte FieldKind);
+void RegisterProperty(TClass Class, std::string_view Name, Integer IndexCount, bool IsDefault,
+                      TScriptInvoker Getter, TScriptInvoker Setter, std::string_view TypeName);
+void RegisterSimpleProperty(TClass Class, std::string_view Name, TScriptInvoker Getter, TScriptInvoker Setter,
+                            std::string_view TypeName);
+void RegisterScriptClass(TClass Class);
+void RegisterScriptClasses(std::initializer_list<TClass> Classes);
+TVarInfo* RegisterVariable(std::string_view Name, TScriptInvoker Getter, TScriptInvoker Setter);
+TRegisteredConstInfo* RegisterConstant(std::string_view Name, const Variant& Value);
+void RegisterEvent(const TMethodTypeInfo* EventType, TTypeList Types);
+void RegisterInterface(const GUID& IID, const TInterfaceTypeInfo* TypeInfo);
+/// Invoker receives the interface pointer of IID as its instance.
+TIntfMethodInfo* RegisterInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                         TTypeList Types, Integer Slot, TScriptInvoker Invoker, Byte CallConv);
+TIntfMethodInfo* RegisterSafeCallInterfaceMethod(const GUID& IID, std::string_view Name,
+                                                 const TMethodTypeInfo* ProcType, TTypeList Types, Integer Slot,
+                                                 TSafeCallInvoker Invoker);
+/// An interface method served by an adapter: Invoker receives the implementing object itself.
+TIntfMethodInfo* RegisterInterfaceAdapter(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
+                                          TTypeList Types, TScriptInvoker Invoker);
+void RegisterInterfaceProperty(const GUID& IID, std::string_view Name, Integer IndexCount, bool IsDefault,
+                               std::string_view GetterName, std::string_view SetterName, std::string_view TypeName);
+void RegisterSimpleInterfaceProperty(const GUID& IID, std::string_view Name, std::string_view GetterName,
+                                     std::string_view SetterName, std::string_view TypeName);
+/// The invoker of one operation of a declared interface: Safe for safecall operations.
+struct TDeclaredInvoker {
+  TScriptInvoker Direct = nullptr;
+  TSafeCallInvoker Safe = nullptr;
+};
+/// The type entry of a declared kind; teNone for kinds that cannot cross (records, GUIDs,
+/// 64-bit integers).
+TTypeEntry TypeEntryOfKind(idl::TKind Kind);
+/// The interface descriptor the declaration tables give for Desc (its parents' first).
+const TInterfaceTypeInfo* DeclaredInterfaceTypeInfo(const idl::TInterfaceDesc& Desc);
+/// Registers a declared interface from its declaration tables: the interface with its parents,
+/// each operation that has an invoker (Invokers[i] serves Desc.Ops[i]) by its slot, and the
+/// properties by their accessors. A type that cannot cross is refused as in RegisterRoutine.
+void RegisterDeclaredInterface(const idl::TInterfaceDesc& Desc, std::span<const TDeclaredInvoker> Invokers);
+TTypeEntry RegisterOpenArrayType(TTypeEntry ElementType);
+TTypeEntry RegisterDynArrayType(const TTypeInfo* ArrayType);
+
+// --- Lookups (none raises) ---------------------------------------------------------------------
+
+Integer GetClassEntryIndex(TClass Class);
+Integer GetRunnerClassEntryIndex(TClass RunnerClass);
+/// The classes registry, ordered by class reference.
+std::span<TRegisteredClassInfo* const> GetRegisteredClasses();
+TMethodInfo* FindClassMethod(TClass Class, std::string_view Name);
+TMethodInfo* FindRunnerMethod(TClass RunnerClass, std::string_view Name);
+TPropertyInfo* FindClassProperty(TClass Class, std::string_view Name);
+TFieldInfo* FindClassField(TClass Class, std::string_view Name);
+bool IsRegisteredClassRef(const void* P);
+TRegisteredIntfInfo* FindRegisteredInterface(const GUID& IID);
+TRegisteredIntfInfo* FindOrAddInterfaceEntry(const GUID& IID);
+TIntfMethodInfo* FindInterfaceMethod(TRegisteredIntfInfo* Entry, std::string_view Name);
+std::span<TRegisteredIntfInfo* const> GetRegisteredInterfaces();
+TEventInfo* FindEventInfo(const TMethodTypeInfo* EventType);
+TStringList* GetRegisteredClassNames();
+TStringList* GetRegisteredInterfaceNames();
+TStringList* GetRegisteredConstantNames();
+TStringList* GetRegisteredVariableNames();
+/// Each routine name with the number of its registrations as the line's object.
+TStringList* GetRegisteredRoutineNames();
+TRegisteredClassInfo* FindRegisteredClass(std::string_view Name);
+TRegisteredIntfInfo* FindRegisteredInterfaceByName(std::string_view Name);
+bool IsRegisteredRoutine(std::string_view Name);
+bool IsRegisteredVariable(std::string_view Name);
+bool IsRegisteredConstant(std::string_view Name);
+bool IsRegisteredClassName(std::string_view Name);
+bool IsRegisteredPropertyName(std::string_view Name);
+bool IsRegisteredName(std::string_view Name);
+void GetRegisteredConstantValue(std::string_view Name, Variant& Value);
+void GetRegisteredConstantByIndex(Integer Index, Variant& Value);
+bool IsMethodInfo(const void* P);
+bool IsFieldInfo(const void* P);
+bool IsPropertyInfo(const void* P);
+bool IsIntfPropInfo(const void* P);
+bool IsConstInfo(const void* P);
+bool IsVarInfo(const void* P);
+
+// --- Marshalling -------------------------------------------------------------------------------
+
+/// The record wrapper interface: the address of the record a wrapper holds.
+struct IDCRecordWrapper : IInterface {
+  static constexpr GUID IID{"{7BF6F0A1-FCA0-11D3-AE7F-0000E8DC5099}"};
+  virtual void* GetRecordAddress() = 0;
+};
+
+const Variant& DerefVariant(const Variant& V);
+Variant& DerefVariant(Variant& V);
+void VariantToDispatch(const Variant& V, ComPtr<IDispatch>& Disp);
+void VariantToInterface(const Variant& V, ComPtr<IInterface>& Intf);
+TObject* ScriptVariantToObject(const Variant& V);
+void ScriptObjectToVariant(TObject* Obj, Variant& V);
+void ObjectToDispatchVariant(Variant& V, TObject* Obj);
+/// A wrapped object's address; Null gives nil. Raises EScriptError for any other value: a
+/// script's number is never taken as an address.
+void* VariantToPointer(const Variant& V);
+void PointerToVariant(void* P, Variant& V);
+AnsiChar VariantToChar(const Variant& V);
+void SetToVariant(const void* SetVar, Integer Size, Variant& V);
+void VariantToSet(void* SetVar, Integer Size, const Variant& V);
+bool GetObjectInterface(TObject* Obj, const GUID& IID, ComPtr<IInterface>& Intf);
+void GetDispatchOfInterface(IInterface* Intf, ComPtr<IDispatch>& Disp);
+void InterfaceToVariant(IInterface* Intf, Variant& V);
+/// The interface's own dispatch, else the wrapper of the object that implements it, which then
+/// keeps the interface (and so the object) for as long as scripts hold the wrapper.
+void InterfaceResultToVariant(ComPtr<IInterface>& Intf, Variant& V);
+/// The object of ours behind an interface; nil for nil and for interfaces implemented elsewhere.
+TObject* GetImplementingObject(IInterface* Intf);
+/// Makes V an array: arrays as they are, a wrapped object its published properties' values.
+void VariantToArray(const Variant& V, Variant& A);
+
+/// The class factories that CreateObjectByClassId consults.
+using TClassFactoryProc = ComPtr<IInterface> (*)();
+void RegisterClassFactory(const GUID& ClassId, TClassFactoryProc Factory);
+/// Raises EOleSysError (REGDB_E_CLASSNOTREG) for an unknown class.
+void CreateObjectByClassId(const GUID& ClassId, ComPtr<IInterface>& Unk);
+
+// --- Dispatch wrappers -------------------------------------------------------------------------
+
+/// The first identifier of the entry table; below it lie the fixed ranges.
+inline constexpr DISPID cFirstEntryDispID = 0x10000;
+
+struct IDCompWrapper : IInterface {
+  static constexpr GUID IID{"{BA0887B2-F1D3-11D3-BBEA-0000E8DC209E}"};
+  virtual void TakeOwnership() = 0;
+  virtual void MarkTemporary() = 0;
+  virtual class TDCompWrapper* Wrapper() = 0;
+};
+
+/// A language runner's view for its wrapper: the scripter's host variables.
+class IScriptHostVars {
+public:
+  virtual Integer GetUserVarID(std::string_view Name) = 0;
+  virtual void GetUserVar(Integer Index, Variant& Value) = 0;
+  virtual bool SetUserVar(Integer Index, const Variant& Value) = 0;
+protected:
+  ~IScriptHostVars() = default;
+};
+
+class TDCompWrapper : public TObject, public IDispatch, public IDCompWrapper {
+  QW_CLASS(TDCompWrapper, TObject)
+public:
+  TDCompWrapper() = default;
+  ~TDCompWrapper() override;
+
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override;
+  Integer AddRef() override;
+  Integer Release() override;
+  void TakeOwnership() override;
+  void MarkTemporary() override;
+  TDCompWrapper* Wrapper() override { return this; }
+  HRESULT GetTypeInfoCount(Integer* Count) override;
+  HRESULT GetTypeInfo(Integer Index, LCID LocaleID, ITypeInfo** TypeInfo) override;
+  HRESULT GetIDsOfNames(const GUID& IID, const WideString* Names, Integer NameCount, LCID LocaleID,
+                        DISPID* DispIDs) override;
+  HRESULT Invoke(DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags, DISPPARAMS& Params,
+                 Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal* ArgErr) override;
+
+  /// The identifier of Name (8-bit), DISPID_UNKNOWN when none.
+  DISPID FindName(std::string_view Name);
+  void SetWrappedObject(TObject* Obj);
+  void SetWrappedClass(TClass Class);
+  TObject* WrappedObject() const { return FObject; }
+  TClass WrappedClass() const { return FClassRef; }
+  /// The object's class when it was wrapped.
+  TClass ObjectClass() const { return FObjectClass; }
+  bool IsClassRef() const { return FClassRef != nullptr; }
+  bool OwnsObject() const { return FOwnsObject; }
+  Integer RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
+  /// Keeps Intf alive for scripts; the script's references then decide the wrapper's life.
+  void SetHeldInterface(IInterface* Intf);
+  IInterface* HeldInterface() const { return FHeldInterface; }
+  /// Binds the wrapper to a runner's host variables and runner class.
+  void BindRunner(TClass RunnerClass, IScriptHostVars* HostVars, TObject* Module);
+
+private:
+  friend void Finalize_dcscript();
+  friend class TDCRecordWrapper;
+  friend TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary);
+  static void ObjectFreed(void* Data, TObject* Instance);
+  HRESULT GetPath(DISPID DispID, int ArgCount, Variant* Args, Variant& Result);
+  HRESULT PutPath(DISPID DispID, int ArgCount, Variant* Args);
+  HRESULT InvokeMethodInfo(TMethodInfo* Info, int ArgCount, Variant* Args, Variant& Result);
+  void Unlist();
+  TClass LookupClass() const;
+  const std::vector<TRegisteredIntfInfo*>& Interfaces();
+
+  std::atomic<Integer> FRefCount{0};
+  TObject* FObject = nullptr;
+  TClass FClassRef = nullptr;
+  bool FOwnsObject = false;
+  bool FInSecondList = false;
+  bool FListed = false;
+  bool FHoldsSelf = false;  // the reference held on itself while the object lives
+  TClass FObjectClass = nullptr;
+  IInterface* FHeldInterface = nullptr;
+  TClass FRunnerClass = nullptr;
+  IScriptHostVars* FHostVars = nullptr;
+  TObject* FModule = nullptr;
+};
+
+/// The base of record wrappers: its dispatch is that of a companion wrapper over itself, so
+/// the record's fields are reached as its published properties.
+class TDCRecordWrapper : public TPersistent, public IDCRecordWrapper {
+  QW_CLASS(TDCRecordWrapper, TPersistent)
+public:
+  TDCRecordWrapper();
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override;
+  Integer AddRef() override;
+  Integer Release() override;
+  void* GetRecordAddress() override = 0;
+  IDispatch* Dispatch() { return FCompanion; }
+  TDCompWrapper* Companion() const { return FCompanion; }
+protected:
+  void* InterfaceOf(const GUID& IID) override;
+private:
+  TDCompWrapper* FCompanion;
+};
+
+/// The wrapper record class for a C++ record type: fields are published by the caller.
+template <class R> class TRecordWrapperOf : public TDCRecordWrapper {
+public:
+  R Record{};
+  void* GetRecordAddress() override { return &Record; }
+};
+
+ComPtr<IDispatch> GetObjectDispatch(TObject* Obj);
+TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary);
+void GetTempWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
+TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond);
+bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
+TObject* GetWrappedObject(IDispatch* Disp);
+/// The class reference a class wrapper holds; nil for any other dispatch.
+TClass GetWrappedClass(IDispatch* Disp);
+/// A new wrapper over a class reference (class wrappers are not shared).
+ComPtr<IDispatch> GetClassDispatch(TClass Class);
+/// Default property get and put of Obj (its class chain in the classes registry).
+HRESULT DefaultPropertyGet(TObject* Obj, int ArgCount, Variant* Args, Variant& Result);
+HRESULT DefaultPropertyPut(TObject* Obj, int ArgCount, Variant* Args);
+/// The dispatch for a nil object: the global namespace.
+IDispatch* EmptyWrapperDispatch();
+/// Calls a registered method on an object (Instance), a class (ClassRef) or neither: follows
+/// references, writes by-reference arguments back into the Variants they came from, raises
+/// the failure of a safecall routine and refuses an interface method on an object without
+/// the interface. The caller has checked the argument count against ParamCount.
+void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* Info, int ArgCount, Variant* Args,
+                            Variant& Result);
+
+// --- Script routines ---------------------------------------------------------------------------
+
+bool InSet(Integer Element, const Variant& SetValue);
+void MkSet(int ArgCount, Variant* Args, Variant& Result);
+Variant MkSetRange(Integer Lo, Integer Hi);
+Variant SetUnion(const Variant& A, const Variant& B);
+Variant SetIntersection(const Variant& A, const Variant& B);
+Variant SetDifference(const Variant& A, const Variant& B);
+bool SubSet(const Variant& A, const Variant& B);
+void CreateObject(int ArgCount, Variant* Args, Variant& Result);
+
+// --- Native calls from the virtual machine ----------------------------------------------------
+
+/// Any routine's address; CallNativeRoutine casts it back to the shape its kind names.
+using TNativeCode = void (*)();
+template <class F> TNativeCode NativeCode(F* Routine) { return reinterpret_cast<TNativeCode>(Routine); }
+
+/// One native routine the virtual machine calls: one of 23 fixed shapes (SignatureKind 0 to
+/// 22), the object it is a method of (Data, passed first) and its code.
+struct TNativeCall {
+  void* MachineData = nullptr;
+  Byte SignatureKind = 0;
+  void* Data = nullptr;
+  TNativeCode Code = nullptr;
+};
+
+/// Pulls the arguments from the machine (PopCount: the next raw integer; PopArgument: the next
+/// argument in declaration order), calls the routine in its shape and answers its result.
+/// An unknown shape raises EScriptError.
+void CallNativeRoutine(const TNativeCall& Call, Variant& Result, const std::function<Integer()>& PopCount,
+                       const std::function<Variant*()>& PopArgument);
+
+/// Whether scripts may call LoadLibrary and FreeLibrary (the host may switch it off).
+extern bool ScriptLibraryAccess;
+
+}  // namespace qw

@@ -14,7 +14,8 @@ namespace {
 
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
-// procedures and the client, which everything after them may use. They stop in reverse order.
+// procedures and the client, which everything after them may use, the runtime library, the control
+// library and the script engine. They stop in reverse order.
 struct TUnitStart {
   void (*Initialize)();
   void (*Finalize)();
@@ -31,17 +32,17 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
     {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},
     {qw::Initialize_RT_ClientServerInterface, nullptr},
-    {qw::Initialize_XPImages, qw::Finalize_XPImages},
-    {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},
-    {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
-    {qw::Initialize_XPLabels, nullptr},
-    {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_Rt_Util, qw::Finalize_Rt_Util},
     {qw::Initialize_XCeedApi, qw::Finalize_XCeedApi},
     {nullptr, qw::Finalize_Images},
     {nullptr, qw::Finalize_Rt_Util_Windows},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
+    {qw::Initialize_XPImages, qw::Finalize_XPImages},
+    {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},
+    {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
+    {qw::Initialize_XPLabels, nullptr},
+    {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_dchook},
     {qw::Initialize_dcscript, qw::Finalize_dcscript},
 };

@@ -179,9 +179,11 @@ bool CanOpenFileExclusively(std::string_view AFileName) {
 void DeleteStaleLockFile(std::string_view AFileName) {
   AnsiString LockName = GetLockFileName(AFileName);
   if (!CanOpenFileExclusively(LockName)) return;
+  // Whether a program of another computer still holds its lock file cannot be seen from here:
+  // such a lock file stays, and so does one whose process of this computer still runs.
   TFileOwnershipDetails D;
-  if (ReadLockFileDetails(AFileName, D) && StringsEqual(D.ComputerName, GetLocalComputerName()) &&
-      LocalProcessRuns(D.ProcessID))
+  if (ReadLockFileDetails(AFileName, D) &&
+      (!StringsEqual(D.ComputerName, GetLocalComputerName()) || LocalProcessRuns(D.ProcessID)))
     return;
   DeleteFile(LockName);
 }

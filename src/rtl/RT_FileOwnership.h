@@ -52,8 +52,8 @@ void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerCo
 /// True when the file exists and nobody holds it open (it opens for reading and writing without
 /// sharing); the test handle is closed again.
 bool CanOpenFileExclusively(std::string_view AFileName);
-/// Deletes a lock file that nobody holds open, unless it names a process of this computer that
-/// still runs.
+/// Deletes a lock file that nobody holds open and that names no owner, or a process of this
+/// computer that has ended.
 void DeleteStaleLockFile(std::string_view AFileName);
 /// Saves the lines to the file unless another user owns it (then the "[Locked File]" message is
 /// sent and the answer is false). An open document of that file lends its held handle meanwhile.

@@ -25,6 +25,7 @@ QW_CLASS_IMPL(TCommandLauncher, "RT_ServerImplementation")
 QW_CLASS_IMPL(TProcessControl, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerModule, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerDocument, "RT_ServerImplementation")
+QW_CLASS_IMPL(THighlightedDocument, "RT_ServerImplementation")
 
 bool TNameLess::operator()(std::string_view A, std::string_view B) const {
   return CompareText(A, B) < 0;
@@ -401,6 +402,7 @@ void TServerDocument::Construct() {
                                static_cast<ITimerHandler*>(FTimerHandler.Get()), Cardinal(10000), true);
   FOwnedByOther = false;
   CreateViews();
+  AfterCreateViews();
 }
 
 TServerDocument::~TServerDocument() {
@@ -744,6 +746,121 @@ HRESULT TServerDocument::CanCreateSnippet(IServerDocumentView*, TSnippetCreation
                                           Boolean* Result) {
   *Result = false;
   return S_OK;
+}
+
+// -- THighlightedDocument -------------------------------------------------------------------------
+
+THighlightedDocument::~THighlightedDocument() { delete FHighlighter; }
+
+HRESULT THighlightedDocument::HL_Begin() {
+  return SafeCall([&] { FHighlighter->HL_Begin(); });
+}
+
+HRESULT THighlightedDocument::HL_End() {
+  return SafeCall([&] { FHighlighter->HL_End(); });
+}
+
+HRESULT THighlightedDocument::HL_Perform() {
+  return SafeCall([&] { FHighlighter->HL_Perform(); });
+}
+
+HRESULT THighlightedDocument::HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) {
+  return SafeCall([&] { FHighlighter->HL_HighlightMethod_Add(AHighlightMethod); });
+}
+
+HRESULT THighlightedDocument::HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) {
+  return SafeCall([&] { FHighlighter->HL_HighlightMethod_Remove(AHighlightMethod); });
+}
+
+HRESULT THighlightedDocument::HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) {
+  return SafeCall([&] { FHighlighter->HL_HighlightMethod_Clear(AHighlightMethod); });
+}
+
+HRESULT THighlightedDocument::HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean* Result) {
+  return SafeCall([&] { FHighlighter->HL_HighlightMethod_IsApplicable(AHighlightMethod, *Result); });
+}
+
+HRESULT THighlightedDocument::HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) {
+  return SafeCall([&] { FHighlighter->HL_Register_DMObject(AnObject); });
+}
+
+HRESULT THighlightedDocument::HL_Register_NetItem(RT_Workspace::INetItem* ANetItem) {
+  return SafeCall([&] { FHighlighter->HL_Register_NetItem(ANetItem); });
+}
+
+HRESULT THighlightedDocument::HL_Register_Net(RT_Workspace::INet* ANet) {
+  return SafeCall([&] { FHighlighter->HL_Register_Net(ANet); });
+}
+
+HRESULT THighlightedDocument::HL_Register_Bus(RT_Workspace::IBus* ABus) {
+  return SafeCall([&] { FHighlighter->HL_Register_Bus(ABus); });
+}
+
+HRESULT THighlightedDocument::HL_Register_Part(RT_Workspace::IPart* APart) {
+  return SafeCall([&] { FHighlighter->HL_Register_Part(APart); });
+}
+
+HRESULT THighlightedDocument::HL_Register_Component(RT_Workspace::IComponent* AComponent) {
+  return SafeCall([&] { FHighlighter->HL_Register_Component(AComponent); });
+}
+
+HRESULT THighlightedDocument::HL_Register_VHDLEntity(RT_Workspace::IVHDLEntity* AVHDLEntity) {
+  return SafeCall([&] { FHighlighter->HL_Register_VHDLEntity(AVHDLEntity); });
+}
+
+HRESULT THighlightedDocument::HL_Register_Area(const TRect& AnArea) {
+  return SafeCall([&] { FHighlighter->HL_Register_Area(AnArea); });
+}
+
+HRESULT THighlightedDocument::HL_UnRegister_Object(RT_Workspace::IDMObject* AnObject) {
+  return SafeCall([&] { FHighlighter->HL_UnRegister_Object(AnObject); });
+}
+
+HRESULT THighlightedDocument::HL_UnRegister_AllObjects() {
+  return SafeCall([&] { FHighlighter->HL_UnRegister_AllObjects(); });
+}
+
+HRESULT THighlightedDocument::HL_ObjectCount(Integer* Result) {
+  return SafeCall([&] { FHighlighter->HL_ObjectCount(*Result); });
+}
+
+HRESULT THighlightedDocument::HL_Objects(Integer AnIndex, RT_Workspace::IDMObject** Result) {
+  *Result = nullptr;
+  return SafeCall([&] {
+    ComPtr<RT_Workspace::IDMObject> Answer;
+    FHighlighter->HL_Objects(AnIndex, Answer);
+    *Result = Answer.Detach();
+  });
+}
+
+HRESULT THighlightedDocument::HL_SetHighlightedNet(RT_Workspace::INet* ANet) {
+  return SafeCall([&] { FHighlighter->HL_SetHighlightedNet(ANet); });
+}
+
+HRESULT THighlightedDocument::HL_GetHighlightedNet(RT_Workspace::INet** Result) {
+  *Result = nullptr;
+  return SafeCall([&] {
+    ComPtr<RT_Workspace::INet> Answer;
+    FHighlighter->HL_GetHighlightedNet(Answer);
+    *Result = Answer.Detach();
+  });
+}
+
+HRESULT THighlightedDocument::HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, RT_Workspace::IDMObject** Result) {
+  *Result = nullptr;
+  return SafeCall([&] {
+    ComPtr<RT_Workspace::IDMObject> Answer;
+    FHighlighter->HL_GetLinkedObject(ADMObject, Answer);
+    *Result = Answer.Detach();
+  });
+}
+
+HRESULT THighlightedDocument::HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean* Result) {
+  return SafeCall([&] { FHighlighter->HL_ChooseObjectGraphically(ADMObject, *Result); });
+}
+
+HRESULT THighlightedDocument::HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean* Result) {
+  return SafeCall([&] { FHighlighter->HL_XProbeChooseObject(ADMObject, *Result); });
 }
 
 }  // namespace qw

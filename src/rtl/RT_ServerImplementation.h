@@ -273,6 +273,8 @@ protected:
 
   /// The document's window and views, registered with AddView; the last construction step.
   virtual void CreateViews() = 0;
+  /// Runs after CreateViews, as the last construction step.
+  virtual void AfterCreateViews() {}
   /// The open mode of the document file while the document owns it: reading, writing denied.
   virtual Cardinal GetDataFileOpenMode() { return 0x20; }
   /// Reads the file into the document / writes the document to its file; false here.
@@ -307,6 +309,204 @@ private:
   // The host's timer keeps a reference to this small handler rather than to the document, which
   // it would otherwise keep alive for ever.
   ComPtr<TDocumentTimerHandler> FTimerHandler;
+};
+
+// -- Highlighted documents ------------------------------------------------------------------------
+
+/// The highlighting work behind a highlighted document: one operation for each highlighting
+/// method of IHighlightedDocument, in the same order and with the same arguments (interface
+/// results come back through the last parameter).
+class TAbstractHighlighter {
+public:
+  virtual ~TAbstractHighlighter() = default;
+  virtual void HL_Begin() = 0;
+  virtual void HL_End() = 0;
+  virtual void HL_Perform() = 0;
+  virtual void HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
+  virtual void HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
+  virtual void HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
+  virtual void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean& Result) = 0;
+  virtual void HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) = 0;
+  virtual void HL_Register_NetItem(RT_Workspace::INetItem* ANetItem) = 0;
+  virtual void HL_Register_Net(RT_Workspace::INet* ANet) = 0;
+  virtual void HL_Register_Bus(RT_Workspace::IBus* ABus) = 0;
+  virtual void HL_Register_Part(RT_Workspace::IPart* APart) = 0;
+  virtual void HL_Register_Component(RT_Workspace::IComponent* AComponent) = 0;
+  virtual void HL_Register_VHDLEntity(RT_Workspace::IVHDLEntity* AVHDLEntity) = 0;
+  virtual void HL_Register_Area(const TRect& AnArea) = 0;
+  virtual void HL_UnRegister_Object(RT_Workspace::IDMObject* AnObject) = 0;
+  virtual void HL_UnRegister_AllObjects() = 0;
+  virtual void HL_ObjectCount(Integer& Result) = 0;
+  virtual void HL_Objects(Integer AnIndex, ComPtr<RT_Workspace::IDMObject>& Result) = 0;
+  virtual void HL_SetHighlightedNet(RT_Workspace::INet* ANet) = 0;
+  virtual void HL_GetHighlightedNet(ComPtr<RT_Workspace::INet>& Result) = 0;
+  virtual void HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, ComPtr<RT_Workspace::IDMObject>& Result) = 0;
+  virtual void HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean& Result) = 0;
+  virtual void HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean& Result) = 0;
+};
+
+/// A document that the host can ask to highlight design objects; it forwards every request to
+/// the highlighter it creates.
+class THighlightedDocument : public TServerDocument, public IHighlightedDocument {
+  QW_CLASS(THighlightedDocument, TServerDocument)
+  QW_INTERFACES(TServerDocument, IHighlightedDocument)
+public:
+  ~THighlightedDocument() override;
+  // The document operations, the same as IServerDocument's.
+  HRESULT AddView(IServerDocumentView* AView) override {
+    return TServerDocument::AddView(AView);
+  }
+  HRESULT SetModified(LongBool Value) override {
+    return TServerDocument::SetModified(Value);
+  }
+  HRESULT SetIsShown(LongBool Value) override {
+    return TServerDocument::SetIsShown(Value);
+  }
+  HRESULT SetBeingClosed(LongBool Value) override {
+    return TServerDocument::SetBeingClosed(Value);
+  }
+  HRESULT Focus() override {
+    return TServerDocument::Focus();
+  }
+  HRESULT DoFileLoad(LongBool* Result) override {
+    return TServerDocument::DoFileLoad(Result);
+  }
+  HRESULT DoFileSave(const WideString& AKind, LongBool* Result) override {
+    return TServerDocument::DoFileSave(AKind, Result);
+  }
+  HRESULT SupportsReload(LongBool* Result) override {
+    return TServerDocument::SupportsReload(Result);
+  }
+  HRESULT GetCanClose(LongBool* Result) override {
+    return TServerDocument::GetCanClose(Result);
+  }
+  HRESULT GetCount(Integer* Result) override {
+    return TServerDocument::GetCount(Result);
+  }
+  HRESULT GetFileName(WideString* Result) override {
+    return TServerDocument::GetFileName(Result);
+  }
+  HRESULT SetFileName(const WideString& AFileName, WideString* Result) override {
+    return TServerDocument::SetFileName(AFileName, Result);
+  }
+  HRESULT GetKind(WideString* Result) override {
+    return TServerDocument::GetKind(Result);
+  }
+  HRESULT GetModified(LongBool* Result) override {
+    return TServerDocument::GetModified(Result);
+  }
+  HRESULT GetIsShown(LongBool* Result) override {
+    return TServerDocument::GetIsShown(Result);
+  }
+  HRESULT GetBeingClosed(LongBool* Result) override {
+    return TServerDocument::GetBeingClosed(Result);
+  }
+  HRESULT GetFileModifiedDate(TDateTime* Result) override {
+    return TServerDocument::GetFileModifiedDate(Result);
+  }
+  HRESULT UpdateModifiedDate() override {
+    return TServerDocument::UpdateModifiedDate();
+  }
+  HRESULT GetServerModule(IServerModule** Result) override {
+    return TServerDocument::GetServerModule(Result);
+  }
+  HRESULT GetView(Integer Index, IServerDocumentView** Result) override {
+    return TServerDocument::GetView(Index, Result);
+  }
+  HRESULT GetViewByName(const WideString& ViewName, IServerDocumentView** Result) override {
+    return TServerDocument::GetViewByName(ViewName, Result);
+  }
+  HRESULT NotifyViews(INotification* ANotification) override {
+    return TServerDocument::NotifyViews(ANotification);
+  }
+  HRESULT GetSupportsOwnSave(LongBool* Result) override {
+    return TServerDocument::GetSupportsOwnSave(Result);
+  }
+  HRESULT GetContextHelpTopicName(WideString* Result) override {
+    return TServerDocument::GetContextHelpTopicName(Result);
+  }
+  HRESULT SetFileModifiedDate(TDateTime AValue) override {
+    return TServerDocument::SetFileModifiedDate(AValue);
+  }
+  HRESULT WarnIfOwnedByOther(TFileOwnershipWarningLevel AWarningLevel, LongBool* Result) override {
+    return TServerDocument::WarnIfOwnedByOther(AWarningLevel, Result);
+  }
+  HRESULT AcquireFileOwnership() override {
+    return TServerDocument::AcquireFileOwnership();
+  }
+  HRESULT ReleaseFileOwnership() override {
+    return TServerDocument::ReleaseFileOwnership();
+  }
+  HRESULT ReleaseDataFileHandle() override {
+    return TServerDocument::ReleaseDataFileHandle();
+  }
+  HRESULT AcquireDataFileHandle() override {
+    return TServerDocument::AcquireDataFileHandle();
+  }
+  HRESULT OwnsFile(Boolean* Result) override {
+    return TServerDocument::OwnsFile(Result);
+  }
+  HRESULT DoSafeFileSave(const WideString& AKind, LongBool* Result) override {
+    return TServerDocument::DoSafeFileSave(AKind, Result);
+  }
+  HRESULT DoSafeChangeFileNameAndSave(const WideString& ANewFileName, const WideString& AKind, LongBool* Result) override {
+    return TServerDocument::DoSafeChangeFileNameAndSave(ANewFileName, AKind, Result);
+  }
+  HRESULT CreateSnippetFile(IServerDocumentView* AView, const WideString& ASnippetFilePath, TSnippetCreationMode AMode, Boolean AContextSensitive, Boolean* Result) override {
+    return TServerDocument::CreateSnippetFile(AView, ASnippetFilePath, AMode, AContextSensitive, Result);
+  }
+  HRESULT ZoomSnippetContents() override {
+    return TServerDocument::ZoomSnippetContents();
+  }
+  HRESULT GetSnippetView(IServerDocumentView** Result) override {
+    return TServerDocument::GetSnippetView(Result);
+  }
+  HRESULT PlaceSnippet(const WideString& ASnippetAddress, IServerDocumentView* AView) override {
+    return TServerDocument::PlaceSnippet(ASnippetAddress, AView);
+  }
+  HRESULT CanPlaceSnippet(const WideString& ASnippetPath, Boolean* Result) override {
+    return TServerDocument::CanPlaceSnippet(ASnippetPath, Result);
+  }
+  HRESULT CanCreateSnippet(IServerDocumentView* AView, TSnippetCreationMode AMode, Boolean AContextSensitive, Boolean* Result) override {
+    return TServerDocument::CanCreateSnippet(AView, AMode, AContextSensitive, Result);
+  }
+
+  // The highlighting methods, forwarded to the highlighter.
+  HRESULT HL_Begin() override;
+  HRESULT HL_End() override;
+  HRESULT HL_Perform() override;
+  HRESULT HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) override;
+  HRESULT HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) override;
+  HRESULT HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) override;
+  HRESULT HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean* Result) override;
+  HRESULT HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) override;
+  HRESULT HL_Register_NetItem(RT_Workspace::INetItem* ANetItem) override;
+  HRESULT HL_Register_Net(RT_Workspace::INet* ANet) override;
+  HRESULT HL_Register_Bus(RT_Workspace::IBus* ABus) override;
+  HRESULT HL_Register_Part(RT_Workspace::IPart* APart) override;
+  HRESULT HL_Register_Component(RT_Workspace::IComponent* AComponent) override;
+  HRESULT HL_Register_VHDLEntity(RT_Workspace::IVHDLEntity* AVHDLEntity) override;
+  HRESULT HL_Register_Area(const TRect& AnArea) override;
+  HRESULT HL_UnRegister_Object(RT_Workspace::IDMObject* AnObject) override;
+  HRESULT HL_UnRegister_AllObjects() override;
+  HRESULT HL_ObjectCount(Integer* Result) override;
+  HRESULT HL_Objects(Integer AnIndex, RT_Workspace::IDMObject** Result) override;
+  HRESULT HL_SetHighlightedNet(RT_Workspace::INet* ANet) override;
+  HRESULT HL_GetHighlightedNet(RT_Workspace::INet** Result) override;
+  HRESULT HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, RT_Workspace::IDMObject** Result) override;
+  HRESULT HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean* Result) override;
+  HRESULT HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean* Result) override;
+
+protected:
+  using TServerDocument::TServerDocument;
+  /// Called once, after the views were created.
+  virtual TAbstractHighlighter* CreateHighlighter() = 0;
+  TAbstractHighlighter* Highlighter() const { return FHighlighter; }
+
+  void AfterCreateViews() override { FHighlighter = CreateHighlighter(); }
+
+private:
+  TAbstractHighlighter* FHighlighter = nullptr;
 };
 
 }  // namespace qw

@@ -206,3 +206,100 @@ TEST_F(Module, ASafecallFailureReachesTheHostWithMessageAndSource) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+// -- Highlighted documents ------------------------------------------------------------------------
+
+struct TRecordingHighlighter : TAbstractHighlighter {
+  std::vector<std::string>& Calls;
+  RT_Workspace::IDMObject* Object;
+  explicit TRecordingHighlighter(std::vector<std::string>& ACalls, RT_Workspace::IDMObject* AObject)
+      : Calls(ACalls), Object(AObject) {}
+  ~TRecordingHighlighter() override { Calls.push_back("freed"); }
+  void HL_Begin() override { Calls.push_back("Begin"); }
+  void HL_End() override {}
+  void HL_Perform() override {}
+  void HL_HighlightMethod_Add(RT_Workspace::THighlightMethod M) override {
+    Calls.push_back("Add " + std::to_string(Integer(M)));
+  }
+  void HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod) override {}
+  void HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod) override {}
+  void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod, Boolean& Result) override {
+    Result = true;
+  }
+  void HL_Register_DMObject(RT_Workspace::IDMObject*) override {}
+  void HL_Register_NetItem(RT_Workspace::INetItem*) override {}
+  void HL_Register_Net(RT_Workspace::INet*) override {}
+  void HL_Register_Bus(RT_Workspace::IBus*) override {}
+  void HL_Register_Part(RT_Workspace::IPart*) override {}
+  void HL_Register_Component(RT_Workspace::IComponent*) override {}
+  void HL_Register_VHDLEntity(RT_Workspace::IVHDLEntity*) override {}
+  void HL_Register_Area(const TRect& R) override { Calls.push_back("Area " + std::to_string(R.Right)); }
+  void HL_UnRegister_Object(RT_Workspace::IDMObject*) override {}
+  void HL_UnRegister_AllObjects() override {}
+  void HL_ObjectCount(Integer& Result) override { Result = 3; }
+  void HL_Objects(Integer Index, ComPtr<RT_Workspace::IDMObject>& Result) override {
+    if (Index == 1) Result = Object;
+  }
+  void HL_SetHighlightedNet(RT_Workspace::INet*) override {}
+  void HL_GetHighlightedNet(ComPtr<RT_Workspace::INet>&) override {}
+  void HL_GetLinkedObject(RT_Workspace::IDMObject*, ComPtr<RT_Workspace::IDMObject>&) override {
+    throw Exception("No link");
+  }
+  void HL_ChooseObjectGraphically(RT_Workspace::IDMObject** Object, Boolean& Result) override {
+    Result = *Object == nullptr;
+  }
+  void HL_XProbeChooseObject(RT_Workspace::IDMObject**, Boolean&) override {}
+};
+
+class THighlightedTestDocument : public THighlightedDocument {
+public:
+  THighlightedTestDocument(IServerModule* M, std::vector<std::string>& ACalls, RT_Workspace::IDMObject* AObject)
+      : THighlightedDocument(M, "PCB", "/w/a.PcbDoc"), Calls(ACalls), Object(AObject) {}
+  std::vector<std::string>& Calls;
+  RT_Workspace::IDMObject* Object;
+
+protected:
+  void CreateViews() override { Calls.push_back(Highlighter() ? "views after" : "views before"); }
+  TAbstractHighlighter* CreateHighlighter() override { return new TRecordingHighlighter(Calls, Object); }
+};
+
+TEST(HighlightedDocument, ForwardsEveryRequestToItsHighlighter) {
+  std::vector<std::string> Calls;
+  RT_Workspace::TFakeIDMObject Object;
+  {
+    ComPtr<THighlightedTestDocument> Doc = TServerDocument::New<THighlightedTestDocument>(nullptr, Calls, &Object);
+    ComPtr<IHighlightedDocument> H;
+    ASSERT_EQ(static_cast<TServerDocument*>(Doc.Get())->QueryInterface(IHighlightedDocument::IID,
+                                                                        reinterpret_cast<void**>(H.Put())), S_OK);
+    EXPECT_EQ(H->HL_Begin(), S_OK);
+    EXPECT_EQ(H->HL_HighlightMethod_Add(RT_Workspace::eHighlight_Dim), S_OK);
+    EXPECT_EQ(H->HL_Register_Area(TRect{1, 2, 30, 40}), S_OK);
+    Integer Count = 0;
+    EXPECT_EQ(H->HL_ObjectCount(&Count), S_OK);
+    EXPECT_EQ(Count, 3);
+    RT_Workspace::IDMObject* Got = &Object;
+    EXPECT_EQ(H->HL_Objects(0, &Got), S_OK);
+    EXPECT_EQ(Got, nullptr);
+    EXPECT_EQ(H->HL_Objects(1, &Got), S_OK);
+    EXPECT_EQ(Got, &Object);
+    Got->Release();
+    Got = &Object;
+    EXPECT_EQ(H->HL_GetLinkedObject(&Object, &Got), E_UNEXPECTED);
+    EXPECT_EQ(Got, nullptr);  // set to nil before the call
+    RT_Workspace::IDMObject* None = nullptr;
+    Boolean Chosen = false;
+    EXPECT_EQ(H->HL_ChooseObjectGraphically(&None, &Chosen), S_OK);
+    EXPECT_TRUE(Chosen);
+    // The document operations answer through the highlighted interface too.
+    WideString Kind;
+    EXPECT_EQ(H->GetKind(&Kind), S_OK);
+    EXPECT_EQ(Kind, u"PCB");
+  }
+  EXPECT_EQ(Calls, (std::vector<std::string>{"views before", "Begin", "Add 4", "Area 30", "freed"}));
+}
+
+}  // namespace
+}  // namespace qw

@@ -14,6 +14,7 @@
 #include "base/Strings.h"
 #include "platform/Window.h"
 #include "rtl/Rt_forms.h"
+#include "rtl/Startup.h"
 #include "ui/Forms.h"
 
 namespace qw {
@@ -162,6 +163,10 @@ void RemoveRaiseHook() {
   RaiseHookInstalled = false;
 }
 
+void Initialize_RT_ServerImplementation() { InstallRaiseHook(); }
+
+void Finalize_RT_ServerImplementation() { RemoveRaiseHook(); }
+
 // -- TServerModule --------------------------------------------------------------------------------
 
 namespace {
@@ -227,10 +232,22 @@ TClass TServerModule::FindOptionsPageClass(std::string_view AName) const {
 
 HRESULT TServerModule::ApplicationIdle() {
   return SafeCall([&] {
+    if (!Application) return;
+    // The module's windows live in a window system of the module's own, whose queue only the
+    // module reads: the host's loop hands it its turn here. Waiting messages are dispatched,
+    // then the class library does its idle work; the WM_USER posted before it (as when a
+    // message is waiting) keeps the idle step from waiting for input that the host, not this
+    // queue, receives, and is taken back afterwards.
     MSG Msg{};
-    if (PeekMessage(&Msg, 0, 0, 0, PM_NOREMOVE) && Application)
-      PostMessage(Application->Handle(), WM_USER, 0, 0);
-    if (Application) Application->Idle(Msg);
+    while (PeekMessage(&Msg, 0, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&Msg);
+      DispatchMessage(&Msg);
+    }
+    HWND AppWindow = Application->Handle();
+    PostMessage(AppWindow, WM_USER, 0, 0);
+    Application->Idle(Msg);
+    while (PeekMessage(&Msg, AppWindow, WM_USER, WM_USER, PM_REMOVE)) {
+    }
   });
 }
 

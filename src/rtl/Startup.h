@@ -21,4 +21,9 @@ void Initialize_RT_PCBProcs();
 /// Releases the shared service objects.
 void Finalize_RT_PCBProcs();
 
+/// Makes the module's safecall failures carry the library's file name; Finalize puts the
+/// previous raise hook back.
+void Initialize_RT_ServerImplementation();
+void Finalize_RT_ServerImplementation();
+
 }  // namespace qw

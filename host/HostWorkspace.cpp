@@ -21,13 +21,15 @@ THostProject::THostProject(const std::string& Path) {
   if (!Folder.empty()) Results.DM_GetOutputPath = Utf8ToWide(Folder + "/Project Outputs");
 }
 
-HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass, const WideString& MessageText,
+HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass,
+                                         const WideString& MessageText, const WideString&,
                                          const WideString&, const WideString&, const WideString&,
-                                         const WideString&, Integer, Boolean, Integer, Integer) {
+                                         Integer, Boolean, Integer, Integer) {
   return SafeCall([&] {
     // The panel shows the class in brackets; classes such as "[Locked File]" bring their own.
     std::string Class = WideToUtf8(MessageClass);
-    if (Class.size() >= 2 && Class.front() == '[' && Class.back() == ']') Class = Class.substr(1, Class.size() - 2);
+    if (Class.size() >= 2 && Class.front() == '[' && Class.back() == ']')
+      Class = Class.substr(1, Class.size() - 2);
     FMessages.Add(Class, WideToUtf8(MessageText));
   });
 }
@@ -41,7 +43,8 @@ THostWorkspace::THostWorkspace(TMessages& Messages) : MessagesManager(Messages) 
   Results.DM_FreeDocumentsProject = &FreeDocuments;
   On.DM_ProjectCount = [this] { return Integer(Projects.size()); };
   On.DM_Projects = [this](Integer I) {
-    return ComPtr<IProject>(I >= 0 && size_t(I) < Projects.size() ? Projects[size_t(I)].get() : nullptr);
+    return ComPtr<IProject>(I >= 0 && size_t(I) < Projects.size() ? Projects[size_t(I)].get()
+                                                                  : nullptr);
   };
 }
 
@@ -61,7 +64,8 @@ bool THostWorkspace::Publish() {
   std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + cWorkspaceLibraryName;
   FLibrary = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!FLibrary) return false;
-  FSetWorkspace = reinterpret_cast<void (*)(IInterface*)>(dlsym(FLibrary, "QuillworkHost_SetWorkspace"));
+  FSetWorkspace =
+      reinterpret_cast<void (*)(IInterface*)>(dlsym(FLibrary, "QuillworkHost_SetWorkspace"));
   if (!FSetWorkspace) return false;
   FSetWorkspace(static_cast<IWorkspace*>(this));
   return true;

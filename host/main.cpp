@@ -73,12 +73,14 @@ void PrintHelp(THost& Host) {
 /// Opens the files as documents of the module, saves them when asked, runs the host's loop for
 /// the time given and closes them. Answers the exit code: 1 when a document failed.
 template <class TOpens>
-int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool Save, double RunSeconds) {
+int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool Save,
+                 double RunSeconds) {
   int Exit = 0;
   std::vector<ComPtr<IServerDocument>> Documents;
   for (const auto& Open : Opens) {
     ComPtr<IServerDocument> Doc;
-    if (FAILED(Server->CreateDocument(Utf8ToWide(Open.Kind), Utf8ToWide(Open.File), Doc.Put())) || !Doc) {
+    HRESULT Status = Server->CreateDocument(Utf8ToWide(Open.Kind), Utf8ToWide(Open.File), Doc.Put());
+    if (FAILED(Status) || !Doc) {
       std::printf("quillwork: %s is not a document kind of the module\n", Open.Kind.c_str());
       Exit = 1;
       continue;
@@ -97,7 +99,8 @@ int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool S
     for (const ComPtr<IServerDocument>& Doc : Documents) {
       LongBool Saved = 0;
       std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
-      bool Ok = SUCCEEDED(Doc->DoSafeFileSave(OleCheck(&IServerDocument::GetKind, Doc), &Saved)) && Saved;
+      WideString Kind = OleCheck(&IServerDocument::GetKind, Doc);
+      bool Ok = SUCCEEDED(Doc->DoSafeFileSave(Kind, &Saved)) && Saved;
       std::printf("quillwork: %s %s\n", Ok ? "saved" : "could not save", File.c_str());
       std::fflush(stdout);
       if (!Ok) Exit = 1;
@@ -140,7 +143,8 @@ int Main(int argc, char** argv) {
       Save = true;
       continue;
     }
-    if ((Arg == "--open" || Arg == "--kind" || Arg == "--project" || Arg == "--run") && I + 1 < argc) {
+    bool Valued = Arg == "--open" || Arg == "--kind" || Arg == "--project" || Arg == "--run";
+    if (Valued && I + 1 < argc) {
       std::string Value = argv[++I];
       if (Arg == "--open") Opens.push_back({Kind, ExpandFileName(Value)});
       if (Arg == "--kind") Kind = Value;
@@ -152,7 +156,8 @@ int Main(int argc, char** argv) {
     return 2;
   }
   if (!Host.Workspace.Publish())
-    std::fprintf(stderr, "quillwork: the workspace library is missing; the module sees no workspace\n");
+    std::fprintf(stderr,
+                 "quillwork: the workspace library is missing; the module sees no workspace\n");
 
   std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
   void* Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);

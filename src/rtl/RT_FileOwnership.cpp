@@ -38,10 +38,10 @@ void AddOwnershipMessage(std::string_view Class, const AnsiString& Text, std::st
   if (!Workspace) return;
   ComPtr<IMessagesManager> Messages = OleCheck(&IWorkspace::DM_MessagesManager, Workspace);
   if (!Messages) return;
-  OleCheck(Messages->AddMessage(Utf8ToWide(Class), Utf8ToWide(Text), Utf8ToWide(cProductDisplayName),
-                                Utf8ToWide(FileName), u"WorkspaceManager:OpenObject",
-                                Utf8ToWide("FileName=" + AnsiString(FileName)), ImageIndex, false,
-                                0, 0));
+  OleCheck(Messages->AddMessage(
+      Utf8ToWide(Class), Utf8ToWide(Text), Utf8ToWide(cProductDisplayName), Utf8ToWide(FileName),
+      u"WorkspaceManager:OpenObject", Utf8ToWide("FileName=" + AnsiString(FileName)), ImageIndex,
+      false, 0, 0));
 }
 
 // Whether the process of a lock file of this computer still runs.
@@ -73,9 +73,9 @@ int CreateLockFile(std::string_view AFileName) {
   AnsiString LockName = GetLockFileName(AFileName);
   int Handle = FileCreateNew(LockName, fmShareDenyWrite);
   if (Handle < 0) return -1;
-  AnsiString Text = "Filename=" + ExtractFileName(AFileName) + "\r\nComputerName=" +
-                    GetLocalComputerName() + "\r\nUserName=" + GetLocalUserName() +
-                    "\r\nProcessID=" + LocalProcessID() + "\r\n";
+  AnsiString Text =
+      "Filename=" + ExtractFileName(AFileName) + "\r\nComputerName=" + GetLocalComputerName() +
+      "\r\nUserName=" + GetLocalUserName() + "\r\nProcessID=" + LocalProcessID() + "\r\n";
   if (FileWrite(Handle, Text.data(), Integer(Text.size())) != Integer(Text.size())) {
     DeleteFile(LockName);
     FileClose(Handle);
@@ -119,7 +119,8 @@ bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADet
          !ADetails.ProcessID.empty();
 }
 
-bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer, AnsiString& AOwnerUser) {
+bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
+                        AnsiString& AOwnerUser) {
   AOwnerComputer.clear();
   AOwnerUser.clear();
   try {
@@ -164,7 +165,8 @@ void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view ACom
 void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer,
                            std::string_view AOwnerUser) {
   MessageDlg(ExtractFileName(AFileName) + " is used and locked by " + AnsiString(AOwnerUser) +
-                 " on " + AnsiString(AOwnerComputer) + ".\nYou will not be able to save your changes.",
+                 " on " + AnsiString(AOwnerComputer) +
+                 ".\nYou will not be able to save your changes.",
              mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
@@ -216,7 +218,8 @@ bool IsInOutputDirectory(std::string_view AFileName) {
   for (Integer I = 0; I < Count; ++I) {
     ComPtr<IProject> Project = OleCheck(&IWorkspace::DM_Projects, Workspace, I);
     if (!Project || Project == FreeDocuments) continue;
-    AnsiString ProjectFolder = ExtractFileDir(WideToUtf8(OleCheck(&IProject::DM_ProjectFullPath, Project)));
+    AnsiString ProjectFolder =
+        ExtractFileDir(WideToUtf8(OleCheck(&IProject::DM_ProjectFullPath, Project)));
     if (ProjectFolder.empty()) continue;
     AnsiString OutputFolder = WideToUtf8(OleCheck(&IProject::DM_GetOutputPath, Project));
     if (OutputFolder.empty()) OutputFolder = ProjectFolder;
@@ -239,7 +242,8 @@ TFileOwnershipSettings GetFileOwnershipSettings() {
   if (!P) return S;
   S.Available = true;
   S.Enabled = OleCheck(&IWorkspacePreferences::GetFileOwnership_Enabled, P);
-  S.EnabledOutputDirectory = OleCheck(&IWorkspacePreferences::GetFileOwnership_EnabledOutputDirectory, P);
+  S.EnabledOutputDirectory =
+      OleCheck(&IWorkspacePreferences::GetFileOwnership_EnabledOutputDirectory, P);
   S.WarningLevelOpen = OleCheck(&IWorkspacePreferences::GetFileOwnership_WarningLevelOpen, P);
   S.WarningLevelSave = OleCheck(&IWorkspacePreferences::GetFileOwnership_WarningLevelSave, P);
   return S;

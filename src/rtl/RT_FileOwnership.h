@@ -38,7 +38,8 @@ int DeleteLockFile(std::string_view AFileName, int AHandle);
 bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADetails);
 /// True when the lock file names another computer, user or process (also when reading it fails);
 /// false when there is no complete lock file.
-bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer, AnsiString& AOwnerUser);
+bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
+                        AnsiString& AOwnerUser);
 /// Warns at the level: a message in the host's message panel, or a warning box.
 void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComputer,
                          std::string_view AOwnerUser, TFileOwnershipWarningLevel ALevel);
@@ -68,8 +69,10 @@ struct TFileOwnershipSettings {
   bool Available = false;  // the workspace and its preferences exist
   bool Enabled = false;
   bool EnabledOutputDirectory = false;
-  TFileOwnershipWarningLevel WarningLevelOpen = RT_Workspace::cDefaultFileOwnership_WarningLevelOpen;
-  TFileOwnershipWarningLevel WarningLevelSave = RT_Workspace::cDefaultFileOwnership_WarningLevelSave;
+  TFileOwnershipWarningLevel WarningLevelOpen =
+      RT_Workspace::cDefaultFileOwnership_WarningLevelOpen;
+  TFileOwnershipWarningLevel WarningLevelSave =
+      RT_Workspace::cDefaultFileOwnership_WarningLevelSave;
 };
 TFileOwnershipSettings GetFileOwnershipSettings();
 

@@ -7,8 +7,8 @@
 
 namespace qw {
 
-using RT_ClientServerInterface::IScriptingSystem;
 using RT_ClientServerInterface::ISceneManager;
+using RT_ClientServerInterface::IScriptingSystem;
 
 /// The file name of the host's scripting-system library (never loaded here, only found).
 inline constexpr const char* cScriptingSystemLibraryName = "libScriptingSystem.so";
@@ -23,8 +23,10 @@ ComPtr<ISceneManager> GetSceneManager();
 /// A new document of the kind inside the workspace; nil when the workspace makes none.
 ComPtr<IServerDocument> CreateNewDocumentFromDocumentKind(const AnsiString& DocumentKind);
 /// A new free document (outside any project) of the window kind, made by the module that owns
-/// the kind, loaded, and shown when AShow; nil when the kind, its server or the document is missing.
-ComPtr<IServerDocument> CreateNewFreeDocumentFromDocumentKind(const AnsiString& DocumentKind, bool AShow);
+/// the kind, loaded, and shown when AShow; nil when the kind, its server or the document is
+/// missing.
+ComPtr<IServerDocument> CreateNewFreeDocumentFromDocumentKind(const AnsiString& DocumentKind,
+                                                              bool AShow);
 /// The name of a new free document: ACaption, a number, "." and AExtension, the first number
 /// from 1 up whose name no open document and no document of the free-documents project has.
 AnsiString NewFreeDocumentFileName(const AnsiString& ACaption, const AnsiString& AExtension);

@@ -99,7 +99,8 @@ HRESULT TCommandLauncher::GetCommandState(AnsiChar* ACommandName, AnsiChar* APar
     if (ImageFile) ImageFile[0] = '\0';
     if (TCommandStateProc State = FindStateProc(TextOf(ACommandName)))
       State(AContext, TextOf(AParameters), Enabled, Checked, Visible,
-            TCommandBuffer(Caption, cCommandStateTextSize), TCommandBuffer(ImageFile, cCommandStateTextSize));
+            TCommandBuffer(Caption, cCommandStateTextSize),
+            TCommandBuffer(ImageFile, cCommandStateTextSize));
   });
 }
 
@@ -258,8 +259,9 @@ HRESULT TServerModule::CreateDocument(const WideString& AKind, const WideString&
   return CreateDocumentShowOrHide(AKind, AFileName, true, Result);
 }
 
-HRESULT TServerModule::CreateDocumentShowOrHide(const WideString& AKind, const WideString& AFileName,
-                                                Boolean AShowInTree, IServerDocument** Result) {
+HRESULT TServerModule::CreateDocumentShowOrHide(const WideString& AKind,
+                                                const WideString& AFileName, Boolean AShowInTree,
+                                                IServerDocument** Result) {
   *Result = nullptr;
   return SafeCall([&] {
     ComPtr<IServerDocument> Document;
@@ -415,8 +417,9 @@ TServerDocument::TServerDocument(IServerModule* AServerModule, const AnsiString&
 void TServerDocument::Construct() {
   FTimerHandler = ComPtr<TDocumentTimerHandler>(new TDocumentTimerHandler(this));
   if (ComPtr<ITimerManager> Timers = TimerManager())
-    FTimerHandlerId = OleCheck(&ITimerManager::AddHandler, Timers,
-                               static_cast<ITimerHandler*>(FTimerHandler.Get()), Cardinal(10000), true);
+    FTimerHandlerId =
+        OleCheck(&ITimerManager::AddHandler, Timers,
+                 static_cast<ITimerHandler*>(FTimerHandler.Get()), Cardinal(10000), true);
   FOwnedByOther = false;
   CreateViews();
   AfterCreateViews();
@@ -479,7 +482,8 @@ bool TServerDocument::Save(const WideString& AKind) {
     ComPtr<IClient> C = Client();
     if (!C) return;
     if (ComPtr<IDocumentPreviewManager> Previews = OleCheck(&IClient::GetDocumentPreviewManager, C))
-      OleCheck(&IDocumentPreviewManager::SavePreview, Previews, static_cast<IServerDocument*>(this));
+      OleCheck(&IDocumentPreviewManager::SavePreview, Previews,
+               static_cast<IServerDocument*>(this));
   });
   SaveFile(AKind, Success);
   return Success != 0;
@@ -568,7 +572,8 @@ HRESULT TServerDocument::GetViewByName(const WideString& ViewName, IServerDocume
   *Result = nullptr;
   return SafeCall([&] {
     for (const ComPtr<IServerDocumentView>& V : FViews)
-      if (SameText(WideToUtf8(OleCheck(&IServerDocumentView::GetViewName, V)), WideToUtf8(ViewName))) {
+      if (SameText(WideToUtf8(OleCheck(&IServerDocumentView::GetViewName, V)),
+                   WideToUtf8(ViewName))) {
         *Result = ComPtr<IServerDocumentView>(V).Detach();
         return;
       }
@@ -589,7 +594,8 @@ HRESULT TServerDocument::GetSupportsOwnSave(LongBool* Result) {
 
 HRESULT TServerDocument::GetContextHelpTopicName(WideString* Result) {
   return SafeCall([&] {
-    WideString Module = FServerModule ? OleCheck(&IServerModule::GetModuleName, FServerModule) : WideString();
+    WideString Module =
+        FServerModule ? OleCheck(&IServerModule::GetModuleName, FServerModule) : WideString();
     *Result = Module + Utf8ToWide(cContextHelpDelimiter) + Utf8ToWide(FKind);
   });
 }
@@ -646,17 +652,26 @@ bool TServerDocument::WarnIfOwned(TFileOwnershipWarningLevel AWarningLevel) {
   return true;
 }
 
-HRESULT TServerDocument::WarnIfOwnedByOther(TFileOwnershipWarningLevel AWarningLevel, LongBool* Result) {
+HRESULT TServerDocument::WarnIfOwnedByOther(TFileOwnershipWarningLevel AWarningLevel,
+                                            LongBool* Result) {
   return SafeCall([&] { *Result = WarnIfOwned(AWarningLevel) ? -1 : 0; });
 }
 
-HRESULT TServerDocument::AcquireFileOwnership() { return SafeCall([&] { Acquire(); }); }
+HRESULT TServerDocument::AcquireFileOwnership() {
+  return SafeCall([&] { Acquire(); });
+}
 
-HRESULT TServerDocument::ReleaseFileOwnership() { return SafeCall([&] { Release_(); }); }
+HRESULT TServerDocument::ReleaseFileOwnership() {
+  return SafeCall([&] { Release_(); });
+}
 
-HRESULT TServerDocument::ReleaseDataFileHandle() { return SafeCall([&] { ReleaseDataFile(); }); }
+HRESULT TServerDocument::ReleaseDataFileHandle() {
+  return SafeCall([&] { ReleaseDataFile(); });
+}
 
-HRESULT TServerDocument::AcquireDataFileHandle() { return SafeCall([&] { AcquireDataFile(); }); }
+HRESULT TServerDocument::AcquireDataFileHandle() {
+  return SafeCall([&] { AcquireDataFile(); });
+}
 
 HRESULT TServerDocument::OwnsFile(Boolean* Result) {
   *Result = Owns();
@@ -781,20 +796,25 @@ HRESULT THighlightedDocument::HL_Perform() {
   return SafeCall([&] { FHighlighter->HL_Perform(); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) {
+HRESULT THighlightedDocument::HL_HighlightMethod_Add(
+    RT_Workspace::THighlightMethod AHighlightMethod) {
   return SafeCall([&] { FHighlighter->HL_HighlightMethod_Add(AHighlightMethod); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) {
+HRESULT THighlightedDocument::HL_HighlightMethod_Remove(
+    RT_Workspace::THighlightMethod AHighlightMethod) {
   return SafeCall([&] { FHighlighter->HL_HighlightMethod_Remove(AHighlightMethod); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) {
+HRESULT THighlightedDocument::HL_HighlightMethod_Clear(
+    RT_Workspace::THighlightMethod AHighlightMethod) {
   return SafeCall([&] { FHighlighter->HL_HighlightMethod_Clear(AHighlightMethod); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean* Result) {
-  return SafeCall([&] { FHighlighter->HL_HighlightMethod_IsApplicable(AHighlightMethod, *Result); });
+HRESULT THighlightedDocument::HL_HighlightMethod_IsApplicable(
+    RT_Workspace::THighlightMethod AHighlightMethod, Boolean* Result) {
+  return SafeCall(
+      [&] { FHighlighter->HL_HighlightMethod_IsApplicable(AHighlightMethod, *Result); });
 }
 
 HRESULT THighlightedDocument::HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) {
@@ -863,7 +883,8 @@ HRESULT THighlightedDocument::HL_GetHighlightedNet(RT_Workspace::INet** Result) 
   });
 }
 
-HRESULT THighlightedDocument::HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, RT_Workspace::IDMObject** Result) {
+HRESULT THighlightedDocument::HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject,
+                                                 RT_Workspace::IDMObject** Result) {
   *Result = nullptr;
   return SafeCall([&] {
     ComPtr<RT_Workspace::IDMObject> Answer;
@@ -872,11 +893,13 @@ HRESULT THighlightedDocument::HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObj
   });
 }
 
-HRESULT THighlightedDocument::HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean* Result) {
+HRESULT THighlightedDocument::HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject,
+                                                         Boolean* Result) {
   return SafeCall([&] { FHighlighter->HL_ChooseObjectGraphically(ADMObject, *Result); });
 }
 
-HRESULT THighlightedDocument::HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean* Result) {
+HRESULT THighlightedDocument::HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject,
+                                                    Boolean* Result) {
   return SafeCall([&] { FHighlighter->HL_XProbeChooseObject(ADMObject, *Result); });
 }
 

@@ -156,7 +156,8 @@ public:
   HRESULT CreateDocumentShowOrHide(const WideString& AKind, const WideString& AFileName,
                                    Boolean AShowInTree, IServerDocument** Result) override;
   // IServerOptions
-  HRESULT CreateOptionsPageByName(const WideString& OptionsPageName, IOptionsPage** Result) override;
+  HRESULT CreateOptionsPageByName(const WideString& OptionsPageName,
+                                  IOptionsPage** Result) override;
   HRESULT FlushOptions() override;
   HRESULT ReloadOptions() override;
 
@@ -269,7 +270,8 @@ public:
   bool Owns() const { return FDataFileHandle != -1 || FLockFileHandle != -1; }
 
 protected:
-  TServerDocument(IServerModule* AServerModule, const AnsiString& AKind, const AnsiString& AFileName);
+  TServerDocument(IServerModule* AServerModule, const AnsiString& AKind,
+                  const AnsiString& AFileName);
 
   /// The document's window and views, registered with AddView; the last construction step.
   virtual void CreateViews() = 0;
@@ -325,7 +327,8 @@ public:
   virtual void HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
   virtual void HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
   virtual void HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
-  virtual void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean& Result) = 0;
+  virtual void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod,
+                                               Boolean& Result) = 0;
   virtual void HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) = 0;
   virtual void HL_Register_NetItem(RT_Workspace::INetItem* ANetItem) = 0;
   virtual void HL_Register_Net(RT_Workspace::INet* ANet) = 0;
@@ -340,7 +343,8 @@ public:
   virtual void HL_Objects(Integer AnIndex, ComPtr<RT_Workspace::IDMObject>& Result) = 0;
   virtual void HL_SetHighlightedNet(RT_Workspace::INet* ANet) = 0;
   virtual void HL_GetHighlightedNet(ComPtr<RT_Workspace::INet>& Result) = 0;
-  virtual void HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, ComPtr<RT_Workspace::IDMObject>& Result) = 0;
+  virtual void HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject,
+                                  ComPtr<RT_Workspace::IDMObject>& Result) = 0;
   virtual void HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean& Result) = 0;
   virtual void HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean& Result) = 0;
 };
@@ -353,60 +357,34 @@ class THighlightedDocument : public TServerDocument, public IHighlightedDocument
 public:
   ~THighlightedDocument() override;
   // The document operations, the same as IServerDocument's.
-  HRESULT AddView(IServerDocumentView* AView) override {
-    return TServerDocument::AddView(AView);
-  }
-  HRESULT SetModified(LongBool Value) override {
-    return TServerDocument::SetModified(Value);
-  }
-  HRESULT SetIsShown(LongBool Value) override {
-    return TServerDocument::SetIsShown(Value);
-  }
-  HRESULT SetBeingClosed(LongBool Value) override {
-    return TServerDocument::SetBeingClosed(Value);
-  }
-  HRESULT Focus() override {
-    return TServerDocument::Focus();
-  }
-  HRESULT DoFileLoad(LongBool* Result) override {
-    return TServerDocument::DoFileLoad(Result);
-  }
+  HRESULT AddView(IServerDocumentView* AView) override { return TServerDocument::AddView(AView); }
+  HRESULT SetModified(LongBool Value) override { return TServerDocument::SetModified(Value); }
+  HRESULT SetIsShown(LongBool Value) override { return TServerDocument::SetIsShown(Value); }
+  HRESULT SetBeingClosed(LongBool Value) override { return TServerDocument::SetBeingClosed(Value); }
+  HRESULT Focus() override { return TServerDocument::Focus(); }
+  HRESULT DoFileLoad(LongBool* Result) override { return TServerDocument::DoFileLoad(Result); }
   HRESULT DoFileSave(const WideString& AKind, LongBool* Result) override {
     return TServerDocument::DoFileSave(AKind, Result);
   }
   HRESULT SupportsReload(LongBool* Result) override {
     return TServerDocument::SupportsReload(Result);
   }
-  HRESULT GetCanClose(LongBool* Result) override {
-    return TServerDocument::GetCanClose(Result);
-  }
-  HRESULT GetCount(Integer* Result) override {
-    return TServerDocument::GetCount(Result);
-  }
-  HRESULT GetFileName(WideString* Result) override {
-    return TServerDocument::GetFileName(Result);
-  }
+  HRESULT GetCanClose(LongBool* Result) override { return TServerDocument::GetCanClose(Result); }
+  HRESULT GetCount(Integer* Result) override { return TServerDocument::GetCount(Result); }
+  HRESULT GetFileName(WideString* Result) override { return TServerDocument::GetFileName(Result); }
   HRESULT SetFileName(const WideString& AFileName, WideString* Result) override {
     return TServerDocument::SetFileName(AFileName, Result);
   }
-  HRESULT GetKind(WideString* Result) override {
-    return TServerDocument::GetKind(Result);
-  }
-  HRESULT GetModified(LongBool* Result) override {
-    return TServerDocument::GetModified(Result);
-  }
-  HRESULT GetIsShown(LongBool* Result) override {
-    return TServerDocument::GetIsShown(Result);
-  }
+  HRESULT GetKind(WideString* Result) override { return TServerDocument::GetKind(Result); }
+  HRESULT GetModified(LongBool* Result) override { return TServerDocument::GetModified(Result); }
+  HRESULT GetIsShown(LongBool* Result) override { return TServerDocument::GetIsShown(Result); }
   HRESULT GetBeingClosed(LongBool* Result) override {
     return TServerDocument::GetBeingClosed(Result);
   }
   HRESULT GetFileModifiedDate(TDateTime* Result) override {
     return TServerDocument::GetFileModifiedDate(Result);
   }
-  HRESULT UpdateModifiedDate() override {
-    return TServerDocument::UpdateModifiedDate();
-  }
+  HRESULT UpdateModifiedDate() override { return TServerDocument::UpdateModifiedDate(); }
   HRESULT GetServerModule(IServerModule** Result) override {
     return TServerDocument::GetServerModule(Result);
   }
@@ -431,33 +409,25 @@ public:
   HRESULT WarnIfOwnedByOther(TFileOwnershipWarningLevel AWarningLevel, LongBool* Result) override {
     return TServerDocument::WarnIfOwnedByOther(AWarningLevel, Result);
   }
-  HRESULT AcquireFileOwnership() override {
-    return TServerDocument::AcquireFileOwnership();
-  }
-  HRESULT ReleaseFileOwnership() override {
-    return TServerDocument::ReleaseFileOwnership();
-  }
-  HRESULT ReleaseDataFileHandle() override {
-    return TServerDocument::ReleaseDataFileHandle();
-  }
-  HRESULT AcquireDataFileHandle() override {
-    return TServerDocument::AcquireDataFileHandle();
-  }
-  HRESULT OwnsFile(Boolean* Result) override {
-    return TServerDocument::OwnsFile(Result);
-  }
+  HRESULT AcquireFileOwnership() override { return TServerDocument::AcquireFileOwnership(); }
+  HRESULT ReleaseFileOwnership() override { return TServerDocument::ReleaseFileOwnership(); }
+  HRESULT ReleaseDataFileHandle() override { return TServerDocument::ReleaseDataFileHandle(); }
+  HRESULT AcquireDataFileHandle() override { return TServerDocument::AcquireDataFileHandle(); }
+  HRESULT OwnsFile(Boolean* Result) override { return TServerDocument::OwnsFile(Result); }
   HRESULT DoSafeFileSave(const WideString& AKind, LongBool* Result) override {
     return TServerDocument::DoSafeFileSave(AKind, Result);
   }
-  HRESULT DoSafeChangeFileNameAndSave(const WideString& ANewFileName, const WideString& AKind, LongBool* Result) override {
+  HRESULT DoSafeChangeFileNameAndSave(const WideString& ANewFileName, const WideString& AKind,
+                                      LongBool* Result) override {
     return TServerDocument::DoSafeChangeFileNameAndSave(ANewFileName, AKind, Result);
   }
-  HRESULT CreateSnippetFile(IServerDocumentView* AView, const WideString& ASnippetFilePath, TSnippetCreationMode AMode, Boolean AContextSensitive, Boolean* Result) override {
-    return TServerDocument::CreateSnippetFile(AView, ASnippetFilePath, AMode, AContextSensitive, Result);
+  HRESULT CreateSnippetFile(IServerDocumentView* AView, const WideString& ASnippetFilePath,
+                            TSnippetCreationMode AMode, Boolean AContextSensitive,
+                            Boolean* Result) override {
+    return TServerDocument::CreateSnippetFile(AView, ASnippetFilePath, AMode, AContextSensitive,
+                                              Result);
   }
-  HRESULT ZoomSnippetContents() override {
-    return TServerDocument::ZoomSnippetContents();
-  }
+  HRESULT ZoomSnippetContents() override { return TServerDocument::ZoomSnippetContents(); }
   HRESULT GetSnippetView(IServerDocumentView** Result) override {
     return TServerDocument::GetSnippetView(Result);
   }
@@ -467,7 +437,8 @@ public:
   HRESULT CanPlaceSnippet(const WideString& ASnippetPath, Boolean* Result) override {
     return TServerDocument::CanPlaceSnippet(ASnippetPath, Result);
   }
-  HRESULT CanCreateSnippet(IServerDocumentView* AView, TSnippetCreationMode AMode, Boolean AContextSensitive, Boolean* Result) override {
+  HRESULT CanCreateSnippet(IServerDocumentView* AView, TSnippetCreationMode AMode,
+                           Boolean AContextSensitive, Boolean* Result) override {
     return TServerDocument::CanCreateSnippet(AView, AMode, AContextSensitive, Result);
   }
 
@@ -478,7 +449,8 @@ public:
   HRESULT HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) override;
   HRESULT HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) override;
   HRESULT HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) override;
-  HRESULT HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean* Result) override;
+  HRESULT HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod,
+                                          Boolean* Result) override;
   HRESULT HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) override;
   HRESULT HL_Register_NetItem(RT_Workspace::INetItem* ANetItem) override;
   HRESULT HL_Register_Net(RT_Workspace::INet* ANet) override;
@@ -493,7 +465,8 @@ public:
   HRESULT HL_Objects(Integer AnIndex, RT_Workspace::IDMObject** Result) override;
   HRESULT HL_SetHighlightedNet(RT_Workspace::INet* ANet) override;
   HRESULT HL_GetHighlightedNet(RT_Workspace::INet** Result) override;
-  HRESULT HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, RT_Workspace::IDMObject** Result) override;
+  HRESULT HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject,
+                             RT_Workspace::IDMObject** Result) override;
   HRESULT HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean* Result) override;
   HRESULT HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean* Result) override;
 

@@ -36,9 +36,9 @@ ComPtr<IWorkspace> GetWorkspace() {
   HMODULE Module = GetModuleHandle(cWorkspaceLibraryName);
   if (Module != WorkspaceModule) {
     WorkspaceModule = Module;
-    WorkspaceEntry = Module ? reinterpret_cast<TGetWorkspaceEntry>(
-                                  GetProcAddress(Module, "GetWorkspace"))
-                            : nullptr;
+    WorkspaceEntry =
+        Module ? reinterpret_cast<TGetWorkspaceEntry>(GetProcAddress(Module, "GetWorkspace"))
+               : nullptr;
   }
   if (WorkspaceEntry) OleCheck(WorkspaceEntry(Result.Put()));
   return Result;
@@ -49,7 +49,8 @@ ComPtr<IWSM_ServerInterface> WSMServer() {
   if (!C) return {};
   ComPtr<IServerModule> Module = OleCheck(&IClient::GetServerModuleByName, C, u"WorkspaceManager");
   ComPtr<IWSM_ServerInterface> Result;
-  if (Module) Module->QueryInterface(IWSM_ServerInterface::IID, reinterpret_cast<void**>(Result.Put()));
+  if (Module)
+    Module->QueryInterface(IWSM_ServerInterface::IID, reinterpret_cast<void**>(Result.Put()));
   return Result;
 }
 
@@ -296,7 +297,8 @@ constexpr TKindRow cKinds[] = {
     {E, Code, "Duplicate Code Entry Names in Code Symbol"},
     {E, Code, "Reserved Names Used in Code Symbol"},
     {E, Code, "Identifier Case Mismatch Between Code Symbol and Source File"},
-    {N, Doc, "HDL Identifier Renamed"},};
+    {N, Doc, "HDL Identifier Renamed"},
+};
 static_assert(std::size(cKinds) == 98);
 
 }  // namespace

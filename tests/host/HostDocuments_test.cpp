@@ -48,7 +48,8 @@ public:
 protected:
   void NewDocument(const WideString& AKind, const WideString& AFileName,
                    ComPtr<IServerDocument>& ADocument) override {
-    ADocument = TServerDocument::New<TPlainDocument>(this, WideToUtf8(AKind), WideToUtf8(AFileName));
+    ADocument =
+        TServerDocument::New<TPlainDocument>(this, WideToUtf8(AKind), WideToUtf8(AFileName));
   }
 };
 
@@ -80,20 +81,23 @@ TEST_F(HostDocuments, TheTenSecondCheckOnTheHostsTimerTakesOverALeftFile) {
   TManualClockScope Clock;
   THost Host((Folder / "Options/").string());
   WorkspaceHost = &Host;
-  RegisterInProcessModule(cWorkspaceLibraryName, {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
+  RegisterInProcessModule(cWorkspaceLibraryName,
+                          {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
   HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
   {
     ComPtr<TPlainModule> Module = TServerModule::New<TPlainModule>(&Host.Client, "Quillwork");
     Host.Modules.emplace_back(Module.Get());
     // Another program of this computer holds the file.
-    std::ofstream(GetLockFileName(File)) << "Filename=a.pas\r\nComputerName=" << GetLocalComputerName()
-                                         << "\r\nUserName=colleague\r\nProcessID=1\r\n";
-    ComPtr<IServerDocument> Doc = OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT",
-                                           Utf8ToWide(File));
+    std::ofstream(GetLockFileName(File))
+        << "Filename=a.pas\r\nComputerName=" << GetLocalComputerName()
+        << "\r\nUserName=colleague\r\nProcessID=1\r\n";
+    ComPtr<IServerDocument> Doc =
+        OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT", Utf8ToWide(File));
     EXPECT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
     ASSERT_FALSE(Host.Messages.Lines().empty());
     EXPECT_EQ(Host.Messages.Lines().back(), "[Locked File] a.pas is used by colleague on " +
-                                                GetLocalComputerName() + ". You will not be able to save your changes.");
+                                                GetLocalComputerName() +
+                                                ". You will not be able to save your changes.");
     Clock->Advance(10000);
     EXPECT_EQ(Host.Timers.Tick(), 1);
     EXPECT_FALSE(OleCheck(&IServerDocument::OwnsFile, Doc));
@@ -106,7 +110,8 @@ TEST_F(HostDocuments, TheTenSecondCheckOnTheHostsTimerTakesOverALeftFile) {
     EXPECT_EQ(Host.Timers.Tick(), 1);
     EXPECT_TRUE(OleCheck(&IServerDocument::OwnsFile, Doc));
     EXPECT_EQ(Host.Messages.Lines().back().rfind("[Unlocked File] a.pas is available for ", 0), 0u);
-    EXPECT_NE(ReadAll(GetLockFileName(File)).find("ProcessID=" + std::to_string(getpid())), std::string::npos);
+    EXPECT_NE(ReadAll(GetLockFileName(File)).find("ProcessID=" + std::to_string(getpid())),
+              std::string::npos);
 
     OleCheck(&IServerModule::DestroyDocument, Module, Doc.Get());
     EXPECT_FALSE(FileExists(GetLockFileName(File)));
@@ -133,8 +138,11 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
   ASSERT_TRUE(First->WaitForOutput("opened", 20000)) << First->Output() << First->ErrorOutput();
   // While the first one holds the file its lock file names its computer, user and process.
   std::string Lock = ReadAll(GetLockFileName(File));
-  EXPECT_NE(Lock.find("ProcessID=" + std::to_string(First->ProcessId()) + "\r\n"), std::string::npos) << Lock;
-  EXPECT_NE(Lock.find("ComputerName=" + GetLocalComputerName() + "\r\n"), std::string::npos) << Lock;
+  EXPECT_NE(Lock.find("ProcessID=" + std::to_string(First->ProcessId()) + "\r\n"),
+            std::string::npos)
+      << Lock;
+  EXPECT_NE(Lock.find("ComputerName=" + GetLocalComputerName() + "\r\n"), std::string::npos)
+      << Lock;
   EXPECT_NE(Lock.find("UserName=" + GetLocalUserName() + "\r\n"), std::string::npos) << Lock;
 
   auto Second = Start({"--open", File, "--save", "--run", "12"});
@@ -146,7 +154,8 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
       "[Locked File] a.pas is used by " + GetLocalUserName() + " on " + GetLocalComputerName() +
           ". You will not be able to save your changes.",
       "quillwork: could not save " + File,
-      "[Unlocked File] a.pas is available for " + GetLocalUserName() + " on " + GetLocalComputerName(),
+      "[Unlocked File] a.pas is available for " + GetLocalUserName() + " on " +
+          GetLocalComputerName(),
       "quillwork: closed " + File + " (owned)",
   };
   size_t At = 0;

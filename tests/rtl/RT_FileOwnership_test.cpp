@@ -53,8 +53,8 @@ TEST(LockFiles, CreatedOnceReadAndDeleted) {
   int Handle = CreateLockFile(Doc);
   ASSERT_GE(Handle, 0);
   EXPECT_EQ(ReadAll(GetLockFileName(Doc)),
-            "Filename=Unit1.pas\r\nComputerName=" + GetLocalComputerName() +
-                "\r\nUserName=" + GetLocalUserName() + "\r\nProcessID=" + std::to_string(getpid()) + "\r\n");
+            "Filename=Unit1.pas\r\nComputerName=" + GetLocalComputerName() + "\r\nUserName=" +
+                GetLocalUserName() + "\r\nProcessID=" + std::to_string(getpid()) + "\r\n");
   // The lock file exists: nobody else (nor this program again) can create it.
   EXPECT_EQ(CreateLockFile(Doc), -1);
   EXPECT_FALSE(CanOpenFileExclusively(GetLockFileName(Doc)));
@@ -77,16 +77,14 @@ TEST(LockFiles, WhoCountsAsAnotherOwner) {
     std::string Computer, User, ProcessID;
     bool Other;
   } const Cases[] = {
-      {Here, Me, Pid, false},
-      {"ELSEWHERE", Me, Pid, true},
-      {Here, "someone", Pid, true},
-      {Here, Me, "1", true},
-      {Here, Me, "", false},  // incomplete: no owner
+      {Here, Me, Pid, false}, {"ELSEWHERE", Me, Pid, true}, {Here, "someone", Pid, true},
+      {Here, Me, "1", true},  {Here, Me, "", false},  // incomplete: no owner
   };
   for (const auto& C : Cases) {
     WriteLock(Doc, C.Computer, C.User, C.ProcessID);
     AnsiString Computer, User;
-    EXPECT_EQ(IsFileOwnedByOther(Doc, Computer, User), C.Other) << C.Computer << " " << C.User << " " << C.ProcessID;
+    EXPECT_EQ(IsFileOwnedByOther(Doc, Computer, User), C.Other)
+        << C.Computer << " " << C.User << " " << C.ProcessID;
   }
   DeleteFile(GetLockFileName(Doc));
   AnsiString Computer = "x", User = "y";
@@ -264,7 +262,8 @@ TEST_F(Ownership, WithoutAWorkspaceNothingIsLockedAndWarningsTakeTheirDefaults) 
   EXPECT_FALSE(Saved);
   ASSERT_EQ(Script.Requests().size(), 1u);
   EXPECT_EQ(Script.Requests()[0].Text,
-            "a.pas is used and locked by colleague on ELSEWHERE.\nYou will not be able to save your changes.");
+            "a.pas is used and locked by colleague on ELSEWHERE.\nYou will not be able to save "
+            "your changes.");
 }
 
 TEST_F(Ownership, OutputFolders) {

@@ -24,8 +24,8 @@ void RunA(IServerDocumentView*, TCommandBuffer P) {
 }
 void RunB(IServerDocumentView*, TCommandBuffer) { Ran.push_back("B"); }
 void RunFails(IServerDocumentView*, TCommandBuffer) { throw Exception("The command failed"); }
-void StateA(IServerDocumentView*, std::string_view, LongBool& Enabled, LongBool& Checked,
-            LongBool&, TCommandBuffer Caption, TCommandBuffer) {
+void StateA(IServerDocumentView*, std::string_view, LongBool& Enabled, LongBool& Checked, LongBool&,
+            TCommandBuffer Caption, TCommandBuffer) {
   Enabled = 0;
   Checked = -1;
   Caption.Assign(std::string(400, 'c'));
@@ -83,17 +83,23 @@ TEST_F(Launcher, StateDefaultsAndTheStateProcedure) {
   std::fill(std::begin(Caption), std::end(Caption), 'x');
   Caption[0] = Image[0] = 'x';
   char Unknown[] = "Unknown";
-  EXPECT_EQ(Commands.GetCommandState(Unknown, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image), S_OK);
+  EXPECT_EQ(Commands.GetCommandState(Unknown, nullptr, nullptr, Enabled, Checked, Visible, Caption,
+                                     Image),
+            S_OK);
   EXPECT_EQ(std::tuple(Enabled, Checked, Visible), std::tuple(-1, 0, -1));
   EXPECT_EQ(Caption[0], 0);
   EXPECT_EQ(Image[0], 0);
 
   char NoState[] = "AddWatch";
-  EXPECT_EQ(Commands.GetCommandState(NoState, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image), S_OK);
+  EXPECT_EQ(Commands.GetCommandState(NoState, nullptr, nullptr, Enabled, Checked, Visible, Caption,
+                                     Image),
+            S_OK);
   EXPECT_EQ(std::tuple(Enabled, Checked, Visible), std::tuple(-1, 0, -1));
 
   char Name[] = "RUNmacro";
-  EXPECT_EQ(Commands.GetCommandState(Name, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image), S_OK);
+  EXPECT_EQ(
+      Commands.GetCommandState(Name, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image),
+      S_OK);
   EXPECT_EQ(std::tuple(Enabled, Checked, Visible), std::tuple(0, -1, -1));
   EXPECT_EQ(std::string(Caption).size(), size_t(cCommandStateTextSize - 1));
   EXPECT_EQ(Caption[cCommandStateTextSize], 'x');  // nothing written past the buffer
@@ -122,8 +128,12 @@ struct Module : ::testing::Test {
   TFakeIClient Host;
   void SetUp() override {
     Hooks.clear();
-    OnModuleCreated = [] { Hooks.push_back("Created:" + std::string(Server() ? "server" : "none")); };
-    OnModuleDestroying = [] { Hooks.push_back("Destroying:" + std::string(Server() ? "server" : "none")); };
+    OnModuleCreated = [] {
+      Hooks.push_back("Created:" + std::string(Server() ? "server" : "none"));
+    };
+    OnModuleDestroying = [] {
+      Hooks.push_back("Destroying:" + std::string(Server() ? "server" : "none"));
+    };
   }
   void TearDown() override {
     OnModuleCreated = OnModuleDestroying = nullptr;
@@ -236,7 +246,9 @@ struct TRecordingHighlighter : TAbstractHighlighter {
   void HL_Register_Part(RT_Workspace::IPart*) override {}
   void HL_Register_Component(RT_Workspace::IComponent*) override {}
   void HL_Register_VHDLEntity(RT_Workspace::IVHDLEntity*) override {}
-  void HL_Register_Area(const TRect& R) override { Calls.push_back("Area " + std::to_string(R.Right)); }
+  void HL_Register_Area(const TRect& R) override {
+    Calls.push_back("Area " + std::to_string(R.Right));
+  }
   void HL_UnRegister_Object(RT_Workspace::IDMObject*) override {}
   void HL_UnRegister_AllObjects() override {}
   void HL_ObjectCount(Integer& Result) override { Result = 3; }
@@ -256,24 +268,29 @@ struct TRecordingHighlighter : TAbstractHighlighter {
 
 class THighlightedTestDocument : public THighlightedDocument {
 public:
-  THighlightedTestDocument(IServerModule* M, std::vector<std::string>& ACalls, RT_Workspace::IDMObject* AObject)
+  THighlightedTestDocument(IServerModule* M, std::vector<std::string>& ACalls,
+                           RT_Workspace::IDMObject* AObject)
       : THighlightedDocument(M, "PCB", "/w/a.PcbDoc"), Calls(ACalls), Object(AObject) {}
   std::vector<std::string>& Calls;
   RT_Workspace::IDMObject* Object;
 
 protected:
   void CreateViews() override { Calls.push_back(Highlighter() ? "views after" : "views before"); }
-  TAbstractHighlighter* CreateHighlighter() override { return new TRecordingHighlighter(Calls, Object); }
+  TAbstractHighlighter* CreateHighlighter() override {
+    return new TRecordingHighlighter(Calls, Object);
+  }
 };
 
 TEST(HighlightedDocument, ForwardsEveryRequestToItsHighlighter) {
   std::vector<std::string> Calls;
   RT_Workspace::TFakeIDMObject Object;
   {
-    ComPtr<THighlightedTestDocument> Doc = TServerDocument::New<THighlightedTestDocument>(nullptr, Calls, &Object);
+    ComPtr<THighlightedTestDocument> Doc =
+        TServerDocument::New<THighlightedTestDocument>(nullptr, Calls, &Object);
     ComPtr<IHighlightedDocument> H;
-    ASSERT_EQ(static_cast<TServerDocument*>(Doc.Get())->QueryInterface(IHighlightedDocument::IID,
-                                                                        reinterpret_cast<void**>(H.Put())), S_OK);
+    ASSERT_EQ(static_cast<TServerDocument*>(Doc.Get())->QueryInterface(
+                  IHighlightedDocument::IID, reinterpret_cast<void**>(H.Put())),
+              S_OK);
     EXPECT_EQ(H->HL_Begin(), S_OK);
     EXPECT_EQ(H->HL_HighlightMethod_Add(RT_Workspace::eHighlight_Dim), S_OK);
     EXPECT_EQ(H->HL_Register_Area(TRect{1, 2, 30, 40}), S_OK);
@@ -298,7 +315,8 @@ TEST(HighlightedDocument, ForwardsEveryRequestToItsHighlighter) {
     EXPECT_EQ(H->GetKind(&Kind), S_OK);
     EXPECT_EQ(Kind, u"PCB");
   }
-  EXPECT_EQ(Calls, (std::vector<std::string>{"views before", "Begin", "Add 4", "Area 30", "freed"}));
+  EXPECT_EQ(Calls,
+            (std::vector<std::string>{"views before", "Begin", "Add 4", "Area 30", "freed"}));
 }
 
 }  // namespace

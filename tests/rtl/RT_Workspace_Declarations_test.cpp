@@ -2,6 +2,7 @@
 
 #include "base/Idl.h"
 #include "rtl/RT_Workspace.fakes.h"
+#include "SlotSamples.h"
 
 namespace qw {
 
@@ -18,85 +19,86 @@ struct TDeclared {
 };
 
 const TDeclared cDeclared[] = {
-      {"IDMObject", "IInterface", 33},
-      {"IWorkspacePreferences", "IInterface", 15},
-      {"IStrings", "IInterface", 3},
-      {"IWorkspace", "IDMObject", 46},
-      {"INavigationHistory", "IInterface", 4},
-      {"IOptionsStorage", "IInterface", 10},
-      {"IProject", "IDMObject", 87},
-      {"IProjectProperties", "IDMObject", 21},
-      {"IDocumentStructure", "IInterface", 8},
-      {"IAbstractVHDLProject", "IProject", 7},
-      {"IFPGAProject", "IAbstractVHDLProject", 3},
-      {"ISymbolGenerator", "IInterface", 4},
-      {"ICoreProject", "IAbstractVHDLProject", 2},
-      {"IBoardProject", "IProject", 2},
-      {"IFreeDocumentsProject", "IProject", 1},
-      {"ISignalHarnessProject", "IInterface", 1},
-      {"IEmbeddedProject", "IProject", 10},
-      {"IDocument", "IDMObject", 78},
-      {"IDatabaseLibDocument", "IInterface", 40},
-      {"IDataBaseLibCommands", "IInterface", 10},
-      {"ISVNDatabaseLibDocument", "IDatabaseLibDocument", 1},
-      {"IPart", "IDMObject", 52},
-      {"IPartProperties", "IDMObject", 11},
-      {"IComponent", "IPart", 10},
-      {"IComponentImplementation", "IDMObject", 22},
-      {"INet", "IDMObject", 53},
-      {"IBus", "IDMObject", 17},
-      {"INetItem", "IDMObject", 47},
-      {"ISheetSymbol", "IDMObject", 9},
-      {"IParameter", "IDMObject", 11},
-      {"IWrapper", "IDMObject", 2},
-      {"IConstraint", "IDMObject", 2},
-      {"IConstraintGroup", "IDMObject", 4},
-      {"IConfiguration", "IDMObject", 7},
-      {"IOutputJob", "IDMObject", 3},
-      {"IExternalParameter", "IInterface", 4},
-      {"IOutputer", "IDMObject", 12},
-      {"IRule", "IDMObject", 20},
-      {"IObjectClass", "IDMObject", 3},
-      {"IChannelClass", "IObjectClass", 0},
-      {"IComponentClass", "IObjectClass", 0},
-      {"INetClass", "IObjectClass", 0},
-      {"IDifferentialPair", "IObjectClass", 0},
-      {"IRoom", "IDMObject", 7},
-      {"ILine", "IDMObject", 5},
-      {"IVariantOption", "IInterface", 37},
-      {"IProjectVariant", "IDMObject", 11},
-      {"IComponentVariation", "IDMObject", 14},
-      {"IParameterVariation", "IDMObject", 4},
-      {"IViolation", "IDMObject", 8},
-      {"ISearchPath", "IDMObject", 4},
-      {"IDeviceSheetFolder", "IDMObject", 2},
-      {"ITextFrame", "IDMObject", 1},
-      {"IComponentMappings", "IDMObject", 7},
-      {"IVHDLEntity", "IDMObject", 1},
-      {"ICrossSheet", "INetItem", 0},
-      {"IECO", "IInterface", 7},
-      {"IChangeManager", "IDMObject", 4},
-      {"IToDoManager", "IInterface", 5},
-      {"IMessageItem", "IInterface", 14},
-      {"IMessagesManager", "IInterface", 10},
-      {"ISignalManager", "IDMObject", 10},
-      {"ISignal", "IDMObject", 24},
-      {"ISignalNode", "IDMObject", 21},
-      {"ISignalLink", "IDMObject", 16},
-      {"ISubNet", "IDMObject", 21},
-      {"IInstance", "IDMObject", 6},
-      {"IEntityPort", "ISignalNode", 0},
-      {"IInstancePort", "ISignalNode", 0},
-      {"IInstalledConstraintFiles", "IInterface", 5},
-      {"ICustomClipboardFormat", "IInterface", 1},
-      {"IOutputMedium", "IInterface", 3},
-      {"IReleaseManager", "IInterface", 3},
-      {"IWSM_OutputJobDocument", "IInterface", 12},
-      {"IWSM_ServerInterface", "IInterface", 2},
-      {"IHarnessDefinition", "IInterface", 4},
-      {"IHarnessDefinitionList", "IInterface", 7},
-      {"IBlanket", "IDMObject", 6},
-      {"IWebDAVPublisher", "IInterface", 7},};
+    {"IDMObject", "IInterface", 33},
+    {"IWorkspacePreferences", "IInterface", 15},
+    {"IStrings", "IInterface", 3},
+    {"IWorkspace", "IDMObject", 46},
+    {"INavigationHistory", "IInterface", 4},
+    {"IOptionsStorage", "IInterface", 10},
+    {"IProject", "IDMObject", 87},
+    {"IProjectProperties", "IDMObject", 21},
+    {"IDocumentStructure", "IInterface", 8},
+    {"IAbstractVHDLProject", "IProject", 7},
+    {"IFPGAProject", "IAbstractVHDLProject", 3},
+    {"ISymbolGenerator", "IInterface", 4},
+    {"ICoreProject", "IAbstractVHDLProject", 2},
+    {"IBoardProject", "IProject", 2},
+    {"IFreeDocumentsProject", "IProject", 1},
+    {"ISignalHarnessProject", "IInterface", 1},
+    {"IEmbeddedProject", "IProject", 10},
+    {"IDocument", "IDMObject", 78},
+    {"IDatabaseLibDocument", "IInterface", 40},
+    {"IDataBaseLibCommands", "IInterface", 10},
+    {"ISVNDatabaseLibDocument", "IDatabaseLibDocument", 1},
+    {"IPart", "IDMObject", 52},
+    {"IPartProperties", "IDMObject", 11},
+    {"IComponent", "IPart", 10},
+    {"IComponentImplementation", "IDMObject", 22},
+    {"INet", "IDMObject", 53},
+    {"IBus", "IDMObject", 17},
+    {"INetItem", "IDMObject", 47},
+    {"ISheetSymbol", "IDMObject", 9},
+    {"IParameter", "IDMObject", 11},
+    {"IWrapper", "IDMObject", 2},
+    {"IConstraint", "IDMObject", 2},
+    {"IConstraintGroup", "IDMObject", 4},
+    {"IConfiguration", "IDMObject", 7},
+    {"IOutputJob", "IDMObject", 3},
+    {"IExternalParameter", "IInterface", 4},
+    {"IOutputer", "IDMObject", 12},
+    {"IRule", "IDMObject", 20},
+    {"IObjectClass", "IDMObject", 3},
+    {"IChannelClass", "IObjectClass", 0},
+    {"IComponentClass", "IObjectClass", 0},
+    {"INetClass", "IObjectClass", 0},
+    {"IDifferentialPair", "IObjectClass", 0},
+    {"IRoom", "IDMObject", 7},
+    {"ILine", "IDMObject", 5},
+    {"IVariantOption", "IInterface", 37},
+    {"IProjectVariant", "IDMObject", 11},
+    {"IComponentVariation", "IDMObject", 14},
+    {"IParameterVariation", "IDMObject", 4},
+    {"IViolation", "IDMObject", 8},
+    {"ISearchPath", "IDMObject", 4},
+    {"IDeviceSheetFolder", "IDMObject", 2},
+    {"ITextFrame", "IDMObject", 1},
+    {"IComponentMappings", "IDMObject", 7},
+    {"IVHDLEntity", "IDMObject", 1},
+    {"ICrossSheet", "INetItem", 0},
+    {"IECO", "IInterface", 7},
+    {"IChangeManager", "IDMObject", 4},
+    {"IToDoManager", "IInterface", 5},
+    {"IMessageItem", "IInterface", 14},
+    {"IMessagesManager", "IInterface", 10},
+    {"ISignalManager", "IDMObject", 10},
+    {"ISignal", "IDMObject", 24},
+    {"ISignalNode", "IDMObject", 21},
+    {"ISignalLink", "IDMObject", 16},
+    {"ISubNet", "IDMObject", 21},
+    {"IInstance", "IDMObject", 6},
+    {"IEntityPort", "ISignalNode", 0},
+    {"IInstancePort", "ISignalNode", 0},
+    {"IInstalledConstraintFiles", "IInterface", 5},
+    {"ICustomClipboardFormat", "IInterface", 1},
+    {"IOutputMedium", "IInterface", 3},
+    {"IReleaseManager", "IInterface", 3},
+    {"IWSM_OutputJobDocument", "IInterface", 12},
+    {"IWSM_ServerInterface", "IInterface", 2},
+    {"IHarnessDefinition", "IInterface", 4},
+    {"IHarnessDefinitionList", "IInterface", 7},
+    {"IBlanket", "IDMObject", 6},
+    {"IWebDAVPublisher", "IInterface", 7},
+};
 
 TEST(WorkspaceDeclarations, EveryInterfaceHasItsParentAndOperations) {
   std::vector<std::string> Errors;
@@ -115,14 +117,8 @@ TEST(WorkspaceDeclarations, EveryInterfaceHasItsParentAndOperations) {
 }
 
 TEST(WorkspaceDeclarations, SampleSlotsAndConventions) {
-  struct Case {
-    const char* Interface;
-    const char* Op;
-    Integer Slot;
-    idl::TCallConv Conv;
-  };
   using enum idl::TCallConv;
-  const Case Cases[] = {
+  const TSlotSample Cases[] = {
       {"IDMObject", "DM_ObjectAdress", 3, Safecall},
       {"IDMObject", "DM_CalculateParameterValue", 35, Safecall},
       {"IWorkspace", "DM_WorkspaceFullPath", 36, Safecall},
@@ -148,14 +144,8 @@ TEST(WorkspaceDeclarations, SampleSlotsAndConventions) {
       {"IFPGAProject", "DM_GetTargetBoardName", 130, Safecall},
       {"IStrings", "IndexOf", 5, Safecall},
   };
-  for (const Case& C : Cases) {
-    const idl::TInterfaceDesc* I = idl::Unit_RT_Workspace.FindInterface(C.Interface);
-    ASSERT_TRUE(I) << C.Interface;
-    const idl::TOperationDesc* Op = I->OpAt(C.Slot);
-    ASSERT_TRUE(Op) << C.Interface << " " << C.Slot;
-    EXPECT_STREQ(Op->Name, C.Op) << C.Interface << " " << C.Slot;
-    EXPECT_EQ(Op->Conv, C.Conv) << C.Interface << "." << C.Op;
-  }
+  CheckSlotSamples([](const char* Name) { return idl::Unit_RT_Workspace.FindInterface(Name); },
+                   Cases);
   EXPECT_TRUE(idl::Unit_RT_Workspace.FindInterface("IWorkspace")->OpAt(56)->IsReserved());
 }
 

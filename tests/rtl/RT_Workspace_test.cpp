@@ -117,9 +117,12 @@ TEST(HarnessIdentifiers, Texts) {
 }
 
 TEST(Variants, GraphicsAndParameters) {
-  EXPECT_EQ(GetVariantGraphicsFromString("gray box", eVariantGraphics_Cross), eVariantGraphics_MeshBox);
-  EXPECT_EQ(GetVariantGraphicsFromString("RED CROSS", eVariantGraphics_MeshBox), eVariantGraphics_Cross);
-  EXPECT_EQ(GetVariantGraphicsFromString("Box", eVariantGraphics_MeshBox), eVariantGraphics_MeshBox);
+  EXPECT_EQ(GetVariantGraphicsFromString("gray box", eVariantGraphics_Cross),
+            eVariantGraphics_MeshBox);
+  EXPECT_EQ(GetVariantGraphicsFromString("RED CROSS", eVariantGraphics_MeshBox),
+            eVariantGraphics_Cross);
+  EXPECT_EQ(GetVariantGraphicsFromString("Box", eVariantGraphics_MeshBox),
+            eVariantGraphics_MeshBox);
 
   TFakeIParameter A, B;
   A.Results.DM_Name = u"Fitted";
@@ -189,8 +192,8 @@ TEST(ViolationKinds, SampledRows) {
        eErrorGroupDocument},
       {eError_ConstraintBoardNotFound, "Constraint Board Not Found in Configuration",
        eErrorLevelWarning, eErrorGroupConstraint},
-      {eError_HarnessConnectorNameSyntax, "Harness Connector Type Syntax Error",
-       eErrorLevelWarning, eErrorGroupHarnesses},
+      {eError_HarnessConnectorNameSyntax, "Harness Connector Type Syntax Error", eErrorLevelWarning,
+       eErrorGroupHarnesses},
       {eError_CodeSymbolIdentifierCaseMismatch,
        "Identifier Case Mismatch Between Code Symbol and Source File", eErrorLevelError,
        eErrorGroupHighLevelCodeSymbols},

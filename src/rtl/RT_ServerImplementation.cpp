@@ -15,6 +15,7 @@
 #include "platform/Window.h"
 #include "rtl/Rt_forms.h"
 #include "rtl/Startup.h"
+#include "rtl/VFSAPI.h"
 #include "ui/Forms.h"
 
 namespace qw {
@@ -548,10 +549,7 @@ HRESULT TServerDocument::GetFileModifiedDate(TDateTime* Result) {
 }
 
 HRESULT TServerDocument::UpdateModifiedDate() {
-  return SafeCall([&] {
-    TDateTime Age = 0;
-    FFileModifiedDate = FileAge(FFileName, Age) ? Age : 0;
-  });
+  return SafeCall([&] { FFileModifiedDate = VFS_FileAge(FFileName); });
 }
 
 HRESULT TServerDocument::GetServerModule(IServerModule** Result) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exceptions.h"
 #include "base/Modules.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
@@ -114,6 +115,37 @@ TEST_F(FreeDocuments, NewWorkspaceDocuments) {
   Host.Results.GetDocumentByPath = &Open1;
   EXPECT_EQ(CreateNewDocumentFromDocumentKind("QUILLWORKDSUNIT").Get(), &Open1);
   Host.Results.GetDocumentByPath = nullptr;
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+RT_ClientServerInterface::TFakeISceneManager Scenes;
+HRESULT SceneStatus = S_OK;
+
+HRESULT SceneManagerEntry(ISceneManager** Result) {
+  *Result = nullptr;
+  if (FAILED(SceneStatus)) return SceneStatus;
+  *Result = &Scenes;
+  Scenes.AddRef();
+  return S_OK;
+}
+
+TEST(HostServices, TheSceneManagerOfTheWorkspaceLibrary) {
+  EXPECT_FALSE(GetSceneManager());
+  RegisterInProcessModule(cWorkspaceLibraryName,
+                          {{"SceneManager", reinterpret_cast<void*>(&SceneManagerEntry)}});
+  HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
+  EXPECT_EQ(GetSceneManager().Get(), &Scenes);
+  SceneStatus = E_FAIL;
+  EXPECT_THROW(GetSceneManager(), Exception);
+  SceneStatus = S_OK;
+  FreeLibrary(Library);
+  UnregisterInProcessModule(cWorkspaceLibraryName);
+  EXPECT_FALSE(GetSceneManager());
 }
 
 }  // namespace

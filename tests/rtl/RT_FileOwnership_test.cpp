@@ -164,6 +164,13 @@ struct Ownership : ::testing::Test {
     std::ofstream(File) << "unit a;";
   }
   void TearDown() override {
+    // The host closes what is still open: module and documents hold each other until then.
+    Integer Count = 0;
+    while (Module->GetDocumentCount(&Count) == S_OK && Count > 0) {
+      ComPtr<IServerDocument> Doc;
+      OleCheck(Module->GetDocuments(0, Doc.Put()));
+      OleCheck(Module->DestroyDocument(Doc.Get()));
+    }
     Module = nullptr;
     SetClient(nullptr);
   }

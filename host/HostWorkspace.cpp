@@ -2,7 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include "Host.h"
+#include "base/Files.h"
+#include "base/IniFiles.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/SpecialFolders.h"
@@ -14,11 +18,36 @@ namespace qwhost {
 using namespace qw;
 using namespace qw::RT_Workspace;
 
+THostDocument::THostDocument(const std::string& APath, THostProject* Project) : Path(APath) {
+  Results.DM_FullPath = Utf8ToWide(Path);
+  Results.DM_FileName = Utf8ToWide(ExtractFileName(Path));
+  Results.DM_Project = Project;
+}
+
 THostProject::THostProject(const std::string& Path) {
   Results.DM_ProjectFullPath = Utf8ToWide(Path);
   Results.DM_ProjectFileName = Utf8ToWide(ExtractFileName(Path));
+  On.DM_LogicalDocumentCount = [this] { return Integer(Documents.size()); };
+  On.DM_LogicalDocuments = [this](Integer I) {
+    return ComPtr<IDocument>(I >= 0 && size_t(I) < Documents.size() ? Documents[size_t(I)].get()
+                                                                     : nullptr);
+  };
   std::string Folder = ExtractFileDir(Path);
-  if (!Folder.empty()) Results.DM_GetOutputPath = Utf8ToWide(Folder + "/Project Outputs");
+  if (Folder.empty()) return;
+  Results.DM_GetOutputPath = Utf8ToWide(Folder + "/Project Outputs");
+  if (!FileExists(Path)) return;
+  TMemIniFile File(Path);
+  for (int N = 1;; ++N) {
+    AnsiString Document = File.ReadString("Document" + std::to_string(N), "DocumentPath", "");
+    if (Document.empty()) break;
+    std::replace(Document.begin(), Document.end(), '\\', '/');  // files written on Windows
+    AddDocument(ExpandFileName(IncludeTrailingPathDelimiter(Folder) + Document));
+  }
+}
+
+THostDocument& THostProject::AddDocument(const std::string& Path) {
+  Documents.push_back(std::make_unique<THostDocument>(Path, this));
+  return *Documents.back();
 }
 
 HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass,
@@ -42,6 +71,9 @@ THostWorkspace::THostWorkspace(TMessages& Messages) : MessagesManager(Messages) 
   Results.DM_MessagesManager = &MessagesManager;
   Results.DM_FreeDocumentsProject = &FreeDocuments;
   On.DM_ProjectCount = [this] { return Integer(Projects.size()); };
+  On.DM_GetDocumentFromPath = [this](const WideString& Path) {
+    return ComPtr<IDocument>(FindDocument(WideToUtf8(Path)));
+  };
   On.DM_Projects = [this](Integer I) {
     return ComPtr<IProject>(I >= 0 && size_t(I) < Projects.size() ? Projects[size_t(I)].get()
                                                                   : nullptr);
@@ -58,6 +90,21 @@ THostWorkspace::~THostWorkspace() {
 
 void THostWorkspace::AddProject(const std::string& Path) {
   Projects.push_back(std::make_unique<THostProject>(Path));
+}
+
+THostDocument* THostWorkspace::FindDocument(const std::string& Path) {
+  auto Find = [&](THostProject& P) -> THostDocument* {
+    for (const auto& D : P.Documents)
+      if (SameText(D->Path, Path)) return D.get();
+    return nullptr;
+  };
+  for (const auto& P : Projects)
+    if (THostDocument* D = Find(*P)) return D;
+  return Find(FreeDocuments);
+}
+
+void THostWorkspace::AddFreeDocument(const std::string& Path) {
+  if (!FindDocument(Path)) FreeDocuments.AddDocument(Path);
 }
 
 bool THostWorkspace::Publish() {

@@ -13,10 +13,23 @@ namespace qwhost {
 
 class TMessages;
 
-/// A project file on disk; its output folder is "Project Outputs" beside it.
+class THostProject;
+
+/// A document of a project (or a free document).
+class THostDocument : public qw::RT_Workspace::TFakeIDocument {
+public:
+  THostDocument(const std::string& Path, THostProject* Project);
+  const std::string Path;
+};
+
+/// A project file on disk: its documents are the "DocumentPath" values of its sections
+/// "Document1", "Document2", ... (paths relative to the project's folder); its output folder is
+/// "Project Outputs" beside it.
 class THostProject : public qw::RT_Workspace::TFakeIProject {
 public:
   explicit THostProject(const std::string& Path);
+  THostDocument& AddDocument(const std::string& Path);
+  std::vector<std::unique_ptr<THostDocument>> Documents;
 };
 
 class THostMessagesManager : public qw::RT_Workspace::TFakeIMessagesManager {
@@ -43,6 +56,10 @@ public:
   std::vector<std::unique_ptr<THostProject>> Projects;
 
   void AddProject(const std::string& Path);
+  /// The workspace's document of the path (case ignored), or nullptr.
+  THostDocument* FindDocument(const std::string& Path);
+  /// Adds a file that no project holds to the free documents.
+  void AddFreeDocument(const std::string& Path);
   /// Loads the workspace library from the program's folder and hands it this workspace; false
   /// when the library is missing.
   bool Publish();

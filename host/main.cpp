@@ -92,6 +92,7 @@ int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool S
     } else {
       std::printf("quillwork: opened %s\n", Open.File.c_str());
     }
+    Host.Workspace.AddFreeDocument(Open.File);
     std::fflush(stdout);
     Documents.push_back(Doc);
   }

@@ -18,6 +18,7 @@
 #include "base/Strings.h"
 #include "rtl/RT_FileOwnership.h"
 #include "rtl/RT_ServerImplementation.h"
+#include "rtl/RT_Workspace.h"
 
 namespace qwhost {
 namespace {
@@ -118,6 +119,43 @@ TEST_F(HostDocuments, TheTenSecondCheckOnTheHostsTimerTakesOverALeftFile) {
     Doc = nullptr;  // the last reference: the document leaves the timer
     EXPECT_EQ(Host.Timers.Count(), 0u);
     Host.Modules.clear();
+  }
+  FreeLibrary(Library);
+  UnregisterInProcessModule(cWorkspaceLibraryName);
+  WorkspaceHost = nullptr;
+}
+
+TEST_F(HostDocuments, ProjectsOnDiskAndTheirOutputFolders) {
+  THost Host((Folder / "Options/").string());
+  WorkspaceHost = &Host;
+  RegisterInProcessModule(cWorkspaceLibraryName,
+                          {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
+  HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
+  std::filesystem::create_directories(Folder / "Project Outputs");
+  std::string Generated = (Folder / "Project Outputs" / "gen.pas").string();
+  std::ofstream(Generated) << "unit gen;";
+  std::ofstream(Folder / "Board.PrjPcb") << "[Document1]\nDocumentPath=a.pas\n"
+                                             "[Document2]\nDocumentPath=Project Outputs\\gen.pas\n";
+  Host.Workspace.AddProject((Folder / "Board.PrjPcb").string());
+  {
+    ComPtr<TPlainModule> Module = TServerModule::New<TPlainModule>(&Host.Client, "Quillwork");
+    auto Open = [&](const std::string& Path) {
+      ComPtr<IServerDocument> Doc =
+          OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT", Utf8ToWide(Path));
+      EXPECT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+      return Doc;
+    };
+    ComPtr<IServerDocument> Source = Open(File), Output = Open(Generated);
+    EXPECT_TRUE(OleCheck(&IServerDocument::OwnsFile, Source));
+    EXPECT_FALSE(OleCheck(&IServerDocument::OwnsFile, Output)) << "output folders are not locked";
+    EXPECT_EQ(GetProjectOfDocument(Utf8ToWide(File)).Get(), Host.Workspace.Projects[0].get());
+    EXPECT_EQ(IsFreeDocument(Utf8ToWide(File)), 0);
+    EXPECT_EQ(GetProjectOfDocument(Utf8ToWide(Generated)).Get(), Host.Workspace.Projects[0].get());
+    std::string Loose = (Folder / "loose.pas").string();
+    Host.Workspace.AddFreeDocument(Loose);
+    EXPECT_EQ(IsFreeDocument(Utf8ToWide(Loose)), -1);
+    OleCheck(&IServerModule::DestroyDocument, Module, Source.Get());
+    OleCheck(&IServerModule::DestroyDocument, Module, Output.Get());
   }
   FreeLibrary(Library);
   UnregisterInProcessModule(cWorkspaceLibraryName);

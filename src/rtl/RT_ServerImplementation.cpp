@@ -37,6 +37,14 @@ namespace {
 
 std::string_view TextOf(const AnsiChar* P) { return P ? std::string_view(P) : std::string_view(); }
 
+/// The entry at Index of an interface list; an index outside it raises.
+template <class T>
+const ComPtr<T>& ItemAt(const std::vector<ComPtr<T>>& List, Integer Index) {
+  if (Index < 0 || size_t(Index) >= List.size())
+    throw EListError("List index out of bounds (%d)", {Index});
+  return List[size_t(Index)];
+}
+
 }  // namespace
 
 // -- TCommandBuffer -------------------------------------------------------------------------------
@@ -302,9 +310,7 @@ HRESULT TServerModule::GetDocumentCount(Integer* Result) {
 HRESULT TServerModule::GetDocuments(Integer Index, IServerDocument** Result) {
   *Result = nullptr;
   return SafeCall([&] {
-    if (Index < 0 || size_t(Index) >= FDocuments.size())
-      throw EListError("List index out of bounds (%d)", {Index});
-    *Result = ComPtr<IServerDocument>(FDocuments[size_t(Index)]).Detach();
+    *Result = ComPtr<IServerDocument>(ItemAt(FDocuments, Index)).Detach();
   });
 }
 
@@ -333,9 +339,7 @@ HRESULT TServerModule::GetViewCount(Integer* Result) {
 HRESULT TServerModule::GetViews(Integer Index, IServerView** Result) {
   *Result = nullptr;
   return SafeCall([&] {
-    if (Index < 0 || size_t(Index) >= FViews.size())
-      throw EListError("List index out of bounds (%d)", {Index});
-    *Result = ComPtr<IServerView>(FViews[size_t(Index)]).Detach();
+    *Result = ComPtr<IServerView>(ItemAt(FViews, Index)).Detach();
   });
 }
 
@@ -560,9 +564,7 @@ HRESULT TServerDocument::GetServerModule(IServerModule** Result) {
 HRESULT TServerDocument::GetView(Integer Index, IServerDocumentView** Result) {
   *Result = nullptr;
   return SafeCall([&] {
-    if (Index < 0 || size_t(Index) >= FViews.size())
-      throw EListError("List index out of bounds (%d)", {Index});
-    *Result = ComPtr<IServerDocumentView>(FViews[size_t(Index)]).Detach();
+    *Result = ComPtr<IServerDocumentView>(ItemAt(FViews, Index)).Detach();
   });
 }
 

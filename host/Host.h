@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HostOptions.h"
+#include "HostWorkspace.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ThreadSync.idl.h"
 
@@ -152,6 +153,7 @@ public:
 
   TClient Client;
   TMessages Messages;
+  THostWorkspace Workspace{Messages};
   TGUIManager GUIManager;
   TTimerManager Timers;
   TOptionsManager Options;

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <cstdlib>
 
 #include "Host.h"
+#include "base/Clock.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/SpecialFolders.h"
@@ -13,6 +16,7 @@
 #include "rtl/ClientProcs.h"
 #include "rtl/HostExports.h"
 #include "rtl/VFSAPI.h"
+#include "rtl/RT_Workspace.h"
 
 namespace qwhost {
 
@@ -28,7 +32,17 @@ void PrintHelp(THost& Host) {
   std::printf(
       "quillwork: the test host of the Quillwork script module.\n"
       "\n"
-      "Usage: quillwork [--help]\n"
+      "Usage: quillwork [--help] [--project FILE]... [--kind KIND] [--open FILE]... [--save]\n"
+      "                 [--run SECONDS]\n"
+      "\n"
+      "  --project FILE  a project of the workspace: its documents are the DocumentPath values of\n"
+      "                  its sections [Document1], [Document2], ...; its output folder is\n"
+      "                  \"Project Outputs\" beside it\n"
+      "  --kind KIND     the document kind of the files opened after it (QUILLWORKDSUNIT)\n"
+      "  --open FILE     opens the file as a document of the module and loads it\n"
+      "  --save          saves every opened document (refused while another program owns it)\n"
+      "  --run SECONDS   keeps the host's loop (timers, idle work) running that long before the\n"
+      "                  documents are closed; a document checks its file's lock every 10 s\n"
       "\n"
       "It loads libquillwork.so from its own folder and, once the module offers ServerFactory,\n"
       "creates the module object and hands it the host's client. Today the host offers:\n"
@@ -38,6 +52,8 @@ void PrintHelp(THost& Host) {
       "  - the options store: one INI-style file per server module in\n"
       "    %s\n"
       "  - the messages panel, printed to standard output as \"[Class] Text\";\n"
+      "  - the workspace (found by the module in the loaded libWorkspaceManager.so): lock files\n"
+      "    on, lock warnings in the messages panel, the projects given;\n"
       "  - the synchronize service that runs worker threads' work on the main thread;\n"
       "  - host processes:",
       Host.Options.FileOf(u"<Server>").c_str());
@@ -55,20 +71,96 @@ void PrintHelp(THost& Host) {
       Integer(VfsApiProcedureNames().size()));
 }
 
+
+/// Opens the files as documents of the module, saves them when asked, runs the host's loop for
+/// the time given and closes them. Answers the exit code: 1 when a document failed.
+template <class TOpens>
+int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool Save,
+                 double RunSeconds) {
+  int Exit = 0;
+  std::vector<ComPtr<IServerDocument>> Documents;
+  for (const auto& Open : Opens) {
+    ComPtr<IServerDocument> Doc;
+    HRESULT Status = Server->CreateDocument(Utf8ToWide(Open.Kind), Utf8ToWide(Open.File), Doc.Put());
+    if (FAILED(Status) || !Doc) {
+      std::printf("quillwork: %s is not a document kind of the module\n", Open.Kind.c_str());
+      Exit = 1;
+      continue;
+    }
+    LongBool Loaded = 0;
+    if (FAILED(Doc->DoFileLoad(&Loaded)) || !Loaded) {
+      std::printf("quillwork: cannot load %s\n", Open.File.c_str());
+      Exit = 1;
+    } else {
+      std::printf("quillwork: opened %s\n", Open.File.c_str());
+    }
+    Host.Workspace.AddFreeDocument(Open.File);
+    std::fflush(stdout);
+    Documents.push_back(Doc);
+  }
+  if (Save)
+    for (const ComPtr<IServerDocument>& Doc : Documents) {
+      LongBool Saved = 0;
+      std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
+      WideString Kind = OleCheck(&IServerDocument::GetKind, Doc);
+      bool Ok = SUCCEEDED(Doc->DoSafeFileSave(Kind, &Saved)) && Saved;
+      std::printf("quillwork: %s %s\n", Ok ? "saved" : "could not save", File.c_str());
+      std::fflush(stdout);
+      if (!Ok) Exit = 1;
+    }
+  UInt64 End = GetTickCount64() + UInt64(RunSeconds * 1000);
+  do {
+    Host.Idle();
+    if (GetTickCount64() < End) Sleep(20);
+  } while (GetTickCount64() < End);
+  for (const ComPtr<IServerDocument>& Doc : Documents) {
+    std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
+    Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
+    OleCheck(Server->DestroyDocument(Doc.Get()));
+    std::printf("quillwork: closed %s%s\n", File.c_str(), Owned ? " (owned)" : "");
+    std::fflush(stdout);
+  }
+  return Exit;
+}
+
 int Main(int argc, char** argv) {
   THost Host(IncludeTrailingPathDelimiter(SettingsFolder()) + "Options/");
   // What the module will find of this program's exports.
   SetAllClientApiProcedures();
   SetAllVfsApiProcedures();
 
+  struct TOpen {
+    std::string Kind, File;
+  };
+  std::vector<TOpen> Opens;
+  std::string Kind = RT_Workspace::cDocKind_QuillworkDSUnit;
+  bool Save = false;
+  double RunSeconds = 0;
   for (int I = 1; I < argc; ++I) {
-    if (!std::strcmp(argv[I], "--help") || !std::strcmp(argv[I], "-h")) {
+    std::string_view Arg = argv[I];
+    if (Arg == "--help" || Arg == "-h") {
       PrintHelp(Host);
       return 0;
+    }
+    if (Arg == "--save") {
+      Save = true;
+      continue;
+    }
+    bool Valued = Arg == "--open" || Arg == "--kind" || Arg == "--project" || Arg == "--run";
+    if (Valued && I + 1 < argc) {
+      std::string Value = argv[++I];
+      if (Arg == "--open") Opens.push_back({Kind, ExpandFileName(Value)});
+      if (Arg == "--kind") Kind = Value;
+      if (Arg == "--project") Host.Workspace.AddProject(ExpandFileName(Value));
+      if (Arg == "--run") RunSeconds = std::atof(Value.c_str());
+      continue;
     }
     std::fprintf(stderr, "quillwork: unknown argument %s (try --help)\n", argv[I]);
     return 2;
   }
+  if (!Host.Workspace.Publish())
+    std::fprintf(stderr,
+                 "quillwork: the workspace library is missing; the module sees no workspace\n");
 
   std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
   void* Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -94,7 +186,8 @@ int Main(int argc, char** argv) {
       Host.Modules.push_back(Server);
       std::printf("quillwork: module %s created.\n",
                   WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server)).c_str());
-      Host.Idle();
+      std::fflush(stdout);
+      Exit = RunDocuments(Host, Server.Get(), Opens, Save, RunSeconds);
     }
     Host.Modules.clear();
   }

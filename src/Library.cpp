@@ -32,6 +32,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_ClientProcs, qw::Finalize_ClientProcs},
     {qw::Initialize_VFSAPI, qw::Finalize_VFSAPI},
     {qw::Initialize_RT_ClientServerInterface, nullptr},
+    {qw::Initialize_RT_ServerImplementation, qw::Finalize_RT_ServerImplementation},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_Rt_Util, qw::Finalize_Rt_Util},
     {qw::Initialize_XCeedApi, qw::Finalize_XCeedApi},

@@ -39,9 +39,11 @@ struct TModuleTable {
   }
 };
 
+// Never destroyed: a shared library's shut-down work may unregister its in-process modules while
+// the process exits, after static objects are gone.
 TModuleTable& Modules() {
-  static TModuleTable R;
-  return R;
+  static TModuleTable* R = new TModuleTable;
+  return *R;
 }
 
 thread_local AnsiString LastError;

@@ -28,7 +28,7 @@ using RT_ClientServerInterface::IVCSNotification;
 using RT_ClientServerInterface::IVerdanePortalNotification;
 using RT_ClientServerInterface::IViewNotification;
 using RT_ClientServerInterface::TDocumentsBarGrouping;
-using RT_ClientServerInterface::TLibIdentifierKind;
+using RT_Workspace::TLibIdentifierKind;
 
 /// The host's client, as a new counted reference; nil before one was stored.
 ComPtr<IClient> Client();

@@ -32,4 +32,9 @@ void Finalize_Images();
 /// Forgets the forms key and the component pack's key.
 void Finalize_Rt_Util_Windows();
 
+/// Makes the module's safecall failures carry the library's file name; Finalize puts the
+/// previous raise hook back.
+void Initialize_RT_ServerImplementation();
+void Finalize_RT_ServerImplementation();
+
 }  // namespace qw

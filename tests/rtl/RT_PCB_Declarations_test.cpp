@@ -6,6 +6,7 @@
 #include "rtl/RT_PCBProcs.fakes.h"
 #include "rtl/RT_PCB_Objects.fakes.h"
 #include "rtl/RT_PCB_Rules.fakes.h"
+#include "SlotSamples.h"
 
 namespace qw {
 
@@ -48,14 +49,8 @@ TEST(PCBDeclarations, InterfaceAndOperationCounts) {
 }
 
 TEST(PCBDeclarations, SampleSlots) {
-  struct Case {
-    const char* Interface;
-    const char* Op;
-    Integer Slot;
-    idl::TCallConv Conv;
-  };
   using enum idl::TCallConv;
-  const Case Cases[] = {
+  const TSlotSample Cases[] = {
       {"IPCB_Board", "GetState_FileName", 130, Safecall},
       {"IPCB_Primitive", "GetState_Board", 3, Safecall},
       {"IPCB_Rule", "GetState_Scope1Expression", 129, Safecall},
@@ -75,14 +70,7 @@ TEST(PCBDeclarations, SampleSlots) {
       {"IPCB_Pad2", "SetState_StackCRPctOnLayer", 214, Safecall},
       {"IPCB_BoardOutline", "GetState_HitPrimitive", 216, Safecall},
   };
-  for (const Case& C : Cases) {
-    const idl::TInterfaceDesc* I = Find(C.Interface);
-    ASSERT_TRUE(I) << C.Interface;
-    const idl::TOperationDesc* Op = I->FindOp(C.Op);
-    ASSERT_TRUE(Op) << C.Interface << "." << C.Op;
-    EXPECT_EQ(Op->Slot, C.Slot) << C.Interface << "." << C.Op;
-    EXPECT_EQ(Op->Conv, C.Conv) << C.Interface << "." << C.Op;
-  }
+  CheckSlotSamples(Find, Cases);
   const std::pair<const char*, Integer> FirstSlots[] = {
       {"IPCB_Rule", 129},      {"IPCB_ObjectClass", 129}, {"IPCB_ClearanceConstraint", 161},
       {"IPCB_CheckNetAntennaeRule", 161}, {"IPCB_DifferentialPairsRoutingRule2", 169},

@@ -90,7 +90,7 @@ def header(unit, layout):
         out.append(f"template <> inline const TInterfaceDesc& DescOf<{ns}::{d.name}>() "
                    f"{{ return Desc_{d.name}; }}")
     for d in unit.of(EnumInfo):
-        out.append(f"extern const TEnumDesc Enum_{d.name};")
+        out.append(f"extern const TEnumDesc {d.symbol};")
     out += ["}  // namespace qw::idl", "", f"namespace qw::{ns} {{", ""]
 
     with cpp.namespace(ns):
@@ -469,7 +469,7 @@ def meta(unit, layout):
             out.append(f"constexpr const char* {texts}[] = {{")
             out += _wrap((cpp.cstr(v) for v in e.texts), "    ")
             out.append("};")
-        defs.append(f"const TEnumDesc Enum_{e.name}{{{cpp.cstr(e.name)}, {e.size}, "
+        defs.append(f"const TEnumDesc {e.symbol}{{{cpp.cstr(e.name)}, {e.size}, "
                     f"Names_{e.name}, {texts}}};")
 
     records = unit.of(RecordInfo)
@@ -492,7 +492,7 @@ def meta(unit, layout):
         out.append("};")
     if enums:
         out.append("constexpr const TEnumDesc* Enums[] = {")
-        out += _wrap((f"&Enum_{e.name}" for e in enums), "    ")
+        out += _wrap((f"&{e.symbol}" for e in enums), "    ")
         out.append("};")
     if sets:
         out.append("constexpr TSetDesc Sets[] = {")
@@ -759,14 +759,14 @@ def _arg_text(p):
         ptr = f"{n} ? *{n} : nullptr" if p.mode == "var" else n
         return f'idl::TextOfIntf({ptr}, "{t.name}")'
     if t.kind == "Enum" and t.decl is not None:
-        return f"idl::TextOfEnum(idl::Enum_{t.decl.name}, Integer({n}))"
+        return f"idl::TextOfEnum(idl::{t.decl.symbol}, Integer({n}))"
     if t.kind == "Enum":
         return f"idl::TextOfInt(Int64({n}))"
     if t.kind == "Set" and t.decl is None:
         return f"idl::TextOfSet(nullptr, {n}.ToBytes())"
     if t.kind == "Set":
         elem = t.decl.element
-        names = f"&idl::Enum_{elem.decl.name}" if elem.kind == "Enum" and elem.decl else "nullptr"
+        names = f"&idl::{elem.decl.symbol}" if elem.kind == "Enum" and elem.decl else "nullptr"
         return f"idl::TextOfSet({names}, {n}.ToBytes())"
     if t.kind in _ARG_TEXT:
         return _ARG_TEXT[t.kind].format(v=n)

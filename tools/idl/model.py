@@ -236,6 +236,10 @@ class EnumInfo:
         self.texts = texts            # display texts or None
         self.where = where
         self.size = 1 if len(values) <= 256 else 2
+        # The C++ name of its metadata in qw::idl: Enum_<Name>, or Enum_<Unit>_<Name> when a unit
+        # that this one uses (directly or through others) declares an enumeration of that name
+        # already, since the metadata of every unit linked together shares one namespace.
+        self.symbol = f"Enum_{name}"
 
 
 class SetInfo:
@@ -519,6 +523,20 @@ class _Resolver:
 
     # -- declarations --------------------------------------------------------------------------
 
+    def _used_enum_symbols(self):
+        """The metadata names of the enumerations of every unit this one uses, however far."""
+        out, seen = [], set()
+
+        def walk(u):
+            for used in u.uses:
+                if used.file in seen:
+                    continue
+                seen.add(used.file)
+                out.extend(e.symbol for e in used.of(EnumInfo))
+                walk(used)
+        walk(self.u)
+        return out
+
     def declare(self, d):
         if isinstance(d, ast.EnumDecl):
             if len(d.values) > MAX_ENUM:
@@ -530,6 +548,8 @@ class _Resolver:
                     self.fail(f"enumeration value {v} appears twice", where)
                 seen.add(v.lower())
             info = EnumInfo(d.name, [v for v, _, _ in d.values], None, d.where, self.u.namespace)
+            if self._used_enum_symbols().count(info.symbol):
+                info.symbol = f"Enum_{self.u.namespace}_{d.name}"
             if any(t is not None for _, t, _ in d.values):
                 info.texts = [t if t is not None else v for v, t, _ in d.values]
             t = TypeInfo(d.name, "Enum", d.name, info, self.u)

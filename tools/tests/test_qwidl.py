@@ -495,6 +495,26 @@ class OutputTests(unittest.TestCase):
         self.assertIn("inline constexpr Model::TKind cOther = Model::kA;", user)
         self.assertIn("extern const TEnumDesc Enum_TKind;", base, "the metadata stays in qw::idl")
 
+    def test_an_enumeration_named_like_a_used_units_gets_its_units_metadata_name(self):
+        # The metadata of all units shares qw::idl: the later unit's enumeration (and the argument
+        # texts of its fakes) take the unit's name, however far away the first one is used.
+        box = Sandbox({
+            "Work.qwidl": "unit Work;\ntype\n  TScope = (sLocal, sGlobal);\n",
+            "Mid.qwidl": "unit Mid;\nuses Work;\n",
+            "Pcb.qwidl": "unit Pcb;\nuses Mid;\ntype\n  TScope = (pNets, pAny);\n"
+                         "interface IRule(IInterface) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47B}\n"
+                         "  SetScope(S: TScope);\nend;\n"})
+        try:
+            rc = qwidl.main(["--source-root", box.dir, "--out-root", self.out] +
+                            [os.path.join(box.dir, f) for f in ("Work.qwidl", "Mid.qwidl", "Pcb.qwidl")])
+            self.assertEqual(rc, 0)
+        finally:
+            box.close()
+        self.assertIn("extern const TEnumDesc Enum_TScope;", self.read("Work.idl.h"))
+        self.assertIn("extern const TEnumDesc Enum_Pcb_TScope;", self.read("Pcb.idl.h"))
+        self.assertIn("const TEnumDesc Enum_Pcb_TScope{", self.read("Pcb.idl.cpp"))
+        self.assertIn("idl::Enum_Pcb_TScope", self.read("Pcb.fakes.cpp"))
+
     def test_unchanged_output_keeps_its_time_stamp(self):
         self.run_compiler("Shapes.qwidl")
         path = os.path.join(self.out, "Shapes.idl.h")

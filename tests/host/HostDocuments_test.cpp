@@ -1,0 +1,212 @@
+// The host with the server framework: documents opened through a module, their lock files checked
+// by the host's 10-second timer, and two host programs working on one file.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Host.h"
+#include "base/Clock.h"
+#include "base/Files.h"
+#include "base/Modules.h"
+#include "base/Process.h"
+#include "base/SafeCall.h"
+#include "base/StringList.h"
+#include "base/Strings.h"
+#include "rtl/RT_FileOwnership.h"
+#include "rtl/Rt_Util_System.h"
+#include "rtl/RT_ServerImplementation.h"
+#include "rtl/RT_Workspace.h"
+
+namespace qwhost {
+namespace {
+
+using namespace qw;
+using namespace qw::RT_ClientServerInterface;
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+class TPlainDocument : public TServerDocument {
+public:
+  using TServerDocument::TServerDocument;
+
+protected:
+  void CreateViews() override {}
+  void LoadFile(LongBool& Success) override { Success = FileExists(FileName()) ? -1 : 0; }
+};
+
+class TPlainModule : public TServerModule {
+public:
+  using TServerModule::TServerModule;
+
+protected:
+  void NewDocument(const WideString& AKind, const WideString& AFileName,
+                   ComPtr<IServerDocument>& ADocument) override {
+    ADocument =
+        TServerDocument::New<TPlainDocument>(this, WideToUtf8(AKind), WideToUtf8(AFileName));
+  }
+};
+
+THost* WorkspaceHost = nullptr;
+
+HRESULT HostWorkspaceEntry(RT_Workspace::IWorkspace** Result) {
+  *Result = &WorkspaceHost->Workspace;
+  (*Result)->AddRef();
+  return S_OK;
+}
+
+class HostDocuments : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() /
+             ("qwhostdocs-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    File = (Folder / "a.pas").string();
+    std::ofstream(File) << "unit a;";
+  }
+  void TearDown() override { std::filesystem::remove_all(Folder); }
+  std::filesystem::path Folder;
+  std::string File;
+};
+
+TEST_F(HostDocuments, TheTenSecondCheckOnTheHostsTimerTakesOverALeftFile) {
+  TManualClockScope Clock;
+  THost Host((Folder / "Options/").string());
+  WorkspaceHost = &Host;
+  RegisterInProcessModule(cWorkspaceLibraryName,
+                          {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
+  HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
+  {
+    ComPtr<TPlainModule> Module = TServerModule::New<TPlainModule>(&Host.Client, "Quillwork");
+    Host.Modules.emplace_back(Module.Get());
+    // Another program of this computer holds the file.
+    std::ofstream(GetLockFileName(File))
+        << "Filename=a.pas\r\nComputerName=" << GetLocalComputerName()
+        << "\r\nUserName=colleague\r\nProcessID=1\r\n";
+    ComPtr<IServerDocument> Doc =
+        OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT", Utf8ToWide(File));
+    EXPECT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+    ASSERT_FALSE(Host.Messages.Lines().empty());
+    EXPECT_EQ(Host.Messages.Lines().back(), "[Locked File] a.pas is used by colleague on " +
+                                                GetLocalComputerName() +
+                                                ". You will not be able to save your changes.");
+    Clock->Advance(10000);
+    EXPECT_EQ(Host.Timers.Tick(), 1);
+    EXPECT_FALSE(OleCheck(&IServerDocument::OwnsFile, Doc));
+
+    DeleteFile(GetLockFileName(File));  // the other program closed the file
+    Clock->Advance(9999);
+    EXPECT_EQ(Host.Timers.Tick(), 0);
+    EXPECT_FALSE(OleCheck(&IServerDocument::OwnsFile, Doc));
+    Clock->Advance(1);
+    EXPECT_EQ(Host.Timers.Tick(), 1);
+    EXPECT_TRUE(OleCheck(&IServerDocument::OwnsFile, Doc));
+    EXPECT_EQ(Host.Messages.Lines().back().rfind("[Unlocked File] a.pas is available for ", 0), 0u);
+    EXPECT_NE(ReadAll(GetLockFileName(File)).find("ProcessID=" + std::to_string(getpid())),
+              std::string::npos);
+
+    OleCheck(&IServerModule::DestroyDocument, Module, Doc.Get());
+    EXPECT_FALSE(FileExists(GetLockFileName(File)));
+    Doc = nullptr;  // the last reference: the document leaves the timer
+    EXPECT_EQ(Host.Timers.Count(), 0u);
+    Host.Modules.clear();
+  }
+  FreeLibrary(Library);
+  UnregisterInProcessModule(cWorkspaceLibraryName);
+  WorkspaceHost = nullptr;
+}
+
+TEST_F(HostDocuments, ProjectsOnDiskAndTheirOutputFolders) {
+  THost Host((Folder / "Options/").string());
+  WorkspaceHost = &Host;
+  RegisterInProcessModule(cWorkspaceLibraryName,
+                          {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
+  HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
+  std::filesystem::create_directories(Folder / "Project Outputs");
+  std::string Generated = (Folder / "Project Outputs" / "gen.pas").string();
+  std::ofstream(Generated) << "unit gen;";
+  std::ofstream(Folder / "Board.PrjPcb") << "[Document1]\nDocumentPath=a.pas\n"
+                                             "[Document2]\nDocumentPath=Project Outputs\\gen.pas\n";
+  Host.Workspace.AddProject((Folder / "Board.PrjPcb").string());
+  {
+    ComPtr<TPlainModule> Module = TServerModule::New<TPlainModule>(&Host.Client, "Quillwork");
+    auto Open = [&](const std::string& Path) {
+      ComPtr<IServerDocument> Doc =
+          OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT", Utf8ToWide(Path));
+      EXPECT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+      return Doc;
+    };
+    ComPtr<IServerDocument> Source = Open(File), Output = Open(Generated);
+    EXPECT_TRUE(OleCheck(&IServerDocument::OwnsFile, Source));
+    EXPECT_FALSE(OleCheck(&IServerDocument::OwnsFile, Output)) << "output folders are not locked";
+    EXPECT_EQ(GetProjectOfDocument(Utf8ToWide(File)).Get(), Host.Workspace.Projects[0].get());
+    EXPECT_EQ(IsFreeDocument(Utf8ToWide(File)), 0);
+    EXPECT_EQ(GetProjectOfDocument(Utf8ToWide(Generated)).Get(), Host.Workspace.Projects[0].get());
+    std::string Loose = (Folder / "loose.pas").string();
+    Host.Workspace.AddFreeDocument(Loose);
+    EXPECT_EQ(IsFreeDocument(Utf8ToWide(Loose)), -1);
+    OleCheck(&IServerModule::DestroyDocument, Module, Source.Get());
+    OleCheck(&IServerModule::DestroyDocument, Module, Output.Get());
+  }
+  FreeLibrary(Library);
+  UnregisterInProcessModule(cWorkspaceLibraryName);
+  WorkspaceHost = nullptr;
+}
+
+TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
+  auto Start = [&](std::vector<AnsiString> Args) {
+    TProcessStartInfo Info;
+    Info.Arguments = {QW_HOST_PROGRAM};
+    Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
+    Info.CaptureOutput = true;
+    Info.Hidden = true;
+    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}};
+    return std::make_unique<TProcess>(Info);
+  };
+  auto First = Start({"--open", File, "--run", "2"});
+  ASSERT_TRUE(First->WaitForOutput("opened", 20000)) << First->Output() << First->ErrorOutput();
+  // While the first one holds the file its lock file names its computer, user and process.
+  std::string Lock = ReadAll(GetLockFileName(File));
+  EXPECT_NE(Lock.find("ProcessID=" + std::to_string(First->ProcessId()) + "\r\n"),
+            std::string::npos)
+      << Lock;
+  EXPECT_NE(Lock.find("ComputerName=" + GetLocalComputerName() + "\r\n"), std::string::npos)
+      << Lock;
+  EXPECT_NE(Lock.find("UserName=" + GetLocalUserName() + "\r\n"), std::string::npos) << Lock;
+
+  auto Second = Start({"--open", File, "--save", "--run", "12"});
+  ASSERT_TRUE(First->WaitFor(20000));
+  EXPECT_EQ(First->ExitCode(), 0);
+  ASSERT_TRUE(Second->WaitFor(40000));
+  std::string Out = Second->Output();
+  const std::string Expected[] = {
+      "[Locked File] a.pas is used by " + GetLocalUserName() + " on " + GetLocalComputerName() +
+          ". You will not be able to save your changes.",
+      "quillwork: could not save " + File,
+      "[Unlocked File] a.pas is available for " + GetLocalUserName() + " on " +
+          GetLocalComputerName(),
+      "quillwork: closed " + File + " (owned)",
+  };
+  size_t At = 0;
+  for (const std::string& Line : Expected) {
+    size_t Found = Out.find(Line, At);
+    ASSERT_NE(Found, std::string::npos) << Line << "\n--- in ---\n" << Out;
+    At = Found + Line.size();
+  }
+  EXPECT_EQ(Second->ExitCode(), 1);  // its save was refused
+  EXPECT_FALSE(FileExists(GetLockFileName(File)));
+  EXPECT_EQ(ReadAll(File), "unit a;");
+}
+
+}  // namespace
+}  // namespace qwhost

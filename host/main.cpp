@@ -9,6 +9,8 @@
 
 #include "Host.h"
 #include "base/Clock.h"
+#include "base/ErrorInfo.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/SpecialFolders.h"
@@ -72,6 +74,19 @@ void PrintHelp(THost& Host) {
 }
 
 
+/// A failed call's code and the error information the module recorded for it: ": text (source,
+/// code $8000FFFF)".
+std::string ErrorText(HRESULT Status) {
+  ComPtr<IErrorInfo> Info;
+  WideString Description, Source;
+  if (GetErrorInfo(0, Info.Put()) == S_OK && Info) {
+    Info->GetDescription(&Description);
+    Info->GetSource(&Source);
+  }
+  return ": " + WideToUtf8(Description) + " (" + WideToUtf8(Source) + ", code $" +
+         IntToHex(Int64(Cardinal(Status)), 8) + ")";
+}
+
 /// Opens the files as documents of the module, saves them when asked, runs the host's loop for
 /// the time given and closes them. Answers the exit code: 1 when a document failed.
 template <class TOpens>
@@ -88,8 +103,9 @@ int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool S
       continue;
     }
     LongBool Loaded = 0;
-    if (FAILED(Doc->DoFileLoad(&Loaded)) || !Loaded) {
-      std::printf("quillwork: cannot load %s\n", Open.File.c_str());
+    if (HRESULT Load = Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
+      std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(),
+                  FAILED(Load) ? ErrorText(Load).c_str() : "");
       Exit = 1;
     } else {
       std::printf("quillwork: opened %s\n", Open.File.c_str());

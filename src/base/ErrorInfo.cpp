@@ -37,9 +37,16 @@ private:
   DWORD FHelpContext = 0;
 };
 
-thread_local ComPtr<IErrorInfo> CurrentErrorInfo;
-
 }  // namespace
+
+// The thread's error information is one slot per thread for the whole process, as the system's is:
+// every library that carries this layer calls the slot of the program when the program exports
+// this function (the host does), so an error recorded by a module reaches the host that called it.
+extern "C" __attribute__((visibility("default"), noinline)) ComPtr<IErrorInfo>*
+QuillworkThreadErrorInfo() {
+  thread_local ComPtr<IErrorInfo> Slot;
+  return &Slot;
+}
 
 HRESULT CreateErrorInfo(ICreateErrorInfo** Info) {
   if (!Info) return E_POINTER;
@@ -50,7 +57,7 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** Info) {
 
 HRESULT SetErrorInfo(DWORD Reserved, IErrorInfo* Info) {
   if (Reserved != 0) return E_INVALIDARG;
-  CurrentErrorInfo = Info;
+  *QuillworkThreadErrorInfo() = Info;
   return S_OK;
 }
 
@@ -58,7 +65,7 @@ HRESULT GetErrorInfo(DWORD Reserved, IErrorInfo** Info) {
   if (!Info) return E_POINTER;
   *Info = nullptr;
   if (Reserved != 0) return E_INVALIDARG;
-  *Info = CurrentErrorInfo.Detach();
+  *Info = QuillworkThreadErrorInfo()->Detach();
   return *Info ? S_OK : S_FALSE;
 }
 

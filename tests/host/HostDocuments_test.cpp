@@ -163,6 +163,25 @@ TEST_F(HostDocuments, ProjectsOnDiskAndTheirOutputFolders) {
   WorkspaceHost = nullptr;
 }
 
+// The module and the host each carry the base layer; the thread's error information is still one
+// slot, so a failure inside the module reaches the host with its message and source.
+TEST_F(HostDocuments, AFailureInsideTheModuleReachesTheHostWithItsErrorInformation) {
+  TProcessStartInfo Info;
+  std::string Missing = (Folder / "missing.pas").string();
+  Info.Arguments = {QW_HOST_PROGRAM, "--open", Missing, "--run", "0"};
+  Info.CaptureOutput = true;
+  Info.Hidden = true;
+  Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}};
+  TProcess Host(Info);
+  ASSERT_TRUE(Host.WaitFor(20000));
+  EXPECT_EQ(Host.ExitCode(), 1);
+  EXPECT_NE(Host.Output().find("cannot load " + Missing + ": Cannot open file \"" + Missing + "\""),
+            std::string::npos)
+      << Host.Output();
+  EXPECT_NE(Host.Output().find("(libquillwork.so, code $8000FFFF)"), std::string::npos)
+      << Host.Output();
+}
+
 TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
   auto Start = [&](std::vector<AnsiString> Args) {
     TProcessStartInfo Info;

@@ -16,6 +16,9 @@ void Initialize_XPUtils();
 void Finalize_XPUtils();
 /// Registers the label for form streams.
 void Initialize_XPLabels();
+/// Registers the edit for form streams; Finalize_XPEdits frees the edits' shared context menu.
+void Initialize_XPEdits();
+void Finalize_XPEdits();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

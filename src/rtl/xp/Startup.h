@@ -19,6 +19,8 @@ void Initialize_XPLabels();
 /// Registers the edit for form streams; Finalize_XPEdits frees the edits' shared context menu.
 void Initialize_XPEdits();
 void Finalize_XPEdits();
+/// Registers the up-down and the spin edits for form streams.
+void Initialize_XPSpinEdits();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

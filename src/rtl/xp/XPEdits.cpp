@@ -14,6 +14,7 @@
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/xp/XPButtonEdits.h"
 #include "rtl/xp/XPUtils.h"
 
 namespace qw {
@@ -125,6 +126,7 @@ TPopupMenu* XPEditContextMenu() {
 void Initialize_XPEdits() { RegisterClasses({TXPEdit::StaticClass()}); }
 
 void Finalize_XPEdits() {
+  FreeButtonEditGlyphs();
   delete GContextMenu;
   GContextMenu = nullptr;
 }
@@ -1037,6 +1039,20 @@ void TCustomXPEdit::DoContextPopup(TPoint MousePos, bool& Handled) {
 }
 
 // ---- Painting
+
+bool TCustomXPEdit::EmbeddedButtonVisible() {
+  if (!FTransparent || ComponentState().Contains(csDesigning) || Focused() || FHot) return true;
+  if (!HandleAllocated()) return false;
+  // The mouse over the button is over the edit too.
+  const TPoint P = GetCursorPos();
+  return P.X >= 0 && P.Y >= 0 && P.X < Width() && P.Y < Height();
+}
+
+void TCustomXPEdit::PaintMarginBefore(Integer Right, TColor Colour) {
+  Canvas()->Brush()->SetColor(Colour);
+  Canvas()->Brush()->SetStyle(bsSolid);
+  Canvas()->FillRect({Right - FInnerMargin, FFrameWidth, Right, ClientHeight() - FFrameWidth});
+}
 
 TThemedEdit TCustomXPEdit::GetEditState() {
   if (!Enabled()) return teEditTextDisabled;

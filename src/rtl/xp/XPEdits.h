@@ -146,6 +146,11 @@ protected:
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void DblClick() override;
   void DoContextPopup(TPoint MousePos, bool& Handled) override;
+  /// Whether a button embedded at the right edge shows: always, unless the edit is transparent;
+  /// then only while designed, focused or under the mouse.
+  bool EmbeddedButtonVisible();
+  /// Paints the InnerMargin-wide strip just left of an embedded button at Right.
+  void PaintMarginBefore(Integer Right, TColor Colour);
   /// Stores a new text without repainting or raising Change; arms the undo step.
   void InternalSetText(const WideString& Value);
   void MoveCaret(Integer Pos);

@@ -136,17 +136,7 @@ void TBaseXPSpinEdit::CMEnabledChanged(TMessage& Message) {
   FButton->SetEnabled(Enabled());
 }
 
-void TBaseXPSpinEdit::UpdateButtonVisibility() {
-  FButton->SetVisible(!Transparent() || ComponentState().Contains(csDesigning) || Focused() || MouseOver());
-}
-
-bool TBaseXPSpinEdit::MouseOver() {
-  // Over the edit or over the up-down inside it.
-  if (Hot()) return true;
-  if (!HandleAllocated()) return false;
-  const TPoint P = GetCursorPos();
-  return P.X >= 0 && P.Y >= 0 && P.X < Width() && P.Y < Height();
-}
+void TBaseXPSpinEdit::UpdateButtonVisibility() { FButton->SetVisible(EmbeddedButtonVisible()); }
 
 void TBaseXPSpinEdit::SetTransparent(bool Value) {
   TCustomXPEdit::SetTransparent(Value);
@@ -174,11 +164,7 @@ void TBaseXPSpinEdit::Paint() {
   if (Transparent()) {
     UpdateButtonVisibility();
   } else {
-    // The margin between the text and the up-down.
-    Canvas()->Brush()->SetColor(Enabled() ? XPWindowColor : XPLightColor);
-    Canvas()->Brush()->SetStyle(bsSolid);
-    const Integer Right = FButton->Left();
-    Canvas()->FillRect({Right - InnerMargin(), FrameWidth(), Right, ClientHeight() - FrameWidth()});
+    PaintMarginBefore(FButton->Left(), Enabled() ? XPWindowColor : XPLightColor);
   }
   TCustomXPEdit::Paint();
 }

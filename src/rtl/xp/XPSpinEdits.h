@@ -50,7 +50,6 @@ protected:
 
 private:
   void UpdateButtonVisibility();
-  bool MouseOver();
   bool FEditorEnabled = true;
   TXPUpDown* FButton;
 };

@@ -1,0 +1,183 @@
+// Button edits: the embedded button's clicks and Ctrl+Enter, its visibility on a transparent
+// edit, the text area beside it, and its faces and glyphs in both looks.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/Input.h"
+#include "platform/Screenshot.h"
+#include "platform/Window.h"
+#include "rtl/xp/Startup.h"
+#include "rtl/xp/XPButtonEdits.h"
+#include "rtl/xp/XPUtils.h"
+#include "XPTestKit.h"
+#include "support/FormTestKit.h"
+#include "ui/StdCtrls.h"
+
+namespace qw::test {
+namespace {
+
+class TEllipsisEdit : public TXPCustomButtonEdit {
+public:
+  using TXPCustomButtonEdit::TXPCustomButtonEdit;
+  TBitmap* GetGlyph(TXPEditButton*) override { return Glyph ? Glyph() : GetEllipsisGlyph(); }
+  void ButtonClick() override { ++Clicks; }
+  int Clicks = 0;
+  TBitmap* (*Glyph)() = nullptr;
+};
+
+class XPButtonEdits : public FormTest {
+protected:
+  static void SetUpTestSuite() {
+    FormTest::SetUpTestSuite();
+    Initialize_XPUtils();
+    Initialize_XPEdits();
+  }
+  static void TearDownTestSuite() {
+    Finalize_XPEdits();
+    Finalize_XPUtils();
+  }
+  void SetUp() override {
+    Form.reset(new TForm(Application, 0));
+    Form->SetBounds(10, 10, 300, 150);
+  }
+  void TearDown() override {
+    Form.reset();
+    SetXPThemesEnabled(false);
+    FormTest::TearDown();
+  }
+  TEllipsisEdit* Add(Integer Top) {
+    auto* E = new TEllipsisEdit(Form.get());
+    E->SetParent(Form.get());
+    E->SetBounds(10, Top, 145, 21);
+    return E;
+  }
+  std::unique_ptr<TForm> Form;
+};
+
+TEST_F(XPButtonEdits, ButtonAndCtrlEnterClick) {
+  TEllipsisEdit* E = Add(10);
+  auto* Ok = new TButton(Form.get());
+  Ok->SetParent(Form.get());
+  Ok->SetBounds(10, 60, 75, 25);
+  Ok->SetDefault(true);
+  int Defaults = 0;
+  Ok->OnClick = TNotifyEvent([&](TObject*) { ++Defaults; });
+  Form->Show();
+  E->SetFocus();
+  Pump();
+  InjectClick(mbLeft, Form->Handle(), E->BoundsRect().BottomRight() - TPoint{5, 8});
+  Pump();
+  EXPECT_EQ(E->Clicks, 1) << "without a handler the button runs ButtonClick";
+  std::vector<TObject*> Senders;
+  E->OnButtonClick = TNotifyEvent([&](TObject* Sender) { Senders.push_back(Sender); });
+  InjectKeyStroke(VK_RETURN, false, true);
+  Pump();
+  ASSERT_EQ(Senders.size(), 1u);
+  EXPECT_EQ(Senders[0], E->Button());
+  EXPECT_EQ(Defaults, 0) << "Ctrl+Enter stays with the edit";
+  E->SetShowButton(false);
+  InjectKeyStroke(VK_RETURN, false, true);
+  Pump();
+  EXPECT_EQ(Senders.size(), 1u) << "nothing without the button";
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Defaults, 1) << "plain Enter is the dialog's";
+}
+
+TEST_F(XPButtonEdits, ATransparentEditShowsItsButtonOnlyWhenNeeded) {
+  TEllipsisEdit* E = Add(10);
+  auto* Other = Add(60);
+  E->SetTransparent(true);
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+  InjectMouseMove(Form->Handle(), {250, 120});
+  Pump();
+  E->SetButtonVisibility();
+  EXPECT_FALSE(E->Button()->Visible());
+  E->SetFocus();
+  Pump();
+  E->SetButtonVisibility();
+  EXPECT_TRUE(E->Button()->Visible()) << "focused";
+  Other->SetFocus();
+  InjectMouseMove(E->Handle(), {20, 5});
+  Pump();
+  EXPECT_TRUE(E->Button()->Visible()) << "under the mouse";
+  InjectMouseMove(Form->Handle(), {250, 120});
+  Pump();
+  EXPECT_FALSE(E->Button()->Visible());
+  EXPECT_TRUE(Other->Button()->Visible()) << "an opaque edit always shows it";
+}
+
+TEST_F(XPButtonEdits, TheTextEndsBeforeTheButton) {
+  for (bool Themed : {false, true}) {
+    SetXPThemesEnabled(Themed);
+    Form.reset(new TForm(Application, 0));
+    TEllipsisEdit* E = Add(10);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(E->GetEditorBounds().Right, E->Button()->Left() - 1) << Themed;
+    EXPECT_EQ(E->Button()->Left() + E->Button()->Width(), E->ClientWidth() - E->FrameWidth()) << Themed;
+    E->SetShowButton(false);
+    EXPECT_EQ(E->GetEditorBounds().Right, E->ClientWidth() - E->FrameWidth() - E->InnerMargin()) << Themed;
+  }
+}
+
+TEST_F(XPButtonEdits, GalleryInBothLooks) {
+  for (bool Themed : {false, true}) {
+    SetXPThemesEnabled(Themed);
+    Form.reset(new TForm(Application, 0));
+    Form->SetCaption(Themed ? "Button edits (themed)" : "Button edits (classic)");
+    Form->SetBounds(20, 20, 360, 200);
+    TBitmap* (*const Glyphs[])() = {GetEllipsisGlyph, GetComboButtonGlyph, GetDirectoryGlyph, GetFileNameGlyph};
+    std::vector<TEllipsisEdit*> Edits;
+    for (Integer I = 0; I < 4; ++I) {
+      TEllipsisEdit* E = Add(10 + 30 * I);
+      E->Glyph = Glyphs[I];
+      E->SetText("C:/Scripts/Board.pas");
+      Edits.push_back(E);
+    }
+    Edits[2]->SetEnabled(false);
+    auto* Pressed = Add(130);
+    Pressed->SetLeft(180);
+    Form->Show();
+    Pump();
+    Edits[1]->Button()->Perform(CM_MOUSEENTER, 0, 0);
+    Pressed->Button()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 5 | (5 << 16));
+    Pump();
+    std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-buttonedits-themed.png" : "/xp-buttonedits-classic.png");
+    ASSERT_TRUE(SaveWindowToPNG(Form->Handle(), Png));
+    HBITMAP Shot = CaptureWindow(Form->Handle());
+    HDC DC = CreateCompatibleDC(0);
+    HGDIOBJ Old = SelectObject(DC, Shot);
+    TRect W;
+    GetWindowRect(Form->Handle(), &W);
+    auto Count = [&](TControl* C, COLORREF Wanted) {
+      int N = 0;
+      for (Integer Y = 0; Y < C->Height(); ++Y)
+        for (Integer X = 0; X < C->Width(); ++X) {
+          TPoint S = C->ClientToScreen({X, Y});
+          N += GetPixel(DC, S.X - W.Left, S.Y - W.Top) == Wanted;
+        }
+      return N;
+    };
+    auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
+    EXPECT_EQ(Count(Edits[0]->Button(), Sys(clBtnText)), 12) << "three dots of four pixels";
+    EXPECT_EQ(Count(Edits[0]->Button(), Sys(clFuchsia)), 0) << "the glyph's corner colour is transparent";
+    EXPECT_GT(Count(Edits[2]->Button(), Sys(clBtnShadow)), 10) << "the disabled folder";
+    EXPECT_EQ(Count(Edits[2]->Button(), COLORREF(0x0080A0)), 0) << "not the enabled one";
+    EXPECT_GT(Count(Edits[3]->Button(), Sys(clWhite)), 30) << "the page";
+    if (Themed) {
+      EXPECT_GT(Count(Edits[1]->Button(), COLORREF(0xFFF6EF)), 100) << "the hot face";
+      EXPECT_GT(Count(Pressed->Button(), COLORREF(0xE3CBB9)), 100) << "the pressed face";
+    }
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    DeleteObject(Shot);
+    Pressed->Button()->Perform(WM_LBUTTONUP, 0, 5 | (5 << 16));
+  }
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -37,6 +37,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPLabels, nullptr},
     {qw::Initialize_XPEdits, qw::Finalize_XPEdits},
     {qw::Initialize_XPSpinEdits, nullptr},
+    {qw::Initialize_XPSpeedButtons, nullptr},
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},

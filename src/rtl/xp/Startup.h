@@ -22,6 +22,8 @@ void Initialize_XPEdits();
 void Finalize_XPEdits();
 /// Registers the up-down and the spin edits for form streams.
 void Initialize_XPSpinEdits();
+/// Registers the speed button for form streams.
+void Initialize_XPSpeedButtons();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/Input.h"
-#include "platform/Screenshot.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPButtonEdits.h"
@@ -26,7 +25,7 @@ public:
   TBitmap* (*Glyph)() = nullptr;
 };
 
-class XPButtonEdits : public FormTest {
+class XPButtonEdits : public XPFormTest {
 protected:
   static void SetUpTestSuite() {
     FormTest::SetUpTestSuite();
@@ -37,22 +36,12 @@ protected:
     Finalize_XPEdits();
     Finalize_XPUtils();
   }
-  void SetUp() override {
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(10, 10, 300, 150);
-  }
-  void TearDown() override {
-    Form.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
-  }
   TEllipsisEdit* Add(Integer Top) {
     auto* E = new TEllipsisEdit(Form.get());
     E->SetParent(Form.get());
     E->SetBounds(10, Top, 145, 21);
     return E;
   }
-  std::unique_ptr<TForm> Form;
 };
 
 TEST_F(XPButtonEdits, ButtonAndCtrlEnterClick) {
@@ -112,8 +101,7 @@ TEST_F(XPButtonEdits, ATransparentEditShowsItsButtonOnlyWhenNeeded) {
 
 TEST_F(XPButtonEdits, TheTextEndsBeforeTheButton) {
   for (bool Themed : {false, true}) {
-    SetXPThemesEnabled(Themed);
-    Form.reset(new TForm(Application, 0));
+    NewForm(Themed);
     TEllipsisEdit* E = Add(10);
     Form->Show();
     Pump();
@@ -126,10 +114,7 @@ TEST_F(XPButtonEdits, TheTextEndsBeforeTheButton) {
 
 TEST_F(XPButtonEdits, GalleryInBothLooks) {
   for (bool Themed : {false, true}) {
-    SetXPThemesEnabled(Themed);
-    Form.reset(new TForm(Application, 0));
-    Form->SetCaption(Themed ? "Button edits (themed)" : "Button edits (classic)");
-    Form->SetBounds(20, 20, 360, 200);
+    NewForm(Themed, Themed ? "Button edits (themed)" : "Button edits (classic)");
     TBitmap* (*const Glyphs[])() = {GetEllipsisGlyph, GetComboButtonGlyph, GetDirectoryGlyph, GetFileNameGlyph};
     std::vector<TEllipsisEdit*> Edits;
     for (Integer I = 0; I < 4; ++I) {
@@ -146,35 +131,19 @@ TEST_F(XPButtonEdits, GalleryInBothLooks) {
     Edits[1]->Button()->Perform(CM_MOUSEENTER, 0, 0);
     Pressed->Button()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 5 | (5 << 16));
     Pump();
-    std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-buttonedits-themed.png" : "/xp-buttonedits-classic.png");
-    ASSERT_TRUE(SaveWindowToPNG(Form->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(Form->Handle());
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(Form->Handle(), &W);
-    auto Count = [&](TControl* C, COLORREF Wanted) {
-      int N = 0;
-      for (Integer Y = 0; Y < C->Height(); ++Y)
-        for (Integer X = 0; X < C->Width(); ++X) {
-          TPoint S = C->ClientToScreen({X, Y});
-          N += GetPixel(DC, S.X - W.Left, S.Y - W.Top) == Wanted;
-        }
-      return N;
-    };
+    SaveGallery("xp-buttonedits");
+    TWindowShot Shot(Form->Handle());
+    ASSERT_TRUE(Shot.Valid());
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
-    EXPECT_EQ(Count(Edits[0]->Button(), Sys(clBtnText)), 12) << "three dots of four pixels";
-    EXPECT_EQ(Count(Edits[0]->Button(), Sys(clFuchsia)), 0) << "the glyph's corner colour is transparent";
-    EXPECT_GT(Count(Edits[2]->Button(), Sys(clBtnShadow)), 10) << "the disabled folder";
-    EXPECT_EQ(Count(Edits[2]->Button(), COLORREF(0x0080A0)), 0) << "not the enabled one";
-    EXPECT_GT(Count(Edits[3]->Button(), Sys(clWhite)), 30) << "the page";
+    EXPECT_EQ(Shot.Count(Edits[0]->Button(), Sys(clBtnText)), 12) << "three dots of four pixels";
+    EXPECT_EQ(Shot.Count(Edits[0]->Button(), Sys(clFuchsia)), 0) << "the glyph's corner colour is transparent";
+    EXPECT_GT(Shot.Count(Edits[2]->Button(), Sys(clBtnShadow)), 10) << "the disabled folder";
+    EXPECT_EQ(Shot.Count(Edits[2]->Button(), COLORREF(0x0080A0)), 0) << "not the enabled one";
+    EXPECT_GT(Shot.Count(Edits[3]->Button(), Sys(clWhite)), 30) << "the page";
     if (Themed) {
-      EXPECT_GT(Count(Edits[1]->Button(), COLORREF(0xFFF6EF)), 100) << "the hot face";
-      EXPECT_GT(Count(Pressed->Button(), COLORREF(0xE3CBB9)), 100) << "the pressed face";
+      EXPECT_GT(Shot.Count(Edits[1]->Button(), COLORREF(0xFFF6EF)), 100) << "the hot face";
+      EXPECT_GT(Shot.Count(Pressed->Button(), COLORREF(0xE3CBB9)), 100) << "the pressed face";
     }
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
     Pressed->Button()->Perform(WM_LBUTTONUP, 0, 5 | (5 << 16));
   }
 }

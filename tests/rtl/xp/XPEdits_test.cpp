@@ -8,7 +8,6 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "platform/Input.h"
-#include "platform/Screenshot.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPEdits.h"
@@ -19,7 +18,7 @@
 namespace qw::test {
 namespace {
 
-class XPEdits : public FormTest {
+class XPEdits : public XPFormTest {
 protected:
   static void SetUpTestSuite() {
     FormTest::SetUpTestSuite();
@@ -30,15 +29,9 @@ protected:
     Finalize_XPEdits();
     Finalize_XPUtils();
   }
-  void TearDown() override {
-    Form.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
-  }
   /// A shown form holding one focused edit.
   TXPEdit* NewEdit(const char16_t* Text = u"") {
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(10, 10, 300, 120);
+    NewForm();
     auto* E = new TXPEdit(Form.get());
     E->SetParent(Form.get());
     E->SetBounds(10, 10, 150, 21);
@@ -48,7 +41,6 @@ protected:
     Pump();
     return E;
   }
-  std::unique_ptr<TForm> Form;
 };
 
 struct TProbe : TXPEdit {
@@ -398,77 +390,48 @@ TEST_F(XPEdits, ContextMenuFollowsTheState) {
   EXPECT_EQ(E->UnicodeText(), u"") << "Delete";
 }
 
-/// The edits' looks in one mode, for a picture and sampling.
-std::unique_ptr<TForm> EditGallery(bool Themed, void (*Pump)()) {
-  SetXPThemesEnabled(Themed);
-  std::unique_ptr<TForm> F(new TForm(Application, 0));
-  F->SetCaption(Themed ? "Edits (themed)" : "Edits (classic)");
-  F->SetBounds(20, 20, 360, 230);
-  auto Add = [&](const char* Name, const char16_t* Text, Integer Y) {
-    auto* E = new TXPEdit(F.get());
-    E->SetName(Name);
-    E->SetParent(F.get());
-    E->SetBounds(10, Y, 200, 21);
-    E->SetUnicodeText(Text);
-    return E;
-  };
-  Add("Normal", u"Normal text", 10);
-  auto* Hot = Add("Hot", u"Hot", 40);
-  auto* Focus = Add("Focused", u"Selected part", 70);
-  auto* Disabled = Add("Disabled", u"Disabled", 100);
-  Disabled->SetEnabled(false);
-  auto* ReadOnly = Add("ReadOnly", u"Read-only", 130);
-  ReadOnly->SetReadOnly(true);
-  auto* Coloured = Add("Coloured", u"UseColor", 160);
-  Coloured->SetColor(clYellow);
-  Coloured->SetUseColor(true);
-  F->Show();
-  Hot->Perform(CM_MOUSEENTER, 0, 0);
-  Focus->SetFocus();
-  Focus->SetSelStart(0);
-  Focus->SetSelLength(8);
-  Pump();
-  return F;
-}
-
 TEST_F(XPEdits, GalleryInBothLooks) {
   for (bool Themed : {false, true}) {
-    std::unique_ptr<TForm> F = EditGallery(Themed, &FormTest::Pump);
-    std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-edits-themed.png" : "/xp-edits-classic.png");
-    ASSERT_TRUE(SaveWindowToPNG(F->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(F->Handle());
-    ASSERT_NE(Shot, HBITMAP(0));
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(F->Handle(), &W);
-    auto Pixel = [&](const char* Name, TPoint P) {
-      auto* C = static_cast<TControl*>(F->FindComponent(Name));
-      TPoint S = C->ClientToScreen(P);
-      return GetPixel(DC, S.X - W.Left, S.Y - W.Top);
+    NewForm(Themed, Themed ? "Edits (themed)" : "Edits (classic)");
+    auto Add = [&](const char* Name, const char16_t* Text, Integer Y) {
+      auto* E = new TXPEdit(Form.get());
+      E->SetName(Name);
+      E->SetParent(Form.get());
+      E->SetBounds(10, Y, 200, 21);
+      E->SetUnicodeText(Text);
+      return E;
     };
-    auto Ink = [&](const char* Name, COLORREF Wanted, int Tolerance) {
-      auto* C = static_cast<TControl*>(F->FindComponent(Name));
-      int N = 0;
-      for (Integer Y = 0; Y < C->ClientHeight(); ++Y)
-        for (Integer X = 0; X < C->ClientWidth(); ++X) N += ColorDistance(Pixel(Name, {X, Y}), Wanted) <= Tolerance;
-      return N;
-    };
+    TXPEdit* Normal = Add("Normal", u"Normal text", 10);
+    TXPEdit* Hot = Add("Hot", u"Hot", 40);
+    TXPEdit* Focused = Add("Focused", u"Selected part", 70);
+    TXPEdit* Disabled = Add("Disabled", u"Disabled", 100);
+    Disabled->SetEnabled(false);
+    TXPEdit* ReadOnly = Add("ReadOnly", u"Read-only", 130);
+    ReadOnly->SetReadOnly(true);
+    TXPEdit* Coloured = Add("Coloured", u"UseColor", 160);
+    Coloured->SetColor(clYellow);
+    Coloured->SetUseColor(true);
+    Form->Show();
+    Hot->Perform(CM_MOUSEENTER, 0, 0);
+    Focused->SetFocus();
+    Focused->SetSelStart(0);
+    Focused->SetSelLength(8);
+    Pump();
+    SaveGallery("xp-edits");
+    TWindowShot Shot(Form->Handle());
+    ASSERT_TRUE(Shot.Valid());
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
-    EXPECT_GT(Ink("Normal", Sys(clWindowText), 90), 10) << Themed;
-    EXPECT_GT(Ink("Focused", Sys(clHighlight), 0), 100) << "the selection shows while focused";
-    EXPECT_GT(Ink("Coloured", Sys(clYellow), 0), 500) << "UseColor fills with Color";
-    EXPECT_EQ(Ink("Disabled", Sys(clWindowText), 0), 0) << "disabled text is grey";
+    EXPECT_GT(Shot.Count(Normal, Sys(clWindowText), 90), 10) << Themed;
+    EXPECT_GT(Shot.Count(Focused, Sys(clHighlight)), 100) << "the selection shows while focused";
+    EXPECT_GT(Shot.Count(Coloured, Sys(clYellow)), 500) << "UseColor fills with Color";
+    EXPECT_EQ(Shot.Count(Disabled, Sys(clWindowText)), 0) << "disabled text is grey";
     if (Themed) {
-      EXPECT_EQ(Pixel("Normal", {0, 10}), COLORREF(0xB99D7F)) << "the theme's frame ring";
-      EXPECT_EQ(Pixel("ReadOnly", {1, 10}), COLORREF(0xF0F0F0)) << "the read-only fill";
-      EXPECT_EQ(Pixel("Coloured", {0, 10}), COLORREF(0xB99D7F)) << "UseColor draws rings, not the element";
+      EXPECT_EQ(Shot.At(Normal, {0, 10}), COLORREF(0xB99D7F)) << "the theme's frame ring";
+      EXPECT_EQ(Shot.At(ReadOnly, {1, 10}), COLORREF(0xF0F0F0)) << "the read-only fill";
+      EXPECT_EQ(Shot.At(Coloured, {0, 10}), COLORREF(0xB99D7F)) << "UseColor draws rings, not the element";
     } else {
-      EXPECT_EQ(Pixel("Normal", {0, 10}), Sys(clWindow)) << "the client edge is outside the client area";
+      EXPECT_EQ(Shot.At(Normal, {0, 10}), Sys(clWindow)) << "the client edge is outside the client area";
     }
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
   }
 }
 

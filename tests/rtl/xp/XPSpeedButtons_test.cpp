@@ -7,7 +7,6 @@
 #include "base/Clock.h"
 #include "base/Streams.h"
 #include "platform/Input.h"
-#include "platform/Screenshot.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPSpeedButtons.h"
@@ -19,7 +18,7 @@
 namespace qw::test {
 namespace {
 
-class XPSpeedButtons : public FormTest {
+class XPSpeedButtons : public XPFormTest {
 protected:
   static void SetUpTestSuite() {
     FormTest::SetUpTestSuite();
@@ -27,15 +26,6 @@ protected:
     Initialize_XPSpeedButtons();
   }
   static void TearDownTestSuite() { Finalize_XPUtils(); }
-  void SetUp() override {
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(10, 10, 300, 150);
-  }
-  void TearDown() override {
-    Form.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
-  }
   TXPSpeedButton* Add(Integer Left) {
     auto* B = new TXPSpeedButton(Form.get());
     B->SetParent(Form.get());
@@ -47,7 +37,6 @@ protected:
     InjectClick(mbLeft, Form->Handle(), {B->Left() + P.X, B->Top() + P.Y});
     Pump();
   }
-  std::unique_ptr<TForm> Form;
 };
 
 /// A glyph of W x H opaque pixels of one colour (COLORREF order: red lowest).
@@ -195,10 +184,8 @@ TEST_F(XPSpeedButtons, StreamsItsProperties) {
 
 TEST_F(XPSpeedButtons, GalleryInBothLooks) {
   for (bool Themed : {false, true}) {
-    SetXPThemesEnabled(Themed);
-    Form.reset(new TForm(Application, 0));
-    Form->SetCaption(Themed ? "Speed buttons (themed)" : "Speed buttons (classic)");
-    Form->SetBounds(20, 20, 360, 120);
+    NewForm(Themed, Themed ? "Speed buttons (themed)" : "Speed buttons (classic)");
+    Form->SetHeight(120);
     auto G = Glyph(16, 16, 0x00A000);
     const char* Names[] = {"Normal", "Hot", "Pressed", "Down", "Disabled", "Drop"};
     Integer X = 10;
@@ -227,45 +214,24 @@ TEST_F(XPSpeedButtons, GalleryInBothLooks) {
     Find("Hot")->Perform(CM_MOUSEENTER, CMouseMsgSignature, 0);
     Find("Pressed")->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 5 | (5 << 16));
     Pump();
-    std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-speedbuttons-themed.png" : "/xp-speedbuttons-classic.png");
-    ASSERT_TRUE(SaveWindowToPNG(Form->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(Form->Handle());
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(Form->Handle(), &W);
-    auto Pixel = [&](const char* Name, TPoint P) {
-      TPoint S = Find(Name)->ClientToScreen(P);
-      return GetPixel(DC, S.X - W.Left, S.Y - W.Top);
-    };
-    auto Count = [&](const char* Name, COLORREF Wanted) {
-      int N = 0;
-      for (Integer Y = 0; Y < Find(Name)->Height(); ++Y)
-        for (Integer X = 0; X < Find(Name)->Width(); ++X) N += Pixel(Name, {X, Y}) == Wanted;
-      return N;
-    };
+    SaveGallery("xp-speedbuttons");
+    TWindowShot Shot(Form->Handle());
+    ASSERT_TRUE(Shot.Valid());
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
-    EXPECT_GE(Count("Normal", 0x00A000), 256 - 8) << "the glyph";
-    EXPECT_EQ(Count("Disabled", 0x00A000), 0) << "a disabled glyph is grey";
-    EXPECT_GT(Count("Drop", Sys(clBtnText)), 8) << "the drop-down arrow";
-    int Ink = 0;
-    for (Integer Y = 0; Y < Find("Captioned")->Height(); ++Y)
-      for (Integer X = 0; X < Find("Captioned")->Width(); ++X)
-        Ink += ColorDistance(Pixel("Captioned", {X, Y}), Sys(clBtnText)) <= 150;
-    EXPECT_GT(Ink, 15) << "the caption";
+    EXPECT_GE(Shot.Count(Find("Normal"), 0x00A000), 256 - 8) << "the glyph";
+    EXPECT_EQ(Shot.Count(Find("Disabled"), 0x00A000), 0) << "a disabled glyph is grey";
+    EXPECT_GT(Shot.Count(Find("Drop"), Sys(clBtnText)), 8) << "the drop-down arrow";
+    EXPECT_GT(Shot.Count(Captioned, Sys(clBtnText), 150), 15) << "the caption";
     if (Themed) {
-      EXPECT_EQ(Pixel("Hot", {0, 10}), COLORREF(0xB99D7F)) << "the hot face's border";
-      EXPECT_EQ(Pixel("Pressed", {3, 3}), COLORREF(0xE3CBB9)) << "the pressed face";
-      EXPECT_EQ(Pixel("Normal", {3, 3}), COLORREF(0xFFF6EF)) << "a button that is not flat shows its face";
-      EXPECT_EQ(Pixel("Down", {3, 3}), COLORREF(0xF0E2D8)) << "the checked face";
-      EXPECT_EQ(Pixel("Captioned", {3, 3}), Sys(clBtnFace)) << "no face when flat and normal";
+      EXPECT_EQ(Shot.At(Find("Hot"), {0, 10}), COLORREF(0xB99D7F)) << "the hot face's border";
+      EXPECT_EQ(Shot.At(Find("Pressed"), {3, 3}), COLORREF(0xE3CBB9)) << "the pressed face";
+      EXPECT_EQ(Shot.At(Find("Normal"), {3, 3}), COLORREF(0xFFF6EF)) << "a button that is not flat shows its face";
+      EXPECT_EQ(Shot.At(Find("Down"), {3, 3}), COLORREF(0xF0E2D8)) << "the checked face";
+      EXPECT_EQ(Shot.At(Captioned, {3, 3}), Sys(clBtnFace)) << "no face when flat and normal";
     } else {
-      EXPECT_GT(Count("Down", Sys(clBtnHighlight)), 100) << "the dither of a button that stays down";
-      EXPECT_NE(Pixel("Pressed", {0, 0}), Pixel("Normal", {0, 0})) << "sunken";
+      EXPECT_GT(Shot.Count(Find("Down"), Sys(clBtnHighlight)), 100) << "the dither of a button that stays down";
+      EXPECT_NE(Shot.At(Find("Pressed"), {0, 0}), Shot.At(Find("Normal"), {0, 0})) << "sunken";
     }
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
     Find("Pressed")->Perform(WM_LBUTTONUP, 0, 5 | (5 << 16));
   }
 }

@@ -7,7 +7,6 @@
 #include "base/Clock.h"
 #include "base/Streams.h"
 #include "platform/Input.h"
-#include "platform/Screenshot.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPSpinEdits.h"
@@ -18,7 +17,7 @@
 namespace qw::test {
 namespace {
 
-class XPSpinEdits : public FormTest {
+class XPSpinEdits : public XPFormTest {
 protected:
   static void SetUpTestSuite() {
     FormTest::SetUpTestSuite();
@@ -30,15 +29,6 @@ protected:
     Finalize_XPEdits();
     Finalize_XPUtils();
   }
-  void SetUp() override {
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(10, 10, 300, 150);
-  }
-  void TearDown() override {
-    Form.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
-  }
   template <class T>
   T* Add() {
     auto* C = new T(Form.get());
@@ -47,7 +37,6 @@ protected:
     C->SetTop(10);
     return C;
   }
-  std::unique_ptr<TForm> Form;
 };
 
 TEST_F(XPSpinEdits, HoldingAHalfRepeats) {
@@ -268,9 +257,7 @@ TEST_F(XPSpinEdits, StreamsItsProperties) {
 
 TEST_F(XPSpinEdits, TheUpDownSitsInsideTheFrame) {
   for (bool Themed : {false, true}) {
-    SetXPThemesEnabled(Themed);
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(10, 10, 300, 150);
+    NewForm(Themed);
     auto* E = Add<TXPSpinEdit>();
     Form->Show();
     Pump();
@@ -281,103 +268,69 @@ TEST_F(XPSpinEdits, TheUpDownSitsInsideTheFrame) {
   }
 }
 
-/// The up-downs and spin edits in every state, in one look.
-std::unique_ptr<TForm> SpinGallery(bool Themed, void (*Pump)()) {
-  SetXPThemesEnabled(Themed);
-  std::unique_ptr<TForm> F(new TForm(Application, 0));
-  F->SetCaption(Themed ? "Spin edits (themed)" : "Spin edits (classic)");
-  F->SetBounds(20, 20, 360, 200);
-  auto UpDown = [&](const char* Name, Integer X, Integer Y, bool Flat) {
-    auto* U = new TXPUpDown(F.get());
-    U->SetName(Name);
-    U->SetParent(F.get());
-    U->SetKind(udkVertical);
-    U->SetBounds(X, Y, 20, 36);
-    U->SetFlat(Flat);
-    return U;
-  };
-  Integer X = 10;
-  for (bool Flat : {false, true}) {
-    const std::string P = Flat ? "Flat" : "Face";
-    UpDown((P + "Normal").c_str(), X, 10, Flat);
-    UpDown((P + "Hot").c_str(), X + 30, 10, Flat)->Perform(CM_MOUSEENTER, 0, 0);
-    UpDown((P + "Pressed").c_str(), X + 60, 10, Flat);
-    UpDown((P + "Disabled").c_str(), X + 90, 10, Flat)->SetEnabled(false);
-    X += 160;
-  }
-  auto* H = new TXPUpDown(F.get());
-  H->SetName("Horizontal");
-  H->SetParent(F.get());
-  H->SetBounds(10, 60, 40, 18);
-  auto* S = new TXPSpinEdit(F.get());
-  S->SetName("Spin");
-  S->SetParent(F.get());
-  S->SetBounds(10, 100, 120, 21);
-  S->SetValue(42);
-  auto* D = new TXPSpinEdit(F.get());
-  D->SetName("SpinDisabled");
-  D->SetParent(F.get());
-  D->SetBounds(150, 100, 120, 21);
-  D->SetValue(7);
-  D->SetEnabled(false);
-  F->Show();
-  Pump();
-  // Hot and pressed through their messages: the real pointer is over one control at a time.
-  const LPARAM Point = 10 | (8 << 16);
-  for (const char* Name : {"FaceHot", "FlatHot", "FacePressed", "FlatPressed"}) {
-    auto* U = static_cast<TXPUpDown*>(F->FindComponent(Name));
-    U->Perform(CM_MOUSEENTER, 0, 0);
-    U->Perform(WM_MOUSEMOVE, 0, Point);
-    if (std::string_view(Name).ends_with("Pressed")) U->Perform(WM_LBUTTONDOWN, MK_LBUTTON, Point);
-  }
-  Pump();
-  return F;
-}
-
 TEST_F(XPSpinEdits, GalleryInBothLooks) {
   TManualClockScope Clock;  // no repeat while the picture is taken
   for (bool Themed : {false, true}) {
-    std::unique_ptr<TForm> F = SpinGallery(Themed, &FormTest::Pump);
-    std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-spinedits-themed.png" : "/xp-spinedits-classic.png");
-    ASSERT_TRUE(SaveWindowToPNG(F->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(F->Handle());
-    ASSERT_NE(Shot, HBITMAP(0));
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(F->Handle(), &W);
-    auto Pixel = [&](const char* Name, TPoint P) {
-      TPoint S = static_cast<TControl*>(F->FindComponent(Name))->ClientToScreen(P);
-      return GetPixel(DC, S.X - W.Left, S.Y - W.Top);
+    NewForm(Themed, Themed ? "Spin edits (themed)" : "Spin edits (classic)");
+    auto UpDown = [&](Integer X, Integer Y, bool Flat) {
+      auto* U = new TXPUpDown(Form.get());
+      U->SetParent(Form.get());
+      U->SetKind(udkVertical);
+      U->SetBounds(X, Y, 20, 36);
+      U->SetFlat(Flat);
+      return U;
     };
-    auto Count = [&](const char* Name, COLORREF Wanted) {
-      auto* C = static_cast<TControl*>(F->FindComponent(Name));
-      int N = 0;
-      for (Integer Y = 0; Y < C->Height(); ++Y)
-        for (Integer X = 0; X < C->Width(); ++X) N += Pixel(Name, {X, Y}) == Wanted;
-      return N;
-    };
-    auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
-    EXPECT_EQ(Pixel("FlatPressed", {2, 2}), COLORREF(0xB59285)) << "the flat pressed fill";
-    EXPECT_EQ(Pixel("FlatPressed", {0, 0}), COLORREF(0x6A240A)) << "its frame";
-    EXPECT_EQ(Pixel("FlatHot", {2, 2}), COLORREF(0xD2BDB6)) << "the flat hot fill";
-    EXPECT_EQ(Pixel("FlatNormal", {2, 2}), Sys(clBtnFace));
-    EXPECT_EQ(Count("FlatDisabled", Sys(clWindowText)), 0) << "disabled arrows are not black";
-    EXPECT_GT(Count("FlatNormal", Sys(clWindowText)), 20) << "two arrows";
-    EXPECT_GT(Count("FaceNormal", Sys(Themed ? TColor(0x6D4D2F) : clBtnText)), 20);
-    const TPoint Face = Themed ? TPoint{3, 3} : TPoint{0, 0};  // the fill, or the sunken edge
-    EXPECT_NE(Pixel("FacePressed", Face), Pixel("FaceNormal", Face)) << "pressed looks different";
-    if (Themed) {
-      EXPECT_NE(Pixel("FaceHot", {3, 3}), Pixel("FaceNormal", {3, 3})) << "hot looks different";
+    // Normal, hot, pressed and disabled, with a face and flat.
+    TXPUpDown* Faces[2][4];
+    for (bool Flat : {false, true})
+      for (Integer State = 0; State < 4; ++State) Faces[Flat][State] = UpDown(10 + 160 * Flat + 30 * State, 10, Flat);
+    auto* Horizontal = new TXPUpDown(Form.get());
+    Horizontal->SetParent(Form.get());
+    Horizontal->SetBounds(10, 60, 40, 18);
+    auto* Spin = new TXPSpinEdit(Form.get());
+    Spin->SetParent(Form.get());
+    Spin->SetBounds(10, 100, 120, 21);
+    Spin->SetValue(42);
+    auto* Disabled = new TXPSpinEdit(Form.get());
+    Disabled->SetParent(Form.get());
+    Disabled->SetBounds(150, 100, 120, 21);
+    Disabled->SetValue(7);
+    Disabled->SetEnabled(false);
+    Form->Show();
+    Pump();
+    // Hot and pressed through their messages: the real pointer is over one control at a time.
+    const LPARAM Point = 10 | (8 << 16);
+    for (bool Flat : {false, true}) {
+      Faces[Flat][3]->SetEnabled(false);
+      for (Integer State : {1, 2}) {
+        Faces[Flat][State]->Perform(CM_MOUSEENTER, 0, 0);
+        Faces[Flat][State]->Perform(WM_MOUSEMOVE, 0, Point);
+      }
+      Faces[Flat][2]->Perform(WM_LBUTTONDOWN, MK_LBUTTON, Point);
     }
-    EXPECT_GT(Count("Horizontal", Sys(Themed ? TColor(0x6D4D2F) : clBtnText)), 20);
-    auto* Spin = static_cast<TXPSpinEdit*>(F->FindComponent("Spin"));
+    Pump();
+    SaveGallery("xp-spinedits");
+    TWindowShot Shot(Form->Handle());
+    ASSERT_TRUE(Shot.Valid());
+    auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
+    TXPUpDown* const* Flat = Faces[1];
+    TXPUpDown* const* Face = Faces[0];
+    EXPECT_EQ(Shot.At(Flat[2], {2, 2}), COLORREF(0xB59285)) << "the flat pressed fill";
+    EXPECT_EQ(Shot.At(Flat[2], {0, 0}), COLORREF(0x6A240A)) << "its frame";
+    EXPECT_EQ(Shot.At(Flat[1], {2, 2}), COLORREF(0xD2BDB6)) << "the flat hot fill";
+    EXPECT_EQ(Shot.At(Flat[0], {2, 2}), Sys(clBtnFace));
+    EXPECT_EQ(Shot.Count(Flat[3], Sys(clWindowText)), 0) << "disabled arrows are not black";
+    EXPECT_GT(Shot.Count(Flat[0], Sys(clWindowText)), 20) << "two arrows";
+    const COLORREF Arrow = Sys(Themed ? TColor(0x6D4D2F) : clBtnText);
+    EXPECT_GT(Shot.Count(Face[0], Arrow), 20);
+    const TPoint Sample = Themed ? TPoint{3, 3} : TPoint{0, 0};  // the fill, or the sunken edge
+    EXPECT_NE(Shot.At(Face[2], Sample), Shot.At(Face[0], Sample)) << "pressed looks different";
+    if (Themed) {
+      EXPECT_NE(Shot.At(Face[1], {3, 3}), Shot.At(Face[0], {3, 3})) << "hot looks different";
+    }
+    EXPECT_GT(Shot.Count(Horizontal, Arrow), 20);
     EXPECT_TRUE(Spin->Button()->Visible());
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
-    for (const char* Name : {"FacePressed", "FlatPressed"})
-      static_cast<TXPUpDown*>(F->FindComponent(Name))->Perform(WM_LBUTTONUP, 0, 10 | (8 << 16));
+    for (bool F : {false, true}) Faces[F][2]->Perform(WM_LBUTTONUP, 0, Point);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "rtl/xp/XPEdits.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "base/ClassRegistry.h"
@@ -11,6 +13,7 @@
 #include "base/Published.h"
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
+#include "base/Threads.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
@@ -97,6 +100,51 @@ QW_PUBLISHED(TXPEdit, "XPEdits",
 namespace {
 
 TPopupMenu* GContextMenu = nullptr;
+std::vector<TCustomXPEdit*> GHooks;
+HHOOK GWHook = 0;
+
+bool Intersect(HWND A, HWND B) {
+  TRect RA, RB;
+  GetWindowRect(A, &RA);
+  GetWindowRect(B, &RB);
+  return std::max(RA.Left, RB.Left) < std::min(RA.Right, RB.Right) &&
+         std::max(RA.Top, RB.Top) < std::min(RA.Bottom, RB.Bottom);
+}
+
+// Repaints the transparent edits over a window that paints, is resized or reflects a control
+// notification: the edit's owner's window, or a control of the same owner that is no edit.
+LRESULT TransparentEditsHookProc(int Code, WPARAM W, LPARAM L) {
+  const auto* M = reinterpret_cast<const CWPSTRUCT*>(L);
+  if (Code == HC_ACTION && M &&
+      (M->message == WM_SIZE || M->message == WM_PAINT || (M->message > 0xBC00 && M->message < 0xBDF4))) {
+    const std::vector<TCustomXPEdit*> Edits = GHooks;
+    TWinControl* Source = FindControl(M->hwnd);
+    for (TCustomXPEdit* E : Edits) {
+      if (!E->HandleAllocated() || !E->Transparent() || E->Handle() == M->hwnd) continue;
+      auto* Owner = dynamic_cast<TWinControl*>(E->Owner());
+      const bool FromOwner = Owner && Owner->HandleAllocated() && Owner->Handle() == M->hwnd;
+      const bool FromSibling = Source && !Source->Is<TCustomXPEdit>() && Source->Owner() == E->Owner();
+      if ((FromOwner || FromSibling) && Intersect(M->hwnd, E->Handle())) E->InvalidateSelf();
+    }
+  }
+  return CallNextHookEx(GWHook, Code, W, L);
+}
+
+void RegisterTransparentEdit(TCustomXPEdit* Edit) {
+  if (std::find(GHooks.begin(), GHooks.end(), Edit) != GHooks.end()) return;
+  if (GHooks.empty()) GWHook = SetWindowsHookEx(WH_CALLWNDPROC, TransparentEditsHookProc, 0, GetCurrentThreadId());
+  GHooks.push_back(Edit);
+}
+
+void UnregisterTransparentEdit(TCustomXPEdit* Edit) {
+  auto It = std::find(GHooks.begin(), GHooks.end(), Edit);
+  if (It == GHooks.end()) return;
+  GHooks.erase(It);
+  if (GHooks.empty() && GWHook) {
+    UnhookWindowsHookEx(GWHook);
+    GWHook = 0;
+  }
+}
 constexpr char cDigits[] = "0123456789ABCDEF";
 constexpr Integer cRadixes[] = {2, 8, 10, 16};
 
@@ -123,9 +171,13 @@ TPopupMenu* XPEditContextMenu() {
   return GContextMenu;
 }
 
+std::vector<TCustomXPEdit*>& TransparentEdits() { return GHooks; }
+HHOOK TransparentEditsHook() { return GWHook; }
+
 void Initialize_XPEdits() { RegisterClasses({TXPEdit::StaticClass()}); }
 
 void Finalize_XPEdits() {
+  while (!GHooks.empty()) UnregisterTransparentEdit(GHooks.back());
   FreeButtonEditGlyphs();
   delete GContextMenu;
   GContextMenu = nullptr;
@@ -146,6 +198,7 @@ TCustomXPEdit::TCustomXPEdit(TComponent* AOwner) : TXPCustomControl(AOwner) {
 }
 
 TCustomXPEdit::~TCustomXPEdit() {
+  UnregisterTransparentEdit(this);
   if (GContextMenu && GContextMenu->PopupComponent() == this) GContextMenu->SetPopupComponent(nullptr);
 }
 
@@ -772,6 +825,8 @@ void TCustomXPEdit::SetReadOnly(bool Value) {
 void TCustomXPEdit::SetTransparent(bool Value) {
   if (FTransparent == Value) return;
   FTransparent = Value;
+  if (Value) RegisterTransparentEdit(this);
+  else UnregisterTransparentEdit(this);
   if (HandleAllocated()) RecreateWnd();
 }
 
@@ -911,7 +966,35 @@ void TCustomXPEdit::CMMouseLeave(TMessage& Message) {
   Invalidate();
 }
 
-void TCustomXPEdit::Invalidate() { TXPCustomControl::Invalidate(); }
+void TCustomXPEdit::Invalidate() {
+  if (FTransparent && HandleAllocated()) InvalidateBehind();
+  TXPCustomControl::Invalidate();
+}
+
+void TCustomXPEdit::InvalidateBehind() {
+  TWinControl* P = Parent();
+  if (!P || !P->HandleAllocated()) return;
+  const TRect R = BoundsRect();
+  {
+    // The parent's background first, where the edit stands.
+    HDC DC = GetDC(P->Handle());
+    TDCSaver Saver(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    P->Perform(WM_ERASEBKGND, WPARAM(DC), 0);
+    ReleaseDC(P->Handle(), DC);
+  }
+  // Then whatever of the parent's tree lies under the edit, without erasing.
+  const TPoint Origin = ClientToScreen({0, 0});
+  std::function<void(TWinControl*)> Walk = [&](TWinControl* C) {
+    if (C == this || !C->Showing() || !C->HandleAllocated()) return;
+    const TPoint At = C->ScreenToClient(Origin);
+    const TRect Under{At.X, At.Y, At.X + Width(), At.Y + Height()};
+    InvalidateRect(C->Handle(), &Under, false);
+    for (Integer I = 0; I < C->ControlCount(); ++I)
+      if (auto* W = dynamic_cast<TWinControl*>(C->Controls(I))) Walk(W);
+  };
+  Walk(P);
+}
 
 // ---- Keyboard and mouse
 

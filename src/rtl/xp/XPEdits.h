@@ -4,6 +4,8 @@
 // classic, own-skin and themed looks.
 #pragma once
 
+#include <vector>
+
 #include "rtl/xp/XPControls.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -125,7 +127,10 @@ public:
   virtual Integer CalcInternalHeight();
   virtual Integer GetAutoWidth();
   void Paint() override;
+  /// A transparent edit has what lies behind it painted again first (InvalidateBehind).
   void Invalidate() override;
+  /// Repaints the edit alone, over a background that is being painted anyway.
+  void InvalidateSelf() { TXPCustomControl::Invalidate(); }
 
 protected:
   virtual void Change();
@@ -186,6 +191,7 @@ protected:
 private:
   void UpdateDisplayText();
   void UpdateFrameWidths();
+  void InvalidateBehind();
   Integer CountFittingChars(Integer Start, bool Partial);
   Integer CalcFirstVisible(Integer Pos);
   Integer EditorWidth(bool IncludeOverhang);
@@ -228,6 +234,11 @@ class TXPEdit : public TCustomXPEdit {
 public:
   explicit TXPEdit(TComponent* AOwner) : TCustomXPEdit(AOwner) {}
 };
+
+/// The transparent edits, which repaint when a window behind them paints or is resized, and the
+/// thread's message hook that watches for that while the list is not empty.
+std::vector<TCustomXPEdit*>& TransparentEdits();
+HHOOK TransparentEditsHook();
 
 /// The context menu the edits share (made on first use; freed by Finalize_XPEdits).
 TPopupMenu* XPEditContextMenu();

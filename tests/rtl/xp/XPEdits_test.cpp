@@ -2,6 +2,7 @@
 // keys and mouse, word selection, number formats, streaming, sizing and its painted looks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "base/Exceptions.h"
@@ -14,6 +15,7 @@
 #include "rtl/xp/XPUtils.h"
 #include "XPTestKit.h"
 #include "support/FormTestKit.h"
+#include "ui/ExtCtrls.h"
 
 namespace qw::test {
 namespace {
@@ -388,6 +390,56 @@ TEST_F(XPEdits, ContextMenuFollowsTheState) {
   EXPECT_FALSE(M->Items()->Items(7)->Enabled()) << "all selected already";
   M->Items()->Items(5)->Click();
   EXPECT_EQ(E->UnicodeText(), u"") << "Delete";
+}
+
+struct TCountingEdit : TXPEdit {
+  using TXPEdit::TXPEdit;
+  void Paint() override {
+    ++Paints;
+    TXPEdit::Paint();
+  }
+  int Paints = 0;
+};
+
+TEST_F(XPEdits, ATransparentEditRepaintsWithWhatIsBehindIt) {
+  auto* Panel = new TPanel(Form.get());
+  Panel->SetParent(Form.get());
+  Panel->SetBounds(10, 10, 200, 60);
+  auto* Under = new TXPEdit(Form.get());
+  Under->SetParent(Form.get());
+  Under->SetBounds(10, 80, 200, 21);
+  auto* E = new TCountingEdit(Form.get());
+  E->SetParent(Form.get());
+  E->SetBounds(20, 20, 150, 60);
+  E->SetTransparent(true);
+  ASSERT_EQ(TransparentEdits().size(), 1u);
+  EXPECT_NE(TransparentEditsHook(), HHOOK(0));
+  E->BringToFront();
+  Form->Show();
+  Pump();
+  struct {
+    const char* What;
+    std::function<void()> Act;
+    bool Repaints;
+  } const Cases[] = {
+      {"a sibling under it repaints", [&] { Panel->Invalidate(); }, true},
+      {"a sibling under it is resized", [&] { Panel->SetWidth(190); }, true},
+      {"an edit under it repaints", [&] { Under->SetTop(70), Pump(), E->Paints = 0, Under->Invalidate(); }, false},
+  };
+  for (const auto& C : Cases) {
+    Pump();
+    E->Paints = 0;
+    C.Act();
+    Pump();
+    EXPECT_EQ(E->Paints > 0, C.Repaints) << C.What;
+  }
+  Pump();
+  E->Paints = 0;
+  Pump();
+  EXPECT_EQ(E->Paints, 0) << "no endless repaint between the edit and what is behind it";
+  E->SetTransparent(false);
+  EXPECT_TRUE(TransparentEdits().empty());
+  EXPECT_EQ(TransparentEditsHook(), HHOOK(0)) << "the last one unhooks";
 }
 
 TEST_F(XPEdits, GalleryInBothLooks) {

@@ -10,6 +10,7 @@
 #include "rtl/xp/XPGraphics.h"
 #include "rtl/xp/XPUtils.h"
 #include "ui/ActnList.h"
+#include "ui/ImgList.h"
 
 namespace qw {
 
@@ -241,6 +242,24 @@ void TXPCustomSpeedButton::CMButtonPressed(TMessage& Message) {
   FState = bsUp;
   if (auto* A = dynamic_cast<TCustomAction*>(Action())) A->SetChecked(false);
   AppearanceChanged(acState);
+}
+
+void TXPCustomSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+  TXPCustomTransparentControl::ActionChange(Sender, CheckDefaults);
+  auto* A = dynamic_cast<TCustomAction*>(Sender);
+  if (!A) return;
+  if (CheckDefaults || FGroupIndex == 0) SetGroupIndex(A->GroupIndex());
+  TCustomImageList* Images = A->ActionList() ? A->ActionList()->Images() : nullptr;
+  if (FGlyph->Empty() && Images && A->ImageIndex() >= 0 && A->ImageIndex() < Images->Count()) {
+    TBitmap Image;
+    Image.SetSize(Images->Width(), Images->Height());
+    TCanvas* C = Image.Canvas();
+    C->Brush()->SetColor(clFuchsia);
+    C->Brush()->SetStyle(bsSolid);
+    C->FillRect({0, 0, Images->Width(), Images->Height()});
+    Images->Draw(C, 0, 0, A->ImageIndex());
+    FGlyph->Assign(&Image);
+  }
 }
 
 // ---- States

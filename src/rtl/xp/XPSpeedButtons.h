@@ -72,6 +72,8 @@ public:
 
   void Click() override {}
   void Paint() override;
+  /// Takes the action's group and, for an empty glyph, its image from the action list's images.
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
 protected:
   virtual void GlyphChanged(TObject* Sender);

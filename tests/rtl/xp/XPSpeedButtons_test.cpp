@@ -14,6 +14,7 @@
 #include "XPTestKit.h"
 #include "support/FormTestKit.h"
 #include "ui/ActnList.h"
+#include "ui/ImgList.h"
 
 namespace qw::test {
 namespace {
@@ -81,6 +82,34 @@ TEST_F(XPSpeedButtons, GroupsKeepOneButtonDown) {
   ClickOn(Alone);
   EXPECT_FALSE(Alone->Down());
   EXPECT_EQ(Alone->ButtonState(), bsUp);
+}
+
+TEST_F(XPSpeedButtons, AnActionGivesItsGroupAndImage) {
+  auto* Images = new TImageList(Form.get());
+  TBitmap Square;
+  Square.SetSize(16, 16);
+  Square.Canvas()->Brush()->SetColor(clFuchsia);
+  Square.Canvas()->FillRect({0, 0, 16, 16});
+  Square.Canvas()->Brush()->SetColor(clBlue);
+  Square.Canvas()->FillRect({2, 2, 14, 14});
+  Images->AddMasked(&Square, clFuchsia);
+  auto* Actions = new TActionList(Form.get());
+  Actions->SetImages(Images);
+  auto* Act = new TAction(Form.get());
+  Act->SetActionList(Actions);
+  Act->SetImageIndex(0);
+  Act->SetGroupIndex(2);
+  TXPSpeedButton* B = Add(10);
+  B->SetAction(Act);
+  EXPECT_EQ(B->GroupIndex(), 2);
+  ASSERT_EQ(B->Glyph()->Width(), 16);
+  EXPECT_EQ(B->Glyph()->Height(), 16);
+  EXPECT_EQ(B->NumGlyphs(), 1);
+  Form->Show();
+  Pump();
+  TWindowShot Shot(Form->Handle());
+  EXPECT_EQ(Shot.Count(B, COLORREF(ColorToRGB(clBlue))), 144) << "the action's image";
+  EXPECT_EQ(Shot.Count(B, COLORREF(ColorToRGB(clFuchsia))), 0) << "on a transparent ground";
 }
 
 TEST_F(XPSpeedButtons, TheDropDownPartOpensTheMenu) {

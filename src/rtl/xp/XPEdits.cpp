@@ -186,6 +186,7 @@ void Finalize_XPEdits() {
 // ---- Construction and state
 
 TCustomXPEdit::TCustomXPEdit(TComponent* AOwner) : TXPCustomControl(AOwner) {
+  FAutoSize = true;
   FControlStyle.Exclude(csOpaque);
   FControlStyle.Include(csClickEvents);
   FControlStyle.Include(csDoubleClicks);
@@ -779,9 +780,8 @@ void TCustomXPEdit::SetNumberPrecision(TPrecision Value) {
 // ---- Properties
 
 void TCustomXPEdit::SetAutoSize(bool Value) {
+  if (AutoSize() == Value) return;
   TXPCustomControl::SetAutoSize(Value);
-  if (FAutoSize == Value) return;
-  FAutoSize = Value;
   if (Value) Perform(CM_FONTCHANGED, 0, 0);
 }
 
@@ -900,11 +900,20 @@ void TCustomXPEdit::DoEndCapture() {
 }
 
 void TCustomXPEdit::WMSetCursor(TMessage& Message) {
+  // The I-beam over the text area is shown without changing the Cursor property, which form
+  // files store.
+  if (!ComponentState().Contains(csDesigning) && HWND(Message.WParam) == Handle() &&
+      SmallInt(Message.LParamLo()) == HTCLIENT && Cursor() == crDefault && Screen &&
+      Screen->Cursor() == crDefault) {
+    const TRect R = GetEditorBounds();
+    const TPoint P = GetCursorPos();
+    if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom) {
+      qw::SetCursor(Screen->Cursors(crIBeam));
+      Message.Result = 1;
+      return;
+    }
+  }
   InheritedMessage(TCustomXPEdit::StaticClass(), &Message);
-  if (ComponentState().Contains(csDesigning)) return;
-  const TRect R = GetEditorBounds();
-  const TPoint P = GetCursorPos();
-  SetCursor(P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom ? crIBeam : crDefault);
 }
 
 void TCustomXPEdit::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
@@ -922,7 +931,7 @@ void TCustomXPEdit::CMFontChanged(TMessage& Message) {
   Integer H = 2 * (FFrameWidth + FInnerMargin) + FTextHeight + 2;
   if (GetThemeDrawMode() == tdmClassic && !FTransparent && FBorderStyle == bsSingle)
     H += 2 * GetSystemMetrics(SM_CYEDGE);
-  if (FAutoSize || Height() < H) SetHeight(H);
+  if (AutoSize() || Height() < H) SetHeight(H);
 }
 
 Integer TCustomXPEdit::CalcInternalHeight() {

@@ -151,6 +151,8 @@ protected:
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void DblClick() override;
   void DoContextPopup(TPoint MousePos, bool& Handled) override;
+  /// The height follows the font through CM_FONTCHANGED instead.
+  bool CanAutoSize(Integer&, Integer&) override { return false; }
   /// Whether a button embedded at the right edge shows: always, unless the edit is transparent;
   /// then only while designed, focused or under the mouse.
   bool EmbeddedButtonVisible();
@@ -204,7 +206,6 @@ private:
   void RewriteNumber(double Value);
   void ClampSelection();
 
-  bool FAutoSize = true;
   Integer FCaretPos = 0, FVisibleCount = 0, FFullVisibleCount = 0, FFirstVisible = 0, FTextHeight = 0;
   bool FMouseSelecting = false;
   Integer FSelAnchor = 0, FSelCaret = 0;

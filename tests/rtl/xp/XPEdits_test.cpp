@@ -212,8 +212,10 @@ TEST_F(XPEdits, KeysMoveTheCaretAndSelect) {
 
 TEST_F(XPEdits, MouseSelectsBetweenCharacters) {
   TXPEdit* E = NewEdit(u"iiiiWWWW");
-  const Integer Left = E->FrameWidth() + E->InnerMargin() + 2 /* the client edge */;
-  (void)Left;
+  InjectMouseMove(E->Handle(), {20, 8});
+  Pump();
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crIBeam)) << "the I-beam over the text";
+  EXPECT_EQ(E->Cursor(), crDefault) << "without changing the stored cursor";
   InjectClick(mbLeft, E->Handle(), {2, 10});
   Pump();
   EXPECT_EQ(E->CaretPos(), 0);
@@ -343,6 +345,7 @@ TEST_F(XPEdits, StreamsItsProperties) {
   E->SetPasswordChar(u'#');
   E->SetHotTrack(true);
   E->SetCharCase(ecUpperCase);
+  E->SetAutoSize(false);
   TStringStream S("");
   S.WriteComponent(E);
   S.SetPosition(0);
@@ -355,6 +358,10 @@ TEST_F(XPEdits, StreamsItsProperties) {
   EXPECT_EQ(Copy.PasswordChar(), u'#');
   EXPECT_TRUE(Copy.HotTrack());
   EXPECT_EQ(Copy.CharCase(), ecUpperCase);
+  EXPECT_FALSE(Copy.AutoSize());
+  EXPECT_NE(S.DataString().find("AutoSize"), std::string::npos);
+  TXPEdit Plain(nullptr);
+  EXPECT_TRUE(Plain.AutoSize()) << "the default, which is not written";
   EXPECT_FALSE(Copy.Modified()) << "cleared when loaded";
   EXPECT_FALSE(Copy.CanUndo());
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/Exceptions.h"
+#include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "platform/Input.h"
@@ -447,6 +448,47 @@ TEST_F(XPEdits, ATransparentEditRepaintsWithWhatIsBehindIt) {
   E->SetTransparent(false);
   EXPECT_TRUE(TransparentEdits().empty());
   EXPECT_EQ(TransparentEditsHook(), HHOOK(0)) << "the last one unhooks";
+}
+
+TEST_F(XPEdits, SkinLookAndHiddenSelections) {
+  // The own-skin look: the Luna preference before Windows XP.
+  UseLunaLook = true;
+  SetXPSystemVersion({5, 0});
+  UpdateXPColors();
+  TScopeExit Restore([] {
+    UseLunaLook = false;
+    SetXPSystemVersion({6, 1});
+    UpdateXPColors();
+  });
+  ASSERT_EQ(GetThemeDrawMode(), tdmSkin);
+  auto Add = [&](Integer Y) {
+    auto* E = new TXPEdit(Form.get());
+    E->SetParent(Form.get());
+    E->SetBounds(10, Y, 150, 21);
+    E->SetText("selected");
+    return E;
+  };
+  TXPEdit* Borderless = Add(10);
+  Borderless->SetBorderStyle(bsNone);
+  Borderless->SetEnabled(false);
+  TXPEdit* Hidden = Add(40);
+  TXPEdit* Shown = Add(70);
+  Shown->SetHideSelection(false);
+  TXPEdit* Focus = Add(100);
+  TXPEdit* Framed = Add(130);
+  Form->Show();
+  Focus->SetFocus();
+  for (TXPEdit* E : {Hidden, Shown}) {
+    E->SetSelStart(0);
+    E->SetSelLength(8);
+  }
+  Pump();
+  TWindowShot Shot(Form->Handle());
+  const COLORREF Fill = ColorToRGB(XPLightColor), Highlight = ColorToRGB(XPHighlightColor);
+  EXPECT_EQ(Shot.At(Borderless, {0, 10}), Fill) << "a disabled edit without a border rings in its fill";
+  EXPECT_EQ(Shot.At(Framed, {0, 10}), COLORREF(0xB99D7F)) << "the frame of an enabled one";
+  EXPECT_EQ(Shot.Count(Hidden, Highlight), 0) << "an unfocused selection hides";
+  EXPECT_GT(Shot.Count(Shown, Highlight), 100) << "unless HideSelection is off";
 }
 
 TEST_F(XPEdits, GalleryInBothLooks) {

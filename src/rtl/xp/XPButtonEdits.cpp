@@ -1,5 +1,6 @@
 #include "rtl/xp/XPButtonEdits.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "base/Published.h"
@@ -64,8 +65,37 @@ TBitmap* GlyphStrip(std::unique_ptr<TBitmap>& Slot, const char* const (&Picture)
 
 // The flat theme's drop-down button: fill per draw state (normal, hot, pressed, disabled).
 constexpr TColor cThemedButtonFill[] = {TColor(0xF7EBE3), TColor(0xFFF6EF), TColor(0xE3CBB9), TColor(0xF4F4F4)};
+constexpr TColor cThemedArrow = TColor(0x4D3D2F);
 
 }  // namespace
+
+bool ColorsSimilar(TColor C1, TColor C2) {
+  Byte H1 = 0, S1, L1, H2 = 0, S2, L2;
+  ColorToHSL(C1, H1, S1, L1);
+  ColorToHSL(C2, H2, S2, L2);
+  const int DH = std::abs(H1 - H2), DS = std::abs(S1 - S2), DL = std::abs(L1 - L2);
+  return (S1 < 8 && S2 < 8 && DL < 31) || (L1 < 8 && L2 < 8) || (L1 > 240 && L2 > 240) ||
+         (DL < 31 && DH < 31 && DS < 41);
+}
+
+void CleanFaceRuns(TCanvas* Canvas, const TRect& Rect) {
+  auto P = [&](Integer X, Integer Y) { return Canvas->Pixels(X, Y); };
+  for (Integer Y = Rect.Top; Y < Rect.Bottom; ++Y) {
+    Integer X = Rect.Left;
+    while (X < Rect.Right - 1) {
+      const TColor Base = P(X, Y);
+      Integer Start = X + 1;
+      while (Start < Rect.Right && ColorsSimilar(P(Start, Y), Base)) ++Start;
+      if (Start >= Rect.Right) break;
+      const TColor RunColour = P(Start, Y);
+      Integer End = Start + 1;
+      while (End < Rect.Right && ColorsSimilar(P(End, Y), RunColour)) ++End;
+      if (End >= Rect.Right) break;
+      DrawLinearGradient(Canvas, {Start, Y, End, Y + 1}, P(Start - 1, Y), P(End, Y), true);
+      X = End;
+    }
+  }
+}
 
 TBitmap* GetComboButtonGlyph() {
   return GetThemeDrawMode() != tdmClassic ? GlyphStrip(GComboXP, cComboXP, TColor(0x6D4D2F), clWhite)
@@ -223,13 +253,23 @@ void TXPCustomButtonEdit::PaintButton(TXPEditButton* AButton) {
     if (AButton->State() == bsDown) State |= DFCS_PUSHED;
     DrawFrameControl(C->Handle(), R, DFC_BUTTON, State);
   } else {
-    // The flat theme's drop-down button face (the own-skin mode draws the same).
-    C->Brush()->SetColor(cThemedButtonFill[S - 1]);
-    C->Brush()->SetStyle(bsSolid);
-    C->FillRect(R);
-    C->Brush()->SetColor(S == 4 ? TColor(0xC8D0D4) : TColor(0xB99D7F));
-    C->FrameRect(R);
+    // The flat theme's combo drop-down element, arrow and all (the own-skin mode draws the same),
+    // drawn aside over the parent's background; the arrow is cleaned off its face for the glyph.
+    TBitmap Face;
+    Face.SetSize(R.Width(), R.Height());
+    TCanvas* F = Face.Canvas();
+    XPPaintParentBackground(AButton, F->Handle());
+    F->Brush()->SetColor(cThemedButtonFill[S - 1]);
+    F->Brush()->SetStyle(bsSolid);
+    F->FillRect(R);
+    F->Brush()->SetColor(S == 4 ? TColor(0xC8D0D4) : TColor(0xB99D7F));
+    F->FrameRect(R);
+    F->Brush()->SetColor(S == 4 ? TColor(0xA0A0A0) : cThemedArrow);
+    const Integer AX = (R.Left + R.Right) / 2, AY = (R.Top + R.Bottom) / 2 - 1;
+    for (Integer Row = 0; Row < 4; ++Row) F->FillRect({AX - 3 + Row, AY + Row, AX + 4 - Row, AY + Row + 1});
     R.Inflate(-2, -2);
+    CleanFaceRuns(F, R);
+    C->CopyRect(AButton->ClientRect(), F, AButton->ClientRect());
   }
   PaintGlyph(AButton, R);
 }

@@ -69,6 +69,14 @@ private:
   TXPEditButton* FButton;
 };
 
+/// Whether two colours look alike: both nearly grey with lightnesses apart by less than 31, both
+/// nearly black, both nearly white, or close in hue, saturation and lightness.
+bool ColorsSimilar(TColor C1, TColor C2);
+/// Smooths away what stands out of a face inside Rect: in each row, a run of pixels unlike the
+/// pixel before it becomes a gradient between its two neighbours (a run that reaches the row's end
+/// is left alone).
+void CleanFaceRuns(TCanvas* Canvas, const TRect& Rect);
+
 /// The shared glyph strips of the button edits (made on first use; freed by Finalize_XPEdits).
 TBitmap* GetComboButtonGlyph();
 TBitmap* GetEllipsisGlyph();

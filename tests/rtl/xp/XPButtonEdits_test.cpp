@@ -112,6 +112,37 @@ TEST_F(XPButtonEdits, TheTextEndsBeforeTheButton) {
   }
 }
 
+TEST(XPButtonEditFaces, ColorsSimilar) {
+  struct {
+    TColor A, B;
+    bool Similar;
+  } const Cases[] = {
+      {TColor(0x808080), TColor(0x909090), true},   // greys close in lightness
+      {TColor(0x808080), TColor(0xC0C0C0), false},  // greys apart
+      {TColor(0x030303), TColor(0x000502), true},   // both nearly black
+      {TColor(0xFAFAFA), TColor(0xF8FBFF), true},   // both nearly white
+      {TColor(0xE3CBB9), TColor(0xE0C8B5), true},   // one face, a shade apart
+      {TColor(0xE3CBB9), TColor(0x4D3D2F), false},  // the face and its arrow
+      {clRed, clBlue, false},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(ColorsSimilar(C.A, C.B), C.Similar) << std::hex << C.A << " " << C.B;
+    EXPECT_EQ(ColorsSimilar(C.B, C.A), C.Similar) << "either way round";
+  }
+}
+
+TEST(XPButtonEditFaces, CleanFaceRunsSmoothsWhatStandsOut) {
+  TSurfaceCanvas S(12, 3);
+  S.Canvas.Brush()->SetColor(TColor(0xE3CBB9));
+  S.Canvas.FillRect({0, 0, 12, 3});
+  S.Canvas.Brush()->SetColor(TColor(0x4D3D2F));
+  S.Canvas.FillRect({4, 0, 7, 1});    // a mark inside the first row
+  S.Canvas.FillRect({8, 1, 12, 2});   // one that reaches the end of the second
+  CleanFaceRuns(&S.Canvas, {0, 0, 12, 3});
+  for (Integer X = 0; X < 12; ++X) EXPECT_EQ(S.Canvas.Pixels(X, 0), TColor(0xE3CBB9)) << X;
+  EXPECT_EQ(S.Canvas.Pixels(9, 1), TColor(0x4D3D2F)) << "a run to the row's end stays";
+}
+
 TEST_F(XPButtonEdits, GalleryInBothLooks) {
   for (bool Themed : {false, true}) {
     NewForm(Themed, Themed ? "Button edits (themed)" : "Button edits (classic)");
@@ -143,6 +174,8 @@ TEST_F(XPButtonEdits, GalleryInBothLooks) {
     if (Themed) {
       EXPECT_GT(Shot.Count(Edits[1]->Button(), COLORREF(0xFFF6EF)), 100) << "the hot face";
       EXPECT_GT(Shot.Count(Pressed->Button(), COLORREF(0xE3CBB9)), 100) << "the pressed face";
+      for (TEllipsisEdit* E : Edits)
+        EXPECT_EQ(Shot.Count(E->Button(), COLORREF(0x4D3D2F), 40), 0) << "the element's arrow is cleaned off";
     }
     Pressed->Button()->Perform(WM_LBUTTONUP, 0, 5 | (5 << 16));
   }

@@ -51,6 +51,9 @@ QW_PUBLISHED(TCustomXPEdit, "XPEdits",
              Property("NumberType", &TCustomXPEdit::NumberType, &TCustomXPEdit::SetNumberType)
                  .Default(ntNone)
                  .Unpublished(),
+             Property("OEMConvert", &TCustomXPEdit::OEMConvert, &TCustomXPEdit::SetOEMConvert)
+                 .Default(false)
+                 .Unpublished(),
              Property("PasswordChar", &TCustomXPEdit::PasswordChar, &TCustomXPEdit::SetPasswordChar)
                  .Default(0)
                  .Unpublished(),
@@ -86,7 +89,7 @@ QW_PUBLISHED(TXPEdit, "XPEdits",
              Property("Cursor").Default(crDefault), Property("DragCursor"), Property("DragMode"),
              Property("Enabled"), Property("Font"), Property("HideSelection"), Property("HotTrack"),
              Property("MaxLength"), Property("NumberPrecision"), Property("NumberRadix"),
-             Property("NumberType"), Property("ParentColor").Default(false),
+             Property("NumberType"), Property("OEMConvert"), Property("ParentColor").Default(false),
              Property("ParentFont").Default(true), Property("ParentShowHint"),
              Property("PasswordChar"), Property("PopupMenu"), Property("ReadOnly"),
              Property("ShowHint"), Property("TabOrder"), Property("TabStop").Default(true),

@@ -107,6 +107,9 @@ public:
   void SetModified(bool Value) { FModified = Value; }
   WideChar PasswordChar() const { return FPasswordChar; }
   void SetPasswordChar(WideChar Value);
+  /// Kept for form files; there is no OEM character set to pass the text through here.
+  bool OEMConvert() const { return FOEMConvert; }
+  void SetOEMConvert(bool Value) { FOEMConvert = Value; }
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
   bool Transparent() const { return FTransparent; }
@@ -209,7 +212,7 @@ private:
   Integer FCaretPos = 0, FVisibleCount = 0, FFullVisibleCount = 0, FFirstVisible = 0, FTextHeight = 0;
   bool FMouseSelecting = false;
   Integer FSelAnchor = 0, FSelCaret = 0;
-  bool FReadOnly = false;
+  bool FReadOnly = false, FOEMConvert = false;
   WideChar FPasswordChar = 0;
   WideString FDisplayText;
   Integer FMaxLength = 0;

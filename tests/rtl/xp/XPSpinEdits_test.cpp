@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "base/Clock.h"
+#include "base/FormStreams.h"
 #include "base/Streams.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/xp/XPSpeedButtons.h"
 #include "rtl/xp/XPSpinEdits.h"
 #include "rtl/xp/XPUtils.h"
 #include "XPTestKit.h"
@@ -24,6 +26,7 @@ protected:
     Initialize_XPUtils();
     Initialize_XPEdits();
     Initialize_XPSpinEdits();
+    Initialize_XPSpeedButtons();
   }
   static void TearDownTestSuite() {
     Finalize_XPEdits();
@@ -253,6 +256,52 @@ TEST_F(XPSpinEdits, StreamsItsProperties) {
   S2.ReadComponent(&UCopy);
   EXPECT_EQ(UCopy.Kind(), udkVertical);
   EXPECT_TRUE(UCopy.Flat());
+}
+
+TEST_F(XPSpinEdits, AFormFileMakesTheControls) {
+  TStringStream Text(
+      "object Options: TForm\n"
+      "  Left = 0\n  Top = 0\n  Width = 300\n  Height = 200\n"
+      "  object Name: TXPEdit\n    Left = 8\n    Top = 8\n    Width = 150\n    Height = 21\n"
+      "    NumberType = ntUnsignedInt\n    NumberRadix = rdxHexadecimal\n    MaxLength = 4\n"
+      "    OEMConvert = True\n    Text = 'BEEF'\n  end\n"
+      "  object Count: TXPSpinEdit\n    Left = 8\n    Top = 40\n    Width = 80\n    Height = 21\n"
+      "    MaxValue = 10\n    MinValue = 1\n    Value = 7\n    EditorEnabled = False\n  end\n"
+      "  object Big: TXPWideSpinEdit\n    Left = 8\n    Top = 70\n    Width = 160\n    Height = 21\n"
+      "    Increment = 4294967296\n    Value = 8589934592\n  end\n"
+      "  object Arrows: TXPUpDown\n    Left = 200\n    Top = 8\n    Width = 16\n    Height = 32\n"
+      "    Kind = udkVertical\n  end\n"
+      "  object Run: TXPSpeedButton\n    Left = 200\n    Top = 50\n    Width = 37\n    Height = 24\n"
+      "    Down = True\n    GroupIndex = 1\n    Style = xssDropDown\n    Caption = 'Run'\n  end\n"
+      "end\n");
+  TStringStream Binary("");
+  ObjectTextToBinary(&Text, &Binary);
+  Binary.SetPosition(0);
+  Form.reset(new TForm(Application, 0));
+  Binary.ReadComponent(Form.get());
+  auto* Name = static_cast<TXPEdit*>(Form->FindComponent("Name"));
+  ASSERT_NE(Name, nullptr);
+  EXPECT_EQ(Name->Text(), "BEEF");
+  EXPECT_EQ(Name->NumberValue(), 0xBEEF);
+  EXPECT_FALSE(Name->Modified());
+  auto* Count = static_cast<TXPSpinEdit*>(Form->FindComponent("Count"));
+  ASSERT_NE(Count, nullptr);
+  EXPECT_EQ(Count->Value(), 7);
+  EXPECT_FALSE(Count->EditorEnabled());
+  Count->Button()->StepUp();
+  Count->Button()->StepUp();
+  Count->Button()->StepUp();
+  Count->Button()->StepUp();
+  EXPECT_EQ(Count->Value(), 10) << "the limits read from the file";
+  auto* Big = static_cast<TXPWideSpinEdit*>(Form->FindComponent("Big"));
+  ASSERT_NE(Big, nullptr);
+  Big->Button()->StepUp();
+  EXPECT_EQ(Big->Value(), 12884901888);
+  EXPECT_EQ(static_cast<TXPUpDown*>(Form->FindComponent("Arrows"))->Kind(), udkVertical);
+  auto* Run = static_cast<TXPSpeedButton*>(Form->FindComponent("Run"));
+  ASSERT_NE(Run, nullptr);
+  EXPECT_TRUE(Run->Down());
+  EXPECT_EQ(Run->Width(), 37) << "a loaded drop-down button keeps its width";
 }
 
 TEST_F(XPSpinEdits, TheUpDownSitsInsideTheFrame) {

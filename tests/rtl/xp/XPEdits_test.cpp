@@ -448,6 +448,10 @@ TEST_F(XPEdits, ATransparentEditRepaintsWithWhatIsBehindIt) {
   E->SetTransparent(false);
   EXPECT_TRUE(TransparentEdits().empty());
   EXPECT_EQ(TransparentEditsHook(), HHOOK(0)) << "the last one unhooks";
+  E->SetTransparent(true);
+  Form.reset();
+  EXPECT_TRUE(TransparentEdits().empty()) << "a freed edit leaves the list";
+  EXPECT_EQ(TransparentEditsHook(), HHOOK(0));
 }
 
 TEST_F(XPEdits, SkinLookAndHiddenSelections) {

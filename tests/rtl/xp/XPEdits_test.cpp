@@ -172,6 +172,43 @@ TEST_F(XPEdits, ClipboardAndPasswords) {
   EXPECT_EQ(ClipboardText(), u"kept") << "a password edit never copies";
 }
 
+TEST_F(XPEdits, ClipboardKeys) {
+  struct {
+    int Key;
+    bool Shift, Ctrl;
+    const char16_t* Text;
+    const char16_t* Clipboard;
+  } const Cases[] = {
+      {'C', false, true, u"one two", u"two"},       // Ctrl+C
+      {VK_INSERT, false, true, u"one two", u"two"}, // Ctrl+Insert
+      {'X', false, true, u"one ", u"two"},          // Ctrl+X
+      {VK_DELETE, true, false, u"one ", u"two"},    // Shift+Delete
+      {'V', false, true, u"one clip", u"clip"},     // Ctrl+V
+      {VK_INSERT, true, false, u"one clip", u"clip"},
+      {VK_DELETE, false, false, u"one ", u"clip"},
+  };
+  TXPEdit* E = NewEdit();
+  for (const auto& C : Cases) {
+    E->SetText("one two");
+    E->SetSelStart(4);
+    E->SetSelLength(3);
+    SetClipboardText(u"clip");
+    if (C.Shift) InjectKeyDown(VK_SHIFT);
+    InjectKeyStroke(C.Key, false, C.Ctrl);
+    if (C.Shift) InjectKeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(E->UnicodeText(), C.Text) << C.Key << " " << C.Shift << C.Ctrl;
+    EXPECT_EQ(ClipboardText(), C.Clipboard) << C.Key << " " << C.Shift << C.Ctrl;
+  }
+  // Ctrl+Z undoes the last change.
+  E->SetText("one");
+  E->SelectAll();
+  InjectText("x");
+  InjectKeyStroke('Z', false, true);
+  Pump();
+  EXPECT_EQ(E->UnicodeText(), u"one");
+}
+
 TEST_F(XPEdits, KeysMoveTheCaretAndSelect) {
   TXPEdit* E = NewEdit(u"alpha beta  gamma");
   auto Stroke = [&](int Key, bool Shift = false, bool Ctrl = false) {

@@ -27,15 +27,6 @@ public:
 
 class XPButtonEdits : public XPFormTest {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPEdits();
-  }
-  static void TearDownTestSuite() {
-    Finalize_XPEdits();
-    Finalize_XPUtils();
-  }
   TEllipsisEdit* Add(Integer Top) {
     auto* E = new TEllipsisEdit(Form.get());
     E->SetParent(Form.get());

@@ -23,15 +23,6 @@ namespace {
 
 class XPEdits : public XPFormTest {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPEdits();
-  }
-  static void TearDownTestSuite() {
-    Finalize_XPEdits();
-    Finalize_XPUtils();
-  }
   /// A shown form holding one focused edit.
   TXPEdit* NewEdit(const char16_t* Text = u"") {
     NewForm();

@@ -21,12 +21,6 @@ namespace {
 
 class XPSpeedButtons : public XPFormTest {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPSpeedButtons();
-  }
-  static void TearDownTestSuite() { Finalize_XPUtils(); }
   TXPSpeedButton* Add(Integer Left) {
     auto* B = new TXPSpeedButton(Form.get());
     B->SetParent(Form.get());

@@ -21,17 +21,6 @@ namespace {
 
 class XPSpinEdits : public XPFormTest {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPEdits();
-    Initialize_XPSpinEdits();
-    Initialize_XPSpeedButtons();
-  }
-  static void TearDownTestSuite() {
-    Finalize_XPEdits();
-    Finalize_XPUtils();
-  }
   template <class T>
   T* Add() {
     auto* C = new T(Form.get());

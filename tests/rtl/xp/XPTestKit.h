@@ -12,6 +12,7 @@
 #include "platform/Screenshot.h"
 #include "platform/Window.h"
 #include "rtl/xp/AlphaImage.h"
+#include "rtl/xp/Startup.h"
 #include "rtl/xp/XPUtils.h"
 #include "support/FormTestKit.h"
 #include "support/Surface.h"
@@ -77,10 +78,21 @@ private:
   TRect FWindow;
 };
 
-/// The classic look's form for the library's controls: Form is freed before the class library's
-/// checks, and the look goes back to classic.
+/// The classic look's form for the library's controls, with their units started: Form is freed
+/// before the class library's checks, and the look goes back to classic.
 class XPFormTest : public FormTest {
 protected:
+  static void SetUpTestSuite() {
+    FormTest::SetUpTestSuite();
+    Initialize_XPUtils();
+    Initialize_XPEdits();
+    Initialize_XPSpinEdits();
+    Initialize_XPSpeedButtons();
+  }
+  static void TearDownTestSuite() {
+    Finalize_XPEdits();
+    Finalize_XPUtils();
+  }
   void SetUp() override { NewForm(); }
   void TearDown() override {
     Form.reset();

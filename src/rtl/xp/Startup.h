@@ -16,6 +16,14 @@ void Initialize_XPUtils();
 void Finalize_XPUtils();
 /// Registers the label for form streams.
 void Initialize_XPLabels();
+/// Registers the edit for form streams; Finalize_XPEdits frees the edits' shared context menu and
+/// the button edits' glyphs.
+void Initialize_XPEdits();
+void Finalize_XPEdits();
+/// Registers the up-down and the spin edits for form streams.
+void Initialize_XPSpinEdits();
+/// Registers the speed button for form streams.
+void Initialize_XPSpeedButtons();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

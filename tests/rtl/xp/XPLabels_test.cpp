@@ -267,22 +267,10 @@ TEST_F(XPLabels, GalleryInBothLooks) {
     std::unique_ptr<TForm> F = LabelGallery(Themed, &FormTest::Pump);
     std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-labels-themed.png" : "/xp-labels-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(F->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(F->Handle());
-    ASSERT_NE(Shot, HBITMAP(0));
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(F->Handle(), &W);
+    TWindowShot Shot(F->Handle());
+    ASSERT_TRUE(Shot.Valid());
     auto Ink = [&](const char* Name, COLORREF Wanted, int Tolerance) {
-      auto* C = static_cast<TControl*>(F->FindComponent(Name));
-      int N = 0;
-      for (Integer Y = 0; Y < C->Height(); ++Y)
-        for (Integer X = 0; X < C->Width(); ++X) {
-          TPoint S = C->ClientToScreen({X, Y});
-          COLORREF P = GetPixel(DC, S.X - W.Left, S.Y - W.Top);
-          N += ColorDistance(P, Wanted) <= Tolerance;
-        }
-      return N;
+      return Shot.Count(static_cast<TControl*>(F->FindComponent(Name)), Wanted, Tolerance);
     };
     auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
     EXPECT_GT(Ink("Normal", Sys(clWindowText), 60), 20);
@@ -295,9 +283,6 @@ TEST_F(XPLabels, GalleryInBothLooks) {
     EXPECT_GT(Ink("Smooth", Sys(clWindowText), 90), 20);
     auto* Up = static_cast<TControl*>(F->FindComponent("Up"));
     EXPECT_GT(Up->Height(), 2 * Up->Width()) << "vertical labels size themselves upright";
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
   }
 }
 

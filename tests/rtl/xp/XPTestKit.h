@@ -4,11 +4,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Streams.h"
+#include "platform/Screenshot.h"
+#include "platform/Window.h"
 #include "rtl/xp/AlphaImage.h"
+#include "rtl/xp/Startup.h"
+#include "rtl/xp/XPUtils.h"
+#include "support/FormTestKit.h"
 #include "support/Surface.h"
 #include "ui/Graphics.h"
 
@@ -37,6 +43,77 @@ inline int CountNear(const TSurfaceDC& S, COLORREF C, int Distance = 90) {
     for (int X = 0; X < S.Width(); ++X) N += ColorDistance(S.At(X, Y), C) <= Distance;
   return N;
 }
+
+/// A picture of a window, sampled at points of the controls on it.
+class TWindowShot {
+public:
+  explicit TWindowShot(HWND Wnd) : FShot(CaptureWindow(Wnd)), FDC(CreateCompatibleDC(0)) {
+    FOld = SelectObject(FDC, FShot);
+    GetWindowRect(Wnd, &FWindow);
+  }
+  ~TWindowShot() {
+    SelectObject(FDC, FOld);
+    DeleteDC(FDC);
+    DeleteObject(FShot);
+  }
+  TWindowShot(const TWindowShot&) = delete;
+  TWindowShot& operator=(const TWindowShot&) = delete;
+  bool Valid() const { return FShot != 0; }
+  COLORREF At(TControl* C, TPoint Client) const {
+    const TPoint S = C->ClientToScreen(Client);
+    return GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top);
+  }
+  /// Pixels of the control's client area within Tolerance of Wanted.
+  int Count(TControl* C, COLORREF Wanted, int Tolerance = 0) const {
+    int N = 0;
+    for (Integer Y = 0; Y < C->ClientHeight(); ++Y)
+      for (Integer X = 0; X < C->ClientWidth(); ++X) N += ColorDistance(At(C, {X, Y}), Wanted) <= Tolerance;
+    return N;
+  }
+
+private:
+  HBITMAP FShot;
+  HDC FDC;
+  HGDIOBJ FOld;
+  TRect FWindow;
+};
+
+/// The classic look's form for the library's controls, with their units started: Form is freed
+/// before the class library's checks, and the look goes back to classic.
+class XPFormTest : public FormTest {
+protected:
+  static void SetUpTestSuite() {
+    FormTest::SetUpTestSuite();
+    Initialize_XPUtils();
+    Initialize_XPEdits();
+    Initialize_XPSpinEdits();
+    Initialize_XPSpeedButtons();
+  }
+  static void TearDownTestSuite() {
+    Finalize_XPEdits();
+    Finalize_XPUtils();
+  }
+  void SetUp() override { NewForm(); }
+  void TearDown() override {
+    Form.reset();
+    SetXPThemesEnabled(false);
+    FormTest::TearDown();
+  }
+  /// A new form in place of the last, in the look asked for.
+  TForm* NewForm(bool Themed = false, const char* Caption = "") {
+    SetXPThemesEnabled(Themed);
+    Form.reset(new TForm(Application, 0));
+    Form->SetCaption(Caption);
+    Form->SetBounds(20, 20, 360, 230);
+    return Form.get();
+  }
+  /// Writes Form to docs/images/Name-classic.png or -themed.png.
+  void SaveGallery(const std::string& Name) {
+    const std::string Png = std::string(QW_DOCS_IMAGES) + "/" + Name + (XPThemesEnabled() ? "-themed.png" : "-classic.png");
+    ASSERT_TRUE(SaveWindowToPNG(Form->Handle(), Png));
+  }
+  std::unique_ptr<TForm> Form;
+};
 
 /// The inflated alpha format of W x H straight pixels (bottom row first); ByteCount 0 is the
 /// right one.

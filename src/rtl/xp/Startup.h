@@ -16,6 +16,8 @@ void Initialize_XPUtils();
 void Finalize_XPUtils();
 /// Registers the label for form streams.
 void Initialize_XPLabels();
+/// Registers the buttons, check boxes and radio buttons for form streams.
+void Initialize_WinXPButtons();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

@@ -36,6 +36,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
     {qw::Initialize_XPLabels, nullptr},
     {qw::Initialize_WinXPButtons, nullptr},
+    {qw::Initialize_XPScrolls, nullptr},
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},

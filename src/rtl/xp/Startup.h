@@ -18,6 +18,8 @@ void Finalize_XPUtils();
 void Initialize_XPLabels();
 /// Registers the buttons, check boxes and radio buttons for form streams.
 void Initialize_WinXPButtons();
+/// Registers the scroll bar for form streams.
+void Initialize_XPScrolls();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

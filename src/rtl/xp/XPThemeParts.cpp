@@ -20,17 +20,25 @@ void RoundedFrame(HDC DC, const TRect& R, TColor C) {
   FillSolid(DC, {R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1}, C);
 }
 
+/// A push button's face and rounded border in a look.
+void Face(HDC DC, const TRect& R, const TThemeLook& L) {
+  TRect In = R;
+  In.Inflate(-1, -1);
+  FillSolid(DC, In, L.Face);
+  // The lower half a shade darker, as a gentle gradient.
+  FillSolid(DC, {In.Left, In.Top + In.Height() / 2, In.Right, In.Bottom},
+            ScaleColorBrightness(L.Face, 0.95));
+  RoundedFrame(DC, R, L.Border);
+}
+
 void PushButton(HDC DC, const TRect& R, Integer State) {
   const bool Defaulted = State == tbPushButtonDefaulted;
   const TThemeLook L = ThemeLook(Defaulted ? 0 : State - tbPushButtonNormal, false);
-  TRect Face = R;
-  Face.Inflate(-1, -1);
-  FillSolid(DC, Face, L.Face);
-  // The lower half a shade darker, as a gentle gradient.
-  FillSolid(DC, {Face.Left, Face.Top + Face.Height() / 2, Face.Right, Face.Bottom},
-            ScaleColorBrightness(L.Face, 0.95));
-  RoundedFrame(DC, R, L.Border);
-  if (Defaulted) Frame(DC, Face, cThemeDefaultFrame);
+  Face(DC, R, L);
+  if (!Defaulted) return;
+  TRect Inner = R;
+  Inner.Inflate(-1, -1);
+  Frame(DC, Inner, cThemeDefaultFrame);
 }
 
 /// Kind 0 unchecked, 1 checked, 2 mixed.
@@ -101,6 +109,37 @@ void DrawThemeButton(HDC DC, const TRect& R, Integer State) {
   } else if (State >= tbCheckBoxUncheckedNormal && State <= tbCheckBoxMixedDisabled) {
     const Integer I = State - tbCheckBoxUncheckedNormal;
     Box(DC, Cell, I % 4, I / 4);
+  }
+}
+
+void DrawThemeScrollArrow(HDC DC, const TRect& R, Integer Direction, Integer Look) {
+  Face(DC, R, ThemeLook(Look, false));
+  // A triangle four rows deep, pointing the arrow's way.
+  const TColor C = Look == 3 ? cThemeDisabledArrow : cThemeArrow;
+  const int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+  for (int I = 0; I < 4; ++I) {
+    switch (Direction) {
+      case 0: FillSolid(DC, {CX - I, CY - 2 + I, CX + I + 1, CY - 1 + I}, C); break;
+      case 1: FillSolid(DC, {CX - I, CY + 1 - I, CX + I + 1, CY + 2 - I}, C); break;
+      case 2: FillSolid(DC, {CX - 2 + I, CY - I, CX - 1 + I, CY + I + 1}, C); break;
+      default: FillSolid(DC, {CX + 1 - I, CY - I, CX + 2 - I, CY + I + 1}, C); break;
+    }
+  }
+}
+
+void DrawThemeScrollTrack(HDC DC, const TRect& R, Integer Look) {
+  static constexpr TColor cTracks[] = {cThemeTrack, cThemeHotTrack, cThemePressedTrack, cThemeDisabledTrack};
+  FillSolid(DC, R, cTracks[Look & 3]);
+}
+
+void DrawThemeScrollThumb(HDC DC, const TRect& R, Integer Look) { Face(DC, R, ThemeLook(Look, false)); }
+
+void DrawThemeScrollGripper(HDC DC, const TRect& R, bool Vertical, Integer Look) {
+  const TColor C = ThemeLook(Look, false).Border;
+  const int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+  for (int D = -3; D <= 3; D += 3) {
+    if (Vertical) FillSolid(DC, {R.Left, CY + D, R.Right, CY + D + 1}, C);
+    else FillSolid(DC, {CX + D, R.Top, CX + D + 1, R.Bottom}, C);
   }
 }
 

@@ -1,5 +1,6 @@
 // The parts of the library's flat theme, which stands in for the system's visual styles: push
-// buttons, check boxes and radio buttons in every state, drawn with plain GDI in fixed colours.
+// buttons, check boxes, radio buttons and the parts of scroll bars in every state, drawn with
+// plain GDI in fixed colours.
 #pragma once
 
 #include "platform/Gdi.h"
@@ -40,6 +41,16 @@ TThemeLook ThemeLook(Integer Look, bool Box);
 void DrawThemeButton(HDC DC, const TRect& R, Integer State);
 /// The size a check box or radio button is drawn at (13 x 13); a push button has none.
 TPoint ThemePartSize(Integer Part);
+// Scroll-bar parts; Look is 0 normal, 1 hot, 2 pressed, 3 disabled.
+inline constexpr TColor cThemeTrack = 0xEEEEEE, cThemeHotTrack = 0xE2E2E2,
+                        cThemePressedTrack = 0xC8C8C8, cThemeDisabledTrack = 0xF7F7F7,
+                        cThemeArrow = 0x4D4D4D, cThemeDisabledArrow = 0xBFBFBF;
+/// An arrow button; Direction 0 up, 1 down, 2 left, 3 right.
+void DrawThemeScrollArrow(HDC DC, const TRect& R, Integer Direction, Integer Look);
+void DrawThemeScrollTrack(HDC DC, const TRect& R, Integer Look);
+void DrawThemeScrollThumb(HDC DC, const TRect& R, Integer Look);
+/// Three ridges across the thumb, centred in R.
+void DrawThemeScrollGripper(HDC DC, const TRect& R, bool Vertical, Integer Look);
 /// Fills R with a solid colour.
 void FillSolid(HDC DC, const TRect& R, TColor Color);
 

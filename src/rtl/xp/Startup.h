@@ -20,6 +20,8 @@ void Initialize_XPLabels();
 void Initialize_WinXPButtons();
 /// Registers the scroll bar for form streams.
 void Initialize_XPScrolls();
+/// Registers the splitter, the link labels and the web browser for form streams.
+void Initialize_XPExtCtrls();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

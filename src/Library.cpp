@@ -38,6 +38,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_WinXPButtons, nullptr},
     {qw::Initialize_XPScrolls, nullptr},
     {qw::Initialize_XPExtCtrls, nullptr},
+    {qw::Initialize_XPDoubleRect, nullptr},
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},

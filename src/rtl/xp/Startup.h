@@ -22,6 +22,8 @@ void Initialize_WinXPButtons();
 void Initialize_XPScrolls();
 /// Registers the splitter, the link labels and the web browser for form streams.
 void Initialize_XPExtCtrls();
+/// Registers the double-rectangle connector for form streams.
+void Initialize_XPDoubleRect();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

@@ -24,6 +24,8 @@ void Initialize_XPScrolls();
 void Initialize_XPExtCtrls();
 /// Registers the double-rectangle connector for form streams.
 void Initialize_XPDoubleRect();
+/// Registers the list box for form streams.
+void Initialize_XPLists();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

@@ -40,6 +40,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPExtCtrls, nullptr},
     {qw::Initialize_XPDoubleRect, nullptr},
     {qw::Initialize_XPLists, nullptr},
+    {qw::Initialize_XPCombo, nullptr},
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},

@@ -26,6 +26,8 @@ void Initialize_XPExtCtrls();
 void Initialize_XPDoubleRect();
 /// Registers the list box for form streams.
 void Initialize_XPLists();
+/// Registers the combo box for form streams.
+void Initialize_XPCombo();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

@@ -642,6 +642,18 @@ void TCustomXPListBox::SetItemIndex(Integer Value) {
   if (Value != -1 && FClickLock == 0 && !FMouseSelecting) Click();
 }
 
+void TCustomXPListBox::SelectByMouse(Integer Index) {
+  FMouseSelecting = true;
+  TScopeExit Clear([&] { FMouseSelecting = false; });
+  SetItemIndex(Index);
+}
+
+void TCustomXPListBox::SetItemIndexQuietly(Integer Index) {
+  ++FClickLock;
+  TScopeExit Unlock([&] { --FClickLock; });
+  SetItemIndex(Index);
+}
+
 // ---- Hit tests
 
 bool TCustomXPListBox::IsPointOnScrollBars(TPoint P) {

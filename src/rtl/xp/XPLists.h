@@ -137,6 +137,10 @@ public:
   TCheckBoxState State(Integer Index);
   void SetState(Integer Index, TCheckBoxState Value);
 
+  /// Makes an item current as the mouse does: no click and no scrolling.
+  void SelectByMouse(Integer Index);
+  /// Makes an item current without a click.
+  void SetItemIndexQuietly(Integer Index);
   void Clear() { FItems->Clear(); }
   void ClearSelection();
   void SelectAll();

@@ -17,22 +17,15 @@
 namespace qw::test {
 namespace {
 
-class WinXPButtons : public FormTest {
+class WinXPButtons : public XPControlTest<Initialize_WinXPButtons> {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_WinXPButtons();
-  }
-  static void TearDownTestSuite() { Finalize_XPUtils(); }
   void SetUp() override {
     F.reset(new TForm(Application, 0));
     F->SetBounds(20, 20, 400, 300);
   }
   void TearDown() override {
     F.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
+    XPControlTest::TearDown();
   }
   template <class T>
   T* Put(Integer L, Integer T0, const char* Caption) {
@@ -370,25 +363,12 @@ TEST_F(WinXPButtons, GalleryInBothLooks) {
     const std::string Png =
         std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-buttons-themed.png" : "/xp-buttons-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(G->Handle());
-    ASSERT_NE(Shot, HBITMAP(0));
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(G->Handle(), &W);
-    auto Pixel = [&](const char* Name, TPoint P) {
-      auto* C = static_cast<TControl*>(G->FindComponent(Name));
-      TPoint S = C->ClientToScreen(P);
-      return COLORREF(GetPixel(DC, S.X - W.Left, S.Y - W.Top));
-    };
-    auto Count = [&](const char* Name, COLORREF Wanted, int Tolerance) {
-      auto* C = static_cast<TControl*>(G->FindComponent(Name));
-      int N = 0;
-      for (Integer Y = 0; Y < C->Height(); ++Y)
-        for (Integer X = 0; X < C->Width(); ++X) N += ColorDistance(Pixel(Name, {X, Y}), Wanted) <= Tolerance;
-      return N;
-    };
-    auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
+    const TWindowShot Shot(G->Handle());
+    ASSERT_TRUE(Shot.Valid());
+    auto Find = [&](const char* Name) { return static_cast<TControl*>(G->FindComponent(Name)); };
+    auto Pixel = [&](const char* Name, TPoint P) { return Shot.Pixel(Find(Name), P); };
+    auto Count = [&](const char* Name, COLORREF Wanted, int Tolerance) { return Shot.Count(Find(Name), Wanted, Tolerance); };
+    auto Sys = SysRGB;
     SCOPED_TRACE(Themed ? "themed" : "classic");
     EXPECT_GT(Count("TWinXPButtonNormal", Sys(clBtnText), 60), 8) << "the caption";
     EXPECT_EQ(Count("TXPBitBtnNormal", clFuchsia, 0), 0) << "the glyph's key colour is transparent";
@@ -416,9 +396,6 @@ TEST_F(WinXPButtons, GalleryInBothLooks) {
       EXPECT_GT(Count("TXPCheckBoxNormal", Sys(clWindowText), 0), 10) << "the check mark";
       EXPECT_GT(Count("TXPCheckBoxDisabled", Sys(clBtnFace), 0), 20) << "a disabled box is face-coloured";
     }
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
   }
 }
 

@@ -19,14 +19,8 @@
 namespace qw::test {
 namespace {
 
-class XPCombo : public FormTest {
+class XPCombo : public XPControlTest<Initialize_XPCombo> {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPCombo();
-  }
-  static void TearDownTestSuite() { Finalize_XPUtils(); }
   void SetUp() override {
     F.reset(new TForm(Application, 0));
     F->SetBounds(20, 20, 400, 300);
@@ -44,8 +38,7 @@ protected:
   }
   void TearDown() override {
     F.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
+    XPControlTest::TearDown();
   }
   TPoint Button() { return At(C, {C->ButtonRect().Left + 3, 5}); }
   void ClickAt(TPoint P) {
@@ -237,17 +230,9 @@ TEST_F(XPCombo, GalleryInBothLooks) {
     const std::string Png =
         std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-combo-themed.png" : "/xp-combo-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(G->Handle());
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(G->Handle(), &W);
-    auto Pixel = [&](const char* Name, TPoint P) {
-      auto* Ctl = static_cast<TControl*>(G->FindComponent(Name));
-      const TPoint S = Ctl->ClientToScreen(P);
-      return COLORREF(GetPixel(DC, S.X - W.Left, S.Y - W.Top));
-    };
-    auto Sys = [](TColor Col) { return COLORREF(ColorToRGB(Col)); };
+    const TWindowShot Shot(G->Handle());
+    auto Pixel = [&](const char* Name, TPoint P) { return Shot.Pixel(static_cast<TControl*>(G->FindComponent(Name)), P); };
+    auto Sys = SysRGB;
     SCOPED_TRACE(Themed ? "themed" : "classic");
     EXPECT_EQ(Pixel("List", {List->ButtonRect().Left - 5, 9}), Sys(clHighlight)) << "a focused list style";
     EXPECT_EQ(Pixel("Editable", {List->ButtonRect().Left - 5, 9}), Sys(clWindow));
@@ -257,9 +242,6 @@ TEST_F(XPCombo, GalleryInBothLooks) {
     } else {
       EXPECT_EQ(Pixel("Editable", {B.Left + 1, B.Top + 1}), Sys(clBtnHighlight)) << "the raised button";
     }
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
   }
 }
 

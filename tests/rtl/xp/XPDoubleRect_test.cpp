@@ -17,14 +17,8 @@
 namespace qw::test {
 namespace {
 
-class XPDoubleRect : public FormTest {
+class XPDoubleRect : public XPControlTest<Initialize_XPDoubleRect> {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPDoubleRect();
-  }
-  static void TearDownTestSuite() { Finalize_XPUtils(); }
   void SetUp() override {
     F.reset(new TForm(Application, 0));
     F->SetBounds(20, 20, 300, 200);
@@ -37,8 +31,7 @@ protected:
   }
   void TearDown() override {
     F.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
+    XPControlTest::TearDown();
   }
   void DoubleClick(TPoint P) {
     InjectClick(mbLeft, At(D, P));
@@ -139,15 +132,9 @@ TEST_F(XPDoubleRect, GalleryInBothLooks) {
     const std::string Png =
         std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-connector-themed.png" : "/xp-connector-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(G->Handle());
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(G->Handle(), &W);
+    const TWindowShot Shot(G->Handle());
     auto Pixel = [&](int I, TPoint P) {
-      auto* C = static_cast<TControl*>(G->FindComponent(AnsiString("Link") + char('0' + I)));
-      const TPoint S = C->ClientToScreen(P);
-      return COLORREF(GetPixel(DC, S.X - W.Left, S.Y - W.Top));
+      return Shot.Pixel(static_cast<TControl*>(G->FindComponent(AnsiString("Link") + char('0' + I))), P);
     };
     const COLORREF Line = ColorToRGB(clWindowFrame), Fill = ColorToRGB(clWindow);
     SCOPED_TRACE(Themed ? "themed" : "classic");
@@ -158,9 +145,6 @@ TEST_F(XPDoubleRect, GalleryInBothLooks) {
     EXPECT_EQ(Pixel(0, {16, 8}), Line) << "the box frame";
     EXPECT_EQ(Pixel(0, {50, 12}), Fill) << "the box fill";
     EXPECT_EQ(Pixel(0, {18, 75}), Line) << "the arrow head at the bottom box";
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
   }
 }
 

@@ -17,20 +17,12 @@
 namespace qw::test {
 namespace {
 
-class XPExtCtrls : public FormTest {
-protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPLabels();
-    Initialize_XPExtCtrls();
-  }
-  static void TearDownTestSuite() { Finalize_XPUtils(); }
-  void TearDown() override {
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
-  }
-};
+void StartLabelsAndExtCtrls() {
+  Initialize_XPLabels();
+  Initialize_XPExtCtrls();
+}
+
+class XPExtCtrls : public XPControlTest<StartLabelsAndExtCtrls> {};
 
 /// A panel that collapses, recording what its caption button asks of it.
 class TCollapsePanel : public TPanel, public IXPPanelCollapse {
@@ -232,22 +224,11 @@ TEST_F(XPExtCtrls, GalleryInBothLooks) {
     const std::string Png =
         std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-extctrls-themed.png" : "/xp-extctrls-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(F->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(F->Handle());
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(F->Handle(), &W);
+    const TWindowShot Shot(F->Handle());
     auto Count = [&](const char* Name, COLORREF Wanted, int Tolerance) {
-      auto* C = static_cast<TControl*>(F->FindComponent(Name));
-      int N = 0;
-      for (Integer Y = 0; Y < C->Height(); ++Y)
-        for (Integer X = 0; X < C->Width(); ++X) {
-          const TPoint S = C->ClientToScreen({X, Y});
-          N += ColorDistance(GetPixel(DC, S.X - W.Left, S.Y - W.Top), Wanted) <= Tolerance;
-        }
-      return N;
+      return Shot.Count(static_cast<TControl*>(F->FindComponent(Name)), Wanted, Tolerance);
     };
-    auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
+    auto Sys = SysRGB;
     SCOPED_TRACE(Themed ? "themed" : "classic");
     EXPECT_EQ(Count("Split", 0x404020, 0), 27) << "nine dots, three dark pixels each";
     EXPECT_EQ(Count("Split", Sys(clBtnFace), 0), Split->Width() * Split->Height() - 63) << "otherwise the form";
@@ -258,9 +239,6 @@ TEST_F(XPExtCtrls, GalleryInBothLooks) {
     EXPECT_EQ(Count("Up", 0xE5A23C, 0), 0);
     EXPECT_EQ(Count("Up", clFuchsia, 0), 0) << "the strip's corner colour is transparent";
     EXPECT_GT(Count("Web", Sys(clGrayText), 40), 50) << "the not-available text";
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
   }
 }
 

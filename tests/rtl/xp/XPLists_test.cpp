@@ -19,14 +19,8 @@
 namespace qw::test {
 namespace {
 
-class XPLists : public FormTest {
+class XPLists : public XPControlTest<Initialize_XPLists> {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPLists();
-  }
-  static void TearDownTestSuite() { Finalize_XPUtils(); }
   void SetUp() override {
     F.reset(new TForm(Application, 0));
     F->SetBounds(20, 20, 400, 300);
@@ -40,8 +34,7 @@ protected:
   }
   void TearDown() override {
     F.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
+    XPControlTest::TearDown();
   }
   void Fill(std::initializer_list<const char*> Items) {
     for (const char* S : Items) L->Items()->Add(S);
@@ -318,17 +311,9 @@ TEST_F(XPLists, GalleryInBothLooks) {
     const std::string Png =
         std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-lists-themed.png" : "/xp-lists-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(G->Handle());
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(G->Handle(), &W);
-    auto Pixel = [&](const char* Name, TPoint P) {
-      auto* C = static_cast<TCustomXPListBox*>(G->FindComponent(Name));
-      const TPoint S = C->ClientToScreen(P);
-      return COLORREF(GetPixel(DC, S.X - W.Left, S.Y - W.Top));
-    };
-    auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
+    const TWindowShot Shot(G->Handle());
+    auto Pixel = [&](const char* Name, TPoint P) { return Shot.Pixel(static_cast<TControl*>(G->FindComponent(Name)), P); };
+    auto Sys = SysRGB;
     auto RowY = [&](const char* Name, Integer I) {
       auto* C = static_cast<TCustomXPListBox*>(G->FindComponent(Name));
       return C->GetItemPosition(I).Y + C->RowHeight() / 2;
@@ -355,12 +340,9 @@ TEST_F(XPLists, GalleryInBothLooks) {
     EXPECT_GT(Marks, 8) << "the first item's check mark";
     TRect PW;
     GetWindowRect(Plain->Handle(), &PW);
-    const COLORREF Frame = GetPixel(DC, PW.Left - W.Left, PW.Top + 20 - W.Top);
+    const COLORREF Frame = Shot.ScreenPixel({PW.Left, PW.Top + 20});
     if (Themed) EXPECT_EQ(Frame, COLORREF(0xB99D7F)) << "the themed frame";
     else EXPECT_NE(Frame, COLORREF(0xB99D7F));
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
   }
 }
 

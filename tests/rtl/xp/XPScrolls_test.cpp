@@ -18,14 +18,8 @@
 namespace qw::test {
 namespace {
 
-class XPScrolls : public FormTest {
+class XPScrolls : public XPControlTest<Initialize_XPScrolls> {
 protected:
-  static void SetUpTestSuite() {
-    FormTest::SetUpTestSuite();
-    Initialize_XPUtils();
-    Initialize_XPScrolls();
-  }
-  static void TearDownTestSuite() { Finalize_XPUtils(); }
   void SetUp() override {
     F.reset(new TForm(Application, 0));
     F->SetBounds(20, 20, 400, 300);
@@ -37,8 +31,7 @@ protected:
   }
   void TearDown() override {
     F.reset();
-    SetXPThemesEnabled(false);
-    FormTest::TearDown();
+    XPControlTest::TearDown();
   }
   std::unique_ptr<TForm> F;
   TXPScrollBar* Bar = nullptr;
@@ -255,17 +248,9 @@ TEST_F(XPScrolls, GalleryInBothLooks) {
     const std::string Png =
         std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-scrollbars-themed.png" : "/xp-scrollbars-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
-    HBITMAP Shot = CaptureWindow(G->Handle());
-    HDC DC = CreateCompatibleDC(0);
-    HGDIOBJ Old = SelectObject(DC, Shot);
-    TRect W;
-    GetWindowRect(G->Handle(), &W);
-    auto Pixel = [&](const char* Name, TPoint P) {
-      auto* C = static_cast<TControl*>(G->FindComponent(Name));
-      const TPoint S = C->ClientToScreen(P);
-      return COLORREF(GetPixel(DC, S.X - W.Left, S.Y - W.Top));
-    };
-    auto Sys = [](TColor C) { return COLORREF(ColorToRGB(C)); };
+    const TWindowShot Shot(G->Handle());
+    auto Pixel = [&](const char* Name, TPoint P) { return Shot.Pixel(static_cast<TControl*>(G->FindComponent(Name)), P); };
+    auto Sys = SysRGB;
     auto* N = static_cast<TCustomXPScrollBar*>(G->FindComponent("Normal"));
     const TRect T = N->ThumbRect(), After = N->AfterThumbRect();
     const TPoint InTrack{(After.Left + After.Right) / 2, After.Top + After.Height() / 2};
@@ -285,9 +270,6 @@ TEST_F(XPScrolls, GalleryInBothLooks) {
       const TPoint Mid{T.Left + T.Width() / 2, T.Top + T.Height() / 2};
       EXPECT_NE(Pixel("Disabled", Mid), Pixel("Disabled", Mid + TPoint{1, 0})) << "a disabled bar shows track, no thumb";
     }
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Shot);
     InjectMouseUp(mbLeft, Pressed->ClientToScreen({Thumb.Left + 3, 5}));
     FormTest::Pump();
   }

@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "base/Streams.h"
+#include "platform/Screenshot.h"
+#include "rtl/xp/Startup.h"
+#include "rtl/xp/XPUtils.h"
+#include "support/FormTestKit.h"
 #include "rtl/xp/AlphaImage.h"
 #include "support/Surface.h"
+#include "ui/Controls.h"
 #include "ui/Graphics.h"
 
 namespace qw::test {
@@ -61,5 +66,61 @@ inline std::string Compressed(const std::string& Content) {
   xp::DeflateToStream(&S, Content.data(), Int64(Content.size()));
   return S.DataString();
 }
+
+/// The fixture of the controls' tests: the class library, the library's services and a unit's
+/// start-up once, and the classic look again after each test.
+template <void (*Start)()>
+class XPControlTest : public FormTest {
+protected:
+  static void SetUpTestSuite() {
+    FormTest::SetUpTestSuite();
+    Initialize_XPUtils();
+    Start();
+  }
+  static void TearDownTestSuite() { Finalize_XPUtils(); }
+  void TearDown() override {
+    SetXPThemesEnabled(false);
+    FormTest::TearDown();
+  }
+};
+
+/// A picture of a window as it is now, sampled at client points of its controls.
+class TWindowShot {
+public:
+  explicit TWindowShot(HWND Wnd) : FShot(CaptureWindow(Wnd)), FDC(CreateCompatibleDC(0)) {
+    FOld = SelectObject(FDC, FShot);
+    GetWindowRect(Wnd, &FWindow);
+  }
+  ~TWindowShot() {
+    SelectObject(FDC, FOld);
+    DeleteDC(FDC);
+    DeleteObject(FShot);
+  }
+  TWindowShot(const TWindowShot&) = delete;
+  TWindowShot& operator=(const TWindowShot&) = delete;
+  bool Valid() const { return FShot != 0; }
+  COLORREF Pixel(TControl* C, TPoint P) const {
+    const TPoint S = C->ClientToScreen(P);
+    return COLORREF(GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top));
+  }
+  /// A pixel at a screen point.
+  COLORREF ScreenPixel(TPoint S) const { return COLORREF(GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top)); }
+  /// The control's pixels within Tolerance of Wanted.
+  int Count(TControl* C, COLORREF Wanted, int Tolerance) const {
+    int N = 0;
+    for (Integer Y = 0; Y < C->Height(); ++Y)
+      for (Integer X = 0; X < C->Width(); ++X) N += ColorDistance(Pixel(C, {X, Y}), Wanted) <= Tolerance;
+    return N;
+  }
+
+private:
+  HBITMAP FShot;
+  HDC FDC;
+  HGDIOBJ FOld = 0;
+  TRect FWindow;
+};
+
+/// A system colour as the pictures hold it.
+inline COLORREF SysRGB(TColor C) { return COLORREF(ColorToRGB(C)); }
 
 }  // namespace qw::test

@@ -388,7 +388,8 @@ public:
   virtual void SetTextValue(const AnsiString& Value);
   /// Invalidates the control's part of its parent.
   void InvalidateControl(bool IsVisible, bool IsOpaque);
-  void RequestAlign();
+  /// Asks the parent to align the control again (controls that follow their side override it).
+  virtual void RequestAlign();
   void UpdateAnchorRules();
   /// The parent's colour, font or hint setting when the Parent... property says so.
   bool IsColorStored() const { return !FParentColor; }

@@ -24,6 +24,18 @@ void Finalize_XPEdits();
 void Initialize_XPSpinEdits();
 /// Registers the speed button for form streams.
 void Initialize_XPSpeedButtons();
+/// Registers the buttons, check boxes and radio buttons for form streams.
+void Initialize_WinXPButtons();
+/// Registers the scroll bar for form streams.
+void Initialize_XPScrolls();
+/// Registers the splitter, the link labels and the web browser for form streams.
+void Initialize_XPExtCtrls();
+/// Registers the double-rectangle connector for form streams.
+void Initialize_XPDoubleRect();
+/// Registers the list box for form streams.
+void Initialize_XPLists();
+/// Registers the combo box for form streams.
+void Initialize_XPCombo();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
 

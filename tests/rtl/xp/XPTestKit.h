@@ -16,6 +16,7 @@
 #include "rtl/xp/XPUtils.h"
 #include "support/FormTestKit.h"
 #include "support/Surface.h"
+#include "ui/Controls.h"
 #include "ui/Graphics.h"
 
 namespace qw::test {
@@ -59,9 +60,10 @@ public:
   TWindowShot(const TWindowShot&) = delete;
   TWindowShot& operator=(const TWindowShot&) = delete;
   bool Valid() const { return FShot != 0; }
-  COLORREF At(TControl* C, TPoint Client) const {
-    const TPoint S = C->ClientToScreen(Client);
-    return GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top);
+  COLORREF At(TControl* C, TPoint Client) const { return ScreenPixel(C->ClientToScreen(Client)); }
+  /// A pixel at a screen point.
+  COLORREF ScreenPixel(TPoint S) const {
+    return COLORREF(GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top));
   }
   /// Pixels of the control's client area within Tolerance of Wanted.
   int Count(TControl* C, COLORREF Wanted, int Tolerance = 0) const {
@@ -74,7 +76,7 @@ public:
 private:
   HBITMAP FShot;
   HDC FDC;
-  HGDIOBJ FOld;
+  HGDIOBJ FOld = 0;
   TRect FWindow;
 };
 
@@ -138,5 +140,25 @@ inline std::string Compressed(const std::string& Content) {
   xp::DeflateToStream(&S, Content.data(), Int64(Content.size()));
   return S.DataString();
 }
+
+/// The fixture of the controls' tests: the class library, the library's services and a unit's
+/// start-up once, and the classic look again after each test.
+template <void (*Start)()>
+class XPControlTest : public FormTest {
+protected:
+  static void SetUpTestSuite() {
+    FormTest::SetUpTestSuite();
+    Initialize_XPUtils();
+    Start();
+  }
+  static void TearDownTestSuite() { Finalize_XPUtils(); }
+  void TearDown() override {
+    SetXPThemesEnabled(false);
+    FormTest::TearDown();
+  }
+};
+
+/// A system colour as the pictures hold it.
+inline COLORREF SysRGB(TColor C) { return COLORREF(ColorToRGB(C)); }
 
 }  // namespace qw::test

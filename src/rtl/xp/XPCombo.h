@@ -1,0 +1,151 @@
+// The library's combo box: an edit (the class library's, for the editable style) with a
+// drop-down button, and a list box of the library that pops up under it as a top-most window.
+// It adds the list styles, typing with completion from the items, keyboard and wheel selection,
+// and the rules for when the list opens and closes.
+#pragma once
+
+#include "rtl/xp/XPLists.h"
+#include "ui/StdCtrls.h"
+
+namespace qw {
+
+class TXPCustomComboBox;
+
+/// The list that pops up under a combo box; while it is open it takes the combo's keys and
+/// watches the thread's mouse clicks.
+class TXPPopupListBox : public TCustomXPListBox {
+  QW_CLASS(TXPPopupListBox, TCustomXPListBox)
+public:
+  explicit TXPPopupListBox(TXPCustomComboBox* ACombo);
+  ~TXPPopupListBox() override;
+
+  TXPCustomComboBox* Combo() const { return FCombo; }
+  /// Opens the list at a screen point (the combo's bottom-left corner).
+  void Popup(Integer X, Integer Y);
+  /// Closes the list; Accept takes its current item into the combo.
+  void Close(bool Accept);
+  void Click() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void WMMouseMove(TMessage& Message);
+
+private:
+  TXPCustomComboBox* FCombo;
+};
+
+class TXPCustomComboBox : public TXPCustomControl {
+  QW_CLASS(TXPCustomComboBox, TXPCustomControl)
+  friend class TXPPopupListBox;
+
+public:
+  explicit TXPCustomComboBox(TComponent* AOwner);
+  ~TXPCustomComboBox() override;
+
+  TXPListBoxStrings* Items() const { return FPopupList->Items(); }
+  void SetItems(TStrings* Value) { FPopupList->SetItems(Value); }
+  Integer ItemIndex() const { return FPopupList->ItemIndex(); }
+  /// Makes the item current and the combo's text its text (empty for -1).
+  void SetItemIndex(Integer Value);
+  TXPPopupListBox* PopupList() const { return FPopupList; }
+  /// The edit of the editable style (hidden in the list styles).
+  TEdit* Edit() const { return FEdit; }
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle Value);
+  Integer DropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(Integer Value) { FDropDownCount = std::max(Value, 1); }
+  bool DroppedDown() const { return FDroppedDown; }
+  void SetDroppedDown(bool Value);
+  bool AutoDropWidth() const { return FAutoDropWidth; }
+  void SetAutoDropWidth(bool Value) { FAutoDropWidth = Value; }
+  bool AutoComplete() const { return FAutoComplete; }
+  void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+  Integer AutoCompleteDelay() const { return FAutoCompleteDelay; }
+  void SetAutoCompleteDelay(Integer Value) { FAutoCompleteDelay = Value; }
+  bool AutoDropDown() const { return FAutoDropDown; }
+  void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
+  bool CaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  bool Sorted() const { return FPopupList->Sorted(); }
+  void SetSorted(bool Value) { FPopupList->SetSorted(Value); }
+  Integer ItemHeight() const { return FPopupList->ItemHeight(); }
+  void SetItemHeight(Integer Value) { FPopupList->SetItemHeight(Value); }
+  bool ClosedByComboClick() const { return FClosedByComboClick; }
+  /// The list was closed by a press; InCombo when it fell in the combo's window.
+  void NoteClosingClick(bool InCombo) {
+    FClosedByComboClick = InCombo;
+    FSuppressReopen = false;
+  }
+  const WideString& SearchText() const { return FSearchText; }
+  bool IsListStyle() const { return FStyle > csSimple; }
+
+  /// The drop-down button, in client coordinates.
+  TRect ButtonRect();
+  /// The width the open list needs for an item's text (0 for an invalid index or an empty text).
+  virtual Integer GetPopupItemWidth(Integer Index);
+  /// What the drop-down button does: opens the list, or closes it when the press that came
+  /// before closed it.
+  virtual void ButtonClick();
+  virtual void DropDown() { OnDropDown(this); }
+  virtual void CloseUp() { OnCloseUp(this); }
+  virtual void Select() { OnSelect(this); }
+  virtual void Change() { OnChange(this); }
+  /// Makes the first item starting with Text current; false when none does.
+  bool Complete(const WideString& Text);
+  void Click() override;
+  void Paint() override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  AnsiString GetText() override;
+  void SetTextValue(const AnsiString& Value) override;
+
+  TNotifyEvent OnChange, OnDropDown, OnCloseUp, OnSelect;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMMouseWheel(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMSize(TMessage& Message);
+  void CMWantSpecialKey(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+
+private:
+  void ComboKeyDown(Word& Key, TShiftState Shift);
+  void ComboKeyPress(WideChar& Key);
+  void EditChanged(TObject* Sender);
+  void SetComboText(const AnsiString& Value);
+  void SyncListToText();
+  Integer FindExact(const AnsiString& Text);
+  void PlaceEdit();
+  /// The client rectangle, without making the window.
+  TRect ComboClientRect();
+
+  TXPPopupListBox* FPopupList;
+  TEdit* FEdit;
+  AnsiString FText;  // the text of the list styles
+  TComboBoxStyle FStyle = csDropDown;
+  Integer FDropDownCount = 8;
+  bool FDroppedDown = false, FClosedByComboClick = false, FSuppressReopen = false;
+  bool FAutoDropWidth = true, FAutoComplete = true, FAutoDropDown = false, FCaseSensitive = true;
+  bool FButtonPressed = false, FReadOnly = false, FSavedShowHint = false, FSavedParentShowHint = true;
+  Integer FAutoCompleteDelay = 500, FChangeLock = 0;
+  WideString FSearchText;
+  DWORD FLastKeyTime = 0;
+};
+
+class TXPComboBox : public TXPCustomComboBox {
+  QW_CLASS(TXPComboBox, TXPCustomComboBox)
+public:
+  explicit TXPComboBox(TComponent* AOwner) : TXPCustomComboBox(AOwner) {}
+};
+
+}  // namespace qw

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/MessageOf.h"
 #include "support/TestSupport.h"
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
@@ -31,15 +32,6 @@ AnsiString Read(const AnsiString& File) {
   AnsiString Text;
   ReadFileContent(File, Text);
   return Text;
-}
-
-std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message;
-  }
-  return "(nothing raised)";
 }
 
 V ListOf(TStrings& S) {
@@ -270,8 +262,8 @@ TEST_F(IniTest, WriteErrorsNameTheirCause) {
   TMemIniFile Mem(F);
   for (const auto& C : Cases) {
     const std::string Expected = "Unable to write to " + F + ": " + C.Reason;
-    EXPECT_EQ(MessageOf([&] { Ini.WriteString(C.Section, C.Key, C.Value); }), Expected);
-    EXPECT_EQ(MessageOf([&] { Mem.WriteString(C.Section, C.Key, C.Value); }), Expected);
+    EXPECT_EQ(MessageOf<EIniFileException>([&] { Ini.WriteString(C.Section, C.Key, C.Value); }), Expected);
+    EXPECT_EQ(MessageOf<EIniFileException>([&] { Mem.WriteString(C.Section, C.Key, C.Value); }), Expected);
   }
   Mem.UpdateFile();
   TMemIniFile Again(F);
@@ -284,12 +276,14 @@ TEST_F(IniTest, WriteErrorsNameTheirCause) {
   const AnsiString Missing = T.Path("missing/x.ini");
   TMemIniFile Nowhere(Missing);
   Nowhere.WriteString("S", "K", "V");
-  EXPECT_EQ(MessageOf([&] { Nowhere.UpdateFile(); }), "Unable to write to " + Missing + ": No such file or directory");
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Nowhere.UpdateFile(); }),
+            "Unable to write to " + Missing + ": No such file or directory");
   test::TFileSizeLimit Limit(Before.size() + 100);
   const AnsiString Big(200, 'x');
-  EXPECT_EQ(MessageOf([&] { Ini.WriteString("S", "K", Big); }), "Unable to write to " + F + ": File too large");
+  const std::string TooLarge = "Unable to write to " + F + ": File too large";
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Ini.WriteString("S", "K", Big); }), TooLarge);
   Mem.WriteString("S", "K", Big);
-  EXPECT_EQ(MessageOf([&] { Mem.UpdateFile(); }), "Unable to write to " + F + ": File too large");
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Mem.UpdateFile(); }), TooLarge);
 }
 
 TEST_F(IniTest, BothReadersAgreeOnMalformedSectionLines) {
@@ -353,14 +347,15 @@ TEST_F(IniTest, SettingsAndIniPathsThatAreNotRegularFilesAreRefused) {
   ASSERT_EQ(mkfifo(Store.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
   TRegistry Reg;
-  EXPECT_EQ(MessageOf([&] { Reg.OpenKey("Software", true); }), Store + ": not a regular file");
+  EXPECT_EQ(MessageOf<ERegistryException>([&] { Reg.OpenKey("Software", true); }), Store + ": not a regular file");
   TIniFile Ini(Fifo);
   EXPECT_EQ(Ini.ReadString("S", "K", "d"), "d");
-  EXPECT_EQ(MessageOf([&] { Ini.WriteString("S", "K", "v"); }), "Unable to write to " + Fifo + ": not a regular file");
+  const std::string Refused = "Unable to write to " + Fifo + ": not a regular file";
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Ini.WriteString("S", "K", "v"); }), Refused);
   TMemIniFile Mem(Fifo);
   Mem.WriteString("S", "K", "v");
-  EXPECT_EQ(MessageOf([&] { Mem.UpdateFile(); }), "Unable to write to " + Fifo + ": not a regular file");
-  EXPECT_EQ(MessageOf([&] { TIniFile(T.Path()).WriteString("S", "K", "v"); }),
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Mem.UpdateFile(); }), Refused);
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { TIniFile(T.Path()).WriteString("S", "K", "v"); }),
             "Unable to write to " + T.Path() + ": Is a directory");
 }
 

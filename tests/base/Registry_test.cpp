@@ -284,7 +284,8 @@ TEST_F(RegistryTest, WriteErrorsNameTheirCause) {
   Reg.SetRootKey(HKEY_LOCAL_MACHINE);  // a read-only store
   SetMachineSettingsFolder(QW_TEST_DATA "/machine");
   ASSERT_TRUE(Reg.OpenKeyReadOnly("\\SOFTWARE\\Xilinx\\ISE"));
-  EXPECT_EQ(MessageOf([&] { Reg.WriteString("Name", "v"); }), "Failed to set data for 'Name': the key is open for reading only");
+  EXPECT_EQ(MessageOf([&] { Reg.WriteString("Name", "v"); }),
+            "Failed to set data for 'Name': the key is open for reading only");
   Reg.SetAccess(KEY_ALL_ACCESS);
   ASSERT_TRUE(Reg.OpenKey("\\SOFTWARE\\Xilinx\\ISE", false));
   EXPECT_EQ(MessageOf([&] { Reg.WriteString("Name", "v"); }), "Failed to set data for 'Name': Permission denied");

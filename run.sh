@@ -3,6 +3,6 @@
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
 qw_install_packages
-qw_configure
-qw_build quillwork_host quillwork >/dev/null || qw_build quillwork_host quillwork
+qw_configure >&2
+qw_build_with_progress quillwork_host quillwork
 exec "$BUILD_DIR/bin/quillwork" "$@"

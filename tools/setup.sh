@@ -38,3 +38,29 @@ qw_configure() {
 qw_build() {
   cmake --build "$BUILD_DIR" ${1:+--target "$@"} || return 1
 }
+
+# qw_build_with_progress [targets...]
+# Builds with its progress on standard error: one line that updates itself on a terminal, else a
+# line for each tenth of the work. Messages of the compiler and of CMake pass as they are; a
+# build with nothing to do prints nothing. QW_BUILD_TIMEOUT (seconds) stops a build that takes
+# longer, with status 124.
+qw_build_with_progress() {
+  local tty=0
+  [ -t 2 ] && tty=1
+  NINJA_STATUS="[%f/%t] " ${QW_BUILD_TIMEOUT:+timeout "$QW_BUILD_TIMEOUT"} cmake --build "$BUILD_DIR" ${1:+--target "$@"} 2>&1 | awk -v tty="$tty" '
+    /^\[[0-9]+\/[0-9]+\] Re-checking globbed directories/ { next }
+    /^\[[0-9]+\/[0-9]+\] / {
+      split(substr($1, 2), n, "/")
+      done = n[1] + 0; total = n[2] + 0; pct = int(100 * done / total)
+      if (!started) { print "Building (a first build takes a few minutes)..."; started = 1 }
+      if (tty) { printf "\r  %d/%d files (%d%%)", done, total, pct; open = 1 }
+      else if (int(pct / 10) > last || done == total) {
+        printf "  %d/%d files (%d%%)\n", done, total, pct; last = int(pct / 10)
+      }
+      fflush(); next
+    }
+    /^ninja: no work to do\.$/ { next }
+    { if (open) { printf "\n"; open = 0 } print; fflush() }
+    END { if (open) printf "\n" }' >&2
+  return "${PIPESTATUS[0]}"
+}

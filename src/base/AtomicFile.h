@@ -1,6 +1,12 @@
 // Files that are replaced whole and atomically (a temporary file beside them, flushed to disk and
 // renamed over them), so a crash never leaves one half written, and read-modify-write updates
 // that writers in every process take turns at, so none loses another's change.
+//
+// A file name that is a symbolic link names the link's final target: it is read, locked and
+// replaced (with its temporary file beside it), and the link stays. Anything that is not a
+// regular file (a folder, a FIFO, a device, a socket) is refused rather than waited on or read
+// without end. A writer holds a lock on its temporary file while it writes it, so temporary
+// files that no one holds (their writer was killed) are stale, and the next write removes them.
 #pragma once
 
 #include <functional>
@@ -15,6 +21,12 @@ struct TFileIdentity {
   Int64 Size = -1, ModifiedNs = 0;
   friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };
+
+/// errno of the routines below for a path that is neither missing nor a regular file nor a folder
+/// (a folder answers EISDIR).
+inline constexpr int ENOTREGULAR = 0x5157;
+/// The text of an errno value that these routines set: the system's, or "not a regular file".
+AnsiString FileErrorText(int Err);
 
 /// Reads the whole file; false when it cannot be read (errno set; ENOENT when missing).
 bool ReadFileContent(std::string_view FileName, AnsiString& Content,

@@ -1,5 +1,7 @@
 #include "base/IniFiles.h"
 
+#include <cerrno>
+
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Files.h"
@@ -19,8 +21,19 @@ QW_CLASS_IMPL(TMemIniFile, "IniFiles")
 
 namespace {
 
-[[noreturn]] void RaiseWriteError(const AnsiString& FileName) {
-  throw EIniFileException(Format("Unable to write to %s", {FileName}));
+[[noreturn]] void RaiseWriteError(const AnsiString& FileName, const AnsiString& Reason) {
+  throw EIniFileException(Format("Unable to write to %s: %s", {FileName, Reason}));
+}
+
+[[noreturn]] void RaiseWriteError(const AnsiString& FileName) { RaiseWriteError(FileName, FileErrorText(errno)); }
+
+// Refuses names and values that would change the file's structure, as the profile routines do.
+void CheckText(const AnsiString& FileName, std::string_view Section, const std::string_view* Ident,
+               const std::string_view* Value) {
+  const char* Fault = ProfileTextFault(TProfilePart::Section, Section);
+  if (!Fault && Ident) Fault = ProfileTextFault(TProfilePart::Key, *Ident);
+  if (!Fault && Value) Fault = ProfileTextFault(TProfilePart::Value, *Value);
+  if (Fault) RaiseWriteError(FileName, Fault);
 }
 
 // Reads a value with Parse; empty or unreadable text gives Default.
@@ -154,6 +167,7 @@ AnsiString TIniFile::ReadString(std::string_view Section, std::string_view Ident
 }
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
+  CheckText(FFileName, Section, &Ident, &Value);
   if (!WritePrivateProfileString(AnsiString(Section).c_str(), AnsiString(Ident).c_str(),
                                  AnsiString(Value).c_str(), FFileName))
     RaiseWriteError(FFileName);
@@ -166,6 +180,7 @@ void TIniFile::ReadSection(std::string_view Section, TStrings* Strings) {
 void TIniFile::ReadSections(TStrings* Strings) { Fill(Strings, GetPrivateProfileSectionNames(FFileName)); }
 
 void TIniFile::EraseSection(std::string_view Section) {
+  CheckText(FFileName, Section, nullptr, nullptr);
   if (!WritePrivateProfileString(AnsiString(Section).c_str(), nullptr, nullptr, FFileName))
     RaiseWriteError(FFileName);
 }
@@ -225,8 +240,8 @@ void TMemIniFile::SetStrings(TStrings* List) {
   for (Integer I = 0; I < List->Count(); ++I) {
     const AnsiString S = Trim(List->Strings(I));
     if (S.empty() || S[0] == ';') continue;
-    if (S[0] == '[' && S.back() == ']') {
-      Current = AddSection(Trim(std::string_view(S).substr(1, S.size() - 2)));
+    if (std::string_view Name; ProfileSectionLine(S, Name)) {
+      Current = AddSection(Name);
     } else if (Current) {
       const size_t Eq = S.find('=');
       Current->Add(Eq == AnsiString::npos ? S : Trim(std::string_view(S).substr(0, Eq)) + "=" +
@@ -261,6 +276,7 @@ AnsiString TMemIniFile::ReadString(std::string_view Section, std::string_view Id
 }
 
 void TMemIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
+  CheckText(FFileName, Section, &Ident, &Value);
   TStrings* Lines = SectionOf(Section);
   if (!Lines) Lines = AddSection(Section);
   const AnsiString Line = AnsiString(Ident) + "=" + AnsiString(Value);

@@ -69,7 +69,8 @@ public:
 
   AnsiString ReadString(std::string_view Section, std::string_view Ident,
                         std::string_view Default) override;
-  /// Raises EIniFileException "Unable to write to %s" when the file cannot be written.
+  /// Raises EIniFileException "Unable to write to %s: " and the reason (the system's error text,
+  /// or what in the names or the value would change the file's structure) when it cannot write.
   void WriteString(std::string_view Section, std::string_view Ident,
                    std::string_view Value) override;
   void ReadSection(std::string_view Section, TStrings* Strings) override;
@@ -80,7 +81,8 @@ public:
 };
 
 /// An INI file held in memory: read when created, written whole by UpdateFile. Comments and
-/// blanks around names and values are dropped on reading.
+/// blanks around names and values are dropped on reading. Section lines are read, and names and
+/// values refused, by the profile routines' rules (see base/ProfileStrings.h).
 class TMemIniFile : public TCustomIniFile {
   QW_CLASS(TMemIniFile, TCustomIniFile)
 public:

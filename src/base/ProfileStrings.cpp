@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 #include "base/AtomicFile.h"
 #include "base/Paths.h"
@@ -33,10 +34,7 @@ TLine Classify(std::string_view Raw) {
   const std::string_view S = TrimView(Raw);
   if (S.empty()) return {TLineKind::Blank, {}, {}};
   if (S[0] == ';') return {TLineKind::Comment, {}, {}};
-  if (S[0] == '[') {
-    const size_t Close = S.find(']');
-    return {TLineKind::Section, TrimView(S.substr(1, Close == std::string_view::npos ? S.npos : Close - 1)), {}};
-  }
+  if (std::string_view Name; ProfileSectionLine(S, Name)) return {TLineKind::Section, Name, {}};
   const size_t Eq = S.find('=');
   if (Eq == std::string_view::npos) return {TLineKind::Entry, S, {}};
   std::string_view Value = TrimView(S.substr(Eq + 1));
@@ -101,14 +99,6 @@ template <class Fn> auto WithLines(std::string_view FileName, Fn&& F) {
 
 bool HasLineBreak(std::string_view S) { return S.find_first_of("\r\n") != std::string_view::npos; }
 
-bool ValidSection(std::string_view S) { return !HasLineBreak(S) && S.find(']') == std::string_view::npos; }
-
-bool ValidKey(std::string_view K) {
-  const std::string_view T = TrimView(K);
-  return !T.empty() && !HasLineBreak(K) && K.find('=') == std::string_view::npos && T[0] != '[' &&
-         T[0] != ';';
-}
-
 // Edits the file's lines under the writers' lock. Edit answers whether it changed anything.
 bool EditFile(std::string_view FileName, const std::function<bool(std::vector<AnsiString>& Lines)>& Edit) {
   const AnsiString Path = ProfileFileName(FileName);
@@ -140,6 +130,34 @@ size_t InsertionPoint(const std::vector<AnsiString>& Lines, const TSpan& Span) {
 
 }  // namespace
 
+const char* ProfileTextFault(TProfilePart Part, std::string_view Text) {
+  switch (Part) {
+    case TProfilePart::Section:
+      if (HasLineBreak(Text)) return "a line break in the section name";
+      if (Text.find(']') != std::string_view::npos) return "']' in the section name";
+      return nullptr;
+    case TProfilePart::Key: {
+      const std::string_view T = TrimView(Text);
+      if (HasLineBreak(Text)) return "a line break in the key";
+      if (T.empty()) return "an empty key";
+      if (Text.find('=') != std::string_view::npos) return "'=' in the key";
+      if (T[0] == '[') return "'[' starting the key";
+      if (T[0] == ';') return "';' starting the key";
+      return nullptr;
+    }
+    case TProfilePart::Value: return HasLineBreak(Text) ? "a line break in the value" : nullptr;
+  }
+  return nullptr;
+}
+
+bool ProfileSectionLine(std::string_view Line, std::string_view& Name) {
+  const std::string_view S = TrimView(Line);
+  if (S.empty() || S[0] != '[') return false;
+  const size_t Close = S.find(']');
+  Name = TrimView(S.substr(1, Close == std::string_view::npos ? S.npos : Close - 1));
+  return true;
+}
+
 AnsiString ProfileFileName(std::string_view FileName) {
   if (FileName.find(PathDelim) == std::string_view::npos) return SettingsFolder() + AnsiString(FileName);
   return ExpandFileName(FileName);
@@ -169,12 +187,11 @@ Integer GetPrivateProfileInt(std::string_view Section, std::string_view Key, Int
 std::vector<AnsiString> GetPrivateProfileSectionNames(std::string_view FileName) {
   return WithLines(FileName, [&](const std::vector<AnsiString>& Lines) {
     std::vector<AnsiString> Names;
+    std::unordered_set<AnsiString> Seen;  // folded, as names compare
     for (const AnsiString& Line : Lines) {
       const TLine L = Classify(Line);
-      if (L.Kind != TLineKind::Section) continue;
-      bool Seen = false;
-      for (const AnsiString& N : Names) Seen = Seen || AnsiSameText(N, L.Name);
-      if (!Seen) Names.emplace_back(L.Name);
+      if (L.Kind == TLineKind::Section && Seen.insert(AnsiLowerCase(AnsiUpperCase(L.Name))).second)
+        Names.emplace_back(L.Name);
     }
     return Names;
   });
@@ -205,7 +222,8 @@ std::vector<AnsiString> GetPrivateProfileSection(std::string_view Section, std::
 bool WritePrivateProfileString(const char* Section, const char* Key, const char* Value,
                                std::string_view FileName) {
   if (!Section) return true;  // only asks to flush: nothing is held back
-  if (!ValidSection(Section) || (Key && !ValidKey(Key)) || (Value && HasLineBreak(Value))) {
+  if (ProfileTextFault(TProfilePart::Section, Section) || (Key && ProfileTextFault(TProfilePart::Key, Key)) ||
+      (Value && ProfileTextFault(TProfilePart::Value, Value))) {
     errno = EINVAL;
     return false;
   }
@@ -236,7 +254,7 @@ bool WritePrivateProfileString(const char* Section, const char* Key, const char*
 
 bool WritePrivateProfileSection(std::string_view Section, const std::vector<AnsiString>& Entries,
                                 std::string_view FileName) {
-  if (!ValidSection(Section)) {
+  if (ProfileTextFault(TProfilePart::Section, Section)) {
     errno = EINVAL;
     return false;
   }

@@ -29,10 +29,20 @@ std::vector<AnsiString> GetPrivateProfileKeyNames(std::string_view Section,
 std::vector<AnsiString> GetPrivateProfileSection(std::string_view Section,
                                                  std::string_view FileName);
 
+/// The parts of an INI file that callers name.
+enum class TProfilePart : Byte { Section, Key, Value };
+/// Why Text cannot be written as that part without changing the file's structure, or nullptr
+/// when it can: a line break anywhere, ']' in a section name, '=' in a key, '[' or ';' starting
+/// a key, a key of blanks only.
+const char* ProfileTextFault(TProfilePart Part, std::string_view Text);
+/// Whether a line of an INI file starts a section, and which: '[' after blanks starts one, whose
+/// name runs to the first ']' (or the line's end) less blanks around it.
+bool ProfileSectionLine(std::string_view Line, std::string_view& Name);
+
 /// Sets Key in Section to Value, adding the section or key where missing. A null Value deletes
 /// the key, a null Key the whole section; a null Section changes nothing. Answers false when the
 /// file cannot be written, or (errno EINVAL) for names and values that would change the file's
-/// structure: line breaks anywhere, ']' in a section, '=' in a key, '[' or ';' starting a key.
+/// structure (see ProfileTextFault).
 bool WritePrivateProfileString(const char* Section, const char* Key, const char* Value,
                                std::string_view FileName);
 /// Replaces the entries of a section ("key=value" each), adding the section when missing.

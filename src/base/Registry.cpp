@@ -185,9 +185,19 @@ bool TRegistry::ReadValue(std::string_view Name, TRegValue& Value) {
 }
 
 void TRegistry::WriteValue(std::string_view Name, Cardinal Type, std::string_view Data) {
-  TSettingsStore* S = Store();
-  if (!FCurrentKey || FReadOnlyKey || !S || !S->SetValue(FCurrentPath, Name, {Type, AnsiString(Data)}))
-    throw ERegistryException(Format("Failed to set data for '%s'", {AnsiString(Name)}));
+  TSettingsStore* S = FCurrentKey && !FReadOnlyKey ? Store() : nullptr;
+  AnsiString Reason = !FCurrentKey ? "no key is open" : FReadOnlyKey ? "the key is open for reading only" : "";
+  if (S) {
+    try {
+      if (S->SetValue(FCurrentPath, Name, {Type, AnsiString(Data)})) return;
+      Reason = FileErrorText(errno);
+    } catch (const ERegistryException& E) {  // a store file that cannot be read
+      Reason = E.Message;
+    }
+  } else if (Reason.empty()) {
+    Reason = "the root has no store";
+  }
+  throw ERegistryException(Format("Failed to set data for '%s': %s", {AnsiString(Name), Reason}));
 }
 
 bool TRegistry::GetDataInfo(std::string_view ValueName, TRegDataInfo& Value) {

@@ -111,7 +111,8 @@ public:
   /// Copies binary data into Buffer and answers its size (0 for a missing value).
   Integer ReadBinaryData(std::string_view Name, void* Buffer, Integer BufSize);
 
-  // Writing raises ERegistryException "Failed to set data for '%s'" when it cannot.
+  // Writing raises ERegistryException "Failed to set data for '%s': " and the reason (the
+  // system's error text, or the position of what cannot be read in the store file) when it cannot.
   void WriteString(std::string_view Name, std::string_view Value);
   void WriteExpandString(std::string_view Name, std::string_view Value);
   void WriteInteger(std::string_view Name, Integer Value);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -90,6 +91,16 @@ bool TooDeep(std::string_view Key) {
   errno = EINVAL;
   return true;
 }
+
+// How many levels a key spans with its sub-keys: 1 for a key without any.
+size_t Height(const TKeyNode& Node) {
+  size_t Below = 0;
+  for (const auto& K : Node.Keys) Below = std::max(Below, Height(*K));
+  return Below + 1;
+}
+
+// What names that compare equal ignoring case have in common.
+AnsiString FoldedName(std::string_view Name) { return AnsiLowerCase(AnsiUpperCase(Name)); }
 
 TKeyNode& MakeKey(TKeyNode& Root, std::string_view Key) {
   TKeyNode* Node = &Root;
@@ -334,6 +345,10 @@ AnsiString TSettingsStore::Format(const TKeyNode& Root) {
 std::unique_ptr<TKeyNode> TSettingsStore::Parse(std::string_view Text, std::string_view FileName) {
   auto Root = std::make_unique<TKeyNode>();
   TKeyNode* Current = nullptr;
+  bool Refused = false;  // the values below a key nested too deep are read and dropped
+  // Where each value of the keys read so far is, by its folded name.
+  std::unordered_map<const TKeyNode*, std::unordered_map<AnsiString, size_t>> Positions;
+  std::unordered_map<AnsiString, size_t>* CurrentPositions = nullptr;
   int LineNo = 0;
   while (!Text.empty()) {
     const size_t Eol = Text.find('\n');
@@ -353,18 +368,21 @@ std::unique_ptr<TKeyNode> TSettingsStore::Parse(std::string_view Text, std::stri
         if (Line.back() != ']') T.Fail("']' expected at the end of the line");
         Path = AnsiString(Line.substr(1, Line.size() - 2));
       }
-      if (TooDeep(Path)) T.Fail("key nested too deep");
-      Current = &MakeKey(*Root, Path);
+      Refused = TooDeep(Path);
+      Current = Refused ? nullptr : &MakeKey(*Root, Path);
+      CurrentPositions = Refused ? nullptr : &Positions[Current];
       continue;
     }
-    if (!Current) T.Fail("a value before the first key");
-    const AnsiString Name = T.Take('@') ? AnsiString() : T.Quoted();
+    if (!Current && !Refused) T.Fail("a value before the first key");
+    AnsiString Name = T.Take('@') ? AnsiString() : T.Quoted();
     if (!T.Take('=')) T.Fail("'=' expected");
     TRegValue V = ParseData(T);
-    if (TRegValue* Existing = Current->Value(Name))
-      *Existing = std::move(V);
+    if (Refused) continue;
+    const auto [At, Added] = CurrentPositions->try_emplace(FoldedName(Name), Current->Values.size());
+    if (Added)
+      Current->Values.emplace_back(std::move(Name), std::move(V));
     else
-      Current->Values.emplace_back(Name, std::move(V));
+      Current->Values[At->second].second = std::move(V);
   }
   return Root;
 }
@@ -394,6 +412,8 @@ void TSettingsStore::Refresh() {
   if (ReadFileContent(FFileName, Text, &Read)) {
     FRoot = Parse(Text, FFileName);
     FIdentity = Read;
+  } else if (errno == ENOTREGULAR || errno == EISDIR) {
+    throw ERegistryException(::qw::Format("%s: %s", {FFileName, FileErrorText(errno)}));
   } else {
     FRoot = std::make_unique<TKeyNode>();
     FIdentity = TFileIdentity{};
@@ -414,7 +434,10 @@ bool TSettingsStore::Change(const std::function<bool(TKeyNode& Root)>& Op) {
   }
   std::lock_guard<std::mutex> G(FMutex);
   const AnsiString Folder = ExtractFilePath(FFileName);
-  if (!Folder.empty() && !ForceDirectories(Folder)) return false;
+  if (!Folder.empty() && !ForceDirectories(Folder)) {
+    if (errno == EEXIST) errno = ENOTDIR;  // something that is not a folder stands in the way
+    return false;
+  }
   std::unique_ptr<TKeyNode> Root;
   TFileIdentity Written;
   const bool Done = UpdateFileLocked(
@@ -539,6 +562,11 @@ bool TSettingsStore::CopyKey(std::string_view From, std::string_view To, bool De
   return Change([&](TKeyNode& Root) {
     TKeyNode* Original = FindKey(Root, From);
     if (!Original || FindKey(Root, To)) return false;
+    // The copy's deepest key must stay within the limit too, not only the path it goes to.
+    if (SplitPath(Target.first).size() + Height(*Original) > MaxKeyDepth) {
+      errno = EINVAL;
+      return false;
+    }
     std::unique_ptr<TKeyNode> Copy = Original->Clone(Target.second);
     if (Delete) RemoveKey(Root, Source);
     MakeKey(Root, Target.first).FindOrAdd(Target.second) = std::move(*Copy);

@@ -12,6 +12,8 @@
 //   "Name"=dword:42  "Name"=qword:42  32- and 64-bit numbers
 //   "Name"=hex:01,ff  "Name"=hex(9):  bytes, and values of any other type
 // A key path that needs escaping is written quoted: ["...\x0A..."].
+// Reading a store that is not a regular file (a folder, a FIFO, a device) raises
+// ERegistryException "<file>: not a regular file" rather than waiting on it or reading without end.
 #pragma once
 
 #include <memory>
@@ -92,12 +94,13 @@ public:
   bool DeleteValue(std::string_view Key, std::string_view Name);
   /// Renames a value; false when Old is missing or New exists.
   bool RenameValue(std::string_view Key, std::string_view Old, std::string_view New);
-  /// Copies a key with everything below it to a new key; false when From is missing or To
-  /// exists. With Delete the original goes.
+  /// Copies a key with everything below it to a new key; false when From is missing, To exists
+  /// or the copy would nest keys deeper than 512 levels. With Delete the original goes.
   bool CopyKey(std::string_view From, std::string_view To, bool Delete);
 
   /// The store's text form (what the file holds) and back; Parse raises ERegistryException
-  /// with the file, line and column of what it cannot read.
+  /// with the file, line and column of what it cannot read. A key nested deeper than 512 levels
+  /// is left out with its values, and the rest is read.
   static AnsiString Format(const TKeyNode& Root);
   static std::unique_ptr<TKeyNode> Parse(std::string_view Text, std::string_view FileName);
 

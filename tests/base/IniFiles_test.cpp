@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 
+#include "support/MessageOf.h"
 #include "support/TestSupport.h"
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
@@ -192,7 +197,7 @@ TEST_F(IniTest, IniFileReadsTypedValuesAndWritesThrough) {
     Nowhere.WriteString("S", "K", "V");
     ADD_FAILURE() << "wrote into a missing folder";
   } catch (const EIniFileException& E) {
-    EXPECT_EQ(E.Message, "Unable to write to " + T.Path("missing/folder/x.ini"));
+    EXPECT_EQ(E.Message, "Unable to write to " + T.Path("missing/folder/x.ini") + ": No such file or directory");
   }
 }
 
@@ -232,6 +237,126 @@ TEST_F(IniTest, MemIniFileHoldsChangesUntilUpdateFile) {
   Ini.Rename(T.Path("other.ini"), true);  // a missing file: nothing held
   Ini.ReadSections(&List);
   EXPECT_EQ(List.Count(), 0);
+}
+
+TEST_F(IniTest, WriteErrorsNameTheirCause) {
+  const AnsiString F = Fixture();
+  const AnsiString Before = Read(F);
+  const struct {
+    const char* Section;
+    const char* Key;
+    const char* Value;
+    const char* Reason;
+  } Cases[] = {
+      {"S", "K", "v\n[Admin]", "a line break in the value"},
+      {"S", "K", "v\r", "a line break in the value"},
+      {"S", "K\nX", "v", "a line break in the key"},
+      {"S\r\n", "K", "v", "a line break in the section name"},
+      {"Gen]eral", "K", "v", "']' in the section name"},
+      {"S", "K=ey", "v", "'=' in the key"},
+      {"S", " [Key", "v", "'[' starting the key"},
+      {"S", ";Key", "v", "';' starting the key"},
+      {"S", "  ", "v", "an empty key"},
+  };
+  TIniFile Ini(F);
+  TMemIniFile Mem(F);
+  for (const auto& C : Cases) {
+    const std::string Expected = "Unable to write to " + F + ": " + C.Reason;
+    EXPECT_EQ(MessageOf<EIniFileException>([&] { Ini.WriteString(C.Section, C.Key, C.Value); }), Expected);
+    EXPECT_EQ(MessageOf<EIniFileException>([&] { Mem.WriteString(C.Section, C.Key, C.Value); }), Expected);
+  }
+  Mem.UpdateFile();
+  TMemIniFile Again(F);
+  TStringList Sections;
+  Again.ReadSections(&Sections);
+  EXPECT_EQ(ListOf(Sections), (V{"General", "Paths", "general"}));  // nothing was added
+  EXPECT_EQ(Again.ReadString("General", "Name", ""), "Quillwork Tool");
+
+  // Errors of the system keep their own text.
+  const AnsiString Missing = T.Path("missing/x.ini");
+  TMemIniFile Nowhere(Missing);
+  Nowhere.WriteString("S", "K", "V");
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Nowhere.UpdateFile(); }),
+            "Unable to write to " + Missing + ": No such file or directory");
+  test::TFileSizeLimit Limit(Before.size() + 100);
+  const AnsiString Big(200, 'x');
+  const std::string TooLarge = "Unable to write to " + F + ": File too large";
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Ini.WriteString("S", "K", Big); }), TooLarge);
+  Mem.WriteString("S", "K", Big);
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Mem.UpdateFile(); }), TooLarge);
+}
+
+TEST_F(IniTest, BothReadersAgreeOnMalformedSectionLines) {
+  const AnsiString F = T.Path("odd.ini");
+  WriteFileAtomic(F, "[A\nk1=1\n[b]c]\nk2=2\n  [ d ] x\nk3=3\n[e=f]\nk4=4\n");
+  TIniFile Ini(F);
+  TMemIniFile Mem(F);
+  TStringList FromIni, FromMem;
+  Ini.ReadSections(&FromIni);
+  Mem.ReadSections(&FromMem);
+  EXPECT_EQ(ListOf(FromIni), (V{"A", "b", "d", "e=f"}));
+  EXPECT_EQ(ListOf(FromMem), ListOf(FromIni));
+  for (const char* Section : {"A", "b", "d", "e=f"}) {
+    Ini.ReadSectionValues(Section, &FromIni);
+    Mem.ReadSectionValues(Section, &FromMem);
+    EXPECT_EQ(ListOf(FromMem), ListOf(FromIni)) << Section;
+    EXPECT_EQ(FromIni.Count(), 1) << Section;
+  }
+}
+
+TEST_F(IniTest, SettingsAndIniFilesThatAreLinksAreWrittenThroughTheLink) {
+  ForceDirectories(SettingsFolder());
+  ForceDirectories(T.Path("real"));
+  const AnsiString Store = RegistryStoreFile(HKEY_CURRENT_USER);
+  const struct {
+    AnsiString Link;
+    const char* Target;
+    std::function<void(const AnsiString&)> Write;
+    const char* Expected;
+  } Cases[] = {
+      {Store, "real/store.settings",
+       [](const AnsiString&) {
+         TRegistry Reg;
+         ASSERT_TRUE(Reg.OpenKey("Software", true));
+         Reg.WriteInteger("N", 1);
+       },
+       "; Quillwork settings\n\n[Software]\n\"N\"=dword:1\n\n"},
+      {T.Path("ini.ini"), "real/ini.ini", [](const AnsiString& L) { TIniFile(L).WriteString("S", "K", "1"); },
+       "[S]\nK=1\n"},
+      {T.Path("mem.ini"), "real/mem.ini",
+       [](const AnsiString& L) {
+         TMemIniFile Mem(L);
+         Mem.WriteString("S", "K", "2");
+         Mem.UpdateFile();
+       },
+       "[S]\nK=2\n\n"},
+  };
+  for (const auto& C : Cases) {
+    ASSERT_EQ(symlink(T.Path(C.Target).c_str(), C.Link.c_str()), 0);
+    C.Write(C.Link);
+    EXPECT_EQ(Read(T.Path(C.Target)), C.Expected) << C.Link;
+    struct stat S;
+    EXPECT_TRUE(lstat(C.Link.c_str(), &S) == 0 && S_ISLNK(S.st_mode)) << C.Link;
+  }
+}
+
+TEST_F(IniTest, SettingsAndIniPathsThatAreNotRegularFilesAreRefused) {
+  ForceDirectories(SettingsFolder());
+  const AnsiString Store = RegistryStoreFile(HKEY_CURRENT_USER);
+  const AnsiString Fifo = T.Path("fifo.ini");
+  ASSERT_EQ(mkfifo(Store.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  TRegistry Reg;
+  EXPECT_EQ(MessageOf<ERegistryException>([&] { Reg.OpenKey("Software", true); }), Store + ": not a regular file");
+  TIniFile Ini(Fifo);
+  EXPECT_EQ(Ini.ReadString("S", "K", "d"), "d");
+  const std::string Refused = "Unable to write to " + Fifo + ": not a regular file";
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Ini.WriteString("S", "K", "v"); }), Refused);
+  TMemIniFile Mem(Fifo);
+  Mem.WriteString("S", "K", "v");
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Mem.UpdateFile(); }), Refused);
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { TIniFile(T.Path()).WriteString("S", "K", "v"); }),
+            "Unable to write to " + T.Path() + ": Is a directory");
 }
 
 TEST_F(IniTest, ProcessesWritingOneIniFileAtOnceLoseNothing) {

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "base/AtomicFile.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Process.h"
 #include "base/SpecialFolders.h"
 
@@ -96,7 +97,7 @@ TEST_F(RegistryTest, ValuesOfEveryKindRoundTripThroughTheFile) {
 
 TEST_F(RegistryTest, ReadingMissingOrMistypedValuesRaisesTheLibraryErrors) {
   TRegistry Reg;
-  EXPECT_EQ(MessageOf([&] { Reg.WriteString("x", "y"); }), "Failed to set data for 'x'");  // no key
+  EXPECT_EQ(MessageOf([&] { Reg.WriteString("x", "y"); }), "Failed to set data for 'x': no key is open");
   ASSERT_TRUE(Reg.OpenKey("Software\\Test", true));
   Reg.WriteString("Text", "12");
   Reg.WriteInteger("Number", 12);
@@ -201,6 +202,94 @@ TEST_F(RegistryTest, BrokenStoreFileIsReportedWithItsPosition) {
   AnsiString Text;
   ReadFileContent(File, Text);
   EXPECT_EQ(Text, "[Software]\n\"Good\"=dword:1\n\"Bad\"=dword:x\n");
+}
+
+// A key path of Depth levels: "K1\\K2\\...".
+AnsiString PathOfDepth(size_t Depth, const char* Prefix = "K") {
+  AnsiString Path;
+  for (size_t I = 1; I <= Depth; ++I) Path += (I > 1 ? "\\" : "") + AnsiString(Prefix) + std::to_string(I);
+  return Path;
+}
+
+TEST_F(RegistryTest, CopiesNeverBuildKeysDeeperThanTheLimit) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.CreateKey("\\Src\\" + PathOfDepth(299)));  // Src spans 300 levels
+  const struct {
+    AnsiString To;
+    bool Fits;
+  } Cases[] = {
+      {"\\" + PathOfDepth(212, "T") + "\\Copy", true},  // 212 + 300 = 512 levels
+      {"\\" + PathOfDepth(213, "U") + "\\Copy", false},
+      {"\\Src\\" + PathOfDepth(299) + "\\Copy", false},  // into itself
+  };
+  for (const auto& C : Cases) {
+    Reg.MoveKey("\\Src", C.To, false);
+    EXPECT_EQ(Reg.KeyExists(C.To), C.Fits) << C.To.size();
+    if (C.Fits) continue;
+    Reg.MoveKey("\\Src", C.To, true);  // a refused move keeps its source
+    EXPECT_FALSE(Reg.KeyExists(C.To));
+    EXPECT_TRUE(Reg.KeyExists("\\Src\\" + PathOfDepth(299)));
+  }
+  // Whatever was built reads back in another process.
+  EXPECT_NO_THROW(TSettingsStore::Parse(StoreText(), "store"));
+}
+
+TEST_F(RegistryTest, AKeyNestedTooDeepInTheFileIsRefusedAlone) {
+  ForceDirectories(SettingsFolder());
+  const AnsiString File = RegistryStoreFile(HKEY_CURRENT_USER);
+  WriteFileAtomic(File, "[Good]\n\"A\"=dword:1\n\"a\"=dword:2\n\n[" + PathOfDepth(513) +
+                            "]\n\"A\"=dword:3\n\n[Later]\n\"B\"=dword:4\n[good]\n\"Other\"=dword:5\n");
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("Good", false));
+  EXPECT_EQ(Reg.ValueNames(), (V{"A", "Other"}));  // one value per name ignoring case, the last wins
+  EXPECT_EQ(Reg.ReadInteger("A"), 2);
+  ASSERT_TRUE(Reg.OpenKey("\\Later", false));
+  EXPECT_EQ(Reg.ReadInteger("B"), 4);
+  EXPECT_FALSE(Reg.KeyExists("\\K1"));
+  Reg.WriteInteger("C", 6);  // the store stays writable
+  auto Fresh = TSettingsStore::Parse(StoreText(), "store");
+  EXPECT_EQ(Fresh->Find("Later")->Values.size(), 2u);
+}
+
+TEST_F(RegistryTest, WriteErrorsNameTheirCause) {
+  ForceDirectories(SettingsFolder());
+  const AnsiString File = RegistryStoreFile(HKEY_CURRENT_USER);
+  const AnsiString Big(4096, 'x');
+  const struct {
+    const char* Cause;
+    std::function<void()> Arrange;
+    AnsiString Reason;
+  } Cases[] = {
+      {"full disk", [] {}, "File too large"},
+      {"damaged file", [&] { WriteFileAtomic(File, "[Software]\n\"Bad\"=dword:x\n"); },
+       File + ":2:13: number expected"},
+      {"settings folder is a file",
+       [&] {
+         DeleteFile(File);
+         RemoveDir(SettingsFolder());
+         WriteFileAtomic(ExcludeTrailingPathDelimiter(SettingsFolder()), "");
+       },
+       "Not a directory"},
+  };
+  for (const auto& C : Cases) {
+    DeleteFile(File);
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("Software", true)) << C.Cause;
+    C.Arrange();
+    test::TFileSizeLimit Limit(1024);
+    EXPECT_EQ(MessageOf([&] { Reg.WriteString("Name", Big); }), "Failed to set data for 'Name': " + C.Reason)
+        << C.Cause;
+  }
+  TRegistry Reg;
+  Reg.SetRootKey(HKEY_LOCAL_MACHINE);  // a read-only store
+  SetMachineSettingsFolder(QW_TEST_DATA "/machine");
+  ASSERT_TRUE(Reg.OpenKeyReadOnly("\\SOFTWARE\\Xilinx\\ISE"));
+  EXPECT_EQ(MessageOf([&] { Reg.WriteString("Name", "v"); }),
+            "Failed to set data for 'Name': the key is open for reading only");
+  Reg.SetAccess(KEY_ALL_ACCESS);
+  ASSERT_TRUE(Reg.OpenKey("\\SOFTWARE\\Xilinx\\ISE", false));
+  EXPECT_EQ(MessageOf([&] { Reg.WriteString("Name", "v"); }), "Failed to set data for 'Name': Permission denied");
+  SetMachineSettingsFolder("");
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {

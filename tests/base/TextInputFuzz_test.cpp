@@ -142,7 +142,7 @@ TEST(TextInputFuzz, DamagedIniAndSettingsFilesAreReadOrRefused) {
       "\"T\"=hex(9):00,01\n[\"Odd\\x0Akey\"]\n";
   std::string Deep = "[";
   for (int I = 0; I < 100000; ++I) Deep += "k\\";
-  EXPECT_THROW(TSettingsStore::Parse(Deep + "]\n", "deep.reg"), ERegistryException);
+  EXPECT_TRUE(TSettingsStore::Parse(Deep + "]\n\"V\"=dword:1\n", "deep.reg")->Keys.empty());  // refused alone
   FuzzReader(TMutator(Store, 11, Tokens), 3000, [](const std::string& Text) {
     std::unique_ptr<TKeyNode> Root = TSettingsStore::Parse(Text, "store.reg");
     EXPECT_NO_THROW(TSettingsStore::Parse(TSettingsStore::Format(*Root), "again.reg")) << Escaped(Text);

@@ -107,11 +107,12 @@ TEST(PCBObjects, CornersOfTextsAndFills) {
 }
 
 TEST(PCBObjects, EmbeddedBoardArray) {
+  // A fake outlives the fakes whose results hold it.
+  TFakeIPCB_EmbeddedBoard Embedded;
+  TFakeIPCB_BoardIterator It;
+  TFakeIPCB_Board Board;
   TFakeHost Host;
   TObject BoardObject;
-  TFakeIPCB_Board Board;
-  TFakeIPCB_BoardIterator It;
-  TFakeIPCB_EmbeddedBoard Embedded;
   Host.Server.On.ObjectSupports = [&](TObject* Instance, const GUID& IID, void* Intf) {
     if (Instance != &BoardObject || IID != IPCB_Board::IID) return false;
     Board.AddRef();
@@ -203,8 +204,8 @@ TEST(Fonts, NamesIntoListsOfEitherKind) {
 
 TEST(Fonts, LocalizedName) {
   TFixedFonts Fonts;
+  TFakeIPCB_WideStrings List;  // outlives the host's results that hold it
   TFakeHost Host;
-  TFakeIPCB_WideStrings List;
   std::vector<WideString> Added;
   List.On.Add = [&](const WideString& S) {
     Added.push_back(S);
@@ -247,9 +248,9 @@ TEST(StartUp, FractionalDigitsFromTheEditorOptions) {
   Initialize_RT_PCBProcs();  // no client: the defaults
   EXPECT_EQ(FractionalDigits(eMetric), 5);
 
-  TFakeHost Host;
+  TFakeIOptionsReader Reader;  // each fake outlives the results that hold it
   TFakeIOptionsManager Options;
-  TFakeIOptionsReader Reader;
+  TFakeHost Host;
   Host.Client.Results.GetOptionsManager = &Options;
   Options.Results.GetOptionsReader = &Reader;
   Reader.On.ReadInteger = [](const WideString& Section, const WideString& Name, Integer Default) {

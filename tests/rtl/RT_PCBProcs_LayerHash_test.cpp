@@ -173,8 +173,10 @@ TEST(MirrorLayers, BoardStackAndMechanicalPairs) {
   Mech[0].On.GetState_PairedLayer = [](L& Pair) { Pair = L::MechanicalLayer(2); return true; };
   Mech[1].On.GetState_PairedLayer = [](L& Pair) { Pair = L::MechanicalLayer(1); return true; };
   TLayerObjectList Mechanical({&Mech[0], &Mech[1], &Mech[2]});
+  TLayerObjectList Odd({&Stack[0], &Stack[1], &Stack[3]});
+  TLayerObjectList None({});
 
-  TFakeIPCB_Board Board;
+  TFakeIPCB_Board Board;  // after the iterators its results hold
   Board.Results.ElectricalLayerIterator = &Electrical.It;
   Board.Results.MechanicalLayerIterator = &Mechanical.It;
 
@@ -195,8 +197,6 @@ TEST(MirrorLayers, BoardStackAndMechanicalPairs) {
   EXPECT_FALSE(Map.Exists(L::MidLayer(9)));
 
   // An odd stack keeps its middle layer; an empty one adds nothing.
-  TLayerObjectList Odd({&Stack[0], &Stack[1], &Stack[3]});
-  TLayerObjectList None({});
   Board.Results.ElectricalLayerIterator = &Odd.It;
   Board.Results.MechanicalLayerIterator = &None.It;
   GetMirrorLayers(&Board, &Map);

@@ -1,6 +1,9 @@
-// Small fixtures of the base tests: a temporary folder, an environment variable for one scope and
-// the helper child program.
+// Small fixtures of the base tests: a temporary folder, an environment variable for one scope, a
+// limit on the size of written files and the helper child program.
 #pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +49,29 @@ public:
 private:
   std::string FName, FOld;
   bool FHadOld = false;
+};
+
+/// Limits the size of the files this process writes, for one scope: a write past it fails with
+/// EFBIG ("File too large") instead of raising SIGXFSZ, as a full disk would fail it.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit Limit = FOld;
+    Limit.rlim_cur = Bytes;
+    setrlimit(RLIMIT_FSIZE, &Limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    signal(SIGXFSZ, FOldHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+  rlimit FOld{};
+  void (*FOldHandler)(int) = nullptr;
 };
 
 #ifdef QW_BASE_CHILD

@@ -1,6 +1,9 @@
 #include "script-engine/dcRuntime.h"
 
+#include "base/Dispatch.h"
 #include "base/Filer.h"
+#include "base/Guid.h"
+#include "base/Strings.h"
 #include "base/Format.h"
 #include "base/VarArray.h"
 #include "script-engine/dcIdentList.h"
@@ -56,6 +59,50 @@ void CharAt(std::string_view Text, Integer Position, Variant& Result) {
     Result = Text.substr(size_t(Position) - 1, 1);
   else
     Result = std::string_view();
+}
+
+void InvokeByName(IDispatch* Disp, std::u16string_view Name, Variant* Params, Variant& Result, bool& Found,
+                  HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount) {
+  if (!Disp) return;
+  Result = Variant();
+  Found = false;
+  WideString Member(Name);
+  DISPID Id = DISPID_UNKNOWN;
+  if (Disp->GetIDsOfNames(GUID_NULL, &Member, 1, 0, &Id) != S_OK) return;
+  DISPID PutId = DISPID_PROPERTYPUT;
+  DISPPARAMS Call;
+  if (ArgCount > 0) {
+    Call.Args = Params;
+    Call.ArgCount = Cardinal(ArgCount);
+  }
+  if (Flags == DISPATCH_PROPERTYPUT) {
+    Call.NamedArgs = &PutId;
+    Call.NamedArgCount = 1;
+  }
+  Code = Disp->Invoke(Id, GUID_NULL, 0, Flags, Call, &Result, ExcepInfo, nullptr);
+  Found = Code == S_OK;
+}
+
+bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, AnsiString& ErrorText,
+                  Variant& Result, Variant* Params) {
+  EXCEPINFO Info;
+  bool Found = false;
+  HRESULT Code = S_OK;
+  InvokeByName(Disp, Name, Params, Result, Found, Code, &Info, DISPATCH_METHOD | DISPATCH_PROPERTYGET, ArgCount);
+  if (Found) {
+    ErrorText.clear();
+    return true;
+  }
+  ErrorText = WideToUtf8(Info.Description);
+  return false;
+}
+
+HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result) {
+  Variant Arg = Index;
+  DISPPARAMS Call;
+  Call.Args = &Arg;
+  Call.ArgCount = 1;
+  return Disp->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYGET, Call, &Result, nullptr, nullptr);
 }
 
 bool IsDispatchError(HRESULT Code) {

@@ -33,6 +33,21 @@ void VarArrayPutIndexed(Variant& Array, const Variant& Value, std::span<const In
 /// Result := the character of Text at the 1-based Position, or an empty text outside 1 .. Length.
 void CharAt(std::string_view Text, Integer Position, Variant& Result);
 
+struct IDispatch;
+struct EXCEPINFO;
+
+/// Calls the member Name of Disp. Params holds ArgCount arguments, the last argument first (the
+/// order of DISPPARAMS); a property put (Flags 4) names its value, Params[0], as the put value.
+/// Nothing happens for a nil Disp. An unknown name leaves Code unchanged; otherwise Code is the
+/// result of Invoke and Found tells whether it succeeded.
+void InvokeByName(IDispatch* Disp, std::u16string_view Name, Variant* Params, Variant& Result, bool& Found,
+                  HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount);
+/// A method call or property read; on failure ErrorText is the callee's description (maybe empty).
+bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, AnsiString& ErrorText,
+                  Variant& Result, Variant* Params);
+/// Reads the default indexed property (DISPID 0) with one index; answers Invoke's result.
+HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result);
+
 /// Failure code of an object that did not know a name.
 inline constexpr HRESULT DispUnknownIdentifier = 1001;
 bool IsDispatchError(HRESULT Code);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Dispatch.h"
 #include "base/Filer.h"
 #include "base/Streams.h"
 #include "base/VarArray.h"
@@ -127,6 +128,80 @@ TEST(Runtime, ConstantsReadBack) {
   ReadConstValue(R, V);
   EXPECT_EQ(V.Type(), varString);
   EXPECT_EQ(V.AsString(), "\xC3\xA9");
+}
+
+/// A dispatch object with a property "Value", a method "Concat", a failing "Fail" and a default
+/// indexed property that answers ten times its index.
+class TTarget : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  HRESULT GetTypeInfoCount(Integer* Count) override {
+    *Count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer, LCID, DISPID* Ids) override {
+    static const std::pair<const char16_t*, DISPID> Table[] = {{u"Value", 1}, {u"Concat", 2}, {u"Fail", 3}};
+    for (auto [Name, Id] : Table)
+      if (Names[0] == Name) {
+        Ids[0] = Id;
+        return S_OK;
+      }
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(DISPID Id, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result,
+                 EXCEPINFO* Info, Cardinal*) override {
+    LastNamed = Params.NamedArgCount ? Params.NamedArgs[0] : 0;
+    switch (Id) {
+      case 0: *Result = Params.Args[0].AsInteger() * 10; return S_OK;
+      case 1:
+        if (Flags == DISPATCH_PROPERTYPUT) Value = Params.Args[0];
+        else *Result = Value;
+        return S_OK;
+      case 2: {
+        AnsiString Text;
+        for (Cardinal I = Params.ArgCount; I-- > 0;) Text += Params.Args[I].AsString();
+        *Result = Text;
+        return S_OK;
+      }
+      default:
+        Info->Description = u"Cannot do that";
+        return DISP_E_EXCEPTION;
+    }
+  }
+  Variant Value;
+  DISPID LastNamed = 0;
+};
+
+TEST(Runtime, CallsByName) {
+  ComPtr<TTarget> Target(new TTarget);
+  IDispatch* Disp = Target.Get();
+  Variant Result = 1;
+  bool Found = true;
+  HRESULT Code = 12345;
+  InvokeByName(nullptr, u"Value", nullptr, Result, Found, Code, nullptr, DISPATCH_PROPERTYGET, 0);
+  EXPECT_TRUE(Found && Code == 12345 && Result.AsInteger() == 1) << "a nil object changes nothing";
+  InvokeByName(Disp, u"Missing", nullptr, Result, Found, Code, nullptr, DISPATCH_PROPERTYGET, 0);
+  EXPECT_FALSE(Found);
+  EXPECT_EQ(Code, 12345) << "an unknown name leaves the code";
+  EXPECT_EQ(Result.Type(), varEmpty);
+
+  Variant Put[] = {Variant(42)};
+  InvokeByName(Disp, u"Value", Put, Result, Found, Code, nullptr, DISPATCH_PROPERTYPUT, 1);
+  EXPECT_TRUE(Found);
+  EXPECT_EQ(Target->LastNamed, DISPID_PROPERTYPUT);
+  EXPECT_EQ(Target->Value.AsInteger(), 42);
+
+  AnsiString Error = "old";
+  Variant Args[] = {Variant("b"), Variant("a")};  // last argument first
+  EXPECT_TRUE(InvokeMember(Disp, u"Concat", 2, Error, Result, Args));
+  EXPECT_EQ(Result.AsString(), "ab");
+  EXPECT_EQ(Error, "");
+  EXPECT_FALSE(InvokeMember(Disp, u"Fail", 0, Error, Result, nullptr));
+  EXPECT_EQ(Error, "Cannot do that");
+
+  EXPECT_EQ(GetDefaultIndexed(Disp, Variant(3), Result), S_OK);
+  EXPECT_EQ(Result.AsInteger(), 30);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/Filer.h"
 #include "base/Format.h"
 #include "base/Streams.h"
+#include "script-engine/dcIdentList.h"
 #include "script-engine/dcRuntime.h"
 
 namespace qw {
@@ -374,6 +375,54 @@ void ReadCompilerState(TReader& Reader, TCompilerStateImage& State) {
 
 // --- Saved program ----------------------------------------------------------------------------
 
+namespace {
+
+void WriteIdentDetails(TWriter& Writer, TIdentList& List) {
+  Writer.WriteInteger(List.Count());
+  for (Integer I = 0; I < List.Count(); ++I) {
+    TIdentListItem* Ident = List.Items(I);
+    Writer.WriteInteger(Int64(Ident->Defaults.size()));
+    for (Integer Number : Ident->Defaults) Writer.WriteInteger(Number);
+    if (!Ident->ArrayBounds) {
+      Writer.WriteInteger(-1);
+      continue;
+    }
+    Writer.WriteInteger(Int64(Ident->ArrayBounds->size()));
+    for (const TArrayBound& B : *Ident->ArrayBounds) {
+      Writer.WriteInteger(B.Low);
+      Writer.WriteInteger(B.High);
+    }
+  }
+}
+
+void ReadIdentDetails(TReader& Reader, TIdentList& List, size_t ConstantCount) {
+  if (Reader.ReadInteger() != List.Count())
+    throw EProgramImageError("Invalid saved program: identifier details do not match the identifiers");
+  for (Integer I = 0; I < List.Count(); ++I) {
+    TIdentListItem* Ident = List.Items(I);
+    std::vector<Integer> Defaults;
+    for (Integer D = 0, N = ReadCount(Reader, "default count"); D < N; ++D) {
+      Integer Number = Reader.ReadInteger();
+      if (Number < 0 || size_t(Number) >= ConstantCount)
+        throw EProgramImageError("Invalid saved program: default value " + std::to_string(Number));
+      Defaults.push_back(Number);
+    }
+    Ident->Defaults = std::move(Defaults);
+    Integer Dims = Reader.ReadInteger();
+    if (Dims < -1) throw EProgramImageError("Invalid saved program: dimension count " + std::to_string(Dims));
+    Ident->ArrayBounds.reset();
+    if (Dims == -1) continue;
+    auto Bounds = std::make_unique<std::vector<TArrayBound>>();
+    for (Integer D = 0; D < Dims; ++D) {
+      Integer Low = Reader.ReadInteger();
+      Bounds->push_back({Low, Reader.ReadInteger()});
+    }
+    Ident->ArrayBounds = std::move(Bounds);
+  }
+}
+
+}  // namespace
+
 std::string WriteSavedProgram(const TCompilerStateImage& State, const TProgramImage& Image) {
   TStringStream Stream;
   {
@@ -383,7 +432,13 @@ std::string WriteSavedProgram(const TCompilerStateImage& State, const TProgramIm
   std::string Out = Stream.DataString();
   std::string Program = Image.Bytes.empty() ? WriteProgramImage(Image) : Image.Bytes;
   PutLE(Out, Integer(Program.size()));
-  return Out + Program;
+  Out += Program;
+  TStringStream Details;
+  {
+    TWriter Writer(&Details);
+    WriteIdentDetails(Writer, *State.Identifiers);
+  }
+  return Out + Details.DataString();
 }
 
 TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State) {
@@ -398,7 +453,18 @@ TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& Stat
   At += 4;
   if (Length < 0 || size_t(Length) > Bytes.size() - At)
     throw EProgramImageError("Invalid saved program: program image length " + std::to_string(Length));
-  return ReadProgramImage(Bytes.substr(At, size_t(Length)));
+  TProgramImage Image = ReadProgramImage(Bytes.substr(At, size_t(Length)));
+  At += size_t(Length);
+  for (Integer I = 0; I < State.Identifiers->Count(); ++I) {
+    State.Identifiers->Items(I)->Defaults.clear();
+    State.Identifiers->Items(I)->ArrayBounds.reset();
+  }
+  if (At < Bytes.size()) {
+    TStringStream Details(Bytes.substr(At));
+    TReader Reader(&Details);
+    ReadIdentDetails(Reader, *State.Identifiers, State.Constants.size());
+  }
+  return Image;
 }
 
 }  // namespace qw

@@ -158,7 +158,10 @@ void ValidateProgram(const TProgramImage& Image);
 void WriteCompilerState(TWriter& Writer, const TCompilerStateImage& State);
 void ReadCompilerState(TReader& Reader, TCompilerStateImage& State);
 
-/// The saved program: compiler state, a 4-byte little-endian length, the program image.
+/// The saved program: compiler state, a 4-byte little-endian length, the program image, then the
+/// identifiers' default values and array bounds, which the compiler-state image does not hold
+/// (readers that stop after the program image still read the rest). A saved program without that
+/// last section reads back with no defaults and no bounds.
 std::string WriteSavedProgram(const TCompilerStateImage& State, const TProgramImage& Image);
 TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State);
 

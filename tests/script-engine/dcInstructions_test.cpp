@@ -185,7 +185,9 @@ struct StateFixture {
     TIdentListItem* F = Idents.AddIdentifier("Sum", 17);
     F->Kind = ikFunction;
     F->Parameters = {{"A", pmValue}, {"B", pmVar}, {"C", pmConst}};
-    Idents.AddIdentifier("Count", GlobalBase)->Kind = ikVariable;
+    F->Defaults = {2};  // C = 3.25
+    TIdentListItem* Grid = Idents.AddIdentifier("Grid", GlobalBase);
+    Grid->ArrayBounds = std::make_unique<std::vector<TArrayBound>>(std::vector<TArrayBound>{{0, 9}, {1, 2}});
     Idents.AddIdentifier("Run", 3)->Kind = ikProcedure;  // no parameters
     State.SlotCounter = 12;
     State.LabelNames = &Labels;
@@ -198,7 +200,7 @@ struct StateFixture {
   }
 };
 
-void ExpectSameState(StateFixture& F) {
+void ExpectSameState(StateFixture& F, bool WithDetails = false) {
   EXPECT_EQ(F.Read.SlotCounter, 12);
   EXPECT_EQ(F.Read.Labels, F.State.Labels);
   EXPECT_EQ(F.Read.Code, F.State.Code);
@@ -218,6 +220,20 @@ void ExpectSameState(StateFixture& F) {
   EXPECT_TRUE(Run->Parameters.empty());
   EXPECT_TRUE(Run->Defaults.empty());
   EXPECT_EQ(F.LabelsRead.Count(), 1);
+  // Defaults and bounds travel only in the saved program's last section.
+  TIdentListItem* Grid = F.IdentsRead.FindItem("Grid");
+  ASSERT_NE(Grid, nullptr);
+  if (!WithDetails) {
+    EXPECT_TRUE(Sum->Defaults.empty());
+    EXPECT_EQ(Grid->ArrayBounds, nullptr);
+    return;
+  }
+  EXPECT_EQ(Sum->Defaults, std::vector<Integer>{2});
+  ASSERT_NE(Grid->ArrayBounds, nullptr);
+  ASSERT_EQ(Grid->ArrayBounds->size(), 2u);
+  EXPECT_EQ((*Grid->ArrayBounds)[1].Low, 1);
+  EXPECT_EQ((*Grid->ArrayBounds)[1].High, 2);
+  EXPECT_TRUE(Run->ArrayBounds == nullptr && Run->Defaults.empty());
 }
 
 TEST(CompilerState, RoundTrip) {
@@ -251,15 +267,25 @@ TEST(CompilerState, ImageWithoutMarkerIsTheEarlierFormat) {
   ExpectSameState(F);
 }
 
+// A saved program keeps the identifiers' defaults and bounds, so a loaded program accepts the
+// same calls as a compiled one. One written without them (cut after the program image) reads back
+// without them; every other cut is refused.
 TEST(SavedProgram, RoundTripAndEveryTruncationIsRefused) {
   StateFixture F;
   TProgramImage Image = SampleImage();
   std::string Saved = WriteSavedProgram(F.State, Image);
   TProgramImage Read = ReadSavedProgram(Saved, F.Read);
-  ExpectSameState(F);
+  ExpectSameState(F, true);
+  // The section: the count, Grid (no defaults, two dimensions), Run (none), Sum (one default).
+  const size_t WithoutDetails = Saved.size() - (2 + 12 + 4 + 6);
+  ASSERT_EQ(Saved.substr(WithoutDetails, 2), std::string("\x02\x03", 2));
+  StateFixture Old;
+  ReadSavedProgram(std::string_view(Saved).substr(0, WithoutDetails), Old.Read);
+  ExpectSameState(Old);
   EXPECT_EQ(Read.Code, Image.Code);
   EXPECT_EQ(WriteSavedProgram(F.State, Read), Saved);  // the kept bytes are saved unchanged
   for (size_t Length = 0; Length < Saved.size(); ++Length) {
+    if (Length == WithoutDetails) continue;
     TIdentList L, I;
     TCompilerStateImage State;
     State.LabelNames = &L;

@@ -236,35 +236,25 @@ void ExpectSameState(StateFixture& F, bool WithDetails = false) {
   EXPECT_TRUE(Run->ArrayBounds == nullptr && Run->Defaults.empty());
 }
 
-TEST(CompilerState, RoundTrip) {
-  StateFixture F;
+// The current format starts with the marker -1 and the version; the earlier one with the slot
+// counter itself, and reads the same way after it.
+TEST(CompilerState, RoundTripInBothFormats) {
   TStringStream S;
   {
+    StateFixture F;
     TWriter W(&S);
     WriteCompilerState(W, F.State);
   }
-  S.SetPosition(0);
-  TReader R(&S);
-  ReadCompilerState(R, F.Read);
-  EXPECT_EQ(F.Read.Version, 3);
-  ExpectSameState(F);
-}
-
-// An image of the earlier format starts with the slot counter itself.
-TEST(CompilerState, ImageWithoutMarkerIsTheEarlierFormat) {
-  StateFixture F;
-  TStringStream S;
-  {
-    TWriter W(&S);
-    WriteCompilerState(W, F.State);
-  }
-  std::string Bytes = S.DataString();
+  const std::string Bytes = S.DataString();
   ASSERT_EQ(Bytes.substr(0, 6), std::string("\x02\xFF\x02\x03\x02\x0C", 6));
-  TStringStream Old(Bytes.substr(4));  // drop the marker and the version
-  TReader R(&Old);
-  ReadCompilerState(R, F.Read);
-  EXPECT_EQ(F.Read.Version, 2);
-  ExpectSameState(F);
+  for (auto [Skip, Version] : {std::pair{0, 3}, std::pair{4, 2}}) {  // 4: without marker and version
+    StateFixture F;
+    TStringStream In(Bytes.substr(size_t(Skip)));
+    TReader R(&In);
+    ReadCompilerState(R, F.Read);
+    EXPECT_EQ(F.Read.Version, Version);
+    ExpectSameState(F);
+  }
 }
 
 // A saved program keeps the identifiers' defaults and bounds, so a loaded program accepts the

@@ -16,7 +16,9 @@ class TReader;
 class TWriter;
 class TIdentList;
 
-/// Opcodes as they stand in images. The plain opcodes are dense (0 .. ocLastPlain); the
+/// Opcodes as they stand in images. The native call (ocCallNative) names the global routine by a
+/// name-table number, resolved when the image is loaded; its data words are the argument count
+/// and the argument frame slots. The plain opcodes are dense (0 .. ocLastPlain); the
 /// compare-with-immediate forms and the constant-source forms (ocConstSource + a plain opcode of
 /// 1 .. 26) are the only numbers above it.
 enum TOpcode : Integer {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "script-engine/dcRuntime.h"
+
 namespace qw {
 namespace {
 
@@ -168,6 +170,144 @@ TEST(BinProg, CountingLoopWithTheFastPath) {
   EXPECT_EQ(P.Global(0).Type(), varInteger);
   EXPECT_EQ(P.Global(0).AsInteger(), static_cast<Integer>(uint32_t(5000050000LL)));
   EXPECT_EQ(P.Global(1).AsInteger(), 100001);
+}
+
+
+// Programs with calls, frames and protected blocks. G0 and G1 are what the run leaves behind; an
+// unhandled error ends the run with its text and the index of the instruction that failed.
+struct TRunCase {
+  const char* Name;
+  std::vector<TProgItem> Code;
+  std::vector<Variant> Consts;
+  std::vector<Integer> ParamCounts;
+  Variant G0, G1;
+  const char* Error = nullptr;
+  Integer ErrorIP = -1;
+};
+
+class BinProgRuns : public ::testing::TestWithParam<TRunCase> {};
+
+TEST_P(BinProgRuns, LeaveTheExpectedState) {
+  const TRunCase& C = GetParam();
+  TAsm A;
+  A.Code = C.Code;
+  A.Consts = C.Consts;
+  TBinProg P(A.Image());
+  P.ParamCounts = C.ParamCounts;
+  if (C.Error) {
+    try {
+      P.RunProgram();
+      ADD_FAILURE() << C.Name << ": no error";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message, C.Error) << C.Name;
+      EXPECT_EQ(P.ErrorMessage, C.Error) << C.Name;
+    }
+    EXPECT_EQ(P.ErrorIP, C.ErrorIP) << C.Name;
+  } else {
+    P.RunProgram();
+    EXPECT_EQ(P.IP, -1) << C.Name;
+    EXPECT_EQ(P.GetStackCount(), 1) << C.Name << ": every frame is left";
+    EXPECT_EQ(P.ErrorIP, -1) << C.Name;
+  }
+  for (auto [Index, Expected] : {std::pair{0, &C.G0}, std::pair{1, &C.G1}}) {
+    EXPECT_EQ(P.Global(Index).Type(), Expected->Type()) << C.Name << " G" << Index;
+    EXPECT_TRUE(VariantsEqual(P.Global(Index), *Expected)) << C.Name << " G" << Index << " = "
+                                                           << P.Global(Index).AsString().c_str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BinProgRuns,
+    ::testing::Values(
+        TRunCase{"empty main block", {Ins(ocJump, 1), Ins(ocEnter, 0, -1), Ins(ocHalt)}, {}, {}, Variant(), Variant()},
+        TRunCase{"function with two value parameters",
+                 {Ins(ocJump, 6), Ins(ocEnter, 1, 0), Ins(ocAssign, 0, -2), Ins(ocAdd, 0, -1), Ins(ocAssign, -3, 0),
+                  Ins(ocReturn), Ins(ocEnter, 1, -1), Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocPushConst, 1),
+                  Ins(ocCall, 1), Ins(ocPop, G0), Ins(ocHalt)},
+                 {40, 2}, {2}, 42, Variant()},
+        TRunCase{"recursive fib",
+                 {Ins(ocJump, 23), Ins(ocEnter, 2, 0), Ins(ocAssign, 0, -1), Ins(ocSkipLessImm, 0, 2), Ins(ocJump, 7),
+                  Ins(ocAssign, -2, -1), Ins(ocReturn), Ins(ocPushEmpty), Ins(ocAssign, 1, -1), Ins(ocDecrement, 1),
+                  Ins(ocPush, 1), Ins(ocCall, 1), Ins(ocPop, 1), Ins(ocPushEmpty), Ins(ocAssign, 2, -1),
+                  Ins(ocDecrement, 2), Ins(ocDecrement, 2), Ins(ocPush, 2), Ins(ocCall, 1), Ins(ocPop, 2),
+                  Ins(ocAdd, 1, 2), Ins(ocAssign, -2, 1), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocPushEmpty),
+                  Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocPop, G0), Ins(ocHalt)},
+                 {20}, {1}, 6765, Variant()},
+        // count(n) = count(n - 1) + 1 through 200,000 frames; each level also writes the caller's
+        // local through a reference parameter, which must stay valid while the stack grows.
+        TRunCase{"deep recursion with a reference to the outer frame",
+                 {Ins(ocJump, 16), Ins(ocEnter, 1, 0), Ins(ocAssign, 0, -2), Ins(ocSkipGreaterImm, 0, 0),
+                  Ins(ocJump, 14), Ins(ocPushEmpty), Ins(ocDecrement, 0), Ins(ocPush, 0), Ins(ocPushRef, RefParamBase + 1),
+                  Ins(ocCall, 1), Ins(ocPop, 1), Ins(ocIncrement, 1), Ins(ocAssign, -3, 1), Ins(ocReturn),
+                  Ins(ocIncrement, RefParamBase + 1), Ins(ocReturn), Ins(ocEnter, 1, -1), Ins(ocLoadInteger, 0, 0),
+                  Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocPushRef, 0), Ins(ocCall, 1), Ins(ocPop, G0),
+                  Ins(ocAssign, G1, 0), Ins(ocHalt)},
+                 {200000}, {2}, 200000, 1},
+        TRunCase{"raise caught by except, handler runs",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G0, 0), Ins(ocTry, 6, 1), Ins(ocRaise, G0), Ins(ocLeaveTry),
+                  Ins(ocLeaveJump, 7), Ins(ocLoadInteger, G1, 1), Ins(ocHalt)},
+                 {"boom"}, {}, "boom", 1},
+        TRunCase{"exception through finally without handler runs finally then leaves",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G0, 0), Ins(ocTry, 5, 0), Ins(ocRaise, G0),
+                  Ins(ocClearPending), Ins(ocLeaveTry), Ins(ocLoadInteger, G1, 7), Ins(ocEndFinally), Ins(ocHalt)},
+                 {"boom"}, {}, "boom", 7, "boom", 3},
+        TRunCase{"raise again inside the handler reaches the outer handler",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G0, 0), Ins(ocTry, 9, 1), Ins(ocTry, 6, 1), Ins(ocRaise, G0),
+                  Ins(ocLeaveTry), Ins(ocLoadInteger, G1, 1), Ins(ocRaise, -1), Ins(ocLeaveTry),
+                  Ins(ocIncrement, G1), Ins(ocHalt)},
+                 {"boom"}, {}, "boom", 2},
+        TRunCase{"exit through finally runs it before returning",
+                 {Ins(ocJump, 9), Ins(ocEnter, 0, 0), Ins(ocTry, 5, 0), Ins(ocReturn), Ins(ocClearPending),
+                  Ins(ocLeaveTry), Ins(ocIncrement, G1), Ins(ocEndFinally), Ins(ocReturn), Ins(ocEnter, 0, -1),
+                  Ins(ocLoadInteger, G1, 0), Ins(ocCall, 1), Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
+                 {}, {0}, 1, 1},
+        TRunCase{"break through finally runs it and then jumps",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocTry, 5, 0), Ins(ocLeaveJump, 9),
+                  Ins(ocClearPending), Ins(ocLeaveTry), Ins(ocIncrement, G1), Ins(ocEndFinally),
+                  Ins(ocLoadInteger, G1, 99), Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
+                 {}, {}, 1, 1},
+        TRunCase{"break out of try-except drops the block without running the handler",
+                 {Ins(ocEnter, 0, -1), Ins(ocTry, 5, 1), Ins(ocLeaveJump, 6), Ins(ocLeaveTry), Ins(ocLeaveJump, 6),
+                  Ins(ocLoadInteger, G1, 99), Ins(ocLoadConst, G0, 0), Ins(ocRaise, G0), Ins(ocHalt)},
+                 {"after"}, {}, "after", Variant(), "after", 7},
+        TRunCase{"exception unwinds the frames of called routines",
+                 {Ins(ocJump, 4), Ins(ocEnter, 1, 0), Ins(ocRaise, G0), Ins(ocReturn), Ins(ocEnter, 0, -1),
+                  Ins(ocLoadConst, G0, 0), Ins(ocTry, 11, 1), Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocLeaveTry),
+                  Ins(ocLeaveJump, 12), Ins(ocLoadInteger, G1, 1), Ins(ocHalt)},
+                 {"deep"}, {1}, "deep", 1},
+        TRunCase{"an opcode the machine has no operation for",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 1), Ins(ocInvalid76), Ins(ocHalt)}, {}, {}, 1, Variant(),
+                 "Invalid operation code", 2},
+        TRunCase{"pop from the empty stack",
+                 {Ins(ocEnter, 0, -1), Ins(ocPop, G0), Ins(ocPop, G0), Ins(ocHalt)}, {}, {}, Variant(), Variant(),
+                 "Stack is empty", 2},
+        TRunCase{"a frame slot outside the stack",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, 5, 1), Ins(ocHalt)}, {}, {}, Variant(), Variant(),
+                 "Range check error", 1}),
+    [](const auto& Info) {
+      std::string Name = Info.param.Name;
+      for (char& C : Name)
+        if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+      return Name;
+    });
+
+TEST(BinProg, ErrorsOfTheVariantOperatorsAreHandledLikeAnyOther) {
+  // G0 := "abc" * 2 inside try-except: the handler runs with the operator's message kept.
+  TBinProg P(Main({Ins(ocLoadConst, G0, 0), Ins(ocTry, 5, 1), Ins(ocConstSource + ocMul, G0, 1), Ins(ocLeaveTry),
+                   Ins(ocLeaveJump, 6), Ins(ocLoadInteger, G1, 1)},
+                  {"abc", 2})
+                 .Image());
+  P.RunProgram();
+  EXPECT_EQ(P.Global(1).AsInteger(), 1);
+  EXPECT_FALSE(P.ErrorMessage.empty());
+  EXPECT_EQ(P.ErrorIP, -1);
+}
+
+TEST(BinProg, RefusesAnImageWhoseSkipWouldRunADataWord) {
+  TAsm A = Main({Ins(ocSkipLessImm, G0, 1), Ins(ocBetween, G0, G1), Ins(ocNop, G2)});
+  EXPECT_THROW(TBinProg P(A.Image()), EProgramImageError);
+  A = Main({Ins(ocJump, 3), Ins(ocBetween, G0, G1), Ins(ocNop, G2)});
+  EXPECT_THROW(TBinProg P(A.Image()), EProgramImageError) << "a jump into data words";
 }
 
 }  // namespace

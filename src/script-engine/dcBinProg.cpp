@@ -218,7 +218,9 @@ bool TBinProg::Execute() {
     }
   } WriteBack{*this, Ip, At};
 
-  auto Var = [&](Integer V) -> Variant& { return Operand(V, Base); };
+  Variant* const Globals = FGlobals.data();
+  // Globals inline; frame slots and reference parameters through the checked lookup.
+  auto Var = [&](Integer V) -> Variant& { return V >= GlobalBase ? Globals[V - GlobalBase] : Operand(V, Base); };
 
   for (;;) {
     if (Stop) return true;

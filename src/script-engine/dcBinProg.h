@@ -1,6 +1,7 @@
 // The virtual machine of the Pascal-syntax engine: runs a validated program image. Every value is
 // a Variant on one stack whose slots never move; frames, return addresses and protected blocks
-// live in integer stacks beside it. Reference arguments are slot handles, never addresses.
+// live in integer stacks beside it. Script errors (`raise`) and the machine's own are
+// EScriptError. Reference arguments are slot handles, never addresses.
 #pragma once
 
 #include <vector>
@@ -8,12 +9,10 @@
 #include "base/Exceptions.h"
 #include "base/Variant.h"
 #include "script-engine/dcInstructions.h"
+#include "script-engine/dcscript.h"
 #include "script-engine/dcsystem.h"
 
 namespace qw {
-
-/// An error raised by a script (`raise`) or by the machine itself; Message is the script's text.
-QW_EXCEPTION(EScriptError, Exception)
 
 /// One open protected block.
 struct TFinalInfo {

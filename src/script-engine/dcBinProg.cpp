@@ -42,6 +42,12 @@ void Not(Variant& D) {
   D = VarUnaryOp(D, opNot);
 }
 
+// Whether going from IP to Target leaves the protected block T.
+bool LeavesBlock(const TFinalInfo& T, Integer IP, Integer Target) {
+  bool Inside = T.EntryIP <= IP && IP <= T.Handler;
+  return Inside && (Target < T.EntryIP || Target > T.Handler);
+}
+
 }  // namespace
 
 TBinProg::TBinProg(TProgramImage Image) : FImage(std::move(Image)) {
@@ -137,9 +143,7 @@ bool TBinProg::Unwind() {
 void TBinProg::Jump(Integer Target) {
   while (!FTries.empty()) {
     const TFinalInfo& T = FTries.back();
-    bool Inside = T.EntryIP <= IP && IP <= T.Handler;
-    bool Leaves = Target < T.EntryIP || Target > T.Handler;
-    if (!Inside || !Leaves) break;
+    if (!LeavesBlock(T, IP, Target)) break;
     if (T.IsFinally) {
       FPending = paJump;
       FPendingTarget = Target;
@@ -157,9 +161,7 @@ bool TBinProg::Return() {
     Integer Address = FReturns.empty() ? Count + 1 : FReturns.back();
     if (!FTries.empty()) {
       const TFinalInfo& T = FTries.back();
-      bool Inside = T.EntryIP <= IP && IP <= T.Handler;
-      bool Leaves = Address < T.EntryIP || Address > T.Handler;
-      if (Inside && Leaves) {
+      if (LeavesBlock(T, IP, Address)) {
         if (T.IsFinally) {
           FPending = paReturn;
           IP = T.Handler;

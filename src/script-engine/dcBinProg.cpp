@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Strings.h"
+#include "base/VarArray.h"
 #include "script-engine/dcRuntime.h"
 
 namespace qw {
@@ -416,6 +417,36 @@ bool TBinProg::Execute() {
       case ocSqr: { Variant& D = Var(I.A); D = VarBinaryOp(D, D, opMultiply); break; }
       case ocSqrt: { Variant& D = Var(I.A); D = std::sqrt(D.AsDouble()); break; }
       case ocNewArray: MakeVariantArray(Var(I.A), I.B); break;
+      case ocInitElement:
+        VarArrayPut(StackSlot(Base + Code[Ip].A), Var(I.B), {I.A});
+        ++Ip;
+        break;
+      case ocIndexRead: {
+        Variant& Index = Var(I.A);
+        const Variant& From = Var(I.B);
+        if (From.Type() == varString || From.Type() == varOleStr)
+          CharAt(From.AsString(), Index.AsInteger(), Index);
+        else
+          Index = VarArrayGet(From, {Index.AsInteger()});
+        break;
+      }
+      case ocIndexWrite: {
+        const Integer Index = Var(I.A).AsInteger();
+        Variant& Into = Var(I.B);
+        const Variant& Value = Var(Code[Ip].Op);
+        ++Ip;
+        if (Into.Type() == varString || Into.Type() == varOleStr) {
+          AnsiString Text = Into.AsString();
+          const AnsiString Char = Value.AsString();
+          if (Char.empty()) break;
+          if (Index < 1 || size_t(Index) > Text.size()) throw ERangeError("Range check error");
+          Text[size_t(Index) - 1] = Char[0];
+          Into = Text;
+        } else {
+          VarArrayPut(Into, Value, {Index});
+        }
+        break;
+      }
       case ocPushEmpty: FStack.Push(Variant()); break;
       case ocPush: FStack.Push(Var(I.A)); break;
       case ocPushConst: FStack.Push(Consts[I.A]); break;

@@ -13,6 +13,8 @@ namespace {
 constexpr Integer G0 = GlobalBase, G1 = GlobalBase + 1, G2 = GlobalBase + 2;
 
 TProgItem Ins(Integer Op, Integer A = 0, Integer B = 0) { return {A, B, Op}; }
+// A data-word slot holding one word (words run Op, A, B).
+TProgItem Data(Integer Word) { return {0, 0, Word}; }
 
 // A hand-assembled program: code, constants and globals. Run() executes it from instruction 0.
 struct TAsm {
@@ -290,6 +292,43 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
       return Name;
     });
+
+TEST(BinProg, ArrayAndStringElements) {
+  // local 0 := array[0..2]; element 1 := 7 (init); G0 := a[1]; a[2] := "x"; G1 := a[2]
+  TBinProg P(Main({Ins(ocNewArray, 0, 3), Ins(ocLoadInteger, 1, 7), Ins(ocInitElement, 1, 1), Ins(ocNop, 0, 0),
+                   Ins(ocLoadInteger, G0, 1), Ins(ocIndexRead, G0, 0), Ins(ocLoadConst, 1, 0),
+                   Ins(ocLoadInteger, G1, 2), Ins(ocIndexWrite, G1, 0), Data(1), Ins(ocIndexRead, G1, 0)},
+                  {"x"})
+                 .Image());
+  P.RunProgram();
+  EXPECT_EQ(P.Global(0).AsInteger(), 7);
+  EXPECT_EQ(P.Global(1).AsString(), "x");
+
+  struct {
+    Integer Index;
+    const char* Value;
+    const char* Read;     // the character read back at Index
+    const char* Written;  // the text after the write, or the error
+  } Cases[] = {
+      {1, "Zz", "Z", "Zbc"}, {3, "q", "q", "abq"}, {2, "", "b", "abc"}, {0, "q", "", "Range check error"},
+      {4, "q", "", "Range check error"},
+  };
+  for (const auto& C : Cases) {
+    // G0 := "abc"; G0[Index] := Value; G1 := G0[Index]
+    TBinProg S(Main({Ins(ocLoadConst, G0, 0), Ins(ocLoadConst, 0, 1), Ins(ocLoadInteger, 1, C.Index),
+                     Ins(ocIndexWrite, 1, G0), Data(0), Ins(ocLoadInteger, G1, C.Index), Ins(ocIndexRead, G1, G0)},
+                    {"abc", C.Value})
+                   .Image());
+    try {
+      S.RunProgram();
+      EXPECT_EQ(S.Global(0).AsString(), C.Written) << C.Index;
+      EXPECT_EQ(S.Global(1).AsString(), C.Read) << C.Index;
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message, C.Written) << C.Index;
+      EXPECT_EQ(S.ErrorIP, 4) << "the write that failed";
+    }
+  }
+}
 
 TEST(BinProg, ErrorsOfTheVariantOperatorsAreHandledLikeAnyOther) {
   // G0 := "abc" * 2 inside try-except: the handler runs with the operator's message kept.

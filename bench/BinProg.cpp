@@ -1,0 +1,63 @@
+// The virtual machine's dispatch loop on hand-assembled programs: a counting loop on the integer
+// fast path and a recursive fib. Figures are instructions per second.
+#include <benchmark/benchmark.h>
+
+#include "script-engine/dcBinProg.h"
+
+namespace qw {
+namespace {
+
+constexpr Integer G0 = GlobalBase, G1 = GlobalBase + 1;
+
+TProgItem Ins(Integer Op, Integer A = 0, Integer B = 0) { return {A, B, Op}; }
+
+TProgramImage Image(std::vector<TProgItem> Code, std::vector<Variant> Consts) {
+  TProgramImage I;
+  I.Code = std::move(Code);
+  I.Constants = std::move(Consts);
+  I.GlobalCount = 2;
+  I.InitBlock = -1;
+  return I;
+}
+
+// for i := 1 to N do s := s + i; four instructions a round.
+void BM_IntegerLoop(benchmark::State& State) {
+  const Integer N = static_cast<Integer>(State.range(0));
+  TProgramImage I = Image({Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 0), Ins(ocLoadInteger, G1, 1),
+                           Ins(ocSkipGreaterImm, G1, N), Ins(ocJump, 6), Ins(ocJump, 9), Ins(ocAdd, G0, G1),
+                           Ins(ocIncrement, G1), Ins(ocJump, 3), Ins(ocHalt)},
+                          {});
+  TBinProg P(I);
+  for (auto _ : State) {
+    P.RunProgram();
+    benchmark::DoNotOptimize(P.Global(0).RawInteger());
+  }
+  State.SetItemsProcessed(State.iterations() * Int64(N) * 5);
+  State.SetLabel("items = instructions");
+}
+BENCHMARK(BM_IntegerLoop)->Arg(1000000);
+
+// fib(N) by the recursive routine, 22 instructions per call at most.
+void BM_Fib(benchmark::State& State) {
+  const Integer N = static_cast<Integer>(State.range(0));
+  TBinProg P(Image(
+      {Ins(ocJump, 23), Ins(ocEnter, 2, 0), Ins(ocAssign, 0, -1), Ins(ocSkipLessImm, 0, 2), Ins(ocJump, 7),
+       Ins(ocAssign, -2, -1), Ins(ocReturn), Ins(ocPushEmpty), Ins(ocAssign, 1, -1), Ins(ocDecrement, 1),
+       Ins(ocPush, 1), Ins(ocCall, 1), Ins(ocPop, 1), Ins(ocPushEmpty), Ins(ocAssign, 2, -1), Ins(ocDecrement, 2),
+       Ins(ocDecrement, 2), Ins(ocPush, 2), Ins(ocCall, 1), Ins(ocPop, 2), Ins(ocAdd, 1, 2), Ins(ocAssign, -2, 1),
+       Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocPop, G0),
+       Ins(ocHalt)},
+      {N}));
+  P.ParamCounts = {1};
+  Int64 Calls = 0;
+  for (auto _ : State) {
+    P.RunProgram();
+    Calls += 2 * P.Global(0).AsInteger() - 1;  // fib(n) >= calls / 2 for n >= 2; a lower bound
+  }
+  State.SetItemsProcessed(Calls);
+  State.SetLabel("items = calls (lower bound)");
+}
+BENCHMARK(BM_Fib)->Arg(25);
+
+}  // namespace
+}  // namespace qw

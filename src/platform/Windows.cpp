@@ -258,6 +258,9 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
   TWindowTable& T = Table();
   std::unique_ptr<TWnd> New = std::make_unique<TWnd>();
   TWnd* W = New.get();
+  // A top-level window's thread gets its queue before the table is locked: making a queue takes
+  // the queue registry's lock, which is never taken under the table's.
+  if (!(Style & WS_CHILD)) (void)MyQueue();
   {
     std::lock_guard<std::recursive_mutex> G(T.Lock);
     auto It = T.Classes.find(ClassKey(ClassName));
@@ -287,7 +290,7 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     W->Restore = W->Rect;
     T.Windows.emplace(W->Handle, std::move(New));
     LinkAt(*W, HWND_TOP);
-    if (!Child) { (void)MyQueue(); EnsureSurface(*W); }
+    if (!Child) EnsureSurface(*W);
   }
   HWND H = W->Handle;
   CREATESTRUCT CS;
@@ -865,21 +868,49 @@ BOOL ShowWindow(HWND Wnd, int Cmd) {
 
 namespace {
 
+// What hit testing reads of a window, copied under the window lock: the window may belong to
+// another thread, which can destroy it at any moment.
+struct THitView {
+  DWORD Style = 0, ExStyle = 0;
+  Cardinal ThreadId = 0;
+  TRect Window, Client;  // on the screen
+  std::vector<HWND> Children;
+};
+
+bool HitViewOf(HWND H, THitView& V) {
+  std::lock_guard<std::recursive_mutex> G(WindowLock());
+  TWnd* W = FindWnd(H);
+  if (!W) return false;
+  V.Style = W->Style;
+  V.ExStyle = W->ExStyle;
+  V.ThreadId = W->ThreadId;
+  V.Window = ScreenWindowRect(*W);
+  const TPoint O = ScreenClientOrigin(*W);
+  V.Client = TRect(O.X, O.Y, O.X + W->Client.Width(), O.Y + W->Client.Height());
+  V.Children = W->Children;
+  return true;
+}
+
+// Whether a window of this thread answers HTTRANSPARENT at the point; windows of other threads are
+// not asked.
+bool Transparent(HWND H, const THitView& V, TPoint Screen) {
+  return V.ThreadId == UiThreadId() &&
+         SendMessage(H, WM_NCHITTEST, 0, PointToLParam(Screen)) == HTTRANSPARENT;
+}
+
 HWND ChildAt(HWND Parent, TPoint Screen, UINT Skip, bool Deep) {
-  TWnd* P = FindWnd(Parent);
-  if (!P) return 0;
-  std::vector<HWND> Kids = P->Children;
-  for (HWND K : Kids) {
-    TWnd* C = FindWnd(K);
-    if (!C) continue;
-    if ((Skip & CWP_SKIPINVISIBLE) && !(C->Style & WS_VISIBLE)) continue;
-    if ((Skip & CWP_SKIPDISABLED) && (C->Style & WS_DISABLED)) continue;
-    if ((Skip & CWP_SKIPTRANSPARENT) && (C->ExStyle & WS_EX_TRANSPARENT)) continue;
-    if (!ScreenWindowRect(*C).Contains(Screen)) continue;
+  THitView P;
+  if (!HitViewOf(Parent, P)) return 0;
+  for (HWND K : P.Children) {
+    THitView C;
+    if (!HitViewOf(K, C)) continue;
+    if ((Skip & CWP_SKIPINVISIBLE) && !(C.Style & WS_VISIBLE)) continue;
+    if ((Skip & CWP_SKIPDISABLED) && (C.Style & WS_DISABLED)) continue;
+    if ((Skip & CWP_SKIPTRANSPARENT) && (C.ExStyle & WS_EX_TRANSPARENT)) continue;
+    if (!C.Window.Contains(Screen)) continue;
     if (Deep) {
-      if (C->ThreadId == UiThreadId() && SendMessage(K, WM_NCHITTEST, 0, PointToLParam(Screen)) == HTTRANSPARENT)
-        continue;
-      if (TPoint O = ScreenClientOrigin(*C); C->Client.Translated(O.X - C->Client.Left, O.Y - C->Client.Top).Contains(Screen)) {
+      if (Transparent(K, C, Screen)) continue;
+      if (C.Client.Contains(Screen)) {
         HWND Deeper = ChildAt(K, Screen, Skip, true);
         return Deeper ? Deeper : K;
       }
@@ -898,13 +929,10 @@ HWND WindowFromPoint(TPoint P) {
     Tops = Table().TopLevels;
   }
   for (HWND H : Tops) {
-    TWnd* W = FindWnd(H);
-    if (!W || !(W->Style & WS_VISIBLE) || !W->Rect.Contains(P)) continue;
-    if (W->ThreadId == UiThreadId() && SendMessage(H, WM_NCHITTEST, 0, PointToLParam(P)) == HTTRANSPARENT)
-      continue;
-    TPoint O = ScreenClientOrigin(*W);
-    TRect ClientScreen(O.X, O.Y, O.X + W->Client.Width(), O.Y + W->Client.Height());
-    if (!ClientScreen.Contains(P)) return H;
+    THitView W;
+    if (!HitViewOf(H, W) || !(W.Style & WS_VISIBLE) || !W.Window.Contains(P)) continue;
+    if (Transparent(H, W, P)) continue;
+    if (!W.Client.Contains(P)) return H;
     HWND C = ChildAt(H, P, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED, true);
     return C ? C : H;
   }

@@ -332,9 +332,18 @@ TEST_F(Messages, MsgWaitEndsForTheObjectOrForNewInput) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, Objects, false, 0xFFFFFFFF, QS_POSTMESSAGE), WAIT_OBJECT_0);
   Setter.join();
   Event.ResetEvent();
+  // Only input posted once the wait has begun ends it, and the poster cannot see when that is:
+  // it posts until the wait is over.
   Cardinal Me = GetCurrentThreadId();
-  std::thread Poster([&] { PostThreadMessage(Me, WM_USER, 0, 0); });
+  std::atomic<bool> Done{false};
+  std::thread Poster([&] {
+    while (!Done) {
+      PostThreadMessage(Me, WM_USER, 0, 0);
+      std::this_thread::yield();
+    }
+  });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, Objects, false, 0xFFFFFFFF, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
+  Done = true;
   Poster.join();
   test::PumpMessages();
 }

@@ -1,0 +1,238 @@
+#include "rtl/RT_ServerImplementation_Views.h"
+
+#include "base/Exceptions.h"
+#include "base/SafeCall.h"
+#include "base/Strings.h"
+#include "rtl/RT_ClientServerInterface.h"
+
+namespace qw {
+
+using namespace RT_ClientServerInterface;
+
+QW_CLASS_IMPL(TExternalForm, "RT_ServerImplementation")
+QW_CLASS_IMPL(TAbstractServerView, "RT_ServerImplementation")
+QW_CLASS_IMPL(TServerPanelView, "RT_ServerImplementation")
+QW_CLASS_IMPL(TServerDocView, "RT_ServerImplementation")
+QW_CLASS_IMPL(TServerDocumentPanelView, "RT_ServerImplementation")
+QW_CLASS_IMPL(TServerDocumentEditorView, "RT_ServerImplementation")
+
+// -- External form --------------------------------------------------------------------------------
+
+TExternalForm::TExternalForm(TCustomForm* AForm, bool AOwnsForm) : FOwnsForm(AOwnsForm), FForm(AForm) {
+  if (!FForm) return;
+  FForm->SetBorderStyle(bsNone);
+  FForm->OnActivate = TNotifyEvent(&TExternalForm::DoNothingOnActivate, this);
+}
+
+void TExternalForm::DoNothingOnActivate(TObject*) {}
+
+TExternalForm::~TExternalForm() {
+  // The wrapper's reference to the holder is counted, so it is released here.
+  FParentHolder = nullptr;
+  if (!FForm) return;
+  bool Quitting = true;
+  if (ComPtr<IClient> C = Client()) {
+    Boolean Q = false;
+    Quitting = SUCCEEDED(C->IsQuitting(&Q)) && Q;
+  }
+  if (Quitting || FOwnsForm)
+    Free(FForm);
+  else if (FForm->HandleAllocated())
+    FForm->Release();
+  else
+    DelayedDestroy(FForm);
+}
+
+TCustomForm& TExternalForm::RequireForm() {
+  if (!FForm) throw Exception("The external form has no form");
+  return *FForm;
+}
+
+void TExternalForm::DoSetParentWindow(IExternalFormHolder* ParentWindow) {
+  FParentHolder = ParentWindow;
+  if (FForm && !ParentWindow) ParentWindowDestroyed();
+}
+
+WideString TExternalForm::DoGetCaption() { return FForm ? Utf8ToWide(FForm->Caption()) : WideString(); }
+
+void TExternalForm::DoSetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  RequireForm().SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+HRESULT TExternalForm::SetParentWindow(IExternalFormHolder* ParentWindow) {
+  return SafeCall([&] { DoSetParentWindow(ParentWindow); });
+}
+
+HRESULT TExternalForm::ParentWindowCreated() {
+  return SafeCall([&] {
+    TCustomForm& F = RequireForm();
+    Integer L = F.Left(), T = F.Top();
+    if (FParentHolder) {
+      Cardinal Parent = OleCheck(&IExternalFormHolder::GetParentWindow, FParentHolder.Get());
+      F.SetParentWindow(HWND(Parent));
+      F.SetVisible(true);
+    } else {
+      F.SetVisible(false);
+    }
+    F.SetBounds(L, T, F.Width(), F.Height());
+  });
+}
+
+HRESULT TExternalForm::ParentWindowDestroyed() {
+  return SafeCall([&] {
+    if (!FForm) return;
+    if (FForm->OnHide) FForm->OnHide(FForm);
+    auto SetRecreating = [this](bool On) {
+      TControlState S = FForm->ControlState();
+      if (On) S.Include(csRecreating); else S.Exclude(csRecreating);
+      FForm->SetControlState(S);
+    };
+    SetRecreating(true);
+    try {
+      FForm->DestroyFormWindow();
+    } catch (...) {
+      SetRecreating(false);
+      throw;
+    }
+    SetRecreating(false);
+    FForm->SetVisible(false);
+    FForm->SetParentWindow(0);
+  });
+}
+
+HRESULT TExternalForm::GetBounds(Integer& ALeft, Integer& ATop, Integer& AWidth, Integer& AHeight) {
+  return SafeCall([&] {
+    TCustomForm& F = RequireForm();
+    ALeft = F.Left();
+    ATop = F.Top();
+    AWidth = F.Width();
+    AHeight = F.Height();
+  });
+}
+
+HRESULT TExternalForm::GetCaption(WideString* Result) {
+  return SafeCall([&] { *Result = DoGetCaption(); });
+}
+
+HRESULT TExternalForm::GetHandle(HWND* Result) {
+  return SafeCall([&] { *Result = FForm && FForm->HandleAllocated() ? FForm->Handle() : HWND(0); });
+}
+
+HRESULT TExternalForm::Hide() {
+  return SafeCall([&] { RequireForm().Hide(); });
+}
+
+HRESULT TExternalForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  return SafeCall([&] { DoSetBounds(ALeft, ATop, AWidth, AHeight); });
+}
+
+HRESULT TExternalForm::SetFocus() {
+  return SafeCall([&] {
+    if (FForm && FForm->Visible() && FForm->Enabled() && FForm->CanFocus()) FForm->SetFocus();
+  });
+}
+
+HRESULT TExternalForm::Show() {
+  return SafeCall([&] { RequireForm().Show(); });
+}
+
+TWinControl* TExternalForm::FindFirstTabStop() {
+  if (!FForm) return nullptr;
+  std::vector<TWinControl*> List;
+  FForm->GetTabOrderList(List);
+  for (TWinControl* C : List)
+    if (C->TabStop()) return C;
+  return nullptr;
+}
+
+HRESULT TExternalForm::FocusFirstTabStop() {
+  return SafeCall([&] {
+    RequireForm();
+    if (TWinControl* C = FindFirstTabStop()) C->SetFocus();
+  });
+}
+
+// -- Delayed destroyer ----------------------------------------------------------------------------
+
+TDelayedDestroyer::TDelayedDestroyer(TObject* AObject) : FObjectToFree(AObject) {
+  FWindowHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  PostMessage(FWindowHandle, CM_RELEASE, 0, 0);
+}
+
+TDelayedDestroyer::~TDelayedDestroyer() { DeallocateHWnd(FWindowHandle); }
+
+void TDelayedDestroyer::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_RELEASE) {
+    Free(FObjectToFree);
+    delete this;
+    return;
+  }
+  Message.Result = DefWindowProc(FWindowHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void DelayedDestroy(TObject* AObject) { new TDelayedDestroyer(AObject); }
+
+// -- Views ----------------------------------------------------------------------------------------
+
+TAbstractServerView::TAbstractServerView(const AnsiString& AName, TCustomForm* AForm)
+    : TExternalForm(AForm, false), FViewName(AName) {}
+
+HRESULT TAbstractServerView::GetIsPanel(LongBool* Result) {
+  return SafeCall([&] { *Result = DoGetIsPanel() ? -1 : 0; });
+}
+HRESULT TAbstractServerView::GetViewName(WideString* Result) {
+  return SafeCall([&] { *Result = DoGetViewName(); });
+}
+HRESULT TAbstractServerView::GetViewState(WideString* Result) {
+  return SafeCall([&] {
+    FViewState = GetViewStateString();
+    *Result = Utf8ToWide(FViewState);
+  });
+}
+HRESULT TAbstractServerView::SetViewState(const WideString& Astate) {
+  return SafeCall([&] { DoSetViewState(Astate); });
+}
+HRESULT TAbstractServerView::ReceiveNotification(INotification* ANotification) {
+  return SafeCall([&] { DoReceiveNotification(ANotification); });
+}
+WideString TAbstractServerView::DoGetFavoritesViewState(bool) {
+  FViewState = GetViewStateString();
+  return Utf8ToWide(FViewState);
+}
+HRESULT TAbstractServerView::GetFavoritesViewState(LongBool AAddFavoriteView, WideString* Result) {
+  return SafeCall([&] { *Result = DoGetFavoritesViewState(AAddFavoriteView != 0); });
+}
+HRESULT TAbstractServerView::SetFavoritesViewState(const WideString& Astate) {
+  return SafeCall([&] { DoSetFavoritesViewState(Astate); });
+}
+
+TServerPanelView::TServerPanelView(const AnsiString& AName, TCustomForm* APanelForm)
+    : TAbstractServerView(AName, APanelForm) {}
+
+TServerDocView::TServerDocView(const AnsiString& AName, IServerDocument* ADocument, TCustomForm* AForm)
+    : TAbstractServerView(AName, AForm), FDocument(ADocument) {}
+
+HRESULT TServerDocView::GetOwnerDocument(IServerDocument** Result) {
+  return SafeCall([&] {
+    *Result = FDocument;
+    if (FDocument) FDocument->AddRef();
+  });
+}
+HRESULT TServerDocView::PerformAutoZoom() {
+  return SafeCall([&] { DoPerformAutoZoom(); });
+}
+HRESULT TServerDocView::UpdateStatusBar() {
+  return SafeCall([&] { DoUpdateStatusBar(); });
+}
+
+TServerDocumentPanelView::TServerDocumentPanelView(const AnsiString& AName, IServerDocument* ADocument,
+                                                   TCustomForm* APanelForm)
+    : TServerDocView(AName, ADocument, APanelForm) {}
+
+TServerDocumentEditorView::TServerDocumentEditorView(const AnsiString& AName, IServerDocument* ADocument,
+                                                     TCustomForm* AEditorForm)
+    : TServerDocView(AName, ADocument, AEditorForm) {
+  if (!AEditorForm) throw Exception("A document editor view needs its editor form");
+}
+
+}  // namespace qw

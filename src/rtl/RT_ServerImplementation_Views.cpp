@@ -3,6 +3,8 @@
 #include "base/Exceptions.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "platform/Gdi.h"
+#include "platform/Messages.h"
 #include "rtl/RT_ClientServerInterface.h"
 
 namespace qw {
@@ -15,6 +17,7 @@ QW_CLASS_IMPL(TServerPanelView, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerDocView, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerDocumentPanelView, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerDocumentEditorView, "RT_ServerImplementation")
+QW_CLASS_IMPL(TServerPanelForm, "RT_ServerImplementation")
 
 // -- External form --------------------------------------------------------------------------------
 
@@ -175,7 +178,19 @@ void DelayedDestroy(TObject* AObject) { new TDelayedDestroyer(AObject); }
 // -- Views ----------------------------------------------------------------------------------------
 
 TAbstractServerView::TAbstractServerView(const AnsiString& AName, TCustomForm* AForm)
-    : TExternalForm(AForm, false), FViewName(AName) {}
+    : TExternalForm(AForm, false), FViewName(AName) {
+  if (auto* Panel = dynamic_cast<TServerPanelForm*>(AForm)) Panel->SetPanelName(AName);
+}
+
+void TServerPanelView::DoSetParentWindow(IExternalFormHolder* ParentWindow) {
+  TAbstractServerView::DoSetParentWindow(ParentWindow);
+  if (auto* Panel = dynamic_cast<TServerPanelForm*>(Form())) Panel->SetPanelFormHolder(ParentWindow);
+}
+
+void TServerDocumentPanelView::DoSetParentWindow(IExternalFormHolder* ParentWindow) {
+  TServerDocView::DoSetParentWindow(ParentWindow);
+  if (auto* Panel = dynamic_cast<TServerPanelForm*>(Form())) Panel->SetPanelFormHolder(ParentWindow);
+}
 
 HRESULT TAbstractServerView::GetIsPanel(LongBool* Result) {
   return SafeCall([&] { *Result = DoGetIsPanel() ? -1 : 0; });
@@ -233,6 +248,99 @@ TServerDocumentEditorView::TServerDocumentEditorView(const AnsiString& AName, IS
                                                      TCustomForm* AEditorForm)
     : TServerDocView(AName, ADocument, AEditorForm) {
   if (!AEditorForm) throw Exception("A document editor view needs its editor form");
+}
+
+// -- Panel forms ----------------------------------------------------------------------------------
+
+TServerPanelForm::TServerPanelForm(TComponent* AOwner) : TForm(AOwner) { RegisterTimer(); }
+TServerPanelForm::TServerPanelForm(TComponent* AOwner, Integer Dummy) : TForm(AOwner, Dummy) {
+  RegisterTimer();
+}
+
+void TServerPanelForm::RegisterTimer() {
+  // Without a host there is no timer manager and so no timer calls.
+  ComPtr<IClient> C = Client();
+  if (!C) return;
+  ComPtr<ITimerManager> Timers = OleCheck(&IClient::GetTimerManager, C.Get());
+  if (!Timers) return;
+  FTimerHandlerId = OleCheck(&ITimerManager::AddHandler, Timers.Get(),
+                             static_cast<ITimerHandler*>(this), Cardinal(500), Boolean(false));
+  FTimerRegistered = true;
+}
+
+TServerPanelForm::~TServerPanelForm() {
+  if (!FTimerRegistered) return;
+  if (ComPtr<IClient> C = Client()) {
+    ComPtr<ITimerManager> Timers;
+    if (SUCCEEDED(C->GetTimerManager(Timers.Put())) && Timers) Timers->RemoveHandler(FTimerHandlerId);
+  }
+}
+
+void TServerPanelForm::SetTimerEnabled(bool AEnabled) {
+  if (!FTimerRegistered) return;
+  if (ComPtr<IClient> C = Client()) {
+    ComPtr<ITimerManager> Timers = OleCheck(&IClient::GetTimerManager, C.Get());
+    if (Timers) OleCheck(Timers->SetHandlerEnabled(FTimerHandlerId, AEnabled));
+  }
+}
+
+HRESULT TServerPanelForm::QueryInterface(const GUID& IID, void** Obj) {
+  if (IID == IInterface::IID || IID == ITimerHandler::IID) {
+    *Obj = static_cast<ITimerHandler*>(this);
+    return S_OK;
+  }
+  *Obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+void TServerPanelForm::EnableHelpTimer() { SetTimerEnabled(true); }
+
+void TServerPanelForm::SetFocus() {
+  TForm::SetFocus();
+  EnableHelpTimer();
+}
+
+HRESULT TServerPanelForm::HandleTimerEvent(Cardinal ID) {
+  return SafeCall([&] {
+    if (!FTimerRegistered || ID != FTimerHandlerId) return;
+    SetTimerEnabled(false);
+    if (!HandleAllocated()) return;
+    HWND Focus = GetFocus(), Own = Handle();
+    if (Focus && (Focus == Own || IsChild(Own, Focus) || IsChild(Focus, Own))) FocusKept();
+  });
+}
+
+HWND TServerPanelForm::HolderWindow() {
+  return FParentHolder ? HWND(OleCheck(&IExternalFormHolder::GetParentWindow, FParentHolder.Get()))
+                       : HWND(0);
+}
+
+void TServerPanelForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_TEXTCHANGED:
+      TForm::WndProc(Message);
+      if (HWND Frame = HolderWindow()) SetWindowText(Frame, Caption().c_str());
+      return;
+    case WM_ActivatedByMouse:
+      EnableHelpTimer();
+      break;
+    case WM_ERASEBKGND:
+      if (HWND Frame = HolderWindow()) {
+        HDC DC = HDC(Message.WParam);
+        int Saved = SaveDC(DC);
+        bool Buffered = DoubleBuffered();
+        SetDoubleBuffered(false);
+        SendMessage(Frame, WM_ERASEBKGND, Message.WParam, 0);
+        SetDoubleBuffered(Buffered);
+        RestoreDC(DC, Saved);
+        Message.Result = 1;
+        return;
+      }
+      return;  // no frame yet: nothing is painted
+    default:
+      break;
+  }
+  TForm::WndProc(Message);
 }
 
 }  // namespace qw

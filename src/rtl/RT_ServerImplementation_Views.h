@@ -136,6 +136,7 @@ public:
 
 protected:
   bool DoGetIsPanel() override { return true; }
+  void DoSetParentWindow(RT_ClientServerInterface::IExternalFormHolder* ParentWindow) override;
 };
 
 /// A view of a document. The document holds the counted references to its views; the view's
@@ -189,6 +190,7 @@ public:
 
 protected:
   bool DoGetIsPanel() override { return true; }
+  void DoSetParentWindow(RT_ClientServerInterface::IExternalFormHolder* ParentWindow) override;
 };
 
 /// The editor view of a document.
@@ -202,5 +204,50 @@ public:
 protected:
   bool DoGetIsPanel() override { return false; }
 };
+
+/// The base of the module's docked panels: the host's frame paints the panel's background and
+/// shows its caption, and focusing the panel arms a one-shot 500-millisecond timer of the host.
+class TServerPanelForm : public TForm, public RT_ClientServerInterface::ITimerHandler {
+  QW_CLASS(TServerPanelForm, TForm)
+public:
+  /// Registers the panel's (disabled) timer handler with the host's timer manager, when there is
+  /// a host.
+  explicit TServerPanelForm(TComponent* AOwner);
+  TServerPanelForm(TComponent* AOwner, Integer Dummy);
+  ~TServerPanelForm() override;
+
+  // The form's lifetime is its owner's: the timer interface counts no references.
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override;
+  Integer AddRef() override { return -1; }
+  Integer Release() override { return -1; }
+  HRESULT HandleTimerEvent(Cardinal ID) override;
+
+  void SetFocus() override;
+  /// Arms the timer for one shot.
+  void EnableHelpTimer();
+  void SetPanelFormHolder(RT_ClientServerInterface::IExternalFormHolder* AHolder) { FParentHolder = AHolder; }
+  RT_ClientServerInterface::IExternalFormHolder* ParentHolder() const { return FParentHolder.Get(); }
+  const AnsiString& PanelName() const { return FPanelName; }
+  void SetPanelName(const AnsiString& Value) { FPanelName = Value; }
+  Cardinal TimerHandlerId() const { return FTimerHandlerId; }
+
+protected:
+  void WndProc(TMessage& Message) override;
+  /// The focus stayed on the panel for the timer's interval.
+  virtual void FocusKept() {}
+
+private:
+  void RegisterTimer();
+  void SetTimerEnabled(bool AEnabled);
+  HWND HolderWindow();
+
+  ComPtr<RT_ClientServerInterface::IExternalFormHolder> FParentHolder;
+  AnsiString FPanelName;
+  Cardinal FTimerHandlerId = 0;
+  bool FTimerRegistered = false;
+};
+
+/// The host's message that a panel was activated with the mouse.
+inline constexpr UINT WM_ActivatedByMouse = 3031;
 
 }  // namespace qw

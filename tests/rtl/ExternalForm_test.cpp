@@ -123,3 +123,64 @@ TEST_F(FormHolder, DestroyingTheHolderDetachesAndReleasesTheHostedForm) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+struct PanelForms : FormHolder {
+  TFakeITimerManager Timers;
+  void SetUp() override {
+    FormHolder::SetUp();
+    Timers.Results.AddHandler = 7;
+    Host.Results.GetTimerManager = &Timers;
+  }
+  size_t Count(const char* Call) { return Timers.FakeJournal().Count(Call); }
+};
+
+TEST_F(PanelForms, WithoutHostThereIsNoTimer) {
+  SetClient(nullptr);
+  auto* Panel = new TServerPanelForm(nullptr, 0);
+  Panel->Show();
+  Panel->SetFocus();
+  EXPECT_EQ(Panel->HandleTimerEvent(0), S_OK);
+  Free(Panel);
+  EXPECT_EQ(Timers.FakeJournal().Count(), 0u);
+}
+
+TEST_F(PanelForms, FocusArmsTheTimerForOneShot) {
+  auto* Panel = new TServerPanelForm(nullptr, 0);
+  EXPECT_EQ(Timers.FakeJournal().Last(), "AddHandler(ITimerHandler, 500, False)");
+  EXPECT_EQ(Panel->TimerHandlerId(), 7u);
+  Panel->Show();
+  Panel->SetFocus();
+  EXPECT_EQ(Timers.FakeJournal().Last(), "SetHandlerEnabled(7, True)");
+  SendMessage(Panel->Handle(), WM_ActivatedByMouse, 0, 0);
+  EXPECT_EQ(Count("SetHandlerEnabled"), 2u);
+  EXPECT_EQ(Panel->HandleTimerEvent(7), S_OK);
+  EXPECT_EQ(Timers.FakeJournal().Last(), "SetHandlerEnabled(7, False)");
+  Free(Panel);
+  EXPECT_EQ(Timers.FakeJournal().Last(), "RemoveHandler(7)");
+}
+
+TEST_F(PanelForms, HostedPanelGivesItsCaptionToTheFrameAndLetsItPaintTheBackground) {
+  auto* Panel = new TServerPanelForm(nullptr, 0);
+  Panel->SetCaption("Watches");
+  ComPtr<IServerView> View(new TServerPanelView("Watches", Panel));
+  EXPECT_EQ(Panel->PanelName(), "Watches");
+  Frame->Show();
+  Holder->SetExternalForm(View.Get());
+  EXPECT_EQ(Panel->ParentHolder(), static_cast<IExternalFormHolder*>(Holder));
+  Panel->SetCaption("Watches (3)");
+  char Text[64] = {};
+  GetWindowText(Holder->Handle(), Text, sizeof Text);
+  EXPECT_STREQ(Text, "Watches (3)");
+  HDC DC = GetDC(Panel->Handle());
+  EXPECT_EQ(SendMessage(Panel->Handle(), WM_ERASEBKGND, WPARAM(DC), 0), 1);
+  ReleaseDC(Panel->Handle(), DC);
+  Holder->SetExternalForm(nullptr);
+  View->SetParentWindow(nullptr);
+  EXPECT_EQ(Panel->ParentHolder(), nullptr);
+}
+
+}  // namespace
+}  // namespace qw

@@ -6,6 +6,7 @@
 #include "platform/Gdi.h"
 #include "platform/Messages.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/Rt_forms.h"
 
 namespace qw {
 
@@ -18,6 +19,7 @@ QW_CLASS_IMPL(TServerDocView, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerDocumentPanelView, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerDocumentEditorView, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerPanelForm, "RT_ServerImplementation")
+QW_CLASS_IMPL(TServerEditorForm, "RT_ServerImplementation")
 
 // -- External form --------------------------------------------------------------------------------
 
@@ -248,6 +250,15 @@ TServerDocumentEditorView::TServerDocumentEditorView(const AnsiString& AName, IS
                                                      TCustomForm* AEditorForm)
     : TServerDocView(AName, ADocument, AEditorForm) {
   if (!AEditorForm) throw Exception("A document editor view needs its editor form");
+  if (auto* Editor = dynamic_cast<TServerEditorForm*>(AEditorForm)) Editor->SetEditorView(this);
+}
+
+void TServerDocumentEditorView::DoUpdateStatusBar() {
+  if (auto* Editor = dynamic_cast<TServerEditorForm*>(Form())) Editor->UpdateStatusBar();
+}
+
+void TServerEditorForm::UpdateStatusBar() {
+  for (Integer Pane : {1, 2, 3}) SetStatusBarState(Pane, WideString());
 }
 
 // -- Panel forms ----------------------------------------------------------------------------------

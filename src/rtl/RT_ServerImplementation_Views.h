@@ -203,6 +203,7 @@ public:
 
 protected:
   bool DoGetIsPanel() override { return false; }
+  void DoUpdateStatusBar() override;
 };
 
 /// The base of the module's docked panels: the host's frame paints the panel's background and
@@ -245,6 +246,21 @@ private:
   AnsiString FPanelName;
   Cardinal FTimerHandlerId = 0;
   bool FTimerRegistered = false;
+};
+
+/// The base of a document's editor window.
+class TServerEditorForm : public TForm {
+  QW_CLASS(TServerEditorForm, TForm)
+public:
+  explicit TServerEditorForm(TComponent* AOwner) : TForm(AOwner) {}
+  TServerEditorForm(TComponent* AOwner, Integer Dummy) : TForm(AOwner, Dummy) {}
+  /// Clears the host's status-bar panes 1 to 3; editors override it to show their state.
+  virtual void UpdateStatusBar();
+  TServerDocumentEditorView* EditorView() const { return FEditorView; }
+  void SetEditorView(TServerDocumentEditorView* Value) { FEditorView = Value; }
+
+private:
+  TServerDocumentEditorView* FEditorView = nullptr;  // uncounted: the view owns the wrapper
 };
 
 /// The host's message that a panel was activated with the mouse.

@@ -219,5 +219,17 @@ TEST_F(ExternalForms, ViewsAnswerTheirKindNameAndState) {
   EXPECT_EQ(Owner.Get(), nullptr);
 }
 
+TEST_F(ExternalForms, EditorViewClearsTheStatusBarThroughItsEditorForm) {
+  Host.Results.IsQuitting = true;
+  TFakeIGUIManager Gui;
+  Host.Results.GetGUIManager = &Gui;
+  auto* Editor = new TServerEditorForm(nullptr, 0);
+  ComPtr<TServerDocumentEditorView> View(new TServerDocumentEditorView("ScriptEditor", nullptr, Editor));
+  EXPECT_EQ(Editor->EditorView(), View.Get());
+  ASSERT_EQ(View->UpdateStatusBar(), S_OK);
+  EXPECT_EQ(Gui.FakeJournal().Count("StatusBar_SetState"), 3u);
+  EXPECT_EQ(Gui.FakeJournal().Last(), "StatusBar_SetState(3, '')");
+}
+
 }  // namespace
 }  // namespace qw

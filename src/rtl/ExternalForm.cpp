@@ -110,6 +110,22 @@ void TExternalFormComponent::WndProc(TMessage& Message) {
     case WM_ACTIVATE:
       Activate();
       return;
+    case CM_DIALOGKEY:
+      // Tab leaves the hosted form through the form this control sits on.
+      if (!FInDialogKey && GetKeyState(VK_MENU) >= 0 && Message.WParam == VK_TAB) {
+        if (TCustomForm* Form = GetParentForm(this)) {
+          FInDialogKey = true;
+          try {
+            Message.Result = SendMessage(Form->Handle(), CM_DIALOGKEY, Message.WParam, Message.LParam);
+          } catch (...) {
+            FInDialogKey = false;
+            throw;
+          }
+          FInDialogKey = false;
+          return;
+        }
+      }
+      break;
     case WM_USER + 1:
       FTransparent = Message.WParam != 0;
       Invalidate();

@@ -43,6 +43,7 @@ protected:
 private:
   ComPtr<RT_ClientServerInterface::IExternalForm> FExternalForm;
   bool FTransparent = false;
+  bool FInDialogKey = false;
 };
 
 }  // namespace qw

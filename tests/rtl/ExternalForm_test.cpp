@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Screenshot.h"
 #include "platform/Window.h"
@@ -105,6 +108,29 @@ TEST_F(FormHolder, TransparencyMessageAnswersOne) {
     EXPECT_EQ(SendMessage(Holder->Handle(), WM_USER + 1, W, 0), 1);
     EXPECT_EQ(Holder->Transparent(), W != 0);
   }
+}
+
+TEST_F(FormHolder, TabGoesToTheParentFormUnlessAltIsDown) {
+  std::vector<WPARAM> Keys;
+  TWndMethod Inherited = Frame->WindowProc();
+  Frame->SetWindowProc([&](TMessage& M) {
+    if (M.Msg == CM_DIALOGKEY) Keys.push_back(M.WParam);
+    Inherited(M);
+  });
+  Frame->Show();
+  SendMessage(Holder->Handle(), CM_DIALOGKEY, VK_TAB, 0);
+  EXPECT_EQ(Keys, std::vector<WPARAM>{VK_TAB});
+  Keys.clear();
+  InjectKeyDown(VK_MENU);
+  Pump();
+  SendMessage(Holder->Handle(), CM_DIALOGKEY, VK_TAB, 0);
+  InjectKeyUp(VK_MENU);
+  Pump();
+  EXPECT_TRUE(Keys.empty());
+  SendMessage(Holder->Handle(), CM_DIALOGKEY, VK_RETURN, 0);  // other keys take the usual way
+  SendMessage(Holder->Handle(), CM_DIALOGKEY, VK_ESCAPE, 0);
+  EXPECT_EQ(std::count(Keys.begin(), Keys.end(), WPARAM(VK_TAB)), 0);
+  Frame->SetWindowProc(Inherited);
 }
 
 TEST_F(FormHolder, DestroyingTheHolderDetachesAndReleasesTheHostedForm) {

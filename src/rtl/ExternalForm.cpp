@@ -11,6 +11,7 @@ namespace qw {
 using namespace RT_ClientServerInterface;
 
 QW_CLASS_IMPL(TExternalFormComponent, "ExternalForm")
+QW_CLASS_IMPL(TServerExternalFormComponent, "ExternalForm")
 
 TExternalFormComponent::TExternalFormComponent(TComponent* AOwner) : TPanel(AOwner) {
   SetBevelOuter(bvNone);
@@ -135,6 +136,32 @@ void TExternalFormComponent::WndProc(TMessage& Message) {
       break;
   }
   TPanel::WndProc(Message);
+}
+
+void TServerExternalFormComponent::RouteKeyToFocusedWindow(TMessage& AMessage) {
+  HWND Focus = GetFocus();
+  if (!Focus || Focus == Handle()) return;
+  AMessage.Result = SendMessage(Focus, AMessage.Msg, AMessage.WParam, AMessage.LParam);
+}
+
+void TServerExternalFormComponent::WndProc(TMessage& Message) {
+  if (Message.Msg == CN_CHAR) {
+    RouteKeyToFocusedWindow(Message);
+    return;
+  }
+  if (Message.Msg == CN_KEYDOWN) {
+    RouteKeyToFocusedWindow(Message);
+    const WPARAM Key = Message.WParam;
+    HWND Focus = GetFocus();
+    // Our controls say they want Enter either way: as a special key or through their dialog code.
+    if ((Key == VK_RETURN || Key == VK_ESCAPE) && Focus &&
+        SendMessage(Focus, CM_WANTSPECIALKEY, Key, 0) == 0 &&
+        (SendMessage(Focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS) == 0)
+      if (TCustomForm* Form = GetParentForm(this))
+        SendMessage(Form->Handle(), CM_DIALOGKEY, Key, Message.LParam);
+    return;
+  }
+  TExternalFormComponent::WndProc(Message);
 }
 
 }  // namespace qw

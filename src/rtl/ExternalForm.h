@@ -46,4 +46,17 @@ private:
   bool FInDialogKey = false;
 };
 
+/// A holder that also routes the keys reaching it through this module's message loop to the
+/// window with the keyboard focus, and Enter and Escape the focused window does not want to the
+/// parent form's default and cancel buttons.
+class TServerExternalFormComponent : public TExternalFormComponent {
+  QW_CLASS(TServerExternalFormComponent, TExternalFormComponent)
+public:
+  explicit TServerExternalFormComponent(TComponent* AOwner) : TExternalFormComponent(AOwner) {}
+  void RouteKeyToFocusedWindow(TMessage& AMessage);
+
+protected:
+  void WndProc(TMessage& Message) override;
+};
+
 }  // namespace qw

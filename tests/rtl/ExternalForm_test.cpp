@@ -133,6 +133,30 @@ TEST_F(FormHolder, TabGoesToTheParentFormUnlessAltIsDown) {
   Frame->SetWindowProc(Inherited);
 }
 
+TEST_F(FormHolder, RoutedEnterClicksTheDefaultButtonUnlessTheFocusedControlWantsIt) {
+  auto* Router = new TServerExternalFormComponent(Frame);
+  Router->SetParent(Frame);
+  auto* Ok = new TButton(Frame);
+  Ok->SetParent(Frame);
+  Ok->SetTop(160);
+  Ok->SetDefault(true);
+  int Clicks = 0;
+  Ok->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });
+  TForm* Panel = NewPanelForm("Watches");
+  auto* Memo = new TMemo(Panel);
+  Memo->SetParent(Panel);
+  Memo->SetWantReturns(true);
+  ComPtr<IServerView> View(new TServerPanelView("Watches", Panel));
+  Frame->Show();
+  Router->SwitchExternalForm(View.Get());
+  auto* List = static_cast<TWinControl*>(Panel->Controls(0));
+  for (auto [Focused, Expected] : {std::pair<TWinControl*, int>{List, 1}, {Memo, 1}}) {
+    Focused->SetFocus();
+    SendMessage(Router->Handle(), CN_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Clicks, Expected);
+  }
+}
+
 TEST_F(FormHolder, DestroyingTheHolderDetachesAndReleasesTheHostedForm) {
   bool Freed = false;
   struct TWatched : TForm {

@@ -1,4 +1,5 @@
 #include "rtl/RT_ServerImplementation.h"
+#include "rtl/RT_ServerImplementation_Views.h"
 #include "rtl/Rt_Util_System.h"
 
 #include <dlfcn.h>
@@ -441,6 +442,9 @@ TServerDocument::~TServerDocument() {
       // The host may be going away; the handler no longer reaches this document anyway.
     }
   }
+  // A view the host keeps longer than the document must not reach it any more.
+  for (const ComPtr<IServerDocumentView>& View : FViews)
+    if (auto* DocView = dynamic_cast<TServerDocView*>(View.Get())) DocView->DocumentDestroyed();
   FViews.clear();
 }
 

@@ -252,6 +252,9 @@ public:
   virtual bool CloseQuery();
   /// Frees the form once the messages waiting for it are handled.
   void Release();
+  /// Destroys the form's window now, the form staying whole (a host takes it out of its frame);
+  /// showing it again makes a new window.
+  void DestroyFormWindow() { DestroyHandle(); }
   void FocusControl(TWinControl* Control);
   void DefocusControl(TWinControl* Control, bool Removing);
   /// The form's part of focus moves: exit and enter events, the active control, the focused form.

@@ -77,7 +77,7 @@ TEST(IntegratedLibraryDeclarations, IdentifierKindsAndTheirDisplayNames) {
   ASSERT_EQ(idl::Enum_TLibIdentifierKind.Texts.size(), std::size(Texts));
   for (size_t I = 0; I < std::size(Texts); ++I)
     EXPECT_STREQ(idl::Enum_TLibIdentifierKind.Texts[I], Texts[I]);
-  EXPECT_EQ(Integer(eLibIdentifierKind_FullPath), 3);
+  EXPECT_EQ(Integer(RT_Workspace::eLibIdentifierKind_FullPath), 3);
   EXPECT_EQ(Integer(eLibDesignItems), 7);
   EXPECT_EQ(Integer(eModelEditContext_VerdaneLibrary), 2);
 }

@@ -4,9 +4,13 @@
 
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Param.h"
 
 namespace qw {
+
+using namespace RT_Workspace;
 
 QW_CLASS_IMPL(TBaseDIOSignal, "RT_DIOSignalBase")
 
@@ -165,6 +169,39 @@ AnsiString DecodeConfigurationParameters(std::string_view S) {
   return StringReplace(StringReplace(StringReplace(S, "{}", "|", {rfReplaceAll, rfIgnoreCase}), "[",
                                      "=", {rfReplaceAll, rfIgnoreCase}),
                        "]", "", {rfReplaceAll, rfIgnoreCase});
+}
+
+ComPtr<IProject> GetOwningProject(IProject* AProject) {
+  ComPtr<IWorkspace> Workspace = GetWorkspace();
+  if (!Workspace || !AProject) return nullptr;
+  const WideString Path = OleCheck(&IProject::DM_ProjectFullPath, AProject);
+  const Integer Count = OleCheck(&IWorkspace::DM_ProjectCount, Workspace);
+  for (Integer I = 0; I < Count; ++I) {
+    ComPtr<IProject> Owner = OleCheck(&IWorkspace::DM_Projects, Workspace, I);
+    if (!Owner) continue;
+    const Integer Owned = OleCheck(&IProject::DM_OwnedProjectCount, Owner);
+    for (Integer K = 0; K < Owned; ++K) {
+      ComPtr<IProject> Child = OleCheck(&IProject::DM_OwnedProjects, Owner, K);
+      if (Child && WideSameText(OleCheck(&IProject::DM_ProjectFullPath, Child), Path)) return Owner;
+    }
+  }
+  return nullptr;
+}
+
+ComPtr<IProject> GetFPGAProjectOfFocusedScriptProject() {
+  ComPtr<IWorkspace> Workspace = GetWorkspace();
+  ComPtr<IClient> C = Client();
+  if (!Workspace || !C) return nullptr;
+  ComPtr<IProject> Focused = OleCheck(&IWorkspace::DM_FocusedProject, Workspace);
+  if (!Focused) return nullptr;
+  auto KindOf = [&](IProject* P) {
+    return OleCheck(&IClient::GetDocumentKindFromDocumentPath, C,
+                    OleCheck(&IProject::DM_ProjectFullPath, P));
+  };
+  if (!WideSameText(KindOf(Focused.Get()), u"SCRIPTPROJECT")) return nullptr;
+  ComPtr<IProject> Owner = GetOwningProject(Focused.Get());
+  if (Owner && WideSameText(KindOf(Owner.Get()), u"FPGAPROJECT")) return Owner;
+  return nullptr;
 }
 
 }  // namespace qw

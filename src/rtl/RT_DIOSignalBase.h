@@ -4,6 +4,7 @@
 
 #include "base/Com.h"
 #include "base/Types.h"
+#include "rtl/RT_Workspace.idl.h"
 
 namespace qw {
 
@@ -68,5 +69,11 @@ Cardinal BitMask(Integer HighBit, Integer LowBit, bool Shifted);
 Cardinal ExtractBits(Cardinal Value, Integer HighBit, Integer LowBit);
 /// A core's bracketed configuration ('Input0Name[A]{}Input0Width[8]') as a parameter string.
 AnsiString DecodeConfigurationParameters(std::string_view S);
+
+/// The workspace's first project that owns a project of AProject's full path (ignoring case); nil
+/// when none does or there is no workspace.
+ComPtr<RT_Workspace::IProject> GetOwningProject(RT_Workspace::IProject* AProject);
+/// The FPGA project that owns the focused script project; nil in every other case.
+ComPtr<RT_Workspace::IProject> GetFPGAProjectOfFocusedScriptProject();
 
 }  // namespace qw

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/SafeCall.h"
+#include "WorkspaceFixture.h"
+#include "base/Strings.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Rt_Param.h"
 
 namespace qw {
@@ -131,6 +135,45 @@ TEST(DIOSignalBase, ConfigurationParameters) {
   EXPECT_EQ(DecodeConfigurationParameters("Input0Name[A]{}Input0Width[8]"),
             "Input0Name=A|Input0Width=8");
   EXPECT_EQ(DecodeConfigurationParameters(""), "");
+}
+
+// Projects by their paths; the client tells their kinds by the extension.
+TEST(DIOSignalBase, OwningAndFPGAProjects) {
+  using RT_Workspace::TFakeIProject;
+  EXPECT_FALSE(GetFPGAProjectOfFocusedScriptProject()) << "no workspace";
+  TWorkspaceFixture Fixture;
+  RT_ClientServerInterface::TFakeIClient Host;
+  Host.On.GetDocumentKindFromDocumentPath = [](const WideString& Path) -> WideString {
+    if (WideToUtf8(Path).ends_with(".PrjScr")) return u"SCRIPTPROJECT";
+    if (WideToUtf8(Path).ends_with(".PrjFpg")) return u"FPGAPROJECT";
+    return u"PCBPROJECT";
+  };
+  SetClient(&Host);
+  TFakeIProject Board, Fpga, Script, ScriptCopy, Loose;
+  Board.Results.DM_ProjectFullPath = u"/p/Board.PrjPcb";
+  Fpga.Results.DM_ProjectFullPath = u"/p/Core.PrjFpg";
+  Script.Results.DM_ProjectFullPath = u"/p/Tests.PrjScr";
+  ScriptCopy.Results.DM_ProjectFullPath = u"/P/TESTS.PRJSCR";
+  Loose.Results.DM_ProjectFullPath = u"/p/Loose.PrjScr";
+  Board.Results.DM_OwnedProjectCount = 0;
+  Fpga.Results.DM_OwnedProjectCount = 1;
+  Fpga.Results.DM_OwnedProjects = &ScriptCopy;
+  Fixture.Workspace.Results.DM_ProjectCount = 2;
+  Fixture.Workspace.On.DM_Projects = [&](Integer I) -> RT_Workspace::IProject* {
+    return I == 0 ? static_cast<RT_Workspace::IProject*>(&Board) : &Fpga;
+  };
+
+  EXPECT_EQ(GetOwningProject(&Script).Get(), &Fpga) << "paths compared ignoring case";
+  EXPECT_FALSE(GetOwningProject(&Loose));
+  Fixture.Workspace.Results.DM_FocusedProject = &Script;
+  EXPECT_EQ(GetFPGAProjectOfFocusedScriptProject().Get(), &Fpga);
+  Fixture.Workspace.Results.DM_FocusedProject = &Loose;
+  EXPECT_FALSE(GetFPGAProjectOfFocusedScriptProject()) << "a script project nobody owns";
+  Fixture.Workspace.Results.DM_FocusedProject = &Board;
+  EXPECT_FALSE(GetFPGAProjectOfFocusedScriptProject()) << "not a script project";
+  Fixture.Workspace.Results.DM_FocusedProject = nullptr;
+  EXPECT_FALSE(GetFPGAProjectOfFocusedScriptProject());
+  SetClient(nullptr);
 }
 
 }  // namespace

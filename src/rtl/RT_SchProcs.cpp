@@ -50,6 +50,26 @@ bool ProjectHasFileName(IProject* AProject, std::string_view AFileName) {
 
 }  // namespace
 
+ComPtr<RT_Sch::ISch_ServerInterface> SchServer() {
+  ComPtr<IClient> C = Client();
+  if (!C) return nullptr;
+  ComPtr<IServerModule> Module = OleCheck(&IClient::GetServerModuleByName, C, WideString(u"SCH"));
+  ComPtr<RT_Sch::ISch_ServerInterface> Server;
+  if (Module) Module->QueryInterface(RT_Sch::ISch_ServerInterface::IID, reinterpret_cast<void**>(Server.Put()));
+  return Server;
+}
+
+void DestroySchObjectOf(ComPtr<RT_Sch::ISch_BasicContainer>& AObject) {
+  ComPtr<RT_Sch::ISch_BasicContainer> Object = std::move(AObject);
+  AObject = nullptr;
+  ComPtr<RT_Sch::ISch_ServerInterface> Server = SchServer();
+  if (!Server) throw Exception("No schematic server to destroy an object");
+  RT_Sch::ISch_BasicContainer* Raw = Object.Get();
+  if (Raw) Raw->AddRef();  // the server's var parameter takes this reference over
+  OleCheck(Server->DestroySchObject(&Raw));
+  if (Raw) Raw->Release();
+}
+
 AnsiString ConvertFileName_LumoraToKelvo2004(std::string_view AOriginalName,
                                              std::string_view ADocKind) {
   if (AOriginalName.find(';') != std::string_view::npos) return AnsiString(AOriginalName);

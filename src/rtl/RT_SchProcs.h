@@ -15,6 +15,13 @@
 
 namespace qw::sch {
 
+/// The schematic server: the client's server module "SCH" as ISch_ServerInterface; nil without a
+/// client, without the module or when it does not answer the interface.
+ComPtr<RT_Sch::ISch_ServerInterface> SchServer();
+/// Takes the object out of the variable (nil afterwards) and has the schematic server destroy it;
+/// raises without a server.
+void DestroySchObjectOf(ComPtr<RT_Sch::ISch_BasicContainer>& AObject);
+
 /// An older release's file name in the current naming: the default extension of ADocKind, and for
 /// a sheet the old extension kept in the base name ("Top.old" gives "Top_old.SchDoc"). Names
 /// holding ";" and names already right stay as they are. The host's default extension may be

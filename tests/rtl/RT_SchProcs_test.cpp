@@ -11,6 +11,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_IntegratedLibrary.fakes.h"
 #include "rtl/RT_IntegratedLibrary.h"
+#include "rtl/RT_Sch.fakes.h"
 #include "rtl/RT_Workspace.fakes.h"
 
 namespace qw::sch {
@@ -188,6 +189,36 @@ TEST(SchProcs, DeviceSheetPaths) {
   EXPECT_EQ(Items.FakeJournal().Last(), "GetDItemRevisionByDesignItemId(eLibIdentifierKind_NameNoType, 'Lib', 'R1')");
   FreeLibrary(Library);
   UnregisterInProcessModule(cIntegratedLibraryServiceName);
+}
+
+TEST(SchProcs, SchematicServerAndDestroyingObjects) {
+  EXPECT_FALSE(SchServer()) << "no client";
+  RT_ClientServerInterface::TFakeIClient Host;
+  RT_ClientServerInterface::TFakeIServerModule Module, Other;
+  TFakeISch_ServerInterface Server;
+  Module.FakeAnswer(ISch_ServerInterface::IID, &Server);
+  RT_ClientServerInterface::IServerModule* Answer = nullptr;
+  Host.On.GetServerModuleByName = [&](const WideString& Name) {
+    EXPECT_EQ(Name, u"SCH");
+    return Answer;
+  };
+  SetClient(&Host);
+  EXPECT_FALSE(SchServer()) << "no module";
+  Answer = &Other;
+  EXPECT_FALSE(SchServer()) << "a module that is no schematic server";
+  Answer = &Module;
+  EXPECT_EQ(SchServer().Get(), &Server);
+
+  TFakeISch_BasicContainer Object;
+  ComPtr<ISch_BasicContainer> Held(&Object);
+  DestroySchObjectOf(Held);
+  EXPECT_FALSE(Held);
+  EXPECT_EQ(Server.FakeJournal().Count("DestroySchObject"), 1);
+  Answer = nullptr;
+  Held = &Object;
+  EXPECT_ANY_THROW(DestroySchObjectOf(Held));
+  EXPECT_FALSE(Held);
+  SetClient(nullptr);
 }
 
 }  // namespace

@@ -279,4 +279,18 @@ AnsiString GetFPGAVendorPinNumber(std::string_view APortPinNumber, IDeviceInform
   return AnsiString(APortPinNumber);
 }
 
+TTesselCoreKind GetTesselCoreKindFromString(std::string_view S) {
+  const auto& Texts = idl::Enum_TTesselCoreKind.Texts;
+  for (size_t I = 0; I < Texts.size(); ++I)
+    if (StringsEqual(Texts[I], S)) return TTesselCoreKind(I);
+  return StringsEqual("Processor_Standard", S) ? eTesselCoreKind_Processor_Standard
+                                               : eTesselCoreKind_None;
+}
+
+TTesselCoreKind GetTesselCoreKindFromParameters(const AnsiChar* Parameters) {
+  AnsiString Value;
+  if (!GetState_ParameterValue(Parameters, cTesselParameterName_Core, Value)) return eTesselCoreKind_None;
+  return GetTesselCoreKindFromString(Value);
+}
+
 }  // namespace qw

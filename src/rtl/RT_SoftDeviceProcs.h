@@ -8,6 +8,7 @@
 
 #include "base/Com.h"
 #include "rtl/RT_SoftDevices.idl.h"
+#include "rtl/RT_SoftDevices_Workbench.idl.h"
 
 namespace qw {
 
@@ -92,5 +93,11 @@ AnsiString GetFPGAPinNumber(std::string_view APinNumber, IDeviceInformation* Dev
 /// vendor form).
 AnsiString GetFPGASchPinNumber(std::string_view APortPinNumber, IDeviceInformation* DeviceInfo);
 AnsiString GetFPGAVendorPinNumber(std::string_view APortPinNumber, IDeviceInformation* DeviceInfo);
+
+/// The kind whose name text is S ignoring case ("Processor_Standard" names the standard
+/// processor too); eTesselCoreKind_None otherwise.
+RT_SoftDevices::TTesselCoreKind GetTesselCoreKindFromString(std::string_view S);
+/// The kind named by the parameter "TESSEL_CORE"; eTesselCoreKind_None without it.
+RT_SoftDevices::TTesselCoreKind GetTesselCoreKindFromParameters(const AnsiChar* Parameters);
 
 }  // namespace qw

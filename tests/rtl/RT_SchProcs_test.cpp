@@ -187,6 +187,7 @@ TEST(SchProcs, DeviceSheetPaths) {
   EXPECT_EQ(GetDeviceSheetFullPath_DesignItem("R1", "Lib", RT_Workspace::eLibIdentifierKind_NameNoType),
             "/items/R1.SchDoc");
   EXPECT_EQ(Items.FakeJournal().Last(), "GetDItemRevisionByDesignItemId(eLibIdentifierKind_NameNoType, 'Lib', 'R1')");
+  Items.Results.GetDItemRevisionByDesignItemId = nullptr;  // the revision dies with the test
   FreeLibrary(Library);
   UnregisterInProcessModule(cIntegratedLibraryServiceName);
 }

@@ -230,23 +230,54 @@ bool IsDifferentialIOStandard(std::string_view AStandardName) {
   return false;
 }
 
-bool IsFPGADevice(std::string_view LibraryReference) {
-  ComPtr<IDeviceManager> Manager = GetDeviceManager();
-  if (!Manager) return false;
-  ComPtr<ITesselDevice> Device = OleCheck(&IDeviceManager::GetDevice, Manager, Utf8ToWide(LibraryReference));
+namespace {
+
+// The device of a library reference when it is an FPGA or CPLD with a driver, handed to AUse
+// before the device goes back to the manager (on every path). False when there is no such device.
+template <class F>
+bool WithFPGADevice(IDeviceManager* AManager, std::string_view LibraryReference, F AUse) {
+  ComPtr<ITesselDevice> Device =
+      OleCheck(&IDeviceManager::GetDevice, AManager, Utf8ToWide(LibraryReference));
   if (!Device) return false;
-  bool Result = false;
+  bool IsFPGA = false;
   try {
     if (OleCheck(&ITesselDevice::TesselDriver, Device)) {
       char Fpga[] = "FPGA", Cpld[] = "CPLD";
-      Result = OleCheck(&ITesselDevice::Supports, Device, Fpga) ||
+      IsFPGA = OleCheck(&ITesselDevice::Supports, Device, Fpga) ||
                OleCheck(&ITesselDevice::Supports, Device, Cpld);
     }
+    if (IsFPGA) AUse(Device.Get());
   } catch (...) {
-    OleCheck(Manager->ReleaseDevice(Device.Get()));
+    OleCheck(AManager->ReleaseDevice(Device.Get()));
     throw;
   }
-  OleCheck(Manager->ReleaseDevice(Device.Get()));
+  OleCheck(AManager->ReleaseDevice(Device.Get()));
+  return IsFPGA;
+}
+
+}  // namespace
+
+bool IsFPGADevice(std::string_view LibraryReference) {
+  ComPtr<IDeviceManager> Manager = GetDeviceManager();
+  return Manager && WithFPGADevice(Manager.Get(), LibraryReference, [](ITesselDevice*) {});
+}
+
+bool GetFPGAVendorKindFromLibRef(std::string_view LibraryReference,
+                                 RT_VHDLSynthesis::TFPGAVendorKind& AVendorKind) {
+  using namespace RT_VHDLSynthesis;
+  ComPtr<IDeviceManager> Manager = GetDeviceManager();
+  if (!Manager) return true;
+  bool Result = true;
+  WithFPGADevice(Manager.Get(), LibraryReference, [&](ITesselDevice* Device) {
+    const AnsiString Vendor = VendorOf(Device);
+    const auto& Names = idl::Enum_TFPGAVendorKind.Texts;
+    Result = false;
+    for (size_t I = 0; I < Names.size() && !Result; ++I)
+      if (StringsEqual(Names[I], Vendor)) {
+        AVendorKind = TFPGAVendorKind(I);
+        Result = true;
+      }
+  });
   return Result;
 }
 

@@ -9,6 +9,7 @@
 #include "base/Com.h"
 #include "rtl/RT_SoftDevices.idl.h"
 #include "rtl/RT_SoftDevices_Workbench.idl.h"
+#include "rtl/RT_VHDLSynthesis.idl.h"
 
 namespace qw {
 
@@ -83,6 +84,10 @@ bool IsDifferentialIOStandard(std::string_view AStandardName);
 
 /// A device of the device manager with a driver that supports FPGA or CPLD.
 bool IsFPGADevice(std::string_view LibraryReference);
+/// The vendor of such a device; true with AVendorKind unchanged when there is no device manager,
+/// no device, no driver or no FPGA or CPLD; false for another vendor.
+bool GetFPGAVendorKindFromLibRef(std::string_view LibraryReference,
+                                 RT_VHDLSynthesis::TFPGAVendorKind& AVendorKind);
 /// Whether the package's name holds one of the grid-array marks ("BF", "BG", "FG", ...).
 bool IsGridArrayPackage(IDeviceInformation* DeviceInfo);
 /// The vendor's form of a schematic pin number: "P" in front for Actel and Xilinx devices in

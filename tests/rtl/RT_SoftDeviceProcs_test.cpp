@@ -227,6 +227,22 @@ TEST(SoftDeviceProcs, FPGADevicesAreHandedBack) {
   Fpga.On.Supports = [](AnsiChar*) -> LongBool { throw Exception("cable lost"); };
   EXPECT_ANY_THROW(IsFPGADevice("XC95"));
   EXPECT_EQ(Manager.FakeJournal().Count("ReleaseDevice"), 3) << "handed back on every path";
+
+  using namespace RT_VHDLSynthesis;
+  Fpga.On.Supports = [](AnsiChar* Action) -> LongBool { return std::string_view(Action) == "FPGA"; };
+  TFPGAVendorKind Kind = eFPGAVendor_Altera;
+  Fpga.Results.GetVendorName = u"LATTICE";
+  EXPECT_TRUE(GetFPGAVendorKindFromLibRef("LFXP", Kind));
+  EXPECT_EQ(Kind, eFPGAVendor_Lattice);
+  Fpga.Results.GetVendorName = u"Acme";
+  EXPECT_FALSE(GetFPGAVendorKindFromLibRef("ACME1", Kind));
+  EXPECT_EQ(Kind, eFPGAVendor_Lattice);
+  Fpga.Results.TesselDriver = nullptr;
+  EXPECT_TRUE(GetFPGAVendorKindFromLibRef("XC95", Kind)) << "not an FPGA: unchanged, true";
+  EXPECT_EQ(Kind, eFPGAVendor_Lattice);
+  EXPECT_EQ(Manager.FakeJournal().Count("ReleaseDevice"), 6);
+  Manager.Results.GetDevice = nullptr;
+  Fpga.Results.TesselDriver = nullptr;
 }
 
 }  // namespace

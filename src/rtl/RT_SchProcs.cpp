@@ -1,5 +1,7 @@
 #include "rtl/RT_SchProcs.h"
 
+#include <memory>
+
 #include "base/Exceptions.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
@@ -68,6 +70,45 @@ void DestroySchObjectOf(ComPtr<RT_Sch::ISch_BasicContainer>& AObject) {
   if (Raw) Raw->AddRef();  // the server's var parameter takes this reference over
   OleCheck(Server->DestroySchObject(&Raw));
   if (Raw) Raw->Release();
+}
+
+void FindAllObjectsByIDAndDepth(RT_Sch::ISch_BasicContainer* ASchObject,
+                                RT_Sch::TObjectId ASchObjectID, RT_Sch::TIterationDepth ADepth,
+                                TList* AResult) {
+  using namespace RT_Sch;
+  if (!ASchObject) return;
+  ComPtr<ISch_Iterator> Iterator = OleCheck(&ISch_BasicContainer::SchIterator_Create, ASchObject);
+  if (!Iterator) return;
+  auto Destroy = [&] {
+    ISch_Iterator* Raw = Iterator.Get();
+    Raw->AddRef();  // the server's var parameter takes this reference over
+    OleCheck(ASchObject->SchIterator_Destroy(&Raw));
+    if (Raw) Raw->Release();
+  };
+  try {
+    OleCheck(Iterator->SetState_IterationDepth(ADepth));
+    TObjectSet Kinds;
+    Kinds.Include(ASchObjectID);
+    OleCheck(Iterator->AddFilter_ObjectSet(Kinds));
+    for (ComPtr<ISch_BasicContainer> Object = OleCheck(&ISch_Iterator::FirstSchObject, Iterator);
+         Object; Object = OleCheck(&ISch_Iterator::NextSchObject, Iterator))
+      AResult->Add(OleCheck(&ISch_BasicContainer::I_ObjectAddress, Object));
+  } catch (...) {
+    Destroy();
+    throw;
+  }
+  Destroy();
+}
+
+void FindAllObjectsByID(RT_Sch::ISch_BasicContainer* ASchObject, RT_Sch::TObjectId ASchObjectID,
+                        TList* AResult) {
+  FindAllObjectsByIDAndDepth(ASchObject, ASchObjectID, RT_Sch::eIterateFirstLevel, AResult);
+}
+
+TList* GetState_AllParameters(RT_Sch::ISch_BasicContainer* ASchObject) {
+  auto Result = std::make_unique<TList>();
+  FindAllObjectsByID(ASchObject, RT_Sch::eParameter, Result.get());
+  return Result.release();
 }
 
 AnsiString ConvertFileName_LumoraToKelvo2004(std::string_view AOriginalName,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Com.h"
+#include "base/Lists.h"
 #include "base/Types.h"
 #include "rtl/RT_Sch.idl.h"
 #include "rtl/RT_Workspace.idl.h"
@@ -21,6 +22,16 @@ ComPtr<RT_Sch::ISch_ServerInterface> SchServer();
 /// Takes the object out of the variable (nil afterwards) and has the schematic server destroy it;
 /// raises without a server.
 void DestroySchObjectOf(ComPtr<RT_Sch::ISch_BasicContainer>& AObject);
+
+/// Appends the address (I_ObjectAddress) of every object of the kind in the container, first
+/// level only or to ADepth; nothing for a nil container. The iterator is destroyed on every path.
+void FindAllObjectsByID(RT_Sch::ISch_BasicContainer* ASchObject, RT_Sch::TObjectId ASchObjectID,
+                        TList* AResult);
+void FindAllObjectsByIDAndDepth(RT_Sch::ISch_BasicContainer* ASchObject,
+                                RT_Sch::TObjectId ASchObjectID, RT_Sch::TIterationDepth ADepth,
+                                TList* AResult);
+/// A new list, which the caller owns, of the addresses of the object's parameters.
+TList* GetState_AllParameters(RT_Sch::ISch_BasicContainer* ASchObject);
 
 /// An older release's file name in the current naming: the default extension of ADocKind, and for
 /// a sheet the old extension kept in the base name ("Top.old" gives "Top_old.SchDoc"). Names

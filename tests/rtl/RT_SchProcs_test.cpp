@@ -192,6 +192,36 @@ TEST(SchProcs, DeviceSheetPaths) {
   UnregisterInProcessModule(cIntegratedLibraryServiceName);
 }
 
+// A component with two parameters, walked by a recording iterator.
+TEST(SchProcs, CollectingObjectsOfAKind) {
+  TFakeISch_BasicContainer Component, P1, P2;
+  TFakeISch_Iterator Iterator;
+  int Objects[2];
+  P1.Results.I_ObjectAddress = &Objects[0];
+  P2.Results.I_ObjectAddress = &Objects[1];
+  Component.Results.SchIterator_Create = &Iterator;
+  Iterator.Results.FirstSchObject = &P1;
+  int Next = 0;
+  Iterator.On.NextSchObject = [&]() -> ISch_BasicContainer* { return Next++ == 0 ? &P2 : nullptr; };
+
+  std::unique_ptr<TList> List(GetState_AllParameters(&Component));
+  ASSERT_EQ(List->Count(), 2);
+  EXPECT_EQ(List->Get(0), &Objects[0]);
+  EXPECT_EQ(List->Get(1), &Objects[1]);
+  EXPECT_EQ(Iterator.FakeJournal().Texts().front(), "SetState_IterationDepth(eIterateFirstLevel)");
+  EXPECT_EQ(Component.FakeJournal().Count("SchIterator_Destroy"), 1);
+
+  Next = 0;
+  Iterator.On.NextSchObject = [&]() -> ISch_BasicContainer* { throw Exception("lost"); };
+  TList Appended;
+  EXPECT_ANY_THROW(FindAllObjectsByIDAndDepth(&Component, ePin, eIterateAllLevels, &Appended));
+  EXPECT_EQ(Component.FakeJournal().Count("SchIterator_Destroy"), 2) << "destroyed on every path";
+  EXPECT_EQ(Appended.Count(), 1);
+  FindAllObjectsByID(nullptr, ePin, &Appended);
+  EXPECT_EQ(Appended.Count(), 1) << "a nil container leaves the list";
+  Component.Results.SchIterator_Create = nullptr;
+}
+
 TEST(SchProcs, SchematicServerAndDestroyingObjects) {
   EXPECT_FALSE(SchServer()) << "no client";
   RT_ClientServerInterface::TFakeIClient Host;

@@ -16,6 +16,7 @@ using namespace RT_Workspace;
 
 QW_CLASS_IMPL(TModelDatafile, "RT_IntegratedLibrary")
 QW_CLASS_IMPL(TServerModel, "RT_IntegratedLibrary")
+QW_CLASS_IMPL(TLibraryReportInfo, "RT_IntegratedLibrary")
 
 namespace {
 
@@ -181,5 +182,35 @@ HRESULT TServerModel::CheckSchPins(Boolean* Result) {
 HRESULT TServerModel::CheckModelPins(Boolean* Result) {
   return SafeCall([&] { *Result = FCheckModelPins; });
 }
+
+TLibraryReportInfo::TLibraryReportInfo(std::string_view AFileName) : FFileName(AFileName) {
+  ComPtr<IClient> C = Client();
+  if (!C) throw Exception("No client for the library report");
+  const WideString Path = Utf8ToWide(AFileName);
+  FDocument = OleCheck(&IClient::GetDocumentByPath, C, Path);
+  FWasOpen = FDocument != nullptr;
+  if (!FWasOpen)
+    FDocument = OleCheck(&IClient::OpenDocument, C,
+                         OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, Path), Path);
+}
+
+TLibraryReportInfo::~TLibraryReportInfo() {
+  if (FWasOpen || !FDocument) return;
+  if (ComPtr<IClient> C = Client()) C->CloseDocument(FDocument.Get());
+}
+
+namespace {
+HRESULT Abstract() {
+  return SafeCall([] { throw EAbstractError("Abstract Error"); });
+}
+}  // namespace
+
+HRESULT TLibraryReportInfo::GetParameterCount(Integer*) { return Abstract(); }
+HRESULT TLibraryReportInfo::GetParameterName(Integer, WideString*) { return Abstract(); }
+HRESULT TLibraryReportInfo::GetParameterValue(Integer, WideString*) { return Abstract(); }
+HRESULT TLibraryReportInfo::GetTitle(WideString*) { return Abstract(); }
+HRESULT TLibraryReportInfo::GetLibraryIterator(ILibObjectIterator**) { return Abstract(); }
+HRESULT TLibraryReportInfo::GetComponentCount(Integer*) { return Abstract(); }
+HRESULT TLibraryReportInfo::GetComponentList(WideString*) { return Abstract(); }
 
 }  // namespace qw

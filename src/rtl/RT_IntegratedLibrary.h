@@ -7,6 +7,7 @@
 
 #include "base/Com.h"
 #include "rtl/RT_IntegratedLibrary.idl.h"
+#include "rtl/RT_ClientServerInterface.idl.h"
 #include "rtl/RT_Workspace_Libraries.idl.h"
 
 namespace qw {
@@ -93,6 +94,35 @@ private:
   std::vector<AnsiString> FPorts;
   AnsiString FName;
   Boolean FCheckSchPins, FCheckModelPins;
+};
+
+/// The report information of a library document, which it holds open for its life: a document
+/// that was not open before is opened here and closed again at destruction. The seven report
+/// operations are a descendant's; called on this class they fail as abstract operations.
+class TLibraryReportInfo : public TInterfacedObject, public RT_IntegratedLibrary::ILibraryReportInfo {
+  QW_CLASS(TLibraryReportInfo, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, RT_IntegratedLibrary::IReportParameters,
+                RT_IntegratedLibrary::ILibraryReportInfo)
+public:
+  /// Needs the client; its failures raise.
+  explicit TLibraryReportInfo(std::string_view AFileName);
+  ~TLibraryReportInfo() override;
+  HRESULT GetParameterCount(Integer* Result) override;
+  HRESULT GetParameterName(Integer AIndex, WideString* Result) override;
+  HRESULT GetParameterValue(Integer AIndex, WideString* Result) override;
+  HRESULT GetTitle(WideString* Result) override;
+  HRESULT GetLibraryIterator(RT_IntegratedLibrary::ILibObjectIterator** Result) override;
+  HRESULT GetComponentCount(Integer* Result) override;
+  HRESULT GetComponentList(WideString* Result) override;
+
+  const AnsiString& FileName() const { return FFileName; }
+  bool WasOpen() const { return FWasOpen; }
+  RT_ClientServerInterface::IServerDocument* Document() const { return FDocument.Get(); }
+
+private:
+  AnsiString FFileName;
+  bool FWasOpen = false;
+  ComPtr<RT_ClientServerInterface::IServerDocument> FDocument;
 };
 
 }  // namespace qw

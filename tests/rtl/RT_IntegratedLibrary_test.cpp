@@ -134,6 +134,29 @@ TEST_F(IntegratedLibrary, KindsFromTextsAndIdentifiers) {
     EXPECT_EQ(GetLibIdentifierKindFromIdentifier(Identifier), Kind) << Identifier;
 }
 
+TEST_F(IntegratedLibrary, ReportInfoHoldsTheLibraryOpen) {
+  RT_ClientServerInterface::TFakeIServerDocument Opened, AlreadyOpen;
+  Host.Results.OpenDocument = &Opened;
+  {
+    ComPtr<ILibraryReportInfo> Info(new TLibraryReportInfo("/libs/Parts.IntLib"));
+    auto* Report = dynamic_cast<TLibraryReportInfo*>(Info.Get());
+    ASSERT_TRUE(Report);
+    EXPECT_FALSE(Report->WasOpen());
+    EXPECT_EQ(Report->Document(), &Opened);
+    EXPECT_EQ(Host.FakeJournal().Last(), "OpenDocument('INTLIBRARY', '/libs/Parts.IntLib')");
+    WideString Title;
+    EXPECT_TRUE(FAILED(Info->GetTitle(&Title))) << "an operation for descendants";
+  }
+  EXPECT_EQ(Host.FakeJournal().Count("CloseDocument"), 1) << "opened here, closed here";
+
+  Host.Results.GetDocumentByPath = &AlreadyOpen;
+  { ComPtr<ILibraryReportInfo> Info(new TLibraryReportInfo("/libs/Parts.IntLib")); }
+  EXPECT_EQ(Host.FakeJournal().Count("CloseDocument"), 1) << "a document open before stays open";
+  EXPECT_EQ(Host.FakeJournal().Count("OpenDocument"), 1);
+  Host.Results.GetDocumentByPath = nullptr;
+  Host.Results.OpenDocument = nullptr;
+}
+
 // The service library's entries fill an interface slot; the loaders never load it themselves.
 RT_IntegratedLibrary::TFakeIDeviceSheetManager SheetManager;
 void GetDeviceSheetManager(IDeviceSheetManager** Result) {

@@ -11,6 +11,7 @@ using namespace RT_SoftDevices;
 QW_CLASS_IMPL(TTesselNotification, "RT_SoftDeviceWorkbench")
 QW_CLASS_IMPL(TTesselNotificationWithObject, "RT_SoftDeviceWorkbench")
 QW_CLASS_IMPL(TTesselNotificationWithInterface, "RT_SoftDeviceWorkbench")
+QW_CLASS_IMPL(TTesselPortChainsData, "RT_SoftDeviceWorkbench")
 
 namespace {
 using TGetWorkspace = HRESULT (*)(ITesselWorkbench**);

@@ -64,4 +64,19 @@ private:
   ComPtr<IInterface> FData;
 };
 
+/// The port and channels of a change of port chains, owned by its creator.
+class TTesselPortChainsData : public TObject {
+  QW_CLASS(TTesselPortChainsData, TObject)
+public:
+  TTesselPortChainsData(RT_SoftDevices::ITesselPort* ATesselPort,
+                        const RT_SoftDevices::TChannelSet& AChannels)
+      : FTesselPort(ATesselPort), FChannels(AChannels) {}
+  RT_SoftDevices::ITesselPort* TesselPort() const { return FTesselPort.Get(); }
+  const RT_SoftDevices::TChannelSet& Channels() const { return FChannels; }
+
+private:
+  ComPtr<RT_SoftDevices::ITesselPort> FTesselPort;
+  RT_SoftDevices::TChannelSet FChannels;
+};
+
 }  // namespace qw

@@ -73,6 +73,20 @@ TEST(SoftDeviceWorkbench, NotificationsSayWhatTheyCarry) {
   EXPECT_EQ(Asked, static_cast<ITesselNotificationWithInterface*>(Raw))
       << "the shared GUID answers the interface this class carries";
   static_cast<IInterface*>(Asked)->Release();
+  // A port-chains notification carries its data object, which holds a counted port.
+  TFakeITesselPort Port;
+  {
+    TTesselPortChainsData Chains(&Port, TChannelSet{eChannel_Hard, eChannel_Soft});
+    ComPtr<ITesselNotificationWithObject> Changed(
+        new TTesselNotificationWithObject(cTesselPortChainsChanged, &Chains));
+    auto* Carried = static_cast<TTesselPortChainsData*>(
+        OleCheck(&ITesselNotificationWithObject::GetData, Changed));
+    EXPECT_EQ(Carried->TesselPort(), &Port);
+    EXPECT_TRUE(Carried->Channels().Contains(eChannel_Soft));
+    EXPECT_FALSE(Carried->Channels().Contains(eChannel_Board));
+    EXPECT_EQ(Port.FakeRefCount(), 1);
+  }
+  EXPECT_EQ(Port.FakeRefCount(), 0);
   ComPtr<ITesselNotification> Plain(new TTesselNotification(cTesselOnIdle));
   EXPECT_EQ(OleCheck(&ITesselNotification::GetCode, Plain), 3);
 }

@@ -1,0 +1,249 @@
+#include "rtl/RT_SoftDeviceProcs.h"
+
+#include <gtest/gtest.h>
+
+#include "base/Exceptions.h"
+#include "base/Modules.h"
+#include "base/SafeCall.h"
+#include "rtl/RT_SoftDevices.fakes.h"
+
+namespace qw {
+
+using namespace RT_SoftDevices;
+
+namespace {
+
+// The host's soft-device manager library, answering from in-process fakes.
+struct TSoftDeviceHost {
+  static inline TFakeIDeviceManager* Manager = nullptr;
+  static inline TFakeIJtagPort* Ports[3] = {};
+  static inline HRESULT Status = S_OK;
+
+  static HRESULT GetDeviceManager(IDeviceManager** Result) {
+    if (FAILED(Status)) return Status;
+    *Result = Manager;
+    if (Manager) Manager->AddRef();
+    return S_OK;
+  }
+  static HRESULT GetJTagPortCount(Integer* Result) {
+    *Result = 3;
+    return Status;
+  }
+  static HRESULT GetJTagPort(Integer AIndex, IJtagPort** Result) {
+    *Result = Ports[AIndex];
+    Ports[AIndex]->AddRef();
+    return S_OK;
+  }
+
+  explicit TSoftDeviceHost(bool WithManagerEntry = true) {
+    TSymbolTable Symbols = {
+        {"GetJTagPortCount", reinterpret_cast<void*>(&GetJTagPortCount)},
+        {"GetJTagPort", reinterpret_cast<void*>(&GetJTagPort)}};
+    if (WithManagerEntry)
+      Symbols.push_back({"GetDeviceManager", reinterpret_cast<void*>(&GetDeviceManager)});
+    RegisterInProcessModule(cSoftDeviceLibraryName, std::move(Symbols));
+    ForgetSoftDeviceLibraries();
+  }
+  ~TSoftDeviceHost() {
+    UnregisterInProcessModule(cSoftDeviceLibraryName);
+    ForgetSoftDeviceLibraries();
+    Manager = nullptr;
+    Status = S_OK;
+  }
+};
+
+TEST(SoftDeviceProcs, IdentificationCodesAndBoardKinds) {
+  ForgetSoftDeviceLibraries();
+  // Manufacturer 0x6E sits in bits 1 to 11: its codes keep their version bits.
+  const Cardinal Own = (0x6Eu << 1) | 1 | 0x30000000u;
+  struct TCase {
+    Cardinal A, B;
+    bool Equal;
+  };
+  const TCase Cases[] = {
+      {Own, Own, true},
+      {Own, Own & 0x0FFFFFFF, false},
+      {0x10018473u, 0x20018473u, true},
+      {0x10018473u, 0x10018475u, false},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(CompareIdCodes(C.A, C.B), C.Equal) << std::hex << C.A;
+  EXPECT_EQ(GetMaskedIdCode(0xF1234567u), 0x01234567u);
+
+  const std::pair<Cardinal, TPlinthKind> Kinds[] = {
+      {0x18473, ePlinthAshA},          {0x50018473, ePlinthAshA},
+      {0x1d473, ePlinthOakP_Update},   {0x26473, ePlinthCustom1},
+      {0x12345, ePlinthElm},
+  };
+  for (auto [Code, Kind] : Kinds) EXPECT_EQ(GetPlinthKindFromIdCode(Code), Kind) << std::hex << Code;
+  EXPECT_TRUE(IdCodeIsPlinthController(0x9001f473));
+  EXPECT_FALSE(IdCodeIsPlinthController(0x12345));
+  EXPECT_FALSE(DeviceIsPlinthController(nullptr));
+  TFakeITesselDevice Device;
+  Device.Results.GetIdCode = 0x22473;
+  EXPECT_TRUE(DeviceIsPlinthController(&Device));
+}
+
+TEST(SoftDeviceProcs, TheDeviceManagerComparesWhenThereIsOne) {
+  TFakeIDeviceManager Manager;
+  Manager.Results.CompareIdCodes = false;
+  TSoftDeviceHost Host;
+  TSoftDeviceHost::Manager = &Manager;
+  EXPECT_FALSE(CompareIdCodes(0x18473, 0x18473));
+  EXPECT_EQ(Manager.FakeJournal().Last(), "CompareIdCodes(99443, 99443)");
+  EXPECT_EQ(GetPlinthKindFromIdCode(0x18473), ePlinthElm);
+  TSoftDeviceHost::Status = E_FAIL;
+  EXPECT_THROW(GetDeviceManager(), Exception) << "a failure status raises";
+}
+
+TEST(SoftDeviceProcs, ServiceLibraryEntries) {
+  ForgetSoftDeviceLibraries();
+  EXPECT_FALSE(GetDeviceManager()) << "no library";
+  EXPECT_EQ(GetJTagPortCount(), 0);
+  EXPECT_FALSE(GetConfiguratorManager());
+  EXPECT_FALSE(GetCoreGenerator());
+  BeginDebugTrace();  // nothing happens
+
+  TSoftDeviceHost Host(false);
+  EXPECT_FALSE(GetDeviceManager()) << "no entry";
+  TFakeIJtagPort A, B, C, Stranger;
+  TSoftDeviceHost::Ports[0] = &A;
+  TSoftDeviceHost::Ports[1] = &B;
+  TSoftDeviceHost::Ports[2] = &C;
+  EXPECT_EQ(GetJTagPortCount(), 3);
+  EXPECT_EQ(GetJTagPort(2).Get(), &C);
+  EXPECT_EQ(GetJTagPortIndex(&C), 2);
+  EXPECT_EQ(GetJTagPortIndex(&Stranger), -1) << "identity, not content";
+  EXPECT_EQ(GetJTagPortIndex(nullptr), -1);
+}
+
+TEST(SoftDeviceProcs, ActionParametersAndConfigurators) {
+  struct TCase {
+    const char* Parameters;
+    TTesselAction Action;
+    TTesselActionTarget Target;
+  };
+  const TCase Cases[] = {
+      {"Action=ResetDevice|Target=HardChain", eTesselAction_DeviceReset, eTesselActionTarget_HardChain},
+      {"resetdevice", eTesselAction_DeviceReset, eTesselActionTarget_None},
+      {"Action=Fly|Target=Moon", eTesselAction_None, eTesselActionTarget_None},
+      {"", eTesselAction_None, eTesselActionTarget_None},
+      {"Action=ToggleFirmwareAutoUpdate", eTesselAction_ToggleFirmwareAutoUpdate,
+       eTesselActionTarget_None},
+  };
+  for (const TCase& C : Cases) {
+    EXPECT_EQ(GetTesselActionFromParameters(C.Parameters), C.Action) << C.Parameters;
+    EXPECT_EQ(GetTesselActionTargetFromParameters(C.Parameters), C.Target) << C.Parameters;
+  }
+  EXPECT_EQ(GetTesselActionParameterFromParameters("Action=X|ActionParameter=7"), "7");
+  EXPECT_EQ(GetToolchainNameFromParameters("Action=X"), "");
+  EXPECT_EQ(GetToolchainNameFromParameters("ToolchainName=GNU"), "GNU");
+  EXPECT_TRUE(IsControlledInstrumentConfigurator(u"digital_io"));
+  EXPECT_TRUE(IsControlledInstrumentConfigurator(u"Memory_Instrument"));
+  EXPECT_FALSE(IsControlledInstrumentConfigurator(u"DIGITAL_IO2"));
+}
+
+TEST(SoftDeviceProcs, DifferentialStandards) {
+  const std::pair<const char*, bool> Cases[] = {
+      {"lvds", true},           {"Bus LVDS 2.5V", true},  {"LVCMOS33", false},
+      {"Differential Mobile DDR", false}, {"DMobile_DDR", false}, {"LVDS_E_3R", true},
+      {"3.3V GTL", false},      {"", false},
+  };
+  for (auto [Name, Differential] : Cases) EXPECT_EQ(IsDifferentialIOStandard(Name), Differential) << Name;
+  EXPECT_EQ(IOStandardParameterName(eGTLP25), "2.5V GTL+");
+  EXPECT_EQ(IOStandardParameterName(eMiniLVDS25), "MiniLVDS25");
+}
+
+TEST(SoftDeviceProcs, MemoryElements) {
+  const Cardinal E = 0x11223344;
+  EXPECT_EQ(GetByteFromElement(0, E), 0x44);
+  EXPECT_EQ(GetByteFromElement(1, E), 0x33);
+  EXPECT_EQ(GetByteFromElement(4, E), 0x44) << "the shift is taken modulo 32";
+  Cardinal V = E;
+  SetByteOnElement(1, V, 0xAB);
+  EXPECT_EQ(V, 0x11AB3344u);
+  SetByteOnElement(0, V, 0xCD);
+  EXPECT_EQ(V, 0xCDAB3344u);
+  SetByteOnElement(4, V, 0);
+  SetByteOnElement(-1, V, 0);
+  EXPECT_EQ(V, 0xCDAB3344u);
+  EXPECT_TRUE(ElementsEqual(5, 5));
+  auto Image = std::make_unique<TMemoryImage>();
+  Image->fill(7);
+  ClearMemoryImage(*Image);
+  EXPECT_EQ(sizeof(TMemoryImage), 262144u);
+  EXPECT_EQ((*Image)[cMemoryLength], 0u);
+}
+
+TEST(SoftDeviceProcs, FPGAPinNumbers) {
+  TFakeIDeviceInformation Actel, ActelGrid, Xilinx, Other;
+  Actel.Results.GetVendorName = u"Actel";
+  Actel.Results.GetPackageName = u"PQ208";
+  ActelGrid.Results.GetVendorName = u"ACTEL";
+  ActelGrid.Results.GetPackageName = u"FG256";
+  Xilinx.Results.GetVendorName = u"Xilinx";
+  Xilinx.Results.GetPackageName = u"TQ144";
+  Other.Results.GetVendorName = u"Lattice";
+  Other.Results.GetPackageName = u"TQ144";
+  struct TCase {
+    const char* Pin;
+    IDeviceInformation* Info;
+    const char* Vendor;
+    const char* Sch;
+    const char* VendorOnlyActel;
+  };
+  const TCase Cases[] = {
+      {"12", &Actel, "P12", "12", "12"},
+      {"12", &ActelGrid, "12", "12", "12"},
+      {"12", &Xilinx, "P12", "12", "12"},
+      {"P12", &Xilinx, "P12", "12", "P12"},
+      {"P12", &Actel, "P12", "12", "12"},
+      {"12", &Other, "12", "12", "12"},
+      {"A3", &Actel, "A3", "A3", "A3"},
+      {"12A", &Actel, "12A", "12A", "12A"},
+      {"12", nullptr, "12", "12", "12"},
+  };
+  for (const TCase& C : Cases) {
+    EXPECT_EQ(GetFPGAPinNumber(C.Pin, C.Info), C.Vendor) << C.Pin;
+    EXPECT_EQ(GetFPGASchPinNumber(C.Pin, C.Info), C.Sch) << C.Pin;
+    EXPECT_EQ(GetFPGAVendorPinNumber(C.Pin, C.Info), C.VendorOnlyActel) << C.Pin;
+  }
+  EXPECT_THROW(GetFPGAPinNumber("", &Actel), EConvertError);
+}
+
+TEST(SoftDeviceProcs, FPGADevicesAreHandedBack) {
+  TFakeIDeviceManager Manager;
+  TFakeITesselDevice Fpga;
+  TFakeITesselDriver Driver;
+  Manager.Results.GetDevice = &Fpga;
+  Fpga.Results.TesselDriver = &Driver;
+  Fpga.On.Supports = [](AnsiChar* Action) -> LongBool { return std::string_view(Action) == "CPLD"; };
+  TSoftDeviceHost Host;
+  TSoftDeviceHost::Manager = &Manager;
+  EXPECT_TRUE(IsFPGADevice("XC95"));
+  EXPECT_EQ(Manager.FakeJournal().Count("ReleaseDevice"), 1);
+  Fpga.Results.TesselDriver = nullptr;
+  EXPECT_FALSE(IsFPGADevice("XC95")) << "no driver";
+  Fpga.Results.TesselDriver = &Driver;
+  Fpga.On.Supports = [](AnsiChar*) -> LongBool { throw Exception("cable lost"); };
+  EXPECT_ANY_THROW(IsFPGADevice("XC95"));
+  EXPECT_EQ(Manager.FakeJournal().Count("ReleaseDevice"), 3) << "handed back on every path";
+
+  using namespace RT_VHDLSynthesis;
+  Fpga.On.Supports = [](AnsiChar* Action) -> LongBool { return std::string_view(Action) == "FPGA"; };
+  TFPGAVendorKind Kind = eFPGAVendor_Altera;
+  Fpga.Results.GetVendorName = u"LATTICE";
+  EXPECT_TRUE(GetFPGAVendorKindFromLibRef("LFXP", Kind));
+  EXPECT_EQ(Kind, eFPGAVendor_Lattice);
+  Fpga.Results.GetVendorName = u"Acme";
+  EXPECT_FALSE(GetFPGAVendorKindFromLibRef("ACME1", Kind));
+  EXPECT_EQ(Kind, eFPGAVendor_Lattice);
+  Fpga.Results.TesselDriver = nullptr;
+  EXPECT_TRUE(GetFPGAVendorKindFromLibRef("XC95", Kind)) << "not an FPGA: unchanged, true";
+  EXPECT_EQ(Kind, eFPGAVendor_Lattice);
+  EXPECT_EQ(Manager.FakeJournal().Count("ReleaseDevice"), 6);
+  Manager.Results.GetDevice = nullptr;
+  Fpga.Results.TesselDriver = nullptr;
+}
+
+}  // namespace
+}  // namespace qw

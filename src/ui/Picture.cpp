@@ -188,12 +188,14 @@ struct TFileFormat {
   TGraphicClass GraphicClass;
 };
 
+// Never destroyed: units unregister their formats in their shut-down work, which may run after
+// static objects are gone when the process exits.
 std::vector<TFileFormat>& FileFormats() {
-  static std::vector<TFileFormat> Formats = {
+  static auto* Formats = new std::vector<TFileFormat>{
       {"bmp", "Bitmaps", TBitmap::StaticClass()},
       {"ico", "Icons", TIcon::StaticClass()},
   };
-  return Formats;
+  return *Formats;
 }
 
 TGraphicClass GraphicClassOfName(std::string_view Name) {

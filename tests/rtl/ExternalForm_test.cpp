@@ -185,6 +185,8 @@ struct PanelForms : FormHolder {
     Host.Results.GetTimerManager = &Timers;
   }
   size_t Count(const char* Call) { return Timers.FakeJournal().Count(Call); }
+  // The client outlives the timer manager it answers.
+  ~PanelForms() override { Host.Results.GetTimerManager = nullptr; }
 };
 
 TEST_F(PanelForms, WithoutHostThereIsNoTimer) {

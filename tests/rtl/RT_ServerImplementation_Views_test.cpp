@@ -229,6 +229,7 @@ TEST_F(ExternalForms, EditorViewClearsTheStatusBarThroughItsEditorForm) {
   ASSERT_EQ(View->UpdateStatusBar(), S_OK);
   EXPECT_EQ(Gui.FakeJournal().Count("StatusBar_SetState"), 3u);
   EXPECT_EQ(Gui.FakeJournal().Last(), "StatusBar_SetState(3, '')");
+  Host.Results.GetGUIManager = nullptr;  // the client outlives this test's manager
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ using namespace RT_ClientServerInterface;
 namespace {
 
 struct StatusBar : ::testing::Test {
+  TFakeIGUIManager Gui;  // before the client, which holds it
   TFakeIClient Host;
-  TFakeIGUIManager Gui;
   void SetUp() override {
     Host.Results.GetGUIManager = &Gui;
     SetClient(&Host);

@@ -11,9 +11,10 @@ namespace qw {
 
 class TWorkspaceFixture {
 public:
-  RT_Workspace::TFakeIWorkspace Workspace;
+  // The fakes that the workspace's results hold come first, so that they outlive it.
   RT_Workspace::TFakeIWorkspacePreferences Preferences;
   RT_Workspace::TFakeIMessagesManager Messages;
+  RT_Workspace::TFakeIWorkspace Workspace;
 
   TWorkspaceFixture() {
     Current = &Workspace;

@@ -117,6 +117,9 @@ TEST_F(WinXPButtons, AClickIsLostWhenTheFocusCannotMove) {
   EXPECT_TRUE(Edit->Focused());
   EXPECT_EQ(Clicks, 0);
   EXPECT_FALSE(B->Pressed());
+  // The handlers see this test's locals; the form outlives them.
+  Edit->OnExit = TNotifyEvent();
+  B->OnClick = TNotifyEvent();
 }
 
 TEST_F(WinXPButtons, DefaultAndCancelButtons) {

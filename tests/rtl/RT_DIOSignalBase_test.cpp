@@ -141,6 +141,9 @@ TEST(DIOSignalBase, ConfigurationParameters) {
 TEST(DIOSignalBase, OwningAndFPGAProjects) {
   using RT_Workspace::TFakeIProject;
   EXPECT_FALSE(GetFPGAProjectOfFocusedScriptProject()) << "no workspace";
+  // Held fakes come before their holders (the workspace, and Fpga, which owns ScriptCopy).
+  TFakeIProject ScriptCopy;
+  TFakeIProject Board, Fpga, Script, Loose;
   TWorkspaceFixture Fixture;
   RT_ClientServerInterface::TFakeIClient Host;
   Host.On.GetDocumentKindFromDocumentPath = [](const WideString& Path) -> WideString {
@@ -149,7 +152,6 @@ TEST(DIOSignalBase, OwningAndFPGAProjects) {
     return u"PCBPROJECT";
   };
   SetClient(&Host);
-  TFakeIProject Board, Fpga, Script, ScriptCopy, Loose;
   Board.Results.DM_ProjectFullPath = u"/p/Board.PrjPcb";
   Fpga.Results.DM_ProjectFullPath = u"/p/Core.PrjFpg";
   Script.Results.DM_ProjectFullPath = u"/p/Tests.PrjScr";

@@ -143,9 +143,9 @@ TEST(LockFiles, SavingTextUnlessAnotherOwnsTheFile) {
 
 struct Ownership : ::testing::Test {
   test::TTempFolder Dir;
-  TFakeIClient Host;
-  TFakeITimerManager Timers;
+  TFakeITimerManager Timers;  // before the client, which holds them
   TFakeIDocumentPreviewManager Previews;
+  TFakeIClient Host;
   ComPtr<ITimerHandler> Handler;
   Cardinal HandlerId = 0;
   ComPtr<TTestModule> Module;
@@ -275,8 +275,8 @@ TEST_F(Ownership, WithoutAWorkspaceNothingIsLockedAndWarningsTakeTheirDefaults) 
 }
 
 TEST_F(Ownership, OutputFolders) {
+  TFakeIProject Project;  // before the workspace, which holds it
   TWorkspaceFixture W;
-  TFakeIProject Project;
   Project.Results.DM_ProjectFullPath = Utf8ToWide(Dir.Path("Board.PrjPcb"));
   Project.Results.DM_GetOutputPath = Utf8ToWide(Dir.Path("Out"));
   W.Workspace.Results.DM_ProjectCount = 1;

@@ -177,8 +177,8 @@ TEST(SchProcs, DeviceSheetPaths) {
   HMODULE Library = LoadLibrary(cIntegratedLibraryServiceName);
   Sheets.Results.FindDeviceSheetPath = u"/sheets/Pwr.SchDoc";
   EXPECT_EQ(ConvertSheetFileNameToFullPath_DeviceSheet("Pwr.SchDoc"), "/sheets/Pwr.SchDoc");
+  RT_IntegratedLibrary::TFakeIDeviceSheet Sheet;  // before the revision, which holds it
   RT_IntegratedLibrary::TFakeIDItemRevision Revision;
-  RT_IntegratedLibrary::TFakeIDeviceSheet Sheet;
   EXPECT_EQ(GetDeviceSheetFullPath_DesignItem("R1", "Lib", RT_Workspace::eLibIdentifierKind_Any), "");
   Items.Results.GetDItemRevisionByDesignItemId = &Revision;
   EXPECT_EQ(GetDeviceSheetFullPath_DesignItem("R1", "Lib", RT_Workspace::eLibIdentifierKind_Any), "");

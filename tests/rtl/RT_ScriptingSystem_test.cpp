@@ -37,14 +37,15 @@ TEST(HostServices, TheScriptingSystemOnceItsLibraryIsLoaded) {
 }
 
 struct FreeDocuments : ::testing::Test {
-  TFakeIClient Host;
-  TFakeIServerModule Scripts, Other;
-  TFakeIServerDocument Open1, Open2, NewDoc;
-  TFakeIServerWindowKind Kind;
-  TFakeIServerRecord Record;
-  TWorkspaceFixture W;
-  TFakeIProject FreeProject;
+  // A fake that another's results hold comes before it, so that it outlives the holder.
   TFakeIDocument Free1;
+  TFakeIProject FreeProject;
+  TWorkspaceFixture W;
+  TFakeIServerRecord Record;
+  TFakeIServerWindowKind Kind;
+  TFakeIServerDocument Open1, Open2, NewDoc;
+  TFakeIServerModule Scripts, Other;
+  TFakeIClient Host;
 
   void SetUp() override {
     SetClient(&Host);

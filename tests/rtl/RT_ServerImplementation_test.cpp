@@ -32,8 +32,8 @@ void StateA(IServerDocumentView*, std::string_view, LongBool& Enabled, LongBool&
 }
 
 struct Launcher : ::testing::Test {
+  TFakeIGUIManager Gui;  // before the client, which holds it
   TFakeIClient Host;
-  TFakeIGUIManager Gui;
   TCommandLauncher Commands;
   void SetUp() override {
     Ran.clear();

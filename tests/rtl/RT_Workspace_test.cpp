@@ -32,9 +32,10 @@ TEST(WorkspaceAccess, ProjectAndFreeDocuments) {
   EXPECT_EQ(IsFreeDocument(u"/w/a.pas"), 0);
   EXPECT_FALSE(GetProjectOfDocument(u"/w/a.pas"));
 
-  TWorkspaceFixture W;
-  TFakeIDocument Doc;
+  // Held fakes come before their holders, so that they outlive them.
   TFakeIProject Board, FreeDocs, FreeDocsAgain;
+  TFakeIDocument Doc;
+  TWorkspaceFixture W;
   FreeDocs.Results.DM_ProjectFullPath = u"/w/Free Documents";
   W.Workspace.Results.DM_FreeDocumentsProject = &FreeDocs;
 
@@ -61,10 +62,11 @@ TEST(WorkspaceAccess, ProjectAndFreeDocuments) {
 
 TEST(WorkspaceAccess, WorkspaceManagerServer) {
   EXPECT_FALSE(WSMServer());
-  RT_ClientServerInterface::TFakeIClient Host;
-  RT_ClientServerInterface::TFakeIServerModule Manager;
-  TFakeIWSM_ServerInterface Wsm;
+  // Held fakes come before their holders, so that they outlive them.
   TFakeIReleaseManager Release;
+  TFakeIWSM_ServerInterface Wsm;
+  RT_ClientServerInterface::TFakeIServerModule Manager;
+  RT_ClientServerInterface::TFakeIClient Host;
   SetClient(&Host);
   EXPECT_FALSE(WSMServer());
   Host.On.GetServerModuleByName = [&](const WideString& Name) {

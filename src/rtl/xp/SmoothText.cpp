@@ -5,6 +5,7 @@
 #include "base/ScopeExit.h"
 #include "rtl/xp/XPStrUtils.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/Rt_Util_Windows.h"
 
 namespace qw {
 
@@ -430,8 +431,8 @@ void SmoothDrawTextPass(TCanvas* Canvas, const TRect& Rect, std::u16string_view 
   TCacheScope Scope;
   HDC DC = Canvas->Handle();
   HRGN Saved;
-  xp::ClipRectSave(DC, {Rect.Left - 1, Rect.Top - 1, Rect.Right + 1, Rect.Bottom + 1}, Saved, false);
-  TScopeExit RestoreClip([&] { xp::ClipRegionRestore(DC, Saved); });
+  ClipRectSave(DC, {Rect.Left - 1, Rect.Top - 1, Rect.Right + 1, Rect.Bottom + 1}, Saved, false);
+  TScopeExit RestoreClip([&] { ClipRegionRestore(DC, Saved); });
   Canvas->SetFont(Font);
   const bool Vertical = Flags.Contains(dcfVertical);
 

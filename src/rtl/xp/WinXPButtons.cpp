@@ -11,6 +11,7 @@
 #include "rtl/xp/XPStrUtils.h"
 #include "ui/Buttons.h"
 #include "ui/Forms.h"
+#include "rtl/Rt_Util_Windows.h"
 
 namespace qw {
 
@@ -398,7 +399,7 @@ void TWinXPCustomButton::DrawButtonFace(TColor AFontColor, TRect ARect, const TR
                                         bool APressed, bool AHot, bool ADrawInside) {
   HDC DC = Canvas()->Handle();
   HRGN Saved = 0;
-  if (AClipRect) xp::ClipRectSave(DC, *AClipRect, Saved, false);
+  if (AClipRect) ClipRectSave(DC, *AClipRect, Saved, false);
   if (GetThemeDrawMode() == tdmClassic) {
     if (FShowsDefault) {
       FrameRect(DC, ARect, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -416,7 +417,7 @@ void TWinXPCustomButton::DrawButtonFace(TColor AFontColor, TRect ARect, const TR
     xp::DrawThemeButton(DC, ARect, GetControlState(AEnabled, APressed, AHot));
   }
   if (ADrawInside) ReDrawInside(ARect, AFontColor);
-  if (AClipRect) xp::ClipRegionRestore(DC, Saved);
+  if (AClipRect) ClipRegionRestore(DC, Saved);
 }
 
 void TWinXPCustomButton::Paint() {

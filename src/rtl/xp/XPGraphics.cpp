@@ -7,6 +7,7 @@
 #include "base/Strings.h"
 #include "rtl/xp/SmoothText.h"
 #include "rtl/xp/XPStrUtils.h"
+#include "rtl/Rt_Util_Windows.h"
 
 namespace qw {
 
@@ -127,21 +128,6 @@ void DrawCaptionFocusRect(HDC DC, TRect R) {
   DrawFocusRect(DC, R);
 }
 
-void ClipRectSave(HDC DC, const TRect& Rect, HRGN& Saved, bool Exclude) {
-  Saved = CreateRectRgn(0, 0, 0, 0);
-  if (GetClipRgn(DC, Saved) != 1) {
-    DeleteObject(Saved);
-    Saved = 0;
-  }
-  if (Exclude) ExcludeClipRect(DC, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
-  else IntersectClipRect(DC, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
-}
-
-void ClipRegionRestore(HDC DC, HRGN Saved) {
-  SelectClipRgn(DC, Saved);
-  if (Saved) DeleteObject(Saved);
-}
-
 TTurnedArea::TTurnedArea(HDC Target, const TRect& Area, TTurn Turn)
     : FTarget(Target), FArea(Area), FTurn(Turn) {
   int W = std::max(Area.Width(), 1), H = std::max(Area.Height(), 1);
@@ -209,10 +195,10 @@ void DrawCaptionDC(HDC DC, const TRect& Rect, std::u16string_view Text, TFont* F
   TDCSaver Saver(DC);
   HGDIOBJ OldFont = SelectObject(DC, Font->Handle());
   HRGN Saved;
-  xp::ClipRectSave(DC, {Rect.Left - 1, Rect.Top - 1, Rect.Right + 1, Rect.Bottom + 1}, Saved, false);
+  ClipRectSave(DC, {Rect.Left - 1, Rect.Top - 1, Rect.Right + 1, Rect.Bottom + 1}, Saved, false);
   TScopeExit Restore([&] {
     SelectObject(DC, OldFont);
-    xp::ClipRegionRestore(DC, Saved);
+    ClipRegionRestore(DC, Saved);
   });
   bool Vertical = Flags.Contains(dcfVertical);
   TRect R = Vertical ? Bounds(Rect.Left, Rect.Top, Rect.Height(), Rect.Width()) : Rect;

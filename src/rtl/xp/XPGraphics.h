@@ -95,10 +95,6 @@ namespace xp {
 HBITMAP NewDIBSection(int Width, int Height, Word BitCount, bool TopDown, void** Bits);
 /// The focus rectangle of a caption: R inflated by one, drawn in the window-frame and face colours.
 void DrawCaptionFocusRect(HDC DC, TRect R);
-/// Keeps DC's clip region in Saved and excludes Rect from the clip area (Exclude) or intersects
-/// the clip area with it; ClipRegionRestore puts the saved region back.
-void ClipRectSave(HDC DC, const TRect& Rect, HRGN& Saved, bool Exclude);
-void ClipRegionRestore(HDC DC, HRGN Saved);
 
 /// How an area is turned for text that runs vertically: none, bottom to top, top to bottom.
 enum class TTurn { None, CounterClockwise, Clockwise };

@@ -11,6 +11,7 @@
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPStrUtils.h"
 #include "rtl/xp/XPThemeParts.h"
+#include "rtl/Rt_Util_Windows.h"
 
 namespace qw {
 
@@ -796,10 +797,10 @@ void TCustomXPListBox::Paint() {
   DoDrawEmptySpace();
   HDC DC = Canvas()->Handle();
   HRGN Saved = 0;
-  xp::ClipRectSave(DC, {0, 0, FAreaWidth, FAreaHeight}, Saved, false);
+  ClipRectSave(DC, {0, 0, FAreaWidth, FAreaHeight}, Saved, false);
   const Integer M = std::min(FPageItems, Count() - FTopIndex);
   for (Integer I = FTopIndex; I <= FTopIndex + M && I < Count(); ++I) PaintItem(I);
-  xp::ClipRegionRestore(DC, Saved);
+  ClipRegionRestore(DC, Saved);
 }
 
 // ---- Window

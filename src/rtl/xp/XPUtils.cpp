@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "rtl/xp/AlphaImage.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/Rt_Util_Windows.h"
 
 namespace qw {
 
@@ -115,14 +116,14 @@ void XPPaintParentBackground(TControl* Control, HDC DC, const TRect* ClipRect) {
   Parent->SetDoubleBuffered(false);
   TScopeExit Restore([&] { Parent->SetDoubleBuffered(Buffered); });
   HRGN Saved = 0;
-  if (ClipRect) xp::ClipRectSave(DC, *ClipRect, Saved, false);
+  if (ClipRect) ClipRectSave(DC, *ClipRect, Saved, false);
   TPoint Old;
   OffsetWindowOrgEx(DC, Control->Left(), Control->Top(), &Old);
   Parent->Perform(WM_ERASEBKGND, WPARAM(DC), 0);
   // A windowless control would be painted by its parent's paint as well.
   if (dynamic_cast<TWinControl*>(Control)) Parent->Perform(WM_PAINT, WPARAM(DC), 0);
   SetWindowOrgEx(DC, Old.X, Old.Y, nullptr);
-  if (ClipRect) xp::ClipRegionRestore(DC, Saved);
+  if (ClipRect) ClipRegionRestore(DC, Saved);
 }
 
 TColor ParentOrOwnColor(TControl* Control) {

@@ -13,4 +13,9 @@ void Finalize_dcscript();
 /// Frees the receiver list, the registry and the base-class list.
 void Finalize_dchook();
 
+/// Releases every live scripter: the first step of the engine's shut-down.
+void Finalize_dcRunner();
+/// Frees the memory blocks scripts still hold and the type names of outside routines.
+void Finalize_dcBuiltins();
+
 }  // namespace qw

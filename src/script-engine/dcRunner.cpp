@@ -6,6 +6,7 @@
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "script-engine/Startup.h"
 #include "script-engine/dchook.h"
 #include "script-engine/dcscript.h"
 #include "ui/Forms.h"
@@ -236,6 +237,8 @@ void FinalizeLiveScripters() {
   }
   FreeAndNil(List);
 }
+
+void Finalize_dcRunner() { FinalizeLiveScripters(); }
 
 // --- Run verbs -------------------------------------------------------------------------------
 

@@ -157,7 +157,7 @@ Integer LowWord32(double R) {
 }
 
 std::mt19937& RandomGenerator() {
-  static std::mt19937 Generator(5489u);
+  thread_local std::mt19937 Generator(5489u);
   return Generator;
 }
 

@@ -235,25 +235,25 @@ Int64 TextFilePos(TScriptTextRec& F) {
   return At - Int64(F.Buffer.size() - F.BufPos);
 }
 
+namespace {
+
+TScriptTextRec StandardFile(int Handle, TScriptFileMode Mode) {
+  TScriptTextRec R;
+  R.Handle = Handle;
+  R.Mode = Mode;
+  R.Standard = true;
+  return R;
+}
+
+}  // namespace
+
 TScriptTextRec& StandardInput() {
-  static TScriptTextRec F = [] {
-    TScriptTextRec R;
-    R.Handle = STDIN_FILENO;
-    R.Mode = fmsInput;
-    R.Standard = true;
-    return R;
-  }();
+  static TScriptTextRec F = StandardFile(STDIN_FILENO, fmsInput);
   return F;
 }
 
 TScriptTextRec& StandardOutput() {
-  static TScriptTextRec F = [] {
-    TScriptTextRec R;
-    R.Handle = STDOUT_FILENO;
-    R.Mode = fmsOutput;
-    R.Standard = true;
-    return R;
-  }();
+  static TScriptTextRec F = StandardFile(STDOUT_FILENO, fmsOutput);
   return F;
 }
 

@@ -207,6 +207,26 @@ TEST_F(Builtins, TextFilesWriteAppendAndReadLines) {
   Call("CloseFile", {VarByRef(F)});
 }
 
+TEST_F(Builtins, AFileDroppedWhileOpenIsClosedAndLeavesNoFailureBehind) {
+  test::TTempFolder Dir;
+  const std::string Path = Dir.Path("dropped.txt");
+  {
+    Variant F;
+    Call("AssignFile", {VarByRef(F), Variant(Path)});
+    Call("Rewrite", {VarByRef(F)});
+    Call("Write", {VarByRef(F), Variant("kept")});
+    Variant Missing;
+    Call("AssignFile", {VarByRef(Missing), Variant(Dir.Path("none"))});
+    EXPECT_THROW(Call("Reset", {VarByRef(Missing)}), EInOutError);
+  }
+  EXPECT_EQ(ReadAll(Path), "kept");
+  Variant G;
+  Call("AssignFile", {VarByRef(G), Variant(Path)});
+  Call("Reset", {VarByRef(G)});
+  EXPECT_FALSE(Call("Eof", {VarByRef(G)}).AsBoolean());
+  Call("CloseFile", {VarByRef(G)});
+}
+
 TEST_F(Builtins, TextFilePositionsAndBlanks) {
   test::TTempFolder Dir;
   const std::string Path = Dir.Path("blanks.txt");

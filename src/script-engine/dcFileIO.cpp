@@ -146,7 +146,7 @@ void RewriteText(TScriptTextRec& F) {
 
 void AppendText(TScriptTextRec& F) {
   if (!Reopen(F)) return;
-  const int H = FileOpen(F.Name, fmOpenWrite | fmShareDenyWrite);
+  const int H = FileOpen(F.Name, fmOpenWrite | fmShareDenyNone);
   if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
   if (FileSeek(H, 0, 2) < 0) {
     FileClose(H);
@@ -288,9 +288,9 @@ void AssignBinary(TScriptFileRec& F, std::string_view Name) {
 void ResetBinary(TScriptFileRec& F, Integer RecSize) {
   if (!ReopenBinary(F, RecSize)) return;
   TScriptFileMode Mode = fmsInOut;
-  int H = FileOpen(F.Name, fmOpenReadWrite | fmShareDenyWrite);
+  int H = FileOpen(F.Name, fmOpenReadWrite | fmShareDenyNone);
   if (H < 0 && (errno == EACCES || errno == EROFS)) {
-    H = FileOpen(F.Name, fmOpenRead | fmShareDenyWrite);
+    H = FileOpen(F.Name, fmOpenRead | fmShareDenyNone);
     Mode = fmsInput;
   }
   if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));

@@ -282,6 +282,12 @@ TEST_F(Builtins, TypedFilesMoveRecordsBetweenFilesAndBlocks) {
   EXPECT_NE(Failure<ERangeError>("BlockRead", {VarByRef(F), Buf, Variant(5)}), "");
   EXPECT_EQ(Failure<EInvalidPointer>("BlockWrite", {VarByRef(F), Variant(77777), Variant(1)}),
             "Invalid pointer operation");
+  // A second file object reads the file while the first holds it open.
+  Variant G;
+  Call("AssignFile", {VarByRef(G), Variant(Path)});
+  Call("Reset", {VarByRef(G), Variant(8)});
+  EXPECT_EQ(Call("FileSize", {VarByRef(G)}).AsInteger(), 1);
+  Call("CloseFile", {VarByRef(G)});
   Call("CloseFile", {VarByRef(F)});
 }
 

@@ -527,4 +527,9 @@ bool CallExternalProc(const Variant& Holder, int ArgCount, Variant* Args, Varian
   return true;
 }
 
+bool CallExternalProcStatement(const Variant& Holder, Integer ArgCount, Variant* ArgsLastFirst) {
+  Variant Ignored;
+  return CallExternalProc(Holder, ArgCount, ArgsLastFirst, Ignored);
+}
+
 }  // namespace qw

@@ -90,7 +90,9 @@ private:
 TDCExternalProcLauncher* LoadExternalProc(Cardinal Module, std::string_view ProcName, std::string_view Declaration);
 /// V becomes a script object that owns the launcher.
 void ExternalProcToVariant(TDCExternalProcLauncher* Launcher, Variant& V);
-/// The virtual machine's hook: when Holder holds a launcher, calls it and answers true.
+/// When Holder holds a launcher, calls it and answers true.
 bool CallExternalProc(const Variant& Holder, int ArgCount, Variant* Args, Variant& Result);
+/// The same for the virtual machine's outside-call hook, which keeps no result.
+bool CallExternalProcStatement(const Variant& Holder, Integer ArgCount, Variant* ArgsLastFirst);
 
 }  // namespace qw

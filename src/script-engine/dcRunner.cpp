@@ -173,12 +173,15 @@ TObjectParamListItem* RegisterScriptRunner(TClass RunnerClass, std::string_view 
                              {Variant(Extension), Variant(Description)});
 }
 
+// Every runner family derives from the runner root, so the lookups search below it.
 TClass FindRunnerByExtension(std::string_view Extension) {
-  return FindClassByParams(TScriptRunner::StaticClass(), {cExtensionParam}, moIgnoreCase, {Variant(Extension)});
+  return FindClassByParams(TAbstractScriptRunner::StaticClass(), {cExtensionParam}, moIgnoreCase,
+                           {Variant(Extension)});
 }
 
 TClass FindRunnerByLanguage(std::string_view Description) {
-  return FindClassByParams(TScriptRunner::StaticClass(), {cDescriptionParam}, moIgnoreCase, {Variant(Description)});
+  return FindClassByParams(TAbstractScriptRunner::StaticClass(), {cDescriptionParam}, moIgnoreCase,
+                           {Variant(Description)});
 }
 
 bool HasScriptRunnerForFile(const AnsiString& FileName, const AnsiString& FilerID) {
@@ -244,12 +247,12 @@ void Finalize_dcRunner() { FinalizeLiveScripters(); }
 
 bool IsHandleSignaled(TProcess& Process) { return Process.WaitFor(0); }
 
-bool IsRunActive(const TScriptRun& Run) {
+bool IsRunActive(const TRunTarget& Run) {
   if (Run.Process) return !IsHandleSignaled(*Run.Process);
   return Run.Scripter && IsLiveScripter(Run.Scripter);
 }
 
-void StopRun(const TScriptRun& Run) {
+void StopRun(const TRunTarget& Run) {
   if (!IsRunActive(Run)) return;
   if (Run.Process)
     Run.Process->Terminate(0);
@@ -257,11 +260,11 @@ void StopRun(const TScriptRun& Run) {
     delete Run.Scripter;
 }
 
-TScripterBase* RunProgram(const TProjectUnits& Units) { return RunProgramEx(Units, false); }
+TScripterBase* RunProgram(const TRunUnits& Units) { return RunProgramEx(Units, false); }
 
-TScripterBase* RunProgramEx(const TProjectUnits& Units, bool Modal) {
+TScripterBase* RunProgramEx(const TRunUnits& Units, bool Modal) {
   auto It = std::find_if(Units.begin(), Units.end(),
-                         [](const TProjectUnit& U) { return HasScriptRunnerForFile(U.FileName, U.FilerID); });
+                         [](const TRunUnit& U) { return HasScriptRunnerForFile(U.FileName, U.FilerID); });
   if (It == Units.end()) throw Exception("Can't run");
   if (!ScripterClass || !ScripterClass->InheritsFrom(TScripterBase::StaticClass()))
     throw Exception("Can't run: no scripter class is registered");

@@ -32,12 +32,12 @@ QW_EVENT(TCheckConstSuffixEvent,
          "var ASuffixFound: Boolean) of object");
 
 /// One unit of a script project, as the run verbs hand it to a scripter.
-struct TProjectUnit {
+struct TRunUnit {
   AnsiString UnitName;
   AnsiString FileName;
   AnsiString FilerID;
 };
-using TProjectUnits = std::vector<TProjectUnit>;
+using TRunUnits = std::vector<TRunUnit>;
 
 /// What language runners, the Pascal-syntax compiler and virtual machine, and the run verbs ask
 /// of the scripter that runs a script. The scripter component derives from it and fills the
@@ -70,7 +70,7 @@ public:
   bool GlobalNameMode = false;
   /// Sorted names (letter case ignored); each line's object is the call record of the name.
   TStringList* GlobalNames() const { return FGlobalNames; }
-  TProjectUnits ProjectUnits;
+  TRunUnits ProjectUnits;
 
   /// The runner's two forwarding hooks arrive here; they do nothing.
   virtual void RunnerHook1(Integer, Integer, Integer, Integer, Integer) {}
@@ -225,7 +225,7 @@ void FinalizeLiveScripters();
 // --- Run verbs ------------------------------------------------------------------------------
 
 /// A run: an external runner process, or a scripter.
-struct TScriptRun {
+struct TRunTarget {
   TProcess* Process = nullptr;
   TScripterBase* Scripter = nullptr;
 };
@@ -233,13 +233,13 @@ struct TScriptRun {
 /// True when the process has ended (a wait of no time does not time out).
 bool IsHandleSignaled(TProcess& Process);
 /// A process still running, or a scripter still live (a freed one is not followed).
-bool IsRunActive(const TScriptRun& Run);
+bool IsRunActive(const TRunTarget& Run);
 /// An active run ends: a live scripter is freed, a process ended with exit code 0.
-void StopRun(const TScriptRun& Run);
-TScripterBase* RunProgram(const TProjectUnits& Units);
+void StopRun(const TRunTarget& Run);
+TScripterBase* RunProgram(const TRunUnits& Units);
 /// Runs the first unit of Units that has a runner, in a new scripter of ScripterClass, and
 /// answers it (nil when the run ended at once); raises "Can't run" when no unit has a runner.
-TScripterBase* RunProgramEx(const TProjectUnits& Units, bool Modal);
+TScripterBase* RunProgramEx(const TRunUnits& Units, bool Modal);
 /// Runs the scripter's main body; a stopped scripter is freed and Scripter becomes nil, else
 /// its module form is shown (unless the run is modal) and its closing hooked.
 void StartInternalRun(TScripterBase*& Scripter);

@@ -147,7 +147,8 @@ TEST_F(External, ScriptsCallRoutinesOfTheCLibrary) {
   Call("FillChar", {Block, Variant(5), Variant(int('z'))});
   EXPECT_TRUE(Run(StrLen, {Block}) == Variant(Cardinal(5))) << "the block ends in a zero of its own";
   const Variant MemSet = Declare(Lib, "memset", "procedure(P: Pointer; C: Integer; N: Cardinal); cdecl");
-  Run(MemSet, {Block, Variant(int('a')), Variant(2)});
+  Variant MemSetArgs[] = {Variant(2), Variant(int('a')), Block};  // last first, as the machine passes them
+  EXPECT_TRUE(CallExternalProcStatement(MemSet, 3, MemSetArgs));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(ScriptBlock(Block.AsInteger()).data()), 5), "aazzz");
   Variant Result;
   Variant Forged[] = {Variant(0x7fff1234)};

@@ -331,7 +331,7 @@ TEST_F(Runner, RunsAreActiveWhileTheirProcessOrScripterLives) {
 
 TEST_F(Runner, RunProgramRunsTheFirstUnitThatHasARunner) {
   ScripterClass = TFakeScripter::StaticClass();
-  const TProjectUnits Units = {{"Notes", "/p/Notes.txt", ""}, {"Main", "/p/Main.fake", ""},
+  const TRunUnits Units = {{"Notes", "/p/Notes.txt", ""}, {"Main", "/p/Main.fake", ""},
                                {"Other", "/p/Other.fake", ""}};
   TScripterBase* S = RunProgramEx(Units, true);
   ASSERT_NE(S, nullptr);

@@ -83,14 +83,39 @@ public:
   }
   const WideString& SearchText() const { return FSearchText; }
   bool IsListStyle() const { return FStyle > csSimple; }
+  /// A second button at the right edge, left of which the drop-down button then stands.
+  bool ShowButton2() const { return FShowButton2; }
+  void SetShowButton2(bool Value);
+  /// A transparent combo underlines its font while the mouse is over it.
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool Value);
+  /// No background and no frame of its own: the parent shows through; in the themed look the
+  /// drop-down button shows only while the combo is focused or hot.
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool Value);
+  bool Hot() const { return FHot; }
+  bool ButtonHot() const { return FButtonHot; }
+  bool Button2Hot() const { return FButton2Hot; }
+  /// The items' painter of the owner-drawn style (the list's).
+  const TDrawItemEvent& GetOnDrawItem() const { return FPopupList->OnDrawItem; }
+  void SetOnDrawItem(const TDrawItemEvent& Value) { FPopupList->OnDrawItem = Value; }
 
   /// The drop-down button, in client coordinates.
   TRect ButtonRect();
+  /// The second button (empty while it is hidden).
+  TRect Button2Rect();
+  /// Whether a press at a client point is one that opens the list (the drop-down button, or
+  /// anywhere but the second button in the list styles).
+  bool OpensList(TPoint P);
   /// The width the open list needs for an item's text (0 for an invalid index or an empty text).
   virtual Integer GetPopupItemWidth(Integer Index);
   /// What the drop-down button does: opens the list, or closes it when the press that came
   /// before closed it.
   virtual void ButtonClick();
+  /// Runs when the second button is clicked and no OnButton2Click is assigned.
+  virtual void Button2Click() {}
+  /// Ctrl+Enter: clicks the second button while it is shown.
+  virtual void CtrlEnterClick();
   virtual void DropDown() { OnDropDown(this); }
   virtual void CloseUp() { OnCloseUp(this); }
   virtual void Select() { OnSelect(this); }
@@ -103,7 +128,7 @@ public:
   AnsiString GetText() override;
   void SetTextValue(const AnsiString& Value) override;
 
-  TNotifyEvent OnChange, OnDropDown, OnCloseUp, OnSelect;
+  TNotifyEvent OnChange, OnDropDown, OnCloseUp, OnSelect, OnButton2Click;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -117,9 +142,18 @@ protected:
   void WMSize(TMessage& Message);
   void CMWantSpecialKey(TMessage& Message);
   void CMEnabledChanged(TMessage& Message);
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void WMMouseMove(TMessage& Message);
 
 private:
+  friend class TXPComboEdit;
   void ComboKeyDown(Word& Key, TShiftState Shift);
+  void ClickButton2();
+  /// Underlines the font of a transparent hot-tracking combo while it is hot.
+  void ChangeHotFont(bool IsHot);
+  void UpdateButtonsHot(TPoint P);
+  void PaintButton2(HDC DC, const TRect& R);
   void ComboKeyPress(WideChar& Key);
   void EditChanged(TObject* Sender);
   void SetComboText(const AnsiString& Value);
@@ -137,6 +171,8 @@ private:
   bool FDroppedDown = false, FClosedByComboClick = false, FSuppressReopen = false;
   bool FAutoDropWidth = true, FAutoComplete = true, FAutoDropDown = false, FCaseSensitive = true;
   bool FButtonPressed = false, FReadOnly = false, FSavedShowHint = false, FSavedParentShowHint = true;
+  bool FShowButton2 = false, FHotTrack = false, FTransparent = false, FHot = false, FButtonHot = false,
+       FButton2Hot = false, FButton2Pressed = false;
   Integer FAutoCompleteDelay = 500, FChangeLock = 0;
   WideString FSearchText;
   DWORD FLastKeyTime = 0;

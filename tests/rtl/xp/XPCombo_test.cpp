@@ -2,7 +2,9 @@
 // place of the open list, opening and closing by clicks and keys, streaming and a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/Clock.h"
 #include "base/Streams.h"
@@ -15,6 +17,7 @@
 #include "rtl/xp/XPUtils.h"
 #include "XPTestKit.h"
 #include "support/FormTestKit.h"
+#include "ui/ExtCtrls.h"
 
 namespace qw::test {
 namespace {
@@ -186,12 +189,171 @@ TEST_F(XPCombo, TheMouseHookPassesEveryMessageOn) {
   UnhookWindowsHookEx(GHook);
 }
 
+/// A combo that counts the runs of its second button's virtual handler.
+class TCountingCombo : public TXPComboBox {
+public:
+  using TXPComboBox::TXPComboBox;
+  void Button2Click() override { ++Runs; }
+  int Runs = 0;
+};
+
+TEST_F(XPCombo, TheSecondButton) {
+  const TRect Before = C->ButtonRect();
+  C->SetShowButton2(true);
+  Pump();
+  const TRect B = C->ButtonRect(), B2 = C->Button2Rect();
+  EXPECT_EQ(B2.Right, C->ClientWidth()) << "at the right edge";
+  EXPECT_EQ(B2.Width(), Before.Width());
+  EXPECT_EQ(B.Right, B2.Left) << "the drop-down button stands left of it";
+  EXPECT_LE(C->Edit()->Left() + C->Edit()->Width(), B.Left) << "the text makes room";
+  int Clicks = 0, Opened = 0;
+  C->OnButton2Click = TNotifyEvent([&](TObject*) { ++Clicks; });
+  C->OnDropDown = TNotifyEvent([&](TObject*) { ++Opened; });
+  auto Second = [&] { return At(C, {C->Button2Rect().Left + 4, 6}); };
+  struct {
+    TComboBoxStyle Style;
+    const char* Name;
+  } const Styles[] = {{csDropDown, "editable"}, {csDropDownList, "list"}};
+  for (const auto& S : Styles) {
+    SCOPED_TRACE(S.Name);
+    C->SetStyle(S.Style);
+    Clicks = Opened = 0;
+    ClickAt(Second());
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Opened, 0) << "the second button does not open the list";
+    EXPECT_FALSE(C->DroppedDown());
+    C->SetFocus();
+    InjectKeyStroke(VK_RETURN, false, true);
+    Pump();
+    EXPECT_EQ(Clicks, 2) << "Ctrl+Enter clicks it";
+    // A press on it closes an open list; the next click on the drop-down button opens it again.
+    ClickAt(Button());
+    EXPECT_TRUE(C->DroppedDown());
+    ClickAt(Second());
+    EXPECT_FALSE(C->DroppedDown());
+    ClickAt(Button());
+    EXPECT_TRUE(C->DroppedDown()) << "the second button's press leaves the next click free";
+    ClickAt(Button());
+    EXPECT_FALSE(C->DroppedDown());
+  }
+  // Without a handler the virtual one runs; a hidden button takes no clicks.
+  auto* V = new TCountingCombo(F.get());
+  V->SetParent(F.get());
+  V->SetBounds(10, 60, 150, 22);
+  V->SetShowButton2(true);
+  Pump();
+  ClickAt(At(V, {V->Button2Rect().Left + 4, 6}));
+  EXPECT_EQ(V->Runs, 1);
+  V->SetShowButton2(false);
+  EXPECT_EQ(V->Button2Rect().Width(), 0);
+  EXPECT_EQ(V->ButtonRect().Right, V->ClientWidth());
+}
+
+TEST_F(XPCombo, HotTrackUnderlinesATransparentCombo) {
+  struct {
+    bool Transparent, HotTrack, Underlined;
+  } const Cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const auto& K : Cases) {
+    SCOPED_TRACE(testing::Message() << "transparent " << K.Transparent << ", hot track " << K.HotTrack);
+    C->SetTransparent(K.Transparent);
+    C->SetHotTrack(K.HotTrack);
+    C->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_TRUE(C->Hot());
+    EXPECT_EQ(C->Font()->Style().Contains(fsUnderline), K.Underlined);
+    C->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(C->Font()->Style().Contains(fsUnderline));
+  }
+  // The open list never underlines, and the font stays plain while it is open.
+  C->SetTransparent(true);
+  C->SetHotTrack(true);
+  C->Perform(CM_MOUSEENTER, 0, 0);
+  C->SetDroppedDown(true);
+  EXPECT_FALSE(C->Font()->Style().Contains(fsUnderline)) << "opening takes the underline away";
+  EXPECT_FALSE(C->PopupList()->Font()->Style().Contains(fsUnderline));
+  C->Perform(CM_MOUSEENTER, 0, 0);
+  EXPECT_FALSE(C->Font()->Style().Contains(fsUnderline));
+  C->SetDroppedDown(false);
+}
+
+TEST_F(XPCombo, ATransparentComboShowsItsParent) {
+  for (bool Themed : {false, true}) {
+    SCOPED_TRACE(Themed ? "themed" : "classic");
+    SetXPThemesEnabled(Themed);
+    const TColor Ground = TColor(0x40C0F0);
+    auto* P = new TPanel(F.get());
+    P->SetParent(F.get());
+    P->SetBounds(200, 10, 180, 100);
+    P->SetColor(Ground);
+    P->SetBevelOuter(bvNone);
+    auto Make = [&](Integer Y, TComboBoxStyle Style) {
+      auto* T = new TXPComboBox(F.get());
+      T->SetParent(P);
+      T->SetBounds(10, Y, 150, 22);
+      for (const char* S : {"Alpha", "Beta"}) T->Items()->Add(S);
+      T->SetStyle(Style);
+      T->SetItemIndex(1);
+      T->SetTransparent(true);
+      return T;
+    };
+    TXPComboBox* Editable = Make(10, csDropDown);
+    TXPComboBox* List = Make(40, csDropDownList);
+    TXPComboBox* Off = Make(70, csDropDown);
+    Off->SetEnabled(false);
+    Other->SetFocus();
+    Pump();
+    {
+      const TWindowShot Shot(F->Handle());
+      for (TXPComboBox* T : {Editable, List, Off}) {
+        const Integer TextRight = T->ButtonRect().Left - 4;
+        EXPECT_EQ(Shot.At(T, {TextRight, 2}), SysRGB(Ground)) << "no fill of its own";
+        int Ink = 0;
+        for (Integer X = 2; X < TextRight; ++X)
+          for (Integer Y = 3; Y < T->ClientHeight() - 3; ++Y)
+            Ink += ColorDistance(Shot.At(T, {X, Y}), SysRGB(Ground)) > 120;
+        EXPECT_GT(Ink, 15) << "its text over the parent";
+      }
+      const TRect B = Editable->ButtonRect();
+      const COLORREF Middle = Shot.At(Editable, {B.Left + 3, B.Top + 3});
+      if (Themed) EXPECT_EQ(Middle, SysRGB(Ground)) << "the themed button hides until the combo is hot";
+      else EXPECT_NE(Middle, SysRGB(Ground)) << "the classic button always shows";
+    }
+    Editable->Perform(CM_MOUSEENTER, 0, 0);
+    Pump();
+    {
+      const TWindowShot Shot(F->Handle());
+      const TRect B = Editable->ButtonRect();
+      EXPECT_NE(Shot.At(Editable, {B.Left + 3, B.Top + 3}), SysRGB(Ground)) << "a hot combo shows its button";
+    }
+    Editable->Perform(CM_MOUSELEAVE, 0, 0);
+    delete P;
+  }
+}
+
+TEST_F(XPCombo, OwnerDrawnItemsGoThroughTheCombosOnDrawItem) {
+  std::vector<Integer> Drawn;
+  C->SetOnDrawItem(TDrawItemEvent([&](TWinControl* Control, Integer Index, TRect, TOwnerDrawState) {
+    EXPECT_EQ(Control, C->PopupList());
+    Drawn.push_back(Index);
+  }));
+  C->SetStyle(csOwnerDrawFixed);
+  C->SetDroppedDown(true);
+  Pump();
+  EXPECT_NE(std::find(Drawn.begin(), Drawn.end(), 2), Drawn.end()) << "every item through the handler";
+  EXPECT_TRUE(bool(C->GetOnDrawItem()));
+  C->SetDroppedDown(false);
+  C->SetOnDrawItem(nullptr);
+  EXPECT_FALSE(bool(C->PopupList()->OnDrawItem));
+}
+
 TEST_F(XPCombo, StreamsItsProperties) {
   C->SetName("Combo");
   C->SetStyle(csDropDownList);
   C->SetItemIndex(2);
   C->SetDropDownCount(5);
   C->SetAutoDropWidth(false);
+  C->SetShowButton2(true);
+  C->SetHotTrack(true);
+  C->SetTransparent(true);
   TStringStream S("");
   S.WriteComponent(C);
   S.SetPosition(0);
@@ -203,6 +365,9 @@ TEST_F(XPCombo, StreamsItsProperties) {
   EXPECT_EQ(Copy.Text(), "Gamma");
   EXPECT_EQ(Copy.DropDownCount(), 5);
   EXPECT_FALSE(Copy.AutoDropWidth());
+  EXPECT_TRUE(Copy.ShowButton2());
+  EXPECT_TRUE(Copy.HotTrack());
+  EXPECT_TRUE(Copy.Transparent());
 }
 
 TEST_F(XPCombo, GalleryInBothLooks) {

@@ -573,23 +573,22 @@ void TXPCustomComboBox::WMLButtonDown(TMessage& Message) {
   if (CanFocus() && !Focused() && !FEdit->Focused()) (IsListStyle() ? static_cast<TWinControl*>(this) : FEdit)->SetFocus();
   // The press that closed the list matters only to the button it fell on: any other press in
   // the combo forgets it, so that the next button click opens the list.
-  FButtonPressed = !IsListStyle() && ButtonRect().Contains(P);
+  FButtonPressed = ButtonRect().Contains(P);
   FButton2Pressed = Button2Rect().Contains(P);
   if (!OpensList(P)) FClosedByComboClick = false;
-  if (FButton2Pressed) Invalidate();
+  if (FButtonPressed || FButton2Pressed) Invalidate();
 }
 
 void TXPCustomComboBox::WMLButtonUp(TMessage& Message) {
   const TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
   const bool Button = FButtonPressed && ButtonRect().Contains(P);
   const bool Button2 = FButton2Pressed && Button2Rect().Contains(P);
+  const bool WasPressed = FButtonPressed || FButton2Pressed;
   FButtonPressed = false;
   InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);  // Click sees FButton2Pressed
-  if (FButton2Pressed) {
-    FButton2Pressed = false;
-    Invalidate();
-  }
-  if (Button) ButtonClick();
+  FButton2Pressed = false;
+  if (WasPressed) Invalidate();
+  if (Button && !IsListStyle()) ButtonClick();  // a list style's click works the button already
   if (Button2) ClickButton2();
 }
 
@@ -797,13 +796,14 @@ void TXPCustomComboBox::Paint() {
   // A transparent themed combo shows its button only while it is focused or hot.
   const bool Quiet = FTransparent && !Focused() && !FEdit->Focused() && !FHot && !FButtonHot && !FDroppedDown &&
                      !ComponentState().Contains(csDesigning);
+  const bool Pushed = FDroppedDown || (FButtonPressed && FButtonHot);
   if (Themed) {
-    const Integer Look = !Enabled() ? 3 : FDroppedDown ? 2 : FButtonHot ? 1 : 0;
+    const Integer Look = !Enabled() ? 3 : Pushed ? 2 : FButtonHot ? 1 : 0;
     if (!Quiet) xp::DrawThemeScrollArrow(DC, B, 1, Look);
   } else {
     TRect R = B;
     DrawFrameControl(DC, R, DFC_SCROLL,
-                     DFCS_SCROLLCOMBOBOX | (FDroppedDown ? DFCS_PUSHED : 0) | (FButtonHot ? DFCS_HOT : 0) |
+                     DFCS_SCROLLCOMBOBOX | (Pushed ? DFCS_PUSHED : 0) | (FButtonHot ? DFCS_HOT : 0) |
                          (Enabled() ? 0 : DFCS_INACTIVE));
   }
   if (FShowButton2) PaintButton2(DC, B2);

@@ -110,6 +110,13 @@ public:
     BitBlt(DC, 0, 0, W, H, Back.DC(), 0, 0, SRCCOPY);
   }
 
+protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
+    // A press in the text is a press elsewhere in the combo: the next button click opens the list.
+    if (Button == mbLeft) FCombo->FClosedByComboClick = false;
+    TEdit::MouseDown(Button, Shift, X, Y);
+  }
+
 private:
   TXPCustomComboBox* FCombo;
 };

@@ -140,6 +140,21 @@ TEST_F(XPCombo, ClicksOpenAndCloseTheList) {
   EXPECT_TRUE(C->DroppedDown()) << "a later click on the button opens it again";
   ClickAt(At(Other, {5, 5}));
   EXPECT_FALSE(C->DroppedDown()) << "a press anywhere else closes it";
+  // A press on the button of an open list that is released off it, then a press in the text:
+  // the next button click opens the list.
+  ClickAt(Button());
+  Clock->Advance(1000);
+  InjectMouseDown(mbLeft, Button());
+  InjectMouseMove(At(Other, {5, 5}));
+  InjectMouseUp(mbLeft, At(Other, {5, 5}));
+  Pump();
+  EXPECT_FALSE(C->DroppedDown());
+  EXPECT_TRUE(C->ClosedByComboClick());
+  C->Edit()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  C->Edit()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  ClickAt(Button());
+  EXPECT_TRUE(C->DroppedDown()) << "the press in the text forgot the closing press";
+  ClickAt(Button());
   // Choosing by a click in the list takes the item.
   ClickAt(Button());
   TXPPopupListBox* L = C->PopupList();

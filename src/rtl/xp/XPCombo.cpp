@@ -45,32 +45,6 @@ LRESULT PopupMouseProc(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(Hook, Code, W, L);
 }
 
-/// A 32-bit top-down picture of W x H selected into its own memory DC.
-class TPixels {
-public:
-  TPixels(int W, int H) : FDC(CreateCompatibleDC(0)), FCount(size_t(W) * size_t(H)) {
-    FBitmap = xp::NewDIBSection(W, H, 32, true, reinterpret_cast<void**>(&FBits));
-    FOld = SelectObject(FDC, FBitmap);
-  }
-  ~TPixels() {
-    SelectObject(FDC, FOld);
-    DeleteObject(FBitmap);
-    DeleteDC(FDC);
-  }
-  TPixels(const TPixels&) = delete;
-  TPixels& operator=(const TPixels&) = delete;
-  HDC DC() const { return FDC; }
-  DWORD* Bits() const { return FBits; }
-  size_t Count() const { return FCount; }
-
-private:
-  HDC FDC;
-  HBITMAP FBitmap;
-  HGDIOBJ FOld;
-  DWORD* FBits = nullptr;
-  size_t FCount;
-};
-
 }  // namespace
 
 /// The edit of the editable style; in a transparent combo it lets the parent show through.
@@ -88,7 +62,7 @@ public:
     // Black + (White - Black) * G / 255, channel by channel.
     const TRect C = ClientRect();
     const int W = std::max<Integer>(C.Width(), 1), H = std::max<Integer>(C.Height(), 1);
-    TPixels Back(W, H), White(W, H), Black(W, H);
+    xp::TPixelDC Back(W, H), White(W, H), Black(W, H);
     XPPaintParentBackground(this, Back.DC());
     const TColor Own = FColor;
     FColor = clWhite;
@@ -97,7 +71,7 @@ public:
     TEdit::Paint(Black.DC());
     FColor = Own;
     GdiFlush();
-    for (size_t I = 0; I < Back.Count(); ++I) {
+    for (size_t I = 0; I < size_t(W) * size_t(H); ++I) {
       DWORD Out = 0;
       for (int Shift = 0; Shift < 24; Shift += 8) {
         const DWORD Wc = (White.Bits()[I] >> Shift) & 0xFF, Bc = (Black.Bits()[I] >> Shift) & 0xFF,

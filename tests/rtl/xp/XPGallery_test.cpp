@@ -11,7 +11,6 @@
 
 #include "base/Clock.h"
 #include "base/Streams.h"
-#include "platform/ImageFile.h"
 #include "platform/Screenshot.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/WinXPButtons.h"
@@ -206,62 +205,6 @@ const TRowKind cRows[] = {
     {"TxpWebBrowser", [](TComponent* O) -> TControl* { return new TxpWebBrowser(O); }, 90, 44, {10, 10}, 0, false},
 };
 
-/// A picture of the gallery's window, in which single controls can be replaced by their picture
-/// from a later capture (each focused look is captured while that control has the focus).
-class TGalleryPicture {
-public:
-  explicit TGalleryPicture(HWND Wnd) : FWnd(Wnd), FShot(CaptureWindow(Wnd)), FDC(CreateCompatibleDC(0)) {
-    FOld = SelectObject(FDC, FShot);
-    GetWindowRect(Wnd, &FWindow);
-  }
-  ~TGalleryPicture() {
-    SelectObject(FDC, FOld);
-    DeleteDC(FDC);
-    DeleteObject(FShot);
-  }
-  TGalleryPicture(const TGalleryPicture&) = delete;
-  TGalleryPicture& operator=(const TGalleryPicture&) = delete;
-
-  /// Copies the control's area (and a margin of two pixels) from a new capture of the window.
-  void TakeAnew(TControl* C) {
-    TGalleryPicture Now(FWnd);
-    TRect R(C->ClientToScreen({-2, -2}), C->ClientToScreen({C->Width() + 2, C->Height() + 2}));
-    R.Offset(-FWindow.Left, -FWindow.Top);
-    BitBlt(FDC, R.Left, R.Top, R.Width(), R.Height(), Now.FDC, R.Left, R.Top, SRCCOPY);
-  }
-  COLORREF At(TControl* C, TPoint Client) const {
-    const TPoint S = C->ClientToScreen(Client);
-    return COLORREF(GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top));
-  }
-  /// Whether two controls of one size look the same, pixel for pixel.
-  bool Same(TControl* A, TControl* B) const {
-    for (Integer Y = 0; Y < A->Height(); ++Y)
-      for (Integer X = 0; X < A->Width(); ++X)
-        if (At(A, {X, Y}) != At(B, {X, Y})) return false;
-    return true;
-  }
-  /// Pixels of the control within Tolerance of Wanted.
-  int Count(TControl* C, COLORREF Wanted, int Tolerance = 0) const {
-    int N = 0;
-    for (Integer Y = 0; Y < C->Height(); ++Y)
-      for (Integer X = 0; X < C->Width(); ++X) N += ColorDistance(At(C, {X, Y}), Wanted) <= Tolerance;
-    return N;
-  }
-  bool Save(const std::string& FileName) {
-    SelectObject(FDC, FOld);
-    const bool Saved = SaveBitmapToPNG(FShot, FileName, true);
-    FOld = SelectObject(FDC, FShot);
-    return Saved;
-  }
-
-private:
-  HWND FWnd;
-  HBITMAP FShot;
-  HDC FDC;
-  HGDIOBJ FOld = 0;
-  TRect FWindow;
-};
-
 class XPGallery : public XPFormTest {
 protected:
   static void SetUpTestSuite() {
@@ -327,14 +270,14 @@ protected:
     Pump();
   }
   /// The picture, with each focusable control of the focused column taken while it has the focus.
-  std::unique_ptr<TGalleryPicture> Picture() {
-    auto P = std::make_unique<TGalleryPicture>(Form->Handle());
+  std::unique_ptr<TWindowShot> Picture() {
+    auto P = std::make_unique<TWindowShot>(Form->Handle());
     for (auto& Row : Cells) {
       auto* W = dynamic_cast<TWinControl*>(Row[lkFocused]);
       if (!W || !W->CanFocus()) continue;
       W->SetFocus();
       Pump();
-      P->TakeAnew(W);
+      P->TakeFrom(TWindowShot(Form->Handle()), W);
     }
     return P;
   }
@@ -346,15 +289,15 @@ TEST_F(XPGallery, EveryControlInEveryLook) {
   for (bool Themed : {false, true}) {
     SCOPED_TRACE(Themed ? "themed" : "classic");
     Build(Themed);
-    std::unique_ptr<TGalleryPicture> P = Picture();
-    ASSERT_TRUE(P->Save(std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-gallery-themed.png" : "/xp-gallery-classic.png")));
+    std::unique_ptr<TWindowShot> P = Picture();
+    ASSERT_TRUE(P->SaveToPNG(std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-gallery-themed.png" : "/xp-gallery-classic.png")));
     const COLORREF Face = SysRGB(clBtnFace);
     for (size_t R = 0; R < Cells.size(); ++R) {
       const TRowKind& K = cRows[R];
       const auto& C = Cells[R];
       SCOPED_TRACE(K.Name);
       // Something of its own is drawn in every look, and each look the control has shows.
-      for (TControl* Cell : C) EXPECT_GT(Cell->Width() * Cell->Height() - P->Count(Cell, Face), 10);
+      for (TControl* Cell : C) EXPECT_GT(Cell->ClientWidth() * Cell->ClientHeight() - P->Count(Cell, Face), 10);
       const bool Hot = (K.Shows & shHot) || (Themed && (K.Shows & shThemedHot));
       EXPECT_TRUE(!Hot || !P->Same(C[lkHot], C[lkNormal])) << "hot";
       EXPECT_TRUE(!(K.Shows & shPressed) || !P->Same(C[lkPressed], C[lkHot])) << "pressed";

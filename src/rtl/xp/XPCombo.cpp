@@ -109,6 +109,29 @@ QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
              Property("AutoDropWidth", &TXPCustomComboBox::AutoDropWidth, &TXPCustomComboBox::SetAutoDropWidth)
                  .Default(true)
                  .Unpublished(),
+             Property("BorderStyle", &TXPCustomComboBox::BorderStyle, &TXPCustomComboBox::SetBorderStyle)
+                 .Default(bsSingle)
+                 .Unpublished(),
+             Property("CharCase", &TXPCustomComboBox::CharCase, &TXPCustomComboBox::SetCharCase)
+                 .Default(ecNormal)
+                 .Unpublished(),
+             Property("HideSelection", &TXPCustomComboBox::HideSelection, &TXPCustomComboBox::SetHideSelection)
+                 .Default(true)
+                 .Unpublished(),
+             Property("ImeMode", &TXPCustomComboBox::ImeMode, &TXPCustomComboBox::SetImeMode)
+                 .Default(imDontCare)
+                 .Unpublished(),
+             Property("ImeName", &TXPCustomComboBox::ImeName, &TXPCustomComboBox::SetImeName).Unpublished(),
+             Property("MaxLength", &TXPCustomComboBox::MaxLength, &TXPCustomComboBox::SetMaxLength)
+                 .Default(0)
+                 .Unpublished(),
+             Property("OEMConvert", &TXPCustomComboBox::OEMConvert, &TXPCustomComboBox::SetOEMConvert)
+                 .Default(false)
+                 .Unpublished(),
+             Property("ShowButton", &TXPCustomComboBox::ShowButton, &TXPCustomComboBox::SetShowButton)
+                 .Default(true)
+                 .Unpublished(),
+             Event("OnButtonClick", &TXPCustomComboBox::OnButtonClick).Unpublished(),
              Property("CaseSensitive", &TXPCustomComboBox::CaseSensitive, &TXPCustomComboBox::SetCaseSensitive)
                  .Default(true)
                  .Unpublished(),
@@ -152,6 +175,7 @@ QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
              Message(WM_SIZE, &TXPCustomComboBox::WMSize),
              Message(CM_WANTSPECIALKEY, &TXPCustomComboBox::CMWantSpecialKey),
              Message(CM_ENABLEDCHANGED, &TXPCustomComboBox::CMEnabledChanged),
+             Message(CM_FONTCHANGED, &TXPCustomComboBox::CMFontChanged),
              Message(CM_MOUSEENTER, &TXPCustomComboBox::CMMouseEnter),
              Message(CM_MOUSELEAVE, &TXPCustomComboBox::CMMouseLeave),
              Message(WM_MOUSEMOVE, &TXPCustomComboBox::WMMouseMove))
@@ -160,15 +184,16 @@ QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
 // Items and ItemIndex so that a list style checks the text against the items read before it.
 QW_PUBLISHED(TXPComboBox, "XPCombo", Property("Align"),
              Property("Anchors"), Property("AutoComplete"), Property("AutoCompleteDelay"), Property("AutoDropDown"),
-             Property("AutoDropWidth"), Property("CaseSensitive"), Property("Color").Default(clWindow),
+             Property("AutoDropWidth"), Property("AutoSize").Default(true), Property("BorderStyle"),
+             Property("CaseSensitive"), Property("CharCase"), Property("Color").Default(clWindow),
              Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("DropDownCount"),
-             Property("Enabled"), Property("Font"), Property("HotTrack"), Property("ItemHeight"), Property("Style"),
-             Property("Items"),
-             Property("ItemIndex"), Property("ParentColor").Default(false), Property("ParentFont"),
-             Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"), Property("ShowButton2"),
-             Property("ShowHint"), Property("Sorted"), Property("TabOrder"), Property("TabStop").Default(true),
-             Property("Text"), Property("Transparent"), Property("Visible"), Event("OnButton2Click"),
-             Event("OnChange"), Event("OnClick"), Event("OnCloseUp"), Event("OnContextPopup"), Event("OnDblClick"),
+             Property("Enabled"), Property("Font"), Property("HideSelection"), Property("HotTrack"),
+             Property("ImeMode"), Property("ImeName"), Property("ItemHeight"), Property("Style"), Property("Items"),
+             Property("ItemIndex"), Property("MaxLength"), Property("OEMConvert"), Property("ParentColor").Default(false),
+             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"),
+             Property("ShowButton"), Property("ShowButton2"), Property("ShowHint"), Property("Sorted"),
+             Property("TabOrder"), Property("TabStop").Default(true), Property("Text"), Property("Transparent"),
+             Property("Visible"), Event("OnButtonClick"), Event("OnButton2Click"), Event("OnChange"), Event("OnClick"), Event("OnCloseUp"), Event("OnContextPopup"), Event("OnDblClick"),
              Event("OnDragDrop"), Event("OnDragOver"), Event("OnDrawItem"), Event("OnDropDown"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),
              Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),
              Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnSelect"),
@@ -305,6 +330,7 @@ TXPCustomComboBox::TXPCustomComboBox(TComponent* AOwner) : TXPCustomControl(AOwn
   SetParentColor(false);
   SetColor(clWindow);
   FControlStyle.Include(csClickEvents);
+  TXPCustomControl::SetAutoSize(true);
   FPopupList = new TXPPopupListBox(this);
   FPopupList->SetItemIndex(-1);
   // A new combo compares its items as CaseSensitive says.
@@ -341,6 +367,7 @@ TRect TXPCustomComboBox::Button2Rect() {
 TRect TXPCustomComboBox::ButtonRect() {
   const TRect C = ComboClientRect();
   const Integer Right = Button2Rect().Left;
+  if (!FShowButton) return {Right, C.Top, Right, C.Bottom};
   const Integer W = std::min<Integer>(XPScrollBarSize, std::max<Integer>(Right - C.Left, 0));
   return {Right - W, C.Top, Right, C.Bottom};
 }
@@ -360,9 +387,73 @@ void TXPCustomComboBox::PlaceEdit() {
 void TXPCustomComboBox::CreateParams(TCreateParams& Params) {
   TXPCustomControl::CreateParams(Params);
   if (FTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
+  else if (FBorderStyle == bsNone) {}
   else if (GetThemeDrawMode() == tdmClassic) Params.ExStyle |= WS_EX_CLIENTEDGE;
   else Params.Style |= WS_BORDER;
   Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TXPCustomComboBox::CreateWnd() {
+  TXPCustomControl::CreateWnd();
+  AdjustHeight();
+}
+
+void TXPCustomComboBox::CMFontChanged(TMessage& Message) {
+  InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
+  AdjustHeight();
+}
+
+void TXPCustomComboBox::AdjustHeight() {
+  if (!HandleAllocated()) return;
+  Canvas()->SetFont(Font());
+  TEXTMETRIC TM{};
+  GetTextMetrics(Canvas()->Handle(), &TM);
+  // The text with a ring of margin and one of frame around it and two pixels for its descent, as
+  // the library's edit measures itself; the classic look adds its sunken edge.
+  Integer H = TM.tmHeight + 8;
+  if (GetThemeDrawMode() == tdmClassic) {
+    H -= 4;
+    if (!FTransparent && FBorderStyle == bsSingle) H += 2 * GetSystemMetrics(SM_CYEDGE);
+  }
+  if (AutoSize() || Height() < H) SetHeight(H);
+}
+
+void TXPCustomComboBox::SetAutoSize(bool Value) {
+  if (AutoSize() == Value) return;
+  TXPCustomControl::SetAutoSize(Value);
+  if (Value) AdjustHeight();
+}
+
+void TXPCustomComboBox::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  if (HandleAllocated()) RecreateWnd();
+  PlaceEdit();
+  Invalidate();
+}
+
+void TXPCustomComboBox::SetShowButton(bool Value) {
+  if (FShowButton == Value) return;
+  FShowButton = Value;
+  FButtonHot = FButtonPressed = false;
+  PlaceEdit();
+  Invalidate();
+}
+
+void TXPCustomComboBox::SetCharCase(TEditCharCase Value) {
+  // The edit turns its text to the new case; the list styles show an item's own text.
+  if (IsListStyle()) ++FChangeLock;
+  FEdit->SetCharCase(Value);
+  if (IsListStyle()) --FChangeLock;
+}
+
+Integer TXPCustomComboBox::GetAutoWidth() {
+  if (!HandleAllocated()) return Width();
+  Canvas()->SetFont(Font());
+  // The frame; the text inset by 2 in the combo and by 2 and 1 in its edit, with room for the
+  // caret after it and a pixel before the buttons; the buttons that show.
+  const Integer Buttons = (FShowButton ? XPScrollBarSize : 0) + (FShowButton2 ? XPScrollBarSize : 0);
+  return Width() - ClientWidth() + Canvas()->TextWidth(Text()) + 7 + Buttons;
 }
 
 void TXPCustomComboBox::WMSize(TMessage& Message) {
@@ -477,8 +568,16 @@ void TXPCustomComboBox::ButtonClick() {
 
 void TXPCustomComboBox::Click() {
   TXPCustomControl::Click();
-  // A click on a list-style combo works its button (the second button apart).
-  if (IsListStyle() && !FButton2Pressed) ButtonClick();
+  // A click on a list-style combo opens its list (the second button apart); one on its drop-down
+  // button does what that button does.
+  if (!IsListStyle() || FButton2Pressed) return;
+  if (FButtonClicked) ClickButton();
+  else ButtonClick();
+}
+
+void TXPCustomComboBox::ClickButton() {
+  if (OnButtonClick) OnButtonClick(this);
+  else ButtonClick();
 }
 
 void TXPCustomComboBox::ClickButton2() {
@@ -566,10 +665,12 @@ void TXPCustomComboBox::WMLButtonUp(TMessage& Message) {
   const bool Button2 = FButton2Pressed && Button2Rect().Contains(P);
   const bool WasPressed = FButtonPressed || FButton2Pressed;
   FButtonPressed = false;
+  FButtonClicked = Button;
   InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);  // Click sees FButton2Pressed
+  FButtonClicked = false;
   FButton2Pressed = false;
   if (WasPressed) Invalidate();
-  if (Button && !IsListStyle()) ButtonClick();  // a list style's click works the button already
+  if (Button && !IsListStyle()) ClickButton();  // a list style's click works the button already
   if (Button2) ClickButton2();
 }
 
@@ -778,7 +879,8 @@ void TXPCustomComboBox::Paint() {
   const bool Quiet = FTransparent && !Focused() && !FEdit->Focused() && !FHot && !FButtonHot && !FDroppedDown &&
                      !ComponentState().Contains(csDesigning);
   const bool Pushed = FDroppedDown || (FButtonPressed && FButtonHot);
-  if (Themed) {
+  if (!FShowButton) {
+  } else if (Themed) {
     const Integer Look = !Enabled() ? 3 : Pushed ? 2 : FButtonHot ? 1 : 0;
     if (!Quiet) xp::DrawThemeScrollArrow(DC, B, 1, Look);
   } else {

@@ -11,6 +11,11 @@ namespace qw {
 
 class TXPCustomComboBox;
 
+/// The input-method modes a form file may name. There is no input method here: a combo keeps
+/// its mode and name so that form files load and save them unchanged.
+QW_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
+        imChinese, imSHanguel, imHanguel)
+
 /// The list that pops up under a combo box; while it is open it takes the combo's keys and
 /// watches the thread's mouse clicks.
 class TXPPopupListBox : public TCustomXPListBox {
@@ -75,6 +80,34 @@ public:
   void SetSorted(bool Value) { FPopupList->SetSorted(Value); }
   Integer ItemHeight() const { return FPopupList->ItemHeight(); }
   void SetItemHeight(Integer Value) { FPopupList->SetItemHeight(Value); }
+  /// The drop-down button; hidden, the list still opens by keys, typing and (list styles) clicks.
+  bool ShowButton() const { return FShowButton; }
+  void SetShowButton(bool Value);
+  /// bsNone: no frame of its own.
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  /// The height follows the font: with AutoSize on it is set to what the font needs whenever the
+  /// font changes; with it off the combo only grows to fit.
+  void SetAutoSize(bool Value) override;
+  /// The width that shows the whole text and the visible buttons (the current width while the
+  /// window does not exist).
+  virtual Integer GetAutoWidth();
+  // What the editable text takes: typed characters turn to CharCase and stop at MaxLength (0: no
+  // limit; text set by the program or by completion is not cut); HideSelection hides the
+  // selection while the combo is not focused.
+  TEditCharCase CharCase() const { return FEdit->CharCase(); }
+  void SetCharCase(TEditCharCase Value);
+  bool HideSelection() const { return FEdit->HideSelection(); }
+  void SetHideSelection(bool Value) { FEdit->SetHideSelection(Value); }
+  Integer MaxLength() const { return FEdit->MaxLength(); }
+  void SetMaxLength(Integer Value) { FEdit->SetMaxLength(Value); }
+  /// Kept for form files; there is no OEM character set to pass the text through here.
+  bool OEMConvert() const { return FOEMConvert; }
+  void SetOEMConvert(bool Value) { FOEMConvert = Value; }
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode Value) { FImeMode = Value; }
+  AnsiString ImeName() const { return FImeName; }
+  void SetImeName(const AnsiString& Value) { FImeName = Value; }
   bool ClosedByComboClick() const { return FClosedByComboClick; }
   /// The list was closed by a press; InCombo when it fell in the combo's window.
   void NoteClosingClick(bool InCombo) {
@@ -109,8 +142,9 @@ public:
   bool OpensList(TPoint P);
   /// The width the open list needs for an item's text (0 for an invalid index or an empty text).
   virtual Integer GetPopupItemWidth(Integer Index);
-  /// What the drop-down button does: opens the list, or closes it when the press that came
-  /// before closed it.
+  /// What the drop-down button does when no OnButtonClick is assigned: opens the list, or
+  /// closes it when the press that came before closed it. Keys, typing and clicks on a list-style
+  /// combo's text run it directly.
   virtual void ButtonClick();
   /// Runs when the second button is clicked and no OnButton2Click is assigned.
   virtual void Button2Click() {}
@@ -128,10 +162,16 @@ public:
   AnsiString GetText() override;
   void SetTextValue(const AnsiString& Value) override;
 
-  TNotifyEvent OnChange, OnDropDown, OnCloseUp, OnSelect, OnButton2Click;
+  /// A click on the drop-down button runs OnButtonClick (the combo is the sender) in place of
+  /// ButtonClick when it is assigned.
+  TNotifyEvent OnChange, OnDropDown, OnCloseUp, OnSelect, OnButtonClick, OnButton2Click;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  /// The height follows the font through CM_FONTCHANGED instead.
+  bool CanAutoSize(Integer&, Integer&) override { return false; }
+  void CMFontChanged(TMessage& Message);
   void WMLButtonDown(TMessage& Message);
   void WMLButtonUp(TMessage& Message);
   void WMKillFocus(TMessage& Message);
@@ -149,7 +189,10 @@ protected:
 private:
   friend class TXPComboEdit;
   void ComboKeyDown(Word& Key, TShiftState Shift);
+  void ClickButton();
   void ClickButton2();
+  /// Sets the height the font needs (only grows it with AutoSize off).
+  void AdjustHeight();
   /// Underlines the font of a transparent hot-tracking combo while it is hot.
   void ChangeHotFont(bool IsHot);
   void UpdateButtonsHot(TPoint P);
@@ -171,6 +214,10 @@ private:
   bool FDroppedDown = false, FClosedByComboClick = false, FSuppressReopen = false;
   bool FAutoDropWidth = true, FAutoComplete = true, FAutoDropDown = false, FCaseSensitive = true;
   bool FButtonPressed = false, FReadOnly = false, FSavedShowHint = false, FSavedParentShowHint = true;
+  bool FShowButton = true, FOEMConvert = false, FButtonClicked = false;
+  TBorderStyle FBorderStyle = bsSingle;
+  TImeMode FImeMode = imDontCare;
+  AnsiString FImeName;
   bool FShowButton2 = false, FHotTrack = false, FTransparent = false, FHot = false, FButtonHot = false,
        FButton2Hot = false, FButton2Pressed = false;
   Integer FAutoCompleteDelay = 500, FChangeLock = 0;

@@ -13,6 +13,7 @@
 #include "rtl/xp/XPButtonEdits.h"
 #include "rtl/xp/XPGraphics.h"
 #include "rtl/xp/XPThemeParts.h"
+#include "ui/TextEditing.h"
 
 namespace qw {
 
@@ -171,6 +172,7 @@ QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
              Message(WM_SETFOCUS, &TXPCustomComboBox::WMSetFocus),
              Message(WM_MOUSEWHEEL, &TXPCustomComboBox::WMMouseWheel),
              Message(WM_KEYDOWN, &TXPCustomComboBox::WMKeyDown),
+             Message(WM_SYSKEYDOWN, &TXPCustomComboBox::WMKeyDown),
              Message(WM_CHAR, &TXPCustomComboBox::WMChar),
              Message(WM_SIZE, &TXPCustomComboBox::WMSize),
              Message(CM_WANTSPECIALKEY, &TXPCustomComboBox::CMWantSpecialKey),
@@ -441,19 +443,26 @@ void TXPCustomComboBox::SetShowButton(bool Value) {
 }
 
 void TXPCustomComboBox::SetCharCase(TEditCharCase Value) {
-  // The edit turns its text to the new case; the list styles show an item's own text.
-  if (IsListStyle()) ++FChangeLock;
+  // The edit turns its text to the new case quietly: no OnChange, and the current item stays.
+  // The list styles show an item's own text.
+  ++FChangeLock;
   FEdit->SetCharCase(Value);
-  if (IsListStyle()) --FChangeLock;
+  --FChangeLock;
 }
 
 Integer TXPCustomComboBox::GetAutoWidth() {
   if (!HandleAllocated()) return Width();
   Canvas()->SetFont(Font());
+  // The text as the edit lays it out (glyph by glyph) or as the list styles draw it, whichever is
+  // wider.
+  const AnsiString T = Text();
+  Integer TextW = Canvas()->TextWidth(T);
+  const std::vector<TTextRow> Rows = LayoutRows(Canvas()->Handle(), ToCodePoints(T), false, false, 0);
+  if (!Rows.empty()) TextW = std::max(TextW, Rows.front().X.back());
   // The frame; the text inset by 2 in the combo and by 2 and 1 in its edit, with room for the
   // caret after it and a pixel before the buttons; the buttons that show.
   const Integer Buttons = (FShowButton ? XPScrollBarSize : 0) + (FShowButton2 ? XPScrollBarSize : 0);
-  return Width() - ClientWidth() + Canvas()->TextWidth(Text()) + 7 + Buttons;
+  return Width() - ClientWidth() + TextW + 7 + Buttons;
 }
 
 void TXPCustomComboBox::WMSize(TMessage& Message) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "base/Clock.h"
+#include "base/FormStreams.h"
+#include "base/Published.h"
 #include "base/Streams.h"
 #include "platform/Input.h"
 #include "platform/Screenshot.h"
@@ -16,6 +19,7 @@
 #include "base/Threads.h"
 #include "rtl/xp/XPUtils.h"
 #include "XPTestKit.h"
+#include "support/ComponentText.h"
 #include "support/FormTestKit.h"
 #include "ui/ExtCtrls.h"
 
@@ -383,6 +387,291 @@ TEST_F(XPCombo, StreamsItsProperties) {
   EXPECT_TRUE(Copy.ShowButton2());
   EXPECT_TRUE(Copy.HotTrack());
   EXPECT_TRUE(Copy.Transparent());
+}
+
+TEST_F(XPCombo, TheEditPartsPropertiesStreamWithTheirDefaults) {
+  struct Row {
+    const char* Written;
+    std::function<void(TXPComboBox*)> Set;
+    std::function<bool(TXPComboBox&)> Kept;
+  };
+  const Row Rows[] = {
+      {"ShowButton = False", [](TXPComboBox* B) { B->SetShowButton(false); },
+       [](TXPComboBox& B) { return !B.ShowButton() && B.ButtonRect().Width() == 0; }},
+      {"AutoSize = False", [](TXPComboBox* B) { B->SetAutoSize(false); }, [](TXPComboBox& B) { return !B.AutoSize(); }},
+      {"BorderStyle = bsNone", [](TXPComboBox* B) { B->SetBorderStyle(bsNone); },
+       [](TXPComboBox& B) { return B.BorderStyle() == bsNone; }},
+      {"CharCase = ecUpperCase", [](TXPComboBox* B) { B->SetCharCase(ecUpperCase); },
+       [](TXPComboBox& B) { return B.CharCase() == ecUpperCase; }},
+      {"HideSelection = False", [](TXPComboBox* B) { B->SetHideSelection(false); },
+       [](TXPComboBox& B) { return !B.HideSelection(); }},
+      {"MaxLength = 12", [](TXPComboBox* B) { B->SetMaxLength(12); }, [](TXPComboBox& B) { return B.MaxLength() == 12; }},
+      {"OEMConvert = True", [](TXPComboBox* B) { B->SetOEMConvert(true); }, [](TXPComboBox& B) { return B.OEMConvert(); }},
+      {"ImeMode = imClose", [](TXPComboBox* B) { B->SetImeMode(imClose); },
+       [](TXPComboBox& B) { return B.ImeMode() == imClose; }},
+      {"ImeName = 'Pinyin'", [](TXPComboBox* B) { B->SetImeName("Pinyin"); },
+       [](TXPComboBox& B) { return B.ImeName() == "Pinyin"; }},
+  };
+  TXPComboBox Plain(nullptr);
+  const std::string PlainText = ComponentText(&Plain);
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Written);
+    const std::string Name = std::string(R.Written).substr(0, std::string(R.Written).find(' '));
+    EXPECT_EQ(PlainText.find(Name + " ="), std::string::npos) << "the default is not written";
+    TXPComboBox B(nullptr);
+    R.Set(&B);
+    EXPECT_NE(ComponentText(&B).find(R.Written), std::string::npos);
+    TMemoryStream S;
+    S.WriteComponent(&B);
+    S.SetPosition(0);
+    TXPComboBox Copy(nullptr);
+    S.ReadComponent(&Copy);
+    EXPECT_TRUE(R.Kept(Copy));
+  }
+  EXPECT_TRUE(Plain.AutoSize());
+  EXPECT_TRUE(Plain.ShowButton());
+  EXPECT_TRUE(Plain.HideSelection());
+  EXPECT_EQ(Plain.ImeMode(), imDontCare);
+}
+
+/// A form whose combo's button click is named in its form file.
+class TComboHostForm : public TForm {
+  QW_CLASS(TComboHostForm, TForm)
+public:
+  explicit TComboHostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+  void PickClick(TObject* Sender) { Senders.push_back(Sender); }
+  std::vector<TObject*> Senders;
+};
+
+}  // namespace
+
+QW_PUBLISHED(TComboHostForm, "XPCombo_test", Method("PickClick", &TComboHostForm::PickClick))
+
+namespace {
+
+TEST_F(XPCombo, OnButtonClickTakesTheDropDownButtonsClick) {
+  // Read from a form file and written back under its handler's name.
+  TStringStream Text(R"(object ComboHost: TComboHostForm
+  Left = 20
+  Top = 20
+  Width = 300
+  Height = 120
+  object Pick: TXPComboBox
+    Left = 10
+    Top = 10
+    Width = 150
+    Items.Strings = (
+      'Alpha'
+      'Beta')
+    OnButtonClick = PickClick
+  end
+end
+)");
+  TMemoryStream Binary;
+  ObjectTextToBinary(&Text, &Binary);
+  Binary.SetPosition(0);
+  std::unique_ptr<TComboHostForm> H(new TComboHostForm(Application));
+  Binary.ReadComponent(H.get());
+  auto* Pick = static_cast<TXPComboBox*>(H->FindComponent("Pick"));
+  ASSERT_NE(Pick, nullptr);
+  ASSERT_TRUE(bool(Pick->OnButtonClick));
+  EXPECT_NE(ComponentText(H.get()).find("OnButtonClick = PickClick"), std::string::npos);
+  H->Show();
+  Pump();
+  struct {
+    TComboBoxStyle Style;
+    const char* Name;
+  } const Styles[] = {{csDropDown, "editable"}, {csDropDownList, "list"}};
+  for (const auto& S : Styles) {
+    SCOPED_TRACE(S.Name);
+    Pick->SetStyle(S.Style);
+    H->Senders.clear();
+    ClickAt(At(Pick, {Pick->ButtonRect().Left + 3, 5}));
+    ASSERT_EQ(H->Senders.size(), 1u);
+    EXPECT_EQ(H->Senders[0], Pick);
+    EXPECT_FALSE(Pick->DroppedDown()) << "the handler replaces the opening";
+    Pick->SetFocus();
+    InjectKeyStroke(VK_DOWN, false, false, true);
+    Pump();
+    EXPECT_TRUE(Pick->DroppedDown()) << "Alt+Down still opens the list";
+    EXPECT_EQ(H->Senders.size(), 1u);
+    Pick->SetDroppedDown(false);
+  }
+  ClickAt(At(Pick, {20, 5}));
+  EXPECT_TRUE(Pick->DroppedDown()) << "a click on a list style's text still opens its list";
+  EXPECT_EQ(H->Senders.size(), 1u);
+  Pick->SetDroppedDown(false);
+}
+
+TEST_F(XPCombo, WithoutItsButton) {
+  const TRect Was = C->ButtonRect();
+  C->SetShowButton(false);
+  Pump();
+  EXPECT_EQ(C->ButtonRect().Width(), 0);
+  EXPECT_GT(C->Edit()->Left() + C->Edit()->Width(), Was.Left) << "the text takes the button's place";
+  {
+    const TWindowShot Shot(F->Handle());
+    EXPECT_EQ(Shot.At(C, {Was.Left + 3, Was.Top + 3}), SysRGB(clWindow)) << "no button is drawn";
+  }
+  ClickAt(At(C, {Was.Left + 3, 5}));
+  EXPECT_FALSE(C->DroppedDown()) << "where the button was is text";
+  C->SetFocus();
+  InjectKeyStroke(VK_DOWN, false, false, true);
+  Pump();
+  EXPECT_TRUE(C->DroppedDown()) << "Alt+Down opens the list";
+  C->SetDroppedDown(false);
+  C->SetStyle(csDropDownList);
+  ClickAt(At(C, {Was.Left + 3, 5}));
+  EXPECT_TRUE(C->DroppedDown()) << "a list style opens anywhere";
+  C->SetDroppedDown(false);
+  C->SetShowButton2(true);
+  EXPECT_EQ(C->Button2Rect().Right, C->ClientWidth()) << "the second button keeps the right edge";
+  EXPECT_EQ(C->ButtonRect().Width(), 0);
+  C->SetShowButton(true);
+  EXPECT_EQ(C->ButtonRect().Right, C->Button2Rect().Left);
+}
+
+TEST_F(XPCombo, TypedTextTakesMaxLengthAndCharCase) {
+  struct {
+    Integer MaxLength;
+    TEditCharCase Case;
+    bool AutoComplete;
+    const char* Typed;
+    const char* Text;
+    const char* Why;
+  } const Rows[] = {
+      {3, ecNormal, false, "abcdef", "abc", "typing stops at the limit"},
+      {0, ecNormal, false, "abcdef", "abcdef", "0 is no limit"},
+      {0, ecUpperCase, false, "abc", "ABC", "typed letters turn upper case"},
+      {3, ecLowerCase, true, "XYZW", "xyz", "what completes nothing is typed as usual"},
+      {2, ecUpperCase, true, "g", "GAMMA", "a completion shows the whole item, in the combo's case"},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Why);
+    C->SetText("");
+    C->SetMaxLength(R.MaxLength);
+    C->SetCharCase(R.Case);
+    C->SetAutoComplete(R.AutoComplete);
+    C->SetFocus();
+    InjectText(R.Typed);
+    Pump();
+    EXPECT_EQ(C->Text(), R.Text);
+  }
+  // A new case turns the text that is there, quietly: the item stays current.
+  int Changes = 0;
+  C->OnChange = TNotifyEvent([&](TObject*) { ++Changes; });
+  C->SetCharCase(ecNormal);
+  C->SetItemIndex(1);
+  C->SetCharCase(ecUpperCase);
+  EXPECT_EQ(C->Text(), "BETA");
+  EXPECT_EQ(C->ItemIndex(), 1);
+  EXPECT_EQ(Changes, 0);
+  // A list style shows an item's own text.
+  C->SetCharCase(ecNormal);
+  C->SetStyle(csDropDownList);
+  C->SetItemIndex(2);
+  Changes = 0;
+  C->SetCharCase(ecLowerCase);
+  EXPECT_EQ(C->Text(), "Gamma");
+  EXPECT_EQ(C->ItemIndex(), 2);
+  EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(XPCombo, HideSelectionHidesItWhileUnfocused) {
+  struct {
+    bool Hide, Focused, Shown;
+  } const Rows[] = {{true, true, true}, {true, false, false}, {false, false, true}};
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(testing::Message() << "HideSelection " << R.Hide << ", focused " << R.Focused);
+    C->SetHideSelection(R.Hide);
+    C->SetText("Gamma");
+    C->Edit()->SelectAll();
+    if (R.Focused) C->SetFocus();
+    else Other->SetFocus();
+    Pump();
+    const TWindowShot Shot(F->Handle());
+    EXPECT_EQ(Shot.Count(C->Edit(), SysRGB(clHighlight)) > 20, R.Shown);
+  }
+}
+
+TEST_F(XPCombo, HeightFollowsTheFont) {
+  struct {
+    bool Themed;
+    TBorderStyle Border;
+    Integer Frame;  // what the height has beyond the font's, frame included
+    bool ClientEdge;
+  } const Looks[] = {{false, bsSingle, 4 + 2 * GetSystemMetrics(SM_CYEDGE), true},
+                     {false, bsNone, 4, false},
+                     {true, bsSingle, 8, true},
+                     {true, bsNone, 8, false}};
+  for (const auto& L : Looks) {
+    SCOPED_TRACE(testing::Message() << (L.Themed ? "themed, " : "classic, ") << (L.Border == bsNone ? "no frame" : "framed"));
+    SetXPThemesEnabled(L.Themed);
+    auto* B = new TXPComboBox(F.get());
+    B->SetBorderStyle(L.Border);
+    B->SetParent(F.get());
+    B->SetBounds(200, 10, 150, 40);
+    B->Font()->SetSize(14);
+    Pump();
+    auto FontHeight = [&] {
+      B->Canvas()->SetFont(B->Font());
+      TEXTMETRIC TM{};
+      GetTextMetrics(B->Canvas()->Handle(), &TM);
+      return Integer(TM.tmHeight);
+    };
+    EXPECT_EQ(B->Height(), FontHeight() + L.Frame);
+    EXPECT_EQ(B->ClientWidth() < B->Width(), L.ClientEdge) << "BorderStyle bsNone has no frame";
+    EXPECT_GE(B->Edit()->Height(), FontHeight()) << "the text has a whole line";
+    // AutoSize off keeps a taller combo and only grows a lower one.
+    B->SetAutoSize(false);
+    B->SetHeight(60);
+    B->Font()->SetSize(16);
+    EXPECT_EQ(B->Height(), 60);
+    B->SetHeight(8);
+    B->Font()->SetSize(15);
+    EXPECT_EQ(B->Height(), FontHeight() + L.Frame);
+    B->SetHeight(60);
+    B->SetAutoSize(true);
+    EXPECT_EQ(B->Height(), FontHeight() + L.Frame) << "turning it on takes the font's height again";
+    delete B;
+  }
+}
+
+TEST_F(XPCombo, GetAutoWidthShowsTheWholeTextAndTheButtons) {
+  TXPComboBox Loose(nullptr);
+  Loose.SetWidth(77);
+  EXPECT_EQ(Loose.GetAutoWidth(), 77) << "without a window, the current width";
+  // At its auto width the text does not scroll; a pixel less and it does.
+  auto* Wide = new TXPComboBox(F.get());
+  Wide->SetParent(F.get());
+  Wide->SetBounds(10, 100, 300, C->Height());
+  for (TXPComboBox* B : {C, Wide}) B->SetText("Gamma Delta");
+  const Integer W = C->GetAutoWidth();
+  for (Integer Less : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << Less << " less");
+    C->SetWidth(W - Less);
+    for (TXPComboBox* B : {C, Wide}) B->Edit()->SetSelStart(11);
+    Other->SetFocus();
+    Pump();
+    const TWindowShot Shot(F->Handle());
+    bool Same = true;
+    for (Integer Y = 0; Y < C->Edit()->Height(); ++Y)
+      for (Integer X = 0; X < 12; ++X) Same = Same && Shot.At(C->Edit(), {X, Y}) == Shot.At(Wide->Edit(), {X, Y});
+    EXPECT_EQ(Same, Less == 0);
+  }
+  // Each button that shows adds its width.
+  const Integer Button = C->ButtonRect().Width();
+  struct {
+    bool Show, Show2;
+    Integer Buttons;
+  } const Rows[] = {{true, false, 1}, {false, false, 0}, {true, true, 2}, {false, true, 1}};
+  C->SetShowButton(false);
+  const Integer Bare = C->GetAutoWidth();
+  for (const auto& R : Rows) {
+    C->SetShowButton(R.Show);
+    C->SetShowButton2(R.Show2);
+    EXPECT_EQ(C->GetAutoWidth(), Bare + R.Buttons * Button) << R.Show << R.Show2;
+  }
 }
 
 TEST_F(XPCombo, GalleryInBothLooks) {

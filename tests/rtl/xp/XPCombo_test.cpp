@@ -26,6 +26,13 @@
 namespace qw::test {
 namespace {
 
+/// The editable style and a list style, for what both must do alike.
+struct TStyleCase {
+  TComboBoxStyle Style;
+  const char* Name;
+};
+const TStyleCase EditableAndList[] = {{csDropDown, "editable"}, {csDropDownList, "list"}};
+
 class XPCombo : public XPControlTest<Initialize_XPCombo> {
 protected:
   void SetUp() override {
@@ -229,11 +236,7 @@ TEST_F(XPCombo, TheSecondButton) {
   C->OnButton2Click = TNotifyEvent([&](TObject*) { ++Clicks; });
   C->OnDropDown = TNotifyEvent([&](TObject*) { ++Opened; });
   auto Second = [&] { return At(C, {C->Button2Rect().Left + 4, 6}); };
-  struct {
-    TComboBoxStyle Style;
-    const char* Name;
-  } const Styles[] = {{csDropDown, "editable"}, {csDropDownList, "list"}};
-  for (const auto& S : Styles) {
+  for (const auto& S : EditableAndList) {
     SCOPED_TRACE(S.Name);
     C->SetStyle(S.Style);
     Clicks = Opened = 0;
@@ -478,11 +481,7 @@ end
   EXPECT_NE(ComponentText(H.get()).find("OnButtonClick = PickClick"), std::string::npos);
   H->Show();
   Pump();
-  struct {
-    TComboBoxStyle Style;
-    const char* Name;
-  } const Styles[] = {{csDropDown, "editable"}, {csDropDownList, "list"}};
-  for (const auto& S : Styles) {
+  for (const auto& S : EditableAndList) {
     SCOPED_TRACE(S.Name);
     Pick->SetStyle(S.Style);
     H->Senders.clear();

@@ -55,6 +55,7 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_dchook},
     {qw::Initialize_dcscript, qw::Finalize_dcscript},
+    {nullptr, qw::Finalize_dcEvents},
 };
 
 __attribute__((constructor)) void StartUnits() {

@@ -10,6 +10,10 @@ void Initialize_dcscript();
 /// Frees the registries; wrappers that scripts still hold live on without them.
 void Finalize_dcscript();
 
+/// Frees the event restorer, forgets every generated event handler and the handler makers of
+/// the event types.
+void Finalize_dcEvents();
+
 /// Frees the receiver list, the registry and the base-class list.
 void Finalize_dchook();
 

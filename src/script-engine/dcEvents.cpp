@@ -7,6 +7,7 @@
 #include "base/Published.h"
 #include "base/TypInfo.h"
 #include "base/Variant.h"
+#include "script-engine/Startup.h"
 #include "script-engine/dccommon.h"
 
 namespace qw {

@@ -160,8 +160,6 @@ private:
 
 /// The one restorer, created on first use.
 TEventRestorer* GetEventRestorer();
-/// Frees the restorer, forgets every generated handler and the handler makers of the event types.
-void Finalize_dcEvents();
 
 // --- Event items -------------------------------------------------------------------------------
 

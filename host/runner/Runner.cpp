@@ -10,7 +10,11 @@
 #include "base/Paths.h"
 #include "base/Files.h"
 #include "base/Strings.h"
+#include "base/StringList.h"
+#include "script-engine/Startup.h"
+#include "script-engine/dcAxScript.h"
 #include "script-engine/dcRunVerbs.h"
+#include "script-engine/dchook.h"
 
 using namespace qw;
 
@@ -72,6 +76,36 @@ int main(int argc, char** argv) {
   if (Units.empty()) {
     Reporter.Report(Project, "Can't run");
     return 1;
+  }
+  Initialize_dcscript();
+  Initialize_dcAxScript();
+  // The first unit whose language has a runner is the program.
+  for (const AnsiString& Unit : Units) {
+    AnsiString Ext = ExtractFileExt(Unit);
+    Ext.erase(std::remove(Ext.begin(), Ext.end(), '.'), Ext.end());
+    TClass RunnerClass = FindClassByParams(TAbstractScriptRunner::StaticClass(), {"ScriptRun.Extension"}, moIgnoreCase,
+                                           {Variant(Ext)});
+    if (!RunnerClass) continue;
+    bool Failed = false;
+    try {
+      std::unique_ptr<TAxScriptRunner> Runner = CreateAxScriptRunner(RunnerClass, nullptr, Unit);
+      if (!Runner) continue;
+      Runner->OnError = [&](TObject*, const EXCEPINFO& E, Integer Char, Integer Line, bool& Handled) {
+        Reporter.Report(Unit, WideToUtf8(E.Description), Line, Char);
+        Failed = true;
+        Handled = false;
+      };
+      TStringList Text;
+      Text.LoadFromFile(Unit);
+      if (Runner->CompileScript(Text.Text(), Unit)) {
+        ComPtr<IDispatch> Globals;
+        Runner->GetScriptDispatch(Globals);  // runs the unit's main body
+      }
+    } catch (const Exception& E) {
+      Reporter.Report(Unit, E.Message);
+      Failed = true;
+    }
+    return Failed ? 1 : 0;
   }
   AnsiString Ext = ExtractFileExt(Units.front());
   Ext.erase(std::remove(Ext.begin(), Ext.end(), '.'), Ext.end());

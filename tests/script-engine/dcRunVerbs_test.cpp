@@ -109,6 +109,30 @@ TEST_F(RunVerbs, TheRunnerReportsAScriptErrorOnceThroughTheSharedBlock) {
   EXPECT_TRUE(Enabled("Run.Run"));
 }
 
+TEST_F(RunVerbs, TheRunnerRunsAJavaScriptUnitAndReportsItsRuntimeError) {
+  struct TCase {
+    const char* Source;
+    size_t Shown;
+  } Cases[] = {{"var a = 1;\n", 0}, {"var a = 1;\nvar b = 2;\nnoSuchRoutine();\n", 1}};
+  for (TCase& C : Cases) {
+    SCOPED_TRACE(C.Source);
+    WriteProject("[Document1]\nDocumentPath=Notes.txt\n[Document2]\nDocumentPath=Unit1.js\n");
+    std::ofstream(Temp.Path("Unit1.js")) << C.Source;
+    TDialogScript Dialogs;
+    Dialogs.Answer(mrOk);
+    Project.Running = LaunchExternalRunner(Project.File, QW_DCRUNNER);
+    WaitForRun();
+    std::vector<AnsiString> Shown;
+    for (const TDialogRequest& R : Dialogs.Requests()) Shown.push_back(R.Text);
+    ASSERT_EQ(Shown.size(), C.Shown);
+    if (!Shown.empty()) {
+      EXPECT_NE(Shown[0].find("noSuchRoutine"), AnsiString::npos) << Shown[0];
+      EXPECT_NE(Shown[0].find("File : " + Temp.Path("Unit1.js") + "\r\n at Line:3, Char:1. "), AnsiString::npos);
+    }
+    Project.Running.reset();
+  }
+}
+
 TEST_F(RunVerbs, TheVerbsFollowTheRunAndResetEndsIt) {
   EXPECT_FALSE(Enabled("Run.Run"));  // no units
   EXPECT_FALSE(Enabled("Run.InternalRun"));

@@ -151,9 +151,15 @@ void HoldDispatch(duk_context* Ctx, IDispatch* D) {
   duk_set_finalizer(Ctx, -2);
 }
 
-duk_ret_t CallMethod(duk_context* Ctx) {
+/// Runs Body, which pushes the answer, or fills Msg and answers false. Every C++ object of Body
+/// has ended before its failure becomes a script error (a long jump).
+template <class F> duk_ret_t Trap(duk_context* Ctx, duk_errcode_t Code, F&& Body) {
   char Msg[512] = {};
-  bool Failed = false;
+  if (!Body(Msg)) return duk_error(Ctx, Code, "%s", Msg);
+  return 1;
+}
+
+duk_ret_t CallMethod(duk_context* Ctx) {
   duk_idx_t N = duk_get_top(Ctx);
   duk_push_current_function(Ctx);
   IDispatch* D = DispatchOf(Ctx, -1);
@@ -161,17 +167,14 @@ duk_ret_t CallMethod(duk_context* Ctx) {
   DISPID ID = DISPID(duk_get_int(Ctx, -1));
   duk_pop_2(Ctx);
   if (!D) return 0;
-  {
+  return Trap(Ctx, DUK_ERR_ERROR, [&](char (&Msg)[512]) {
     std::vector<Variant> Args(static_cast<size_t>(N));
     for (duk_idx_t I = 0; I < N; ++I) Args[size_t(N - 1 - I)] = ToVariant(Ctx, I);
     Variant Result;
-    if (FAILED(Invoke(D, ID, DISPATCH_METHOD, Args, Result, Msg)))
-      Failed = true;
-    else
-      PushVariant(Ctx, Result);
-  }
-  if (Failed) return duk_error(Ctx, DUK_ERR_ERROR, "%s", Msg);
-  return 1;
+    if (FAILED(Invoke(D, ID, DISPATCH_METHOD, Args, Result, Msg))) return false;
+    PushVariant(Ctx, Result);
+    return true;
+  });
 }
 
 void PushMethod(duk_context* Ctx, IDispatch* D, DISPID ID) {
@@ -184,54 +187,49 @@ void PushMethod(duk_context* Ctx, IDispatch* D, DISPID ID) {
 /// get(target, key, receiver): a method as a function, a property's value, undefined for a
 /// name the object does not know.
 duk_ret_t ProxyGet(duk_context* Ctx) {
-  char Msg[512] = {};
-  bool Failed = false;
   IDispatch* D = DispatchOf(Ctx, 0);
   if (!D || !duk_is_string(Ctx, 1)) return 0;
-  {
+  return Trap(Ctx, DUK_ERR_ERROR, [&](char (&Msg)[512]) {
     AnsiString Name = ToUtf8(Ctx, 1);
     DISPID ID = FindID(D, Name.c_str());
     ComPtr<IDCompWrapper> Wrapper;
     if (ID == DISPID_UNKNOWN) {
       duk_push_undefined(Ctx);
-    } else if (Supports(D, Wrapper) && IsMethodDispID(ID)) {
-      PushMethod(Ctx, D, ID);
-    } else {
-      std::vector<Variant> None;
-      Variant Result;
-      HRESULT Status = Invoke(D, ID, DISPATCH_PROPERTYGET, None, Result, Msg);
-      if (Status == DISP_E_BADPARAMCOUNT && !Wrapper)
-        PushMethod(Ctx, D, ID);  // another object's member that takes arguments
-      else if (FAILED(Status))
-        Failed = true;
-      else
-        PushVariant(Ctx, Result);
+      return true;
     }
-  }
-  if (Failed) return duk_error(Ctx, DUK_ERR_ERROR, "%s", Msg);
-  return 1;
+    if (Supports(D, Wrapper) && IsMethodDispID(ID)) {
+      PushMethod(Ctx, D, ID);
+      return true;
+    }
+    std::vector<Variant> None;
+    Variant Result;
+    HRESULT Status = Invoke(D, ID, DISPATCH_PROPERTYGET, None, Result, Msg);
+    if (Status == DISP_E_BADPARAMCOUNT && !Wrapper)
+      PushMethod(Ctx, D, ID);  // another object's member that takes arguments
+    else if (FAILED(Status))
+      return false;
+    else
+      PushVariant(Ctx, Result);
+    return true;
+  });
 }
 
 duk_ret_t ProxySet(duk_context* Ctx) {
-  char Msg[512] = {};
-  bool Failed = false;
   IDispatch* D = DispatchOf(Ctx, 0);
   if (!D || !duk_is_string(Ctx, 1)) return 0;
-  {
+  return Trap(Ctx, DUK_ERR_TYPE_ERROR, [&](char (&Msg)[512]) {
     AnsiString Name = ToUtf8(Ctx, 1);
     DISPID ID = FindID(D, Name.c_str());
     if (ID == DISPID_UNKNOWN) {
       std::snprintf(Msg, sizeof Msg, "Object does not support the property '%s'", Name.c_str());
-      Failed = true;
-    } else {
-      std::vector<Variant> Args{ToVariant(Ctx, 2)};
-      Variant Ignored;
-      Failed = FAILED(Invoke(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Msg));
+      return false;
     }
-  }
-  if (Failed) return duk_error(Ctx, DUK_ERR_TYPE_ERROR, "%s", Msg);
-  duk_push_true(Ctx);
-  return 1;
+    std::vector<Variant> Args{ToVariant(Ctx, 2)};
+    Variant Ignored;
+    if (FAILED(Invoke(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Msg))) return false;
+    duk_push_true(Ctx);
+    return true;
+  });
 }
 
 void PushDispatch(duk_context* Ctx, IDispatch* D) {

@@ -80,6 +80,17 @@ void ToBinary(TStream& Stream, TMemoryStream& Binary) {
   Binary.SetPosition(0);
 }
 
+/// Reads the signature and the root's prefix and class name; RootName takes the root's name.
+AnsiString ReadRootStart(TReader& Reader, AnsiString* RootName = nullptr) {
+  Reader.ReadSignature();
+  TFilerFlags Flags;
+  Integer ChildPos = 0;
+  Reader.ReadPrefix(Flags, ChildPos);
+  AnsiString ClassName = Reader.ReadStr();
+  if (RootName) *RootName = Reader.ReadStr();
+  return ClassName;
+}
+
 }  // namespace
 
 const TMethodNameTable* FindLentMethodNames(const TComponent* Root) {
@@ -114,11 +125,7 @@ AnsiString ReadRootClassName(TStream& Stream) {
   }
   SkipResourceHeader(Stream, false);
   TReader Reader(&Stream, 256);
-  Reader.ReadSignature();
-  TFilerFlags Flags;
-  Integer ChildPos = 0;
-  Reader.ReadPrefix(Flags, ChildPos);
-  return Reader.ReadStr();
+  return ReadRootStart(Reader);
 }
 
 bool IsEmptyFormStream(TStream& Stream) {
@@ -127,12 +134,8 @@ bool IsEmptyFormStream(TStream& Stream) {
   ToBinary(Stream, Binary);
   SkipResourceHeader(Binary, false);
   TReader Reader(&Binary, 4096);
-  Reader.ReadSignature();
-  TFilerFlags Flags;
-  Integer ChildPos = 0;
-  Reader.ReadPrefix(Flags, ChildPos);
-  Reader.ReadStr();
-  Reader.ReadStr();
+  AnsiString RootName;
+  ReadRootStart(Reader, &RootName);
   while (!Reader.EndOfList()) {
     AnsiString Prop = Reader.ReadStr();
     TValueType Value = Reader.NextValue();
@@ -236,15 +239,9 @@ void TCompFiler::LoadFromStream(TStream& Stream, TComponent* Root, AnsiString& R
   ToBinary(Stream, Binary);
   SkipResourceHeader(Binary, false);
   Int64 Start = Binary.Position();
-  RootClassName = ReadRootClassName(Binary);
   {
     TReader Peek(&Binary, 256);
-    Peek.ReadSignature();
-    TFilerFlags Flags;
-    Integer ChildPos = 0;
-    Peek.ReadPrefix(Flags, ChildPos);
-    Peek.ReadStr();
-    RootName = Peek.ReadStr();
+    RootClassName = ReadRootStart(Peek, &RootName);
   }
   Binary.SetPosition(Start);
   {

@@ -290,6 +290,19 @@ void RestoreModuleEvents(TComponent* Root, TScriptCallRoutine Routine) {
   for (Integer I = 0; I < Root->ComponentCount(); ++I) RestoreModuleEvents(Root->Components(I), Routine);
 }
 
+void LinkModuleEventsWithFiler(TComponent* Root, TScriptCallTarget Target, bool DoLink, TCompFiler* Filer,
+                               TLinkFailures* Failures) {
+  if (!Filer) return LinkModuleEvents(Root, Target, DoLink, nullptr, Failures);
+  Filer->InstallMethodTable(Root, false);
+  try {
+    LinkModuleEvents(Root, Target, DoLink, nullptr, Failures);
+  } catch (...) {
+    Filer->RestoreMethodTable(Root);
+    throw;
+  }
+  Filer->RestoreMethodTable(Root);
+}
+
 // --- The restorer ------------------------------------------------------------------------------
 
 namespace {

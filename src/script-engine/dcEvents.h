@@ -17,6 +17,7 @@
 namespace qw {
 
 class TComponent;
+class TCompFiler;
 class TMethodNameTable;
 struct TPropInfo;
 
@@ -139,6 +140,9 @@ void RestoreAllComponentEvents(TComponent* Instance);
 void LinkModuleEvents(TComponent* Root, TScriptCallTarget Target, bool DoLink,
                       const TMethodNameTable* Names = nullptr, TLinkFailures* Failures = nullptr);
 void RestoreModuleEvents(TComponent* Root, TScriptCallRoutine Routine);
+/// LinkModuleEvents with the handler names of Filer's last read lent for Root meanwhile.
+void LinkModuleEventsWithFiler(TComponent* Root, TScriptCallTarget Target, bool DoLink, TCompFiler* Filer,
+                               TLinkFailures* Failures = nullptr);
 
 /// Remembers the components whose events automatic links replaced; a freed one takes its
 /// generated handlers with it.

@@ -201,10 +201,9 @@ TEST_F(FormLoading, LinkedHandlersCallTheScriptRoutinesTheStreamNames) {
   EXPECT_TRUE(Form->CloseQuery());
 
   TLinkFailures Failures;
-  Filer.InstallMethodTable(Form, false);
-  LinkModuleEvents(Form, Script.Target(), true, nullptr, &Failures);
-  Filer.RestoreMethodTable(Form);
+  LinkModuleEventsWithFiler(Form, Script.Target(), true, &Filer, &Failures);
   EXPECT_TRUE(Failures.empty());
+  EXPECT_EQ(FindLentMethodNames(Form), nullptr);
   Script.Body = [](Variant* Args) {
     if (VarIsByRef(Args[0])) DerefVariant(Args[0]) = false;
   };

@@ -190,6 +190,28 @@ TEST_F(FormLoading, ReaderErrorsGoToTheHandlerWhichMayIgnoreThemAll) {
   EXPECT_THROW(Filer.CreateAndLoad(*S2, TForm::StaticClass(), false), Exception);
 }
 
+TEST_F(FormLoading, TheOwningFormOrDataModuleIsFoundThroughParentsThenOwners) {
+  auto* Form = Construct<TForm>(nullptr, 0);
+  auto* Panel = new TPanel(nullptr);  // owned by nobody, shown on the form
+  Panel->SetParent(Form);
+  auto* Edit = new TEdit(Form);
+  auto* Module = Construct<TDataModule>(nullptr, 0);
+  auto* InModule = new TComponent(Module);
+  struct TCase {
+    TComponent* Component;
+    TCustomForm* Form;
+    TComponent* FormOrModule;
+  } Cases[] = {{Panel, Form, Form}, {Edit, Form, Form}, {InModule, nullptr, Module}, {Module, nullptr, Module},
+               {nullptr, nullptr, nullptr}};
+  for (const TCase& C : Cases) {
+    EXPECT_EQ(GetOwnerForm(C.Component), C.Form);
+    EXPECT_EQ(GetOwnerFormOrDataModule(C.Component), C.FormOrModule);
+  }
+  Free(Panel);
+  Free(Module);
+  Free(Form);
+}
+
 TEST_F(FormLoading, LinkedHandlersCallTheScriptRoutinesTheStreamNames) {
   RegisterEventAdapter<TNotifyEvent>({TE<TObject*>()});
   RegisterEventAdapter<TCloseQueryEvent>({TE<TObject*>(), TE<bool>()});

@@ -105,9 +105,10 @@ void SetReaderErrorHandler(TReaderErrorHandler Handler) { ReaderErrorHandler() =
 
 bool IsTextFormStream(TStream& Stream) {
   TKeepPosition Keep(Stream);
-  char Head[9] = {};
-  Integer N = Stream.Read(Head, 9);
+  char Head[12] = {};
+  Integer N = Stream.Read(Head, 12);
   AnsiString Text = LowerCase(AnsiString(Head, size_t(std::max(N, 0))));
+  if (Text.starts_with("\xEF\xBB\xBF")) Text.erase(0, 3);  // text saved with a byte-order mark
   return Text.starts_with("object") || Text.starts_with("inherited");
 }
 

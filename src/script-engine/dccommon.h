@@ -104,8 +104,9 @@ private:
   TComponent* FLentTo = nullptr;
 };
 
-/// Whether the stream's next bytes start a text form ("object" or "inherited", any case); the
-/// position stays. A stream too short for either is not text.
+/// Whether the stream's next bytes start a text form ("object" or "inherited", any case, after a
+/// UTF-8 byte-order mark if there is one); the position stays. A stream too short for either is
+/// not text.
 bool IsTextFormStream(TStream& Stream);
 /// The class name of the stream's root; the position stays.
 AnsiString ReadRootClassName(TStream& Stream);

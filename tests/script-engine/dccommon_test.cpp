@@ -83,6 +83,7 @@ TEST_F(FormLoading, TextBinaryAndResourceFormsGiveTheSameHandlerIdentifiers) {
     std::unique_ptr<TMemoryStream> Stream;
   };
   TCase Cases[] = {{"text", TextStream(cScriptForm)},
+                   {"text with a byte-order mark", TextStream(std::string("\xEF\xBB\xBF") + cScriptForm)},
                    {"binary", BinaryStream(cScriptForm, false)},
                    {"resource", BinaryStream(cScriptForm, true)}};
   for (TCase& C : Cases) {
@@ -111,7 +112,8 @@ TEST_F(FormLoading, ProbesTellTextFromBinaryAndFormsFromDataModules) {
   };
   for (const TProbe& P : {TProbe{"OBJECT Form1: TForm1", true}, TProbe{"Inherited Form1: TForm1", true},
                           TProbe{" object Form1: TForm1", false}, TProbe{"", false}, TProbe{"ob", false},
-                          TProbe{"objec", false}, TProbe{"TPF0\xF0", false}}) {
+                          TProbe{"objec", false}, TProbe{"TPF0\xF0", false},
+                          TProbe{"\xEF\xBB\xBFobject F: TF", true}}) {
     SCOPED_TRACE(P.Bytes);
     auto S = TextStream(P.Bytes);
     EXPECT_EQ(IsTextFormStream(*S), P.Text);

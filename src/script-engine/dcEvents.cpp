@@ -176,24 +176,33 @@ size_t EventStubCount() {
 
 namespace {
 
-const TMethodNameTable* NamesFor(const TClosure& Method, const TMethodNameTable* Names) {
+/// The component of Instance's owner chain (Instance included) that Method runs on, or nil: a
+/// handler's data is only ever taken for an object when it is one of these.
+TComponent* HandlerObject(TComponent* Instance, const TClosure& Method) {
+  for (TComponent* C = Instance; C && Method.Data(); C = C->Owner())
+    if (MethodData<TComponent>(C) == Method.Data()) return C;
+  return nullptr;
+}
+
+const TMethodNameTable* NamesFor(TComponent* Instance, const TClosure& Method, const TMethodNameTable* Names) {
   if (Names && Names->Contains(Method)) return Names;
-  const auto* Root = static_cast<const TComponent*>(static_cast<const TObject*>(Method.Data()));
-  const TMethodNameTable* Lent = Method.Data() ? FindLentMethodNames(Root) : nullptr;
+  TComponent* Root = HandlerObject(Instance, Method);
+  const TMethodNameTable* Lent = Root ? FindLentMethodNames(Root) : nullptr;
   return Lent && Lent->Contains(Method) ? Lent : nullptr;
 }
 
 /// The name of the routine that the handler in a property stands for: a stream's handler name
 /// or a published method's name; empty for anything else (generated handlers included).
-AnsiString HandlerName(const TClosure& Method, const TMethodNameTable* Names, bool& FromStream) {
+AnsiString HandlerName(TComponent* Instance, const TClosure& Method, const TMethodNameTable* Names,
+                       bool& FromStream) {
   FromStream = false;
   if (!Method.Assigned() || !Method.Data()) return {};
-  if (const TMethodNameTable* T = NamesFor(Method, Names)) {
+  if (const TMethodNameTable* T = NamesFor(Instance, Method, Names)) {
     FromStream = true;
     return T->NameOf(Method);
   }
-  const auto* Obj = static_cast<const TObject*>(Method.Data());
-  if (const TMethodEntry* E = Obj->ClassType()->Table().FindMethodByCode(Method.Code())) return AnsiString(E->Name);
+  if (TComponent* Obj = HandlerObject(Instance, Method))
+    if (const TMethodEntry* E = Obj->ClassType()->Table().FindMethodByCode(Method.Code())) return AnsiString(E->Name);
   return {};
 }
 
@@ -220,10 +229,10 @@ const void* LinkEventProperty(TComponent* Instance, const TPropInfo* Prop, bool 
   bool FromStream = false;
   AnsiString Name(ScriptMethod);
   if (Name.empty()) {
-    Name = HandlerName(Current, Names, FromStream);
+    Name = HandlerName(Instance, Current, Names, FromStream);
     if (Name.empty()) return nullptr;
   } else {
-    FromStream = NamesFor(Current, Names) != nullptr;
+    FromStream = NamesFor(Instance, Current, Names) != nullptr;
   }
   TEventInfo* Event = FindEventInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
   if (!Event || !Event->Info) {

@@ -240,6 +240,25 @@ TEST_F(EventLinks, AnAutomaticRestoreLeavesPinnedHandlersAndOnlyTheirOwnTarget) 
   EXPECT_FALSE(Comp.OnClick.Assigned());
 }
 
+TEST_F(EventLinks, HandlersOfObjectsOutsideTheComponentsOwnersAreLeftAlone) {
+  struct TPlain {
+    int Data = 7;
+  } Plain;
+  TEvComp Comp(nullptr), Stranger(nullptr);
+  TNotifyEvent ByAddress = TClosure::Dynamic([](TEventCall&) {}, &Plain);
+  struct TCase {
+    TNotifyEvent Handler;
+    size_t Linked;
+  } Cases[] = {{ByAddress, 0}, {TNotifyEvent(&TEvComp::Clicked, &Stranger), 0}, {TNotifyEvent(&TEvComp::Clicked, &Comp), 1}};
+  for (TCase& C : Cases) {
+    Comp.OnClick = C.Handler;
+    LinkComponentEvents(&Comp, true, Script.Target());
+    EXPECT_EQ(EventStubCount(), C.Linked);
+    RestoreAllComponentEvents(&Comp);
+    EXPECT_EQ(Comp.OnClick, C.Handler);
+  }
+}
+
 // --- Event items -------------------------------------------------------------------------------
 
 struct TFakeHost : IEventLinkHost {

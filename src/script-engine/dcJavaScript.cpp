@@ -118,6 +118,9 @@ HRESULT Invoke(IDispatch* D, DISPID ID, Word Flags, std::vector<Variant>& Args, 
   } catch (const Exception& Ex) {
     E.Description = Utf8ToWide(Ex.Message);
     Status = DISP_E_EXCEPTION;
+  } catch (const std::exception& Ex) {  // nothing may pass through the interpreter's frames
+    E.Description = Utf8ToWide(Ex.what());
+    Status = DISP_E_EXCEPTION;
   }
   if (FAILED(Status)) {
     AnsiString Text = Status == DISP_E_EXCEPTION ? WideToUtf8(E.Description) : HResultMessage(Status);
@@ -155,7 +158,8 @@ void HoldDispatch(duk_context* Ctx, IDispatch* D) {
 /// has ended before its failure becomes a script error (a long jump).
 template <class F> duk_ret_t Trap(duk_context* Ctx, duk_errcode_t Code, F&& Body) {
   char Msg[512] = {};
-  if (!Body(Msg)) return duk_error(Ctx, Code, "%s", Msg);
+  // No C source position: the error takes the line of the script that called.
+  if (!Body(Msg)) duk_error_raw(Ctx, Code, nullptr, 0, "%s", Msg);
   return 1;
 }
 

@@ -144,6 +144,23 @@ TEST_F(AxScript, ErrorsReachTheScripterWithTheirPositions) {
   }
 }
 
+TEST_F(AxScript, ANativeFailureIsAScriptErrorTheScriptMayCatch) {
+  RegisterMethod(TCounter::StaticClass(), "Fail", NewMethodTypeInfo("T", "procedure"), {},
+                 [](void*, int, Variant*, Variant&) { throw EConvertError("bad value"); });
+  TJavaScriptRunner& R = NewRunner();
+  R.AddNamedItem("Counter1", true, GetObjectDispatch(&Counter).Get());
+  ASSERT_TRUE(R.CompileScript("function Caught() { try { Counter1.Fail(); } catch (e) { return 'caught ' + e.message; } }\n"
+                              "function Uncaught() { Counter1.Fail(); }\n",
+                              "Unit1.js"));
+  Variant Result;
+  R.CallRoutine("Caught", 0, nullptr, Result);
+  EXPECT_EQ(VarToStr(Result), "caught bad value");
+  EXPECT_TRUE(Errors.Lines.empty());
+  R.CallRoutine("Uncaught", 0, nullptr, Result);
+  ASSERT_EQ(Errors.Lines.size(), 1u);
+  EXPECT_NE(Errors.Lines[0].find("@1:0 bad value"), std::string::npos) << Errors.Lines[0];
+}
+
 TEST_F(AxScript, LanguagesWithoutAnEngineAreNotAvailable) {
   struct TCase {
     std::function<void()> Make;

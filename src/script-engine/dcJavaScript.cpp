@@ -1,13 +1,16 @@
 // The JavaScript engine behind the engine interfaces, on the embedded duktape interpreter. Named
 // items become objects whose members are the items' dispatch members (a proxy turns each read,
-// write and call into an IDispatch call); the script's globals are reached through the
-// engine's script dispatch. Errors go to the site, which decides whether the script goes on.
+// write and call into an IDispatch call); the members of items added with global members become
+// global variables for the names a script uses and does not declare itself. The script's globals
+// are reached through the engine's script dispatch. Errors go to the site, which decides whether the script goes on.
 //
 // duktape reports its errors by a long jump: every C++ object of a function that duktape calls
 // lives in an inner scope that ends before the function raises a script error, and C++ code
 // calls into duktape only through its protected calls.
 #include <duktape.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -188,32 +191,39 @@ void PushMethod(duk_context* Ctx, IDispatch* D, DISPID ID) {
   duk_put_prop_string(Ctx, -2, cIdKey);
 }
 
-/// get(target, key, receiver): a method as a function, a property's value, undefined for a
-/// name the object does not know.
+/// Pushes member ID of D: a method as a function, a property as its value.
+bool PushMember(duk_context* Ctx, IDispatch* D, DISPID ID, char (&Msg)[512]) {
+  ComPtr<IDCompWrapper> Wrapper;
+  if (Supports(D, Wrapper) && IsMethodDispID(ID)) {
+    PushMethod(Ctx, D, ID);
+    return true;
+  }
+  std::vector<Variant> None;
+  Variant Result;
+  HRESULT Status = Invoke(D, ID, DISPATCH_PROPERTYGET, None, Result, Msg);
+  if (Status == DISP_E_BADPARAMCOUNT && !Wrapper)
+    PushMethod(Ctx, D, ID);  // another object's member that takes arguments
+  else if (FAILED(Status))
+    return false;
+  else
+    PushVariant(Ctx, Result);
+  return true;
+}
+
+bool PutMember(duk_context* Ctx, IDispatch* D, DISPID ID, duk_idx_t Value, char (&Msg)[512]) {
+  std::vector<Variant> Args{ToVariant(Ctx, Value)};
+  Variant Ignored;
+  return SUCCEEDED(Invoke(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Msg));
+}
+
+/// get(target, key, receiver): undefined for a name the object does not know.
 duk_ret_t ProxyGet(duk_context* Ctx) {
   IDispatch* D = DispatchOf(Ctx, 0);
   if (!D || !duk_is_string(Ctx, 1)) return 0;
   return Trap(Ctx, DUK_ERR_ERROR, [&](char (&Msg)[512]) {
-    AnsiString Name = ToUtf8(Ctx, 1);
-    DISPID ID = FindID(D, Name.c_str());
-    ComPtr<IDCompWrapper> Wrapper;
-    if (ID == DISPID_UNKNOWN) {
-      duk_push_undefined(Ctx);
-      return true;
-    }
-    if (Supports(D, Wrapper) && IsMethodDispID(ID)) {
-      PushMethod(Ctx, D, ID);
-      return true;
-    }
-    std::vector<Variant> None;
-    Variant Result;
-    HRESULT Status = Invoke(D, ID, DISPATCH_PROPERTYGET, None, Result, Msg);
-    if (Status == DISP_E_BADPARAMCOUNT && !Wrapper)
-      PushMethod(Ctx, D, ID);  // another object's member that takes arguments
-    else if (FAILED(Status))
-      return false;
-    else
-      PushVariant(Ctx, Result);
+    DISPID ID = FindID(D, ToUtf8(Ctx, 1).c_str());
+    if (ID != DISPID_UNKNOWN) return PushMember(Ctx, D, ID, Msg);
+    duk_push_undefined(Ctx);
     return true;
   });
 }
@@ -228,12 +238,83 @@ duk_ret_t ProxySet(duk_context* Ctx) {
       std::snprintf(Msg, sizeof Msg, "Object does not support the property '%s'", Name.c_str());
       return false;
     }
-    std::vector<Variant> Args{ToVariant(Ctx, 2)};
-    Variant Ignored;
-    if (FAILED(Invoke(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Msg))) return false;
+    if (!PutMember(Ctx, D, ID, 2, Msg)) return false;
     duk_push_true(Ctx);
     return true;
   });
+}
+
+/// The dispatch and member an accessor of a global member was made for.
+IDispatch* AccessorMember(duk_context* Ctx, DISPID& ID) {
+  duk_push_current_function(Ctx);
+  IDispatch* D = DispatchOf(Ctx, -1);
+  duk_get_prop_string(Ctx, -1, cIdKey);
+  ID = DISPID(duk_get_int(Ctx, -1));
+  duk_pop_2(Ctx);
+  return D;
+}
+
+duk_ret_t GlobalGet(duk_context* Ctx) {
+  DISPID ID = 0;
+  IDispatch* D = AccessorMember(Ctx, ID);
+  if (!D) return 0;
+  return Trap(Ctx, DUK_ERR_ERROR, [&](char (&Msg)[512]) { return PushMember(Ctx, D, ID, Msg); });
+}
+
+duk_ret_t GlobalSet(duk_context* Ctx) {
+  DISPID ID = 0;
+  IDispatch* D = AccessorMember(Ctx, ID);
+  if (!D) return 0;
+  Trap(Ctx, DUK_ERR_TYPE_ERROR, [&](char (&Msg)[512]) {
+    if (!PutMember(Ctx, D, ID, 0, Msg)) return false;
+    duk_push_undefined(Ctx);
+    return true;
+  });
+  return 0;
+}
+
+/// The identifiers a script names on its own, outside member accesses, strings and comments,
+/// and the names it declares (after var, let, const and function).
+void ScanIdentifiers(const AnsiString& Text, std::vector<AnsiString>& Used, std::vector<AnsiString>& Declared) {
+  auto IsStart = [](char C) { return std::isalpha(Byte(C)) || C == '_' || C == '$'; };
+  auto IsPart = [&](char C) { return IsStart(C) || std::isdigit(Byte(C)); };
+  bool AfterDot = false, AfterDeclarer = false;
+  for (size_t I = 0; I < Text.size();) {
+    char C = Text[I];
+    if (C == '/' && I + 1 < Text.size() && Text[I + 1] == '/') {
+      I = Text.find('\n', I);
+      if (I == AnsiString::npos) break;
+    } else if (C == '/' && I + 1 < Text.size() && Text[I + 1] == '*') {
+      I = Text.find("*/", I + 2);
+      if (I == AnsiString::npos) break;
+      I += 2;
+    } else if (C == '\'' || C == '"' || C == '`') {
+      for (++I; I < Text.size() && Text[I] != C; ++I)
+        if (Text[I] == '\\') ++I;
+      ++I;
+      AfterDot = false;
+    } else if (IsStart(C)) {
+      size_t End = I;
+      while (End < Text.size() && IsPart(Text[End])) ++End;
+      AnsiString Word = Text.substr(I, End - I);
+      if (AfterDeclarer)
+        Declared.push_back(Word);
+      else if (!AfterDot)
+        Used.push_back(Word);
+      AfterDeclarer = Word == "var" || Word == "let" || Word == "const" || Word == "function";
+      AfterDot = false;
+      I = End;
+    } else if (std::isdigit(Byte(C))) {
+      while (I < Text.size() && (IsPart(Text[I]) || Text[I] == '.')) ++I;
+      AfterDot = false;
+    } else {
+      if (!std::isspace(Byte(C))) {
+        AfterDot = C == '.';
+        if (C != '*') AfterDeclarer = false;  // function* names a generator
+      }
+      ++I;
+    }
+  }
 }
 
 void PushDispatch(duk_context* Ctx, IDispatch* D) {
@@ -311,11 +392,12 @@ public:
   }
   HRESULT Close() override {
     if (Ctx) duk_destroy_heap(std::exchange(Ctx, nullptr));
+    GlobalItems.clear();
     Site.Reset();
     State = SCRIPTSTATE_CLOSED;
     return S_OK;
   }
-  HRESULT AddNamedItem(const WideString& Name, DWORD) override {
+  HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
     if (!Ctx || !Site) return E_FAIL;
     ComPtr<IInterface> Item;
     ComPtr<IDispatch> D;
@@ -323,7 +405,38 @@ public:
     if (!Item || !Supports(Item.Get(), D)) return E_FAIL;
     PushDispatch(Ctx, D.Get());
     duk_put_global_string(Ctx, WideToUtf8(Name).c_str());
+    if (Flags & SCRIPTITEM_GLOBALMEMBERS) GlobalItems.push_back(D);
     return S_OK;
+  }
+
+  /// Makes the members of the global items that Text names (and does not declare itself)
+  /// global variables: accessors that read, write and call the member. The first item that
+  /// knows a name serves it; names the script or the interpreter already has stay theirs.
+  void BindGlobalMembers(const AnsiString& Text) {
+    if (GlobalItems.empty()) return;
+    std::vector<AnsiString> Used, Declared;
+    ScanIdentifiers(Text, Used, Declared);
+    duk_push_global_object(Ctx);
+    for (const AnsiString& Name : Used) {
+      if (std::find(Declared.begin(), Declared.end(), Name) != Declared.end() ||
+          duk_has_prop_string(Ctx, -1, Name.c_str()))
+        continue;
+      for (ComPtr<IDispatch>& D : GlobalItems) {
+        DISPID ID = FindID(D.Get(), Name.c_str());
+        if (ID == DISPID_UNKNOWN) continue;
+        duk_push_string(Ctx, Name.c_str());
+        for (duk_c_function Fn : {GlobalGet, GlobalSet}) {
+          duk_push_c_function(Ctx, Fn, Fn == GlobalGet ? 0 : 1);
+          HoldDispatch(Ctx, D.Get());
+          duk_push_int(Ctx, ID);
+          duk_put_prop_string(Ctx, -2, cIdKey);
+        }
+        duk_def_prop(Ctx, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
+                                  DUK_DEFPROP_SET_ENUMERABLE);
+        break;
+      }
+    }
+    duk_pop(Ctx);
   }
   HRESULT GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) override;
 
@@ -332,6 +445,7 @@ public:
     if (!Ctx || Stopped) return E_FAIL;
     AnsiString Text = WideToUtf8(Code);
     if (Flags & SCRIPTTEXT_ISEXPRESSION) {
+      BindGlobalMembers(Text);
       bool Ok = duk_pcompile_lstring(Ctx, DUK_COMPILE_EVAL, Text.data(), Text.size()) == DUK_EXEC_SUCCESS &&
                 duk_pcall(Ctx, 0) == DUK_EXEC_SUCCESS;
       if (Ok && Result) *Result = ToVariant(Ctx, -1);
@@ -365,6 +479,7 @@ public:
     for (const AnsiString& T : Texts) {
       if (Stopped || !Ctx) return;
       if (Site) Site->OnEnterScript();
+      BindGlobalMembers(T);
       duk_push_string(Ctx, "script");
       if (duk_pcompile_lstring_filename(Ctx, 0, T.data(), T.size()) != DUK_EXEC_SUCCESS ||
           duk_pcall(Ctx, 0) != DUK_EXEC_SUCCESS)
@@ -378,6 +493,7 @@ public:
   ComPtr<IActiveScriptSite> Site;
   Integer State = SCRIPTSTATE_UNINITIALIZED;
   std::vector<AnsiString> Pending;
+  std::vector<ComPtr<IDispatch>> GlobalItems;
   bool Stopped = false;
 };
 

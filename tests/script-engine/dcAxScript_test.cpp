@@ -104,6 +104,37 @@ TEST_F(AxScript, AJScriptUnitCallsANativeObjectsMethodAndProperty) {
   EXPECT_TRUE(Errors.Lines.empty());
 }
 
+TEST_F(AxScript, MembersOfGlobalItemsAreReachedByTheirBareNames) {
+  RegisterRoutine(nullptr, "Twice", mkiRoutine, NewMethodTypeInfo("T", "function(N: Integer): Integer"),
+                  {TE<Integer>(), TE<Integer>()}, [](void*, int, Variant* A, Variant& R) { R = Variant(2 * A[0].AsInteger()); },
+                  ccRegister);
+  struct TCase {
+    const char* Script;
+    const char* Caption;
+    Integer Result;
+  } Cases[] = {
+      {"var Count = 1;\nfunction Run() { Caption = 'bare ' + Caption; return Twice(Count + 20); }", "bare start", 42},
+      // A name the script declares is its own, though an item knows it too.
+      {"var Caption = 'mine';\nfunction Run() { Caption = Caption + '!'; return Caption == 'mine!' ? 1 : 0; }", "start", 1},
+      // Strings, comments and member names are not read as names.
+      {"function Run() { /* Twice */ var s = 'Caption';\n"
+       "  return Object.keys(this).indexOf('Twice') < 0 && Object.keys(this).indexOf('Caption') < 0 ? 2 : 0; }",
+       "start", 2}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Script);
+    Counter.SetCaption("start");
+    TJavaScriptRunner& R = NewRunner();
+    R.AddNamedItem("vcl", true, GetObjectDispatch(nullptr).Get());
+    R.AddNamedItem("Counter1", true, GetObjectDispatch(&Counter).Get());
+    ASSERT_TRUE(R.CompileScript(C.Script, "Unit1.js"));
+    Variant Result;
+    R.CallRoutine("Run", 0, nullptr, Result);
+    EXPECT_TRUE(Errors.Lines.empty()) << Errors.Lines.front();
+    EXPECT_EQ(Result.AsInteger(), C.Result);
+    EXPECT_EQ(Counter.Caption(), C.Caption);
+  }
+}
+
 TEST_F(AxScript, AComponentEventRunsAJScriptRoutine) {
   RegisterEventAdapter<TNotifyEvent>({TE<TObject*>()});
   TJavaScriptRunner& R = NewRunner();

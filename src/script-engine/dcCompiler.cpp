@@ -169,6 +169,52 @@ struct TTextHash {
 
 template <class T> using TTextMap = std::unordered_map<std::string, T, TTextHash, std::equal_to<>>;
 
+// Identifiers by full name, letter case ignored: open addressing over the items themselves, so a
+// lookup copies nothing and the index owns nothing but its array.
+class TIdentIndex {
+public:
+  /// Of a name already folded to capitals.
+  static uint32_t Hash(std::string_view Folded) {
+    uint32_t H = 2166136261u;
+    for (unsigned char Ch : Folded) H = (H ^ Ch) * 16777619u;
+    return H;
+  }
+  TIdentListItem* Find(std::string_view Folded, uint32_t H) const {
+    if (FSlots.empty()) return nullptr;
+    const size_t Mask = FSlots.size() - 1;
+    for (size_t I = H & Mask;; I = (I + 1) & Mask) {
+      const TSlot& S = FSlots[I];
+      if (!S.Item) return nullptr;
+      if (S.Hash == H && chars::SameWord(S.Item->Name, Folded)) return S.Item;
+    }
+  }
+  void Add(TIdentListItem* Item, uint32_t H) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    Place({H, Item});
+    ++FCount;
+  }
+
+private:
+  struct TSlot {
+    uint32_t Hash = 0;
+    TIdentListItem* Item = nullptr;
+  };
+  void Place(TSlot Slot) {
+    const size_t Mask = FSlots.size() - 1;
+    size_t I = Slot.Hash & Mask;
+    while (FSlots[I].Item) I = (I + 1) & Mask;
+    FSlots[I] = Slot;
+  }
+  void Grow() {
+    std::vector<TSlot> Old = std::move(FSlots);
+    FSlots.assign(Old.empty() ? 256 : Old.size() * 2, TSlot{});
+    for (const TSlot& S : Old)
+      if (S.Item) Place(S);
+  }
+  std::vector<TSlot> FSlots;
+  size_t FCount = 0;
+};
+
 }  // namespace
 
 // --- One compilation --------------------------------------------------------------------------
@@ -340,7 +386,7 @@ private:
   Integer FDataPos = 0;
   Integer FBreak = -1, FContinue = -1;
 
-  TTextMap<TIdentListItem*> FIdentIndex;
+  TIdentIndex FIdentIndex;
   TTextMap<Integer> FNameIndex;
   std::vector<std::string> FClassScopes;
   std::vector<TFixup> FFixups;
@@ -571,7 +617,7 @@ TIdentListItem* THalCompiler::TCompilation::AddIdent(std::string_view FullName, 
   Item->DeclColumn = At.Column;
   FKey.clear();
   AppendFolded(FKey, FullName);
-  FIdentIndex.emplace(FKey, Item.get());
+  FIdentIndex.Add(Item.get(), TIdentIndex::Hash(FKey));
   C.FIdents->AddObject(Item->Name, Item.get());
   return Item.release();
 }
@@ -579,8 +625,7 @@ TIdentListItem* THalCompiler::TCompilation::AddIdent(std::string_view FullName, 
 TIdentListItem* THalCompiler::TCompilation::FindExact(std::string_view FullName) {
   FKey.clear();
   AppendFolded(FKey, FullName);
-  auto It = FIdentIndex.find(FKey);
-  return It == FIdentIndex.end() ? nullptr : It->second;
+  return FIdentIndex.Find(FKey, TIdentIndex::Hash(FKey));
 }
 
 // Along the scope chain: the current scope, then each enclosing one down to the globals. A
@@ -590,9 +635,7 @@ TIdentListItem* THalCompiler::TCompilation::FindIdent(std::string_view Name, TPo
   for (;;) {
     FKey.assign(FScopeFolded, 0, Len);
     AppendFolded(FKey, Name);
-    auto It = FIdentIndex.find(FKey);
-    if (It != FIdentIndex.end()) {
-      TIdentListItem* Item = It->second;
+    if (TIdentListItem* Item = FIdentIndex.Find(FKey, TIdentIndex::Hash(FKey))) {
       if (Len && Len != FScopeFolded.size() && Item->Kind == ikVariable &&
           !IsClassScope(std::string_view(FScopeFolded).substr(0, Len)))
         ErrorAt("Can't access top level variable", At);

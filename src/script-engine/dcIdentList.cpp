@@ -140,7 +140,11 @@ Integer TIDLabelList::NewLabel() {
   return Label;
 }
 
-Integer TIDLabelList::NewUnreferencedLabel() { return static_cast<TIDLabelItem*>(Add())->Index(); }
+// Items are appended, so the new one is the last: its number is known without a search.
+Integer TIDLabelList::NewUnreferencedLabel() {
+  Add();
+  return Count() - 1;
+}
 
 void TIDLabelList::MarkReferenced(Integer Label) { Labels(Label)->Referenced = true; }
 
@@ -153,9 +157,8 @@ void TIDLabelList::DefineLabel(Integer Label, Integer InstructionIndex) {
 TConstList::TConstList() : TCollection(TConstItem::StaticClass()) {}
 
 Integer TConstList::AddConst(const Variant& Value) {
-  TConstItem* Item = static_cast<TConstItem*>(Add());
-  Item->Value = Value;
-  return Item->Index();
+  static_cast<TConstItem*>(Add())->Value = Value;
+  return Count() - 1;
 }
 
 // --- TDeclConstList ------------------------------------------------------------------------------

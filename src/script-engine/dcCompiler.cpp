@@ -397,6 +397,21 @@ private:
   std::vector<std::pair<Integer, TPosition>> FGotos;
   TScriptError FLastError;
   bool FHaveError = false;
+  Integer FDepth = 0;
+
+  /// Bounds the recursion of nested expressions, statements and routines, so that no script can
+  /// exhaust the stack.
+  struct TNesting {
+    TCompilation& C;
+    explicit TNesting(TCompilation& Owner) : C(Owner) {
+      if (++C.FDepth > MaxNesting) {
+        --C.FDepth;
+        C.Error("Nesting too deep");
+      }
+    }
+    ~TNesting() { --C.FDepth; }
+  };
+  static constexpr Integer MaxNesting = 1000;
 };
 
 THalCompiler::TCompilation::TCompilation(THalCompiler& Owner)
@@ -1016,6 +1031,7 @@ void THalCompiler::TCompilation::TypeSection() {
 
 // A class or record is a name space: its methods and fields are declared under "Name.".
 void THalCompiler::TCompilation::ClassBody(const AnsiString& Name) {
+  TNesting Nesting(*this);
   AnsiString Saved = FScope;
   SetScope(FScope + Name + ".");
   FClassScopes.push_back(FScopeFolded);
@@ -1193,6 +1209,7 @@ void THalCompiler::TCompilation::Routine() {
 }
 
 void THalCompiler::TCompilation::Body(TIdentListItem* Routine) {
+  TNesting Nesting(*this);
   Integer SavedSlot = FSlot;
   AnsiString SavedScope = FScope;
   bool SavedGlobal = FGlobal;
@@ -1264,6 +1281,7 @@ void THalCompiler::TCompilation::Sequence(Integer Closer1, Integer Closer2) {
 }
 
 bool THalCompiler::TCompilation::Statement() {
+  TNesting Nesting(*this);
   switch (FTok) {
     case kwBegin:
       Next();
@@ -1722,6 +1740,7 @@ void THalCompiler::TCompilation::OutStatement() {
 // --- Expressions ------------------------------------------------------------------------------
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Expression() {
+  TNesting Nesting(*this);
   TExpr L = Relation();
   for (;;) {
     bool And = IsSym('&');
@@ -1914,6 +1933,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Between(TExpr L, T
 }
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
+  TNesting Nesting(*this);
   switch (FTok) {
     case kwNot:
     case Sym('-'): {

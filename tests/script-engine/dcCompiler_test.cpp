@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -11,6 +13,7 @@
 #include "base/Strings.h"
 #include "script-engine/dcBinProg.h"
 #include "script-engine/dcIdentList.h"
+#include "support/Mutate.h"
 
 namespace qw {
 namespace {
@@ -221,6 +224,9 @@ TEST(Compiler, ProgramStructure) {
        "type TForm1 = class(TForm)\n  Button1: TButton;\n  procedure Click(Sender: TObject);\nprivate\n  Count: Integer;\nend;\n"
        "procedure TForm1.Click(Sender: TObject); begin Count := Count + 1 end;\nbegin end.",
        "0: LeaveJump @4\n1: Enter 0, 1\n2: Increment g0\n3: Return\n4: Enter 2, -1\n5: Halt\n6: Enter 0, 0\n7: Halt\n"},
+      {"a repeated constant keeps its first value; the compiler's own symbol is defined",
+       "const A = 1;\nconst A = 2;\nvar v;\nbegin v := A; {$IFDEF RODADADO} v := 3 {$ELSE} v := 4 {$ENDIF} end.",
+       "0: Nop\n1: Enter 2, -1\n2: LoadInteger g0, 1\n3: LoadInteger g0, 3\n4: Halt\n5: Enter 0, 0\n6: Halt\n"},
       {"a jump onto a jump that leaves protected blocks leaves them too",
        "var a;\nbegin while a do try if a then a := 1 else a := 2; break finally a := 3 end end.",
        "0: Nop\n1: Enter 4, -1\n2: Assign s1, g0\n3: JumpIfNot s1, @16\n4: Try @12, 0\n5: Assign s2, g0\n6: JumpIfNot s2, @9\n7: LoadInteger g0, 1\n8: LeaveJump @16\n9: LoadInteger g0, 2\n10: LeaveJump @16\n11: ClearPending\n12: LeaveTry\n13: LoadInteger g0, 3\n14: EndFinally\n15: LeaveJump @2\n16: Halt\n17: Enter 0, 0\n18: Halt\n"},
@@ -558,6 +564,52 @@ TEST(Compiler, RunTimeErrorsPointAtTheirStatement) {
   ASSERT_GE(Prog.ErrorIP, 0);
   EXPECT_EQ(C.Code()[size_t(Prog.ErrorIP)].Line, 3);
   EXPECT_EQ(C.Code()[size_t(Prog.ErrorIP)].Column, 14);
+}
+
+TEST(Compiler, IncludeFilesAreFoundBesideTheScript) {
+  namespace fs = std::filesystem;
+  const fs::path Dir = fs::temp_directory_path() / ("qw-compiler-include-" + std::to_string(::getpid()));
+  fs::create_directories(Dir);
+  std::ofstream(Dir / "common.pas") << "const Answer = 42;\n";
+  THalCompiler C("{$I common}\nvar v;\nbegin v := Answer end.", (Dir / "main.pas").string(), nullptr, nullptr);
+  C.Compile();
+  EXPECT_NE(Disassemble(C.Code()).find("LoadInteger g0, 42"), AnsiString::npos) << Disassemble(C.Code());
+  fs::remove_all(Dir);
+}
+
+// Damaged scripts compile or are refused with a compile error, in both modes; none crashes, hangs
+// or exhausts the stack, and what compiles is a valid image.
+TEST(Compiler, DamagedScriptsAreRefusedOrCompiled) {
+  const std::string Seed =
+      "unit U;\nconst K = 3; S = 'a''b'#13;\ntype T = class(TForm) private F: Integer; procedure M(x); end;\n"
+      "label L;\nvar a, b: array[1..2] of Integer; c;\n"
+      "procedure T.M(x); begin F := x end;\n"
+      "function G(var p; q = 1): Integer; var t; begin Result := p + q; p := 0 end;\n"
+      "begin\n  for c := 1 to K do a[c] := G(c) * 2 div 1;\n  if (c > 1) and not (c = 2) | (b between 1 and 2) then c := -c else\n"
+      "  case c of 1..2: c := 0; 3: begin end else c := 1 end;\n  while c < 3 do begin Inc(c); if c = 2 then break end;\n"
+      "  repeat Dec(c) until c <= 0;\n  try Obj.Items[1].Caption := S; with Obj do Show finally exit end;\n"
+      "  goto L; L: raise('x')\nend.\n";
+  const std::vector<std::string> Pieces = {"begin", "end", "(", ")", "[", "]", ";", ":=", "if", "then", "else",
+                                           "case", "of", "..", "try", "finally", "except", "procedure P;",
+                                           "function", "var", "{$IFDEF X}", "{$ENDIF}", "'", "$", "1e", ",", "."};
+  TFakeSite Site;
+  Site.CompileOnlyMode = true;
+  Site.Silent = true;
+  int Refused = test::FuzzReader(test::TMutator(Seed, 20261213, Pieces), 3000, [&](const std::string& Text) {
+    THalCompiler Insight(Text, "", &Site, nullptr);
+    try {
+      Insight.Compile();
+    } catch (const EAbort&) {
+    }
+    THalCompiler C(Text, "", nullptr, nullptr);
+    C.Compile();
+    ValidateProgram(C.Program());
+  });
+  EXPECT_GT(Refused, 0);
+  EXPECT_THROW(Compile("var a; begin a := " + std::string(5000, '(') + "1" + std::string(5000, ')') + " end."),
+               ECompilerError);
+  EXPECT_THROW(Compile("var a; begin a := " + std::string(5000, '-') + "1 end."), ECompilerError);
+  EXPECT_NO_THROW(Compile(Seed));
 }
 
 }  // namespace

@@ -357,6 +357,7 @@ private:
   Integer NativeCall(const AnsiString& Name, Byte Kind);
   TExpr ArrayConstructor();
 
+  void Publish();
   void Resolve();
   void ThreadJumps();
   void Finish();
@@ -387,6 +388,8 @@ private:
   Integer FBreak = -1, FContinue = -1;
 
   TIdentIndex FIdentIndex;
+  /// The identifiers made by this compilation, handed to the table (sorted) by Publish.
+  std::vector<std::unique_ptr<TIdentListItem>> FNewIdents;
   TTextMap<Integer> FNameIndex;
   std::vector<std::string> FClassScopes;
   std::vector<TFixup> FFixups;
@@ -633,8 +636,8 @@ TIdentListItem* THalCompiler::TCompilation::AddIdent(std::string_view FullName, 
   FKey.clear();
   AppendFolded(FKey, FullName);
   FIdentIndex.Add(Item.get(), TIdentIndex::Hash(FKey));
-  C.FIdents->AddObject(Item->Name, Item.get());
-  return Item.release();
+  FNewIdents.push_back(std::move(Item));
+  return FNewIdents.back().get();
 }
 
 TIdentListItem* THalCompiler::TCompilation::FindExact(std::string_view FullName) {
@@ -699,8 +702,7 @@ TIdentListItem* THalCompiler::TCompilation::FindVariable(TPosition& At) {
 // --- Program ----------------------------------------------------------------------------------
 
 void THalCompiler::TCompilation::Run() {
-  C.FIdents->SetSorted(false);
-  TScopeExit Sort([this] { C.FIdents->SetSorted(true); });
+  TScopeExit Publishing([this] { Publish(); });
   Integer Over = NewLabel();
   EmitJump(ocLeaveJump, Over);
   Next();
@@ -778,8 +780,28 @@ void THalCompiler::TCompilation::Finish() {
 
 // Routine entries get their identifier's index, jumps and calls their target instruction, and
 // routine identifiers their entry point (-1 for a routine declared and never given a body).
+// The identifiers go to the table in its order: sorted here by their folded names, which orders
+// them as the table's comparison does, and appended.
+void THalCompiler::TCompilation::Publish() {
+  if (FNewIdents.empty()) return;
+  std::vector<std::pair<std::string, TIdentListItem*>> Keys;
+  Keys.reserve(FNewIdents.size());
+  for (const auto& Item : FNewIdents) {
+    std::string Key;
+    AppendFolded(Key, Item->Name);
+    Keys.emplace_back(std::move(Key), Item.get());
+  }
+  std::sort(Keys.begin(), Keys.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (auto& Item : FNewIdents) Item.release();  // the table owns them from here
+  FNewIdents.clear();
+  TIdentList& List = *C.FIdents;
+  List.BeginUpdate();
+  for (auto& [Key, Item] : Keys) List.AddObject(Item->Name, Item);
+  List.EndUpdate();
+}
+
 void THalCompiler::TCompilation::Resolve() {
-  C.FIdents->SetSorted(true);
+  Publish();
   for (const auto& [Name, At] : FBodies) {
     Integer Index;
     if (C.FIdents->Find(Name, Index)) Code(At).B = Index;
@@ -1122,8 +1144,11 @@ TIdentListItem* THalCompiler::TCompilation::Heading(bool IsFunction) {
       Routine->TypeName = Type;
     }
   }
-  if (!Reused && IsFunction)
-    AddIdent(Full + ".RESULT", -(static_cast<Integer>(Routine->Parameters.size()) + 1), At);
+  if (!Reused && IsFunction) {
+    AnsiString Result = Full + ".RESULT";
+    if (FindExact(Result)) ErrorAt("Identifier redeclared: 'Result'", At);
+    AddIdent(Result, -(static_cast<Integer>(Routine->Parameters.size()) + 1), At);
+  }
   Expect(Sym(';'), ";");
   SkipDirectives();
   return Routine;

@@ -68,6 +68,13 @@ bool TIdentList::Find(std::string_view S, Integer& Index) {
   return false;
 }
 
+Integer TIdentList::AddObject(const AnsiString& S, TObject* AObject) {
+  const Integer N = Count();
+  if (!Sorted() || N == 0 || CompareStrings(Item(N - 1), S) >= 0) return TOwningStringList::AddObject(S, AObject);
+  InsertItem(N, S, AObject);
+  return N;
+}
+
 bool TIdentList::FindValue(std::string_view Name, Integer& Value) {
   TIdentListItem* Item = FindItem(Name);
   if (Item) Value = Item->Value;

@@ -274,6 +274,13 @@ TEST(Compiler, ErrorsAreReportedAtTheFailingConstruct) {
       {"type T = class property X; end;\nbegin end.", "Properties are not supported", 0, 15},
       {"type T = array of Integer;\nbegin end.", "Only class declarations allowed", 0, 9},
       {"initialization\nbegin end.", "Error in declaration block", 0, 0},
+      {"procedure P; cdecl; foo begin end;\nbegin end.", "Unknown directive : foo", 0, 20},
+      {"var a;\nprocedure P;", "Unexpected end of file", 1, 12},
+      {"type T class end;\nbegin end.", "T declaration  error", 0, 7},
+      {"program ;\nbegin end.", "Program name expected", 0, 8},
+      {"label L, L;\nbegin end.", "Label <L> already defined", 0, 9},
+      {"label L L;\nbegin end.", "',' or  ';' expected", 0, 8},
+      {"function F(Result): Integer; begin end;\nbegin end.", "Identifier redeclared: 'Result'", 0, 9},
       {"procedure P; begin a := 1 end;\nbegin end.", "", -1, -1},  // compiles: a is late-bound
   };
   for (const TErrorCase& C : Cases) {

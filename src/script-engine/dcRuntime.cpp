@@ -149,4 +149,16 @@ AnsiString CompileErrorText(std::string_view Message, Integer Column, Integer Li
   return Format("Error at Line: %d  Char: %d\r\n%s", {Line, Column, AnsiString(Message)});
 }
 
+void RaiseCompileError(TObject* Sender, TCompileErrorSite* Runner, std::string_view Message, Integer Column,
+                       Integer Line) {
+  if (Runner) {
+    EXCEPINFO Info;
+    Info.Description = Utf8ToWide(Message);
+    bool Handled = false;
+    Runner->HandleError(Sender, Info, Column, Line, Handled);
+    if (Handled || Runner->IsSilent()) Abort();
+  }
+  throw ECompilerError(CompileErrorText(Message, Column, Line));
+}
+
 }  // namespace qw

@@ -66,4 +66,23 @@ QW_EXCEPTION(ECompilerError, Exception)
 /// "Error at Line: %d  Char: %d\r\n%s".
 AnsiString CompileErrorText(std::string_view Message, Integer Column, Integer Line);
 
+/// What RaiseCompileError asks of the runner that owns a compiler or a program.
+class TCompileErrorSite {
+public:
+  /// Stores line, column and description as the last error and lets the script component's error
+  /// handling see it; Handled set means the error was taken care of.
+  virtual void HandleError(TObject* Sender, const EXCEPINFO& Info, Integer Column, Integer Line, bool& Handled) = 0;
+  /// The runner's own silent flag or its script component's silent run.
+  virtual bool IsSilent() = 0;
+
+protected:
+  ~TCompileErrorSite() = default;
+};
+
+/// Reports a compile error (or a run-time error at a recorded position) through Runner: ends with
+/// the silent EAbort when the runner handled it or is silent, otherwise (also without a runner)
+/// with ECompilerError carrying CompileErrorText.
+[[noreturn]] void RaiseCompileError(TObject* Sender, TCompileErrorSite* Runner, std::string_view Message,
+                                    Integer Column, Integer Line);
+
 }  // namespace qw

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "script-engine/dcIdentList.h"
 #include "script-engine/dcRuntime.h"
 
 namespace qw {
@@ -21,7 +22,6 @@ struct TAsm {
   std::vector<TProgItem> Code;
   std::vector<Variant> Consts;
   Integer Globals = 3;
-  std::vector<Integer> ParamCounts;
 
   TProgramImage Image() const {
     TProgramImage I;
@@ -31,6 +31,24 @@ struct TAsm {
     I.InitBlock = -1;
     return I;
   }
+};
+
+// The runner's side as the tests need it: routines R0, R1, ... in the identifier table (so a
+// routine's number is its index), and the calls out of the script recorded.
+class TFakeSite : public TBinProgSite {
+public:
+  TIdentList Idents;
+
+  TIdentListItem* AddRoutine(Integer Params, Byte Kind = ikProcedure) {
+    TIdentListItem* R = Idents.AddIdentifier("R" + std::to_string(Idents.Count()), 0);
+    R->Kind = Kind;
+    for (Integer K = 0; K < Params; ++K) R->Parameters.push_back({"p" + std::to_string(K), pmValue});
+    return R;
+  }
+  void AddRoutines(const std::vector<Integer>& ParamCounts) {
+    for (Integer N : ParamCounts) AddRoutine(N);
+  }
+  TIdentList* Identifiers() override { return &Idents; }
 };
 
 // The main block of most cases: enter with two locals, the body, halt.
@@ -194,8 +212,9 @@ TEST_P(BinProgRuns, LeaveTheExpectedState) {
   TAsm A;
   A.Code = C.Code;
   A.Consts = C.Consts;
-  TBinProg P(A.Image());
-  P.ParamCounts = C.ParamCounts;
+  TFakeSite Site;
+  Site.AddRoutines(C.ParamCounts);
+  TBinProg P(A.Image(), &Site);
   if (C.Error) {
     try {
       P.RunProgram();

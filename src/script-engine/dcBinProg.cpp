@@ -125,6 +125,19 @@ constexpr Int64 MaxArrayElements = Int64(1) << 24;
 
 TExternalCallHook ExternalCall = nullptr;
 
+/// The dispatch table by opcode: the plain opcodes, the compare-with-immediate forms and the
+/// constant-source forms; any other number goes to Invalid.
+std::vector<void*> MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid) {
+  std::vector<void*> Table(size_t(ocConstSource + ocLastConstSourceBase + 1), Invalid);
+  for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
+  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op) Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
+  for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
+  return Table;
+}
+
+/// The operation of the marks after the last instruction (no image holds it).
+constexpr Integer EndOfCode = -1;
+
 TBinProgSite DefaultSite;
 
 /// Arguments of a call: a few on the machine's C++ stack, more in a vector.
@@ -235,6 +248,9 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
     for (Integer I = 0; I < Idents->Count(); ++I)
       FParamCounts.push_back(Idents->Items(I) ? Integer(Idents->Items(I)->Parameters.size()) : 0);
   FGlobals.resize(static_cast<size_t>(FImage.GlobalCount));
+  FCode = FImage.Code;
+  FCode.push_back({0, 0, EndOfCode});
+  FCode.push_back({0, 0, EndOfCode});
   FStack.Push(Variant());
   DebugMode = FSite->GetDebugger() != nullptr;
 }
@@ -703,7 +719,9 @@ void TBinProg::MultiIndex(Integer At, Integer Base, bool Write) {
 // either.
 template <bool Debug>
 bool TBinProg::Execute() {
-  const TProgItem* const Code = FImage.Code.data();
+  // The code ends in two end marks, which every way of moving IP forward reaches before it can
+  // go further (a skip passes over one instruction at most); jumps and returns stay inside.
+  const TProgItem* const Code = FCode.data();
   const Integer Count = static_cast<Integer>(FImage.Code.size());
   const Variant* const Consts = FImage.Constants.data();
   Variant* const Globals = FGlobals.data();
@@ -725,6 +743,7 @@ bool TBinProg::Execute() {
     FFailedAt = At;     \
     return Value;       \
   }
+  if (static_cast<unsigned>(Ip) > static_cast<unsigned>(Count)) QW_LEAVE(false)
   try {
 
   // A frame slot, checked; frame slots first, then globals, reference parameters out of line.
@@ -737,30 +756,154 @@ bool TBinProg::Execute() {
 #define QW_CALLED_OUT \
   if (Stop) QW_LEAVE(true)
 
-  for (;;) {
-    if (static_cast<unsigned>(Ip) >= static_cast<unsigned>(Count)) QW_LEAVE(false)
-    if constexpr (Debug) {
-      IP = At = Ip;
-      if (DebugMode) DebugHook(Ip);
-      if (Stop) QW_LEAVE(true)
-    }
-    const TProgItem& I = Code[Ip];
-    if (I.Op == ocJump) {
-      Ip = I.A;
-      continue;
-    }
-    At = Ip++;
-    Integer Op = I.Op;
-    const Variant* Src = nullptr;
-    if (Op > ocConstSource) {
-      Src = &Consts[I.B];
-      Op -= ocConstSource;
-    }
-#define QW_SRC (Src ? *Src : Var(I.B))
+  const TProgItem* I = nullptr;
+  Integer Op = 0;
+  const Variant* Src = nullptr;
+  // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
+  // of each is predicted on its own. The plain opcodes are dense; the rest are decoded at Wide.
+  void* const Plain[ocLastPlain + 1] = {
+      &&L_Nop,
+      &&L_Add,
+      &&L_Sub,
+      &&L_Mul,
+      &&L_IntDiv,
+      &&L_Mod,
+      &&L_Like,
+      &&L_Between,
+      &&L_Shl,
+      &&L_Shr,
+      &&L_Not,
+      &&L_Or,
+      &&L_Xor,
+      &&L_And,
+      &&L_Divide,
+      &&L_GreaterEqual,
+      &&L_Equal,
+      &&L_LessEqual,
+      &&L_NotEqual,
+      &&L_Greater,
+      &&L_Less,
+      &&L_SkipLessEqual,
+      &&L_SkipGreaterEqual,
+      &&L_SkipEqual,
+      &&L_SkipNotEqual,
+      &&L_SkipGreater,
+      &&L_SkipLess,
+      &&L_JumpIfNot,
+      &&L_LoadConst,
+      &&L_Assign,
+      &&L_Return,
+      &&L_Enter,
+      &&L_NewArray,
+      &&L_InitElement,
+      &&L_CallName,
+      &&L_GetName,
+      &&L_CallNameOn,
+      &&L_GetNameOn,
+      &&L_SetName,
+      &&L_PushObject,
+      &&L_Try,
+      &&L_IndexRead,
+      &&L_MultiIndexRead,
+      &&L_IndexWrite,
+      &&L_MultiIndexWrite,
+      &&L_JumpIfTrue,
+      &&L_JumpIfFalse,
+      &&L_MakeRef,
+      &&L_CallNative,
+      &&L_Negate,
+      &&L_LeaveJump,
+      &&L_Jump,
+      &&L_LoadInteger,
+      &&L_LoadBoolean,
+      &&L_Halt,
+      &&L_Increment,
+      &&L_Decrement,
+      &&L_Call,
+      &&L_PopObject,
+      &&L_EndFinally,
+      &&L_ClearPending,
+      &&L_LeaveTry,
+      &&L_Raise,
+      &&L_PushWith,
+      &&L_PopWith,
+      &&L_PushEmpty,
+      &&L_Push,
+      &&L_Pop,
+      &&L_PushRef,
+      &&L_PushConst,
+      &&L_Invalid,
+      &&L_Evaluate,
+      &&L_UseUnit,
+      &&L_ReleaseUnit,
+      &&L_Write,
+      &&L_WriteLn,
+      &&L_Invalid,
+      &&L_Invalid,
+      &&L_Cos,
+      &&L_Sin,
+      &&L_Exp,
+      &&L_Ln,
+      &&L_ArcTan,
+      &&L_Sqr,
+      &&L_Sqrt,
+      &&L_NewArrayDims,
+      &&L_AddStep,
+      &&L_SubStep,
+      &&L_CallExternal};
+  void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
+                             &&L_SkipGreaterImm, &&L_SkipLessImm};
+  void* const Constant[] = {
+      &&K_Add,
+      &&K_Sub,
+      &&K_Mul,
+      &&K_IntDiv,
+      &&K_Mod,
+      &&K_Like,
+      &&K_Between,
+      &&K_Shl,
+      &&K_Shr,
+      &&K_Not,
+      &&K_Or,
+      &&K_Xor,
+      &&K_And,
+      &&K_Divide,
+      &&K_GreaterEqual,
+      &&K_Equal,
+      &&K_LessEqual,
+      &&K_NotEqual,
+      &&K_Greater,
+      &&K_Less,
+      &&K_SkipLessEqual,
+      &&K_SkipGreaterEqual,
+      &&K_SkipEqual,
+      &&K_SkipNotEqual,
+      &&K_SkipGreater,
+      &&K_SkipLess};
+  // Every opcode of an image has its entry, the constant-source forms included.
+  static const std::vector<void*> LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
+  void* const* const Labels = LabelTable.data();
+  const unsigned LabelCount = static_cast<unsigned>(LabelTable.size());
+#define QW_DISPATCH                                                             \
+  {                                                                             \
+    I = &Code[Ip];                                                              \
+    At = Ip++;                                                                  \
+    Src = nullptr;                                                              \
+    Op = I->Op;                                                                 \
+    if (static_cast<unsigned>(Op) < LabelCount) goto* Labels[Op];               \
+    goto Wide;                                                                  \
+  }
+// The debug instantiation goes back through the hook instead.
+#define QW_NEXT             \
+  if constexpr (Debug)      \
+    goto AfterInstruction;  \
+  else                      \
+    QW_DISPATCH
+#define QW_SRC (Src ? *Src : Var(I->B))
 // Integer fast path inline; anything else through the Variant operators.
 #define QW_ARITH(Expr, VarOpCode)                                  \
   {                                                                \
-    Variant& D = Var(I.A);                                         \
+    Variant& D = Var(I->A);                                         \
     const Variant& S = QW_SRC;                                     \
     if (IsInt(D) && IsInt(S)) {                                    \
       const Int64 L = D.RawInteger(), R = S.RawInteger();          \
@@ -768,193 +911,311 @@ bool TBinProg::Execute() {
     } else {                                                       \
       D = VarBinaryOp(D, S, VarOpCode);                            \
     }                                                              \
-    break;                                                         \
+    QW_NEXT;                                                         \
   }
 #define QW_COMPARE(Rel, VarOpCode)                                 \
   {                                                                \
-    Variant& D = Var(I.A);                                         \
+    Variant& D = Var(I->A);                                         \
     const Variant& S = QW_SRC;                                     \
     if (IsInt(D) && IsInt(S))                                      \
       Put(D, D.RawInteger() Rel S.RawInteger());                   \
     else                                                           \
       Compare(D, S, VarOpCode);                                    \
-    break;                                                         \
+    QW_NEXT;                                                         \
   }
 #define QW_SKIP(Rel, VarOpCode)                                    \
   {                                                                \
-    const Variant& D = Var(I.A);                                   \
+    const Variant& D = Var(I->A);                                   \
     const Variant& S = QW_SRC;                                     \
     if (IsInt(D) && IsInt(S) ? D.RawInteger() Rel S.RawInteger()   \
                              : VarCompareOp(D, S, VarOpCode))      \
       ++Ip;                                                        \
-    break;                                                         \
+    QW_NEXT;                                                         \
   }
 #define QW_SKIP_IMM(Rel, VarOpCode)                                \
   {                                                                \
-    const Variant& D = Var(I.A);                                   \
-    if (IsInt(D) ? D.RawInteger() Rel I.B                          \
-                 : VarCompareOp(D, Variant(I.B), VarOpCode))       \
+    const Variant& D = Var(I->A);                                   \
+    if (IsInt(D) ? D.RawInteger() Rel I->B                          \
+                 : VarCompareOp(D, Variant(I->B), VarOpCode))       \
       ++Ip;                                                        \
-    break;                                                         \
+    QW_NEXT;                                                         \
   }
-    switch (Op) {
-      case ocNop: break;
-      case ocAdd: case ocAddStep: QW_ARITH(L + R, opAdd)
-      case ocSub: case ocSubStep: QW_ARITH(L - R, opSubtract)
-      case ocMul: QW_ARITH(L * R, opMultiply)
-      case ocIntDiv: {
-        Variant& D = Var(I.A);
+
+Top: __attribute__((unused));
+  if constexpr (Debug) {
+    if (static_cast<unsigned>(Ip) >= static_cast<unsigned>(Count)) QW_LEAVE(false)
+    IP = At = Ip;
+    if (DebugMode) DebugHook(Ip);
+    if (Stop) QW_LEAVE(true)
+  }
+  QW_DISPATCH
+Wide:
+  if (Op == EndOfCode) QW_LEAVE(false)
+  goto L_Invalid;
+K_Add:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Add;
+K_Sub:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Sub;
+K_Mul:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Mul;
+K_IntDiv:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_IntDiv;
+K_Mod:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Mod;
+K_Like:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Like;
+K_Between:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Between;
+K_Shl:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Shl;
+K_Shr:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Shr;
+K_Not:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Not;
+K_Or:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Or;
+K_Xor:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Xor;
+K_And:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_And;
+K_Divide:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Divide;
+K_GreaterEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_GreaterEqual;
+K_Equal:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Equal;
+K_LessEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_LessEqual;
+K_NotEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_NotEqual;
+K_Greater:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Greater;
+K_Less:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Less;
+K_SkipLessEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipLessEqual;
+K_SkipGreaterEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipGreaterEqual;
+K_SkipEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipEqual;
+K_SkipNotEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipNotEqual;
+K_SkipGreater:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipGreater;
+K_SkipLess:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipLess;
+L_Jump:
+  Ip = I->A;
+  QW_NEXT;
+      L_Nop: QW_NEXT;
+      L_Add: L_AddStep: QW_ARITH(L + R, opAdd)
+      L_Sub: L_SubStep: QW_ARITH(L - R, opSubtract)
+      L_Mul: QW_ARITH(L * R, opMultiply)
+      L_IntDiv: {
+        Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
           Put(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
         else
           D = VarBinaryOp(D, S, opIntDivide);
-        break;
+        QW_NEXT;
       }
-      case ocMod: {
-        Variant& D = Var(I.A);
+      L_Mod: {
+        Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
           Put(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
         else
           D = VarBinaryOp(D, S, opModulus);
-        break;
+        QW_NEXT;
       }
-      case ocShl: QW_ARITH(Int64(uint32_t(L) << (R & 31)), opShiftLeft)
-      case ocShr: QW_ARITH(Int64(uint32_t(L) >> (R & 31)), opShiftRight)
-      case ocOr: {
-        Variant& D = Var(I.A);
+      L_Shl: QW_ARITH(Int64(uint32_t(L) << (R & 31)), opShiftLeft)
+      L_Shr: QW_ARITH(Int64(uint32_t(L) >> (R & 31)), opShiftRight)
+      L_Or: {
+        Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
-        break;
+        QW_NEXT;
       }
-      case ocXor: {
-        Variant& D = Var(I.A);
+      L_Xor: {
+        Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
-        break;
+        QW_NEXT;
       }
-      case ocAnd: {
-        Variant& D = Var(I.A);
+      L_And: {
+        Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
-        break;
+        QW_NEXT;
       }
-      case ocNot: {
-        Variant& D = Var(I.A);
+      L_Not: {
+        Variant& D = Var(I->A);
         if (IsInt(D)) Put(D, ~D.RawInteger()); else Not(D);
-        break;
+        QW_NEXT;
       }
-      case ocDivide: {
-        Variant& D = Var(I.A);
+      L_Divide: {
+        Variant& D = Var(I->A);
         D = VarBinaryOp(D, QW_SRC, opDivide);
-        break;
+        QW_NEXT;
       }
-      case ocLike: {
-        Variant& D = Var(I.A);
+      L_Like: {
+        Variant& D = Var(I->A);
         D = ScriptLike(D.AsString(), QW_SRC.AsString());
-        break;
+        QW_NEXT;
       }
-      case ocBetween: {
-        Variant& D = Var(I.A);
+      L_Between: {
+        Variant& D = Var(I->A);
         const Variant& Low = QW_SRC;
         const Variant& High = Var(Code[Ip].Op);
         bool In = VarCompareOp(Low, D, opCmpLE) && VarCompareOp(D, High, opCmpLE);
         D = In;
         ++Ip;
-        break;
+        QW_NEXT;
       }
-      case ocGreaterEqual: QW_COMPARE(>=, opCmpGE)
-      case ocLessEqual: QW_COMPARE(<=, opCmpLE)
-      case ocGreater: QW_COMPARE(>, opCmpGT)
-      case ocLess: QW_COMPARE(<, opCmpLT)
-      case ocEqual: case ocNotEqual: {
-        Variant& D = Var(I.A);
+      L_GreaterEqual: QW_COMPARE(>=, opCmpGE)
+      L_LessEqual: QW_COMPARE(<=, opCmpLE)
+      L_Greater: QW_COMPARE(>, opCmpGT)
+      L_Less: QW_COMPARE(<, opCmpLT)
+      L_Equal: L_NotEqual: {
+        Variant& D = Var(I->A);
         Variant R;
         CompareEqual(R, D, QW_SRC, Op == ocNotEqual);
         D = std::move(R);
-        break;
+        QW_NEXT;
       }
-      case ocSkipLessEqual: QW_SKIP(<=, opCmpLE)
-      case ocSkipGreaterEqual: QW_SKIP(>=, opCmpGE)
-      case ocSkipGreater: QW_SKIP(>, opCmpGT)
-      case ocSkipLess: QW_SKIP(<, opCmpLT)
-      case ocSkipEqual: case ocSkipNotEqual:
-        if (VariantsEqual(Var(I.A), QW_SRC) == (Op == ocSkipEqual)) ++Ip;
-        break;
-      case ocSkipLessEqualImm: QW_SKIP_IMM(<=, opCmpLE)
-      case ocSkipGreaterEqualImm: QW_SKIP_IMM(>=, opCmpGE)
-      case ocSkipGreaterImm: QW_SKIP_IMM(>, opCmpGT)
-      case ocSkipLessImm: QW_SKIP_IMM(<, opCmpLT)
-      case ocJumpIfNot: {
-        const Variant& C = Var(I.A);
-        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) Ip = I.B;
-        break;
+      L_SkipLessEqual: QW_SKIP(<=, opCmpLE)
+      L_SkipGreaterEqual: QW_SKIP(>=, opCmpGE)
+      L_SkipGreater: QW_SKIP(>, opCmpGT)
+      L_SkipLess: QW_SKIP(<, opCmpLT)
+      L_SkipEqual: L_SkipNotEqual:
+        if (VariantsEqual(Var(I->A), QW_SRC) == (Op == ocSkipEqual)) ++Ip;
+        QW_NEXT;
+      L_SkipLessEqualImm: QW_SKIP_IMM(<=, opCmpLE)
+      L_SkipGreaterEqualImm: QW_SKIP_IMM(>=, opCmpGE)
+      L_SkipGreaterImm: QW_SKIP_IMM(>, opCmpGT)
+      L_SkipLessImm: QW_SKIP_IMM(<, opCmpLT)
+      L_JumpIfNot: {
+        const Variant& C = Var(I->A);
+        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) Ip = I->B;
+        QW_NEXT;
       }
-      case ocJumpIfTrue: {
-        const Variant& C = Var(I.A);
-        if (C.Type() == varBoolean ? C.AsBoolean() : IsInt(C) && C.RawInteger() == -1) Ip = I.B;
-        break;
+      L_JumpIfTrue: {
+        const Variant& C = Var(I->A);
+        if (C.Type() == varBoolean ? C.AsBoolean() : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
+        QW_NEXT;
       }
-      case ocJumpIfFalse: {
-        const Variant& C = Var(I.A);
-        if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I.B;
-        break;
+      L_JumpIfFalse: {
+        const Variant& C = Var(I->A);
+        if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
+        QW_NEXT;
       }
-      case ocLoadConst: Var(I.A) = Consts[I.B]; break;
-      case ocAssign: CopyValue(Var(I.A), QW_SRC); break;
-      case ocLoadInteger: Put(Var(I.A), I.B); break;
-      case ocLoadBoolean: Put(Var(I.A), I.B != 0); break;
-      case ocIncrement: {
-        Variant& D = Var(I.A);
+      L_LoadConst: Var(I->A) = Consts[I->B]; QW_NEXT;
+      L_Assign: CopyValue(Var(I->A), QW_SRC); QW_NEXT;
+      L_LoadInteger: Put(Var(I->A), I->B); QW_NEXT;
+      L_LoadBoolean: Put(Var(I->A), I->B != 0); QW_NEXT;
+      L_Increment: {
+        Variant& D = Var(I->A);
         if (IsInt(D)) Put(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
-        break;
+        QW_NEXT;
       }
-      case ocDecrement: {
-        Variant& D = Var(I.A);
+      L_Decrement: {
+        Variant& D = Var(I->A);
         if (IsInt(D)) Put(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
-        break;
+        QW_NEXT;
       }
-      case ocNegate: {
-        Variant& D = Var(I.A);
+      L_Negate: {
+        Variant& D = Var(I->A);
         if (IsInt(D)) Put(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
-        break;
+        QW_NEXT;
       }
-      case ocCos: { Variant& D = Var(I.A); D = std::cos(D.AsDouble()); break; }
-      case ocSin: { Variant& D = Var(I.A); D = std::sin(D.AsDouble()); break; }
-      case ocExp: { Variant& D = Var(I.A); D = std::exp(D.AsDouble()); break; }
-      case ocLn: { Variant& D = Var(I.A); D = std::log(D.AsDouble()); break; }
-      case ocArcTan: { Variant& D = Var(I.A); D = std::atan(D.AsDouble()); break; }
-      case ocSqr: { Variant& D = Var(I.A); D = VarBinaryOp(D, D, opMultiply); break; }
-      case ocSqrt: { Variant& D = Var(I.A); D = std::sqrt(D.AsDouble()); break; }
-      case ocNewArray:
-        if (I.B > MaxArrayElements) {
+      L_Cos: { Variant& D = Var(I->A); D = std::cos(D.AsDouble()); QW_NEXT; }
+      L_Sin: { Variant& D = Var(I->A); D = std::sin(D.AsDouble()); QW_NEXT; }
+      L_Exp: { Variant& D = Var(I->A); D = std::exp(D.AsDouble()); QW_NEXT; }
+      L_Ln: { Variant& D = Var(I->A); D = std::log(D.AsDouble()); QW_NEXT; }
+      L_ArcTan: { Variant& D = Var(I->A); D = std::atan(D.AsDouble()); QW_NEXT; }
+      L_Sqr: { Variant& D = Var(I->A); D = VarBinaryOp(D, D, opMultiply); QW_NEXT; }
+      L_Sqrt: { Variant& D = Var(I->A); D = std::sqrt(D.AsDouble()); QW_NEXT; }
+      L_NewArray:
+        if (I->B > MaxArrayElements) {
           ErrorIP = At;
           ReportError("Error creating variant or safe array");
         }
-        MakeVariantArray(Var(I.A), I.B);
-        break;
-      case ocInitElement: {
+        MakeVariantArray(Var(I->A), I->B);
+        QW_NEXT;
+      L_InitElement: {
         Variant Value;
-        CopyValue(Value, Var(I.B));
-        VarArrayPut(Slot(Base + Code[Ip].A), Value, {I.A});
+        CopyValue(Value, Var(I->B));
+        VarArrayPut(Slot(Base + Code[Ip].A), Value, {I->A});
         ++Ip;
-        break;
+        QW_NEXT;
       }
-      case ocIndexRead: {
-        Variant& Index = Var(I.A);
-        const Variant& From = DerefVariant(Var(I.B));
+      L_IndexRead: {
+        Variant& Index = Var(I->A);
+        const Variant& From = DerefVariant(Var(I->B));
         if (IsText(From))
           CharAt(From.AsString(), Index.AsInteger(), Index);
         else if (From.Type() == varDispatch)
           ObjectIndexRead(DispatchOf(From).Get(), Index.AsInteger(), Index);
         else
           Index = VarArrayGet(From, {Index.AsInteger()});
-        break;
+        QW_NEXT;
       }
-      case ocIndexWrite: {
-        const Integer Index = Var(I.A).AsInteger();
-        Variant& Into = DerefVariant(Var(I.B));
+      L_IndexWrite: {
+        const Integer Index = Var(I->A).AsInteger();
+        Variant& Into = DerefVariant(Var(I->B));
         Variant Value;
         CopyValue(Value, Var(Code[Ip].Op));
         ++Ip;
@@ -964,20 +1225,20 @@ bool TBinProg::Execute() {
           ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
         else
           VarArrayPut(Into, Value, {Index});
-        break;
+        QW_NEXT;
       }
-      case ocMultiIndexRead: case ocMultiIndexWrite:
+      L_MultiIndexRead: L_MultiIndexWrite:
         IP = Ip;
         MultiIndex(At, Base, Op == ocMultiIndexWrite);
         Ip = At + InstructionSlots(FImage.Code, size_t(At));
-        break;
-      case ocNewArrayDims:
+        QW_NEXT;
+      L_NewArrayDims:
         IP = Ip;
         NewArrayDims(At, Base);
         Ip = At + InstructionSlots(FImage.Code, size_t(At));
-        break;
-      case ocMakeRef: {
-        const Integer To = Handle(I.A, Base), From = Handle(I.B, Base);
+        QW_NEXT;
+      L_MakeRef: {
+        const Integer To = Handle(I->A, Base), From = Handle(I->B, Base);
         Variant& Target = DerefVariant(HandleVar(From));
         Variant& Dest = HandleVar(To);
         // A reference may not outlive what it refers to: stack slots go from the top, globals
@@ -985,31 +1246,31 @@ bool TBinProg::Execute() {
         if ((From >= 0 && (To < 0 || To < From)) || &Target == &Dest)
           throw EScriptError("Invalid variable reference");
         Dest = VarByRef(Target);
-        break;
+        QW_NEXT;
       }
-      case ocPushEmpty: FStack.PushEmpty(1); break;
-      case ocPush: {
-        const Variant& V = Var(I.A);
+      L_PushEmpty: FStack.PushEmpty(1); QW_NEXT;
+      L_Push: {
+        const Variant& V = Var(I->A);
         if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V))); else FStack.Push(V);
-        break;
+        QW_NEXT;
       }
-      case ocPushConst: FStack.Push(Consts[I.A]); break;
-      case ocPushRef: FStack.Push(Variant(Handle(I.A, Base))); break;
-      case ocPop: {
+      L_PushConst: FStack.Push(Consts[I->A]); QW_NEXT;
+      L_PushRef: FStack.Push(Variant(Handle(I->A, Base))); QW_NEXT;
+      L_Pop: {
         Variant Top = FStack.Pop();
-        CopyValue(Var(I.A), Top);
-        break;
+        CopyValue(Var(I->A), Top);
+        QW_NEXT;
       }
-      case ocCall:
+      L_Call:
         FReturns.push_back(Ip);
-        Ip = I.A;
-        break;
-      case ocEnter:
+        Ip = I->A;
+        QW_NEXT;
+      L_Enter:
         IP = Ip;
-        Enter(I.A, I.B);
+        Enter(I->A, I->B);
         Base = FFrameBase;
-        break;
-      case ocReturn:
+        QW_NEXT;
+      L_Return:
         // The common case inline: no protected block open, back to a caller.
         if (!Debug && FTries.empty() && !FReturns.empty() && FReturns.back() < Count && !FFrames.empty()) {
           const TFrame F = FFrames.back();
@@ -1018,29 +1279,29 @@ bool TBinProg::Execute() {
           Base = FFrameBase = F.CallerBase;
           Ip = FReturns.back();
           FReturns.pop_back();
-          break;
+          QW_NEXT;
         }
         IP = Ip;
         if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
         Ip = IP;
         Base = FFrameBase;
-        break;
-      case ocHalt:
+        QW_NEXT;
+      L_Halt:
         IP = Ip;
         LeaveFrame();
         QW_LEAVE(false)
-      case ocLeaveJump:
+      L_LeaveJump:
         IP = Ip;
-        Jump(I.A);
+        Jump(I->A);
         Ip = IP;
-        break;
-      case ocTry:
+        QW_NEXT;
+      L_Try:
         IP = Ip;
-        PushTry(I.A, I.B == 0);
-        break;
-      case ocLeaveTry: DropTry(); break;
-      case ocClearPending: FPending = paNone; break;
-      case ocEndFinally: {
+        PushTry(I->A, I->B == 0);
+        QW_NEXT;
+      L_LeaveTry: DropTry(); QW_NEXT;
+      L_ClearPending: FPending = paNone; QW_NEXT;
+      L_EndFinally: {
         IP = Ip;
         const Integer Pending = FPending;
         FPending = paNone;
@@ -1053,76 +1314,78 @@ bool TBinProg::Execute() {
         }
         Ip = IP;
         Base = FFrameBase;
-        break;
+        QW_NEXT;
       }
-      case ocRaise:
+      L_Raise:
         IP = Ip;
-        if (I.A != -1) ErrorMessage = Var(I.A).AsString();
+        if (I->A != -1) ErrorMessage = Var(I->A).AsString();
         throw EScriptError(ErrorMessage);
-      case ocCallName: case ocGetName: case ocCallNameOn: case ocGetNameOn: case ocSetName:
+      L_CallName: L_GetName: L_CallNameOn: L_GetNameOn: L_SetName:
         IP = Ip;
         CallByName(Op, At, Base);
         Ip = At + InstructionSlots(FImage.Code, size_t(At));
         QW_CALLED_OUT
-        break;
-      case ocPushObject: FObjects.push_back(DispatchOf(Var(I.A))); break;
-      case ocPopObject:
+        QW_NEXT;
+      L_PushObject: FObjects.push_back(DispatchOf(Var(I->A))); QW_NEXT;
+      L_PopObject:
         if (FObjects.empty()) StackIsEmpty();
         FObjects.pop_back();
-        break;
-      case ocPushWith: FWith.push_back(DispatchOf(Var(I.A))); break;
-      case ocPopWith:
+        QW_NEXT;
+      L_PushWith: FWith.push_back(DispatchOf(Var(I->A))); QW_NEXT;
+      L_PopWith:
         if (FWith.empty()) StackIsEmpty();
         FWith.pop_back();
-        break;
-      case ocCallNative:
+        QW_NEXT;
+      L_CallNative:
         IP = Ip;
         CallNative(At, Base);
         Ip = At + InstructionSlots(FImage.Code, size_t(At));
         QW_CALLED_OUT
-        break;
-      case ocCallExternal:
+        QW_NEXT;
+      L_CallExternal:
         IP = Ip;
         CallExternal(At, Base);
         Ip = At + InstructionSlots(FImage.Code, size_t(At));
         QW_CALLED_OUT
-        break;
-      case ocEvaluate: {
+        QW_NEXT;
+      L_Evaluate: {
         IP = Ip;
         Variant Value;
-        FSite->Evaluate(Var(I.A).AsString(), Value);
-        Var(I.A) = std::move(Value);
+        FSite->Evaluate(Var(I->A).AsString(), Value);
+        Var(I->A) = std::move(Value);
         QW_CALLED_OUT
-        break;
+        QW_NEXT;
       }
-      case ocUseUnit:
+      L_UseUnit:
         IP = Ip;
-        FSite->UseUnit(Var(I.A).AsString());
+        FSite->UseUnit(Var(I->A).AsString());
         QW_CALLED_OUT
-        break;
-      case ocReleaseUnit:
+        QW_NEXT;
+      L_ReleaseUnit:
         IP = Ip;
-        FSite->ReleaseUnit(Var(I.A).AsString());
+        FSite->ReleaseUnit(Var(I->A).AsString());
         QW_CALLED_OUT
-        break;
-      case ocWrite: case ocWriteLn:
+        QW_NEXT;
+      L_Write: L_WriteLn:
         IP = Ip;
-        FSite->WriteText(Var(I.A).AsString(), Op == ocWriteLn);
+        FSite->WriteText(Var(I->A).AsString(), Op == ocWriteLn);
         QW_CALLED_OUT
-        break;
-      default:
-        IP = Ip;
-        InvalidOpcode();
-    }
-    if constexpr (Debug) {
-      if (Stop || Terminated()) QW_LEAVE(true)
-    }
+        QW_NEXT;
+L_Invalid:
+  IP = Ip;
+  InvalidOpcode();
+AfterInstruction: __attribute__((unused));
+  if constexpr (Debug) {
+    if (Stop || Terminated()) QW_LEAVE(true)
+    goto Top;
+  }
 #undef QW_SRC
 #undef QW_ARITH
 #undef QW_COMPARE
 #undef QW_SKIP
 #undef QW_SKIP_IMM
-  }
+#undef QW_DISPATCH
+#undef QW_NEXT
   } catch (...) {
     IP = Ip;
     FFailedAt = At;

@@ -241,6 +241,8 @@ private:
   void MultiIndex(Integer At, Integer Base, bool Write);
 
   TProgramImage FImage;
+  /// The image's code followed by two end marks: what the dispatch loop runs.
+  std::vector<TProgItem> FCode;
   TBinProgSite* FSite;
   std::vector<Variant> FGlobals;
   /// Parameter count of each routine by identifier-table index.

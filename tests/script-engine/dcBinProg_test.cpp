@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -738,6 +739,182 @@ TEST(BinProg, ReferencesNeverOutliveTheirVariables) {
     } catch (const Exception& E) {
       EXPECT_EQ(E.Message, C.Error) << C.Name;
     }
+  }
+}
+
+}  // namespace
+}  // namespace qw
+namespace qw {
+namespace {
+
+TEST(BinProg, CallRoutineFromOutsideFillsDefaultsAndWritesBackVarParameters) {
+  // R0(a, var b, c = 100): Result := a + c; b := b + 1
+  TAsm A;
+  A.Code = {Ins(ocJump, 6), Ins(ocEnter, 0, 0), Ins(ocAssign, -4, -3), Ins(ocAdd, -4, -1),
+            Ins(ocIncrement, RefParamBase + 2), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocHalt)};
+  A.Consts = {100};
+  TFakeSite Site;
+  TIdentListItem* R = Site.AddRoutine(3, ikFunction);
+  R->Parameters[1].Mode = pmVar;
+  R->Defaults = {0};
+  TBinProg P(A.Image(), &Site);
+  Variant X = 10;
+  for (bool ByReference : {false, true}) {
+    Variant Args[] = {ByReference ? VarByRef(X) : Variant(10), Variant(1)};  // the last argument first
+    Variant Result;
+    P.CallRoutine(1, Args, R, &Result);
+    EXPECT_EQ(Result.AsInteger(), 101) << "the missing last parameter takes its default";
+    EXPECT_EQ(DerefVariant(Args[0]).AsInteger(), 11) << "the var parameter is written back";
+    EXPECT_EQ(P.GetStackCount(), 1);
+    EXPECT_EQ(P.IP, -1);
+  }
+  EXPECT_EQ(X.AsInteger(), 11) << "through the by-reference argument";
+}
+
+// A program whose call by name "Hook" runs two routines of the same program while it runs: R0
+// (G1 := G1 + 1) and R1 (raises "inner", which the hook catches). The outer run then raises
+// "after" in the protected block that was open around the call: its handler must still be there.
+TEST(BinProg, CallRoutineWhileTheProgramRuns) {
+  TAsm A;
+  A.Code = {Ins(ocJump, 7), Ins(ocEnter, 0, 0), Ins(ocIncrement, G1), Ins(ocReturn), Ins(ocEnter, 0, 1),
+            Ins(ocLoadConst, G3, 1), Ins(ocRaise, G3), Ins(ocEnter, 1, -1), Ins(ocLoadConst, G0, 0),
+            Ins(ocLoadInteger, G1, 0), Ins(ocTry, 17, 1), Ins(ocCallName, 0, 0), Words(0), Ins(ocPopObject),
+            Ins(ocRaise, G0), Ins(ocLeaveTry), Ins(ocLeaveJump, 18), Ins(ocLoadInteger, G2, 1), Ins(ocHalt)};
+  A.Consts = {"after", "inner"};
+  A.Globals = 4;
+  struct THookSite : TFakeSite {
+    TGlobalNameRecord Hook;
+    TBinProg* Program = nullptr;
+    AnsiString Caught;
+    Integer StackDuring = 0;
+    const TGlobalNameRecord* FindGlobalName(std::string_view Name) override {
+      return SameText(Name, "Hook") ? &Hook : nullptr;
+    }
+  } Site;
+  Site.AddRoutines({0, 0});
+  Site.Hook.HandlerData = &Site;
+  Site.Hook.Handler = [](void* Data, Integer, Variant*) {
+    auto& S = *static_cast<THookSite*>(Data);
+    S.StackDuring = S.Program->GetStackCount();
+    S.Program->CallRoutine(1, {}, S.Idents.Items(0), nullptr);
+    try {
+      S.Program->CallRoutine(4, {}, S.Idents.Items(1), nullptr);
+    } catch (const Exception& E) {
+      S.Caught = E.Message;
+    }
+    EXPECT_EQ(S.Program->GetStackCount(), S.StackDuring) << "the nested calls leave the stack as they found it";
+  };
+  TProgramImage Image = A.Image();
+  Image.Names = {"Hook"};
+  TBinProg P(Image, &Site);
+  Site.Program = &P;
+  P.RunProgram();
+  EXPECT_EQ(P.Global(1).AsInteger(), 1);
+  EXPECT_EQ(Site.Caught, "inner");
+  EXPECT_EQ(P.Global(2).AsInteger(), 1) << "the outer handler caught the later raise";
+  EXPECT_EQ(P.ErrorMessage, "after");
+  EXPECT_EQ(P.ErrorIP, -1);
+  EXPECT_EQ(P.GetStackCount(), 1);
+}
+
+// A debugger that records where the program pauses and answers each pause with the next
+// action: step into, step over, resume, end the run, or call routine R0 while paused.
+class TTestDebugger : public TScriptDebugger {
+public:
+  std::set<Integer> Breakpoints;
+  std::vector<const char*> Actions;
+  std::vector<Integer> Pauses;
+  Integer StepReturns = 0, Instructions = 0, Budget = -1;
+  bool Stepping = false, Terminated = false;
+  TBinProg* Program = nullptr;
+  TIdentListItem* Routine = nullptr;
+
+  bool IsStepping() override { return Stepping; }
+  void SetStepping(bool Value) override { Stepping = Value; }
+  bool IsTerminated() override { return Terminated || (Budget >= 0 && Instructions > Budget); }
+  void SetPaused(bool Value) override {
+    if (!Value) return;
+    Pauses.push_back(Program->Image().Code[size_t(Program->IP)].Line);
+    std::string_view Action = Pauses.size() <= Actions.size() ? Actions[Pauses.size() - 1] : "run";
+    if (Action == "into") Program->StepInto();
+    if (Action == "over") Program->StepOver();
+    if (Action == "end") Terminated = true;
+    if (Action == "call") Program->CallRoutine(1, {}, Routine, nullptr);
+  }
+  bool IsBreakpoint(TComponent*, Integer Line) override { return Breakpoints.count(Line) > 0; }
+  void BeforeInstruction(TComponent*) override { ++Instructions; }
+  void StepReturned() override { ++StepReturns; }
+};
+
+class TDebugSite : public TFakeSite {
+public:
+  TTestDebugger Debugger;
+  TScriptDebugger* GetDebugger() override { return &Debugger; }
+};
+
+TProgItem At(TProgItem I, Integer Line) {
+  I.Line = Line;
+  return I;
+}
+
+struct TPauseCase {
+  const char* Name;
+  std::set<Integer> Breakpoints;
+  std::vector<const char*> Actions;
+  std::vector<Integer> Pauses;
+  Integer StepReturns = 0;
+  Integer G0 = 2, G1 = 4;  // what the run leaves
+};
+
+TEST(BinProg, DebuggerPauseSequences) {
+  // R0 (lines 10 to 13) adds 2 to G1; the main block (lines 20 to 26) calls it twice and counts
+  // the calls in G0.
+  TAsm A;
+  A.Code = {At(Ins(ocJump, 5), 1),        At(Ins(ocEnter, 0, 0), 10),      At(Ins(ocIncrement, G1), 11),
+            At(Ins(ocIncrement, G1), 12), At(Ins(ocReturn), 13),           At(Ins(ocEnter, 0, -1), 20),
+            At(Ins(ocLoadInteger, G0, 0), 21), At(Ins(ocCall, 1), 22),     At(Ins(ocIncrement, G0), 23),
+            At(Ins(ocCall, 1), 24),       At(Ins(ocIncrement, G0), 25),    At(Ins(ocHalt), 26)};
+  const TPauseCase Cases[] = {
+      {"a breakpoint", {21}, {}, {21}},
+      {"a breakpoint in a routine called twice", {11}, {}, {11, 11}},
+      {"breakpoints on consecutive lines", {21, 22}, {}, {21, 22}},
+      {"step into a call pauses on the routine's first line, not its entry",
+       {21}, {"into", "into", "into", "into", "into"}, {21, 22, 11, 12, 13, 23}},
+      {"step over a call pauses on the caller's next line", {22}, {"over"}, {22, 23}, 1},
+      {"step over the last line of a routine pauses in the caller", {12}, {"over", "over"}, {12, 13, 23, 12}, 1},
+      {"ending the run in a pause skips the instruction", {23}, {"end"}, {23}, 0, 0, 2},
+      {"a routine called while paused", {23}, {"call"}, {23}, 0, 2, 6},
+  };
+  for (const TPauseCase& C : Cases) {
+    TDebugSite Site;
+    Site.AddRoutine(0);
+    TBinProg P(A.Image(), &Site);
+    Site.Debugger.Program = &P;
+    Site.Debugger.Routine = Site.Idents.Items(0);
+    Site.Debugger.Breakpoints = C.Breakpoints;
+    Site.Debugger.Actions = C.Actions;
+    EXPECT_TRUE(P.DebugMode) << "on from creation when the runner has a debugger";
+    P.RunProgram();
+    EXPECT_EQ(Site.Debugger.Pauses, C.Pauses) << C.Name;
+    EXPECT_EQ(Site.Debugger.StepReturns, C.StepReturns) << C.Name;
+    EXPECT_EQ(P.Global(0).AsInteger(), C.G0) << C.Name;
+    EXPECT_EQ(P.Global(1).AsInteger(), C.G1) << C.Name;
+  }
+
+  // A loop: the body on line 3 and the test on line 4 pause at every round; with the whole loop
+  // on line 3 the breakpoint pauses once, on arrival.
+  for (bool OneLine : {false, true}) {
+    TAsm L;
+    L.Code = {At(Ins(ocEnter, 0, -1), 1), At(Ins(ocLoadInteger, G0, 0), 2), At(Ins(ocIncrement, G0), 3),
+              At(Ins(ocSkipGreaterEqualImm, G0, 3), OneLine ? 3 : 4), At(Ins(ocJump, 2), OneLine ? 3 : 4),
+              At(Ins(ocHalt), 5)};
+    TDebugSite Site;
+    TBinProg P(L.Image(), &Site);
+    Site.Debugger.Program = &P;
+    Site.Debugger.Breakpoints = {3};
+    P.RunProgram();
+    const std::vector<Integer> Expected = OneLine ? std::vector<Integer>{3} : std::vector<Integer>{3, 3, 3};
+    EXPECT_EQ(Site.Debugger.Pauses, Expected);
   }
 }
 

@@ -48,6 +48,15 @@ bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, A
 /// Reads the default indexed property (DISPID 0) with one index; answers Invoke's result.
 HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result);
 
+/// A name the compiler left to run time: tried on the `with` objects from the innermost (the
+/// last of WithObjects), then on the global items from the last added; the first object that
+/// finds the name or fails ends the search. A method call or read (Flags 3) of
+/// "ExceptionMessage" that no object answered gives *ExceptionMessage when one is given.
+void ResolveDispatchName(std::span<const ComPtr<IDispatch>> WithObjects, std::span<IDispatch* const> GlobalItems,
+                         const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params,
+                         Variant& Result, bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags,
+                         Integer ArgCount);
+
 /// Failure code of an object that did not know a name.
 inline constexpr HRESULT DispUnknownIdentifier = 1001;
 bool IsDispatchError(HRESULT Code);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/Dispatch.h"
+#include "base/Format.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "script-engine/dcBinProg.h"
@@ -17,6 +18,13 @@
 
 namespace qw {
 namespace {
+
+// A runner that gives the machine the compiler's identifier table.
+struct TIdentSite : TBinProgSite {
+  explicit TIdentSite(TIdentList* List) : List(List) {}
+  TIdentList* Identifiers() override { return List; }
+  TIdentList* List;
+};
 
 // A runner and script component for the compiler: each answer is a field; errors are recorded.
 class TFakeSite : public TCompilerSite {
@@ -546,9 +554,8 @@ TEST(Compiler, CompiledProgramsRun) {
   for (const TRunCase& C : Cases) {
     THalCompiler Compiler(C.Source, "", nullptr, nullptr);
     Compiler.Compile();
-    TBinProg Prog(Compiler.Program());
-    for (Integer I = 0; I < Compiler.Identifiers().Count(); ++I)
-      Prog.ParamCounts.push_back(static_cast<Integer>(Compiler.Identifiers().Items(I)->Parameters.size()));
+    TIdentSite Site{&Compiler.Identifiers()};
+    TBinProg Prog(Compiler.Program(), &Site);
     try {
       Prog.RunProgram();
     } catch (const Exception& E) {

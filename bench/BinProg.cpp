@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "script-engine/dcBinProg.h"
+#include "script-engine/dcIdentList.h"
 
 namespace qw {
 namespace {
@@ -37,9 +38,21 @@ void BM_IntegerLoop(benchmark::State& State) {
 }
 BENCHMARK(BM_IntegerLoop)->Arg(1000000);
 
+// The identifier table of the fib program: one function of one parameter.
+struct TFibSite : TBinProgSite {
+  TIdentList Idents;
+  TFibSite() {
+    TIdentListItem* Fib = Idents.AddIdentifier("fib", 1);
+    Fib->Kind = ikFunction;
+    Fib->Parameters = {{"n", pmValue}};
+  }
+  TIdentList* Identifiers() override { return &Idents; }
+};
+
 // fib(N) by the recursive routine, 22 instructions per call at most.
 void BM_Fib(benchmark::State& State) {
   const Integer N = static_cast<Integer>(State.range(0));
+  TFibSite Site;
   TBinProg P(Image(
       {Ins(ocJump, 23), Ins(ocEnter, 2, 0), Ins(ocAssign, 0, -1), Ins(ocSkipLessImm, 0, 2), Ins(ocJump, 7),
        Ins(ocAssign, -2, -1), Ins(ocReturn), Ins(ocPushEmpty), Ins(ocAssign, 1, -1), Ins(ocDecrement, 1),
@@ -47,8 +60,8 @@ void BM_Fib(benchmark::State& State) {
        Ins(ocDecrement, 2), Ins(ocPush, 2), Ins(ocCall, 1), Ins(ocPop, 2), Ins(ocAdd, 1, 2), Ins(ocAssign, -2, 1),
        Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocPop, G0),
        Ins(ocHalt)},
-      {N}));
-  P.ParamCounts = {1};
+      {N}),
+             &Site);
   Int64 Calls = 0;
   for (auto _ : State) {
     P.RunProgram();

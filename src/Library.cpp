@@ -55,6 +55,8 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_dchook},
     {qw::Initialize_dcscript, qw::Finalize_dcscript},
+    {qw::Initialize_dcAxScript, nullptr},
+    {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},
 };

@@ -10,6 +10,14 @@ void Initialize_dcscript();
 /// Frees the registries; wrappers that scripts still hold live on without them.
 void Finalize_dcscript();
 
+/// Registers the engine-language runners by extension and language, the JavaScript engine and
+/// the run verbs.
+void Initialize_dcAxScript();
+
+/// Frees the event restorer, forgets every generated event handler and the handler makers of
+/// the event types.
+void Finalize_dcEvents();
+
 /// Frees the receiver list, the registry and the base-class list.
 void Finalize_dchook();
 

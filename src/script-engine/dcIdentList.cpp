@@ -68,6 +68,13 @@ bool TIdentList::Find(std::string_view S, Integer& Index) {
   return false;
 }
 
+Integer TIdentList::AddObject(const AnsiString& S, TObject* AObject) {
+  const Integer N = Count();
+  if (!Sorted() || N == 0 || CompareStrings(Item(N - 1), S) >= 0) return TOwningStringList::AddObject(S, AObject);
+  InsertItem(N, S, AObject);
+  return N;
+}
+
 bool TIdentList::FindValue(std::string_view Name, Integer& Value) {
   TIdentListItem* Item = FindItem(Name);
   if (Item) Value = Item->Value;
@@ -140,7 +147,11 @@ Integer TIDLabelList::NewLabel() {
   return Label;
 }
 
-Integer TIDLabelList::NewUnreferencedLabel() { return static_cast<TIDLabelItem*>(Add())->Index(); }
+// Items are appended, so the new one is the last: its number is known without a search.
+Integer TIDLabelList::NewUnreferencedLabel() {
+  Add();
+  return Count() - 1;
+}
 
 void TIDLabelList::MarkReferenced(Integer Label) { Labels(Label)->Referenced = true; }
 
@@ -153,9 +164,8 @@ void TIDLabelList::DefineLabel(Integer Label, Integer InstructionIndex) {
 TConstList::TConstList() : TCollection(TConstItem::StaticClass()) {}
 
 Integer TConstList::AddConst(const Variant& Value) {
-  TConstItem* Item = static_cast<TConstItem*>(Add());
-  Item->Value = Value;
-  return Item->Index();
+  static_cast<TConstItem*>(Add())->Value = Value;
+  return Count() - 1;
 }
 
 // --- TDeclConstList ------------------------------------------------------------------------------

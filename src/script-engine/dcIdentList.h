@@ -72,6 +72,8 @@ class TIdentList : public TOwningStringList {
 public:
   /// Binary search when sorted, else a linear one.
   bool Find(std::string_view S, Integer& Index) override;
+  /// A name that sorts after the last one is appended without a search.
+  Integer AddObject(const AnsiString& S, TObject* AObject) override;
   bool FindValue(std::string_view Name, Integer& Value);
   /// Adds a new identifier; when the name is there already, answers its item unchanged.
   TIdentListItem* AddIdentifier(std::string_view Name, Integer Value);

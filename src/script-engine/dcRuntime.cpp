@@ -105,6 +105,29 @@ HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result
   return Disp->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYGET, Call, &Result, nullptr, nullptr);
 }
 
+void ResolveDispatchName(std::span<const ComPtr<IDispatch>> WithObjects, std::span<IDispatch* const> GlobalItems,
+                         const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params,
+                         Variant& Result, bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags,
+                         Integer ArgCount) {
+  Found = false;
+  const HRESULT Before = Code;
+  auto Try = [&](IDispatch* Disp) {
+    InvokeByName(Disp, Name, Params, Result, Found, Code, ExcepInfo, Flags, ArgCount);
+    return Found || Code != Before;
+  };
+  for (size_t I = WithObjects.size(); I-- > 0;)
+    if (Try(WithObjects[I].Get())) return;
+  for (size_t I = GlobalItems.size(); I-- > 0;)
+    if (Try(GlobalItems[I])) return;
+  if (Flags == (DISPATCH_METHOD | DISPATCH_PROPERTYGET) && ExceptionMessage &&
+      SameText(WideToUtf8(Name), "ExceptionMessage")) {
+    Result = *ExceptionMessage;
+    Found = true;
+    return;
+  }
+  Result = Variant();
+}
+
 bool IsDispatchError(HRESULT Code) {
   switch (Code) {
     case DispUnknownIdentifier: case DISP_E_UNKNOWNINTERFACE: case DISP_E_MEMBERNOTFOUND:
@@ -147,6 +170,18 @@ void ReadIdentList(TReader& Reader, TIdentList& List) { List.LoadFromReader(Read
 
 AnsiString CompileErrorText(std::string_view Message, Integer Column, Integer Line) {
   return Format("Error at Line: %d  Char: %d\r\n%s", {Line, Column, AnsiString(Message)});
+}
+
+void RaiseCompileError(TObject* Sender, TCompileErrorSite* Runner, std::string_view Message, Integer Column,
+                       Integer Line) {
+  if (Runner) {
+    EXCEPINFO Info;
+    Info.Description = Utf8ToWide(Message);
+    bool Handled = false;
+    Runner->HandleError(Sender, Info, Column, Line, Handled);
+    if (Handled || Runner->IsSilent()) Abort();
+  }
+  throw ECompilerError(CompileErrorText(Message, Column, Line));
 }
 
 }  // namespace qw

@@ -48,6 +48,15 @@ bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, A
 /// Reads the default indexed property (DISPID 0) with one index; answers Invoke's result.
 HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result);
 
+/// A name the compiler left to run time: tried on the `with` objects from the innermost (the
+/// last of WithObjects), then on the global items from the last added; the first object that
+/// finds the name or fails ends the search. A method call or read (Flags 3) of
+/// "ExceptionMessage" that no object answered gives *ExceptionMessage when one is given.
+void ResolveDispatchName(std::span<const ComPtr<IDispatch>> WithObjects, std::span<IDispatch* const> GlobalItems,
+                         const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params,
+                         Variant& Result, bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags,
+                         Integer ArgCount);
+
 /// Failure code of an object that did not know a name.
 inline constexpr HRESULT DispUnknownIdentifier = 1001;
 bool IsDispatchError(HRESULT Code);
@@ -65,5 +74,24 @@ void ReadIdentList(TReader& Reader, TIdentList& List);
 QW_EXCEPTION(ECompilerError, Exception)
 /// "Error at Line: %d  Char: %d\r\n%s".
 AnsiString CompileErrorText(std::string_view Message, Integer Column, Integer Line);
+
+/// What RaiseCompileError asks of the runner that owns a compiler or a program.
+class TCompileErrorSite {
+public:
+  /// Stores line, column and description as the last error and lets the script component's error
+  /// handling see it; Handled set means the error was taken care of.
+  virtual void HandleError(TObject* Sender, const EXCEPINFO& Info, Integer Column, Integer Line, bool& Handled) = 0;
+  /// The runner's own silent flag or its script component's silent run.
+  virtual bool IsSilent() = 0;
+
+protected:
+  ~TCompileErrorSite() = default;
+};
+
+/// Reports a compile error (or a run-time error at a recorded position) through Runner: ends with
+/// the silent EAbort when the runner handled it or is silent, otherwise (also without a runner)
+/// with ECompilerError carrying CompileErrorText.
+[[noreturn]] void RaiseCompileError(TObject* Sender, TCompileErrorSite* Runner, std::string_view Message,
+                                    Integer Column, Integer Line);
 
 }  // namespace qw

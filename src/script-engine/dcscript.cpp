@@ -1538,6 +1538,11 @@ HRESULT TDCompWrapper::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
   }
 }
 
+bool IsMethodDispID(DISPID DispID) {
+  const TDispEntry* E = EntryOf(DispID);
+  return E && E->Kind == ekMethod;
+}
+
 HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, int ArgCount, Variant* Args, Variant& Result) {
   if (M->Kind == mkiRoutineAdapter || M->Kind == mkiMethodAdapter) {
     Variant Temp;

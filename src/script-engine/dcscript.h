@@ -506,6 +506,9 @@ ComPtr<IDispatch> GetClassDispatch(TClass Class);
 /// Default property get and put of Obj (its class chain in the classes registry).
 HRESULT DefaultPropertyGet(TObject* Obj, int ArgCount, Variant* Args, Variant& Result);
 HRESULT DefaultPropertyPut(TObject* Obj, int ArgCount, Variant* Args);
+/// Whether DispID, as a wrapper answers it, names a registered method (called with its
+/// arguments) rather than a value.
+bool IsMethodDispID(DISPID DispID);
 /// The dispatch for a nil object: the global namespace.
 IDispatch* EmptyWrapperDispatch();
 /// Calls a registered method on an object (Instance), a class (ClassRef) or neither: follows

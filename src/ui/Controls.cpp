@@ -575,13 +575,15 @@ void TControl::SetAction(TBasicAction* Value) {
   }
   FControlStyle.Include(csActionClient);
   if (!FActionLink) {
-    FActionLink = std::make_unique<TControlActionLink>(this);
+    FActionLink.reset(static_cast<TControlActionLink*>(GetActionLinkClass()->Create(this)));
     FActionLink->OnChange = TNotifyEvent(&TControl::DoActionChange, this);
   }
   FActionLink->SetAction(Value);
   ActionChange(Value, ComponentState().Contains(csLoading));
   Value->FreeNotification(this);
 }
+
+TClass TControl::GetActionLinkClass() const { return TControlActionLink::StaticClass(); }
 
 void TControl::DoActionChange(TObject* Sender) {
   if (Sender == Action()) ActionChange(Sender, false);

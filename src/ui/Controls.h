@@ -306,6 +306,9 @@ public:
   TBasicAction* Action() const;
   void SetAction(TBasicAction* Value);
   TControlActionLink* ActionLink() const { return FActionLink.get(); }
+  /// The class of the link the control makes for its action (TControlActionLink or a
+  /// descendant that carries more of the action's state to the control).
+  virtual TClass GetActionLinkClass() const;
   /// Lets the control's action update it (the application calls this when idle).
   virtual void InitiateAction();
   /// Handles an action sent round the controls of the active form (a hint action, say);
@@ -491,6 +494,8 @@ private:
 class TControlActionLink : public TActionLink {
   QW_CLASS(TControlActionLink, TActionLink)
 public:
+  /// What the class reference's constructor takes: the control.
+  using TCreateArg = TObject*;
   explicit TControlActionLink(TObject* AClient);
   TControl* Client() const { return FClient; }
   bool IsCaptionLinked() override;

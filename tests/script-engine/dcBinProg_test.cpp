@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
+#include "base/Strings.h"
+#include "base/VarArray.h"
+#include "script-engine/dcIdentList.h"
 #include "script-engine/dcRuntime.h"
 
 namespace qw {
@@ -21,7 +25,6 @@ struct TAsm {
   std::vector<TProgItem> Code;
   std::vector<Variant> Consts;
   Integer Globals = 3;
-  std::vector<Integer> ParamCounts;
 
   TProgramImage Image() const {
     TProgramImage I;
@@ -31,6 +34,24 @@ struct TAsm {
     I.InitBlock = -1;
     return I;
   }
+};
+
+// The runner's side as the tests need it: routines R0, R1, ... in the identifier table (so a
+// routine's number is its index), and the calls out of the script recorded.
+class TFakeSite : public TBinProgSite {
+public:
+  TIdentList Idents;
+
+  TIdentListItem* AddRoutine(Integer Params, Byte Kind = ikProcedure) {
+    TIdentListItem* R = Idents.AddIdentifier("R" + std::to_string(Idents.Count()), 0);
+    R->Kind = Kind;
+    for (Integer K = 0; K < Params; ++K) R->Parameters.push_back({"p" + std::to_string(K), pmValue});
+    return R;
+  }
+  void AddRoutines(const std::vector<Integer>& ParamCounts) {
+    for (Integer N : ParamCounts) AddRoutine(N);
+  }
+  TIdentList* Identifiers() override { return &Idents; }
 };
 
 // The main block of most cases: enter with two locals, the body, halt.
@@ -194,8 +215,9 @@ TEST_P(BinProgRuns, LeaveTheExpectedState) {
   TAsm A;
   A.Code = C.Code;
   A.Consts = C.Consts;
-  TBinProg P(A.Image());
-  P.ParamCounts = C.ParamCounts;
+  TFakeSite Site;
+  Site.AddRoutines(C.ParamCounts);
+  TBinProg P(A.Image(), &Site);
   if (C.Error) {
     try {
       P.RunProgram();
@@ -347,6 +369,553 @@ TEST(BinProg, RefusesAnImageWhoseSkipWouldRunADataWord) {
   EXPECT_THROW(TBinProg P(A.Image()), EProgramImageError);
   A = Main({Ins(ocJump, 3), Ins(ocBetween, G0, G1), Ins(ocNop, G2)});
   EXPECT_THROW(TBinProg P(A.Image()), EProgramImageError) << "a jump into data words";
+}
+
+}  // namespace
+}  // namespace qw
+namespace qw {
+namespace {
+
+constexpr Integer G3 = GlobalBase + 3;
+
+TEST(BinProg, BetweenInBothOperandForms) {
+  struct {
+    Variant Value, Low, High;
+    bool Expected;
+  } Cases[] = {
+      {3, 1, 3, true},     {1, 1, 3, true},      {0, 1, 3, false},    {4, 1, 3, false},
+      {2.5, 1, 3, true},   {"b", "a", "c", true}, {"d", "a", "c", false},
+  };
+  for (const auto& C : Cases)
+    for (bool ConstSource : {false, true}) {
+      // G0 := value; G1 := low; G2 := high; G0 := G1 <= G0 <= G2
+      TAsm A = Main({Ins(ocLoadConst, G0, 0), Ins(ocLoadConst, G1, 1), Ins(ocLoadConst, G2, 2),
+                     Ins(ConstSource ? ocConstSource + ocBetween : ocBetween, G0, ConstSource ? 1 : G1), Data(G2)},
+                    {C.Value, C.Low, C.High});
+      TBinProg P(A.Image());
+      P.RunProgram();
+      EXPECT_EQ(P.Global(0).Type(), varBoolean);
+      EXPECT_EQ(P.Global(0).AsBoolean(), C.Expected) << C.Value.AsString().c_str() << (ConstSource ? " (constant)" : "");
+    }
+}
+
+// Control flow through nested protected blocks. G1 records the finally blocks in the order they
+// ran (inner 1, outer 2: 12).
+INSTANTIATE_TEST_SUITE_P(
+    ThroughNestedBlocks, BinProgRuns,
+    ::testing::Values(
+        TRunCase{"exit through two finally blocks runs both, inner first",
+                 {Ins(ocJump, 16), Ins(ocEnter, 0, 0), Ins(ocTry, 11, 0), Ins(ocTry, 7, 0), Ins(ocReturn),
+                  Ins(ocClearPending), Ins(ocNop), Ins(ocLeaveTry), Ins(ocConstSource + ocMul, G1, 0),
+                  Ins(ocConstSource + ocAdd, G1, 1), Ins(ocEndFinally), Ins(ocLeaveTry),
+                  Ins(ocConstSource + ocMul, G1, 0), Ins(ocConstSource + ocAdd, G1, 2), Ins(ocEndFinally),
+                  Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocCall, 1),
+                  Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
+                 {10, 1, 2}, {0}, 1, 12},
+        TRunCase{"break through two finally blocks",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocLoadInteger, G0, 0), Ins(ocIncrement, G0),
+                  Ins(ocTry, 13, 0), Ins(ocTry, 9, 0), Ins(ocLeaveJump, 17), Ins(ocClearPending), Ins(ocNop),
+                  Ins(ocLeaveTry), Ins(ocConstSource + ocMul, G1, 0), Ins(ocConstSource + ocAdd, G1, 1),
+                  Ins(ocEndFinally), Ins(ocLeaveTry), Ins(ocConstSource + ocMul, G1, 0),
+                  Ins(ocConstSource + ocAdd, G1, 2), Ins(ocEndFinally), Ins(ocHalt)},
+                 {10, 1, 2}, {}, 1, 12},
+        TRunCase{"continue through finally runs it on every round",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 0), Ins(ocLoadInteger, G1, 0),
+                  Ins(ocSkipLessImm, G0, 3), Ins(ocJump, 12), Ins(ocIncrement, G0), Ins(ocTry, 9, 0),
+                  Ins(ocLeaveJump, 3), Ins(ocClearPending), Ins(ocLeaveTry), Ins(ocIncrement, G1),
+                  Ins(ocEndFinally), Ins(ocHalt)},
+                 {}, {}, 3, 3},
+        TRunCase{"goto out of an except block inside a finally block runs only the finally code",
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocTry, 10, 0), Ins(ocTry, 7, 1),
+                  Ins(ocLeaveJump, 14), Ins(ocLeaveTry), Ins(ocLeaveJump, 8), Ins(ocLoadInteger, G1, 99),
+                  Ins(ocClearPending), Ins(ocNop), Ins(ocLeaveTry), Ins(ocConstSource + ocAdd, G1, 0),
+                  Ins(ocEndFinally), Ins(ocLoadInteger, G0, 99), Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
+                 {1}, {}, 1, 1},
+        // R0(n): if n > 0 then R0(n - 1) else raise; the handler of the main block catches it
+        // 10,000 frames further up, and every frame is gone.
+        TRunCase{"an exception unwinds ten thousand frames",
+                 {Ins(ocJump, 8), Ins(ocEnter, 0, 0), Ins(ocSkipGreaterImm, -1, 0), Ins(ocRaise, G0),
+                  Ins(ocDecrement, -1), Ins(ocPush, -1), Ins(ocCall, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
+                  Ins(ocLoadConst, G0, 0), Ins(ocTry, 15, 1), Ins(ocPushConst, 1), Ins(ocCall, 1),
+                  Ins(ocLeaveTry), Ins(ocLeaveJump, 16), Ins(ocLoadInteger, G1, 1), Ins(ocHalt)},
+                 {"deep", 10000}, {1}, "deep", 1}),
+    [](const auto& Info) {
+      std::string Name = Info.param.Name;
+      for (char& C : Name)
+        if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+      return Name;
+    });
+
+/// A dispatch object: property "Value", "Concat" (joins its arguments), "Bump" (adds one to its
+/// by-reference argument), "Fail" (fails with a text), "Me" (itself), and a default indexed
+/// property that reads ten times the index and records writes.
+class TTarget : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  HRESULT GetTypeInfoCount(Integer* Count) override {
+    *Count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer, LCID, DISPID* Ids) override {
+    static const std::pair<const char16_t*, DISPID> Table[] = {
+        {u"Value", 1}, {u"Concat", 2}, {u"Fail", 3}, {u"Bump", 4}, {u"Me", 5}};
+    for (auto [Name, Id] : Table)
+      if (Names[0] == Name) {
+        Ids[0] = Id;
+        return S_OK;
+      }
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(DISPID Id, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
+                 Cardinal*) override {
+    switch (Id) {
+      case 0:
+        if (Flags == DISPATCH_PROPERTYPUT)
+          Written.push_back({Params.Args[1].AsInteger(), Params.Args[0]});
+        else
+          *Result = Params.Args[0].AsInteger() * 10;
+        return S_OK;
+      case 1:
+        if (Flags == DISPATCH_PROPERTYPUT) Value = Params.Args[0];
+        else *Result = Value;
+        return S_OK;
+      case 2: {
+        AnsiString Text;
+        for (Cardinal I = Params.ArgCount; I-- > 0;) Text += DerefVariant(Params.Args[I]).AsString();
+        *Result = Text;
+        return S_OK;
+      }
+      case 4: {
+        Variant& Target = DerefVariant(Params.Args[0]);
+        Target = Target.AsInteger() + 1;
+        return S_OK;
+      }
+      case 5: *Result = static_cast<IDispatch*>(this); return S_OK;
+      default:
+        Info->Description = u"Cannot do that";
+        return DISP_E_EXCEPTION;
+    }
+  }
+  Variant Value;
+  std::vector<std::pair<Integer, Variant>> Written;
+};
+
+double Twice(void*, double X) { return 2 * X; }
+
+/// The runner's side: named items, global items, one global name with a direct handler
+/// ("Beep") and one native routine ("Twice"), the error handling of calls by name and the
+/// operations of opcodes 71 to 75, each recorded.
+class TCallSite : public TFakeSite {
+public:
+  ComPtr<TTarget> Named{new TTarget}, GlobalItem{new TTarget}, WithItem{new TTarget};
+  std::vector<IDispatch*> Globals{GlobalItem.Get()};
+  TGlobalNameRecord Beep, TwiceRecord;
+  std::vector<Integer> BeepCounts;
+  std::vector<AnsiString> Errors, Events;
+  bool StopOnError = false;
+
+  TCallSite() {
+    Beep.Handler = [](void* Data, Integer Count, Variant*) { static_cast<TCallSite*>(Data)->BeepCounts.push_back(Count); };
+    Beep.HandlerData = this;
+    TwiceRecord.Native = TNativeCall{nullptr, 3, nullptr, NativeCode(&Twice)};
+  }
+  bool FindNamedItem(std::string_view Name, Variant& Item) override {
+    if (!SameText(Name, "Obj")) return false;
+    Item = static_cast<IDispatch*>(Named.Get());
+    return true;
+  }
+  const TGlobalNameRecord* FindGlobalName(std::string_view Name) override {
+    return SameText(Name, "Beep") ? &Beep : SameText(Name, "Twice") ? &TwiceRecord : nullptr;
+  }
+  std::span<IDispatch* const> GlobalItems() override { return Globals; }
+  void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info) override {
+    Errors.push_back(WideToUtf8(Info.Description));
+    if (Program.InProtectedBlock()) {
+      TBinProgSite::HandleRuntimeError(Program, Source, Code, Info);
+    } else if (StopOnError) {
+      Program.Stop = true;
+      Program.IP = -1;
+    }
+  }
+  void Evaluate(const AnsiString& Expression, Variant& Result) override {
+    Events.push_back("eval " + Expression);
+    Result = 42;
+  }
+  void UseUnit(const AnsiString& Name) override { Events.push_back("use " + Name); }
+  void ReleaseUnit(const AnsiString& Name) override { Events.push_back("release " + Name); }
+  void WriteText(std::string_view Text, bool LineEnd) override {
+    Events.push_back(AnsiString(LineEnd ? "writeln " : "write ") + AnsiString(Text));
+  }
+};
+
+// A data-word slot holding three words.
+TProgItem Words(Integer W0, Integer W1 = 0, Integer W2 = 0) { return {W1, W2, W0}; }
+
+struct TNameCase {
+  const char* Name;
+  std::vector<TProgItem> Body;  // inside a main block with locals s0, s1
+  std::vector<Variant> Consts;
+  std::vector<AnsiString> Names;
+  Variant G0;
+  std::vector<AnsiString> Errors = {};
+  const char* Error = nullptr;  // an unhandled error
+};
+
+TEST(BinProg, CallsByName) {
+  const TNameCase Cases[] = {
+      {"a named item is the object, and a member read on it pops it",
+       {Ins(ocGetName, 0, 0), Ins(ocGetNameOn, 1, 1), Ins(ocPopObject), Ins(ocAssign, G0, 1)},
+       {}, {"Obj", "Value"}, 5},
+      {"a property write on the object pushed from a variable",
+       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, 1, 7), Ins(ocPushObject, 0), Ins(ocSetName, 1, 1),
+        Data(1), Ins(ocPopObject), Ins(ocPushObject, 0), Ins(ocGetNameOn, 1, 1), Ins(ocPopObject), Ins(ocAssign, G0, 1)},
+       {}, {"Obj", "Value"}, 7},
+      {"a method with arguments found on a global item, arguments in order",
+       {Ins(ocLoadConst, 0, 0), Ins(ocLoadConst, 1, 1), Ins(ocCallName, 1, 2), Words(0, 0, 1), Ins(ocPopObject),
+        Ins(ocAssign, G0, 1)},
+       {"ab", "cd"}, {"Concat"}, "abcd"},
+      {"the innermost with object comes before the global items",
+       {Ins(ocGetName, 0, 1), Ins(ocPopObject), Ins(ocPushWith, 0), Ins(ocGetName, 1, 0), Ins(ocPopObject),
+        Ins(ocPopWith), Ins(ocAssign, G0, 1)},
+       {}, {"Value", "Obj"}, 5},
+      {"a by-reference argument lets the callee change the variable",
+       {Ins(ocLoadInteger, 0, 41), Ins(ocMakeRef, 1, 0), Ins(ocCallName, 1, 1), Words(0, 1), Ins(ocPopObject),
+        Ins(ocAssign, G0, 0)},
+       {}, {"Bump"}, 42},
+      {"a global name with a direct handler", {Ins(ocCallName, 0, 2), Words(0, 0, 1), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)},
+       {}, {"Beep"}, 1},
+      {"ExceptionMessage after a handled raise",
+       {Ins(ocLoadConst, 0, 0), Ins(ocTry, 5, 1), Ins(ocRaise, 0), Ins(ocLeaveTry), Ins(ocNop), Ins(ocGetName, 1, 0),
+        Ins(ocPopObject), Ins(ocAssign, G0, 1)},
+       {"oops"}, {"ExceptionMessage"}, "oops"},
+      {"an unknown name outside protected blocks is reported and the run goes on",
+       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)}, {}, {"Nope"}, 1,
+       {"Undeclared identifier: Nope"}},
+      {"a failing member gives its own text",
+       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)}, {}, {"Fail"}, 1, {"Cannot do that"}},
+      {"inside a protected block the error is an exception the handler catches",
+       {Ins(ocTry, 4, 1), Ins(ocGetName, 0, 0), Ins(ocLeaveTry), Ins(ocLeaveJump, 5), Ins(ocLoadInteger, G0, 2)},
+       {}, {"Nope"}, 2, {"Undeclared identifier: Nope"}},
+      {"index read and write through the default property",
+       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, 1, 4), Ins(ocIndexRead, 1, 0), Ins(ocAssign, G0, 1),
+        Ins(ocLoadInteger, 1, 2), Ins(ocIndexWrite, 1, 0), Data(G0)},
+       {}, {"Obj"}, 40},
+      {"a member call with nothing on the object stack looks the name up",
+       {Ins(ocGetNameOn, 0, 0), Ins(ocPopObject), Ins(ocAssign, G0, 0)}, {}, {"Value"}, 6},
+      {"popping the empty object stack", {Ins(ocPopObject)}, {}, {}, Variant(), {}, "Stack is empty"},
+  };
+  for (const TNameCase& C : Cases) {
+    TCallSite Site;
+    Site.Named->Value = 5;
+    Site.GlobalItem->Value = 6;
+    TAsm A = Main(C.Body, C.Consts);
+    TProgramImage Image = A.Image();
+    Image.Names = C.Names;
+    TBinProg P(Image, &Site);
+    if (C.Error) {
+      try {
+        P.RunProgram();
+        ADD_FAILURE() << C.Name;
+      } catch (const Exception& E) {
+        EXPECT_EQ(E.Message, C.Error) << C.Name;
+      }
+      continue;
+    }
+    P.RunProgram();
+    EXPECT_TRUE(VariantsEqual(P.Global(0), C.G0)) << C.Name << ": " << P.Global(0).AsString().c_str();
+    EXPECT_EQ(Site.Errors, C.Errors) << C.Name;
+    EXPECT_EQ(P.GetStackCount(), 1) << C.Name;
+  }
+  // The handler's calls, the written element and a stop asked by the error handling.
+  TCallSite Site;
+  TAsm A = Main({Ins(ocCallName, 0, 2), Words(0, 0, 1), Ins(ocPopObject), Ins(ocGetName, 0, 1), Ins(ocPopObject),
+                 Ins(ocLoadInteger, G0, 1)});
+  TProgramImage Image = A.Image();
+  Image.Names = {"Beep", "Nope"};
+  Site.StopOnError = true;
+  TBinProg P(Image, &Site);
+  P.RunProgram();
+  EXPECT_EQ(Site.BeepCounts, std::vector<Integer>{2});
+  EXPECT_EQ(P.Global(0).Type(), varEmpty) << "the error handling stopped the run";
+  EXPECT_EQ(P.ErrorIP, 4) << "the call that failed";
+}
+
+TEST(BinProg, NativeAndOutsideLibraryCalls) {
+  TCallSite Site;
+  // s0 := 21; s1 := Twice(s0)
+  TAsm A = Main({Ins(ocLoadInteger, 0, 21), Ins(ocCallNative, 1, 0), Words(1, 0), Ins(ocAssign, G0, 1)});
+  TProgramImage Image = A.Image();
+  Image.Names = {"Twice"};
+  TBinProg P(Image, &Site);
+  P.RunProgram();
+  EXPECT_EQ(P.Global(0).AsDouble(), 42.0);
+
+  Image.Names = {"Missing"};
+  EXPECT_THROW(TBinProg(Image, &Site), EProgramImageError) << "a native routine the process does not have";
+
+  static std::vector<Variant> Seen;
+  static Variant SeenRoutine;
+  Seen.clear();
+  SetExternalCallHook([](const Variant& Routine, Integer Count, Variant* Args) {
+    SeenRoutine = Routine;
+    Seen.assign(Args, Args + Count);
+    return true;
+  });
+  // G1 holds the routine; call it with s0 = 1, s1 = "x"
+  TAsm E = Main({Ins(ocLoadConst, G1, 0), Ins(ocLoadInteger, 0, 1), Ins(ocLoadConst, 1, 1), Ins(ocCallExternal, G1, 2),
+                 Words(0, 1)},
+                {"routine", "x"});
+  TBinProg X(E.Image());
+  X.RunProgram();
+  SetExternalCallHook(nullptr);
+  EXPECT_EQ(SeenRoutine.AsString(), "routine");
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_EQ(Seen[0].AsString(), "x") << "the last argument first";
+  EXPECT_EQ(Seen[1].AsInteger(), 1);
+}
+
+TEST(BinProg, MultiIndexArraysAndRunnerOperations) {
+  TCallSite Site;
+  // G0 := array[0..2, 1..3]; s0 := 2; s1 := 3; G0[s0, s1] := 7; G1 := G0[s0, s1] (into s0)
+  TAsm A = Main({Ins(ocNewArrayDims, G0, 2), Words(0, 2, 1), Words(3), Ins(ocLoadInteger, 0, 2), Ins(ocLoadInteger, 1, 3),
+                 Ins(ocLoadInteger, G2, 7), Ins(ocMultiIndexWrite, 2, G0), Words(0, 1, G2), Ins(ocMultiIndexRead, 2, G0),
+                 Words(0, 1), Ins(ocAssign, G1, 0),
+                 // G2 := "hello"; s0 := 2; s0 := G2[s0, s1] (a text takes the first index)
+                 Ins(ocLoadConst, G2, 0), Ins(ocLoadInteger, 0, 2), Ins(ocMultiIndexRead, 2, G2), Words(0, 1),
+                 Ins(ocAssign, G3, 0),
+                 // the runner's operations
+                 Ins(ocLoadConst, 0, 1), Ins(ocEvaluate, 0), Ins(ocAssign, G2, 0), Ins(ocLoadConst, 0, 2),
+                 Ins(ocUseUnit, 0), Ins(ocReleaseUnit, 0), Ins(ocWrite, 0), Ins(ocWriteLn, 0)},
+                {"hello", "1 + 1", "Unit2"});
+  A.Globals = 4;
+  TBinProg P(A.Image(), &Site);
+  P.RunProgram();
+  EXPECT_EQ(VarArrayGet(P.Global(0), {2, 3}).AsInteger(), 7);
+  EXPECT_EQ(VarArrayLowBound(P.Global(0), 2), 1);
+  EXPECT_EQ(P.Global(1).AsInteger(), 7);
+  EXPECT_EQ(P.Global(3).AsString(), "e");
+  EXPECT_EQ(P.Global(2).AsInteger(), 42);
+  EXPECT_EQ(Site.Events, (std::vector<AnsiString>{"eval 1 + 1", "use Unit2", "release Unit2", "write Unit2",
+                                                  "writeln Unit2"}));
+
+  // An array the machine refuses to make is reported at its instruction.
+  TAsm Big = Main({Ins(ocNewArrayDims, G0, 2), Words(0, 100000, 0), Words(100000)});
+  Big.Code[1].Line = 7;
+  Big.Code[1].Column = 3;
+  TBinProg Q(Big.Image());
+  try {
+    Q.RunProgram();
+    ADD_FAILURE() << "no error";
+  } catch (const ECompilerError& E) {
+    EXPECT_EQ(E.Message, CompileErrorText("Error creating variant or safe array", 3, 7));
+  }
+}
+
+TEST(BinProg, ReferencesNeverOutliveTheirVariables) {
+  struct {
+    const char* Name;
+    std::vector<TProgItem> Body;
+    const char* Error;
+  } Cases[] = {
+      // s1 := @s0 is fine; a copy of s1 is a value, not a reference
+      {"a copy of a reference is the value", {Ins(ocLoadInteger, 0, 3), Ins(ocMakeRef, 1, 0), Ins(ocAssign, G0, 1),
+                                              Ins(ocPush, 1), Ins(ocPop, G1)}, nullptr},
+      {"a global may not refer to a frame slot", {Ins(ocMakeRef, G0, 0)}, "Invalid variable reference"},
+      {"a slot may not refer to a slot above it", {Ins(ocMakeRef, 0, 1)}, "Invalid variable reference"},
+      {"a variable may not refer to itself", {Ins(ocMakeRef, G0, G0)}, "Invalid variable reference"},
+  };
+  for (const auto& C : Cases) {
+    TBinProg P(Main(C.Body).Image());
+    if (!C.Error) {
+      P.RunProgram();
+      EXPECT_EQ(P.Global(0).Type(), varInteger) << C.Name;
+      EXPECT_EQ(P.Global(1).Type(), varInteger) << C.Name;
+      continue;
+    }
+    try {
+      P.RunProgram();
+      ADD_FAILURE() << C.Name;
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message, C.Error) << C.Name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qw
+namespace qw {
+namespace {
+
+TEST(BinProg, CallRoutineFromOutsideFillsDefaultsAndWritesBackVarParameters) {
+  // R0(a, var b, c = 100): Result := a + c; b := b + 1
+  TAsm A;
+  A.Code = {Ins(ocJump, 6), Ins(ocEnter, 0, 0), Ins(ocAssign, -4, -3), Ins(ocAdd, -4, -1),
+            Ins(ocIncrement, RefParamBase + 2), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocHalt)};
+  A.Consts = {100};
+  TFakeSite Site;
+  TIdentListItem* R = Site.AddRoutine(3, ikFunction);
+  R->Parameters[1].Mode = pmVar;
+  R->Defaults = {0};
+  TBinProg P(A.Image(), &Site);
+  Variant X = 10;
+  for (bool ByReference : {false, true}) {
+    Variant Args[] = {ByReference ? VarByRef(X) : Variant(10), Variant(1)};  // the last argument first
+    Variant Result;
+    P.CallRoutine(1, Args, R, &Result);
+    EXPECT_EQ(Result.AsInteger(), 101) << "the missing last parameter takes its default";
+    EXPECT_EQ(DerefVariant(Args[0]).AsInteger(), 11) << "the var parameter is written back";
+    EXPECT_EQ(P.GetStackCount(), 1);
+    EXPECT_EQ(P.IP, -1);
+  }
+  EXPECT_EQ(X.AsInteger(), 11) << "through the by-reference argument";
+}
+
+// A program whose call by name "Hook" runs two routines of the same program while it runs: R0
+// (G1 := G1 + 1) and R1 (raises "inner", which the hook catches). The outer run then raises
+// "after" in the protected block that was open around the call: its handler must still be there.
+TEST(BinProg, CallRoutineWhileTheProgramRuns) {
+  TAsm A;
+  A.Code = {Ins(ocJump, 7), Ins(ocEnter, 0, 0), Ins(ocIncrement, G1), Ins(ocReturn), Ins(ocEnter, 0, 1),
+            Ins(ocLoadConst, G3, 1), Ins(ocRaise, G3), Ins(ocEnter, 1, -1), Ins(ocLoadConst, G0, 0),
+            Ins(ocLoadInteger, G1, 0), Ins(ocTry, 17, 1), Ins(ocCallName, 0, 0), Words(0), Ins(ocPopObject),
+            Ins(ocRaise, G0), Ins(ocLeaveTry), Ins(ocLeaveJump, 18), Ins(ocLoadInteger, G2, 1), Ins(ocHalt)};
+  A.Consts = {"after", "inner"};
+  A.Globals = 4;
+  struct THookSite : TFakeSite {
+    TGlobalNameRecord Hook;
+    TBinProg* Program = nullptr;
+    AnsiString Caught;
+    Integer StackDuring = 0;
+    const TGlobalNameRecord* FindGlobalName(std::string_view Name) override {
+      return SameText(Name, "Hook") ? &Hook : nullptr;
+    }
+  } Site;
+  Site.AddRoutines({0, 0});
+  Site.Hook.HandlerData = &Site;
+  Site.Hook.Handler = [](void* Data, Integer, Variant*) {
+    auto& S = *static_cast<THookSite*>(Data);
+    S.StackDuring = S.Program->GetStackCount();
+    S.Program->CallRoutine(1, {}, S.Idents.Items(0), nullptr);
+    try {
+      S.Program->CallRoutine(4, {}, S.Idents.Items(1), nullptr);
+    } catch (const Exception& E) {
+      S.Caught = E.Message;
+    }
+    EXPECT_EQ(S.Program->GetStackCount(), S.StackDuring) << "the nested calls leave the stack as they found it";
+  };
+  TProgramImage Image = A.Image();
+  Image.Names = {"Hook"};
+  TBinProg P(Image, &Site);
+  Site.Program = &P;
+  P.RunProgram();
+  EXPECT_EQ(P.Global(1).AsInteger(), 1);
+  EXPECT_EQ(Site.Caught, "inner");
+  EXPECT_EQ(P.Global(2).AsInteger(), 1) << "the outer handler caught the later raise";
+  EXPECT_EQ(P.ErrorMessage, "after");
+  EXPECT_EQ(P.ErrorIP, -1);
+  EXPECT_EQ(P.GetStackCount(), 1);
+}
+
+// A debugger that records where the program pauses and answers each pause with the next
+// action: step into, step over, resume, end the run, or call routine R0 while paused.
+class TTestDebugger : public TScriptDebugger {
+public:
+  std::set<Integer> Breakpoints;
+  std::vector<const char*> Actions;
+  std::vector<Integer> Pauses;
+  Integer StepReturns = 0, Instructions = 0, Budget = -1;
+  bool Stepping = false, Terminated = false;
+  TBinProg* Program = nullptr;
+  TIdentListItem* Routine = nullptr;
+
+  bool IsStepping() override { return Stepping; }
+  void SetStepping(bool Value) override { Stepping = Value; }
+  bool IsTerminated() override { return Terminated || (Budget >= 0 && Instructions > Budget); }
+  void SetPaused(bool Value) override {
+    if (!Value) return;
+    Pauses.push_back(Program->Image().Code[size_t(Program->IP)].Line);
+    std::string_view Action = Pauses.size() <= Actions.size() ? Actions[Pauses.size() - 1] : "run";
+    if (Action == "into") Program->StepInto();
+    if (Action == "over") Program->StepOver();
+    if (Action == "end") Terminated = true;
+    if (Action == "call") Program->CallRoutine(1, {}, Routine, nullptr);
+  }
+  bool IsBreakpoint(TComponent*, Integer Line) override { return Breakpoints.count(Line) > 0; }
+  void BeforeInstruction(TComponent*) override { ++Instructions; }
+  void StepReturned() override { ++StepReturns; }
+};
+
+class TDebugSite : public TFakeSite {
+public:
+  TTestDebugger Debugger;
+  TScriptDebugger* GetDebugger() override { return &Debugger; }
+};
+
+TProgItem At(TProgItem I, Integer Line) {
+  I.Line = Line;
+  return I;
+}
+
+struct TPauseCase {
+  const char* Name;
+  std::set<Integer> Breakpoints;
+  std::vector<const char*> Actions;
+  std::vector<Integer> Pauses;
+  Integer StepReturns = 0;
+  Integer G0 = 2, G1 = 4;  // what the run leaves
+};
+
+TEST(BinProg, DebuggerPauseSequences) {
+  // R0 (lines 10 to 13) adds 2 to G1; the main block (lines 20 to 26) calls it twice and counts
+  // the calls in G0.
+  TAsm A;
+  A.Code = {At(Ins(ocJump, 5), 1),        At(Ins(ocEnter, 0, 0), 10),      At(Ins(ocIncrement, G1), 11),
+            At(Ins(ocIncrement, G1), 12), At(Ins(ocReturn), 13),           At(Ins(ocEnter, 0, -1), 20),
+            At(Ins(ocLoadInteger, G0, 0), 21), At(Ins(ocCall, 1), 22),     At(Ins(ocIncrement, G0), 23),
+            At(Ins(ocCall, 1), 24),       At(Ins(ocIncrement, G0), 25),    At(Ins(ocHalt), 26)};
+  const TPauseCase Cases[] = {
+      {"a breakpoint", {21}, {}, {21}},
+      {"a breakpoint in a routine called twice", {11}, {}, {11, 11}},
+      {"breakpoints on consecutive lines", {21, 22}, {}, {21, 22}},
+      {"step into a call pauses on the routine's first line, not its entry",
+       {21}, {"into", "into", "into", "into", "into"}, {21, 22, 11, 12, 13, 23}},
+      {"step over a call pauses on the caller's next line", {22}, {"over"}, {22, 23}, 1},
+      {"step over the last line of a routine pauses in the caller", {12}, {"over", "over"}, {12, 13, 23, 12}, 1},
+      {"ending the run in a pause skips the instruction", {23}, {"end"}, {23}, 0, 0, 2},
+      {"a routine called while paused", {23}, {"call"}, {23}, 0, 2, 6},
+  };
+  for (const TPauseCase& C : Cases) {
+    TDebugSite Site;
+    Site.AddRoutine(0);
+    TBinProg P(A.Image(), &Site);
+    Site.Debugger.Program = &P;
+    Site.Debugger.Routine = Site.Idents.Items(0);
+    Site.Debugger.Breakpoints = C.Breakpoints;
+    Site.Debugger.Actions = C.Actions;
+    EXPECT_TRUE(P.DebugMode) << "on from creation when the runner has a debugger";
+    P.RunProgram();
+    EXPECT_EQ(Site.Debugger.Pauses, C.Pauses) << C.Name;
+    EXPECT_EQ(Site.Debugger.StepReturns, C.StepReturns) << C.Name;
+    EXPECT_EQ(P.Global(0).AsInteger(), C.G0) << C.Name;
+    EXPECT_EQ(P.Global(1).AsInteger(), C.G1) << C.Name;
+  }
+
+  // A loop: the body on line 3 and the test on line 4 pause at every round; with the whole loop
+  // on line 3 the breakpoint pauses once, on arrival.
+  for (bool OneLine : {false, true}) {
+    TAsm L;
+    L.Code = {At(Ins(ocEnter, 0, -1), 1), At(Ins(ocLoadInteger, G0, 0), 2), At(Ins(ocIncrement, G0), 3),
+              At(Ins(ocSkipGreaterEqualImm, G0, 3), OneLine ? 3 : 4), At(Ins(ocJump, 2), OneLine ? 3 : 4),
+              At(Ins(ocHalt), 5)};
+    TDebugSite Site;
+    TBinProg P(L.Image(), &Site);
+    Site.Debugger.Program = &P;
+    Site.Debugger.Breakpoints = {3};
+    P.RunProgram();
+    const std::vector<Integer> Expected = OneLine ? std::vector<Integer>{3} : std::vector<Integer>{3, 3, 3};
+    EXPECT_EQ(Site.Debugger.Pauses, Expected);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/Streams.h"
+#include "base/Strings.h"
 
 namespace qw {
 namespace {
@@ -26,6 +27,26 @@ TEST(IdentList, NamesIgnoreLetterCaseAndAreAddedOnce) {
   L.AddIdentifier("Beta", 2);
   EXPECT_TRUE(L.FindValue("BETA", Value));  // a linear search now
   EXPECT_EQ(Value, 2);
+}
+
+// Names that come in order are appended without a search; the list ends the same whatever the
+// order, with each name once.
+TEST(IdentList, AnyOrderOfAddingGivesOneSortedList) {
+  const std::vector<std::vector<const char*>> Orders = {
+      {"a", "A.X", "b", "B_", "Z"}, {"Z", "B_", "b", "A.X", "a"}, {"b", "a", "Z", "A.X", "B_", "A", "z"}};
+  for (const auto& Order : Orders) {
+    TIdentList L;
+    for (const char* Name : Order) {
+      Integer Before = L.Count();
+      TIdentListItem* Item = L.AddIdentifier(Name, 0);
+      EXPECT_EQ(Item, L.FindItem(Name));
+      EXPECT_LE(L.Count(), Before + 1);
+    }
+    AnsiString Text;
+    for (Integer I = 0; I < L.Count(); ++I) Text += L.Strings(I) + " ";
+    EXPECT_EQ(Text, "a A.X b B_ Z ");
+    for (Integer I = 1; I < L.Count(); ++I) EXPECT_LT(CompareText(L.Strings(I - 1), L.Strings(I)), 0) << Text;
+  }
 }
 
 TEST(IdentList, ItemsDescribeRoutines) {

@@ -337,8 +337,10 @@ const TSmoothGlyph& TSmoothSymbolSet::Glyph(char32_t C) {
   return G;
 }
 
+// Fonts match by their pixel height: two heights can share a rounded point size (13 and 14
+// pixels are both 10 points at 96 pixels per inch), and a set renders at its own font's height.
 bool FontsMatch(TFont* A, TFont* B) {
-  if (A->Height() > 0 ? B->Height() != A->Height() : B->Size() != A->Size()) return false;
+  if (B->Height() != A->Height()) return false;
   return A->Name() == B->Name() && A->Pitch() == B->Pitch() &&
          A->PixelsPerInch() == B->PixelsPerInch() && A->Style() == B->Style();
 }

@@ -10,7 +10,10 @@
 #include "base/Threads.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/xp/XPButtonEdits.h"
+#include "rtl/xp/XPGraphics.h"
 #include "rtl/xp/XPThemeParts.h"
+#include "ui/TextEditing.h"
 
 namespace qw {
 
@@ -36,8 +39,7 @@ LRESULT PopupMouseProc(int Code, WPARAM W, LPARAM L) {
       List->Close(false);
       // Only a press on what opens the list (the button; all of a list-style combo) may turn the
       // click that follows into a close; a press elsewhere in the combo leaves the next one free.
-      Combo->NoteClosingClick(ComboRect.Contains(M->pt) &&
-                              (Combo->IsListStyle() || Combo->ButtonRect().Contains(Combo->ScreenToClient(M->pt))));
+      Combo->NoteClosingClick(ComboRect.Contains(M->pt) && Combo->OpensList(Combo->ScreenToClient(M->pt)));
     }
   }
   // The next hook always hears of the message.
@@ -46,6 +48,53 @@ LRESULT PopupMouseProc(int Code, WPARAM W, LPARAM L) {
 
 }  // namespace
 
+/// The edit of the editable style; in a transparent combo it lets the parent show through.
+class TXPComboEdit : public TEdit {
+public:
+  explicit TXPComboEdit(TXPCustomComboBox* ACombo) : TEdit(ACombo), FCombo(ACombo) {}
+
+  void Paint(HDC DC) override {
+    if (!FCombo->Transparent() || !HandleAllocated()) {
+      TEdit::Paint(DC);
+      return;
+    }
+    // Drawn once over white and once over black, each pixel tells how much of what lies behind
+    // shows through it (anti-aliased text edges included): over a background G it becomes
+    // Black + (White - Black) * G / 255, channel by channel.
+    const TRect C = ClientRect();
+    const int W = std::max<Integer>(C.Width(), 1), H = std::max<Integer>(C.Height(), 1);
+    xp::TPixelDC Back(W, H), White(W, H), Black(W, H);
+    XPPaintParentBackground(this, Back.DC());
+    const TColor Own = FColor;
+    FColor = clWhite;
+    TEdit::Paint(White.DC());
+    FColor = clBlack;
+    TEdit::Paint(Black.DC());
+    FColor = Own;
+    GdiFlush();
+    for (size_t I = 0; I < size_t(W) * size_t(H); ++I) {
+      DWORD Out = 0;
+      for (int Shift = 0; Shift < 24; Shift += 8) {
+        const DWORD Wc = (White.Bits()[I] >> Shift) & 0xFF, Bc = (Black.Bits()[I] >> Shift) & 0xFF,
+                    Gc = (Back.Bits()[I] >> Shift) & 0xFF;
+        const DWORD Through = Wc > Bc ? Wc - Bc : 0;
+        Out |= std::min<DWORD>(Bc + (Through * Gc + 127) / 255, 255) << Shift;
+      }
+      Back.Bits()[I] = Out;
+    }
+    BitBlt(DC, 0, 0, W, H, Back.DC(), 0, 0, SRCCOPY);
+  }
+
+protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
+    // A press in the text is a press elsewhere in the combo: the next button click opens the list.
+    if (Button == mbLeft) FCombo->FClosedByComboClick = false;
+    TEdit::MouseDown(Button, Shift, X, Y);
+  }
+
+private:
+  TXPCustomComboBox* FCombo;
+};
 
 QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
              Property("AutoComplete", &TXPCustomComboBox::AutoComplete, &TXPCustomComboBox::SetAutoComplete)
@@ -61,6 +110,29 @@ QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
              Property("AutoDropWidth", &TXPCustomComboBox::AutoDropWidth, &TXPCustomComboBox::SetAutoDropWidth)
                  .Default(true)
                  .Unpublished(),
+             Property("BorderStyle", &TXPCustomComboBox::BorderStyle, &TXPCustomComboBox::SetBorderStyle)
+                 .Default(bsSingle)
+                 .Unpublished(),
+             Property("CharCase", &TXPCustomComboBox::CharCase, &TXPCustomComboBox::SetCharCase)
+                 .Default(ecNormal)
+                 .Unpublished(),
+             Property("HideSelection", &TXPCustomComboBox::HideSelection, &TXPCustomComboBox::SetHideSelection)
+                 .Default(true)
+                 .Unpublished(),
+             Property("ImeMode", &TXPCustomComboBox::ImeMode, &TXPCustomComboBox::SetImeMode)
+                 .Default(imDontCare)
+                 .Unpublished(),
+             Property("ImeName", &TXPCustomComboBox::ImeName, &TXPCustomComboBox::SetImeName).Unpublished(),
+             Property("MaxLength", &TXPCustomComboBox::MaxLength, &TXPCustomComboBox::SetMaxLength)
+                 .Default(0)
+                 .Unpublished(),
+             Property("OEMConvert", &TXPCustomComboBox::OEMConvert, &TXPCustomComboBox::SetOEMConvert)
+                 .Default(false)
+                 .Unpublished(),
+             Property("ShowButton", &TXPCustomComboBox::ShowButton, &TXPCustomComboBox::SetShowButton)
+                 .Default(true)
+                 .Unpublished(),
+             Event("OnButtonClick", &TXPCustomComboBox::OnButtonClick).Unpublished(),
              Property("CaseSensitive", &TXPCustomComboBox::CaseSensitive, &TXPCustomComboBox::SetCaseSensitive)
                  .Default(true)
                  .Unpublished(),
@@ -78,6 +150,17 @@ QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
                  .Default(false)
                  .Unpublished(),
              Property("Sorted", &TXPCustomComboBox::Sorted, &TXPCustomComboBox::SetSorted).Default(false).Unpublished(),
+             Property("ShowButton2", &TXPCustomComboBox::ShowButton2, &TXPCustomComboBox::SetShowButton2)
+                 .Default(false)
+                 .Unpublished(),
+             Property("HotTrack", &TXPCustomComboBox::HotTrack, &TXPCustomComboBox::SetHotTrack)
+                 .Default(false)
+                 .Unpublished(),
+             Property("Transparent", &TXPCustomComboBox::Transparent, &TXPCustomComboBox::SetTransparent)
+                 .Default(false)
+                 .Unpublished(),
+             Event("OnButton2Click", &TXPCustomComboBox::OnButton2Click).Unpublished(),
+             Event("OnDrawItem", &TXPCustomComboBox::GetOnDrawItem, &TXPCustomComboBox::SetOnDrawItem).Unpublished(),
              Property("Style", &TXPCustomComboBox::Style, &TXPCustomComboBox::SetStyle).NoDefault().Unpublished(),
              Event("OnChange", &TXPCustomComboBox::OnChange).Unpublished(),
              Event("OnCloseUp", &TXPCustomComboBox::OnCloseUp).Unpublished(),
@@ -89,24 +172,31 @@ QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
              Message(WM_SETFOCUS, &TXPCustomComboBox::WMSetFocus),
              Message(WM_MOUSEWHEEL, &TXPCustomComboBox::WMMouseWheel),
              Message(WM_KEYDOWN, &TXPCustomComboBox::WMKeyDown),
+             Message(WM_SYSKEYDOWN, &TXPCustomComboBox::WMKeyDown),
              Message(WM_CHAR, &TXPCustomComboBox::WMChar),
              Message(WM_SIZE, &TXPCustomComboBox::WMSize),
              Message(CM_WANTSPECIALKEY, &TXPCustomComboBox::CMWantSpecialKey),
-             Message(CM_ENABLEDCHANGED, &TXPCustomComboBox::CMEnabledChanged))
+             Message(CM_ENABLEDCHANGED, &TXPCustomComboBox::CMEnabledChanged),
+             Message(CM_FONTCHANGED, &TXPCustomComboBox::CMFontChanged),
+             Message(CM_MOUSEENTER, &TXPCustomComboBox::CMMouseEnter),
+             Message(CM_MOUSELEAVE, &TXPCustomComboBox::CMMouseLeave),
+             Message(WM_MOUSEMOVE, &TXPCustomComboBox::WMMouseMove))
 
 // The order of the published names is the order form streams write them; Style comes before
 // Items and ItemIndex so that a list style checks the text against the items read before it.
 QW_PUBLISHED(TXPComboBox, "XPCombo", Property("Align"),
              Property("Anchors"), Property("AutoComplete"), Property("AutoCompleteDelay"), Property("AutoDropDown"),
-             Property("AutoDropWidth"), Property("CaseSensitive"), Property("Color").Default(clWindow),
+             Property("AutoDropWidth"), Property("AutoSize").Default(true), Property("BorderStyle"),
+             Property("CaseSensitive"), Property("CharCase"), Property("Color").Default(clWindow),
              Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("DropDownCount"),
-             Property("Enabled"), Property("Font"), Property("ItemHeight"), Property("Style"), Property("Items"),
-             Property("ItemIndex"), Property("ParentColor").Default(false), Property("ParentFont"),
-             Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"), Property("ShowHint"),
-             Property("Sorted"), Property("TabOrder"), Property("TabStop").Default(true), Property("Text"),
-             Property("Visible"), Event("OnChange"), Event("OnClick"), Event("OnCloseUp"),
-             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),
-             Event("OnDropDown"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),
+             Property("Enabled"), Property("Font"), Property("HideSelection"), Property("HotTrack"),
+             Property("ImeMode"), Property("ImeName"), Property("ItemHeight"), Property("Style"), Property("Items"),
+             Property("ItemIndex"), Property("MaxLength"), Property("OEMConvert"), Property("ParentColor").Default(false),
+             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"),
+             Property("ShowButton"), Property("ShowButton2"), Property("ShowHint"), Property("Sorted"),
+             Property("TabOrder"), Property("TabStop").Default(true), Property("Text"), Property("Transparent"),
+             Property("Visible"), Event("OnButtonClick"), Event("OnButton2Click"), Event("OnChange"), Event("OnClick"), Event("OnCloseUp"), Event("OnContextPopup"), Event("OnDblClick"),
+             Event("OnDragDrop"), Event("OnDragOver"), Event("OnDrawItem"), Event("OnDropDown"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),
              Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),
              Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnSelect"),
              Event("OnStartDrag"))
@@ -141,6 +231,7 @@ void TXPPopupListBox::Popup(Integer X, Integer Y) {
   C->FSavedParentShowHint = C->ParentShowHint();
   C->SetShowHint(false);
   Font()->Assign(C->Font());
+  if (C->FHotTrack) Font()->SetStyle(Font()->Style() - TFontStyles{fsUnderline});
   Handle();
   UpdateItemHeight();
   const bool Classic = GetThemeDrawMode() == tdmClassic;
@@ -241,11 +332,12 @@ TXPCustomComboBox::TXPCustomComboBox(TComponent* AOwner) : TXPCustomControl(AOwn
   SetParentColor(false);
   SetColor(clWindow);
   FControlStyle.Include(csClickEvents);
+  TXPCustomControl::SetAutoSize(true);
   FPopupList = new TXPPopupListBox(this);
   FPopupList->SetItemIndex(-1);
   // A new combo compares its items as CaseSensitive says.
   FPopupList->Items()->SetCaseSensitive(FCaseSensitive);
-  FEdit = new TEdit(this);
+  FEdit = new TXPComboEdit(this);
   FEdit->SetBorderStyle(bsNone);
   FEdit->SetParent(this);
   FEdit->OnChange = TNotifyEvent(&TXPCustomComboBox::EditChanged, this);
@@ -267,23 +359,110 @@ TRect TXPCustomComboBox::ComboClientRect() {
   return HandleAllocated() ? ClientRect() : TRect(0, 0, Width(), Height());
 }
 
-TRect TXPCustomComboBox::ButtonRect() {
+TRect TXPCustomComboBox::Button2Rect() {
   const TRect C = ComboClientRect();
+  if (!FShowButton2) return {C.Right, C.Top, C.Right, C.Bottom};
   const Integer W = std::min<Integer>(XPScrollBarSize, C.Width());
   return {C.Right - W, C.Top, C.Right, C.Bottom};
+}
+
+TRect TXPCustomComboBox::ButtonRect() {
+  const TRect C = ComboClientRect();
+  const Integer Right = Button2Rect().Left;
+  if (!FShowButton) return {Right, C.Top, Right, C.Bottom};
+  const Integer W = std::min<Integer>(XPScrollBarSize, std::max<Integer>(Right - C.Left, 0));
+  return {Right - W, C.Top, Right, C.Bottom};
+}
+
+bool TXPCustomComboBox::OpensList(TPoint P) {
+  if (Button2Rect().Contains(P)) return false;
+  return IsListStyle() || ButtonRect().Contains(P);
 }
 
 void TXPCustomComboBox::PlaceEdit() {
   const TRect C = ComboClientRect(), B = ButtonRect();
   FEdit->SetBounds(C.Left + 2, C.Top + 2, std::max<Integer>(B.Left - 3, 0), std::max<Integer>(C.Height() - 4, 0));
-  FEdit->SetVisible(!IsListStyle());
+  // A disabled transparent combo draws its text itself, over its parent.
+  FEdit->SetVisible(!IsListStyle() && !(FTransparent && !Enabled()));
 }
 
 void TXPCustomComboBox::CreateParams(TCreateParams& Params) {
   TXPCustomControl::CreateParams(Params);
-  if (GetThemeDrawMode() == tdmClassic) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (FTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
+  else if (FBorderStyle == bsNone) {}
+  else if (GetThemeDrawMode() == tdmClassic) Params.ExStyle |= WS_EX_CLIENTEDGE;
   else Params.Style |= WS_BORDER;
   Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TXPCustomComboBox::CreateWnd() {
+  TXPCustomControl::CreateWnd();
+  AdjustHeight();
+}
+
+void TXPCustomComboBox::CMFontChanged(TMessage& Message) {
+  InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
+  AdjustHeight();
+}
+
+void TXPCustomComboBox::AdjustHeight() {
+  if (!HandleAllocated()) return;
+  Canvas()->SetFont(Font());
+  TEXTMETRIC TM{};
+  GetTextMetrics(Canvas()->Handle(), &TM);
+  // The text with a ring of margin and one of frame around it and two pixels for its descent, as
+  // the library's edit measures itself; the classic look adds its sunken edge.
+  Integer H = TM.tmHeight + 8;
+  if (GetThemeDrawMode() == tdmClassic) {
+    H -= 4;
+    if (!FTransparent && FBorderStyle == bsSingle) H += 2 * GetSystemMetrics(SM_CYEDGE);
+  }
+  if (AutoSize() || Height() < H) SetHeight(H);
+}
+
+void TXPCustomComboBox::SetAutoSize(bool Value) {
+  if (AutoSize() == Value) return;
+  TXPCustomControl::SetAutoSize(Value);
+  if (Value) AdjustHeight();
+}
+
+void TXPCustomComboBox::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  if (HandleAllocated()) RecreateWnd();
+  PlaceEdit();
+  Invalidate();
+}
+
+void TXPCustomComboBox::SetShowButton(bool Value) {
+  if (FShowButton == Value) return;
+  FShowButton = Value;
+  FButtonHot = FButtonPressed = false;
+  PlaceEdit();
+  Invalidate();
+}
+
+void TXPCustomComboBox::SetCharCase(TEditCharCase Value) {
+  // The edit turns its text to the new case quietly: no OnChange, and the current item stays.
+  // The list styles show an item's own text.
+  ++FChangeLock;
+  FEdit->SetCharCase(Value);
+  --FChangeLock;
+}
+
+Integer TXPCustomComboBox::GetAutoWidth() {
+  if (!HandleAllocated()) return Width();
+  Canvas()->SetFont(Font());
+  // The text as the edit lays it out (glyph by glyph) or as the list styles draw it, whichever is
+  // wider.
+  const AnsiString T = Text();
+  Integer TextW = Canvas()->TextWidth(T);
+  const std::vector<TTextRow> Rows = LayoutRows(Canvas()->Handle(), ToCodePoints(T), false, false, 0);
+  if (!Rows.empty()) TextW = std::max(TextW, Rows.front().X.back());
+  // The frame; the text inset by 2 in the combo and by 2 and 1 in its edit, with room for the
+  // caret after it and a pixel before the buttons; the buttons that show.
+  const Integer Buttons = (FShowButton ? XPScrollBarSize : 0) + (FShowButton2 ? XPScrollBarSize : 0);
+  return Width() - ClientWidth() + TextW + 7 + Buttons;
 }
 
 void TXPCustomComboBox::WMSize(TMessage& Message) {
@@ -366,6 +545,7 @@ Integer TXPCustomComboBox::GetPopupItemWidth(Integer Index) {
 }
 
 void TXPCustomComboBox::SetDroppedDown(bool Value) {
+  ChangeHotFont(false);
   if (FSuppressReopen) {
     FSuppressReopen = false;
     Value = false;
@@ -397,8 +577,83 @@ void TXPCustomComboBox::ButtonClick() {
 
 void TXPCustomComboBox::Click() {
   TXPCustomControl::Click();
-  // A click on a list-style combo works its button.
-  if (IsListStyle()) ButtonClick();
+  // A click on a list-style combo opens its list (the second button apart); one on its drop-down
+  // button does what that button does.
+  if (!IsListStyle() || FButton2Pressed) return;
+  if (FButtonClicked) ClickButton();
+  else ButtonClick();
+}
+
+void TXPCustomComboBox::ClickButton() {
+  if (OnButtonClick) OnButtonClick(this);
+  else ButtonClick();
+}
+
+void TXPCustomComboBox::ClickButton2() {
+  if (OnButton2Click) OnButton2Click(this);
+  else Button2Click();
+}
+
+void TXPCustomComboBox::CtrlEnterClick() {
+  if (FShowButton2 && Enabled()) ClickButton2();
+}
+
+void TXPCustomComboBox::SetShowButton2(bool Value) {
+  if (FShowButton2 == Value) return;
+  FShowButton2 = Value;
+  PlaceEdit();
+  Invalidate();
+}
+
+void TXPCustomComboBox::SetHotTrack(bool Value) {
+  FHotTrack = Value;
+  ChangeHotFont(false);
+}
+
+void TXPCustomComboBox::SetTransparent(bool Value) {
+  if (FTransparent == Value) return;
+  FTransparent = Value;
+  if (Value) FControlStyle.Exclude(csOpaque);
+  else FControlStyle.Include(csOpaque);
+  if (HandleAllocated()) RecreateWnd();
+  PlaceEdit();
+  Invalidate();
+}
+
+void TXPCustomComboBox::ChangeHotFont(bool IsHot) {
+  if (!FTransparent || !FHotTrack || FDroppedDown) return;
+  const TFontStyles S = Font()->Style();
+  const TFontStyles Wanted = IsHot ? S + TFontStyles{fsUnderline} : S - TFontStyles{fsUnderline};
+  if (Wanted != S) Font()->SetStyle(Wanted);
+}
+
+void TXPCustomComboBox::UpdateButtonsHot(TPoint P) {
+  const bool B = FHot && ButtonRect().Contains(P), B2 = FHot && Button2Rect().Contains(P);
+  if (B == FButtonHot && B2 == FButton2Hot) return;
+  FButtonHot = B;
+  FButton2Hot = B2;
+  Invalidate();
+}
+
+void TXPCustomComboBox::CMMouseEnter(TMessage& Message) {
+  InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
+  FHot = true;
+  ChangeHotFont(true);
+  if (FTransparent) Invalidate();
+}
+
+void TXPCustomComboBox::CMMouseLeave(TMessage& Message) {
+  InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
+  FHot = false;
+  ChangeHotFont(false);
+  UpdateButtonsHot({-1, -1});
+  if (FTransparent) Invalidate();
+}
+
+void TXPCustomComboBox::WMMouseMove(TMessage& Message) {
+  InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
+  FHot = true;
+  UpdateButtonsHot({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
 }
 
 void TXPCustomComboBox::WMLButtonDown(TMessage& Message) {
@@ -407,16 +662,25 @@ void TXPCustomComboBox::WMLButtonDown(TMessage& Message) {
   if (CanFocus() && !Focused() && !FEdit->Focused()) (IsListStyle() ? static_cast<TWinControl*>(this) : FEdit)->SetFocus();
   // The press that closed the list matters only to the button it fell on: any other press in
   // the combo forgets it, so that the next button click opens the list.
-  FButtonPressed = !IsListStyle() && ButtonRect().Contains(P);
-  if (!FButtonPressed && !IsListStyle()) FClosedByComboClick = false;
+  FButtonPressed = ButtonRect().Contains(P);
+  FButton2Pressed = Button2Rect().Contains(P);
+  if (!OpensList(P)) FClosedByComboClick = false;
+  if (FButtonPressed || FButton2Pressed) Invalidate();
 }
 
 void TXPCustomComboBox::WMLButtonUp(TMessage& Message) {
   const TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
   const bool Button = FButtonPressed && ButtonRect().Contains(P);
+  const bool Button2 = FButton2Pressed && Button2Rect().Contains(P);
+  const bool WasPressed = FButtonPressed || FButton2Pressed;
   FButtonPressed = false;
-  InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
-  if (Button) ButtonClick();
+  FButtonClicked = Button;
+  InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);  // Click sees FButton2Pressed
+  FButtonClicked = false;
+  FButton2Pressed = false;
+  if (WasPressed) Invalidate();
+  if (Button && !IsListStyle()) ClickButton();  // a list style's click works the button already
+  if (Button2) ClickButton2();
 }
 
 void TXPCustomComboBox::WMSetFocus(TMessage& Message) {
@@ -434,11 +698,13 @@ void TXPCustomComboBox::CMEnabledChanged(TMessage& Message) {
   InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
   SetDroppedDown(false);
   FEdit->SetEnabled(Enabled());
+  PlaceEdit();
   Invalidate();
 }
 
 void TXPCustomComboBox::CMWantSpecialKey(TMessage& Message) {
-  if (FDroppedDown && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) Message.Result = 1;
+  const bool CtrlEnter = Message.WParam == VK_RETURN && FShowButton2 && GetKeyState(VK_CONTROL) < 0;
+  if ((FDroppedDown && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) || CtrlEnter) Message.Result = 1;
   else InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
 }
 
@@ -463,6 +729,11 @@ void TXPCustomComboBox::ComboKeyDown(Word& Key, TShiftState Shift) {
         return;
       default: break;
     }
+  }
+  if (Key == VK_RETURN && Shift.Contains(ssCtrl) && FShowButton2) {
+    CtrlEnterClick();
+    Key = 0;
+    return;
   }
   if (FReadOnly) {
     if (IsListStyle() || !(Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_INSERT))
@@ -585,37 +856,68 @@ void TXPCustomComboBox::ComboKeyPress(WideChar& Key) {
 
 void TXPCustomComboBox::Paint() {
   HDC DC = Canvas()->Handle();
-  const TRect C = ClientRect(), B = ButtonRect();
+  const TRect C = ClientRect(), B = ButtonRect(), B2 = Button2Rect();
   const bool Themed = GetThemeDrawMode() != tdmClassic;
-  Canvas()->Brush()->SetColor(Enabled() ? Color() : XPLightColor);
-  Canvas()->Brush()->SetStyle(bsSolid);
-  Canvas()->FillRect({C.Left, C.Top, B.Left, C.Bottom});
-  if (IsListStyle()) {
+  if (FTransparent) {
+    XPPaintParentBackground(this, DC);
+  } else {
+    Canvas()->Brush()->SetColor(Enabled() ? Color() : XPLightColor);
+    Canvas()->Brush()->SetStyle(bsSolid);
+    Canvas()->FillRect({C.Left, C.Top, B.Left, C.Bottom});
+  }
+  if (IsListStyle() || !FEdit->Visible()) {
     TRect T(C.Left + 2, C.Top + 2, B.Left - 2, C.Bottom - 2);
     TColor TextColor = Enabled() ? Font()->Color() : XPGrayTextColor;
-    if (Focused() && !FDroppedDown) {
+    const bool Selected = IsListStyle() && Focused() && !FDroppedDown;
+    if (Selected && !FTransparent) {
       Canvas()->Brush()->SetColor(XPHighlightColor);
       Canvas()->FillRect(T);
       TextColor = XPHighlightTextColor;
     }
     TRect Inner = T;
     Inner.Left += 1;
-    DrawCaptionDC(DC, Inner, Utf8ToWide(FText), Font(), TextColor, taLeftJustify, tlCenter,
+    DrawCaptionDC(DC, Inner, Utf8ToWide(Text()), Font(), TextColor, taLeftJustify, tlCenter,
                   TXPDrawCaptionFlags{dcfNoPrefix}, epEndEllipsis);
-    if (Focused() && !FDroppedDown) {
+    if (Selected) {
       TRect F = T;
       F.Inflate(1, 1);
       ::qw::DrawFocusRect(DC, F);
     }
   }
-  if (Themed) {
-    const Integer Look = !Enabled() ? 3 : FDroppedDown ? 2 : 0;
-    xp::DrawThemeScrollArrow(DC, B, 1, Look);
+  // A transparent themed combo shows its button only while it is focused or hot.
+  const bool Quiet = FTransparent && !Focused() && !FEdit->Focused() && !FHot && !FButtonHot && !FDroppedDown &&
+                     !ComponentState().Contains(csDesigning);
+  const bool Pushed = FDroppedDown || (FButtonPressed && FButtonHot);
+  if (!FShowButton) {
+  } else if (Themed) {
+    const Integer Look = !Enabled() ? 3 : Pushed ? 2 : FButtonHot ? 1 : 0;
+    if (!Quiet) xp::DrawThemeScrollArrow(DC, B, 1, Look);
   } else {
     TRect R = B;
     DrawFrameControl(DC, R, DFC_SCROLL,
-                     DFCS_SCROLLCOMBOBOX | (FDroppedDown ? DFCS_PUSHED : 0) | (Enabled() ? 0 : DFCS_INACTIVE));
+                     DFCS_SCROLLCOMBOBOX | (Pushed ? DFCS_PUSHED : 0) | (FButtonHot ? DFCS_HOT : 0) |
+                         (Enabled() ? 0 : DFCS_INACTIVE));
   }
+  if (FShowButton2) PaintButton2(DC, B2);
+}
+
+void TXPCustomComboBox::PaintButton2(HDC DC, const TRect& R) {
+  const bool Pressed = FButton2Pressed && FButton2Hot;
+  if (GetThemeDrawMode() == tdmClassic) {
+    TRect F = R;
+    DrawFrameControl(DC, F, DFC_BUTTON,
+                     DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0) | (FButton2Hot ? DFCS_HOT : 0) |
+                         (Enabled() ? 0 : DFCS_INACTIVE));
+  } else {
+    const Integer Look = !Enabled() ? 3 : Pressed ? 2 : FButton2Hot ? 1 : 0;
+    xp::DrawThemeButton(DC, R, tbPushButtonNormal + Look);
+  }
+  // The ellipsis glyph: its strip holds the enabled image left of the disabled one.
+  TBitmap* G = GetEllipsisGlyph();
+  const Integer W = G->Width() / 2, H = G->Height();
+  Integer X = (R.Left + R.Right - W) / 2, Y = (R.Top + R.Bottom - H) / 2;
+  if (Pressed && GetThemeDrawMode() == tdmClassic) ++X, ++Y;
+  TransparentBlit(DC, X, Y, W, H, G->Canvas()->Handle(), Enabled() ? 0 : W, 0, G->Canvas()->Pixels(0, H - 1));
 }
 
 void Initialize_XPCombo() { RegisterClasses({TXPComboBox::StaticClass()}); }

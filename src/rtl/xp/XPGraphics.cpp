@@ -128,42 +128,43 @@ void DrawCaptionFocusRect(HDC DC, TRect R) {
   DrawFocusRect(DC, R);
 }
 
-TTurnedArea::TTurnedArea(HDC Target, const TRect& Area, TTurn Turn)
-    : FTarget(Target), FArea(Area), FTurn(Turn) {
-  int W = std::max(Area.Width(), 1), H = std::max(Area.Height(), 1);
-  FWidth = Turn == TTurn::None ? W : H;
-  FHeight = Turn == TTurn::None ? H : W;
-  FAreaDC = CreateCompatibleDC(0);
-  FAreaBitmap = NewDIBSection(W, H, 32, true, reinterpret_cast<void**>(&FAreaBits));
-  FAreaOld = SelectObject(FAreaDC, FAreaBitmap);
-  FDC = CreateCompatibleDC(0);
-  FBitmap = NewDIBSection(FWidth, FHeight, 32, true, reinterpret_cast<void**>(&FBits));
+TPixelDC::TPixelDC(int Width, int Height) : FWidth(Width), FHeight(Height), FDC(CreateCompatibleDC(0)) {
+  FBitmap = NewDIBSection(Width, Height, 32, true, reinterpret_cast<void**>(&FBits));
   FOld = SelectObject(FDC, FBitmap);
-  BitBlt(FAreaDC, 0, 0, W, H, Target, Area.Left, Area.Top, SRCCOPY);
-  Turn_(false);
-  SetWindowOrgEx(FDC, Area.Left, Area.Top, nullptr);
 }
 
-TTurnedArea::~TTurnedArea() {
+TPixelDC::~TPixelDC() {
   SelectObject(FDC, FOld);
   DeleteObject(FBitmap);
   DeleteDC(FDC);
-  SelectObject(FAreaDC, FAreaOld);
-  DeleteObject(FAreaBitmap);
-  DeleteDC(FAreaDC);
 }
+
+namespace {
+int AtLeastOne(int N) { return std::max(N, 1); }
+}  // namespace
+
+TTurnedArea::TTurnedArea(HDC Target, const TRect& Area, TTurn Turn)
+    : FTarget(Target), FArea(Area), FTurn(Turn), FAreaCopy(AtLeastOne(Area.Width()), AtLeastOne(Area.Height())),
+      FTurned(Turn == TTurn::None ? FAreaCopy.Width() : FAreaCopy.Height(),
+              Turn == TTurn::None ? FAreaCopy.Height() : FAreaCopy.Width()) {
+  BitBlt(FAreaCopy.DC(), 0, 0, FAreaCopy.Width(), FAreaCopy.Height(), Target, Area.Left, Area.Top, SRCCOPY);
+  Turn_(false);
+  SetWindowOrgEx(FTurned.DC(), Area.Left, Area.Top, nullptr);
+}
+
+TTurnedArea::~TTurnedArea() = default;
 
 // Bottom to top, turned pixel (u, v) is area pixel (v, H - 1 - u); top to bottom it is
 // (W - 1 - v, u).
 void TTurnedArea::Turn_(bool ToTarget) {
   GdiFlush();
-  int W = std::max(FArea.Width(), 1), H = std::max(FArea.Height(), 1);
-  for (int V = 0; V < FHeight; ++V)
-    for (int U = 0; U < FWidth; ++U) {
+  const int W = FAreaCopy.Width(), H = FAreaCopy.Height(), TW = FTurned.Width(), TH = FTurned.Height();
+  for (int V = 0; V < TH; ++V)
+    for (int U = 0; U < TW; ++U) {
       int X = FTurn == TTurn::None ? U : FTurn == TTurn::Clockwise ? W - 1 - V : V;
       int Y = FTurn == TTurn::None ? V : FTurn == TTurn::Clockwise ? U : H - 1 - U;
-      DWORD& A = FAreaBits[Y * W + X];
-      DWORD& T = FBits[V * FWidth + U];
+      DWORD& A = FAreaCopy.Bits()[Y * W + X];
+      DWORD& T = FTurned.Bits()[V * TW + U];
       if (ToTarget) A = T;
       else T = A;
     }
@@ -171,7 +172,7 @@ void TTurnedArea::Turn_(bool ToTarget) {
 
 void TTurnedArea::Commit() {
   Turn_(true);
-  BitBlt(FTarget, FArea.Left, FArea.Top, FArea.Width(), FArea.Height(), FAreaDC, 0, 0, SRCCOPY);
+  BitBlt(FTarget, FArea.Left, FArea.Top, FArea.Width(), FArea.Height(), FAreaCopy.DC(), 0, 0, SRCCOPY);
 }
 
 }  // namespace xp

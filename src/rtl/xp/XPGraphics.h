@@ -104,6 +104,26 @@ inline TTurn VerticalTurn(TXPDrawCaptionFlags Flags) {
                                              : TTurn::CounterClockwise;
 }
 
+/// A 32-bit top-down picture of Width x Height pixels selected into a memory DC of its own.
+class TPixelDC {
+public:
+  TPixelDC(int Width, int Height);
+  ~TPixelDC();
+  TPixelDC(const TPixelDC&) = delete;
+  TPixelDC& operator=(const TPixelDC&) = delete;
+  HDC DC() const { return FDC; }
+  DWORD* Bits() const { return FBits; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+
+private:
+  int FWidth, FHeight;
+  HDC FDC;
+  HBITMAP FBitmap;
+  HGDIOBJ FOld;
+  DWORD* FBits = nullptr;
+};
+
 /// A copy of an area of a DC, turned so that vertical text is drawn horizontally (there are no
 /// world transforms): DC() is a memory DC whose logical coordinates are the turned rectangle at
 /// the area's top-left corner, Bits() its 32-bit top-down pixels (Width() x Height()); Commit turns
@@ -114,10 +134,10 @@ public:
   ~TTurnedArea();
   TTurnedArea(const TTurnedArea&) = delete;
   TTurnedArea& operator=(const TTurnedArea&) = delete;
-  HDC DC() const { return FDC; }
-  DWORD* Bits() const { return FBits; }
-  int Width() const { return FWidth; }
-  int Height() const { return FHeight; }
+  HDC DC() const { return FTurned.DC(); }
+  DWORD* Bits() const { return FTurned.Bits(); }
+  int Width() const { return FTurned.Width(); }
+  int Height() const { return FTurned.Height(); }
   void Commit();
 
 private:
@@ -125,12 +145,8 @@ private:
   HDC FTarget;
   TRect FArea;
   TTurn FTurn;
-  int FWidth = 0, FHeight = 0;
-  HDC FDC = 0, FAreaDC = 0;
-  HBITMAP FBitmap = 0, FAreaBitmap = 0;
-  HGDIOBJ FOld = 0, FAreaOld = 0;
-  DWORD* FBits = nullptr;
-  DWORD* FAreaBits = nullptr;
+  TPixelDC FAreaCopy;  // the area as it stands in the target
+  TPixelDC FTurned;
 };
 
 }  // namespace xp

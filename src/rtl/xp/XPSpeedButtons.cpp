@@ -244,6 +244,8 @@ void TXPCustomSpeedButton::CMButtonPressed(TMessage& Message) {
   AppearanceChanged(acState);
 }
 
+TClass TXPCustomSpeedButton::GetActionLinkClass() const { return TXPSpeedButtonActionLink::StaticClass(); }
+
 void TXPCustomSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
   TXPCustomTransparentControl::ActionChange(Sender, CheckDefaults);
   auto* A = dynamic_cast<TCustomAction*>(Sender);
@@ -260,6 +262,32 @@ void TXPCustomSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     Images->Draw(C, 0, 0, A->ImageIndex());
     FGlyph->Assign(&Image);
   }
+}
+
+// ---- The action link
+
+QW_CLASS_IMPL(TXPSpeedButtonActionLink, "XPExtCtrls")
+
+TXPSpeedButtonActionLink::TXPSpeedButtonActionLink(TObject* AClient)
+    : TControlActionLink(AClient), FButton(dynamic_cast<TXPCustomSpeedButton*>(AClient)) {}
+
+bool TXPSpeedButtonActionLink::IsCheckedLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(FAction);
+  return TControlActionLink::IsCheckedLinked() && FButton && A && FButton->GroupIndex() != 0 &&
+         FButton->AllowAllUp() && A->Checked() == FButton->Down();
+}
+
+bool TXPSpeedButtonActionLink::IsGroupIndexLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(FAction);
+  return FButton && A && A->GroupIndex() == FButton->GroupIndex();
+}
+
+void TXPSpeedButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) FButton->SetDown(Value);
+}
+
+void TXPSpeedButtonActionLink::SetGroupIndex(Integer Value) {
+  if (IsGroupIndexLinked()) FButton->SetGroupIndex(Value);
 }
 
 // ---- States

@@ -72,6 +72,8 @@ public:
 
   void Click() override {}
   void Paint() override;
+  /// TXPSpeedButtonActionLink: the action's checked state and group reach the button too.
+  TClass GetActionLinkClass() const override;
   /// Takes the action's group and, for an empty glyph, its image from the action list's images.
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
@@ -134,6 +136,23 @@ private:
   std::unique_ptr<TTimer> FFadeTimer;
   TXPFadeStrength FFadeStrength = 1;
   TButtonState FState = bsUp;
+};
+
+/// The link of a speed button to its action: besides the control's state, the action's checked
+/// state becomes the button's Down (for a grouped button that may come up) and the action's group
+/// its GroupIndex, each while the two agree.
+class TXPSpeedButtonActionLink : public TControlActionLink {
+  QW_CLASS(TXPSpeedButtonActionLink, TControlActionLink)
+public:
+  explicit TXPSpeedButtonActionLink(TObject* AClient);
+  TXPCustomSpeedButton* Button() const { return FButton; }
+  bool IsCheckedLinked() override;
+  bool IsGroupIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetGroupIndex(Integer Value) override;
+
+private:
+  TXPCustomSpeedButton* FButton;
 };
 
 class TXPSpeedButton : public TXPCustomSpeedButton {

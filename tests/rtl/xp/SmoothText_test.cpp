@@ -42,6 +42,17 @@ TEST_F(SmoothText, GlyphsAreMasksOfTheirFont) {
   Red.Assign(&Font);
   Red.SetColor(clRed);
   EXPECT_EQ(xp::SmoothSymbolSet(&Red), Set) << "the colour plays no part";
+  // Heights of one rounded point size still draw at their own heights.
+  TFont Small, Taller;
+  Small.Assign(&Font);
+  Small.SetHeight(-14);
+  Taller.Assign(&Font);
+  Taller.SetHeight(-15);
+  ASSERT_EQ(Taller.Size(), Small.Size());
+  TSmoothSymbolSet* SmallSet = xp::SmoothSymbolSet(&Small);
+  TSmoothSymbolSet* TallerSet = xp::SmoothSymbolSet(&Taller);
+  EXPECT_NE(TallerSet, SmallSet);
+  EXPECT_EQ(TallerSet->Font()->Height(), -15);
 }
 
 TEST_F(SmoothText, Measuring) {

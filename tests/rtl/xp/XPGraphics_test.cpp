@@ -170,6 +170,50 @@ TEST(XPGraphics, CaptionPlacement) {
   EXPECT_EQ(Turned.Y, Size.X);
 }
 
+// A text cut with an ellipsis is placed by its shortened width: it stays inside the rectangle,
+// and centring leaves equal margins.
+TEST(XPGraphics, EllipsisCaptionsArePlacedByTheirShortenedWidth) {
+  TFont Font;
+  Font.SetHeight(-14);
+  const TRect Box(20, 4, 90, 30);
+  struct {
+    TAlignment Alignment;
+    TEllipsisPosition Ellipsis;
+    bool Smooth;
+  } const Cases[] = {
+      {taLeftJustify, epEndEllipsis, false}, {taCenter, epEndEllipsis, false},
+      {taRightJustify, epEndEllipsis, false}, {taCenter, epWordEllipsis, false},
+      {taCenter, epPathEllipsis, false}, {taCenter, epEndEllipsis, true},
+      {taRightJustify, epEndEllipsis, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "alignment " << int(C.Alignment) << ", ellipsis " << int(C.Ellipsis)
+                                    << (C.Smooth ? ", smooth" : ""));
+    TSurfaceCanvas S(110, 34);
+    TXPDrawCaptionFlags F{dcfNoPrefix};
+    if (C.Smooth) F.Include(dcfSmoothText);
+    DrawCaption(&S.Canvas, Box, u"A rather long caption\\that cannot fit", &Font, clBlack, C.Alignment, tlCenter, F,
+                C.Ellipsis);
+    const TRect Ink = S.Surface.InkBounds(clWhite);
+    ASSERT_GT(Ink.Width(), 0);
+    EXPECT_GE(Ink.Left, Box.Left);
+    EXPECT_LE(Ink.Right, Box.Right);
+    EXPECT_GT(Ink.Width(), Box.Width() - 12) << "the shortened text fills the width";
+    if (C.Alignment == taCenter) {
+      EXPECT_LE(std::abs((Ink.Left - Box.Left) - (Box.Right - Ink.Right)), 3);
+    }
+  }
+  // Turned text is cut along the height.
+  TSurfaceCanvas S(34, 110);
+  const TRect Tall(4, 20, 30, 90);
+  DrawCaption(&S.Canvas, Tall, u"A rather long caption that cannot fit", &Font, clBlack, taCenter, tlCenter,
+              {dcfVertical}, epEndEllipsis);
+  const TRect Ink = S.Surface.InkBounds(clWhite);
+  EXPECT_GE(Ink.Top, Tall.Top);
+  EXPECT_LE(Ink.Bottom, Tall.Bottom);
+  EXPECT_LE(std::abs((Ink.Top - Tall.Top) - (Tall.Bottom - Ink.Bottom)), 3);
+}
+
 TEST(XPGraphics, VerticalCaptionsRunAlongTheHeight) {
   TFont Font;
   Font.SetHeight(-14);

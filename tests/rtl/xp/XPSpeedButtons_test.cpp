@@ -106,6 +106,38 @@ TEST_F(XPSpeedButtons, AnActionGivesItsGroupAndImage) {
   EXPECT_EQ(Shot.Count(B, COLORREF(ColorToRGB(clFuchsia))), 0) << "on a transparent ground";
 }
 
+TEST_F(XPSpeedButtons, TheActionLinkCarriesCheckedStateAndGroup) {
+  auto* Act = new TAction(Form.get());
+  Act->SetGroupIndex(1);
+  TXPSpeedButton* B = Add(10);
+  B->SetGroupIndex(1);
+  B->SetAllowAllUp(true);
+  B->SetAction(Act);
+  EXPECT_NE(dynamic_cast<TXPSpeedButtonActionLink*>(B->ActionLink()), nullptr) << "the button's own link";
+  // Checked becomes Down while the two agree and the button may come up again.
+  Act->SetChecked(true);
+  EXPECT_TRUE(B->Down());
+  Act->SetChecked(false);
+  EXPECT_FALSE(B->Down());
+  TXPSpeedButton* Stuck = Add(40);
+  Stuck->SetGroupIndex(1);
+  Stuck->SetAction(Act);
+  Act->SetChecked(true);
+  EXPECT_FALSE(Stuck->Down()) << "a button that could not come up again does not follow";
+  EXPECT_TRUE(B->Down());
+  Act->SetChecked(false);
+  // The group follows while the two agree.
+  Act->SetGroupIndex(3);
+  EXPECT_EQ(B->GroupIndex(), 3);
+  B->SetGroupIndex(5);
+  Act->SetGroupIndex(4);
+  EXPECT_EQ(B->GroupIndex(), 5) << "a group changed on the button is its own";
+  // Other controls keep the plain link.
+  TControl* Other = new TPanel(Form.get());
+  Other->SetAction(Act);
+  EXPECT_EQ(Other->ActionLink()->ClassType(), TControlActionLink::StaticClass());
+}
+
 TEST_F(XPSpeedButtons, TheDropDownPartOpensTheMenu) {
   TXPSpeedButton* B = Add(10);
   EXPECT_EQ(B->Width(), 24);

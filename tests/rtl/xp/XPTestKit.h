@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Streams.h"
+#include "platform/ImageFile.h"
 #include "platform/Screenshot.h"
 #include "platform/Window.h"
 #include "rtl/xp/AlphaImage.h"
@@ -71,6 +72,26 @@ public:
     for (Integer Y = 0; Y < C->ClientHeight(); ++Y)
       for (Integer X = 0; X < C->ClientWidth(); ++X) N += ColorDistance(At(C, {X, Y}), Wanted) <= Tolerance;
     return N;
+  }
+  /// Whether two controls' client areas of one size look the same, pixel for pixel.
+  bool Same(TControl* A, TControl* B) const {
+    for (Integer Y = 0; Y < A->ClientHeight(); ++Y)
+      for (Integer X = 0; X < A->ClientWidth(); ++X)
+        if (At(A, {X, Y}) != At(B, {X, Y})) return false;
+    return true;
+  }
+  /// Replaces the control's area, with a margin of two pixels, by what a later shot of the same
+  /// window shows there.
+  void TakeFrom(const TWindowShot& Later, TControl* C) {
+    TRect R(C->ClientToScreen({-2, -2}), C->ClientToScreen({C->ClientWidth() + 2, C->ClientHeight() + 2}));
+    R.Offset(-FWindow.Left, -FWindow.Top);
+    BitBlt(FDC, R.Left, R.Top, R.Width(), R.Height(), Later.FDC, R.Left, R.Top, SRCCOPY);
+  }
+  bool SaveToPNG(const std::string& FileName) {
+    SelectObject(FDC, FOld);
+    const bool Saved = SaveBitmapToPNG(FShot, FileName, true);
+    FOld = SelectObject(FDC, FShot);
+    return Saved;
   }
 
 private:

@@ -63,8 +63,8 @@ void TDelphiRunner::GetGlobalNames(TStrings* Strings) {
   TIdentList& L = FCompiler->Identifiers();
   for (Integer I = 0; I < L.Count(); ++I) {
     TIdentListItem* Item = L.Items(I);
-    if (Item->Kind == ikVariable && UpperCase(L.Strings(I)).find(".RESULT") == AnsiString::npos)
-      Strings->Add(L.Strings(I));
+    // Scoped names are the routines' parameters, locals and results.
+    if (Item->Kind == ikVariable && L.Strings(I).find('.') == AnsiString::npos) Strings->Add(L.Strings(I));
   }
 }
 

@@ -34,7 +34,7 @@ public:
   /// Compiles Text (include files are found beside FileName). False when a silent or handled
   /// error ended the compilation; other compile errors raise ECompilerError.
   bool CompileScript(const AnsiString& Text, const AnsiString& FileName) override;
-  /// The names of the global variables (functions' implicit results left out).
+  /// The names of the global variables (not the routines' parameters, locals and results).
   void GetGlobalNames(TStrings* Strings) override;
   /// The saved program (compiler tables, program image, identifier details); raises "Script is
   /// not parsed" without a program. A held source is compiled again under its file name.

@@ -10,6 +10,7 @@
 #include "BuiltinCalls.h"
 #include "base/Files.h"
 #include "script-engine/dcFileIO.h"
+#include "script-engine/dchook.h"
 #include "support/TestSupport.h"
 
 namespace qw {
@@ -404,9 +405,11 @@ TEST_F(Builtins, LateBoundCallsByNameReachTheRoutines) {
 
 TEST_F(Builtins, TheLanguageIsRegisteredForItsExtensions) {
   RegisterQuillPascalLanguage(test::TBuiltinRunner::StaticClass());
-  EXPECT_EQ(FindRunnerByExtension("PAS"), test::TBuiltinRunner::StaticClass());
-  EXPECT_EQ(FindRunnerByExtension("scrpas"), test::TBuiltinRunner::StaticClass());
-  EXPECT_EQ(FindRunnerByLanguage("QuillPascal"), test::TBuiltinRunner::StaticClass());
+  // Other suites register runner classes for these names too: ask for this class's own entries.
+  for (const char* Ext : {"PAS", "scrpas"})
+    EXPECT_NE(FindRegistrationExact(test::TBuiltinRunner::StaticClass(), {"ScriptRun.Extension", "ScriptRun.Description"},
+                                    moIgnoreCase, {Variant(Ext), Variant("QuillPascal")}),
+              nullptr);
 }
 
 }  // namespace qw

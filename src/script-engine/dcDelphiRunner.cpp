@@ -4,6 +4,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "script-engine/Startup.h"
 #include "script-engine/dcBuiltins.h"
 #include "script-engine/dcExternal.h"
 #include "script-engine/dcIdentList.h"
@@ -391,6 +392,8 @@ bool TDelphiRunner::HandleError(std::string_view Message, Integer Column, Intege
   TScriptRunner::HandleError(this, Info, Column, Line, Handled);
   return Handled;
 }
+
+void Initialize_dcDelphiRunner() { RegisterDelphiRunner(); }
 
 void RegisterDelphiRunner() {
   RegisterQuillPascalLanguage(TDelphiRunner::StaticClass());

@@ -350,6 +350,9 @@ bool TDelphiRunner::FindNamedItem(std::string_view Name, Variant& Item) {
 }
 
 std::span<IDispatch* const> TDelphiRunner::GlobalItems() {
+  // Asked by every call by name: made again only when the named items changed.
+  if (FGlobalsVersion == NamedItemsVersion()) return FGlobalDispatches;
+  FGlobalsVersion = NamedItemsVersion();
   FGlobalDispatches.clear();
   for (const AnsiString& Name : TScriptRunner::GlobalItems()) {
     Integer Index;

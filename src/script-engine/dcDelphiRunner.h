@@ -105,6 +105,7 @@ private:
   DISPID FCachedID = 0;
   bool FFreeOnRelease = false;
   std::vector<IDispatch*> FGlobalDispatches;
+  Integer FGlobalsVersion = -1;
 };
 
 /// Registers the Pascal-syntax language and its built-in routines for TDelphiRunner, and hands

@@ -84,6 +84,7 @@ void TScriptRunner::AddNamedItem(std::string_view Name, bool IsGlobal, IDispatch
   if (!Item) return;
   Integer Index;
   if (FindNamedItem(Name, Index)) return;
+  ++FVersion;
   if (IsGlobal) FGlobalItems.emplace_back(Name);
   FNamedItems.insert(FNamedItems.begin() + Index, TNamedItem{AnsiString(Name), ComPtr<IDispatch>(Item)});
 }
@@ -91,9 +92,11 @@ void TScriptRunner::AddNamedItem(std::string_view Name, bool IsGlobal, IDispatch
 void TScriptRunner::RemoveNamedItem(std::string_view Name) {
   Integer Index;
   if (FindNamedItem(Name, Index)) FNamedItems[size_t(Index)].Item = nullptr;
+  ++FVersion;
 }
 
 void TScriptRunner::ReleaseNamedItems() {
+  ++FVersion;
   // Releasing an item may run code that looks at the list: take each one out first.
   for (TNamedItem& E : FNamedItems) {
     ComPtr<IDispatch> Item = std::move(E.Item);
@@ -105,6 +108,7 @@ void TScriptRunner::ClearNamedItems() {
   ReleaseNamedItems();
   FNamedItems.clear();
   FGlobalItems.clear();
+  ++FVersion;
   if (OwnWrapper) {
     OwnWrapper->BindRunner(nullptr, nullptr, nullptr);
     OwnWrapper = nullptr;
@@ -118,6 +122,7 @@ void TScriptRunner::DeleteNamedItem(std::string_view Name) {
   if (G != FGlobalItems.end()) FGlobalItems.erase(G);
   Integer Index;
   if (FindNamedItem(Name, Index)) FNamedItems.erase(FNamedItems.begin() + Index);
+  ++FVersion;
 }
 
 DISPID TScriptRunner::GetDispID(std::string_view Name) {

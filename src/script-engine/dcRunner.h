@@ -181,6 +181,8 @@ public:
   bool FindNamedItem(std::string_view Name, Integer& Index) const;
   /// The names of the named items added as global, in the order they were added.
   const std::vector<AnsiString>& GlobalItems() const { return FGlobalItems; }
+  /// Changes whenever a named item is added, released or removed.
+  Integer NamedItemsVersion() const { return FVersion; }
 
 private:
   struct TNamedItem {
@@ -189,6 +191,7 @@ private:
   };
   std::vector<TNamedItem> FNamedItems;
   std::vector<AnsiString> FGlobalItems;
+  Integer FVersion = 0;
 };
 
 /// Makes a runner of RunnerClass (a TScriptRunner descendant) for Scripter (may be nil).

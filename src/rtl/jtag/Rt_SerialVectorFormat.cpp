@@ -143,7 +143,7 @@ bool TSerialVectorProcessor::ReadStatement(std::string_view Text, size_t& Pos, A
         R.Comment.clear();
       }
       R.InComment = false;
-      if (!R.Skipping) Statement += ' ';
+      if (!R.Skipping && (Statement.empty() || Statement.back() != ' ')) Statement += ' ';
       continue;
     }
     if (R.InComment) {

@@ -246,4 +246,10 @@ std::vector<std::string> TErrorSink::Boxes() const {
 
 std::vector<std::string> TErrorSink::Texts() const { return *FTexts; }
 
+std::vector<std::string> TErrorSink::Take() {
+  std::vector<std::string> Out(FTexts->begin() + std::ptrdiff_t(std::min(FTaken, FTexts->size())), FTexts->end());
+  FTaken = FTexts->size();
+  return Out;
+}
+
 }  // namespace qw::test

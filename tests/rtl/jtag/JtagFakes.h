@@ -120,9 +120,12 @@ public:
   std::vector<std::string> Boxes() const;
   /// The texts only.
   std::vector<std::string> Texts() const;
+  /// The texts shown since the last call.
+  std::vector<std::string> Take();
 
 private:
   std::shared_ptr<std::vector<std::string>> FTexts;
+  size_t FTaken = 0;
   TDialogScript FScript;
 };
 

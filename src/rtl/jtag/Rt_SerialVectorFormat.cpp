@@ -286,20 +286,25 @@ bool TSerialVectorProcessor::ExecuteRecord(Integer RecordNumber, const AnsiStrin
   // The register takes the record's values. A new length needs a new TDI; a mask not given then
   // cares about every bit again.
   TScanRegister& R = Scan == TSvfCommand::SDR ? FDR : FIR;
-  TScanRegister New = R;
-  if (Length != R.Length) {
-    if (!Given.Tdi && Length > 0) return Fail(RecordNumber, Record, "a new scan length needs TDI");
-    New.Tdo.clear();
-    New.Mask.assign(size_t(Length), '1');
-    New.Smask.assign(size_t(Length), '1');
-  }
-  const std::pair<const AnsiString*, AnsiString*> Values[] = {
-      {Given.Tdi, &New.Tdi}, {Given.Tdo, &New.Tdo}, {Given.Mask, &New.Mask}, {Given.Smask, &New.Smask}};
-  for (const auto& [Text, Target] : Values) {
+  const bool NewLength = Length != R.Length;
+  if (NewLength && !Given.Tdi && Length > 0) return Fail(RecordNumber, Record, "a new scan length needs TDI");
+  for (const AnsiString* Text : {Given.Tdi, Given.Tdo, Given.Mask, Given.Smask}) {
     if (!Text) continue;
     if (!IsHex(*Text)) return Fail(RecordNumber, Record, "a value is not hexadecimal");
     if (Length > cSvfMaxPaddedScan && Int64(Text->size()) * 4 < Length)
       return Fail(RecordNumber, Record, "a value is shorter than the scan");
+  }
+  // Only now, with the length bounded by the values' text, the register takes them.
+  TScanRegister New = R;
+  if (NewLength) {
+    New.Tdo.clear();
+    New.Mask.assign(size_t(Length), '1');
+    New.Smask.assign(size_t(Length), '1');
+  }
+  const std::pair<const AnsiString*, AnsiString*> Targets[] = {
+      {Given.Tdi, &New.Tdi}, {Given.Tdo, &New.Tdo}, {Given.Mask, &New.Mask}, {Given.Smask, &New.Smask}};
+  for (const auto& [Text, Target] : Targets) {
+    if (!Text) continue;
     if (Length == 0) {
       Target->clear();
       continue;

@@ -224,8 +224,8 @@ TFakeSoftDevice::TFakeSoftDevice(TFakeJtagChain* Chain, Integer JTagIndex) {
   };
 }
 
-TErrorSink::TErrorSink() : FTexts(std::make_shared<std::vector<std::string>>()) {
-  for (int I = 0; I < 200; ++I) {
+TErrorSink::TErrorSink(int Answers) : FTexts(std::make_shared<std::vector<std::string>>()) {
+  for (int I = 0; I < Answers; ++I) {
     TDialogAnswer Answer;
     Answer.Apply = [Texts = FTexts](TObject* Dialog) {
       auto* Form = dynamic_cast<TComponent*>(Dialog);

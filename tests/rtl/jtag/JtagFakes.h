@@ -115,7 +115,7 @@ struct TFakeSoftDevice {
 /// The message boxes shown while it lives, answered OK.
 class TErrorSink {
 public:
-  TErrorSink();
+  explicit TErrorSink(int Answers = 200);
   /// "Caption: text" of each box, oldest first.
   std::vector<std::string> Boxes() const;
   /// The texts only.

@@ -138,7 +138,9 @@ TEST_F(SvfTest, MaskedComparesRetryWithGrowingWaitsAndStopThePlay) {
   Chain.Clear();
   EXPECT_EQ(Play(Failing, 1), 0);
   for (const std::string& S : Shifts()) {
-    if (S.starts_with("Wait")) EXPECT_EQ(S, "WaitUS(100)");
+    if (S.starts_with("Wait")) {
+      EXPECT_EQ(S, "WaitUS(100)");
+    }
   }
 
   // A mask leaves bits out; a later attempt may succeed.

@@ -180,27 +180,29 @@ std::string TFakeSpiFlash::Answer(const std::string& Bits) {
   if (!Hex.starts_with("BAADF00D") || Hex.size() < 11) return Zeros(Bits.size());
   const std::string Command = Hex.substr(8, 2);
   const std::string Rest = Hex.substr(10, Hex.size() - 11);  // without the final "0"
-  auto Address = [&] { return Integer(std::stoul(Rest.substr(0, 6), nullptr, 16)); };
+  // Addresses have six digits, or eight above 16 MB; the digits after them say which.
+  auto Digits = [&](size_t After) { return Rest.substr(0, Rest.size() - After); };
+  auto Address = [&](size_t After) { return Int64(std::stoull(Digits(After), nullptr, 16)); };
+  const size_t PageDigits = size_t(PageSize) * 2;
   if (Command == "D7") {
     Log.push_back("status");
     Reply.replace(3, 2, IntToHex(Int64(Status), 2));
   } else if (Command == "84") {
     FBuffer.clear();
-    for (size_t I = 6; I + 1 < Rest.size() + 1 && I + 2 <= Rest.size(); I += 2)
-      FBuffer.push_back(Byte(std::stoul(Rest.substr(I, 2), nullptr, 16)));
+    for (size_t I = 6; I + 2 <= Rest.size(); I += 2) FBuffer.push_back(Byte(std::stoul(Rest.substr(I, 2), nullptr, 16)));
     Log.push_back("buffer " + std::to_string(FBuffer.size()) + " bytes");
   } else if (Command == "88") {
-    Log.push_back("program " + Rest.substr(0, 6));
-    const size_t First = size_t(Address() / PageAddressStep * PageSize);
+    Log.push_back("program " + Digits(0));
+    const size_t First = size_t(Address(0) / PageAddressStep * PageSize);
     for (size_t I = 0; I < FBuffer.size() && First + I < Memory.size(); ++I) Memory[First + I] = FBuffer[I];
   } else if (Command == "50") {
-    Log.push_back("erase " + Rest.substr(0, 6));
+    Log.push_back("erase " + Digits(2));
     const size_t Size = size_t(PageSize * PagesPerBlock);
-    const size_t First = size_t(Address() / BlockAddressStep) * Size;
+    const size_t First = size_t(Address(2) / BlockAddressStep) * Size;
     for (size_t I = First; I < First + Size && I < Memory.size(); ++I) Memory[I] = 0xFF;
   } else if (Command == "03") {
-    Log.push_back("read " + Rest.substr(0, 6));
-    const size_t First = size_t(Address() / PageAddressStep * PageSize);
+    Log.push_back("read " + Digits(2 + PageDigits));
+    const size_t First = size_t(Address(2 + PageDigits) / PageAddressStep * PageSize);
     std::string Data;
     for (size_t I = 0; I < size_t(PageSize); ++I)
       Data += IntToHex(Int64(First + I < Memory.size() ? Memory[First + I] : 0xFF), 2);

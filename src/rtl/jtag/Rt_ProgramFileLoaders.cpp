@@ -355,7 +355,7 @@ bool TLoadFileCallBackHelper::Load(const AnsiString& FileName) {
     High = std::max(High, Address + Int64(Words.size()));
   }
   if (High - Low > cMaxCollectedImage) return false;
-  FData.assign(size_t(High - Low), 0xFF);
+  FData.assign(size_t(High - Low), 0);
   for (const auto& [Address, Words] : InOrder)  // a later chunk overwrites an earlier one
     std::copy(Words.begin(), Words.end(), FData.begin() + std::ptrdiff_t(Address - Low));
   FStart = Low;

@@ -45,7 +45,8 @@ bool LoadBinFileWithCallback(const AnsiString& FileName, const TLoadFileCallBack
 inline constexpr Int64 cMaxCollectedImage = Int64(1) << 24;
 
 /// Collects the chunks of a loader into one image: each chunk at its address relative to the
-/// lowest chunk, the gaps between them erased (FFh), so ranges apart in the file stay apart.
+/// lowest chunk, the gaps between them zero (as between the records of one hex segment), so ranges
+/// apart in the file stay apart.
 class TLoadFileCallBackHelper {
 public:
   using TLoader = bool (*)(const AnsiString& FileName, const TLoadFileCallBack& CallBack);

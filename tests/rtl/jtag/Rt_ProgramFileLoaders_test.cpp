@@ -129,13 +129,13 @@ TEST_F(LoaderTest, HexRecordsWithExtendedAddressesIntoABufferAndAsChunks) {
   ASSERT_TRUE(LoadHexFile(Path, {}, Size, true, Errors));
   EXPECT_EQ(Size, 0x10110);
 
-  // Two ranges apart keep their distance in the collected image; the gap is erased flash.
+  // Two ranges apart keep their distance in the collected image; the gap is zero.
   TLoadFileCallBackHelper Helper(&LoadProgramFileWithCallback);
   ASSERT_TRUE(Helper.Load(Path));
   EXPECT_EQ(Helper.StartAddress(), 0x10);
   ASSERT_EQ(Helper.GetData().size(), 0x10110u - 0x10);
   EXPECT_EQ(Helper.GetData()[0], 1u);
-  EXPECT_EQ(Helper.GetData()[4], 0xFFu);
+  EXPECT_EQ(Helper.GetData()[4], 0u);
   EXPECT_EQ(Helper.GetData()[0x10100 - 0x10], 0x40u);
 }
 

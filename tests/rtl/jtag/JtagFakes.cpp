@@ -55,8 +55,13 @@ TFakeJtagChain::TFakeJtagChain() {
     Expect(State == From, "MoveFromStateToState", StateText(State));
     State = To;
   };
-  auto LoadIR = [this](Cardinal Instruction, Integer Index) {
-    Expect(State == RUN_TEST_IDLE, "LoadIR", StateText(State));
+  // The loads run from a stable state (the channel knows where it is) and end in IDLE.
+  auto Stable = [this] {
+    return State == RUN_TEST_IDLE || State == PAUSE_DR || State == PAUSE_IR || State == TEST_LOGIC_RESET;
+  };
+  auto LoadIR = [this, Stable](Cardinal Instruction, Integer Index) {
+    Expect(Stable(), "LoadIR", StateText(State));
+    State = RUN_TEST_IDLE;
     if (Index >= 0 && size_t(Index) < Instructions.size()) Instructions[size_t(Index)] = Instruction;
   };
   auto Word = [this] {
@@ -70,8 +75,9 @@ TFakeJtagChain::TFakeJtagChain() {
     LoadIR(Instruction, Index);
     return Word();
   };
-  On.LoadDR_InOut = [this, Word](Cardinal, Integer, Integer) {
-    Expect(State == RUN_TEST_IDLE, "LoadDR_InOut", StateText(State));
+  On.LoadDR_InOut = [this, Word, Stable](Cardinal, Integer, Integer) {
+    Expect(Stable(), "LoadDR_InOut", StateText(State));
+    State = RUN_TEST_IDLE;
     return Word();
   };
   auto ShiftIn = [this](TTapState Shift, TTapState Exit, const char* Name) {

@@ -117,14 +117,26 @@ void XilinxFPGA_WriteDeviceStartBits(ITesselDriver* TesselDriver) {
   if (C.Port) C.StartBits();
 }
 
-LongBool XilinxFPGA_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal, Cardinal JTAG_JStart) {
-  TXilinxChain C(TesselDriver);
+namespace {
+/// Opens the chain, enters the data register with the configuration instruction and the start
+/// bits, runs Body and closes; true when the driver then reports the device reset.
+template <class F>
+LongBool ResetWith(ITesselDriver* Driver, Cardinal CfgIn, F Body) {
+  TXilinxChain C(Driver);
   if (!C.Port) return false;
   {
     C.Port.OpenChannel();
     TScopeExit Close([&] { C.Port.CloseChannel(); });
-    C.EnterDR(JTAG_Cfg_In);
+    C.EnterDR(CfgIn);
     C.StartBits();
+    Body(C);
+  }
+  return C.DeviceReset();
+}
+}  // namespace
+
+LongBool XilinxFPGA_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal, Cardinal JTAG_JStart) {
+  return ResetWith(TesselDriver, JTAG_Cfg_In, [&](TXilinxChain& C) {
     C.Register(eXilinxRegister_ConfigurationOption, 0x00A0BF2D);
     C.Command(eXilinxConfigurationCommand_BeginStartupSequence);
     C.Command(eXilinxConfigurationCommand_ResetCrcRegister);
@@ -137,19 +149,12 @@ LongBool XilinxFPGA_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_I
     C.Register(eXilinxRegister_ConfigurationOption, 0x00A03F2D);
     C.ZeroWord();
     C.LeaveDR();
-  }
-  return C.DeviceReset();
+  });
 }
 
 LongBool Virtex2_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal, Cardinal,
                              Cardinal JTAG_JShutDown) {
-  TXilinxChain C(TesselDriver);
-  if (!C.Port) return false;
-  {
-    C.Port.OpenChannel();
-    TScopeExit Close([&] { C.Port.CloseChannel(); });
-    C.EnterDR(JTAG_Cfg_In);
-    C.StartBits();
+  return ResetWith(TesselDriver, JTAG_Cfg_In, [&](TXilinxChain& C) {
     C.ZeroWord();
     C.ZeroWord();
     C.Word(0xE0000000);
@@ -158,8 +163,7 @@ LongBool Virtex2_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, 
     C.Port.LoadIR_In(JTAG_JShutDown, C.Index);
     for (int I = 0; I < 13; ++I) C.Port.NextState(0);
     C.Port.ForceToState(RUN_TEST_IDLE);
-  }
-  return C.DeviceReset();
+  });
 }
 
 Cardinal XilinxFPGA_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In,

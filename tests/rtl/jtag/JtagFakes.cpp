@@ -1,5 +1,7 @@
 #include "JtagFakes.h"
 
+#include <gtest/gtest.h>
+
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
 #include "ui/StdCtrls.h"
@@ -144,6 +146,18 @@ std::vector<std::string> TFakeJtagChain::CallsFrom(std::string_view From) const 
   for (size_t I = 0; I < All.size(); ++I)
     if (All[I].starts_with(From)) return {All.begin() + std::ptrdiff_t(I), All.end()};
   return {};
+}
+
+void TFakeJtagChain::ExpectCalls(const std::vector<std::string>& Golden) {
+  const std::vector<std::string> All = Calls();
+  EXPECT_EQ(All.size(), Golden.size());
+  for (size_t I = 0; I < std::min(All.size(), Golden.size()); ++I)
+    if (All[I] != Golden[I]) {
+      ADD_FAILURE() << "call " << I << ": " << All[I] << " where " << Golden[I] << " is due";
+      break;
+    }
+  EXPECT_TRUE(Faults.empty()) << Faults.front();
+  Clear();
 }
 
 void TFakeJtagChain::Expect(bool Ok, const char* Call, std::string_view Where) {

@@ -42,6 +42,9 @@ public:
   /// The calls from the first whose text begins with From (all of them when From is empty).
   std::vector<std::string> CallsFrom(std::string_view From) const;
   void Clear() { Journal.Clear(); }
+  /// Checks the calls against Golden (naming the first that differs) and that none came in the
+  /// wrong state; then clears the journal.
+  void ExpectCalls(const std::vector<std::string>& Golden);
 
   /// Captures answered by the shifts that return data, oldest first; when none is queued the
   /// handlers below answer, else zeros of the shifted length (0 for words).

@@ -71,17 +71,7 @@ protected:
     std::ofstream(Path, std::ios::binary) << Bytes;
     return Path;
   }
-  void ExpectCalls(const TCalls& Golden) {
-    const TCalls Calls = Chain.Calls();
-    EXPECT_EQ(Calls.size(), Golden.size());
-    for (size_t I = 0; I < std::min(Calls.size(), Golden.size()); ++I)
-      if (Calls[I] != Golden[I]) {
-        ADD_FAILURE() << "call " << I << ": " << Calls[I] << " where " << Golden[I] << " is due";
-        break;
-      }
-    EXPECT_TRUE(Chain.Faults.empty()) << Chain.Faults[0];
-    Chain.Clear();
-  }
+  void ExpectCalls(const TCalls& Golden) { Chain.ExpectCalls(Golden); }
 
   test::TTempFolder Temp;
   test::TFakeJtagChain Chain;

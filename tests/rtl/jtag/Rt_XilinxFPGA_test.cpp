@@ -60,11 +60,7 @@ protected:
     std::ofstream(Path, std::ios::binary) << Bytes;
     return Path;
   }
-  void ExpectCalls(const TCalls& Golden) {
-    EXPECT_EQ(Chain.Calls(), Golden);
-    EXPECT_TRUE(Chain.Faults.empty()) << Chain.Faults[0];
-    Chain.Clear();
-  }
+  void ExpectCalls(const TCalls& Golden) { Chain.ExpectCalls(Golden); }
 
   test::TTempFolder Temp;
   test::TFakeJtagChain Chain;
@@ -109,28 +105,22 @@ TEST_F(XilinxTest, ResetSequences) {
 }
 
 TEST_F(XilinxTest, ReadsOfStatusStateAndUserCode) {
+  auto StatusRead = [](std::initializer_list<Cardinal> Words) {
+    TCalls G = {"OpenChannel()"};
+    EnterDR(G, 5, 1);
+    for (Cardinal W : Words) Add(G, {WordOf(W)});
+    LeaveDR(G);
+    EnterDR(G, 4, 1);
+    Add(G, {"Shift_Word_InOut(0, 1, 0)"});
+    LeaveDR(G);
+    G.push_back("CloseChannel()");
+    return G;
+  };
   Chain.WordCaptures = {0xCAFE};
   EXPECT_EQ(XilinxFPGA_GetDeviceStatusRegister(&Soft.Driver, 5, 4, 12), 0xCAFEu);
-  TCalls G = {"OpenChannel()"};
-  EnterDR(G, 5, 1);
-  Add(G, {WordOf(0x2800E001), WordOf(0)});
-  LeaveDR(G);
-  EnterDR(G, 4, 1);
-  Add(G, {"Shift_Word_InOut(0, 1, 0)"});
-  LeaveDR(G);
-  G.push_back("CloseChannel()");
-  ExpectCalls(G);
-
+  ExpectCalls(StatusRead({0x2800E001, 0}));
   Virtex2_GetDeviceStatusRegister(&Soft.Driver, 5, 4, 12);
-  G = {"OpenChannel()"};
-  EnterDR(G, 5, 1);
-  for (Cardinal W : {0xFFFFFFFFu, 0xAA995566u, 0x2800E002u, 0u, 0u, 0u}) Add(G, {WordOf(W)});
-  LeaveDR(G);
-  EnterDR(G, 4, 1);
-  Add(G, {"Shift_Word_InOut(0, 1, 0)"});
-  LeaveDR(G);
-  G.push_back("CloseChannel()");
-  ExpectCalls(G);
+  ExpectCalls(StatusRead({0xFFFFFFFF, 0xAA995566, 0x2800E002, 0, 0, 0}));
 
   Chain.WordCaptures = {0x10, 0x10};
   EXPECT_EQ(XilinxFPGA_GetDeviceState(&Soft.Driver, 0x30), eDeviceState_Programmed);

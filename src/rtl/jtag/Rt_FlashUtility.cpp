@@ -76,7 +76,7 @@ LongBool DownloadProjectToFlash(IDeviceLink* Link) {
                     "_system_irom.hex");
   if (!FileExists(File)) return false;
   TLoadFileCallBackHelper Helper(&LoadProgramFileWithCallback);
-  if (!Helper.Load(File)) return false;
+  if (!Helper.Load(File) || Helper.GetData().empty()) return false;  // nothing to write
   TDataChunkImage Image;
   Image.StartAddress = Integer(Region->StartAddress);
   Image.Data = Helper.GetData();

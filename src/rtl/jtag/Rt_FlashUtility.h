@@ -42,7 +42,7 @@ private:
 /// The driver's flash writer; nil when it has none.
 ComPtr<IFlashWriter> GetTesselDriverFlashWriter(ITesselDriver* Driver);
 /// Writes the link's project image to the first flash region of the link's device; true when the
-/// driver reported success.
+/// driver reported success. An image without data is not written.
 LongBool DownloadProjectToFlash(RT_SoftDevices::IDeviceLink* Link);
 
 }  // namespace qw

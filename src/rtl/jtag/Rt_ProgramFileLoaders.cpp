@@ -348,7 +348,10 @@ bool TLoadFileCallBackHelper::Load(const AnsiString& FileName) {
     InOrder.emplace_back(Address, std::vector<Cardinal>(Words, Words + Count));
   });
   if (!Loaded || TooLarge) return false;
-  if (InOrder.empty()) return true;
+  if (InOrder.empty()) {
+    FData.clear();  // a file without data is an empty image, not a word of zeros
+    return true;
+  }
   Int64 Low = InOrder[0].first, High = Low;
   for (const auto& [Address, Words] : InOrder) {
     Low = std::min(Low, Address);

@@ -51,7 +51,8 @@ class TLoadFileCallBackHelper {
 public:
   using TLoader = bool (*)(const AnsiString& FileName, const TLoadFileCallBack& CallBack);
   explicit TLoadFileCallBackHelper(TLoader Loader) : FLoader(Loader) {}
-  /// False when the loader failed or the chunks span more than cMaxCollectedImage bytes.
+  /// False when the loader failed or the chunks span more than cMaxCollectedImage bytes; a file
+  /// without data gives an empty image.
   bool Load(const AnsiString& FileName);
   const TDynamicLongWordArray& GetData() const { return FData; }
   /// The byte address of the image's first word (the lowest chunk's).

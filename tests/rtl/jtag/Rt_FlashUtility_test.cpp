@@ -99,6 +99,9 @@ TEST_F(FlashDownloadTest, TheProjectsImageGoesToTheFirstRegion) {
 TEST_F(FlashDownloadTest, EachMissingPieceGivesFalse) {
   EXPECT_FALSE(DownloadProjectToFlash(&Link)) << "no image file";
   WriteHex(":00000001FF\r\n");
+  EXPECT_FALSE(DownloadProjectToFlash(&Link)) << "an image without data";
+  EXPECT_EQ(Journal.Count("WriteImage"), 0u);
+  WriteHex(":0100000042BD\r\n");
   Writer.Results.GetFlashRegionCount = 0;
   EXPECT_FALSE(DownloadProjectToFlash(&Link));
   Writer.Results.GetFlashRegionCount = 1;

@@ -227,6 +227,15 @@ TEST_F(LoaderTest, RawFilesAndCollectedChunks) {
   EXPECT_TRUE(Errors.Take().empty()) << "a missing raw file shows nothing";
 
   EXPECT_EQ(Chunks(&LoadBinFileWithCallback, Temp.Path("four.dat")), (std::vector<std::string>{"0:4:01"}));
+  // Empty files of each kind: nothing loaded, nothing collected.
+  EXPECT_TRUE(LoadHexFile(Write("empty.hex", ""), Buffer, Size, false, Count));
+  EXPECT_EQ(Size, 0);
+  EXPECT_TRUE(LoadProgramFile(Write("empty.elf", ""), Buffer, Size, false, Count)) << "no signature: raw";
+  EXPECT_EQ(Size, 0);
+  EXPECT_TRUE(Chunks(&LoadProgramFileWithCallback, Temp.Path("empty.hex")).empty());
+  TLoadFileCallBackHelper Empty(&LoadProgramFileWithCallback);
+  ASSERT_TRUE(Empty.Load(Temp.Path("empty.hex")));
+  EXPECT_TRUE(Empty.GetData().empty());
   // Chunks of 4 and 2 words end to end.
   static const Cardinal Words[] = {1, 2, 3, 4, 5, 6};
   TLoadFileCallBackHelper Helper(+[](const AnsiString&, const TLoadFileCallBack& CallBack) {

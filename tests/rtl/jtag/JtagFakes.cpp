@@ -246,6 +246,12 @@ TFakeSoftDevice::TFakeSoftDevice(TFakeJtagChain* Chain, Integer JTagIndex) {
   };
 }
 
+TFakeSoftDevice::~TFakeSoftDevice() {
+  Device.Results.TesselDriver = nullptr;
+  Device.Results.JTagChannel = nullptr;
+  Driver.Results.GetTesselDevice = nullptr;
+}
+
 TErrorSink::TErrorSink(int Answers) : FTexts(std::make_shared<std::vector<std::string>>()) {
   for (int I = 0; I < Answers; ++I) {
     TDialogAnswer Answer;

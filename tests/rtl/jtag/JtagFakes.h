@@ -110,6 +110,8 @@ private:
 /// A soft device on a chain and its driver, with the device parameters the driver answers.
 struct TFakeSoftDevice {
   explicit TFakeSoftDevice(TFakeJtagChain* Chain, Integer JTagIndex = 0);
+  /// Device and driver hold each other: the references are dropped before either goes.
+  ~TFakeSoftDevice();
   RT_SoftDevices::TFakeITesselDevice Device;
   RT_SoftDevices::TFakeITesselDriver Driver;
   std::map<std::string, std::string> Parameters;

@@ -111,6 +111,7 @@ TEST_F(FlashDownloadTest, EachMissingPieceGivesFalse) {
   EXPECT_FALSE(GetTesselDriverFlashWriter(&Plain.Driver));
   Link.Results.GetTesselDevice = &Plain.Device;
   EXPECT_FALSE(DownloadProjectToFlash(&Link)) << "a driver without a flash writer";
+  Link.Results.GetTesselDevice = nullptr;  // Plain goes first
   EXPECT_FALSE(DownloadProjectToFlash(nullptr));
   EXPECT_EQ(GetTesselDriverFlashWriter(&Soft.Driver).Get(), &Writer);
 }

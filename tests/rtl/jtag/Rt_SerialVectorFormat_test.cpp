@@ -121,7 +121,7 @@ TEST_F(SvfTest, ScansShiftTheirValuesAndEndWhereTheEndStatesSay) {
 }
 
 TEST_F(SvfTest, MaskedComparesRetryWithGrowingWaitsAndStopThePlay) {
-  const char* Failing = "SDR 8 TDI (00) TDO (FF) MASK (FF);\nRUNTEST 1000 TCK;\nSIR 8 TDI (01);";
+  const char* Failing = "SDR 8 TDI (00) TDO (FF) MASK (FF);\nRUNTEST 100 TCK;\nSIR 8 TDI (01);";
   EXPECT_EQ(Play(Failing, 2), 0);
   EXPECT_EQ(Chain.Journal.Count("ShiftDR_String_InOut"), 33u);
   EXPECT_EQ(Chain.Journal.Count("ShiftIR_String_In"), 0u) << "the play stopped";
@@ -129,17 +129,18 @@ TEST_F(SvfTest, MaskedComparesRetryWithGrowingWaitsAndStopThePlay) {
   for (const std::string& S : Shifts())
     if (S.starts_with("Wait")) W.push_back(S);
   ASSERT_EQ(W.size(), 32u);
-  EXPECT_EQ(W[0], "WaitUS(1250)");
-  EXPECT_EQ(W[1], "WaitUS(1562)");
-  EXPECT_EQ(W[2], "WaitUS(1952)");
-  EXPECT_EQ(CountOf("NextState(0)") > 1250u, true) << "each wait clocks its count too";
+  // A quarter more before each further attempt.
+  EXPECT_EQ(W[0], "WaitUS(125)");
+  EXPECT_EQ(W[1], "WaitUS(156)");
+  EXPECT_EQ(W[2], "WaitUS(195)");
+  EXPECT_GT(CountOf("NextState(0)"), 125u + 156 + 195) << "each wait clocks its count too";
   EXPECT_EQ(Chain.Closed, 1);
 
   Chain.Clear();
   EXPECT_EQ(Play(Failing, 1), 0);
   for (const std::string& S : Shifts()) {
     if (S.starts_with("Wait")) {
-      EXPECT_EQ(S, "WaitUS(100)");
+      EXPECT_EQ(S, "WaitUS(10)");
     }
   }
 

@@ -21,12 +21,14 @@ using RT_Workspace::IMessagesManager;
 void AddDownloadMessage(const AnsiString& Text) {
   ComPtr<IWorkspace> Workspace = GetWorkspace();
   if (!Workspace || Text.empty()) return;
-  ComPtr<IMessagesManager> Messages = OleCheck(&IWorkspace::DM_MessagesManager, Workspace);
-  if (!Messages) return;
-  OleCheck(&IMessagesManager::BeginUpdate, Messages);
-  TScopeExit End([&] { OleCheck(&IMessagesManager::EndUpdate, Messages); });
-  OleCheck(&IMessagesManager::AddMessage, Messages, WideString(u"ProcessFlowInfo"), Utf8ToWide(Text),
-           WideString(), WideString(), WideString(), WideString(), 71, false, 0, 0);
+  if (ComPtr<IMessagesManager> Messages = OleCheck(&IWorkspace::DM_MessagesManager, Workspace)) {
+    OleCheck(&IMessagesManager::BeginUpdate, Messages);
+    TScopeExit End([&] { OleCheck(&IMessagesManager::EndUpdate, Messages); });
+    OleCheck(&IMessagesManager::AddMessage, Messages, WideString(u"ProcessFlowInfo"), Utf8ToWide(Text),
+             WideString(), WideString(), WideString(), WideString(), 71, false, 0, 0);
+  }
+  AnsiString Line = Text;
+  OleCheck(&IWorkspace::DM_AddOutputLine, Workspace, Line.data(), false);
 }
 
 namespace {

@@ -11,7 +11,8 @@ using RT_SoftDevices::IProcessFlowRunner;
 using RT_SoftDevices::TFlowRunResult;
 
 /// Adds Text as a "ProcessFlowInfo" message (image 71) through the workspace's messages manager,
-/// between its BeginUpdate and EndUpdate; nothing without a workspace or for an empty text.
+/// between its BeginUpdate and EndUpdate, and as a line of the workspace's output; nothing
+/// without a workspace or for an empty text.
 void AddDownloadMessage(const AnsiString& Text);
 
 /// Programs the device with the file (letting the user choose it first when Interactive), after a

@@ -59,6 +59,9 @@ TEST_F(DownloadTest, ProgrammingAFileReportsTimeRateAndOutcome) {
                             "Downloading via JTAG",
                             "Downloading via JTAG Completed in 2.00 Seconds at 0.50 K Bits/Sec"}));
   EXPECT_EQ(Soft.Device.FakeJournal().Count("ResetDevice"), 1u);
+  EXPECT_EQ(Workspace.Workspace.FakeJournal().Last(),
+            "DM_AddOutputLine('Downloading via JTAG Completed in 2.00 Seconds at 0.50 K Bits/Sec', False)")
+      << "each message is an output line too";
 
   // Quicker than a tick: no rate, no division by zero.
   Soft.Device.On.ProgramDevice = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Numbers.h"
 #include "ui/StdCtrls.h"
@@ -278,6 +280,12 @@ std::vector<std::string> TErrorSink::Take() {
   std::vector<std::string> Out(FTexts->begin() + std::ptrdiff_t(std::min(FTaken, FTexts->size())), FTexts->end());
   FTaken = FTexts->size();
   return Out;
+}
+
+std::string DeviceRoutineTest::Write(const std::string& Name, const std::string& Bytes) {
+  const std::string Path = Temp.Path(Name);
+  std::ofstream(Path, std::ios::binary) << Bytes;
+  return Path;
 }
 
 }  // namespace qw::test

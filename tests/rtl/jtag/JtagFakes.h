@@ -14,6 +14,8 @@
 
 #include "rtl/RT_SoftDevices.fakes.h"
 #include "rtl/jtag/JtagPort.h"
+#include "support/FormTestKit.h"
+#include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 
 namespace qw::test {
@@ -132,6 +134,22 @@ private:
   std::shared_ptr<std::vector<std::string>> FTexts;
   size_t FTaken = 0;
   TDialogScript FScript;
+};
+
+/// The device routines' fixture: a chain at rest in IDLE, a soft device at index 1 on it, the
+/// waits recorded in the chain's journal and the boxes collected.
+class DeviceRoutineTest : public FormTest {
+protected:
+  DeviceRoutineTest() { Chain.State = RT_SoftDevices::RUN_TEST_IDLE; }
+  /// Writes Bytes as the file Name of the temporary folder and answers its path.
+  std::string Write(const std::string& Name, const std::string& Bytes);
+  void ExpectCalls(const std::vector<std::string>& Golden) { Chain.ExpectCalls(Golden); }
+
+  TTempFolder Temp;
+  TFakeJtagChain Chain;
+  TRecordedWaits Waits{Chain.Journal};
+  TFakeSoftDevice Soft{&Chain, 1};
+  TErrorSink Errors;
 };
 
 /// The bits of a hexadecimal text, four per digit, most significant first.

@@ -56,28 +56,15 @@ std::initializer_list<std::string> LowWith(int D) {
   return D ? L1 : L0;
 }
 
-class AlteraTest : public test::FormTest {
+class AlteraTest : public test::DeviceRoutineTest {
 protected:
   void SetUp() override {
     Chain.AddDevice({10, 0x020B10DD});
     Chain.AddDevice({10, 0x120B20DD});
     Chain.OfferBitLevel();
-    Chain.State = RUN_TEST_IDLE;
     Soft.Driver.Results.GetFamilyName = u"Cyclone";
     Soft.Driver.Results.GetDeviceName = u"EP1C6";
   }
-  std::string Write(const std::string& Name, const std::string& Bytes) {
-    const std::string Path = Temp.Path(Name);
-    std::ofstream(Path, std::ios::binary) << Bytes;
-    return Path;
-  }
-  void ExpectCalls(const TCalls& Golden) { Chain.ExpectCalls(Golden); }
-
-  test::TTempFolder Temp;
-  test::TFakeJtagChain Chain;
-  test::TRecordedWaits Waits{Chain.Journal};
-  test::TFakeSoftDevice Soft{&Chain, 1};
-  test::TErrorSink Errors;
 };
 
 TEST_F(AlteraTest, TheConfigurationDoneCell) {

@@ -46,27 +46,14 @@ void StartUp(TCalls& C, Cardinal J, Integer Index, bool Listed) {
   }
 }
 
-class XilinxTest : public test::FormTest {
+class XilinxTest : public test::DeviceRoutineTest {
 protected:
   void SetUp() override {
     for (int I = 0; I < 4; ++I) Chain.AddDevice({6, 0});
     Soft.Driver.Results.GetFamilyName = u"spartan3";
     Soft.Driver.Results.GetDeviceState = eDeviceState_Reset;
     Soft.Driver.Results.GetDeviceName = u"XC3S200";
-    Chain.State = RUN_TEST_IDLE;  // a chain at rest
   }
-  std::string Write(const std::string& Name, const std::string& Bytes) {
-    const std::string Path = Temp.Path(Name);
-    std::ofstream(Path, std::ios::binary) << Bytes;
-    return Path;
-  }
-  void ExpectCalls(const TCalls& Golden) { Chain.ExpectCalls(Golden); }
-
-  test::TTempFolder Temp;
-  test::TFakeJtagChain Chain;
-  test::TRecordedWaits Waits{Chain.Journal};
-  test::TFakeSoftDevice Soft{&Chain, 1};
-  test::TErrorSink Errors;
 };
 
 TEST_F(XilinxTest, ResetSequences) {

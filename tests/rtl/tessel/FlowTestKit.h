@@ -2,12 +2,16 @@
 // that turns a failure status into the message it carries.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/SafeCall.h"
 #include "rtl/tessel/Rt_ProcessFlow.h"
+#include "support/TestSupport.h"
 
 namespace qw {
 
@@ -52,6 +56,47 @@ protected:
 private:
   std::vector<std::string>& Log;
   TDateTime& Clock;
+};
+
+/// A folder of fake vendor tools: the fake tool program linked under each tool's name, the
+/// scenario it plays and the log of its calls (one line per call: the name it was started by, its
+/// working folder and its arguments, separated by tabs).
+class TToolTree {
+public:
+  test::TTempFolder Temp;
+
+  std::string Path(const std::string& Rel = "") const { return Temp.Path(Rel); }
+  /// Links the tool under Folder/Name (folders made as needed) and answers the path.
+  std::string AddTool(const std::string& Folder, const std::string& Name) {
+    std::filesystem::create_directories(Path(Folder));
+    const std::string Link = Path(Folder + "/" + Name);
+    std::filesystem::create_symlink(QW_FAKE_TOOL, Link);
+    return Link;
+  }
+  void Scenario(const std::string& Text) { Write("fake-tool-scenario.txt", Text); }
+  void Write(const std::string& Rel, const std::string& Text) {
+    std::filesystem::create_directories(std::filesystem::path(Path(Rel)).parent_path());
+    std::ofstream(Path(Rel), std::ios::binary) << Text;
+  }
+  std::string Read(const std::string& Rel) const {
+    std::ifstream In(Path(Rel), std::ios::binary);
+    std::stringstream S;
+    S << In.rdbuf();
+    return S.str();
+  }
+  bool Exists(const std::string& Rel) const { return std::filesystem::exists(Path(Rel)); }
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> R;
+    std::istringstream In(Read("fake-tool-log.txt"));
+    for (std::string L; std::getline(In, L);) R.push_back(L);
+    return R;
+  }
+  /// The names the tools were started by, in order, separated by blanks.
+  std::string CalledTools() const {
+    std::string R;
+    for (const std::string& C : Calls()) R += (R.empty() ? "" : " ") + C.substr(0, C.find('\t'));
+    return R;
+  }
 };
 
 }  // namespace qw

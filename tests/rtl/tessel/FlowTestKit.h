@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Modules.h"
 #include "base/SafeCall.h"
+#include "rtl/RT_SoftDeviceProcs.h"
+#include "rtl/RT_SoftDevices.fakes.h"
 #include "rtl/tessel/Rt_ProcessFlow.h"
 #include "support/TestSupport.h"
 
@@ -57,6 +60,49 @@ private:
   std::vector<std::string>& Log;
   TDateTime& Clock;
 };
+
+/// The host's soft-device library while the object lives, answering a fake device manager with
+/// devices (their information) and families.
+class TDeviceHost {
+public:
+  // Held fakes first, so that they outlive the manager that answers them.
+  RT_SoftDevices::TFakeIDeviceFamilyManager Families;
+  RT_SoftDevices::TFakeIDeviceManager Manager;
+
+  TDeviceHost() {
+    Current = &Manager;
+    Manager.Results.GetDeviceFamilyManager = &Families;
+    RegisterInProcessModule(cSoftDeviceLibraryName,
+                            {{"GetDeviceManager", reinterpret_cast<void*>(&Entry)}});
+    ForgetSoftDeviceLibraries();
+  }
+  ~TDeviceHost() {
+    UnregisterInProcessModule(cSoftDeviceLibraryName);
+    ForgetSoftDeviceLibraries();
+    Current = nullptr;
+  }
+
+private:
+  static inline RT_SoftDevices::IDeviceManager* Current = nullptr;
+  static HRESULT Entry(RT_SoftDevices::IDeviceManager** Result) {
+    *Result = Current;
+    if (Current) Current->AddRef();
+    return S_OK;
+  }
+};
+
+/// Device information answering a family, base name, package and speed grade.
+inline void DescribeDevice(RT_SoftDevices::TFakeIDeviceInformation& D, const char16_t* Name,
+                           const char16_t* Family, const char16_t* Base, const char16_t* Package,
+                           const char16_t* Speed) {
+  D.Results.GetDeviceName = Name;
+  D.Results.GetFamilyName = Family;
+  D.Results.GetBaseName = Base;
+  D.Results.GetPackageName = Package;
+  D.Results.GetPackageId = Package;
+  D.Results.GetSpeedGradeName = Speed;
+  D.Results.GetSpeedGradeId = Speed;
+}
 
 /// A folder of fake vendor tools: the fake tool program linked under each tool's name, the
 /// scenario it plays and the log of its calls (one line per call: the name it was started by, its

@@ -488,9 +488,13 @@ bool TAbstractProcessFlow::NodeDependenciesUpToDate() {
 // -- Reporting ------------------------------------------------------------------------------------
 
 void TAbstractProcessFlow::AddOutputLine(std::string_view Text) {
+  AddRawOutputLine(Text.empty() ? std::string_view("---") : Text);
+}
+
+void TAbstractProcessFlow::AddRawOutputLine(std::string_view Text) {
   ComPtr<IWorkspace> Workspace = GetWorkspace();
   if (!Workspace) return;
-  AnsiString Line(Text.empty() ? std::string_view("---") : Text);
+  AnsiString Line(Text);
   OleCheck(Workspace->DM_AddOutputLine(Line.data(), false));
 }
 

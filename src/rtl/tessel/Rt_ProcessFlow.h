@@ -142,6 +142,8 @@ public:
                       std::string_view CallBackParameters = {});
   /// Appends a line to the workspace output ("---" for an empty text); nothing without one.
   static void AddOutputLine(std::string_view Text);
+  /// Appends the text unchanged, also when it is empty.
+  static void AddRawOutputLine(std::string_view Text);
   static void AddSeparatorLine();
   /// Posts one message. Replace mode 1 replaces the last message if it is of the same class,
   /// mode 2 the last message of the class.

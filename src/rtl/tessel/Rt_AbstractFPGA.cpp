@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Files.h"
+#include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
@@ -25,9 +26,6 @@ using namespace RT_SoftDevices;
 
 QW_CLASS_IMPL(TFlowStage_VendorProcess, "Rt_AbstractFPGA")
 
-namespace {
-
-/// The lines of a text file; empty when it cannot be read.
 std::vector<AnsiString> FileLines(const AnsiString& FileName) {
   std::vector<AnsiString> Lines;
   if (!FileExists(FileName)) return Lines;
@@ -40,6 +38,24 @@ std::vector<AnsiString> FileLines(const AnsiString& FileName) {
   for (Integer I = 0; I < L.Count(); ++I) Lines.push_back(L[I]);
   return Lines;
 }
+
+AnsiString ExistingFile(std::string_view Path) {
+  if (FileExists(Path)) return AnsiString(Path);
+  const AnsiString Folder = ExtractFilePath(Path), Name = ExtractFileName(Path);
+  if (Name.empty() || !DirectoryExists(Folder.empty() ? AnsiString(".") : Folder)) return {};
+  TSearchRec F;
+  AnsiString Found;
+  for (Integer R = FindFirst(Folder + "*", faAnyFile, F); R == 0 && Found.empty(); R = FindNext(F))
+    if (SameText(F.Name, Name) && FileExists(Folder + F.Name)) Found = Folder + F.Name;
+  FindClose(F);
+  return Found;
+}
+
+void TouchFile(const AnsiString& FileName) {
+  FileSetDate(FileName, DateTimeToFileDate(Now()));
+}
+
+namespace {
 
 bool VersionAccepted(std::string_view ListName, std::string_view Version) {
   for (const AnsiString& Line : FileLines(SpecialFolder_VerdaneSystem() + AnsiString(ListName)))
@@ -66,8 +82,8 @@ bool PlainForCommandLine(char C) {
 
 }  // namespace
 
-AnsiString QuoteForCommandLine(std::string_view Value) {
-  bool Plain = !Value.empty();
+AnsiString QuoteForCommandLine(std::string_view Value, bool Always) {
+  bool Plain = !Value.empty() && !Always;
   for (char C : Value) Plain = Plain && PlainForCommandLine(C);
   if (Plain) return AnsiString(Value);
   AnsiString R = "\"";
@@ -233,8 +249,9 @@ void TFlowStage_VendorProcess::MergeConstraintFiles() {
   SaveStringsToFileChecked(&Lines, ConstraintsFile_Merged());
 }
 
-void TFlowStage_VendorProcess::BackupFile(const AnsiString& FileName) {
-  if (!FileExists(FileName)) return;
+void TFlowStage_VendorProcess::BackupFile(const AnsiString& Name) {
+  const AnsiString FileName = ExistingFile(Name);
+  if (FileName.empty()) return;
   const AnsiString Backup = BackupFileName(FileName);
   DeleteFile(Backup);
   RenameFile(FileName, Backup);
@@ -279,7 +296,7 @@ TFlowRunResult TFlowStage_VendorProcess::Execute(IProcessFlowRunner*) {
   EndHourGlass();
   if (StopRequested()) return eFlowRun_Cancelled;
   TFlowRunResult Result;
-  if (FileExists(OutputFile())) {
+  if (!ExistingFile(OutputFile()).empty()) {
     if (ExitCode != 0)
       ReportError(FApplicationName + " - Exited With Code " + IntToStr(Integer(ExitCode)));
     Result = FErrorsFound || ExitCode != 0 ? eFlowRun_Failure : eFlowRun_Success;
@@ -315,8 +332,10 @@ AnsiString TFlowStage_VendorProcess::NodeReportPath(Integer Index) {
   return ChangeFileExt(BasePath(), FReportExts[size_t(Index)]);
 }
 
-bool TFlowStage_VendorProcess::NodeOutputExists() { return FileExists(OutputFile()); }
-TDateTime TFlowStage_VendorProcess::NodeOutputDate() { return GetFileDateTime(OutputFile()); }
+bool TFlowStage_VendorProcess::NodeOutputExists() { return !ExistingFile(OutputFile()).empty(); }
+TDateTime TFlowStage_VendorProcess::NodeOutputDate() {
+  return GetFileDateTime(ExistingFile(OutputFile()));
+}
 
 // -- Tool discovery -------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ namespace qw {
 
 class TConsoleAppWrapper;
 class TFPGAOptions;
+class TFPGAOption_Abstract;
 
 using RT_SoftDevices::ITesselDriver;
 
@@ -37,7 +38,7 @@ enum TLineTarget : Byte {
 
 /// A value as one word of a command line: as it is when it holds only plain characters, else in
 /// double quotes (quotes inside escaped as the command-line splitter reads them).
-AnsiString QuoteForCommandLine(std::string_view Value);
+AnsiString QuoteForCommandLine(std::string_view Value, bool Always = false);
 /// A value as a Tcl word, bare or inside double quotes: every character Tcl would read
 /// specially (blanks, quotes, "$", "[", "]", braces, ";", "\") escaped with a backslash.
 AnsiString QuoteForTcl(std::string_view Value);
@@ -114,6 +115,14 @@ protected:
   bool NodeOutputExists() override;
   TDateTime NodeOutputDate() override;
 };
+
+/// The file at Path, its name compared without regard to case (the tools write names in letter
+/// cases of their own); empty when there is none.
+AnsiString ExistingFile(std::string_view Path);
+/// The lines of a text file; empty when it cannot be read.
+std::vector<AnsiString> FileLines(const AnsiString& FileName);
+/// Sets the file's modification time to now without touching its contents.
+void TouchFile(const AnsiString& FileName);
 
 /// The backup name of a file: ".~" put before its extension (design.ncd gives design.~.ncd).
 AnsiString BackupFileName(std::string_view FileName);

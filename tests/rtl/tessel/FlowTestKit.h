@@ -92,7 +92,8 @@ private:
 };
 
 /// Device information answering a family, base name, package and speed grade.
-inline void DescribeDevice(RT_SoftDevices::TFakeIDeviceInformation& D, const char16_t* Name,
+template <class TFakeDevice>
+void DescribeDevice(TFakeDevice& D, const char16_t* Name,
                            const char16_t* Family, const char16_t* Base, const char16_t* Package,
                            const char16_t* Speed) {
   D.Results.GetDeviceName = Name;
@@ -102,6 +103,19 @@ inline void DescribeDevice(RT_SoftDevices::TFakeIDeviceInformation& D, const cha
   D.Results.GetPackageId = Package;
   D.Results.GetSpeedGradeName = Speed;
   D.Results.GetSpeedGradeId = Speed;
+}
+
+/// The pieces of a text between separators (an empty piece after a final separator dropped).
+inline std::vector<AnsiString> SplitText(std::string_view Text, char Separator) {
+  std::vector<AnsiString> R;
+  size_t Start = 0;
+  while (Start < Text.size()) {
+    size_t End = Text.find(Separator, Start);
+    if (End == std::string_view::npos) End = Text.size();
+    R.emplace_back(Text.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return R;
 }
 
 /// A folder of fake vendor tools: the fake tool program linked under each tool's name, the

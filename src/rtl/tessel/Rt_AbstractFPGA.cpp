@@ -10,6 +10,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/RT_FileOwnership.h"
+#include "rtl/RT_SoftDeviceProcs.h"
 #include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Util_Numbers.h"
 #include "rtl/Rt_Util_Paths.h"
@@ -49,6 +50,18 @@ AnsiString ExistingFile(std::string_view Path) {
     if (SameText(F.Name, Name) && FileExists(Folder + F.Name)) Found = Folder + F.Name;
   FindClose(F);
   return Found;
+}
+
+AnsiString FamilyString(std::string_view FamilyName, std::string_view Key, std::string_view Default) {
+  ComPtr<IDeviceManager> Manager = GetDeviceManager();
+  if (!Manager) return AnsiString(Default);
+  ComPtr<IDeviceFamilyManager> Families = OleCheck(&IDeviceManager::GetDeviceFamilyManager, Manager);
+  if (!Families) return AnsiString(Default);
+  ComPtr<IDeviceFamily> Family =
+      OleCheck(&IDeviceFamilyManager::GetFamily, Families, AnsiString(FamilyName));
+  if (!Family || !OleCheck(&IDeviceFamily::IsKeyValidForString, Family, AnsiString(Key)))
+    return AnsiString(Default);
+  return WideToUtf8(OleCheck(&IDeviceFamily::GetStringValueByKey, Family, AnsiString(Key)));
 }
 
 void TouchFile(const AnsiString& FileName) {
@@ -210,7 +223,7 @@ AnsiString TFlowStage_VendorProcess::Parameters() {
   if (SetCommands(Commands) && !Commands.empty()) {
     TStringList L;
     for (const AnsiString& C : Commands) L.Add(C);
-    const AnsiString Name = ExtractFileName(ReplaceLine(FOptions->FCommandFileName, ltScript));
+    const AnsiString Name = ExtractFileName(ReplaceLine(FOptions->FCommandFileName, ltFileName));
     SaveStringsToFileChecked(&L, ExtractFilePath(InputFile()) + Name);
   }
   std::vector<AnsiString> Lines;

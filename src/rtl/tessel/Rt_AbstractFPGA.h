@@ -33,7 +33,8 @@ enum TReportLevel : Byte {
 /// Where a line with placeholders goes.
 enum TLineTarget : Byte {
   ltCommandLine,  // the tool's parameters
-  ltScript        // the command file or script the tool reads
+  ltScript,       // the command file or script the tool reads
+  ltFileName      // a file's name: values as they are
 };
 
 /// A value as one word of a command line: as it is when it holds only plain characters, else in
@@ -123,6 +124,10 @@ AnsiString ExistingFile(std::string_view Path);
 std::vector<AnsiString> FileLines(const AnsiString& FileName);
 /// Sets the file's modification time to now without touching its contents.
 void TouchFile(const AnsiString& FileName);
+
+/// The device manager's string Key of the family's record; Default when there is no device
+/// manager, no record or no such key.
+AnsiString FamilyString(std::string_view FamilyName, std::string_view Key, std::string_view Default);
 
 /// The backup name of a file: ".~" put before its extension (design.ncd gives design.~.ncd).
 AnsiString BackupFileName(std::string_view FileName);

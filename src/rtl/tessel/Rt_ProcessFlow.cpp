@@ -565,6 +565,11 @@ void TAbstractProcessFlow::ReportProgress(std::string_view Text, Byte ReplaceMod
          CallBackParameters);
 }
 
+void ChainStages(TProcessFlowCategory& Category, const std::vector<ComPtr<IProcessFlow>>& Stages) {
+  for (size_t I = 1; I < Stages.size(); ++I) OleCheck(Stages[I]->AddDependency(Stages[I - 1].Get()));
+  for (const auto& S : Stages) OleCheck(Category.AddChildStage(S.Get()));
+}
+
 // -- TProcessFlowCategory -------------------------------------------------------------------------
 
 TProcessFlowCategory::TProcessFlowCategory(std::string_view AName, std::string_view ACaption,

@@ -262,6 +262,9 @@ protected:
   bool NodeIsCategory() override { return false; }
 };
 
+/// Makes each stage depend on the one before it and adds them all to the category.
+void ChainStages(TProcessFlowCategory& Category, const std::vector<ComPtr<IProcessFlow>>& Stages);
+
 /// The interface's answers on the caller's side (a failure raises).
 AnsiString FlowStageName(IProcessFlow* Flow);
 TFlowRunResult FlowLastRunResult(IProcessFlow* Flow);

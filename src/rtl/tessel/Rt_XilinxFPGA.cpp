@@ -14,6 +14,7 @@
 #include "rtl/Rt_Util_Numbers.h"
 #include "rtl/Rt_Util_VendorTools.h"
 #include "rtl/tessel/FPGAOptions.h"
+#include "rtl/tessel/Rt_FlowReports.h"
 
 namespace qw {
 
@@ -36,38 +37,6 @@ QW_CLASS_IMPL(TProcessFlow_XilinxCPLD, "Rt_XilinxFPGA")
 
 namespace {
 
-bool HasText(std::string_view S, std::string_view Sub) { return Pos(UpperCase(Sub), UpperCase(S)) > 0; }
-
-/// 1-based position of Sub in S without regard to case; 0 when absent.
-size_t TextPos(std::string_view S, std::string_view Sub) {
-  return size_t(Pos(UpperCase(Sub), UpperCase(S)));
-}
-
-AnsiString UpperFirst(AnsiString S) {
-  if (!S.empty()) S[0] = char(std::toupper(static_cast<unsigned char>(S[0])));
-  return S;
-}
-
-bool Listed(const std::vector<AnsiString>& List, std::string_view S) {
-  for (const AnsiString& L : List)
-    if (SameText(L, S)) return true;
-  return false;
-}
-
-/// Name and value at the first ":", both trimmed.
-TSummaryLine SplitAtColon(std::string_view Line) {
-  const size_t At = Line.find(':');
-  if (At == std::string_view::npos) return {Trim(Line), {}};
-  return {Trim(Line.substr(0, At)), Trim(Line.substr(At + 1))};
-}
-
-/// Blanks in front of a value so that its "/" stands in column 7.
-AnsiString AlignAtSlash(const AnsiString& Value) {
-  const size_t P = Value.find('/');
-  if (P == AnsiString::npos || P + 1 >= 7) return Value;
-  return AnsiString(7 - (P + 1), ' ') + Value;
-}
-
 const char* const cObsoleteFamilies[] = {"XC9500XV", "Spartan2", "Spartan2E", "Virtex",
                                          "VirtexE",  "Virtex2",  "Virtex2P"};
 
@@ -77,14 +46,6 @@ AnsiString GetInternalXilinxFamilyName(std::string_view AFamily) {
   if (SameText(AFamily, "CoolRunnerXPLA3")) return "XPLA3";
   if (SameText(AFamily, "CoolRunner2")) return "XBR";
   return AnsiString(AFamily);
-}
-
-void AddSummaryLines(IProcessFlowRunner* Runner, std::string_view Section,
-                     const TSummaryLines& Lines, std::string_view ReportPath) {
-  if (!Runner) return;
-  for (const auto& [Name, Value] : Lines)
-    OleCheck(Runner->AddSummaryLine(Utf8ToWide(Section), Utf8ToWide(Name), Utf8ToWide(Value),
-                                    Utf8ToWide(ReportPath)));
 }
 
 TSummaryLines ParseXilinxMapReport(const std::vector<AnsiString>& Lines) {
@@ -105,14 +66,8 @@ TSummaryLines ParseXilinxMapReport(const std::vector<AnsiString>& Lines) {
       {"Number of ", ""},
   };
   std::vector<AnsiString> Kept;
-  bool Collecting = false;
-  for (const AnsiString& Line : Lines) {
-    if (!Collecting) {
-      if (!HasText(Line, "Logic Utilization")) continue;
-      Collecting = true;
-    } else if (HasText(Line, "Total equivalent") || HasText(Line, "Peak Memory Usage")) {
-      break;
-    }
+  for (const AnsiString& Line :
+       ReportSection(Lines, {"Logic Utilization"}, {"Total equivalent", "Peak Memory Usage"})) {
     if (Trim(Line).empty()) continue;
     if (std::any_of(std::begin(Dropped), std::end(Dropped),
                     [&](const char* D) { return HasText(Line, D); }))
@@ -127,24 +82,9 @@ TSummaryLines ParseXilinxMapReport(const std::vector<AnsiString>& Lines) {
   TSummaryLines Result;
   for (const AnsiString& S : Kept) {
     auto [Name, Value] = SplitAtColon(S);
-    Result.emplace_back(Name, AlignAtSlash(Value));
+    Result.emplace_back(Name, AlignAt(Value, "/", 7));
   }
   return Result;
-}
-
-AnsiString PeriodToFrequency(std::string_view Period) {
-  static const std::pair<const char*, const char*> Units[] = {
-      {"ns", " MHz"}, {"us", " kHz"}, {"ms", "  Hz"}};
-  for (const auto& [Unit, Suffix] : Units) {
-    const size_t At = TextPos(Period, Unit);
-    if (At == 0) continue;
-    const AnsiString Number = Trim(Period.substr(0, At - 1));
-    Double X = 0;
-    if (!Number.empty() && !TryStrToFloatDot(Number, X)) return AnsiString(Period);
-    if (X == 0) return AnsiString(Period);
-    return FloatToStrF(1000.0 / X, ffFixed, 5, 3) + Suffix;
-  }
-  return AnsiString(Period);
 }
 
 namespace {
@@ -188,32 +128,6 @@ void ParseTraceEntry(AnsiString& Entry, const AnsiString& Line) {
   }
 }
 
-/// Fields at "|" and blanks; a field in double quotes is taken whole, without its quotes.
-std::vector<AnsiString> SplitFields(std::string_view S) {
-  std::vector<AnsiString> Fields;
-  AnsiString Field;
-  bool Quoted = false, Any = false;
-  for (char C : S) {
-    if (C == '"') {
-      Quoted = !Quoted;
-      Any = true;
-      continue;
-    }
-    if (!Quoted && (C == '|' || C == ' ')) {
-      if (C == '|' || !Field.empty() || Any) Fields.push_back(Field);
-      Field.clear();
-      Any = false;
-      continue;
-    }
-    Field += C;
-  }
-  Fields.push_back(Field);
-  // Blanks next to "|" make no fields of their own.
-  std::vector<AnsiString> Result;
-  for (size_t I = 0; I < Fields.size(); ++I) Result.push_back(Fields[I]);
-  return Result;
-}
-
 }  // namespace
 
 TSummaryLines ParseXilinxTraceReport(const std::vector<AnsiString>& Lines) {
@@ -248,8 +162,7 @@ TSummaryLines ParseXilinxTraceReport(const std::vector<AnsiString>& Lines) {
   TSummaryLines Result;
   for (const AnsiString& Item : Items) {
     if (Item.find('|') != AnsiString::npos) {
-      std::vector<AnsiString> F;
-      for (const AnsiString& Part : SplitFields(Item)) F.push_back(Part);
+      const std::vector<AnsiString> F = SplitFields(Item);
       if (F.size() != 4) continue;
       AnsiString Value = PeriodToFrequency(F[3]);
       if (!F[2].empty()) Value += "  [" + F[2] + " Timing Errors Detected]";
@@ -319,9 +232,11 @@ bool TFlowStage_Xilinx_Abstract::ShouldIgnoreLine(std::string_view ALine) {
          HasText(ALine, "PhysDesignRules:367") || HasText(ALine, "PhysDesignRules:812");
 }
 
-AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLineTarget) {
+AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
   // Command files of these tools are read word by word as command lines are.
-  auto Q = [](std::string_view V) { return QuoteForCommandLine(V); };
+  auto Q = [Target](std::string_view V) {
+    return Target == ltFileName ? AnsiString(V) : QuoteForCommandLine(V);
+  };
   auto FileOf = [](const AnsiString& Path) {
     const AnsiString Found = ExistingFile(Path);
     return ExtractFileName(Found.empty() ? Path : Found);
@@ -601,11 +516,6 @@ ComPtr<TFlowStage_Xilinx_MakeEraseSVF> TFlowStage_Xilinx_MakeEraseSVF::CreateWit
 }
 
 // -- The categories -------------------------------------------------------------------------------
-
-void ChainStages(TProcessFlowCategory& Category, const std::vector<ComPtr<IProcessFlow>>& Stages) {
-  for (size_t I = 1; I < Stages.size(); ++I) OleCheck(Stages[I]->AddDependency(Stages[I - 1].Get()));
-  for (const auto& S : Stages) OleCheck(Category.AddChildStage(S.Get()));
-}
 
 TProcessFlow_XilinxFPGA::TProcessFlow_XilinxFPGA(ITesselDriver* ATesselDriver)
     : TProcessFlowCategory("Build", "&Build", "Build Bit File", "EDIF Files", "Bit File") {

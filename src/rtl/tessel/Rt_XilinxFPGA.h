@@ -3,9 +3,8 @@
 // first stage writes, and the parsers of the map and timing reports.
 #pragma once
 
-#include <utility>
-
 #include "rtl/tessel/Rt_AbstractFPGA.h"
+#include "rtl/tessel/Rt_FlowReports.h"
 
 namespace qw {
 
@@ -21,12 +20,6 @@ inline constexpr const char* cXilinxProgram_GenerateJedec = "hprep6";
 inline constexpr const char* cXilinxProgram_CoreGen = "wincoregen";
 inline constexpr const char* cXilinxProgram_Flow = "xflow";
 
-inline constexpr const char* cSummarySection_Resources = "Device Resources - Usage Summary";
-inline constexpr const char* cSummarySection_Timing = "Design Statistics - Timing Summary";
-
-/// One summary line: a name and its value.
-using TSummaryLine = std::pair<AnsiString, AnsiString>;
-using TSummaryLines = std::vector<TSummaryLine>;
 
 /// "CoolRunnerXPLA3" gives "XPLA3", "CoolRunner2" gives "XBR"; others stay.
 AnsiString GetInternalXilinxFamilyName(std::string_view AFamily);
@@ -34,12 +27,6 @@ AnsiString GetInternalXilinxFamilyName(std::string_view AFamily);
 TSummaryLines ParseXilinxMapReport(const std::vector<AnsiString>& Lines);
 /// The summary lines of a timing report's constraints and statistics.
 TSummaryLines ParseXilinxTraceReport(const std::vector<AnsiString>& Lines);
-/// A period text ("9.876ns") as a frequency ("101.26 MHz"); unchanged when it has no unit or
-/// its number is 0 or does not convert.
-AnsiString PeriodToFrequency(std::string_view Period);
-/// Sends summary lines of a report to the runner.
-void AddSummaryLines(IProcessFlowRunner* Runner, std::string_view Section,
-                     const TSummaryLines& Lines, std::string_view ReportPath);
 
 class TFlowStage_Xilinx_Abstract : public TFlowStage_VendorProcess {
   QW_CLASS(TFlowStage_Xilinx_Abstract, TFlowStage_VendorProcess)
@@ -187,8 +174,5 @@ class TProcessFlow_XilinxCPLD : public TProcessFlowCategory {
 public:
   explicit TProcessFlow_XilinxCPLD(ITesselDriver* ATesselDriver);
 };
-
-/// Makes each stage depend on the one before it and adds them all to the category.
-void ChainStages(TProcessFlowCategory& Category, const std::vector<ComPtr<IProcessFlow>>& Stages);
 
 }  // namespace qw

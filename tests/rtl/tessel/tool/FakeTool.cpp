@@ -5,7 +5,8 @@
 //   <tool> print <text>      a line on standard output ("\r", "\n", "\t" escapes; no line end
 //                            added when the text ends with "\r" or "\n")
 //   <tool> stderr <text>     a line on standard error
-//   <tool> write <file> [text...]   creates a file (relative to the working folder)
+//   <tool> write <file> [text...]   creates a file (relative to the working folder; names with
+//                            blanks in double quotes, here and for copy)
 //   <tool> copy <from> <to>  copies a file (from: absolute or relative to the scenario's folder)
 //   <tool> env <name>        prints "<name>=<value>" of its environment
 //   <tool> sleep <ms>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -89,13 +91,13 @@ int main(int argc, char** argv) {
     } else if (What == "write") {
       std::istringstream R(Rest);
       std::string File, Text;
-      R >> File;
+      R >> std::quoted(File);
       std::getline(R, Text);
       std::ofstream(File) << (Text.empty() ? std::string("fake") : Text.substr(1)) << "\n";
     } else if (What == "copy") {
       std::istringstream R(Rest);
       std::string From, To;
-      R >> From >> To;
+      R >> std::quoted(From) >> std::quoted(To);
       fs::path Source = fs::path(From).is_absolute() ? fs::path(From) : Home / From;
       fs::copy_file(Source, To, fs::copy_options::overwrite_existing);
     } else if (What == "env") {

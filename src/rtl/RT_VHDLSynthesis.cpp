@@ -9,6 +9,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_HostLibrary.h"
 
 namespace qw {
 
@@ -22,34 +23,24 @@ const std::array<const char*, 14> cVHDLAttributeNames = {
 namespace {
 
 struct TSynthesisLibrary {
-  const char* FileName;
-  HMODULE Handle = nullptr;
-  bool LoadedHere = false;
+  THostLibrary Library;
   TSynthesisEntries Entries{};
 
   bool Load() {
-    if (Handle) return true;
-    Handle = GetModuleHandle(FileName);
-    LoadedHere = false;
-    if (!Handle) {
-      Handle = LoadLibrary(ExtractFilePath(GetModuleFileName(nullptr)) + FileName);
-      LoadedHere = Handle != nullptr;
-    }
-    if (!Handle) return false;
-    for (size_t I = 0; I < Entries.size(); ++I) Entries[I] = GetProcAddress(Handle, cSynthesisEntryNames[I]);
+    if (Library.Handle()) return true;
+    if (!Library.Load()) return false;
+    for (size_t I = 0; I < Entries.size(); ++I)
+      Entries[I] = GetProcAddress(Library.Handle(), cSynthesisEntryNames[I]);
     return true;
   }
   void UnLoad() {
-    if (!Handle) return;
-    if (LoadedHere) FreeLibrary(Handle);
+    Library.UnLoad();
     Entries.fill(nullptr);
-    Handle = nullptr;
-    LoadedHere = false;
   }
 };
 
-TSynthesisLibrary GVHDL{cVHDLSynthesisLibraryName};
-TSynthesisLibrary GHDL{cHDLSynthesisLibraryName};
+TSynthesisLibrary GVHDL{THostLibrary(cVHDLSynthesisLibraryName)};
+TSynthesisLibrary GHDL{THostLibrary(cHDLSynthesisLibraryName)};
 HMODULE GEditor = nullptr;
 
 template <class I>

@@ -18,6 +18,7 @@
 #include "rtl/Rt_Util_System.h"
 #include "rtl/Rt_Util_VendorTools.h"
 #include "rtl/tessel/FPGAOptions.h"
+#include "rtl/tessel/FPGAOptionsForm.h"
 #include "rtl/tessel/Rt_ConsoleApplication.h"
 #include "rtl/xp/XPFileUtils.h"
 
@@ -339,6 +340,14 @@ void TFlowStage_VendorProcess::NodeProjectChanged(const AnsiString& Path) {
 }
 
 bool TFlowStage_VendorProcess::NodeCanEditProperties() { return FOptions->Count() > 0; }
+
+void TFlowStage_VendorProcess::NodeEditProperties() {
+  ComPtr<RT_Workspace::IProject> Project = GetFlowProject(this);
+  if (Project) FOptions->LoadFromProject(Project.Get(), OptionKey());
+  // A cancelled dialog leaves the project's options as they are.
+  if (ShowFPGAOptionsDialog("Options for " + Name(), *FOptions, DeviceName(), "") && Project)
+    FOptions->SaveToProject(Project.Get(), OptionKey());
+}
 
 AnsiString TFlowStage_VendorProcess::NodeReportPath(Integer Index) {
   if (Index < 0 || size_t(Index) >= FReportExts.size()) return {};

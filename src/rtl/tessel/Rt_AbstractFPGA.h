@@ -111,6 +111,7 @@ protected:
   void NodeStop() override;
   void NodeProjectChanged(const AnsiString& Path) override;
   bool NodeCanEditProperties() override;
+  void NodeEditProperties() override;
   Integer NodeReportCount() override { return Integer(FReportExts.size()); }
   AnsiString NodeReportPath(Integer Index) override;
   bool NodeOutputExists() override;

@@ -14,6 +14,7 @@
 #include "rtl/Rt_Util_VendorTools.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/tessel/FPGAOptions.h"
+#include "rtl/tessel/Startup.h"
 
 namespace qw {
 
@@ -68,6 +69,7 @@ AnsiString ReplaceAll(std::string_view S, std::string_view From, std::string_vie
 }  // namespace
 
 void UnloadEDIFUpdater() { EDIFUpdater().UnLoad(); }
+void Finalize_Rt_ActelFPGA() { UnloadEDIFUpdater(); }
 
 // -- Reports --------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/SafeCall.h"
 #include "rtl/RT_HostLibrary.h"
+#include "rtl/tessel/Startup.h"
 
 namespace qw {
 
@@ -50,6 +51,13 @@ void UnloadVHDLAnalyzer() { Tool(cVHDLAnalyzerLibraryName).UnLoad(); }
 void UnloadVHDLElaborator() { Tool(cVHDLElaboratorLibraryName).UnLoad(); }
 void UnloadVHDLGenerator() { Tool(cVHDLGeneratorLibraryName).UnLoad(); }
 void UnloadVHDLSimulator() { Tool(cVHDLSimulatorLibraryName).UnLoad(); }
+void Finalize_Rt_VHDL() {
+  UnloadVHDLAnalyzer();
+  UnloadVHDLElaborator();
+  UnloadVHDLGenerator();
+  UnloadVHDLSimulator();
+}
+
 HMODULE FAnalyzerHandle() { return Tool(cVHDLAnalyzerLibraryName).Handle(); }
 HMODULE FElaboratorHandle() { return Tool(cVHDLElaboratorLibraryName).Handle(); }
 HMODULE FGeneratorHandle() { return Tool(cVHDLGeneratorLibraryName).Handle(); }

@@ -129,6 +129,14 @@ AnsiString QuoteForTcl(std::string_view Value) {
   return R;
 }
 
+AnsiString QuoteFor(TLineTarget Target, std::string_view Value) {
+  switch (Target) {
+    case ltScript: return QuoteForTcl(Value);
+    case ltCommandLine: return QuoteForCommandLine(Value);
+    default: return AnsiString(Value);
+  }
+}
+
 AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder,
                               std::string_view Value) {
   return StringReplace(Line, Placeholder, Value, {rfReplaceAll, rfIgnoreCase});
@@ -269,6 +277,23 @@ void TFlowStage_VendorProcess::BackupFile(const AnsiString& Name) {
   const AnsiString Backup = BackupFileName(FileName);
   DeleteFile(Backup);
   RenameFile(FileName, Backup);
+}
+
+TFlowRunResult TFlowStage_VendorProcess::RunAndSummarize(
+    IProcessFlowRunner* Runner, const AnsiString& Report,
+    TSummaryLines (*Parse)(const std::vector<AnsiString>&), const char* Section, bool AfterFailure,
+    const std::function<TFlowRunResult()>& Run) {
+  if (const AnsiString Old = ExistingFile(Report); !Old.empty()) DeleteFile(Old);
+  const TFlowRunResult Result = Run ? Run() : TFlowStage_VendorProcess::Execute(Runner);
+  if (Result == eFlowRun_Cancelled || (Result != eFlowRun_Success && !AfterFailure)) return Result;
+  if (const AnsiString Found = ExistingFile(Report); !Found.empty())
+    AddSummaryLines(Runner, Section, Parse(FileLines(Found)), Found);
+  return Result;
+}
+
+bool TFlowStage_VendorProcess::TimingAnalysisWanted() {
+  TFPGAOption_Abstract* Skip = FOptions->FindOption("Skip Timing Analysis");
+  return Skip && !SameText(Skip->FValue, "True");
 }
 
 Cardinal TFlowStage_VendorProcess::RunProgram(const AnsiString& Path, const AnsiString& Params,

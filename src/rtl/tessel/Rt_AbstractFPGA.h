@@ -10,9 +10,11 @@
 // projects and devices are quoted for where the line goes: a command line or a tool script.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "rtl/tessel/Rt_FlowReports.h"
 #include "rtl/tessel/Rt_ProcessFlow.h"
 
 namespace qw {
@@ -43,6 +45,9 @@ AnsiString QuoteForCommandLine(std::string_view Value, bool Always = false);
 /// A value as a Tcl word, bare or inside double quotes: every character Tcl would read
 /// specially (blanks, quotes, "$", "[", "]", braces, ";", "\") escaped with a backslash.
 AnsiString QuoteForTcl(std::string_view Value);
+/// A value quoted for where its line goes: as a command-line word, as a Tcl word, or as it is in
+/// a file name.
+AnsiString QuoteFor(TLineTarget Target, std::string_view Value);
 /// Replaces Placeholder without regard to case at every occurrence.
 AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder,
                               std::string_view Value);
@@ -102,6 +107,14 @@ protected:
   virtual Cardinal RunTool();
   /// Runs a program in a folder with its lines going to ProcessReportLine; answers the exit code.
   Cardinal RunProgram(const AnsiString& Path, const AnsiString& Params, const AnsiString& Folder);
+  /// Runs the stage (Run, the vendor stage's run by default) after deleting its report, then
+  /// hands the report to Parse when it exists and the run succeeded or AfterFailure is set.
+  TFlowRunResult RunAndSummarize(IProcessFlowRunner* Runner, const AnsiString& Report,
+                                 TSummaryLines (*Parse)(const std::vector<AnsiString>&),
+                                 const char* Section, bool AfterFailure,
+                                 const std::function<TFlowRunResult()>& Run = nullptr);
+  /// Whether the option "Skip Timing Analysis" exists and is not "True".
+  bool TimingAnalysisWanted();
   /// Moves an existing file to its backup name (".~" before its extension).
   static void BackupFile(const AnsiString& FileName);
   void ReportToolMessage(const AnsiString& Line, TReportLevel Level);

@@ -215,10 +215,7 @@ AnsiString TFlowStage_ACTEL_VendorProcess::OutputFile() {
 }
 
 AnsiString TFlowStage_ACTEL_VendorProcess::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
-  auto Q = [Target](std::string_view V) {
-    if (Target == ltFileName) return AnsiString(V);
-    return Target == ltScript ? QuoteForTcl(V) : QuoteForCommandLine(V);
-  };
+  auto Q = [Target](std::string_view V) { return QuoteFor(Target, V); };
   FTCLScriptFileName = ProjectName() + "_" + cCreateDesignStageName + ".tcl";
   auto Info = [&](HRESULT (IDeviceInformation::*Get)(WideString*)) {
     return FDriver ? WideToUtf8(OleCheck(Get, static_cast<IDeviceInformation*>(FDriver.Get()))) : AnsiString();
@@ -283,17 +280,6 @@ TFlowRunResult TFlowStage_ACTEL_VendorProcess::Execute(IProcessFlowRunner*) {
   return Result;
 }
 
-TFlowRunResult TFlowStage_ACTEL_VendorProcess::RunAndParse(
-    IProcessFlowRunner* Runner, const AnsiString& Report,
-    TSummaryLines (*Parse)(const std::vector<AnsiString>&), const char* Section) {
-  if (const AnsiString Old = ExistingFile(Report); !Old.empty()) DeleteFile(Old);
-  const TFlowRunResult Result = TFlowStage_ACTEL_VendorProcess::Execute(Runner);
-  if (Result != eFlowRun_Success) return Result;
-  if (const AnsiString Found = ExistingFile(Report); !Found.empty())
-    AddSummaryLines(Runner, Section, Parse(FileLines(Found)), Found);
-  return Result;
-}
-
 // -- The stages -----------------------------------------------------------------------------------
 
 TFlowStage_ACTEL_TranslateDesign::TFlowStage_ACTEL_TranslateDesign(ITesselDriver* ATesselDriver,
@@ -341,9 +327,10 @@ bool TFlowStage_ACTEL_MapDesign::PostProcess() {
 
 TFlowRunResult TFlowStage_ACTEL_MapDesign::Execute(IProcessFlowRunner* Runner) {
   const bool Compile = SameText(FOutputExt, ".Map.Rpt");
-  return RunAndParse(Runner, ChangeFileExt(InputFile(), ".map.rpt"),
-                     Compile ? ParseActelCompileReport : ParseActelImporterReport,
-                     cSummarySection_Resources);
+  return RunAndSummarize(Runner, ChangeFileExt(InputFile(), ".map.rpt"),
+                         Compile ? ParseActelCompileReport : ParseActelImporterReport,
+                         cSummarySection_Resources, false,
+                         [&] { return TFlowStage_ACTEL_VendorProcess::Execute(Runner); });
 }
 
 TFlowStage_ACTEL_FitDesign::TFlowStage_ACTEL_FitDesign(ITesselDriver* ATesselDriver,
@@ -419,14 +406,10 @@ bool TFlowStage_ACTEL_CreateSTAPLFile::PostProcess() {
 }
 
 AnsiString TFlowStage_ACTEL_CreateSTAPLFile::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
-  auto Q = [Target](std::string_view V) {
-    if (Target == ltFileName) return AnsiString(V);
-    return Target == ltScript ? QuoteForTcl(V) : QuoteForCommandLine(V);
-  };
   AnsiString L = TFlowStage_ACTEL_VendorProcess::ReplaceLine(ALine, Target);
   L = ReplacePlaceholder(L, ".ReplaceInitSvn", FInitSvn);
-  L = ReplacePlaceholder(L, ".ReplaceEfcFileName", Q(FEfcFileName));
-  return ReplacePlaceholder(L, ".ReplaceNvmInstName", Q(FNvmInstName));
+  L = ReplacePlaceholder(L, ".ReplaceEfcFileName", QuoteFor(Target, FEfcFileName));
+  return ReplacePlaceholder(L, ".ReplaceNvmInstName", QuoteFor(Target, FNvmInstName));
 }
 
 TFlowRunResult TFlowStage_ACTEL_CreateSTAPLFile::Execute(IProcessFlowRunner* Runner) {

@@ -85,10 +85,6 @@ protected:
   AnsiString NodeInputDescription() override { return ExtractName(ACTELInputFile()); }
   AnsiString NodeOutputDescription() override { return ExtractName(ACTELOutputFile()); }
   TFlowRunResult Execute(IProcessFlowRunner* Runner) override;
-  /// Runs the stage's tool, then hands its report to Parse unless the run failed.
-  TFlowRunResult RunAndParse(IProcessFlowRunner* Runner, const AnsiString& Report,
-                             TSummaryLines (*Parse)(const std::vector<AnsiString>&),
-                             const char* Section);
 
 private:
   static AnsiString ExtractName(const AnsiString& Path);

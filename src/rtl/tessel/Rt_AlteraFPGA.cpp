@@ -63,10 +63,7 @@ AnsiString DeviceText(IDeviceInformation* Info, HRESULT (IDeviceInformation::*Ge
 AnsiString Altera_ReplaceLine(std::string_view ALine, IDeviceInformation* DeviceInfo,
                               RT_Workspace::IProject* Project, bool EnablePLDFlow,
                               TLineTarget Target, std::string_view DefaultProjectName) {
-  auto Q = [Target](std::string_view V) {
-    if (Target == ltFileName) return AnsiString(V);
-    return Target == ltScript ? QuoteForTcl(V) : QuoteForCommandLine(V);
-  };
+  auto Q = [Target](std::string_view V) { return QuoteFor(Target, V); };
   const AnsiString Family = DeviceText(DeviceInfo, &IDeviceInformation::GetFamilyName);
   AnsiString Device = DeviceText(DeviceInfo, &IDeviceInformation::GetDeviceName);
   if (Device.ends_with('N')) Device.pop_back();
@@ -259,17 +256,6 @@ bool TFlowStage_Altera_Abstract::UsesQuartusSynthesizer() {
   return SameText(Synthesizer, "Altera Quartus II");
 }
 
-TFlowRunResult TFlowStage_Altera_Abstract::RunAndParse(
-    IProcessFlowRunner* Runner, const AnsiString& Report,
-    TSummaryLines (*Parse)(const std::vector<AnsiString>&), const char* Section) {
-  if (const AnsiString Old = ExistingFile(Report); !Old.empty()) DeleteFile(Old);
-  const TFlowRunResult Result = TFlowStage_VendorProcess::Execute(Runner);
-  if (Result == eFlowRun_Cancelled) return Result;
-  if (const AnsiString Found = ExistingFile(Report); !Found.empty())
-    AddSummaryLines(Runner, Section, Parse(FileLines(Found)), Found);
-  return Result;
-}
-
 TFlowStage_Altera_MakeScriptFile::TFlowStage_Altera_MakeScriptFile(ITesselDriver* ATesselDriver,
                                                                    bool APLDFlow)
     : TFlowStage_Altera_Abstract("", ProjectExtension(InstalledQuartusVersion()) + "_orig", "",
@@ -345,8 +331,8 @@ TFlowStage_Altera_QuartusFit::TFlowStage_Altera_QuartusFit(ITesselDriver* ATesse
 AnsiString TFlowStage_Altera_QuartusFit::Parameters() { return QuoteForCommandLine(ProjectName()); }
 
 TFlowRunResult TFlowStage_Altera_QuartusFit::Execute(IProcessFlowRunner* Runner) {
-  return RunAndParse(Runner, ChangeFileExt(BasePath(), ".Fit.Rpt"), ParseAlteraResourceReport,
-                     cSummarySection_Resources);
+  return RunAndSummarize(Runner, ChangeFileExt(BasePath(), ".Fit.Rpt"), ParseAlteraResourceReport,
+                         cSummarySection_Resources, true);
 }
 
 TFlowStage_Altera_QuartusTan::TFlowStage_Altera_QuartusTan(
@@ -375,10 +361,7 @@ AnsiString TFlowStage_Altera_QuartusTan::Parameters() {
   return P;
 }
 
-bool TFlowStage_Altera_QuartusTan::NodeCanRun() {
-  TFPGAOption_Abstract* Skip = FOptions->FindOption(cOptionName_SkipTimingAnalysis);
-  return Skip && !SameText(Skip->FValue, "True");
-}
+bool TFlowStage_Altera_QuartusTan::NodeCanRun() { return TimingAnalysisWanted(); }
 
 void TFlowStage_Altera_QuartusTan::NodeProjectChanged(const AnsiString& Path) {
   TFlowStage_Altera_Abstract::NodeProjectChanged(Path);
@@ -388,8 +371,8 @@ void TFlowStage_Altera_QuartusTan::NodeProjectChanged(const AnsiString& Path) {
 TFlowRunResult TFlowStage_Altera_QuartusTan::Execute(IProcessFlowRunner* Runner) {
   if (!NodeCanRun()) return eFlowRun_Success;
   if (!UsesTimeQuest())
-    return RunAndParse(Runner, ChangeFileExt(BasePath(), ".tan.rpt"), ParseAlteraTimingReport,
-                       cSummarySection_Timing);
+    return RunAndSummarize(Runner, ChangeFileExt(BasePath(), ".tan.rpt"), ParseAlteraTimingReport,
+                           cSummarySection_Timing, true);
   // The timing analyser is switched for this run only.
   struct TRestore {
     TFlowStage_Altera_QuartusTan& Self;
@@ -406,8 +389,8 @@ TFlowRunResult TFlowStage_Altera_QuartusTan::Execute(IProcessFlowRunner* Runner)
   FApplicationPath = FindAlteraExecutable(cAlteraProgram_QuartusSta);
   FReportExts = {".STA.RPT"};
   FOutputExt = ".STA.RPT";
-  return RunAndParse(Runner, ChangeFileExt(BasePath(), ".sta.rpt"), ParseAlteraTimeQuestReport,
-                     cSummarySection_Timing);
+  return RunAndSummarize(Runner, ChangeFileExt(BasePath(), ".sta.rpt"), ParseAlteraTimeQuestReport,
+                         cSummarySection_Timing, true);
 }
 
 TFlowStage_Altera_QuartusAsm::TFlowStage_Altera_QuartusAsm(ITesselDriver* ATesselDriver)

@@ -61,10 +61,6 @@ protected:
   AnsiString FQuartusVersion;
   bool FPLDFlow = false;
   AnsiString FOptionsFile;
-  /// The report of the stage's last run is summarized from here.
-  TFlowRunResult RunAndParse(IProcessFlowRunner* Runner, const AnsiString& Report,
-                             TSummaryLines (*Parse)(const std::vector<AnsiString>&),
-                             const char* Section);
 };
 
 class TFlowStage_Altera_MakeScriptFile : public TFlowStage_Altera_Abstract {

@@ -234,9 +234,7 @@ bool TFlowStage_Xilinx_Abstract::ShouldIgnoreLine(std::string_view ALine) {
 
 AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
   // Command files of these tools are read word by word as command lines are.
-  auto Q = [Target](std::string_view V) {
-    return Target == ltFileName ? AnsiString(V) : QuoteForCommandLine(V);
-  };
+  auto Q = [Target](std::string_view V) { return QuoteFor(Target == ltScript ? ltCommandLine : Target, V); };
   auto FileOf = [](const AnsiString& Path) {
     const AnsiString Found = ExistingFile(Path);
     return ExtractFileName(Found.empty() ? Path : Found);
@@ -264,19 +262,6 @@ AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLin
   L = ReplacePlaceholder(L, ".ReplaceUserID", Q(UserID));
   L = ReplacePlaceholder(L, ".ReplaceProjectName", Q(ProjectName));
   return L;
-}
-
-TFlowRunResult TFlowStage_Xilinx_Abstract::RunAndParse(
-    IProcessFlowRunner* Runner, const AnsiString& Report,
-    TSummaryLines (*Parse)(const std::vector<AnsiString>&), const char* Section,
-    bool ParseAfterFailure) {
-  if (const AnsiString Old = ExistingFile(Report); !Old.empty()) DeleteFile(Old);
-  const TFlowRunResult Result = TFlowStage_VendorProcess::Execute(Runner);
-  if (Result == eFlowRun_Cancelled) return Result;
-  if (Result != eFlowRun_Success && !ParseAfterFailure) return Result;
-  if (const AnsiString Found = ExistingFile(Report); !Found.empty())
-    AddSummaryLines(Runner, Section, Parse(FileLines(Found)), Found);
-  return Result;
 }
 
 TFlowStage_Xilinx_Build::TFlowStage_Xilinx_Build(ITesselDriver* ATesselDriver)
@@ -350,8 +335,8 @@ TFlowStage_Xilinx_Map::TFlowStage_Xilinx_Map(ITesselDriver* ATesselDriver)
 }
 
 TFlowRunResult TFlowStage_Xilinx_Map::Execute(IProcessFlowRunner* Runner) {
-  return RunAndParse(Runner, ChangeFileExt(InputFile(), "_Map.Mrp"), ParseXilinxMapReport,
-                     cSummarySection_Resources, true);
+  return RunAndSummarize(Runner, ChangeFileExt(InputFile(), "_Map.Mrp"), ParseXilinxMapReport,
+                         cSummarySection_Resources, true);
 }
 
 TFlowStage_Xilinx_PlaceAndRoute::TFlowStage_Xilinx_PlaceAndRoute(ITesselDriver* ATesselDriver)
@@ -376,10 +361,7 @@ AnsiString TFlowStage_Xilinx_Trace::ConstraintParameters() {
   return QuoteForCommandLine(ChangeFileExt(BasePath(), "") + "_map.pcf", true);
 }
 
-bool TFlowStage_Xilinx_Trace::NodeCanRun() {
-  TFPGAOption_Abstract* Skip = Option("Skip Timing Analysis");
-  return Skip && !SameText(Skip->FValue, "True");
-}
+bool TFlowStage_Xilinx_Trace::NodeCanRun() { return TimingAnalysisWanted(); }
 
 void TFlowStage_Xilinx_Trace::NodeProjectChanged(const AnsiString& Path) {
   TFlowStage_Xilinx_Abstract::NodeProjectChanged(Path);
@@ -388,8 +370,8 @@ void TFlowStage_Xilinx_Trace::NodeProjectChanged(const AnsiString& Path) {
 
 TFlowRunResult TFlowStage_Xilinx_Trace::Execute(IProcessFlowRunner* Runner) {
   if (!NodeCanRun()) return eFlowRun_Success;
-  return RunAndParse(Runner, ChangeFileExt(InputFile(), ".twr"), ParseXilinxTraceReport,
-                     cSummarySection_Timing, true);
+  return RunAndSummarize(Runner, ChangeFileExt(InputFile(), ".twr"), ParseXilinxTraceReport,
+                         cSummarySection_Timing, true);
 }
 
 TFlowStage_Xilinx_GenerateProgrammingFile::TFlowStage_Xilinx_GenerateProgrammingFile(
@@ -497,11 +479,21 @@ TFlowStage_Xilinx_McsToSVF::TFlowStage_Xilinx_McsToSVF(ITesselDriver* ATesselDri
     : TFlowStage_Xilinx_GenerateSerialVectorFile(ATesselDriver, ".mcs",
                                                  "DefaultOptions_Xilinx_MCS2SVF.xml") {}
 
-ComPtr<TFlowStage_Xilinx_McsToSVF> TFlowStage_Xilinx_McsToSVF::CreateWithOptions(
-    ITesselDriver* ATesselDriver) {
-  ComPtr<TFlowStage_Xilinx_McsToSVF> Stage(new TFlowStage_Xilinx_McsToSVF(ATesselDriver));
+namespace {
+
+/// A new stage with its default and project options loaded.
+template <class T>
+ComPtr<T> CreateLoaded(ITesselDriver* Driver) {
+  ComPtr<T> Stage(new T(Driver));
   Stage->LoadProjectOptions();
   return Stage;
+}
+
+}  // namespace
+
+ComPtr<TFlowStage_Xilinx_McsToSVF> TFlowStage_Xilinx_McsToSVF::CreateWithOptions(
+    ITesselDriver* ATesselDriver) {
+  return CreateLoaded<TFlowStage_Xilinx_McsToSVF>(ATesselDriver);
 }
 
 TFlowStage_Xilinx_MakeEraseSVF::TFlowStage_Xilinx_MakeEraseSVF(ITesselDriver* ATesselDriver)
@@ -510,9 +502,7 @@ TFlowStage_Xilinx_MakeEraseSVF::TFlowStage_Xilinx_MakeEraseSVF(ITesselDriver* AT
 
 ComPtr<TFlowStage_Xilinx_MakeEraseSVF> TFlowStage_Xilinx_MakeEraseSVF::CreateWithOptions(
     ITesselDriver* ATesselDriver) {
-  ComPtr<TFlowStage_Xilinx_MakeEraseSVF> Stage(new TFlowStage_Xilinx_MakeEraseSVF(ATesselDriver));
-  Stage->LoadProjectOptions();
-  return Stage;
+  return CreateLoaded<TFlowStage_Xilinx_MakeEraseSVF>(ATesselDriver);
 }
 
 // -- The categories -------------------------------------------------------------------------------

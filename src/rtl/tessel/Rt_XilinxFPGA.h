@@ -55,10 +55,6 @@ protected:
   AnsiString DriverText(HRESULT (RT_SoftDevices::IDeviceInformation::*Get)(WideString*));
   /// The value of an option; empty when it is missing.
   TFPGAOption_Abstract* Option(std::string_view Id);
-  /// Runs the stage's tool, then hands the report to Parse when it exists.
-  TFlowRunResult RunAndParse(IProcessFlowRunner* Runner, const AnsiString& Report,
-                             TSummaryLines (*Parse)(const std::vector<AnsiString>&),
-                             const char* Section, bool ParseAfterFailure);
 };
 
 class TFlowStage_Xilinx_Build : public TFlowStage_Xilinx_Abstract {

@@ -105,6 +105,23 @@ void DescribeDevice(TFakeDevice& D, const char16_t* Name,
   D.Results.GetSpeedGradeId = Speed;
 }
 
+/// Whether a message-panel call of the fake's journal holds Text.
+template <class TFakeMessages>
+bool Posted(TFakeMessages& Messages, const std::string& Text) {
+  for (const std::string& M : Messages.FakeJournal().Texts())
+    if (M.find(Text) != std::string::npos) return true;
+  return false;
+}
+
+/// The summary lines a runner fake received, as the journal writes the calls.
+template <class TFakeRunner>
+std::vector<std::string> SummaryCalls(TFakeRunner& Runner) {
+  std::vector<std::string> R;
+  for (const std::string& C : Runner.FakeJournal().Texts())
+    if (C.starts_with("AddSummaryLine")) R.push_back(C);
+  return R;
+}
+
 /// The pieces of a text between separators (an empty piece after a final separator dropped).
 inline std::vector<AnsiString> SplitText(std::string_view Text, char Separator) {
   std::vector<AnsiString> R;

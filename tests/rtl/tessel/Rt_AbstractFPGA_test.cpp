@@ -114,11 +114,7 @@ struct TStageRun {
     for (const auto& C : W.Messages.FakeJournal().Texts()) R.push_back(C);
     return R;
   }
-  bool Posted(const std::string& Text) {
-    for (const auto& M : Messages())
-      if (M.find(Text) != std::string::npos) return true;
-    return false;
-  }
+  bool Posted(const std::string& Text) { return qw::Posted(W.Messages, Text); }
 };
 
 TEST(VendorStage, RunsTheToolAndJudgesItsRun) {

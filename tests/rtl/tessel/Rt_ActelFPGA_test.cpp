@@ -126,11 +126,7 @@ struct TActelSetup {
     OleCheck(Flow->ClearChildren());
     SetInstallationFolder("");
   }
-  bool Posted(const std::string& Text) {
-    for (const std::string& M : W.Messages.FakeJournal().Texts())
-      if (M.find(Text) != std::string::npos) return true;
-    return false;
-  }
+  bool Posted(const std::string& Text) { return qw::Posted(W.Messages, Text); }
 };
 
 const char* const cDesignerTools =
@@ -154,9 +150,7 @@ TEST(ActelFlow, RunsDesignerThroughEveryStateThenDatGen) {
   for (const char* Marker : {"create_design", "map_design", "fit_design", "create_timing", "create_stapl"})
     EXPECT_TRUE(S.T.Exists(std::string("proj/design_") + Marker + ".out")) << Marker;
   EXPECT_EQ(S.T.Read("proj/design.STP"), "NOTE \"CREATOR\" \"Designer\";\nCRC 0000;\nCRC 12345;\nACTION PROGRAM;\n");
-  std::vector<std::string> Summary;
-  for (const std::string& C : S.Runner.FakeJournal().Texts())
-    if (C.starts_with("AddSummaryLine")) Summary.push_back(C);
+  const std::vector<std::string> Summary = SummaryCalls(S.Runner);
   ASSERT_EQ(Summary.size(), 3u + 2u);
   EXPECT_EQ(Summary[0], "AddSummaryLine('Device Resources - Usage Summary', 'CORE', '  123 /   3072   (4.00%)', '" +
                             S.T.Path("proj/design.map.rpt") + "')");

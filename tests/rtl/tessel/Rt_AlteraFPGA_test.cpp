@@ -129,12 +129,7 @@ struct TQuartusSetup {
     OleCheck(Flow->ClearChildren());
     SetInstallationFolder("");
   }
-  std::vector<std::string> Summary() {
-    std::vector<std::string> R;
-    for (const std::string& C : Runner.FakeJournal().Texts())
-      if (C.starts_with("AddSummaryLine")) R.push_back(C);
-    return R;
-  }
+  std::vector<std::string> Summary() { return SummaryCalls(Runner); }
 };
 
 const char* const cQuartusTools =

@@ -148,17 +148,8 @@ struct TXilinxSetup {
     for (const AnsiString& A : SplitText(Call, '\t')) R.push_back(A);
     return std::vector<std::string>(R.begin() + 2, R.end());
   }
-  std::vector<std::string> Summary() {
-    std::vector<std::string> R;
-    for (const std::string& C : Runner.FakeJournal().Texts())
-      if (C.starts_with("AddSummaryLine")) R.push_back(C);
-    return R;
-  }
-  bool Posted(const std::string& Text) {
-    for (const std::string& M : W.Messages.FakeJournal().Texts())
-      if (M.find(Text) != std::string::npos) return true;
-    return false;
-  }
+  std::vector<std::string> Summary() { return SummaryCalls(Runner); }
+  bool Posted(const std::string& Text) { return qw::Posted(W.Messages, Text); }
 };
 
 const char* const cGoodTools =

@@ -171,6 +171,24 @@ TEST(VendorStage, ToolLinesBecomeMessagesUnlessIgnored) {
   EXPECT_EQ(R.W.Workspace.FakeJournal().Count("DM_AddOutputLine") > 3, true);
 }
 
+// A stage whose flow is stopped when its tool reports that it started.
+class TStoppedStage : public TTestVendorStage {
+public:
+  using TTestVendorStage::TTestVendorStage;
+  TReportLevel ProcessReportLine(const AnsiString& S) override {
+    if (S == "started") OleCheck(Stop());
+    return TTestVendorStage::ProcessReportLine(S);
+  }
+};
+
+TEST(VendorStage, StopEndsTheRunningToolAndCancelsTheRun) {
+  TStageRun R("mytool print started\nmytool sleep 20000\nmytool write design.out\n");
+  ComPtr<TStoppedStage> Stage(new TStoppedStage(R.T.Path("tools/mytool")));
+  OleCheck(Stage->SetBasePath(Utf8ToWide(R.T.Path("my design/design"))));
+  EXPECT_EQ(OleCheck(&IProcessFlow::Run, Stage, nullptr), eFlowRun_Cancelled);
+  EXPECT_FALSE(R.T.Exists("my design/design.out")) << "the tool was ended before it wrote";
+}
+
 TEST(VendorStage, AMissingToolIsNamedInTheMessage) {
   TStageRun R("", false);
   EXPECT_EQ(R.Run(), eFlowRun_Failure);

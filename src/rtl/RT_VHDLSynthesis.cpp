@@ -41,22 +41,19 @@ struct TSynthesisLibrary {
 
 TSynthesisLibrary GVHDL{THostLibrary(cVHDLSynthesisLibraryName)};
 TSynthesisLibrary GHDL{THostLibrary(cHDLSynthesisLibraryName)};
-HMODULE GEditor = nullptr;
-
 template <class I>
 ComPtr<I> FromEditor(const char* AEntry) {
-  if (!GEditor) {
-    GEditor = GetModuleHandle(cVHDLEditorLibraryName);
-    if (!GEditor) {
-      if (ComPtr<IClient> C = Client()) {
-        OleCheck(&IClient::StartServer, C, Utf8ToWide(cVHDLEditorServerName));
-        GEditor = GetModuleHandle(cVHDLEditorLibraryName);
-      }
+  // The editor's current load: a handle kept from a load the host has since undone is not used.
+  HMODULE Editor = GetModuleHandle(cVHDLEditorLibraryName);
+  if (!Editor) {
+    if (ComPtr<IClient> C = Client()) {
+      OleCheck(&IClient::StartServer, C, Utf8ToWide(cVHDLEditorServerName));
+      Editor = GetModuleHandle(cVHDLEditorLibraryName);
     }
   }
   ComPtr<I> Result;
-  if (!GEditor) return Result;
-  if (auto Entry = reinterpret_cast<HRESULT (*)(I**)>(GetProcAddress(GEditor, AEntry)))
+  if (!Editor) return Result;
+  if (auto Entry = reinterpret_cast<HRESULT (*)(I**)>(GetProcAddress(Editor, AEntry)))
     OleCheck(Entry(Result.Put()));
   return Result;
 }

@@ -9,6 +9,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/RT_FileOwnership.h"
+#include "rtl/RT_SoftDevices_Workbench.idl.h"
 #include "rtl/RT_VHDLSynthesis.h"
 #include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Util_Numbers.h"
@@ -19,6 +20,7 @@
 namespace qw {
 
 using namespace RT_SoftDevices;
+using RT_VHDLSynthesis::IVHDLSynthesizer;
 
 QW_CLASS_IMPL(TFlowStage_Xilinx_Abstract, "Rt_XilinxFPGA")
 QW_CLASS_IMPL(TFlowStage_Xilinx_Build, "Rt_XilinxFPGA")
@@ -318,6 +320,15 @@ TFlowRunResult TFlowStage_Xilinx_Build::Execute(IProcessFlowRunner* Runner) {
     return eFlowRun_Failure;
   }
   MergeConstraintFiles();
+  // The device the runner programs names the synthesis configuration, whose output is the input.
+  ComPtr<IInterface> Hard = Runner ? OleCheck(&IProcessFlowRunner::GetCurrentHardDevice, Runner) : nullptr;
+  ComPtr<IDeviceLink> Link;
+  if (Hard && Supports(Hard, Link))
+    if (ComPtr<IVHDLSynthesizer> Synthesizer = GetVHDLSynthesizer()) {
+      ComPtr<RT_Workspace::IProject> FlowProject = GetFlowProject(this);
+      FInputExt = "." + WideToUtf8(OleCheck(&IVHDLSynthesizer::VHDL_GetOutputFileExtension, Synthesizer,
+                                            FlowProject.Get(), OleCheck(&IDeviceLink::GetConfiguration, Link)));
+    }
   TStringList Project;
   for (const AnsiString& L : ProjectFileLines()) Project.Add(L);
   if (!SaveStringsToFileChecked(&Project, ChangeFileExt(BasePath(), ".npl"))) {

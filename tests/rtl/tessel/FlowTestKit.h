@@ -13,6 +13,8 @@
 #include "base/SafeCall.h"
 #include "rtl/RT_SoftDeviceProcs.h"
 #include "rtl/RT_SoftDevices.fakes.h"
+#include "rtl/RT_VHDLSynthesis.fakes.h"
+#include "rtl/RT_VHDLSynthesis.h"
 #include "rtl/tessel/Rt_ProcessFlow.h"
 #include "support/TestSupport.h"
 
@@ -134,6 +136,27 @@ inline std::vector<AnsiString> SplitText(std::string_view Text, char Separator) 
   }
   return R;
 }
+
+// The host's VHDL editor, answering the project's synthesizer.
+struct TEditorHost {
+  static inline RT_VHDLSynthesis::TFakeIVHDLSynthesizer* Current = nullptr;
+  static HRESULT Entry(RT_VHDLSynthesis::IVHDLSynthesizer** R) {
+    *R = Current;
+    Current->AddRef();
+    return S_OK;
+  }
+  HMODULE Library;
+  explicit TEditorHost(RT_VHDLSynthesis::TFakeIVHDLSynthesizer& S) {
+    Current = &S;
+    RegisterInProcessModule(cVHDLEditorLibraryName,
+                            {{"GetEditVHDLSynthesizer", reinterpret_cast<void*>(&Entry)}});
+    Library = LoadLibrary(cVHDLEditorLibraryName);
+  }
+  ~TEditorHost() {
+    FreeLibrary(Library);
+    UnregisterInProcessModule(cVHDLEditorLibraryName);
+  }
+};
 
 /// A folder of fake vendor tools: the fake tool program linked under each tool's name, the
 /// scenario it plays and the log of its calls (one line per call: the name it was started by, its

@@ -181,27 +181,6 @@ TEST(AlteraFlow, TimeQuestServesOneRunAndAFailingFitterStopsTheFlow) {
   EXPECT_EQ(F.T.CalledTools(), "Quartus_sh Quartus_Map Quartus_Fit");
 }
 
-// The host's VHDL editor, answering the project's synthesizer.
-struct TEditorHost {
-  static inline RT_VHDLSynthesis::TFakeIVHDLSynthesizer* Current = nullptr;
-  static HRESULT Entry(RT_VHDLSynthesis::IVHDLSynthesizer** R) {
-    *R = Current;
-    Current->AddRef();
-    return S_OK;
-  }
-  HMODULE Library;
-  explicit TEditorHost(RT_VHDLSynthesis::TFakeIVHDLSynthesizer& S) {
-    Current = &S;
-    RegisterInProcessModule(cVHDLEditorLibraryName,
-                            {{"GetEditVHDLSynthesizer", reinterpret_cast<void*>(&Entry)}});
-    Library = LoadLibrary(cVHDLEditorLibraryName);
-  }
-  ~TEditorHost() {
-    FreeLibrary(Library);
-    UnregisterInProcessModule(cVHDLEditorLibraryName);
-  }
-};
-
 TEST(AlteraFlow, AProjectSynthesizedByQuartusSkipsTheScriptAndMapWithoutEmptyingTheirFiles) {
   RT_VHDLSynthesis::TFakeIVHDLSynthesizer Synthesizer;
   RT_Workspace::TFakeIProject Project;

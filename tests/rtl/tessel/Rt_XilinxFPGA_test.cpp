@@ -5,6 +5,7 @@
 #include "FlowTestKit.h"
 #include "base/Format.h"
 #include "base/Strings.h"
+#include "rtl/RT_SoftDevices_Workbench.fakes.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "support/WorkspaceFixture.h"
 
@@ -204,6 +205,23 @@ TEST(XilinxFlow, RunsEveryStageInOrderWithItsPlaceholdersAndReports) {
   EXPECT_EQ(FlowStateOf(S.Flow.Get()), eFlowState_Missing) << "not updated by the run";
   OleCheck(&IProcessFlow::UpdateFlowState, S.Flow);
   EXPECT_EQ(FlowStateOf(S.Flow.Get()), eFlowState_UpToDate);
+}
+
+TEST(XilinxFlow, TheDeviceBeingProgrammedNamesTheNetlistItsConfigurationMakes) {
+  RT_VHDLSynthesis::TFakeIVHDLSynthesizer Synthesizer;
+  RT_SoftDevices::TFakeIDeviceLink Link;
+  TXilinxSetup S;
+  TEditorHost Editor(Synthesizer);
+  Link.Results.GetConfiguration = u"Board1";
+  Synthesizer.On.VHDL_GetOutputFileExtension = [](RT_Workspace::IProject*, const WideString& Config) {
+    return WideString(Config == u"Board1" ? u"EDN" : u"EDF");
+  };
+  S.Runner.Results.GetCurrentHardDevice = static_cast<IInterface*>(&Link);
+  S.T.Write("proj/design.EDN", "(edif)");
+  S.T.Scenario(cGoodTools);
+  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
+  EXPECT_EQ(S.Args("NGDBuild")[8], "design.EDN");
+  S.Runner.Results.GetCurrentHardDevice = nullptr;
 }
 
 TEST(XilinxFlow, AFailingToolStopsTheFlowByItsExitCode) {

@@ -92,10 +92,10 @@ struct TActelSetup {
   TFakeIProcessFlowRunner Runner;
   TFakeITesselDriver Driver;
   TWorkspaceFixture W;
-  ComPtr<TProcessFlow_ACTELFPGA> Flow;
+  ComPtr<TProcessFlowCategory> Flow;
   std::string Folder;
 
-  explicit TActelSetup(const char* AFolder = "proj") : Folder(AFolder) {
+  explicit TActelSetup(const char* AFolder = "proj", bool ProASICPlus = false) : Folder(AFolder) {
     SetInstallationFolder(T.Path("install"));
     T.AddTool("install/System", "designer.exe");
     T.AddTool("install/System", "datgen.exe");
@@ -113,12 +113,16 @@ struct TActelSetup {
     Options("DefaultOptions_Actel_PAR.xml", "layout .ReplaceLayoutDoneState");
     Options("DefaultOptions_Actel_Timing.xml", "report -type timing .ReplaceBackannotateDoneState");
     Options("DefaultOptions_Actel_Stapl.xml", "export -format stapl");
-    DescribeDevice(Driver, u"A3P250-PQ208", u"ProASIC3", u"A3P250", u"PQ208", u"STD");
+    DescribeDevice(Driver, u"A3P250-PQ208", ProASICPlus ? u"ProASICPlus" : u"ProASIC3", u"A3P250",
+                   u"PQ208", u"STD");
     T.Write(Folder + "/design.EDF", "(edif)");
     T.Write("compile.rpt", cCompileReport);
     T.Write("clock.rpt", cClockReport);
     T.Write("stapl.stp", cStapl);
-    Flow = ComPtr<TProcessFlow_ACTELFPGA>(new TProcessFlow_ACTELFPGA(&Driver));
+    if (ProASICPlus)
+      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTEL_ProASICPlus(&Driver));
+    else
+      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTELFPGA(&Driver));
     OleCheck(Flow->SetBasePath(Utf8ToWide(T.Path(Folder + "/design"))));
     OleCheck(Flow->ProjectChanged(u""));
   }
@@ -157,6 +161,27 @@ TEST(ActelFlow, RunsDesignerThroughEveryStateThenDatGen) {
   EXPECT_EQ(Summary[3], "AddSummaryLine('Design Statistics - Timing Summary', 'clk (Constraint = 100.0 MHz)', "
                         "'120.5 MHz', '" + S.T.Path("proj/design.timing.rpt") + "')");
   EXPECT_TRUE(S.Posted("DatGen - Completed Successfully on design.stp"));
+}
+
+TEST(ActelFlow, AProASICPlusFlowImportsNetlistsAndPatchesTheSTAPLTemplate) {
+  TActelSetup S("proj", true);
+  S.T.Write("import.rpt", "Importer Summary\n  Core Cells  -->  Usage: 45 of 6144    (1 percent\n"
+                          "Constraints processed\n");
+  S.T.Write("plus.stp", "INTEGER freq = 4;\nCRC ABCD;\n");
+  S.T.Scenario("designer write design.ADB\n"
+               "designer write design.ADL\n"
+               "designer copy import.rpt design.map.rpt\n"
+               "designer write design-am.SDF\n"
+               "designer copy clock.rpt design.timing.RPT\n"
+               "designer copy plus.stp design.STP\n");
+  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
+  EXPECT_EQ(S.T.CalledTools(), "designer designer designer designer designer") << "no DatGen";
+  const std::vector<std::string> Summary = SummaryCalls(S.Runner);
+  ASSERT_FALSE(Summary.empty());
+  EXPECT_EQ(Summary[0], "AddSummaryLine('Device Resources - Usage Summary', 'Core Cells (45 of 6144 (1 %)', '', '" +
+                            S.T.Path("proj/design.map.rpt") + "')");
+  EXPECT_EQ(S.T.Read("proj/STAPLTemplate.txt"), ".ReplaceFrequency\nCRC 0000;\n");
+  EXPECT_EQ(S.T.Read("proj/design.STP"), "INTEGER freq = 4;\nCRC ABCD;\n") << "the STAPL file stays";
 }
 
 TEST(ActelFlow, TheTranslateScriptCarriesTheDeviceAndTheState) {

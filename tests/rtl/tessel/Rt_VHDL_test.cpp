@@ -9,6 +9,30 @@
 namespace qw {
 namespace {
 
+TEST(VHDLDeclarations, ToolInterfacesKeepTheirSlots) {
+  std::vector<std::string> Errors;
+  idl::CheckSlots_Rt_VHDL(Errors);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  struct Case {
+    const char* Interface;
+    Integer Slot;
+    const char* Op;
+  };
+  const Case Cases[] = {
+      {"IVHDLCompiler", 15, "Abort"},   {"IAnalyzer", 16, "SetXilinx"},
+      {"IElaborator", 31, "SetSyntExtras"}, {"IGenerator", 16, "SetDebugInfo"},
+      {"ISimulator", 10, "GetPercentage"},  {"ISimulator", 8, ""},
+      {"ISimulator", 19, "SetBinFile"},     {"ISimulator", 40, "AtBreakPoint"},
+      {"ISimWatch", 16, "Clear"},           {"IEvent", 3, ""},
+  };
+  for (const Case& C : Cases) {
+    const idl::TInterfaceDesc* I = idl::Unit_Rt_VHDL.FindInterface(C.Interface);
+    ASSERT_TRUE(I) << C.Interface;
+    ASSERT_TRUE(I->OpAt(C.Slot)) << C.Interface << " " << C.Slot;
+    EXPECT_STREQ(I->OpAt(C.Slot)->Name, C.Op) << C.Interface << " " << C.Slot;
+  }
+}
+
 Rt_VHDL::TFakeIAnalyzer Analyzer;
 HRESULT Status = S_OK;
 HRESULT GetAnalyzer(Rt_VHDL::IAnalyzer** Result) {

@@ -52,6 +52,18 @@ TEST(VendorToolDiscovery, VersionsFromTheToolTreesAndTheAcceptedLists) {
   T.Write("quartus/readme.txt", "Quartus II Release 7.2\n");
   EXPECT_FALSE(AlteraToolsUpToDate(Version)) << "no blank after the version";
 
+  // Lattice: settings files in the folder LSC_INI_PATH names.
+  std::filesystem::create_directories(T.Path("lattice"));
+  test::TEnvScope Lattice("LSC_INI_PATH", T.Path("lattice").c_str());
+  EXPECT_FALSE(LatticeToolsUpToDate(Version));
+  EXPECT_EQ(Version, "-1") << "no settings file";
+  T.Write("lattice/lsc_7_2.ini", "");
+  EXPECT_FALSE(LatticeToolsUpToDate(Version)) << "a missing list accepts nothing";
+  EXPECT_EQ(Version, "7.2");
+  T.Write("install/System/LatticeVersions.Txt", "7.20\n");
+  EXPECT_TRUE(LatticeToolsUpToDate(Version));
+  EXPECT_DOUBLE_EQ(LatticeGetVersion(), 7.2);
+
   struct Case {
     const char* Text;
     Double Value;

@@ -163,18 +163,20 @@ TEST(AlteraFlow, RunsTheProjectScriptAndEveryToolOnTheProject) {
 }
 
 TEST(AlteraFlow, TimeQuestServesOneRunAndAFailingFitterStopsTheFlow) {
-  TQuartusSetup S;
-  S.T.Scenario(cQuartusTools);
-  S.Driver.Results.GetFamilyName = u"ArriaGX";
-  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
-  EXPECT_EQ(S.T.CalledTools(), "Quartus_sh Quartus_Map Quartus_Fit Quartus_Sta Quartus_Asm");
-  EXPECT_EQ(S.T.Calls()[3], "Quartus_Sta\t" + S.T.Path("proj") + "\tmy design\t--sdc=my design_sta.sdc");
-  auto* Tan = dynamic_cast<TFlowStage_Altera_QuartusTan*>(
-      static_cast<TAbstractProcessFlow*>(OleCheck(&IProcessFlow::GetChildStage, S.Flow, 3).Get()));
-  ASSERT_TRUE(Tan);
-  EXPECT_EQ(Tan->ApplicationName(), "Quartus_Tan") << "the switch lasts one run";
-  EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::OutputDescription, Tan)), "my design.TAN.RPT");
-
+  {
+    TQuartusSetup S;
+    S.T.Scenario(cQuartusTools);
+    S.Driver.Results.GetFamilyName = u"ArriaGX";
+    EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
+    EXPECT_EQ(S.T.CalledTools(), "Quartus_sh Quartus_Map Quartus_Fit Quartus_Sta Quartus_Asm");
+    EXPECT_EQ(S.T.Calls()[3], "Quartus_Sta\t" + S.T.Path("proj") + "\tmy design\t--sdc=my design_sta.sdc");
+    auto* Tan = dynamic_cast<TFlowStage_Altera_QuartusTan*>(
+        static_cast<TAbstractProcessFlow*>(OleCheck(&IProcessFlow::GetChildStage, S.Flow, 3).Get()));
+    ASSERT_TRUE(Tan);
+    EXPECT_EQ(Tan->ApplicationName(), "Quartus_Tan") << "the switch lasts one run";
+    EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::OutputDescription, Tan)), "my design.TAN.RPT");
+  }
+  // One workspace at a time: the first setup is gone before the second starts.
   TQuartusSetup F;
   F.T.Scenario(std::string(cQuartusTools) + "Quartus_Fit exit 1\n");
   EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, F.Flow, &F.Runner), eFlowRun_Failure);

@@ -222,12 +222,33 @@ TFPGAOption_Abstract* TFPGAOptions::FindOption(std::string_view Id) const {
   return nullptr;
 }
 
+namespace {
+
+/// A Boolean or enumeration option with its listed values.
+template <class T>
+std::unique_ptr<T> ChoiceOption(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                std::string_view Default, std::string_view Values) {
+  auto O = std::make_unique<T>(Section, Id, Flag, Default);
+  O->FValues = CommaTextItems(Values);
+  return O;
+}
+
+/// An integer or real option with its limits.
+template <class T>
+std::unique_ptr<T> NumberOption(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                std::string_view Default, std::string_view Min, std::string_view Max) {
+  auto O = std::make_unique<T>(Section, Id, Flag, Default);
+  O->FMinValue = Min;
+  O->FMaxValue = Max;
+  return O;
+}
+
+}  // namespace
+
 TFPGAOption_Abstract* TFPGAOptions::AddBoolean(std::string_view Section, std::string_view Id,
                                                std::string_view Flag, std::string_view Default,
                                                std::string_view Values) {
-  auto O = std::make_unique<TFPGAOption_Boolean>(Section, Id, Flag, Default);
-  O->FValues = CommaTextItems(Values);
-  return Add(std::move(O));
+  return Add(ChoiceOption<TFPGAOption_Boolean>(Section, Id, Flag, Default, Values));
 }
 
 TFPGAOption_Abstract* TFPGAOptions::AddString(std::string_view Section, std::string_view Id,
@@ -238,27 +259,19 @@ TFPGAOption_Abstract* TFPGAOptions::AddString(std::string_view Section, std::str
 TFPGAOption_Abstract* TFPGAOptions::AddEnum(std::string_view Section, std::string_view Id,
                                             std::string_view Flag, std::string_view Default,
                                             std::string_view Values) {
-  auto O = std::make_unique<TFPGAOption_Enum>(Section, Id, Flag, Default);
-  O->FValues = CommaTextItems(Values);
-  return Add(std::move(O));
+  return Add(ChoiceOption<TFPGAOption_Enum>(Section, Id, Flag, Default, Values));
 }
 
 TFPGAOption_Abstract* TFPGAOptions::AddInteger(std::string_view Section, std::string_view Id,
                                                std::string_view Flag, std::string_view Default,
                                                std::string_view Min, std::string_view Max) {
-  auto O = std::make_unique<TFPGAOption_Integer>(Section, Id, Flag, Default);
-  O->FMinValue = Min;
-  O->FMaxValue = Max;
-  return Add(std::move(O));
+  return Add(NumberOption<TFPGAOption_Integer>(Section, Id, Flag, Default, Min, Max));
 }
 
 TFPGAOption_Abstract* TFPGAOptions::AddReal(std::string_view Section, std::string_view Id,
                                             std::string_view Flag, std::string_view Default,
                                             std::string_view Min, std::string_view Max) {
-  auto O = std::make_unique<TFPGAOption_Real>(Section, Id, Flag, Default);
-  O->FMinValue = Min;
-  O->FMaxValue = Max;
-  return Add(std::move(O));
+  return Add(NumberOption<TFPGAOption_Real>(Section, Id, Flag, Default, Min, Max));
 }
 
 void TFPGAOptions::LoadFromParameterString(std::string_view S) {

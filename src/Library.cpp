@@ -4,6 +4,7 @@
 #include "ui/Startup.h"
 #include "rtl/Startup.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/tessel/Startup.h"
 #include "script-engine/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
@@ -52,6 +53,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPDoubleRect, nullptr},
     {qw::Initialize_XPLists, nullptr},
     {qw::Initialize_XPCombo, nullptr},
+    {nullptr, qw::Finalize_Rt_ActelFPGA},
+    {nullptr, qw::Finalize_Rt_VHDL},
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_dchook},
     {qw::Initialize_dcscript, qw::Finalize_dcscript},

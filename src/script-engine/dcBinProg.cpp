@@ -120,6 +120,9 @@ void TextIndexWrite(Variant& Into, Integer Index, const Variant& Value) {
   Into = Text;
 }
 
+/// Local slots of one frame; a compiled routine has a few dozen.
+constexpr Integer MaxFrameSlots = 1 << 20;
+
 /// Arrays made by a script hold at most this many elements; a larger one counts as refused.
 constexpr Int64 MaxArrayElements = Int64(1) << 24;
 
@@ -235,6 +238,7 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
     bool Skip = (Op >= ocSkipLessEqual && Op <= ocSkipLess) || (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm);
     if (Skip && At + 1 < Code.size() && InstructionSlots(Code, At + 1) != 1)
       Refuse(At, "a skip passes over a data word");
+    if (Op == ocEnter && Code[At].A > MaxFrameSlots) Refuse(At, "a frame of " + std::to_string(Code[At].A) + " slots");
     if (Op == ocCallNative) {
       // Native routines are named in the image and found again in the process that loads it.
       const AnsiString& Name = FImage.Names[size_t(Code[At].B)];
@@ -265,14 +269,16 @@ TBinProg::~TBinProg() {
 // A reference handle: a stack index (>= 0) or, for a global, -(number + 1).
 Integer TBinProg::Handle(Integer V, Integer Base) {
   if (V >= GlobalBase) return -(V - GlobalBase) - 1;
-  if (V >= RefParamBase) {
-    Variant* H = FStack.Count() > Base - (V - RefParamBase) && Base - (V - RefParamBase) >= 0
-                     ? &FStack.Data()[Base - (V - RefParamBase)]
-                     : nullptr;
-    if (!H) BadSlot();
-    return H->AsInteger();
-  }
+  if (V >= RefParamBase) return FrameVar(Base, -Int64(V - RefParamBase)).AsInteger();
+  FrameVar(Base, V);  // a slot that exists
   return Base + V;
+}
+
+// Frame slot Base + Offset, where Offset is any number an image may hold.
+Variant& TBinProg::FrameVar(Integer Base, Int64 Offset) {
+  const Int64 At = Int64(Base) + Offset;
+  if (At < 0 || At >= FStack.Count()) BadSlot();
+  return FStack.Data()[At];
 }
 
 Variant& TBinProg::HandleVar(Integer H) {
@@ -587,7 +593,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const Integer First = Op == ocSetName ? 0 : 1;  // the first argument word
   TArgs Args(WithArgs ? I.B : 0);
   for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = HandleVar(Base + DataWord(Prog, size_t(At), size_t(First + K)));
+    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K)));
 
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
   const WideString WideName = Utf8ToWide(Name);
@@ -612,7 +618,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
-  if (Op != ocSetName) HandleVar(Base + I.A) = Result;
+  if (Op != ocSetName) FrameVar(Base, I.A) = Result;
   FObjects.push_back(DispatchOf(Result));
   if ((!Found && !Stop) || Code != S_OK) {
     ErrorIP = At;
@@ -635,10 +641,10 @@ void TBinProg::CallNative(Integer At, Integer Base) {
       Call, Result, [&] { return Count; },
       [&]() -> Variant* {
         if (Next >= Count) throw EScriptError("Invalid operation code");
-        return &HandleVar(Base + DataWord(Code, size_t(At), size_t(1 + Next++)));
+        return &FrameVar(Base, DataWord(Code, size_t(At), size_t(1 + Next++)));
       });
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
-  HandleVar(Base + Code[size_t(At)].A) = std::move(Result);
+  FrameVar(Base, Code[size_t(At)].A) = std::move(Result);
 }
 
 void TBinProg::CallExternal(Integer At, Integer Base) {
@@ -646,14 +652,14 @@ void TBinProg::CallExternal(Integer At, Integer Base) {
   const TProgItem& I = Code[size_t(At)];
   TArgs Args(I.B);
   for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = HandleVar(Base + DataWord(Code, size_t(At), size_t(K)));
+    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Code, size_t(At), size_t(K)));
   // The routine object is copied first: the call may change the variable that held it.
   Variant Routine = RefOrVar(I.A, Base);
   if (ExternalCall) ExternalCall(Routine, Args.Count(), Args.Data());
 }
 
 Variant& TBinProg::RefOrVar(Integer V, Integer Base) {
-  if (V < RefParamBase) return HandleVar(Base + V);
+  if (V < RefParamBase) return FrameVar(Base, V);
   if (V >= GlobalBase) return FGlobals[size_t(V - GlobalBase)];
   return RefTarget(V, Base);
 }
@@ -1198,7 +1204,7 @@ L_Jump:
       L_InitElement: {
         Variant Value;
         CopyValue(Value, Var(I->B));
-        VarArrayPut(Slot(Base + Code[Ip].A), Value, {I->A});
+        VarArrayPut(FrameVar(Base, Code[Ip].A), Value, {I->A});
         ++Ip;
         QW_NEXT;
       }

@@ -220,6 +220,7 @@ private:
   Integer Handle(Integer V, Integer Base);
   /// The variable of a reference handle, checked.
   Variant& HandleVar(Integer H);
+  Variant& FrameVar(Integer Base, Int64 Offset);
   /// A variable operand, checked (the dispatch loop has its own inline form).
   Variant& RefOrVar(Integer V, Integer Base);
   template <bool Debug> bool Execute();

@@ -766,7 +766,8 @@ bool TBinProg::Execute() {
   Integer Op = 0;
   const Variant* Src = nullptr;
   // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
-  // of each is predicted on its own. The plain opcodes are dense; the rest are decoded at Wide.
+  // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
+  // live in a block that closes before its QW_NEXT. Every opcode of an image has its entry.
   void* const Plain[ocLastPlain + 1] = {
       &&L_Nop,
       &&L_Add,
@@ -886,7 +887,6 @@ bool TBinProg::Execute() {
       &&K_SkipNotEqual,
       &&K_SkipGreater,
       &&K_SkipLess};
-  // Every opcode of an image has its entry, the constant-source forms included.
   static const std::vector<void*> LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
   void* const* const Labels = LabelTable.data();
   const unsigned LabelCount = static_cast<unsigned>(LabelTable.size());
@@ -1140,8 +1140,8 @@ L_Jump:
         Variant R;
         CompareEqual(R, D, QW_SRC, Op == ocNotEqual);
         D = std::move(R);
-        QW_NEXT;
       }
+      QW_NEXT;
       L_SkipLessEqual: QW_SKIP(<=, opCmpLE)
       L_SkipGreaterEqual: QW_SKIP(>=, opCmpGE)
       L_SkipGreater: QW_SKIP(>, opCmpGT)
@@ -1206,8 +1206,8 @@ L_Jump:
         CopyValue(Value, Var(I->B));
         VarArrayPut(FrameVar(Base, Code[Ip].A), Value, {I->A});
         ++Ip;
-        QW_NEXT;
       }
+      QW_NEXT;
       L_IndexRead: {
         Variant& Index = Var(I->A);
         const Variant& From = DerefVariant(Var(I->B));
@@ -1231,8 +1231,8 @@ L_Jump:
           ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
         else
           VarArrayPut(Into, Value, {Index});
-        QW_NEXT;
       }
+      QW_NEXT;
       L_MultiIndexRead: L_MultiIndexWrite:
         IP = Ip;
         MultiIndex(At, Base, Op == ocMultiIndexWrite);
@@ -1265,8 +1265,8 @@ L_Jump:
       L_Pop: {
         Variant Top = FStack.Pop();
         CopyValue(Var(I->A), Top);
-        QW_NEXT;
       }
+      QW_NEXT;
       L_Call:
         FReturns.push_back(Ip);
         Ip = I->A;
@@ -1359,9 +1359,9 @@ L_Jump:
         Variant Value;
         FSite->Evaluate(Var(I->A).AsString(), Value);
         Var(I->A) = std::move(Value);
-        QW_CALLED_OUT
-        QW_NEXT;
       }
+      QW_CALLED_OUT
+      QW_NEXT;
       L_UseUnit:
         IP = Ip;
         FSite->UseUnit(Var(I->A).AsString());

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -130,8 +131,11 @@ TExternalCallHook ExternalCall = nullptr;
 
 /// The dispatch table by opcode: the plain opcodes, the compare-with-immediate forms and the
 /// constant-source forms; any other number goes to Invalid.
-std::vector<void*> MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid) {
-  std::vector<void*> Table(size_t(ocConstSource + ocLastConstSourceBase + 1), Invalid);
+constexpr size_t LabelCount = ocConstSource + ocLastConstSourceBase + 1;
+using TLabelTable = std::array<void*, LabelCount>;
+TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid) {
+  TLabelTable Table;
+  Table.fill(Invalid);
   for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
   for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op) Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
   for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
@@ -887,16 +891,15 @@ bool TBinProg::Execute() {
       &&K_SkipNotEqual,
       &&K_SkipGreater,
       &&K_SkipLess};
-  static const std::vector<void*> LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
+  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
   void* const* const Labels = LabelTable.data();
-  const unsigned LabelCount = static_cast<unsigned>(LabelTable.size());
 #define QW_DISPATCH                                                             \
   {                                                                             \
     I = &Code[Ip];                                                              \
     At = Ip++;                                                                  \
     Src = nullptr;                                                              \
     Op = I->Op;                                                                 \
-    if (static_cast<unsigned>(Op) < LabelCount) goto* Labels[Op];               \
+    if (static_cast<unsigned>(Op) < unsigned(LabelCount)) goto* Labels[Op];     \
     goto Wide;                                                                  \
   }
 // The debug instantiation goes back through the hook instead.

@@ -1329,9 +1329,15 @@ L_Jump:
         IP = Ip;
         if (I->A != -1) ErrorMessage = Var(I->A).AsString();
         throw EScriptError(ErrorMessage);
-      L_CallName: L_GetName: L_CallNameOn: L_GetNameOn: L_SetName:
+      L_CallName: L_GetName: L_CallNameOn: L_GetNameOn: L_SetName: L_CallNative: L_CallExternal:
         IP = Ip;
-        CallByName(Op, At, Base);
+        ErrorIP = -1;  // an error of a nested run that the callee caught is not this one
+        if (Op == ocCallNative)
+          CallNative(At, Base);
+        else if (Op == ocCallExternal)
+          CallExternal(At, Base);
+        else
+          CallByName(Op, At, Base);
         Ip = At + InstructionSlots(FImage.Code, size_t(At));
         QW_CALLED_OUT
         QW_NEXT;
@@ -1344,18 +1350,6 @@ L_Jump:
       L_PopWith:
         if (FWith.empty()) StackIsEmpty();
         FWith.pop_back();
-        QW_NEXT;
-      L_CallNative:
-        IP = Ip;
-        CallNative(At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
-        QW_CALLED_OUT
-        QW_NEXT;
-      L_CallExternal:
-        IP = Ip;
-        CallExternal(At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
-        QW_CALLED_OUT
         QW_NEXT;
       L_Evaluate: {
         IP = Ip;

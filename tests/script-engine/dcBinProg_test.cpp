@@ -643,6 +643,18 @@ TEST(BinProg, CallsByName) {
   EXPECT_EQ(Site.BeepCounts, std::vector<Integer>{2});
   EXPECT_EQ(P.Global(0).Type(), varEmpty) << "the error handling stopped the run";
   EXPECT_EQ(P.ErrorIP, 4) << "the call that failed";
+
+  // Obj[2] := 9 writes the default indexed property with the index and the value.
+  TCallSite Writes;
+  TAsm W = Main({Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, 1, 2), Ins(ocLoadInteger, G0, 9),
+                 Ins(ocIndexWrite, 1, 0), Data(G0)});
+  TProgramImage WImage = W.Image();
+  WImage.Names = {"Obj"};
+  TBinProg Q(WImage, &Writes);
+  Q.RunProgram();
+  ASSERT_EQ(Writes.Named->Written.size(), 1u);
+  EXPECT_EQ(Writes.Named->Written[0].first, 2);
+  EXPECT_EQ(Writes.Named->Written[0].second.AsInteger(), 9);
 }
 
 TEST(BinProg, NativeAndOutsideLibraryCalls) {

@@ -1066,3 +1066,29 @@ TEST(BinProg, DamagedImagesAreRefusedOrRunSafely) {
 
 }  // namespace
 }  // namespace qw
+namespace qw {
+namespace {
+
+TEST(BinProg, TheInitializationBlockRunsOnceBeforeTheFirstEntry) {
+  // 0 main: G1 := G1 + 1 (counts the runs); 3 R0: G2 := G0[0]; 7 initialization: G0 := array
+  // with G0[0] = 5, G1 := 0
+  TAsm A;
+  A.Code = {Ins(ocEnter, 0, -1), Ins(ocIncrement, G1), Ins(ocHalt), Ins(ocEnter, 0, 0), Ins(ocLoadInteger, G2, 0),
+            Ins(ocIndexRead, G2, G0), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocNewArray, G0, 1),
+            Ins(ocLoadInteger, G2, 5), Ins(ocLoadInteger, G1, 0), Ins(ocIndexWrite, G1, G0), Data(G2),
+            Ins(ocLoadInteger, G2, 0), Ins(ocHalt)};
+  TProgramImage Image = A.Image();
+  Image.InitBlock = 7;
+  TFakeSite Site;
+  TIdentListItem* R = Site.AddRoutine(0);
+  TBinProg P(Image, &Site);
+  P.CallRoutine(3, {}, R, nullptr);
+  EXPECT_EQ(P.Global(2).AsInteger(), 5) << "the routine sees what the initialization made";
+  P.RunProgram();
+  P.RunProgram();
+  EXPECT_EQ(P.Global(1).AsInteger(), 2) << "the initialization ran once, before the first call";
+  EXPECT_EQ(P.GetStackCount(), 1);
+}
+
+}  // namespace
+}  // namespace qw

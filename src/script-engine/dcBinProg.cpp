@@ -137,7 +137,8 @@ TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* con
   TLabelTable Table;
   Table.fill(Invalid);
   for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
-  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op) Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
+  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op)
+    Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
   for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
   return Table;
 }
@@ -696,7 +697,8 @@ void TBinProg::MultiIndex(Integer At, Integer Base, bool Write) {
   const auto& Code = FImage.Code;
   const TProgItem& I = Code[size_t(At)];
   std::vector<Integer> Indices(size_t(I.A));
-  for (Integer K = 0; K < I.A; ++K) Indices[size_t(K)] = RefOrVar(DataWord(Code, size_t(At), size_t(K)), Base).AsInteger();
+  for (Integer K = 0; K < I.A; ++K)
+    Indices[size_t(K)] = RefOrVar(DataWord(Code, size_t(At), size_t(K)), Base).AsInteger();
   Variant& From = RefOrVar(I.B, Base);
   const Variant& Source = DerefVariant(From);
   if (Write) {

@@ -840,6 +840,7 @@ public:
   std::set<Integer> Breakpoints;
   std::vector<const char*> Actions;
   std::vector<Integer> Pauses;
+  std::vector<AnsiString> NamesAtFirstPause;
   Integer StepReturns = 0, Instructions = 0, Budget = -1;
   bool Stepping = false, Terminated = false;
   TBinProg* Program = nullptr;
@@ -851,6 +852,7 @@ public:
   void SetPaused(bool Value) override {
     if (!Value) return;
     Pauses.push_back(Program->Image().Code[size_t(Program->IP)].Line);
+    if (Pauses.size() == 1) NamesAtFirstPause = Program->CallStackNames();
     std::string_view Action = Pauses.size() <= Actions.size() ? Actions[Pauses.size() - 1] : "run";
     if (Action == "into") Program->StepInto();
     if (Action == "over") Program->StepOver();
@@ -926,6 +928,8 @@ TEST(BinProg, DebuggerPauseSequences) {
     P.RunProgram();
     EXPECT_EQ(Site.Debugger.Pauses, C.Pauses) << C.Name;
     EXPECT_EQ(Site.Debugger.StepReturns, C.StepReturns) << C.Name;
+    const std::vector<AnsiString> Names = C.Pauses[0] < 20 ? std::vector<AnsiString>{"R0"} : std::vector<AnsiString>{};
+    EXPECT_EQ(Site.Debugger.NamesAtFirstPause, Names) << C.Name << ": the routines entered";
     EXPECT_EQ(P.Global(0).AsInteger(), C.G0) << C.Name;
     EXPECT_EQ(P.Global(1).AsInteger(), C.G1) << C.Name;
   }

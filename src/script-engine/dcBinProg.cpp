@@ -31,6 +31,11 @@ inline bool IsPlain(const Variant& V) {
 }
 // Stores a simple value over a variable; in place when the variable owns nothing (the fast
 // paths), so the loop does not go through the general assignment.
+// Stores over a variable known to own nothing (an Integer on the fast paths).
+template <class T>
+[[gnu::always_inline]] inline void PutPlain(Variant& D, T Value) {
+  ::new (static_cast<void*>(&D)) Variant(Value);
+}
 template <class T>
 [[gnu::always_inline]] inline void Put(Variant& D, T Value) {
   if (IsPlain(D))
@@ -918,7 +923,7 @@ bool TBinProg::Execute() {
     const Variant& S = QW_SRC;                                     \
     if (IsInt(D) && IsInt(S)) {                                    \
       const Int64 L = D.RawInteger(), R = S.RawInteger();          \
-      Put(D, Wrap(Expr));                                          \
+      PutPlain(D, Wrap(Expr));                                          \
     } else {                                                       \
       D = VarBinaryOp(D, S, VarOpCode);                            \
     }                                                              \
@@ -929,7 +934,7 @@ bool TBinProg::Execute() {
     Variant& D = Var(I->A);                                         \
     const Variant& S = QW_SRC;                                     \
     if (IsInt(D) && IsInt(S))                                      \
-      Put(D, D.RawInteger() Rel S.RawInteger());                   \
+      PutPlain(D, D.RawInteger() Rel S.RawInteger());                   \
     else                                                           \
       Compare(D, S, VarOpCode);                                    \
     QW_NEXT;                                                         \
@@ -1078,7 +1083,7 @@ L_Jump:
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          Put(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
+          PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
         else
           D = VarBinaryOp(D, S, opIntDivide);
         QW_NEXT;
@@ -1087,7 +1092,7 @@ L_Jump:
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          Put(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
+          PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
         else
           D = VarBinaryOp(D, S, opModulus);
         QW_NEXT;
@@ -1097,24 +1102,24 @@ L_Jump:
       L_Or: {
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
         QW_NEXT;
       }
       L_Xor: {
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
         QW_NEXT;
       }
       L_And: {
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
         QW_NEXT;
       }
       L_Not: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, ~D.RawInteger()); else Not(D);
+        if (IsInt(D)) PutPlain(D, ~D.RawInteger()); else Not(D);
         QW_NEXT;
       }
       L_Divide: {
@@ -1179,17 +1184,17 @@ L_Jump:
       L_LoadBoolean: Put(Var(I->A), I->B != 0); QW_NEXT;
       L_Increment: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
+        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
         QW_NEXT;
       }
       L_Decrement: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
+        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
         QW_NEXT;
       }
       L_Negate: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
+        if (IsInt(D)) PutPlain(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
         QW_NEXT;
       }
       L_Cos: { Variant& D = Var(I->A); D = std::cos(D.AsDouble()); QW_NEXT; }

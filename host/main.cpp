@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Host.h"
+#include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
 #include "base/Format.h"
@@ -36,6 +37,7 @@ void PrintHelp(THost& Host) {
       "\n"
       "Usage: quillwork [--help] [--project FILE]... [--kind KIND] [--open FILE]... [--save]\n"
       "                 [--run SECONDS]\n"
+      "       quillwork run FILE [--proc NAME] [ARGS...]   (quillwork run --help)\n"
       "\n"
       "  --project FILE  a project of the workspace: its documents are the DocumentPath values of\n"
       "                  its sections [Document1], [Document2], ...; its output folder is\n"
@@ -140,6 +142,7 @@ int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool S
 }
 
 int Main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "run") return RunScriptCommand(argc - 2, argv + 2);
   THost Host(IncludeTrailingPathDelimiter(SettingsFolder()) + "Options/");
   // What the module will find of this program's exports.
   SetAllClientApiProcedures();

@@ -59,7 +59,10 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_dchook},
     {qw::Initialize_dcscript, qw::Finalize_dcscript},
     {qw::Initialize_dcAxScript, nullptr},
+    {qw::Initialize_dcDelphiRunner, nullptr},
     {nullptr, qw::Finalize_dcEvents},
+    {nullptr, qw::Finalize_dcBuiltins},
+    {nullptr, qw::Finalize_dcRunner},
 };
 
 __attribute__((constructor)) void StartUnits() {

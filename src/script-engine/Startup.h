@@ -21,4 +21,11 @@ void Finalize_dcEvents();
 /// Frees the receiver list, the registry and the base-class list.
 void Finalize_dchook();
 
+/// Registers the Pascal-syntax language with its built-in routines (after the registries).
+void Initialize_dcDelphiRunner();
+/// Releases every live scripter: the first step of the engine's shut-down.
+void Finalize_dcRunner();
+/// Frees the memory blocks scripts still hold and the type names of outside routines.
+void Finalize_dcBuiltins();
+
 }  // namespace qw

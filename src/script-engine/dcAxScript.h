@@ -14,6 +14,7 @@
 #include "base/Dispatch.h"
 #include "base/StringList.h"
 #include "platform/Forward.h"
+#include "script-engine/dcRunner.h"
 #include "script-engine/dcsystem.h"
 
 namespace qw {
@@ -103,10 +104,6 @@ public:
 protected:
   ~IAxScriptHost() = default;
 };
-
-/// The runner's error handler: Handled tells the engine to go on.
-using TScriptErrorHandler =
-    std::function<void(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled)>;
 
 class TAxScriptRunner;
 

@@ -2074,6 +2074,11 @@ void ScriptSubSet(void*, int, Variant* Args, Variant& Result) { Result = Variant
 
 }  // namespace se
 
+HMODULE ScriptLibraryModule(Int64 Handle) {
+  HMODULE* M = ScriptLibrary(Handle);
+  return M ? *M : nullptr;
+}
+
 void RegisterScriptRoutines() {
   auto Sig = [](const char* Name, const char* Text) { return NewMethodTypeInfo(Name, Text); };
   const TTypeEntry Int = TE<Integer>(), Var = TE<Variant>(), Bool = TE(BooleanTypeInfo());

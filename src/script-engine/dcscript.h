@@ -552,5 +552,8 @@ void CallNativeRoutine(const TNativeCall& Call, Variant& Result, const std::func
 
 /// Whether scripts may call LoadLibrary and FreeLibrary (the host may switch it off).
 extern bool ScriptLibraryAccess;
+/// The module behind a library handle LoadLibrary gave a script; nil for a handle that names
+/// none or whose library the script freed.
+HMODULE ScriptLibraryModule(Int64 Handle);
 
 }  // namespace qw

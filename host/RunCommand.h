@@ -1,0 +1,12 @@
+// `quillwork run`: compiles a Pascal-syntax script file with the engine's runner, as a plain
+// script component would (the built-in routines, no host objects), and runs its main block or
+// one of its routines.
+#pragma once
+
+namespace qwhost {
+
+/// Args are the command line after "run". Answers the process exit code: 0 when the script ran,
+/// 1 for a compile or run-time error (its text on standard error), 2 for a usage error.
+int RunScriptCommand(int ArgCount, char** Args);
+
+}  // namespace qwhost

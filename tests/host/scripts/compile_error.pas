@@ -1,0 +1,5 @@
+// exit: 1
+var a;
+begin
+  a := 1 +;
+end.

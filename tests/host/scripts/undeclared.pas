@@ -1,0 +1,6 @@
+// exit: 1
+begin
+  Writeln('x');
+  NoSuchRoutine(1);
+  Writeln('y');
+end.

@@ -673,6 +673,8 @@ protected:
   void CMExit(TMessage& Message);
   void CMFocusChanged(TMessage& Message);
   void CMDialogKey(TMessage& Message);
+  /// A key of a control inside: the parent is asked next (WParam the key, LParam the control).
+  void CMChildKey(TMessage& Message);
   void CMDialogChar(TMessage& Message);
   void CMShowingChanged(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);

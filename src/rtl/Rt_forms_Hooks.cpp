@@ -1,6 +1,7 @@
 #include "rtl/Rt_forms_Hooks.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
@@ -10,7 +11,14 @@
 #include "platform/Gdi.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "base/Filer.h"
+#include "base/SafeCall.h"
 #include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/Rt_Util_SpecialFolders.h"
+#include "rtl/Rt_Util_System.h"
+#include "rtl/Rt_Util_Windows.h"
+#include "rtl/Startup.h"
+#include "ui/Dialogs.h"
 #include "rtl/Rt_forms_Help.h"
 #include "ui/Forms.h"
 #include "ui/Graphics.h"
@@ -21,11 +29,118 @@ using namespace RT_ClientServerInterface;
 
 namespace {
 
+bool Installed = false;
 bool Translation = false;
 Integer ReadingDepth = 0;
+/// The name under which the host's translations are looked up.
+AnsiString CurrentComponentName;
+/// The class of the class library's message dialogs.
+TClass MessageDialogClass = nullptr;
+TRaiseHook PreviousRaiseHook = nullptr;
 
-ComPtr<ITranslationManager> TranslationManager() {
-  return ClientProcs::GetTranslationManager();
+ComPtr<ITranslationManager> TranslationManager() { return ClientProcs::GetTranslationManager(); }
+
+/// The key of a property's value in the host's translations: Name.'Value', quotes doubled.
+WideString TranslationKey(std::string_view PropName, const WideString& Value) {
+  WideString Quoted;
+  for (char16_t C : Value) {
+    if (C == u'\'') Quoted += u'\'';
+    Quoted += C;
+  }
+  return Utf8ToWide(PropName) + u".'" + Quoted + u"'";
+}
+
+/// The host's translation of the value, or false.
+bool Translate(std::string_view PropName, const WideString& Value, WideString& Translated) {
+  ComPtr<ITranslationManager> Manager = TranslationManager();
+  if (!Manager) return false;
+  LongBool Found = 0;
+  OleCheck(Manager->GetTranslatedProperty(Utf8ToWide(CurrentComponentName), TranslationKey(PropName, Value),
+                                          Translated, &Found));
+  return Found != 0;
+}
+
+/// Offers the translation of the value as the instance's hint.
+void TranslateHint(TPersistent* Instance, std::string_view PropName, const WideString& Value) {
+  const TPropInfo* Hint = GetPropInfo(Instance, "Hint");
+  WideString Translated;
+  if (!Hint || !Translate(PropName, Value, Translated)) return;
+  SetStrProp(Instance, Hint, WideToUtf8(Translated));
+  if (const TPropInfo* Show = GetPropInfo(Instance, "ShowHint")) SetOrdProp(Instance, Show, 1);
+}
+
+bool LocaleFontsWanted() {
+  return Translation && ClientProcs::ClientAPI_GetUseSystemLocaleLanguage() && !HostUsesSystemFont();
+}
+
+// The class library's hooks.
+
+void BeginComponentData(TReader&, TComponent* C) {
+  ++ReadingDepth;
+  if (C->Is<TCustomForm>() || C->Is<TCustomFrame>()) {
+    CurrentComponentName = AnsiString(C->ClassName()).substr(1);
+    if (ComPtr<ITranslationManager> Manager = TranslationManager())
+      OleCheck(Manager->SetComponentToTranslate(Utf8ToWide(CurrentComponentName)));
+  } else if (!C->Name().empty()) {
+    CurrentComponentName = C->Name();
+  }
+}
+
+void EndComponentData(TReader&, TComponent* C) {
+  if (!C->Name().empty()) {
+    TranslateHint(C, "Hint", WideString());
+    CurrentComponentName.clear();
+  }
+  if (C->Is<TCustomForm>() || C->Is<TCustomFrame>())
+    if (ComPtr<ITranslationManager> Manager = TranslationManager())
+      Manager->SetComponentToTranslate(WideString(1, u'\0'));
+  if (--ReadingDepth == 0 && LocaleFontsWanted()) UpdateFontsForLocale(C);
+}
+
+void TranslateTextProperty(TReader& Reader, TPersistent* Instance, std::string_view PropName, WideString& Value) {
+  if (!Reader.Owner()) return;
+  if (ClientProcs::ClientAPI_GetUseLocalizedDialogs()) {
+    WideString Translated;
+    if (Translate(PropName, Value, Translated)) Value = Translated;
+  } else if (SameText(PropName, "Caption")) {
+    TranslateHint(Instance, PropName, Value);
+  }
+}
+
+void ControlInserted(TWinControl*, TControl* AControl) {
+  for (TControl* C = AControl; C; C = C->Parent())
+    if (auto* Form = dynamic_cast<TFormWithHelp*>(C)) {
+      Form->ApplySystemFontTo(AControl);
+      return;
+    }
+}
+
+/// Message dialogs: in the unattended test mode their text goes to the standard output and the
+/// process ends; otherwise they open in the middle of the active monitor.
+bool MessageDialogShown(TCustomForm* Form) {
+  if (!MessageDialogClass || Form->ClassType() != MessageDialogClass) return false;
+  if (InTestMode()) {
+    std::printf("Running modal dialog %s %s\n", AnsiString(Form->ClassName()).c_str(), Form->Caption().c_str());
+    TerminateWithExitCode(1);
+  }
+  CenterOnActiveMonitor(Form);
+  return true;
+}
+
+void SafeCallFailed(const TCaughtException& E) {
+  ReportErrorToHost(E.Message, nullptr);
+  if (PreviousRaiseHook) PreviousRaiseHook(E);
+}
+
+void ApplicationException(TObject* Sender, Exception* E) {
+  if (E) HandleApplicationException(Sender, *E);
+}
+
+void ShowHintHelp(AnsiString&, bool&, THintInfo& Info) {
+  TControl* C = Info.HintControl;
+  if (C && !C->Is<TWinControl>()) C = C->Parent();
+  if (!C) return;
+  if (auto* Form = dynamic_cast<TFormWithHelp*>(GetParentForm(C))) ShowDynamicHelpForControl(Form, C);
 }
 
 }  // namespace
@@ -93,10 +208,9 @@ Integer FormReadingDepth() { return ReadingDepth; }
 
 // -- Colours --------------------------------------------------------------------------------------
 
-AnsiString ModuleColorToString(Integer AColor) {
+TColor MapSystemColorForm(TColor AColor) {
   const auto Value = Cardinal(AColor);
-  if ((Value >> 24) == 0x80) return ColorToString(TColor((Value & 0x00FFFFFF) | 0xFF000000));
-  return ColorToString(TColor(AColor));
+  return (Value >> 24) == 0xFF ? TColor((Value & 0x00FFFFFF) | 0x80000000) : AColor;
 }
 
 // -- Errors ---------------------------------------------------------------------------------------
@@ -149,7 +263,26 @@ void HandleApplicationException(TObject*, Exception& E) {
 
 // -- Installation ---------------------------------------------------------------------------------
 
+bool FormHooksInstalled() { return Installed; }
+
 void Initialize_Rt_forms() {
+  if (Installed) return;
+  if (!MessageDialogClass) {
+    TForm* Probe = CreateMessageDialog("", mtCustom, {mbOK});
+    MessageDialogClass = Probe->ClassType();
+    Free(Probe);
+  }
+  FormShowHook = &MessageDialogShown;
+  FormReadHooks = {&BeginComponentData, &EndComponentData, &TranslateTextProperty};
+  InsertControlHook = &ControlInserted;
+  ColorToStringMap = &MapSystemColorForm;
+  PreviousRaiseHook = SetRaiseHook(&SafeCallFailed);
+  Installed = true;
+  if (Application) {
+    Application->OnShowHint = TShowHintEvent(&ShowHintHelp);
+    Application->OnException = TExceptionEvent(&ApplicationException);
+  }
+  SetFormsRegistryKey(SpecialKey_SoftwareVerdaneAppKelvo() + "\\Forms");
   if (ComPtr<ITranslationManager> Manager = TranslationManager()) {
     LongBool Has = 0;
     if (SUCCEEDED(Manager->HasTranslationData(&Has))) Translation = Has != 0;
@@ -157,7 +290,22 @@ void Initialize_Rt_forms() {
 }
 
 void Finalize_Rt_forms() {
+  if (Installed) {
+    FormShowHook = nullptr;
+    FormReadHooks = {};
+    InsertControlHook = nullptr;
+    ColorToStringMap = nullptr;
+    SetRaiseHook(PreviousRaiseHook);
+    PreviousRaiseHook = nullptr;
+    if (Application) {
+      Application->OnShowHint = nullptr;
+      Application->OnException = nullptr;
+    }
+    Installed = false;
+  }
+  Translation = false;
   ReadingDepth = 0;
+  CurrentComponentName.clear();
 }
 
 }  // namespace qw

@@ -1,8 +1,9 @@
 // How the module's forms fit into the host: texts of form streams translated by the host, fonts
 // that follow the host's language, dialogs centred on the monitor where the user works, help
 // topics shown in the host's knowledge centre, and errors handed to the host's error reporting.
-// The class library offers explicit hooks for each (ui/Forms.h: FormReadHooks, the dialog and
-// colour hooks); Initialize_Rt_forms sets them and Finalize_Rt_forms takes them back.
+// The class library offers an explicit hook for each (FormReadHooks of base/Filer.h, FormShowHook,
+// InsertControlHook and ColorToStringMap of the class library, the safecall boundary's raise hook);
+// Initialize_Rt_forms (rtl/Startup.h) sets them and Finalize_Rt_forms takes them back.
 #pragma once
 
 #include "base/Types.h"
@@ -47,11 +48,10 @@ bool IsSeriousException(const Exception& E);
 /// interface method.
 void ReportErrorToHost(const AnsiString& AMessage, const void* AAddress);
 
-/// The class library's colour text of a colour; colours in the older system-colour form (top byte
-/// 80 hexadecimal) read as the system colours.
-AnsiString ModuleColorToString(Integer AColor);
-
-void Initialize_Rt_forms();
-void Finalize_Rt_forms();
+/// System colours in the form with top byte FF hexadecimal as the class library's system colours
+/// (top byte 80 hexadecimal), so that both forms have one name; other colours unchanged.
+TColor MapSystemColorForm(TColor AColor);
+/// Whether the hooks are installed.
+bool FormHooksInstalled();
 
 }  // namespace qw

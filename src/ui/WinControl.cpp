@@ -697,7 +697,10 @@ void TWinControl::InsertControl(TControl* AControl) {
     AlignControl(AControl);
   }
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 1);
+  if (InsertControlHook) InsertControlHook(this, AControl);
 }
+
+void (*InsertControlHook)(TWinControl* Parent, TControl* AControl) = nullptr;
 
 void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);

@@ -12,6 +12,7 @@
 #include "base/Process.h"
 #include "platform/Input.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/ExternalForm.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ServerImplementation.h"
@@ -329,6 +330,98 @@ TEST_F(HelpForms, ResizableDialogsKeepTheirPlacementWhenTheyClose) {
   std::unique_ptr<TSizeableDialog> Dialog(Construct<TSizeableDialog>(nullptr));
   EXPECT_EQ(Dialog->BoundsRect(), TRect(50, 60, 550, 460)) << "restored";
   SetFormsRegistryKey("");
+}
+
+// The what's-this pop-up as the system would show it.
+std::vector<std::string> Popups;
+void RecordPopup(const AnsiString& File, Integer Context, TPoint Mouse) {
+  Popups.push_back(ExtractFileName(File) + " " + std::to_string(Context) + " at " + std::to_string(Mouse.X) +
+                   "," + std::to_string(Mouse.Y));
+}
+std::vector<bool> HidePanelsSet;
+Boolean HidePanels() { return true; }
+void SetHidePanels(Boolean Value) { HidePanelsSet.push_back(Value); }
+
+TEST_F(HelpForms, WhatsThisHelpNamesTheControlWithinItsFormOrItsParent) {
+  Write(ChangeFileExt(ModuleWhatsThisHelpFile(), ".id"),
+        "Dlg_Options_TabWidth=77\nDlg_Options_Editor=78\nDlg_FormWithHelp_Fonts=79\n");
+  SetWhatsThisPopup(&RecordPopup);
+  ClientProcs::ClientApiSlots.ClientAPI_GetPrefHideFloatingPanels = &HidePanels;
+  ClientProcs::ClientApiSlots.ClientAPI_SetPrefHideFloatingPanels = &SetHidePanels;
+  std::unique_ptr<TFormWithHelp> Form(Construct<TFormWithHelp>(nullptr, 0));
+  Form->SetName("Options");
+  auto* Editor = new TPanel(Form.get());
+  Editor->SetName("Editor");
+  Editor->SetParent(Form.get());
+  auto Edit = [&](const char* Name, TWinControl* Parent) {
+    auto* E = new TEdit(Form.get());
+    E->SetName(Name);
+    E->SetParent(Parent);
+    return E;
+  };
+  const struct {
+    TEdit* Control;
+    const char* Shown;
+  } Cases[] = {
+      {Edit("TabWidth", Editor), "tests_rtlwth.hlp 77 at 5,6"},  // "Dlg_" + form name + "_" + control name
+      {Edit("Undo", Editor), "tests_rtlwth.hlp 78 at 5,6"},      // the parent's name
+      {Edit("Fonts", Editor), "tests_rtlwth.hlp 79 at 5,6"},     // the form's class name without its T
+      {Edit("Margins", Form.get()), "tests_rtlwth.hlp 0 at 5,6"},  // shown also without a topic
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Shown);
+    Popups.clear();
+    HidePanelsSet.clear();
+    THelpInfo Info{HELPINFO_WINDOW, C.Control->Handle(), {5, 6}};
+    EXPECT_EQ(Form->Perform(WM_HELP, 0, LPARAM(&Info)), 1);
+    EXPECT_EQ(Popups, std::vector<std::string>{C.Shown});
+    EXPECT_EQ(HidePanelsSet, (std::vector<bool>{false, true})) << "floating panels stay while it shows";
+  }
+  EXPECT_EQ(Gui.FakeJournal().Count("StatusBar_SetState"), 4u) << "the status bar is cleared first";
+  SetWhatsThisPopup(nullptr);
+}
+
+TEST_F(HelpForms, TabInADialogEntersAHostedFormAtItsFirstTabStop) {
+  Host.Results.IsQuitting = true;
+  std::unique_ptr<TServerDialog> Dialog(Construct<TServerDialog>(nullptr, 0));
+  Dialog->SetBounds(0, 0, 400, 300);
+  auto* Before = new TEdit(Dialog.get());
+  Before->SetParent(Dialog.get());
+  auto* Holder = new TExternalFormComponent(Dialog.get());
+  Holder->SetParent(Dialog.get());
+  Holder->SetBounds(0, 40, 300, 200);
+  Holder->SetTabStop(true);
+  auto* Hosted = new TForm(nullptr, 0);
+  auto* Label = new TPanel(Hosted);
+  Label->SetParent(Hosted);
+  auto* First = new TEdit(Hosted);
+  First->SetParent(Hosted);
+  ComPtr<IExternalForm> Wrapper(new TExternalForm(Hosted, true));
+  Holder->SetExternalForm(Wrapper.Get());
+  Dialog->Show();
+  Before->SetFocus();
+  Pump();
+  InjectKeyStroke(VK_TAB);
+  Pump();
+  EXPECT_EQ(GetFocus(), First->Handle()) << "the hosted form's first tab stop";
+  Holder->SetExternalForm(nullptr);
+}
+
+TEST_F(HelpForms, DialogsBelongToTheHostsWindowAndShowTheirTopicWhenShown) {
+  std::unique_ptr<TForm> HostWindow(Construct<TForm>(nullptr, 0));
+  Host.Results.GetMainWindowHandle = Cardinal(HostWindow->Handle());
+  std::unique_ptr<TServerDialog> Dialog(Construct<TServerDialog>(nullptr, 0));
+  Dialog->SetName("Options");
+  Dialog->SetBorderStyle(bsDialog);
+  Dialog->SetPosition(poScreenCenter);
+  Dialog->SetBounds(7, 9, 200, 100);
+  EXPECT_EQ(GetWindow(Dialog->Handle(), GW_OWNER), HostWindow->Handle());
+  Launcher.FakeJournal().Clear();
+  Dialog->Show();
+  EXPECT_EQ(Commands(), std::vector<std::string>{"HelpAdvisor:ShowDynamicHelp | Address=" + ModuleHtmlHelpFile() +
+                                                 "::/Dlg_Options.htm"});
+  EXPECT_EQ(Dialog->BoundsRect(), TRect(7, 9, 207, 109)) << "shown where it stands";
+  EXPECT_FALSE(Dialog->PlacementRemembered()) << "a dialog that cannot be resized";
 }
 
 TEST(BaseForms, AnUnattendedModalDialogPrintsItsNameAndEndsTheProcess) {

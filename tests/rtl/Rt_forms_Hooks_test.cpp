@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "base/Exceptions.h"
+#include "base/Files.h"
+#include "base/Process.h"
 #include "base/FormStreams.h"
 #include "base/Published.h"
 #include "base/SafeCall.h"
@@ -190,6 +194,20 @@ TEST_F(FormHooks, ControlsInsertedIntoAFormWithHelpTakeTheHostsFont) {
   Edit->SetParent(Form.get());
   EXPECT_EQ(Edit->Font()->Name(), "DejaVu Serif");
   EXPECT_EQ(Edit->Font()->Size(), 11);
+}
+
+TEST(FormHooksUnattended, AMessageDialogPrintsItsNameAndEndsTheProcess) {
+  test::TTempFolder Temp;
+  ForceDirectories(Temp.Path("home/machine"));
+  std::ofstream(Temp.Path("home/machine/HKEY_LOCAL_MACHINE.settings")) << "[Software\\Verdane\\TestMode]\n";
+  TProcessStartInfo Info;
+  Info.Arguments = {QW_RTL_CHILD, "ShowMessageDialogWithHooks", "Saved"};
+  Info.Environment = {{"QUILLWORK_HOME", Temp.Path("home")}};
+  Info.CaptureOutput = true;
+  const TProcessResult R = RunProcess(Info, 20000);
+  ASSERT_FALSE(R.TimedOut);
+  EXPECT_EQ(R.ExitCode, 1) << R.ErrorOutput;
+  EXPECT_EQ(R.Output, "Running modal dialog TMessageForm Information\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "rtl/Rt_Util_Dialogs.h"
 #include "rtl/Rt_forms_Help.h"
+#include "rtl/Startup.h"
+#include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
 
@@ -27,7 +29,10 @@ int main(int Argc, char** Argv) {
     else if (What == "ConfirmNoYesCancel") ConfirmNoYesCancel(Text);
     else if (What == "ConfirmNoYesWithCaption") ConfirmNoYesWithCaption("Delete", Text);
     else if (What == "ShowError_SystemModal") ShowError_SystemModal(Text);
-    else if (What == "ShowModalServerDialog") {
+    else if (What == "ShowMessageDialogWithHooks") {
+      Initialize_Rt_forms();
+      CreateMessageDialog(Text, mtInformation, {mbOK})->Show();
+    } else if (What == "ShowModalServerDialog") {
       TServerDialog* Dialog = Construct<TServerDialog>(nullptr, 0);
       Dialog->SetCaption(Text);
       Dialog->ShowModal();

@@ -198,7 +198,17 @@ void UpdateFontsForLocale(TComponent* AComponent) {
     if (!Font) continue;
     TLogFontA Log{};
     if (GetObject(Font->Handle(), sizeof(Log), &Log) == 0) continue;
-    if (ClientProcs::ClientAPI_UpdateFont(Log) != 0) Font->SetHandle(CreateFontIndirect(Log));
+    if (ClientProcs::ClientAPI_UpdateFont(Log) == 0) continue;
+    // The font takes the changed description and makes its own handle from it.
+    TFontStyles Style;
+    if (Log.lfWeight >= FW_BOLD) Style.Include(fsBold);
+    if (Log.lfItalic) Style.Include(fsItalic);
+    if (Log.lfUnderline) Style.Include(fsUnderline);
+    if (Log.lfStrikeOut) Style.Include(fsStrikeOut);
+    Font->SetName(Log.lfFaceName);
+    Font->SetHeight(Log.lfHeight);
+    Font->SetStyle(Style);
+    Font->SetCharset(Log.lfCharSet);
   }
   for (Integer I = 0; I < AComponent->ComponentCount(); ++I) UpdateFontsForLocale(AComponent->Components(I));
 }

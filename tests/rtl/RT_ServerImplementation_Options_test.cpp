@@ -185,5 +185,34 @@ TEST_F(OptionPages, DocumentOptionsViewsForwardToTheirForm) {
   Pump();  // not owned: released after the messages already queued
 }
 
+/// A module whose "Board" options are a per-document options form.
+class TOptionsModule : public TTestModule {
+public:
+  using TTestModule::TTestModule;
+
+protected:
+  TObject* CreateOptionsForm(const AnsiString& AName) override {
+    return AName == "Board" ? new TRecordingOptions : nullptr;
+  }
+};
+
+TEST_F(OptionPages, TheModuleWrapsItsDocumentOptionsFormsInViews) {
+  TFakeIClient Host;
+  Host.Results.IsQuitting = true;
+  SetClient(&Host);
+  {
+    ComPtr<TOptionsModule> M = TServerModule::New<TOptionsModule>(&Host, "Quillwork");
+    ComPtr<IDocumentOptionsView> View;
+    ASSERT_EQ(M->CreateOptionsView(u"Board", View.Put()), S_OK);
+    ASSERT_TRUE(View);
+    ASSERT_EQ(View->Initialize(u"/work/Board.PcbDoc"), S_OK);
+    auto* Form = static_cast<TRecordingOptions*>(static_cast<TDocumentOptionsView*>(View.Get())->OptionsForm());
+    EXPECT_EQ(Form->Calls, std::vector<std::string>{"Initialize /work/Board.PcbDoc"});
+    ASSERT_EQ(M->CreateOptionsView(u"Schematic", View.Put()), S_OK);
+    EXPECT_FALSE(View);
+  }
+  SetClient(nullptr);
+}
+
 }  // namespace
 }  // namespace qw

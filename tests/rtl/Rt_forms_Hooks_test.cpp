@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "base/Exceptions.h"
@@ -125,6 +126,36 @@ TEST_F(FormHooks, FormTextsAreTranslatedOrOfferedAsHints) {
   Finalize_Rt_forms();
   std::unique_ptr<TApplyDialog> Plain(Construct<TApplyDialog>(nullptr));
   EXPECT_EQ(Plain->Apply->Caption(), "Apply") << "the hooks are gone";
+}
+
+Integer FontsOffered = 0;
+Integer HostEnlargesFonts(TLogFontA* Log) {
+  ++FontsOffered;
+  Log->lfHeight = -20;
+  std::snprintf(Log->lfFaceName, sizeof Log->lfFaceName, "%s", "DejaVu Serif");
+  return 1;
+}
+Boolean HostUsesLocaleLanguage() { return true; }
+
+TEST_F(FormHooks, FormsReadWithTranslationsTakeTheHostsFontsForItsLanguage) {
+  RegisterApplyDialog();
+  Manager.Results.HasTranslationData = true;
+  Finalize_Rt_forms();
+  Initialize_Rt_forms();
+  ASSERT_TRUE(TranslationAvailable());
+  ClientProcs::ClientApiSlots.ClientAPI_UpdateFont = &HostEnlargesFonts;
+  ClientProcs::ClientApiSlots.ClientAPI_GetUseSystemLocaleLanguage = &HostUsesLocaleLanguage;
+  FontsOffered = 0;
+  std::unique_ptr<TApplyDialog> Dialog(Construct<TApplyDialog>(nullptr));
+  EXPECT_EQ(FontsOffered, 2) << "the form's font and the button's, once the whole form is read";
+  EXPECT_EQ(Dialog->Apply->Font()->Height(), -20);
+  EXPECT_EQ(Dialog->Apply->Font()->Name(), "DejaVu Serif");
+  // A host that uses its system font keeps the fonts as read.
+  Host.On.QuerySystemFont = [](TFontQueryMode, Boolean& Use, WideString&, Integer&, TFontStyles&, TColor&,
+                               TFontCharset&) { Use = true; };
+  FontsOffered = 0;
+  std::unique_ptr<TApplyDialog> Again(Construct<TApplyDialog>(nullptr));
+  EXPECT_EQ(FontsOffered, 0);
 }
 
 TEST_F(FormHooks, BothFormsOfSystemColoursHaveOneName) {

@@ -198,23 +198,7 @@ bool TFormWithHelp::GetUseSystemLocaleLanguage() {
   return ClientProcs::ClientAPI_GetUseSystemLocaleLanguage();
 }
 
-void TFormWithHelp::ApplySystemFont(TFont* AFont) {
-  ComPtr<IClient> C = Client();
-  if (!C) return;
-  Boolean UseSysFont = false;
-  WideString Name;
-  Integer Size = 0;
-  TFontStyles Style;
-  TColor Color = 0;
-  TFontCharset Charset = 0;
-  OleCheck(C->QuerySystemFont(eGetFont, UseSysFont, Name, Size, Style, Color, Charset));
-  if (!UseSysFont) return;
-  AFont->SetName(WideToUtf8(Name));
-  AFont->SetSize(Size);
-  AFont->SetStyle(Style);
-  AFont->SetColor(Color);
-  AFont->SetCharset(Charset);
-}
+void TFormWithHelp::ApplySystemFont(TFont* AFont) { HostUsesSystemFont(AFont); }
 
 Integer TFormWithHelp::ShowModal() {
   if (InTestMode()) {

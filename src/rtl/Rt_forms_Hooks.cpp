@@ -178,7 +178,7 @@ Integer HtmlHelpCall(HWND, const AnsiChar* AFile, Integer ACommand, const AnsiCh
 
 // -- Fonts ----------------------------------------------------------------------------------------
 
-bool HostUsesSystemFont() {
+bool HostUsesSystemFont(TFont* Into) {
   ComPtr<IClient> C = Client();
   if (!C) return false;
   Boolean UseSysFont = false;
@@ -188,6 +188,13 @@ bool HostUsesSystemFont() {
   TColor Color = 0;
   TFontCharset Charset = 0;
   if (FAILED(C->QuerySystemFont(eGetFont, UseSysFont, Name, Size, Style, Color, Charset))) return false;
+  if (UseSysFont && Into) {
+    Into->SetName(WideToUtf8(Name));
+    Into->SetSize(Size);
+    Into->SetStyle(Style);
+    Into->SetColor(Color);
+    Into->SetCharset(Charset);
+  }
   return UseSysFont;
 }
 

@@ -14,6 +14,7 @@ namespace qw {
 
 class TComponent;
 class TCustomForm;
+class TFont;
 class Exception;
 
 /// Moves the window, without resizing, activating or reordering it, to the centre of the rectangle
@@ -29,8 +30,9 @@ Integer HtmlHelpCall(HWND AWnd, const AnsiChar* AFile, Integer ACommand, const A
 /// Lets the host change every set font of the component's published properties, and of the
 /// components it owns, for its language.
 void UpdateFontsForLocale(TComponent* AComponent);
-/// The host's answer whether it uses its system font; false without a client.
-bool HostUsesSystemFont();
+/// The host's answer whether it uses its system font (false without a client); when it does, Into
+/// (when given) takes the host's font.
+bool HostUsesSystemFont(TFont* Into = nullptr);
 /// The host's translation manager holds translations (read at start-up).
 bool TranslationAvailable();
 /// Form streams being read at the moment.

@@ -25,6 +25,7 @@
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/VFSAPI.h"
 #include "support/FormTestKit.h"
+#include "support/ModifiedStateEdit.h"
 #include "support/TestSupport.h"
 #include "ui/StdCtrls.h"
 
@@ -91,27 +92,6 @@ protected:
   void NewDocument(const WideString&, const WideString&, ComPtr<IServerDocument>&) override {}
 };
 
-/// An edit that answers the control library's modified-state message as its controls do.
-class TTrackedEdit : public TEdit {
-public:
-  using TEdit::TEdit;
-  bool Changed = false;
-
-protected:
-  void Change() override {
-    TEdit::Change();
-    Changed = true;
-  }
-  void WndProc(TMessage& Message) override {
-    if (Message.Msg == WM_CONTROLMODIFIED) {
-      if (Message.WParam == cModifiedQuery) Message.Result = Changed ? 1 : 0;
-      if (Message.WParam == cModifiedReset) Changed = false;
-      return;
-    }
-    TEdit::WndProc(Message);
-  }
-};
-
 /// The "General" page: the editor's tab width, kept in the host's options store.
 class TGeneralPage : public TOptionsForm {
   QW_CLASS(TGeneralPage, TOptionsForm)
@@ -122,11 +102,11 @@ public:
     Label->SetParent(this);
     Label->SetBounds(16, 20, 120, 20);
     Label->SetCaption("Tab width:");
-    TabWidth = new TTrackedEdit(this);
+    TabWidth = new test::TModifiedStateEdit(this);
     TabWidth->SetParent(this);
     TabWidth->SetBounds(140, 16, 80, 24);
   }
-  TTrackedEdit* TabWidth;
+  test::TModifiedStateEdit* TabWidth;
 
 protected:
   static ComPtr<IOptionsManager> Store() { return OleCheck(&IClient::GetOptionsManager, Client()); }

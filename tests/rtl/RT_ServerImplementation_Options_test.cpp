@@ -7,6 +7,7 @@
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "support/FormTestKit.h"
+#include "support/ModifiedStateEdit.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
 #include "ServerTestModule.h"
@@ -17,27 +18,6 @@ using namespace RT_ClientServerInterface;
 
 namespace {
 
-/// An edit that answers the control library's modified-state message as its controls do.
-class TTrackedEdit : public TEdit {
-public:
-  using TEdit::TEdit;
-  bool Changed = false;
-
-protected:
-  void Change() override {
-    TEdit::Change();
-    Changed = true;
-  }
-  void WndProc(TMessage& Message) override {
-    if (Message.Msg == WM_CONTROLMODIFIED) {
-      if (Message.WParam == cModifiedQuery) Message.Result = Changed ? 1 : 0;
-      if (Message.WParam == cModifiedReset) Changed = false;
-      return;
-    }
-    TEdit::WndProc(Message);
-  }
-};
-
 /// A page with one edit straight on the form and one inside two nested panels; loading fills both
 /// and declares the page changed.
 class TEditorPage : public TOptionsForm {
@@ -45,18 +25,18 @@ class TEditorPage : public TOptionsForm {
 public:
   explicit TEditorPage(TComponent* AOwner) : TOptionsForm(AOwner, 0) {
     SetBounds(0, 0, 300, 200);
-    Tabs = new TTrackedEdit(this);
+    Tabs = new test::TModifiedStateEdit(this);
     Tabs->SetParent(this);
     auto* Outer = new TPanel(this);
     Outer->SetParent(this);
     Outer->SetBounds(0, 40, 300, 150);
     auto* Inner = new TPanel(this);
     Inner->SetParent(Outer);
-    Font = new TTrackedEdit(this);
+    Font = new test::TModifiedStateEdit(this);
     Font->SetParent(Inner);
   }
-  TTrackedEdit* Tabs;
-  TTrackedEdit* Font;
+  test::TModifiedStateEdit* Tabs;
+  test::TModifiedStateEdit* Font;
   Integer Loads = 0;
 
 protected:

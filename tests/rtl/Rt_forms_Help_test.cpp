@@ -25,6 +25,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
+#include "UnattendedChild.h"
 
 namespace qw {
 
@@ -425,14 +426,7 @@ TEST_F(HelpForms, DialogsBelongToTheHostsWindowAndShowTheirTopicWhenShown) {
 }
 
 TEST(BaseForms, AnUnattendedModalDialogPrintsItsNameAndEndsTheProcess) {
-  test::TTempFolder Temp;
-  ForceDirectories(Temp.Path("home/machine"));
-  std::ofstream(Temp.Path("home/machine/HKEY_LOCAL_MACHINE.settings")) << "[Software\\Verdane\\TestMode]\n";
-  TProcessStartInfo Info;
-  Info.Arguments = {QW_RTL_CHILD, "ShowModalServerDialog", "Project Options"};
-  Info.Environment = {{"QUILLWORK_HOME", Temp.Path("home")}};
-  Info.CaptureOutput = true;
-  const TProcessResult R = RunProcess(Info, 20000);
+  const TProcessResult R = test::RunUnattendedChild("ShowModalServerDialog", "Project Options");
   ASSERT_FALSE(R.TimedOut);
   EXPECT_EQ(R.ExitCode, 1) << R.ErrorOutput;
   EXPECT_EQ(R.Output, "Running modal dialog TServerDialog Project Options\n");

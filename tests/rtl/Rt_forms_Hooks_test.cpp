@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "base/Exceptions.h"
-#include "base/Files.h"
-#include "base/Process.h"
 #include "base/FormStreams.h"
 #include "base/Published.h"
 #include "base/SafeCall.h"
@@ -26,6 +23,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Graphics.h"
 #include "ui/StdCtrls.h"
+#include "UnattendedChild.h"
 
 namespace qw {
 
@@ -228,14 +226,7 @@ TEST_F(FormHooks, ControlsInsertedIntoAFormWithHelpTakeTheHostsFont) {
 }
 
 TEST(FormHooksUnattended, AMessageDialogPrintsItsNameAndEndsTheProcess) {
-  test::TTempFolder Temp;
-  ForceDirectories(Temp.Path("home/machine"));
-  std::ofstream(Temp.Path("home/machine/HKEY_LOCAL_MACHINE.settings")) << "[Software\\Verdane\\TestMode]\n";
-  TProcessStartInfo Info;
-  Info.Arguments = {QW_RTL_CHILD, "ShowMessageDialogWithHooks", "Saved"};
-  Info.Environment = {{"QUILLWORK_HOME", Temp.Path("home")}};
-  Info.CaptureOutput = true;
-  const TProcessResult R = RunProcess(Info, 20000);
+  const TProcessResult R = test::RunUnattendedChild("ShowMessageDialogWithHooks", "Saved");
   ASSERT_FALSE(R.TimedOut);
   EXPECT_EQ(R.ExitCode, 1) << R.ErrorOutput;
   EXPECT_EQ(R.Output, "Running modal dialog TMessageForm Information\n");

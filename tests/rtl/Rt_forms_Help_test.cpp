@@ -241,6 +241,26 @@ TEST_F(HelpForms, PanelFormsShowTheHostsPanelTopicWhenTheFocusStays) {
   }
 }
 
+TEST_F(HelpForms, ViewFormsPassTheKeysTheyDoNotUseToTheHostsHotkeys) {
+  std::unique_ptr<TServerPanelForm> Panel(Construct<TServerPanelForm>(nullptr, 0));
+  Panel->SetBounds(0, 0, 200, 100);
+  Panel->Show();
+  Panel->SetFocus();
+  Pump();
+  EXPECT_EQ(Panel->Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS);
+  Gui.FakeJournal().Clear();
+  InjectKeyStroke('K', false, true);
+  InjectKeyStroke(VK_F1, true);
+  Pump();
+  EXPECT_EQ(Gui.FakeJournal().Texts(),
+            (std::vector<std::string>{"AddKeyToBuffer(17, False, False, True)", "LaunchCurrentHotkey()",
+                                      "AddKeyToBuffer(75, False, False, True)", "LaunchCurrentHotkey()",
+                                      "AddKeyToBuffer(16, False, True, False)", "LaunchCurrentHotkey()",
+                                      "AddKeyToBuffer(112, False, True, False)", "LaunchCurrentHotkey()"}))
+      << "every key, the modifiers too, with the modifiers' states";
+  EXPECT_TRUE(Commands().empty()) << "no help shown for Shift+F1";
+}
+
 class THelpDocument : public TFakeIServerDocument {};
 
 TEST_F(HelpForms, EditorFormsAnswerF1WithTheirDocumentsTopic) {

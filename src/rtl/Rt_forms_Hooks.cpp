@@ -123,8 +123,8 @@ bool MessageDialogShown(TCustomForm* Form) {
     std::printf("Running modal dialog %s %s\n", AnsiString(Form->ClassName()).c_str(), Form->Caption().c_str());
     TerminateWithExitCode(1);
   }
-  CenterOnActiveMonitor(Form);
-  return true;
+  // Without an active window the class library places it as its position says.
+  return CenterOnActiveMonitor(Form);
 }
 
 void SafeCallFailed(const TCaughtException& E) {
@@ -147,22 +147,15 @@ void ShowHintHelp(AnsiString&, bool&, THintInfo& Info) {
 
 // -- Centring -------------------------------------------------------------------------------------
 
-void CenterWindowOnRect(HWND AWnd, const TRect& AMonitor) {
-  TRect R;
-  if (!GetWindowRect(AWnd, &R)) return;
-  const Integer Left = (AMonitor.Left + AMonitor.Right - R.Width()) / 2;
-  const Integer Top = (AMonitor.Top + AMonitor.Bottom - R.Height()) / 2;
-  SetWindowPos(AWnd, 0, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
-}
-
-void CenterOnActiveMonitor(TCustomForm* AForm) {
+bool CenterOnActiveMonitor(TCustomForm* AForm) {
   HWND Active = GetActiveWindow();
   HMONITOR Monitor = Active ? MonitorFromWindow(Active, MONITOR_DEFAULTTONEAREST) : HMONITOR(0);
   MONITORINFO Info;
-  if (!Monitor || !GetMonitorInfo(Monitor, &Info)) return;
+  if (!Monitor || !GetMonitorInfo(Monitor, &Info)) return false;
   const TRect& M = Info.rcMonitor;
   AForm->SetBounds((M.Left + M.Right - AForm->Width()) / 2, (M.Top + M.Bottom - AForm->Height()) / 2,
                    AForm->Width(), AForm->Height());
+  return true;
 }
 
 // -- HTML Help ------------------------------------------------------------------------------------

@@ -17,11 +17,9 @@ class TCustomForm;
 class TFont;
 class Exception;
 
-/// Moves the window, without resizing, activating or reordering it, to the centre of the rectangle
-/// (the sums halved with truncation toward zero).
-void CenterWindowOnRect(HWND AWnd, const TRect& AMonitor);
-/// Places the form in the middle of the monitor nearest the active window (nothing without one).
-void CenterOnActiveMonitor(TCustomForm* AForm);
+/// Places the form in the middle of the monitor nearest the active window; false (and nothing
+/// done) without one.
+bool CenterOnActiveMonitor(TCustomForm* AForm);
 
 /// The HTML Help entry: command 0 shows the file's page in the host's knowledge centre; other
 /// commands have no viewer here and answer -1.

@@ -89,6 +89,7 @@ struct HelpForms : test::FormTest {
     };
   }
   void TearDown() override {
+    SetFormsRegistryKey("");
     ClientProcs::ClientApiSlots = SavedSlots;
     SetClient(nullptr);
     test::FormTest::TearDown();
@@ -350,7 +351,6 @@ TEST_F(HelpForms, ResizableDialogsKeepTheirPlacementWhenTheyClose) {
   }
   std::unique_ptr<TSizeableDialog> Dialog(Construct<TSizeableDialog>(nullptr));
   EXPECT_EQ(Dialog->BoundsRect(), TRect(50, 60, 550, 460)) << "restored";
-  SetFormsRegistryKey("");
 }
 
 // The what's-this pop-up as the system would show it.

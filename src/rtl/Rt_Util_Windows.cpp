@@ -43,7 +43,9 @@ void GetMonitorInfoForPoint(TPoint P, MONITORINFO& Info) {
 
 namespace {
 
-AnsiString FormsKey;
+// The keys outlive the units' shut-down at process exit, which clears them after the library's
+// static objects are gone.
+AnsiString& FormsKey = *new AnsiString;
 
 /// Bounds that no monitor shows are centred in the nearest monitor's work area (from its top left
 /// corner when they are larger).
@@ -135,7 +137,7 @@ void PaintParentBackground(TWinControl* Control, HDC DC) {
 
 namespace {
 
-AnsiString ComponentPackKey;
+AnsiString& ComponentPackKey = *new AnsiString;
 
 }  // namespace
 

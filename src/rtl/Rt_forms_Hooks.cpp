@@ -32,8 +32,9 @@ namespace {
 bool Installed = false;
 bool Translation = false;
 Integer ReadingDepth = 0;
-/// The name under which the host's translations are looked up.
-AnsiString CurrentComponentName;
+/// The name under which the host's translations are looked up; outlives the units' shut-down at
+/// process exit, which clears it.
+AnsiString& CurrentComponentName = *new AnsiString;
 /// The class of the class library's message dialogs.
 TClass MessageDialogClass = nullptr;
 TRaiseHook PreviousRaiseHook = nullptr;

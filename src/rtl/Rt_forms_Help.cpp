@@ -188,7 +188,6 @@ void TFormWithHelp::AfterConstruction() {
     ApplySystemFont(FSystemFont.get());
     Font()->Assign(FSystemFont.get());
   }
-  FHandlesHelpKey = true;
   TForm::AfterConstruction();
 }
 

@@ -73,7 +73,8 @@ struct HelpForms : test::FormTest {
     Navigation.On.ValidatedTarget = [](const WideString& T) { return T; };
     SetClient(&Host);
     ClientProcs::ClientApiSlots.ClientAPI_GetHelpFileAndTopic = &HostHelpKeys;
-    // The help files lie in this test's own local help folder.
+    // The help files lie in this test's own installation, so tests running at once never share them.
+    SetInstallationFolder(Temp.Path("install"));
     const AnsiString Module = ChangeFileExt(WideToUtf8(GetModuleFileNameOnly()), "");
     Write(SpecialFolder_VerdaneLocalHelp() + Module + ".chm", "");
     Write(SpecialFolder_VerdaneLocalHelp() + Module + "wth.hlp", "");
@@ -90,6 +91,7 @@ struct HelpForms : test::FormTest {
   }
   void TearDown() override {
     SetFormsRegistryKey("");
+    SetInstallationFolder("");
     ClientProcs::ClientApiSlots = SavedSlots;
     SetClient(nullptr);
     test::FormTest::TearDown();

@@ -32,6 +32,8 @@ QW_CLASS_IMPL(TFormWithHelp, "Rt_forms")
 QW_CLASS_IMPL(TServerDialog, "Rt_forms")
 QW_CLASS_IMPL(TServerViewForm, "Rt_forms")
 
+TFormsControlLibrary FormsControlLibrary;
+
 namespace {
 
 TWhatsThisPopup WhatsThisPopup = nullptr;
@@ -50,9 +52,17 @@ template <class F> void ForEachPublishedFont(TObject* Instance, F&& Action) {
     if (auto* Font = dynamic_cast<TFont*>(GetObjectProp(Instance, Prop))) Action(Font);
 }
 
-/// A form, a frame or a tab sheet: the controls that have help topics of their own.
+bool IsLibraryPageControl(TControl* C) {
+  const TFormsControlLibrary& L = FormsControlLibrary;
+  return L.PageControlClass && L.ActivePage && C->InheritsFrom(L.PageControlClass);
+}
+
+/// A form, a frame, a tab sheet or the control library's page control: the controls that have
+/// help topics of their own.
 bool IsHelpContainer(TControl* C) {
-  return C->Is<TCustomForm>() || C->Is<TCustomFrame>() || C->Is<TTabSheet>();
+  const TClass LibrarySheet = FormsControlLibrary.TabSheetClass;
+  return C->Is<TCustomForm>() || C->Is<TCustomFrame>() || C->Is<TTabSheet>() ||
+         (LibrarySheet && C->InheritsFrom(LibrarySheet)) || IsLibraryPageControl(C);
 }
 
 /// The first help container among the windowed control's children, depth first.
@@ -259,7 +269,9 @@ void TFormWithHelp::ShowContextHelp(TControl* AControl) {
   TControl* Target = AControl;
   while (Target && !IsHelpContainer(Target)) Target = Target->Parent();
   if (!Target || Target == this) Target = SearchInside(this);
-  else if (!HasTopic(Target)) Target = SearchInside(Target);
+  // A page control of the control library stands for the page it shows.
+  if (Target && IsLibraryPageControl(Target)) Target = FormsControlLibrary.ActivePage(Target);
+  if (Target && !HasTopic(Target)) Target = SearchInside(Target);
   if (!Target) Target = this;
   Integer Context = GetHelpTopic(Target, Topic, File);
   if (Context == 0 && Target != this) Context = GetHelpTopic(this, Topic, File);
@@ -333,6 +345,7 @@ void TFormWithHelp::WndProc(TMessage& Message) {
 
 void TServerDialog::AfterConstruction() {
   TFormWithHelp::AfterConstruction();
+  if (FormsControlLibrary.ApplyXPThemeToForm) FormsControlLibrary.ApplyXPThemeToForm(this);
   CenterOnActiveMonitor(this);
   if (PlacementRemembered()) LoadFormPlacement(this, true, true);
 }
@@ -347,6 +360,7 @@ void TServerDialog::Loaded() {
   FSizeable = BorderStyle() == bsSizeable;
   if (FSizeable) SetBorderStyle(bsDialog);
   if (HandleAllocated()) RecreateWnd();
+  if (FormsControlLibrary.VisualStylesActive && FormsControlLibrary.VisualStylesActive()) SetColor(clBtnFace);
   const Integer ClientW = ClientWidth(), ClientH = ClientHeight();
   SetBorderIcons(GetBorderIcons());
   SetBounds(Left(), Top(), Width() + ClientW - ClientWidth(), Height() + ClientH - ClientHeight());

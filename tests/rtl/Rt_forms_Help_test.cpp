@@ -10,6 +10,7 @@
 #include "base/Streams.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "base/ScopeExit.h"
 #include "platform/Input.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/ExternalForm.h"
@@ -209,6 +210,79 @@ TEST_F(HelpForms, F1ShowsTheTopicOfTheNearestContainerThatHasOne) {
   EXPECT_EQ(Gui.FakeJournal().Last(), "LaunchCurrentHotkey()");
 }
 
+/// The control library's page control and tab sheet as the help sees them.
+class TLibraryPageControl : public TPageControl {
+  QW_CLASS(TLibraryPageControl, TPageControl)
+public:
+  using TPageControl::TPageControl;
+};
+QW_CLASS_IMPL(TLibraryPageControl, "Rt_forms_Help_test")
+
+class TLibraryTabSheet : public TPanel {
+  QW_CLASS(TLibraryTabSheet, TPanel)
+public:
+  using TPanel::TPanel;
+};
+QW_CLASS_IMPL(TLibraryTabSheet, "Rt_forms_Help_test")
+
+TEST_F(HelpForms, F1ShowsTheActivePageOfTheControlLibrarysPageControl) {
+  Write(ChangeFileExt(ModuleWhatsThisHelpFile(), ".id"), "Dlg_Fonts=1400\nDlg_Advanced=1500\n");
+  std::unique_ptr<TFormWithHelp> Form(Construct<TFormWithHelp>(nullptr, 0));
+  Form->SetName("Options");
+  Form->SetBounds(10, 10, 400, 300);
+  auto* Pages = new TLibraryPageControl(Form.get());
+  Pages->SetParent(Form.get());
+  Pages->SetBounds(0, 0, 400, 200);
+  auto* Colors = new TTabSheet(Form.get());
+  Colors->SetName("Colors");
+  Colors->SetPageControl(Pages);
+  auto* Fonts = new TTabSheet(Form.get());
+  Fonts->SetName("Fonts");
+  Fonts->SetPageControl(Pages);
+  auto* Advanced = new TLibraryTabSheet(Form.get());
+  Advanced->SetName("Advanced");
+  Advanced->SetParent(Form.get());
+  Advanced->SetBounds(0, 200, 400, 100);
+  auto* InAdvanced = new TEdit(Form.get());
+  InAdvanced->SetParent(Advanced);
+  Form->Show();
+  const std::string Chm = ModuleHtmlHelpFile(), PagesChm = ChangeFileExt(ModuleWhatsThisHelpFile(), ".chm");
+  const struct {
+    const char* Name;
+    bool Registered;
+    TTabSheet* Page;
+    TWinControl* Focus;
+    std::string Shown;
+  } Cases[] = {
+      {"on the tabs: the active page's topic", true, Fonts, Pages, ShownInKnowledgeCentre(PagesChm, "Dlg_Fonts.htm")},
+      {"an active page without one: the form's", true, Colors, Pages, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+      {"in the library's tab sheet", true, Fonts, InAdvanced, ShownInKnowledgeCentre(PagesChm, "Dlg_Advanced.htm")},
+      {"not the library's: no active page", false, Fonts, Pages, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+      {"not the library's: a plain panel", false, Fonts, InAdvanced, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+  };
+  TScopeExit Forget([] { FormsControlLibrary = {}; });
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FormsControlLibrary = {};
+    if (C.Registered) {
+      FormsControlLibrary.PageControlClass = TLibraryPageControl::StaticClass();
+      FormsControlLibrary.TabSheetClass = TLibraryTabSheet::StaticClass();
+      FormsControlLibrary.ActivePage = [](TControl* P) -> TControl* {
+        return static_cast<TLibraryPageControl*>(P)->ActivePage();
+      };
+    }
+    Pages->SetActivePage(C.Page);
+    C.Focus->SetFocus();
+    Pump();
+    Launcher.FakeJournal().Clear();
+    InjectKeyStroke(VK_F1);
+    Pump();
+    const std::vector<std::string> Run = Commands();
+    ASSERT_EQ(Run.size(), 2u);
+    EXPECT_EQ(Run[1], C.Shown);
+  }
+}
+
 TEST_F(HelpForms, PanelFormsShowTheHostsPanelTopicWhenTheFocusStays) {
   std::unique_ptr<TServerPanelForm> Panel(Construct<TServerPanelForm>(nullptr, 0));
   Panel->SetName("Options");
@@ -353,6 +427,30 @@ TEST_F(HelpForms, ResizableDialogsKeepTheirPlacementWhenTheyClose) {
   }
   std::unique_ptr<TSizeableDialog> Dialog(Construct<TSizeableDialog>(nullptr));
   EXPECT_EQ(Dialog->BoundsRect(), TRect(50, 60, 550, 460)) << "restored";
+}
+
+TEST_F(HelpForms, DialogsTakeTheControlLibrarysFrameBeforeTheyArePlaced) {
+  RegisterSizeableDialog();
+  Host.Results.GetMainWindowHandle = 0;
+  std::unique_ptr<TForm> Active(Construct<TForm>(nullptr, 0));
+  Active->SetBounds(0, 0, 100, 100);
+  Active->Show();
+  Pump();
+  // The frame sees the dialog as its form stream made it and changes its height.
+  static std::vector<std::string> Framed;
+  Framed.clear();
+  FormsControlLibrary.ApplyXPThemeToForm = [](TServerDialog* D) {
+    Framed.push_back(D->Caption() + (D->Sizeable() ? " sizeable " : " ") + std::to_string(D->Height()));
+    D->SetHeight(D->Height() + 10);
+  };
+  TScopeExit Forget([] { FormsControlLibrary = {}; });
+  std::unique_ptr<TSizeableDialog> Dialog(Construct<TSizeableDialog>(nullptr));
+  EXPECT_EQ(Framed, std::vector<std::string>{"Find Text sizeable 200"});
+  MONITORINFO Monitor;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(Active->Handle(), MONITOR_DEFAULTTONEAREST), &Monitor));
+  EXPECT_EQ(Dialog->Height(), 210);
+  EXPECT_EQ(Dialog->Top(), (Monitor.rcMonitor.Top + Monitor.rcMonitor.Bottom - 210) / 2)
+      << "centred with the frame's height";
 }
 
 // The what's-this pop-up as the system would show it.

@@ -5,9 +5,7 @@
 #include <fstream>
 
 #include "base/Files.h"
-#include "base/FormStreams.h"
 #include "base/Published.h"
-#include "base/Streams.h"
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/ScopeExit.h"
@@ -21,6 +19,7 @@
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_Links.h"
 #include "rtl/Rt_Util_Windows.h"
+#include "support/ComponentText.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "ui/ComCtrls.h"
@@ -111,6 +110,60 @@ struct HelpForms : test::FormTest {
   static std::string ShownInKnowledgeCentre(const std::string& File, const std::string& Page) {
     return "HelpAdvisor:ShowDynamicHelp | ForceUpdate=True|Address=" + File + "::/" + Page;
   }
+  /// The shown form "Options": a page control of class P with the pages "Colors" and "Fonts" at the
+  /// top, "Advanced" (of class L) below it, an edit in each.
+  struct TPagedForm {
+    std::unique_ptr<TFormWithHelp> Form;
+    TPageControl* Pages;
+    TTabSheet *Colors, *Fonts;
+    TEdit *InColors, *InFonts, *InAdvanced;
+  };
+  template <class P, class L> static TPagedForm PagedForm() {
+    TPagedForm F;
+    F.Form.reset(Construct<TFormWithHelp>(nullptr, 0));
+    TFormWithHelp* Form = F.Form.get();
+    Form->SetName("Options");
+    Form->SetBounds(10, 10, 400, 300);
+    auto Edit = [Form](TWinControl* Parent) {
+      auto* E = new TEdit(Form);
+      E->SetParent(Parent);
+      return E;
+    };
+    auto Page = [&](const char* Name) {
+      auto* Sheet = new TTabSheet(Form);
+      Sheet->SetName(Name);
+      Sheet->SetPageControl(F.Pages);
+      return Sheet;
+    };
+    F.Pages = new P(Form);
+    F.Pages->SetParent(Form);
+    F.Pages->SetBounds(0, 0, 400, 200);
+    F.Colors = Page("Colors");
+    F.Fonts = Page("Fonts");
+    F.InColors = Edit(F.Colors);
+    F.InFonts = Edit(F.Fonts);
+    auto* Advanced = new L(Form);
+    Advanced->SetName("Advanced");
+    Advanced->SetParent(Form);
+    Advanced->SetBounds(0, 200, 400, 100);
+    F.InAdvanced = Edit(Advanced);
+    Form->Show();
+    return F;
+  }
+  /// F1 with the page shown and the focus in the control: what the knowledge centre shows.
+  std::string F1Shows(TPageControl* Pages, TTabSheet* Page, TWinControl* Focus) {
+    Pages->SetActivePage(Page);
+    Focus->SetFocus();
+    Pump();
+    Launcher.FakeJournal().Clear();
+    InjectKeyStroke(VK_F1);
+    Pump();
+    const std::vector<std::string> Run = Commands();
+    const char* Panel = "Client:CustomizeResources | ObjectKind=Panel|Action=Show|Id=KnowledgeCenter";
+    if (Run.size() != 2 || Run[0] != Panel)
+      return "not the knowledge centre: " + std::to_string(Run.size()) + " commands";
+    return Run[1];
+  }
 };
 
 TEST_F(HelpForms, TopicTablesResolveNumbersAndReferencesToOtherServersHelp) {
@@ -145,28 +198,8 @@ TEST_F(HelpForms, TopicTablesResolveNumbersAndReferencesToOtherServersHelp) {
 }
 
 TEST_F(HelpForms, F1ShowsTheTopicOfTheNearestContainerThatHasOne) {
-  std::unique_ptr<TFormWithHelp> Form(Construct<TFormWithHelp>(nullptr, 0));
-  Form->SetName("Options");
-  Form->SetBounds(10, 10, 400, 300);
-  auto* Pages = new TPageControl(Form.get());
-  Pages->SetParent(Form.get());
-  Pages->SetBounds(0, 0, 400, 200);
-  auto* Colors = new TTabSheet(Form.get());
-  Colors->SetName("Colors");
-  Colors->SetPageControl(Pages);
-  auto* Fonts = new TTabSheet(Form.get());
-  Fonts->SetName("Fonts");
-  Fonts->SetPageControl(Pages);
-  auto* InColors = new TEdit(Form.get());
-  InColors->SetParent(Colors);
-  auto* InFonts = new TEdit(Form.get());
-  InFonts->SetParent(Fonts);
-  auto* Panel = new TPanel(Form.get());
-  Panel->SetParent(Form.get());
-  Panel->SetBounds(0, 200, 400, 100);
-  auto* InPanel = new TEdit(Form.get());
-  InPanel->SetParent(Panel);
-  Form->Show();
+  TPagedForm F = PagedForm<TPageControl, TPanel>();
+  TFormWithHelp* Form = F.Form.get();
   const std::string Chm = ModuleHtmlHelpFile(), PagesChm = ChangeFileExt(ModuleWhatsThisHelpFile(), ".chm");
   const struct {
     const char* Name;
@@ -174,28 +207,19 @@ TEST_F(HelpForms, F1ShowsTheTopicOfTheNearestContainerThatHasOne) {
     TWinControl* Focus;
     std::string Shown;
   } Cases[] = {
-      {"a page with a topic", Colors, InColors, ShownInKnowledgeCentre(PagesChm, "Dlg_Colors.htm")},
-      {"a page without one: the form's", Fonts, InFonts, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
-      {"outside the pages: the first container with a topic", Fonts, InPanel,
+      {"a page with a topic", F.Colors, F.InColors, ShownInKnowledgeCentre(PagesChm, "Dlg_Colors.htm")},
+      {"a page without one: the form's", F.Fonts, F.InFonts, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+      {"outside the pages: the first container with a topic", F.Fonts, F.InAdvanced,
        ShownInKnowledgeCentre(PagesChm, "Dlg_Colors.htm")},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Pages->SetActivePage(C.Page);
-    C.Focus->SetFocus();
-    Pump();
-    Launcher.FakeJournal().Clear();
-    InjectKeyStroke(VK_F1);
-    Pump();
+    EXPECT_EQ(F1Shows(F.Pages, C.Page, C.Focus), C.Shown);
     EXPECT_TRUE(Form->HelpKeyHandled());
-    const std::vector<std::string> Run = Commands();
-    ASSERT_EQ(Run.size(), 2u);
-    EXPECT_EQ(Run[0], "Client:CustomizeResources | ObjectKind=Panel|Action=Show|Id=KnowledgeCenter");
-    EXPECT_EQ(Run[1], C.Shown);
   }
 
   // The help message that follows F1 is not handled a second time, and clears the mark.
-  THelpInfo Info{HELPINFO_WINDOW, InPanel->Handle(), {5, 5}};
+  THelpInfo Info{HELPINFO_WINDOW, F.InAdvanced->Handle(), {5, 5}};
   Launcher.FakeJournal().Clear();
   EXPECT_EQ(Form->Perform(WM_HELP, 0, LPARAM(&Info)), 1);
   EXPECT_FALSE(Form->HelpKeyHandled());
@@ -227,25 +251,7 @@ QW_CLASS_IMPL(TLibraryTabSheet, "Rt_forms_Help_test")
 
 TEST_F(HelpForms, F1ShowsTheActivePageOfTheControlLibrarysPageControl) {
   Write(ChangeFileExt(ModuleWhatsThisHelpFile(), ".id"), "Dlg_Fonts=1400\nDlg_Advanced=1500\n");
-  std::unique_ptr<TFormWithHelp> Form(Construct<TFormWithHelp>(nullptr, 0));
-  Form->SetName("Options");
-  Form->SetBounds(10, 10, 400, 300);
-  auto* Pages = new TLibraryPageControl(Form.get());
-  Pages->SetParent(Form.get());
-  Pages->SetBounds(0, 0, 400, 200);
-  auto* Colors = new TTabSheet(Form.get());
-  Colors->SetName("Colors");
-  Colors->SetPageControl(Pages);
-  auto* Fonts = new TTabSheet(Form.get());
-  Fonts->SetName("Fonts");
-  Fonts->SetPageControl(Pages);
-  auto* Advanced = new TLibraryTabSheet(Form.get());
-  Advanced->SetName("Advanced");
-  Advanced->SetParent(Form.get());
-  Advanced->SetBounds(0, 200, 400, 100);
-  auto* InAdvanced = new TEdit(Form.get());
-  InAdvanced->SetParent(Advanced);
-  Form->Show();
+  TPagedForm F = PagedForm<TLibraryPageControl, TLibraryTabSheet>();
   const std::string Chm = ModuleHtmlHelpFile(), PagesChm = ChangeFileExt(ModuleWhatsThisHelpFile(), ".chm");
   const struct {
     const char* Name;
@@ -254,11 +260,16 @@ TEST_F(HelpForms, F1ShowsTheActivePageOfTheControlLibrarysPageControl) {
     TWinControl* Focus;
     std::string Shown;
   } Cases[] = {
-      {"on the tabs: the active page's topic", true, Fonts, Pages, ShownInKnowledgeCentre(PagesChm, "Dlg_Fonts.htm")},
-      {"an active page without one: the form's", true, Colors, Pages, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
-      {"in the library's tab sheet", true, Fonts, InAdvanced, ShownInKnowledgeCentre(PagesChm, "Dlg_Advanced.htm")},
-      {"not the library's: no active page", false, Fonts, Pages, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
-      {"not the library's: a plain panel", false, Fonts, InAdvanced, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+      {"on the tabs: the active page's topic", true, F.Fonts, F.Pages,
+       ShownInKnowledgeCentre(PagesChm, "Dlg_Fonts.htm")},
+      {"an active page without one: the form's", true, F.Colors, F.Pages,
+       ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+      {"in the library's tab sheet", true, F.Fonts, F.InAdvanced,
+       ShownInKnowledgeCentre(PagesChm, "Dlg_Advanced.htm")},
+      {"not the library's: no active page", false, F.Fonts, F.Pages,
+       ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+      {"not the library's: a plain panel", false, F.Fonts, F.InAdvanced,
+       ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
   };
   TScopeExit Forget([] { FormsControlLibrary = {}; });
   for (const auto& C : Cases) {
@@ -271,15 +282,7 @@ TEST_F(HelpForms, F1ShowsTheActivePageOfTheControlLibrarysPageControl) {
         return static_cast<TLibraryPageControl*>(P)->ActivePage();
       };
     }
-    Pages->SetActivePage(C.Page);
-    C.Focus->SetFocus();
-    Pump();
-    Launcher.FakeJournal().Clear();
-    InjectKeyStroke(VK_F1);
-    Pump();
-    const std::vector<std::string> Run = Commands();
-    ASSERT_EQ(Run.size(), 2u);
-    EXPECT_EQ(Run[1], C.Shown);
+    EXPECT_EQ(F1Shows(F.Pages, C.Page, C.Focus), C.Shown);
   }
 }
 
@@ -390,18 +393,9 @@ public:
 QW_CLASS_IMPL(TSizeableDialog, "Rt_forms_Help_test")
 
 void RegisterSizeableDialog() {
-  static const bool Registered = [] {
-    TStringStream In("object SizeableDialog: TSizeableDialog\n  Left = 100\n  Top = 80\n"
-                     "  Width = 320\n  Height = 200\n  BorderStyle = bsSizeable\n"
-                     "  Caption = 'Find Text'\nend\n");
-    TStringStream Out;
-    ObjectTextToBinary(&In, &Out);
-    static const std::string Binary = Out.DataString();
-    RegisterResource("TSizeableDialog", RT_RCDATA,
-                     {reinterpret_cast<const Byte*>(Binary.data()), Binary.size()});
-    return true;
-  }();
-  (void)Registered;
+  RegisterFormText("TSizeableDialog", "object SizeableDialog: TSizeableDialog\n  Left = 100\n  Top = 80\n"
+                                      "  Width = 320\n  Height = 200\n  BorderStyle = bsSizeable\n"
+                                      "  Caption = 'Find Text'\nend\n");
 }
 
 TEST_F(HelpForms, ResizableDialogsKeepTheirPlacementWhenTheyClose) {

@@ -5,10 +5,8 @@
 #include <cstdio>
 
 #include "base/Exceptions.h"
-#include "base/FormStreams.h"
 #include "base/Published.h"
 #include "base/SafeCall.h"
-#include "base/Streams.h"
 #include "base/Strings.h"
 #include "platform/Screen.h"
 #include "rtl/ClientProcs.h"
@@ -18,6 +16,7 @@
 #include "rtl/Rt_Util_Windows.h"
 #include "rtl/Rt_forms_Help.h"
 #include "rtl/Startup.h"
+#include "support/ComponentText.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
@@ -41,16 +40,8 @@ public:
 QW_PUBLISHED(TApplyDialog, "Rt_forms_Hooks_test", Field("Apply", &TApplyDialog::Apply))
 
 void RegisterApplyDialog() {
-  static const bool Registered = [] {
-    TStringStream In("object ApplyDialog: TApplyDialog\n  Caption = 'Options'\n"
-                     "  object Apply: TButton\n    Caption = 'Apply'\n  end\nend\n");
-    TStringStream Out;
-    ObjectTextToBinary(&In, &Out);
-    static const std::string Binary = Out.DataString();
-    RegisterResource("TApplyDialog", RT_RCDATA, {reinterpret_cast<const Byte*>(Binary.data()), Binary.size()});
-    return true;
-  }();
-  (void)Registered;
+  RegisterFormText("TApplyDialog", "object ApplyDialog: TApplyDialog\n  Caption = 'Options'\n"
+                                   "  object Apply: TButton\n    Caption = 'Apply'\n  end\nend\n");
 }
 
 // The host's answers, by procedure.

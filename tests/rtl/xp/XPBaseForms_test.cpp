@@ -4,15 +4,14 @@
 
 #include <functional>
 
-#include "base/FormStreams.h"
 #include "base/Published.h"
 #include "base/SafeCall.h"
-#include "base/Streams.h"
 #include "rtl/RT_ServerImplementation_Options.h"
 #include "rtl/Rt_forms_Help.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "rtl/xp/XPEdits.h"
+#include "support/ComponentText.h"
 #include "support/FormTestKit.h"
 #include "ui/ExtCtrls.h"
 #include "XPTestKit.h"
@@ -32,17 +31,9 @@ public:
 QW_CLASS_IMPL(TWindowColouredDialog, "XPBaseForms_test")
 
 void RegisterWindowColouredDialog() {
-  static const bool Registered = [] {
-    TStringStream In("object WindowColouredDialog: TWindowColouredDialog\n  Width = 300\n  Height = 200\n"
-                     "  Color = clWindow\n  Caption = 'Colours'\nend\n");
-    TStringStream Out;
-    ObjectTextToBinary(&In, &Out);
-    static const std::string Binary = Out.DataString();
-    RegisterResource("TWindowColouredDialog", RT_RCDATA,
-                     {reinterpret_cast<const Byte*>(Binary.data()), Binary.size()});
-    return true;
-  }();
-  (void)Registered;
+  RegisterFormText("TWindowColouredDialog",
+                   "object WindowColouredDialog: TWindowColouredDialog\n  Width = 300\n  Height = 200\n"
+                   "  Color = clWindow\n  Caption = 'Colours'\nend\n");
 }
 
 using BaseFormsWithTheLibrary = test::XPControlTest<Initialize_WinXPButtons>;

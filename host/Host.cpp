@@ -268,14 +268,56 @@ HRESULT TClient::GetProductName(WideString* Result) {
   return SafeCall([&] { *Result = u"Quillwork test host"; });
 }
 
+HRESULT TClient::GetNavigationSystem(INavigationSystem** Result) {
+  return SafeCall([&] { *Result = ComPtr<INavigationSystem>(&FHost.Navigation).Detach(); });
+}
+
+HRESULT TClient::GetCurrentView(IServerDocumentView** Result) {
+  return SafeCall([&] { *Result = ComPtr<IServerDocumentView>(FHost.CurrentView).Detach(); });
+}
+
+HRESULT TClient::ShowDocument(IServerDocument* ADocument) {
+  return SafeCall([&] {
+    if (ADocument) FHost.Messages.Add("Documents", "shown " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, ADocument)));
+  });
+}
+
+HRESULT TClient::GetDocumentByPath(const WideString& AFilePath, IServerDocument** Result) {
+  return SafeCall([&] {
+    *Result = nullptr;
+    for (const auto& Page : FHost.TaskPages)
+      if (SameText(Page->FileName(), WideToUtf8(AFilePath))) {
+        *Result = ComPtr<IServerDocument>(Page.get()).Detach();
+        return;
+      }
+    for (const ComPtr<IServerModule>& Module : FHost.Modules) {
+      const Integer Count = OleCheck(&IServerModule::GetDocumentCount, Module);
+      for (Integer I = 0; I < Count; ++I) {
+        ComPtr<IServerDocument> Doc = OleCheck(&IServerModule::GetDocuments, Module, I);
+        if (Doc && WideSameText(OleCheck(&IServerDocument::GetFileName, Doc), AFilePath)) {
+          *Result = Doc.Detach();
+          return;
+        }
+      }
+    }
+  });
+}
+
 // -- host -----------------------------------------------------------------------------------------
 
 THost::THost(std::string OptionsFolder)
     : Client(*this), Options(std::move(OptionsFolder)), Launcher(*this) {
   TheHost = this;
+  // The workspace makes the host's task pages.
+  Workspace.On.DM_CreateNewDocument = [this](const WideString& Kind) {
+    if (!WideSameText(Kind, u"PickATask")) return WideString();
+    TaskPages.push_back(std::make_unique<TTaskPage>(Messages, "Tasks" + std::to_string(TaskPages.size() + 1)));
+    return Utf8ToWide(TaskPages.back()->FileName());
+  };
 }
 
 THost::~THost() {
+  CurrentView = nullptr;
   Modules.clear();
   TheHost = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HostNavigation.h"
 #include "HostOptions.h"
 #include "HostWorkspace.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
@@ -138,6 +139,11 @@ public:
   qw::HRESULT HandleException(const qw::WideString& AMessage) override;
   qw::HRESULT GetVersion(qw::WideString* Result) override;
   qw::HRESULT GetProductName(qw::WideString* Result) override;
+  qw::HRESULT GetNavigationSystem(qw::RT_ClientServerInterface::INavigationSystem** Result) override;
+  qw::HRESULT GetCurrentView(IServerDocumentView** Result) override;
+  qw::HRESULT ShowDocument(qw::RT_ClientServerInterface::IServerDocument* ADocument) override;
+  qw::HRESULT GetDocumentByPath(const qw::WideString& AFilePath,
+                                qw::RT_ClientServerInterface::IServerDocument** Result) override;
 
 private:
   THost& FHost;
@@ -158,7 +164,12 @@ public:
   TTimerManager Timers;
   TOptionsManager Options;
   TProcessLauncher Launcher;
+  TNavigationSystem Navigation{Messages};
+  /// The task pages made so far ("PickATask" documents of the workspace).
+  std::vector<std::unique_ptr<TTaskPage>> TaskPages;
   std::vector<qw::ComPtr<IServerModule>> Modules;
+  /// The view the user works in (the client's current view); nil when none.
+  qw::ComPtr<IServerDocumentView> CurrentView;
 
   /// The synchronize service: objects that workers hand over, run on the main thread.
   void Synchronize(IThreadSynchronize* Sync);

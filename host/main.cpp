@@ -59,6 +59,10 @@ void PrintHelp(THost& Host) {
       "  - the workspace (found by the module in the loaded libWorkspaceManager.so): lock files\n"
       "    on, lock warnings in the messages panel, the projects given;\n"
       "  - the synchronize service that runs worker threads' work on the main thread;\n"
+      "  - the navigation system (every navigation in the messages panel) and task pages\n"
+      "    (\"PickATask\" documents that navigate to any address);\n"
+      "  - holder windows for the module's panels and a preferences dialog for its option\n"
+      "    pages (used by the host's tests);\n"
       "  - host processes:",
       Host.Options.FileOf(u"<Server>").c_str());
   for (const std::string& Name : Host.Launcher.Names()) std::printf(" %s", Name.c_str());

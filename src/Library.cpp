@@ -1,9 +1,14 @@
 // The module's shared library: what the host sees when it loads libquillwork.so.
 #include <iterator>
 
+#include "base/Strings.h"
 #include "ui/Startup.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/RT_ServerImplementation_Navigation.h"
 #include "rtl/Startup.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/tessel/Startup.h"
+#include "rtl/xp/XPUtils.h"
 #include "script-engine/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
@@ -11,6 +16,22 @@ extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleNam
 }
 
 namespace {
+
+// The control library's look and link labels follow the host: the Luna preference, and links that
+// go to the host's navigation (a new task page for the second style). The runtime library, which
+// owns the navigation, sits beside the control library and cannot set them itself.
+void ConnectControlLibrary() {
+  qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetPrefUseLuna();
+  qw::NavigateHandler = [](const qw::AnsiString& Link) { qw::NavigateToAddress(qw::Utf8ToWide(Link)); };
+  qw::NavigateInNewWindowHandler = [](const qw::AnsiString& Link) {
+    qw::OpenAddressOrTask(qw::Utf8ToWide(Link));
+  };
+}
+
+void DisconnectControlLibrary() {
+  qw::NavigateHandler = nullptr;
+  qw::NavigateInNewWindowHandler = nullptr;
+}
 
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
@@ -35,6 +56,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_RT_ServerImplementation, qw::Finalize_RT_ServerImplementation},
     {nullptr, qw::Finalize_Rt_Param},
     {qw::Initialize_Rt_Util, qw::Finalize_Rt_Util},
+    {qw::Initialize_Rt_forms, qw::Finalize_Rt_forms},
     {qw::Initialize_XCeedApi, qw::Finalize_XCeedApi},
     {nullptr, qw::Finalize_Images},
     {nullptr, qw::Finalize_Rt_Util_Windows},
@@ -42,6 +64,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPImages, qw::Finalize_XPImages},
     {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},
     {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
+    {ConnectControlLibrary, DisconnectControlLibrary},
     {qw::Initialize_XPLabels, nullptr},
     {qw::Initialize_XPEdits, qw::Finalize_XPEdits},
     {qw::Initialize_XPSpinEdits, nullptr},
@@ -52,6 +75,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPDoubleRect, nullptr},
     {qw::Initialize_XPLists, nullptr},
     {qw::Initialize_XPCombo, nullptr},
+    {nullptr, qw::Finalize_Rt_ActelFPGA},
+    {nullptr, qw::Finalize_Rt_VHDL},
     {nullptr, qw::Finalize_SmoothText},
     {nullptr, qw::Finalize_dchook},
     {qw::Initialize_dcscript, qw::Finalize_dcscript},

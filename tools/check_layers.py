@@ -23,13 +23,13 @@ import os
 import re
 import sys
 
-# Lowest first. Folders in one entry share a level: rtl/xp and rtl/tessel belong to rtl.
+# Lowest first. Folders in one entry share a level: rtl/xp, rtl/tessel and rtl/jtag belong to rtl.
 LAYERS = [
     ("base",),
     ("platform",),
     ("ui",),
     ("components",),
-    ("rtl", "rtl/xp", "rtl/tessel"),
+    ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),
     ("script-engine",),
     ("editor",),
     ("instruments",),

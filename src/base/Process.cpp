@@ -188,9 +188,13 @@ TProcess::TProcess(const TProcessStartInfo& Info) : FState(std::make_shared<TSta
   }
   if (Info.CaptureOutput) {
     Check(pipe2(Setup.Out, O_CLOEXEC) == 0 ? 0 : errno);
-    Check(pipe2(Setup.Err, O_CLOEXEC) == 0 ? 0 : errno);
     Check(posix_spawn_file_actions_adddup2(&Setup.Actions, Setup.Out[1], 1));
-    Check(posix_spawn_file_actions_adddup2(&Setup.Actions, Setup.Err[1], 2));
+    if (Info.ErrorToOutput) {
+      Check(posix_spawn_file_actions_adddup2(&Setup.Actions, Setup.Out[1], 2));
+    } else {
+      Check(pipe2(Setup.Err, O_CLOEXEC) == 0 ? 0 : errno);
+      Check(posix_spawn_file_actions_adddup2(&Setup.Actions, Setup.Err[1], 2));
+    }
   }
   // Whatever another library left open without close-on-exec stays out of the child.
   Check(posix_spawn_file_actions_addclosefrom_np(&Setup.Actions, 3));

@@ -25,6 +25,9 @@ struct TProcessStartInfo {
   bool Hidden = false;
   /// Standard output and error are read through pipes (see Output and ErrorOutput).
   bool CaptureOutput = false;
+  /// With CaptureOutput: standard error goes into the output pipe too, so that Output holds both
+  /// in the order the child wrote them.
+  bool ErrorToOutput = false;
   /// Standard input comes from a pipe that WriteInput feeds.
   bool RedirectInput = false;
 };

@@ -10,6 +10,7 @@
 #include "base/Extended.h"
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
@@ -631,8 +632,22 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
       else
         SetFloatProp(Instance, Prop, ReadFloat());
       break;
-    case tkString: case tkLString: SetStrProp(Instance, Prop, ReadString()); break;
-    case tkWString: SetWideStrProp(Instance, Prop, ReadWideString()); break;
+    case tkString: case tkLString: {
+      AnsiString Text = ReadString();
+      if (FormReadHooks.TextProperty) {
+        WideString Wide = Utf8ToWide(Text);
+        FormReadHooks.TextProperty(*this, Instance, FPropName, Wide);
+        Text = WideToUtf8(Wide);
+      }
+      SetStrProp(Instance, Prop, Text);
+      break;
+    }
+    case tkWString: {
+      WideString Text = ReadWideString();
+      if (FormReadHooks.TextProperty) FormReadHooks.TextProperty(*this, Instance, FPropName, Text);
+      SetWideStrProp(Instance, Prop, Text);
+      break;
+    }
     case tkSet: SetOrdProp(Instance, Prop, ReadSet(Type)); break;
     case tkInt64: SetInt64Prop(Instance, Prop, ReadInt64()); break;
     case tkVariant: SetVariantProp(Instance, Prop, ReadVariant()); break;
@@ -808,7 +823,13 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   return Result;
 }
 
+TFormReadHooks FormReadHooks;
+
 void TReader::ReadData(TComponent* Instance) {
+  if (FormReadHooks.BeginData) FormReadHooks.BeginData(*this, Instance);
+  TScopeExit End([&] {
+    if (FormReadHooks.EndData) FormReadHooks.EndData(*this, Instance);
+  });
   if (FFixups) return ReadDataInner(Instance);
   std::vector<std::unique_ptr<TPropFixup>> Fixups;
   auto Fixing = ScopedValue(FFixups, &Fixups);

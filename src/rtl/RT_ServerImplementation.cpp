@@ -1,4 +1,6 @@
 #include "rtl/RT_ServerImplementation.h"
+
+#include "rtl/RT_ServerImplementation_Options.h"
 #include "rtl/RT_ServerImplementation_Views.h"
 #include "rtl/Rt_Util_System.h"
 
@@ -348,7 +350,16 @@ HRESULT TServerModule::GetViews(Integer Index, IServerView** Result) {
 HRESULT TServerModule::CreateOptionsView(const WideString& AName, IDocumentOptionsView** Result) {
   *Result = nullptr;
   // Option views wrap the form that CreateOptionsForm makes; no form, no view.
-  return SafeCall([&] { (void)CreateOptionsForm(WideToUtf8(AName)); });
+  return SafeCall([&] {
+    TObject* Form = CreateOptionsForm(WideToUtf8(AName));
+    if (!Form) return;
+    auto* OptionsForm = dynamic_cast<TDocumentOptionsForm*>(Form);
+    if (!OptionsForm) {
+      Free(Form);
+      throw EInvalidCast("An options view needs a document options form");
+    }
+    *Result = ComPtr<IDocumentOptionsView>(new TDocumentOptionsView(OptionsForm)).Detach();
+  });
 }
 
 HRESULT TServerModule::CreateServerView(const WideString&, IServerView** Result) {
@@ -374,9 +385,11 @@ HRESULT TServerModule::AddServerView(IServerView* AView) {
   return SafeCall([&] { FViews.emplace_back(AView); });
 }
 
-HRESULT TServerModule::CreateOptionsPageByName(const WideString&, IOptionsPage** Result) {
+HRESULT TServerModule::CreateOptionsPageByName(const WideString& OptionsPageName, IOptionsPage** Result) {
   *Result = nullptr;
-  return S_OK;
+  return SafeCall([&] {
+    *Result = CreateOptionsPageFromClass(FindOptionsPageClass(WideToUtf8(OptionsPageName))).Detach();
+  });
 }
 
 HRESULT TServerModule::FlushOptions() { return S_OK; }

@@ -5,7 +5,9 @@
 #include "base/Strings.h"
 #include "platform/Gdi.h"
 #include "platform/Messages.h"
+#include "rtl/ClientProcs.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_ServerImplementation_Navigation.h"
 #include "rtl/Rt_forms.h"
 
 namespace qw {
@@ -244,7 +246,9 @@ HRESULT TServerDocView::UpdateStatusBar() {
 
 TServerDocumentPanelView::TServerDocumentPanelView(const AnsiString& AName, IServerDocument* ADocument,
                                                    TCustomForm* APanelForm)
-    : TServerDocView(AName, ADocument, APanelForm) {}
+    : TServerDocView(AName, ADocument, APanelForm) {
+  if (auto* Form = dynamic_cast<TFormWithHelp*>(APanelForm)) Form->SetHandlesHelpKey(true);
+}
 
 TServerDocumentEditorView::TServerDocumentEditorView(const AnsiString& AName, IServerDocument* ADocument,
                                                      TCustomForm* AEditorForm)
@@ -261,10 +265,35 @@ void TServerEditorForm::UpdateStatusBar() {
   for (Integer Pane : {1, 2, 3}) SetStatusBarState(Pane, WideString());
 }
 
+void TServerEditorForm::AfterConstruction() {
+  TServerViewForm::AfterConstruction();
+  SetHandlesHelpKey(true);
+}
+
+void TServerEditorForm::ShowContextHelp(TControl*) {
+  SetHelpKeyHandled(true);
+  bool Handled = false;
+  IServerDocument* Document = FEditorView ? FEditorView->Document() : nullptr;
+  if (Document) {
+    const AnsiString Topic = WideToUtf8(OleCheck(&IServerDocument::GetContextHelpTopicName, Document));
+    if (!Topic.empty() && Topic[0] == '\x01') {
+      NavigateToAddress(Utf8ToWide(Topic.substr(1)));
+      Handled = true;
+    } else if (!Topic.empty()) {
+      WideString File, HostTopic;
+      if (ClientProcs::ClientAPI_GetHelpFileAndTopic(Utf8ToWide(Topic), File, HostTopic)) {
+        ShowHelpTopic(WideToUtf8(File), WideToUtf8(HostTopic), false);
+        Handled = true;
+      }
+    }
+  }
+  if (!Handled) ForwardKeyToHost(VK_F1);
+}
+
 // -- Panel forms ----------------------------------------------------------------------------------
 
-TServerPanelForm::TServerPanelForm(TComponent* AOwner) : TForm(AOwner) { RegisterTimer(); }
-TServerPanelForm::TServerPanelForm(TComponent* AOwner, Integer Dummy) : TForm(AOwner, Dummy) {
+TServerPanelForm::TServerPanelForm(TComponent* AOwner) : TServerViewForm(AOwner) { RegisterTimer(); }
+TServerPanelForm::TServerPanelForm(TComponent* AOwner, Integer Dummy) : TServerViewForm(AOwner, Dummy) {
   RegisterTimer();
 }
 
@@ -306,8 +335,20 @@ HRESULT TServerPanelForm::QueryInterface(const GUID& IID, void** Obj) {
 
 void TServerPanelForm::EnableHelpTimer() { SetTimerEnabled(true); }
 
+Integer TServerPanelForm::GetHelpTopic(TControl* AControl, AnsiString& ATopic, AnsiString& AHelpFile) {
+  if (AControl == this) {
+    WideString File, Topic;
+    if (ClientProcs::ClientAPI_GetHelpFileAndTopic(Utf8ToWide("Panel." + FPanelName), File, Topic)) {
+      ATopic = WideToUtf8(Topic);
+      AHelpFile = WideToUtf8(File);
+      return 1;
+    }
+  }
+  return TServerViewForm::GetHelpTopic(AControl, ATopic, AHelpFile);
+}
+
 void TServerPanelForm::SetFocus() {
-  TForm::SetFocus();
+  TServerViewForm::SetFocus();
   EnableHelpTimer();
 }
 
@@ -317,7 +358,8 @@ HRESULT TServerPanelForm::HandleTimerEvent(Cardinal ID) {
     SetTimerEnabled(false);
     if (!HandleAllocated()) return;
     HWND Focus = GetFocus(), Own = Handle();
-    if (Focus && (Focus == Own || IsChild(Own, Focus) || IsChild(Focus, Own))) FocusKept();
+    if (Focus && (Focus == Own || IsChild(Own, Focus) || IsChild(Focus, Own)))
+      ShowDynamicHelpForControl(this, this);
   });
 }
 
@@ -329,7 +371,7 @@ HWND TServerPanelForm::HolderWindow() {
 void TServerPanelForm::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case CM_TEXTCHANGED:
-      TForm::WndProc(Message);
+      TServerViewForm::WndProc(Message);
       if (HWND Frame = HolderWindow()) SetWindowText(Frame, Caption().c_str());
       return;
     case WM_ActivatedByMouse:
@@ -351,7 +393,7 @@ void TServerPanelForm::WndProc(TMessage& Message) {
     default:
       break;
   }
-  TForm::WndProc(Message);
+  TServerViewForm::WndProc(Message);
 }
 
 }  // namespace qw

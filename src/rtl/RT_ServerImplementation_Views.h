@@ -7,7 +7,7 @@
 #include "base/Strings.h"
 #include "platform/Window.h"
 #include "rtl/RT_ClientServerInterface.idl.h"
-#include "ui/Forms.h"
+#include "rtl/Rt_forms_Help.h"
 
 namespace qw {
 
@@ -207,9 +207,10 @@ protected:
 };
 
 /// The base of the module's docked panels: the host's frame paints the panel's background and
-/// shows its caption, and focusing the panel arms a one-shot 500-millisecond timer of the host.
-class TServerPanelForm : public TForm, public RT_ClientServerInterface::ITimerHandler {
-  QW_CLASS(TServerPanelForm, TForm)
+/// shows its caption, and half a second after the panel takes the focus the host's dynamic help
+/// shows the panel's topic.
+class TServerPanelForm : public TServerViewForm, public RT_ClientServerInterface::ITimerHandler {
+  QW_CLASS(TServerPanelForm, TServerViewForm)
 public:
   /// Registers the panel's (disabled) timer handler with the host's timer manager, when there is
   /// a host.
@@ -224,6 +225,8 @@ public:
   HRESULT HandleTimerEvent(Cardinal ID) override;
 
   void SetFocus() override;
+  /// The host's topic of "Panel." + PanelName for the form itself, else the base form's rules.
+  Integer GetHelpTopic(TControl* AControl, AnsiString& ATopic, AnsiString& AHelpFile) override;
   /// Arms the timer for one shot.
   void EnableHelpTimer();
   void SetPanelFormHolder(RT_ClientServerInterface::IExternalFormHolder* AHolder) { FParentHolder = AHolder; }
@@ -234,8 +237,6 @@ public:
 
 protected:
   void WndProc(TMessage& Message) override;
-  /// The focus stayed on the panel for the timer's interval.
-  virtual void FocusKept() {}
 
 private:
   void RegisterTimer();
@@ -248,12 +249,16 @@ private:
   bool FTimerRegistered = false;
 };
 
-/// The base of a document's editor window.
-class TServerEditorForm : public TForm {
-  QW_CLASS(TServerEditorForm, TForm)
+/// The base of a document's editor window: F1 shows the document's help topic.
+class TServerEditorForm : public TServerViewForm {
+  QW_CLASS(TServerEditorForm, TServerViewForm)
 public:
-  explicit TServerEditorForm(TComponent* AOwner) : TForm(AOwner) {}
-  TServerEditorForm(TComponent* AOwner, Integer Dummy) : TForm(AOwner, Dummy) {}
+  explicit TServerEditorForm(TComponent* AOwner) : TServerViewForm(AOwner) {}
+  TServerEditorForm(TComponent* AOwner, Integer Dummy) : TServerViewForm(AOwner, Dummy) {}
+  void AfterConstruction() override;
+  /// The document's topic: an address (after the character 1) is navigated to, a help key is
+  /// shown from the host's help; without either F1 goes to the host.
+  void ShowContextHelp(TControl* AControl) override;
   /// Clears the host's status-bar panes 1 to 3; editors override it to show their state.
   virtual void UpdateStatusBar();
   TServerDocumentEditorView* EditorView() const { return FEditorView; }

@@ -9,6 +9,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_HostLibrary.h"
 
 namespace qw {
 
@@ -22,50 +23,37 @@ const std::array<const char*, 14> cVHDLAttributeNames = {
 namespace {
 
 struct TSynthesisLibrary {
-  const char* FileName;
-  HMODULE Handle = nullptr;
-  bool LoadedHere = false;
+  THostLibrary Library;
   TSynthesisEntries Entries{};
 
   bool Load() {
-    if (Handle) return true;
-    Handle = GetModuleHandle(FileName);
-    LoadedHere = false;
-    if (!Handle) {
-      Handle = LoadLibrary(ExtractFilePath(GetModuleFileName(nullptr)) + FileName);
-      LoadedHere = Handle != nullptr;
-    }
-    if (!Handle) return false;
-    for (size_t I = 0; I < Entries.size(); ++I) Entries[I] = GetProcAddress(Handle, cSynthesisEntryNames[I]);
+    if (Library.Handle()) return true;
+    if (!Library.Load()) return false;
+    for (size_t I = 0; I < Entries.size(); ++I)
+      Entries[I] = GetProcAddress(Library.Handle(), cSynthesisEntryNames[I]);
     return true;
   }
   void UnLoad() {
-    if (!Handle) return;
-    if (LoadedHere) FreeLibrary(Handle);
+    Library.UnLoad();
     Entries.fill(nullptr);
-    Handle = nullptr;
-    LoadedHere = false;
   }
 };
 
-TSynthesisLibrary GVHDL{cVHDLSynthesisLibraryName};
-TSynthesisLibrary GHDL{cHDLSynthesisLibraryName};
-HMODULE GEditor = nullptr;
-
+TSynthesisLibrary GVHDL{THostLibrary(cVHDLSynthesisLibraryName)};
+TSynthesisLibrary GHDL{THostLibrary(cHDLSynthesisLibraryName)};
 template <class I>
 ComPtr<I> FromEditor(const char* AEntry) {
-  if (!GEditor) {
-    GEditor = GetModuleHandle(cVHDLEditorLibraryName);
-    if (!GEditor) {
-      if (ComPtr<IClient> C = Client()) {
-        OleCheck(&IClient::StartServer, C, Utf8ToWide(cVHDLEditorServerName));
-        GEditor = GetModuleHandle(cVHDLEditorLibraryName);
-      }
+  // The editor's current load: a handle kept from a load the host has since undone is not used.
+  HMODULE Editor = GetModuleHandle(cVHDLEditorLibraryName);
+  if (!Editor) {
+    if (ComPtr<IClient> C = Client()) {
+      OleCheck(&IClient::StartServer, C, Utf8ToWide(cVHDLEditorServerName));
+      Editor = GetModuleHandle(cVHDLEditorLibraryName);
     }
   }
   ComPtr<I> Result;
-  if (!GEditor) return Result;
-  if (auto Entry = reinterpret_cast<HRESULT (*)(I**)>(GetProcAddress(GEditor, AEntry)))
+  if (!Editor) return Result;
+  if (auto Entry = reinterpret_cast<HRESULT (*)(I**)>(GetProcAddress(Editor, AEntry)))
     OleCheck(Entry(Result.Put()));
   return Result;
 }

@@ -28,8 +28,10 @@ struct TPreferenceState {
   bool PreviousLoaded = false;
 };
 
+/// Outlives the units' shut-down at process exit (Finalize_Rt_Util still clears it then), however
+/// early it was first used.
 TPreferenceState& State() {
-  static TPreferenceState S;
+  static TPreferenceState& S = *new TPreferenceState;
   return S;
 }
 

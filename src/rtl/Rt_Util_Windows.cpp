@@ -43,17 +43,20 @@ void GetMonitorInfoForPoint(TPoint P, MONITORINFO& Info) {
 
 namespace {
 
-AnsiString FormsKey;
+// The keys outlive the units' shut-down at process exit, which clears them after the library's
+// static objects are gone.
+AnsiString& FormsKey = *new AnsiString;
 
-/// Bounds that no monitor shows are moved into the nearest monitor's work area.
+/// Bounds that no monitor shows are centred in the nearest monitor's work area (from its top left
+/// corner when they are larger).
 TRect OnSomeMonitor(TRect R) {
   if (MonitorFromRect(&R, MONITOR_DEFAULTTONULL)) return R;
   MONITORINFO Info;
   if (!GetMonitorInfo(MonitorFromRect(&R, MONITOR_DEFAULTTONEAREST), &Info)) return R;
   const TRect& Work = Info.rcWork;
   const Integer W = R.Width(), H = R.Height();
-  const Integer Left = std::max(Work.Left, std::min(R.Left, Work.Right - W));
-  const Integer Top = std::max(Work.Top, std::min(R.Top, Work.Bottom - H));
+  const Integer Left = std::max(Work.Left, Work.Left + (Work.Width() - W) / 2);
+  const Integer Top = std::max(Work.Top, Work.Top + (Work.Height() - H) / 2);
   return {Left, Top, Left + W, Top + H};
 }
 
@@ -134,7 +137,7 @@ void PaintParentBackground(TWinControl* Control, HDC DC) {
 
 namespace {
 
-AnsiString ComponentPackKey;
+AnsiString& ComponentPackKey = *new AnsiString;
 
 }  // namespace
 

@@ -38,7 +38,7 @@ void GetMonitorInfoForPoint(TPoint P, MONITORINFO& Info);
 AnsiString GetFormsRegistryKey();
 void SetFormsRegistryKey(std::string_view Key);
 /// Applies the stored width and height (Size) and left and top (Position) of the form's class; a
-/// placement that no monitor shows any more is moved into the nearest monitor's work area.
+/// placement that no monitor shows any more is centred on the nearest monitor's work area.
 void LoadFormPlacement(TCustomForm* Form, bool Size, bool Position);
 void SaveFormPlacement(TCustomForm* Form, bool Size, bool Position);
 

@@ -36,5 +36,10 @@ void Finalize_Rt_Util_Windows();
 /// previous raise hook back.
 void Initialize_RT_ServerImplementation();
 void Finalize_RT_ServerImplementation();
+/// Fits the class library to the host: translated form texts, host fonts, centred message dialogs,
+/// old system colours, errors handed to the host, the application's exception and hint handlers
+/// and the forms key of stored placements. Finalize_Rt_forms takes the hooks back.
+void Initialize_Rt_forms();
+void Finalize_Rt_forms();
 
 }  // namespace qw

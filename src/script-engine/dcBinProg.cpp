@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,11 @@ inline bool IsPlain(const Variant& V) {
 }
 // Stores a simple value over a variable; in place when the variable owns nothing (the fast
 // paths), so the loop does not go through the general assignment.
+// Stores over a variable known to own nothing (an Integer on the fast paths).
+template <class T>
+[[gnu::always_inline]] inline void PutPlain(Variant& D, T Value) {
+  ::new (static_cast<void*>(&D)) Variant(Value);
+}
 template <class T>
 [[gnu::always_inline]] inline void Put(Variant& D, T Value) {
   if (IsPlain(D))
@@ -120,6 +126,9 @@ void TextIndexWrite(Variant& Into, Integer Index, const Variant& Value) {
   Into = Text;
 }
 
+/// Local slots of one frame; a compiled routine has a few dozen.
+constexpr Integer MaxFrameSlots = 1 << 20;
+
 /// Arrays made by a script hold at most this many elements; a larger one counts as refused.
 constexpr Int64 MaxArrayElements = Int64(1) << 24;
 
@@ -127,10 +136,14 @@ TExternalCallHook ExternalCall = nullptr;
 
 /// The dispatch table by opcode: the plain opcodes, the compare-with-immediate forms and the
 /// constant-source forms; any other number goes to Invalid.
-std::vector<void*> MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid) {
-  std::vector<void*> Table(size_t(ocConstSource + ocLastConstSourceBase + 1), Invalid);
+constexpr size_t LabelCount = ocConstSource + ocLastConstSourceBase + 1;
+using TLabelTable = std::array<void*, LabelCount>;
+TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid) {
+  TLabelTable Table;
+  Table.fill(Invalid);
   for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
-  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op) Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
+  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op)
+    Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
   for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
   return Table;
 }
@@ -235,6 +248,7 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
     bool Skip = (Op >= ocSkipLessEqual && Op <= ocSkipLess) || (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm);
     if (Skip && At + 1 < Code.size() && InstructionSlots(Code, At + 1) != 1)
       Refuse(At, "a skip passes over a data word");
+    if (Op == ocEnter && Code[At].A > MaxFrameSlots) Refuse(At, "a frame of " + std::to_string(Code[At].A) + " slots");
     if (Op == ocCallNative) {
       // Native routines are named in the image and found again in the process that loads it.
       const AnsiString& Name = FImage.Names[size_t(Code[At].B)];
@@ -265,14 +279,16 @@ TBinProg::~TBinProg() {
 // A reference handle: a stack index (>= 0) or, for a global, -(number + 1).
 Integer TBinProg::Handle(Integer V, Integer Base) {
   if (V >= GlobalBase) return -(V - GlobalBase) - 1;
-  if (V >= RefParamBase) {
-    Variant* H = FStack.Count() > Base - (V - RefParamBase) && Base - (V - RefParamBase) >= 0
-                     ? &FStack.Data()[Base - (V - RefParamBase)]
-                     : nullptr;
-    if (!H) BadSlot();
-    return H->AsInteger();
-  }
+  if (V >= RefParamBase) return FrameVar(Base, -Int64(V - RefParamBase)).AsInteger();
+  FrameVar(Base, V);  // a slot that exists
   return Base + V;
+}
+
+// Frame slot Base + Offset, where Offset is any number an image may hold.
+Variant& TBinProg::FrameVar(Integer Base, Int64 Offset) {
+  const Int64 At = Int64(Base) + Offset;
+  if (At < 0 || At >= FStack.Count()) BadSlot();
+  return FStack.Data()[At];
 }
 
 Variant& TBinProg::HandleVar(Integer H) {
@@ -587,7 +603,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const Integer First = Op == ocSetName ? 0 : 1;  // the first argument word
   TArgs Args(WithArgs ? I.B : 0);
   for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = HandleVar(Base + DataWord(Prog, size_t(At), size_t(First + K)));
+    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K)));
 
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
   const WideString WideName = Utf8ToWide(Name);
@@ -612,7 +628,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
-  if (Op != ocSetName) HandleVar(Base + I.A) = Result;
+  if (Op != ocSetName) FrameVar(Base, I.A) = Result;
   FObjects.push_back(DispatchOf(Result));
   if ((!Found && !Stop) || Code != S_OK) {
     ErrorIP = At;
@@ -635,10 +651,10 @@ void TBinProg::CallNative(Integer At, Integer Base) {
       Call, Result, [&] { return Count; },
       [&]() -> Variant* {
         if (Next >= Count) throw EScriptError("Invalid operation code");
-        return &HandleVar(Base + DataWord(Code, size_t(At), size_t(1 + Next++)));
+        return &FrameVar(Base, DataWord(Code, size_t(At), size_t(1 + Next++)));
       });
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
-  HandleVar(Base + Code[size_t(At)].A) = std::move(Result);
+  FrameVar(Base, Code[size_t(At)].A) = std::move(Result);
 }
 
 void TBinProg::CallExternal(Integer At, Integer Base) {
@@ -646,14 +662,14 @@ void TBinProg::CallExternal(Integer At, Integer Base) {
   const TProgItem& I = Code[size_t(At)];
   TArgs Args(I.B);
   for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = HandleVar(Base + DataWord(Code, size_t(At), size_t(K)));
+    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Code, size_t(At), size_t(K)));
   // The routine object is copied first: the call may change the variable that held it.
   Variant Routine = RefOrVar(I.A, Base);
   if (ExternalCall) ExternalCall(Routine, Args.Count(), Args.Data());
 }
 
 Variant& TBinProg::RefOrVar(Integer V, Integer Base) {
-  if (V < RefParamBase) return HandleVar(Base + V);
+  if (V < RefParamBase) return FrameVar(Base, V);
   if (V >= GlobalBase) return FGlobals[size_t(V - GlobalBase)];
   return RefTarget(V, Base);
 }
@@ -686,7 +702,8 @@ void TBinProg::MultiIndex(Integer At, Integer Base, bool Write) {
   const auto& Code = FImage.Code;
   const TProgItem& I = Code[size_t(At)];
   std::vector<Integer> Indices(size_t(I.A));
-  for (Integer K = 0; K < I.A; ++K) Indices[size_t(K)] = RefOrVar(DataWord(Code, size_t(At), size_t(K)), Base).AsInteger();
+  for (Integer K = 0; K < I.A; ++K)
+    Indices[size_t(K)] = RefOrVar(DataWord(Code, size_t(At), size_t(K)), Base).AsInteger();
   Variant& From = RefOrVar(I.B, Base);
   const Variant& Source = DerefVariant(From);
   if (Write) {
@@ -760,7 +777,8 @@ bool TBinProg::Execute() {
   Integer Op = 0;
   const Variant* Src = nullptr;
   // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
-  // of each is predicted on its own. The plain opcodes are dense; the rest are decoded at Wide.
+  // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
+  // live in a block that closes before its QW_NEXT. Every opcode of an image has its entry.
   void* const Plain[ocLastPlain + 1] = {
       &&L_Nop,
       &&L_Add,
@@ -880,17 +898,15 @@ bool TBinProg::Execute() {
       &&K_SkipNotEqual,
       &&K_SkipGreater,
       &&K_SkipLess};
-  // Every opcode of an image has its entry, the constant-source forms included.
-  static const std::vector<void*> LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
+  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
   void* const* const Labels = LabelTable.data();
-  const unsigned LabelCount = static_cast<unsigned>(LabelTable.size());
 #define QW_DISPATCH                                                             \
   {                                                                             \
     I = &Code[Ip];                                                              \
     At = Ip++;                                                                  \
     Src = nullptr;                                                              \
     Op = I->Op;                                                                 \
-    if (static_cast<unsigned>(Op) < LabelCount) goto* Labels[Op];               \
+    if (static_cast<unsigned>(Op) < unsigned(LabelCount)) goto* Labels[Op];     \
     goto Wide;                                                                  \
   }
 // The debug instantiation goes back through the hook instead.
@@ -907,7 +923,7 @@ bool TBinProg::Execute() {
     const Variant& S = QW_SRC;                                     \
     if (IsInt(D) && IsInt(S)) {                                    \
       const Int64 L = D.RawInteger(), R = S.RawInteger();          \
-      Put(D, Wrap(Expr));                                          \
+      PutPlain(D, Wrap(Expr));                                          \
     } else {                                                       \
       D = VarBinaryOp(D, S, VarOpCode);                            \
     }                                                              \
@@ -918,7 +934,7 @@ bool TBinProg::Execute() {
     Variant& D = Var(I->A);                                         \
     const Variant& S = QW_SRC;                                     \
     if (IsInt(D) && IsInt(S))                                      \
-      Put(D, D.RawInteger() Rel S.RawInteger());                   \
+      PutPlain(D, D.RawInteger() Rel S.RawInteger());                   \
     else                                                           \
       Compare(D, S, VarOpCode);                                    \
     QW_NEXT;                                                         \
@@ -1067,7 +1083,7 @@ L_Jump:
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          Put(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
+          PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
         else
           D = VarBinaryOp(D, S, opIntDivide);
         QW_NEXT;
@@ -1076,7 +1092,7 @@ L_Jump:
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
         if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          Put(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
+          PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
         else
           D = VarBinaryOp(D, S, opModulus);
         QW_NEXT;
@@ -1086,24 +1102,24 @@ L_Jump:
       L_Or: {
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
         QW_NEXT;
       }
       L_Xor: {
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
         QW_NEXT;
       }
       L_And: {
         Variant& D = Var(I->A);
         const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) Put(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
         QW_NEXT;
       }
       L_Not: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, ~D.RawInteger()); else Not(D);
+        if (IsInt(D)) PutPlain(D, ~D.RawInteger()); else Not(D);
         QW_NEXT;
       }
       L_Divide: {
@@ -1134,8 +1150,8 @@ L_Jump:
         Variant R;
         CompareEqual(R, D, QW_SRC, Op == ocNotEqual);
         D = std::move(R);
-        QW_NEXT;
       }
+      QW_NEXT;
       L_SkipLessEqual: QW_SKIP(<=, opCmpLE)
       L_SkipGreaterEqual: QW_SKIP(>=, opCmpGE)
       L_SkipGreater: QW_SKIP(>, opCmpGT)
@@ -1168,17 +1184,17 @@ L_Jump:
       L_LoadBoolean: Put(Var(I->A), I->B != 0); QW_NEXT;
       L_Increment: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
+        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
         QW_NEXT;
       }
       L_Decrement: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
+        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
         QW_NEXT;
       }
       L_Negate: {
         Variant& D = Var(I->A);
-        if (IsInt(D)) Put(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
+        if (IsInt(D)) PutPlain(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
         QW_NEXT;
       }
       L_Cos: { Variant& D = Var(I->A); D = std::cos(D.AsDouble()); QW_NEXT; }
@@ -1198,10 +1214,10 @@ L_Jump:
       L_InitElement: {
         Variant Value;
         CopyValue(Value, Var(I->B));
-        VarArrayPut(Slot(Base + Code[Ip].A), Value, {I->A});
+        VarArrayPut(FrameVar(Base, Code[Ip].A), Value, {I->A});
         ++Ip;
-        QW_NEXT;
       }
+      QW_NEXT;
       L_IndexRead: {
         Variant& Index = Var(I->A);
         const Variant& From = DerefVariant(Var(I->B));
@@ -1225,8 +1241,8 @@ L_Jump:
           ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
         else
           VarArrayPut(Into, Value, {Index});
-        QW_NEXT;
       }
+      QW_NEXT;
       L_MultiIndexRead: L_MultiIndexWrite:
         IP = Ip;
         MultiIndex(At, Base, Op == ocMultiIndexWrite);
@@ -1259,8 +1275,8 @@ L_Jump:
       L_Pop: {
         Variant Top = FStack.Pop();
         CopyValue(Var(I->A), Top);
-        QW_NEXT;
       }
+      QW_NEXT;
       L_Call:
         FReturns.push_back(Ip);
         Ip = I->A;
@@ -1320,9 +1336,15 @@ L_Jump:
         IP = Ip;
         if (I->A != -1) ErrorMessage = Var(I->A).AsString();
         throw EScriptError(ErrorMessage);
-      L_CallName: L_GetName: L_CallNameOn: L_GetNameOn: L_SetName:
+      L_CallName: L_GetName: L_CallNameOn: L_GetNameOn: L_SetName: L_CallNative: L_CallExternal:
         IP = Ip;
-        CallByName(Op, At, Base);
+        ErrorIP = -1;  // an error of a nested run that the callee caught is not this one
+        if (Op == ocCallNative)
+          CallNative(At, Base);
+        else if (Op == ocCallExternal)
+          CallExternal(At, Base);
+        else
+          CallByName(Op, At, Base);
         Ip = At + InstructionSlots(FImage.Code, size_t(At));
         QW_CALLED_OUT
         QW_NEXT;
@@ -1336,26 +1358,14 @@ L_Jump:
         if (FWith.empty()) StackIsEmpty();
         FWith.pop_back();
         QW_NEXT;
-      L_CallNative:
-        IP = Ip;
-        CallNative(At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
-        QW_CALLED_OUT
-        QW_NEXT;
-      L_CallExternal:
-        IP = Ip;
-        CallExternal(At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
-        QW_CALLED_OUT
-        QW_NEXT;
       L_Evaluate: {
         IP = Ip;
         Variant Value;
         FSite->Evaluate(Var(I->A).AsString(), Value);
         Var(I->A) = std::move(Value);
-        QW_CALLED_OUT
-        QW_NEXT;
       }
+      QW_CALLED_OUT
+      QW_NEXT;
       L_UseUnit:
         IP = Ip;
         FSite->UseUnit(Var(I->A).AsString());

@@ -5,6 +5,7 @@
 // items, global names, error reporting, the debugger) is reached through a TBinProgSite.
 #pragma once
 
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -124,7 +125,8 @@ public:
   Integer Count() const { return FCount; }
   void Push(const Variant& V) {
     if (FCount == FCommitted) Grow(1);
-    FData[FCount++] = V;
+    ::new (static_cast<void*>(FData + FCount)) Variant(V);  // over an Empty slot
+    ++FCount;
   }
   /// Takes N Empty slots.
   void PushEmpty(Integer N) {
@@ -220,6 +222,7 @@ private:
   Integer Handle(Integer V, Integer Base);
   /// The variable of a reference handle, checked.
   Variant& HandleVar(Integer H);
+  Variant& FrameVar(Integer Base, Int64 Offset);
   /// A variable operand, checked (the dispatch loop has its own inline form).
   Variant& RefOrVar(Integer V, Integer Base);
   template <bool Debug> bool Execute();

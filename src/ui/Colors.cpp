@@ -51,7 +51,10 @@ Integer ColorToRGB(TColor Color) {
 bool ColorToIdent(Integer Color, AnsiString& Ident) { return IntToIdent(Color, Ident, cColors); }
 bool IdentToColor(std::string_view Ident, Integer& Color) { return IdentToInt(Ident, Color, cColors); }
 
+TColor (*ColorToStringMap)(TColor Color) = nullptr;
+
 AnsiString ColorToString(TColor Color) {
+  if (ColorToStringMap) Color = ColorToStringMap(Color);
   AnsiString Name;
   if (ColorToIdent(Color, Name)) return Name;
   char Buf[16];

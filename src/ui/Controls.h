@@ -678,6 +678,8 @@ protected:
   void CMExit(TMessage& Message);
   void CMFocusChanged(TMessage& Message);
   void CMDialogKey(TMessage& Message);
+  /// A key of a control inside: the parent is asked next (WParam the key, LParam the control).
+  void CMChildKey(TMessage& Message);
   void CMDialogChar(TMessage& Message);
   void CMShowingChanged(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);
@@ -718,6 +720,8 @@ using TAlignScope = TPairScope<TWinControl, &TWinControl::DisableAlign, &TWinCon
 
 /// Finds the control of a window made by the class library (nil for other windows).
 TWinControl* FindControl(HWND Handle);
+/// Runs after a control was inserted into a parent (nil: nothing); a higher layer sets it.
+extern void (*InsertControlHook)(TWinControl* Parent, TControl* AControl);
 /// The form that contains Control: the topmost one, or the nearest with TopForm false.
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 /// GetParentForm, raising EInvalidOperation when there is none.

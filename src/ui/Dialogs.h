@@ -39,6 +39,13 @@ inline constexpr TMsgDlgButtons mbYesNo{mbYes, mbNo}, mbYesNoCancel{mbYes, mbNo,
     mbYesAllNoAllCancel{mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel}, mbOKCancel{mbOK, mbCancel},
     mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore}, mbAbortIgnore{mbAbort, mbIgnore};
 
+/// The class of the message dialogs' forms.
+class TMessageForm : public TForm {
+  QW_CLASS(TMessageForm, TForm)
+public:
+  explicit TMessageForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+};
+
 /// The form of a message dialog: an icon for its kind, the text and a row of buttons.
 TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
 Integer MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx);

@@ -435,6 +435,8 @@ void TCustomForm::PlaceForm() {
   SetBounds(X, Y, FWidth, FHeight);
 }
 
+bool (*FormShowHook)(TCustomForm* Form) = nullptr;
+
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (FFormState.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
   auto Showing = ScopedInclude(FFormState, fsShowing);
@@ -445,7 +447,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       if (!Application) throw;
       Application->HandleException(this);
     }
-    if (!FParent && !FParentWindow) PlaceForm();
+    if (!FParent && !FParentWindow && !(FormShowHook && FormShowHook(this))) PlaceForm();
     if (FParent || FParentWindow) {
       SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     } else {

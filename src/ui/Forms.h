@@ -397,6 +397,10 @@ private:
   bool FDestroyed = false;
 };
 
+/// Runs when a top-level form is being shown, after its OnShow; true when the hook placed the form
+/// (the form's Position is then not applied). Nil: nothing. A higher layer sets it.
+extern bool (*FormShowHook)(TCustomForm* Form);
+
 /// Makes an object of class T and runs what its class reference would run after the
 /// constructor (a form reads its form stream and fires OnCreate).
 template <class T, class... A> T* Construct(A&&... Args) {

@@ -11,6 +11,8 @@
 
 namespace qw {
 
+QW_CLASS_IMPL(TMessageForm, "Dialogs")
+
 namespace {
 
 struct TButtonInfo {
@@ -99,7 +101,7 @@ Integer MulDivI(Integer A, Integer B, Integer C) { return Integer((Int64(A) * B 
 }  // namespace
 
 TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
-  auto* Form = new TForm(Application, 0);
+  auto* Form = new TMessageForm(Application);
   try {
     Form->SetBorderStyle(bsDialog);
     Form->SetKeyPreview(true);

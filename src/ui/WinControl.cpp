@@ -53,6 +53,7 @@ QW_PUBLISHED(TWinControl, "Controls",
              Message(CM_EXIT, &TWinControl::CMExit),
              Message(CM_FOCUSCHANGED, &TWinControl::CMFocusChanged),
              Message(CM_DIALOGKEY, &TWinControl::CMDialogKey),
+             Message(CM_CHILDKEY, &TWinControl::CMChildKey),
              Message(CM_DIALOGCHAR, &TWinControl::CMDialogChar),
              Message(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
              Message(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
@@ -696,7 +697,10 @@ void TWinControl::InsertControl(TControl* AControl) {
     AlignControl(AControl);
   }
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 1);
+  if (InsertControlHook) InsertControlHook(this, AControl);
 }
+
+void (*InsertControlHook)(TWinControl* Parent, TControl* AControl) = nullptr;
 
 void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
@@ -956,6 +960,7 @@ void TWinControl::CNKeyDown(TMessage& Message) {
   Message.Result = 1;
   if (IsMenuKey(Message)) return;
   if (!ComponentState().Contains(csDesigning)) {
+    if (Perform(CM_CHILDKEY, Message.WParam, LPARAM(this)) != 0) return;
     LRESULT Mask = 0;
     switch (Message.WParam) {
       case VK_TAB: Mask = DLGC_WANTTAB; break;
@@ -999,6 +1004,10 @@ void TWinControl::CNSysChar(TMessage& Message) {
 }
 
 void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::CMChildKey(TMessage& Message) {
+  if (FParent) Message.Result = FParent->Perform(CM_CHILDKEY, Message.WParam, Message.LParam);
+}
 void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
 
 // ---- Painting

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/SafeCall.h"
-#include "WorkspaceFixture.h"
+#include "support/WorkspaceFixture.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"

@@ -17,7 +17,7 @@
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ServerTestModule.h"
-#include "WorkspaceFixture.h"
+#include "support/WorkspaceFixture.h"
 
 namespace qw {
 

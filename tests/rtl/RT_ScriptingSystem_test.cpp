@@ -6,7 +6,7 @@
 #include "base/Modules.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
-#include "WorkspaceFixture.h"
+#include "support/WorkspaceFixture.h"
 
 namespace qw {
 

@@ -89,6 +89,29 @@ TEST(VHDLSynthesis, TheEditorsServerIsStartedForItsInterfaces) {
   SetClient(nullptr);
 }
 
+TFakeIVHDLSynthesizer Reloaded;
+HRESULT GetReloadedSynthesizer(IVHDLSynthesizer** R) {
+  Reloaded.AddRef();
+  *R = &Reloaded;
+  return S_OK;
+}
+
+TEST(VHDLSynthesis, AnEditorTheHostLoadsAgainIsFoundAgain) {
+  RegisterInProcessModule(cVHDLEditorLibraryName,
+                          {{"GetEditVHDLSynthesizer", reinterpret_cast<void*>(&GetEditVHDLSynthesizer)}});
+  HMODULE First = LoadLibrary(cVHDLEditorLibraryName);
+  EXPECT_EQ(GetVHDLSynthesizer().Get(), &Synthesizer);
+  FreeLibrary(First);
+  UnregisterInProcessModule(cVHDLEditorLibraryName);
+  EXPECT_FALSE(GetVHDLSynthesizer()) << "unloaded, and no client to start it";
+  RegisterInProcessModule(cVHDLEditorLibraryName,
+                          {{"GetEditVHDLSynthesizer", reinterpret_cast<void*>(&GetReloadedSynthesizer)}});
+  HMODULE Second = LoadLibrary(cVHDLEditorLibraryName);
+  EXPECT_EQ(GetVHDLSynthesizer().Get(), &Reloaded);
+  FreeLibrary(Second);
+  UnregisterInProcessModule(cVHDLEditorLibraryName);
+}
+
 TEST(VHDLSynthesis, ProcessorCores) {
   EXPECT_EQ(ProcessorCores_QX1()->Count(), 6);
   EXPECT_EQ(ProcessorCores_QX1(), ProcessorCores_QX1()) << "one kept list";

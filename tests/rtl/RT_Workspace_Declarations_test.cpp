@@ -143,10 +143,10 @@ TEST(WorkspaceDeclarations, SampleSlotsAndConventions) {
       {"ITextFrame", "DM_Text", 36, Safecall},
       {"IFPGAProject", "DM_GetTargetBoardName", 130, Safecall},
       {"IStrings", "IndexOf", 5, Safecall},
+      {"IWorkspace", "DM_AddOutputLine", 56, Safecall},
   };
   CheckSlotSamples([](const char* Name) { return idl::Unit_RT_Workspace.FindInterface(Name); },
                    Cases);
-  EXPECT_TRUE(idl::Unit_RT_Workspace.FindInterface("IWorkspace")->OpAt(56)->IsReserved());
 }
 
 TEST(WorkspaceDeclarations, EnumerationsAndConstants) {

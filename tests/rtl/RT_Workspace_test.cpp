@@ -6,7 +6,7 @@
 #include "base/StringList.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
-#include "WorkspaceFixture.h"
+#include "support/WorkspaceFixture.h"
 
 namespace qw {
 

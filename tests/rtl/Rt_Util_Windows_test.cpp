@@ -97,15 +97,21 @@ TEST_F(WindowsTest, MonitorsAndStoredPlacements) {
   LoadFormPlacement(B.get(), true, true);
   EXPECT_EQ(B->BoundsRect(), (TRect{30, 40, 100, 120})) << "another class shares nothing";
 
-  // A placement stored on a monitor that is gone comes back onto the nearest one.
+  // A placement stored on a monitor that is gone comes back centred on the nearest one.
   A->SetBounds(5000, 900, 300, 200);
   SaveFormPlacement(A.get(), false, true);
   LoadFormPlacement(Again.get(), true, true);
-  EXPECT_EQ(Again->BoundsRect(), (TRect{2900, 824, 3200, 1024}));
+  EXPECT_EQ(Again->BoundsRect(), (TRect{2410, 412, 2710, 612}));
   A->SetBounds(-900, -700, 300, 200);
   SaveFormPlacement(A.get(), false, true);
   LoadFormPlacement(Again.get(), true, true);
-  EXPECT_EQ(Again->BoundsRect(), (TRect{0, 0, 300, 200}));
+  EXPECT_EQ(Again->BoundsRect(), (TRect{810, 420, 1110, 620})) << "centred in the work area";
+  A->SetBounds(-5000, 0, 300, 2000);
+  SaveFormPlacement(A.get(), true, true);
+  LoadFormPlacement(Again.get(), true, true);
+  EXPECT_EQ(Again->BoundsRect(), (TRect{810, 0, 1110, 2000})) << "taller than the monitor: from its top";
+  A->SetBounds(0, 0, 300, 200);
+  SaveFormPlacement(A.get(), true, true);
   A->SetBounds(1800, 500, 300, 200);
   SaveFormPlacement(A.get(), false, true);
   LoadFormPlacement(Again.get(), true, true);

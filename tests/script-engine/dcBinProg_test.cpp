@@ -10,6 +10,7 @@
 #include "base/VarArray.h"
 #include "script-engine/dcIdentList.h"
 #include "script-engine/dcRuntime.h"
+#include "support/Mutate.h"
 
 namespace qw {
 namespace {
@@ -469,6 +470,9 @@ public:
   }
   HRESULT Invoke(DISPID Id, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
                  Cardinal*) override {
+    const Cardinal Needed = Id == 0 ? (Flags == DISPATCH_PROPERTYPUT ? 2 : 1) : Id == 4 ? 1
+                            : Id == 1 && Flags == DISPATCH_PROPERTYPUT ? 1 : 0;
+    if (Params.ArgCount < Needed) return DISP_E_BADPARAMCOUNT;
     switch (Id) {
       case 0:
         if (Flags == DISPATCH_PROPERTYPUT)
@@ -639,6 +643,18 @@ TEST(BinProg, CallsByName) {
   EXPECT_EQ(Site.BeepCounts, std::vector<Integer>{2});
   EXPECT_EQ(P.Global(0).Type(), varEmpty) << "the error handling stopped the run";
   EXPECT_EQ(P.ErrorIP, 4) << "the call that failed";
+
+  // Obj[2] := 9 writes the default indexed property with the index and the value.
+  TCallSite Writes;
+  TAsm W = Main({Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, 1, 2), Ins(ocLoadInteger, G0, 9),
+                 Ins(ocIndexWrite, 1, 0), Data(G0)});
+  TProgramImage WImage = W.Image();
+  WImage.Names = {"Obj"};
+  TBinProg Q(WImage, &Writes);
+  Q.RunProgram();
+  ASSERT_EQ(Writes.Named->Written.size(), 1u);
+  EXPECT_EQ(Writes.Named->Written[0].first, 2);
+  EXPECT_EQ(Writes.Named->Written[0].second.AsInteger(), 9);
 }
 
 TEST(BinProg, NativeAndOutsideLibraryCalls) {
@@ -824,6 +840,7 @@ public:
   std::set<Integer> Breakpoints;
   std::vector<const char*> Actions;
   std::vector<Integer> Pauses;
+  std::vector<AnsiString> NamesAtFirstPause;
   Integer StepReturns = 0, Instructions = 0, Budget = -1;
   bool Stepping = false, Terminated = false;
   TBinProg* Program = nullptr;
@@ -835,6 +852,7 @@ public:
   void SetPaused(bool Value) override {
     if (!Value) return;
     Pauses.push_back(Program->Image().Code[size_t(Program->IP)].Line);
+    if (Pauses.size() == 1) NamesAtFirstPause = Program->CallStackNames();
     std::string_view Action = Pauses.size() <= Actions.size() ? Actions[Pauses.size() - 1] : "run";
     if (Action == "into") Program->StepInto();
     if (Action == "over") Program->StepOver();
@@ -842,7 +860,20 @@ public:
     if (Action == "call") Program->CallRoutine(1, {}, Routine, nullptr);
   }
   bool IsBreakpoint(TComponent*, Integer Line) override { return Breakpoints.count(Line) > 0; }
-  void BeforeInstruction(TComponent*) override { ++Instructions; }
+  // With a budget, an instruction that makes many values counts for them, so that the budget
+  // bounds the work and not only the instructions.
+  void BeforeInstruction(TComponent*) override {
+    ++Instructions;
+    if (Budget < 0) return;
+    const auto& Code = Program->Image().Code;
+    const TProgItem& I = Code[size_t(Program->IP)];
+    Int64 Values = I.Op == ocEnter ? I.A : I.Op == ocNewArray ? I.B : 0;
+    if (I.Op == ocNewArrayDims)
+      for (Integer D = 0, Words = DataWordCount(Code, size_t(Program->IP)); D + 1 < Words && Values < Budget * 1024; D += 2)
+        Values = std::max<Int64>(Values, 1) * std::max<Int64>(0, Int64(DataWord(Code, size_t(Program->IP), size_t(D + 1))) -
+                                                                     DataWord(Code, size_t(Program->IP), size_t(D)) + 1);
+    Instructions += Integer(std::min<Int64>(Values / 1024, Budget + 1));
+  }
   void StepReturned() override { ++StepReturns; }
 };
 
@@ -897,6 +928,8 @@ TEST(BinProg, DebuggerPauseSequences) {
     P.RunProgram();
     EXPECT_EQ(Site.Debugger.Pauses, C.Pauses) << C.Name;
     EXPECT_EQ(Site.Debugger.StepReturns, C.StepReturns) << C.Name;
+    const std::vector<AnsiString> Names = C.Pauses[0] < 20 ? std::vector<AnsiString>{"R0"} : std::vector<AnsiString>{};
+    EXPECT_EQ(Site.Debugger.NamesAtFirstPause, Names) << C.Name << ": the routines entered";
     EXPECT_EQ(P.Global(0).AsInteger(), C.G0) << C.Name;
     EXPECT_EQ(P.Global(1).AsInteger(), C.G1) << C.Name;
   }
@@ -916,6 +949,149 @@ TEST(BinProg, DebuggerPauseSequences) {
     const std::vector<Integer> Expected = OneLine ? std::vector<Integer>{3} : std::vector<Integer>{3, 3, 3};
     EXPECT_EQ(Site.Debugger.Pauses, Expected);
   }
+}
+
+}  // namespace
+}  // namespace qw
+namespace qw {
+namespace {
+
+// A program that touches most operations: a routine call, a two-dimensional array, a named item,
+// a with object, a reference passed to a call by name, a native and an outside-library call, the
+// runner's operations and `between`, all inside a protected block.
+TAsm FuzzSeed() {
+  TAsm A;
+  A.Code = {Ins(ocJump, 6),        Ins(ocEnter, 1, 0),          Ins(ocAssign, 0, -1),
+            Ins(ocConstSource + ocAdd, 0, 1), Ins(ocAssign, -2, 0), Ins(ocReturn),
+            Ins(ocEnter, 3, -1),   Ins(ocLoadInteger, G0, 0),   Ins(ocTry, 45, 1),
+            Ins(ocPushEmpty),      Ins(ocPushConst, 2),         Ins(ocCall, 1),
+            Ins(ocPop, G1),        Ins(ocNewArrayDims, G2, 2),  Words(0, 2, 1),
+            Words(3),              Ins(ocLoadInteger, 0, 2),    Ins(ocLoadInteger, 1, 3),
+            Ins(ocMultiIndexWrite, 2, G2), Words(0, 1, G1),     Ins(ocMultiIndexRead, 2, G2),
+            Words(0, 1),           Ins(ocGetName, 1, 0),        Ins(ocPopObject),
+            Ins(ocPushWith, 1),    Ins(ocGetName, 2, 1),        Ins(ocPopObject),
+            Ins(ocPopWith),        Ins(ocLoadInteger, 2, 3),    Ins(ocMakeRef, 3, 2),
+            Ins(ocCallName, 1, 1), Words(2, 3),                 Ins(ocPopObject),
+            Ins(ocCallNative, 1, 3), Words(1, 2),               Ins(ocCallExternal, G0, 1),
+            Words(2),              Ins(ocLoadConst, 0, 2),      Ins(ocWriteLn, 0),
+            Ins(ocEvaluate, 0),    Ins(ocBetween, 2, 1),        Data(G0),
+            Ins(ocLoadInteger, G0, 1), Ins(ocLeaveTry),         Ins(ocLeaveJump, 46),
+            Ins(ocLoadInteger, G0, 2), Ins(ocHalt)};
+  A.Consts = {0, 1, 5};  // no text: a damaged loop could double it until memory runs out
+  return A;
+}
+
+TProgramImage FuzzImage() {
+  TProgramImage Image = FuzzSeed().Image();
+  Image.Names = {"Obj", "Value", "Bump", "Twice"};
+  return Image;
+}
+
+class TFuzzSite : public TCallSite {
+public:
+  TTestDebugger Debugger;
+  bool WithDebugger = true;
+  TFuzzSite() {
+    AddRoutine(1, ikFunction);
+    Debugger.Budget = 2000;
+  }
+  TScriptDebugger* GetDebugger() override { return WithDebugger ? &Debugger : nullptr; }
+};
+
+// Runs an image under an instruction budget; one that ends within it and without an error runs
+// again in the loop without hooks (under the debugger an error is reported before any handler of
+// the script sees it, so only then do the two runs take the same path). Errors of the machine's
+// own family are fine; anything else fails the test.
+void RunDamaged(const TProgramImage& Image) {
+  TFuzzSite Site;
+  TBinProg P(Image, &Site);
+  Site.Debugger.Program = &P;
+  try {
+    P.RunProgram();
+  } catch (const Exception&) {
+    return;
+  }
+  if (Site.Debugger.IsTerminated()) return;
+  TFuzzSite Plain;
+  Plain.WithDebugger = false;
+  TBinProg Q(Image, &Plain);
+  Q.RunProgram();
+}
+
+TEST(BinProg, DamagedImagesAreRefusedOrRunSafely) {
+  SetExternalCallHook([](const Variant&, Integer, Variant*) { return true; });
+  {
+    TFuzzSite Site;
+    Site.WithDebugger = false;
+    TBinProg P(FuzzImage(), &Site);
+    P.RunProgram();
+    EXPECT_EQ(P.Global(0).AsInteger(), 1) << "the seed runs to its end";
+    EXPECT_EQ(P.Global(1).AsInteger(), 6);
+    EXPECT_EQ(Site.Errors, std::vector<AnsiString>{});
+  }
+  // Damaged bytes of the saved image.
+  test::TMutator Mutator(WriteProgramImage(FuzzImage()));
+  test::FuzzReader(Mutator, 1500, [](const std::string& Input) { RunDamaged(ReadProgramImage(Input)); });
+
+  // Damaged instructions: fields replaced by boundary values, other opcodes and operands.
+  std::mt19937 Gen(20261214);
+  const Integer Boundaries[] = {-1, 0, 1, 2, 3, 45, 46, 47, -3, -1000, GlobalBase, GlobalBase + 2, GlobalBase + 3,
+                                RefParamBase, RefParamBase + 1, RefParamBase + 3, std::numeric_limits<Integer>::min(),
+                                std::numeric_limits<Integer>::max(), 1 << 24, 100000};
+  const TProgramImage Seed = FuzzImage();
+  for (int Round = 0; Round < 3000; ++Round) {
+    TProgramImage Image = Seed;
+    for (int N = std::uniform_int_distribution<int>(1, 3)(Gen); N > 0; --N) {
+      TProgItem& I = Image.Code[std::uniform_int_distribution<size_t>(0, Image.Code.size() - 1)(Gen)];
+      Integer Value = std::uniform_int_distribution<int>(0, 2)(Gen) == 0
+                          ? std::uniform_int_distribution<Integer>(-8, 50)(Gen)
+                          : Boundaries[std::uniform_int_distribution<size_t>(0, std::size(Boundaries) - 1)(Gen)];
+      switch (std::uniform_int_distribution<int>(0, 2)(Gen)) {
+        case 0: I.A = Value; break;
+        case 1: I.B = Value; break;
+        default: {
+          static const Integer Extra[] = {1021, 1022, 1025, 1026, 2001, 2007, 2016, 2026};
+          I.Op = std::uniform_int_distribution<int>(0, 3)(Gen) == 0
+                     ? Extra[std::uniform_int_distribution<size_t>(0, std::size(Extra) - 1)(Gen)]
+                     : std::uniform_int_distribution<Integer>(0, ocLastPlain)(Gen);
+        }
+      }
+    }
+    try {
+      RunDamaged(Image);
+    } catch (const Exception&) {
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "round " << Round << ": " << typeid(E).name() << " " << E.what() << "\n" << Disassemble(Image.Code);
+      break;
+    }
+  }
+  SetExternalCallHook(nullptr);
+}
+
+}  // namespace
+}  // namespace qw
+namespace qw {
+namespace {
+
+TEST(BinProg, TheInitializationBlockRunsOnceBeforeTheFirstEntry) {
+  // 0 main: G1 := G1 + 1 (counts the runs); 3 R0: G2 := G0[0]; 7 initialization: G0 := array
+  // with G0[0] = 5, G1 := 0
+  TAsm A;
+  A.Code = {Ins(ocEnter, 0, -1), Ins(ocIncrement, G1), Ins(ocHalt), Ins(ocEnter, 0, 0), Ins(ocLoadInteger, G2, 0),
+            Ins(ocIndexRead, G2, G0), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocNewArray, G0, 1),
+            Ins(ocLoadInteger, G2, 5), Ins(ocLoadInteger, G1, 0), Ins(ocIndexWrite, G1, G0), Data(G2),
+            Ins(ocLoadInteger, G2, 0), Ins(ocHalt)};
+  TProgramImage Image = A.Image();
+  Image.InitBlock = 7;
+  TFakeSite Site;
+  TIdentListItem* R = Site.AddRoutine(0);
+  TBinProg P(Image, &Site);
+  P.CallRoutine(3, {}, R, nullptr);
+  EXPECT_EQ(P.Global(2).AsInteger(), 5) << "the routine sees what the initialization made";
+  P.RunProgram();
+  P.RunProgram();
+  EXPECT_EQ(P.Global(1).AsInteger(), 2) << "the initialization ran once, before the first call";
+  EXPECT_EQ(P.GetStackCount(), 1);
 }
 
 }  // namespace

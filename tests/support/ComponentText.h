@@ -1,6 +1,8 @@
-// Test helper: a component as the text of the form stream it writes.
+// Test helpers: a component as the text of the form stream it writes, and form-stream text as a
+// class's form resource.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "base/Component.h"
@@ -17,6 +19,18 @@ inline std::string ComponentText(TComponent* Instance) {
   TStringStream Text;
   ObjectBinaryToText(&Binary, &Text);
   return Text.DataString();
+}
+
+/// Registers the form-stream text ("object Name: TClass ... end") in binary as the form resource of
+/// ClassName, once: a second call for the same class keeps the first text.
+inline void RegisterFormText(const std::string& ClassName, const std::string& Text) {
+  static std::map<std::string, std::string> Binaries;  // the resources point into these
+  if (Binaries.count(ClassName)) return;
+  TStringStream In(Text);
+  TStringStream Out;
+  ObjectTextToBinary(&In, &Out);
+  const std::string& Binary = Binaries[ClassName] = Out.DataString();
+  RegisterResource(ClassName, RT_RCDATA, {reinterpret_cast<const Byte*>(Binary.data()), Binary.size()});
 }
 
 }  // namespace qw

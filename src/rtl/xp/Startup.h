@@ -11,7 +11,8 @@ void Finalize_XPImages();
 /// Registers the alpha bitmap class for "img" pictures; Finalize_AlphaImage unregisters it.
 void Initialize_AlphaImage();
 void Finalize_AlphaImage();
-/// Sets the palette and makes the listener of system colour changes; Finalize_XPUtils frees it.
+/// Sets the palette, makes the listener of system colour changes and tells the module's dialogs
+/// whether the library draws themed; Finalize_XPUtils frees the listener and withdraws the answer.
 void Initialize_XPUtils();
 void Finalize_XPUtils();
 /// Registers the label for form streams.

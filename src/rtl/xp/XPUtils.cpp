@@ -8,6 +8,7 @@
 #include "rtl/xp/AlphaImage.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/Rt_Util_Windows.h"
+#include "rtl/Rt_forms_Help.h"
 
 namespace qw {
 
@@ -264,9 +265,12 @@ void Initialize_XPUtils() {
   UpdateXPColors();
   SysColorImages().clear();
   if (!GListener) GListener = AllocateHWnd(ListenerProc);
+  // The module's dialogs take the button face colour when the library draws themed.
+  FormsControlLibrary.VisualStylesActive = [] { return GetThemeDrawMode() == tdmThemed; };
 }
 
 void Finalize_XPUtils() {
+  FormsControlLibrary.VisualStylesActive = nullptr;
   if (GListener) DeallocateHWnd(GListener);
   GListener = 0;
   SysColorImages().clear();

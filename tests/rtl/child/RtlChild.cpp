@@ -1,11 +1,14 @@
 // A helper program the runtime-library tests start as a child process: it shows one message box of
-// the runtime, named by its first argument, with the second as its text. Dialogs that reach the
+// the runtime (or a modal base dialog), named by its first argument, with the second as its text. Dialogs that reach the
 // dialog service find an empty script there, so a box that ignores the unattended mode comes back
 // at once instead of waiting for a user.
 #include <cstdio>
 #include <cstring>
 
 #include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/Rt_forms_Help.h"
+#include "rtl/Startup.h"
+#include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
 
@@ -26,6 +29,14 @@ int main(int Argc, char** Argv) {
     else if (What == "ConfirmNoYesCancel") ConfirmNoYesCancel(Text);
     else if (What == "ConfirmNoYesWithCaption") ConfirmNoYesWithCaption("Delete", Text);
     else if (What == "ShowError_SystemModal") ShowError_SystemModal(Text);
+    else if (What == "ShowMessageDialogWithHooks") {
+      Initialize_Rt_forms();
+      CreateMessageDialog(Text, mtInformation, {mbOK})->Show();
+    } else if (What == "ShowModalServerDialog") {
+      TServerDialog* Dialog = Construct<TServerDialog>(nullptr, 0);
+      Dialog->SetCaption(Text);
+      Dialog->ShowModal();
+    }
     else return 2;
   } catch (const EDialogScriptError&) {
   }

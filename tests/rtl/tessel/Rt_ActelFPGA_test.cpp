@@ -1,0 +1,228 @@
+#include "rtl/tessel/Rt_ActelFPGA.h"
+
+#include <gtest/gtest.h>
+
+#include "FlowTestKit.h"
+#include "base/Strings.h"
+#include "rtl/Rt_Util_SpecialFolders.h"
+#include "support/WorkspaceFixture.h"
+
+namespace qw {
+
+using namespace RT_SoftDevices;
+
+namespace {
+
+const char* const cCompileReport =
+    "Compile report:\n"
+    "===============\n"
+    "    CORE                       Used:    123  Total:   3072   (4.00%)\n"
+    "    IO (W/ clocks)             Used:     12  Total:     68   (17.65%)\n"
+    "    core                       Used:      9  Total:      9   (100%)\n"
+    "    PLL                        Used:      0  Total:      1   (0.00%)\n"
+    "    CORE                       Used:    123  Total:   3072   (4.00%)\n"
+    "Global Information:\n"
+    "    CORE  Used: 9 Total: 9\n";
+
+const char* const cClockReport =
+    "Section Clock Frequency\n"
+    "  Actual  Required  Clock\n"
+    "  120.5MHz  100.0MHz  clk   (met)\n"
+    "  80Mhz 50Mhz clk2\n"
+    "  1 2\n"
+    "End Section\n";
+
+const char* const cStapl = "NOTE \"CREATOR\" \"Designer\";\nCRC ABCD;\nCRC 12345;\nACTION PROGRAM;\n";
+
+std::vector<AnsiString> Lines(const char* Text) { return SplitText(Text, '\n'); }
+
+TEST(ActelReports, ResourceAndTimingSummaries) {
+  EXPECT_EQ(ParseActelCompileReport(Lines(cCompileReport)),
+            (TSummaryLines{{"CORE", "  123 /   3072   (4.00%)"},
+                           {"IO (W/ clocks)", "   12 /     68   (17.65%)"},
+                           {"PLL", "    0 /      1   (0.00%)"}}));
+  EXPECT_EQ(ParseActelImporterReport(
+                {"Importer Summary", "================", "Part-Package: A3P250",
+                 "  Combinational  -->  Usage: 45 of 6144    (1 percent)", "Constraints processed", "x: 1"}),
+            (TSummaryLines{{"Combinational (45 of 6144 (1 %))", ""}}));
+  EXPECT_EQ(ParseActelClockFrequencyReport(Lines(cClockReport)),
+            (TSummaryLines{{"clk (Constraint = 100.0 MHz)", "120.5 MHz"},
+                           {"clk2 (Constraint = 50 MHz)", "80 MHz"}}));
+  EXPECT_EQ(ParseActelClockFrequencyReport({}), (TSummaryLines{{"No timing constraints.", ""}}));
+  EXPECT_EQ(ParseActelSummaryReport({"SUMMARY", "Clock Domain: clk", "Frequency (MHz): 120.5",
+                                     "Required Frequency (MHz): 100", "END SUMMARY",
+                                     "Required Frequency (MHz): 1"}),
+            (TSummaryLines{{"clk (Constraint = 100 MHz)", "120.5 MHz"}}));
+  EXPECT_TRUE(ParseActelSummaryReport({"SUMMARY", "END SUMMARY"}).empty());
+}
+
+TEST(ActelReports, STAPLPatches) {
+  EXPECT_EQ(PatchSTAPLLines(Lines(cStapl), false),
+            (std::vector<AnsiString>{"NOTE \"CREATOR\" \"Designer\";", "CRC 0000;", "CRC 12345;",
+                                     "ACTION PROGRAM;"}));
+  EXPECT_EQ(PatchSTAPLLines({"INTEGER freq = 4;", "BOOLEAN USE_RCK=0;", "PROCEDURE INITIALIZE USES X;"}, true),
+            (std::vector<AnsiString>{".ReplaceFrequency", ".ReplaceUseRCK", "PROCEDURE INITIALIZE USES X;",
+                                     "PREIR .ReplacePREIR;", "POSTIR .ReplacePOSTIR;",
+                                     "PREDR .ReplacePREDR;", "POSTDR .ReplacePOSTDR;"}));
+}
+
+// The host's EDIF updater, recording what it is given.
+struct TEDIFUpdaterHost {
+  static inline std::vector<std::string> Calls;
+  static Boolean Update(const AnsiChar* Folder, const AnsiChar* Files, const AnsiChar* Target) {
+    Calls.push_back(std::string(Folder) + "|" + Files + "|" + Target);
+    return true;
+  }
+  HMODULE Library;
+  TEDIFUpdaterHost() {
+    Calls.clear();
+    RegisterInProcessModule(cEDIFUpdaterDllName,
+                            {{"UpdateEDIFForACTELFlavor", reinterpret_cast<void*>(&Update)}});
+    Library = LoadLibrary(cEDIFUpdaterDllName);
+  }
+  ~TEDIFUpdaterHost() {
+    UnloadEDIFUpdater();
+    FreeLibrary(Library);
+    UnregisterInProcessModule(cEDIFUpdaterDllName);
+  }
+};
+
+struct TActelSetup {
+  TToolTree T;
+  TFakeIProcessFlowRunner Runner;
+  TFakeITesselDriver Driver;
+  TWorkspaceFixture W;
+  ComPtr<TProcessFlowCategory> Flow;
+  std::string Folder;
+
+  explicit TActelSetup(const char* AFolder = "proj", bool ProASICPlus = false) : Folder(AFolder) {
+    SetInstallationFolder(T.Path("install"));
+    T.AddTool("install/System", "designer.exe");
+    T.AddTool("install/System", "datgen.exe");
+    auto Options = [&](const char* File, const char* Commands) {
+      T.Write(std::string("install/System/") + File,
+              std::string("<o><script pos='head'>script:.ReplaceTCLScriptName</script>"
+                          "<command_filename>.ReplaceTCLScriptName</command_filename>"
+                          "<command pos='head'>") + Commands + "</command></o>");
+    };
+    Options("DefaultOptions_Actel_Translate.xml",
+            "new_design -name .ReplaceProjectName -family .ReplaceFamilyName\n"
+            "set_device -die .ReplaceDieName -package .ReplacePackageName -speed .ReplaceSpeedName\n"
+            "save_design .ReplaceProjectName.ReplaceACTELDesignerDBExt .ReplaceDeviceSelectionState");
+    Options("DefaultOptions_Actel_MAP.xml", "compile .ReplaceDesignCompiledState");
+    Options("DefaultOptions_Actel_PAR.xml", "layout .ReplaceLayoutDoneState");
+    Options("DefaultOptions_Actel_Timing.xml", "report -type timing .ReplaceBackannotateDoneState");
+    Options("DefaultOptions_Actel_Stapl.xml", "export -format stapl");
+    DescribeDevice(Driver, u"A3P250-PQ208", ProASICPlus ? u"ProASICPlus" : u"ProASIC3", u"A3P250",
+                   u"PQ208", u"STD");
+    T.Write(Folder + "/design.EDF", "(edif)");
+    T.Write("compile.rpt", cCompileReport);
+    T.Write("clock.rpt", cClockReport);
+    T.Write("stapl.stp", cStapl);
+    if (ProASICPlus)
+      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTEL_ProASICPlus(&Driver));
+    else
+      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTELFPGA(&Driver));
+    OleCheck(Flow->SetBasePath(Utf8ToWide(T.Path(Folder + "/design"))));
+    OleCheck(Flow->ProjectChanged(u""));
+  }
+  ~TActelSetup() {
+    OleCheck(Flow->ClearChildren());
+    SetInstallationFolder("");
+  }
+  bool Posted(const std::string& Text) { return qw::Posted(W.Messages, Text); }
+};
+
+const char* const cDesignerTools =
+    "designer write design.ADB\n"
+    "designer copy compile.rpt design.map.rpt\n"
+    "designer write design.FIT.RPT\n"
+    "designer copy clock.rpt design.timing.rpt\n"
+    "designer copy stapl.stp design.STP\n"
+    "datgen write design.dat\n";
+
+TEST(ActelFlow, RunsDesignerThroughEveryStateThenDatGen) {
+  TActelSetup S;
+  S.T.Scenario(cDesignerTools);
+  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
+  EXPECT_EQ(S.T.CalledTools(), "designer designer designer designer designer datgen");
+  const std::vector<std::string> Calls = S.T.Calls();
+  EXPECT_EQ(Calls[0], "designer\t" + S.T.Path("proj") + "\tscript:design_create_design.tcl");
+  EXPECT_EQ(Calls[5], "datgen\t" + S.T.Path("proj") + "\tdesign.stp");
+  // The last script written is the STAPL stage's; each stage leaves its run marker.
+  EXPECT_EQ(S.T.Read("proj/design_create_design.tcl"), "export -format stapl\n");
+  for (const char* Marker : {"create_design", "map_design", "fit_design", "create_timing", "create_stapl"})
+    EXPECT_TRUE(S.T.Exists(std::string("proj/design_") + Marker + ".out")) << Marker;
+  EXPECT_EQ(S.T.Read("proj/design.STP"), "NOTE \"CREATOR\" \"Designer\";\nCRC 0000;\nCRC 12345;\nACTION PROGRAM;\n");
+  const std::vector<std::string> Summary = SummaryCalls(S.Runner);
+  ASSERT_EQ(Summary.size(), 3u + 2u);
+  EXPECT_EQ(Summary[0], "AddSummaryLine('Device Resources - Usage Summary', 'CORE', '  123 /   3072   (4.00%)', '" +
+                            S.T.Path("proj/design.map.rpt") + "')");
+  EXPECT_EQ(Summary[3], "AddSummaryLine('Design Statistics - Timing Summary', 'clk (Constraint = 100.0 MHz)', "
+                        "'120.5 MHz', '" + S.T.Path("proj/design.timing.rpt") + "')");
+  EXPECT_TRUE(S.Posted("DatGen - Completed Successfully on design.stp"));
+}
+
+TEST(ActelFlow, AProASICPlusFlowImportsNetlistsAndPatchesTheSTAPLTemplate) {
+  TActelSetup S("proj", true);
+  S.T.Write("import.rpt", "Importer Summary\n  Core Cells  -->  Usage: 45 of 6144    (1 percent\n"
+                          "Constraints processed\n");
+  S.T.Write("plus.stp", "INTEGER freq = 4;\nCRC ABCD;\n");
+  S.T.Scenario("designer write design.ADB\n"
+               "designer write design.ADL\n"
+               "designer copy import.rpt design.map.rpt\n"
+               "designer write design-am.SDF\n"
+               "designer copy clock.rpt design.timing.RPT\n"
+               "designer copy plus.stp design.STP\n");
+  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
+  EXPECT_EQ(S.T.CalledTools(), "designer designer designer designer designer") << "no DatGen";
+  const std::vector<std::string> Summary = SummaryCalls(S.Runner);
+  ASSERT_FALSE(Summary.empty());
+  EXPECT_EQ(Summary[0], "AddSummaryLine('Device Resources - Usage Summary', 'Core Cells (45 of 6144 (1 %)', '', '" +
+                            S.T.Path("proj/design.map.rpt") + "')");
+  EXPECT_EQ(S.T.Read("proj/STAPLTemplate.txt"), ".ReplaceFrequency\nCRC 0000;\n");
+  EXPECT_EQ(S.T.Read("proj/design.STP"), "INTEGER freq = 4;\nCRC ABCD;\n") << "the STAPL file stays";
+}
+
+TEST(ActelFlow, TheTranslateScriptCarriesTheDeviceAndTheState) {
+  TActelSetup S;
+  S.T.Scenario(cDesignerTools);
+  auto* Translate = static_cast<TFlowStage_ACTEL_VendorProcess*>(
+      static_cast<TAbstractProcessFlow*>(OleCheck(&IProcessFlow::GetChildStage, S.Flow, 0).Get()));
+  std::vector<AnsiString> Script;
+  Translate->SetCommands(Script);
+  EXPECT_EQ(Script, (std::vector<AnsiString>{"new_design -name design -family PA",
+                                             "set_device -die A3P250 -package PQ208 -speed STD",
+                                             "save_design design.ADB DEVICE_SELECTION"}));
+  EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::OutputDescription, Translate)), "design.ADB");
+}
+
+TEST(ActelFlow, FailuresByExitCodeAndByAFolderWithBlanks) {
+  {
+    TActelSetup S;
+    S.T.Scenario(std::string(cDesignerTools) + "designer exit 4\n");
+    EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Failure);
+    EXPECT_EQ(S.T.CalledTools(), "designer") << "its result file exists, but the exit code counts";
+    EXPECT_TRUE(S.Posted("designer - Failed To Generate File : design_create_design.out"));
+  }
+  {
+    TActelSetup S("my proj");
+    S.T.Scenario(cDesignerTools);
+    EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Failure);
+    EXPECT_EQ(S.T.CalledTools(), "");
+    EXPECT_TRUE(S.Posted("The current directory is [" + S.T.Path("my proj") + "]"));
+  }
+}
+
+TEST(ActelFlow, TheEDIFUpdaterGetsTheListedNetlists) {
+  TActelSetup S;
+  TEDIFUpdaterHost Updater;
+  S.T.Scenario(cDesignerTools);
+  S.T.Write("proj/design_EDIFFiles.txt", "top.edf\ncore.edf\n");
+  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
+  ASSERT_EQ(TEDIFUpdaterHost::Calls.size(), 1u);
+  EXPECT_EQ(TEDIFUpdaterHost::Calls[0], S.T.Path("proj") + "/|top.edf,core.edf|design.EDF");
+}
+
+}  // namespace
+}  // namespace qw

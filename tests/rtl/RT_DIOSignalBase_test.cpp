@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/SafeCall.h"
+#include "SchTestKit.h"
 #include "support/WorkspaceFixture.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_Sch.fakes.h"
 #include "rtl/RT_SoftDevices_Workbench.fakes.h"
 #include "rtl/Rt_Param.h"
 
@@ -181,25 +181,6 @@ TEST(DIOSignalBase, OwningAndFPGAProjects) {
 }
 
 
-// A container's objects, handed out by a recording iterator.
-struct TSchContainer {
-  RT_Sch::TFakeISch_Iterator Iterator;
-  std::vector<RT_Sch::ISch_BasicContainer*> Objects;
-  size_t Next = 0;
-
-  void Serve(RT_Sch::TFakeISch_BasicContainer& AContainer) { Serve(AContainer.On); }
-  template <class TCallbacks>
-  void Serve(TCallbacks& AOn) {
-    AOn.SchIterator_Create = [this]() -> RT_Sch::ISch_Iterator* { return &Iterator; };
-    Iterator.On.FirstSchObject = [this]() -> RT_Sch::ISch_BasicContainer* {
-      Next = 0;
-      return Step();
-    };
-    Iterator.On.NextSchObject = [this]() -> RT_Sch::ISch_BasicContainer* { return Step(); };
-  }
-  RT_Sch::ISch_BasicContainer* Step() { return Next < Objects.size() ? Objects[Next++] : nullptr; }
-};
-
 TEST(DIOSignalBase, ComponentsByDesignator) {
   using namespace RT_Sch;
   TFakeISch_Designator D1, D2;
@@ -210,8 +191,8 @@ TEST(DIOSignalBase, ComponentsByDesignator) {
   Masked.Results.GetState_SchDesignator = &D1;
   Masked.Results.GetState_CompilationMasked = true;
   Plain.Results.GetState_SchDesignator = &D2;
-  TSchContainer Walk;
-  Walk.Serve(Sheet);
+  TSchObjects Walk;
+  Walk.Serve(Sheet.On.SchIterator_Create);
   TObjectSet Kinds;
   Walk.Iterator.On.AddFilter_ObjectSet = [&](const TObjectSet& K) { Kinds = K; };
 
@@ -238,25 +219,20 @@ TEST(DIOSignalBase, ConfigurationParametersOfACore) {
   Stored.Results.GetState_Text = u"Output0Name[LED]{}Output0Width[4]";
   TFakeISch_Component Core7;
   Core7.Results.GetState_SchDesignator = &Designator;
-  TSchContainer Parameters;
-  Parameters.Serve(Core7.On);
+  TSchObjects Parameters;
+  Parameters.Serve(Core7.On.SchIterator_Create);
   Parameters.Objects = {&Stored};
   TFakeISch_Document Sheet;
-  TSchContainer Components;
-  Components.Serve(Sheet.On);
+  TSchObjects Components;
+  Components.Serve(Sheet.On.SchIterator_Create);
   Components.Objects = {&Core7};
-  TFakeISch_ServerInterface Server;
-  Server.On.GetSchDocumentByPath = [&](const WideString& Path) -> ISch_Document* {
+  RT_ClientServerInterface::TFakeIServerDocument Opened;
+  TSchHost Sch;
+  Sch.Server.On.GetSchDocumentByPath = [&](const WideString& Path) -> ISch_Document* {
     return Path == u"/d/Core.SchDoc" ? &Sheet : nullptr;
   };
-  RT_ClientServerInterface::TFakeIServerModule Module;
-  Module.FakeAnswer(ISch_ServerInterface::IID, &Server);
-  RT_ClientServerInterface::TFakeIServerDocument Opened;
-  RT_ClientServerInterface::TFakeIClient Host;
+  RT_ClientServerInterface::TFakeIClient& Host = Sch.Client;
   Host.Results.GetDocumentKindFromDocumentPath = u"SCH";
-  Host.On.GetServerModuleByName = [&](const WideString&) -> RT_ClientServerInterface::IServerModule* {
-    return &Module;
-  };
   bool Open = true;
   Host.On.GetDocumentByPath = [&](const WideString&) -> RT_ClientServerInterface::IServerDocument* {
     return Open ? &Opened : nullptr;
@@ -269,7 +245,6 @@ TEST(DIOSignalBase, ConfigurationParametersOfACore) {
   };
   RT_SoftDevices::TFakeITesselCore Core;
   Core.Results.Export_ToParameterString = u"Kind=IO|ConfigurationParameters=Input0Name[A]{}Input0Width[8]";
-  SetClient(&Host);
 
   AnsiString Result = "stale";
   GetConfigurationParameters(nullptr, Result);
@@ -309,7 +284,6 @@ TEST(DIOSignalBase, ConfigurationParametersOfACore) {
     EXPECT_EQ(Result, "") << C.Open << C.Knows << C.Designator;
   }
   EXPECT_EQ(Host.FakeJournal().Count("OpenDocument"), 5);
-  SetClient(nullptr);
   Core7.On.SchIterator_Create = nullptr;
   Sheet.On.SchIterator_Create = nullptr;
 }

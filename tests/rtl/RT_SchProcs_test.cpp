@@ -14,6 +14,7 @@
 #include "rtl/RT_IntegratedLibrary.h"
 #include "rtl/RT_Sch.fakes.h"
 #include "rtl/RT_Workspace.fakes.h"
+#include "SchTestKit.h"
 #include "support/WorkspaceFixture.h"
 
 namespace qw::sch {
@@ -382,7 +383,9 @@ TEST(SchProcs, PinsParametersAndComponentsByKind) {
   TFakeISch_Parameter Config, Other;
   TFakeISch_BasicContainer Stray;  // an object that answers none of the expected interfaces
   TFakeISch_Component Component;
-  TFakeISch_Iterator Iterator;
+  TSchObjects Walk;
+  TFakeISch_Iterator& Iterator = Walk.Iterator;
+  std::vector<ISch_BasicContainer*>& Objects = Walk.Objects;
   int Addresses[2];
   Pin1.Results.I_ObjectAddress = &Addresses[0];
   Pin2.Results.I_ObjectAddress = &Addresses[1];
@@ -390,12 +393,7 @@ TEST(SchProcs, PinsParametersAndComponentsByKind) {
   Pin2.Results.GetState_Designator = u"b2";
   Config.Results.GetState_Name = u"ConfigurationParameters";
   Other.Results.GetState_Name = u"Comment";
-  std::vector<ISch_BasicContainer*> Objects;
-  size_t Next = 0;
-  auto Step = [&]() -> ISch_BasicContainer* { return Next < Objects.size() ? Objects[Next++] : nullptr; };
-  Component.On.SchIterator_Create = [&]() -> ISch_Iterator* { return &Iterator; };
-  Iterator.On.FirstSchObject = [&]() -> ISch_BasicContainer* { Next = 0; return Step(); };
-  Iterator.On.NextSchObject = Step;
+  Walk.Serve(Component.On.SchIterator_Create);
 
   Objects = {&Pin1, &Pin2, &Stray, &Pin1};
   std::unique_ptr<TList> Pins(GetState_AllPins(&Component));
@@ -426,7 +424,7 @@ TEST(SchProcs, PinsParametersAndComponentsByKind) {
   int Parts[2];
   Part1.Results.I_ObjectAddress = &Parts[0];
   Part2.Results.I_ObjectAddress = &Parts[1];
-  Library.On.SchLibIterator_Create = [&]() -> ISch_Iterator* { return &Iterator; };
+  Walk.Serve(Library.On.SchLibIterator_Create);
   Objects = {&Part1, &Part2};
   std::unique_ptr<TList> Components(GetState_AllComponents(&Library));
   ASSERT_EQ(Components->Count(), 2);
@@ -442,14 +440,10 @@ TEST(SchProcs, PinsParametersAndComponentsByKind) {
 // A pin's parameters, walked by a recording iterator.
 TEST(SchProcs, HarnessEntriesOfBusSystemPins) {
   TFakeISch_Parameter Entry, Comment, Made;
-  TFakeISch_Iterator Iterator;
+  TSchObjects Walk;
+  std::vector<ISch_BasicContainer*>& Objects = Walk.Objects;
   TFakeISch_Pin Pin;
-  std::vector<ISch_BasicContainer*> Objects;
-  size_t Next = 0;
-  auto Step = [&]() -> ISch_BasicContainer* { return Next < Objects.size() ? Objects[Next++] : nullptr; };
-  Pin.On.SchIterator_Create = [&]() -> ISch_Iterator* { return &Iterator; };
-  Iterator.On.FirstSchObject = [&]() -> ISch_BasicContainer* { Next = 0; return Step(); };
-  Iterator.On.NextSchObject = Step;
+  Walk.Serve(Pin.On.SchIterator_Create);
   Pin.Results.GetState_Designator = u"7";
   Entry.Results.GetState_Name = u"tamble~harnessentry";
   Comment.Results.GetState_Name = u"Comment";
@@ -468,29 +462,23 @@ TEST(SchProcs, HarnessEntriesOfBusSystemPins) {
   EXPECT_EQ(Pin.FakeJournal().Count("AddSchObject"), 0);
 
   // Without the parameter, the schematic server makes a hidden one whose name is read-only.
-  RT_ClientServerInterface::TFakeIServerModule Module;
-  TFakeISch_ServerInterface Server;
-  RT_ClientServerInterface::TFakeIClient Host;
-  Module.FakeAnswer(ISch_ServerInterface::IID, &Server);
-  Host.On.GetServerModuleByName = [&](const WideString&) -> RT_ClientServerInterface::IServerModule* {
-    return &Module;
-  };
-  Server.On.SchObjectFactory = [&](TObjectId Id, TObjectCreationMode Mode) -> ISch_BasicContainer* {
-    EXPECT_EQ(Id, eParameter);
-    EXPECT_EQ(Mode, eCreate_Default);
-    return &Made;
-  };
-  SetClient(&Host);
-  Objects = {&Comment};
-  SetState_TamblePin_HarnessEntry(&Pin, "SCL");
-  EXPECT_EQ(Made.FakeJournal().Texts(),
-            (std::vector<std::string>{"SetState_Name('TAMBLE~HarnessEntry')", "SetState_Text('SCL')",
-                                      "SetState_ReadOnlyState(eReadOnly_Name)",
-                                      "SetState_ParamType(eParameterType_String)",
-                                      "SetState_IsHidden(True)"}));
-  EXPECT_EQ(Pin.FakeJournal().Count("AddSchObject"), 1);
-  SetState_TamblePin_HarnessEntry(nullptr, "SCL");
-  SetClient(nullptr);
+  {
+    TSchHost Host;
+    Host.Server.On.SchObjectFactory = [&](TObjectId Id, TObjectCreationMode Mode) -> ISch_BasicContainer* {
+      EXPECT_EQ(Id, eParameter);
+      EXPECT_EQ(Mode, eCreate_Default);
+      return &Made;
+    };
+    Objects = {&Comment};
+    SetState_TamblePin_HarnessEntry(&Pin, "SCL");
+    EXPECT_EQ(Made.FakeJournal().Texts(),
+              (std::vector<std::string>{"SetState_Name('TAMBLE~HarnessEntry')", "SetState_Text('SCL')",
+                                        "SetState_ReadOnlyState(eReadOnly_Name)",
+                                        "SetState_ParamType(eParameterType_String)",
+                                        "SetState_IsHidden(True)"}));
+    EXPECT_EQ(Pin.FakeJournal().Count("AddSchObject"), 1);
+    SetState_TamblePin_HarnessEntry(nullptr, "SCL");
+  }
   Pin.On.SchIterator_Create = nullptr;
 }
 
@@ -543,24 +531,16 @@ TEST(SchProcs, OwnerProjectsAndDestroyingObjects) {
   Object.On.GetState_OwnerSchDocument = nullptr;
   EXPECT_FALSE(Sch_GetOwnerProject(&Object)) << "no owner document";
 
-  RT_ClientServerInterface::TFakeIServerModule Module;
-  TFakeISch_ServerInterface Server;
-  RT_ClientServerInterface::TFakeIClient Host;
-  Module.FakeAnswer(ISch_ServerInterface::IID, &Server);
-  Host.On.GetServerModuleByName = [&](const WideString&) -> RT_ClientServerInterface::IServerModule* {
-    return &Module;
-  };
-  SetClient(&Host);
   TFakeISch_Component Component;
   TFakeISch_Parameter Parameter;
+  TSchHost Host;
   ComPtr<ISch_Component> HeldComponent(&Component);
   ComPtr<ISch_Parameter> HeldParameter(&Parameter);
   DestroySchComponent(HeldComponent);
   DestroySchParameter(HeldParameter);
   EXPECT_FALSE(HeldComponent);
   EXPECT_FALSE(HeldParameter);
-  EXPECT_EQ(Server.FakeJournal().Count("DestroySchObject"), 2);
-  SetClient(nullptr);
+  EXPECT_EQ(Host.Server.FakeJournal().Count("DestroySchObject"), 2);
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exceptions.h"
-#include "rtl/RT_ClientServerInterface.fakes.h"
-#include "rtl/RT_ClientServerInterface.h"
-#include "rtl/RT_Sch.fakes.h"
+#include "SchTestKit.h"
 
 namespace qw::sch {
 
@@ -172,24 +170,17 @@ TEST(SchUnits, UnitsOfTheCurrentDocumentAndOfAnObjectsDocument) {
   EXPECT_EQ(GetCurrentDocumentUnitSystem(), eImperial);
   TFakeISch_Preferences Preferences;
   TFakeISch_Document Sheet;
-  TFakeISch_ServerInterface Server;
-  RT_ClientServerInterface::TFakeIServerModule Module;
-  RT_ClientServerInterface::TFakeIClient Host;
   Preferences.Results.Get_DefaultUnit = eCM;
   Preferences.Results.Get_DefaultUnitSystem = eMetric;
   Sheet.Results.GetState_Unit = eIN;
   Sheet.Results.GetState_UnitSystem = eImperial;
-  Server.Results.GetState_SchPreferences = &Preferences;
-  Module.FakeAnswer(ISch_ServerInterface::IID, &Server);
-  bool WithServer = false;
-  Host.On.GetServerModuleByName = [&](const WideString&) -> RT_ClientServerInterface::IServerModule* {
-    return WithServer ? &Module : nullptr;
-  };
+  TSchHost Host;
+  Host.Server.Results.GetState_SchPreferences = &Preferences;
+  bool& WithServer = Host.Present;
   bool WithSheet = false;
-  Server.On.GetCurrentSchDocument = [&]() -> ISch_Document* { return WithSheet ? &Sheet : nullptr; };
+  Host.Server.On.GetCurrentSchDocument = [&]() -> ISch_Document* { return WithSheet ? &Sheet : nullptr; };
   TFakeISch_BasicContainer Object;
   Object.On.GetState_OwnerSchDocument = [&]() -> ISch_Document* { return WithSheet ? &Sheet : nullptr; };
-  SetClient(&Host);
 
   struct TCase {
     bool Server, Sheet;
@@ -211,7 +202,6 @@ TEST(SchUnits, UnitsOfTheCurrentDocumentAndOfAnObjectsDocument) {
   WithServer = false;
   WithSheet = true;
   EXPECT_EQ(GetSchObjectOwnerDocumentUnit(&Object), eIN) << "the object's document needs no server";
-  SetClient(nullptr);
 }
 
 }  // namespace

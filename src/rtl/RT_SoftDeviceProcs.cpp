@@ -1,6 +1,8 @@
 #include "rtl/RT_SoftDeviceProcs.h"
 
 #include <cctype>
+#include <exception>
+#include <utility>
 
 #include "base/Exceptions.h"
 #include "base/Idl.h"
@@ -58,19 +60,47 @@ F InstallerEntry(F& AKept, const char* AName) {
   return AKept;
 }
 
+// The callbacks run inside the installer's own code: a failure there is kept, not thrown through
+// it, and raised once the entry has returned.
+std::exception_ptr GCallbackFailure;
+
+template <class F>
+void Guarded(F&& ABody) noexcept {
+  try {
+    ABody();
+  } catch (...) {
+    if (!GCallbackFailure) GCallbackFailure = std::current_exception();
+  }
+}
+
 void BeginDriverWork(const char* AText) {
-  BeginHourGlass(-11);  // the class library's hourglass
-  BeginStatusBarMode();
-  SetStatusBarState(1, Utf8ToWide(AText));
+  Guarded([AText] {
+    BeginHourGlass(-11);  // the class library's hourglass
+    BeginStatusBarMode();
+    SetStatusBarState(1, Utf8ToWide(AText));
+  });
 }
 void OnBeginInstall() { BeginDriverWork("Installing USB driver..."); }
 void OnBeginUninstall() { BeginDriverWork("Uninstalling USB driver..."); }
 void OnEndDriverWork() {
-  EndStatusBarMode();
-  EndHourGlass();
+  Guarded([] {
+    EndStatusBarMode();
+    EndHourGlass();
+  });
 }
 void OnDriverMessage(const WideString& S) {
-  if (!S.empty()) ShowError(WideToUtf8(S), "");
+  Guarded([&S] {
+    if (!S.empty()) ShowError(WideToUtf8(S), "");
+  });
+}
+
+bool RunInstaller(TInstallerRun AEntry, TInstallerCallback AOnBegin) {
+  if (!AEntry) return false;
+  GCallbackFailure = nullptr;
+  const Integer Result = AEntry(AOnBegin, &OnEndDriverWork, &OnDriverMessage);
+  if (std::exception_ptr Failure = std::exchange(GCallbackFailure, nullptr))
+    std::rethrow_exception(Failure);
+  return Result != 0;
 }
 
 template <class I>
@@ -179,8 +209,8 @@ void ForgetSoftDeviceLibraries() {
 }
 
 bool UninstallOldVerdaneUSBJTAGDrivers() {
-  TInstallerRun Entry = InstallerEntry(GUninstallEntry, "UninstallOldVerdaneUSBJTAGDrivers");
-  return Entry && Entry(&OnBeginUninstall, &OnEndDriverWork, &OnDriverMessage) != 0;
+  return RunInstaller(InstallerEntry(GUninstallEntry, "UninstallOldVerdaneUSBJTAGDrivers"),
+                      &OnBeginUninstall);
 }
 
 bool IsLatestVerdaneUSBJTAGDriverInstalled() {
@@ -189,8 +219,8 @@ bool IsLatestVerdaneUSBJTAGDriverInstalled() {
 }
 
 bool InstallLatestVerdaneUSBJTAGDriver() {
-  TInstallerRun Entry = InstallerEntry(GInstallEntry, "InstallLatestVerdaneUSBJTAGDriver");
-  return Entry && Entry(&OnBeginInstall, &OnEndDriverWork, &OnDriverMessage) != 0;
+  return RunInstaller(InstallerEntry(GInstallEntry, "InstallLatestVerdaneUSBJTAGDriver"),
+                      &OnBeginInstall);
 }
 
 WideString GetDeviceNameForProcessor(RT_Sch::ISch_Component* AProcessor) {

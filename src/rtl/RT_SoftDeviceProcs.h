@@ -50,7 +50,8 @@ void EndDebugTrace();
 void AddDebugTraceMessage(const WideString& S);
 /// The USB JTAG cable driver, through the installer library: false when the library or the entry
 /// is absent, else the entry's answer. While installing or removing, the host shows the busy
-/// cursor and a status-bar text; the installer's messages come up as error boxes.
+/// cursor and a status-bar text; the installer's messages come up as error boxes. A failure in
+/// those is raised after the installer has returned, never thrown through it.
 bool UninstallOldVerdaneUSBJTAGDrivers();
 bool IsLatestVerdaneUSBJTAGDriverInstalled();
 bool InstallLatestVerdaneUSBJTAGDriver();

@@ -258,12 +258,16 @@ struct TDriverInstaller {
   using TMessage = void (*)(const WideString&);
   static inline Integer Result = 1;
   static inline Integer Installed = 0;
+  static inline bool Finished = false;
 
-  static Integer Run(TCallback OnBegin, TCallback OnEnd, TMessage OnMessage) {
+  // Foreign code: it runs to its end whatever its callbacks meet.
+  static Integer Run(TCallback OnBegin, TCallback OnEnd, TMessage OnMessage) noexcept {
+    Finished = false;
     OnBegin();
     OnMessage(u"");
     OnMessage(u"Cable in use");
     OnEnd();
+    Finished = true;
     return Result;
   }
   static Integer IsInstalled() { return Installed; }
@@ -298,7 +302,7 @@ TEST_F(USBDriverTest, InstallingShowsBusyStateAndMessages) {
   Initialize_Rt_Util();
   Cursors.clear();
   TDialogScript Boxes;
-  Boxes.Answer(mrOk).Answer(mrOk).Answer(mrOk);
+  Boxes.Answer(mrOk).Answer(mrOk).Answer(mrOk).Answer(mrOk);
   TDriverInstaller Installer;
 
   EXPECT_TRUE(InstallLatestVerdaneUSBJTAGDriver());
@@ -314,6 +318,12 @@ TEST_F(USBDriverTest, InstallingShowsBusyStateAndMessages) {
   EXPECT_FALSE(UninstallOldVerdaneUSBJTAGDrivers()) << "the installer's zero is a failure";
   EXPECT_EQ(Gui.FakeJournal().Texts()[4], "StatusBar_SetState(1, 'Uninstalling USB driver...')");
   TDriverInstaller::Result = 1;
+
+  Gui.On.StatusBar_SetState = [](Integer, const WideString&) { throw Exception("status bar gone"); };
+  EXPECT_THROW(InstallLatestVerdaneUSBJTAGDriver(), Exception)
+      << "raised once the installer has returned";
+  EXPECT_TRUE(TDriverInstaller::Finished);
+  Gui.On.StatusBar_SetState = nullptr;
 
   EXPECT_FALSE(IsLatestVerdaneUSBJTAGDriverInstalled());
   TDriverInstaller::Installed = 7;

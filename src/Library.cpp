@@ -60,6 +60,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XCeedApi, qw::Finalize_XCeedApi},
     {nullptr, qw::Finalize_Images},
     {nullptr, qw::Finalize_Rt_Util_Windows},
+    {qw::Initialize_RT_VHDLSynthesis, nullptr},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
     {qw::Initialize_XPImages, qw::Finalize_XPImages},
     {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},

@@ -5,6 +5,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_SchProcs.h"
 #include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Param.h"
 
@@ -202,6 +203,66 @@ ComPtr<IProject> GetFPGAProjectOfFocusedScriptProject() {
   ComPtr<IProject> Owner = GetOwningProject(Focused.Get());
   if (Owner && WideSameText(KindOf(Owner.Get()), u"FPGAPROJECT")) return Owner;
   return nullptr;
+}
+
+ComPtr<RT_Sch::ISch_Component> FindSchComponentByDesignator(RT_Sch::ISch_BasicContainer* AContainer,
+                                                            std::string_view ADesignator) {
+  using namespace RT_Sch;
+  TObjectSet Kinds;
+  Kinds.Include(eSchComponent);
+  Kinds.Include(eTambleComponent);
+  ComPtr<ISch_Component> Found;
+  sch::ForEachSchObject(AContainer, Kinds, [&](ISch_BasicContainer* Object) {
+    ComPtr<ISch_Component> Component;
+    if (!Supports(Object, Component)) return false;
+    ComPtr<ISch_Designator> Designator = OleCheck(&ISch_Component::GetState_SchDesignator, Component);
+    if (Designator &&
+        SameText(WideToUtf8(OleCheck(&ISch_BasicContainer::GetState_Text, Designator)), ADesignator) &&
+        !OleCheck(&ISch_GraphicalObject::GetState_CompilationMasked, Component))
+      Found = std::move(Component);
+    return !Found;
+  });
+  return Found;
+}
+
+void GetConfigurationParameters(RT_SoftDevices::ITesselCore* ACore, AnsiString& AResult) {
+  using RT_SoftDevices::ITesselCore;
+  static constexpr std::string_view cConfigurationParameters = "ConfigurationParameters";
+  AResult.clear();
+  if (!ACore) return;
+  AnsiString Value;
+  if (GetState_ParameterFromString(WideToUtf8(OleCheck(&ITesselCore::Export_ToParameterString, ACore)),
+                                   cConfigurationParameters, Value)) {
+    AResult = DecodeConfigurationParameters(Value);
+    return;
+  }
+  const WideString Path = OleCheck(&ITesselCore::GetComponentDocumentPath, ACore);
+  const AnsiString Designator = WideToUtf8(OleCheck(&ITesselCore::GetComponentDesignator, ACore));
+  if (Path.empty() || Designator.empty()) return;
+  ComPtr<IClient> C = Client();
+  if (!C) return;
+  OleCheck(&IClient::OpenDocument, C, OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, Path), Path);
+  ComPtr<IServerDocument> Document = OleCheck(&IClient::GetDocumentByPath, C, Path);
+  if (!Document) return;
+  if (!OleCheck(&IServerDocument::GetIsShown, Document)) {
+    ComPtr<IWorkspace> Workspace = GetWorkspace();
+    ComPtr<IDocument> Known =
+        Workspace ? OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Path) : nullptr;
+    if (!Known) return;
+    OleCheck(&IDocument::DM_ScrapCompile, Known, false);
+  }
+  ComPtr<RT_Sch::ISch_ServerInterface> Server = sch::SchServer();
+  if (!Server) return;
+  ComPtr<RT_Sch::ISch_Document> Sheet =
+      OleCheck(&RT_Sch::ISch_ServerInterface::GetSchDocumentByPath, Server, Path);
+  if (!Sheet) return;
+  ComPtr<RT_Sch::ISch_Component> Component = FindSchComponentByDesignator(Sheet.Get(), Designator);
+  if (!Component) return;
+  ComPtr<RT_Sch::ISch_Parameter> Parameter =
+      sch::FindParameterByName(Component.Get(), cConfigurationParameters);
+  if (Parameter)
+    AResult = DecodeConfigurationParameters(
+        WideToUtf8(OleCheck(&RT_Sch::ISch_BasicContainer::GetState_Text, Parameter)));
 }
 
 }  // namespace qw

@@ -4,6 +4,8 @@
 
 #include "base/Com.h"
 #include "base/Types.h"
+#include "rtl/RT_Sch.idl.h"
+#include "rtl/RT_SoftDevices_Workbench.idl.h"
 #include "rtl/RT_Workspace.idl.h"
 
 namespace qw {
@@ -75,5 +77,15 @@ AnsiString DecodeConfigurationParameters(std::string_view S);
 ComPtr<RT_Workspace::IProject> GetOwningProject(RT_Workspace::IProject* AProject);
 /// The FPGA project that owns the focused script project; nil in every other case.
 ComPtr<RT_Workspace::IProject> GetFPGAProjectOfFocusedScriptProject();
+
+/// The first component (first level of the container, schematic or bus-system kind) whose
+/// designator is ADesignator ignoring case and that is not masked from compilation; the search
+/// ends at the first object that is no schematic component.
+ComPtr<RT_Sch::ISch_Component> FindSchComponentByDesignator(RT_Sch::ISch_BasicContainer* AContainer,
+                                                            std::string_view ADesignator);
+/// A core's configuration as a parameter string: from its own parameters when they hold
+/// "ConfigurationParameters", else from that parameter of its component on its schematic sheet
+/// (the sheet is opened and compiled, unshown, when it has to be). Empty when nothing holds it.
+void GetConfigurationParameters(RT_SoftDevices::ITesselCore* ACore, AnsiString& AResult);
 
 }  // namespace qw

@@ -8,10 +8,12 @@
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_IntegratedLibrary.h"
+#include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Util_Paths.h"
 
 namespace qw::sch {
 
+using namespace RT_Sch;
 using namespace RT_Workspace;
 using namespace RT_IntegratedLibrary;
 
@@ -72,27 +74,27 @@ void DestroySchObjectOf(ComPtr<RT_Sch::ISch_BasicContainer>& AObject) {
   if (Raw) Raw->Release();
 }
 
-void FindAllObjectsByIDAndDepth(RT_Sch::ISch_BasicContainer* ASchObject,
-                                RT_Sch::TObjectId ASchObjectID, RT_Sch::TIterationDepth ADepth,
-                                TList* AResult) {
-  using namespace RT_Sch;
-  if (!ASchObject) return;
-  ComPtr<ISch_Iterator> Iterator = OleCheck(&ISch_BasicContainer::SchIterator_Create, ASchObject);
+namespace {
+
+// Walks the objects that the iterator (made by AOwner, which destroys it) hands out, of the
+// kinds and to the depth, until AVisit answers false.
+void Walk(ISch_BasicContainer* AOwner, ComPtr<ISch_Iterator> Iterator, TIterationDepth ADepth,
+          const TObjectSet& AKinds, bool ACurrentDisplayModeOnly,
+          const std::function<bool(ISch_BasicContainer*)>& AVisit) {
   if (!Iterator) return;
   auto Destroy = [&] {
     ISch_Iterator* Raw = Iterator.Get();
     Raw->AddRef();  // the server's var parameter takes this reference over
-    OleCheck(ASchObject->SchIterator_Destroy(&Raw));
+    OleCheck(AOwner->SchIterator_Destroy(&Raw));
     if (Raw) Raw->Release();
   };
   try {
     OleCheck(Iterator->SetState_IterationDepth(ADepth));
-    TObjectSet Kinds;
-    Kinds.Include(ASchObjectID);
-    OleCheck(Iterator->AddFilter_ObjectSet(Kinds));
+    OleCheck(Iterator->AddFilter_ObjectSet(AKinds));
+    if (ACurrentDisplayModeOnly) OleCheck(Iterator->AddFilter_CurrentDisplayModePrimitives());
     for (ComPtr<ISch_BasicContainer> Object = OleCheck(&ISch_Iterator::FirstSchObject, Iterator);
          Object; Object = OleCheck(&ISch_Iterator::NextSchObject, Iterator))
-      AResult->Add(OleCheck(&ISch_BasicContainer::I_ObjectAddress, Object));
+      if (!AVisit(Object.Get())) break;
   } catch (...) {
     Destroy();
     throw;
@@ -100,9 +102,137 @@ void FindAllObjectsByIDAndDepth(RT_Sch::ISch_BasicContainer* ASchObject,
   Destroy();
 }
 
-void FindAllObjectsByID(RT_Sch::ISch_BasicContainer* ASchObject, RT_Sch::TObjectId ASchObjectID,
-                        TList* AResult) {
-  FindAllObjectsByIDAndDepth(ASchObject, ASchObjectID, RT_Sch::eIterateFirstLevel, AResult);
+TObjectSet KindSet(TObjectId AKind) {
+  TObjectSet Kinds;
+  Kinds.Include(AKind);
+  return Kinds;
+}
+
+ComPtr<ISch_Iterator> IteratorOf(ISch_BasicContainer* AContainer) {
+  return OleCheck(&ISch_BasicContainer::SchIterator_Create, AContainer);
+}
+
+// A new list of the addresses of the objects of the kind, up to the first that does not answer I.
+template <class I>
+TList* Collect(ISch_BasicContainer* AOwner, ComPtr<ISch_Iterator> Iterator, TObjectId AKind,
+               bool ACurrentDisplayModeOnly = false) {
+  auto Result = std::make_unique<TList>();
+  Walk(AOwner, std::move(Iterator), eIterateFirstLevel, KindSet(AKind), ACurrentDisplayModeOnly,
+       [&](ISch_BasicContainer* Object) {
+         if (!Supports(Object, I::IID)) return false;
+         Result->Add(OleCheck(&ISch_BasicContainer::I_ObjectAddress, Object));
+         return true;
+       });
+  return Result.release();
+}
+
+// The first object of the kind, answering I, that AMatch accepts.
+template <class I>
+ComPtr<I> FindFirst(ISch_BasicContainer* AContainer, TObjectId AKind,
+                    const std::function<bool(I*)>& AMatch) {
+  ComPtr<I> Found;
+  Walk(AContainer, IteratorOf(AContainer), eIterateFirstLevel, KindSet(AKind), false,
+       [&](ISch_BasicContainer* Object) {
+         ComPtr<I> Candidate;
+         if (!Supports(Object, Candidate)) return false;
+         if (AMatch(Candidate.Get())) Found = std::move(Candidate);
+         return !Found;
+       });
+  return Found;
+}
+
+template <class I>
+void DestroyAs(ComPtr<I>& AObject) {
+  ComPtr<ISch_BasicContainer> Object(AObject.Get());
+  AObject = nullptr;
+  DestroySchObjectOf(Object);
+}
+
+AnsiString TextOf(ISch_BasicContainer* AObject) {
+  return WideToUtf8(OleCheck(&ISch_BasicContainer::GetState_Text, AObject));
+}
+
+// The text of a bus-system component's designator.
+AnsiString DesignatorTextOf(ITamble_Component* AComponent) {
+  ComPtr<ISch_Designator> Designator = OleCheck(&ITamble_Component::GetState_Designator, AComponent);
+  return Designator ? TextOf(Designator.Get()) : AnsiString();
+}
+
+ComPtr<ITamble_Component> OwnerComponentOf(ITamble_Port* APort) {
+  ComPtr<ISch_GraphicalObject> Owner = OleCheck(&ITamble_Port::GetState_SchOwner, APort);
+  ComPtr<ITamble_Component> Component;
+  if (Owner) Supports(Owner, Component);
+  return Component;
+}
+
+const char* const cHarnessEntryParameter = "TAMBLE~HarnessEntry";
+
+}  // namespace
+
+void FindAllObjectsByIDAndDepth(ISch_BasicContainer* ASchObject, TObjectId ASchObjectID,
+                                TIterationDepth ADepth, TList* AResult) {
+  if (!ASchObject) return;
+  Walk(ASchObject, IteratorOf(ASchObject), ADepth, KindSet(ASchObjectID), false,
+       [&](ISch_BasicContainer* Object) {
+         AResult->Add(OleCheck(&ISch_BasicContainer::I_ObjectAddress, Object));
+         return true;
+       });
+}
+
+void ForEachSchObject(ISch_BasicContainer* AContainer, const TObjectSet& AKinds,
+                      const std::function<bool(ISch_BasicContainer*)>& AVisit) {
+  if (AContainer) Walk(AContainer, IteratorOf(AContainer), eIterateFirstLevel, AKinds, false, AVisit);
+}
+
+void FindAllObjectsByID(ISch_BasicContainer* ASchObject, TObjectId ASchObjectID, TList* AResult) {
+  FindAllObjectsByIDAndDepth(ASchObject, ASchObjectID, eIterateFirstLevel, AResult);
+}
+
+TList* GetState_AllImplementations(ISch_Component* ASchComponent) {
+  return Collect<ISch_Implementation>(ASchComponent, IteratorOf(ASchComponent), eImplementation);
+}
+
+TList* GetState_PinsForCurrentMode(ISch_Component* ASchComponent) {
+  return Collect<ISch_Pin>(ASchComponent, IteratorOf(ASchComponent), ePin, true);
+}
+
+TList* GetState_AllPins(ISch_Component* ASchComponent) {
+  return Collect<ISch_Pin>(ASchComponent, IteratorOf(ASchComponent), ePin);
+}
+
+TList* GetState_AllComponents(ISch_Lib* ASchLib) {
+  return Collect<ISch_Component>(ASchLib, OleCheck(&ISch_Lib::SchLibIterator_Create, ASchLib),
+                                 eSchComponent);
+}
+
+ComPtr<ISch_Pin> FindPinByDesignator(ISch_Component* ASchComponent, std::string_view APinDesignator) {
+  return FindFirst<ISch_Pin>(ASchComponent, ePin, [&](ISch_Pin* Pin) {
+    return SameText(WideToUtf8(OleCheck(&ISch_Pin::GetState_Designator, Pin)), APinDesignator);
+  });
+}
+
+ComPtr<ISch_Parameter> FindParameterByName(ISch_BasicContainer* ASchObject, std::string_view AName) {
+  return FindFirst<ISch_Parameter>(ASchObject, eParameter, [&](ISch_Parameter* Parameter) {
+    return SameText(WideToUtf8(OleCheck(&ISch_Parameter::GetState_Name, Parameter)), AName);
+  });
+}
+
+void DestroySchComponent(ComPtr<ISch_Component>& AComponent) { DestroyAs(AComponent); }
+void DestroySchImplementation(ComPtr<ISch_Implementation>& AImplementation) {
+  DestroyAs(AImplementation);
+}
+void DestroySchParameter(ComPtr<ISch_Parameter>& AParameter) { DestroyAs(AParameter); }
+
+ComPtr<IProject> Sch_GetOwnerProject(ISch_BasicContainer* AContainer) {
+  ComPtr<IWorkspace> Workspace = GetWorkspace();
+  if (!Workspace) return nullptr;
+  ComPtr<ISch_Document> Owner = OleCheck(&ISch_BasicContainer::GetState_OwnerSchDocument, AContainer);
+  if (!Owner) return nullptr;
+  const WideString Name = OleCheck(&ISch_Document::GetState_DocumentName, Owner);
+  if (Name.empty()) return nullptr;
+  ComPtr<IDocument> Document = OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Name);
+  if (!Document) return nullptr;
+  return OleCheck(&IDocument::DM_Project, Document);
 }
 
 TList* GetState_AllParameters(RT_Sch::ISch_BasicContainer* ASchObject) {
@@ -158,6 +288,116 @@ AnsiString GetDeviceSheetFullPath_DesignItem(std::string_view ADesignItemID,
   ComPtr<IDeviceSheet> Sheet = OleCheck(&IDItemRevision::GetState_DeviceSheet, Revision);
   if (!Sheet) return {};
   return WideToUtf8(OleCheck(&IDeviceSheet::Get_FilePath, Sheet));
+}
+
+TTamblePortKind GetTamblePortKind(ITamble_Port* APort) {
+  const bool Master = OleCheck(&ITamble_Port::GetState_PortType, APort) == tambleptMaster;
+  ComPtr<ITamble_Component> Owner = OwnerComponentOf(APort);
+  switch (Owner ? OleCheck(&ITamble_Component::GetState_Kind, Owner) : tambleckPeripheral) {
+    case tambleckArbiter: return Master ? tamblepkArbiterMaster : tamblepkArbiterSlave;
+    case tambleckInterconnect: return Master ? tamblepkInterconMaster : tamblepkInterconSlave;
+    case tambleckConnector:
+    case tambleckTerminator: return Master ? tamblepkConnectorMaster : tamblepkConnectorSlave;
+    default: return Master ? tamblepkPeripheralMaster : tamblepkPeripheralSlave;
+  }
+}
+
+ComPtr<ITamble_Port> GetLinkedTamblePort(ITamble_Port* APort) {
+  ComPtr<ITamble_Link> Link = OleCheck(&ITamble_Port::GetState_SchLink, APort);
+  if (!Link) return nullptr;
+  ComPtr<ITamble_Port> In = OleCheck(&ITamble_Link::GetState_PortIn, Link);
+  if (In.Get() == APort) return OleCheck(&ITamble_Link::GetState_PortOut, Link);
+  return In;
+}
+
+ComPtr<ITamble_Port> FindTerminalTamblePort(ITamble_Port* APort, TTambleFindPortOptions AOptions) {
+  using TPort = ComPtr<ITamble_Port>;
+  if (!APort) return nullptr;
+  TTambleDesignView<TPort> View;
+  View.LinkedPort = [](TPort P) { return GetLinkedTamblePort(P.Get()); };
+  View.OwnerKind = [](TPort P) -> std::optional<TTambleComponentKind> {
+    ComPtr<ITamble_Component> Owner = OwnerComponentOf(P.Get());
+    if (!Owner) return std::nullopt;
+    return OleCheck(&ITamble_Component::GetState_Kind, Owner);
+  };
+  View.PortType = [](TPort P) { return OleCheck(&ITamble_Port::GetState_PortType, P); };
+  View.SiblingPorts = [](TPort P) {
+    std::vector<TPort> Result;
+    ComPtr<ITamble_Component> Owner = OwnerComponentOf(P.Get());
+    ComPtr<ITamble_PortCollection> Ports =
+        Owner ? OleCheck(&ITamble_Component::GetState_SchPorts, Owner) : nullptr;
+    if (!Ports) return Result;
+    const Integer Count = OleCheck(&ITamble_PortCollection::GetCount, Ports);
+    for (Integer I = 0; I < Count; ++I)
+      Result.push_back(OleCheck(&ITamble_PortCollection::GetPortsSch, Ports, I));
+    return Result;
+  };
+  return FindTerminalTamblePort(View, TPort(APort), AOptions);
+}
+
+ComPtr<ITamble_Component> FindTerminalTambleComponent(ITamble_Port* APort,
+                                                      TTambleFindPortOptions AOptions) {
+  ComPtr<ITamble_Port> Terminal = FindTerminalTamblePort(APort, AOptions);
+  return Terminal ? OwnerComponentOf(Terminal.Get()) : nullptr;
+}
+
+AnsiString GetState_TamblePin_HarnessEntry(ISch_Pin* APin) {
+  if (!APin) return {};
+  AnsiString Result = WideToUtf8(OleCheck(&ISch_Pin::GetState_Designator, APin));
+  if (ComPtr<ISch_Parameter> Parameter = FindParameterByName(APin, cHarnessEntryParameter)) {
+    AnsiString Text = TextOf(Parameter.Get());
+    if (!Text.empty()) Result = std::move(Text);
+  }
+  return Result;
+}
+
+void SetState_TamblePin_HarnessEntry(ISch_Pin* APin, std::string_view AHarnessEntryName) {
+  if (!APin) return;
+  const WideString Text = Utf8ToWide(AHarnessEntryName);
+  if (ComPtr<ISch_Parameter> Parameter = FindParameterByName(APin, cHarnessEntryParameter)) {
+    OleCheck(Parameter->SetState_Text(Text));
+    return;
+  }
+  ComPtr<ISch_ServerInterface> Server = SchServer();
+  if (!Server) return;
+  ComPtr<ISch_BasicContainer> Made =
+      OleCheck(&ISch_ServerInterface::SchObjectFactory, Server, eParameter, eCreate_Default);
+  ComPtr<ISch_Parameter> Parameter;
+  if (!Made || !Supports(Made, Parameter)) return;
+  OleCheck(Parameter->SetState_Name(Utf8ToWide(cHarnessEntryParameter)));
+  OleCheck(Parameter->SetState_Text(Text));
+  OleCheck(Parameter->SetState_ReadOnlyState(eReadOnly_Name));
+  OleCheck(Parameter->SetState_ParamType(eParameterType_String));
+  OleCheck(Parameter->SetState_IsHidden(true));
+  OleCheck(APin->AddSchObject(Parameter.Get()));
+}
+
+AnsiString GetTamblePinGroup_PortName(ITamble_PinGroup* APinGroup) {
+  if (!APinGroup) return {};
+  ComPtr<ISch_BasicContainer> Parent =
+      OleCheck(&ISch_BasicContainer::GetState_SchBasicContainer, APinGroup);
+  ComPtr<ITamble_Component> Component;
+  if (!Parent || !Supports(Parent, Component)) return {};
+  AnsiString Result = DesignatorTextOf(Component.Get());
+  const AnsiString Own = WideToUtf8(OleCheck(&ITamble_PinGroup::GetState_Designator, APinGroup));
+  if (!Own.empty()) Result += "_" + Own;
+  return Result;
+}
+
+AnsiString GetTamblePinGroup_HarnessType(ITamble_PinGroup* APinGroup) {
+  if (!APinGroup) return {};
+  AnsiString Result = WideToUtf8(OleCheck(&ITamble_PinGroup::GetState_HarnessType, APinGroup));
+  if (!Result.empty()) return Result;
+  ComPtr<ISch_BasicContainer> Parent =
+      OleCheck(&ISch_BasicContainer::GetState_SchBasicContainer, APinGroup);
+  while (Parent) {
+    ComPtr<ITamble_Component> Component;
+    if (Supports(Parent, Component)) return DesignatorTextOf(Component.Get());
+    ComPtr<ITamble_PinGroup> Group;
+    if (!Supports(Parent, Group)) break;
+    Parent = OleCheck(&ISch_BasicContainer::GetState_SchBasicContainer, Group);
+  }
+  return {};
 }
 
 TTambleExportedInterruptsBuilder::TTambleExportedInterruptsBuilder(std::string_view AEncodedString) {

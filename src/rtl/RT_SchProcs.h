@@ -32,6 +32,31 @@ void FindAllObjectsByIDAndDepth(RT_Sch::ISch_BasicContainer* ASchObject,
                                 TList* AResult);
 /// A new list, which the caller owns, of the addresses of the object's parameters.
 TList* GetState_AllParameters(RT_Sch::ISch_BasicContainer* ASchObject);
+/// New lists of the component's implementations, of its pins (all, or only those of the current
+/// display mode) and of a library's components; each walk stops at the first object that does
+/// not answer the interface of its kind.
+TList* GetState_AllImplementations(RT_Sch::ISch_Component* ASchComponent);
+TList* GetState_PinsForCurrentMode(RT_Sch::ISch_Component* ASchComponent);
+TList* GetState_AllPins(RT_Sch::ISch_Component* ASchComponent);
+TList* GetState_AllComponents(RT_Sch::ISch_Lib* ASchLib);
+
+/// Walks the first level of the container over the objects of the kinds until AVisit answers
+/// false; the iterator is destroyed on every path. Nothing for a nil container.
+void ForEachSchObject(RT_Sch::ISch_BasicContainer* AContainer, const RT_Sch::TObjectSet& AKinds,
+                      const std::function<bool(RT_Sch::ISch_BasicContainer*)>& AVisit);
+
+/// The component's first pin of that designator, ignoring case; nil when none has it.
+ComPtr<RT_Sch::ISch_Pin> FindPinByDesignator(RT_Sch::ISch_Component* ASchComponent,
+                                             std::string_view APinDesignator);
+/// The object's first parameter of that name, ignoring case; nil when none has it.
+ComPtr<RT_Sch::ISch_Parameter> FindParameterByName(RT_Sch::ISch_BasicContainer* ASchObject,
+                                                   std::string_view AName);
+/// Take the object out of the variable and have the schematic server destroy it.
+void DestroySchComponent(ComPtr<RT_Sch::ISch_Component>& AComponent);
+void DestroySchImplementation(ComPtr<RT_Sch::ISch_Implementation>& AImplementation);
+void DestroySchParameter(ComPtr<RT_Sch::ISch_Parameter>& AParameter);
+/// The project of the container's document, through the workspace; nil at any missing step.
+ComPtr<RT_Workspace::IProject> Sch_GetOwnerProject(RT_Sch::ISch_BasicContainer* AContainer);
 
 /// An older release's file name in the current naming: the default extension of ADocKind, and for
 /// a sheet the old extension kept in the base name ("Top.old" gives "Top_old.SchDoc"). Names
@@ -91,6 +116,31 @@ TPort FindTerminalTamblePort(const TTambleDesignView<TPort>& D, TPort APort,
   };
   return Walk(APort);
 }
+
+/// The kind of a bus-system port from its component's kind and its own type (master or slave):
+/// arbiter, interconnect, connector (terminators too) or peripheral (any other kind).
+RT_Sch::TTamblePortKind GetTamblePortKind(RT_Sch::ITamble_Port* APort);
+/// The other end of the port's link; nil without a link.
+ComPtr<RT_Sch::ITamble_Port> GetLinkedTamblePort(RT_Sch::ITamble_Port* APort);
+/// FindTerminalTamblePort over the schematic's own ports and links.
+ComPtr<RT_Sch::ITamble_Port> FindTerminalTamblePort(RT_Sch::ITamble_Port* APort,
+                                                    RT_Sch::TTambleFindPortOptions AOptions);
+/// The component of the terminal port; nil without one.
+ComPtr<RT_Sch::ITamble_Component> FindTerminalTambleComponent(
+    RT_Sch::ITamble_Port* APort, RT_Sch::TTambleFindPortOptions AOptions);
+
+/// A bus-system pin's harness entry: its parameter "TAMBLE~HarnessEntry" when that has a text,
+/// else its designator; empty for nil.
+AnsiString GetState_TamblePin_HarnessEntry(RT_Sch::ISch_Pin* APin);
+/// Sets that parameter's text, adding the parameter (hidden, its name read-only) when the pin has
+/// none; nothing for nil.
+void SetState_TamblePin_HarnessEntry(RT_Sch::ISch_Pin* APin, std::string_view AHarnessEntryName);
+/// "U1_A" for the pin group A of the bus-system component U1 ("U1" when the group has no
+/// designator); empty when the group's parent is no bus-system component.
+AnsiString GetTamblePinGroup_PortName(RT_Sch::ITamble_PinGroup* APinGroup);
+/// The group's harness type; else the designator of the bus-system component above its nest of
+/// pin groups; empty without one.
+AnsiString GetTamblePinGroup_HarnessType(RT_Sch::ITamble_PinGroup* APinGroup);
 
 /// The exported interrupts 0 to 31 of a bus-system component: two bits of export type, a kind
 /// bit and a polarity bit each. Stored as "0000000000000005,00000001,00000003".

@@ -6,7 +6,9 @@
 #include "base/Exceptions.h"
 #include "base/Format.h"
 #include "base/FormatSettings.h"
+#include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "rtl/RT_SchProcs.h"
 
 namespace qw::sch {
 
@@ -183,6 +185,41 @@ bool MetricString(AnsiString& S, TUnit) {
 bool ImperialString(AnsiString& S, TUnit) {
   static const TUnit cImperial[] = {eMil, eIN, eAutoImperial};
   return CutAtUnitName(S, cImperial);
+}
+
+namespace {
+
+// The current document's answer when there is one, else the preferences'; AWithout without a
+// schematic server.
+template <class T>
+T FromCurrentDocument(HRESULT (ISch_Document::*ADocumentValue)(T*),
+                      HRESULT (ISch_Preferences::*APreferencesValue)(T*), T AWithout) {
+  ComPtr<ISch_ServerInterface> Server = SchServer();
+  if (!Server) return AWithout;
+  if (ComPtr<ISch_Document> Document = OleCheck(&ISch_ServerInterface::GetCurrentSchDocument, Server))
+    return OleCheck(ADocumentValue, Document);
+  return OleCheck(APreferencesValue,
+                  OleCheck(&ISch_ServerInterface::GetState_SchPreferences, Server));
+}
+
+}  // namespace
+
+TUnit GetCurrentDocumentUnit() {
+  return FromCurrentDocument(&ISch_Document::GetState_Unit, &ISch_Preferences::Get_DefaultUnit, eMil);
+}
+
+TUnitSystem GetCurrentDocumentUnitSystem() {
+  return FromCurrentDocument(&ISch_Document::GetState_UnitSystem,
+                             &ISch_Preferences::Get_DefaultUnitSystem, eImperial);
+}
+
+TUnit GetSchObjectOwnerDocumentUnit(ISch_BasicContainer* AObject) {
+  if (ComPtr<ISch_Document> Owner = OleCheck(&ISch_BasicContainer::GetState_OwnerSchDocument, AObject))
+    return OleCheck(&ISch_Document::GetState_Unit, Owner);
+  ComPtr<ISch_ServerInterface> Server = SchServer();
+  if (!Server) return eMil;
+  return OleCheck(&ISch_Preferences::Get_DefaultUnit,
+                  OleCheck(&ISch_ServerInterface::GetState_SchPreferences, Server));
 }
 
 Integer AlignToGridIncrease(Integer AValue, Integer AGridSize) {

@@ -67,6 +67,14 @@ bool ImperialString(AnsiString& S, TUnit DefaultUnits);
 
 /// AValue on the grid: away from zero, to the nearest (halves to the even multiple), toward zero.
 /// A grid of 0 or less leaves AValue as it is.
+/// The unit of the current schematic document, else the schematic preferences' default unit;
+/// eMil (eImperial) without a schematic server.
+TUnit GetCurrentDocumentUnit();
+RT_Sch::TUnitSystem GetCurrentDocumentUnitSystem();
+/// The unit of the object's document; without one the preferences' default unit, and eMil
+/// without a schematic server.
+TUnit GetSchObjectOwnerDocumentUnit(RT_Sch::ISch_BasicContainer* AObject);
+
 Integer AlignToGridIncrease(Integer AValue, Integer AGridSize);
 Integer AlignToGridClosest(Integer AValue, Integer AGridSize);
 Integer AlignToGridDecrease(Integer AValue, Integer AGridSize);

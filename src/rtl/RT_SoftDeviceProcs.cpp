@@ -1,6 +1,8 @@
 #include "rtl/RT_SoftDeviceProcs.h"
 
 #include <cctype>
+#include <exception>
+#include <utility>
 
 #include "base/Exceptions.h"
 #include "base/Idl.h"
@@ -8,6 +10,9 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/Rt_Param.h"
+#include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/Rt_Util_System.h"
+#include "rtl/Rt_forms.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_Text.h"
 
@@ -37,6 +42,66 @@ struct TServiceLibrary {
 TServiceLibrary GConfigurators{cConfiguratorLibraryName};
 TServiceLibrary GSoftDevices{cSoftDeviceLibraryName};
 TServiceLibrary GCoreGenerator{cCoreGeneratorLibraryName};
+TServiceLibrary GUSBDriverInstaller{cUSBDriverInstallerLibraryName};
+
+// The installer's entries, each looked up until found and then kept.
+using TInstallerCallback = void (*)();
+using TInstallerMessage = void (*)(const WideString& S);
+using TInstallerRun = Integer (*)(TInstallerCallback OnBegin, TInstallerCallback OnEnd,
+                                  TInstallerMessage OnMessage);
+using TInstallerQuery = Integer (*)();
+TInstallerRun GUninstallEntry = nullptr;
+TInstallerRun GInstallEntry = nullptr;
+TInstallerQuery GIsInstalledEntry = nullptr;
+
+template <class F>
+F InstallerEntry(F& AKept, const char* AName) {
+  if (!AKept) AKept = GUSBDriverInstaller.Entry<F>(AName);
+  return AKept;
+}
+
+// The callbacks run inside the installer's own code: a failure there is kept, not thrown through
+// it, and raised once the entry has returned.
+std::exception_ptr GCallbackFailure;
+
+template <class F>
+void Guarded(F&& ABody) noexcept {
+  try {
+    ABody();
+  } catch (...) {
+    if (!GCallbackFailure) GCallbackFailure = std::current_exception();
+  }
+}
+
+void BeginDriverWork(const char* AText) {
+  Guarded([AText] {
+    BeginHourGlass(-11);  // the class library's hourglass
+    BeginStatusBarMode();
+    SetStatusBarState(1, Utf8ToWide(AText));
+  });
+}
+void OnBeginInstall() { BeginDriverWork("Installing USB driver..."); }
+void OnBeginUninstall() { BeginDriverWork("Uninstalling USB driver..."); }
+void OnEndDriverWork() {
+  Guarded([] {
+    EndStatusBarMode();
+    EndHourGlass();
+  });
+}
+void OnDriverMessage(const WideString& S) {
+  Guarded([&S] {
+    if (!S.empty()) ShowError(WideToUtf8(S), "");
+  });
+}
+
+bool RunInstaller(TInstallerRun AEntry, TInstallerCallback AOnBegin) {
+  if (!AEntry) return false;
+  GCallbackFailure = nullptr;
+  const Integer Result = AEntry(AOnBegin, &OnEndDriverWork, &OnDriverMessage);
+  if (std::exception_ptr Failure = std::exchange(GCallbackFailure, nullptr))
+    std::rethrow_exception(Failure);
+  return Result != 0;
+}
 
 template <class I>
 ComPtr<I> InterfaceFromEntry(TServiceLibrary& ALibrary, const char* AName) {
@@ -138,6 +203,51 @@ void ForgetSoftDeviceLibraries() {
   GConfigurators.Handle = nullptr;
   GSoftDevices.Handle = nullptr;
   GCoreGenerator.Handle = nullptr;
+  GUSBDriverInstaller.Handle = nullptr;
+  GUninstallEntry = GInstallEntry = nullptr;
+  GIsInstalledEntry = nullptr;
+}
+
+bool UninstallOldVerdaneUSBJTAGDrivers() {
+  return RunInstaller(InstallerEntry(GUninstallEntry, "UninstallOldVerdaneUSBJTAGDrivers"),
+                      &OnBeginUninstall);
+}
+
+bool IsLatestVerdaneUSBJTAGDriverInstalled() {
+  TInstallerQuery Entry = InstallerEntry(GIsInstalledEntry, "IsLatestVerdaneUSBJTAGDriverInstalled");
+  return Entry && Entry() != 0;
+}
+
+bool InstallLatestVerdaneUSBJTAGDriver() {
+  return RunInstaller(InstallerEntry(GInstallEntry, "InstallLatestVerdaneUSBJTAGDriver"),
+                      &OnBeginInstall);
+}
+
+WideString GetDeviceNameForProcessor(RT_Sch::ISch_Component* AProcessor) {
+  if (!AProcessor) return {};
+  WideString Result;
+  if (ComPtr<IConfiguratorManager> Manager = GetConfiguratorManager()) {
+    ComPtr<IComponentConfigurator> Configurator =
+        OleCheck(&IConfiguratorManager::GetConfigurator, Manager,
+                 OleCheck(&RT_Sch::ISch_Component::GetState_ConfiguratorName, AProcessor));
+    ComPtr<ITesselDeviceConfigurator> DeviceConfigurator;
+    if (Configurator && Supports(Configurator, DeviceConfigurator))
+      Result = OleCheck(&ITesselDeviceConfigurator::GetDeviceName, DeviceConfigurator,
+                        OleCheck(&IComponentConfigurator::GetParameters, Configurator, AProcessor));
+  }
+  if (Result.empty()) Result = OleCheck(&RT_Sch::ISch_Component::GetState_DesignItemId, AProcessor);
+  return Result;
+}
+
+ComPtr<IDeviceMemoryInformation> GetDeviceMemoryInfoForProcessor(RT_Sch::ISch_Component* AProcessor) {
+  const WideString Name = GetDeviceNameForProcessor(AProcessor);
+  if (Name.empty()) return nullptr;
+  ComPtr<IDeviceManager> Manager = GetDeviceManager();
+  if (!Manager) return nullptr;
+  ComPtr<IDriverManager> Drivers = Manager.As<IDriverManager>();
+  ComPtr<ITesselDevice> Device = OleCheck(&IDriverManager::GetDeviceInterface, Drivers, Name);
+  if (!Device) return nullptr;
+  return OleCheck(&ITesselDevice::TesselDriver, Device).As<IDeviceMemoryInformation>();
 }
 
 bool IsControlledInstrumentConfigurator(const WideString& AConfiguratorName) {

@@ -28,6 +28,7 @@ using RT_SoftDevices::TTesselActionTarget;
 inline constexpr const char* cConfiguratorLibraryName = "libComponentConfigurators.so";
 inline constexpr const char* cSoftDeviceLibraryName = "libSoftDevices.so";
 inline constexpr const char* cCoreGeneratorLibraryName = "libCoreGenerator.so";
+inline constexpr const char* cUSBDriverInstallerLibraryName = "libUSBJTAGDriverInstaller.so";
 
 /// A memory image: cMemoryLength + 1 elements of 32 bits.
 using TMemoryImage = std::array<Cardinal, RT_SoftDevices::cMemoryLength + 1>;
@@ -47,8 +48,24 @@ ComPtr<ICoreGenerator> GetCoreGenerator();
 void BeginDebugTrace();
 void EndDebugTrace();
 void AddDebugTraceMessage(const WideString& S);
+/// The USB JTAG cable driver, through the installer library: false when the library or the entry
+/// is absent, else the entry's answer. While installing or removing, the host shows the busy
+/// cursor and a status-bar text; the installer's messages come up as error boxes. A failure in
+/// those is raised after the installer has returned, never thrown through it.
+bool UninstallOldVerdaneUSBJTAGDrivers();
+bool IsLatestVerdaneUSBJTAGDriverInstalled();
+bool InstallLatestVerdaneUSBJTAGDriver();
 /// Forgets the kept library handles (the libraries stay loaded), for a host that replaced them.
 void ForgetSoftDeviceLibraries();
+
+/// The device of a processor component: what its configurator (when that is a device
+/// configurator) names for the component's parameters, else the component's design item; empty
+/// for nil.
+WideString GetDeviceNameForProcessor(RT_Sch::ISch_Component* AProcessor);
+/// The memory layout of that device, from its driver; nil without a device name, device manager,
+/// device or driver. A device manager or driver without the interfaces raises EIntfCastError.
+ComPtr<RT_SoftDevices::IDeviceMemoryInformation> GetDeviceMemoryInfoForProcessor(
+    RT_Sch::ISch_Component* AProcessor);
 
 /// "DIGITAL_IO" and "MEMORY_INSTRUMENT", ignoring case.
 bool IsControlledInstrumentConfigurator(const WideString& AConfiguratorName);

@@ -10,6 +10,9 @@
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_HostLibrary.h"
+#include "rtl/Rt_Util_SpecialFolders.h"
+#include "rtl/Rt_Util_Windows.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 
@@ -128,6 +131,11 @@ AnsiString FPGAVendorName(TFPGAVendorKind AKind) {
 AnsiString FPGAVendorPinFileFilter(TFPGAVendorKind AKind) {
   return size_t(AKind) < std::size(cPinFileFilters) ? AnsiString(cPinFileFilters[size_t(AKind)])
                                                     : AnsiString();
+}
+
+void Initialize_RT_VHDLSynthesis() {
+  const AnsiString Base = SpecialKey_SoftwareVerdaneApp() + " (Larkspur)\\";
+  SetComponentPackKeys(Base, Base + "ReportDesigner\\Version 4.11");
 }
 
 }  // namespace qw

@@ -138,11 +138,19 @@ void PaintParentBackground(TWinControl* Control, HDC DC) {
 namespace {
 
 AnsiString& ComponentPackKey = *new AnsiString;
+AnsiString& ComponentPackBaseKey = *new AnsiString;
 
 }  // namespace
 
 void RebuildComponentPackKey() {
   ComponentPackKey = "Software" + GetApplicationLocation() + "(Larkspur)\\ReportDesigner4.11";
+}
+
+AnsiString GetComponentPackBaseKey() { return ComponentPackBaseKey; }
+
+void SetComponentPackKeys(std::string_view ABaseKey, std::string_view AReportDesignerKey) {
+  ComponentPackBaseKey = ABaseKey;
+  ComponentPackKey = AReportDesignerKey;
 }
 
 AnsiString GetComponentPackKey() {
@@ -153,6 +161,7 @@ AnsiString GetComponentPackKey() {
 void Finalize_Rt_Util_Windows() {
   FormsKey.clear();
   ComponentPackKey.clear();
+  ComponentPackBaseKey.clear();
 }
 
 }  // namespace qw

@@ -56,5 +56,9 @@ void PaintParentBackground(TWinControl* Control, HDC DC);
 AnsiString GetComponentPackKey();
 /// Forms the key anew from the current product key.
 void RebuildComponentPackKey();
+/// The key below which the component pack keeps its settings (empty until set).
+AnsiString GetComponentPackBaseKey();
+/// Sets the pack's base key and the key under which its report designer keeps its edit history.
+void SetComponentPackKeys(std::string_view ABaseKey, std::string_view AReportDesignerKey);
 
 }  // namespace qw

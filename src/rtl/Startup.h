@@ -29,8 +29,10 @@ void Initialize_XCeedApi();
 void Finalize_XCeedApi();
 /// Frees the shared image list and its cache of document kinds.
 void Finalize_Images();
-/// Forgets the forms key and the component pack's key.
+/// Forgets the forms key and the component pack's keys.
 void Finalize_Rt_Util_Windows();
+/// Sets the component pack's keys below the current product key.
+void Initialize_RT_VHDLSynthesis();
 
 /// Makes the module's safecall failures carry the library's file name; Finalize puts the
 /// previous raise hook back.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/SafeCall.h"
+#include "SchTestKit.h"
 #include "support/WorkspaceFixture.h"
 #include "base/Strings.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_SoftDevices_Workbench.fakes.h"
 #include "rtl/Rt_Param.h"
 
 namespace qw {
@@ -176,6 +178,114 @@ TEST(DIOSignalBase, OwningAndFPGAProjects) {
   Fixture.Workspace.Results.DM_FocusedProject = nullptr;
   EXPECT_FALSE(GetFPGAProjectOfFocusedScriptProject());
   SetClient(nullptr);
+}
+
+
+TEST(DIOSignalBase, ComponentsByDesignator) {
+  using namespace RT_Sch;
+  TFakeISch_Designator D1, D2;
+  D1.Results.GetState_Text = u"U1";
+  D2.Results.GetState_Text = u"u1";
+  TFakeISch_Component Masked, Plain;
+  TFakeISch_BasicContainer Stray, Sheet;
+  Masked.Results.GetState_SchDesignator = &D1;
+  Masked.Results.GetState_CompilationMasked = true;
+  Plain.Results.GetState_SchDesignator = &D2;
+  TSchObjects Walk;
+  Walk.Serve(Sheet.On.SchIterator_Create);
+  TObjectSet Kinds;
+  Walk.Iterator.On.AddFilter_ObjectSet = [&](const TObjectSet& K) { Kinds = K; };
+
+  Walk.Objects = {&Masked, &Plain};
+  EXPECT_EQ(FindSchComponentByDesignator(&Sheet, "U1").Get(), &Plain)
+      << "ignoring case, and never one masked from compilation";
+  EXPECT_TRUE(Kinds.Contains(eSchComponent) && Kinds.Contains(eTambleComponent));
+  EXPECT_FALSE(Kinds.Contains(ePin));
+  EXPECT_FALSE(FindSchComponentByDesignator(&Sheet, "U2"));
+  Walk.Objects = {&Stray, &Plain};
+  EXPECT_FALSE(FindSchComponentByDesignator(&Sheet, "U1")) << "the walk ends at a non-component";
+  EXPECT_FALSE(FindSchComponentByDesignator(nullptr, "U1"));
+  EXPECT_EQ(Sheet.FakeJournal().Count("SchIterator_Destroy"), 3);
+  Sheet.On.SchIterator_Create = nullptr;
+}
+
+// A core whose configuration stands in its own parameters or on its component on a sheet.
+TEST(DIOSignalBase, ConfigurationParametersOfACore) {
+  using namespace RT_Sch;
+  TFakeISch_Designator Designator;
+  Designator.Results.GetState_Text = u"U7";
+  TFakeISch_Parameter Stored;
+  Stored.Results.GetState_Name = u"ConfigurationParameters";
+  Stored.Results.GetState_Text = u"Output0Name[LED]{}Output0Width[4]";
+  TFakeISch_Component Core7;
+  Core7.Results.GetState_SchDesignator = &Designator;
+  TSchObjects Parameters;
+  Parameters.Serve(Core7.On.SchIterator_Create);
+  Parameters.Objects = {&Stored};
+  TFakeISch_Document Sheet;
+  TSchObjects Components;
+  Components.Serve(Sheet.On.SchIterator_Create);
+  Components.Objects = {&Core7};
+  RT_ClientServerInterface::TFakeIServerDocument Opened;
+  TSchHost Sch;
+  Sch.Server.On.GetSchDocumentByPath = [&](const WideString& Path) -> ISch_Document* {
+    return Path == u"/d/Core.SchDoc" ? &Sheet : nullptr;
+  };
+  RT_ClientServerInterface::TFakeIClient& Host = Sch.Client;
+  Host.Results.GetDocumentKindFromDocumentPath = u"SCH";
+  bool Open = true;
+  Host.On.GetDocumentByPath = [&](const WideString&) -> RT_ClientServerInterface::IServerDocument* {
+    return Open ? &Opened : nullptr;
+  };
+  RT_Workspace::TFakeIDocument Known;
+  TWorkspaceFixture Fixture;
+  bool Knows = true;
+  Fixture.Workspace.On.DM_GetDocumentFromPath = [&](const WideString&) -> RT_Workspace::IDocument* {
+    return Knows ? &Known : nullptr;
+  };
+  RT_SoftDevices::TFakeITesselCore Core;
+  Core.Results.Export_ToParameterString = u"Kind=IO|ConfigurationParameters=Input0Name[A]{}Input0Width[8]";
+
+  AnsiString Result = "stale";
+  GetConfigurationParameters(nullptr, Result);
+  EXPECT_EQ(Result, "");
+  GetConfigurationParameters(&Core, Result);
+  EXPECT_EQ(Result, "Input0Name=A|Input0Width=8") << "the core's own parameters come first";
+  EXPECT_EQ(Host.FakeJournal().Count("OpenDocument"), 0);
+
+  Core.Results.Export_ToParameterString = u"Kind=IO";
+  GetConfigurationParameters(&Core, Result);
+  EXPECT_EQ(Result, "") << "no component to look for";
+  Core.Results.GetComponentDocumentPath = u"/d/Core.SchDoc";
+  Core.Results.GetComponentDesignator = u"u7";
+  Opened.Results.GetIsShown = true;
+  GetConfigurationParameters(&Core, Result);
+  EXPECT_EQ(Result, "Output0Name=LED|Output0Width=4");
+  const auto& Calls = Host.FakeJournal().Texts();
+  EXPECT_NE(std::find(Calls.begin(), Calls.end(), "OpenDocument('SCH', '/d/Core.SchDoc')"), Calls.end());
+  EXPECT_EQ(Known.FakeJournal().Count("DM_ScrapCompile"), 0) << "a shown sheet is compiled already";
+
+  Opened.Results.GetIsShown = false;
+  GetConfigurationParameters(&Core, Result);
+  EXPECT_EQ(Result, "Output0Name=LED|Output0Width=4");
+  EXPECT_EQ(Known.FakeJournal().Last(), "DM_ScrapCompile(False)");
+
+  struct TCase {
+    bool Open, Knows;
+    const char* Designator;
+  };
+  const TCase Misses[] = {{false, true, "U7"}, {true, false, "U7"}, {true, true, "U8"}};
+  for (const TCase& C : Misses) {
+    Open = C.Open;
+    Knows = C.Knows;
+    Core.Results.GetComponentDesignator = Utf8ToWide(C.Designator);
+    Result = "stale";
+    GetConfigurationParameters(&Core, Result);
+    EXPECT_EQ(Result, "") << C.Open << C.Knows << C.Designator;
+  }
+  EXPECT_EQ(Host.FakeJournal().Count("OpenDocument"), 5);
+  Core7.On.SchIterator_Create = nullptr;
+  Sheet.On.SchIterator_Create = nullptr;
 }
 
 }  // namespace

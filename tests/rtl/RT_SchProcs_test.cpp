@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 
 #include "base/Modules.h"
@@ -13,6 +14,8 @@
 #include "rtl/RT_IntegratedLibrary.h"
 #include "rtl/RT_Sch.fakes.h"
 #include "rtl/RT_Workspace.fakes.h"
+#include "SchTestKit.h"
+#include "support/WorkspaceFixture.h"
 
 namespace qw::sch {
 
@@ -250,6 +253,294 @@ TEST(SchProcs, SchematicServerAndDestroyingObjects) {
   EXPECT_ANY_THROW(DestroySchObjectOf(Held));
   EXPECT_FALSE(Held);
   SetClient(nullptr);
+}
+
+
+// A bus-system design made of the schematic's own objects: components with their port
+// collections, ports and the links between them. Everything answers through callbacks, so no fake
+// holds another.
+class TBusDesign {
+public:
+  std::deque<TFakeITamble_Component> Components;
+  std::deque<TFakeITamble_PortCollection> Collections;
+  std::deque<TFakeITamble_Link> Links;
+  std::deque<TFakeITamble_Port> Ports;
+  std::map<std::string, TFakeITamble_Component*> ComponentOf;
+  std::map<std::string, std::vector<ITamble_Port*>> PortsOf;
+  std::map<std::string, TFakeITamble_Port*> PortOf;
+  std::map<ITamble_Port*, ITamble_Link*> LinkOf;
+
+  void Component(const std::string& Name, TTambleComponentKind Kind) {
+    TFakeITamble_Component& C = Components.emplace_back();
+    TFakeITamble_PortCollection& Col = Collections.emplace_back();
+    C.Results.GetState_Kind = Kind;
+    C.On.GetState_SchPorts = [&Col]() -> ITamble_PortCollection* { return &Col; };
+    Col.On.GetCount = [this, Name] { return Integer(PortsOf[Name].size()); };
+    Col.On.GetPortsSch = [this, Name](Integer I) { return PortsOf[Name].at(size_t(I)); };
+    ComponentOf[Name] = &C;
+  }
+  // "CPU.m": the port m of the component CPU; a component not declared is no bus component.
+  void Port(const std::string& Name, TTamblePortType Type) {
+    TFakeITamble_Port& P = Ports.emplace_back();
+    const std::string Owner = Name.substr(0, Name.find('.'));
+    TFakeITamble_Component* C = ComponentOf.contains(Owner) ? ComponentOf[Owner] : nullptr;
+    P.Results.GetState_PortType = Type;
+    P.On.GetState_SchOwner = [C]() -> ISch_GraphicalObject* { return C; };
+    P.On.GetState_SchLink = [this, &P]() -> ITamble_Link* {
+      auto It = LinkOf.find(&P);
+      return It == LinkOf.end() ? nullptr : It->second;
+    };
+    PortsOf[Owner].push_back(&P);
+    PortOf[Name] = &P;
+  }
+  void Link(const std::string& Out, const std::string& In) {
+    TFakeITamble_Link& L = Links.emplace_back();
+    ITamble_Port* O = PortOf.at(Out);
+    ITamble_Port* I = PortOf.at(In);
+    L.On.GetState_PortOut = [O] { return O; };
+    L.On.GetState_PortIn = [I] { return I; };
+    LinkOf[O] = LinkOf[I] = &L;
+  }
+  std::string NameOf(ITamble_Port* P) const {
+    for (const auto& [Name, Port] : PortOf)
+      if (Port == P) return Name;
+    return P ? "?" : "nil";
+  }
+  std::string NameOf(ITamble_Component* C) const {
+    for (const auto& [Name, Component] : ComponentOf)
+      if (Component == C) return Name;
+    return C ? "?" : "nil";
+  }
+};
+
+TEST(SchProcs, BusSystemWalkOverTheSchematicsObjects) {
+  TBusDesign D;
+  D.Component("CPU", tambleckProcessor);
+  D.Component("CON", tambleckConnector);
+  D.Component("ARB", tambleckArbiter);
+  D.Component("UART", tambleckPeripheral);
+  D.Component("MEM", tambleckMemory);
+  D.Component("C1", tambleckConnector);
+  D.Component("C2", tambleckConnector);
+  for (const char* Master : {"CPU.m", "CPU.m2", "CPU.m3", "CON.m", "ARB.m", "C1.m", "C2.m", "SHEET.m"})
+    D.Port(Master, tambleptMaster);
+  for (const char* Slave : {"CON.s", "ARB.s", "UART.s", "MEM.s", "C1.s", "C1.s2", "C2.s", "CPU.s"})
+    D.Port(Slave, tambleptSlave);
+  D.Link("CPU.m", "CON.s");
+  D.Link("CON.m", "UART.s");
+  D.Link("CPU.m2", "ARB.s");
+  D.Link("ARB.m", "MEM.s");
+  // A ring of two connectors.
+  D.Link("CPU.m3", "C1.s");
+  D.Link("C1.m", "C2.s");
+  D.Link("C2.m", "C1.s2");
+  // A port of a sheet symbol, which is no bus component.
+  D.Link("SHEET.m", "CPU.s");
+
+  EXPECT_EQ(D.NameOf(GetLinkedTamblePort(D.PortOf["CON.s"]).Get()), "CPU.m") << "from the input end";
+  EXPECT_EQ(D.NameOf(GetLinkedTamblePort(D.PortOf["CPU.m"]).Get()), "CON.s") << "from the output end";
+  EXPECT_EQ(D.NameOf(GetLinkedTamblePort(D.PortOf["MEM.s"]).Get()), "ARB.m");
+
+  struct TCase {
+    const char* From;
+    TTambleFindPortOptions Options;
+    const char* Port;
+    const char* Component;
+  };
+  const TCase Cases[] = {
+      {"CPU.m", {}, "UART.s", "UART"},
+      {"CPU.m", {tamblefpIgnorePeripherals}, "nil", "nil"},
+      {"CPU.m2", {}, "MEM.s", "MEM"},
+      {"CPU.m2", {tamblefpStopAtArbiter}, "ARB.s", "ARB"},
+      {"CPU.m3", {}, "nil", "nil"},  // the ring has no end
+      {"CPU.s", {}, "SHEET.m", "nil"},
+      {"UART.s", {}, "CPU.m", "CPU"},  // back through the connector
+  };
+  for (const TCase& C : Cases) {
+    EXPECT_EQ(D.NameOf(FindTerminalTamblePort(D.PortOf[C.From], C.Options).Get()), C.Port) << C.From;
+    EXPECT_EQ(D.NameOf(FindTerminalTambleComponent(D.PortOf[C.From], C.Options).Get()), C.Component)
+        << C.From;
+  }
+  EXPECT_FALSE(FindTerminalTamblePort(nullptr, {}));
+
+  const std::pair<const char*, TTamblePortKind> Kinds[] = {
+      {"CPU.m", tamblepkPeripheralMaster}, {"UART.s", tamblepkPeripheralSlave},
+      {"ARB.m", tamblepkArbiterMaster},    {"ARB.s", tamblepkArbiterSlave},
+      {"CON.m", tamblepkConnectorMaster},  {"C1.s", tamblepkConnectorSlave},
+      {"SHEET.m", tamblepkPeripheralMaster},
+  };
+  for (auto [Port, Kind] : Kinds) EXPECT_EQ(GetTamblePortKind(D.PortOf[Port]), Kind) << Port;
+  D.Component("BUS", tambleckInterconnect);
+  D.Component("END", tambleckTerminator);
+  D.Port("BUS.m", tambleptMaster);
+  D.Port("END.s", tambleptSlave);
+  EXPECT_EQ(GetTamblePortKind(D.PortOf["BUS.m"]), tamblepkInterconMaster);
+  EXPECT_EQ(GetTamblePortKind(D.PortOf["END.s"]), tamblepkConnectorSlave);
+}
+
+TEST(SchProcs, PinsParametersAndComponentsByKind) {
+  TFakeISch_Pin Pin1, Pin2;
+  TFakeISch_Parameter Config, Other;
+  TFakeISch_BasicContainer Stray;  // an object that answers none of the expected interfaces
+  TFakeISch_Component Component;
+  TSchObjects Walk;
+  TFakeISch_Iterator& Iterator = Walk.Iterator;
+  std::vector<ISch_BasicContainer*>& Objects = Walk.Objects;
+  int Addresses[2];
+  Pin1.Results.I_ObjectAddress = &Addresses[0];
+  Pin2.Results.I_ObjectAddress = &Addresses[1];
+  Pin1.Results.GetState_Designator = u"A1";
+  Pin2.Results.GetState_Designator = u"b2";
+  Config.Results.GetState_Name = u"ConfigurationParameters";
+  Other.Results.GetState_Name = u"Comment";
+  Walk.Serve(Component.On.SchIterator_Create);
+
+  Objects = {&Pin1, &Pin2, &Stray, &Pin1};
+  std::unique_ptr<TList> Pins(GetState_AllPins(&Component));
+  ASSERT_EQ(Pins->Count(), 2) << "the walk ends at the first object that is no pin";
+  EXPECT_EQ(Pins->Get(1), &Addresses[1]);
+  Pins.reset(GetState_PinsForCurrentMode(&Component));
+  EXPECT_EQ(Iterator.FakeJournal().Count("AddFilter_CurrentDisplayModePrimitives"), 1);
+  EXPECT_EQ(FindPinByDesignator(&Component, "B2").Get(), &Pin2) << "ignoring case";
+  EXPECT_FALSE(FindPinByDesignator(&Component, "C3"));
+  Objects = {};
+  Pins.reset(GetState_AllPins(&Component));
+  EXPECT_EQ(Pins->Count(), 0) << "an empty list, still the caller's";
+  Pins.reset(GetState_AllImplementations(&Component));
+  EXPECT_EQ(Pins->Count(), 0);
+
+  Objects = {&Other, &Config};
+  EXPECT_EQ(FindParameterByName(&Component, "configurationparameters").Get(), &Config);
+  Objects = {&Other, &Stray, &Config};
+  EXPECT_FALSE(FindParameterByName(&Component, "ConfigurationParameters"))
+      << "the walk ends at the first object that is no parameter";
+  EXPECT_EQ(Component.FakeJournal().Count("SchIterator_Destroy"),
+            Component.FakeJournal().Count("SchIterator_Create"))
+      << "every iterator is given back";
+
+  // A library's components come from its own iterator, given back to the library.
+  TFakeISch_Component Part1, Part2;
+  TFakeISch_Lib Library;
+  int Parts[2];
+  Part1.Results.I_ObjectAddress = &Parts[0];
+  Part2.Results.I_ObjectAddress = &Parts[1];
+  Walk.Serve(Library.On.SchLibIterator_Create);
+  Objects = {&Part1, &Part2};
+  std::unique_ptr<TList> Components(GetState_AllComponents(&Library));
+  ASSERT_EQ(Components->Count(), 2);
+  EXPECT_EQ(Components->Get(0), &Parts[0]);
+  EXPECT_EQ(Library.FakeJournal().Count("SchIterator_Destroy"), 1);
+  EXPECT_EQ(Library.FakeJournal().Count("SchIterator_Create"), 0);
+  EXPECT_ANY_THROW(GetState_AllPins(nullptr)) << "the walks need a container";
+  Component.On.SchIterator_Create = nullptr;
+  Library.On.SchLibIterator_Create = nullptr;
+}
+
+
+// A pin's parameters, walked by a recording iterator.
+TEST(SchProcs, HarnessEntriesOfBusSystemPins) {
+  TFakeISch_Parameter Entry, Comment, Made;
+  TSchObjects Walk;
+  std::vector<ISch_BasicContainer*>& Objects = Walk.Objects;
+  TFakeISch_Pin Pin;
+  Walk.Serve(Pin.On.SchIterator_Create);
+  Pin.Results.GetState_Designator = u"7";
+  Entry.Results.GetState_Name = u"tamble~harnessentry";
+  Comment.Results.GetState_Name = u"Comment";
+  Comment.Results.GetState_Text = u"DATA";
+
+  EXPECT_EQ(GetState_TamblePin_HarnessEntry(nullptr), "");
+  Objects = {&Comment};
+  EXPECT_EQ(GetState_TamblePin_HarnessEntry(&Pin), "7") << "no entry: the designator";
+  Objects = {&Comment, &Entry};
+  EXPECT_EQ(GetState_TamblePin_HarnessEntry(&Pin), "7") << "an empty entry: the designator";
+  Entry.Results.GetState_Text = u"SDA";
+  EXPECT_EQ(GetState_TamblePin_HarnessEntry(&Pin), "SDA");
+
+  SetState_TamblePin_HarnessEntry(&Pin, "SCL");
+  EXPECT_EQ(Entry.FakeJournal().Last(), "SetState_Text('SCL')");
+  EXPECT_EQ(Pin.FakeJournal().Count("AddSchObject"), 0);
+
+  // Without the parameter, the schematic server makes a hidden one whose name is read-only.
+  {
+    TSchHost Host;
+    Host.Server.On.SchObjectFactory = [&](TObjectId Id, TObjectCreationMode Mode) -> ISch_BasicContainer* {
+      EXPECT_EQ(Id, eParameter);
+      EXPECT_EQ(Mode, eCreate_Default);
+      return &Made;
+    };
+    Objects = {&Comment};
+    SetState_TamblePin_HarnessEntry(&Pin, "SCL");
+    EXPECT_EQ(Made.FakeJournal().Texts(),
+              (std::vector<std::string>{"SetState_Name('TAMBLE~HarnessEntry')", "SetState_Text('SCL')",
+                                        "SetState_ReadOnlyState(eReadOnly_Name)",
+                                        "SetState_ParamType(eParameterType_String)",
+                                        "SetState_IsHidden(True)"}));
+    EXPECT_EQ(Pin.FakeJournal().Count("AddSchObject"), 1);
+    SetState_TamblePin_HarnessEntry(nullptr, "SCL");
+  }
+  Pin.On.SchIterator_Create = nullptr;
+}
+
+TEST(SchProcs, PinGroupPortNamesAndHarnessTypes) {
+  TFakeISch_Designator Designator;
+  Designator.Results.GetState_Text = u"U1";
+  TFakeITamble_Component U1;
+  U1.Results.GetState_Designator = &Designator;
+  TFakeISch_BasicContainer Sheet;
+  TFakeITamble_PinGroup Group, Inner, Loose;
+  Group.On.GetState_SchBasicContainer = [&]() -> ISch_BasicContainer* { return &U1; };
+  Inner.On.GetState_SchBasicContainer = [&]() -> ISch_BasicContainer* { return &Group; };
+  Loose.On.GetState_SchBasicContainer = [&]() -> ISch_BasicContainer* { return &Sheet; };
+
+  Group.Results.GetState_Designator = u"A";
+  EXPECT_EQ(GetTamblePinGroup_PortName(&Group), "U1_A");
+  Group.Results.GetState_Designator = u"";
+  EXPECT_EQ(GetTamblePinGroup_PortName(&Group), "U1");
+  EXPECT_EQ(GetTamblePinGroup_PortName(&Inner), "") << "the parent is a pin group";
+  EXPECT_EQ(GetTamblePinGroup_PortName(nullptr), "");
+
+  Group.Results.GetState_HarnessType = u"SPI";
+  EXPECT_EQ(GetTamblePinGroup_HarnessType(&Group), "SPI");
+  Group.Results.GetState_HarnessType = u"";
+  EXPECT_EQ(GetTamblePinGroup_HarnessType(&Inner), "U1") << "climbs through the pin groups";
+  EXPECT_EQ(GetTamblePinGroup_HarnessType(&Loose), "") << "no bus component above";
+  EXPECT_EQ(GetTamblePinGroup_HarnessType(nullptr), "");
+}
+
+TEST(SchProcs, OwnerProjectsAndDestroyingObjects) {
+  RT_Workspace::TFakeIProject Project;
+  RT_Workspace::TFakeIDocument Known;
+  TFakeISch_Document Sheet;
+  TFakeISch_BasicContainer Object;
+  Known.Results.DM_Project = &Project;
+  Object.On.GetState_OwnerSchDocument = [&]() -> ISch_Document* { return &Sheet; };
+  EXPECT_FALSE(Sch_GetOwnerProject(&Object)) << "no workspace";
+
+  TWorkspaceFixture Fixture;
+  Fixture.Workspace.On.DM_GetDocumentFromPath = [&](const WideString& Path) -> RT_Workspace::IDocument* {
+    return Path == u"/d/Top.SchDoc" ? &Known : nullptr;
+  };
+  Sheet.Results.GetState_DocumentName = u"/d/Top.SchDoc";
+  EXPECT_EQ(Sch_GetOwnerProject(&Object).Get(), &Project);
+  Sheet.Results.GetState_DocumentName = u"/d/Other.SchDoc";
+  EXPECT_FALSE(Sch_GetOwnerProject(&Object)) << "a document the workspace does not know";
+  Sheet.Results.GetState_DocumentName = u"";
+  EXPECT_FALSE(Sch_GetOwnerProject(&Object));
+  EXPECT_EQ(Fixture.Workspace.FakeJournal().Count("DM_GetDocumentFromPath"), 2);
+  Object.On.GetState_OwnerSchDocument = nullptr;
+  EXPECT_FALSE(Sch_GetOwnerProject(&Object)) << "no owner document";
+
+  TFakeISch_Component Component;
+  TFakeISch_Parameter Parameter;
+  TSchHost Host;
+  ComPtr<ISch_Component> HeldComponent(&Component);
+  ComPtr<ISch_Parameter> HeldParameter(&Parameter);
+  DestroySchComponent(HeldComponent);
+  DestroySchParameter(HeldParameter);
+  EXPECT_FALSE(HeldComponent);
+  EXPECT_FALSE(HeldParameter);
+  EXPECT_EQ(Host.Server.FakeJournal().Count("DestroySchObject"), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exceptions.h"
+#include "SchTestKit.h"
 
 namespace qw::sch {
 
@@ -160,6 +161,47 @@ TEST(SchUnits, GridAlignmentAndTheOlderCoordinateForm) {
   EXPECT_EQ(Whole, -2);
   EXPECT_EQ(Fraction, -50000);
   EXPECT_EQ(GetCoord_Kelvo2004SP1_To_Kelvo2004SP2(Whole, Fraction), -250000);
+}
+
+
+// The schematic server as the client's module "SCH", with preferences and maybe a current sheet.
+TEST(SchUnits, UnitsOfTheCurrentDocumentAndOfAnObjectsDocument) {
+  EXPECT_EQ(GetCurrentDocumentUnit(), eMil) << "no client";
+  EXPECT_EQ(GetCurrentDocumentUnitSystem(), eImperial);
+  TFakeISch_Preferences Preferences;
+  TFakeISch_Document Sheet;
+  Preferences.Results.Get_DefaultUnit = eCM;
+  Preferences.Results.Get_DefaultUnitSystem = eMetric;
+  Sheet.Results.GetState_Unit = eIN;
+  Sheet.Results.GetState_UnitSystem = eImperial;
+  TSchHost Host;
+  Host.Server.Results.GetState_SchPreferences = &Preferences;
+  bool& WithServer = Host.Present;
+  bool WithSheet = false;
+  Host.Server.On.GetCurrentSchDocument = [&]() -> ISch_Document* { return WithSheet ? &Sheet : nullptr; };
+  TFakeISch_BasicContainer Object;
+  Object.On.GetState_OwnerSchDocument = [&]() -> ISch_Document* { return WithSheet ? &Sheet : nullptr; };
+
+  struct TCase {
+    bool Server, Sheet;
+    TUnit Unit;
+    TUnitSystem System;
+  };
+  const TCase Cases[] = {
+      {false, false, eMil, eImperial},
+      {true, false, eCM, eMetric},  // the preferences' defaults
+      {true, true, eIN, eImperial},
+  };
+  for (const TCase& C : Cases) {
+    WithServer = C.Server;
+    WithSheet = C.Sheet;
+    EXPECT_EQ(GetCurrentDocumentUnit(), C.Unit) << C.Server << C.Sheet;
+    EXPECT_EQ(GetCurrentDocumentUnitSystem(), C.System) << C.Server << C.Sheet;
+    EXPECT_EQ(GetSchObjectOwnerDocumentUnit(&Object), C.Unit) << C.Server << C.Sheet;
+  }
+  WithServer = false;
+  WithSheet = true;
+  EXPECT_EQ(GetSchObjectOwnerDocumentUnit(&Object), eIN) << "the object's document needs no server";
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 #include "base/Exceptions.h"
 #include "base/Modules.h"
 #include "base/SafeCall.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_Sch.fakes.h"
 #include "rtl/RT_SoftDevices.fakes.h"
+#include "rtl/Startup.h"
+#include "support/FormTestKit.h"
+#include "ui/Dialogs.h"
 
 namespace qw {
 
@@ -243,6 +249,177 @@ TEST(SoftDeviceProcs, FPGADevicesAreHandedBack) {
   EXPECT_EQ(Manager.FakeJournal().Count("ReleaseDevice"), 6);
   Manager.Results.GetDevice = nullptr;
   Fpga.Results.TesselDriver = nullptr;
+}
+
+
+// The host's USB JTAG driver installer: each run reports through the module's three callbacks.
+struct TDriverInstaller {
+  using TCallback = void (*)();
+  using TMessage = void (*)(const WideString&);
+  static inline Integer Result = 1;
+  static inline Integer Installed = 0;
+  static inline bool Finished = false;
+
+  // Foreign code: it runs to its end whatever its callbacks meet.
+  static Integer Run(TCallback OnBegin, TCallback OnEnd, TMessage OnMessage) noexcept {
+    Finished = false;
+    OnBegin();
+    OnMessage(u"");
+    OnMessage(u"Cable in use");
+    OnEnd();
+    Finished = true;
+    return Result;
+  }
+  static Integer IsInstalled() { return Installed; }
+
+  TDriverInstaller() {
+    RegisterInProcessModule(cUSBDriverInstallerLibraryName,
+                            {{"InstallLatestVerdaneUSBJTAGDriver", reinterpret_cast<void*>(&Run)},
+                             {"UninstallOldVerdaneUSBJTAGDrivers", reinterpret_cast<void*>(&Run)},
+                             {"IsLatestVerdaneUSBJTAGDriverInstalled", reinterpret_cast<void*>(&IsInstalled)}});
+  }
+  ~TDriverInstaller() {
+    UnregisterInProcessModule(cUSBDriverInstallerLibraryName);
+    ForgetSoftDeviceLibraries();
+  }
+};
+
+std::vector<Integer> Cursors;
+
+class USBDriverTest : public test::FormTest {};
+
+TEST_F(USBDriverTest, InstallingShowsBusyStateAndMessages) {
+  ForgetSoftDeviceLibraries();
+  EXPECT_FALSE(InstallLatestVerdaneUSBJTAGDriver()) << "no installer library";
+  EXPECT_FALSE(IsLatestVerdaneUSBJTAGDriverInstalled());
+
+  RT_ClientServerInterface::TFakeIGUIManager Gui;
+  RT_ClientServerInterface::TFakeIClient Host;
+  Host.Results.GetGUIManager = &Gui;
+  SetClient(&Host);
+  RegisterProgramSymbol("ClientAPI_BeginCursor", reinterpret_cast<void*>(+[](SmallInt C) { Cursors.push_back(C); }));
+  RegisterProgramSymbol("ClientAPI_EndCursor", reinterpret_cast<void*>(+[] { Cursors.push_back(0); }));
+  Initialize_Rt_Util();
+  Cursors.clear();
+  TDialogScript Boxes;
+  Boxes.Answer(mrOk).Answer(mrOk).Answer(mrOk).Answer(mrOk);
+  TDriverInstaller Installer;
+
+  EXPECT_TRUE(InstallLatestVerdaneUSBJTAGDriver());
+  EXPECT_EQ(Gui.FakeJournal().Texts(),
+            (std::vector<std::string>{"StatusBar_SetState(-3, '')",
+                                      "StatusBar_SetState(1, 'Installing USB driver...')",
+                                      "StatusBar_SetState(-4, '')"}));
+  EXPECT_EQ(Cursors, (std::vector<Integer>{-11, 0})) << "the hourglass, then the cursor back";
+  ASSERT_EQ(Boxes.Requests().size(), 1u) << "an empty message shows nothing";
+  EXPECT_EQ(Boxes.Requests()[0].Caption, "Error");
+
+  TDriverInstaller::Result = 0;
+  EXPECT_FALSE(UninstallOldVerdaneUSBJTAGDrivers()) << "the installer's zero is a failure";
+  EXPECT_EQ(Gui.FakeJournal().Texts()[4], "StatusBar_SetState(1, 'Uninstalling USB driver...')");
+  TDriverInstaller::Result = 1;
+
+  Gui.On.StatusBar_SetState = [](Integer, const WideString&) { throw Exception("status bar gone"); };
+  EXPECT_THROW(InstallLatestVerdaneUSBJTAGDriver(), Exception)
+      << "raised once the installer has returned";
+  EXPECT_TRUE(TDriverInstaller::Finished);
+  Gui.On.StatusBar_SetState = nullptr;
+
+  EXPECT_FALSE(IsLatestVerdaneUSBJTAGDriverInstalled());
+  TDriverInstaller::Installed = 7;
+  EXPECT_TRUE(IsLatestVerdaneUSBJTAGDriverInstalled());
+  UnregisterInProcessModule(cUSBDriverInstallerLibraryName);
+  EXPECT_TRUE(IsLatestVerdaneUSBJTAGDriverInstalled()) << "an entry once found is kept";
+  TDriverInstaller::Installed = 0;
+
+  Finalize_Rt_Util();
+  UnregisterProgramSymbol("ClientAPI_BeginCursor");
+  UnregisterProgramSymbol("ClientAPI_EndCursor");
+  SetClient(nullptr);
+}
+
+// The host's component configurator library, answering one manager.
+struct TConfiguratorHost {
+  static inline IConfiguratorManager* Manager = nullptr;
+  static HRESULT Entry(IConfiguratorManager** Result) {
+    *Result = Manager;
+    if (Manager) Manager->AddRef();
+    return S_OK;
+  }
+  TConfiguratorHost() {
+    RegisterInProcessModule(cConfiguratorLibraryName,
+                            {{"GetConfiguratorManager", reinterpret_cast<void*>(&Entry)}});
+    ForgetSoftDeviceLibraries();
+  }
+  ~TConfiguratorHost() {
+    UnregisterInProcessModule(cConfiguratorLibraryName);
+    ForgetSoftDeviceLibraries();
+    Manager = nullptr;
+  }
+};
+
+TEST(SoftDeviceProcs, DeviceAndMemoryOfAProcessor) {
+  RT_Sch::TFakeISch_Component Processor;
+  Processor.Results.GetState_ConfiguratorName = u"TSK3000";
+  Processor.Results.GetState_DesignItemId = u"QX3A";
+  EXPECT_EQ(GetDeviceNameForProcessor(nullptr), u"");
+  ForgetSoftDeviceLibraries();
+  EXPECT_EQ(GetDeviceNameForProcessor(&Processor), u"QX3A") << "no configurators";
+
+  TFakeITesselDeviceConfigurator DeviceConfigurator;
+  TFakeIComponentConfigurator Configurator, Plain;
+  TFakeIConfiguratorManager Configurators;
+  Configurator.FakeAnswer(ITesselDeviceConfigurator::IID, &DeviceConfigurator);
+  Configurator.Results.GetParameters = u"Core=QX3";
+  DeviceConfigurator.On.GetDeviceName = [](const WideString& Parameters) -> WideString {
+    return Parameters == u"Core=QX3" ? u"XC3S400" : u"";
+  };
+  IComponentConfigurator* Named = &Configurator;
+  Configurators.On.GetConfigurator = [&](const WideString& Name) -> IComponentConfigurator* {
+    return Name == u"TSK3000" ? Named : nullptr;
+  };
+  TConfiguratorHost ConfiguratorHost;
+  TConfiguratorHost::Manager = &Configurators;
+
+  struct TCase {
+    IComponentConfigurator* Configurator;
+    const char16_t* Device;
+  };
+  const TCase Cases[] = {
+      {&Configurator, u"XC3S400"},
+      {&Plain, u"QX3A"},  // no device configurator
+      {nullptr, u"QX3A"},
+  };
+  for (const TCase& C : Cases) {
+    Named = C.Configurator;
+    EXPECT_EQ(GetDeviceNameForProcessor(&Processor), C.Device);
+  }
+  Named = &Configurator;
+  EXPECT_FALSE(GetDeviceMemoryInfoForProcessor(&Processor)) << "no device manager";
+
+  TFakeIDeviceMemoryInformation Memory;
+  TFakeITesselDriver Driver, Bare;
+  TFakeITesselDevice Device;
+  TFakeIDriverManager Drivers;
+  TFakeIDeviceManager Manager;
+  Driver.FakeAnswer(IDeviceMemoryInformation::IID, &Memory);
+  ITesselDriver* DriverOfDevice = &Driver;
+  Device.On.TesselDriver = [&] { return DriverOfDevice; };
+  Drivers.On.GetDeviceInterface = [&](const WideString& Name) -> ITesselDevice* {
+    return Name == u"XC3S400" ? &Device : nullptr;
+  };
+  TSoftDeviceHost SoftDevices;
+  TSoftDeviceHost::Manager = &Manager;
+  EXPECT_THROW(GetDeviceMemoryInfoForProcessor(&Processor), EIntfCastError)
+      << "a device manager that is no driver manager";
+  Manager.FakeAnswer(IDriverManager::IID, &Drivers);
+  EXPECT_EQ(GetDeviceMemoryInfoForProcessor(&Processor).Get(), &Memory);
+  DriverOfDevice = &Bare;
+  EXPECT_THROW(GetDeviceMemoryInfoForProcessor(&Processor), EIntfCastError);
+  DriverOfDevice = nullptr;
+  EXPECT_FALSE(GetDeviceMemoryInfoForProcessor(&Processor));
+  Named = &Plain;
+  EXPECT_FALSE(GetDeviceMemoryInfoForProcessor(&Processor)) << "QX3A is no device";
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_VHDLSynthesis.fakes.h"
+#include "rtl/Rt_Util_SpecialFolders.h"
+#include "rtl/Rt_Util_Windows.h"
+#include "rtl/Startup.h"
 
 namespace qw {
 
@@ -123,6 +126,17 @@ TEST(VHDLSynthesis, ProcessorCores) {
   EXPECT_EQ(Wishbone->Strings(4), "NIOS2");
   EXPECT_EQ(Wishbone->Strings(6), "GenericARM7Device");
   EXPECT_EQ(Wishbone->Strings(33), "LPC2800");
+}
+
+
+TEST(VHDLSynthesis, TheComponentPacksKeysStandBelowTheProductKey) {
+  Initialize_RT_VHDLSynthesis();
+  const AnsiString Base = GetComponentPackBaseKey();
+  EXPECT_EQ(Base, SpecialKey_SoftwareVerdaneApp() + " (Larkspur)\\");
+  EXPECT_EQ(GetComponentPackKey(), Base + "ReportDesigner\\Version 4.11");
+  Finalize_Rt_Util_Windows();
+  EXPECT_EQ(GetComponentPackBaseKey(), "");
+  EXPECT_NE(GetComponentPackKey(), Base + "ReportDesigner\\Version 4.11") << "the built-in default again";
 }
 
 }  // namespace

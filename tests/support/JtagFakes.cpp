@@ -1,4 +1,4 @@
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 
 #include <gtest/gtest.h>
 

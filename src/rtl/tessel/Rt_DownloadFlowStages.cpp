@@ -6,6 +6,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/jtag/Rt_DownloadStages.h"
+#include "rtl/tessel/Rt_AbstractFPGA.h"
 
 namespace qw {
 
@@ -25,7 +26,12 @@ TFlowStage_Download::TFlowStage_Download(std::string_view AFileExt, std::string_
 
 TFlowStage_Download::~TFlowStage_Download() = default;
 
-AnsiString TFlowStage_Download::ProgrammingFile() const { return ChangeFileExt(BasePath(), FFileExt); }
+AnsiString TFlowStage_Download::ProgrammingFile() const {
+  // The tools name the file in a letter case of their own (a converter writes "top.svf").
+  const AnsiString File = ChangeFileExt(BasePath(), FFileExt);
+  const AnsiString Found = ExistingFile(File);
+  return Found.empty() ? File : Found;
+}
 
 AnsiString TFlowStage_Download::NodeInputDescription() { return ExtractFileName(ProgrammingFile()); }
 

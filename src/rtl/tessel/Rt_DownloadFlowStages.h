@@ -18,6 +18,7 @@ public:
                       bool AResetBeforeDownload, ITesselDriver* ADriver);
   ~TFlowStage_Download() override;
 
+  /// The base path with the stage's extension, as the file is named on disk when it exists.
   AnsiString ProgrammingFile() const;
   const AnsiString& LastDownloadedFile() const { return FLastDownloadedFile; }
 

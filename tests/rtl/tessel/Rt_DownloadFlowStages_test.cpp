@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +61,15 @@ TEST_F(DownloadStageTest, IsAStageOfTheFlowWithTheDownloadersNamesAndFiles) {
   ComPtr<TFlowStage_DownloadCPLD> Cpld(new TFlowStage_DownloadCPLD(false, &Soft.Driver));
   OleCheck(Cpld->SetBasePath(Utf8ToWide(Temp.Path("top"))));
   EXPECT_EQ(Cpld->ProgrammingFile(), Temp.Path("top.SVF")) << "a base path without extension";
+  // The converter wrote the file in lower case: that file is programmed.
+  std::ofstream(Temp.Path("top.svf")) << "SIR 8 TDI (00);";
+  EXPECT_EQ(Cpld->ProgrammingFile(), Temp.Path("top.svf"));
+  EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::InputDescription, Cpld)), "top.svf");
+  EXPECT_EQ(OleCheck(&IProcessFlow::Run, Cpld, nullptr), eFlowRun_Success);
+  EXPECT_EQ(Soft.Device.FakeJournal().Last(), "GetDeviceState()");
+  const std::vector<std::string> Calls = Soft.Device.FakeJournal().Texts();
+  EXPECT_NE(std::find(Calls.begin(), Calls.end(), "ProgramDevice('" + Temp.Path("top.svf") + "')"), Calls.end());
+  EXPECT_EQ(Soft.Device.FakeJournal().Count("ResetDevice"), 0u) << "not asked to reset";
   EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::StageCaption, Cpld)), "Program &CPLD");
   EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::StageDescription, Cpld)), "Download SVF File to CPLD");
 }

@@ -254,6 +254,13 @@ TFakeSoftDevice::~TFakeSoftDevice() {
   Driver.Results.GetTesselDevice = nullptr;
 }
 
+void TFakeSoftDevice::AcceptDownloads(const char16_t* Description) {
+  Device.Results.GetDeviceDescription = Description;
+  Device.Results.ResetDevice = true;
+  Device.Results.ProgramDevice = 1000;
+  Device.Results.GetDeviceState = RT_SoftDevices::eDeviceState_Programmed;
+}
+
 TErrorSink::TErrorSink(int Answers) : FTexts(std::make_shared<std::vector<std::string>>()) {
   for (int I = 0; I < Answers; ++I) {
     TDialogAnswer Answer;

@@ -21,10 +21,7 @@ namespace {
 class DownloadTest : public test::FormTest {
 protected:
   void SetUp() override {
-    Soft.Device.Results.GetDeviceDescription = u"XC3S400 on the board";
-    Soft.Device.Results.ResetDevice = true;
-    Soft.Device.Results.ProgramDevice = 1000;
-    Soft.Device.Results.GetDeviceState = eDeviceState_Programmed;
+    Soft.AcceptDownloads(u"XC3S400 on the board");
     std::ofstream(Bit) << "bits";
   }
   /// The texts of the messages added to the workspace's panel.

@@ -21,10 +21,7 @@ namespace {
 class DownloadStageTest : public test::FormTest {
 protected:
   void SetUp() override {
-    Soft.Device.Results.GetDeviceDescription = u"XC3S400 on the board";
-    Soft.Device.Results.ResetDevice = true;
-    Soft.Device.Results.ProgramDevice = 1000;
-    Soft.Device.Results.GetDeviceState = eDeviceState_Programmed;
+    Soft.AcceptDownloads(u"XC3S400 on the board");
     Soft.Driver.Results.GetDeviceState = eDeviceState_Reset;
     std::ofstream(Bit) << "bits";
     OleCheck(Flow->AddChildStage(Build.Get()));

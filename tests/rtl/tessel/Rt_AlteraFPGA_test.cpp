@@ -208,8 +208,8 @@ TEST(AlteraFlow, AProjectSynthesizedByQuartusSkipsTheScriptAndMapWithoutEmptying
 }
 
 TEST(AlteraFlow, TheCpldFlowConvertsItsProgrammingFileToVectorsAtTheFamilysSpeed) {
-  TDeviceHost Host;
   TFakeIDeviceFamily Max2;
+  TDeviceHost Host;
   Host.Families.Results.GetFamily = &Max2;
   Max2.On.IsKeyValidForString = [](const AnsiString& Key) { return Boolean(Key == "SVFSpeed"); };
   Max2.Results.GetStringValueByKey = u"10Mhz";

@@ -76,6 +76,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPDoubleRect, nullptr},
     {qw::Initialize_XPLists, nullptr},
     {qw::Initialize_XPCombo, nullptr},
+    {qw::Initialize_Rt_XilinxFPGA, qw::Finalize_Rt_XilinxFPGA},
     {nullptr, qw::Finalize_Rt_ActelFPGA},
     {nullptr, qw::Finalize_Rt_VHDL},
     {nullptr, qw::Finalize_SmoothText},

@@ -21,17 +21,17 @@ QW_CLASS_IMPL(TActelInstallManager, "Rt_Util")
 
 namespace {
 
-/// The file's path when it exists; its extension (and only that) may differ in case.
+/// The file's path when it exists, its name compared without regard to case: the Parts name one
+/// tool in more than one letter case ("Quartus_Cmd" and "Quartus_cmd"), and installations write
+/// names in cases of their own.
 AnsiString Existing(const AnsiString& Path) {
   if (FileExists(Path)) return Path;
-  const AnsiString Folder = ExtractFilePath(Path), Base = ChangeFileExt(ExtractFileName(Path), "");
-  const AnsiString Ext = ExtractFileExt(Path);
-  if (Ext.empty() || !DirectoryExists(Folder)) return {};
+  const AnsiString Folder = ExtractFilePath(Path), Name = ExtractFileName(Path);
+  if (Name.empty() || !DirectoryExists(Folder)) return {};
   TSearchRec F;
   AnsiString Found;
-  for (Integer R = FindFirst(Folder + Base + ".*", faAnyFile, F); R == 0 && Found.empty(); R = FindNext(F))
-    if (ChangeFileExt(F.Name, "") == Base && SameText(ExtractFileExt(F.Name), Ext) && FileExists(Folder + F.Name))
-      Found = Folder + F.Name;
+  for (Integer R = FindFirst(Folder + "*", faAnyFile, F); R == 0 && Found.empty(); R = FindNext(F))
+    if (SameText(F.Name, Name) && FileExists(Folder + F.Name)) Found = Folder + F.Name;
   FindClose(F);
   return Found;
 }

@@ -68,6 +68,10 @@ TEST_F(VendorToolsTest, XilinxAndAlteraComeFromTheirVariables) {
   EXPECT_EQ(FindAlteraExecutable("quartus_map"), Quartus32);
   DeleteFile(Quartus32);
   EXPECT_EQ(FindAlteraExecutable("quartus_map"), "");
+  // One tool, named in two letter cases (by the discovery and by the compiler stage).
+  const std::string Cmd = Make("quartus/bin64/quartus_cmd.exe");
+  for (const char* Name : {"Quartus_Cmd", "Quartus_cmd", "QUARTUS_CMD.EXE"})
+    EXPECT_EQ(FindAlteraExecutable(Name), Cmd) << Name;
 }
 
 class VendorToolsBoxTest : public test::FormTest {};

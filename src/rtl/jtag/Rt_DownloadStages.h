@@ -1,6 +1,7 @@
-// The last stage of an FPGA or CPLD flow: programming the target device over its JTAG chain with
-// the programming file the earlier stages made, with the outcome and the transfer rate reported to
-// the workspace's messages; the choice of a programming file; and the read of a device's user code.
+// Programming a device over its JTAG chain with a programming file, with the outcome and the
+// transfer rate reported to the workspace's messages (the flows' download stages, rtl/tessel/
+// Rt_DownloadFlowStages.h, and the in-system flash use it); the choice of a programming file; and
+// the read of a device's user code.
 #pragma once
 
 #include "rtl/jtag/JtagPort.h"
@@ -25,47 +26,5 @@ TFlowRunResult DownloadProgrammingFile(ITesselDevice* Device, const AnsiString& 
 bool ChooseProgrammingFile(AnsiString& FileName, ITesselDevice* Device);
 /// The device's 32-bit user code read with the instruction; FFFFFFFFh without a channel.
 Cardinal ReadUserCodeGeneric(IJTagChannel* JtagChannel, Integer JTagIndex, Cardinal UserCodeInstruction);
-
-/// A download stage: programs its driver's device with the base path's file of its extension.
-/// It counts as done while the device reports itself programmed with the very file this stage
-/// downloaded last, unchanged since.
-class TFlowStage_Download {
-public:
-  TFlowStage_Download(AnsiString AFileExt, AnsiString ACaption, AnsiString ADescription,
-                      bool AResetBeforeDownload, ITesselDriver* ADriver);
-  virtual ~TFlowStage_Download() = default;
-
-  const AnsiString& StageName() const;
-  const AnsiString& StageCaption() const { return FCaption; }
-  const AnsiString& StageDescription() const { return FDescription; }
-  void SetBasePath(const AnsiString& Path) { FBasePath = Path; }
-  const AnsiString& GetBasePath() const { return FBasePath; }
-
-  AnsiString ProgrammingFile() const;
-  AnsiString InputDescription() const;
-  AnsiString OutputDescription() const { return {}; }
-  bool OutputExists();
-  /// Now: a programmed device is never older than its inputs.
-  TDateTime OutputDate() const;
-  TFlowRunResult Execute(IProcessFlowRunner* Runner);
-  const AnsiString& LastDownloadedFile() const { return FLastDownloadedFile; }
-
-private:
-  AnsiString FFileExt, FCaption, FDescription, FBasePath;
-  ComPtr<ITesselDriver> FDriver;
-  bool FResetBeforeDownload;
-  AnsiString FLastDownloadedFile;
-  TDateTime FLastDownloadedAge = 0;
-};
-
-class TFlowStage_DownloadCPLD : public TFlowStage_Download {
-public:
-  TFlowStage_DownloadCPLD(bool AResetBeforeDownload, ITesselDriver* ADriver);
-};
-
-class TFlowStage_DownloadFPGA : public TFlowStage_Download {
-public:
-  TFlowStage_DownloadFPGA(AnsiString AFileExt, ITesselDriver* ADriver);
-};
 
 }  // namespace qw

@@ -307,12 +307,12 @@ void SetXilinxSvfStageRunners(TXilinxSvfStageRunner McsToSvf, TXilinxSvfStageRun
 }
 
 AnsiString ConvertMcsToSVF(ITesselDriver* TesselDriver, const AnsiString& McsFilename) {
-  return GMcsToSvf && GMcsToSvf(TesselDriver, McsFilename) ? ChangeFileExt(McsFilename, ".SVF") : AnsiString();
+  return GMcsToSvf ? GMcsToSvf(TesselDriver, McsFilename) : AnsiString();
 }
 
 AnsiString GenerateXilinxPromEraseSVF(ITesselDriver* TesselDriver) {
   const AnsiString Base = SpecialFolder_TemporarySlash() + "EraseXilinxProm.txt";
-  return GMakeEraseSvf && GMakeEraseSvf(TesselDriver, Base) ? ChangeFileExt(Base, ".SVF") : AnsiString();
+  return GMakeEraseSvf ? GMakeEraseSvf(TesselDriver, Base) : AnsiString();
 }
 
 Integer XilinxSerialPROM_ProgramDevice(ITesselDriver* TesselDriver, const WideString& Filename) {

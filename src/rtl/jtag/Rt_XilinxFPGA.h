@@ -50,9 +50,10 @@ Integer XilinxFPGA_ProgramFlash(ITesselDriver* TesselDriver, const WideString& F
 Integer XilinxSerialPROM_ProgramDevice(ITesselDriver* TesselDriver, const WideString& Filename);
 Integer XilinxSerialPROM_EraseDevice(ITesselDriver* TesselDriver);
 
-/// Runs a flow stage that makes a serial-vector file from the base path's input; true on
-/// success. The flows install theirs; without one no file is made.
-using TXilinxSvfStageRunner = bool (*)(ITesselDriver* TesselDriver, const AnsiString& BasePath);
+/// Runs a flow stage that makes a serial-vector file from the base path's input; the file it
+/// made (the tools name files in letter cases of their own), empty on failure. The flows install
+/// theirs at start-up; without one no file is made.
+using TXilinxSvfStageRunner = AnsiString (*)(ITesselDriver* TesselDriver, const AnsiString& BasePath);
 void SetXilinxSvfStageRunners(TXilinxSvfStageRunner McsToSvf, TXilinxSvfStageRunner MakeEraseSvf);
 /// The ".SVF" made from an ".MCS" image; empty when it could not be made.
 AnsiString ConvertMcsToSVF(ITesselDriver* TesselDriver, const AnsiString& McsFilename);

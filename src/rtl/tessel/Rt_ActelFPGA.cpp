@@ -383,6 +383,10 @@ TFlowStage_ACTEL_CreateSTAPLFile::TFlowStage_ACTEL_CreateSTAPLFile(ITesselDriver
                                      "DefaultOptions_Actel_Stapl.xml", eLAYOUT, eBACKANNOTATE) {}
 
 bool TFlowStage_ACTEL_CreateSTAPLFile::PostProcess() {
+  // Each run describes the workbench and the files as they are now, not as a run before found them.
+  FInitSvn = "false";
+  FEfcFileName.clear();
+  FNvmInstName.clear();
   ComPtr<ITesselWorkbench> Workbench = GetTesselWorkbench();
   if (!Workbench) return false;
   TStringList* Cores = ProcessorCores_Wishbone32();

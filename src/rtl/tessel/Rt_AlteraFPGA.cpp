@@ -446,7 +446,9 @@ TFlowStage_Altera_GeneratePofFile::TFlowStage_Altera_GeneratePofFile(ITesselDriv
                                  cAlteraProgram_GenerateProgrammingFile, ATesselDriver, false) {}
 
 AnsiString TFlowStage_Altera_GeneratePofFile::Parameters() {
-  return " -f " + QuoteForCommandLine(InputFile(), true);
+  // The script as it is named on disk.
+  const AnsiString Input = ExistingFile(InputFile());
+  return " -f " + QuoteForCommandLine(Input.empty() ? InputFile() : Input, true);
 }
 
 // -- The categories -------------------------------------------------------------------------------

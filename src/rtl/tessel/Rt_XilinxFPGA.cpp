@@ -14,8 +14,10 @@
 #include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Util_Numbers.h"
 #include "rtl/Rt_Util_VendorTools.h"
+#include "rtl/jtag/Rt_XilinxFPGA.h"
 #include "rtl/tessel/FPGAOptions.h"
 #include "rtl/tessel/Rt_FlowReports.h"
+#include "rtl/tessel/Startup.h"
 
 namespace qw {
 
@@ -515,6 +517,29 @@ ComPtr<TFlowStage_Xilinx_MakeEraseSVF> TFlowStage_Xilinx_MakeEraseSVF::CreateWit
     ITesselDriver* ATesselDriver) {
   return CreateLoaded<TFlowStage_Xilinx_MakeEraseSVF>(ATesselDriver);
 }
+
+// -- The device routines' serial-vector files -----------------------------------------------------
+
+namespace {
+
+/// Runs a new stage with its options on the base path, without an observer; the file it made.
+template <class T>
+AnsiString RunSvfStage(ITesselDriver* Driver, const AnsiString& BasePath) {
+  ComPtr<T> Stage = T::CreateWithOptions(Driver);
+  TFlowRunResult Result = eFlowRun_Failure;
+  if (FAILED(Stage->SetBasePath(Utf8ToWide(BasePath))) || FAILED(Stage->Run(nullptr, &Result)) ||
+      Result != eFlowRun_Success)
+    return {};
+  return ExistingFile(Stage->OutputFile());
+}
+
+}  // namespace
+
+void Initialize_Rt_XilinxFPGA() {
+  SetXilinxSvfStageRunners(RunSvfStage<TFlowStage_Xilinx_McsToSVF>, RunSvfStage<TFlowStage_Xilinx_MakeEraseSVF>);
+}
+
+void Finalize_Rt_XilinxFPGA() { SetXilinxSvfStageRunners(nullptr, nullptr); }
 
 // -- The categories -------------------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/jtag/Rt_ProgramFileLoaders.h"

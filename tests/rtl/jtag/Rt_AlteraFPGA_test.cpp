@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "base/Modules.h"
 #include "base/Strings.h"
 #include "rtl/RT_SoftDeviceProcs.h"

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "base/Clock.h"
 #include "base/Strings.h"
 #include "support/FormTestKit.h"
@@ -22,10 +21,7 @@ namespace {
 class DownloadTest : public test::FormTest {
 protected:
   void SetUp() override {
-    Soft.Device.Results.GetDeviceDescription = u"XC3S400 on the board";
-    Soft.Device.Results.ResetDevice = true;
-    Soft.Device.Results.ProgramDevice = 1000;
-    Soft.Device.Results.GetDeviceState = eDeviceState_Programmed;
+    Soft.AcceptDownloads(u"XC3S400 on the board");
     std::ofstream(Bit) << "bits";
   }
   /// The texts of the messages added to the workspace's panel.
@@ -122,31 +118,6 @@ TEST_F(DownloadTest, ChoosingTheFile) {
   EXPECT_TRUE(Seen.Filter.starts_with("Altera files (*.rbf; *.svf)|*.RBF; *.SVF|Xilinx files"));
   Choose(nullptr, mrOk, Seen, File);
   EXPECT_EQ(Seen.Index, 2) << "without a device the Xilinx filter";
-}
-
-TEST_F(DownloadTest, TheStageIsUpToDateOnlyWithItsOwnDownloadOfTheCurrentFile) {
-  TFlowStage_DownloadCPLD Cpld(false, &Soft.Driver);
-  Cpld.SetBasePath(Temp.Path("top"));
-  EXPECT_EQ(Cpld.ProgrammingFile(), Temp.Path("top.SVF"));
-  EXPECT_EQ(Cpld.StageCaption(), "Program &CPLD");
-  TFlowStage_DownloadFPGA Stage(".bit", &Soft.Driver);
-  Stage.SetBasePath(Temp.Path("top.ncd"));
-  EXPECT_EQ(Stage.InputDescription(), "top.bit");
-  EXPECT_EQ(Stage.StageName(), "Download");
-
-  Soft.Driver.Results.GetDeviceState = eDeviceState_Programmed;
-  EXPECT_FALSE(Stage.OutputExists()) << "programmed, but with what this stage cannot tell";
-  EXPECT_EQ(Stage.Execute(nullptr), eFlowRun_Success);
-  EXPECT_EQ(Soft.Device.FakeJournal().Count("ResetDevice"), 1u) << "an FPGA is reset first";
-  EXPECT_EQ(Stage.LastDownloadedFile(), Bit);
-  EXPECT_TRUE(Stage.OutputExists());
-  Soft.Driver.Results.GetDeviceState = eDeviceState_Reset;
-  EXPECT_FALSE(Stage.OutputExists()) << "the device lost its configuration";
-  Soft.Driver.Results.GetDeviceState = eDeviceState_Programmed;
-  std::filesystem::last_write_time(Bit, std::filesystem::last_write_time(Bit) + std::chrono::hours(1));
-  EXPECT_FALSE(Stage.OutputExists()) << "the file was built again since";
-  Stage.SetBasePath(Temp.Path("other.ncd"));
-  EXPECT_FALSE(Stage.OutputExists());
 }
 
 TEST(Download, TheUserCodeRead) {

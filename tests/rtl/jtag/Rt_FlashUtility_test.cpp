@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/RT_SoftDevices_Workbench.fakes.h"

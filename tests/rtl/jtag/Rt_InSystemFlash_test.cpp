@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 

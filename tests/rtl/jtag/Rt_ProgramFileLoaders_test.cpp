@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "base/Strings.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "base/Strings.h"
 #include "support/FormTestKit.h"
 

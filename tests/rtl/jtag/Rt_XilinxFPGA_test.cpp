@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 #include "base/Strings.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
@@ -207,12 +207,14 @@ TEST_F(XilinxTest, SerialPromsPlayTheirVectorFiles) {
   // With the flows' stage runners the converted file is played.
   SetXilinxSvfStageRunners(
       [](ITesselDriver*, const AnsiString& Base) {
-        std::ofstream(Base.substr(0, Base.rfind('.')) + ".SVF") << "SDR 8 TDI (00);";
-        return true;
+        const AnsiString Made = Base.substr(0, Base.rfind('.')) + ".svf";
+        std::ofstream(Made) << "SDR 8 TDI (00);";
+        return Made;
       },
       [](ITesselDriver*, const AnsiString& Base) {
-        std::ofstream(Base.substr(0, Base.rfind('.')) + ".SVF") << "SDR 16 TDI (0000);";
-        return true;
+        const AnsiString Made = Base.substr(0, Base.rfind('.')) + ".SVF";
+        std::ofstream(Made) << "SDR 16 TDI (0000);";
+        return Made;
       });
   EXPECT_EQ(XilinxSerialPROM_ProgramDevice(&Soft.Driver, Utf8ToWide(Temp.Path("prom.mcs"))), 15);
   EXPECT_GT(XilinxSerialPROM_EraseDevice(&Soft.Driver), 0);

@@ -2,10 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FlowTestKit.h"
 #include "base/Strings.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/HostExports.h"
+#include "rtl/RT_SoftDeviceWorkbench.h"
+#include "rtl/RT_SoftDevices_Workbench.fakes.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
+#include "rtl/VFSAPI.h"
 #include "support/WorkspaceFixture.h"
+
+// The host's file copy, as this test program plays the host: the file goes into the folder.
+namespace {
+std::vector<std::string> VfsCopies;
+}  // namespace
+
+QW_HOST_EXPORT void VFSAPI_VFS_CopyFile(const qw::AnsiChar* Source, const qw::AnsiChar* TargetFolder,
+                                        qw::AnsiChar* Result, qw::Integer Size) {
+  VfsCopies.push_back(std::string(Source) + " -> " + TargetFolder);
+  const std::filesystem::path Target = std::filesystem::path(TargetFolder) / std::filesystem::path(Source).filename();
+  std::filesystem::copy_file(Source, Target, std::filesystem::copy_options::overwrite_existing);
+  qw::AnswerInBuffer(Target.string(), Result, Size);
+}
 
 namespace qw {
 
@@ -222,6 +242,117 @@ TEST(ActelFlow, TheEDIFUpdaterGetsTheListedNetlists) {
   EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
   ASSERT_EQ(TEDIFUpdaterHost::Calls.size(), 1u);
   EXPECT_EQ(TEDIFUpdaterHost::Calls[0], S.T.Path("proj") + "/|top.edf,core.edf|design.EDF");
+}
+
+// The host's soft-device workbench while the object lives: ports of soft devices whose cores the
+// test names.
+struct TWorkbenchHost {
+  static inline ITesselWorkbench* Current = nullptr;
+  static HRESULT Entry(ITesselWorkbench** Result) {
+    *Result = Current;
+    if (Current) Current->AddRef();
+    return S_OK;
+  }
+  HMODULE Library;
+  explicit TWorkbenchHost(ITesselWorkbench* W) {
+    Current = W;
+    RegisterInProcessModule(cFPGAFlowLibraryName, {{"GetTesselWorkspace", reinterpret_cast<void*>(&Entry)}});
+    Library = LoadLibrary(cFPGAFlowLibraryName);
+  }
+  ~TWorkbenchHost() {
+    Current = nullptr;
+    FreeLibrary(Library);
+    UnregisterInProcessModule(cFPGAFlowLibraryName);
+  }
+};
+
+TEST(ActelFlow, TheSTAPLStageNamesTheFirstProcessorsMemoryAsTheWorkbenchHasItNow) {
+  // Held fakes first: cores, then the links holding them, the ports, the workbench.
+  TFakeITesselCore Counter, Cpu, Later;
+  Counter.Results.GetLibraryReference = u"COUNTER";
+  Cpu.Results.GetLibraryReference = u"NIOS2";
+  Cpu.Results.GetComponentDesignator = u"U3";
+  Later.Results.GetLibraryReference = u"QX5A";
+  Later.Results.GetComponentDesignator = u"U9";
+  TFakeIDeviceLink NoCore, CounterLink, CpuLink, LaterLink;
+  CounterLink.Results.GetTesselCore = &Counter;
+  CpuLink.Results.GetTesselCore = &Cpu;
+  LaterLink.Results.GetTesselCore = &Later;
+  TFakeITesselPort Plain, Board;
+  Plain.Results.GetSoftDeviceCount = 2;
+  Plain.On.GetSoftDevice = [&](Integer I) { return ComPtr<IDeviceLink>(I == 0 ? &NoCore : &CounterLink); };
+  Board.Results.GetSoftDeviceCount = 2;
+  TFakeITesselWorkbench Workbench;
+  Workbench.Results.GetTesselPortCount = 2;
+  Workbench.On.GetTesselPort = [&](Integer I) { return ComPtr<ITesselPort>(I == 0 ? &Plain : &Board); };
+  TWorkbenchHost Host(&Workbench);
+
+  TActelSetup S;
+  S.T.Write("install/System/DefaultOptions_Actel_Stapl.xml",
+            "<o><script pos='head'>script:.ReplaceTCLScriptName</script>"
+            "<command_filename>.ReplaceTCLScriptName</command_filename><command pos='head'>"
+            "export -init .ReplaceInitSvn -efc .ReplaceEfcFileName -nvm .ReplaceNvmInstName</command></o>");
+  OleCheck(S.Flow->ProjectChanged(u""));
+  S.T.Scenario(cDesignerTools);
+  ComPtr<IProcessFlow> Stapl = OleCheck(&IProcessFlow::GetChildStage, S.Flow, 4);
+  auto Script = [&] {
+    S.T.Write("proj/design_create_design.tcl", "");
+    EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, Stapl, &S.Runner), eFlowRun_Success);
+    return S.T.Read("proj/design_create_design.tcl");
+  };
+  struct Case {
+    const char* What;
+    bool MemoryFile;
+    IDeviceLink* First;  // the board's two devices
+    IDeviceLink* Second;
+    const char* Script;
+  };
+  const Case Cases[] = {
+      {"the first processor, its memory file beside the design", true, &CpuLink, &LaterLink,
+       "export -init true -efc Memory_U3_FB.efc -nvm U3_SubPart_BootMemory/PreloadData/NVM_Inst\n"},
+      {"the memory file was deleted since", false, &CpuLink, &LaterLink,
+       "export -init false -efc Memory_U3_FB.efc -nvm U3_SubPart_BootMemory/PreloadData/NVM_Inst\n"},
+      {"no processor any more", true, &CounterLink, &NoCore, "export -init false -efc  -nvm \n"},
+  };
+  for (const Case& C : Cases) {
+    std::filesystem::remove(S.T.Path("proj/Memory_U3_FB.efc"));
+    if (C.MemoryFile) S.T.Write("proj/Memory_U3_FB.efc", "memory");
+    Board.On.GetSoftDevice = [&](Integer I) { return ComPtr<IDeviceLink>(I == 0 ? C.First : C.Second); };
+    EXPECT_EQ(Script(), C.Script) << C.What;
+  }
+}
+
+TEST(ActelCores, TheProcessorCoreFileIsCopiedThroughTheHostsFileSystem) {
+  TToolTree T;
+  SetInstallationFolder(T.Path("install"));
+  VFSAPI::BindVfsApiProcedures(&GetHostProcAddress);
+  T.Write("install/Library/EDIF/Actel/ProASIC3/A3P250_coremp7.cdb", "core");
+  std::filesystem::create_directories(T.Path("target"));
+  struct Case {
+    const char* Folder;
+    const char* Family;
+    const char* Base;
+    bool Copied;
+  };
+  const Case Cases[] = {{"target", "ProASIC3", "A3P250", true},
+                        {"target/", "ProASIC3", "A3P250", true},
+                        {"target", "Fusion", "A3P250", false},
+                        {"target", "ProASIC3", "A3P600", false}};
+  for (const Case& C : Cases) {
+    VfsCopies.clear();
+    const AnsiString Result = CopyCoreMP7File(T.Path(C.Folder), C.Family, C.Base);
+    if (C.Copied) {
+      EXPECT_EQ(Result, T.Path("target/A3P250_coremp7.cdb")) << C.Folder;
+      EXPECT_EQ(VfsCopies, std::vector<std::string>{T.Path("install/Library/EDIF/Actel/ProASIC3/A3P250_coremp7.cdb") +
+                                                    " -> " + T.Path(C.Folder)});
+      EXPECT_EQ(T.Read("target/A3P250_coremp7.cdb"), "core");
+    } else {
+      EXPECT_EQ(Result, "") << C.Family << " " << C.Base;
+      EXPECT_EQ(VfsCopies, std::vector<std::string>{});
+    }
+  }
+  VFSAPI::BindVfsApiProcedures(nullptr);
+  SetInstallationFolder("");
 }
 
 }  // namespace

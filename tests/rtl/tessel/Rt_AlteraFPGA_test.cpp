@@ -89,16 +89,17 @@ TEST(AlteraPlaceholders, ValuesAreQuotedForTheScriptAndDefaultsServeWithoutAProj
             "# x") << "no accepted Quartus installed";
 }
 
-// A Quartus 7.2 installation with every tool and its option files, a design and a runner.
+// A Quartus 7.2 installation with every tool and its option files, a design, a runner and the FPGA
+// or CPLD flow.
 struct TQuartusSetup {
   TToolTree T;
   test::TEnvScope Quartus{"QUARTUS_ROOTDIR", T.Path("quartus").c_str()};
   TFakeIProcessFlowRunner Runner;
   TFakeITesselDriver Driver;
   TWorkspaceFixture W;
-  ComPtr<TProcessFlow_AlteraFPGA> Flow;
+  ComPtr<TProcessFlowCategory> Flow;
 
-  TQuartusSetup() {
+  explicit TQuartusSetup(bool Cpld = false) {
     SetInstallationFolder(T.Path("install"));
     for (const char* Tool : {"Quartus_sh", "Quartus_Map", "Quartus_Fit", "Quartus_Tan",
                              "Quartus_Sta", "Quartus_Asm", "Quartus_Cpf", "Quartus_Cmd"})
@@ -121,7 +122,10 @@ struct TQuartusSetup {
     T.Write("fit.rpt", cFitReport);
     T.Write("tan.rpt", cTimingReport);
     T.Write("sta.rpt", cTimeQuestReport);
-    Flow = ComPtr<TProcessFlow_AlteraFPGA>(new TProcessFlow_AlteraFPGA(&Driver));
+    if (Cpld)
+      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_AlteraCPLD(&Driver));
+    else
+      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_AlteraFPGA(&Driver));
     OleCheck(Flow->SetBasePath(Utf8ToWide(T.Path("proj/my design"))));
     OleCheck(Flow->ProjectChanged(u""));
   }
@@ -201,6 +205,49 @@ TEST(AlteraFlow, AProjectSynthesizedByQuartusSkipsTheScriptAndMapWithoutEmptying
   EXPECT_EQ(S.T.Read("proj/my design.MAP.RPT"), "mapped before");
   S.W.Workspace.Results.DM_GetProjectFromPath = nullptr;
   OleCheck(S.Flow->ProjectChanged(u""));
+}
+
+TEST(AlteraFlow, TheCpldFlowConvertsItsProgrammingFileToVectorsAtTheFamilysSpeed) {
+  TFakeIDeviceFamily Max2;
+  TDeviceHost Host;
+  Host.Families.Results.GetFamily = &Max2;
+  Max2.On.IsKeyValidForString = [](const AnsiString& Key) { return Boolean(Key == "SVFSpeed"); };
+  Max2.Results.GetStringValueByKey = u"10Mhz";
+  TQuartusSetup S(true);
+  const std::string Tools = std::string(cQuartusTools) + "Quartus_Asm write \"my design.pof\"\n";
+  S.T.Scenario(Tools + "Quartus_Cpf print Info: converted\nQuartus_Cpf write \"my design.svf\" SIR 10 TDI (0AC);\n");
+  S.T.Write("proj/my design.SVF", "old vectors");
+  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
+  EXPECT_EQ(S.T.CalledTools(), "Quartus_sh Quartus_Map Quartus_Fit Quartus_Tan Quartus_Asm Quartus_Cpf");
+  const std::string Proj = S.T.Path("proj");
+  EXPECT_EQ(S.T.Calls().back(), "Quartus_Cpf\t" + Proj + "\t-c\t-n\tP\t-q10Mhz\t-g5.0\t" + Proj +
+                                    "/my design.pof\t" + Proj + "/my design.svf");
+  EXPECT_EQ(S.T.Read("proj/my design.~.SVF"), "old vectors") << "the earlier file is kept aside";
+  EXPECT_EQ(S.T.Read("proj/my design.svf"), "SIR 10 TDI (0AC);\n");
+  EXPECT_TRUE(Posted(S.W.Workspace, "DM_AddOutputLine('Info: converted'")) << "the converter's lines";
+  EXPECT_TRUE(Posted(S.W.Messages, "Quartus_Csf - Completed Successfully"));
+
+  // A converter that makes nothing fails the stage, and with it the flow.
+  S.T.Scenario(Tools);
+  EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Failure);
+  EXPECT_TRUE(Posted(S.W.Messages, "Quartus_Csf - Failed To Generate File : my design.svf"));
+  EXPECT_EQ(FlowLastRunResult(OleCheck(&IProcessFlow::GetChildStage, S.Flow, 4).Get()), eFlowRun_Failure);
+}
+
+TEST(AlteraFlow, TheCompilerStageMakesAProgrammingFileFromItsScript) {
+  TQuartusSetup S;  // its compiler is "Quartus_Cmd", as the tool discovery names it
+  ComPtr<TFlowStage_Altera_GeneratePofFile> Stage(new TFlowStage_Altera_GeneratePofFile(&S.Driver));
+  OleCheck(Stage->SetBasePath(Utf8ToWide(S.T.Path("proj/my design"))));
+  S.T.Write("proj/my design.tclq", "compile");
+  S.T.Scenario("Quartus_cmd write \"my design.pof\"\n");
+  EXPECT_EQ(OleCheck(&IProcessFlow::Run, Stage, &S.Runner), eFlowRun_Success);
+  EXPECT_EQ(S.T.Calls(), std::vector<std::string>{"Quartus_Cmd\t" + S.T.Path("proj") + "\t-f\t" +
+                                                  S.T.Path("proj/my design.tclq")});
+  EXPECT_EQ(FlowStageName(Stage.Get()), "Quartus Compiler");
+  EXPECT_EQ(OleCheck(&IProcessFlow::ReportCount, Stage), 2);
+  EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::ReportPath, Stage, 1)), S.T.Path("proj/my design.RPT"));
+  S.T.Scenario("Quartus_cmd exit 3\n");
+  EXPECT_EQ(OleCheck(&IProcessFlow::Run, Stage, &S.Runner), eFlowRun_Failure);
 }
 
 }  // namespace

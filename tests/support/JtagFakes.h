@@ -114,6 +114,8 @@ struct TFakeSoftDevice {
   explicit TFakeSoftDevice(TFakeJtagChain* Chain, Integer JTagIndex = 0);
   /// Device and driver hold each other: the references are dropped before either goes.
   ~TFakeSoftDevice();
+  /// The device resets, takes 1000 bits of any file and then reports itself programmed.
+  void AcceptDownloads(const char16_t* Description);
   RT_SoftDevices::TFakeITesselDevice Device;
   RT_SoftDevices::TFakeITesselDriver Driver;
   std::map<std::string, std::string> Parameters;

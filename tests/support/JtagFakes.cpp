@@ -1,4 +1,4 @@
-#include "JtagFakes.h"
+#include "support/JtagFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +252,13 @@ TFakeSoftDevice::~TFakeSoftDevice() {
   Device.Results.TesselDriver = nullptr;
   Device.Results.JTagChannel = nullptr;
   Driver.Results.GetTesselDevice = nullptr;
+}
+
+void TFakeSoftDevice::AcceptDownloads(const char16_t* Description) {
+  Device.Results.GetDeviceDescription = Description;
+  Device.Results.ResetDevice = true;
+  Device.Results.ProgramDevice = 1000;
+  Device.Results.GetDeviceState = RT_SoftDevices::eDeviceState_Programmed;
 }
 
 TErrorSink::TErrorSink(int Answers) : FTexts(std::make_shared<std::vector<std::string>>()) {

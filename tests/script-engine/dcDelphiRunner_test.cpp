@@ -70,6 +70,16 @@ protected:
     Status = Runner->Invoke(IdOf(Name), GUID_NULL, 0, Flags, P, &Result, Info ? Info : &Local, nullptr);
     return Result;
   }
+  /// The value's text, or "!" and the evaluator's error message.
+  AnsiString EvaluateText(const char* Expression) {
+    try {
+      Variant V;
+      Runner->Evaluate(Expression, V);
+      return VarToStr(V);
+    } catch (const EExpressionParser& E) {
+      return "!" + E.Message;
+    }
+  }
   TDelphiRunner* Runner = nullptr;
 };
 
@@ -232,7 +242,7 @@ TEST_F(DelphiRunner, GlobalNamesOfTheScripterAreNativeCallsOrHandlers) {
   Scripter.GlobalNames()->Clear();
 }
 
-// What the evaluator gives against an idle program: "!" starts an expected error message.
+// What the evaluator gives against an idle program ("!" starts an expected error message).
 TEST_F(DelphiRunner, EvaluatorExpressions) {
   Compile("const Limit = 10;\n"
           "var Text, Items;\n"
@@ -285,17 +295,7 @@ TEST_F(DelphiRunner, EvaluatorExpressions) {
       {"* 2", "!Unexpected symbol : *"},
       {"begin", "!Unexpected symbol : begin"},
   };
-  for (const auto& C : Cases) {
-    AnsiString Got;
-    try {
-      Variant V;
-      Runner->Evaluate(C.Expression, V);
-      Got = VarToStr(V);
-    } catch (const EExpressionParser& E) {
-      Got = "!" + E.Message;
-    }
-    EXPECT_EQ(Got, C.Expected) << C.Expression;
-  }
+  for (const auto& C : Cases) EXPECT_EQ(EvaluateText(C.Expression), C.Expected) << C.Expression;
 }
 
 // The runner hands the machine the scripter's debugger: breakpoints pause the program, and the
@@ -352,14 +352,7 @@ TEST_F(DelphiRunner, EvaluatorAgainstAPausedProgram) {
   Debugger.OnPause = [&] {
     const Integer Line = Runner->GetCurrentLine();
     for (size_t K = 0; K < std::size(Cases); ++K) {
-      if (Cases[K].Line != Line) continue;
-      try {
-        Variant V;
-        Runner->Evaluate(Cases[K].Expression, V);
-        Got[K] = VarToStr(V);
-      } catch (const EExpressionParser& E) {
-        Got[K] = "!" + E.Message;
-      }
+      if (Cases[K].Line == Line) Got[K] = EvaluateText(Cases[K].Expression);
     }
   };
   Runner->RunMain();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
 #include "script-engine/dcCompiler.h"
@@ -108,6 +109,10 @@ void TExprParser::Term(Variant& Value) {
 }
 
 void TExprParser::Factor(Variant& Value) {
+  constexpr Integer MaxNesting = 1000;
+  if (FDepth >= MaxNesting) throw EExpressionParser("Nesting too deep");
+  ++FDepth;
+  TScopeExit Leave([this] { --FDepth; });
   const Integer Kind = NextToken();
   const AnsiString Text = GetTokenText();
   switch (Kind) {

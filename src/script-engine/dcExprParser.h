@@ -52,6 +52,8 @@ private:
   /// "Foo." for the routine entered last, empty in the main block or when nothing runs.
   AnsiString CurrentScope();
 
+  /// Factors being read, one inside another; bounded so that no text can exhaust the stack.
+  Integer FDepth = 0;
   Integer FKind[2] = {ttNone, ttNone};
   AnsiString FText[2];
   Integer FWord[2] = {0, 0};

@@ -296,6 +296,14 @@ TEST_F(DelphiRunner, EvaluatorExpressions) {
       {"begin", "!Unexpected symbol : begin"},
   };
   for (const auto& C : Cases) EXPECT_EQ(EvaluateText(C.Expression), C.Expected) << C.Expression;
+  AnsiString Many = "Box.Concat('x'";
+  for (Integer K = 1; K < 150; ++K) Many += ", 'x'";
+  EXPECT_EQ(EvaluateText((Many + ")").c_str()), AnsiString(150, 'x')) << "any number of arguments";
+  for (Integer Depth : {900, 100000}) {
+    const AnsiString Nested = AnsiString(size_t(Depth), '(') + "1" + AnsiString(size_t(Depth), ')');
+    EXPECT_EQ(EvaluateText(Nested.c_str()), Depth < 1000 ? "1" : "!Nesting too deep") << Depth;
+    EXPECT_EQ(EvaluateText(AnsiString(size_t(Depth), '-').c_str()), Depth < 1000 ? "0" : "!Nesting too deep") << Depth;
+  }
 }
 
 // The runner hands the machine the scripter's debugger: breakpoints pause the program, and the

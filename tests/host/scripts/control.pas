@@ -1,5 +1,5 @@
-// Statement forms: with (over a value that is no object), break, continue, exit, goto, case lists and ranges, Inc and Dec,
-// nested protected blocks, raise and re-raise.
+// Statement forms: with (over values that are no objects), break, continue, exit, goto, case
+// lists and ranges, Inc and Dec, nested protected blocks, raise and re-raise.
 label Again;
 var i, n, s, Box;
 

@@ -198,6 +198,9 @@ public:
   [[noreturn]] void ReportError(const AnsiString& Message);
 
   Variant& Global(Integer Index) { return FGlobals.at(static_cast<size_t>(Index)); }
+  /// The variable an identifier's operand names, seen from the current frame: a global, a slot
+  /// of the frame or the target of a reference parameter; checked.
+  Variant& Variable(Integer Operand) { return RefOrVar(Operand, FFrameBase); }
   Integer GetStackCount() const { return FStack.Count(); }
   bool InProtectedBlock() const { return !FTries.empty(); }
   const TProgramImage& Image() const { return FImage; }

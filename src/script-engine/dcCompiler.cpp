@@ -39,6 +39,8 @@ bool IsNumber(const Variant& V) {
 
 bool IsZero(const Variant& V) { return IsNumber(V) && V.AsDouble() == 0; }
 
+}  // namespace
+
 // What the machine does for the binary opcodes: the Integer fast path with 32-bit wrap, else the
 // Variant operators. Folding goes through here so that compile time and run time agree.
 Variant FoldBinary(Integer Op, const Variant& L, const Variant& R) {
@@ -97,6 +99,8 @@ Variant FoldNot(const Variant& V) {
 Variant FoldNegate(const Variant& V) {
   return IsInt(V) ? Variant(Wrap(-Int64(V.RawInteger()))) : VarUnaryOp(V, opNegate);
 }
+
+namespace {
 
 Variant FoldMath(Integer Op, const Variant& V) {
   switch (Op) {

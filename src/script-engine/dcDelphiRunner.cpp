@@ -6,6 +6,7 @@
 #include "base/VarArray.h"
 #include "script-engine/Startup.h"
 #include "script-engine/dcBuiltins.h"
+#include "script-engine/dcExprParser.h"
 #include "script-engine/dcExternal.h"
 #include "script-engine/dcIdentList.h"
 #include "script-engine/dcRuntime.h"
@@ -13,6 +14,7 @@
 namespace qw {
 
 QW_CLASS_IMPL(TDelphiRunner, "dcDelphiRunner")
+QW_CLASS_IMPL(TGlobalNameCall, "dcDelphiRunner")
 
 namespace {
 
@@ -96,7 +98,18 @@ void TDelphiRunner::LoadCompiled(TStream& Stream) {
 void TDelphiRunner::Evaluate(const AnsiString& Expression, Variant& Value) {
   Value = Variant();
   if (Expression.empty()) return;
-  throw EScriptError("The expression evaluator is not available");
+  TExprParser Parser;
+  Parser.Runner = this;
+  Parser.SetSource(Expression.c_str());
+  Variant Result;
+  Parser.Expression(Result);
+  Value = std::move(Result);
+}
+
+TScriptDebugger* TDelphiRunner::GetDebugger() {
+  TScriptDebugger* Debugger = Scripter ? dynamic_cast<TScriptDebugger*>(Scripter->GetDebugger()) : nullptr;
+  if (OnGetDebugger) OnGetDebugger(this, Debugger);
+  return Debugger;
 }
 
 void TDelphiRunner::Reset() {
@@ -199,6 +212,8 @@ HRESULT TDelphiRunner::GetIDsOfNames(const GUID&, const WideString* Names, Integ
     if (L.Find(Name, Index)) {
       ID = Index + 1;
     } else if (ModuleOwner && L.Find("T" + ModuleOwner->Name() + "." + Name, Index)) {
+      ID = Index + 1;
+    } else if (const AnsiString Form = GetFormClassName(); !Form.empty() && L.Find(Form + "." + Name, Index)) {
       ID = Index + 1;
     } else if (TScriptRunner::FindNamedItem(Name, Index)) {
       ID = -1 - Index;
@@ -320,10 +335,16 @@ bool TDelphiRunner::HasNamedItem(std::string_view Name) {
 }
 
 bool TDelphiRunner::FindGlobalName(std::string_view Name, Byte& SignatureKind) {
-  Integer Index;
-  if (!Scripter || !Scripter->FindGlobalName(Name, Index)) return false;
-  SignatureKind = 0;
+  const TGlobalNameRecord* Record = FindGlobalName(Name);
+  if (!Record || !Record->Native.Code) return false;
+  SignatureKind = Record->Native.SignatureKind;
   return true;
+}
+
+const TGlobalNameRecord* TDelphiRunner::FindGlobalName(std::string_view Name) {
+  Integer Index;
+  if (!Scripter || !Scripter->FindGlobalName(Name, Index)) return nullptr;
+  return dynamic_cast<TGlobalNameCall*>(Scripter->GlobalNames()->Objects(Index));
 }
 
 bool TDelphiRunner::ResolveIdentifier(std::string_view Name, Variant& Value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -14,6 +15,14 @@
 
 namespace qw {
 
+/// The call record of a global name of the script component: the object of the name's line in
+/// TScripterBase::GlobalNames (owned by whoever fills the list). A record with native code is
+/// compiled as a native call of its signature kind; a record with only a direct handler is
+/// reached by calls by name.
+class TGlobalNameCall : public TObject, public TGlobalNameRecord {
+  QW_CLASS(TGlobalNameCall, TObject)
+};
+
 class TDelphiRunner : public TScriptRunner, public IDispatch, public TCompilerSite, public TBinProgSite {
   QW_CLASS(TDelphiRunner, TScriptRunner)
 public:
@@ -23,6 +32,8 @@ public:
 
   /// Code insight's mode: the compiler emits no code and no program is made.
   bool CompileOnlyMode = false;
+  /// May replace the debugger object the runner hands the machine (Sender, var Debugger).
+  std::function<void(TObject*, TScriptDebugger*&)> OnGetDebugger;
 
   // The runner's operations.
   ComPtr<IDispatch> GetScriptDispatch() override;
@@ -40,7 +51,10 @@ public:
   /// not parsed" without a program. A held source is compiled again under its file name.
   void SaveCompiled(TStream& Stream) override;
   void LoadCompiled(TStream& Stream) override;
-  /// Unassigned for an empty expression; expressions need the evaluator.
+  /// The value of Expression (Unassigned for an empty one) against the compiled script, also
+  /// while it runs or is paused: the variables of the routine entered last and of the global
+  /// scope, calls of script functions, constants, named items and object members. The
+  /// evaluator's errors (EExpressionParser) and those of called script functions propagate.
   void Evaluate(const AnsiString& Expression, Variant& Value) override;
   void TraceInto() override;
   void StepOver() override;
@@ -48,6 +62,12 @@ public:
   void Resume() override;
   void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo,
                    bool& Handled) override;
+
+  /// The scripter's debugger object (when it is one), as OnGetDebugger leaves it; nil without.
+  TScriptDebugger* GetDebugger() override;
+  TComponent* ScriptComponent() override { return Scripter; }
+  /// The class name of the scripter's form as its form stream declares it; empty when none.
+  AnsiString GetFormClassName() const { return Scripter ? Scripter->FormClassName : AnsiString(); }
 
   /// Runs the main block.
   void RunMain();
@@ -80,6 +100,7 @@ public:
   Integer GetUserVarID(std::string_view) override { return -1; }
   bool EqualsAssigns() override { return false; }
   bool IsIdentifierSymbol(char) override { return false; }
+  /// A global name whose call record has native code.
   bool FindGlobalName(std::string_view Name, Byte& SignatureKind) override;
   bool ResolveIdentifier(std::string_view Name, Variant& Value) override;
   bool CheckConstantSuffix(std::string_view Suffix, Variant& Value) override;
@@ -87,6 +108,8 @@ public:
   // What the machine asks.
   TIdentList* Identifiers() override;
   bool FindNamedItem(std::string_view Name, Variant& Item) override;
+  /// The call record of a global name of the scripter; nil when it has none of that name.
+  const TGlobalNameRecord* FindGlobalName(std::string_view Name) override;
   std::span<IDispatch* const> GlobalItems() override;
   void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info) override;
   bool HandleError(std::string_view Message, Integer Column, Integer Line) override;

@@ -60,6 +60,9 @@ public:
   AnsiString ScriptFile;
   /// The file system that holds ScriptFile (empty: the disk).
   AnsiString FilerID;
+  /// The class name of the script's form as its form stream declared it when the form was
+  /// loaded; empty when none was.
+  AnsiString FormClassName;
   /// The scripter of the run this one serves (itself for an internal run), or nil.
   TScripterBase* MainScripter = nullptr;
   /// The debugger object attached to this scripter (not owned), or nil.

@@ -10,9 +10,13 @@
 
 #include "support/FuzzInputs.h"
 #include "base/Exceptions.h"
+#include "base/ScopeExit.h"
 #include "base/Filer.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
+#include "script-engine/Startup.h"
+#include "script-engine/dcDelphiRunner.h"
+#include "script-engine/dcExprParser.h"
 #include "script-engine/dcIdentList.h"
 #include "script-engine/dcModuleParser.h"
 #include "script-engine/dcParserLanguages.h"
@@ -283,5 +287,33 @@ TEST(EngineFuzz, DequoteAndHexDecodeStayInsideTheirInput) {
       continue;
     }
     EXPECT_LE(size_t(Stream.Size()) * 2, S.size());
+  }
+}
+
+// Watch and evaluate texts come from the user: against a compiled program, any text evaluates or
+// fails with an exception, in bounded time.
+TEST(EngineFuzz, EvaluatorTakesAnyText) {
+  Initialize_dcscript();
+  TScopeExit Done([] { Finalize_dcscript(); });  // after the runner goes
+  TDelphiRunner Runner(nullptr);
+  Runner.CompileScript("const Limit = 10;\nvar Text, Items;\n"
+                       "function Add(a, b): Integer;\nbegin\n  Result := a + b;\nend;\n"
+                       "procedure Touch;\nbegin\nend;\n"
+                       "begin\n  Text := 'abc';\n  Items := [1, 'two', 3.5];\nend.",
+                       "");
+  Runner.RunMain();
+  TFuzzInputs Gen;
+  for (const std::string& Text :
+       Gen.Corpus({"Add(Limit, 2) * (3 - -1) div 2 mod 7", "Text[2] + 'x''y'#65 like '*'", "not (1 <= 2) or $FF shl 3",
+                   "Items[1, 2] <> nil", "Touch.Text(1, Add(2))", "1.5e3 / 0.25 >= pi"},
+                  3000, {"(", ")", "[", "]", ",", ".", "'", "#", "$", "-", "not ", "Add", "Text", "Items", "1e400",
+                         "99999999999", "Touch", " div 0", "/0"})) {
+    TStopwatch Watch;
+    try {
+      Variant V;
+      Runner.Evaluate(AnsiString(Text), V);
+    } catch (const Exception&) {
+    }
+    ASSERT_LT(Watch.Milliseconds(), 500) << testing::PrintToString(Text);
   }
 }

@@ -11,6 +11,8 @@
 #include "script-engine/dcIdentList.h"
 #include "script-engine/dcRuntime.h"
 #include "support/Mutate.h"
+#include "DispatchTarget.h"
+#include "TestDebugger.h"
 
 namespace qw {
 namespace {
@@ -447,64 +449,6 @@ INSTANTIATE_TEST_SUITE_P(
       return Name;
     });
 
-/// A dispatch object: property "Value", "Concat" (joins its arguments), "Bump" (adds one to its
-/// by-reference argument), "Fail" (fails with a text), "Me" (itself), and a default indexed
-/// property that reads ten times the index and records writes.
-class TTarget : public TInterfacedObject, public IDispatch {
-  QW_INTERFACES(TInterfacedObject, IDispatch)
-public:
-  HRESULT GetTypeInfoCount(Integer* Count) override {
-    *Count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer, LCID, DISPID* Ids) override {
-    static const std::pair<const char16_t*, DISPID> Table[] = {
-        {u"Value", 1}, {u"Concat", 2}, {u"Fail", 3}, {u"Bump", 4}, {u"Me", 5}};
-    for (auto [Name, Id] : Table)
-      if (Names[0] == Name) {
-        Ids[0] = Id;
-        return S_OK;
-      }
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID Id, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
-                 Cardinal*) override {
-    const Cardinal Needed = Id == 0 ? (Flags == DISPATCH_PROPERTYPUT ? 2 : 1) : Id == 4 ? 1
-                            : Id == 1 && Flags == DISPATCH_PROPERTYPUT ? 1 : 0;
-    if (Params.ArgCount < Needed) return DISP_E_BADPARAMCOUNT;
-    switch (Id) {
-      case 0:
-        if (Flags == DISPATCH_PROPERTYPUT)
-          Written.push_back({Params.Args[1].AsInteger(), Params.Args[0]});
-        else
-          *Result = Params.Args[0].AsInteger() * 10;
-        return S_OK;
-      case 1:
-        if (Flags == DISPATCH_PROPERTYPUT) Value = Params.Args[0];
-        else *Result = Value;
-        return S_OK;
-      case 2: {
-        AnsiString Text;
-        for (Cardinal I = Params.ArgCount; I-- > 0;) Text += DerefVariant(Params.Args[I]).AsString();
-        *Result = Text;
-        return S_OK;
-      }
-      case 4: {
-        Variant& Target = DerefVariant(Params.Args[0]);
-        Target = Target.AsInteger() + 1;
-        return S_OK;
-      }
-      case 5: *Result = static_cast<IDispatch*>(this); return S_OK;
-      default:
-        Info->Description = u"Cannot do that";
-        return DISP_E_EXCEPTION;
-    }
-  }
-  Variant Value;
-  std::vector<std::pair<Integer, Variant>> Written;
-};
-
 double Twice(void*, double X) { return 2 * X; }
 
 /// The runner's side: named items, global items, one global name with a direct handler
@@ -512,7 +456,7 @@ double Twice(void*, double X) { return 2 * X; }
 /// operations of opcodes 71 to 75, each recorded.
 class TCallSite : public TFakeSite {
 public:
-  ComPtr<TTarget> Named{new TTarget}, GlobalItem{new TTarget}, WithItem{new TTarget};
+  ComPtr<TDispatchTarget> Named{new TDispatchTarget}, GlobalItem{new TDispatchTarget}, WithItem{new TDispatchTarget};
   std::vector<IDispatch*> Globals{GlobalItem.Get()};
   TGlobalNameRecord Beep, TwiceRecord;
   std::vector<Integer> BeepCounts;
@@ -833,50 +777,6 @@ TEST(BinProg, CallRoutineWhileTheProgramRuns) {
   EXPECT_EQ(P.GetStackCount(), 1);
 }
 
-// A debugger that records where the program pauses and answers each pause with the next
-// action: step into, step over, resume, end the run, or call routine R0 while paused.
-class TTestDebugger : public TScriptDebugger {
-public:
-  std::set<Integer> Breakpoints;
-  std::vector<const char*> Actions;
-  std::vector<Integer> Pauses;
-  std::vector<AnsiString> NamesAtFirstPause;
-  Integer StepReturns = 0, Instructions = 0, Budget = -1;
-  bool Stepping = false, Terminated = false;
-  TBinProg* Program = nullptr;
-  TIdentListItem* Routine = nullptr;
-
-  bool IsStepping() override { return Stepping; }
-  void SetStepping(bool Value) override { Stepping = Value; }
-  bool IsTerminated() override { return Terminated || (Budget >= 0 && Instructions > Budget); }
-  void SetPaused(bool Value) override {
-    if (!Value) return;
-    Pauses.push_back(Program->Image().Code[size_t(Program->IP)].Line);
-    if (Pauses.size() == 1) NamesAtFirstPause = Program->CallStackNames();
-    std::string_view Action = Pauses.size() <= Actions.size() ? Actions[Pauses.size() - 1] : "run";
-    if (Action == "into") Program->StepInto();
-    if (Action == "over") Program->StepOver();
-    if (Action == "end") Terminated = true;
-    if (Action == "call") Program->CallRoutine(1, {}, Routine, nullptr);
-  }
-  bool IsBreakpoint(TComponent*, Integer Line) override { return Breakpoints.count(Line) > 0; }
-  // With a budget, an instruction that makes many values counts for them, so that the budget
-  // bounds the work and not only the instructions.
-  void BeforeInstruction(TComponent*) override {
-    ++Instructions;
-    if (Budget < 0) return;
-    const auto& Code = Program->Image().Code;
-    const TProgItem& I = Code[size_t(Program->IP)];
-    Int64 Values = I.Op == ocEnter ? I.A : I.Op == ocNewArray ? I.B : 0;
-    if (I.Op == ocNewArrayDims)
-      for (Integer D = 0, Words = DataWordCount(Code, size_t(Program->IP)); D + 1 < Words && Values < Budget * 1024; D += 2)
-        Values = std::max<Int64>(Values, 1) * std::max<Int64>(0, Int64(DataWord(Code, size_t(Program->IP), size_t(D + 1))) -
-                                                                     DataWord(Code, size_t(Program->IP), size_t(D)) + 1);
-    Instructions += Integer(std::min<Int64>(Values / 1024, Budget + 1));
-  }
-  void StepReturned() override { ++StepReturns; }
-};
-
 class TDebugSite : public TFakeSite {
 public:
   TTestDebugger Debugger;
@@ -922,6 +822,7 @@ TEST(BinProg, DebuggerPauseSequences) {
     TBinProg P(A.Image(), &Site);
     Site.Debugger.Program = &P;
     Site.Debugger.Routine = Site.Idents.Items(0);
+    Site.Debugger.Routine->Value = 1;  // its entry
     Site.Debugger.Breakpoints = C.Breakpoints;
     Site.Debugger.Actions = C.Actions;
     EXPECT_TRUE(P.DebugMode) << "on from creation when the runner has a debugger";

@@ -8,14 +8,38 @@
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
 #include "script-engine/dcBuiltins.h"
+#include "script-engine/dcExprParser.h"
 #include "script-engine/dchook.h"
+
+#include "DispatchTarget.h"
+#include "TestDebugger.h"
 
 namespace qw {
 
 namespace {
 
+// A scripter as the runner sees it: its debugger, form class name and global names.
+class TPlainScripter : public TScripterBase {
+public:
+  TPlainScripter() : TScripterBase(nullptr) {}
+  void RunScript(Variant&) override {}
+  bool Stopped() override { return false; }
+  TComponent* GetModuleOwner() override { return nullptr; }
+};
+
+// The scripter holds its debugger as an object.
+class TObjectDebugger : public TObject, public TTestDebugger {
+public:
+  TComponent* Script = nullptr;
+  bool IsBreakpoint(TComponent* AScript, Integer Line) override {
+    Script = AScript;
+    return TTestDebugger::IsBreakpoint(AScript, Line);
+  }
+};
+
 class DelphiRunner : public ::testing::Test {
 protected:
+  TPlainScripter Scripter;
   void SetUp() override {
     Initialize_dcscript();
     RegisterDelphiRunner();
@@ -45,6 +69,16 @@ protected:
     EXCEPINFO Local;
     Status = Runner->Invoke(IdOf(Name), GUID_NULL, 0, Flags, P, &Result, Info ? Info : &Local, nullptr);
     return Result;
+  }
+  /// The value's text, or "!" and the evaluator's error message.
+  AnsiString EvaluateText(const char* Expression) {
+    try {
+      Variant V;
+      Runner->Evaluate(Expression, V);
+      return VarToStr(V);
+    } catch (const EExpressionParser& E) {
+      return "!" + E.Message;
+    }
   }
   TDelphiRunner* Runner = nullptr;
 };
@@ -98,6 +132,11 @@ TEST_F(DelphiRunner, NamesResolveToGlobalsFormHandlersNamedItemsAndNothingElse) 
   Form.SetName("Form1");
   Runner->ModuleOwner = &Form;
   EXPECT_GT(IdOf("Button1Click"), 0);
+  Runner->ModuleOwner = nullptr;
+  Runner->Scripter = &Scripter;
+  Scripter.FormClassName = "TForm1";
+  EXPECT_GT(IdOf("Button1Click"), 0) << "the class name of the scripter's form";
+  Runner->ModuleOwner = &Form;
   EXPECT_LT(IdOf("@@@"), 0);
   EXPECT_EQ(IdOf("Nothing"), -1);
   HRESULT Status;
@@ -178,6 +217,182 @@ TEST_F(DelphiRunner, CompiledProgramsAreSavedAndLoaded) {
   EXPECT_EQ(Fresh.Invoke(ID, GUID_NULL, 0, DISPATCH_METHOD, P, &R, nullptr, nullptr), S_OK);
   EXPECT_EQ(R.AsInteger(), 7);
   (void)Status;
+}
+
+TEST_F(DelphiRunner, GlobalNamesOfTheScripterAreNativeCallsOrHandlers) {
+  TGlobalNameCall Twice, Note;
+  Twice.Native.SignatureKind = 3;  // double (Data, double)
+  Twice.Native.Code = NativeCode(+[](void*, double X) { return 2 * X; });
+  std::vector<Variant> Noted;
+  Note.Handler = [](void* Data, Integer Count, Variant* Args) {
+    static_cast<std::vector<Variant>*>(Data)->assign(Args, Args + Count);
+  };
+  Note.HandlerData = &Noted;
+  Scripter.GlobalNames()->AddObject("Twice", &Twice);
+  Scripter.GlobalNames()->AddObject("Note", &Note);
+  Scripter.GlobalNameMode = true;
+  Runner->Scripter = &Scripter;
+  Compile("var X;\nbegin\n  X := Twice(21);\n  Note(X + 1, 'b');\nend.");
+  Runner->RunMain();
+  HRESULT Status;
+  EXPECT_EQ(Invoke("X", DISPATCH_PROPERTYGET, {}, Status).AsInteger(), 42) << "a native call of kind 3";
+  ASSERT_EQ(Noted.size(), 2u) << "a name with only a handler is called by name";
+  EXPECT_EQ(Noted[0].AsString(), "b");
+  EXPECT_EQ(Noted[1].AsInteger(), 43);
+  Scripter.GlobalNames()->Clear();
+}
+
+// What the evaluator gives against an idle program ("!" starts an expected error message).
+TEST_F(DelphiRunner, EvaluatorExpressions) {
+  Compile("const Limit = 10;\n"
+          "var Text, Items;\n"
+          "function Add(a, b = 10): Integer;\n"
+          "begin\n  Result := a + b;\nend;\n"
+          "procedure Touch;\nbegin\n  Text := 'touched';\nend;\n"
+          "begin\n  Text := 'abc';\n  Items := [1, 'two', 3.5];\nend.");
+  Runner->RunMain();
+  ComPtr<TDispatchTarget> Box(new TDispatchTarget);
+  Box->Value = Variant(5);
+  Runner->AddNamedItem("Box", true, Box.Get());
+  const struct {
+    const char* Expression;
+    const char* Expected;
+  } Cases[] = {
+      {"1 + 2 * 3", "7"},
+      {"(1 + 2) * 3", "9"},
+      {"7 div 2", "3"},
+      {"7 / 2", "3.5"},
+      {"7 mod 4 xor 1", "2"},
+      {"$FF shl 4", "4080"},
+      {"-Limit + 1", "-9"},
+      {"1 < 2 < 3", "True"},
+      {"2 >= 3", "False"},
+      {"2 <> 3", "True"},
+      {"not True", "False"},
+      {"nil", "0"},
+      {"'it''s'", "it's"},
+      {"'a'#66'c'", "aBc"},
+      {"Text like 'A?C'", "True"},
+      {"Text like 'b*'", "False"},
+      {"Text[2]", "b"},
+      {"Text[9]", ""},
+      {"Items[2] * 2", "7"},
+      {"pi > 3.14", "True"},
+      {"Limit + 1 end else", "11"},
+      {"Add(1, 2)", "3"},
+      {"Add(Add(1, 2), Limit) * 2", "26"},
+      {"Copy(Text, 2, 2)", "bc"},
+      {"Box.Value + Value", "10"},
+      {"Box.Concat('a', 'b')", "ab"},
+      {"Box[3]", "30"},
+      {"Box.Fail", "!Cannot do that"},
+      {"Box.Nope", "!Nope : Property Nope does not exist"},
+      {"Text.Length", "!Object type required"},
+      {"Add(1)", "!Bad parameters count"},
+      {"Touch", "!Can't evaluate : Touch"},
+      {"Nothing + 1", "!Undeclared identifier: Nothing"},
+      {"(1 + 2", "!) expected"},
+      {"* 2", "!Unexpected symbol : *"},
+      {"begin", "!Unexpected symbol : begin"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(EvaluateText(C.Expression), C.Expected) << C.Expression;
+  AnsiString Many = "Box.Concat('x'";
+  for (Integer K = 1; K < 150; ++K) Many += ", 'x'";
+  EXPECT_EQ(EvaluateText((Many + ")").c_str()), AnsiString(150, 'x')) << "any number of arguments";
+  for (Integer Depth : {900, 100000}) {
+    const AnsiString Nested = AnsiString(size_t(Depth), '(') + "1" + AnsiString(size_t(Depth), ')');
+    EXPECT_EQ(EvaluateText(Nested.c_str()), Depth < 1000 ? "1" : "!Nesting too deep") << Depth;
+    EXPECT_EQ(EvaluateText(AnsiString(size_t(Depth), '-').c_str()), Depth < 1000 ? "0" : "!Nesting too deep") << Depth;
+  }
+}
+
+// The runner hands the machine the scripter's debugger: breakpoints pause the program, and the
+// evaluator sees the paused routine's parameters and locals, the globals, and calls script
+// functions while the program waits.
+const char* const cPausedScript =
+    "var Total, X, I;\n"                // 0
+    "function Twice(a): Integer;\n"     // 1
+    "begin\n"                           // 2
+    "  Result := a * 2 + X;\n"          // 3
+    "end;\n"                            // 4
+    "procedure Sum(Count; var Acc);\n"  // 5
+    "var X, K;\n"                       // 6
+    "begin\n"                           // 7
+    "  X := 100;\n"                     // 8
+    "  for K := 1 to Count do\n"        // 9
+    "    Acc := Acc + K;\n"             // 10
+    "  Total := Acc;\n"                 // 11
+    "end;\n"                            // 12
+    "begin\n"                           // 13
+    "  X := 1;\n"                       // 14
+    "  I := 0;\n"                       // 15
+    "  Sum(3, I);\n"                    // 16
+    "  Total := Total + Twice(5);\n"    // 17
+    "end.";                             // 18
+
+TEST_F(DelphiRunner, EvaluatorAgainstAPausedProgram) {
+  TObjectDebugger Debugger;
+  Scripter.Debugger = &Debugger;
+  Runner->Scripter = &Scripter;
+  Compile(cPausedScript);
+  ASSERT_TRUE(Runner->Program()->DebugMode) << "the runner hands the machine the scripter's debugger";
+  Debugger.Program = Runner->Program();
+  Debugger.Breakpoints = {16, 11};
+  const struct {
+    Integer Line;
+    const char* Expression;
+    const char* Expected;
+  } Cases[] = {
+      {11, "X", "100"},  // the local shadows the global
+      {11, "Count", "3"},
+      {11, "Acc", "6"},  // a var parameter: its variable
+      {11, "I", "6"},
+      {11, "K * 10 div 4", "10"},
+      {11, "Twice(Count) + 1", "8"},  // the function sees the global X
+      {11, "Sum(1, 2)", "!Can't evaluate : Sum"},
+      {11, "Twice(1, 2)", "!Bad parameters count"},
+      {16, "X", "1"},
+      {16, "I", "0"},
+      {16, "Count", "!Undeclared identifier: Count"},
+      {16, "Twice(I + 2)", "5"},
+  };
+  std::vector<AnsiString> Got(std::size(Cases));
+  Debugger.OnPause = [&] {
+    const Integer Line = Runner->GetCurrentLine();
+    for (size_t K = 0; K < std::size(Cases); ++K) {
+      if (Cases[K].Line == Line) Got[K] = EvaluateText(Cases[K].Expression);
+    }
+  };
+  Runner->RunMain();
+  EXPECT_EQ(Debugger.Pauses, (std::vector<Integer>{16, 11}));
+  EXPECT_EQ(Debugger.Script, &Scripter) << "breakpoints are asked for the scripter's script";
+  for (size_t K = 0; K < std::size(Cases); ++K) EXPECT_EQ(Got[K], Cases[K].Expected) << Cases[K].Expression;
+  HRESULT Status;
+  EXPECT_EQ(Invoke("Total", DISPATCH_PROPERTYGET, {}, Status).AsInteger(), 17)
+      << "the run goes on where it paused after the calls made meanwhile";
+}
+
+TEST_F(DelphiRunner, SteppingThroughTheRunner) {
+  const struct {
+    const char* Name;
+    void (TDelphiRunner::*Command)();
+    std::vector<const char*> Actions;
+    std::vector<Integer> Pauses;
+  } Cases[] = {
+      {"trace into from the start, then step over", &TDelphiRunner::TraceInto, {"over", "over", "over"}, {14, 15, 16, 17}},
+      {"step over from the start, then into a routine", &TDelphiRunner::StepOver, {"over", "over", "into"}, {14, 15, 16, 8}},
+  };
+  for (const auto& C : Cases) {
+    TObjectDebugger Debugger;
+    Scripter.Debugger = &Debugger;
+    Runner->Scripter = &Scripter;
+    Compile(cPausedScript);
+    Debugger.Program = Runner->Program();
+    Debugger.Actions = C.Actions;
+    (Runner->*C.Command)();
+    EXPECT_EQ(Debugger.Pauses, C.Pauses) << C.Name;
+  }
+  Scripter.Debugger = nullptr;
 }
 
 TEST_F(DelphiRunner, BaseOperations) {

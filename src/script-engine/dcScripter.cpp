@@ -45,8 +45,6 @@ std::vector<TDCScripter*>& StartedWithModule() {
 }
 Integer StartLevel = 0;
 
-Integer NextSerial = 0;
-
 /// Every scripter alive.
 std::vector<TDCScripter*>& AllScripters() {
   static auto* List = new std::vector<TDCScripter*>;
@@ -111,8 +109,7 @@ TDCScripter::TDCScripter(TComponent* AOwner)
       FScript(new TStringList),
       FFiler(new TCompFiler),
       FUserVars(new TStringList),
-      FUsedUnitNames(new TStringList),
-      FSerial(++NextSerial) {
+      FUsedUnitNames(new TStringList) {
   static_cast<TStringList*>(FScript)->OnChange = TNotifyEvent([this](TObject* S) { ScriptChanged(S); });
   AllScripters().push_back(this);
 }
@@ -602,8 +599,8 @@ AnsiString ScriptFileOrName(const TDCScripter* Scripter) {
 // --- Units -------------------------------------------------------------------------------------
 
 AnsiString TDCScripter::UnitItemName() const {
-  if (ScriptFile.empty()) return "ScriptUnit" + IntToStr(FSerial);
-  AnsiString Name = ExtractFileName(ScriptFile);
+  AnsiString Name = ScriptFile.empty() ? ScriptName : ExtractFileName(ScriptFile);
+  if (Name.empty()) return "ScriptUnit" + IntToStr(FItemNumber);
   return Name.substr(0, Name.find('.'));
 }
 
@@ -660,6 +657,12 @@ TDCScripter* TDCScripter::GetUnitScripter(const AnsiString& UnitName) {
     }
   }
   if (Result) {
+    // A unit without a file or name is numbered within its run, so its name is the same every
+    // time the run is made.
+    if (Result->ScriptFile.empty() && Result->ScriptName.empty() && Result->FItemNumber == 0) {
+      TDCScripter* Run = dynamic_cast<TDCScripter*>(MainScripter);
+      Result->FItemNumber = ++(Run ? Run : this)->FFilelessUnits;
+    }
     Result->FreeNotification(this);
     FUsedUnits.push_back(Result);
   }

@@ -168,7 +168,8 @@ public:
   TComponent* FindGlobalComponent(std::string_view Name) override;
   void HookModuleFormClose() override;
   /// The name under which units reach their users: the script file's name up to its first
-  /// dot; without a file, "Unit" and a number unique among the scripters of the process.
+  /// dot; without a file, its ScriptName up to the first dot, else "ScriptUnit" and the number
+  /// of the file-less unit in its run (1, 2, ... in the order the run first used them).
   AnsiString UnitItemName() const;
   const std::vector<TDCScripter*>& UsedUnits() const { return FUsedUnits; }
   const std::vector<TComponent*>& UnitModules() const { return FUnitModules; }
@@ -212,7 +213,8 @@ private:
   TScriptModuleClass* FModuleClass = nullptr;
   AnsiString FModuleFormFile;
   std::vector<TComponent*> FUnitModules;
-  Integer FSerial;
+  Integer FItemNumber = 0;
+  Integer FFilelessUnits = 0;
   bool FOwnsModule = false, FModified = false, FStopped = false, FInitialized = false, FResetting = false,
        FDestroying = false, FErrorDialogOpen = false;
 };

@@ -449,7 +449,7 @@ void TDCScripter::InitializeScript() {
   TClass Pascal = FindRunnerByLanguage("QuillPascal");
   bool IsPascal = false;
   try {
-    IsPascal = Pascal && GetRunnerClass() == Pascal;
+    IsPascal = Pascal && GetRunnerClass()->InheritsFrom(Pascal);
   } catch (const Exception&) {
   }
   if (IsPascal) {

@@ -138,6 +138,7 @@ namespace {
 class Scripter : public test::FormTest {
 protected:
   void SetUp() override {
+    Finalize_dchook();  // the runners other suites registered
     Initialize_dcscript();
     RegisterDelphiRunner();
     Initialize_dcAxScript();
@@ -154,6 +155,7 @@ protected:
     FinalizeLiveScripters();
     Finalize_dcEvents();
     Finalize_dcscript();
+    Finalize_dchook();
     test::FormTest::TearDown();
   }
   test::TTempFolder Dir;
@@ -209,7 +211,7 @@ TEST_F(Scripter, TheRunnerIsChosenByLanguageElseByExtension) {
     TClass Runner;
     const char* Error;
   } Cases[] = {
-      {"VBScript", "a.js", TVbScriptRunner::StaticClass(), nullptr},
+      {"VBScriptEncode", "a.js", TVbScriptEncodeRunner::StaticClass(), nullptr},
       {"", "a.JS", TJavaScriptRunner::StaticClass(), nullptr},
       {"", "a.scrpas", TDelphiRunner::StaticClass(), nullptr},
       {"", "a.b.xyz", nullptr, "No Script Runner registered for xyz file type"},

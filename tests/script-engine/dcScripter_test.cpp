@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Published.h"
+#include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "platform/Input.h"
@@ -469,6 +470,37 @@ TEST_F(Scripter, AFormFileOfOnlyEventsAndPlacesIsADataModuleAndAutoCreateCanRefu
       EXPECT_EQ(S.Module(), nullptr);
     }
   }
+}
+
+TEST_F(Scripter, TheInternalRunVerbRunsTheProjectUntilResetOrItsFormCloses) {
+  struct TProject : IScriptProject, IScriptIDE {
+    std::vector<TProjectUnit> List;
+    std::shared_ptr<TScriptRunHandle> Running;
+    AnsiString FileName() override { return "p.prj"; }
+    std::vector<TProjectUnit> Units() override { return List; }
+    bool Save() override { return true; }
+    std::shared_ptr<TScriptRunHandle>& RunningProgram() override { return Running; }
+    IScriptProject* ActiveProject() override { return this; }
+  } Project;
+  SetScriptIDE(&Project);
+  TScopeExit Forget([] { SetScriptIDE(nullptr); });
+  WriteFile(Dir.Path("Plain.pas"), "var X;\nbegin\n  X := 1;\nend.\n");
+
+  // A script without a form has ended when the verb returns.
+  Project.List = {{"Notes", Dir.Path("Notes.txt"), ""}, {"Plain", Dir.Path("Plain.pas"), ""}};
+  RunActiveProject(true);
+  EXPECT_EQ(Project.Running, nullptr);
+  EXPECT_EQ(LiveScripterCount(), 0);
+
+  Project.List = {{"Unit1", Dir.Path("Unit1.pas"), ""}};
+  RunActiveProject(true);
+  ASSERT_NE(Project.Running, nullptr);
+  EXPECT_TRUE(Project.Running->IsActive());
+  EXPECT_EQ(Screen->CustomFormCount(), 1);
+  ProgramReset();
+  EXPECT_FALSE(Project.Running->IsActive());
+  EXPECT_EQ(LiveScripterCount(), 0);
+  EXPECT_EQ(Screen->CustomFormCount(), 0) << "the run's form went with it";
 }
 
 }  // namespace

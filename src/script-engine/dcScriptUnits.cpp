@@ -97,7 +97,7 @@ void TScriptUnitForm::AfterConstruction() {
 
 TScriptUnitForm::~TScriptUnitForm() {
   if (TDCScripter* S = GetScripter()) ReleaseScriptUnitModule(S, this);
-  RestoreAllComponentEvents(this);
+  RestoreModuleEvents(this, &CallScriptRunner);
   ReleaseModuleClassRef(std::exchange(FClass, nullptr));
 }
 
@@ -120,7 +120,7 @@ void TScriptUnitDataModule::AfterConstruction() {
 
 TScriptUnitDataModule::~TScriptUnitDataModule() {
   if (TDCScripter* S = GetScripter()) ReleaseScriptUnitModule(S, this);
-  RestoreAllComponentEvents(this);
+  RestoreModuleEvents(this, &CallScriptRunner);
   ReleaseModuleClassRef(std::exchange(FClass, nullptr));
 }
 
@@ -140,11 +140,7 @@ void InitScriptUnitModule(TDCScripter* Scripter, TComponent* Module) {
   }
   if (TScriptRunner* R = Scripter->Runner()) {
     R->AddNamedItem(Module->Name(), true, GetObjectDispatch(Module).Get());
-    LinkModuleEventsWithFiler(Module, {[](void* O, const char* N, int C, Variant* A, Variant& Res) {
-                                         static_cast<TScriptRunner*>(O)->CallRoutine(N, C, A, Res);
-                                       },
-                                       R},
-                              Scripter->LinkModuleEvents, &Filer);
+    LinkModuleEventsWithFiler(Module, {&CallScriptRunner, R}, Scripter->LinkModuleEvents, &Filer);
     CallOnCreate(Module);
   }
   if (Scripter->OnModuleLoaded) Scripter->OnModuleLoaded(Scripter, Module, Filer.RootClassName);
@@ -157,7 +153,7 @@ void ReleaseScriptUnitModule(TDCScripter* Scripter, TComponent* Module) {
   auto It = std::find(List.begin(), List.end(), Module);
   if (It == List.end()) return;
   List.erase(It);
-  if (Scripter->Runner()) RestoreAllComponentEvents(Module);
+  if (Scripter->Runner()) RestoreModuleEvents(Module, &CallScriptRunner);
   Module->RemoveFreeNotification(Scripter);
 }
 

@@ -27,11 +27,7 @@ void CallScripter(void* Object, const char* Name, int ArgCount, Variant* Args, V
   static_cast<TDCScripter*>(Object)->CallScriptMethod(Name, ArgCount, Args, Result);
 }
 
-void CallRunner(void* Object, const char* Name, int ArgCount, Variant* Args, Variant& Result) {
-  static_cast<TScriptRunner*>(Object)->CallRoutine(Name, ArgCount, Args, Result);
-}
-
-TScriptCallTarget RunnerTarget(TScriptRunner* Runner) { return {&CallRunner, Runner}; }
+TScriptCallTarget RunnerTarget(TScriptRunner* Runner) { return {&CallScriptRunner, Runner}; }
 
 AnsiString StripDots(AnsiString S) {
   S.erase(std::remove(S.begin(), S.end(), '.'), S.end());
@@ -389,7 +385,7 @@ TRunInfo* TDCScripter::CreateRunInfo(TClass RunnerClass, TComponent* ModuleOwner
 void TDCScripter::DestroyRunInfo(TRunInfo* Info) {
   if (!Info) return;
   if (TScriptRunner* R = Info->Runner) {
-    if (Info->ModuleOwner) RestoreModuleEvents(Info->ModuleOwner, &CallRunner);
+    if (Info->ModuleOwner) RestoreModuleEvents(Info->ModuleOwner, &CallScriptRunner);
     R->ClearNamedItems();
     R->ReleaseRunner();
   }
@@ -489,7 +485,7 @@ void TDCScripter::FreeOwnModule() {
   if (FRunInfo) {
     if (FRunInfo->Runner) FRunInfo->Runner->ModuleOwner = nullptr;
     if (FRunInfo->ModuleOwner == M) {
-      RestoreModuleEvents(M, &CallRunner);
+      RestoreModuleEvents(M, &CallScriptRunner);
       FRunInfo->ModuleOwner = nullptr;
     }
   }
@@ -509,7 +505,11 @@ void TDCScripter::ReleaseRun() {
   FUserVars->Clear();
   if (!FRunInfo) return;
   for (TDCScripter* U : std::vector<TDCScripter*>(FUsedUnits))
-    if (std::find(FUsedUnits.begin(), FUsedUnits.end(), U) != FUsedUnits.end()) U->Release();
+    if (std::find(FUsedUnits.begin(), FUsedUnits.end(), U) != FUsedUnits.end()) {
+      // A unit that lives on for other users no longer tells this scripter of its end.
+      if (U->FRefCount > 1) U->RemoveFreeNotification(this);
+      U->Release();
+    }
   while (!FUnitModules.empty()) ReleaseUnitModule(FUnitModules.back());
   TRunInfo* Info = std::exchange(FRunInfo, nullptr);
   FUsedUnits.clear();
@@ -589,6 +589,10 @@ bool TDCScripter::SetUserVar(Integer Index, const Variant& Value) {
   if (Index < 0 || Index >= FUserVars->Count() || !OnSetUserVar) return false;
   OnSetUserVar(FUserVars->Strings(Index), Integer(reinterpret_cast<NativeInt>(FUserVars->Objects(Index))), Value);
   return true;
+}
+
+void CallScriptRunner(void* Runner, const char* Name, int ArgCount, Variant* Args, Variant& Result) {
+  static_cast<TScriptRunner*>(Runner)->CallRoutine(Name, ArgCount, Args, Result);
 }
 
 AnsiString ScriptFileOrName(const TDCScripter* Scripter) {

@@ -219,8 +219,10 @@ private:
        FDestroying = false, FErrorDialogOpen = false;
 };
 
-/// The text of a script error ("Continue execution?" is added by the question).
+/// The scripter's ScriptFile, else its ScriptName.
 AnsiString ScriptFileOrName(const TDCScripter* Scripter);
+/// The routine the handlers of automatic links call: CallRoutine of the runner Runner.
+void CallScriptRunner(void* Runner, const char* Name, int ArgCount, Variant* Args, Variant& Result);
 
 // --- Run-time module classes -------------------------------------------------------------------
 

@@ -126,6 +126,20 @@ public:
   static inline Integer Made = 0, Freed = 0;
 };
 
+/// A global variable of the scripter's script.
+Variant ScriptGlobal(TDCScripter& S, const char* Name) {
+  Variant Result;
+  ComPtr<IDispatch> D = S.Runner() ? S.Runner()->GetScriptDispatch() : nullptr;
+  if (!D) return Result;
+  WideString W = Utf8ToWide(Name);
+  DISPID ID = -1;
+  if (FAILED(D->GetIDsOfNames(GUID_NULL, &W, 1, 0, &ID))) return Result;
+  DISPPARAMS P{};
+  EXCEPINFO E;
+  D->Invoke(ID, GUID_NULL, 0, DISPATCH_PROPERTYGET, P, &Result, &E, nullptr);
+  return Result;
+}
+
 void WriteFile(const std::string& Path, std::string_view Text) { std::ofstream(Path, std::ios::binary) << Text; }
 
 }  // namespace
@@ -389,6 +403,7 @@ TEST_F(Scripter, ARunTimeFormClassMakesLinkedFormsOnlyWhileItsScripterLives) {
   ASSERT_NE(Button, nullptr);
   EXPECT_EQ(S->UnitModules().size(), 1u);
   Button->Click();
+  EXPECT_EQ(ScriptGlobal(*S, "Clicks").AsInteger(), 1);
   auto* FirstEdit = static_cast<TEdit*>(S->GetModuleOwner()->FindComponent("Edit1"));
   EXPECT_EQ(FirstEdit->Text(), "hello world") << "the script's Edit1 is its module's";
   Free(Second);
@@ -466,6 +481,7 @@ TEST_F(Scripter, AFormFileOfOnlyEventsAndPlacesIsADataModuleAndAutoCreateCanRefu
     if (Create) {
       ASSERT_NE(dynamic_cast<TScriptUnitDataModule*>(S.Module()), nullptr);
       EXPECT_STREQ(S.Module()->ClassType()->ClassName(), "TData1");
+      EXPECT_EQ(ScriptGlobal(S, "Made").AsInteger(), 1) << "OnCreate ran the script once it was linked";
     } else {
       EXPECT_EQ(S.Module(), nullptr);
     }

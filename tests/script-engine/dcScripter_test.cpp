@@ -519,5 +519,20 @@ TEST_F(Scripter, TheInternalRunVerbRunsTheProjectUntilResetOrItsFormCloses) {
   EXPECT_EQ(Screen->CustomFormCount(), 0) << "the run's form went with it";
 }
 
+TEST_F(Scripter, AFormNameMeansTheFormOfTheScriptersOwnRun) {
+  TDCScripter A(nullptr), B(nullptr);
+  for (TDCScripter* S : {&A, &B}) {
+    S->MainScripter = S;
+    S->SetScriptFile(Dir.Path("Unit1.pas"));
+    Variant Result;
+    S->RunScript(Result);
+    ASSERT_NE(S->Module(), nullptr);
+    EXPECT_EQ(S->Module()->Name(), "Form1");
+  }
+  EXPECT_EQ(A.FindGlobalComponent("form1"), A.Module());
+  EXPECT_EQ(B.FindGlobalComponent("FORM1"), B.Module());
+  EXPECT_EQ(A.FindGlobalComponent("Form2"), nullptr);
+}
+
 }  // namespace
 }  // namespace qw

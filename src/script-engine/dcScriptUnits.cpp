@@ -79,6 +79,22 @@ TScriptModuleClass* AsScriptModuleClass(TClass Class) {
 
 // --- The module bases --------------------------------------------------------------------------
 
+namespace {
+
+/// A whole new instance of a class made at run time reads its form file and links to the script.
+void ModuleMade(TComponent* Module, TScriptModuleClass* Class, bool InitModule) {
+  if (InitModule && Class && Class->Scripter) InitScriptUnitModule(Class->Scripter, Module);
+}
+
+/// An instance going: its handlers go back, its scripter forgets it, its class loses a reference.
+void ModuleGoing(TComponent* Module, TScriptModuleClass*& Class) {
+  if (Class && Class->Scripter) ReleaseScriptUnitModule(Class->Scripter, Module);
+  RestoreModuleEvents(Module, &CallScriptRunner);
+  ReleaseModuleClassRef(std::exchange(Class, nullptr));
+}
+
+}  // namespace
+
 TClass TScriptUnitForm::StaticClass() {
   static const TMetaClass Meta("TScriptUnitForm", TForm::StaticClass(), "dcscript");
   return &Meta;
@@ -86,20 +102,17 @@ TClass TScriptUnitForm::StaticClass() {
 
 TClass TScriptUnitForm::ClassType() const { return FClass ? FClass : StaticClass(); }
 
-TScriptUnitForm::TScriptUnitForm(TComponent* AOwner, TScriptModuleClass* Class, bool InitModule) : TForm(AOwner, 0), FClass(Class), FInitModule(InitModule) {
+TScriptUnitForm::TScriptUnitForm(TComponent* AOwner, TScriptModuleClass* Class, bool InitModule)
+    : TForm(AOwner, 0), FClass(Class), FInitModule(InitModule) {
   AddModuleClassRef(FClass);
 }
 
 void TScriptUnitForm::AfterConstruction() {
   TForm::AfterConstruction();
-  if (FInitModule && GetScripter()) InitScriptUnitModule(GetScripter(), this);
+  ModuleMade(this, FClass, FInitModule);
 }
 
-TScriptUnitForm::~TScriptUnitForm() {
-  if (TDCScripter* S = GetScripter()) ReleaseScriptUnitModule(S, this);
-  RestoreModuleEvents(this, &CallScriptRunner);
-  ReleaseModuleClassRef(std::exchange(FClass, nullptr));
-}
+TScriptUnitForm::~TScriptUnitForm() { ModuleGoing(this, FClass); }
 
 TClass TScriptUnitDataModule::StaticClass() {
   static const TMetaClass Meta("TScriptUnitDataModule", TDataModule::StaticClass(), "dcscript");
@@ -115,14 +128,10 @@ TScriptUnitDataModule::TScriptUnitDataModule(TComponent* AOwner, TScriptModuleCl
 
 void TScriptUnitDataModule::AfterConstruction() {
   TDataModule::AfterConstruction();
-  if (FInitModule && GetScripter()) InitScriptUnitModule(GetScripter(), this);
+  ModuleMade(this, FClass, FInitModule);
 }
 
-TScriptUnitDataModule::~TScriptUnitDataModule() {
-  if (TDCScripter* S = GetScripter()) ReleaseScriptUnitModule(S, this);
-  RestoreModuleEvents(this, &CallScriptRunner);
-  ReleaseModuleClassRef(std::exchange(FClass, nullptr));
-}
+TScriptUnitDataModule::~TScriptUnitDataModule() { ModuleGoing(this, FClass); }
 
 // --- Unit modules ------------------------------------------------------------------------------
 

@@ -33,7 +33,8 @@ QW_EVENT(TGetUserVarProc, void(const AnsiString& VarName, Integer VarID, Variant
 QW_EVENT(TSetUserVarProc, void(const AnsiString& VarName, Integer VarID, const Variant& VarValue),
          "procedure(const VarName: string; VarID: Integer; const VarValue: Variant) of object");
 QW_EVENT(TGetUnitFileNameProc,
-         void(TObject* Sender, const AnsiString& UnitName, AnsiString& AFilerID, AnsiString& AFileName, bool& Processed),
+         void(TObject* Sender, const AnsiString& UnitName, AnsiString& AFilerID, AnsiString& AFileName,
+              bool& Processed),
          "procedure(Sender: TObject; const UnitName: string; var AFilerID: string; var AFileName: TFileName; "
          "var processed: Boolean) of object");
 QW_EVENT(TGetUnitScripterProc, void(TObject* Sender, const AnsiString& UnitName, TDCScripter*& Scripter),

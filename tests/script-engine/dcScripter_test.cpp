@@ -534,5 +534,22 @@ TEST_F(Scripter, AFormNameMeansTheFormOfTheScriptersOwnRun) {
   EXPECT_EQ(A.FindGlobalComponent("Form2"), nullptr);
 }
 
+TEST_F(Scripter, PublishesItsPropertiesAndEventsWithTheirDefaults) {
+  TDCScripter S(nullptr);
+  for (const char* Name : {"SilentRun", "Events", "Language", "LinkEvents", "ModalRun", "Module", "Script", "ScriptFile",
+                           "ScriptName", "UseModule", "UseExceptions", "Version", "OnError", "OnGetUserVarID",
+                           "OnGetUserVar", "OnSetUserVar", "OnGetUnitFileName", "OnGetUnitScripter", "OnModuleLoaded",
+                           "OnAutoCreateForm", "OnCheckConstantSuffix"})
+    EXPECT_NE(GetPropInfo(TDCScripter::StaticClass(), Name), nullptr) << Name;
+  EXPECT_FALSE(GetPropValue(&S, "SilentRun").AsBoolean());
+  EXPECT_TRUE(GetPropValue(&S, "LinkEvents").AsBoolean());
+  EXPECT_TRUE(GetPropValue(&S, "UseModule").AsBoolean());
+  SetPropValue(&S, "Language", Variant("JavaScript"));
+  SetPropValue(&S, "ScriptFile", Variant("a.js"));
+  EXPECT_EQ(S.Language(), "JavaScript");
+  EXPECT_TRUE(S.Modified());
+  EXPECT_EQ(S.RefCount(), 1);
+}
+
 }  // namespace
 }  // namespace qw

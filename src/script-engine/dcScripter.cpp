@@ -114,6 +114,14 @@ TDCScripter::~TDCScripter() {
   FDestroying = true;
   auto& All = AllScripters();
   All.erase(std::remove(All.begin(), All.end(), this), All.end());
+  // The scripters that use this unit take its names away while it is still whole (their free
+  // notification comes once only its component part is left).
+  for (TDCScripter* User : All) {
+    auto It = std::find(User->FUsedUnits.begin(), User->FUsedUnits.end(), this);
+    if (It == User->FUsedUnits.end()) continue;
+    User->FUsedUnits.erase(It);
+    User->RemoveUnitItems(this);
+  }
   RemoveLiveScripter(this);
   auto& Started = StartedWithModule();
   Started.erase(std::remove(Started.begin(), Started.end(), this), Started.end());
@@ -355,10 +363,10 @@ TRunInfo* TDCScripter::CreateRunInfo(TClass RunnerClass, TComponent* ModuleOwner
     R->AddNamedItem("vcl", true, EmptyWrapperDispatch());
     // The runner's own wrapper: the runner's routines and the host variables.
     auto* Own = new TDCompWrapper;
-    ComPtr<IDispatch> OwnDispatch(static_cast<IDispatch*>(Own));
+    Info->Wrapper = static_cast<IDispatch*>(Own);
     Own->BindRunner(RunnerClass, this, ModuleOwner);
     R->OwnWrapper = Own;
-    R->AddNamedItem("@@@", true, OwnDispatch.Get());
+    R->AddNamedItem("@@@", true, Info->Wrapper.Get());
     FRunInfo = Info;
     if (ModuleOwner) {
       ComPtr<IDispatch> D = GetObjectDispatch(ModuleOwner);
@@ -389,7 +397,7 @@ void TDCScripter::DestroyRunInfo(TRunInfo* Info) {
     R->ClearNamedItems();
     R->ReleaseRunner();
   }
-  delete Info;
+  delete Info;  // the wrapper goes after the runner
 }
 
 void TDCScripter::CallScriptMethod(std::string_view Name, Integer ArgCount, Variant* Args, Variant& Result) {
@@ -529,11 +537,10 @@ ComPtr<IDispatch> TDCScripter::GetControlDispatch(TComponent* Control) { return 
 void TDCScripter::Notification(TComponent* AComponent, TOperation Operation) {
   TScripterBase::Notification(AComponent, Operation);
   if (Operation != opRemove || FDestroying) return;
+  // A unit scripter took its names away itself; only its component part is left here.
   auto Unit = std::find(FUsedUnits.begin(), FUsedUnits.end(), AComponent);
   if (Unit != FUsedUnits.end()) {
-    auto* U = static_cast<TDCScripter*>(AComponent);
     FUsedUnits.erase(Unit);
-    RemoveUnitItems(U);
     return;
   }
   TComponent* ModuleOwner = FRunInfo ? FRunInfo->ModuleOwner : GetModuleOwner();

@@ -46,11 +46,12 @@ QW_EVENT(TAutoCreateFormHandler,
          "procedure(Sender: TObject; const FileName: string; const FormClassName: string; "
          "var AutoCreate: Boolean) of object");
 
-/// A run: the runner (released through its own release) and the component the script sees as
-/// its module (not owned).
+/// A run: the runner (released through its own release), the component the script sees as its
+/// module (not owned) and the runner's own wrapper (one reference, released after the runner).
 struct TRunInfo {
   TScriptRunner* Runner = nullptr;
   TComponent* ModuleOwner = nullptr;
+  ComPtr<IDispatch> Wrapper;
 };
 
 class TDCScripter : public TScripterBase, public IEventLinkHost, public IScriptHostVars, public IAxScriptHost {

@@ -551,5 +551,24 @@ TEST_F(Scripter, PublishesItsPropertiesAndEventsWithTheirDefaults) {
   EXPECT_EQ(S.RefCount(), 1);
 }
 
+TEST_F(Scripter, AModalRunAnswersTheFormsModalResult) {
+  TDCScripter S(nullptr);
+  S.SetScriptFile(Dir.Path("Unit1.pas"));
+  S.ModalRun = true;
+  TDialogScript Dialogs;
+  TDialogAnswer Answer;
+  Answer.Result = mrRetry;
+  // The script lets the form close only when its edit says so.
+  Answer.Apply = [](TObject* Form) {
+    static_cast<TEdit*>(static_cast<TComponent*>(Form)->FindComponent("Edit1"))->SetText("done");
+  };
+  Dialogs.Answer(Answer);
+  Variant Result;
+  S.RunScript(Result);
+  ASSERT_EQ(Dialogs.Requests().size(), 1u);
+  EXPECT_EQ(Dialogs.Requests()[0].Kind, dkModalForm);
+  EXPECT_EQ(Result.AsInteger(), Integer(mrRetry));
+}
+
 }  // namespace
 }  // namespace qw

@@ -84,6 +84,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_dcscript, qw::Finalize_dcscript},
     {qw::Initialize_dcAxScript, nullptr},
     {qw::Initialize_dcDelphiRunner, nullptr},
+    {qw::Initialize_dcScripter, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

@@ -26,8 +26,8 @@ bool TMetaClass::InheritsFrom(TClass AClass) const {
 bool TMetaClass::ClassNameIs(std::string_view AName) const { return SameName(Name, AName); }
 
 TObject* TMetaClass::Create(TObject* Arg) const {
-  if (!FCreate) throw EAbstractError("Cannot create an instance of the abstract class %s", {Name});
-  TObject* Obj = FCreate(Arg);
+  if (!CanCreate()) throw EAbstractError("Cannot create an instance of the abstract class %s", {Name});
+  TObject* Obj = FCreate ? FCreate(Arg) : FCreateClass(this, Arg);
   try {
     Obj->AfterConstruction();
   } catch (...) {

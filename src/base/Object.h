@@ -37,11 +37,16 @@ public:
   using TConstructor = TObject* (*)(TObject* Arg);
   /// Adds the class's own published members to its table.
   using TDescriber = void (*)(TClassTable& Table);
+  /// Makes a new instance of Class, a class made at run time that shares one constructor with
+  /// others of its kind.
+  using TClassConstructor = TObject* (*)(TClass Class, TObject* Arg);
 
   TMetaClass(const char* Name, TClass Parent, const char* UnitName, TConstructor Create = nullptr,
              TDescriber Describe = nullptr)
       : TTypeInfo{tkClass, Name}, FParent(Parent), FUnitName(UnitName), FCreate(Create),
         FDescribe(Describe) {}
+  TMetaClass(const char* Name, TClass Parent, const char* UnitName, TClassConstructor Create)
+      : TTypeInfo{tkClass, Name}, FParent(Parent), FUnitName(UnitName), FCreateClass(Create) {}
   TMetaClass(const TMetaClass&) = delete;
   TMetaClass& operator=(const TMetaClass&) = delete;
   ~TMetaClass();
@@ -56,7 +61,7 @@ public:
 
   /// The virtual constructor; raises EAbstractError for a class that cannot be created.
   TObject* Create(TObject* Arg = nullptr) const;
-  bool CanCreate() const { return FCreate != nullptr; }
+  bool CanCreate() const { return FCreate != nullptr || FCreateClass != nullptr; }
 
   /// Published members, inherited ones included.
   const TClassTable& Table() const {
@@ -73,8 +78,9 @@ private:
 
   TClass FParent;
   const char* FUnitName;
-  TConstructor FCreate;
-  TDescriber FDescribe;
+  TConstructor FCreate = nullptr;
+  TDescriber FDescribe = nullptr;
+  TClassConstructor FCreateClass = nullptr;
   mutable std::atomic<const TClassTable*> FTable{nullptr};
 };
 

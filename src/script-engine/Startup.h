@@ -23,6 +23,9 @@ void Finalize_dchook();
 
 /// Registers the Pascal-syntax language with its built-in routines (after the registries).
 void Initialize_dcDelphiRunner();
+/// Makes the scripter the class of the run verbs' scripters and the internal run, and lets
+/// the form loader make script forms and data modules.
+void Initialize_dcScripter();
 /// Releases every live scripter: the first step of the engine's shut-down.
 void Finalize_dcRunner();
 /// Frees the memory blocks scripts still hold and the type names of outside routines.

@@ -141,8 +141,14 @@ void TScriptRun::Close() {
 
 // --- The runner --------------------------------------------------------------------------------
 
+TAxScriptRunner::TAxScriptRunner(TScripterBase* AScripter)
+    : TScriptRunner(AScripter), FHost(dynamic_cast<IAxScriptHost*>(AScripter)),
+      FRun(std::make_unique<TScriptRun>("", this)) {}
+
 TAxScriptRunner::TAxScriptRunner(IAxScriptHost* Host, std::string_view AScriptName)
-    : ScriptName(AScriptName), FHost(Host), FRun(std::make_unique<TScriptRun>(AScriptName, this)) {}
+    : TScriptRunner(nullptr), FHost(Host), FRun(std::make_unique<TScriptRun>(AScriptName, this)) {
+  ScriptName = AScriptName;
+}
 
 TAxScriptRunner::~TAxScriptRunner() { FRun.reset(); }
 
@@ -157,44 +163,37 @@ void TAxScriptRunner::SetEngine(const GUID& ClassId) {
     };
 }
 
-void TAxScriptRunner::HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo,
-                                  bool& Handled) {
-  ErrorLine = LineNo;
-  ErrorChar = CharNo;
-  ErrorMessage = WideToUtf8(ExcepInfo.Description);
-  (void)Sender;  // the scripter hears from the runner itself
-  if (OnError) OnError(this, ExcepInfo, CharNo, LineNo, Handled);
-}
-
-void TAxScriptRunner::GetScriptDispatch(ComPtr<IDispatch>& Dispatch) {
-  Dispatch.Reset();
+ComPtr<IDispatch> TAxScriptRunner::GetScriptDispatch() {
+  ComPtr<IDispatch> Dispatch;
   IActiveScript* Engine = FRun->Engine();
-  if (!Engine) return;
+  if (!Engine) return Dispatch;
   OleCheck(Engine->SetScriptState(SCRIPTSTATE_CONNECTED));
   Engine->GetScriptDispatch(u"", Dispatch);
+  return Dispatch;
 }
 
 void TAxScriptRunner::Reset() { FRun->Close(); }
 
-bool TAxScriptRunner::CompileScript(const AnsiString& Text, std::string_view) {
+bool TAxScriptRunner::CompileScript(const AnsiString& Text, const AnsiString&) {
+  // A scripter names the runner after it was made.
+  if (TActiveScriptSite* Site = FRun->Site()) Site->SetScriptName(ScriptName);
   if (Text.empty()) return true;
   return FRun->ParseText(Utf8ToWide(Text)) == S_OK;
 }
 
-void TAxScriptRunner::AddNamedItem(std::string_view Name, bool Global, IInterface* Item) {
+void TAxScriptRunner::AddNamedItem(std::string_view Name, bool Global, IDispatch* Item) {
   if (TActiveScriptSite* Site = FRun->Site()) Site->AddNamedItem(Name, Item, Global ? DWORD(SCRIPTITEM_GLOBALMEMBERS) : DWORD(0));
 }
 
 void TAxScriptRunner::GetGlobalNames(TStrings* List) {
-  ComPtr<IDispatch> D;
-  GetScriptDispatch(D);
+  ComPtr<IDispatch> D = GetScriptDispatch();
   ITypeInfo* Info = nullptr;
   // Engines that describe their globals give type information; ours keep none.
   if (!D || FAILED(D->GetTypeInfo(0, 0, &Info)) || !Info) return;
   (void)List;
 }
 
-void TAxScriptRunner::Evaluate(std::string_view Expression, Variant& Value) {
+void TAxScriptRunner::Evaluate(const AnsiString& Expression, Variant& Value) {
   VarClear(Value);
   IActiveScriptParse* Parse = FRun->Parser();
   if (!Parse) return;
@@ -203,21 +202,6 @@ void TAxScriptRunner::Evaluate(std::string_view Expression, Variant& Value) {
   HRESULT Status = Parse->ParseScriptText(Utf8ToWide(Expression), u"", nullptr, u"", 0, 0, SCRIPTTEXT_ISEXPRESSION,
                                           &Value, &Info);
   if (FAILED(Status)) VarClear(Value);
-}
-
-void TAxScriptRunner::CallRoutine(const char* Name, int ArgCount, Variant* Args, Variant& Result) {
-  VarClear(Result);
-  ComPtr<IDispatch> D;
-  GetScriptDispatch(D);
-  if (!D) return;
-  WideString W = Utf8ToWide(Name);
-  DISPID ID = DISPID_UNKNOWN;
-  if (FAILED(D->GetIDsOfNames(GUID{}, &W, 1, 0, &ID)) || ID == DISPID_UNKNOWN) return;
-  DISPPARAMS Params;
-  Params.Args = Args;
-  Params.ArgCount = Cardinal(ArgCount);
-  EXCEPINFO Info;
-  D->Invoke(ID, GUID{}, 0, DISPATCH_METHOD, Params, &Result, &Info, nullptr);
 }
 
 std::unique_ptr<TAxScriptRunner> CreateAxScriptRunner(TClass RunnerClass, IAxScriptHost* Host,

@@ -130,6 +130,8 @@ public:
 
   /// Adds the item (the first of a name wins) and tells the engine; a refused name leaves again.
   HRESULT AddNamedItem(std::string_view Name, IInterface* Item, DWORD Flags);
+  /// The name under which GetItemInfo answers the global namespace.
+  void SetScriptName(std::string_view Name) { FScriptName = Name; }
   TScriptErrorHandler OnError;
   TAxScriptRunner* Runner = nullptr;
   IActiveScript* Engine = nullptr;
@@ -167,38 +169,36 @@ private:
 };
 
 /// The runner of one engine language.
-class TAxScriptRunner : public TAbstractScriptRunner {
-  QW_CLASS(TAxScriptRunner, TAbstractScriptRunner)
+class TAxScriptRunner : public TScriptRunner {
+  QW_CLASS(TAxScriptRunner, TScriptRunner)
 public:
+  /// A runner of the scripter's run; the scripter answers the engine's questions when it is
+  /// an IAxScriptHost.
+  explicit TAxScriptRunner(TScripterBase* AScripter);
+  /// A runner without a scripter component; Host (may be nil) answers the engine's questions.
   TAxScriptRunner(IAxScriptHost* Host, std::string_view ScriptName);
   ~TAxScriptRunner() override;
 
   /// Connects the engine (which runs the script's global code the first time) and answers the
   /// dispatch of its global routines and variables.
-  void GetScriptDispatch(ComPtr<IDispatch>& Dispatch);
-  void Reset();
-  void RemoveNamedItem(std::string_view) {}
-  void Halt() { Reset(); }
+  ComPtr<IDispatch> GetScriptDispatch() override;
+  void GetScriptDispatch(ComPtr<IDispatch>& Dispatch) { Dispatch = GetScriptDispatch(); }
+  void Reset() override;
+  /// The engines cannot remove a named item.
+  void RemoveNamedItem(std::string_view) override {}
+  void Halt() override { Reset(); }
   /// True for empty text, else whether the engine parsed it.
-  bool CompileScript(const AnsiString& Text, std::string_view FileName);
-  void AddNamedItem(std::string_view Name, bool Global, IInterface* Item);
+  bool CompileScript(const AnsiString& Text, const AnsiString& FileName) override;
+  /// Gives the item to the engine (its site holds it); the runner's own lists stay empty.
+  void AddNamedItem(std::string_view Name, bool Global, IDispatch* Item) override;
   /// The names of the script's global variables, as its type information lists them.
-  void GetGlobalNames(TStrings* List);
+  void GetGlobalNames(TStrings* List) override;
   /// The expression's value, as the engine evaluates it in the script's global scope.
-  void Evaluate(std::string_view Expression, Variant& Value);
-  /// Calls the script routine Name (Args last first); an unknown name leaves Result empty.
-  void CallRoutine(const char* Name, int ArgCount, Variant* Args, Variant& Result);
-  /// Stores the error position and text, then calls OnError.
-  void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled);
+  void Evaluate(const AnsiString& Expression, Variant& Value) override;
 
   void SetEngine(const GUID& ClassId);
   TScriptRun* Run() const { return FRun.get(); }
   IAxScriptHost* Host() const { return FHost; }
-  /// The scripter's answer to a script error.
-  TScriptErrorHandler OnError;
-  Integer ErrorLine = 0, ErrorChar = 0;
-  AnsiString ErrorMessage;
-  AnsiString ScriptName;
 
 protected:
   virtual GUID GetEngineClassID() const = 0;
@@ -214,6 +214,8 @@ private:
   class Name : public TAxScriptRunner {                                           \
     QW_CLASS(Name, TAxScriptRunner)                                               \
   public:                                                                         \
+    using TCreateArg = TScripterBase*;                                            \
+    explicit Name(TScripterBase* S) : TAxScriptRunner(S) { SetEngine(ClassId); } \
     Name(IAxScriptHost* Host, std::string_view ScriptName) : TAxScriptRunner(Host, ScriptName) { \
       SetEngine(ClassId);                                                         \
     }                                                                             \

@@ -113,6 +113,12 @@ public:
   std::span<IDispatch* const> GlobalItems() override;
   void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info) override;
   bool HandleError(std::string_view Message, Integer Column, Integer Line) override;
+  void UseUnit(const AnsiString& Name) override {
+    if (Scripter) Scripter->UseUnit(Name);
+  }
+  void ReleaseUnit(const AnsiString& Name) override {
+    if (Scripter) Scripter->ReleaseUnit(Name);
+  }
 
 private:
   void MakeProgram(const TProgramImage& Image);

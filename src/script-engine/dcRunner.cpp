@@ -136,11 +136,14 @@ DISPID TScriptRunner::GetDispID(std::string_view Name) {
 
 void TScriptRunner::CallRoutine(std::string_view Name, Integer ArgCount, Variant* Args, Variant& Result) {
   VarClear(Result);
-  DISPID ID = GetDispID(Name);
-  if (ID == -1) return;
+  // One dispatch for the lookup and the call: an identifier belongs to the object that gave it.
+  ComPtr<IDispatch> Disp = GetScriptDispatch();
+  if (!Disp) return;
+  WideString W = Utf8ToWide(Name);
+  DISPID ID = -1;
+  if (FAILED(Disp->GetIDsOfNames(GUID_NULL, &W, 1, 0, &ID)) || ID == -1) return;
   ++CallDepth;
   TScopeExit Leave([&] { --CallDepth; });
-  ComPtr<IDispatch> Disp = GetScriptDispatch();
   DISPPARAMS Params;
   Params.Args = Args;
   Params.ArgCount = Cardinal(ArgCount);

@@ -98,6 +98,9 @@ public:
   virtual void HookModuleFormClose() {}
   /// The component of that name the script's units know, for the class library's fix-ups.
   virtual TComponent* FindGlobalComponent(std::string_view) { return nullptr; }
+  /// The script uses (UseUnit) or gives up (ReleaseUnit) one of its units.
+  virtual void UseUnit(const AnsiString&) {}
+  virtual void ReleaseUnit(const AnsiString&) {}
   /// Gives up the run's reference to the scripter.
   virtual void Release() { delete this; }
 

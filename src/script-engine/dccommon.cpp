@@ -163,8 +163,11 @@ TComponent* CreateModule(TClass Class, TClass Base, bool AlwaysCreateNew, TCompo
   if (!Class || !Class->InheritsFrom(Base)) Class = Base;
   bool HasResource = !FindResourceData(Class->ClassName(), RT_RCDATA).empty();
   if (!AlwaysCreateNew && HasResource) return CreateComponent(Class, nullptr);
-  auto It = CreateNewProcs().find(Class);
-  if (It != CreateNewProcs().end()) return It->second(Class, nullptr);
+  // A class made at run time is created the way its nearest registered ancestor says.
+  for (TClass C = Class; C; C = C->ClassParent()) {
+    auto It = CreateNewProcs().find(C);
+    if (It != CreateNewProcs().end()) return It->second(Class, nullptr);
+  }
   return Plain();
 }
 

@@ -114,8 +114,8 @@ AnsiString ReadRootClassName(TStream& Stream);
 /// describes a data module. The position stays.
 bool IsEmptyFormStream(TStream& Stream);
 
-/// Makes a module of Class without a stream; for classes that cannot be created so
-/// (RegisterCreateNew), the library's own form or data module class is used.
+/// Makes a module of Class without a stream; Proc serves Class and its descendants. For classes
+/// no registered proc serves, the library's own form or data module class is used.
 using TCreateNewProc = TComponent* (*)(TClass Class, TComponent* Owner);
 void RegisterCreateNew(TClass Class, TCreateNewProc Proc);
 /// A data module of Class (TDataModule when Class is none): read from its form resource unless

@@ -367,6 +367,30 @@ HWND SetCapture(HWND Wnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
+// ---- Dialogs
+/// What a control answers to WM_GETDLGCODE.
+inline constexpr LRESULT DLGC_WANTARROWS = 1, DLGC_WANTTAB = 2, DLGC_WANTALLKEYS = 4,
+                         DLGC_WANTMESSAGE = 4, DLGC_HASSETSEL = 8, DLGC_DEFPUSHBUTTON = 0x10,
+                         DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40,
+                         DLGC_WANTCHARS = 0x80, DLGC_STATIC = 0x100, DLGC_BUTTON = 0x2000;
+/// Button IDs: the commands of a dialog's OK and Cancel buttons, the answers of message boxes.
+inline constexpr Integer IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+inline constexpr Word BN_CLICKED = 0;
+/// The keyboard interface of a dialog whose controls are plain windows. Answers false for a
+/// message that is not for Dlg or one of its descendants. For the others it answers true, having
+/// handled them:
+/// - a key down that the focused control does not claim through WM_GETDLGCODE: Tab (Shift+Tab)
+///   focuses the next (previous) visible, enabled child of Dlg with WS_TABSTOP, wrapping around,
+///   in the order the children were made;
+///   the arrow keys focus the next (Right, Down) or previous (Left, Up) visible, enabled child in
+///   the focused child's group (the children from one with WS_GROUP up to the next one); Enter
+///   sends WM_COMMAND with BN_CLICKED for the focused push button, else for IDOK, and Escape for
+///   IDCANCEL, unless that button exists and is disabled;
+/// - anything else is translated and dispatched.
+/// Nothing else of the platform's dialog manager is done (no mnemonics, no default-button
+/// styles, no selection of an edit's text, no clicking of radio buttons).
+BOOL IsDialogMessage(HWND Dlg, MSG* Msg);
+
 // ---- Keyboard and mouse state
 SmallInt GetKeyState(int Key);
 SmallInt GetAsyncKeyState(int Key);

@@ -4,6 +4,7 @@
 #include "base/Strings.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "rtl/Rt_Util_Windows.h"
 #include "ui/Forms.h"
 
 namespace qw {
@@ -127,11 +128,23 @@ void TExternalFormComponent::WndProc(TMessage& Message) {
         }
       }
       break;
-    case WM_USER + 1:
+    case WM_ERASEBKGND:
+      if (FTransparent) {
+        PaintParentBackground(this, HDC(Message.WParam));
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case WM_USER + 1: {
       FTransparent = Message.WParam != 0;
+      // A transparent holder is not opaque: its window is erased, from the parent, when painted.
+      TControlStyle Style = ControlStyle();
+      if (FTransparent) Style.Exclude(csOpaque); else Style.Include(csOpaque);
+      SetControlStyle(Style);
       Invalidate();
       Message.Result = 1;
       return;
+    }
     default:
       break;
   }
@@ -141,6 +154,17 @@ void TExternalFormComponent::WndProc(TMessage& Message) {
 void TServerExternalFormComponent::RouteKeyToFocusedWindow(TMessage& AMessage) {
   HWND Focus = GetFocus();
   if (!Focus || Focus == Handle()) return;
+  // A dialog of the system knows only the plain key messages: its own dialog processing gets them.
+  if (HWND Parent = GetParent(Focus)) {
+    char ClassName[1023];
+    if (GetClassName(Parent, ClassName, sizeof ClassName) > 0 && ClassName[0] == '#') {
+      MSG Plain{Focus, AMessage.Msg - CN_BASE, AMessage.WParam, AMessage.LParam, GetMessageTime(), {}};
+      if (IsDialogMessage(Parent, &Plain)) {
+        AMessage.Result = 1;
+        return;
+      }
+    }
+  }
   AMessage.Result = SendMessage(Focus, AMessage.Msg, AMessage.WParam, AMessage.LParam);
 }
 

@@ -225,6 +225,26 @@ HRESULT TAbstractServerView::SetFavoritesViewState(const WideString& Astate) {
   return SafeCall([&] { DoSetFavoritesViewState(Astate); });
 }
 
+void TAbstractServerView::DoDragTargetOperation1(IServerViewDragObject* ADragObject) {
+  if (ADragObject) OleCheck(ADragObject->DragObjectOperation6(LoadCursor(0, IDC_NO)));
+}
+HRESULT TAbstractServerView::DragTargetOperation1(IServerViewDragObject* ADragObject) {
+  return SafeCall([&] { DoDragTargetOperation1(ADragObject); });
+}
+HRESULT TAbstractServerView::DragTargetOperation2(IServerViewDragObject* ADragObject) {
+  return SafeCall([&] { DoDragTargetOperation2(ADragObject); });
+}
+HRESULT TAbstractServerView::DragTargetOperation3(IServerViewDragObject* ADragObject) {
+  return SafeCall([&] { DoDragTargetOperation3(ADragObject); });
+}
+HRESULT TAbstractServerView::DragTargetOperation4(IServerViewDragObject* ADragObject) {
+  return SafeCall([&] { DoDragTargetOperation4(ADragObject); });
+}
+HRESULT TAbstractServerView::DragTargetOperation5(IServerViewDragObject* ADragObject, Integer X,
+                                                  Integer Y, Boolean* Result) {
+  return SafeCall([&] { *Result = DoDragTargetOperation5(ADragObject, X, Y); });
+}
+
 TServerPanelView::TServerPanelView(const AnsiString& AName, TCustomForm* APanelForm)
     : TAbstractServerView(AName, APanelForm) {}
 

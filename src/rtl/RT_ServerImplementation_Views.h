@@ -94,9 +94,12 @@ void DelayedDestroy(TObject* AObject);
   HRESULT FocusFirstTabStop() override { return Base::FocusFirstTabStop(); }
 
 /// A view of the host: a wrapped form (not owned) with a view name and a view state.
-class TAbstractServerView : public TExternalForm, public RT_ClientServerInterface::IServerView {
+class TAbstractServerView : public TExternalForm,
+                            public RT_ClientServerInterface::IServerView,
+                            public RT_ClientServerInterface::IServerViewDragTarget {
   QW_CLASS(TAbstractServerView, TExternalForm)
-  QW_INTERFACES(TExternalForm, RT_ClientServerInterface::IServerView)
+  QW_INTERFACES(TExternalForm, RT_ClientServerInterface::IServerView,
+                RT_ClientServerInterface::IServerViewDragTarget)
 public:
   TAbstractServerView(const AnsiString& AName, TCustomForm* AForm);
   QW_EXTERNAL_FORM_FORWARDS(TExternalForm)
@@ -109,6 +112,14 @@ public:
   HRESULT GetFavoritesViewState(LongBool AAddFavoriteView, WideString* Result) override;
   HRESULT SetFavoritesViewState(const WideString& Astate) override;
 
+  // While the host drags something over the view.
+  HRESULT DragTargetOperation1(RT_ClientServerInterface::IServerViewDragObject* ADragObject) override;
+  HRESULT DragTargetOperation2(RT_ClientServerInterface::IServerViewDragObject* ADragObject) override;
+  HRESULT DragTargetOperation3(RT_ClientServerInterface::IServerViewDragObject* ADragObject) override;
+  HRESULT DragTargetOperation4(RT_ClientServerInterface::IServerViewDragObject* ADragObject) override;
+  HRESULT DragTargetOperation5(RT_ClientServerInterface::IServerViewDragObject* ADragObject,
+                               Integer X, Integer Y, Boolean* Result) override;
+
   const AnsiString& ViewName() const { return FViewName; }
 
 protected:
@@ -119,6 +130,16 @@ protected:
   virtual void DoSetViewState(const WideString& AState) { (void)AState; }
   virtual void DoReceiveNotification(RT_ClientServerInterface::INotification* ANotification) {
     (void)ANotification;
+  }
+  /// Shows the "no" cursor on the drag object: the view takes nothing dropped on it.
+  virtual void DoDragTargetOperation1(RT_ClientServerInterface::IServerViewDragObject* ADragObject);
+  virtual void DoDragTargetOperation2(RT_ClientServerInterface::IServerViewDragObject*) {}
+  virtual void DoDragTargetOperation3(RT_ClientServerInterface::IServerViewDragObject*) {}
+  virtual void DoDragTargetOperation4(RT_ClientServerInterface::IServerViewDragObject*) {}
+  /// Whether the view accepts the drag object at the point; false here.
+  virtual bool DoDragTargetOperation5(RT_ClientServerInterface::IServerViewDragObject*, Integer,
+                                      Integer) {
+    return false;
   }
   virtual WideString DoGetFavoritesViewState(bool AAddFavoriteView);
   virtual void DoSetFavoritesViewState(const WideString& AState) { DoSetViewState(AState); }

@@ -61,11 +61,6 @@ inline constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM
                       CN_SYSCHAR = CN_BASE + WM_SYSCHAR, CN_COMMAND = CN_BASE + WM_COMMAND,
                       CN_NOTIFY = CN_BASE + WM_NOTIFY;
 
-/// What a control answers to WM_GETDLGCODE.
-inline constexpr LRESULT DLGC_WANTARROWS = 1, DLGC_WANTTAB = 2, DLGC_WANTALLKEYS = 4,
-                         DLGC_WANTMESSAGE = 4, DLGC_HASSETSEL = 8, DLGC_DEFPUSHBUTTON = 0x10,
-                         DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40,
-                         DLGC_WANTCHARS = 0x80, DLGC_STATIC = 0x100, DLGC_BUTTON = 0x2000;
 
 // ---- Enumerations and small types
 

@@ -25,7 +25,6 @@ inline constexpr UINT MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YE
                       MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_DEFMASK = 0xF00,
                       MB_APPLMODAL = 0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000,
                       MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
-inline constexpr Integer IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 
 /// A message box (through the dialog service); answers the ID of the button pressed.
 Integer MessageBox(HWND Owner, const char* Text, const char* Caption, UINT Type);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Input.h"
 #include "platform/Messages.h"
@@ -12,6 +15,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ServerImplementation_Views.h"
 #include "support/FormTestKit.h"
+#include "support/WindowShot.h"
 #include "ui/StdCtrls.h"
 
 namespace qw {
@@ -103,10 +107,33 @@ TEST_F(FormHolder, SwitchingHostsTheNewFormInTheCurrentWindow) {
   EXPECT_EQ(Second->BoundsRect(), TRect(0, 0, Holder->ClientWidth(), Holder->ClientHeight()));
 }
 
-TEST_F(FormHolder, TransparencyMessageAnswersOne) {
-  for (WPARAM W : {WPARAM(1), WPARAM(0)}) {
-    EXPECT_EQ(SendMessage(Holder->Handle(), WM_USER + 1, W, 0), 1);
-    EXPECT_EQ(Holder->Transparent(), W != 0);
+TEST_F(FormHolder, TransparentHolderShowsWhatItsFormPaintsBehindIt) {
+  // The frame is red with a green band across the holder's upper half.
+  Frame->SetColor(clRed);
+  Frame->OnPaint = TNotifyEvent([this](TObject*) {
+    Frame->Canvas()->Brush()->SetColor(clLime);
+    Frame->Canvas()->FillRect({0, 0, Frame->ClientWidth(), 80});
+  });
+  Holder->SetCaption("Holder");
+  Holder->SetColor(clBlue);
+  Frame->Show();
+  const int Area = Holder->ClientWidth() * Holder->ClientHeight();
+  const int Band = Holder->ClientWidth() * (80 - Holder->Top());
+  // Opaque, the panel's face covers all but the caption's few pixels; transparent, there is no
+  // face and no caption.
+  struct {
+    WPARAM Transparent;
+    int Lime, Red, LeastBlue, MostBlue;
+  } const Cases[] = {{1, Band, Area - Band, 0, 0}, {0, 0, 0, Area - 200, Area - 1}, {1, Band, Area - Band, 0, 0}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Transparent);
+    EXPECT_EQ(SendMessage(Holder->Handle(), WM_USER + 1, C.Transparent, 0), 1);
+    EXPECT_EQ(Holder->Transparent(), C.Transparent != 0);
+    test::TWindowShot Shot(Frame->Handle());
+    EXPECT_EQ(Shot.Count(Holder, clLime), C.Lime);
+    EXPECT_EQ(Shot.Count(Holder, clRed), C.Red);
+    EXPECT_GE(Shot.Count(Holder, clBlue), C.LeastBlue);
+    EXPECT_LE(Shot.Count(Holder, clBlue), C.MostBlue);
   }
 }
 
@@ -155,6 +182,119 @@ TEST_F(FormHolder, RoutedEnterClicksTheDefaultButtonUnlessTheFocusedControlWants
     SendMessage(Router->Handle(), CN_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(Clicks, Expected);
   }
+}
+
+/// What the windows of a foreign dialog received: "<id>:<message> <wParam>".
+std::vector<std::string>& DialogLog() {
+  static std::vector<std::string> Log;
+  return Log;
+}
+
+/// The dialog's controls are plain windows; the one with the ID of Cancel is a push button.
+LRESULT DialogItemProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+  const std::string Id = std::to_string(GetDlgCtrlID(Wnd));
+  switch (Msg) {
+    case WM_GETDLGCODE: return GetDlgCtrlID(Wnd) == IDCANCEL ? DLGC_UNDEFPUSHBUTTON : 0;
+    case WM_KEYDOWN:
+      if (W == VK_SHIFT) return 0;
+      DialogLog().push_back(Id + ":KEYDOWN " + std::to_string(W)); return 0;
+    case WM_CHAR: DialogLog().push_back(Id + ":CHAR " + std::to_string(W)); return 0;
+    case CN_KEYDOWN: DialogLog().push_back(Id + ":CN_KEYDOWN " + std::to_string(W)); return 0;
+    default: return DefWindowProc(Wnd, Msg, W, L);
+  }
+}
+
+LRESULT DialogProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == WM_COMMAND) DialogLog().push_back("dialog:COMMAND " + std::to_string(LOWORD(W)));
+  return DefWindowProc(Wnd, Msg, W, L);
+}
+
+const char* RegisterDialogClass(const char* Name, WNDPROC Proc) {
+  WNDCLASSEX C;
+  C.lpfnWndProc = Proc;
+  C.lpszClassName = Name;
+  RegisterClassEx(C);  // a second registration fails harmlessly
+  return Name;
+}
+
+/// A foreign dialog inside a key-routing holder: a name field, a group of three options, OK and
+/// Cancel. Keys reach it through this module's message loop.
+struct ForeignDialog : FormHolder {
+  TServerExternalFormComponent* Router = nullptr;
+  HWND Dialog = 0;
+  enum { cName = 10, cRed = 11, cGreen = 12, cBlue = 13 };
+  void Open(const char* DialogClass) {
+    Router = new TServerExternalFormComponent(Frame);
+    Router->SetParent(Frame);
+    Router->SetBounds(10, 10, 240, 140);
+    Frame->Show();
+    Dialog = CreateWindowEx(0, RegisterDialogClass(DialogClass, DialogProc), "", WS_CHILD | WS_VISIBLE, 0, 0,
+                            240, 140, Router->Handle(), 0, 0, nullptr);
+    const std::pair<int, DWORD> Items[] = {{cName, WS_TABSTOP | WS_GROUP}, {cRed, WS_TABSTOP | WS_GROUP},
+                                           {cGreen, 0}, {cBlue, 0},
+                                           {IDOK, WS_TABSTOP | WS_GROUP}, {IDCANCEL, WS_TABSTOP}};
+    int Top = 0;
+    for (auto [Id, Style] : Items)
+      CreateWindowEx(0, RegisterDialogClass("DialogItem", DialogItemProc), "", WS_CHILD | WS_VISIBLE | Style, 0,
+                     Top += 20, 100, 18, Dialog, HMENU(Id), 0, nullptr);
+    DialogLog().clear();
+  }
+  int Focused() { return GetDlgCtrlID(GetFocus()); }
+};
+
+TEST_F(ForeignDialog, KeysGoThroughTheSystemDialogsOwnProcessing) {
+  Open("#32770");
+  SetFocus(GetDlgItem(Dialog, cName));
+  struct {
+    int Key;
+    bool Shift;
+    int Focus;
+    const char* Log;
+  } const Cases[] = {
+      {VK_TAB, false, cRed, ""},          // tab stops in order, options after the first skipped
+      {VK_TAB, false, IDOK, ""},
+      {VK_TAB, false, IDCANCEL, ""},
+      {VK_TAB, false, cName, ""},         // round again
+      {VK_TAB, true, IDCANCEL, ""},
+      {VK_TAB, true, IDOK, ""},
+      {VK_TAB, true, cRed, ""},
+      {VK_DOWN, false, cGreen, ""},       // arrows stay in the group
+      {VK_RIGHT, false, cBlue, ""},
+      {VK_DOWN, false, cRed, ""},
+      {VK_UP, false, cBlue, ""},
+      {VK_RETURN, false, cBlue, "dialog:COMMAND 1"},
+      {VK_ESCAPE, false, cBlue, "dialog:COMMAND 2"},
+      {'A', false, cBlue, "13:KEYDOWN 65 13:CHAR 97"},  // other keys reach the control, once
+      {VK_TAB, false, IDOK, ""},
+      {VK_TAB, false, IDCANCEL, ""},
+      {VK_RETURN, false, IDCANCEL, "dialog:COMMAND 2"},  // Enter presses a focused push button
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "key " << C.Key << (C.Shift ? " with Shift" : ""));
+    DialogLog().clear();
+    InjectKeyStroke(C.Key, C.Shift);
+    Pump();
+    EXPECT_EQ(Focused(), C.Focus);
+    std::string Log;
+    for (const std::string& L : DialogLog()) Log += (Log.empty() ? "" : " ") + L;
+    EXPECT_EQ(Log, C.Log);
+  }
+  EnableWindow(GetDlgItem(Dialog, IDOK), false);
+  SetFocus(GetDlgItem(Dialog, cName));
+  DialogLog().clear();
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_TRUE(DialogLog().empty()) << "a disabled OK button is not pressed";
+}
+
+TEST_F(ForeignDialog, OtherForeignWindowsGetTheControlMessage) {
+  Open("ForeignPane");
+  SetFocus(GetDlgItem(Dialog, cName));
+  InjectKeyStroke(VK_TAB);
+  Pump();
+  EXPECT_EQ(Focused(), cName);
+  ASSERT_FALSE(DialogLog().empty());
+  EXPECT_EQ(DialogLog().front(), "10:CN_KEYDOWN 9");
 }
 
 TEST_F(FormHolder, DestroyingTheHolderDetachesAndReleasesTheHostedForm) {

@@ -35,6 +35,8 @@ constexpr TContractRow Contract[] = {
     {"IExternalForm", "IInterface", "{85961389-4EF1-4825-837C-ACB084EAD26D}", 11},
     {"IServerView", "IExternalForm", "{E41CD335-2DA9-45DA-84BB-7A2065F0E107}", 7},
     {"IServerDocumentView", "IServerView", "{CBB0773D-D227-45E6-8479-0C6BB13DC8D3}", 3},
+    {"IServerViewDragObject", "IInterface", "{0D3B6E52-8C41-4F0A-9B7E-2A6C15F4D890}", 6},
+    {"IServerViewDragTarget", "IInterface", "{A5CD292C-1BC2-415F-8E8D-3135940B1263}", 5},
     {"IDocumentOptionsView", "IExternalForm", "{7786EE64-CE9F-4D1B-8CFB-69D04D529848}", 9},
     {"ICommandLauncher", "IInterface", "{B3F5F50A-C728-462B-8C35-0AF07AEFE6D5}", 2},
     {"IProcessControl", "IInterface", "{BAF46BDA-19A1-4848-BFAC-2BEC078C8911}", 4},

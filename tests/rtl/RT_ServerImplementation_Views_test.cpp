@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exceptions.h"
 #include "platform/Window.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
@@ -217,6 +218,34 @@ TEST_F(ExternalForms, ViewsAnswerTheirKindNameAndState) {
   Document = nullptr;
   ASSERT_EQ(Editor->GetOwnerDocument(Owner.Put()), S_OK);
   EXPECT_EQ(Owner.Get(), nullptr);
+}
+
+TEST_F(ExternalForms, ViewsRefuseWhatIsDraggedOverThem) {
+  Host.Results.IsQuitting = true;
+  bool Freed2 = false;
+  ComPtr<IServerView> Panel(new TServerPanelView("CallStack", new TWatchedForm(&Freed)));
+  ComPtr<TViewedDocument> Document = TServerDocument::New<TViewedDocument>(&Freed2);
+  ComPtr<IServerView> Editor(Document->View.Get());
+  for (IServerView* View : {Panel.Get(), Editor.Get()}) {
+    TFakeIServerViewDragObject Dragged;
+    ComPtr<IServerViewDragTarget> Target;
+    ASSERT_TRUE(Supports(View, Target));
+    ASSERT_EQ(Target->DragTargetOperation1(&Dragged), S_OK);
+    EXPECT_EQ(Dragged.FakeJournal().Texts(),
+              std::vector<std::string>{"DragObjectOperation6(" + std::to_string(LoadCursor(0, IDC_NO)) + ")"});
+    EXPECT_EQ(Target->DragTargetOperation2(&Dragged), S_OK);
+    EXPECT_EQ(Target->DragTargetOperation3(&Dragged), S_OK);
+    EXPECT_EQ(Target->DragTargetOperation4(&Dragged), S_OK);
+    Boolean Accepted = true;
+    ASSERT_EQ(Target->DragTargetOperation5(&Dragged, 10, 20, &Accepted), S_OK);
+    EXPECT_FALSE(Accepted);
+    EXPECT_EQ(Dragged.FakeJournal().Count(), 1u) << "only the cursor is set";
+    EXPECT_EQ(Target->DragTargetOperation1(nullptr), S_OK);
+    Dragged.On.DragObjectOperation6 = [](HCURSOR) { throw Exception("no cursor"); };
+    EXPECT_EQ(Target->DragTargetOperation1(&Dragged), E_UNEXPECTED) << "the failure reaches the host";
+  }
+  Editor = nullptr;
+  Document->View = nullptr;
 }
 
 TEST_F(ExternalForms, EditorViewClearsTheStatusBarThroughItsEditorForm) {

@@ -17,6 +17,7 @@
 #include "rtl/xp/XPUtils.h"
 #include "support/FormTestKit.h"
 #include "support/Surface.h"
+#include "support/WindowShot.h"
 #include "ui/Controls.h"
 #include "ui/Graphics.h"
 
@@ -30,14 +31,6 @@ struct TSurfaceCanvas {
   TCanvas Canvas;
 };
 
-/// The distance of two colours: the sum of the differences of red, green and blue.
-inline int ColorDistance(COLORREF A, COLORREF B) {
-  int D = 0;
-  for (int Shift = 0; Shift < 24; Shift += 8)
-    D += std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF));
-  return D;
-}
-
 /// Pixels within Distance of C (text edges blend with the background).
 inline int CountNear(const TSurfaceDC& S, COLORREF C, int Distance = 90) {
   int N = 0;
@@ -45,61 +38,6 @@ inline int CountNear(const TSurfaceDC& S, COLORREF C, int Distance = 90) {
     for (int X = 0; X < S.Width(); ++X) N += ColorDistance(S.At(X, Y), C) <= Distance;
   return N;
 }
-
-/// A picture of a window, sampled at points of the controls on it.
-class TWindowShot {
-public:
-  explicit TWindowShot(HWND Wnd) : FShot(CaptureWindow(Wnd)), FDC(CreateCompatibleDC(0)) {
-    FOld = SelectObject(FDC, FShot);
-    GetWindowRect(Wnd, &FWindow);
-  }
-  ~TWindowShot() {
-    SelectObject(FDC, FOld);
-    DeleteDC(FDC);
-    DeleteObject(FShot);
-  }
-  TWindowShot(const TWindowShot&) = delete;
-  TWindowShot& operator=(const TWindowShot&) = delete;
-  bool Valid() const { return FShot != 0; }
-  COLORREF At(TControl* C, TPoint Client) const { return ScreenPixel(C->ClientToScreen(Client)); }
-  /// A pixel at a screen point.
-  COLORREF ScreenPixel(TPoint S) const {
-    return COLORREF(GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top));
-  }
-  /// Pixels of the control's client area within Tolerance of Wanted.
-  int Count(TControl* C, COLORREF Wanted, int Tolerance = 0) const {
-    int N = 0;
-    for (Integer Y = 0; Y < C->ClientHeight(); ++Y)
-      for (Integer X = 0; X < C->ClientWidth(); ++X) N += ColorDistance(At(C, {X, Y}), Wanted) <= Tolerance;
-    return N;
-  }
-  /// Whether two controls' client areas of one size look the same, pixel for pixel.
-  bool Same(TControl* A, TControl* B) const {
-    for (Integer Y = 0; Y < A->ClientHeight(); ++Y)
-      for (Integer X = 0; X < A->ClientWidth(); ++X)
-        if (At(A, {X, Y}) != At(B, {X, Y})) return false;
-    return true;
-  }
-  /// Replaces the control's area, with a margin of two pixels, by what a later shot of the same
-  /// window shows there.
-  void TakeFrom(const TWindowShot& Later, TControl* C) {
-    TRect R(C->ClientToScreen({-2, -2}), C->ClientToScreen({C->ClientWidth() + 2, C->ClientHeight() + 2}));
-    R.Offset(-FWindow.Left, -FWindow.Top);
-    BitBlt(FDC, R.Left, R.Top, R.Width(), R.Height(), Later.FDC, R.Left, R.Top, SRCCOPY);
-  }
-  bool SaveToPNG(const std::string& FileName) {
-    SelectObject(FDC, FOld);
-    const bool Saved = SaveBitmapToPNG(FShot, FileName, true);
-    FOld = SelectObject(FDC, FShot);
-    return Saved;
-  }
-
-private:
-  HBITMAP FShot;
-  HDC FDC;
-  HGDIOBJ FOld = 0;
-  TRect FWindow;
-};
 
 /// The classic look's form for the library's controls, with their units started: Form is freed
 /// before the class library's checks, and the look goes back to classic.

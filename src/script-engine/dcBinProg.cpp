@@ -595,6 +595,43 @@ void TBinProg::StepOutCheck() {
 
 // --- Calls out of the script --------------------------------------------------------------------
 
+// Only wrappers whose answers last are asked: the hit holds while nothing they depend on changes.
+const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex) {
+  const Integer Names = FSite->NamesVersion();
+  if (Names < 0) return nullptr;
+  if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
+  TNameHit& Hit = FNameHits[size_t(NameIndex)];
+  Hit.Names = -1;
+  Hit.Asked.clear();
+  const Cardinal Registry = NameRegistryVersion();
+  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
+  const std::span<IDispatch* const> Items = FSite->GlobalItems();
+  for (size_t I = Items.size(); I-- > 0;) {
+    if (!Items[I]) continue;
+    ComPtr<IDCompWrapper> Wrapper;
+    if (Items[I]->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(Wrapper.Put())) != S_OK) return nullptr;
+    TDCompWrapper* W = Wrapper->Wrapper();
+    if (static_cast<IDispatch*>(W) != Items[I]) return nullptr;
+    bool Lasting = false;
+    const DISPID Id = W->FindName(Name, Lasting);
+    if (!Lasting) return nullptr;
+    Hit.Asked.emplace_back(W, W->BindingVersion());
+    if (Id == DISPID_UNKNOWN) continue;
+    Hit = {Names, Registry, Items[I], Id, std::move(Hit.Asked)};
+    return &Hit;
+  }
+  return nullptr;
+}
+
+const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex) {
+  if (FNameHits.empty()) return nullptr;
+  const TNameHit& Hit = FNameHits[size_t(NameIndex)];
+  if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
+  for (const auto& [Wrapper, Binding] : Hit.Asked)
+    if (Wrapper->BindingVersion() != Binding) return nullptr;
+  return &Hit;
+}
+
 void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const auto& Prog = FImage.Code;
   const TProgItem& I = Prog[size_t(At)];
@@ -606,25 +643,30 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
     Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K)));
 
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
-  const WideString WideName = Utf8ToWide(Name);
   const Word Flags = Op == ocSetName ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  const bool OnObject = (Op == ocCallNameOn || Op == ocGetNameOn || Op == ocSetName) && !FObjects.empty();
+  // A kept hit stands for the whole search: no named item had the name, and among the global
+  // items the hit's target was the first to know it.
+  const TNameHit* Hit = OnObject || !FWith.empty() ? nullptr : KeptNameHit(NameIndex);
   Variant Result;
   bool Found = false;
   HRESULT Code = S_OK;
   EXCEPINFO Info;
   const TGlobalNameRecord* Global = nullptr;
-  if ((Op == ocCallNameOn || Op == ocGetNameOn || Op == ocSetName) && !FObjects.empty()) {
+  if (OnObject) {
     ComPtr<IDispatch> Object = std::move(FObjects.back());
     FObjects.pop_back();
-    InvokeByName(Object.Get(), WideName, Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
-  } else if (FSite->FindNamedItem(Name, Result)) {
+    InvokeByName(Object.Get(), Utf8ToWide(Name), Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
+  } else if (!Hit && FSite->FindNamedItem(Name, Result)) {
     Found = true;
   } else if ((Global = FSite->FindGlobalName(Name)) && Global->Handler) {
     Global->Handler(Global->HandlerData, Args.Count(), Args.Data());
     Found = true;
+  } else if (Hit || (FWith.empty() && (Hit = FindNameHit(NameIndex)))) {
+    InvokeDispID(Hit->Target, Hit->Id, Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
   } else {
-    ResolveDispatchName(FWith, FSite->GlobalItems(), &ErrorMessage, WideName, Args.Data(), Result, Found, Code,
-                        &Info, Flags, Args.Count());
+    ResolveDispatchName(FWith, FSite->GlobalItems(), &ErrorMessage, Utf8ToWide(Name), Args.Data(), Result, Found,
+                        Code, &Info, Flags, Args.Count());
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;

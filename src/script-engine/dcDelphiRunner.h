@@ -88,6 +88,7 @@ public:
   TIdentList* Identifiers() override;
   bool FindNamedItem(std::string_view Name, Variant& Item) override;
   std::span<IDispatch* const> GlobalItems() override;
+  Integer NamesVersion() override { return NamedItemsVersion() & 0x7FFFFFFF; }
   void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info) override;
   bool HandleError(std::string_view Message, Integer Column, Integer Line) override;
 

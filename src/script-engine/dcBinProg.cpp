@@ -670,8 +670,9 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
-  if (Op != ocSetName) FrameVar(Base, I.A) = Result;
-  FObjects.push_back(DispatchOf(Result));
+  ComPtr<IDispatch> Object = DispatchOf(Result);
+  if (Op != ocSetName) FrameVar(Base, I.A) = std::move(Result);
+  FObjects.push_back(std::move(Object));
   if ((!Found && !Stop) || Code != S_OK) {
     ErrorIP = At;
     if (Info.Description.empty() && !IsDispatchError(Code)) {

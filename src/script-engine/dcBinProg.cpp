@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "base/Dispatch.h"
 #include "base/Strings.h"
@@ -153,19 +154,35 @@ constexpr Integer EndOfCode = -1;
 
 TBinProgSite DefaultSite;
 
-/// Arguments of a call: a few on the machine's C++ stack, more in a vector.
+/// Arguments of a call, the last first: a few on the machine's C++ stack (made only as they are
+/// put in), more in a vector.
 class TArgs {
 public:
   explicit TArgs(Integer N) : FCount(N) {
-    if (N > Integer(std::size(FSmall))) FBig.resize(size_t(N));
+    if (N > SmallCount) FBig.resize(size_t(N));
   }
-  Variant* Data() { return FBig.empty() ? FSmall : FBig.data(); }
+  ~TArgs() { std::destroy_n(Small(), FBuilt); }
+  TArgs(const TArgs&) = delete;
+  TArgs& operator=(const TArgs&) = delete;
+  /// Puts in copies of the arguments; Arg(K) gives the K-th in call order.
+  template <class F>
+  void Fill(F Arg) {
+    if (!FBig.empty()) {
+      for (Integer K = 0; K < FCount; ++K) FBig[size_t(FCount - 1 - K)] = Arg(K);
+      return;
+    }
+    for (Integer K = FCount; K-- > 0; ++FBuilt) ::new (static_cast<void*>(Small() + FBuilt)) Variant(Arg(K));
+  }
+  Variant* Data() { return FBig.empty() ? Small() : FBig.data(); }
   Integer Count() const { return FCount; }
 
 private:
-  Variant FSmall[6];
+  static constexpr Integer SmallCount = 6;
+  Variant* Small() { return std::launder(reinterpret_cast<Variant*>(FSmall)); }
+  alignas(Variant) unsigned char FSmall[SmallCount * sizeof(Variant)];
   std::vector<Variant> FBig;
   Integer FCount;
+  Integer FBuilt = 0;
 };
 
 }  // namespace
@@ -639,8 +656,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const Integer NameIndex = Op == ocSetName ? I.A : WithArgs ? DataWord(Prog, size_t(At), 0) : I.B;
   const Integer First = Op == ocSetName ? 0 : 1;  // the first argument word
   TArgs Args(WithArgs ? I.B : 0);
-  for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K)));
+  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K))); });
 
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
   const Word Flags = Op == ocSetName ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
@@ -704,8 +720,7 @@ void TBinProg::CallExternal(Integer At, Integer Base) {
   const auto& Code = FImage.Code;
   const TProgItem& I = Code[size_t(At)];
   TArgs Args(I.B);
-  for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Code, size_t(At), size_t(K)));
+  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Code, size_t(At), size_t(K))); });
   // The routine object is copied first: the call may change the variable that held it.
   Variant Routine = RefOrVar(I.A, Base);
   if (ExternalCall) ExternalCall(Routine, Args.Count(), Args.Data());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "base/Dispatch.h"
 #include "base/Strings.h"
@@ -153,19 +154,35 @@ constexpr Integer EndOfCode = -1;
 
 TBinProgSite DefaultSite;
 
-/// Arguments of a call: a few on the machine's C++ stack, more in a vector.
+/// Arguments of a call, the last first: a few on the machine's C++ stack (made only as they are
+/// put in), more in a vector.
 class TArgs {
 public:
   explicit TArgs(Integer N) : FCount(N) {
-    if (N > Integer(std::size(FSmall))) FBig.resize(size_t(N));
+    if (N > SmallCount) FBig.resize(size_t(N));
   }
-  Variant* Data() { return FBig.empty() ? FSmall : FBig.data(); }
+  ~TArgs() { std::destroy_n(Small(), FBuilt); }
+  TArgs(const TArgs&) = delete;
+  TArgs& operator=(const TArgs&) = delete;
+  /// Puts in copies of the arguments; Arg(K) gives the K-th in call order.
+  template <class F>
+  void Fill(F Arg) {
+    if (!FBig.empty()) {
+      for (Integer K = 0; K < FCount; ++K) FBig[size_t(FCount - 1 - K)] = Arg(K);
+      return;
+    }
+    for (Integer K = FCount; K-- > 0; ++FBuilt) ::new (static_cast<void*>(Small() + FBuilt)) Variant(Arg(K));
+  }
+  Variant* Data() { return FBig.empty() ? Small() : FBig.data(); }
   Integer Count() const { return FCount; }
 
 private:
-  Variant FSmall[6];
+  static constexpr Integer SmallCount = 6;
+  Variant* Small() { return std::launder(reinterpret_cast<Variant*>(FSmall)); }
+  alignas(Variant) unsigned char FSmall[SmallCount * sizeof(Variant)];
   std::vector<Variant> FBig;
   Integer FCount;
+  Integer FBuilt = 0;
 };
 
 }  // namespace
@@ -595,6 +612,43 @@ void TBinProg::StepOutCheck() {
 
 // --- Calls out of the script --------------------------------------------------------------------
 
+// Only wrappers whose answers last are asked: the hit holds while nothing they depend on changes.
+const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex) {
+  const Integer Names = FSite->NamesVersion();
+  if (Names < 0) return nullptr;
+  if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
+  TNameHit& Hit = FNameHits[size_t(NameIndex)];
+  Hit.Names = -1;
+  Hit.Asked.clear();
+  const Cardinal Registry = NameRegistryVersion();
+  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
+  const std::span<IDispatch* const> Items = FSite->GlobalItems();
+  for (size_t I = Items.size(); I-- > 0;) {
+    if (!Items[I]) continue;
+    ComPtr<IDCompWrapper> Wrapper;
+    if (Items[I]->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(Wrapper.Put())) != S_OK) return nullptr;
+    TDCompWrapper* W = Wrapper->Wrapper();
+    if (static_cast<IDispatch*>(W) != Items[I]) return nullptr;
+    bool Lasting = false;
+    const DISPID Id = W->FindName(Name, Lasting);
+    if (!Lasting) return nullptr;
+    Hit.Asked.emplace_back(W, W->BindingVersion());
+    if (Id == DISPID_UNKNOWN) continue;
+    Hit = {Names, Registry, Items[I], Id, std::move(Hit.Asked)};
+    return &Hit;
+  }
+  return nullptr;
+}
+
+const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex) {
+  if (FNameHits.empty()) return nullptr;
+  const TNameHit& Hit = FNameHits[size_t(NameIndex)];
+  if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
+  for (const auto& [Wrapper, Binding] : Hit.Asked)
+    if (Wrapper->BindingVersion() != Binding) return nullptr;
+  return &Hit;
+}
+
 void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const auto& Prog = FImage.Code;
   const TProgItem& I = Prog[size_t(At)];
@@ -602,34 +656,39 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const Integer NameIndex = Op == ocSetName ? I.A : WithArgs ? DataWord(Prog, size_t(At), 0) : I.B;
   const Integer First = Op == ocSetName ? 0 : 1;  // the first argument word
   TArgs Args(WithArgs ? I.B : 0);
-  for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K)));
+  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K))); });
 
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
-  const WideString WideName = Utf8ToWide(Name);
   const Word Flags = Op == ocSetName ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  const bool OnObject = (Op == ocCallNameOn || Op == ocGetNameOn || Op == ocSetName) && !FObjects.empty();
+  // A kept hit stands for the whole search: no named item had the name, and among the global
+  // items the hit's target was the first to know it.
+  const TNameHit* Hit = OnObject || !FWith.empty() ? nullptr : KeptNameHit(NameIndex);
   Variant Result;
   bool Found = false;
   HRESULT Code = S_OK;
   EXCEPINFO Info;
   const TGlobalNameRecord* Global = nullptr;
-  if ((Op == ocCallNameOn || Op == ocGetNameOn || Op == ocSetName) && !FObjects.empty()) {
+  if (OnObject) {
     ComPtr<IDispatch> Object = std::move(FObjects.back());
     FObjects.pop_back();
-    InvokeByName(Object.Get(), WideName, Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
-  } else if (FSite->FindNamedItem(Name, Result)) {
+    InvokeByName(Object.Get(), Utf8ToWide(Name), Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
+  } else if (!Hit && FSite->FindNamedItem(Name, Result)) {
     Found = true;
   } else if ((Global = FSite->FindGlobalName(Name)) && Global->Handler) {
     Global->Handler(Global->HandlerData, Args.Count(), Args.Data());
     Found = true;
+  } else if (Hit || (FWith.empty() && (Hit = FindNameHit(NameIndex)))) {
+    InvokeDispID(Hit->Target, Hit->Id, Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
   } else {
-    ResolveDispatchName(FWith, FSite->GlobalItems(), &ErrorMessage, WideName, Args.Data(), Result, Found, Code,
-                        &Info, Flags, Args.Count());
+    ResolveDispatchName(FWith, FSite->GlobalItems(), &ErrorMessage, Utf8ToWide(Name), Args.Data(), Result, Found,
+                        Code, &Info, Flags, Args.Count());
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
-  if (Op != ocSetName) FrameVar(Base, I.A) = Result;
-  FObjects.push_back(DispatchOf(Result));
+  ComPtr<IDispatch> Object = DispatchOf(Result);
+  if (Op != ocSetName) FrameVar(Base, I.A) = std::move(Result);
+  FObjects.push_back(std::move(Object));
   if ((!Found && !Stop) || Code != S_OK) {
     ErrorIP = At;
     if (Info.Description.empty() && !IsDispatchError(Code)) {
@@ -661,8 +720,7 @@ void TBinProg::CallExternal(Integer At, Integer Base) {
   const auto& Code = FImage.Code;
   const TProgItem& I = Code[size_t(At)];
   TArgs Args(I.B);
-  for (Integer K = 0; K < Args.Count(); ++K)
-    Args.Data()[Args.Count() - 1 - K] = FrameVar(Base, DataWord(Code, size_t(At), size_t(K)));
+  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Code, size_t(At), size_t(K))); });
   // The routine object is copied first: the call may change the variable that held it.
   Variant Routine = RefOrVar(I.A, Base);
   if (ExternalCall) ExternalCall(Routine, Args.Count(), Args.Data());

@@ -72,6 +72,10 @@ public:
   virtual const TGlobalNameRecord* FindGlobalName(std::string_view Name);
   /// The objects whose members scripts reach without qualification, first added first.
   virtual std::span<IDispatch* const> GlobalItems() { return {}; }
+  /// A number (0 or more) that changes whenever FindNamedItem or GlobalItems may answer
+  /// differently, and while it stays the global items stay alive; the machine then keeps what a
+  /// call by name found among the global items. -1: keep nothing.
+  virtual Integer NamesVersion() { return -1; }
   /// A call by name that failed (Info holds the text). Raises, stops the machine (Program.Stop)
   /// or lets it go on. By default an error inside a protected block raises and any other is
   /// ignored.
@@ -246,6 +250,18 @@ private:
   void NewArrayDims(Integer At, Integer Base);
   void MultiIndex(Integer At, Integer Base, bool Write);
 
+  /// The member of a global item that a call by name of one name number reaches, kept while the
+  /// site's names, the registries and the bindings of the wrappers asked stay as they were.
+  struct TNameHit {
+    Integer Names = -1;  ///< the site's NamesVersion when found; -1: nothing kept
+    Cardinal Registry = 0;
+    IDispatch* Target = nullptr;  ///< a global item, held by the site
+    DISPID Id = 0;
+    std::vector<std::pair<TDCompWrapper*, Cardinal>> Asked;  ///< the wrappers asked, with their bindings
+  };
+  const TNameHit* KeptNameHit(Integer NameIndex);
+  const TNameHit* FindNameHit(Integer NameIndex);
+
   TProgramImage FImage;
   /// The image's code followed by two end marks: what the dispatch loop runs.
   std::vector<TProgItem> FCode;
@@ -262,6 +278,8 @@ private:
   std::vector<TFinalInfo> FTries;
   std::vector<ComPtr<IDispatch>> FObjects;
   std::vector<ComPtr<IDispatch>> FWith;
+  /// By name number.
+  std::vector<TNameHit> FNameHits;
   Integer FPending = paNone;
   Integer FPendingTarget = 0;
   Integer FFailedAt = -1;

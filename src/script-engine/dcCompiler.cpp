@@ -2046,6 +2046,14 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
   if (TIdentListItem* Id = FindIdent(Name, At)) {
     Next();
     Integer S = -1;
+    // An element is read from the variable itself: a copy of an array in a temporary would share
+    // its elements, and the next element write would then have to copy them all.
+    if (Id->Kind == ikVariable && IsSym('[')) {
+      Next();
+      std::vector<Integer> Indices;
+      IndexList(Indices);
+      return {Variant(), Postfix(IndexRead(Id->Value, Indices), false)};
+    }
     if (Id->Kind == ikVariable) {
       S = NewTemp();
       Emit(ocAssign, S, Id->Value);

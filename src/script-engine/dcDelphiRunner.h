@@ -111,6 +111,7 @@ public:
   /// The call record of a global name of the scripter; nil when it has none of that name.
   const TGlobalNameRecord* FindGlobalName(std::string_view Name) override;
   std::span<IDispatch* const> GlobalItems() override;
+  Integer NamesVersion() override { return NamedItemsVersion() & 0x7FFFFFFF; }
   void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info) override;
   bool HandleError(std::string_view Message, Integer Column, Integer Line) override;
   void UseUnit(const AnsiString& Name) override {

@@ -69,6 +69,12 @@ void InvokeByName(IDispatch* Disp, std::u16string_view Name, Variant* Params, Va
   WideString Member(Name);
   DISPID Id = DISPID_UNKNOWN;
   if (Disp->GetIDsOfNames(GUID_NULL, &Member, 1, 0, &Id) != S_OK) return;
+  InvokeDispID(Disp, Id, Params, Result, Found, Code, ExcepInfo, Flags, ArgCount);
+}
+
+void InvokeDispID(IDispatch* Disp, Integer Id, Variant* Params, Variant& Result, bool& Found, HRESULT& Code,
+                  EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount) {
+  Result = Variant();
   DISPID PutId = DISPID_PROPERTYPUT;
   DISPPARAMS Call;
   if (ArgCount > 0) {

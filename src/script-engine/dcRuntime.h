@@ -42,6 +42,10 @@ struct EXCEPINFO;
 /// result of Invoke and Found tells whether it succeeded.
 void InvokeByName(IDispatch* Disp, std::u16string_view Name, Variant* Params, Variant& Result, bool& Found,
                   HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount);
+/// InvokeByName with the member's identifier known: Code is the result of Invoke and Found
+/// tells whether it succeeded.
+void InvokeDispID(IDispatch* Disp, Integer Id, Variant* Params, Variant& Result, bool& Found, HRESULT& Code,
+                  EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount);
 /// A method call or property read; on failure ErrorText is the callee's description (maybe empty).
 bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, AnsiString& ErrorText,
                   Variant& Result, Variant* Params);

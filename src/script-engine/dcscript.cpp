@@ -93,8 +93,10 @@ struct TRegistries {
 
 TRegistries* Regs = nullptr;
 Cardinal StartCount = 0;
+Cardinal NamesVersion = 0;  // see NameRegistryVersion
 
 DISPID AddDispEntry(TEntryKind Kind, const void* Ptr) {
+  ++NamesVersion;
   Regs->DispTable.push_back({Kind, Ptr});
   Regs->AllEntries.emplace(Ptr, Kind);
   return cFirstEntryDispID + DISPID(Regs->DispTable.size() - 1);
@@ -121,6 +123,7 @@ Integer FindOrAddClassEntry(TClass Class, std::vector<TRegisteredClassInfo*>& Li
     return std::less<const void*>()(E->RegClass, C);
   });
   if (It != List.end() && (*It)->RegClass == Class) return Integer(It - List.begin());
+  ++NamesVersion;
   auto* Entry = new TRegisteredClassInfo;
   Entry->RegClass = Class;
   Regs->Owned.emplace_back(Entry);
@@ -195,6 +198,8 @@ using namespace se;
 // --- Registration ------------------------------------------------------------------------------
 
 Cardinal RegistrationCount() { return Regs ? Regs->Counter : 0; }
+
+Cardinal NameRegistryVersion() { return NamesVersion; }
 
 Integer GetClassEntryIndex(TClass Class) {
   if (!Regs) return -1;
@@ -391,6 +396,7 @@ TRegisteredIntfInfo* FindRegisteredInterface(const GUID& IID) {
 TRegisteredIntfInfo* FindOrAddInterfaceEntry(const GUID& IID) {
   if (!Regs) RaiseNotRegistered();
   if (TRegisteredIntfInfo* E = FindRegisteredInterface(IID)) return E;
+  ++NamesVersion;
   auto* E = new TRegisteredIntfInfo;
   Regs->Owned.emplace_back(E);
   E->IID = IID;
@@ -401,6 +407,7 @@ TRegisteredIntfInfo* FindOrAddInterfaceEntry(const GUID& IID) {
 
 void RegisterInterface(const GUID& IID, const TInterfaceTypeInfo* TypeInfo) {
   TRegisteredIntfInfo* E = FindOrAddInterfaceEntry(IID);
+  ++NamesVersion;
   E->TypeInfo = TypeInfo;
   E->Parent = TypeInfo ? TypeInfo->Parent : nullptr;
   if (TypeInfo && E->Name.empty()) {
@@ -625,6 +632,7 @@ TObject* HookVariantToObject(const Variant& V) { return ScriptVariantToObject(V)
 
 void Initialize_dcscript() {
   if (StartCount++ > 0) return;
+  ++NamesVersion;
   Regs = new TRegistries;
   // Event handlers bound to scripts see objects as the wrappers scripts know.
   SavedObjectToVariant = std::exchange(ObjectToVariant, HookObjectToVariant);
@@ -638,6 +646,7 @@ void Initialize_dcscript() {
 
 void Finalize_dcscript() {
   if (StartCount == 0 || --StartCount > 0) return;
+  ++NamesVersion;
   ObjectToVariant = SavedObjectToVariant;
   VariantToObject = SavedVariantToObject;
   TRegistries* R = Regs;
@@ -1416,6 +1425,7 @@ HRESULT TDCompWrapper::GetTypeInfo(Integer, LCID, ITypeInfo** TypeInfo) {
 }
 
 void TDCompWrapper::SetWrappedObject(TObject* Obj) {
+  ++FBindings;
   FObject = Obj;
   if (!Obj) return;
   AddFreeNotification(Obj, {ObjectFreed, this});
@@ -1424,7 +1434,10 @@ void TDCompWrapper::SetWrappedObject(TObject* Obj) {
   FObjectClass = Obj->ClassType();
 }
 
-void TDCompWrapper::SetWrappedClass(TClass Class) { FClassRef = Class; }
+void TDCompWrapper::SetWrappedClass(TClass Class) {
+  ++FBindings;
+  FClassRef = Class;
+}
 
 void TDCompWrapper::ObjectFreed(void* Data, TObject*) {
   auto* W = static_cast<TDCompWrapper*>(Data);
@@ -1448,6 +1461,7 @@ void TDCompWrapper::SetHeldInterface(IInterface* Intf) {
 }
 
 void TDCompWrapper::BindRunner(TClass RunnerClass, IScriptHostVars* HostVars, TObject* Module) {
+  ++FBindings;
   FRunnerClass = RunnerClass;
   FHostVars = HostVars;
   FModule = Module;
@@ -1463,9 +1477,19 @@ const std::vector<TRegisteredIntfInfo*>& TDCompWrapper::Interfaces() {
 }
 
 DISPID TDCompWrapper::FindName(std::string_view Name) {
+  bool Lasting = false;
+  return FindName(Name, Lasting);
+}
+
+DISPID TDCompWrapper::FindName(std::string_view Name, bool& Lasting) {
+  Lasting = false;
   if (!Regs) return DISPID_UNKNOWN;
   if (FRunnerClass) {
-    if (TMethodInfo* M = FindRunnerMethod(FRunnerClass, Name)) return M->DispID;
+    if (TMethodInfo* M = FindRunnerMethod(FRunnerClass, Name)) {
+      Lasting = true;
+      return M->DispID;
+    }
+    Lasting = !FHostVars;
     if (FHostVars) {
       Integer Index = FHostVars->GetUserVarID(Name);
       if (Index >= 0 && Index <= 64997) return -2 - Index;
@@ -1478,6 +1502,8 @@ DISPID TDCompWrapper::FindName(std::string_view Name) {
       Integer Index = Owned->ComponentIndex();
       if (Index < 65535) return Index + 1;
     }
+  // Without an object every answer below comes from the registries and the wrapped class.
+  Lasting = !FObject;
   TClass Cls = LookupClass();
   if (TMethodInfo* M = FindClassMethod(Cls, Name)) return M->DispID;
   const auto& Intfs = Interfaces();

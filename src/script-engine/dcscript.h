@@ -250,6 +250,9 @@ public:
 
 /// The number of registrations so far.
 Cardinal RegistrationCount();
+/// Changes whenever the registries change in a way that can change what a name means to a
+/// wrapper (a new member, class, constant, variable or interface; the engine started or ended).
+Cardinal NameRegistryVersion();
 
 /// Raises EScriptError naming the routine and the parameter when a type entry has no converter.
 TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
@@ -427,6 +430,12 @@ public:
 
   /// The identifier of Name (8-bit), DISPID_UNKNOWN when none.
   DISPID FindName(std::string_view Name);
+  /// FindName, and whether its answer (found or not) lasts while NameRegistryVersion() and
+  /// BindingVersion() stay as they are. A wrapped object's answers do not last (its owned
+  /// components come and go), nor does a runner's "not found" while it has host variables.
+  DISPID FindName(std::string_view Name, bool& Lasting);
+  /// Changes whenever the wrapper is bound to another object, class or runner.
+  Cardinal BindingVersion() const { return FBindings; }
   void SetWrappedObject(TObject* Obj);
   void SetWrappedClass(TClass Class);
   TObject* WrappedObject() const { return FObject; }
@@ -466,6 +475,7 @@ private:
   TClass FRunnerClass = nullptr;
   IScriptHostVars* FHostVars = nullptr;
   TObject* FModule = nullptr;
+  Cardinal FBindings = 0;
 };
 
 /// The base of record wrappers: its dispatch is that of a companion wrapper over itself, so

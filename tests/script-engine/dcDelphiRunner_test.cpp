@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/Component.h"
 #include "base/Streams.h"
 #include "base/StringList.h"
@@ -188,6 +190,48 @@ TEST_F(DelphiRunner, RunTimeErrorsStopTheRunAndReachTheCaller) {
     EXPECT_EQ(Seen, 1);
     EXPECT_EQ(Invoke("a", DISPATCH_PROPERTYGET, {}, Status).Type() == varInteger, Take);
     EXPECT_EQ(Runner->ErrorLine, 3);
+  }
+}
+
+// The machine keeps what a call by name found among the global items; each change of what the
+// name could reach must show in the next call. Items are asked last added first.
+TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
+  RegisterRunnerRoutine(TDelphiRunner::StaticClass(), "CachedGreeting", nullptr, {},
+                        [](void*, int, Variant*, Variant& R) { R = Variant("first"); }, ccRegister, mkiRoutineAdapter);
+  RegisterRunnerRoutine(TScriptRunner::StaticClass(), "CachedGreeting", nullptr, {},
+                        [](void*, int, Variant*, Variant& R) { R = Variant("second"); }, ccRegister, mkiRoutineAdapter);
+  ComPtr<IDispatch> Second(new TDCompWrapper), Third(new TDCompWrapper);
+  auto* SecondWrapper = static_cast<TDCompWrapper*>(Second.Get());
+  SecondWrapper->BindRunner(TScriptRunner::StaticClass(), nullptr, nullptr);
+  Runner->AddNamedItem("second", true, Second.Get());
+  Runner->AddNamedItem("third", true, Third.Get());
+  TComponent Item(nullptr);
+  Compile("function Probe: Variant;\nbegin\n  Result := CachedGreeting;\nend;\nbegin\nend.");
+  Runner->RunMain();
+
+  const struct {
+    const char* Change;
+    std::function<void()> Make;
+    const char* Expected;  // nullptr: the named item
+  } Steps[] = {
+      {"the last item that knows the name answers", [] {}, "second"},
+      {"a wrapper bound again", [&] { SecondWrapper->BindRunner(nullptr, nullptr, nullptr); }, "first"},
+      {"a new registration", [] { RegisterConstant("CachedGreeting", Variant("constant")); }, "constant"},
+      {"a named item of the name", [&] { Runner->AddNamedItem("CachedGreeting", false, GetObjectDispatch(&Item).Get()); },
+       nullptr},
+      {"the named item gone", [&] { Runner->DeleteNamedItem("CachedGreeting"); }, "constant"},
+  };
+  for (const auto& S : Steps) {
+    S.Make();
+    for (int Round = 0; Round < 2; ++Round) {
+      HRESULT Status;
+      const Variant R = Invoke("Probe", DISPATCH_METHOD, {}, Status);
+      ASSERT_EQ(Status, S_OK) << S.Change;
+      if (S.Expected)
+        EXPECT_TRUE(R == Variant(S.Expected)) << S.Change << ": " << R.AsString();
+      else
+        EXPECT_EQ(ScriptVariantToObject(R), &Item) << S.Change;
+    }
   }
 }
 

@@ -187,6 +187,7 @@ public:
   Double RawDouble() const noexcept { return FDouble; }
   void* RawPointer() const noexcept { return FPointer; }
 
+  /// As *this = *this + B; a string held by this Variant alone is appended to in place.
   Variant& operator+=(const Variant& B);
   Variant& operator-=(const Variant& B);
   Variant& operator*=(const Variant& B);

@@ -1076,7 +1076,16 @@ L_Jump:
   Ip = I->A;
   QW_NEXT;
       L_Nop: QW_NEXT;
-      L_Add: L_AddStep: QW_ARITH(L + R, opAdd)
+      L_Add: L_AddStep: {
+        // As QW_ARITH, but through +=, which appends to a string this variable alone holds.
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S))
+          PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger()));
+        else
+          D += S;
+        QW_NEXT;
+      }
       L_Sub: L_SubStep: QW_ARITH(L - R, opSubtract)
       L_Mul: QW_ARITH(L * R, opMultiply)
       L_IntDiv: {

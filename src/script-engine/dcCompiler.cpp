@@ -351,6 +351,7 @@ private:
   TExpr Between(TExpr L, TPosition At);
   Integer Postfix(Integer Slot, bool AllowAssign);
   Integer IndexRead(Integer From, const std::vector<Integer>& Indices);
+  Integer IndexedVariable(Integer Var);
   void IndexList(std::vector<Integer>& Indices);
   Integer LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At);
   Integer CallRoutine(TIdentListItem* Routine);
@@ -2043,6 +2044,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
     Next();
     Integer S = -1;
     if (Id->Kind == ikVariable) {
+      if (IsSym('[')) return {Variant(), Postfix(IndexedVariable(Id->Value), false)};
       S = NewTemp();
       Emit(ocAssign, S, Id->Value);
     } else if (Id->Kind == ikFunction) {
@@ -2140,6 +2142,34 @@ Integer THalCompiler::TCompilation::IndexRead(Integer From, const std::vector<In
   Emit(ocMultiIndexRead, static_cast<Integer>(Indices.size()), From);
   for (Integer I : Indices) EmitData(I);
   return Indices[0];
+}
+
+// Var[...] in an expression, at the "[". The element is read from the variable itself when the
+// index code cannot change the variable (it calls nothing); otherwise from a copy taken first, so
+// the value indexed is the one the variable held before the index was computed. A temporary
+// holding the array would share it, and each later element write would copy the whole array.
+Integer THalCompiler::TCompilation::IndexedVariable(Integer Var) {
+  const Integer Copy = NewTemp();
+  const Integer At = Emit(ocAssign, Copy, Var);
+  Next();
+  std::vector<Integer> Indices;
+  IndexList(Indices);
+  Integer From = Copy;
+  if (At >= 0) {
+    auto Pure = [](Integer Op) {
+      const Integer Base = BaseOpcode(Op);
+      return (Base >= ocAdd && Base <= ocLess && Base != ocBetween) || Op == ocLoadConst || Op == ocAssign ||
+             Op == ocLoadInteger || Op == ocLoadBoolean || Op == ocNegate || Op == ocIncrement || Op == ocDecrement;
+    };
+    bool Calls = false;
+    for (Integer K = At + 1; K < CodeSize() && !Calls; ++K) Calls = !Pure(Code(K).Op);
+    // Nothing after the copy jumps or is jumped to from outside it, so it may be dropped.
+    if (!Calls) {
+      C.FCode.erase(C.FCode.begin() + At);
+      From = Var;
+    }
+  }
+  return IndexRead(From, Indices);
 }
 
 // A name left to run time: a call or read by name (or a property write), then further members.

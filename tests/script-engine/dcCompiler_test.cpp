@@ -161,7 +161,10 @@ TEST(Compiler, StatementAndExpressionForms) {
       {"array constructor", "a := [1, b]",
        "2: NewArray s3, 2\n3: LoadInteger s4, 1\n4: InitElement 0, s4 [s3]\n6: Assign s5, g1\n7: InitElement 1, s5 [s3]\n9: Assign g0, s3\n"},
       {"index read and write", "a[1] := b[c]; a[1, 2] := 0",
-       "2: LoadInteger s3, 1\n3: Assign s4, g1\n4: Assign s5, g2\n5: IndexRead s5, s4\n6: IndexWrite s3, g0 [s5]\n8: LoadInteger s6, 1\n9: LoadInteger s7, 2\n10: LoadInteger s8, 0\n11: MultiIndexWrite 2, g0 [s6, s7, s8]\n"},
+       "2: LoadInteger s3, 1\n3: Assign s5, g2\n4: IndexRead s5, g1\n5: IndexWrite s3, g0 [s5]\n7: LoadInteger s6, 1\n8: LoadInteger s7, 2\n9: LoadInteger s8, 0\n10: MultiIndexWrite 2, g0 [s6, s7, s8]\n"},
+      {"an element is read from the variable itself unless its index calls out", "c := b[a + 1]; c := b[Foo(a)]",
+       "2: Assign s4, g0\n3: Increment s4\n4: IndexRead s4, g1\n5: Assign g2, s4\n6: Assign s5, g1\n7: MakeRef s6, g0\n"
+       "8: CallName s7, 1 [n0, s6]\n10: PopObject\n11: IndexRead s7, s5\n12: Assign g2, s7\n"},
       {"math routines fold or run", "a := Sqr(3); a := Cos(b)", "2: LoadInteger g0, 9\n3: Assign s3, g1\n4: Cos s3\n5: Assign g0, s3\n"},
       {"pi and declared constants", "a := pi * 0", "2: LoadInteger g0, 0\n"},
       {"if with a variable compared to a constant is a compare-and-skip", "if a > 5 then b := 1",
@@ -224,7 +227,7 @@ TEST(Compiler, ProgramStructure) {
        "0: LeaveJump @6\n1: Enter 0, 1\n2: Call @4\n3: Return\n4: Enter 0, 2\n5: Return\n6: Enter 1, -1\n7: Call @1\n8: Halt\n9: Enter 0, 0\n10: Halt\n"},
       {"global and local arrays are created at entry and in the initialization block",
        "var g: array[1..3] of Integer;\nprocedure P; var l: array[0..1, 2..4] of Integer; begin l[0, 2] := g[1] end;\nbegin end.",
-       "0: LeaveJump @13\n1: Enter 5, 2\n2: NewArrayDims s0, 2 [0, 1, 2, 4]\n5: LoadInteger s1, 0\n6: LoadInteger s2, 2\n7: Assign s3, g0\n8: LoadInteger s4, 1\n9: IndexRead s4, s3\n10: MultiIndexWrite 2, s0 [s1, s2, s4]\n12: Return\n13: Enter 2, -1\n14: Halt\n15: Enter 0, 0\n16: NewArrayDims g0, 1 [1, 3]\n18: Halt\n"},
+       "0: LeaveJump @12\n1: Enter 5, 2\n2: NewArrayDims s0, 2 [0, 1, 2, 4]\n5: LoadInteger s1, 0\n6: LoadInteger s2, 2\n7: LoadInteger s4, 1\n8: IndexRead s4, g0\n9: MultiIndexWrite 2, s0 [s1, s2, s4]\n11: Return\n12: Enter 2, -1\n13: Halt\n14: Enter 0, 0\n15: NewArrayDims g0, 1 [1, 3]\n17: Halt\n"},
       {"goto and labels",
        "label L;\nvar a;\nbegin goto L; a := 1; L: a := 2 end.",
        "0: Nop\n1: Enter 2, -1\n2: LeaveJump @4\n3: LoadInteger g0, 1\n4: LoadInteger g0, 2\n5: Halt\n6: Enter 0, 0\n7: Halt\n"},
@@ -550,6 +553,13 @@ TEST(Compiler, CompiledProgramsRun) {
        "begin log := ''; try try Fail; log := log + 'no' finally log := log + 'f' end except log := log + 'e' end end.",
        {"fe"}},
       {"string indexing", "var s, c; begin s := 'abc'; c := s[2]; s[1] := 'X' end.", {"Xbc", "b"}},
+      {"an index that changes the array reads the element as it was",
+       "var r; a: array[0..1] of Integer;\nfunction Bump; begin a[0] := 5; Result := 0 end;\n"
+       "begin a[0] := 1; r := a[Bump] + a[0] end.",
+       {6}},
+      {"appending to a string leaves its copies alone",
+       "var s, t, i; begin s := ''; for i := 1 to 3 do begin s := s + 'x'; if i = 2 then t := s end; s := s + s end.",
+       {"xxxxxx", "xx"}},
   };
   for (const TRunCase& C : Cases) {
     THalCompiler Compiler(C.Source, "", nullptr, nullptr);

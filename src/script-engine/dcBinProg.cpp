@@ -135,21 +135,27 @@ constexpr Int64 MaxArrayElements = Int64(1) << 24;
 TExternalCallHook ExternalCall = nullptr;
 
 /// The dispatch table by opcode: the plain opcodes, the compare-with-immediate forms and the
-/// constant-source forms; any other number goes to Invalid.
-constexpr size_t LabelCount = ocConstSource + ocLastConstSourceBase + 1;
+/// constant-source forms, the end mark in the last entry; any other number goes to Invalid. Its
+/// size is a power of two, so an opcode masked to it needs no range check: the dispatch is then
+/// one short block, which the compiler copies into every operation (threaded dispatch).
+constexpr size_t LabelCount = 2048;
+static_assert(ocConstSource + ocLastConstSourceBase < Integer(LabelCount) - 1);
 using TLabelTable = std::array<void*, LabelCount>;
-TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid) {
+
+/// The operation of the marks after the last instruction (no image holds it).
+constexpr Integer EndOfCode = Integer(LabelCount) - 1;
+
+TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid,
+                           void* End) {
   TLabelTable Table;
   Table.fill(Invalid);
   for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
   for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op)
     Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
   for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
+  Table[size_t(EndOfCode)] = End;
   return Table;
 }
-
-/// The operation of the marks after the last instruction (no image holds it).
-constexpr Integer EndOfCode = -1;
 
 TBinProgSite DefaultSite;
 
@@ -898,7 +904,7 @@ bool TBinProg::Execute() {
       &&K_SkipNotEqual,
       &&K_SkipGreater,
       &&K_SkipLess};
-  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
+  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid, &&End);
   void* const* const Labels = LabelTable.data();
 #define QW_DISPATCH                                                             \
   {                                                                             \
@@ -906,8 +912,7 @@ bool TBinProg::Execute() {
     At = Ip++;                                                                  \
     Src = nullptr;                                                              \
     Op = I->Op;                                                                 \
-    if (static_cast<unsigned>(Op) < unsigned(LabelCount)) goto* Labels[Op];     \
-    goto Wide;                                                                  \
+    goto* Labels[Op & Integer(LabelCount - 1)];                                 \
   }
 // The debug instantiation goes back through the hook instead.
 #define QW_NEXT             \
@@ -965,7 +970,7 @@ Top: __attribute__((unused));
     if (Stop) QW_LEAVE(true)
   }
   QW_DISPATCH
-Wide:
+End:
   if (Op == EndOfCode) QW_LEAVE(false)
   goto L_Invalid;
 K_Add:
@@ -1230,7 +1235,9 @@ L_Jump:
       L_IndexRead: {
         Variant& Index = Var(I->A);
         const Variant& From = DerefVariant(Var(I->B));
-        if (IsText(From))
+        if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr)
+          Index = *E;
+        else if (IsText(From))
           CharAt(From.AsString(), Index.AsInteger(), Index);
         else if (From.Type() == varDispatch)
           ObjectIndexRead(DispatchOf(From).Get(), Index.AsInteger(), Index);
@@ -1244,7 +1251,12 @@ L_Jump:
         Variant Value;
         CopyValue(Value, Var(Code[Ip].Op));
         ++Ip;
-        if (IsText(Into))
+        // The value is a copy: an array stored into one of its own elements is the array as it
+        // was, not a reference to itself.
+        Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
+        if (E)
+          *E = std::move(Value);
+        else if (IsText(Into))
           TextIndexWrite(Into, Index, Value);
         else if (Into.Type() == varDispatch)
           ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
@@ -1316,6 +1328,10 @@ L_Jump:
         LeaveFrame();
         QW_LEAVE(false)
       L_LeaveJump:
+        if (FTries.empty()) {  // no protected block to leave: a plain jump
+          Ip = I->A;
+          QW_NEXT;
+        }
         IP = Ip;
         Jump(I->A);
         Ip = IP;

@@ -352,6 +352,7 @@ private:
   Integer Postfix(Integer Slot, bool AllowAssign);
   Integer IndexRead(Integer From, const std::vector<Integer>& Indices);
   Integer IndexedVariable(Integer Var);
+  void JumpUnless(Integer False);
   void IndexList(std::vector<Integer>& Indices);
   Integer LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At);
   Integer CallRoutine(TIdentListItem* Routine);
@@ -1497,13 +1498,11 @@ void THalCompiler::TCompilation::AssignTo(Integer Target) {
   Emit(ocAssign, Target, T);
 }
 
-void THalCompiler::TCompilation::IfStatement() {
-  PushBlock();
-  Next();
-  Integer False = NewLabel();
+// A condition and the jump to False taken when it does not hold. A comparison of a variable
+// becomes a compare-and-skip over the jump, with no temporary.
+void THalCompiler::TCompilation::JumpUnless(Integer False) {
   Integer Start = CodeSize();
   Integer Cond = CompileExpression();
-  bool Rewritten = false;
   if (CodeSize() == Start + 2) {
     TProgItem& Load = Code(Start);
     TProgItem& Cmp = Code(Start + 1);
@@ -1516,10 +1515,17 @@ void THalCompiler::TCompilation::IfStatement() {
       FFixups.push_back({Start + 1, false, nullptr});
       FJumps.push_back(Start + 1);
       GiveBack(Cond);
-      Rewritten = true;
+      return;
     }
   }
-  if (!Rewritten) EmitCondJump(ocJumpIfNot, Cond, False);
+  EmitCondJump(ocJumpIfNot, Cond, False);
+}
+
+void THalCompiler::TCompilation::IfStatement() {
+  PushBlock();
+  Next();
+  Integer False = NewLabel();
+  JumpUnless(False);
   Expect(kwThen, "Then");
   Statement();
   // Any token but `else` ends the statement; what may follow is the enclosing construct's to say.
@@ -1542,8 +1548,7 @@ void THalCompiler::TCompilation::WhileStatement() {
   Integer SavedBreak = FBreak, SavedContinue = FContinue;
   Integer Continue = NewLabel(), Break = NewLabel();
   Define(Continue);
-  Integer Cond = CompileExpression();
-  EmitCondJump(ocJumpIfNot, Cond, Break);
+  JumpUnless(Break);
   Expect(kwDo, "Do");
   FBreak = Break;
   FContinue = Continue;
@@ -2253,7 +2258,16 @@ Integer THalCompiler::TCompilation::CallRoutine(TIdentListItem* Routine) {
           TPosition At;
           Emit(ocPushRef, FindVariable(At)->Value);
         } else {
-          Emit(ocPush, CompileExpression());
+          // A variable is pushed as it stands, not through a temporary copy of it.
+          const Integer Start = CodeSize();
+          const Integer Arg = CompileExpression();
+          TProgItem* Copy = CodeSize() == Start + 1 ? &Code(Start) : nullptr;
+          if (Copy && Copy->Op == ocAssign && Copy->A == Arg && Arg == FSlot - 1) {
+            *Copy = {Copy->B, 0, ocPush, Copy->Line, Copy->Column};
+            GiveBack(Arg);
+          } else {
+            Emit(ocPush, Arg);
+          }
         }
         ++Given;
         if (Given == N) {

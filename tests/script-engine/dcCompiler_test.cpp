@@ -174,7 +174,7 @@ TEST(Compiler, StatementAndExpressionForms) {
       {"if on another condition", "if a and b then c := 1",
        "2: Assign s3, g0\n3: JumpIfFalse s3, @5\n4: And s3, g1\n5: JumpIfNot s3, @7\n6: LoadInteger g2, 1\n"},
       {"while", "while a < 10 do a := a + 1",
-       "2: Assign s3, g0\n3: LessK s3, #0\n4: JumpIfNot s3, @7\n5: Increment g0\n6: LeaveJump @2\n#0 = 10\n"},
+       "2: SkipLessK g0, #0\n3: Jump @6\n4: Increment g0\n5: LeaveJump @2\n#0 = 10\n"},
       {"repeat", "repeat a := a + 1 until a = b",
        "2: Increment g0\n3: Assign s3, g0\n4: Equal s3, g1\n5: JumpIfNot s3, @2\n"},
       {"for to an integer literal", "for a := 1 to 10 do b := b + a",
@@ -222,6 +222,10 @@ TEST(Compiler, ProgramStructure) {
        "function F(var x): Integer; begin Result := x * 2; x := 0 end;\n"
        "begin P(1); P(1, 2); a := F(a); end.",
        "0: LeaveJump @12\n1: Enter 1, 5\n2: Assign s0, s-2\n3: Add s0, s-1\n4: Assign g0, s0\n5: Return\n6: Enter 1, 2\n7: Assign s0, r1\n8: MulK s0, #1\n9: Assign s-2, s0\n10: LoadInteger r1, 0\n11: Return\n12: Enter 6, -1\n13: LoadInteger s1, 1\n14: Push s1\n15: PushConst #0\n16: Call @1\n17: LoadInteger s2, 1\n18: Push s2\n19: LoadInteger s3, 2\n20: Push s3\n21: Call @1\n22: PushEmpty\n23: PushRef g0\n24: Call @6\n25: Pop s4\n26: Assign g0, s4\n27: Halt\n28: Enter 0, 0\n29: Halt\n#0 = 4\n#1 = 2\n"},
+      {"a variable argument is pushed as it stands, an expression through a temporary",
+       "var a, b;\nfunction F(x, y); begin Result := x end;\nbegin a := F(b, b + 1) end.",
+       "0: LeaveJump @4\n1: Enter 0, 3\n2: Assign s-3, s-2\n3: Return\n4: Enter 5, -1\n5: PushEmpty\n6: Push g1\n7: Assign s2, g1\n"
+       "8: Increment s2\n9: Push s2\n10: Call @1\n11: Pop s3\n12: Assign g0, s3\n13: Halt\n14: Enter 0, 0\n15: Halt\n"},
       {"a forward declaration is taken up by the body",
        "procedure Q; forward;\nprocedure P; begin Q end;\nprocedure Q; begin end;\nbegin P end.",
        "0: LeaveJump @6\n1: Enter 0, 1\n2: Call @4\n3: Return\n4: Enter 0, 2\n5: Return\n6: Enter 1, -1\n7: Call @1\n8: Halt\n9: Enter 0, 0\n10: Halt\n"},

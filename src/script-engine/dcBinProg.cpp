@@ -1295,7 +1295,11 @@ L_Jump:
       L_PushRef: FStack.Push(Variant(Handle(I->A, Base))); QW_NEXT;
       L_Pop: {
         Variant Top = FStack.Pop();
-        CopyValue(Var(I->A), Top);
+        Variant& D = Var(I->A);
+        if (IsVariantRef(Top))
+          CopyValue(D, Top);
+        else
+          D = std::move(Top);
       }
       QW_NEXT;
       L_Call:

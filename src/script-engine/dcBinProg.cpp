@@ -785,7 +785,7 @@ bool TBinProg::Execute() {
   // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
   // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
   // live in a block that closes before its QW_NEXT. Every opcode of an image has its entry.
-  void* const Plain[ocLastPlain + 1] = {
+  static void* const Plain[ocLastPlain + 1] = {
       &&L_Nop,
       &&L_Add,
       &&L_Sub,
@@ -875,9 +875,9 @@ bool TBinProg::Execute() {
       &&L_AddStep,
       &&L_SubStep,
       &&L_CallExternal};
-  void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
+  static void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
                              &&L_SkipGreaterImm, &&L_SkipLessImm};
-  void* const Constant[] = {
+  static void* const Constant[] = {
       &&K_Add,
       &&K_Sub,
       &&K_Mul,

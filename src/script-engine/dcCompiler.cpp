@@ -271,7 +271,15 @@ private:
   Integer NewLabel() { return FNoCode ? 0 : C.FLabels->NewLabel(); }
   Integer NewRoutineLabel() { return FNoCode ? 0 : C.FLabels->NewUnreferencedLabel(); }
   void Define(Integer Label) {
+    FRelationEnd = -1;
     if (!FNoCode) C.FLabels->DefineLabel(Label, CodeSize());
+  }
+  /// Whether the code from At on only computes values: no call, jump or write out of it.
+  bool CallsNothing(Integer At);
+  /// Drops the instruction at At, which nothing jumps to or past.
+  void DropInstruction(Integer At) {
+    C.FCode.erase(C.FCode.begin() + At);
+    FRelationEnd = -1;
   }
   void EmitJump(Integer Op, Integer Label, bool Thread = true);
   void EmitCondJump(Integer Op, Integer Cond, Integer Label);
@@ -384,6 +392,9 @@ private:
   std::string FScopeFolded;
   std::string FKey;
   Integer FSlot = 0;
+  /// The code size right after the last comparison of a relation; -1 once a label is defined or
+  /// code is dropped since. A condition ending there may turn its comparison into a skip.
+  Integer FRelationEnd = -1;
   bool FGlobal = true;
   bool FConstRequired = false;
   Integer FDataPos = 0;
@@ -586,6 +597,7 @@ void THalCompiler::TCompilation::EmitCondJump(Integer Op, Integer Cond, Integer 
 // Drops the code from At on, with its fix-ups, and gives back the temporaries from Slots on.
 void THalCompiler::TCompilation::Truncate(Integer At, Integer Slots) {
   FSlot = Slots;
+  FRelationEnd = -1;
   if (FNoCode) return;
   C.FCode.resize(static_cast<size_t>(At));
   std::erase_if(FFixups, [At](const TFixup& F) { return F.At >= At; });
@@ -1427,13 +1439,23 @@ bool THalCompiler::TCompilation::VariableStatement(TIdentListItem* Var) {
   if (IsSym('[')) {
     Next();
     std::vector<Integer> Indices;
+    const Integer IndexStart = CodeSize();
     IndexList(Indices);
     if (IsAssignment()) {
       SkipAssignment();
+      const Integer ValueStart = CodeSize();
       Integer Value = CompileExpression();
+      // One index that is a copy of a variable: the variable itself, when the value's code cannot
+      // change it.
+      Integer Index = Indices[0];
+      if (Indices.size() == 1 && ValueStart == IndexStart + 1 && Code(IndexStart).Op == ocAssign &&
+          Code(IndexStart).A == Index && CallsNothing(ValueStart)) {
+        Index = Code(IndexStart).B;
+        DropInstruction(IndexStart);
+      }
       BeginData();
       if (Indices.size() == 1) {
-        Emit(ocIndexWrite, Indices[0], V);
+        Emit(ocIndexWrite, Index, V);
       } else {
         Emit(ocMultiIndexWrite, static_cast<Integer>(Indices.size()), V);
         for (Integer I : Indices) EmitData(I);
@@ -1494,6 +1516,20 @@ void THalCompiler::TCompilation::AssignTo(Integer Target) {
       GiveBack(T);
       return;
     }
+  } else if (N > 2) {
+    // V := V op E, where E's code calls nothing (so V keeps its value meanwhile): E first, then
+    // one operation on V, with no copy of V.
+    const TProgItem& First = Code(Start);
+    TProgItem& Last = Code(CodeSize() - 1);
+    const TOpInfo& Info = OpInfo(Last.Op);
+    bool Fits = First.Op == ocAssign && First.A == T && First.B == Target && Last.A == T && Last.B != T &&
+                Info.Data == TDataKind::None && Info.A == TOperandKind::Variable && CallsNothing(Start + 1);
+    for (Integer K = Start + 1; Fits && K < CodeSize() - 1; ++K) Fits = Code(K).A != T && Code(K).B != T;
+    if (Fits) {
+      Last.A = Target;
+      DropInstruction(Start);
+      return;
+    }
   }
   Emit(ocAssign, Target, T);
 }
@@ -1514,6 +1550,16 @@ void THalCompiler::TCompilation::JumpUnless(Integer False) {
       Cmp = {False, 0, ocJump, Cmp.Line, Cmp.Column};
       FFixups.push_back({Start + 1, false, nullptr});
       FJumps.push_back(Start + 1);
+      GiveBack(Cond);
+      return;
+    }
+  }
+  if (FRelationEnd == CodeSize() && CodeSize() > Start) {
+    TProgItem& Cmp = Code(CodeSize() - 1);
+    const Integer Base = BaseOpcode(Cmp.Op);
+    if (Cmp.A == Cond && Cond == FSlot - 1 && Base >= ocGreaterEqual && Base <= ocLess) {
+      Cmp.Op = SkipOpcode(Base) + (Cmp.Op > ocConstSource ? ocConstSource : 0);
+      EmitJump(ocJump, False);
       GiveBack(Cond);
       return;
     }
@@ -1810,7 +1856,9 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Relation() {
   }
   Integer Start = CodeSize();
   TExpr R = Additive();
-  return Combine(std::move(L), Op, std::move(R), Start, At);
+  TExpr E = Combine(std::move(L), Op, std::move(R), Start, At);
+  if (!E.IsConst()) FRelationEnd = CodeSize();
+  return E;
 }
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Additive() {
@@ -2149,6 +2197,17 @@ Integer THalCompiler::TCompilation::IndexRead(Integer From, const std::vector<In
   return Indices[0];
 }
 
+bool THalCompiler::TCompilation::CallsNothing(Integer At) {
+  for (Integer K = At; K < CodeSize(); ++K) {
+    const Integer Op = Code(K).Op, Base = BaseOpcode(Op);
+    const bool Pure = (Base >= ocAdd && Base <= ocLess && Base != ocBetween) || Op == ocLoadConst ||
+                      Op == ocAssign || Op == ocLoadInteger || Op == ocLoadBoolean || Op == ocNegate ||
+                      Op == ocIncrement || Op == ocDecrement;
+    if (!Pure) return false;
+  }
+  return true;
+}
+
 // Var[...] in an expression, at the "[". The element is read from the variable itself when the
 // index code cannot change the variable (it calls nothing); otherwise from a copy taken first, so
 // the value indexed is the one the variable held before the index was computed. A temporary
@@ -2160,19 +2219,10 @@ Integer THalCompiler::TCompilation::IndexedVariable(Integer Var) {
   std::vector<Integer> Indices;
   IndexList(Indices);
   Integer From = Copy;
-  if (At >= 0) {
-    auto Pure = [](Integer Op) {
-      const Integer Base = BaseOpcode(Op);
-      return (Base >= ocAdd && Base <= ocLess && Base != ocBetween) || Op == ocLoadConst || Op == ocAssign ||
-             Op == ocLoadInteger || Op == ocLoadBoolean || Op == ocNegate || Op == ocIncrement || Op == ocDecrement;
-    };
-    bool Calls = false;
-    for (Integer K = At + 1; K < CodeSize() && !Calls; ++K) Calls = !Pure(Code(K).Op);
-    // Nothing after the copy jumps or is jumped to from outside it, so it may be dropped.
-    if (!Calls) {
-      C.FCode.erase(C.FCode.begin() + At);
-      From = Var;
-    }
+  // Nothing after the copy jumps or is jumped to from outside it, so it may be dropped.
+  if (At >= 0 && CallsNothing(At + 1)) {
+    DropInstruction(At);
+    From = Var;
   }
   return IndexRead(From, Indices);
 }

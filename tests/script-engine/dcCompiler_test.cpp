@@ -162,6 +162,15 @@ TEST(Compiler, StatementAndExpressionForms) {
        "2: NewArray s3, 2\n3: LoadInteger s4, 1\n4: InitElement 0, s4 [s3]\n6: Assign s5, g1\n7: InitElement 1, s5 [s3]\n9: Assign g0, s3\n"},
       {"index read and write", "a[1] := b[c]; a[1, 2] := 0",
        "2: LoadInteger s3, 1\n3: Assign s5, g2\n4: IndexRead s5, g1\n5: IndexWrite s3, g0 [s5]\n7: LoadInteger s6, 1\n8: LoadInteger s7, 2\n9: LoadInteger s8, 0\n10: MultiIndexWrite 2, g0 [s6, s7, s8]\n"},
+      {"a condition ending in a comparison skips over the jump", "if b[a] = 1 then c := 2; while a + 1 < b do a := a + 2",
+       "2: Assign s4, g0\n3: IndexRead s4, g1\n4: SkipEqualK s4, #0\n5: Jump @7\n6: LoadInteger g2, 2\n7: Assign s4, g0\n"
+       "8: Increment s4\n9: SkipLess s4, g1\n10: Jump @13\n11: AddK g0, #1\n12: LeaveJump @7\n#0 = 1\n#1 = 2\n"},
+      {"an element is written at a variable index unless the value calls out", "b[a] := a * 2; b[a] := Foo",
+       "2: Assign s4, g0\n3: MulK s4, #0\n4: IndexWrite g0, g1 [s4]\n6: Assign s5, g0\n7: GetName s6, n0\n8: PopObject\n"
+       "9: IndexWrite s5, g1 [s6]\n#0 = 2\n"},
+      {"V := V op E with E computed first when it calls nothing", "a := a - b * c; a := a - Foo",
+       "2: Assign s4, g1\n3: Mul s4, g2\n4: Sub g0, s4\n5: Assign s5, g0\n6: GetName s6, n0\n7: PopObject\n8: Sub s5, s6\n"
+       "9: Assign g0, s5\n"},
       {"an element is read from the variable itself unless its index calls out", "c := b[a + 1]; c := b[Foo(a)]",
        "2: Assign s4, g0\n3: Increment s4\n4: IndexRead s4, g1\n5: Assign g2, s4\n6: Assign s5, g1\n7: MakeRef s6, g0\n"
        "8: CallName s7, 1 [n0, s6]\n10: PopObject\n11: IndexRead s7, s5\n12: Assign g2, s7\n"},

@@ -24,6 +24,8 @@ namespace {
 inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
 inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
 inline bool IsVariantRef(const Variant& V) { return V.Type() == (varByRef | varVariant); }
+// The variable V refers to, the common case (no reference) inline.
+inline Variant& Target(Variant& V) { return IsVariantRef(V) ? DerefVariant(V) : V; }
 // Whether V owns nothing (no string, interface or array), so it may be overwritten in place.
 inline bool IsPlain(const Variant& V) {
   const TVarType T = V.Type();
@@ -1234,7 +1236,7 @@ L_Jump:
       QW_NEXT;
       L_IndexRead: {
         Variant& Index = Var(I->A);
-        const Variant& From = DerefVariant(Var(I->B));
+        const Variant& From = Target(Var(I->B));
         if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr)
           Index = *E;
         else if (IsText(From))
@@ -1246,8 +1248,9 @@ L_Jump:
         QW_NEXT;
       }
       L_IndexWrite: {
-        const Integer Index = Var(I->A).AsInteger();
-        Variant& Into = DerefVariant(Var(I->B));
+        const Variant& IndexValue = Var(I->A);
+        const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
+        Variant& Into = Target(Var(I->B));
         Variant Value;
         CopyValue(Value, Var(Code[Ip].Op));
         ++Ip;

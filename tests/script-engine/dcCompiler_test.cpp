@@ -570,6 +570,9 @@ TEST(Compiler, CompiledProgramsRun) {
        "var r; a: array[0..1] of Integer;\nfunction Bump; begin a[0] := 5; Result := 0 end;\n"
        "begin a[0] := 1; r := a[Bump] + a[0] end.",
        {6}},
+      {"an array stored into its own element is the array as it was",
+       "var r; a: array[0..1] of Integer;\nbegin a[0] := 7; a[1] := a; a[0] := 8; r := a[1]; r := r[0] + a[0] end.",
+       {15}},
       {"appending to a string leaves its copies alone",
        "var s, t, i; begin s := ''; for i := 1 to 3 do begin s := s + 'x'; if i = 2 then t := s end; s := s + s end.",
        {"xxxxxx", "xx"}},

@@ -247,6 +247,28 @@ Variant VarArrayGet(const Variant& V, std::span<const Integer> Indices) {
   }
 }
 
+namespace {
+/// The offset of Index in a one-dimensional array of Variants; -1 when it is none or outside.
+Int64 VariantOffset(const TVarArray* Arr, Integer Index) noexcept {
+  if (Arr->ElementType != varVariant || Arr->Bounds.size() != 1) return -1;
+  const Int64 I = Int64(Index) - Arr->Bounds[0].LowBound;
+  return I >= 0 && I < Arr->Bounds[0].ElementCount ? I : -1;
+}
+}  // namespace
+
+const Variant* VarArrayElement(const Variant& V, Integer Index) noexcept {
+  if (V.Type() != (varArray | varVariant)) return nullptr;
+  const TVarArray* Arr = A::ArrayOf(V);
+  const Int64 I = VariantOffset(Arr, Index);
+  return I < 0 ? nullptr : Elements<Variant>(Arr) + I;
+}
+
+Variant* VarArrayElementForWrite(Variant& V, Integer Index) {
+  if (V.Type() != (varArray | varVariant)) return nullptr;
+  const Int64 I = VariantOffset(A::ArrayOf(V), Index);
+  return I < 0 ? nullptr : Elements<Variant>(Unique(A::ArraySlot(V))) + I;
+}
+
 void VarArrayPut(Variant& V, const Variant& Value, std::span<const Integer> Indices) {
   TVarArray** Slot = SlotOf(V);
   Integer I = OffsetOf(*Slot, Indices);

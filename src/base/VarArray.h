@@ -33,6 +33,12 @@ Variant VarArrayGet(const Variant& A, std::span<const Integer> Indices);
 inline Variant VarArrayGet(const Variant& A, std::initializer_list<Integer> Indices) {
   return VarArrayGet(A, std::span<const Integer>(Indices.begin(), Indices.size()));
 }
+/// The element at Index of a one-dimensional array of Variants held directly (not by reference);
+/// nil when A is no such array or Index is outside it, and the caller takes the general path.
+/// Element reads and writes of interpreters go this way.
+const Variant* VarArrayElement(const Variant& A, Integer Index) noexcept;
+/// As VarArrayElement, for a change: the array is made A's own first (copy on write).
+Variant* VarArrayElementForWrite(Variant& A, Integer Index);
 /// Stores Value, converted to the element type, at Indices.
 void VarArrayPut(Variant& A, const Variant& Value, std::span<const Integer> Indices);
 inline void VarArrayPut(Variant& A, const Variant& Value, std::initializer_list<Integer> Indices) {

@@ -238,7 +238,15 @@ Variant VarUnaryOp(const Variant& VIn, TVarOp Op) {
   return IntResult(~X, NeedsInt64(K, X));
 }
 
-Variant& Variant::operator+=(const Variant& B) { return *this = *this + B; }
+// A string that no other Variant shares takes the text on in place, so that appending to one
+// variable again and again costs the text appended (the string's capacity grows geometrically).
+Variant& Variant::operator+=(const Variant& B) {
+  if (FType == varString && B.FType == varString && FAnsi->Refs.load(std::memory_order_acquire) == 1) {
+    FAnsi->Value.append(B.FAnsi->Value);
+    return *this;
+  }
+  return *this = *this + B;
+}
 Variant& Variant::operator-=(const Variant& B) { return *this = *this - B; }
 Variant& Variant::operator*=(const Variant& B) { return *this = *this * B; }
 Variant& Variant::operator/=(const Variant& B) { return *this = *this / B; }

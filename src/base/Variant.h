@@ -1,6 +1,7 @@
 // Variant: the OLE-style tagged value with the class library's conversion, arithmetic and
 // comparison rules. 16 bytes: the type code, then the value; numbers need no heap, strings are
-// shared immutable payloads, interfaces are held with a reference.
+// shared payloads (changed in place only by += while one Variant holds them), interfaces are held
+// with a reference.
 #pragma once
 
 #include <concepts>
@@ -187,6 +188,7 @@ public:
   Double RawDouble() const noexcept { return FDouble; }
   void* RawPointer() const noexcept { return FPointer; }
 
+  /// As *this = *this + B; a string held by this Variant alone is appended to in place.
   Variant& operator+=(const Variant& B);
   Variant& operator-=(const Variant& B);
   Variant& operator*=(const Variant& B);

@@ -10,11 +10,13 @@ namespace qw {
 
 namespace detail {
 
+/// A string payload, shared by the Variants that hold it. Its text changes only while one
+/// Variant holds it (Refs is 1): appending then keeps the string's spare capacity.
 template <class S>
 struct TVarStrRec {
   explicit TVarStrRec(S&& V) : Value(std::move(V)) {}
   std::atomic<Integer> Refs{1};
-  const S Value;
+  S Value;
 };
 struct TVarAnsi : TVarStrRec<AnsiString> {
   using TVarStrRec::TVarStrRec;

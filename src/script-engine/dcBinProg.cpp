@@ -25,6 +25,8 @@ namespace {
 inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
 inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
 inline bool IsVariantRef(const Variant& V) { return V.Type() == (varByRef | varVariant); }
+// The variable V refers to, the common case (no reference) inline.
+inline Variant& Target(Variant& V) { return IsVariantRef(V) ? DerefVariant(V) : V; }
 // Whether V owns nothing (no string, interface or array), so it may be overwritten in place.
 inline bool IsPlain(const Variant& V) {
   const TVarType T = V.Type();
@@ -136,21 +138,27 @@ constexpr Int64 MaxArrayElements = Int64(1) << 24;
 TExternalCallHook ExternalCall = nullptr;
 
 /// The dispatch table by opcode: the plain opcodes, the compare-with-immediate forms and the
-/// constant-source forms; any other number goes to Invalid.
-constexpr size_t LabelCount = ocConstSource + ocLastConstSourceBase + 1;
+/// constant-source forms, the end mark in the last entry; any other number goes to Invalid. Its
+/// size is a power of two, so an opcode masked to it needs no range check: the dispatch is then
+/// one short block, which the compiler copies into every operation (threaded dispatch).
+constexpr size_t LabelCount = 2048;
+static_assert(ocConstSource + ocLastConstSourceBase < Integer(LabelCount) - 1);
 using TLabelTable = std::array<void*, LabelCount>;
-TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid) {
+
+/// The operation of the marks after the last instruction (no image holds it).
+constexpr Integer EndOfCode = Integer(LabelCount) - 1;
+
+TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid,
+                           void* End) {
   TLabelTable Table;
   Table.fill(Invalid);
   for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
   for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op)
     Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
   for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
+  Table[size_t(EndOfCode)] = End;
   return Table;
 }
-
-/// The operation of the marks after the last instruction (no image holds it).
-constexpr Integer EndOfCode = -1;
 
 TBinProgSite DefaultSite;
 
@@ -837,7 +845,7 @@ bool TBinProg::Execute() {
   // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
   // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
   // live in a block that closes before its QW_NEXT. Every opcode of an image has its entry.
-  void* const Plain[ocLastPlain + 1] = {
+  static void* const Plain[ocLastPlain + 1] = {
       &&L_Nop,
       &&L_Add,
       &&L_Sub,
@@ -927,9 +935,9 @@ bool TBinProg::Execute() {
       &&L_AddStep,
       &&L_SubStep,
       &&L_CallExternal};
-  void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
+  static void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
                              &&L_SkipGreaterImm, &&L_SkipLessImm};
-  void* const Constant[] = {
+  static void* const Constant[] = {
       &&K_Add,
       &&K_Sub,
       &&K_Mul,
@@ -956,7 +964,7 @@ bool TBinProg::Execute() {
       &&K_SkipNotEqual,
       &&K_SkipGreater,
       &&K_SkipLess};
-  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid);
+  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid, &&End);
   void* const* const Labels = LabelTable.data();
 #define QW_DISPATCH                                                             \
   {                                                                             \
@@ -964,8 +972,7 @@ bool TBinProg::Execute() {
     At = Ip++;                                                                  \
     Src = nullptr;                                                              \
     Op = I->Op;                                                                 \
-    if (static_cast<unsigned>(Op) < unsigned(LabelCount)) goto* Labels[Op];     \
-    goto Wide;                                                                  \
+    goto* Labels[Op & Integer(LabelCount - 1)];                                 \
   }
 // The debug instantiation goes back through the hook instead.
 #define QW_NEXT             \
@@ -1023,7 +1030,7 @@ Top: __attribute__((unused));
     if (Stop) QW_LEAVE(true)
   }
   QW_DISPATCH
-Wide:
+End:
   if (Op == EndOfCode) QW_LEAVE(false)
   goto L_Invalid;
 K_Add:
@@ -1134,7 +1141,16 @@ L_Jump:
   Ip = I->A;
   QW_NEXT;
       L_Nop: QW_NEXT;
-      L_Add: L_AddStep: QW_ARITH(L + R, opAdd)
+      L_Add: L_AddStep: {
+        // As QW_ARITH, but through +=, which appends to a string this variable alone holds.
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S))
+          PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger()));
+        else
+          D += S;
+        QW_NEXT;
+      }
       L_Sub: L_SubStep: QW_ARITH(L - R, opSubtract)
       L_Mul: QW_ARITH(L * R, opMultiply)
       L_IntDiv: {
@@ -1278,8 +1294,10 @@ L_Jump:
       QW_NEXT;
       L_IndexRead: {
         Variant& Index = Var(I->A);
-        const Variant& From = DerefVariant(Var(I->B));
-        if (IsText(From))
+        const Variant& From = Target(Var(I->B));
+        if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr)
+          Index = *E;
+        else if (IsText(From))
           CharAt(From.AsString(), Index.AsInteger(), Index);
         else if (From.Type() == varDispatch)
           ObjectIndexRead(DispatchOf(From).Get(), Index.AsInteger(), Index);
@@ -1288,12 +1306,18 @@ L_Jump:
         QW_NEXT;
       }
       L_IndexWrite: {
-        const Integer Index = Var(I->A).AsInteger();
-        Variant& Into = DerefVariant(Var(I->B));
+        const Variant& IndexValue = Var(I->A);
+        const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
+        Variant& Into = Target(Var(I->B));
         Variant Value;
         CopyValue(Value, Var(Code[Ip].Op));
         ++Ip;
-        if (IsText(Into))
+        // The value is a copy: an array stored into one of its own elements is the array as it
+        // was, not a reference to itself.
+        Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
+        if (E)
+          *E = std::move(Value);
+        else if (IsText(Into))
           TextIndexWrite(Into, Index, Value);
         else if (Into.Type() == varDispatch)
           ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
@@ -1332,7 +1356,11 @@ L_Jump:
       L_PushRef: FStack.Push(Variant(Handle(I->A, Base))); QW_NEXT;
       L_Pop: {
         Variant Top = FStack.Pop();
-        CopyValue(Var(I->A), Top);
+        Variant& D = Var(I->A);
+        if (IsVariantRef(Top))
+          CopyValue(D, Top);
+        else
+          D = std::move(Top);
       }
       QW_NEXT;
       L_Call:
@@ -1365,6 +1393,10 @@ L_Jump:
         LeaveFrame();
         QW_LEAVE(false)
       L_LeaveJump:
+        if (FTries.empty()) {  // no protected block to leave: a plain jump
+          Ip = I->A;
+          QW_NEXT;
+        }
         IP = Ip;
         Jump(I->A);
         Ip = IP;

@@ -140,7 +140,19 @@ public:
   /// Removes the N top values; "Stack is empty" when fewer are there.
   void Drop(Integer N) {
     if (N > FCount) Underflow();
-    for (Variant* P = FData + FCount; N > 0; --N) Clear(*--P), --FCount;
+    // The count is kept in a register; it is written back before a value that owns something
+    // is released, as that may run code which looks at the stack.
+    Integer Count = FCount;
+    for (Variant* P = FData + Count; N > 0; --N, --Count) {
+      --P;
+      if (OwnsNothing(*P)) {
+        ::new (static_cast<void*>(P)) Variant();
+      } else {
+        FCount = Count;
+        *P = Variant();
+      }
+    }
+    FCount = Count;
   }
   /// Moves the top into a new value and clears its slot.
   Variant Pop() {
@@ -149,13 +161,9 @@ public:
   }
 
 private:
-  /// Empties V; a value that owns nothing is overwritten in place.
-  static void Clear(Variant& V) {
+  static bool OwnsNothing(const Variant& V) {
     const TVarType T = V.Type();
-    if (T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0)
-      ::new (static_cast<void*>(&V)) Variant();
-    else
-      V = Variant();
+    return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
   }
   [[noreturn]] static void Underflow();
   void Grow(Integer N);

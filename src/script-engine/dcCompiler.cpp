@@ -275,7 +275,15 @@ private:
   Integer NewLabel() { return FNoCode ? 0 : C.FLabels->NewLabel(); }
   Integer NewRoutineLabel() { return FNoCode ? 0 : C.FLabels->NewUnreferencedLabel(); }
   void Define(Integer Label) {
+    FRelationEnd = -1;
     if (!FNoCode) C.FLabels->DefineLabel(Label, CodeSize());
+  }
+  /// Whether the code from At on only computes values: no call, jump or write out of it.
+  bool CallsNothing(Integer At);
+  /// Drops the instruction at At, which nothing jumps to or past.
+  void DropInstruction(Integer At) {
+    C.FCode.erase(C.FCode.begin() + At);
+    FRelationEnd = -1;
   }
   void EmitJump(Integer Op, Integer Label, bool Thread = true);
   void EmitCondJump(Integer Op, Integer Cond, Integer Label);
@@ -355,6 +363,8 @@ private:
   TExpr Between(TExpr L, TPosition At);
   Integer Postfix(Integer Slot, bool AllowAssign);
   Integer IndexRead(Integer From, const std::vector<Integer>& Indices);
+  Integer IndexedVariable(Integer Var);
+  void JumpUnless(Integer False);
   void IndexList(std::vector<Integer>& Indices);
   Integer LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At);
   Integer CallRoutine(TIdentListItem* Routine);
@@ -386,6 +396,9 @@ private:
   std::string FScopeFolded;
   std::string FKey;
   Integer FSlot = 0;
+  /// The code size right after the last comparison of a relation; -1 once a label is defined or
+  /// code is dropped since. A condition ending there may turn its comparison into a skip.
+  Integer FRelationEnd = -1;
   bool FGlobal = true;
   bool FConstRequired = false;
   Integer FDataPos = 0;
@@ -588,6 +601,7 @@ void THalCompiler::TCompilation::EmitCondJump(Integer Op, Integer Cond, Integer 
 // Drops the code from At on, with its fix-ups, and gives back the temporaries from Slots on.
 void THalCompiler::TCompilation::Truncate(Integer At, Integer Slots) {
   FSlot = Slots;
+  FRelationEnd = -1;
   if (FNoCode) return;
   C.FCode.resize(static_cast<size_t>(At));
   std::erase_if(FFixups, [At](const TFixup& F) { return F.At >= At; });
@@ -1429,13 +1443,23 @@ bool THalCompiler::TCompilation::VariableStatement(TIdentListItem* Var) {
   if (IsSym('[')) {
     Next();
     std::vector<Integer> Indices;
+    const Integer IndexStart = CodeSize();
     IndexList(Indices);
     if (IsAssignment()) {
       SkipAssignment();
+      const Integer ValueStart = CodeSize();
       Integer Value = CompileExpression();
+      // One index that is a copy of a variable: the variable itself, when the value's code cannot
+      // change it.
+      Integer Index = Indices[0];
+      if (Indices.size() == 1 && ValueStart == IndexStart + 1 && Code(IndexStart).Op == ocAssign &&
+          Code(IndexStart).A == Index && CallsNothing(ValueStart)) {
+        Index = Code(IndexStart).B;
+        DropInstruction(IndexStart);
+      }
       BeginData();
       if (Indices.size() == 1) {
-        Emit(ocIndexWrite, Indices[0], V);
+        Emit(ocIndexWrite, Index, V);
       } else {
         Emit(ocMultiIndexWrite, static_cast<Integer>(Indices.size()), V);
         for (Integer I : Indices) EmitData(I);
@@ -1496,17 +1520,29 @@ void THalCompiler::TCompilation::AssignTo(Integer Target) {
       GiveBack(T);
       return;
     }
+  } else if (N > 2) {
+    // V := V op E, where E's code calls nothing (so V keeps its value meanwhile): E first, then
+    // one operation on V, with no copy of V.
+    const TProgItem& First = Code(Start);
+    TProgItem& Last = Code(CodeSize() - 1);
+    const TOpInfo& Info = OpInfo(Last.Op);
+    bool Fits = First.Op == ocAssign && First.A == T && First.B == Target && Last.A == T && Last.B != T &&
+                Info.Data == TDataKind::None && Info.A == TOperandKind::Variable && CallsNothing(Start + 1);
+    for (Integer K = Start + 1; Fits && K < CodeSize() - 1; ++K) Fits = Code(K).A != T && Code(K).B != T;
+    if (Fits) {
+      Last.A = Target;
+      DropInstruction(Start);
+      return;
+    }
   }
   Emit(ocAssign, Target, T);
 }
 
-void THalCompiler::TCompilation::IfStatement() {
-  PushBlock();
-  Next();
-  Integer False = NewLabel();
+// A condition and the jump to False taken when it does not hold. A comparison of a variable
+// becomes a compare-and-skip over the jump, with no temporary.
+void THalCompiler::TCompilation::JumpUnless(Integer False) {
   Integer Start = CodeSize();
   Integer Cond = CompileExpression();
-  bool Rewritten = false;
   if (CodeSize() == Start + 2) {
     TProgItem& Load = Code(Start);
     TProgItem& Cmp = Code(Start + 1);
@@ -1519,10 +1555,27 @@ void THalCompiler::TCompilation::IfStatement() {
       FFixups.push_back({Start + 1, false, nullptr});
       FJumps.push_back(Start + 1);
       GiveBack(Cond);
-      Rewritten = true;
+      return;
     }
   }
-  if (!Rewritten) EmitCondJump(ocJumpIfNot, Cond, False);
+  if (FRelationEnd == CodeSize() && CodeSize() > Start) {
+    TProgItem& Cmp = Code(CodeSize() - 1);
+    const Integer Base = BaseOpcode(Cmp.Op);
+    if (Cmp.A == Cond && Cond == FSlot - 1 && Base >= ocGreaterEqual && Base <= ocLess) {
+      Cmp.Op = SkipOpcode(Base) + (Cmp.Op > ocConstSource ? ocConstSource : 0);
+      EmitJump(ocJump, False);
+      GiveBack(Cond);
+      return;
+    }
+  }
+  EmitCondJump(ocJumpIfNot, Cond, False);
+}
+
+void THalCompiler::TCompilation::IfStatement() {
+  PushBlock();
+  Next();
+  Integer False = NewLabel();
+  JumpUnless(False);
   Expect(kwThen, "Then");
   Statement();
   // Any token but `else` ends the statement; what may follow is the enclosing construct's to say.
@@ -1545,8 +1598,7 @@ void THalCompiler::TCompilation::WhileStatement() {
   Integer SavedBreak = FBreak, SavedContinue = FContinue;
   Integer Continue = NewLabel(), Break = NewLabel();
   Define(Continue);
-  Integer Cond = CompileExpression();
-  EmitCondJump(ocJumpIfNot, Cond, Break);
+  JumpUnless(Break);
   Expect(kwDo, "Do");
   FBreak = Break;
   FContinue = Continue;
@@ -1808,7 +1860,9 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Relation() {
   }
   Integer Start = CodeSize();
   TExpr R = Additive();
-  return Combine(std::move(L), Op, std::move(R), Start, At);
+  TExpr E = Combine(std::move(L), Op, std::move(R), Start, At);
+  if (!E.IsConst()) FRelationEnd = CodeSize();
+  return E;
 }
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Additive() {
@@ -2046,15 +2100,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
   if (TIdentListItem* Id = FindIdent(Name, At)) {
     Next();
     Integer S = -1;
-    // An element is read from the variable itself: a copy of an array in a temporary would share
-    // its elements, and the next element write would then have to copy them all.
-    if (Id->Kind == ikVariable && IsSym('[')) {
-      Next();
-      std::vector<Integer> Indices;
-      IndexList(Indices);
-      return {Variant(), Postfix(IndexRead(Id->Value, Indices), false)};
-    }
     if (Id->Kind == ikVariable) {
+      if (IsSym('[')) return {Variant(), Postfix(IndexedVariable(Id->Value), false)};
       S = NewTemp();
       Emit(ocAssign, S, Id->Value);
     } else if (Id->Kind == ikFunction) {
@@ -2154,6 +2201,36 @@ Integer THalCompiler::TCompilation::IndexRead(Integer From, const std::vector<In
   return Indices[0];
 }
 
+bool THalCompiler::TCompilation::CallsNothing(Integer At) {
+  for (Integer K = At; K < CodeSize(); ++K) {
+    const Integer Op = Code(K).Op, Base = BaseOpcode(Op);
+    const bool Pure = (Base >= ocAdd && Base <= ocLess && Base != ocBetween) || Op == ocLoadConst ||
+                      Op == ocAssign || Op == ocLoadInteger || Op == ocLoadBoolean || Op == ocNegate ||
+                      Op == ocIncrement || Op == ocDecrement;
+    if (!Pure) return false;
+  }
+  return true;
+}
+
+// Var[...] in an expression, at the "[". The element is read from the variable itself when the
+// index code cannot change the variable (it calls nothing); otherwise from a copy taken first, so
+// the value indexed is the one the variable held before the index was computed. A temporary
+// holding the array would share it, and each later element write would copy the whole array.
+Integer THalCompiler::TCompilation::IndexedVariable(Integer Var) {
+  const Integer Copy = NewTemp();
+  const Integer At = Emit(ocAssign, Copy, Var);
+  Next();
+  std::vector<Integer> Indices;
+  IndexList(Indices);
+  Integer From = Copy;
+  // Nothing after the copy jumps or is jumped to from outside it, so it may be dropped.
+  if (At >= 0 && CallsNothing(At + 1)) {
+    DropInstruction(At);
+    From = Var;
+  }
+  return IndexRead(From, Indices);
+}
+
 // A name left to run time: a call or read by name (or a property write), then further members.
 Integer THalCompiler::TCompilation::LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At) {
   if (!Member && FRunner && FRunner->StrictNames() && FComponent && FRunner->GetUserVarID(Name) < 0 &&
@@ -2235,7 +2312,16 @@ Integer THalCompiler::TCompilation::CallRoutine(TIdentListItem* Routine) {
           TPosition At;
           Emit(ocPushRef, FindVariable(At)->Value);
         } else {
-          Emit(ocPush, CompileExpression());
+          // A variable is pushed as it stands, not through a temporary copy of it.
+          const Integer Start = CodeSize();
+          const Integer Arg = CompileExpression();
+          TProgItem* Copy = CodeSize() == Start + 1 ? &Code(Start) : nullptr;
+          if (Copy && Copy->Op == ocAssign && Copy->A == Arg && Arg == FSlot - 1) {
+            *Copy = {Copy->B, 0, ocPush, Copy->Line, Copy->Column};
+            GiveBack(Arg);
+          } else {
+            Emit(ocPush, Arg);
+          }
         }
         ++Given;
         if (Given == N) {

@@ -118,6 +118,41 @@ TEST(VarArray, CopiesAreIndependent) {
   EXPECT_EQ(Show(VarArrayGet(VarArrayGet(Outer, {0}), {2})), "Integer 3");
 }
 
+// The direct element access of interpreters: only one-dimensional arrays of Variants, inside their
+// bounds; a write gives the array its own elements first, as VarArrayPut does.
+TEST(VarArray, DirectElementsOfVariantArrays) {
+  Variant A = VarArrayCreate({5, 7}, varVariant);
+  VarArrayPut(A, 50, {5});
+  struct TCase {
+    const char* Why;
+    Variant Array;
+    Integer Index;
+    const char* Element;  // nullptr: no direct element
+  } Cases[] = {
+      {"the low bound", A, 5, "Integer 50"},
+      {"the high bound", A, 7, "Empty "},
+      {"below the low bound", A, 4, nullptr},
+      {"above the high bound", A, 8, nullptr},
+      {"typed elements", VarArrayCreate({0, 3}, varInteger), 1, nullptr},
+      {"two dimensions", VarArrayCreate({0, 1, 0, 1}, varVariant), 0, nullptr},
+      {"no array", Variant(3), 0, nullptr},
+  };
+  for (TCase& C : Cases) {
+    const Variant* E = VarArrayElement(C.Array, C.Index);
+    Variant* W = VarArrayElementForWrite(C.Array, C.Index);
+    ASSERT_EQ(E != nullptr, C.Element != nullptr) << C.Why;
+    ASSERT_EQ(W != nullptr, C.Element != nullptr) << C.Why;
+    if (C.Element) {
+      EXPECT_EQ(Show(*W), C.Element) << C.Why;
+    }
+  }
+  Variant Copy = A;
+  *VarArrayElementForWrite(A, 6) = "new";
+  EXPECT_EQ(Show(VarArrayGet(A, {6})), "String new");
+  EXPECT_EQ(Show(VarArrayGet(Copy, {6})), "Empty ");
+  EXPECT_EQ(Show(*VarArrayElement(Copy, 5)), "Integer 50");
+}
+
 TEST(VarArray, RedimKeepsTheLeadingElements) {
   Variant A = VarArrayCreate({1, 3}, varOleStr);
   VarArrayPut(A, u"one", {1});

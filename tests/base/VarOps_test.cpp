@@ -122,6 +122,33 @@ TEST(VarOps, CppOperatorsMatchTheirOperations) {
   EXPECT_EQ(Show(Text), "String ab");
 }
 
+// += appends in place to a string no other Variant holds; every holder of a shared string keeps
+// its own value, and mixed operands still follow the rules of +.
+TEST(VarOps, AppendingChangesOnlyTheVariantAppendedTo) {
+  Variant S = "ab";
+  Variant Shared = S;
+  S += "c";
+  EXPECT_EQ(Show(S), "String abc");
+  EXPECT_EQ(Show(Shared), "String ab");
+  Variant Later = S;  // S is shared again: the next append must not reach Later
+  S += "d";
+  S += S;  // onto itself, alone: the text doubles
+  EXPECT_EQ(Show(S), "String abcdabcd");
+  EXPECT_EQ(Show(Later), "String abc");
+  Variant Long;
+  Long = "";
+  for (int I = 0; I < 1000; ++I) Long += Variant("xy");
+  AnsiString Expected;
+  for (int I = 0; I < 1000; ++I) Expected += "xy";
+  EXPECT_EQ(Long.AsString(), Expected);
+  Variant Mixed = "12";
+  Mixed += 3;  // a number beside a string adds as numbers
+  EXPECT_EQ(Show(Mixed), "Double 15");
+  Variant Wide = u"w";
+  Wide += "a";
+  EXPECT_EQ(Show(Wide), "OleStr wa");
+}
+
 TEST(VarOps, UnaryOperators) {
   struct Case {
     Variant A;

@@ -161,7 +161,19 @@ TEST(Compiler, StatementAndExpressionForms) {
       {"array constructor", "a := [1, b]",
        "2: NewArray s3, 2\n3: LoadInteger s4, 1\n4: InitElement 0, s4 [s3]\n6: Assign s5, g1\n7: InitElement 1, s5 [s3]\n9: Assign g0, s3\n"},
       {"index read and write", "a[1] := b[c]; a[1, 2] := 0",
-       "2: LoadInteger s3, 1\n3: Assign s4, g2\n4: IndexRead s4, g1\n5: IndexWrite s3, g0 [s4]\n7: LoadInteger s5, 1\n8: LoadInteger s6, 2\n9: LoadInteger s7, 0\n10: MultiIndexWrite 2, g0 [s5, s6, s7]\n"},
+       "2: LoadInteger s3, 1\n3: Assign s5, g2\n4: IndexRead s5, g1\n5: IndexWrite s3, g0 [s5]\n7: LoadInteger s6, 1\n8: LoadInteger s7, 2\n9: LoadInteger s8, 0\n10: MultiIndexWrite 2, g0 [s6, s7, s8]\n"},
+      {"a condition ending in a comparison skips over the jump", "if b[a] = 1 then c := 2; while a + 1 < b do a := a + 2",
+       "2: Assign s4, g0\n3: IndexRead s4, g1\n4: SkipEqualK s4, #0\n5: Jump @7\n6: LoadInteger g2, 2\n7: Assign s4, g0\n"
+       "8: Increment s4\n9: SkipLess s4, g1\n10: Jump @13\n11: AddK g0, #1\n12: LeaveJump @7\n#0 = 1\n#1 = 2\n"},
+      {"an element is written at a variable index unless the value calls out", "b[a] := a * 2; b[a] := Foo",
+       "2: Assign s4, g0\n3: MulK s4, #0\n4: IndexWrite g0, g1 [s4]\n6: Assign s5, g0\n7: GetName s6, n0\n8: PopObject\n"
+       "9: IndexWrite s5, g1 [s6]\n#0 = 2\n"},
+      {"V := V op E with E computed first when it calls nothing", "a := a - b * c; a := a - Foo",
+       "2: Assign s4, g1\n3: Mul s4, g2\n4: Sub g0, s4\n5: Assign s5, g0\n6: GetName s6, n0\n7: PopObject\n8: Sub s5, s6\n"
+       "9: Assign g0, s5\n"},
+      {"an element is read from the variable itself unless its index calls out", "c := b[a + 1]; c := b[Foo(a)]",
+       "2: Assign s4, g0\n3: Increment s4\n4: IndexRead s4, g1\n5: Assign g2, s4\n6: Assign s5, g1\n7: MakeRef s6, g0\n"
+       "8: CallName s7, 1 [n0, s6]\n10: PopObject\n11: IndexRead s7, s5\n12: Assign g2, s7\n"},
       {"math routines fold or run", "a := Sqr(3); a := Cos(b)", "2: LoadInteger g0, 9\n3: Assign s3, g1\n4: Cos s3\n5: Assign g0, s3\n"},
       {"pi and declared constants", "a := pi * 0", "2: LoadInteger g0, 0\n"},
       {"if with a variable compared to a constant is a compare-and-skip", "if a > 5 then b := 1",
@@ -171,7 +183,7 @@ TEST(Compiler, StatementAndExpressionForms) {
       {"if on another condition", "if a and b then c := 1",
        "2: Assign s3, g0\n3: JumpIfFalse s3, @5\n4: And s3, g1\n5: JumpIfNot s3, @7\n6: LoadInteger g2, 1\n"},
       {"while", "while a < 10 do a := a + 1",
-       "2: Assign s3, g0\n3: LessK s3, #0\n4: JumpIfNot s3, @7\n5: Increment g0\n6: LeaveJump @2\n#0 = 10\n"},
+       "2: SkipLessK g0, #0\n3: Jump @6\n4: Increment g0\n5: LeaveJump @2\n#0 = 10\n"},
       {"repeat", "repeat a := a + 1 until a = b",
        "2: Increment g0\n3: Assign s3, g0\n4: Equal s3, g1\n5: JumpIfNot s3, @2\n"},
       {"for to an integer literal", "for a := 1 to 10 do b := b + a",
@@ -219,12 +231,16 @@ TEST(Compiler, ProgramStructure) {
        "function F(var x): Integer; begin Result := x * 2; x := 0 end;\n"
        "begin P(1); P(1, 2); a := F(a); end.",
        "0: LeaveJump @12\n1: Enter 1, 5\n2: Assign s0, s-2\n3: Add s0, s-1\n4: Assign g0, s0\n5: Return\n6: Enter 1, 2\n7: Assign s0, r1\n8: MulK s0, #1\n9: Assign s-2, s0\n10: LoadInteger r1, 0\n11: Return\n12: Enter 6, -1\n13: LoadInteger s1, 1\n14: Push s1\n15: PushConst #0\n16: Call @1\n17: LoadInteger s2, 1\n18: Push s2\n19: LoadInteger s3, 2\n20: Push s3\n21: Call @1\n22: PushEmpty\n23: PushRef g0\n24: Call @6\n25: Pop s4\n26: Assign g0, s4\n27: Halt\n28: Enter 0, 0\n29: Halt\n#0 = 4\n#1 = 2\n"},
+      {"a variable argument is pushed as it stands, an expression through a temporary",
+       "var a, b;\nfunction F(x, y); begin Result := x end;\nbegin a := F(b, b + 1) end.",
+       "0: LeaveJump @4\n1: Enter 0, 3\n2: Assign s-3, s-2\n3: Return\n4: Enter 5, -1\n5: PushEmpty\n6: Push g1\n7: Assign s2, g1\n"
+       "8: Increment s2\n9: Push s2\n10: Call @1\n11: Pop s3\n12: Assign g0, s3\n13: Halt\n14: Enter 0, 0\n15: Halt\n"},
       {"a forward declaration is taken up by the body",
        "procedure Q; forward;\nprocedure P; begin Q end;\nprocedure Q; begin end;\nbegin P end.",
        "0: LeaveJump @6\n1: Enter 0, 1\n2: Call @4\n3: Return\n4: Enter 0, 2\n5: Return\n6: Enter 1, -1\n7: Call @1\n8: Halt\n9: Enter 0, 0\n10: Halt\n"},
       {"global and local arrays are created at entry and in the initialization block",
        "var g: array[1..3] of Integer;\nprocedure P; var l: array[0..1, 2..4] of Integer; begin l[0, 2] := g[1] end;\nbegin end.",
-       "0: LeaveJump @12\n1: Enter 4, 2\n2: NewArrayDims s0, 2 [0, 1, 2, 4]\n5: LoadInteger s1, 0\n6: LoadInteger s2, 2\n7: LoadInteger s3, 1\n8: IndexRead s3, g0\n9: MultiIndexWrite 2, s0 [s1, s2, s3]\n11: Return\n12: Enter 2, -1\n13: Halt\n14: Enter 0, 0\n15: NewArrayDims g0, 1 [1, 3]\n17: Halt\n"},
+       "0: LeaveJump @12\n1: Enter 5, 2\n2: NewArrayDims s0, 2 [0, 1, 2, 4]\n5: LoadInteger s1, 0\n6: LoadInteger s2, 2\n7: LoadInteger s4, 1\n8: IndexRead s4, g0\n9: MultiIndexWrite 2, s0 [s1, s2, s4]\n11: Return\n12: Enter 2, -1\n13: Halt\n14: Enter 0, 0\n15: NewArrayDims g0, 1 [1, 3]\n17: Halt\n"},
       {"goto and labels",
        "label L;\nvar a;\nbegin goto L; a := 1; L: a := 2 end.",
        "0: Nop\n1: Enter 2, -1\n2: LeaveJump @4\n3: LoadInteger g0, 1\n4: LoadInteger g0, 2\n5: Halt\n6: Enter 0, 0\n7: Halt\n"},
@@ -550,6 +566,16 @@ TEST(Compiler, CompiledProgramsRun) {
        "begin log := ''; try try Fail; log := log + 'no' finally log := log + 'f' end except log := log + 'e' end end.",
        {"fe"}},
       {"string indexing", "var s, c; begin s := 'abc'; c := s[2]; s[1] := 'X' end.", {"Xbc", "b"}},
+      {"an index that changes the array reads the element as it was",
+       "var r; a: array[0..1] of Integer;\nfunction Bump; begin a[0] := 5; Result := 0 end;\n"
+       "begin a[0] := 1; r := a[Bump] + a[0] end.",
+       {6}},
+      {"an array stored into its own element is the array as it was",
+       "var r; a: array[0..1] of Integer;\nbegin a[0] := 7; a[1] := a; a[0] := 8; r := a[1]; r := r[0] + a[0] end.",
+       {15}},
+      {"appending to a string leaves its copies alone",
+       "var s, t, i; begin s := ''; for i := 1 to 3 do begin s := s + 'x'; if i = 2 then t := s end; s := s + s end.",
+       {"xxxxxx", "xx"}},
   };
   for (const TRunCase& C : Cases) {
     THalCompiler Compiler(C.Source, "", nullptr, nullptr);

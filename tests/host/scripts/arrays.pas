@@ -40,7 +40,7 @@ begin
   s := 0;
   for i := 0 to 4 do s := s + a[i] * 2;
   Writeln('sum of doubles: ', s);
-  Writeln('index call sees its write: ', a[Touch(0)]);
+  Writeln('the element is read from the array as it was before its index was computed: ', a[Touch(0)]);
   for i := 1 to 3 do g[2, i] := i + g[1, i];
   g[1, 2] := g[2, 2] * 4;
   Writeln('two dimensions: ', g[1, 2], ' ', g[2, 3]);

@@ -168,6 +168,18 @@ bool IsFullPathToFile(std::string_view NameArg) {
   const AnsiString NameUnix = GetUnixFileName(NameArg);
   const std::string_view Name = NameUnix; return ExtractFileName(Name) != Name; }
 
+AnsiString ExistingFile(std::string_view Path) {
+  if (FileExists(Path)) return AnsiString(Path);
+  const AnsiString Folder = ExtractFilePath(Path), Name = ExtractFileName(Path);
+  if (Name.empty() || !DirectoryExists(Folder.empty() ? AnsiString(".") : Folder)) return {};
+  TSearchRec F;
+  AnsiString Found;
+  for (Integer R = FindFirst(Folder + "*", faAnyFile, F); R == 0 && Found.empty(); R = FindNext(F))
+    if (SameText(F.Name, Name) && FileExists(Folder + F.Name)) Found = Folder + F.Name;
+  FindClose(F);
+  return Found;
+}
+
 bool IsFullPathToExistingFile(std::string_view NameArg) {
   const AnsiString NameUnix = GetUnixFileName(NameArg);
   const std::string_view Name = NameUnix; return IsFullPathToFile(Name) && FileExists(Name); }

@@ -64,6 +64,9 @@ bool IsPathRelative(std::string_view Path);
 /// The name has a folder part.
 bool IsFullPathToFile(std::string_view Name);
 bool IsFullPathToExistingFile(std::string_view Name);
+/// The file at Path, its name compared without regard to case (installations and tools write
+/// names in letter cases of their own); empty when there is none.
+AnsiString ExistingFile(std::string_view Path);
 /// An existing file in the compound-document (structured storage) format.
 bool IsFullPathToExistingStructuredStorage(std::string_view Name);
 bool DocumentIsReadOnly(std::string_view Name);

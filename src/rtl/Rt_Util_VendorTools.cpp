@@ -21,21 +21,6 @@ QW_CLASS_IMPL(TActelInstallManager, "Rt_Util")
 
 namespace {
 
-/// The file's path when it exists, its name compared without regard to case: the Parts name one
-/// tool in more than one letter case ("Quartus_Cmd" and "Quartus_cmd"), and installations write
-/// names in cases of their own.
-AnsiString Existing(const AnsiString& Path) {
-  if (FileExists(Path)) return Path;
-  const AnsiString Folder = ExtractFilePath(Path), Name = ExtractFileName(Path);
-  if (Name.empty() || !DirectoryExists(Folder)) return {};
-  TSearchRec F;
-  AnsiString Found;
-  for (Integer R = FindFirst(Folder + "*", faAnyFile, F); R == 0 && Found.empty(); R = FindNext(F))
-    if (SameText(F.Name, Name) && FileExists(Folder + F.Name)) Found = Folder + F.Name;
-  FindClose(F);
-  return Found;
-}
-
 /// The vendor's root folder from its variable, without one trailing separator.
 AnsiString VendorRoot(std::string_view Variable) {
   AnsiString Root = GetUnixFileName(GetEnvVar(Variable));
@@ -47,8 +32,8 @@ AnsiString FindBelowRoot(std::string_view Variable, std::string_view ToolName, c
                          const char* Folder32) {
   const AnsiString Root = VendorRoot(Variable), File = ChangeFileExt(ToolName, ".Exe");
   if (Under64bitOS())
-    if (AnsiString Path = Existing(Root + Folder64 + File); !Path.empty()) return Path;
-  return Existing(Root + Folder32 + File);
+    if (AnsiString Path = ExistingFile(Root + Folder64 + File); !Path.empty()) return Path;
+  return ExistingFile(Root + Folder32 + File);
 }
 
 }  // namespace
@@ -96,7 +81,7 @@ TActelInstallManager::TActelInstallManager(std::string_view ToolName)
 TActelInstallManager::~TActelInstallManager() = default;
 
 AnsiString TActelInstallManager::FindFullPath() {
-  AnsiString Path = Existing(SpecialFolder_VerdaneSystem() + FToolName + ".exe");
+  AnsiString Path = ExistingFile(SpecialFolder_VerdaneSystem() + FToolName + ".exe");
   if (Path.empty()) Path = FindInKey(LiberoKey);
   if (Path.empty()) Path = FindInKey(DesignerKey);
   if (Path.empty()) Path = FindFromInstallDef(LiberoKey);
@@ -108,7 +93,7 @@ AnsiString TActelInstallManager::FindInKey(std::string_view Key) {
   const AnsiString Base(Key);
   if (!FVersion.empty() && FRegistry->OpenKeyReadOnly(Base + "\\" + FVersion)) {
     const AnsiString Folder = ReadToolFolder();
-    if (AnsiString Path = Existing(Folder + FToolName + ".exe"); !Folder.empty() && !Path.empty()) return Path;
+    if (AnsiString Path = ExistingFile(Folder + FToolName + ".exe"); !Folder.empty() && !Path.empty()) return Path;
   }
   if (!FRegistry->OpenKeyReadOnly(Base + "\\" + FVersion)) return {};
   AnsiString Path = BinTool("Designer Path");
@@ -131,7 +116,7 @@ AnsiString TActelInstallManager::ReadToolFolder() {
 AnsiString TActelInstallManager::BinTool(std::string_view ValueName) {
   const AnsiString Folder = ReadPath(*FRegistry, ValueName);
   if (Folder.empty()) return {};
-  return Existing(WithSeparator(Folder) + "bin/" + FToolName + ".exe");
+  return ExistingFile(WithSeparator(Folder) + "bin/" + FToolName + ".exe");
 }
 
 AnsiString TActelInstallManager::FindFromInstallDef(std::string_view Key) {
@@ -149,7 +134,7 @@ AnsiString TActelInstallManager::FindFromInstallDef(std::string_view Key) {
     const size_t Close = Open == AnsiString::npos ? Open : Line.find('\'', Open + 1);
     if (Close == AnsiString::npos) continue;
     AnsiString Folder = StringReplace(Line.substr(Open + 1, Close - Open - 1), "\\\\", "\\", {rfReplaceAll});
-    if (AnsiString Path = Existing(GetUnixFileName(Folder) + "/" + FToolName + ".exe"); !Path.empty()) return Path;
+    if (AnsiString Path = ExistingFile(GetUnixFileName(Folder) + "/" + FToolName + ".exe"); !Path.empty()) return Path;
   }
   return {};
 }
@@ -247,9 +232,9 @@ AnsiString ReadLatticeIniValue(std::string_view Key) {
 AnsiString FindLatticeExecutable(std::string_view ToolName) {
   const AnsiString File = ChangeFileExt(ToolName, ".exe");
   for (const char* Key : {"FPGABinPath", "Bin", "ispVM"})
-    if (AnsiString Path = Existing(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue(Key)), '/') + File); !Path.empty())
+    if (AnsiString Path = ExistingFile(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue(Key)), '/') + File); !Path.empty())
       return Path;
-  return Existing(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue("SynplifyPath")), '/') + "bin/" + File);
+  return ExistingFile(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue("SynplifyPath")), '/') + "bin/" + File);
 }
 
 }  // namespace qw

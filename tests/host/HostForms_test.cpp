@@ -231,14 +231,7 @@ TEST_F(HostForms, NavigateToAddressTakesTheFirstWayThatFits) {
   std::ofstream(Opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Log << ".tmp'\nmv '" << Log << ".tmp' '" << Log << "'\n";
   chmod(Opener.c_str(), 0755);
   SetDesktopOpener(Opener);
-  auto Opened = [&] {
-    for (int I = 0; I < 500 && !FileExists(Log); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream In(Log);
-    std::string Line;
-    std::getline(In, Line);
-    DeleteFile(Log);
-    return Line;
-  };
+  auto Opened = [&] { return test::TakeFirstLine(Log); };
   ClientProcs::ClientApiSlots.ClientAPI_GetUseExternalWebBrowser = &ExternalBrowserSetting;
   VFSAPI::VfsApiSlots.VFSAPI_VFS_FileExists = &FileOnDisk;
   const std::string Pdf = SpecialFolder_VerdaneLocalHelp() + "Manual.pdf";

@@ -84,13 +84,7 @@ protected:
   }
   /// The arguments the reader was started with, "|" after each.
   std::string Arguments() {
-    const std::string Log = Temp.Path("log");
-    for (int I = 0; I < 500 && !FileExists(Log); ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream In(Log);
-    std::string Line;
-    std::getline(In, Line);
-    DeleteFile(Log);
-    return Line;
+    return test::TakeFirstLine(Temp.Path("log"));
   }
 
   test::TTempFolder Temp;

@@ -5,9 +5,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace qw::test {
 
@@ -78,5 +81,19 @@ private:
 /// The helper program that tests start as a child process.
 inline std::string ChildProgram() { return QW_BASE_CHILD; }
 #endif
+
+/// The first line of the file a child process writes at Path, waited for up to five seconds; the
+/// file is removed after reading, so the next wait sees the next write. Empty when none came.
+inline std::string TakeFirstLine(const std::string& Path) {
+  for (int I = 0; I < 500 && !std::filesystem::exists(Path); ++I)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string Line;
+  {
+    std::ifstream In(Path);
+    std::getline(In, Line);
+  }
+  std::filesystem::remove(Path);
+  return Line;
+}
 
 }  // namespace qw::test

@@ -41,18 +41,6 @@ std::vector<AnsiString> FileLines(const AnsiString& FileName) {
   return Lines;
 }
 
-AnsiString ExistingFile(std::string_view Path) {
-  if (FileExists(Path)) return AnsiString(Path);
-  const AnsiString Folder = ExtractFilePath(Path), Name = ExtractFileName(Path);
-  if (Name.empty() || !DirectoryExists(Folder.empty() ? AnsiString(".") : Folder)) return {};
-  TSearchRec F;
-  AnsiString Found;
-  for (Integer R = FindFirst(Folder + "*", faAnyFile, F); R == 0 && Found.empty(); R = FindNext(F))
-    if (SameText(F.Name, Name) && FileExists(Folder + F.Name)) Found = Folder + F.Name;
-  FindClose(F);
-  return Found;
-}
-
 AnsiString FamilyString(std::string_view FamilyName, std::string_view Key, std::string_view Default) {
   ComPtr<IDeviceManager> Manager = GetDeviceManager();
   if (!Manager) return AnsiString(Default);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "rtl/Rt_Util_Paths.h"
 #include "rtl/tessel/Rt_FlowReports.h"
 #include "rtl/tessel/Rt_ProcessFlow.h"
 
@@ -131,9 +132,6 @@ protected:
   TDateTime NodeOutputDate() override;
 };
 
-/// The file at Path, its name compared without regard to case (the tools write names in letter
-/// cases of their own); empty when there is none.
-AnsiString ExistingFile(std::string_view Path);
 /// The lines of a text file; empty when it cannot be read.
 std::vector<AnsiString> FileLines(const AnsiString& FileName);
 /// Sets the file's modification time to now without touching its contents.

@@ -1,7 +1,9 @@
 #include "script-engine/dcScripter.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "base/Component.h"
 #include "base/FileHandles.h"
 #include "base/Filer.h"
 #include "base/Paths.h"
@@ -236,6 +238,18 @@ TObjectParamListItem* TDCScripter::FindLanguageEntry() {
                                       {Variant(FLanguage)});
 }
 
+TClass TDCScripter::GetCodeDesignerClass() {
+  AnsiString Extension;
+  if (TObjectParamListItem* Entry = FindLanguageEntry()) {
+    const Integer I = Entry->ParamList->IndexOf(cExtensionParam);
+    if (I >= 0) Extension = static_cast<TParamListData*>(Entry->ParamList->Objects(I))->Data.AsString();
+  } else {
+    Extension = ExtractFileExt(ScriptFile);
+  }
+  std::erase(Extension, '.');
+  return FindCodeDesignerClass(Extension);
+}
+
 TClass TDCScripter::GetRunnerClass() {
   if (FLanguage.empty()) {
     if (ScriptFile.empty()) throw EScriptError("Scripting Language is not specified");
@@ -450,20 +464,29 @@ bool TDCScripter::EnsureStarted() {
 void TDCScripter::InitializeScript() {
   if (FInitialized) return;
   FUsedUnitNames->Clear();
-  TClass Pascal = FindRunnerByLanguage("QuillPascal");
-  bool IsPascal = false;
-  try {
-    IsPascal = Pascal && GetRunnerClass()->InheritsFrom(Pascal);
-  } catch (const Exception&) {
+  TStringList Later;
+  if (TClass DesignerClass = GetCodeDesignerClass()) {
+    // The language's code designer reads the uses clauses.
+    std::unique_ptr<TCodeDesigner> Designer(static_cast<TCodeDesigner*>(CreateComponent(DesignerClass, nullptr)));
+    Designer->SetStrings(FScript);
+    Designer->GetUsedUnits(FUsedUnitNames, true);
+    Designer->GetUsedUnits(&Later, false);
+  } else {
+    // No designer for the language: Pascal-syntax scripts have their uses clauses read here.
+    TClass Pascal = FindRunnerByLanguage("QuillPascal");
+    bool IsPascal = false;
+    try {
+      IsPascal = Pascal && GetRunnerClass()->InheritsFrom(Pascal);
+    } catch (const Exception&) {
+    }
+    if (IsPascal) {
+      AnsiString Text = FScript->Text();
+      ReadUsedUnits(Text, true, FUsedUnitNames);
+      ReadUsedUnits(Text, false, &Later);
+    }
   }
-  if (IsPascal) {
-    AnsiString Text = FScript->Text();
-    ReadUsedUnits(Text, true, FUsedUnitNames);
-    TStringList Later;
-    ReadUsedUnits(Text, false, &Later);
-    for (Integer I = 0; I < Later.Count(); ++I)
-      if (FUsedUnitNames->IndexOf(Later.Strings(I)) < 0) FUsedUnitNames->Add(Later.Strings(I));
-  }
+  for (Integer I = 0; I < Later.Count(); ++I)
+    if (FUsedUnitNames->IndexOf(Later.Strings(I)) < 0) FUsedUnitNames->Add(Later.Strings(I));
   for (Integer I = 0; I < FUsedUnitNames->Count() && !FStopped; ++I) UseUnit(FUsedUnitNames->Strings(I));
   bool Installed = InstallGlobalComponentFinder(
       TFindGlobalComponent([this](std::string_view Name) -> TComponent* { return FindGlobalComponent(Name); }));

@@ -145,6 +145,9 @@ public:
   AnsiString FormatErrorMessage(const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo);
   /// The entry of the runner registered for Language, or nil.
   TObjectParamListItem* FindLanguageEntry();
+  /// The code designer class registered for the script's language (the language's extension, else
+  /// the script file's), or nil.
+  TClass GetCodeDesignerClass();
   ComPtr<IDispatch> GetControlDispatch(TComponent* Control);
 
   // --- Host variables

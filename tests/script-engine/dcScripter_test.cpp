@@ -149,6 +149,16 @@ QW_PUBLISHED(TErrorWatcher, "dcScripter_test", Message(DCM_ScriptError, &TErrorW
 QW_CLASS_IMPL(TCountingScripter, "dcScripter_test")
 
 namespace {
+/// A code designer registered for its own extension; never made.
+class TTestDesigner : public TCodeDesigner {
+  QW_CLASS(TTestDesigner, TCodeDesigner)
+public:
+  using TCodeDesigner::TCodeDesigner;
+};
+}  // namespace
+QW_CLASS_IMPL(TTestDesigner, "dcScripter_test")
+
+namespace {
 
 class Scripter : public test::FormTest {
 protected:
@@ -438,6 +448,28 @@ TEST_F(Scripter, UnitsWithoutAFileAreNumberedWithinTheirRun) {
     ASSERT_EQ(S.UsedUnits().size(), 2u);
     EXPECT_EQ(S.UsedUnits()[0]->UnitItemName(), "ScriptUnit1");
     EXPECT_EQ(S.UsedUnits()[1]->UnitItemName(), "ScriptUnit2");
+  }
+}
+
+// The designer comes from the language's registered extension when a language is set, else from
+// the script file's extension.
+TEST_F(Scripter, TheCodeDesignerFollowsTheLanguageElseTheFile) {
+  RegisterCodeDesigner(TTestDesigner::StaticClass(), "qwdes");
+  const struct {
+    const char* Language;
+    const char* File;
+    TClass Designer;
+  } Cases[] = {
+      {"", "form.QWDES", TTestDesigner::StaticClass()},
+      {"", "form.xyz", nullptr},
+      {"QuillPascal", "form.qwdes", nullptr},  // the language's "pas" has no designer
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Language) + "/" + C.File);
+    TDCScripter S(nullptr);
+    S.SetLanguage(C.Language);
+    S.SetScriptFile(C.File);
+    EXPECT_EQ(S.GetCodeDesignerClass(), C.Designer);
   }
 }
 

@@ -353,10 +353,17 @@ void Reply(TThreadQueue& Q, const TSentRef& M, LRESULT R) {
   (void)Q;
 }
 
-// Runs the messages other threads sent to this one; answers whether there were any.
+// Runs the messages other threads had sent to this one when it was called; answers whether there
+// were any. Messages sent meanwhile wait for the next call, so senders that never stop (notify
+// messages need no answer) cannot keep the thread here for ever.
 bool DeliverSent(TThreadQueue& Q) {
   bool Any = false;
-  for (;;) {
+  size_t Waiting;
+  {
+    std::lock_guard<std::mutex> G(Q.Lock);
+    Waiting = Q.Sent.size();
+  }
+  for (; Waiting > 0; --Waiting) {
     TSentRef M;
     {
       std::lock_guard<std::mutex> G(Q.Lock);
@@ -374,6 +381,7 @@ bool DeliverSent(TThreadQueue& Q) {
     });
     R = CallProcWithHooks(M->Wnd, M->Msg, M->W, M->L, true);
   }
+  return Any;
 }
 
 // Queues a sent message and wakes the target; false when the target's thread ended.

@@ -114,6 +114,32 @@ TEST_F(Messages, CallersRacingTheEndOfTheTargetThreadAreSafe) {
   }
 }
 
+// Each delivered notify message has another thread send the next one before it returns: a
+// PeekMessage runs only the messages that were waiting when it was called, so a sender that never
+// stops cannot keep the receiving thread inside it.
+std::atomic<int> gRelayed{0};
+LRESULT RelayProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
+  if (Msg != WM_USER + 7) return DefWindowProc(W, Msg, WP, LP);
+  if (++gRelayed < 1000) std::thread([W] { SendNotifyMessage(W, WM_USER + 7, 0, 0); }).join();
+  return 0;
+}
+
+TEST_F(Messages, APeekRunsOnlyTheSentMessagesAlreadyWaiting) {
+  WNDCLASSEX C;
+  C.lpfnWndProc = RelayProc;
+  C.lpszClassName = "Relay";
+  RegisterClassEx(C);
+  HWND W = CreateWindowEx(0, "Relay", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+  gRelayed = 0;
+  std::thread([W] { SendNotifyMessage(W, WM_USER + 7, 0, 0); }).join();
+  MSG M;
+  PeekMessage(&M, 0, 0, 0, PM_REMOVE);
+  EXPECT_EQ(gRelayed.load(), 1);
+  PeekMessage(&M, 0, 0, 0, PM_REMOVE);
+  EXPECT_EQ(gRelayed.load(), 2) << "the message sent meanwhile waited for the next call";
+  DestroyWindow(W);
+}
+
 TEST_F(Messages, PostedQueueFiltersAndQuit) {
   HWND A = Top("A", {0, 0, 10, 10}, WS_POPUP);
   HWND B = Top("B", {0, 0, 10, 10}, WS_POPUP);

@@ -482,8 +482,7 @@ void THalCompiler::TCompilation::ReadToken(Integer Kind) {
     case ttKeyword: {
       Integer Id = FParser->WordId();
       FText.assign(View);
-      bool Name = Id == kwRead || Id == kwWrite || Id == kwIndex || Id == kwDispid || Id == kwDefault;
-      FTok = Name ? tIdent : Id;
+      FTok = IsNameKeyword(Id) ? tIdent : Id;
       return;
     }
     case ttString:

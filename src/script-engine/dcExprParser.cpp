@@ -21,10 +21,6 @@ QW_CLASS_IMPL(EExpressionParser, "dcDelphiRunner")
 namespace {
 
 // Words of the language that also serve as names (as the compiler reads them).
-bool IsNameKeyword(Integer Id) {
-  return Id == kwRead || Id == kwWrite || Id == kwIndex || Id == kwDispid || Id == kwDefault;
-}
-
 Variant DotTextToFloat(const AnsiString& Text) {
   double Value = 0;
   auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);

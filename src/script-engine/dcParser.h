@@ -306,4 +306,9 @@ enum : Integer {
   kwWriteonly, kwXor
 };
 
+/// The keywords that scripts may use as names: `read`, `write`, `index`, `dispid` and `default`.
+inline bool IsNameKeyword(Integer WordId) {
+  return WordId == kwRead || WordId == kwWrite || WordId == kwIndex || WordId == kwDispid || WordId == kwDefault;
+}
+
 }  // namespace qw

@@ -9,6 +9,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
+#include "script-engine/dcParser.h"
 #include "script-engine/dcRunVerbs.h"
 #include "script-engine/dcScripter.h"
 #include "script-engine/dccommon.h"
@@ -170,35 +171,27 @@ void ReleaseScriptUnitModule(TDCScripter* Scripter, TComponent* Module) {
 
 void ReadUsedUnits(std::string_view Text, bool Interface, TStrings* List) {
   List->Clear();
-  // Words of the text outside comments and strings, lower-cased, with their original spelling.
+  // Words of the text outside comments and strings, lower-cased, with their original spelling;
+  // dotted names are one word.
   std::vector<std::pair<AnsiString, AnsiString>> Words;
-  size_t I = 0;
-  const size_t N = Text.size();
-  while (I < N) {
-    char C = Text[I];
-    if (C == '{') {
-      size_t E = Text.find('}', I);
-      I = E == std::string_view::npos ? N : E + 1;
-    } else if (C == '(' && I + 1 < N && Text[I + 1] == '*') {
-      size_t E = Text.find("*)", I + 2);
-      I = E == std::string_view::npos ? N : E + 2;
-    } else if (C == '/' && I + 1 < N && Text[I + 1] == '/') {
-      size_t E = Text.find('\n', I);
-      I = E == std::string_view::npos ? N : E + 1;
-    } else if (C == '\'') {
-      size_t E = Text.find('\'', I + 1);
-      I = E == std::string_view::npos ? N : E + 1;
-    } else if (std::isalpha(static_cast<unsigned char>(C)) || C == '_') {
-      size_t S = I;
-      while (I < N && (std::isalnum(static_cast<unsigned char>(Text[I])) || Text[I] == '_' || Text[I] == '.')) ++I;
-      AnsiString W(Text.substr(S, I - S));
-      Words.emplace_back(LowerCase(W), W);
-    } else if (C == ';' || C == ',') {
-      Words.emplace_back(AnsiString(1, C), AnsiString(1, C));
-      ++I;
-    } else {
-      ++I;
+  const std::string Source(Text);  // the scanner reads a NUL-terminated buffer
+  TCustomDCParser Scanner(nullptr);
+  Scanner.InitPascalSyntax();
+  Scanner.SetSource(Source.c_str());
+  bool Dotted = false;
+  for (Integer Kind = Scanner.NextNonCommentToken(); Kind != ttEOF; Kind = Scanner.NextNonCommentToken()) {
+    const AnsiString W = Scanner.GetTokenText();
+    if (Kind == ttIdentifier || Kind == ttKeyword) {
+      if (Dotted && !Words.empty()) {
+        Words.back().first += "." + LowerCase(W);
+        Words.back().second += "." + W;
+      } else {
+        Words.emplace_back(LowerCase(W), W);
+      }
+    } else if (Scanner.IsSymbol(';') || Scanner.IsSymbol(',')) {
+      Words.emplace_back(W, W);
     }
+    Dotted = Scanner.IsSymbol('.');
   }
   // The part asked for: interface (or a script without parts) up to implementation, or after it.
   bool HasParts = std::any_of(Words.begin(), Words.end(), [](auto& W) { return W.first == "implementation"; });

@@ -15,6 +15,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -124,8 +125,11 @@ private:
   bool FManaged = false;  // a window manager runs
   std::mutex FAtomLock;
   std::map<std::string, xcb_atom_t> FAtoms;
-  // The reader
+  // The reader. A thread that waits for a reply reads the events that came before it into the
+  // connection's queue, where the reader's poll on the socket cannot see them: it pokes the reader.
+  void Poke();
   int FWake = -1;
+  std::atomic<bool> FStop{false};
   std::thread FReader;
   std::mutex FEventLock;
   std::deque<TEvent> FEvents;
@@ -213,8 +217,8 @@ TXDisplay::TXDisplay(xcb_connection_t* C) : FConn(C) {
 
 TXDisplay::~TXDisplay() {
   if (FReader.joinable()) {
-    uint64_t One = 1;
-    (void)!write(FWake, &One, sizeof One);
+    FStop = true;
+    Poke();
     FReader.join();
   }
   if (FWake >= 0) close(FWake);
@@ -223,6 +227,11 @@ TXDisplay::~TXDisplay() {
   if (FKeymap) xkb_keymap_unref(FKeymap);
   if (FXkb) xkb_context_unref(FXkb);
   xcb_disconnect(FConn);
+}
+
+void TXDisplay::Poke() {
+  uint64_t One = 1;
+  (void)!write(FWake, &One, sizeof One);
 }
 
 xcb_atom_t TXDisplay::Atom(const char* Name) {
@@ -264,7 +273,11 @@ void TXDisplay::Read() {
     if (xcb_connection_has_error(FConn)) return;
     pollfd P[2] = {{Fd, POLLIN, 0}, {FWake, POLLIN, 0}};
     if (poll(P, 2, -1) < 0 && errno != EINTR) return;
-    if (P[1].revents) return;
+    if (P[1].revents) {
+      uint64_t Count;
+      (void)!read(FWake, &Count, sizeof Count);
+    }
+    if (FStop) return;
   }
 }
 
@@ -490,6 +503,7 @@ void TXDisplay::Flush(bool Wait) {
   } else {
     xcb_flush(FConn);
   }
+  Poke();
 }
 
 HWND TXDisplay::WindowOf(xcb_window_t Id) {
@@ -684,6 +698,7 @@ void TXDisplay::SyncCapture() {
 
 void TXDisplay::Pump() {
   if (!FReady || UiThreadId() != FThread) return;
+  bool Any = false;
   for (;;) {
     TEvent E;
     {
@@ -693,7 +708,9 @@ void TXDisplay::Pump() {
       FEvents.pop_front();
     }
     Handle(E.get());
+    Any = true;
   }
+  if (Any) Poke();  // handling may have waited for replies
   // The focus left for another program's window: the application becomes inactive.
   if (FDeactivating) {
     FDeactivating = false;
@@ -703,6 +720,7 @@ void TXDisplay::Pump() {
       FActive = 0;
       SetActiveWindow(0);
     }
+    Poke();
   }
 }
 
@@ -728,6 +746,7 @@ void TXDisplay::Handle(xcb_generic_event_t* E) {
             FConn, xcb_translate_coordinates(FConn, X->window, FScreen->root, 0, 0), nullptr));
         if (T) At = TPoint(T->dst_x, T->dst_y);
       }
+      Poke();
       Configured(Wnd, *N, Bounds(At.X, At.Y, X->width, X->height));
       break;
     }
@@ -841,6 +860,7 @@ bool TXDisplay::ForeignClipboard() {
   if (!FReady) return false;
   auto R = TReply<xcb_get_selection_owner_reply_t>(
       xcb_get_selection_owner_reply(FConn, xcb_get_selection_owner(FConn, Atom("CLIPBOARD")), nullptr));
+  Poke();
   return R && R->owner != XCB_NONE && R->owner != FClipWindow;
 }
 
@@ -861,6 +881,7 @@ std::optional<std::string> TXDisplay::ImportClipboard() {
     Lock.unlock();
     auto P = TReply<xcb_get_property_reply_t>(xcb_get_property_reply(
         FConn, xcb_get_property(FConn, 1, FClipWindow, Property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1000000), nullptr));
+    Poke();
     if (!P || P->type == Atom("INCR")) return std::nullopt;
     std::string Bytes(static_cast<const char*>(xcb_get_property_value(P.get())), size_t(xcb_get_property_value_length(P.get())));
     if (Target == XCB_ATOM_STRING) {  // Latin-1

@@ -147,7 +147,7 @@ void TVBScriptTagger::ParseParameter(ISetRoutineInfo* Routine) {
 }
 
 // variable -> name ["(" ... ")"] [","]; only the first name of a statement is declared.
-void TVBScriptTagger::ParseVariable(const AnsiString& Keyword) {
+void TVBScriptTagger::ParseVariable(AnsiString Keyword) {
   auto* Obj = new TVariableInfo;
   ComPtr<ISymbolInfo> Var(Intf(Obj));
   Obj->SetPosition(FMarkPos);

@@ -36,7 +36,7 @@ private:
   void ParseRoutine();
   void ParseParameter(ISetRoutineInfo* Routine);
   /// Keyword: the word that opened the declaration, as written.
-  void ParseVariable(const AnsiString& Keyword);
+  void ParseVariable(AnsiString Keyword);
   void ParseConst();
   /// dim or redim consumed, with preserve after redim; Keyword: the last word consumed.
   void ParseDim();

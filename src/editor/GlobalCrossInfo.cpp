@@ -38,11 +38,11 @@ struct TParseQueue {
   std::mutex Lock;
   std::condition_variable Changed;  // a job queued, handed back or done; the thread's end
   std::deque<TJobPtr> Jobs;         // the head is being parsed or comes next
+  std::vector<TJobPtr> HandedBack;  // parsed, waiting for the main thread to install them
   TJobPtr Current;
   TGlobalCrossInfo* Owner = nullptr;
   bool Started = false;
   bool Finished = false;
-  bool Stopping = false;
   Int64 HandBacks = 0;  // results handed to the host so far: wakes the waiters
 };
 
@@ -56,6 +56,7 @@ void UnitParsed(TParseQueue& Q, TParseJob& Job, IModuleInfo* Module) {
     std::lock_guard Guard(Q.Lock);
     Dropped = std::move(Job.Unit);
     Job.Done = true;
+    std::erase_if(Q.HandedBack, [&](const TJobPtr& J) { return J.get() == &Job; });
     Q.Changed.notify_all();
   });
   TGlobalCrossInfo* Owner;
@@ -101,6 +102,8 @@ TParseThread::~TParseThread() {
     std::lock_guard Guard(FQueue->Lock);
     FQueue->Owner = nullptr;
     Jobs.swap(FQueue->Jobs);
+    Jobs.insert(Jobs.end(), FQueue->HandedBack.begin(), FQueue->HandedBack.end());
+    FQueue->HandedBack.clear();
     FQueue->Current.reset();
     for (const TJobPtr& J : Jobs) J->Done = true;
     FQueue->Changed.notify_all();
@@ -136,11 +139,14 @@ bool TParseThread::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs) {
   TJobPtr Job;
   {
     std::lock_guard Guard(FQueue->Lock);
-    for (const TJobPtr& J : FQueue->Jobs)
-      if (J->Unit.Get() == Unit) {
-        Job = J;
-        break;
-      }
+    auto IsOfUnit = [&](const TJobPtr& J) { return J->Unit.Get() == Unit && !J->Done; };
+    auto Queued = std::find_if(FQueue->Jobs.begin(), FQueue->Jobs.end(), IsOfUnit);
+    if (Queued != FQueue->Jobs.end()) {
+      Job = *Queued;
+    } else {
+      auto Parsed = std::find_if(FQueue->HandedBack.begin(), FQueue->HandedBack.end(), IsOfUnit);
+      if (Parsed != FQueue->HandedBack.end()) Job = *Parsed;
+    }
   }
   if (!Job) return true;
   Int64 Deadline = DeadlineAfter(TimeoutMs);
@@ -166,11 +172,10 @@ void TParseThread::Stop() {
   {
     std::lock_guard Guard(FQueue->Lock);
     Terminate();
-    FQueue->Stopping = true;
     FQueue->Changed.notify_all();
   }
   if (!Suspended()) {
-    // The thread may be waiting for a hand-back: run the host's queue until it has ended.
+    // Run the hand-backs of the host's queue until the thread has ended.
     for (;;) {
       ClientProcs::ClientAPI_CheckSynchronize();
       std::unique_lock Lock(FQueue->Lock);
@@ -205,7 +210,7 @@ void TParseThread::Execute() {
 }
 
 void TParseThread::ProcessJob(const TJobPtr& Job) {
-  bool Cancelled;
+  bool Cancelled, HandedBack = false;
   {
     std::lock_guard Guard(FQueue->Lock);
     Cancelled = Job->Cancelled;
@@ -227,21 +232,26 @@ void TParseThread::ProcessJob(const TJobPtr& Job) {
       } catch (...) {
       }
     }
+    // The thread goes on at once: a handler on the main thread may wait for a later unit.
     if (HostSynchronizes()) {
       ComPtr<TUnitParsedSynchronize> Sync(new TUnitParsedSynchronize(FQueue, Job, Module.Get()));
+      {
+        std::lock_guard Guard(FQueue->Lock);
+        FQueue->HandedBack.push_back(Job);
+      }
+      HandedBack = true;
       ClientAPI_Synchronize(Sync.Get());
-      std::unique_lock Lock(FQueue->Lock);
+      std::lock_guard Guard(FQueue->Lock);
       ++FQueue->HandBacks;
       FQueue->Changed.notify_all();
-      Clock().WaitUntil(Lock, FQueue->Changed, -1, [&] { return Job->Done || FQueue->Stopping; });
     }
   }
-  // Without the host's service (or when stopping) nothing installs the result: it is dropped.
+  // Without the host's service nothing installs the result: it is dropped.
   TUnitRef Dropped;
   std::lock_guard Guard(FQueue->Lock);
   if (!FQueue->Jobs.empty() && FQueue->Jobs.front() == Job) FQueue->Jobs.pop_front();
   FQueue->Current.reset();
-  if (!Job->Done) {
+  if (!HandedBack && !Job->Done) {
     Dropped = std::move(Job->Unit);
     Job->Done = true;
   }

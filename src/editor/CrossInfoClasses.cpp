@@ -443,18 +443,15 @@ bool TCrossInfo::FindDeclaration(std::string_view FileName, const TPoint& Positi
   ComPtr<IModuleInfo> Own = GetModuleInfo(U->FileName());
   // The routine the position lies in: its parameters and locals.
   if (Own) {
-    if (ComPtr<IRoutineInfo> R = Own->FindRoutineAtEx(Position, true)) {
-      ComPtr<ISymbolList> Scope;
-      if (Supports(R, Scope)) {
-        for (Integer I = 0; I < Scope->GetCount(); ++I) {
-          ComPtr<ISymbolInfo> S = Scope->GetItem(I);
-          if (S && SameName(NameOf(S.Get()), Name) && S->GetPosition().Y >= 0) {
+    ComPtr<IRoutineInfo> R = Own->FindRoutineAtEx(Position, true);
+    if (auto* Routine = dynamic_cast<TRoutineInfo*>(R.Get())) {
+      for (const auto* Scope : {&Routine->Parameters(), &Routine->Locals()})
+        for (const ComPtr<ISymbolInfo>& S : *Scope)
+          if (SameName(NameOf(S.Get()), Name) && S->GetPosition().Y >= 0) {
             TargetPosition = S->GetPosition();
             TargetFileName = U->FileName();
             return true;
           }
-        }
-      }
     }
   }
   // The unit itself, then the other units of the language.

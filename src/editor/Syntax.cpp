@@ -104,12 +104,9 @@ void TLanguageManager::ScanFiles(const AnsiString& Folder, bool Templates) {
   do {
     if (F.Attr & faDirectory) continue;
     AnsiString Name = BareName(F.Name);
-    if (Templates) {
-      SetTemplateFile(Name, F.Name);
-    } else {
-      AddLanguage(Name);
-      SetSyntaxFile(Name, F.Name);
-    }
+    AddLanguage(Name);
+    if (Templates) SetTemplateFile(Name, F.Name);
+    else SetSyntaxFile(Name, F.Name);
   } while (FindNext(F) == 0);
   FindClose(F);
 }

@@ -232,7 +232,15 @@ ComPtr<IRoutineInfo> TModuleInfo::FindRoutineAtEx(const TPoint& Position, bool I
   return ComPtr<IRoutineInfo>(R);
 }
 
-bool TModuleInfo::KindOf(std::string_view Name, std::string_view Qualifier, Integer& Kind) const {
+bool TModuleInfo::KindOf(std::string_view Name, std::string_view Qualifier, Integer& Kind) {
+  if (!FRanksBuilt) {
+    // Built on the first question; AddSymbol keeps it current from then on.
+    FRanksBuilt = true;
+    for (const auto& S : FConstants) IndexName(NameOf(S.Get()), rkConstant);
+    for (const auto& S : FVariables) IndexName(NameOf(S.Get()), rkVariable);
+    for (const auto& R : FRoutines) IndexName(NameOf(static_cast<ISymbolInfo*>(R.Get())), rkRoutine);
+    for (const auto& S : FOthers) IndexName(NameOf(S.Get()), rkOther);
+  }
   auto It = FRanks.find(FoldedKey(Qualifier, Name));
   if (It == FRanks.end()) return false;
   Kind = RankKinds[It->second];
@@ -244,6 +252,7 @@ bool TModuleInfo::GetSymbolKind(const WideString& Name, const WideString& Qualif
 }
 
 void TModuleInfo::IndexName(const AnsiString& Name, Byte Rank) {
+  if (!FRanksBuilt) return;
   auto [It, Added] = FRanks.try_emplace(FoldedKey({}, Name), Rank);
   if (!Added && Rank < It->second) It->second = Rank;
 }
@@ -265,10 +274,12 @@ void TModuleInfo::AddSymbol(ISymbolInfo* Symbol) {
   if (Supports(Symbol, R)) {
     FRoutines.push_back(R);
     IndexName(Name, rkRoutine);
+    // Routines of one block start sit together where the new one would go.
     TPoint Start = R->GetBlockStart();
-    for (Integer I = 0; I < FBlocks.Count(); ++I) {
+    for (Integer I = FBlocks.FindInsertIndex(R.Get()); I < FBlocks.Count(); ++I) {
       IRoutineInfo* B = FBlocks.Items(I);
-      if (B->GetBlockStart() == Start && SameName(NameOf(static_cast<ISymbolInfo*>(B)), Name)) return;
+      if (B->GetBlockStart() != Start) break;
+      if (SameName(NameOf(static_cast<ISymbolInfo*>(B)), Name)) return;
     }
     FBlocks.InsertSorted(R.Get());
     return;

@@ -242,7 +242,7 @@ public:
   WideString GetImageName(ISymbolInfo* Symbol) override;
 
   /// The module's own kind of the key Name (or Qualifier.Name), compared without letter case.
-  bool KindOf(std::string_view Name, std::string_view Qualifier, Integer& Kind) const;
+  bool KindOf(std::string_view Name, std::string_view Qualifier, Integer& Kind);
   const AnsiString& Name() const { return FName; }
   void SetName(AnsiString Value) { FName = std::move(Value); }
   const TBlocksList& Blocks() const { return FBlocks; }
@@ -260,6 +260,7 @@ private:
   void IndexName(const AnsiString& Name, Byte Rank);
   // The first of the four lists (in their order) that holds each folded name.
   std::unordered_map<std::string, Byte> FRanks;
+  bool FRanksBuilt = false;
 };
 
 /// The text a parse works on, copied on the main thread.

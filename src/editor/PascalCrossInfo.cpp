@@ -148,19 +148,15 @@ WideString TPascalUnitInfo::GetCategoryName(ISymbolInfo* Symbol) {
   return {};
 }
 
-void TPascalUnitInfo::LookupByName(const std::unordered_map<std::string, ComPtr<ISymbolInfo>>& Map,
-                                   const WideString& Name, IInterfaceList* List) {
-  auto It = Map.find(Folded(WideToUtf8(Name)));
-  if (It != Map.end()) AddSymbolRef(List, It->second.Get(), this);
+void TPascalUnitInfo::LookupByName(const WideString& Name, bool Routine, IInterfaceList* List) {
+  auto It = FNames.find(Folded(WideToUtf8(Name)));
+  if (It == FNames.end()) return;
+  if (ISymbolInfo* S = (Routine ? It->second.Routine : It->second.Variable).Get()) AddSymbolRef(List, S, this);
 }
 
-void TPascalUnitInfo::FindRoutines(const WideString& Name, IInterfaceList* List) {
-  LookupByName(FRoutinesByName, Name, List);
-}
+void TPascalUnitInfo::FindRoutines(const WideString& Name, IInterfaceList* List) { LookupByName(Name, true, List); }
 
-void TPascalUnitInfo::FindVariables(const WideString& Name, IInterfaceList* List) {
-  LookupByName(FVariablesByName, Name, List);
-}
+void TPascalUnitInfo::FindVariables(const WideString& Name, IInterfaceList* List) { LookupByName(Name, false, List); }
 
 void TPascalUnitInfo::FindSymbols(const WideString& Name, IInterfaceList* List) {
   FindVariables(Name, List);
@@ -173,14 +169,15 @@ ComPtr<ISymbolInfo> TPascalUnitInfo::GetVariable(Integer Index) {
 
 bool TPascalUnitInfo::GetSymbolKind(const WideString& Name, const WideString& Qualifier, Integer& Kind) {
   AnsiString Key = Qualifier.empty() ? WideToUtf8(Name) : WideToUtf8(Qualifier) + '.' + WideToUtf8(Name);
-  auto It = FKindIndex.find(Folded(Key));
-  if (It == FKindIndex.end()) return false;
-  Kind = It->second;
+  auto It = FNames.find(Folded(Key));
+  if (It == FNames.end() || !It->second.Kind) return false;
+  Kind = It->second.Kind;
   return true;
 }
 
 void TPascalUnitInfo::LoadIdentifiers(TIdentList* List) {
-  FKindIndex.clear();
+  FNames.clear();
+  FNames.reserve(size_t(List->Count()));
   for (Integer I = 0; I < List->Count(); ++I) {
     TIdentListItem* Entry = List->Items(I);
     const AnsiString& Name = Entry->Name;
@@ -195,9 +192,10 @@ void TPascalUnitInfo::LoadIdentifiers(TIdentList* List) {
     Supports(Symbol, Loader);
     Loader->LoadFromIdent(List, Entry);
     AddSymbol(Symbol.Get());
-    std::string Key = Folded(Obj->Name());
-    (Routine ? FRoutinesByName : FVariablesByName).try_emplace(Key, Symbol);
-    FKindIndex.try_emplace(Key, Routine ? skRoutine : skVariable);
+    TNameEntry& E = FNames[Folded(Obj->Name())];
+    ComPtr<ISymbolInfo>& Slot = Routine ? E.Routine : E.Variable;
+    if (!Slot) Slot = Symbol;
+    if (!E.Kind) E.Kind = Routine ? skRoutine : skVariable;
   }
 }
 
@@ -218,9 +216,9 @@ void TPascalUnitInfo::Compile(const AnsiString& Text) {
     if (Dot == AnsiString::npos) continue;
     Obj->SetScopeName(Obj->Name().substr(0, Dot));
     Obj->SetName(Obj->Name().substr(Dot + 1));
-    auto Routine = FRoutinesByName.find(Folded(Obj->ScopeName()));
-    if (Routine == FRoutinesByName.end()) continue;
-    auto* R = dynamic_cast<TPasFuncInfo*>(Routine->second.Get());
+    auto Routine = FNames.find(Folded(Obj->ScopeName()));
+    if (Routine == FNames.end() || !Routine->second.Routine) continue;
+    auto* R = dynamic_cast<TPasFuncInfo*>(Routine->second.Routine.Get());
     bool IsParameter = std::any_of(R->Parameters().begin(), R->Parameters().end(), [&](const ComPtr<ISymbolInfo>& P) {
       return SameText(dynamic_cast<TSymbolInfo*>(P.Get())->Name(), Obj->Name());
     });
@@ -236,7 +234,8 @@ void TPascalUnitInfo::AddComponentSymbols(const std::vector<TUnitText::TComponen
     Obj->SetTypeName(C.TypeName);
     AddSymbol(Symbol.Get());
     FGlobals.push_back(Symbol);
-    FVariablesByName.try_emplace(Folded(C.Name), Symbol);
+    ComPtr<ISymbolInfo>& Slot = FNames[Folded(C.Name)].Variable;
+    if (!Slot) Slot = Symbol;
   }
 }
 
@@ -338,8 +337,10 @@ void TPascalCrossRefInfo::OnUnitChange(TUnit* Unit, Byte Code) {
   ComPtr<IPascalUnitInfo> Info;
   if (!Supports(GetModuleInfo(Unit->FileName()), Info)) return;
   TPascalUnitInfo* M = Info->GetUnitInfo();
-  for (const auto& [Key, Symbol] : M->RoutinesByName()) FRoutineNames[Key].push_back(Unit);
-  for (const auto& [Key, Symbol] : M->VariablesByName()) FVariableNames[Key].push_back(Unit);
+  for (const auto& [Key, Entry] : M->Names()) {
+    if (Entry.Routine) FRoutineNames[Key].push_back(Unit);
+    if (Entry.Variable) FVariableNames[Key].push_back(Unit);
+  }
 }
 
 }  // namespace qw::crossinfo

@@ -130,20 +130,22 @@ public:
   /// The form (as TForm) and its named components, as variables.
   void AddComponentSymbols(const std::vector<TUnitText::TComponentName>& Components);
 
-  /// Names (qualified for routine-level ones) of the unit's variables and routines.
-  const std::unordered_map<std::string, ComPtr<ISymbolInfo>>& VariablesByName() const { return FVariablesByName; }
-  const std::unordered_map<std::string, ComPtr<ISymbolInfo>>& RoutinesByName() const { return FRoutinesByName; }
+  /// A name of the unit (qualified for routine-level ones): its variable, its routine, and its
+  /// kind in the kind index (0 for none).
+  struct TNameEntry {
+    ComPtr<ISymbolInfo> Variable;
+    ComPtr<ISymbolInfo> Routine;
+    Integer Kind = 0;
+  };
+  /// The names, folded (ASCII upper case).
+  const std::unordered_map<std::string, TNameEntry>& Names() const { return FNames; }
 
 private:
   void LoadIdentifiers(TIdentList* List);
-  void LookupByName(const std::unordered_map<std::string, ComPtr<ISymbolInfo>>& Map, const WideString& Name,
-                    IInterfaceList* List);
+  void LookupByName(const WideString& Name, bool Routine, IInterfaceList* List);
 
-  // Keys are folded (ASCII upper case).
-  std::unordered_map<std::string, ComPtr<ISymbolInfo>> FVariablesByName;
-  std::unordered_map<std::string, ComPtr<ISymbolInfo>> FRoutinesByName;
+  std::unordered_map<std::string, TNameEntry> FNames;
   std::vector<ComPtr<ISymbolInfo>> FGlobals;
-  std::unordered_map<std::string, Integer> FKindIndex;
   std::vector<TScriptError> FErrors;
   std::vector<Integer> FBlockStarts, FBlockEnds;
 };

@@ -1,0 +1,57 @@
+#include "editor/CommentDialog.h"
+
+#include "base/StringList.h"
+#include "rtl/xp/XPEdits.h"
+#include "rtl/xp/XPLabels.h"
+#include "ui/ExtCtrls.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TCommentForm, "CommentDialog")
+
+TCommentForm::TCommentForm(TComponent* AOwner) : TInputDialog(AOwner) {
+  SetName("CommentForm");
+  SetCaption(" Edit Comment");
+  LeftLabel = AddLabel("LeftLabel", "Left Delimiter", 12);
+  LeftEdit = AddEdit("LeftEdit", 30);
+  RightLabel = AddLabel("RightLabel", "Right Delimiter", 60);
+  RightEdit = AddEdit("RightEdit", 78);
+  CommentTypeRG = new TRadioGroup(this);
+  CommentTypeRG->SetName("CommentTypeRG");
+  CommentTypeRG->SetParent(Panel);
+  CommentTypeRG->SetBounds(12, 108, 260, 84);
+  CommentTypeRG->SetCaption("Comment type ");
+  for (const char* Item : {"Single line comment", "Multi line comment", "Full line comment"})
+    CommentTypeRG->Items()->Add(Item);
+  CommentTypeRG->OnClick = TNotifyEvent(&TCommentForm::UpdateControls, this);
+  PlaceButtons(204);
+}
+
+void TCommentForm::UpdateControls(TObject*) {
+  bool Multi = CommentTypeRG->ItemIndex() == 1;
+  RightEdit->SetEnabled(Multi);
+  RightLabel->SetEnabled(Multi);
+}
+
+void TCommentForm::DoShow() {
+  UpdateControls();
+  TInputDialog::DoShow();
+}
+
+bool TCommentForm::FieldsFilled() {
+  return Required(LeftEdit) && (CommentTypeRG->ItemIndex() != 1 || Required(RightEdit));
+}
+
+bool EditCommentDelimiters(TComponent* Owner, AnsiString& Left, AnsiString& Right, Integer& Kind) {
+  auto D = NewDialog<TCommentForm>(Owner);
+  D->LeftEdit->SetText(Left);
+  D->RightEdit->SetText(Right);
+  D->CommentTypeRG->SetItemIndex(Kind);
+  if (D->ShowModal() != mrOk) return false;
+  Left = D->LeftEdit->GetText();
+  Right = D->RightEdit->GetText();
+  Kind = D->CommentTypeRG->ItemIndex();
+  return true;
+}
+
+}  // namespace qw

@@ -1,6 +1,5 @@
 #include "editor/CommentDialog.h"
 
-#include "base/StringList.h"
 #include "rtl/xp/XPEdits.h"
 #include "rtl/xp/XPLabels.h"
 #include "ui/ExtCtrls.h"
@@ -12,19 +11,10 @@ QW_CLASS_IMPL(TCommentForm, "CommentDialog")
 TCommentForm::TCommentForm(TComponent* AOwner) : TInputDialog(AOwner) {
   SetName("CommentForm");
   SetCaption(" Edit Comment");
-  LeftLabel = AddLabel("LeftLabel", "Left Delimiter", 12);
-  LeftEdit = AddEdit("LeftEdit", 30);
-  RightLabel = AddLabel("RightLabel", "Right Delimiter", 60);
-  RightEdit = AddEdit("RightEdit", 78);
-  CommentTypeRG = new TRadioGroup(this);
-  CommentTypeRG->SetName("CommentTypeRG");
-  CommentTypeRG->SetParent(Panel);
-  CommentTypeRG->SetBounds(12, 108, 260, 84);
-  CommentTypeRG->SetCaption("Comment type ");
-  for (const char* Item : {"Single line comment", "Multi line comment", "Full line comment"})
-    CommentTypeRG->Items()->Add(Item);
+  AddLeftRight("Left Delimiter", "Right Delimiter", LeftLabel, LeftEdit, RightLabel, RightEdit);
+  CommentTypeRG = AddKindGroup("CommentTypeRG", "Comment type ",
+                               {"Single line comment", "Multi line comment", "Full line comment"});
   CommentTypeRG->OnClick = TNotifyEvent(&TCommentForm::UpdateControls, this);
-  PlaceButtons(204);
 }
 
 void TCommentForm::UpdateControls(TObject*) {

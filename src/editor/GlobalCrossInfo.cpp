@@ -268,6 +268,11 @@ TGlobalCrossInfo::TGlobalCrossInfo() {
   FTimer->SetInterval(1000);
   FTimer->SetOnTimer(TNotifyEvent(&TGlobalCrossInfo::TimerTick, this));
   FTimer->SetEnabled(true);
+  ConnectClient();
+}
+
+void TGlobalCrossInfo::ConnectClient() {
+  if (FRegistered || !FParseThread) return;
   if (ComPtr<IClient> C = Client()) FRegistered = SUCCEEDED(C->RegisterNotificationHandler(this));
 }
 

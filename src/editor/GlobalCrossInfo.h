@@ -107,6 +107,9 @@ public:
   void UnitParsed(TUnit* Unit);
   /// Stops the parse thread (the host's shut-down); requests then only wait in Pending.
   void StopParsing();
+  /// Registers for the host's notifications when a client is there and it has not been done:
+  /// the module, started before the host hands it the client, calls it once it has one.
+  void ConnectClient();
 
   TParseThread* ParseThread() const { return FParseThread; }
   TTimer* Timer() const { return FTimer.get(); }

@@ -1,5 +1,6 @@
 #include "editor/InputDialogKit.h"
 
+#include "base/StringList.h"
 #include "base/Strings.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "rtl/xp/XPEdits.h"
@@ -60,6 +61,24 @@ TXPEdit* TInputDialog::AddEdit(const char* Name, Integer Top) {
   auto* E = Place<TXPEdit>(this, Panel, Name, cMargin, Top, cFieldWidth, 21);
   E->SetText("");  // naming it gave it its name as text
   return E;
+}
+
+void TInputDialog::AddLeftRight(const AnsiString& LeftCaption, const AnsiString& RightCaption, TXPLabel*& LeftLabel,
+                                TXPEdit*& LeftEdit, TXPLabel*& RightLabel, TXPEdit*& RightEdit) {
+  LeftLabel = AddLabel("LeftLabel", LeftCaption, 12);
+  LeftEdit = AddEdit("LeftEdit", 30);
+  RightLabel = AddLabel("RightLabel", RightCaption, 60);
+  RightEdit = AddEdit("RightEdit", 78);
+}
+
+TRadioGroup* TInputDialog::AddKindGroup(const char* Name, const AnsiString& Caption,
+                                        std::initializer_list<const char*> Items) {
+  Integer Height = 24 + 20 * Integer(Items.size());
+  auto* Group = Place<TRadioGroup>(this, Panel, Name, cMargin, 108, cFieldWidth, Height);
+  Group->SetCaption(Caption);
+  for (const char* Item : Items) Group->Items()->Add(Item);
+  PlaceButtons(108 + Height + cMargin);
+  return Group;
 }
 
 void TInputDialog::PlaceButtons(Integer Top) {

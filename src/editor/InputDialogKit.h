@@ -4,6 +4,7 @@
 // field gets the focus.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 #include "rtl/Rt_forms_Help.h"
@@ -11,6 +12,7 @@
 namespace qw {
 
 class TPanel;
+class TRadioGroup;
 class TXPBitBtn;
 class TXPEdit;
 class TXPLabel;
@@ -34,6 +36,11 @@ protected:
   bool Required(TXPEdit* Edit);
   TXPLabel* AddLabel(const char* Name, const AnsiString& Caption, Integer Top);
   TXPEdit* AddEdit(const char* Name, Integer Top);
+  /// The left and right edits with their labels, as the delimiter dialogs lay them out.
+  void AddLeftRight(const AnsiString& LeftCaption, const AnsiString& RightCaption, TXPLabel*& LeftLabel,
+                    TXPEdit*& LeftEdit, TXPLabel*& RightLabel, TXPEdit*& RightEdit);
+  /// A radio group below the edits with Items, and the buttons below it.
+  TRadioGroup* AddKindGroup(const char* Name, const AnsiString& Caption, std::initializer_list<const char*> Items);
   /// Puts the buttons below Top and fits the dialog around its content.
   void PlaceButtons(Integer Top);
 };

@@ -16,10 +16,7 @@ TNumbersForm::TNumbersForm(TComponent* AOwner, bool PrefixAndSuffixAllowed, Inte
   SetName("NumbersForm");
   SetCaption("Edit Number");
   SetPosition(poOwnerFormCenter);
-  LeftLabel = AddLabel("LeftLabel", "", 12);
-  LeftEdit = AddEdit("LeftEdit", 30);
-  RightLabel = AddLabel("RightLabel", "", 60);
-  RightEdit = AddEdit("RightEdit", 78);
+  AddLeftRight("", "", LeftLabel, LeftEdit, RightLabel, RightEdit);
   TypeGroup = new TGroupBox(this);
   TypeGroup->SetName("TypeGroup");
   TypeGroup->SetParent(Panel);

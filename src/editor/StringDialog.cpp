@@ -1,6 +1,5 @@
 #include "editor/StringDialog.h"
 
-#include "base/StringList.h"
 #include "rtl/xp/XPEdits.h"
 #include "rtl/xp/XPLabels.h"
 #include "ui/ExtCtrls.h"
@@ -12,17 +11,8 @@ QW_CLASS_IMPL(TStringForm, "StringDialog")
 TStringForm::TStringForm(TComponent* AOwner) : TInputDialog(AOwner) {
   SetName("StringForm");
   SetCaption(" Edit String");
-  LeftLabel = AddLabel("LeftLabel", "Left Delimiter:", 12);
-  LeftEdit = AddEdit("LeftEdit", 30);
-  RightLabel = AddLabel("RightLabel", "Right Delimiter:", 60);
-  RightEdit = AddEdit("RightEdit", 78);
-  StringTypeRG = new TRadioGroup(this);
-  StringTypeRG->SetName("StringTypeRG");
-  StringTypeRG->SetParent(Panel);
-  StringTypeRG->SetBounds(12, 108, 260, 64);
-  StringTypeRG->SetCaption("String type :");
-  for (const char* Item : {"Single line string", "Multi line string"}) StringTypeRG->Items()->Add(Item);
-  PlaceButtons(184);
+  AddLeftRight("Left Delimiter:", "Right Delimiter:", LeftLabel, LeftEdit, RightLabel, RightEdit);
+  StringTypeRG = AddKindGroup("StringTypeRG", "String type :", {"Single line string", "Multi line string"});
 }
 
 bool TStringForm::FieldsFilled() { return Required(LeftEdit) && Required(RightEdit); }

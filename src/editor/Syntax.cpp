@@ -144,20 +144,22 @@ AnsiString TLanguageManager::GetLanguageOfExtension(std::string_view Extension, 
   return {};
 }
 
-AnsiString TLanguageManager::GetSyntaxFileName(std::string_view Language) {
-  AnsiString Name = Trim(Language);
-  if (Name.empty()) return {};
+TLanguage* TLanguageManager::FindLanguage(std::string_view Name) const {
+  AnsiString Trimmed = Trim(Name);
+  if (Trimmed.empty()) return nullptr;
   for (const auto& L : FLanguages)
-    if (StringsEqual(L->Name, Name)) return ResolveFileName(L->SyntaxFileName);
-  return {};
+    if (StringsEqual(L->Name, Trimmed)) return L.get();
+  return nullptr;
+}
+
+AnsiString TLanguageManager::GetSyntaxFileName(std::string_view Language) {
+  TLanguage* L = FindLanguage(Language);
+  return L ? ResolveFileName(L->SyntaxFileName) : AnsiString();
 }
 
 AnsiString TLanguageManager::GetTemplateFileName(std::string_view Language) {
-  AnsiString Name = Trim(Language);
-  if (Name.empty()) return {};
-  for (const auto& L : FLanguages)
-    if (StringsEqual(L->Name, Name)) return ResolveFileName(L->TemplateFileName);
-  return {};
+  TLanguage* L = FindLanguage(Language);
+  return L ? ResolveFileName(L->TemplateFileName) : AnsiString();
 }
 
 AnsiString TLanguageManager::GetUserSyntaxFileName(std::string_view Language) {

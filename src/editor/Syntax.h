@@ -110,6 +110,8 @@ public:
   AnsiString TemplateFileExtension;
 
 private:
+  /// The first language of the trimmed name; nil for a blank or unknown one.
+  TLanguage* FindLanguage(std::string_view Name) const;
   void ScanFiles(const AnsiString& Folder, bool Templates);
   void ReadAssociations();
   /// Deletes Path when it exists; a failure is added to Failures.

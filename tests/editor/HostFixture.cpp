@@ -96,4 +96,8 @@ void HostFixture::OpenDocument(const AnsiString& Path, const AnsiString& Text) {
 
 void HostFixture::CloseDocument(const AnsiString& Path) { Documents.erase(Path); }
 
+void HostFixture::AnswerFor(const AnsiString& Path, const GUID& IID, IInterface* Intf) {
+  Documents.at(Path)->Doc.FakeAnswer(IID, Intf);
+}
+
 }  // namespace qw::test

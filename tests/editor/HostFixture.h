@@ -29,6 +29,8 @@ protected:
   /// Opens (or changes) the document of Path with Text.
   void OpenDocument(const AnsiString& Path, const AnsiString& Text);
   void CloseDocument(const AnsiString& Path);
+  /// The open document of Path answers Intf for IID as well.
+  void AnswerFor(const AnsiString& Path, const GUID& IID, IInterface* Intf);
 
   RT_ClientServerInterface::TFakeIClient Client;
   std::map<AnsiString, std::unique_ptr<TOpenDocument>> Documents;

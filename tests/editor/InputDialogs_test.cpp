@@ -77,7 +77,9 @@ TEST_F(InputDialogs, TheRoutinesCopyBackOnlyOnOK) {
     Edit(D, "LeftDelimiterEdit")->SetText("  name ");
     Edit(D, "RightDelimiterEdit")->SetText("desc");
   };
-  TDialogScript Script{Ok, TDialogAnswer{mrCancel}};
+  TDialogAnswer Cancel;
+  Cancel.Result = mrCancel;
+  TDialogScript Script{Ok, Cancel};
   AnsiString First = "a", Second = "b";
   EXPECT_TRUE(InputDualLine(nullptr, "New Code Template", "Name :", "Description :", First, Second));
   EXPECT_EQ(First, "  name ") << "returned as typed";

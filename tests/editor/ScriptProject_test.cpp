@@ -2,7 +2,12 @@
 // file, each an open document, registered with the four languages and parsed on the thread.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "HostFixture.h"
+#include "base/Component.h"
+#include "support/TestSupport.h"
 #include "SymbolText.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/JSCrossInfo.h"
@@ -158,8 +163,9 @@ TEST_F(ScriptProject, AnEditIsParsedAgainOnTheThreadAndTheOtherUnitsStayAsTheyWe
   EXPECT_EQ(DescribeModule(ModuleOf("/proj/Tools.pas").Get()),
             (std::vector<AnsiString>{"var Total @0:4 'Total : Integer'", "routine Reset @1:10 '' () [] 2:0..4:0"}));
   for (size_t I = 0; I < std::size(cProject); ++I)
-    if (AnsiString(cProject[I].Path) != "/proj/Tools.pas")
+    if (AnsiString(cProject[I].Path) != "/proj/Tools.pas") {
       EXPECT_EQ(ModuleOf(cProject[I].Path), Before[I]) << cProject[I].Path << " was not parsed again";
+    }
   Integer Kind = 0;
   EXPECT_FALSE(Registry->FindCrossInfo("/proj/Main.pas")->GetSymbolKind(u"Twice", u"", Kind))
       << "the edit removed it from the language's names";
@@ -186,8 +192,49 @@ TEST_F(ScriptProject, DeclarationsAreFoundFromTheirUses) {
     bool Found = Registry->FindCrossInfo(C.File)->FindDeclaration(C.File, TPoint(C.Column, C.Line), Target, File, true);
     EXPECT_EQ(Found, *C.Target != 0) << C.File << " " << C.Line << ":" << C.Column;
     EXPECT_EQ(File, C.Target) << C.File << " " << C.Line << ":" << C.Column;
-    if (Found) EXPECT_EQ(Target, TPoint(C.TargetColumn, C.TargetLine)) << C.File << " " << C.Line << ":" << C.Column;
+    if (Found) {
+      EXPECT_EQ(Target, TPoint(C.TargetColumn, C.TargetLine)) << C.File << " " << C.Line << ":" << C.Column;
+    }
   }
+}
+
+// The designer of an open form answers its root; the unit reads the names on the main thread.
+class TDesignedDocument : public TInterfacedObjectNoRef, public IScriptDesignerDocument {
+  QW_INTERFACES(TInterfacedObjectNoRef, IScriptDesignerDocument)
+public:
+  TComponent* Root = nullptr;
+  HRESULT GetDesigner(TComponent** Result) override {
+    *Result = Root;
+    return S_OK;
+  }
+};
+
+TEST_F(ScriptProject, AnOpenFormsComponentsAreReadWhenTheJobIsQueued) {
+  test::TTempFolder Temp;
+  AnsiString Unit = Temp.Path("Dialog.pas");
+  std::ofstream(Temp.Path("Dialog.dfm")) << "object Dialog: TForm end";
+  OpenDocument(Unit, "var Shown: Boolean;\nbegin end.");
+  TComponent Root(nullptr);
+  Root.SetName("Dialog");
+  auto* Button = new TComponent(&Root);
+  Button->SetName("OkButton");
+  new TComponent(Button);  // unnamed, owned by a component: its own components are read too
+  auto* Inner = new TComponent(Button);
+  Inner->SetName("Inner");
+  TDesignedDocument Designer;
+  Designer.Root = &Root;
+  AnswerFor(Unit, IScriptDesignerDocument::IID, static_cast<IScriptDesignerDocument*>(&Designer));
+  Registry->AddUnit(Unit);
+  Registry->ParseNow(Unit);
+  ASSERT_TRUE(Registry->WaitForUnit(UnitOf(Unit.c_str())));
+  EXPECT_EQ(DescribeModule(ModuleOf(Unit.c_str()).Get()),
+            (std::vector<AnsiString>{"var Shown @0:4 'Shown : Boolean'", "var Dialog @-1:-1 'Dialog : TForm'",
+                                     "var OkButton @-1:-1 'OkButton : TComponent'",
+                                     "var Inner @-1:-1 'Inner : TComponent'"}));
+  std::filesystem::remove(Temp.Path("Dialog.dfm"));
+  Registry->ParseNow(Unit);
+  ASSERT_TRUE(Registry->WaitForUnit(UnitOf(Unit.c_str())));
+  EXPECT_EQ(ModuleOf(Unit.c_str())->GetCount(), 1) << "no form file beside the unit: no components";
 }
 
 }  // namespace

@@ -246,15 +246,20 @@ void TParseThread::ProcessJob(const TJobPtr& Job) {
       FQueue->Changed.notify_all();
     }
   }
-  // Without the host's service nothing installs the result: it is dropped.
+  // Without the host's service nothing installs the result: it is dropped, and the unit let go
+  // of before its waiters hear that the job is done.
+  bool Drop = false;
   TUnitRef Dropped;
-  std::lock_guard Guard(FQueue->Lock);
-  if (!FQueue->Jobs.empty() && FQueue->Jobs.front() == Job) FQueue->Jobs.pop_front();
-  FQueue->Current.reset();
-  if (!HandedBack && !Job->Done) {
-    Dropped = std::move(Job->Unit);
-    Job->Done = true;
+  {
+    std::lock_guard Guard(FQueue->Lock);
+    if (!FQueue->Jobs.empty() && FQueue->Jobs.front() == Job) FQueue->Jobs.pop_front();
+    FQueue->Current.reset();
+    Drop = !HandedBack && !Job->Done;
+    if (Drop) Dropped = std::move(Job->Unit);
   }
+  Dropped = TUnitRef();
+  std::lock_guard Guard(FQueue->Lock);
+  if (Drop) Job->Done = true;
   FQueue->Changed.notify_all();
 }
 
@@ -399,19 +404,20 @@ void TGlobalCrossInfo::RemovePending(TUnit* Unit) { std::erase(FPending, Unit); 
 // --- The single instance -----------------------------------------------------------------------
 
 namespace {
-ComPtr<TGlobalCrossInfo>& GlobalSlot() {
-  static ComPtr<TGlobalCrossInfo> Slot;
-  return Slot;
-}
+// A plain pointer holding one reference: no static destructor may run before the module's
+// shut-down table releases it.
+TGlobalCrossInfo* Global = nullptr;
 }  // namespace
 
 TGlobalCrossInfo* GetGlobalCrossInfo() {
-  ComPtr<TGlobalCrossInfo>& Slot = GlobalSlot();
-  if (!Slot) Slot = ComPtr<TGlobalCrossInfo>(new TGlobalCrossInfo);
-  return Slot.Get();
+  if (!Global) {
+    Global = new TGlobalCrossInfo;
+    Global->AddRef();
+  }
+  return Global;
 }
 
-bool GlobalCrossInfoExists() { return bool(GlobalSlot()); }
+bool GlobalCrossInfoExists() { return Global != nullptr; }
 
 void RegisterCrossInfo(TCrossInfo*& Slot, TCrossInfo* Info) {
   Slot = Info;
@@ -426,6 +432,8 @@ void UnregisterCrossInfo(TCrossInfo*& Slot) {
 }  // namespace qw::crossinfo
 
 void qw::Finalize_GlobalCrossInfo() {
-  ComPtr<crossinfo::TGlobalCrossInfo> G = std::move(crossinfo::GlobalSlot());
-  if (G) G->StopParsing();
+  crossinfo::TGlobalCrossInfo* G = std::exchange(crossinfo::Global, nullptr);
+  if (!G) return;
+  G->StopParsing();
+  G->Release();
 }

@@ -281,26 +281,23 @@ void TLanguageManager::Clear() {
 // --- The single manager ------------------------------------------------------------------------
 
 namespace {
-std::unique_ptr<TLanguageManager>& ManagerSlot() {
-  static std::unique_ptr<TLanguageManager> Slot;
-  return Slot;
-}
+// No static destructor: the module's shut-down table frees the manager.
+TLanguageManager* Manager = nullptr;
 }  // namespace
 
 TLanguageManager* GetLanguageManager() {
-  std::unique_ptr<TLanguageManager>& Slot = ManagerSlot();
-  if (!Slot) {
-    Slot = std::make_unique<TLanguageManager>();
-    Slot->SyntaxDirectory = "System/Languages/";
-    Slot->TemplateDirectory = "System/Languages/";
-    Slot->SyntaxFileExtension = "syn";
-    Slot->TemplateFileExtension = "tpl";
-    Slot->IniFileName = "Languages.ini";
-    Slot->Load();
+  if (!Manager) {
+    Manager = new TLanguageManager;
+    Manager->SyntaxDirectory = "System/Languages/";
+    Manager->TemplateDirectory = "System/Languages/";
+    Manager->SyntaxFileExtension = "syn";
+    Manager->TemplateFileExtension = "tpl";
+    Manager->IniFileName = "Languages.ini";
+    Manager->Load();
   }
-  return Slot.get();
+  return Manager;
 }
 
-void Finalize_Syntax() { ManagerSlot().reset(); }
+void Finalize_Syntax() { delete std::exchange(Manager, nullptr); }
 
 }  // namespace qw

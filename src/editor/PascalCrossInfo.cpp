@@ -12,8 +12,8 @@
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Startup.h"
 #include "rtl/RT_ClientServerInterface.h"
-#include "script-engine/dcDelphiRunner.h"
-#include "script-engine/dcIdentList.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/dcIdentList.h"
 
 namespace qw::crossinfo {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "editor/UniCrossInfo.h"
-#include "script-engine/dcCompiler.h"
+#include "script-engine/pascal/dcCompiler.h"
 
 namespace qw {
 class TComponent;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/CrossInfoClasses.h"
-#include "script-engine/dcParser.h"
+#include "script-engine/parser/dcParser.h"
 
 namespace qw {
 class TStringList;

@@ -12,7 +12,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Startup.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcDelphiRunner.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
 
 namespace {
 std::mutex QueueLock;

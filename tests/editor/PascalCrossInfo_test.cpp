@@ -5,7 +5,7 @@
 #include "SymbolText.h"
 #include "base/InterfaceList.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcDelphiRunner.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
 
 namespace qw::crossinfo {
 namespace {

@@ -12,7 +12,7 @@
 #include "editor/TclCrossInfo.h"
 #include "editor/VBCrossInfo.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcscript.h"
+#include "script-engine/bridge/dcscript.h"
 
 namespace qw::crossinfo {
 namespace {

@@ -11,6 +11,7 @@
 #include "rtl/xp/XPUtils.h"
 #include "script-engine/Startup.h"
 #include "editor/Startup.h"
+#include "module/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
   return "Quillwork";
@@ -37,8 +38,8 @@ void DisconnectControlLibrary() {
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
-// library, the script engine and the languages' symbol information (whose parse thread stops
-// before the engine does). They stop in reverse order.
+// library, the script engine, the languages' symbol information (whose parse thread stops
+// before the engine does) and the module's code designers. They stop in reverse order.
 struct TUnitStart {
   void (*Initialize)();
   void (*Finalize)();
@@ -96,6 +97,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_VBCrossInfo, qw::Finalize_VBCrossInfo},
     {qw::Initialize_JSCrossInfo, qw::Finalize_JSCrossInfo},
     {qw::Initialize_TclCrossInfo, qw::Finalize_TclCrossInfo},
+    {qw::Initialize_CodeDesigners, nullptr},
 };
 
 __attribute__((constructor)) void StartUnits() {

@@ -88,6 +88,16 @@ TEST_F(ScriptCodeDesigners, HandlersAreWrittenRenamedAndDeletedInEachLanguage) {
        "Sub A\n  X = 1\nEnd Sub\nSub A\nEnd Sub", DeleteEmpty(), "Sub A\n  X = 1\nEnd Sub\nSub A\nEnd Sub"},
       {"vbs", "used units are comment lines on top, the last new one first", "'USEUNIT Old\nDim X",
        AddUnits("Lib1,lib2,LIB1,old"), "'USEUNIT  lib2\n'USEUNIT  Lib1\n'USEUNIT Old\nDim X"},
+      {"vbs", "a script keeps its name and no form class", "Sub Form1Click\nEnd Sub",
+       [](TStringsCodeDesigner& D) {
+         TComponent Form(nullptr);
+         Form.SetName("Form1");
+         D.RootComponent = &Form;
+         D.ComponentRenamed(&Form, "Main");
+         D.RenameUnit("Unit1", "Main");
+         D.RootComponent = nullptr;
+       },
+       "Sub Form1Click\nEnd Sub"},
       // JScript
       {"js", "a handler goes after the text", "var Count;", Create("Button1Click", ButtonEvent),
        "var Count;\n\nfunction Button1Click(Sender, Button)\n{\n\n}"},
@@ -106,12 +116,15 @@ TEST_F(ScriptCodeDesigners, HandlersAreWrittenRenamedAndDeletedInEachLanguage) {
       {"pl", "no parameters", "", Create("Tick", PlainEvent), "sub Tick \n{\n\n}"},
       {"pl", "empty handlers go", "sub A # Sender\n{\n}\nsub B\n{\n  print 1;\n}", DeleteEmpty(), "sub B\n{\n  print 1;\n}"},
       {"pl", "deleting keeps to the letter case", "sub a\n{\n}\nsub A\n{\n}", Delete("A"), "sub a\n{\n}"},
+      {"pl", "renaming", "sub Tick # Sender\n{\n}", Rename("Tick", "Tock"), "sub Tock # Sender\n{\n}"},
+      {"pl", "used units", "my $x;", AddUnits("Tools"), "#USEUNIT  Tools\nmy $x;"},
       // Python
       {"py", "a handler ends with its #def line", "x = 1", Create("Button1Click", ButtonEvent),
        "x = 1\n\ndef Button1Click(Sender, Button):\n\n#def"},
       {"py", "no parameters", "", Create("Tick", PlainEvent), "def Tick:\n\n#def"},
       {"py", "a handler with parameters and nothing in it is empty",
        "def A(Sender):\n\n#def\ndef B(Sender):\n  pass\n#def\ndef C:\n#def", DeleteEmpty(), "def B(Sender):\n  pass\n#def"},
+      {"py", "deleting takes the handler through its #def line", "def A(Sender):\n  pass\n#def\nx = 1", Delete("A"), "x = 1"},
       {"py", "renaming ignores case", "def Tick(Sender):\n  pass\n#def", Rename("tick", "Tock"),
        "def Tock(Sender):\n  pass\n#def"},
       {"py", "used units", "x = 1", AddUnits("Tools"), "#USEUNIT  Tools\nx = 1"},

@@ -238,11 +238,14 @@ void TStringsCodeDesigner::RenameMethod(const AnsiString& OldName, const AnsiStr
 void TStringsCodeDesigner::DeleteMethod(const AnsiString& Name) {
   TPoint Start, End;
   if (Name.empty() || !FindMethodHeader(Name, Start)) return;
+  bool Unterminated;
   {
     // The state goes back before the lines change: a position on an edited line would be stale.
     TParserStateSaver Keep(*FParser);
     FindBodyEnd(End);
+    Unterminated = FParser->IsEOF();
   }
+  if (Unterminated) return;  // the rest of the text is no part of the method
   const Integer From = Start.X - 1;  // 0-based column of the header keyword
   TUpdateScope<TStrings> Update(*FStrings);
   if (Start.Y == End.Y) {

@@ -205,7 +205,11 @@ void TRecentExpressionList::Delete(Integer Index) {
 
 void TRecentExpressionList::Move(Integer CurIndex, Integer NewIndex) {
   if (CurIndex == NewIndex) return;
-  TStringList::Move(CurIndex, NewIndex);
+  // Taken out without freeing its entry, which the overridden Delete would.
+  const AnsiString Text = Strings(CurIndex);
+  TObject* Entry = Objects(CurIndex);
+  TStringList::Delete(CurIndex);
+  TStringList::InsertObject(NewIndex, Text, Entry);
   const std::vector<TNotifyEvent> Listeners = FListeners;
   for (const TNotifyEvent& Listener : Listeners) Listener(this);
 }

@@ -132,7 +132,10 @@ TDMComponent& TDesignModel::Component(const WideString& Designator,
   C.Results.DM_FullPhysicalDesignator = Designator;
   C.Results.DM_PartType = u"Generic";
   C.Results.DM_MaxPartCount = Count;
-  if (Count > 0) C.Results.DM_OwnerDocument = *Sheets.begin();
+  if (Count > 0) {
+    C.Results.DM_OwnerDocument = *Sheets.begin();
+    C.Results.DM_OwnerDocumentFullPath = (*Sheets.begin())->Results.DM_FullPath;
+  }
   Integer Id = 0;
   for (TDMDocument* Sheet : Sheets) {
     auto& P = Make<TDMPart>();
@@ -144,6 +147,7 @@ TDMComponent& TDesignModel::Component(const WideString& Designator,
     P.Results.DM_PartID = ++Id;
     P.Results.DM_MaxPartCount = Count;
     P.Results.DM_OwnerDocument = Sheet;
+    P.Results.DM_OwnerDocumentFullPath = Sheet->Results.DM_FullPath;
     C.SubParts.push_back(&P);
   }
   Flat.Components.push_back(&C);
@@ -172,6 +176,7 @@ TDMNetItem& TDesignModel::Pin(TDMPart& APart, const WideString& Name, TDMNet* AN
   Pin.Results.DM_Part = &APart;
   Pin.Results.DM_PartID = APart.Results.DM_PartID;
   Pin.Results.DM_OwnerDocument = APart.Results.DM_OwnerDocument;
+  Pin.Results.DM_OwnerDocumentFullPath = APart.Results.DM_OwnerDocumentFullPath;
   JoinNet(Pin.Results, ANet);
   APart.Pins.push_back(&Pin);
   for (IComponent* C : Flat.Components) {

@@ -315,6 +315,7 @@ void TOutputGenerator::UnloadAndFreePCB() {
 void TOutputGenerator::LoadPCB() {
   UnloadAndFreePCB();
   // The editor takes the path as a short string: a longer path names no open board.
+  EnsurePcbApiBound();
   if (FDocumentPath.size() <= 255) {
     TPcbShortString<255> Path;
     Path.Set(FDocumentPath);

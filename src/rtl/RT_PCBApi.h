@@ -20,11 +20,11 @@ void EnsurePcbApiBound();
 /// Whether the editor module was found by the last binding.
 bool PcbApiModuleFound();
 
-/// Calls a wrapper once the entry points are bound:
+/// Calls a wrapper of an entry point. Each operation that talks to the editor makes sure the
+/// entry points are bound (EnsurePcbApiBound) before its first call.
 ///   PcbCall(RT_PCBApi::PcbApi_QueryTrack, Mode, Handle, ...)
 template <class R, class... P, class... A>
 R PcbCall(R (*Wrapper)(P...), A&&... Args) {
-  EnsurePcbApiBound();
   return Wrapper(std::forward<A>(Args)...);
 }
 

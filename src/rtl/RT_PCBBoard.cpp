@@ -53,6 +53,7 @@ Integer TLayerObject::ExchangeDielectric(Byte Mode) {
 }
 
 Integer TLayerObject::Exchange(Byte Mode) {
+  EnsurePcbApiBound();
   TFirstFailure Failure;
   Failure << PcbCall(PcbApi_QueryLayer, Mode, LayerNumber, BoardHandle, &Name, CopperThickness, Byte1,
                      Byte2, PreviousLayer, NextLayer, Value2);
@@ -66,6 +67,7 @@ TInternalPlane::TInternalPlane(Integer ABoardHandle, Byte ALayerNumber)
 }
 
 Integer TInternalPlane::Exchange(Byte Mode) {
+  EnsurePcbApiBound();
   TFirstFailure Failure;
   Failure << PcbCall(PcbApi_QueryInternalPlane, Mode, LayerNumber, BoardHandle, &Name, CopperThickness,
                      Byte1, Byte2, PreviousLayer, NextLayer, Value2, &NetName);
@@ -90,6 +92,7 @@ TLayerObject* TPcbBoard::Layer(Integer ALegacyNumber) const {
 }
 
 Integer TPcbBoard::Exchange(Byte Mode) {
+  EnsurePcbApiBound();
   TFirstFailure Failure;
   TV7_Layer Current = TV7_Layer::FromV6(CurrentLayer);
   Failure << PcbCall(PcbApi_QueryBoard, Mode, BoardHandle, BoardValue1, &FileName, BoardByte1,

@@ -81,6 +81,7 @@ std::array<TPoint, 4> RotatedRectangleCorners(Integer Cx, Integer Cy, Integer W,
 TPCBObject::TPCBObject(Integer AHandle) : FHandle(AHandle) {}
 
 void TPCBObject::ExchangeBitFields(Byte Mode) {
+  EnsurePcbApiBound();
   PcbCall(PcbApi_GetObjectBitField2, Mode, FHandle, FBitField2);
   PcbCall(PcbApi_GetObjectBitField3, Mode, FHandle, FBitField3);
 }
@@ -100,6 +101,7 @@ Integer TPCBObject::Exchange(Byte Mode) {
 }
 
 Integer TPCBObject::GetBoundingRectangle(Integer& Left, Integer& Bottom, Integer& Right, Integer& Top) {
+  EnsurePcbApiBound();
   return PcbCall(PcbApi_QueryObjectBoundingRectangle, FHandle, Left, Bottom, Right, Top);
 }
 
@@ -129,9 +131,13 @@ void TPCBObject::MoveByXY(Integer DX, Integer DY) {
   FY += DY;
 }
 
-bool TPCBObject::ImportFromUser() { return PcbCall(PcbApi_QueryObjectImport_FromUser, FHandle) == 0; }
+bool TPCBObject::ImportFromUser() {
+  EnsurePcbApiBound();
+  return PcbCall(PcbApi_QueryObjectImport_FromUser, FHandle) == 0;
+}
 
 Integer TPCBObject::GraphicallyInvalidate() {
+  EnsurePcbApiBound();
   return PcbCall(PcbApi_QueryObjectGraphicallyInvalidate, FHandle);
 }
 
@@ -211,23 +217,27 @@ Integer TPcbPad::Exchange(Byte Mode) {
                          FInt4, FInt5, FTestpointTop, FTestpointBottom))
     return Failure.Code;
   Failure << PcbCall(PcbApi_QueryPadStackMode, Mode, FHandle, FStackMode);
+  // A layer the editor has no value for is no failure of the pad; a missing entry point is.
+  auto Layer = [&](Integer Result) {
+    if (Result == RT_PCBApi::cPcbApiMissing) Failure << Result;
+  };
   for (Byte L = 0; L < cPcbLegacyLayerCount; ++L) {
     if (Mode == 1) {
-      Failure << PcbCall(PcbApi_QueryPadOrViaShapeOnLayer, FHandle, L, FShape[L]);
-      Failure << PcbCall(PcbApi_QueryPadOrViaSizeOnLayer, FHandle, L, FXSize[L], FYSize[L]);
-      Failure << PcbCall(PcbApi_QueryPadCornerRadiusOnLayer, FHandle, L, FCornerRadius[L]);
-      Failure << PcbCall(PcbApi_QueryPadCRPercentageOnLayer, FHandle, L, FCRPercentage[L]);
+      Layer(PcbCall(PcbApi_QueryPadOrViaShapeOnLayer, FHandle, L, FShape[L]));
+      Layer(PcbCall(PcbApi_QueryPadOrViaSizeOnLayer, FHandle, L, FXSize[L], FYSize[L]));
+      Layer(PcbCall(PcbApi_QueryPadCornerRadiusOnLayer, FHandle, L, FCornerRadius[L]));
+      Layer(PcbCall(PcbApi_QueryPadCRPercentageOnLayer, FHandle, L, FCRPercentage[L]));
       if (L == cTopLayer) FTopCRPct = FCRPercentage[L];
       if (L > cTopLayer && L < cBottomLayer) FMidCRPct = FCRPercentage[L];
       if (L == cBottomLayer) FBottomCRPct = FCRPercentage[L];
     } else if (FStackMode == RT_PCB::ePadMode_ExternalStack) {
-      Failure << PcbCall(PcbApi_SetPadShapeOnLayer, FHandle, L, FShape[L]);
-      Failure << PcbCall(PcbApi_SetPadSizeOnLayer, FHandle, L, FXSize[L], FYSize[L]);
-      Failure << PcbCall(PcbApi_SetCRPctOnLayer, FHandle, L, FCRPercentage[L]);
+      Layer(PcbCall(PcbApi_SetPadShapeOnLayer, FHandle, L, FShape[L]));
+      Layer(PcbCall(PcbApi_SetPadSizeOnLayer, FHandle, L, FXSize[L], FYSize[L]));
+      Layer(PcbCall(PcbApi_SetCRPctOnLayer, FHandle, L, FCRPercentage[L]));
     } else if (FShape[L] == RT_PCB::eRoundedRectangular) {
-      Failure << PcbCall(PcbApi_SetCRPctOnLayer, FHandle, cTopLayer, FTopCRPct);
-      Failure << PcbCall(PcbApi_SetCRPctOnLayer, FHandle, cBottomLayer, FBottomCRPct);
-      Failure << PcbCall(PcbApi_SetCRPctOnLayer, FHandle, Byte(2), FMidCRPct);
+      Layer(PcbCall(PcbApi_SetCRPctOnLayer, FHandle, cTopLayer, FTopCRPct));
+      Layer(PcbCall(PcbApi_SetCRPctOnLayer, FHandle, cBottomLayer, FBottomCRPct));
+      Layer(PcbCall(PcbApi_SetCRPctOnLayer, FHandle, Byte(2), FMidCRPct));
     }
   }
   return Failure.Code;
@@ -276,11 +286,13 @@ Integer TPcbVia::Exchange(Byte Mode) {
 }
 
 Integer TPcbVia::GetSizeOnLayer(Byte L) {
+  EnsurePcbApiBound();
   Integer X = 0, Y = 0;
   return PcbCall(PcbApi_QueryPadOrViaSizeOnLayer, FHandle, L, X, Y) == 0 ? X : 0;
 }
 
 Byte TPcbVia::GetShapeOnLayer(Byte L) {
+  EnsurePcbApiBound();
   Byte Shape = 0;
   return PcbCall(PcbApi_QueryPadOrViaShapeOnLayer, FHandle, L, Shape) == 0 ? Shape : 0;
 }
@@ -515,6 +527,7 @@ Integer TPcbEmbeddedBoard::Exchange(Byte Mode) {
 // -- The factory -----------------------------------------------------------------------------------
 
 std::unique_ptr<TPCBObject> CreatePCBObjectFromHandle(Integer AHandle) {
+  EnsurePcbApiBound();
   std::unique_ptr<TPCBObject> Object;
   switch (PcbCall(PcbApi_GetObjectIdFromObjectHandle, AHandle) & 0x7F) {
     case RT_PCB::eArcObject: Object = std::make_unique<TPcbArc>(AHandle); break;

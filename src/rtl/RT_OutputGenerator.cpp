@@ -440,7 +440,8 @@ HRESULT TOutputGenerator::Initialize(Pointer NotifyCallback, Integer CallBackHan
                                      const WideString& PredefinedOutput, const WideString& DocumentPath) {
   return SafeCall([&] {
     if (ComPtr<IClient> C = Client())
-      if (Application) Application->SetHandle(HWND(OleCheck(&IClient::GetMainWindowHandle, C)));
+      if (const HWND Main = HWND(OleCheck(&IClient::GetMainWindowHandle, C)); Main && Application)
+        Application->SetHandle(Main);
     BindPcbApi();
     FNotifyCallback = reinterpret_cast<TOutputNotifyCallback>(NotifyCallback);
     FProject = Project;

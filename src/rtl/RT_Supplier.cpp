@@ -239,7 +239,8 @@ void TSupplierThread::Execute() {
 
 TAbstractSupplier::TAbstractSupplier(Integer /*ABrandIndex*/) {
   if (ComPtr<IClient> C = Client())
-    if (Application) Application->SetHandle(HWND(OleCheck(&IClient::GetApplicationHandle, C)));
+    if (const HWND Handle = HWND(OleCheck(&IClient::GetApplicationHandle, C)); Handle && Application)
+      Application->SetHandle(Handle);
 }
 
 TAbstractSupplier::~TAbstractSupplier() { Free(std::exchange(FSearchThread, nullptr)); }

@@ -25,10 +25,10 @@ public:
                  const WideString& ADocumentPath);
 
   virtual ComPtr<RT_Workspace::IDocument> GetDocument();
-  virtual void GetParentInstances(TBrowsedList& AList) {}
-  virtual void GetChildInstances(TBrowsedList& AList) {}
-  virtual void GetParentNets(TBrowsedList& AList) {}
-  virtual void GetChildNets(TBrowsedList& AList) {}
+  virtual void GetParentInstances(TBrowsedList& /*AList*/) {}
+  virtual void GetChildInstances(TBrowsedList& /*AList*/) {}
+  virtual void GetParentNets(TBrowsedList& /*AList*/) {}
+  virtual void GetChildNets(TBrowsedList& /*AList*/) {}
   virtual WideString GetParentInstancesCaption() { return {}; }
   virtual WideString GetChildInstancesCaption() { return {}; }
   virtual WideString GetParentNetsCaption() { return {}; }
@@ -39,7 +39,7 @@ public:
   virtual WideString GetShortText();
   virtual WideString GetLongText();
   virtual WideString GetHintText();
-  virtual bool IsLinkedTo(TBrowsedObject* AOther) { return false; }
+  virtual bool IsLinkedTo(TBrowsedObject* /*AOther*/) { return false; }
 
   /// The wrapped object; none once the host said it is no longer valid for navigation.
   RT_Workspace::IDMObject* GetObject() const { return FObject.Get(); }

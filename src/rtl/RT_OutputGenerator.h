@@ -134,9 +134,10 @@ public:
   virtual bool PostProcessPageSet(Integer) { return true; }
   virtual bool PreProcessPage(Integer, Integer) { return true; }
   virtual bool PostProcessPage(Integer, Integer) { return true; }
-  virtual void RenderPage(TGeneratedPage* APage, Integer ATileX, Integer ATileY, Integer ADocument,
-                          Integer APageSet, Integer APageNumber, Integer ATotalPages) {}
-  virtual void GetPageDefaults(IDispatch* APageOptions) {}
+  virtual void RenderPage(TGeneratedPage* /*APage*/, Integer /*ATileX*/, Integer /*ATileY*/,
+                          Integer /*ADocument*/, Integer /*APageSet*/, Integer /*APageNumber*/,
+                          Integer /*ATotalPages*/) {}
+  virtual void GetPageDefaults(IDispatch* /*APageOptions*/) {}
   virtual AnsiString ReturnDocumentKind() { return {}; }
   virtual AnsiString ReturnDocumentSortKey(RT_Workspace::IDocument* ADocument);
 

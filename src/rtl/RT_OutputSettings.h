@@ -32,8 +32,8 @@ public:
   /// Imports every line that holds a "Record" parameter.
   virtual void Import_FromParameterSet(TStringList* AParameterSet);
   /// Writes the settings as a parameter string.
-  virtual void Export_ToParameters(AnsiString& AParameters) {}
-  virtual void Import_FromParameters(std::string_view AParameters) {}
+  virtual void Export_ToParameters(AnsiString& /*AParameters*/) {}
+  virtual void Import_FromParameters(std::string_view /*AParameters*/) {}
   virtual void InitializeFromDefaultOutput() {}
 
   TOutputGenerator* OutputGenerator() const { return FOutputGenerator; }

@@ -92,17 +92,17 @@ struct TFakePcbObject {
   Word Flags = 0, WordValue = 0;
   Byte BitField2 = 0;
   Word BitField3 = 0;
-  TV7_Layer Layer;
+  TV7_Layer Layer{};
   Integer X = 0, Y = 0, X2 = 0, Y2 = 0, Width = 0, Size = 0;
-  AnsiString Text, Name;
+  AnsiString Text{}, Name{};
   /// The length byte the editor writes with Text (0: the text's own length).
   Byte TextLength = 0;
-  std::vector<AnsiString> Members;
+  std::vector<AnsiString> Members{};
   Integer ReferenceCount = 0;
   Integer DesignatorHandle = 0;
   /// What the object's main query, and its text queries, answer.
   Integer Result = 0, TrueTypeResult = 0, BarCodeResult = 0;
-  std::map<Byte, std::pair<Integer, Integer>> SizeOnLayer;
+  std::map<Byte, std::pair<Integer, Integer>> SizeOnLayer{};
 };
 
 struct TFakePcbLayer {

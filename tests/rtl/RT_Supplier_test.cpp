@@ -194,7 +194,11 @@ TEST_F(SupplierTest, ShuttingDownDropsWaitingRequestsAndNeverWaitsOnAWindow) {
   for (int I = 0; I < 50; ++I) OleCheck(S()->BackgroundSearchByKeyword(u"bulk", 1, 0, u"", Window));
   DestroyWindow(Window);  // nobody will read the end messages
   Supplier = nullptr;     // frees the worker at once
-  SUCCEED();
+  // An error for a window that is gone stays with the sink, which frees it (the sanitizer build's
+  // leak checker would report it otherwise).
+  TWindowResultSink().SearchFailed(Window, u"Fake Parts", u"late");
+  MSG Msg{};
+  EXPECT_FALSE(PeekMessage(&Msg, 0, CM_SUPPLIER_SEARCHERROR, CM_SUPPLIER_SEARCHERROR, PM_REMOVE));
 }
 
 TEST(SupplierResults, ItemsThatAreNoRelationshipsAnswerNil) {

@@ -198,6 +198,8 @@ private:
   void SkipBytes(Int64 Count);
   Integer ReadCount();
   void Forget(TComponent* Component);
+  /// Frees what this reader made from FCreated's Mark'th entry on.
+  void DiscardCreated(size_t Mark);
 
   TComponent* FOwner = nullptr;
   TComponent* FParent = nullptr;

@@ -735,6 +735,16 @@ void TReader::Forget(TComponent* Component) {
   if (FLoaded) std::erase(*FLoaded, Component);
 }
 
+void TReader::DiscardCreated(size_t Mark) {
+  // Newest first: what was read inside a component goes before it, so a container that frees its
+  // children with itself never frees one this list still holds.
+  while (FCreated.size() > Mark) {
+    TComponent* C = FCreated.back();
+    Forget(C);
+    Free(C);
+  }
+}
+
 TComponent* TReader::ReadComponent(TComponent* Component) {
   TNesting Level(*this);
   TFilerFlags Flags;
@@ -756,12 +766,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
 
   TComponent* Result = Component;
   bool Created = false;
+  const size_t CreatedMark = FCreated.size();
   // After a failure in the header: drop what was made, skip the body and ask OnError.
   auto Recover = [&](const Exception& E) {
-    if (Created) {
-      Forget(Result);
-      Free(Result);
-    }
+    if (Created) DiscardCreated(CreatedMark);
     Result = nullptr;
     SkipComponent(false);
     return Error(E.Message);
@@ -812,12 +820,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         std::find(FLoaded->begin(), FLoaded->end(), Result) == FLoaded->end())
       FLoaded->push_back(Result);
   } catch (...) {
-    if (Created) {
-      Forget(Result);
-      Free(Result);
-    } else {
+    if (Created)
+      DiscardCreated(CreatedMark);
+    else
       Result->Exclude(csReading);
-    }
     throw;
   }
   return Result;
@@ -917,15 +923,11 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   } catch (Exception& E) {
     if (FLoaded && Result) std::erase(*FLoaded, Result);
     if (Result) RemoveFixupReferences(Result, "");
+    // Take back what this read made, then the root it made or the given root's loading flags.
+    DiscardCreated(CreatedMark);
     if (!Root) {
       Free(Result);
     } else {
-      // Take back what this read added to the given root.
-      while (FCreated.size() > CreatedMark) {
-        TComponent* C = FCreated.back();
-        Forget(C);
-        Free(C);
-      }
       Root->Exclude(csReading);
       Root->Exclude(csLoading);
     }

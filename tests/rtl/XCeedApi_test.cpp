@@ -162,14 +162,13 @@ TEST_F(ZipTest, ResultCodesAreHonoured) {
   EXPECT_EQ(Zip.GetErrorMessage(xerUnsafePath), "An entry's stored path leaves the target folder");
 }
 
-TEST_F(ZipTest, OnlyTheCurrentWrapperCollectsNames) {
+TEST_F(ZipTest, TheListingWrapperCollectsNames) {
   const std::string Archive = RawArchive("a.zip", {"one.txt"});
   TXCeedZip First(Archive);
-  {
-    TXCeedZip Second(Archive);
-  }
+  TXCeedZip Second(Archive);
   EXPECT_EQ(First.List(), 0);
-  EXPECT_EQ(First.ListResults()->Count(), 0) << "no current wrapper after the second went";
+  EXPECT_EQ(First.ListResults()->Count(), 1) << "the wrapper made last does not take the names";
+  EXPECT_EQ(Second.ListResults()->Count(), 0);
 }
 
 TEST_F(ZipTest, DamagedArchivesNeverWriteOutsideTheTarget) {

@@ -1,0 +1,77 @@
+// Zip wrappers used on several threads at once: each listing reaches its own wrapper, and the
+// library is started and shut down safely while other threads come and go (CI runs this suite
+// under the thread sanitizer).
+#include "rtl/XCeedApi.h"
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <barrier>
+#include <thread>
+
+#include "base/StringList.h"
+#include "support/TestSupport.h"
+#include "rtl/Startup.h"
+
+namespace qw {
+namespace {
+
+class XCeedZipThreads : public ::testing::Test {
+protected:
+  void SetUp() override { Initialize_XCeedApi(); }
+  void TearDown() override { Finalize_XCeedApi(); }
+  /// An archive with the given entries.
+  std::string Archive(const std::string& Rel, std::initializer_list<const char*> Names) {
+    const std::string Path = Temp.Path(Rel);
+    int Error = 0;
+    zip_t* Z = zip_open(Path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+    for (const char* Name : Names) {
+      static const char Data[] = "payload";
+      zip_file_add(Z, Name, zip_source_buffer(Z, Data, sizeof Data - 1, 0), ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(Z);
+    return Path;
+  }
+  test::TTempFolder Temp;
+};
+
+TEST_F(XCeedZipThreads, EachListingReachesItsOwnWrapper) {
+  const std::string Archives[2] = {Archive("a.zip", {"a1.txt", "a2.txt"}), Archive("b.zip", {"b1.txt"})};
+  const AnsiString Expected[2] = {"a1.txt\na2.txt\n", "b1.txt\n"};
+  AnsiString Listed[2];
+  // Both wrappers exist before either lists.
+  std::barrier Ready(2);
+  auto Work = [&](int I) {
+    TXCeedZip Zip(Archives[I]);
+    Ready.arrive_and_wait();
+    Zip.List();
+    Listed[I] = Zip.ListResults()->Text();
+    Ready.arrive_and_wait();
+  };
+  std::thread Other(Work, 1);
+  Work(0);
+  Other.join();
+  EXPECT_EQ(Listed[0], Expected[0]);
+  EXPECT_EQ(Listed[1], Expected[1]);
+}
+
+TEST_F(XCeedZipThreads, WrappersComingAndGoingOnTwoThreadsStartAndStopTheLibraryOnce) {
+  const std::string Archives[2] = {Archive("a.zip", {"a.txt"}), Archive("b.zip", {"b1.txt", "b2.txt"})};
+  const Integer Counts[2] = {1, 2};
+  int Wrong[2] = {0, 0};
+  auto Work = [&](int I) {
+    for (int Round = 0; Round < 200; ++Round) {
+      TStringList Names;
+      if (!ListFilesFromArchive(Archives[I], &Names) || Names.Count() != Counts[I]) ++Wrong[I];
+    }
+  };
+  std::thread Other(Work, 1);
+  Work(0);
+  Other.join();
+  EXPECT_EQ(Wrong[0], 0);
+  EXPECT_EQ(Wrong[1], 0);
+}
+
+}  // namespace
+}  // namespace qw

@@ -105,13 +105,18 @@ AnsiString QuoteForCommandLine(std::string_view Value, bool Always) {
 }
 
 AnsiString QuoteForTcl(std::string_view Value) {
+  if (Value.empty()) return "{}";
   AnsiString R;
   for (char C : Value) {
-    if (C == '\n' || C == '\r') {
-      R += "\\n";
-      continue;
+    switch (C) {
+      case '\n': R += "\\n"; continue;
+      case '\r': R += "\\r"; continue;
+      case '\t': R += "\\t"; continue;
+      case '\v': R += "\\v"; continue;
+      case '\f': R += "\\f"; continue;
+      default: break;
     }
-    if (std::string_view(" \t\"$[]{};\\#").find(C) != std::string_view::npos) R += '\\';
+    if (std::string_view(" \"$[]{};\\#").find(C) != std::string_view::npos) R += '\\';
     R += C;
   }
   return R;
@@ -125,9 +130,35 @@ AnsiString QuoteFor(TLineTarget Target, std::string_view Value) {
   }
 }
 
+AnsiString ReplacePlaceholders(std::string_view Line, std::span<const TPlaceholder> Table) {
+  AnsiString Result;
+  Result.reserve(Line.size());
+  for (size_t I = 0; I < Line.size();) {
+    const TPlaceholder* Found = nullptr;
+    for (const TPlaceholder& P : Table)
+      if (!P.Name.empty() && P.Name.size() <= Line.size() - I && (!Found || P.Name.size() > Found->Name.size()) &&
+          SameText(Line.substr(I, P.Name.size()), P.Name))
+        Found = &P;
+    if (Found) {
+      Result += Found->Value;
+      I += Found->Name.size();
+    } else {
+      Result += Line[I++];
+    }
+  }
+  return Result;
+}
+
 AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder,
                               std::string_view Value) {
-  return StringReplace(Line, Placeholder, Value, {rfReplaceAll, rfIgnoreCase});
+  const TPlaceholder One[] = {{Placeholder, AnsiString(Value)}};
+  return ReplacePlaceholders(Line, One);
+}
+
+void CheckCommandFileLine(std::string_view Line) {
+  if (Line.find_first_of("\r\n") != std::string_view::npos)
+    throw EProcessFlowError("A value holds a line break and cannot go into the command file: %s",
+                            {AnsiString(Line.substr(0, Line.find_first_of("\r\n")))});
 }
 
 AnsiString BackupFileName(std::string_view FileName) {
@@ -211,7 +242,10 @@ AnsiString TFlowStage_VendorProcess::ReplaceLine(const AnsiString& ALine, TLineT
 bool TFlowStage_VendorProcess::SetCommands(std::vector<AnsiString>& Commands) {
   Commands.clear();
   const bool Result = FOptions->BuildCommands(Commands, DeviceName());
-  for (AnsiString& Line : Commands) Line = ReplaceLine(Line, ltScript);
+  for (AnsiString& Line : Commands) {
+    Line = ReplaceLine(Line, ltScript);
+    CheckCommandFileLine(Line);
+  }
   return Result;
 }
 
@@ -316,6 +350,10 @@ TFlowRunResult TFlowStage_VendorProcess::Execute(IProcessFlowRunner*) {
   Cardinal ExitCode = 0;
   try {
     ExitCode = RunTool();
+  } catch (const EProcessFlowError& E) {  // the tool's files cannot be written as asked
+    EndHourGlass();
+    ReportError(FApplicationName + " - " + E.Message);
+    return eFlowRun_Failure;
   } catch (...) {
     EndHourGlass();
     throw;

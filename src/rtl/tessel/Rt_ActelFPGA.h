@@ -71,6 +71,8 @@ public:
   virtual AnsiString ACTELOutputFile();
   AnsiString OutputFile() override;
   AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
+  /// The placeholders of the stage's lines and their values, quoted for Target.
+  virtual std::vector<TPlaceholder> Placeholders(TLineTarget Target);
   AnsiString DefaultOptionsFileName() override { return FOptionsFileName; }
   AnsiString ProjectName() const;
   AnsiString DesignerFamilyName();
@@ -137,7 +139,7 @@ public:
                                    std::string_view OutputExt);
   bool PostProcess() override;
   bool StagePostProcess() override;
-  AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
+  std::vector<TPlaceholder> Placeholders(TLineTarget Target) override;
 
 protected:
   AnsiString FInitSvn = "false";

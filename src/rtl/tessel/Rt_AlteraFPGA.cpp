@@ -78,22 +78,20 @@ AnsiString Altera_ReplaceLine(std::string_view ALine, IDeviceInformation* Device
   AnsiString Version;
   Double Number = 0;
   const bool TimeQuest = AlteraToolsUpToDate(Version) && TryStrToFloatDot(Version, Number) && Number > 5.1;
-  AnsiString L = Trim(ALine);
-  L = ReplacePlaceholder(L, ".ReplaceDeviceFamilyName", Q(FamilyString(Family, "NameUsedByVendor", Family)));
-  L = ReplacePlaceholder(L, ".ReplaceDeviceName", Q(Device));
-  L = ReplacePlaceholder(L, ".ReplaceProjectName", Q(ProjectName));
-  L = ReplacePlaceholder(L, ".ReplaceLMF", Q(GetUnixFileName(SpecialFolder_VerdaneLibraryLMF() + "Verdane.LMF")));
-  L = ReplacePlaceholder(L, ".ReplaceUserID", Q(UserID));
-  L = ReplacePlaceholder(L, ".ReplaceShortUserID", Q(UserID));
-  L = ReplacePlaceholder(L, ".ReplaceEnablePLDFlow", EnablePLDFlow ? "1" : "0");
-  L = ReplacePlaceholder(L, ".ReplaceOptimizationFlag",
-                         Q(FamilyString(Family, "OptimizationFlag", "cyclone_optimization_technique")));
-  L = ReplacePlaceholder(L, ".ReplaceConfigSchemeFlag",
-                         Q(FamilyString(Family, "ConfigurationSchemeFlag", "cyclone_configuration_scheme")));
-  L = ReplacePlaceholder(L, ".ReplaceConfigDeviceFlag",
-                         Q(FamilyString(Family, "ConfigurationDeviceFlag", "cyclone_configuration_device")));
-  L = ReplacePlaceholder(L, ".ReplaceAddTimeQuestFile", TimeQuest ? "" : "#");
-  return L;
+  const TPlaceholder Values[] = {
+      {".ReplaceDeviceFamilyName", Q(FamilyString(Family, "NameUsedByVendor", Family))},
+      {".ReplaceDeviceName", Q(Device)},
+      {".ReplaceProjectName", Q(ProjectName)},
+      {".ReplaceLMF", Q(GetUnixFileName(SpecialFolder_VerdaneLibraryLMF() + "Verdane.LMF"))},
+      {".ReplaceUserID", Q(UserID)},
+      {".ReplaceShortUserID", Q(UserID)},
+      {".ReplaceEnablePLDFlow", EnablePLDFlow ? "1" : "0"},
+      {".ReplaceOptimizationFlag", Q(FamilyString(Family, "OptimizationFlag", "cyclone_optimization_technique"))},
+      {".ReplaceConfigSchemeFlag", Q(FamilyString(Family, "ConfigurationSchemeFlag", "cyclone_configuration_scheme"))},
+      {".ReplaceConfigDeviceFlag", Q(FamilyString(Family, "ConfigurationDeviceFlag", "cyclone_configuration_device"))},
+      {".ReplaceAddTimeQuestFile", TimeQuest ? "" : "#"},
+  };
+  return ReplacePlaceholders(Trim(ALine), Values);
 }
 
 // -- Reports --------------------------------------------------------------------------------------

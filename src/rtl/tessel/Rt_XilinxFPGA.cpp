@@ -254,18 +254,19 @@ AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLin
     ProjectName = ChangeFileExt(
         ExtractFileName(WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, Project))), "");
   }
-  AnsiString L = Trim(ALine);
-  L = ReplacePlaceholder(L, ".ReplaceTemporaryDirectory", TempDir);
-  L = ReplacePlaceholder(L, ".ReplaceDeviceName", Q(FPGAPartName()));
-  L = ReplacePlaceholder(L, ".ReplaceDeviceBasename", Q(DriverText(&IDeviceInformation::GetBaseName)));
-  L = ReplacePlaceholder(L, ".ReplaceCPLDDeviceName", Q(CPLDPartName()));
-  L = ReplacePlaceholder(L, ".ReplaceInputFile", Q(FileOf(InputFile())));
-  L = ReplacePlaceholder(L, ".ReplaceOutputFile", Q(FileOf(OutputFile())));
-  L = ReplacePlaceholder(L, ".ReplaceBaseName", Q(BaseName));
-  L = ReplacePlaceholder(L, ".ReplaceConstraintParameters", ConstraintParameters());
-  L = ReplacePlaceholder(L, ".ReplaceUserID", Q(UserID));
-  L = ReplacePlaceholder(L, ".ReplaceProjectName", Q(ProjectName));
-  return L;
+  const TPlaceholder Values[] = {
+      {".ReplaceTemporaryDirectory", TempDir},
+      {".ReplaceDeviceName", Q(FPGAPartName())},
+      {".ReplaceDeviceBasename", Q(DriverText(&IDeviceInformation::GetBaseName))},
+      {".ReplaceCPLDDeviceName", Q(CPLDPartName())},
+      {".ReplaceInputFile", Q(FileOf(InputFile()))},
+      {".ReplaceOutputFile", Q(FileOf(OutputFile()))},
+      {".ReplaceBaseName", Q(BaseName)},
+      {".ReplaceConstraintParameters", ConstraintParameters()},
+      {".ReplaceUserID", Q(UserID)},
+      {".ReplaceProjectName", Q(ProjectName)},
+  };
+  return ReplacePlaceholders(Trim(ALine), Values);
 }
 
 TFlowStage_Xilinx_Build::TFlowStage_Xilinx_Build(ITesselDriver* ATesselDriver)
@@ -332,7 +333,15 @@ TFlowRunResult TFlowStage_Xilinx_Build::Execute(IProcessFlowRunner* Runner) {
                                             FlowProject.Get(), OleCheck(&IDeviceLink::GetConfiguration, Link)));
     }
   TStringList Project;
-  for (const AnsiString& L : ProjectFileLines()) Project.Add(L);
+  try {
+    for (const AnsiString& L : ProjectFileLines()) {
+      CheckCommandFileLine(L);
+      Project.Add(L);
+    }
+  } catch (const EProcessFlowError& E) {
+    ReportError(E.Message);
+    return eFlowRun_Failure;
+  }
   if (!SaveStringsToFileChecked(&Project, ChangeFileExt(BasePath(), ".npl"))) {
     ReportError("Failed To Create ISE Project File");
     return eFlowRun_Failure;

@@ -83,7 +83,7 @@ TEST(VendorToolQuoting, ValuesStayOneWordOfTheirLine) {
       {"my design", "\"my design\"", "my\\ design"},
       {"a\"b", "\"a\\\"b\"", "a\\\"b"},
       {"x$(rm -rf ~)[exit]", "\"x$(rm -rf ~)[exit]\"", "x\\$(rm\\ -rf\\ ~)\\[exit\\]"},
-      {"", "\"\"", ""},
+      {"", "\"\"", "{}"},
   };
   for (const Case& C : Cases) {
     EXPECT_EQ(QuoteForCommandLine(C.Value), C.CommandLine) << C.Value;

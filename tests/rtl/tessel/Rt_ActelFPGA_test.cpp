@@ -312,7 +312,7 @@ TEST(ActelFlow, TheSTAPLStageNamesTheFirstProcessorsMemoryAsTheWorkbenchHasItNow
        "export -init true -efc Memory_U3_FB.efc -nvm U3_SubPart_BootMemory/PreloadData/NVM_Inst\n"},
       {"the memory file was deleted since", false, &CpuLink, &LaterLink,
        "export -init false -efc Memory_U3_FB.efc -nvm U3_SubPart_BootMemory/PreloadData/NVM_Inst\n"},
-      {"no processor any more", true, &CounterLink, &NoCore, "export -init false -efc  -nvm \n"},
+      {"no processor any more", true, &CounterLink, &NoCore, "export -init false -efc {} -nvm {}\n"},
   };
   for (const Case& C : Cases) {
     std::filesystem::remove(S.T.Path("proj/Memory_U3_FB.efc"));

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
   Initialize_dcDelphiRunner();
   Initialize_dcScripter();
   ScripterClass = TRunnerScripter::StaticClass();
-  if (std::none_of(Units.begin(), Units.end(), [](const TRunUnit& U) { return HasScriptRunnerForFile(U.FileName, ""); })) {
+  auto Runnable = [](const TRunUnit& U) { return HasScriptRunnerForFile(U.FileName, ""); };
+  if (std::none_of(Units.begin(), Units.end(), Runnable)) {
     Reporter.Report(Units.front().FileName,
                     Format("No Script Runner registered for %s file type", {Extension(Units.front().FileName)}));
     return 1;

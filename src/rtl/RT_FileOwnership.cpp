@@ -102,7 +102,8 @@ TLockState ReadLockFile(std::string_view AFileName, TFileOwnershipDetails& ADeta
   ADetails = {};
   const AnsiString LockName = GetLockFileName(AFileName);
   struct stat S;
-  if (lstat(LockName.c_str(), &S) != 0) return errno == ENOENT || errno == ENOTDIR ? TLockState::None : TLockState::Unknown;
+  if (lstat(LockName.c_str(), &S) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? TLockState::None : TLockState::Unknown;
   const int Handle = open(LockName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (Handle < 0) return TLockState::Unknown;
   TScopeExit Close([Handle] { close(Handle); });

@@ -3,6 +3,7 @@
 // what it made exactly once, and the root is left as it was.
 #include <gtest/gtest.h>
 
+#include "support/ComponentText.h"
 #include "support/Mutate.h"
 #include "TestComponents.h"
 #include "base/ClassRegistry.h"
@@ -34,12 +35,6 @@ QW_CLASS_IMPL(TTestPanel, "FormReadIntoRoot_test")
 QW_CLASS_IMPL(TPanelForm, "FormReadIntoRoot_test")
 
 namespace {
-
-std::string TextToBinary(std::string_view Text) {
-  TStringStream In(Text), Out;
-  ObjectTextToBinary(&In, &Out);
-  return Out.DataString();
-}
 
 std::string TextToResource(std::string_view Text) {
   TStringStream In(Text), Out;
@@ -93,7 +88,7 @@ TEST_F(FormReadIntoRoot, AContainerFailingAfterItsChildrenFreesEachOnce) {
       return S;
     };
     static std::vector<std::unique_ptr<std::string>> Resources;  // registered data lives on
-    Resources.push_back(std::make_unique<std::string>(Cut(TextToBinary(C.Text))));
+    Resources.push_back(std::make_unique<std::string>(Cut(FormTextToBinary(C.Text))));
     const std::string& Binary = *Resources.back();
     const std::string Resource = Cut(TextToResource(C.Text));
     RegisterResource("TPanelForm", RT_RCDATA, std::span(reinterpret_cast<const Byte*>(Binary.data()), Binary.size()));
@@ -141,7 +136,7 @@ TEST_F(FormReadIntoRoot, AContainerFailingAfterItsChildrenFreesEachOnce) {
 TEST_F(FormReadIntoRoot, AnErrorHandlerThatGoesOnKeepsWhatReadWell) {
   // Unknown classes are skipped with their bodies; the container and the good children stay.
   const std::string Binary =
-      TextToBinary(FormWithFailingChild("    object Button2: TNoSuchClass\n      object X: TTestControl\n"
+      FormTextToBinary(FormWithFailingChild("    object Button2: TNoSuchClass\n      object X: TTestControl\n"
                                         "      end\n    end\n"));
   TStringStream In(Binary);
   TReader Reader(&In);
@@ -162,7 +157,7 @@ TEST_F(FormReadIntoRoot, AnErrorHandlerThatGoesOnKeepsWhatReadWell) {
 }
 
 TEST_F(FormReadIntoRoot, DamagedStreamsIntoAGivenRootLeaveItAsItWas) {
-  const std::string Seed = TextToBinary(
+  const std::string Seed = FormTextToBinary(
       "object TestForm1: TTestForm\n"
       "  Tag = 3\n"
       "  object Panel1: TTestPanel\n"

@@ -83,12 +83,14 @@ TEST_F(PrivateFolderTest, AFolderOrObjectNotTheUsersAloneIsRefusedByName) {
   } Cases[] = {
       {"the folder is open to others", [&] { mkdir(Folder.c_str(), 0777), chmod(Folder.c_str(), 0777); },
        [&] { chmod(Folder.c_str(), 0700); }, Folder},
-      {"the folder is a link", [&] { rename(Folder.c_str(), (Folder + ".real").c_str()), symlink((Folder + ".real").c_str(), Folder.c_str()); },
+      {"the folder is a link",
+       [&] { rename(Folder.c_str(), (Folder + ".real").c_str()), symlink((Folder + ".real").c_str(), Folder.c_str()); },
        [&] { unlink(Folder.c_str()), rename((Folder + ".real").c_str(), Folder.c_str()); }, Folder},
       {"the objects are open to others",
        [&] {
          mkdir(Folder.c_str(), 0700);
-         for (const AnsiString& F : {Locks, Block}) close(open(F.c_str(), O_CREAT | O_WRONLY, 0644)), chmod(F.c_str(), 0644);
+         for (const AnsiString& F : {Locks, Block})
+           close(open(F.c_str(), O_CREAT | O_WRONLY, 0644)), chmod(F.c_str(), 0644);
        },
        [&] { unlink(Locks.c_str()), unlink(Block.c_str()); }, Folder + "/"},
       {"the objects are links",

@@ -9,7 +9,6 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -27,13 +26,6 @@ using namespace RT_ClientServerInterface;
 using namespace RT_Workspace;
 
 namespace {
-
-std::string ReadAll(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
 
 struct TSquatter {
   const char* What;
@@ -77,7 +69,7 @@ TEST(LockFileSquatters, AreOwnersThatCannotBeIdentified) {
     TStringList Lines;
     Lines.Add("changed");
     EXPECT_FALSE(SaveStringsToFileChecked(&Lines, Doc));
-    EXPECT_EQ(ReadAll(Doc), "unit a;");
+    EXPECT_EQ(test::ReadFileText(Doc), "unit a;");
     EXPECT_NE(W.Messages.FakeJournal().Last().find("a.pas is locked by " + Lock +
                                                    ", which is not a lock file that names its owner. You "
                                                    "will not be able to save your changes."),
@@ -122,7 +114,7 @@ TEST(LockFileSquatters, TheDocumentOpensReadOnlyWithAWarningNamingTheLockFile) {
       LongBool Saved = -1;
       EXPECT_EQ(Doc->DoSafeFileSave(u"", &Saved), S_OK);
       EXPECT_FALSE(Saved);
-      EXPECT_EQ(ReadAll(File), "unit a;");
+      EXPECT_EQ(test::ReadFileText(File), "unit a;");
       OleCheck(Module->DestroyDocument(D.Get()));
     }
     Module = nullptr;

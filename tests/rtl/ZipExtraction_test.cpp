@@ -5,56 +5,34 @@
 
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Registry.h"
 #include "support/TestSupport.h"
+#include "support/ZipArchives.h"
 #include "rtl/Startup.h"
 
 namespace qw {
 namespace {
-
-struct TStored {
-  const char* Name;
-  std::string Data;
-  zip_uint16_t Encryption = ZIP_EM_NONE;
-  const char* Password = nullptr;
-};
 
 class ZipExtraction : public ::testing::Test {
 protected:
   void SetUp() override { Initialize_XCeedApi(); }
   void TearDown() override { Finalize_XCeedApi(); }
 
-  std::string Archive(const std::string& Rel, const std::vector<TStored>& Entries) {
-    const std::string Path = Temp.Path(Rel);
-    int Error = 0;
-    zip_t* Z = zip_open(Path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
-    for (const TStored& E : Entries) {
-      const zip_int64_t I = zip_file_add(Z, E.Name, zip_source_buffer(Z, E.Data.data(), E.Data.size(), 0), ZIP_FL_ENC_UTF_8);
-      if (E.Encryption != ZIP_EM_NONE) zip_file_set_encryption(Z, zip_uint64_t(I), E.Encryption, E.Password);
-    }
-    EXPECT_EQ(zip_close(Z), 0);
-    return Path;
+  std::string Archive(const std::string& Rel, const std::vector<test::TZipEntry>& Entries) {
+    return test::WriteZipArchive(Temp.Path(Rel), Entries);
   }
   std::string Write(const std::string& Rel, const std::string& Text) {
     ForceDirectories(ExtractFileDir(Temp.Path(Rel)));
     std::ofstream(Temp.Path(Rel)) << Text;
     return Temp.Path(Rel);
   }
-  static std::string Read(const std::string& Path) {
-    std::ifstream In(Path);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-  }
+  static std::string Read(const std::string& Path) { return test::ReadFileText(Path); }
   /// The names in a folder, hidden ones too.
   static std::vector<std::string> Names(const std::string& Folder) {
     std::vector<std::string> Result;
@@ -153,7 +131,8 @@ TEST_F(ZipExtraction, TheTotalSizeIsBoundedBeforeAnythingIsWritten) {
   }
   EXPECT_EQ(ZipExtractLimit(), Int64(1) << 20);
   // Each entry fits; together they do not.
-  const std::string Big = Archive("big.zip", {{"a.bin", std::string(600000, 'a')}, {"b.bin", std::string(600000, 'b')}});
+  const std::string Big =
+      Archive("big.zip", {{"a.bin", std::string(600000, 'a')}, {"b.bin", std::string(600000, 'b')}});
   AnsiString Message;
   EXPECT_EQ(Unzip(Big, Temp.Path("out"), "", &Message), xerSizeLimit);
   EXPECT_EQ(Message, "The files to extract are larger than the extraction limit allows");

@@ -10,6 +10,7 @@
 #include "script-engine/dccommon.h"
 #include "script-engine/dcEvents.h"
 #include "support/FormTestKit.h"
+#include "support/ComponentText.h"
 #include "support/Mutate.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
@@ -41,12 +42,6 @@ const char* const cPanelForm = R"(object Form1: TForm1
 end
 )";
 
-std::string Binary(std::string_view Text) {
-  TStringStream In(Text), Out;
-  ObjectTextToBinary(&In, &Out);
-  return Out.DataString();
-}
-
 class ScriptFormLoading : public test::FormTest {
 protected:
   void SetUp() override {
@@ -67,7 +62,7 @@ TEST_F(ScriptFormLoading, APanelFailingAfterItsChildrenLeavesTheFormAsItWas) {
     SCOPED_TRACE(Failing);
     std::string Text = cPanelForm;
     Text.insert(Text.find("      object Button2"), Failing);
-    TStringStream In(Binary(Text));
+    TStringStream In(FormTextToBinary(Text));
     TCompFiler Filer;
     TForm Form(nullptr, 0);
     AnsiString RootName;
@@ -87,7 +82,8 @@ TEST_F(ScriptFormLoading, DamagedFormFilesReadIntoAForm) {
       Handled = GoOn;
       IgnoreAll = false;
     });
-    test::FuzzReader(test::TMutator(Binary(cPanelForm), GoOn ? 41 : 42, Tokens), 1500, [](const std::string& Input) {
+    const test::TMutator Mutator(FormTextToBinary(cPanelForm), GoOn ? 41 : 42, Tokens);
+    test::FuzzReader(Mutator, 1500, [](const std::string& Input) {
       TStringStream In(Input);
       TCompFiler Filer;
       TForm Form(nullptr, 0);

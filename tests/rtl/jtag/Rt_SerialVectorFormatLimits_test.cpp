@@ -57,7 +57,8 @@ TEST_F(SvfLimits, RunTestsAboveTheLimitsAreRefused) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Text);
     Chain.Clear();
-    const Integer Bits = PlaySerialVectorList(&Load(std::string(C.Text) + "\nSDR 8 TDI (00);"), &Chain.Channel, 0, true, 2);
+    TStringList& Statements = Load(std::string(C.Text) + "\nSDR 8 TDI (00);");
+    const Integer Bits = PlaySerialVectorList(&Statements, &Chain.Channel, 0, true, 2);
     const std::vector<std::string> Boxes = Errors.Take();
     if (C.Refused) {
       EXPECT_EQ(Bits, 0);

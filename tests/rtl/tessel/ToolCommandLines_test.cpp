@@ -98,7 +98,8 @@ TEST(ToolCommandLines, AValueWithALineBreakNeverAddsALineToACommandFile) {
     Stage->Name = Name;
     OleCheck(Stage->SetBasePath(Utf8ToWide(T.Path("work/design"))));
     EXPECT_EQ(OleCheck(&IProcessFlow::Run, Stage, nullptr), eFlowRun_Failure);
-    EXPECT_TRUE(Posted(W.Messages, "MyTool - A value holds a line break and cannot go into the command file: open \"design"));
+    EXPECT_TRUE(
+        Posted(W.Messages, "MyTool - A value holds a line break and cannot go into the command file: open \"design"));
     EXPECT_FALSE(T.Exists("work/run.cmd"));
     EXPECT_TRUE(T.Calls().empty()) << "the tool does not run";
   }

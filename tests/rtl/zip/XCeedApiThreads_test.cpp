@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <barrier>
 #include <thread>
 
 #include "base/StringList.h"
 #include "support/TestSupport.h"
+#include "support/ZipArchives.h"
 #include "rtl/Startup.h"
 
 namespace qw {
@@ -21,17 +20,10 @@ class XCeedZipThreads : public ::testing::Test {
 protected:
   void SetUp() override { Initialize_XCeedApi(); }
   void TearDown() override { Finalize_XCeedApi(); }
-  /// An archive with the given entries.
   std::string Archive(const std::string& Rel, std::initializer_list<const char*> Names) {
-    const std::string Path = Temp.Path(Rel);
-    int Error = 0;
-    zip_t* Z = zip_open(Path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
-    for (const char* Name : Names) {
-      static const char Data[] = "payload";
-      zip_file_add(Z, Name, zip_source_buffer(Z, Data, sizeof Data - 1, 0), ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(Z);
-    return Path;
+    std::vector<test::TZipEntry> Entries;
+    for (const char* Name : Names) Entries.push_back({Name});
+    return test::WriteZipArchive(Temp.Path(Rel), Entries);
   }
   test::TTempFolder Temp;
 };

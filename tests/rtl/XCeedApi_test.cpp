@@ -37,9 +37,7 @@ protected:
   }
   /// An archive written directly, with entries named as given.
   std::string RawArchive(const std::string& Rel, std::initializer_list<const char*> Names) {
-    std::vector<test::TZipEntry> Entries;
-    for (const char* Name : Names) Entries.push_back({Name});
-    return test::WriteZipArchive(Temp.Path(Rel), Entries);
+    return test::WriteZipArchive(Temp.Path(Rel), Names);
   }
 
   test::TTempFolder Temp;

@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ inline std::string WriteZipArchive(const std::string& Path, const std::vector<TZ
   }
   zip_close(Z);
   return Path;
+}
+
+/// The same with entries of the given names, each holding "payload".
+inline std::string WriteZipArchive(const std::string& Path, std::initializer_list<const char*> Names) {
+  std::vector<TZipEntry> Entries;
+  for (const char* Name : Names) Entries.push_back({Name});
+  return WriteZipArchive(Path, Entries);
 }
 
 }  // namespace qw::test

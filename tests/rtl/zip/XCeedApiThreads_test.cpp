@@ -21,9 +21,7 @@ protected:
   void SetUp() override { Initialize_XCeedApi(); }
   void TearDown() override { Finalize_XCeedApi(); }
   std::string Archive(const std::string& Rel, std::initializer_list<const char*> Names) {
-    std::vector<test::TZipEntry> Entries;
-    for (const char* Name : Names) Entries.push_back({Name});
-    return test::WriteZipArchive(Temp.Path(Rel), Entries);
+    return test::WriteZipArchive(Temp.Path(Rel), Names);
   }
   test::TTempFolder Temp;
 };

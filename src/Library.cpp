@@ -1,10 +1,8 @@
 // The module's shared library: what the host sees when it loads libquillwork.so.
 #include <iterator>
 
-#include "base/Strings.h"
 #include "ui/Startup.h"
 #include "rtl/ClientProcs.h"
-#include "rtl/RT_ServerImplementation_Navigation.h"
 #include "rtl/Startup.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/tessel/Startup.h"
@@ -17,26 +15,16 @@ extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleNam
 
 namespace {
 
-// The control library's look and link labels follow the host: the Luna preference, and links that
-// go to the host's navigation (a new task page for the second style). The runtime library, which
-// owns the navigation, sits beside the control library and cannot set them itself.
-void ConnectControlLibrary() {
-  qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetPrefUseLuna();
-  qw::NavigateHandler = [](const qw::AnsiString& Link) { qw::NavigateToAddress(qw::Utf8ToWide(Link)); };
-  qw::NavigateInNewWindowHandler = [](const qw::AnsiString& Link) {
-    qw::OpenAddressOrTask(qw::Utf8ToWide(Link));
-  };
-}
-
-void DisconnectControlLibrary() {
-  qw::NavigateHandler = nullptr;
-  qw::NavigateInNewWindowHandler = nullptr;
-}
+// The control library's look follows the host's Luna preference. The runtime library, which
+// reads the preference, sits beside the control library and cannot set it itself.
+void ConnectControlLibrary() { qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetPrefUseLuna(); }
 
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
-// library and the script engine. They stop in reverse order.
+// library and the script engine. They stop in reverse order. A unit that plugs hooks into a lower
+// layer installs its table in its start-up and puts the previous one back in its shut-down, so the
+// tables nest as the units do (base/Hooks.h).
 struct TUnitStart {
   void (*Initialize)();
   void (*Finalize)();
@@ -65,7 +53,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPImages, qw::Finalize_XPImages},
     {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},
     {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
-    {ConnectControlLibrary, DisconnectControlLibrary},
+    {ConnectControlLibrary, nullptr},
     {qw::Initialize_XPLabels, nullptr},
     {qw::Initialize_XPEdits, qw::Finalize_XPEdits},
     {qw::Initialize_XPSpinEdits, nullptr},

@@ -5,6 +5,7 @@
 #include "base/ErrorInfo.h"
 #include "base/Exceptions.h"
 #include "base/SafeCall.h"
+#include "rtl/Hooks.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "ServerTestModule.h"
 
@@ -126,19 +127,14 @@ std::vector<std::string> Hooks;
 
 struct Module : ::testing::Test {
   TFakeIClient Host;
-  void SetUp() override {
-    Hooks.clear();
-    OnModuleCreated = [] {
-      Hooks.push_back("Created:" + std::string(Server() ? "server" : "none"));
-    };
-    OnModuleDestroying = [] {
+  TScopedHooks<TRtlHooks> ModuleHooks{[](TRtlHooks& H) {
+    H.OnModuleCreated = [] { Hooks.push_back("Created:" + std::string(Server() ? "server" : "none")); };
+    H.OnModuleDestroying = [] {
       Hooks.push_back("Destroying:" + std::string(Server() ? "server" : "none"));
     };
-  }
-  void TearDown() override {
-    OnModuleCreated = OnModuleDestroying = nullptr;
-    SetClient(nullptr);
-  }
+  }};
+  void SetUp() override { Hooks.clear(); }
+  void TearDown() override { SetClient(nullptr); }
 };
 
 TEST_F(Module, ConstructionAndDestructionOrder) {

@@ -68,6 +68,14 @@ TEST_F(Launcher, RunsByNameIgnoringCaseWithinTheParameterBuffer) {
   Host.Results.GetCurrentView = nullptr;
 }
 
+TEST_F(Launcher, WithoutAParameterSizeTheCommandReadsTheParametersAsPassed) {
+  char Name[] = "RunMacro";
+  char Params[] = "Text=two|Mode=Fast";
+  EXPECT_EQ(Commands.LaunchCommand(Name, Params, 0, nullptr), S_OK);
+  EXPECT_EQ(Ran, std::vector<std::string>{"A:Text=two|Mode=Fast"});
+  EXPECT_EQ(std::string(Params), "Text=two|Mode=Fast") << "no room for an answer: nothing written";
+}
+
 TEST_F(Launcher, UnknownNamesAndFailures) {
   char Unknown[] = "NoSuchCommand";
   EXPECT_EQ(Commands.LaunchCommand(Unknown, nullptr, 0, nullptr), S_OK);

@@ -25,8 +25,12 @@ void Finalize_XPEdits();
 void Initialize_XPSpinEdits();
 /// Registers the speed button for form streams.
 void Initialize_XPSpeedButtons();
+/// Frees the skins of the speed and up-down buttons.
+void Finalize_XPSpeedButtons();
 /// Registers the buttons, check boxes and radio buttons for form streams.
 void Initialize_WinXPButtons();
+/// Frees the buttons' skin images.
+void Finalize_WinXPButtons();
 /// Registers the scroll bar for form streams.
 void Initialize_XPScrolls();
 /// Registers the splitter, the link labels and the web browser for form streams.

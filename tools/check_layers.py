@@ -28,7 +28,7 @@ LAYERS = [
     ("base",),
     ("platform",),
     ("ui",),
-    ("components",),
+    ("components", "components/editor"),
     ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),
     ("script-engine",),
     ("editor",),

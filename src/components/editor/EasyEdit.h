@@ -341,6 +341,7 @@ private:
   Integer XOfColumn(Integer Line, Integer Col);
   Integer ColumnOfX(Integer Line, Integer X);
   void WMVScroll(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
   void WMHScroll(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMKillFocus(TMessage& Message);

@@ -161,17 +161,14 @@ void TEasyEditSource::LoadFromStream(TStream* Stream) {
   Int64 Size = Stream->Size() - Stream->Position();
   if (Size < 0) Size = 0;
   if (Size > 0x7FFFFFF0 - 4096) throw EOutOfMemory("The text is too large for the editor (over 2 GB)");
-  // Room for half as much again, so that editing does not copy the text at once; pages of it that
-  // stay unused are never touched.
-  Int64 Capacity = Size + Size / 2 + 4096;
-  std::unique_ptr<char[]> Data(new char[size_t(Capacity)]);
+  ed::TBlock<char> Data = ed::NewBlock<char>(size_t(Size) + 1);
   Integer Got = 0;
   while (Got < Size) {
     Integer N = Stream->Read(Data.get() + Got, Integer(Size - Got));
     if (N <= 0) break;
     Got += N;
   }
-  FBuffer->Adopt(std::move(Data), Got, Integer(Capacity));
+  FBuffer->Adopt(std::move(Data), Got);
   TextReplaced();
 }
 

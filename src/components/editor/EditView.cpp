@@ -30,7 +30,7 @@ QW_PUBLISHED(TEasyEdit, "EasyEdit", Property("Align"), Property("Anchors"), Prop
              Event("OnAfterContextMenu", &TEasyEdit::OnAfterContextMenu),
              Event("OnKeyDown"), Event("OnKeyUp"), Event("OnKeyPress"), Event("OnMouseDown"),
              Event("OnMouseMove"), Event("OnMouseUp"), Event("OnEnter"), Event("OnExit"),
-             Message(WM_VSCROLL, &TEasyEdit::WMVScroll), Message(WM_HSCROLL, &TEasyEdit::WMHScroll),
+             Message(WM_VSCROLL, &TEasyEdit::WMVScroll), Message(WM_ERASEBKGND, &TEasyEdit::WMEraseBkgnd), Message(WM_HSCROLL, &TEasyEdit::WMHScroll),
              Message(WM_SETFOCUS, &TEasyEdit::WMSetFocus), Message(WM_KILLFOCUS, &TEasyEdit::WMKillFocus),
              Message(WM_GETDLGCODE, &TEasyEdit::WMGetDlgCode), Message(WM_SETCURSOR, &TEasyEdit::WMSetCursor),
              Message(WM_TIMER, &TEasyEdit::WMTimer), Message(CM_FONTCHANGED, &TEasyEdit::CMFontChanged),
@@ -546,6 +546,8 @@ void TEasyEdit::UpdateScrollBars() {
   if (FScrollBars == esbHorizontal || FScrollBars == esbBoth)
     SetScrollBar(FHandle, SB_HORZ, MaxScrollWidth * FCharWidth, std::max(ClientWidth() - TextLeft(), 1), FLeftPixel);
 }
+
+void TEasyEdit::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }  // Paint covers every pixel
 
 void TEasyEdit::WMVScroll(TMessage& Message) {
   Integer Top = FTopRow;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "base/Types.h"
+#include "components/editor/LargeBlock.h"
 
 namespace qw::ed {
 
@@ -88,7 +89,7 @@ public:
       std::memcpy(FBody.get() + Pos + N1 + FGap, Items + N1, sizeof(T) * size_t(Count - N1));
   }
   /// Takes over a block of Capacity elements whose first Length are the content.
-  void Adopt(std::unique_ptr<T[]> Body, Integer Length, Integer Capacity) {
+  void Adopt(TBlock<T> Body, Integer Length, Integer Capacity) {
     FBody = std::move(Body);
     FLength = FPart1 = Length;
     FGap = Capacity - Length;
@@ -119,10 +120,11 @@ private:
     FPart1 = Pos;
   }
   void Grow(Integer Need) {
-    // The gap grows by half the text at least, so a file loaded piece by piece moves O(n) bytes.
-    Integer Room = std::max({Need, FLength / 2, Integer(256)});
-    Integer NewSize = FLength + Room;
-    std::unique_ptr<T[]> Body(new T[size_t(NewSize)]);
+    // Half as much again as the text will hold: a file loaded piece by piece moves O(n) bytes,
+    // and the first edit after a load finds its room.
+    Integer Total = FLength + Need;
+    Integer NewSize = Total + std::max(Total / 2, Integer(256));
+    TBlock<T> Body = NewBlock<T>(size_t(NewSize));
     Integer Part2 = FLength - FPart1;
     if (FBody) {
       std::memcpy(Body.get(), FBody.get(), sizeof(T) * size_t(FPart1));
@@ -141,7 +143,7 @@ private:
     FLength += Count;
   }
 
-  std::unique_ptr<T[]> FBody;
+  TBlock<T> FBody;
   Integer FLength = 0;  // elements held
   Integer FPart1 = 0;   // elements before the gap
   Integer FGap = 0;     // size of the gap

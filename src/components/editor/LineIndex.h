@@ -31,6 +31,17 @@ public:
   /// Replaces everything: the line starts after each break (ascending), for a text of TextLength.
   void Reset(const std::vector<Integer>& StartsAfterBreaks, Integer TextLength);
   void Reset(Integer TextLength) { Reset({}, TextLength); }
+  /// The same for Breaks line breaks whose starts Each hands, in order, to the adder it gets.
+  template <class F> void Reset(Integer TextLength, Integer Breaks, F Each) {
+    FStarts.Release();
+    FStarts.Reserve(Breaks + 2);
+    Integer Zero = 0;
+    FStarts.Insert(0, &Zero, 1);
+    Each([this](Integer Start) { FStarts.Insert(FStarts.Length(), &Start, 1); });
+    FStarts.Insert(FStarts.Length(), &TextLength, 1);
+    FStepLine = 0;
+    FStepLength = 0;
+  }
   size_t Capacity() const { return FStarts.Capacity(); }
 
 private:

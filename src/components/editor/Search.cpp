@@ -279,44 +279,35 @@ bool TBufferSearch::Find(TEditBuffer& B, Integer From, Integer To, bool Backward
 bool TBufferSearch::FindLiteral(TEditBuffer& B, Integer From, Integer To, bool Backward, Integer& Pos) {
   Integer M = Integer(FPattern.size());
   if (To - From < M) return false;
-  std::string_view Hay = B.View(From, To - From);
-  const char* H = Hay.data();
-  size_t N = Hay.size();
   const char* P = FPattern.data();
-  auto Accept = [&](size_t At) {
-    if (FOptions.WholeWord && !WordAt(B, From + Integer(At), M)) return false;
-    Pos = From + Integer(At);
+  bool Found = false;
+  // A match is taken when it passes the whole-word test; forwards the first one ends the search,
+  // backwards the last one before To wins.
+  auto Accept = [&](Integer At) {
+    if (FOptions.WholeWord && !WordAt(B, At, M)) return false;
+    Pos = At;
+    Found = true;
+    return !Backward;
+  };
+  char Lo = P[0], Up = Lo >= 'a' && Lo <= 'z' ? char(Lo - 32) : Lo;
+  auto Equal = [&](const char* H) {
+    for (Integer I = 1; I < M; ++I)
+      if (FoldAscii(H[I]) != P[I]) return false;
     return true;
   };
-  if (FOptions.CaseSensitive) {
-    if (!Backward) {
-      for (size_t At = 0; At + size_t(M) <= N;) {
-        const void* Hit = memmem(H + At, N - At, P, size_t(M));
+  // The matches starting in H[0 .. Last] (H holds Last + M bytes at least), at Base on.
+  auto Scan = [&](const char* H, size_t Last, Integer Base) {
+    if (FOptions.CaseSensitive) {
+      for (size_t At = 0; At <= Last;) {
+        const void* Hit = memmem(H + At, Last + size_t(M) - At, P, size_t(M));
         if (!Hit) return false;
         At = size_t(static_cast<const char*>(Hit) - H);
-        if (Accept(At)) return true;
+        if (Accept(Base + Integer(At))) return true;
         ++At;
       }
       return false;
     }
-    for (size_t End = N - size_t(M) + 1; End > 0;) {
-      const void* Hit = memrchr(H, P[0], End);
-      if (!Hit) return false;
-      size_t At = size_t(static_cast<const char*>(Hit) - H);
-      if (std::memcmp(H + At, P, size_t(M)) == 0 && Accept(At)) return true;
-      End = At;
-    }
-    return false;
-  }
-  // Letter case ignored (ASCII): candidates are the places of either case of the first byte.
-  char Lo = P[0], Up = Lo >= 'a' && Lo <= 'z' ? char(Lo - 32) : Lo;
-  auto Equal = [&](size_t At) {
-    for (Integer I = 1; I < M; ++I)
-      if (FoldAscii(H[At + size_t(I)]) != P[I]) return false;
-    return true;
-  };
-  if (!Backward) {
-    size_t Last = N - size_t(M);
+    // Letter case ignored (ASCII): the candidates are the places of either case of the first byte.
     const char* NextLo = nullptr;
     const char* NextUp = nullptr;
     for (size_t At = 0; At <= Last;) {
@@ -327,16 +318,29 @@ bool TBufferSearch::FindLiteral(TEditBuffer& B, Integer From, Integer To, bool B
       if (Up != Lo && NextUp && (!C || NextUp < C)) C = NextUp;
       if (!C) return false;
       At = size_t(C - H);
-      if (Equal(At) && Accept(At)) return true;
+      if (Equal(C) && Accept(Base + Integer(At))) return true;
       ++At;
-      if (NextLo == C) NextLo = nullptr;
-      if (NextUp == C) NextUp = nullptr;
     }
     return false;
-  }
-  for (size_t At = N - size_t(M) + 1; At-- > 0;)
-    if (FoldAscii(H[At]) == Lo && Equal(At) && Accept(At)) return true;
-  return false;
+  };
+  // The text comes in pieces; a match may cross from one piece into the next, so the last M - 1
+  // bytes before a piece are searched again together with its start.
+  std::string Tail;
+  Integer TailAt = From;
+  B.ForEachPiece(From, To, [&](std::string_view Piece, Integer At) {
+    if (!Tail.empty()) {
+      std::string Seam = Tail + std::string(Piece.substr(0, size_t(M - 1)));
+      if (Seam.size() >= size_t(M) && Scan(Seam.data(), std::min(Tail.size() - 1, Seam.size() - size_t(M)), TailAt))
+        return false;
+    }
+    if (Piece.size() >= size_t(M) && Scan(Piece.data(), Piece.size() - size_t(M), At)) return false;
+    std::string Joined = Tail + std::string(Piece.substr(Piece.size() - std::min(Piece.size(), size_t(M - 1))));
+    size_t Keep = std::min(Joined.size(), size_t(M - 1));
+    TailAt = At + Integer(Piece.size()) - Integer(Keep);
+    Tail = Joined.substr(Joined.size() - Keep);
+    return true;
+  });
+  return Found;
 }
 
 bool TBufferSearch::FindExpr(TEditBuffer& B, Integer From, Integer To, bool Backward, Integer& Pos, Integer& Len) {

@@ -75,7 +75,7 @@ AnsiString TEditBuffer::Text(Integer Pos, Integer Count) const {
 
 std::string_view TEditBuffer::LineView(Integer Line) {
   Integer Start = LineStart(Line);
-  return View(Start, LineEnd(Line) - Start);
+  return FText.View(Start, LineEnd(Line) - Start);
 }
 
 Integer TEditBuffer::Insert(Integer Pos, std::string_view Text) {
@@ -86,8 +86,7 @@ Integer TEditBuffer::Insert(Integer Pos, std::string_view Text) {
   for (const char* P = Text.data(); (P = static_cast<const char*>(std::memchr(P, '\n', Text.data() + N - P)));
        ++P)
     Breaks.push_back(Pos + Integer(P - Text.data()));
-  FText.Insert(Pos, Text.data(), N);
-  if (FHasStyles) FStyles.InsertValue(Pos, N, 0);
+  FText.Insert(Pos, Text);
   FLines.Inserted(Pos, N, Breaks.data(), Integer(Breaks.size()));
   return Integer(Breaks.size());
 }
@@ -95,21 +94,28 @@ Integer TEditBuffer::Insert(Integer Pos, std::string_view Text) {
 void TEditBuffer::Delete(Integer Pos, Integer Count) {
   if (Count <= 0) return;
   FText.Delete(Pos, Count);
-  if (FHasStyles) FStyles.Delete(Pos, Count);
   FLines.Deleted(Pos, Count);
 }
 
 void TEditBuffer::Reindex() {
-  std::vector<Integer> Starts;
-  Integer N = FText.Length();
-  const char* P = N ? FText.RangePointer(0, N) : "";
-  Starts.reserve(size_t(N / 32));
-  for (const char* Q = P; (Q = static_cast<const char*>(std::memchr(Q, '\n', P + N - Q))); ++Q)
-    Starts.push_back(Integer(Q - P) + 1);
-  FLines.Reset(Starts, N);
+  // Counted first, so that the index is made once in its place.
+  Integer Breaks = 0;
+  FText.ForEachPiece(0, FText.Length(), [&](std::string_view P, Integer) {
+    const char* B = P.data();
+    for (const char* Q = B; (Q = static_cast<const char*>(std::memchr(Q, '\n', B + P.size() - Q))); ++Q) ++Breaks;
+    return true;
+  });
+  FLines.Reset(FText.Length(), Breaks, [&](auto&& Add) {
+    FText.ForEachPiece(0, FText.Length(), [&](std::string_view P, Integer At) {
+      const char* B = P.data();
+      for (const char* Q = B; (Q = static_cast<const char*>(std::memchr(Q, '\n', B + P.size() - Q))); ++Q)
+        Add(At + Integer(Q - B) + 1);
+      return true;
+    });
+  });
 }
 
-void TEditBuffer::Adopt(std::unique_ptr<char[]> Data, Integer Length, Integer Capacity) {
+void TEditBuffer::Adopt(TBlock<char> Data, Integer Length) {
   char* P = Data.get();
   size_t N = size_t(Length);
   if (N >= 3 && std::memcmp(P, "\xEF\xBB\xBF", 3) == 0) {
@@ -121,35 +127,23 @@ void TEditBuffer::Adopt(std::unique_ptr<char[]> Data, Integer Length, Integer Ca
     return;
   }
   N = NormalizeInPlace(P, N);
-  FText.Adopt(std::move(Data), Integer(N), Capacity);
-  FStyles.Release();
-  FHasStyles = false;
+  FText.Adopt(std::move(Data), Integer(N));
   Reindex();
   FUndo.Clear();
 }
 
 void TEditBuffer::SetText(std::string_view Text) {
   CheckSize(Text.size());
-  AnsiString S = NormalizeLineBreaks(Text);
-  FText.Release();
-  FText.Insert(0, S.data(), Integer(S.size()));
-  FStyles.Release();
-  FHasStyles = false;
+  TBlock<char> Data = NewBlock<char>(Text.size() + 1);
+  std::memcpy(Data.get(), Text.data(), Text.size());
+  Integer N = Integer(NormalizeInPlace(Data.get(), Text.size()));
+  FText.Adopt(std::move(Data), N);
   Reindex();
   FUndo.Clear();
 }
 
-void TEditBuffer::SetStyles(Integer Pos, const Byte* Styles, Integer Count) {
-  if (!FHasStyles) {
-    FStyles.InsertSpace(0, Length());
-    FHasStyles = true;
-  }
-  FStyles.Set(Pos, Styles, Count);
-}
+void TEditBuffer::SetStyles(Integer Pos, const Byte* Styles, Integer Count) { FText.SetStyles(Pos, Styles, Count); }
 
-void TEditBuffer::GetStyles(Byte* Out, Integer Pos, Integer Count) const {
-  if (FHasStyles) FStyles.Get(Out, Pos, Count);
-  else std::memset(Out, 0, size_t(std::max(Count, 0)));
-}
+void TEditBuffer::GetStyles(Byte* Out, Integer Pos, Integer Count) const { FText.GetStyles(Out, Pos, Count); }
 
 }  // namespace qw::ed

@@ -3,11 +3,12 @@
 // turned into LF when text comes in. Offsets are bytes from the start (at most 2 GiB of text).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
-#include "components/editor/GapBuffer.h"
 #include "components/editor/LineIndex.h"
+#include "components/editor/TextStore.h"
 #include "components/editor/UndoHistory.h"
 
 namespace qw::ed {
@@ -27,43 +28,42 @@ public:
   Integer LineLength(Integer Line) const { return LineEnd(Line) - LineStart(Line); }
   Integer LineOf(Integer Pos) const { return FLines.LineOf(Pos); }
 
-  char CharAt(Integer Pos) const { return FText[Pos]; }
+  char CharAt(Integer Pos) const { return FText.At(Pos); }
   void GetText(char* Out, Integer Pos, Integer Count) const { FText.Get(Out, Pos, Count); }
   AnsiString Text(Integer Pos, Integer Count) const;
   AnsiString LineText(Integer Line) const { return Text(LineStart(Line), LineLength(Line)); }
-  /// A contiguous view of a line's text (the gap moves out of it), valid until the next edit.
+  /// A line's text in place, valid until the next edit.
   std::string_view LineView(Integer Line);
-  std::string_view View(Integer Pos, Integer Count) {
-    return {FText.RangePointer(Pos, Count), size_t(Count)};
+  /// A range of the text: in place when it lies in one line, else a copy valid until the next
+  /// call.
+  std::string_view View(Integer Pos, Integer Count) { return FText.View(Pos, Count); }
+  /// The pieces of [From, To) in order, for scans that must not copy (Fn answers false to stop).
+  void ForEachPiece(Integer From, Integer To, const std::function<bool(std::string_view Piece, Integer At)>& Fn) const {
+    FText.ForEachPiece(From, To, Fn);
   }
-  /// The two pieces of the whole text, for scans that must not move the gap.
-  std::string_view Part1() const { return {FText.Part1(), size_t(FText.Part1Length())}; }
-  std::string_view Part2() const { return {FText.Part2(), size_t(FText.Part2Length())}; }
 
   /// Inserts normalised text (no CR); answers the number of line breaks it brought.
   Integer Insert(Integer Pos, std::string_view Text);
   void Delete(Integer Pos, Integer Count);
-  /// Replaces everything by Data (Length bytes in a block of Capacity): a byte-order mark goes,
-  /// line breaks are normalised in place and text that is not UTF-8 is read as Windows-1252.
-  void Adopt(std::unique_ptr<char[]> Data, Integer Length, Integer Capacity);
+  /// Replaces everything by the Length bytes of Data: a byte-order mark goes, line breaks are
+  /// normalised in place and text that is not UTF-8 is read as Windows-1252.
+  void Adopt(TBlock<char> Data, Integer Length);
   void SetText(std::string_view Text);
 
   /// Style bytes: meaningful where the styler has been; new text has style 0.
-  Byte StyleAt(Integer Pos) const { return FHasStyles ? FStyles[Pos] : 0; }
+  Byte StyleAt(Integer Pos) const { return FText.StyleAt(Pos); }
   void SetStyles(Integer Pos, const Byte* Styles, Integer Count);
   void GetStyles(Byte* Out, Integer Pos, Integer Count) const;
 
   TUndoHistory& Undo() { return FUndo; }
   const TUndoHistory& Undo() const { return FUndo; }
   /// Bytes held by the text, its styles and the line index.
-  size_t MemoryUsed() const { return FText.Capacity() + FStyles.Capacity() + FLines.Capacity(); }
+  size_t MemoryUsed() const { return FText.MemoryUsed() + FLines.Capacity(); }
 
 private:
   void Reindex();
 
-  TGapBuffer<char> FText;
-  TGapBuffer<Byte> FStyles;  // as long as FText once styles were set
-  bool FHasStyles = false;
+  TChunkedText FText;  // the bytes and their styles
   TLineIndex FLines;
   TUndoHistory FUndo;
 };

@@ -112,9 +112,9 @@ TEST(TextBuffer, LoadingNormalisesLineBreaksAndEncoding) {
   };
   for (const TCase& C : Cases) {
     TEditBuffer B;
-    std::unique_ptr<char[]> Data(new char[C.Bytes.size() + 16]);
+    TBlock<char> Data = NewBlock<char>(C.Bytes.size() + 16);
     std::memcpy(Data.get(), C.Bytes.data(), C.Bytes.size());
-    B.Adopt(std::move(Data), Integer(C.Bytes.size()), Integer(C.Bytes.size() + 16));
+    B.Adopt(std::move(Data), Integer(C.Bytes.size()));
     ExpectMatches(B, C.Text, C.Name);
   }
 }

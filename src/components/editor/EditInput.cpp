@@ -186,8 +186,8 @@ void TEasyEdit::StartMouseSelect(TShiftState Shift, TPoint Pos, Integer Clicks) 
     return;
   }
   if (Shift.Contains(ssShift)) S->SetCaret(Pos, true, FMouseKind);
+  else if (Column) S->SetSelection(Pos, Pos, selColumn);
   else S->SetCaret(Pos);
-  if (Column) S->SetSelection(Pos, Pos, selColumn);
 }
 
 void TEasyEdit::ExtendMouseSelect(TPoint Client) {

@@ -189,7 +189,6 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
   };
 
   static thread_local std::vector<int> Dx;
-  char Mark[4];
   std::string Symbol;
   Integer Origin = Left - FLeftPixel;
   for (Integer A = 0; A < Len;) {
@@ -285,7 +284,18 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
   }
   COLORREF Rest = LS && !FOptions.Contains(eoLineStyleBeyondEol) ? Bk : LineBk;
   Fill(DC, {std::max(X, RowRect.Left), Y, RowRect.Right, Y + FLineHeight}, Rest);
-  (void)Mark;
+  // A collapsed region shows "..." after its header.
+  if (FCollapseOptions.Contains(coPaintCollapsedButtons) && FSource->Options().Contains(soAllowHiddenLines))
+    if (const TOutline* R = FSource->Folding().RegionAt(Line); R && R->Collapsed) {
+      TRect Box(X + FCharWidth, Y + 1, X + FCharWidth + 3 * FCharWidth + 4, Y + FLineHeight - 1);
+      Fill(DC, Box, RGB(160, 160, 160));
+      Fill(DC, {Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1}, Rest);
+      SetTextColor(DC, RGB(128, 128, 128));
+      SetBkMode(DC, TRANSPARENT);
+      SelectObject(DC, StyleFont(0));
+      ExtTextOut(DC, Box.Left + 2, Y, ETO_CLIPPED, &Box, "...", 3, nullptr);
+      SetBkMode(DC, OPAQUE);
+    }
 }
 
 void TEasyEdit::PaintGutter(HDC DC, Integer Row, Integer Y) {

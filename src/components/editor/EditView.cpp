@@ -531,7 +531,10 @@ void TEasyEdit::MakeCaretVisible(bool Center) {
   if (!HandleAllocated()) return;
   TPoint C = FSource->Caret();
   Integer Row = RowOfLine(C.Y), Page = VisibleRows();
-  if (Row < FTopRow || Row >= FTopRow + Page) SetTopRow(Center ? Row - Page / 2 : ScrollToShow(Row, FTopRow, Page));
+  // A caret that jumped far away is centred; one that left the view by a little is followed.
+  bool Far = Row < FTopRow - Page || Row >= FTopRow + 2 * Page;
+  if (Row < FTopRow || Row >= FTopRow + Page)
+    SetTopRow(Center || Far ? Row - Page / 2 : ScrollToShow(Row, FTopRow, Page));
   Integer X = XOfColumn(C.Y, C.X), Width = ClientWidth() - TextLeft();
   if (X < FLeftPixel) SetLeftPixel(std::max(X - Width / 3, 0));
   else if (X + FCharWidth > FLeftPixel + Width) SetLeftPixel(X + FCharWidth - Width + Width / 3);

@@ -147,6 +147,11 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
   COLORREF SelText = Rgb(Focused ? FColors.SelText : FColors.InactiveSelText);
   COLORREF SelBack = Rgb(Focused ? FColors.SelBack : FColors.InactiveSelBack);
 
+  // Text past the right margin is tinted.
+  Integer LongFrom = -1;
+  if (FOptions.Contains(eoShowMargin) && FMarginPos > 0 && L.Width() > FMarginPos * FCharWidth)
+    LongFrom = Integer(std::lower_bound(L.X.begin(), L.X.end(), FMarginPos * FCharWidth) - L.X.begin());
+
   // The look of byte I: colours and font.
   struct TLook {
     COLORREF Text, Back;
@@ -163,6 +168,7 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
       K.Font = A.FontStyle;
     }
     if (LS) K.Text = Rgb(LS->TextColor);
+    else if (LongFrom >= 0 && I >= LongFrom) K.Back = Blend(K.Back, RGB(255, 160, 160), 20);  // past the margin
     for (const THighlight& H : FHighlights)
       if (H.Pos.Y == Line && I >= H.Pos.X && I < H.Pos.X + H.Length) {
         const TEditorElementStyle& E = EditorGlobalStyles().Styles[size_t(std::clamp(H.Element, 0, 31))];

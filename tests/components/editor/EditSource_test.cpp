@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "base/StringList.h"
 #include "base/Streams.h"
+#include "base/Exceptions.h"
 #include "components/editor/EditSource.h"
 #include "components/editor/TextBuffer.h"
 #include "support/TestSupport.h"
@@ -201,6 +203,22 @@ TEST(EditSource, ColumnSelectionCoversCellsOnEveryLine) {
   EXPECT_EQ(S->SelText(), "\t\nbcd");
   S->DeleteSelection();
   EXPECT_EQ(S->Text(), "abcdef\naefgh\nab");
+}
+
+TEST(EditSource, LinesAsAStringListEditThroughTheSource) {
+  auto S = Source("one\ntwo");
+  TStrings* L = S->Lines();
+  EXPECT_EQ(L->Count(), 2);
+  EXPECT_EQ(L->Strings(1), "two");
+  L->SetStrings(0, "ONE");
+  L->Insert(1, "middle");
+  L->Add("last");
+  L->Delete(0);
+  EXPECT_EQ(S->Text(), "middle\ntwo\nlast");
+  EXPECT_TRUE(S->CanUndo()) << "changes through the list are undone like any other";
+  EXPECT_THROW(L->Strings(7), EStringListError);
+  L->SetText("a\r\nb");
+  EXPECT_EQ(S->LineCount(), 2);
 }
 
 }  // namespace

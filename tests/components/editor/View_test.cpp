@@ -266,5 +266,39 @@ TEST_F(EditorView, GutterWheelAndScrolling) {
   EXPECT_EQ(Edit->ClientToText(Edit->TextToClient({3, 100})), TPoint(3, 100));
 }
 
+TEST_F(EditorView, DrawEventsAndTheMargin) {
+  S->SetText("abcdefghij\nshort");
+  Edit->SetMarginPos(6);
+  Edit->SetParser(nullptr);
+  Edit->SetOptions(Edit->Options() - TEasyEditOptions{eoHighlightCurrentLine});
+  std::vector<TCustomDrawStage> Stages;
+  // A piece starts at column 3 of line 0; the owner paints it on yellow.
+  Edit->OnSplitDraw = TSplitDrawEvent([](TObject*, Integer Line, Integer Col, bool& Split) { Split = Line == 0 && Col == 3; });
+  Edit->OnCustomDraw = TCustomDrawEvent([&](TObject*, TCanvas*, TCustomDrawStage Stage, Integer Line, Integer Col,
+                                            TColor&, TColor& Back) {
+    Stages.push_back(Stage);
+    if (Stage == cdsPiece && Line == 0 && Col == 3) Back = clYellow;
+  });
+  Form->Show();
+  Capture();
+  auto Middle = [&](TPoint P) {
+    TRect R = Edit->CharRect(P);
+    return TPoint{(R.Left + R.Right) / 2, R.Top + 1};
+  };
+  EXPECT_EQ(Pixel(Middle({1, 0})), RGB(255, 255, 255));
+  EXPECT_EQ(Pixel({Edit->CharRect({3, 0}).Left + 1, Edit->CharRect({3, 0}).Top + 1}), RGB(255, 255, 0));
+  EXPECT_EQ(Stages.front(), cdsBeforePaint);
+  EXPECT_EQ(Stages.back(), cdsAfterPaint);
+  Edit->OnCustomDraw = {};
+  Edit->OnSplitDraw = {};
+  Edit->Invalidate();
+  Capture();
+  COLORREF Past = Pixel({Edit->CharRect({8, 0}).Left + 1, Edit->CharRect({8, 0}).Top + 1});
+  EXPECT_NE(Past, RGB(255, 255, 255)) << "text past the margin is tinted";
+  EXPECT_EQ(Pixel({Edit->CharRect({3, 1}).Left + 1, Edit->CharRect({3, 1}).Top + 1}), RGB(255, 255, 255))
+      << "a short line is not";
+  ReleaseShot();
+}
+
 }  // namespace
 }  // namespace qw

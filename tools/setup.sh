@@ -10,7 +10,7 @@ QW_PACKAGES=(
   zlib1g-dev libffi-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-dejavu-extra libpng-dev
-  libpugixml-dev libzip-dev libsqlite3-dev duktape-dev
+  libpugixml-dev libzip-dev libsqlite3-dev duktape-dev libpcre2-dev
 )
 
 qw_install_packages() {

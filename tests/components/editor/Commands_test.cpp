@@ -5,29 +5,18 @@
 
 #include <set>
 
-#include "components/editor/EasyEdit.h"
+#include "EditorTestKit.h"
 #include "components/editor/KeyMap.h"
-#include "support/FormTestKit.h"
 
 namespace qw {
 namespace {
 
-class Commands : public test::FormTest {
+class Commands : public test::EditorFormTest {
 protected:
   void SetUp() override {
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(10, 10, 500, 200);
-    Edit = new TEasyEdit(Form.get());
-    Edit->SetParent(Form.get());
-    Edit->SetAlign(alClient);
-    S = Edit->EditSource();
-    S->LineBreak = "\n";
+    MakeEditor(10, 10, 500, 200);
     Form->Show();
     Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    FormTest::TearDown();
   }
   /// Sets the text, the options and the caret, then runs the command.
   void Run(const char* Text, TPoint Caret, TEditorCommand Command) {
@@ -35,9 +24,6 @@ protected:
     S->SetCaret(Caret);
     Edit->ExecuteCommand(Command);
   }
-  std::unique_ptr<TForm> Form;
-  TEasyEdit* Edit = nullptr;
-  TEasyEditSource* S = nullptr;
 };
 
 //                           0123456789012345

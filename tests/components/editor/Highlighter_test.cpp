@@ -3,11 +3,10 @@
 // end states agree again, and a block comment opened at the top colours the text to its end.
 #include <gtest/gtest.h>
 
+#include "EditorTestKit.h"
 #include "components/editor/EditSource.h"
 #include "components/editor/SchemeLexer.h"
 #include "components/editor/Styler.h"
-#include "components/editor/SyntaxParser.h"
-#include "components/editor/SyntaxScheme.h"
 
 namespace qw {
 namespace {
@@ -17,8 +16,7 @@ using namespace ed;
 class Highlighter : public ::testing::Test {
 protected:
   void SetUp() override {
-    Parser = std::make_unique<TEasySyntaxParser>(nullptr);
-    Parser->Scheme()->LoadFromFile(std::string(QW_LANGUAGES_DIR) + "/QuillPascal.syn");
+    Parser = test::ShippedParser("QuillPascal");
     Source = std::make_unique<TEasyEditSource>(nullptr);
     Source->SetParser(Parser.get());
   }

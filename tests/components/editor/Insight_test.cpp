@@ -5,42 +5,26 @@
 
 #include "base/Clock.h"
 #include "base/StringList.h"
+#include "EditorTestKit.h"
 #include "components/editor/CodeTemplates.h"
-#include "components/editor/EasyEdit.h"
 #include "components/editor/EditPopups.h"
-#include "components/editor/SyntaxParser.h"
-#include "components/editor/SyntaxScheme.h"
 #include "platform/Input.h"
-#include "support/FormTestKit.h"
 
 namespace qw {
 namespace {
 
-class Insight : public test::FormTest {
+class Insight : public test::EditorFormTest {
 protected:
   void SetUp() override {
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(40, 40, 500, 300);
-    Edit = new TEasyEdit(Form.get());
-    Edit->SetParent(Form.get());
-    Edit->SetAlign(alClient);
-    S = Edit->EditSource();
-    S->LineBreak = "\n";
+    MakeEditor(40, 40, 500, 300);
     Form->Show();
     Edit->SetFocus();
     Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    FormTest::TearDown();
   }
   TPoint At(Integer X, Integer Y) {
     TRect R = Edit->CharRect({X, Y});
     return {R.Left + 1, R.Top + R.Height() / 2};
   }
-  std::unique_ptr<TForm> Form;
-  TEasyEdit* Edit = nullptr;
-  TEasyEditSource* S = nullptr;
 };
 
 /// An evaluator that answers the value of an expression.

@@ -7,10 +7,9 @@
 #include <regex>
 #include <sstream>
 
+#include "EditorTestKit.h"
 #include "components/editor/EditSource.h"
 #include "components/editor/Print.h"
-#include "components/editor/SyntaxParser.h"
-#include "components/editor/SyntaxScheme.h"
 #include "platform/Gdi.h"
 #include "support/TestSupport.h"
 
@@ -20,8 +19,7 @@ namespace {
 class Printing : public ::testing::Test {
 protected:
   void SetUp() override {
-    Parser = std::make_unique<TEasySyntaxParser>(nullptr);
-    Parser->Scheme()->LoadFromFile(std::string(QW_LANGUAGES_DIR) + "/QuillPascal.syn");
+    Parser = test::ShippedParser("QuillPascal");
     Source = std::make_unique<TEasyEditSource>(nullptr);
     Source->SetParser(Parser.get());
     AnsiString Text;

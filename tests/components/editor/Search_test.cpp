@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/StringList.h"
-#include "components/editor/EasyEdit.h"
+#include "EditorTestKit.h"
 #include "components/editor/Search.h"
 #include "components/editor/TextBuffer.h"
-#include "support/FormTestKit.h"
 
 namespace qw {
 namespace {
@@ -94,25 +93,14 @@ TEST(SearchLines, ForwardsBackwardsAndExpressions) {
   EXPECT_FALSE(SearchLines(&L, "alph", sfForward | sfWholeWords, Line, Col, Len));
 }
 
-class EditorSearch : public test::FormTest {
+class EditorSearch : public test::EditorFormTest {
 protected:
   void SetUp() override {
-    Form.reset(new TForm(Application, 0));
-    Form->SetBounds(10, 10, 400, 300);
-    Edit = new TEasyEdit(Form.get());
-    Edit->SetParent(Form.get());
-    Edit->SetAlign(alClient);
-    Edit->EditSource()->LineBreak = "\n";
+    MakeEditor(10, 10, 400, 300);
     Form->Show();
     St.ShowNotFound = false;
     St.PromptOnReplace = false;
   }
-  void TearDown() override {
-    Form.reset();
-    FormTest::TearDown();
-  }
-  std::unique_ptr<TForm> Form;
-  TEasyEdit* Edit = nullptr;
   TEasySearchSettings St;
 };
 

@@ -6,14 +6,11 @@
 
 #include <filesystem>
 
-#include "components/editor/EasyEdit.h"
+#include "EditorTestKit.h"
 #include "components/editor/Folding.h"
-#include "components/editor/SyntaxParser.h"
-#include "components/editor/SyntaxScheme.h"
 #include "platform/Gdi.h"
 #include "platform/Input.h"
 #include "platform/Screenshot.h"
-#include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "ui/Graphics.h"
 
@@ -43,26 +40,19 @@ const char* const cScript =
     "  Inc(X);\n"                                      // 19
     "end;";                                            // 20
 
-class EditorView : public test::FormTest {
+class EditorView : public test::EditorFormTest {
 protected:
   void SetUp() override {
-    Form.reset(new TForm(Application, 0));
+    MakeEditor(30, 30, 560, 420);
     Form->SetCaption("Script - CountObjects.pas");
-    Form->SetBounds(30, 30, 560, 420);
-    Edit = new TEasyEdit(Form.get());
-    Edit->SetParent(Form.get());
-    Edit->SetAlign(alClient);
-    Parser = std::make_unique<TEasySyntaxParser>(nullptr);
-    Parser->Scheme()->LoadFromFile(std::string(QW_LANGUAGES_DIR) + "/QuillPascal.syn");
+    Parser = test::ShippedParser("QuillPascal");
     Edit->SetParser(Parser.get());
-    S = Edit->EditSource();
-    S->LineBreak = "\n";
     S->SetText(cScript);
   }
   void TearDown() override {
     Form.reset();
     Parser.reset();
-    FormTest::TearDown();
+    EditorFormTest::TearDown();
   }
   /// The colour of a client point of the editor in a capture of the form.
   COLORREF Pixel(TPoint Client) {
@@ -92,10 +82,7 @@ protected:
     ShotDC = 0;
     Shot = 0;
   }
-  std::unique_ptr<TForm> Form;
   std::unique_ptr<TEasySyntaxParser> Parser;
-  TEasyEdit* Edit = nullptr;
-  TEasyEditSource* S = nullptr;
   HBITMAP Shot = 0;
   HDC ShotDC = 0;
 };

@@ -10,6 +10,7 @@
 #include "rtl/tessel/Startup.h"
 #include "rtl/xp/XPUtils.h"
 #include "script-engine/Startup.h"
+#include "editor/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
   return "Quillwork";
@@ -36,7 +37,8 @@ void DisconnectControlLibrary() {
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
-// library and the script engine. They stop in reverse order.
+// library, the script engine and the languages' symbol information (whose parse thread stops
+// before the engine does). They stop in reverse order.
 struct TUnitStart {
   void (*Initialize)();
   void (*Finalize)();
@@ -106,6 +108,12 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},
+    {nullptr, qw::Finalize_Syntax},
+    {nullptr, qw::Finalize_GlobalCrossInfo},
+    {qw::Initialize_PascalCrossInfo, qw::Finalize_PascalCrossInfo},
+    {qw::Initialize_VBCrossInfo, qw::Finalize_VBCrossInfo},
+    {qw::Initialize_JSCrossInfo, qw::Finalize_JSCrossInfo},
+    {qw::Initialize_TclCrossInfo, qw::Finalize_TclCrossInfo},
 };
 
 __attribute__((constructor)) void StartUnits() {

@@ -12,9 +12,9 @@
 #include "base/Strings.h"
 #include "base/StringList.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcAxScript.h"
-#include "script-engine/dcRunVerbs.h"
-#include "script-engine/dchook.h"
+#include "script-engine/hosting/dcAxScript.h"
+#include "script-engine/scripter/dcRunVerbs.h"
+#include "script-engine/core/dchook.h"
 
 using namespace qw;
 

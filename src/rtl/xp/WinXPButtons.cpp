@@ -197,9 +197,18 @@ void WinXPButtons::LoadThemeImages() {
   GRadioButtonImage = ThemeStrip(13, 13, tbRadioButtonUncheckedNormal, 8);
 }
 
-TAlphaImage* GetPushButtonAlphaImage() { return GPushButtonImage.get(); }
-TAlphaImage* GetCheckBoxAlphaImage() { return GCheckBoxImage.get(); }
-TAlphaImage* GetRadioButtonAlphaImage() { return GRadioButtonImage.get(); }
+TAlphaImage* GetPushButtonAlphaImage() {
+  WinXPButtons::LoadThemeImages();
+  return GPushButtonImage.get();
+}
+TAlphaImage* GetCheckBoxAlphaImage() {
+  WinXPButtons::LoadThemeImages();
+  return GCheckBoxImage.get();
+}
+TAlphaImage* GetRadioButtonAlphaImage() {
+  WinXPButtons::LoadThemeImages();
+  return GRadioButtonImage.get();
+}
 
 TWinXPCustomButtonControl::TWinXPCustomButtonControl(TComponent* AOwner) : TXPCustomControl(AOwner) {
   WinXPButtons::LoadThemeImages();

@@ -7,7 +7,7 @@
 #include "base/Clock.h"
 #include "base/NamedObjects.h"
 #include "base/StringList.h"
-#include "script-engine/dcRunVerbs.h"
+#include "script-engine/scripter/dcRunVerbs.h"
 
 using namespace qw;
 

@@ -19,10 +19,11 @@
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcRunVerbs.h"
-#include "script-engine/dcRunner.h"
-#include "script-engine/dcScripter.h"
-#include "script-engine/dchook.h"
+#include "script-engine/bridge/dcRunner.h"
+#include "script-engine/core/dchook.h"
+#include "script-engine/hosting/dcAxScript.h"
+#include "script-engine/scripter/dcRunVerbs.h"
+#include "script-engine/scripter/dcScripter.h"
 
 using namespace qw;
 

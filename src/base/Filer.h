@@ -212,18 +212,6 @@ private:
   Integer FNesting = 0;
 };
 
-/// Hooks through which a higher layer adapts what form streams give (translated texts, fonts that
-/// follow a language): BeginData and EndData run around the reading of each component's data (its
-/// properties and children; EndData also when the read fails), and TextProperty may replace the
-/// text read for a string property of Instance. Nil hooks do nothing; set on the main thread.
-struct TFormReadHooks {
-  void (*BeginData)(TReader& Reader, TComponent* Instance) = nullptr;
-  void (*EndData)(TReader& Reader, TComponent* Instance) = nullptr;
-  void (*TextProperty)(TReader& Reader, TPersistent* Instance, std::string_view PropName,
-                       WideString& Value) = nullptr;
-};
-extern TFormReadHooks FormReadHooks;
-
 /// Writes components to a binary form stream.
 class TWriter : public TFiler {
   QW_CLASS(TWriter, TFiler)

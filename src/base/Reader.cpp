@@ -10,6 +10,7 @@
 #include "base/Extended.h"
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Hooks.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
@@ -634,9 +635,9 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
       break;
     case tkString: case tkLString: {
       AnsiString Text = ReadString();
-      if (FormReadHooks.TextProperty) {
+      if (auto Hook = BaseHooks().FormRead.TextProperty) {
         WideString Wide = Utf8ToWide(Text);
-        FormReadHooks.TextProperty(*this, Instance, FPropName, Wide);
+        Hook(*this, Instance, FPropName, Wide);
         Text = WideToUtf8(Wide);
       }
       SetStrProp(Instance, Prop, Text);
@@ -644,7 +645,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
     }
     case tkWString: {
       WideString Text = ReadWideString();
-      if (FormReadHooks.TextProperty) FormReadHooks.TextProperty(*this, Instance, FPropName, Text);
+      if (auto Hook = BaseHooks().FormRead.TextProperty) Hook(*this, Instance, FPropName, Text);
       SetWideStrProp(Instance, Prop, Text);
       break;
     }
@@ -829,12 +830,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   return Result;
 }
 
-TFormReadHooks FormReadHooks;
-
 void TReader::ReadData(TComponent* Instance) {
-  if (FormReadHooks.BeginData) FormReadHooks.BeginData(*this, Instance);
+  if (auto Hook = BaseHooks().FormRead.BeginData) Hook(*this, Instance);
   TScopeExit End([&] {
-    if (FormReadHooks.EndData) FormReadHooks.EndData(*this, Instance);
+    if (auto Hook = BaseHooks().FormRead.EndData) Hook(*this, Instance);
   });
   if (FFixups) return ReadDataInner(Instance);
   std::vector<std::unique_ptr<TPropFixup>> Fixups;

@@ -1,4 +1,4 @@
-#include "script-engine/dcRunVerbs.h"
+#include "script-engine/scripter/dcRunVerbs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "base/Threads.h"
 #include "platform/Messages.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dchook.h"
+#include "script-engine/core/dchook.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"

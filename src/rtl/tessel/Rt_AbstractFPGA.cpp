@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
+#include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "rtl/RT_FileOwnership.h"
 #include "rtl/RT_SoftDeviceProcs.h"
@@ -328,7 +329,7 @@ Cardinal TFlowStage_VendorProcess::RunProgram(const AnsiString& Path, const Ansi
     TConsoleAppWrapper*& App;
     ~TClear() { App = nullptr; }
   } Clear{FConsoleApp};
-  return App.RunAndWait(0x7FFFFFFF, false);
+  return App.RunAndWait(0x7FFFFFFF, false, 0);
 }
 
 Cardinal TFlowStage_VendorProcess::RunTool() {
@@ -336,6 +337,12 @@ Cardinal TFlowStage_VendorProcess::RunTool() {
   const AnsiString P = Parameters();
   AddOutputLine("    Parameters: " + P);
   return RunProgram(FApplicationPath, P, ExtractFilePath(InputFile()));
+}
+
+Cardinal TFlowStage_VendorProcess::RunToolBusy() {
+  BeginHourGlass(-11);
+  TScopeExit End([] { EndHourGlass(); });
+  return RunTool();
 }
 
 TFlowRunResult TFlowStage_VendorProcess::Execute(IProcessFlowRunner*) {
@@ -346,19 +353,13 @@ TFlowRunResult TFlowStage_VendorProcess::Execute(IProcessFlowRunner*) {
     return eFlowRun_Failure;
   }
   BackupFile(OutputFile());
-  BeginHourGlass(-11);
   Cardinal ExitCode = 0;
   try {
-    ExitCode = RunTool();
+    ExitCode = RunToolBusy();
   } catch (const EProcessFlowError& E) {  // the tool's files cannot be written as asked
-    EndHourGlass();
     ReportError(FApplicationName + " - " + E.Message);
     return eFlowRun_Failure;
-  } catch (...) {
-    EndHourGlass();
-    throw;
   }
-  EndHourGlass();
   if (StopRequested()) return eFlowRun_Cancelled;
   TFlowRunResult Result;
   if (!ExistingFile(OutputFile()).empty()) {
@@ -503,11 +504,10 @@ Double ParseLatticeVersion(std::string_view S) {
 bool LatticeToolsUpToDate(AnsiString& CurrentVersion) {
   const AnsiString Folder = GetEnvVar("LSC_INI_PATH");
   if (Folder.empty()) return false;
-  TStringList Files;
-  FindFiles(IncludeTrailingPathDelimiter(GetUnixFileName(Folder)), "lsc_*.ini", 63, false, &Files);
-  Double Highest = -1;
-  for (Integer I = 0; I < Files.Count(); ++I)
-    Highest = std::max(Highest, ExtractVersionFromLatticeIniFileName(ExtractFileName(Files[I])));
+  // The newest settings file by the order the tool discovery uses (7_10 after 7_9), whose
+  // version is then compared.
+  const AnsiString Newest = NewestLatticeIniFile(Folder);
+  const Double Highest = Newest.empty() ? -1 : ExtractVersionFromLatticeIniFileName(Newest);
   CurrentVersion = FloatToStr(Highest);
   for (const AnsiString& Line : FileLines(SpecialFolder_VerdaneSystem() + "LatticeVersions.Txt"))
     if (ParseLatticeVersion(Line) == Highest) return true;

@@ -122,6 +122,8 @@ protected:
   TFlowRunResult Execute(IProcessFlowRunner* Runner) override;
   /// Runs the tool and answers its exit code.
   virtual Cardinal RunTool();
+  /// RunTool under the host's busy cursor, which ends also when the run raises.
+  Cardinal RunToolBusy();
   /// Runs a program in a folder with its lines going to ProcessReportLine; answers the exit code.
   Cardinal RunProgram(const AnsiString& Path, const AnsiString& Params, const AnsiString& Folder);
   /// Runs the stage (Run, the vendor stage's run by default) after deleting its report, then

@@ -261,7 +261,7 @@ TFlowRunResult TFlowStage_ACTEL_VendorProcess::Execute(IProcessFlowRunner*) {
   PostProcess();
   BackupFile(OutputFile());
   ReportInfo("Running " + FApplicationName + " On " + ACTELInputFile());
-  const Cardinal ExitCode = RunTool();
+  const Cardinal ExitCode = RunToolBusy();
   if (StopRequested()) return eFlowRun_Cancelled;
   TFlowRunResult Result;
   if (!ExistingFile(ACTELOutputFile()).empty() && ExitCode == 0) {

@@ -39,13 +39,6 @@ QW_CLASS_IMPL(TFlowStage_Xilinx_MakeEraseSVF, "Rt_XilinxFPGA")
 QW_CLASS_IMPL(TProcessFlow_XilinxFPGA, "Rt_XilinxFPGA")
 QW_CLASS_IMPL(TProcessFlow_XilinxCPLD, "Rt_XilinxFPGA")
 
-namespace {
-
-const char* const cObsoleteFamilies[] = {"XC9500XV", "Spartan2", "Spartan2E", "Virtex",
-                                         "VirtexE",  "Virtex2",  "Virtex2P"};
-
-}  // namespace
-
 AnsiString GetInternalXilinxFamilyName(std::string_view AFamily) {
   if (SameText(AFamily, "CoolRunnerXPLA3")) return "XPLA3";
   if (SameText(AFamily, "CoolRunner2")) return "XBR";
@@ -308,9 +301,7 @@ std::vector<AnsiString> TFlowStage_Xilinx_Build::ProjectFileLines() {
 
 TFlowRunResult TFlowStage_Xilinx_Build::Execute(IProcessFlowRunner* Runner) {
   const AnsiString Family = DriverText(&IDeviceInformation::GetFamilyName);
-  if (XilinxGetVersion() > 10.1 &&
-      std::any_of(std::begin(cObsoleteFamilies), std::end(cObsoleteFamilies),
-                  [&](const char* F) { return SameText(F, Family); })) {
+  if (XilinxGetVersion() > 10.1 && ObsoletDevices_ISE111.Contains(GetDeviceFamilyFromName(Family))) {
     ReportError("Device Obsolescence");
     ReportError("The following devices are not supported in the latest version of Xilinx ISE:");
     for (const char* Name : {"Virtex", "Virtex-E", "Virtex-II", "Virtex-II Pro", "Spartan-II",

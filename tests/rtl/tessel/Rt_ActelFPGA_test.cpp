@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "FlowTestKit.h"
+#include "base/Modules.h"
 #include "base/Strings.h"
+#include "rtl/Startup.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/HostExports.h"
 #include "rtl/RT_SoftDeviceWorkbench.h"
@@ -181,6 +183,26 @@ TEST(ActelFlow, RunsDesignerThroughEveryStateThenDatGen) {
   EXPECT_EQ(Summary[3], "AddSummaryLine('Design Statistics - Timing Summary', 'clk (Constraint = 100.0 MHz)', "
                         "'120.5 MHz', '" + S.T.Path("proj/design.timing.rpt") + "')");
   EXPECT_TRUE(S.Posted("DatGen - Completed Successfully on design.stp"));
+}
+
+std::vector<Integer> Cursors;
+
+TEST(ActelFlow, DesignerRunsUnderTheHostsBusyCursor) {
+  Cursors.clear();
+  RegisterProgramSymbol("ClientAPI_BeginCursor", reinterpret_cast<void*>(+[](SmallInt C) { Cursors.push_back(C); }));
+  RegisterProgramSymbol("ClientAPI_EndCursor", reinterpret_cast<void*>(+[] { Cursors.push_back(0); }));
+  Initialize_Rt_Util();
+  {
+    TActelSetup S;
+    S.T.Scenario(cDesignerTools);
+    ComPtr<IProcessFlow> Create = OleCheck(&IProcessFlow::GetChildStage, S.Flow, 0);
+    EXPECT_EQ(OleCheck(&IProcessFlow::Run, Create, &S.Runner), eFlowRun_Success);
+    EXPECT_EQ(S.T.CalledTools(), "designer");
+  }
+  Finalize_Rt_Util();
+  UnregisterProgramSymbol("ClientAPI_BeginCursor");
+  UnregisterProgramSymbol("ClientAPI_EndCursor");
+  EXPECT_EQ(Cursors, (std::vector<Integer>{-11, 0}));
 }
 
 TEST(ActelFlow, AProASICPlusFlowImportsNetlistsAndPatchesTheSTAPLTemplate) {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <set>
 
-#include "script-engine/dcBinProg.h"
-#include "script-engine/dcCompiler.h"
-#include "script-engine/dcIdentList.h"
+#include "script-engine/pascal/dcBinProg.h"
+#include "script-engine/pascal/dcCompiler.h"
+#include "script-engine/pascal/dcIdentList.h"
 
 namespace qw {
 namespace {

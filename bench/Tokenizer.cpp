@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/StringList.h"
-#include "script-engine/dcModuleParser.h"
-#include "script-engine/dcParserLanguages.h"
+#include "script-engine/parser/dcModuleParser.h"
+#include "script-engine/parser/dcParserLanguages.h"
 
 namespace {
 

@@ -19,19 +19,34 @@ endfunction()
 # by the folder's path under src/ ("rtl/X.h", "rtl/xp/X.h") by itself and by what links it. Every
 # library is recorded in the global property QW_LIBRARIES, which the module library links whole,
 # and keeps its source folder and include name in the target properties QW_FOLDER and
-# QW_INCLUDE_NAME (the header check in tests/layers reads them).
+# QW_INCLUDE_NAME (the header check in tests/layers reads them). A folder with headers only (one
+# whose code lives in its sub-folders) is an interface library that offers just those headers,
+# not the sub-folders beside them.
 function(qw_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
-  add_library(${target} STATIC ${sources})
-  set_property(GLOBAL APPEND PROPERTY QW_LIBRARIES ${target})
   get_filename_component(dir ${folder} ABSOLUTE)
   file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/src ${dir})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    qw_include_root(${target} PUBLIC ${dir} ${name})
+    target_compile_options(${target} PRIVATE ${QW_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    set(root ${PROJECT_BINARY_DIR}/include/${target})
+    file(MAKE_DIRECTORY ${root}/${name})
+    file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+    foreach(header ${headers})
+      get_filename_component(file ${header} NAME)
+      file(CREATE_LINK ${header} ${root}/${name}/${file} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} INTERFACE ${root})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QW_LIBRARIES ${target})
   set_property(TARGET ${target} PROPERTY QW_FOLDER ${dir})
   set_property(TARGET ${target} PROPERTY QW_INCLUDE_NAME ${name})
-  qw_include_root(${target} PUBLIC ${dir} ${name})
-  target_compile_options(${target} PRIVATE ${QW_WARNINGS})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # qw_tests(<label> <folder> [DEPS libs...])

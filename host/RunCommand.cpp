@@ -9,9 +9,9 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcDelphiRunner.h"
-#include "script-engine/dcRuntime.h"
-#include "script-engine/dcscript.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/dcRuntime.h"
+#include "script-engine/bridge/dcscript.h"
 
 using namespace qw;
 

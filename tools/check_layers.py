@@ -13,6 +13,8 @@ breaks the rules below as "file:line: what and why"; exits 1 when there is any.
   - host/ and tests/host include any layer.
   - A generated header ("rtl/X.idl.h") counts as its folder's layer; a folder that is not a
     layer is an error.
+  - Inside a layer whose sub-folders are ordered (SUBLAYERS), a file of one sub-folder includes
+    only the sub-folders at or below its own; tests of the layer include any of them.
 
 The order is LAYERS below; docs/architecture.md states it too (its line "Layers, lowest first:
 base, platform, ..."), and the check fails when the two differ.
@@ -28,14 +30,27 @@ LAYERS = [
     ("base",),
     ("platform",),
     ("ui",),
-    ("components",),
+    ("components", "components/editor"),
     ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),
-    ("script-engine",),
+    ("script-engine", "script-engine/core", "script-engine/parser", "script-engine/bridge",
+     "script-engine/pascal", "script-engine/hosting", "script-engine/scripter"),
     ("editor",),
     ("instruments",),
     ("module",),
     ("bindings",),
 ]
+
+# The libraries of one layer, lowest first; folders in one entry share a place. The script engine's
+# folder itself holds only its start-up header.
+SUBLAYERS = [
+    ("script-engine", "script-engine/core"),
+    ("script-engine/parser",),
+    ("script-engine/bridge",),
+    ("script-engine/pascal",),
+    ("script-engine/hosting",),
+    ("script-engine/scripter",),
+]
+SUBLEVEL = {folder: level for level, group in enumerate(SUBLAYERS) for folder in group}
 
 TOP = len(LAYERS)  # the host, and the module file directly in src/
 LEVEL = {folder: level for level, group in enumerate(LAYERS) for folder in group}
@@ -131,8 +146,9 @@ class Checker:
 
     # -- rules ---------------------------------------------------------------------------------
 
-    def check_name(self, path, line, name, own_level, suite=None):
-        """Checks one include of a file at own_level; suite is the test folder, if any."""
+    def check_name(self, path, line, name, own_level, suite=None, own_folder=None):
+        """Checks one include of a file at own_level; suite is the test folder, if any, and
+        own_folder the src folder of a source file."""
         parts = name.split("/")
         folder = self.folder_of(name)
         if any(p in (".", "..") for p in parts):
@@ -175,6 +191,10 @@ class Checker:
             where = f"the {suite} suite" if suite is not None else level_name(own_level)
             self.report(path, line, f'"{name}" is in {level_name(LEVEL[folder])}, '
                         f'above {where}: a lower folder never includes a higher one')
+            return
+        if own_folder in SUBLEVEL and folder in SUBLEVEL and SUBLEVEL[folder] > SUBLEVEL[own_folder]:
+            self.report(path, line, f'"{name}" is in src/{folder}, above src/{own_folder}: '
+                        'a lower library never includes a higher one')
 
     def check_src(self):
         src = os.path.join(self.root, "src")
@@ -190,7 +210,7 @@ class Checker:
                     self.report(path, 1, f'src/{folder} is not a layer folder')
                     continue
             for line, name in self.includes(path):
-                self.check_name(path, line, name, own)
+                self.check_name(path, line, name, own, own_folder=folder)
 
     def check_host(self):
         for path in self.sources(os.path.join(self.root, "host")):

@@ -3,6 +3,7 @@
 #include "rtl/Startup.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/Files.h"
@@ -11,6 +12,7 @@
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
 #include "base/TextFile.h"
+#include "rtl/Hooks.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ServerImplementation.h"
 #include "rtl/Rt_Param.h"
@@ -312,14 +314,17 @@ void FreeExpressionLists() {
   if (Favorite) Favorite->BeforeDestruction();
 }
 
+namespace {
+std::optional<TScopedHooks<TRtlHooks>> ModuleHooks;
+}  // namespace
+
 void Initialize_RT_FilterExpressions() {
-  OnModuleCreated = &CreateExpressionLists;
-  OnModuleDestroying = &FreeExpressionLists;
+  ModuleHooks.emplace([](TRtlHooks& H) {
+    H.OnModuleCreated = &CreateExpressionLists;
+    H.OnModuleDestroying = &FreeExpressionLists;
+  });
 }
 
-void Finalize_RT_FilterExpressions() {
-  if (OnModuleCreated == &CreateExpressionLists) OnModuleCreated = nullptr;
-  if (OnModuleDestroying == &FreeExpressionLists) OnModuleDestroying = nullptr;
-}
+void Finalize_RT_FilterExpressions() { ModuleHooks.reset(); }
 
 }  // namespace qw

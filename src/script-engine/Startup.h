@@ -10,8 +10,7 @@ void Initialize_dcscript();
 /// Frees the registries; wrappers that scripts still hold live on without them.
 void Finalize_dcscript();
 
-/// Registers the engine-language runners by extension and language, the JavaScript engine and
-/// the run verbs.
+/// Registers the engine-language runners by extension and language and the JavaScript engine.
 void Initialize_dcAxScript();
 
 /// Frees the event restorer, forgets every generated event handler and the handler makers of
@@ -23,8 +22,8 @@ void Finalize_dchook();
 
 /// Registers the Pascal-syntax language with its built-in routines (after the registries).
 void Initialize_dcDelphiRunner();
-/// Makes the scripter the class of the run verbs' scripters and the internal run, and lets
-/// the form loader make script forms and data modules.
+/// Registers the run verbs, makes the scripter the class of their scripters and the internal
+/// run, and lets the form loader make script forms and data modules.
 void Initialize_dcScripter();
 /// Releases every live scripter: the first step of the engine's shut-down.
 void Finalize_dcRunner();

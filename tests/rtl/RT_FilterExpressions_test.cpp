@@ -1,3 +1,4 @@
+#include "rtl/Hooks.h"
 #include "rtl/RT_FilterExpressions.h"
 
 #include <gtest/gtest.h>
@@ -223,17 +224,17 @@ TEST(FilterExpressions, MovingAnEntryTellsEveryListener) {
 TEST(FilterExpressions, TheModuleHooksMakeAndFreeBothLists) {
   TOptionsStore Store(u"Nowhere");
   Initialize_RT_FilterExpressions();
-  ASSERT_TRUE(OnModuleCreated && OnModuleDestroying);
-  OnModuleCreated();
+  ASSERT_TRUE(RtlHooks().OnModuleCreated && RtlHooks().OnModuleDestroying);
+  RtlHooks().OnModuleCreated();
   ASSERT_TRUE(RecentExpressions() && FavoriteExpressions());
   FavoriteExpressions()->Add("IsBus", "buses", {eHighlight_Zoom}, true);
-  OnModuleDestroying();
+  RtlHooks().OnModuleDestroying();
   EXPECT_EQ(RecentExpressions(), nullptr);
   EXPECT_EQ(FavoriteExpressions(), nullptr);
   EXPECT_EQ(Store.Sections[cFavorite]["FavoriteExpression1"], "IsBus");
   EXPECT_EQ(Store.Sections[cFavorite]["FavoriteHighlightParams1"], "Select=False|Zoom=True|Clear=True|Mask=False");
   Finalize_RT_FilterExpressions();
-  EXPECT_FALSE(OnModuleCreated);
+  EXPECT_FALSE(RtlHooks().OnModuleCreated);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcBuiltins.h"
-#include "script-engine/dcRunner.h"
-#include "script-engine/dcscript.h"
+#include "script-engine/pascal/dcBuiltins.h"
+#include "script-engine/bridge/dcRunner.h"
+#include "script-engine/bridge/dcscript.h"
 
 namespace qw::test {
 

@@ -15,12 +15,12 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcDelphiRunner.h"
-#include "script-engine/dcExprParser.h"
-#include "script-engine/dcIdentList.h"
-#include "script-engine/dcModuleParser.h"
-#include "script-engine/dcParserLanguages.h"
-#include "script-engine/dclarklib.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/dcExprParser.h"
+#include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/parser/dcModuleParser.h"
+#include "script-engine/parser/dcParserLanguages.h"
+#include "script-engine/core/dclarklib.h"
 
 using namespace qw;
 using qw::test::ReferenceWildcardMatch;

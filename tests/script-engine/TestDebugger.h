@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "script-engine/dcBinProg.h"
-#include "script-engine/dcIdentList.h"
+#include "script-engine/pascal/dcBinProg.h"
+#include "script-engine/pascal/dcIdentList.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "script-engine/dcAxScript.h"
+#include "script-engine/hosting/dcAxScript.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcEvents.h"
-#include "script-engine/dchook.h"
-#include "script-engine/dcscript.h"
+#include "script-engine/scripter/dcEvents.h"
+#include "script-engine/core/dchook.h"
+#include "script-engine/bridge/dcscript.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "script-engine/dcBinProg.h"
+#include "script-engine/pascal/dcBinProg.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "base/Strings.h"
 #include "base/VarArray.h"
-#include "script-engine/dcIdentList.h"
-#include "script-engine/dcRuntime.h"
+#include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcRuntime.h"
 #include "support/Mutate.h"
 #include "DispatchTarget.h"
 #include "TestDebugger.h"

@@ -1,4 +1,4 @@
-#include "script-engine/dcBuiltins.h"
+#include "script-engine/pascal/dcBuiltins.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "BuiltinCalls.h"
 #include "base/Files.h"
-#include "script-engine/dcFileIO.h"
-#include "script-engine/dchook.h"
+#include "script-engine/pascal/dcFileIO.h"
+#include "script-engine/core/dchook.h"
 #include "support/TestSupport.h"
 
 namespace qw {

@@ -1,4 +1,4 @@
-#include "script-engine/dcCompiler.h"
+#include "script-engine/pascal/dcCompiler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "base/Format.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
-#include "script-engine/dcBinProg.h"
-#include "script-engine/dcIdentList.h"
+#include "script-engine/pascal/dcBinProg.h"
+#include "script-engine/pascal/dcIdentList.h"
 #include "support/Mutate.h"
 
 namespace qw {

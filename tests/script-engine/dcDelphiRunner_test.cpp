@@ -1,4 +1,4 @@
-#include "script-engine/dcDelphiRunner.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcBuiltins.h"
-#include "script-engine/dcExprParser.h"
-#include "script-engine/dchook.h"
+#include "script-engine/pascal/dcBuiltins.h"
+#include "script-engine/pascal/dcExprParser.h"
+#include "script-engine/core/dchook.h"
 
 #include "DispatchTarget.h"
 #include "TestDebugger.h"

@@ -1,4 +1,4 @@
-#include "script-engine/dcEvents.h"
+#include "script-engine/scripter/dcEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "base/Component.h"
 #include "base/Published.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dccommon.h"
+#include "script-engine/scripter/dccommon.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "script-engine/dcExternal.h"
+#include "script-engine/pascal/dcExternal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script-engine/dcIdentList.h"
+#include "script-engine/pascal/dcIdentList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script-engine/dcInstructions.h"
+#include "script-engine/pascal/dcInstructions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "base/Currency.h"
 #include "base/Filer.h"
 #include "base/Streams.h"
-#include "script-engine/dcIdentList.h"
+#include "script-engine/pascal/dcIdentList.h"
 #include "support/Mutate.h"
 
 namespace qw {

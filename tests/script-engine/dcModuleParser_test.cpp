@@ -1,4 +1,4 @@
-#include "script-engine/dcModuleParser.h"
+#include "script-engine/parser/dcModuleParser.h"
 
 #include <gtest/gtest.h>
 

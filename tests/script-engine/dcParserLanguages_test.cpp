@@ -1,4 +1,4 @@
-#include "script-engine/dcParserLanguages.h"
+#include "script-engine/parser/dcParserLanguages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script-engine/dcParser.h"
+#include "script-engine/parser/dcParser.h"
 
 #include <gtest/gtest.h>
 

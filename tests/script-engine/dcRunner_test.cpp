@@ -1,4 +1,4 @@
-#include "script-engine/dcRunner.h"
+#include "script-engine/bridge/dcRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dchook.h"
-#include "script-engine/dcscript.h"
+#include "script-engine/core/dchook.h"
+#include "script-engine/bridge/dcscript.h"
 
 namespace qw {
 

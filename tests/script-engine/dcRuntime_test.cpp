@@ -1,4 +1,4 @@
-#include "script-engine/dcRuntime.h"
+#include "script-engine/pascal/dcRuntime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script-engine/dcScripter.h"
+#include "script-engine/scripter/dcScripter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "platform/Input.h"
 #include "platform/Screenshot.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcAxScript.h"
-#include "script-engine/dcDelphiRunner.h"
-#include "script-engine/dcRunVerbs.h"
-#include "script-engine/dchook.h"
+#include "script-engine/hosting/dcAxScript.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/scripter/dcRunVerbs.h"
+#include "script-engine/core/dchook.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"

@@ -1,9 +1,9 @@
-#include "script-engine/dcSimpleParser.h"
+#include "script-engine/parser/dcSimpleParser.h"
 
 #include <gtest/gtest.h>
 
 #include "base/StringList.h"
-#include "script-engine/dcParserLanguages.h"
+#include "script-engine/parser/dcParserLanguages.h"
 
 namespace qw {
 namespace {

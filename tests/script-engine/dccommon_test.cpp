@@ -1,4 +1,4 @@
-#include "script-engine/dccommon.h"
+#include "script-engine/scripter/dccommon.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "base/FormStreams.h"
 #include "base/Streams.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcEvents.h"
+#include "script-engine/scripter/dcEvents.h"
 #include "support/FormTestKit.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"

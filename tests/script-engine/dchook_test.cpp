@@ -1,4 +1,4 @@
-#include "script-engine/dchook.h"
+#include "script-engine/core/dchook.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "script-engine/dclarklib.h"
+#include "script-engine/core/dclarklib.h"
 
 #include <gtest/gtest.h>
 

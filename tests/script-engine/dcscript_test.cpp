@@ -1,4 +1,4 @@
-#include "script-engine/dcscript.h"
+#include "script-engine/bridge/dcscript.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "base/VarArray.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/dcsystem.h"
+#include "script-engine/core/dcsystem.h"
 
 namespace qw {
 

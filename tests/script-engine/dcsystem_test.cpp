@@ -1,4 +1,4 @@
-#include "script-engine/dcsystem.h"
+#include "script-engine/core/dcsystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,242 @@
+// Script engines behind a common interface (the host side of the ActiveX scripting protocol):
+// an engine is created by its class id, gets a site through which it asks for the named items
+// and reports errors, is fed the script text, and hands out its script dispatch, through which
+// the script's routines are called. A runner class per language differs only in its class id.
+// The engines themselves are registered class factories: JScript is served by an embedded
+// JavaScript engine; for the other languages this system has no engine, and their runners
+// answer that the engine is not available.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "base/Com.h"
+#include "base/Dispatch.h"
+#include "base/StringList.h"
+#include "platform/Forward.h"
+#include "script-engine/bridge/dcRunner.h"
+#include "script-engine/core/dcsystem.h"
+
+namespace qw {
+
+// --- The engine's interfaces -------------------------------------------------------------------
+
+/// Script states.
+enum : Integer { SCRIPTSTATE_UNINITIALIZED = 0, SCRIPTSTATE_STARTED = 1, SCRIPTSTATE_CONNECTED = 2,
+                 SCRIPTSTATE_DISCONNECTED = 3, SCRIPTSTATE_CLOSED = 4, SCRIPTSTATE_INITIALIZED = 5 };
+/// Named-item flags.
+enum : DWORD { SCRIPTITEM_ISVISIBLE = 2, SCRIPTITEM_GLOBALMEMBERS = 8 };
+/// What GetItemInfo is asked for.
+enum : DWORD { SCRIPTINFO_IUNKNOWN = 1, SCRIPTINFO_ITYPEINFO = 2 };
+/// Parse flags.
+enum : DWORD { SCRIPTTEXT_ISEXPRESSION = 0x20, SCRIPTTEXT_HOSTMANAGESSOURCE = 0x80 };
+/// The engine stopped the script after an error its site did not take.
+inline constexpr HRESULT SCRIPT_E_REPORTED = HRESULT(0x80020101);
+
+/// An error the engine reports to its site.
+struct IActiveScriptError : IInterface {
+  static constexpr GUID IID{"{EAE1BA61-A4ED-11CF-8F20-00805F2CD064}"};
+  virtual HRESULT GetExceptionInfo(EXCEPINFO& ExcepInfo) = 0;
+  /// Line and character are 0-based.
+  virtual HRESULT GetSourcePosition(DWORD& SourceContext, Cardinal& LineNumber, Integer& CharPosition) = 0;
+};
+
+/// The host's side, which the engine calls.
+struct IActiveScriptSite : IInterface {
+  static constexpr GUID IID{"{DB01A1E3-A42B-11CF-8F20-00805F2CD064}"};
+  virtual HRESULT GetLCID(LCID& Lcid) = 0;
+  virtual HRESULT GetItemInfo(const WideString& Name, DWORD ReturnMask, ComPtr<IInterface>* Item,
+                              ITypeInfo** TypeInfo) = 0;
+  virtual HRESULT GetDocVersionString(WideString& Version) = 0;
+  virtual HRESULT OnScriptTerminate(const Variant* Result, const EXCEPINFO* ExcepInfo) = 0;
+  virtual HRESULT OnStateChange(Integer ScriptState) = 0;
+  virtual HRESULT OnScriptError(IActiveScriptError* Error) = 0;
+  virtual HRESULT OnEnterScript() = 0;
+  virtual HRESULT OnLeaveScript() = 0;
+};
+
+struct IActiveScriptSiteWindow : IInterface {
+  static constexpr GUID IID{"{D10F6761-83E9-11CF-8F20-00805F2CD064}"};
+  virtual HRESULT GetWindow(HWND& Window) = 0;
+  virtual HRESULT EnableModeless(bool Enable) = 0;
+};
+
+/// An engine.
+struct IActiveScript : IInterface {
+  static constexpr GUID IID{"{BB1A2AE1-A4F9-11CF-8F20-00805F2CD064}"};
+  virtual HRESULT SetScriptSite(IActiveScriptSite* Site) = 0;
+  virtual HRESULT SetScriptState(Integer ScriptState) = 0;
+  virtual HRESULT GetScriptState(Integer& ScriptState) = 0;
+  virtual HRESULT Close() = 0;
+  virtual HRESULT AddNamedItem(const WideString& Name, DWORD Flags) = 0;
+  /// The dispatch of the script's global routines and variables (ItemName empty).
+  virtual HRESULT GetScriptDispatch(const WideString& ItemName, ComPtr<IDispatch>& Dispatch) = 0;
+};
+
+struct IActiveScriptParse : IInterface {
+  static constexpr GUID IID{"{BB1A2AE2-A4F9-11CF-8F20-00805F2CD064}"};
+  virtual HRESULT InitNew() = 0;
+  /// With SCRIPTTEXT_ISEXPRESSION the text is evaluated at once and Result takes its value.
+  virtual HRESULT ParseScriptText(const WideString& Code, const WideString& ItemName, IInterface* Context,
+                                  const WideString& Delimiter, DWORD SourceContext, Cardinal StartingLine,
+                                  DWORD Flags, Variant* Result, EXCEPINFO* ExcepInfo) = 0;
+};
+
+// --- Engine class ids --------------------------------------------------------------------------
+
+inline constexpr GUID CLSID_VBScript{"{B54F3741-5B07-11CF-A4B0-00AA004A55E8}"};
+inline constexpr GUID CLSID_VBScriptEncode{"{B54F3743-5B07-11CF-A4B0-00AA004A55E8}"};
+inline constexpr GUID CLSID_JScript{"{F414C260-6AC0-11CF-B6D1-00AA00BBBB58}"};
+inline constexpr GUID CLSID_JScriptEncode{"{F414C262-6AC0-11CF-B6D1-00AA00BBBB58}"};
+inline constexpr GUID CLSID_PythonScript{"{DF630910-1C1D-11D0-AE36-8C0F5E000000}"};
+inline constexpr GUID CLSID_PerlScript{"{F8D77580-0F09-11D0-AA61-3C284E000000}"};
+inline constexpr GUID CLSID_ProcessDebugManager{"{78A51822-51F4-11D0-8F20-00805F2CD064}"};
+
+// --- The host side -----------------------------------------------------------------------------
+
+/// What a runner asks of the scripter that created it.
+class IAxScriptHost {
+public:
+  /// The scripter uses its units (the engine is entering the script).
+  virtual void InitializeScript() = 0;
+  virtual bool IsDebugging() = 0;
+
+protected:
+  ~IAxScriptHost() = default;
+};
+
+class TAxScriptRunner;
+
+/// The site an engine talks to: named items (held with a reference each), errors, entering.
+class TActiveScriptSite : public TInterfacedObjectNoRef, public IActiveScriptSite, public IActiveScriptSiteWindow {
+  QW_CLASS(TActiveScriptSite, TInterfacedObjectNoRef)
+  QW_INTERFACES(TInterfacedObjectNoRef, IActiveScriptSite, IActiveScriptSiteWindow)
+public:
+  explicit TActiveScriptSite(std::string_view Name) : FScriptName(Name) {}
+
+  HRESULT GetLCID(LCID& Lcid) override;
+  HRESULT GetItemInfo(const WideString& Name, DWORD ReturnMask, ComPtr<IInterface>* Item, ITypeInfo** TypeInfo) override;
+  HRESULT GetDocVersionString(WideString& Version) override;
+  HRESULT OnScriptTerminate(const Variant*, const EXCEPINFO*) override { return S_OK; }
+  HRESULT OnStateChange(Integer) override { return S_OK; }
+  HRESULT OnScriptError(IActiveScriptError* Error) override;
+  HRESULT OnEnterScript() override;
+  HRESULT OnLeaveScript() override { return S_OK; }
+  HRESULT GetWindow(HWND& Window) override;
+  HRESULT EnableModeless(bool) override { return S_OK; }
+  /// The debugger's question about an error: without a debugger the site reports it
+  /// (E_FAIL, both answers false); after an abort nothing is debugged or reported.
+  HRESULT OnScriptErrorDebug(IActiveScriptError* Error, bool& EnterDebugger, bool& CallOnScriptError);
+
+  /// Adds the item (the first of a name wins) and tells the engine; a refused name leaves again.
+  HRESULT AddNamedItem(std::string_view Name, IInterface* Item, DWORD Flags);
+  /// The name under which GetItemInfo answers the global namespace.
+  void SetScriptName(std::string_view Name) { FScriptName = Name; }
+  TScriptErrorHandler OnError;
+  TAxScriptRunner* Runner = nullptr;
+  IActiveScript* Engine = nullptr;
+  /// Set by the scripter when an error was not continued.
+  bool Aborted = false;
+
+private:
+  AnsiString FScriptName;
+  std::vector<std::pair<AnsiString, ComPtr<IInterface>>> FItems;
+};
+
+/// One engine run: the engine, its parse interface and the site.
+class TScriptRun : public TObject {
+  QW_CLASS(TScriptRun, TObject)
+public:
+  TScriptRun(std::string_view Name, TAxScriptRunner* Runner) : FName(Name), FRunner(Runner) {}
+  ~TScriptRun() override;
+  /// Creates the engine of ClassId and its site; false when the engine cannot parse or start.
+  /// An engine this system does not have raises EScriptError naming the language.
+  bool Start(const GUID& ClassId, std::string_view Language);
+  /// The engine's answer to parsing the script text.
+  HRESULT ParseText(const WideString& Text);
+  void Close();
+  TActiveScriptSite* Site() const { return FSite.get(); }
+  IActiveScript* Engine() const { return FEngine.Get(); }
+  IActiveScriptParse* Parser() const { return FParse.Get(); }
+  GUID ClassId;
+
+private:
+  AnsiString FName;
+  TAxScriptRunner* FRunner;
+  ComPtr<IActiveScript> FEngine;
+  ComPtr<IActiveScriptParse> FParse;
+  std::unique_ptr<TActiveScriptSite> FSite;
+};
+
+/// The runner of one engine language.
+class TAxScriptRunner : public TScriptRunner {
+  QW_CLASS(TAxScriptRunner, TScriptRunner)
+public:
+  /// A runner of the scripter's run; the scripter answers the engine's questions when it is
+  /// an IAxScriptHost.
+  explicit TAxScriptRunner(TScripterBase* AScripter);
+  /// A runner without a scripter component; Host (may be nil) answers the engine's questions.
+  TAxScriptRunner(IAxScriptHost* Host, std::string_view ScriptName);
+  ~TAxScriptRunner() override;
+
+  /// Connects the engine (which runs the script's global code the first time) and answers the
+  /// dispatch of its global routines and variables.
+  ComPtr<IDispatch> GetScriptDispatch() override;
+  void GetScriptDispatch(ComPtr<IDispatch>& Dispatch) { Dispatch = GetScriptDispatch(); }
+  void Reset() override;
+  /// The engines cannot remove a named item.
+  void RemoveNamedItem(std::string_view) override {}
+  void Halt() override { Reset(); }
+  /// True for empty text, else whether the engine parsed it.
+  bool CompileScript(const AnsiString& Text, const AnsiString& FileName) override;
+  /// Gives the item to the engine (its site holds it); the runner's own lists stay empty.
+  void AddNamedItem(std::string_view Name, bool Global, IDispatch* Item) override;
+  /// The names of the script's global variables, as its type information lists them.
+  void GetGlobalNames(TStrings* List) override;
+  /// The expression's value, as the engine evaluates it in the script's global scope.
+  void Evaluate(const AnsiString& Expression, Variant& Value) override;
+
+  void SetEngine(const GUID& ClassId);
+  TScriptRun* Run() const { return FRun.get(); }
+  IAxScriptHost* Host() const { return FHost; }
+
+protected:
+  virtual GUID GetEngineClassID() const = 0;
+  virtual const char* LanguageName() const = 0;
+
+private:
+  IAxScriptHost* FHost;
+  std::unique_ptr<TScriptRun> FRun;
+  bool FStarted = false;
+};
+
+#define QW_AX_RUNNER(Name, ClassId, Language)                                      \
+  class Name : public TAxScriptRunner {                                           \
+    QW_CLASS(Name, TAxScriptRunner)                                               \
+  public:                                                                         \
+    using TCreateArg = TScripterBase*;                                            \
+    explicit Name(TScripterBase* S) : TAxScriptRunner(S) { SetEngine(ClassId); } \
+    Name(IAxScriptHost* Host, std::string_view ScriptName) : TAxScriptRunner(Host, ScriptName) { \
+      SetEngine(ClassId);                                                         \
+    }                                                                             \
+  protected:                                                                      \
+    GUID GetEngineClassID() const override { return ClassId; }                   \
+    const char* LanguageName() const override { return Language; }               \
+  };
+
+QW_AX_RUNNER(TVbScriptRunner, CLSID_VBScript, "VBScript")
+QW_AX_RUNNER(TVbScriptEncodeRunner, CLSID_VBScriptEncode, "VBScriptEncode")
+QW_AX_RUNNER(TJavaScriptRunner, CLSID_JScript, "JavaScript")
+QW_AX_RUNNER(TJavaScriptEncodeRunner, CLSID_JScriptEncode, "JavaScriptEncode")
+QW_AX_RUNNER(TPythonScriptRunner, CLSID_PythonScript, "PythonScript")
+QW_AX_RUNNER(TPerlScriptRunner, CLSID_PerlScript, "PerlScript")
+#undef QW_AX_RUNNER
+
+/// A runner of RunnerClass (one of the six above) for a script; nil for any other class.
+std::unique_ptr<TAxScriptRunner> CreateAxScriptRunner(TClass RunnerClass, IAxScriptHost* Host,
+                                                      std::string_view ScriptName);
+
+/// A JavaScript engine behind the engine interfaces (the one JScript runs in).
+ComPtr<IInterface> CreateJavaScriptEngine();
+
+}  // namespace qw

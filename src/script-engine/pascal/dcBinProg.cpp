@@ -1,0 +1,1504 @@
+#include "script-engine/pascal/dcBinProg.h"
+
+#include <sys/mman.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "base/Dispatch.h"
+#include "base/Strings.h"
+#include "base/VarArray.h"
+#include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcRuntime.h"
+
+namespace qw {
+
+namespace {
+
+[[noreturn]] void InvalidOpcode() { throw EScriptError("Invalid operation code"); }
+[[noreturn]] void BadSlot() { throw ERangeError("Range check error"); }
+[[noreturn, gnu::noinline]] Variant* BadSlotPtr() { BadSlot(); }
+[[noreturn]] void StackIsEmpty() { throw EScriptError("Stack is empty"); }
+
+inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
+inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
+inline bool IsVariantRef(const Variant& V) { return V.Type() == (varByRef | varVariant); }
+// The variable V refers to, the common case (no reference) inline.
+inline Variant& Target(Variant& V) { return IsVariantRef(V) ? DerefVariant(V) : V; }
+// Whether V owns nothing (no string, interface or array), so it may be overwritten in place.
+inline bool IsPlain(const Variant& V) {
+  const TVarType T = V.Type();
+  return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
+}
+// Stores a simple value over a variable; in place when the variable owns nothing (the fast
+// paths), so the loop does not go through the general assignment.
+// Stores over a variable known to own nothing (an Integer on the fast paths).
+template <class T>
+[[gnu::always_inline]] inline void PutPlain(Variant& D, T Value) {
+  ::new (static_cast<void*>(&D)) Variant(Value);
+}
+template <class T>
+[[gnu::always_inline]] inline void Put(Variant& D, T Value) {
+  if (IsPlain(D))
+    ::new (static_cast<void*>(&D)) Variant(Value);
+  else
+    D = Variant(Value);
+}
+
+// Stores a copy of S in D. A reference made by the machine is followed, so that it never leaves
+// the slot it was made in (it would outlive what it refers to).
+inline void CopyValue(Variant& D, const Variant& S) {
+  if (IsVariantRef(S)) {
+    D = Variant(DerefVariant(S));
+  } else if (&D != &S) {
+    D = S;
+  }
+}
+
+void Compare(Variant& D, const Variant& S, TVarOp Op) { D = VarCompareOp(D, S, Op); }
+
+// The logical operators: bitwise on two Integers, logical on two Booleans, else the Variant form.
+void Logical(Variant& D, const Variant& S, TVarOp Op) {
+  if (D.Type() == varBoolean && S.Type() == varBoolean) {
+    bool A = D.AsBoolean(), B = S.AsBoolean();
+    D = Op == opOr ? (A || B) : Op == opXor ? (A != B) : (A && B);
+  } else {
+    D = VarBinaryOp(D, S, Op);
+  }
+}
+
+void Not(Variant& D) {
+  if (D.Type() == varBoolean) {
+    D = !D.AsBoolean();
+    return;
+  }
+  if (D.Type() == varString || D.Type() == varOleStr) {
+    AnsiString Text = D.AsString();
+    if (SameText(Text, "True") || SameText(Text, "False")) {
+      D = !SameText(Text, "True");
+      return;
+    }
+  }
+  D = VarUnaryOp(D, opNot);
+}
+
+// Whether going from IP to Target leaves the protected block T.
+bool LeavesBlock(const TFinalInfo& T, Integer IP, Integer Target) {
+  bool Inside = T.EntryIP <= IP && IP <= T.Handler;
+  return Inside && (Target < T.EntryIP || Target > T.Handler);
+}
+
+ComPtr<IDispatch> DispatchOf(const Variant& V) {
+  ComPtr<IDispatch> D;
+  VariantToDispatch(V, D);
+  return D;
+}
+
+bool IsText(const Variant& V) { return V.Type() == varString || V.Type() == varOleStr; }
+
+// Element Index of an object through its default indexed property.
+void ObjectIndexRead(IDispatch* Disp, Integer Index, Variant& Result) {
+  Variant Value;
+  HRESULT Code = GetDefaultIndexed(Disp, Variant(Index), Value);
+  if (Code != S_OK) throw EScriptError(DispatchErrorText(Code));
+  Result = std::move(Value);
+}
+
+void ObjectIndexWrite(IDispatch* Disp, Integer Index, const Variant& Value) {
+  Variant Args[] = {Value, Variant(Index)};  // the last argument first
+  DISPID PutId = DISPID_PROPERTYPUT;
+  DISPPARAMS Call;
+  Call.Args = Args;
+  Call.ArgCount = 2;
+  Call.NamedArgs = &PutId;
+  Call.NamedArgCount = 1;
+  Variant Ignored;
+  HRESULT Code = Disp->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYPUT, Call, &Ignored, nullptr, nullptr);
+  if (Code != S_OK) throw EScriptError(DispatchErrorText(Code));
+}
+
+// Character Index of a text variable := the first character of Value (nothing when empty).
+void TextIndexWrite(Variant& Into, Integer Index, const Variant& Value) {
+  AnsiString Text = Into.AsString();
+  const AnsiString Char = Value.AsString();
+  if (Char.empty()) return;
+  if (Index < 1 || size_t(Index) > Text.size()) throw ERangeError("Range check error");
+  Text[size_t(Index) - 1] = Char[0];
+  Into = Text;
+}
+
+/// Local slots of one frame; a compiled routine has a few dozen.
+constexpr Integer MaxFrameSlots = 1 << 20;
+
+/// Arrays made by a script hold at most this many elements; a larger one counts as refused.
+constexpr Int64 MaxArrayElements = Int64(1) << 24;
+
+TExternalCallHook ExternalCall = nullptr;
+
+/// The dispatch table by opcode: the plain opcodes, the compare-with-immediate forms and the
+/// constant-source forms, the end mark in the last entry; any other number goes to Invalid. Its
+/// size is a power of two, so an opcode masked to it needs no range check: the dispatch is then
+/// one short block, which the compiler copies into every operation (threaded dispatch).
+constexpr size_t LabelCount = 2048;
+static_assert(ocConstSource + ocLastConstSourceBase < Integer(LabelCount) - 1);
+using TLabelTable = std::array<void*, LabelCount>;
+
+/// The operation of the marks after the last instruction (no image holds it).
+constexpr Integer EndOfCode = Integer(LabelCount) - 1;
+
+TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid,
+                           void* End) {
+  TLabelTable Table;
+  Table.fill(Invalid);
+  for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
+  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op)
+    Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
+  for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
+  Table[size_t(EndOfCode)] = End;
+  return Table;
+}
+
+TBinProgSite DefaultSite;
+
+/// Arguments of a call, the last first: a few on the machine's C++ stack (made only as they are
+/// put in), more in a vector.
+class TArgs {
+public:
+  explicit TArgs(Integer N) : FCount(N) {
+    if (N > SmallCount) FBig.resize(size_t(N));
+  }
+  ~TArgs() { std::destroy_n(Small(), FBuilt); }
+  TArgs(const TArgs&) = delete;
+  TArgs& operator=(const TArgs&) = delete;
+  /// Puts in copies of the arguments; Arg(K) gives the K-th in call order.
+  template <class F>
+  void Fill(F Arg) {
+    if (!FBig.empty()) {
+      for (Integer K = 0; K < FCount; ++K) FBig[size_t(FCount - 1 - K)] = Arg(K);
+      return;
+    }
+    for (Integer K = FCount; K-- > 0; ++FBuilt) ::new (static_cast<void*>(Small() + FBuilt)) Variant(Arg(K));
+  }
+  Variant* Data() { return FBig.empty() ? Small() : FBig.data(); }
+  Integer Count() const { return FCount; }
+
+private:
+  static constexpr Integer SmallCount = 6;
+  Variant* Small() { return std::launder(reinterpret_cast<Variant*>(FSmall)); }
+  alignas(Variant) unsigned char FSmall[SmallCount * sizeof(Variant)];
+  std::vector<Variant> FBig;
+  Integer FCount;
+  Integer FBuilt = 0;
+};
+
+}  // namespace
+
+void SetExternalCallHook(TExternalCallHook Hook) { ExternalCall = Hook; }
+
+// --- Site defaults ------------------------------------------------------------------------------
+
+bool TBinProgSite::FindNamedItem(std::string_view, Variant&) { return false; }
+const TGlobalNameRecord* TBinProgSite::FindGlobalName(std::string_view) { return nullptr; }
+
+void TBinProgSite::HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT, EXCEPINFO& Info) {
+  if (!Program.InProtectedBlock()) return;
+  AnsiString Text(Source);
+  if (!Text.empty()) Text += "\r\n";
+  throw EScriptError(Text + WideToUtf8(Info.Description));
+}
+
+bool TBinProgSite::HandleError(std::string_view, Integer, Integer) { return false; }
+void TBinProgSite::Evaluate(const AnsiString&, Variant& Result) { Result = Variant(); }
+void TBinProgSite::UseUnit(const AnsiString&) {}
+void TBinProgSite::ReleaseUnit(const AnsiString&) {}
+
+void TBinProgSite::WriteText(std::string_view Text, bool LineEnd) {
+  bool Ok = std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size();
+  if (LineEnd) Ok = std::fputc('\n', stdout) != EOF && Ok;
+  if (std::fflush(stdout) != 0 || !Ok) throw EInOutError("I/O error 101", 101);
+}
+
+// --- The value stack ----------------------------------------------------------------------------
+
+namespace {
+constexpr Integer CommitSlots = 4096;  // 64 KiB
+}
+
+TSlotStack::TSlotStack() {
+  // Address space only; pages are committed as the stack grows and read as Empty (all zero).
+  for (Integer Slots = Integer(1) << 26; Slots >= (Integer(1) << 16); Slots /= 2) {
+    void* P = mmap(nullptr, size_t(Slots) * sizeof(Variant), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    if (P != MAP_FAILED) {
+      FData = static_cast<Variant*>(P);
+      FReserved = Slots;
+      return;
+    }
+  }
+  throw EOutOfMemory("Out of memory");
+}
+
+TSlotStack::~TSlotStack() {
+  while (FCount > 0) FData[--FCount] = Variant();
+  if (FData) munmap(FData, size_t(FReserved) * sizeof(Variant));
+}
+
+void TSlotStack::Grow(Integer N) {
+  const Int64 Need = Int64(FCount) + N;
+  if (Need > FReserved) throw EScriptError("Stack overflow");
+  Int64 Commit = (Need + CommitSlots - 1) / CommitSlots * CommitSlots;
+  if (Commit > FReserved) Commit = FReserved;
+  if (mprotect(FData + FCommitted, size_t(Commit - FCommitted) * sizeof(Variant), PROT_READ | PROT_WRITE) != 0)
+    throw EOutOfMemory("Out of memory");
+  FCommitted = Integer(Commit);
+}
+
+void TSlotStack::Underflow() { StackIsEmpty(); }
+
+// --- Construction -------------------------------------------------------------------------------
+
+TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(Image)), FSite(Site) {
+  ValidateProgram(FImage);
+  if (!FSite) FSite = &DefaultSite;
+  // A skip passes over exactly one slot, so what it passes over must be a one-slot instruction;
+  // otherwise the machine would run a data-word slot as code.
+  const auto& Code = FImage.Code;
+  auto Refuse = [](size_t At, const AnsiString& Why) {
+    throw EProgramImageError("Invalid program image: instruction " + std::to_string(At) + ": " + Why);
+  };
+  for (size_t At = 0; At < Code.size(); At += size_t(InstructionSlots(Code, At))) {
+    Integer Op = BaseOpcode(Code[At].Op);
+    bool Skip = (Op >= ocSkipLessEqual && Op <= ocSkipLess) || (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm);
+    if (Skip && At + 1 < Code.size() && InstructionSlots(Code, At + 1) != 1)
+      Refuse(At, "a skip passes over a data word");
+    if (Op == ocEnter && Code[At].A > MaxFrameSlots) Refuse(At, "a frame of " + std::to_string(Code[At].A) + " slots");
+    if (Op == ocCallNative) {
+      // Native routines are named in the image and found again in the process that loads it.
+      const AnsiString& Name = FImage.Names[size_t(Code[At].B)];
+      const TGlobalNameRecord* Record = FSite->FindGlobalName(Name);
+      if (!Record || !Record->Native.Code) Refuse(At, "unknown native routine " + Name);
+      if (FNatives.empty()) FNatives.resize(FImage.Names.size());
+      FNatives[size_t(Code[At].B)] = Record->Native;
+    }
+  }
+  if (TIdentList* Idents = FSite->Identifiers())
+    for (Integer I = 0; I < Idents->Count(); ++I)
+      FParamCounts.push_back(Idents->Items(I) ? Integer(Idents->Items(I)->Parameters.size()) : 0);
+  FGlobals.resize(static_cast<size_t>(FImage.GlobalCount));
+  FCode = FImage.Code;
+  FCode.push_back({0, 0, EndOfCode});
+  FCode.push_back({0, 0, EndOfCode});
+  FStack.Push(Variant());
+  DebugMode = FSite->GetDebugger() != nullptr;
+}
+
+TBinProg::~TBinProg() {
+  FDestroying = true;
+  Stop = true;
+}
+
+// --- Operands and frames ------------------------------------------------------------------------
+
+// A reference handle: a stack index (>= 0) or, for a global, -(number + 1).
+Integer TBinProg::Handle(Integer V, Integer Base) {
+  if (V >= GlobalBase) return -(V - GlobalBase) - 1;
+  if (V >= RefParamBase) return FrameVar(Base, -Int64(V - RefParamBase)).AsInteger();
+  FrameVar(Base, V);  // a slot that exists
+  return Base + V;
+}
+
+// Frame slot Base + Offset, where Offset is any number an image may hold.
+Variant& TBinProg::FrameVar(Integer Base, Int64 Offset) {
+  const Int64 At = Int64(Base) + Offset;
+  if (At < 0 || At >= FStack.Count()) BadSlot();
+  return FStack.Data()[At];
+}
+
+Variant& TBinProg::HandleVar(Integer H) {
+  if (H >= 0) {
+    if (H >= FStack.Count()) BadSlot();
+    return FStack.Data()[H];
+  }
+  if (static_cast<size_t>(-Int64(H) - 1) >= FGlobals.size()) BadSlot();
+  return FGlobals[static_cast<size_t>(-Int64(H) - 1)];
+}
+
+Variant& TBinProg::RefTarget(Integer V, Integer Base) { return HandleVar(Handle(V, Base)); }
+
+[[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine) {
+  Integer Params = Routine >= 0 && static_cast<size_t>(Routine) < FParamCounts.size() ? FParamCounts[Routine] : 0;
+  Integer Slots = Params;
+  FFrames.push_back({FFrameBase, 0, Routine});
+  FFrameBase = FStack.Count();
+  if (Locals > 0) {
+    FStack.PushEmpty(Locals + 1);
+    Slots += Locals + 1;
+  }
+  FFrames.back().Slots = Slots;
+}
+
+void TBinProg::LeaveFrame() {
+  if (FFrames.empty()) StackIsEmpty();
+  const TFrame F = FFrames.back();
+  FFrames.pop_back();
+  FStack.Drop(F.Slots);
+  FFrameBase = F.CallerBase;
+}
+
+void TBinProg::PushTry(Integer Handler, bool IsFinally) {
+  FTries.push_back({IP - 1, Handler, static_cast<Integer>(FReturns.size()), FStack.Count(), FFrameBase,
+                    static_cast<Integer>(FFrames.size()), IsFinally});
+}
+
+void TBinProg::DropTry() {
+  if (FTries.empty()) StackIsEmpty();
+  FTries.pop_back();
+}
+
+bool TBinProg::Unwind() {
+  if (FTries.empty()) return false;
+  TFinalInfo T = FTries.back();
+  FTries.pop_back();
+  if (size_t(T.ReturnDepth) < FReturns.size()) FReturns.resize(static_cast<size_t>(T.ReturnDepth));
+  if (FStack.Count() > T.StackCount) FStack.Drop(FStack.Count() - T.StackCount);
+  FFrameBase = T.FrameBase;
+  if (size_t(T.FrameDepth) < FFrames.size()) FFrames.resize(static_cast<size_t>(T.FrameDepth));
+  if (T.IsFinally) {
+    IP = T.Handler + 1;
+    FPending = paException;
+  } else {
+    IP = T.Handler;
+    ErrorIP = -1;
+  }
+  return true;
+}
+
+void TBinProg::Jump(Integer Target) {
+  while (!FTries.empty()) {
+    const TFinalInfo& T = FTries.back();
+    if (!LeavesBlock(T, IP, Target)) break;
+    if (T.IsFinally) {
+      FPending = paJump;
+      FPendingTarget = Target;
+      IP = T.Handler;
+      return;
+    }
+    FTries.pop_back();
+  }
+  IP = Target;
+}
+
+template <bool Debug>
+bool TBinProg::Return() {
+  const Integer Count = static_cast<Integer>(FImage.Code.size());
+  for (;;) {
+    Integer Address = FReturns.empty() ? Count + 1 : FReturns.back();
+    if (!FTries.empty()) {
+      const TFinalInfo& T = FTries.back();
+      if (LeavesBlock(T, IP, Address)) {
+        if (T.IsFinally) {
+          FPending = paReturn;
+          IP = T.Handler;
+          if constexpr (Debug) StepOutCheck();
+          return true;
+        }
+        FTries.pop_back();
+        continue;
+      }
+    }
+    LeaveFrame();
+    bool More = Address < Count;
+    if (More) {
+      FReturns.pop_back();
+      IP = Address;
+    }
+    if constexpr (Debug) StepOutCheck();
+    return More;
+  }
+}
+
+std::vector<AnsiString> TBinProg::CallStackNames() const {
+  std::vector<AnsiString> Names;
+  TIdentList* Idents = FSite->Identifiers();
+  for (const TFrame& F : FFrames)
+    if (F.Routine >= 0 && Idents && F.Routine < Idents->Count()) Names.push_back(Idents->Strings(F.Routine));
+  return Names;
+}
+
+// --- Running ------------------------------------------------------------------------------------
+
+TBinProgState TBinProg::SaveState() {
+  TBinProgState S;
+  S.IP = IP;
+  S.PendingTarget = FPendingTarget;
+  S.PendingAction = FPending;
+  S.Tries = std::move(FTries);
+  S.Returns = std::move(FReturns);
+  FTries.clear();
+  FReturns.clear();
+  return S;
+}
+
+void TBinProg::RestoreState(TBinProgState&& S) {
+  IP = S.IP;
+  FPendingTarget = S.PendingTarget;
+  FPending = S.PendingAction;
+  FTries = std::move(S.Tries);
+  FReturns = std::move(S.Returns);
+}
+
+void TBinProg::RunProgram() { CallRoutine(0, {}, nullptr, nullptr); }
+
+void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListItem* Routine, Variant* Result) {
+  TBinProgState Saved = SaveState();
+  // The stacks as the outer run left them: cut back to this after the call, also after an error,
+  // so that the outer run goes on (or unwinds) from a sound state.
+  const Integer Stack0 = FStack.Count(), Base0 = FFrameBase;
+  const size_t Frames0 = FFrames.size();
+  IP = Entry;
+  Stop = false;
+  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetPaused(false);
+
+  // A `var` parameter gets a cell below the frame holding its argument's value; the cell is
+  // written back when the call ends.
+  struct TCell {
+    Integer Slot;
+    Variant* Target;
+  };
+  std::vector<TCell> Cells;
+  const Integer N = Routine ? Integer(Routine->Parameters.size()) : 0;
+  const Integer M = std::min(N, Integer(Args.size()));
+  for (Integer K = 0; K < M; ++K)
+    if (Routine->Parameters[size_t(K)].Mode == pmVar) {
+      Variant& Target = DerefVariant(Args[size_t(M - 1 - K)]);
+      Cells.push_back({FStack.Count(), &Target});
+      FStack.Push(Target);
+    }
+  const bool IsFunction = Routine && Routine->Kind == ikFunction;
+  const Integer ResultSlot = FStack.Count();
+  if (IsFunction) FStack.PushEmpty(1);
+  for (Integer K = 0, C = 0; K < M; ++K) {
+    if (Routine->Parameters[size_t(K)].Mode == pmVar)
+      FStack.Push(Variant(Cells[size_t(C++)].Slot));
+    else
+      FStack.Push(DerefVariant(Args[size_t(M - 1 - K)]));
+  }
+  const Integer Defaults = Routine ? Integer(Routine->Defaults.size()) : 0;
+  for (Integer J = M; J < N; ++J) {
+    Integer D = J - (N - Defaults);
+    Integer Const = D >= 0 && D < Defaults ? Routine->Defaults[size_t(D)] : -1;
+    FStack.Push(Const >= 0 && size_t(Const) < FImage.Constants.size() ? FImage.Constants[size_t(Const)] : Variant());
+  }
+
+  auto Finish = [&] {
+    if (IsFunction && Result && ResultSlot < FStack.Count()) CopyValue(*Result, FStack.Data()[ResultSlot]);
+    for (const TCell& C : Cells)
+      if (C.Slot < FStack.Count()) CopyValue(*C.Target, FStack.Data()[C.Slot]);
+    if (FStack.Count() > Stack0) FStack.Drop(FStack.Count() - Stack0);
+    if (FFrames.size() > Frames0) FFrames.resize(Frames0);
+    FFrameBase = Base0;
+    if (!FDestroying && !Terminated()) RestoreState(std::move(Saved));
+  };
+  try {
+    if (!FInitialized) {
+      FInitialized = true;
+      if (FImage.InitBlock >= 0 && size_t(FImage.InitBlock) < FImage.Code.size()) {
+        IP = FImage.InitBlock;
+        Run();
+      }
+      IP = Entry;
+    }
+    Run();
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+}
+
+bool TBinProg::Terminated() {
+  TScriptDebugger* D = FSite->GetDebugger();
+  return D && D->IsTerminated();
+}
+
+void TBinProg::Run() {
+  Stop = false;
+  TScriptDebugger* D = FSite->GetDebugger();
+  if (D) D->SetPaused(false);
+  for (;;) {
+    if (IP < 0) IP = 0;
+    try {
+      bool Going = D || DebugMode ? Execute<true>() : Execute<false>();
+      if (!Going) IP = -1;
+      return;
+    } catch (const Exception& E) {
+      if (ErrorIP == -1) ErrorIP = FFailedAt;
+      ErrorMessage = E.Message;
+      if (DebugMode) {
+        try {
+          ReportError(ErrorMessage);
+        } catch (const EAbort&) {
+          Unwind();
+        }
+      } else if (!Unwind()) {
+        throw;
+      }
+    }
+    if (Stop || Terminated()) return;
+  }
+}
+
+void TBinProg::ReportError(const AnsiString& Message) {
+  const Integer At = ErrorIP >= 0 ? ErrorIP : IP;
+  Integer Line = 0, Column = 0;
+  if (At >= 0 && size_t(At) < FImage.Code.size()) {
+    Line = FImage.Code[size_t(At)].Line;
+    Column = FImage.Code[size_t(At)].Column;
+  }
+  if (FSite->HandleError(Message, Column, Line) || FSite->IsSilent()) throw EAbort("Operation aborted");
+  throw ECompilerError(CompileErrorText(Message, Column, Line));
+}
+
+// --- Debugger -----------------------------------------------------------------------------------
+
+void TBinProg::StepInto() {
+  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(true);
+  FStepDepth = -1;
+}
+
+void TBinProg::StepOver() {
+  if (IP == -1) {
+    StepInto();
+    return;
+  }
+  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(true);
+  FStepDepth = FrameStackCount();
+}
+
+void TBinProg::EndStep() {
+  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(false);
+  FStepDepth = FLastBreakLine = FLastLine = -1;
+}
+
+void TBinProg::Pause(TScriptDebugger* D) {
+  Stop = true;
+  EndStep();
+  D->SetPaused(true);
+  Stop = D->IsTerminated();
+}
+
+void TBinProg::DebugHook(Integer At) {
+  TScriptDebugger* D = FSite->GetDebugger();
+  TComponent* Script = D ? FSite->ScriptComponent() : nullptr;
+  if (D) D->BeforeInstruction(Script);
+  const TProgItem& I = FImage.Code[size_t(At)];
+  const Integer L = I.Line;
+  if (L != FLastBreakLine) FLastBreakLine = -1;
+  if (L != FLastBreakLine && D && D->IsBreakpoint(Script, L)) {
+    Pause(D);
+    FLastBreakLine = L;
+  } else if (D && D->IsStepping()) {
+    const Integer Op = I.Op;
+    bool Quiet = Op == ocNop || Op == ocEnter || Op == ocLeaveJump || Op == ocJump || Op == ocHalt ||
+                 (L == FLastLine && At >= FLastIndex) || (FStepDepth >= 0 && FrameStackCount() > FStepDepth);
+    if (!Quiet) Pause(D);
+  }
+  FLastLine = L;
+  FLastIndex = At;
+}
+
+void TBinProg::StepOutCheck() {
+  if (!DebugMode) return;
+  TScriptDebugger* D = FSite->GetDebugger();
+  if (D && D->IsStepping() && FStepDepth >= 0 && FrameStackCount() <= FStepDepth) {
+    StepInto();
+    D->StepReturned();
+  }
+}
+
+// --- Calls out of the script --------------------------------------------------------------------
+
+// Only wrappers whose answers last are asked: the hit holds while nothing they depend on changes.
+const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex) {
+  const Integer Names = FSite->NamesVersion();
+  if (Names < 0) return nullptr;
+  if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
+  TNameHit& Hit = FNameHits[size_t(NameIndex)];
+  Hit.Names = -1;
+  Hit.Asked.clear();
+  const Cardinal Registry = NameRegistryVersion();
+  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
+  const std::span<IDispatch* const> Items = FSite->GlobalItems();
+  for (size_t I = Items.size(); I-- > 0;) {
+    if (!Items[I]) continue;
+    ComPtr<IDCompWrapper> Wrapper;
+    if (Items[I]->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(Wrapper.Put())) != S_OK) return nullptr;
+    TDCompWrapper* W = Wrapper->Wrapper();
+    if (static_cast<IDispatch*>(W) != Items[I]) return nullptr;
+    bool Lasting = false;
+    const DISPID Id = W->FindName(Name, Lasting);
+    if (!Lasting) return nullptr;
+    Hit.Asked.emplace_back(W, W->BindingVersion());
+    if (Id == DISPID_UNKNOWN) continue;
+    Hit = {Names, Registry, Items[I], Id, std::move(Hit.Asked)};
+    return &Hit;
+  }
+  return nullptr;
+}
+
+const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex) {
+  if (FNameHits.empty()) return nullptr;
+  const TNameHit& Hit = FNameHits[size_t(NameIndex)];
+  if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
+  for (const auto& [Wrapper, Binding] : Hit.Asked)
+    if (Wrapper->BindingVersion() != Binding) return nullptr;
+  return &Hit;
+}
+
+void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
+  const auto& Prog = FImage.Code;
+  const TProgItem& I = Prog[size_t(At)];
+  const bool WithArgs = Op == ocCallName || Op == ocCallNameOn || Op == ocSetName;
+  const Integer NameIndex = Op == ocSetName ? I.A : WithArgs ? DataWord(Prog, size_t(At), 0) : I.B;
+  const Integer First = Op == ocSetName ? 0 : 1;  // the first argument word
+  TArgs Args(WithArgs ? I.B : 0);
+  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K))); });
+
+  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
+  const Word Flags = Op == ocSetName ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  const bool OnObject = (Op == ocCallNameOn || Op == ocGetNameOn || Op == ocSetName) && !FObjects.empty();
+  // A kept hit stands for the whole search: no named item had the name, and among the global
+  // items the hit's target was the first to know it.
+  const TNameHit* Hit = OnObject || !FWith.empty() ? nullptr : KeptNameHit(NameIndex);
+  Variant Result;
+  bool Found = false;
+  HRESULT Code = S_OK;
+  EXCEPINFO Info;
+  const TGlobalNameRecord* Global = nullptr;
+  if (OnObject) {
+    ComPtr<IDispatch> Object = std::move(FObjects.back());
+    FObjects.pop_back();
+    InvokeByName(Object.Get(), Utf8ToWide(Name), Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
+  } else if (!Hit && FSite->FindNamedItem(Name, Result)) {
+    Found = true;
+  } else if ((Global = FSite->FindGlobalName(Name)) && Global->Handler) {
+    Global->Handler(Global->HandlerData, Args.Count(), Args.Data());
+    Found = true;
+  } else if (Hit || (FWith.empty() && (Hit = FindNameHit(NameIndex)))) {
+    InvokeDispID(Hit->Target, Hit->Id, Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
+  } else {
+    ResolveDispatchName(FWith, FSite->GlobalItems(), &ErrorMessage, Utf8ToWide(Name), Args.Data(), Result, Found,
+                        Code, &Info, Flags, Args.Count());
+  }
+  if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
+  if (FDestroying) return;
+  ComPtr<IDispatch> Object = DispatchOf(Result);
+  if (Op != ocSetName) FrameVar(Base, I.A) = std::move(Result);
+  FObjects.push_back(std::move(Object));
+  if ((!Found && !Stop) || Code != S_OK) {
+    ErrorIP = At;
+    if (Info.Description.empty() && !IsDispatchError(Code)) {
+      Info.Description = Utf8ToWide("Undeclared identifier: " + Name);
+      Code = DISP_E_EXCEPTION;
+    }
+    FSite->HandleRuntimeError(*this, "", Code, Info);
+    if (!Stop) ErrorIP = -1;
+  }
+}
+
+void TBinProg::CallNative(Integer At, Integer Base) {
+  const auto& Code = FImage.Code;
+  const TNativeCall& Call = FNatives[size_t(Code[size_t(At)].B)];
+  const Integer Count = DataWord(Code, size_t(At), 0);
+  Integer Next = 0;
+  Variant Result;
+  CallNativeRoutine(
+      Call, Result, [&] { return Count; },
+      [&]() -> Variant* {
+        if (Next >= Count) throw EScriptError("Invalid operation code");
+        return &FrameVar(Base, DataWord(Code, size_t(At), size_t(1 + Next++)));
+      });
+  if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
+  FrameVar(Base, Code[size_t(At)].A) = std::move(Result);
+}
+
+void TBinProg::CallExternal(Integer At, Integer Base) {
+  const auto& Code = FImage.Code;
+  const TProgItem& I = Code[size_t(At)];
+  TArgs Args(I.B);
+  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Code, size_t(At), size_t(K))); });
+  // The routine object is copied first: the call may change the variable that held it.
+  Variant Routine = RefOrVar(I.A, Base);
+  if (ExternalCall) ExternalCall(Routine, Args.Count(), Args.Data());
+}
+
+Variant& TBinProg::RefOrVar(Integer V, Integer Base) {
+  if (V < RefParamBase) return FrameVar(Base, V);
+  if (V >= GlobalBase) return FGlobals[size_t(V - GlobalBase)];
+  return RefTarget(V, Base);
+}
+
+void TBinProg::NewArrayDims(Integer At, Integer Base) {
+  const auto& Code = FImage.Code;
+  const TProgItem& I = Code[size_t(At)];
+  std::vector<Integer> Bounds(size_t(2 * I.B));
+  Int64 Elements = 1;
+  for (Integer D = 0; D < I.B; ++D) {
+    Integer Low = DataWord(Code, size_t(At), size_t(2 * D)), High = DataWord(Code, size_t(At), size_t(2 * D + 1));
+    Bounds[size_t(2 * D)] = Low;
+    Bounds[size_t(2 * D + 1)] = High;
+    Int64 N = Int64(High) - Low + 1;
+    Elements = N < 0 ? -1 : std::min(Elements * N, MaxArrayElements + 1);
+    if (Elements < 0) break;
+  }
+  Variant Array;
+  try {
+    if (Elements < 0 || Elements > MaxArrayElements || I.B == 0) throw EVariantError("refused", 0);
+    Array = VarArrayCreate(Bounds, varVariant);
+  } catch (const EVariantError&) {
+    ErrorIP = At;
+    ReportError("Error creating variant or safe array");
+  }
+  RefOrVar(I.A, Base) = std::move(Array);
+}
+
+void TBinProg::MultiIndex(Integer At, Integer Base, bool Write) {
+  const auto& Code = FImage.Code;
+  const TProgItem& I = Code[size_t(At)];
+  std::vector<Integer> Indices(size_t(I.A));
+  for (Integer K = 0; K < I.A; ++K)
+    Indices[size_t(K)] = RefOrVar(DataWord(Code, size_t(At), size_t(K)), Base).AsInteger();
+  Variant& From = RefOrVar(I.B, Base);
+  const Variant& Source = DerefVariant(From);
+  if (Write) {
+    const Variant& Value = DerefVariant(RefOrVar(DataWord(Code, size_t(At), size_t(I.A)), Base));
+    if (Source.Type() == varDispatch && I.A > 0) {
+      ObjectIndexWrite(DispatchOf(Source).Get(), Indices[0], Value);
+    } else if (IsText(Source) && I.A > 0) {
+      TextIndexWrite(DerefVariant(From), Indices[0], Value);
+    } else {
+      VarArrayPutIndexed(DerefVariant(From), Variant(Value), Indices);
+    }
+    return;
+  }
+  if (I.A == 0) throw EVariantError("Invalid argument", 0);
+  Variant& Into = RefOrVar(DataWord(Code, size_t(At), 0), Base);
+  if (Source.Type() == varDispatch) {
+    ObjectIndexRead(DispatchOf(Source).Get(), Indices[0], Into);
+  } else if (IsText(Source)) {
+    CharAt(Source.AsString(), Indices[0], Into);
+  } else {
+    Into = VarArrayGet(Source, Indices);
+  }
+}
+
+// --- The dispatch loop --------------------------------------------------------------------------
+
+// IP and the frame base are kept in locals and written back before anything that reads or
+// changes them (calls, returns, protected blocks, errors). The debug instantiation calls the
+// per-instruction hook and asks the debugger after every instruction; the other has no trace of
+// either.
+template <bool Debug>
+bool TBinProg::Execute() {
+  // The code ends in two end marks, which every way of moving IP forward reaches before it can
+  // go further (a skip passes over one instruction at most); jumps and returns stay inside.
+  const TProgItem* const Code = FCode.data();
+  const Integer Count = static_cast<Integer>(FImage.Code.size());
+  const Variant* const Consts = FImage.Constants.data();
+  Variant* const Globals = FGlobals.data();
+  Variant* const Slots = FStack.Data();
+  Integer Ip = IP;
+  Integer At = Ip;  // the instruction being executed, where an error is positioned
+  Integer Base = FFrameBase;
+// Every way out writes IP and the failing instruction back; an exception does so in the handler
+// below, so that the two stay in registers while the loop runs.
+// After a return that left the outermost frame, IP is the machine's already.
+#define QW_LEAVE_SYNCED(Value) \
+  {                            \
+    FFailedAt = At;            \
+    return Value;              \
+  }
+#define QW_LEAVE(Value) \
+  {                     \
+    IP = Ip;            \
+    FFailedAt = At;     \
+    return Value;       \
+  }
+  if (static_cast<unsigned>(Ip) > static_cast<unsigned>(Count)) QW_LEAVE(false)
+  try {
+
+  // A frame slot, checked; frame slots first, then globals, reference parameters out of line.
+#define Slot(Index) \
+  (*(static_cast<unsigned>(Index) < static_cast<unsigned>(FStack.Count()) ? &Slots[Index] : BadSlotPtr()))
+#define Var(V)                                                                           \
+  (*((V) < RefParamBase ? &Slot(Base + (V)) : (V) >= GlobalBase ? &Globals[(V) - GlobalBase] \
+                                                                : &RefTarget((V), Base)))
+// After an instruction that called out of the script: the callee may have stopped the machine.
+#define QW_CALLED_OUT \
+  if (Stop) QW_LEAVE(true)
+
+  const TProgItem* I = nullptr;
+  Integer Op = 0;
+  const Variant* Src = nullptr;
+  // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
+  // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
+  // live in a block that closes before its QW_NEXT. Every opcode of an image has its entry.
+  static void* const Plain[ocLastPlain + 1] = {
+      &&L_Nop,
+      &&L_Add,
+      &&L_Sub,
+      &&L_Mul,
+      &&L_IntDiv,
+      &&L_Mod,
+      &&L_Like,
+      &&L_Between,
+      &&L_Shl,
+      &&L_Shr,
+      &&L_Not,
+      &&L_Or,
+      &&L_Xor,
+      &&L_And,
+      &&L_Divide,
+      &&L_GreaterEqual,
+      &&L_Equal,
+      &&L_LessEqual,
+      &&L_NotEqual,
+      &&L_Greater,
+      &&L_Less,
+      &&L_SkipLessEqual,
+      &&L_SkipGreaterEqual,
+      &&L_SkipEqual,
+      &&L_SkipNotEqual,
+      &&L_SkipGreater,
+      &&L_SkipLess,
+      &&L_JumpIfNot,
+      &&L_LoadConst,
+      &&L_Assign,
+      &&L_Return,
+      &&L_Enter,
+      &&L_NewArray,
+      &&L_InitElement,
+      &&L_CallName,
+      &&L_GetName,
+      &&L_CallNameOn,
+      &&L_GetNameOn,
+      &&L_SetName,
+      &&L_PushObject,
+      &&L_Try,
+      &&L_IndexRead,
+      &&L_MultiIndexRead,
+      &&L_IndexWrite,
+      &&L_MultiIndexWrite,
+      &&L_JumpIfTrue,
+      &&L_JumpIfFalse,
+      &&L_MakeRef,
+      &&L_CallNative,
+      &&L_Negate,
+      &&L_LeaveJump,
+      &&L_Jump,
+      &&L_LoadInteger,
+      &&L_LoadBoolean,
+      &&L_Halt,
+      &&L_Increment,
+      &&L_Decrement,
+      &&L_Call,
+      &&L_PopObject,
+      &&L_EndFinally,
+      &&L_ClearPending,
+      &&L_LeaveTry,
+      &&L_Raise,
+      &&L_PushWith,
+      &&L_PopWith,
+      &&L_PushEmpty,
+      &&L_Push,
+      &&L_Pop,
+      &&L_PushRef,
+      &&L_PushConst,
+      &&L_Invalid,
+      &&L_Evaluate,
+      &&L_UseUnit,
+      &&L_ReleaseUnit,
+      &&L_Write,
+      &&L_WriteLn,
+      &&L_Invalid,
+      &&L_Invalid,
+      &&L_Cos,
+      &&L_Sin,
+      &&L_Exp,
+      &&L_Ln,
+      &&L_ArcTan,
+      &&L_Sqr,
+      &&L_Sqrt,
+      &&L_NewArrayDims,
+      &&L_AddStep,
+      &&L_SubStep,
+      &&L_CallExternal};
+  static void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
+                             &&L_SkipGreaterImm, &&L_SkipLessImm};
+  static void* const Constant[] = {
+      &&K_Add,
+      &&K_Sub,
+      &&K_Mul,
+      &&K_IntDiv,
+      &&K_Mod,
+      &&K_Like,
+      &&K_Between,
+      &&K_Shl,
+      &&K_Shr,
+      &&K_Not,
+      &&K_Or,
+      &&K_Xor,
+      &&K_And,
+      &&K_Divide,
+      &&K_GreaterEqual,
+      &&K_Equal,
+      &&K_LessEqual,
+      &&K_NotEqual,
+      &&K_Greater,
+      &&K_Less,
+      &&K_SkipLessEqual,
+      &&K_SkipGreaterEqual,
+      &&K_SkipEqual,
+      &&K_SkipNotEqual,
+      &&K_SkipGreater,
+      &&K_SkipLess};
+  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid, &&End);
+  void* const* const Labels = LabelTable.data();
+#define QW_DISPATCH                                                             \
+  {                                                                             \
+    I = &Code[Ip];                                                              \
+    At = Ip++;                                                                  \
+    Src = nullptr;                                                              \
+    Op = I->Op;                                                                 \
+    goto* Labels[Op & Integer(LabelCount - 1)];                                 \
+  }
+// The debug instantiation goes back through the hook instead.
+#define QW_NEXT             \
+  if constexpr (Debug)      \
+    goto AfterInstruction;  \
+  else                      \
+    QW_DISPATCH
+#define QW_SRC (Src ? *Src : Var(I->B))
+// Integer fast path inline; anything else through the Variant operators.
+#define QW_ARITH(Expr, VarOpCode)                                  \
+  {                                                                \
+    Variant& D = Var(I->A);                                         \
+    const Variant& S = QW_SRC;                                     \
+    if (IsInt(D) && IsInt(S)) {                                    \
+      const Int64 L = D.RawInteger(), R = S.RawInteger();          \
+      PutPlain(D, Wrap(Expr));                                          \
+    } else {                                                       \
+      D = VarBinaryOp(D, S, VarOpCode);                            \
+    }                                                              \
+    QW_NEXT;                                                         \
+  }
+#define QW_COMPARE(Rel, VarOpCode)                                 \
+  {                                                                \
+    Variant& D = Var(I->A);                                         \
+    const Variant& S = QW_SRC;                                     \
+    if (IsInt(D) && IsInt(S))                                      \
+      PutPlain(D, D.RawInteger() Rel S.RawInteger());                   \
+    else                                                           \
+      Compare(D, S, VarOpCode);                                    \
+    QW_NEXT;                                                         \
+  }
+#define QW_SKIP(Rel, VarOpCode)                                    \
+  {                                                                \
+    const Variant& D = Var(I->A);                                   \
+    const Variant& S = QW_SRC;                                     \
+    if (IsInt(D) && IsInt(S) ? D.RawInteger() Rel S.RawInteger()   \
+                             : VarCompareOp(D, S, VarOpCode))      \
+      ++Ip;                                                        \
+    QW_NEXT;                                                         \
+  }
+#define QW_SKIP_IMM(Rel, VarOpCode)                                \
+  {                                                                \
+    const Variant& D = Var(I->A);                                   \
+    if (IsInt(D) ? D.RawInteger() Rel I->B                          \
+                 : VarCompareOp(D, Variant(I->B), VarOpCode))       \
+      ++Ip;                                                        \
+    QW_NEXT;                                                         \
+  }
+
+Top: __attribute__((unused));
+  if constexpr (Debug) {
+    if (static_cast<unsigned>(Ip) >= static_cast<unsigned>(Count)) QW_LEAVE(false)
+    IP = At = Ip;
+    if (DebugMode) DebugHook(Ip);
+    if (Stop) QW_LEAVE(true)
+  }
+  QW_DISPATCH
+End:
+  if (Op == EndOfCode) QW_LEAVE(false)
+  goto L_Invalid;
+K_Add:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Add;
+K_Sub:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Sub;
+K_Mul:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Mul;
+K_IntDiv:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_IntDiv;
+K_Mod:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Mod;
+K_Like:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Like;
+K_Between:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Between;
+K_Shl:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Shl;
+K_Shr:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Shr;
+K_Not:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Not;
+K_Or:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Or;
+K_Xor:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Xor;
+K_And:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_And;
+K_Divide:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Divide;
+K_GreaterEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_GreaterEqual;
+K_Equal:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Equal;
+K_LessEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_LessEqual;
+K_NotEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_NotEqual;
+K_Greater:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Greater;
+K_Less:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_Less;
+K_SkipLessEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipLessEqual;
+K_SkipGreaterEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipGreaterEqual;
+K_SkipEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipEqual;
+K_SkipNotEqual:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipNotEqual;
+K_SkipGreater:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipGreater;
+K_SkipLess:
+  Src = &Consts[I->B];
+  Op -= ocConstSource;
+  goto L_SkipLess;
+L_Jump:
+  Ip = I->A;
+  QW_NEXT;
+      L_Nop: QW_NEXT;
+      L_Add: L_AddStep: {
+        // As QW_ARITH, but through +=, which appends to a string this variable alone holds.
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S))
+          PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger()));
+        else
+          D += S;
+        QW_NEXT;
+      }
+      L_Sub: L_SubStep: QW_ARITH(L - R, opSubtract)
+      L_Mul: QW_ARITH(L * R, opMultiply)
+      L_IntDiv: {
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
+          PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
+        else
+          D = VarBinaryOp(D, S, opIntDivide);
+        QW_NEXT;
+      }
+      L_Mod: {
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
+          PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
+        else
+          D = VarBinaryOp(D, S, opModulus);
+        QW_NEXT;
+      }
+      L_Shl: QW_ARITH(Int64(uint32_t(L) << (R & 31)), opShiftLeft)
+      L_Shr: QW_ARITH(Int64(uint32_t(L) >> (R & 31)), opShiftRight)
+      L_Or: {
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
+        QW_NEXT;
+      }
+      L_Xor: {
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
+        QW_NEXT;
+      }
+      L_And: {
+        Variant& D = Var(I->A);
+        const Variant& S = QW_SRC;
+        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
+        QW_NEXT;
+      }
+      L_Not: {
+        Variant& D = Var(I->A);
+        if (IsInt(D)) PutPlain(D, ~D.RawInteger()); else Not(D);
+        QW_NEXT;
+      }
+      L_Divide: {
+        Variant& D = Var(I->A);
+        D = VarBinaryOp(D, QW_SRC, opDivide);
+        QW_NEXT;
+      }
+      L_Like: {
+        Variant& D = Var(I->A);
+        D = ScriptLike(D.AsString(), QW_SRC.AsString());
+        QW_NEXT;
+      }
+      L_Between: {
+        Variant& D = Var(I->A);
+        const Variant& Low = QW_SRC;
+        const Variant& High = Var(Code[Ip].Op);
+        bool In = VarCompareOp(Low, D, opCmpLE) && VarCompareOp(D, High, opCmpLE);
+        D = In;
+        ++Ip;
+        QW_NEXT;
+      }
+      L_GreaterEqual: QW_COMPARE(>=, opCmpGE)
+      L_LessEqual: QW_COMPARE(<=, opCmpLE)
+      L_Greater: QW_COMPARE(>, opCmpGT)
+      L_Less: QW_COMPARE(<, opCmpLT)
+      L_Equal: L_NotEqual: {
+        Variant& D = Var(I->A);
+        Variant R;
+        CompareEqual(R, D, QW_SRC, Op == ocNotEqual);
+        D = std::move(R);
+      }
+      QW_NEXT;
+      L_SkipLessEqual: QW_SKIP(<=, opCmpLE)
+      L_SkipGreaterEqual: QW_SKIP(>=, opCmpGE)
+      L_SkipGreater: QW_SKIP(>, opCmpGT)
+      L_SkipLess: QW_SKIP(<, opCmpLT)
+      L_SkipEqual: L_SkipNotEqual:
+        if (VariantsEqual(Var(I->A), QW_SRC) == (Op == ocSkipEqual)) ++Ip;
+        QW_NEXT;
+      L_SkipLessEqualImm: QW_SKIP_IMM(<=, opCmpLE)
+      L_SkipGreaterEqualImm: QW_SKIP_IMM(>=, opCmpGE)
+      L_SkipGreaterImm: QW_SKIP_IMM(>, opCmpGT)
+      L_SkipLessImm: QW_SKIP_IMM(<, opCmpLT)
+      L_JumpIfNot: {
+        const Variant& C = Var(I->A);
+        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) Ip = I->B;
+        QW_NEXT;
+      }
+      L_JumpIfTrue: {
+        const Variant& C = Var(I->A);
+        if (C.Type() == varBoolean ? C.AsBoolean() : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
+        QW_NEXT;
+      }
+      L_JumpIfFalse: {
+        const Variant& C = Var(I->A);
+        if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
+        QW_NEXT;
+      }
+      L_LoadConst: Var(I->A) = Consts[I->B]; QW_NEXT;
+      L_Assign: CopyValue(Var(I->A), QW_SRC); QW_NEXT;
+      L_LoadInteger: Put(Var(I->A), I->B); QW_NEXT;
+      L_LoadBoolean: Put(Var(I->A), I->B != 0); QW_NEXT;
+      L_Increment: {
+        Variant& D = Var(I->A);
+        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
+        QW_NEXT;
+      }
+      L_Decrement: {
+        Variant& D = Var(I->A);
+        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
+        QW_NEXT;
+      }
+      L_Negate: {
+        Variant& D = Var(I->A);
+        if (IsInt(D)) PutPlain(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
+        QW_NEXT;
+      }
+      L_Cos: { Variant& D = Var(I->A); D = std::cos(D.AsDouble()); QW_NEXT; }
+      L_Sin: { Variant& D = Var(I->A); D = std::sin(D.AsDouble()); QW_NEXT; }
+      L_Exp: { Variant& D = Var(I->A); D = std::exp(D.AsDouble()); QW_NEXT; }
+      L_Ln: { Variant& D = Var(I->A); D = std::log(D.AsDouble()); QW_NEXT; }
+      L_ArcTan: { Variant& D = Var(I->A); D = std::atan(D.AsDouble()); QW_NEXT; }
+      L_Sqr: { Variant& D = Var(I->A); D = VarBinaryOp(D, D, opMultiply); QW_NEXT; }
+      L_Sqrt: { Variant& D = Var(I->A); D = std::sqrt(D.AsDouble()); QW_NEXT; }
+      L_NewArray:
+        if (I->B > MaxArrayElements) {
+          ErrorIP = At;
+          ReportError("Error creating variant or safe array");
+        }
+        MakeVariantArray(Var(I->A), I->B);
+        QW_NEXT;
+      L_InitElement: {
+        Variant Value;
+        CopyValue(Value, Var(I->B));
+        VarArrayPut(FrameVar(Base, Code[Ip].A), Value, {I->A});
+        ++Ip;
+      }
+      QW_NEXT;
+      L_IndexRead: {
+        Variant& Index = Var(I->A);
+        const Variant& From = Target(Var(I->B));
+        if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr)
+          Index = *E;
+        else if (IsText(From))
+          CharAt(From.AsString(), Index.AsInteger(), Index);
+        else if (From.Type() == varDispatch)
+          ObjectIndexRead(DispatchOf(From).Get(), Index.AsInteger(), Index);
+        else
+          Index = VarArrayGet(From, {Index.AsInteger()});
+        QW_NEXT;
+      }
+      L_IndexWrite: {
+        const Variant& IndexValue = Var(I->A);
+        const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
+        Variant& Into = Target(Var(I->B));
+        Variant Value;
+        CopyValue(Value, Var(Code[Ip].Op));
+        ++Ip;
+        // The value is a copy: an array stored into one of its own elements is the array as it
+        // was, not a reference to itself.
+        Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
+        if (E)
+          *E = std::move(Value);
+        else if (IsText(Into))
+          TextIndexWrite(Into, Index, Value);
+        else if (Into.Type() == varDispatch)
+          ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
+        else
+          VarArrayPut(Into, Value, {Index});
+      }
+      QW_NEXT;
+      L_MultiIndexRead: L_MultiIndexWrite:
+        IP = Ip;
+        MultiIndex(At, Base, Op == ocMultiIndexWrite);
+        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        QW_NEXT;
+      L_NewArrayDims:
+        IP = Ip;
+        NewArrayDims(At, Base);
+        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        QW_NEXT;
+      L_MakeRef: {
+        const Integer To = Handle(I->A, Base), From = Handle(I->B, Base);
+        Variant& Target = DerefVariant(HandleVar(From));
+        Variant& Dest = HandleVar(To);
+        // A reference may not outlive what it refers to: stack slots go from the top, globals
+        // last; and it may not refer to itself.
+        if ((From >= 0 && (To < 0 || To < From)) || &Target == &Dest)
+          throw EScriptError("Invalid variable reference");
+        Dest = VarByRef(Target);
+        QW_NEXT;
+      }
+      L_PushEmpty: FStack.PushEmpty(1); QW_NEXT;
+      L_Push: {
+        const Variant& V = Var(I->A);
+        if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V))); else FStack.Push(V);
+        QW_NEXT;
+      }
+      L_PushConst: FStack.Push(Consts[I->A]); QW_NEXT;
+      L_PushRef: FStack.Push(Variant(Handle(I->A, Base))); QW_NEXT;
+      L_Pop: {
+        Variant Top = FStack.Pop();
+        Variant& D = Var(I->A);
+        if (IsVariantRef(Top))
+          CopyValue(D, Top);
+        else
+          D = std::move(Top);
+      }
+      QW_NEXT;
+      L_Call:
+        FReturns.push_back(Ip);
+        Ip = I->A;
+        QW_NEXT;
+      L_Enter:
+        IP = Ip;
+        Enter(I->A, I->B);
+        Base = FFrameBase;
+        QW_NEXT;
+      L_Return:
+        // The common case inline: no protected block open, back to a caller.
+        if (!Debug && FTries.empty() && !FReturns.empty() && FReturns.back() < Count && !FFrames.empty()) {
+          const TFrame F = FFrames.back();
+          FFrames.pop_back();
+          FStack.Drop(F.Slots);
+          Base = FFrameBase = F.CallerBase;
+          Ip = FReturns.back();
+          FReturns.pop_back();
+          QW_NEXT;
+        }
+        IP = Ip;
+        if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
+        Ip = IP;
+        Base = FFrameBase;
+        QW_NEXT;
+      L_Halt:
+        IP = Ip;
+        LeaveFrame();
+        QW_LEAVE(false)
+      L_LeaveJump:
+        if (FTries.empty()) {  // no protected block to leave: a plain jump
+          Ip = I->A;
+          QW_NEXT;
+        }
+        IP = Ip;
+        Jump(I->A);
+        Ip = IP;
+        QW_NEXT;
+      L_Try:
+        IP = Ip;
+        PushTry(I->A, I->B == 0);
+        QW_NEXT;
+      L_LeaveTry: DropTry(); QW_NEXT;
+      L_ClearPending: FPending = paNone; QW_NEXT;
+      L_EndFinally: {
+        IP = Ip;
+        const Integer Pending = FPending;
+        FPending = paNone;
+        if (Pending == paJump) {
+          Jump(FPendingTarget);
+        } else if (Pending == paReturn) {
+          if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
+        } else if (Pending == paException) {
+          throw EScriptError(ErrorMessage);
+        }
+        Ip = IP;
+        Base = FFrameBase;
+        QW_NEXT;
+      }
+      L_Raise:
+        IP = Ip;
+        if (I->A != -1) ErrorMessage = Var(I->A).AsString();
+        throw EScriptError(ErrorMessage);
+      L_CallName: L_GetName: L_CallNameOn: L_GetNameOn: L_SetName: L_CallNative: L_CallExternal:
+        IP = Ip;
+        ErrorIP = -1;  // an error of a nested run that the callee caught is not this one
+        if (Op == ocCallNative)
+          CallNative(At, Base);
+        else if (Op == ocCallExternal)
+          CallExternal(At, Base);
+        else
+          CallByName(Op, At, Base);
+        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        QW_CALLED_OUT
+        QW_NEXT;
+      L_PushObject: FObjects.push_back(DispatchOf(Var(I->A))); QW_NEXT;
+      L_PopObject:
+        if (FObjects.empty()) StackIsEmpty();
+        FObjects.pop_back();
+        QW_NEXT;
+      L_PushWith: FWith.push_back(DispatchOf(Var(I->A))); QW_NEXT;
+      L_PopWith:
+        if (FWith.empty()) StackIsEmpty();
+        FWith.pop_back();
+        QW_NEXT;
+      L_Evaluate: {
+        IP = Ip;
+        Variant Value;
+        FSite->Evaluate(Var(I->A).AsString(), Value);
+        Var(I->A) = std::move(Value);
+      }
+      QW_CALLED_OUT
+      QW_NEXT;
+      L_UseUnit:
+        IP = Ip;
+        FSite->UseUnit(Var(I->A).AsString());
+        QW_CALLED_OUT
+        QW_NEXT;
+      L_ReleaseUnit:
+        IP = Ip;
+        FSite->ReleaseUnit(Var(I->A).AsString());
+        QW_CALLED_OUT
+        QW_NEXT;
+      L_Write: L_WriteLn:
+        IP = Ip;
+        FSite->WriteText(Var(I->A).AsString(), Op == ocWriteLn);
+        QW_CALLED_OUT
+        QW_NEXT;
+L_Invalid:
+  IP = Ip;
+  InvalidOpcode();
+AfterInstruction: __attribute__((unused));
+  if constexpr (Debug) {
+    if (Stop || Terminated()) QW_LEAVE(true)
+    goto Top;
+  }
+#undef QW_SRC
+#undef QW_ARITH
+#undef QW_COMPARE
+#undef QW_SKIP
+#undef QW_SKIP_IMM
+#undef QW_DISPATCH
+#undef QW_NEXT
+  } catch (...) {
+    IP = Ip;
+    FFailedAt = At;
+    throw;
+  }
+#undef QW_CALLED_OUT
+#undef QW_LEAVE
+#undef QW_LEAVE_SYNCED
+#undef Slot
+#undef Var
+}
+
+template bool TBinProg::Execute<false>();
+template bool TBinProg::Execute<true>();
+
+}  // namespace qw

@@ -1,0 +1,303 @@
+// The virtual machine of the Pascal-syntax engine: runs a validated program image. Every value is
+// a Variant on one stack whose slots never move; frames, return addresses and protected blocks
+// live in flat vectors beside it. Script errors (`raise`) and the machine's own are EScriptError.
+// Reference arguments are slot handles, never addresses. Everything outside the script (named
+// items, global names, error reporting, the debugger) is reached through a TBinProgSite.
+#pragma once
+
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/Com.h"
+#include "base/Exceptions.h"
+#include "base/Variant.h"
+#include "script-engine/pascal/dcInstructions.h"
+#include "script-engine/bridge/dcscript.h"
+
+namespace qw {
+
+class TComponent;
+class TIdentList;
+class TIdentListItem;
+struct EXCEPINFO;
+
+/// The debugger object the machine asks while it runs in debug mode. The operations keep their
+/// slot order; the sixth slot is one the machine never calls.
+class TScriptDebugger {
+public:
+  virtual ~TScriptDebugger() = default;
+  /// A step is in progress: pause at the next new line.
+  virtual bool IsStepping() = 0;
+  virtual void SetStepping(bool Value) = 0;
+  /// The user has ended the run.
+  virtual bool IsTerminated() = 0;
+  /// True: the program is paused here, and the call returns when the user resumes or ends the
+  /// run (the debugger may call back into the program meanwhile). False: the program runs.
+  virtual void SetPaused(bool Value) = 0;
+  virtual bool IsBreakpoint(TComponent* Script, Integer Line) = 0;
+  virtual void Unused() {}
+  virtual void BeforeInstruction(TComponent* Script) = 0;
+  /// A step over has returned to (or above) the depth where it started.
+  virtual void StepReturned() = 0;
+};
+
+/// One global name of the script component: a native routine of one of the bridge's call
+/// shapes, and the direct handler that a call by name of that name runs.
+struct TGlobalNameRecord {
+  TNativeCall Native;
+  using THandler = void (*)(void* Data, Integer ArgCount, Variant* ArgsLastFirst);
+  THandler Handler = nullptr;
+  void* HandlerData = nullptr;
+};
+
+class TBinProg;
+
+/// What the machine needs of the runner that owns it. Every operation has the behaviour of a
+/// program run without a runner as its default.
+class TBinProgSite {
+public:
+  virtual ~TBinProgSite() = default;
+  /// The debugger object, asked on every use; nil when there is none.
+  virtual TScriptDebugger* GetDebugger() { return nullptr; }
+  /// The script component, as the debugger knows the script.
+  virtual TComponent* ScriptComponent() { return nullptr; }
+  /// The compiler's identifier table: routine names, parameter modes and defaults. Read when the
+  /// machine is created.
+  virtual TIdentList* Identifiers() { return nullptr; }
+  /// An object given to the script under Name.
+  virtual bool FindNamedItem(std::string_view Name, Variant& Item);
+  /// A global name of the script component; nil when the component has none of that name.
+  virtual const TGlobalNameRecord* FindGlobalName(std::string_view Name);
+  /// The objects whose members scripts reach without qualification, first added first.
+  virtual std::span<IDispatch* const> GlobalItems() { return {}; }
+  /// A number (0 or more) that changes whenever FindNamedItem or GlobalItems may answer
+  /// differently, and while it stays the global items stay alive; the machine then keeps what a
+  /// call by name found among the global items. -1: keep nothing.
+  virtual Integer NamesVersion() { return -1; }
+  /// A call by name that failed (Info holds the text). Raises, stops the machine (Program.Stop)
+  /// or lets it go on. By default an error inside a protected block raises and any other is
+  /// ignored.
+  virtual void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info);
+  /// The runner's error handling of an error reported at a position; true when it was handled.
+  virtual bool HandleError(std::string_view Message, Integer Column, Integer Line);
+  virtual bool IsSilent() { return false; }
+  /// The value of the expression text Expression.
+  virtual void Evaluate(const AnsiString& Expression, Variant& Result);
+  virtual void UseUnit(const AnsiString& Name);
+  virtual void ReleaseUnit(const AnsiString& Name);
+  /// Text of `Write` and `WriteLn`; by default the process's standard output.
+  virtual void WriteText(std::string_view Text, bool LineEnd);
+};
+
+/// Calls the outside-library routine held in Routine with the arguments (the last argument
+/// first); answers false when Routine holds no such routine. Filled by the outside-library layer.
+using TExternalCallHook = bool (*)(const Variant& Routine, Integer ArgCount, Variant* ArgsLastFirst);
+void SetExternalCallHook(TExternalCallHook Hook);
+
+/// One open protected block.
+struct TFinalInfo {
+  Integer EntryIP = 0;
+  Integer Handler = 0;
+  Integer ReturnDepth = 0;
+  Integer StackCount = 0;
+  Integer FrameBase = 0;
+  Integer FrameDepth = 0;
+  bool IsFinally = false;
+};
+
+/// The part of the execution state that a nested CallRoutine puts aside.
+struct TBinProgState {
+  Integer IP = -1;
+  Integer PendingTarget = 0;
+  Integer PendingAction = 0;
+  std::vector<TFinalInfo> Tries;
+  std::vector<Integer> Returns;
+};
+
+/// The machine's Variant stack: one reserved range of address space committed as it grows, so
+/// slots never move and a frame slot is plain indexing. Slots not in use are Empty.
+class TSlotStack {
+public:
+  TSlotStack();
+  ~TSlotStack();
+  TSlotStack(const TSlotStack&) = delete;
+  TSlotStack& operator=(const TSlotStack&) = delete;
+
+  Variant* Data() const { return FData; }
+  Integer Count() const { return FCount; }
+  void Push(const Variant& V) {
+    if (FCount == FCommitted) Grow(1);
+    ::new (static_cast<void*>(FData + FCount)) Variant(V);  // over an Empty slot
+    ++FCount;
+  }
+  /// Takes N Empty slots.
+  void PushEmpty(Integer N) {
+    if (FCommitted - FCount < N) Grow(N);
+    FCount += N;
+  }
+  /// Removes the N top values; "Stack is empty" when fewer are there.
+  void Drop(Integer N) {
+    if (N > FCount) Underflow();
+    // The count is kept in a register; it is written back before a value that owns something
+    // is released, as that may run code which looks at the stack.
+    Integer Count = FCount;
+    for (Variant* P = FData + Count; N > 0; --N, --Count) {
+      --P;
+      if (OwnsNothing(*P)) {
+        ::new (static_cast<void*>(P)) Variant();
+      } else {
+        FCount = Count;
+        *P = Variant();
+      }
+    }
+    FCount = Count;
+  }
+  /// Moves the top into a new value and clears its slot.
+  Variant Pop() {
+    if (FCount == 0) Underflow();
+    return std::move(FData[--FCount]);
+  }
+
+private:
+  static bool OwnsNothing(const Variant& V) {
+    const TVarType T = V.Type();
+    return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
+  }
+  [[noreturn]] static void Underflow();
+  void Grow(Integer N);
+  Variant* FData = nullptr;
+  Integer FCount = 0;
+  Integer FCommitted = 0;
+  Integer FReserved = 0;
+};
+
+class TBinProg {
+public:
+  /// The image must have passed ValidateProgram (ReadProgramImage does that); it is checked
+  /// again here, and its native calls are resolved through Site, which must outlive the machine
+  /// (nil: a program without a runner).
+  explicit TBinProg(TProgramImage Image, TBinProgSite* Site = nullptr);
+  ~TBinProg();
+  TBinProg(const TBinProg&) = delete;
+  TBinProg& operator=(const TBinProg&) = delete;
+
+  /// Runs from IP (0 when IP is negative) until the outermost frame is left or the stop flag is
+  /// set. An exception that no protected block handles leaves the loop with IP, the stacks and
+  /// ErrorIP as they were.
+  void Run();
+  /// Runs the main block (CallRoutine of entry 0).
+  void RunProgram();
+  /// Runs one routine from outside, also while the program runs or is paused: Args hold the
+  /// arguments with the last first; Routine (nil for none) gives the parameters, their modes and
+  /// defaults. A `var` parameter writes back into its argument (or the variable a by-reference
+  /// argument refers to). The outer run's state is put aside and restored, also on an error.
+  void CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListItem* Routine, Variant* Result);
+  TBinProgState SaveState();
+  void RestoreState(TBinProgState&& State);
+
+  // The debugger's side.
+  void StepInto();
+  void StepOver();
+  void EndStep();
+  /// Names of the routines entered, innermost last (built on demand from the frames).
+  std::vector<AnsiString> CallStackNames() const;
+  /// Two per open frame: the depth measure of step over.
+  Integer FrameStackCount() const { return 2 * static_cast<Integer>(FFrames.size()); }
+  /// Reports Message at the failing instruction through the runner and raises: the silent
+  /// abort when the runner handled it or is silent, else ECompilerError with the position.
+  [[noreturn]] void ReportError(const AnsiString& Message);
+
+  Variant& Global(Integer Index) { return FGlobals.at(static_cast<size_t>(Index)); }
+  /// The variable an identifier's operand names, seen from the current frame: a global, a slot
+  /// of the frame or the target of a reference parameter; checked.
+  Variant& Variable(Integer Operand) { return RefOrVar(Operand, FFrameBase); }
+  Integer GetStackCount() const { return FStack.Count(); }
+  bool InProtectedBlock() const { return !FTries.empty(); }
+  const TProgramImage& Image() const { return FImage; }
+
+  Integer IP = -1;
+  /// The instruction at which the last unhandled error arose; -1 when none.
+  Integer ErrorIP = -1;
+  AnsiString ErrorMessage;
+  bool Stop = false;
+  /// The hooks run only when set; on from creation when the site has a debugger.
+  bool DebugMode = false;
+
+private:
+  enum TPending : Integer { paNone, paJump, paReturn, paException };
+  struct TFrame {
+    Integer CallerBase;
+    Integer Slots;
+    Integer Routine;
+  };
+
+  Variant& RefTarget(Integer V, Integer Base);
+  Integer Handle(Integer V, Integer Base);
+  /// The variable of a reference handle, checked.
+  Variant& HandleVar(Integer H);
+  Variant& FrameVar(Integer Base, Int64 Offset);
+  /// A variable operand, checked (the dispatch loop has its own inline form).
+  Variant& RefOrVar(Integer V, Integer Base);
+  template <bool Debug> bool Execute();
+  void Jump(Integer Target);
+  template <bool Debug> bool Return();
+  void Enter(Integer Locals, Integer Routine);
+  void LeaveFrame();
+  void PushTry(Integer Handler, bool IsFinally);
+  void DropTry();
+  bool Unwind();
+  void DebugHook(Integer At);
+  void Pause(TScriptDebugger* D);
+  void StepOutCheck();
+  bool Terminated();
+  void CallByName(Integer Op, Integer At, Integer Base);
+  void CallNative(Integer At, Integer Base);
+  void CallExternal(Integer At, Integer Base);
+  void NewArrayDims(Integer At, Integer Base);
+  void MultiIndex(Integer At, Integer Base, bool Write);
+
+  /// The member of a global item that a call by name of one name number reaches, kept while the
+  /// site's names, the registries and the bindings of the wrappers asked stay as they were.
+  struct TNameHit {
+    Integer Names = -1;  ///< the site's NamesVersion when found; -1: nothing kept
+    Cardinal Registry = 0;
+    IDispatch* Target = nullptr;  ///< a global item, held by the site
+    DISPID Id = 0;
+    std::vector<std::pair<TDCompWrapper*, Cardinal>> Asked;  ///< the wrappers asked, with their bindings
+  };
+  const TNameHit* KeptNameHit(Integer NameIndex);
+  const TNameHit* FindNameHit(Integer NameIndex);
+
+  TProgramImage FImage;
+  /// The image's code followed by two end marks: what the dispatch loop runs.
+  std::vector<TProgItem> FCode;
+  TBinProgSite* FSite;
+  std::vector<Variant> FGlobals;
+  /// Parameter count of each routine by identifier-table index.
+  std::vector<Integer> FParamCounts;
+  /// Native call records by name number, resolved when the image is loaded.
+  std::vector<TNativeCall> FNatives;
+  TSlotStack FStack;
+  Integer FFrameBase = 0;
+  std::vector<Integer> FReturns;
+  std::vector<TFrame> FFrames;
+  std::vector<TFinalInfo> FTries;
+  std::vector<ComPtr<IDispatch>> FObjects;
+  std::vector<ComPtr<IDispatch>> FWith;
+  /// By name number.
+  std::vector<TNameHit> FNameHits;
+  Integer FPending = paNone;
+  Integer FPendingTarget = 0;
+  Integer FFailedAt = -1;
+  bool FInitialized = false;
+  bool FDestroying = false;
+  // Debugger bookkeeping.
+  Integer FLastLine = -1;
+  Integer FLastIndex = 0;
+  Integer FLastBreakLine = -1;
+  Integer FStepDepth = -1;
+};
+
+}  // namespace qw

@@ -1,0 +1,474 @@
+#include "script-engine/scripter/dcEvents.h"
+
+#include <map>
+#include <mutex>
+
+#include "base/Component.h"
+#include "base/Published.h"
+#include "base/TypInfo.h"
+#include "base/Variant.h"
+#include "script-engine/Startup.h"
+#include "script-engine/scripter/dccommon.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TEventRestorer, "dcscript")
+QW_CLASS_IMPL(TFreeNotifier, "dcscript")
+QW_PUBLISHED(TEventItem, "dcscript",
+             Property("CallExisting", &TEventItem::CallExisting, &TEventItem::SetCallExisting).Default(true),
+             Property("Component", &TEventItem::Component, &TEventItem::SetComponent),
+             Property("Event", &TEventItem::Event, &TEventItem::SetEvent),
+             Property("ScriptMethod", &TEventItem::ScriptMethod, &TEventItem::SetScriptMethod))
+QW_CLASS_IMPL(TEventItems, "dcscript")
+
+namespace se {
+
+/// One generated handler: what each call needs, copied from the registration so that the
+/// handler does not depend on the registries' life.
+struct TEventStub {
+  TEventStubInfo Info;
+  std::vector<TParamDescriptor> Params;
+  std::vector<bool> Var;  // declared var or out: written back
+  decltype(TParamDescriptor::AssignFromVariant) ResultAssign = nullptr;
+  const void* ResultRef = nullptr;
+  bool Chain = false;
+  bool Freed = false;
+};
+
+namespace {
+
+std::mutex StubLock;
+std::map<const void*, std::shared_ptr<TEventStub>>& Stubs() {
+  static auto* Map = new std::map<const void*, std::shared_ptr<TEventStub>>;
+  return *Map;
+}
+std::map<const TTypeInfo*, TStubMaker>& Makers() {
+  static auto* Map = new std::map<const TTypeInfo*, TStubMaker>;
+  return *Map;
+}
+
+/// Calls that a by-address handler passes on to the handler it replaced.
+struct TClosureCall : TClosure {
+  static void Run(const TClosure& C, TEventCall& Call) {
+    if (C.IsDynamic()) InvokeDynamic(C.Target(), Call);
+  }
+};
+
+}  // namespace
+
+void RegisterStubMaker(const TTypeInfo* EventType, TStubMaker Maker) {
+  std::lock_guard Guard(StubLock);
+  Makers()[EventType] = Maker;
+}
+
+bool StubChains(const TEventStub& Stub) { return Stub.Chain && !Stub.Freed; }
+const TClosure& StubPrevious(const TEventStub& Stub) { return Stub.Info.Previous; }
+
+void RunEventStub(const TEventStub& Stub, std::span<TEventArg> Args, void* ResultAddr) {
+  if (Stub.Freed) return;
+  const size_t N = std::min(Stub.Params.size(), Args.size());
+  // Everything boxed lives in this frame: a call of the same event from inside the script
+  // routine boxes its own arguments.
+  std::vector<Variant> Boxed(N);
+  std::vector<std::unique_ptr<Variant>> Refs(N);
+  for (size_t I = 0; I < N; ++I) {
+    const TParamDescriptor& P = Stub.Params[I];
+    Variant& V = Boxed[N - 1 - I];
+    if (P.ToVariant && Args[I].Address) P.ToVariant(Args[I].Address, V, P.Flags);
+    if (Stub.Var[I]) {
+      Refs[I] = std::make_unique<Variant>(std::move(V));
+      V = VarByRef(*Refs[I]);
+    }
+  }
+  auto WriteBack = [&] {
+    for (size_t I = 0; I < N; ++I) {
+      const TParamDescriptor& P = Stub.Params[I];
+      if (Refs[I] && Args[I].ByRef && P.AssignFromVariant) P.AssignFromVariant(Args[I].Address, *Refs[I], P.TypeRef);
+    }
+  };
+  Variant Result;
+  try {
+    Stub.Info.Target.Routine(Stub.Info.Target.Object, Stub.Info.Name.c_str(), int(N), Boxed.data(), Result);
+  } catch (...) {
+    try {
+      WriteBack();
+    } catch (...) {  // the target's exception is the one that passes on
+    }
+    throw;
+  }
+  if (ResultAddr && Stub.ResultAssign && !VarIsClear(Result)) Stub.ResultAssign(ResultAddr, Result, Stub.ResultRef);
+  WriteBack();
+}
+
+}  // namespace se
+
+using namespace se;
+
+TClosure MakeEventStub(std::string_view Name, const TEventInfo& Event, const TClosure& Previous,
+                       TScriptCallTarget Target, bool Chain) {
+  if (!Event.Info || !Target.Routine) throw EScriptError("Cannot link %s: no event or no target", {AnsiString(Name)});
+  auto Stub = std::make_shared<TEventStub>();
+  const TMethodInfo& M = *Event.Info;
+  Stub->Info.Name = AnsiString(Name);
+  Stub->Info.Target = Target;
+  Stub->Info.Previous = Previous;
+  Stub->Params = M.Params;
+  Stub->Var.resize(M.Params.size());
+  for (size_t I = 0; I < M.Params.size(); ++I)
+    Stub->Var[I] = M.TypeData && I < M.TypeData->Params.size() &&
+                   (M.TypeData->Params[I].Flags & (ParamFlag(pfVar) | ParamFlag(pfOut)));
+  if (M.ResultType != teNone) {
+    TTypeConverter C = GetTypeConverter(M.ResultType);
+    Stub->ResultAssign = C.AssignFromVariant;
+    Stub->ResultRef = C.TypeRef;
+  }
+  Stub->Chain = Chain && Previous.Assigned();
+  TStubMaker Maker = nullptr;
+  {
+    std::lock_guard Guard(StubLock);
+    auto It = Makers().find(Event.EventType);
+    if (It != Makers().end()) Maker = It->second;
+  }
+  TClosure Result;
+  if (Maker) {
+    Result = Maker(Stub, Previous.Data());
+  } else {
+    Stub->Chain = Stub->Chain && Previous.IsDynamic();
+    Result = TClosure::Dynamic(
+        [Stub](TEventCall& Call) {
+          std::shared_ptr<TEventStub> S = Stub;  // outlives a restore made by the script routine
+          RunEventStub(*S, Call.Args, Call.Result.Address);
+          if (StubChains(*S)) TClosureCall::Run(S->Info.Previous, Call);
+        },
+        Previous.Data());
+  }
+  std::lock_guard Guard(StubLock);
+  Stubs()[Result.Code()] = Stub;
+  return Result;
+}
+
+TEventStubInfo* FindEventStub(const void* Code) {
+  if (!Code) return nullptr;
+  std::lock_guard Guard(StubLock);
+  auto It = Stubs().find(Code);
+  return It == Stubs().end() ? nullptr : &It->second->Info;
+}
+
+bool IsEventStub(const void* Code) { return FindEventStub(Code) != nullptr; }
+
+void FreeEventStub(const void* Code) {
+  std::shared_ptr<TEventStub> Stub;
+  {
+    std::lock_guard Guard(StubLock);
+    auto It = Stubs().find(Code);
+    if (It == Stubs().end()) return;
+    Stub = std::move(It->second);
+    Stubs().erase(It);
+  }
+  Stub->Freed = true;
+  Stub->Info.Previous.Clear();
+}
+
+size_t EventStubCount() {
+  std::lock_guard Guard(StubLock);
+  return Stubs().size();
+}
+
+namespace {
+
+/// The component of Instance's owner chain (Instance included) that Method runs on, or nil: a
+/// handler's data is only ever taken for an object when it is one of these.
+TComponent* HandlerObject(TComponent* Instance, const TClosure& Method) {
+  for (TComponent* C = Instance; C && Method.Data(); C = C->Owner())
+    if (MethodData<TComponent>(C) == Method.Data()) return C;
+  return nullptr;
+}
+
+const TMethodNameTable* NamesFor(TComponent* Instance, const TClosure& Method, const TMethodNameTable* Names) {
+  if (Names && Names->Contains(Method)) return Names;
+  TComponent* Root = HandlerObject(Instance, Method);
+  const TMethodNameTable* Lent = Root ? FindLentMethodNames(Root) : nullptr;
+  return Lent && Lent->Contains(Method) ? Lent : nullptr;
+}
+
+/// The name of the routine that the handler in a property stands for: a stream's handler name
+/// or a published method's name; empty for anything else (generated handlers included).
+AnsiString HandlerName(TComponent* Instance, const TClosure& Method, const TMethodNameTable* Names,
+                       bool& FromStream) {
+  FromStream = false;
+  if (!Method.Assigned() || !Method.Data()) return {};
+  if (const TMethodNameTable* T = NamesFor(Instance, Method, Names)) {
+    FromStream = true;
+    return T->NameOf(Method);
+  }
+  if (TComponent* Obj = HandlerObject(Instance, Method))
+    if (const TMethodEntry* E = Obj->ClassType()->Table().FindMethodByCode(Method.Code())) return AnsiString(E->Name);
+  return {};
+}
+
+void ForEachEvent(TComponent* Instance, const std::function<void(const TPropInfo*)>& Fn) {
+  if (!Instance) return;
+  for (const TPropInfo* P : GetPropList(Instance->ClassType(), tkMethods, true))
+    if (P->SetProc) Fn(P);
+}
+
+}  // namespace
+
+const void* LinkEventByName(TComponent* Instance, std::string_view EventName, bool CallExisting,
+                            std::string_view ScriptMethod, TScriptCallTarget Target) {
+  if (!Instance) return nullptr;
+  const TPropInfo* Prop = GetPropInfo(Instance, EventName);
+  if (!Prop || Prop->PropType->Kind != tkMethod || !Prop->SetProc) return nullptr;
+  return LinkEventProperty(Instance, Prop, CallExisting, ScriptMethod, Target);
+}
+
+const void* LinkEventProperty(TComponent* Instance, const TPropInfo* Prop, bool CallExisting,
+                              std::string_view ScriptMethod, TScriptCallTarget Target,
+                              const TMethodNameTable* Names, TLinkFailures* Failures) {
+  TClosure Current = GetMethodProp(Instance, Prop);
+  bool FromStream = false;
+  AnsiString Name(ScriptMethod);
+  if (Name.empty()) {
+    Name = HandlerName(Instance, Current, Names, FromStream);
+    if (Name.empty()) return nullptr;
+  } else {
+    FromStream = NamesFor(Instance, Current, Names) != nullptr;
+  }
+  TEventInfo* Event = FindEventInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
+  if (!Event || !Event->Info) {
+    if (Failures)
+      Failures->push_back(Format("%s.%s: the handler %s cannot be linked, the event type %s is not registered",
+                                 {Instance->Name(), AnsiString(Prop->Name), Name, AnsiString(Prop->PropType->Name)}));
+    return nullptr;
+  }
+  // A stream's handler name stands for no code: it is never passed on to.
+  bool Chain = CallExisting && Current.Assigned() && !FromStream;
+  TClosure Stub = MakeEventStub(Name, *Event, Current, Target, Chain);
+  try {
+    SetMethodProp(Instance, Prop, Stub);
+  } catch (...) {
+    FreeEventStub(Stub.Code());
+    throw;
+  }
+  if (TEventStubInfo* Info = FindEventStub(Stub.Code())) {
+    Info->Instance = Instance;
+    Info->Prop = Prop;
+  }
+  return Stub.Code();
+}
+
+void RestoreEventProperty(TComponent* Instance, const TPropInfo* Prop, bool Force) {
+  TClosure Current = GetMethodProp(Instance, Prop);
+  TEventStubInfo* Info = FindEventStub(Current.Code());
+  if (!Info || (Info->Pinned && !Force)) return;
+  TClosure Previous = Info->Previous;
+  SetMethodProp(Instance, Prop, Previous);
+  FreeEventStub(Current.Code());
+}
+
+void LinkComponentEvents(TComponent* Instance, bool CallExisting, TScriptCallTarget Target,
+                         const TMethodNameTable* Names, TLinkFailures* Failures) {
+  ForEachEvent(Instance, [&](const TPropInfo* P) { LinkEventProperty(Instance, P, CallExisting, "", Target, Names, Failures); });
+}
+
+void RestoreComponentEvents(TComponent* Instance, TScriptCallRoutine Routine) {
+  ForEachEvent(Instance, [&](const TPropInfo* P) {
+    TEventStubInfo* Info = FindEventStub(GetMethodProp(Instance, P).Code());
+    if (!Info || (Routine && Info->Target.Routine != Routine)) return;
+    RestoreEventProperty(Instance, P, false);
+  });
+}
+
+void RestoreAllComponentEvents(TComponent* Instance) { RestoreComponentEvents(Instance, nullptr); }
+
+void LinkModuleEvents(TComponent* Root, TScriptCallTarget Target, bool DoLink, const TMethodNameTable* Names,
+                      TLinkFailures* Failures) {
+  if (!Root) return;
+  if (DoLink) {
+    LinkComponentEvents(Root, true, Target, Names, Failures);
+    GetEventRestorer()->Add(Root);
+  }
+  for (Integer I = 0; I < Root->ComponentCount(); ++I)
+    LinkModuleEvents(Root->Components(I), Target, DoLink, Names, Failures);
+}
+
+void RestoreModuleEvents(TComponent* Root, TScriptCallRoutine Routine) {
+  if (!Root) return;
+  RestoreComponentEvents(Root, Routine);
+  if (TEventRestorer* R = GetEventRestorer()) R->Remove(Root);
+  for (Integer I = 0; I < Root->ComponentCount(); ++I) RestoreModuleEvents(Root->Components(I), Routine);
+}
+
+void LinkModuleEventsWithFiler(TComponent* Root, TScriptCallTarget Target, bool DoLink, TCompFiler* Filer,
+                               TLinkFailures* Failures) {
+  if (!Filer) return LinkModuleEvents(Root, Target, DoLink, nullptr, Failures);
+  Filer->InstallMethodTable(Root, false);
+  try {
+    LinkModuleEvents(Root, Target, DoLink, nullptr, Failures);
+  } catch (...) {
+    Filer->RestoreMethodTable(Root);
+    throw;
+  }
+  Filer->RestoreMethodTable(Root);
+}
+
+// --- The restorer ------------------------------------------------------------------------------
+
+namespace {
+TEventRestorer* GRestorer = nullptr;
+
+/// Forgets the generated handlers installed in Instance without touching it: it is being freed,
+/// and its own parts are gone by the time its owner is told.
+void ForgetStubsOf(TComponent* Instance) {
+  std::vector<const void*> Codes;
+  {
+    std::lock_guard Guard(StubLock);
+    for (auto& [Code, Stub] : Stubs())
+      if (Stub->Info.Instance == Instance && !Stub->Info.Pinned) Codes.push_back(Code);
+  }
+  for (const void* Code : Codes) FreeEventStub(Code);
+}
+}  // namespace
+
+TEventRestorer::~TEventRestorer() {
+  for (TComponent* C : FComponents) C->RemoveFreeNotification(this);
+  if (GRestorer == this) GRestorer = nullptr;
+}
+
+void TEventRestorer::Add(TComponent* Component) {
+  if (!Component || Holds(Component)) return;
+  FComponents.push_back(Component);
+  Component->FreeNotification(this);
+}
+
+void TEventRestorer::Remove(TComponent* Component) {
+  if (!Holds(Component)) return;
+  std::erase(FComponents, Component);
+  Component->RemoveFreeNotification(this);
+}
+
+bool TEventRestorer::Holds(TComponent* Component) const {
+  return std::find(FComponents.begin(), FComponents.end(), Component) != FComponents.end();
+}
+
+void TEventRestorer::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove || !Holds(AComponent)) return;
+  std::erase(FComponents, AComponent);
+  ForgetStubsOf(AComponent);
+}
+
+TEventRestorer* GetEventRestorer() {
+  if (!GRestorer) GRestorer = new TEventRestorer(nullptr);
+  return GRestorer;
+}
+
+void Finalize_dcEvents() {
+  delete GRestorer;
+  GRestorer = nullptr;
+  std::map<const void*, std::shared_ptr<TEventStub>> Old;
+  {
+    std::lock_guard Guard(StubLock);
+    Old.swap(Stubs());
+  }
+  for (auto& [Code, Stub] : Old) Stub->Freed = true;
+  std::lock_guard Guard(StubLock);
+  Makers().clear();
+}
+
+// --- Event items -------------------------------------------------------------------------------
+
+void TFreeNotifier::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && FItem && AComponent == FItem->FComponent) FItem->ComponentFreed();
+}
+
+TEventItem::TEventItem(TCollection* Collection)
+    : TDCNamedItem(Collection), FNotifier(std::make_unique<TFreeNotifier>(this)) {}
+
+TEventItem::~TEventItem() {
+  Unlink();
+  if (FComponent) FComponent->RemoveFreeNotification(FNotifier.get());
+}
+
+IEventLinkHost* TEventItem::Host() const {
+  auto* Items = dynamic_cast<TEventItems*>(Collection());
+  return Items ? Items->Host() : nullptr;
+}
+
+void TEventItem::Link() {
+  IEventLinkHost* H = Host();
+  if (FLinked || !H || !H->CanLinkEvents()) return;
+  if (!FComponent || FEvent.empty() || FScriptMethod.empty()) return;
+  FStub = LinkEventByName(FComponent, FEvent, FCallExisting, FScriptMethod, H->EventCallTarget());
+  if (TEventStubInfo* Info = FindEventStub(FStub)) Info->Pinned = true;
+  FLinked = FStub != nullptr;
+}
+
+void TEventItem::Unlink() {
+  if (!FLinked) return;
+  FLinked = false;
+  FStub = nullptr;
+  if (!FComponent) return;
+  if (const TPropInfo* P = GetPropInfo(FComponent, FEvent); P && P->PropType->Kind == tkMethod)
+    RestoreEventProperty(FComponent, P, true);
+}
+
+void TEventItem::ComponentFreed() {
+  // The component's own parts are gone: its handler is forgotten, not written back.
+  if (FLinked) FreeEventStub(FStub);
+  FLinked = false;
+  FStub = nullptr;
+  FComponent = nullptr;
+}
+
+void TEventItem::SetComponent(TComponent* Value) {
+  if (Value == FComponent) return;
+  Unlink();
+  if (FComponent) FComponent->RemoveFreeNotification(FNotifier.get());
+  FComponent = Value;
+  if (FComponent) {
+    FComponent->FreeNotification(FNotifier.get());
+    Link();
+  }
+}
+
+void TEventItem::SetEvent(const AnsiString& Value) {
+  if (Value == FEvent) return;
+  Unlink();
+  FEvent = Value;
+  Link();
+}
+
+void TEventItem::SetScriptMethod(const AnsiString& Value) {
+  if (Value == FScriptMethod) return;
+  Unlink();
+  FScriptMethod = Value;
+  Link();
+}
+
+void TEventItem::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TEventItem*>(Source)) {
+    Unlink();
+    FCallExisting = S->FCallExisting;
+    FEvent = S->FEvent;
+    FScriptMethod = S->FScriptMethod;
+    SetComponent(S->FComponent);
+    Link();
+    return;
+  }
+  TDCNamedItem::Assign(Source);
+}
+
+TEventItems::TEventItems(TComponent* AOwner, IEventLinkHost* Host)
+    : TDCNamedItems(AOwner, TEventItem::StaticClass()), FHost(Host) {}
+
+void TEventItems::LinkAll() {
+  for (Integer I = 0; I < Count(); ++I) Items(I)->Link();
+}
+
+void TEventItems::UnlinkAll() {
+  for (Integer I = 0; I < Count(); ++I) Items(I)->Unlink();
+}
+
+}  // namespace qw

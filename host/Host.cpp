@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "HostMainWindow.h"
+#include "HostScripting.h"
 #include "ui/Forms.h"
 
 #include <algorithm>
@@ -367,6 +368,7 @@ HRESULT TClient::GetDocumentByPath(const WideString& AFilePath, IServerDocument*
 THost::THost(std::string OptionsFolder)
     : Client(*this), Options(std::move(OptionsFolder)), Launcher(*this) {
   TheHost = this;
+  Scripting = std::make_unique<THostScriptingSystem>(*this);
   // The workspace makes the host's task pages.
   Workspace.On.DM_CreateNewDocument = [this](const WideString& Kind) {
     if (!WideSameText(Kind, u"PickATask")) return WideString();
@@ -430,6 +432,7 @@ void THost::CloseDocument(IServerDocument* Document) {
 void THost::Idle() {
   OleCheck(Client.ApplicationIdle());
   for (const ComPtr<IServerModule>& Module : Modules) Module->ApplicationIdle();
+  if (Scripting) Scripting->RunPending();
 }
 
 }  // namespace qwhost

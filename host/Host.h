@@ -91,6 +91,7 @@ private:
 };
 
 class THost;
+class THostScriptingSystem;
 class TMainWindow;
 
 /// Runs host commands by process name ("Server:Command"): the host's own table first, then the
@@ -187,6 +188,8 @@ public:
   std::vector<qw::ComPtr<qw::RT_ClientServerInterface::IServerView>> Panels;
   /// The main window, while there is one: it shows the documents and docks the panels.
   TMainWindow* MainWindow = nullptr;
+  /// The scripting system: breakpoints, watches and the debugger of the scripts it runs.
+  std::unique_ptr<THostScriptingSystem> Scripting;
 
   /// Closes a document of a module: its module destroys it; the messages panel says so.
   void CloseDocument(qw::RT_ClientServerInterface::IServerDocument* Document);
@@ -197,7 +200,8 @@ public:
   int CheckSynchronize();
   void RemoveSynchronize(IThreadSynchronize* Sync);
 
-  /// One turn of the main loop: queued work, posted commands, timers, the modules' idle work.
+  /// One turn of the main loop: queued work, posted commands, timers, the modules' idle work,
+  /// then a script run that was asked for.
   void Idle();
 
   /// The host the exported procedures serve (the one living host object), or nullptr.

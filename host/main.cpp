@@ -10,6 +10,7 @@
 
 #include "Host.h"
 #include "HostMainWindow.h"
+#include "HostScripting.h"
 #include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
@@ -147,6 +148,16 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
   Window.Form()->Show();
   const bool Timed = !Shown || RunSeconds >= 0;
   const UInt64 End = GetTickCount64() + UInt64(std::max(0.0, RunSeconds) * 1000);
+  // While a script is paused the loop turns inside its run; it ends the script when the host
+  // ends.
+  Host.Scripting->LoopTurn = [&] {
+    Application->ProcessMessages();
+    Host.Idle();
+    Window.Refresh();
+    if (Window.Closed() || Application->Terminated() || (Timed && GetTickCount64() >= End)) return false;
+    MsgWaitForMultipleObjects(0, nullptr, 0, 20, QS_ALLINPUT);
+    return true;
+  };
   do {
     Application->ProcessMessages();
     Host.Idle();
@@ -157,6 +168,10 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     // Input wakes the loop at once; the host's timers are looked at every 20 ms.
     MsgWaitForMultipleObjects(0, nullptr, 0, DWORD(Timed ? std::min<UInt64>(20, End - Now) : 20), QS_ALLINPUT);
   } while (true);
+  Host.Scripting->LoopTurn = [&Host] {
+    Host.Idle();
+    return true;
+  };
   for (const ComPtr<IServerDocument>& Doc : Documents) {
     Window.RemoveDocument(Doc.Get());
     std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
@@ -210,6 +225,9 @@ int Main(int argc, char** argv) {
   if (!Host.Workspace.Publish())
     std::fprintf(stderr,
                  "quillwork: the workspace library is missing; the module sees no workspace\n");
+  if (!Host.Scripting->Publish())
+    std::fprintf(stderr,
+                 "quillwork: the scripting-system library is missing; the module cannot run scripts\n");
 
   // The host's own class library, its windows shown on the display when there is one.
   for (void (*Start)() : {Initialize_Forms, Initialize_Menus, Initialize_StdCtrls, Initialize_ExtCtrls,

@@ -1,19 +1,24 @@
-// The host's workspace library as the module finds it: already loaded into the process, with the
-// entry "GetWorkspace". The test host loads it and hands it the workspace it serves.
+// A service library of the host as the module finds it: already loaded into the process, with
+// one entry that answers the service. The test host loads it and hands it the object it serves.
+// The same source makes the workspace library (entry "GetWorkspace") and the scripting-system
+// library (entry "GetScriptingSystem"); the build names the entry and its setter.
 #include "base/Com.h"
 
+#ifndef QW_SERVICE_ENTRY
+#define QW_SERVICE_ENTRY GetWorkspace
+#define QW_SERVICE_SETTER QuillworkHost_SetWorkspace
+#endif
+
 namespace {
-qw::IInterface* TheWorkspace = nullptr;  // held by the host, which clears it before it goes
+qw::IInterface* TheService = nullptr;  // held by the host, which clears it before it goes
 }  // namespace
 
-/// Sets the workspace that GetWorkspace answers (nil for none).
-extern "C" __attribute__((visibility("default"))) void QuillworkHost_SetWorkspace(qw::IInterface* W) {
-  TheWorkspace = W;
-}
+/// Sets the object that the entry answers (nil for none).
+extern "C" __attribute__((visibility("default"))) void QW_SERVICE_SETTER(qw::IInterface* S) { TheService = S; }
 
-/// Answers the workspace with a reference added; nil when the host set none.
-extern "C" __attribute__((visibility("default"))) qw::HRESULT GetWorkspace(qw::IInterface** Result) {
-  *Result = TheWorkspace;
-  if (TheWorkspace) TheWorkspace->AddRef();
+/// Answers the object with a reference added; nil when the host set none.
+extern "C" __attribute__((visibility("default"))) qw::HRESULT QW_SERVICE_ENTRY(qw::IInterface** Result) {
+  *Result = TheService;
+  if (TheService) TheService->AddRef();
   return qw::S_OK;
 }

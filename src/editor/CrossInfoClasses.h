@@ -307,6 +307,9 @@ public:
   /// Why the last parse failed; empty after a parse that succeeded.
   const AnsiString& ParseError() const { return FParseError; }
   void SetParseError(AnsiString Value) { FParseError = std::move(Value); }
+  /// Main thread: the full path of the project the module registered the unit for; empty for a
+  /// unit registered alone.
+  WideString ProjectPath;
 
 protected:
   ~TUnit() override = default;

@@ -8,4 +8,7 @@ namespace qw {
 /// registry exists; the registry's shut-down drops them).
 void Initialize_CodeDesigners();
 
+/// Frees the module-wide deferred-call window; calls still waiting are not run.
+void Finalize_DelayedCalls();
+
 }  // namespace qw

@@ -8,6 +8,7 @@
 #include "rtl/ClientProcs.fakes.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_ScriptingSystem.fakes.h"
 #include "rtl/RT_ThreadSync.fakes.h"
 #include "rtl/Startup.h"
 
@@ -136,6 +137,9 @@ TEST(HostContract, OperationsKeepTheirSlots) {
       {idl::Desc_INavigationSystem, "ParseDestinationString", 7},  // two unnamed slots before it
       {idl::Desc_IBackForwardNavigator, "GetForwardHistoryCount", 9},
       {idl::Desc_IKelvoVerdanePortal, "ResetPassWord", 4},
+      {idl::Desc_IScriptingSystem, "PrepareScript", 5},  // unnamed slots around the named ones
+      {idl::Desc_IScriptingSystem, "GetDebugger", 20},
+      {idl::Desc_IScriptDebugger, "Stop", 11},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Op);
@@ -151,6 +155,7 @@ TEST(HostContract, OperationsKeepTheirSlots) {
 TEST(HostContract, VirtualFunctionsSitAtTheirSlots) {
   std::vector<std::string> Errors;
   idl::CheckSlots_RT_ClientServerInterface(Errors);
+  idl::CheckSlots_RT_ScriptingSystem(Errors);
   idl::CheckSlots_RT_ThreadSync(Errors);
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }

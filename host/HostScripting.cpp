@@ -1,0 +1,646 @@
+#include "HostScripting.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "Host.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/SafeCall.h"
+#include "base/SpecialFolders.h"
+#include "base/Strings.h"
+#include "module/ScriptModule.idl.h"
+#include "module/Startup.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_ScriptingSystem.h"
+#include "script-engine/Startup.h"
+#include "script-engine/core/dcsystem.h"
+#include "script-engine/pascal/dcBinProg.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/scripter/dcScripter.h"
+
+namespace qwhost {
+
+using namespace qw;
+using namespace qw::RT_ClientServerInterface;
+using qw::ScriptModule::IScriptDebuggerUI;
+
+namespace {
+
+bool SamePlace(const WideString& FileA, Integer LineA, const WideString& FileB, Integer LineB) {
+  return LineA == LineB && WideSameText(FileA, FileB);
+}
+
+/// A breakpoint of the host's list.
+class THostBreakPoint : public TInterfacedObject, public IBreakPoint {
+  QW_CLASS(THostBreakPoint, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, IBreakPoint)
+public:
+  THostBreakPoint(const WideString& AFileName, Integer ALine, const WideString& ACondition, bool AEnabled)
+      : FileName(AFileName), Line(ALine), Condition(ACondition), Enabled(AEnabled) {}
+  HRESULT GetFileName(WideString* Result) override {
+    return SafeCall([&] { *Result = FileName; });
+  }
+  HRESULT GetLine(Integer* Result) override {
+    return SafeCall([&] { *Result = Line; });
+  }
+  HRESULT GetCondition(WideString* Result) override {
+    return SafeCall([&] { *Result = Condition; });
+  }
+  HRESULT GetEnabled(LongBool* Result) override {
+    return SafeCall([&] { *Result = Enabled ? -1 : 0; });
+  }
+  WideString FileName;
+  Integer Line;
+  WideString Condition;
+  bool Enabled;
+};
+
+class TBreakPointNotification : public TInterfacedObject, public IBreakPointNotification {
+  QW_CLASS(TBreakPointNotification, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, IBreakPointNotification, INotification)
+public:
+  TBreakPointNotification(Integer ACode, IBreakPoint* ABreakPoint) : FCode(ACode), FBreakPoint(ABreakPoint) {}
+  HRESULT GetCode(Integer* Result) override {
+    return SafeCall([&] { *Result = FCode; });
+  }
+  HRESULT GetBreakPoint(IBreakPoint** Result) override {
+    return SafeCall([&] { *Result = ComPtr<IBreakPoint>(FBreakPoint).Detach(); });
+  }
+
+private:
+  Integer FCode;
+  ComPtr<IBreakPoint> FBreakPoint;
+};
+
+class TWatchNotification : public TInterfacedObject, public IWatchNotification {
+  QW_CLASS(TWatchNotification, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, IWatchNotification, INotification)
+public:
+  TWatchNotification(Integer ACode, const WideString& AExpression, Integer AId)
+      : FCode(ACode), FExpression(AExpression), FId(AId) {}
+  HRESULT GetCode(Integer* Result) override {
+    return SafeCall([&] { *Result = FCode; });
+  }
+  HRESULT GetExpression(WideString* Result) override {
+    return SafeCall([&] { *Result = FExpression; });
+  }
+  HRESULT GetWatchId(Integer* Result) override {
+    return SafeCall([&] { *Result = FId; });
+  }
+
+private:
+  Integer FCode;
+  WideString FExpression;
+  Integer FId;
+};
+
+/// The breakpoints of one file at the time they were asked for.
+class TFileBreakPoints : public TInterfacedObject, public IFileBreakPointList {
+  QW_CLASS(TFileBreakPoints, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, IFileBreakPointList)
+public:
+  std::vector<ComPtr<IBreakPoint>> Items;
+  HRESULT GetCount(Integer* Result) override {
+    return SafeCall([&] { *Result = Integer(Items.size()); });
+  }
+  HRESULT GetItem(Integer AIndex, IInterface** Result) override {
+    return SafeCall([&] {
+      if (AIndex < 0 || size_t(AIndex) >= Items.size()) throw EListError("List index out of bounds");
+      *Result = ComPtr<IInterface>(static_cast<IInterface*>(Items[size_t(AIndex)].Get())).Detach();
+    });
+  }
+};
+
+QW_CLASS_IMPL(THostBreakPoint, "HostScripting")
+QW_CLASS_IMPL(TBreakPointNotification, "HostScripting")
+QW_CLASS_IMPL(TWatchNotification, "HostScripting")
+QW_CLASS_IMPL(TFileBreakPoints, "HostScripting")
+
+enum : Integer { cAdded = 0, cRemoved = 1, cChanged = 2 };
+
+std::atomic<int> EngineUsers{0};
+
+}  // namespace
+
+// -- the scripter of a run ------------------------------------------------------------------------
+
+/// A scripter whose errors go to the scripting system; the units of a run are scripters of the
+/// same class, made by the engine, and find the scripting system through the run's main scripter.
+class THostScripter : public TDCScripter {
+  QW_CLASS(THostScripter, TDCScripter)
+public:
+  using TDCScripter::TDCScripter;
+  THostScriptingSystem* System = nullptr;
+
+  THostScriptingSystem* OwnerSystem() {
+    auto* Main = dynamic_cast<THostScripter*>(MainScripter);
+    return System ? System : Main ? Main->System : nullptr;
+  }
+  void HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) override {
+    if (THostScriptingSystem* S = OwnerSystem())
+      S->ReportError(Utf8ToWide(ScriptFile), LineNo, CharNo, WideToUtf8(ExcepInfo.Description));
+    // The run ends; the error was shown.
+    Handled = true;
+  }
+};
+
+QW_CLASS_IMPL(THostScripter, "HostScripting")
+
+// -- the engine's debugger ------------------------------------------------------------------------
+
+/// What the virtual machines of a run ask. Stepping over a call into another unit must not stop
+/// inside it: the step belongs to the script where it began until that script's step returns.
+class THostScriptingSystem::TEngineDebugger : public TObject, public TScriptDebugger {
+public:
+  explicit TEngineDebugger(THostScriptingSystem& System) : FSystem(System) {}
+  bool Stepping = false;
+  bool Terminated = false;
+  TComponent* StepScript = nullptr;
+  TComponent* Current = nullptr;
+
+  bool IsStepping() override { return Stepping && (!StepScript || StepScript == Current); }
+  void SetStepping(bool Value) override {
+    Stepping = Value;
+    if (!Value) StepScript = nullptr;
+  }
+  bool IsTerminated() override { return Terminated; }
+  void SetPaused(bool Value) override {
+    if (Value) FSystem.Paused(Current);
+  }
+  bool IsBreakpoint(TComponent* Script, Integer Line) override {
+    Current = Script;
+    return FSystem.IsBreakpoint(Script, Line);
+  }
+  void BeforeInstruction(TComponent* Script) override { Current = Script; }
+  void StepReturned() override { StepScript = nullptr; }
+
+private:
+  THostScriptingSystem& FSystem;
+};
+
+// -- breakpoint list ------------------------------------------------------------------------------
+
+class THostScriptingSystem::TBreakPointList : public TFakeIScriptBreakPointList {
+public:
+  explicit TBreakPointList(THostScriptingSystem& System) : FSystem(System) {}
+  std::vector<ComPtr<THostBreakPoint>> Items;
+
+  THostBreakPoint* Find(const WideString& File, Integer Line) const {
+    for (const auto& B : Items)
+      if (SamePlace(B->FileName, B->Line, File, Line)) return B.Get();
+    return nullptr;
+  }
+  void Tell(Integer Code, THostBreakPoint* B) {
+    ComPtr<INotification> N(new TBreakPointNotification(Code, B));
+    FSystem.Broadcast(N.Get());
+  }
+
+  // A place that has a breakpoint keeps it: adding there changes its condition and state.
+  HRESULT Add(const WideString& AFileName, Integer ALine, const WideString& ACondition, LongBool AEnabled) override {
+    return SafeCall([&] {
+      if (Find(AFileName, ALine)) {
+        OleCheck(Update(AFileName, ALine, ACondition, AEnabled));
+        return;
+      }
+      Items.push_back(ComPtr<THostBreakPoint>(new THostBreakPoint(AFileName, ALine, ACondition, AEnabled != 0)));
+      Tell(cAdded, Items.back().Get());
+    });
+  }
+  HRESULT Find(const WideString& AFileName, Integer ALine, LongBool* Result) override {
+    return SafeCall([&] { *Result = Find(AFileName, ALine) ? -1 : 0; });
+  }
+  HRESULT Remove(const WideString& AFileName, Integer ALine) override {
+    return SafeCall([&] {
+      auto It = std::find_if(Items.begin(), Items.end(),
+                             [&](const auto& B) { return SamePlace(B->FileName, B->Line, AFileName, ALine); });
+      if (It == Items.end()) return;
+      ComPtr<THostBreakPoint> B = *It;
+      Items.erase(It);
+      Tell(cRemoved, B.Get());
+    });
+  }
+  HRESULT Update(const WideString& AFileName, Integer ALine, const WideString& ACondition, LongBool AEnabled) override {
+    return SafeCall([&] {
+      THostBreakPoint* B = Find(AFileName, ALine);
+      if (!B) return;
+      B->Condition = ACondition;
+      B->Enabled = AEnabled != 0;
+      Tell(cChanged, B);
+    });
+  }
+  // A line inserted at ALine moves the file's breakpoints from ALine on down; a line deleted at
+  // ALine moves those after it up (the editor removes one on the deleted line first).
+  HRESULT LinesShifted(const WideString& AFileName, Integer ALine, LongBool AInserted) override {
+    return SafeCall([&] {
+      std::vector<THostBreakPoint*> Moved;
+      for (const auto& B : Items) {
+        if (!WideSameText(B->FileName, AFileName)) continue;
+        if (AInserted && B->Line >= ALine) {
+          ++B->Line;
+          Moved.push_back(B.Get());
+        } else if (!AInserted && B->Line > ALine) {
+          --B->Line;
+          Moved.push_back(B.Get());
+        }
+      }
+      for (THostBreakPoint* B : Moved) Tell(cChanged, B);
+    });
+  }
+  HRESULT GetFileBreakPoints(const WideString& AFileName, IFileBreakPointList** Result) override {
+    return SafeCall([&] {
+      ComPtr<TFileBreakPoints> List(new TFileBreakPoints);
+      for (const auto& B : Items)
+        if (WideSameText(B->FileName, AFileName)) List->Items.emplace_back(B.Get());
+      *Result = ComPtr<IFileBreakPointList>(List.Get()).Detach();
+    });
+  }
+
+private:
+  THostScriptingSystem& FSystem;
+};
+
+// -- watch list -----------------------------------------------------------------------------------
+
+class THostScriptingSystem::TWatchList : public TFakeIScriptWatchList {
+public:
+  explicit TWatchList(THostScriptingSystem& System) : FSystem(System) {}
+  std::map<Integer, WideString> Items;
+
+  HRESULT Add(const WideString& AExpression, Integer* Result) override {
+    return SafeCall([&] {
+      *Result = FNextId++;
+      Items[*Result] = AExpression;
+      Tell(cAdded, *Result);
+    });
+  }
+  HRESULT Change(Integer AId, const WideString& AExpression) override {
+    return SafeCall([&] {
+      auto It = Items.find(AId);
+      if (It == Items.end()) return;
+      It->second = AExpression;
+      Tell(cChanged, AId);
+    });
+  }
+  HRESULT Remove(Integer AId) override {
+    return SafeCall([&] {
+      auto It = Items.find(AId);
+      if (It == Items.end()) return;
+      const WideString Expression = It->second;
+      Items.erase(It);
+      ComPtr<INotification> N(new TWatchNotification(cRemoved, Expression, AId));
+      FSystem.Broadcast(N.Get());
+    });
+  }
+
+private:
+  void Tell(Integer Code, Integer Id) {
+    ComPtr<INotification> N(new TWatchNotification(Code, Items[Id], Id));
+    FSystem.Broadcast(N.Get());
+  }
+  THostScriptingSystem& FSystem;
+  Integer FNextId = 1;
+};
+
+// -- script-file service --------------------------------------------------------------------------
+
+class THostScriptingSystem::TFileService : public TFakeIScriptFileService {
+public:
+  HRESULT GetFormFileName(const WideString& AUnitFileName, WideString* Result) override {
+    return SafeCall([&] {
+      AnsiString Form;
+      qw::GetFormFileName(WideToUtf8(AUnitFileName), "", Form);
+      *Result = Utf8ToWide(Form);
+    });
+  }
+  HRESULT HasFormFile(const WideString& AUnitFileName, LongBool* Result) override {
+    return SafeCall([&] {
+      AnsiString Form;
+      qw::GetFormFileName(WideToUtf8(AUnitFileName), "", Form);
+      *Result = FileExists(Form) ? -1 : 0;
+    });
+  }
+  // Procedures of a project run under the project file's name.
+  HRESULT GetProjectName(RT_Workspace::IProject* AProject, WideString* Result) override {
+    return SafeCall([&] {
+      Result->clear();
+      if (!AProject) return;
+      const AnsiString Path = WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, AProject));
+      *Result = Utf8ToWide(ChangeFileExt(ExtractFileName(Path), ""));
+    });
+  }
+};
+
+// -- debugger -------------------------------------------------------------------------------------
+
+class THostScriptingSystem::TDebugger : public TFakeIScriptDebugger {
+public:
+  explicit TDebugger(THostScriptingSystem& System) : FSystem(System) {}
+
+  HRESULT GetState(Byte* Result) override {
+    return SafeCall([&] { *Result = FSystem.FState; });
+  }
+  HRESULT EnumCallStack(ICallStackReceiver* AReceiver) override {
+    return SafeCall([&] {
+      TDelphiRunner* Runner = PausedRunner();
+      if (!Runner || !AReceiver || !Runner->Program()) return;
+      const std::vector<AnsiString> Names = Runner->Program()->CallStackNames();
+      Integer Level = 0;
+      for (auto It = Names.rbegin(); It != Names.rend(); ++It, ++Level)
+        OleCheck(AReceiver->AddCallStackEntry(Level, FSystem.FExecutionPoint.FileName, Utf8ToWide(*It),
+                                              Level == 0 ? FSystem.FExecutionPoint.Line : -1));
+    });
+  }
+  HRESULT Evaluate(const WideString& AExpression, Integer, WideString* Result) override {
+    return SafeCall([&] {
+      TDelphiRunner* Runner = PausedRunner();
+      if (!Runner) {
+        *Result = u"Process not accessible";
+        return;
+      }
+      try {
+        Variant Value;
+        Runner->Evaluate(WideToUtf8(AExpression), Value);
+        *Result = Utf8ToWide(VarToStr(Value));
+      } catch (const Exception& E) {
+        *Result = Utf8ToWide(E.Message);
+      }
+    });
+  }
+  HRESULT Run(const Variant&) override {
+    return SafeCall([&] { FSystem.Request(TAction::Run); });
+  }
+  HRESULT RunToCursor(const WideString& AFileName, Integer ALine) override {
+    return SafeCall([&] {
+      FSystem.FCursor = {AFileName, ALine};
+      FSystem.Request(TAction::Run);
+    });
+  }
+  HRESULT StepInto() override {
+    return SafeCall([&] { FSystem.Request(TAction::StepInto); });
+  }
+  HRESULT StepOver() override {
+    return SafeCall([&] { FSystem.Request(TAction::StepOver); });
+  }
+  HRESULT Stop() override {
+    return SafeCall([&] { FSystem.Request(TAction::Stop); });
+  }
+
+private:
+  TDelphiRunner* PausedRunner() const {
+    if (FSystem.FState != dsPaused || !FSystem.FPausedScript) return nullptr;
+    return dynamic_cast<TDelphiRunner*>(FSystem.FPausedScript->Runner());
+  }
+  THostScriptingSystem& FSystem;
+};
+
+// -- the scripting system -------------------------------------------------------------------------
+
+THostScriptingSystem::THostScriptingSystem(THost& Host)
+    : FHost(Host),
+      FBreakPoints(std::make_unique<TBreakPointList>(*this)),
+      FWatches(std::make_unique<TWatchList>(*this)),
+      FFiles(std::make_unique<TFileService>()),
+      FDebugger(std::make_unique<TDebugger>(*this)),
+      FEngine(std::make_unique<TEngineDebugger>(*this)) {
+  LoopTurn = [this] {
+    FHost.Idle();
+    return true;
+  };
+}
+
+THostScriptingSystem::~THostScriptingSystem() {
+  if (FSetScriptingSystem) FSetScriptingSystem(nullptr);
+  if (FLibrary) dlclose(FLibrary);
+  if (FEngineStarted && --EngineUsers == 0) {
+    Finalize_dcRunner();
+    Finalize_dcBuiltins();
+    Finalize_dcEvents();
+    Finalize_dcscript();
+    Finalize_dchook();
+  }
+}
+
+bool THostScriptingSystem::Publish() {
+  std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + cScriptingSystemLibraryName;
+  FLibrary = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!FLibrary) return false;
+  FSetScriptingSystem = reinterpret_cast<void (*)(IInterface*)>(dlsym(FLibrary, "QuillworkHost_SetScriptingSystem"));
+  if (!FSetScriptingSystem) return false;
+  FSetScriptingSystem(static_cast<IScriptingSystem*>(this));
+  return true;
+}
+
+HRESULT THostScriptingSystem::PrepareScript(const WideString& AFileName) {
+  return SafeCall([&] {
+    if (FState != dsIdle && FState != dsPrepared) return;
+    if (!FileExists(WideToUtf8(AFileName))) return;
+    FFileName = AFileName;
+    FState = dsPrepared;
+  });
+}
+
+HRESULT THostScriptingSystem::GetProjectStartupProc(const WideString& AProjectFullPath, WideString* Result) {
+  return SafeCall([&] {
+    auto It = FStartupProcs.find(AnsiLowerCase(WideToUtf8(AProjectFullPath)));
+    *Result = It == FStartupProcs.end() ? WideString() : It->second;
+  });
+}
+
+HRESULT THostScriptingSystem::StoreProjectStartupProc(const WideString& AProjectFullPath, const WideString& AProcName) {
+  return SafeCall([&] { FStartupProcs[AnsiLowerCase(WideToUtf8(AProjectFullPath))] = AProcName; });
+}
+
+HRESULT THostScriptingSystem::GetBreakPointList(IScriptBreakPointList** Result) {
+  return SafeCall([&] { *Result = ComPtr<IScriptBreakPointList>(FBreakPoints.get()).Detach(); });
+}
+
+HRESULT THostScriptingSystem::GetWatchList(IScriptWatchList** Result) {
+  return SafeCall([&] { *Result = ComPtr<IScriptWatchList>(FWatches.get()).Detach(); });
+}
+
+HRESULT THostScriptingSystem::GetScriptFileService(IScriptFileService** Result) {
+  return SafeCall([&] { *Result = ComPtr<IScriptFileService>(FFiles.get()).Detach(); });
+}
+
+HRESULT THostScriptingSystem::GetDebugger(IScriptDebugger** Result) {
+  return SafeCall([&] { *Result = ComPtr<IScriptDebugger>(FDebugger.get()).Detach(); });
+}
+
+void THostScriptingSystem::Broadcast(INotification* Notification) { OleCheck(FHost.Client.BroadcastNotification(Notification)); }
+
+namespace {
+
+/// The module's debugger-UI, when a loaded module answers it.
+ComPtr<IScriptDebuggerUI> DebuggerUI(THost& Host) {
+  for (const ComPtr<IServerModule>& Module : Host.Modules) {
+    ComPtr<IScriptDebuggerUI> UI;
+    if (Supports(Module, UI)) return UI;
+  }
+  return {};
+}
+
+}  // namespace
+
+// A request while paused ends the pause with that action; one while nothing runs starts a run
+// (from a prepared script) from the host's next loop turn; Stop also drops a run not yet begun.
+void THostScriptingSystem::Request(TAction Action) {
+  switch (FState) {
+    case dsPaused:
+      FAction = Action;
+      break;
+    case dsPrepared:
+      if (Action == TAction::Stop) {
+        FState = dsIdle;
+        FAction = TAction::None;
+        FCursor = {};
+        break;
+      }
+      FAction = Action;
+      FState = dsRunning;
+      break;
+    case dsRunning:
+      // Stop drops a run that has not begun, and ends one that has at its next instruction.
+      if (Action == TAction::Stop) {
+        if (FInRun)
+          FEngine->Terminated = true;
+        else
+          EndRun();
+      }
+      break;
+    case dsIdle:
+      break;
+  }
+}
+
+bool THostScriptingSystem::RunPending() {
+  if (FState != dsRunning || FAction == TAction::None || FInRun) return false;
+  const TAction Start = std::exchange(FAction, TAction::None);
+  FInRun = true;
+  if (!FEngineStarted) {
+    if (EngineUsers++ == 0) {
+      Initialize_dcscript();
+      Initialize_dcAxScript();
+      Initialize_dcDelphiRunner();
+      Initialize_dcScripter();
+      Initialize_CodeDesigners();
+    }
+    FEngineStarted = true;
+  }
+  FLastError = {};
+  if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) UI->ClearErrorLine();
+  FEngine->Terminated = false;
+  FEngine->Stepping = Start == TAction::StepInto || Start == TAction::StepOver;
+  FEngine->StepScript = nullptr;
+  auto* Scripter = new THostScripter(nullptr);
+  Scripter->System = this;
+  Scripter->MainScripter = Scripter;
+  Scripter->Debugger = FEngine.get();
+  Scripter->SetSilentRun(true);
+  // A script with a form shows it and runs its handlers until it is closed.
+  Scripter->SetModalRun(true);
+  try {
+    Scripter->SetScriptFile(WideToUtf8(FFileName));
+    Variant Result;
+    Scripter->RunScript(Result);
+  } catch (const EAbort&) {
+  } catch (const Exception& E) {
+    if (FLastError.Message.empty()) ReportError(FFileName, -1, -1, E.Message);
+  }
+  try {
+    Scripter->Stop();
+  } catch (const Exception& E) {
+    FHost.Messages.Add("Script", E.Message);
+  }
+  Scripter->Release();
+  FInRun = false;
+  EndRun();
+  return true;
+}
+
+void THostScriptingSystem::EndRun() {
+  FState = dsIdle;
+  FAction = TAction::None;
+  FCursor = {};
+  FExecutionPoint = {};
+  FPausedScript = nullptr;
+  if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) {
+    UI->ClearExecutionPoint();
+    UI->RefreshDebugPanels();
+  }
+}
+
+bool THostScriptingSystem::IsBreakpoint(TComponent* Script, Integer Line) {
+  auto* S = dynamic_cast<THostScripter*>(Script);
+  if (!S) return false;
+  const WideString File = Utf8ToWide(S->GetScriptFile());
+  if (SamePlace(FCursor.FileName, FCursor.Line, File, Line)) {
+    FCursor = {};
+    return true;
+  }
+  THostBreakPoint* B = FBreakPoints->Find(File, Line);
+  if (!B || !B->Enabled) return false;
+  if (B->Condition.empty()) return true;
+  // A condition that cannot be evaluated stops the script, so that the user sees it.
+  try {
+    Variant Value;
+    if (auto* Runner = dynamic_cast<TDelphiRunner*>(S->Runner())) Runner->Evaluate(WideToUtf8(B->Condition), Value);
+    return Value.AsBoolean();
+  } catch (const Exception& E) {
+    FHost.Messages.Add("Script", "Breakpoint condition " + WideToUtf8(B->Condition) + ": " + E.Message);
+    return true;
+  }
+}
+
+void THostScriptingSystem::Paused(TComponent* Script) {
+  auto* S = dynamic_cast<THostScripter*>(Script);
+  auto* Runner = S ? dynamic_cast<TDelphiRunner*>(S->Runner()) : nullptr;
+  if (!Runner || !Runner->Program()) return;
+  FState = dsPaused;
+  FPausedScript = S;
+  FAction = TAction::None;
+  FExecutionPoint = {Utf8ToWide(S->GetScriptFile()), Runner->GetCurrentLine()};
+  if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) {
+    LongBool Found = 0;
+    UI->ShowExecutionPoint(FExecutionPoint.FileName, FExecutionPoint.Line, &Found);
+    UI->RefreshDebugPanels();
+  }
+  if (OnPaused) OnPaused();
+  while (FAction == TAction::None)
+    if (!LoopTurn()) FAction = TAction::Stop;
+  const TAction Resume = std::exchange(FAction, TAction::None);
+  FPausedScript = nullptr;
+  FExecutionPoint = {};
+  FState = dsRunning;
+  if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) UI->ClearExecutionPoint();
+  switch (Resume) {
+    case TAction::StepInto:
+      Runner->Program()->StepInto();
+      break;
+    case TAction::StepOver:
+      Runner->Program()->StepOver();
+      FEngine->StepScript = Script;
+      break;
+    case TAction::Stop:
+      FEngine->Terminated = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void THostScriptingSystem::ReportError(const WideString& FileName, Integer Line, Integer Column,
+                                       const std::string& Message) {
+  FLastError = {FileName, Line, Column, Message};
+  const std::string Where = WideToUtf8(FileName) + (Line >= 0 ? "(" + std::to_string(Line + 1) + ")" : "");
+  FHost.Messages.Add("Script", Where + ": " + Message);
+  if (Line < 0) return;
+  if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) {
+    LongBool Found = 0;
+    UI->ShowErrorLine(FileName, Line, std::max<Integer>(Column, 0), &Found);
+  }
+}
+
+}  // namespace qwhost

@@ -174,11 +174,15 @@ public:
     Current = Script;
     return FSystem.IsBreakpoint(Script, Line);
   }
-  void BeforeInstruction(TComponent* Script) override { Current = Script; }
+  void BeforeInstruction(TComponent* Script) override {
+    Current = Script;
+    if ((++FTicks & 0xFFFF) == 0) FSystem.KeepAlive();
+  }
   void StepReturned() override { StepScript = nullptr; }
 
 private:
   THostScriptingSystem& FSystem;
+  UInt64 FTicks = 0;
 };
 
 // -- breakpoint list ------------------------------------------------------------------------------
@@ -405,7 +409,10 @@ THostScriptingSystem::THostScriptingSystem(THost& Host)
       FFiles(std::make_unique<TFileService>()),
       FDebugger(std::make_unique<TDebugger>(*this)),
       FEngine(std::make_unique<TEngineDebugger>(*this)) {
-  LoopTurn = [this] {
+  auto& O = FormDesignerOptions.Results;
+  O.GetGridStepX = O.GetGridStepY = 8;
+  O.GetSnapToGrid = O.GetShowGrid = O.GetShowCaptions = O.GetShowHints = -1;
+  LoopTurn = [this](bool) {
     FHost.Idle();
     return true;
   };
@@ -469,6 +476,10 @@ HRESULT THostScriptingSystem::GetDebugger(IScriptDebugger** Result) {
   return SafeCall([&] { *Result = ComPtr<IScriptDebugger>(FDebugger.get()).Detach(); });
 }
 
+HRESULT THostScriptingSystem::GetFormDesignerOptions(IFormDesignerOptions** Result) {
+  return SafeCall([&] { *Result = ComPtr<IFormDesignerOptions>(&FormDesignerOptions).Detach(); });
+}
+
 void THostScriptingSystem::Broadcast(INotification* Notification) { OleCheck(FHost.Client.BroadcastNotification(Notification)); }
 
 namespace {
@@ -502,12 +513,16 @@ void THostScriptingSystem::Request(TAction Action) {
       FState = dsRunning;
       break;
     case dsRunning:
-      // Stop drops a run that has not begun, and ends one that has at its next instruction.
+      // Stop drops a run that has not begun, and ends one that has at its next instruction; a
+      // step asked for while the script runs pauses it at the next line.
       if (Action == TAction::Stop) {
         if (FInRun)
           FEngine->Terminated = true;
         else
           EndRun();
+      } else if (FInRun && (Action == TAction::StepInto || Action == TAction::StepOver)) {
+        FEngine->Stepping = true;
+        FEngine->StepScript = nullptr;
       }
       break;
     case dsIdle:
@@ -609,7 +624,7 @@ void THostScriptingSystem::Paused(TComponent* Script) {
   }
   if (OnPaused) OnPaused();
   while (FAction == TAction::None)
-    if (!LoopTurn()) FAction = TAction::Stop;
+    if (!LoopTurn(true)) FAction = TAction::Stop;
   const TAction Resume = std::exchange(FAction, TAction::None);
   FPausedScript = nullptr;
   FExecutionPoint = {};
@@ -629,6 +644,10 @@ void THostScriptingSystem::Paused(TComponent* Script) {
     default:
       break;
   }
+}
+
+void THostScriptingSystem::KeepAlive() {
+  if (!LoopTurn(false)) FEngine->Terminated = true;
 }
 
 void THostScriptingSystem::ReportError(const WideString& FileName, Integer Line, Integer Column,

@@ -47,13 +47,18 @@ public:
   qw::HRESULT GetWatchList(qw::RT_ClientServerInterface::IScriptWatchList** Result) override;
   qw::HRESULT GetScriptFileService(qw::RT_ClientServerInterface::IScriptFileService** Result) override;
   qw::HRESULT GetDebugger(qw::RT_ClientServerInterface::IScriptDebugger** Result) override;
+  qw::HRESULT GetFormDesignerOptions(qw::RT_ClientServerInterface::IFormDesignerOptions** Result) override;
+
+  /// The form designer's settings: an 8-pixel grid, shown and snapped to, captions and hints on.
+  qw::RT_ClientServerInterface::TFakeIFormDesignerOptions FormDesignerOptions;
 
   /// Starts the run that was asked for, if any; called from each turn of the host's main loop.
   /// Answers whether a run took place.
   bool RunPending();
-  /// One turn of the host's loop while a script is paused; false ends the pause by stopping the
-  /// script (the host is going away). By default the host's idle work.
-  std::function<bool()> LoopTurn;
+  /// One turn of the host's loop while a script is paused (Wait: it may wait for input), and every
+  /// 65536 instructions while one runs, so that windows and commands stay alive; false stops the script
+  /// (the host is going away). By default the host's idle work.
+  std::function<bool(bool Wait)> LoopTurn;
   /// Called once at every pause, after the module was shown the execution point.
   std::function<void()> OnPaused;
 
@@ -76,6 +81,8 @@ public:
   bool IsBreakpoint(qw::TComponent* Script, qw::Integer Line);
   void Paused(qw::TComponent* Script);
   void ReportError(const qw::WideString& FileName, qw::Integer Line, qw::Integer Column, const std::string& Message);
+  /// A running script lets the host's loop turn (every 65536 instructions).
+  void KeepAlive();
 
   class TBreakPointList;
   class TWatchList;

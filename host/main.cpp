@@ -150,12 +150,12 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
   const UInt64 End = GetTickCount64() + UInt64(std::max(0.0, RunSeconds) * 1000);
   // While a script is paused the loop turns inside its run; it ends the script when the host
   // ends.
-  Host.Scripting->LoopTurn = [&] {
+  Host.Scripting->LoopTurn = [&](bool Wait) {
     Application->ProcessMessages();
     Host.Idle();
     Window.Refresh();
     if (Window.Closed() || Application->Terminated() || (Timed && GetTickCount64() >= End)) return false;
-    MsgWaitForMultipleObjects(0, nullptr, 0, 20, QS_ALLINPUT);
+    if (Wait) MsgWaitForMultipleObjects(0, nullptr, 0, 20, QS_ALLINPUT);
     return true;
   };
   do {
@@ -168,7 +168,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     // Input wakes the loop at once; the host's timers are looked at every 20 ms.
     MsgWaitForMultipleObjects(0, nullptr, 0, DWORD(Timed ? std::min<UInt64>(20, End - Now) : 20), QS_ALLINPUT);
   } while (true);
-  Host.Scripting->LoopTurn = [&Host] {
+  Host.Scripting->LoopTurn = [&Host](bool) {
     Host.Idle();
     return true;
   };

@@ -166,19 +166,16 @@ HRESULT TWatch::SetLineNumber(Integer aLineNumber) {
 
 // A monitor may detach itself while it is told: the round covers the monitors there were at its
 // start and asks the list anew for each.
-HRESULT TWatch::UpdateValue() {
+HRESULT TWatch::TellMonitors(HRESULT (IWatchMonitor::*Notify)(IWatch*)) {
   return SafeCall([&] {
     const size_t Count = FMonitors.size();
-    for (size_t I = 0; I < Count && I < FMonitors.size(); ++I) OleCheck(FMonitors[I]->UpdateValue(this));
+    for (size_t I = 0; I < Count && I < FMonitors.size(); ++I) OleCheck((FMonitors[I]->*Notify)(this));
   });
 }
 
-HRESULT TWatch::UpdateState() {
-  return SafeCall([&] {
-    const size_t Count = FMonitors.size();
-    for (size_t I = 0; I < Count && I < FMonitors.size(); ++I) OleCheck(FMonitors[I]->UpdateState(this));
-  });
-}
+HRESULT TWatch::UpdateValue() { return TellMonitors(&IWatchMonitor::UpdateValue); }
+
+HRESULT TWatch::UpdateState() { return TellMonitors(&IWatchMonitor::UpdateState); }
 
 HRESULT TWatch::AttachMonitor(IWatchMonitor* aMonitor) {
   return SafeCall([&] { FMonitors.push_back(aMonitor); });

@@ -94,6 +94,8 @@ public:
   void BeforeDestruction() override;
 
 private:
+  HRESULT TellMonitors(HRESULT (IWatchMonitor::*Notify)(IWatch*));
+
   WideString FExpression, FValue, FWType;
   TDebuggerLinkRef FManager;
   std::vector<IWatchMonitor*> FMonitors;

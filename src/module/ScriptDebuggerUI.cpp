@@ -22,46 +22,45 @@ ComPtr<IScriptDocumentDebuggerUI> TDebuggerUIHelper::OpenScriptDocument(const An
   return UI;
 }
 
-HRESULT TDebuggerUIHelper::ShowExecutionPoint(const WideString& AFileName, Integer ALine, LongBool* Found) {
+// Shows the file's document, lets Place mark it and remembers the file in Remembered.
+template <class F>
+HRESULT TDebuggerUIHelper::Mark(const WideString& AFileName, AnsiString& Remembered, LongBool* Found, F Place) {
   return SafeCall([&] {
     const AnsiString File = WideToUtf8(AFileName);
     ComPtr<IScriptDocumentDebuggerUI> Document = OpenScriptDocument(File, true, true);
     *Found = Document ? -1 : 0;
     if (!Document) return;
-    OleCheck(Document->PlaceExecutionPoint(ALine));
-    FExecutionPointFile = File;
+    OleCheck(Place(Document.Get()));
+    Remembered = File;
   });
+}
+
+// Forgets the remembered file; its document, when still open, loses the mark.
+HRESULT TDebuggerUIHelper::Unmark(AnsiString& Remembered, HRESULT (IScriptDocumentDebuggerUI::*Remove)()) {
+  return SafeCall([&] {
+    if (Remembered.empty()) return;
+    const AnsiString File = std::exchange(Remembered, AnsiString());
+    if (ComPtr<IScriptDocumentDebuggerUI> Document = OpenScriptDocument(File, false, false))
+      OleCheck((Document.Get()->*Remove)());
+  });
+}
+
+HRESULT TDebuggerUIHelper::ShowExecutionPoint(const WideString& AFileName, Integer ALine, LongBool* Found) {
+  return Mark(AFileName, FExecutionPointFile, Found,
+              [&](IScriptDocumentDebuggerUI* D) { return D->PlaceExecutionPoint(ALine); });
 }
 
 HRESULT TDebuggerUIHelper::ShowErrorLine(const WideString& AFileName, Integer ALine, Integer AColumn,
                                          LongBool* Found) {
-  return SafeCall([&] {
-    const AnsiString File = WideToUtf8(AFileName);
-    ComPtr<IScriptDocumentDebuggerUI> Document = OpenScriptDocument(File, true, true);
-    *Found = Document ? -1 : 0;
-    if (!Document) return;
-    OleCheck(Document->PlaceErrorLine(ALine, AColumn));
-    FErrorLineFile = File;
-  });
+  return Mark(AFileName, FErrorLineFile, Found,
+              [&](IScriptDocumentDebuggerUI* D) { return D->PlaceErrorLine(ALine, AColumn); });
 }
 
 HRESULT TDebuggerUIHelper::ClearExecutionPoint() {
-  return SafeCall([&] {
-    if (FExecutionPointFile.empty()) return;
-    const AnsiString File = std::exchange(FExecutionPointFile, AnsiString());
-    if (ComPtr<IScriptDocumentDebuggerUI> Document = OpenScriptDocument(File, false, false))
-      OleCheck(Document->RemoveExecutionPoint());
-  });
+  return Unmark(FExecutionPointFile, &IScriptDocumentDebuggerUI::RemoveExecutionPoint);
 }
 
-HRESULT TDebuggerUIHelper::ClearErrorLine() {
-  return SafeCall([&] {
-    if (FErrorLineFile.empty()) return;
-    const AnsiString File = std::exchange(FErrorLineFile, AnsiString());
-    if (ComPtr<IScriptDocumentDebuggerUI> Document = OpenScriptDocument(File, false, false))
-      OleCheck(Document->RemoveErrorLine());
-  });
-}
+HRESULT TDebuggerUIHelper::ClearErrorLine() { return Unmark(FErrorLineFile, &IScriptDocumentDebuggerUI::RemoveErrorLine); }
 
 HRESULT TDebuggerUIHelper::RefreshDebugPanels() {
   return SafeCall([&] {

@@ -45,6 +45,9 @@ private:
   /// "QUILLWORK") when Open, else only when open already; brought to the front when Show. Nil
   /// without a document or when it is no script document.
   ComPtr<IScriptDocumentDebuggerUI> OpenScriptDocument(const AnsiString& FileName, bool Open, bool Show);
+  template <class F>
+  HRESULT Mark(const WideString& AFileName, AnsiString& Remembered, LongBool* Found, F Place);
+  HRESULT Unmark(AnsiString& Remembered, HRESULT (IScriptDocumentDebuggerUI::*Remove)());
 
   AnsiString FExecutionPointFile;
   AnsiString FErrorLineFile;

@@ -288,6 +288,34 @@ TEST_F(HostScripting, PreparingAndStoppingBeforeTheRun) {
   EXPECT_FALSE(Paused);
 }
 
+TEST_F(HostScripting, ARunningScriptKeepsTheHostAliveAndCanBePausedOrStopped) {
+  Write("Endless.pas",
+        "var N;\n"
+        "begin\n"
+        "  N := 0;\n"
+        "  while True do\n"
+        "    N := N + 1;\n"  // 4
+        "end.\n");
+  // The user steps while it runs: it pauses at the next line; there they stop it.
+  int Turns = 0;
+  System->LoopTurn = [&](bool) {
+    if (++Turns == 2) Do(TAct::Into);
+    return true;
+  };
+  std::vector<std::string> Pauses;
+  System->OnPaused = [&] {
+    Pauses.push_back(Where());
+    Do(TAct::Stop);
+  };
+  RunFile("Endless.pas", TAct::Run);
+  ASSERT_EQ(Pauses.size(), 1u);
+  EXPECT_TRUE(Pauses[0] == "Endless:3" || Pauses[0] == "Endless:4") << Pauses[0];
+  // The host ends while the script runs: the script stops.
+  System->OnPaused = nullptr;
+  System->LoopTurn = [](bool) { return false; };
+  RunFile("Endless.pas", TAct::Run);
+}
+
 TEST_F(HostScripting, TheBreakpointListAnnouncesEveryChange) {
   const WideString U1 = Path("Unit1.pas"), U2 = Path("Unit2.pas");
   OleCheck(BreakPoints->Add(U1, 3, u"", -1));

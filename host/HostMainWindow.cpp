@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Host.h"
+#include "HostScripting.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
@@ -166,6 +167,10 @@ void TMainWindow::BuildMenu() {
     TMenuItem* Item = AddItem(FScriptMenu, C.Caption, nullptr, C.Key ? ShortCut(C.Key, C.Shift) : 0);
     if (!Command.empty()) Item->OnClick = TNotifyEvent([this, Command](TObject*) { RunCommand(Command); });
   }
+  // The host's own: a running script pauses at its next line.
+  AddItem(FScriptMenu, "-");
+  AddItem(FScriptMenu, "&Pause", TNotifyEvent([this](TObject*) { FHost.Scripting->Pause(); }),
+          ShortCut(VK_PAUSE, {ssCtrl}));
   FForm->SetMenu(FMenu);
 }
 
@@ -285,7 +290,8 @@ void TMainWindow::RemovePanel(IServerView* View) {
 void TMainWindow::UpdateCommands() {
   ComPtr<ICommandLauncher> Launcher;
   if (!FHost.Modules.empty()) Launcher = OleCheck(&IServerModule::GetCommandLauncher, FHost.Modules.front());
-  for (Integer I = 0; I < FScriptMenu->Count(); ++I) {
+  // The module's commands come first; the host's Pause follows them.
+  for (Integer I = 0; I < Integer(std::size(cScriptCommands)); ++I) {
     TMenuItem* Item = FScriptMenu->Items(I);
     const TCommandItem& C = cScriptCommands[I];
     if (!*C.Command) continue;
@@ -301,6 +307,8 @@ void TMainWindow::UpdateCommands() {
     Item->SetVisible(Visible != 0);
     Item->SetCaption(*Caption ? AnsiString(Caption) : AnsiString(C.Caption));
   }
+  FScriptMenu->Items(FScriptMenu->Count() - 1)
+      ->SetEnabled(FHost.Scripting && FHost.Scripting->State() == THostScriptingSystem::dsRunning);
 }
 
 void TMainWindow::RunCommand(const std::string& Name) {

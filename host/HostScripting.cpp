@@ -520,14 +520,19 @@ void THostScriptingSystem::Request(TAction Action) {
           FEngine->Terminated = true;
         else
           EndRun();
-      } else if (FInRun && (Action == TAction::StepInto || Action == TAction::StepOver)) {
-        FEngine->Stepping = true;
-        FEngine->StepScript = nullptr;
+      } else if (Action == TAction::StepInto || Action == TAction::StepOver) {
+        Pause();
       }
       break;
     case dsIdle:
       break;
   }
+}
+
+void THostScriptingSystem::Pause() {
+  if (FState != dsRunning || !FInRun) return;
+  FEngine->Stepping = true;
+  FEngine->StepScript = nullptr;
 }
 
 bool THostScriptingSystem::RunPending() {

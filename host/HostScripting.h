@@ -52,6 +52,8 @@ public:
   /// The form designer's settings: an 8-pixel grid, shown and snapped to, captions and hints on.
   qw::RT_ClientServerInterface::TFakeIFormDesignerOptions FormDesignerOptions;
 
+  /// Ctrl+Break: a running script pauses at its next line.
+  void Pause();
   /// Starts the run that was asked for, if any; called from each turn of the host's main loop.
   /// Answers whether a run took place.
   bool RunPending();

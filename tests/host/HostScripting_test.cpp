@@ -296,10 +296,11 @@ TEST_F(HostScripting, ARunningScriptKeepsTheHostAliveAndCanBePausedOrStopped) {
         "  while True do\n"
         "    N := N + 1;\n"  // 4
         "end.\n");
-  // The user steps while it runs: it pauses at the next line; there they stop it.
+  // The user pauses it while it runs (Ctrl+Break): it pauses at the next line; there they
+  // stop it.
   int Turns = 0;
   System->LoopTurn = [&](bool) {
-    if (++Turns == 2) Do(TAct::Into);
+    if (++Turns == 2) System->Pause();
     return true;
   };
   std::vector<std::string> Pauses;

@@ -112,6 +112,8 @@ public:
 
   /// The host processes by name, for --help.
   std::vector<std::string> Names() const;
+  /// Adds a host process (a service of the host registers its own).
+  void Register(const std::string& Name, TProcess Body) { FTable[Name] = std::move(Body); }
   /// Runs the commands posted since the last call.
   void RunPosted();
 

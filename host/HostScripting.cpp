@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstring>
 
 #include "Host.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/SpecialFolders.h"
+#include "base/StringList.h"
+#include "ui/Dialogs.h"
 #include "base/Strings.h"
 #include "module/ScriptModule.idl.h"
 #include "module/Startup.h"
@@ -118,6 +122,40 @@ QW_CLASS_IMPL(THostBreakPoint, "HostScripting")
 QW_CLASS_IMPL(TBreakPointNotification, "HostScripting")
 QW_CLASS_IMPL(TWatchNotification, "HostScripting")
 QW_CLASS_IMPL(TFileBreakPoints, "HostScripting")
+
+/// A Pascal-syntax unit as the script-file service shows it: the routines it declares, in order.
+class THostScriptUnit : public TInterfacedObject, public IScriptUnit {
+  QW_CLASS(THostScriptUnit, TInterfacedObject)
+  QW_INTERFACES(TInterfacedObject, IScriptUnit)
+public:
+  explicit THostScriptUnit(const AnsiString& FileName) {
+    TStringList Lines;
+    if (FileExists(FileName)) Lines.LoadFromFile(FileName);
+    for (Integer I = 0; I < Lines.Count(); ++I) {
+      const AnsiString Line = Trim(Lines.Strings(I));
+      for (const char* Word : {"procedure ", "function "}) {
+        const size_t N = std::strlen(Word);
+        if (Line.size() <= N || !SameText(std::string_view(Line).substr(0, N), Word)) continue;
+        size_t End = N;
+        while (End < Line.size() && (std::isalnum(static_cast<unsigned char>(Line[End])) || Line[End] == '_')) ++End;
+        if (End > N) FRoutines.push_back(Line.substr(N, End - N));
+      }
+    }
+  }
+  HRESULT IndexOfProcedure(const WideString& AText, Integer* Result) override {
+    return SafeCall([&] {
+      const AnsiString Name = Trim(WideToUtf8(AText));
+      *Result = -1;
+      for (size_t I = 0; I < FRoutines.size(); ++I)
+        if (SameText(FRoutines[I], Name)) *Result = Integer(I);
+    });
+  }
+
+private:
+  std::vector<AnsiString> FRoutines;
+};
+
+QW_CLASS_IMPL(THostScriptUnit, "HostScripting")
 
 enum : Integer { cAdded = 0, cRemoved = 1, cChanged = 2 };
 
@@ -326,6 +364,9 @@ public:
       *Result = FileExists(Form) ? -1 : 0;
     });
   }
+  HRESULT GetScriptUnit(const WideString& AFileName, IScriptUnit** Result) override {
+    return SafeCall([&] { *Result = ComPtr<IScriptUnit>(new THostScriptUnit(WideToUtf8(AFileName))).Detach(); });
+  }
   // Procedures of a project run under the project file's name.
   HRESULT GetProjectName(RT_Workspace::IProject* AProject, WideString* Result) override {
     return SafeCall([&] {
@@ -416,6 +457,13 @@ THostScriptingSystem::THostScriptingSystem(THost& Host)
     FHost.Idle();
     return true;
   };
+  Confirm = [](const std::string& Question) {
+    return MessageBox(0, Question.c_str(), "Run script", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  };
+  for (const char* Process : {"ScriptingSystem:RunScript", "ScriptingSystem:RunScriptText"}) {
+    const std::string Name = Process;
+    FHost.Launcher.Register(Name, [this, Name](AnsiChar* Params, Integer) { RunDropped(Name, Params ? Params : ""); });
+  }
 }
 
 THostScriptingSystem::~THostScriptingSystem() {
@@ -535,6 +583,61 @@ void THostScriptingSystem::Pause() {
   FEngine->StepScript = nullptr;
 }
 
+namespace {
+
+/// The value of Name in "Name=Value|Name=Value" parameters (names ignore case); empty when absent.
+std::string ParameterValue(const std::string& Params, std::string_view Name) {
+  std::size_t Start = 0;
+  while (Start <= Params.size()) {
+    std::size_t End = Params.find('|', Start);
+    if (End == std::string::npos) End = Params.size();
+    const std::string_view Item(Params.data() + Start, End - Start);
+    const std::size_t Eq = Item.find('=');
+    if (Eq != std::string_view::npos && SameText(Item.substr(0, Eq), Name)) return std::string(Item.substr(Eq + 1));
+    if (End == Params.size()) break;
+    Start = End + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+// Script text dropped on the host runs only when the user agrees: a drop can come from anywhere.
+void THostScriptingSystem::RunDropped(const std::string& Process, const std::string& Params) {
+  if (FState != dsIdle) throw EInvalidOperation("A script is running already");
+  AnsiString File, Proc, Text;
+  if (SameText(Process, "ScriptingSystem:RunScriptText")) {
+    // Text is all that follows "Text=": it may hold '|' itself.
+    if (!SameText(std::string_view(Params).substr(0, 5), "Text=")) throw EInvalidOperation("No script text to run");
+    Text = Params.substr(5);
+  } else {
+    const std::string Name = ParameterValue(Params, "ProcName");
+    const std::size_t Sep = Name.find('>');
+    if (Sep == std::string::npos) throw EInvalidOperation("No procedure to run: " + Params);
+    File = Name.substr(0, Sep);
+    Proc = Name.substr(Sep + 1);
+    // A file named without its folder is one of the named project's documents.
+    if (ExtractFilePath(File).empty()) {
+      const std::string Project = ParameterValue(Params, "ProjectName");
+      for (const auto& P : FHost.Workspace.Projects)
+        if (SameText(ChangeFileExt(ExtractFileName(WideToUtf8(P->Results.DM_ProjectFullPath)), ""), Project))
+          for (const auto& D : P->Documents)
+            if (SameText(ExtractFileName(D->Path), File)) File = D->Path;
+    }
+    if (!FileExists(File)) throw EInvalidOperation("No script file " + File);
+  }
+  const std::string What = Text.empty() ? "the procedure " + Proc + " of " + ExtractFileName(File) : "this script text:\n" + Text;
+  if (!Confirm || !Confirm("Run " + What + "?")) {
+    FHost.Messages.Add("Script", "Not run: " + What);
+    return;
+  }
+  FFileName = Utf8ToWide(File);
+  FProcName = Proc;
+  FText = Text;
+  FState = dsPrepared;
+  Request(TAction::Run);
+}
+
 bool THostScriptingSystem::RunPending() {
   if (FState != dsRunning || FAction == TAction::None || FInRun) return false;
   const TAction Start = std::exchange(FAction, TAction::None);
@@ -562,9 +665,18 @@ bool THostScriptingSystem::RunPending() {
   // A script with a form shows it and runs its handlers until it is closed.
   Scripter->SetModalRun(true);
   try {
-    Scripter->SetScriptFile(WideToUtf8(FFileName));
     Variant Result;
-    Scripter->RunScript(Result);
+    if (!FText.empty()) {
+      Scripter->SetLanguage("QuillPascal");
+      Scripter->Script()->SetText("begin\n" + FText + "\nend.\n");
+      Scripter->RunScript(Result);
+    } else {
+      Scripter->SetScriptFile(WideToUtf8(FFileName));
+      if (FProcName.empty())
+        Scripter->RunScript(Result);
+      else
+        Scripter->RunMain(FProcName, Result);
+    }
   } catch (const EAbort&) {
   } catch (const Exception& E) {
     if (FLastError.Message.empty()) ReportError(FFileName, -1, -1, E.Message);
@@ -582,6 +694,8 @@ bool THostScriptingSystem::RunPending() {
 
 void THostScriptingSystem::EndRun() {
   FState = dsIdle;
+  FProcName.clear();
+  FText.clear();
   FAction = TAction::None;
   FCursor = {};
   FExecutionPoint = {};
@@ -658,9 +772,10 @@ void THostScriptingSystem::KeepAlive() {
 void THostScriptingSystem::ReportError(const WideString& FileName, Integer Line, Integer Column,
                                        const std::string& Message) {
   FLastError = {FileName, Line, Column, Message};
-  const std::string Where = WideToUtf8(FileName) + (Line >= 0 ? "(" + std::to_string(Line + 1) + ")" : "");
+  const std::string Where = (FileName.empty() ? std::string("script text") : WideToUtf8(FileName)) +
+                            (Line >= 0 ? "(" + std::to_string(Line + 1) + ")" : "");
   FHost.Messages.Add("Script", Where + ": " + Message);
-  if (Line < 0) return;
+  if (Line < 0 || FileName.empty()) return;
   if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) {
     LongBool Found = 0;
     UI->ShowErrorLine(FileName, Line, std::max<Integer>(Column, 0), &Found);

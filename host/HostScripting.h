@@ -63,6 +63,9 @@ public:
   std::function<bool(bool Wait)> LoopTurn;
   /// Called once at every pause, after the module was shown the execution point.
   std::function<void()> OnPaused;
+  /// Asks the user whether to run a script that was dropped on the host; by default a Yes/No
+  /// question box.
+  std::function<bool(const std::string& Question)> Confirm;
 
   TState State() const { return FState; }
   /// The file and zero-based line where the script is paused; empty when it is not.
@@ -94,6 +97,10 @@ public:
 
 private:
   void Request(TAction Action);
+  /// The host processes of dropped script text: "ScriptingSystem:RunScript" (ProjectName=...|
+  /// ProcName=File>Procedure) and "ScriptingSystem:RunScriptText" (Text=statements). Each asks
+  /// the user first, then runs like Run.
+  void RunDropped(const std::string& Process, const std::string& Params);
   void Broadcast(qw::RT_ClientServerInterface::INotification* Notification);
   void EndRun();
 
@@ -106,6 +113,8 @@ private:
   std::map<std::string, qw::WideString> FStartupProcs;
   TState FState = dsIdle;
   qw::WideString FFileName;
+  /// A routine of the file to run instead of its main block; statements to run instead of a file.
+  qw::AnsiString FProcName, FText;
   /// The action that starts the pending run, or that ends the current pause.
   TAction FAction = TAction::None;
   /// Run to cursor: the place where the run stops once.

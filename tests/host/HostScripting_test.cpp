@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 
 #include "Host.h"
@@ -317,6 +318,59 @@ TEST_F(HostScripting, ARunningScriptKeepsTheHostAliveAndCanBePausedOrStopped) {
   RunFile("Endless.pas", TAct::Run);
 }
 
+TEST_F(HostScripting, DroppedScriptsRunOnlyWhenTheUserAgrees) {
+  Write("Tools.pas",
+        "procedure Hello;\n"
+        "begin\n"
+        "  ShowMessage('hello');\n"  // 2
+        "end;\n"
+        "begin\n"
+        "end.\n");
+  Write("Tools.PrjScr", "[Document1]\nDocumentPath=Tools.pas\n");
+  Host->Workspace.AddProject((Folder / "Tools.PrjScr").string());
+  std::vector<std::string> Asked;
+  bool Agree = false;
+  System->Confirm = [&](const std::string& Question) {
+    Asked.push_back(Question);
+    return Agree;
+  };
+  std::vector<std::string> Pauses;
+  System->OnPaused = [&] {
+    Pauses.push_back(Where());
+    Do(TAct::Stop);
+  };
+  OleCheck(BreakPoints->Add(Path("Tools.pas"), 2, u"", -1));
+  const struct {
+    const char* Process;
+    const char* Params;
+    const char* Paused;  // where the run stops when the user agrees
+  } Cases[] = {
+      {"ScriptingSystem:RunScript", "ProjectName=Tools|ProcName=Tools.pas>Hello", "Tools:2"},
+      {"ScriptingSystem:RunScriptText", "Text=X := 1 div 0", nullptr},
+  };
+  for (const auto& C : Cases) {
+    std::vector<char> Params(C.Params, C.Params + std::strlen(C.Params) + 1);
+    for (bool Yes : {false, true}) {
+      Agree = Yes;
+      Asked.clear();
+      Pauses.clear();
+      const size_t Errors = Host->Messages.Lines().size();
+      OleCheck(Host->Launcher.SendMessage(const_cast<AnsiChar*>(C.Process), Params.data(), Integer(Params.size()), nullptr));
+      ASSERT_EQ(Asked.size(), 1u) << C.Process;
+      if (!Yes) {
+        EXPECT_EQ(State(), THostScriptingSystem::dsIdle) << "refused: nothing runs";
+        continue;
+      }
+      Host->Idle();
+      EXPECT_EQ(State(), THostScriptingSystem::dsIdle);
+      if (C.Paused)
+        EXPECT_EQ(Pauses, (std::vector<std::string>{C.Paused})) << C.Process;
+      else
+        EXPECT_GT(Host->Messages.Lines().size(), Errors) << "the dropped text ran and failed";
+    }
+  }
+}
+
 TEST_F(HostScripting, TheBreakpointListAnnouncesEveryChange) {
   const WideString U1 = Path("Unit1.pas"), U2 = Path("Unit2.pas");
   OleCheck(BreakPoints->Add(U1, 3, u"", -1));
@@ -409,6 +463,10 @@ TEST_F(HostScripting, TheFileServiceAnswersFormFilesAndProjectNames) {
   EXPECT_FALSE(OleCheck(&IScriptFileService::HasFormFile, Files, Path("Unit1.pas")));
   Write(std::filesystem::path(WideToUtf8(Form)).filename().c_str(), "object Form1: TForm1\nend\n");
   EXPECT_TRUE(OleCheck(&IScriptFileService::HasFormFile, Files, Path("Unit1.pas")));
+  ComPtr<IScriptUnit> Unit = OleCheck(&IScriptFileService::GetScriptUnit, Files, Path("Unit2.pas"));
+  EXPECT_EQ(OleCheck(&IScriptUnit::IndexOfProcedure, Unit, WideString(u" twice ")), 0) << "a routine of the unit";
+  for (const char16_t* Other : {u"Calls", u"Calls := 0", u""})
+    EXPECT_LT(OleCheck(&IScriptUnit::IndexOfProcedure, Unit, WideString(Other)), 0) << "not a routine";
   OleCheck(System->StoreProjectStartupProc(Path("P.PrjScr"), u"Main"));
   EXPECT_EQ(OleCheck(&IScriptingSystem::GetProjectStartupProc, static_cast<IScriptingSystem*>(System), Path("p.prjscr")),
             u"Main");

@@ -513,12 +513,16 @@ void TdxTreeList::SortLevel(std::vector<TdxTreeListNode*>& Level, TdxTreeListCol
         return Descending ? R > 0 : R < 0;
       });
     } else {
-      // The common case compares the column's texts alone: no event to ask.
+      // The common case compares the column's texts alone: each text is folded once, and the
+      // folded keys compare byte by byte in the order AnsiCompareText gives.
       const Integer I = Column->FIndex;
-      std::stable_sort(Level.begin(), Level.end(), [&](TdxTreeListNode* A, TdxTreeListNode* B) {
-        Integer R = AnsiCompareText(A->Strings(I), B->Strings(I));
-        return Descending ? R > 0 : R < 0;
+      std::vector<std::pair<AnsiString, TdxTreeListNode*>> Keyed;
+      Keyed.reserve(Level.size());
+      for (TdxTreeListNode* N : Level) Keyed.emplace_back(AnsiLowerCase(AnsiUpperCase(N->Strings(I))), N);
+      std::stable_sort(Keyed.begin(), Keyed.end(), [&](const auto& A, const auto& B) {
+        return Descending ? A.first > B.first : A.first < B.first;
       });
+      for (size_t K = 0; K < Level.size(); ++K) Level[K] = Keyed[K].second;
     }
     for (size_t K = 0; K < Level.size(); ++K) Level[K]->FIndex = Integer(K);
   }

@@ -88,6 +88,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPProgress, nullptr},
     {qw::Initialize_PathLabel, nullptr},
     {qw::Initialize_XPCapEditDlg, nullptr},
+    {qw::Initialize_XPDXCombo, qw::Finalize_XPDXCombo},
+    {qw::Initialize_XPPalette, nullptr},
     {qw::Initialize_Rt_XilinxFPGA, qw::Finalize_Rt_XilinxFPGA},
     {nullptr, qw::Finalize_Rt_ActelFPGA},
     {nullptr, qw::Finalize_Rt_VHDL},

@@ -78,12 +78,10 @@ void Initialize_PathLabel();
 /// Registers the caption editor's form resource and class.
 void Initialize_XPCapEditDlg();
 /// Makes the library's Unicode edits the editors of tree lists with Unicode support and registers
-/// the tree list; Finalize_XPDXCombo takes the editors back.
+/// the tree list for form streams; Finalize_XPDXCombo takes the editors back.
 void Initialize_XPDXCombo();
 void Finalize_XPDXCombo();
-/// Registers the palette and the tool palette for form streams and connects the tool palette to
-/// the form designer's messages; Finalize_XPPalette disconnects it.
+/// Registers the tool palette, its items and the palette's categories for form streams.
 void Initialize_XPPalette();
-void Finalize_XPPalette();
 
 }  // namespace qw

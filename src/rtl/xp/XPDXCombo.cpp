@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/Clock.h"
+#include "base/ClassRegistry.h"
 #include "base/Hooks.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
@@ -12,6 +13,7 @@
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/xp/XPTreeList.h"
 #include "rtl/xp/XPUtils.h"
 
 namespace qw {
@@ -656,6 +658,7 @@ std::unique_ptr<TScopedHooks<TGridEditorHooks>> GGridHooks;
 }
 
 void Initialize_XPDXCombo() {
+  RegisterClasses({TXPTreeList::StaticClass()});
   GGridHooks = std::make_unique<TScopedHooks<TGridEditorHooks>>(&TGridEditorHooks::CreateEditor,
                                                                  &CreateUnicodeTreeListEditor);
 }

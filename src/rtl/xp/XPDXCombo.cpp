@@ -271,7 +271,21 @@ void TXPDXCustomComboBox::SetPickList(const TStrings* AItems, bool ASorted, bool
   SetCaseSensitive(ACaseSensitive);
 }
 
-Integer TXPDXCustomComboBox::IndexOfText() { return FList->Items()->IndexOf(WideToUtf8(UnicodeText())); }
+Integer TXPDXCustomComboBox::IndexOfItem(const AnsiString& S) {
+  // Letter case counts exactly as CaseSensitive says, whatever order the list sorts in.
+  TStrings* L = FList->Items();
+  for (Integer I = 0; I < L->Count(); ++I)
+    if (CaseSensitive() ? (*L)[I] == S : AnsiSameText((*L)[I], S)) return I;
+  return -1;
+}
+
+Integer TXPDXCustomComboBox::IndexOfText() { return IndexOfItem(WideToUtf8(UnicodeText())); }
+
+void TXPDXCustomComboBox::SetTextValue(const AnsiString& Value) {
+  // A list shows only its items: a text chooses the item, or empties the combo.
+  if (FStyle == csDropDownList) SetItemIndex(IndexOfItem(Value));
+  else TXPDXCustomButtonEdit::SetTextValue(Value);
+}
 
 void TXPDXCustomComboBox::SetItemIndex(Integer Value) {
   FList->SetItemIndex(Value);
@@ -615,7 +629,7 @@ void TXPDXCustomComboBox::WMSetText(TMessage& Message) {
   }
   const char* Text = reinterpret_cast<const char*>(Message.LParam);
   const AnsiString S = Text ? AnsiString(Text) : AnsiString();
-  if (!ComponentState().Contains(csLoading) && FStyle != csDropDown && !S.empty() && Items()->IndexOf(S) < 0) {
+  if (!ComponentState().Contains(csLoading) && FStyle != csDropDown && !S.empty() && IndexOfItem(S) < 0) {
     Message.Result = 1;  // a list style shows only items
     return;
   }

@@ -102,6 +102,7 @@ public:
   TRect GetEditorBounds() override;
   Integer GetAutoWidth() override;
   void SetCaretPos(Integer Value) override;
+  void SetTextValue(const AnsiString& Value) override;
   void SelectAll() override;
   void Clear() override;
   void Click() override;
@@ -127,6 +128,8 @@ protected:
 
 private:
   void Button2Clicked(TObject* Sender);
+  /// The index of the item equal to S (letter case as CaseSensitive says), or -1.
+  Integer IndexOfItem(const AnsiString& S);
   /// The index of the item equal to the text, or -1.
   Integer IndexOfText();
   void SelectNeighbour(Integer Delta);

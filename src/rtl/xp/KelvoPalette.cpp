@@ -38,15 +38,15 @@ QW_PUBLISHED(TXPToolPalette, "KelvoPalette",
              Event("OnGetItemHint", &TXPToolPalette::OnGetItemHint),
              Event("OnHotChanged", &TXPToolPalette::OnHotChanged), Event("OnItemClick", &TXPToolPalette::OnItemClick),
              Event("OnItemDblClick", &TXPToolPalette::OnItemDblClick), Property("Align"), Property("Anchors"),
-             Property("Color"), Property("Constraints"), Property("DragCursor"), Property("DragKind"),
+             Property("Color"), Property("Constraints"), Property("DragCursor"),
              Property("DragMode"), Property("Enabled"), Property("Font"), Property("ParentColor"),
              Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
              Property("TabOrder"), Property("TabStop"), Property("Visible"), Event("OnCanResize"), Event("OnClick"),
              Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDock"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
-             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseActivate"),
+             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
+             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
              Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnResize"), Event("OnStartDock"), Event("OnStartDrag"))
+             Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"))
 
 namespace {
 

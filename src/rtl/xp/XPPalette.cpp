@@ -464,14 +464,22 @@ void TXPCustomPaletteCategory::WMMouseMove(TMessage& Message) {
   UpdateHotItems({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
 }
 
+// Entering or leaving the category, the items under the cursor are hot and no others: an item the
+// mouse entered straight from outside stays hot without going cold and hot again.
 void TXPCustomPaletteCategory::CMMouseEnter(TMessage& Message) {
   InheritedMessage(TXPCustomPaletteCategory::StaticClass(), &Message);
-  UpdateHotItems({-1, -1});
+  UpdateHotItemsAtCursor();
 }
 
 void TXPCustomPaletteCategory::CMMouseLeave(TMessage& Message) {
   InheritedMessage(TXPCustomPaletteCategory::StaticClass(), &Message);
-  UpdateHotItems({-1, -1});
+  UpdateHotItemsAtCursor();
+}
+
+void TXPCustomPaletteCategory::UpdateHotItemsAtCursor() {
+  TPoint P;
+  GetCursorPos(&P);
+  UpdateHotItems(ScreenToClient(P));
 }
 
 void TXPCustomPaletteCategory::PaintCategory(TObject*) {

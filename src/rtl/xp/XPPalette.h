@@ -120,6 +120,7 @@ public:
   void UpdateSize();
   /// Marks hot the items under P (category coordinates), every other one not hot.
   void UpdateHotItems(TPoint P);
+  void UpdateHotItemsAtCursor();
 
   void Loaded() override;
   bool UseRegion() override { return true; }

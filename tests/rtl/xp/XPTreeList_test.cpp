@@ -270,6 +270,50 @@ TEST_F(XPTreeListTest, UnicodeCellsAreEditedWithTheLibrarysEditorsAndPostedOrCan
   EXPECT_EQ(G->Items(0)->Strings(2), "r0c2");
 }
 
+TEST_F(XPTreeListTest, CellTextsAreReachedBySelectionOrByPositionAndOutOfRangeIsEmpty) {
+  G->Columns(1)->SetVisibleIndex(2);  // shown as A, C, B
+  Drag(Cell(1, 1), Cell(2, 2));
+  struct TCase {
+    const char* Name;
+    bool BySelection;
+    Integer Col, Row;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"selection: first column is the shown C", true, 0, 0, "r1c2"},
+      {"selection: second row, second column", true, 1, 1, "r2c1"},
+      {"selection: a column past it", true, 2, 0, ""},
+      {"selection: a row past it", true, 0, 2, ""},
+      {"position: column 1 of node 3", false, 1, 3, "r3c1"},
+      {"position: no such node", false, 0, 6, ""},
+      {"position: no such column", false, 3, 0, ""},
+  };
+  for (const TCase& C : Cases) {
+    AnsiString S = "stale";
+    if (C.BySelection) G->GetSelectionCellText(C.Col, C.Row, S);
+    else G->GetCellText(C.Col, C.Row, S);
+    EXPECT_EQ(S, C.Expected) << C.Name;
+  }
+  G->SetSelectionCellText(1, 0, "new");
+  G->SetSelectionCellText(5, 0, "ignored");
+  G->SetCellText(0, 5, "last");
+  EXPECT_EQ(G->Items(1)->Strings(1), "new");
+  EXPECT_EQ(G->Items(5)->Strings(0), "last");
+
+  // Cell updates nest, and sorting waits for the outermost end.
+  G->Columns(0)->SetSorted(soDescending);
+  G->BeginCellUpdate();
+  G->BeginCellUpdate();
+  G->SetCellText(0, 0, "zz");
+  G->EndCellUpdate();
+  EXPECT_EQ(G->Items(0)->Strings(0), "zz") << "not sorted inside the update";
+  EXPECT_FALSE(G->Options().Contains(aoAutoSortRefresh));
+  G->EndCellUpdate();
+  EXPECT_TRUE(G->Options().Contains(aoAutoSortRefresh));
+  G->Items(3)->SetStrings(0, "zzz");
+  EXPECT_EQ(G->Items(0)->Strings(0), "zzz") << "sorted again once the update is over";
+}
+
 TEST_F(XPTreeListTest, TheComboReportsTheCaseSensitivityItsListUses) {
   auto* Combo = Put<TXPDXCombobox>(10, 240, 150, 21);
   Combo->Items()->SetText("Alpha\nbeta");

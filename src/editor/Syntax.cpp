@@ -11,6 +11,7 @@
 #include "base/SpecialFolders.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "components/editor/SyntaxScheme.h"
 #include "editor/Startup.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_Text.h"
@@ -105,8 +106,14 @@ void TLanguageManager::ScanFiles(const AnsiString& Folder, bool Templates) {
     if (F.Attr & faDirectory) continue;
     AnsiString Name = BareName(F.Name);
     AddLanguage(Name);
-    if (Templates) SetTemplateFile(Name, F.Name);
-    else SetSyntaxFile(Name, F.Name);
+    // The user folder is scanned first, and its file stays the language's also where the system
+    // folder's copy is spelt in another letter case.
+    for (const auto& L : FLanguages)
+      if (StringsEqual(L->Name, Name)) {
+        AnsiString& File = Templates ? L->TemplateFileName : L->SyntaxFileName;
+        if (File.empty()) File = F.Name;
+        break;
+      }
   } while (FindNext(F) == 0);
   FindClose(F);
 }
@@ -214,7 +221,11 @@ void TLanguageManager::DeleteIfExists(const AnsiString& Path, std::vector<AnsiSt
   if (FileExists(Path) && !DeleteFile(Path)) Failures.push_back("cannot delete " + Path);
 }
 
-void TLanguageManager::RemoveLanguage(std::string_view Name) {
+void TLanguageManager::RemoveLanguage(std::string_view Name) { RemoveLanguageAndFiles(Name, true); }
+
+void TLanguageManager::RemoveUserLanguage(std::string_view Name) { RemoveLanguageAndFiles(Name, false); }
+
+void TLanguageManager::RemoveLanguageAndFiles(std::string_view Name, bool Shipped) {
   std::vector<AnsiString> Failures;
   AnsiString Removed(Name);
   std::erase_if(FLanguages, [&](const std::unique_ptr<TLanguage>& L) {
@@ -222,7 +233,7 @@ void TLanguageManager::RemoveLanguage(std::string_view Name) {
     for (const AnsiString* File : {&L->SyntaxFileName, &L->TemplateFileName}) {
       if (File->empty()) continue;
       DeleteIfExists(GetUserFolder() + *File, Failures);
-      DeleteIfExists(GetSystemFolder() + *File, Failures);
+      if (Shipped) DeleteIfExists(GetSystemFolder() + *File, Failures);
     }
     return true;
   });
@@ -296,6 +307,17 @@ TLanguageManager* GetLanguageManager() {
     Manager->Load();
   }
   return Manager;
+}
+
+std::unique_ptr<TSyntaxScheme> CreateBlankSyntaxScheme() {
+  auto Scheme = std::make_unique<TSyntaxScheme>();
+  TSyntaxBlock* B = Scheme->MainBlock();
+  B->Name.clear();
+  for (Integer* Font : {&B->FIText, &B->FIIntNum, &B->FIFloatNum, &B->FIHexNum, &B->FIDirective, &B->FISymbol,
+                        &B->FIIdentifier})
+    *Font = -1;
+  Scheme->FontTable.Clear();
+  return Scheme;
 }
 
 void Finalize_Syntax() { delete std::exchange(Manager, nullptr); }

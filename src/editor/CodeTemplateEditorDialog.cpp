@@ -65,7 +65,6 @@ TCodeTemplateEditorForm::TCodeTemplateEditorForm(TComponent* AOwner, const AnsiS
   if (FileExists(SchemeFile)) TemplateParser->Scheme()->LoadFromFile(SchemeFile);
   TemplateView = PlaceControl<TEasyEdit>(this, this, "TemplateView", 8, 220, 544, 164);
   TemplateView->SetParser(TemplateParser);
-  TemplateView->EditSource()->LineBreak = "\n";
   TemplateView->OnExit = TNotifyEvent(&TCodeTemplateEditorForm::TemplateViewExit, this);
 
   OKButton = Button(this, "OKButton", "OK", 376, 392);

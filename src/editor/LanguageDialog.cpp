@@ -110,10 +110,10 @@ void TLanguageForm::FillList(std::string_view Name) {
   TXPListBoxStrings* Items = LanguagesListBox->Items();
   Items->BeginUpdate();
   Items->Clear();
-  Integer Select = Items->Count() ? 0 : -1;
+  Integer Select = -1;
   for (Integer I = 0; I < FManager->LanguageCount(); ++I) {
     Items->Add(FManager->Languages(I)->Name);
-    if (StringsEqual(FManager->Languages(I)->Name, Name)) Select = I;
+    if (Select < 0 && StringsEqual(FManager->Languages(I)->Name, Name)) Select = I;
   }
   Items->EndUpdate();
   LanguagesListBox->SetItemIndex(Select >= 0 ? Select : Items->Count() ? 0 : -1);
@@ -164,6 +164,13 @@ void TLanguageForm::HideShippedTemplate(const AnsiString& Name, bool ShippedTemp
   AnsiString Path = FManager->GetUserTemplateFileName(Name);
   TEasyCodeTemplates().SaveToFile(Path);
   FManager->SetTemplateFile(Name, Path);
+}
+
+bool TLanguageForm::FindScheme(const AnsiString& Language, AnsiString& Path) {
+  Path = FManager->GetSyntaxFileName(Language);
+  if (FileExists(Path)) return true;
+  ShowError("Unable to find " + (Path.empty() ? "the syntax scheme of " + Language : Path));
+  return false;
 }
 
 // --- Actions -----------------------------------------------------------------------------------
@@ -219,11 +226,8 @@ void TLanguageForm::DuplicateClick(TObject*) {
       ShowError(InvalidLanguageNameMessage());
       return;
     }
-    AnsiString Source = FManager->GetSyntaxFileName(S);
-    if (!FileExists(Source)) {
-      ShowError("Unable to find " + Source);
-      return;
-    }
+    AnsiString Source;
+    if (!FindScheme(S, Source)) return;
     auto Scheme = CreateBlankSyntaxScheme();
     Scheme->LoadFromFile(Source);
     AnsiString TemplateSource = FManager->GetTemplateFileName(S);
@@ -249,38 +253,36 @@ void TLanguageForm::DuplicateClick(TObject*) {
 
 void TLanguageForm::RenameClick(TObject*) {
   AnsiString S = SelectedLanguage();
+  if (S.empty()) return;
   Act([&] {
-    AnsiString Source = FManager->GetSyntaxFileName(S);
-    if (!FileExists(Source)) {
-      ShowError("Unable to find " + Source);
-      return;
-    }
+    AnsiString Source;
+    if (!FindScheme(S, Source)) return;
     auto Scheme = CreateBlankSyntaxScheme();
     Scheme->LoadFromFile(Source);
     AnsiString Name = Scheme->Name;
     if (!InputSingleLine(this, "Edit Language Name", "Name :", Name)) return;
     Name = Trim(Name);
-    Scheme->Name = Name;
+    AnsiString Selected = S;
     bool ShippedTemplate = false;
     if (!IsValidLanguageName(Name)) {
       ShowError(InvalidLanguageNameMessage());
     } else if (!StringsEqual(Name, S) && (!FManager->IsLanguage(Name) || Overwrite(Name, ShippedTemplate))) {
       FManager->RenameLanguage(S, Name);
+      Scheme->Name = Name;
       Scheme->SaveToFile(FManager->GetUserSyntaxFileName(Name));
       HideShippedTemplate(Name, ShippedTemplate);
+      Selected = Name;
     }
-    FillList(Scheme->Name);
+    FillList(Selected);
   });
 }
 
 void TLanguageForm::SyntaxClick(TObject*) {
   AnsiString S = SelectedLanguage();
+  if (S.empty()) return;
   Act([&] {
-    AnsiString Source = FManager->GetSyntaxFileName(S);
-    if (!FileExists(Source)) {
-      ShowError("Unable to find " + Source);
-      return;
-    }
+    AnsiString Source;
+    if (!FindScheme(S, Source)) return;
     auto Scheme = CreateBlankSyntaxScheme();
     Scheme->LoadFromFile(Source);
     if (!EditSyntaxScheme(this, *Scheme)) return;

@@ -63,6 +63,8 @@ private:
   /// Asks whether the existing language Name may be overwritten; on Yes it makes room (see the
   /// source) and ShippedTemplate says whether a shipped template stays behind.
   bool Overwrite(const AnsiString& Name, bool& ShippedTemplate);
+  /// The path of Language's scheme file; false (after telling the user) when it has none.
+  bool FindScheme(const AnsiString& Language, AnsiString& Path);
   /// Covers a shipped template of Name that its new language would otherwise take over.
   void HideShippedTemplate(const AnsiString& Name, bool ShippedTemplate);
 

@@ -98,24 +98,28 @@ void TLanguageManager::Load() {
   ReadAssociations();
 }
 
+// The files of a folder are taken in name order (letter case ignored), so that the languages are
+// listed alike on every file system.
 void TLanguageManager::ScanFiles(const AnsiString& Folder, bool Templates) {
   const AnsiString& Ext = Templates ? TemplateFileExtension : SyntaxFileExtension;
+  std::vector<AnsiString> Files;
   TSearchRec F;
   if (FindFirst(Folder + "*." + Ext, faAnyFile, F) != 0) return;
   do {
-    if (F.Attr & faDirectory) continue;
-    AnsiString Name = BareName(F.Name);
+    if (!(F.Attr & faDirectory)) Files.push_back(F.Name);
+  } while (FindNext(F) == 0);
+  FindClose(F);
+  std::ranges::sort(Files, [](const AnsiString& A, const AnsiString& B) { return CompareText(A, B) < 0; });
+  for (const AnsiString& File : Files) {
+    AnsiString Name = BareName(File);
     AddLanguage(Name);
     // The user folder is scanned first, and its file stays the language's also where the system
     // folder's copy is spelt in another letter case.
-    for (const auto& L : FLanguages)
-      if (StringsEqual(L->Name, Name)) {
-        AnsiString& File = Templates ? L->TemplateFileName : L->SyntaxFileName;
-        if (File.empty()) File = F.Name;
-        break;
-      }
-  } while (FindNext(F) == 0);
-  FindClose(F);
+    TLanguage* L = FindLanguage(Name);
+    if (!L) continue;  // a file named by blanks only
+    AnsiString& Own = Templates ? L->TemplateFileName : L->SyntaxFileName;
+    if (Own.empty()) Own = File;
+  }
 }
 
 void TLanguageManager::ReadAssociations() {

@@ -1,0 +1,258 @@
+#include "editor/LanguageDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "LanguageFolders.h"
+#include "components/editor/CodeTemplates.h"
+#include "components/editor/SyntaxScheme.h"
+#include "editor/AssociationsDialog.h"
+#include "editor/CodeTemplateEditorDialog.h"
+#include "editor/InputDialogKit.h"
+#include "editor/SyntaxEditorDialog.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/Rt_Util_Text.h"
+#include "rtl/xp/WinXPButtons.h"
+#include "rtl/xp/XPEdits.h"
+#include "rtl/xp/XPLists.h"
+#include "support/FormTestKit.h"
+#include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
+
+namespace qw {
+namespace {
+
+// An answer that types Text into the single-line input dialog.
+TDialogAnswer Typed(const AnsiString& Text) {
+  TDialogAnswer A;
+  A.Apply = [Text](TObject* D) { static_cast<TXPEdit*>(static_cast<TComponent*>(D)->FindComponent("DelimiterEdit"))->SetText(Text); };
+  return A;
+}
+
+// An answer that presses a button.
+TDialogAnswer Press(TModalResult Result) {
+  TDialogAnswer A;
+  A.Result = Result;
+  return A;
+}
+
+// An answer that types a name and a description into the dual-line input dialog.
+TDialogAnswer TypedPair(const AnsiString& First, const AnsiString& Second) {
+  TDialogAnswer A;
+  A.Apply = [First, Second](TObject* D) {
+    auto* F = static_cast<TComponent*>(D);
+    static_cast<TXPEdit*>(F->FindComponent("LeftDelimiterEdit"))->SetText(First);
+    static_cast<TXPEdit*>(F->FindComponent("RightDelimiterEdit"))->SetText(Second);
+  };
+  return A;
+}
+
+// An answer that runs Steps in a modal form of class T and then closes it with Result.
+template <class T> TDialogAnswer Driving(std::function<void(T*)> Steps, TModalResult Result = mrOk) {
+  TDialogAnswer A;
+  A.Result = Result;
+  A.Apply = [Steps](TObject* D) { Steps(static_cast<T*>(D)); };
+  return A;
+}
+
+// The name a scheme file gives its scheme.
+std::string SchemeName(test::TLanguageFolders& T, const std::string& Rel) {
+  TSyntaxScheme S;
+  S.LoadFromFile(T.Temp.Path(Rel));
+  return S.Name;
+}
+
+TEST(LanguageNames, TenCharactersAndBlankNamesAreRefused) {
+  const struct {
+    const char* Name;
+    bool Valid;
+  } Cases[] = {{"Script", true},   {"Copy of Script", true}, {"  ", false}, {"", false},  {"a.b", false},
+               {"a\\b", false},    {"a/b", false},           {"a:b", false}, {"a*", false}, {"a?", false},
+               {"\"a\"", false},   {"a>b", false},           {"a<b", false}, {"a|b", false}, {"a-b_c (2)", true}};
+  for (const auto& C : Cases) EXPECT_EQ(IsValidLanguageName(C.Name), C.Valid) << C.Name;
+  EXPECT_EQ(InvalidLanguageNameMessage(),
+            "Language names cannot contain any of the following characters:\n. \\ / : * ? \" > < | ");
+}
+
+// Shipped Pascal (scheme and templates), Basic (scheme) and Notes (templates only) in the system
+// folder of a temporary folder, and the language setup on them.
+class LanguageSetup : public test::FormTest {
+protected:
+  static void Ship(test::TLanguageFolders& T) {
+    T.Write("system/Pascal.syn", "scheme \"Pascal\"\nfont 0 tcomment\nblock \"Main\"\nUseComments yes\n"
+                                 "UseMultiLineComments yes\nMultiLineComment \"{\" \"}\" 0\n");
+    TEasyCodeTemplates Templates;
+    Templates.Add("forb", "for begin", {"for | do", "begin", "end;"});
+    Templates.SaveToFile(T.Temp.Path("system/Pascal.tpl"));
+    Templates.SaveToFile(T.Temp.Path("system/Notes.tpl"));
+    T.Write("system/Basic.syn", "scheme \"Basic\"\n");
+    T.Write("system/Languages.ini", "[FileAssociations]\npas=Pascal\nbas=Basic\n");
+    T.M.Load();
+  }
+  static TDialogPtr<TLanguageForm> Form(test::TLanguageFolders& T, const char* Extension = "pas") {
+    return NewDialog<TLanguageForm>(nullptr, &T.M, Extension);
+  }
+  static void Select(TLanguageForm* F, const char* Name) {
+    for (Integer I = 0; I < F->LanguagesListBox->Count(); ++I)
+      if (StringsEqual(F->LanguagesListBox->Items()->Strings(I), Name)) F->LanguagesListBox->SetItemIndex(I);
+    F->ListClick(nullptr);
+  }
+};
+
+TEST_F(LanguageSetup, OpensOnTheLanguageOfTheExtension) {
+  test::TLanguageFolders T;
+  Ship(T);
+  const struct {
+    const char* Extension;
+    const char* Selected;
+    const char* Associations;
+  } Cases[] = {{"BAS", "Basic", "bas"}, {"pas", "Pascal", "pas"}, {"txt", "Basic", "bas"}, {"", "Basic", "bas"}};
+  for (const auto& C : Cases) {
+    auto F = Form(T, C.Extension);
+    EXPECT_EQ(F->SelectedLanguage(), C.Selected) << C.Extension;
+    EXPECT_EQ(F->AssociationsEdit->GetText(), C.Associations) << C.Extension;
+    EXPECT_TRUE(F->RemoveItem->Enabled() && F->AssociationsButton->Enabled());
+  }
+  T.M.Clear();
+  auto F = Form(T);
+  EXPECT_EQ(F->SelectedLanguage(), "");
+  EXPECT_FALSE(F->LanguagesListBox->Enabled());
+  EXPECT_FALSE(F->AssociationsEdit->Enabled());
+  EXPECT_FALSE(F->SyntaxItem->Enabled() || F->DuplicateItem->Enabled() || F->AssociationsButton->Enabled());
+  EXPECT_TRUE(F->NewItem->Enabled() && F->RenameItem->Enabled());
+}
+
+// Every action as the user runs it: the selected language, the menu item, the answers to the
+// dialogs it opens; then the languages with their resolved files.
+TEST_F(LanguageSetup, ActionsChangeTheLanguagesAndTheirFiles) {
+  using TAction = void (TLanguageForm::*)(TObject*);
+  using TFolders = test::TLanguageFolders;
+  const std::string Pascal = "Pascal system/Pascal.syn system/Pascal.tpl", Basic = "Basic system/Basic.syn ",
+                    Notes = "Notes  system/Notes.tpl";
+  // OK; on a message box the message is added to Shown.
+  std::string Shown;
+  TDialogAnswer Ok;
+  Ok.Apply = [&Shown](TObject* D) {
+    if (auto* L = dynamic_cast<TLabel*>(static_cast<TComponent*>(D)->FindComponent("Message")))
+      Shown += L->Caption() + "\n";
+  };
+  const struct {
+    const char* Why;
+    const char* Selected;
+    TAction Action;
+    std::vector<TDialogAnswer> Answers;
+    std::vector<std::string> Languages;
+    const char* SelectedAfter;
+    std::function<void(TFolders&)> Check;
+    const char* Message = "";  // what the user was told or asked
+  } Cases[] = {
+      {"new: a blank scheme in the user folder", "Basic", &TLanguageForm::NewClick, {Typed(" Script ")},
+       {Basic, Pascal, Notes, "Script user/Script.syn "}, "Script",
+       [](TFolders& T) { EXPECT_EQ(SchemeName(T, "user/Script.syn"), "Script"); }},
+      {"new: an invalid name", "Basic", &TLanguageForm::NewClick, {Typed("a|b"), Ok}, {Basic, Pascal, Notes},
+       "Basic", nullptr, "Language names cannot contain"},
+      {"new over an existing name, declined", "Basic", &TLanguageForm::NewClick, {Typed("BASIC"), Press(mrNo)},
+       {Basic, Pascal, Notes}, "Basic", nullptr, "Language BASIC already exists, do you wish to overwrite it?"},
+      {"new over an existing name: the shipped files stay, the user's scheme and an empty template hide them",
+       "Basic", &TLanguageForm::NewClick, {Typed("pascal"), Press(mrYes)},
+       {Basic, Notes, "pascal user/pascal.syn user/pascal.tpl"}, "pascal",
+       [](TFolders& T) {
+         EXPECT_TRUE(T.Exists("system/Pascal.syn") && T.Exists("system/Pascal.tpl"));
+         EXPECT_TRUE(T.Extensions("Pascal").empty()) << "the old language's associations go";
+         T.M.Save();
+         T.M.Load();
+         EXPECT_EQ(T.Languages()[0], "pascal user/pascal.syn user/pascal.tpl") << "and stay hidden when reloaded";
+       }},
+      {"duplicate: scheme and templates copied under the new name", "Pascal", &TLanguageForm::DuplicateClick, {Ok},
+       {Basic, Pascal, Notes, "Copy of Pascal user/Copy of Pascal.syn user/Copy of Pascal.tpl"}, "Copy of Pascal",
+       [](TFolders& T) {
+         EXPECT_NE(T.Read("user/Copy of Pascal.syn").find("MultiLineComment"), std::string::npos);
+         EXPECT_EQ(T.Read("user/Copy of Pascal.tpl"), T.Read("system/Pascal.tpl"));
+       }},
+      {"duplicate onto its own name leaves it whole", "Pascal", &TLanguageForm::DuplicateClick,
+       {Typed("PASCAL"), Ok}, {Basic, Pascal, Notes}, "Pascal",
+       [](TFolders& T) { EXPECT_TRUE(T.Exists("system/Pascal.syn") && T.Exists("system/Pascal.tpl")); },
+       "cannot be duplicated onto itself"},
+      {"duplicate over another language", "Pascal", &TLanguageForm::DuplicateClick, {Typed("basic"), Press(mrYes)},
+       {Pascal, Notes, "basic user/basic.syn user/basic.tpl"}, "basic",
+       [](TFolders& T) { EXPECT_TRUE(T.Exists("system/Basic.syn")) << "shipped files stay"; }},
+      {"duplicate of a language without a scheme", "Notes", &TLanguageForm::DuplicateClick, {Ok, Ok},
+       {Basic, Pascal, Notes}, "Notes", nullptr, "Unable to find the syntax scheme of Notes"},
+      {"templates of a language without a scheme", "Notes", &TLanguageForm::TemplatesClick, {Ok},
+       {Basic, Pascal, "Notes  user/Notes.tpl"}, "Notes", nullptr},
+      {"syntax: the edited scheme goes to the user folder", "Pascal", &TLanguageForm::SyntaxClick,
+       {Driving<TSyntaxSchemeEditForm>([](TSyntaxSchemeEditForm* D) {
+         D->CaseSensitiveCheck->SetChecked(true);
+         D->OKButtonClick(nullptr);
+       })},
+       {Basic, "Pascal user/Pascal.syn system/Pascal.tpl", Notes}, "Pascal",
+       [](TFolders& T) { EXPECT_NE(T.Read("user/Pascal.syn").find("CaseSensitive yes"), std::string::npos); }},
+      {"syntax cancelled", "Pascal", &TLanguageForm::SyntaxClick, {Press(mrCancel)}, {Basic, Pascal, Notes}, "Pascal",
+       nullptr},
+      {"syntax of a language without a scheme", "Notes", &TLanguageForm::SyntaxClick, {Ok}, {Basic, Pascal, Notes},
+       "Notes", nullptr, "Unable to find the syntax scheme of Notes"},
+      {"rename: the files move to the user folder, the associations follow", "Pascal", &TLanguageForm::RenameClick,
+       {Typed("Renamed")}, {Basic, "Renamed user/Renamed.syn user/Renamed.tpl", Notes}, "Renamed",
+       [](TFolders& T) {
+         EXPECT_EQ(T.Extensions("Renamed"), (std::vector<std::string>{"pas"}));
+         EXPECT_FALSE(T.Exists("system/Pascal.syn"));
+         EXPECT_EQ(SchemeName(T, "user/Renamed.syn"), "Renamed");
+       }},
+      {"rename over another language", "Pascal", &TLanguageForm::RenameClick, {Typed("Basic"), Press(mrYes)},
+       {"Basic user/Basic.syn user/Basic.tpl", Notes}, "Basic",
+       [](TFolders& T) { EXPECT_TRUE(T.Exists("system/Basic.syn")) << "shipped files stay"; }},
+      {"rename to the same name in another letter case", "Pascal", &TLanguageForm::RenameClick, {Typed("PASCAL")},
+       {Basic, Pascal, Notes}, "Pascal", nullptr},
+      {"rename to an invalid name", "Pascal", &TLanguageForm::RenameClick, {Typed("x:y"), Ok},
+       {Basic, Pascal, Notes}, "Pascal", nullptr},
+      {"rename cancelled", "Pascal", &TLanguageForm::RenameClick, {Press(mrCancel)}, {Basic, Pascal, Notes}, "Pascal",
+       nullptr},
+      {"remove: its files go from both folders, the next line is selected", "Pascal", &TLanguageForm::RemoveClick, {Press(mrYes)}, {Basic, Notes},
+       "Notes", [](TFolders& T) { EXPECT_FALSE(T.Exists("system/Pascal.syn") || T.Exists("system/Pascal.tpl")); }},
+      {"remove the last line: the line before is selected", "Notes", &TLanguageForm::RemoveClick, {Press(mrYes)},
+       {Basic, Pascal}, "Pascal", nullptr},
+      {"remove declined", "Basic", &TLanguageForm::RemoveClick, {Press(mrNo)}, {Basic, Pascal, Notes}, "Basic", nullptr,
+       "Are you sure you want to delete language Basic"},
+      {"associations: an extension moves from another language", "Basic", &TLanguageForm::AssociationsClick,
+       {Driving<TAssociationsForm>([](TAssociationsForm* D) { D->AddClick(nullptr); }), Typed("PAS")},
+       {Basic, Pascal, Notes}, "Basic",
+       [](TFolders& T) {
+         EXPECT_EQ(T.Extensions("Basic"), (std::vector<std::string>{"pas", "bas"})) << "spelt as first made";
+         EXPECT_TRUE(T.Extensions("Pascal").empty());
+       }},
+      {"associations: all removed", "Basic", &TLanguageForm::AssociationsClick,
+       {Driving<TAssociationsForm>([](TAssociationsForm* D) { D->RemoveClick(nullptr); })}, {Basic, Pascal, Notes},
+       "Basic", [](TFolders& T) { EXPECT_TRUE(T.Extensions("Basic").empty()); }},
+      {"associations cancelled", "Basic", &TLanguageForm::AssociationsClick,
+       {Driving<TAssociationsForm>([](TAssociationsForm* D) { D->RemoveClick(nullptr); }, mrCancel)},
+       {Basic, Pascal, Notes}, "Basic",
+       [](TFolders& T) { EXPECT_EQ(T.Extensions("Basic"), (std::vector<std::string>{"bas"})); }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Why);
+    TFolders T;
+    Ship(T);
+    auto F = Form(T);
+    Select(F.get(), C.Selected);
+    TDialogScript Script;
+    for (const TDialogAnswer& A : C.Answers) Script.Answer(A);
+    Shown.clear();
+    (F.get()->*C.Action)(nullptr);
+    EXPECT_EQ(Script.Pending(), 0u);
+    EXPECT_EQ(T.Languages(), C.Languages);
+    EXPECT_EQ(F->SelectedLanguage(), C.SelectedAfter);
+    std::string Told;
+    for (const TDialogRequest& R : Script.Requests())
+      if (R.Kind == dkMessage) Told += R.Text + "\n";
+    Told += Shown;
+    EXPECT_NE(Told.find(C.Message), std::string::npos) << Told;
+    if (C.Check) C.Check(T);
+  }
+}
+
+}  // namespace
+}  // namespace qw

@@ -154,7 +154,7 @@ void TCodeTemplateEditorForm::AddClick(TObject*) {
   while (At < FTemplates->Count() && CompareTextNatural(FTemplates->Items(At)->Name, Name, false) <= 0) ++At;
   FTemplates->Insert(At, Name, Desc, {});
   ShowTemplates(At);
-  if (TemplateView->CanFocus()) TemplateView->SetFocus();
+  SetActiveControl(TemplateView);
 }
 
 void TCodeTemplateEditorForm::EditClick(TObject*) {

@@ -6,12 +6,17 @@
 
 #include "LanguageFolders.h"
 #include "components/editor/CodeTemplates.h"
+#include "components/editor/EasyEdit.h"
+#include "components/editor/EditSource.h"
+#include "components/editor/SyntaxParser.h"
 #include "components/editor/SyntaxScheme.h"
 #include "editor/AssociationsDialog.h"
 #include "editor/CodeTemplateEditorDialog.h"
 #include "editor/InputDialogKit.h"
 #include "editor/SyntaxEditorDialog.h"
+#include "rtl/ClientProcs.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Rt_Util_Text.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "rtl/xp/XPEdits.h"
@@ -252,6 +257,246 @@ TEST_F(LanguageSetup, ActionsChangeTheLanguagesAndTheirFiles) {
     EXPECT_NE(Told.find(C.Message), std::string::npos) << Told;
     if (C.Check) C.Check(T);
   }
+}
+
+using AssociationsDialog = test::FormTest;
+
+TEST_F(AssociationsDialog, ExtensionsAreSortedAndEachOnce) {
+  TStringList Extensions;
+  Extensions.SetCommaText("pas,inc");
+  TDialogScript Script;
+  Script.Answer(Driving<TAssociationsForm>([](TAssociationsForm* D) {
+    auto Selected = [D] { return D->AssociationsListBox->Items()->Strings(D->AssociationsListBox->ItemIndex()); };
+    EXPECT_EQ(Selected(), "inc") << "the first item";
+    D->AddClick(nullptr);
+    EXPECT_EQ(D->Extensions()->CommaText(), "inc,pas") << "PAS is there already";
+    EXPECT_EQ(Selected(), "pas");
+    D->AddClick(nullptr);
+    EXPECT_EQ(Selected(), "dpr");
+    Word Enter = VK_RETURN;
+    D->ListKeyDown(nullptr, Enter, {});
+    EXPECT_EQ(D->Extensions()->CommaText(), "inc,pas,pp");
+    EXPECT_EQ(Selected(), "pp");
+    D->RemoveClick(nullptr);
+    EXPECT_EQ(Selected(), "pas") << "the last removed: the one before";
+  }));
+  Script.Answer(Typed("PAS")).Answer(Typed("dpr")).Answer(Typed("pp"));
+  EXPECT_TRUE(EditAssociations(nullptr, &Extensions));
+  EXPECT_EQ(Extensions.CommaText(), "inc,pas");
+  EXPECT_EQ(Script.Requests()[0].Caption, " Edit Associations");
+  EXPECT_EQ(Script.Requests()[1].Caption, "Add Association");
+  EXPECT_EQ(Script.Requests()[3].Caption, "Edit Association");
+
+  Script.Answer(Driving<TAssociationsForm>([](TAssociationsForm* D) {
+    D->RemoveClick(nullptr);
+    D->RemoveClick(nullptr);
+    EXPECT_FALSE(D->AssociationsListBox->Enabled() || D->EditButton->Enabled() || D->RemoveButton->Enabled());
+    D->EditClick(nullptr);  // nothing to edit: no dialog
+  }, mrCancel));
+  EXPECT_FALSE(EditAssociations(nullptr, &Extensions));
+  EXPECT_EQ(Extensions.CommaText(), "inc,pas") << "Cancel changes nothing";
+}
+
+// Two templates, abc2 and abc9, in the code-template editor.
+class CodeTemplateEditor : public test::FormTest {
+protected:
+  void SetUp() override {
+    Templates.Add("abc2", "two", {"2"});
+    Templates.Add("abc9", "nine", {"9a", "9b"});
+    std::ofstream(Temp.Path("Pascal.syn")) << "scheme \"Pascal\"\n";
+    D = NewDialog<TCodeTemplateEditorForm>(nullptr, Temp.Path("Pascal.syn"), &Templates);
+  }
+  std::string Names() {
+    std::string Out;
+    for (Integer I = 0; I < Templates.Count(); ++I) Out += (Out.empty() ? "" : " ") + Templates.Items(I)->Name;
+    return Out;
+  }
+  // The text the view shows, its lines joined by line feeds.
+  std::string Shown() {
+    TEasyEditSource* Source = D->TemplateView->EditSource();
+    std::string Out;
+    for (Integer I = 0; I < Source->LineCount(); ++I) Out += (I ? "\n" : "") + Source->LineText(I);
+    return Out;
+  }
+  void SelectRow(Integer Row) { D->TemplateGrid->SetSelected(D->TemplateGrid->Items()->Item(Row)); }
+
+  test::TTempFolder Temp;
+  TEasyCodeTemplates Templates;
+  TDialogPtr<TCodeTemplateEditorForm> D{nullptr, &Free};
+};
+
+TEST_F(CodeTemplateEditor, TemplatesAreAddedInNaturalOrderAndKeepTheirPlaceWhenRenamed) {
+  EXPECT_EQ(D->TemplateParser->Scheme()->Name, "Pascal") << "the language's scheme colours the text";
+  EXPECT_EQ(D->SelectedRow(), 0);
+  EXPECT_EQ(Shown(), "2");
+  TDialogScript Script;
+  Script.Answer(TypedPair("abc10", "ten"));
+  D->AddClick(nullptr);
+  EXPECT_EQ(Names(), "abc2 abc9 abc10") << "digits compare by value";
+  EXPECT_EQ(D->SelectedRow(), 2);
+  EXPECT_EQ(Shown(), "");
+  D->TemplateView->EditSource()->SetText("for |\ndo");
+  D->TemplateViewExit(nullptr);
+  EXPECT_EQ(Templates.Items(2)->Code, (std::vector<AnsiString>{"for |", "do"})) << "leaving the text keeps it";
+
+  Script.Answer(TypedPair("ABC2", "again")).Answer(Press(mrYes));
+  D->AddClick(nullptr);
+  EXPECT_EQ(Names(), "ABC2 abc9 abc10") << "overwritten";
+  EXPECT_EQ(Templates.Items(0)->Desc, "again");
+  EXPECT_EQ(D->ActiveControl(), D->TemplateView) << "ready for the new template's text";
+  D->TemplateView->EditSource()->SetText("two");
+  D->TemplateViewExit(nullptr);
+  Script.Answer(TypedPair("abc9", "no")).Answer(Press(mrNo));
+  D->AddClick(nullptr);
+  EXPECT_EQ(Names(), "ABC2 abc9 abc10") << "declined";
+  EXPECT_EQ(Script.Requests().back().Text, "Code template abc9 already exists, do you wish to overwrite it?");
+
+  SelectRow(1);
+  EXPECT_EQ(Shown(), "9a\n9b");
+  D->TemplateView->EditSource()->SetText("changed");
+  SelectRow(0);
+  EXPECT_EQ(Templates.Items(1)->Code.size(), 2u) << "switching rows writes nothing";
+  SelectRow(1);
+  Script.Answer(TypedPair("zzz", "last"));
+  Word Enter = VK_RETURN;
+  D->GridKeyDown(nullptr, Enter, {});
+  EXPECT_EQ(Names(), "ABC2 zzz abc10") << "a renamed template keeps its place";
+  EXPECT_EQ(D->SelectedRow(), 1);
+  Script.Answer(TypedPair("ABC10", "last")).Answer(Press(mrYes));
+  D->EditClick(nullptr);
+  EXPECT_EQ(Names(), "ABC2 ABC10") << "the other template of that name went";
+  EXPECT_EQ(D->SelectedRow(), 1);
+  EXPECT_EQ(Shown(), "9a\n9b");
+
+  Word Delete = VK_DELETE;
+  D->GridKeyDown(nullptr, Delete, {});
+  EXPECT_EQ(D->SelectedRow(), 0) << "the last removed: the one before";
+  EXPECT_EQ(Shown(), "two");
+  D->RemoveClick(nullptr);
+  EXPECT_EQ(Templates.Count(), 0);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_FALSE(D->TemplateGrid->Enabled() || D->EditButton->Enabled() || D->TemplateView->Enabled());
+  D->EditClick(nullptr);
+  EXPECT_EQ(Script.Pending(), 0u);
+}
+
+TEST_F(CodeTemplateEditor, TheRoutineNamesTheLanguageAndEditsInPlace) {
+  TDialogScript Script;
+  Script.Answer(Driving<TCodeTemplateEditorForm>([](TCodeTemplateEditorForm* F) { F->RemoveClick(nullptr); },
+                                                 mrCancel));
+  EXPECT_FALSE(EditCodeTemplates(nullptr, Temp.Path("none.syn"), "Pascal", &Templates));
+  EXPECT_EQ(Script.Requests()[0].Caption, "Pascal Code Templates Editor");
+  EXPECT_EQ(Names(), "abc9") << "edited in place; the caller does not save it";
+}
+
+// The scheme editor run as the user runs it, through its controls and the input dialogs.
+using SyntaxEditorDialog = test::FormTest;
+
+TEST_F(SyntaxEditorDialog, AnEditedSchemeIsPutInOrderSavedAndReadBackWhole) {
+  test::TTempFolder Temp;
+  auto Scheme = CreateBlankSyntaxScheme();
+  Scheme->LoadFromText("scheme \"Script\"\nfont 0 tcomment\nfont 9 unused\nblock \"Main\"\n"
+                       "UseNumbers yes\nNumPrefix \"$\" 0\nFIIntNum 0\n");
+  const AnsiString Before = Scheme->SaveToText();
+  TDialogAnswer Comment, String;
+  Comment.Apply = [](TObject* F) {
+    static_cast<TXPEdit*>(static_cast<TComponent*>(F)->FindComponent("LeftEdit"))->SetText("//");
+  };
+  String.Apply = [](TObject* F) {
+    auto* C = static_cast<TComponent*>(F);
+    static_cast<TXPEdit*>(C->FindComponent("LeftEdit"))->SetText("'");
+    static_cast<TXPEdit*>(C->FindComponent("RightEdit"))->SetText("'");
+  };
+  auto Edit = [&](TModalResult Result) {
+    TDialogScript Script;
+    Script.Answer(Driving<TSyntaxSchemeEditForm>(
+        [](TSyntaxSchemeEditForm* D) {
+          EXPECT_EQ(D->SyntaxNameEdit->GetText(), "Script");
+          EXPECT_EQ(D->Tokens[2].Grid->Items()->Item(0)->Caption(), "$");
+          D->Tokens[0].Check->SetChecked(true);
+          D->AddTokenClick(D->Tokens[0].AddButton);
+          D->Tokens[1].Check->SetChecked(true);
+          Word Insert = VK_INSERT;
+          D->GridKeyDown(D->Tokens[1].Grid, Insert, {});
+          EXPECT_EQ(D->Tokens[1].Grid->Items()->Item(0)->Caption(), "' and '");
+          EXPECT_TRUE(D->Tokens[1].EditButton->Enabled());
+          D->KeywordCheck->SetChecked(true);
+          D->AddSetClick(nullptr);
+          D->AddKeywordClick(nullptr);
+          D->AddKeywordClick(nullptr);
+          EXPECT_EQ(D->KeyWordListBox->Items()->CommaText(), "begin,END");
+          D->MetaSymbolCheck->SetChecked(true);
+          D->MetaSymbolEdit->SetText("\\");
+          D->DirectiveCheck->SetChecked(true);  // no prefix: off again after OK
+          D->OKButtonClick(nullptr);
+        },
+        Result));
+    Script.Answer(Comment).Answer(String).Answer(Typed("Reserved")).Answer(Typed(" begin ")).Answer(Typed("END"));
+    return EditSyntaxScheme(nullptr, *Scheme);
+  };
+  EXPECT_FALSE(Edit(mrCancel));
+  EXPECT_EQ(Scheme->SaveToText(), Before) << "Cancel leaves the scheme alone";
+  ASSERT_TRUE(Edit(mrOk));
+
+  TSyntaxBlock* B = Scheme->MainBlock();
+  EXPECT_TRUE(B->UseComments && B->UseSingleLineComments && !B->UseMultiLineComments);
+  EXPECT_TRUE(B->UseStrings && B->UseSingleLineStrings && B->UseKeywords && B->UseMetaSymbol);
+  EXPECT_FALSE(B->UseLineDirectives);
+  EXPECT_EQ(B->MetaSymbol, '\\');
+  EXPECT_EQ(B->KeywordSets[0]->Keywords, "begin,END");
+  TAttrItem* CommentFont = Scheme->FindFont(B->SingleLineCommentDelimiters[0]->FontID);
+  ASSERT_TRUE(CommentFont);
+  EXPECT_EQ(CommentFont->GlobalAttrID, "tcomment");
+  EXPECT_EQ(Scheme->FindFont(B->KeywordSets[0]->FontID)->GlobalAttrID, "tresword");
+  EXPECT_EQ(Scheme->FindFont(B->FIIntNum)->GlobalAttrID, "tinteger");
+  EXPECT_FALSE(Scheme->FindFont(9)) << "an unused font goes";
+
+  Scheme->SaveToFile(Temp.Path("Script.syn"));
+  TSyntaxScheme Back;
+  Back.LoadFromFile(Temp.Path("Script.syn"));
+  EXPECT_EQ(Back.SaveToText(), Scheme->SaveToText());
+}
+
+// The host's file dialog names the keyword file; its path may be longer than any fixed buffer.
+TEST_F(SyntaxEditorDialog, KeywordFilesComeFromTheHostsFileDialog) {
+  test::TTempFolder Temp;
+  const std::string Folder = Temp.Path(std::string(200, 'd'));
+  std::filesystem::create_directories(Folder);
+  const std::string Path = Folder + "/" + std::string(120, 'k') + ".txt";
+  std::ofstream(Path) << "while, do\nbegin\n";
+  RT_ClientServerInterface::TFakeIClient Host;
+  RT_ClientServerInterface::TFakeIProcessLauncher Launcher;
+  std::vector<std::string> Asked;
+  std::string Answer = "Result=True|Path=" + Path;
+  Launcher.On.SendMessage = [&](AnsiChar* Process, AnsiChar* Params, Integer Max, auto*) {
+    Asked.push_back(std::string(Process) + " " + Params);
+    AnswerInBuffer(Answer, Params, Max);
+  };
+  Host.FakeAnswer(RT_ClientServerInterface::IProcessLauncher::IID, &Launcher);
+  SetClient(&Host);
+  auto D = NewDialog<TSyntaxSchemeEditForm>(nullptr);
+  D->KeywordCheck->SetChecked(true);
+  TDialogScript Script;
+  Script.Answer(Typed("Words"));
+  D->AddSetClick(nullptr);
+  D->LoadKeywordsClick(nullptr);
+  EXPECT_EQ(D->KeyWordListBox->Items()->CommaText(), "begin,do,while");
+  EXPECT_EQ(D->Model().CurrentKeywordSet()->Keywords, "begin,do,while");
+  Answer = "Result=True|Path=" + Temp.Path("saved.txt");
+  D->SaveKeywordsClick(nullptr);
+  Answer = "Result=False|Path=" + Temp.Path("never.txt");
+  D->LoadKeywordsClick(nullptr);
+  D->SaveKeywordsClick(nullptr);
+  SetClient(nullptr);
+  EXPECT_EQ(D->Model().CurrentKeywordSet()->Keywords, "begin,do,while") << "a cancelled file dialog changes nothing";
+  EXPECT_FALSE(std::filesystem::exists(Temp.Path("never.txt")));
+  std::ifstream In(Temp.Path("saved.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "begin\ndo\nwhile\n");
+  ASSERT_EQ(Asked.size(), 4u);
+  EXPECT_EQ(Asked[0],
+            "Client:RunCommonDialog Dialog=FileOpenSave|Mode=0|Prompt=Load Keyword Text File|DocumentType=All|"
+            "FileType1=Text File (*.txt)|FileType2=All Files (*.*)");
+  EXPECT_EQ(Asked[1].substr(0, 51), "Client:RunCommonDialog Dialog=FileOpenSave|Mode=1|P");
 }
 
 }  // namespace

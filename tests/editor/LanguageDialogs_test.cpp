@@ -259,6 +259,21 @@ TEST_F(LanguageSetup, ActionsChangeTheLanguagesAndTheirFiles) {
   }
 }
 
+TEST_F(LanguageSetup, AnUnreadableSchemeEndsTheActionWithItsMessage) {
+  test::TLanguageFolders T;
+  Ship(T);
+  T.Write("system/Basic.syn", "scheme \"Basic\"\nnonsense here\n");
+  auto F = Form(T, "bas");
+  for (auto Action : {&TLanguageForm::SyntaxClick, &TLanguageForm::RenameClick, &TLanguageForm::DuplicateClick}) {
+    TDialogScript Script;
+    Script.Answer(Typed("Other"));
+    EXPECT_THROW((F.get()->*Action)(nullptr), EParserError);
+    EXPECT_EQ(F->SelectedLanguage(), "Basic");
+    EXPECT_EQ(T.M.LanguageCount(), 3);
+  }
+  EXPECT_FALSE(T.Exists("user/Basic.syn") || T.Exists("user/Other.syn"));
+}
+
 using AssociationsDialog = test::FormTest;
 
 TEST_F(AssociationsDialog, ExtensionsAreSortedAndEachOnce) {

@@ -346,7 +346,7 @@ void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse, TVisi
                                                   : AnsiString());
   for (; R == 0 && !Terminated(); R = FindNext(F)) {
     if (F.Attr & faDirectory) {
-      if (Recurse) Folders.push_back(F.Name);
+      if (Recurse && F.Name != "." && F.Name != "..") Folders.push_back(F.Name);
     } else if (!(F.Attr & faSysFile) && MatchesFileMask(F.Name, Mask)) {
       // Only files: pipes, sockets and devices are no text to search (and may never end).
       Files.push_back(F.Name);

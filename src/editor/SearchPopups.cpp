@@ -36,7 +36,6 @@ void TDCPathLabel::Paint() {
 }
 
 TSearchingPopupForm::TSearchingPopupForm(TComponent* AOwner) : TForm(AOwner, 0) {
-  SetName("SearchingPopupForm");
   SetBorderStyle(bsToolWindow);
   SetFormStyle(fsStayOnTop);
   SetKeyPreview(true);
@@ -139,7 +138,6 @@ void TSearchingPopupForm::PaintGlyph(TObject*) {
 }
 
 TReplacingPopupForm::TReplacingPopupForm(TComponent* AOwner) : TSearchingPopupForm(AOwner) {
-  SetName("ReplacingPopupForm");
   SetCaption("Replacing");
   AddLine(cEdge + 3 * cLineHeight, "lblReplWith", "Replace with:", lblReplWith, "lblReplWithValue", lblReplWithValue);
   AddLine(cEdge + 4 * cLineHeight, "lblReplaced", "Replaced:", lblReplaced, "lblReplacedValue", lblReplacedValue);

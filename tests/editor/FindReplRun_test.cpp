@@ -26,6 +26,7 @@
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixture.h"
 #include "ui/Dialogs.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 namespace {
@@ -172,6 +173,7 @@ protected:
   static TMessageLine Error(const std::string& Text) { return {"[Search Error]", Text, "", ""}; }
 
   test::TTempFolder Dir;
+  test::TEnvScope Home{"QUILLWORK_HOME", Dir.Path("home").c_str()};
   TWorkspaceFixture Workspace;
   TFakeIClient Client;
   std::map<std::string, std::unique_ptr<TFakeTextDocument>> Open;
@@ -393,6 +395,27 @@ TEST_F(FindReplRun, ClosedFilesAreRewrittenAsTheyWere) {
   Run(Request("Replace", "root/lines.txt", "^", "|RegExpr=True|ReplaceWith=\"// \""));
   EXPECT_EQ(Read("root/lines.txt"), "// a\n// b\n");
   EXPECT_EQ(Script2.Requests().back().Text, "2 replacements have been made");
+}
+
+// A request without "ShowDialog=False" asks first: the dialog may change the search, or cancel
+// it, which leaves the messages panel as it was.
+TEST_F(FindReplRun, TheRequestsDialogDecides) {
+  Write("root/f.txt", "needle\n");
+  const std::string Asked = "Action=Find|Target=Directories|FileMask=" + QuoteRequestValue(Path("root/*.txt")) +
+                            "|TextToFind=\"pin\"";
+  TDialogAnswer Ok;
+  Ok.Apply = [](TObject* F) { static_cast<TComboBox*>(static_cast<TComponent*>(F)->FindComponent("hedF2TextToFind"))->SetText("needle"); };
+  TDialogScript Script({Ok});
+  Run(Asked);
+  EXPECT_EQ(Messages, std::vector<TMessageLine>{Found("root/f.txt", 1, 1, 6, "needle")});
+
+  Messages.clear();
+  Workspace.Messages.FakeJournal().Clear();
+  TDialogScript Cancel;
+  Cancel.Answer(mrCancel);
+  RunFindReplInFiles(Asked);
+  EXPECT_EQ(TInFilesThread::Active(), 0);
+  EXPECT_EQ(Workspace.Messages.FakeJournal().Count(), 0u);
 }
 
 }  // namespace

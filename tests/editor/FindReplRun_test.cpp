@@ -209,6 +209,8 @@ TEST_F(FindReplRun, FindsThroughFolderTrees) {
                                                          Found("root/b.txt", 9, 1, 3, "foo bar FOO")}},
       {"a folder alone means all its files", "root/sub", "foo", "", {Found("root/sub/c.pas", 6, 1, 3, "x := foo;")}},
       {"an expression", "root/sub/", "f.o;$", "|RegExpr=True", {Found("root/sub/c.pas", 6, 1, 4, "x := foo;")}},
+      {"a bad expression ends the run with its reason", "root/*.pas", "(foo", "|RegExpr=True",
+       {Error("Invalid regular expression: missing closing parenthesis at offset 4")}},
   };
   for (const TCase& C : Cases) {
     Messages.clear();
@@ -313,6 +315,23 @@ TEST_F(FindReplRun, AFileChangedOnDiskIsNotOverwritten) {
                           Error(Path("root/f.txt") + " was changed on disk after it was read; it was not rewritten"),
                           Found("root/f.txt", 1, 1, 3, "old")}));
   EXPECT_EQ(Script.Requests().back().Text, "0 replacements have been made");
+}
+
+// A line typed into while the run waited is not replaced blindly: the document is left, the run
+// says why and goes on with the next file.
+TEST_F(FindReplRun, AnOpenDocumentChangedMeanwhileIsLeftAlone) {
+  Write("root/a.txt", "old\n");
+  Write("root/b.txt", "old\n");
+  TFakeTextDocument& D = OpenDocument(Path("root/a.txt"), {"old", "old"});
+  TDialogScript Script;
+  Answer(Script, {mrYes, mrYes, mrOk});
+  Run(Request("Replace", "root/*.txt", "old", "|PromptOnReplace=True|ReplaceWith=\"new\""),
+      {[&](TTestWrapper&) { D.Lines[0] = "typed old"; }});
+  EXPECT_EQ(D.Lines, (std::vector<AnsiString>{"typed old", "old"}));
+  EXPECT_EQ(Read("root/b.txt"), "new\n");
+  EXPECT_EQ(Messages, (std::vector<TMessageLine>{
+                          Error(Path("root/a.txt") + " was changed in its editor during the replace; its other matches were left"),
+                          Replaced("root/b.txt", 1, 1, 3, "old")}));
 }
 
 // Cancelling (the prompt's Cancel, or Escape in the progress window) stops the run: the open

@@ -54,6 +54,7 @@ struct TWnd {
   bool Destroying = false;
   bool InPaint = false;
   std::shared_ptr<TPixelSurface> Surface;  // top-level windows
+  std::optional<TRegion> Shape;    // SetWindowRgn, in window coordinates
   HDC OwnDC = 0;
   // Double-click detection.
   UINT LastDown = 0;

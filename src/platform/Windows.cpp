@@ -722,6 +722,36 @@ BOOL GetWindowRect(HWND Wnd, TRect* R) {
   return 1;
 }
 
+int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw) {
+  {
+    std::lock_guard<std::recursive_mutex> G(WindowLock());
+    TWnd* W = FindWnd(Wnd);
+    if (!W) return 0;
+    if (TRegionObject* R = FindRegion(Rgn)) W->Shape = R->Rgn;
+    else W->Shape.reset();
+  }
+  if (Rgn) DeleteObject(Rgn);
+  if (Redraw) {
+    if (HWND Parent = GetParent(Wnd)) {
+      TRect R;
+      GetWindowRect(Wnd, &R);
+      MapWindowPoints(0, Parent, reinterpret_cast<TPoint*>(&R), 2);
+      InvalidateRect(Parent, &R, true);
+    }
+    RedrawWindow(Wnd, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  return 1;
+}
+
+int GetWindowRgn(HWND Wnd, HRGN Rgn) {
+  std::lock_guard<std::recursive_mutex> G(WindowLock());
+  TWnd* W = FindWnd(Wnd);
+  TRegionObject* R = FindRegion(Rgn);
+  if (!W || !R || !W->Shape) return 0;
+  R->Rgn = *W->Shape;
+  return R->Rgn.Complexity();
+}
+
 BOOL GetClientRect(HWND Wnd, TRect* R) {
   TWnd* W = FindWnd(Wnd);
   if (!W || !R) return 0;

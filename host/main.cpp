@@ -222,6 +222,12 @@ int Main(int argc, char** argv) {
   return Exit;
 }
 
+// The module's units stop while this host is whole; then the library is unloaded.
+void UnloadModule(void* Module) {
+  if (auto Unload = reinterpret_cast<void (*)()>(dlsym(Module, "QuillworkUnload"))) Unload();
+  dlclose(Module);
+}
+
 template <class TOpens>
 int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double RunSeconds) {
   TMainWindow Window(Host);
@@ -239,7 +245,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));
   if (!Factory) {
     std::puts("quillwork: the Quillwork module is loaded; its module object is not built yet.");
-    dlclose(Module);
+    UnloadModule(Module);
     return 0;
   }
   int Exit = 0;
@@ -263,7 +269,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     Host.CurrentView = nullptr;
     Host.Modules.clear();
   }
-  dlclose(Module);
+  UnloadModule(Module);
   return Exit;
 }
 

@@ -1,5 +1,6 @@
 // The module's shared library: what the host sees when it loads libquillwork.so.
 #include <iterator>
+#include <utility>
 
 #include "ui/Startup.h"
 #include "rtl/ClientProcs.h"
@@ -116,9 +117,18 @@ __attribute__((constructor)) void StartUnits() {
     if (U.Initialize) U.Initialize();
 }
 
+bool Stopped = false;
+
 __attribute__((destructor)) void StopUnits() {
+  if (std::exchange(Stopped, true)) return;
   for (auto U = std::rbegin(cUnits); U != std::rend(cUnits); ++U)
     if (U->Finalize) U->Finalize();
 }
 
 }  // namespace
+
+// Stops the units while the host is still whole. Unloading the library does not run its ending:
+// its C++ names of unique binding keep it loaded until the process ends, when the host's own
+// objects (its client, the main thread's queue) are already gone. The host calls this before it
+// unloads the library; the ending then finds nothing left to do.
+extern "C" __attribute__((visibility("default"))) void QuillworkUnload() { StopUnits(); }

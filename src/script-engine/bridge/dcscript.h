@@ -509,6 +509,8 @@ void GetTempWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
 TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond);
 bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
 TObject* GetWrappedObject(IDispatch* Disp);
+/// The engine's wrapper behind Disp; nil for any other dispatch.
+TDCompWrapper* WrapperOf(IDispatch* Disp);
 /// The class reference a class wrapper holds; nil for any other dispatch.
 TClass GetWrappedClass(IDispatch* Disp);
 /// A new wrapper over a class reference (class wrappers are not shared).

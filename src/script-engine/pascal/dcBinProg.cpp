@@ -10,6 +10,7 @@
 #include "base/Dispatch.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "script-engine/pascal/dcArith.h"
 #include "script-engine/pascal/dcIdentList.h"
 #include "script-engine/pascal/dcRuntime.h"
 
@@ -22,8 +23,7 @@ namespace {
 [[noreturn, gnu::noinline]] Variant* BadSlotPtr() { BadSlot(); }
 [[noreturn]] void StackIsEmpty() { throw EScriptError("Stack is empty"); }
 
-inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
-inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
+using arith::IsInt;
 inline bool IsVariantRef(const Variant& V) { return V.Type() == (varByRef | varVariant); }
 // The variable V refers to, the common case (no reference) inline.
 inline Variant& Target(Variant& V) { return IsVariantRef(V) ? DerefVariant(V) : V; }
@@ -32,13 +32,8 @@ inline bool IsPlain(const Variant& V) {
   const TVarType T = V.Type();
   return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
 }
-// Stores a simple value over a variable; in place when the variable owns nothing (the fast
-// paths), so the loop does not go through the general assignment.
-// Stores over a variable known to own nothing (an Integer on the fast paths).
-template <class T>
-[[gnu::always_inline]] inline void PutPlain(Variant& D, T Value) {
-  ::new (static_cast<void*>(&D)) Variant(Value);
-}
+// Stores a simple value over a variable; in place when the variable owns nothing, so the loop
+// does not go through the general assignment.
 template <class T>
 [[gnu::always_inline]] inline void Put(Variant& D, T Value) {
   if (IsPlain(D))
@@ -55,33 +50,6 @@ inline void CopyValue(Variant& D, const Variant& S) {
   } else if (&D != &S) {
     D = S;
   }
-}
-
-void Compare(Variant& D, const Variant& S, TVarOp Op) { D = VarCompareOp(D, S, Op); }
-
-// The logical operators: bitwise on two Integers, logical on two Booleans, else the Variant form.
-void Logical(Variant& D, const Variant& S, TVarOp Op) {
-  if (D.Type() == varBoolean && S.Type() == varBoolean) {
-    bool A = D.AsBoolean(), B = S.AsBoolean();
-    D = Op == opOr ? (A || B) : Op == opXor ? (A != B) : (A && B);
-  } else {
-    D = VarBinaryOp(D, S, Op);
-  }
-}
-
-void Not(Variant& D) {
-  if (D.Type() == varBoolean) {
-    D = !D.AsBoolean();
-    return;
-  }
-  if (D.Type() == varString || D.Type() == varOleStr) {
-    AnsiString Text = D.AsString();
-    if (SameText(Text, "True") || SameText(Text, "False")) {
-      D = !SameText(Text, "True");
-      return;
-    }
-  }
-  D = VarUnaryOp(D, opNot);
 }
 
 // Whether going from IP to Target leaves the protected block T.
@@ -148,14 +116,16 @@ using TLabelTable = std::array<void*, LabelCount>;
 /// The operation of the marks after the last instruction (no image holds it).
 constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 
-TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid,
-                           void* End) {
+/// One entry of the dispatch table: an opcode and its operation.
+struct TLabelEntry {
+  Integer Op;
+  void* Label;
+};
+
+TLabelTable MakeLabelTable(std::span<const TLabelEntry> Entries, void* Invalid, void* End) {
   TLabelTable Table;
   Table.fill(Invalid);
-  for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
-  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op)
-    Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
-  for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
+  for (const TLabelEntry& E : Entries) Table[size_t(E.Op)] = E.Label;
   Table[size_t(EndOfCode)] = End;
   return Table;
 }
@@ -844,127 +814,15 @@ bool TBinProg::Execute() {
   const Variant* Src = nullptr;
   // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
   // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
-  // live in a block that closes before its QW_NEXT. Every opcode of an image has its entry.
-  static void* const Plain[ocLastPlain + 1] = {
-      &&L_Nop,
-      &&L_Add,
-      &&L_Sub,
-      &&L_Mul,
-      &&L_IntDiv,
-      &&L_Mod,
-      &&L_Like,
-      &&L_Between,
-      &&L_Shl,
-      &&L_Shr,
-      &&L_Not,
-      &&L_Or,
-      &&L_Xor,
-      &&L_And,
-      &&L_Divide,
-      &&L_GreaterEqual,
-      &&L_Equal,
-      &&L_LessEqual,
-      &&L_NotEqual,
-      &&L_Greater,
-      &&L_Less,
-      &&L_SkipLessEqual,
-      &&L_SkipGreaterEqual,
-      &&L_SkipEqual,
-      &&L_SkipNotEqual,
-      &&L_SkipGreater,
-      &&L_SkipLess,
-      &&L_JumpIfNot,
-      &&L_LoadConst,
-      &&L_Assign,
-      &&L_Return,
-      &&L_Enter,
-      &&L_NewArray,
-      &&L_InitElement,
-      &&L_CallName,
-      &&L_GetName,
-      &&L_CallNameOn,
-      &&L_GetNameOn,
-      &&L_SetName,
-      &&L_PushObject,
-      &&L_Try,
-      &&L_IndexRead,
-      &&L_MultiIndexRead,
-      &&L_IndexWrite,
-      &&L_MultiIndexWrite,
-      &&L_JumpIfTrue,
-      &&L_JumpIfFalse,
-      &&L_MakeRef,
-      &&L_CallNative,
-      &&L_Negate,
-      &&L_LeaveJump,
-      &&L_Jump,
-      &&L_LoadInteger,
-      &&L_LoadBoolean,
-      &&L_Halt,
-      &&L_Increment,
-      &&L_Decrement,
-      &&L_Call,
-      &&L_PopObject,
-      &&L_EndFinally,
-      &&L_ClearPending,
-      &&L_LeaveTry,
-      &&L_Raise,
-      &&L_PushWith,
-      &&L_PopWith,
-      &&L_PushEmpty,
-      &&L_Push,
-      &&L_Pop,
-      &&L_PushRef,
-      &&L_PushConst,
-      &&L_Invalid,
-      &&L_Evaluate,
-      &&L_UseUnit,
-      &&L_ReleaseUnit,
-      &&L_Write,
-      &&L_WriteLn,
-      &&L_Invalid,
-      &&L_Invalid,
-      &&L_Cos,
-      &&L_Sin,
-      &&L_Exp,
-      &&L_Ln,
-      &&L_ArcTan,
-      &&L_Sqr,
-      &&L_Sqrt,
-      &&L_NewArrayDims,
-      &&L_AddStep,
-      &&L_SubStep,
-      &&L_CallExternal};
-  static void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
-                             &&L_SkipGreaterImm, &&L_SkipLessImm};
-  static void* const Constant[] = {
-      &&K_Add,
-      &&K_Sub,
-      &&K_Mul,
-      &&K_IntDiv,
-      &&K_Mod,
-      &&K_Like,
-      &&K_Between,
-      &&K_Shl,
-      &&K_Shr,
-      &&K_Not,
-      &&K_Or,
-      &&K_Xor,
-      &&K_And,
-      &&K_Divide,
-      &&K_GreaterEqual,
-      &&K_Equal,
-      &&K_LessEqual,
-      &&K_NotEqual,
-      &&K_Greater,
-      &&K_Less,
-      &&K_SkipLessEqual,
-      &&K_SkipGreaterEqual,
-      &&K_SkipEqual,
-      &&K_SkipNotEqual,
-      &&K_SkipGreater,
-      &&K_SkipLess};
-  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid, &&End);
+  // live in a block that closes before its QW_NEXT. Every opcode of the list has its entry, each
+  // constant-source form its trampoline (below), which sets the source and runs the plain form.
+#define QW_IF_K(...) __VA_ARGS__
+#define QW_IF_N(...)
+#define QW_LABEL_ENTRY(Name, Number, OperandA, OperandB, Data, Form) \
+  {Number, &&L_##Name}, QW_IF_##Form({ocConstSource + Number, &&K_##Name}, )
+  static const TLabelEntry Entries[] = {QW_OPCODES(QW_LABEL_ENTRY)};
+#undef QW_LABEL_ENTRY
+  static const TLabelTable LabelTable = MakeLabelTable(Entries, &&L_Invalid, &&End);
   void* const* const Labels = LabelTable.data();
 #define QW_DISPATCH                                                             \
   {                                                                             \
@@ -981,45 +839,18 @@ bool TBinProg::Execute() {
   else                      \
     QW_DISPATCH
 #define QW_SRC (Src ? *Src : Var(I->B))
-// Integer fast path inline; anything else through the Variant operators.
-#define QW_ARITH(Expr, VarOpCode)                                  \
-  {                                                                \
-    Variant& D = Var(I->A);                                         \
-    const Variant& S = QW_SRC;                                     \
-    if (IsInt(D) && IsInt(S)) {                                    \
-      const Int64 L = D.RawInteger(), R = S.RawInteger();          \
-      PutPlain(D, Wrap(Expr));                                          \
-    } else {                                                       \
-      D = VarBinaryOp(D, S, VarOpCode);                            \
-    }                                                              \
-    QW_NEXT;                                                         \
+#define QW_SKIP(Test)                \
+  {                                  \
+    if (Test(Var(I->A), QW_SRC)) ++Ip; \
+    QW_NEXT;                         \
   }
-#define QW_COMPARE(Rel, VarOpCode)                                 \
-  {                                                                \
-    Variant& D = Var(I->A);                                         \
-    const Variant& S = QW_SRC;                                     \
-    if (IsInt(D) && IsInt(S))                                      \
-      PutPlain(D, D.RawInteger() Rel S.RawInteger());                   \
-    else                                                           \
-      Compare(D, S, VarOpCode);                                    \
-    QW_NEXT;                                                         \
-  }
-#define QW_SKIP(Rel, VarOpCode)                                    \
-  {                                                                \
-    const Variant& D = Var(I->A);                                   \
-    const Variant& S = QW_SRC;                                     \
-    if (IsInt(D) && IsInt(S) ? D.RawInteger() Rel S.RawInteger()   \
-                             : VarCompareOp(D, S, VarOpCode))      \
-      ++Ip;                                                        \
-    QW_NEXT;                                                         \
-  }
-#define QW_SKIP_IMM(Rel, VarOpCode)                                \
-  {                                                                \
-    const Variant& D = Var(I->A);                                   \
-    if (IsInt(D) ? D.RawInteger() Rel I->B                          \
-                 : VarCompareOp(D, Variant(I->B), VarOpCode))       \
-      ++Ip;                                                        \
-    QW_NEXT;                                                         \
+#define QW_SKIP_IMM(Rel, VarOpCode)                                           \
+  {                                                                           \
+    const Variant& D = Var(I->A);                                             \
+    if (arith::IsInt(D) ? D.RawInteger() Rel I->B                             \
+                        : arith::CompareGeneral(D, Variant(I->B), VarOpCode)) \
+      ++Ip;                                                                   \
+    QW_NEXT;                                                                  \
   }
 
 Top: __attribute__((unused));
@@ -1033,206 +864,43 @@ Top: __attribute__((unused));
 End:
   if (Op == EndOfCode) QW_LEAVE(false)
   goto L_Invalid;
-K_Add:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Add;
-K_Sub:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Sub;
-K_Mul:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Mul;
-K_IntDiv:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_IntDiv;
-K_Mod:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Mod;
-K_Like:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Like;
-K_Between:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Between;
-K_Shl:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Shl;
-K_Shr:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Shr;
-K_Not:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Not;
-K_Or:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Or;
-K_Xor:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Xor;
-K_And:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_And;
-K_Divide:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Divide;
-K_GreaterEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_GreaterEqual;
-K_Equal:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Equal;
-K_LessEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_LessEqual;
-K_NotEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_NotEqual;
-K_Greater:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Greater;
-K_Less:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Less;
-K_SkipLessEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipLessEqual;
-K_SkipGreaterEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipGreaterEqual;
-K_SkipEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipEqual;
-K_SkipNotEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipNotEqual;
-K_SkipGreater:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipGreater;
-K_SkipLess:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipLess;
+#define QW_TRAMPOLINE(Name, Number, OperandA, OperandB, Data, Form) \
+  QW_IF_##Form(K_##Name : Src = &Consts[I->B]; Op -= ocConstSource; goto L_##Name;)
+  QW_OPCODES(QW_TRAMPOLINE)
+#undef QW_TRAMPOLINE
+#undef QW_IF_K
+#undef QW_IF_N
 L_Jump:
   Ip = I->A;
   QW_NEXT;
       L_Nop: QW_NEXT;
-      L_Add: L_AddStep: {
-        // As QW_ARITH, but through +=, which appends to a string this variable alone holds.
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S))
-          PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger()));
-        else
-          D += S;
-        QW_NEXT;
-      }
-      L_Sub: L_SubStep: QW_ARITH(L - R, opSubtract)
-      L_Mul: QW_ARITH(L * R, opMultiply)
-      L_IntDiv: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
-        else
-          D = VarBinaryOp(D, S, opIntDivide);
-        QW_NEXT;
-      }
-      L_Mod: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
-        else
-          D = VarBinaryOp(D, S, opModulus);
-        QW_NEXT;
-      }
-      L_Shl: QW_ARITH(Int64(uint32_t(L) << (R & 31)), opShiftLeft)
-      L_Shr: QW_ARITH(Int64(uint32_t(L) >> (R & 31)), opShiftRight)
-      L_Or: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
-        QW_NEXT;
-      }
-      L_Xor: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
-        QW_NEXT;
-      }
-      L_And: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
-        QW_NEXT;
-      }
-      L_Not: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, ~D.RawInteger()); else Not(D);
-        QW_NEXT;
-      }
-      L_Divide: {
-        Variant& D = Var(I->A);
-        D = VarBinaryOp(D, QW_SRC, opDivide);
-        QW_NEXT;
-      }
-      L_Like: {
-        Variant& D = Var(I->A);
-        D = ScriptLike(D.AsString(), QW_SRC.AsString());
-        QW_NEXT;
-      }
+      // The operators: the arithmetic core's functions, the Integer fast paths inline. `+` onto a
+      // variable appends in place to a string only it holds (a step of Inc and Dec is a `+`).
+      L_AddStep: goto L_Add;
+      L_SubStep: goto L_Sub;
+#define QW_BINARY(Name)                \
+  L_##Name : arith::Name(Var(I->A), QW_SRC); \
+  QW_NEXT;
+      QW_BINARY_OPERATORS(QW_BINARY)
+#undef QW_BINARY
+#define QW_UNARY(Name)         \
+  L_##Name : arith::Name(Var(I->A)); \
+  QW_NEXT;
+      QW_UNARY_OPERATORS(QW_UNARY)
+#undef QW_UNARY
       L_Between: {
         Variant& D = Var(I->A);
-        const Variant& Low = QW_SRC;
-        const Variant& High = Var(Code[Ip].Op);
-        bool In = VarCompareOp(Low, D, opCmpLE) && VarCompareOp(D, High, opCmpLE);
+        const bool In = arith::Between(D, QW_SRC, Var(Code[Ip].Op));
         D = In;
         ++Ip;
         QW_NEXT;
       }
-      L_GreaterEqual: QW_COMPARE(>=, opCmpGE)
-      L_LessEqual: QW_COMPARE(<=, opCmpLE)
-      L_Greater: QW_COMPARE(>, opCmpGT)
-      L_Less: QW_COMPARE(<, opCmpLT)
-      L_Equal: L_NotEqual: {
-        Variant& D = Var(I->A);
-        Variant R;
-        CompareEqual(R, D, QW_SRC, Op == ocNotEqual);
-        D = std::move(R);
-      }
-      QW_NEXT;
-      L_SkipLessEqual: QW_SKIP(<=, opCmpLE)
-      L_SkipGreaterEqual: QW_SKIP(>=, opCmpGE)
-      L_SkipGreater: QW_SKIP(>, opCmpGT)
-      L_SkipLess: QW_SKIP(<, opCmpLT)
-      L_SkipEqual: L_SkipNotEqual:
-        if (VariantsEqual(Var(I->A), QW_SRC) == (Op == ocSkipEqual)) ++Ip;
-        QW_NEXT;
+      L_SkipLessEqual: QW_SKIP(arith::IsLessEqual)
+      L_SkipGreaterEqual: QW_SKIP(arith::IsGreaterEqual)
+      L_SkipGreater: QW_SKIP(arith::IsGreater)
+      L_SkipLess: QW_SKIP(arith::IsLess)
+      L_SkipEqual: QW_SKIP(arith::Equals)
+      L_SkipNotEqual: QW_SKIP(!arith::Equals)
       L_SkipLessEqualImm: QW_SKIP_IMM(<=, opCmpLE)
       L_SkipGreaterEqualImm: QW_SKIP_IMM(>=, opCmpGE)
       L_SkipGreaterImm: QW_SKIP_IMM(>, opCmpGT)
@@ -1256,28 +924,6 @@ L_Jump:
       L_Assign: CopyValue(Var(I->A), QW_SRC); QW_NEXT;
       L_LoadInteger: Put(Var(I->A), I->B); QW_NEXT;
       L_LoadBoolean: Put(Var(I->A), I->B != 0); QW_NEXT;
-      L_Increment: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
-        QW_NEXT;
-      }
-      L_Decrement: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
-        QW_NEXT;
-      }
-      L_Negate: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
-        QW_NEXT;
-      }
-      L_Cos: { Variant& D = Var(I->A); D = std::cos(D.AsDouble()); QW_NEXT; }
-      L_Sin: { Variant& D = Var(I->A); D = std::sin(D.AsDouble()); QW_NEXT; }
-      L_Exp: { Variant& D = Var(I->A); D = std::exp(D.AsDouble()); QW_NEXT; }
-      L_Ln: { Variant& D = Var(I->A); D = std::log(D.AsDouble()); QW_NEXT; }
-      L_ArcTan: { Variant& D = Var(I->A); D = std::atan(D.AsDouble()); QW_NEXT; }
-      L_Sqr: { Variant& D = Var(I->A); D = VarBinaryOp(D, D, opMultiply); QW_NEXT; }
-      L_Sqrt: { Variant& D = Var(I->A); D = std::sqrt(D.AsDouble()); QW_NEXT; }
       L_NewArray:
         if (I->B > MaxArrayElements) {
           ErrorIP = At;
@@ -1471,6 +1117,7 @@ L_Jump:
         FSite->WriteText(Var(I->A).AsString(), Op == ocWriteLn);
         QW_CALLED_OUT
         QW_NEXT;
+L_Out: L_Invalid76: L_Invalid77:
 L_Invalid:
   IP = Ip;
   InvalidOpcode();
@@ -1480,8 +1127,6 @@ AfterInstruction: __attribute__((unused));
     goto Top;
   }
 #undef QW_SRC
-#undef QW_ARITH
-#undef QW_COMPARE
 #undef QW_SKIP
 #undef QW_SKIP_IMM
 #undef QW_DISPATCH

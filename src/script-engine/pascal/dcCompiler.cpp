@@ -11,6 +11,7 @@
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "script-engine/pascal/dcArith.h"
 #include "script-engine/pascal/dcIdentList.h"
 #include "script-engine/parser/dcModuleParser.h"
 #include "script-engine/parser/dcParserChars.h"
@@ -24,8 +25,8 @@ namespace {
 enum : Integer { tSymbol = 1024, tIdent = 1280, tString = 1281, tInteger = 1282, tReal = 1283, tEOF = 1284 };
 constexpr Integer Sym(char C) { return tSymbol + static_cast<unsigned char>(C); }
 
-inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
-inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
+using arith::IsInt;
+using arith::Wrap;
 
 bool IsNumber(const Variant& V) {
   switch (V.Type()) {
@@ -38,81 +39,6 @@ bool IsNumber(const Variant& V) {
 }
 
 bool IsZero(const Variant& V) { return IsNumber(V) && V.AsDouble() == 0; }
-
-}  // namespace
-
-// What the machine does for the binary opcodes: the Integer fast path with 32-bit wrap, else the
-// Variant operators. Folding goes through here so that compile time and run time agree.
-Variant FoldBinary(Integer Op, const Variant& L, const Variant& R) {
-  const bool Ints = IsInt(L) && IsInt(R);
-  const Int64 A = Ints ? L.RawInteger() : 0, B = Ints ? R.RawInteger() : 0;
-  auto Logical = [&](TVarOp VarOp) -> Variant {
-    if (Ints) return Wrap(VarOp == opOr ? (A | B) : VarOp == opXor ? (A ^ B) : (A & B));
-    if (L.Type() == varBoolean && R.Type() == varBoolean) {
-      bool X = L.AsBoolean(), Y = R.AsBoolean();
-      return VarOp == opOr ? (X || Y) : VarOp == opXor ? (X != Y) : (X && Y);
-    }
-    return VarBinaryOp(L, R, VarOp);
-  };
-  auto Compare = [&](TVarOp VarOp) -> Variant {
-    if (!Ints) return VarCompareOp(L, R, VarOp);
-    switch (VarOp) {
-      case opCmpGE: return A >= B;
-      case opCmpLE: return A <= B;
-      case opCmpGT: return A > B;
-      default: return A < B;
-    }
-  };
-  switch (Op) {
-    case ocAdd: return Ints ? Variant(Wrap(A + B)) : VarBinaryOp(L, R, opAdd);
-    case ocSub: return Ints ? Variant(Wrap(A - B)) : VarBinaryOp(L, R, opSubtract);
-    case ocMul: return Ints ? Variant(Wrap(A * B)) : VarBinaryOp(L, R, opMultiply);
-    case ocIntDiv: return Ints && B ? Variant(Wrap(A / B)) : VarBinaryOp(L, R, opIntDivide);
-    case ocMod: return Ints && B ? Variant(Wrap(A % B)) : VarBinaryOp(L, R, opModulus);
-    case ocShl: return Ints ? Variant(Wrap(Int64(uint32_t(A) << (B & 31)))) : VarBinaryOp(L, R, opShiftLeft);
-    case ocShr: return Ints ? Variant(Wrap(Int64(uint32_t(A) >> (B & 31)))) : VarBinaryOp(L, R, opShiftRight);
-    case ocOr: return Logical(opOr);
-    case ocXor: return Logical(opXor);
-    case ocAnd: return Logical(opAnd);
-    case ocDivide: return VarBinaryOp(L, R, opDivide);
-    case ocLike: return ScriptLike(L.AsString(), R.AsString());
-    case ocGreaterEqual: return Compare(opCmpGE);
-    case ocLessEqual: return Compare(opCmpLE);
-    case ocGreater: return Compare(opCmpGT);
-    case ocLess: return Compare(opCmpLT);
-    case ocEqual: return VariantsEqual(L, R);
-    case ocNotEqual: return !VariantsEqual(L, R);
-    default: throw EScriptError("Invalid operation code");
-  }
-}
-
-Variant FoldNot(const Variant& V) {
-  if (V.Type() == varBoolean) return !V.AsBoolean();
-  if (IsInt(V)) return ~V.RawInteger();
-  if (V.Type() == varString || V.Type() == varOleStr) {
-    AnsiString Text = V.AsString();
-    if (SameText(Text, "True") || SameText(Text, "False")) return !SameText(Text, "True");
-  }
-  return VarUnaryOp(V, opNot);
-}
-
-Variant FoldNegate(const Variant& V) {
-  return IsInt(V) ? Variant(Wrap(-Int64(V.RawInteger()))) : VarUnaryOp(V, opNegate);
-}
-
-namespace {
-
-Variant FoldMath(Integer Op, const Variant& V) {
-  switch (Op) {
-    case ocCos: return std::cos(V.AsDouble());
-    case ocSin: return std::sin(V.AsDouble());
-    case ocExp: return std::exp(V.AsDouble());
-    case ocLn: return std::log(V.AsDouble());
-    case ocArcTan: return std::atan(V.AsDouble());
-    case ocSqr: return VarBinaryOp(V, V, opMultiply);
-    default: return std::sqrt(V.AsDouble());
-  }
-}
 
 struct TMathName {
   const char* Name;
@@ -2028,7 +1954,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
         return E;
       }
       try {
-        E.Value = Not ? FoldNot(E.Value) : FoldNegate(E.Value);
+        E.Value = FoldUnary(Not ? ocNot : ocNegate, E.Value);
       } catch (const Exception&) {
         ErrorAt("Operator not applicable to this operand type", At);
       }
@@ -2138,7 +2064,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
         return E;
       }
       try {
-        E.Value = FoldMath(M.Op, E.Value);
+        E.Value = FoldUnary(M.Op, E.Value);
       } catch (const Exception&) {
         ErrorAt("Operator not applicable to this operand type", At);
       }

@@ -54,12 +54,6 @@ protected:
   ~TCompilerSite() = default;
 };
 
-/// The operators as the machine applies them (Op an operator opcode, ocAdd to ocLess), `not`
-/// and negation; the compiler folds constants with them and the evaluator applies them.
-Variant FoldBinary(Integer Op, const Variant& L, const Variant& R);
-Variant FoldNot(const Variant& V);
-Variant FoldNegate(const Variant& V);
-
 /// One error of a compile-only compilation (positions 0-based).
 struct TScriptError {
   Integer Column = 0;

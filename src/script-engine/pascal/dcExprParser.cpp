@@ -6,6 +6,7 @@
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "script-engine/pascal/dcArith.h"
 #include "script-engine/pascal/dcCompiler.h"
 #include "script-engine/pascal/dcDelphiRunner.h"
 #include "script-engine/pascal/dcIdentList.h"
@@ -131,7 +132,7 @@ void TExprParser::Factor(Variant& Value) {
       } else if (WordId() == kwNot) {
         Variant Operand;
         Factor(Operand);
-        Value = FoldNot(Operand);
+        Value = FoldUnary(ocNot, Operand);
         return;  // the operand took its own postfix operators
       } else if (IsNameKeyword(WordId())) {
         Identifier(Text, Value);
@@ -149,7 +150,7 @@ void TExprParser::Factor(Variant& Value) {
       } else if (IsSymbol('-')) {
         Variant Operand;
         Factor(Operand);
-        Value = FoldNegate(Operand);
+        Value = FoldUnary(ocNegate, Operand);
         return;
       } else {
         Unexpected(Text);

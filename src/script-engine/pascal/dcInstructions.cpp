@@ -18,71 +18,38 @@ namespace {
 using K = TOperandKind;
 using D = TDataKind;
 
-constexpr TOpInfo Op(const char* Name, K A = K::None, K B = K::None, D Data = D::None) {
-  return {Name, A, B, Data};
-}
+constexpr bool HasConstantForm(char Form) { return Form == 'K'; }
 
-constexpr TOpInfo VV(const char* Name) { return Op(Name, K::Variable, K::Variable); }
-constexpr TOpInfo V(const char* Name) { return Op(Name, K::Variable); }
-
-}  // namespace
-
-constexpr TOpInfo PlainOpTable[ocLastPlain + 1] = {
-    Op("Nop"), VV("Add"), VV("Sub"), VV("Mul"), VV("IntDiv"), VV("Mod"), VV("Like"),
-    Op("Between", K::Variable, K::Variable, D::UpperBound), VV("Shl"), VV("Shr"),
-    V("Not"), VV("Or"), VV("Xor"), VV("And"), VV("Divide"), VV("GreaterEqual"), VV("Equal"),
-    VV("LessEqual"), VV("NotEqual"), VV("Greater"),
-    VV("Less"), VV("SkipLessEqual"), VV("SkipGreaterEqual"), VV("SkipEqual"), VV("SkipNotEqual"),
-    VV("SkipGreater"), VV("SkipLess"),
-    Op("JumpIfNot", K::Variable, K::Target), Op("LoadConst", K::Variable, K::Constant), VV("Assign"),
-    Op("Return"), Op("Enter", K::Count, K::Routine), Op("NewArray", K::Variable, K::Count),
-    Op("InitElement", K::Immediate, K::Variable, D::ArraySlot),
-    Op("CallName", K::FrameSlot, K::Count, D::NameAndArgs), Op("GetName", K::FrameSlot, K::Name),
-    Op("CallNameOn", K::FrameSlot, K::Count, D::NameAndArgs), Op("GetNameOn", K::FrameSlot, K::Name),
-    Op("SetName", K::Name, K::Count, D::Args), V("PushObject"),
-    Op("Try", K::Target, K::Kind), VV("IndexRead"), Op("MultiIndexRead", K::Count, K::Variable, D::Indices),
-    Op("IndexWrite", K::Variable, K::Variable, D::Value),
-    Op("MultiIndexWrite", K::Count, K::Variable, D::IndicesValue), Op("JumpIfTrue", K::Variable, K::Target),
-    Op("JumpIfFalse", K::Variable, K::Target), VV("MakeRef"),
-    Op("CallNative", K::FrameSlot, K::Name, D::NativeArgs), V("Negate"),
-    Op("LeaveJump", K::Target), Op("Jump", K::Target), Op("LoadInteger", K::Variable, K::Immediate),
-    Op("LoadBoolean", K::Variable, K::Immediate), Op("Halt"), V("Increment"), V("Decrement"),
-    Op("Call", K::Target), Op("PopObject"), Op("EndFinally"),
-    Op("ClearPending"), Op("LeaveTry"), Op("Raise", K::VarOrNone), V("PushWith"), Op("PopWith"),
-    Op("PushEmpty"), V("Push"), V("Pop"), V("PushRef"), Op("PushConst", K::Constant),
-    Op("Out", K::Name), V("Evaluate"), V("UseUnit"), V("ReleaseUnit"), V("Write"), V("WriteLn"),
-    Op("Invalid76"), Op("Invalid77"), V("Cos"), V("Sin"),
-    V("Exp"), V("Ln"), V("ArcTan"), V("Sqr"), V("Sqrt"),
-    Op("NewArrayDims", K::Variable, K::Count, D::Bounds), VV("AddStep"), VV("SubStep"),
-    Op("CallExternal", K::Variable, K::Count, D::Args),
-};
-
-namespace {
-
-constexpr auto ConstSourceTable = [] {
-  std::array<TOpInfo, ocLastConstSourceBase + 1> Table{};
-  for (Integer I = 1; I <= ocLastConstSourceBase; ++I) {
-    Table[I] = PlainOpTable[I];
-    Table[I].B = K::Constant;
-  }
+/// Every opcode's description by number: the list's entries, and for each K entry its
+/// constant-source form (B a constant number). Numbers that name no opcode have a null Name.
+constexpr size_t OpTableSize = 2048;
+constexpr auto OpTable = [] {
+  std::array<TOpInfo, OpTableSize> Table{};
+#define QW_OPCODE_INFO(Name, Number, A, B, Data, Form)                             \
+  Table[Number] = {#Name, K::A, K::B, D::Data};                                   \
+  if (HasConstantForm(#Form[0])) Table[ocConstSource + Number] = {#Name, K::A, K::Constant, D::Data};
+  QW_OPCODES(QW_OPCODE_INFO)
+#undef QW_OPCODE_INFO
   return Table;
 }();
 
-constexpr TOpInfo ImmediateTable[] = {
-    Op("SkipLessEqualImm", K::Variable, K::Immediate), Op("SkipGreaterEqualImm", K::Variable, K::Immediate),
-    Op(nullptr), Op(nullptr),
-    Op("SkipGreaterImm", K::Variable, K::Immediate), Op("SkipLessImm", K::Variable, K::Immediate),
-};
+// The constant-source forms are exactly those BaseOpcode maps back.
+constexpr bool ConstantFormsMatchBaseOpcode() {
+  for (Integer Op = 0; Op < Integer(OpTableSize); ++Op) {
+    const bool Constant = Op > ocConstSource && OpTable[size_t(Op)].Name;
+    if (Constant != (BaseOpcode(Op) != Op)) return false;
+  }
+  return true;
+}
+static_assert(ConstantFormsMatchBaseOpcode());
+static_assert(ocLastPlain == 88 && ocConstSource + ocLastConstSourceBase < Integer(OpTableSize));
 
 constexpr TOpInfo NoOp{};
 
 }  // namespace
 
 const TOpInfo& OpInfo(Integer Op) {
-  if (Op >= 0 && Op <= ocLastPlain) return PlainOpTable[Op];
-  if (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm) return ImmediateTable[Op - ocSkipLessEqualImm];
-  if (Op > ocConstSource && Op <= ocConstSource + ocLastConstSourceBase) return ConstSourceTable[Op - ocConstSource];
-  return NoOp;
+  return Op >= 0 && size_t(Op) < OpTableSize && OpTable[size_t(Op)].Name ? OpTable[size_t(Op)] : NoOp;
 }
 
 Integer DataWordCount(const std::vector<TProgItem>& Code, size_t At) {

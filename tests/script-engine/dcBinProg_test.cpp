@@ -466,10 +466,11 @@ public:
   TCallSite() {
     Beep.Handler = [](void* Data, Integer Count, Variant*) { static_cast<TCallSite*>(Data)->BeepCounts.push_back(Count); };
     Beep.HandlerData = this;
-    TwiceRecord.Native = TNativeCall{nullptr, 3, nullptr, NativeCode(&Twice)};
+    TwiceRecord.Native = TNativeCall::Of<TNativeShape::Float>(&Twice);
   }
-  bool FindNamedItem(std::string_view Name, Variant& Item) override {
+  bool FindNamedItem(std::string_view Name, Variant& Item, Integer& Index) override {
     if (!SameText(Name, "Obj")) return false;
+    Index = 0;
     Item = static_cast<IDispatch*>(Named.Get());
     return true;
   }

@@ -32,7 +32,7 @@ public:
   bool Silent = false, Handles = false, CompileOnlyMode = false, Component = true, Strict = false,
        EqualsAssign = false;
   std::vector<AnsiString> NamedItems;
-  std::map<AnsiString, Byte> GlobalNames;
+  std::map<AnsiString, TNativeShape> GlobalNames;
   std::map<AnsiString, Variant> Resolved;
   std::vector<AnsiString> Handled;
 
@@ -52,10 +52,10 @@ public:
   Integer GetUserVarID(std::string_view Name) override { return SameText(Name, "HostVar") ? 0 : -1; }
   bool EqualsAssigns() override { return EqualsAssign; }
   bool IsIdentifierSymbol(char) override { return false; }
-  bool FindGlobalName(std::string_view Name, Byte& Kind) override {
+  bool FindGlobalName(std::string_view Name, TNativeShape& Shape) override {
     auto It = GlobalNames.find(UpperCase(Name));
     if (It == GlobalNames.end()) return false;
-    Kind = It->second;
+    Shape = It->second;
     return true;
   }
   bool ResolveIdentifier(std::string_view Name, Variant& Value) override {
@@ -365,7 +365,7 @@ TEST(Compiler, IfWithoutElseEndsAtAnyTokenButElse) {
 TEST(Compiler, ScriptComponentNames) {
   TFakeSite Site;
   Site.NamedItems = {"Board"};
-  Site.GlobalNames = {{"MAX2", 2}, {"NOW", 0}, {"SUM", 1}};
+  Site.GlobalNames = {{"MAX2", TNativeShape::TwoTexts}, {"NOW", TNativeShape::Variant}, {"SUM", TNativeShape::EachText}};
   Site.Resolved = {{"WIDTH", Variant(640)}};
   const TGolden Cases[] = {
       {"a global object given to the script is not declared again", "", ""},

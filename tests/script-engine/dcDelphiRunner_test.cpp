@@ -197,9 +197,9 @@ TEST_F(DelphiRunner, RunTimeErrorsStopTheRunAndReachTheCaller) {
 // name could reach must show in the next call. Items are asked last added first.
 TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
   RegisterRunnerRoutine(TDelphiRunner::StaticClass(), "CachedGreeting", nullptr, {},
-                        [](void*, int, Variant*, Variant& R) { R = Variant("first"); }, ccRegister, mkiRoutineAdapter);
+                        [](void*, std::span<Variant>, Variant& R) { R = Variant("first"); }, ccRegister, mkiRoutineAdapter);
   RegisterRunnerRoutine(TScriptRunner::StaticClass(), "CachedGreeting", nullptr, {},
-                        [](void*, int, Variant*, Variant& R) { R = Variant("second"); }, ccRegister, mkiRoutineAdapter);
+                        [](void*, std::span<Variant>, Variant& R) { R = Variant("second"); }, ccRegister, mkiRoutineAdapter);
   ComPtr<IDispatch> Second(new TDCompWrapper), Third(new TDCompWrapper);
   auto* SecondWrapper = static_cast<TDCompWrapper*>(Second.Get());
   SecondWrapper->BindRunner(TScriptRunner::StaticClass(), nullptr, nullptr);
@@ -265,8 +265,7 @@ TEST_F(DelphiRunner, CompiledProgramsAreSavedAndLoaded) {
 
 TEST_F(DelphiRunner, GlobalNamesOfTheScripterAreNativeCallsOrHandlers) {
   TGlobalNameCall Twice, Note;
-  Twice.Native.SignatureKind = 3;  // double (Data, double)
-  Twice.Native.Code = NativeCode(+[](void*, double X) { return 2 * X; });
+  Twice.Native = TNativeCall::Of<TNativeShape::Float>(+[](void*, double X) { return 2 * X; });
   std::vector<Variant> Noted;
   Note.Handler = [](void* Data, Integer Count, Variant* Args) {
     static_cast<std::vector<Variant>*>(Data)->assign(Args, Args + Count);

@@ -24,7 +24,7 @@ protected:
   Variant LoadC() {
     TMethodInfo* M = FindClassMethod(nullptr, "LoadLibrary");
     Variant Args[] = {Variant("libc.so.6")}, Handle;
-    InvokeRegisteredMethod(nullptr, nullptr, M, 1, Args, Handle);
+    InvokeRegisteredMethod(nullptr, nullptr, M, Args, Handle);
     EXPECT_NE(Handle.AsInteger(), 0);
     return Handle;
   }
@@ -176,7 +176,7 @@ TEST_F(External, MissingRoutinesFreedLibrariesAndTheSwitchGiveClearErrors) {
 
   TMethodInfo* Free = FindClassMethod(nullptr, "FreeLibrary");
   Variant Args[] = {Lib}, Freed;
-  InvokeRegisteredMethod(nullptr, nullptr, Free, 1, Args, Freed);
+  InvokeRegisteredMethod(nullptr, nullptr, Free, Args, Freed);
   try {
     Run(Abs, {Variant(-1)});
     FAIL() << "the library was freed";

@@ -22,6 +22,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/core/dchook.h"
 #include "script-engine/core/dcsystem.h"
+#include "script-engine/bridge/dcInvokers.h"
 #include "script-engine/bridge/dcscriptImpl.h"
 
 namespace qw {
@@ -221,6 +222,40 @@ TMethodInfo* RegisterRunnerProc(TClass RunnerClass, std::string_view Name, const
                                 TTypeList Types, TScriptInvoker Invoker, Byte CallConv) {
   return RegisterRunnerRoutine(RunnerClass, Name, ProcType, Types, Invoker, CallConv, mkiRoutine);
 }
+
+namespace {
+
+/// The method type of a heading whose parameters must be CppParams, as the C++ function has.
+const TMethodTypeInfo* HeadingType(std::string_view Name, std::string_view Heading, size_t CppParams) {
+  const TMethodTypeInfo* Type = NewMethodTypeInfo("", Heading);
+  if (Type->Params.size() != CppParams)
+    throw EScriptError("Cannot register %s: its heading has %d parameters, its code %d",
+                       {AnsiString(Name), Integer(Type->Params.size()), Integer(CppParams)});
+  return Type;
+}
+
+}  // namespace
+
+TMethodInfo* RegisterNativeRoutine(TClass Class, std::string_view Name, std::string_view Heading, Byte Kind,
+                                   std::span<const TTypeEntry> Types, size_t CppParams, TScriptInvoker Invoker) {
+  return RegisterRoutine(Class, Name, Kind, HeadingType(Name, Heading, CppParams), TTypeList(Types), Invoker,
+                         ccRegister);
+}
+
+TMethodInfo* RegisterNativeRunnerRoutine(TClass RunnerClass, std::string_view Name, std::string_view Heading,
+                                         std::span<const TTypeEntry> Types, size_t CppParams,
+                                         TScriptInvoker Invoker) {
+  return RegisterRunnerProc(RunnerClass, Name, HeadingType(Name, Heading, CppParams), TTypeList(Types), Invoker,
+                            ccRegister);
+}
+
+namespace invoke {
+
+void WrongClass(TObject* Obj, TClass Wanted) {
+  throw EScriptError("%s is not a %s", {AnsiString(Obj->ClassName()), AnsiString(Wanted->ClassName())});
+}
+
+}  // namespace invoke
 
 TMethodInfo* RegisterRecordType(std::string_view RecordName, TScriptInvoker Creator) {
   static const TMethodTypeInfo* const RecordFunc = NewMethodTypeInfo("__TRW", "function: IDispatch");

@@ -22,6 +22,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/core/dchook.h"
 #include "script-engine/core/dcsystem.h"
+#include "script-engine/bridge/dcInvokers.h"
 #include "script-engine/bridge/dcscriptImpl.h"
 
 namespace qw {
@@ -96,11 +97,11 @@ bool InSet(Integer Element, const Variant& Src) {
   return (Cardinal(V.AsInt64()) >> Element) & 1;
 }
 
-void MkSet(int ArgCount, Variant* Args, Variant& Result) {
+void MkSet(std::span<Variant> Args, Variant& Result) {
   std::vector<Integer> Elements;
   Integer Highest = 0;
-  for (int I = 0; I < ArgCount; ++I) {
-    Elements.push_back(SetElement(Args[I]));
+  for (const Variant& A : Args) {
+    Elements.push_back(SetElement(A));
     Highest = std::max(Highest, Elements.back());
   }
   if (Highest <= 31) {
@@ -149,11 +150,11 @@ bool SubSet(const Variant& A, const Variant& B) {
   return true;
 }
 
-void CreateObject(int ArgCount, Variant* Args, Variant& Result) {
+void CreateObject(std::span<Variant> Args, Variant& Result) {
   Result = Null();
-  if (ArgCount < 1 || !Regs) return;
+  if (Args.empty() || !Regs) return;
   ComPtr<IDispatch> D;
-  VariantToDispatch(Args[ArgCount - 1], D);
+  VariantToDispatch(Args[0], D);
   TClass Class = GetWrappedClass(D.Get());
   if (!Class) return;
   TMethodInfo* Ctor = nullptr;
@@ -163,10 +164,10 @@ void CreateObject(int ArgCount, Variant* Args, Variant& Result) {
         Ctor = It->second;
   if (!Ctor) return;
   // The constructor's invoker reads as many arguments as it declares.
-  if (ArgCount - 1 != Ctor->ParamCount)
+  if (Integer(Args.size()) - 1 != Ctor->ParamCount)
     throw EScriptError("%s.Create takes %d arguments, not %d", {AnsiString(Class->ClassName()), Ctor->ParamCount,
-                                                                  ArgCount - 1});
-  InvokeRegisteredMethod(nullptr, Class, Ctor, ArgCount - 1, Args, Result);
+                                                                  Integer(Args.size()) - 1});
+  InvokeRegisteredMethod(nullptr, Class, Ctor, Args.subspan(1), Result);
   // The script's references decide the new object's life, unless an owner frees it.
   ComPtr<IDispatch> NewDisp;
   VariantToDispatch(Result, NewDisp);
@@ -190,41 +191,24 @@ void CheckLibraryAccess() {
   if (!ScriptLibraryAccess) throw EScriptError("Scripts may not load libraries here");
 }
 
-void ScriptLoadLibrary(void*, int, Variant* Args, Variant& Result) {
+Cardinal ScriptLoadLibrary(const AnsiString& Name) {
   CheckLibraryAccess();
-  AnsiString Name = DerefVariant(Args[0]).AsString();
   HMODULE M = LoadLibrary(Name);
-  if (!M) {
-    Result = Variant(Cardinal(0));
-    return;
-  }
+  if (!M) return 0;
   Regs->ScriptLibraries.push_back(M);
-  Result = Variant(Cardinal(Regs->ScriptLibraries.size()));
+  return Cardinal(Regs->ScriptLibraries.size());
 }
 
-void ScriptFreeLibrary(void*, int, Variant* Args, Variant& Result) {
+bool ScriptFreeLibrary(Int64 Handle) {
   CheckLibraryAccess();
-  HMODULE* M = ScriptLibrary(DerefVariant(Args[0]).AsInt64());
-  Result = Variant(bool(M && FreeLibrary(std::exchange(*M, nullptr))));
+  HMODULE* M = ScriptLibrary(Handle);
+  return M && FreeLibrary(std::exchange(*M, nullptr));
 }
 
-void ScriptInSet(void*, int, Variant* Args, Variant& Result) {
-  Result = Variant(InSet(SetElement(Args[1]), Args[0]));
-}
-void ScriptMkSet(void*, int ArgCount, Variant* Args, Variant& Result) { MkSet(ArgCount, Args, Result); }
-void ScriptMkSetRange(void*, int, Variant* Args, Variant& Result) {
-  Result = MkSetRange(DerefVariant(Args[1]).AsInteger(), DerefVariant(Args[0]).AsInteger());
-}
-void ScriptChr(void*, int, Variant* Args, Variant& Result) {
-  Result = Variant(AnsiString(1, char(Byte(DerefVariant(Args[0]).AsInteger()))));
-}
-void ScriptCreateObject(void*, int ArgCount, Variant* Args, Variant& Result) { CreateObject(ArgCount, Args, Result); }
-void ScriptSetUnion(void*, int, Variant* Args, Variant& Result) { Result = SetUnion(Args[1], Args[0]); }
-void ScriptSetIntersection(void*, int, Variant* Args, Variant& Result) {
-  Result = SetIntersection(Args[1], Args[0]);
-}
-void ScriptSetDifference(void*, int, Variant* Args, Variant& Result) { Result = SetDifference(Args[1], Args[0]); }
-void ScriptSubSet(void*, int, Variant* Args, Variant& Result) { Result = Variant(SubSet(Args[1], Args[0])); }
+bool ScriptInSet(const Variant& Element, const Variant& SetValue) { return InSet(SetElement(Element), SetValue); }
+AnsiString ScriptChr(Byte Code) { return AnsiString(1, char(Code)); }
+void ScriptMkSet(void*, std::span<Variant> Args, Variant& Result) { MkSet(Args, Result); }
+void ScriptCreateObject(void*, std::span<Variant> Args, Variant& Result) { CreateObject(Args, Result); }
 
 }  // namespace se
 
@@ -237,177 +221,129 @@ void RegisterScriptRoutines() {
   auto Sig = [](const char* Name, const char* Text) { return NewMethodTypeInfo(Name, Text); };
   const TTypeEntry Int = TE<Integer>(), Var = TE<Variant>(), Bool = TE(BooleanTypeInfo());
   RegisterRoutine(nullptr, "LoadLibrary", mkiRoutine, Sig("_TLoadLibrary", "function(LibName: PChar): Cardinal"),
-                  {tePChar, TE<Cardinal>()}, ScriptLoadLibrary, ccStdCall);
+                  {tePChar, TE<Cardinal>()}, Invoker<&ScriptLoadLibrary>(), ccStdCall);
   RegisterRoutine(nullptr, "FreeLibrary", mkiRoutine, Sig("_TFreeLibrary", "function(Handle: Cardinal): LongBool"),
-                  {TE<Cardinal>(), Bool}, ScriptFreeLibrary, ccStdCall);
+                  {TE<Cardinal>(), Bool}, Invoker<&ScriptFreeLibrary>(), ccStdCall);
   RegisterRoutine(nullptr, "InSet", mkiRoutine, Sig("DC_T_InSet", "function(Element: Integer; SetValue: Variant): Boolean"),
-                  {Int, Var, Bool}, ScriptInSet, ccRegister);
+                  {Int, Var, Bool}, Invoker<&ScriptInSet>(), ccRegister);
   RegisterRoutine(nullptr, "MkSet", mkiRoutineAdapter, nullptr, {}, ScriptMkSet, ccRegister);
   RegisterRoutine(nullptr, "MkSetRange", mkiRoutine, Sig("DC_T_MkSetRange", "function(Lo: Integer; Hi: Integer): Variant"),
-                  {Int, Int, Var}, ScriptMkSetRange, ccRegister);
+                  {Int, Int, Var}, Invoker<&MkSetRange>(), ccRegister);
   RegisterRoutine(nullptr, "Chr", mkiRoutine, Sig("DC_T_Chr", "function(Code: Byte): string"),
-                  {TE<Byte>(), TE<AnsiString>()}, ScriptChr, ccRegister);
+                  {TE<Byte>(), TE<AnsiString>()}, Invoker<&ScriptChr>(), ccRegister);
   RegisterRoutine(nullptr, "CreateObject", mkiRoutineAdapter, nullptr, {}, ScriptCreateObject, ccRegister);
   const TMethodTypeInfo* SetFn = Sig("DC_T_SetOp", "function(A: Variant; B: Variant): Variant");
-  RegisterRoutine(nullptr, "SetUnion", mkiRoutine, SetFn, {Var, Var, Var}, ScriptSetUnion, ccRegister);
-  RegisterRoutine(nullptr, "SetIntersection", mkiRoutine, SetFn, {Var, Var, Var}, ScriptSetIntersection, ccRegister);
-  RegisterRoutine(nullptr, "SetDifference", mkiRoutine, SetFn, {Var, Var, Var}, ScriptSetDifference, ccRegister);
+  RegisterRoutine(nullptr, "SetUnion", mkiRoutine, SetFn, {Var, Var, Var}, Invoker<&SetUnion>(), ccRegister);
+  RegisterRoutine(nullptr, "SetIntersection", mkiRoutine, SetFn, {Var, Var, Var}, Invoker<&SetIntersection>(),
+                  ccRegister);
+  RegisterRoutine(nullptr, "SetDifference", mkiRoutine, SetFn, {Var, Var, Var}, Invoker<&SetDifference>(), ccRegister);
   RegisterRoutine(nullptr, "SubSet", mkiRoutine, Sig("DC_T_SubSet", "function(A: Variant; B: Variant): Boolean"),
-                  {Var, Var, Bool}, ScriptSubSet, ccRegister);
+                  {Var, Var, Bool}, Invoker<&SubSet>(), ccRegister);
 }
-
 
 // --- Native calls from the virtual machine ----------------------------------------------------
 
+namespace {
 
-void CallNativeRoutine(const TNativeCall& Call, Variant& Result, const std::function<Integer()>& PopCount,
-                       const std::function<Variant*()>& PopArgument) {
-  void* D = Call.Data;
-  auto Arg = [&]() -> const Variant& { return DerefVariant(*PopArgument()); };
-  auto Str = [&] { return Arg().AsString(); };
-  auto Int = [&] { return Arg().AsInteger(); };
-  auto Dbl = [&] { return Arg().AsDouble(); };
-  auto Obj = [&] { return ScriptVariantToObject(ToOleCopy(Arg())); };
-  auto As = [&]<class F>(F*) { return reinterpret_cast<F*>(Call.Code); };
-  using S = const AnsiString&;
-  using V = const Variant&;
-  // Arguments are pulled in declaration order: each one is read into a local first.
-  switch (Call.SignatureKind) {
-    case 0: {
-      Variant Out;
-      As((void (*)(void*, Variant&))nullptr)(D, Out);
-      Result = std::move(Out);
-      return;
+/// One argument of a native shape, by the parameter's type.
+template <class T> auto ShapeArgument(Variant& Arg) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, AnsiString>) return DerefVariant(Arg).AsString();
+  else if constexpr (std::is_same_v<U, Integer>) return DerefVariant(Arg).AsInteger();
+  else if constexpr (std::is_same_v<U, double>) return DerefVariant(Arg).AsDouble();
+  else if constexpr (std::is_same_v<U, TObject*>) return ScriptVariantToObject(ToOleCopy(DerefVariant(Arg)));
+  else if constexpr (std::is_same_v<U, Variant>) return Variant(Arg);  // as it is
+  else static_assert(std::is_same_v<U, void>, "a native shape takes no such parameter");
+}
+
+template <class T> void ShapeResult(Variant& Result, T&& Value) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<T>, TObject*>) ScriptObjectToVariant(Value, Result);
+  else Result = Variant(std::forward<T>(Value));
+}
+
+/// A shape's call, derived from its C++ signature: Data first when the routine takes it, the
+/// arguments in between, a result place last when the routine fills one.
+template <class Signature> struct TShape;
+template <class R, class... A> struct TShape<R(A...)> {
+  using Params = std::tuple<A...>;
+  static constexpr size_t Total = sizeof...(A);
+  template <size_t I> using Param = std::tuple_element_t<I, Params>;
+  static constexpr bool HasData = Total > 0 && std::is_same_v<Param<0>, void*>;
+  static constexpr bool HasOut = [] {
+    if constexpr (Total == 0) return false;
+    else {
+      using L = Param<Total - 1>;
+      return std::is_lvalue_reference_v<L> && !std::is_const_v<std::remove_reference_t<L>>;
     }
-    case 1: {
-      Integer N = PopCount();
-      bool Any = false;
-      auto F = As((bool (*)(void*, S))nullptr);
-      for (Integer I = 0; I < N; ++I) Any |= F(D, Str());
-      Result = Variant(Any);
-      return;
-    }
-    case 2: {
-      AnsiString A = Str(), B = Str();
-      Result = Variant(As((bool (*)(void*, S, S))nullptr)(D, A, B));
-      return;
-    }
-    case 3: Result = Variant(As((double (*)(void*, double))nullptr)(D, Dbl())); return;
-    case 4: {
-      double A = Dbl(), B = Dbl();
-      Result = Variant(As((bool (*)(void*, double, double))nullptr)(D, A, B));
-      return;
-    }
-    case 5: {
-      double A = Dbl(), B = Dbl(), C = Dbl(), E = Dbl();
-      Result = Variant(As((bool (*)(void*, double, double, double, double))nullptr)(D, A, B, C, E));
-      return;
-    }
-    case 6: {
-      Integer A = Int();
-      Variant Out;
-      As((void (*)(void*, Integer, Variant&))nullptr)(D, A, Out);
-      Result = std::move(Out);
-      return;
-    }
-    case 7: {
-      Integer A = Int();
-      AnsiString B = Str();
-      Integer C = Int();
-      Result = Variant(As((bool (*)(void*, Integer, S, Integer))nullptr)(D, A, B, C));
-      return;
-    }
-    case 8: {
-      Integer A = Int();
-      AnsiString B = Str(), C = Str();
-      Integer E = Int();
-      Result = Variant(As((bool (*)(void*, Integer, S, S, Integer))nullptr)(D, A, B, C, E));
-      return;
-    }
-    case 9: {
-      AnsiString A = Str();
-      Integer B = Int();
-      Result = Variant(As((bool (*)(void*, S, Integer))nullptr)(D, A, B));
-      return;
-    }
-    case 10: {
-      AnsiString A = Str(), B = Str();
-      Integer C = Int();
-      Result = Variant(As((bool (*)(void*, S, S, Integer))nullptr)(D, A, B, C));
-      return;
-    }
-    case 11: {
-      Integer A = Int();
-      AnsiString B = Str();
-      Result = Variant(As((bool (*)(void*, Integer, S))nullptr)(D, A, B));
-      return;
-    }
-    case 12: {
-      Integer A = Int();
-      AnsiString B = Str(), C = Str();
-      Result = Variant(As((bool (*)(void*, Integer, S, S))nullptr)(D, A, B, C));
-      return;
-    }
-    case 13: {
-      Variant A = *PopArgument(), Out;
-      As((void (*)(V, Variant&))nullptr)(A, Out);
-      Result = std::move(Out);
-      return;
-    }
-    case 14: {
-      Variant A = *PopArgument(), B = *PopArgument(), Out;
-      As((void (*)(V, V, Variant&))nullptr)(A, B, Out);
-      Result = std::move(Out);
-      return;
-    }
-    case 15: {
-      Variant A = *PopArgument(), B = *PopArgument(), C = *PopArgument(), Out;
-      As((void (*)(V, V, V, Variant&))nullptr)(A, B, C, Out);
-      Result = std::move(Out);
-      return;
-    }
-    case 16: ScriptObjectToVariant(As((TObject * (*)(void*)) nullptr)(D), Result); return;
-    case 17: {
-      TObject* A = Obj();
-      Variant Out;
-      As((void (*)(void*, TObject*, Variant&))nullptr)(D, A, Out);
-      Result = std::move(Out);
-      return;
-    }
-    case 18: {
-      AnsiString A = Str(), Out;
-      As((void (*)(void*, S, AnsiString&))nullptr)(D, A, Out);
-      Result = Variant(std::move(Out));
-      return;
-    }
-    case 19: {
-      TObject* A = Obj();
-      AnsiString B = Str();
-      Result = Variant(As((bool (*)(void*, TObject*, S))nullptr)(D, A, B));
-      return;
-    }
-    case 20: {
-      TObject* A = Obj();
-      AnsiString B = Str(), C = Str();
-      Result = Variant(As((bool (*)(void*, TObject*, S, S))nullptr)(D, A, B, C));
-      return;
-    }
-    case 21: {
-      TObject* A = Obj();
-      AnsiString B = Str();
-      Integer C = Int();
-      Result = Variant(As((bool (*)(void*, TObject*, S, Integer))nullptr)(D, A, B, C));
-      return;
-    }
-    case 22: {
-      TObject* A = Obj();
-      AnsiString B = Str(), C = Str();
-      Integer E = Int();
-      Result = Variant(As((bool (*)(void*, TObject*, S, S, Integer))nullptr)(D, A, B, C, E));
-      return;
-    }
-    default: throw EScriptError("Unknown native call shape %d", {Integer(Call.SignatureKind)});
+  }();
+  static constexpr size_t Arguments = Total - HasData - HasOut;
+
+  static void Call(const TNativeCall& C, std::span<Variant* const> Args, Variant& Result) {
+    if (Args.size() != Arguments) throw EScriptError("Invalid operation code");
+    Invoke(C, Args, Result, std::make_index_sequence<Arguments>());
   }
+
+  template <size_t... I>
+  static void Invoke(const TNativeCall& C, std::span<Variant* const> Args, Variant& Result, std::index_sequence<I...>) {
+    auto* F = reinterpret_cast<R (*)(A...)>(C.Code);
+    // Read in declaration order, each into a local, before the call.
+    std::tuple<decltype(ShapeArgument<Param<HasData + I>>(*Args[I]))...> In{ShapeArgument<Param<HasData + I>>(*Args[I])...};
+    auto Prefix = [&](auto&&... Rest) -> decltype(auto) {
+      if constexpr (HasData) return F(C.Data, std::forward<decltype(Rest)>(Rest)...);
+      else return F(std::forward<decltype(Rest)>(Rest)...);
+    };
+    if constexpr (HasOut) {
+      std::remove_reference_t<Param<Total - 1>> Out{};
+      Prefix(std::get<I>(In)..., Out);
+      ShapeResult(Result, std::move(Out));
+    } else {
+      ShapeResult(Result, Prefix(std::get<I>(In)...));
+    }
+  }
+};
+
+}  // namespace
+
+Integer NativeArgCount(TNativeShape Shape) {
+  if (Shape == TNativeShape::EachText) return -1;
+  switch (Shape) {
+#define QW_SHAPE_COUNT(Name, Number, Signature) \
+  case TNativeShape::Name:                      \
+    return Integer(TShape<Signature>::Arguments);
+    QW_NATIVE_SHAPES(QW_SHAPE_COUNT)
+#undef QW_SHAPE_COUNT
+  }
+  return 0;
+}
+
+bool IsNativeShape(Integer Number) {
+  switch (Number) {
+#define QW_SHAPE_NUMBER(Name, Number, Signature) case Number:
+    QW_NATIVE_SHAPES(QW_SHAPE_NUMBER)
+#undef QW_SHAPE_NUMBER
+      return true;
+    default: return false;
+  }
+}
+
+void CallNativeRoutine(const TNativeCall& Call, std::span<Variant* const> Args, Variant& Result) {
+  if (Call.Shape == TNativeShape::EachText) {
+    auto* F = reinterpret_cast<TNativeShapeOf<TNativeShape::EachText>::Type*>(Call.Code);
+    if (Args.empty()) throw EScriptError("Invalid operation code");
+    bool Any = false;
+    for (Variant* A : Args) Any |= F(Call.Data, DerefVariant(*A).AsString());
+    Result = Variant(Any);
+    return;
+  }
+  switch (Call.Shape) {
+#define QW_SHAPE_CALL(Name, Number, Signature) \
+  case TNativeShape::Name:                     \
+    TShape<Signature>::Call(Call, Args, Result); \
+    return;
+    QW_NATIVE_SHAPES(QW_SHAPE_CALL)
+#undef QW_SHAPE_CALL
+  }
+  throw EScriptError("Unknown native call shape %d", {Integer(Call.Shape)});
 }
 
 }  // namespace qw

@@ -120,7 +120,7 @@ void WriteField(TObject* Obj, const TFieldInfo* F, const Variant& Src) {
   }
 }
 
-Variant PublishedGet(TObject* Obj, const TPropInfo* Prop, int ArgCount, Variant* Args, HRESULT& Status) {
+Variant PublishedGet(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Args, HRESULT& Status) {
   switch (PropType(Prop)) {
     case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: {
       Int64 Value = GetOrdProp(Obj, Prop);
@@ -135,8 +135,8 @@ Variant PublishedGet(TObject* Obj, const TPropInfo* Prop, int ArgCount, Variant*
       TObject* Value = GetObjectProp(Obj, Prop);
       if (!Value) return Null();
       Variant Result;
-      if (ArgCount > 0)
-        Status = DefaultPropertyGet(Value, ArgCount, Args, Result);
+      if (!Args.empty())
+        Status = DefaultPropertyGet(Value, Args, Result);
       else
         ObjectToDispatchVariant(Result, Value);
       return Result;
@@ -146,9 +146,9 @@ Variant PublishedGet(TObject* Obj, const TPropInfo* Prop, int ArgCount, Variant*
   }
 }
 
-HRESULT PublishedPut(TObject* Obj, const TPropInfo* Prop, int ArgCount, Variant* Args) {
+HRESULT PublishedPut(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Args) {
   if (!Prop->SetProc) return DISP_E_MEMBERNOTFOUND;
-  const Variant& V = DerefVariant(Args[0]);
+  const Variant& V = DerefVariant(Args.back());
   switch (PropType(Prop)) {
     case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: {
       Int64 Value = V.Type() == varBoolean ? (V.AsBoolean() ? 1 : 0) : V.AsInt64();
@@ -161,9 +161,9 @@ HRESULT PublishedPut(TObject* Obj, const TPropInfo* Prop, int ArgCount, Variant*
     case tkString: case tkLString: SetStrProp(Obj, Prop, V.AsString()); return S_OK;
     case tkWString: SetWideStrProp(Obj, Prop, V.AsWideString()); return S_OK;
     case tkClass:
-      if (ArgCount >= 2) {
+      if (Args.size() >= 2) {
         TObject* Held = GetObjectProp(Obj, Prop);
-        return Held ? DefaultPropertyPut(Held, ArgCount, Args) : DISP_E_BADPARAMCOUNT;
+        return Held ? DefaultPropertyPut(Held, Args) : DISP_E_BADPARAMCOUNT;
       }
       if (V.Type() == varNull)
         SetObjectProp(Obj, Prop, nullptr);
@@ -345,24 +345,14 @@ HRESULT TDCompWrapper::GetIDsOfNames(const GUID&, const WideString* Names, Integ
 
 HRESULT TDCompWrapper::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISPPARAMS& Params,
                               Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal*) {
-  if (DispID == DISPID_UNKNOWN) return DISP_E_MEMBERNOTFOUND;
   // Keep the wrapper alive while a call frees its object or lets go of the script's reference.
   ComPtr<IDispatch> Self(this);
   try {
-    int ArgCount = int(Params.ArgCount);
-    switch (Flags) {
-      case DISPATCH_METHOD: case DISPATCH_PROPERTYGET: case DISPATCH_METHOD | DISPATCH_PROPERTYGET: {
-        if (VarResult) return GetPath(DispID, ArgCount, Params.Args, *VarResult);
-        Variant Temp;
-        return GetPath(DispID, ArgCount, Params.Args, Temp);
-      }
-      case DISPATCH_PROPERTYPUT: case DISPATCH_PROPERTYPUT | DISPATCH_METHOD: case DISPATCH_PROPERTYPUTREF:
-      case DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD: case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF:
-      case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD:
-        if (ArgCount < 1) return DISP_E_BADPARAMCOUNT;
-        return PutPath(DispID, ArgCount, Params.Args);
-      default: return DISP_E_MEMBERNOTFOUND;
-    }
+    // Outside callers pass the arguments last first; the members take them in call order.
+    TCallArgs Args(Params.ArgCount);
+    for (Cardinal I = 0; I < Params.ArgCount; ++I) Args[I] = Params.Args[Params.ArgCount - 1 - I];
+    Variant Temp;
+    return CallMember(DispID, Flags, Args.Span(), VarResult ? *VarResult : Temp);
   } catch (Exception& E) {
     if (!ExcepInfo) throw;
     *ExcepInfo = EXCEPINFO{};
@@ -374,26 +364,38 @@ HRESULT TDCompWrapper::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
   }
 }
 
+HRESULT TDCompWrapper::CallMember(DISPID DispID, Word Flags, std::span<Variant> Args, Variant& Result) {
+  if (DispID == DISPID_UNKNOWN) return DISP_E_MEMBERNOTFOUND;
+  switch (Flags) {
+    case DISPATCH_METHOD: case DISPATCH_PROPERTYGET: case DISPATCH_METHOD | DISPATCH_PROPERTYGET:
+      return GetPath(DispID, Args, Result);
+    case DISPATCH_PROPERTYPUT: case DISPATCH_PROPERTYPUT | DISPATCH_METHOD: case DISPATCH_PROPERTYPUTREF:
+    case DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD: case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF:
+    case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD:
+      if (Args.empty()) return DISP_E_BADPARAMCOUNT;
+      return PutPath(DispID, Args);
+    default: return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
 bool IsMethodDispID(DISPID DispID) {
   const TDispEntry* E = EntryOf(DispID);
   return E && E->Kind == ekMethod;
 }
 
-HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, int ArgCount, Variant* Args, Variant& Result) {
+HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, std::span<Variant> Args, Variant& Result) {
   if (M->Kind == mkiRoutineAdapter || M->Kind == mkiMethodAdapter) {
-    Variant Temp;
-    M->Invoker(M->Kind == mkiMethodAdapter ? static_cast<void*>(FObject) : nullptr, ArgCount, Args, Temp);
-    Result = std::move(Temp);
+    M->Invoker(M->Kind == mkiMethodAdapter ? static_cast<void*>(FObject) : nullptr, Args, Result);
     return S_OK;
   }
-  if (ArgCount != M->ParamCount) return DISP_E_BADPARAMCOUNT;
-  InvokeRegisteredMethod(FObject, FObject ? nullptr : FClassRef, M, ArgCount, Args, Result);
+  if (Integer(Args.size()) != M->ParamCount) return DISP_E_BADPARAMCOUNT;
+  InvokeRegisteredMethod(FObject, FObject ? nullptr : FClassRef, M, Args, Result);
   return S_OK;
 }
 
-HRESULT TDCompWrapper::GetPath(DISPID DispID, int ArgCount, Variant* Args, Variant& Result) {
+HRESULT TDCompWrapper::GetPath(DISPID DispID, std::span<Variant> Args, Variant& Result) {
   if (DispID == DISPID_VALUE) {
-    if (ArgCount > 0) return DefaultPropertyGet(FObject, ArgCount, Args, Result);
+    if (!Args.empty()) return DefaultPropertyGet(FObject, Args, Result);
     if (FClassRef)
       Result = Variant(static_cast<IDispatch*>(this));
     else
@@ -404,7 +406,7 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, int ArgCount, Variant* Args, Varia
     auto* C = dynamic_cast<TComponent*>(FObject);
     if (!C || DispID > C->ComponentCount()) return DISP_E_MEMBERNOTFOUND;
     TComponent* Owned = C->Components(DispID - 1);
-    if (ArgCount > 0) return DefaultPropertyGet(Owned, ArgCount, Args, Result);
+    if (!Args.empty()) return DefaultPropertyGet(Owned, Args, Result);
     ObjectToDispatchVariant(Result, Owned);
     return S_OK;
   }
@@ -419,12 +421,12 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, int ArgCount, Variant* Args, Varia
   switch (E->Kind) {
     case ekClassRef: {
       TClass Class = static_cast<TClass>(E->Ptr);
-      if (ArgCount == 0) {
+      if (Args.empty()) {
         Result = Variant(GetClassDispatch(Class).Get());
         return S_OK;
       }
       // A typecast: only an object of the class (or nil) passes, never a number.
-      const Variant& V = DerefVariant(Args[ArgCount - 1]);
+      const Variant& V = DerefVariant(Args[0]);
       TObject* Obj = V.Type() == varDispatch ? ScriptVariantToObject(V) : nullptr;
       if (V.Type() == varNull) {
         Result = Null();
@@ -437,23 +439,23 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, int ArgCount, Variant* Args, Varia
     case ekIntfProp: {
       auto* P = static_cast<const TIntfPropInfo*>(E->Ptr);
       if (!P->Getter) return DISP_E_MEMBERNOTFOUND;
-      return InvokeMethodInfo(P->Getter, ArgCount, Args, Result);
+      return InvokeMethodInfo(P->Getter, Args, Result);
     }
     case ekMethod: {
       auto* M = static_cast<TMethodInfo*>(const_cast<void*>(E->Ptr));
       if (!M->IsInterfaceMethod && !MemberFits(M->OwnerClass, FObject, Cls)) return DISP_E_MEMBERNOTFOUND;
-      return InvokeMethodInfo(M, ArgCount, Args, Result);
+      return InvokeMethodInfo(M, Args, Result);
     }
     case ekProperty: {
       auto* P = static_cast<const TPropertyInfo*>(E->Ptr);
       if (!MemberFits(P->OwnerClass, FObject, Cls) || !P->Getter) return DISP_E_MEMBERNOTFOUND;
-      if (ArgCount < P->IndexCount) return DISP_E_BADPARAMCOUNT;
+      if (Integer(Args.size()) < P->IndexCount) return DISP_E_BADPARAMCOUNT;
       Variant Temp;
-      P->Getter(FObject ? static_cast<void*>(FObject) : (void*)FClassRef, ArgCount, Args, Temp);
-      if (ArgCount > 0 && P->IndexCount == 0) {
+      P->Getter(FObject ? static_cast<void*>(FObject) : (void*)FClassRef, Args.first(size_t(P->IndexCount)), Temp);
+      if (!Args.empty() && P->IndexCount == 0) {
         TObject* Held = ScriptVariantToObject(Temp);
         if (!Held) return DISP_E_BADPARAMCOUNT;
-        return DefaultPropertyGet(Held, ArgCount, Args, Result);
+        return DefaultPropertyGet(Held, Args, Result);
       }
       Result = std::move(Temp);
       return S_OK;
@@ -461,11 +463,11 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, int ArgCount, Variant* Args, Varia
     case ekVariable: {
       auto* V = static_cast<const TVarInfo*>(E->Ptr);
       if (!V->Getter) return DISP_E_MEMBERNOTFOUND;
-      V->Getter(FObject, ArgCount, Args, Result);
+      V->Getter(FObject, Args, Result);
       return S_OK;
     }
     case ekConstant:
-      if (ArgCount > 0) return DISP_E_BADPARAMCOUNT;
+      if (!Args.empty()) return DISP_E_BADPARAMCOUNT;
       Result = static_cast<const TRegisteredConstInfo*>(E->Ptr)->Value;
       return S_OK;
     case ekField: {
@@ -478,7 +480,7 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, int ArgCount, Variant* Args, Varia
       auto* P = static_cast<const TPropInfo*>(E->Ptr);
       if (!FObject || !FObject->InheritsFrom(P->Owner) || !P->GetProc) return DISP_E_MEMBERNOTFOUND;
       HRESULT Status = S_OK;
-      Variant Value = PublishedGet(FObject, P, ArgCount, Args, Status);
+      Variant Value = PublishedGet(FObject, P, Args, Status);
       if (FAILED(Status)) return Status;
       Result = std::move(Value);
       return S_OK;
@@ -491,12 +493,12 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, int ArgCount, Variant* Args, Varia
   return DISP_E_MEMBERNOTFOUND;
 }
 
-HRESULT TDCompWrapper::PutPath(DISPID DispID, int ArgCount, Variant* Args) {
-  if (DispID == DISPID_VALUE) return DefaultPropertyPut(FObject, ArgCount, Args);
+HRESULT TDCompWrapper::PutPath(DISPID DispID, std::span<Variant> Args) {
+  if (DispID == DISPID_VALUE) return DefaultPropertyPut(FObject, Args);
   if (DispID > 0 && DispID <= 65535) return DISP_E_MEMBERNOTFOUND;
   if (DispID <= -2 && DispID >= -64999) {
     if (!FHostVars) return DISP_E_MEMBERNOTFOUND;
-    return FHostVars->SetUserVar(-DispID - 2, DerefVariant(Args[0])) ? S_OK : DISP_E_MEMBERNOTFOUND;
+    return FHostVars->SetUserVar(-DispID - 2, DerefVariant(Args.back())) ? S_OK : DISP_E_MEMBERNOTFOUND;
   }
   const TDispEntry* E = EntryOf(DispID);
   if (!E) return DISP_E_MEMBERNOTFOUND;
@@ -506,66 +508,68 @@ HRESULT TDCompWrapper::PutPath(DISPID DispID, int ArgCount, Variant* Args) {
     case ekMethod: {
       auto* M = static_cast<TMethodInfo*>(const_cast<void*>(E->Ptr));
       if (!M->IsInterfaceMethod && !MemberFits(M->OwnerClass, FObject, Cls)) return DISP_E_MEMBERNOTFOUND;
-      return InvokeMethodInfo(M, ArgCount, Args, Ignored);
+      return InvokeMethodInfo(M, Args, Ignored);
     }
     case ekIntfProp: {
       auto* P = static_cast<const TIntfPropInfo*>(E->Ptr);
       if (!P->Setter) return DISP_E_MEMBERNOTFOUND;
-      return InvokeMethodInfo(P->Setter, ArgCount, Args, Ignored);
+      return InvokeMethodInfo(P->Setter, Args, Ignored);
     }
     case ekProperty: {
       auto* P = static_cast<const TPropertyInfo*>(E->Ptr);
       if (!MemberFits(P->OwnerClass, FObject, Cls) || !P->Setter) return DISP_E_MEMBERNOTFOUND;
-      if (ArgCount != P->IndexCount + 1) return DISP_E_BADPARAMCOUNT;
-      P->Setter(FObject ? static_cast<void*>(FObject) : (void*)FClassRef, ArgCount, Args, Ignored);
+      if (Integer(Args.size()) != P->IndexCount + 1) return DISP_E_BADPARAMCOUNT;
+      P->Setter(FObject ? static_cast<void*>(FObject) : (void*)FClassRef, Args, Ignored);
       return S_OK;
     }
     case ekVariable: {
       auto* V = static_cast<const TVarInfo*>(E->Ptr);
-      if (V->Setter) V->Setter(FObject, ArgCount, Args, Ignored);
+      if (V->Setter) V->Setter(FObject, Args.last(1), Ignored);
       return S_OK;
     }
     case ekField: {
       auto* F = static_cast<const TFieldInfo*>(E->Ptr);
       if (!FObject || !MemberFits(F->OwnerClass, FObject, nullptr)) return DISP_E_MEMBERNOTFOUND;
-      if (ArgCount != 1) return DISP_E_BADPARAMCOUNT;
+      if (Args.size() != 1) return DISP_E_BADPARAMCOUNT;
       WriteField(FObject, F, Args[0]);
       return S_OK;
     }
     case ekPublished: {
       auto* P = static_cast<const TPropInfo*>(E->Ptr);
       if (!FObject || !FObject->InheritsFrom(P->Owner)) return DISP_E_MEMBERNOTFOUND;
-      return PublishedPut(FObject, P, ArgCount, Args);
+      return PublishedPut(FObject, P, Args);
     }
     default: return DISP_E_MEMBERNOTFOUND;
   }
 }
 
-HRESULT DefaultPropertyGet(TObject* Obj, int ArgCount, Variant* Args, Variant& Result) {
+HRESULT DefaultPropertyGet(TObject* Obj, std::span<Variant> Args, Variant& Result) {
+  const Integer ArgCount = Integer(Args.size());
   if (!Obj || !Regs) return DISP_E_BADPARAMCOUNT;
   for (TClass C = Obj->ClassType(); C; C = C->ClassParent())
     if (TRegisteredClassInfo* E = FindEntryNoAdd(C, Regs->Classes))
       if (E->DefaultProperty && E->DefaultProperty->IndexCount == ArgCount && E->DefaultProperty->Getter) {
-        E->DefaultProperty->Getter(Obj, ArgCount, Args, Result);
+        E->DefaultProperty->Getter(Obj, Args, Result);
         return S_OK;
       }
   return DISP_E_BADPARAMCOUNT;
 }
 
-HRESULT DefaultPropertyPut(TObject* Obj, int ArgCount, Variant* Args) {
+HRESULT DefaultPropertyPut(TObject* Obj, std::span<Variant> Args) {
+  const Integer ArgCount = Integer(Args.size());
   if (!Obj || !Regs) return DISP_E_BADPARAMCOUNT;
   // The most derived default property that takes these arguments is the one the script means.
   for (TClass C = Obj->ClassType(); C; C = C->ClassParent())
     if (TRegisteredClassInfo* E = FindEntryNoAdd(C, Regs->Classes))
       if (E->DefaultProperty && E->DefaultProperty->IndexCount + 1 == ArgCount && E->DefaultProperty->Setter) {
         Variant Ignored;
-        E->DefaultProperty->Setter(Obj, ArgCount, Args, Ignored);
+        E->DefaultProperty->Setter(Obj, Args, Ignored);
         return S_OK;
       }
   return DISP_E_BADPARAMCOUNT;
 }
 
-void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, int ArgCount, Variant* Args,
+void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, std::span<Variant> Args,
                             Variant& Result) {
   void* Self = Instance;
   if (M->IsInterfaceMethod) {
@@ -579,35 +583,28 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
   // Arguments that arrive as references to Variants are followed; by-reference parameters
   // are written back to where they came from afterwards, and only they.
   bool AnyRef = false;
-  for (int I = 0; I < ArgCount; ++I) AnyRef |= (Args[I].Type() & varByRef) != 0;
-  auto Call = [&](Variant* CallArgs, Variant& Out) {
+  for (const Variant& A : Args) AnyRef |= (A.Type() & varByRef) != 0;
+  auto Call = [&](std::span<Variant> CallArgs) {
     if (M->SafeInvoker) {
-      HRESULT Status = M->SafeInvoker(Self, ArgCount, CallArgs, Out);
+      HRESULT Status = M->SafeInvoker(Self, CallArgs, Result);
       if (FAILED(Status)) RaiseSafeCallError(Status);
     } else if (M->Invoker) {
-      M->Invoker(Self, ArgCount, CallArgs, Out);
+      M->Invoker(Self, CallArgs, Result);
     } else {
       throw EScriptError("%s cannot be called", {M->Name});
     }
   };
-  Variant Out;
   if (!AnyRef) {
-    Call(Args, Out);
+    Call(Args);
   } else {
-    std::vector<Variant> Values(static_cast<size_t>(ArgCount));
-    for (int I = 0; I < ArgCount; ++I) VarCopyNoInd(Values[size_t(I)], DerefVariant(Args[I]));
-    Call(Values.data(), Out);
-    for (int P = 0; P < std::min(ArgCount, M->ParamCount); ++P) {
-      int I = ArgCount - 1 - P;
-      if ((M->Params[size_t(P)].Flags & cParamByRef) && Args[I].Type() == (varByRef | varVariant) &&
-          M->Params[size_t(P)].ToVariant)
-        DerefVariant(Args[I]) = Values[size_t(I)];
-    }
+    TCallArgs Values(Args.size());
+    for (size_t I = 0; I < Args.size(); ++I) VarCopyNoInd(Values[I], DerefVariant(Args[I]));
+    Call(Values.Span());
+    for (size_t P = 0; P < std::min(Args.size(), size_t(M->ParamCount)); ++P)
+      if ((M->Params[P].Flags & cParamByRef) && Args[P].Type() == (varByRef | varVariant) && M->Params[P].ToVariant)
+        DerefVariant(Args[P]) = Values[P];
   }
-  if (M->ResultType == teNone)
-    VarClear(Result);
-  else
-    Result = std::move(Out);
+  if (M->ResultType == teNone) VarClear(Result);
 }
 
 TDCRecordWrapper::TDCRecordWrapper() : FCompanion(new TDCompWrapper) {

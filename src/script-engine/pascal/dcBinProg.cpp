@@ -12,6 +12,7 @@
 #include "base/VarArray.h"
 #include "script-engine/pascal/dcArith.h"
 #include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcNames.h"
 #include "script-engine/pascal/dcRuntime.h"
 
 namespace qw {
@@ -132,44 +133,13 @@ TLabelTable MakeLabelTable(std::span<const TLabelEntry> Entries, void* Invalid, 
 
 TBinProgSite DefaultSite;
 
-/// Arguments of a call, the last first: a few on the machine's C++ stack (made only as they are
-/// put in), more in a vector.
-class TArgs {
-public:
-  explicit TArgs(Integer N) : FCount(N) {
-    if (N > SmallCount) FBig.resize(size_t(N));
-  }
-  ~TArgs() { std::destroy_n(Small(), FBuilt); }
-  TArgs(const TArgs&) = delete;
-  TArgs& operator=(const TArgs&) = delete;
-  /// Puts in copies of the arguments; Arg(K) gives the K-th in call order.
-  template <class F>
-  void Fill(F Arg) {
-    if (!FBig.empty()) {
-      for (Integer K = 0; K < FCount; ++K) FBig[size_t(FCount - 1 - K)] = Arg(K);
-      return;
-    }
-    for (Integer K = FCount; K-- > 0; ++FBuilt) ::new (static_cast<void*>(Small() + FBuilt)) Variant(Arg(K));
-  }
-  Variant* Data() { return FBig.empty() ? Small() : FBig.data(); }
-  Integer Count() const { return FCount; }
-
-private:
-  static constexpr Integer SmallCount = 6;
-  Variant* Small() { return std::launder(reinterpret_cast<Variant*>(FSmall)); }
-  alignas(Variant) unsigned char FSmall[SmallCount * sizeof(Variant)];
-  std::vector<Variant> FBig;
-  Integer FCount;
-  Integer FBuilt = 0;
-};
-
 }  // namespace
 
 void SetExternalCallHook(TExternalCallHook Hook) { ExternalCall = Hook; }
 
 // --- Site defaults ------------------------------------------------------------------------------
 
-bool TBinProgSite::FindNamedItem(std::string_view, Variant&) { return false; }
+bool TBinProgSite::FindNamedItem(std::string_view, Variant&, Integer&) { return false; }
 const TGlobalNameRecord* TBinProgSite::FindGlobalName(std::string_view) { return nullptr; }
 
 void TBinProgSite::HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT, EXCEPINFO& Info) {
@@ -590,32 +560,16 @@ void TBinProg::StepOutCheck() {
 
 // --- Calls out of the script --------------------------------------------------------------------
 
-// Only wrappers whose answers last are asked: the hit holds while nothing they depend on changes.
-const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex) {
+// A call by name of a global item's member is kept when every wrapper asked answered for good:
+// the hit holds while nothing they depend on changes.
+const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMeaning& Meaning,
+                                               const TNameContext& Context) {
   const Integer Names = FSite->NamesVersion();
-  if (Names < 0) return nullptr;
+  if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
   if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
   TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  Hit.Names = -1;
-  Hit.Asked.clear();
-  const Cardinal Registry = NameRegistryVersion();
-  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
-  const std::span<IDispatch* const> Items = FSite->GlobalItems();
-  for (size_t I = Items.size(); I-- > 0;) {
-    if (!Items[I]) continue;
-    ComPtr<IDCompWrapper> Wrapper;
-    if (Items[I]->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(Wrapper.Put())) != S_OK) return nullptr;
-    TDCompWrapper* W = Wrapper->Wrapper();
-    if (static_cast<IDispatch*>(W) != Items[I]) return nullptr;
-    bool Lasting = false;
-    const DISPID Id = W->FindName(Name, Lasting);
-    if (!Lasting) return nullptr;
-    Hit.Asked.emplace_back(W, W->BindingVersion());
-    if (Id == DISPID_UNKNOWN) continue;
-    Hit = {Names, Registry, Items[I], Id, std::move(Hit.Asked)};
-    return &Hit;
-  }
-  return nullptr;
+  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, *Context.Asked};
+  return &Hit;
 }
 
 const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex) {
@@ -633,34 +587,79 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const bool WithArgs = Op == ocCallName || Op == ocCallNameOn || Op == ocSetName;
   const Integer NameIndex = Op == ocSetName ? I.A : WithArgs ? DataWord(Prog, size_t(At), 0) : I.B;
   const Integer First = Op == ocSetName ? 0 : 1;  // the first argument word
-  TArgs Args(WithArgs ? I.B : 0);
-  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K))); });
+  TCallArgs Args(WithArgs ? size_t(I.B) : 0);
+  for (size_t K = 0; K < Args.size(); ++K) Args[K] = FrameVar(Base, DataWord(Prog, size_t(At), First + K));
 
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
   const Word Flags = Op == ocSetName ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
   const bool OnObject = (Op == ocCallNameOn || Op == ocGetNameOn || Op == ocSetName) && !FObjects.empty();
-  // A kept hit stands for the whole search: no named item had the name, and among the global
-  // items the hit's target was the first to know it.
-  const TNameHit* Hit = OnObject || !FWith.empty() ? nullptr : KeptNameHit(NameIndex);
   Variant Result;
   bool Found = false;
   HRESULT Code = S_OK;
   EXCEPINFO Info;
-  const TGlobalNameRecord* Global = nullptr;
-  if (OnObject) {
-    ComPtr<IDispatch> Object = std::move(FObjects.back());
-    FObjects.pop_back();
-    InvokeByName(Object.Get(), Utf8ToWide(Name), Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
-  } else if (!Hit && FSite->FindNamedItem(Name, Result)) {
-    Found = true;
-  } else if ((Global = FSite->FindGlobalName(Name)) && Global->Handler) {
-    Global->Handler(Global->HandlerData, Args.Count(), Args.Data());
-    Found = true;
-  } else if (Hit || (FWith.empty() && (Hit = FindNameHit(NameIndex)))) {
-    InvokeDispID(Hit->Target, Hit->Id, Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
-  } else {
-    ResolveDispatchName(FWith, FSite->GlobalItems(), &ErrorMessage, Utf8ToWide(Name), Args.Data(), Result, Found,
-                        Code, &Info, Flags, Args.Count());
+  try {
+    if (OnObject) {
+      ComPtr<IDispatch> Object = std::move(FObjects.back());
+      FObjects.pop_back();
+      TDCompWrapper* Wrapper = nullptr;
+      const DISPID Id = FindMember(Object.Get(), Name, Wrapper);
+      if (Id != DISPID_UNKNOWN) {
+        Code = CallMember(Object.Get(), Wrapper, Id, Flags, Args.Span(), Result, Info);
+        Found = Code == S_OK;
+      }
+    } else {
+      // A kept hit stands for the whole search: no named item had the name, and among the global
+      // items the hit's wrapper was the first to know it.
+      const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex) : nullptr;
+      const TGlobalNameRecord* Global = Hit ? FSite->FindGlobalName(Name) : nullptr;
+      TNameMeaning M;
+      if (Hit && !(Global && Global->Handler)) {
+        M.Found = true;
+        M.Step = TNameStep::ItemMember;
+        M.Object = Hit->Target;
+        M.Wrapper = Hit->Target;
+        M.Member = Hit->Id;
+      } else {
+        TAskedWrappers Asked;
+        TNameContext Context;
+        Context.With = FWith;
+        Context.ExceptionMessage = &ErrorMessage;
+        Context.Asked = &Asked;
+        // ExceptionMessage is read, never written.
+        const std::span<const TNameStep> Steps(cCallByNameOrder);
+        M = ResolveName(*FSite, Name, Op == ocSetName ? Steps.first(Steps.size() - 1) : Steps, Context);
+        if (FWith.empty()) FindNameHit(NameIndex, M, Context);
+      }
+      if (M.Found) {
+        switch (M.Step) {
+          case TNameStep::NamedItem:
+          case TNameStep::ExceptionMessage:
+            Result = std::move(M.Value);
+            Found = true;
+            break;
+          case TNameStep::GlobalName: {
+            // The handler takes the arguments last first.
+            std::reverse(Args.Data(), Args.Data() + Args.size());
+            M.Global->Handler(M.Global->HandlerData, Integer(Args.size()), Args.Data());
+            Found = true;
+            break;
+          }
+          default:
+            Code = CallMember(M.Object, M.Wrapper, M.Member, Flags, Args.Span(), Result, Info);
+            Found = Code == S_OK;
+        }
+      }
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& E) {
+    // A member of the engine's own objects failed: inside a protected block the script handles
+    // the exception itself; outside one the runner's error handling decides.
+    if (InProtectedBlock() || FSite->RaisesErrors()) throw;
+    Info = EXCEPINFO{};
+    Info.Source = Utf8ToWide(E.ClassName());
+    Info.Description = Utf8ToWide(E.Message);
+    Code = DISP_E_EXCEPTION;
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
@@ -682,14 +681,16 @@ void TBinProg::CallNative(Integer At, Integer Base) {
   const auto& Code = FImage.Code;
   const TNativeCall& Call = FNatives[size_t(Code[size_t(At)].B)];
   const Integer Count = DataWord(Code, size_t(At), 0);
-  Integer Next = 0;
+  Variant* Small[8];
+  std::vector<Variant*> Many;
+  Variant** Args = Small;
+  if (Count > 8) {
+    Many.resize(size_t(Count));
+    Args = Many.data();
+  }
+  for (Integer K = 0; K < Count; ++K) Args[K] = &FrameVar(Base, DataWord(Code, size_t(At), size_t(1 + K)));
   Variant Result;
-  CallNativeRoutine(
-      Call, Result, [&] { return Count; },
-      [&]() -> Variant* {
-        if (Next >= Count) throw EScriptError("Invalid operation code");
-        return &FrameVar(Base, DataWord(Code, size_t(At), size_t(1 + Next++)));
-      });
+  CallNativeRoutine(Call, std::span<Variant* const>(Args, size_t(Count)), Result);
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   FrameVar(Base, Code[size_t(At)].A) = std::move(Result);
 }
@@ -697,11 +698,12 @@ void TBinProg::CallNative(Integer At, Integer Base) {
 void TBinProg::CallExternal(Integer At, Integer Base) {
   const auto& Code = FImage.Code;
   const TProgItem& I = Code[size_t(At)];
-  TArgs Args(I.B);
-  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Code, size_t(At), size_t(K))); });
+  // The outside routine takes its arguments last first.
+  TCallArgs Args(size_t(I.B));
+  for (Integer K = 0; K < I.B; ++K) Args[size_t(I.B - 1 - K)] = FrameVar(Base, DataWord(Code, size_t(At), size_t(K)));
   // The routine object is copied first: the call may change the variable that held it.
   Variant Routine = RefOrVar(I.A, Base);
-  if (ExternalCall) ExternalCall(Routine, Args.Count(), Args.Data());
+  if (ExternalCall) ExternalCall(Routine, Integer(Args.size()), Args.Data());
 }
 
 Variant& TBinProg::RefOrVar(Integer V, Integer Base) {

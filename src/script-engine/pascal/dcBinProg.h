@@ -19,9 +19,13 @@
 namespace qw {
 
 class TComponent;
+class TDeclConstList;
 class TIdentList;
+class TScriptRunner;
 class TIdentListItem;
 struct EXCEPINFO;
+struct TNameContext;
+struct TNameMeaning;
 
 /// The debugger object the machine asks while it runs in debug mode. The operations keep their
 /// slot order; the sixth slot is one the machine never calls.
@@ -66,12 +70,21 @@ public:
   /// The compiler's identifier table: routine names, parameter modes and defaults. Read when the
   /// machine is created.
   virtual TIdentList* Identifiers() { return nullptr; }
-  /// An object given to the script under Name.
-  virtual bool FindNamedItem(std::string_view Name, Variant& Item);
+  /// An object given to the script under Name, and its index among the named items.
+  virtual bool FindNamedItem(std::string_view Name, Variant& Item, Integer& Index);
   /// A global name of the script component; nil when the component has none of that name.
   virtual const TGlobalNameRecord* FindGlobalName(std::string_view Name);
   /// The objects whose members scripts reach without qualification, first added first.
   virtual std::span<IDispatch* const> GlobalItems() { return {}; }
+  /// The runner that holds the named and global items, for a walk over them by name; nil when none.
+  virtual TScriptRunner* ItemsRunner() { return nullptr; }
+  /// The constants the script declares; nil when none.
+  virtual TDeclConstList* DeclaredConstants() { return nullptr; }
+  /// The scopes of the module's and the form's class ("TForm1.", "TMainForm."), empty when none.
+  virtual void MemberScopes(AnsiString& Module, AnsiString& Form) {
+    Module.clear();
+    Form.clear();
+  }
   /// A number (0 or more) that changes whenever FindNamedItem or GlobalItems may answer
   /// differently, and while it stays the global items stay alive; the machine then keeps what a
   /// call by name found among the global items. -1: keep nothing.
@@ -82,6 +95,9 @@ public:
   virtual void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info);
   /// The runner's error handling of an error reported at a position; true when it was handled.
   virtual bool HandleError(std::string_view Message, Integer Column, Integer Line);
+  /// The script component asks for exceptions: errors of calls by name raise also outside
+  /// protected blocks.
+  virtual bool RaisesErrors() { return false; }
   virtual bool IsSilent() { return false; }
   /// The value of the expression text Expression.
   virtual void Evaluate(const AnsiString& Expression, Variant& Result);
@@ -263,12 +279,12 @@ private:
   struct TNameHit {
     Integer Names = -1;  ///< the site's NamesVersion when found; -1: nothing kept
     Cardinal Registry = 0;
-    IDispatch* Target = nullptr;  ///< a global item, held by the site
+    TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
     std::vector<std::pair<TDCompWrapper*, Cardinal>> Asked;  ///< the wrappers asked, with their bindings
   };
   const TNameHit* KeptNameHit(Integer NameIndex);
-  const TNameHit* FindNameHit(Integer NameIndex);
+  const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
 
   TProgramImage FImage;
   /// The image's code followed by two end marks: what the dispatch loop runs.

@@ -47,18 +47,6 @@ struct TMathName {
 constexpr TMathName MathNames[] = {{"COS", ocCos}, {"SIN", ocSin},   {"EXP", ocExp},      {"SQR", ocSqr},
                                    {"SQRT", ocSqrt}, {"LN", ocLn}, {"ARCTAN", ocArcTan}};
 
-// Arguments a native routine takes by the signature kind of its call record; -1: one or more.
-Integer NativeArgCount(Byte Kind) {
-  switch (Kind) {
-    case 3: case 6: case 13: case 17: case 18: return 1;
-    case 2: case 4: case 9: case 11: case 14: case 19: return 2;
-    case 7: case 10: case 12: case 15: case 20: case 21: return 3;
-    case 5: case 8: case 22: return 4;
-    case 1: return -1;
-    default: return 0;
-  }
-}
-
 // The compare-and-skip opcode that skips when the comparison holds.
 Integer SkipOpcode(Integer Compare) {
   switch (Compare) {
@@ -294,7 +282,7 @@ private:
   void IndexList(std::vector<Integer>& Indices);
   Integer LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At);
   Integer CallRoutine(TIdentListItem* Routine);
-  Integer NativeCall(const AnsiString& Name, Byte Kind);
+  Integer NativeCall(const AnsiString& Name, TNativeShape Shape);
   TExpr ArrayConstructor();
 
   void Publish();
@@ -2050,8 +2038,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
     GetRegisteredConstantValue(Name, Value);
     return {Value};
   }
-  Byte Kind = 0;
-  if (FComponent && FRunner->FindGlobalName(Name, Kind)) return {Variant(), NativeCall(Name, Kind)};
+  TNativeShape Shape{};
+  if (FComponent && FRunner->FindGlobalName(Name, Shape)) return {Variant(), NativeCall(Name, Shape)};
   if (FComponent && FRunner->ResolveIdentifier(Name, Value)) return {Value};
   if (IsSym('('))
     for (const TMathName& M : MathNames) {
@@ -2277,8 +2265,8 @@ Integer THalCompiler::TCompilation::CallRoutine(TIdentListItem* Routine) {
 }
 
 // A global routine of the script component, called directly; its signature fixes the arguments.
-Integer THalCompiler::TCompilation::NativeCall(const AnsiString& Name, Byte Kind) {
-  const Integer Count = NativeArgCount(Kind);
+Integer THalCompiler::TCompilation::NativeCall(const AnsiString& Name, TNativeShape Shape) {
+  const Integer Count = NativeArgCount(Shape);
   const Integer Number = AddName(Name);
   std::vector<Integer> Args;
   if (Count != 0) {

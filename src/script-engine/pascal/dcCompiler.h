@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Variant.h"
+#include "script-engine/bridge/dcscript.h"
 #include "script-engine/pascal/dcInstructions.h"
 #include "script-engine/pascal/dcRuntime.h"
 
@@ -42,8 +43,8 @@ public:
   virtual bool EqualsAssigns() = 0;
   /// A symbol character that the component counts as an identifier.
   virtual bool IsIdentifierSymbol(char C) = 0;
-  /// A global name of the component: the signature kind (0 to 22) of its call record.
-  virtual bool FindGlobalName(std::string_view Name, Byte& SignatureKind) = 0;
+  /// A global name of the component: the call shape of its native routine.
+  virtual bool FindGlobalName(std::string_view Name, TNativeShape& Shape) = 0;
   /// A value the component's identifier resolver supplies; the compiler takes it as a constant.
   virtual bool ResolveIdentifier(std::string_view Name, Variant& Value) = 0;
   /// The component's suffix handler: true when Suffix, written after a number, is one of its

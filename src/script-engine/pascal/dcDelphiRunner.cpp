@@ -9,6 +9,7 @@
 #include "script-engine/pascal/dcExprParser.h"
 #include "script-engine/pascal/dcExternal.h"
 #include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcNames.h"
 #include "script-engine/pascal/dcRuntime.h"
 
 namespace qw {
@@ -204,24 +205,14 @@ HRESULT TDelphiRunner::GetIDsOfNames(const GUID&, const WideString* Names, Integ
   for (Integer I = 1; I < NameCount; ++I) DispIDs[I] = -1;
   const AnsiString Name = WideToUtf8(Names[0]);
   DISPID ID = -1;
-  Integer Index;
   if (!FCachedName.empty() && Name == FCachedName) {
     ID = FCachedID;
-  } else if (FCompiler) {
-    TIdentList& L = FCompiler->Identifiers();
-    if (L.Find(Name, Index)) {
-      ID = Index + 1;
-    } else if (ModuleOwner && L.Find("T" + ModuleOwner->Name() + "." + Name, Index)) {
-      ID = Index + 1;
-    } else if (const AnsiString Form = GetFormClassName(); !Form.empty() && L.Find(Form + "." + Name, Index)) {
-      ID = Index + 1;
-    } else if (TScriptRunner::FindNamedItem(Name, Index)) {
-      ID = -1 - Index;
-    } else if (FCompiler->DeclaredConstants().Find(Name, Index)) {
-      ID = cFirstConstID + Index;
+  } else if (const TNameMeaning M = ResolveName(*this, Name, cDispatchOrder); M.Found) {
+    switch (M.Step) {
+      case TNameStep::NamedItem: ID = -1 - M.Index; break;
+      case TNameStep::DeclaredConstant: ID = cFirstConstID + M.Index; break;
+      default: ID = M.Index + 1;  // an identifier
     }
-  } else if (TScriptRunner::FindNamedItem(Name, Index)) {
-    ID = -1 - Index;
   }
   DispIDs[0] = ID;
   if (ID == -1) return DISP_E_UNKNOWNNAME;
@@ -334,10 +325,10 @@ bool TDelphiRunner::HasNamedItem(std::string_view Name) {
   return TScriptRunner::FindNamedItem(Name, Index);
 }
 
-bool TDelphiRunner::FindGlobalName(std::string_view Name, Byte& SignatureKind) {
+bool TDelphiRunner::FindGlobalName(std::string_view Name, TNativeShape& Shape) {
   const TGlobalNameRecord* Record = FindGlobalName(Name);
   if (!Record || !Record->Native.Code) return false;
-  SignatureKind = Record->Native.SignatureKind;
+  Shape = Record->Native.Shape;
   return true;
 }
 
@@ -363,11 +354,18 @@ bool TDelphiRunner::CheckConstantSuffix(std::string_view Suffix, Variant& Value)
 
 TIdentList* TDelphiRunner::Identifiers() { return FCompiler ? &FCompiler->Identifiers() : nullptr; }
 
-bool TDelphiRunner::FindNamedItem(std::string_view Name, Variant& Item) {
-  Integer Index;
+bool TDelphiRunner::FindNamedItem(std::string_view Name, Variant& Item, Integer& Index) {
   if (!TScriptRunner::FindNamedItem(Name, Index) || !NamedItem(Index)) return false;
   Item = Variant(NamedItem(Index));
   return true;
+}
+
+TDeclConstList* TDelphiRunner::DeclaredConstants() { return FCompiler ? &FCompiler->DeclaredConstants() : nullptr; }
+
+void TDelphiRunner::MemberScopes(AnsiString& Module, AnsiString& Form) {
+  Module = ModuleOwner ? "T" + ModuleOwner->Name() + "." : AnsiString();
+  const AnsiString FormClass = GetFormClassName();
+  Form = FormClass.empty() ? AnsiString() : FormClass + ".";
 }
 
 std::span<IDispatch* const> TDelphiRunner::GlobalItems() {

@@ -17,8 +17,8 @@ namespace qw {
 
 /// The call record of a global name of the script component: the object of the name's line in
 /// TScripterBase::GlobalNames (owned by whoever fills the list). A record with native code is
-/// compiled as a native call of its signature kind; a record with only a direct handler is
-/// reached by calls by name.
+/// compiled as a native call of its shape; a record with only a direct handler is reached by
+/// calls by name.
 class TGlobalNameCall : public TObject, public TGlobalNameRecord {
   QW_CLASS(TGlobalNameCall, TObject)
 };
@@ -101,13 +101,18 @@ public:
   bool EqualsAssigns() override { return false; }
   bool IsIdentifierSymbol(char) override { return false; }
   /// A global name whose call record has native code.
-  bool FindGlobalName(std::string_view Name, Byte& SignatureKind) override;
+  bool FindGlobalName(std::string_view Name, TNativeShape& Shape) override;
   bool ResolveIdentifier(std::string_view Name, Variant& Value) override;
   bool CheckConstantSuffix(std::string_view Suffix, Variant& Value) override;
 
   // What the machine asks.
   TIdentList* Identifiers() override;
-  bool FindNamedItem(std::string_view Name, Variant& Item) override;
+  bool FindNamedItem(std::string_view Name, Variant& Item, Integer& Index) override;
+  TScriptRunner* ItemsRunner() override { return this; }
+  TDeclConstList* DeclaredConstants() override;
+  /// "T" + the module component's name + ".", and the form class name + ".".
+  void MemberScopes(AnsiString& Module, AnsiString& Form) override;
+  bool RaisesErrors() override { return Scripter && Scripter->UseExceptions; }
   /// The call record of a global name of the scripter; nil when it has none of that name.
   const TGlobalNameRecord* FindGlobalName(std::string_view Name) override;
   std::span<IDispatch* const> GlobalItems() override;

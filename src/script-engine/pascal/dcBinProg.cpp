@@ -17,6 +17,8 @@
 
 namespace qw {
 
+QW_CLASS_IMPL(EScriptStopped, "dcBinProg")
+
 namespace {
 
 [[noreturn]] void InvalidOpcode() { throw EScriptError("Invalid operation code"); }
@@ -97,6 +99,9 @@ void TextIndexWrite(Variant& Into, Integer Index, const Variant& Value) {
   Text[size_t(Index) - 1] = Char[0];
   Into = Text;
 }
+
+/// Taken jumps between two looks at the stop flags.
+constexpr Integer PollInterval = 1024;
 
 /// Local slots of one frame; a compiled routine has a few dozen.
 constexpr Integer MaxFrameSlots = 1 << 20;
@@ -298,6 +303,9 @@ void TBinProg::DropTry() {
 }
 
 bool TBinProg::Unwind() {
+  // A stopped run passes except blocks by: only finally blocks see it.
+  if (FAbort.load(std::memory_order_relaxed))
+    while (!FTries.empty() && !FTries.back().IsFinally) FTries.pop_back();
   if (FTries.empty()) return false;
   TFinalInfo T = FTries.back();
   FTries.pop_back();
@@ -463,16 +471,42 @@ bool TBinProg::Terminated() {
   return D && D->IsTerminated();
 }
 
+namespace {
+
+/// Runs of the machine nested on this thread (through Evaluate, CallRoutine, event handlers), any
+/// program's: bounded, so that a script that evaluates itself ends in a script error, not in the
+/// native stack's overflow.
+constexpr Integer MaxNestedRuns = 200;
+thread_local Integer NestedRuns = 0;
+
+struct TNestedRun {
+  TNestedRun() {
+    if (NestedRuns >= MaxNestedRuns) throw EScriptError("Stack overflow");
+    ++NestedRuns;
+  }
+  ~TNestedRun() { --NestedRuns; }
+  TNestedRun(const TNestedRun&) = delete;
+  TNestedRun& operator=(const TNestedRun&) = delete;
+};
+
+}  // namespace
+
 void TBinProg::Run() {
+  TNestedRun Nested;
   Stop = false;
   TScriptDebugger* D = FSite->GetDebugger();
   if (D) D->SetPaused(false);
   for (;;) {
     if (IP < 0) IP = 0;
     try {
-      bool Going = D || DebugMode ? Execute<true>() : Execute<false>();
-      if (!Going) IP = -1;
-      return;
+      try {
+        bool Going = D || DebugMode ? Execute<true>() : Execute<false>();
+        if (!Going) IP = -1;
+        return;
+      } catch (const std::bad_alloc&) {
+        // Out of memory is an exception of the script: its finally and except blocks run.
+        throw EOutOfMemory("Out of memory");
+      }
     } catch (const Exception& E) {
       if (ErrorIP == -1) ErrorIP = FFailedAt;
       ErrorMessage = E.Message;
@@ -483,6 +517,7 @@ void TBinProg::Run() {
           Unwind();
         }
       } else if (!Unwind()) {
+        if (dynamic_cast<const EScriptStopped*>(&E)) FAbort.store(false, std::memory_order_relaxed);  // delivered
         throw;
       }
     }
@@ -784,6 +819,7 @@ bool TBinProg::Execute() {
   Integer Ip = IP;
   Integer At = Ip;  // the instruction being executed, where an error is positioned
   Integer Base = FFrameBase;
+  Integer Poll = PollInterval;
 // Every way out writes IP and the failing instruction back; an exception does so in the handler
 // below, so that the two stay in registers while the loop runs.
 // After a return that left the outermost frame, IP is the machine's already.
@@ -810,6 +846,14 @@ bool TBinProg::Execute() {
 // After an instruction that called out of the script: the callee may have stopped the machine.
 #define QW_CALLED_OUT \
   if (Stop) QW_LEAVE(true)
+// On every taken jump, a countdown; when it runs out, the stop flags are read, so that a loop
+// that calls nothing can be stopped too, at the cost of one decrement per jump.
+#define QW_POLL                                                              \
+  if (--Poll == 0) [[unlikely]] {                                            \
+    Poll = PollInterval;                                                     \
+    if (Stop.load(std::memory_order_relaxed)) QW_LEAVE(true)                 \
+    if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped"); \
+  }
 
   const TProgItem* I = nullptr;
   Integer Op = 0;
@@ -874,6 +918,7 @@ End:
 #undef QW_IF_N
 L_Jump:
   Ip = I->A;
+  QW_POLL
   QW_NEXT;
       L_Nop: QW_NEXT;
       // The operators: the arithmetic core's functions, the Integer fast paths inline. `+` onto a
@@ -909,7 +954,10 @@ L_Jump:
       L_SkipLessImm: QW_SKIP_IMM(<, opCmpLT)
       L_JumpIfNot: {
         const Variant& C = Var(I->A);
-        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) Ip = I->B;
+        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) {
+          Ip = I->B;
+          QW_POLL
+        }
         QW_NEXT;
       }
       L_JumpIfTrue: {
@@ -1043,11 +1091,13 @@ L_Jump:
       L_LeaveJump:
         if (FTries.empty()) {  // no protected block to leave: a plain jump
           Ip = I->A;
+          QW_POLL
           QW_NEXT;
         }
         IP = Ip;
         Jump(I->A);
         Ip = IP;
+        QW_POLL
         QW_NEXT;
       L_Try:
         IP = Ip;
@@ -1064,6 +1114,7 @@ L_Jump:
         } else if (Pending == paReturn) {
           if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
         } else if (Pending == paException) {
+          if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
           throw EScriptError(ErrorMessage);
         }
         Ip = IP;
@@ -1139,6 +1190,7 @@ AfterInstruction: __attribute__((unused));
     throw;
   }
 #undef QW_CALLED_OUT
+#undef QW_POLL
 #undef QW_LEAVE
 #undef QW_LEAVE_SYNCED
 #undef Slot

@@ -5,6 +5,7 @@
 // items, global names, error reporting, the debugger) is reached through a TBinProgSite.
 #pragma once
 
+#include <atomic>
 #include <new>
 #include <span>
 #include <string_view>
@@ -26,6 +27,9 @@ class TIdentListItem;
 struct EXCEPINFO;
 struct TNameContext;
 struct TNameMeaning;
+
+/// A run ended by TBinProg::Abort ("Stopped"), after its `finally` blocks.
+QW_EXCEPTION(EScriptStopped, EScriptError)
 
 /// The debugger object the machine asks while it runs in debug mode. The operations keep their
 /// slot order; the sixth slot is one the machine never calls.
@@ -221,6 +225,9 @@ public:
   std::vector<AnsiString> CallStackNames() const;
   /// Two per open frame: the depth measure of step over.
   Integer FrameStackCount() const { return 2 * static_cast<Integer>(FFrames.size()); }
+  /// Ends the run from any thread as an exception that only `finally` blocks see: they run, no
+  /// `except` handler takes it, and the run ends with EScriptStopped. The next run clears it.
+  void Abort() { FAbort.store(true, std::memory_order_relaxed); }
   /// Reports Message at the failing instruction through the runner and raises: the silent
   /// abort when the runner handled it or is silent, else ECompilerError with the position.
   [[noreturn]] void ReportError(const AnsiString& Message);
@@ -237,7 +244,9 @@ public:
   /// The instruction at which the last unhandled error arose; -1 when none.
   Integer ErrorIP = -1;
   AnsiString ErrorMessage;
-  bool Stop = false;
+  /// Set to end the run before the next instruction; any thread may set it (the host's or the
+  /// debugger's Stop). The machine looks at it after calls out of the script and on jumps.
+  std::atomic<bool> Stop{false};
   /// The hooks run only when set; on from creation when the site has a debugger.
   bool DebugMode = false;
 
@@ -304,6 +313,7 @@ private:
   std::vector<ComPtr<IDispatch>> FWith;
   /// By name number.
   std::vector<TNameHit> FNameHits;
+  std::atomic<bool> FAbort{false};
   Integer FPending = paNone;
   Integer FPendingTarget = 0;
   Integer FFailedAt = -1;

@@ -374,6 +374,21 @@ TEST(BinProg, RefusesAnImageWhoseSkipWouldRunADataWord) {
   EXPECT_THROW(TBinProg P(A.Image()), EProgramImageError) << "a jump into data words";
 }
 
+TEST(BinProg, RefusesARoutineThatStartsAnywhereButAtAnInstruction) {
+  // 0 enter, 1 between, 2 its data word, 3 halt; 4 is past the end.
+  TAsm A = Main({Ins(ocBetween, G0, G1), Ins(ocNop, G2)});
+  for (Integer Entry : {2, 4, 1000, -5}) {
+    TFakeSite Site;
+    Site.AddRoutine(0)->Value = Entry;
+    EXPECT_THROW(TBinProg(A.Image(), &Site), EProgramImageError) << Entry;
+  }
+  for (Integer Entry : {1, 3, -1}) {  // -1: declared, body not given
+    TFakeSite Site;
+    Site.AddRoutine(0)->Value = Entry;
+    EXPECT_NO_THROW(TBinProg(A.Image(), &Site)) << Entry;
+  }
+}
+
 }  // namespace
 }  // namespace qw
 namespace qw {

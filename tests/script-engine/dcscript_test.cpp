@@ -296,6 +296,11 @@ TEST_F(Script, LookupsWalkUpTheClassChain) {
   EXPECT_TRUE(IsRegisteredClassName("trunnerstub"));
   EXPECT_NE(FindRunnerMethod(TRunnerStub::StaticClass(), "blockread"), nullptr);
   EXPECT_EQ(FindClassMethod(TRunnerStub::StaticClass(), "BlockRead"), nullptr);
+  // Global routines are no member of any class.
+  TMethodInfo* Global = RegisterMethod(nullptr, "Beep", P, {}, Nop);
+  EXPECT_EQ(FindClassMethod(nullptr, "beep"), Global);
+  for (TClass C : {TObject::StaticClass(), TPlain::StaticClass(), TSubDriver::StaticClass()})
+    EXPECT_EQ(FindClassMethod(C, "Beep"), nullptr) << C->ClassName();
 }
 
 TEST_F(Script, ClassEntryCacheFollowsInsertions) {
@@ -446,7 +451,9 @@ TEST_F(Script, NumbersAreNeverTakenAsAddresses) {
   ScriptObjectToVariant(&D, ByObject);
   EXPECT_EQ(VariantToPointer(ByObject), &D);
   EXPECT_EQ(VariantToPointer(Null()), nullptr);
+  EXPECT_EQ(VariantToPointer(Variant(0)), nullptr);  // a script's nil
   EXPECT_THROW(VariantToPointer(Variant(Int64(reinterpret_cast<NativeInt>(&D)))), EScriptError);
+  EXPECT_THROW(VariantToPointer(Variant(1)), EScriptError);
   TTypeConverter PChar = GetTypeConverter(tePChar);
   void* Slot = nullptr;
   EXPECT_THROW(PChar.FromVariant(Variant(0x1000), &Slot, nullptr), EScriptError);
@@ -648,6 +655,11 @@ TEST_F(Script, ErrorAnswers) {
   Variant FormV;
   ScriptObjectToVariant(&Form, FormV);
   EXPECT_EQ(ScriptVariantToObject(S.Call("TDriver", {FormV})), &Form);
+  // Any object passes as it is; what it really is shows when a member is used.
+  Variant PlainV;
+  ScriptObjectToVariant(&Plain, PlainV);
+  EXPECT_EQ(ScriptVariantToObject(S.Call("TDriver", {PlainV})), &Plain);
+  EXPECT_TRUE(VarIsNull(S.Call("TDriver", {Null()})));
 }
 
 TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {

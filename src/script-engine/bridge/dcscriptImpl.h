@@ -84,6 +84,8 @@ void FillMethodInfo(TMethodInfo& Info, std::string_view Name, const TMethodTypeI
                     Byte CallConv, Byte Kind, bool HasClass);
 [[noreturn]] void RaiseNotRegistered();
 
+/// The member Name of Class's entry, else of its parent's, up the class chain; a nil Class looks
+/// in the entry of global routines only (a class never reaches the global routines).
 template <class T, class Member>
 T* FindInChain(TClass Class, std::string_view Name, const std::vector<TRegisteredClassInfo*>& List, Member M) {
   for (TClass C = Class;; C = C->ClassParent()) {
@@ -92,7 +94,7 @@ T* FindInChain(TClass Class, std::string_view Name, const std::vector<TRegistere
       auto It = Map.find(Name);
       if (It != Map.end()) return It->second;
     }
-    if (!C) return nullptr;
+    if (!C || !C->ClassParent()) return nullptr;
   }
 }
 

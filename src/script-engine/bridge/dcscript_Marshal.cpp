@@ -78,6 +78,8 @@ void* VariantToPointer(const Variant& Src) {
     return GetWrappedObject(D.Get());
   }
   if (V.Type() == varNull || V.Type() == varEmpty) return nullptr;
+  // A script's nil is the number 0.
+  if ((V.Type() == varInteger || V.Type() == varSmallint) && V.AsInteger() == 0) return nullptr;
   throw EScriptError("A pointer parameter takes an object or nil, not a value of type %s",
                      {VarTypeAsText(V.Type())});
 }

@@ -425,14 +425,15 @@ HRESULT TDCompWrapper::GetPath(DISPID DispID, std::span<Variant> Args, Variant& 
         Result = Variant(GetClassDispatch(Class).Get());
         return S_OK;
       }
-      // A typecast: only an object of the class (or nil) passes, never a number.
+      // A typecast answers the object the argument holds, as it is; a number is never taken as
+      // an address.
       const Variant& V = DerefVariant(Args[0]);
-      TObject* Obj = V.Type() == varDispatch ? ScriptVariantToObject(V) : nullptr;
       if (V.Type() == varNull) {
         Result = Null();
         return S_OK;
       }
-      if (!Obj || !Obj->InheritsFrom(Class)) throw EInvalidCast("Invalid class typecast");
+      TObject* Obj = V.Type() == varDispatch ? ScriptVariantToObject(V) : nullptr;
+      if (!Obj) throw EInvalidCast("Invalid class typecast");
       ObjectToDispatchVariant(Result, Obj);
       return S_OK;
     }

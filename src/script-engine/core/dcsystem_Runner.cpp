@@ -156,6 +156,12 @@ void SetPropFromVariant(TObject* Instance, const TPropInfo* PropInfo, const Vari
     case tkString: case tkLString: SetStrProp(Instance, PropInfo, V.AsString()); break;
     case tkWString: SetWideStrProp(Instance, PropInfo, V.AsWideString()); break;
     case tkVariant: SetVariantProp(Instance, PropInfo, V); break;
+    case tkClass: {
+      // An object property takes the object behind a script's value, nil for Null and Empty.
+      const TVarType T = V.Type();
+      SetObjectProp(Instance, PropInfo, T == varNull || T == varEmpty ? nullptr : VariantToObject(V));
+      break;
+    }
     default: break;
   }
 }

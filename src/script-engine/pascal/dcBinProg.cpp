@@ -1,5 +1,6 @@
 #include "script-engine/pascal/dcBinProg.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "base/Dispatch.h"
+#include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
 #include "script-engine/pascal/dcArith.h"
@@ -103,12 +105,6 @@ void TextIndexWrite(Variant& Into, Integer Index, const Variant& Value) {
 /// Taken jumps between two looks at the stop flags.
 constexpr Integer PollInterval = 1024;
 
-/// Local slots of one frame; a compiled routine has a few dozen.
-constexpr Integer MaxFrameSlots = 1 << 20;
-
-/// Arrays made by a script hold at most this many elements; a larger one counts as refused.
-constexpr Int64 MaxArrayElements = Int64(1) << 24;
-
 TExternalCallHook ExternalCall = nullptr;
 
 /// The dispatch table by opcode: the plain opcodes, the compare-with-immediate forms and the
@@ -137,6 +133,12 @@ TLabelTable MakeLabelTable(std::span<const TLabelEntry> Entries, void* Invalid, 
 }
 
 TBinProgSite DefaultSite;
+
+/// Bytes the process's heap holds.
+Int64 HeapInUse() {
+  const struct mallinfo2 M = mallinfo2();
+  return Int64(M.uordblks) + Int64(M.hblkhd);
+}
 
 }  // namespace
 
@@ -210,10 +212,10 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
   // A skip passes over exactly one slot, so what it passes over must be a one-slot instruction;
   // otherwise the machine would run a data-word slot as code.
   const auto& Code = FImage.Code;
-  auto Refuse = [](size_t At, const AnsiString& Why) {
-    throw EProgramImageError("Invalid program image: instruction " + std::to_string(At) + ": " + Why);
-  };
+  auto Refuse = [&](size_t At, const AnsiString& Why) { RefuseInstruction(Code, At, Why); };
+  FStarts.assign(Code.size(), false);
   for (size_t At = 0; At < Code.size(); At += size_t(InstructionSlots(Code, At))) {
+    FStarts[At] = true;
     Integer Op = BaseOpcode(Code[At].Op);
     bool Skip = (Op >= ocSkipLessEqual && Op <= ocSkipLess) || (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm);
     if (Skip && At + 1 < Code.size() && InstructionSlots(Code, At + 1) != 1)
@@ -228,9 +230,11 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
       FNatives[size_t(Code[At].B)] = Record->Native;
     }
   }
-  if (TIdentList* Idents = FSite->Identifiers())
+  if (TIdentList* Idents = FSite->Identifiers()) {
+    ValidateEntryPoints(FImage, *Idents);
     for (Integer I = 0; I < Idents->Count(); ++I)
       FParamCounts.push_back(Idents->Items(I) ? Integer(Idents->Items(I)->Parameters.size()) : 0);
+  }
   FGlobals.resize(static_cast<size_t>(FImage.GlobalCount));
   FCode = FImage.Code;
   FCode.push_back({0, 0, EndOfCode});
@@ -259,6 +263,11 @@ Variant& TBinProg::FrameVar(Integer Base, Int64 Offset) {
   const Int64 At = Int64(Base) + Offset;
   if (At < 0 || At >= FStack.Count()) BadSlot();
   return FStack.Data()[At];
+}
+
+Variant& TBinProg::Global(Integer Index) {
+  if (Index < 0 || size_t(Index) >= FGlobals.size()) BadSlot();
+  return FGlobals[size_t(Index)];
 }
 
 Variant& TBinProg::HandleVar(Integer H) {
@@ -316,6 +325,10 @@ bool TBinProg::Unwind() {
   if (T.IsFinally) {
     IP = T.Handler + 1;
     FPending = paException;
+    // The handler may call routines, which reset the error's position and may run into errors
+    // of their own: the exception goes on from where it arose, with its own message.
+    FPendingErrorIP = ErrorIP;
+    FPendingMessage = ErrorMessage;
   } else {
     IP = T.Handler;
     ErrorIP = -1;
@@ -323,10 +336,13 @@ bool TBinProg::Unwind() {
   return true;
 }
 
+// A jump stays inside its routine, so only the protected blocks of the current frame can be left
+// (a routine that called itself from inside a block has the same code, and so the same ranges, in
+// the frames below).
 void TBinProg::Jump(Integer Target) {
   while (!FTries.empty()) {
     const TFinalInfo& T = FTries.back();
-    if (!LeavesBlock(T, IP, Target)) break;
+    if (T.FrameDepth != Integer(FFrames.size()) || !LeavesBlock(T, IP, Target)) break;
     if (T.IsFinally) {
       FPending = paJump;
       FPendingTarget = Target;
@@ -343,9 +359,10 @@ bool TBinProg::Return() {
   const Integer Count = static_cast<Integer>(FImage.Code.size());
   for (;;) {
     Integer Address = FReturns.empty() ? Count + 1 : FReturns.back();
+    // A return leaves every protected block of its own frame, and only those.
     if (!FTries.empty()) {
       const TFinalInfo& T = FTries.back();
-      if (LeavesBlock(T, IP, Address)) {
+      if (T.FrameDepth == Integer(FFrames.size())) {
         if (T.IsFinally) {
           FPending = paReturn;
           IP = T.Handler;
@@ -400,6 +417,10 @@ void TBinProg::RestoreState(TBinProgState&& S) {
 void TBinProg::RunProgram() { CallRoutine(0, {}, nullptr, nullptr); }
 
 void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListItem* Routine, Variant* Result) {
+  // A routine declared forward and never given a body has no code.
+  if (Routine && Entry < 0) throw EScriptError("Procedure " + Routine->Name + " not found");
+  if (Entry < 0 || size_t(Entry) >= FStarts.size() || !FStarts[size_t(Entry)])
+    throw EScriptError("Invalid operation code");
   TBinProgState Saved = SaveState();
   // The stacks as the outer run left them: cut back to this after the call, also after an error,
   // so that the outer run goes on (or unwinds) from a sound state.
@@ -407,7 +428,7 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   const size_t Frames0 = FFrames.size();
   IP = Entry;
   Stop = false;
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetPaused(false);
+  SetPaused(*FSite, false);
 
   // A `var` parameter gets a cell below the frame holding its argument's value; the cell is
   // written back when the call ends.
@@ -467,8 +488,7 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
 }
 
 bool TBinProg::Terminated() {
-  TScriptDebugger* D = FSite->GetDebugger();
-  return D && D->IsTerminated();
+  return IsTerminated(*FSite);
 }
 
 namespace {
@@ -494,6 +514,9 @@ struct TNestedRun {
 void TBinProg::Run() {
   TNestedRun Nested;
   Stop = false;
+  // The memory bound counts from the outermost run of this program.
+  if (FRunDepth++ == 0 && MemoryLimit > 0) FMemoryBase = HeapInUse();
+  TScopeExit Leave([this] { --FRunDepth; });
   TScriptDebugger* D = FSite->GetDebugger();
   if (D) D->SetPaused(false);
   for (;;) {
@@ -525,6 +548,19 @@ void TBinProg::Run() {
   }
 }
 
+bool TBinProg::Poll() {
+  if (Stop.load(std::memory_order_relaxed)) return false;
+  if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
+  if (MemoryLimit > 0) {
+    // Raised once when the bound is passed, so that the handlers that run then (and let go of
+    // what they hold) are not stopped again before the memory is back under it.
+    const bool Over = HeapInUse() - FMemoryBase > MemoryLimit;
+    if (!Over) FMemoryTripped = false;
+    else if (!std::exchange(FMemoryTripped, true)) throw EOutOfMemory("Out of memory");
+  }
+  return true;
+}
+
 void TBinProg::ReportError(const AnsiString& Message) {
   const Integer At = ErrorIP >= 0 ? ErrorIP : IP;
   Integer Line = 0, Column = 0;
@@ -539,7 +575,7 @@ void TBinProg::ReportError(const AnsiString& Message) {
 // --- Debugger -----------------------------------------------------------------------------------
 
 void TBinProg::StepInto() {
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(true);
+  SetStepping(*FSite, true);
   FStepDepth = -1;
 }
 
@@ -548,12 +584,12 @@ void TBinProg::StepOver() {
     StepInto();
     return;
   }
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(true);
+  SetStepping(*FSite, true);
   FStepDepth = FrameStackCount();
 }
 
 void TBinProg::EndStep() {
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(false);
+  SetStepping(*FSite, false);
   FStepDepth = FLastBreakLine = FLastLine = -1;
 }
 
@@ -743,7 +779,7 @@ void TBinProg::CallExternal(Integer At, Integer Base) {
 
 Variant& TBinProg::RefOrVar(Integer V, Integer Base) {
   if (V < RefParamBase) return FrameVar(Base, V);
-  if (V >= GlobalBase) return FGlobals[size_t(V - GlobalBase)];
+  if (V >= GlobalBase) return Global(V - GlobalBase);
   return RefTarget(V, Base);
 }
 
@@ -819,7 +855,9 @@ bool TBinProg::Execute() {
   Integer Ip = IP;
   Integer At = Ip;  // the instruction being executed, where an error is positioned
   Integer Base = FFrameBase;
-  Integer Poll = PollInterval;
+  // With a memory bound every jump looks, so that a loop cannot run far past the bound.
+  const Integer Interval = MemoryLimit > 0 ? 1 : PollInterval;
+  Integer PollCount = Interval;
 // Every way out writes IP and the failing instruction back; an exception does so in the handler
 // below, so that the two stay in registers while the loop runs.
 // After a return that left the outermost frame, IP is the machine's already.
@@ -844,15 +882,18 @@ bool TBinProg::Execute() {
   (*((V) < RefParamBase ? &Slot(Base + (V)) : (V) >= GlobalBase ? &Globals[(V) - GlobalBase] \
                                                                 : &RefTarget((V), Base)))
 // After an instruction that called out of the script: the callee may have stopped the machine.
-#define QW_CALLED_OUT \
-  if (Stop) QW_LEAVE(true)
+#define QW_CALLED_OUT                                                      \
+  if (Stop) QW_LEAVE(true)                                                 \
+  if (MemoryLimit && --PollCount <= 0) {                                   \
+    PollCount = Interval;                                                  \
+    if (!Poll()) QW_LEAVE(true)                                            \
+  }
 // On every taken jump, a countdown; when it runs out, the stop flags are read, so that a loop
 // that calls nothing can be stopped too, at the cost of one decrement per jump.
-#define QW_POLL                                                              \
-  if (--Poll == 0) [[unlikely]] {                                            \
-    Poll = PollInterval;                                                     \
-    if (Stop.load(std::memory_order_relaxed)) QW_LEAVE(true)                 \
-    if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped"); \
+#define QW_POLL                          \
+  if (--PollCount <= 0) [[unlikely]] {   \
+    PollCount = Interval;                \
+    if (!Poll()) QW_LEAVE(true)          \
   }
 
   const TProgItem* I = nullptr;
@@ -1069,8 +1110,9 @@ L_Jump:
         Base = FFrameBase;
         QW_NEXT;
       L_Return:
-        // The common case inline: no protected block open, back to a caller.
-        if (!Debug && FTries.empty() && !FReturns.empty() && FReturns.back() < Count && !FFrames.empty()) {
+        // The common case inline: no protected block of this frame open, back to a caller.
+        if (!Debug && (FTries.empty() || FTries.back().FrameDepth != Integer(FFrames.size())) && !FReturns.empty() &&
+            FReturns.back() < Count && !FFrames.empty()) {
           const TFrame F = FFrames.back();
           FFrames.pop_back();
           FStack.Drop(F.Slots);
@@ -1115,6 +1157,8 @@ L_Jump:
           if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
         } else if (Pending == paException) {
           if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
+          ErrorIP = FPendingErrorIP;
+          ErrorMessage = FPendingMessage;
           throw EScriptError(ErrorMessage);
         }
         Ip = IP;

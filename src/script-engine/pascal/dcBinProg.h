@@ -232,7 +232,8 @@ public:
   /// abort when the runner handled it or is silent, else ECompilerError with the position.
   [[noreturn]] void ReportError(const AnsiString& Message);
 
-  Variant& Global(Integer Index) { return FGlobals.at(static_cast<size_t>(Index)); }
+  /// Global variable Index, checked ("Range check error" outside the image's globals).
+  Variant& Global(Integer Index);
   /// The variable an identifier's operand names, seen from the current frame: a global, a slot
   /// of the frame or the target of a reference parameter; checked.
   Variant& Variable(Integer Operand) { return RefOrVar(Operand, FFrameBase); }
@@ -249,6 +250,10 @@ public:
   std::atomic<bool> Stop{false};
   /// The hooks run only when set; on from creation when the site has a debugger.
   bool DebugMode = false;
+  /// Bytes the script's run may take beyond what the process held when it started (0: no bound);
+  /// past it the run fails with "Out of memory", which the script may catch. Looked at with the
+  /// stop flags.
+  Int64 MemoryLimit = 0;
 
 private:
   enum TPending : Integer { paNone, paJump, paReturn, paException };
@@ -274,6 +279,9 @@ private:
   void DropTry();
   bool Unwind();
   void DebugHook(Integer At);
+  /// The stop flags and the memory bound, looked at now and then: leaves (false) for a stop,
+  /// raises for an abort or for memory past the bound.
+  bool Poll();
   void Pause(TScriptDebugger* D);
   void StepOutCheck();
   bool Terminated();
@@ -300,6 +308,8 @@ private:
   std::vector<TProgItem> FCode;
   TBinProgSite* FSite;
   std::vector<Variant> FGlobals;
+  /// Which slots of the code start an instruction (the others hold data words).
+  std::vector<bool> FStarts;
   /// Parameter count of each routine by identifier-table index.
   std::vector<Integer> FParamCounts;
   /// Native call records by name number, resolved when the image is loaded.
@@ -314,8 +324,14 @@ private:
   /// By name number.
   std::vector<TNameHit> FNameHits;
   std::atomic<bool> FAbort{false};
+  Int64 FMemoryBase = 0;
+  Integer FRunDepth = 0;
+  bool FMemoryTripped = false;
   Integer FPending = paNone;
   Integer FPendingTarget = 0;
+  /// The position and message of the exception a finally handler runs for.
+  Integer FPendingErrorIP = -1;
+  AnsiString FPendingMessage;
   Integer FFailedAt = -1;
   bool FInitialized = false;
   bool FDestroying = false;

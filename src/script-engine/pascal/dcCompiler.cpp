@@ -163,6 +163,7 @@ private:
   void ReadToken(Integer Kind);
   void CheckSuffix();
   TPosition Here() const { return {FTokCol, FTokLine}; }
+  bool FAfterText = false;
   bool IsSym(char C) const { return FTok == Sym(C); }
   void Expect(Integer Tok, std::string_view What);
   AnsiString TakeIdent(std::string_view What);
@@ -371,10 +372,12 @@ void THalCompiler::TCompilation::Next() {
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& E) {
+    // Reported at the compiler's position like every other error (an include file's too).
     FTokLine = FParser->CurrentLine();
     FTokCol = FParser->GetTokenColumn();
     FTokEnd = FParser->GetSourceColumn();
-    Error(E.Message);
+    const auto* Parser = dynamic_cast<const EScanError*>(&E);
+    Error(Parser ? Parser->Text : E.Message);
   }
   ReadToken(Kind);
 }
@@ -386,6 +389,11 @@ void THalCompiler::TCompilation::ReadToken(Integer Kind) {
   std::string_view View = FParser->TokenView();
   switch (Kind) {
     case ttEOF:
+      // The text ended inside a { or (* comment, as it may end inside a string.
+      if (FParser->LexerState() == lsBraceComment || FParser->LexerState() == lsBlockComment) {
+        FParser->SetLexerState(lsNormal);  // reported once: reading on finds the end of the text
+        Error("Unterminated comment");
+      }
       FTok = tEOF;
       FText.clear();
       return;
@@ -466,6 +474,9 @@ AnsiString THalCompiler::TCompilation::TakeIdent(std::string_view What) {
 // --- Errors -----------------------------------------------------------------------------------
 
 void THalCompiler::TCompilation::ErrorAt(std::string_view Message, TPosition At) {
+  // A compilation that makes code reports where the scan stands, after the token just read; code
+  // insight's keeps the position of the token the error is about.
+  if (!FNoCode && !FAfterText) At = {FTokEnd, FTokLine};
   FLastError.Column = At.Column;
   FLastError.Line = At.Line;
   FLastError.Length = At.Line == FTokLine && At.Column <= FTokEnd ? FTokEnd - At.Column : 0;
@@ -662,6 +673,7 @@ void THalCompiler::TCompilation::Run() {
   }
   Main->BodyEndLine = FPrevLine;
   Main->BodyEndColumn = FPrevCol;
+  if (FSlot >= MaxFrameSlots) Error("Too many local variables in the main block");
   if (Enter >= 0) Code(Enter).A = FSlot + 1;
   C.FSlotCounter = FSlot;
   if (FNoCode) {
@@ -673,6 +685,8 @@ void THalCompiler::TCompilation::Run() {
   Emit(ocEnter, 0, 0);
   EmitArrays(0);
   Emit(ocHalt);
+  // The whole text is read: errors from here on name the position of what they are about.
+  FAfterText = true;
   Resolve();
   ThreadJumps();
   for (const auto& [Label, At] : FGotos)
@@ -882,6 +896,7 @@ void THalCompiler::TCompilation::VarGroup() {
       AnsiString Full = FScope + Name;
       if (FindExact(Full)) ErrorAt("Identifier redeclared: '" + Name + "'", At);
       Integer Value = FGlobal ? GlobalBase + FSlot : FSlot;
+      if (FGlobal && C.FGlobalCount >= MaxGlobals) ErrorAt("Too many global variables", At);
       if (FGlobal) ++C.FGlobalCount;
       ++FSlot;
       Vars.push_back(AddIdent(Full, Value, At));
@@ -890,6 +905,7 @@ void THalCompiler::TCompilation::VarGroup() {
     Next();
   }
   std::vector<TArrayBound> Bounds;
+  Int64 Elements = 1;
   AnsiString Type;
   bool IsArray = false;
   if (IsSym(':')) {
@@ -913,6 +929,9 @@ void THalCompiler::TCompilation::VarGroup() {
       Integer High = Bound();
       if (Low > High) ErrorAt("Low bound exceeds high bound", At);
       Bounds.push_back({Low, High});
+      // An array the machine could never make is refused here, once, at its declaration.
+      Elements = std::min(Elements * (Int64(High) - Low + 1), MaxArrayElements + 1);
+      if (Elements > MaxArrayElements) ErrorAt("Error creating variant or safe array", At);
       if (!IsSym(',')) break;
       Next();
     }
@@ -1090,6 +1109,7 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
     AnsiString Name;
     Byte Mode;
     TPosition At;
+    Integer Default = -1;  ///< its default's constant number; a group gives one to its last name
   };
   std::vector<TParam> List;
   bool Defaulted = false;
@@ -1119,7 +1139,7 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
         if (Mode == pmVar) Error("Default parameter '" + List[First].Name + "' must be by value or const");
         Next();
         Variant Value = ConstantExpression();
-        if (!Reused) Routine->Defaults.push_back(C.FConsts->AddConst(Value));
+        if (!Reused) List.back().Default = C.FConsts->AddConst(Value);
         Defaulted = true;
       } else if (Defaulted) {
         ErrorAt("Default value required for '" + List[First].Name + "'", List[First].At);
@@ -1133,6 +1153,13 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
     }
   }
   const Integer N = static_cast<Integer>(List.size());
+  // Defaults belong to the last parameters: the run of parameters with one at the end of the
+  // list. A default before a parameter without one can never apply, so no other parameter gets it.
+  if (!Reused) {
+    Integer First = N;
+    while (First > 0 && List[static_cast<size_t>(First - 1)].Default >= 0) --First;
+    for (Integer I = First; I < N; ++I) Routine->Defaults.push_back(List[static_cast<size_t>(I)].Default);
+  }
   for (Integer I = 0; I < N; ++I) {
     const TParam& P = List[static_cast<size_t>(I)];
     AnsiString Full = Scope + P.Name;
@@ -1192,6 +1219,7 @@ void THalCompiler::TCompilation::Body(TIdentListItem* Routine) {
   Expect(kwEnd, "End");
   Expect(Sym(';'), ";");
   SetScope(SavedScope);
+  if (FSlot > MaxFrameSlots) Error("Too many local variables in " + Routine->Name);
   if (Enter >= 0) Code(Enter).A = FSlot;
   Emit(ocReturn);
   FSlot = SavedSlot;
@@ -2320,12 +2348,12 @@ THalCompiler::THalCompiler(TStream& State, TCompilerSite* Runner) : THalCompiler
 }
 
 std::unique_ptr<THalCompiler> THalCompiler::FromSavedProgram(std::string_view Bytes, TCompilerSite* Runner,
-                                                             TProgramImage& Image) {
+                                                             TProgramImage& Image, size_t* Consumed) {
   std::unique_ptr<THalCompiler> Result(new THalCompiler(Runner));
   TCompilerStateImage State;
   State.LabelNames = Result->FLabelNames.get();
   State.Identifiers = Result->FIdents.get();
-  Image = ReadSavedProgram(Bytes, State);
+  Image = ReadSavedProgram(Bytes, State, Consumed);
   Result->LoadState(State);
   Result->FImage = Image;
   Result->FNames = Image.Names;

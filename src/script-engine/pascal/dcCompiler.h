@@ -73,7 +73,7 @@ public:
   /// A compiler rebuilt from a saved program (compiler state, program image, identifier details);
   /// Image receives the program image.
   static std::unique_ptr<THalCompiler> FromSavedProgram(std::string_view Bytes, TCompilerSite* Runner,
-                                                        TProgramImage& Image);
+                                                        TProgramImage& Image, size_t* Consumed = nullptr);
   ~THalCompiler();
   THalCompiler(const THalCompiler&) = delete;
   THalCompiler& operator=(const THalCompiler&) = delete;

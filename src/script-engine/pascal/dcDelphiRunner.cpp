@@ -1,5 +1,7 @@
 #include "script-engine/pascal/dcDelphiRunner.h"
 
+#include <algorithm>
+
 #include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
@@ -39,7 +41,15 @@ void TDelphiRunner::CheckCompiled() {
   if (!FProgram) throw Exception("Compile before run");
 }
 
-void TDelphiRunner::MakeProgram(const TProgramImage& Image) { FProgram = std::make_unique<TBinProg>(Image, this); }
+void TDelphiRunner::MakeProgram(const TProgramImage& Image) {
+  FProgram = std::make_unique<TBinProg>(Image, this);
+  FProgram->MemoryLimit = FMemoryLimit;
+}
+
+void TDelphiRunner::SetMemoryLimit(Int64 Bytes) {
+  FMemoryLimit = std::max<Int64>(Bytes, 0);
+  if (FProgram) FProgram->MemoryLimit = FMemoryLimit;
+}
 
 bool TDelphiRunner::CompileScript(const AnsiString& Text, const AnsiString& FileName) {
   FreeProgram();
@@ -54,6 +64,29 @@ bool TDelphiRunner::CompileScript(const AnsiString& Text, const AnsiString& File
   }
   if (!CompileOnlyMode) MakeProgram(FCompiler->Program());
   return true;
+}
+
+TIdentList* TDelphiRunner::GetGlobalIdentifiers() { return FCompiler ? &FCompiler->Identifiers() : nullptr; }
+
+const std::vector<TScriptError>* TDelphiRunner::GetCompileErrors() {
+  return FCompiler ? &FCompiler->Errors() : nullptr;
+}
+
+namespace {
+
+Integer CountLine(const std::vector<Integer>& SortedLines, Integer Line) {
+  const auto Range = std::equal_range(SortedLines.begin(), SortedLines.end(), Line);
+  return Integer(Range.second - Range.first);
+}
+
+}  // namespace
+
+Integer TDelphiRunner::CountBlocksStartingAt(Integer Line) {
+  return FCompiler ? CountLine(FCompiler->BlockStarts(), Line) : 0;
+}
+
+Integer TDelphiRunner::CountBlocksEndingAt(Integer Line) {
+  return FCompiler ? CountLine(FCompiler->BlockEnds(), Line) : 0;
 }
 
 void TDelphiRunner::RunMain() {
@@ -89,10 +122,14 @@ void TDelphiRunner::SaveCompiled(TStream& Stream) {
 void TDelphiRunner::LoadCompiled(TStream& Stream) {
   FreeProgram();
   FSource.clear();
-  std::string Bytes(size_t(Stream.Size() - Stream.Position()), '\0');
+  // The saved program ends where its last section does: what follows in the stream is left there.
+  const Int64 Start = Stream.Position();
+  std::string Bytes(size_t(Stream.Size() - Start), '\0');
   Stream.ReadBuffer(Bytes.data(), Integer(Bytes.size()));
   TProgramImage Image;
-  FCompiler = THalCompiler::FromSavedProgram(Bytes, this, Image);
+  size_t Consumed = 0;
+  FCompiler = THalCompiler::FromSavedProgram(Bytes, this, Image, &Consumed);
+  Stream.SetPosition(Start + Int64(Consumed));
   MakeProgram(Image);
 }
 
@@ -136,7 +173,7 @@ void TDelphiRunner::StepOver() {
 
 void TDelphiRunner::Resume() {
   CheckCompiled();
-  FProgram->Run();
+  ResumeRun(*FProgram);
 }
 
 Integer TDelphiRunner::GetCurrentLine() {
@@ -260,6 +297,8 @@ HRESULT TDelphiRunner::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
       RunEntry(Entry, Params, Result);
       return S_OK;
     }
+    // A routine's parameters, locals and result ("P.X") live only while it runs: no global to read.
+    if (!IsRoutine && Entry->Value < GlobalBase) return DISP_E_MEMBERNOTFOUND;
     const Word Kind = Flags & ~DISPATCH_METHOD;
     if (Kind == DISPATCH_PROPERTYGET || (Flags == DISPATCH_METHOD && !IsRoutine)) {
       Variant Value = FProgram->Global(Entry->Value - GlobalBase);

@@ -32,6 +32,10 @@ public:
 
   /// Code insight's mode: the compiler emits no code and no program is made.
   bool CompileOnlyMode = false;
+  /// Bytes a run of the script may take (0: no bound); past them it fails with "Out of memory",
+  /// which the script may catch.
+  Int64 MemoryLimit() const { return FMemoryLimit; }
+  void SetMemoryLimit(Int64 Bytes);
   /// May replace the debugger object the runner hands the machine (Sender, var Debugger).
   std::function<void(TObject*, TScriptDebugger*&)> OnGetDebugger;
 
@@ -68,6 +72,15 @@ public:
   TComponent* ScriptComponent() override { return Scripter; }
   /// The class name of the scripter's form as its form stream declares it; empty when none.
   AnsiString GetFormClassName() const { return Scripter ? Scripter->FormClassName : AnsiString(); }
+
+  // Code insight's view after a compile-only compile (nil and 0 before any compile).
+  /// The compiler's global identifier table.
+  TIdentList* GetGlobalIdentifiers();
+  /// The errors a compile-only compile collected.
+  const std::vector<TScriptError>* GetCompileErrors();
+  /// How many blocks spanning more than one line start, or end, on Line (0-based).
+  Integer CountBlocksStartingAt(Integer Line);
+  Integer CountBlocksEndingAt(Integer Line);
 
   /// Runs the main block.
   void RunMain();
@@ -138,6 +151,7 @@ private:
   AnsiString FFileName;
   AnsiString FCachedName;
   DISPID FCachedID = 0;
+  Int64 FMemoryLimit = 0;
   bool FFreeOnRelease = false;
   std::vector<IDispatch*> FGlobalDispatches;
   Integer FGlobalsVersion = -1;

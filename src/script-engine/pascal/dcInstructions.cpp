@@ -151,16 +151,10 @@ AnsiString Disassemble(const std::vector<TProgItem>& Code) {
 
 // --- Validation -------------------------------------------------------------------------------
 
-namespace {
-
-[[noreturn]] void Refuse(size_t At, const AnsiString& Why) {
-  throw EProgramImageError("Invalid program image: instruction " + std::to_string(At) + ": " + Why);
+[[noreturn]] void RefuseInstruction(const std::vector<TProgItem>& Code, size_t At, const AnsiString& Why) {
+  throw EProgramImageError("Invalid program image: instruction " + std::to_string(At) + " (line " +
+                           std::to_string(Code[At].Line) + ", column " + std::to_string(Code[At].Column) + "): " + Why);
 }
-
-}  // namespace
-
-/// Globals are made at load; the count is not backed by input bytes, so it is bounded.
-inline constexpr Integer MaxGlobals = 1 << 20;
 
 void ValidateProgram(const TProgramImage& Image) {
   const auto& Code = Image.Code;
@@ -169,8 +163,8 @@ void ValidateProgram(const TProgramImage& Image) {
     throw EProgramImageError("Invalid program image: global variable count " + std::to_string(Image.GlobalCount));
   std::vector<bool> Start(N, false);
   for (size_t At = 0; At < N; At += size_t(InstructionSlots(Code, At))) {
-    if (!OpInfo(Code[At].Op).Name) Refuse(At, "unknown operation code " + std::to_string(Code[At].Op));
-    if (DataWordCount(Code, At) < 0) Refuse(At, "data words missing or count out of range");
+    if (!OpInfo(Code[At].Op).Name) RefuseInstruction(Code, At, "unknown operation code " + std::to_string(Code[At].Op));
+    if (DataWordCount(Code, At) < 0) RefuseInstruction(Code, At, "data words missing or count out of range");
     Start[At] = true;
   }
   auto Check = [&](size_t At, K Kind, Integer V, const char* What) {
@@ -186,7 +180,7 @@ void ValidateProgram(const TProgramImage& Image) {
       case K::Routine: Ok = V >= -1; break;
       case K::Kind: Ok = V == 0 || V == 1; break;
     }
-    if (!Ok) Refuse(At, AnsiString(What) + " " + std::to_string(V) + " out of range");
+    if (!Ok) RefuseInstruction(Code, At, AnsiString(What) + " " + std::to_string(V) + " out of range");
   };
   for (size_t At = 0; At < N; At += size_t(InstructionSlots(Code, At))) {
     const TProgItem& I = Code[At];
@@ -201,6 +195,19 @@ void ValidateProgram(const TProgramImage& Image) {
   if (Image.InitBlock != -1 && size_t(Image.InitBlock) != N &&
       !(Image.InitBlock >= 0 && size_t(Image.InitBlock) < N && Start[size_t(Image.InitBlock)]))
     throw EProgramImageError("Invalid program image: initialization block at " + std::to_string(Image.InitBlock));
+}
+
+void ValidateEntryPoints(const TProgramImage& Image, TIdentList& Identifiers) {
+  const auto& Code = Image.Code;
+  std::vector<bool> Start(Code.size(), false);
+  for (size_t At = 0; At < Code.size(); At += size_t(InstructionSlots(Code, At))) Start[At] = true;
+  for (Integer I = 0; I < Identifiers.Count(); ++I) {
+    const TIdentListItem* Item = Identifiers.Items(I);
+    if (!Item || (Item->Kind != ikProcedure && Item->Kind != ikFunction) || Item->Value == -1) continue;
+    if (Item->Value < 0 || size_t(Item->Value) >= Code.size() || !Start[size_t(Item->Value)])
+      throw EProgramImageError("Invalid program image: routine " + Identifiers.Strings(I) + " starts at " +
+                               std::to_string(Item->Value) + ", not at an instruction");
+  }
 }
 
 // --- Program image ----------------------------------------------------------------------------
@@ -362,6 +369,17 @@ void WriteIdentDetails(TWriter& Writer, TIdentList& List) {
   }
 }
 
+/// Whether Bytes begin with the identifiers' details of List (their count first).
+bool StartsIdentDetails(std::string_view Bytes, TIdentList& List) {
+  try {
+    TStringStream Stream(Bytes);
+    TReader Reader(&Stream);
+    return Reader.ReadInteger() == List.Count();
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 void ReadIdentDetails(TReader& Reader, TIdentList& List, size_t ConstantCount) {
   if (Reader.ReadInteger() != List.Count())
     throw EProgramImageError("Invalid saved program: identifier details do not match the identifiers");
@@ -408,7 +426,7 @@ std::string WriteSavedProgram(const TCompilerStateImage& State, const TProgramIm
   return Out + Details.DataString();
 }
 
-TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State) {
+TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State, size_t* Consumed) {
   TStringStream Stream(Bytes);
   {
     TReader Reader(&Stream);
@@ -426,11 +444,16 @@ TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& Stat
     State.Identifiers->Items(I)->Defaults.clear();
     State.Identifiers->Items(I)->ArrayBounds.reset();
   }
-  if (At < Bytes.size()) {
+  // Bytes that are the saved program alone end in its details; a stream may go on after it.
+  if (At < Bytes.size() && (!Consumed || StartsIdentDetails(Bytes.substr(At), *State.Identifiers))) {
     TStringStream Details(Bytes.substr(At));
-    TReader Reader(&Details);
-    ReadIdentDetails(Reader, *State.Identifiers, State.Constants.size());
+    {
+      TReader Reader(&Details);
+      ReadIdentDetails(Reader, *State.Identifiers, State.Constants.size());
+    }
+    At += size_t(Details.Position());
   }
+  if (Consumed) *Consumed = At;
   return Image;
 }
 

@@ -180,6 +180,12 @@ struct TProgItem {
 };
 static_assert(sizeof(TProgItem) == 20);
 
+/// The machine's limits, which the compiler checks too, so that a script that exceeds them fails
+/// at its declaration: globals (made when a program loads), slots of one frame, elements of an array.
+inline constexpr Integer MaxGlobals = 1 << 20;
+inline constexpr Integer MaxFrameSlots = 1 << 20;
+inline constexpr Int64 MaxArrayElements = Int64(1) << 24;
+
 /// Variable operands: globals from here, reference parameters from RefParamBase.
 inline constexpr Integer GlobalBase = 0x200000;
 inline constexpr Integer RefParamBase = 0x100000;
@@ -239,9 +245,14 @@ std::string WriteProgramImage(const TProgramImage& Image);
 /// Reads and validates a program image; refuses a damaged one with EProgramImageError (or the
 /// reader's EReadError).
 TProgramImage ReadProgramImage(std::string_view Bytes);
+/// Raises EProgramImageError naming instruction At of Code and its source position.
+[[noreturn]] void RefuseInstruction(const std::vector<TProgItem>& Code, size_t At, const AnsiString& Why);
 /// Checks opcodes, operands, jump targets and data words; raises EProgramImageError naming the
 /// first bad instruction.
 void ValidateProgram(const TProgramImage& Image);
+/// Checks that every routine of the identifier table starts at an instruction of Image (or has no
+/// code: a routine declared forward and never given a body), so that no call runs data words.
+void ValidateEntryPoints(const TProgramImage& Image, TIdentList& Identifiers);
 
 void WriteCompilerState(TWriter& Writer, const TCompilerStateImage& State);
 void ReadCompilerState(TReader& Reader, TCompilerStateImage& State);
@@ -251,7 +262,9 @@ void ReadCompilerState(TReader& Reader, TCompilerStateImage& State);
 /// (readers that stop after the program image still read the rest). A saved program without that
 /// last section reads back with no defaults and no bounds.
 std::string WriteSavedProgram(const TCompilerStateImage& State, const TProgramImage& Image);
-TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State);
+/// Consumed, when given, receives the number of bytes the saved program took, and Bytes may go on
+/// after it: a last section that is not the identifiers' details is then taken for what follows.
+TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State, size_t* Consumed = nullptr);
 
 /// One instruction as text ("Add 3, 4", data words in brackets), for listings and tests.
 AnsiString DisassembleInstruction(const std::vector<TProgItem>& Code, size_t At);

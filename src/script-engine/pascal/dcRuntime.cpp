@@ -193,6 +193,26 @@ void ReadConstValue(TReader& Reader, Variant& Value) {
 void WriteIdentList(TWriter& Writer, TIdentList& List) { List.SaveToWriter(Writer); }
 void ReadIdentList(TReader& Reader, TIdentList& List) { List.LoadFromReader(Reader); }
 
+bool IsStepping(TBinProgSite& Runner) {
+  TScriptDebugger* D = Runner.GetDebugger();
+  return D && D->IsStepping();
+}
+
+void SetStepping(TBinProgSite& Runner, bool Value) {
+  if (TScriptDebugger* D = Runner.GetDebugger()) D->SetStepping(Value);
+}
+
+bool IsTerminated(TBinProgSite& Runner) {
+  TScriptDebugger* D = Runner.GetDebugger();
+  return D && D->IsTerminated();
+}
+
+void SetPaused(TBinProgSite& Runner, bool Value) {
+  if (TScriptDebugger* D = Runner.GetDebugger()) D->SetPaused(Value);
+}
+
+void ResumeRun(TBinProg& Program) { Program.Run(); }
+
 AnsiString CompileErrorText(std::string_view Message, Integer Column, Integer Line) {
   return Format("Error at Line: %d  Char: %d\r\n%s", {Line, Column, AnsiString(Message)});
 }

@@ -65,8 +65,11 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
     if (Failed) return;
     Failed = true;
     if (TStoppable::Requested()) return;
-    if (auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner()); Runner && Runner->Program())
-      PrintError(CompileErrorText(WideToUtf8(Info.Description), Char - 1, Line - 1));
+    auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner());
+    if (!Runner || !Runner->Program()) return;  // a compile error: it arrives as ECompilerError
+    Integer At, Column;
+    const AnsiString Text = WideToUtf8(Info.Description);
+    PrintError(Runner->ErrorPosition(At, Column) ? CompileErrorText(Text, Char - 1, Line - 1) : Text);
   };
   int Code = srOk;
   try {
@@ -77,9 +80,17 @@ int RunScriptFile(const std::string& File, const std::string& Proc, std::span<co
     if (Proc.empty()) {
       Scripter->RunMain("", Result);
     } else {
-      if (Scripter->Runner()->GetDispID(Proc) == -1) throw EScriptError("Undeclared identifier: " + Proc);
+      // The routine through the script's dispatch, as a host calls it, so that a failed call is
+      // seen (a name that is no routine, a wrong argument count).
+      const DISPID Id = Scripter->Runner()->GetDispID(Proc);
+      if (Id == -1) throw EScriptError("Undeclared identifier: " + Proc);
       std::vector<Variant> Values(Args.rbegin(), Args.rend());  // the last first
-      Scripter->CallScriptMethod(Proc, Integer(Values.size()), Values.data(), Result);
+      DISPPARAMS Params{Values.data(), nullptr, Cardinal(Values.size()), 0};
+      EXCEPINFO Info;
+      const HRESULT Status = Scripter->Runner()->GetScriptDispatch()->Invoke(Id, GUID_NULL, 0, DISPATCH_METHOD, Params,
+                                                                             &Result, &Info, nullptr);
+      if (FAILED(Status) && !Failed)
+        throw EScriptError(Info.Description.empty() ? DispatchErrorText(Status) : WideToUtf8(Info.Description));
     }
     if (Failed) Code = srFailed;
   } catch (const EAbort&) {

@@ -1,26 +1,31 @@
 #!/usr/bin/env python3
 """Times each script of bench/scripts through `quillwork run` beside the same program in python3
-and, when lua5.4 is installed, in Lua, several times each in turn, and prints the best times and
-the ratios of quillwork to each (at or below 1.0 means no slower). With --before, an older
-quillwork runs beside it in the same rounds.
+and, when lua5.4 is installed, in Lua, several times each in turn, and prints the best processor
+times (user and system) and the ratios of quillwork to each (at or below 1.0 means no slower).
+The script "startup" is an empty program: the ratios under "work" leave each side's start-up out,
+which is what the machine itself takes. With --before, an older quillwork runs beside it in the
+same rounds.
 
     bench/compare_scripts.py [--quillwork build/bin/quillwork] [--before OLD/quillwork]
                              [--rounds 5] [--lua lua5.4]
 """
 import argparse
 import os
+import resource
 import shutil
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def timed(command):
-    start = time.perf_counter()
+    """The processor time (user and system) the command took, and its output's words. Processor
+    time, not elapsed time, so that other work on a busy machine counts less."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     run = subprocess.run(command, capture_output=True, check=True)
-    return time.perf_counter() - start, run.stdout.split()
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), run.stdout.split()
 
 
 def main():
@@ -53,17 +58,27 @@ def main():
                 outputs[name][side] = out
 
     ratios = [side for side in ("python3", "lua") if side in sides]
+    against = ratios + (["before"] if "before" in sides else [])
+    startup = best.get("startup")
     header = f"{'script':10}" + "".join(f"{side:>11}" for side in sides)
     header += "".join(f"{'/' + side:>10}" for side in ratios)
+    if startup:
+        header += "   work:" + "".join(f"{'/' + side:>10}" for side in against)
     print(header)
+
+    def ratio(mine, theirs):
+        return f"{mine / theirs:10.2f}" if 0 < theirs != float("inf") and mine != float("inf") else f"{'-':>10}"
+
     for name in names:
         row = f"{name:10}"
         for side in sides:
             value = best[name][side]
             row += f"{value:10.3f}s" if value != float("inf") else f"{'-':>11}"
         for side in ratios:
-            theirs = best[name][side]
-            row += f"{best[name]['quillwork'] / theirs:10.2f}" if theirs != float("inf") else f"{'-':>10}"
+            row += ratio(best[name]["quillwork"], best[name][side])
+        if startup and name != "startup":
+            work = {side: best[name][side] - startup[side] for side in sides}
+            row += "        " + "".join(ratio(work["quillwork"], work[side]) for side in against)
         differ = [side for side, out in outputs[name].items() if out != outputs[name]["quillwork"]]
         if differ:
             row += f"  (output differs: {', '.join(differ)})"

@@ -278,11 +278,7 @@ bool FormHooksInstalled() { return Installed; }
 
 void Initialize_Rt_forms() {
   if (Installed) return;
-  if (!MessageDialogClass) {
-    TForm* Probe = CreateMessageDialog("", mtCustom, {mbOK});
-    MessageDialogClass = Probe->ClassType();
-    Free(Probe);
-  }
+  MessageDialogClass = TMessageForm::StaticClass();
   FormShowHook = &MessageDialogShown;
   FormReadHooks = {&BeginComponentData, &EndComponentData, &TranslateTextProperty};
   InsertControlHook = &ControlInserted;

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "base/Dispatch.h"
-#include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
 #include "script-engine/pascal/dcArith.h"
@@ -65,7 +64,8 @@ bool LeavesBlock(const TFinalInfo& T, Integer IP, Integer Target) {
 
 ComPtr<IDispatch> DispatchOf(const Variant& V) {
   ComPtr<IDispatch> D;
-  VariantToDispatch(V, D);
+  const TVarType T = V.Type();
+  if ((T & varTypeMask) == varDispatch || T == (varByRef | varVariant)) VariantToDispatch(V, D);
   return D;
 }
 
@@ -117,6 +117,43 @@ using TLabelTable = std::array<void*, LabelCount>;
 
 /// The operation of the marks after the last instruction (no image holds it).
 constexpr Integer EndOfCode = Integer(LabelCount) - 1;
+
+/// Operations the machine makes for itself when it loads an image; no image holds them. Each
+/// stands in place of the first of a run of instructions that nearly every loop and expression
+/// has, and runs the whole run at once when its operands are Integers; otherwise it runs the first
+/// instruction alone and the others follow as written. The instructions after the first stay
+/// where they are, so a jump to one of them runs it alone; the debug instantiation runs the plain
+/// code. Numbers: 1100.. the loops, 1200 + the operator's opcode, 1300 + the skip's opcode
+/// (1330.. the immediate forms, 1340.. the constant-source forms), 1400 + the operator's opcode.
+#define QW_FUSED_LOOPS(X)                                          \
+  X(ForUp, 1100)           /* Increment v; SkipGreater v, w; Jump */   \
+  X(ForUpImm, 1101)        /* Increment v; SkipGreaterImm v, n; Jump */ \
+  X(ForDown, 1102)         /* Decrement v; SkipLess v, w; Jump */      \
+  X(ForDownImm, 1103)      /* Decrement v; SkipLessImm v, n; Jump */   \
+  X(AssignIndexRead, 1104) /* Assign t, i; IndexRead t, a */ \
+  X(CallEnter, 1105)       /* Call r, the Enter r starts with */ \
+  X(PushCall, 1106)        /* Push x; Call r, the Enter r starts with */
+/// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
+constexpr Integer FusedAssignBase = 1200;
+/// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
+constexpr Integer FusedStoreBase = 1400;
+/// `Skip a, b` then `Jump`: the jump when the test fails.
+#define QW_FUSED_SKIPS(X)                                                                          \
+  X(SkipLessEqual, 1321, arith::IsLessEqual) X(SkipGreaterEqual, 1322, arith::IsGreaterEqual)     \
+  X(SkipEqual, 1323, arith::Equals) X(SkipNotEqual, 1324, !arith::Equals)                          \
+  X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
+constexpr Integer FusedSkipBase = 1300, FusedSkipImmBase = 1330 - ocSkipLessEqualImm,
+                  FusedSkipConstBase = 1340 - ocSkipLessEqual;
+#define QW_FUSED_SKIPS_IMM(X)                                                                     \
+  X(SkipLessEqualImm, 1330, <=, opCmpLE) X(SkipGreaterEqualImm, 1331, >=, opCmpGE)               \
+  X(SkipGreaterImm, 1334, >, opCmpGT) X(SkipLessImm, 1335, <, opCmpLT)
+enum : Integer {
+#define QW_FUSED_ENUM(Name, Number) ocFused##Name = Number,
+  QW_FUSED_LOOPS(QW_FUSED_ENUM)
+#undef QW_FUSED_ENUM
+};
+static_assert(FusedSkipBase + ocSkipLess == 1326 && FusedSkipImmBase + ocSkipLessImm == 1335 &&
+              FusedSkipConstBase + ocSkipLess == 1345);
 
 /// One entry of the dispatch table: an opcode and its operation.
 struct TLabelEntry {
@@ -214,8 +251,10 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
   const auto& Code = FImage.Code;
   auto Refuse = [&](size_t At, const AnsiString& Why) { RefuseInstruction(Code, At, Why); };
   FStarts.assign(Code.size(), false);
-  for (size_t At = 0; At < Code.size(); At += size_t(InstructionSlots(Code, At))) {
+  FExtent.assign(Code.size(), 1);
+  for (size_t At = 0; At < Code.size(); At += size_t(FExtent[At])) {
     FStarts[At] = true;
+    FExtent[At] = InstructionSlots(Code, At);
     Integer Op = BaseOpcode(Code[At].Op);
     bool Skip = (Op >= ocSkipLessEqual && Op <= ocSkipLess) || (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm);
     if (Skip && At + 1 < Code.size() && InstructionSlots(Code, At + 1) != 1)
@@ -239,13 +278,73 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
   FCode = FImage.Code;
   FCode.push_back({0, 0, EndOfCode});
   FCode.push_back({0, 0, EndOfCode});
+  Fuse();
   FStack.Push(Variant());
   DebugMode = FSite->GetDebugger() != nullptr;
 }
 
+void TBinProg::Fuse() {
+  FFused = FCode;
+  const auto& Code = FImage.Code;
+  const size_t Size = Code.size();
+  // Instruction At and the two after it, when each takes one slot.
+  auto Single = [&](size_t At) { return At < Size && FStarts[At] && InstructionSlots(Code, At) == 1; };
+  auto IsBinary = [](Integer Op) {
+    switch (Op) {
+#define QW_BINARY_CASE(Name) case oc##Name:
+      QW_BINARY_OPERATORS(QW_BINARY_CASE)
+#undef QW_BINARY_CASE
+      return true;
+      default: return false;
+    }
+  };
+  for (size_t At = 0; At + 1 < Size; ++At) {
+    if (!Single(At) || !Single(At + 1)) continue;
+    const TProgItem& I = Code[At];
+    const TProgItem& N = Code[At + 1];
+    Integer& Fused = FFused[At].Op;
+    switch (I.Op) {
+      case ocIncrement: case ocDecrement: {
+        const bool Up = I.Op == ocIncrement;
+        if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) break;
+        if (N.Op == (Up ? ocSkipGreater : ocSkipLess)) Fused = Up ? ocFusedForUp : ocFusedForDown;
+        else if (N.Op == (Up ? ocSkipGreaterImm : ocSkipLessImm)) Fused = Up ? ocFusedForUpImm : ocFusedForDownImm;
+        break;
+      }
+      case ocAssign:
+        if (N.A != I.A) break;
+        if (N.Op == ocIndexRead && N.B != I.A) Fused = ocFusedAssignIndexRead;
+        else if (IsBinary(BaseOpcode(N.Op))) Fused = FusedAssignBase + BaseOpcode(N.Op);
+        break;
+      case ocPush:
+        if (N.Op == ocCall) Fused = ocFusedPushCall;
+        break;
+      default:
+        if (IsBinary(BaseOpcode(I.Op)) && N.Op == ocAssign && N.B == I.A && N.A != I.A)
+          Fused = FusedStoreBase + BaseOpcode(I.Op);
+        break;
+      case ocSkipLessEqual: case ocSkipGreaterEqual: case ocSkipEqual: case ocSkipNotEqual: case ocSkipGreater:
+      case ocSkipLess:
+        if (N.Op == ocJump) Fused = FusedSkipBase + I.Op;
+        break;
+      case ocSkipLessEqualImm: case ocSkipGreaterEqualImm: case ocSkipGreaterImm: case ocSkipLessImm:
+        if (N.Op == ocJump) Fused = FusedSkipImmBase + I.Op;
+        break;
+      case ocConstSource + ocSkipLessEqual: case ocConstSource + ocSkipGreaterEqual: case ocConstSource + ocSkipEqual:
+      case ocConstSource + ocSkipNotEqual: case ocConstSource + ocSkipGreater: case ocConstSource + ocSkipLess:
+        if (N.Op == ocJump) Fused = FusedSkipConstBase + (I.Op - ocConstSource);
+        break;
+    }
+  }
+  // A call whose routine starts by making its frame (every compiled routine does) makes it too.
+  for (size_t At = 0; At < Size; ++At)
+    if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
+      FFused[At].Op = ocFusedCallEnter;
+}
+
 TBinProg::~TBinProg() {
   FDestroying = true;
-  Stop = true;
+  Stop.store(true, std::memory_order_relaxed);
 }
 
 // --- Operands and frames ------------------------------------------------------------------------
@@ -399,10 +498,13 @@ TBinProgState TBinProg::SaveState() {
   S.IP = IP;
   S.PendingTarget = FPendingTarget;
   S.PendingAction = FPending;
-  S.Tries = std::move(FTries);
-  S.Returns = std::move(FReturns);
-  FTries.clear();
-  FReturns.clear();
+  if (!FSpareStates.empty()) {
+    S.Tries.swap(FSpareStates.back().Tries);
+    S.Returns.swap(FSpareStates.back().Returns);
+    FSpareStates.pop_back();
+  }
+  S.Tries.swap(FTries);
+  S.Returns.swap(FReturns);
   return S;
 }
 
@@ -410,8 +512,11 @@ void TBinProg::RestoreState(TBinProgState&& S) {
   IP = S.IP;
   FPendingTarget = S.PendingTarget;
   FPending = S.PendingAction;
-  FTries = std::move(S.Tries);
-  FReturns = std::move(S.Returns);
+  S.Tries.swap(FTries);
+  S.Returns.swap(FReturns);
+  S.Tries.clear();
+  S.Returns.clear();
+  FSpareStates.push_back(std::move(S));
 }
 
 void TBinProg::RunProgram() { CallRoutine(0, {}, nullptr, nullptr); }
@@ -427,7 +532,7 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   const Integer Stack0 = FStack.Count(), Base0 = FFrameBase;
   const size_t Frames0 = FFrames.size();
   IP = Entry;
-  Stop = false;
+  Stop.store(false, std::memory_order_relaxed);
   SetPaused(*FSite, false);
 
   // A `var` parameter gets a cell below the frame holding its argument's value; the cell is
@@ -499,12 +604,18 @@ namespace {
 constexpr Integer MaxNestedRuns = 200;
 thread_local Integer NestedRuns = 0;
 
+/// One run of the machine: counted on the thread and on its program while it lasts.
 struct TNestedRun {
-  TNestedRun() {
+  Integer& Depth;
+  TNestedRun(Integer& ProgramDepth) : Depth(ProgramDepth) {
     if (NestedRuns >= MaxNestedRuns) throw EScriptError("Stack overflow");
     ++NestedRuns;
+    ++Depth;
   }
-  ~TNestedRun() { --NestedRuns; }
+  ~TNestedRun() {
+    --NestedRuns;
+    --Depth;
+  }
   TNestedRun(const TNestedRun&) = delete;
   TNestedRun& operator=(const TNestedRun&) = delete;
 };
@@ -512,11 +623,10 @@ struct TNestedRun {
 }  // namespace
 
 void TBinProg::Run() {
-  TNestedRun Nested;
-  Stop = false;
+  TNestedRun Nested(FRunDepth);
+  Stop.store(false, std::memory_order_relaxed);
   // The memory bound counts from the outermost run of this program.
-  if (FRunDepth++ == 0 && MemoryLimit > 0) FMemoryBase = HeapInUse();
-  TScopeExit Leave([this] { --FRunDepth; });
+  if (FRunDepth == 1 && MemoryLimit > 0) FMemoryBase = HeapInUse();
   TScriptDebugger* D = FSite->GetDebugger();
   if (D) D->SetPaused(false);
   for (;;) {
@@ -594,10 +704,10 @@ void TBinProg::EndStep() {
 }
 
 void TBinProg::Pause(TScriptDebugger* D) {
-  Stop = true;
+  Stop.store(true, std::memory_order_relaxed);
   EndStep();
   D->SetPaused(true);
-  Stop = D->IsTerminated();
+  Stop.store(D->IsTerminated(), std::memory_order_relaxed);
 }
 
 void TBinProg::DebugHook(Integer At) {
@@ -847,7 +957,9 @@ template <bool Debug>
 bool TBinProg::Execute() {
   // The code ends in two end marks, which every way of moving IP forward reaches before it can
   // go further (a skip passes over one instruction at most); jumps and returns stay inside.
-  const TProgItem* const Code = FCode.data();
+  const TProgItem* const Code = Debug ? FCode.data() : FFused.data();
+  const TProgItem* const Plain = FCode.data();
+  const Integer* const Extent = FExtent.data();
   const Integer Count = static_cast<Integer>(FImage.Code.size());
   const Variant* const Consts = FImage.Constants.data();
   Variant* const Globals = FGlobals.data();
@@ -907,7 +1019,19 @@ bool TBinProg::Execute() {
 #define QW_IF_N(...)
 #define QW_LABEL_ENTRY(Name, Number, OperandA, OperandB, Data, Form) \
   {Number, &&L_##Name}, QW_IF_##Form({ocConstSource + Number, &&K_##Name}, )
-  static const TLabelEntry Entries[] = {QW_OPCODES(QW_LABEL_ENTRY)};
+#define QW_FUSED_LOOP_ENTRY(Name, Number) {Number, &&F_##Name},
+#define QW_FUSED_ASSIGN_ENTRY(Name) {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name},
+#define QW_FUSED_SKIP_ENTRY(Name, Number, Test) \
+  {FusedSkipBase + oc##Name, &&FS_##Name}, {FusedSkipConstBase + oc##Name, &&FSK_##Name},
+#define QW_FUSED_SKIP_IMM_ENTRY(Name, Number, Rel, VarOp) {FusedSkipImmBase + oc##Name, &&FS_##Name},
+  static const TLabelEntry Entries[] = {QW_OPCODES(QW_LABEL_ENTRY) QW_FUSED_LOOPS(QW_FUSED_LOOP_ENTRY)
+                                            QW_BINARY_OPERATORS(QW_FUSED_ASSIGN_ENTRY)
+                                                QW_FUSED_SKIPS(QW_FUSED_SKIP_ENTRY)
+                                                    QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM_ENTRY)};
+#undef QW_FUSED_LOOP_ENTRY
+#undef QW_FUSED_ASSIGN_ENTRY
+#undef QW_FUSED_SKIP_ENTRY
+#undef QW_FUSED_SKIP_IMM_ENTRY
 #undef QW_LABEL_ENTRY
   static const TLabelTable LabelTable = MakeLabelTable(Entries, &&L_Invalid, &&End);
   void* const* const Labels = LabelTable.data();
@@ -961,6 +1085,136 @@ L_Jump:
   Ip = I->A;
   QW_POLL
   QW_NEXT;
+      // The fused operations (see QW_FUSED_LOOPS); Ip is the instruction after the first.
+      // A for loop's step, test and jump back.
+#define QW_FUSED_FOR(Name, First, Delta, Rel, Limit)                \
+      F_##Name: {                                                   \
+        if constexpr (Debug) goto L_Invalid;                        \
+        Variant& V = Var(I->A);                                     \
+        const TProgItem& Test = Plain[Ip];                          \
+        const Variant* Bound = Limit;                               \
+        if (IsInt(V) && (!Bound || IsInt(*Bound))) {                \
+          const Integer Value = arith::Wrap(Int64(V.RawInteger()) + Delta); \
+          arith::PutPlain(V, Value);                                \
+          if (Value Rel (Bound ? Bound->RawInteger() : Test.B)) {   \
+            Ip += 2;                                                \
+            QW_NEXT;                                                \
+          }                                                         \
+          Ip = Plain[Ip + 1].A;                                     \
+          QW_POLL                                                   \
+          QW_NEXT;                                                  \
+        }                                                           \
+        goto L_##First;                                             \
+      }
+      QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(Test.B))
+      QW_FUSED_FOR(ForUpImm, Increment, 1, >, nullptr)
+      QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(Test.B))
+      QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
+#undef QW_FUSED_FOR
+      // An element read at a variable index.
+      F_AssignIndexRead: {
+        if constexpr (Debug) goto L_Invalid;
+        const Variant& Index = Var(I->B);
+        if (IsInt(Index)) {
+          Variant& Into = Var(I->A);
+          const Variant& From = Target(Var(Plain[Ip].B));
+          const Variant* E = VarArrayElement(From, Index.RawInteger());
+          if (E && &Into != &From) {
+            Into = *E;
+            ++Ip;
+            QW_NEXT;
+          }
+        }
+        goto L_Assign;
+      }
+      // t := x op y, the operator's Integer path inline.
+#define QW_FUSED_ASSIGN(Name)                                                     \
+      FA_##Name: {                                                                \
+        if constexpr (Debug) goto L_Invalid;                                      \
+        const TProgItem& N = Plain[Ip];                                           \
+        const Variant& X = Var(I->B);                                             \
+        const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B);        \
+        Variant& T = Var(I->A);                                                   \
+        if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {                     \
+          arith::PutPlain(T, X.RawInteger());                                     \
+          At = Ip++;                                                              \
+          arith::Name(T, Y);                                                      \
+          QW_NEXT;                                                                \
+        }                                                                         \
+        goto L_Assign;                                                            \
+      }
+      QW_BINARY_OPERATORS(QW_FUSED_ASSIGN)
+#undef QW_FUSED_ASSIGN
+      // z := t op y, and t keeps it too.
+#define QW_FUSED_STORE(Name)                                                      \
+      FT_##Name: {                                                                \
+        if constexpr (Debug) goto L_Invalid;                                      \
+        const bool FromConstant = Plain[At].Op >= ocConstSource;                  \
+        Variant& T = Var(I->A);                                                   \
+        const Variant& Y = FromConstant ? Consts[I->B] : Var(I->B);               \
+        if (IsInt(T) && IsInt(Y)) {                                               \
+          arith::Name(T, Y);                                                      \
+          Variant& Z = Var(Plain[Ip].A);                                          \
+          if (IsInt(T) && IsPlain(Z)) {                                           \
+            arith::PutPlain(Z, T.RawInteger());                                   \
+            ++Ip;                                                                 \
+          }                                                                       \
+          QW_NEXT;                                                                \
+        }                                                                         \
+        if (FromConstant) Src = &Consts[I->B];                                    \
+        goto L_##Name;                                                            \
+      }
+      QW_BINARY_OPERATORS(QW_FUSED_STORE)
+#undef QW_FUSED_STORE
+      // A call, and the frame its routine starts by making.
+#define QW_CALL_AND_ENTER(Routine, ReturnTo)           \
+      {                                                \
+        const Integer Entry = (Routine);               \
+        FReturns.push_back(ReturnTo);                  \
+        const TProgItem& E = Plain[Entry];             \
+        At = Entry;                                    \
+        Ip = IP = Entry + 1;                           \
+        Enter(E.A, E.B);                               \
+        Base = FFrameBase;                             \
+        QW_NEXT;                                       \
+      }
+      F_CallEnter:
+        if constexpr (Debug) goto L_Invalid;
+        QW_CALL_AND_ENTER(I->A, Ip)
+      F_PushCall: {
+        if constexpr (Debug) goto L_Invalid;
+        const Variant& V = Var(I->A);
+        if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V))); else FStack.Push(V);
+        if (FFused[size_t(Ip)].Op != ocFusedCallEnter) {  // a plain call runs as written
+          QW_NEXT;
+        }
+        At = Ip;
+        QW_CALL_AND_ENTER(Plain[Ip].A, Ip + 1)
+      }
+#undef QW_CALL_AND_ENTER
+      // A test and the jump it passes over: the jump when the test fails.
+#define QW_FUSED_SKIP_JUMP(Label, Passes)  \
+      Label: {                             \
+        if constexpr (Debug) goto L_Invalid; \
+        if (Passes) {                      \
+          ++Ip;                            \
+          QW_NEXT;                         \
+        }                                  \
+        Ip = Plain[Ip].A;                  \
+        QW_POLL                            \
+        QW_NEXT;                           \
+      }
+#define QW_FUSED_SKIP(Name, Number, Test)                        \
+      QW_FUSED_SKIP_JUMP(FS_##Name, Test(Var(I->A), Var(I->B)))  \
+      QW_FUSED_SKIP_JUMP(FSK_##Name, Test(Var(I->A), Consts[I->B]))
+      QW_FUSED_SKIPS(QW_FUSED_SKIP)
+#undef QW_FUSED_SKIP
+#define QW_FUSED_SKIP_IMM(Name, Number, Rel, VarOp)                                           \
+      QW_FUSED_SKIP_JUMP(FS_##Name, IsInt(Var(I->A)) ? Var(I->A).RawInteger() Rel I->B         \
+                                                     : arith::CompareGeneral(Var(I->A), Variant(I->B), VarOp))
+      QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM)
+#undef QW_FUSED_SKIP_IMM
+#undef QW_FUSED_SKIP_JUMP
       L_Nop: QW_NEXT;
       // The operators: the arithmetic core's functions, the Integer fast paths inline. `+` onto a
       // variable appends in place to a string only it holds (a step of Inc and Dec is a `+`).
@@ -1065,12 +1319,12 @@ L_Jump:
       L_MultiIndexRead: L_MultiIndexWrite:
         IP = Ip;
         MultiIndex(At, Base, Op == ocMultiIndexWrite);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        Ip = At + Extent[At];
         QW_NEXT;
       L_NewArrayDims:
         IP = Ip;
         NewArrayDims(At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        Ip = At + Extent[At];
         QW_NEXT;
       L_MakeRef: {
         const Integer To = Handle(I->A, Base), From = Handle(I->B, Base);
@@ -1178,7 +1432,7 @@ L_Jump:
           CallExternal(At, Base);
         else
           CallByName(Op, At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        Ip = At + Extent[At];
         QW_CALLED_OUT
         QW_NEXT;
       L_PushObject: FObjects.push_back(DispatchOf(Var(I->A))); QW_NEXT;

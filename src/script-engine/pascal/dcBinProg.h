@@ -304,12 +304,19 @@ private:
   const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
 
   TProgramImage FImage;
-  /// The image's code followed by two end marks: what the dispatch loop runs.
+  /// The image's code followed by two end marks: what the debug instantiation runs, and where
+  /// the fused operations read the instructions they stand for.
   std::vector<TProgItem> FCode;
+  /// FCode with the machine's fused operations in place of the first instruction of each run
+  /// they stand for: what the dispatch loop runs outside the debugger.
+  std::vector<TProgItem> FFused;
+  void Fuse();
   TBinProgSite* FSite;
   std::vector<Variant> FGlobals;
   /// Which slots of the code start an instruction (the others hold data words).
   std::vector<bool> FStarts;
+  /// The slots each instruction takes, by its first slot.
+  std::vector<Integer> FExtent;
   /// Parameter count of each routine by identifier-table index.
   std::vector<Integer> FParamCounts;
   /// Native call records by name number, resolved when the image is loaded.
@@ -323,6 +330,9 @@ private:
   std::vector<ComPtr<IDispatch>> FWith;
   /// By name number.
   std::vector<TNameHit> FNameHits;
+  /// Emptied stacks of finished nested runs, kept for the next with their room, so that a call
+  /// from outside allocates nothing for them.
+  std::vector<TBinProgState> FSpareStates;
   std::atomic<bool> FAbort{false};
   Int64 FMemoryBase = 0;
   Integer FRunDepth = 0;

@@ -1,5 +1,8 @@
 #include "Host.h"
 
+#include "HostMainWindow.h"
+#include "ui/Forms.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -31,6 +34,12 @@ void TMessages::Add(std::string_view Class, std::string_view Text) {
   FLines.push_back(std::move(Line));
 }
 
+std::vector<std::string> TMessages::LinesSince(std::size_t From) {
+  std::lock_guard Guard(FLock);
+  if (From >= FLines.size()) return {};
+  return {FLines.begin() + std::ptrdiff_t(From), FLines.end()};
+}
+
 // -- user-interface manager -----------------------------------------------------------------------
 
 HRESULT TGUIManager::StatusBar_GetState(Integer Index, WideString* Result) {
@@ -38,6 +47,11 @@ HRESULT TGUIManager::StatusBar_GetState(Integer Index, WideString* Result) {
     auto It = FPanes.find(Index);
     *Result = It == FPanes.end() ? WideString() : It->second;
   });
+}
+
+WideString TGUIManager::Pane(Integer Index) const {
+  auto It = FPanes.find(Index);
+  return It == FPanes.end() ? WideString() : It->second;
 }
 
 HRESULT TGUIManager::StatusBar_SetState(Integer Index, const WideString& S) {
@@ -278,7 +292,52 @@ HRESULT TClient::GetCurrentView(IServerDocumentView** Result) {
 
 HRESULT TClient::ShowDocument(IServerDocument* ADocument) {
   return SafeCall([&] {
-    if (ADocument) FHost.Messages.Add("Documents", "shown " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, ADocument)));
+    if (!ADocument) return;
+    FHost.Messages.Add("Documents", "shown " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, ADocument)));
+    if (FHost.MainWindow) FHost.MainWindow->ShowDocument(ADocument);
+  });
+}
+
+HRESULT TClient::SetCurrentView(IServerDocumentView* Value) {
+  return SafeCall([&] { FHost.CurrentView = Value; });
+}
+
+// The module's forms take the host's windows as owner and application window.
+HRESULT TClient::GetApplicationHandle(Integer* Result) {
+  return SafeCall([&] { *Result = Application ? Integer(Application->Handle()) : 0; });
+}
+
+HRESULT TClient::GetMainWindowHandle(Integer* Result) {
+  return SafeCall([&] { *Result = FHost.MainWindow ? Integer(FHost.MainWindow->Form()->Handle()) : 0; });
+}
+
+HRESULT TClient::GetRealMainWindowHandle(Cardinal* Result) {
+  return SafeCall([&] { *Result = FHost.MainWindow ? Cardinal(FHost.MainWindow->Form()->Handle()) : 0; });
+}
+
+HRESULT TClient::AddServerView(IServerView* AView) {
+  return SafeCall([&] {
+    if (!AView) return;
+    FHost.Panels.emplace_back(AView);
+    if (FHost.MainWindow) FHost.MainWindow->AddPanel(AView);
+  });
+}
+
+HRESULT TClient::RemoveServerView(IServerView* AView) {
+  return SafeCall([&] {
+    if (FHost.MainWindow) FHost.MainWindow->RemovePanel(AView);
+    std::erase(FHost.Panels, ComPtr<IServerView>(AView));
+  });
+}
+
+HRESULT TClient::GetServerViewFromName(const WideString& ViewName, IServerView** Result) {
+  return SafeCall([&] {
+    *Result = nullptr;
+    for (const ComPtr<IServerView>& View : FHost.Panels)
+      if (WideSameText(OleCheck(&IServerView::GetViewName, View), ViewName)) {
+        *Result = ComPtr<IServerView>(View).Detach();
+        return;
+      }
   });
 }
 
@@ -349,6 +408,23 @@ void THost::RemoveSynchronize(IThreadSynchronize* Sync) {
   std::lock_guard Guard(FSyncLock);
   auto It = std::find(FSyncQueue.begin(), FSyncQueue.end(), Sync);
   if (It != FSyncQueue.end()) FSyncQueue.erase(It);
+}
+
+void THost::CloseDocument(IServerDocument* Document) {
+  ComPtr<IServerDocument> Doc(Document);
+  std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
+  Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
+  if (CurrentView && OleCheck(&IServerDocumentView::GetOwnerDocument, CurrentView).Get() == Doc.Get())
+    CurrentView = nullptr;
+  for (const ComPtr<IServerModule>& Module : Modules) {
+    const Integer Count = OleCheck(&IServerModule::GetDocumentCount, Module);
+    for (Integer I = 0; I < Count; ++I)
+      if (OleCheck(&IServerModule::GetDocuments, Module, I).Get() == Doc.Get()) {
+        OleCheck(Module->DestroyDocument(Doc.Get()));
+        Messages.Add("Documents", "closed " + File + (Owned ? " (owned)" : ""));
+        return;
+      }
+  }
 }
 
 void THost::Idle() {

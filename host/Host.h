@@ -39,6 +39,8 @@ class TMessages {
 public:
   void Add(std::string_view Class, std::string_view Text);
   const std::vector<std::string>& Lines() const { return FLines; }
+  /// The lines from index From on (workers may add meanwhile).
+  std::vector<std::string> LinesSince(std::size_t From);
 
 private:
   std::mutex FLock;
@@ -53,6 +55,8 @@ public:
   qw::HRESULT StatusBar_SetState(qw::Integer Index, const qw::WideString& S) override;
   /// Every text set, in order, as "pane: text".
   const std::vector<std::string>& StatusHistory() const { return FHistory; }
+  /// The text of a pane, empty when none was set.
+  qw::WideString Pane(qw::Integer Index) const;
 
 private:
   std::map<qw::Integer, qw::WideString> FPanes;
@@ -87,6 +91,7 @@ private:
 };
 
 class THost;
+class TMainWindow;
 
 /// Runs host commands by process name ("Server:Command"): the host's own table first, then the
 /// command launcher of the server module of that name.
@@ -144,6 +149,14 @@ public:
   qw::HRESULT ShowDocument(qw::RT_ClientServerInterface::IServerDocument* ADocument) override;
   qw::HRESULT GetDocumentByPath(const qw::WideString& AFilePath,
                                 qw::RT_ClientServerInterface::IServerDocument** Result) override;
+  qw::HRESULT SetCurrentView(IServerDocumentView* Value) override;
+  qw::HRESULT GetApplicationHandle(qw::Integer* Result) override;
+  qw::HRESULT GetMainWindowHandle(qw::Integer* Result) override;
+  qw::HRESULT GetRealMainWindowHandle(qw::Cardinal* Result) override;
+  qw::HRESULT AddServerView(qw::RT_ClientServerInterface::IServerView* AView) override;
+  qw::HRESULT RemoveServerView(qw::RT_ClientServerInterface::IServerView* AView) override;
+  qw::HRESULT GetServerViewFromName(const qw::WideString& ViewName,
+                                    qw::RT_ClientServerInterface::IServerView** Result) override;
 
 private:
   THost& FHost;
@@ -170,6 +183,13 @@ public:
   std::vector<qw::ComPtr<IServerModule>> Modules;
   /// The view the user works in (the client's current view); nil when none.
   qw::ComPtr<IServerDocumentView> CurrentView;
+  /// The panels the modules handed over (AddServerView), in order.
+  std::vector<qw::ComPtr<qw::RT_ClientServerInterface::IServerView>> Panels;
+  /// The main window, while there is one: it shows the documents and docks the panels.
+  TMainWindow* MainWindow = nullptr;
+
+  /// Closes a document of a module: its module destroys it; the messages panel says so.
+  void CloseDocument(qw::RT_ClientServerInterface::IServerDocument* Document);
 
   /// The synchronize service: objects that workers hand over, run on the main thread.
   void Synchronize(IThreadSynchronize* Sync);

@@ -12,6 +12,7 @@
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
 #include "rtl/RT_Workspace.h"
+#include "rtl/Rt_Param.h"
 
 namespace qwhost {
 
@@ -60,6 +61,17 @@ HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass,
     if (Class.size() >= 2 && Class.front() == '[' && Class.back() == ']')
       Class = Class.substr(1, Class.size() - 2);
     FMessages.Add(Class, WideToUtf8(MessageText));
+  });
+}
+
+HRESULT THostMessagesManager::AddMessageParametric(AnsiChar* MessageParams, AnsiChar*) {
+  return SafeCall([&] {
+    auto Value = [&](std::string_view Name) {
+      AnsiString V;
+      GetState_ParameterValue(MessageParams, Name, V);
+      return DecodeParameterString(V);
+    };
+    FMessages.Add(Value("Class"), Value("Text"));
   });
 }
 

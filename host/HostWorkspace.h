@@ -41,6 +41,9 @@ public:
                          const qw::WideString& MessageCallBackParameters, qw::Integer ImageIndex,
                          qw::Boolean ReplaceLastMessageIfSameClass, qw::Integer AReserved1,
                          qw::Integer AReserved2) override;
+  /// The message described by a parameter string ("Class=...|Text=..."): its values are decoded,
+  /// so the panel shows a tool's line as the tool wrote it.
+  qw::HRESULT AddMessageParametric(qw::AnsiChar* MessageParams, qw::AnsiChar* MessageCallBackParameters) override;
 
 private:
   TMessages& FMessages;

@@ -39,15 +39,16 @@ void PrintRunHelp() {
 }
 
 /// Waits for Ctrl+C on a thread of its own and stops the script then; SIGUSR2 ends the watch.
-/// Both signals are blocked in every thread, so that only this one takes them.
+/// Both signals are blocked from its making on, before the module is loaded, so that every thread
+/// the module starts inherits the mask and only the watch takes them; a Ctrl+C before the watch
+/// starts waits for it.
 class TInterruptWatch {
 public:
-  explicit TInterruptWatch(TStopScript Stop) : FStop(Stop) {
+  TInterruptWatch() {
     sigemptyset(&FSignals);
     sigaddset(&FSignals, SIGINT);
     sigaddset(&FSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &FSignals, &FSaved);
-    FStarted = pthread_create(&FThread, nullptr, &Watch, this) == 0;
   }
   ~TInterruptWatch() {
     if (FStarted) {
@@ -59,6 +60,11 @@ public:
   TInterruptWatch(const TInterruptWatch&) = delete;
   TInterruptWatch& operator=(const TInterruptWatch&) = delete;
 
+  void Start(TStopScript Stop) {
+    FStop = Stop;
+    FStarted = pthread_create(&FThread, nullptr, &Watch, this) == 0;
+  }
+
 private:
   static void* Watch(void* Self) {
     auto* W = static_cast<TInterruptWatch*>(Self);
@@ -66,7 +72,7 @@ private:
     while (sigwait(&W->FSignals, &Signal) == 0 && Signal == SIGINT) W->FStop();
     return nullptr;
   }
-  TStopScript FStop;
+  TStopScript FStop = nullptr;
   sigset_t FSignals, FSaved;
   pthread_t FThread{};
   bool FStarted = false;
@@ -108,21 +114,23 @@ int RunScriptCommand(int ArgCount, char** Args) {
   const std::string Path = ExpandFileName(File);
 
   const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
-  void* Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!Module) {
-    std::fprintf(stderr, "quillwork run: cannot load %s: %s\n", Lib.c_str(), dlerror());
-    return 2;
-  }
-  auto Run = reinterpret_cast<TRunScript>(dlsym(Module, "QuillworkRunScript"));
-  auto Stop = reinterpret_cast<TStopScript>(dlsym(Module, "QuillworkStopScript"));
-  if (!Run || !Stop) {
-    std::fprintf(stderr, "quillwork run: %s runs no scripts\n", Lib.c_str());
-    dlclose(Module);
-    return 2;
-  }
   int Code;
+  void* Module;
   {
-    TInterruptWatch Watch(Stop);
+    TInterruptWatch Watch;
+    Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!Module) {
+      std::fprintf(stderr, "quillwork run: cannot load %s: %s\n", Lib.c_str(), dlerror());
+      return 2;
+    }
+    auto Run = reinterpret_cast<TRunScript>(dlsym(Module, "QuillworkRunScript"));
+    auto Stop = reinterpret_cast<TStopScript>(dlsym(Module, "QuillworkStopScript"));
+    if (!Run || !Stop) {
+      std::fprintf(stderr, "quillwork run: %s runs no scripts\n", Lib.c_str());
+      dlclose(Module);
+      return 2;
+    }
+    Watch.Start(Stop);
     Code = Run(Path.c_str(), Proc.c_str(), int(ProcArgs.size()), ProcArgs.data());
   }
   std::fflush(stdout);

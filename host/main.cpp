@@ -1,6 +1,7 @@
 // The test host: loads the module library and plays the host's part.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "Host.h"
+#include "HostMainWindow.h"
 #include "RunCommand.h"
 #include "base/Clock.h"
 #include "base/ErrorInfo.h"
@@ -16,10 +18,14 @@
 #include "base/SafeCall.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
+#include "platform/Display.h"
+#include "platform/Window.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/HostExports.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/RT_Workspace.h"
+#include "ui/Forms.h"
+#include "ui/Startup.h"
 
 namespace qwhost {
 
@@ -47,6 +53,11 @@ void PrintHelp(THost& Host) {
       "  --save          saves every opened document (refused while another program owns it)\n"
       "  --run SECONDS   keeps the host's loop (timers, idle work) running that long before the\n"
       "                  documents are closed; a document checks its file's lock every 10 s\n"
+      "\n"
+      "The main window shows each opened document in a tab, the module's panels docked beside\n"
+      "and below, the messages panel and the status bar. On a display (DISPLAY set and\n"
+      "reachable, QUILLWORK_HEADLESS not 1) it stays until it is closed, or --run SECONDS\n"
+      "pass; without one the windows are drawn off screen and the host ends after --run.\n"
       "\n"
       "It loads libquillwork.so from its own folder and, once the module offers ServerFactory,\n"
       "creates the module object and hands it the host's client. Today the host offers:\n"
@@ -96,8 +107,8 @@ std::string ErrorText(HRESULT Status) {
 /// Opens the files as documents of the module, saves them when asked, runs the host's loop for
 /// the time given and closes them. Answers the exit code: 1 when a document failed.
 template <class TOpens>
-int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool Save,
-                 double RunSeconds) {
+int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Server,
+                 const TOpens& Opens, bool Save, double RunSeconds) {
   int Exit = 0;
   std::vector<ComPtr<IServerDocument>> Documents;
   for (const auto& Open : Opens) {
@@ -119,6 +130,7 @@ int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool S
     Host.Workspace.AddFreeDocument(Open.File);
     std::fflush(stdout);
     Documents.push_back(Doc);
+    Window.AddDocument(Doc.Get());
   }
   if (Save)
     for (const ComPtr<IServerDocument>& Doc : Documents) {
@@ -130,12 +142,23 @@ int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool S
       std::fflush(stdout);
       if (!Ok) Exit = 1;
     }
-  UInt64 End = GetTickCount64() + UInt64(RunSeconds * 1000);
+  // On a display the host runs until its window is closed (or the time given passes); off screen
+  // for the time given.
+  Window.Form()->Show();
+  const bool Timed = !Shown || RunSeconds >= 0;
+  const UInt64 End = GetTickCount64() + UInt64(std::max(0.0, RunSeconds) * 1000);
   do {
+    Application->ProcessMessages();
     Host.Idle();
-    if (GetTickCount64() < End) Sleep(20);
-  } while (GetTickCount64() < End);
+    Window.Refresh();
+    if (Window.Closed() || Application->Terminated()) break;
+    UInt64 Now = GetTickCount64();
+    if (Timed && Now >= End) break;
+    // Input wakes the loop at once; the host's timers are looked at every 20 ms.
+    MsgWaitForMultipleObjects(0, nullptr, 0, DWORD(Timed ? std::min<UInt64>(20, End - Now) : 20), QS_ALLINPUT);
+  } while (true);
   for (const ComPtr<IServerDocument>& Doc : Documents) {
+    Window.RemoveDocument(Doc.Get());
     std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
     Boolean Owned = OleCheck(&IServerDocument::OwnsFile, Doc);
     OleCheck(Server->DestroyDocument(Doc.Get()));
@@ -144,6 +167,9 @@ int RunDocuments(THost& Host, IServerModule* Server, const TOpens& Opens, bool S
   }
   return Exit;
 }
+
+template <class TOpens>
+int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double RunSeconds);
 
 int Main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "run") return RunScriptCommand(argc - 2, argv + 2);
@@ -158,7 +184,7 @@ int Main(int argc, char** argv) {
   std::vector<TOpen> Opens;
   std::string Kind = RT_Workspace::cDocKind_QuillworkDSUnit;
   bool Save = false;
-  double RunSeconds = 0;
+  double RunSeconds = -1;  // not given
   for (int I = 1; I < argc; ++I) {
     std::string_view Arg = argv[I];
     if (Arg == "--help" || Arg == "-h") {
@@ -185,6 +211,25 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr,
                  "quillwork: the workspace library is missing; the module sees no workspace\n");
 
+  // The host's own class library, its windows shown on the display when there is one.
+  for (void (*Start)() : {Initialize_Forms, Initialize_Menus, Initialize_StdCtrls, Initialize_ExtCtrls,
+                          Initialize_ComCtrls, Initialize_Buttons, Initialize_Dialogs})
+    Start();
+  const bool Shown = StartDisplay();
+  int Exit = RunModule(Host, Shown, Opens, Save, RunSeconds);
+  StopDisplay();
+  Finalize_Forms();
+  return Exit;
+}
+
+template <class TOpens>
+int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double RunSeconds) {
+  TMainWindow Window(Host);
+  Host.MainWindow = &Window;
+  struct TDetach {
+    THost& Host;
+    ~TDetach() { Host.MainWindow = nullptr; }
+  } Detach{Host};
   std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
   void* Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!Module) {
@@ -210,8 +255,12 @@ int Main(int argc, char** argv) {
       std::printf("quillwork: module %s created.\n",
                   WideToUtf8(OleCheck(&IServerModule::GetModuleName, Server)).c_str());
       std::fflush(stdout);
-      Exit = RunDocuments(Host, Server.Get(), Opens, Save, RunSeconds);
+      Exit = RunDocuments(Host, Window, Shown, Server.Get(), Opens, Save, RunSeconds);
     }
+    // The module's panels leave the window before the module goes.
+    for (const auto& Panel : Host.Panels) Window.RemovePanel(Panel.Get());
+    Host.Panels.clear();
+    Host.CurrentView = nullptr;
     Host.Modules.clear();
   }
   dlclose(Module);

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "base/Strings.h"
 #include "ui/Startup.h"
 #include "rtl/ClientProcs.h"
-#include "rtl/RT_ServerImplementation_Navigation.h"
 #include "rtl/Startup.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/tessel/Startup.h"
 #include "rtl/xp/XPUtils.h"
 #include "script-engine/Startup.h"
 #include "script-engine/scripter/ScriptRun.h"
+#include "editor/Startup.h"
+#include "module/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
   return "Quillwork";
@@ -29,26 +29,17 @@ extern "C" __attribute__((visibility("default"))) void QuillworkStopScript() { q
 
 namespace {
 
-// The control library's look and link labels follow the host: the Luna preference, and links that
-// go to the host's navigation (a new task page for the second style). The runtime library, which
-// owns the navigation, sits beside the control library and cannot set them itself.
-void ConnectControlLibrary() {
-  qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetPrefUseLuna();
-  qw::NavigateHandler = [](const qw::AnsiString& Link) { qw::NavigateToAddress(qw::Utf8ToWide(Link)); };
-  qw::NavigateInNewWindowHandler = [](const qw::AnsiString& Link) {
-    qw::OpenAddressOrTask(qw::Utf8ToWide(Link));
-  };
-}
-
-void DisconnectControlLibrary() {
-  qw::NavigateHandler = nullptr;
-  qw::NavigateInNewWindowHandler = nullptr;
-}
+// The control library's look follows the host's Luna preference. The runtime library, which
+// reads the preference, sits beside the control library and cannot set it itself.
+void ConnectControlLibrary() { qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetPrefUseLuna(); }
 
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
-// library and the script engine. They stop in reverse order.
+// library, the script engine, the languages' symbol information (whose parse thread stops
+// before the engine does) and the module's code designers. They stop in reverse order. A unit
+// that plugs hooks into a lower layer installs its table in its start-up and puts the previous
+// one back in its shut-down, so the tables nest as the units do (base/Hooks.h).
 struct TUnitStart {
   void (*Initialize)();
   void (*Finalize)();
@@ -74,20 +65,41 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_Rt_Util_Windows},
     {qw::Initialize_RT_VHDLSynthesis, nullptr},
     {qw::Initialize_RT_PCBProcs, qw::Finalize_RT_PCBProcs},
+    {qw::Initialize_RT_PCBApi, qw::Finalize_RT_PCBApi},
+    {qw::Initialize_RT_FilterExpressions, qw::Finalize_RT_FilterExpressions},
+    {nullptr, qw::Finalize_RT_NavigationPanel},
     {qw::Initialize_XPImages, qw::Finalize_XPImages},
     {qw::Initialize_AlphaImage, qw::Finalize_AlphaImage},
     {qw::Initialize_XPUtils, qw::Finalize_XPUtils},
-    {ConnectControlLibrary, DisconnectControlLibrary},
+    {ConnectControlLibrary, nullptr},
     {qw::Initialize_XPLabels, nullptr},
     {qw::Initialize_XPEdits, qw::Finalize_XPEdits},
     {qw::Initialize_XPSpinEdits, nullptr},
-    {qw::Initialize_XPSpeedButtons, nullptr},
-    {qw::Initialize_WinXPButtons, nullptr},
+    {qw::Initialize_XPSpeedButtons, qw::Finalize_XPSpeedButtons},
+    {qw::Initialize_WinXPButtons, qw::Finalize_WinXPButtons},
     {qw::Initialize_XPScrolls, nullptr},
     {qw::Initialize_XPExtCtrls, nullptr},
     {qw::Initialize_XPDoubleRect, nullptr},
     {qw::Initialize_XPLists, nullptr},
     {qw::Initialize_XPCombo, nullptr},
+    {qw::Initialize_XPUxTheme, qw::Finalize_XPUxTheme},
+    {nullptr, qw::Finalize_XPSkins},
+    {qw::Initialize_XPPanels, nullptr},
+    {qw::Initialize_XPExtPanels, nullptr},
+    {qw::Initialize_XPSplit, nullptr},
+    {qw::Initialize_XPThemeForm, qw::Finalize_XPThemeForm},
+    {qw::Initialize_XPPageControl, qw::Finalize_XPPageControl},
+    {qw::Initialize_XPGroups, nullptr},
+    {qw::Initialize_XPExtEdits, qw::Finalize_XPExtEdits},
+    {qw::Initialize_XPStatus, nullptr},
+    {qw::Initialize_XPButton, nullptr},
+    {qw::Initialize_XPTrack, nullptr},
+    {qw::Initialize_XPSplitButton, nullptr},
+    {qw::Initialize_XPButtonSet, nullptr},
+    {qw::Initialize_XPCheckSet, nullptr},
+    {qw::Initialize_XPProgress, nullptr},
+    {qw::Initialize_PathLabel, nullptr},
+    {qw::Initialize_XPCapEditDlg, nullptr},
     {qw::Initialize_Rt_XilinxFPGA, qw::Finalize_Rt_XilinxFPGA},
     {nullptr, qw::Finalize_Rt_ActelFPGA},
     {nullptr, qw::Finalize_Rt_VHDL},
@@ -100,6 +112,13 @@ constexpr TUnitStart cUnits[] = {
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},
+    {nullptr, qw::Finalize_Syntax},
+    {nullptr, qw::Finalize_GlobalCrossInfo},
+    {qw::Initialize_PascalCrossInfo, qw::Finalize_PascalCrossInfo},
+    {qw::Initialize_VBCrossInfo, qw::Finalize_VBCrossInfo},
+    {qw::Initialize_JSCrossInfo, qw::Finalize_JSCrossInfo},
+    {qw::Initialize_TclCrossInfo, qw::Finalize_TclCrossInfo},
+    {qw::Initialize_CodeDesigners, nullptr},
 };
 
 __attribute__((constructor)) void StartUnits() {

@@ -1,35 +1,45 @@
 // The external runner program: started by the run verb "Run.Run" with the script project file
-// and the host's package list, it runs the project and reports each script error to the host
-// that started it, through the named event and shared-memory block of that host instance.
+// and the host's package list, it runs the project through the scripter, as the host's internal
+// run does (the first unit whose language has a runner is the program), and reports each script
+// error to the host that started it, through the named event and the report queue of that host
+// instance. A report waits for room in the queue rather than overwrite one the host has not
+// shown. Exit status: 0 the script ran, 1 it failed (reported), 2 a wrong command line, 3 no
+// host instance waits for the run.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "base/Clock.h"
+#include "base/Files.h"
+#include "base/Format.h"
 #include "base/IniFiles.h"
 #include "base/NamedObjects.h"
 #include "base/Paths.h"
-#include "base/Files.h"
 #include "base/Strings.h"
-#include "base/StringList.h"
 #include "script-engine/Startup.h"
+#include "script-engine/bridge/dcRunner.h"
+#include "script-engine/core/dchook.h"
 #include "script-engine/hosting/dcAxScript.h"
 #include "script-engine/scripter/dcRunVerbs.h"
-#include "script-engine/core/dchook.h"
+#include "script-engine/scripter/dcScripter.h"
 
 using namespace qw;
 
 namespace {
 
 /// The documents of a project file, in order ([DocumentN] DocumentPath, relative to the file).
-std::vector<AnsiString> ProjectUnits(const AnsiString& Project) {
-  std::vector<AnsiString> Units;
+TRunUnits ProjectUnits(const AnsiString& Project) {
+  TRunUnits Units;
   TMemIniFile File(Project);
   AnsiString Folder = IncludeTrailingPathDelimiter(ExtractFileDir(ExpandFileName(Project)));
   for (int N = 1;; ++N) {
     AnsiString Document = File.ReadString("Document" + std::to_string(N), "DocumentPath", "");
     if (Document.empty()) break;
     std::replace(Document.begin(), Document.end(), '\\', '/');
-    Units.push_back(ExpandFileName(Folder + Document));
+    const AnsiString Path = ExpandFileName(Folder + Document);
+    Units.push_back({ChangeFileExt(ExtractFileName(Path), ""), Path, ""});
   }
   return Units;
 }
@@ -41,19 +51,54 @@ public:
     FBlock = TSharedMemory::Open(cRunnerErrorBlockName);
     return FEvent && FBlock;
   }
+  /// Queues the report (positions 0-based); waits while the queue is full, unless the host that
+  /// started the run has gone.
   void Report(const AnsiString& FileName, const AnsiString& Message, Integer Line = 0, Integer Char = 0) {
     TScriptErrorInfo Info;
     Info.FileName = FileName;
     Info.LinePos = Line;
     Info.CharPos = Char;
     Info.ExcepInfo.Description = Utf8ToWide(Message);
-    if (WriteScriptErrorBlock(FBlock->Memory(), FBlock->Size(), Info)) FEvent->SetEvent();
+    TScriptErrorQueue Queue(FBlock->Memory(), FBlock->Size());
+    if (!Queue.Usable()) return;
+    while (!Queue.HasRoom()) {
+      if (getppid() != FHost) return;
+      Sleep(10);
+    }
+    if (Queue.Post(Info)) FEvent->SetEvent();
   }
 
 private:
   std::unique_ptr<TNamedEvent> FEvent;
   std::unique_ptr<TSharedMemory> FBlock;
+  pid_t FHost = getppid();
 };
+
+TReporter Reporter;
+bool Failed = false;
+
+/// The scripter of the run: each script error is reported and ends the run.
+class TRunnerScripter : public TDCScripter {
+  QW_CLASS(TRunnerScripter, TDCScripter)
+public:
+  explicit TRunnerScripter(TComponent* AOwner) : TDCScripter(AOwner) {
+    SilentRun = true;
+    OnError = [this](TObject*, const EXCEPINFO& E, Integer Char, Integer Line, bool& Handled) {
+      // The scripter hands its handler 1-based positions.
+      Reporter.Report(ScriptFile, WideToUtf8(E.Description), std::max(Line - 1, 0), std::max(Char - 1, 0));
+      Failed = true;
+      Handled = false;
+    };
+  }
+};
+
+QW_CLASS_IMPL(TRunnerScripter, "Runner")
+
+AnsiString Extension(const AnsiString& FileName) {
+  AnsiString Ext = ExtractFileExt(FileName);
+  Ext.erase(std::remove(Ext.begin(), Ext.end(), '.'), Ext.end());
+  return Ext;
+}
 
 }  // namespace
 
@@ -62,7 +107,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PROJECT [PACKAGES]\n", argv[0]);
     return 2;
   }
-  TReporter Reporter;
   if (!Reporter.Open()) {
     std::fprintf(stderr, "%s: no host instance waits for this run\n", argv[0]);
     return 3;
@@ -72,43 +116,28 @@ int main(int argc, char** argv) {
     Reporter.Report(Project, "Project file not found");
     return 1;
   }
-  std::vector<AnsiString> Units = ProjectUnits(Project);
+  const TRunUnits Units = ProjectUnits(Project);
   if (Units.empty()) {
     Reporter.Report(Project, "Can't run");
     return 1;
   }
   Initialize_dcscript();
   Initialize_dcAxScript();
-  // The first unit whose language has a runner is the program.
-  for (const AnsiString& Unit : Units) {
-    AnsiString Ext = ExtractFileExt(Unit);
-    Ext.erase(std::remove(Ext.begin(), Ext.end(), '.'), Ext.end());
-    TClass RunnerClass = FindClassByParams(TAbstractScriptRunner::StaticClass(), {"ScriptRun.Extension"}, moIgnoreCase,
-                                           {Variant(Ext)});
-    if (!RunnerClass) continue;
-    bool Failed = false;
-    try {
-      std::unique_ptr<TAxScriptRunner> Runner = CreateAxScriptRunner(RunnerClass, nullptr, Unit);
-      if (!Runner) continue;
-      Runner->OnError = [&](TObject*, const EXCEPINFO& E, Integer Char, Integer Line, bool& Handled) {
-        Reporter.Report(Unit, WideToUtf8(E.Description), Line, Char);
-        Failed = true;
-        Handled = false;
-      };
-      TStringList Text;
-      Text.LoadFromFile(Unit);
-      if (Runner->CompileScript(Text.Text(), Unit)) {
-        ComPtr<IDispatch> Globals;
-        Runner->GetScriptDispatch(Globals);  // runs the unit's main body
-      }
-    } catch (const Exception& E) {
-      Reporter.Report(Unit, E.Message);
-      Failed = true;
-    }
-    return Failed ? 1 : 0;
+  Initialize_dcDelphiRunner();
+  Initialize_dcScripter();
+  ScripterClass = TRunnerScripter::StaticClass();
+  auto Runnable = [](const TRunUnit& U) { return HasScriptRunnerForFile(U.FileName, ""); };
+  if (std::none_of(Units.begin(), Units.end(), Runnable)) {
+    Reporter.Report(Units.front().FileName,
+                    Format("No Script Runner registered for %s file type", {Extension(Units.front().FileName)}));
+    return 1;
   }
-  AnsiString Ext = ExtractFileExt(Units.front());
-  Ext.erase(std::remove(Ext.begin(), Ext.end(), '.'), Ext.end());
-  Reporter.Report(Units.front(), Format("No Script Runner registered for %s file type", {Ext}));
-  return 1;
+  try {
+    // A modal run: a script with a form runs until its form closes.
+    delete RunProgramEx(Units, true);
+  } catch (const Exception& E) {
+    Reporter.Report(Units.front().FileName, E.Message);
+    Failed = true;
+  }
+  return Failed ? 1 : 0;
 }

@@ -48,9 +48,6 @@ public:
 TRealClock RealClock;
 std::atomic<TClock*> CurrentClock{&RealClock};
 
-// Now, Date and Time of the date routines read this clock too.
-const bool NowRouted = (NowFunc = ClockNow, true);
-
 }  // namespace
 
 void TClock::Sleep(Cardinal Ms) {

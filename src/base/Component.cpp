@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/Exceptions.h"
 #include "base/Filer.h"
+#include "base/Hooks.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/Strings.h"
@@ -322,6 +324,12 @@ std::vector<TFindGlobalComponent>& Finders() {
 }
 
 }  // namespace
+
+void RegisterComponents(std::string_view Page, std::initializer_list<TClass> ComponentClasses) {
+  auto Register = BaseHooks().RegisterComponents;
+  if (!Register) throw EComponentError("Invalid component registration");
+  Register(Page, std::span<const TClass>(ComponentClasses.begin(), ComponentClasses.size()));
+}
 
 void RegisterFindGlobalComponentProc(const TFindGlobalComponent& Finder) {
   std::lock_guard Guard(FinderLock);

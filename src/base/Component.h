@@ -133,6 +133,11 @@ private:
 /// `TComponentClass(ComponentClass).Create(AOwner)`.
 TComponent* CreateComponent(TClass ComponentClass, TComponent* AOwner);
 
+/// Puts component classes on a page of the form designer's palette, through the designer's
+/// registration hook (base/Hooks.h); raises EComponentError "Invalid component registration"
+/// while no designer has installed one.
+void RegisterComponents(std::string_view Page, std::initializer_list<TClass> ComponentClasses);
+
 QW_EVENT(TFindGlobalComponent, TComponent*(std::string_view Name),
          "function(const Name: string): TComponent of object");
 /// Finders of top-level components (forms, data modules) by name, asked last registered first.

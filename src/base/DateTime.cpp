@@ -1,9 +1,8 @@
 #include "base/DateTime.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
+#include "base/Clock.h"
 #include "base/Exceptions.h"
 #include "base/FormatSettings.h"
 #include "base/TextInternal.h"
@@ -51,23 +50,7 @@ TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) {
   return Date < 0 ? Date - Time : Date + Time;
 }
 
-TDateTime SystemNow() {
-  using namespace std::chrono;
-  Int64 Ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  std::time_t Secs = std::time_t(Ms / 1000 - (Ms % 1000 < 0));
-  int MsPart = int((Ms % 1000 + 1000) % 1000);
-  std::tm Local{};
-  localtime_r(&Secs, &Local);
-  TDateTime Date = 0, Time = 0;
-  TryEncodeDate(Word(Local.tm_year + 1900), Word(Local.tm_mon + 1), Word(Local.tm_mday), Date);
-  TryEncodeTime(Word(Local.tm_hour), Word(Local.tm_min), Word(std::min(Local.tm_sec, 59)),
-                Word(MsPart), Time);
-  return Date + Time;
-}
-
 }  // namespace
-
-TDateTime (*NowFunc)() = SystemNow;
 
 bool IsLeapYear(Word Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
 
@@ -144,10 +127,10 @@ Word DayOfWeek(TDateTime DateTime) {
   return Word(R == 0 ? 7 : R);
 }
 
-TDateTime Now() { return NowFunc(); }
-TDateTime Date() { return std::floor(NowFunc()); }
+TDateTime Now() { return ClockNow(); }
+TDateTime Date() { return std::floor(ClockNow()); }
 TDateTime Time() {
-  TDateTime N = NowFunc();
+  TDateTime N = ClockNow();
   return N - std::floor(N);
 }
 
@@ -375,7 +358,7 @@ public:
     int Y, M, D, YearDigits;
     if (!Three) {
       Word CY, CM, CD;
-      DecodeDate(NowFunc(), CY, CM, CD);
+      DecodeDate(ClockNow(), CY, CM, CD);
       Y = CY;
       YearDigits = 4;
       if (Order == DMY)
@@ -468,7 +451,7 @@ private:
   // A two-digit year falls within the century window that ends at the current year.
   int WindowYear(int Y) const {
     Word CY, CM, CD;
-    DecodeDate(NowFunc(), CY, CM, CD);
+    DecodeDate(ClockNow(), CY, CM, CD);
     int Century = CY - FSettings.TwoDigitYearCenturyWindow;
     Y += Century / 100 * 100;
     if (FSettings.TwoDigitYearCenturyWindow > 0 && Y < Century) Y += 100;

@@ -43,9 +43,7 @@ void DecodeTime(TDateTime DateTime, Word& Hour, Word& Min, Word& Sec, Word& MSec
 /// 1 Sunday .. 7 Saturday.
 Word DayOfWeek(TDateTime DateTime);
 
-/// The clock that Now, Date and Time read. Defaults to the system clock in local time; the
-/// OS layer (or a test) may point it elsewhere.
-extern TDateTime (*NowFunc)();
+/// Now, Date and Time read the process clock (base/Clock.h), which tests replace.
 TDateTime Now();
 /// Today without the time.
 TDateTime Date();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Hooks.h"
 #include "base/Variant.h"
 
 namespace qw {
@@ -92,8 +93,15 @@ Variant OrdinalVariant(TOrdType OrdType, Int64 Value) {
 
 }  // namespace
 
-Variant (*ObjectToVariant)(TObject* Obj) = DefaultObjectToVariant;
-TObject* (*VariantToObject)(const Variant& V) = DefaultVariantToObject;
+Variant ObjectToVariant(TObject* Obj) {
+  auto Hook = BaseHooks().ObjectToVariant;
+  return Hook ? Hook(Obj) : DefaultObjectToVariant(Obj);
+}
+
+TObject* VariantToObject(const Variant& V) {
+  auto Hook = BaseHooks().VariantToObject;
+  return Hook ? Hook(V) : DefaultVariantToObject(V);
+}
 
 Variant ValueToVariant(const TTypeInfo* Type, const void* Address) {
   switch (Type->Kind) {

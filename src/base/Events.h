@@ -117,10 +117,11 @@ protected:
   std::shared_ptr<const TClosureTarget> FKeep;  // owns targets made at run time
 };
 
-/// How objects become Variants for variant handlers, and back. The script engine installs its
-/// object wrappers here; until then an object is its address as an Int64 Variant.
-extern Variant (*ObjectToVariant)(TObject* Obj);
-extern TObject* (*VariantToObject)(const Variant& V);
+/// How objects become Variants for variant handlers, and back: through the hooks of that name
+/// (the script engine's object wrappers); without them an object is its address as an Int64
+/// Variant.
+Variant ObjectToVariant(TObject* Obj);
+TObject* VariantToObject(const Variant& V);
 /// A value of type Type at Address as a Variant (Empty for types that do not convert).
 Variant ValueToVariant(const TTypeInfo* Type, const void* Address);
 /// Stores V into the value of type Type at Address; raises the Variant's conversion errors.

@@ -1,7 +1,6 @@
 #include "base/FileHandles.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +9,15 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/Exceptions.h"
+#include "base/PrivateFolder.h"
+
 namespace qw {
 
 namespace {
 
-// Share modes are kept as open file description locks on one lock file of the user (a
-// shared-memory file, so nothing lands on disk): each handle opens its own description of it,
+// Share modes are kept as open file description locks on one lock file of the user, in the
+// user's private folder: each handle opens its own description of it,
 // closed together with the handle, and locks marker bytes at an offset derived from the file's
 // device and inode. The data descriptor itself cannot carry the markers, because a lock needs
 // the access it stands for and a read-only handle cannot take a write lock.
@@ -27,18 +29,10 @@ namespace {
 // one fails.
 enum TMarker { mkHasRead, mkHasWrite, mkDeniesRead, mkDeniesWrite, MarkerCount };
 
-int OpenLockFile() {
-  const std::string Name = "/quillwork." + std::to_string(geteuid()) + ".sharelocks";
-  const int Fd = shm_open(Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (Fd < 0) return -1;
-  struct stat S;
-  if (fstat(Fd, &S) != 0 || S.st_uid != geteuid() || (S.st_mode & 077) != 0) {
-    close(Fd);  // someone else's file under our name: it cannot be trusted with our locks
-    errno = EACCES;
-    return -1;
-  }
-  return Fd;
-}
+// Why the last open of this thread could not use the lock file ("" when it could).
+thread_local AnsiString LockFileProblem;
+
+int OpenLockFile() { return OpenPrivateObject("sharelocks", O_RDWR | O_CREAT, LockFileProblem); }
 
 off_t MarkerBase(const struct stat& File) {
   UInt64 H = 1469598103934665603ULL;  // FNV-1a over device and inode
@@ -79,6 +73,7 @@ std::unordered_map<int, int> LockFds;
 
 int OpenWithShare(std::string_view FileName, int Flags, Cardinal Access, Cardinal Share,
                   Cardinal Rights = 0666) {
+  LockFileProblem.clear();
   const int Fd = open(std::string(FileName).c_str(), Flags | O_CLOEXEC, mode_t(Rights));
   if (Fd < 0) return -1;
   struct stat S;
@@ -134,6 +129,10 @@ int FileCreate(std::string_view FileName, Cardinal Rights) {
 
 int FileCreateNew(std::string_view FileName, Cardinal ShareMode) {
   return OpenWithShare(FileName, O_RDWR | O_CREAT | O_EXCL, fmOpenReadWrite, ShareMode & 0xF0);
+}
+
+AnsiString FileOpenErrorText(int Err) {
+  return LockFileProblem.empty() ? SysErrorMessage(Err) : LockFileProblem;
 }
 
 Integer FileRead(int Handle, void* Buffer, Integer Count) {

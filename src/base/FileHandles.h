@@ -1,6 +1,7 @@
 // File handles with the system's open and share modes. A share mode is enforced against every
 // other handle of the file opened through these routines by the same user, in this process or
-// another, with open file description locks: an open that an existing handle's share mode
+// another, with open file description locks on a file in the user's private folder
+// (base/PrivateFolder.h): an open that an existing handle's share mode
 // forbids fails, and so does an open whose share mode forbids what an existing handle already
 // does. Close the handles with FileClose, which also lets go of their share mode.
 #pragma once
@@ -28,6 +29,10 @@ int FileOpen(std::string_view FileName, Cardinal Mode);
 int FileCreate(std::string_view FileName, Cardinal Rights = 0666);
 /// Creates a new file and fails (EEXIST) when one exists.
 int FileCreateNew(std::string_view FileName, Cardinal ShareMode = fmShareExclusive);
+
+/// The reason of the last failed open of this thread, for errno Err: the system's text, or what
+/// is wrong with the user's share-lock file when it could not be used (it names the file).
+AnsiString FileOpenErrorText(int Err);
 
 /// Bytes read or written, -1 on failure.
 Integer FileRead(int Handle, void* Buffer, Integer Count);

@@ -198,6 +198,8 @@ private:
   void SkipBytes(Int64 Count);
   Integer ReadCount();
   void Forget(TComponent* Component);
+  /// Frees what this reader made from FCreated's Mark'th entry on.
+  void DiscardCreated(size_t Mark);
 
   TComponent* FOwner = nullptr;
   TComponent* FParent = nullptr;
@@ -209,18 +211,6 @@ private:
   Int64 FValuePos = 0;  // where the value being read starts, for error messages
   Integer FNesting = 0;
 };
-
-/// Hooks through which a higher layer adapts what form streams give (translated texts, fonts that
-/// follow a language): BeginData and EndData run around the reading of each component's data (its
-/// properties and children; EndData also when the read fails), and TextProperty may replace the
-/// text read for a string property of Instance. Nil hooks do nothing; set on the main thread.
-struct TFormReadHooks {
-  void (*BeginData)(TReader& Reader, TComponent* Instance) = nullptr;
-  void (*EndData)(TReader& Reader, TComponent* Instance) = nullptr;
-  void (*TextProperty)(TReader& Reader, TPersistent* Instance, std::string_view PropName,
-                       WideString& Value) = nullptr;
-};
-extern TFormReadHooks FormReadHooks;
 
 /// Writes components to a binary form stream.
 class TWriter : public TFiler {

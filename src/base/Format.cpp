@@ -8,10 +8,9 @@
 #include "base/Strings.h"
 #include "base/TextInternal.h"
 #include "base/Utf8.h"
+#include "base/Variant.h"
 
 namespace qw {
-
-AnsiString (*VarRecVariantToStr)(const Variant& V) = nullptr;
 
 namespace {
 
@@ -171,9 +170,7 @@ private:
       case TVarRec::vtWideChar: return WideToUtf8(std::u16string_view(&A.VWideChar, 1));
       case TVarRec::vtPWideChar: return A.VPWideChar ? WideToUtf8(A.VPWideChar) : AnsiString();
       case TVarRec::vtWideString: return WideToUtf8(*A.VWideString);
-      case TVarRec::vtVariant:
-        if (VarRecVariantToStr) return VarRecVariantToStr(*A.VVariant);
-        break;
+      case TVarRec::vtVariant: return VarToStr(*A.VVariant);
       default: break;
     }
     Invalid();

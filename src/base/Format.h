@@ -17,10 +17,6 @@ struct TFormatSettings;
 AnsiString Format(std::string_view Fmt, TVarRecs Args);
 AnsiString Format(std::string_view Fmt, TVarRecs Args, const TFormatSettings& Settings);
 
-/// Set by the Variant layer: the text of a Variant argument for "%s". Until it is set, a Variant
-/// argument is an incompatible argument.
-extern AnsiString (*VarRecVariantToStr)(const Variant& V);
-
 enum TFloatFormat : Byte { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 enum TFloatValue : Byte { fvExtended, fvCurrency };
 

@@ -18,6 +18,7 @@
 
 #include "base/Clock.h"
 #include "base/Exceptions.h"
+#include "base/PrivateFolder.h"
 
 namespace qw {
 
@@ -56,7 +57,7 @@ void AppendEscaped(AnsiString& Out, std::string_view Name) {
 }  // namespace
 
 AnsiString PrivateObjectName(std::string_view Name) {
-  AnsiString Out = "/quillwork." + std::to_string(geteuid()) + ".";
+  AnsiString Out;
   AppendEscaped(Out, HostInstanceId());
   Out += '.';
   AppendEscaped(Out, Name);
@@ -72,17 +73,18 @@ struct TMapping {
   bool Created = false;
 };
 
-// Opens (and with CreateSize > 0, creates) the named block and maps it. On failure answers false
-// with errno set; EACCES when the object exists but is not ours alone.
-bool MapNamed(const AnsiString& SysName, size_t CreateSize, TMapping& Out) {
+// Opens (and with CreateSize > 0, creates) the named block in the user's private folder and maps
+// it. On failure answers false with errno set; EACCES, with Problem naming it, when the object or
+// the folder is not the user's alone.
+bool MapNamed(const AnsiString& SysName, size_t CreateSize, TMapping& Out, AnsiString& Problem) {
   int Fd = -1;
   if (CreateSize > 0) {
-    Fd = shm_open(SysName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    Fd = OpenPrivateObject(SysName, O_RDWR | O_CREAT | O_EXCL, Problem);
     if (Fd >= 0) {
-      if (fchmod(Fd, 0600) != 0 || ftruncate(Fd, off_t(CreateSize)) != 0) {
+      if (ftruncate(Fd, off_t(CreateSize)) != 0) {
         int Err = errno;
         close(Fd);
-        shm_unlink(SysName.c_str());
+        RemovePrivateObject(SysName);
         errno = Err;
         return false;
       }
@@ -92,7 +94,7 @@ bool MapNamed(const AnsiString& SysName, size_t CreateSize, TMapping& Out) {
     }
   }
   if (Fd < 0) {
-    Fd = shm_open(SysName.c_str(), O_RDWR | O_CLOEXEC, 0);
+    Fd = OpenPrivateObject(SysName, O_RDWR, Problem);
     if (Fd < 0) return false;
   }
   struct stat St;
@@ -100,11 +102,6 @@ bool MapNamed(const AnsiString& SysName, size_t CreateSize, TMapping& Out) {
     int Err = errno;
     close(Fd);
     errno = Err;
-    return false;
-  }
-  if (St.st_uid != geteuid() || (St.st_mode & 077) != 0) {
-    close(Fd);
-    errno = EACCES;
     return false;
   }
   // An object just created by another process may not have its size yet.
@@ -124,11 +121,17 @@ bool MapNamed(const AnsiString& SysName, size_t CreateSize, TMapping& Out) {
   close(Fd);
   if (Out.Addr == MAP_FAILED) {
     Out.Addr = nullptr;
-    if (Out.Created) shm_unlink(SysName.c_str());
+    if (Out.Created) RemovePrivateObject(SysName);
     errno = Err;
     return false;
   }
   return true;
+}
+
+// Raises the failure of MapNamed: the problem it named, else the system's error.
+[[noreturn]] void RaiseMapError(const AnsiString& Problem) {
+  if (!Problem.empty()) throw EOSError(Problem, DWORD(errno));
+  RaiseLastOSError();
 }
 
 long Futex(std::atomic<uint32_t>* Addr, int Op, uint32_t Val, const timespec* Timeout) {
@@ -150,7 +153,8 @@ std::unique_ptr<TNamedEvent> TNamedEvent::Create(std::string_view Name, bool Man
   std::unique_ptr<TNamedEvent> Event(new TNamedEvent);
   Event->FSystemName = PrivateObjectName(Name);
   TMapping Map;
-  if (!MapNamed(Event->FSystemName, sizeof(TBlock), Map)) RaiseLastOSError();
+  AnsiString Problem;
+  if (!MapNamed(Event->FSystemName, sizeof(TBlock), Map, Problem)) RaiseMapError(Problem);
   Event->FBlock = static_cast<TBlock*>(Map.Addr);
   Event->FMapSize = Map.Size;
   Event->FCreated = Map.Created;
@@ -165,7 +169,8 @@ std::unique_ptr<TNamedEvent> TNamedEvent::Open(std::string_view Name) {
   std::unique_ptr<TNamedEvent> Event(new TNamedEvent);
   Event->FSystemName = PrivateObjectName(Name);
   TMapping Map;
-  if (!MapNamed(Event->FSystemName, 0, Map)) return nullptr;
+  AnsiString Problem;
+  if (!MapNamed(Event->FSystemName, 0, Map, Problem)) return nullptr;
   if (Map.Size < sizeof(TBlock)) {
     munmap(Map.Addr, Map.Size);
     errno = EINVAL;
@@ -178,7 +183,7 @@ std::unique_ptr<TNamedEvent> TNamedEvent::Open(std::string_view Name) {
 
 TNamedEvent::~TNamedEvent() {
   if (FBlock) munmap(FBlock, FMapSize);
-  if (FCreated) shm_unlink(FSystemName.c_str());
+  if (FCreated) RemovePrivateObject(FSystemName);
 }
 
 void TNamedEvent::SetEvent() {
@@ -215,7 +220,8 @@ std::unique_ptr<TSharedMemory> TSharedMemory::Create(std::string_view Name, size
   std::unique_ptr<TSharedMemory> Block(new TSharedMemory);
   Block->FSystemName = PrivateObjectName(Name);
   TMapping Map;
-  if (!MapNamed(Block->FSystemName, std::max<size_t>(Size, 1), Map)) RaiseLastOSError();
+  AnsiString Problem;
+  if (!MapNamed(Block->FSystemName, std::max<size_t>(Size, 1), Map, Problem)) RaiseMapError(Problem);
   Block->FMemory = Map.Addr;
   Block->FSize = Map.Size;
   Block->FCreated = Map.Created;
@@ -226,7 +232,8 @@ std::unique_ptr<TSharedMemory> TSharedMemory::Open(std::string_view Name) {
   std::unique_ptr<TSharedMemory> Block(new TSharedMemory);
   Block->FSystemName = PrivateObjectName(Name);
   TMapping Map;
-  if (!MapNamed(Block->FSystemName, 0, Map)) return nullptr;
+  AnsiString Problem;
+  if (!MapNamed(Block->FSystemName, 0, Map, Problem)) return nullptr;
   Block->FMemory = Map.Addr;
   Block->FSize = Map.Size;
   return Block;
@@ -234,7 +241,7 @@ std::unique_ptr<TSharedMemory> TSharedMemory::Open(std::string_view Name) {
 
 TSharedMemory::~TSharedMemory() {
   if (FMemory) munmap(FMemory, FSize);
-  if (FCreated) shm_unlink(FSystemName.c_str());
+  if (FCreated) RemovePrivateObject(FSystemName);
 }
 
 }  // namespace qw

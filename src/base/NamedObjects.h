@@ -1,7 +1,8 @@
 // Named events and named shared memory for cooperating processes. A name is private to the user
-// and to one host instance: the system-wide name joins the user id, the instance id and the given
-// name, and the objects are created owner-only. An object that exists under the name but belongs
-// to someone else, or is open to others, is refused.
+// and to one host instance: the objects are files of the user's private folder
+// (base/PrivateFolder.h) whose names join the instance id and the given name, created owner-only.
+// An object that exists under the name but belongs to someone else, or is open to others, is
+// refused, and the error names it.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace qw {
 /// Identifies this host instance: the QUILLWORK_INSTANCE environment variable, set to the
 /// process id on first use so that child processes inherit it.
 AnsiString HostInstanceId();
-/// The system-wide name under which a named object of this user and instance lives.
+/// The file name, in the user's private folder, of a named object of this instance.
 AnsiString PrivateObjectName(std::string_view Name);
 
 /// A named event shared between processes; auto-reset or manual-reset as its creator chose.

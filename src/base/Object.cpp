@@ -6,6 +6,7 @@
 
 #include "base/Com.h"
 #include "base/Exceptions.h"
+#include "base/Hooks.h"
 #include "base/TypInfo.h"
 
 namespace qw {
@@ -81,7 +82,11 @@ void TObject::InheritedMessage(TClass From, void* Message) {
 
 void TObject::DefaultHandler(void*) {}
 
+namespace {
 std::atomic<void (*)(TObject* Obj)> ObjectFreeHook{nullptr};
+}  // namespace
+
+void SetObjectFreeHook(void (*Hook)(TObject* Obj)) { ObjectFreeHook.store(Hook, std::memory_order_release); }
 
 TObject::~TObject() {
   // The last word of every object: free notification for objects that are not components.

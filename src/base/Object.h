@@ -176,10 +176,6 @@ protected:
   virtual void* InterfaceOf(const GUID& IID);
 };
 
-/// Called by TObject's destructor with the dying object (at its TObject level: an identity
-/// only) when set; the script engine's free notification installs it.
-extern std::atomic<void (*)(TObject* Obj)> ObjectFreeHook;
-
 [[noreturn]] void RaiseInvalidCast();
 
 /// `Obj as T`: nullptr in, nullptr out; a wrong class raises EInvalidCast.

@@ -10,6 +10,7 @@
 #include "base/Extended.h"
 #include "base/Filer.h"
 #include "base/Format.h"
+#include "base/Hooks.h"
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
@@ -634,9 +635,9 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
       break;
     case tkString: case tkLString: {
       AnsiString Text = ReadString();
-      if (FormReadHooks.TextProperty) {
+      if (auto Hook = BaseHooks().FormRead.TextProperty) {
         WideString Wide = Utf8ToWide(Text);
-        FormReadHooks.TextProperty(*this, Instance, FPropName, Wide);
+        Hook(*this, Instance, FPropName, Wide);
         Text = WideToUtf8(Wide);
       }
       SetStrProp(Instance, Prop, Text);
@@ -644,7 +645,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
     }
     case tkWString: {
       WideString Text = ReadWideString();
-      if (FormReadHooks.TextProperty) FormReadHooks.TextProperty(*this, Instance, FPropName, Text);
+      if (auto Hook = BaseHooks().FormRead.TextProperty) Hook(*this, Instance, FPropName, Text);
       SetWideStrProp(Instance, Prop, Text);
       break;
     }
@@ -735,6 +736,16 @@ void TReader::Forget(TComponent* Component) {
   if (FLoaded) std::erase(*FLoaded, Component);
 }
 
+void TReader::DiscardCreated(size_t Mark) {
+  // Newest first: what was read inside a component goes before it, so a container that frees its
+  // children with itself never frees one this list still holds.
+  while (FCreated.size() > Mark) {
+    TComponent* C = FCreated.back();
+    Forget(C);
+    Free(C);
+  }
+}
+
 TComponent* TReader::ReadComponent(TComponent* Component) {
   TNesting Level(*this);
   TFilerFlags Flags;
@@ -756,12 +767,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
 
   TComponent* Result = Component;
   bool Created = false;
+  const size_t CreatedMark = FCreated.size();
   // After a failure in the header: drop what was made, skip the body and ask OnError.
   auto Recover = [&](const Exception& E) {
-    if (Created) {
-      Forget(Result);
-      Free(Result);
-    }
+    if (Created) DiscardCreated(CreatedMark);
     Result = nullptr;
     SkipComponent(false);
     return Error(E.Message);
@@ -812,23 +821,19 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         std::find(FLoaded->begin(), FLoaded->end(), Result) == FLoaded->end())
       FLoaded->push_back(Result);
   } catch (...) {
-    if (Created) {
-      Forget(Result);
-      Free(Result);
-    } else {
+    if (Created)
+      DiscardCreated(CreatedMark);
+    else
       Result->Exclude(csReading);
-    }
     throw;
   }
   return Result;
 }
 
-TFormReadHooks FormReadHooks;
-
 void TReader::ReadData(TComponent* Instance) {
-  if (FormReadHooks.BeginData) FormReadHooks.BeginData(*this, Instance);
+  if (auto Hook = BaseHooks().FormRead.BeginData) Hook(*this, Instance);
   TScopeExit End([&] {
-    if (FormReadHooks.EndData) FormReadHooks.EndData(*this, Instance);
+    if (auto Hook = BaseHooks().FormRead.EndData) Hook(*this, Instance);
   });
   if (FFixups) return ReadDataInner(Instance);
   std::vector<std::unique_ptr<TPropFixup>> Fixups;
@@ -917,15 +922,11 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   } catch (Exception& E) {
     if (FLoaded && Result) std::erase(*FLoaded, Result);
     if (Result) RemoveFixupReferences(Result, "");
+    // Take back what this read made, then the root it made or the given root's loading flags.
+    DiscardCreated(CreatedMark);
     if (!Root) {
       Free(Result);
     } else {
-      // Take back what this read added to the given root.
-      while (FCreated.size() > CreatedMark) {
-        TComponent* C = FCreated.back();
-        Forget(C);
-        Free(C);
-      }
       Root->Exclude(csReading);
       Root->Exclude(csLoading);
     }

@@ -131,7 +131,7 @@ Integer FileStreamOpen(const AnsiString& FileName, Word Mode, Cardinal Rights) {
 TFileStream::TFileStream(const AnsiString& FileName, Word Mode, Cardinal Rights)
     : THandleStream(FileStreamOpen(FileName, Mode, Rights)), FFileName(FileName) {
   if (FHandle >= 0) return;
-  AnsiString Reason = SysErrorMessage(errno);
+  AnsiString Reason = FileOpenErrorText(errno);
   if (Mode == fmCreate) throw EFCreateError("Cannot create file \"%s\". %s", {FileName, Reason});
   throw EFOpenError("Cannot open file \"%s\". %s", {FileName, Reason});
 }

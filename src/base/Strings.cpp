@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/Format.h"
 #include "base/TextInternal.h"
+#include "base/Utf16.h"
 #include "base/Utf8.h"
 
 namespace qw {
@@ -16,16 +17,8 @@ WideString Utf8ToWide(std::string_view S) {
   WideString Out;
   Out.reserve(S.size());
   for (std::size_t I = 0; I < S.size();) {
-    char32_t C = DecodeUtf8(S, I);
-    if (C == Utf8Invalid) {
-      Out += u'\uFFFD';
-    } else if (C < 0x10000) {
-      Out += static_cast<char16_t>(C);
-    } else {
-      C -= 0x10000;
-      Out += static_cast<char16_t>(0xD800 + (C >> 10));
-      Out += static_cast<char16_t>(0xDC00 + (C & 0x3FF));
-    }
+    const char32_t C = DecodeUtf8(S, I);
+    AppendUtf16(Out, C == Utf8Invalid ? U'\uFFFD' : C);
   }
   return Out;
 }
@@ -33,13 +26,9 @@ WideString Utf8ToWide(std::string_view S) {
 AnsiString WideToUtf8(std::u16string_view S) {
   AnsiString Out;
   Out.reserve(S.size());
-  for (std::size_t I = 0; I < S.size(); ++I) {
-    char32_t C = S[I];
-    if (C >= 0xD800 && C <= 0xDBFF && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] <= 0xDFFF)
-      C = 0x10000 + ((C - 0xD800) << 10) + (S[++I] - 0xDC00);
-    else if (C >= 0xD800 && C <= 0xDFFF)
-      C = 0xFFFD;
-    AppendUtf8(Out, C);
+  for (std::size_t I = 0; I < S.size();) {
+    const char32_t C = DecodeUtf16(S, I);
+    AppendUtf8(Out, IsSurrogate(C) ? U'\uFFFD' : C);
   }
   return Out;
 }

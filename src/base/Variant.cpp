@@ -23,9 +23,6 @@ bool OleVariantInt64AsDouble = false;
 
 const Variant EmptyParam = VarAsError(DISP_E_PARAMNOTFOUND);
 
-// Format's %s takes a Variant argument as VarToStr does.
-[[maybe_unused]] static const bool FormatHookSet = (VarRecVariantToStr = &VarToStr, true);
-
 using A = VariantAccess;
 
 // Construction and lifetime

@@ -9,6 +9,7 @@
 #include "base/Filer.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "base/Utf16.h"
 #include "base/Variant.h"
 
 namespace qw {
@@ -27,13 +28,8 @@ bool IsAscii(std::string_view S) {
 }
 
 bool HasLoneSurrogate(std::u16string_view S) {
-  for (size_t I = 0; I < S.size(); ++I) {
-    char16_t C = S[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] < 0xE000)
-      ++I;
-    else if (C >= 0xD800 && C < 0xE000)
-      return true;
-  }
+  for (size_t I = 0; I < S.size();)
+    if (IsSurrogate(DecodeUtf16(S, I))) return true;
   return false;
 }
 

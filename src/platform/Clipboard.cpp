@@ -2,6 +2,7 @@
 #include <map>
 
 #include "base/Strings.h"
+#include "platform/DisplayBackend.h"
 #include "platform/UiClock.h"
 #include "platform/WindowSystem.h"
 
@@ -16,6 +17,7 @@ struct TClipboard {
   HWND OpenWnd = 0;
   HWND Owner = 0;
   std::map<UINT, std::string> Data;
+  bool Changed = false;  // while open: the display's clipboard must hear of the new text
 };
 
 TClipboard& Clip() {
@@ -48,18 +50,39 @@ WideString FromBytes16(const std::string& B) {
 
 BOOL OpenClipboard(HWND Owner) {
   TClipboard& C = Clip();
-  std::lock_guard<std::mutex> G(C.Lock);
-  if (C.Open && C.OpenThread != UiThreadId()) return 0;
-  C.Open = true;
-  C.OpenThread = UiThreadId();
-  C.OpenWnd = Owner;
+  {
+    std::lock_guard<std::mutex> G(C.Lock);
+    if (C.Open && C.OpenThread != UiThreadId()) return 0;
+    C.Open = true;
+    C.OpenThread = UiThreadId();
+    C.OpenWnd = Owner;
+    C.Changed = false;
+  }
+  // Text another program put on the display's clipboard replaces ours.
+  if (ws::TDisplayBackend* D = ws::Display())
+    if (std::optional<std::string> Text = D->ImportClipboard()) {
+      std::lock_guard<std::mutex> G(C.Lock);
+      C.Data.clear();
+      C.Data[CF_TEXT] = *Text + '\0';
+      C.Owner = 0;
+    }
   return 1;
 }
 
 BOOL CloseClipboard() {
   TClipboard& C = Clip();
+  bool Changed;
+  {
+    std::lock_guard<std::mutex> G(C.Lock);
+    if (!OpenedHere(C)) return 0;
+    Changed = C.Changed;
+  }
+  if (ws::TDisplayBackend* D = ws::Display(); D && Changed) {
+    std::optional<std::string> Text;
+    if (std::string Bytes = GetClipboardData(CF_TEXT); !Bytes.empty()) Text = std::string(Bytes.c_str());
+    D->PublishClipboard(Text);
+  }
   std::lock_guard<std::mutex> G(C.Lock);
-  if (!OpenedHere(C)) return 0;
   C.Open = false;
   return 1;
 }
@@ -71,6 +94,7 @@ BOOL EmptyClipboard() {
     std::lock_guard<std::mutex> G(C.Lock);
     if (!OpenedHere(C)) return 0;
     C.Data.clear();
+    C.Changed = true;
     Previous = C.Owner;
     C.Owner = C.OpenWnd;
   }
@@ -91,6 +115,7 @@ BOOL SetClipboardData(UINT Format, const void* Data, size_t Size) {
     if (Bytes.size() < 2 || Bytes[Bytes.size() - 1] || Bytes[Bytes.size() - 2]) Bytes.append(2, '\0');
   }
   C.Data[Format] = std::move(Bytes);
+  C.Changed = true;
   return 1;
 }
 
@@ -116,11 +141,13 @@ std::string GetClipboardData(UINT Format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT Format) {
+  bool Text = Format == CF_TEXT || Format == CF_UNICODETEXT || Format == CF_OEMTEXT;
+  if (ws::TDisplayBackend* D = ws::Display(); D && Text && D->ForeignClipboard()) return 1;
   TClipboard& C = Clip();
   std::lock_guard<std::mutex> G(C.Lock);
   if (C.Data.count(Format)) return 1;
-  bool Text = C.Data.count(CF_TEXT) || C.Data.count(CF_UNICODETEXT) || C.Data.count(CF_OEMTEXT);
-  return Text && (Format == CF_TEXT || Format == CF_UNICODETEXT || Format == CF_OEMTEXT);
+  bool Have = C.Data.count(CF_TEXT) || C.Data.count(CF_UNICODETEXT) || C.Data.count(CF_OEMTEXT);
+  return Have && Text;
 }
 
 UINT RegisterClipboardFormat(const char* Name) { return RegisterAtomName(Name); }

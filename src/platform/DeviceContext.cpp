@@ -2,6 +2,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/DisplayBackend.h"
 #include "platform/GdiObjects.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
@@ -374,6 +375,7 @@ TDrawTarget::TDrawTarget(HDC DC) : FDC(FindDC(DC)) {
 
 TDrawTarget::~TDrawTarget() {
   if (FBitmap && FBitmap->Indirect() && FWritten) FBitmap->StoreSurface();
+  if (FWritten && FDC->WindowSurface && ws::Display()) ws::NoteDamage(*FSurface, Clip().Bounds());
 }
 
 const TRegion& TDrawTarget::Clip() {

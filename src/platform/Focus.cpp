@@ -216,9 +216,6 @@ void UpdateKeyStateFromMessage(TThreadQueue& Q, const MSG& M) {
   }
 }
 
-namespace {
-
-// The character a key gives on the US layout, or 0.
 WideChar KeyChar(UINT Key, const Byte* State) {
   bool Shift = State[VK_SHIFT] & 0x80, Ctrl = State[VK_CONTROL] & 0x80, Alt = State[VK_MENU] & 0x80;
   bool Caps = State[VK_CAPITAL] & 1;
@@ -250,8 +247,6 @@ WideChar KeyChar(UINT Key, const Byte* State) {
     if (P.Key == Key) return WideChar(Shift ? P.Shifted : P.Plain);
   return 0;
 }
-
-}  // namespace
 
 BOOL TranslateMessage(const MSG* Msg) {
   if (!Msg || (Msg->message != WM_KEYDOWN && Msg->message != WM_SYSKEYDOWN)) return 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <tuple>
 
+#include "base/Utf16.h"
 #include "base/Utf8.h"
 #include "platform/GdiObjects.h"
 
@@ -322,15 +323,9 @@ std::u32string CodePoints(std::string_view S) {
 std::u32string CodePoints(std::u16string_view S) {
   std::u32string Out;
   Out.reserve(S.size());
-  for (size_t I = 0; I < S.size(); ++I) {
-    char32_t C = S[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] < 0xE000) {
-      C = 0x10000 + ((C - 0xD800) << 10) + (S[I + 1] - 0xDC00);
-      ++I;
-    } else if (C >= 0xD800 && C < 0xE000) {
-      C = 0xFFFD;  // a lone surrogate
-    }
-    Out.push_back(C);
+  for (size_t I = 0; I < S.size();) {
+    const char32_t C = DecodeUtf16(S, I);
+    Out.push_back(IsSurrogate(C) ? U'\uFFFD' : C);  // a lone surrogate shows as the replacement
   }
   return Out;
 }

@@ -20,6 +20,7 @@ struct TPixelSurface {
   Integer Height = 0;
   DWORD* Bits = nullptr;  // Width * Height pixels, rows of Width
   std::vector<DWORD> Storage;
+  TRect Damage;  // a window surface's pixels changed since the display last showed them
 
   TPixelSurface() = default;
   TPixelSurface(Integer W, Integer H, DWORD Fill = 0) { Resize(W, H, Fill); }

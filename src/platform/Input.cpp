@@ -225,16 +225,17 @@ void InjectText(std::string_view Text) {
   for (char32_t C : CodePoints(Text)) {
     int Key;
     bool Shift;
-    if (KeyForChar(C, Key, Shift)) {
-      InjectKeyStroke(Key, Shift);
-      continue;
-    }
-    bool NoFocus;
-    HWND Target = KeyTarget(NoFocus);
-    TPoint Pt;
-    GetCursorPos(&Pt);
-    if (Target) Post(Target, WM_CHAR, WPARAM(C), 1, Pt);
+    if (KeyForChar(C, Key, Shift)) InjectKeyStroke(Key, Shift);
+    else InjectChar(C);
   }
+}
+
+void InjectChar(char32_t C) {
+  bool NoFocus;
+  HWND Target = KeyTarget(NoFocus);
+  TPoint Pt;
+  GetCursorPos(&Pt);
+  if (Target) Post(Target, WM_CHAR, WPARAM(C), 1, Pt);
 }
 
 namespace {

@@ -26,6 +26,8 @@ void InjectKeyUp(int Key);
 void InjectKeyStroke(int Key, bool Shift = false, bool Ctrl = false, bool Alt = false);
 /// Types UTF-8 text: keys of the US layout where there are some, characters otherwise.
 void InjectText(std::string_view Text);
+/// A character without a key (WM_CHAR to the focus window), as a keyboard layout gives it.
+void InjectChar(char32_t C);
 // The same at a point in a window's client area.
 void InjectMouseMove(HWND Wnd, TPoint Client);
 void InjectMouseDown(TMouseButton Button, HWND Wnd, TPoint Client);

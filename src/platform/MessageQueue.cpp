@@ -7,6 +7,7 @@
 
 #include "base/ScopeExit.h"
 #include "base/SyncObjs.h"
+#include "platform/DisplayBackend.h"
 #include "platform/UiClock.h"
 #include "platform/WindowSystem.h"
 
@@ -539,6 +540,7 @@ bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {
   TThreadQueue& Q = MyQueue();
   bool Remove = Flags & PM_REMOVE;
   for (;;) {
+    PumpDisplay();
     DeliverSent(Q);
     bool Found = false;
     {
@@ -589,6 +591,7 @@ bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {
         break;
       }
     if (TakeDueTimer(Q, Filter, Min, Max, Remove, Out)) break;
+    FlushDisplayIdle();  // nothing to do: the display shows what was drawn
     return false;
   }
   if (HasHooks(WH_GETMESSAGE)) CallHooks(WH_GETMESSAGE, HC_ACTION, Remove ? PM_REMOVE : PM_NOREMOVE, LPARAM(&Out));
@@ -638,6 +641,7 @@ BOOL WaitMessage() {
 }
 
 DWORD GetQueueStatus(UINT Flags) {
+  PumpDisplay();
   TThreadQueue& Q = MyQueue();
   DWORD Status = 0;
   {
@@ -666,6 +670,7 @@ DWORD MsgWaitForMultipleObjects(DWORD Count, THandleObject* const* Objects, BOOL
   // the queue was seen before.
   Int64 Entry = WakeMark(Q);
   for (;;) {
+    PumpDisplay();
     DeliverSent(Q);
     if (WaitAll && Count) {
       bool All = true;
@@ -698,7 +703,9 @@ LRESULT DispatchMessage(const MSG* Msg) {
     reinterpret_cast<TIMERPROC>(Msg->lParam)(Msg->hwnd, WM_TIMER, Msg->wParam, DWORD(UiNowMs()));
     return 0;
   }
-  return CallProcWithHooks(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam);
+  LRESULT R = CallProcWithHooks(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam);
+  if (Msg->message == WM_PAINT) FlushDisplayIdle();  // what was painted shows at once
+  return R;
 }
 
 // ---- Timers

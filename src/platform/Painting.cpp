@@ -36,25 +36,35 @@ TRect SurfaceRect(const TWnd& W, bool Client) {
   return R.Translated(-O.X, -O.Y);
 }
 
+// The part of the surface a window covers: its rectangle, cut to its shape when it has one.
+TRegion WindowArea(const TWnd& W) {
+  const TRect R = SurfaceRect(W, false);
+  if (!W.Shape) return TRegion(R);
+  TRegion S = *W.Shape;
+  S.Offset(R.Left, R.Top);
+  return S.Intersected(R);
+}
+
 // The part of the surface a window's DC may draw on.
 TRegion VisibleRegion(const TWnd& W, bool Client, bool ClipChildren) {
   std::lock_guard<std::recursive_mutex> G(WindowLock());
-  TRegion R(SurfaceRect(W, Client));
+  TRegion R = TRegion(SurfaceRect(W, Client)).Intersected(WindowArea(W));
   const TWnd* Cur = &W;
   while (Cur->Parent) {
     TWnd* P = FindWnd(Cur->Parent);
     if (!P) break;
     R = R.Intersected(SurfaceRect(*P, true));
+    if (P->Shape) R = R.Intersected(WindowArea(*P));
     if (Cur->Style & WS_CLIPSIBLINGS)
       for (HWND S : P->Children) {
         if (S == Cur->Handle) break;
-        if (TWnd* SW = FindWnd(S); SW && (SW->Style & WS_VISIBLE)) R = R.Subtracted(TRegion(SurfaceRect(*SW, false)));
+        if (TWnd* SW = FindWnd(S); SW && (SW->Style & WS_VISIBLE)) R = R.Subtracted(WindowArea(*SW));
       }
     Cur = P;
   }
   if (ClipChildren)
     for (HWND C : W.Children)
-      if (TWnd* CW = FindWnd(C); CW && (CW->Style & WS_VISIBLE)) R = R.Subtracted(TRegion(SurfaceRect(*CW, false)));
+      if (TWnd* CW = FindWnd(C); CW && (CW->Style & WS_VISIBLE)) R = R.Subtracted(WindowArea(*CW));
   return R;
 }
 

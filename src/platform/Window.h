@@ -302,6 +302,12 @@ HWND GetDlgItem(HWND Dlg, int Id);
 
 // ---- Geometry
 BOOL GetWindowRect(HWND Wnd, TRect* R);
+/// Gives the window a shape (a region in window coordinates, which the system then owns and
+/// deletes): nothing outside it is painted, neither by the window nor, over its rectangle, held
+/// back from its parent. Rgn 0 gives the whole rectangle back. Nonzero on success.
+int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw);
+/// Copies the window's shape into Rgn; ERROR (0) when it has none.
+int GetWindowRgn(HWND Wnd, HRGN Rgn);
 BOOL GetClientRect(HWND Wnd, TRect* R);
 /// The client area in window coordinates, those of the window's DC from GetWindowDC.
 TRect ClientRectInWindow(HWND Wnd);

@@ -54,6 +54,7 @@ struct TWnd {
   bool Destroying = false;
   bool InPaint = false;
   std::shared_ptr<TPixelSurface> Surface;  // top-level windows
+  std::optional<TRegion> Shape;    // SetWindowRgn, in window coordinates
   HDC OwnDC = 0;
   // Double-click detection.
   UINT LastDown = 0;
@@ -157,6 +158,8 @@ void WindowGoingAway(HWND Wnd);
 /// The key state every thread sees at once (GetAsyncKeyState), set by the input driver.
 void SetAsyncKeyState(int Key, bool Down);
 void UpdateKeyStateFromMessage(ws::TThreadQueue& Q, const MSG& M);
+/// The character a key gives on the US layout with the key state, or 0 (TranslateMessage's).
+WideChar KeyChar(UINT Key, const Byte* State);
 inline bool IsAltKey(WPARAM Key) { return Key == WPARAM(VK_MENU) || Key == WPARAM(VK_LMENU) || Key == WPARAM(VK_RMENU); }
 void FreeThreadTimers(HWND Wnd);
 /// Moves timers that are due into WM_TIMER for the filter; answers whether it made one.

@@ -1,5 +1,6 @@
 // Window classes and windows: creation and destruction, attributes, the tree, geometry, z-order
 // and hit testing.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +20,9 @@ struct TWindowTable {
   std::recursive_mutex Lock;
   std::unordered_map<HWND, std::unique_ptr<TWnd>> Windows;
   std::vector<HWND> TopLevels;  // front to back
-  std::map<std::string, std::shared_ptr<TWndClass>> Classes;  // by upper-case name
+  // By upper-case name and module: a class belongs to the module that registers it, so two
+  // copies of a class library in one process (the host's and a loaded module's) keep theirs apart.
+  std::map<std::pair<std::string, const void*>, std::shared_ptr<TWndClass>> Classes;
   HWND Next = 0x00010004;       // handles only grow: a stale one never names a new window
   ATOM NextAtom = 0xC000;
 };
@@ -34,6 +37,15 @@ std::string ClassKey(const char* Name) {
   for (char& C : K) C = char(std::toupper(Byte(C)));
   return K;
 }
+
+// The module a class belongs to: the instance given, else the module whose code calls.
+const void* ClassModule(HINSTANCE Instance, const void* Caller) {
+  if (Instance) return Instance;
+  Dl_info Info;
+  return dladdr(Caller, &Info) ? Info.dli_fbase : nullptr;
+}
+
+#define QW_CALLER __builtin_return_address(0)
 
 std::vector<HWND>& SiblingList(TWnd& W) {
   if (W.Parent)
@@ -171,11 +183,13 @@ bool IsVisibleTree(HWND Wnd) {
 
 // ---- Classes
 
-ATOM RegisterClassEx(const WNDCLASSEX& C) {
+namespace {
+
+ATOM RegisterClassIn(const WNDCLASSEX& C, const void* Module) {
   if (!C.lpszClassName || !*C.lpszClassName || !C.lpfnWndProc) return 0;
   TWindowTable& T = Table();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
-  std::string Key = ClassKey(C.lpszClassName);
+  std::pair Key(ClassKey(C.lpszClassName), Module);
   if (T.Classes.count(Key)) return 0;  // already registered
   auto K = std::make_shared<TWndClass>();
   K->Name = C.lpszClassName;
@@ -193,12 +207,20 @@ ATOM RegisterClassEx(const WNDCLASSEX& C) {
   return K->Atom;
 }
 
-ATOM RegisterClass(const WNDCLASSEX& C) { return RegisterClassEx(C); }
+}  // namespace
 
-BOOL UnregisterClass(const char* Name, HINSTANCE) {
+__attribute__((noinline)) ATOM RegisterClassEx(const WNDCLASSEX& C) {
+  return RegisterClassIn(C, ClassModule(C.hInstance, QW_CALLER));
+}
+
+__attribute__((noinline)) ATOM RegisterClass(const WNDCLASSEX& C) {
+  return RegisterClassIn(C, ClassModule(C.hInstance, QW_CALLER));
+}
+
+__attribute__((noinline)) BOOL UnregisterClass(const char* Name, HINSTANCE Instance) {
   TWindowTable& T = Table();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
-  auto It = T.Classes.find(ClassKey(Name));
+  auto It = T.Classes.find({ClassKey(Name), ClassModule(Instance, QW_CALLER)});
   if (It == T.Classes.end()) return 0;
   for (auto& [H, W] : T.Windows)
     if (W->Class == It->second) return 0;  // still in use
@@ -206,10 +228,10 @@ BOOL UnregisterClass(const char* Name, HINSTANCE) {
   return 1;
 }
 
-BOOL GetClassInfoEx(HINSTANCE, const char* Name, WNDCLASSEX* C) {
+__attribute__((noinline)) BOOL GetClassInfoEx(HINSTANCE Instance, const char* Name, WNDCLASSEX* C) {
   TWindowTable& T = Table();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
-  auto It = T.Classes.find(ClassKey(Name));
+  auto It = T.Classes.find({ClassKey(Name), ClassModule(Instance, QW_CALLER)});
   if (It == T.Classes.end() || !C) return 0;
   const TWndClass& K = *It->second;
   C->style = K.Style;
@@ -252,9 +274,11 @@ NativeInt GetClassLongPtr(HWND Wnd, int Index) {
 
 // ---- Creation and destruction
 
-HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style,
-                    int X, int Y, int Width, int Height, HWND Parent, HMENU Menu,
-                    HINSTANCE Instance, Pointer Param) {
+__attribute__((noinline)) HWND CreateWindowEx(DWORD ExStyle, const char* ClassName,
+                                              const char* WindowName, DWORD Style, int X, int Y,
+                                              int Width, int Height, HWND Parent, HMENU Menu,
+                                              HINSTANCE Instance, Pointer Param) {
+  const void* Module = ClassModule(Instance, QW_CALLER);
   TWindowTable& T = Table();
   std::unique_ptr<TWnd> New = std::make_unique<TWnd>();
   TWnd* W = New.get();
@@ -263,7 +287,11 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
   if (!(Style & WS_CHILD)) (void)MyQueue();
   {
     std::lock_guard<std::recursive_mutex> G(T.Lock);
-    auto It = T.Classes.find(ClassKey(ClassName));
+    // The caller's own class first, else one of that name that another module registered.
+    std::string Name = ClassKey(ClassName);
+    auto It = T.Classes.find({Name, Module});
+    if (It == T.Classes.end())
+      It = std::find_if(T.Classes.begin(), T.Classes.end(), [&](const auto& E) { return E.first.first == Name; });
     if (It == T.Classes.end()) return 0;
     bool Child = Style & WS_CHILD;
     if (Child && !FindWnd(Parent)) return 0;  // a child needs a parent
@@ -692,6 +720,36 @@ BOOL GetWindowRect(HWND Wnd, TRect* R) {
   if (!W || !R) return 0;
   *R = ScreenWindowRect(*W);
   return 1;
+}
+
+int SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw) {
+  {
+    std::lock_guard<std::recursive_mutex> G(WindowLock());
+    TWnd* W = FindWnd(Wnd);
+    if (!W) return 0;
+    if (TRegionObject* R = FindRegion(Rgn)) W->Shape = R->Rgn;
+    else W->Shape.reset();
+  }
+  if (Rgn) DeleteObject(Rgn);
+  if (Redraw) {
+    if (HWND Parent = GetParent(Wnd)) {
+      TRect R;
+      GetWindowRect(Wnd, &R);
+      MapWindowPoints(0, Parent, reinterpret_cast<TPoint*>(&R), 2);
+      InvalidateRect(Parent, &R, true);
+    }
+    RedrawWindow(Wnd, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  return 1;
+}
+
+int GetWindowRgn(HWND Wnd, HRGN Rgn) {
+  std::lock_guard<std::recursive_mutex> G(WindowLock());
+  TWnd* W = FindWnd(Wnd);
+  TRegionObject* R = FindRegion(Rgn);
+  if (!W || !R || !W->Shape) return 0;
+  R->Rgn = *W->Shape;
+  return R->Rgn.Complexity();
 }
 
 BOOL GetClientRect(HWND Wnd, TRect* R) {

@@ -1,5 +1,6 @@
 #include "rtl/ExternalForm.h"
 
+#include "base/Component.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "platform/Messages.h"
@@ -20,10 +21,12 @@ TExternalFormComponent::TExternalFormComponent(TComponent* AOwner) : TPanel(AOwn
 }
 
 TExternalFormComponent::~TExternalFormComponent() {
+  // A destructor cannot raise: the hosted form is told each step, and a step that fails (the
+  // form's side may be gone already) does not keep it from the next ones.
   if (FExternalForm) {
-    OleCheck(FExternalForm->Hide());
-    OleCheck(FExternalForm->ParentWindowDestroyed());
-    OleCheck(FExternalForm->SetParentWindow(nullptr));
+    FExternalForm->Hide();
+    FExternalForm->ParentWindowDestroyed();
+    FExternalForm->SetParentWindow(nullptr);
     FExternalForm = nullptr;
   }
 }
@@ -186,6 +189,10 @@ void TServerExternalFormComponent::WndProc(TMessage& Message) {
     return;
   }
   TExternalFormComponent::WndProc(Message);
+}
+
+void ExternalForm::Register() {
+  RegisterComponents("Samples", {TExternalFormComponent::StaticClass()});
 }
 
 }  // namespace qw

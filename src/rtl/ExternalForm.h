@@ -12,6 +12,8 @@ class TExternalFormComponent : public TPanel, public RT_ClientServerInterface::I
   QW_CLASS(TExternalFormComponent, TPanel)
 public:
   explicit TExternalFormComponent(TComponent* AOwner);
+  /// Tells a hosted form to hide, that its parent window is gone and that it has no holder;
+  /// failures of the form are not raised.
   ~TExternalFormComponent() override;
 
   // The component's lifetime is its owner's: the holder interface counts no references.
@@ -58,5 +60,10 @@ public:
 protected:
   void WndProc(TMessage& Message) override;
 };
+
+namespace ExternalForm {
+/// Puts TExternalFormComponent on the designer's palette page "Samples" (RegisterComponents).
+void Register();
+}  // namespace ExternalForm
 
 }  // namespace qw

@@ -1,7 +1,9 @@
 #include "rtl/RT_FileOwnership.h"
 #include "rtl/Rt_Util_System.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +46,16 @@ void AddOwnershipMessage(std::string_view Class, const AnsiString& Text, std::st
       false, 0, 0));
 }
 
+// "<file> is used by <user> on <computer>"; without an owner (something that is not a lock file
+// stands at the lock's name) the lock file is named instead.
+AnsiString LockedBy(std::string_view FileName, std::string_view Computer, std::string_view User,
+                    std::string_view UsedBy) {
+  if (Computer.empty() && User.empty())
+    return ExtractFileName(FileName) + " is locked by " + GetLockFileName(FileName) +
+           ", which is not a lock file that names its owner";
+  return ExtractFileName(FileName) + AnsiString(UsedBy) + AnsiString(User) + " on " + AnsiString(Computer);
+}
+
 // Whether the process of a lock file of this computer still runs.
 bool LocalProcessRuns(std::string_view ProcessID) {
   Integer Pid = 0;
@@ -79,19 +91,29 @@ int DeleteLockFile(std::string_view AFileName, int AHandle) {
   return -1;
 }
 
-bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADetails) {
+namespace {
+
+enum class TLockState { None, Read, Unknown };
+
+/// Reads the lock file of a document. Anything but a regular file at the lock's name (a FIFO, a
+/// folder, a device, a link to nothing) or a file that cannot be read is Unknown: it is never
+/// waited on, and it means an owner that cannot be identified.
+TLockState ReadLockFile(std::string_view AFileName, TFileOwnershipDetails& ADetails) {
   ADetails = {};
-  AnsiString LockName = GetLockFileName(AFileName);
-  if (!FileExists(LockName)) return false;
-  int Handle = FileOpen(LockName, fmOpenRead | fmShareDenyNone);
-  if (Handle < 0) return false;
+  const AnsiString LockName = GetLockFileName(AFileName);
+  struct stat S;
+  if (lstat(LockName.c_str(), &S) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? TLockState::None : TLockState::Unknown;
+  const int Handle = open(LockName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Handle < 0) return TLockState::Unknown;
+  TScopeExit Close([Handle] { close(Handle); });
+  if (fstat(Handle, &S) != 0 || !S_ISREG(S.st_mode)) return TLockState::Unknown;
   AnsiString Text;
   char Buffer[1024];
-  Integer Read;
+  ssize_t Read;
   // A lock file is four short lines: anything past 64 KB is not one.
-  while (Text.size() < 65536 && (Read = FileRead(Handle, Buffer, sizeof(Buffer))) > 0)
-    Text.append(Buffer, size_t(Read));
-  FileClose(Handle);
+  while (Text.size() < 65536 && (Read = read(Handle, Buffer, sizeof(Buffer))) > 0) Text.append(Buffer, size_t(Read));
+  if (Read < 0) return TLockState::Unknown;
   TStringList Lines;
   Lines.SetText(Text);
   for (Integer I = 0; I < Lines.Count(); ++I) {
@@ -103,8 +125,17 @@ bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADet
     else if (Line.starts_with("ProcessID"))
       ADetails.ProcessID = Line.size() > 10 ? Line.substr(10) : AnsiString();
   }
-  return !ADetails.ComputerName.empty() && !ADetails.UserName.empty() &&
-         !ADetails.ProcessID.empty();
+  return TLockState::Read;
+}
+
+bool Complete(const TFileOwnershipDetails& D) {
+  return !D.ComputerName.empty() && !D.UserName.empty() && !D.ProcessID.empty();
+}
+
+}  // namespace
+
+bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADetails) {
+  return ReadLockFile(AFileName, ADetails) == TLockState::Read && Complete(ADetails);
 }
 
 bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
@@ -113,7 +144,12 @@ bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
   AOwnerUser.clear();
   try {
     TFileOwnershipDetails D;
-    if (!ReadLockFileDetails(AFileName, D)) return false;
+    switch (ReadLockFile(AFileName, D)) {
+      case TLockState::None: return false;
+      case TLockState::Unknown: return true;  // no owner to name: the warnings name the lock file
+      case TLockState::Read: break;
+    }
+    if (!Complete(D)) return false;
     AOwnerComputer = D.ComputerName;
     AOwnerUser = D.UserName;
     return !(StringsEqual(D.ComputerName, GetLocalComputerName()) &&
@@ -135,8 +171,7 @@ void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComp
 void ReportLockedFileMessage(std::string_view AFileName, std::string_view AOwnerComputer,
                              std::string_view AOwnerUser) {
   AddOwnershipMessage("[Locked File]",
-                      ExtractFileName(AFileName) + " is used by " + AnsiString(AOwnerUser) +
-                          " on " + AnsiString(AOwnerComputer) +
+                      LockedBy(AFileName, AOwnerComputer, AOwnerUser, " is used by ") +
                           ". You will not be able to save your changes.",
                       AFileName, 73);
 }
@@ -152,8 +187,7 @@ void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view ACom
 
 void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer,
                            std::string_view AOwnerUser) {
-  MessageDlg(ExtractFileName(AFileName) + " is used and locked by " + AnsiString(AOwnerUser) +
-                 " on " + AnsiString(AOwnerComputer) +
+  MessageDlg(LockedBy(AFileName, AOwnerComputer, AOwnerUser, " is used and locked by ") +
                  ".\nYou will not be able to save your changes.",
              mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
@@ -168,12 +202,16 @@ bool CanOpenFileExclusively(std::string_view AFileName) {
 
 void DeleteStaleLockFile(std::string_view AFileName) {
   AnsiString LockName = GetLockFileName(AFileName);
+  // Only a lock file is ever removed: what else stands at its name stays, unopened.
+  struct stat S;
+  if (lstat(LockName.c_str(), &S) != 0 || !S_ISREG(S.st_mode)) return;
   if (!CanOpenFileExclusively(LockName)) return;
   // Whether a program of another computer still holds its lock file cannot be seen from here:
   // such a lock file stays, and so does one whose process of this computer still runs.
   TFileOwnershipDetails D;
-  if (ReadLockFileDetails(AFileName, D) &&
-      (!StringsEqual(D.ComputerName, GetLocalComputerName()) || LocalProcessRuns(D.ProcessID)))
+  const TLockState State = ReadLockFile(AFileName, D);
+  if (State == TLockState::Unknown ||
+      (Complete(D) && (!StringsEqual(D.ComputerName, GetLocalComputerName()) || LocalProcessRuns(D.ProcessID))))
     return;
   DeleteFile(LockName);
 }

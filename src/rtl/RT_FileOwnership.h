@@ -33,11 +33,14 @@ int CreateLockFile(std::string_view AFileName);
 int DeleteLockFile(std::string_view AFileName, int AHandle);
 /// True when the lock file names all three details.
 bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADetails);
-/// True when the lock file names another computer, user or process (also when reading it fails);
-/// false when there is no complete lock file.
+/// True when the lock file names another computer, user or process, and when something that
+/// cannot be read as a lock file stands at its name (a FIFO, a folder, a device, a link to
+/// nothing, an unreadable file: an owner that cannot be identified, so the owner stays empty);
+/// false when there is no lock file or an incomplete one.
 bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
                         AnsiString& AOwnerUser);
-/// Warns at the level: a message in the host's message panel, or a warning box.
+/// Warns at the level: a message in the host's message panel, or a warning box. Without an owner
+/// the warnings name the lock file instead.
 void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComputer,
                          std::string_view AOwnerUser, TFileOwnershipWarningLevel ALevel);
 /// The "[Locked File]" and "[Unlocked File]" messages; nothing without the workspace's panel.
@@ -51,7 +54,7 @@ void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerCo
 /// sharing); the test handle is closed again.
 bool CanOpenFileExclusively(std::string_view AFileName);
 /// Deletes a lock file that nobody holds open and that names no owner, or a process of this
-/// computer that has ended.
+/// computer that has ended; anything but a regular file at the lock's name stays.
 void DeleteStaleLockFile(std::string_view AFileName);
 /// Saves the lines to the file unless another user owns it (then the "[Locked File]" message is
 /// sent and the answer is false). An open document of that file lends its held handle meanwhile.

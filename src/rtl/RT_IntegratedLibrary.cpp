@@ -41,17 +41,6 @@ bool HasDrive(std::string_view APath) {
 // An absolute path of this system begins at its root.
 bool IsRootedPath(std::string_view APath) { return APath.starts_with('/') || HasDrive(APath); }
 
-template <class I>
-ComPtr<I> ManagerFromEntry(const char* AEntry) {
-  ComPtr<I> Result;
-  HMODULE Module = GetModuleHandle(cIntegratedLibraryServiceName);
-  if (!Module) return Result;
-  using TEntry = void (*)(I**);
-  if (auto Entry = reinterpret_cast<TEntry>(GetProcAddress(Module, AEntry)))
-    Entry(Result.Put());
-  return Result;
-}
-
 }  // namespace
 
 bool IsIntLibrary(std::string_view ALibraryPath) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Com.h"
+#include "base/Modules.h"
 #include "rtl/RT_IntegratedLibrary.idl.h"
 #include "rtl/RT_ClientServerInterface.idl.h"
 #include "rtl/RT_Workspace_Libraries.idl.h"
@@ -51,6 +52,19 @@ struct TLibraryIdentifierParts {
   AnsiString Table;
 };
 TLibraryIdentifierParts SplitLibraryIdentifier(std::string_view AFullIdentifier);
+
+/// What an entry of the loaded service library answers through its out parameter; nil when the
+/// library is not loaded or lacks the entry.
+template <class I>
+ComPtr<I> ManagerFromEntry(const char* AEntry) {
+  ComPtr<I> Result;
+  HMODULE Module = GetModuleHandle(cIntegratedLibraryServiceName);
+  if (!Module) return Result;
+  using TEntry = void (*)(I**);
+  if (auto Entry = reinterpret_cast<TEntry>(GetProcAddress(Module, AEntry)))
+    Entry(Result.Put());
+  return Result;
+}
 
 /// The managers of the loaded service library; nil when it is not loaded or lacks the entry.
 ComPtr<IModelTypeManager> ModelTypeManager();

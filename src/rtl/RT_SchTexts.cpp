@@ -221,7 +221,9 @@ void StringToObjectKinds(std::string_view Value, TObjectSet& ObjectKinds) {
     while (Start < Value.size() && Value[Start] == ' ') ++Start;
   }
   for (Integer I = 0; I <= Integer(eLastObjectId); ++I) {
-    const char* Name = cObjectIdSingular[I];
+    // Kinds without a name are not named by an empty piece ("", "Pin,").
+    const std::string_view Name = cObjectIdSingular[I];
+    if (Name.empty()) continue;
     if (std::ranges::any_of(Names, [&](std::string_view N) { return SameText(N, Name); }))
       ObjectKinds.Include(TObjectId(I));
   }

@@ -17,6 +17,7 @@
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "platform/Window.h"
+#include "rtl/Hooks.h"
 #include "rtl/Rt_forms.h"
 #include "rtl/Startup.h"
 #include "rtl/VFSAPI.h"
@@ -54,7 +55,9 @@ const ComPtr<T>& ItemAt(const std::vector<ComPtr<T>>& List, Integer Index) {
 // -- TCommandBuffer -------------------------------------------------------------------------------
 
 std::string_view TCommandBuffer::Text() const {
-  if (FSize <= 0) return {};
+  if (!FData) return {};
+  // Without a size the text is the host's zero-terminated string, read as it was passed.
+  if (FSize <= 0) return std::string_view(FData);
   const AnsiChar* End = std::find(FData, FData + FSize, '\0');
   return std::string_view(FData, size_t(End - FData));
 }
@@ -137,11 +140,6 @@ HRESULT TProcessControl::SetProcessDepth(Integer Value) {
 
 // -- Raise hook -----------------------------------------------------------------------------------
 
-void (*OnModuleCreated)() = nullptr;
-void (*OnModuleCreated2)() = nullptr;
-void (*OnModuleDestroying)() = nullptr;
-void (*OnModuleDestroying2)() = nullptr;
-
 WideString GetModuleFileNameOnly() {
   Dl_info Info{};
   if (!dladdr(reinterpret_cast<void*>(&GetModuleFileNameOnly), &Info) || !Info.dli_fname) return {};
@@ -202,8 +200,8 @@ void TServerModule::Construct() {
   FProcessControl = new TProcessControl;
   AfterListsCreated();
   RegisterOptionsPages();
-  if (OnModuleCreated) OnModuleCreated();
-  if (OnModuleCreated2) OnModuleCreated2();
+  if (auto Created = RtlHooks().OnModuleCreated) Created();
+  if (auto Created = RtlHooks().OnModuleCreated2) Created();
   if (FClient && Application)
     Application->SetHandle(HWND(OleCheck(&IClient::GetApplicationHandle, FClient)));
 }
@@ -215,8 +213,8 @@ TServerModule::~TServerModule() {
     SetServer(nullptr);
     PublishedModule = nullptr;
   }
-  if (OnModuleDestroying) OnModuleDestroying();
-  if (OnModuleDestroying2) OnModuleDestroying2();
+  if (auto Destroying = RtlHooks().OnModuleDestroying) Destroying();
+  if (auto Destroying = RtlHooks().OnModuleDestroying2) Destroying();
   FViews.clear();
   delete FCommandLauncher;
   FCommandLauncher = nullptr;

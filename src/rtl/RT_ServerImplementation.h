@@ -36,9 +36,11 @@ struct TNameLess {
 class TCommandBuffer {
 public:
   TCommandBuffer(AnsiChar* AData, Integer ASize) : FData(AData), FSize(AData ? ASize : 0) {}
-  /// The text up to its first zero, within the size.
+  /// The text up to its first zero, within the size; with no size (0) the whole zero-terminated
+  /// text the caller passed.
   std::string_view Text() const;
   /// Writes S, cut to Size - 1 bytes, and ends it with a zero; answers whether it fitted whole.
+  /// With no size nothing is written (true only for an empty S).
   bool Assign(std::string_view S);
   Integer Size() const { return FSize; }
 
@@ -101,13 +103,6 @@ private:
 };
 
 // -- Server module --------------------------------------------------------------------------------
-
-/// Module-wide hooks that other units set in their start-up: run after the module object is
-/// built and before it is taken apart.
-extern void (*OnModuleCreated)();
-extern void (*OnModuleCreated2)();
-extern void (*OnModuleDestroying)();
-extern void (*OnModuleDestroying2)();
 
 /// The file name (without folder) of the module's own library.
 WideString GetModuleFileNameOnly();

@@ -277,6 +277,16 @@ TServerDocumentEditorView::TServerDocumentEditorView(const AnsiString& AName, IS
   if (auto* Editor = dynamic_cast<TServerEditorForm*>(AEditorForm)) Editor->SetEditorView(this);
 }
 
+AnsiString FormViewState(TCustomForm* AForm) {
+  AnsiString State;
+  if (auto* View = dynamic_cast<TServerViewForm*>(AForm)) View->GetViewState(State);
+  return State;
+}
+
+void SetFormViewState(TCustomForm* AForm, const WideString& AState) {
+  if (auto* View = dynamic_cast<TServerViewForm*>(AForm)) View->SetViewState(WideToUtf8(AState));
+}
+
 void TServerDocumentEditorView::DoUpdateStatusBar() {
   if (auto* Editor = dynamic_cast<TServerEditorForm*>(Form())) Editor->UpdateStatusBar();
 }

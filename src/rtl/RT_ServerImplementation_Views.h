@@ -160,6 +160,11 @@ protected:
   void DoSetParentWindow(RT_ClientServerInterface::IExternalFormHolder* ParentWindow) override;
 };
 
+/// The view state of a view form (a TServerViewForm; empty for any other form), and the state
+/// given to one.
+AnsiString FormViewState(TCustomForm* AForm);
+void SetFormViewState(TCustomForm* AForm, const WideString& AState);
+
 /// A view of a document. The document holds the counted references to its views; the view's
 /// pointer to the document is uncounted and cleared by the document when it goes, so a view the
 /// host keeps longer answers no document rather than a dangling one.
@@ -212,6 +217,9 @@ public:
 protected:
   bool DoGetIsPanel() override { return true; }
   void DoSetParentWindow(RT_ClientServerInterface::IExternalFormHolder* ParentWindow) override;
+  /// The view state is the panel form's (a TServerViewForm), as 8-bit text.
+  AnsiString GetViewStateString() override { return FormViewState(Form()); }
+  void DoSetViewState(const WideString& AState) override { SetFormViewState(Form(), AState); }
 };
 
 /// The editor view of a document.
@@ -225,6 +233,9 @@ public:
 protected:
   bool DoGetIsPanel() override { return false; }
   void DoUpdateStatusBar() override;
+  /// The view state is the editor form's, as for a document panel.
+  AnsiString GetViewStateString() override { return FormViewState(Form()); }
+  void DoSetViewState(const WideString& AState) override { SetFormViewState(Form(), AState); }
 };
 
 /// The base of the module's docked panels: the host's frame paints the panel's background and

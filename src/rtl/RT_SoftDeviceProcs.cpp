@@ -328,11 +328,22 @@ AnsiString IOStandardParameterName(TDeviceIOStandardType AType) {
   return size_t(AType) < Names.size() ? AnsiString(Names[size_t(AType)] + 1) : AnsiString();
 }
 
+namespace {
+
+// The differential standards added after the declared set was last extended (its stored form
+// ends at value 143); they are differential all the same.
+constexpr TDeviceIOStandardTypes cLaterDifferentialIOStandardTypes{
+    eDMOBILE_DDR, eDHSTLIIT_DCI, eDHSTLII_18T_DCI, eDSSTL15,
+    eDSSTL15_DCI, eDSSTL2IIT_DCI, eDSSTL18IIT_DCI, eDSSTL15T_DCI};
+
+}  // namespace
+
 bool IsDifferentialIOStandard(std::string_view AStandardName) {
   const auto& Texts = idl::Enum_TDeviceIOStandardType.Texts;
   for (size_t I = 0; I < Texts.size(); ++I) {
     const auto Type = TDeviceIOStandardType(I);
-    if (!cDifferentialIOStandardTypes.Contains(Type)) continue;
+    if (!cDifferentialIOStandardTypes.Contains(Type) && !cLaterDifferentialIOStandardTypes.Contains(Type))
+      continue;
     if (StringsEqual(IOStandardParameterName(Type), AStandardName) ||
         StringsEqual(Texts[I], AStandardName))
       return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "base/Com.h"
 #include "rtl/RT_SoftDevices.idl.h"
@@ -29,6 +30,15 @@ inline constexpr const char* cConfiguratorLibraryName = "libComponentConfigurato
 inline constexpr const char* cSoftDeviceLibraryName = "libSoftDevices.so";
 inline constexpr const char* cCoreGeneratorLibraryName = "libCoreGenerator.so";
 inline constexpr const char* cUSBDriverInstallerLibraryName = "libUSBJTAGDriverInstaller.so";
+
+/// The designator prefix of each core kind, by its value: memories are "Memory_", clock managers
+/// "Clock_", the other kinds have none.
+inline constexpr std::u16string_view cTesselCoreKindDesignatorPrefixes[] = {
+    u"", u"", u"", u"", u"Memory_", u"Memory_", u"", u"Clock_"};
+/// The texts of the parallel-port cable kinds eTargetBoardKind_Unknown .. eTargetBoardKind_BurchBoard.
+inline constexpr std::u16string_view cTargetBoardKindTexts[] = {
+    u"Unknown",           u"Xilinx Standard",   u"Altera Standard",
+    u"Plinth-Ash (Rev1)", u"Plinth-Ash (Rev2)", u"Burch Board"};
 
 /// A memory image: cMemoryLength + 1 elements of 32 bits.
 using TMemoryImage = std::array<Cardinal, RT_SoftDevices::cMemoryLength + 1>;

@@ -85,6 +85,24 @@ bool RunReader(const AnsiString& Command, std::vector<AnsiString> Options, const
   return Launch(std::move(Arguments));
 }
 
+/// Command without the switch Switch wherever it stands as a word of its own (a blank or an end
+/// on both sides), so that a path which begins like it ("/usr/...") stays whole.
+AnsiString WithoutSwitch(const AnsiString& Command, std::string_view Switch) {
+  AnsiString Out;
+  auto Blank = [](char C) { return C == ' ' || C == '\t'; };
+  for (size_t I = 0; I < Command.size();) {
+    const bool Starts = I == 0 || Blank(Command[I - 1]);
+    const size_t End = I + Switch.size();
+    if (Starts && std::string_view(Command).substr(I).starts_with(Switch) &&
+        (End == Command.size() || Blank(Command[End]))) {
+      I = End;
+      continue;
+    }
+    Out += Command[I++];
+  }
+  return Out;
+}
+
 }  // namespace
 
 AnsiString GetAcrobatCommand() {
@@ -96,7 +114,7 @@ AnsiString GetAcrobatCommand() {
   }
   Command = StringReplace(Command, "\"%1\"", "", {rfReplaceAll});
   Command = StringReplace(Command, "%1", "", {rfReplaceAll});
-  return StringReplace(Command, "/u", "", {rfReplaceAll});
+  return WithoutSwitch(Command, "/u");
 }
 
 Integer GetAcrobatVersion(std::string_view) {

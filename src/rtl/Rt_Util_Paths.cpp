@@ -221,6 +221,11 @@ AnsiString RemoveBadCharactersFromFileName(std::string_view Name) {
   return S;
 }
 
+size_t FileExtAt(std::string_view Name) {
+  const size_t At = Name.find_last_of("./\\");
+  return At != std::string_view::npos && Name[At] == '.' ? At : Name.size();
+}
+
 AnsiString SupplyFileExt(std::string_view NameArg, std::string_view Ext) {
   const AnsiString NameUnix = GetUnixFileName(NameArg);
   const std::string_view Name = NameUnix;
@@ -301,8 +306,7 @@ AnsiString MinimizePath(std::string_view Path, TCanvas* Canvas, Integer MaxWidth
 }
 
 AnsiString GetNextUniqueFileName(std::string_view Name, TStringList* List) {
-  const AnsiString Ext = ExtractFileExt(Name);
-  const AnsiString Base(Name.substr(0, Name.size() - Ext.size()));
+  const AnsiString Base(Name.substr(0, FileExtAt(Name))), Ext(Name.substr(Base.size()));
   AnsiString Candidate(Name);
   Integer Index;
   for (Integer N = 1; List->Find(Candidate, Index); ++N) Candidate = Base + "_" + IntToStr(N) + Ext;

@@ -72,6 +72,9 @@ bool IsFullPathToExistingStructuredStorage(std::string_view Name);
 bool DocumentIsReadOnly(std::string_view Name);
 /// A bare name with every character that cannot stand in one replaced by "_".
 AnsiString RemoveBadCharactersFromFileName(std::string_view Name);
+/// Where the extension of Name begins (its dot), "/" and "\\" both ending a folder's name: the
+/// size of Name when it has none.
+size_t FileExtAt(std::string_view Name);
 /// The name with Ext (a leading "." added when missing) when it has no extension.
 AnsiString SupplyFileExt(std::string_view Name, std::string_view Ext);
 /// The size of the first entry a search for Path finds, 0 when none.

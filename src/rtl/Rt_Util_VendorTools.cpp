@@ -208,14 +208,20 @@ bool LatticeIniFileIsNewer(std::string_view FileName, std::string_view Than) {
   return false;
 }
 
-AnsiString ReadLatticeIniValue(std::string_view Key) {
-  const AnsiString Folder = GetUnixFileName(GetEnvVar("LSC_INI_PATH"));
-  if (Folder.empty()) return {};
+AnsiString NewestLatticeIniFile(std::string_view FolderArg) {
+  const AnsiString Folder = GetUnixFileName(FolderArg);
   AnsiString Newest;
   TSearchRec F;
   for (Integer R = FindFirst(AddTrailingChar(Folder, '/') + "lsc_*.ini", faAnyFile, F); R == 0; R = FindNext(F))
     if (Newest.empty() || LatticeIniFileIsNewer(F.Name, Newest)) Newest = F.Name;
   FindClose(F);
+  return Newest;
+}
+
+AnsiString ReadLatticeIniValue(std::string_view Key) {
+  const AnsiString Folder = GetUnixFileName(GetEnvVar("LSC_INI_PATH"));
+  if (Folder.empty()) return {};
+  const AnsiString Newest = NewestLatticeIniFile(Folder);
   const AnsiString File = AddTrailingChar(Folder, '/') + Newest;
   if (Newest.empty() || !FileExists(File)) return {};
   TStringList Lines;

@@ -26,6 +26,9 @@ Double ExtractVersionFromLatticeIniFileName(std::string_view FileName);
 /// Whether the first settings file's name holds a newer version: the runs of digits compare as
 /// numbers, one after the other ("lsc_10_0.ini" is newer than "lsc_9_1.ini").
 bool LatticeIniFileIsNewer(std::string_view FileName, std::string_view Than);
+/// The name of the newest "lsc_*.ini" in the folder (by LatticeIniFileIsNewer; the first found
+/// of equal ones), empty when there is none.
+AnsiString NewestLatticeIniFile(std::string_view Folder);
 /// The value of the key in the newest "lsc_*.ini" of the folder LSC_INI_PATH names.
 AnsiString ReadLatticeIniValue(std::string_view Key);
 

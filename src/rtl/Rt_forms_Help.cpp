@@ -13,6 +13,7 @@
 #include "platform/Messages.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/ExternalForm.h"
+#include "rtl/Hooks.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ServerImplementation.h"
 #include "rtl/RT_ServerImplementation_Navigation.h"
@@ -31,8 +32,6 @@ using namespace RT_ClientServerInterface;
 QW_CLASS_IMPL(TFormWithHelp, "Rt_forms")
 QW_CLASS_IMPL(TServerDialog, "Rt_forms")
 QW_CLASS_IMPL(TServerViewForm, "Rt_forms")
-
-TFormsControlLibrary FormsControlLibrary;
 
 namespace {
 
@@ -53,14 +52,14 @@ template <class F> void ForEachPublishedFont(TObject* Instance, F&& Action) {
 }
 
 bool IsLibraryPageControl(TControl* C) {
-  const TFormsControlLibrary& L = FormsControlLibrary;
+  const TFormsControlLibrary& L = RtlHooks().FormsControlLibrary;
   return L.PageControlClass && L.ActivePage && C->InheritsFrom(L.PageControlClass);
 }
 
 /// A form, a frame, a tab sheet or the control library's page control: the controls that have
 /// help topics of their own.
 bool IsHelpContainer(TControl* C) {
-  const TClass LibrarySheet = FormsControlLibrary.TabSheetClass;
+  const TClass LibrarySheet = RtlHooks().FormsControlLibrary.TabSheetClass;
   return C->Is<TCustomForm>() || C->Is<TCustomFrame>() || C->Is<TTabSheet>() ||
          (LibrarySheet && C->InheritsFrom(LibrarySheet)) || IsLibraryPageControl(C);
 }
@@ -270,7 +269,7 @@ void TFormWithHelp::ShowContextHelp(TControl* AControl) {
   while (Target && !IsHelpContainer(Target)) Target = Target->Parent();
   if (!Target || Target == this) Target = SearchInside(this);
   // A page control of the control library stands for the page it shows.
-  if (Target && IsLibraryPageControl(Target)) Target = FormsControlLibrary.ActivePage(Target);
+  if (Target && IsLibraryPageControl(Target)) Target = RtlHooks().FormsControlLibrary.ActivePage(Target);
   if (Target && !HasTopic(Target)) Target = SearchInside(Target);
   if (!Target) Target = this;
   Integer Context = GetHelpTopic(Target, Topic, File);
@@ -345,7 +344,7 @@ void TFormWithHelp::WndProc(TMessage& Message) {
 
 void TServerDialog::AfterConstruction() {
   TFormWithHelp::AfterConstruction();
-  if (FormsControlLibrary.ApplyXPThemeToForm) FormsControlLibrary.ApplyXPThemeToForm(this);
+  if (auto Apply = RtlHooks().FormsControlLibrary.ApplyXPThemeToForm) Apply(this);
   CenterOnActiveMonitor(this);
   if (PlacementRemembered()) LoadFormPlacement(this, true, true);
 }
@@ -360,7 +359,7 @@ void TServerDialog::Loaded() {
   FSizeable = BorderStyle() == bsSizeable;
   if (FSizeable) SetBorderStyle(bsDialog);
   if (HandleAllocated()) RecreateWnd();
-  if (FormsControlLibrary.VisualStylesActive && FormsControlLibrary.VisualStylesActive()) SetColor(clBtnFace);
+  if (auto Active = RtlHooks().FormsControlLibrary.VisualStylesActive; Active && Active()) SetColor(clBtnFace);
   const Integer ClientW = ClientWidth(), ClientH = ClientHeight();
   SetBorderIcons(GetBorderIcons());
   SetBounds(Left(), Top(), Width() + ClientW - ClientWidth(), Height() + ClientH - ClientHeight());

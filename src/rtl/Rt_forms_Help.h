@@ -50,24 +50,6 @@ AnsiString MasterHelpFile();
 
 class TServerDialog;
 
-/// What the base forms use of the control library, which sits beside this library and fills these
-/// entries at its start-up (each of its units its own). While an entry is empty the base forms go
-/// without it.
-struct TFormsControlLibrary {
-  /// Gives a dialog the library's window frame (the library does so only in its own-skin drawing
-  /// mode); called once the dialog's form stream is read, before it is placed.
-  void (*ApplyXPThemeToForm)(TServerDialog* AForm) = nullptr;
-  /// Whether visual styles are on: a dialog then takes the button face colour.
-  bool (*VisualStylesActive)() = nullptr;
-  /// The library's page control and tab sheet: help looks for topics in both, and asks a page
-  /// control for its active page.
-  TClass PageControlClass = nullptr;
-  TClass TabSheetClass = nullptr;
-  /// The active page of a page control of PageControlClass; nil when no page is active.
-  TControl* (*ActivePage)(TControl* APageControl) = nullptr;
-};
-extern TFormsControlLibrary FormsControlLibrary;
-
 /// The base of every form of the module.
 class TFormWithHelp : public TForm {
   QW_CLASS(TFormWithHelp, TForm)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "base/Exceptions.h"
 #include "base/Format.h"
@@ -10,9 +11,10 @@
 #include "base/TypInfo.h"
 #include "platform/Gdi.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/Hooks.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_ServerImplementation_Navigation.h"
 #include "base/Filer.h"
-#include "base/SafeCall.h"
 #include "rtl/Rt_Util_Dialogs.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_System.h"
@@ -22,6 +24,7 @@
 #include "rtl/Rt_forms_Help.h"
 #include "ui/Forms.h"
 #include "ui/Graphics.h"
+#include "ui/Hooks.h"
 
 namespace qw {
 
@@ -30,6 +33,9 @@ using namespace RT_ClientServerInterface;
 namespace {
 
 bool Installed = false;
+std::optional<TScopedHooks<TBaseHooks>> BaseHooksOfForms;
+std::optional<TScopedHooks<TUiHooks>> UiHooksOfForms;
+std::optional<TScopedHooks<TRtlHooks>> RtlHooksOfForms;
 bool Translation = false;
 Integer ReadingDepth = 0;
 /// The name under which the host's translations are looked up; outlives the units' shut-down at
@@ -279,10 +285,20 @@ bool FormHooksInstalled() { return Installed; }
 void Initialize_Rt_forms() {
   if (Installed) return;
   MessageDialogClass = TMessageForm::StaticClass();
-  FormShowHook = &MessageDialogShown;
-  FormReadHooks = {&BeginComponentData, &EndComponentData, &TranslateTextProperty};
-  InsertControlHook = &ControlInserted;
-  ColorToStringMap = &MapSystemColorForm;
+  BaseHooksOfForms.emplace([](TBaseHooks& H) {
+    H.FormRead = {&BeginComponentData, &EndComponentData, &TranslateTextProperty};
+  });
+  UiHooksOfForms.emplace([](TUiHooks& H) {
+    H.FormShow = &MessageDialogShown;
+    H.InsertControl = &ControlInserted;
+    H.ColorToString = &MapSystemColorForm;
+  });
+  // The control library's link labels go to the host's navigation: a new task page for the
+  // second style.
+  RtlHooksOfForms.emplace([](TRtlHooks& H) {
+    H.Navigate = [](const AnsiString& Link) { NavigateToAddress(Utf8ToWide(Link)); };
+    H.NavigateInNewWindow = [](const AnsiString& Link) { OpenAddressOrTask(Utf8ToWide(Link)); };
+  });
   PreviousRaiseHook = SetRaiseHook(&SafeCallFailed);
   Installed = true;
   if (Application) {
@@ -298,10 +314,9 @@ void Initialize_Rt_forms() {
 
 void Finalize_Rt_forms() {
   if (Installed) {
-    FormShowHook = nullptr;
-    FormReadHooks = {};
-    InsertControlHook = nullptr;
-    ColorToStringMap = nullptr;
+    RtlHooksOfForms.reset();
+    UiHooksOfForms.reset();
+    BaseHooksOfForms.reset();
     SetRaiseHook(PreviousRaiseHook);
     PreviousRaiseHook = nullptr;
     if (Application) {

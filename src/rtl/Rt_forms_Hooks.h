@@ -1,9 +1,10 @@
 // How the module's forms fit into the host: texts of form streams translated by the host, fonts
 // that follow the host's language, dialogs centred on the monitor where the user works, help
 // topics shown in the host's knowledge centre, and errors handed to the host's error reporting.
-// The class library offers an explicit hook for each (FormReadHooks of base/Filer.h, FormShowHook,
-// InsertControlHook and ColorToStringMap of the class library, the safecall boundary's raise hook);
-// Initialize_Rt_forms (rtl/Startup.h) sets them and Finalize_Rt_forms takes them back.
+// The lower layers offer an explicit hook for each (the form-stream reading of base/Hooks.h, the
+// form showing, control insertion and colour names of ui/Hooks.h, the safecall boundary's raise
+// hook), and the control library's link labels go through rtl/Hooks.h; Initialize_Rt_forms
+// (rtl/Startup.h) installs them and Finalize_Rt_forms puts the previous ones back.
 #pragma once
 
 #include "base/Types.h"

@@ -33,6 +33,15 @@ void Finalize_Images();
 void Finalize_Rt_Util_Windows();
 /// Sets the component pack's keys below the current product key.
 void Initialize_RT_VHDLSynthesis();
+/// Binds the PCB editor's entry points when its module is loaded; Finalize forgets them.
+void Initialize_RT_PCBApi();
+void Finalize_RT_PCBApi();
+/// Installs the module-creation and module-destruction hooks that make and free the recent and
+/// favourite filter expressions; Finalize takes them back.
+void Initialize_RT_FilterExpressions();
+void Finalize_RT_FilterExpressions();
+/// Frees the navigation pop-up.
+void Finalize_RT_NavigationPanel();
 
 /// Makes the module's safecall failures carry the library's file name; Finalize puts the
 /// previous raise hook back.

@@ -1,6 +1,6 @@
 #include "rtl/VFSAPI.h"
 
-#include "base/Paths.h"
+#include "rtl/Rt_Util_Paths.h"
 #include "rtl/Startup.h"
 
 namespace qw {
@@ -25,7 +25,7 @@ AnsiString VFS_AddPathSeparator(std::string_view Path) {
 }
 
 AnsiString VFS_ChangeFileExt(std::string_view AFileName, std::string_view AExtension) {
-  return ChangeFileExt(AFileName, AExtension);
+  return AnsiString(AFileName.substr(0, FileExtAt(AFileName))) + AnsiString(AExtension);
 }
 
 TDateTime VFS_FileAge(std::string_view AFileName) {

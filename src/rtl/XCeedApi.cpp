@@ -1,8 +1,12 @@
 #include "rtl/XCeedApi.h"
 
+#include <mutex>
+#include <utility>
+
 #include "base/Files.h"
 #include "base/Modules.h"
 #include "base/Paths.h"
+#include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
@@ -44,9 +48,16 @@ struct TZipLibrary {
   Integer (*GetErrorDescription)(TXzHandle, Integer, Integer, AnsiChar*, Integer) = nullptr;
 };
 
+// The library is started by the first wrapper and shut down by the last, from any thread: the
+// count and the entry points change only under the lock. A thread that holds a wrapper reads the
+// entry points freely, since they cannot change while a wrapper lives.
+std::mutex LibraryLock;
 TZipLibrary Library;
 Integer Wrappers = 0;
-TXCeedZip* Current = nullptr;
+
+// The wrapper whose call into the library runs on this thread: the library calls back on the
+// thread that called it, so each callback reaches the wrapper of its own call.
+thread_local TXCeedZip* Running = nullptr;
 
 template <typename F>
 void Bind(F*& Slot, const char* Name) {
@@ -106,21 +117,29 @@ AnsiString Path(std::string_view Name) { return GetUnixFileName(Name); }
 }  // namespace
 
 TXCeedZip::TXCeedZip(std::string_view ArchiveFileName) : FListResults(std::make_unique<TStringList>()) {
-  if (Wrappers++ == 0) StartLibrary();
+  {
+    std::lock_guard Guard(LibraryLock);
+    if (Wrappers++ == 0) StartLibrary();
+  }
   FHandle = Library.Create ? Library.Create(nullptr) : nullptr;
   Call(Library.SetZipFilename, FHandle, AnsiString(ArchiveFileName).c_str());
   Call(Library.SetCallback, FHandle, &TXCeedZip::Callback);
-  Current = this;
 }
 
 TXCeedZip::~TXCeedZip() {
-  if (Current == this) Current = nullptr;
   if (FHandle && Library.Destroy) Library.Destroy(FHandle);
+  std::lock_guard Guard(LibraryLock);
   if (--Wrappers == 0) StopLibrary();
 }
 
+Integer TXCeedZip::Run(Integer (*Entry)(TXzHandle)) {
+  TXCeedZip* Outer = std::exchange(Running, this);
+  TScopeExit Restore([Outer] { Running = Outer; });
+  return RunEntry(Entry, FHandle);
+}
+
 void TXCeedZip::Callback(Integer Kind, void* Record) {
-  TXCeedZip* Z = Current;
+  TXCeedZip* Z = Running;
   if (!Z || !Record) return;
   switch (Kind) {
     case xckListingZipContents:
@@ -139,12 +158,12 @@ void TXCeedZip::Callback(Integer Kind, void* Record) {
 void TXCeedZip::Abort() { Call(Library.SetAbort, FHandle, Flag(true)); }
 void TXCeedZip::AddFilesToProcess(std::string_view Files) { Call(Library.AddFilesToProcess, FHandle, AnsiString(Files).c_str()); }
 void TXCeedZip::AddFilesToExclude(std::string_view Files) { Call(Library.AddFilesToExclude, FHandle, AnsiString(Files).c_str()); }
-Integer TXCeedZip::Zip() { return RunEntry(Library.Zip, FHandle); }
-Integer TXCeedZip::UnZip() { return RunEntry(Library.Unzip, FHandle); }
+Integer TXCeedZip::Zip() { return Run(Library.Zip); }
+Integer TXCeedZip::UnZip() { return Run(Library.Unzip); }
 
 Integer TXCeedZip::List() {
   FListResults->Clear();
-  return RunEntry(Library.ListZipContents, FHandle);
+  return Run(Library.ListZipContents);
 }
 
 AnsiString TXCeedZip::GetErrorMessage(Integer Code) {

@@ -1,6 +1,7 @@
 // Zip archives for scripts and script documents: TXCeedZip wraps one archive of the zip library
 // (loaded from the System folder and driven through its flat entry points), and six free routines
-// cover the common tasks. The library's callback reaches the most recently created wrapper.
+// cover the common tasks. Wrappers may be used on several threads at once: the library's callback
+// reaches the wrapper whose call is running on the calling thread.
 #pragma once
 
 #include <functional>
@@ -17,8 +18,7 @@ class TStringList;
 class TXCeedZip : public TObject {
   QW_CLASS(TXCeedZip, TObject)
 public:
-  /// Loads and starts the library (the first wrapper), makes its zip object for the archive and
-  /// becomes the current wrapper.
+  /// Loads and starts the library (the first wrapper) and makes its zip object for the archive.
   explicit TXCeedZip(std::string_view ArchiveFileName);
   /// Destroys the zip object; the last wrapper shuts the library down.
   ~TXCeedZip() override;
@@ -52,10 +52,13 @@ public:
   std::function<void(const void* Record)> OnGlobalStatus;
   std::function<void(const void* Record)> OnProcessCompleted;
 
-  /// The library's callback: hands a record to the current wrapper.
+  /// The library's callback: hands a record to the wrapper whose call runs on this thread.
   static void Callback(Integer Kind, void* Record);
 
 private:
+  /// Runs an entry of the library on this wrapper's zip object, as the callback's target.
+  Integer Run(Integer (*Entry)(TXzHandle));
+
   TXzHandle FHandle = nullptr;
   std::unique_ptr<TStringList> FListResults;
 };

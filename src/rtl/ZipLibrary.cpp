@@ -2,14 +2,17 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "base/Files.h"
 #include "base/Modules.h"
 #include "base/Paths.h"
+#include "base/Registry.h"
 #include "base/Strings.h"
 #include "rtl/Rt_Util_Paths.h"
 
@@ -221,40 +225,100 @@ bool InsideTarget(const AnsiString& Folder, const AnsiString& Target) {
                         (Root == "/" || In[Root.size()] == '/'));
 }
 
-Integer WriteEntry(zip_t* Zip, zip_uint64_t Index, const TZipObject& O, const AnsiString& Target, Int64& Bytes) {
+bool WriteAll(int Fd, const char* Data, size_t Size) {
+  while (Size > 0) {
+    const ssize_t N = write(Fd, Data, Size);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    Data += N;
+    Size -= size_t(N);
+  }
+  return true;
+}
+
+/// A temporary file made for an entry, renamed to its place once every entry is written.
+struct TWritten {
+  AnsiString Temporary, Target;
+};
+
+/// Creates a new file in Folder under a name of its own (never an existing file or a link, and
+/// never the name an entry of this run goes to), open for writing; -1 when it cannot.
+int CreateTemporary(const AnsiString& Folder, const std::set<AnsiString>& Reserved, AnsiString& Name) {
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    std::string Template = Folder + "/.qwzip-XXXXXX";
+    const int Fd = mkostemp(Template.data(), O_CLOEXEC);
+    if (Fd < 0) return -1;
+    if (!Reserved.count(Template)) {
+      Name = Template;
+      return Fd;
+    }
+    close(Fd);
+    unlink(Template.c_str());
+  }
+  return -1;
+}
+
+/// Whether a failed read of an encrypted entry means a wrong password: libzip finds most wrong
+/// passwords only when the decrypted data does not inflate or fails its checksum.
+bool WrongPassword(int Code, bool Encrypted) {
+  return Code == ZIP_ER_WRONGPASSWD || Code == ZIP_ER_NOPASSWD ||
+         (Encrypted && (Code == ZIP_ER_CRC || Code == ZIP_ER_ZLIB || Code == ZIP_ER_COMPRESSED_DATA));
+}
+
+/// Writes the entry into a new temporary file beside Target; Budget is what may still be written.
+Integer WriteEntry(zip_t* Zip, zip_uint64_t Index, const TZipObject& O, const std::set<AnsiString>& Reserved,
+                   TWritten& Out, Int64& Budget, Int64& Bytes) {
+  zip_stat_t S;
+  const bool Encrypted = zip_stat_index(Zip, Index, 0, &S) == 0 && (S.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                         S.encryption_method != ZIP_EM_NONE;
   zip_file_t* In = zip_fopen_index_encrypted(Zip, Index, 0, O.Password.empty() ? nullptr : O.Password.c_str());
-  if (!In) {
-    const int Code = zip_error_code_zip(zip_get_error(Zip));
-    return Code == ZIP_ER_WRONGPASSWD || Code == ZIP_ER_NOPASSWD ? xerWrongPassword : xerCannotReadArchive;
-  }
-  const AnsiString Temporary = Target + ".qwpart";
-  std::ofstream Out(Temporary, std::ios::binary | std::ios::trunc);
-  char Buffer[65536];
-  zip_int64_t N = 0;
-  while (Out && (N = zip_fread(In, Buffer, sizeof Buffer)) > 0) {
-    Out.write(Buffer, std::streamsize(N));
-    Bytes += N;
-  }
-  const bool ReadFailed = N < 0;
-  zip_fclose(In);
-  Out.close();
-  if (ReadFailed || !Out) {
-    DeleteFile(Temporary);
-    return ReadFailed ? xerCannotReadArchive : xerCannotWriteFile;
-  }
-  if (std::rename(Temporary.c_str(), Target.c_str()) != 0) {
-    DeleteFile(Temporary);
+  if (!In)
+    return WrongPassword(zip_error_code_zip(zip_get_error(Zip)), Encrypted) ? xerWrongPassword : xerCannotReadArchive;
+  const int Fd = CreateTemporary(ExtractFileDir(Out.Target), Reserved, Out.Temporary);
+  if (Fd < 0) {
+    zip_fclose(In);
     return xerCannotWriteFile;
   }
-  return xerSuccess;
+  Integer Result = xerSuccess;
+  char Buffer[65536];
+  for (;;) {
+    const zip_int64_t N = zip_fread(In, Buffer, sizeof Buffer);
+    if (N == 0) break;
+    if (N < 0) {
+      Result = WrongPassword(zip_error_code_zip(zip_file_get_error(In)), Encrypted) ? xerWrongPassword
+                                                                                   : xerCannotReadArchive;
+      break;
+    }
+    if (N > Budget) {  // the entry holds more than its stated size let through
+      Result = xerSizeLimit;
+      break;
+    }
+    Budget -= N;
+    if (!WriteAll(Fd, Buffer, size_t(N))) {
+      Result = xerCannotWriteFile;
+      break;
+    }
+    Bytes += N;
+  }
+  zip_fclose(In);
+  if (close(Fd) != 0 && Result == xerSuccess) Result = xerCannotWriteFile;
+  if (Result != xerSuccess) {
+    unlink(Out.Temporary.c_str());
+    Out.Temporary.clear();
+  }
+  return Result;
 }
 
 struct TEntry {
   zip_uint64_t Index;
   AnsiString Path;
   bool Folder;
+  Int64 Size;  // as the archive states it
 };
 
+/// Extracts every entry to a temporary file first and renames them into place only when all were
+/// written: a failed entry leaves the files already in the target as they were, and the folders
+/// the run made are taken away again.
 Integer DoUnzip(TZipObject& O) {
   int Error = 0;
   zip_t* Zip = zip_open(O.ZipFileName.c_str(), ZIP_RDONLY, &Error);
@@ -275,41 +339,96 @@ Integer DoUnzip(TZipObject& O) {
     }
     const bool Folder = Stored.back() == '/';
     if (Folder && !O.PreservePaths) continue;
-    Entries.push_back({zip_uint64_t(I), O.PreservePaths ? Safe : ExtractFileName(Safe), Folder});
+    zip_stat_t S;
+    const Int64 Size = zip_stat_index(Zip, zip_uint64_t(I), 0, &S) == 0 && (S.valid & ZIP_STAT_SIZE)
+                           ? Int64(std::min<zip_uint64_t>(S.size, INT64_MAX))
+                           : 0;
+    Entries.push_back({zip_uint64_t(I), O.PreservePaths ? Safe : ExtractFileName(Safe), Folder, Folder ? 0 : Size});
   }
-  if (!DirectoryExists(Target) && !ForceDirectories(Target)) {
+  // What the run writes, and the total it may write, are known before the first byte.
+  std::set<AnsiString> Reserved;
+  Int64 Total = 0;
+  TProcessCompletedRec Done{};
+  std::vector<const TEntry*> ToWrite;
+  for (const TEntry& E : Entries) {
+    const AnsiString Path = Target + "/" + E.Path;
+    if (!E.Folder) {
+      const bool Exists = FileExists(Path);
+      if ((O.SkipIfExisting && Exists) || (O.SkipIfNotExisting && !Exists)) {
+        ++Done.FilesSkipped;
+        continue;
+      }
+      Total = E.Size > INT64_MAX - Total ? INT64_MAX : Total + E.Size;
+      Reserved.insert(Path);
+    }
+    ToWrite.push_back(&E);
+  }
+  Int64 Budget = ZipExtractLimit();
+  if (Total > Budget) {
+    zip_discard(Zip);
+    return xerSizeLimit;
+  }
+  std::vector<AnsiString> MadeFolders;
+  auto MakeFolder = [&](const AnsiString& Folder) {
+    if (DirectoryExists(Folder)) return true;
+    // Each missing level is remembered, so that a failed run can take it away again; none is made
+    // below a link that leads out of the target.
+    std::vector<AnsiString> Missing;
+    AnsiString F = Folder;
+    for (; !F.empty() && F != Target && !DirectoryExists(F); F = ExtractFileDir(F)) Missing.push_back(F);
+    if (!InsideTarget(F, Target)) return false;
+    for (auto It = Missing.rbegin(); It != Missing.rend(); ++It) {
+      if (!CreateDir(*It)) return false;
+      MadeFolders.push_back(*It);
+    }
+    return DirectoryExists(Folder);
+  };
+  const bool TargetMade = !DirectoryExists(Target);
+  if (TargetMade && !ForceDirectories(Target)) {
     zip_discard(Zip);
     return xerCannotCreateFolder;
   }
   TGlobalStatusRec Status{};
-  TProcessCompletedRec Done{};
   Done.FilesTotal = Status.FilesTotal = Integer(Entries.size());
+  std::vector<TWritten> Written;
   Integer Result = xerSuccess;
-  for (const TEntry& E : Entries) {
+  for (const TEntry* E : ToWrite) {
     if (O.Abort) {
       Result = xerAborted;
       break;
     }
-    const AnsiString Path = Target + "/" + E.Path;
-    const AnsiString Folder = E.Folder ? Path : ExtractFileDir(Path);
-    if ((!DirectoryExists(Folder) && !ForceDirectories(Folder)) || !InsideTarget(Folder, Target)) {
+    const AnsiString Path = Target + "/" + E->Path;
+    const AnsiString Folder = E->Folder ? Path : ExtractFileDir(Path);
+    if (!MakeFolder(Folder) || !InsideTarget(Folder, Target)) {
       Result = xerCannotCreateFolder;
       break;
     }
-    if (E.Folder) continue;
-    const bool Exists = FileExists(Path);
-    if ((O.SkipIfExisting && Exists) || (O.SkipIfNotExisting && !Exists)) {
-      ++Done.FilesSkipped;
-      continue;
-    }
-    Result = WriteEntry(Zip, E.Index, O, Path, Done.BytesProcessed);
+    if (E->Folder) continue;
+    TWritten W{{}, Path};
+    Result = WriteEntry(Zip, E->Index, O, Reserved, W, Budget, Done.BytesProcessed);
     if (Result != xerSuccess) break;
+    Written.push_back(W);
     Status.FilesProcessed = ++Done.FilesProcessed;
     Status.BytesProcessed = Done.BytesProcessed;
     Status.PercentComplete = Status.FilesTotal ? Status.FilesProcessed * 100 / Status.FilesTotal : 100;
     Report(O, xckGlobalStatus, &Status);
   }
   zip_discard(Zip);
+  size_t Placed = 0;
+  if (Result == xerSuccess)
+    for (; Placed < Written.size(); ++Placed)
+      if (std::rename(Written[Placed].Temporary.c_str(), Written[Placed].Target.c_str()) != 0) {
+        Result = xerCannotWriteFile;
+        break;
+      }
+  if (Result != xerSuccess) {
+    for (size_t I = Placed; I < Written.size(); ++I) unlink(Written[I].Temporary.c_str());
+    if (Placed == 0) {
+      for (auto It = MadeFolders.rbegin(); It != MadeFolders.rend(); ++It) rmdir(It->c_str());
+      if (TargetMade) rmdir(Target.c_str());
+    }
+    Done.FilesProcessed = Integer(Placed);
+  }
   if (Result == xerSuccess && Done.FilesProcessed == 0 && Done.FilesSkipped == 0 && Entries.empty())
     Result = xerNothingToDo;
   Done.ResultCode = Result;
@@ -407,6 +526,7 @@ const char* Description(Integer Code) {
     case xerUnsafePath: return "An entry's stored path leaves the target folder";
     case xerCannotCreateFolder: return "A folder cannot be created";
     case xerInvalidHandle: return "The zip object does not exist";
+    case xerSizeLimit: return "The files to extract are larger than the extraction limit allows";
     case xerMissingEntryPoint: return "The zip library or one of its entry points is missing";
     default: return "Unknown error";
   }
@@ -429,6 +549,19 @@ std::pair<AnsiString, void*> Entry(const char* Name, F* Function) {
 
 
 }  // namespace
+
+Int64 ZipExtractLimit() {
+  Integer Megabytes = cZipDefaultExtractLimitMB;
+  try {
+    TRegistry Reg(KEY_READ);
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    if (Reg.OpenKeyReadOnly(cZipSettingsKey) && Reg.ValueExists(cZipExtractLimitValue))
+      Megabytes = Reg.ReadInteger(cZipExtractLimitValue);
+  } catch (const Exception&) {
+    // A value of another kind leaves the default.
+  }
+  return Int64(std::max<Integer>(Megabytes, 0)) << 20;
+}
 
 void RegisterZipLibrary() {
   RegisterInProcessModule(ZipLibraryFileName,

@@ -25,6 +25,7 @@ inline constexpr Integer xerWrongPassword = 506;
 inline constexpr Integer xerUnsafePath = 507;
 inline constexpr Integer xerCannotCreateFolder = 508;
 inline constexpr Integer xerInvalidHandle = 509;
+inline constexpr Integer xerSizeLimit = 510;
 /// The wrapper's own code for an entry point the library does not offer.
 inline constexpr Integer xerMissingEntryPoint = 1000;
 
@@ -62,6 +63,15 @@ struct TProcessCompletedRec {
 
 using TXzHandle = void*;
 using TXzCallback = void (*)(Integer Kind, void* Record);
+
+/// Where the bound on what one extraction writes is set: the value cZipExtractLimitValue
+/// (megabytes) of the user's settings key cZipSettingsKey.
+inline constexpr const char* cZipSettingsKey = "\\Software\\Quillwork\\Zip";
+inline constexpr const char* cZipExtractLimitValue = "MaxExtractedMB";
+inline constexpr Integer cZipDefaultExtractLimitMB = 4096;
+/// The most bytes one extraction may write, all entries together (4 GiB unless set): checked
+/// against the sizes the archive states before anything is written, and while writing.
+Int64 ZipExtractLimit();
 
 /// Registers the library under ZipLibraryFileName (once); UnregisterZipLibrary takes it away.
 void RegisterZipLibrary();

@@ -4,6 +4,7 @@
 #include "base/Exceptions.h"
 #include "base/Strings.h"
 #include "ui/Graphics.h"
+#include "ui/Hooks.h"
 #include "platform/Window.h"
 
 namespace qw {
@@ -51,10 +52,8 @@ Integer ColorToRGB(TColor Color) {
 bool ColorToIdent(Integer Color, AnsiString& Ident) { return IntToIdent(Color, Ident, cColors); }
 bool IdentToColor(std::string_view Ident, Integer& Color) { return IdentToInt(Ident, Color, cColors); }
 
-TColor (*ColorToStringMap)(TColor Color) = nullptr;
-
 AnsiString ColorToString(TColor Color) {
-  if (ColorToStringMap) Color = ColorToStringMap(Color);
+  if (auto Map = UiHooks().ColorToString) Color = Map(Color);
   AnsiString Name;
   if (ColorToIdent(Color, Name)) return Name;
   char Buf[16];

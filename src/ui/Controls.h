@@ -715,8 +715,6 @@ using TAlignScope = TPairScope<TWinControl, &TWinControl::DisableAlign, &TWinCon
 
 /// Finds the control of a window made by the class library (nil for other windows).
 TWinControl* FindControl(HWND Handle);
-/// Runs after a control was inserted into a parent (nil: nothing); a higher layer sets it.
-extern void (*InsertControlHook)(TWinControl* Parent, TControl* AControl);
 /// The form that contains Control: the topmost one, or the nearest with TopForm false.
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 /// GetParentForm, raising EInvalidOperation when there is none.

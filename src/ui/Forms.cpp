@@ -11,6 +11,7 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/Dialogs.h"
+#include "ui/Hooks.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
 
@@ -435,25 +436,13 @@ void TCustomForm::PlaceForm() {
   SetBounds(X, Y, FWidth, FHeight);
 }
 
-bool (*FormShowHook)(TCustomForm* Form) = nullptr;
-
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (FFormState.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
   auto Showing = ScopedInclude(FFormState, fsShowing);
   if (FShowing) {
-    try {
-      DoShow();
-    } catch (...) {
-      if (!Application) throw;
-      Application->HandleException(this);
-    }
-    if (!FParent && !FParentWindow && !(FormShowHook && FormShowHook(this))) PlaceForm();
-    if (FParent || FParentWindow) {
-      SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    } else {
-      int Cmd = FWindowState == wsMaximized ? SW_SHOWMAXIMIZED : FWindowState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-      ShowWindow(FHandle, Cmd);
-    }
+    RunShowEvent();
+    if (!FParent && !FParentWindow && !(UiHooks().FormShow && UiHooks().FormShow(this))) PlaceForm();
+    ShowFormWindow();
   } else {
     try {
       DoHide();
@@ -462,6 +451,33 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       Application->HandleException(this);
     }
     SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_HIDEWINDOW | SWP_NOACTIVATE);
+  }
+}
+
+void TCustomForm::ShowInPlace() {
+  if (FFormState.Contains(fsShowing)) throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
+  {
+    auto Showing = ScopedInclude(FFormState, fsShowing);
+    RunShowEvent();
+  }
+  ShowFormWindow();
+}
+
+void TCustomForm::RunShowEvent() {
+  try {
+    DoShow();
+  } catch (...) {
+    if (!Application) throw;
+    Application->HandleException(this);
+  }
+}
+
+void TCustomForm::ShowFormWindow() {
+  if (FParent || FParentWindow) {
+    SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  } else {
+    int Cmd = FWindowState == wsMaximized ? SW_SHOWMAXIMIZED : FWindowState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    ShowWindow(FHandle, Cmd);
   }
 }
 

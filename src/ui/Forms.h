@@ -243,6 +243,10 @@ public:
   bool IsFormFontStored() const;
 
   void Show();
+  /// The showing of a form that is already where it should be: OnShow runs (with the form marked
+  /// as showing) and the window appears with the command of its window state, the form's Position
+  /// left unapplied.
+  void ShowInPlace();
   void Hide() { SetVisible(false); }
   void SetVisible(bool Value);
   /// Shows the form and runs the modal loop until ModalResult is set; answers it.
@@ -331,6 +335,11 @@ private:
   friend class TApplication;
   friend class TScreen;
   friend bool DialogServiceShowModal(TCustomForm* Form, TModalResult& Result);
+  /// DoShow; an exception goes to the application's exception handling when there is one.
+  void RunShowEvent();
+  /// Shows the window with the command of the window state (a child without activating it).
+  void ShowFormWindow();
+
   std::unique_ptr<TControlCanvas> FCanvas;
   std::unique_ptr<TIcon> FIcon;
   TWinControl* FActiveControl = nullptr;
@@ -396,10 +405,6 @@ private:
   bool FCreatedNew = false;
   bool FDestroyed = false;
 };
-
-/// Runs when a top-level form is being shown, after its OnShow; true when the hook placed the form
-/// (the form's Position is then not applied). Nil: nothing. A higher layer sets it.
-extern bool (*FormShowHook)(TCustomForm* Form);
 
 /// Makes an object of class T and runs what its class reference would run after the
 /// constructor (a form reads its form stream and fires OnCreate).

@@ -48,8 +48,6 @@ inline constexpr TColor clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6, clCream =
 Integer ColorToRGB(TColor Color);
 /// "clRed" for a named colour, else "$00BBGGRR".
 AnsiString ColorToString(TColor Color);
-/// Maps a colour before ColorToString names it (nil: none); a higher layer sets it.
-extern TColor (*ColorToStringMap)(TColor Color);
 /// A colour name or a number ("$FF8000", "255"); raises EConvertError for anything else.
 TColor StringToColor(std::string_view S);
 bool ColorToIdent(Integer Color, AnsiString& Ident);

@@ -9,6 +9,7 @@
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "base/Utf16.h"
 #include "ui/ComCtrls.h"
 #include "ui/ControlProps.h"
 #include "platform/Fonts.h"
@@ -495,13 +496,7 @@ AnsiString RtfEscape(const std::u32string& Text) {
         if (C < 0x80) {
           R += char(C);
         } else {
-          auto Unit = [&](unsigned U) { R += "\\u" + IntToStr(Integer(SmallInt(U))) + "?"; };
-          if (C > 0xFFFF) {
-            Unit(0xD800 + ((C - 0x10000) >> 10));
-            Unit(0xDC00 + ((C - 0x10000) & 0x3FF));
-          } else {
-            Unit(unsigned(C));
-          }
+          ForEachUtf16Unit(C, [&](char16_t U) { R += "\\u" + IntToStr(Integer(SmallInt(U))) + "?"; });
         }
     }
   }
@@ -635,7 +630,7 @@ void TCustomRichEdit::SetRichText(std::string_view Rtf) {
     Text += C;
     Formats.push_back(St.Format);
   };
-  std::u32string Pending16;  // a high surrogate waiting for its partner
+  char32_t PendingHigh = 0;  // a high surrogate waiting for its partner
   size_t I = 0, N = Rtf.size();
   while (I < N) {
     char C = Rtf[I];
@@ -734,11 +729,11 @@ void TCustomRichEdit::SetRichText(std::string_view Rtf) {
     else if (Word == "rdblquote") Emit(0x201D);
     else if (Word == "u" && HasParam) {
       char32_t U = char32_t(Param < 0 ? Param + 65536 : Param);
-      if (U >= 0xD800 && U < 0xDC00) {
-        Pending16 = std::u32string(1, U);
-      } else if (U >= 0xDC00 && U < 0xE000 && !Pending16.empty()) {
-        Emit(0x10000 + ((Pending16[0] - 0xD800) << 10) + (U - 0xDC00));
-        Pending16.clear();
+      if (IsHighSurrogate(U)) {
+        PendingHigh = U;
+      } else if (IsLowSurrogate(U) && PendingHigh) {
+        Emit(CombineSurrogates(PendingHigh, U));
+        PendingHigh = 0;
       } else {
         Emit(U);
       }

@@ -9,6 +9,7 @@
 #include "base/Strings.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
+#include "ui/Hooks.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
 #include "platform/ScrollBars.h"
@@ -697,10 +698,8 @@ void TWinControl::InsertControl(TControl* AControl) {
     AlignControl(AControl);
   }
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 1);
-  if (InsertControlHook) InsertControlHook(this, AControl);
+  if (auto Hook = UiHooks().InsertControl) Hook(this, AControl);
 }
-
-void (*InsertControlHook)(TWinControl* Parent, TControl* AControl) = nullptr;
 
 void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);

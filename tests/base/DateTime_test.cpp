@@ -6,26 +6,13 @@
 #include <ctime>
 #include <limits>
 
+#include "base/Clock.h"
 #include "base/Exceptions.h"
 #include "base/FormatSettings.h"
 #include "support/MessageOf.h"
 
 namespace qw {
 namespace {
-
-/// Points the clock at a fixed moment for one test.
-class FixedClock {
-public:
-  explicit FixedClock(TDateTime At) : FSaved(NowFunc) {
-    Moment = At;
-    NowFunc = [] { return Moment; };
-  }
-  ~FixedClock() { NowFunc = FSaved; }
-  static inline TDateTime Moment = 0;
-
-private:
-  TDateTime (*FSaved)();
-};
 
 TEST(DateTime, EncodeAndDecodeDates) {
   const struct {
@@ -124,7 +111,7 @@ TEST(DateTime, LeapYears) {
 
 TEST(DateTime, ClockIsReplaceable) {
   {
-    FixedClock Clock(45351.75);
+    TManualClockScope Clock(45351.75);
     EXPECT_EQ(Now(), 45351.75);
     EXPECT_EQ(Date(), 45351);
     EXPECT_EQ(Time(), 0.75);
@@ -207,7 +194,7 @@ TEST(DateTime, TwelveHourClockAndSettings) {
 }
 
 TEST(DateTime, StrToDate) {
-  FixedClock Clock(45356);  // the current year is 2024
+  TManualClockScope Clock(45356);  // the current year is 2024
   const struct {
     const char* Text;
     Word Y, M, D;
@@ -264,7 +251,7 @@ TEST(DateTime, StrToTime) {
 }
 
 TEST(DateTime, StrToDateTime) {
-  FixedClock Clock(45356);
+  TManualClockScope Clock(45356);
   EXPECT_EQ(StrToDateTime("3/5/2024 14:07:09"), EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0));
   EXPECT_EQ(StrToDateTime("3/5/2024"), EncodeDate(2024, 3, 5));
   EXPECT_EQ(StrToDateTime("14:07"), EncodeTime(14, 7, 0, 0));

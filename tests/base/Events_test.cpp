@@ -4,6 +4,7 @@
 
 #include "TestComponents.h"
 #include "base/Exceptions.h"
+#include "base/Hooks.h"
 #include "base/Variant.h"
 
 namespace qw::test {
@@ -119,14 +120,17 @@ TEST(Closures, VariantHandlersGetArgumentsLastFirstAndWriteVarParametersBack) {
   EXPECT_EQ(Seen, (std::vector<std::string>{"asked", "Sender1"}));
 
   // Objects cross as the engine's wrappers once it installs them.
-  auto SavedTo = ObjectToVariant;
-  ObjectToVariant = [](TObject* Obj) { return Variant(Obj ? "wrapped" : "none"); };
   TNotifyEvent Plain = TNotifyEvent(TClosure::FromVariants([&](Integer, Variant* Args, Variant&) {
     Seen.push_back(VarToStr(Args[0]));
   }));
+  {
+    TScopedHooks Wrapped(&TBaseHooks::ObjectToVariant,
+                         [](TObject* Obj) { return Variant(Obj ? "wrapped" : "none"); });
+    Plain(&Sender);
+    EXPECT_EQ(Seen.back(), "wrapped");
+  }
   Plain(&Sender);
-  ObjectToVariant = SavedTo;
-  EXPECT_EQ(Seen.back(), "wrapped");
+  EXPECT_NE(Seen.back(), "wrapped") << "the previous table is back";
 }
 
 TEST(Closures, EventPropertiesAcceptClosuresThroughTypeInformation) {

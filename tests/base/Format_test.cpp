@@ -8,6 +8,7 @@
 #include "base/Currency.h"
 #include "base/Exceptions.h"
 #include "base/FormatSettings.h"
+#include "base/Variant.h"
 #include "support/MessageOf.h"
 
 namespace qw {
@@ -98,18 +99,13 @@ TEST(Format, InvalidOrIncompatibleArgumentsRaise) {
   }
 }
 
-TEST(Format, VariantArgumentsGoThroughTheHook) {
-  alignas(16) unsigned char Storage[16] = {};
+TEST(Format, VariantArgumentsAreTextForStringConversionsOnly) {
+  const Variant Value(42.5);
   TVarRec V;
   V.VType = TVarRec::vtVariant;
-  V.VVariant = reinterpret_cast<const Variant*>(Storage);
-  auto Saved = VarRecVariantToStr;
-  VarRecVariantToStr = nullptr;
-  EXPECT_THROW(Format("%s", {V}), EConvertError);  // no Variant layer to ask
-  VarRecVariantToStr = [](const Variant&) { return AnsiString("var"); };
-  EXPECT_EQ(Format("[%4s]", {V}), "[ var]");
+  V.VVariant = &Value;
+  EXPECT_EQ(Format("[%6s]", {V}), "[  42.5]");
   EXPECT_THROW(Format("%d", {V}), EConvertError);
-  VarRecVariantToStr = Saved;
 }
 
 TEST(Format, SettingsChangeSeparatorsOnlyWhereGiven) {

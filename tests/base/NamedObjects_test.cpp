@@ -8,6 +8,7 @@
 
 #include "support/TestSupport.h"
 #include "base/Exceptions.h"
+#include "base/PrivateFolder.h"
 #include "base/Process.h"
 
 namespace qw {
@@ -22,12 +23,11 @@ Integer RunChild(std::vector<AnsiString> Args, std::vector<std::pair<AnsiString,
   return R.TimedOut ? -1 : R.ExitCode;
 }
 
-AnsiString ShmPath(std::string_view Name) { return "/dev/shm" + PrivateObjectName(Name); }
+AnsiString ShmPath(std::string_view Name) { return PrivateFolder() + "/" + PrivateObjectName(Name); }
 
-TEST(NamedObjects, NamesArePrivateToUserAndInstanceAndCannotEscape) {
+TEST(NamedObjects, NamesArePrivateToTheInstanceAndCannotEscape) {
   const AnsiString N = PrivateObjectName("../x/EXRUNSCRIPTERROREVENT y");
-  EXPECT_EQ(N.rfind('/'), 0u) << N;  // one name in the flat namespace
-  EXPECT_NE(N.find("." + std::to_string(geteuid()) + "."), AnsiString::npos) << N;
+  EXPECT_EQ(N.find('/'), AnsiString::npos) << N;  // one name in the private folder
   EXPECT_NE(N.find(HostInstanceId()), AnsiString::npos) << N;
   EXPECT_NE(N.find("..%2Fx%2FEXRUNSCRIPTERROREVENT%20y"), AnsiString::npos) << N;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exceptions.h"
+#include "base/Utf16.h"
 #include "support/MessageOf.h"
 
 namespace qw {
@@ -45,6 +46,29 @@ TEST(Strings, MalformedTextBecomesReplacementCharacters) {
       {u"\xD800\xD800\xDC00", "\uFFFD\U00010000"},
   };
   for (const auto& C : Lone) EXPECT_EQ(WideToUtf8(C.Wide), C.Expected);
+}
+
+TEST(Strings, Utf16CodePointsAndTheirUnits) {
+  // Each text decodes to these code points; a surrogate without its partner stands for itself.
+  const struct {
+    std::u16string_view Text;
+    std::u32string_view CodePoints;
+  } Cases[] = {
+      {u"a\U0001F600b", U"a\U0001F600b"},
+      {u"\xD83D", U"\xD83D"},
+      {u"\xDE00\xD83D", U"\xDE00\xD83D"},
+      {u"\xD83D\xD83D\xDE00", U"\xD83D\U0001F600"},
+  };
+  for (const auto& C : Cases) {
+    std::u32string Decoded;
+    std::u16string Encoded;
+    for (size_t I = 0; I < C.Text.size();) {
+      Decoded += DecodeUtf16(C.Text, I);
+      AppendUtf16(Encoded, Decoded.back());
+    }
+    EXPECT_EQ(Decoded, C.CodePoints);
+    EXPECT_EQ(Encoded, C.Text) << "the units come back as they were";
+  }
 }
 
 TEST(Strings, PascalEditingIsOneBasedAndClamped) {

@@ -171,7 +171,7 @@ TEST_F(HostDocuments, AFailureInsideTheModuleReachesTheHostWithItsErrorInformati
   Info.Arguments = {QW_HOST_PROGRAM, "--open", Missing, "--run", "0"};
   Info.CaptureOutput = true;
   Info.Hidden = true;
-  Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}};
+  Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
   TProcess Host(Info);
   ASSERT_TRUE(Host.WaitFor(20000));
   EXPECT_EQ(Host.ExitCode(), 1);
@@ -189,7 +189,7 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
     Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
     Info.CaptureOutput = true;
     Info.Hidden = true;
-    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}};
+    Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
     return std::make_unique<TProcess>(Info);
   };
   auto First = Start({"--open", File, "--run", "2"});

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Exceptions.h"
+#include "base/Hooks.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Screenshot.h"
@@ -309,6 +311,31 @@ TEST_F(FormHolder, DestroyingTheHolderDetachesAndReleasesTheHostedForm) {
   EXPECT_FALSE(Freed);
   Free(Holder);
   EXPECT_TRUE(Freed);  // the holder held the last reference to the view
+}
+
+TEST_F(FormHolder, AHostedFormThatFailsDoesNotStopTheHoldersDestruction) {
+  // The form's side is gone: every call fails, and the holder still goes, telling it each step.
+  TFakeIExternalForm Gone;
+  Holder->SwitchExternalForm(&Gone);
+  Gone.On.Hide = [] { throw Exception("The form is gone"); };
+  Gone.On.ParentWindowDestroyed = [] { throw Exception("The form is gone"); };
+  Gone.On.SetParentWindow = [](IExternalFormHolder*) { throw Exception("The form is gone"); };
+  Gone.FakeJournal().Clear();
+  Free(Holder);
+  Holder = nullptr;
+  EXPECT_EQ(Gone.FakeJournal().Texts(),
+            (std::vector<std::string>{"Hide()", "ParentWindowDestroyed()", "SetParentWindow(nil)"}));
+}
+
+TEST_F(FormHolder, RegisterPutsTheHolderOnTheDesignersPalette) {
+  EXPECT_THROW(ExternalForm::Register(), EComponentError) << "no designer";
+  static std::vector<std::string> Registered;
+  Registered.clear();
+  TScopedHooks Designer(&TBaseHooks::RegisterComponents, [](std::string_view Page, std::span<const TClass> Classes) {
+    for (TClass C : Classes) Registered.push_back(std::string(Page) + ":" + C->ClassName());
+  });
+  ExternalForm::Register();
+  EXPECT_EQ(Registered, std::vector<std::string>{"Samples:TExternalFormComponent"});
 }
 
 }  // namespace

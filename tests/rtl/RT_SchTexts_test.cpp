@@ -146,6 +146,16 @@ TEST(SchTexts, ObjectKindSets) {
   Set.Include(eFirstObjectID);
   EXPECT_EQ(ObjectKindsToString(Set, false), "Bus, Library, Sheet Entry, Wire") << "no empty names";
   EXPECT_EQ(ObjectKindsToString(TObjectSet{}, true), "");
+
+  // Empty pieces name nothing, not the kinds that have no name.
+  const struct {
+    const char* Text;
+    TObjectSet Expected;
+  } Lists[] = {{"", {}}, {",", {}}, {"Pin,", {ePin}}, {",Pin", {ePin}}, {"Pin,,Wire", {ePin, eWire}}};
+  for (const auto& L : Lists) {
+    StringToObjectKinds(L.Text, Set);
+    EXPECT_EQ(Set, L.Expected) << "'" << L.Text << "'";
+  }
 }
 
 TEST(SchTexts, DefaultSheetStyleFollowsTheCountry) {

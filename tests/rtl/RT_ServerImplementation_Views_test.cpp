@@ -261,5 +261,31 @@ TEST_F(ExternalForms, EditorViewClearsTheStatusBarThroughItsEditorForm) {
   Host.Results.GetGUIManager = nullptr;  // the client outlives this test's manager
 }
 
+/// An editor form that keeps a view state of its own.
+class TStatefulEditor : public TServerEditorForm {
+public:
+  TStatefulEditor() : TServerEditorForm(nullptr, 0) {}
+  void GetViewState(AnsiString& AState) override { AState = State; }
+  void SetViewState(const AnsiString& AState) override { State = AState; }
+  AnsiString State = "Line=12";
+};
+
+TEST_F(ExternalForms, DocumentViewsPassTheirStateToAndFromTheirForms) {
+  Host.Results.IsQuitting = true;
+  auto* EditorForm = new TStatefulEditor;
+  auto* PanelForm = new TStatefulEditor;
+  ComPtr<IServerDocumentView> Editor(new TServerDocumentEditorView("ScriptEditor", nullptr, EditorForm));
+  ComPtr<IServerDocumentView> Panel(new TServerDocumentPanelView("Outline", nullptr, PanelForm));
+  for (auto [View, Form] : {std::pair{Editor.Get(), EditorForm}, std::pair{Panel.Get(), PanelForm}}) {
+    WideString State;
+    ASSERT_EQ(View->GetViewState(&State), S_OK);
+    EXPECT_EQ(State, u"Line=12");
+    ASSERT_EQ(View->SetViewState(u"Line=40|Caret=3"), S_OK);
+    EXPECT_EQ(Form->State, "Line=40|Caret=3");
+    ASSERT_EQ(View->GetFavoritesViewState(0, &State), S_OK);
+    EXPECT_EQ(State, u"Line=40|Caret=3");
+  }
+}
+
 }  // namespace
 }  // namespace qw

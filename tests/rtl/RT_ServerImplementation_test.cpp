@@ -5,6 +5,7 @@
 #include "base/ErrorInfo.h"
 #include "base/Exceptions.h"
 #include "base/SafeCall.h"
+#include "rtl/Hooks.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "ServerTestModule.h"
 
@@ -67,6 +68,14 @@ TEST_F(Launcher, RunsByNameIgnoringCaseWithinTheParameterBuffer) {
   Host.Results.GetCurrentView = nullptr;
 }
 
+TEST_F(Launcher, WithoutAParameterSizeTheCommandReadsTheParametersAsPassed) {
+  char Name[] = "RunMacro";
+  char Params[] = "Text=two|Mode=Fast";
+  EXPECT_EQ(Commands.LaunchCommand(Name, Params, 0, nullptr), S_OK);
+  EXPECT_EQ(Ran, std::vector<std::string>{"A:Text=two|Mode=Fast"});
+  EXPECT_EQ(std::string(Params), "Text=two|Mode=Fast") << "no room for an answer: nothing written";
+}
+
 TEST_F(Launcher, UnknownNamesAndFailures) {
   char Unknown[] = "NoSuchCommand";
   EXPECT_EQ(Commands.LaunchCommand(Unknown, nullptr, 0, nullptr), S_OK);
@@ -126,19 +135,14 @@ std::vector<std::string> Hooks;
 
 struct Module : ::testing::Test {
   TFakeIClient Host;
-  void SetUp() override {
-    Hooks.clear();
-    OnModuleCreated = [] {
-      Hooks.push_back("Created:" + std::string(Server() ? "server" : "none"));
-    };
-    OnModuleDestroying = [] {
+  TScopedHooks<TRtlHooks> ModuleHooks{[](TRtlHooks& H) {
+    H.OnModuleCreated = [] { Hooks.push_back("Created:" + std::string(Server() ? "server" : "none")); };
+    H.OnModuleDestroying = [] {
       Hooks.push_back("Destroying:" + std::string(Server() ? "server" : "none"));
     };
-  }
-  void TearDown() override {
-    OnModuleCreated = OnModuleDestroying = nullptr;
-    SetClient(nullptr);
-  }
+  }};
+  void SetUp() override { Hooks.clear(); }
+  void TearDown() override { SetClient(nullptr); }
 };
 
 TEST_F(Module, ConstructionAndDestructionOrder) {

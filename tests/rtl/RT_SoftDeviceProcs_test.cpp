@@ -89,6 +89,16 @@ TEST(SoftDeviceProcs, IdentificationCodesAndBoardKinds) {
   EXPECT_TRUE(DeviceIsPlinthController(&Device));
 }
 
+TEST(SoftDeviceProcs, CoreKindPrefixesAndCableTextsFollowTheirValues) {
+  ASSERT_EQ(std::size(cTesselCoreKindDesignatorPrefixes), idl::Enum_TTesselCoreKind.Texts.size());
+  for (TTesselCoreKind K : {eTesselCoreKind_Memory_Program, eTesselCoreKind_Memory_Data})
+    EXPECT_EQ(cTesselCoreKindDesignatorPrefixes[K], u"Memory_");
+  EXPECT_EQ(cTesselCoreKindDesignatorPrefixes[eTesselCoreKind_ClockManager], u"Clock_");
+  EXPECT_EQ(cTesselCoreKindDesignatorPrefixes[eTesselCoreKind_Processor_Standard], u"");
+  ASSERT_EQ(std::size(cTargetBoardKindTexts), size_t(eTargetBoardKind_BurchBoard) + 1);
+  EXPECT_EQ(cTargetBoardKindTexts[eTargetBoardKind_Plinth_Ash_Rev2], u"Plinth-Ash (Rev2)");
+}
+
 TEST(SoftDeviceProcs, TheDeviceManagerComparesWhenThereIsOne) {
   TFakeIDeviceManager Manager;
   Manager.Results.CompareIdCodes = false;
@@ -151,8 +161,9 @@ TEST(SoftDeviceProcs, ActionParametersAndConfigurators) {
 TEST(SoftDeviceProcs, DifferentialStandards) {
   const std::pair<const char*, bool> Cases[] = {
       {"lvds", true},           {"Bus LVDS 2.5V", true},  {"LVCMOS33", false},
-      {"Differential Mobile DDR", false}, {"DMobile_DDR", false}, {"LVDS_E_3R", true},
-      {"3.3V GTL", false},      {"", false},
+      {"Differential Mobile DDR", true}, {"DMobile_DDR", true}, {"LVDS_E_3R", true},
+      {"DSSTL 1.5V T DCI", true}, {"DHSTLII_18T_DCI", true}, {"Mobile_DDR", false},
+      {"SSTL15T_DCI", false},   {"3.3V GTL", false},      {"", false},
   };
   for (auto [Name, Differential] : Cases) EXPECT_EQ(IsDifferentialIOStandard(Name), Differential) << Name;
   EXPECT_EQ(IOStandardParameterName(eGTLP25), "2.5V GTL+");

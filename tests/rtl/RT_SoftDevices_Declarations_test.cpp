@@ -131,8 +131,16 @@ TEST(SoftDeviceDeclarations, BoardKindsActionsAndTheirTexts) {
   EXPECT_EQ(cPlinthOakQ_IdCode, 0x1f473);
   EXPECT_EQ(cPlinthCustom1_IdCode, 0x26473);
   EXPECT_TRUE(cPlinthOakKinds_Update.Contains(ePlinthOakR_Update));
-  EXPECT_FALSE(cPlinthElmAndOakKinds.Contains(ePlinthOakR_Manufacture));
-  EXPECT_TRUE(cPlinthElmAndOakKinds.Contains(ePlinthElm));
+  // Kinds 2 to 11 and 3 to 11: the last manufacture board (11) is an Oak board too.
+  const struct {
+    const char* Name;
+    TPlinthKinds Set;
+    TPlinthKind First, Last;
+  } Ranges[] = {{"cPlinthElmAndOakKinds", cPlinthElmAndOakKinds, ePlinthElm, ePlinthOakR_Manufacture},
+                {"cPlinthOakKinds", cPlinthOakKinds, ePlinthOakP, ePlinthOakR_Manufacture}};
+  for (const auto& R : Ranges)
+    for (Integer K = 0; K <= Integer(ePlinthCustom1); ++K)
+      EXPECT_EQ(R.Set.Contains(TPlinthKind(K)), K >= Integer(R.First) && K <= Integer(R.Last)) << R.Name << " " << K;
 }
 
 // The differential set spans the whole enumeration: every value can be asked, and the members

@@ -77,9 +77,12 @@ protected:
     SetDesktopOpener("");
     test::FormTest::TearDown();
   }
-  void Register(const char* VersionKey) {
+  /// Registers the reader (quoted) with its switch and the file placeholder, or the command
+  /// given as the settings file writes it.
+  void Register(const char* VersionKey, std::string Command = "") {
+    if (Command.empty()) Command = "\\\"" + Reader + "\\\" /u \\\"%1\\\"";
     std::ofstream(Temp.Path("machine/HKEY_CLASSES_ROOT.settings"))
-        << "[acrobat\\Shell\\Open\\Command]\n@=\"\\\"" << Reader << "\\\" /u \\\"%1\\\"\"\n"
+        << "[acrobat\\Shell\\Open\\Command]\n@=\"" << Command << "\"\n"
         << "[" << VersionKey << "]\n";
   }
   /// The arguments the reader was started with, "|" after each.
@@ -106,6 +109,17 @@ TEST_F(PdfTest, PagesAndBookmarksGoToTheReaderAsSeparateArguments) {
   ASSERT_TRUE(OpenPDFFile("/nowhere/guide.pdf", 1)) << "found in the help folder";
   EXPECT_EQ(Arguments(), "/a|pagemode=bookmarks&page=1|" + Temp.Path("install/Help/guide.pdf") + "|");
   EXPECT_FALSE(OpenPDFFile("/nowhere/missing.pdf", 1));
+}
+
+TEST_F(PdfTest, OnlyTheSwitchIsTakenFromTheCommandSoAReaderUnderUsrStarts) {
+  Register("AcroPDF.PDF.1", "/usr/bin/env sh " + Reader + " /u \\\"%1\\\"");
+  EXPECT_EQ(GetAcrobatCommand(), "/usr/bin/env sh " + Reader + "  ");
+  const std::string Pdf = Temp.Path("x.pdf");
+  std::ofstream(Pdf) << "%PDF";
+  ASSERT_TRUE(OpenPDFFile(Pdf, 2));
+  EXPECT_EQ(Arguments(), "/a|pagemode=bookmarks&page=2|" + Pdf + "|");
+  Register("AcroPDF.PDF.1", "/u/reader/u /u/ /u");
+  EXPECT_EQ(GetAcrobatCommand(), "/u/reader/u /u/ ") << "\"/u\" inside a word stays";
 }
 
 TEST_F(PdfTest, AnOldReaderWarnsUntilTheUserSaysNoMore) {

@@ -125,6 +125,11 @@ TEST(RtUtilPaths, UniqueNames) {
   EXPECT_EQ(GetNextUniqueFileName("x.txt", &Sorted), "x_2.txt");
   EXPECT_EQ(GetNextUniqueFileName("y.txt", &Sorted), "y.txt");
   EXPECT_EQ(GetNextUniqueFileName("x", &Sorted), "x");
+  // The counter goes before the name's extension, never into a folder's name.
+  Sorted.Add("dir.v1\\x");
+  Sorted.Add("dir.v1/x");
+  EXPECT_EQ(GetNextUniqueFileName("dir.v1\\x", &Sorted), "dir.v1\\x_1");
+  EXPECT_EQ(GetNextUniqueFileName("dir.v1/x", &Sorted), "dir.v1/x_1");
   TStringList Names;
   Names.Add("Net");
   EXPECT_EQ(GetNextUniqueString(&Names, "Net", true), "Net_1");

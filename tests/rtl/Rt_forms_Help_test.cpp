@@ -8,10 +8,10 @@
 #include "base/Published.h"
 #include "base/Paths.h"
 #include "base/Process.h"
-#include "base/ScopeExit.h"
 #include "platform/Input.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/ExternalForm.h"
+#include "rtl/Hooks.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ServerImplementation.h"
@@ -271,17 +271,15 @@ TEST_F(HelpForms, F1ShowsTheActivePageOfTheControlLibrarysPageControl) {
       {"not the library's: a plain panel", false, F.Fonts, F.InAdvanced,
        ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
   };
-  TScopeExit Forget([] { FormsControlLibrary = {}; });
+  TFormsControlLibrary Library;
+  Library.PageControlClass = TLibraryPageControl::StaticClass();
+  Library.TabSheetClass = TLibraryTabSheet::StaticClass();
+  Library.ActivePage = [](TControl* P) -> TControl* {
+    return static_cast<TLibraryPageControl*>(P)->ActivePage();
+  };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    FormsControlLibrary = {};
-    if (C.Registered) {
-      FormsControlLibrary.PageControlClass = TLibraryPageControl::StaticClass();
-      FormsControlLibrary.TabSheetClass = TLibraryTabSheet::StaticClass();
-      FormsControlLibrary.ActivePage = [](TControl* P) -> TControl* {
-        return static_cast<TLibraryPageControl*>(P)->ActivePage();
-      };
-    }
+    TScopedHooks Registered(&TRtlHooks::FormsControlLibrary, C.Registered ? Library : TFormsControlLibrary{});
     EXPECT_EQ(F1Shows(F.Pages, C.Page, C.Focus), C.Shown);
   }
 }
@@ -433,11 +431,12 @@ TEST_F(HelpForms, DialogsTakeTheControlLibrarysFrameBeforeTheyArePlaced) {
   // The frame sees the dialog as its form stream made it and changes its height.
   static std::vector<std::string> Framed;
   Framed.clear();
-  FormsControlLibrary.ApplyXPThemeToForm = [](TServerDialog* D) {
-    Framed.push_back(D->Caption() + (D->Sizeable() ? " sizeable " : " ") + std::to_string(D->Height()));
-    D->SetHeight(D->Height() + 10);
-  };
-  TScopeExit Forget([] { FormsControlLibrary = {}; });
+  TScopedHooks<TRtlHooks> Frame([](TRtlHooks& H) {
+    H.FormsControlLibrary.ApplyXPThemeToForm = [](TServerDialog* D) {
+      Framed.push_back(D->Caption() + (D->Sizeable() ? " sizeable " : " ") + std::to_string(D->Height()));
+      D->SetHeight(D->Height() + 10);
+    };
+  });
   std::unique_ptr<TSizeableDialog> Dialog(Construct<TSizeableDialog>(nullptr));
   EXPECT_EQ(Framed, std::vector<std::string>{"Find Text sizeable 200"});
   MONITORINFO Monitor;

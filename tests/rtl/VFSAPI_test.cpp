@@ -141,6 +141,8 @@ TEST(VFSAPI, PathHelpersOfTheModule) {
   } const Cases[] = {{"", ""}, {"C:\\Dir", "C:\\Dir\\"}, {"C:\\Dir\\", "C:\\Dir\\"}, {"\\", "\\"}};
   for (const auto& C : Cases) EXPECT_EQ(VFS_AddPathSeparator(C.Path), C.Expected) << C.Path;
   EXPECT_EQ(VFS_ChangeFileExt("a/b.pas", ".dfm"), "a/b.dfm");
+  EXPECT_EQ(VFS_ChangeFileExt("C:\\Dir.v1\\b", ".dfm"), "C:\\Dir.v1\\b.dfm") << "a folder's dot is no extension";
+  EXPECT_EQ(VFS_ChangeFileExt("C:\\Dir.v1\\b.pas", ""), "C:\\Dir.v1\\b");
 }
 
 }  // namespace

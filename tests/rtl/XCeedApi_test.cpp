@@ -13,6 +13,7 @@
 #include "base/StringList.h"
 #include "support/Mutate.h"
 #include "support/TestSupport.h"
+#include "support/ZipArchives.h"
 #include "rtl/Startup.h"
 
 namespace qw {
@@ -36,15 +37,7 @@ protected:
   }
   /// An archive written directly, with entries named as given.
   std::string RawArchive(const std::string& Rel, std::initializer_list<const char*> Names) {
-    const std::string Path = Temp.Path(Rel);
-    int Error = 0;
-    zip_t* Z = zip_open(Path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
-    for (const char* Name : Names) {
-      static const char Data[] = "payload";
-      zip_file_add(Z, Name, zip_source_buffer(Z, Data, sizeof Data - 1, 0), ZIP_FL_ENC_RAW);
-    }
-    zip_close(Z);
-    return Path;
+    return test::WriteZipArchive(Temp.Path(Rel), Names);
   }
 
   test::TTempFolder Temp;
@@ -162,14 +155,13 @@ TEST_F(ZipTest, ResultCodesAreHonoured) {
   EXPECT_EQ(Zip.GetErrorMessage(xerUnsafePath), "An entry's stored path leaves the target folder");
 }
 
-TEST_F(ZipTest, OnlyTheCurrentWrapperCollectsNames) {
+TEST_F(ZipTest, TheListingWrapperCollectsNames) {
   const std::string Archive = RawArchive("a.zip", {"one.txt"});
   TXCeedZip First(Archive);
-  {
-    TXCeedZip Second(Archive);
-  }
+  TXCeedZip Second(Archive);
   EXPECT_EQ(First.List(), 0);
-  EXPECT_EQ(First.ListResults()->Count(), 0) << "no current wrapper after the second went";
+  EXPECT_EQ(First.ListResults()->Count(), 1) << "the wrapper made last does not take the names";
+  EXPECT_EQ(Second.ListResults()->Count(), 0);
 }
 
 TEST_F(ZipTest, DamagedArchivesNeverWriteOutsideTheTarget) {

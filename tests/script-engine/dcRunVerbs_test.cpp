@@ -91,8 +91,8 @@ protected:
 };
 
 TEST_F(RunVerbs, TheRunnerReportsAScriptErrorOnceThroughTheSharedBlock) {
-  WriteProject("[Document1]\nDocumentPath=Unit1.pas\n");
-  Project.UnitList = {{"Unit1", Temp.Path("Unit1.pas"), ""}};
+  WriteProject("[Document1]\nDocumentPath=Unit1.xyz\n");
+  Project.UnitList = {{"Unit1", Temp.Path("Unit1.xyz"), ""}};
   TDialogScript Dialogs;
   Dialogs.Answer(mrOk);
   ASSERT_TRUE(Enabled("Run.Run"));
@@ -100,10 +100,10 @@ TEST_F(RunVerbs, TheRunnerReportsAScriptErrorOnceThroughTheSharedBlock) {
   Project.Running = LaunchExternalRunner(Project.File, QW_DCRUNNER);
   WaitForRun();
   ASSERT_EQ(Dialogs.Requests().size(), 1u);
-  EXPECT_EQ(Dialogs.Requests()[0].Text, "No Script Runner registered for pas file type\r\nFile : " +
-                                            Temp.Path("Unit1.pas") + "\r\n at Line:1, Char:1. ");
+  EXPECT_EQ(Dialogs.Requests()[0].Text, "No Script Runner registered for xyz file type\r\nFile : " +
+                                            Temp.Path("Unit1.xyz") + "\r\n at Line:1, Char:1. ");
   EXPECT_EQ(Watcher.Errors, 1);
-  EXPECT_EQ(Watcher.LastFile, Temp.Path("Unit1.pas"));
+  EXPECT_EQ(Watcher.LastFile, Temp.Path("Unit1.xyz"));
   EXPECT_GE(Watcher.VerbChanges, 1);
   EXPECT_FALSE(Project.Running->IsActive());
   EXPECT_TRUE(Enabled("Run.Run"));

@@ -23,6 +23,12 @@
 #include "ui/StdCtrls.h"
 
 namespace qw {
+
+// The code designers, which read the scripts' uses clauses, belong to the module layer above the
+// engine; the suite registers them through the module's start-up entry (it links the module's
+// library and includes none of its headers).
+void Initialize_CodeDesigners();
+
 namespace {
 
 const char* const cUnit1Form = R"(object Form1: TForm1
@@ -164,6 +170,7 @@ class Scripter : public test::FormTest {
 protected:
   void SetUp() override {
     Finalize_dchook();  // the runners other suites registered
+    Initialize_CodeDesigners();
     Initialize_dcscript();
     RegisterDelphiRunner();
     Initialize_dcAxScript();
@@ -462,36 +469,15 @@ TEST_F(Scripter, TheCodeDesignerFollowsTheLanguageElseTheFile) {
   } Cases[] = {
       {"", "form.QWDES", TTestDesigner::StaticClass()},
       {"", "form.xyz", nullptr},
-      {"QuillPascal", "form.qwdes", nullptr},  // the language's "pas" has no designer
+      {"QuillPascal", "form.qwdes", FindCodeDesignerClass("pas")},  // the language's "pas", not the file's
   };
+  ASSERT_NE(FindCodeDesignerClass("pas"), nullptr);
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::string(C.Language) + "/" + C.File);
     TDCScripter S(nullptr);
     S.SetLanguage(C.Language);
     S.SetScriptFile(C.File);
     EXPECT_EQ(S.GetCodeDesignerClass(), C.Designer);
-  }
-}
-
-TEST_F(Scripter, UsesClausesAreReadPartByPart) {
-  struct TCase {
-    const char* Text;
-    bool Interface;
-    const char* Units;
-  } Cases[] = {
-      {"uses A, B;\nbegin end.", true, "A,B"},
-      {"uses A, B;\nbegin end.", false, ""},
-      {"unit U; interface uses A; implementation uses B, {C,} D; end.", true, "A"},
-      {"unit U; interface uses A; implementation uses B, {C,} D; end.", false, "B,D"},
-      {"// uses X;\n(* uses Y; *) uses Z; s := 'uses Q;';", true, "Z"},
-      {"unit U; interface implementation end.", true, ""},
-  };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Text);
-    TStringList L;
-    ReadUsedUnits(C.Text, C.Interface, &L);
-    L.SetDelimiter(',');
-    EXPECT_EQ(L.DelimitedText(), C.Units);
   }
 }
 

@@ -882,14 +882,18 @@ TEST_F(Script, NativeCallsTakeTheirArgumentsInDeclarationOrder) {
     for (Variant& A : C.Args) Args.push_back(&A);
     Variant Result;
     CallNativeRoutine(C.Call, Args, Result);
-    if (C.Call.Shape == S::Object)
+    if (C.Call.Shape == S::Object) {
       EXPECT_EQ(ScriptVariantToObject(Result), &Obj);
-    else
+    } else {
       EXPECT_TRUE(VarCompareOp(Result, C.Expected, opCmpEQ)) << int(C.Call.Shape) << ": " << VarToStr(Result);
+    }
     // Each shape takes as many arguments as its C++ signature says, or any number for EachText.
     const Integer Count = NativeArgCount(C.Call.Shape);
     EXPECT_TRUE(Count < 0 || Count == Integer(C.Args.size())) << int(C.Call.Shape);
-    if (Count > 0) EXPECT_THROW(CallNativeRoutine(C.Call, std::span<Variant* const>(Args).first(size_t(Count - 1)), Result), EScriptError);
+    if (Count > 0) {
+      EXPECT_THROW(CallNativeRoutine(C.Call, std::span<Variant* const>(Args).first(size_t(Count - 1)), Result),
+                   EScriptError);
+    }
   }
   EXPECT_EQ(T.Seen, (std::vector<AnsiString>{"no", "yes", "no"}));
   Variant R;

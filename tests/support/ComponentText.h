@@ -21,6 +21,13 @@ inline std::string ComponentText(TComponent* Instance) {
   return Text.DataString();
 }
 
+/// Form-stream text ("object Name: TClass ... end") in its binary form.
+inline std::string FormTextToBinary(std::string_view Text) {
+  TStringStream In(Text), Out;
+  ObjectTextToBinary(&In, &Out);
+  return Out.DataString();
+}
+
 /// Registers the form-stream text ("object Name: TClass ... end") in binary as the form resource of
 /// ClassName, once: a second call for the same class keeps the first text.
 inline void RegisterFormText(const std::string& ClassName, const std::string& Text) {

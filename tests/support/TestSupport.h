@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -81,6 +82,12 @@ private:
 /// The helper program that tests start as a child process.
 inline std::string ChildProgram() { return QW_BASE_CHILD; }
 #endif
+
+/// The whole content of a file ("" when it cannot be read).
+inline std::string ReadFileText(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
 
 /// The first line of the file a child process writes at Path, waited for up to five seconds; the
 /// file is removed after reading, so the next wait sees the next write. Empty when none came.

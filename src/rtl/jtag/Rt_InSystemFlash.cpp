@@ -1,5 +1,6 @@
 #include "rtl/jtag/Rt_InSystemFlash.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -40,11 +41,33 @@ AnsiString Rate(std::string_view Done, Double Seconds, Double Bits) {
 
 AnsiString FlashAddressDigits(Int64 Address) {
   const AnsiString Digits = IntToHex(Address, 8);
-  return Address < 0x1000000 ? Digits.substr(Digits.size() - 6) : Digits;
+  return Digits.substr(Digits.size() - 6);
 }
 
+namespace {
+
+constexpr Int64 cFlashAddressLimit = 0x1000000;
+
+/// Whether the addresses First to Last fit the flash commands' three address bytes; shows why not.
+bool FlashAddressesFit(Int64 First, Int64 Last) {
+  if (First >= 0 && Last >= First && Last < cFlashAddressLimit) return true;
+  ShowError("The flash address $" + IntToHex(First < 0 ? First : Last, 8) +
+            " does not fit the three address bytes of the flash commands");
+  return false;
+}
+
+}  // namespace
+
 TInSystemFlashController::TInSystemFlashController(ITesselDriver* Driver) : FDriver(Driver) {
-  FSupported = ReadParameters();
+  FParametersRead = ReadParameters();
+  if (!FParametersRead) return;
+  try {
+    if (!IsAccessCoreReady() && !DownloadAccessCore()) return;
+  } catch (const Exception&) {
+    ShowError("Unsupported Device");
+    return;
+  }
+  FSupported = ReadPageSize();
 }
 
 AnsiString TInSystemFlashController::SpiCommand(std::string_view Command, std::string_view Data) {
@@ -113,8 +136,17 @@ bool TInSystemFlashController::ReadParameters() {
     if (!Str2Byte(Parameter("ISF_MaskMemSize"), FDensityCode)) throw Exception("Failed to convert string to byte");
     if (FPagesPerBlock <= 0) throw Exception("No pages per block");
     FBlocksPerSector = FPagesPerSector / FPagesPerBlock;
-    if (!IsAccessCoreReady() && !DownloadAccessCore()) return false;
-    FPageSize = StrToInt(Parameter(IsStandardPageSize() ? "ISF_PageSize" : "ISF_PageSizeP2Mode"));
+    return true;
+  } catch (const Exception&) {
+    ShowError("Unsupported Device");
+    return false;
+  }
+}
+
+bool TInSystemFlashController::ReadPageSize() {
+  try {
+    const char* Name = IsStandardPageSize() ? "ISF_PageSize" : "ISF_PageSizeP2Mode";
+    FPageSize = StrToInt(WideToUtf8(OleCheck(&ITesselDriver::GetDeviceParameter, FDriver, Utf8ToWide(Name))));
     FBlockSize = FPageSize * FPagesPerBlock;
     // A flash without pages cannot be written.
     if (FPageSize <= 0) throw Exception("No page size");
@@ -123,6 +155,14 @@ bool TInSystemFlashController::ReadParameters() {
     ShowError("Unsupported Device");
     return false;
   }
+}
+
+bool TInSystemFlashController::Ready() {
+  // Parameters that did not convert were reported when the controller was made; a missing core is
+  // reported now, and the page size, which only the core can tell, is read once it answers.
+  if (!FParametersRead || !EnsureAccessCore()) return false;
+  if (!FSupported) FSupported = ReadPageSize();
+  return FSupported;
 }
 
 bool TInSystemFlashController::DownloadAccessCore() {
@@ -149,7 +189,10 @@ bool TInSystemFlashController::EnsureAccessCore() {
 bool TInSystemFlashController::EraseAll() { return Erase(0, FBlocksPerSector * FSectors); }
 
 bool TInSystemFlashController::Erase(Int64 StartAddress, Integer BlockCount) {
-  if (!FSupported || !EnsureAccessCore()) return false;
+  if (!Ready()) return false;
+  if (BlockCount > 0 &&
+      !FlashAddressesFit(StartAddress, StartAddress + Int64(BlockCount - 1) * FBlockAddressStep))
+    return false;
   BeginHourGlass(-11);
   BeginStatusBarProgress("Erasing In System Flash Via JTag...", BlockCount);
   const DWORD Start = GetTickCount();
@@ -218,9 +261,16 @@ bool TInSystemFlashController::Program(const AnsiString& FileName, Int64 StartAd
   BeginHourGlass(-11);
   TScopeExit Hourglass([] { EndHourGlass(); });
   Message = "SPI Access Core is missing";
-  if (!FSupported || !EnsureAccessCore()) return false;
+  if (!Ready()) return false;
   Message = "Failed to Load\r\r" + FileName;
-  if (!LoadFile(FileName) || !OpenChannel()) return false;
+  if (!LoadFile(FileName)) return false;
+  const Int64 FirstPage = StartAddress / FPageSize;
+  const Int64 Pages = (StartAddress % FPageSize + Int64(FImage.size()) + FPageSize - 1) / FPageSize;
+  if (!FlashAddressesFit(FirstPage * FPageAddressStep, (FirstPage + std::max<Int64>(Pages, 1) - 1) * FPageAddressStep)) {
+    Message = "The image does not fit the flash's addresses";
+    return false;
+  }
+  if (!OpenChannel()) return false;
   const AnsiString Caption = "Programing In System Flash via JTAG";
   BeginStatusBarProgress(Caption, Integer(FImage.size()));
   AddDownloadMessage(Caption);
@@ -230,7 +280,6 @@ bool TInSystemFlashController::Program(const AnsiString& FileName, Int64 StartAd
       EndStatusBarProgress();
       CloseChannel();
     });
-    const Int64 FirstPage = StartAddress / FPageSize;
     const Integer Offset = Integer(StartAddress % FPageSize);
     Int64 Written = 0;
     AnsiString Text;

@@ -13,7 +13,9 @@ namespace qw {
 class TInSystemFlashController {
 public:
   /// Reads the geometry and makes sure the access core answers; a device whose parameters do not
-  /// convert shows "Unsupported Device", and the controller then refuses every operation.
+  /// convert shows "Unsupported Device", and the controller then refuses every operation. An
+  /// operation reports a core that does not answer, and refuses addresses beyond the three bytes
+  /// (16 MB) of the flash commands.
   explicit TInSystemFlashController(ITesselDriver* Driver);
 
   bool Supported() const { return FSupported; }
@@ -32,6 +34,10 @@ public:
 
 private:
   bool ReadParameters();
+  /// The page size (which the core's status register selects) and the block size.
+  bool ReadPageSize();
+  /// The core answers and the geometry is known; reports what is missing.
+  bool Ready();
   bool OpenChannel();
   void CloseChannel();
   Integer ReadStatus();
@@ -51,10 +57,10 @@ private:
   Byte FDensityCode = 0;
   std::vector<Byte> FImage;
   Integer FSectors = 0;
-  bool FSupported = false;
+  bool FParametersRead = false, FSupported = false;
 };
 
-/// The address digits of a flash command: six for addresses below 16 MB, all eight above.
+/// The six address digits of a flash command (the address's three low bytes).
 AnsiString FlashAddressDigits(Int64 Address);
 
 }  // namespace qw

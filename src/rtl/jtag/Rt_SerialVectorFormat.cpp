@@ -223,7 +223,10 @@ Integer TSerialVectorProcessor::Play(TStrings* List) {
   for (Integer I = 0; I < Count; ++I) {
     const AnsiString Record = UpperCase(List->Strings(I));
     const AnsiString Next = I + 1 < Count ? UpperCase(List->Strings(I + 1)) : AnsiString();
-    if (!ExecuteRecord(I, Record, Next) && FStopOnError) return 0;
+    if (!ExecuteRecord(I, Record, Next) && (FStopOnError || FStop)) {
+      if (FStop) ShowError("Serial Vector Play Stopped In Statement " + IntToStr(I + 1));
+      return 0;
+    }
     StepStatusBarProgress();
   }
   return Integer(std::min<Int64>(FTotalBits, MaxInt));
@@ -239,10 +242,15 @@ bool TSerialVectorProcessor::ExecuteRecord(Integer RecordNumber, const AnsiStrin
                                            const AnsiString& NextRecord) {
   const std::vector<AnsiString> W = Words(Record);
   if (W.empty()) return true;
-  if (ParseRunTest(Record, true)) {
-    if (!GotoStableState(Port, FRunState)) return false;
-    RunTest();
-    return !FEndStateGiven || GotoStableState(Port, FEndState);
+  switch (ParseRunTest(Record, true)) {
+    case TRunTest::TooLong:
+      return Fail(RecordNumber, Record,
+                  "RUNTEST asks for more than " + std::to_string(cSvfMaxRunTestClocks) + " clocks or " +
+                      std::to_string(cSvfMaxRunTestSeconds) + " seconds");
+    case TRunTest::Run:
+      if (!GotoStableState(Port, FRunState) || !RunTest()) return false;
+      return !FEndStateGiven || GotoStableState(Port, FEndState);
+    case TRunTest::None: break;
   }
   struct TGiven {
     const AnsiString* Tdi = nullptr;
@@ -257,7 +265,7 @@ bool TSerialVectorProcessor::ExecuteRecord(Integer RecordNumber, const AnsiStrin
     if (Kind == TSvfCommand::ENDDR || Kind == TSvfCommand::ENDIR) {
       const TTapState State = I + 1 < W.size() ? GetTapStateFromName(W[I + 1]) : TapState_Undefined;
       if (!IsStableTapState(State)) {
-        ShowError("Illegal Stable State Specified\r\r" + (I + 1 < W.size() ? W[I + 1] : AnsiString()));
+        ShowError("Illegal Stable State Specified\r\r" + (I + 1 < W.size() ? W[I + 1].substr(0, 200) : AnsiString()));
         return false;
       }
       (Kind == TSvfCommand::ENDDR ? FEndDR : FEndIR) = State;
@@ -322,9 +330,9 @@ bool TSerialVectorProcessor::ExecuteRecord(Integer RecordNumber, const AnsiStrin
                                   : ExecuteSDR(Length, Given.Tdo != nullptr);
 }
 
-bool TSerialVectorProcessor::ParseRunTest(const AnsiString& Record, bool Execute) {
+TSerialVectorProcessor::TRunTest TSerialVectorProcessor::ParseRunTest(const AnsiString& Record, bool Execute) {
   const std::vector<AnsiString> W = Words(Record);
-  if (W.empty() || CommandOfToken(W[0]) != TSvfCommand::RUNTEST) return false;
+  if (W.empty() || CommandOfToken(W[0]) != TSvfCommand::RUNTEST) return TRunTest::None;
   size_t I = 1;
   TTapState RunState = FRunState;
   if (I < W.size() && IsStableTapState(GetTapStateFromName(W[I]))) RunState = GetTapStateFromName(W[I++]);
@@ -354,8 +362,10 @@ bool TSerialVectorProcessor::ParseRunTest(const AnsiString& Record, bool Execute
       ++I;
     }
   }
+  // A statement asking for more than the limits is refused, and never sets the retry wait.
+  if (Count > cSvfMaxRunTestClocks || MinUs > cSvfMaxRunTestSeconds * 1000000) return TRunTest::TooLong;
   FRunState = RunState;
-  if (!Any || (Count < 1 && MinUs < 1)) return false;
+  if (!Any || (Count < 1 && MinUs < 1)) return TRunTest::None;
   FRunCount = Count;
   FRunClocksTck = Tck;
   FRunMinUs = MinUs;
@@ -363,18 +373,34 @@ bool TSerialVectorProcessor::ParseRunTest(const AnsiString& Record, bool Execute
     FEndState = EndState;
     FEndStateGiven = true;
   }
-  return true;
+  return TRunTest::Run;
 }
 
-void TSerialVectorProcessor::RunTest() {
+bool TSerialVectorProcessor::StopWanted() {
+  if (!FStop && ProcessUserAbortMessages()) FStop = true;
+  return FStop;
+}
+
+bool TSerialVectorProcessor::RunTest() {
+  constexpr Int64 ClocksBetweenChecks = 65536;
+  constexpr Int64 WaitSliceUs = 1000000;
   if (FRunClocksTck) {
     const TTapState State = Port.CurrentTapState();
     const Integer Stay = State == TEST_LOGIC_RESET ? 1 : 0;
-    for (Int64 I = 0; I < FRunCount; ++I) Port.NextState(Stay);
+    for (Int64 I = 0; I < FRunCount; ++I) {
+      if (I % ClocksBetweenChecks == ClocksBetweenChecks - 1 && StopWanted()) return false;
+      Port.NextState(Stay);
+    }
   }
   Port.FlushJTAGBuffer();
-  const Int64 Us = std::max<Int64>(TimingMode == 1 ? FRunCount / 10 : FRunCount, FRunMinUs);
-  ProgrammingWaits().WaitMicroseconds(*FTimer, Cardinal(std::min<Int64>(Us, 0xFFFFFFFF)));
+  // The wait goes in slices, so that a long one can be stopped.
+  for (Int64 Us = std::max<Int64>(TimingMode == 1 ? FRunCount / 10 : FRunCount, FRunMinUs); Us > 0;) {
+    const Int64 Slice = std::min(Us, WaitSliceUs);
+    ProgrammingWaits().WaitMicroseconds(*FTimer, Cardinal(Slice));
+    Us -= Slice;
+    if (Us > 0 && StopWanted()) return false;
+  }
+  return !FStop;
 }
 
 bool TSerialVectorProcessor::ExecuteSDR(Integer Length, bool TdoGiven) {
@@ -395,10 +421,10 @@ bool TSerialVectorProcessor::ExecuteSDR(Integer Length, bool TdoGiven) {
     if (Ok || Attempt == cScanAttempts) return GotoStableState(Port, FEndDR) && Ok;
     for (Integer Tms : {1, 0, 1, 1, 0}) Port.NextState(Tms);  // DREXIT2 .. IDLE
     if (TimingMode != 1) {
-      FRunCount += FRunCount / 4;
-      FRunMinUs += FRunMinUs / 4;
+      FRunCount = std::min(FRunCount + FRunCount / 4, cSvfMaxRunTestClocks);
+      FRunMinUs = std::min(FRunMinUs + FRunMinUs / 4, cSvfMaxRunTestSeconds * 1000000);
     }
-    RunTest();
+    if (!RunTest()) return false;
     Port.MoveFromStateToState(RUN_TEST_IDLE, SHIFT_DR);
   }
 }

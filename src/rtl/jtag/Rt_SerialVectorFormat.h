@@ -1,9 +1,12 @@
 // The serial-vector (SVF) player: a file is read into the list of the statements the player
 // executes (a filtered copy is written beside it, extension ".SVFOUT"), and the list is played on
 // a JTAG channel addressed to one device of the chain. Data scans with expected output are
-// compared under their mask and retried after a growing wait; RUNTEST clocks and waits.
+// compared under their mask and retried after a growing wait; RUNTEST clocks and waits, within
+// limits (cSvfMaxRunTestClocks, cSvfMaxRunTestSeconds), and a long one can be stopped: Stop from
+// any thread, or the Escape key.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -27,6 +30,10 @@ bool SvfCommandKept(TSvfCommand Kind);
 /// The longest scan a value shorter than its length may pad with zeros; longer scans must give a
 /// hexadecimal digit for every four bits, so a scan never takes more memory than its text.
 inline constexpr Integer cSvfMaxPaddedScan = 1 << 16;
+/// The most a RUNTEST may ask for, one billion clocks or an hour of waiting (a retry's longer wait
+/// included): a statement asking for more is refused.
+inline constexpr Int64 cSvfMaxRunTestClocks = 1000000000;
+inline constexpr Int64 cSvfMaxRunTestSeconds = 3600;
 
 class TSerialVectorProcessor {
 public:
@@ -39,9 +46,14 @@ public:
   /// Reads the file into List (the statements of the kept commands, as read); false when the
   /// file is missing or a statement matched no command (ErrorCount of them).
   bool LoadFile(const AnsiString& FileName, TStrings* List);
-  /// Plays List; the bits shifted, or 0 when a statement failed and stop on error is set.
+  /// Plays List; the bits shifted, or 0 when a statement failed and stop on error is set, or the
+  /// play was stopped.
   Integer Play(TStrings* List);
   Integer ErrorCount() const { return FErrorCount; }
+  /// Asks a running play to stop (from any thread); it ends within a second of waiting or 65,536
+  /// clocks. The Escape key does the same.
+  void Stop() { FStop = true; }
+  bool Stopped() const { return FStop; }
 
   TJtagPort Port;
   Integer DeviceIndex = -1;
@@ -53,8 +65,11 @@ private:
     Integer Length = -1;
   };
   bool ExecuteRecord(Integer RecordNumber, const AnsiString& Record, const AnsiString& NextRecord);
-  bool ParseRunTest(const AnsiString& Record, bool Execute);
-  void RunTest();
+  enum class TRunTest { None, Run, TooLong };
+  TRunTest ParseRunTest(const AnsiString& Record, bool Execute);
+  /// Clocks and waits; false when the play was stopped meanwhile.
+  bool RunTest();
+  bool StopWanted();
   bool ExecuteSDR(Integer Length, bool TdoGiven);
   bool ExecuteSIR(Integer Length, bool TdoGiven);
   bool Fail(Integer RecordNumber, const AnsiString& Record, std::string_view Why);
@@ -76,6 +91,7 @@ private:
   bool FStopOnError, FSkipIdentification;
   std::unique_ptr<THighResTimer> FTimer;
   Integer FErrorCount = 0;
+  std::atomic<bool> FStop{false};
 };
 
 /// Loads a file under the busy cursor; shows "Errors Found When Loading Serial Vector File: ..."

@@ -7,6 +7,7 @@
 #include "rtl/xp/XPCombo.h"
 #include "rtl/xp/XPEdits.h"
 #include "rtl/xp/XPLists.h"
+#include "rtl/xp/XPUtils.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw {
@@ -14,8 +15,6 @@ namespace qw {
 QW_CLASS_IMPL(TOptionInspector, "FPGAOptionsForm")
 QW_CLASS_IMPL(TFPGAOptionsFrame, "FPGAOptionsForm")
 QW_CLASS_IMPL(TFPGAOptionsForm, "FPGAOptionsForm")
-
-std::function<void(TFPGAOptionsForm&)> FPGAOptionsDialogShowing;
 
 namespace {
 
@@ -52,6 +51,32 @@ AnsiString WrapHintText(std::string_view Text) {
 
 TOptionInspector::TOptionInspector(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 300, 200);
+  SetShowHint(true);
+}
+
+Integer TOptionInspector::RowAt(Integer Y) const {
+  return Y >= 0 && size_t(Y / cRowHeight) < Rows.size() ? Y / cRowHeight : -1;
+}
+
+void TOptionInspector::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  const Integer Row = RowAt(Y);
+  SetHint(Row >= 0 ? Rows[size_t(Row)].Hint : AnsiString());
+}
+
+void TOptionInspector::WndProc(TMessage& Message) {
+  if (Message.Msg != CM_HINTSHOW) return TCustomControl::WndProc(Message);
+  // The hint of the row under the mouse, kept while the mouse stays on that row.
+  auto& Info = *reinterpret_cast<THintInfo*>(Message.LParam);
+  const Integer Row = RowAt(Info.CursorPos.Y);
+  if (Row < 0 || Rows[size_t(Row)].Hint.empty()) {
+    Message.Result = 1;
+    return;
+  }
+  Info.HintStr = Rows[size_t(Row)].Hint;
+  const TPoint Origin = ClientToScreen({0, Row * cRowHeight});
+  Info.CursorRect = Bounds(Origin.X, Origin.Y, ClientWidth(), cRowHeight);
+  Message.Result = 0;
 }
 
 void TOptionInspector::Paint() {
@@ -149,6 +174,12 @@ TFPGAOptionsFrame::TFPGAOptionsFrame(TComponent* AOwner) : TFrame(AOwner) {
   };
   Inspector->OnEditing = [](const TInspectorRow& Row) { return !Row.Option || Row.Option->FEnabled; };
   Inspector->OnValueChanged = [this](Integer Row, const AnsiString& Text) { OptionValueChanged(Row, Text); };
+}
+
+void TFPGAOptionsFrame::WndProc(TMessage& Message) {
+  if (Message.Msg != WM_ERASEBKGND) return TFrame::WndProc(Message);
+  XPPaintParentBackground(this, HDC(Message.WParam));
+  Message.Result = 1;
 }
 
 void TFPGAOptionsFrame::SetOptions(TFPGAOptions* Options, std::string_view DeviceName,
@@ -367,7 +398,6 @@ bool ShowFPGAOptionsDialog(std::string_view Caption, TFPGAOptions& Options,
   else
     Form->Frame->ShowBasicOptions();
   Form->Frame->UpdateDisplay();
-  if (FPGAOptionsDialogShowing) FPGAOptionsDialogShowing(*Form);
   if (Form->ShowModal() == mrOk) {
     Form->Frame->ApplyValues();
     Options.FAdvancedOptionsEnabled = Form->Check_AdvancedMode->Checked();

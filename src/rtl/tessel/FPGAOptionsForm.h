@@ -54,6 +54,8 @@ public:
 
   static constexpr Integer cRowHeight = 18;
   Integer CaptionWidth() { return ClientWidth() * 45 / 100; }
+  /// The row at a client height; -1 below the last one.
+  Integer RowAt(Integer Y) const;
   /// Opens the editor of a row when it may be edited; false otherwise.
   bool EditRow(Integer Index);
   void CloseEditor();
@@ -62,6 +64,9 @@ public:
 protected:
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  /// Each row shows its own hint: the hint is the one of the row under the mouse.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void WndProc(TMessage& Message) override;
 
 private:
   TWinControl* FEditor = nullptr;
@@ -98,6 +103,10 @@ private:
 
   void BuildRows(bool Reset);
   void AddOptionRow(const AnsiString& Section, TFPGAOption_Abstract* Option, bool Reset);
+
+protected:
+  /// The frame's background is its parent's.
+  void WndProc(TMessage& Message) override;
 };
 
 /// The dialog around the frame.
@@ -121,8 +130,6 @@ public:
 /// Cancel restores every option to its state before the dialog.
 bool ShowFPGAOptionsDialog(std::string_view Caption, TFPGAOptions& Options,
                            std::string_view DeviceName, std::string_view ToolVersion);
-/// Called with the dialog once it is built and before it is shown (tests drive it from here).
-extern std::function<void(TFPGAOptionsForm&)> FPGAOptionsDialogShowing;
 
 /// A tooltip with line breaks after the first blank or tab past 80 characters of a line.
 AnsiString WrapHintText(std::string_view Text);

@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
+#include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "rtl/RT_FileOwnership.h"
 #include "rtl/RT_SoftDeviceProcs.h"
@@ -105,13 +106,18 @@ AnsiString QuoteForCommandLine(std::string_view Value, bool Always) {
 }
 
 AnsiString QuoteForTcl(std::string_view Value) {
+  if (Value.empty()) return "{}";
   AnsiString R;
   for (char C : Value) {
-    if (C == '\n' || C == '\r') {
-      R += "\\n";
-      continue;
+    switch (C) {
+      case '\n': R += "\\n"; continue;
+      case '\r': R += "\\r"; continue;
+      case '\t': R += "\\t"; continue;
+      case '\v': R += "\\v"; continue;
+      case '\f': R += "\\f"; continue;
+      default: break;
     }
-    if (std::string_view(" \t\"$[]{};\\#").find(C) != std::string_view::npos) R += '\\';
+    if (std::string_view(" \"$[]{};\\#").find(C) != std::string_view::npos) R += '\\';
     R += C;
   }
   return R;
@@ -125,9 +131,35 @@ AnsiString QuoteFor(TLineTarget Target, std::string_view Value) {
   }
 }
 
+AnsiString ReplacePlaceholders(std::string_view Line, std::span<const TPlaceholder> Table) {
+  AnsiString Result;
+  Result.reserve(Line.size());
+  for (size_t I = 0; I < Line.size();) {
+    const TPlaceholder* Found = nullptr;
+    for (const TPlaceholder& P : Table)
+      if (!P.Name.empty() && P.Name.size() <= Line.size() - I && (!Found || P.Name.size() > Found->Name.size()) &&
+          SameText(Line.substr(I, P.Name.size()), P.Name))
+        Found = &P;
+    if (Found) {
+      Result += Found->Value;
+      I += Found->Name.size();
+    } else {
+      Result += Line[I++];
+    }
+  }
+  return Result;
+}
+
 AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder,
                               std::string_view Value) {
-  return StringReplace(Line, Placeholder, Value, {rfReplaceAll, rfIgnoreCase});
+  const TPlaceholder One[] = {{Placeholder, AnsiString(Value)}};
+  return ReplacePlaceholders(Line, One);
+}
+
+void CheckCommandFileLine(std::string_view Line) {
+  if (Line.find_first_of("\r\n") != std::string_view::npos)
+    throw EProcessFlowError("A value holds a line break and cannot go into the command file: %s",
+                            {AnsiString(Line.substr(0, Line.find_first_of("\r\n")))});
 }
 
 AnsiString BackupFileName(std::string_view FileName) {
@@ -211,7 +243,10 @@ AnsiString TFlowStage_VendorProcess::ReplaceLine(const AnsiString& ALine, TLineT
 bool TFlowStage_VendorProcess::SetCommands(std::vector<AnsiString>& Commands) {
   Commands.clear();
   const bool Result = FOptions->BuildCommands(Commands, DeviceName());
-  for (AnsiString& Line : Commands) Line = ReplaceLine(Line, ltScript);
+  for (AnsiString& Line : Commands) {
+    Line = ReplaceLine(Line, ltScript);
+    CheckCommandFileLine(Line);
+  }
   return Result;
 }
 
@@ -294,7 +329,7 @@ Cardinal TFlowStage_VendorProcess::RunProgram(const AnsiString& Path, const Ansi
     TConsoleAppWrapper*& App;
     ~TClear() { App = nullptr; }
   } Clear{FConsoleApp};
-  return App.RunAndWait(0x7FFFFFFF, false);
+  return App.RunAndWait(0x7FFFFFFF, false, 0);
 }
 
 Cardinal TFlowStage_VendorProcess::RunTool() {
@@ -302,6 +337,12 @@ Cardinal TFlowStage_VendorProcess::RunTool() {
   const AnsiString P = Parameters();
   AddOutputLine("    Parameters: " + P);
   return RunProgram(FApplicationPath, P, ExtractFilePath(InputFile()));
+}
+
+Cardinal TFlowStage_VendorProcess::RunToolBusy() {
+  BeginHourGlass(-11);
+  TScopeExit End([] { EndHourGlass(); });
+  return RunTool();
 }
 
 TFlowRunResult TFlowStage_VendorProcess::Execute(IProcessFlowRunner*) {
@@ -312,15 +353,13 @@ TFlowRunResult TFlowStage_VendorProcess::Execute(IProcessFlowRunner*) {
     return eFlowRun_Failure;
   }
   BackupFile(OutputFile());
-  BeginHourGlass(-11);
   Cardinal ExitCode = 0;
   try {
-    ExitCode = RunTool();
-  } catch (...) {
-    EndHourGlass();
-    throw;
+    ExitCode = RunToolBusy();
+  } catch (const EProcessFlowError& E) {  // the tool's files cannot be written as asked
+    ReportError(FApplicationName + " - " + E.Message);
+    return eFlowRun_Failure;
   }
-  EndHourGlass();
   if (StopRequested()) return eFlowRun_Cancelled;
   TFlowRunResult Result;
   if (!ExistingFile(OutputFile()).empty()) {
@@ -465,11 +504,10 @@ Double ParseLatticeVersion(std::string_view S) {
 bool LatticeToolsUpToDate(AnsiString& CurrentVersion) {
   const AnsiString Folder = GetEnvVar("LSC_INI_PATH");
   if (Folder.empty()) return false;
-  TStringList Files;
-  FindFiles(IncludeTrailingPathDelimiter(GetUnixFileName(Folder)), "lsc_*.ini", 63, false, &Files);
-  Double Highest = -1;
-  for (Integer I = 0; I < Files.Count(); ++I)
-    Highest = std::max(Highest, ExtractVersionFromLatticeIniFileName(ExtractFileName(Files[I])));
+  // The newest settings file by the order the tool discovery uses (7_10 after 7_9), whose
+  // version is then compared.
+  const AnsiString Newest = NewestLatticeIniFile(Folder);
+  const Double Highest = Newest.empty() ? -1 : ExtractVersionFromLatticeIniFileName(Newest);
   CurrentVersion = FloatToStr(Highest);
   for (const AnsiString& Line : FileLines(SpecialFolder_VerdaneSystem() + "LatticeVersions.Txt"))
     if (ParseLatticeVersion(Line) == Highest) return true;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "rtl/Rt_Util_Paths.h"
@@ -44,14 +45,29 @@ enum TLineTarget : Byte {
 /// double quotes (quotes inside escaped as the command-line splitter reads them).
 AnsiString QuoteForCommandLine(std::string_view Value, bool Always = false);
 /// A value as a Tcl word, bare or inside double quotes: every character Tcl would read
-/// specially (blanks, quotes, "$", "[", "]", braces, ";", "\") escaped with a backslash.
+/// specially (blanks, quotes, "$", "[", "]", braces, ";", "\") escaped with a backslash, and
+/// line breaks, tabs, vertical tabs and form feeds written as Tcl's escapes ("\n", "\v"...), so
+/// a value never ends a word or a line; an empty value is the empty word "{}".
 AnsiString QuoteForTcl(std::string_view Value);
 /// A value quoted for where its line goes: as a command-line word, as a Tcl word, or as it is in
 /// a file name.
 AnsiString QuoteFor(TLineTarget Target, std::string_view Value);
+
+/// A placeholder of a tool line and the value that replaces it.
+struct TPlaceholder {
+  std::string_view Name;
+  AnsiString Value;
+};
+/// Replaces the placeholders of Table in one pass over Line, without regard to case; where two
+/// begin at one place the longer one is replaced. A value is never searched again, so it cannot
+/// bring in a placeholder of its own.
+AnsiString ReplacePlaceholders(std::string_view Line, std::span<const TPlaceholder> Table);
 /// Replaces Placeholder without regard to case at every occurrence.
 AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder,
                               std::string_view Value);
+/// Raises EProcessFlowError when a line for a tool's command file holds a line break: a value
+/// must never add a line of its own to the file.
+void CheckCommandFileLine(std::string_view Line);
 
 class TFlowStage_VendorProcess : public TProcessFlowStage {
   QW_CLASS(TFlowStage_VendorProcess, TProcessFlowStage)
@@ -106,6 +122,8 @@ protected:
   TFlowRunResult Execute(IProcessFlowRunner* Runner) override;
   /// Runs the tool and answers its exit code.
   virtual Cardinal RunTool();
+  /// RunTool under the host's busy cursor, which ends also when the run raises.
+  Cardinal RunToolBusy();
   /// Runs a program in a folder with its lines going to ProcessReportLine; answers the exit code.
   Cardinal RunProgram(const AnsiString& Path, const AnsiString& Params, const AnsiString& Folder);
   /// Runs the stage (Run, the vendor stage's run by default) after deleting its report, then

@@ -215,14 +215,17 @@ AnsiString TFlowStage_ACTEL_VendorProcess::OutputFile() {
 }
 
 AnsiString TFlowStage_ACTEL_VendorProcess::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
-  auto Q = [Target](std::string_view V) { return QuoteFor(Target, V); };
   FTCLScriptFileName = ProjectName() + "_" + cCreateDesignStageName + ".tcl";
+  return ReplacePlaceholders(Trim(ALine), Placeholders(Target));
+}
+
+std::vector<TPlaceholder> TFlowStage_ACTEL_VendorProcess::Placeholders(TLineTarget Target) {
+  auto Q = [Target](std::string_view V) { return QuoteFor(Target, V); };
   auto Info = [&](HRESULT (IDeviceInformation::*Get)(WideString*)) {
     return FDriver ? WideToUtf8(OleCheck(Get, static_cast<IDeviceInformation*>(FDriver.Get()))) : AnsiString();
   };
   const AnsiString State1 = ACTELDesignStateText(FDesignState1), State2 = ACTELDesignStateText(FDesignState2);
-  AnsiString L = Trim(ALine);
-  const std::pair<const char*, AnsiString> Values[] = {
+  return {
       {".ReplaceProjectName", Q(ProjectName())},
       {".ReplaceFamilyName", Q(DesignerFamilyName())},
       {".ReplaceDieName", Q(Info(&IDeviceInformation::GetBaseName))},
@@ -239,8 +242,6 @@ AnsiString TFlowStage_ACTEL_VendorProcess::ReplaceLine(const AnsiString& ALine, 
       {".ReplaceLayoutDoneState", State1},
       {".ReplaceBackannotateDoneState", State2},
   };
-  for (const auto& [Placeholder, Value] : Values) L = ReplacePlaceholder(L, Placeholder, Value);
-  return L;
 }
 
 TFlowRunResult TFlowStage_ACTEL_VendorProcess::Execute(IProcessFlowRunner*) {
@@ -260,7 +261,7 @@ TFlowRunResult TFlowStage_ACTEL_VendorProcess::Execute(IProcessFlowRunner*) {
   PostProcess();
   BackupFile(OutputFile());
   ReportInfo("Running " + FApplicationName + " On " + ACTELInputFile());
-  const Cardinal ExitCode = RunTool();
+  const Cardinal ExitCode = RunToolBusy();
   if (StopRequested()) return eFlowRun_Cancelled;
   TFlowRunResult Result;
   if (!ExistingFile(ACTELOutputFile()).empty() && ExitCode == 0) {
@@ -409,11 +410,12 @@ bool TFlowStage_ACTEL_CreateSTAPLFile::PostProcess() {
   return true;
 }
 
-AnsiString TFlowStage_ACTEL_CreateSTAPLFile::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
-  AnsiString L = TFlowStage_ACTEL_VendorProcess::ReplaceLine(ALine, Target);
-  L = ReplacePlaceholder(L, ".ReplaceInitSvn", FInitSvn);
-  L = ReplacePlaceholder(L, ".ReplaceEfcFileName", QuoteFor(Target, FEfcFileName));
-  return ReplacePlaceholder(L, ".ReplaceNvmInstName", QuoteFor(Target, FNvmInstName));
+std::vector<TPlaceholder> TFlowStage_ACTEL_CreateSTAPLFile::Placeholders(TLineTarget Target) {
+  std::vector<TPlaceholder> Table = TFlowStage_ACTEL_VendorProcess::Placeholders(Target);
+  Table.push_back({".ReplaceInitSvn", FInitSvn});
+  Table.push_back({".ReplaceEfcFileName", QuoteFor(Target, FEfcFileName)});
+  Table.push_back({".ReplaceNvmInstName", QuoteFor(Target, FNvmInstName)});
+  return Table;
 }
 
 TFlowRunResult TFlowStage_ACTEL_CreateSTAPLFile::Execute(IProcessFlowRunner* Runner) {

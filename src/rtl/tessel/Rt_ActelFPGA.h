@@ -28,6 +28,8 @@ inline constexpr const char* cCreateTimmingRPTStageName = "create_timing";
 inline constexpr const char* cCreateSTAPLStageName = "create_stapl";
 inline constexpr const char* cProgramDeviceStageName = "program_device";
 inline constexpr const char* cACTELDesignerDBExt = ".ADB";
+inline constexpr const char* CRLF = "\r\n";
+inline constexpr const char* TAB = "\t";
 inline constexpr const char* cSTAPLTemplateName = "STAPLTemplate.txt";
 inline constexpr const char* cFROMSTAPLTemplateName = "ActelFROM.txt";
 inline constexpr const char* cReplaceFrequency = ".ReplaceFrequency";
@@ -71,6 +73,8 @@ public:
   virtual AnsiString ACTELOutputFile();
   AnsiString OutputFile() override;
   AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
+  /// The placeholders of the stage's lines and their values, quoted for Target.
+  virtual std::vector<TPlaceholder> Placeholders(TLineTarget Target);
   AnsiString DefaultOptionsFileName() override { return FOptionsFileName; }
   AnsiString ProjectName() const;
   AnsiString DesignerFamilyName();
@@ -137,7 +141,7 @@ public:
                                    std::string_view OutputExt);
   bool PostProcess() override;
   bool StagePostProcess() override;
-  AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
+  std::vector<TPlaceholder> Placeholders(TLineTarget Target) override;
 
 protected:
   AnsiString FInitSvn = "false";

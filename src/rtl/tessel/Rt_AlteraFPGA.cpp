@@ -60,9 +60,9 @@ AnsiString DeviceText(IDeviceInformation* Info, HRESULT (IDeviceInformation::*Ge
 
 }  // namespace
 
-AnsiString Altera_ReplaceLine(std::string_view ALine, IDeviceInformation* DeviceInfo,
-                              RT_Workspace::IProject* Project, bool EnablePLDFlow,
-                              TLineTarget Target, std::string_view DefaultProjectName) {
+AnsiString Altera_ReplaceLine(std::string_view ALine, TFPGAOptions*, RT_Workspace::IProject* Project,
+                              IDeviceInformation* DeviceInfo, bool EnablePLDFlow, TLineTarget Target,
+                              std::string_view DefaultProjectName) {
   auto Q = [Target](std::string_view V) { return QuoteFor(Target, V); };
   const AnsiString Family = DeviceText(DeviceInfo, &IDeviceInformation::GetFamilyName);
   AnsiString Device = DeviceText(DeviceInfo, &IDeviceInformation::GetDeviceName);
@@ -78,22 +78,20 @@ AnsiString Altera_ReplaceLine(std::string_view ALine, IDeviceInformation* Device
   AnsiString Version;
   Double Number = 0;
   const bool TimeQuest = AlteraToolsUpToDate(Version) && TryStrToFloatDot(Version, Number) && Number > 5.1;
-  AnsiString L = Trim(ALine);
-  L = ReplacePlaceholder(L, ".ReplaceDeviceFamilyName", Q(FamilyString(Family, "NameUsedByVendor", Family)));
-  L = ReplacePlaceholder(L, ".ReplaceDeviceName", Q(Device));
-  L = ReplacePlaceholder(L, ".ReplaceProjectName", Q(ProjectName));
-  L = ReplacePlaceholder(L, ".ReplaceLMF", Q(GetUnixFileName(SpecialFolder_VerdaneLibraryLMF() + "Verdane.LMF")));
-  L = ReplacePlaceholder(L, ".ReplaceUserID", Q(UserID));
-  L = ReplacePlaceholder(L, ".ReplaceShortUserID", Q(UserID));
-  L = ReplacePlaceholder(L, ".ReplaceEnablePLDFlow", EnablePLDFlow ? "1" : "0");
-  L = ReplacePlaceholder(L, ".ReplaceOptimizationFlag",
-                         Q(FamilyString(Family, "OptimizationFlag", "cyclone_optimization_technique")));
-  L = ReplacePlaceholder(L, ".ReplaceConfigSchemeFlag",
-                         Q(FamilyString(Family, "ConfigurationSchemeFlag", "cyclone_configuration_scheme")));
-  L = ReplacePlaceholder(L, ".ReplaceConfigDeviceFlag",
-                         Q(FamilyString(Family, "ConfigurationDeviceFlag", "cyclone_configuration_device")));
-  L = ReplacePlaceholder(L, ".ReplaceAddTimeQuestFile", TimeQuest ? "" : "#");
-  return L;
+  const TPlaceholder Values[] = {
+      {".ReplaceDeviceFamilyName", Q(FamilyString(Family, "NameUsedByVendor", Family))},
+      {".ReplaceDeviceName", Q(Device)},
+      {".ReplaceProjectName", Q(ProjectName)},
+      {".ReplaceLMF", Q(GetUnixFileName(SpecialFolder_VerdaneLibraryLMF() + "Verdane.LMF"))},
+      {".ReplaceUserID", Q(UserID)},
+      {".ReplaceShortUserID", Q(UserID)},
+      {".ReplaceEnablePLDFlow", EnablePLDFlow ? "1" : "0"},
+      {".ReplaceOptimizationFlag", Q(FamilyString(Family, "OptimizationFlag", "cyclone_optimization_technique"))},
+      {".ReplaceConfigSchemeFlag", Q(FamilyString(Family, "ConfigurationSchemeFlag", "cyclone_configuration_scheme"))},
+      {".ReplaceConfigDeviceFlag", Q(FamilyString(Family, "ConfigurationDeviceFlag", "cyclone_configuration_device"))},
+      {".ReplaceAddTimeQuestFile", TimeQuest ? "" : "#"},
+  };
+  return ReplacePlaceholders(Trim(ALine), Values);
 }
 
 // -- Reports --------------------------------------------------------------------------------------
@@ -244,7 +242,7 @@ AnsiString TFlowStage_Altera_Abstract::ProjectName() const {
 
 AnsiString TFlowStage_Altera_Abstract::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
   ComPtr<RT_Workspace::IProject> Project = GetFlowProject(this);
-  return Altera_ReplaceLine(ALine, FDriver.Get(), Project.Get(), FPLDFlow, Target, ProjectName());
+  return Altera_ReplaceLine(ALine, &Options(), Project.Get(), FDriver.Get(), FPLDFlow, Target, ProjectName());
 }
 
 bool TFlowStage_Altera_Abstract::UsesQuartusSynthesizer() {
@@ -370,27 +368,18 @@ void TFlowStage_Altera_QuartusTan::NodeProjectChanged(const AnsiString& Path) {
 
 TFlowRunResult TFlowStage_Altera_QuartusTan::Execute(IProcessFlowRunner* Runner) {
   if (!NodeCanRun()) return eFlowRun_Success;
-  if (!UsesTimeQuest())
-    return RunAndSummarize(Runner, ChangeFileExt(BasePath(), ".tan.rpt"), ParseAlteraTimingReport,
-                           cSummarySection_Timing, true);
-  // The timing analyser is switched for this run only.
-  struct TRestore {
-    TFlowStage_Altera_QuartusTan& Self;
-    AnsiString Name, Path, OutputExt;
-    std::vector<AnsiString> Reports;
-    ~TRestore() {
-      Self.FApplicationName = Name;
-      Self.FApplicationPath = Path;
-      Self.FOutputExt = OutputExt;
-      Self.FReportExts = Reports;
-    }
-  } Restore{*this, FApplicationName, FApplicationPath, FOutputExt, FReportExts};
-  FApplicationName = cAlteraProgram_QuartusSta;
-  FApplicationPath = FindAlteraExecutable(cAlteraProgram_QuartusSta);
-  FReportExts = {".STA.RPT"};
-  FOutputExt = ".STA.RPT";
-  return RunAndSummarize(Runner, ChangeFileExt(BasePath(), ".sta.rpt"), ParseAlteraTimeQuestReport,
-                         cSummarySection_Timing, true);
+  // The stage stays with the analyser it ran: its output is the report that tool writes, so the
+  // flow state after the run looks at that report.
+  const bool TimeQuest = UsesTimeQuest();
+  const char* Tool = TimeQuest ? cAlteraProgram_QuartusSta : cAlteraProgram_QuartusTan;
+  const AnsiString Report = TimeQuest ? ".STA.RPT" : ".TAN.RPT";
+  FApplicationName = Tool;
+  FApplicationPath = FindAlteraExecutable(Tool);
+  FReportExts = {Report};
+  FOutputExt = Report;
+  return RunAndSummarize(Runner, ChangeFileExt(BasePath(), LowerCase(Report)),
+                         TimeQuest ? ParseAlteraTimeQuestReport : ParseAlteraTimingReport, cSummarySection_Timing,
+                         true);
 }
 
 TFlowStage_Altera_QuartusAsm::TFlowStage_Altera_QuartusAsm(ITesselDriver* ATesselDriver)

@@ -30,12 +30,13 @@ inline constexpr const char* cAlteraSoftwareVersion_6x = "6.";
 
 bool HasAlteraVersion(std::string_view CurrentVersion, std::string_view TemplateVersion);
 
-/// Replaces the Quartus placeholders of a line. Without a project the project name is
-/// DefaultProjectName and the user code "FFFFFFFF"; without a family record the flags take their
-/// defaults.
-AnsiString Altera_ReplaceLine(std::string_view ALine, RT_SoftDevices::IDeviceInformation* DeviceInfo,
-                              RT_Workspace::IProject* Project, bool EnablePLDFlow,
-                              TLineTarget Target, std::string_view DefaultProjectName);
+/// Replaces the Quartus placeholders of a line (no placeholder reads an option of Options). The
+/// values are quoted for Target; a value as it is by default. Without a project the project name
+/// is DefaultProjectName and the user code "FFFFFFFF"; without a family record the flags take
+/// their defaults.
+AnsiString Altera_ReplaceLine(std::string_view ALine, TFPGAOptions* Options, RT_Workspace::IProject* Project,
+                              RT_SoftDevices::IDeviceInformation* DeviceInfo, bool EnablePLDFlow,
+                              TLineTarget Target = ltFileName, std::string_view DefaultProjectName = {});
 
 TSummaryLines ParseAlteraResourceReport(const std::vector<AnsiString>& Lines);
 TSummaryLines ParseAlteraTimingReport(const std::vector<AnsiString>& Lines);

@@ -135,7 +135,7 @@ void TConsoleAppWrapper::LetUserInterfaceRun() {
     std::this_thread::yield();
 }
 
-Cardinal TConsoleAppWrapper::RunAndWait(Integer TimeoutSeconds, bool ResetTimeoutOnOutput) {
+Cardinal TConsoleAppWrapper::RunAndWait(Integer TimeoutSeconds, bool ResetTimeoutOnOutput, Cardinal) {
   if (FRunning) return 0;
   TProcessStartInfo Info;
   Info.Arguments = CommandArguments();

@@ -63,7 +63,9 @@ public:
 
   /// Runs the program and answers its exit code; 0 when not waiting or when a run is already in
   /// progress (then nothing starts). Raises EOSError when the program cannot be started.
-  Cardinal RunAndWait(Integer TimeoutSeconds, bool ResetTimeoutOnOutput);
+  /// CreationFlags are the system's process-creation flags, of which none applies here: they are
+  /// taken and not used.
+  Cardinal RunAndWait(Integer TimeoutSeconds, bool ResetTimeoutOnOutput, Cardinal CreationFlags);
   /// Ends the running program (exit code 0).
   void Terminate();
   bool Running() const { return FRunning; }

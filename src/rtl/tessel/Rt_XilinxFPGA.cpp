@@ -39,13 +39,6 @@ QW_CLASS_IMPL(TFlowStage_Xilinx_MakeEraseSVF, "Rt_XilinxFPGA")
 QW_CLASS_IMPL(TProcessFlow_XilinxFPGA, "Rt_XilinxFPGA")
 QW_CLASS_IMPL(TProcessFlow_XilinxCPLD, "Rt_XilinxFPGA")
 
-namespace {
-
-const char* const cObsoleteFamilies[] = {"XC9500XV", "Spartan2", "Spartan2E", "Virtex",
-                                         "VirtexE",  "Virtex2",  "Virtex2P"};
-
-}  // namespace
-
 AnsiString GetInternalXilinxFamilyName(std::string_view AFamily) {
   if (SameText(AFamily, "CoolRunnerXPLA3")) return "XPLA3";
   if (SameText(AFamily, "CoolRunner2")) return "XBR";
@@ -254,18 +247,19 @@ AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLin
     ProjectName = ChangeFileExt(
         ExtractFileName(WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, Project))), "");
   }
-  AnsiString L = Trim(ALine);
-  L = ReplacePlaceholder(L, ".ReplaceTemporaryDirectory", TempDir);
-  L = ReplacePlaceholder(L, ".ReplaceDeviceName", Q(FPGAPartName()));
-  L = ReplacePlaceholder(L, ".ReplaceDeviceBasename", Q(DriverText(&IDeviceInformation::GetBaseName)));
-  L = ReplacePlaceholder(L, ".ReplaceCPLDDeviceName", Q(CPLDPartName()));
-  L = ReplacePlaceholder(L, ".ReplaceInputFile", Q(FileOf(InputFile())));
-  L = ReplacePlaceholder(L, ".ReplaceOutputFile", Q(FileOf(OutputFile())));
-  L = ReplacePlaceholder(L, ".ReplaceBaseName", Q(BaseName));
-  L = ReplacePlaceholder(L, ".ReplaceConstraintParameters", ConstraintParameters());
-  L = ReplacePlaceholder(L, ".ReplaceUserID", Q(UserID));
-  L = ReplacePlaceholder(L, ".ReplaceProjectName", Q(ProjectName));
-  return L;
+  const TPlaceholder Values[] = {
+      {".ReplaceTemporaryDirectory", TempDir},
+      {".ReplaceDeviceName", Q(FPGAPartName())},
+      {".ReplaceDeviceBasename", Q(DriverText(&IDeviceInformation::GetBaseName))},
+      {".ReplaceCPLDDeviceName", Q(CPLDPartName())},
+      {".ReplaceInputFile", Q(FileOf(InputFile()))},
+      {".ReplaceOutputFile", Q(FileOf(OutputFile()))},
+      {".ReplaceBaseName", Q(BaseName)},
+      {".ReplaceConstraintParameters", ConstraintParameters()},
+      {".ReplaceUserID", Q(UserID)},
+      {".ReplaceProjectName", Q(ProjectName)},
+  };
+  return ReplacePlaceholders(Trim(ALine), Values);
 }
 
 TFlowStage_Xilinx_Build::TFlowStage_Xilinx_Build(ITesselDriver* ATesselDriver)
@@ -307,9 +301,7 @@ std::vector<AnsiString> TFlowStage_Xilinx_Build::ProjectFileLines() {
 
 TFlowRunResult TFlowStage_Xilinx_Build::Execute(IProcessFlowRunner* Runner) {
   const AnsiString Family = DriverText(&IDeviceInformation::GetFamilyName);
-  if (XilinxGetVersion() > 10.1 &&
-      std::any_of(std::begin(cObsoleteFamilies), std::end(cObsoleteFamilies),
-                  [&](const char* F) { return SameText(F, Family); })) {
+  if (XilinxGetVersion() > 10.1 && ObsoletDevices_ISE111.Contains(GetDeviceFamilyFromName(Family))) {
     ReportError("Device Obsolescence");
     ReportError("The following devices are not supported in the latest version of Xilinx ISE:");
     for (const char* Name : {"Virtex", "Virtex-E", "Virtex-II", "Virtex-II Pro", "Spartan-II",
@@ -332,7 +324,15 @@ TFlowRunResult TFlowStage_Xilinx_Build::Execute(IProcessFlowRunner* Runner) {
                                             FlowProject.Get(), OleCheck(&IDeviceLink::GetConfiguration, Link)));
     }
   TStringList Project;
-  for (const AnsiString& L : ProjectFileLines()) Project.Add(L);
+  try {
+    for (const AnsiString& L : ProjectFileLines()) {
+      CheckCommandFileLine(L);
+      Project.Add(L);
+    }
+  } catch (const EProcessFlowError& E) {
+    ReportError(E.Message);
+    return eFlowRun_Failure;
+  }
   if (!SaveStringsToFileChecked(&Project, ChangeFileExt(BasePath(), ".npl"))) {
     ReportError("Failed To Create ISE Project File");
     return eFlowRun_Failure;

@@ -3,10 +3,17 @@
 // first stage writes, and the parsers of the map and timing reports.
 #pragma once
 
+#include "base/Set.h"
+#include "rtl/jtag/Rt_DeviceFamilies.h"
 #include "rtl/tessel/Rt_AbstractFPGA.h"
 #include "rtl/tessel/Rt_FlowReports.h"
 
 namespace qw {
+
+/// The device families the Xilinx tools after ISE 10.1 no longer support.
+inline constexpr Set<TDeviceFamily, cDeviceFamilyCount + 1> ObsoletDevices_ISE111{
+    eDeviceFamily_XC9500XV, eDeviceFamily_Spartan2, eDeviceFamily_Spartan2E, eDeviceFamily_Virtex,
+    eDeviceFamily_VirtexE,  eDeviceFamily_Virtex2,  eDeviceFamily_Virtex2P};
 
 inline constexpr const char* cXilinxProgram_Build = "NGDBuild";
 inline constexpr const char* cXilinxProgram_Map = "MAP";

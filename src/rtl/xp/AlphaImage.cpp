@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -161,6 +162,25 @@ void WriteAlphaStream(TStream* Stream, const TAlphaSection& Section) {
 TAlphaImage* TAlphaImage::CreateFromResource(std::string_view ResName) {
   auto Image = std::make_unique<TAlphaImage>();
   Image->LoadFromResourceName(ResName);
+  return Image.release();
+}
+
+TAlphaImage* TAlphaImage::CreateStrip(Integer CellWidth, Integer CellHeight, Integer Cells,
+                                      const std::function<void(HDC, const TRect&, Integer)>& Draw) {
+  constexpr DWORD cUntouched = 0x00FF00FF;  // magenta: no drawing here makes this colour
+  auto Image = std::make_unique<TAlphaImage>();
+  Image->FImage = xp::CreateAlphaDIB(CellWidth, CellHeight * Cells);
+  TAlphaSection& S = Image->FImage;
+  const Int64 Pixels = Int64(S.Width) * S.Height;
+  std::fill(S.Bits, S.Bits + Pixels, cUntouched);
+  HDC DC = CreateCompatibleDC(0);
+  HGDIOBJ Old = SelectObject(DC, S.Handle);
+  for (Integer I = 0; I < Cells; ++I) Draw(DC, Bounds(0, I * CellHeight, CellWidth, CellHeight), I);
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  GdiFlush();
+  for (Int64 I = 0; I < Pixels; ++I)
+    S.Bits[I] = (S.Bits[I] & 0xFFFFFF) == (cUntouched & 0xFFFFFF) ? 0 : S.Bits[I] | 0xFF000000;
   return Image.release();
 }
 

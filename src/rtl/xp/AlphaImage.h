@@ -4,6 +4,7 @@
 // class TAlphaBitmap.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ui/Graphics.h"
@@ -45,6 +46,10 @@ class TAlphaImage : public TObject {
 public:
   TAlphaImage() = default;
   static TAlphaImage* CreateFromResource(std::string_view ResName);
+  /// A vertical strip of Cells cells, each drawn by Draw into its rectangle; what Draw leaves
+  /// untouched is transparent, what it draws opaque.
+  static TAlphaImage* CreateStrip(Integer CellWidth, Integer CellHeight, Integer Cells,
+                                  const std::function<void(HDC DC, const TRect& Cell, Integer Index)>& Draw);
   ~TAlphaImage() override;
 
   DWORD* Bits() const { return FImage.Bits; }

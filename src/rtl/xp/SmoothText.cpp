@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/ScopeExit.h"
+#include "base/Utf16.h"
 #include "rtl/xp/XPStrUtils.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/Rt_Util_Windows.h"
@@ -68,23 +69,18 @@ struct TCacheScope {
   }
 };
 
-bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C < 0xDC00; }
-bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C < 0xE000; }
-
 /// The code point at I and its length in code units.
 char32_t CodePointAt(std::u16string_view S, size_t I, size_t& Len) {
-  if (IsHighSurrogate(S[I]) && I + 1 < S.size() && IsLowSurrogate(S[I + 1])) {
-    Len = 2;
-    return 0x10000 + ((char32_t(S[I]) - 0xD800) << 10) + (S[I + 1] - 0xDC00);
-  }
-  Len = 1;
-  return S[I];
+  size_t Next = I;
+  const char32_t C = DecodeUtf16(S, Next);
+  Len = Next - I;
+  return C;
 }
 
 WideString Encode(char32_t C) {
-  if (C < 0x10000) return WideString(1, char16_t(C));
-  C -= 0x10000;
-  return {char16_t(0xD800 + (C >> 10)), char16_t(0xDC00 + (C & 0x3FF))};
+  WideString S;
+  AppendUtf16(S, C);
+  return S;
 }
 
 bool IsWordChar(char16_t C) {

@@ -25,8 +25,12 @@ void Finalize_XPEdits();
 void Initialize_XPSpinEdits();
 /// Registers the speed button for form streams.
 void Initialize_XPSpeedButtons();
+/// Frees the skins of the speed and up-down buttons.
+void Finalize_XPSpeedButtons();
 /// Registers the buttons, check boxes and radio buttons for form streams.
 void Initialize_WinXPButtons();
+/// Frees the buttons' skin images.
+void Finalize_WinXPButtons();
 /// Registers the scroll bar for form streams.
 void Initialize_XPScrolls();
 /// Registers the splitter, the link labels and the web browser for form streams.
@@ -39,5 +43,39 @@ void Initialize_XPLists();
 void Initialize_XPCombo();
 /// Frees every glyph set of the anti-aliased text renderer.
 void Finalize_SmoothText();
+/// Frees the shared skin images of the container controls.
+void Finalize_XPSkins();
+/// Register the extended, collapsible and split panels for form streams.
+void Initialize_XPPanels();
+void Initialize_XPExtPanels();
+void Initialize_XPSplit();
+/// Registers the tab control, the page control and the tab sheet for form streams and hands the
+/// page control and tab sheet to the base forms; Finalize_XPPageControl takes them back.
+void Initialize_XPPageControl();
+void Finalize_XPPageControl();
+/// Registers the group box and the radio group for form streams.
+void Initialize_XPGroups();
+/// Hands the frame to the module's dialogs (drawing mode 1 only); Finalize_XPThemeForm takes it
+/// back and frees the frame's look.
+void Initialize_XPThemeForm();
+void Finalize_XPThemeForm();
+/// Loads the system's visual-styles library when it is present; Finalize_XPUxTheme frees it.
+void Initialize_XPUxTheme();
+void Finalize_XPUxTheme();
+/// Sets the base key of the edit histories and registers the edits; Finalize_XPExtEdits frees
+/// the histories' settings object.
+void Initialize_XPExtEdits();
+void Finalize_XPExtEdits();
+/// Register their controls for form streams.
+void Initialize_XPStatus();
+void Initialize_XPButton();
+void Initialize_XPTrack();
+void Initialize_XPSplitButton();
+void Initialize_XPButtonSet();
+void Initialize_XPCheckSet();
+void Initialize_XPProgress();
+void Initialize_PathLabel();
+/// Registers the caption editor's form resource and class.
+void Initialize_XPCapEditDlg();
 
 }  // namespace qw

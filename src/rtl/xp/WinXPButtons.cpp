@@ -7,6 +7,7 @@
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "platform/Window.h"
+#include "rtl/xp/AlphaImage.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPStrUtils.h"
 #include "ui/Buttons.h"
@@ -177,7 +178,40 @@ QW_PUBLISHED(TXPRadioButton, "WinXPButtons",
 
 // ---- TWinXPCustomButtonControl
 
+namespace {
+
+std::unique_ptr<TAlphaImage> GPushButtonImage, GCheckBoxImage, GRadioButtonImage;
+
+/// A strip of the theme's button states First to First + Count - 1, one cell each.
+std::unique_ptr<TAlphaImage> ThemeStrip(Integer Width, Integer Height, Integer First, Integer Count) {
+  return std::unique_ptr<TAlphaImage>(TAlphaImage::CreateStrip(
+      Width, Height, Count, [First](HDC DC, const TRect& Cell, Integer I) { xp::DrawThemeButton(DC, Cell, First + I); }));
+}
+
+}  // namespace
+
+void WinXPButtons::LoadThemeImages() {
+  if (GPushButtonImage) return;
+  GPushButtonImage = ThemeStrip(20, 23, tbPushButtonNormal, 5);
+  GCheckBoxImage = ThemeStrip(13, 13, tbCheckBoxUncheckedNormal, 12);
+  GRadioButtonImage = ThemeStrip(13, 13, tbRadioButtonUncheckedNormal, 8);
+}
+
+TAlphaImage* GetPushButtonAlphaImage() {
+  WinXPButtons::LoadThemeImages();
+  return GPushButtonImage.get();
+}
+TAlphaImage* GetCheckBoxAlphaImage() {
+  WinXPButtons::LoadThemeImages();
+  return GCheckBoxImage.get();
+}
+TAlphaImage* GetRadioButtonAlphaImage() {
+  WinXPButtons::LoadThemeImages();
+  return GRadioButtonImage.get();
+}
+
 TWinXPCustomButtonControl::TWinXPCustomButtonControl(TComponent* AOwner) : TXPCustomControl(AOwner) {
+  WinXPButtons::LoadThemeImages();
   SetDoubleBuffered(true);
   SetTabStop(true);
 }
@@ -776,6 +810,12 @@ void TXPRadioButton::WMLButtonDown(TMessage& Message) {
 void Initialize_WinXPButtons() {
   RegisterClasses({TWinXPButton::StaticClass(), TXPBitBtn::StaticClass(), TXPCheckBox::StaticClass(),
                    TXPRadioButton::StaticClass()});
+}
+
+void Finalize_WinXPButtons() {
+  GPushButtonImage.reset();
+  GCheckBoxImage.reset();
+  GRadioButtonImage.reset();
 }
 
 }  // namespace qw

@@ -12,6 +12,20 @@
 
 namespace qw {
 
+class TAlphaImage;
+
+namespace WinXPButtons {
+/// Makes the buttons' three skin images once (every button's constructor calls it): vertical
+/// strips of the library's theme in state order, freed by Finalize_WinXPButtons.
+void LoadThemeImages();
+}  // namespace WinXPButtons
+/// The push-button skin: cells 20 x 23 for the states 2 to 6.
+TAlphaImage* GetPushButtonAlphaImage();
+/// The check-box skin: cells 13 x 13 for the states 15 to 26.
+TAlphaImage* GetCheckBoxAlphaImage();
+/// The radio-button skin: cells 13 x 13 for the states 7 to 14.
+TAlphaImage* GetRadioButtonAlphaImage();
+
 QW_ENUM(TXPButtonStyle, xpbsOffice, xpbsWindows)
 
 /// What every button of the library shares: press tracking by mouse and Space, the hot state,

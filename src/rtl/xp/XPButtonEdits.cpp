@@ -111,7 +111,10 @@ void FreeButtonEditGlyphs() {
 
 // ---- TXPEditButton
 
-TXPEditButton::TXPEditButton(TComponent* AOwner) : TSpeedButton(AOwner) { SetWidth(19); }
+TXPEditButton::TXPEditButton(TComponent* AOwner) : TSpeedButton(AOwner) {
+  XPEdits2::LoadThemeImages();
+  SetWidth(19);
+}
 
 Integer TXPEditButton::DrawState() {
   if (!Enabled()) return 4;

@@ -333,10 +333,7 @@ TXPCustomComboBox::TXPCustomComboBox(TComponent* AOwner) : TXPCustomControl(AOwn
   SetColor(clWindow);
   FControlStyle.Include(csClickEvents);
   TXPCustomControl::SetAutoSize(true);
-  FPopupList = new TXPPopupListBox(this);
-  FPopupList->SetItemIndex(-1);
-  // A new combo compares its items as CaseSensitive says.
-  FPopupList->Items()->SetCaseSensitive(FCaseSensitive);
+  MakePopupList(TXPCustomComboBox::GetPopupListBoxClass());
   FEdit = new TXPComboEdit(this);
   FEdit->SetBorderStyle(bsNone);
   FEdit->SetParent(this);
@@ -344,6 +341,26 @@ TXPCustomComboBox::TXPCustomComboBox(TComponent* AOwner) : TXPCustomControl(AOwn
   FEdit->OnKeyDown = TKeyEvent([this](TObject*, Word& Key, TShiftState Shift) { ComboKeyDown(Key, Shift); });
   FEdit->OnKeyPress = TKeyPressEvent([this](TObject*, WideChar& Key) { ComboKeyPress(Key); });
   PlaceEdit();
+}
+
+void TXPCustomComboBox::MakePopupList(TClass Class) {
+  auto* List = static_cast<TXPPopupListBox*>(Class->Create(this));
+  if (FPopupList) {
+    List->SetItems(FPopupList->Items());
+    List->OnDrawItem = FPopupList->OnDrawItem;
+    Free(FPopupList);
+  }
+  FPopupList = List;
+  FPopupList->SetItemIndex(-1);
+  // A new combo compares its items as CaseSensitive says.
+  FPopupList->Items()->SetCaseSensitive(FCaseSensitive);
+}
+
+TClass TXPCustomComboBox::GetPopupListBoxClass() { return TXPPopupListBox::StaticClass(); }
+
+void TXPCustomComboBox::AfterConstruction() {
+  TXPCustomControl::AfterConstruction();
+  if (GetPopupListBoxClass() != FPopupList->ClassType()) MakePopupList(GetPopupListBoxClass());
 }
 
 TXPCustomComboBox::~TXPCustomComboBox() {

@@ -21,6 +21,7 @@ QW_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imH
 class TXPPopupListBox : public TCustomXPListBox {
   QW_CLASS(TXPPopupListBox, TCustomXPListBox)
 public:
+  using TCreateArg = TXPCustomComboBox*;
   explicit TXPPopupListBox(TXPCustomComboBox* ACombo);
   ~TXPPopupListBox() override;
 
@@ -49,6 +50,13 @@ class TXPCustomComboBox : public TXPCustomControl {
 public:
   explicit TXPCustomComboBox(TComponent* AOwner);
   ~TXPCustomComboBox() override;
+  /// Makes the list of GetPopupListBoxClass when a descendant answers another class than the one
+  /// the constructor used (a constructor cannot reach an override).
+  void AfterConstruction() override;
+
+  /// Fields for scripts and descendants; the combo itself does not read them.
+  bool DropDownListStyle = false;
+  bool ImmediateDropDown = false;
 
   TXPListBoxStrings* Items() const { return FPopupList->Items(); }
   void SetItems(TStrings* Value) { FPopupList->SetItems(Value); }
@@ -142,6 +150,8 @@ public:
   bool OpensList(TPoint P);
   /// The width the open list needs for an item's text (0 for an invalid index or an empty text).
   virtual Integer GetPopupItemWidth(Integer Index);
+  /// The class of the list that pops up (a TXPPopupListBox).
+  virtual TClass GetPopupListBoxClass();
   /// What the drop-down button does when no OnButtonClick is assigned: opens the list, or
   /// closes it when the press that came before closed it. Keys, typing and clicks on a list-style
   /// combo's text run it directly.
@@ -187,6 +197,8 @@ protected:
   void WMMouseMove(TMessage& Message);
 
 private:
+  /// Makes the popup list of Class in place of the one there is, keeping its items.
+  void MakePopupList(TClass Class);
   friend class TXPComboEdit;
   void ComboKeyDown(Word& Key, TShiftState Shift);
   void ClickButton();
@@ -206,7 +218,7 @@ private:
   /// The client rectangle, without making the window.
   TRect ComboClientRect();
 
-  TXPPopupListBox* FPopupList;
+  TXPPopupListBox* FPopupList = nullptr;
   TEdit* FEdit;
   AnsiString FText;  // the text of the list styles
   TComboBoxStyle FStyle = csDropDown;

@@ -14,6 +14,7 @@
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/Threads.h"
+#include "base/Utf16.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 #include "rtl/xp/Startup.h"
@@ -153,8 +154,6 @@ constexpr Integer cRadixes[] = {2, 8, 10, 16};
 
 bool ShiftDown() { return GetAsyncKeyState(VK_SHIFT) < 0; }
 
-bool IsHighSurrogate(WideChar C) { return C >= 0xD800 && C < 0xDC00; }
-
 TFormatSettings PointSettings() {
   TFormatSettings S;
   S.DecimalSeparator = '.';
@@ -174,6 +173,12 @@ TPopupMenu* XPEditContextMenu() {
   return GContextMenu;
 }
 
+void XPEdits2::LoadThemeImages() {
+  if (GContextMenu) return;
+  XPEditContextMenu();
+  for (auto Glyph : {&GetComboButtonGlyph, &GetEllipsisGlyph, &GetDirectoryGlyph, &GetFileNameGlyph}) Glyph();
+}
+
 std::vector<TCustomXPEdit*>& TransparentEdits() { return GHooks; }
 HHOOK TransparentEditsHook() { return GWHook; }
 
@@ -189,6 +194,7 @@ void Finalize_XPEdits() {
 // ---- Construction and state
 
 TCustomXPEdit::TCustomXPEdit(TComponent* AOwner) : TXPCustomControl(AOwner) {
+  XPEdits2::LoadThemeImages();
   FAutoSize = true;
   FControlStyle.Exclude(csOpaque);
   FControlStyle.Include(csClickEvents);
@@ -529,39 +535,37 @@ WideString TCustomXPEdit::ApplyCharCase(WideString S) const {
 
 void TCustomXPEdit::InsertString(const WideString& Str) {
   if (FReadOnly || Str.empty()) return;
-  WideString S;
+  const Integer Start = SelStart();
+  WideString S = FEditText;
+  S.erase(Start, SelLength());
+  // Filtered by whole code points: a character outside ASCII never passes for a digit.
   WideString Filtered;
+  for (size_t I = 0; I < Str.size();) {
+    const size_t At = I;
+    const char32_t C = DecodeUtf16(Str, I);
+    if (C < 32) Filtered += u' ';
+    else if (FNumberType == ntNone || IsNumberChar(C)) Filtered.append(Str, At, I - At);
+  }
+  if (FMaxLength > 0 && Integer(S.size() + Filtered.size()) > FMaxLength) {
+    size_t Keep = size_t(std::max<Integer>(0, FMaxLength - Integer(S.size())));
+    if (Keep > 0 && Keep < Filtered.size() && IsHighSurrogate(Filtered[Keep - 1])) --Keep;
+    Filtered.resize(Keep);
+  }
+  Filtered = ApplyCharCase(Filtered);
+  S.insert(size_t(Start), Filtered);
+  // A number edit keeps only text that reads as a number or begins one ("-", "."), so that
+  // NumberValue reads whatever the user typed.
+  double Value;
+  if (FNumberType != ntNone && !TryNumberText(WideToUtf8(S), Value)) return;
   {
     FInternalChange = true;
     TScopeExit Done([&] { FInternalChange = false; });
-    S = FEditText;
-    const Integer Start = SelStart();
-    S.erase(Start, SelLength());
     SetCaretPos(Start);
     FSelAnchor = FSelCaret = Start;
-    // Filtered by whole code points: a character outside ASCII never passes for a digit.
-    for (size_t I = 0; I < Str.size(); ++I) {
-      char32_t C = Str[I];
-      size_t Units = 1;
-      if (IsHighSurrogate(Str[I]) && I + 1 < Str.size() && Str[I + 1] >= 0xDC00 && Str[I + 1] < 0xE000) {
-        C = 0x10000 + ((C - 0xD800) << 10) + (Str[I + 1] - 0xDC00);
-        Units = 2;
-      }
-      if (C < 32) Filtered += u' ';
-      else if (FNumberType == ntNone || IsNumberChar(C)) Filtered.append(Str, I, Units);
-      I += Units - 1;
-    }
-    if (FMaxLength > 0 && Integer(S.size() + Filtered.size()) > FMaxLength) {
-      size_t Keep = size_t(std::max<Integer>(0, FMaxLength - Integer(S.size())));
-      if (Keep > 0 && Keep < Filtered.size() && IsHighSurrogate(Filtered[Keep - 1])) --Keep;
-      Filtered.resize(Keep);
-    }
-    Filtered = ApplyCharCase(Filtered);
-    S.insert(FCaretPos, Filtered);
     InternalSetText(S);
   }
   RefreshScroll(true);
-  const Integer Caret = FCaretPos + Integer(Filtered.size());
+  const Integer Caret = Start + Integer(Filtered.size());
   FSelAnchor = FSelCaret = Caret;
   MoveCaret(Caret);
   Invalidate();
@@ -662,10 +666,16 @@ TPoint TCustomXPEdit::GetCursorPos() {
 
 // ---- Numbers
 
-bool TCustomXPEdit::TryNumberValue(double& Value) {
+bool TCustomXPEdit::TryNumberValue(double& Value) { return TryNumberText(GetText(), Value); }
+
+bool TCustomXPEdit::TryNumberText(const AnsiString& Text, double& Value) const {
   Value = 0;
-  const AnsiString S = Trim(GetText());
+  AnsiString S = Trim(Text);
+  // What a user types on the way to a number reads as what it has so far: a float's one point
+  // at the end, and a lone minus, as 0.
+  if (FNumberType == ntFloat && S.ends_with('.') && S.find('.') == S.size() - 1) S.pop_back();
   if (FNumberType == ntNone || S.empty()) return true;
+  if ((FNumberType == ntSignedInt || FNumberType == ntFloat) && S == "-") return true;
   switch (FNumberType) {
     case ntUnsignedInt: {
       const uint64_t Radix = uint64_t(cRadixes[FNumberRadix]);
@@ -908,15 +918,18 @@ void TCustomXPEdit::WMSetCursor(TMessage& Message) {
   if (!ComponentState().Contains(csDesigning) && HWND(Message.WParam) == Handle() &&
       SmallInt(Message.LParamLo()) == HTCLIENT && Cursor() == crDefault && Screen &&
       Screen->Cursor() == crDefault) {
-    const TRect R = GetEditorBounds();
-    const TPoint P = GetCursorPos();
-    if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom) {
-      qw::SetCursor(Screen->Cursors(crIBeam));
-      Message.Result = 1;
-      return;
-    }
+    InternalSetCursor();
+    Message.Result = 1;
+    return;
   }
   InheritedMessage(TCustomXPEdit::StaticClass(), &Message);
+}
+
+void TCustomXPEdit::InternalSetCursor() {
+  const TRect R = GetEditorBounds();
+  const TPoint P = GetCursorPos();
+  const bool OverText = P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+  qw::SetCursor(Screen->Cursors(OverText ? crIBeam : crDefault));
 }
 
 void TCustomXPEdit::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
@@ -1053,12 +1066,8 @@ void TCustomXPEdit::KeyPress(WideChar& Key) {
 void TCustomXPEdit::HandleChar(char32_t C) {
   if (C >= 32 && C != 127) {
     WideString S;
-    if (C >= 0x10000 && C < 0x110000) {
-      S += WideChar(0xD800 + ((C - 0x10000) >> 10));
-      S += WideChar(0xDC00 + ((C - 0x10000) & 0x3FF));
-    } else {
-      S += WideChar(C);
-    }
+    if (C < 0x110000) AppendUtf16(S, C);
+    else S += WideChar(C);
     InsertString(S);
     return;
   }
@@ -1195,7 +1204,7 @@ void TCustomXPEdit::Paint() {
       XPPaintParentBackground(this, DC);
       TColor Border = Frame;
       const Integer State = !Enabled() ? ETS_DISABLED : FReadOnly ? ETS_READONLY : ETS_NORMAL;
-      GetFlatThemeColor("EDIT", EP_EDITTEXT, State, TMT_BORDERCOLOR, Border);
+      GetFlatThemeColor("EDIT", GetPartId(), State, TMT_BORDERCOLOR, Border);
       R = Rings(R, FFrameWidth, Border);
     } else {
       R = Rings(R, FFrameWidth, FBorderStyle == bsNone ? Fill : Frame);

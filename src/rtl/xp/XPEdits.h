@@ -75,11 +75,16 @@ public:
 
   // Numbers.
   /// The text as a number of NumberType (0 for ntNone and for an empty text); raises
-  /// EConvertError when the text is no number of the type or does not fit.
+  /// EConvertError when the text is no number of the type or does not fit, which only text set
+  /// by code can be: typing keeps the text a number.
   double NumberValue();
   void SetNumberValue(double Value);
   /// NumberValue without raising: false when the text is no number of the type.
   bool TryNumberValue(double& Value);
+  /// Text read as the edit's number type; false when it does not read as one. What is typed on
+  /// the way to a number reads as far as it goes: "-" as 0, a float's final point ("1.") as
+  /// nothing.
+  bool TryNumberText(const AnsiString& Text, double& Value) const;
   TNumberTypeEx NumberType() const { return FNumberType; }
   void SetNumberType(TNumberTypeEx Value);
   TRadix NumberRadix() const { return FNumberRadix; }
@@ -127,6 +132,10 @@ public:
   /// The area the background painting leaves out (an embedded button's).
   virtual TRect GetExcludeRect() { return {}; }
   virtual TThemedEdit GetEditState();
+  /// The visual style's part the edit is drawn as: 1, the edit-text part.
+  virtual Integer GetPartId() { return 1; }
+  /// The cursor over the control: the I-beam while the mouse is over the text, else the default.
+  virtual void InternalSetCursor();
   virtual Integer CalcInternalHeight();
   virtual Integer GetAutoWidth();
   void Paint() override;
@@ -244,7 +253,14 @@ public:
 std::vector<TCustomXPEdit*>& TransparentEdits();
 HHOOK TransparentEditsHook();
 
-/// The context menu the edits share (made on first use; freed by Finalize_XPEdits).
+/// The context menu the edits share (made by XPEdits2::LoadThemeImages or on first use; freed by
+/// Finalize_XPEdits).
 TPopupMenu* XPEditContextMenu();
+
+namespace XPEdits2 {
+/// Makes what the edits share: the context menu and the edit buttons' glyphs. Every edit and edit
+/// button calls it when built; it does nothing once the menu exists.
+void LoadThemeImages();
+}  // namespace XPEdits2
 
 }  // namespace qw

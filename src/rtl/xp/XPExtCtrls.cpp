@@ -146,18 +146,20 @@ std::unique_ptr<TBitmap> XPPanelButtonStrip(std::string_view Name) {
   enum TGlyph { Up, Down, Left, Right, Cross, Minus, Plus };
   struct TStrip {
     std::string_view Name;
+    Integer Size;  // the images are square
+    bool Framed;
     std::initializer_list<TGlyph> Glyphs;  // one per pair of normal and hot images
   };
-  static const TStrip cStrips[] = {{cXPPanelExpandBtn, {Up, Down}},
-                                   {cXPPanelExpandBtnHorz, {Left, Right}},
-                                   {cXPPanelCloseBtn, {Cross}},
-                                   {cXPPanelPlusMinusBtn, {Minus, Plus}},
-                                   {cXPPanelXPCloseBtn, {Cross}}};
+  static const TStrip cStrips[] = {{cXPPanelExpandBtn, 8, false, {Up, Down}},
+                                   {cXPPanelExpandBtnHorz, 8, false, {Left, Right}},
+                                   {cXPPanelCloseBtn, 8, false, {Cross}},
+                                   {cXPPanelPlusMinusBtn, 9, true, {Minus, Plus}},
+                                   {cXPPanelXPCloseBtn, 9, true, {Cross}}};
   const TStrip* Found = nullptr;
   for (const TStrip& S : cStrips)
     if (SameText(S.Name, Name)) Found = &S;
   if (!Found) return nullptr;
-  constexpr Integer N = 16;
+  const Integer N = Found->Size;
   auto B = std::make_unique<TBitmap>();
   B->SetSize(N * 2 * Integer(Found->Glyphs.size()), N);
   TCanvas* C = B->Canvas();
@@ -166,24 +168,30 @@ std::unique_ptr<TBitmap> XPPanelButtonStrip(std::string_view Name) {
   Integer X = 0;
   for (TGlyph G : Found->Glyphs)
     for (bool Hot : {false, true}) {
-      if (Hot) {
-        C->Brush()->SetColor(0xFBF1E5);
-        C->Pen()->SetColor(0xE5A23C);
-        C->RoundRect(X + 1, 1, X + N - 1, N - 1, 3, 3);
+      // Hot images draw in the highlight colour; framed ones sit in a box.
+      const TColor Ink = Hot ? TColor(0xE5A23C) : clBlack;
+      if (Found->Framed) {
+        C->Brush()->SetColor(Hot ? TColor(0xFBF1E5) : clWhite);
+        C->FillRect({X, 0, X + N, N});
+        C->Brush()->SetColor(Hot ? TColor(0xE5A23C) : clGray);
+        C->FrameRect({X, 0, X + N, N});
       }
       auto Line = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
-        C->Pen()->SetColor(clBlack);
+        C->Pen()->SetColor(Ink);
         C->MoveTo(X + X1, Y1);
         C->LineTo(X + X2, Y2);
       };
       for (Integer D = 0; D < 2; ++D) switch (G) {
-          case Up: Line(4, 9 + D, 8, 5 + D), Line(8, 5 + D, 12, 9 + D); break;
-          case Down: Line(4, 6 + D, 8, 10 + D), Line(8, 10 + D, 12, 6 + D); break;
-          case Left: Line(9 + D, 4, 5 + D, 8), Line(5 + D, 8, 9 + D, 12); break;
-          case Right: Line(6 + D, 4, 10 + D, 8), Line(10 + D, 8, 6 + D, 12); break;
-          case Cross: Line(4 + D, 4, 12 + D, 12), Line(11 + D, 4, 3 + D, 12); break;
-          case Minus: Line(4, 7 + D, 12, 7 + D); break;
-          case Plus: Line(4, 7 + D, 12, 7 + D), Line(7 + D, 4, 7 + D, 12); break;
+          case Up: Line(1, 5 + D, 4, 2 + D), Line(4, 2 + D, 8, 6 + D); break;
+          case Down: Line(1, 2 + D, 4, 5 + D), Line(4, 5 + D, 8, 1 + D); break;
+          case Left: Line(5 + D, 1, 2 + D, 4), Line(2 + D, 4, 6 + D, 8); break;
+          case Right: Line(2 + D, 1, 5 + D, 4), Line(5 + D, 4, 1 + D, 8); break;
+          case Cross:
+            if (Found->Framed) Line(2 + D, 2, 7 + D, 7), Line(6 + D, 2, 1 + D, 7);
+            else Line(1 + D, 1, 7 + D, 7), Line(6 + D, 1, D, 7);
+            break;
+          case Minus: Line(2, 4, 7, 4); break;
+          case Plus: Line(2, 4, 7, 4), Line(4, 2, 4, 7); break;
         }
       X += N;
     }

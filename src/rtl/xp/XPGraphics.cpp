@@ -350,8 +350,15 @@ void DrawSkinBitmap(const TRect& Dest, const TRect& Inner, const TRect& Source, 
 // ---- Angles
 
 float NormalizeAngle(float Angle) {
-  while (Angle < 0) Angle += 360;
-  while (Angle > 360) Angle -= 360;
+  // The remainder at once: stepping by 360 would never end for an angle far out (1e30 - 360 is
+  // 1e30 again in single precision).
+  if (Angle < 0) {
+    Angle = std::fmod(Angle, 360.0f);
+    if (Angle < 0) Angle += 360;
+  } else if (Angle > 360) {
+    Angle = std::fmod(Angle, 360.0f);
+    if (Angle == 0) Angle = 360;
+  }
   return Angle;
 }
 

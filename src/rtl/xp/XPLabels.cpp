@@ -6,6 +6,7 @@
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "platform/Window.h"
+#include "rtl/Hooks.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPBitmapUtils.h"
 #include "rtl/xp/XPUtils.h"
@@ -203,10 +204,10 @@ void TXPCustomLabel::FollowLink() {
   switch (FLinkStyle) {
     case xlsCustom: OnClick(this); break;
     case xlsNavigate:
-      if (NavigateHandler) NavigateHandler(FLinkAddress);
+      if (auto Navigate = RtlHooks().Navigate) Navigate(FLinkAddress);
       break;
     case xlsNavigateInNewWindow:
-      if (NavigateInNewWindowHandler) NavigateInNewWindowHandler(FLinkAddress);
+      if (auto Navigate = RtlHooks().NavigateInNewWindow) Navigate(FLinkAddress);
       break;
     case xlsOpenExternally:
       // Only web addresses reach the system's opener: anything else could name a program.

@@ -238,20 +238,6 @@ TCustomXPListBox::TCustomXPListBox(TComponent* AOwner)
   SetTabStop(true);
   SetParentColor(false);
   SetColor(clWindow);
-  auto MakeBar = [this](TScrollBarKind Kind) {
-    auto* B = new TCustomXPScrollBar(this);
-    B->SetKind(Kind);
-    B->SetBorderless(true);
-    B->SetTabStop(false);
-    B->SetVisible(false);
-    return B;
-  };
-  FVertScrollBar = MakeBar(sbVertical);
-  FVertScrollBar->SetWidth(XPScrollBarSize);
-  FVertScrollBar->SetSmallChange(1);
-  FVertScrollBar->SetAlign(alRight);
-  FVertScrollBar->SetParent(this);
-  FVertScrollBar->OnChange = TNotifyEvent(&TCustomXPListBox::VertScrollChanged, this);
   FBottomPanel = new TXPListPanel(this);
   FBottomPanel->SetHeight(XPScrollBarSize);
   FBottomPanel->SetAlign(alBottom);
@@ -262,16 +248,48 @@ TCustomXPListBox::TCustomXPListBox(TComponent* AOwner)
   FCornerPanel->SetAlign(alRight);
   FCornerPanel->SetVisible(false);
   FCornerPanel->SetParent(FBottomPanel);
-  FHorzScrollBar = MakeBar(sbHorizontal);
+  MakeScrollBars(TCustomXPListBox::GetScrollBarClass());
+  FAutoScrollTimer = new TTimer(this);
+  FAutoScrollTimer->SetEnabled(false);
+  FAutoScrollTimer->SetOnTimer(TNotifyEvent(&TCustomXPListBox::AutoScrollTick, this));
+}
+
+void TCustomXPListBox::MakeScrollBars(TClass Class) {
+  auto MakeBar = [&](TScrollBarKind Kind, TCustomXPScrollBar* Old) {
+    auto* B = static_cast<TCustomXPScrollBar*>(CreateComponent(Class, this));
+    if (Old) {
+      Old->OnChange = nullptr;
+      Free(Old);
+    }
+    B->SetKind(Kind);
+    B->SetBorderless(true);
+    B->SetTabStop(false);
+    B->SetVisible(false);
+    return B;
+  };
+  FVertScrollBar = MakeBar(sbVertical, FVertScrollBar);
+  FVertScrollBar->SetWidth(XPScrollBarSize);
+  FVertScrollBar->SetSmallChange(1);
+  FVertScrollBar->SetAlign(alRight);
+  FVertScrollBar->SetParent(this);
+  FVertScrollBar->OnChange = TNotifyEvent(&TCustomXPListBox::VertScrollChanged, this);
+  FHorzScrollBar = MakeBar(sbHorizontal, FHorzScrollBar);
   FHorzScrollBar->SetSmallChange(4);
   FHorzScrollBar->SetLargeChange(40);
   FHorzScrollBar->SetAlign(alClient);
   FHorzScrollBar->SetVisible(true);
   FHorzScrollBar->SetParent(FBottomPanel);
   FHorzScrollBar->OnChange = TNotifyEvent(&TCustomXPListBox::HorzScrollChanged, this);
-  FAutoScrollTimer = new TTimer(this);
-  FAutoScrollTimer->SetEnabled(false);
-  FAutoScrollTimer->SetOnTimer(TNotifyEvent(&TCustomXPListBox::AutoScrollTick, this));
+}
+
+TClass TCustomXPListBox::GetScrollBarClass() { return TCustomXPScrollBar::StaticClass(); }
+
+void TCustomXPListBox::AfterConstruction() {
+  TXPCustomControl::AfterConstruction();
+  if (GetScrollBarClass() != FVertScrollBar->ClassType()) {
+    MakeScrollBars(GetScrollBarClass());
+    UpdateLayout();
+  }
 }
 
 TCustomXPListBox::~TCustomXPListBox() {
@@ -746,6 +764,12 @@ void TCustomXPListBox::DoDrawCheck(Integer Index) {
                       tbCheckBoxUncheckedNormal + Group + Look);
 }
 
+void TCustomXPListBox::DrawItemCheck(Integer Index) {
+  if (!FUseCheckBoxes || Index < 0 || Index >= Count()) return;
+  if (InColumns() || FStyle == lbStandard || ComponentState().Contains(csDesigning)) DoDrawCheck(Index);
+  else DoOwnerDrawItem(Index);
+}
+
 void TCustomXPListBox::DoDrawItem(Integer Index) {
   if (FUseCheckBoxes) DoDrawCheck(Index);
   const TPoint P = GetItemPosition(Index);
@@ -833,7 +857,11 @@ void TCustomXPListBox::WMSize(TMessage& Message) {
 }
 
 void TCustomXPListBox::WMNCCalcSize(TMessage& Message) {
+  NCCalcSize(Message);
   InheritedMessage(TCustomXPListBox::StaticClass(), &Message);
+}
+
+void TCustomXPListBox::NCCalcSize(TMessage& Message) {
   // The themed frame is two pixels wide: the border and a line in the window colour.
   if (FBorderStyle != bsSingle || GetThemeDrawMode() == tdmClassic || !Message.LParam) return;
   TRect* R = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
@@ -842,10 +870,11 @@ void TCustomXPListBox::WMNCCalcSize(TMessage& Message) {
 }
 
 void TCustomXPListBox::WMNCPaint(TMessage& Message) {
-  if (FBorderStyle != bsSingle || GetThemeDrawMode() == tdmClassic) {
-    InheritedMessage(TCustomXPListBox::StaticClass(), &Message);
-    return;
-  }
+  if (!NCPaint()) InheritedMessage(TCustomXPListBox::StaticClass(), &Message);
+}
+
+bool TCustomXPListBox::NCPaint() {
+  if (FBorderStyle != bsSingle || GetThemeDrawMode() == tdmClassic) return false;
   TColor Outer = FFrameColor, Inner = XPWindowColor;
   if (GetThemeDrawMode() == tdmThemed) {
     TColor Fill = Inner, Border = Outer;
@@ -868,7 +897,7 @@ void TCustomXPListBox::WMNCPaint(TMessage& Message) {
   xp::FillSolid(DC, {R.Left, R.Top, R.Left + 1, R.Bottom}, Inner);
   xp::FillSolid(DC, {R.Right - 1, R.Top, R.Right, R.Bottom}, Inner);
   XPReleaseWindowDC(Handle(), DC);
-  Message.Result = 0;
+  return true;
 }
 
 void TCustomXPListBox::CMFontChanged(TMessage& Message) {

@@ -77,6 +77,9 @@ class TCustomXPListBox : public TXPCustomControl {
 public:
   explicit TCustomXPListBox(TComponent* AOwner);
   ~TCustomXPListBox() override;
+  /// Makes the embedded scroll bars of GetScrollBarClass when a descendant answers another class
+  /// than the one the constructor used (a constructor cannot reach an override).
+  void AfterConstruction() override;
 
   TXPListBoxStrings* Items() const { return FItems.get(); }
   void SetItems(TStrings* Value);
@@ -158,9 +161,22 @@ public:
   Integer FindItemByPrefix(AnsiString Text, bool AllowShorten, Integer Start);
   void UpdateItemHeight();
   void UpdateLayout();
+  /// The height of an item's row: RowHeight, the same for every item.
+  Integer GetItemHeight(Integer Index) const { (void)Index; return FRowHeight; }
+  /// Draws an item's check box when UseCheckBoxes and the index is valid: DoDrawCheck in column
+  /// mode, in the standard style or at design time, else the owner drawing of the whole item.
+  void DrawItemCheck(Integer Index);
 
   virtual void ClickCheck();
+  /// The class of the embedded scroll bars (a TCustomXPScrollBar).
+  virtual TClass GetScrollBarClass();
   virtual Integer GetTextShift();
+  /// WM_NCCALCSIZE: with a single border in the skin and visual-styles modes the client
+  /// rectangle shrinks by one more pixel on each side.
+  virtual void NCCalcSize(TMessage& Message);
+  /// WM_NCPAINT: draws the frame in the skin and visual-styles modes and answers true; false
+  /// (the window's default frame) in classic mode or without a border.
+  virtual bool NCPaint();
   virtual void UpdateItemsAreaWidth();
   virtual void CorrectPopupItemHeight(Integer&) {}
   virtual void DoDrawEmptySpace();
@@ -202,6 +218,8 @@ protected:
   void WMNCPaint(TMessage& Message);
 
 private:
+  /// Makes the two embedded scroll bars of Class in place of any there are.
+  void MakeScrollBars(TClass Class);
   bool InColumns() const { return FColumns > 0; }
   void UpdatePageItems();
   void UpdateAreaWidth();
@@ -223,7 +241,7 @@ private:
 
   std::unique_ptr<TXPListBoxStrings> FItems;
   Integer FItemIndex = -1, FTopIndex = 0, FPageItems = 0, FRowsPerColumn = 1;
-  TCustomXPScrollBar *FHorzScrollBar, *FVertScrollBar;
+  TCustomXPScrollBar *FHorzScrollBar = nullptr, *FVertScrollBar = nullptr;
   TXPCustomControl *FBottomPanel, *FCornerPanel;
   TXPScrollStyle FScrollBars = pssAuto;
   Integer FItemHeight = 16, FRowHeight = 16;

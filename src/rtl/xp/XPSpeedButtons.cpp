@@ -1,5 +1,7 @@
 #include "rtl/xp/XPSpeedButtons.h"
 
+#include <map>
+
 #include "base/ClassRegistry.h"
 #include "base/Published.h"
 #include "base/Strings.h"
@@ -8,6 +10,7 @@
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPBitmapUtils.h"
 #include "rtl/xp/XPGraphics.h"
+#include "rtl/xp/XPThemeParts.h"
 #include "rtl/xp/XPUtils.h"
 #include "ui/ActnList.h"
 #include "ui/ImgList.h"
@@ -93,10 +96,95 @@ constexpr TThemedFace cThemedFaces[] = {
     {true, TColor(0xE8D4C6), TColor(0x9D7F5A)},
 };
 
+// ---- The skins
+
+std::map<AnsiString, std::unique_ptr<TAlphaImage>>* GSkins = nullptr;
+TBitmap* GArrows = nullptr;
+
+/// A triangle pointing in Direction (0 up, 1 down, 2 left, 3 right), centred in R.
+void Triangle(HDC DC, const TRect& R, Integer Direction, TColor C) {
+  const bool Vertical = Direction < 2;
+  const Integer Depth = std::min(Vertical ? R.Height() : R.Width(), ((Vertical ? R.Width() : R.Height()) + 1) / 2);
+  const Integer CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+  for (Integer I = 0; I < Depth; ++I) {
+    const Integer Step = Direction == 0 || Direction == 2 ? I : Depth - 1 - I;  // the tip is step 0
+    if (Vertical) {
+      const Integer Y = CY - Depth / 2 + I;
+      xp::FillSolid(DC, {CX - Step, Y, CX + Step + 1, Y + 1}, C);
+    } else {
+      const Integer X = CX - Depth / 2 + I;
+      xp::FillSolid(DC, {X, CY - Step, X + 1, CY + Step + 1}, C);
+    }
+  }
+}
+
 }  // namespace
+
+void LoadExtCtrlsImages() {
+  if (GSkins) return;
+  GSkins = new std::map<AnsiString, std::unique_ptr<TAlphaImage>>;
+  auto Add = [](const char* Name, Integer W, Integer H, Integer Cells, auto Draw) {
+    (*GSkins)[Name].reset(TAlphaImage::CreateStrip(W, H, Cells, Draw));
+  };
+  // Speed buttons: the flat theme's face per state; normal and disabled show none.
+  auto Face = [](HDC DC, const TRect& R, Integer State) {
+    const TThemedFace& F = cThemedFaces[State];
+    if (!F.Drawn) return;
+    xp::FillSolid(DC, R, F.Border);
+    xp::FillSolid(DC, {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, F.Fill);
+  };
+  Add("XPSPEEDBTN", 20, 23, 6, Face);
+  Add("XPSPEEDDROPDOWN", 11, 23, 6, Face);
+  Add("XPSPEEDSPLIT", 24, 23, 6, Face);
+  // Up-down buttons in the looks normal, hot, pressed and disabled, and their arrows.
+  const char* const Directions[] = {"UP", "DOWN", "LEFT", "RIGHT"};
+  for (Integer D = 0; D < 4; ++D) {
+    Add(("XPSPINBTN" + AnsiString(Directions[D])).c_str(), 15, 16, 4, [](HDC DC, const TRect& R, Integer Look) {
+      const xp::TThemeLook L = xp::ThemeLook(Look, false);
+      xp::FillSolid(DC, R, L.Border);
+      xp::FillSolid(DC, {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, L.Face);
+    });
+    const bool Vertical = D < 2;
+    Add(("XPSPINGLYPH" + AnsiString(Directions[D])).c_str(), Vertical ? 7 : 6, Vertical ? 6 : 7, 4,
+        [D](HDC DC, const TRect& R, Integer Look) {
+          Triangle(DC, R, D, Look == 3 ? xp::cThemeDisabledArrow : xp::cThemeArrow);
+        });
+  }
+  G_SPEEDBUTTON = (*GSkins)["XPSPEEDBTN"].get();
+  // The classic arrows: 8 x 8 cells, enabled and disabled columns; rows down, up, then the
+  // horizontal halves right and left; magenta is transparent.
+  GArrows = new TBitmap;
+  GArrows->SetSize(16, 32);
+  TCanvas* C = GArrows->Canvas();
+  C->Brush()->SetColor(TColor(0xFF00FF));
+  C->FillRect({0, 0, 16, 32});
+  const Integer RowDirection[] = {1, 0, 3, 2};
+  for (Integer Row = 0; Row < 4; ++Row)
+    for (Integer Col = 0; Col < 2; ++Col)
+      Triangle(C->Handle(), Bounds(Col * 8, Row * 8, 8, 8), RowDirection[Row], Col ? clGrayText : clBtnText);
+}
+
+TAlphaImage* G_SPEEDBUTTON = nullptr;
+
+TAlphaImage* ExtCtrlsSkin(std::string_view Name) {
+  if (!GSkins) return nullptr;
+  auto It = GSkins->find(UpperCase(Name));
+  return It == GSkins->end() ? nullptr : It->second.get();
+}
+
+TBitmap* ExtCtrlsArrows() { return GArrows; }
+
+void Finalize_XPSpeedButtons() {
+  G_SPEEDBUTTON = nullptr;
+  delete GSkins;
+  GSkins = nullptr;
+  delete GArrows;
+  GArrows = nullptr;
+}
 
 TXPCustomSpeedButton::TXPCustomSpeedButton(TComponent* AOwner)
     : TXPCustomTransparentControl(AOwner), FGlyph(std::make_unique<TAlphaBitmap>()) {
+  LoadExtCtrlsImages();
   FGlyph->OnChange = TNotifyEvent(&TXPCustomSpeedButton::GlyphChanged, this);
   SetBounds(0, 0, 24, 24);
   FControlStyle.Exclude(csSetCaption);

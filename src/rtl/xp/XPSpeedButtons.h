@@ -24,6 +24,17 @@ inline constexpr Integer cBtnStateNormal = 0, cBtnStateHot = 1, cBtnStatePressed
 /// The width of a button's drop-down part.
 inline constexpr Integer cDropDownWidth = 13;
 
+/// Makes the skins of the speed buttons and the up-down buttons once (both call it when built):
+/// the library's theme in vertical strips of state cells, and the classic arrows. Freed by
+/// Finalize_XPSpeedButtons.
+void LoadExtCtrlsImages();
+/// The speed-button skin: cells 20 x 23 in the order of the cBtnState values.
+extern TAlphaImage* G_SPEEDBUTTON;
+/// The other skins by name ("XPSPEEDSPLIT", "XPSPINBTNUP", ...; "STDARROWS" is a bitmap); nil
+/// for a name the library does not have or before LoadExtCtrlsImages.
+TAlphaImage* ExtCtrlsSkin(std::string_view Name);
+TBitmap* ExtCtrlsArrows();
+
 class TXPCustomSpeedButton : public TXPCustomTransparentControl {
   QW_CLASS(TXPCustomSpeedButton, TXPCustomTransparentControl)
 public:

@@ -3,6 +3,7 @@
 #include "base/Published.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
+#include "rtl/xp/XPSpeedButtons.h"
 #include "rtl/xp/XPUtils.h"
 
 namespace qw {
@@ -58,6 +59,7 @@ void DrawFlatArrow(TCanvas* Canvas, const TRect& ARect, TColor Colour, bool IsUp
 }
 
 TXPUpDown::TXPUpDown(TComponent* AOwner) : TXPCustomControl(AOwner) {
+  LoadExtCtrlsImages();
   SetDoubleBuffered(true);
   SetTabStop(false);
   SetBounds(Left(), Top(), 32, 16);

@@ -1,10 +1,12 @@
 #include "rtl/xp/XPUtils.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "platform/Window.h"
+#include "rtl/Hooks.h"
 #include "rtl/xp/AlphaImage.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/Rt_Util_Windows.h"
@@ -19,10 +21,10 @@ TColor XPWindowColor = clWindow, XPBtnFaceColor = clBtnFace, XPHighlightColor = 
        XPLightColor = clBtnHighlight, XPGrayTextColor = clGrayText;
 Integer XPScrollBarSize = 17;
 bool UseLunaLook = false;
-TNavigateProc NavigateHandler = nullptr, NavigateInNewWindowHandler = nullptr;
 
 namespace {
 
+std::optional<TScopedHooks<TRtlHooks>> FormsHooks;
 bool GThemes = false;
 TXPSystemVersion GVersion;
 TPoint GCheckBoxGlyph{13, 13};
@@ -266,11 +268,13 @@ void Initialize_XPUtils() {
   SysColorImages().clear();
   if (!GListener) GListener = AllocateHWnd(ListenerProc);
   // The module's dialogs take the button face colour when the library draws themed.
-  FormsControlLibrary.VisualStylesActive = [] { return GetThemeDrawMode() == tdmThemed; };
+  FormsHooks.emplace([](TRtlHooks& H) {
+    H.FormsControlLibrary.VisualStylesActive = [] { return GetThemeDrawMode() == tdmThemed; };
+  });
 }
 
 void Finalize_XPUtils() {
-  FormsControlLibrary.VisualStylesActive = nullptr;
+  FormsHooks.reset();
   if (GListener) DeallocateHWnd(GListener);
   GListener = 0;
   SysColorImages().clear();

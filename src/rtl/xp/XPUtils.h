@@ -27,11 +27,6 @@ extern Integer XPScrollBarSize;
 /// The host's preference for the Luna look, false at load; read at every GetThemeDrawMode.
 extern bool UseLunaLook;
 
-/// Navigate handlers set by the host integration: open a link in the host's navigation, and in
-/// a new window of the host's browser. Nil until set; nothing happens while nil.
-using TNavigateProc = void (*)(const AnsiString& Link);
-extern TNavigateProc NavigateHandler, NavigateInNewWindowHandler;
-
 /// Whether the visual styles (here: the library's flat theme) are on for the process.
 bool XPThemesEnabled();
 void SetXPThemesEnabled(bool Value);

@@ -109,8 +109,8 @@ template <class T> TTypeEntry TypeEntryOf() {
 /// Calls F, which takes A..., with the arguments converted from Args (call order), and stores its
 /// result.
 template <class Call, class R, class... A, size_t... I>
-void CallConverted(Call& F, std::type_identity<R(A...)>, std::index_sequence<I...>, std::span<Variant> Args,
-                   Variant& Result) {
+void CallConverted(Call& F, std::type_identity<R(A...)>, std::index_sequence<I...>,
+                   [[maybe_unused]] std::span<Variant> Args, Variant& Result) {
   std::tuple<TParam<A>...> Params{TParam<A>(Args[I])...};  // braced: converted in order
   if constexpr (std::is_void_v<R>) {
     F(std::get<I>(Params).Get()...);

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "base/Component.h"
 #include "base/Events.h"
 #include "base/Extended.h"
+#include "base/Hooks.h"
 #include "base/Modules.h"
 #include "base/SafeCall.h"
 #include "base/ScopeExit.h"
@@ -593,8 +595,7 @@ bool IsVarInfo(const void* P) { return EntryIs(P, ekVariable); }
 // --- Start-up and shut-down --------------------------------------------------------------------
 
 namespace se {
-Variant (*SavedObjectToVariant)(TObject* Obj) = nullptr;
-TObject* (*SavedVariantToObject)(const Variant& V) = nullptr;
+std::optional<TScopedHooks<TBaseHooks>> ObjectHooks;
 Variant HookObjectToVariant(TObject* Obj) {
   Variant V;
   ScriptObjectToVariant(Obj, V);
@@ -608,8 +609,10 @@ void Initialize_dcscript() {
   ++NamesVersion;
   Regs = new TRegistries;
   // Event handlers bound to scripts see objects as the wrappers scripts know.
-  SavedObjectToVariant = std::exchange(ObjectToVariant, HookObjectToVariant);
-  SavedVariantToObject = std::exchange(VariantToObject, HookVariantToObject);
+  ObjectHooks.emplace([](TBaseHooks& H) {
+    H.ObjectToVariant = HookObjectToVariant;
+    H.VariantToObject = HookVariantToObject;
+  });
   Regs->Empty = new TDCompWrapper;
   Regs->Empty->AddRef();
   RegisterScriptRoutines();
@@ -620,8 +623,7 @@ void Initialize_dcscript() {
 void Finalize_dcscript() {
   if (StartCount == 0 || --StartCount > 0) return;
   ++NamesVersion;
-  ObjectToVariant = SavedObjectToVariant;
-  VariantToObject = SavedVariantToObject;
+  ObjectHooks.reset();
   TRegistries* R = Regs;
   // Wrappers that scripts still hold outlive the registries; they no longer find their lists.
   for (auto* Map : {&R->MainWrappers, &R->SecondWrappers})

@@ -7,6 +7,7 @@
 
 #include "base/ClassRegistry.h"
 #include "base/Filer.h"
+#include "base/Hooks.h"
 #include "base/Lists.h"
 #include "base/Published.h"
 #include "base/StringList.h"
@@ -50,7 +51,7 @@ void AddFreeNotification(TObject* Instance, TFreeNotifyMethod Method) {
   auto& Methods = L.Infos[Instance];
   if (Methods.empty()) L.Count.fetch_add(1, std::memory_order_release);
   Methods.push_back(Method);
-  ObjectFreeHook.store(FreeHook, std::memory_order_release);
+  SetObjectFreeHook(FreeHook);
 }
 
 void RemoveFreeNotification(TObject* Instance, TFreeNotifyMethod Method) {

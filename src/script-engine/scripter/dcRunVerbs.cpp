@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/Clock.h"
+#include "base/Format.h"
 #include "base/NamedObjects.h"
 #include "base/Paths.h"
 #include "base/Process.h"
@@ -91,13 +93,102 @@ bool WriteScriptErrorBlock(void* Block, size_t BlockSize, const TScriptErrorInfo
   return false;
 }
 
+// --- The report queue -------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t cQueueHeaderSize = 64;  // the two counts, on a line of their own
+
+}  // namespace
+
+TScriptErrorQueue::TScriptErrorQueue(void* Block, size_t BlockSize)
+    : FHeader(static_cast<THeader*>(Block)),
+      FSlots(static_cast<Byte*>(Block) + cQueueHeaderSize),
+      FSlotSize(Block && BlockSize > cQueueHeaderSize ? (BlockSize - cQueueHeaderSize) / SlotCount : 0) {
+  static_assert(sizeof(THeader) <= cQueueHeaderSize && std::atomic<uint32_t>::is_always_lock_free);
+}
+
+bool TScriptErrorQueue::HasRoom() const {
+  return FHeader->Written.load(std::memory_order_relaxed) - FHeader->Taken.load(std::memory_order_acquire) <
+         SlotCount;
+}
+
+void* TScriptErrorQueue::NextSlot() const {
+  return FSlots + FHeader->Written.load(std::memory_order_relaxed) % SlotCount * FSlotSize;
+}
+
+void TScriptErrorQueue::Publish() { FHeader->Written.fetch_add(1, std::memory_order_release); }
+
+bool TScriptErrorQueue::Post(const TScriptErrorInfo& Info) {
+  if (!Usable() || !HasRoom() || !WriteScriptErrorBlock(NextSlot(), FSlotSize, Info)) return false;
+  Publish();
+  return true;
+}
+
+TScriptErrorQueue::TTaken TScriptErrorQueue::Take(TScriptErrorInfo& Info) {
+  if (!Usable()) return TTaken::None;
+  std::vector<Byte> Slot(FSlotSize);
+  uint32_t Taken = FHeader->Taken.load(std::memory_order_acquire);
+  for (;;) {
+    const uint32_t Written = FHeader->Written.load(std::memory_order_acquire);
+    if (Written == Taken) return TTaken::None;
+    if (Written - Taken > SlotCount) {  // counts no runner writes: drop what they claim
+      FHeader->Taken.store(Written, std::memory_order_release);
+      return TTaken::Unreadable;
+    }
+    std::memcpy(Slot.data(), FSlots + Taken % SlotCount * FSlotSize, FSlotSize);
+    // The slot is free again only once it was copied; another taker may have been first.
+    if (FHeader->Taken.compare_exchange_strong(Taken, Taken + 1, std::memory_order_acq_rel)) break;
+  }
+  try {
+    TDCScriptErrorInfoWrapper Wrapper;
+    Wrapper.LoadFromBuffer(Slot.data(), Slot.size());
+    Wrapper.ToErrorInfo(Info);
+  } catch (Exception&) {
+    return TTaken::Unreadable;  // a slot that does not hold what its length claims is not shown
+  }
+  return TTaken::Report;
+}
+
+void TScriptErrorQueue::Clear() {
+  if (Usable()) FHeader->Taken.store(FHeader->Written.load(std::memory_order_acquire), std::memory_order_release);
+}
+
 // --- The external run --------------------------------------------------------------------------
+
+namespace {
+
+/// The named event and report block of this host instance. Runs that overlap share them: a run
+/// that ends removes the names only when no other run still uses them.
+struct TRunChannel {
+  std::unique_ptr<TNamedEvent> Event;
+  std::unique_ptr<TSharedMemory> Block;  // nil when an older, smaller block stands under the name
+};
+
+std::shared_ptr<TRunChannel> OpenRunChannel() {
+  static std::mutex Lock;
+  static std::weak_ptr<TRunChannel> Live;
+  std::lock_guard Guard(Lock);
+  if (std::shared_ptr<TRunChannel> Channel = Live.lock()) return Channel;
+  auto Channel = std::make_shared<TRunChannel>();
+  Channel->Event = TNamedEvent::Create(cRunnerErrorEventName, false, false);
+  Channel->Block = TSharedMemory::Create(cRunnerErrorBlockName, cScriptErrorBlockSize);
+  if (Channel->Block->Size() < cScriptErrorBlockSize) Channel->Block.reset();
+  if (Channel->Block) TScriptErrorQueue(Channel->Block->Memory(), Channel->Block->Size()).Clear();
+  Live = Channel;
+  return Channel;
+}
+
+}  // namespace
 
 struct TExternalRun::TState {
   std::unique_ptr<TProcess> Process;
-  std::unique_ptr<TNamedEvent> Event;
-  std::unique_ptr<TSharedMemory> Block;
+  std::shared_ptr<TRunChannel> Channel;
+  AnsiString Runner;
   std::mutex Lock;  // the process is ended from either thread
+  std::atomic<bool> Stopped{false};
+  std::atomic<Integer> Reports{0};
+  std::atomic<Integer> ExitCode{STILL_ACTIVE};
 };
 
 class TRunThread : public TThread {
@@ -108,15 +199,24 @@ protected:
   void Execute() override {
     try {
       while (!Terminated()) {
-        Sleep(100);
-        if (FState->Block && FState->Event->WaitFor(0) == wrSignaled) ReadError();
+        if (FState->Channel->Block)
+          FState->Channel->Event->WaitFor(100);
+        else
+          Sleep(100);
+        TakeReports();
         if (!Running()) break;
       }
+      TakeReports();  // what the runner wrote just before it ended
     } catch (...) {
     }
+    {
+      std::lock_guard Guard(FState->Lock);
+      if (FState->Process->Running()) FState->Process->Terminate(0);
+    }
+    FState->Process->WaitFor(INFINITE);
+    FState->ExitCode = FState->Process->ExitCode();
+    ReportEnd();
     Queue([] { BroadcastVerbsChanged(); });
-    std::lock_guard Guard(FState->Lock);
-    if (FState->Process->Running()) FState->Process->Terminate(0);
   }
 
 private:
@@ -125,17 +225,33 @@ private:
     return FState->Process->Running();
   }
 
-  void ReadError() {
-    TScriptErrorInfo Info;
-    try {
-      TDCScriptErrorInfoWrapper Wrapper;
-      Wrapper.LoadFromBuffer(FState->Block->Memory(), FState->Block->Size());
-      Wrapper.ToErrorInfo(Info);
-    } catch (Exception&) {
-      return;  // a block that does not hold what its length claims is not shown
+  void TakeReports() {
+    TSharedMemory* Block = FState->Channel->Block.get();
+    if (!Block) return;
+    TScriptErrorQueue Reports(Block->Memory(), Block->Size());
+    // At most a queue's worth per look, so a runner that never stops writing cannot hold us.
+    for (uint32_t N = 0; N < TScriptErrorQueue::SlotCount && !Terminated(); ++N) {
+      TScriptErrorInfo Info;
+      const TScriptErrorQueue::TTaken Taken = Reports.Take(Info);
+      if (Taken == TScriptErrorQueue::TTaken::None) break;
+      if (Taken == TScriptErrorQueue::TTaken::Unreadable) continue;
+      ++FState->Reports;
+      Synchronize([this, &Info] {
+        if (!Terminated()) ShowError(Info);
+      });
     }
-    Synchronize([this, &Info] {
-      if (!Terminated()) ShowError(Info);
+  }
+
+  /// A runner that failed without saying why (it died, or could not run at all) is shown with its
+  /// status: a run is never taken for a success it was not. Status 1 is the runner's own "the
+  /// script failed", shown already through its reports.
+  void ReportEnd() {
+    const Integer Code = FState->ExitCode;
+    if (FState->Stopped || Code == 0 || (Code == 1 && FState->Reports > 0)) return;
+    const AnsiString Text = Format("Error running program : %s ended with status %d",
+                                   {ExtractFileName(FState->Runner), Code});
+    Synchronize([this, &Text] {
+      if (!Terminated() && Application) Application->MessageBox(Text, Application->Title(), MB_ICONERROR | MB_OK);
     });
   }
 
@@ -162,7 +278,9 @@ bool TExternalRun::IsActive() {
 
 void TExternalRun::Stop() {
   std::lock_guard Guard(FState->Lock);
-  if (FState->Process->Running()) FState->Process->Terminate(0);
+  if (!FState->Process->Running()) return;
+  FState->Stopped = true;
+  FState->Process->Terminate(0);
 }
 
 Integer TExternalRun::ProcessId() const { return FState->Process->ProcessId(); }
@@ -171,11 +289,17 @@ void TExternalRun::WaitForEnd() {
   if (FThread) FThread->WaitFor();
 }
 
+Integer TExternalRun::ExitCode() const { return FState->ExitCode; }
+
+bool TExternalRun::Failed() const {
+  const Integer Code = FState->ExitCode;
+  return Code != STILL_ACTIVE && !FState->Stopped && (Code != 0 || FState->Reports > 0);
+}
+
 std::shared_ptr<TExternalRun> LaunchExternalRunner(std::string_view ProjectFile, std::string_view Runner) {
   auto State = std::make_shared<TExternalRun::TState>();
-  State->Event = TNamedEvent::Create(cRunnerErrorEventName, false, false);
-  State->Block = TSharedMemory::Create(cRunnerErrorBlockName, cScriptErrorBlockSize);
-  if (State->Block->Size() < cScriptErrorBlockSize) State->Block.reset();  // an older, smaller block
+  State->Runner = AnsiString(Runner);
+  State->Channel = OpenRunChannel();
   TProcessStartInfo Start;
   Start.Arguments = {AnsiString(Runner), AnsiString(ProjectFile), LoadedPackageList()};
   Start.Environment = {{"QUILLWORK_INSTANCE", HostInstanceId()}};

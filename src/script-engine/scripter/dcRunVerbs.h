@@ -2,10 +2,14 @@
 // the external runner program, "Run.InternalRun" runs it in this process through the scripter,
 // "Run.ProgramReset" stops either. An external run's watching thread shows each script error
 // the runner reports through a named event and a named shared-memory block, both private to the
-// user and to this host instance; the block's length is checked, and errors are shown on the
-// main thread (through the synchronize queue).
+// user and to this host instance. The block holds a queue, so reports that come faster than the
+// host shows them wait their turn; each slot's length is checked, and errors are shown on the
+// main thread (through the synchronize queue). A runner that ends with a failure status it did
+// not report, or that dies, is shown as a failed run with that status.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -89,6 +93,11 @@ public:
   Integer ProcessId() const;
   /// Waits until the watching thread has ended (the process ended or was stopped).
   void WaitForEnd();
+  /// The runner's exit status once it has ended (STILL_ACTIVE before); 0 after Stop.
+  Integer ExitCode() const;
+  /// The run has ended and failed: the runner reported an error, or ended with another status
+  /// than 0 without being stopped.
+  bool Failed() const;
 
   struct TState;
 
@@ -115,5 +124,42 @@ void RegisterRunVerbs();
 /// Writes an error block for the runner program: a 32-bit length and the streamed error
 /// information. A description too long for the block is cut; false when even that cannot fit.
 bool WriteScriptErrorBlock(void* Block, size_t BlockSize, const TScriptErrorInfo& Info);
+
+/// The queue of error reports in the runner's shared block: the count of reports written and of
+/// reports taken, then SlotCount slots, each an error block (WriteScriptErrorBlock). The runner
+/// writes a slot only when the host has taken what was in it, so no report is overwritten.
+class TScriptErrorQueue {
+public:
+  static constexpr uint32_t SlotCount = 8;
+  enum class TTaken { None, Report, Unreadable };
+
+  TScriptErrorQueue(void* Block, size_t BlockSize);
+  /// Whether the block holds a queue with room for a report.
+  bool Usable() const { return FSlotSize >= 64; }
+  size_t SlotSize() const { return FSlotSize; }
+
+  /// The runner's side: whether the next slot is free, the slot, and its publication.
+  bool HasRoom() const;
+  void* NextSlot() const;
+  void Publish();
+  /// Writes the report into the next slot and publishes it; false when the queue is full or the
+  /// report cannot fit.
+  bool Post(const TScriptErrorInfo& Info);
+
+  /// The host's side: takes the oldest waiting report into Info (None when none waits; a slot
+  /// that does not hold what its length claims is Unreadable, and taken).
+  TTaken Take(TScriptErrorInfo& Info);
+  /// Drops what is waiting, for a new run.
+  void Clear();
+
+private:
+  struct THeader {
+    std::atomic<uint32_t> Written;
+    std::atomic<uint32_t> Taken;
+  };
+  THeader* FHeader;
+  Byte* FSlots;
+  size_t FSlotSize;
+};
 
 }  // namespace qw

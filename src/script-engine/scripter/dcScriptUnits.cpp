@@ -9,7 +9,6 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "script-engine/Startup.h"
-#include "script-engine/parser/dcParser.h"
 #include "script-engine/scripter/dcRunVerbs.h"
 #include "script-engine/scripter/dcScripter.h"
 #include "script-engine/scripter/dccommon.h"
@@ -165,49 +164,6 @@ void ReleaseScriptUnitModule(TDCScripter* Scripter, TComponent* Module) {
   List.erase(It);
   if (Scripter->Runner()) RestoreModuleEvents(Module, &CallScriptRunner);
   Module->RemoveFreeNotification(Scripter);
-}
-
-// --- Uses clauses ------------------------------------------------------------------------------
-
-void ReadUsedUnits(std::string_view Text, bool Interface, TStrings* List) {
-  List->Clear();
-  // Words of the text outside comments and strings, lower-cased, with their original spelling;
-  // dotted names are one word.
-  std::vector<std::pair<AnsiString, AnsiString>> Words;
-  const std::string Source(Text);  // the scanner reads a NUL-terminated buffer
-  TCustomDCParser Scanner(nullptr);
-  Scanner.InitPascalSyntax();
-  Scanner.SetSource(Source.c_str());
-  bool Dotted = false;
-  for (Integer Kind = Scanner.NextNonCommentToken(); Kind != ttEOF; Kind = Scanner.NextNonCommentToken()) {
-    const AnsiString W = Scanner.GetTokenText();
-    if (Kind == ttIdentifier || Kind == ttKeyword) {
-      if (Dotted && !Words.empty()) {
-        Words.back().first += "." + LowerCase(W);
-        Words.back().second += "." + W;
-      } else {
-        Words.emplace_back(LowerCase(W), W);
-      }
-    } else if (Scanner.IsSymbol(';') || Scanner.IsSymbol(',')) {
-      Words.emplace_back(W, W);
-    }
-    Dotted = Scanner.IsSymbol('.');
-  }
-  // The part asked for: interface (or a script without parts) up to implementation, or after it.
-  bool HasParts = std::any_of(Words.begin(), Words.end(), [](auto& W) { return W.first == "implementation"; });
-  bool InPart = Interface;
-  for (size_t K = 0; K < Words.size(); ++K) {
-    const AnsiString& W = Words[K].first;
-    if (W == "implementation") {
-      InPart = !Interface;
-      continue;
-    }
-    if (!HasParts && !Interface) return;
-    if (!InPart || W != "uses") continue;
-    for (++K; K < Words.size() && Words[K].first != ";"; ++K)
-      if (Words[K].first != ",") List->Add(Words[K].second);
-    if (!HasParts || Interface) return;
-  }
 }
 
 // --- Start-up ----------------------------------------------------------------------------------

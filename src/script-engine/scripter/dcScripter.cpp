@@ -471,19 +471,6 @@ void TDCScripter::InitializeScript() {
     Designer->SetStrings(FScript);
     Designer->GetUsedUnits(FUsedUnitNames, true);
     Designer->GetUsedUnits(&Later, false);
-  } else {
-    // No designer for the language: Pascal-syntax scripts have their uses clauses read here.
-    TClass Pascal = FindRunnerByLanguage("QuillPascal");
-    bool IsPascal = false;
-    try {
-      IsPascal = Pascal && GetRunnerClass()->InheritsFrom(Pascal);
-    } catch (const Exception&) {
-    }
-    if (IsPascal) {
-      AnsiString Text = FScript->Text();
-      ReadUsedUnits(Text, true, FUsedUnitNames);
-      ReadUsedUnits(Text, false, &Later);
-    }
   }
   for (Integer I = 0; I < Later.Count(); ++I)
     if (FUsedUnitNames->IndexOf(Later.Strings(I)) < 0) FUsedUnitNames->Add(Later.Strings(I));

@@ -287,8 +287,4 @@ void InitScriptUnitModule(TDCScripter* Scripter, TComponent* Module);
 /// Restores the instance's handlers of the scripter's run and forgets it.
 void ReleaseScriptUnitModule(TDCScripter* Scripter, TComponent* Module);
 
-/// The names of the units a Pascal-syntax script's uses clause names, in the interface part
-/// (Interface) or the implementation part; a script without parts has its clause in the first.
-void ReadUsedUnits(std::string_view Text, bool Interface, TStrings* List);
-
 }  // namespace qw

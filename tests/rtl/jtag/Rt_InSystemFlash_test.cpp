@@ -65,11 +65,19 @@ TEST_F(FlashTest, EraseSendsOneBlockEraseACommandAfterTheProtectionCommands) {
   Flash.Log.clear();
   EXPECT_TRUE(Controller.EraseAll());
   EXPECT_EQ(Commands().size(), 2u + 4u) << "two sectors of two blocks";
-  Flash.Log.clear();
-  EXPECT_TRUE(Controller.Erase(0x1000000, 1));
-  EXPECT_EQ(Commands().back(), "erase 01000000") << "an address above 16 MB keeps its digits";
   EXPECT_EQ(FlashAddressDigits(0xFFFFFF), "FFFFFF");
   EXPECT_TRUE(Errors.Texts().empty());
+
+  // The commands carry three address bytes: what lies beyond 16 MB is refused, nothing is sent.
+  Flash.Log.clear();
+  EXPECT_FALSE(Controller.Erase(0x1000000, 1));
+  EXPECT_FALSE(Controller.Erase(0xFFF000, 2)) << "the second block starts at 16 MB";
+  EXPECT_FALSE(Controller.Erase(-4096, 1));
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(Errors.Take(), (std::vector<std::string>{
+                               "The flash address $01000000 does not fit the three address bytes of the flash commands",
+                               "The flash address $01000000 does not fit the three address bytes of the flash commands",
+                               "The flash address $FFFFFFFFFFFFF000 does not fit the three address bytes of the flash commands"}));
 }
 
 TEST_F(FlashTest, ProgramKeepsThePagesEarlierBytesAndCompletesTheLastPage) {
@@ -86,6 +94,13 @@ TEST_F(FlashTest, ProgramKeepsThePagesEarlierBytesAndCompletesTheLastPage) {
   for (size_t I = 28; I < 32; ++I) EXPECT_EQ(Flash.Memory[I], 0xA0 + I % 16) << I;
   EXPECT_EQ(Commands(), (std::vector<std::string>{"read 000000", "buffer 16 bytes", "program 000000",
                                                   "read 000200", "buffer 16 bytes", "program 000200"}));
+
+  // An image whose last page lies beyond the commands' three address bytes is not written at all.
+  Flash.Log.clear();
+  EXPECT_FALSE(Controller.Program(Write("app.raw", Data), (0x1000000 / 512 - 1) * 16 + 8, Message));
+  EXPECT_EQ(Message, "The image does not fit the flash's addresses");
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(Errors.Take().size(), 1u);
 }
 
 TEST_F(FlashTest, ImagesOfEachFileKind) {
@@ -108,12 +123,23 @@ TEST_F(FlashTest, TheStatusRegisterChoosesThePageSizeAndTellsWhetherTheCoreIsThe
   Flash.Status = 0x9D;
   EXPECT_EQ(TInSystemFlashController(&Soft.Driver).PageSize(), 8);
 
-  // A core that does not answer, and none to download.
+  // A core that does not answer, and none to download: each operation says so.
   Flash.Status = 0x1C;
   TInSystemFlashController Missing(&Soft.Driver);
   EXPECT_FALSE(Missing.Supported());
+  EXPECT_TRUE(Errors.Take().empty());
   EXPECT_FALSE(Missing.Erase(0, 1));
-  EXPECT_TRUE(Errors.Take().empty()) << "a device without its core is refused quietly";
+  const std::vector<std::string> CoreMessages{"Failed to download SPI Access Core",
+                                              "Failed to verify status of downloaded SPI Access Core"};
+  EXPECT_EQ(Errors.Take(), CoreMessages);
+  AnsiString Missed;
+  EXPECT_FALSE(Missing.Program(Write("a.raw", "abc"), 0, Missed));
+  EXPECT_EQ(Missed, "SPI Access Core is missing");
+  EXPECT_EQ(Errors.Take(), CoreMessages);
+  // Once the core answers, the controller reads the page size and works.
+  Flash.Status = 0x9C;
+  EXPECT_TRUE(Missing.Erase(0, 1));
+  EXPECT_EQ(Missing.PageSize(), 16);
 
   // Parameters that do not convert: no operation runs with a geometry of zeros.
   Flash.Status = 0x9C;

@@ -14,7 +14,9 @@
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "support/FormTestKit.h"
+#include "support/Surface.h"
 #include "support/WorkspaceFixture.h"
+#include "ui/Dialogs.h"
 
 namespace qw {
 
@@ -67,24 +69,21 @@ protected:
   }
   void TearDown() override {
     Host.Manager.On.GetDeviceInformation = nullptr;
-    FPGAOptionsDialogShowing = nullptr;
-    Application->OnIdle = nullptr;
     FormTest::TearDown();
   }
   TFPGAOption_Abstract& Opt(const char* Id) { return *Options.FindOption(Id); }
   /// Shows the dialog, lets Act work on it, and closes it with Result.
   bool RunDialog(std::function<void(TFPGAOptionsForm&)> Act, TModalResult Result,
                  const char* Device = "XC3S") {
-    FPGAOptionsDialogShowing = [&](TFPGAOptionsForm& Form) {
-      Act(Form);
-      Application->OnIdle = [&Form, Result](TObject*, bool& Done) {
-        Form.SetModalResult(Result);
-        Done = false;
-      };
-    };
-    const bool Ok = ShowFPGAOptionsDialog("Options for Build", Options, Device, "");
-    Application->OnIdle = nullptr;
-    return Ok;
+    TDialogScript Script({Answer(std::move(Act), Result)});
+    return ShowFPGAOptionsDialog("Options for Build", Options, Device, "");
+  }
+  /// The answer to the option dialog: Act works on it, then it closes with Result.
+  static TDialogAnswer Answer(std::function<void(TFPGAOptionsForm&)> Act, TModalResult Result) {
+    TDialogAnswer A;
+    A.Result = Result;
+    A.Apply = [Act = std::move(Act)](TObject* Dialog) { Act(*static_cast<TFPGAOptionsForm*>(Dialog)); };
+    return A;
   }
 
   TToolTree Files;
@@ -117,6 +116,15 @@ TEST_F(OptionEditor, RowsShowUnspecifiedChoicesBoldStoredValuesAndGreyUnmetCondi
   Frame.ApplyValues();
   EXPECT_EQ(Opt("Allow Unmatched LOC").FValue, "False") << "its default";
 
+  // A row shows its option's tooltip while the mouse stays on it; a row without one shows none.
+  THintInfo Info;
+  Info.CursorPos = {10, Aul * TOptionInspector::cRowHeight + 3};
+  EXPECT_EQ(Frame.Inspector->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 0);
+  EXPECT_EQ(Info.HintStr, "Allows a constraint on a location that the design does not have.");
+  EXPECT_EQ(Info.CursorRect.Height(), TOptionInspector::cRowHeight);
+  Info.CursorPos.Y = Frame.RowOf("Macro Search Path") * TOptionInspector::cRowHeight + 3;
+  EXPECT_NE(Frame.Inspector->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 0);
+
   // Conditions: one on a missing option never holds; one on another option follows its edits.
   EXPECT_FALSE(Opt("Ghost").FEnabled);
   EXPECT_FALSE(Frame.Inspector->EditRow(Frame.RowOf("Ghost")));
@@ -138,6 +146,17 @@ TEST_F(OptionEditor, RowsShowUnspecifiedChoicesBoldStoredValuesAndGreyUnmetCondi
   EXPECT_FALSE(Opt("Macro Search Path").FStored);
   EXPECT_EQ(Opt("Effort").FEditValue, "std");
   EXPECT_EQ(WrapHintText(std::string(85, 'a') + " b c"), std::string(85, 'a') + " \r\nb c");
+}
+
+TEST_F(OptionEditor, TheFramePaintsItsParentsBackground) {
+  std::unique_ptr<TForm> Window(new TForm(Application, 0));
+  Window->SetColor(TColor(0x3366CC));
+  TFPGAOptionsFrame& Frame = *new TFPGAOptionsFrame(Window.get());
+  Frame.SetParent(Window.get());
+  Frame.SetBounds(10, 10, 100, 50);
+  test::TSurfaceDC Surface(100, 50, 0xFFFFFF);
+  EXPECT_NE(Frame.Perform(WM_ERASEBKGND, WPARAM(Surface.DC()), 0), 0);
+  EXPECT_EQ(Surface.At(50, 25), COLORREF(0x3366CC));
 }
 
 TEST_F(OptionEditor, CancelLeavesTheOptionsAndTheProjectAsTheyWere) {
@@ -181,23 +200,13 @@ TEST_F(OptionEditor, AStageStoresItsOptionsOnlyWhenTheDialogIsConfirmed) {
     return Storage.FakeJournal().Count("AddExternalParameter") +
            Storage.FakeJournal().Count("DeleteExternalParameter");
   };
-  FPGAOptionsDialogShowing = [](TFPGAOptionsForm& Form) {
-    Form.Frame->OptionValueChanged(Form.Frame->RowOf("Effort"), "high");
-    Application->OnIdle = [&Form](TObject*, bool& Done) {
-      Form.SetModalResult(mrCancel);
-      Done = false;
-    };
-  };
+  TDialogScript Script(
+      {Answer([](TFPGAOptionsForm& Form) { Form.Frame->OptionValueChanged(Form.Frame->RowOf("Effort"), "high"); },
+              mrCancel),
+       Answer([](TFPGAOptionsForm&) {}, mrOk)});
   OleCheck(Stage->EditProperties());
   EXPECT_EQ(Writes(), 0u);
-  FPGAOptionsDialogShowing = [](TFPGAOptionsForm& Form) {
-    Application->OnIdle = [&Form](TObject*, bool& Done) {
-      Form.SetModalResult(mrOk);
-      Done = false;
-    };
-  };
   OleCheck(Stage->EditProperties());
-  Application->OnIdle = nullptr;
   EXPECT_GT(Writes(), 0u);
   W.Workspace.Results.DM_GetProjectFromPath = nullptr;
 }

@@ -63,6 +63,14 @@ TEST(VendorToolDiscovery, VersionsFromTheToolTreesAndTheAcceptedLists) {
   T.Write("install/System/LatticeVersions.Txt", "7.20\n");
   EXPECT_TRUE(LatticeToolsUpToDate(Version));
   EXPECT_DOUBLE_EQ(LatticeGetVersion(), 7.2);
+  // The newest file is the one the tool discovery reads (7_10 after 7_9); its version is 7.10.
+  T.Write("lattice/lsc_7_9.ini", "");
+  T.Write("lattice/lsc_7_10.ini", "");
+  T.Write("install/System/LatticeVersions.Txt", "7.9\n");
+  EXPECT_FALSE(LatticeToolsUpToDate(Version)) << "7.9 is not the newest";
+  EXPECT_EQ(Version, "7.1");
+  T.Write("install/System/LatticeVersions.Txt", "7.10\n");
+  EXPECT_TRUE(LatticeToolsUpToDate(Version));
 
   struct Case {
     const char* Text;
@@ -83,7 +91,7 @@ TEST(VendorToolQuoting, ValuesStayOneWordOfTheirLine) {
       {"my design", "\"my design\"", "my\\ design"},
       {"a\"b", "\"a\\\"b\"", "a\\\"b"},
       {"x$(rm -rf ~)[exit]", "\"x$(rm -rf ~)[exit]\"", "x\\$(rm\\ -rf\\ ~)\\[exit\\]"},
-      {"", "\"\"", ""},
+      {"", "\"\"", "{}"},
   };
   for (const Case& C : Cases) {
     EXPECT_EQ(QuoteForCommandLine(C.Value), C.CommandLine) << C.Value;

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "FlowTestKit.h"
+#include "base/Modules.h"
 #include "base/Strings.h"
+#include "rtl/Startup.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/HostExports.h"
 #include "rtl/RT_SoftDeviceWorkbench.h"
@@ -183,6 +185,26 @@ TEST(ActelFlow, RunsDesignerThroughEveryStateThenDatGen) {
   EXPECT_TRUE(S.Posted("DatGen - Completed Successfully on design.stp"));
 }
 
+std::vector<Integer> Cursors;
+
+TEST(ActelFlow, DesignerRunsUnderTheHostsBusyCursor) {
+  Cursors.clear();
+  RegisterProgramSymbol("ClientAPI_BeginCursor", reinterpret_cast<void*>(+[](SmallInt C) { Cursors.push_back(C); }));
+  RegisterProgramSymbol("ClientAPI_EndCursor", reinterpret_cast<void*>(+[] { Cursors.push_back(0); }));
+  Initialize_Rt_Util();
+  {
+    TActelSetup S;
+    S.T.Scenario(cDesignerTools);
+    ComPtr<IProcessFlow> Create = OleCheck(&IProcessFlow::GetChildStage, S.Flow, 0);
+    EXPECT_EQ(OleCheck(&IProcessFlow::Run, Create, &S.Runner), eFlowRun_Success);
+    EXPECT_EQ(S.T.CalledTools(), "designer");
+  }
+  Finalize_Rt_Util();
+  UnregisterProgramSymbol("ClientAPI_BeginCursor");
+  UnregisterProgramSymbol("ClientAPI_EndCursor");
+  EXPECT_EQ(Cursors, (std::vector<Integer>{-11, 0}));
+}
+
 TEST(ActelFlow, AProASICPlusFlowImportsNetlistsAndPatchesTheSTAPLTemplate) {
   TActelSetup S("proj", true);
   S.T.Write("import.rpt", "Importer Summary\n  Core Cells  -->  Usage: 45 of 6144    (1 percent\n"
@@ -312,7 +334,7 @@ TEST(ActelFlow, TheSTAPLStageNamesTheFirstProcessorsMemoryAsTheWorkbenchHasItNow
        "export -init true -efc Memory_U3_FB.efc -nvm U3_SubPart_BootMemory/PreloadData/NVM_Inst\n"},
       {"the memory file was deleted since", false, &CpuLink, &LaterLink,
        "export -init false -efc Memory_U3_FB.efc -nvm U3_SubPart_BootMemory/PreloadData/NVM_Inst\n"},
-      {"no processor any more", true, &CounterLink, &NoCore, "export -init false -efc  -nvm \n"},
+      {"no processor any more", true, &CounterLink, &NoCore, "export -init false -efc {} -nvm {}\n"},
   };
   for (const Case& C : Cases) {
     std::filesystem::remove(S.T.Path("proj/Memory_U3_FB.efc"));

@@ -79,13 +79,13 @@ TEST(AlteraPlaceholders, ValuesAreQuotedForTheScriptAndDefaultsServeWithoutAProj
       "  set_global_assignment -name FAMILY \".ReplaceDeviceFamilyName\" -device .ReplaceDeviceName "
       "-project .replaceprojectname -id .ReplaceUserID -pld .ReplaceEnablePLDFlow "
       "-flag .ReplaceOptimizationFlag  ";
-  EXPECT_EQ(Altera_ReplaceLine(Line, &Device, &Project, true, ltScript, "design"),
+  EXPECT_EQ(Altera_ReplaceLine(Line, nullptr, &Project, &Device, true, ltScript, "design"),
             "set_global_assignment -name FAMILY \"Cyclone\\ II\" -device EP2C35F672C6 -project "
             "my\\ \\[fpga\\] -id 1234 -pld 1 -flag cyclone_optimization_technique");
-  EXPECT_EQ(Altera_ReplaceLine(".ReplaceProjectName .ReplaceUserID", &Device, nullptr, false,
+  EXPECT_EQ(Altera_ReplaceLine(".ReplaceProjectName .ReplaceUserID", nullptr, nullptr, &Device, false,
                                ltCommandLine, "my design"),
             "\"my design\" FFFFFFFF");
-  EXPECT_EQ(Altera_ReplaceLine(".ReplaceAddTimeQuestFile x", nullptr, nullptr, false, ltScript, ""),
+  EXPECT_EQ(Altera_ReplaceLine(".ReplaceAddTimeQuestFile x", nullptr, nullptr, nullptr, false, ltScript, ""),
             "# x") << "no accepted Quartus installed";
 }
 
@@ -166,7 +166,7 @@ TEST(AlteraFlow, RunsTheProjectScriptAndEveryToolOnTheProject) {
                             S.T.Path("proj/my design.tan.rpt") + "')");
 }
 
-TEST(AlteraFlow, TimeQuestServesOneRunAndAFailingFitterStopsTheFlow) {
+TEST(AlteraFlow, TimeQuestWritesTheTimingStagesOutputAndAFailingFitterStopsTheFlow) {
   {
     TQuartusSetup S;
     S.T.Scenario(cQuartusTools);
@@ -177,7 +177,15 @@ TEST(AlteraFlow, TimeQuestServesOneRunAndAFailingFitterStopsTheFlow) {
     auto* Tan = dynamic_cast<TFlowStage_Altera_QuartusTan*>(
         static_cast<TAbstractProcessFlow*>(OleCheck(&IProcessFlow::GetChildStage, S.Flow, 3).Get()));
     ASSERT_TRUE(Tan);
-    EXPECT_EQ(Tan->ApplicationName(), "Quartus_Tan") << "the switch lasts one run";
+    // The stage's output is the report the timing analyser wrote: the design is up to date.
+    EXPECT_EQ(Tan->ApplicationName(), "Quartus_Sta");
+    EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::OutputDescription, Tan)), "my design.STA.RPT");
+    OleCheck(&IProcessFlow::UpdateFlowState, S.Flow);
+    EXPECT_EQ(Integer(OleCheck(&IProcessFlow::FlowState, Tan)), Integer(eFlowState_UpToDate));
+    // Without TimeQuest the next run goes back to the classic analyser and its report.
+    S.Driver.Results.GetFamilyName = u"Cyclone2";
+    EXPECT_EQ(OleCheck(&IProcessFlow::Run, Tan, &S.Runner), eFlowRun_Success);
+    EXPECT_EQ(Tan->ApplicationName(), "Quartus_Tan");
     EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::OutputDescription, Tan)), "my design.TAN.RPT");
   }
   // One workspace at a time: the first setup is gone before the second starts.

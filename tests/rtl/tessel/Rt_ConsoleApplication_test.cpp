@@ -85,7 +85,7 @@ TEST(ConsoleAppWrapper, RunsTheToolWithItsOwnPathAndFolderAndHandsOnItsLines) {
   std::vector<std::string> Lines;
   TConsoleAppWrapper W("mytool", "-x \"a b\"", {{"PATH", Tools.Path("tools")}}, Tools.Path("work"),
                        [&](const AnsiString& L) { Lines.push_back(L); }, nullptr, true, false);
-  EXPECT_EQ(W.RunAndWait(100, false), 3u);
+  EXPECT_EQ(W.RunAndWait(100, false, 0), 3u);
   EXPECT_FALSE(W.Running());
   EXPECT_EQ(Lines, (std::vector<std::string>{"first", "WARNING: second",
                                              "PATH=" + Tools.Path("tools"), ""}));
@@ -103,7 +103,7 @@ TEST(ConsoleAppWrapper, EndsAToolThatOutlivesItsTimeOutOrIsTerminated) {
   std::vector<std::string> Lines;
   TConsoleAppWrapper W(Tool, "", {}, "", [&](const AnsiString& L) { Lines.push_back(L); }, nullptr,
                        true, false);
-  W.RunAndWait(1, false);
+  W.RunAndWait(1, false, 0);
   EXPECT_EQ(Lines, (std::vector<std::string>{"begun", ""}));
 
   // A handler may end the run (a flow's Stop arrives while the lines are handed on).
@@ -116,7 +116,7 @@ TEST(ConsoleAppWrapper, EndsAToolThatOutlivesItsTimeOutOrIsTerminated) {
                              },
                              nullptr, true, false);
   Self = &Stopped;
-  EXPECT_EQ(Stopped.RunAndWait(100, false), 0u) << "the exit code Terminate gives";
+  EXPECT_EQ(Stopped.RunAndWait(100, false, 0), 0u) << "the exit code Terminate gives";
   EXPECT_EQ(Lines.front(), "begun");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Input.h"
 #include "platform/Screenshot.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/xp/AlphaImage.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "rtl/xp/XPUtils.h"
 #include "XPTestKit.h"
@@ -47,6 +48,36 @@ protected:
   }
   std::unique_ptr<TForm> F;
 };
+
+/// Pixels of a cell of a vertical strip whose colour is C (the section is stored bottom row first).
+int CellPixels(TAlphaImage* Image, Integer Cell, Integer CellHeight, TColor C) {
+  const DWORD Want = 0xFF000000u | (DWORD(C & 0xFF) << 16) | DWORD(C & 0xFF00) | DWORD((C >> 16) & 0xFF);
+  int N = 0;
+  for (Integer Y = Cell * CellHeight; Y < (Cell + 1) * CellHeight; ++Y)
+    for (Integer X = 0; X < Image->Width(); ++X)
+      N += Image->Bits()[(Image->Height() - 1 - Y) * Image->Width() + X] == Want;
+  return N;
+}
+
+TEST_F(WinXPButtons, TheSkinImagesHoldEveryStateInItsCell) {
+  Put<TXPCheckBox>(10, 10, "x");  // a button's constructor makes them
+  const struct {
+    TAlphaImage* Image;
+    Integer Width, Height;
+  } Strips[] = {{GetPushButtonAlphaImage(), 20, 5 * 23},
+                {GetCheckBoxAlphaImage(), 13, 12 * 13},
+                {GetRadioButtonAlphaImage(), 13, 8 * 13}};
+  for (const auto& S : Strips) {
+    ASSERT_TRUE(S.Image);
+    EXPECT_EQ(S.Image->Width(), S.Width);
+    EXPECT_EQ(S.Image->Height(), S.Height);
+  }
+  // Check boxes: the unchecked cells show no mark, the checked ones do (cell = state - 15).
+  TAlphaImage* Check = GetCheckBoxAlphaImage();
+  EXPECT_EQ(CellPixels(Check, tbCheckBoxUncheckedNormal - 15, 13, xp::cThemeMark), 0);
+  EXPECT_GT(CellPixels(Check, tbCheckBoxCheckedNormal - 15, 13, xp::cThemeMark), 0);
+  EXPECT_GT(CellPixels(Check, tbCheckBoxMixedDisabled - 15, 13, xp::cThemeDisabledMark), 0);
+}
 
 TEST_F(WinXPButtons, SpaceAndMouseClickOnceAndOnlyWhenReleasedOnTheButton) {
   auto* B = Put<TWinXPButton>(10, 10, "&Go");

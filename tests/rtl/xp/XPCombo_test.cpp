@@ -66,6 +66,37 @@ protected:
   TEdit* Other = nullptr;
 };
 
+}  // namespace
+
+/// A combo of another library whose list pops up as a list of its own.
+class TOwnPopupList : public TXPPopupListBox {
+  QW_CLASS(TOwnPopupList, TXPPopupListBox)
+public:
+  using TCreateArg = TXPCustomComboBox*;
+  using TXPPopupListBox::TXPPopupListBox;
+};
+class TOwnListCombo : public TXPCustomComboBox {
+  QW_CLASS(TOwnListCombo, TXPCustomComboBox)
+public:
+  using TXPCustomComboBox::TXPCustomComboBox;
+  TClass GetPopupListBoxClass() override { return TOwnPopupList::StaticClass(); }
+};
+QW_CLASS_IMPL(TOwnPopupList, "XPCombo_test")
+QW_CLASS_IMPL(TOwnListCombo, "XPCombo_test")
+
+namespace {
+
+TEST_F(XPCombo, DescendantsChooseTheListThatPopsUp) {
+  auto* Own = static_cast<TOwnListCombo*>(CreateComponent(TOwnListCombo::StaticClass(), F.get()));
+  EXPECT_TRUE(Own->PopupList()->Is<TOwnPopupList>());
+  Own->Items()->Add("one");
+  Own->Items()->Add("two");
+  Own->SetItemIndex(1);
+  EXPECT_EQ(Own->Text(), "two") << "the combo works through its own list";
+  EXPECT_FALSE(Own->DropDownListStyle);
+  EXPECT_FALSE(Own->ImmediateDropDown);
+}
+
 TEST_F(XPCombo, AListStyleTakesOnlyItemTexts) {
   C->SetStyle(csDropDownList);
   C->SetText("Beta");

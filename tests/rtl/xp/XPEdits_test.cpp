@@ -42,6 +42,33 @@ struct TProbe : TXPEdit {
   using TCustomXPEdit::SelectWordAt;
 };
 
+/// An edit of another library that sets its cursor itself.
+struct TOwnCursorEdit : TXPEdit {
+  using TXPEdit::TXPEdit;
+  void InternalSetCursor() override { ++Asked; }
+  int Asked = 0;
+};
+
+TEST_F(XPEdits, DescendantsSetTheCursorAndTheThemePart) {
+  NewForm();
+  auto* E = new TOwnCursorEdit(Form.get());
+  E->SetParent(Form.get());
+  Form->Show();
+  Pump();
+  EXPECT_EQ(E->Perform(WM_SETCURSOR, WPARAM(E->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+  EXPECT_EQ(E->Asked, 1);
+  EXPECT_EQ(E->GetPartId(), 1) << "the edit-text part";
+}
+
+/// The edit emptied and given the number type and radix (the radix first: the types of the
+/// decimal radix fix it).
+void Empty(TXPEdit& E, TNumberTypeEx Type, TRadix Radix) {
+  E.SetNumberType(ntNone);
+  E.SetNumberRadix(Radix);
+  E.SetNumberType(Type);
+  E.SetUnicodeText(u"");
+}
+
 void SetClipboardText(const WideString& S) {
   WideString Z = S + u'\0';
   OpenClipboard(0);
@@ -82,10 +109,7 @@ TEST_F(XPEdits, TypedAndPastedTextIsFilteredByNumberType) {
   };
   TXPEdit* E = NewEdit();
   for (const auto& C : Cases) {
-    E->SetNumberType(ntNone);
-    E->SetNumberRadix(C.Radix);
-    E->SetNumberType(C.Type);
-    E->SetUnicodeText(u"");
+    Empty(*E, C.Type, C.Radix);
     SetClipboardText(C.Input);
     E->PasteFromClipboard();
     EXPECT_EQ(E->UnicodeText(), C.Inserted) << int(C.Type) << " " << int(C.Radix);
@@ -101,7 +125,40 @@ TEST_F(XPEdits, TypedAndPastedTextIsFilteredByNumberType) {
   EXPECT_EQ(E->UnicodeText(), u"");
   InjectText("4a-2");
   Pump();
-  EXPECT_EQ(E->UnicodeText(), u"4-2");
+  EXPECT_EQ(E->UnicodeText(), u"42") << "a minus inside the number would not read";
+}
+
+TEST_F(XPEdits, TypingKeepsANumberEditsTextANumber) {
+  struct {
+    TNumberTypeEx Type;
+    TRadix Radix;
+    const char* Typed;
+    const char16_t* Text;
+  } const Cases[] = {
+      {ntSignedInt, rdxDecimal, "--5-", u"-5"},
+      {ntSignedInt, rdxDecimal, "-", u"-"},
+      {ntSignedInt, rdxDecimal, "99999999999999999999", u"999999999999999999"},  // 19 would overflow
+      {ntFloat, rdxDecimal, "1.2.3", u"1.23"},
+      {ntFloat, rdxDecimal, "-.5-", u"-.5"},
+      {ntUnsignedInt, rdxHexadecimal, "1FFFFFFFFFFFFFFFFF", u"1FFFFFFFFFFFFFFF"},
+  };
+  TXPEdit* E = NewEdit();
+  for (const auto& C : Cases) {
+    Empty(*E, C.Type, C.Radix);
+    InjectText(C.Typed);
+    Pump();
+    EXPECT_EQ(E->UnicodeText(), C.Text) << C.Typed;
+    double V;
+    EXPECT_TRUE(E->TryNumberValue(V)) << C.Typed;
+    EXPECT_NO_THROW(E->NumberValue()) << C.Typed;
+  }
+  // A paste that would spoil the number is refused whole; the selection stays.
+  E->SetNumberType(ntSignedInt);
+  E->SetUnicodeText(u"12");
+  E->SelectAll();
+  SetClipboardText(u"3-4");
+  E->PasteFromClipboard();
+  EXPECT_EQ(E->UnicodeText(), u"12");
 }
 
 TEST_F(XPEdits, MaxLengthCutsInsertedText) {
@@ -307,7 +364,8 @@ TEST_F(XPEdits, NumberFormats) {
   } const Reads[] = {
       {ntSignedInt, rdxDecimal, "", true, 0},
       {ntSignedInt, rdxDecimal, "-42", true, -42},
-      {ntSignedInt, rdxDecimal, "-", false, 0},
+      {ntSignedInt, rdxDecimal, "-", true, 0},
+      {ntSignedInt, rdxDecimal, "4-2", false, 0},
       {ntSignedInt, rdxDecimal, "99999999999999999999", false, 0},
       {ntFloat, rdxDecimal, "1.25", true, 1.25},
       {ntFloat, rdxDecimal, "1,25", false, 0},
@@ -317,9 +375,7 @@ TEST_F(XPEdits, NumberFormats) {
       {ntUnsignedInt, rdxBinary, "102", false, 0},
   };
   for (const auto& R : Reads) {
-    E.SetNumberType(ntNone);
-    E.SetNumberRadix(R.Radix);
-    E.SetNumberType(R.Type);
+    Empty(E, R.Type, R.Radix);
     E.SetText(R.Text);
     double V = -1;
     EXPECT_EQ(E.TryNumberValue(V), R.Valid) << R.Text;

@@ -115,10 +115,10 @@ TEST_F(XPExtCtrls, CollapseButtonsSwitchTheirPanelOnce) {
   auto* Close = new TXPTransButton(Panel, cXPPanelExpandBtn, false);
   Close->SetParent(Panel);
   Close->SetLeft(40);
-  EXPECT_EQ(Expand->Bitmap()->Width(), 64);
-  EXPECT_EQ(Expand->Width(), 16);
-  EXPECT_EQ(Expand->Height(), 16);
-  EXPECT_EQ(Close->Width(), 32) << "a two-image button";
+  EXPECT_EQ(Expand->Bitmap()->Width(), 32);
+  EXPECT_EQ(Expand->Width(), 8);
+  EXPECT_EQ(Expand->Height(), 8);
+  EXPECT_EQ(Close->Width(), 16) << "a two-image button";
   int Clicks = 0;
   Expand->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });
   Close->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });

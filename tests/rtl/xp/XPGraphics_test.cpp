@@ -59,8 +59,13 @@ TEST(XPGraphics, HSLConversion) {
 TEST(XPGraphics, AnglesFoldIntoOneTurn) {
   struct {
     float In, Out;
-  } const Cases[] = {{-30, 330}, {720, 360}, {360, 360}, {0, 0}, {370, 10}};
+  } const Cases[] = {{-30, 330}, {720, 360}, {360, 360}, {0, 0}, {370, 10}, {-720, 0}, {-390, 330}};
   for (auto C : Cases) EXPECT_FLOAT_EQ(NormalizeAngle(C.In), C.Out) << C.In;
+  // Angles too far out for a step of 360 to change them still fold, at once.
+  for (float Far : {1e30f, -1e30f, 3.4e38f, -3.4e38f}) {
+    const float A = NormalizeAngle(Far);
+    EXPECT_TRUE(A >= 0 && A <= 360) << Far << " gives " << A;
+  }
   TSinglePoint P;
   PointOnCircle({10, 10}, P, 5, 90);  // clockwise on the screen: down
   EXPECT_NEAR(P.X, 10, 1e-5);

@@ -7,6 +7,7 @@
 #include "base/Process.h"
 #include "base/Streams.h"
 #include "platform/Screenshot.h"
+#include "rtl/Hooks.h"
 #include "rtl/xp/SmoothText.h"
 #include "rtl/xp/Startup.h"
 #include "rtl/xp/XPLabels.h"
@@ -31,14 +32,15 @@ protected:
   void SetUp() override {
     GNavigated.clear();
     GNewWindow.clear();
-    NavigateHandler = [](const AnsiString& L) { GNavigated.push_back(L); };
-    NavigateInNewWindowHandler = [](const AnsiString& L) { GNewWindow.push_back(L); };
   }
   void TearDown() override {
-    NavigateHandler = NavigateInNewWindowHandler = nullptr;
     SetXPThemesEnabled(false);
     FormTest::TearDown();
   }
+  TScopedHooks<TRtlHooks> Links{[](TRtlHooks& H) {
+    H.Navigate = [](const AnsiString& L) { GNavigated.push_back(L); };
+    H.NavigateInNewWindow = [](const AnsiString& L) { GNewWindow.push_back(L); };
+  }};
 };
 
 std::unique_ptr<TBitmap> Square(Integer Size, TColor C) {

@@ -257,6 +257,59 @@ TEST_F(XPLists, CheckBoxesCycleWithoutTouchingTheSelection) {
   EXPECT_FALSE(L->Checked(7)) << "an index outside the list is ignored";
 }
 
+}  // namespace
+
+/// A list box of another library that brings its own scroll bars and frame.
+class TOwnBar : public TCustomXPScrollBar {
+  QW_CLASS(TOwnBar, TCustomXPScrollBar)
+public:
+  using TCustomXPScrollBar::TCustomXPScrollBar;
+};
+class TOwnFrameList : public TCustomXPListBox {
+  QW_CLASS(TOwnFrameList, TCustomXPListBox)
+public:
+  using TCustomXPListBox::TCustomXPListBox;
+  TClass GetScrollBarClass() override { return TOwnBar::StaticClass(); }
+  void NCCalcSize(TMessage&) override { ++Calculated; }
+  bool NCPaint() override { return ++Painted, true; }
+  int Calculated = 0, Painted = 0;
+};
+QW_CLASS_IMPL(TOwnBar, "XPLists_test")
+QW_CLASS_IMPL(TOwnFrameList, "XPLists_test")
+
+namespace {
+
+TEST_F(XPLists, DescendantsChooseTheirScrollBarsAndFrame) {
+  TOwnFrameList* Own = static_cast<TOwnFrameList*>(CreateComponent(TOwnFrameList::StaticClass(), F.get()));
+  EXPECT_TRUE(Own->VertScrollBar()->Is<TOwnBar>());
+  EXPECT_TRUE(Own->HorzScrollBar()->Is<TOwnBar>());
+  Own->SetParent(F.get());
+  Own->SetBounds(220, 10, 150, 100);
+  for (const char* S : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) Own->Items()->Add(S);
+  Pump();
+  EXPECT_TRUE(Own->VertScrollBar()->Visible()) << "the new bars serve the list";
+  SetWindowPos(Own->Handle(), 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  Own->Perform(WM_NCPAINT, 1, 0);
+  EXPECT_GT(Own->Calculated, 0);
+  EXPECT_GT(Own->Painted, 0);
+}
+
+TEST_F(XPLists, ItemChecksAreDrawnByStyle) {
+  Fill({"one", "two"});
+  std::vector<Integer> Owned;
+  L->OnDrawItem = TDrawItemEvent([&](TWinControl*, Integer Index, TRect, TOwnerDrawState) { Owned.push_back(Index); });
+  EXPECT_EQ(L->GetItemHeight(1), L->RowHeight());
+  L->DrawItemCheck(0);
+  EXPECT_TRUE(Owned.empty()) << "no check boxes: nothing drawn";
+  L->SetUseCheckBoxes(true);
+  L->DrawItemCheck(0);
+  EXPECT_TRUE(Owned.empty()) << "the standard style draws the box itself";
+  L->SetStyle(lbOwnerDrawFixed);
+  L->DrawItemCheck(1);
+  L->DrawItemCheck(5);
+  EXPECT_EQ(Owned, std::vector<Integer>{1}) << "owner-drawn items draw their own box; no item 5";
+}
+
 TEST_F(XPLists, StreamsItsItemsAndProperties) {
   Fill({"alpha", "beta"});
   L->SetName("List");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "base/Clock.h"
 #include "base/Streams.h"
@@ -42,6 +43,38 @@ std::unique_ptr<TAlphaBitmap> Glyph(Integer W, Integer H, COLORREF Colour) {
   auto G = std::make_unique<TAlphaBitmap>();
   G->LoadFromStream(&In);
   return G;
+}
+
+TEST_F(XPSpeedButtons, TheSkinsHoldOneCellPerState) {
+  std::unique_ptr<TXPSpeedButton> B(new TXPSpeedButton(nullptr));  // the constructor makes them
+  ASSERT_TRUE(G_SPEEDBUTTON);
+  EXPECT_EQ(G_SPEEDBUTTON->Width(), 20);
+  EXPECT_EQ(G_SPEEDBUTTON->Height(), 6 * 23);
+  EXPECT_EQ(G_SPEEDBUTTON, ExtCtrlsSkin("XPSPEEDBTN"));
+  // Alpha of a cell's pixels: a normal button shows no face, a hot one an opaque face.
+  auto Alphas = [](TAlphaImage* I, Integer Cell, Integer H) {
+    std::set<Byte> A;
+    for (Integer Y = Cell * H; Y < (Cell + 1) * H; ++Y)
+      for (Integer X = 0; X < I->Width(); ++X) A.insert(Byte(I->Bits()[(I->Height() - 1 - Y) * I->Width() + X] >> 24));
+    return A;
+  };
+  EXPECT_EQ(Alphas(G_SPEEDBUTTON, cBtnStateNormal, 23), std::set<Byte>{0});
+  EXPECT_EQ(Alphas(G_SPEEDBUTTON, cBtnStateHot, 23), std::set<Byte>{255});
+  const struct {
+    const char* Name;
+    Integer Width, Height;
+  } Sizes[] = {{"XPSPEEDSPLIT", 24, 138}, {"XPSPEEDDROPDOWN", 11, 138}, {"XPSPINBTNUP", 15, 64},
+               {"XPSPINBTNRIGHT", 15, 64},  {"XPSPINGLYPHDOWN", 7, 24},  {"XPSPINGLYPHLEFT", 6, 28}};
+  for (const auto& S : Sizes) {
+    TAlphaImage* I = ExtCtrlsSkin(S.Name);
+    ASSERT_TRUE(I) << S.Name;
+    EXPECT_EQ(I->Width(), S.Width) << S.Name;
+    EXPECT_EQ(I->Height(), S.Height) << S.Name;
+  }
+  EXPECT_FALSE(ExtCtrlsSkin("XPNOTHING"));
+  ASSERT_TRUE(ExtCtrlsArrows());
+  EXPECT_EQ(ExtCtrlsArrows()->Width(), 16);
+  EXPECT_EQ(ExtCtrlsArrows()->Height(), 32);
 }
 
 TEST_F(XPSpeedButtons, GroupsKeepOneButtonDown) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FormStreams.h"
 #include "base/Streams.h"
 #include "platform/ImageFile.h"
 #include "platform/Screenshot.h"
@@ -68,6 +69,17 @@ protected:
     Form->SetBounds(20, 20, 360, 230);
     return Form.get();
   }
+  /// A control of Form, placed.
+  template <class T> T* Put(Integer Left, Integer Top, Integer Width, Integer Height) {
+    auto* C = new T(Form.get());
+    C->SetParent(Form.get());
+    C->SetBounds(Left, Top, Width, Height);
+    return C;
+  }
+  void ShowForm() {
+    Form->Show();
+    Pump();
+  }
   /// Writes Form to docs/images/Name-classic.png or -themed.png.
   void SaveGallery(const std::string& Name) {
     const std::string Png = std::string(QW_DOCS_IMAGES) + "/" + Name + (XPThemesEnabled() ? "-themed.png" : "-classic.png");
@@ -115,6 +127,45 @@ protected:
     SetXPThemesEnabled(false);
     FormTest::TearDown();
   }
+};
+
+/// The library's own look (drawing mode 1) while it lives.
+struct TOwnLook {
+  TOwnLook() {
+    UseLunaLook = true;
+    SetXPSystemVersion({5, 0});
+    UpdateXPColors();
+  }
+  ~TOwnLook() {
+    UseLunaLook = false;
+    SetXPSystemVersion({6, 1});
+    UpdateXPColors();
+  }
+  TOwnLook(const TOwnLook&) = delete;
+  TOwnLook& operator=(const TOwnLook&) = delete;
+};
+
+/// Reads form-stream text ("object Name: TClass ... end") into Instance.
+inline void ReadFromText(TComponent* Instance, const std::string& Text) {
+  TStringStream In(Text), Binary("");
+  ObjectTextToBinary(&In, &Binary);
+  Binary.SetPosition(0);
+  Binary.ReadComponent(Instance);
+}
+
+/// XPControlTest with a form F (400 x 300 at 20, 20), freed before the class library's checks.
+template <void (*Start)()>
+class XPFormControlTest : public XPControlTest<Start> {
+protected:
+  void SetUp() override {
+    F.reset(new TForm(Application, 0));
+    F->SetBounds(20, 20, 400, 300);
+  }
+  void TearDown() override {
+    F.reset();
+    XPControlTest<Start>::TearDown();
+  }
+  std::unique_ptr<TForm> F;
 };
 
 /// A system colour as the pictures hold it.

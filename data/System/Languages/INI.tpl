@@ -1,0 +1,5 @@
+# Code templates of INI files. The format is described in docs/syntax-files.md.
+
+template "sec" "section"
+|[|]
+|Key=Value

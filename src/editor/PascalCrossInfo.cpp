@@ -1,0 +1,353 @@
+// Pascal-syntax units read through the compiler's compile-only mode.
+#include "editor/PascalCrossInfo.h"
+
+#include <algorithm>
+
+#include "base/Component.h"
+#include "base/Files.h"
+#include "base/InterfaceList.h"
+#include "base/NameMap.h"
+#include "base/Paths.h"
+#include "base/Strings.h"
+#include "editor/GlobalCrossInfo.h"
+#include "editor/Startup.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/dcIdentList.h"
+
+namespace qw::crossinfo {
+
+QW_CLASS_IMPL(TPasVarInfo, "PascalCrossInfo")
+QW_CLASS_IMPL(TPasPropInfo, "PascalCrossInfo")
+QW_CLASS_IMPL(TPasFuncParamInfo, "PascalCrossInfo")
+QW_CLASS_IMPL(TPasFuncInfo, "PascalCrossInfo")
+QW_CLASS_IMPL(TPascalUnitInfo, "PascalCrossInfo")
+QW_CLASS_IMPL(TPascalUnit, "PascalCrossInfo")
+QW_CLASS_IMPL(TPascalCrossRefInfo, "PascalCrossInfo")
+
+namespace {
+
+constexpr const char* PascalKeywordTable[10] = {"",      "function",    "procedure",  "var",   "property",
+                                                "class", "constructor", "destructor", "const", "interface"};
+
+std::string Folded(std::string_view S) {
+  std::string K(S);
+  for (char& C : K) C = UpCaseAscii(C);
+  return K;
+}
+
+Integer CountLine(std::span<const Integer> Lines, Integer Line) {
+  auto [First, Last] = std::equal_range(Lines.begin(), Lines.end(), Line);
+  return Integer(Last - First);
+}
+
+}  // namespace
+
+// --- The compile-only runner -------------------------------------------------------------------
+
+class TCompileOnlyRunner::TRunner : public TDelphiRunner {
+public:
+  TRunner() : TDelphiRunner(nullptr) {
+    CompileOnlyMode = true;
+    Silent = true;  // errors are recorded, never shown
+  }
+};
+
+TCompileOnlyRunner::TCompileOnlyRunner() : FRunner(new TRunner) {}
+
+TCompileOnlyRunner::~TCompileOnlyRunner() { FRunner->ReleaseRunner(); }
+
+void TCompileOnlyRunner::Compile(const AnsiString& Text, const AnsiString& UnitName) {
+  try {
+    FRunner->CompileScript(Text, UnitName);
+  } catch (const EAbort&) {
+  }
+}
+
+TIdentList* TCompileOnlyRunner::Identifiers() const {
+  return FRunner->Compiler() ? &FRunner->Compiler()->Identifiers() : nullptr;
+}
+
+std::span<const TScriptError> TCompileOnlyRunner::Errors() const {
+  return FRunner->Compiler() ? std::span<const TScriptError>(FRunner->Compiler()->Errors()) : std::span<const TScriptError>();
+}
+
+std::span<const Integer> TCompileOnlyRunner::BlockStarts() const {
+  return FRunner->Compiler() ? std::span<const Integer>(FRunner->Compiler()->BlockStarts()) : std::span<const Integer>();
+}
+
+std::span<const Integer> TCompileOnlyRunner::BlockEnds() const {
+  return FRunner->Compiler() ? std::span<const Integer>(FRunner->Compiler()->BlockEnds()) : std::span<const Integer>();
+}
+
+// --- Symbols -----------------------------------------------------------------------------------
+
+WideString TPasVarInfo::GetDescription() {
+  AnsiString Text = FName;
+  if (!FTypeName.empty()) Text += " : " + FTypeName;
+  return Utf8ToWide(Text);
+}
+
+void TPasVarInfo::LoadFromIdent(TIdentList*, TIdentListItem* Entry) {
+  FName = Entry->Name;
+  FPosition = TPoint(Entry->DeclColumn, Entry->DeclLine);
+  FTypeName = Entry->TypeName;
+}
+
+WideString TPasPropInfo::GetDescription() {
+  AnsiString Text = "property " + FName;
+  if (!FIndexParams.empty()) Text += ' ' + FIndexParams;
+  if (!FTypeName.empty()) Text += " : " + FTypeName;
+  return Utf8ToWide(Text + ';');
+}
+
+WideString TPasFuncParamInfo::GetDescription() {
+  AnsiString Text = FFlags & pfByRef ? "var " : FFlags & pfOutParam ? "out " : FFlags & pfConstParam ? "const " : "";
+  Text += FName;
+  if (!FTypeName.empty()) Text += " : " + FTypeName;
+  return Utf8ToWide(Text);
+}
+
+void TPasFuncParamInfo::LoadFromIdent(TIdentList*, TIdentListItem* Entry) {
+  FName = Entry->Name;
+  FPosition = TPoint(0, Entry->DeclLine);
+  FTypeName = Entry->TypeName;
+}
+
+ComPtr<ISymbolInfo> TPasFuncInfo::GetItem(Integer Index) {
+  return Index >= 0 && Index < GetParamCount() ? FParameters[size_t(Index)] : ComPtr<ISymbolInfo>();
+}
+
+void TPasFuncInfo::LoadFromIdent(TIdentList* List, TIdentListItem* Entry) {
+  FName = Entry->Name;
+  FPosition = TPoint(Entry->DeclColumn, Entry->DeclLine);
+  FBlockStart = TPoint(Entry->BodyBeginColumn, Entry->BodyBeginLine);
+  FEndPosition = TPoint(Entry->BodyEndColumn, Entry->BodyEndLine);
+  FResultType = Entry->TypeName;
+  for (const TIdentParameter& P : Entry->Parameters) {
+    TIdentListItem* Found = List->FindItem(Entry->Name + '.' + P.Name);
+    if (!Found) continue;
+    auto* Param = new TPasFuncParamInfo;
+    ComPtr<ISymbolInfo> Keep(Intf(Param));
+    Param->SetName(P.Name);
+    Param->SetTypeName(Found->TypeName);
+    Param->SetPosition(TPoint(Found->DeclColumn, Found->DeclLine));
+    AddParam(Keep.Get());
+  }
+}
+
+// --- The module --------------------------------------------------------------------------------
+
+Integer TPascalUnitInfo::GetBlockStartCount(Integer Line) { return CountLine(FBlockStarts, Line); }
+Integer TPascalUnitInfo::GetBlockEndCount(Integer Line) { return CountLine(FBlockEnds, Line); }
+
+WideString TPascalUnitInfo::GetCategoryName(ISymbolInfo* Symbol) {
+  if (!Symbol) return {};
+  if (Supports(Symbol, IRoutineInfo::IID)) return u"Procedures & Functions";
+  if (Supports(Symbol, IVariableInfo::IID)) return u"Variables";
+  return {};
+}
+
+void TPascalUnitInfo::LookupByName(const WideString& Name, bool Routine, IInterfaceList* List) {
+  auto It = FNames.find(Folded(WideToUtf8(Name)));
+  if (It == FNames.end()) return;
+  if (ISymbolInfo* S = (Routine ? It->second.Routine : It->second.Variable).Get()) AddSymbolRef(List, S, this);
+}
+
+void TPascalUnitInfo::FindRoutines(const WideString& Name, IInterfaceList* List) { LookupByName(Name, true, List); }
+
+void TPascalUnitInfo::FindVariables(const WideString& Name, IInterfaceList* List) { LookupByName(Name, false, List); }
+
+void TPascalUnitInfo::FindSymbols(const WideString& Name, IInterfaceList* List) {
+  FindVariables(Name, List);
+  FindRoutines(Name, List);
+}
+
+ComPtr<ISymbolInfo> TPascalUnitInfo::GetVariable(Integer Index) {
+  return Index >= 0 && size_t(Index) < FGlobals.size() ? FGlobals[size_t(Index)] : ComPtr<ISymbolInfo>();
+}
+
+bool TPascalUnitInfo::GetSymbolKind(const WideString& Name, const WideString& Qualifier, Integer& Kind) {
+  AnsiString Key = Qualifier.empty() ? WideToUtf8(Name) : WideToUtf8(Qualifier) + '.' + WideToUtf8(Name);
+  auto It = FNames.find(Folded(Key));
+  if (It == FNames.end() || !It->second.Kind) return false;
+  Kind = It->second.Kind;
+  return true;
+}
+
+void TPascalUnitInfo::LoadIdentifiers(TIdentList* List) {
+  FNames.clear();
+  FNames.reserve(size_t(List->Count()));
+  for (Integer I = 0; I < List->Count(); ++I) {
+    TIdentListItem* Entry = List->Items(I);
+    const AnsiString& Name = Entry->Name;
+    // The main block has no name; a function's Result is no declaration of the script's.
+    if (Name.empty() || SameText(Name, "Result") ||
+        (Name.size() > 7 && SameText(std::string_view(Name).substr(Name.size() - 7), ".Result")))
+      continue;
+    bool Routine = Entry->Kind != ikVariable;
+    TSymbolInfo* Obj = Routine ? static_cast<TSymbolInfo*>(new TPasFuncInfo) : new TPasVarInfo;
+    ComPtr<ISymbolInfo> Symbol(Intf(Obj));
+    ComPtr<IPasIdentLoader> Loader;
+    Supports(Symbol, Loader);
+    Loader->LoadFromIdent(List, Entry);
+    AddSymbol(Symbol.Get());
+    TNameEntry& E = FNames[Folded(Obj->Name())];
+    ComPtr<ISymbolInfo>& Slot = Routine ? E.Routine : E.Variable;
+    if (!Slot) Slot = Symbol;
+    if (!E.Kind) E.Kind = Routine ? skRoutine : skVariable;
+  }
+}
+
+void TPascalUnitInfo::Compile(const AnsiString& Text) {
+  TCompileOnlyRunner Runner;
+  Runner.Compile(Text, FName);
+  FErrors.assign(Runner.Errors().begin(), Runner.Errors().end());
+  FBlockStarts.assign(Runner.BlockStarts().begin(), Runner.BlockStarts().end());
+  FBlockEnds.assign(Runner.BlockEnds().begin(), Runner.BlockEnds().end());
+  if (TIdentList* List = Runner.Identifiers()) LoadIdentifiers(List);
+  for (const ComPtr<ISymbolInfo>& V : FVariables) {
+    auto* Obj = dynamic_cast<TSymbolInfo*>(V.Get());
+    size_t Dot = Obj->Name().find('.');
+    if (Obj->ScopeName().empty() && Dot == AnsiString::npos) {
+      FGlobals.push_back(V);
+      continue;
+    }
+    if (Dot == AnsiString::npos) continue;
+    Obj->SetScopeName(Obj->Name().substr(0, Dot));
+    Obj->SetName(Obj->Name().substr(Dot + 1));
+    auto Routine = FNames.find(Folded(Obj->ScopeName()));
+    if (Routine == FNames.end() || !Routine->second.Routine) continue;
+    auto* R = dynamic_cast<TPasFuncInfo*>(Routine->second.Routine.Get());
+    bool IsParameter = std::any_of(R->Parameters().begin(), R->Parameters().end(), [&](const ComPtr<ISymbolInfo>& P) {
+      return SameText(dynamic_cast<TSymbolInfo*>(P.Get())->Name(), Obj->Name());
+    });
+    if (!IsParameter) R->AddLocal(V.Get());
+  }
+}
+
+void TPascalUnitInfo::AddComponentSymbols(const std::vector<TUnitText::TComponentName>& Components) {
+  for (const TUnitText::TComponentName& C : Components) {
+    auto* Obj = new TPasVarInfo;
+    ComPtr<ISymbolInfo> Symbol(Intf(Obj));
+    Obj->SetName(C.Name);
+    Obj->SetTypeName(C.TypeName);
+    AddSymbol(Symbol.Get());
+    FGlobals.push_back(Symbol);
+    ComPtr<ISymbolInfo>& Slot = FNames[Folded(C.Name)].Variable;
+    if (!Slot) Slot = Symbol;
+  }
+}
+
+// --- The unit ----------------------------------------------------------------------------------
+
+namespace {
+
+void AddComponentNames(TComponent* Component, const AnsiString& TypeName,
+                       std::vector<TUnitText::TComponentName>& Components) {
+  if (!Component->Name().empty())
+    Components.push_back({Component->Name(), TypeName.empty() ? AnsiString(Component->ClassName()) : TypeName});
+  for (Integer I = 0; I < Component->ComponentCount(); ++I) AddComponentNames(Component->Components(I), {}, Components);
+}
+
+}  // namespace
+
+void ReadFormComponents(const AnsiString& FileName, std::vector<TUnitText::TComponentName>& Components) {
+  if (!FileExists(ChangeFileExt(FileName, ".dfm"))) return;
+  ComPtr<IClient> C = Client();
+  if (!C) return;
+  ComPtr<IServerDocument> Doc;
+  if (FAILED(C->GetDocumentByPath(Utf8ToWide(FileName), Doc.Put())) || !Doc) return;
+  ComPtr<IScriptDesignerDocument> Designed;
+  if (!Supports(static_cast<IInterface*>(Doc.Get()), Designed)) return;
+  TComponent* Root = nullptr;
+  if (FAILED(Designed->GetDesigner(&Root)) || !Root) return;
+  AddComponentNames(Root, "TForm", Components);
+}
+
+bool TPascalUnit::GetText(TUnitText& Text) {
+  if (!TUniUnit::GetText(Text)) return false;
+  ReadFormComponents(FileName(), Text.FormComponents);
+  return true;
+}
+
+ComPtr<IModuleInfo> TPascalUnit::ParseText(const TUnitText& Text) {
+  ComPtr<TPascalUnitInfo> M(new TPascalUnitInfo);
+  M->SetName(Text.FileName.empty() ? FileName() : Text.FileName);
+  M->Compile(Text.Text);
+  M->AddComponentSymbols(Text.FormComponents);
+  return ComPtr<IModuleInfo>(static_cast<IModuleInfo*>(M.Get()));
+}
+
+ComPtr<ICodeCollapsing> TPascalUnit::GetCodeCollapsing() {
+  ComPtr<ICodeCollapsing> C;
+  Supports(ModuleInfo(), C);
+  return C;
+}
+
+// --- The language ------------------------------------------------------------------------------
+
+TPascalCrossRefInfo::TPascalCrossRefInfo() {
+  AddChangeHandler(TCrossInfoChangeEvent(&TPascalCrossRefInfo::OnUnitChange, this));
+}
+
+TPascalCrossRefInfo::~TPascalCrossRefInfo() {
+  RemoveChangeHandler(TCrossInfoChangeEvent(&TPascalCrossRefInfo::OnUnitChange, this));
+}
+
+AnsiString TPascalCrossRefInfo::GetKeyword(Integer Index) {
+  return Index >= 0 && Index < 10 ? AnsiString(PascalKeywordTable[Index]) : AnsiString();
+}
+
+AnsiString TPascalCrossRefInfo::FormatRoutineHeader(TRoutineInfo* Routine, const TMethodInfo* Entry) {
+  AnsiString Text = TScriptCrossRefInfo::FormatRoutineHeader(Routine, Entry);
+  if (Entry->Kind != mkiConstructor && Entry->Kind != mkiDestructor && !Routine->TypeName().empty())
+    Text += " : " + Routine->TypeName();
+  return Text + ';';
+}
+
+bool TPascalCrossRefInfo::HasRoutineName(std::string_view Name) const { return FRoutineNames.contains(Folded(Name)); }
+bool TPascalCrossRefInfo::HasVariableName(std::string_view Name) const { return FVariableNames.contains(Folded(Name)); }
+
+bool TPascalCrossRefInfo::GetSymbolKind(const WideString& Name, const WideString&, Integer& Kind) {
+  AnsiString N = WideToUtf8(Name);
+  if (HasRoutineName(N)) {
+    Kind = skRoutine;
+    return true;
+  }
+  if (HasVariableName(N)) {
+    Kind = skVariable;
+    return true;
+  }
+  return RegisteredKind(N, Kind);
+}
+
+void TPascalCrossRefInfo::RemoveUnitNames(TNameUnits& Names, TUnit* Unit) {
+  for (auto It = Names.begin(); It != Names.end();) {
+    std::erase(It->second, Unit);
+    It = It->second.empty() ? Names.erase(It) : std::next(It);
+  }
+}
+
+void TPascalCrossRefInfo::OnUnitChange(TUnit* Unit, Byte Code) {
+  if (Code != ccParsed && Code != ccRemoving) return;
+  RemoveUnitNames(FVariableNames, Unit);
+  RemoveUnitNames(FRoutineNames, Unit);
+  if (Code != ccParsed) return;
+  ComPtr<IPascalUnitInfo> Info;
+  if (!Supports(GetModuleInfo(Unit->FileName()), Info)) return;
+  TPascalUnitInfo* M = Info->GetUnitInfo();
+  for (const auto& [Key, Entry] : M->Names()) {
+    if (Entry.Routine) FRoutineNames[Key].push_back(Unit);
+    if (Entry.Variable) FVariableNames[Key].push_back(Unit);
+  }
+}
+
+}  // namespace qw::crossinfo
+
+namespace {
+qw::crossinfo::TCrossInfo* PascalCrossInfoInfo = nullptr;
+}
+
+void qw::Initialize_PascalCrossInfo() { crossinfo::RegisterCrossInfo(PascalCrossInfoInfo, new crossinfo::TPascalCrossRefInfo); }
+void qw::Finalize_PascalCrossInfo() { crossinfo::UnregisterCrossInfo(PascalCrossInfoInfo); }

@@ -1,0 +1,23 @@
+// The start-up and shut-down procedures of the editor layer's units, which the module's start-up
+// table runs (src/Library.cpp). Declared here alone, so that the table needs none of the units'
+// headers.
+#pragma once
+
+namespace qw {
+
+/// Each script language registers its symbol information with the global registry, in this
+/// order: Pascal syntax, VBScript, JScript, Tcl (the order files are matched in).
+void Initialize_PascalCrossInfo();
+void Finalize_PascalCrossInfo();
+void Initialize_VBCrossInfo();
+void Finalize_VBCrossInfo();
+void Initialize_JSCrossInfo();
+void Finalize_JSCrossInfo();
+void Initialize_TclCrossInfo();
+void Finalize_TclCrossInfo();
+/// Stops the parse thread and releases the registry.
+void Finalize_GlobalCrossInfo();
+/// Frees the language manager.
+void Finalize_Syntax();
+
+}  // namespace qw

@@ -1,0 +1,60 @@
+// VBScript's symbol information: the tagger reads Sub and Function with their parameters and
+// locals, Dim and ReDim variables (the first name of a statement), constants, and variables
+// declared Public or Private.
+#pragma once
+
+#include "editor/Tagger.h"
+#include "base/NameMap.h"
+#include "editor/UniCrossInfo.h"
+
+namespace qw::crossinfo {
+
+/// "ByRef " before the name when passed by reference, "()" after it for an array.
+class TVBParameterInfo : public TParameterInfo {
+  QW_CLASS(TVBParameterInfo, TParameterInfo)
+public:
+  WideString GetDescription() override;
+};
+
+class TVBModuleInfo : public TScriptModuleInfo {
+  QW_CLASS(TVBModuleInfo, TScriptModuleInfo)
+public:
+  WideString GetCategoryName(ISymbolInfo* Symbol) override;
+};
+
+class TVBScriptTagger : public TTagger {
+  QW_CLASS(TVBScriptTagger, TTagger)
+public:
+  TVBScriptTagger(const AnsiString& Text, IModuleInfo* Module);
+
+protected:
+  bool IsDeclarationStart() override;
+  void ParseAll() override;
+
+private:
+  bool IsWord(std::string_view Word) { return Peek() && SameName(FTokenText, Word); }
+  void ParseRoutine();
+  void ParseParameter(ISetRoutineInfo* Routine);
+  /// Keyword: the word that opened the declaration, as written.
+  void ParseVariable(AnsiString Keyword);
+  void ParseConst();
+  /// dim or redim consumed, with preserve after redim; Keyword: the last word consumed.
+  void ParseDim();
+};
+
+using TVBUnitBase = TTaggedUnit<TVBModuleInfo, TVBScriptTagger>;
+class TVBUnit : public TVBUnitBase {
+  QW_CLASS(TVBUnit, TVBUnitBase)
+public:
+  using TVBUnitBase::TVBUnitBase;
+};
+
+using TVBCrossRefInfoBase = TTaggedCrossRefInfo<TVBUnit>;
+class TVBCrossRefInfo : public TVBCrossRefInfoBase {
+  QW_CLASS(TVBCrossRefInfo, TVBCrossRefInfoBase)
+public:
+  TVBCrossRefInfo();
+  TParameterInfo* NewParameterInfo() override { return new TVBParameterInfo; }
+};
+
+}  // namespace qw::crossinfo

@@ -1,0 +1,305 @@
+// Suppliers: the worker's queue, the sinks and the result objects.
+#include "rtl/RT_Supplier.h"
+
+#include <utility>
+
+#include "base/Clock.h"
+#include "base/Exceptions.h"
+#include "base/SafeCall.h"
+#include "base/Strings.h"
+#include "platform/Window.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/Rt_Util_Dialogs.h"
+#include "ui/Forms.h"
+
+namespace qw {
+
+using namespace RT_Supplier;
+
+QW_CLASS_IMPL(TSearchError, "RT_Supplier")
+QW_CLASS_IMPL(TSearchStatistics, "RT_Supplier")
+QW_CLASS_IMPL(TSupplierSearchResults, "RT_Supplier")
+QW_CLASS_IMPL(TSupplierThread, "RT_Supplier")
+QW_CLASS_IMPL(TAbstractSupplier, "RT_Supplier")
+
+// -- Results ---------------------------------------------------------------------------------------
+
+HRESULT TSearchError::ErrorMessage(WideString* Result) {
+  return SafeCall([&] { *Result = FErrorMessage; });
+}
+HRESULT TSearchError::SupplierName(WideString* Result) {
+  return SafeCall([&] { *Result = FSupplierName; });
+}
+
+HRESULT TSearchStatistics::RecordCount(Integer* Result) {
+  return SafeCall([&] { *Result = FRecordCount; });
+}
+HRESULT TSearchStatistics::SearchResultCount(Integer* Result) {
+  return SafeCall([&] { *Result = FSearchResultCount; });
+}
+HRESULT TSearchStatistics::SupplierName(WideString* Result) {
+  return SafeCall([&] { *Result = Utf8ToWide(FSupplierName); });
+}
+
+HRESULT TSupplierSearchResults::GetSupplierSourceRelationship(Integer I, ISupplierSourceRelationship** Result) {
+  return SafeCall([&] {
+    ComPtr<ISupplierSourceRelationship> R;
+    if (ComPtr<IInterface> Item = FList.Get(I)) Supports(Item, R);
+    *Result = R.Detach();
+  });
+}
+HRESULT TSupplierSearchResults::GetSearchError(ISearchError** Result) {
+  return SafeCall([&] { *Result = ComPtr<ISearchError>(FSearchError).Detach(); });
+}
+HRESULT TSupplierSearchResults::GetSearchStatistics(ISearchStatistics** Result) {
+  return SafeCall([&] { *Result = ComPtr<ISearchStatistics>(FSearchStatistics).Detach(); });
+}
+HRESULT TSupplierSearchResults::SetSearchError(ISearchError* Value) {
+  return SafeCall([&] { FSearchError = Value; });
+}
+HRESULT TSupplierSearchResults::SetSearchStatistics(ISearchStatistics* Value) {
+  return SafeCall([&] { FSearchStatistics = Value; });
+}
+
+// -- Sinks -----------------------------------------------------------------------------------------
+
+void TWindowResultSink::SearchEnded(HWND AHandle) {
+  if (AHandle) PostMessage(AHandle, CM_SUPPLIER_ENDSEARCHBYKEYWORD, 0, 0);
+}
+
+void TWindowResultSink::SearchFailed(HWND AHandle, const WideString& ASupplierName,
+                                     const WideString& AMessage) {
+  if (!AHandle) {
+    const AnsiString Text = WideToUtf8(ASupplierName + u": " + AMessage);
+    TThread::Queue(nullptr, [Text] { ShowError(Text); });
+    return;
+  }
+  ComPtr<ISearchError> Error(new TSearchError(AMessage, ASupplierName));
+  // The window takes over the reference; a window that is gone leaves it here.
+  if (PostMessage(AHandle, CM_SUPPLIER_SEARCHERROR, WPARAM(Error.Get()), 0)) (void)Error.Detach();
+}
+
+// -- The worker ------------------------------------------------------------------------------------
+
+struct TSupplierThread::TRequest {
+  enum TKind { Keyword, SupplierPartNumber, ManufacturerPartNumber, Quit } Kind;
+  WideString Text;
+  Integer RecordCount = 0, StartRecord = 0;
+  WideString Options;
+  TSkipOptionSet SkipOptions;
+  HWND Handle = 0;
+};
+
+TSupplierThread::TSupplierThread(bool CreateSuspended, const WideString& ASupplierName)
+    : TThread(CreateSuspended), FSupplierName(ASupplierName), FSink(std::make_shared<TWindowResultSink>()) {}
+
+TSupplierThread::~TSupplierThread() = default;
+
+void TSupplierThread::BeforeDestruction() {
+  Stop();
+  TThread::BeforeDestruction();
+}
+
+void TSupplierThread::Stop() {
+  {
+    std::lock_guard Guard(FLock);
+    FClosed = true;
+  }
+  Terminate();
+  FChanged.notify_all();
+}
+
+void TSupplierThread::SetResultSink(std::shared_ptr<TSupplierResultSink> ASink) {
+  std::lock_guard Guard(FLock);
+  FSink = ASink ? std::move(ASink) : std::make_shared<TWindowResultSink>();
+}
+
+std::shared_ptr<TSupplierResultSink> TSupplierThread::Sink() {
+  std::lock_guard Guard(FLock);
+  return FSink;
+}
+
+bool TSupplierThread::Running() const {
+  std::lock_guard Guard(FLock);
+  return !FClosed;
+}
+
+void TSupplierThread::Post(std::unique_ptr<TRequest> ARequest) {
+  {
+    std::lock_guard Guard(FLock);
+    if (!FClosed) {
+      FQueue.push_back(std::move(ARequest));
+      FChanged.notify_all();
+      return;
+    }
+  }
+  // The request goes with ARequest.
+  throw Exception(WideToUtf8(FSupplierName) + ": the search thread has ended");
+}
+
+void TSupplierThread::BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount,
+                                                Integer StartRecord, const WideString& Options, HWND Handle) {
+  auto R = std::make_unique<TRequest>();
+  R->Kind = TRequest::Keyword;
+  R->Text = Keywords;
+  R->RecordCount = RecordCount;
+  R->StartRecord = StartRecord;
+  R->Options = Options;
+  R->Handle = Handle;
+  Post(std::move(R));
+}
+
+void TSupplierThread::BackgroundSearchBySupplierPartNumber(const WideString& SupplierPartNumber,
+                                                           const TSkipOptionSet& SkipOptions, HWND Handle) {
+  auto R = std::make_unique<TRequest>();
+  R->Kind = TRequest::SupplierPartNumber;
+  R->Text = SupplierPartNumber;
+  R->SkipOptions = SkipOptions;
+  R->Handle = Handle;
+  Post(std::move(R));
+}
+
+void TSupplierThread::BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,
+                                                               HWND Handle) {
+  auto R = std::make_unique<TRequest>();
+  R->Kind = TRequest::ManufacturerPartNumber;
+  R->Text = ManufacturerPartNumber;
+  R->Handle = Handle;
+  Post(std::move(R));
+}
+
+void TSupplierThread::PostQuit() {
+  auto R = std::make_unique<TRequest>();
+  R->Kind = TRequest::Quit;
+  Post(std::move(R));
+}
+
+bool TSupplierThread::WaitIdle(Cardinal TimeoutMs) {
+  std::unique_lock Guard(FLock);
+  return WaitWithTimeout(Guard, FChanged, TimeoutMs,
+                         [&] { return (FQueue.empty() && !FBusy) || Finished(); });
+}
+
+void TSupplierThread::Run(TRequest& ARequest) {
+  // The results of a background search are the concrete search's to report; the interfaces it
+  // answers are released at once.
+  switch (ARequest.Kind) {
+    case TRequest::Keyword:
+      SearchByKeyword(ARequest.Text, ARequest.RecordCount, ARequest.StartRecord, ARequest.Options,
+                      ARequest.Handle);
+      break;
+    case TRequest::SupplierPartNumber:
+      SearchBySupplierPartNumber(ARequest.Text, ARequest.SkipOptions, ARequest.Handle);
+      break;
+    case TRequest::ManufacturerPartNumber:
+      SearchByManufacturerPartNumber(ARequest.Text, ARequest.Handle);
+      break;
+    case TRequest::Quit:
+      break;
+  }
+}
+
+void TSupplierThread::Execute() {
+  struct TIdle {
+    TSupplierThread& Self;
+    ~TIdle() {
+      std::lock_guard Guard(Self.FLock);
+      Self.FClosed = true;
+      Self.FBusy = false;
+      Self.FQueue.clear();
+      Self.FChanged.notify_all();
+    }
+  } Idle{*this};
+  for (;;) {
+    std::unique_ptr<TRequest> Request;
+    {
+      std::unique_lock Guard(FLock);
+      FChanged.wait(Guard, [&] { return !FQueue.empty() || FClosed || Terminated(); });
+      if (FClosed || Terminated()) return;
+      Request = std::move(FQueue.front());
+      FQueue.pop_front();
+      FBusy = true;
+    }
+    if (Request->Kind == TRequest::Quit) return;
+    try {
+      Run(*Request);
+    } catch (const Exception& E) {
+      Sink()->SearchFailed(Request->Handle, FSupplierName, Utf8ToWide(E.Message));
+    }
+    // A keyword search ends with the end message, failed or not.
+    if (Request->Kind == TRequest::Keyword) Sink()->SearchEnded(Request->Handle);
+    Request.reset();
+    std::lock_guard Guard(FLock);
+    FBusy = false;
+    FChanged.notify_all();
+  }
+}
+
+// -- The supplier ----------------------------------------------------------------------------------
+
+TAbstractSupplier::TAbstractSupplier(Integer /*ABrandIndex*/) {
+  if (ComPtr<IClient> C = Client())
+    if (const HWND Handle = HWND(OleCheck(&IClient::GetApplicationHandle, C)); Handle && Application)
+      Application->SetHandle(Handle);
+}
+
+TAbstractSupplier::~TAbstractSupplier() { Free(std::exchange(FSearchThread, nullptr)); }
+
+HRESULT TAbstractSupplier::SupplierName(WideString* Result) {
+  return SafeCall([&] { *Result = Name; });
+}
+HRESULT TAbstractSupplier::GetState_Enabled(LongBool* Result) {
+  return SafeCall([&] { *Result = Enabled ? -1 : 0; });
+}
+HRESULT TAbstractSupplier::SetState_Enabled(LongBool Value) {
+  return SafeCall([&] { Enabled = Value != 0; });
+}
+
+HRESULT TAbstractSupplier::BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount,
+                                                     Integer StartRecord, const WideString& Options,
+                                                     HWND Handle) {
+  return SafeCall([&] {
+    if (FSearchThread) FSearchThread->BackgroundSearchByKeyword(Keywords, RecordCount, StartRecord, Options, Handle);
+  });
+}
+
+HRESULT TAbstractSupplier::BackgroundSearchBySupplierPartNumber(const WideString& SupplierPartNumber,
+                                                                const TSkipOptionSet& SkipOptions, HWND Handle) {
+  return SafeCall([&] {
+    if (FSearchThread) FSearchThread->BackgroundSearchBySupplierPartNumber(SupplierPartNumber, SkipOptions, Handle);
+  });
+}
+
+HRESULT TAbstractSupplier::BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,
+                                                                    HWND Handle) {
+  return SafeCall([&] {
+    if (FSearchThread) FSearchThread->BackgroundSearchByManufacturerPartNumber(ManufacturerPartNumber, Handle);
+  });
+}
+
+HRESULT TAbstractSupplier::SearchBySupplierPartNumber(const WideString& SupplierPartNumber,
+                                                      const TSkipOptionSet& SkipOptions,
+                                                      ISupplierSourceRelationship** Result) {
+  return SafeCall([&] {
+    *Result = FSearchThread ? FSearchThread->SearchBySupplierPartNumber(SupplierPartNumber, SkipOptions, 0).Detach()
+                            : nullptr;
+  });
+}
+
+HRESULT TAbstractSupplier::SearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,
+                                                          ISupplierSearchResults** Result) {
+  return SafeCall([&] {
+    *Result = FSearchThread ? FSearchThread->SearchByManufacturerPartNumber(ManufacturerPartNumber, 0).Detach()
+                            : nullptr;
+  });
+}
+
+HRESULT TAbstractSupplier::SearchByKeyword(const WideString& Keywords, Integer RecordCount, Integer StartRecord,
+                                           const WideString& Options, ISupplierSearchResults** Result) {
+  return SafeCall([&] {
+    *Result = FSearchThread ? FSearchThread->SearchByKeyword(Keywords, RecordCount, StartRecord, Options, 0).Detach()
+                            : nullptr;
+  });
+}
+
+}  // namespace qw

@@ -1,0 +1,103 @@
+#include "HostFixture.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "base/Strings.h"
+#include "editor/TextDocument.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/HostExports.h"
+#include "rtl/RT_ThreadSync.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/Startup.h"
+#include "script-engine/Startup.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+
+namespace {
+std::mutex QueueLock;
+std::deque<qw::ComPtr<qw::IThreadSynchronize>> Queue;
+}  // namespace
+
+QW_HOST_EXPORT void ClientAPI_Synchronize(qw::IThreadSynchronize* ASync) {
+  std::lock_guard Guard(QueueLock);
+  Queue.emplace_back(ASync);
+}
+QW_HOST_EXPORT void ClientAPI_CheckSynchronize() {
+  while (!qw::test::HoldSynchronize) {
+    qw::ComPtr<qw::IThreadSynchronize> Next;
+    {
+      std::lock_guard Guard(QueueLock);
+      if (Queue.empty()) return;
+      Next = std::move(Queue.front());
+      Queue.pop_front();
+    }
+    Next->Synchronize();
+    Next->SynchronizeDone();
+  }
+}
+QW_HOST_EXPORT void ClientAPI_RemoveSynchronize(qw::IThreadSynchronize* ASync) {
+  std::lock_guard Guard(QueueLock);
+  auto It = std::find(Queue.begin(), Queue.end(), ASync);
+  if (It != Queue.end()) Queue.erase(It);
+}
+
+namespace qw::test {
+
+std::atomic<bool> HoldSynchronize{false};
+
+/// An open text document: the host's document with the text editor's ITextDocument.
+class TOpenDocument : public TInterfacedObjectNoRef, public ITextDocument {
+  QW_INTERFACES(TInterfacedObjectNoRef, ITextDocument)
+public:
+  TOpenDocument() { Doc.FakeAnswer(ITextDocument::IID, static_cast<ITextDocument*>(this)); }
+  HRESULT GetTextBuffer(AnsiString* Result) override {
+    *Result = Text;
+    return S_OK;
+  }
+  RT_ClientServerInterface::TFakeIServerDocument Doc;
+  AnsiString Text;
+};
+
+HostFixture::HostFixture() = default;
+HostFixture::~HostFixture() = default;
+
+void HostFixture::SetUpTestSuite() {
+  FormTest::SetUpTestSuite();
+  Initialize_ClientProcs();
+  ClientProcs::BindClientApiProcedures(&GetHostProcAddress);
+  Initialize_dcscript();
+  RegisterDelphiRunner();
+}
+
+void HostFixture::TearDownTestSuite() { Finalize_dcscript(); }
+
+void HostFixture::SetUp() {
+  HoldSynchronize = false;
+  Client.On.GetDocumentByPath = [this](const WideString& Path) -> ComPtr<RT_ClientServerInterface::IServerDocument> {
+    for (auto& [Name, D] : Documents)
+      if (SameText(Name, WideToUtf8(Path))) return &D->Doc;
+    return nullptr;
+  };
+  SetClient(&Client);
+}
+
+void HostFixture::TearDown() {
+  ClientAPI_CheckSynchronize();
+  SetClient(nullptr);
+  FormTest::TearDown();
+}
+
+void HostFixture::OpenDocument(const AnsiString& Path, const AnsiString& Text) {
+  auto& D = Documents[Path];
+  if (!D) D = std::make_unique<TOpenDocument>();
+  D->Text = Text;
+}
+
+void HostFixture::CloseDocument(const AnsiString& Path) { Documents.erase(Path); }
+
+void HostFixture::AnswerFor(const AnsiString& Path, const GUID& IID, IInterface* Intf) {
+  Documents.at(Path)->Doc.FakeAnswer(IID, Intf);
+}
+
+}  // namespace qw::test

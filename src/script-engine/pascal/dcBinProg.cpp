@@ -514,6 +514,8 @@ void TBinProg::RestoreState(TBinProgState&& S) {
   FPending = S.PendingAction;
   S.Tries.swap(FTries);
   S.Returns.swap(FReturns);
+  // Kept only when the nested run made room: a run that called nothing costs no bookkeeping.
+  if (S.Tries.capacity() == 0 && S.Returns.capacity() == 0) return;
   S.Tries.clear();
   S.Returns.clear();
   FSpareStates.push_back(std::move(S));

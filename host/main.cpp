@@ -222,12 +222,6 @@ int Main(int argc, char** argv) {
   return Exit;
 }
 
-// The module's units stop while this host is whole; then the library is unloaded.
-void UnloadModule(void* Module) {
-  if (auto Unload = reinterpret_cast<void (*)()>(dlsym(Module, "QuillworkUnload"))) Unload();
-  dlclose(Module);
-}
-
 template <class TOpens>
 int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double RunSeconds) {
   TMainWindow Window(Host);

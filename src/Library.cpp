@@ -1,6 +1,8 @@
 // The module's shared library: what the host sees when it loads libquillwork.so.
 #include <iterator>
 #include <utility>
+#include <string>
+#include <vector>
 
 #include "ui/Startup.h"
 #include "rtl/ClientProcs.h"
@@ -9,12 +11,22 @@
 #include "rtl/tessel/Startup.h"
 #include "rtl/xp/XPUtils.h"
 #include "script-engine/Startup.h"
+#include "script-engine/scripter/ScriptRun.h"
 #include "editor/Startup.h"
 #include "module/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
   return "Quillwork";
 }
+
+// `quillwork run`: the host runs one script file through the module's own engine.
+extern "C" __attribute__((visibility("default"))) int QuillworkRunScript(const char* File, const char* Proc,
+                                                                         int ArgCount, const char* const* Args) {
+  std::vector<std::string> Values(Args, Args + (ArgCount > 0 ? ArgCount : 0));
+  return qw::RunScriptFile(File ? File : "", Proc ? Proc : "", Values);
+}
+
+extern "C" __attribute__((visibility("default"))) void QuillworkStopScript() { qw::StopScriptRun(); }
 
 namespace {
 

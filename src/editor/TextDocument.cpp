@@ -12,6 +12,7 @@
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "components/editor/EditorCommands.h"
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextHighlighter.h"
 #include "editor/TextSource.h"
@@ -122,7 +123,7 @@ TTextDocument::~TTextDocument() {
     FWindow->CurrentDocumentTest = nullptr;
   }
   DetachDebuggerMonitors();
-  if (FWindow) Free(FWindow);
+  // The view frees the window.
 }
 
 TTextView* TTextDocument::ActivePane() const { return FWindow->GetActiveView(); }
@@ -278,7 +279,7 @@ void TTextDocument::InsertText(std::string_view Text) {
 HRESULT TTextDocument::Clipboard_PasteFormat(Integer Format, LongBool* Result) {
   return SafeCall([&] {
     *Result = 0;
-    if (Format == 1) ActivePane()->PasteFromClipboard();
+    if (Format == 1) ActivePane()->ExecuteCommand(ecPaste);
   });
 }
 

@@ -158,7 +158,7 @@ void TTextWindow::InvalidateLines(Integer FirstLine, Integer LastLine) {
 }
 
 void TTextWindow::FocusActivePane() {
-  if (FActivePane && FActivePane->CanFocus()) FActivePane->SetFocus();
+  if (FActivePane && FActivePane->Showing() && FActivePane->CanFocus()) FActivePane->SetFocus();
 }
 
 // ---- Files and streams

@@ -1,0 +1,263 @@
+#include <cstring>
+
+#include "TextDocumentFixture.h"
+#include "editor/TextEditorPreferences.h"
+#include "rtl/Rt_Param.h"
+#include "ui/Dialogs.h"
+
+namespace qw::test {
+namespace {
+
+using Cmd = void (ITextEditorCommands::*)(TCommandBuffer);
+
+TEST_F(TextDocumentTest, LoadsEditsSavesAndReloadsAfterThePrompt) {
+  Open("first\nsecond\n");
+  ASSERT_EQ(Text().GetLineCount(), 3) << "the line after the last line break counts";
+  EXPECT_FALSE(Text().GetTextChanged());
+  Run(&ITextEditorCommands::MoveDocumentStart, "");
+  Run(&ITextEditorCommands::InsertText, "new ");
+  LongBool Modified = 0;
+  Doc->GetModified(&Modified);
+  EXPECT_TRUE(Modified);
+  LongBool Saved = 0;
+  EXPECT_EQ(Doc->DoFileSave(WideString(), &Saved), S_OK);
+  EXPECT_TRUE(Saved);
+  EXPECT_EQ(ReadText(Path), "new first\nsecond\n");
+  Doc->GetModified(&Modified);
+  EXPECT_FALSE(Modified);
+
+  WriteFileText(Path, "changed outside\n");
+  {
+    TDialogScript Script{TDialogAnswer{mrNo}};
+    Run(&ITextEditorCommands::Reload, "");
+    EXPECT_EQ(Script.Requests().back().Text, "Reloading will lose all changes. Continue?");
+  }
+  EXPECT_EQ(Source().LineText(0), "new first") << "No keeps the text";
+  TDialogScript Script{TDialogAnswer{mrYes}};
+  Run(&ITextEditorCommands::Reload, "");
+  EXPECT_EQ(Source().LineText(0), "changed outside");
+}
+
+TEST_F(TextDocumentTest, AMissingFileDoesNotLoad) {
+  Open(nullptr, "missing.pas");
+  LongBool Loaded = -1;
+  EXPECT_EQ(Doc->DoFileLoad(&Loaded), S_OK);
+  EXPECT_FALSE(Loaded) << "an empty text is not the file's";
+}
+
+TEST_F(TextDocumentTest, LinesAndBuffersNeverRunPastTheCallersSize) {
+  WithText("abcdef\r\nx\r\n\r\n");
+  char Dest[4] = "zz";
+  Text().GetLine(-1, Dest, sizeof Dest);
+  Text().GetLine(Text().GetLineCount(), Dest, sizeof Dest);
+  EXPECT_STREQ(Dest, "zz") << "an index outside the lines leaves the buffer";
+  Text().GetLine(0, Dest, sizeof Dest);
+  EXPECT_STREQ(Dest, "abc") << "a long line is cut to the buffer";
+
+  struct TCase {
+    const char* Text;
+    Integer Length;
+    const char* Buffer;
+  } Cases[] = {{"\r\n\r\n", 0, ""}, {"ab\r\nc", 5, "ab\r\nc"}};
+  for (const TCase& C : Cases) {
+    Source().SetText(C.Text);
+    AnsiChar* Buffer = nullptr;
+    Integer Length = -1;
+    Text().GetTextBuffer(Buffer, Length);
+    EXPECT_EQ(Length, C.Length) << C.Text;
+    EXPECT_STREQ(Buffer, C.Buffer);
+    DisposeTextBuffer(Buffer);
+  }
+}
+
+TEST_F(TextDocumentTest, WordsAtTheCaret) {
+  WithText("x := Obj.Field_1 + 2");
+  Source().SetCaret({10, 0});
+  WideString Word;
+  TSysCharSet Dot;
+  Dot.Include('.');
+  Text().GetWordAtCursorEx(Dot, Word);
+  EXPECT_EQ(WideToUtf8(Word), "Obj.Field_1");
+  AnsiChar* Plain = Text().GetWordAtCursor();
+  EXPECT_STREQ(Plain, "Field_1") << "the source's own word characters again";
+  DisposeTextBuffer(Plain);
+}
+
+TEST_F(TextDocumentTest, ReplaceTextIsOneChangeAtAPosition) {
+  WithText("hello world");
+  Text().ReplaceText(6, 0, 5, "there");
+  EXPECT_EQ(Source().LineText(0), "hello there");
+  Text().ReplaceText(2, 0, 0, "");
+  EXPECT_EQ(Source().Caret(), (TPoint{2, 0}));
+  EXPECT_EQ(Source().LineText(0), "hello there");
+}
+
+TEST_F(TextDocumentTest, TheViewStateKeepsItsPartsApart) {
+  WithText("a\nb\nc\nd\n");
+  ComPtr<RT_ClientServerInterface::IServerDocumentView> View;
+  ASSERT_EQ(Doc->GetViewByName(u"ScriptEditor", View.Put()), S_OK);
+  ASSERT_TRUE(View);
+  Source().SetCaret({1, 2});
+  WideString State;
+  View->GetViewState(&State);
+  EXPECT_EQ(WideToUtf8(State), "X=1|Y=2|Top=0|Left=0");
+  View->SetViewState(u"X=0");
+  EXPECT_EQ(Source().Caret(), (TPoint{1, 2})) << "X without Y moves nothing";
+  View->SetViewState(u"X=0|Y=3|Top=x");
+  EXPECT_EQ(Source().Caret(), (TPoint{0, 3}));
+}
+
+// ---- The link protocol: one row per request and its reply.
+
+TEST_F(TextDocumentTest, LinkCommandsAnswerIntoTheBuffer) {
+  struct TCase {
+    const char* Request;
+    const char* Reply;
+  } Cases[] = {
+      {"Command=GetCurrentCursorPosition", "LineNumber=2|Column=1"},
+      {"Command=GetDocumentLength", "Length=5"},
+      {"Command=QueryDirtyFlag", "DirtyFlag=False"},
+      {"Command=GetWordAtCursor", "WordAtCursor=three"},
+      {"Command=BreakPoint|Action=Toggle|LineNumber=0", "LineNumber=2"},
+      {"Command=BreakPoint|Action=Add|LineNumber=3", "LineNumber=2"},
+      {"Command=BreakPoint|Action=getallbreakpoints",
+       "Command=BreakPoint|Action=getallbreakpoints|LineNumber1=2|LineNumber2=3|TotalBreakPoints=2"},
+      {"Command=BreakPoint|Action=Nonsense|LineNumber=4", "LineNumber=2"},
+      {"Command=BreakPoint|Action=Remove|LineNumber=3", "LineNumber=2"},
+      {"Command=HiLightLine|Action=HiLight|LineNumber=1", "Command=HiLightLine|Action=HiLight|LineNumber=1"},
+      {"Command=ClearDirtyFlag", "Command=ClearDirtyFlag"},
+      {"Command=Unknown", "Command=Unknown"},
+      {"", ""},
+  };
+  WithText("one\ntwo\nthree\nfour\nfive");
+  for (const TCase& C : Cases) {
+    Source().SetCaret({1, 2});
+    EXPECT_EQ(Run(&ITextEditorCommands::ExecuteLinkCommand, C.Request), C.Reply) << C.Request;
+  }
+  TTextView* Pane = Doc->ActivePane();
+  EXPECT_TRUE(HasBreakpointMark(Pane, 2));
+  EXPECT_FALSE(HasBreakpointMark(Pane, 3));
+  EXPECT_TRUE(HasExecutionPointMark(Pane, 1));
+}
+
+TEST_F(TextDocumentTest, ALongLinkReplyIsCutToTheBuffer) {
+  WithText(AnsiString(300, 'w'));
+  const AnsiString Reply = Run(&ITextEditorCommands::ExecuteLinkCommand, "Command=GetWordAtCursor", 32);
+  EXPECT_EQ(Reply, "WordAtCursor=" + AnsiString(18, 'w'));
+}
+
+// ---- The other parameter-string commands.
+
+TEST_F(TextDocumentTest, ParameterCommands) {
+  struct TCase {
+    Cmd Command;
+    const char* Request;
+    const char* Reply;
+    const char* Line1;  // the text of line 1 after
+    TPoint Caret;
+  } Cases[] = {
+      {&ITextEditorCommands::GotoLine, "NewLineNumber=3", "NewLineNumber=3", "beta", {0, 3}},
+      {&ITextEditorCommands::GotoLine, "NewLineNumber=9", "NewLineNumber=9", "beta", {0, 0}},
+      {&ITextEditorCommands::GotoLine, "NewLineNumber=x", "NewLineNumber=x", "beta", {0, 0}},
+      {&ITextEditorCommands::SetLineText, "LineNumber=1|Text=B", "LineNumber=1|Text=B", "B", {0, 0}},
+      {&ITextEditorCommands::SetLineText, "LineNumber=7|Text=B", "LineNumber=7|Text=B", "beta", {0, 0}},
+      {&ITextEditorCommands::SetLineText, "LineNumber=1", "LineNumber=1", "beta", {0, 0}},
+      {&ITextEditorCommands::GetDocumentText, "GetSize=1", "GetSize=1|Size=25", "beta", {0, 0}},
+      {&ITextEditorCommands::GetDocumentText, "LineNumber=2", "gamma", "beta", {0, 0}},
+      {&ITextEditorCommands::GetDocumentText, "LineNumber=4", "LineNumber=4|EOF=TRUE", "beta", {0, 0}},
+      {&ITextEditorCommands::InsertText, "", "", "beta", {0, 0}},
+      {&ITextEditorCommands::GetCrossProbeTarget, "", "Result=False", "beta", {0, 0}},
+  };
+  for (const TCase& C : Cases) {
+    WithText("alpha\nbeta\ngamma\ndelta");
+    Source().SetCaret({0, 0});
+    EXPECT_EQ(Run(C.Command, C.Request), C.Reply) << C.Request;
+    EXPECT_EQ(Source().LineText(1), C.Line1) << C.Request;
+    EXPECT_EQ(Source().Caret(), C.Caret) << C.Request;
+  }
+}
+
+TEST_F(TextDocumentTest, CrossProbeTargetsOfTheSelection) {
+  struct TCase {
+    const char* Selected;
+    const char* Request;
+    const char* Reply;
+  } Cases[] = {
+      {"U1,7", "", "Kind=LOCATION|Id=U1:7"},
+      {"U1-7", "", "Kind=PIN|Id=7:U1"},
+      {"R12", "TargetKind=pin", "TargetKind=pin|Kind=TEXT|Id=R12"},
+      {"R12", "TargetKind1=Net", "TargetKind1=Net|Kind=NET|Id=R12"},
+  };
+  for (const TCase& C : Cases) {
+    WithText(C.Selected);
+    Source().SelectAll();
+    EXPECT_EQ(Run(&ITextEditorCommands::GetCrossProbeTarget, C.Request), C.Reply) << C.Selected;
+  }
+}
+
+TEST_F(TextDocumentTest, TheWholeTextFileGoesAtTheNextRequest) {
+  WithText("one\ntwo");
+  const AnsiString First = Run(&ITextEditorCommands::GetDocumentText, "GetAll=1");
+  AnsiString File;
+  ASSERT_TRUE(GetState_ParameterFromString(First, "FileName", File)) << First;
+  File = DecodeParameterString(File);
+  EXPECT_EQ(ReadText(File), "one\ntwo\n");
+  Run(&ITextEditorCommands::GetDocumentText, "GetAll=1");
+  EXPECT_FALSE(FileExists(File));
+  DeleteDocumentTextFiles();
+}
+
+TEST_F(TextDocumentTest, WrapLimitAndSplitMode) {
+  WithText("x");
+  struct TCase {
+    const char* Limit;
+    bool WordWrap, AtMargin;
+  } Cases[] = {{"Margin", true, true}, {"Window", true, false}, {"none", false, false}, {"Other", false, false}};
+  for (const TCase& C : Cases) {
+    Run(&ITextEditorCommands::SetWrapLimit, AnsiString("Limit=") + C.Limit);
+    EXPECT_EQ(EditorPreferences().WordWrap, C.WordWrap) << C.Limit;
+    for (const char* Asked : {"Margin", "Window", "None"}) {
+      LongBool E = -1, Checked = 7, V = -1;
+      char Caption[8] = {}, Image[8] = {};
+      Commands().WrapLimitState(AnsiString("Limit=") + Asked, E, Checked, V, TCommandBuffer(Caption, 8),
+                                TCommandBuffer(Image, 8));
+      const bool Expected = SameText(Asked, "None") ? !C.WordWrap
+                            : SameText(Asked, "Margin") ? C.WordWrap && C.AtMargin
+                                                        : C.WordWrap && !C.AtMargin;
+      EXPECT_EQ(Checked != 0, Expected) << C.Limit << " asked " << Asked;
+    }
+  }
+  for (auto [Mode, Split] : {std::pair{"Mode=Horizontal", 1}, {"Mode=Vertical", 2}, {"", 0}}) {
+    Run(&ITextEditorCommands::SetSplitMode, Mode);
+    EXPECT_EQ(Commands().GetSplitMode(), Split) << Mode;
+  }
+}
+
+TEST_F(TextDocumentTest, BookmarksToggleAndGo) {
+  WithText("a\nb\nc");
+  Source().SetCaret({0, 1});
+  Run(&ITextEditorCommands::ToggleBookmark3, "");
+  Source().SetCaret({0, 2});
+  Run(&ITextEditorCommands::GotoBookmark3, "");
+  EXPECT_EQ(Source().Caret().Y, 1);
+  Run(&ITextEditorCommands::ToggleBookmark3, "");
+  Source().SetCaret({0, 2});
+  Run(&ITextEditorCommands::GotoBookmark3, "");
+  EXPECT_EQ(Source().Caret().Y, 2) << "toggled twice: no bookmark";
+}
+
+TEST_F(TextDocumentTest, ClipboardFormats) {
+  WithText("x");
+  Integer Format = -1;
+  Doc->Clipboard_GetFormat(0, &Format);
+  EXPECT_EQ(Format, 1);
+  Doc->Clipboard_GetFormat(1, &Format);
+  EXPECT_EQ(Format, 0);
+  LongBool Result = -1;
+  Doc->Clipboard_PasteFormat(2, &Result);
+  EXPECT_FALSE(Result);
+  EXPECT_EQ(Source().Text(), "x");
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -187,14 +187,18 @@ TTextSource::TTextSource(TComponent* AOwner) : TEasyEditSource(AOwner) {
   S.WrapSearch = false;
   WordDelimiters = DefaultWordDelimiters();
   SetTabStops("4,8");
-  FBrackets = std::make_unique<TBracketsManager>(this, GetBracketOptions());
   AddChangeHook(TSourceChangeHook(&TTextSource::SourceChangedHook, this));
 }
 
 TTextSource::~TTextSource() { RemoveChangeHook(TSourceChangeHook(&TTextSource::SourceChangedHook, this)); }
 
+TBracketsManager& TTextSource::BracketsManager() {
+  if (!FBrackets) FBrackets = std::make_unique<TBracketsManager>(this, GetBracketOptions());
+  return *FBrackets;
+}
+
 void TTextSource::UpdateBrackets(Integer FirstLine, Integer LastLine) {
-  FBrackets->UpdateBracketLists(FirstLine, LastLine, GetBracketOptions());
+  BracketsManager().UpdateBracketLists(FirstLine, LastLine, GetBracketOptions());
 }
 
 void TTextSource::SourceChangedHook(TObject*, const TSourceChange& Change) {

@@ -83,7 +83,8 @@ public:
   virtual void UpdateBrackets(Integer FirstLine, Integer LastLine);
   /// The bracket kinds tracked; none here.
   virtual Byte GetBracketOptions() { return 0; }
-  TBracketsManager& BracketsManager() { return *FBrackets; }
+  /// Made on first use, with the kinds the source's class tracks.
+  TBracketsManager& BracketsManager();
   /// The lines changed since the states were last told (First > Last: none).
   Integer FirstChangedLine() const { return FFirstChanged; }
   Integer LastChangedLine() const { return FLastChanged; }

@@ -262,6 +262,7 @@ private:
   std::unique_ptr<TStringList> FToDoList;
   ComPtr<ITextDebugStatusMonitor> FStatusMonitor;
   ComPtr<ITextBreakpointMonitor> FBreakpointMonitor;
+  ComPtr<ITextDebugger> FMonitoredDebugger;  // the debugger the monitors are attached to
   AnsiString FCodePointSource;
   bool FExecutionPointShown = false;
   TSourceChangedEvent FPreviousSourceChanged;

@@ -228,13 +228,18 @@ void TTextDocument::AttachDebuggerMonitors() {
   FBreakpointMonitor = ComPtr<ITextBreakpointMonitor>(new TTextDocumentBreakpointMonitor(this));
   D->View_AttachStatusMonitor(FStatusMonitor.Get());
   D->View_AttachBreakpointMonitor(FBreakpointMonitor.Get());
+  FMonitoredDebugger = D;
 }
 
+// The destructor calls it, when the class's own debugger can no longer be asked for: the
+// monitors go from the debugger they were attached to.
 void TTextDocument::DetachDebuggerMonitors() {
-  ComPtr<ITextDebugger> D = GetDebugger();
+  ComPtr<ITextDebugger> D = std::move(FMonitoredDebugger);
   if (!D) return;
   if (FStatusMonitor) D->View_DetachStatusMonitor(FStatusMonitor.Get());
   if (FBreakpointMonitor) D->View_DetachBreakpointMonitor(FBreakpointMonitor.Get());
+  FStatusMonitor = nullptr;
+  FBreakpointMonitor = nullptr;
 }
 
 }  // namespace qw

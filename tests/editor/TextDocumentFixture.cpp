@@ -1,75 +1,9 @@
 #include "TextDocumentFixture.h"
 
-#include <cstdio>
-#include <map>
-#include <memory>
-
-#include "base/FileHandles.h"
-#include "rtl/VFSAPI.h"
-
 namespace qw::test {
 
-namespace {
-
-// The host's file system, as far as the documents use it: streams over local files.
-std::map<Cardinal, std::FILE*>& Files() {
-  static std::map<Cardinal, std::FILE*> F;
-  return F;
-}
-
-std::FILE* FileOf(Cardinal H) {
-  auto It = Files().find(H);
-  return It == Files().end() ? nullptr : It->second;
-}
-
-Cardinal StreamCreate(const AnsiChar* Name, Integer Mode) {
-  std::FILE* F = std::fopen(Name, (Mode & fmCreate) == fmCreate ? "w+b" : (Mode & 3) == fmOpenRead ? "rb" : "r+b");
-  if (!F) return 0;
-  static Cardinal Next = 1;
-  Files()[Next] = F;
-  return Next++;
-}
-void StreamDestroy(Cardinal H) {
-  if (std::FILE* F = FileOf(H)) std::fclose(F);
-  Files().erase(H);
-}
-Integer StreamRead(Cardinal H, void* Buffer, Integer Count) {
-  std::FILE* F = FileOf(H);
-  return F && Count > 0 ? Integer(std::fread(Buffer, 1, size_t(Count), F)) : F ? 0 : -1;
-}
-Integer StreamWrite(Cardinal H, const void* Buffer, Integer Count) {
-  std::FILE* F = FileOf(H);
-  return F && Count > 0 ? Integer(std::fwrite(Buffer, 1, size_t(Count), F)) : F ? 0 : -1;
-}
-Integer StreamSeek(Cardinal H, Integer Offset, Word Origin) {
-  std::FILE* F = FileOf(H);
-  if (!F || Origin > 2 || std::fseek(F, Offset, Origin == 0 ? SEEK_SET : Origin == 1 ? SEEK_CUR : SEEK_END)) return -1;
-  return Integer(std::ftell(F));
-}
-Boolean Exists(const AnsiChar* Name) { return FileExists(Name); }
-void ExtractExt(const AnsiChar* Name, AnsiChar* Buffer, Integer Size) {
-  const AnsiString Ext = ExtractFileExt(Name);
-  TCommandBuffer(Buffer, Size).Assign(Ext);
-}
-
-void* LocalFileSystem(const char* Name) {
-  static const std::map<std::string_view, void*> Procs = {
-      {"VFSAPI_VFS_StreamCreate", reinterpret_cast<void*>(&StreamCreate)},
-      {"VFSAPI_VFS_StreamDestroy", reinterpret_cast<void*>(&StreamDestroy)},
-      {"VFSAPI_VFS_StreamRead", reinterpret_cast<void*>(&StreamRead)},
-      {"VFSAPI_VFS_StreamWrite", reinterpret_cast<void*>(&StreamWrite)},
-      {"VFSAPI_VFS_StreamSeek", reinterpret_cast<void*>(&StreamSeek)},
-      {"VFSAPI_VFS_FileExists", reinterpret_cast<void*>(&Exists)},
-      {"VFSAPI_VFS_ExtractFileExt", reinterpret_cast<void*>(&ExtractExt)},
-  };
-  auto It = Procs.find(Name);
-  return It == Procs.end() ? nullptr : It->second;
-}
-
-}  // namespace
-
 void TextDocumentTest::SetUp() {
-  VFSAPI::BindVfsApiProcedures(&LocalFileSystem);
+  FileSystem = std::make_unique<TLocalFileSystem>();
   SetClient(&Client);
 }
 
@@ -78,7 +12,7 @@ void TextDocumentTest::TearDown() {
   Pump();  // the view frees its window by a posted message
   DeleteDocumentTextFiles();
   SetClient(nullptr);
-  VFSAPI::BindVfsApiProcedures(nullptr);
+  FileSystem.reset();
   FormTest::TearDown();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
@@ -13,6 +15,7 @@
 #include "editor/TextWindow.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "support/FormTestKit.h"
+#include "support/LocalFileSystem.h"
 #include "support/TestSupport.h"
 
 namespace qw::test {
@@ -75,6 +78,7 @@ protected:
 
   RT_ClientServerInterface::TFakeIClient Client;
   TTempFolder Temp;
+  std::unique_ptr<TLocalFileSystem> FileSystem;
   AnsiString Path;
   ComPtr<TTextDocument> Doc;
 };

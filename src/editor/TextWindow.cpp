@@ -54,7 +54,7 @@ TTextWindow::~TTextWindow() {
 }
 
 void TTextWindow::BuildForm() {
-  SetName("TextWindow");
+  // No name: every open document has a window of its own, all owned by the application.
   SetCaption("Text");
   SetBorderStyle(bsNone);
   BottomPanel = new TPanel(this);

@@ -38,6 +38,19 @@ TEST_F(TextDocumentTest, LoadsEditsSavesAndReloadsAfterThePrompt) {
   EXPECT_EQ(Source().LineText(0), "changed outside");
 }
 
+TEST_F(TextDocumentTest, DocumentsAreOpenSideBySide) {
+  Open("one\n", "a.pas");
+  ComPtr<TTextDocument> First = Doc;
+  Doc = nullptr;
+  Path = Temp.Path("b.pas");
+  WriteFileText(Path, "two\n");
+  ComPtr<TTextDocument> Second = TServerDocument::New<TPlainTextDocument>(nullptr, AnsiString("QUILLWORKDSUNIT"), Path);
+  LongBool Loaded = 0;
+  EXPECT_EQ(Second->DoFileLoad(&Loaded), S_OK);
+  EXPECT_EQ(First->Window()->Source()->LineText(0), "one");
+  EXPECT_EQ(Second->Window()->Source()->LineText(0), "two");
+}
+
 TEST_F(TextDocumentTest, AMissingFileDoesNotLoad) {
   Open(nullptr, "missing.pas");
   LongBool Loaded = -1;

@@ -3,6 +3,7 @@
 #include "TextDocumentFixture.h"
 #include "editor/TextEditorPreferences.h"
 #include "rtl/Rt_Param.h"
+#include "platform/Window.h"
 #include "ui/Dialogs.h"
 
 namespace qw::test {
@@ -270,6 +271,113 @@ TEST_F(TextDocumentTest, ClipboardFormats) {
   Doc->Clipboard_PasteFormat(2, &Result);
   EXPECT_FALSE(Result);
   EXPECT_EQ(Source().Text(), "x");
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+TEST_F(TextDocumentTest, SnippetsGoThroughFilesAndLeaveTheClipboard) {
+  WithText("alpha beta\ngamma");
+  Boolean Can = true;
+  Doc->CanCreateSnippet(nullptr, TSnippetCreationMode{}, false, &Can);
+  EXPECT_FALSE(Can);
+  Boolean Made = false;
+  Doc->CreateSnippetFile(nullptr, Utf8ToWide(Temp.Path("empty.snip")), TSnippetCreationMode{}, false, &Made);
+  EXPECT_TRUE(Made);
+  EXPECT_EQ(ReadText(Temp.Path("empty.snip")), "") << "no selection: an empty file";
+  Source().SetSelection({6, 0}, {2, 1});
+  Doc->CanCreateSnippet(nullptr, TSnippetCreationMode{}, false, &Can);
+  EXPECT_TRUE(Can);
+  Doc->CreateSnippetFile(nullptr, Utf8ToWide(Temp.Path("part.snip")), TSnippetCreationMode{}, false, &Made);
+  EXPECT_EQ(ReadText(Temp.Path("part.snip")), "beta\nga\n");
+
+  OpenClipboard(0);
+  EmptyClipboard();
+  const char Picture[] = "picture bytes";
+  const UINT Format = RegisterClipboardFormat("Quillwork test picture");
+  SetClipboardData(Format, Picture, sizeof Picture);
+  CloseClipboard();
+  Source().SetCaret({0, 1});
+  EXPECT_EQ(Doc->PlaceSnippet(Utf8ToWide(Temp.Path("part.snip")), nullptr), S_OK);
+  EXPECT_EQ(Source().LineText(1), "beta");
+  EXPECT_EQ(Source().LineText(2), "gagamma");
+  OpenClipboard(0);
+  EXPECT_EQ(GetClipboardData(Format), std::string(Picture, sizeof Picture)) << "the clipboard keeps what it held";
+  CloseClipboard();
+}
+
+TEST_F(TextDocumentTest, FilesAtTheCursorOpenWithTheirPathEncoded) {
+  const AnsiString Odd = Temp.Path("a|b=c.pas");
+  WriteFileText(Odd, "x");
+  WithText("uses a|b=c.pas;");
+  RT_ClientServerInterface::TFakeIProcessLauncher Launcher;
+  Client.FakeAnswer(RT_ClientServerInterface::IProcessLauncher::IID, &Launcher);
+  std::vector<std::pair<AnsiString, AnsiString>> Sent;
+  Launcher.On.SendMessage = [&](AnsiChar* Process, AnsiChar* Params, Integer, RT_ClientServerInterface::IServerDocumentView*) {
+    Sent.emplace_back(Process, Params);
+  };
+  Source().WordDelimiters.Exclude('|');
+  Source().WordDelimiters.Exclude('=');
+  Source().SetCaret({7, 0});
+  Run(&ITextEditorCommands::OpenFileAtCursor, "");
+  ASSERT_EQ(Sent.size(), 1u);
+  EXPECT_EQ(Sent[0].first, "WorkspaceManager:OpenObject");
+  EXPECT_EQ(Sent[0].second, "FileName=" + EncodeParameterString(Odd));
+  AnsiString Back;
+  ASSERT_TRUE(GetState_ParameterFromString(Sent[0].second, "FileName", Back));
+  EXPECT_EQ(DecodeParameterString(Back), Odd) << "one parameter, the whole path";
+}
+
+TEST_F(TextDocumentTest, NamesResolveBesideTheDocument) {
+  WriteFileText(Temp.Path("inc.pas"), "x");
+  WithText("x");
+  EXPECT_EQ(Doc->ResolveFileName("inc.pas"), Temp.Path("inc.pas"));
+  EXPECT_EQ(Doc->ResolveFileName("none.pas"), Temp.Path("none.pas")) << "no workspace: the expanded path";
+}
+
+TEST_F(TextDocumentTest, TheTextDocumentOfAPath) {
+  WithText("x");
+  EXPECT_FALSE(GetTextDocumentByPath(nullptr, true));
+  std::vector<AnsiString> Calls;
+  Client.On.IsDocumentOpen = [&](const WideString& P) -> LongBool { return WideToUtf8(P) == Path ? -1 : 0; };
+  Client.On.GetDocumentByPath = [&](const WideString&) {
+    return ComPtr<RT_ClientServerInterface::IServerDocument>(static_cast<TServerDocument*>(Doc.Get()));
+  };
+  Client.On.OpenDocument = [&](const WideString&, const WideString& P) {
+    Calls.push_back("open " + WideToUtf8(P));
+    return ComPtr<RT_ClientServerInterface::IServerDocument>();
+  };
+  Client.On.ShowDocument = [&](RT_ClientServerInterface::IServerDocument*) { Calls.push_back("show"); };
+  EXPECT_EQ(GetTextDocumentByPath(Path.c_str(), false).Get(), static_cast<ITextDocument*>(Doc.Get()));
+  EXPECT_TRUE(Calls.empty());
+  EXPECT_FALSE(GetTextDocumentByPath("/closed.pas", false));
+  EXPECT_TRUE(Calls.empty()) << "closed and not to be opened: nothing opens";
+  EXPECT_FALSE(GetTextDocumentByPath("/closed.pas", true));
+  EXPECT_EQ(Calls, std::vector<AnsiString>{"open /closed.pas"});
+  GetTextDocumentByPath(Path.c_str(), true);
+  EXPECT_EQ(Calls.back(), "show");
+}
+
+TEST_F(TextDocumentTest, CommentsAndCrossProbes) {
+  WithText("a := 1;\nb := 2;\nc := U7;");
+  Source().SetSelection({0, 0}, {3, 1});
+  Run(&ITextEditorCommands::CommentLines, "CommentStr=//");
+  EXPECT_EQ(Source().LineText(0), "//a := 1;");
+  EXPECT_EQ(Source().LineText(1), "//b := 2;");
+  Source().SetSelection({0, 0}, {3, 1});
+  Run(&ITextEditorCommands::UncommentLines, "");
+  EXPECT_EQ(Source().LineText(0), "a := 1;") << "the comment string is kept for the next command";
+
+  Run(&ITextEditorCommands::CrossProbeTo, "Kind=position|LineNumber=1|ColumnNumber=2");
+  EXPECT_EQ(Source().Caret(), (TPoint{7, 1}));
+  EXPECT_EQ(Source().SelText(), ":= 2;");
+  Source().SetCaret({0, 0});
+  Run(&ITextEditorCommands::CrossProbeTo, "Kind=Part|Id=U7:1|Handle=0");
+  EXPECT_EQ(Source().SelText(), "U7");
+  EXPECT_EQ(Source().Caret().Y, 2);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "components/editor/EditorCommands.h"
+#include "editor/InFilesThread.h"
+#include "editor/SearchSettings.h"
+#include "editor/Startup.h"
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextHighlighter.h"
 #include "editor/TextSource.h"
@@ -542,6 +545,17 @@ ComPtr<ITextDocument> GetTextDocumentByPath(const AnsiChar* Path, bool Open) {
   ComPtr<ITextDocument> Text;
   Supports(static_cast<IInterface*>(Doc.Get()), Text);
   return Text;
+}
+
+// ---- The unit
+
+void Initialize_TextEditor() { SetEasySearchSettingsClass(TTextEditorSearchSettings::StaticClass()); }
+
+void Finalize_TextEditor() {
+  TInFilesThread::StopAll();
+  DeleteDocumentTextFiles();
+  SetEasySearchSettingsClass(nullptr);
+  FreeEditorPreferences();
 }
 
 }  // namespace qw

@@ -447,7 +447,8 @@ Boolean TTextDocument::ChooseObjectByProbe(IHighlightedDocument*, ComPtr<IDMObje
 Boolean TTextDocument::GetReadOnly() { return FWindow->Source()->ReadOnly(); }
 
 void TTextDocument::SelectRange(Integer StartX, Integer StartY, Integer EndX, Integer EndY) {
-  FWindow->Source()->SetSelection({StartX, StartY}, {EndX, EndY});
+  ActivePane()->EditSource()->SetSelection({StartX, StartY}, {EndX, EndY});
+  ActivePane()->MakeCaretVisible();
 }
 
 void TTextDocument::MarkLine(Integer Line, const WideString& StyleName) {
@@ -461,14 +462,26 @@ void TTextDocument::MarkLine(Integer Line, const WideString& StyleName) {
 }
 
 void TTextDocument::ReplaceText(Integer X, Integer Y, Integer DeleteCount, const AnsiChar* Text) {
+  ReplaceText(X, Y, DeleteCount, std::string_view(Text ? Text : ""));
+}
+
+void TTextDocument::ReplaceText(Integer X, Integer Y, Integer DeleteCount, std::string_view Text) {
   TEasyEditSource* S = FWindow->Source();
   S->BeginUpdate();
   TScopeExit End([&] { S->EndUpdate(); });
   S->SetCaret({X, Y});
   const TPoint At = S->Caret();
   if (DeleteCount > 0 && !S->ReadOnly()) S->Delete(At, S->PointOf(S->OffsetOf(At) + DeleteCount));
-  if (Text && *Text && !S->ReadOnly()) S->SetCaret(S->Insert(At, Text));
+  if (!Text.empty() && !S->ReadOnly()) S->SetCaret(S->Insert(At, Text));
 }
+
+AnsiString TTextDocument::GetLine(Integer Index) {
+  TEasyEditSource* S = FWindow->Source();
+  return Index >= 0 && Index < S->LineCount() ? S->LineText(Index) : AnsiString();
+}
+
+void TTextDocument::BeginUndoGroup() { FWindow->Source()->BeginUndoGroup(); }
+void TTextDocument::EndUndoGroup() { FWindow->Source()->EndUndoGroup(); }
 
 void TTextDocument::GetCaretPos(Integer& X, Integer& Y) {
   const TPoint C = ActivePane()->EditSource()->Caret();

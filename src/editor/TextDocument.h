@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "editor/InFilesDocument.h"
 #include "editor/TextDebugger.h"
 #include "components/editor/EasyEdit.h"
 #include "editor/TextDocumentIntf.h"
@@ -97,9 +98,11 @@ class TTextDocument : public THighlightedDocument,
                       public IClipboardDocument,
                       public IToDoDocument,
                       public ITextDocument,
-                      public ITextEditorCommands {
+                      public ITextEditorCommands,
+                      public IInFilesDocument {
   QW_CLASS(TTextDocument, THighlightedDocument)
-  QW_INTERFACES(THighlightedDocument, IClipboardDocument, IToDoDocument, ITextDocument, ITextEditorCommands)
+  QW_INTERFACES(THighlightedDocument, IClipboardDocument, IToDoDocument, ITextDocument, ITextEditorCommands,
+                IInFilesDocument)
 public:
   ~TTextDocument() override;
 
@@ -186,6 +189,13 @@ public:
   void GetSelectedText(WideString& Text) override;
   void BeginUpdate() override;
   void EndUpdate() override;
+
+  // ---- IInFilesDocument (its line count, visibility, read-only state and selection are the
+  // text interface's)
+  AnsiString GetLine(Integer Index) override;
+  void BeginUndoGroup() override;
+  void EndUndoGroup() override;
+  void ReplaceText(Integer X, Integer Y, Integer DeleteCount, std::string_view Text) override;
 
   // ---- ITextEditorCommands
 #define QW_OVERRIDE_CMD(Name) void Name(TCommandBuffer Params) override;

@@ -382,3 +382,27 @@ TEST_F(TextDocumentTest, CommentsAndCrossProbes) {
 
 }  // namespace
 }  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+TEST_F(TextDocumentTest, FindInFilesChangesTheOpenTextInOneUndoStep) {
+  WithText("one two\ntwo three");
+  ComPtr<IInFilesDocument> F;
+  ASSERT_TRUE(Supports(static_cast<IInterface*>(static_cast<ITextDocument*>(Doc.Get())), F));
+  EXPECT_EQ(F->GetLineCount(), 2);
+  EXPECT_EQ(F->GetLine(1), "two three");
+  EXPECT_EQ(F->GetLine(2), "");
+  F->BeginUndoGroup();
+  F->ReplaceText(4, 0, 3, "2");
+  F->ReplaceText(0, 1, 3, "2");
+  F->EndUndoGroup();
+  EXPECT_EQ(Source().Text(), "one 2\r\n2 three");
+  Source().Undo();
+  EXPECT_EQ(Source().Text(), "one two\r\ntwo three");
+  F->SelectRange(4, 1, 9, 1);
+  EXPECT_EQ(Source().SelText(), "three");
+}
+
+}  // namespace
+}  // namespace qw::test

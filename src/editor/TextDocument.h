@@ -266,6 +266,9 @@ private:
   void ScanToDoItems();
   /// Removes the breakpoint styles of a line and puts the execution point or error line back.
   void ClearLineBreakpointStyles(Integer Index);
+  /// The line's breakpoint styles give way to Style; the execution point's style follows when
+  /// FollowExecution.
+  void Remark(Integer Line, const char* Style, bool FollowExecution);
   void InsertText(std::string_view Text);
 
   TTextWindow* FWindow = nullptr;

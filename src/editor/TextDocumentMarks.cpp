@@ -168,39 +168,19 @@ void TTextDocument::RemoveBreakpointMark(Integer Line) {
   if (IsValidLineIndex(ActivePane(), Line - 1)) ClearLineBreakpointStyles(Line - 1);
 }
 
-void TTextDocument::MarkEnabledBreakpoint(Integer Line) {
+void TTextDocument::Remark(Integer Line, const char* Style, bool FollowExecution) {
   TTextView* Pane = ActivePane();
   const Integer Index = Line - 1;
   if (!IsValidLineIndex(Pane, Index)) return;
   ClearLineBreakpointStyles(Index);
-  AddLineStyle(Pane, cBreakpointStyle, Index);
-  if (HasExecutionPointMark(Pane, Index)) SetExecutionPointMark(Pane, Index);
+  AddLineStyle(Pane, Style, Index);
+  if (FollowExecution && HasExecutionPointMark(Pane, Index)) SetExecutionPointMark(Pane, Index);
 }
 
-void TTextDocument::MarkDisabledBreakpoint(Integer Line) {
-  TTextView* Pane = ActivePane();
-  const Integer Index = Line - 1;
-  if (!IsValidLineIndex(Pane, Index)) return;
-  ClearLineBreakpointStyles(Index);
-  AddLineStyle(Pane, cDisabledBreakpointStyle, Index);
-  if (HasExecutionPointMark(Pane, Index)) SetExecutionPointMark(Pane, Index);
-}
-
-void TTextDocument::MarkInvalidBreakpoint(Integer Line) {
-  TTextView* Pane = ActivePane();
-  const Integer Index = Line - 1;
-  if (!IsValidLineIndex(Pane, Index)) return;
-  ClearLineBreakpointStyles(Index);
-  AddLineStyle(Pane, cInvalidBreakpointStyle, Index);
-}
-
-void TTextDocument::MarkBreakpoint(Integer Line) {
-  TTextView* Pane = ActivePane();
-  const Integer Index = Line - 1;
-  if (!IsValidLineIndex(Pane, Index)) return;
-  ClearLineBreakpointStyles(Index);
-  AddLineStyle(Pane, cBreakpointStyle, Index);
-}
+void TTextDocument::MarkEnabledBreakpoint(Integer Line) { Remark(Line, cBreakpointStyle, true); }
+void TTextDocument::MarkDisabledBreakpoint(Integer Line) { Remark(Line, cDisabledBreakpointStyle, true); }
+void TTextDocument::MarkInvalidBreakpoint(Integer Line) { Remark(Line, cInvalidBreakpointStyle, false); }
+void TTextDocument::MarkBreakpoint(Integer Line) { Remark(Line, cBreakpointStyle, false); }
 
 void TTextDocument::SyncBreakpointLines() {
   ComPtr<ITextDebugger> D = GetDebugger();

@@ -406,3 +406,72 @@ TEST_F(TextDocumentTest, FindInFilesChangesTheOpenTextInOneUndoStep) {
 
 }  // namespace
 }  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+TEST(TextEditorCommands, TheInterfaceHasItsHundredAndFortySevenMethods) {
+#define QW_COUNT_ONE(...) +1
+#define QW_COUNT_TWO(A, B) +1
+  constexpr int Count = 0 QW_TEXT_EDITOR_COMMANDS(QW_COUNT_ONE, QW_COUNT_ONE, QW_COUNT_TWO, QW_COUNT_TWO);
+#undef QW_COUNT_ONE
+#undef QW_COUNT_TWO
+  EXPECT_EQ(Count, 147);
+}
+
+TEST_F(TextDocumentTest, CommandStates) {
+  using TState = void (ITextEditorCommands::*)(std::string_view, LongBool&, LongBool&, LongBool&, TCommandBuffer,
+                                               TCommandBuffer);
+  auto Enabled = [&](TState State) {
+    LongBool E = 7, C = 7, V = 7;
+    char Caption[4] = {}, Image[4] = {};
+    (Commands().*State)("", E, C, V, TCommandBuffer(Caption, 4), TCommandBuffer(Image, 4));
+    EXPECT_EQ(C, 7) << "only Enabled is set";
+    return E != 0;
+  };
+  WithText("abc");
+  Source().ClearUndo();
+  struct TCase {
+    TState State;
+    bool Plain, Selected;
+  } Cases[] = {
+      {&ITextEditorCommands::CutState, false, true},     {&ITextEditorCommands::CopyState, false, true},
+      {&ITextEditorCommands::SelectionState, false, true}, {&ITextEditorCommands::EnabledState1, true, true},
+      {&ITextEditorCommands::EnabledState2, true, true}, {&ITextEditorCommands::EnabledState3, true, true},
+      {&ITextEditorCommands::UndoState, false, false},   {&ITextEditorCommands::RedoState, false, false},
+  };
+  for (const TCase& C : Cases) {
+    Source().ClearSelection();
+    EXPECT_EQ(Enabled(C.State), C.Plain);
+    Source().SelectAll();
+    EXPECT_EQ(Enabled(C.State), C.Selected);
+  }
+  Run(&ITextEditorCommands::InsertText, "x");
+  EXPECT_TRUE(Enabled(&ITextEditorCommands::UndoState));
+  Run(&ITextEditorCommands::Undo, "");
+  EXPECT_TRUE(Enabled(&ITextEditorCommands::RedoState));
+}
+
+TEST_F(TextDocumentTest, TheCaretsMovesReachTheViews) {
+  WithText("one\ntwo");
+  RT_ClientServerInterface::TFakeIServerDocumentView Listener;
+  std::vector<TPoint> Told;
+  Listener.On.ReceiveNotification = [&](RT_ClientServerInterface::INotification* N) {
+    ComPtr<IViewNotification_PositionChanged> P;
+    if (!Supports(static_cast<IInterface*>(N), P)) return;
+    Integer Code = 0;
+    P->GetCode(&Code);
+    EXPECT_EQ(Code, 101);
+    TPoint At;
+    P->GetPosition(&At);
+    Told.push_back(At);
+  };
+  Doc->AddView(&Listener);
+  Source().SetCaret({2, 1});
+  ASSERT_FALSE(Told.empty());
+  EXPECT_EQ(Told.back(), (TPoint{2, 1}));
+  Doc = nullptr;  // the document lets its views go while the listener is there
+}
+
+}  // namespace
+}  // namespace qw::test

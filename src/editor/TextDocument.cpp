@@ -447,7 +447,12 @@ Boolean TTextDocument::ChooseObjectByProbe(IHighlightedDocument*, ComPtr<IDMObje
 Boolean TTextDocument::GetReadOnly() { return FWindow->Source()->ReadOnly(); }
 
 void TTextDocument::SelectRange(Integer StartX, Integer StartY, Integer EndX, Integer EndY) {
-  ActivePane()->EditSource()->SetSelection({StartX, StartY}, {EndX, EndY});
+  TEasyEditSource* S = ActivePane()->EditSource();
+  if (StartX == EndX && StartY == EndY) {
+    S->SetCaret({StartX, StartY});
+    S->ClearSelection();
+  } else
+    S->SetSelection({StartX, StartY}, {EndX, EndY});
   ActivePane()->MakeCaretVisible();
 }
 

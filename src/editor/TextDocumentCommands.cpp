@@ -63,13 +63,10 @@ QW_BOOKMARK_FAMILY(9)
 void TTextDocument::FindSelectedText(TCommandBuffer) {
   TEasyEditSource* S = Window()->Source();
   if (!S->HasSelection()) return;
+  // The selection becomes the text to find; the origin is the search's own for this once.
   TEasySearchSettings* G = EasySearchSettings();
-  const AnsiString SavedText = G->TextToFind;
   const TSearchOrigin SavedOrigin = G->Origin;
-  TScopeExit Restore([&] {
-    G->Origin = SavedOrigin;
-    (void)SavedText;
-  });
+  TScopeExit Restore([&] { G->Origin = SavedOrigin; });
   G->TextToFind = S->SelText();
   G->Origin = soFromCursor;
   S->SetCaret(S->SelEnd());

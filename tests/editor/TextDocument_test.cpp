@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "TextDocumentFixture.h"
+#include "components/editor/Search.h"
 #include "editor/TextEditorPreferences.h"
 #include "rtl/Rt_Param.h"
 #include "platform/Window.h"
@@ -402,6 +403,19 @@ TEST_F(TextDocumentTest, FindInFilesChangesTheOpenTextInOneUndoStep) {
   EXPECT_EQ(Source().Text(), "one two\r\ntwo three");
   F->SelectRange(4, 1, 9, 1);
   EXPECT_EQ(Source().SelText(), "three");
+  F->SelectRange(0, 0, 0, 0);
+  EXPECT_FALSE(Source().HasSelection());
+}
+
+TEST_F(TextDocumentTest, FindSelectedTextSearchesOnlyWithASelection) {
+  WithText("key one key two");
+  EasySearchSettings()->TextToFind = "before";
+  Run(&ITextEditorCommands::FindSelectedText, "");
+  EXPECT_EQ(EasySearchSettings()->TextToFind, "before") << "no selection: nothing changes";
+  Source().SetSelection({0, 0}, {3, 0});
+  Run(&ITextEditorCommands::FindSelectedText, "");
+  EXPECT_EQ(EasySearchSettings()->TextToFind, "key");
+  EXPECT_EQ(Source().SelStart(), (TPoint{8, 0}));
 }
 
 }  // namespace

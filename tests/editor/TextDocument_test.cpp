@@ -489,3 +489,23 @@ TEST_F(TextDocumentTest, TheCaretsMovesReachTheViews) {
 
 }  // namespace
 }  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+TEST_F(TextDocumentTest, TextChangesMakeThePreviewStaleUnlessTheHostQuits) {
+  WithText("x");
+  RT_ClientServerInterface::TFakeIDocumentPreviewManager Previews;
+  Client.Results.GetDocumentPreviewManager = &Previews;
+  Integer Invalidated = 0;
+  Previews.On.InvalidatePreview = [&](RT_ClientServerInterface::IServerDocument*) { ++Invalidated; };
+  for (bool Quitting : {false, true}) {
+    Client.Results.IsQuitting = Quitting;
+    Run(&ITextEditorCommands::InsertText, "y");
+    Doc->ActivePane()->TextChangedTimer(nullptr);
+  }
+  EXPECT_EQ(Invalidated, 1);
+}
+
+}  // namespace
+}  // namespace qw::test

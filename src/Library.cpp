@@ -38,10 +38,10 @@ void ConnectControlLibrary() { qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetP
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
 // library, the script engine, the languages' symbol information (whose parse thread stops
-// before the engine does), the module's code designers and its deferred-call window (gone before
-// the window system stops). They stop in reverse order. A unit
-// that plugs hooks into a lower layer installs its table in its start-up and puts the previous
-// one back in its shut-down, so the tables nest as the units do (base/Hooks.h).
+// before the engine does), the text editor, the module's code designers and its deferred-call
+// window (gone before the window system stops). They stop in reverse order. A unit that plugs
+// hooks into a lower layer installs its table in its start-up and puts the previous one back in
+// its shut-down, so the tables nest as the units do (base/Hooks.h).
 struct TUnitStart {
   void (*Initialize)();
   void (*Finalize)();
@@ -122,6 +122,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_VBCrossInfo, qw::Finalize_VBCrossInfo},
     {qw::Initialize_JSCrossInfo, qw::Finalize_JSCrossInfo},
     {qw::Initialize_TclCrossInfo, qw::Finalize_TclCrossInfo},
+    {qw::Initialize_TextEditor, qw::Finalize_TextEditor},
     {qw::Initialize_CodeDesigners, nullptr},
     {nullptr, qw::Finalize_DelayedCalls},
 };

@@ -9,7 +9,7 @@
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
-#include "editor/TextDocument.h"
+#include "editor/TextDocumentIntf.h"
 #include "rtl/RT_ClientServerInterface.h"
 
 namespace qw::crossinfo {
@@ -327,7 +327,12 @@ bool TUnit::GetText(TUnitText& Text) {
   if (FAILED(C->GetDocumentByPath(Utf8ToWide(FileName()), Doc.Put())) || !Doc) return false;
   ComPtr<ITextDocument> TextDoc;
   if (!Supports(static_cast<IInterface*>(Doc.Get()), TextDoc)) return false;
-  return SUCCEEDED(TextDoc->GetTextBuffer(&Text.Text));
+  AnsiChar* Buffer = nullptr;
+  Integer Length = 0;
+  TextDoc->GetTextBuffer(Buffer, Length);
+  Text.Text.assign(Buffer, size_t(Length));
+  DisposeTextBuffer(Buffer);
+  return true;
 }
 
 ComPtr<IModuleInfo> TUnit::CreateModuleInfo(const AnsiString& Name) {

@@ -210,7 +210,7 @@ TFindReplDlgForm::TFindReplDlgForm(TComponent* AOwner) : TServerDialog(AOwner, 0
                           hedR2TextToFind, hedR2ReplWith, hedR2FileMask})
     E->LoadHistory();
 
-  SearchSettings = GlobalSearchSettings();
+  SearchSettings.Assign(&GlobalSearchSettings());
   FillFromSettings();
   for (Integer I = 0; I < pgcModes->PageCount(); ++I) pgcModes->Pages(I)->SetTabVisible(false);
 }
@@ -235,7 +235,7 @@ void TFindReplDlgForm::FillFromSettings() {
   rgpROrigin->SetItemIndex(S.Origin == 1 ? 1 : 0);
   TRadioButton* F2[] = {rbnF2FindInProject, rbnF2FindInOpened, rbnF2FindInDirs};
   TRadioButton* R2[] = {rbnR2FindInProject, rbnR2FindInOpened, rbnR2FindInDirs};
-  const Integer Target = std::clamp(S.Target, 0, 2);
+  const Integer Target = std::clamp<Integer>(S.Target, 0, 2);
   F2[Target]->SetChecked(true);
   R2[Target]->SetChecked(true);
   chxR2OpenInEditor->SetChecked(S.OpenInEditor);
@@ -378,11 +378,11 @@ void TFindReplDlgForm::StoreActivePage() {
     History.push_back(Doc ? hedFTextToFind : hedF2TextToFind);
     if (Doc) {
       S.WrapSearch = chxFWrapSearch->Checked();
-      S.Direction = rbnFBackward->Checked() ? 1 : 0;
-      S.Scope = rgpFScope->ItemIndex() == 1 ? 1 : 0;
-      S.Origin = rgpFOrigin->ItemIndex() == 1 ? 1 : 0;
+      S.Direction = rbnFBackward->Checked() ? sdBackward : sdForward;
+      S.Scope = rgpFScope->ItemIndex() == 1 ? ssSelected : ssGlobal;
+      S.Origin = rgpFOrigin->ItemIndex() == 1 ? soEntireScope : soFromCursor;
     } else {
-      S.Target = WhereOf(rbnF2FindInProject, rbnF2FindInOpened);
+      S.Target = TSearchTarget(WhereOf(rbnF2FindInProject, rbnF2FindInOpened));
       S.FileMask = hedF2FileMask->GetText();
       S.IncludeSubDirs = chxF2IncludeSubdirs->Checked();
       History.push_back(hedF2FileMask);
@@ -400,18 +400,18 @@ void TFindReplDlgForm::StoreActivePage() {
     S.ReplaceAll = true;
     History = {Doc ? hedRTextToFind : hedR2TextToFind, Doc ? hedRReplWith : hedR2ReplWith};
     if (Doc) {
-      S.Direction = rbnRBackward->Checked() ? 1 : 0;
-      S.Scope = rgpRScope->ItemIndex() == 1 ? 1 : 0;
-      S.Origin = rgpROrigin->ItemIndex() == 1 ? 1 : 0;
+      S.Direction = rbnRBackward->Checked() ? sdBackward : sdForward;
+      S.Scope = rgpRScope->ItemIndex() == 1 ? ssSelected : ssGlobal;
+      S.Origin = rgpROrigin->ItemIndex() == 1 ? soEntireScope : soFromCursor;
     } else {
-      S.Target = WhereOf(rbnR2FindInProject, rbnR2FindInOpened);
+      S.Target = TSearchTarget(WhereOf(rbnR2FindInProject, rbnR2FindInOpened));
       S.OpenInEditor = chxR2OpenInEditor->Checked();
       S.FileMask = hedR2FileMask->GetText();
       S.IncludeSubDirs = chxR2IncludeSubdirs->Checked();
       History.push_back(hedR2FileMask);
     }
   }
-  GlobalSearchSettings() = S;
+  GlobalSearchSettings().Assign(&S);
   GlobalSearchSettings().Save();
   for (THistoryEdit* E : History) E->AddToHistory();
 }

@@ -14,7 +14,8 @@ using namespace RT_ClientServerInterface;
 namespace {
 
 using T = TTextEditorSearchSettings;
-using TMember = std::variant<AnsiString T::*, bool T::*, Integer T::*>;
+using TMember = std::variant<AnsiString T::*, bool T::*, Integer T::*, TSearchTarget T::*, TSearchDirection T::*,
+                             TSearchScope T::*, TSearchOrigin T::*>;
 
 /// The keys in the order they are read and written.
 const std::pair<const char16_t*, TMember> Keys[] = {
@@ -54,13 +55,13 @@ void TTextEditorSearchSettings::Load() {
           else if constexpr (std::is_same_v<V, bool>)
             Value = OleCheck(&IOptionsReader::ReadBoolean, R, Section, Key, LongBool(Value ? -1 : 0)) != 0;
           else
-            Value = OleCheck(&IOptionsReader::ReadInteger, R, Section, Key, Value);
+            Value = V(OleCheck(&IOptionsReader::ReadInteger, R, Section, Key, Integer(Value)));
         },
         Member);
   }
 }
 
-void TTextEditorSearchSettings::Save() const {
+void TTextEditorSearchSettings::Save() {
   ComPtr<IOptionsManager> M = Options();
   ComPtr<IOptionsWriter> W = M ? OleCheck(&IOptionsManager::GetOptionsWriter, M, Utf8ToWide(GetServerName())) : nullptr;
   if (!W) return;
@@ -75,19 +76,21 @@ void TTextEditorSearchSettings::Save() const {
           else if constexpr (std::is_same_v<V, bool>)
             OleCheck(W->WriteBoolean(Section, Key, LongBool(Value ? -1 : 0)));
           else
-            OleCheck(W->WriteInteger(Section, Key, Value));
+            OleCheck(W->WriteInteger(Section, Key, Integer(Value)));
         },
         Member);
   }
 }
 
+QW_CLASS_IMPL(TTextEditorSearchSettings, "SearchSettings")
+
 TTextEditorSearchSettings& GlobalSearchSettings() {
-  static TTextEditorSearchSettings& S = []() -> TTextEditorSearchSettings& {
-    auto* Settings = new TTextEditorSearchSettings;
-    Settings->Load();
-    return *Settings;
-  }();
-  return S;
+  TEasySearchSettings* S = EasySearchSettings();
+  if (!S->InheritsFrom(TTextEditorSearchSettings::StaticClass())) {
+    SetEasySearchSettingsClass(TTextEditorSearchSettings::StaticClass());
+    S = EasySearchSettings();
+  }
+  return static_cast<TTextEditorSearchSettings&>(*S);
 }
 
 }  // namespace qw

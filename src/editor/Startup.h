@@ -19,5 +19,9 @@ void Finalize_TclCrossInfo();
 void Finalize_GlobalCrossInfo();
 /// Frees the language manager.
 void Finalize_Syntax();
+/// The text editor: its search settings kept in the host's options store; at the end the find in
+/// files workers stop, the temporary files of whole-text requests go and the preferences are freed.
+void Initialize_TextEditor();
+void Finalize_TextEditor();
 
 }  // namespace qw

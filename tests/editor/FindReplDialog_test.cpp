@@ -20,9 +20,9 @@ using TDialog = TDialogPtr<TFindReplDlgForm>;
 
 class FindReplDialog : public test::FormTest {
 protected:
-  void SetUp() override { GlobalSearchSettings() = TTextEditorSearchSettings(); }
+  void SetUp() override { { TTextEditorSearchSettings Fresh; GlobalSearchSettings().Assign(&Fresh); } }
   void TearDown() override {
-    GlobalSearchSettings() = TTextEditorSearchSettings();
+    { TTextEditorSearchSettings Fresh; GlobalSearchSettings().Assign(&Fresh); }
     FormTest::TearDown();
   }
   static TDialog Make(bool Replace) {
@@ -96,7 +96,7 @@ TEST_F(FindReplDialog, WhereFallsToWhatCanBeSearched) {
   };
   const std::vector<AnsiString> Some{"/p/a.pas"};
   for (const TCase& C : Cases) {
-    GlobalSearchSettings().Target = C.Target;
+    GlobalSearchSettings().Target = TSearchTarget(C.Target);
     for (bool Replace : {false, true}) {
       TDialog D = Make(Replace);
       const std::vector<AnsiString> Open = C.Open ? Some : std::vector<AnsiString>();
@@ -140,8 +140,8 @@ TEST_F(FindReplDialog, ClosingChecksAndStores) {
       {"replace with All", cmdReplace, "x", "", mrAll, nullptr, cmdReplaceAll},
   };
   for (const TCase& C : Cases) {
-    GlobalSearchSettings() = TTextEditorSearchSettings();
-    GlobalSearchSettings().Target = cTargetDirectories;
+    { TTextEditorSearchSettings Fresh; GlobalSearchSettings().Assign(&Fresh); }
+    GlobalSearchSettings().Target = stDirectories;
     const bool Replace = C.Command == cmdReplace || C.Command == cmdReplaceInFiles;
     TDialog D = Make(Replace);
     D->Perform(WM_FINDREPL_SETUP, 0, C.Command);

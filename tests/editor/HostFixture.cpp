@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "base/Strings.h"
-#include "editor/TextDocument.h"
+#include "TextDocumentStub.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/HostExports.h"
 #include "rtl/RT_ThreadSync.h"
@@ -47,13 +47,14 @@ namespace qw::test {
 std::atomic<bool> HoldSynchronize{false};
 
 /// An open text document: the host's document with the text editor's ITextDocument.
-class TOpenDocument : public TInterfacedObjectNoRef, public ITextDocument {
-  QW_INTERFACES(TInterfacedObjectNoRef, ITextDocument)
+class TOpenDocument : public TTextDocumentStub {
 public:
   TOpenDocument() { Doc.FakeAnswer(ITextDocument::IID, static_cast<ITextDocument*>(this)); }
-  HRESULT GetTextBuffer(AnsiString* Result) override {
-    *Result = Text;
-    return S_OK;
+  void GetTextBuffer(AnsiChar*& Buffer, Integer& Length) override {
+    Length = Integer(Text.size());
+    Buffer = new AnsiChar[Text.size() + 1];
+    std::copy(Text.begin(), Text.end(), Buffer);
+    Buffer[Text.size()] = 0;
   }
   RT_ClientServerInterface::TFakeIServerDocument Doc;
   AnsiString Text;

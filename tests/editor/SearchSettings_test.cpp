@@ -53,7 +53,7 @@ TEST_F(SearchSettingsStore, LoadsWhatIsStored) {
             {"FileMask", "*.pas"}};
   TTextEditorSearchSettings S;
   S.ReplaceWith = "kept";
-  S.Origin = 1;
+  S.Origin = soEntireScope;
   S.Load();
   EXPECT_EQ(S.TextToFind, "needle");
   EXPECT_TRUE(S.CaseSensitive);

@@ -1,0 +1,163 @@
+// The editor window of a text document: one source shown by two panes in a split panel, the
+// syntax parser of the file, loading and saving through the host's file system, the host's
+// status bar, the editor commands on the active pane, and the parameter-string commands with the
+// link protocol (TextWindowLink.cpp). The class hooks (source, pane and parser classes, the
+// extension mapping) let the script editors make their own.
+#pragma once
+
+#include <functional>
+
+#include "components/editor/EditorCommands.h"
+#include "components/editor/SyntaxParser.h"
+#include "editor/TextView.h"
+#include "rtl/RT_ServerImplementation.h"
+#include "rtl/RT_ServerImplementation_Views.h"
+
+namespace qw {
+
+class TTextDocument;
+class TTextEditorPreferences;
+class TTextSource;
+class TXPSplitPanel;
+class TXPButton;
+class TPanel;
+
+/// The syntax parser of text windows: the editor colours of selections, search matches and the
+/// disabled and read-only text come from the editor's global styles.
+class TKelvoSyntaxParser : public TEasySyntaxParser {
+  QW_CLASS(TKelvoSyntaxParser, TEasySyntaxParser)
+public:
+  explicit TKelvoSyntaxParser(TComponent* AOwner) : TEasySyntaxParser(AOwner) {}
+  void GetEditColors(TEditColors& Colors, bool Flag) override;
+};
+
+/// The kinds of object highlight of a window.
+inline constexpr Byte hkDim = 1, hkSelect = 2, hkGraph = 4;
+
+class TTextWindow : public TServerEditorForm {
+  QW_CLASS(TTextWindow, TServerEditorForm)
+public:
+  explicit TTextWindow(TComponent* AOwner);
+  ~TTextWindow() override;
+  /// Builds the window through its class hooks, then the form's own creation.
+  void AfterConstruction() override;
+
+  // ---- Class hooks
+  void UpdateStatusBar() override;
+  /// Gives a pane the window's handlers.
+  virtual void AssignViewEvents(TTextView* Pane);
+  virtual AnsiString MapFileName(const AnsiString& Extension) { return Extension; }
+  virtual TClass GetEditSourceClass();
+  virtual TClass GetSyntaxParserClass(const AnsiString& FileName);
+  virtual TClass GetViewClass();
+  /// Reads the file through the host's file system when it is a full path of an existing file
+  /// (else the text stays), then sets the parser up; true. A read that fails raises.
+  virtual bool LoadFromFile(const AnsiString& FileName);
+  /// Writes the whole text through the host's file system and clears the modified state.
+  virtual bool SaveToFile(const AnsiString& Kind, const AnsiString& FileName);
+  virtual void SaveToStream(TStream* Stream);
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void InitPanes();
+  /// The panes' source-changed handler (only the active pane's changes count).
+  virtual void SourceChanged(TObject* Pane, TEasyEditSourceStates States);
+  virtual void ToggleBookmark(Integer Number);
+  virtual void GotoBookmark(Integer Number);
+  virtual void ClearBookmark(Integer Number);
+
+  // ---- The window
+  TTextView* GetActiveView() const { return FActivePane; }
+  /// The pane that received the focus becomes the active one.
+  void SetActiveView(TObject* Pane);
+  TTextView* FirstPane() const { return FFirstPane; }
+  TTextView* SecondPane() const { return FSecondPane; }
+  TTextSource* Source() const { return FSource; }
+  TEasySyntaxParser* Parser() const { return FParser; }
+  void InvalidateLines(Integer FirstLine, Integer LastLine);
+  /// A new parser of the file's class for both panes, the extension, the preferences, the
+  /// language's scheme and templates; the modified state is cleared.
+  bool SetupSyntaxParser(const AnsiString& FileName);
+  void ApplyEditorPreferences(const TTextEditorPreferences& Preferences);
+  void SetupLanguage();
+  /// Writes "Result" "True" into Params when the language's scheme was edited.
+  void EditSyntax(TCommandBuffer Params);
+  Integer GetLineCount() const;
+  AnsiString GetLineText(Integer Index) const;
+  void SetLineText(Integer Index, const AnsiString& Text);
+  /// Gives the active pane the keyboard focus (when the window can take it).
+  void FocusActivePane();
+
+  // ---- Editor commands on the active pane
+  void RunCommand(TEditorCommand Command);
+  void Undo();
+  void Redo();
+  void ToggleAutoIndent();
+  void ToggleInsertMode();
+  void InsertText(std::string_view Text);
+  void ShowCodeTemplates();
+  void PrintText();
+  bool ShowPrintDialog();
+  /// 0 not split, 1 one above the other, 2 side by side.
+  void SetSplitMode(Byte Mode);
+  Byte GetSplitMode() const;
+  /// Removes the object highlights of the kinds given.
+  virtual void RemoveObjectHighlights(Byte Kinds);
+  void AddObjectHighlights(Byte Kinds);
+  Byte HighlightKinds() const { return FHighlightKinds; }
+
+  // ---- Parameter-string commands and the link protocol (TextWindowLink.cpp)
+  void ExecuteLinkCommand(TCommandBuffer Params);
+  void GotoLine(TCommandBuffer Params);
+  void SetLineText(TCommandBuffer Params);
+  void GetDocumentText(TCommandBuffer Params);
+  void ShowContextHelp(TCommandBuffer Params);
+  void GetCrossProbeTarget(TCommandBuffer Params);
+  void CrossProbeTo(TCommandBuffer Params);
+  /// Word wrap and wrapping at the margin in the module's preferences, after "Limit"; false
+  /// when the value named none of them.
+  bool SetWrapLimit(std::string_view Params);
+  void WrapLimitState(std::string_view Params, LongBool& Checked);
+  void CommentLines(TCommandBuffer Params);
+  void UncommentLines(TCommandBuffer Params);
+
+  /// The document of the window (set by the document).
+  TTextDocument* Document = nullptr;
+  /// Whether the host's current view shows this window's document (installed by the document).
+  std::function<bool()> CurrentDocumentTest;
+  /// Whether the text changed since it was last loaded.
+  bool TextChangedSinceLoad = false;
+  /// Percentage of dimming outside the dim highlights.
+  Integer MaskLevel = 75;
+  AnsiString PrintTitle;
+  /// The link protocol's partner and the context its call-backs carry.
+  AnsiString LinkServerName;
+  AnsiString LinkCallBackProcess;
+  ComPtr<RT_ClientServerInterface::IServerDocumentView> LinkContext;
+
+  TXPSplitPanel* SplitPanel = nullptr;
+  TPanel* BottomPanel = nullptr;
+  TXPButton* FadeControlButton = nullptr;
+  TXPButton* ClearFilterButton = nullptr;
+
+protected:
+  void UpdateStatus(TTextView* Pane, TEasyEditSourceStates States);
+  void InitPane(TTextView* Pane);
+  void ClearFilterButtonClick(TObject* Sender);
+  void FadeControlButtonClick(TObject* Sender) { (void)Sender; }
+  /// Sends the link partner a call-back text (only while a link context is set).
+  void SendLinkCallBack(const AnsiString& Text);
+
+private:
+  void BuildForm();
+
+  TTextSource* FSource = nullptr;
+  TEasySyntaxParser* FParser = nullptr;
+  TTextView* FFirstPane = nullptr;
+  TTextView* FSecondPane = nullptr;
+  TTextView* FActivePane = nullptr;
+  Byte FHighlightKinds = 0;
+};
+
+/// Deletes the temporary files of whole-text requests that are still there (at shut-down).
+void DeleteDocumentTextFiles();
+
+}  // namespace qw

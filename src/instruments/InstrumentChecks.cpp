@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/Published.h"
+#include "instruments/InstrumentProps.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "instruments/InstrumentArt.h"
@@ -14,13 +15,6 @@
 
 namespace qw {
 
-#define QW_CHECK_PROPS                                                                                          \
-  Property("Action"), Property("Alignment"), Property("Anchors"), Property("Caption"), Property("Checked"),     \
-      Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),               \
-      Property("Font"), Property("GlyphStyle"), Property("ParentFont"), Property("ParentShowHint"),            \
-      Property("PopupMenu"), Property("ReadOnly"), Property("ShowHint"), Property("Visible"), Event("OnClick"), \
-      Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),                    \
-      Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
 
 QW_PUBLISHED(TCustomInstrumentCheckBox, "InstrumentChecks",
              Property("Alignment", &TCustomInstrumentCheckBox::Alignment, &TCustomInstrumentCheckBox::SetAlignment)

@@ -4,25 +4,12 @@
 #include <cmath>
 
 #include "base/Published.h"
+#include "instruments/InstrumentProps.h"
 #include "instruments/InstrumentChecks.h"
 #include "rtl/xp/AlphaImage.h"
 
 namespace qw {
 
-#define QW_DIGITS_PROPS                                                                                  \
-  Property("Alignment").Default(taLeftJustify), Property("Anchors"), Property("AutoSize").Default(true), \
-      Property("BackgroundOptions"), Property("Color").Default(clBtnFace), Property("Constraints"),      \
-      Property("Digits"), Property("DigitsInGroup"), Property("DragCursor"), Property("DragMode"),      \
-      Property("Enabled"), Property("Metrics"), Property("Options"),              \
-      Property("ParentColor"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"), \
-      Property("Visible"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"),             \
-      Event("OnDigitClick"), Event("OnDragDrop"), Event("OnDragOver"),             \
-      Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseMove"),        \
-      Event("OnMouseUp"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnStartDrag")
-#define QW_DIGITS_NUMBER_PROPS(Class)                                                                 \
-  Property("Value", &Class::Value, &Class::SetValue), Property("MinValue", &Class::MinValue, &Class::SetMinValue), \
-      Property("MaxValue", &Class::MaxValue, &Class::SetMaxValue), Property("NumberType"),                \
-      Property("Precision"), Property("Radix")
 
 QW_PUBLISHED(TDigitsPanelMetrics, "InstrumentDigitPanels",
              Property("Space", &TDigitsPanelMetrics::Space, &TDigitsPanelMetrics::SetSpace).Default(0),
@@ -86,9 +73,9 @@ QW_PUBLISHED(TCustomInstrumentNumericPanel, "InstrumentDigitPanels",
                       &TCustomInstrumentNumericPanel::SetGroupSeparator)
                  .Default('-')
                  .Unpublished(),
+             QW_DIGITS_NUMBER_DECLS(TCustomInstrumentNumericPanel),
              Message(CM_FONTCHANGED, &TCustomInstrumentNumericPanel::CMFontChanged))
-QW_PUBLISHED(TInstrumentNumericPanel, "InstrumentDigitPanels", QW_DIGITS_PROPS,
-             QW_DIGITS_NUMBER_PROPS(TInstrumentNumericPanel), Property("CreamBackground"),
+QW_PUBLISHED(TInstrumentNumericPanel, "InstrumentDigitPanels", QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS, Property("CreamBackground"),
              Property("Margin").Default(2), Property("GroupSeparator"), Property("Font"), Property("ParentFont"))
 QW_PUBLISHED(TCustomInstrumentLEDDigits, "InstrumentDigitPanels",
              Property("ActiveColor", &TCustomInstrumentLEDDigits::ActiveColor, &TCustomInstrumentLEDDigits::SetActiveColor)
@@ -103,9 +90,9 @@ QW_PUBLISHED(TCustomInstrumentLEDDigits, "InstrumentDigitPanels",
              Property("ColorScheme", &TCustomInstrumentLEDDigits::ColorScheme, &TCustomInstrumentLEDDigits::SetColorScheme)
                  .Default(lcsGreen)
                  .Unpublished(),
+             QW_DIGITS_NUMBER_DECLS(TCustomInstrumentLEDDigits),
              Message(CM_COLORCHANGED, &TCustomInstrumentLEDDigits::CMColorChanged))
-QW_PUBLISHED(TInstrumentLEDDigits, "InstrumentDigitPanels", QW_DIGITS_PROPS,
-             QW_DIGITS_NUMBER_PROPS(TInstrumentLEDDigits), Property("Margin").Default(1), Property("ActiveColor"),
+QW_PUBLISHED(TInstrumentLEDDigits, "InstrumentDigitPanels", QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS, Property("Margin").Default(1), Property("ActiveColor"),
              Property("InactiveColor"), Property("ColorScheme"))
 
 // ---- Cell codes

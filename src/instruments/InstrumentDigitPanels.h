@@ -100,9 +100,9 @@ public:
   /// Stores, clamps; a change runs ValueChanged, rebuilds the cells and repaints.
   void SetRawValue(Int64 Value);
   Int64 RawMinValue() const { return FMinValue; }
-  void SetRawMinValue(Int64 Value);
+  virtual void SetRawMinValue(Int64 Value);
   Int64 RawMaxValue() const { return FMaxValue; }
-  void SetRawMaxValue(Int64 Value);
+  virtual void SetRawMaxValue(Int64 Value);
 
   Integer Digits() const { return FFormat.Digits; }
   virtual void SetDigits(Integer Value);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/Published.h"
+#include "instruments/InstrumentProps.h"
 #include "base/Strings.h"
 #include "instruments/InstrumentArt.h"
 #include "rtl/xp/XPBitmapUtils.h"
@@ -12,15 +13,6 @@
 
 namespace qw {
 
-#define QW_LABEL_PROPS                                                                                       \
-  Property("Align"), Property("Alignment").Default(taLeftJustify), Property("Anchors"), Property("Caption"), \
-      Property("Color"), Property("Constraints"), Property("DragCursor"), Property("DragMode"),             \
-      Property("Enabled"), Property("EllipsisPosition"), Property("FocusControl"), Property("Font"),         \
-      Property("ParentColor").Default(true), Property("ParentFont"), Property("ParentShowHint"),             \
-      Property("PopupMenu"), Property("ShowAccelChar").Default(true), Property("ShowHint"),                  \
-      Property("Transparent"), Property("Visible"), Event("OnClick"), Event("OnContextPopup"),               \
-      Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnMouseDown"), \
-      Event("OnMouseMove"), Event("OnMouseUp"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnStartDrag")
 
 QW_PUBLISHED(TCustomInstrumentLabel, "InstrumentLabels",
              Property("EllipsisPosition", &TCustomInstrumentLabel::EllipsisPosition,

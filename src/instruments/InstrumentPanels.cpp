@@ -5,6 +5,7 @@
 
 #include "base/ClassRegistry.h"
 #include "base/Published.h"
+#include "instruments/InstrumentProps.h"
 #include "instruments/InstrumentArt.h"
 #include "instruments/InstrumentChecks.h"
 #include "instruments/InstrumentLabels.h"
@@ -13,14 +14,6 @@
 
 namespace qw {
 
-#define QW_PANEL_PROPS                                                                                     \
-  Property("Align"), Property("Anchors"), Property("AutoSize").Default(false), Property("Constraints"),    \
-      Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"),                 \
-      Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),      \
-      Property("TabStop").Default(false), Property("Visible"), Event("OnCanResize"), Event("OnClick"),      \
-      Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),      \
-      Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"),     \
-      Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag")
 
 QW_PUBLISHED(TCustomInstrumentPanel, "InstrumentPanels",
              Property("DisplayStyle", &TCustomInstrumentPanel::DisplayStyle, &TCustomInstrumentPanel::SetDisplayStyle)
@@ -73,16 +66,8 @@ QW_PUBLISHED(
         .Unpublished(),
     Event("OnPaint", &TCustomInstrumentBackgroundPanel::OnPaint).Unpublished(),
     Message(WM_SIZE, &TCustomInstrumentBackgroundPanel::WMSize))
-QW_PUBLISHED(TInstrumentBackgroundPanel, "InstrumentPanels", Property("Align"), Property("Alignment"),
-             Property("Anchors"), Property("Constraints"), Property("CoreName"), Property("DragCursor"),
-             Property("DragMode"), Property("Enabled"), Property("Font"), Property("JtagID"), Property("ParentFont"),
-             Property("ParentShowHint"), Property("PopupMenu"), Property("PortID"), Property("Primary"),
-             Property("ShowCoreName"), Property("ShowGrooves"), Property("ShowHint"), Property("ShowJTAG"),
-             Property("ShowMountingHoles"), Property("ShowTitle"), Property("Style"), Property("Title"),
-             Property("Visible"), Event("OnCanResize"), Event("OnClick"), Event("OnConstrainedResize"),
-             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),
-             Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnPaint"), Event("OnResize"), Event("OnStartDrag"))
+QW_PUBLISHED(TInstrumentBackgroundPanel, "InstrumentPanels", QW_BACKGROUND_PANEL_PROPS, Property("Align"),
+             Property("ShowCoreName"), Property("ShowJTAG"), Property("ShowTitle"), Property("Style"))
 
 // ---- Style routines
 

@@ -124,7 +124,7 @@ QW_SET_SIGNAL_LINK(TInstrumentKnob)
 
 void TInstrumentCheckBox::Changed() {
   TCustomInstrumentCheckBox::Changed();
-  FBinding.UserChange();
+  UserChange();
 }
 
 // ---- Digit panels
@@ -279,7 +279,7 @@ void TInstrumentGauge::Loaded() {
   }                                                                 \
   void Class::Changed() {                                           \
     Base::Changed();                                                \
-    FBinding.UserChange();                                          \
+    UserChange();                                          \
   }                                                                 \
   void Class::Loaded() {                                            \
     Base::Loaded();                                                 \

@@ -31,10 +31,6 @@ public:
   void Removed(TComponent* AComponent) {
     if (AComponent == FLink) FLink = nullptr;
   }
-  /// Raises OnUserChange.
-  void UserChange() {
-    if (OnUserChange) OnUserChange(FControl);
-  }
   /// Clears the linked flag (a range or format set by hand), not while the control loads.
   void Override() {
     if (!IsLoadingOrReading(FControl) && !FApplying) FLinked = false;
@@ -57,8 +53,6 @@ public:
     FLinked = true;
   }
 
-  TNotifyEvent OnUserChange;
-
 private:
   TComponent* FControl;
   TIOSignalLink* FLink = nullptr;
@@ -73,7 +67,8 @@ Cardinal RoundToSignal(double Value);
 void FitDigitsToWidth(TCustomInstrumentDigitsPanel* Panel, Integer Width, bool AdjustRadix);
 
 /// The members every signal-bound control declares: the link property, the control interface and
-/// the notification that forgets a removed link.
+/// the notification that forgets a removed link. OnUserChange is the links' channel: a link sets it
+/// to hear of the user's changes.
 #define QW_SIGNAL_CONTROL(Self, Base)                                                              \
   QW_CLASS(Self, Base)                                                                             \
   QW_COMPONENT_INTERFACES(Base, ::qw::RT_Digital_IO::IDIOSignalControl)                            \
@@ -94,7 +89,10 @@ public:                                                                         
     ApplySignalLinkProperties();                                                                   \
     return ::qw::S_OK;                                                                             \
   }                                                                                                \
-  ::qw::TNotifyEvent& OnUserChange() { return FBinding.OnUserChange; }                            \
+  ::qw::TNotifyEvent OnUserChange;                                                                 \
+  void UserChange() {                                                                              \
+    if (OnUserChange) OnUserChange(this);                                                          \
+  }                                                                                                \
   ::qw::dio::TSignalBinding& Binding() { return FBinding; }                                        \
   bool SignalLinkPropertiesLinked() const { return FBinding.Linked(); }                            \
   void SetSignalLinkPropertiesLinked(bool Value) { FBinding.SetLinked(Value); }                    \
@@ -130,7 +128,7 @@ class TInstrumentLEDsPanel : public TCustomInstrumentLEDsPanel, public RT_Digita
   void SetSignalValue(Cardinal V) { SetValue(V); }
   TLEDClickAction LEDClickAction() const { return FLEDClickAction; }
   void SetLEDClickAction(TLEDClickAction Value) { FLEDClickAction = Value; }
-  void ValueChanged() override { FBinding.UserChange(); }
+  void ValueChanged() override { UserChange(); }
   void SetDigits(Integer Value) override;
   void SetDigitsInGroup(Integer Value) override;
   void SetRawMinValue(Int64 Value) override;
@@ -152,7 +150,7 @@ private:
   void ApplySignalLinkProperties();                                        \
   Cardinal SignalValue() const { return RoundToSignal(Value()); } \
   void SetSignalValue(Cardinal V) { SetValue(V); }                         \
-  void ValueChanged() override { FBinding.UserChange(); }                  \
+  void ValueChanged() override { UserChange(); }                  \
   void SetDigits(Integer Value) override;                                  \
   void SetDigitsInGroup(Integer Value) override;                           \
   void SetNumberType(TNumberType Value) override;                          \

@@ -280,12 +280,14 @@ void TIOSignalLink::GetSignalNames(TStrings* AList) {
 }
 
 Cardinal TIOSignalLink::ReadSignals() {
+  Resolve();
   UInt64 R = 0;
   for (auto& C : FChunks) R = ShiftLeft(R, C->Width()) | C->Read();
   return Cardinal(R);
 }
 
 void TIOSignalLink::WriteSignals(Cardinal Value) {
+  Resolve();
   UInt64 V = Value;
   for (size_t I = FChunks.size(); I-- > 0;) {
     FChunks[I]->Write(V);

@@ -269,7 +269,7 @@ AnsiString TCustomInstrumentSlider::ScaleLabel(double V, TInstrumentSide Side) {
 void TCustomInstrumentSlider::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   SetMouseCapture(true);
   FDragging = true;
-  FGrabOffset = Integer(std::lround(GetPositionFromMouse(X, Y))) - Integer(std::lround(FValue));
+  FGrabOffset = Integer(std::nearbyint(GetPositionFromMouse(X, Y))) - Integer(std::nearbyint(FValue));
   TXPCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
@@ -530,7 +530,7 @@ bool TCustomInstrumentKnob::IsSideLengthStored() const { return Width() != cKnob
 Integer TCustomInstrumentKnob::FrameIndex() const {
   if (MaxValue() <= MinValue()) return 0;
   const Integer N = FrameCount();
-  return std::clamp(Integer(std::lround((Value() - MinValue()) * N / (MaxValue() - MinValue()))), 0, N - 1);
+  return std::clamp(Integer(std::nearbyint((Value() - MinValue()) * N / (MaxValue() - MinValue()))), 0, N - 1);
 }
 
 double TCustomInstrumentKnob::NumberAngle(double V) const {

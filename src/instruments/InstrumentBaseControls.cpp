@@ -121,18 +121,26 @@ void TCustomGraphicInstrumentWithNoise::PaintControlBackground(TBitmap* Bitmap, 
     C->LineTo(R.Right - 1, R.Bottom - 1);
     C->LineTo(R.Left, R.Bottom - 1);
   }
-  SmoothBitmapRect(Bitmap, R.Left - 2, R.Top - 2, R.Right + 2, R.Bottom + 2, 20);
+  SmoothRect32(Bitmap, R.Left - 2, R.Top - 2, R.Right + 2, R.Bottom + 2, 20);
+}
+
+TBitmap* TCustomGraphicInstrumentWithNoise::NoiseLayer() {
+  if (!BackgroundOptions().Contains(iboNoise) || Width() <= 0 || Height() <= 0) return nullptr;
+  if (!FNoiseValid || FNoise->Width() != Width() || FNoise->Height() != Height()) {
+    SizeBitmap32(FNoise.get(), Width(), Height());
+    FillNoiseBitmap(FNoise.get(), 8);
+    FNoiseValid = true;
+  }
+  return FNoise.get();
 }
 
 void TCustomGraphicInstrumentWithNoise::PaintNoise(TCanvas* Canvas, Integer X, Integer Y) {
-  if (!BackgroundOptions().Contains(iboNoise)) return;
-  if (!FNoiseValid || FNoise->Width() != Width() || FNoise->Height() != Height()) {
-    SizeBitmap32(FNoise.get(), Width(), Height());
-    if (Width() > 0 && Height() > 0) FillNoiseBitmap(FNoise.get(), 8);
-    FNoiseValid = true;
-  }
-  if (Width() > 0 && Height() > 0)
-    AlphaBlendDC(Canvas->Handle(), X, Y, Width(), Height(), FNoise->Canvas()->Handle(), 0, 0, 255, true);
+  if (TBitmap* N = NoiseLayer())
+    AlphaBlendDC(Canvas->Handle(), X, Y, Width(), Height(), N->Canvas()->Handle(), 0, 0, 255, true);
+}
+
+void TCustomGraphicInstrumentWithNoise::PaintNoise(TBitmap* Bitmap, Integer X, Integer Y) {
+  if (TBitmap* N = NoiseLayer()) BlendOver32(Bitmap, X, Y, N);
 }
 
 // ---- Interior scheme
@@ -196,7 +204,7 @@ void TCustomGraphicInstrumentWithInterior::DoPaint(TCanvas* Canvas, Integer X, I
     DWORD* P = Row32(Layer.get(), Row);
     for (Integer Col = 0; Col < W; ++Col) P[Col] = (P[Col] & 0x00FFFFFF) == Key ? Key : P[Col] | 0xFF000000u;
   }
-  SmoothBitmapRect(Layer.get(), 0, 0, W, H, 20);
+  SmoothRect32(Layer.get(), 0, 0, W, H, 20);
   AlphaBlendDC(Work->Canvas()->Handle(), 0, 0, W, H, Layer->Canvas()->Handle(), 0, 0, 255, true);
   BitBlt(Canvas->Handle(), X, Y, W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }

@@ -48,6 +48,8 @@ public:
   virtual void PaintControlForeground(TBitmap*, Integer, Integer) {}
   /// The speckle overlay (with iboNoise), blended at (X, Y).
   void PaintNoise(TCanvas* Canvas, Integer X, Integer Y);
+  /// The same onto a 32-bit bitmap, blended row by row.
+  void PaintNoise(TBitmap* Bitmap, Integer X, Integer Y);
   /// Whether the plate image holds the background (directly on a plate, not designing).
   bool BackgroundOnPlate();
 
@@ -55,6 +57,8 @@ protected:
   void CMColorChanged(TMessage& Message);
 
 private:
+  /// The noise layer, rebuilt when stale; nil without iboNoise or for an empty control.
+  TBitmap* NoiseLayer();
   std::unique_ptr<TBitmap> FNoise;
   bool FNoiseValid = false;
 };

@@ -212,7 +212,7 @@ void TCustomInstrumentCheckBox::PaintCheck(TCanvas* Canvas, const TRect& Rect, T
 void TCustomInstrumentCheckBox::PaintOnPanel(TCustomInstrumentBackgroundPanel* Panel) {
   TRect R = RectOnPanel(this, Panel);
   PaintCheck(Panel->Image()->Canvas(), R, Panel->Style());
-  SmoothBitmapRect(Panel->Image(), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1, 10);
+  SmoothRect32(Panel->Image(), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1, 10);
 }
 
 void TCustomInstrumentCheckBox::Paint() {

@@ -401,11 +401,10 @@ void TCustomInstrumentGauge::DrawNumbers(TCanvas* Canvas, TSinglePoint C, double
   }
 }
 
-void TCustomInstrumentGauge::DrawScale(TCanvas* Canvas, TSinglePoint C) {
+void TCustomInstrumentGauge::DrawScale(TCanvas* Canvas, TSinglePoint C, const TRect& Area) {
   const double End = FDrawMode == gdmPartial ? FPosition : FMax;
   {
-    TSmoothGraphics G(Canvas->Handle(), Bounds(Integer(C.X) - FRadius - 200, Integer(C.Y) - FRadius - 200,
-                                               2 * FRadius + 400, 2 * FRadius + 400));
+    TSmoothGraphics G(Canvas->Handle(), Area);
     double Skip = DrawTicks(G, FLargeTicks.get(), C, 0, End);
     Skip = DrawTicks(G, FMediumTicks.get(), C, FLargeTicks->Visible() ? Skip : 0, End);
     DrawTicks(G, FSmallTicks.get(), C, FMediumTicks->Visible() || FLargeTicks->Visible() ? Skip : 0, End);
@@ -467,12 +466,12 @@ void TCustomInstrumentGauge::PaintOnPanel(TCustomInstrumentBackgroundPanel* Pane
 
 void TCustomInstrumentGauge::PaintControlBackground(TBitmap* Bitmap, Integer Left, Integer Top) {
   TCustomGraphicInstrumentWithNoise::PaintControlBackground(Bitmap, Left, Top);
-  DrawScale(Bitmap->Canvas(), CentreAt(Left, Top));
+  DrawScale(Bitmap->Canvas(), CentreAt(Left, Top), Bounds(Left, Top, Width(), Height()));
 }
 
 void TCustomInstrumentGauge::PaintControlForeground(TBitmap* Bitmap, Integer Left, Integer Top) {
   if (FNeedle->Visible()) DrawNeedle(Bitmap->Canvas(), CentreAt(Left, Top));
-  PaintNoise(Bitmap->Canvas(), Left, Top);
+  PaintNoise(Bitmap, Left, Top);
 }
 
 }  // namespace qw

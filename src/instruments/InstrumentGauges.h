@@ -174,7 +174,7 @@ protected:
 private:
   void Changed();
   void ClampPosition();
-  void DrawScale(TCanvas* Canvas, TSinglePoint Centre);
+  void DrawScale(TCanvas* Canvas, TSinglePoint Centre, const TRect& Area);
   double DrawTicks(class TSmoothGraphics& G, TInstrumentTicksFloat* Ticks, TSinglePoint C, double Skip,
                    double RangeEnd);
   void DrawNumbers(TCanvas* Canvas, TSinglePoint C, double RangeEnd);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "base/Strings.h"
 #include "rtl/xp/XPBitmapUtils.h"
@@ -58,6 +59,53 @@ void SizeBitmap32(TBitmap* Bitmap, Integer W, Integer H) {
 }
 
 DWORD* Row32(TBitmap* Bitmap, Integer Y) { return static_cast<DWORD*>(Bitmap->ScanLine(Y)); }
+
+void SmoothRect32(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Limit) {
+  const Integer W = Bitmap->Width(), H = Bitmap->Height();
+  if (W <= 0 || H <= 0 || Bitmap->PixelFormat() != pf32bit) return SmoothBitmapRect(Bitmap, Left, Top, Right, Bottom, Limit);
+  ClipRectToBitmap(Bitmap, Left, Top, Right, Bottom);
+  std::vector<Byte*> Rows(static_cast<size_t>(H));
+  for (Integer Y = 0; Y < H; ++Y) Rows[size_t(Y)] = reinterpret_cast<Byte*>(Row32(Bitmap, Y));
+  for (Integer Y = Top + 1; Y < Bottom; ++Y) {
+    const Integer Y0 = std::max(Y - 1, 0), Y1 = std::min(Y + 1, H - 1);
+    Byte* const Line = Rows[size_t(Y)];
+    for (Integer X = Left + 1; X < Right; ++X) {
+      const Integer X0 = std::max(X - 1, 0), X1 = std::min(X + 1, W - 1);
+      Integer Sum[4] = {0, 0, 0, 0};
+      for (Integer NY = Y0; NY <= Y1; ++NY) {
+        const Byte* P = Rows[size_t(NY)] + 4 * X0;
+        for (Integer NX = X0; NX <= X1; ++NX, P += 4) {
+          Sum[0] += P[0];
+          Sum[1] += P[1];
+          Sum[2] += P[2];
+          Sum[3] += P[3];
+        }
+      }
+      Byte* Px = Line + 4 * X;
+      for (Integer C = 0; C < 4; ++C) Px[C] = Byte(std::clamp(Sum[C] / 9, Px[C] - Limit, Px[C] + Limit));
+    }
+  }
+}
+
+void BlendOver32(TBitmap* Dest, Integer X, Integer Y, TBitmap* Src) {
+  const Integer X0 = std::max(X, 0), X1 = std::min(X + Src->Width(), Dest->Width());
+  const Integer Y0 = std::max(Y, 0), Y1 = std::min(Y + Src->Height(), Dest->Height());
+  auto Mul255 = [](DWORD A, DWORD B) {
+    const DWORD T = A * B + 128;
+    return (T + (T >> 8)) >> 8;
+  };
+  for (Integer Row = Y0; Row < Y1; ++Row) {
+    DWORD* D = Row32(Dest, Row);
+    const DWORD* S = Row32(Src, Row - Y);
+    for (Integer Col = X0; Col < X1; ++Col) {
+      const DWORD P = S[Col - X], Keep = 255 - (P >> 24), Px = D[Col];
+      DWORD R = 0;
+      for (int C = 0; C < 32; C += 8)
+        R |= std::min<DWORD>(255, ((P >> C) & 0xFF) + Mul255((Px >> C) & 0xFF, Keep)) << C;
+      D[Col] = R;
+    }
+  }
+}
 
 void ShadeBitmapRow(TBitmap* Bitmap, Integer X1, Integer X2, Integer Y, double Factor) {
   if (Y < 0 || Y >= Bitmap->Height()) return;

@@ -59,6 +59,13 @@ std::unique_ptr<TBitmap> NewBitmap32(Integer W, Integer H);
 void SizeBitmap32(TBitmap* Bitmap, Integer W, Integer H);
 /// The DWORD pixels of row Y of a 32-bit bitmap.
 DWORD* Row32(TBitmap* Bitmap, Integer Y);
+/// Softens the rectangle's inner pixels of a 32-bit bitmap towards the mean of their 3 x 3
+/// neighbourhood, each channel moving at most Limit (in place, row by row as the control
+/// library's routine does); reads each row's pixels directly.
+void SmoothRect32(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Limit);
+/// Lays a premultiplied 32-bit Src over Dest at (X, Y) through Src's per-pixel alpha, as
+/// AlphaBlendDC does at full opacity, reading and writing the rows directly.
+void BlendOver32(TBitmap* Dest, Integer X, Integer Y, TBitmap* Src);
 /// Scales the pixels X1..X2 of row Y (clipped to the bitmap) through its scan line.
 void ShadeBitmapRow(TBitmap* Bitmap, Integer X1, Integer X2, Integer Y, double Factor);
 /// Scales the pixels Y1..Y2 of column X (clipped to the bitmap).

@@ -140,7 +140,7 @@ void TCustomInstrumentLabel::Loaded() {
 void TCustomInstrumentLabel::PaintOnPanel(TCustomInstrumentBackgroundPanel* Panel) {
   const TRect R = RectOnPanel(this, Panel);
   DoPaint(Panel->Image()->Canvas(), R);
-  SmoothBitmapRect(Panel->Image(), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1, 10);
+  SmoothRect32(Panel->Image(), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1, 10);
 }
 
 void TCustomInstrumentLabel::Paint() {

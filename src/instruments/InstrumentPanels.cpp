@@ -239,9 +239,9 @@ void TCustomInstrumentSilkScreen::PaintOnPanel(TCustomInstrumentBackgroundPanel*
   const TRect R = RectOnPanel(this, Panel);
   TBitmap* Image = Panel->Image();
   PaintSilkScreen(Image, R);
-  SmoothBitmapRect(Image, R.Left - 3, R.Top - 2, R.Left + 2, R.Bottom + 2, 5);
-  SmoothBitmapRect(Image, R.Left - 1, R.Top - 2, R.Right + 2, R.Top + 2, 5);
-  SmoothBitmapRect(Image, R.Left - 1, R.Bottom - 2, R.Right + 2, R.Bottom + 2, 5);
+  SmoothRect32(Image, R.Left - 3, R.Top - 2, R.Left + 2, R.Bottom + 2, 5);
+  SmoothRect32(Image, R.Left - 1, R.Top - 2, R.Right + 2, R.Top + 2, 5);
+  SmoothRect32(Image, R.Left - 1, R.Bottom - 2, R.Right + 2, R.Bottom + 2, 5);
 }
 
 void TCustomInstrumentSilkScreen::Paint() {
@@ -462,7 +462,7 @@ void TCustomInstrumentBackgroundPanel::DrawMountingHole(Integer X, Integer Y) {
   const Integer W = Hole->Width(), H = Hole->Height();
   TransparentBlit(Image()->Canvas()->Handle(), X - W / 2, Y - H / 2, W, H, Hole->Canvas()->Handle(), 0, 0,
                   Hole->TransparentColor());
-  SmoothBitmapRect(Image(), X - W / 2 - 2, Y - H / 2 - 2, X + W / 2 + 2, Y + H / 2 + 2, 20);
+  SmoothRect32(Image(), X - W / 2 - 2, Y - H / 2 - 2, X + W / 2 + 2, Y + H / 2 + 2, 20);
 }
 
 void TCustomInstrumentBackgroundPanel::PaintBackgroundImage() {

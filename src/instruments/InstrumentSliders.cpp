@@ -333,7 +333,7 @@ void TCustomInstrumentSlider::PaintOnPanel(TCustomInstrumentBackgroundPanel* Pan
   TGdiPlusScope Smooth;
   const TRect R = RectOnPanel(this, Panel);
   DrawSlot(Panel->Image()->Canvas(), R.TopLeft());
-  SmoothBitmapRect(Panel->Image(), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1, 20);
+  SmoothRect32(Panel->Image(), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1, 20);
   DrawScale(Panel->Image()->Canvas(), R.TopLeft());
 }
 

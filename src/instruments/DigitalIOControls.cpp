@@ -44,6 +44,8 @@ QW_PUBLISHED(TInstrumentTrackBar, "DigitalIOControls", QW_TRACKBAR_PROPS, QW_SIG
              QW_USER_CHANGE(TInstrumentTrackBar), QW_LINKED(TInstrumentTrackBar))
 QW_PUBLISHED(TInstrumentKnob, "DigitalIOControls", QW_KNOB_PROPS, QW_SIGNAL_PROPS(TInstrumentKnob),
              QW_USER_CHANGE(TInstrumentKnob), QW_LINKED(TInstrumentKnob))
+QW_PUBLISHED(TInstrumentGraph, "DigitalIOControls", QW_GRAPH_PROPS, Property("SignalForm"), Property("Value"),
+             Event("OnGetValue"), QW_SIGNAL_PROPS(TInstrumentGraph), QW_LINKED(TInstrumentGraph))
 QW_PUBLISHED(TInstrumentBackgroundPanel, "DigitalIOControls", QW_BACKGROUND_PANEL_PROPS,
              Property("Align").Default(alClient), Property("ShowCoreName").Default(false),
              Property("ShowJTAG").Default(false), Property("ShowTitle").Default(false),
@@ -59,7 +61,7 @@ void RegisterSignalControls() {
                    TOutputIOSignalLink::StaticClass(), TInstrumentCheckBox::StaticClass(),
                    TInstrumentLEDsPanel::StaticClass(), TInstrumentNumericPanel::StaticClass(),
                    TInstrumentLEDDigits::StaticClass(), TInstrumentGauge::StaticClass(),
-                   TInstrumentTrackBar::StaticClass(), TInstrumentKnob::StaticClass(),
+                   TInstrumentTrackBar::StaticClass(), TInstrumentKnob::StaticClass(), TInstrumentGraph::StaticClass(),
                    TInstrumentBackgroundPanel::StaticClass(), TInstrumentPanel::StaticClass(),
                    TInstrumentLabel::StaticClass(), TInstrumentCaption::StaticClass()});
 }
@@ -119,6 +121,7 @@ QW_SET_SIGNAL_LINK(TInstrumentLEDDigits)
 QW_SET_SIGNAL_LINK(TInstrumentGauge)
 QW_SET_SIGNAL_LINK(TInstrumentTrackBar)
 QW_SET_SIGNAL_LINK(TInstrumentKnob)
+QW_SET_SIGNAL_LINK(TInstrumentGraph)
 
 // ---- Check box
 
@@ -246,6 +249,34 @@ void TInstrumentGauge::SetMax(double Value) {
 
 void TInstrumentGauge::Loaded() {
   TCustomInstrumentGauge::Loaded();
+  ApplySignalLinkProperties();
+}
+
+// ---- Graph
+
+TInstrumentGraph::TInstrumentGraph(TComponent* AOwner) : TCustomInstrumentSingleGraph(AOwner) {
+  SetBounds(Left(), Top(), 50, 100);
+}
+
+void TInstrumentGraph::ApplySignalLinkProperties() {
+  FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {
+    SetMax(Link.GetMaxValue());
+    SetMin(Link.GetMinValue());
+  });
+}
+
+void TInstrumentGraph::SetMin(double Value) {
+  FBinding.Override();
+  TCustomInstrumentSingleGraph::SetMin(Value);
+}
+
+void TInstrumentGraph::SetMax(double Value) {
+  FBinding.Override();
+  TCustomInstrumentSingleGraph::SetMax(Value);
+}
+
+void TInstrumentGraph::Loaded() {
+  TCustomInstrumentSingleGraph::Loaded();
   ApplySignalLinkProperties();
 }
 

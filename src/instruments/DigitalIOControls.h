@@ -10,6 +10,7 @@
 #include "instruments/InstrumentChecks.h"
 #include "instruments/InstrumentDigitPanels.h"
 #include "instruments/InstrumentGauges.h"
+#include "instruments/InstrumentGraphs.h"
 #include "instruments/InstrumentLabels.h"
 #include "instruments/InstrumentSliders.h"
 #include "instruments/RT_Digital_IO.h"
@@ -190,6 +191,19 @@ class TInstrumentGauge : public TCustomInstrumentGauge, public RT_Digital_IO::ID
   void ApplySignalLinkProperties();
   Cardinal SignalValue() const { return RoundToSignal(Position()); }
   void SetSignalValue(Cardinal V) { SetPosition(V); }
+  void SetMin(double Value) override;
+  void SetMax(double Value) override;
+  void Loaded() override;
+};
+
+class TInstrumentGraph : public TCustomInstrumentSingleGraph, public RT_Digital_IO::IDIOSignalControl {
+  QW_SIGNAL_CONTROL(TInstrumentGraph, TCustomInstrumentSingleGraph)
+  explicit TInstrumentGraph(TComponent* AOwner);
+  bool SupportsInput() const { return true; }
+  bool SupportsOutput() const { return false; }
+  void ApplySignalLinkProperties();
+  Cardinal SignalValue() const { return RoundToSignal(Value()); }
+  void SetSignalValue(Cardinal V) { SetValue(V); }
   void SetMin(double Value) override;
   void SetMax(double Value) override;
   void Loaded() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Published.h"
+#include "instruments/InstrumentProps.h"
 #include "rtl/Rt_Util_Windows.h"
 #include "ui/ExtCtrls.h"
 
@@ -46,15 +47,6 @@ QW_PUBLISHED(TCustomInstrumentGraph, "InstrumentGraphs",
                  .Unpublished(),
              Property("Shift", &TCustomInstrumentGraph::Shift, &TCustomInstrumentGraph::SetShift).Default(2).Unpublished(),
              Message(CM_ENABLEDCHANGED, &TCustomInstrumentGraph::CMEnabledChanged))
-#define QW_GRAPH_PROPS                                                                                        \
-  Property("Align"), Property("Anchors"), Property("BackgroundOptions"), Property("Color").Default(0),         \
-      Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),             \
-      Property("Grid"), Property("HighThreshold"), Property("LowThreshold"), Property("Margin"),              \
-      Property("Max"), Property("Min"), Property("ParentColor").Default(false), Property("ParentShowHint"),    \
-      Property("Polling"), Property("PopupMenu"), Property("Shift"), Property("ShowHint"), Property("Visible"), \
-      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), \
-      Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),                  \
-      Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
 QW_PUBLISHED(TCustomInstrumentSingleGraph, "InstrumentGraphs",
              Property("SignalForm", &TCustomInstrumentSingleGraph::SignalForm,
                       &TCustomInstrumentSingleGraph::SetSignalForm)

@@ -91,3 +91,13 @@
       Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),        \
       Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"),       \
       Event("OnMouseMove"), Event("OnMouseUp"), Event("OnPaint"), Event("OnResize"), Event("OnStartDrag")
+
+#define QW_GRAPH_PROPS                                                                                        \
+  Property("Align"), Property("Anchors"), Property("BackgroundOptions"), Property("Color").Default(0),         \
+      Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),             \
+      Property("Grid"), Property("HighThreshold"), Property("LowThreshold"), Property("Margin"),              \
+      Property("Max"), Property("Min"), Property("ParentColor").Default(false), Property("ParentShowHint"),    \
+      Property("Polling"), Property("PopupMenu"), Property("Shift"), Property("ShowHint"), Property("Visible"), \
+      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), \
+      Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),                  \
+      Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")

@@ -151,6 +151,7 @@ TEST_F(SignalLinks, BoundControlsFollowWithinOnePoll) {
   auto* Leds = Put<dio::TInstrumentLEDsPanel>(nullptr, 10, 10, 10, 10);
   auto* Gauge = Put<dio::TInstrumentGauge>(nullptr, 100, 10, 10, 10);
   auto* Lamp = Put<dio::TInstrumentCheckBox>(nullptr, 300, 10, 100, 20);
+  auto* Graph = Put<dio::TInstrumentGraph>(nullptr, 420, 10, 100, 50);
   Lamp->SetReadOnly(true);
   auto* L = Input("U1:B[7..0]");
   auto* Bit = Input("U1:B[2]");
@@ -159,7 +160,9 @@ TEST_F(SignalLinks, BoundControlsFollowWithinOnePoll) {
   Leds->SetSignalLink(L);
   Gauge->SetSignalLink(L);
   Lamp->SetSignalLink(Bit);
+  Graph->SetSignalLink(L);
   EXPECT_EQ(Leds->Digits(), 8) << "the panel follows the link's width";
+  EXPECT_EQ(Graph->Max(), 255);
   EXPECT_EQ(Gauge->Max(), 255);
   SignalInstrumentManager()->Poll();
   EXPECT_EQ(Leds->Value(), 0x0Cu);
@@ -170,6 +173,7 @@ TEST_F(SignalLinks, BoundControlsFollowWithinOnePoll) {
   SignalInstrumentManager()->Poll();
   EXPECT_EQ(Leds->Value(), 0x80u);
   EXPECT_EQ(Gauge->Position(), 128);
+  EXPECT_EQ(Graph->SignalValue(), 0x80u) << "the graph's next sample";
   EXPECT_FALSE(Lamp->Checked());
   EXPECT_FALSE(Lamp->OnUserChange) << "a read-only lamp never writes";
   delete L;

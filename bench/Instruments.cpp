@@ -7,6 +7,7 @@
 
 #include "base/Strings.h"
 #include "instruments/DigitalIOControls.h"
+#include "instruments/InstrumentComms.h"
 #include "instruments/InstrumentGraphics.h"
 #include "rtl/xp/Startup.h"
 #include "platform/Window.h"
@@ -199,5 +200,21 @@ void FrontPanel40Poll5(benchmark::State& State) {
   SetInstrumentSource(nullptr);
 }
 BENCHMARK(FrontPanel40Poll5)->Unit(benchmark::kMillisecond);
+
+/// 1 MB of text lines of up to 100 characters received by a terminal of 120 columns.
+void TerminalReceive1MB(benchmark::State& State) {
+  std::string Text;
+  for (Integer I = 0; Text.size() < (1u << 20); ++I) Text += "line " + IntToStr(I) + std::string(size_t(I % 90), '*') + "\r\n";
+  Text.resize(1u << 20);
+  for (auto _ : State) {
+    TTerminalBuffer B;
+    B.SetColumns(120);
+    for (char C : Text) B.AddChar(C, false);
+    benchmark::DoNotOptimize(B.LineCount());
+    State.SetLabel("lines kept: " + IntToStr(B.LineCount()));
+  }
+  State.SetBytesProcessed(State.iterations() * Int64(Text.size()));
+}
+BENCHMARK(TerminalReceive1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

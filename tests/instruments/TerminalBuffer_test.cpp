@@ -90,3 +90,66 @@ TEST(TerminalBuffer, SelectionsRunInReadingOrderAcrossLines) {
 
 }  // namespace
 }  // namespace qw::test
+
+#include "InstrumentTestKit.h"
+#include "base/StringList.h"
+
+namespace qw::test {
+namespace {
+
+class Terminal : public InstrumentTest {};
+
+TEST_F(Terminal, TypedKeysAreTransmittedAndEchoedInTheirColour) {
+  auto* T = Put<TInstrumentTerminal>(nullptr, 10, 10, 300, 120);
+  std::string Sent;
+  T->OnTransmitChar = TTransmitCharEvent([&](TObject*, char C) { Sent += C; });
+  ShowForm();
+  T->SetFocus();
+  WideChar Key = u'A';
+  T->KeyPress(Key);
+  T->PutString("rx", false);
+  EXPECT_EQ(Sent, "A");
+  EXPECT_EQ(T->Buffer().Text(), "Arx");
+  T->SetOptions({});
+  T->PutChar('B', true);
+  EXPECT_EQ(Sent, "AB");
+  EXPECT_EQ(T->Buffer().Text(), "Arx") << "without echo nothing is shown";
+  TStringList Lines;
+  T->GetLines(&Lines);
+  EXPECT_EQ(Lines.Text(), "Arx\n");
+  T->Repaint();
+  // The echoed A in the transmit colour, the received r in the receive colour.
+  auto Shot = NewBitmap32(T->Width(), T->Height());
+  BitBlt(Shot->Canvas()->Handle(), 0, 0, T->Width(), T->Height(), T->Canvas()->Handle(), 0, 0, SRCCOPY);
+  const TRect A = Bounds(T->TextArea().Left, T->TextArea().Top, T->CellSize().cx, T->CellSize().cy);
+  Integer Green = 0;
+  for (Integer Y = A.Top; Y < A.Bottom; ++Y)
+    for (Integer X = A.Left; X < A.Right; ++X) {
+      const TColor C = PixelOf(Shot.get(), X, Y);
+      Green += ((C >> 8) & 0xFF) > 0x60 && (C & 0xFF) < 0x40 && (C >> 16) < 0x40;
+    }
+  EXPECT_GT(Green, 5);
+}
+
+TEST_F(Terminal, AResizeReWrapsAndTheWheelScrolls) {
+  auto* T = Put<TInstrumentTerminal>(nullptr, 10, 10, 300, 120);
+  ShowForm();
+  const Integer Cols = T->Buffer().Columns();
+  T->PutString(std::string(size_t(Cols) * 30, 'x'), false);
+  EXPECT_EQ(T->Buffer().LineCount(), 31);
+  EXPECT_EQ(T->TopLine(), 31 - T->VisibleRows()) << "the last line in view";
+  T->SetBounds(10, 10, 600, 120);
+  EXPECT_GT(T->Buffer().Columns(), Cols);
+  EXPECT_LT(T->Buffer().LineCount(), 31);
+  T->PutString(std::string(size_t(T->Buffer().Columns()) * 30, 'y'), false);
+  const Integer Top = T->TopLine();
+  T->DoMouseWheel({ssCtrl}, 120, {0, 0});
+  EXPECT_EQ(T->TopLine(), Top - (T->VisibleRows() - 1)) << "Ctrl scrolls a page less a line";
+  T->DoMouseWheel({}, 120, {0, 0});
+  EXPECT_EQ(T->TopLine(), Top - (T->VisibleRows() - 1) - 3);
+  T->SetSelection({2, 0}, {1, 1});
+  EXPECT_EQ(T->SelectedText().size(), size_t(T->Buffer().Columns() - 2 + 1));
+}
+
+}  // namespace
+}  // namespace qw::test

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "instruments/InstrumentPanels.h"
+#include "rtl/xp/XPTrack.h"
 
 namespace qw {
 
-QW_ENUM(TPositionToolTip, ptNone, ptTop, ptLeft, ptBottom, ptRight)
 QW_ENUM(TInstrumentKnobColor, ikcBlack, ikcBlue, ikcGreen, ikcRed, ikcYellow)
 QW_ENUM(TInstrumentKnobStyle, iksStandard, iksX50B, iksX80A, iksX80B)
 

@@ -5,6 +5,7 @@
 
 #include "base/ClassRegistry.h"
 #include "base/Published.h"
+#include "base/Strings.h"
 #include "instruments/InstrumentProps.h"
 #include "rtl/RT_DIOSignalBase.h"
 
@@ -22,6 +23,10 @@ namespace qw::dio {
 
 QW_PUBLISHED(TInstrumentCheckBox, "DigitalIOControls", QW_CHECK_PROPS, QW_SIGNAL_PROPS(TInstrumentCheckBox),
              QW_USER_CHANGE(TInstrumentCheckBox))
+QW_PUBLISHED(TInstrumentRadioButton, "DigitalIOControls", QW_CHECK_PROPS, Property("GroupIndex"),
+             QW_SIGNAL_PROPS(TInstrumentRadioButton), QW_USER_CHANGE(TInstrumentRadioButton))
+QW_PUBLISHED(TInstrumentRadioGroup, "DigitalIOControls", QW_RADIO_GROUP_PROPS, QW_SIGNAL_PROPS(TInstrumentRadioGroup),
+             QW_USER_CHANGE(TInstrumentRadioGroup), Event("OnGetItemCaption", &TInstrumentRadioGroup::OnGetItemCaption))
 QW_PUBLISHED(TInstrumentLEDsPanel, "DigitalIOControls", QW_DIGITS_PROPS, Property("CreamBackground"),
              Property("Margin").Default(2), Property("Style"), Property("Value"), Property("MinValue"),
              Property("MaxValue"),
@@ -115,6 +120,8 @@ void FitDigitsToWidth(TCustomInstrumentDigitsPanel* Panel, Integer Width, bool A
     ApplySignalLinkProperties();                                               \
   }
 QW_SET_SIGNAL_LINK(TInstrumentCheckBox)
+QW_SET_SIGNAL_LINK(TInstrumentRadioButton)
+QW_SET_SIGNAL_LINK(TInstrumentRadioGroup)
 QW_SET_SIGNAL_LINK(TInstrumentLEDsPanel)
 QW_SET_SIGNAL_LINK(TInstrumentNumericPanel)
 QW_SET_SIGNAL_LINK(TInstrumentLEDDigits)
@@ -127,6 +134,44 @@ QW_SET_SIGNAL_LINK(TInstrumentGraph)
 
 void TInstrumentCheckBox::Changed() {
   TCustomInstrumentCheckBox::Changed();
+  UserChange();
+}
+
+void TInstrumentRadioButton::Changed() {
+  TCustomInstrumentRadioButton::Changed();
+  UserChange();
+}
+
+void TInstrumentRadioGroup::ApplySignalLinkProperties() {
+  Items()->Clear();
+  if (TIOSignalLink* L = SignalLink()) {
+    AnsiString Name;
+    Integer High = 0, Low = 0;
+    ParseSignalRange(L->CompoundSignalName(), Name, High, Low);
+    for (Integer N = Low; N <= High; ++N) {
+      AnsiString Caption = Name + "[" + IntToStr(N) + "]";
+      if (OnGetItemCaption) OnGetItemCaption(this, N, Caption);
+      Items()->Add(Caption);
+    }
+  }
+  UpdateButtons();
+}
+
+Cardinal TInstrumentRadioGroup::SignalValue() const {
+  Cardinal V = 0;
+  for (Integer I = 0; I < ButtonCount() && I < 32; ++I)
+    if (Buttons(I)->Checked()) V |= Cardinal(1) << I;
+  return V;
+}
+
+void TInstrumentRadioGroup::SetSignalValue(Cardinal Value) {
+  FUpdating = true;
+  for (Integer I = 0; I < ButtonCount() && I < 32; ++I) Buttons(I)->ShowChecked(Value >> I & 1);
+  FUpdating = false;
+}
+
+void TInstrumentRadioGroup::Changed() {
+  TCustomInstrumentRadioGroup::Changed();
   UserChange();
 }
 

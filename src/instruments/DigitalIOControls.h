@@ -119,6 +119,34 @@ class TInstrumentCheckBox : public TCustomInstrumentCheckBox, public RT_Digital_
   void Changed() override;
 };
 
+class TInstrumentRadioButton : public TCustomInstrumentRadioButton, public RT_Digital_IO::IDIOSignalControl {
+  QW_SIGNAL_CONTROL(TInstrumentRadioButton, TCustomInstrumentRadioButton)
+  explicit TInstrumentRadioButton(TComponent* AOwner) : TCustomInstrumentRadioButton(AOwner) {}
+  bool SupportsInput() const { return ReadOnly(); }
+  bool SupportsOutput() const { return !ReadOnly(); }
+  void ApplySignalLinkProperties() {}
+  Cardinal SignalValue() const { return Checked() ? 1 : 0; }
+  void SetSignalValue(Cardinal Value) { SetChecked(Value != 0); }
+  void Changed() override;
+};
+
+QW_EVENT(TGetItemCaptionEvent, void(TObject* Sender, Integer AIndex, AnsiString& ACaption),
+         "procedure(Sender: TObject; AIndex: Integer; var ACaption: string) of object");
+
+/// One lamp a bit of its link: LED i shows bit i.
+class TInstrumentRadioGroup : public TCustomInstrumentRadioGroup, public RT_Digital_IO::IDIOSignalControl {
+  QW_SIGNAL_CONTROL(TInstrumentRadioGroup, TCustomInstrumentRadioGroup)
+  explicit TInstrumentRadioGroup(TComponent* AOwner) : TCustomInstrumentRadioGroup(AOwner) {}
+  bool SupportsInput() const { return LEDClickAction() == lcaNone; }
+  bool SupportsOutput() const { return LEDClickAction() != lcaNone; }
+  /// Rebuilds the lamps from the link's first bit range.
+  void ApplySignalLinkProperties();
+  Cardinal SignalValue() const;
+  void SetSignalValue(Cardinal Value);
+  void Changed() override;
+  TGetItemCaptionEvent OnGetItemCaption;
+};
+
 class TInstrumentLEDsPanel : public TCustomInstrumentLEDsPanel, public RT_Digital_IO::IDIOSignalControl {
   QW_SIGNAL_CONTROL(TInstrumentLEDsPanel, TCustomInstrumentLEDsPanel)
   explicit TInstrumentLEDsPanel(TComponent* AOwner) : TCustomInstrumentLEDsPanel(AOwner) {}

@@ -57,15 +57,7 @@ QW_PUBLISHED(
     Message(CM_ENABLEDCHANGED, &TCustomInstrumentRadioGroup::CMEnabledChanged),
     Message(CM_FONTCHANGED, &TCustomInstrumentRadioGroup::CMFontChanged),
     Message(WM_SIZE, &TCustomInstrumentRadioGroup::WMSize))
-QW_PUBLISHED(TInstrumentRadioGroup, "InstrumentChecks", Property("Background"), Property("GlyphStyle"),
-             Property("ItemIndex"), Property("Items"), Property("LEDClickAction"), Property("Align"),
-             Property("Anchors"), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
-             Property("Enabled"), Property("Font"), Property("ParentFont"), Property("ParentShowHint"),
-             Property("PopupMenu"), Property("ShowHint"), Property("TabOrder"), Property("TabStop").Default(false),
-             Property("Visible"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseEnter"),
-             Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Event("OnStartDrag"))
+QW_PUBLISHED(TInstrumentRadioGroup, "InstrumentChecks", QW_RADIO_GROUP_PROPS)
 
 // ---- Lamp images
 

@@ -34,6 +34,12 @@ public:
   bool Checked() const { return FChecked; }
   /// Ignored while a change is still running; a new value fires Changed and OnClick.
   void SetChecked(bool Value);
+  /// Shows a new state without running Changed or OnClick (a value given from outside).
+  void ShowChecked(bool Value) {
+    if (FChecked == Value) return;
+    FChecked = Value;
+    Invalidate();
+  }
   TInstrumentCheckStyle GlyphStyle() const { return FGlyphStyle; }
   void SetGlyphStyle(TInstrumentCheckStyle Value);
   bool ReadOnly() const { return FReadOnly; }
@@ -146,6 +152,8 @@ protected:
   void CMFontChanged(TMessage& Message);
   void WMSize(TMessage& Message);
   std::vector<TInstrumentGroupButton*> FButtons;
+  /// Set while the lamps are being set from outside: their clicks are not the group's.
+  bool FUpdating = false;
 
 private:
   std::unique_ptr<TStringList> FItems;
@@ -153,7 +161,6 @@ private:
   TInstrumentCheckStyle FGlyphStyle = icsRed;
   TLEDClickAction FLEDClickAction = lcaRadioButton;
   bool FBackground = true;
-  bool FUpdating = false;
 };
 
 class TInstrumentRadioGroup : public TCustomInstrumentRadioGroup {

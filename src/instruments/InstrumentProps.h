@@ -101,3 +101,13 @@
       Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), \
       Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),                  \
       Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
+
+#define QW_RADIO_GROUP_PROPS                                                                                    \
+  Property("Background"), Property("GlyphStyle"), Property("ItemIndex"), Property("Items"),                      \
+      Property("LEDClickAction"), Property("Align"), Property("Anchors"), Property("Constraints"),                \
+      Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"), Property("ParentFont"), \
+      Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"), Property("TabOrder"),            \
+      Property("TabStop").Default(false), Property("Visible"), Event("OnClick"), Event("OnContextPopup"),        \
+      Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),        \
+      Event("OnExit"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"),  \
+      Event("OnMouseUp"), Event("OnStartDrag")

@@ -180,6 +180,23 @@ TEST_F(SignalLinks, BoundControlsFollowWithinOnePoll) {
   EXPECT_EQ(Leds->SignalLink(), nullptr) << "a freed link lets its controls go";
 }
 
+TEST_F(SignalLinks, ARadioGroupShowsOneLampABitOfItsLink) {
+  auto* Group = Put<dio::TInstrumentRadioGroup>(nullptr, 10, 10, 150, 120);
+  Group->SetLEDClickAction(lcaNone);
+  auto* L = Input("U1:B[7..4]");
+  Group->SetSignalLink(L);
+  ASSERT_EQ(Group->ButtonCount(), 4);
+  EXPECT_EQ(Group->Items()->Strings(0), "U1:B[4]");
+  EXPECT_EQ(Group->Items()->Strings(3), "U1:B[7]");
+  B->Value = 0x30;
+  SignalInstrumentManager()->Poll();
+  EXPECT_EQ(L->Value(), 3u);
+  EXPECT_TRUE(Group->Buttons(0)->Checked());
+  EXPECT_TRUE(Group->Buttons(1)->Checked());
+  EXPECT_FALSE(Group->Buttons(2)->Checked());
+  EXPECT_EQ(Group->SignalValue(), 3u);
+}
+
 TEST_F(SignalLinks, AUserChangeOnATrackBarWritesItsOutputLinkOnce) {
   auto* Bar = Put<dio::TInstrumentTrackBar>(nullptr, 10, 10, 19, 200);
   auto* L = Output("U1:B[7..0]");

@@ -559,10 +559,7 @@ void TCustomInstrumentNumericPanel::PaintDigit(TCanvas* Canvas, Byte Code, const
 // ---- LED digits
 
 namespace {
-struct TScheme {
-  TColor Active, Inactive, Back;
-};
-constexpr TScheme cSchemes[] = {
+constexpr TLEDSchemeColors cSchemes[] = {
     {0, 0, 0},
     {0x0000FF, 0x000080, 0x000020},
     {0x00FF00, 0x008000, 0x002000},
@@ -574,6 +571,10 @@ constexpr TScheme cSchemes[] = {
     {0xFFFFFF, 0x707070, 0x202020},
 };
 }  // namespace
+
+const TLEDSchemeColors& LEDSchemeColors(TLEDColorScheme Scheme) {
+  return cSchemes[Scheme < std::size(cSchemes) ? Scheme : 0];
+}
 
 TCustomInstrumentLEDDigits::TCustomInstrumentLEDDigits(TComponent* AOwner) : TCustomInstrumentDigitsPanel(AOwner) {
   FUserUnits = true;
@@ -592,7 +593,7 @@ void TCustomInstrumentLEDDigits::Loaded() {
 
 void TCustomInstrumentLEDDigits::ApplyColorScheme() {
   if (FColorScheme == lcsCustom) return;
-  const TScheme& S = cSchemes[FColorScheme];
+  const TLEDSchemeColors& S = LEDSchemeColors(FColorScheme);
   FApplyingScheme = true;
   try {
     FActiveColor = S.Active;

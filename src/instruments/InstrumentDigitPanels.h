@@ -45,6 +45,12 @@ Byte SegmentsOf(Byte Code);
 
 class TCustomInstrumentDigitsPanel;
 
+/// The lit, unlit and background colours of an LED colour scheme (black for lcsCustom).
+struct TLEDSchemeColors {
+  TColor Active, Inactive, Back;
+};
+const TLEDSchemeColors& LEDSchemeColors(TLEDColorScheme Scheme);
+
 /// The spacing of a digits panel's cells.
 class TDigitsPanelMetrics : public TPersistent {
   QW_CLASS(TDigitsPanelMetrics, TPersistent)

@@ -111,3 +111,15 @@
       Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),        \
       Event("OnExit"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"),  \
       Event("OnMouseUp"), Event("OnStartDrag")
+
+#define QW_PROGRESS_PROPS                                                                                      \
+  Property("ActiveColors"), Property("InactiveColors"), Property("BarColor"), Property("BarMiddleColor"),       \
+      Property("BarEndColor"), Property("BarInactiveColor"), Property("ColorScheme"),                          \
+      Property("BackgroundOptions"), Property("Margin").Default(2), Property("Metrics"), Property("Max"),       \
+      Property("Min"), Property("Position"), Property("Options"), Property("Orientation"), Property("Align"),    \
+      Property("Anchors"), Property("Color"), Property("Constraints"), Property("DragCursor"),                  \
+      Property("DragMode"), Property("Enabled"), Property("ParentColor").Default(true),                        \
+      Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"), Property("Visible"),            \
+      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), \
+      Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnMouseEnter"), \
+      Event("OnMouseLeave"), Event("OnStartDrag")

@@ -51,6 +51,8 @@ QW_PUBLISHED(TInstrumentKnob, "DigitalIOControls", QW_KNOB_PROPS, QW_SIGNAL_PROP
              QW_USER_CHANGE(TInstrumentKnob), QW_LINKED(TInstrumentKnob))
 QW_PUBLISHED(TInstrumentGraph, "DigitalIOControls", QW_GRAPH_PROPS, Property("SignalForm"), Property("Value"),
              Event("OnGetValue"), QW_SIGNAL_PROPS(TInstrumentGraph), QW_LINKED(TInstrumentGraph))
+QW_PUBLISHED(TInstrumentProgressBar, "DigitalIOControls", QW_PROGRESS_PROPS, QW_SIGNAL_PROPS(TInstrumentProgressBar),
+             QW_LINKED(TInstrumentProgressBar))
 QW_PUBLISHED(TInstrumentBackgroundPanel, "DigitalIOControls", QW_BACKGROUND_PANEL_PROPS,
              Property("Align").Default(alClient), Property("ShowCoreName").Default(false),
              Property("ShowJTAG").Default(false), Property("ShowTitle").Default(false),
@@ -67,6 +69,7 @@ void RegisterSignalControls() {
                    TInstrumentLEDsPanel::StaticClass(), TInstrumentNumericPanel::StaticClass(),
                    TInstrumentLEDDigits::StaticClass(), TInstrumentGauge::StaticClass(),
                    TInstrumentTrackBar::StaticClass(), TInstrumentKnob::StaticClass(), TInstrumentGraph::StaticClass(),
+                   TInstrumentProgressBar::StaticClass(),
                    TInstrumentBackgroundPanel::StaticClass(), TInstrumentPanel::StaticClass(),
                    TInstrumentLabel::StaticClass(), TInstrumentCaption::StaticClass()});
 }
@@ -129,6 +132,7 @@ QW_SET_SIGNAL_LINK(TInstrumentGauge)
 QW_SET_SIGNAL_LINK(TInstrumentTrackBar)
 QW_SET_SIGNAL_LINK(TInstrumentKnob)
 QW_SET_SIGNAL_LINK(TInstrumentGraph)
+QW_SET_SIGNAL_LINK(TInstrumentProgressBar)
 
 // ---- Check box
 
@@ -275,54 +279,34 @@ QW_SIGNAL_DIGITS_IMPL(TInstrumentLEDDigits, TCustomInstrumentLEDDigits)
 
 // ---- Gauge
 
-void TInstrumentGauge::ApplySignalLinkProperties() {
-  FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {
-    SetMax(Link.GetMaxValue());
-    SetMin(Link.GetMinValue());
-  });
-}
-
-void TInstrumentGauge::SetMin(double Value) {
-  FBinding.Override();
-  TCustomInstrumentGauge::SetMin(Value);
-}
-
-void TInstrumentGauge::SetMax(double Value) {
-  FBinding.Override();
-  TCustomInstrumentGauge::SetMax(Value);
-}
-
-void TInstrumentGauge::Loaded() {
-  TCustomInstrumentGauge::Loaded();
-  ApplySignalLinkProperties();
-}
+/// Gauge, graph and progress bar: the range follows the link until set by hand.
+#define QW_SIGNAL_RANGE_IMPL(Class, Base)                      \
+  void Class::ApplySignalLinkProperties() {                    \
+    FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {    \
+      SetMax(Link.GetMaxValue());                              \
+      SetMin(Link.GetMinValue());                              \
+    });                                                        \
+  }                                                            \
+  void Class::SetMin(double Value) {                           \
+    FBinding.Override();                                       \
+    Base::SetMin(Value);                                       \
+  }                                                            \
+  void Class::SetMax(double Value) {                           \
+    FBinding.Override();                                       \
+    Base::SetMax(Value);                                       \
+  }                                                            \
+  void Class::Loaded() {                                       \
+    Base::Loaded();                                            \
+    ApplySignalLinkProperties();                               \
+  }
+QW_SIGNAL_RANGE_IMPL(TInstrumentGauge, TCustomInstrumentGauge)
+QW_SIGNAL_RANGE_IMPL(TInstrumentGraph, TCustomInstrumentSingleGraph)
+QW_SIGNAL_RANGE_IMPL(TInstrumentProgressBar, TCustomInstrumentProgressBar)
 
 // ---- Graph
 
 TInstrumentGraph::TInstrumentGraph(TComponent* AOwner) : TCustomInstrumentSingleGraph(AOwner) {
   SetBounds(Left(), Top(), 50, 100);
-}
-
-void TInstrumentGraph::ApplySignalLinkProperties() {
-  FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {
-    SetMax(Link.GetMaxValue());
-    SetMin(Link.GetMinValue());
-  });
-}
-
-void TInstrumentGraph::SetMin(double Value) {
-  FBinding.Override();
-  TCustomInstrumentSingleGraph::SetMin(Value);
-}
-
-void TInstrumentGraph::SetMax(double Value) {
-  FBinding.Override();
-  TCustomInstrumentSingleGraph::SetMax(Value);
-}
-
-void TInstrumentGraph::Loaded() {
-  TCustomInstrumentSingleGraph::Loaded();
-  ApplySignalLinkProperties();
 }
 
 // ---- Track bar and knob

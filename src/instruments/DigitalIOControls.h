@@ -12,6 +12,7 @@
 #include "instruments/InstrumentGauges.h"
 #include "instruments/InstrumentGraphs.h"
 #include "instruments/InstrumentLabels.h"
+#include "instruments/InstrumentProgress.h"
 #include "instruments/InstrumentSliders.h"
 #include "instruments/RT_Digital_IO.h"
 
@@ -232,6 +233,19 @@ class TInstrumentGraph : public TCustomInstrumentSingleGraph, public RT_Digital_
   void ApplySignalLinkProperties();
   Cardinal SignalValue() const { return RoundToSignal(Value()); }
   void SetSignalValue(Cardinal V) { SetValue(V); }
+  void SetMin(double Value) override;
+  void SetMax(double Value) override;
+  void Loaded() override;
+};
+
+class TInstrumentProgressBar : public TCustomInstrumentProgressBar, public RT_Digital_IO::IDIOSignalControl {
+  QW_SIGNAL_CONTROL(TInstrumentProgressBar, TCustomInstrumentProgressBar)
+  explicit TInstrumentProgressBar(TComponent* AOwner) : TCustomInstrumentProgressBar(AOwner) {}
+  bool SupportsInput() const { return true; }
+  bool SupportsOutput() const { return false; }
+  void ApplySignalLinkProperties();
+  Cardinal SignalValue() const { return RoundToSignal(Position()); }
+  void SetSignalValue(Cardinal V) { SetPosition(V); }
   void SetMin(double Value) override;
   void SetMax(double Value) override;
   void Loaded() override;

@@ -160,6 +160,7 @@ TCustomInstrumentTerminal::TCustomInstrumentTerminal(TComponent* AOwner) : TCust
   FScrollBar->SetTabStop(false);
   FScrollBar->SetSmallChange(1);
   FScrollBar->SetParent(this);
+  FScrollBar->SetWidth(16);
   FScrollBar->SetAlign(alRight);
   FScrollBar->OnChange = TNotifyEvent([this](TObject*) { SetTopLine(FScrollBar->Position()); });
   FMenu = new TPopupMenu(this);

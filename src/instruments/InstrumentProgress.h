@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "instruments/InstrumentBaseControls.h"
+#include "ui/ComCtrls.h"
 
 namespace qw {
 
 QW_ENUM(TProgressBarOption, pboDrawInactiveArea, pboGradient, pboSmooth, pboDarkenedInactive, pboBlur)
 QW_SET(TProgressBarOptions, TProgressBarOption)
-QW_ENUM(TProgressBarOrientation, pbHorizontal, pbVertical)
 
 class TCustomInstrumentProgressBar;
 

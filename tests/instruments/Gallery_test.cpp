@@ -2,9 +2,14 @@
 // saved as docs/images/instruments-*.png and checked at sampled pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "instruments/InstrumentChecks.h"
 #include "instruments/InstrumentDigitPanels.h"
+#include "instruments/InstrumentComms.h"
 #include "instruments/InstrumentGauges.h"
+#include "instruments/InstrumentGraphs.h"
+#include "instruments/InstrumentProgress.h"
 #include "instruments/InstrumentLabels.h"
 #include "instruments/InstrumentSliders.h"
 #include "InstrumentTestKit.h"
@@ -135,6 +140,41 @@ TEST_F(Gallery, DialsSlidersAndKnobs) {
   for (TInstrumentKnob* K : Knobs)
     EXPECT_GT(K->ClientWidth() * K->ClientHeight() - Shot.Count(K, Shot.At(K, {1, 1}), 40), 300)
         << "the knob covers the plate, style " << K->Style();
+}
+
+TEST_F(Gallery, MetersGraphsAndTerminal) {
+  auto* P = Plate(300);
+  std::vector<TInstrumentProgressBar*> Bars;
+  const TProgressBarOptions Looks[] = {{pboDrawInactiveArea, pboBlur},
+                                       {pboDrawInactiveArea, pboGradient},
+                                       {pboDrawInactiveArea, pboGradient, pboDarkenedInactive},
+                                       {pboSmooth, pboGradient}};
+  for (Integer I = 0; I < 4; ++I) {
+    auto* B = Put<TInstrumentProgressBar>(P, 56 + I * 40, 30, 30, 200);
+    B->SetOptions(Looks[I]);
+    B->SetPosition(35 + 15 * I);
+    Bars.push_back(B);
+  }
+  auto* G = Put<TInstrumentGraph>(P, 230, 30, 240, 120);
+  G->Polling()->SetEnabled(false);
+  G->HighThreshold()->SetEnabled(true);
+  G->HighThreshold()->SetValue(70);
+  G->LowThreshold()->SetEnabled(true);
+  G->LowThreshold()->SetValue(25);
+  G->SignalForm()->NormalFill()->SetColor(0x004000);
+  G->SignalForm()->NormalFill()->SetStyle(bsSolid);
+  for (Integer I = 0; I < 115; ++I) G->SetValue(50 + 45 * std::sin(I / 9.0));
+  auto* T = Put<TInstrumentTerminal>(P, 490, 30, 220, 200);
+  T->PutString("Soft device ready.\r\n> ", false);
+  T->PutString("status", true);
+  T->PutString("\r\nLEDS=A5 SW=0C\r\n> ", false);
+  Save("meters");
+  TWindowShot Shot(Form->Handle());
+  ASSERT_TRUE(Shot.Valid());
+  for (TInstrumentProgressBar* B : Bars)
+    EXPECT_GT(Shot.Count(B, ColorToRGB(clLime), 120), 30) << "lit green blocks at the bottom";
+  EXPECT_GT(Shot.Count(G, ColorToRGB(clRed), 120), 20) << "the high and low zones in red";
+  EXPECT_GT(Shot.Count(T, ColorToRGB(0x008000), 90), 10) << "the echoed command in the transmit colour";
 }
 
 }  // namespace

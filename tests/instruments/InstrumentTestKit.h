@@ -6,6 +6,7 @@
 
 #include "instruments/InstrumentGraphics.h"
 #include "rtl/xp/Startup.h"
+#include "rtl/xp/XPBitmapUtils.h"
 #include "support/FormTestKit.h"
 #include "ui/Forms.h"
 
@@ -23,7 +24,9 @@ protected:
     Finalize_XPUtils();
   }
   void SetUp() override {
+    // The speckles and brushed streaks are random: the same seeds give the same pictures.
     InstrumentRandomize(1);
+    XPRandomize(1);
     Form.reset(new TForm(Application, 0));
     Form->SetBounds(20, 20, 760, 420);
   }

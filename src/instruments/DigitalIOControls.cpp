@@ -61,6 +61,9 @@ QW_PUBLISHED(TInstrumentPanel, "DigitalIOControls", Property("DisplayStyle"), Pr
              QW_PANEL_PROPS)
 QW_PUBLISHED(TInstrumentLabel, "DigitalIOControls", QW_LABEL_PROPS, Property("AutoSize").Default(true),
              Property("Layout").Default(tlTop))
+QW_PUBLISHED(TInstrumentShape, "DigitalIOControls", Property("Radius"))
+QW_PUBLISHED(TInstrumentBackground, "DigitalIOControls", QW_BACKGROUND_PROPS)
+QW_PUBLISHED(TInstrumentTerminal, "DigitalIOControls", QW_TERMINAL_PROPS)
 QW_PUBLISHED(TInstrumentCaption, "DigitalIOControls", QW_LABEL_PROPS, Property("AutoSize").Default(false))
 
 void RegisterSignalControls() {
@@ -71,7 +74,9 @@ void RegisterSignalControls() {
                    TInstrumentTrackBar::StaticClass(), TInstrumentKnob::StaticClass(), TInstrumentGraph::StaticClass(),
                    TInstrumentProgressBar::StaticClass(),
                    TInstrumentBackgroundPanel::StaticClass(), TInstrumentPanel::StaticClass(),
-                   TInstrumentLabel::StaticClass(), TInstrumentCaption::StaticClass()});
+                   TInstrumentLabel::StaticClass(), TInstrumentCaption::StaticClass(),
+                   TInstrumentShape::StaticClass(), TInstrumentBackground::StaticClass(),
+                   TInstrumentTerminal::StaticClass()});
 }
 
 // ---- Binding
@@ -347,6 +352,11 @@ TInstrumentGraph::TInstrumentGraph(TComponent* AOwner) : TCustomInstrumentSingle
   }
 QW_SIGNAL_SLIDER_IMPL(TInstrumentTrackBar, TCustomInstrumentTrackBar)
 QW_SIGNAL_SLIDER_IMPL(TInstrumentKnob, TCustomInstrumentKnob)
+
+TInstrumentBackground::TInstrumentBackground(TComponent* AOwner) : TCustomGraphicInstrumentWithInterior(AOwner) {
+  SetParentColor(true);
+  SetBounds(Left(), Top(), 50, 100);
+}
 
 // ---- Plate
 

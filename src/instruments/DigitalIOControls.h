@@ -8,6 +8,8 @@
 #pragma once
 
 #include "instruments/InstrumentChecks.h"
+#include "instruments/InstrumentComms.h"
+#include "instruments/InstrumentExtControls.h"
 #include "instruments/InstrumentDigitPanels.h"
 #include "instruments/InstrumentGauges.h"
 #include "instruments/InstrumentGraphs.h"
@@ -298,6 +300,24 @@ class TInstrumentLabel : public TCustomInstrumentLabel {
   QW_CLASS(TInstrumentLabel, TCustomInstrumentLabel)
 public:
   explicit TInstrumentLabel(TComponent* AOwner) : TCustomInstrumentLabel(AOwner) {}
+};
+
+class TInstrumentShape : public TCustomInstrumentShape {
+  QW_CLASS(TInstrumentShape, TCustomInstrumentShape)
+public:
+  explicit TInstrumentShape(TComponent* AOwner) : TCustomInstrumentShape(AOwner) {}
+};
+
+class TInstrumentBackground : public TCustomGraphicInstrumentWithInterior {
+  QW_CLASS(TInstrumentBackground, TCustomGraphicInstrumentWithInterior)
+public:
+  explicit TInstrumentBackground(TComponent* AOwner);
+};
+
+class TInstrumentTerminal : public TCustomInstrumentTerminal {
+  QW_CLASS(TInstrumentTerminal, TCustomInstrumentTerminal)
+public:
+  explicit TInstrumentTerminal(TComponent* AOwner) : TCustomInstrumentTerminal(AOwner) {}
 };
 
 class TInstrumentCaption : public TCustomInstrumentCaption {

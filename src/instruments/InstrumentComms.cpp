@@ -35,9 +35,7 @@ QW_PUBLISHED(TCustomInstrumentTerminal, "InstrumentComms",
              Message(WM_SETFOCUS, &TCustomInstrumentTerminal::WMSetFocus),
              Message(WM_KILLFOCUS, &TCustomInstrumentTerminal::WMKillFocus),
              Message(CM_FONTCHANGED, &TCustomInstrumentTerminal::CMFontChanged))
-QW_PUBLISHED(TInstrumentTerminal, "InstrumentComms", QW_PANEL_PROPS, Property("CaretStyle"), Property("DisplayStyle"),
-             Property("Options"), Property("RxColor"), Property("ScrollBack"), Property("TxColor"),
-             Event("OnTransmitChar"))
+QW_PUBLISHED(TInstrumentTerminal, "InstrumentComms", QW_TERMINAL_PROPS)
 
 namespace {
 bool IsLineEnd(char C) { return C == '\r' || C == '\n'; }

@@ -123,3 +123,15 @@
       Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), \
       Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnMouseEnter"), \
       Event("OnMouseLeave"), Event("OnStartDrag")
+
+#define QW_BACKGROUND_PROPS                                                                                     \
+  Property("BackgroundOptions"), Property("Align"), Property("Anchors"), Property("Color"),                     \
+      Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),              \
+      Property("ParentColor").Default(true), Property("ParentShowHint"), Property("PopupMenu"),                \
+      Property("ShowHint"), Property("Visible"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), \
+      Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseMove"),  \
+      Event("OnMouseUp"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnStartDrag")
+
+#define QW_TERMINAL_PROPS                                                                                    \
+  QW_PANEL_PROPS, Property("CaretStyle"), Property("DisplayStyle"), Property("Options"), Property("RxColor"), \
+      Property("ScrollBack"), Property("TxColor"), Event("OnTransmitChar")

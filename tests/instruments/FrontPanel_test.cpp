@@ -63,6 +63,8 @@ TEST_F(FrontPanel, LoadsBoundToItsLinksWithoutWritingTheDevice) {
   EXPECT_EQ(A->Writes, Writes + 1);
   EXPECT_EQ(A->Value, 200u);
   EXPECT_EQ(Find<dio::TInstrumentKnob>("Knob")->Value(), 200) << "the other control on the link follows";
+  EXPECT_EQ(Find<dio::TInstrumentTerminal>("Console")->TxColor(), clBlue);
+  EXPECT_EQ(Find<dio::TInstrumentShape>("Frame")->Radius(), 10);
 }
 
 }  // namespace

@@ -40,6 +40,21 @@ object FrontPanel: TForm
       Height = 240
       SignalLink = OutLink
     end
+    object Console: TInstrumentTerminal
+      Left = 56
+      Top = 150
+      Width = 220
+      Height = 120
+      TxColor = clBlue
+    end
+    object Frame: TInstrumentShape
+      Left = 290
+      Top = 200
+      Width = 100
+      Height = 60
+      Shape = stRoundSquare
+      Radius = 10
+    end
     object Knob: TInstrumentKnob
       Left = 560
       Top = 200

@@ -230,6 +230,41 @@ TEST_F(SignalLinks, AnOutputHandlerCanReplaceTheValue) {
   EXPECT_EQ(Bar->Value(), 0);
 }
 
+TEST_F(SignalLinks, DigitClicksStepDigitsAndToggleLamps) {
+  auto* Digits = Put<dio::TInstrumentLEDDigits>(nullptr, 10, 10, 10, 10);
+  Digits->SetRadix(rdxDecimal);
+  Digits->SetDigits(3);
+  Digits->SetValue(109);
+  Digits->SetUseDefaultDigitClick(true);
+  std::vector<Integer> Clicks;
+  Digits->OnDigitClick = TDigitMouseClickEvent([&](TObject*, Integer I, TMouseButton) { Clicks.push_back(I); });
+  struct {
+    Integer Digit;
+    TMouseButton Button;
+    double Value;
+  } Steps[] = {{0, mbLeft, 100}, {1, mbRight, 190}, {2, mbLeft, 290}, {0, mbMiddle, 290}};
+  ShowForm();
+  for (auto& S : Steps) {
+    const size_t Cell = Digits->Codes().size() - 1 - size_t(S.Digit);
+    const TRect R = Digits->CellRect(Cell);
+    Digits->MouseUp(S.Button, {}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    EXPECT_EQ(Digits->Value(), S.Value) << S.Digit;
+  }
+  EXPECT_EQ(Clicks, (std::vector<Integer>{0, 1, 2})) << "another button is ignored entirely";
+  auto* Leds = Put<dio::TInstrumentLEDsPanel>(nullptr, 10, 50, 10, 10);
+  Leds->SetLEDClickAction(lcaToggle);
+  auto Click = [&](Integer Bit, TMouseButton Button) {
+    const TRect R = Leds->CellRect(Leds->Codes().size() - 1 - size_t(Bit) - size_t(Bit >= 4));
+    Leds->MouseUp(Button, {}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  };
+  Click(1, mbLeft);
+  Click(4, mbRight);
+  EXPECT_EQ(Leds->Value(), 0x12u);
+  Leds->SetLEDClickAction(lcaRadioButton);
+  Click(3, mbLeft);
+  EXPECT_EQ(Leds->Value(), 0x08u);
+}
+
 TEST(ByteArrays, BlocksKnowTheirLengthAndRefuseStrayIndices) {
   EXPECT_EQ(AllocateByteArray(0), nullptr);
   Byte* B = AllocateByteArray(16);

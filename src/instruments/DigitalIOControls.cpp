@@ -53,6 +53,8 @@ QW_PUBLISHED(TInstrumentGraph, "DigitalIOControls", QW_GRAPH_PROPS, Property("Si
              Event("OnGetValue"), QW_SIGNAL_PROPS(TInstrumentGraph), QW_LINKED(TInstrumentGraph))
 QW_PUBLISHED(TInstrumentProgressBar, "DigitalIOControls", QW_PROGRESS_PROPS, QW_SIGNAL_PROPS(TInstrumentProgressBar),
              QW_LINKED(TInstrumentProgressBar))
+QW_PUBLISHED(TInstrumentGraphSignal, "DigitalIOControls", QW_SIGNAL_PROPS(TInstrumentGraphSignal))
+QW_PUBLISHED(TInstrumentMultiGraph, "DigitalIOControls", QW_GRAPH_PROPS, Property("Signals"), Event("OnGetValue"))
 QW_PUBLISHED(TInstrumentBackgroundPanel, "DigitalIOControls", QW_BACKGROUND_PANEL_PROPS,
              Property("Align").Default(alClient), Property("ShowCoreName").Default(false),
              Property("ShowJTAG").Default(false), Property("ShowTitle").Default(false),
@@ -72,7 +74,8 @@ void RegisterSignalControls() {
                    TInstrumentLEDsPanel::StaticClass(), TInstrumentNumericPanel::StaticClass(),
                    TInstrumentLEDDigits::StaticClass(), TInstrumentGauge::StaticClass(),
                    TInstrumentTrackBar::StaticClass(), TInstrumentKnob::StaticClass(), TInstrumentGraph::StaticClass(),
-                   TInstrumentProgressBar::StaticClass(),
+                   TInstrumentProgressBar::StaticClass(), TInstrumentMultiGraph::StaticClass(),
+                   TInstrumentGraphSignal::StaticClass(),
                    TInstrumentBackgroundPanel::StaticClass(), TInstrumentPanel::StaticClass(),
                    TInstrumentLabel::StaticClass(), TInstrumentCaption::StaticClass(),
                    TInstrumentShape::StaticClass(), TInstrumentBackground::StaticClass(),
@@ -312,6 +315,71 @@ QW_SIGNAL_RANGE_IMPL(TInstrumentProgressBar, TCustomInstrumentProgressBar)
 
 TInstrumentGraph::TInstrumentGraph(TComponent* AOwner) : TCustomInstrumentSingleGraph(AOwner) {
   SetBounds(Left(), Top(), 50, 100);
+}
+
+// ---- Multi-signal graph
+
+TInstrumentGraphSignal::~TInstrumentGraphSignal() {
+  if (FLink)
+    if (TInstrumentMultiGraph* G = MultiGraph()) G->UseLink(FLink, false);
+}
+
+TInstrumentMultiGraph* TInstrumentGraphSignal::MultiGraph() const { return dynamic_cast<TInstrumentMultiGraph*>(Graph()); }
+
+void TInstrumentGraphSignal::SetSignalLink(TIOSignalLink* Value) {
+  if (Value == FLink) return;
+  TInstrumentMultiGraph* G = MultiGraph();
+  if (FLink && G) G->UseLink(FLink, false);
+  FLink = Value;
+  if (FLink && G) G->UseLink(FLink, true);
+}
+
+TInstrumentMultiGraph::TInstrumentMultiGraph(TComponent* AOwner)
+    : TCustomInstrumentMultiGraph(AOwner, TInstrumentGraphSignal::StaticClass()) {
+  SetBounds(Left(), Top(), 50, 100);
+}
+
+TInstrumentMultiGraph::~TInstrumentMultiGraph() {
+  for (Integer I = 0; I < Signals()->Count(); ++I)
+    static_cast<TInstrumentGraphSignal*>(Signals()->Items(I))->SetSignalLink(nullptr);
+}
+
+Integer TInstrumentMultiGraph::LinkUsers(TIOSignalLink* Link) const {
+  for (auto& [L, N] : FLinks)
+    if (L == Link) return N;
+  return 0;
+}
+
+void TInstrumentMultiGraph::UseLink(TIOSignalLink* Link, bool Add) {
+  auto It = std::find_if(FLinks.begin(), FLinks.end(), [&](auto& P) { return P.first == Link; });
+  if (Add) {
+    if (It != FLinks.end()) return void(++It->second);
+    FLinks.emplace_back(Link, 1);
+    Link->FreeNotification(this);
+    Link->AddControl(this);
+  } else if (It != FLinks.end() && --It->second == 0) {
+    FLinks.erase(It);
+    Link->RemoveFreeNotification(this);
+    Link->RemoveControl(this);
+  }
+}
+
+void TInstrumentMultiGraph::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomInstrumentMultiGraph::Notification(AComponent, Operation);
+  // A link being freed is a plain component by now: it is known by its address.
+  if (Operation != opRemove) return;
+  std::erase_if(FLinks, [&](auto& P) { return P.first == AComponent; });
+  for (Integer I = 0; I < Signals()->Count(); ++I)
+    if (auto* S = static_cast<TInstrumentGraphSignal*>(Signals()->Items(I));
+        static_cast<TComponent*>(S->FLink) == AComponent)
+      S->FLink = nullptr;
+}
+
+HRESULT TInstrumentMultiGraph::GetSignalItems(TList** Result) {
+  auto* Items = new TList;
+  for (Integer I = 0; I < Signals()->Count(); ++I) Items->Add(static_cast<TObject*>(Signals()->Items(I)));
+  *Result = Items;
+  return S_OK;
 }
 
 // ---- Track bar and knob

@@ -253,6 +253,55 @@ class TInstrumentProgressBar : public TCustomInstrumentProgressBar, public RT_Di
   void Loaded() override;
 };
 
+class TInstrumentMultiGraph;
+
+/// A signal of a multi-signal graph with a link of its own; the graph joins each link once,
+/// however many of its signals use it.
+class TInstrumentGraphSignal : public TGraphSignal, public RT_Digital_IO::IDIOSignalControl {
+  QW_CLASS(TInstrumentGraphSignal, TGraphSignal)
+  QW_COMPONENT_INTERFACES(TGraphSignal, ::qw::RT_Digital_IO::IDIOSignalControl)
+public:
+  explicit TInstrumentGraphSignal(TCollection* Collection) : TGraphSignal(Collection) {}
+  ~TInstrumentGraphSignal() override;
+  TIOSignalLink* SignalLink() const { return FLink; }
+  void SetSignalLink(TIOSignalLink* Value);
+  Cardinal SignalValue() const { return RoundToSignal(Value()); }
+  void SetSignalValue(Cardinal V) { SetValue(V); }
+  HRESULT GetSupportsInput(LongBool* Result) override {
+    *Result = true;
+    return S_OK;
+  }
+  HRESULT GetSupportsOutput(LongBool* Result) override {
+    *Result = false;
+    return S_OK;
+  }
+  HRESULT SignalLinkChanged() override { return S_OK; }
+
+private:
+  friend class TInstrumentMultiGraph;
+  TInstrumentMultiGraph* MultiGraph() const;
+  TIOSignalLink* FLink = nullptr;
+};
+
+class TInstrumentMultiGraph : public TCustomInstrumentMultiGraph, public RT_Digital_IO::IDIOMultiSignalControl {
+  QW_CLASS(TInstrumentMultiGraph, TCustomInstrumentMultiGraph)
+  QW_COMPONENT_INTERFACES(TCustomInstrumentMultiGraph, ::qw::RT_Digital_IO::IDIOMultiSignalControl)
+public:
+  explicit TInstrumentMultiGraph(TComponent* AOwner);
+  ~TInstrumentMultiGraph() override;
+  HRESULT GetSignalItems(TList** Result) override;
+  /// A signal took (Add) or gave up a link: the graph joins it with the first and leaves it with
+  /// the last.
+  void UseLink(TIOSignalLink* Link, bool Add);
+  Integer LinkUsers(TIOSignalLink* Link) const;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  std::vector<std::pair<TIOSignalLink*, Integer>> FLinks;
+};
+
 /// The members of the track bar and the knob.
 #define QW_SIGNAL_SLIDER_MEMBERS                                                  \
   bool SupportsInput() const { return false; }                                   \

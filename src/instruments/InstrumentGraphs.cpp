@@ -258,9 +258,9 @@ void TGraphSignal::SetValue(double Value) {
 
 // ---- Graph
 
-TCustomInstrumentGraph::TCustomInstrumentGraph(TComponent* AOwner)
+TCustomInstrumentGraph::TCustomInstrumentGraph(TComponent* AOwner, TClass SignalClass)
     : TCustomGraphicInstrumentWithInterior(AOwner),
-      FSignals(std::make_unique<TGraphSignals>(this, TGraphSignal::StaticClass())),
+      FSignals(std::make_unique<TGraphSignals>(this, SignalClass)),
       FGrid(std::make_unique<TGraphGrid>(this)),
       FLow(std::make_unique<TGraphThreshold>(this)),
       FHigh(std::make_unique<TGraphThreshold>(this)),

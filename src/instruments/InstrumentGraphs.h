@@ -153,7 +153,8 @@ private:
 class TCustomInstrumentGraph : public TCustomGraphicInstrumentWithInterior {
   QW_CLASS(TCustomInstrumentGraph, TCustomGraphicInstrumentWithInterior)
 public:
-  explicit TCustomInstrumentGraph(TComponent* AOwner);
+  /// SignalClass: the class of the signals' items (TGraphSignal or a descendant).
+  explicit TCustomInstrumentGraph(TComponent* AOwner, TClass SignalClass = TGraphSignal::StaticClass());
   ~TCustomInstrumentGraph() override;
 
   TGraphGrid* Grid() const { return FGrid.get(); }
@@ -231,7 +232,8 @@ public:
 class TCustomInstrumentMultiGraph : public TCustomInstrumentGraph {
   QW_CLASS(TCustomInstrumentMultiGraph, TCustomInstrumentGraph)
 public:
-  explicit TCustomInstrumentMultiGraph(TComponent* AOwner) : TCustomInstrumentGraph(AOwner) {}
+  explicit TCustomInstrumentMultiGraph(TComponent* AOwner, TClass SignalClass = TGraphSignal::StaticClass())
+      : TCustomInstrumentGraph(AOwner, SignalClass) {}
   TGraphSignals* Signals() const { return FSignals.get(); }
   void SetSignals(TGraphSignals* Value) { FSignals->Assign(Value); }
   TGetMultiValueEvent OnGetValue;

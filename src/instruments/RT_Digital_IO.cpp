@@ -197,7 +197,11 @@ void TDesignSignalChunk::Write(UInt64 V) const {
 TIOSignalLink::TIOSignalLink(TComponent* AOwner) : TComponent(AOwner) {}
 
 TIOSignalLink::~TIOSignalLink() {
-  while (!FControls.empty()) RemoveControl(FControls.back());
+  // The controls lose their user-change handlers; they hear of the link's end through their free
+  // notification, which stays for that.
+  for (TComponent* C : std::vector<TComponent*>(FControls))
+    if (!C->ComponentState().Contains(csDestroying)) LinkControlEvents(C, false);
+  FControls.clear();
   if (FManager) FManager->RemoveSignalLink(this);
 }
 
@@ -532,8 +536,9 @@ void TSignalLinkManager::Loaded() {
 
 void TSignalLinkManager::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
+  // A link being freed is a plain component by now: it is known by its address.
   if (Operation == opRemove)
-    if (auto* L = dynamic_cast<TIOSignalLink*>(AComponent)) RemoveSignalLink(L);
+    std::erase_if(FLinks, [&](TIOSignalLink* L) { return static_cast<TComponent*>(L) == AComponent; });
 }
 
 }  // namespace qw

@@ -197,6 +197,30 @@ TEST_F(SignalLinks, ARadioGroupShowsOneLampABitOfItsLink) {
   EXPECT_EQ(Group->SignalValue(), 3u);
 }
 
+TEST_F(SignalLinks, AMultiGraphJoinsEachLinkOnceAndFeedsOnlyItsItems) {
+  auto* Graph = Put<dio::TInstrumentMultiGraph>(nullptr, 10, 10, 106, 60);
+  auto* L = Input("U1:B[7..0]");
+  auto* Other = Input("U1:A[3..0]");
+  auto Item = [&](Integer I) { return static_cast<dio::TInstrumentGraphSignal*>(Graph->Signals()->Items(I)); };
+  Graph->Signals()->Add();
+  Graph->Signals()->Add();
+  Item(0)->SetSignalLink(L);
+  Item(1)->SetSignalLink(L);
+  Item(2)->SetSignalLink(Other);
+  EXPECT_EQ(L->ControlCount(), 1) << "one graph, however many items";
+  EXPECT_EQ(Graph->LinkUsers(L), 2);
+  SignalInstrumentManager()->Poll();
+  EXPECT_EQ(Item(0)->SignalValue(), 0x0Cu);
+  EXPECT_EQ(Item(1)->SignalValue(), 0x0Cu);
+  EXPECT_EQ(Item(2)->SignalValue(), 0x05u) << "A is 0xA5: its low four bits";
+  Item(0)->SetSignalLink(nullptr);
+  EXPECT_EQ(L->ControlCount(), 1) << "one of two items gave the link up";
+  delete Graph->Signals()->Items(1);
+  EXPECT_EQ(L->ControlCount(), 0) << "the last one did";
+  delete Other;
+  EXPECT_EQ(Item(1)->SignalLink(), nullptr) << "a freed link is dropped from its items";
+}
+
 TEST_F(SignalLinks, AUserChangeOnATrackBarWritesItsOutputLinkOnce) {
   auto* Bar = Put<dio::TInstrumentTrackBar>(nullptr, 10, 10, 19, 200);
   auto* L = Output("U1:B[7..0]");

@@ -57,7 +57,7 @@ public:
   qw::Integer GetUserVarID(std::string_view) override { return -1; }
   bool EqualsAssigns() override { return false; }
   bool IsIdentifierSymbol(char) override { return false; }
-  bool FindGlobalName(std::string_view, qw::Byte&) override { return false; }
+  bool FindGlobalName(std::string_view, qw::TNativeShape&) override { return false; }
   bool ResolveIdentifier(std::string_view, qw::Variant&) override { return false; }
   bool CheckConstantSuffix(std::string_view, qw::Variant&) override { return false; }
 };

@@ -28,16 +28,16 @@ struct TBridge {
   TBridge() {
     Initialize_dcscript();
     TClass C = TBenchTarget::StaticClass();
-    RegisterSimpleProperty(C, "Value", [](void* I, int, Variant*, Variant& R) { R = Variant(Target(I)->Value); },
+    RegisterSimpleProperty(C, "Value", [](void* I, std::span<Variant>, Variant& R) { R = Variant(Target(I)->Value); },
                            nullptr, "Integer");
     RegisterMethod(C, "Sum", NewMethodTypeInfo("TSum", "function(A: Integer; B: Integer; C: Integer): Integer"),
                    {TE<Integer>(), TE<Integer>(), TE<Integer>(), TE<Integer>()},
-                   [](void*, int, Variant* A, Variant& R) {
-                     R = Variant(A[2].AsInteger() + A[1].AsInteger() + A[0].AsInteger());
+                   [](void*, std::span<Variant> A, Variant& R) {
+                     R = Variant(A[0].AsInteger() + A[1].AsInteger() + A[2].AsInteger());
                    });
     for (int I = 0; I < 198; ++I)
       RegisterSimpleProperty(C, "Member" + std::to_string(I),
-                             [](void*, int, Variant*, Variant& R) { R = Variant(0); }, nullptr, "Integer");
+                             [](void*, std::span<Variant>, Variant& R) { R = Variant(0); }, nullptr, "Integer");
     Disp = GetObjectDispatch(&Obj);
     ValueId = Id("Value");
     SumId = Id("Sum");
@@ -99,8 +99,8 @@ void BM_Register5000Members(benchmark::State& State) {
     TClass C = TBenchTarget::StaticClass();
     for (const std::string& N : Names) {
       RegisterMethod(C, N, Sig, {TE<Integer>(), TE<AnsiString>(), TE<Integer>()},
-                     [](void*, int, Variant*, Variant& R) { R = Variant(0); });
-      RegisterSimpleProperty(C, "P" + N, [](void*, int, Variant*, Variant& R) { R = Variant(0); }, nullptr,
+                     [](void*, std::span<Variant>, Variant& R) { R = Variant(0); });
+      RegisterSimpleProperty(C, "P" + N, [](void*, std::span<Variant>, Variant& R) { R = Variant(0); }, nullptr,
                              "Integer");
     }
     Finalize_dcscript();

@@ -1,30 +1,93 @@
 #!/usr/bin/env python3
-"""Times each script of bench/scripts through `quillwork run` and the same program in python3,
-several times each, and prints the best times and their ratio (quillwork / python3; at or below
-1.0 means no slower). Usage: bench/compare_scripts.py [QUILLWORK] [REPETITIONS]"""
-import os, subprocess, sys, time
+"""Times each script of bench/scripts through `quillwork run` beside the same program in python3
+and, when lua5.4 is installed, in Lua, several times each in turn, and prints the best processor
+times (user and system) and the ratios of quillwork to each (at or below 1.0 means no slower).
+The script "startup" is an empty program: the ratios under "work" leave each side's start-up out,
+which is what the machine itself takes. With --before, an older quillwork runs beside it in the
+same rounds.
+
+    bench/compare_scripts.py [--quillwork build/bin/quillwork] [--before OLD/quillwork]
+                             [--rounds 5] [--lua lua5.4]
+"""
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-def best(command, repetitions):
-    times, output = [], None
-    for _ in range(repetitions):
-        start = time.perf_counter()
-        run = subprocess.run(command, capture_output=True, check=True)
-        times.append(time.perf_counter() - start)
-        output = run.stdout.split()
-    return min(times), output
+
+def timed(command):
+    """The processor time (user and system) the command took, and its output's words. Processor
+    time, not elapsed time, so that other work on a busy machine counts less."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    run = subprocess.run(command, capture_output=True, check=True)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), run.stdout.split()
+
 
 def main():
-    program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, '..', 'build', 'bin', 'quillwork')
-    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    folder = os.path.join(HERE, 'scripts')
-    print(f"{'script':10} {'quillwork':>10} {'python3':>10} {'ratio':>7}")
-    for name in sorted(f[:-4] for f in os.listdir(folder) if f.endswith('.pas')):
-        ours, ours_out = best([program, 'run', os.path.join(folder, name + '.pas')], repetitions)
-        theirs, theirs_out = best([sys.executable, os.path.join(folder, name + '.py')], repetitions)
-        note = '' if ours_out == theirs_out else '  (outputs differ!)'
-        print(f'{name:10} {ours:9.3f}s {theirs:9.3f}s {ours / theirs:7.2f}{note}')
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quillwork", default=os.path.join(HERE, "..", "build", "bin", "quillwork"))
+    parser.add_argument("--before", help="an older quillwork program, timed beside")
+    parser.add_argument("--rounds", type=int, default=5, help="runs of each side; the best counts")
+    parser.add_argument("--lua", default="lua5.4", help="the Lua interpreter (skipped when missing)")
+    args = parser.parse_args()
+    folder = os.path.join(HERE, "scripts")
+    lua = shutil.which(args.lua)
+    sides = {"quillwork": lambda name: [args.quillwork, "run", os.path.join(folder, name + ".pas")]}
+    if args.before:
+        sides = {"before": lambda name: [args.before, "run", os.path.join(folder, name + ".pas")], **sides}
+    sides["python3"] = lambda name: [sys.executable, os.path.join(folder, name + ".py")]
+    if lua:
+        sides["lua"] = lambda name: [lua, os.path.join(folder, name + ".lua")]
 
-if __name__ == '__main__':
+    names = sorted(f[:-4] for f in os.listdir(folder) if f.endswith(".pas"))
+    best = {name: {side: float("inf") for side in sides} for name in names}
+    outputs = {name: {} for name in names}
+    for round_no in range(args.rounds):
+        print(f"round {round_no + 1} of {args.rounds}", file=sys.stderr)
+        for name in names:
+            for side, command in sides.items():
+                if side == "lua" and not os.path.exists(os.path.join(folder, name + ".lua")):
+                    continue
+                seconds, out = timed(command(name))
+                best[name][side] = min(best[name][side], seconds)
+                outputs[name][side] = out
+
+    ratios = [side for side in ("python3", "lua") if side in sides]
+    against = ratios + (["before"] if "before" in sides else [])
+    startup = best.get("startup")
+    header = f"{'script':10}" + "".join(f"{side:>11}" for side in sides)
+    header += "".join(f"{'/' + side:>10}" for side in ratios)
+    if startup:
+        header += "   work:" + "".join(f"{'/' + side:>10}" for side in against)
+    print(header)
+
+    def ratio(mine, theirs):
+        return f"{mine / theirs:10.2f}" if 0 < theirs != float("inf") and mine != float("inf") else f"{'-':>10}"
+
+    for name in names:
+        row = f"{name:10}"
+        for side in sides:
+            value = best[name][side]
+            row += f"{value:10.3f}s" if value != float("inf") else f"{'-':>11}"
+        for side in ratios:
+            row += ratio(best[name]["quillwork"], best[name][side])
+        if startup and name != "startup":
+            work = {side: best[name][side] - startup[side] for side in sides}
+            row += "        " + "".join(ratio(work["quillwork"], work[side]) for side in against)
+        differ = [side for side, out in outputs[name].items() if out != outputs[name]["quillwork"]]
+        if differ:
+            row += f"  (output differs: {', '.join(differ)})"
+        print(row)
+    versions = [f"python {sys.version.split()[0]}"]
+    if lua:
+        versions.append(subprocess.run([lua, "-v"], capture_output=True, text=True).stdout.strip())
+    print("; ".join(versions))
+
+
+if __name__ == "__main__":
     main()

@@ -31,7 +31,11 @@ public:
   explicit TDockHolder(TWinControl* Site) : FSite(Site) {
     FSite->OnResize = TNotifyEvent([this](TObject*) { Fit(); });
   }
-  ~TDockHolder() { Remove(); }
+  // The site outlives its holder (a tab's sheet goes after its holder): it must not call back.
+  ~TDockHolder() {
+    Remove();
+    FSite->OnResize = TNotifyEvent();
+  }
 
   HRESULT GetParentWindow(Cardinal* Result) override {
     return SafeCall([&] { *Result = Cardinal(FSite->Handle()); });

@@ -1,23 +1,27 @@
 #include "RunCommand.h"
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "base/StringList.h"
-#include "base/Strings.h"
-#include "script-engine/Startup.h"
-#include "script-engine/pascal/dcDelphiRunner.h"
-#include "script-engine/pascal/dcRuntime.h"
-#include "script-engine/bridge/dcscript.h"
+#include "base/SpecialFolders.h"
 
 using namespace qw;
 
 namespace qwhost {
 
 namespace {
+
+/// What the module exports for `quillwork run`.
+using TRunScript = int (*)(const char* File, const char* Proc, int ArgCount, const char* const* Args);
+using TStopScript = void (*)();
 
 void PrintRunHelp() {
   std::printf(
@@ -26,22 +30,59 @@ void PrintRunHelp() {
       "Compiles FILE, a QuillPascal script, as a plain script component would (the built-in\n"
       "routines, no host objects) and runs its main block, or with --proc the routine NAME with\n"
       "ARGS as its string arguments. Write and Writeln without a file write to standard output.\n"
+      "The script runs in the module (libquillwork.so beside this program), as the host runs it.\n"
       "\n"
       "A compile error prints \"Error at Line: L  Char: C\" and the message to standard error; a\n"
       "run-time error no script handler takes prints its message with its line and column. Both\n"
-      "exit with code 1; a script that ran exits with 0, a wrong command line with 2.\n");
+      "exit with code 1; a script that ran exits with 0, a wrong command line with 2. Ctrl+C\n"
+      "stops the script: its finally blocks run, \"Stopped\" is printed and the exit code is 130.\n");
 }
 
-void PrintError(const AnsiString& Text) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", Text.c_str());
-}
+/// Waits for Ctrl+C on a thread of its own and stops the script then; SIGUSR2 ends the watch.
+/// Both signals are blocked from its making on, before the module is loaded, so that every thread
+/// the module starts inherits the mask and only the watch takes them; a Ctrl+C before the watch
+/// starts waits for it.
+class TInterruptWatch {
+public:
+  TInterruptWatch() {
+    sigemptyset(&FSignals);
+    sigaddset(&FSignals, SIGINT);
+    sigaddset(&FSignals, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &FSignals, &FSaved);
+  }
+  ~TInterruptWatch() {
+    if (FStarted) {
+      pthread_kill(FThread, SIGUSR2);
+      pthread_join(FThread, nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
+  }
+  TInterruptWatch(const TInterruptWatch&) = delete;
+  TInterruptWatch& operator=(const TInterruptWatch&) = delete;
+
+  void Start(TStopScript Stop) {
+    FStop = Stop;
+    FStarted = pthread_create(&FThread, nullptr, &Watch, this) == 0;
+  }
+
+private:
+  static void* Watch(void* Self) {
+    auto* W = static_cast<TInterruptWatch*>(Self);
+    int Signal = 0;
+    while (sigwait(&W->FSignals, &Signal) == 0 && Signal == SIGINT) W->FStop();
+    return nullptr;
+  }
+  TStopScript FStop = nullptr;
+  sigset_t FSignals, FSaved;
+  pthread_t FThread{};
+  bool FStarted = false;
+};
 
 }  // namespace
 
 int RunScriptCommand(int ArgCount, char** Args) {
-  AnsiString File, Proc;
-  std::vector<AnsiString> ProcArgs;
+  std::string File, Proc;
+  std::vector<const char*> ProcArgs;
   for (int I = 0; I < ArgCount; ++I) {
     std::string_view Arg = Args[I];
     if (File.empty() && (Arg == "--help" || Arg == "-h")) {
@@ -51,77 +92,55 @@ int RunScriptCommand(int ArgCount, char** Args) {
     if (File.empty() && Arg == "--proc" && I + 1 < ArgCount) {
       Proc = Args[++I];
     } else if (File.empty()) {
-      File = AnsiString(Arg);
+      File = std::string(Arg);
     } else if (Arg == "--proc" && Proc.empty() && I + 1 < ArgCount && ProcArgs.empty()) {
       Proc = Args[++I];
     } else {
-      ProcArgs.emplace_back(Arg);
+      ProcArgs.push_back(Args[I]);
     }
   }
   if (File.empty()) {
     std::fprintf(stderr, "quillwork run: no script file (try quillwork run --help)\n");
     return 2;
   }
+  if (DirectoryExists(File)) {
+    std::fprintf(stderr, "quillwork run: %s is a folder, not a script file\n", File.c_str());
+    return 2;
+  }
   if (!FileExists(File)) {
     std::fprintf(stderr, "quillwork run: %s: no such file\n", File.c_str());
     return 2;
   }
-  const AnsiString Path = ExpandFileName(File);
+  const std::string Path = ExpandFileName(File);
 
-  Initialize_dcscript();
-  RegisterDelphiRunner();
-  int Code = 0;
-  auto* Runner = new TDelphiRunner(nullptr);
-  Runner->ScriptName = Path;
+  const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
+  int Code;
+  void* Module;
   {
-    // The runner's own routines and the engine's global ones, reached by name.
-    ComPtr<IDispatch> Own(new TDCompWrapper);
-    static_cast<TDCompWrapper*>(Own.Get())->BindRunner(TDelphiRunner::StaticClass(), nullptr, nullptr);
-    Runner->AddNamedItem("@@@", true, Own.Get());
-    Runner->AddNamedItem("vcl", true, EmptyWrapperDispatch());
-  }
-  try {
-    TStringList Lines;
-    Lines.LoadFromFile(Path);
-    if (!Runner->CompileScript(Lines.Text(), Path)) Code = 1;
-  } catch (const Exception& E) {
-    PrintError(E.Message);
-    Code = 1;
-  }
-  if (Code == 0) {
-    try {
-      if (Proc.empty()) {
-        Runner->RunMain();
-      } else {
-        const WideString Name = Utf8ToWide(Proc);
-        DISPID ID = -1;
-        if (FAILED(Runner->GetIDsOfNames(GUID_NULL, &Name, 1, 0, &ID)) || ID <= 0)
-          throw EScriptError("Undeclared identifier: " + Proc);
-        std::vector<Variant> Values(ProcArgs.rbegin(), ProcArgs.rend());
-        DISPPARAMS Params{Values.data(), nullptr, Cardinal(Values.size()), 0};
-        EXCEPINFO Info;
-        Variant Result;
-        const HRESULT Status = Runner->Invoke(ID, GUID_NULL, 0, DISPATCH_METHOD, Params, &Result, &Info, nullptr);
-        if (FAILED(Status))
-          throw EScriptError(Info.Description.empty() ? DispatchErrorText(Status) : WideToUtf8(Info.Description));
-      }
-    } catch (const EAbort&) {
-      Code = 1;
-    } catch (const Exception& E) {
-      Integer Line = 0, Column = 0;
-      if (Runner->ErrorPosition(Line, Column))
-        PrintError(CompileErrorText(E.Message, Column, Line));
-      else
-        PrintError(E.Message);
-      Code = 1;
+    TInterruptWatch Watch;
+    Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!Module) {
+      std::fprintf(stderr, "quillwork run: cannot load %s: %s\n", Lib.c_str(), dlerror());
+      return 2;
     }
+    auto Run = reinterpret_cast<TRunScript>(dlsym(Module, "QuillworkRunScript"));
+    auto Stop = reinterpret_cast<TStopScript>(dlsym(Module, "QuillworkStopScript"));
+    if (!Run || !Stop) {
+      std::fprintf(stderr, "quillwork run: %s runs no scripts\n", Lib.c_str());
+      UnloadModule(Module);
+      return 2;
+    }
+    Watch.Start(Stop);
+    Code = Run(Path.c_str(), Proc.c_str(), int(ProcArgs.size()), ProcArgs.data());
   }
   std::fflush(stdout);
-  Runner->ClearNamedItems();
-  Runner->ReleaseRunner();
-  Finalize_dcBuiltins();
-  Finalize_dcscript();
+  UnloadModule(Module);
   return Code;
+}
+
+void UnloadModule(void* Module) {
+  if (auto Unload = reinterpret_cast<void (*)()>(dlsym(Module, "QuillworkUnload"))) Unload();
+  dlclose(Module);
 }
 
 }  // namespace qwhost

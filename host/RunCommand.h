@@ -9,4 +9,8 @@ namespace qwhost {
 /// 1 for a compile or run-time error (its text on standard error), 2 for a usage error.
 int RunScriptCommand(int ArgCount, char** Args);
 
+/// Unloads libquillwork.so, stopping its units first while this program is whole (unloading
+/// alone leaves them to the process's end).
+void UnloadModule(void* Module);
+
 }  // namespace qwhost

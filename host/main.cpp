@@ -239,7 +239,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));
   if (!Factory) {
     std::puts("quillwork: the Quillwork module is loaded; its module object is not built yet.");
-    dlclose(Module);
+    UnloadModule(Module);
     return 0;
   }
   int Exit = 0;
@@ -263,7 +263,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     Host.CurrentView = nullptr;
     Host.Modules.clear();
   }
-  dlclose(Module);
+  UnloadModule(Module);
   return Exit;
 }
 

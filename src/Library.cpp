@@ -1,5 +1,8 @@
 // The module's shared library: what the host sees when it loads libquillwork.so.
 #include <iterator>
+#include <utility>
+#include <string>
+#include <vector>
 
 #include "ui/Startup.h"
 #include "rtl/ClientProcs.h"
@@ -8,12 +11,22 @@
 #include "rtl/tessel/Startup.h"
 #include "rtl/xp/XPUtils.h"
 #include "script-engine/Startup.h"
+#include "script-engine/scripter/ScriptRun.h"
 #include "editor/Startup.h"
 #include "module/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
   return "Quillwork";
 }
+
+// `quillwork run`: the host runs one script file through the module's own engine.
+extern "C" __attribute__((visibility("default"))) int QuillworkRunScript(const char* File, const char* Proc,
+                                                                         int ArgCount, const char* const* Args) {
+  std::vector<std::string> Values(Args, Args + (ArgCount > 0 ? ArgCount : 0));
+  return qw::RunScriptFile(File ? File : "", Proc ? Proc : "", Values);
+}
+
+extern "C" __attribute__((visibility("default"))) void QuillworkStopScript() { qw::StopScriptRun(); }
 
 namespace {
 
@@ -88,6 +101,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_XPProgress, nullptr},
     {qw::Initialize_PathLabel, nullptr},
     {qw::Initialize_XPCapEditDlg, nullptr},
+    {qw::Initialize_XPDXCombo, qw::Finalize_XPDXCombo},
+    {qw::Initialize_XPPalette, nullptr},
     {qw::Initialize_Rt_XilinxFPGA, qw::Finalize_Rt_XilinxFPGA},
     {nullptr, qw::Finalize_Rt_ActelFPGA},
     {nullptr, qw::Finalize_Rt_VHDL},
@@ -114,9 +129,18 @@ __attribute__((constructor)) void StartUnits() {
     if (U.Initialize) U.Initialize();
 }
 
+bool Stopped = false;
+
 __attribute__((destructor)) void StopUnits() {
+  if (std::exchange(Stopped, true)) return;
   for (auto U = std::rbegin(cUnits); U != std::rend(cUnits); ++U)
     if (U->Finalize) U->Finalize();
 }
 
 }  // namespace
+
+// Stops the units while the host is still whole. Unloading the library does not run its ending:
+// its C++ names of unique binding keep it loaded until the process ends, when the host's own
+// objects (its client, the main thread's queue) are already gone. The host calls this before it
+// unloads the library; the ending then finds nothing left to do.
+extern "C" __attribute__((visibility("default"))) void QuillworkUnload() { StopUnits(); }

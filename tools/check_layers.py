@@ -15,6 +15,9 @@ breaks the rules below as "file:line: what and why"; exits 1 when there is any.
     layer is an error.
   - Inside a layer whose sub-folders are ordered (SUBLAYERS), a file of one sub-folder includes
     only the sub-folders at or below its own; tests of the layer include any of them.
+  - A header whose opening comment says "Private to src/X/." (or "Private to src/X/ and src/Y/.")
+    is included only from its own folder and the folders named (with their sub-folders), and
+    from tests; never from host/ or any other src folder.
 
 The order is LAYERS below; docs/architecture.md states it too (its line "Layers, lowest first:
 base, platform, ..."), and the check fails when the two differ.
@@ -30,7 +33,7 @@ LAYERS = [
     ("base",),
     ("platform",),
     ("ui",),
-    ("components", "components/editor"),
+    ("components", "components/editor", "components/grid"),
     ("rtl", "rtl/xp", "rtl/tessel", "rtl/jtag"),
     ("script-engine", "script-engine/core", "script-engine/parser", "script-engine/bridge",
      "script-engine/pascal", "script-engine/hosting", "script-engine/scripter"),
@@ -64,6 +67,8 @@ OTHER_SUITES = {
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+PRIVATE = re.compile(r"Private to ([^.]*)\.")
+PRIVATE_FOLDER = re.compile(r"src/([\w\-/]+?)/?(?=[\s,)]|$)")
 DOC = "docs/architecture.md"
 DOC_SENTENCE = "Layers, lowest first:"
 
@@ -78,6 +83,7 @@ class Checker:
         self.problems = []
         self.files = 0
         self.support_levels = {}
+        self.private_to = {}
 
     def report(self, path, line, what):
         self.problems.append(f"{os.path.relpath(path, self.root)}:{line}: {what}")
@@ -144,7 +150,43 @@ class Checker:
         self.support_levels[file_name] = best
         return best
 
+    def private_folders(self, name):
+        """The src folders a header is private to, besides its own (None: not private)."""
+        if name not in self.private_to:
+            folders = None
+            path = os.path.join(self.root, "src", *name.split("/"))
+            if os.path.isfile(path):
+                comment = []
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for text in f:
+                        text = text.strip()
+                        if not text.startswith("//"):
+                            break
+                        comment.append(text.lstrip("/").strip())
+                m = PRIVATE.search(" ".join(comment))
+                if m:
+                    folders = [f.rstrip("/") for f in PRIVATE_FOLDER.findall(m.group(1))]
+            self.private_to[name] = folders
+        return self.private_to[name]
+
     # -- rules ---------------------------------------------------------------------------------
+
+    def check_private(self, path, line, name, own_folder):
+        """A private header is included only from its own folder and the folders it names;
+        own_folder is the including file's src folder (None for the host)."""
+        folder = self.folder_of(name)
+        if folder not in LEVEL:
+            return
+        allowed = self.private_folders(name)
+        if allowed is None:
+            return
+        allowed = [folder] + [f for f in allowed if f != folder]
+        if own_folder is not None and any(own_folder == f or own_folder.startswith(f + "/")
+                                          for f in allowed):
+            return
+        where = "the host" if own_folder is None else "src/" if own_folder == "." else f"src/{own_folder}"
+        self.report(path, line, f'"{name}" is private to '
+                    f'{" and ".join("src/" + f + "/" for f in allowed)}; {where} does not include it')
 
     def check_name(self, path, line, name, own_level, suite=None, own_folder=None):
         """Checks one include of a file at own_level; suite is the test folder, if any, and
@@ -210,13 +252,19 @@ class Checker:
                     self.report(path, 1, f'src/{folder} is not a layer folder')
                     continue
             for line, name in self.includes(path):
+                before = len(self.problems)
                 self.check_name(path, line, name, own, own_folder=folder)
+                if len(self.problems) == before:
+                    self.check_private(path, line, name, folder)
 
     def check_host(self):
         for path in self.sources(os.path.join(self.root, "host")):
             self.files += 1
             for line, name in self.includes(path):
+                before = len(self.problems)
                 self.check_name(path, line, name, TOP)
+                if len(self.problems) == before:
+                    self.check_private(path, line, name, None)
 
     def check_tests(self):
         tests = os.path.join(self.root, "tests")

@@ -20,8 +20,10 @@ struct TDynamicTarget : TClosureTarget {
 
 const TClosureTarget* InternMemberTarget(const void* Signature, TClosureTarget::TGenericProc Invoke,
                                          const void* Fn, size_t Size) {
-  static std::mutex Lock;
-  static std::map<std::string, std::unique_ptr<TMemberTarget>> Targets;
+  // Never destroyed: closures keep these targets as long as the process lives, and a module whose
+  // units stop after the program's statics are gone (at its unloading) still makes events.
+  static std::mutex& Lock = *new std::mutex;
+  static auto& Targets = *new std::map<std::string, std::unique_ptr<TMemberTarget>>;
   std::string Key(reinterpret_cast<const char*>(&Invoke), sizeof Invoke);
   Key.append(static_cast<const char*>(Fn), Size);
   std::lock_guard Guard(Lock);

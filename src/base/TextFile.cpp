@@ -1,5 +1,7 @@
 #include "base/TextFile.h"
 
+#include <algorithm>
+
 #include "base/AtomicFile.h"
 #include "base/Strings.h"
 #include "base/Utf8.h"
@@ -43,6 +45,27 @@ AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding) {
       AppendUtf8(Out, C < 0xA0 ? char32_t(Cp1252High[C - 0x80]) : char32_t(C));
   }
   return Out;
+}
+
+bool EncodeText(std::string_view Text, TTextEncoding Encoding, AnsiString& Bytes) {
+  if (Encoding != teWindows1252) {
+    Bytes = Encoding == teUtf8Bom ? AnsiString(Bom) : AnsiString();
+    Bytes += Text;
+    return true;
+  }
+  Bytes.clear();
+  Bytes.reserve(Text.size());
+  for (size_t I = 0; I < Text.size();) {
+    const char32_t C = DecodeUtf8(Text, I);
+    if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) {
+      Bytes += char(C);
+      continue;
+    }
+    const char16_t* High = std::find(std::begin(Cp1252High), std::end(Cp1252High), C);
+    if (High == std::end(Cp1252High)) return false;
+    Bytes += char(0x80 + (High - Cp1252High));
+  }
+  return true;
 }
 
 std::vector<AnsiString> SplitLines(std::string_view Text) {

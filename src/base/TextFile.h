@@ -14,6 +14,9 @@ enum TTextEncoding : Byte { teUtf8, teUtf8Bom, teWindows1252 };
 /// The file's bytes as UTF-8 text: a byte-order mark is dropped, and bytes that are not valid
 /// UTF-8 make the whole text read as Windows-1252.
 AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding = nullptr);
+/// The inverse of DecodeText: UTF-8 text as the bytes of Encoding (a byte-order mark first for
+/// teUtf8Bom). False when a character has no byte in Windows-1252.
+bool EncodeText(std::string_view Text, TTextEncoding Encoding, AnsiString& Bytes);
 /// The lines of Text; CR LF, CR and LF each end one. A final line break adds no empty line.
 std::vector<AnsiString> SplitLines(std::string_view Text);
 /// The lines, each ended with the platform's line break, after a byte-order mark when asked.

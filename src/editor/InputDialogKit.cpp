@@ -13,29 +13,19 @@ QW_CLASS_IMPL(TInputDialog, "InputDialogKit")
 
 namespace {
 constexpr Integer cMargin = 12, cFieldWidth = 260, cButtonWidth = 75, cButtonHeight = 25;
-
-template <class T>
-T* Place(TComponent* Owner, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-         Integer Height) {
-  auto* C = new T(Owner);
-  C->SetName(Name);
-  C->SetParent(Parent);
-  C->SetBounds(Left, Top, Width, Height);
-  return C;
-}
 }  // namespace
 
 TInputDialog::TInputDialog(TComponent* AOwner) : TServerDialog(AOwner, 0) {
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
-  Panel = Place<TPanel>(this, this, "Panel", 0, 0, 0, 0);
+  Panel = PlaceControl<TPanel>(this, this, "Panel", 0, 0, 0, 0);
   Panel->SetAlign(alClient);
   Panel->SetCaption("");
-  OKButton = Place<TXPBitBtn>(this, Panel, "OKButton", 0, 0, cButtonWidth, cButtonHeight);
+  OKButton = PlaceControl<TXPBitBtn>(this, Panel, "OKButton", 0, 0, cButtonWidth, cButtonHeight);
   OKButton->SetCaption("OK");
   OKButton->SetDefault(true);
   OKButton->OnClick = TNotifyEvent(&TInputDialog::OKButtonClick, this);
-  CancelButton = Place<TXPBitBtn>(this, Panel, "CancelButton", 0, 0, cButtonWidth, cButtonHeight);
+  CancelButton = PlaceControl<TXPBitBtn>(this, Panel, "CancelButton", 0, 0, cButtonWidth, cButtonHeight);
   CancelButton->SetCaption("Cancel");
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(mrCancel);
@@ -52,13 +42,13 @@ bool TInputDialog::Required(TXPEdit* Edit) {
 }
 
 TXPLabel* TInputDialog::AddLabel(const char* Name, const AnsiString& Caption, Integer Top) {
-  auto* L = Place<TXPLabel>(this, Panel, Name, cMargin, Top, cFieldWidth, 16);
+  auto* L = PlaceControl<TXPLabel>(this, Panel, Name, cMargin, Top, cFieldWidth, 16);
   L->SetCaption(Caption);
   return L;
 }
 
 TXPEdit* TInputDialog::AddEdit(const char* Name, Integer Top) {
-  auto* E = Place<TXPEdit>(this, Panel, Name, cMargin, Top, cFieldWidth, 21);
+  auto* E = PlaceControl<TXPEdit>(this, Panel, Name, cMargin, Top, cFieldWidth, 21);
   E->SetText("");  // naming it gave it its name as text
   return E;
 }
@@ -74,7 +64,7 @@ void TInputDialog::AddLeftRight(const AnsiString& LeftCaption, const AnsiString&
 TRadioGroup* TInputDialog::AddKindGroup(const char* Name, const AnsiString& Caption,
                                         std::initializer_list<const char*> Items) {
   Integer Height = 24 + 20 * Integer(Items.size());
-  auto* Group = Place<TRadioGroup>(this, Panel, Name, cMargin, 108, cFieldWidth, Height);
+  auto* Group = PlaceControl<TRadioGroup>(this, Panel, Name, cMargin, 108, cFieldWidth, Height);
   Group->SetCaption(Caption);
   for (const char* Item : Items) Group->Items()->Add(Item);
   PlaceButtons(108 + Height + cMargin);

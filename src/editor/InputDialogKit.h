@@ -17,6 +17,17 @@ class TXPBitBtn;
 class TXPEdit;
 class TXPLabel;
 
+/// A control of class T made with Owner, named, on Parent within the given bounds.
+template <class T>
+T* PlaceControl(TComponent* Owner, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
+                Integer Height) {
+  auto* C = new T(Owner);
+  C->SetName(Name);
+  C->SetParent(Parent);
+  C->SetBounds(Left, Top, Width, Height);
+  return C;
+}
+
 class TInputDialog : public TServerDialog {
   QW_CLASS(TInputDialog, TServerDialog)
 public:

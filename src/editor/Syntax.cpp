@@ -11,6 +11,7 @@
 #include "base/SpecialFolders.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "components/editor/SyntaxScheme.h"
 #include "editor/Startup.h"
 #include "rtl/Rt_Util_SpecialFolders.h"
 #include "rtl/Rt_Util_Text.h"
@@ -97,18 +98,28 @@ void TLanguageManager::Load() {
   ReadAssociations();
 }
 
+// The files of a folder are taken in name order (letter case ignored), so that the languages are
+// listed alike on every file system.
 void TLanguageManager::ScanFiles(const AnsiString& Folder, bool Templates) {
   const AnsiString& Ext = Templates ? TemplateFileExtension : SyntaxFileExtension;
+  std::vector<AnsiString> Files;
   TSearchRec F;
   if (FindFirst(Folder + "*." + Ext, faAnyFile, F) != 0) return;
   do {
-    if (F.Attr & faDirectory) continue;
-    AnsiString Name = BareName(F.Name);
-    AddLanguage(Name);
-    if (Templates) SetTemplateFile(Name, F.Name);
-    else SetSyntaxFile(Name, F.Name);
+    if (!(F.Attr & faDirectory)) Files.push_back(F.Name);
   } while (FindNext(F) == 0);
   FindClose(F);
+  std::ranges::sort(Files, [](const AnsiString& A, const AnsiString& B) { return CompareText(A, B) < 0; });
+  for (const AnsiString& File : Files) {
+    AnsiString Name = BareName(File);
+    AddLanguage(Name);
+    // The user folder is scanned first, and its file stays the language's also where the system
+    // folder's copy is spelt in another letter case.
+    TLanguage* L = FindLanguage(Name);
+    if (!L) continue;  // a file named by blanks only
+    AnsiString& Own = Templates ? L->TemplateFileName : L->SyntaxFileName;
+    if (Own.empty()) Own = File;
+  }
 }
 
 void TLanguageManager::ReadAssociations() {
@@ -214,7 +225,11 @@ void TLanguageManager::DeleteIfExists(const AnsiString& Path, std::vector<AnsiSt
   if (FileExists(Path) && !DeleteFile(Path)) Failures.push_back("cannot delete " + Path);
 }
 
-void TLanguageManager::RemoveLanguage(std::string_view Name) {
+void TLanguageManager::RemoveLanguage(std::string_view Name) { RemoveLanguageAndFiles(Name, true); }
+
+void TLanguageManager::RemoveUserLanguage(std::string_view Name) { RemoveLanguageAndFiles(Name, false); }
+
+void TLanguageManager::RemoveLanguageAndFiles(std::string_view Name, bool Shipped) {
   std::vector<AnsiString> Failures;
   AnsiString Removed(Name);
   std::erase_if(FLanguages, [&](const std::unique_ptr<TLanguage>& L) {
@@ -222,7 +237,7 @@ void TLanguageManager::RemoveLanguage(std::string_view Name) {
     for (const AnsiString* File : {&L->SyntaxFileName, &L->TemplateFileName}) {
       if (File->empty()) continue;
       DeleteIfExists(GetUserFolder() + *File, Failures);
-      DeleteIfExists(GetSystemFolder() + *File, Failures);
+      if (Shipped) DeleteIfExists(GetSystemFolder() + *File, Failures);
     }
     return true;
   });
@@ -296,6 +311,17 @@ TLanguageManager* GetLanguageManager() {
     Manager->Load();
   }
   return Manager;
+}
+
+std::unique_ptr<TSyntaxScheme> CreateBlankSyntaxScheme() {
+  auto Scheme = std::make_unique<TSyntaxScheme>();
+  TSyntaxBlock* B = Scheme->MainBlock();
+  B->Name.clear();
+  for (Integer* Font : {&B->FIText, &B->FIIntNum, &B->FIFloatNum, &B->FIHexNum, &B->FIDirective, &B->FISymbol,
+                        &B->FIIdentifier})
+    *Font = -1;
+  Scheme->FontTable.Clear();
+  return Scheme;
 }
 
 void Finalize_Syntax() { delete std::exchange(Manager, nullptr); }

@@ -21,6 +21,7 @@
 namespace qw {
 
 class TStrings;
+class TSyntaxScheme;
 
 class TLanguage : public TObject {
   QW_CLASS(TLanguage, TObject)
@@ -76,6 +77,8 @@ public:
   void SetTemplateFile(std::string_view Name, std::string_view FileName);
   /// Deletes the language's files from both folders, the language and its associations.
   void RemoveLanguage(std::string_view Name);
+  /// The same, deleting only the user folder's copies: shipped files stay in the system folder.
+  void RemoveUserLanguage(std::string_view Name);
   /// Renames a language when OldName exists and NewName does not; its files move to the user
   /// folder under the new name and its associations follow.
   void RenameLanguage(std::string_view OldName, const AnsiString& NewName);
@@ -113,6 +116,7 @@ private:
   /// The first language of the trimmed name; nil for a blank or unknown one.
   TLanguage* FindLanguage(std::string_view Name) const;
   void ScanFiles(const AnsiString& Folder, bool Templates);
+  void RemoveLanguageAndFiles(std::string_view Name, bool Shipped);
   void ReadAssociations();
   /// Deletes Path when it exists; a failure is added to Failures.
   void DeleteIfExists(const AnsiString& Path, std::vector<AnsiString>& Failures);
@@ -129,5 +133,9 @@ private:
 
 /// The single manager, created and loaded on first use.
 TLanguageManager* GetLanguageManager();
+
+/// A new, empty scheme to load a file into or to start a language with: its first block has no
+/// name and no fonts (all seven font numbers -1), and its font table is empty.
+std::unique_ptr<TSyntaxScheme> CreateBlankSyntaxScheme();
 
 }  // namespace qw

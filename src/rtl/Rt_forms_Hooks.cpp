@@ -284,11 +284,7 @@ bool FormHooksInstalled() { return Installed; }
 
 void Initialize_Rt_forms() {
   if (Installed) return;
-  if (!MessageDialogClass) {
-    TForm* Probe = CreateMessageDialog("", mtCustom, {mbOK});
-    MessageDialogClass = Probe->ClassType();
-    Free(Probe);
-  }
+  MessageDialogClass = TMessageForm::StaticClass();
   BaseHooksOfForms.emplace([](TBaseHooks& H) {
     H.FormRead = {&BeginComponentData, &EndComponentData, &TranslateTextProperty};
   });

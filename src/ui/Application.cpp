@@ -48,7 +48,7 @@ TApplication::~TApplication() {
   // Forms it owns go first (the component destructor), the window last.
   DestroyComponents();
   if (FHintWindow) FHintWindow = nullptr;
-  if (FHandle) DeallocateHWnd(FHandle);
+  if (FHandle && FHandleCreated) DeallocateHWnd(FHandle);
   FHandle = 0;
 }
 
@@ -61,6 +61,7 @@ AnsiString TApplication::ExeName() const {
 void TApplication::CreateHandle() {
   if (FHandle && IsWindow(FHandle)) return;
   FHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  FHandleCreated = true;
   SetWindowText(FHandle, FTitle.c_str());
 }
 
@@ -70,7 +71,9 @@ HWND TApplication::Handle() {
 }
 
 void TApplication::SetHandle(HWND Value) {
-  if (FHandle && FHandleCreated) DeallocateHWnd(FHandle);
+  // A window of its own goes; one it is given (the host's) stays its giver's.
+  if (FHandle && FHandleCreated && FHandle != Value) DeallocateHWnd(FHandle);
+  FHandleCreated = FHandleCreated && FHandle == Value;
   FHandle = Value;
 }
 

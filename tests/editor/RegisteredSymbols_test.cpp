@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 
 #include "SymbolText.h"
 #include "base/Component.h"
@@ -17,7 +18,7 @@
 namespace qw::crossinfo {
 namespace {
 
-void Nop(void*, int, Variant*, Variant&) {}
+void Nop(void*, std::span<Variant>, Variant&) {}
 
 TMethodTypeInfo Signature(std::vector<TParamInfo> Params, const char* Result = "") {
   TMethodTypeInfo T;

@@ -2,59 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "base/StringList.h"
+#include "LanguageFolders.h"
 #include "base/TypInfo.h"
 #include "base/Variant.h"
-#include "support/TestSupport.h"
 
 namespace qw {
 namespace {
 
-// A user folder and a system folder with shipped files, and a manager on them.
-class LanguageManager : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::filesystem::create_directories(Temp.Path("user"));
-    std::filesystem::create_directories(Temp.Path("system"));
-    M.SyntaxDirectory = M.TemplateDirectory = "System/Languages/";
-    M.SyntaxFileExtension = "syn";
-    M.TemplateFileExtension = "tpl";
-    M.IniFileName = "Languages.ini";
-    M.SetFolders(Temp.Path("user"), Temp.Path("system"));
-  }
-  void Write(const std::string& Rel, const std::string& Text = "x") { std::ofstream(Temp.Path(Rel)) << Text; }
-  bool Exists(const std::string& Rel) { return std::filesystem::exists(Temp.Path(Rel)); }
-  std::string Read(const std::string& Rel) {
-    std::ifstream In(Temp.Path(Rel));
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  }
-  // Every language with its two resolved files (folders shortened to user/ and system/).
-  std::vector<std::string> Languages() {
-    std::vector<std::string> Out;
-    auto Short = [&](std::string P) {
-      std::string Root = Temp.Path() + "/";
-      return P.starts_with(Root) ? P.substr(Root.size()) : P;
-    };
-    for (Integer I = 0; I < M.LanguageCount(); ++I) {
-      TLanguage* L = M.Languages(I);
-      Out.push_back(L->Name + " " + Short(M.GetSyntaxFileName(L->Name)) + " " + Short(M.GetTemplateFileName(L->Name)));
-    }
-    return Out;
-  }
-  std::vector<std::string> Extensions(const char* Language) {
-    TStringList L;
-    M.GetExtensionsOfLanguage(Language, &L);
-    std::vector<std::string> Out;
-    for (Integer I = 0; I < L.Count(); ++I) Out.push_back(L.Strings(I));
-    return Out;
-  }
-
-  test::TTempFolder Temp;
-  TLanguageManager M;
-};
+using LanguageManager = test::LanguageFolderTest<::testing::Test>;
 
 TEST_F(LanguageManager, LanguagesComeFromTheFilesAndAssociationsFromTheIni) {
   Write("system/Pascal.syn");
@@ -80,6 +35,15 @@ TEST_F(LanguageManager, LanguagesComeFromTheFilesAndAssociationsFromTheIni) {
   EXPECT_FALSE(M.Languages(3));
   EXPECT_EQ(M.GetSyntaxFileName("  "), "");
   EXPECT_EQ(M.GetSyntaxFileName("nope"), "");
+}
+
+TEST_F(LanguageManager, AUserCopySpeltInAnotherCaseStaysTheLanguagesFile) {
+  Write("user/script.syn");
+  Write("system/Script.syn");
+  Write("system/Script.tpl");
+  Write("system/Languages.ini", "");
+  M.Load();
+  EXPECT_EQ(Languages(), (std::vector<std::string>{"script user/script.syn system/Script.tpl"}));
 }
 
 TEST_F(LanguageManager, LoadRebuildsOnlyWhenTheIniChanged) {

@@ -23,11 +23,19 @@ def check(root):
 class FixtureTree(unittest.TestCase):
     # Every fault of the fixture: where, and a word of why. Every other include there is one the
     # rules allow (own layer, lower layer, plain name, a helper at or below the suite's level,
-    # anything from the host), so it must not be reported.
+    # a lower library of an ordered layer, a private header from its own or a named folder or a
+    # test, any layer from the host), so it must not be reported.
     EXPECTED = [
         ("src/base/Clock.h:3", "is in platform, above base"),
+        ("src/script-engine/core/Hook.h:3",                              # ordered libraries
+         "is in src/script-engine/parser, above src/script-engine/core"),
+        ("src/script-engine/parser/Parser.h:4",                          # private headers
+         "is private to src/ui/ and src/rtl/xp/; src/script-engine/parser does not"),
+        ("src/ui/Edits.h:3", "is private to src/platform/; src/ui does not"),
         ("src/ui/Forms.h:3", "is in rtl, above ui"),                     # a generated header
         ("src/ui/Forms.h:4", '"widgets" is not a layer folder'),
+        ("host/Main.cpp:1", "is private to src/ui/ and src/rtl/xp/; the host does not"),
+        ("host/Main.cpp:2", "is private to src/platform/; the host does not"),
         ("tests/base/Lists_test.cpp:3",                                  # through its .cpp
          "platform-level helper (support/WindowKit.h -> support/WindowKit.cpp -> "
          "platform/Window.h), above the base suite"),

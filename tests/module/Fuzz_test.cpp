@@ -79,7 +79,7 @@ TEST_F(Fuzz, DesignersEndOnEveryDamagedUnit) {
         ADD_FAILURE() << E.what() << " on " << testing::PrintToString(std::string(Text));
         return;
       }
-      ASSERT_LT(Watch.Milliseconds(), 2000) << testing::PrintToString(std::string(Text));
+      ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << testing::PrintToString(std::string(Text));
     }
   }
 }

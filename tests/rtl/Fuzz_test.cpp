@@ -119,7 +119,7 @@ TEST(RtlFuzz, WildcardMasksMatchByDefinitionInBoundedTime) {
     EXPECT_FALSE(CheckAgainstWildCard(Mask, Long));
     CheckAgainstWildCard_Old(Mask, Long);
     CheckAgainstWildCard_Old("*b", Long);
-    EXPECT_LT(Watch.Milliseconds(), 500);
+    EXPECT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs);
   }
 }
 

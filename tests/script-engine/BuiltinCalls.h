@@ -39,13 +39,12 @@ protected:
   static Variant Call(std::string_view Name, std::vector<Variant> Args = {}) {
     TMethodInfo* M = FindRunnerMethod(TBuiltinRunner::StaticClass(), Name);
     if (!M) throw Exception("No built-in " + AnsiString(Name));
-    std::vector<Variant> LastFirst(Args.rbegin(), Args.rend());
     Variant Result;
     if (M->Kind == mkiRoutineAdapter) {
-      M->Invoker(nullptr, int(LastFirst.size()), LastFirst.data(), Result);
+      M->Invoker(nullptr, Args, Result);
     } else {
-      if (int(LastFirst.size()) != M->ParamCount) throw Exception("Bad parameters count");
-      InvokeRegisteredMethod(nullptr, nullptr, M, int(LastFirst.size()), LastFirst.data(), Result);
+      if (int(Args.size()) != M->ParamCount) throw Exception("Bad parameters count");
+      InvokeRegisteredMethod(nullptr, nullptr, M, Args, Result);
     }
     return Result;
   }

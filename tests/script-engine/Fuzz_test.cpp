@@ -109,7 +109,7 @@ TEST(EngineFuzz, LanguageTokenizersReadEveryInputToItsEnd) {
       P->SetStrings(&Lines);
       TStopwatch Watch;
       ReadAllTokens(*P, Lines, Text.size());
-      ASSERT_LT(Watch.Milliseconds(), 500) << Text;
+      ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << Text;
       if (HasFailure()) FAIL() << "input: " << testing::PrintToString(Text);
     }
   }
@@ -179,7 +179,7 @@ TEST(EngineFuzz, CompilerTokenizerObeysDirectivesOnAnyText) {
     P.SetSource(Text.c_str());
     TStopwatch Watch;
     ReadModule(P, Text, false);
-    ASSERT_LT(Watch.Milliseconds(), 500);
+    ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs);
     if (HasFailure()) FAIL() << "input: " << testing::PrintToString(Text);
     EXPECT_EQ(P.SnapshotCount(), 0);
   }
@@ -212,7 +212,7 @@ TEST(EngineFuzz, IncludeParserReadsOddIncludeNames) {
     P.SetSource(Text.c_str());
     TStopwatch Watch;
     ReadModule(P, Text, true);
-    ASSERT_LT(Watch.Milliseconds(), 500);
+    ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs);
     if (HasFailure()) FAIL() << "input: " << testing::PrintToString(Text);
     EXPECT_EQ(P.IncludeDepth(), 0);
     EXPECT_EQ(P.SnapshotCount(), 0);
@@ -268,7 +268,7 @@ TEST(EngineFuzz, WildcardMatchAgreesWithItsDefinitionAndStaysFast) {
     Mask += 'b';
     TStopwatch Watch;
     EXPECT_FALSE(WildcardMatch(Text, Mask, false));
-    EXPECT_LT(Watch.Milliseconds(), 500);
+    EXPECT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs);
   }
 }
 
@@ -314,6 +314,6 @@ TEST(EngineFuzz, EvaluatorTakesAnyText) {
       Runner.Evaluate(AnsiString(Text), V);
     } catch (const Exception&) {
     }
-    ASSERT_LT(Watch.Milliseconds(), 500) << testing::PrintToString(Text);
+    ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << testing::PrintToString(Text);
   }
 }

@@ -56,8 +56,8 @@ protected:
     Initialize_dcscript();
     Initialize_dcAxScript();
     RegisterMethod(TCounter::StaticClass(), "Add", NewMethodTypeInfo("T", "function(A: Integer; B: Integer): Integer"),
-                   {TE<Integer>(), TE<Integer>(), TE<Integer>()}, [](void* I, int, Variant* A, Variant& R) {
-                     R = Variant(A[1].AsInteger() + A[0].AsInteger() + static_cast<TCounter*>(I)->Count);
+                   {TE<Integer>(), TE<Integer>(), TE<Integer>()}, [](void* I, std::span<Variant> A, Variant& R) {
+                     R = Variant(A[0].AsInteger() + A[1].AsInteger() + static_cast<TCounter*>(I)->Count);
                    });
     Counter.SetName("Counter1");
   }
@@ -106,7 +106,7 @@ TEST_F(AxScript, AJScriptUnitCallsANativeObjectsMethodAndProperty) {
 
 TEST_F(AxScript, MembersOfGlobalItemsAreReachedByTheirBareNames) {
   RegisterRoutine(nullptr, "Twice", mkiRoutine, NewMethodTypeInfo("T", "function(N: Integer): Integer"),
-                  {TE<Integer>(), TE<Integer>()}, [](void*, int, Variant* A, Variant& R) { R = Variant(2 * A[0].AsInteger()); },
+                  {TE<Integer>(), TE<Integer>()}, [](void*, std::span<Variant> A, Variant& R) { R = Variant(2 * A[0].AsInteger()); },
                   ccRegister);
   struct TCase {
     const char* Script;
@@ -177,7 +177,7 @@ TEST_F(AxScript, ErrorsReachTheScripterWithTheirPositions) {
 
 TEST_F(AxScript, ANativeFailureIsAScriptErrorTheScriptMayCatch) {
   RegisterMethod(TCounter::StaticClass(), "Fail", NewMethodTypeInfo("T", "procedure"), {},
-                 [](void*, int, Variant*, Variant&) { throw EConvertError("bad value"); });
+                 [](void*, std::span<Variant>, Variant&) { throw EConvertError("bad value"); });
   TJavaScriptRunner& R = NewRunner();
   R.AddNamedItem("Counter1", true, GetObjectDispatch(&Counter).Get());
   ASSERT_TRUE(R.CompileScript("function Caught() { try { Counter1.Fail(); } catch (e) { return 'caught ' + e.message; } }\n"

@@ -8,6 +8,7 @@
 
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "script-engine/pascal/dcCompiler.h"
 #include "script-engine/pascal/dcIdentList.h"
 #include "script-engine/pascal/dcRuntime.h"
 #include "support/Mutate.h"
@@ -318,6 +319,74 @@ INSTANTIATE_TEST_SUITE_P(
       return Name;
     });
 
+// The machine runs common runs of instructions as one operation outside the debugger, and the
+// plain instructions under it: both must give the same values, errors and error positions.
+TEST(BinProg, FusedAndPlainCodeAgree) {
+  const char* Programs[] = {
+      "a := 0; for b := 1 to 10 do a := a + b * 2;",
+      "a := 0; c := 3; for b := 10 downto c do a := a * 2 + b;",
+      "a := 0; for b := 1 to 5 do begin a := a + b; if b = 2 then b := 2.5; end;",  // no longer an Integer
+      "a := 0; c := 4; for b := 1 to c do begin a := a + 1; c := 1; end;",           // the bound is taken once
+      "a := 0; for b := 5 to 1 do a := 1;",
+      "a := 'b'; b := 0; while a < 'bbbb' do begin a := a + 'b'; b := b + 1; end;",
+      "a := 7; b := a mod 3; c := a - b * 2;",
+      "a := 1.5; b := a + 1; c := a div 1;",
+      "a := 'x'; b := a + 'y'; c := a + a;",
+      "a := 2147483647; b := a + 1; c := a * a;",
+      "a := 0; b := 5 div a;",
+      "a := 5; c := 0; b := a div c;",
+      "a := 'x'; c := 2; b := a * c;",
+      "a := 'abc'; b := 2; c := a[b];",
+      "d[2] := 5; b := 2; c := d[b]; a := d[b] + d[b];",
+      "b := 5; c := d[b];",
+      "d[1] := 'x'; b := 1.0; c := d[b];",
+      "b := 1; c := a[b];",
+      "a := 3; b := 0; while a > 0 do begin a := a - 1; b := b + a; end;",
+      "a := 1; b := 'x'; if a < b then c := 1;",
+      "a := Fib(12); b := 0; for c := 1 to 5 do b := b + Fib(c);",
+      "a := Fib('x');",
+      "a := Quotient(5); b := Quotient(3);",  // the error inside the routine
+  };
+  for (const char* Body : Programs) {
+    THalCompiler C(AnsiString("var a, b, c;\nvar d: array[1..3] of Integer;\n"
+                              "function Fib(n): Integer;\n"
+                              "begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\n"
+                              "function Quotient(n): Integer; begin Result := n div (n - 3); end;\n"
+                              "begin\n") +
+                       Body + "\nend.",
+                   "", nullptr, nullptr);
+    C.Compile();
+    struct TOutcome {
+      std::vector<Variant> Globals;
+      AnsiString Error;
+      Integer ErrorAt = -1;
+    } Outcome[2];
+    for (bool Debug : {false, true}) {
+      TBinProg P(C.Program());
+      P.DebugMode = Debug;
+      TOutcome& O = Outcome[Debug];
+      try {
+        P.RunProgram();
+      } catch (const Exception& E) {
+        // Under the debugger the message carries the position too.
+        O.Error = E.Message.substr(E.Message.rfind('\n') + 1);
+        O.ErrorAt = P.ErrorIP >= 0 ? P.ErrorIP : P.IP;
+      }
+      for (Integer G = 0; G < 3; ++G) O.Globals.push_back(P.Global(G));
+    }
+    EXPECT_EQ(Outcome[0].Error, Outcome[1].Error) << Body;
+    EXPECT_EQ(Outcome[0].ErrorAt, Outcome[1].ErrorAt) << Body;
+    for (size_t G = 0; G < 3; ++G) {
+      const Variant &Fused = Outcome[0].Globals[G], &Plain = Outcome[1].Globals[G];
+      EXPECT_EQ(Fused.Type(), Plain.Type()) << Body << " global " << G;
+      if (Fused.Type() == Plain.Type() && !VarIsArray(Fused)) {
+        EXPECT_TRUE(VarCompareOp(Fused, Plain, opCmpEQ)) << Body << " global " << G << ": " << Fused.AsString()
+                                                       << " / " << Plain.AsString();
+      }
+    }
+  }
+}
+
 TEST(BinProg, ArrayAndStringElements) {
   // local 0 := array[0..2]; element 1 := 7 (init); G0 := a[1]; a[2] := "x"; G1 := a[2]
   TBinProg P(Main({Ins(ocNewArray, 0, 3), Ins(ocLoadInteger, 1, 7), Ins(ocInitElement, 1, 1), Ins(ocNop, 0, 0),
@@ -372,6 +441,21 @@ TEST(BinProg, RefusesAnImageWhoseSkipWouldRunADataWord) {
   EXPECT_THROW(TBinProg P(A.Image()), EProgramImageError);
   A = Main({Ins(ocJump, 3), Ins(ocBetween, G0, G1), Ins(ocNop, G2)});
   EXPECT_THROW(TBinProg P(A.Image()), EProgramImageError) << "a jump into data words";
+}
+
+TEST(BinProg, RefusesARoutineThatStartsAnywhereButAtAnInstruction) {
+  // 0 enter, 1 between, 2 its data word, 3 halt; 4 is past the end.
+  TAsm A = Main({Ins(ocBetween, G0, G1), Ins(ocNop, G2)});
+  for (Integer Entry : {2, 4, 1000, -5}) {
+    TFakeSite Site;
+    Site.AddRoutine(0)->Value = Entry;
+    EXPECT_THROW(TBinProg(A.Image(), &Site), EProgramImageError) << Entry;
+  }
+  for (Integer Entry : {1, 3, -1}) {  // -1: declared, body not given
+    TFakeSite Site;
+    Site.AddRoutine(0)->Value = Entry;
+    EXPECT_NO_THROW(TBinProg(A.Image(), &Site)) << Entry;
+  }
 }
 
 }  // namespace
@@ -466,10 +550,11 @@ public:
   TCallSite() {
     Beep.Handler = [](void* Data, Integer Count, Variant*) { static_cast<TCallSite*>(Data)->BeepCounts.push_back(Count); };
     Beep.HandlerData = this;
-    TwiceRecord.Native = TNativeCall{nullptr, 3, nullptr, NativeCode(&Twice)};
+    TwiceRecord.Native = TNativeCall::Of<TNativeShape::Float>(&Twice);
   }
-  bool FindNamedItem(std::string_view Name, Variant& Item) override {
+  bool FindNamedItem(std::string_view Name, Variant& Item, Integer& Index) override {
     if (!SameText(Name, "Obj")) return false;
+    Index = 0;
     Item = static_cast<IDispatch*>(Named.Get());
     return true;
   }

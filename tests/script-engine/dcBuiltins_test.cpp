@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -206,6 +208,30 @@ TEST_F(Builtins, TextFilesWriteAppendAndReadLines) {
   EXPECT_TRUE(Call("SeekEof", {VarByRef(F)}).AsBoolean());
   EXPECT_TRUE(Call("Eof", {VarByRef(F)}).AsBoolean());
   Call("CloseFile", {VarByRef(F)});
+}
+
+TEST_F(Builtins, RewriteWritesToDevicesAndPipesAsTheyAre) {
+  // Neither can be emptied; both are written to.
+  test::TTempFolder Dir;
+  const std::string Pipe = Dir.Path("pipe");
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  const int Reader = open(Pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(Reader, 0);
+  for (const std::string& Path : {std::string("/dev/null"), Pipe}) {
+    Variant F;
+    Call("AssignFile", {VarByRef(F), Variant(Path)});
+    Call("Rewrite", {VarByRef(F)});
+    Call("Writeln", {VarByRef(F), Variant("line")});
+    Call("CloseFile", {VarByRef(F)});
+    Variant B;
+    Call("AssignFile", {VarByRef(B), Variant(Path)});
+    Call("Rewrite", {VarByRef(B), Variant(1)});
+    Call("CloseFile", {VarByRef(B)});
+  }
+  char Got[16] = {};
+  EXPECT_EQ(read(Reader, Got, sizeof Got), 5);
+  EXPECT_EQ(std::string(Got, 5), "line\n");
+  close(Reader);
 }
 
 TEST_F(Builtins, AFileDroppedWhileOpenIsClosedAndLeavesNoFailureBehind) {

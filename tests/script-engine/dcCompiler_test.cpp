@@ -32,7 +32,7 @@ public:
   bool Silent = false, Handles = false, CompileOnlyMode = false, Component = true, Strict = false,
        EqualsAssign = false;
   std::vector<AnsiString> NamedItems;
-  std::map<AnsiString, Byte> GlobalNames;
+  std::map<AnsiString, TNativeShape> GlobalNames;
   std::map<AnsiString, Variant> Resolved;
   std::vector<AnsiString> Handled;
 
@@ -52,10 +52,10 @@ public:
   Integer GetUserVarID(std::string_view Name) override { return SameText(Name, "HostVar") ? 0 : -1; }
   bool EqualsAssigns() override { return EqualsAssign; }
   bool IsIdentifierSymbol(char) override { return false; }
-  bool FindGlobalName(std::string_view Name, Byte& Kind) override {
+  bool FindGlobalName(std::string_view Name, TNativeShape& Shape) override {
     auto It = GlobalNames.find(UpperCase(Name));
     if (It == GlobalNames.end()) return false;
-    Kind = It->second;
+    Shape = It->second;
     return true;
   }
   bool ResolveIdentifier(std::string_view Name, Variant& Value) override {
@@ -267,44 +267,52 @@ struct TErrorCase {
   Integer Line, Column;  // 0-based: the failing construct
 };
 
-TEST(Compiler, ErrorsAreReportedAtTheFailingConstruct) {
+// A compilation that makes code reports an error where the scan stands: the column after the
+// token read last (the host shows that position); the errors found once the whole text is read
+// (labels, forward routines) name the place they are about.
+TEST(Compiler, ErrorsAreReportedWhereTheScanStands) {
   const TErrorCase Cases[] = {
-      {"var a;\nbegin\n  a := 1 +\nend.", "Expression expected but end found", 3, 0},
-      {"var a;\nbegin\n  a := 1 / 0;\nend.", "Division by zero", 2, 9},
-      {"var a;\nbegin\n  a := 'x' * 2\nend.", "Operator not applicable to this operand type", 2, 11},
-      {"procedure P; begin end;\nvar a;\nbegin\n  a := P;\nend.", "Invalid procedure usage", 3, 7},
-      {"begin\n  x y;\nend.", "; expected", 1, 4},
-      {"begin\n  if 1 then\n  begin end\n  until\nend.", "Unknown identifier: until", 3, 2},
-      {"begin\n  break\nend.", "Break outside of loop", 1, 2},
-      {"begin while 1 do ;\n  continue\nend.", "Continue outside of loop", 1, 2},
-      {"begin\n  goto L\nend.", "Label <L> not defined", 1, 7},
+      {"var a;\nbegin\n  a := 1 +\nend.", "Expression expected but end found", 3, 3},
+      {"var a;\nbegin\n  a := 1 / 0;\nend.", "Division by zero", 2, 13},
+      {"var a;\nbegin\n  a := 'x' * 2\nend.", "Operator not applicable to this operand type", 3, 3},
+      {"procedure P; begin end;\nvar a;\nbegin\n  a := P;\nend.", "Invalid procedure usage", 3, 9},
+      {"begin\n  x y;\nend.", "; expected", 1, 5},
+      {"begin\n  if 1 then\n  begin end\n  until\nend.", "Unknown identifier: until", 3, 7},
+      {"begin\n  break\nend.", "Break outside of loop", 1, 7},
+      {"begin while 1 do ;\n  continue\nend.", "Continue outside of loop", 1, 10},
+      {"begin\n  goto L\nend.", "Label <L> not defined", 1, 8},
       {"label L;\nbegin\n  goto L\nend.", "Label declared and referenced, but not set", 2, 7},
-      {"var a, a;\nbegin end.", "Identifier redeclared: 'a'", 0, 7},
-      {"var a: array[3..1] of Integer;\nbegin end.", "Low bound exceeds high bound", 0, 13},
-      {"var a: array[1..'z'] of Integer;\nbegin end.", "Ordinal type expected", 0, 13},
-      {"const c: Integer = 1;\nbegin end.", "Typed constants aren't supported", 0, 7},
-      {"var x;\nconst c = x;\nbegin end.", "Constant expression expected", 1, 10},
-      {"procedure P(var a = 1);\nbegin end;\nbegin end.", "Default parameter 'a' must be by value or const", 0, 18},
-      {"procedure P(a = 1; b);\nbegin end;\nbegin end.", "Default value required for 'b'", 0, 19},
-      {"procedure P: Integer;\nbegin end;\nbegin end.", "Procedure can't have a result type", 0, 11},
-      {"procedure P(a, b = 2); begin end;\nbegin\n  P\nend.", "Bad parameters count", 3, 0},
+      {"var a, a;\nbegin end.", "Identifier redeclared: 'a'", 0, 9},
+      {"var a: array[3..1] of Integer;\nbegin end.", "Low bound exceeds high bound", 0, 18},
+      {"var a: array[1..'z'] of Integer;\nbegin end.", "Ordinal type expected", 0, 20},
+      {"const c: Integer = 1;\nbegin end.", "Typed constants aren't supported", 0, 8},
+      {"var x;\nconst c = x;\nbegin end.", "Constant expression expected", 1, 12},
+      {"procedure P(var a = 1);\nbegin end;\nbegin end.", "Default parameter 'a' must be by value or const", 0, 19},
+      {"procedure P(a = 1; b);\nbegin end;\nbegin end.", "Default value required for 'b'", 0, 21},
+      {"procedure P: Integer;\nbegin end;\nbegin end.", "Procedure can't have a result type", 0, 21},
+      {"procedure P(a, b = 2); begin end;\nbegin\n  P\nend.", "Bad parameters count", 3, 3},
       {"procedure P; forward;\nbegin\n  P\nend.", "Procedure P not found", 2, 3},
-      {"procedure P;\nvar x;\n  procedure Q; begin x := 1 end;\nbegin end;\nbegin end.", "Can't access top level variable", 2, 21},
-      {"var a;\nbegin\n  for a := 1 of 3 do\nend.", "TO or  DOWNTO expected", 2, 13},
-      {"var a;\nbegin\n  try a := 1 end\nend.", "EXCEPT or FINALLY expected", 2, 13},
-      {"var a;\nbegin\n  case a of 1 2 end\nend.", ", or  : expected", 2, 14},
-      {"begin\n  a := 'open\nend.", "Unterminated string", 1, 7},
-      {"begin\n  a := 2147483648\nend.", "Invalid constant", 1, 7},
-      {"type T = class property X; end;\nbegin end.", "Properties are not supported", 0, 15},
-      {"type T = array of Integer;\nbegin end.", "Only class declarations allowed", 0, 9},
-      {"initialization\nbegin end.", "Error in declaration block", 0, 0},
-      {"procedure P; cdecl; foo begin end;\nbegin end.", "Unknown directive : foo", 0, 20},
+      {"procedure P;\nvar x;\n  procedure Q; begin x := 1 end;\nbegin end;\nbegin end.", "Can't access top level variable", 2, 22},
+      {"var a;\nbegin\n  for a := 1 of 3 do\nend.", "TO or  DOWNTO expected", 2, 15},
+      {"var a;\nbegin\n  try a := 1 end\nend.", "EXCEPT or FINALLY expected", 2, 16},
+      {"var a;\nbegin\n  case a of 1 2 end\nend.", ", or  : expected", 2, 15},
+      {"begin\n  a := 'open\nend.", "Unterminated string", 1, 12},
+      {"begin\n  a := 2147483648\nend.", "Invalid constant", 1, 17},
+      {"type T = class property X; end;\nbegin end.", "Properties are not supported", 0, 23},
+      {"type T = array of Integer;\nbegin end.", "Only class declarations allowed", 0, 14},
+      {"initialization\nbegin end.", "Error in declaration block", 0, 14},
+      {"procedure P; cdecl; foo begin end;\nbegin end.", "Unknown directive : foo", 0, 23},
       {"var a;\nprocedure P;", "Unexpected end of file", 1, 12},
-      {"type T class end;\nbegin end.", "T declaration  error", 0, 7},
-      {"program ;\nbegin end.", "Program name expected", 0, 8},
-      {"label L, L;\nbegin end.", "Label <L> already defined", 0, 9},
-      {"label L L;\nbegin end.", "',' or  ';' expected", 0, 8},
-      {"function F(Result): Integer; begin end;\nbegin end.", "Identifier redeclared: 'Result'", 0, 9},
+      {"type T class end;\nbegin end.", "T declaration  error", 0, 12},
+      {"program ;\nbegin end.", "Program name expected", 0, 9},
+      {"label L, L;\nbegin end.", "Label <L> already defined", 0, 10},
+      {"label L L;\nbegin end.", "',' or  ';' expected", 0, 9},
+      {"function F(Result): Integer; begin end;\nbegin end.", "Identifier redeclared: 'Result'", 0, 28},
+      {"begin\n  a := 1; { not closed\nend.", "Unterminated comment", 2, 4},
+      {"begin\n  a := 1; (* not closed\nend.", "Unterminated comment", 2, 4},
+      {"var a: array[0..4095, 0..4096] of Integer;\nbegin end.", "Error creating variant or safe array", 0, 30},
+      {"begin\n  {$I missing.inc}\nend.", "File missing.inc not found", 1, 18},  // one position, the compiler's
+      {"procedure P(a = 1; b, c = 2); begin end;\nbegin\n  P(10)\nend.", "Bad parameters count", 2, 7},
       {"procedure P; begin a := 1 end;\nbegin end.", "", -1, -1},  // compiles: a is late-bound
   };
   for (const TErrorCase& C : Cases) {
@@ -341,7 +349,7 @@ TEST(Compiler, ErrorsGoThroughTheRunner) {
       EXPECT_EQ(Aborted, Handles || Silent);
       EXPECT_EQ(Raised, !Handles && !Silent);
       ASSERT_EQ(Site.Handled.size(), 1u);
-      EXPECT_EQ(Site.Handled[0], "1:7 Expression expected but ; found");
+      EXPECT_EQ(Site.Handled[0], "1:8 Expression expected but ; found");  // after the ";"
     }
   }
 }
@@ -360,12 +368,36 @@ TEST(Compiler, IfWithoutElseEndsAtAnyTokenButElse) {
   for (const char* S : Sources) EXPECT_NO_THROW(Compile(S)) << S;
 }
 
+// A group gives its default to its last name, and defaults belong to the last parameters: in
+// P(a = 1; b, c = 2) only c has one, so b never receives a's.
+TEST(Compiler, DefaultsBelongToTheirOwnParameters) {
+  struct TCase {
+    const char* Heading;
+    std::vector<Variant> Defaults;
+  } Cases[] = {
+      {"procedure P(a = 1; b, c = 2);", {Variant(2)}},
+      {"procedure P(a, b = 1; c = 2);", {Variant(1), Variant(2)}},
+      {"procedure P(a = 1; b = 2; c = 3);", {Variant(1), Variant(2), Variant(3)}},
+      {"procedure P(a, b, c);", {}},
+  };
+  for (const TCase& C : Cases) {
+    THalCompiler Compiler(AnsiString(C.Heading) + " begin end;\nbegin end.", "", nullptr, nullptr);
+    Compiler.Compile();
+    Integer Index;
+    ASSERT_TRUE(Compiler.Identifiers().Find("P", Index)) << C.Heading;
+    const std::vector<Integer>& Numbers = Compiler.Identifiers().Items(Index)->Defaults;
+    ASSERT_EQ(Numbers.size(), C.Defaults.size()) << C.Heading;
+    for (size_t I = 0; I < Numbers.size(); ++I)
+      EXPECT_TRUE(Compiler.Constants().Value(Numbers[I]) == C.Defaults[I]) << C.Heading;
+  }
+}
+
 // --- The script component -----------------------------------------------------------------------
 
 TEST(Compiler, ScriptComponentNames) {
   TFakeSite Site;
   Site.NamedItems = {"Board"};
-  Site.GlobalNames = {{"MAX2", 2}, {"NOW", 0}, {"SUM", 1}};
+  Site.GlobalNames = {{"MAX2", TNativeShape::TwoTexts}, {"NOW", TNativeShape::Variant}, {"SUM", TNativeShape::EachText}};
   Site.Resolved = {{"WIDTH", Variant(640)}};
   const TGolden Cases[] = {
       {"a global object given to the script is not declared again", "", ""},

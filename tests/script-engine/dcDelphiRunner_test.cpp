@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "base/Component.h"
 #include "base/Streams.h"
@@ -11,6 +14,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/pascal/dcBuiltins.h"
 #include "script-engine/pascal/dcExprParser.h"
+#include "script-engine/pascal/dcRuntime.h"
 #include "script-engine/core/dchook.h"
 
 #include "DispatchTarget.h"
@@ -197,9 +201,9 @@ TEST_F(DelphiRunner, RunTimeErrorsStopTheRunAndReachTheCaller) {
 // name could reach must show in the next call. Items are asked last added first.
 TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
   RegisterRunnerRoutine(TDelphiRunner::StaticClass(), "CachedGreeting", nullptr, {},
-                        [](void*, int, Variant*, Variant& R) { R = Variant("first"); }, ccRegister, mkiRoutineAdapter);
+                        [](void*, std::span<Variant>, Variant& R) { R = Variant("first"); }, ccRegister, mkiRoutineAdapter);
   RegisterRunnerRoutine(TScriptRunner::StaticClass(), "CachedGreeting", nullptr, {},
-                        [](void*, int, Variant*, Variant& R) { R = Variant("second"); }, ccRegister, mkiRoutineAdapter);
+                        [](void*, std::span<Variant>, Variant& R) { R = Variant("second"); }, ccRegister, mkiRoutineAdapter);
   ComPtr<IDispatch> Second(new TDCompWrapper), Third(new TDCompWrapper);
   auto* SecondWrapper = static_cast<TDCompWrapper*>(Second.Get());
   SecondWrapper->BindRunner(TScriptRunner::StaticClass(), nullptr, nullptr);
@@ -265,8 +269,7 @@ TEST_F(DelphiRunner, CompiledProgramsAreSavedAndLoaded) {
 
 TEST_F(DelphiRunner, GlobalNamesOfTheScripterAreNativeCallsOrHandlers) {
   TGlobalNameCall Twice, Note;
-  Twice.Native.SignatureKind = 3;  // double (Data, double)
-  Twice.Native.Code = NativeCode(+[](void*, double X) { return 2 * X; });
+  Twice.Native = TNativeCall::Of<TNativeShape::Float>(+[](void*, double X) { return 2 * X; });
   std::vector<Variant> Noted;
   Note.Handler = [](void* Data, Integer Count, Variant* Args) {
     static_cast<std::vector<Variant>*>(Data)->assign(Args, Args + Count);
@@ -460,6 +463,162 @@ TEST_F(DelphiRunner, BaseOperations) {
   Other->ReleaseRunner();
   EXPECT_EQ(Held->GetTypeInfoCount(std::make_unique<Integer>().get()), S_OK);
   Held = nullptr;  // frees it (the sanitizers see a leak or a double free otherwise)
+}
+
+// --- Mended faults ----------------------------------------------------------------------------
+
+// A routine declared forward and never given a body has no code: every way of calling it from
+// outside reports it, and none runs the main block instead.
+TEST_F(DelphiRunner, ARoutineWithoutBodyIsNotFoundFromOutside) {
+  Compile("var Ran;\nprocedure Later; forward;\nfunction Twice(N): Integer; forward;\nbegin\n  Ran := 1;\nend.");
+  HRESULT Status;
+  try {
+    Invoke("Later", DISPATCH_METHOD, {}, Status);
+    ADD_FAILURE() << "Later ran";
+  } catch (const EScriptError& E) {
+    EXPECT_EQ(E.Message, "Later\r\nProcedure Later not found");
+  }
+  try {
+    Variant V;
+    Runner->Evaluate("Twice(2)", V);
+    ADD_FAILURE() << "Twice ran";
+  } catch (const EScriptError& E) {
+    EXPECT_EQ(E.Message, "Procedure Twice not found");
+  }
+  Variant Result;
+  Runner->CallRoutine("Twice", 0, nullptr, Result);
+  EXPECT_TRUE(VarIsClear(Invoke("Ran", DISPATCH_PROPERTYGET, {}, Status))) << "the main block never ran";
+}
+
+// A routine's parameters and locals are in the identifier table under dotted names; reading them
+// through the dispatch answers a dispatch error.
+TEST_F(DelphiRunner, ALocalByItsDottedNameIsADispatchError) {
+  Compile("procedure P(N);\nvar X;\nbegin\nend;\nbegin\nend.");
+  for (const char* Name : {"P.N", "P.X"}) {
+    HRESULT Status = S_OK;
+    EXPECT_NO_THROW(Invoke(Name, DISPATCH_PROPERTYGET, {}, Status)) << Name;
+    EXPECT_EQ(Status, DISP_E_MEMBERNOTFOUND) << Name;
+    EXPECT_NO_THROW(Invoke(Name, DISPATCH_PROPERTYPUT, {Variant(1)}, Status)) << Name;
+    EXPECT_EQ(Status, DISP_E_MEMBERNOTFOUND) << Name;
+  }
+}
+
+// Code insight reads the identifiers, the collected errors and the block lines of a compile-only
+// compile through the runner.
+TEST_F(DelphiRunner, CodeInsightAccessors) {
+  EXPECT_EQ(Runner->GetGlobalIdentifiers(), nullptr);
+  EXPECT_EQ(Runner->GetCompileErrors(), nullptr);
+  EXPECT_EQ(Runner->CountBlocksStartingAt(0), 0);
+  Runner->CompileOnlyMode = true;
+  Runner->Silent = true;
+  Runner->CompileScript("procedure A;\nbegin\n  if 1 then\n  begin\n  end;\nend;\n"
+                        "procedure B;\nbegin\n  x := ;\nend;\nbegin\nend.",
+                        "");
+  ASSERT_NE(Runner->GetGlobalIdentifiers(), nullptr);
+  Integer Index;
+  EXPECT_TRUE(Runner->GetGlobalIdentifiers()->Find("A", Index));
+  EXPECT_TRUE(Runner->GetGlobalIdentifiers()->Find("B", Index));
+  ASSERT_NE(Runner->GetCompileErrors(), nullptr);
+  ASSERT_EQ(Runner->GetCompileErrors()->size(), 1u);
+  EXPECT_EQ((*Runner->GetCompileErrors())[0].Line, 8);
+  EXPECT_EQ(Runner->CountBlocksStartingAt(0), 1) << "A";
+  EXPECT_EQ(Runner->CountBlocksStartingAt(2), 1) << "the if";
+  EXPECT_EQ(Runner->CountBlocksEndingAt(5), 1) << "A ends";
+  EXPECT_EQ(Runner->CountBlocksStartingAt(1), 0);
+}
+
+// The program reaches the debugger object through four accessors, which do nothing without one.
+TEST_F(DelphiRunner, DebuggerAccessors) {
+  EXPECT_FALSE(IsStepping(*Runner));
+  EXPECT_FALSE(IsTerminated(*Runner));
+  SetStepping(*Runner, true);
+  SetPaused(*Runner, false);
+  TObjectDebugger Debugger;
+  Scripter.Debugger = &Debugger;
+  Runner->Scripter = &Scripter;
+  SetStepping(*Runner, true);
+  EXPECT_TRUE(IsStepping(*Runner));
+  Debugger.Terminated = true;
+  EXPECT_TRUE(IsTerminated(*Runner));
+  Scripter.Debugger = nullptr;
+  Runner->Scripter = nullptr;
+}
+
+// A saved program ends where it ends: what follows it in the stream stays there.
+TEST_F(DelphiRunner, LoadingASavedProgramStopsAtItsEnd) {
+  Compile(cScript);
+  TMemoryStream Stream;
+  Runner->SaveCompiled(Stream);
+  const Int64 End = Stream.Position();
+  const char Trailer[] = "after";
+  Stream.WriteBuffer(Trailer, 5);
+  Stream.SetPosition(0);
+  TDelphiRunner Fresh(nullptr);
+  Fresh.LoadCompiled(Stream);
+  EXPECT_EQ(Stream.Position(), End);
+  char Read[5] = {};
+  Stream.ReadBuffer(Read, 5);
+  EXPECT_EQ(std::string(Read, 5), "after");
+}
+
+// Runs of the machine nested through Evaluate are counted: a script that evaluates itself ends
+// in "Stack overflow", which its try catches, instead of overflowing the native stack.
+TEST_F(DelphiRunner, EvaluateRecursionIsAStackOverflowTheScriptCatches) {
+  Compile("var Caught;\nfunction F: Integer;\nbegin\n  Result := Evaluate('F');\nend;\n"
+          "begin\n  try\n    F;\n  except\n    Caught := ExceptionMessage;\n  end;\nend.");
+  Runner->RunMain();
+  HRESULT Status;
+  EXPECT_EQ(Invoke("Caught", DISPATCH_PROPERTYGET, {}, Status).AsString(), "Stack overflow");
+}
+
+// A run bounded by the runner's memory limit fails with "Out of memory", which the script's except
+// and finally see.
+TEST_F(DelphiRunner, AScriptPastItsMemoryLimitGetsOutOfMemory) {
+  Runner->SetMemoryLimit(8 << 20);
+  Compile("var S, Caught, Cleaned;\nbegin\n  try\n    try\n      S := 'x';\n"
+          "      while True do S := S + S;\n    finally\n      Cleaned := 1;\n    end;\n"
+          "  except\n    Caught := ExceptionMessage;\n    S := '';\n  end;\nend.");
+  Runner->RunMain();
+  HRESULT Status;
+  EXPECT_EQ(Invoke("Caught", DISPATCH_PROPERTYGET, {}, Status).AsString(), "Out of memory");
+  EXPECT_EQ(Invoke("Cleaned", DISPATCH_PROPERTYGET, {}, Status).AsInteger(), 1);
+}
+
+// A loop that calls nothing can be stopped from another thread: Halt (the host's and the
+// debugger's Stop) ends the run where it stands; an abort (Ctrl+C of quillwork run) runs the
+// finally blocks, passes the except blocks by and ends the run with EScriptStopped.
+TEST_F(DelphiRunner, ALoopThatCallsNothingCanBeStopped) {
+  for (bool Abort : {false, true}) {
+    std::promise<void> Running;
+    TGlobalNameCall Started;
+    Started.Handler = [](void* Data, Integer, Variant*) { static_cast<std::promise<void>*>(Data)->set_value(); };
+    Started.HandlerData = &Running;
+    Scripter.GlobalNames()->AddObject("Started", &Started);
+    Scripter.GlobalNameMode = true;
+    Runner->Scripter = &Scripter;
+    Compile("var Excepted, Cleaned;\nbegin\n  try\n    try\n      Started;\n      while True do ;\n"
+            "    except\n      Excepted := 1;\n    end;\n  finally\n    Cleaned := 1;\n  end;\nend.");
+    bool Stopped = false;
+    std::thread Run([&] {
+      try {
+        Runner->RunMain();
+      } catch (const EScriptStopped&) {
+        Stopped = true;
+      }
+    });
+    ASSERT_EQ(Running.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    if (Abort)
+      Runner->Program()->Abort();
+    else
+      Runner->Halt();
+    Run.join();
+    HRESULT Status;
+    EXPECT_EQ(Stopped, Abort);
+    EXPECT_TRUE(VarIsClear(Invoke("Excepted", DISPATCH_PROPERTYGET, {}, Status))) << Abort;
+    EXPECT_EQ(!VarIsClear(Invoke("Cleaned", DISPATCH_PROPERTYGET, {}, Status)), Abort);
+    Scripter.GlobalNames()->Clear();
+    Runner->Scripter = nullptr;
+  }
 }
 
 }  // namespace qw

@@ -24,7 +24,7 @@ protected:
   Variant LoadC() {
     TMethodInfo* M = FindClassMethod(nullptr, "LoadLibrary");
     Variant Args[] = {Variant("libc.so.6")}, Handle;
-    InvokeRegisteredMethod(nullptr, nullptr, M, 1, Args, Handle);
+    InvokeRegisteredMethod(nullptr, nullptr, M, Args, Handle);
     EXPECT_NE(Handle.AsInteger(), 0);
     return Handle;
   }
@@ -69,7 +69,7 @@ TEST_F(External, DeclarationsGiveParametersResultAndConvention) {
   EXPECT_EQ(M->Params[0].Size, 4);
   EXPECT_EQ(M->Params[0].Flags, cParamByRef);
   EXPECT_EQ(M->ResultType, teNone);
-  EXPECT_EQ(M->CallConv, cvRegister) << "no directive: register";
+  EXPECT_EQ(M->CallConv, cvCdecl) << "no directive: the platform's C convention";
 
   M = ParseRoutineDeclaration("function(A: integer = 5; const S: STRING; out N: dword; V: array of const): double; "
                               "cdecl of object");
@@ -101,7 +101,7 @@ TEST_F(External, LaunchersRefuseWhatThisMachineCannotCall) {
     const char* Declaration;
     const char* Message;
   } Cases[] = {
-      {"function(S: PChar): Integer", "The calling convention register does not exist on this machine: declare the routine cdecl"},
+      {"function(S: PChar): Integer; register", "The calling convention register does not exist on this machine: declare the routine cdecl"},
       {"function(S: PChar): Integer; stdcall", "The calling convention stdcall does not exist on this machine: declare the routine cdecl"},
       {"procedure; pascal", "The calling convention pascal does not exist on this machine: declare the routine cdecl"},
       {"procedure; cdecl of object", "A routine of an outside library cannot be a method (of object)"},
@@ -127,7 +127,7 @@ TEST_F(External, ScriptsCallRoutinesOfTheCLibrary) {
   EXPECT_TRUE(Run(StrLen, {Variant("Quillwork")}) == Variant(Cardinal(9)));
   EXPECT_TRUE(Run(StrLen, {Variant(u"Wide")}) == Variant(Cardinal(4)));
 
-  const Variant Abs = Declare(Lib, "abs", "function(X: Integer): Integer; cdecl");
+  const Variant Abs = Declare(Lib, "abs", "function(X: Integer): Integer");  // no directive: C
   EXPECT_EQ(Run(Abs, {Variant(-42)}).AsInteger(), 42);
   const Variant LLAbs = Declare(Lib, "llabs", "function(X: LONGLONG): LONGLONG; cdecl");
   EXPECT_EQ(Run(LLAbs, {Variant(Int64(-5000000000))}).AsInt64(), 5000000000);
@@ -176,7 +176,7 @@ TEST_F(External, MissingRoutinesFreedLibrariesAndTheSwitchGiveClearErrors) {
 
   TMethodInfo* Free = FindClassMethod(nullptr, "FreeLibrary");
   Variant Args[] = {Lib}, Freed;
-  InvokeRegisteredMethod(nullptr, nullptr, Free, 1, Args, Freed);
+  InvokeRegisteredMethod(nullptr, nullptr, Free, Args, Freed);
   try {
     Run(Abs, {Variant(-1)});
     FAIL() << "the library was freed";

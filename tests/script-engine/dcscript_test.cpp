@@ -1,3 +1,4 @@
+#include "script-engine/bridge/dcInvokers.h"
 #include "script-engine/bridge/dcscript.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,12 @@ public:
     return Code < 0 ? E_INVALIDARG : S_OK;
   }
   Integer Volume() override { return Count * 3; }
+  // Members registered from their C++ signatures.
+  Integer Add(Integer A, Integer B) { return A + B + Count; }
+  static void Swap(Integer& A, Integer& B) { std::swap(A, B); }
+  static void Fill(AnsiString& S, Integer N) { S = AnsiString(size_t(N), 'x'); }
+  Integer Doubled() const { return Count * 2; }
+  void SetDoubled(Integer V) { Count = V / 2; }
 
 protected:
   void* InterfaceOf(const GUID& IID) override {
@@ -137,41 +144,39 @@ const TMethodTypeInfo* Sig(const char* Text) { return NewMethodTypeInfo("T", Tex
 /// Registers the members the driver tests reach.
 void RegisterDriver() {
   TClass C = TDriver::StaticClass();
-  RegisterMethod(C, "Add", Sig("function(A: Integer; B: Integer): Integer"), {TE<Integer>(), TE<Integer>(), TE<Integer>()},
-                 [](void* I, int, Variant* A, Variant& R) { R = Variant(A[1].AsInteger() + A[0].AsInteger() + Self(I)->Count); });
-  RegisterMethod(C, "Swap", Sig("procedure(var A: Integer; var B: Integer)"), {TE<Integer>(), TE<Integer>()},
-                 [](void*, int, Variant* A, Variant&) { std::swap(A[0], A[1]); });
-  RegisterMethod(C, "Fill", Sig("procedure(out S: string; N: Integer)"), {TE<AnsiString>(), TE<Integer>()},
-                 [](void*, int, Variant* A, Variant&) { A[1] = Variant(AnsiString(size_t(A[0].AsInteger()), 'x')); });
+  RegisterNative<&TDriver::Add>(C, "Add", "function(A: Integer; B: Integer): Integer");
+  RegisterNative<&TDriver::Swap>(C, "Swap", "procedure(var A: Integer; var B: Integer)");
+  RegisterNative<&TDriver::Fill>(C, "Fill", "procedure(out S: string; N: Integer)");
   RegisterMethod(C, "Echo", Sig("function(S: string): string"), {TE<AnsiString>(), TE<AnsiString>()},
-                 [](void*, int, Variant* A, Variant& R) {
+                 [](void*, std::span<Variant> A, Variant& R) {
                    A[0] = Variant("changed");  // a value parameter: never written back
                    R = Variant("echo");
                  });
-  RegisterMethod(C, "Fail", Sig("procedure"), {}, [](void*, int, Variant*, Variant&) {
+  RegisterMethod(C, "Fail", Sig("procedure"), {}, [](void*, std::span<Variant>, Variant&) {
     throw EConvertError("bad value");
   });
   RegisterRoutine(C, "Create", mkiConstructor, Sig("constructor(AOwner: TComponent)"), {TE<TComponent*>()},
-                  [](void* Class, int, Variant* A, Variant& R) {
+                  [](void* Class, std::span<Variant> A, Variant& R) {
                     auto* Owner = static_cast<TComponent*>(ScriptVariantToObject(A[0]));
                     TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(Owner);
                     ScriptObjectToVariant(Obj, R);
                   },
                   ccRegister);
-  RegisterSimpleProperty(C, "Doubled", [](void* I, int, Variant*, Variant& R) { R = Variant(Self(I)->Count * 2); },
-                         [](void* I, int, Variant* A, Variant&) { Self(I)->Count = A[0].AsInteger() / 2; }, "Integer");
-  RegisterSimpleProperty(C, "ReadOnly", [](void*, int, Variant*, Variant& R) { R = Variant(1); }, nullptr, "Integer");
+  RegisterNativeProperty<&TDriver::Doubled, &TDriver::SetDoubled>(C, "Doubled", "Integer");
+  RegisterSimpleProperty(C, "ReadOnly", [](void*, std::span<Variant>, Variant& R) { R = Variant(1); }, nullptr,
+                         "Integer");
+  // Indexed: the getter receives the index, the setter the index and then the value.
   RegisterProperty(C, "Items", 1, true,
-                   [](void* I, int, Variant* A, Variant& R) { R = Variant(Self(I)->Items.at(size_t(A[0].AsInteger()))); },
-                   [](void* I, int, Variant* A, Variant&) {
-                     Self(I)->Items.at(size_t(A[1].AsInteger())) = A[0].AsInteger();
+                   [](void* I, std::span<Variant> A, Variant& R) { R = Variant(Self(I)->Items.at(size_t(A[0].AsInteger()))); },
+                   [](void* I, std::span<Variant> A, Variant&) {
+                     Self(I)->Items.at(size_t(A[0].AsInteger())) = A[1].AsInteger();
                      ++Self(I)->BaseDefaultPuts;
                    },
                    "Integer");
   RegisterProperty(TSubDriver::StaticClass(), "SubItems", 1, true,
-                   [](void* I, int, Variant* A, Variant& R) { R = Variant(-Self(I)->Items.at(size_t(A[0].AsInteger()))); },
-                   [](void* I, int, Variant* A, Variant&) {
-                     Self(I)->Items.at(size_t(A[1].AsInteger())) = -A[0].AsInteger();
+                   [](void* I, std::span<Variant> A, Variant& R) { R = Variant(-Self(I)->Items.at(size_t(A[0].AsInteger()))); },
+                   [](void* I, std::span<Variant> A, Variant&) {
+                     Self(I)->Items.at(size_t(A[0].AsInteger())) = -A[1].AsInteger();
                      ++static_cast<TSubDriver*>(Self(I))->SubDefaultPuts;
                    },
                    "Integer");
@@ -181,27 +186,21 @@ void RegisterDriver() {
   RegisterInterface(IShape::IID, static_cast<const TInterfaceTypeInfo*>(IShape::TypeInfo()));
   RegisterInterface(ISolid::IID, static_cast<const TInterfaceTypeInfo*>(ISolid::TypeInfo()));
   RegisterInterfaceMethod(IShape::IID, "Area", Sig("function: Integer"), {TE<Integer>()}, 3,
-                          [](void* I, int, Variant*, Variant& R) { R = Variant(static_cast<IShape*>(I)->Area()); },
-                          ccRegister);
+                          Invoker<&IShape::Area>(), ccRegister);
   RegisterSafeCallInterfaceMethod(IShape::IID, "Check", Sig("function(Code: Integer): Integer"),
                                   {TE<Integer>(), TE<Integer>()}, 4,
-                                  [](void* I, int, Variant* A, Variant& R) -> HRESULT {
-                                    Integer Out = 0;
-                                    HRESULT S = static_cast<IShape*>(I)->Check(A[0].AsInteger(), &Out);
-                                    R = Variant(Out);
-                                    return S;
-                                  });
+                                  SafeInvoker<&IShape::Check>());
   RegisterSimpleInterfaceProperty(ISolid::IID, "Size", "Area", "", "Integer");
   RegisterInterfaceAdapter(ISolid::IID, "Volume", Sig("function: Integer"), {TE<Integer>()},
-                           [](void* I, int, Variant*, Variant& R) { R = Variant(Self(I)->Volume()); });
-  RegisterRecordType("TPoint2", [](void*, int, Variant*, Variant& R) {
+                           [](void* I, std::span<Variant>, Variant& R) { R = Variant(Self(I)->Volume()); });
+  RegisterRecordType("TPoint2", [](void*, std::span<Variant>, Variant& R) {
     auto* W = new TPointWrapper;
     R = Variant(W->Dispatch());
   });
   RegisterConstant("Answer", Variant(42));
   static Integer Shared = 5;
-  RegisterVariable("Shared", [](void*, int, Variant*, Variant& R) { R = Variant(Shared); },
-                   [](void*, int, Variant* A, Variant&) { Shared = A[0].AsInteger(); });
+  RegisterVariable("Shared", [](void*, std::span<Variant>, Variant& R) { R = Variant(Shared); },
+                   [](void*, std::span<Variant> A, Variant&) { Shared = A[0].AsInteger(); });
   RegisterScriptClass(TSubDriver::StaticClass());
 }
 
@@ -247,8 +246,8 @@ struct TDriverCall {
 
 TEST_F(Script, FirstRegistrationWinsAndIsCountedOnce) {
   const TMethodTypeInfo* P = Sig("procedure");
-  auto First = [](void*, int, Variant*, Variant& R) { R = Variant(1); };
-  auto Second = [](void*, int, Variant*, Variant& R) { R = Variant(2); };
+  auto First = [](void*, std::span<Variant>, Variant& R) { R = Variant(1); };
+  auto Second = [](void*, std::span<Variant>, Variant& R) { R = Variant(2); };
   Cardinal Before = RegistrationCount();
   TMethodInfo* M = RegisterRoutine(nullptr, "Twice", mkiRoutine, P, {}, First, ccRegister);
   ASSERT_NE(M, nullptr);
@@ -279,7 +278,7 @@ TEST_F(Script, FirstRegistrationWinsAndIsCountedOnce) {
 
 TEST_F(Script, LookupsWalkUpTheClassChain) {
   const TMethodTypeInfo* P = Sig("procedure");
-  auto Nop = [](void*, int, Variant*, Variant&) {};
+  auto Nop = [](void*, std::span<Variant>, Variant&) {};
   TMethodInfo* Base = RegisterMethod(TDriver::StaticClass(), "Run", P, {}, Nop);
   TMethodInfo* Sub = RegisterMethod(TSubDriver::StaticClass(), "run", P, {}, Nop);
   RegisterSimpleProperty(TComponent::StaticClass(), "Tagged", Nop, nullptr, "Integer");
@@ -297,6 +296,11 @@ TEST_F(Script, LookupsWalkUpTheClassChain) {
   EXPECT_TRUE(IsRegisteredClassName("trunnerstub"));
   EXPECT_NE(FindRunnerMethod(TRunnerStub::StaticClass(), "blockread"), nullptr);
   EXPECT_EQ(FindClassMethod(TRunnerStub::StaticClass(), "BlockRead"), nullptr);
+  // Global routines are no member of any class.
+  TMethodInfo* Global = RegisterMethod(nullptr, "Beep", P, {}, Nop);
+  EXPECT_EQ(FindClassMethod(nullptr, "beep"), Global);
+  for (TClass C : {TObject::StaticClass(), TPlain::StaticClass(), TSubDriver::StaticClass()})
+    EXPECT_EQ(FindClassMethod(C, "Beep"), nullptr) << C->ClassName();
 }
 
 TEST_F(Script, ClassEntryCacheFollowsInsertions) {
@@ -317,7 +321,7 @@ TEST_F(Script, ClassEntryCacheFollowsInsertions) {
 }
 
 TEST_F(Script, InterfaceEntriesAndTheParentWalk) {
-  auto Nop = [](void*, int, Variant*, Variant&) {};
+  auto Nop = [](void*, std::span<Variant>, Variant&) {};
   // A method first: the entry has a GUID and no name until the interface is registered.
   TIntfMethodInfo* Area = RegisterInterfaceMethod(IShape::IID, "Area", Sig("function: Integer"), {TE<Integer>()}, 3,
                                                   Nop, ccRegister);
@@ -356,7 +360,7 @@ TEST_F(Script, EventTypesKeepOneEntryRefilledOnEachRegistration) {
 TEST_F(Script, RegistrationsOfTypesThatCannotCrossAreRefused) {
   static const TTypeInfo Record{tkRecord, "TRect"};
   static const TTypeInfo Big{tkInt64, "Int64"};
-  auto Nop = [](void*, int, Variant*, Variant&) {};
+  auto Nop = [](void*, std::span<Variant>, Variant&) {};
   for (TTypeEntry Bad : {TE(&Record), TE(&Big), TTypeEntry(7u), TTypeEntry(teOpenArrayBase + 5)}) {
     try {
       RegisterMethod(TDriver::StaticClass(), "Move", Sig("procedure(Where: Integer; R: TRect)"),
@@ -447,7 +451,9 @@ TEST_F(Script, NumbersAreNeverTakenAsAddresses) {
   ScriptObjectToVariant(&D, ByObject);
   EXPECT_EQ(VariantToPointer(ByObject), &D);
   EXPECT_EQ(VariantToPointer(Null()), nullptr);
+  EXPECT_EQ(VariantToPointer(Variant(0)), nullptr);  // a script's nil
   EXPECT_THROW(VariantToPointer(Variant(Int64(reinterpret_cast<NativeInt>(&D)))), EScriptError);
+  EXPECT_THROW(VariantToPointer(Variant(1)), EScriptError);
   TTypeConverter PChar = GetTypeConverter(tePChar);
   void* Slot = nullptr;
   EXPECT_THROW(PChar.FromVariant(Variant(0x1000), &Slot, nullptr), EScriptError);
@@ -649,6 +655,11 @@ TEST_F(Script, ErrorAnswers) {
   Variant FormV;
   ScriptObjectToVariant(&Form, FormV);
   EXPECT_EQ(ScriptVariantToObject(S.Call("TDriver", {FormV})), &Form);
+  // Any object passes as it is; what it really is shows when a member is used.
+  Variant PlainV;
+  ScriptObjectToVariant(&Plain, PlainV);
+  EXPECT_EQ(ScriptVariantToObject(S.Call("TDriver", {PlainV})), &Plain);
+  EXPECT_TRUE(VarIsNull(S.Call("TDriver", {Null()})));
 }
 
 TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {
@@ -661,8 +672,8 @@ TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {
   static const TPropertyDesc Props[] = {{"Size", "Integer", TKind::Integer, "Area", nullptr, 0, false}};
   static const TInterfaceDesc Shape{"IShape", IShape::IID, &Desc_IInterface, "Shapes", 3, 5, Ops, Props};
   const TDeclaredInvoker Invokers[] = {
-      {[](void* I, int, Variant*, Variant& R) { R = Variant(static_cast<IShape*>(I)->Area()); }, nullptr},
-      {nullptr, [](void* I, int, Variant* A, Variant& R) -> HRESULT {
+      {[](void* I, std::span<Variant>, Variant& R) { R = Variant(static_cast<IShape*>(I)->Area()); }, nullptr},
+      {nullptr, [](void* I, std::span<Variant> A, Variant& R) -> HRESULT {
          Integer Out = 0;
          HRESULT S = static_cast<IShape*>(I)->Check(A[0].AsInteger(), &Out);
          R = Variant(Out);
@@ -687,7 +698,7 @@ TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {
   static const TOperationDesc BadOps[] = {{"MoveTo", 3, TCallConv::Direct, BadParams, nullptr, TKind::Void}};
   static const TInterfaceDesc Bad{"IMover", GUID{"{5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D09}"}, &Desc_IInterface,
                                   "Shapes", 3, 4, BadOps, {}};
-  const TDeclaredInvoker BadInvokers[] = {{[](void*, int, Variant*, Variant&) {}, nullptr}};
+  const TDeclaredInvoker BadInvokers[] = {{[](void*, std::span<Variant>, Variant&) {}, nullptr}};
   EXPECT_THROW(RegisterDeclaredInterface(Bad, BadInvokers), EScriptError);
 }
 
@@ -785,9 +796,9 @@ TEST_F(Script, RunnerWrappersAnswerHostVariables) {
 TEST_F(Script, SetRoutines) {
   auto Mk = [](std::initializer_list<Integer> Elements) {
     std::vector<Variant> Args;
-    for (Integer E : Elements) Args.insert(Args.begin(), Variant(E));
+    for (Integer E : Elements) Args.push_back(Variant(E));
     Variant R;
-    MkSet(int(Args.size()), Args.data(), R);
+    MkSet(Args, R);
     return R;
   };
   EXPECT_EQ(Mk({1, 5}).AsInteger(), 34);
@@ -844,41 +855,51 @@ TEST_F(Script, NativeCallsTakeTheirArgumentsInDeclarationOrder) {
     static_cast<TNativeTarget*>(D)->Seen.push_back(S);
     return S == "yes";
   };
+  using S = TNativeShape;
   struct Case {
-    Byte Kind;
-    TNativeCode Code;
+    TNativeCall Call;
     std::vector<Variant> Args;
     Variant Expected;
   } Cases[] = {
-      {0, NativeCode(+[](void*, Variant& V) { V = Variant(5); }), {}, Variant(5)},
-      {1, NativeCode(+Log), {Variant("no"), Variant("yes"), Variant("no")}, Variant(true)},
-      {3, NativeCode(+[](void*, double X) { return X * 2; }), {Variant(1.25)}, Variant(2.5)},
-      {7, NativeCode(+[](void*, Integer A, const AnsiString& B, Integer C) { return A == 1 && B == "b" && C == 3; }),
+      {TNativeCall::Of<S::Variant>(+[](void*, Variant& V) { V = Variant(5); }, &T), {}, Variant(5)},
+      {TNativeCall::Of<S::EachText>(+Log, &T), {Variant("no"), Variant("yes"), Variant("no")}, Variant(true)},
+      {TNativeCall::Of<S::Float>(+[](void*, double X) { return X * 2; }, &T), {Variant(1.25)}, Variant(2.5)},
+      {TNativeCall::Of<S::IntTextInt>(
+           +[](void*, Integer A, const AnsiString& B, Integer C) { return A == 1 && B == "b" && C == 3; }, &T),
        {Variant(1), Variant("b"), Variant(3)}, Variant(true)},
-      {13, NativeCode(+[](const Variant& A, Variant& V) { V = A; }), {Variant("as is")}, Variant("as is")},
-      {16, NativeCode(+[](void* D) { return static_cast<TObject*>(D); }), {}, Variant()},
-      {18, NativeCode(+[](void*, const AnsiString& A, AnsiString& S) { S = A + A; }), {Variant("ab")}, Variant("abab")},
-      {22, NativeCode(+[](void*, TObject* O, const AnsiString& A, const AnsiString& B, Integer N) {
+      {TNativeCall::Of<S::OneValue>(+[](const Variant& A, Variant& V) { V = A; }), {Variant("as is")}, Variant("as is")},
+      {TNativeCall::Of<S::Object>(+[](void* D) { return static_cast<TObject*>(D); }, static_cast<TObject*>(&Obj)),
+       {}, ObjV},
+      {TNativeCall::Of<S::TextOut>(+[](void*, const AnsiString& A, AnsiString& S) { S = A + A; }, &T),
+       {Variant("ab")}, Variant("abab")},
+      {TNativeCall::Of<S::ObjTwoTextsInt>(+[](void*, TObject* O, const AnsiString& A, const AnsiString& B, Integer N) {
          return static_cast<TDriver*>(O)->Caption == "c" && A + B == "xy" && N == 9;
-       }),
+       }, &T),
        {ObjV, Variant("x"), Variant("y"), Variant(9)}, Variant(true)},
   };
   for (Case& C : Cases) {
-    size_t Next = 0;
+    std::vector<Variant*> Args;
+    for (Variant& A : C.Args) Args.push_back(&A);
     Variant Result;
-    TNativeCall Call{nullptr, C.Kind, C.Kind == 16 ? static_cast<void*>(static_cast<TObject*>(&Obj)) : &T, C.Code};
-    CallNativeRoutine(Call, Result, [&] { return Integer(C.Args.size()); }, [&] { return &C.Args.at(Next++); });
-    EXPECT_EQ(Next, C.Args.size()) << int(C.Kind);
-    if (C.Kind == 16)
+    CallNativeRoutine(C.Call, Args, Result);
+    if (C.Call.Shape == S::Object) {
       EXPECT_EQ(ScriptVariantToObject(Result), &Obj);
-    else
-      EXPECT_TRUE(VarCompareOp(Result, C.Expected, opCmpEQ)) << int(C.Kind) << ": " << VarToStr(Result);
+    } else {
+      EXPECT_TRUE(VarCompareOp(Result, C.Expected, opCmpEQ)) << int(C.Call.Shape) << ": " << VarToStr(Result);
+    }
+    // Each shape takes as many arguments as its C++ signature says, or any number for EachText.
+    const Integer Count = NativeArgCount(C.Call.Shape);
+    EXPECT_TRUE(Count < 0 || Count == Integer(C.Args.size())) << int(C.Call.Shape);
+    if (Count > 0) {
+      EXPECT_THROW(CallNativeRoutine(C.Call, std::span<Variant* const>(Args).first(size_t(Count - 1)), Result),
+                   EScriptError);
+    }
   }
   EXPECT_EQ(T.Seen, (std::vector<AnsiString>{"no", "yes", "no"}));
   Variant R;
-  EXPECT_THROW(CallNativeRoutine(TNativeCall{nullptr, 23, nullptr, nullptr}, R, [] { return 0; },
-                                 [] { return static_cast<Variant*>(nullptr); }),
-               EScriptError);
+  TNativeCall Unknown;
+  Unknown.Shape = TNativeShape(23);
+  EXPECT_THROW(CallNativeRoutine(Unknown, {}, R), EScriptError);
 }
 
 TEST_F(Script, ScriptLibrariesAreTheScriptsOwnAndCanBeSwitchedOff) {

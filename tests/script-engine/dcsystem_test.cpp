@@ -457,8 +457,10 @@ class TSample : public TPersistent {
 public:
   Integer Number = 0;
   AnsiString Text;
+  TSample* Link = nullptr;
 };
-QW_PUBLISHED(TSample, "dcsystem_test", Property("Number", &TSample::Number), Property("Text", &TSample::Text))
+QW_PUBLISHED(TSample, "dcsystem_test", Property("Number", &TSample::Number), Property("Text", &TSample::Text),
+             Property("Link", &TSample::Link))
 
 namespace {
 
@@ -541,6 +543,14 @@ TEST(Persistence, PropertyRoutines) {
     EXPECT_EQ(A.Number, C.Stored) << VarToStr(C.In);
   }
   EXPECT_THROW(SetPropFromVariant(&A, Number, Variant("x")), EConvertError);
+  // An object property takes the object behind the value, and nil.
+  const TPropInfo* Link = GetPropInfo(&A, "Link");
+  SetPropFromVariant(&A, Link, ObjectToVariant(&B));
+  EXPECT_EQ(A.Link, &B);
+  SetPropFromVariant(&A, Link, Null());
+  EXPECT_EQ(A.Link, nullptr);
+  TComponent NotASample(nullptr);
+  EXPECT_THROW(SetPropFromVariant(&A, Link, ObjectToVariant(&NotASample)), EInvalidCast);
   Variant V;
   GetPropAsVariant(&A, Number, V);
   EXPECT_EQ(V.Type(), varInteger);
@@ -548,7 +558,7 @@ TEST(Persistence, PropertyRoutines) {
   EXPECT_TRUE(VarIsEmpty(V));
   std::vector<AnsiString> Seen;
   ForEachPublishedProp(&A, false, nullptr, [&](TObject*, const TPropInfo* P, void*) { Seen.emplace_back(P->Name); });
-  EXPECT_EQ(Seen, (std::vector<AnsiString>{"Number", "Text"}));
+  EXPECT_EQ(Seen, (std::vector<AnsiString>{"Link", "Number", "Text"}));
 }
 
 TEST(Persistence, ObjectsStreamThroughAHolder) {

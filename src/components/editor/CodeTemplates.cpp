@@ -19,6 +19,13 @@ TEasyCodeTemplate* TEasyCodeTemplates::Add(AnsiString Name, AnsiString Desc, std
       .get();
 }
 
+TEasyCodeTemplate* TEasyCodeTemplates::Insert(Integer Index, AnsiString Name, AnsiString Desc,
+                                              std::vector<AnsiString> Code) {
+  auto It = FItems.emplace(FItems.begin() + Index,
+                           std::make_unique<TEasyCodeTemplate>(std::move(Name), std::move(Desc), std::move(Code)));
+  return It->get();
+}
+
 void TEasyCodeTemplates::Delete(Integer Index) { FItems.erase(FItems.begin() + Index); }
 
 TEasyCodeTemplate* TEasyCodeTemplates::Find(std::string_view Name) const {

@@ -39,6 +39,8 @@ public:
   Integer Count() const { return Integer(FItems.size()); }
   TEasyCodeTemplate* Items(Integer Index) const { return FItems[size_t(Index)].get(); }
   TEasyCodeTemplate* Add(AnsiString Name, AnsiString Desc, std::vector<AnsiString> Code);
+  /// A new template at Index (0..Count).
+  TEasyCodeTemplate* Insert(Integer Index, AnsiString Name, AnsiString Desc, std::vector<AnsiString> Code);
   void Delete(Integer Index);
   void Clear() { FItems.clear(); }
   /// The template of that name (letter case ignored), or nullptr.

@@ -77,5 +77,11 @@ void Initialize_XPProgress();
 void Initialize_PathLabel();
 /// Registers the caption editor's form resource and class.
 void Initialize_XPCapEditDlg();
+/// Makes the library's Unicode edits the editors of tree lists with Unicode support and registers
+/// the tree list for form streams; Finalize_XPDXCombo takes the editors back.
+void Initialize_XPDXCombo();
+void Finalize_XPDXCombo();
+/// Registers the tool palette, its items and the palette's categories for form streams.
+void Initialize_XPPalette();
 
 }  // namespace qw

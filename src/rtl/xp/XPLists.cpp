@@ -144,10 +144,13 @@ int TXPListBoxStrings::CompareStrings(std::string_view S1, std::string_view S2) 
 }
 
 void TXPListBoxStrings::InsertItem(Integer Index, const AnsiString& S, TObject* AObject) {
+  if (FUpdating) {  // the item index may be stale until the update ends (a Clear keeps it)
+    TStringList::InsertItem(Index, S, new TXPListItem(this, AObject));
+    return;
+  }
   const AnsiString Current = FListBox->FItemIndex >= 0 ? Get(FListBox->FItemIndex) : AnsiString();
   const bool HadCurrent = FListBox->FItemIndex >= 0;
   TStringList::InsertItem(Index, S, new TXPListItem(this, AObject));
-  if (FUpdating) return;
   // The current item follows its text (a sorted list may have put the new one before it).
   if (HadCurrent) FListBox->FItemIndex = IndexOf(Current);
   FListBox->ItemsChanged();

@@ -1,5 +1,7 @@
 #include "rtl/xp/XPSplitButton.h"
 
+#include <utility>
+
 #include "base/ClassRegistry.h"
 #include "base/Published.h"
 #include "base/ScopeExit.h"
@@ -50,7 +52,9 @@ void TPopupContainer::CreateParams(TCreateParams& Params) {
 
 void TPopupContainer::WndProc(TMessage& Message) {
   TForm::WndProc(Message);
-  if (Message.Msg != WM_NCACTIVATE || Message.WParam != 0 || !FButton->HandleAllocated()) return;
+  if (Message.Msg != WM_NCACTIVATE || Message.WParam != 0 || FButton->ComponentState().Contains(csDestroying) ||
+      !FButton->HandleAllocated())
+    return;
   // A press on the drop part closes the pop-up itself; closing it here as well would let that
   // press open it again.
   TPoint P;
@@ -81,7 +85,12 @@ TXPSplitButton::TXPSplitButton(TComponent* AOwner) : TXPBitBtn(AOwner), FHook(st
 TXPSplitButton::~TXPSplitButton() {
   // The top-level window gets its procedure back before anything of the button goes.
   UnhookTopWindow();
-  if (FPopupControl && FContainer && FPopupControl->Parent() == FContainer) FPopupControl->SetParent(nullptr);
+  // The pop-up goes while the button is whole (its closing asks the button), and sees it going.
+  Destroying();
+  if (FContainer) {
+    if (FPopupControl && FPopupControl->Parent() == FContainer) FPopupControl->SetParent(nullptr);
+    delete std::exchange(FContainer, nullptr);
+  }
   if (FHook->Chained) FHook->Orphaned = true;
   else FreeObjectInstance(FHook->Self);
 }

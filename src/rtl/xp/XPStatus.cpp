@@ -43,7 +43,8 @@ TPanel* TXStatusPanel::Panel() {
 void TXStatusPanel::SetInsideControl(TControl* Value) {
   TControl* Old = FInsideControl;
   FInsideControl = Value;
-  if (Old && Old != Value && FPanel && Old->Parent() == FPanel && !Old->ComponentState().Contains(csDestroying)) {
+  // A control being destroyed is a control no more: only its component part may be asked.
+  if (Old && Old != Value && !Old->ComponentState().Contains(csDestroying) && FPanel && Old->Parent() == FPanel) {
     Old->SetAlign(alNone);
     Old->SetParent(nullptr);
   }

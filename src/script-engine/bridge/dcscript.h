@@ -4,9 +4,12 @@
 // reach objects, and the script routines the engine registers itself (set routines, Chr,
 // CreateObject, LoadLibrary and FreeLibrary).
 //
-// Every registered member carries an invoker: `void (*)(void* Instance, int ArgCount,
-// Variant* ArgsLastFirst, Variant& Result)`. Dispatch identifiers are indices into one table
-// of entries, never addresses, and are checked on every call.
+// Every registered member carries an invoker: `void (*)(void* Instance, std::span<Variant> Args,
+// Variant& Result)` with the arguments in call order, usually derived from the member's C++
+// signature (dcInvokers.h). Dispatch identifiers are indices into one table of entries, never
+// addresses, and are checked on every call. Inside the engine a wrapper's members are found by
+// name (TDCompWrapper::FindName) and called (CallMember) without IDispatch; IDispatch is the edge
+// for outside callers, whose arguments come last first.
 #pragma once
 
 #include <functional>
@@ -28,12 +31,38 @@ class TComponent;
 
 QW_EXCEPTION(EScriptError, Exception)
 
-/// What every registered member is called through. Args holds ArgCount Variants, the last
-/// script argument first; a by-reference parameter's new value is written back into its slot.
-using TScriptInvoker = void (*)(void* Instance, int ArgCount, Variant* Args, Variant& Result);
+/// What every registered member is called through. Args holds the arguments in call order (the
+/// first first); a by-reference parameter's new value is written back into its element. A
+/// property setter receives the indices, then the new value.
+using TScriptInvoker = void (*)(void* Instance, std::span<Variant> Args, Variant& Result);
 /// The invoker of a safecall routine answers the callee's status; a failure is raised by the
 /// bridge after the call.
-using TSafeCallInvoker = HRESULT (*)(void* Instance, int ArgCount, Variant* Args, Variant& Result);
+using TSafeCallInvoker = HRESULT (*)(void* Instance, std::span<Variant> Args, Variant& Result);
+
+/// The arguments of one call in call order: a few in place, more on the heap.
+class TCallArgs {
+public:
+  explicit TCallArgs(size_t Count) : FCount(Count) {
+    if (Count > InPlace) FHeap.resize(Count);
+    else std::uninitialized_value_construct_n(Local(), Count);
+  }
+  ~TCallArgs() {
+    if (FHeap.empty()) std::destroy_n(Local(), FCount);
+  }
+  TCallArgs(const TCallArgs&) = delete;
+  TCallArgs& operator=(const TCallArgs&) = delete;
+  Variant& operator[](size_t I) { return Data()[I]; }
+  Variant* Data() { return FHeap.empty() ? Local() : FHeap.data(); }
+  size_t size() const { return FCount; }
+  std::span<Variant> Span() { return {Data(), FCount}; }
+
+private:
+  static constexpr size_t InPlace = 6;
+  Variant* Local() { return std::launder(reinterpret_cast<Variant*>(FLocal)); }
+  alignas(Variant) unsigned char FLocal[InPlace * sizeof(Variant)];
+  std::vector<Variant> FHeap;
+  size_t FCount;
+};
 
 // --- Type entries ------------------------------------------------------------------------------
 
@@ -428,12 +457,17 @@ public:
   HRESULT Invoke(DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags, DISPPARAMS& Params,
                  Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal* ArgErr) override;
 
-  /// The identifier of Name (8-bit), DISPID_UNKNOWN when none.
+  /// The identifier of Name (8-bit), DISPID_UNKNOWN when none: the typed member lookup.
   DISPID FindName(std::string_view Name);
   /// FindName, and whether its answer (found or not) lasts while NameRegistryVersion() and
   /// BindingVersion() stay as they are. A wrapped object's answers do not last (its owned
   /// components come and go), nor does a runner's "not found" while it has host variables.
   DISPID FindName(std::string_view Name, bool& Lasting);
+  /// Calls the member Id names with the arguments in call order: a method or property read
+  /// (DISPATCH_METHOD, DISPATCH_PROPERTYGET) or a write (DISPATCH_PROPERTYPUT, the value last). A
+  /// failure of the dispatch itself (no such member, a wrong argument count) is answered as its
+  /// code; an exception of the member passes as it is.
+  HRESULT CallMember(DISPID Id, Word Flags, std::span<Variant> Args, Variant& Result);
   /// Changes whenever the wrapper is bound to another object, class or runner.
   Cardinal BindingVersion() const { return FBindings; }
   void SetWrappedObject(TObject* Obj);
@@ -456,9 +490,9 @@ private:
   friend class TDCRecordWrapper;
   friend TDCompWrapper* GetOrCreateWrapper(TObject* Obj, bool Temporary);
   static void ObjectFreed(void* Data, TObject* Instance);
-  HRESULT GetPath(DISPID DispID, int ArgCount, Variant* Args, Variant& Result);
-  HRESULT PutPath(DISPID DispID, int ArgCount, Variant* Args);
-  HRESULT InvokeMethodInfo(TMethodInfo* Info, int ArgCount, Variant* Args, Variant& Result);
+  HRESULT GetPath(DISPID DispID, std::span<Variant> Args, Variant& Result);
+  HRESULT PutPath(DISPID DispID, std::span<Variant> Args);
+  HRESULT InvokeMethodInfo(TMethodInfo* Info, std::span<Variant> Args, Variant& Result);
   void Unlist();
   TClass LookupClass() const;
   const std::vector<TRegisteredIntfInfo*>& Interfaces();
@@ -509,56 +543,110 @@ void GetTempWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
 TDCompWrapper* FindWrapper(TObject* Obj, bool InSecond);
 bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp);
 TObject* GetWrappedObject(IDispatch* Disp);
+/// The engine's wrapper behind Disp; nil for any other dispatch.
+TDCompWrapper* WrapperOf(IDispatch* Disp);
 /// The class reference a class wrapper holds; nil for any other dispatch.
 TClass GetWrappedClass(IDispatch* Disp);
 /// A new wrapper over a class reference (class wrappers are not shared).
 ComPtr<IDispatch> GetClassDispatch(TClass Class);
-/// Default property get and put of Obj (its class chain in the classes registry).
-HRESULT DefaultPropertyGet(TObject* Obj, int ArgCount, Variant* Args, Variant& Result);
-HRESULT DefaultPropertyPut(TObject* Obj, int ArgCount, Variant* Args);
+/// Default property get and put of Obj (its class chain in the classes registry); Args in call
+/// order, the put's value last.
+HRESULT DefaultPropertyGet(TObject* Obj, std::span<Variant> Args, Variant& Result);
+HRESULT DefaultPropertyPut(TObject* Obj, std::span<Variant> Args);
 /// Whether DispID, as a wrapper answers it, names a registered method (called with its
 /// arguments) rather than a value.
 bool IsMethodDispID(DISPID DispID);
 /// The dispatch for a nil object: the global namespace.
 IDispatch* EmptyWrapperDispatch();
-/// Calls a registered method on an object (Instance), a class (ClassRef) or neither: follows
-/// references, writes by-reference arguments back into the Variants they came from, raises
-/// the failure of a safecall routine and refuses an interface method on an object without
-/// the interface. The caller has checked the argument count against ParamCount.
-void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* Info, int ArgCount, Variant* Args,
+/// Calls a registered method on an object (Instance), a class (ClassRef) or neither, with the
+/// arguments in call order: follows references, writes by-reference arguments back into the
+/// Variants they came from, raises the failure of a safecall routine and refuses an interface
+/// method on an object without the interface. The caller has checked the argument count against
+/// ParamCount.
+void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* Info, std::span<Variant> Args,
                             Variant& Result);
 
 // --- Script routines ---------------------------------------------------------------------------
 
 bool InSet(Integer Element, const Variant& SetValue);
-void MkSet(int ArgCount, Variant* Args, Variant& Result);
+void MkSet(std::span<Variant> Elements, Variant& Result);
 Variant MkSetRange(Integer Lo, Integer Hi);
 Variant SetUnion(const Variant& A, const Variant& B);
 Variant SetIntersection(const Variant& A, const Variant& B);
 Variant SetDifference(const Variant& A, const Variant& B);
 bool SubSet(const Variant& A, const Variant& B);
-void CreateObject(int ArgCount, Variant* Args, Variant& Result);
+/// Args: the class, then the constructor's arguments.
+void CreateObject(std::span<Variant> Args, Variant& Result);
 
 // --- Native calls from the virtual machine ----------------------------------------------------
 
-/// Any routine's address; CallNativeRoutine casts it back to the shape its kind names.
-using TNativeCode = void (*)();
-template <class F> TNativeCode NativeCode(F* Routine) { return reinterpret_cast<TNativeCode>(Routine); }
+/// The call shapes of the native routines the virtual machine calls directly (global names of a
+/// script component), each its number and C++ function type. `void* Data` first is the object the
+/// routine is a method of; a `Variant&` or `AnsiString&` last is the result the routine fills.
+/// Arguments cross as the parameter types say: texts as strings, Integer, Double, objects through
+/// their wrappers; a `const Variant&` takes the argument as it is. EachText is called once per
+/// argument and answers True when any call did.
+#define QW_NATIVE_SHAPES(X)                                                                         \
+  X(Variant, 0, void(void*, Variant&))                                                              \
+  X(EachText, 1, bool(void*, const AnsiString&))                                                    \
+  X(TwoTexts, 2, bool(void*, const AnsiString&, const AnsiString&))                                 \
+  X(Float, 3, double(void*, double))                                                                \
+  X(TwoFloats, 4, bool(void*, double, double))                                                      \
+  X(FourFloats, 5, bool(void*, double, double, double, double))                                     \
+  X(IntegerVariant, 6, void(void*, Integer, Variant&))                                              \
+  X(IntTextInt, 7, bool(void*, Integer, const AnsiString&, Integer))                                \
+  X(IntTwoTextsInt, 8, bool(void*, Integer, const AnsiString&, const AnsiString&, Integer))         \
+  X(TextInt, 9, bool(void*, const AnsiString&, Integer))                                            \
+  X(TwoTextsInt, 10, bool(void*, const AnsiString&, const AnsiString&, Integer))                    \
+  X(IntText, 11, bool(void*, Integer, const AnsiString&))                                           \
+  X(IntTwoTexts, 12, bool(void*, Integer, const AnsiString&, const AnsiString&))                    \
+  X(OneValue, 13, void(const Variant&, Variant&))                                                   \
+  X(TwoValues, 14, void(const Variant&, const Variant&, Variant&))                                  \
+  X(ThreeValues, 15, void(const Variant&, const Variant&, const Variant&, Variant&))                \
+  X(Object, 16, TObject*(void*))                                                                     \
+  X(ObjectVariant, 17, void(void*, TObject*, Variant&))                                             \
+  X(TextOut, 18, void(void*, const AnsiString&, AnsiString&))                                       \
+  X(ObjText, 19, bool(void*, TObject*, const AnsiString&))                                          \
+  X(ObjTwoTexts, 20, bool(void*, TObject*, const AnsiString&, const AnsiString&))                   \
+  X(ObjTextInt, 21, bool(void*, TObject*, const AnsiString&, Integer))                              \
+  X(ObjTwoTextsInt, 22, bool(void*, TObject*, const AnsiString&, const AnsiString&, Integer))
 
-/// One native routine the virtual machine calls: one of 23 fixed shapes (SignatureKind 0 to
-/// 22), the object it is a method of (Data, passed first) and its code.
-struct TNativeCall {
-  void* MachineData = nullptr;
-  Byte SignatureKind = 0;
-  void* Data = nullptr;
-  TNativeCode Code = nullptr;
+enum class TNativeShape : Byte {
+#define QW_SHAPE_ENUM(Name, Number, Signature) Name = Number,
+  QW_NATIVE_SHAPES(QW_SHAPE_ENUM)
+#undef QW_SHAPE_ENUM
 };
 
-/// Pulls the arguments from the machine (PopCount: the next raw integer; PopArgument: the next
-/// argument in declaration order), calls the routine in its shape and answers its result.
-/// An unknown shape raises EScriptError.
-void CallNativeRoutine(const TNativeCall& Call, Variant& Result, const std::function<Integer()>& PopCount,
-                       const std::function<Variant*()>& PopArgument);
+/// The C++ function type of a shape.
+template <TNativeShape S> struct TNativeShapeOf;
+#define QW_SHAPE_TYPE(Name, Number, Signature) \
+  template <> struct TNativeShapeOf<TNativeShape::Name> { using Type = Signature; };
+QW_NATIVE_SHAPES(QW_SHAPE_TYPE)
+#undef QW_SHAPE_TYPE
+
+/// Any routine's address; the shape it was made with gives back its type.
+using TNativeCode = void (*)();
+
+/// One native routine the virtual machine calls: its shape, the object it is a method of (Data,
+/// passed first) and its code. Made with Of, so that the code always has its shape's type.
+struct TNativeCall {
+  void* MachineData = nullptr;
+  TNativeShape Shape = TNativeShape::Variant;
+  void* Data = nullptr;
+  TNativeCode Code = nullptr;
+
+  template <TNativeShape S>
+  static TNativeCall Of(typename TNativeShapeOf<S>::Type* Routine, void* Data = nullptr) {
+    return {nullptr, S, Data, reinterpret_cast<TNativeCode>(Routine)};
+  }
+};
+
+/// The number of arguments a shape takes (-1: one or more), and whether Shape names one.
+Integer NativeArgCount(TNativeShape Shape);
+bool IsNativeShape(Integer Number);
+/// Calls the routine in its shape with Args (its arguments in declaration order) and answers its
+/// result. A wrong argument count or an unknown shape raises EScriptError.
+void CallNativeRoutine(const TNativeCall& Call, std::span<Variant* const> Args, Variant& Result);
 
 /// Whether scripts may call LoadLibrary and FreeLibrary (the host may switch it off).
 extern bool ScriptLibraryAccess;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/Format.h"
 #include "base/Exceptions.h"
 #include "base/Strings.h"
 #include "script-engine/parser/dcParserChars.h"
@@ -174,8 +175,9 @@ Integer TModuleParser::ScanBraceComment() {
     // Reported at the "{", the directive consumed, so that a caller may read on after it.
     AnsiString Message = Out.ErrorName ? ErrorText(Out.ErrorFormat, {Out.ErrorName})
                                        : ErrorText(Out.ErrorFormat, {Out.ErrorNumber});
+    AnsiString Text = Out.ErrorName ? Format(Out.ErrorFormat, {Out.ErrorName}) : Format(Out.ErrorFormat, {Out.ErrorNumber});
     TCustomDCParser::ScanBraceComment();
-    throw Exception(Message);
+    throw EScanError(std::move(Message), std::move(Text));
   }
   FSkipBits = Bits;
   FCondLevel = Level;

@@ -17,6 +17,7 @@ QW_PUBLISHED(TCustomDCParser, "dcparser", Property("Version", &TCustomDCParser::
              Property("CaseSensitive", &TCustomDCParser::CaseSensitive, &TCustomDCParser::SetCaseSensitive)
                  .Unpublished())
 QW_CLASS_IMPL(TStringsParser, "dcparser")
+QW_CLASS_IMPL(EScanError, "dcparser")
 
 const TCustomDCParser::TStateTable TCustomDCParser::EmptyTable{};
 
@@ -278,7 +279,7 @@ AnsiString TCustomDCParser::ErrorText(std::string_view Message, TVarRecs Args) {
 }
 
 void TCustomDCParser::ErrorFmt(std::string_view Message, TVarRecs Args) {
-  throw Exception(ErrorText(Message, Args));
+  throw EScanError(ErrorText(Message, Args), Format(Message, Args));
 }
 
 void TCustomDCParser::Error(std::string_view Message) { ErrorFmt(Message, {""}); }

@@ -33,6 +33,15 @@ enum : Integer {
   ttAttribute = 11,
 };
 
+/// A tokenizer's error: Message is the text with the position as the tokenizer writes it
+/// (" at Line:L, Char:C."); Text is the bare message, for a reader that names the position itself.
+class EScanError : public EParserError {
+  QW_CLASS(EScanError, EParserError)
+public:
+  EScanError(AnsiString AMessage, AnsiString AText) : EParserError(std::move(AMessage)), Text(std::move(AText)) {}
+  AnsiString Text;
+};
+
 /// Lexer states, one numbering for all languages.
 enum : Integer {
   lsNormal = 0,
@@ -171,6 +180,7 @@ public:
   // --- Colouring and errors -------------------------------------------------------------
   Integer ColorizeLine(const AnsiString& Text, Integer StartState, AnsiString& Colors) override;
   virtual void DoGetColorData(Integer Token, const AnsiString& TokenStr, AnsiString& ColorData);
+  /// Raises EScanError with the message formatted, at the current token.
   [[noreturn]] void ErrorFmt(std::string_view Message, TVarRecs Args);
   [[noreturn]] void Error(std::string_view Message);
   /// The text ErrorFmt raises: the message, the position and the suffix, formatted.

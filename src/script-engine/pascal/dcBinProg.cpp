@@ -1,5 +1,6 @@
 #include "script-engine/pascal/dcBinProg.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <array>
@@ -10,10 +11,14 @@
 #include "base/Dispatch.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "script-engine/pascal/dcArith.h"
 #include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcNames.h"
 #include "script-engine/pascal/dcRuntime.h"
 
 namespace qw {
+
+QW_CLASS_IMPL(EScriptStopped, "dcBinProg")
 
 namespace {
 
@@ -22,8 +27,7 @@ namespace {
 [[noreturn, gnu::noinline]] Variant* BadSlotPtr() { BadSlot(); }
 [[noreturn]] void StackIsEmpty() { throw EScriptError("Stack is empty"); }
 
-inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
-inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
+using arith::IsInt;
 inline bool IsVariantRef(const Variant& V) { return V.Type() == (varByRef | varVariant); }
 // The variable V refers to, the common case (no reference) inline.
 inline Variant& Target(Variant& V) { return IsVariantRef(V) ? DerefVariant(V) : V; }
@@ -32,13 +36,8 @@ inline bool IsPlain(const Variant& V) {
   const TVarType T = V.Type();
   return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
 }
-// Stores a simple value over a variable; in place when the variable owns nothing (the fast
-// paths), so the loop does not go through the general assignment.
-// Stores over a variable known to own nothing (an Integer on the fast paths).
-template <class T>
-[[gnu::always_inline]] inline void PutPlain(Variant& D, T Value) {
-  ::new (static_cast<void*>(&D)) Variant(Value);
-}
+// Stores a simple value over a variable; in place when the variable owns nothing, so the loop
+// does not go through the general assignment.
 template <class T>
 [[gnu::always_inline]] inline void Put(Variant& D, T Value) {
   if (IsPlain(D))
@@ -57,33 +56,6 @@ inline void CopyValue(Variant& D, const Variant& S) {
   }
 }
 
-void Compare(Variant& D, const Variant& S, TVarOp Op) { D = VarCompareOp(D, S, Op); }
-
-// The logical operators: bitwise on two Integers, logical on two Booleans, else the Variant form.
-void Logical(Variant& D, const Variant& S, TVarOp Op) {
-  if (D.Type() == varBoolean && S.Type() == varBoolean) {
-    bool A = D.AsBoolean(), B = S.AsBoolean();
-    D = Op == opOr ? (A || B) : Op == opXor ? (A != B) : (A && B);
-  } else {
-    D = VarBinaryOp(D, S, Op);
-  }
-}
-
-void Not(Variant& D) {
-  if (D.Type() == varBoolean) {
-    D = !D.AsBoolean();
-    return;
-  }
-  if (D.Type() == varString || D.Type() == varOleStr) {
-    AnsiString Text = D.AsString();
-    if (SameText(Text, "True") || SameText(Text, "False")) {
-      D = !SameText(Text, "True");
-      return;
-    }
-  }
-  D = VarUnaryOp(D, opNot);
-}
-
 // Whether going from IP to Target leaves the protected block T.
 bool LeavesBlock(const TFinalInfo& T, Integer IP, Integer Target) {
   bool Inside = T.EntryIP <= IP && IP <= T.Handler;
@@ -92,7 +64,8 @@ bool LeavesBlock(const TFinalInfo& T, Integer IP, Integer Target) {
 
 ComPtr<IDispatch> DispatchOf(const Variant& V) {
   ComPtr<IDispatch> D;
-  VariantToDispatch(V, D);
+  const TVarType T = V.Type();
+  if ((T & varTypeMask) == varDispatch || T == (varByRef | varVariant)) VariantToDispatch(V, D);
   return D;
 }
 
@@ -129,11 +102,8 @@ void TextIndexWrite(Variant& Into, Integer Index, const Variant& Value) {
   Into = Text;
 }
 
-/// Local slots of one frame; a compiled routine has a few dozen.
-constexpr Integer MaxFrameSlots = 1 << 20;
-
-/// Arrays made by a script hold at most this many elements; a larger one counts as refused.
-constexpr Int64 MaxArrayElements = Int64(1) << 24;
+/// Taken jumps between two looks at the stop flags.
+constexpr Integer PollInterval = 1024;
 
 TExternalCallHook ExternalCall = nullptr;
 
@@ -148,50 +118,64 @@ using TLabelTable = std::array<void*, LabelCount>;
 /// The operation of the marks after the last instruction (no image holds it).
 constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 
-TLabelTable MakeLabelTable(void* const* Plain, void* const* Immediate, void* const* Constant, void* Invalid,
-                           void* End) {
+/// Operations the machine makes for itself when it loads an image; no image holds them. Each
+/// stands in place of the first of a run of instructions that nearly every loop and expression
+/// has, and runs the whole run at once when its operands are Integers; otherwise it runs the first
+/// instruction alone and the others follow as written. The instructions after the first stay
+/// where they are, so a jump to one of them runs it alone; the debug instantiation runs the plain
+/// code. Numbers: 1100.. the loops, 1200 + the operator's opcode, 1300 + the skip's opcode
+/// (1330.. the immediate forms, 1340.. the constant-source forms), 1400 + the operator's opcode.
+#define QW_FUSED_LOOPS(X)                                          \
+  X(ForUp, 1100)           /* Increment v; SkipGreater v, w; Jump */   \
+  X(ForUpImm, 1101)        /* Increment v; SkipGreaterImm v, n; Jump */ \
+  X(ForDown, 1102)         /* Decrement v; SkipLess v, w; Jump */      \
+  X(ForDownImm, 1103)      /* Decrement v; SkipLessImm v, n; Jump */   \
+  X(AssignIndexRead, 1104) /* Assign t, i; IndexRead t, a */ \
+  X(CallEnter, 1105)       /* Call r, the Enter r starts with */ \
+  X(PushCall, 1106)        /* Push x; Call r, the Enter r starts with */
+/// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
+constexpr Integer FusedAssignBase = 1200;
+/// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
+constexpr Integer FusedStoreBase = 1400;
+/// `Skip a, b` then `Jump`: the jump when the test fails.
+#define QW_FUSED_SKIPS(X)                                                                          \
+  X(SkipLessEqual, 1321, arith::IsLessEqual) X(SkipGreaterEqual, 1322, arith::IsGreaterEqual)     \
+  X(SkipEqual, 1323, arith::Equals) X(SkipNotEqual, 1324, !arith::Equals)                          \
+  X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
+constexpr Integer FusedSkipBase = 1300, FusedSkipImmBase = 1330 - ocSkipLessEqualImm,
+                  FusedSkipConstBase = 1340 - ocSkipLessEqual;
+#define QW_FUSED_SKIPS_IMM(X)                                                                     \
+  X(SkipLessEqualImm, 1330, <=, opCmpLE) X(SkipGreaterEqualImm, 1331, >=, opCmpGE)               \
+  X(SkipGreaterImm, 1334, >, opCmpGT) X(SkipLessImm, 1335, <, opCmpLT)
+enum : Integer {
+#define QW_FUSED_ENUM(Name, Number) ocFused##Name = Number,
+  QW_FUSED_LOOPS(QW_FUSED_ENUM)
+#undef QW_FUSED_ENUM
+};
+static_assert(FusedSkipBase + ocSkipLess == 1326 && FusedSkipImmBase + ocSkipLessImm == 1335 &&
+              FusedSkipConstBase + ocSkipLess == 1345);
+
+/// One entry of the dispatch table: an opcode and its operation.
+struct TLabelEntry {
+  Integer Op;
+  void* Label;
+};
+
+TLabelTable MakeLabelTable(std::span<const TLabelEntry> Entries, void* Invalid, void* End) {
   TLabelTable Table;
   Table.fill(Invalid);
-  for (Integer Op = 0; Op <= ocLastPlain; ++Op) Table[size_t(Op)] = Plain[Op];
-  for (Integer Op = ocSkipLessEqualImm; Op <= ocSkipLessImm; ++Op)
-    Table[size_t(Op)] = Immediate[Op - ocSkipLessEqualImm];
-  for (Integer Op = 1; Op <= ocLastConstSourceBase; ++Op) Table[size_t(ocConstSource + Op)] = Constant[Op - 1];
+  for (const TLabelEntry& E : Entries) Table[size_t(E.Op)] = E.Label;
   Table[size_t(EndOfCode)] = End;
   return Table;
 }
 
 TBinProgSite DefaultSite;
 
-/// Arguments of a call, the last first: a few on the machine's C++ stack (made only as they are
-/// put in), more in a vector.
-class TArgs {
-public:
-  explicit TArgs(Integer N) : FCount(N) {
-    if (N > SmallCount) FBig.resize(size_t(N));
-  }
-  ~TArgs() { std::destroy_n(Small(), FBuilt); }
-  TArgs(const TArgs&) = delete;
-  TArgs& operator=(const TArgs&) = delete;
-  /// Puts in copies of the arguments; Arg(K) gives the K-th in call order.
-  template <class F>
-  void Fill(F Arg) {
-    if (!FBig.empty()) {
-      for (Integer K = 0; K < FCount; ++K) FBig[size_t(FCount - 1 - K)] = Arg(K);
-      return;
-    }
-    for (Integer K = FCount; K-- > 0; ++FBuilt) ::new (static_cast<void*>(Small() + FBuilt)) Variant(Arg(K));
-  }
-  Variant* Data() { return FBig.empty() ? Small() : FBig.data(); }
-  Integer Count() const { return FCount; }
-
-private:
-  static constexpr Integer SmallCount = 6;
-  Variant* Small() { return std::launder(reinterpret_cast<Variant*>(FSmall)); }
-  alignas(Variant) unsigned char FSmall[SmallCount * sizeof(Variant)];
-  std::vector<Variant> FBig;
-  Integer FCount;
-  Integer FBuilt = 0;
-};
+/// Bytes the process's heap holds.
+Int64 HeapInUse() {
+  const struct mallinfo2 M = mallinfo2();
+  return Int64(M.uordblks) + Int64(M.hblkhd);
+}
 
 }  // namespace
 
@@ -199,7 +183,7 @@ void SetExternalCallHook(TExternalCallHook Hook) { ExternalCall = Hook; }
 
 // --- Site defaults ------------------------------------------------------------------------------
 
-bool TBinProgSite::FindNamedItem(std::string_view, Variant&) { return false; }
+bool TBinProgSite::FindNamedItem(std::string_view, Variant&, Integer&) { return false; }
 const TGlobalNameRecord* TBinProgSite::FindGlobalName(std::string_view) { return nullptr; }
 
 void TBinProgSite::HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT, EXCEPINFO& Info) {
@@ -265,10 +249,12 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
   // A skip passes over exactly one slot, so what it passes over must be a one-slot instruction;
   // otherwise the machine would run a data-word slot as code.
   const auto& Code = FImage.Code;
-  auto Refuse = [](size_t At, const AnsiString& Why) {
-    throw EProgramImageError("Invalid program image: instruction " + std::to_string(At) + ": " + Why);
-  };
-  for (size_t At = 0; At < Code.size(); At += size_t(InstructionSlots(Code, At))) {
+  auto Refuse = [&](size_t At, const AnsiString& Why) { RefuseInstruction(Code, At, Why); };
+  FStarts.assign(Code.size(), false);
+  FExtent.assign(Code.size(), 1);
+  for (size_t At = 0; At < Code.size(); At += size_t(FExtent[At])) {
+    FStarts[At] = true;
+    FExtent[At] = InstructionSlots(Code, At);
     Integer Op = BaseOpcode(Code[At].Op);
     bool Skip = (Op >= ocSkipLessEqual && Op <= ocSkipLess) || (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm);
     if (Skip && At + 1 < Code.size() && InstructionSlots(Code, At + 1) != 1)
@@ -283,20 +269,82 @@ TBinProg::TBinProg(TProgramImage Image, TBinProgSite* Site) : FImage(std::move(I
       FNatives[size_t(Code[At].B)] = Record->Native;
     }
   }
-  if (TIdentList* Idents = FSite->Identifiers())
+  if (TIdentList* Idents = FSite->Identifiers()) {
+    ValidateEntryPoints(FImage, *Idents);
     for (Integer I = 0; I < Idents->Count(); ++I)
       FParamCounts.push_back(Idents->Items(I) ? Integer(Idents->Items(I)->Parameters.size()) : 0);
+  }
   FGlobals.resize(static_cast<size_t>(FImage.GlobalCount));
   FCode = FImage.Code;
   FCode.push_back({0, 0, EndOfCode});
   FCode.push_back({0, 0, EndOfCode});
+  Fuse();
   FStack.Push(Variant());
   DebugMode = FSite->GetDebugger() != nullptr;
 }
 
+void TBinProg::Fuse() {
+  FFused = FCode;
+  const auto& Code = FImage.Code;
+  const size_t Size = Code.size();
+  // Instruction At and the two after it, when each takes one slot.
+  auto Single = [&](size_t At) { return At < Size && FStarts[At] && InstructionSlots(Code, At) == 1; };
+  auto IsBinary = [](Integer Op) {
+    switch (Op) {
+#define QW_BINARY_CASE(Name) case oc##Name:
+      QW_BINARY_OPERATORS(QW_BINARY_CASE)
+#undef QW_BINARY_CASE
+      return true;
+      default: return false;
+    }
+  };
+  for (size_t At = 0; At + 1 < Size; ++At) {
+    if (!Single(At) || !Single(At + 1)) continue;
+    const TProgItem& I = Code[At];
+    const TProgItem& N = Code[At + 1];
+    Integer& Fused = FFused[At].Op;
+    switch (I.Op) {
+      case ocIncrement: case ocDecrement: {
+        const bool Up = I.Op == ocIncrement;
+        if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) break;
+        if (N.Op == (Up ? ocSkipGreater : ocSkipLess)) Fused = Up ? ocFusedForUp : ocFusedForDown;
+        else if (N.Op == (Up ? ocSkipGreaterImm : ocSkipLessImm)) Fused = Up ? ocFusedForUpImm : ocFusedForDownImm;
+        break;
+      }
+      case ocAssign:
+        if (N.A != I.A) break;
+        if (N.Op == ocIndexRead && N.B != I.A) Fused = ocFusedAssignIndexRead;
+        else if (IsBinary(BaseOpcode(N.Op))) Fused = FusedAssignBase + BaseOpcode(N.Op);
+        break;
+      case ocPush:
+        if (N.Op == ocCall) Fused = ocFusedPushCall;
+        break;
+      default:
+        if (IsBinary(BaseOpcode(I.Op)) && N.Op == ocAssign && N.B == I.A && N.A != I.A)
+          Fused = FusedStoreBase + BaseOpcode(I.Op);
+        break;
+      case ocSkipLessEqual: case ocSkipGreaterEqual: case ocSkipEqual: case ocSkipNotEqual: case ocSkipGreater:
+      case ocSkipLess:
+        if (N.Op == ocJump) Fused = FusedSkipBase + I.Op;
+        break;
+      case ocSkipLessEqualImm: case ocSkipGreaterEqualImm: case ocSkipGreaterImm: case ocSkipLessImm:
+        if (N.Op == ocJump) Fused = FusedSkipImmBase + I.Op;
+        break;
+      case ocConstSource + ocSkipLessEqual: case ocConstSource + ocSkipGreaterEqual: case ocConstSource + ocSkipEqual:
+      case ocConstSource + ocSkipNotEqual: case ocConstSource + ocSkipGreater: case ocConstSource + ocSkipLess:
+        if (N.Op == ocJump) Fused = FusedSkipConstBase + (I.Op - ocConstSource);
+        break;
+    }
+  }
+  // A call whose routine starts by making its frame (every compiled routine does) makes it too.
+  for (size_t At = 0; At < Size; ++At)
+    if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
+      FFused[At].Op = ocFusedCallEnter;
+}
+
 TBinProg::~TBinProg() {
   FDestroying = true;
-  Stop = true;
+  Stop.store(true, std::memory_order_relaxed);
 }
 
 // --- Operands and frames ------------------------------------------------------------------------
@@ -314,6 +362,11 @@ Variant& TBinProg::FrameVar(Integer Base, Int64 Offset) {
   const Int64 At = Int64(Base) + Offset;
   if (At < 0 || At >= FStack.Count()) BadSlot();
   return FStack.Data()[At];
+}
+
+Variant& TBinProg::Global(Integer Index) {
+  if (Index < 0 || size_t(Index) >= FGlobals.size()) BadSlot();
+  return FGlobals[size_t(Index)];
 }
 
 Variant& TBinProg::HandleVar(Integer H) {
@@ -358,6 +411,9 @@ void TBinProg::DropTry() {
 }
 
 bool TBinProg::Unwind() {
+  // A stopped run passes except blocks by: only finally blocks see it.
+  if (FAbort.load(std::memory_order_relaxed))
+    while (!FTries.empty() && !FTries.back().IsFinally) FTries.pop_back();
   if (FTries.empty()) return false;
   TFinalInfo T = FTries.back();
   FTries.pop_back();
@@ -368,6 +424,10 @@ bool TBinProg::Unwind() {
   if (T.IsFinally) {
     IP = T.Handler + 1;
     FPending = paException;
+    // The handler may call routines, which reset the error's position and may run into errors
+    // of their own: the exception goes on from where it arose, with its own message.
+    FPendingErrorIP = ErrorIP;
+    FPendingMessage = ErrorMessage;
   } else {
     IP = T.Handler;
     ErrorIP = -1;
@@ -375,10 +435,13 @@ bool TBinProg::Unwind() {
   return true;
 }
 
+// A jump stays inside its routine, so only the protected blocks of the current frame can be left
+// (a routine that called itself from inside a block has the same code, and so the same ranges, in
+// the frames below).
 void TBinProg::Jump(Integer Target) {
   while (!FTries.empty()) {
     const TFinalInfo& T = FTries.back();
-    if (!LeavesBlock(T, IP, Target)) break;
+    if (T.FrameDepth != Integer(FFrames.size()) || !LeavesBlock(T, IP, Target)) break;
     if (T.IsFinally) {
       FPending = paJump;
       FPendingTarget = Target;
@@ -395,9 +458,10 @@ bool TBinProg::Return() {
   const Integer Count = static_cast<Integer>(FImage.Code.size());
   for (;;) {
     Integer Address = FReturns.empty() ? Count + 1 : FReturns.back();
+    // A return leaves every protected block of its own frame, and only those.
     if (!FTries.empty()) {
       const TFinalInfo& T = FTries.back();
-      if (LeavesBlock(T, IP, Address)) {
+      if (T.FrameDepth == Integer(FFrames.size())) {
         if (T.IsFinally) {
           FPending = paReturn;
           IP = T.Handler;
@@ -434,10 +498,13 @@ TBinProgState TBinProg::SaveState() {
   S.IP = IP;
   S.PendingTarget = FPendingTarget;
   S.PendingAction = FPending;
-  S.Tries = std::move(FTries);
-  S.Returns = std::move(FReturns);
-  FTries.clear();
-  FReturns.clear();
+  if (!FSpareStates.empty()) {
+    S.Tries.swap(FSpareStates.back().Tries);
+    S.Returns.swap(FSpareStates.back().Returns);
+    FSpareStates.pop_back();
+  }
+  S.Tries.swap(FTries);
+  S.Returns.swap(FReturns);
   return S;
 }
 
@@ -445,21 +512,30 @@ void TBinProg::RestoreState(TBinProgState&& S) {
   IP = S.IP;
   FPendingTarget = S.PendingTarget;
   FPending = S.PendingAction;
-  FTries = std::move(S.Tries);
-  FReturns = std::move(S.Returns);
+  S.Tries.swap(FTries);
+  S.Returns.swap(FReturns);
+  // Kept only when the nested run made room: a run that called nothing costs no bookkeeping.
+  if (S.Tries.capacity() == 0 && S.Returns.capacity() == 0) return;
+  S.Tries.clear();
+  S.Returns.clear();
+  FSpareStates.push_back(std::move(S));
 }
 
 void TBinProg::RunProgram() { CallRoutine(0, {}, nullptr, nullptr); }
 
 void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListItem* Routine, Variant* Result) {
+  // A routine declared forward and never given a body has no code.
+  if (Routine && Entry < 0) throw EScriptError("Procedure " + Routine->Name + " not found");
+  if (Entry < 0 || size_t(Entry) >= FStarts.size() || !FStarts[size_t(Entry)])
+    throw EScriptError("Invalid operation code");
   TBinProgState Saved = SaveState();
   // The stacks as the outer run left them: cut back to this after the call, also after an error,
   // so that the outer run goes on (or unwinds) from a sound state.
   const Integer Stack0 = FStack.Count(), Base0 = FFrameBase;
   const size_t Frames0 = FFrames.size();
   IP = Entry;
-  Stop = false;
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetPaused(false);
+  Stop.store(false, std::memory_order_relaxed);
+  SetPaused(*FSite, false);
 
   // A `var` parameter gets a cell below the frame holding its argument's value; the cell is
   // written back when the call ends.
@@ -519,20 +595,53 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
 }
 
 bool TBinProg::Terminated() {
-  TScriptDebugger* D = FSite->GetDebugger();
-  return D && D->IsTerminated();
+  return IsTerminated(*FSite);
 }
 
+namespace {
+
+/// Runs of the machine nested on this thread (through Evaluate, CallRoutine, event handlers), any
+/// program's: bounded, so that a script that evaluates itself ends in a script error, not in the
+/// native stack's overflow.
+constexpr Integer MaxNestedRuns = 200;
+thread_local Integer NestedRuns = 0;
+
+/// One run of the machine: counted on the thread and on its program while it lasts.
+struct TNestedRun {
+  Integer& Depth;
+  TNestedRun(Integer& ProgramDepth) : Depth(ProgramDepth) {
+    if (NestedRuns >= MaxNestedRuns) throw EScriptError("Stack overflow");
+    ++NestedRuns;
+    ++Depth;
+  }
+  ~TNestedRun() {
+    --NestedRuns;
+    --Depth;
+  }
+  TNestedRun(const TNestedRun&) = delete;
+  TNestedRun& operator=(const TNestedRun&) = delete;
+};
+
+}  // namespace
+
 void TBinProg::Run() {
-  Stop = false;
+  TNestedRun Nested(FRunDepth);
+  Stop.store(false, std::memory_order_relaxed);
+  // The memory bound counts from the outermost run of this program.
+  if (FRunDepth == 1 && MemoryLimit > 0) FMemoryBase = HeapInUse();
   TScriptDebugger* D = FSite->GetDebugger();
   if (D) D->SetPaused(false);
   for (;;) {
     if (IP < 0) IP = 0;
     try {
-      bool Going = D || DebugMode ? Execute<true>() : Execute<false>();
-      if (!Going) IP = -1;
-      return;
+      try {
+        bool Going = D || DebugMode ? Execute<true>() : Execute<false>();
+        if (!Going) IP = -1;
+        return;
+      } catch (const std::bad_alloc&) {
+        // Out of memory is an exception of the script: its finally and except blocks run.
+        throw EOutOfMemory("Out of memory");
+      }
     } catch (const Exception& E) {
       if (ErrorIP == -1) ErrorIP = FFailedAt;
       ErrorMessage = E.Message;
@@ -543,11 +652,25 @@ void TBinProg::Run() {
           Unwind();
         }
       } else if (!Unwind()) {
+        if (dynamic_cast<const EScriptStopped*>(&E)) FAbort.store(false, std::memory_order_relaxed);  // delivered
         throw;
       }
     }
     if (Stop || Terminated()) return;
   }
+}
+
+bool TBinProg::Poll() {
+  if (Stop.load(std::memory_order_relaxed)) return false;
+  if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
+  if (MemoryLimit > 0) {
+    // Raised once when the bound is passed, so that the handlers that run then (and let go of
+    // what they hold) are not stopped again before the memory is back under it.
+    const bool Over = HeapInUse() - FMemoryBase > MemoryLimit;
+    if (!Over) FMemoryTripped = false;
+    else if (!std::exchange(FMemoryTripped, true)) throw EOutOfMemory("Out of memory");
+  }
+  return true;
 }
 
 void TBinProg::ReportError(const AnsiString& Message) {
@@ -564,7 +687,7 @@ void TBinProg::ReportError(const AnsiString& Message) {
 // --- Debugger -----------------------------------------------------------------------------------
 
 void TBinProg::StepInto() {
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(true);
+  SetStepping(*FSite, true);
   FStepDepth = -1;
 }
 
@@ -573,20 +696,20 @@ void TBinProg::StepOver() {
     StepInto();
     return;
   }
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(true);
+  SetStepping(*FSite, true);
   FStepDepth = FrameStackCount();
 }
 
 void TBinProg::EndStep() {
-  if (TScriptDebugger* D = FSite->GetDebugger()) D->SetStepping(false);
+  SetStepping(*FSite, false);
   FStepDepth = FLastBreakLine = FLastLine = -1;
 }
 
 void TBinProg::Pause(TScriptDebugger* D) {
-  Stop = true;
+  Stop.store(true, std::memory_order_relaxed);
   EndStep();
   D->SetPaused(true);
-  Stop = D->IsTerminated();
+  Stop.store(D->IsTerminated(), std::memory_order_relaxed);
 }
 
 void TBinProg::DebugHook(Integer At) {
@@ -620,32 +743,16 @@ void TBinProg::StepOutCheck() {
 
 // --- Calls out of the script --------------------------------------------------------------------
 
-// Only wrappers whose answers last are asked: the hit holds while nothing they depend on changes.
-const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex) {
+// A call by name of a global item's member is kept when every wrapper asked answered for good:
+// the hit holds while nothing they depend on changes.
+const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMeaning& Meaning,
+                                               const TNameContext& Context) {
   const Integer Names = FSite->NamesVersion();
-  if (Names < 0) return nullptr;
+  if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
   if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
   TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  Hit.Names = -1;
-  Hit.Asked.clear();
-  const Cardinal Registry = NameRegistryVersion();
-  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
-  const std::span<IDispatch* const> Items = FSite->GlobalItems();
-  for (size_t I = Items.size(); I-- > 0;) {
-    if (!Items[I]) continue;
-    ComPtr<IDCompWrapper> Wrapper;
-    if (Items[I]->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(Wrapper.Put())) != S_OK) return nullptr;
-    TDCompWrapper* W = Wrapper->Wrapper();
-    if (static_cast<IDispatch*>(W) != Items[I]) return nullptr;
-    bool Lasting = false;
-    const DISPID Id = W->FindName(Name, Lasting);
-    if (!Lasting) return nullptr;
-    Hit.Asked.emplace_back(W, W->BindingVersion());
-    if (Id == DISPID_UNKNOWN) continue;
-    Hit = {Names, Registry, Items[I], Id, std::move(Hit.Asked)};
-    return &Hit;
-  }
-  return nullptr;
+  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, *Context.Asked};
+  return &Hit;
 }
 
 const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex) {
@@ -663,34 +770,79 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const bool WithArgs = Op == ocCallName || Op == ocCallNameOn || Op == ocSetName;
   const Integer NameIndex = Op == ocSetName ? I.A : WithArgs ? DataWord(Prog, size_t(At), 0) : I.B;
   const Integer First = Op == ocSetName ? 0 : 1;  // the first argument word
-  TArgs Args(WithArgs ? I.B : 0);
-  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Prog, size_t(At), size_t(First + K))); });
+  TCallArgs Args(WithArgs ? size_t(I.B) : 0);
+  for (size_t K = 0; K < Args.size(); ++K) Args[K] = FrameVar(Base, DataWord(Prog, size_t(At), First + K));
 
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
   const Word Flags = Op == ocSetName ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
   const bool OnObject = (Op == ocCallNameOn || Op == ocGetNameOn || Op == ocSetName) && !FObjects.empty();
-  // A kept hit stands for the whole search: no named item had the name, and among the global
-  // items the hit's target was the first to know it.
-  const TNameHit* Hit = OnObject || !FWith.empty() ? nullptr : KeptNameHit(NameIndex);
   Variant Result;
   bool Found = false;
   HRESULT Code = S_OK;
   EXCEPINFO Info;
-  const TGlobalNameRecord* Global = nullptr;
-  if (OnObject) {
-    ComPtr<IDispatch> Object = std::move(FObjects.back());
-    FObjects.pop_back();
-    InvokeByName(Object.Get(), Utf8ToWide(Name), Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
-  } else if (!Hit && FSite->FindNamedItem(Name, Result)) {
-    Found = true;
-  } else if ((Global = FSite->FindGlobalName(Name)) && Global->Handler) {
-    Global->Handler(Global->HandlerData, Args.Count(), Args.Data());
-    Found = true;
-  } else if (Hit || (FWith.empty() && (Hit = FindNameHit(NameIndex)))) {
-    InvokeDispID(Hit->Target, Hit->Id, Args.Data(), Result, Found, Code, &Info, Flags, Args.Count());
-  } else {
-    ResolveDispatchName(FWith, FSite->GlobalItems(), &ErrorMessage, Utf8ToWide(Name), Args.Data(), Result, Found,
-                        Code, &Info, Flags, Args.Count());
+  try {
+    if (OnObject) {
+      ComPtr<IDispatch> Object = std::move(FObjects.back());
+      FObjects.pop_back();
+      TDCompWrapper* Wrapper = nullptr;
+      const DISPID Id = FindMember(Object.Get(), Name, Wrapper);
+      if (Id != DISPID_UNKNOWN) {
+        Code = CallMember(Object.Get(), Wrapper, Id, Flags, Args.Span(), Result, Info);
+        Found = Code == S_OK;
+      }
+    } else {
+      // A kept hit stands for the whole search: no named item had the name, and among the global
+      // items the hit's wrapper was the first to know it.
+      const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex) : nullptr;
+      const TGlobalNameRecord* Global = Hit ? FSite->FindGlobalName(Name) : nullptr;
+      TNameMeaning M;
+      if (Hit && !(Global && Global->Handler)) {
+        M.Found = true;
+        M.Step = TNameStep::ItemMember;
+        M.Object = Hit->Target;
+        M.Wrapper = Hit->Target;
+        M.Member = Hit->Id;
+      } else {
+        TAskedWrappers Asked;
+        TNameContext Context;
+        Context.With = FWith;
+        Context.ExceptionMessage = &ErrorMessage;
+        Context.Asked = &Asked;
+        // ExceptionMessage is read, never written.
+        const std::span<const TNameStep> Steps(cCallByNameOrder);
+        M = ResolveName(*FSite, Name, Op == ocSetName ? Steps.first(Steps.size() - 1) : Steps, Context);
+        if (FWith.empty()) FindNameHit(NameIndex, M, Context);
+      }
+      if (M.Found) {
+        switch (M.Step) {
+          case TNameStep::NamedItem:
+          case TNameStep::ExceptionMessage:
+            Result = std::move(M.Value);
+            Found = true;
+            break;
+          case TNameStep::GlobalName: {
+            // The handler takes the arguments last first.
+            std::reverse(Args.Data(), Args.Data() + Args.size());
+            M.Global->Handler(M.Global->HandlerData, Integer(Args.size()), Args.Data());
+            Found = true;
+            break;
+          }
+          default:
+            Code = CallMember(M.Object, M.Wrapper, M.Member, Flags, Args.Span(), Result, Info);
+            Found = Code == S_OK;
+        }
+      }
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& E) {
+    // A member of the engine's own objects failed: inside a protected block the script handles
+    // the exception itself; outside one the runner's error handling decides.
+    if (InProtectedBlock() || FSite->RaisesErrors()) throw;
+    Info = EXCEPINFO{};
+    Info.Source = Utf8ToWide(E.ClassName());
+    Info.Description = Utf8ToWide(E.Message);
+    Code = DISP_E_EXCEPTION;
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
@@ -712,14 +864,16 @@ void TBinProg::CallNative(Integer At, Integer Base) {
   const auto& Code = FImage.Code;
   const TNativeCall& Call = FNatives[size_t(Code[size_t(At)].B)];
   const Integer Count = DataWord(Code, size_t(At), 0);
-  Integer Next = 0;
+  Variant* Small[8];
+  std::vector<Variant*> Many;
+  Variant** Args = Small;
+  if (Count > 8) {
+    Many.resize(size_t(Count));
+    Args = Many.data();
+  }
+  for (Integer K = 0; K < Count; ++K) Args[K] = &FrameVar(Base, DataWord(Code, size_t(At), size_t(1 + K)));
   Variant Result;
-  CallNativeRoutine(
-      Call, Result, [&] { return Count; },
-      [&]() -> Variant* {
-        if (Next >= Count) throw EScriptError("Invalid operation code");
-        return &FrameVar(Base, DataWord(Code, size_t(At), size_t(1 + Next++)));
-      });
+  CallNativeRoutine(Call, std::span<Variant* const>(Args, size_t(Count)), Result);
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   FrameVar(Base, Code[size_t(At)].A) = std::move(Result);
 }
@@ -727,16 +881,17 @@ void TBinProg::CallNative(Integer At, Integer Base) {
 void TBinProg::CallExternal(Integer At, Integer Base) {
   const auto& Code = FImage.Code;
   const TProgItem& I = Code[size_t(At)];
-  TArgs Args(I.B);
-  Args.Fill([&](Integer K) -> const Variant& { return FrameVar(Base, DataWord(Code, size_t(At), size_t(K))); });
+  // The outside routine takes its arguments last first.
+  TCallArgs Args(size_t(I.B));
+  for (Integer K = 0; K < I.B; ++K) Args[size_t(I.B - 1 - K)] = FrameVar(Base, DataWord(Code, size_t(At), size_t(K)));
   // The routine object is copied first: the call may change the variable that held it.
   Variant Routine = RefOrVar(I.A, Base);
-  if (ExternalCall) ExternalCall(Routine, Args.Count(), Args.Data());
+  if (ExternalCall) ExternalCall(Routine, Integer(Args.size()), Args.Data());
 }
 
 Variant& TBinProg::RefOrVar(Integer V, Integer Base) {
   if (V < RefParamBase) return FrameVar(Base, V);
-  if (V >= GlobalBase) return FGlobals[size_t(V - GlobalBase)];
+  if (V >= GlobalBase) return Global(V - GlobalBase);
   return RefTarget(V, Base);
 }
 
@@ -804,7 +959,9 @@ template <bool Debug>
 bool TBinProg::Execute() {
   // The code ends in two end marks, which every way of moving IP forward reaches before it can
   // go further (a skip passes over one instruction at most); jumps and returns stay inside.
-  const TProgItem* const Code = FCode.data();
+  const TProgItem* const Code = Debug ? FCode.data() : FFused.data();
+  const TProgItem* const Plain = FCode.data();
+  const Integer* const Extent = FExtent.data();
   const Integer Count = static_cast<Integer>(FImage.Code.size());
   const Variant* const Consts = FImage.Constants.data();
   Variant* const Globals = FGlobals.data();
@@ -812,6 +969,9 @@ bool TBinProg::Execute() {
   Integer Ip = IP;
   Integer At = Ip;  // the instruction being executed, where an error is positioned
   Integer Base = FFrameBase;
+  // With a memory bound every jump looks, so that a loop cannot run far past the bound.
+  const Integer Interval = MemoryLimit > 0 ? 1 : PollInterval;
+  Integer PollCount = Interval;
 // Every way out writes IP and the failing instruction back; an exception does so in the handler
 // below, so that the two stay in registers while the loop runs.
 // After a return that left the outermost frame, IP is the machine's already.
@@ -836,135 +996,46 @@ bool TBinProg::Execute() {
   (*((V) < RefParamBase ? &Slot(Base + (V)) : (V) >= GlobalBase ? &Globals[(V) - GlobalBase] \
                                                                 : &RefTarget((V), Base)))
 // After an instruction that called out of the script: the callee may have stopped the machine.
-#define QW_CALLED_OUT \
-  if (Stop) QW_LEAVE(true)
+#define QW_CALLED_OUT                                                      \
+  if (Stop) QW_LEAVE(true)                                                 \
+  if (MemoryLimit && --PollCount <= 0) {                                   \
+    PollCount = Interval;                                                  \
+    if (!Poll()) QW_LEAVE(true)                                            \
+  }
+// On every taken jump, a countdown; when it runs out, the stop flags are read, so that a loop
+// that calls nothing can be stopped too, at the cost of one decrement per jump.
+#define QW_POLL                          \
+  if (--PollCount <= 0) [[unlikely]] {   \
+    PollCount = Interval;                \
+    if (!Poll()) QW_LEAVE(true)          \
+  }
 
   const TProgItem* I = nullptr;
   Integer Op = 0;
   const Variant* Src = nullptr;
   // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
   // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
-  // live in a block that closes before its QW_NEXT. Every opcode of an image has its entry.
-  static void* const Plain[ocLastPlain + 1] = {
-      &&L_Nop,
-      &&L_Add,
-      &&L_Sub,
-      &&L_Mul,
-      &&L_IntDiv,
-      &&L_Mod,
-      &&L_Like,
-      &&L_Between,
-      &&L_Shl,
-      &&L_Shr,
-      &&L_Not,
-      &&L_Or,
-      &&L_Xor,
-      &&L_And,
-      &&L_Divide,
-      &&L_GreaterEqual,
-      &&L_Equal,
-      &&L_LessEqual,
-      &&L_NotEqual,
-      &&L_Greater,
-      &&L_Less,
-      &&L_SkipLessEqual,
-      &&L_SkipGreaterEqual,
-      &&L_SkipEqual,
-      &&L_SkipNotEqual,
-      &&L_SkipGreater,
-      &&L_SkipLess,
-      &&L_JumpIfNot,
-      &&L_LoadConst,
-      &&L_Assign,
-      &&L_Return,
-      &&L_Enter,
-      &&L_NewArray,
-      &&L_InitElement,
-      &&L_CallName,
-      &&L_GetName,
-      &&L_CallNameOn,
-      &&L_GetNameOn,
-      &&L_SetName,
-      &&L_PushObject,
-      &&L_Try,
-      &&L_IndexRead,
-      &&L_MultiIndexRead,
-      &&L_IndexWrite,
-      &&L_MultiIndexWrite,
-      &&L_JumpIfTrue,
-      &&L_JumpIfFalse,
-      &&L_MakeRef,
-      &&L_CallNative,
-      &&L_Negate,
-      &&L_LeaveJump,
-      &&L_Jump,
-      &&L_LoadInteger,
-      &&L_LoadBoolean,
-      &&L_Halt,
-      &&L_Increment,
-      &&L_Decrement,
-      &&L_Call,
-      &&L_PopObject,
-      &&L_EndFinally,
-      &&L_ClearPending,
-      &&L_LeaveTry,
-      &&L_Raise,
-      &&L_PushWith,
-      &&L_PopWith,
-      &&L_PushEmpty,
-      &&L_Push,
-      &&L_Pop,
-      &&L_PushRef,
-      &&L_PushConst,
-      &&L_Invalid,
-      &&L_Evaluate,
-      &&L_UseUnit,
-      &&L_ReleaseUnit,
-      &&L_Write,
-      &&L_WriteLn,
-      &&L_Invalid,
-      &&L_Invalid,
-      &&L_Cos,
-      &&L_Sin,
-      &&L_Exp,
-      &&L_Ln,
-      &&L_ArcTan,
-      &&L_Sqr,
-      &&L_Sqrt,
-      &&L_NewArrayDims,
-      &&L_AddStep,
-      &&L_SubStep,
-      &&L_CallExternal};
-  static void* const Immediate[] = {&&L_SkipLessEqualImm, &&L_SkipGreaterEqualImm, &&L_Invalid, &&L_Invalid,
-                             &&L_SkipGreaterImm, &&L_SkipLessImm};
-  static void* const Constant[] = {
-      &&K_Add,
-      &&K_Sub,
-      &&K_Mul,
-      &&K_IntDiv,
-      &&K_Mod,
-      &&K_Like,
-      &&K_Between,
-      &&K_Shl,
-      &&K_Shr,
-      &&K_Not,
-      &&K_Or,
-      &&K_Xor,
-      &&K_And,
-      &&K_Divide,
-      &&K_GreaterEqual,
-      &&K_Equal,
-      &&K_LessEqual,
-      &&K_NotEqual,
-      &&K_Greater,
-      &&K_Less,
-      &&K_SkipLessEqual,
-      &&K_SkipGreaterEqual,
-      &&K_SkipEqual,
-      &&K_SkipNotEqual,
-      &&K_SkipGreater,
-      &&K_SkipLess};
-  static const TLabelTable LabelTable = MakeLabelTable(Plain, Immediate, Constant, &&L_Invalid, &&End);
+  // live in a block that closes before its QW_NEXT. Every opcode of the list has its entry, each
+  // constant-source form its trampoline (below), which sets the source and runs the plain form.
+#define QW_IF_K(...) __VA_ARGS__
+#define QW_IF_N(...)
+#define QW_LABEL_ENTRY(Name, Number, OperandA, OperandB, Data, Form) \
+  {Number, &&L_##Name}, QW_IF_##Form({ocConstSource + Number, &&K_##Name}, )
+#define QW_FUSED_LOOP_ENTRY(Name, Number) {Number, &&F_##Name},
+#define QW_FUSED_ASSIGN_ENTRY(Name) {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name},
+#define QW_FUSED_SKIP_ENTRY(Name, Number, Test) \
+  {FusedSkipBase + oc##Name, &&FS_##Name}, {FusedSkipConstBase + oc##Name, &&FSK_##Name},
+#define QW_FUSED_SKIP_IMM_ENTRY(Name, Number, Rel, VarOp) {FusedSkipImmBase + oc##Name, &&FS_##Name},
+  static const TLabelEntry Entries[] = {QW_OPCODES(QW_LABEL_ENTRY) QW_FUSED_LOOPS(QW_FUSED_LOOP_ENTRY)
+                                            QW_BINARY_OPERATORS(QW_FUSED_ASSIGN_ENTRY)
+                                                QW_FUSED_SKIPS(QW_FUSED_SKIP_ENTRY)
+                                                    QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM_ENTRY)};
+#undef QW_FUSED_LOOP_ENTRY
+#undef QW_FUSED_ASSIGN_ENTRY
+#undef QW_FUSED_SKIP_ENTRY
+#undef QW_FUSED_SKIP_IMM_ENTRY
+#undef QW_LABEL_ENTRY
+  static const TLabelTable LabelTable = MakeLabelTable(Entries, &&L_Invalid, &&End);
   void* const* const Labels = LabelTable.data();
 #define QW_DISPATCH                                                             \
   {                                                                             \
@@ -981,45 +1052,18 @@ bool TBinProg::Execute() {
   else                      \
     QW_DISPATCH
 #define QW_SRC (Src ? *Src : Var(I->B))
-// Integer fast path inline; anything else through the Variant operators.
-#define QW_ARITH(Expr, VarOpCode)                                  \
-  {                                                                \
-    Variant& D = Var(I->A);                                         \
-    const Variant& S = QW_SRC;                                     \
-    if (IsInt(D) && IsInt(S)) {                                    \
-      const Int64 L = D.RawInteger(), R = S.RawInteger();          \
-      PutPlain(D, Wrap(Expr));                                          \
-    } else {                                                       \
-      D = VarBinaryOp(D, S, VarOpCode);                            \
-    }                                                              \
-    QW_NEXT;                                                         \
+#define QW_SKIP(Test)                \
+  {                                  \
+    if (Test(Var(I->A), QW_SRC)) ++Ip; \
+    QW_NEXT;                         \
   }
-#define QW_COMPARE(Rel, VarOpCode)                                 \
-  {                                                                \
-    Variant& D = Var(I->A);                                         \
-    const Variant& S = QW_SRC;                                     \
-    if (IsInt(D) && IsInt(S))                                      \
-      PutPlain(D, D.RawInteger() Rel S.RawInteger());                   \
-    else                                                           \
-      Compare(D, S, VarOpCode);                                    \
-    QW_NEXT;                                                         \
-  }
-#define QW_SKIP(Rel, VarOpCode)                                    \
-  {                                                                \
-    const Variant& D = Var(I->A);                                   \
-    const Variant& S = QW_SRC;                                     \
-    if (IsInt(D) && IsInt(S) ? D.RawInteger() Rel S.RawInteger()   \
-                             : VarCompareOp(D, S, VarOpCode))      \
-      ++Ip;                                                        \
-    QW_NEXT;                                                         \
-  }
-#define QW_SKIP_IMM(Rel, VarOpCode)                                \
-  {                                                                \
-    const Variant& D = Var(I->A);                                   \
-    if (IsInt(D) ? D.RawInteger() Rel I->B                          \
-                 : VarCompareOp(D, Variant(I->B), VarOpCode))       \
-      ++Ip;                                                        \
-    QW_NEXT;                                                         \
+#define QW_SKIP_IMM(Rel, VarOpCode)                                           \
+  {                                                                           \
+    const Variant& D = Var(I->A);                                             \
+    if (arith::IsInt(D) ? D.RawInteger() Rel I->B                             \
+                        : arith::CompareGeneral(D, Variant(I->B), VarOpCode)) \
+      ++Ip;                                                                   \
+    QW_NEXT;                                                                  \
   }
 
 Top: __attribute__((unused));
@@ -1033,213 +1077,184 @@ Top: __attribute__((unused));
 End:
   if (Op == EndOfCode) QW_LEAVE(false)
   goto L_Invalid;
-K_Add:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Add;
-K_Sub:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Sub;
-K_Mul:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Mul;
-K_IntDiv:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_IntDiv;
-K_Mod:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Mod;
-K_Like:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Like;
-K_Between:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Between;
-K_Shl:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Shl;
-K_Shr:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Shr;
-K_Not:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Not;
-K_Or:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Or;
-K_Xor:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Xor;
-K_And:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_And;
-K_Divide:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Divide;
-K_GreaterEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_GreaterEqual;
-K_Equal:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Equal;
-K_LessEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_LessEqual;
-K_NotEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_NotEqual;
-K_Greater:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Greater;
-K_Less:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_Less;
-K_SkipLessEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipLessEqual;
-K_SkipGreaterEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipGreaterEqual;
-K_SkipEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipEqual;
-K_SkipNotEqual:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipNotEqual;
-K_SkipGreater:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipGreater;
-K_SkipLess:
-  Src = &Consts[I->B];
-  Op -= ocConstSource;
-  goto L_SkipLess;
+#define QW_TRAMPOLINE(Name, Number, OperandA, OperandB, Data, Form) \
+  QW_IF_##Form(K_##Name : Src = &Consts[I->B]; Op -= ocConstSource; goto L_##Name;)
+  QW_OPCODES(QW_TRAMPOLINE)
+#undef QW_TRAMPOLINE
+#undef QW_IF_K
+#undef QW_IF_N
 L_Jump:
   Ip = I->A;
+  QW_POLL
   QW_NEXT;
+      // The fused operations (see QW_FUSED_LOOPS); Ip is the instruction after the first.
+      // A for loop's step, test and jump back.
+#define QW_FUSED_FOR(Name, First, Delta, Rel, Limit)                \
+      F_##Name: {                                                   \
+        if constexpr (Debug) goto L_Invalid;                        \
+        Variant& V = Var(I->A);                                     \
+        const TProgItem& Test = Plain[Ip];                          \
+        const Variant* Bound = Limit;                               \
+        if (IsInt(V) && (!Bound || IsInt(*Bound))) {                \
+          const Integer Value = arith::Wrap(Int64(V.RawInteger()) + Delta); \
+          arith::PutPlain(V, Value);                                \
+          if (Value Rel (Bound ? Bound->RawInteger() : Test.B)) {   \
+            Ip += 2;                                                \
+            QW_NEXT;                                                \
+          }                                                         \
+          Ip = Plain[Ip + 1].A;                                     \
+          QW_POLL                                                   \
+          QW_NEXT;                                                  \
+        }                                                           \
+        goto L_##First;                                             \
+      }
+      QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(Test.B))
+      QW_FUSED_FOR(ForUpImm, Increment, 1, >, nullptr)
+      QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(Test.B))
+      QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
+#undef QW_FUSED_FOR
+      // An element read at a variable index.
+      F_AssignIndexRead: {
+        if constexpr (Debug) goto L_Invalid;
+        const Variant& Index = Var(I->B);
+        if (IsInt(Index)) {
+          Variant& Into = Var(I->A);
+          const Variant& From = Target(Var(Plain[Ip].B));
+          const Variant* E = VarArrayElement(From, Index.RawInteger());
+          if (E && &Into != &From) {
+            Into = *E;
+            ++Ip;
+            QW_NEXT;
+          }
+        }
+        goto L_Assign;
+      }
+      // t := x op y, the operator's Integer path inline.
+#define QW_FUSED_ASSIGN(Name)                                                     \
+      FA_##Name: {                                                                \
+        if constexpr (Debug) goto L_Invalid;                                      \
+        const TProgItem& N = Plain[Ip];                                           \
+        const Variant& X = Var(I->B);                                             \
+        const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B);        \
+        Variant& T = Var(I->A);                                                   \
+        if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {                     \
+          arith::PutPlain(T, X.RawInteger());                                     \
+          At = Ip++;                                                              \
+          arith::Name(T, Y);                                                      \
+          QW_NEXT;                                                                \
+        }                                                                         \
+        goto L_Assign;                                                            \
+      }
+      QW_BINARY_OPERATORS(QW_FUSED_ASSIGN)
+#undef QW_FUSED_ASSIGN
+      // z := t op y, and t keeps it too.
+#define QW_FUSED_STORE(Name)                                                      \
+      FT_##Name: {                                                                \
+        if constexpr (Debug) goto L_Invalid;                                      \
+        const bool FromConstant = Plain[At].Op >= ocConstSource;                  \
+        Variant& T = Var(I->A);                                                   \
+        const Variant& Y = FromConstant ? Consts[I->B] : Var(I->B);               \
+        if (IsInt(T) && IsInt(Y)) {                                               \
+          arith::Name(T, Y);                                                      \
+          Variant& Z = Var(Plain[Ip].A);                                          \
+          if (IsInt(T) && IsPlain(Z)) {                                           \
+            arith::PutPlain(Z, T.RawInteger());                                   \
+            ++Ip;                                                                 \
+          }                                                                       \
+          QW_NEXT;                                                                \
+        }                                                                         \
+        if (FromConstant) Src = &Consts[I->B];                                    \
+        goto L_##Name;                                                            \
+      }
+      QW_BINARY_OPERATORS(QW_FUSED_STORE)
+#undef QW_FUSED_STORE
+      // A call, and the frame its routine starts by making.
+#define QW_CALL_AND_ENTER(Routine, ReturnTo)           \
+      {                                                \
+        const Integer Entry = (Routine);               \
+        FReturns.push_back(ReturnTo);                  \
+        const TProgItem& E = Plain[Entry];             \
+        At = Entry;                                    \
+        Ip = IP = Entry + 1;                           \
+        Enter(E.A, E.B);                               \
+        Base = FFrameBase;                             \
+        QW_NEXT;                                       \
+      }
+      F_CallEnter:
+        if constexpr (Debug) goto L_Invalid;
+        QW_CALL_AND_ENTER(I->A, Ip)
+      F_PushCall: {
+        if constexpr (Debug) goto L_Invalid;
+        const Variant& V = Var(I->A);
+        if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V))); else FStack.Push(V);
+        if (FFused[size_t(Ip)].Op != ocFusedCallEnter) {  // a plain call runs as written
+          QW_NEXT;
+        }
+        At = Ip;
+        QW_CALL_AND_ENTER(Plain[Ip].A, Ip + 1)
+      }
+#undef QW_CALL_AND_ENTER
+      // A test and the jump it passes over: the jump when the test fails.
+#define QW_FUSED_SKIP_JUMP(Label, Passes)  \
+      Label: {                             \
+        if constexpr (Debug) goto L_Invalid; \
+        if (Passes) {                      \
+          ++Ip;                            \
+          QW_NEXT;                         \
+        }                                  \
+        Ip = Plain[Ip].A;                  \
+        QW_POLL                            \
+        QW_NEXT;                           \
+      }
+#define QW_FUSED_SKIP(Name, Number, Test)                        \
+      QW_FUSED_SKIP_JUMP(FS_##Name, Test(Var(I->A), Var(I->B)))  \
+      QW_FUSED_SKIP_JUMP(FSK_##Name, Test(Var(I->A), Consts[I->B]))
+      QW_FUSED_SKIPS(QW_FUSED_SKIP)
+#undef QW_FUSED_SKIP
+#define QW_FUSED_SKIP_IMM(Name, Number, Rel, VarOp)                                           \
+      QW_FUSED_SKIP_JUMP(FS_##Name, IsInt(Var(I->A)) ? Var(I->A).RawInteger() Rel I->B         \
+                                                     : arith::CompareGeneral(Var(I->A), Variant(I->B), VarOp))
+      QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM)
+#undef QW_FUSED_SKIP_IMM
+#undef QW_FUSED_SKIP_JUMP
       L_Nop: QW_NEXT;
-      L_Add: L_AddStep: {
-        // As QW_ARITH, but through +=, which appends to a string this variable alone holds.
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S))
-          PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger()));
-        else
-          D += S;
-        QW_NEXT;
-      }
-      L_Sub: L_SubStep: QW_ARITH(L - R, opSubtract)
-      L_Mul: QW_ARITH(L * R, opMultiply)
-      L_IntDiv: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
-        else
-          D = VarBinaryOp(D, S, opIntDivide);
-        QW_NEXT;
-      }
-      L_Mod: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S) && S.RawInteger() != 0)
-          PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
-        else
-          D = VarBinaryOp(D, S, opModulus);
-        QW_NEXT;
-      }
-      L_Shl: QW_ARITH(Int64(uint32_t(L) << (R & 31)), opShiftLeft)
-      L_Shr: QW_ARITH(Int64(uint32_t(L) >> (R & 31)), opShiftRight)
-      L_Or: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() | S.RawInteger()); else Logical(D, S, opOr);
-        QW_NEXT;
-      }
-      L_Xor: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() ^ S.RawInteger()); else Logical(D, S, opXor);
-        QW_NEXT;
-      }
-      L_And: {
-        Variant& D = Var(I->A);
-        const Variant& S = QW_SRC;
-        if (IsInt(D) && IsInt(S)) PutPlain(D, D.RawInteger() & S.RawInteger()); else Logical(D, S, opAnd);
-        QW_NEXT;
-      }
-      L_Not: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, ~D.RawInteger()); else Not(D);
-        QW_NEXT;
-      }
-      L_Divide: {
-        Variant& D = Var(I->A);
-        D = VarBinaryOp(D, QW_SRC, opDivide);
-        QW_NEXT;
-      }
-      L_Like: {
-        Variant& D = Var(I->A);
-        D = ScriptLike(D.AsString(), QW_SRC.AsString());
-        QW_NEXT;
-      }
+      // The operators: the arithmetic core's functions, the Integer fast paths inline. `+` onto a
+      // variable appends in place to a string only it holds (a step of Inc and Dec is a `+`).
+      L_AddStep: goto L_Add;
+      L_SubStep: goto L_Sub;
+#define QW_BINARY(Name)                \
+  L_##Name : arith::Name(Var(I->A), QW_SRC); \
+  QW_NEXT;
+      QW_BINARY_OPERATORS(QW_BINARY)
+#undef QW_BINARY
+#define QW_UNARY(Name)         \
+  L_##Name : arith::Name(Var(I->A)); \
+  QW_NEXT;
+      QW_UNARY_OPERATORS(QW_UNARY)
+#undef QW_UNARY
       L_Between: {
         Variant& D = Var(I->A);
-        const Variant& Low = QW_SRC;
-        const Variant& High = Var(Code[Ip].Op);
-        bool In = VarCompareOp(Low, D, opCmpLE) && VarCompareOp(D, High, opCmpLE);
+        const bool In = arith::Between(D, QW_SRC, Var(Code[Ip].Op));
         D = In;
         ++Ip;
         QW_NEXT;
       }
-      L_GreaterEqual: QW_COMPARE(>=, opCmpGE)
-      L_LessEqual: QW_COMPARE(<=, opCmpLE)
-      L_Greater: QW_COMPARE(>, opCmpGT)
-      L_Less: QW_COMPARE(<, opCmpLT)
-      L_Equal: L_NotEqual: {
-        Variant& D = Var(I->A);
-        Variant R;
-        CompareEqual(R, D, QW_SRC, Op == ocNotEqual);
-        D = std::move(R);
-      }
-      QW_NEXT;
-      L_SkipLessEqual: QW_SKIP(<=, opCmpLE)
-      L_SkipGreaterEqual: QW_SKIP(>=, opCmpGE)
-      L_SkipGreater: QW_SKIP(>, opCmpGT)
-      L_SkipLess: QW_SKIP(<, opCmpLT)
-      L_SkipEqual: L_SkipNotEqual:
-        if (VariantsEqual(Var(I->A), QW_SRC) == (Op == ocSkipEqual)) ++Ip;
-        QW_NEXT;
+      L_SkipLessEqual: QW_SKIP(arith::IsLessEqual)
+      L_SkipGreaterEqual: QW_SKIP(arith::IsGreaterEqual)
+      L_SkipGreater: QW_SKIP(arith::IsGreater)
+      L_SkipLess: QW_SKIP(arith::IsLess)
+      L_SkipEqual: QW_SKIP(arith::Equals)
+      L_SkipNotEqual: QW_SKIP(!arith::Equals)
       L_SkipLessEqualImm: QW_SKIP_IMM(<=, opCmpLE)
       L_SkipGreaterEqualImm: QW_SKIP_IMM(>=, opCmpGE)
       L_SkipGreaterImm: QW_SKIP_IMM(>, opCmpGT)
       L_SkipLessImm: QW_SKIP_IMM(<, opCmpLT)
       L_JumpIfNot: {
         const Variant& C = Var(I->A);
-        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) Ip = I->B;
+        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) {
+          Ip = I->B;
+          QW_POLL
+        }
         QW_NEXT;
       }
       L_JumpIfTrue: {
@@ -1256,28 +1271,6 @@ L_Jump:
       L_Assign: CopyValue(Var(I->A), QW_SRC); QW_NEXT;
       L_LoadInteger: Put(Var(I->A), I->B); QW_NEXT;
       L_LoadBoolean: Put(Var(I->A), I->B != 0); QW_NEXT;
-      L_Increment: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) + 1)); else D = VarBinaryOp(D, Variant(1), opAdd);
-        QW_NEXT;
-      }
-      L_Decrement: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) - 1)); else D = VarBinaryOp(D, Variant(1), opSubtract);
-        QW_NEXT;
-      }
-      L_Negate: {
-        Variant& D = Var(I->A);
-        if (IsInt(D)) PutPlain(D, Wrap(-Int64(D.RawInteger()))); else D = VarUnaryOp(D, opNegate);
-        QW_NEXT;
-      }
-      L_Cos: { Variant& D = Var(I->A); D = std::cos(D.AsDouble()); QW_NEXT; }
-      L_Sin: { Variant& D = Var(I->A); D = std::sin(D.AsDouble()); QW_NEXT; }
-      L_Exp: { Variant& D = Var(I->A); D = std::exp(D.AsDouble()); QW_NEXT; }
-      L_Ln: { Variant& D = Var(I->A); D = std::log(D.AsDouble()); QW_NEXT; }
-      L_ArcTan: { Variant& D = Var(I->A); D = std::atan(D.AsDouble()); QW_NEXT; }
-      L_Sqr: { Variant& D = Var(I->A); D = VarBinaryOp(D, D, opMultiply); QW_NEXT; }
-      L_Sqrt: { Variant& D = Var(I->A); D = std::sqrt(D.AsDouble()); QW_NEXT; }
       L_NewArray:
         if (I->B > MaxArrayElements) {
           ErrorIP = At;
@@ -1328,12 +1321,12 @@ L_Jump:
       L_MultiIndexRead: L_MultiIndexWrite:
         IP = Ip;
         MultiIndex(At, Base, Op == ocMultiIndexWrite);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        Ip = At + Extent[At];
         QW_NEXT;
       L_NewArrayDims:
         IP = Ip;
         NewArrayDims(At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        Ip = At + Extent[At];
         QW_NEXT;
       L_MakeRef: {
         const Integer To = Handle(I->A, Base), From = Handle(I->B, Base);
@@ -1373,8 +1366,9 @@ L_Jump:
         Base = FFrameBase;
         QW_NEXT;
       L_Return:
-        // The common case inline: no protected block open, back to a caller.
-        if (!Debug && FTries.empty() && !FReturns.empty() && FReturns.back() < Count && !FFrames.empty()) {
+        // The common case inline: no protected block of this frame open, back to a caller.
+        if (!Debug && (FTries.empty() || FTries.back().FrameDepth != Integer(FFrames.size())) && !FReturns.empty() &&
+            FReturns.back() < Count && !FFrames.empty()) {
           const TFrame F = FFrames.back();
           FFrames.pop_back();
           FStack.Drop(F.Slots);
@@ -1395,11 +1389,13 @@ L_Jump:
       L_LeaveJump:
         if (FTries.empty()) {  // no protected block to leave: a plain jump
           Ip = I->A;
+          QW_POLL
           QW_NEXT;
         }
         IP = Ip;
         Jump(I->A);
         Ip = IP;
+        QW_POLL
         QW_NEXT;
       L_Try:
         IP = Ip;
@@ -1416,6 +1412,9 @@ L_Jump:
         } else if (Pending == paReturn) {
           if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
         } else if (Pending == paException) {
+          if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
+          ErrorIP = FPendingErrorIP;
+          ErrorMessage = FPendingMessage;
           throw EScriptError(ErrorMessage);
         }
         Ip = IP;
@@ -1435,7 +1434,7 @@ L_Jump:
           CallExternal(At, Base);
         else
           CallByName(Op, At, Base);
-        Ip = At + InstructionSlots(FImage.Code, size_t(At));
+        Ip = At + Extent[At];
         QW_CALLED_OUT
         QW_NEXT;
       L_PushObject: FObjects.push_back(DispatchOf(Var(I->A))); QW_NEXT;
@@ -1471,6 +1470,7 @@ L_Jump:
         FSite->WriteText(Var(I->A).AsString(), Op == ocWriteLn);
         QW_CALLED_OUT
         QW_NEXT;
+L_Out: L_Invalid76: L_Invalid77:
 L_Invalid:
   IP = Ip;
   InvalidOpcode();
@@ -1480,8 +1480,6 @@ AfterInstruction: __attribute__((unused));
     goto Top;
   }
 #undef QW_SRC
-#undef QW_ARITH
-#undef QW_COMPARE
 #undef QW_SKIP
 #undef QW_SKIP_IMM
 #undef QW_DISPATCH
@@ -1492,6 +1490,7 @@ AfterInstruction: __attribute__((unused));
     throw;
   }
 #undef QW_CALLED_OUT
+#undef QW_POLL
 #undef QW_LEAVE
 #undef QW_LEAVE_SYNCED
 #undef Slot

@@ -5,6 +5,7 @@
 // items, global names, error reporting, the debugger) is reached through a TBinProgSite.
 #pragma once
 
+#include <atomic>
 #include <new>
 #include <span>
 #include <string_view>
@@ -19,9 +20,16 @@
 namespace qw {
 
 class TComponent;
+class TDeclConstList;
 class TIdentList;
+class TScriptRunner;
 class TIdentListItem;
 struct EXCEPINFO;
+struct TNameContext;
+struct TNameMeaning;
+
+/// A run ended by TBinProg::Abort ("Stopped"), after its `finally` blocks.
+QW_EXCEPTION(EScriptStopped, EScriptError)
 
 /// The debugger object the machine asks while it runs in debug mode. The operations keep their
 /// slot order; the sixth slot is one the machine never calls.
@@ -66,12 +74,21 @@ public:
   /// The compiler's identifier table: routine names, parameter modes and defaults. Read when the
   /// machine is created.
   virtual TIdentList* Identifiers() { return nullptr; }
-  /// An object given to the script under Name.
-  virtual bool FindNamedItem(std::string_view Name, Variant& Item);
+  /// An object given to the script under Name, and its index among the named items.
+  virtual bool FindNamedItem(std::string_view Name, Variant& Item, Integer& Index);
   /// A global name of the script component; nil when the component has none of that name.
   virtual const TGlobalNameRecord* FindGlobalName(std::string_view Name);
   /// The objects whose members scripts reach without qualification, first added first.
   virtual std::span<IDispatch* const> GlobalItems() { return {}; }
+  /// The runner that holds the named and global items, for a walk over them by name; nil when none.
+  virtual TScriptRunner* ItemsRunner() { return nullptr; }
+  /// The constants the script declares; nil when none.
+  virtual TDeclConstList* DeclaredConstants() { return nullptr; }
+  /// The scopes of the module's and the form's class ("TForm1.", "TMainForm."), empty when none.
+  virtual void MemberScopes(AnsiString& Module, AnsiString& Form) {
+    Module.clear();
+    Form.clear();
+  }
   /// A number (0 or more) that changes whenever FindNamedItem or GlobalItems may answer
   /// differently, and while it stays the global items stay alive; the machine then keeps what a
   /// call by name found among the global items. -1: keep nothing.
@@ -82,6 +99,9 @@ public:
   virtual void HandleRuntimeError(TBinProg& Program, std::string_view Source, HRESULT Code, EXCEPINFO& Info);
   /// The runner's error handling of an error reported at a position; true when it was handled.
   virtual bool HandleError(std::string_view Message, Integer Column, Integer Line);
+  /// The script component asks for exceptions: errors of calls by name raise also outside
+  /// protected blocks.
+  virtual bool RaisesErrors() { return false; }
   virtual bool IsSilent() { return false; }
   /// The value of the expression text Expression.
   virtual void Evaluate(const AnsiString& Expression, Variant& Result);
@@ -205,11 +225,15 @@ public:
   std::vector<AnsiString> CallStackNames() const;
   /// Two per open frame: the depth measure of step over.
   Integer FrameStackCount() const { return 2 * static_cast<Integer>(FFrames.size()); }
+  /// Ends the run from any thread as an exception that only `finally` blocks see: they run, no
+  /// `except` handler takes it, and the run ends with EScriptStopped. The next run clears it.
+  void Abort() { FAbort.store(true, std::memory_order_relaxed); }
   /// Reports Message at the failing instruction through the runner and raises: the silent
   /// abort when the runner handled it or is silent, else ECompilerError with the position.
   [[noreturn]] void ReportError(const AnsiString& Message);
 
-  Variant& Global(Integer Index) { return FGlobals.at(static_cast<size_t>(Index)); }
+  /// Global variable Index, checked ("Range check error" outside the image's globals).
+  Variant& Global(Integer Index);
   /// The variable an identifier's operand names, seen from the current frame: a global, a slot
   /// of the frame or the target of a reference parameter; checked.
   Variant& Variable(Integer Operand) { return RefOrVar(Operand, FFrameBase); }
@@ -221,9 +245,15 @@ public:
   /// The instruction at which the last unhandled error arose; -1 when none.
   Integer ErrorIP = -1;
   AnsiString ErrorMessage;
-  bool Stop = false;
+  /// Set to end the run before the next instruction; any thread may set it (the host's or the
+  /// debugger's Stop). The machine looks at it after calls out of the script and on jumps.
+  std::atomic<bool> Stop{false};
   /// The hooks run only when set; on from creation when the site has a debugger.
   bool DebugMode = false;
+  /// Bytes the script's run may take beyond what the process held when it started (0: no bound);
+  /// past it the run fails with "Out of memory", which the script may catch. Looked at with the
+  /// stop flags.
+  Int64 MemoryLimit = 0;
 
 private:
   enum TPending : Integer { paNone, paJump, paReturn, paException };
@@ -249,6 +279,9 @@ private:
   void DropTry();
   bool Unwind();
   void DebugHook(Integer At);
+  /// The stop flags and the memory bound, looked at now and then: leaves (false) for a stop,
+  /// raises for an abort or for memory past the bound.
+  bool Poll();
   void Pause(TScriptDebugger* D);
   void StepOutCheck();
   bool Terminated();
@@ -263,18 +296,27 @@ private:
   struct TNameHit {
     Integer Names = -1;  ///< the site's NamesVersion when found; -1: nothing kept
     Cardinal Registry = 0;
-    IDispatch* Target = nullptr;  ///< a global item, held by the site
+    TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
     std::vector<std::pair<TDCompWrapper*, Cardinal>> Asked;  ///< the wrappers asked, with their bindings
   };
   const TNameHit* KeptNameHit(Integer NameIndex);
-  const TNameHit* FindNameHit(Integer NameIndex);
+  const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
 
   TProgramImage FImage;
-  /// The image's code followed by two end marks: what the dispatch loop runs.
+  /// The image's code followed by two end marks: what the debug instantiation runs, and where
+  /// the fused operations read the instructions they stand for.
   std::vector<TProgItem> FCode;
+  /// FCode with the machine's fused operations in place of the first instruction of each run
+  /// they stand for: what the dispatch loop runs outside the debugger.
+  std::vector<TProgItem> FFused;
+  void Fuse();
   TBinProgSite* FSite;
   std::vector<Variant> FGlobals;
+  /// Which slots of the code start an instruction (the others hold data words).
+  std::vector<bool> FStarts;
+  /// The slots each instruction takes, by its first slot.
+  std::vector<Integer> FExtent;
   /// Parameter count of each routine by identifier-table index.
   std::vector<Integer> FParamCounts;
   /// Native call records by name number, resolved when the image is loaded.
@@ -288,8 +330,18 @@ private:
   std::vector<ComPtr<IDispatch>> FWith;
   /// By name number.
   std::vector<TNameHit> FNameHits;
+  /// Emptied stacks of finished nested runs, kept for the next with their room, so that a call
+  /// from outside allocates nothing for them.
+  std::vector<TBinProgState> FSpareStates;
+  std::atomic<bool> FAbort{false};
+  Int64 FMemoryBase = 0;
+  Integer FRunDepth = 0;
+  bool FMemoryTripped = false;
   Integer FPending = paNone;
   Integer FPendingTarget = 0;
+  /// The position and message of the exception a finally handler runs for.
+  Integer FPendingErrorIP = -1;
+  AnsiString FPendingMessage;
   Integer FFailedAt = -1;
   bool FInitialized = false;
   bool FDestroying = false;

@@ -18,6 +18,7 @@
 #include "script-engine/pascal/dcExternal.h"
 #include "script-engine/pascal/dcFileIO.h"
 #include "script-engine/bridge/dcRunner.h"
+#include "script-engine/bridge/dcInvokers.h"
 #include "script-engine/bridge/dcscript.h"
 
 namespace qw {
@@ -132,8 +133,6 @@ void Finalize_dcBuiltins() {
 
 namespace {
 
-const Variant& Arg(Variant* Args, int I) { return DerefVariant(Args[I]); }
-
 /// The block handle a pointer argument holds: an Integer, or nil (0) for Null and Empty.
 Integer BlockHandle(const Variant& Source) {
   const Variant& V = DerefVariant(Source);
@@ -166,141 +165,101 @@ void IOFail(bool Ok) {
   CheckScriptIO();
 }
 
-// --- General routines (Args: the last argument first) ----------------------------------------
+// --- General routines ------------------------------------------------------------------------
 
-void DoChDir(void*, int, Variant* A, Variant&) { IOFail(SetCurrentDir(Arg(A, 0).AsString())); }
-void DoGetDir(void*, int, Variant* A, Variant&) { A[0] = Variant(GetCurrentDir()); }
-void DoMkDir(void*, int, Variant* A, Variant&) { IOFail(CreateDir(Arg(A, 0).AsString())); }
-void DoRmDir(void*, int, Variant* A, Variant&) { IOFail(RemoveDir(Arg(A, 0).AsString())); }
-void DoInt(void*, int, Variant* A, Variant& R) { R = Variant(std::trunc(Arg(A, 0).AsDouble())); }
-void DoFrac(void*, int, Variant* A, Variant& R) {
-  const double X = Arg(A, 0).AsDouble();
-  R = Variant(X - std::trunc(X));
-}
-void DoRound(void*, int, Variant* A, Variant& R) { R = Variant(LowWord32(std::nearbyint(Arg(A, 0).AsDouble()))); }
-void DoTrunc(void*, int, Variant* A, Variant& R) { R = Variant(LowWord32(std::trunc(Arg(A, 0).AsDouble()))); }
-void DoRandomize(void*, int, Variant*, Variant&) {
+void DoChDir(const AnsiString& Dir) { IOFail(SetCurrentDir(Dir)); }
+void DoGetDir(Byte, AnsiString& Dir) { Dir = GetCurrentDir(); }
+void DoMkDir(const AnsiString& Dir) { IOFail(CreateDir(Dir)); }
+void DoRmDir(const AnsiString& Dir) { IOFail(RemoveDir(Dir)); }
+double DoInt(double X) { return std::trunc(X); }
+double DoFrac(double X) { return X - std::trunc(X); }
+Integer DoRound(double X) { return LowWord32(std::nearbyint(X)); }
+Integer DoTrunc(double X) { return LowWord32(std::trunc(X)); }
+void DoRandomize() {
   RandomGenerator().seed(static_cast<std::uint32_t>(std::random_device{}() ^ std::uint32_t(GetTickCount64())));
 }
-void DoRandom(void*, int ArgCount, Variant* A, Variant& R) {
-  if (ArgCount == 0) {
+/// With an argument N an Integer from 0 to N - 1, without a Double from 0 up to 1.
+void DoRandom(void*, std::span<Variant> A, Variant& R) {
+  if (A.empty()) {
     R = Variant(std::uniform_real_distribution<double>(0.0, 1.0)(RandomGenerator()));
     return;
   }
-  const Integer N = Arg(A, ArgCount - 1).AsInteger();
+  const Integer N = DerefVariant(A[0]).AsInteger();
   R = Variant(N <= 0 ? 0 : std::uniform_int_distribution<Integer>(0, N - 1)(RandomGenerator()));
 }
-void DoFillChar(void*, int, Variant* A, Variant&) {
-  const Integer Count = Arg(A, 1).AsInteger();
+void DoFillChar(const Variant& Block, Integer Count, Integer Value) {
   if (Count <= 0) return;
-  Byte* P = BlockBytes(A[2], Count, "FillChar");
-  std::memset(P, Byte(Arg(A, 0).AsInteger()), size_t(Count));
+  Byte* P = BlockBytes(Block, Count, "FillChar");
+  std::memset(P, Byte(Value), size_t(Count));
 }
-void DoFreeMem(void*, int, Variant* A, Variant&) { FreeScriptBlock(BlockHandle(A[0])); }
-void DoGetMem(void*, int, Variant* A, Variant&) { A[1] = Variant(NewScriptBlock(Arg(A, 0).AsInteger())); }
-void DoReallocMem(void*, int, Variant* A, Variant&) {
-  A[1] = Variant(ResizeScriptBlock(BlockHandle(A[1]), Arg(A, 0).AsInteger()));
-}
-void DoNothing(void*, int, Variant*, Variant&) {}
-void DoCopy(void*, int, Variant* A, Variant& R) {
-  const AnsiString S = Arg(A, 2).AsString();
-  Integer Index = Arg(A, 1).AsInteger(), Count = Arg(A, 0).AsInteger();
+void DoFreeMem(Variant& Block) { FreeScriptBlock(BlockHandle(Block)); }
+void DoGetMem(Variant& Block, Integer Size) { Block = Variant(NewScriptBlock(Size)); }
+void DoReallocMem(Variant& Block, Integer Size) { Block = Variant(ResizeScriptBlock(BlockHandle(Block), Size)); }
+void DoRelease(Variant&) {}
+AnsiString DoCopy(const AnsiString& S, Integer Index, Integer Count) {
   if (Index < 1) Index = 1;
-  if (Count <= 0 || Index > Integer(S.size())) {
-    R = Variant(AnsiString());
-    return;
-  }
-  R = Variant(S.substr(size_t(Index - 1), size_t(Count)));
+  if (Count <= 0 || Index > Integer(S.size())) return AnsiString();
+  return S.substr(size_t(Index - 1), size_t(Count));
 }
-void DoDelete(void*, int, Variant* A, Variant&) {
-  AnsiString S = Arg(A, 2).AsString();
-  const Integer Index = Arg(A, 1).AsInteger(), Count = Arg(A, 0).AsInteger();
+void DoDelete(AnsiString& S, Integer Index, Integer Count) {
   if (Index >= 1 && Index <= Integer(S.size()) && Count > 0) S.erase(size_t(Index - 1), size_t(Count));
-  A[2] = Variant(std::move(S));
 }
-void DoInsert(void*, int, Variant* A, Variant&) {
-  AnsiString S = Arg(A, 1).AsString();
-  Integer Index = Arg(A, 0).AsInteger();
+void DoInsert(const AnsiString& Sub, AnsiString& S, Integer Index) {
   Index = std::clamp(Index, 1, Integer(S.size()) + 1);
-  S.insert(size_t(Index - 1), Arg(A, 2).AsString());
-  A[1] = Variant(std::move(S));
+  S.insert(size_t(Index - 1), Sub);
 }
-void DoPos(void*, int, Variant* A, Variant& R) {
-  const AnsiString Sub = Arg(A, 1).AsString(), S = Arg(A, 0).AsString();
+Integer DoPos(const AnsiString& Sub, const AnsiString& S) {
   const size_t At = Sub.empty() ? AnsiString::npos : S.find(Sub);
-  R = Variant(At == AnsiString::npos ? 0 : Integer(At + 1));
+  return At == AnsiString::npos ? 0 : Integer(At + 1);
 }
-void DoSetLength(void*, int, Variant* A, Variant&) {
-  AnsiString S = Arg(A, 1).AsString();
-  const Integer N = Arg(A, 0).AsInteger();
+void DoSetLength(AnsiString& S, Integer N) {
   if (N < 0) throw ERangeError("Range check error");
   S.resize(size_t(N), ' ');
-  A[1] = Variant(std::move(S));
 }
-void DoNew(void*, int, Variant* A, Variant&) { A[0] = Variant(0); }
-void DoLength(void*, int, Variant* A, Variant& R) {
-  const Variant& V = Arg(A, 0);
-  if (VarIsArray(V)) {
-    R = Variant(VarArrayHighBound(V, 1) - VarArrayLowBound(V, 1) + 1);
-    return;
-  }
-  if (V.Type() == varOleStr) {
-    R = Variant(Integer(V.AsWideString().size()));
-    return;
-  }
-  R = Variant(Integer(V.AsString().size()));
+void DoNew(Variant& Block) { Block = Variant(0); }
+Integer DoLength(const Variant& V) {
+  if (VarIsArray(V)) return VarArrayHighBound(V, 1) - VarArrayLowBound(V, 1) + 1;
+  if (V.Type() == varOleStr) return Integer(V.AsWideString().size());
+  return Integer(V.AsString().size());
 }
-void DoAssigned(void*, int, Variant* A, Variant& R) {
-  const Variant& V = Arg(A, 0);
-  bool Set;
+bool DoAssigned(const Variant& V) {
   switch (V.Type()) {
-    case varNull: case varEmpty: Set = false; break;
-    case varUnknown: Set = V.AsInterface() != nullptr; break;
+    case varNull: case varEmpty: return false;
+    case varUnknown: return V.AsInterface() != nullptr;
     case varDispatch: {
       // A script object passes the object behind it: the wrapper of nothing is nil.
       ComPtr<IDispatch> D;
       VariantToDispatch(V, D);
-      Set = D && D.Get() != EmptyWrapperDispatch();
-      break;
+      return D && D.Get() != EmptyWrapperDispatch();
     }
-    default: Set = V.AsInt64() != 0;
+    default: return V.AsInt64() != 0;
   }
-  R = Variant(Set);
 }
-void DoAbs(void*, int, Variant* A, Variant& R) { R = Variant(std::fabs(Arg(A, 0).AsDouble())); }
-void DoOrd(void*, int, Variant* A, Variant& R) {
-  const Variant& V = Arg(A, 0);
-  Integer Value = 0;
+double DoAbs(double X) { return std::fabs(X); }
+Integer DoOrd(const Variant& V) {
   switch (V.Type()) {
     case varSmallint: case varInteger: case varByte: case varShortInt: case varWord: case varLongWord:
-    case varInt64: Value = Integer(V.AsInt64()); break;
-    case varBoolean: Value = V.AsBoolean() ? 1 : 0; break;
+    case varInt64: return Integer(V.AsInt64());
+    case varBoolean: return V.AsBoolean() ? 1 : 0;
     case varOleStr: {
       const WideString W = V.AsWideString();
-      Value = W.empty() ? 0 : Integer(W[0]);
-      break;
+      return W.empty() ? 0 : Integer(W[0]);
     }
     case varString: {
       const AnsiString S = V.AsString();
-      Value = S.empty() ? 0 : Integer(Byte(S[0]));
-      break;
+      return S.empty() ? 0 : Integer(Byte(S[0]));
     }
-    default: break;
+    default: return 0;
   }
-  R = Variant(Value);
 }
-void DoPred(void*, int, Variant* A, Variant& R) { R = Variant(Integer(Cardinal(Arg(A, 0).AsInteger()) - 1u)); }
-void DoSucc(void*, int, Variant* A, Variant& R) { R = Variant(Integer(Cardinal(Arg(A, 0).AsInteger()) + 1u)); }
-void DoInclude(void*, int, Variant* A, Variant&) {
-  A[1] = Variant(Integer(Cardinal(Arg(A, 1).AsInteger()) | (1u << (Arg(A, 0).AsInteger() & 31))));
-}
-void DoExclude(void*, int, Variant* A, Variant&) {
-  A[1] = Variant(Integer(Cardinal(Arg(A, 1).AsInteger()) & ~(1u << (Arg(A, 0).AsInteger() & 31))));
-}
-void DoLoadExternalProc(void*, int, Variant* A, Variant& R) {
-  TDCExternalProcLauncher* L =
-      LoadExternalProc(Cardinal(Arg(A, 2).AsInt64()), Arg(A, 1).AsString(), Arg(A, 0).AsString());
-  ExternalProcToVariant(L, R);
+Integer DoPred(Integer V) { return Integer(Cardinal(V) - 1u); }
+Integer DoSucc(Integer V) { return Integer(Cardinal(V) + 1u); }
+void DoInclude(Integer& Set, Integer Element) { Set = Integer(Cardinal(Set) | (1u << (Element & 31))); }
+void DoExclude(Integer& Set, Integer Element) { Set = Integer(Cardinal(Set) & ~(1u << (Element & 31))); }
+Variant DoLoadExternalProc(Cardinal Module, const AnsiString& ProcName, const AnsiString& Declaration) {
+  Variant R;
+  ExternalProcToVariant(LoadExternalProc(Module, ProcName, Declaration), R);
+  return R;
 }
 
 // --- File routines -----------------------------------------------------------------------------
@@ -322,86 +281,97 @@ template <class F> void WithFile(const Variant& V, F&& Action) {
   CheckScriptIO();
 }
 
-void DoAssignFile(void*, int, Variant* A, Variant&) {
+void DoAssignFile(Variant& FileVar, const Variant& Name) {
   ComPtr<IScriptFileHandle> F(new TFileVariant);
-  const AnsiString Name = VarToStr(Arg(A, 0));
-  AssignText(*F->GetTextRec(), Name);
-  AssignBinary(*F->GetFileRec(), Name);
-  A[1] = Variant(static_cast<IInterface*>(F.Get()));
+  const AnsiString Text = VarToStr(Name);
+  AssignText(*F->GetTextRec(), Text);
+  AssignBinary(*F->GetFileRec(), Text);
+  FileVar = Variant(static_cast<IInterface*>(F.Get()));
 }
-void DoAppend(void*, int, Variant* A, Variant&) {
-  WithFile(A[0], [](TFileArg& F) {
+void DoAppend(Variant& FileVar) {
+  WithFile(FileVar, [](TFileArg& F) {
     F.Handle->SetIsText(true);
     AppendText(F.Text());
   });
 }
-template <bool Create> void DoOpen(void*, int ArgCount, Variant* A, Variant&) {
-  if (ArgCount == 1) {
+/// (F): a text file; (F, RecSize): a file of records; other counts: nothing.
+template <bool Create> void DoOpen(void*, std::span<Variant> A, Variant&) {
+  if (A.size() == 1) {
     WithFile(A[0], [](TFileArg& F) {
       F.Handle->SetIsText(true);
       Create ? RewriteText(F.Text()) : ResetText(F.Text());
     });
-  } else if (ArgCount == 2) {
-    const Integer RecSize = Arg(A, 0).AsInteger();
-    WithFile(A[1], [&](TFileArg& F) {
+  } else if (A.size() == 2) {
+    const Integer RecSize = DerefVariant(A[1]).AsInteger();
+    WithFile(A[0], [&](TFileArg& F) {
       F.Handle->SetIsText(false);
       Create ? RewriteBinary(F.File(), RecSize) : ResetBinary(F.File(), RecSize);
     });
   }
 }
-void DoCloseFile(void*, int, Variant* A, Variant&) {
-  WithFile(A[0], [](TFileArg& F) { F.IsText() ? CloseText(F.Text()) : CloseBinary(F.File()); });
+void DoCloseFile(Variant& FileVar) {
+  WithFile(FileVar, [](TFileArg& F) { F.IsText() ? CloseText(F.Text()) : CloseBinary(F.File()); });
 }
-void DoEof(void*, int, Variant* A, Variant& R) {
-  WithFile(A[0], [&](TFileArg& F) { R = Variant(F.IsText() ? EofText(F.Text()) : EofBinary(F.File())); });
+Variant DoEof(Variant& FileVar) {
+  Variant R;
+  WithFile(FileVar, [&](TFileArg& F) { R = Variant(F.IsText() ? EofText(F.Text()) : EofBinary(F.File())); });
+  return R;
 }
-void DoFilePos(void*, int, Variant* A, Variant& R) {
-  WithFile(A[0], [&](TFileArg& F) {
+Variant DoFilePos(Variant& FileVar) {
+  Variant R;
+  WithFile(FileVar, [&](TFileArg& F) {
     R = F.IsText() ? Variant(Integer(TextFilePos(F.Text()))) : Variant(BinaryFilePos(F.File()));
   });
+  return R;
 }
-void DoFileSize(void*, int, Variant* A, Variant& R) {
-  WithFile(A[0], [&](TFileArg& F) {
+Variant DoFileSize(Variant& FileVar) {
+  Variant R;
+  WithFile(FileVar, [&](TFileArg& F) {
     if (!F.IsText()) R = Variant(BinaryFileSize(F.File()));
   });
+  return R;
 }
-void DoSeek(void*, int, Variant* A, Variant&) {
-  const Integer RecNo = Arg(A, 0).AsInteger();
-  WithFile(A[1], [&](TFileArg& F) {
+void DoSeek(Variant& FileVar, Variant& Record) {
+  const Integer RecNo = DerefVariant(Record).AsInteger();
+  WithFile(FileVar, [&](TFileArg& F) {
     if (!F.IsText()) SeekBinary(F.File(), RecNo);
   });
 }
-void DoTruncate(void*, int, Variant* A, Variant&) {
-  WithFile(A[0], [](TFileArg& F) {
+void DoTruncate(Variant& FileVar) {
+  WithFile(FileVar, [](TFileArg& F) {
     if (!F.IsText()) TruncateBinary(F.File());
   });
 }
-void DoFlush(void*, int, Variant* A, Variant&) {
-  WithFile(A[0], [](TFileArg& F) {
+void DoFlush(Variant& FileVar) {
+  WithFile(FileVar, [](TFileArg& F) {
     if (F.IsText()) FlushText(F.Text());
   });
 }
-void DoSeekEof(void*, int, Variant* A, Variant& R) {
-  WithFile(A[0], [&](TFileArg& F) {
+Variant DoSeekEof(Variant& FileVar) {
+  Variant R;
+  WithFile(FileVar, [&](TFileArg& F) {
     if (F.IsText()) R = Variant(SeekEofText(F.Text()));
   });
+  return R;
 }
-void DoSeekEoln(void*, int, Variant* A, Variant& R) {
-  WithFile(A[0], [&](TFileArg& F) {
+Variant DoSeekEoln(Variant& FileVar) {
+  Variant R;
+  WithFile(FileVar, [&](TFileArg& F) {
     if (F.IsText()) R = Variant(SeekEolnText(F.Text()));
   });
+  return R;
 }
-void DoErase(void*, int, Variant* A, Variant&) {
-  WithFile(A[0], [](TFileArg& F) {
+void DoErase(Variant& FileVar) {
+  WithFile(FileVar, [](TFileArg& F) {
     if (F.IsText())
       EraseFileName(F.Text().Name, F.Text().Mode != fmsClosed);
     else
       EraseFileName(F.File().Name, F.File().Mode != fmsClosed);
   });
 }
-void DoRename(void*, int, Variant* A, Variant&) {
-  const AnsiString NewName = VarToStr(Arg(A, 0));
-  WithFile(A[1], [&](TFileArg& F) {
+void DoRename(Variant& FileVar, const Variant& To) {
+  const AnsiString NewName = VarToStr(To);
+  WithFile(FileVar, [&](TFileArg& F) {
     AnsiString& Name = F.IsText() ? F.Text().Name : F.File().Name;
     RenameFileName(Name, (F.IsText() ? F.Text().Mode : F.File().Mode) != fmsClosed, NewName);
     // Both records name the file; Name changed only when the rename succeeded.
@@ -410,37 +380,37 @@ void DoRename(void*, int, Variant* A, Variant&) {
     F.File().Name = Now;
   });
 }
-template <bool Reading> void DoBlock(void*, int ArgCount, Variant* A, Variant&) {
-  if (ArgCount != 3 && ArgCount != 4) return;
-  const int First = ArgCount - 1;
-  TFileArg F(A[First]);
+/// (F, Buffer, Count) or (F, Buffer, Count, var Done), not in text mode; other counts: nothing.
+template <bool Reading> void DoBlock(void*, std::span<Variant> A, Variant&) {
+  if (A.size() != 3 && A.size() != 4) return;
+  TFileArg F(A[0]);
   if (!F || F.IsText()) return;
-  const Integer Count = Arg(A, First - 2).AsInteger();
+  const Integer Count = DerefVariant(A[2]).AsInteger();
   const Int64 Bytes = Int64(std::max(Count, 0)) * F.File().RecSize;
-  Byte* Buffer = BlockBytes(A[First - 1], Bytes, Reading ? "BlockRead" : "BlockWrite");
+  Byte* Buffer = BlockBytes(A[1], Bytes, Reading ? "BlockRead" : "BlockWrite");
   Integer Done = 0;
-  const bool WantDone = ArgCount == 4 && A[0].Type() == (varByRef | varVariant);
+  const bool WantDone = A.size() == 4 && A[3].Type() == (varByRef | varVariant);
   if (Reading)
     BlockReadBinary(F.File(), Buffer, Count, WantDone ? &Done : nullptr);
   else
     BlockWriteBinary(F.File(), Buffer, Count, WantDone ? &Done : nullptr);
-  if (WantDone) DerefVariant(A[0]) = Variant(Done);
+  if (WantDone) DerefVariant(A[3]) = Variant(Done);
   CheckScriptIO();
 }
 
 /// The text file a Read or Write goes to: the first argument's file object (nil when it is not
 /// in text mode), else the standard file; First is then the index of the first value argument.
-TScriptTextRec* TextTarget(int ArgCount, Variant* A, TScriptTextRec& Standard, ComPtr<IScriptFileHandle>& Holder,
-                           int& First) {
-  First = ArgCount - 1;
-  Holder = GetFileObject(A[First]);
+TScriptTextRec* TextTarget(std::span<Variant> A, TScriptTextRec& Standard, ComPtr<IScriptFileHandle>& Holder,
+                           size_t& First) {
+  First = 0;
+  Holder = GetFileObject(A[0]);
   if (!Holder) return &Standard;
-  --First;
+  First = 1;
   return Holder->GetIsText() ? Holder->GetTextRec() : nullptr;
 }
 
-template <bool Line> void DoRead(void*, int ArgCount, Variant* A, Variant&) {
-  if (ArgCount == 0) {
+template <bool Line> void DoRead(void*, std::span<Variant> A, Variant&) {
+  if (A.empty()) {
     if (Line) {
       AnsiString Skipped;
       ReadTextLine(StandardInput(), Skipped, true);
@@ -449,16 +419,16 @@ template <bool Line> void DoRead(void*, int ArgCount, Variant* A, Variant&) {
     return;
   }
   ComPtr<IScriptFileHandle> Holder;
-  int First;
-  TScriptTextRec* F = TextTarget(ArgCount, A, StandardInput(), Holder, First);
+  size_t First;
+  TScriptTextRec* F = TextTarget(A, StandardInput(), Holder, First);
   if (!F) return;
-  if (Line && First < 0) {  // Readln(F): the rest of the line is skipped
+  if (Line && First == A.size()) {  // Readln(F): the rest of the line is skipped
     AnsiString Skipped;
     ReadTextLine(*F, Skipped, true);
     CheckScriptIO();
     return;
   }
-  for (int I = First; I >= 0; --I) {
+  for (size_t I = First; I < A.size(); ++I) {
     AnsiString Text;
     ReadTextLine(*F, Text, Line);
     if (A[I].Type() != (varByRef | varVariant))
@@ -468,8 +438,8 @@ template <bool Line> void DoRead(void*, int ArgCount, Variant* A, Variant&) {
   }
 }
 
-template <bool Line> void DoWrite(void*, int ArgCount, Variant* A, Variant&) {
-  if (ArgCount == 0) {
+template <bool Line> void DoWrite(void*, std::span<Variant> A, Variant&) {
+  if (A.empty()) {
     if (Line) {
       WriteText(StandardOutput(), "\n");
       FlushText(StandardOutput());
@@ -478,10 +448,10 @@ template <bool Line> void DoWrite(void*, int ArgCount, Variant* A, Variant&) {
     return;
   }
   ComPtr<IScriptFileHandle> Holder;
-  int First;
-  TScriptTextRec* F = TextTarget(ArgCount, A, StandardOutput(), Holder, First);
+  size_t First;
+  TScriptTextRec* F = TextTarget(A, StandardOutput(), Holder, First);
   if (!F) return;
-  for (int I = First; I >= 0; --I) {
+  for (size_t I = First; I < A.size(); ++I) {
     WriteText(*F, VarToStr(DerefVariant(A[I])));
     FlushText(*F);
     CheckScriptIO();
@@ -525,38 +495,38 @@ void RegisterBuiltins(TClass RunnerClass) {
   const TTypeEntry Str = TE<AnsiString>(), Int = TE<Integer>(), Ext = TE(TypeInfoExtended()), Var = TE<Variant>(),
                    Ptr = TE<Integer>(), Bool = TE(BooleanTypeInfo());
   const TRoutine General[] = {
-      {"ChDir", "procedure(const p0: string)", {Str}, DoChDir},
-      {"GetDir", "procedure(p0: Byte; var p1: string)", {TE<Byte>(), Str}, DoGetDir},
-      {"MkDir", "procedure(const p0: string)", {Str}, DoMkDir},
-      {"RmDir", "procedure(const p0: string)", {Str}, DoRmDir},
-      {"Int", "function(p0: Extended): Extended", {Ext, Ext}, DoInt},
-      {"Frac", "function(p0: Extended): Extended", {Ext, Ext}, DoFrac},
-      {"Round", "function(p0: Extended): Integer", {Ext, Int}, DoRound},
-      {"Randomize", "procedure", {}, DoRandomize},
+      {"ChDir", "procedure(const p0: string)", {Str}, Invoker<&DoChDir>()},
+      {"GetDir", "procedure(p0: Byte; var p1: string)", {TE<Byte>(), Str}, Invoker<&DoGetDir>()},
+      {"MkDir", "procedure(const p0: string)", {Str}, Invoker<&DoMkDir>()},
+      {"RmDir", "procedure(const p0: string)", {Str}, Invoker<&DoRmDir>()},
+      {"Int", "function(p0: Extended): Extended", {Ext, Ext}, Invoker<&DoInt>()},
+      {"Frac", "function(p0: Extended): Extended", {Ext, Ext}, Invoker<&DoFrac>()},
+      {"Round", "function(p0: Extended): Integer", {Ext, Int}, Invoker<&DoRound>()},
+      {"Randomize", "procedure", {}, Invoker<&DoRandomize>()},
       {"Random", nullptr, {}, DoRandom},
-      {"Trunc", "function(p0: Extended): Integer", {Ext, Int}, DoTrunc},
-      {"FillChar", "procedure(p0: Integer; p1: Integer; p2: Byte)", {Ptr, Int, TE<Byte>()}, DoFillChar},
-      {"FreeMem", "procedure(var p0: Pointer)", {Ptr}, DoFreeMem},
-      {"GetMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, DoGetMem},
-      {"ReallocMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, DoReallocMem},
-      {"Release", "procedure(var p0: Pointer)", {Ptr}, DoNothing},
-      {"Copy", "function(const p0: string; p1: Integer; p2: Integer): string", {Str, Int, Int, Str}, DoCopy},
-      {"Delete", "procedure(var p0: string; p1: Integer; p2: Integer)", {Str, Int, Int}, DoDelete},
-      {"Insert", "procedure(const p0: string; var p1: string; p2: Integer)", {Str, Str, Int}, DoInsert},
-      {"Pos", "function(const p0: string; const p1: string): Integer", {Str, Str, Int}, DoPos},
-      {"SetLength", "procedure(var p0: string; p1: Integer)", {Str, Int}, DoSetLength},
-      {"New", "procedure(var p0: Pointer)", {Ptr}, DoNew},
-      {"Dispose", "procedure(var p0: Pointer)", {Ptr}, DoFreeMem},
-      {"Length", "function(const S: string): Integer", {Var, Int}, DoLength},
-      {"Assigned", "function(p: Pointer): Boolean", {Var, Bool}, DoAssigned},
-      {"Abs", "function(const x: Extended): Extended", {Ext, Ext}, DoAbs},
-      {"Ord", "function(const v: OleVariant): Integer", {Var, Int}, DoOrd},
-      {"Pred", "function(value: Integer): Integer", {Int, Int}, DoPred},
-      {"Succ", "function(value: Integer): Integer", {Int, Int}, DoSucc},
-      {"Include", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, DoInclude},
-      {"Exclude", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, DoExclude},
+      {"Trunc", "function(p0: Extended): Integer", {Ext, Int}, Invoker<&DoTrunc>()},
+      {"FillChar", "procedure(p0: Integer; p1: Integer; p2: Byte)", {Ptr, Int, TE<Byte>()}, Invoker<&DoFillChar>()},
+      {"FreeMem", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoFreeMem>()},
+      {"GetMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Invoker<&DoGetMem>()},
+      {"ReallocMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Invoker<&DoReallocMem>()},
+      {"Release", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoRelease>()},
+      {"Copy", "function(const p0: string; p1: Integer; p2: Integer): string", {Str, Int, Int, Str}, Invoker<&DoCopy>()},
+      {"Delete", "procedure(var p0: string; p1: Integer; p2: Integer)", {Str, Int, Int}, Invoker<&DoDelete>()},
+      {"Insert", "procedure(const p0: string; var p1: string; p2: Integer)", {Str, Str, Int}, Invoker<&DoInsert>()},
+      {"Pos", "function(const p0: string; const p1: string): Integer", {Str, Str, Int}, Invoker<&DoPos>()},
+      {"SetLength", "procedure(var p0: string; p1: Integer)", {Str, Int}, Invoker<&DoSetLength>()},
+      {"New", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoNew>()},
+      {"Dispose", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoFreeMem>()},
+      {"Length", "function(const S: string): Integer", {Var, Int}, Invoker<&DoLength>()},
+      {"Assigned", "function(p: Pointer): Boolean", {Var, Bool}, Invoker<&DoAssigned>()},
+      {"Abs", "function(const x: Extended): Extended", {Ext, Ext}, Invoker<&DoAbs>()},
+      {"Ord", "function(const v: OleVariant): Integer", {Var, Int}, Invoker<&DoOrd>()},
+      {"Pred", "function(value: Integer): Integer", {Int, Int}, Invoker<&DoPred>()},
+      {"Succ", "function(value: Integer): Integer", {Int, Int}, Invoker<&DoSucc>()},
+      {"Include", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Invoker<&DoInclude>()},
+      {"Exclude", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Invoker<&DoExclude>()},
       {"LoadExternalProc", "function(p0: Cardinal; const p1: string; const p2: string): TDCExternalProcLauncher",
-       {TE<Cardinal>(), Str, Str, Var}, DoLoadExternalProc},
+       {TE<Cardinal>(), Str, Str, Var}, Invoker<&DoLoadExternalProc>()},
   };
   Register(RunnerClass, General);
   RegisterFileRoutines(RunnerClass);
@@ -565,25 +535,25 @@ void RegisterBuiltins(TClass RunnerClass) {
 void RegisterFileRoutines(TClass RunnerClass) {
   const TTypeEntry Var = TE<Variant>();
   const TRoutine Files[] = {
-      {"Append", "procedure(var p0: OleVariant)", {Var}, DoAppend},
-      {"AssignFile", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, DoAssignFile},
+      {"Append", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoAppend>()},
+      {"AssignFile", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, Invoker<&DoAssignFile>()},
       {"BlockRead", nullptr, {}, DoBlock<true>},
       {"BlockWrite", nullptr, {}, DoBlock<false>},
-      {"CloseFile", "procedure(var p0: OleVariant)", {Var}, DoCloseFile},
-      {"Eof", "function(var p0: OleVariant): OleVariant", {Var, Var}, DoEof},
-      {"Erase", "procedure(var p0: OleVariant)", {Var}, DoErase},
-      {"FilePos", "function(var p0: OleVariant): OleVariant", {Var, Var}, DoFilePos},
-      {"FileSize", "function(var p0: OleVariant): OleVariant", {Var, Var}, DoFileSize},
-      {"Flush", "procedure(var p0: OleVariant)", {Var}, DoFlush},
+      {"CloseFile", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoCloseFile>()},
+      {"Eof", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoEof>()},
+      {"Erase", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoErase>()},
+      {"FilePos", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoFilePos>()},
+      {"FileSize", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoFileSize>()},
+      {"Flush", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoFlush>()},
       {"Read", nullptr, {}, DoRead<false>},
       {"Readln", nullptr, {}, DoRead<true>},
-      {"Rename", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, DoRename},
+      {"Rename", "procedure(var p0: OleVariant; const p1: OleVariant)", {Var, Var}, Invoker<&DoRename>()},
       {"Reset", nullptr, {}, DoOpen<false>},
       {"Rewrite", nullptr, {}, DoOpen<true>},
-      {"Seek", "procedure(var p0: OleVariant; var p1: OleVariant)", {Var, Var}, DoSeek},
-      {"SeekEof", "function(var p0: OleVariant): OleVariant", {Var, Var}, DoSeekEof},
-      {"SeekEoln", "function(var p0: OleVariant): OleVariant", {Var, Var}, DoSeekEoln},
-      {"Truncate", "procedure(var p0: OleVariant)", {Var}, DoTruncate},
+      {"Seek", "procedure(var p0: OleVariant; var p1: OleVariant)", {Var, Var}, Invoker<&DoSeek>()},
+      {"SeekEof", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoSeekEof>()},
+      {"SeekEoln", "function(var p0: OleVariant): OleVariant", {Var, Var}, Invoker<&DoSeekEoln>()},
+      {"Truncate", "procedure(var p0: OleVariant)", {Var}, Invoker<&DoTruncate>()},
       {"Write", nullptr, {}, DoWrite<false>},
       {"Writeln", nullptr, {}, DoWrite<true>},
   };

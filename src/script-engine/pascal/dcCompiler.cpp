@@ -11,6 +11,7 @@
 #include "base/ScopeExit.h"
 #include "base/Streams.h"
 #include "base/Strings.h"
+#include "script-engine/pascal/dcArith.h"
 #include "script-engine/pascal/dcIdentList.h"
 #include "script-engine/parser/dcModuleParser.h"
 #include "script-engine/parser/dcParserChars.h"
@@ -24,8 +25,8 @@ namespace {
 enum : Integer { tSymbol = 1024, tIdent = 1280, tString = 1281, tInteger = 1282, tReal = 1283, tEOF = 1284 };
 constexpr Integer Sym(char C) { return tSymbol + static_cast<unsigned char>(C); }
 
-inline Integer Wrap(Int64 V) { return static_cast<Integer>(static_cast<uint32_t>(V)); }
-inline bool IsInt(const Variant& V) { return V.Type() == varInteger; }
+using arith::IsInt;
+using arith::Wrap;
 
 bool IsNumber(const Variant& V) {
   switch (V.Type()) {
@@ -39,99 +40,12 @@ bool IsNumber(const Variant& V) {
 
 bool IsZero(const Variant& V) { return IsNumber(V) && V.AsDouble() == 0; }
 
-}  // namespace
-
-// What the machine does for the binary opcodes: the Integer fast path with 32-bit wrap, else the
-// Variant operators. Folding goes through here so that compile time and run time agree.
-Variant FoldBinary(Integer Op, const Variant& L, const Variant& R) {
-  const bool Ints = IsInt(L) && IsInt(R);
-  const Int64 A = Ints ? L.RawInteger() : 0, B = Ints ? R.RawInteger() : 0;
-  auto Logical = [&](TVarOp VarOp) -> Variant {
-    if (Ints) return Wrap(VarOp == opOr ? (A | B) : VarOp == opXor ? (A ^ B) : (A & B));
-    if (L.Type() == varBoolean && R.Type() == varBoolean) {
-      bool X = L.AsBoolean(), Y = R.AsBoolean();
-      return VarOp == opOr ? (X || Y) : VarOp == opXor ? (X != Y) : (X && Y);
-    }
-    return VarBinaryOp(L, R, VarOp);
-  };
-  auto Compare = [&](TVarOp VarOp) -> Variant {
-    if (!Ints) return VarCompareOp(L, R, VarOp);
-    switch (VarOp) {
-      case opCmpGE: return A >= B;
-      case opCmpLE: return A <= B;
-      case opCmpGT: return A > B;
-      default: return A < B;
-    }
-  };
-  switch (Op) {
-    case ocAdd: return Ints ? Variant(Wrap(A + B)) : VarBinaryOp(L, R, opAdd);
-    case ocSub: return Ints ? Variant(Wrap(A - B)) : VarBinaryOp(L, R, opSubtract);
-    case ocMul: return Ints ? Variant(Wrap(A * B)) : VarBinaryOp(L, R, opMultiply);
-    case ocIntDiv: return Ints && B ? Variant(Wrap(A / B)) : VarBinaryOp(L, R, opIntDivide);
-    case ocMod: return Ints && B ? Variant(Wrap(A % B)) : VarBinaryOp(L, R, opModulus);
-    case ocShl: return Ints ? Variant(Wrap(Int64(uint32_t(A) << (B & 31)))) : VarBinaryOp(L, R, opShiftLeft);
-    case ocShr: return Ints ? Variant(Wrap(Int64(uint32_t(A) >> (B & 31)))) : VarBinaryOp(L, R, opShiftRight);
-    case ocOr: return Logical(opOr);
-    case ocXor: return Logical(opXor);
-    case ocAnd: return Logical(opAnd);
-    case ocDivide: return VarBinaryOp(L, R, opDivide);
-    case ocLike: return ScriptLike(L.AsString(), R.AsString());
-    case ocGreaterEqual: return Compare(opCmpGE);
-    case ocLessEqual: return Compare(opCmpLE);
-    case ocGreater: return Compare(opCmpGT);
-    case ocLess: return Compare(opCmpLT);
-    case ocEqual: return VariantsEqual(L, R);
-    case ocNotEqual: return !VariantsEqual(L, R);
-    default: throw EScriptError("Invalid operation code");
-  }
-}
-
-Variant FoldNot(const Variant& V) {
-  if (V.Type() == varBoolean) return !V.AsBoolean();
-  if (IsInt(V)) return ~V.RawInteger();
-  if (V.Type() == varString || V.Type() == varOleStr) {
-    AnsiString Text = V.AsString();
-    if (SameText(Text, "True") || SameText(Text, "False")) return !SameText(Text, "True");
-  }
-  return VarUnaryOp(V, opNot);
-}
-
-Variant FoldNegate(const Variant& V) {
-  return IsInt(V) ? Variant(Wrap(-Int64(V.RawInteger()))) : VarUnaryOp(V, opNegate);
-}
-
-namespace {
-
-Variant FoldMath(Integer Op, const Variant& V) {
-  switch (Op) {
-    case ocCos: return std::cos(V.AsDouble());
-    case ocSin: return std::sin(V.AsDouble());
-    case ocExp: return std::exp(V.AsDouble());
-    case ocLn: return std::log(V.AsDouble());
-    case ocArcTan: return std::atan(V.AsDouble());
-    case ocSqr: return VarBinaryOp(V, V, opMultiply);
-    default: return std::sqrt(V.AsDouble());
-  }
-}
-
 struct TMathName {
   const char* Name;
   Integer Op;
 };
 constexpr TMathName MathNames[] = {{"COS", ocCos}, {"SIN", ocSin},   {"EXP", ocExp},      {"SQR", ocSqr},
                                    {"SQRT", ocSqrt}, {"LN", ocLn}, {"ARCTAN", ocArcTan}};
-
-// Arguments a native routine takes by the signature kind of its call record; -1: one or more.
-Integer NativeArgCount(Byte Kind) {
-  switch (Kind) {
-    case 3: case 6: case 13: case 17: case 18: return 1;
-    case 2: case 4: case 9: case 11: case 14: case 19: return 2;
-    case 7: case 10: case 12: case 15: case 20: case 21: return 3;
-    case 5: case 8: case 22: return 4;
-    case 1: return -1;
-    default: return 0;
-  }
-}
 
 // The compare-and-skip opcode that skips when the comparison holds.
 Integer SkipOpcode(Integer Compare) {
@@ -249,6 +163,7 @@ private:
   void ReadToken(Integer Kind);
   void CheckSuffix();
   TPosition Here() const { return {FTokCol, FTokLine}; }
+  bool FAfterText = false;
   bool IsSym(char C) const { return FTok == Sym(C); }
   void Expect(Integer Tok, std::string_view What);
   AnsiString TakeIdent(std::string_view What);
@@ -368,7 +283,7 @@ private:
   void IndexList(std::vector<Integer>& Indices);
   Integer LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At);
   Integer CallRoutine(TIdentListItem* Routine);
-  Integer NativeCall(const AnsiString& Name, Byte Kind);
+  Integer NativeCall(const AnsiString& Name, TNativeShape Shape);
   TExpr ArrayConstructor();
 
   void Publish();
@@ -457,10 +372,12 @@ void THalCompiler::TCompilation::Next() {
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& E) {
+    // Reported at the compiler's position like every other error (an include file's too).
     FTokLine = FParser->CurrentLine();
     FTokCol = FParser->GetTokenColumn();
     FTokEnd = FParser->GetSourceColumn();
-    Error(E.Message);
+    const auto* Parser = dynamic_cast<const EScanError*>(&E);
+    Error(Parser ? Parser->Text : E.Message);
   }
   ReadToken(Kind);
 }
@@ -472,6 +389,11 @@ void THalCompiler::TCompilation::ReadToken(Integer Kind) {
   std::string_view View = FParser->TokenView();
   switch (Kind) {
     case ttEOF:
+      // The text ended inside a { or (* comment, as it may end inside a string.
+      if (FParser->LexerState() == lsBraceComment || FParser->LexerState() == lsBlockComment) {
+        FParser->SetLexerState(lsNormal);  // reported once: reading on finds the end of the text
+        Error("Unterminated comment");
+      }
       FTok = tEOF;
       FText.clear();
       return;
@@ -552,6 +474,9 @@ AnsiString THalCompiler::TCompilation::TakeIdent(std::string_view What) {
 // --- Errors -----------------------------------------------------------------------------------
 
 void THalCompiler::TCompilation::ErrorAt(std::string_view Message, TPosition At) {
+  // A compilation that makes code reports where the scan stands, after the token just read; code
+  // insight's keeps the position of the token the error is about.
+  if (!FNoCode && !FAfterText) At = {FTokEnd, FTokLine};
   FLastError.Column = At.Column;
   FLastError.Line = At.Line;
   FLastError.Length = At.Line == FTokLine && At.Column <= FTokEnd ? FTokEnd - At.Column : 0;
@@ -748,6 +673,7 @@ void THalCompiler::TCompilation::Run() {
   }
   Main->BodyEndLine = FPrevLine;
   Main->BodyEndColumn = FPrevCol;
+  if (FSlot >= MaxFrameSlots) Error("Too many local variables in the main block");
   if (Enter >= 0) Code(Enter).A = FSlot + 1;
   C.FSlotCounter = FSlot;
   if (FNoCode) {
@@ -759,6 +685,8 @@ void THalCompiler::TCompilation::Run() {
   Emit(ocEnter, 0, 0);
   EmitArrays(0);
   Emit(ocHalt);
+  // The whole text is read: errors from here on name the position of what they are about.
+  FAfterText = true;
   Resolve();
   ThreadJumps();
   for (const auto& [Label, At] : FGotos)
@@ -968,6 +896,7 @@ void THalCompiler::TCompilation::VarGroup() {
       AnsiString Full = FScope + Name;
       if (FindExact(Full)) ErrorAt("Identifier redeclared: '" + Name + "'", At);
       Integer Value = FGlobal ? GlobalBase + FSlot : FSlot;
+      if (FGlobal && C.FGlobalCount >= MaxGlobals) ErrorAt("Too many global variables", At);
       if (FGlobal) ++C.FGlobalCount;
       ++FSlot;
       Vars.push_back(AddIdent(Full, Value, At));
@@ -976,6 +905,7 @@ void THalCompiler::TCompilation::VarGroup() {
     Next();
   }
   std::vector<TArrayBound> Bounds;
+  Int64 Elements = 1;
   AnsiString Type;
   bool IsArray = false;
   if (IsSym(':')) {
@@ -999,6 +929,9 @@ void THalCompiler::TCompilation::VarGroup() {
       Integer High = Bound();
       if (Low > High) ErrorAt("Low bound exceeds high bound", At);
       Bounds.push_back({Low, High});
+      // An array the machine could never make is refused here, once, at its declaration.
+      Elements = std::min(Elements * (Int64(High) - Low + 1), MaxArrayElements + 1);
+      if (Elements > MaxArrayElements) ErrorAt("Error creating variant or safe array", At);
       if (!IsSym(',')) break;
       Next();
     }
@@ -1176,6 +1109,7 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
     AnsiString Name;
     Byte Mode;
     TPosition At;
+    Integer Default = -1;  ///< its default's constant number; a group gives one to its last name
   };
   std::vector<TParam> List;
   bool Defaulted = false;
@@ -1205,7 +1139,7 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
         if (Mode == pmVar) Error("Default parameter '" + List[First].Name + "' must be by value or const");
         Next();
         Variant Value = ConstantExpression();
-        if (!Reused) Routine->Defaults.push_back(C.FConsts->AddConst(Value));
+        if (!Reused) List.back().Default = C.FConsts->AddConst(Value);
         Defaulted = true;
       } else if (Defaulted) {
         ErrorAt("Default value required for '" + List[First].Name + "'", List[First].At);
@@ -1219,6 +1153,13 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
     }
   }
   const Integer N = static_cast<Integer>(List.size());
+  // Defaults belong to the last parameters: the run of parameters with one at the end of the
+  // list. A default before a parameter without one can never apply, so no other parameter gets it.
+  if (!Reused) {
+    Integer First = N;
+    while (First > 0 && List[static_cast<size_t>(First - 1)].Default >= 0) --First;
+    for (Integer I = First; I < N; ++I) Routine->Defaults.push_back(List[static_cast<size_t>(I)].Default);
+  }
   for (Integer I = 0; I < N; ++I) {
     const TParam& P = List[static_cast<size_t>(I)];
     AnsiString Full = Scope + P.Name;
@@ -1278,6 +1219,7 @@ void THalCompiler::TCompilation::Body(TIdentListItem* Routine) {
   Expect(kwEnd, "End");
   Expect(Sym(';'), ";");
   SetScope(SavedScope);
+  if (FSlot > MaxFrameSlots) Error("Too many local variables in " + Routine->Name);
   if (Enter >= 0) Code(Enter).A = FSlot;
   Emit(ocReturn);
   FSlot = SavedSlot;
@@ -2028,7 +1970,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
         return E;
       }
       try {
-        E.Value = Not ? FoldNot(E.Value) : FoldNegate(E.Value);
+        E.Value = FoldUnary(Not ? ocNot : ocNegate, E.Value);
       } catch (const Exception&) {
         ErrorAt("Operator not applicable to this operand type", At);
       }
@@ -2124,8 +2066,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
     GetRegisteredConstantValue(Name, Value);
     return {Value};
   }
-  Byte Kind = 0;
-  if (FComponent && FRunner->FindGlobalName(Name, Kind)) return {Variant(), NativeCall(Name, Kind)};
+  TNativeShape Shape{};
+  if (FComponent && FRunner->FindGlobalName(Name, Shape)) return {Variant(), NativeCall(Name, Shape)};
   if (FComponent && FRunner->ResolveIdentifier(Name, Value)) return {Value};
   if (IsSym('('))
     for (const TMathName& M : MathNames) {
@@ -2138,7 +2080,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
         return E;
       }
       try {
-        E.Value = FoldMath(M.Op, E.Value);
+        E.Value = FoldUnary(M.Op, E.Value);
       } catch (const Exception&) {
         ErrorAt("Operator not applicable to this operand type", At);
       }
@@ -2351,8 +2293,8 @@ Integer THalCompiler::TCompilation::CallRoutine(TIdentListItem* Routine) {
 }
 
 // A global routine of the script component, called directly; its signature fixes the arguments.
-Integer THalCompiler::TCompilation::NativeCall(const AnsiString& Name, Byte Kind) {
-  const Integer Count = NativeArgCount(Kind);
+Integer THalCompiler::TCompilation::NativeCall(const AnsiString& Name, TNativeShape Shape) {
+  const Integer Count = NativeArgCount(Shape);
   const Integer Number = AddName(Name);
   std::vector<Integer> Args;
   if (Count != 0) {
@@ -2406,12 +2348,12 @@ THalCompiler::THalCompiler(TStream& State, TCompilerSite* Runner) : THalCompiler
 }
 
 std::unique_ptr<THalCompiler> THalCompiler::FromSavedProgram(std::string_view Bytes, TCompilerSite* Runner,
-                                                             TProgramImage& Image) {
+                                                             TProgramImage& Image, size_t* Consumed) {
   std::unique_ptr<THalCompiler> Result(new THalCompiler(Runner));
   TCompilerStateImage State;
   State.LabelNames = Result->FLabelNames.get();
   State.Identifiers = Result->FIdents.get();
-  Image = ReadSavedProgram(Bytes, State);
+  Image = ReadSavedProgram(Bytes, State, Consumed);
   Result->LoadState(State);
   Result->FImage = Image;
   Result->FNames = Image.Names;

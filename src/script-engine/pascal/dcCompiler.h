@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Variant.h"
+#include "script-engine/bridge/dcscript.h"
 #include "script-engine/pascal/dcInstructions.h"
 #include "script-engine/pascal/dcRuntime.h"
 
@@ -42,8 +43,8 @@ public:
   virtual bool EqualsAssigns() = 0;
   /// A symbol character that the component counts as an identifier.
   virtual bool IsIdentifierSymbol(char C) = 0;
-  /// A global name of the component: the signature kind (0 to 22) of its call record.
-  virtual bool FindGlobalName(std::string_view Name, Byte& SignatureKind) = 0;
+  /// A global name of the component: the call shape of its native routine.
+  virtual bool FindGlobalName(std::string_view Name, TNativeShape& Shape) = 0;
   /// A value the component's identifier resolver supplies; the compiler takes it as a constant.
   virtual bool ResolveIdentifier(std::string_view Name, Variant& Value) = 0;
   /// The component's suffix handler: true when Suffix, written after a number, is one of its
@@ -53,12 +54,6 @@ public:
 protected:
   ~TCompilerSite() = default;
 };
-
-/// The operators as the machine applies them (Op an operator opcode, ocAdd to ocLess), `not`
-/// and negation; the compiler folds constants with them and the evaluator applies them.
-Variant FoldBinary(Integer Op, const Variant& L, const Variant& R);
-Variant FoldNot(const Variant& V);
-Variant FoldNegate(const Variant& V);
 
 /// One error of a compile-only compilation (positions 0-based).
 struct TScriptError {
@@ -78,7 +73,7 @@ public:
   /// A compiler rebuilt from a saved program (compiler state, program image, identifier details);
   /// Image receives the program image.
   static std::unique_ptr<THalCompiler> FromSavedProgram(std::string_view Bytes, TCompilerSite* Runner,
-                                                        TProgramImage& Image);
+                                                        TProgramImage& Image, size_t* Consumed = nullptr);
   ~THalCompiler();
   THalCompiler(const THalCompiler&) = delete;
   THalCompiler& operator=(const THalCompiler&) = delete;

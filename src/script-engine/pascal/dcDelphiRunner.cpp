@@ -1,5 +1,7 @@
 #include "script-engine/pascal/dcDelphiRunner.h"
 
+#include <algorithm>
+
 #include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
@@ -9,6 +11,7 @@
 #include "script-engine/pascal/dcExprParser.h"
 #include "script-engine/pascal/dcExternal.h"
 #include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcNames.h"
 #include "script-engine/pascal/dcRuntime.h"
 
 namespace qw {
@@ -38,7 +41,15 @@ void TDelphiRunner::CheckCompiled() {
   if (!FProgram) throw Exception("Compile before run");
 }
 
-void TDelphiRunner::MakeProgram(const TProgramImage& Image) { FProgram = std::make_unique<TBinProg>(Image, this); }
+void TDelphiRunner::MakeProgram(const TProgramImage& Image) {
+  FProgram = std::make_unique<TBinProg>(Image, this);
+  FProgram->MemoryLimit = FMemoryLimit;
+}
+
+void TDelphiRunner::SetMemoryLimit(Int64 Bytes) {
+  FMemoryLimit = std::max<Int64>(Bytes, 0);
+  if (FProgram) FProgram->MemoryLimit = FMemoryLimit;
+}
 
 bool TDelphiRunner::CompileScript(const AnsiString& Text, const AnsiString& FileName) {
   FreeProgram();
@@ -53,6 +64,29 @@ bool TDelphiRunner::CompileScript(const AnsiString& Text, const AnsiString& File
   }
   if (!CompileOnlyMode) MakeProgram(FCompiler->Program());
   return true;
+}
+
+TIdentList* TDelphiRunner::GetGlobalIdentifiers() { return FCompiler ? &FCompiler->Identifiers() : nullptr; }
+
+const std::vector<TScriptError>* TDelphiRunner::GetCompileErrors() {
+  return FCompiler ? &FCompiler->Errors() : nullptr;
+}
+
+namespace {
+
+Integer CountLine(const std::vector<Integer>& SortedLines, Integer Line) {
+  const auto Range = std::equal_range(SortedLines.begin(), SortedLines.end(), Line);
+  return Integer(Range.second - Range.first);
+}
+
+}  // namespace
+
+Integer TDelphiRunner::CountBlocksStartingAt(Integer Line) {
+  return FCompiler ? CountLine(FCompiler->BlockStarts(), Line) : 0;
+}
+
+Integer TDelphiRunner::CountBlocksEndingAt(Integer Line) {
+  return FCompiler ? CountLine(FCompiler->BlockEnds(), Line) : 0;
 }
 
 void TDelphiRunner::RunMain() {
@@ -88,10 +122,14 @@ void TDelphiRunner::SaveCompiled(TStream& Stream) {
 void TDelphiRunner::LoadCompiled(TStream& Stream) {
   FreeProgram();
   FSource.clear();
-  std::string Bytes(size_t(Stream.Size() - Stream.Position()), '\0');
+  // The saved program ends where its last section does: what follows in the stream is left there.
+  const Int64 Start = Stream.Position();
+  std::string Bytes(size_t(Stream.Size() - Start), '\0');
   Stream.ReadBuffer(Bytes.data(), Integer(Bytes.size()));
   TProgramImage Image;
-  FCompiler = THalCompiler::FromSavedProgram(Bytes, this, Image);
+  size_t Consumed = 0;
+  FCompiler = THalCompiler::FromSavedProgram(Bytes, this, Image, &Consumed);
+  Stream.SetPosition(Start + Int64(Consumed));
   MakeProgram(Image);
 }
 
@@ -135,7 +173,7 @@ void TDelphiRunner::StepOver() {
 
 void TDelphiRunner::Resume() {
   CheckCompiled();
-  FProgram->Run();
+  ResumeRun(*FProgram);
 }
 
 Integer TDelphiRunner::GetCurrentLine() {
@@ -204,24 +242,14 @@ HRESULT TDelphiRunner::GetIDsOfNames(const GUID&, const WideString* Names, Integ
   for (Integer I = 1; I < NameCount; ++I) DispIDs[I] = -1;
   const AnsiString Name = WideToUtf8(Names[0]);
   DISPID ID = -1;
-  Integer Index;
   if (!FCachedName.empty() && Name == FCachedName) {
     ID = FCachedID;
-  } else if (FCompiler) {
-    TIdentList& L = FCompiler->Identifiers();
-    if (L.Find(Name, Index)) {
-      ID = Index + 1;
-    } else if (ModuleOwner && L.Find("T" + ModuleOwner->Name() + "." + Name, Index)) {
-      ID = Index + 1;
-    } else if (const AnsiString Form = GetFormClassName(); !Form.empty() && L.Find(Form + "." + Name, Index)) {
-      ID = Index + 1;
-    } else if (TScriptRunner::FindNamedItem(Name, Index)) {
-      ID = -1 - Index;
-    } else if (FCompiler->DeclaredConstants().Find(Name, Index)) {
-      ID = cFirstConstID + Index;
+  } else if (const TNameMeaning M = ResolveName(*this, Name, cDispatchOrder); M.Found) {
+    switch (M.Step) {
+      case TNameStep::NamedItem: ID = -1 - M.Index; break;
+      case TNameStep::DeclaredConstant: ID = cFirstConstID + M.Index; break;
+      default: ID = M.Index + 1;  // an identifier
     }
-  } else if (TScriptRunner::FindNamedItem(Name, Index)) {
-    ID = -1 - Index;
   }
   DispIDs[0] = ID;
   if (ID == -1) return DISP_E_UNKNOWNNAME;
@@ -269,6 +297,8 @@ HRESULT TDelphiRunner::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
       RunEntry(Entry, Params, Result);
       return S_OK;
     }
+    // A routine's parameters, locals and result ("P.X") live only while it runs: no global to read.
+    if (!IsRoutine && Entry->Value < GlobalBase) return DISP_E_MEMBERNOTFOUND;
     const Word Kind = Flags & ~DISPATCH_METHOD;
     if (Kind == DISPATCH_PROPERTYGET || (Flags == DISPATCH_METHOD && !IsRoutine)) {
       Variant Value = FProgram->Global(Entry->Value - GlobalBase);
@@ -334,10 +364,10 @@ bool TDelphiRunner::HasNamedItem(std::string_view Name) {
   return TScriptRunner::FindNamedItem(Name, Index);
 }
 
-bool TDelphiRunner::FindGlobalName(std::string_view Name, Byte& SignatureKind) {
+bool TDelphiRunner::FindGlobalName(std::string_view Name, TNativeShape& Shape) {
   const TGlobalNameRecord* Record = FindGlobalName(Name);
   if (!Record || !Record->Native.Code) return false;
-  SignatureKind = Record->Native.SignatureKind;
+  Shape = Record->Native.Shape;
   return true;
 }
 
@@ -363,11 +393,18 @@ bool TDelphiRunner::CheckConstantSuffix(std::string_view Suffix, Variant& Value)
 
 TIdentList* TDelphiRunner::Identifiers() { return FCompiler ? &FCompiler->Identifiers() : nullptr; }
 
-bool TDelphiRunner::FindNamedItem(std::string_view Name, Variant& Item) {
-  Integer Index;
+bool TDelphiRunner::FindNamedItem(std::string_view Name, Variant& Item, Integer& Index) {
   if (!TScriptRunner::FindNamedItem(Name, Index) || !NamedItem(Index)) return false;
   Item = Variant(NamedItem(Index));
   return true;
+}
+
+TDeclConstList* TDelphiRunner::DeclaredConstants() { return FCompiler ? &FCompiler->DeclaredConstants() : nullptr; }
+
+void TDelphiRunner::MemberScopes(AnsiString& Module, AnsiString& Form) {
+  Module = ModuleOwner ? "T" + ModuleOwner->Name() + "." : AnsiString();
+  const AnsiString FormClass = GetFormClassName();
+  Form = FormClass.empty() ? AnsiString() : FormClass + ".";
 }
 
 std::span<IDispatch* const> TDelphiRunner::GlobalItems() {

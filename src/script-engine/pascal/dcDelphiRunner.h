@@ -17,8 +17,8 @@ namespace qw {
 
 /// The call record of a global name of the script component: the object of the name's line in
 /// TScripterBase::GlobalNames (owned by whoever fills the list). A record with native code is
-/// compiled as a native call of its signature kind; a record with only a direct handler is
-/// reached by calls by name.
+/// compiled as a native call of its shape; a record with only a direct handler is reached by
+/// calls by name.
 class TGlobalNameCall : public TObject, public TGlobalNameRecord {
   QW_CLASS(TGlobalNameCall, TObject)
 };
@@ -32,6 +32,10 @@ public:
 
   /// Code insight's mode: the compiler emits no code and no program is made.
   bool CompileOnlyMode = false;
+  /// Bytes a run of the script may take (0: no bound); past them it fails with "Out of memory",
+  /// which the script may catch.
+  Int64 MemoryLimit() const { return FMemoryLimit; }
+  void SetMemoryLimit(Int64 Bytes);
   /// May replace the debugger object the runner hands the machine (Sender, var Debugger).
   std::function<void(TObject*, TScriptDebugger*&)> OnGetDebugger;
 
@@ -69,6 +73,15 @@ public:
   /// The class name of the scripter's form as its form stream declares it; empty when none.
   AnsiString GetFormClassName() const { return Scripter ? Scripter->FormClassName : AnsiString(); }
 
+  // Code insight's view after a compile-only compile (nil and 0 before any compile).
+  /// The compiler's global identifier table.
+  TIdentList* GetGlobalIdentifiers();
+  /// The errors a compile-only compile collected.
+  const std::vector<TScriptError>* GetCompileErrors();
+  /// How many blocks spanning more than one line start, or end, on Line (0-based).
+  Integer CountBlocksStartingAt(Integer Line);
+  Integer CountBlocksEndingAt(Integer Line);
+
   /// Runs the main block.
   void RunMain();
   TBinProg* Program() const { return FProgram.get(); }
@@ -101,13 +114,18 @@ public:
   bool EqualsAssigns() override { return false; }
   bool IsIdentifierSymbol(char) override { return false; }
   /// A global name whose call record has native code.
-  bool FindGlobalName(std::string_view Name, Byte& SignatureKind) override;
+  bool FindGlobalName(std::string_view Name, TNativeShape& Shape) override;
   bool ResolveIdentifier(std::string_view Name, Variant& Value) override;
   bool CheckConstantSuffix(std::string_view Suffix, Variant& Value) override;
 
   // What the machine asks.
   TIdentList* Identifiers() override;
-  bool FindNamedItem(std::string_view Name, Variant& Item) override;
+  bool FindNamedItem(std::string_view Name, Variant& Item, Integer& Index) override;
+  TScriptRunner* ItemsRunner() override { return this; }
+  TDeclConstList* DeclaredConstants() override;
+  /// "T" + the module component's name + ".", and the form class name + ".".
+  void MemberScopes(AnsiString& Module, AnsiString& Form) override;
+  bool RaisesErrors() override { return Scripter && Scripter->UseExceptions; }
   /// The call record of a global name of the scripter; nil when it has none of that name.
   const TGlobalNameRecord* FindGlobalName(std::string_view Name) override;
   std::span<IDispatch* const> GlobalItems() override;
@@ -133,6 +151,7 @@ private:
   AnsiString FFileName;
   AnsiString FCachedName;
   DISPID FCachedID = 0;
+  Int64 FMemoryLimit = 0;
   bool FFreeOnRelease = false;
   std::vector<IDispatch*> FGlobalDispatches;
   Integer FGlobalsVersion = -1;

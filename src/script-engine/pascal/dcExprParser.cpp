@@ -6,9 +6,11 @@
 #include "base/ScopeExit.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "script-engine/pascal/dcArith.h"
 #include "script-engine/pascal/dcCompiler.h"
 #include "script-engine/pascal/dcDelphiRunner.h"
 #include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcNames.h"
 #include "script-engine/parser/dcModuleParser.h"
 #include "script-engine/pascal/dcRuntime.h"
 #include "script-engine/bridge/dcscript.h"
@@ -131,7 +133,7 @@ void TExprParser::Factor(Variant& Value) {
       } else if (WordId() == kwNot) {
         Variant Operand;
         Factor(Operand);
-        Value = FoldNot(Operand);
+        Value = FoldUnary(ocNot, Operand);
         return;  // the operand took its own postfix operators
       } else if (IsNameKeyword(WordId())) {
         Identifier(Text, Value);
@@ -149,7 +151,7 @@ void TExprParser::Factor(Variant& Value) {
       } else if (IsSymbol('-')) {
         Variant Operand;
         Factor(Operand);
-        Value = FoldNegate(Operand);
+        Value = FoldUnary(ocNegate, Operand);
         return;
       } else {
         Unexpected(Text);
@@ -169,77 +171,65 @@ AnsiString TExprParser::CurrentScope() {
 }
 
 void TExprParser::Identifier(const AnsiString& Name, Variant& Value) {
-  if (SameText(Name, "True") || SameText(Name, "False")) {
-    Value = Variant(SameText(Name, "True"));
-    return;
-  }
-  if (THalCompiler* Compiler = Runner->Compiler())
-    if (Compiler->DeclaredConstants().FindScoped(CurrentScope(), Name, Value)) return;
-  if (IsRegisteredConstant(Name)) {
-    GetRegisteredConstantValue(Name, Value);
-    return;
-  }
-  Peek();
-  if (NextIsSymbol('(') && IsRegisteredClassName(Name)) {  // a type cast changes nothing
-    NextToken();
-    Expression(Value);
-    Expect(')');
-    return;
-  }
-  if (ScriptIdentifier(Name, Value)) return;
-
-  // The objects given to the script: an item of that name, else a member of that name.
-  std::vector<Variant> Args;
-  CallArgs(Args);
-  const WideString Member = Utf8ToWide(Name);
-  auto Try = [&](const AnsiString& ItemName, IDispatch* Item) {
-    if (!Item) return false;
-    if (SameText(ItemName, Name)) {
-      Value = Variant(Item);
-      return true;
+  const AnsiString Scope = CurrentScope();
+  std::vector<Variant> Args;  // an item member's arguments, read once
+  bool ArgsRead = false;
+  TNameContext Context;
+  Context.Scope = Scope;
+  Context.Accept = [&](TNameMeaning& M) {
+    if (M.Step == TNameStep::ClassName) {  // a type cast, when "(" follows
+      Peek();
+      return NextIsSymbol('(');
     }
-    AnsiString Error;
+    if (M.Step != TNameStep::ItemOrMember) return true;
+    if (!ArgsRead) {
+      CallArgs(Args);
+      ArgsRead = true;
+    }
+    if (!M.Object) return true;  // the item itself
+    // A member call that fails without a message lets the next item try.
+    EXCEPINFO Info;
     Variant Result;
-    if (InvokeMember(Item, Member, Integer(Args.size()), Error, Result, Args.data())) {
-      Value = DerefVariant(Result);
+    const HRESULT Code = CallMember(M.Object, M.Wrapper, M.Member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args,
+                                    Result, Info);
+    if (Code == S_OK) {
+      M.Value = DerefVariant(Result);
       return true;
     }
-    if (!Error.empty()) throw EExpressionParser(Error);
+    if (!Info.Description.empty()) throw EExpressionParser(WideToUtf8(Info.Description));
     return false;
   };
-  TScriptRunner& Items = *Runner;
-  const std::vector<AnsiString>& Globals = Items.GlobalItems();
-  for (auto It = Globals.rbegin(); It != Globals.rend(); ++It) {
-    Integer Index;
-    if (Items.FindNamedItem(*It, Index) && Try(*It, Items.NamedItem(Index))) return;
+  const TNameMeaning M = ResolveName(*Runner, Name, cEvaluatorOrder, Context);
+  if (!M.Found) throw EExpressionParser("Undeclared identifier: " + Name);
+  switch (M.Step) {
+    case TNameStep::ClassName:  // a type cast changes nothing
+      NextToken();
+      Expression(Value);
+      Expect(')');
+      return;
+    case TNameStep::Identifier:
+      ScriptIdentifier(Name, M.Ident, Value);
+      return;
+    default:
+      Value = M.Value;
   }
-  for (Integer Index = Items.NamedItemCount() - 1; Index >= 0; --Index)
-    if (Try(Items.NamedItemName(Index), Items.NamedItem(Index))) return;
-  throw EExpressionParser("Undeclared identifier: " + Name);
 }
 
-bool TExprParser::ScriptIdentifier(const AnsiString& Name, Variant& Value) {
-  THalCompiler* Compiler = Runner->Compiler();
-  if (!Compiler) return false;
-  TIdentList& Idents = Compiler->Identifiers();
-  const AnsiString Scope = CurrentScope();
-  Integer Index;
-  if (!(!Scope.empty() && Idents.Find(Scope + Name, Index)) && !Idents.Find(Name, Index)) return false;
-  TIdentListItem* Item = Idents.Items(Index);
+void TExprParser::ScriptIdentifier(const AnsiString& Name, TIdentListItem* Item, Variant& Value) {
   Runner->CheckCompiled();
   TBinProg& Program = *Runner->Program();
   if (Item->Kind == ikVariable) {
     Value = DerefVariant(Program.Variable(Item->Value));
-    return true;
+    return;
   }
   if (Item->Kind != ikFunction) throw EExpressionParser("Can't evaluate : " + Name);
   std::vector<Variant> Args;
   CallArgs(Args);
   if (Args.size() != Item->Parameters.size()) throw EExpressionParser("Bad parameters count");
+  std::reverse(Args.begin(), Args.end());  // the machine takes them last first
   Variant Result;
   Program.CallRoutine(Item->Value, Args, Item, &Result);
   Value = DerefVariant(Result);
-  return true;
 }
 
 void TExprParser::CallArgs(std::vector<Variant>& Args) {
@@ -261,7 +251,6 @@ void TExprParser::CallArgs(std::vector<Variant>& Args) {
     NextToken();
   }
   Expect(')');
-  std::reverse(Args.begin(), Args.end());  // the engine's order: the last argument first
 }
 
 void TExprParser::Postfix(Variant& Value) {
@@ -304,10 +293,13 @@ void TExprParser::Postfix(Variant& Value) {
       if (!Object) throw EExpressionParser("Object type required");
       std::vector<Variant> Args;
       CallArgs(Args);
-      AnsiString Error;
+      TDCompWrapper* Wrapper = nullptr;
+      const DISPID Id = FindMember(Object.Get(), Member, Wrapper);
+      EXCEPINFO Info;
       Variant Result;
-      if (!InvokeMember(Object.Get(), Utf8ToWide(Member), Integer(Args.size()), Error, Result, Args.data())) {
-        if (!Error.empty()) throw EExpressionParser(Error);
+      if (Id == DISPID_UNKNOWN ||
+          CallMember(Object.Get(), Wrapper, Id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args, Result, Info) != S_OK) {
+        if (!Info.Description.empty()) throw EExpressionParser(WideToUtf8(Info.Description));
         throw EExpressionParser(GetTokenText() + " : " + Format("Property %s does not exist", {Member}));
       }
       Value = DerefVariant(Result);

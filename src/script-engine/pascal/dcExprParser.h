@@ -13,6 +13,7 @@
 namespace qw {
 
 class TDelphiRunner;
+class TIdentListItem;
 
 /// Every failure of the evaluator itself (conversion errors and errors raised by called script
 /// functions pass as they are).
@@ -43,9 +44,9 @@ private:
   /// Reads the operator (Length tokens) and the right operand by Rule; Value := Value op right.
   void ApplyOperator(Integer Op, Integer Length, Variant& Value, TRule Rule);
   void Identifier(const AnsiString& Name, Variant& Value);
-  /// A script variable or function of the routine entered last or of the global scope.
-  bool ScriptIdentifier(const AnsiString& Name, Variant& Value);
-  /// The arguments in "(" ... ")", last first; none without "(".
+  /// The value of a script variable, or of a function called with the arguments that follow.
+  void ScriptIdentifier(const AnsiString& Name, TIdentListItem* Item, Variant& Value);
+  /// The arguments in "(" ... ")", in call order; none without "(".
   void CallArgs(std::vector<Variant>& Args);
   void Expect(char C);
   [[noreturn]] void Unexpected(const AnsiString& Text);

@@ -147,7 +147,9 @@ void FreeExternalTypeNames() {
 std::unique_ptr<TExternalMethodInfo> ParseRoutineDeclaration(std::string_view Text) {
   auto Info = std::make_unique<TExternalMethodInfo>();
   Info->Kind = mkiRoutine;
-  Info->CallConv = cvRegister;
+  // Without a directive the routine is called in the platform's C convention, the one this
+  // machine has, so that declarations written without one work unchanged.
+  Info->CallConv = cvCdecl;
   TStringList Lines;
   Lines.Add(AnsiString(Text));
   TDelphiParser P;

@@ -1,5 +1,7 @@
 #include "script-engine/pascal/dcFileIO.h"
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -137,9 +139,22 @@ void ResetText(TScriptTextRec& F) {
   StartText(F, H, fmsInput);
 }
 
+namespace {
+
+/// A file made empty for writing; a device or a pipe that is there already (`/dev/null`, a FIFO)
+/// cannot be emptied and is opened for writing as it is.
+int CreateForWriting(const AnsiString& Name) {
+  struct stat St;
+  if (stat(Name.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
+    return FileOpen(Name, fmOpenWrite | fmShareDenyNone);
+  return FileCreate(Name);
+}
+
+}  // namespace
+
 void RewriteText(TScriptTextRec& F) {
   if (!Reopen(F)) return;
-  const int H = FileCreate(F.Name);
+  const int H = CreateForWriting(F.Name);
   if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
   StartText(F, H, fmsOutput);
 }
@@ -300,7 +315,7 @@ void ResetBinary(TScriptFileRec& F, Integer RecSize) {
 
 void RewriteBinary(TScriptFileRec& F, Integer RecSize) {
   if (!ReopenBinary(F, RecSize)) return;
-  const int H = FileCreate(F.Name);
+  const int H = CreateForWriting(F.Name);
   if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
   F.Handle = H;
   F.Mode = fmsInOut;

@@ -18,71 +18,38 @@ namespace {
 using K = TOperandKind;
 using D = TDataKind;
 
-constexpr TOpInfo Op(const char* Name, K A = K::None, K B = K::None, D Data = D::None) {
-  return {Name, A, B, Data};
-}
+constexpr bool HasConstantForm(char Form) { return Form == 'K'; }
 
-constexpr TOpInfo VV(const char* Name) { return Op(Name, K::Variable, K::Variable); }
-constexpr TOpInfo V(const char* Name) { return Op(Name, K::Variable); }
-
-}  // namespace
-
-constexpr TOpInfo PlainOpTable[ocLastPlain + 1] = {
-    Op("Nop"), VV("Add"), VV("Sub"), VV("Mul"), VV("IntDiv"), VV("Mod"), VV("Like"),
-    Op("Between", K::Variable, K::Variable, D::UpperBound), VV("Shl"), VV("Shr"),
-    V("Not"), VV("Or"), VV("Xor"), VV("And"), VV("Divide"), VV("GreaterEqual"), VV("Equal"),
-    VV("LessEqual"), VV("NotEqual"), VV("Greater"),
-    VV("Less"), VV("SkipLessEqual"), VV("SkipGreaterEqual"), VV("SkipEqual"), VV("SkipNotEqual"),
-    VV("SkipGreater"), VV("SkipLess"),
-    Op("JumpIfNot", K::Variable, K::Target), Op("LoadConst", K::Variable, K::Constant), VV("Assign"),
-    Op("Return"), Op("Enter", K::Count, K::Routine), Op("NewArray", K::Variable, K::Count),
-    Op("InitElement", K::Immediate, K::Variable, D::ArraySlot),
-    Op("CallName", K::FrameSlot, K::Count, D::NameAndArgs), Op("GetName", K::FrameSlot, K::Name),
-    Op("CallNameOn", K::FrameSlot, K::Count, D::NameAndArgs), Op("GetNameOn", K::FrameSlot, K::Name),
-    Op("SetName", K::Name, K::Count, D::Args), V("PushObject"),
-    Op("Try", K::Target, K::Kind), VV("IndexRead"), Op("MultiIndexRead", K::Count, K::Variable, D::Indices),
-    Op("IndexWrite", K::Variable, K::Variable, D::Value),
-    Op("MultiIndexWrite", K::Count, K::Variable, D::IndicesValue), Op("JumpIfTrue", K::Variable, K::Target),
-    Op("JumpIfFalse", K::Variable, K::Target), VV("MakeRef"),
-    Op("CallNative", K::FrameSlot, K::Name, D::NativeArgs), V("Negate"),
-    Op("LeaveJump", K::Target), Op("Jump", K::Target), Op("LoadInteger", K::Variable, K::Immediate),
-    Op("LoadBoolean", K::Variable, K::Immediate), Op("Halt"), V("Increment"), V("Decrement"),
-    Op("Call", K::Target), Op("PopObject"), Op("EndFinally"),
-    Op("ClearPending"), Op("LeaveTry"), Op("Raise", K::VarOrNone), V("PushWith"), Op("PopWith"),
-    Op("PushEmpty"), V("Push"), V("Pop"), V("PushRef"), Op("PushConst", K::Constant),
-    Op("Out", K::Name), V("Evaluate"), V("UseUnit"), V("ReleaseUnit"), V("Write"), V("WriteLn"),
-    Op("Invalid76"), Op("Invalid77"), V("Cos"), V("Sin"),
-    V("Exp"), V("Ln"), V("ArcTan"), V("Sqr"), V("Sqrt"),
-    Op("NewArrayDims", K::Variable, K::Count, D::Bounds), VV("AddStep"), VV("SubStep"),
-    Op("CallExternal", K::Variable, K::Count, D::Args),
-};
-
-namespace {
-
-constexpr auto ConstSourceTable = [] {
-  std::array<TOpInfo, ocLastConstSourceBase + 1> Table{};
-  for (Integer I = 1; I <= ocLastConstSourceBase; ++I) {
-    Table[I] = PlainOpTable[I];
-    Table[I].B = K::Constant;
-  }
+/// Every opcode's description by number: the list's entries, and for each K entry its
+/// constant-source form (B a constant number). Numbers that name no opcode have a null Name.
+constexpr size_t OpTableSize = 2048;
+constexpr auto OpTable = [] {
+  std::array<TOpInfo, OpTableSize> Table{};
+#define QW_OPCODE_INFO(Name, Number, A, B, Data, Form)                             \
+  Table[Number] = {#Name, K::A, K::B, D::Data};                                   \
+  if (HasConstantForm(#Form[0])) Table[ocConstSource + Number] = {#Name, K::A, K::Constant, D::Data};
+  QW_OPCODES(QW_OPCODE_INFO)
+#undef QW_OPCODE_INFO
   return Table;
 }();
 
-constexpr TOpInfo ImmediateTable[] = {
-    Op("SkipLessEqualImm", K::Variable, K::Immediate), Op("SkipGreaterEqualImm", K::Variable, K::Immediate),
-    Op(nullptr), Op(nullptr),
-    Op("SkipGreaterImm", K::Variable, K::Immediate), Op("SkipLessImm", K::Variable, K::Immediate),
-};
+// The constant-source forms are exactly those BaseOpcode maps back.
+constexpr bool ConstantFormsMatchBaseOpcode() {
+  for (Integer Op = 0; Op < Integer(OpTableSize); ++Op) {
+    const bool Constant = Op > ocConstSource && OpTable[size_t(Op)].Name;
+    if (Constant != (BaseOpcode(Op) != Op)) return false;
+  }
+  return true;
+}
+static_assert(ConstantFormsMatchBaseOpcode());
+static_assert(ocLastPlain == 88 && ocConstSource + ocLastConstSourceBase < Integer(OpTableSize));
 
 constexpr TOpInfo NoOp{};
 
 }  // namespace
 
 const TOpInfo& OpInfo(Integer Op) {
-  if (Op >= 0 && Op <= ocLastPlain) return PlainOpTable[Op];
-  if (Op >= ocSkipLessEqualImm && Op <= ocSkipLessImm) return ImmediateTable[Op - ocSkipLessEqualImm];
-  if (Op > ocConstSource && Op <= ocConstSource + ocLastConstSourceBase) return ConstSourceTable[Op - ocConstSource];
-  return NoOp;
+  return Op >= 0 && size_t(Op) < OpTableSize && OpTable[size_t(Op)].Name ? OpTable[size_t(Op)] : NoOp;
 }
 
 Integer DataWordCount(const std::vector<TProgItem>& Code, size_t At) {
@@ -184,16 +151,10 @@ AnsiString Disassemble(const std::vector<TProgItem>& Code) {
 
 // --- Validation -------------------------------------------------------------------------------
 
-namespace {
-
-[[noreturn]] void Refuse(size_t At, const AnsiString& Why) {
-  throw EProgramImageError("Invalid program image: instruction " + std::to_string(At) + ": " + Why);
+[[noreturn]] void RefuseInstruction(const std::vector<TProgItem>& Code, size_t At, const AnsiString& Why) {
+  throw EProgramImageError("Invalid program image: instruction " + std::to_string(At) + " (line " +
+                           std::to_string(Code[At].Line) + ", column " + std::to_string(Code[At].Column) + "): " + Why);
 }
-
-}  // namespace
-
-/// Globals are made at load; the count is not backed by input bytes, so it is bounded.
-inline constexpr Integer MaxGlobals = 1 << 20;
 
 void ValidateProgram(const TProgramImage& Image) {
   const auto& Code = Image.Code;
@@ -202,8 +163,8 @@ void ValidateProgram(const TProgramImage& Image) {
     throw EProgramImageError("Invalid program image: global variable count " + std::to_string(Image.GlobalCount));
   std::vector<bool> Start(N, false);
   for (size_t At = 0; At < N; At += size_t(InstructionSlots(Code, At))) {
-    if (!OpInfo(Code[At].Op).Name) Refuse(At, "unknown operation code " + std::to_string(Code[At].Op));
-    if (DataWordCount(Code, At) < 0) Refuse(At, "data words missing or count out of range");
+    if (!OpInfo(Code[At].Op).Name) RefuseInstruction(Code, At, "unknown operation code " + std::to_string(Code[At].Op));
+    if (DataWordCount(Code, At) < 0) RefuseInstruction(Code, At, "data words missing or count out of range");
     Start[At] = true;
   }
   auto Check = [&](size_t At, K Kind, Integer V, const char* What) {
@@ -219,7 +180,7 @@ void ValidateProgram(const TProgramImage& Image) {
       case K::Routine: Ok = V >= -1; break;
       case K::Kind: Ok = V == 0 || V == 1; break;
     }
-    if (!Ok) Refuse(At, AnsiString(What) + " " + std::to_string(V) + " out of range");
+    if (!Ok) RefuseInstruction(Code, At, AnsiString(What) + " " + std::to_string(V) + " out of range");
   };
   for (size_t At = 0; At < N; At += size_t(InstructionSlots(Code, At))) {
     const TProgItem& I = Code[At];
@@ -234,6 +195,19 @@ void ValidateProgram(const TProgramImage& Image) {
   if (Image.InitBlock != -1 && size_t(Image.InitBlock) != N &&
       !(Image.InitBlock >= 0 && size_t(Image.InitBlock) < N && Start[size_t(Image.InitBlock)]))
     throw EProgramImageError("Invalid program image: initialization block at " + std::to_string(Image.InitBlock));
+}
+
+void ValidateEntryPoints(const TProgramImage& Image, TIdentList& Identifiers) {
+  const auto& Code = Image.Code;
+  std::vector<bool> Start(Code.size(), false);
+  for (size_t At = 0; At < Code.size(); At += size_t(InstructionSlots(Code, At))) Start[At] = true;
+  for (Integer I = 0; I < Identifiers.Count(); ++I) {
+    const TIdentListItem* Item = Identifiers.Items(I);
+    if (!Item || (Item->Kind != ikProcedure && Item->Kind != ikFunction) || Item->Value == -1) continue;
+    if (Item->Value < 0 || size_t(Item->Value) >= Code.size() || !Start[size_t(Item->Value)])
+      throw EProgramImageError("Invalid program image: routine " + Identifiers.Strings(I) + " starts at " +
+                               std::to_string(Item->Value) + ", not at an instruction");
+  }
 }
 
 // --- Program image ----------------------------------------------------------------------------
@@ -395,6 +369,17 @@ void WriteIdentDetails(TWriter& Writer, TIdentList& List) {
   }
 }
 
+/// Whether Bytes begin with the identifiers' details of List (their count first).
+bool StartsIdentDetails(std::string_view Bytes, TIdentList& List) {
+  try {
+    TStringStream Stream(Bytes);
+    TReader Reader(&Stream);
+    return Reader.ReadInteger() == List.Count();
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 void ReadIdentDetails(TReader& Reader, TIdentList& List, size_t ConstantCount) {
   if (Reader.ReadInteger() != List.Count())
     throw EProgramImageError("Invalid saved program: identifier details do not match the identifiers");
@@ -441,7 +426,7 @@ std::string WriteSavedProgram(const TCompilerStateImage& State, const TProgramIm
   return Out + Details.DataString();
 }
 
-TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State) {
+TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& State, size_t* Consumed) {
   TStringStream Stream(Bytes);
   {
     TReader Reader(&Stream);
@@ -459,11 +444,16 @@ TProgramImage ReadSavedProgram(std::string_view Bytes, TCompilerStateImage& Stat
     State.Identifiers->Items(I)->Defaults.clear();
     State.Identifiers->Items(I)->ArrayBounds.reset();
   }
-  if (At < Bytes.size()) {
+  // Bytes that are the saved program alone end in its details; a stream may go on after it.
+  if (At < Bytes.size() && (!Consumed || StartsIdentDetails(Bytes.substr(At), *State.Identifiers))) {
     TStringStream Details(Bytes.substr(At));
-    TReader Reader(&Details);
-    ReadIdentDetails(Reader, *State.Identifiers, State.Constants.size());
+    {
+      TReader Reader(&Details);
+      ReadIdentDetails(Reader, *State.Identifiers, State.Constants.size());
+    }
+    At += size_t(Details.Position());
   }
+  if (Consumed) *Consumed = At;
   return Image;
 }
 

@@ -6,7 +6,9 @@
 #include "base/Strings.h"
 #include "base/Format.h"
 #include "base/VarArray.h"
+#include "script-engine/pascal/dcBinProg.h"
 #include "script-engine/pascal/dcIdentList.h"
+#include "script-engine/pascal/dcNames.h"
 #include "script-engine/core/dclarklib.h"
 #include "script-engine/bridge/dcscript.h"
 
@@ -111,27 +113,44 @@ HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result
   return Disp->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYGET, Call, &Result, nullptr, nullptr);
 }
 
+namespace {
+
+/// A site that knows only global items: what ResolveDispatchName is given.
+class TItemsSite : public TBinProgSite {
+public:
+  explicit TItemsSite(std::span<IDispatch* const> Items) : FItems(Items) {}
+  std::span<IDispatch* const> GlobalItems() override { return FItems; }
+
+private:
+  std::span<IDispatch* const> FItems;
+};
+
+}  // namespace
+
 void ResolveDispatchName(std::span<const ComPtr<IDispatch>> WithObjects, std::span<IDispatch* const> GlobalItems,
                          const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params,
                          Variant& Result, bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags,
                          Integer ArgCount) {
+  static constexpr TNameStep Steps[] = {TNameStep::WithMember, TNameStep::ItemMember, TNameStep::ExceptionMessage};
   Found = false;
-  const HRESULT Before = Code;
-  auto Try = [&](IDispatch* Disp) {
-    InvokeByName(Disp, Name, Params, Result, Found, Code, ExcepInfo, Flags, ArgCount);
-    return Found || Code != Before;
-  };
-  for (size_t I = WithObjects.size(); I-- > 0;)
-    if (Try(WithObjects[I].Get())) return;
-  for (size_t I = GlobalItems.size(); I-- > 0;)
-    if (Try(GlobalItems[I])) return;
-  if (Flags == (DISPATCH_METHOD | DISPATCH_PROPERTYGET) && ExceptionMessage &&
-      SameText(WideToUtf8(Name), "ExceptionMessage")) {
-    Result = *ExceptionMessage;
+  Result = Variant();
+  TItemsSite Site(GlobalItems);
+  TNameContext Context;
+  Context.With = WithObjects;
+  if (Flags == (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) Context.ExceptionMessage = ExceptionMessage;
+  const TNameMeaning M = ResolveName(Site, WideToUtf8(Name), Steps, Context);
+  if (!M.Found) return;
+  if (M.Step == TNameStep::ExceptionMessage) {
+    Result = M.Value;
     Found = true;
     return;
   }
-  Result = Variant();
+  // Params come last first, as in a dispatch call.
+  TCallArgs Args(size_t(std::max(ArgCount, 0)));
+  for (size_t I = 0; I < Args.size(); ++I) Args[I] = Params[Args.size() - 1 - I];
+  EXCEPINFO Local;
+  Code = CallMember(M.Object, M.Wrapper, M.Member, Flags, Args.Span(), Result, ExcepInfo ? *ExcepInfo : Local);
+  Found = Code == S_OK;
 }
 
 bool IsDispatchError(HRESULT Code) {
@@ -173,6 +192,26 @@ void ReadConstValue(TReader& Reader, Variant& Value) {
 
 void WriteIdentList(TWriter& Writer, TIdentList& List) { List.SaveToWriter(Writer); }
 void ReadIdentList(TReader& Reader, TIdentList& List) { List.LoadFromReader(Reader); }
+
+bool IsStepping(TBinProgSite& Runner) {
+  TScriptDebugger* D = Runner.GetDebugger();
+  return D && D->IsStepping();
+}
+
+void SetStepping(TBinProgSite& Runner, bool Value) {
+  if (TScriptDebugger* D = Runner.GetDebugger()) D->SetStepping(Value);
+}
+
+bool IsTerminated(TBinProgSite& Runner) {
+  TScriptDebugger* D = Runner.GetDebugger();
+  return D && D->IsTerminated();
+}
+
+void SetPaused(TBinProgSite& Runner, bool Value) {
+  if (TScriptDebugger* D = Runner.GetDebugger()) D->SetPaused(Value);
+}
+
+void ResumeRun(TBinProg& Program) { Program.Run(); }
 
 AnsiString CompileErrorText(std::string_view Message, Integer Column, Integer Line) {
   return Format("Error at Line: %d  Char: %d\r\n%s", {Line, Column, AnsiString(Message)});

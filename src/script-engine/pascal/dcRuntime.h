@@ -74,6 +74,19 @@ void ReadConstValue(TReader& Reader, Variant& Value);
 void WriteIdentList(TWriter& Writer, TIdentList& List);
 void ReadIdentList(TReader& Reader, TIdentList& List);
 
+class TBinProg;
+class TBinProgSite;
+
+// The debugger object, as the program reaches it: through the runner's GetDebugger. Each does
+// nothing, or answers false, when the runner gives no debugger object.
+bool IsStepping(TBinProgSite& Runner);
+void SetStepping(TBinProgSite& Runner, bool Value);
+bool IsTerminated(TBinProgSite& Runner);
+/// True: the program pauses here until the user resumes or ends the run.
+void SetPaused(TBinProgSite& Runner, bool Value);
+/// Runs the program's loop from where it stands (the runner's Resume).
+void ResumeRun(TBinProg& Program);
+
 /// A compile or run-time error of a script that no runner took.
 QW_EXCEPTION(ECompilerError, Exception)
 /// "Error at Line: %d  Char: %d\r\n%s".

@@ -1,0 +1,115 @@
+// The text search of find and replace in files: a search prepared once (plain text or a regular
+// expression on PCRE2 with its JIT compiler; letter case; whole words) and then run by any number
+// of threads, each with its own scratch; and the text of a file as find and replace reads it and
+// writes it back, with its encoding and every line's own line break kept.
+//
+// Positions and lengths count bytes of UTF-8 text, as the editor's columns do. A match never
+// crosses a line break: expressions are matched against one line at a time.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/AtomicFile.h"
+#include "base/TextFile.h"
+
+namespace qw {
+
+/// Whether C ends a word for whole-word matching: tab, blank, the ASCII punctuation but the
+/// underscore, and the line breaks.
+bool IsInFilesWordDelimiter(char C);
+
+/// A prepared search. Preparing happens on one thread; Find... may then run on many at once.
+class TInFilesMatcher {
+public:
+  /// What one thread needs to run expressions (PCRE2 match data and JIT stack).
+  class TScratch {
+  public:
+    TScratch();
+    ~TScratch();
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+
+  private:
+    friend class TInFilesMatcher;
+    void* FData = nullptr;     // pcre2_match_data
+    void* FStack = nullptr;    // pcre2_jit_stack
+    void* FContext = nullptr;  // pcre2_match_context
+  };
+
+  TInFilesMatcher();
+  ~TInFilesMatcher();
+  TInFilesMatcher(const TInFilesMatcher&) = delete;
+  TInFilesMatcher& operator=(const TInFilesMatcher&) = delete;
+
+  /// Prepares a search for Text. An expression that does not compile raises Exception with
+  /// PCRE2's reason and the offset of the fault.
+  void Prepare(std::string_view Text, bool CaseSensitive, bool WholeWords, bool RegExpr);
+
+  /// Whether whole texts may be searched at once (FindInText): true for plain text, which cannot
+  /// hold a line break, so no match crosses one.
+  bool WholeTextSearch() const { return !FRegExpr; }
+  /// The first match in Line that starts at or after Start. Raises Exception when the expression
+  /// engine gives up (its match limit).
+  bool FindInLine(std::string_view Line, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
+  /// The first plain-text match in Text at or after Start, the line breaks counting as word ends.
+  bool FindInText(std::string_view Text, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
+
+private:
+  bool Raw(std::string_view Subject, size_t Start, TScratch& Scratch, size_t& Pos, size_t& Length) const;
+  bool WordAt(std::string_view Subject, size_t Pos, size_t Length) const;
+  void Release();
+
+  AnsiString FText;
+  bool FRegExpr = false;
+  bool FCaseSensitive = true;
+  bool FWholeWords = false;
+  bool FNever = false;    // the plain text holds a line break: it is found nowhere
+  void* FCode = nullptr;  // pcre2_code: expressions, and plain text searched without case
+};
+
+/// The position after the character that starts at or covers Pos (UTF-8); the search steps on
+/// by whole characters.
+size_t NextCharStart(std::string_view Text, size_t Pos);
+
+/// The line breaks a text may use, per line.
+enum TLineBreak : Byte { lbNone, lbLF, lbCRLF, lbCR };
+
+/// A text as lines, each with the break that ended it (the last one may have none), and for an
+/// open document the lines that outlining hides.
+class TTextLines {
+public:
+  std::vector<AnsiString> Lines;
+  std::vector<TLineBreak> Breaks;
+  /// Empty, or one entry per line: true for a line inside a collapsed block.
+  std::vector<bool> Hidden;
+
+  Integer Count() const { return Integer(Lines.size()); }
+  bool IsHidden(Integer Index) const { return size_t(Index) < Hidden.size() && Hidden[size_t(Index)]; }
+  void Clear();
+  /// Splits Text at CR LF, LF and CR, keeping each line's break.
+  void Assign(std::string_view Text);
+  /// The lines joined again, each with its own break.
+  AnsiString Text() const;
+};
+
+/// A file as read from disk: the bytes, which a rewrite checks again, and the text as UTF-8.
+struct TInFilesFile {
+  AnsiString Bytes;
+  TFileIdentity Identity;
+  TTextEncoding Encoding = teUtf8;
+  /// The bytes begin with a UTF-8 byte-order mark (8-bit text behind one keeps it too).
+  bool ByteOrderMark = false;
+  /// The text of 8-bit files as UTF-8; UTF-8 files are read in place.
+  AnsiString Decoded;
+
+  std::string_view Text() const;
+  /// Reads the file; false with errno set when it cannot be read.
+  bool Read(std::string_view FileName);
+  /// The bytes that hold Text in the file's encoding (a byte-order mark kept); false when a
+  /// character has no byte in the file's 8-bit encoding.
+  bool Encode(std::string_view NewText, AnsiString& NewBytes) const;
+};
+
+}  // namespace qw

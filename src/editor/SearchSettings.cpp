@@ -1,0 +1,93 @@
+#include "editor/SearchSettings.h"
+
+#include <variant>
+
+#include "base/Strings.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "base/SafeCall.h"
+#include "rtl/Rt_Util_System.h"
+
+namespace qw {
+
+using namespace RT_ClientServerInterface;
+
+namespace {
+
+using T = TTextEditorSearchSettings;
+using TMember = std::variant<AnsiString T::*, bool T::*, Integer T::*>;
+
+/// The keys in the order they are read and written.
+const std::pair<const char16_t*, TMember> Keys[] = {
+    {u"TextToFind", &T::TextToFind},         {u"ReplaceWith", &T::ReplaceWith},
+    {u"PromptOnReplace", &T::PromptOnReplace}, {u"CaseSensitive", &T::CaseSensitive},
+    {u"WholeWordsOnly", &T::WholeWordsOnly}, {u"RegularExpr", &T::RegularExpr},
+    {u"WrapSearch", &T::WrapSearch},         {u"ShowNotFound", &T::ShowNotFound},
+    {u"ReplaceAll", &T::ReplaceAll},         {u"InReplace", &T::InReplace},
+    {u"FirstSearch", &T::FirstSearch},       {u"GotoLineNumber", &T::GotoLineNumber},
+    {u"FileMask", &T::FileMask},             {u"IncludeSubDirs", &T::IncludeSubDirs},
+    {u"SearchHiddenText", &T::SearchHiddenText}, {u"OpenInEditor", &T::OpenInEditor},
+    {u"Target", &T::Target},                 {u"Direction", &T::Direction},
+    {u"Scope", &T::Scope},                   {u"Origin", &T::Origin},
+};
+const WideString Section = u"SearchSettings";
+
+ComPtr<IOptionsManager> Options() {
+  ComPtr<IClient> C = Client();
+  return C ? OleCheck(&IClient::GetOptionsManager, C) : nullptr;
+}
+
+}  // namespace
+
+void TTextEditorSearchSettings::Load() {
+  ComPtr<IOptionsManager> M = Options();
+  ComPtr<IOptionsReader> R =
+      M ? OleCheck(&IOptionsManager::GetOptionsReader, M, Utf8ToWide(GetServerName()), WideString()) : nullptr;
+  if (!R) return;
+  for (const auto& [Name, Member] : Keys) {
+    const WideString Key = Name;
+    std::visit(
+        [&](auto P) {
+          auto& Value = this->*P;
+          using V = std::decay_t<decltype(Value)>;
+          if constexpr (std::is_same_v<V, AnsiString>)
+            Value = WideToUtf8(OleCheck(&IOptionsReader::ReadString, R, Section, Key, Utf8ToWide(Value)));
+          else if constexpr (std::is_same_v<V, bool>)
+            Value = OleCheck(&IOptionsReader::ReadBoolean, R, Section, Key, LongBool(Value ? -1 : 0)) != 0;
+          else
+            Value = OleCheck(&IOptionsReader::ReadInteger, R, Section, Key, Value);
+        },
+        Member);
+  }
+}
+
+void TTextEditorSearchSettings::Save() const {
+  ComPtr<IOptionsManager> M = Options();
+  ComPtr<IOptionsWriter> W = M ? OleCheck(&IOptionsManager::GetOptionsWriter, M, Utf8ToWide(GetServerName())) : nullptr;
+  if (!W) return;
+  for (const auto& [Name, Member] : Keys) {
+    const WideString Key = Name;
+    std::visit(
+        [&](auto P) {
+          const auto& Value = this->*P;
+          using V = std::decay_t<decltype(Value)>;
+          if constexpr (std::is_same_v<V, AnsiString>)
+            OleCheck(W->WriteString(Section, Key, Utf8ToWide(Value)));
+          else if constexpr (std::is_same_v<V, bool>)
+            OleCheck(W->WriteBoolean(Section, Key, LongBool(Value ? -1 : 0)));
+          else
+            OleCheck(W->WriteInteger(Section, Key, Value));
+        },
+        Member);
+  }
+}
+
+TTextEditorSearchSettings& GlobalSearchSettings() {
+  static TTextEditorSearchSettings& S = []() -> TTextEditorSearchSettings& {
+    auto* Settings = new TTextEditorSearchSettings;
+    Settings->Load();
+    return *Settings;
+  }();
+  return S;
+}
+
+}  // namespace qw

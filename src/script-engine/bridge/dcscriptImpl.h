@@ -1,0 +1,115 @@
+// The bridge's own state, shared by its files: the registries, the dispatch-identifier table,
+// the wrapper lists and the helpers that reach them. Private to src/script-engine/bridge/.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "base/StringList.h"
+#include "script-engine/bridge/dcscript.h"
+
+namespace qw {
+
+namespace se {
+
+/// What a dispatch identifier of the entry table names.
+enum TEntryKind : Byte {
+  ekMethod, ekProperty, ekField, ekVariable, ekConstant, ekIntfProp, ekClassRef, ekPublished, ekModule
+};
+
+struct TDispEntry {
+  TEntryKind Kind;
+  const void* Ptr;
+};
+
+struct TClassFactory {
+  GUID ClassId;
+  TClassFactoryProc Factory;
+};
+
+struct TRegistries {
+  // Ordered by class reference, compared as full-width addresses.
+  std::vector<TRegisteredClassInfo*> Classes;
+  TClass CachedClass = nullptr;
+  bool CacheValid = false;
+  Integer CachedIndex = -1;
+  std::vector<TRegisteredClassInfo*> RunnerClasses;
+  std::vector<TRegisteredIntfInfo*> Interfaces;  // in order of first mention
+  std::unordered_map<const TMethodTypeInfo*, TEventInfo*> Events;
+  std::unordered_map<const void*, TEntryKind> AllEntries;
+  std::vector<TDispEntry> DispTable;
+  std::unordered_map<const void*, DISPID> ExtraIDs;  // class references, published properties
+  std::unique_ptr<TStringList> RoutineNames, ClassNames, IntfNames, ConstNames, VarNames, PropNames;
+  TNameMap<TRegisteredConstInfo*> Consts;
+  TNameMap<TVarInfo*> Vars;
+  TNameMap<TRegisteredClassInfo*> ClassByName;
+  TNameMap<TRegisteredIntfInfo*> IntfByName;
+  std::vector<std::unique_ptr<TObject>> Owned;
+  std::deque<TTypeEntry> OpenArrays;  // converters point at their element entries
+  std::vector<const TTypeInfo*> DynArrays;
+  std::unordered_map<TClass, std::vector<TRegisteredIntfInfo*>> ClassInterfaces;
+  // Objects may die on worker threads: their wrappers then leave these maps from there.
+  std::mutex WrapperLock;
+  std::unordered_map<TObject*, TDCompWrapper*> MainWrappers, SecondWrappers;
+  std::vector<TClassFactory> Factories;
+  std::vector<HMODULE> ScriptLibraries;  // handle = index + 1; nullptr once freed
+  TDCompWrapper* Empty = nullptr;
+  Cardinal Counter = 0;
+
+  TRegistries() {
+    for (auto* L : {&RoutineNames, &ClassNames, &IntfNames, &ConstNames, &VarNames, &PropNames}) {
+      L->reset(CreateSortedStringList());
+      (*L)->SetDuplicates(dupIgnore);
+    }
+  }
+};
+
+extern TRegistries* Regs;
+/// Counts Initialize_dcscript calls, so that the registries are made and freed once.
+extern Cardinal StartCount;
+/// See NameRegistryVersion.
+extern Cardinal NamesVersion;
+
+DISPID AddDispEntry(TEntryKind Kind, const void* Ptr);
+/// The identifier of a class reference or published property, made on first use.
+DISPID ExtraDispID(TEntryKind Kind, const void* Ptr);
+const TDispEntry* EntryOf(DISPID ID);
+Integer FindOrAddClassEntry(TClass Class, std::vector<TRegisteredClassInfo*>& List);
+TRegisteredClassInfo* ClassEntry(TClass Class);
+TRegisteredClassInfo* FindEntryNoAdd(TClass Class, const std::vector<TRegisteredClassInfo*>& List);
+/// Reads parameter flags and names from the method type and fills the descriptor; a type
+/// that cannot cross is refused with the routine's and parameter's name.
+void FillMethodInfo(TMethodInfo& Info, std::string_view Name, const TMethodTypeInfo* ProcType, TTypeList Types,
+                    Byte CallConv, Byte Kind, bool HasClass);
+[[noreturn]] void RaiseNotRegistered();
+
+/// The member Name of Class's entry, else of its parent's, up the class chain; a nil Class looks
+/// in the entry of global routines only (a class never reaches the global routines).
+template <class T, class Member>
+T* FindInChain(TClass Class, std::string_view Name, const std::vector<TRegisteredClassInfo*>& List, Member M) {
+  for (TClass C = Class;; C = C->ClassParent()) {
+    if (TRegisteredClassInfo* E = FindEntryNoAdd(C, List)) {
+      auto& Map = E->*M;
+      auto It = Map.find(Name);
+      if (It != Map.end()) return It->second;
+    }
+    if (!C || !C->ClassParent()) return nullptr;
+  }
+}
+
+extern const TTypeInfo* const BooleanInfo;
+/// 8-bit strings become OLE strings when they travel back to a script.
+Variant ToOleCopy(const Variant& V);
+Int64 OrdinalOf(const Variant& Src, TOrdType OrdType);
+bool IsOpenArray(TTypeEntry E);
+bool IsDynArray(TTypeEntry E);
+/// The interface pointer through which an interface method is called: the object's own
+/// implementation of the method's interface, else one of a registered descendant.
+void* InterfaceForMethod(TObject* Obj, TIntfMethodInfo* M);
+}  // namespace se
+
+/// Registers the engine's own script routines (dcscript_Routines.cpp).
+void RegisterScriptRoutines();
+
+}  // namespace qw

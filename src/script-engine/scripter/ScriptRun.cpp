@@ -1,0 +1,116 @@
+#include "script-engine/scripter/ScriptRun.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "base/Strings.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "script-engine/pascal/dcRuntime.h"
+#include "script-engine/scripter/dcScripter.h"
+
+namespace qw {
+
+namespace {
+
+/// The run a stop request reaches: set while a program exists, read by StopScriptRun from any
+/// thread.
+struct TStopTarget {
+  std::mutex Lock;
+  TBinProg* Program = nullptr;
+  bool Requested = false;
+};
+
+TStopTarget& StopTarget() {
+  static TStopTarget Target;
+  return Target;
+}
+
+void PrintError(const AnsiString& Text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", Text.c_str());
+  std::fflush(stderr);
+}
+
+/// Registers the program for StopScriptRun while it runs.
+class TStoppable {
+public:
+  explicit TStoppable(TBinProg* Program) {
+    std::lock_guard G(StopTarget().Lock);
+    StopTarget().Program = Program;
+    if (StopTarget().Requested && Program) Program->Abort();
+  }
+  ~TStoppable() {
+    std::lock_guard G(StopTarget().Lock);
+    StopTarget().Program = nullptr;
+  }
+  static bool Requested() {
+    std::lock_guard G(StopTarget().Lock);
+    return StopTarget().Requested;
+  }
+};
+
+}  // namespace
+
+int RunScriptFile(const std::string& File, const std::string& Proc, std::span<const std::string> Args) {
+  std::unique_ptr<TDCScripter> Scripter(new TDCScripter(nullptr));
+  Scripter->SetLanguage("QuillPascal");
+  Scripter->SetScriptFile(File);
+  bool Failed = false;
+  // Compile errors arrive here and then as ECompilerError; run-time errors only here. Positions
+  // come 1-based from the scripter.
+  Scripter->OnError = [&](TObject*, const EXCEPINFO& Info, Integer Char, Integer Line, bool& Handled) {
+    Handled = false;
+    if (Failed) return;
+    Failed = true;
+    if (TStoppable::Requested()) return;
+    auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner());
+    if (!Runner || !Runner->Program()) return;  // a compile error: it arrives as ECompilerError
+    Integer At, Column;
+    const AnsiString Text = WideToUtf8(Info.Description);
+    PrintError(Runner->ErrorPosition(At, Column) ? CompileErrorText(Text, Char - 1, Line - 1) : Text);
+  };
+  int Code = srOk;
+  try {
+    if (!Scripter->EnsureStarted()) return srFailed;
+    auto* Runner = dynamic_cast<TDelphiRunner*>(Scripter->Runner());
+    TStoppable Stoppable(Runner ? Runner->Program() : nullptr);
+    Variant Result;
+    if (Proc.empty()) {
+      Scripter->RunMain("", Result);
+    } else {
+      // The routine through the script's dispatch, as a host calls it, so that a failed call is
+      // seen (a name that is no routine, a wrong argument count).
+      const DISPID Id = Scripter->Runner()->GetDispID(Proc);
+      if (Id == -1) throw EScriptError("Undeclared identifier: " + Proc);
+      std::vector<Variant> Values(Args.rbegin(), Args.rend());  // the last first
+      DISPPARAMS Params{Values.data(), nullptr, Cardinal(Values.size()), 0};
+      EXCEPINFO Info;
+      const HRESULT Status = Scripter->Runner()->GetScriptDispatch()->Invoke(Id, GUID_NULL, 0, DISPATCH_METHOD, Params,
+                                                                             &Result, &Info, nullptr);
+      if (FAILED(Status) && !Failed)
+        throw EScriptError(Info.Description.empty() ? DispatchErrorText(Status) : WideToUtf8(Info.Description));
+    }
+    if (Failed) Code = srFailed;
+  } catch (const EAbort&) {
+    Code = srFailed;
+  } catch (const Exception& E) {
+    if (!TStoppable::Requested()) PrintError(E.Message);
+    Code = srFailed;
+  }
+  std::fflush(stdout);
+  if (TStoppable::Requested()) {
+    PrintError("Stopped");
+    Code = srStopped;
+  }
+  return Code;
+}
+
+void StopScriptRun() {
+  std::lock_guard G(StopTarget().Lock);
+  StopTarget().Requested = true;
+  if (StopTarget().Program) StopTarget().Program->Abort();
+}
+
+}  // namespace qw

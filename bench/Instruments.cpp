@@ -9,6 +9,7 @@
 #include "instruments/DigitalIOControls.h"
 #include "instruments/InstrumentComms.h"
 #include "instruments/InstrumentGraphics.h"
+#include "instruments/FakeSoftDevice.h"
 #include "rtl/xp/Startup.h"
 #include "platform/Window.h"
 #include "ui/Forms.h"
@@ -64,81 +65,12 @@ void GaugeNeedleOnPlate(benchmark::State& State) {
 }
 BENCHMARK(GaugeNeedleOnPlate)->Unit(benchmark::kMillisecond);
 
-/// A single input instrument with its signal.
-class TBenchSignal : public TInterfacedObject, public IIOSignal {
-  QW_INTERFACES(TInterfacedObject, IIOSignal)
-public:
-  TBenchSignal(ISignalInstrument* AOwner, std::string AName) : Owner(AOwner), Name(std::move(AName)) {}
-  HRESULT GetSignalInstrument(ISignalInstrument** Result) override {
-    *Result = Owner;
-    Owner->AddRef();
-    return S_OK;
-  }
-  HRESULT GetName(WideString* Result) override {
-    *Result = Utf8ToWide(Name + "[7..0]");
-    return S_OK;
-  }
-  HRESULT GetWidth(Integer* Result) override {
-    *Result = 8;
-    return S_OK;
-  }
-  HRESULT GetValue(TSignalValueType* Result) override {
-    *Result = Value;
-    return S_OK;
-  }
-  HRESULT SetValue(Cardinal AValue) override {
-    Value = AValue;
-    return S_OK;
-  }
-  HRESULT ForceGetSetValue() override { return S_OK; }
-  ISignalInstrument* Owner;
-  std::string Name;
-  Cardinal Value = 0;
-};
-
-class TBenchInstrument : public TInterfacedObject, public ISignalInstrument {
-  QW_INTERFACES(TInterfacedObject, ISignalInstrument)
-public:
-  HRESULT GetDesignator(WideString* Result) override {
-    *Result = u"U1";
-    return S_OK;
-  }
-  HRESULT GetInputSignalCount(Integer* Result) override {
-    *Result = Integer(Signals.size());
-    return S_OK;
-  }
-  HRESULT GetInputSignal(Integer Index, IIOSignal** Result) override {
-    *Result = Signals[size_t(Index)].Get();
-    (*Result)->AddRef();
-    return S_OK;
-  }
-  HRESULT GetOutputSignalCount(Integer* Result) override { return GetInputSignalCount(Result); }
-  HRESULT GetOutputSignal(Integer Index, IIOSignal** Result) override { return GetInputSignal(Index, Result); }
-  HRESULT GetSignalByName(const WideString& AName, IIOSignal** Result) override {
-    *Result = nullptr;
-    for (auto& S : Signals)
-      if (Utf8ToWide(S->Name) == AName) {
-        *Result = S.Get();
-        S->AddRef();
-      }
-    return S_OK;
-  }
-  HRESULT BeginUpdate() override { return S_OK; }
-  HRESULT EndUpdate() override { return S_OK; }
-  HRESULT IsInUpdate(LongBool* Result) override {
-    *Result = false;
-    return S_OK;
-  }
-  HRESULT UpdateSignals(LongBool, LongBool) override { return S_OK; }
-  std::vector<ComPtr<TBenchSignal>> Signals;
-};
-
 void FrontPanel40Poll5(benchmark::State& State) {
   StartUi();
-  ComPtr<TBenchInstrument> U1(new TBenchInstrument);
-  for (Integer I = 0; I < 40; ++I) U1->Signals.emplace_back(new TBenchSignal(U1.Get(), "S" + IntToStr(I)));
-  SetInstrumentSource([&](const GUID&) { return std::vector<ComPtr<IInterface>>{ComPtr<IInterface>(
-                                             static_cast<ISignalInstrument*>(U1.Get()))}; });
+  test::TFakeSoftDevices Devices;
+  test::TFakeInstrument* U1 = Devices.Add("U1");
+  for (Integer I = 0; I < 40; ++I) U1->Add("S" + IntToStr(I) + "[7..0]");
+  Devices.Publish();
   {
     auto Form = std::make_unique<TForm>(Application, 0);
     Form->SetBounds(0, 0, 960, 620);
@@ -197,7 +129,6 @@ void FrontPanel40Poll5(benchmark::State& State) {
     }
     State.SetLabel("plate images built while polling: " + IntToStr(Plate->ImageBuilds() - Builds));
   }
-  SetInstrumentSource(nullptr);
 }
 BENCHMARK(FrontPanel40Poll5)->Unit(benchmark::kMillisecond);
 

@@ -415,6 +415,8 @@ TNavigationPopup::TNavigationPopup(TComponent* AOwner, IProject* AProject) : TFo
   SetClientSize({237, 186});
   FForm = new TNavigationInfoForm(this, AProject);
   FForm->SetParent(this);
+  // The panel may have made its window already, as a top-level one.
+  FForm->RecreateWnd();
   FForm->SetAlign(alClient);
   FForm->Show();
 }

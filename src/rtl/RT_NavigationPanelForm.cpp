@@ -198,9 +198,8 @@ bool TNavigationInfoForm::OverText(TNavigationList AList, TPoint P) const {
   const TdxHitInfo Hit = List->GetHitInfo(P);
   if (Hit.HitType != htLabel || !Hit.Node || !Hit.Column) return false;
   if (Hit.Column->VisibleIndex() != 0) return true;
-  // The text starts after the indent and the image, and ends where it is drawn.
-  Integer Left = List->ColumnLeft(0) + (Hit.Node->Level() + (List->ShowRoot() ? 1 : 0)) * List->Indent();
-  if (List->Images()) Left += List->Images()->Width() + 2;
+  // The text starts where the first column's cell does, after the indent and the image.
+  const Integer Left = List->CellRect(Hit.Node, Hit.Column).Left + 2;
   const AnsiString& Text = Hit.Node->Strings(0);
   HDC DC = GetDC(0);
   HGDIOBJ Old = SelectObject(DC, List->Font()->Handle());
@@ -208,7 +207,7 @@ bool TNavigationInfoForm::OverText(TNavigationList AList, TPoint P) const {
   GetTextExtentPoint32(DC, Text.data(), Integer(Text.size()), &Extent);
   SelectObject(DC, Old);
   ReleaseDC(0, DC);
-  return P.X < Left + 2 + Extent.cx;
+  return P.X < Left + Extent.cx;
 }
 
 void TNavigationInfoForm::TakeFocus(TNavigationList AList) {
@@ -239,6 +238,8 @@ void TNavigationInfoForm::List_MouseMove(TObject* Sender, TShiftState, Integer X
 void TNavigationInfoForm::List_KeyUp(TObject* Sender, Word& Key, TShiftState Shift) {
   const TNavigationList L = ListOf(Sender);
   TdxTreeList* List = FLists[L];
+  // Without a focused row the first row shown takes the focus.
+  if (!List->FocusedNode() && List->RowCount() > 0) List->SetFocusedNode(List->Rows(0));
   TakeFocus(L);
   const TNavigationList Next = FModel.KeyUp(L, Key, Shift, !List->SearchText().empty());
   if (TdxTreeListNode* Row = RowOf(L, FModel.List(L).Focused)) {
@@ -246,7 +247,8 @@ void TNavigationInfoForm::List_KeyUp(TObject* Sender, Word& Key, TShiftState Shi
     Row->SetExpanded(FModel.List(L).Focused->Expanded || !Row->HasChildren());
   }
   TdxTreeList* Target = FLists[Next];
-  if (Target->Visible() && Target->Enabled() && Target->CanFocus()) Target->SetFocus();
+  // A key may still come in after the pop-up was closed.
+  if (Target->Showing() && Target->Enabled() && Target->CanFocus()) Target->SetFocus();
 }
 
 void TNavigationInfoForm::ListDblClick(TObject* Sender) {

@@ -30,9 +30,7 @@ QW_CLASS_IMPL(TCrossProbeNotification, "RT_NavigationPanel")
 QW_PUBLISHED(TNavigationPopup, "RT_NavigationPanel",
              Message(WM_NCCALCSIZE, &TNavigationPopup::WMNCCalcSize),
              Message(WM_NCPAINT, &TNavigationPopup::WMNCPaint),
-             Message(WM_NCHITTEST, &TNavigationPopup::WMNCHitTest),
-             Message(WM_LBUTTONUP, &TNavigationPopup::WMLButtonUp),
-             Message(WM_LBUTTONDBLCLK, &TNavigationPopup::WMLButtonDblClk))
+             Message(WM_NCHITTEST, &TNavigationPopup::WMNCHitTest))
 
 // -- Notifications ---------------------------------------------------------------------------------
 
@@ -412,10 +410,15 @@ void TNavigationModel::Report() {
 
 // -- The pop-up ------------------------------------------------------------------------------------
 
-TNavigationPopup::TNavigationPopup(TComponent* AOwner, IProject* AProject)
-    : TForm(AOwner, 0), FModel(AProject) {
+TNavigationPopup::TNavigationPopup(TComponent* AOwner, IProject* AProject) : TForm(AOwner, 0) {
   SetBorderStyle(bsSizeToolWin);
   SetClientSize({237, 186});
+  FForm = new TNavigationInfoForm(this, AProject);
+  FForm->SetParent(this);
+  // The panel may have made its window already, as a top-level one.
+  FForm->RecreateWnd();
+  FForm->SetAlign(alClient);
+  FForm->Show();
 }
 
 void TNavigationPopup::PlaceAt(TControl* AControl, Integer X, Integer Y) {
@@ -451,21 +454,19 @@ void TNavigationPopup::WMNCHitTest(TMessage& Message) {
     Message.Result = HTNOWHERE;
 }
 
-void TNavigationPopup::WMLButtonUp(TMessage& Message) {
-  InheritedMessage(TNavigationPopup::StaticClass(), &Message);
-  Close();
-}
-
-void TNavigationPopup::WMLButtonDblClk(TMessage& Message) {
-  InheritedMessage(TNavigationPopup::StaticClass(), &Message);
-  Close();
-}
-
 namespace {
 TNavigationPopup* GPopup = nullptr;
 bool GShowingPopup = false;
 
 void FreePopup() { Free(std::exchange(GPopup, nullptr)); }
+
+// The pop-up may be closed from inside its own events: it is freed once they are done.
+void ReleasePopup() {
+  if (TNavigationPopup* Popup = std::exchange(GPopup, nullptr)) {
+    Popup->Hide();
+    Popup->Release();
+  }
+}
 }  // namespace
 
 TNavigationPopup* NavigationPopup() { return GPopup && GPopup->Visible() ? GPopup : nullptr; }
@@ -475,11 +476,11 @@ void ShowNavigationPopup(TControl* AControl, Integer X, Integer Y, IDMObject* AO
   if (GShowingPopup) return;
   GShowingPopup = true;
   TScopeExit Done([] { GShowingPopup = false; });
-  if (GPopup && !GPopup->Visible()) FreePopup();
+  if (GPopup && !GPopup->Visible()) ReleasePopup();
   if (!AObject) {
-    FreePopup();
+    ReleasePopup();
   } else if (GPopup) {
-    GPopup->Model().BrowseObject(AObject);
+    GPopup->Form()->BrowseObject(AObject);
     GPopup->PlaceAt(AControl, X, Y);
   } else {
     ComPtr<IProject> Project;
@@ -487,7 +488,7 @@ void ShowNavigationPopup(TControl* AControl, Integer X, Integer Y, IDMObject* AO
       Project = OleCheck(&IWorkspace::DM_FocusedProject, Workspace);
     GPopup = new TNavigationPopup(nullptr, Project.Get());
     GPopup->Model().OnNavigated = std::move(AOnNavigated);
-    GPopup->Model().BrowseObject(AObject);
+    GPopup->Form()->BrowseObject(AObject);
     GPopup->PlaceAt(AControl, X, Y);
     GPopup->Show();
   }

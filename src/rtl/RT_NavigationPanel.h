@@ -14,11 +14,16 @@
 #include "rtl/RT_BrowserManager.h"
 #include "rtl/RT_BrowserReport.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_FlyingRectangles.h"
 #include "rtl/RT_NavigationPanel.idl.h"
 #include "ui/Forms.h"
 #include "ui/ValueSets.h"
 
 namespace qw {
+
+class TdxTreeList;
+class TdxTreeListColumn;
+class TdxTreeListNode;
 
 using RT_NavigationPanel::INavigationNotification;
 
@@ -173,24 +178,98 @@ private:
   Integer FPressedList = -1;
 };
 
-/// The borderless window that hosts the panel: a one-pixel black frame that cannot be sized from
-/// its left or top edges. The left button released on its surface closes it.
+/// The panel's form: the browsed object's image and text in the middle, the four lists around
+/// it, and the hidden document tree; the tree lists show the model, and their mouse and keys
+/// drive it.
+class TNavigationInfoForm : public TForm {
+  QW_CLASS(TNavigationInfoForm, TForm)
+public:
+  TNavigationInfoForm(TComponent* AOwner, RT_Workspace::IProject* AProject);
+  ~TNavigationInfoForm() override;
+
+  /// Browses the object and shows the result.
+  void BrowseObject(RT_Workspace::IDMObject* AObject);
+  ComPtr<RT_Workspace::IProject> GetProject() const { return FModel.GetProject(); }
+  TNavigationModel& Model() { return FModel; }
+  TdxTreeList* List(TNavigationList AList) const { return FLists[AList]; }
+  /// The row that shows a node of the model's list, nil when none does.
+  TdxTreeListNode* RowOf(TNavigationList AList, const TNavigationNode* ANode) const;
+  /// Whether a point of a list's client area lies on the text of the node it hits.
+  bool OverText(TNavigationList AList, TPoint P) const;
+
+  TImage* Image_BrowsedObject = nullptr;
+  TLabel* Label_BrowsedObject = nullptr;
+  TdxTreeList* List_ParentInstances = nullptr;
+  TdxTreeList* List_ParentNets = nullptr;
+  TdxTreeList* List_ChildInstances = nullptr;
+  TdxTreeList* List_ChildNets = nullptr;
+  TdxTreeList* Tree_Documents = nullptr;
+  TdxTreeListColumn* TreeListColumn_ParentInstance = nullptr;
+  TdxTreeListColumn* TreeListColumn_ParentNet = nullptr;
+  TdxTreeListColumn* TreeListColumn_ChildInstance = nullptr;
+  TdxTreeListColumn* TreeListColumn_ChildNet = nullptr;
+  TdxTreeListColumn* Tree_DocumentsColumn1 = nullptr;
+  TdxTreeListColumn* Tree_DocumentsColumn2 = nullptr;
+
+  // The commands.
+  void CustomItem_AddCrossRef_CurrentClick(TObject* Sender);
+  void CustomItem_AddCrossRef_AllClick(TObject* Sender);
+  void CustomItem_RemoveCrossRef_CurrentClick(TObject* Sender);
+  void CustomItem_RemoveCrossRef_AllClick(TObject* Sender);
+  void CustomItem_reportClick(TObject* Sender);
+
+  /// Waits between the frames of the double click's animation (the default when empty).
+  TFlyingFrameWait FlyingFrameWait;
+
+  // The lists' events.
+  void ListDblClick(TObject* Sender);
+  void List_KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void List_MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void List_MouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void List_GetCellStyle(TObject* Sender, TdxTreeListNode* Node, TdxTreeListColumn* Column, TFont* AFont,
+                         TColor& AColor, bool Selected);
+
+protected:
+  void Resize() override;
+  /// The left button released on the panel's own surface, or a double click on it, closes the
+  /// pop-up that hosts it.
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+
+private:
+  TdxTreeList* MakeList(TdxTreeListColumn*& AColumn, const char* AName);
+  TNavigationList ListOf(TObject* Sender) const;
+  TNavigationNode* NodeOf(TdxTreeListNode* ARow) const;
+  /// Tells the model which node the list has focused.
+  void TakeFocus(TNavigationList AList);
+  void ShowHeader();
+  void ShowLists();
+  void FillList(TNavigationList AList);
+  void PlaceControls();
+  void PlayAnimation(TNavigationList AList);
+  void ClosePopup();
+
+  TNavigationModel FModel;
+  std::array<TdxTreeList*, 5> FLists{};
+};
+
+/// The borderless window that hosts the panel's form: a one-pixel black frame that cannot be
+/// sized from its left or top edges.
 class TNavigationPopup : public TForm {
   QW_CLASS(TNavigationPopup, TForm)
 public:
   TNavigationPopup(TComponent* AOwner, RT_Workspace::IProject* AProject);
-  TNavigationModel& Model() { return FModel; }
+  TNavigationInfoForm* Form() const { return FForm; }
+  TNavigationModel& Model() { return FForm->Model(); }
   /// Places the pop-up at a point of the control's client area, inside the work area.
   void PlaceAt(TControl* AControl, Integer X, Integer Y);
 
   void WMNCCalcSize(TMessage& Message);
   void WMNCPaint(TMessage& Message);
   void WMNCHitTest(TMessage& Message);
-  void WMLButtonUp(TMessage& Message);
-  void WMLButtonDblClk(TMessage& Message);
 
 private:
-  TNavigationModel FModel;
+  TNavigationInfoForm* FForm = nullptr;
 };
 
 /// The pop-up that shows the panel, nil when none is open.
@@ -198,7 +277,8 @@ TNavigationPopup* NavigationPopup();
 /// With an object: browses it in the open pop-up, or opens one for the workspace's focused
 /// project at (X, Y) of the control, with AOnNavigated to run after each navigation. With none:
 /// closes the pop-up. Pending messages are processed before it returns; a call made while they
-/// are does nothing. A closed pop-up is freed.
+/// are does nothing. A closed pop-up is freed once its messages are handled, so the handler may
+/// close it from inside the panel's own events.
 void ShowNavigationPopup(TControl* AControl, Integer X, Integer Y,
                          RT_Workspace::IDMObject* AObject, std::function<void()> AOnNavigated);
 

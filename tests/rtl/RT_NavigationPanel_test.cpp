@@ -7,7 +7,11 @@
 #include "platform/Window.h"
 #include "rtl/RT_Sch.fakes.h"
 #include "rtl/Rt_Util_Colors.h"
+#include "components/grid/TreeList.h"
+#include "platform/Input.h"
 #include "support/FormTestKit.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 namespace {
@@ -24,6 +28,18 @@ struct TNavigationHeard {
   std::string Path;
 };
 
+/// Records what the design's host hears of navigation.
+void ListenForNavigation(TConnectivityDesign& D, std::vector<TNavigationHeard>& Heard) {
+  D.Client.On.BroadcastNotification = [&Heard](INotification* N) {
+    ComPtr<INavigationNotification> Nav;
+    if (!Supports(N, Nav)) return;
+    Heard.push_back({OleCheck(&INavigationNotification::GetCode, Nav),
+                     OleCheck(&INavigationNotification::GetObject, Nav).Get(),
+                     OleCheck(&INavigationNotification::GetHighlightMethods, Nav),
+                     WideToUtf8(OleCheck(&INavigationNotification::GetDocumentPath, Nav))});
+  };
+}
+
 struct NavigationPanelTest : ::testing::Test {
   TConnectivityDesign D;
   TNavigationModel Model{&D.Project};
@@ -31,14 +47,7 @@ struct NavigationPanelTest : ::testing::Test {
   Integer Navigated = 0;
 
   NavigationPanelTest() {
-    D.Client.On.BroadcastNotification = [this](INotification* N) {
-      ComPtr<INavigationNotification> Nav;
-      if (!Supports(N, Nav)) return;
-      Heard.push_back({OleCheck(&INavigationNotification::GetCode, Nav),
-                       OleCheck(&INavigationNotification::GetObject, Nav).Get(),
-                       OleCheck(&INavigationNotification::GetHighlightMethods, Nav),
-                       WideToUtf8(OleCheck(&INavigationNotification::GetDocumentPath, Nav))});
-    };
+    ListenForNavigation(D, Heard);
     Model.OnNavigated = [this] { ++Navigated; };
   }
 
@@ -295,6 +304,8 @@ TEST_F(NavigationPopupTest, ThePopupIsReusedClosedAndFreedAndIgnoresCallsWhileIt
   TNavigationPopup* Popup = NavigationPopup();
   ASSERT_TRUE(Popup);
   EXPECT_EQ(Popup->Model().HeaderText(), u"Pin U2-1");
+  EXPECT_EQ(Popup->Form()->Parent(), Popup);
+  EXPECT_EQ(Popup->Form()->ClientWidth(), 237) << "the panel fills the pop-up within its frame";
   EXPECT_EQ(TPoint(Popup->Left(), Popup->Top()), Editor->ClientToScreen({10, 20}));
   EXPECT_EQ(Popup->ClientWidth(), 237) << "a one-pixel frame around the panel";
   EXPECT_EQ(Popup->Width(), 239);
@@ -319,6 +330,185 @@ TEST_F(NavigationPopupTest, ThePopupIsReusedClosedAndFreedAndIgnoresCallsWhileIt
   ShowNavigationPopup(Editor.get(), 0, 0, nullptr, nullptr);
   EXPECT_EQ(NavigationPopup(), nullptr);
   EXPECT_EQ(Screen->CustomFormCount(), 1) << "the closed pop-up was freed";
+}
+
+/// The pop-up shown over an editor window for the design's pin U2-1; the handler counts the jumps.
+struct NavigationFormTest : test::FormTest {
+  TConnectivityDesign D;
+  std::vector<TNavigationHeard> Heard;
+  Integer Navigated = 0;
+  std::unique_ptr<TForm, void (*)(TObject*)> Editor{nullptr, &Free};
+  TNavigationInfoForm* Form = nullptr;
+
+  void SetUp() override {
+    ListenForNavigation(D, Heard);
+    Editor.reset(new TForm(nullptr, 0));
+    Editor->SetBounds(40, 40, 520, 420);
+    Editor->Show();
+    Pump();
+    ShowNavigationPopup(Editor.get(), 60, 50, &D.U2_1, [this] { ++Navigated; });
+    ASSERT_TRUE(NavigationPopup());
+    Form = NavigationPopup()->Form();
+    Form->FlyingFrameWait = [](Integer) {};
+    Pump();
+  }
+  void TearDown() override {
+    ShowNavigationPopup(nullptr, 0, 0, nullptr, nullptr);
+    Editor.reset();
+    FormTest::TearDown();
+  }
+
+  // The input driver posts what it injects: each step is handled before the test looks.
+  static void Click(TPoint P) {
+    InjectClick(mbLeft, P);
+    Pump();
+  }
+  static void Key(int K) {
+    InjectKeyStroke(K);
+    Pump();
+  }
+  static void Move(TPoint P) {
+    InjectMouseMove(P);
+    Pump();
+  }
+  static TTexts Shown(TdxTreeList* List) {
+    TTexts Result;
+    for (Integer R = 0; R < List->RowCount(); ++R)
+      Result.push_back(std::string(size_t(List->Rows(R)->Level()) * 2, ' ') + List->Rows(R)->Strings(0));
+    return Result;
+  }
+  static TdxTreeListNode* Row(TdxTreeList* List, const std::string& Text) {
+    for (Integer R = 0; R < List->RowCount(); ++R)
+      if (List->Rows(R)->Strings(0) == Text) return List->Rows(R);
+    ADD_FAILURE() << "no row " << Text;
+    return nullptr;
+  }
+  /// A point of a row found by the grid's own hit test: on its image, a little into its text, or
+  /// at the end of the row beside the text.
+  enum TPart { OnImage, OnText, BesideText };
+  static TPoint PointOf(TdxTreeList* List, TdxTreeListNode* Node, TPart Part) {
+    const TRect R = List->CellRect(Node, nullptr);
+    const Integer Y = (R.Top + R.Bottom) / 2;
+    EXPECT_FALSE(R.IsEmpty()) << "the row is in view";
+  if (Part == BesideText) return List->ClientToScreen({R.Right - 3, Y});
+    const TdxHitTest Wanted = Part == OnImage ? htIcon : htLabel;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      if (List->GetHitInfo({X, Y}).HitType == Wanted) return List->ClientToScreen({X + 4, Y});
+    ADD_FAILURE() << "no such part";
+    return {};
+  }
+};
+
+TEST_F(NavigationFormTest, TheListsShowTheBrowsedObjectsConnectivity) {
+  EXPECT_EQ(Form->Label_BrowsedObject->Caption(), "Pin U2-1");
+  EXPECT_EQ(Shown(Form->List_ParentInstances), (TTexts{"U2", "  U2B", "  U2A"})) << "descending, expanded";
+  EXPECT_EQ(Shown(Form->List_ChildNets), (TTexts{"E1 (S1)", "L1", "P1", "R1-2", "U2-1"})) << "ascending";
+  EXPECT_EQ(Form->TreeListColumn_ParentInstance->Caption(), "U2-1 belongs to part");
+  EXPECT_EQ(Form->Tree_DocumentsColumn1->Caption(), "Documents for Design.PrjPcb");
+  EXPECT_FALSE(Form->Tree_Documents->Visible());
+  for (TNavigationList L : cRelatedLists) EXPECT_TRUE(Form->List(L)->Visible()) << L;
+  TdxTreeListNode* Current = Form->Tree_Documents->FocusedNode();
+  ASSERT_TRUE(Current);
+  EXPECT_EQ(Current->Strings(0), "Document A.SchDoc");
+  // The four quarters around the header.
+  EXPECT_EQ(Form->List_ChildNets->BoundsRect(), TRect(130, 108, 236, 186));
+  EXPECT_EQ(Form->Label_BrowsedObject->Top(), 84);
+  EXPECT_EQ(Form->Image_BrowsedObject->BoundsRect().Right, Form->Label_BrowsedObject->Left());
+
+  ShowNavigationPopup(Editor.get(), 60, 50, &D.L1, nullptr);
+  EXPECT_EQ(NavigationPopup()->Form(), Form) << "reused";
+  EXPECT_FALSE(Form->List_ChildInstances->Visible()) << "a net label has no child instances";
+  EXPECT_EQ(Shown(Form->List_ChildNets), (TTexts{"E1 (S1)", "L1", "P1", "R1-2", "U2-1"}));
+  ShowNavigationPopup(Editor.get(), 60, 50, &D.Project, nullptr);
+  EXPECT_EQ(Form->Label_BrowsedObject->Caption(), "No Browsed Object");
+  for (TNavigationList L : cRelatedLists) EXPECT_FALSE(Form->List(L)->Visible()) << L;
+}
+
+TEST_F(NavigationFormTest, ClickingAnEntrysTextJumpsAndBesideItOnlySelects) {
+  TdxTreeList* List = Form->List_ParentInstances;
+  Click(PointOf(List, Row(List, "U2A"), BesideText));
+  EXPECT_EQ(List->FocusedNode(), Row(List, "U2A"));
+  Click(PointOf(List, Row(List, "U2B"), OnImage));
+  EXPECT_EQ(List->FocusedNode(), Row(List, "U2B"));
+  EXPECT_TRUE(Heard.empty());
+  EXPECT_EQ(Navigated, 0);
+
+  Click(PointOf(List, Row(List, "U2"), OnText));
+  ASSERT_EQ(Heard.size(), 1u);
+  EXPECT_EQ(Heard[0].Object, static_cast<IDMObject*>(&D.U2));
+  EXPECT_EQ(Heard[0].Methods, (THighlightMethodSet{eHighlight_Zoom, eHighlight_Select, eHighlight_Graph}));
+  EXPECT_EQ(Navigated, 1);
+  ResetInput();
+  InjectKeyDown(VK_SHIFT);
+  Click(PointOf(Form->List_ChildNets, Row(Form->List_ChildNets, "P1"), OnText));
+  InjectKeyUp(VK_SHIFT);
+  Pump();
+  ASSERT_EQ(Heard.size(), 2u);
+  EXPECT_EQ(Heard[1].Object, static_cast<IDMObject*>(&D.P1));
+  EXPECT_EQ(Heard[1].Methods, (THighlightMethodSet{eHighlight_Zoom, eHighlight_Select}));
+  EXPECT_EQ(Navigated, 2);
+}
+
+TEST_F(NavigationFormTest, EnterJumpsToTheFocusedEntryAndArrowsFoldIt) {
+  TdxTreeList* Nets = Form->List_ChildNets;
+  Nets->SetFocus();
+  Pump();
+  Key(VK_RETURN);
+  ASSERT_EQ(Heard.size(), 1u) << "the first row is focused and jumped to";
+  EXPECT_EQ(Heard[0].Object, static_cast<IDMObject*>(&D.E1));
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  ASSERT_EQ(Heard.size(), 2u);
+  EXPECT_EQ(Heard[1].Object, static_cast<IDMObject*>(&D.L1));
+  EXPECT_EQ(Navigated, 2);
+
+  TdxTreeList* Parts = Form->List_ParentInstances;
+  Parts->SetFocus();
+  Parts->SetFocusedNode(Row(Parts, "U2"));
+  Key(VK_LEFT);
+  EXPECT_EQ(Shown(Parts), (TTexts{"U2"}));
+  Key(VK_RIGHT);
+  EXPECT_EQ(Shown(Parts), (TTexts{"U2", "  U2B", "  U2A"}));
+  EXPECT_TRUE(Parts->Focused());
+}
+
+TEST_F(NavigationFormTest, ADoubleClickJumpsAndFliesTheEntryToTheHeader) {
+  Integer Frames = 0;
+  Form->FlyingFrameWait = [&](Integer) {
+    ++Frames;
+    EXPECT_FALSE(Form->Label_BrowsedObject->Visible()) << "the header hides while its copies fly";
+  };
+  TdxTreeList* Nets = Form->List_ChildNets;
+  const TPoint Beside = PointOf(Nets, Row(Nets, "L1"), BesideText);
+  Click(Beside);
+  Click(Beside);
+  ASSERT_EQ(Heard.size(), 1u) << "presses beside the text do not jump; the double click does";
+  EXPECT_EQ(Heard[0].Object, static_cast<IDMObject*>(&D.L1));
+  EXPECT_EQ(Heard[0].Methods, (THighlightMethodSet{eHighlight_Zoom, eHighlight_Select, eHighlight_Graph}));
+  EXPECT_EQ(Navigated, 0);
+  EXPECT_EQ(Frames, cFlyingFrames);
+  EXPECT_TRUE(Form->Label_BrowsedObject->Visible() && Form->Image_BrowsedObject->Visible());
+}
+
+TEST_F(NavigationFormTest, TheEntryUnderThePointerIsUnderlinedAndItsHintShown) {
+  RT_ClientServerInterface::TFakeIGUIManager Gui;
+  D.Client.On.GetGUIManager = [&] { return ComPtr<RT_ClientServerInterface::IGUIManager>(&Gui); };
+  TdxTreeList* Nets = Form->List_ParentNets;
+  Move(PointOf(Nets, Nets->Rows(0), OnText));
+  EXPECT_EQ(Form->Model().HotNode(), static_cast<TNavigationNode*>(Nets->Rows(0)->Data()));
+  EXPECT_EQ(Nets->Cursor(), crHandPoint);
+  Move(PointOf(Nets, Nets->Rows(0), BesideText));
+  EXPECT_EQ(Form->Model().HotNode(), nullptr);
+  EXPECT_EQ(Nets->Cursor(), crDefault);
+  EXPECT_EQ(Gui.FakeJournal().Texts(),
+            (TTexts{"StatusBar_SetState(2, 'Scope: Local To Document')", "StatusBar_SetState(2, '')"}));
+  D.Client.On.GetGUIManager = nullptr;
+}
+
+TEST_F(NavigationFormTest, ReleasingTheButtonOnThePanelsSurfaceClosesThePopup) {
+  Click(Form->ClientToScreen({118, 5}));  // between the upper lists
+  EXPECT_EQ(NavigationPopup(), nullptr);
+  EXPECT_TRUE(Heard.empty());
 }
 
 }  // namespace

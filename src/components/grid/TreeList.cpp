@@ -379,7 +379,8 @@ void TdxTreeList::RowsChanged() {
 void TdxTreeList::EnsureRows() {
   if (FRowsValid) return;
   FRowsValid = true;
-  for (TdxTreeListNode* N : FRows) N->FRow = -1;
+  for (TdxTreeListNode* N : FRows)
+    if (N) N->FRow = -1;
   FRows.clear();
   CollectRows(FRoots);
   FTopIndex = std::clamp(FTopIndex, 0, std::max(0, Integer(FRows.size()) - 1));
@@ -428,6 +429,8 @@ void TdxTreeList::FreeNode(TdxTreeListNode* Node) {
   if (FFocused == Node) FFocused = nullptr;
   if (FAnchor == Node) FAnchor = nullptr;
   NodeDeleted(Node);
+  // The shown rows are counted again later; until then they must not point at the freed node.
+  if (size_t(Node->FRow) < FRows.size() && FRows[size_t(Node->FRow)] == Node) FRows[size_t(Node->FRow)] = nullptr;
   Node->FRow = -1;
   delete Node;
   RowsChanged();

@@ -114,6 +114,20 @@ TEST_F(TreeList, DeletingANodeMovesTheFocusToANeighbourAndTellsTheOwner) {
   EXPECT_EQ(Deleted, (std::vector<std::string>{"b", "c", "a"}));
 }
 
+// Rows freed inside an update are gone from the rows shown before it (the sanitizer build sees
+// a stale one written to when the update ends).
+TEST_F(TreeList, RowsFreedInsideAnUpdateLeaveNothingBehind) {
+  Columns({"Name"});
+  for (const char* S : {"a", "b", "c"}) Row({S});
+  EXPECT_EQ(G->RowCount(), 3);
+  G->BeginUpdate();
+  G->ClearNodes();
+  for (const char* S : {"x", "y"}) Row({S});
+  G->Items(0)->Delete();
+  G->EndUpdate();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"y"}));
+}
+
 TEST_F(TreeList, SortingOrdersEveryLevelAndTheCompareEventDecides) {
   struct TCase {
     const char* Name;

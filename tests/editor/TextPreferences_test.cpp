@@ -17,7 +17,7 @@ using namespace RT_ClientServerInterface;
 /// The host's options store in memory: texts by server, section and key.
 class TMemoryOptions {
 public:
-  explicit TMemoryOptions(TFakeIClient& Client) {
+  explicit TMemoryOptions(TFakeIClient& Client) : FClient(Client) {
     Client.Results.GetOptionsManager = &Manager;
     Manager.On.GetOptionsReader = [this](const WideString& Server, const WideString&) {
       Reader.Server = WideToUtf8(Server);
@@ -66,7 +66,11 @@ public:
   std::map<std::string, std::map<std::string, AnsiString>> Values;
   Integer Writes = 0;
 
+  // The client outlives the store: it must not release the manager after it is gone.
+  ~TMemoryOptions() { FClient.Results.GetOptionsManager = nullptr; }
+
 private:
+  TFakeIClient& FClient;
   TFakeIOptionsManager Manager;
   struct {
     TFakeIOptionsReader Fake;

@@ -231,13 +231,13 @@ template <auto F> TMethodInfo* RegisterNativeRunnerProc(TClass RunnerClass, std:
 template <auto Get, auto Set = nullptr>
 void RegisterNativeProperty(TClass Class, std::string_view Name, std::string_view TypeName, bool IsDefault = false) {
   TScriptInvoker Setter = nullptr;
-  if constexpr (Set != nullptr) Setter = Invoker<Set>();
+  if constexpr (!std::is_null_pointer_v<decltype(Set)>) Setter = Invoker<Set>();
   RegisterProperty(Class, Name, Integer(invoke::TSignature<Get>::Count), IsDefault, Invoker<Get>(), Setter, TypeName);
 }
 /// A global variable read by Get and written by Set (nullptr: read-only): free functions.
 template <auto Get, auto Set = nullptr> TVarInfo* RegisterNativeVariable(std::string_view Name) {
   TScriptInvoker Setter = nullptr;
-  if constexpr (Set != nullptr) Setter = Invoker<Set>();
+  if constexpr (!std::is_null_pointer_v<decltype(Set)>) Setter = Invoker<Set>();
   return RegisterVariable(Name, Invoker<Get>(), Setter);
 }
 

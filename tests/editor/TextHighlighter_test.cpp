@@ -14,8 +14,11 @@ protected:
     HL().HL_ObjectCount(&N);
     return N;
   }
-  TFakeINetItem Item, Sibling, Removed;
+  // Each is declared before what refers to it (the item to its net, the net to the removed item),
+  // so that none is released after it is gone.
+  TFakeINetItem Removed;
   TFakeINet Net;
+  TFakeINetItem Item, Sibling;
 };
 
 TEST_F(TextHighlighter, NetItemsBringTheirWholeNet) {

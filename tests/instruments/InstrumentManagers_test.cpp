@@ -29,17 +29,19 @@ TEST(InstrumentManagers, SoftDeviceEventsRebuildTheList) {
   EXPECT_EQ(Refreshes, 3);
 
   // A change of a port's chains counts only for a port with a JTAG port.
-  ComPtr<TFakeITesselPort> Port(new TFakeITesselPort);
-  TTesselPortChainsData Data(Port.Get(), {});
+  // Fakes count references without freeing themselves: they live here, the JTAG port first.
+  TFakeIJtagPort Jtag;
+  TFakeITesselPort Port;
+  TTesselPortChainsData Data(&Port, {});
   ComPtr<TTesselNotificationWithObject> Chains(new TTesselNotificationWithObject(cTesselPortChainsChanged, &Data));
   Notify(Chains.Get());
   EXPECT_EQ(Refreshes, 3);
-  Port->Results.GetJtagPort = ComPtr<IJtagPort>(new TFakeIJtagPort);
+  Port.Results.GetJtagPort = &Jtag;
   Notify(Chains.Get());
   EXPECT_EQ(Refreshes, 4);
   // The same code carrying an interface (the two share a GUID) is never read as an object.
   Notify(ComPtr<TTesselNotificationWithInterface>(
-             new TTesselNotificationWithInterface(cTesselPortChainsChanged, Port.Get()))
+             new TTesselNotificationWithInterface(cTesselPortChainsChanged, &Port))
              .Get());
   EXPECT_EQ(Refreshes, 5);
   M = nullptr;

@@ -240,6 +240,7 @@ TEST(Debugger, TheEmbeddedDebuggerIsFoundThroughItsModule) {
     throw Exception("host failed");
   };
   EXPECT_THROW(GetEmbeddedDebugger(), Exception) << "the host's failure reaches the script";
+  Client.Results.GetServerModuleByName = nullptr;  // the modules above go before the client
   SetClient(nullptr);
 }
 

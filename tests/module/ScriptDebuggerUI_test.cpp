@@ -17,12 +17,13 @@ using namespace ScriptModule;
 /// document; every call goes into one journal.
 class DebuggerUI : public ::testing::Test {
 protected:
-  TFakeIServerModule Module;
-  TFakeIScriptModuleServices Services;
-  TFakeIClient Client;
-  TFakeIServerDocument Document;
-  TFakeIScriptDocumentDebuggerUI DocumentUI;
+  // Each fake is declared after what it hands out, so that none is released after it is gone.
   idl::TFakeJournal Journal;
+  TFakeIScriptModuleServices Services;
+  TFakeIServerModule Module;
+  TFakeIScriptDocumentDebuggerUI DocumentUI;
+  TFakeIServerDocument Document;
+  TFakeIClient Client;
   TDebuggerUIHelper Helper{&Module};
 
   void SetUp() override {
@@ -74,6 +75,7 @@ TEST_F(DebuggerUI, WithoutAScriptDocumentNothingIsMarkedOrRemembered) {
   EXPECT_FALSE(Show(u"/s/Other.txt", 1));
   EXPECT_EQ(Journal.Last(), "ShowDocument(IServerDocument)") << "it was brought to the front";
   EXPECT_EQ(Helper.ExecutionPointFile(), "");
+  Client.Results.OpenDocument = nullptr;  // the document goes before the client
   SetClient(nullptr);
   EXPECT_FALSE(Show(u"/s/Unit1.pas", 1)) << "no host";
 }

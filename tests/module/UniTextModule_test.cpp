@@ -87,6 +87,7 @@ protected:
   }
   void TearDown() override {
     Module = nullptr;
+    Fixture.Workspace.Results.DM_FreeDocumentsProject = nullptr;  // the project goes before the workspace
     Finalize_PascalCrossInfo();
     Finalize_GlobalCrossInfo();
     SetClient(nullptr);

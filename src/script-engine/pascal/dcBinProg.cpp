@@ -1,6 +1,10 @@
 #include "script-engine/pascal/dcBinProg.h"
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of the bytes its allocator has handed out and not taken back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #include <sys/mman.h>
 
 #include <array>
@@ -172,9 +176,15 @@ TLabelTable MakeLabelTable(std::span<const TLabelEntry> Entries, void* Invalid, 
 TBinProgSite DefaultSite;
 
 /// Bytes the process's heap holds.
+// The C library's counts know only its own allocator; a sanitizer's allocator that replaces it
+// keeps counts of its own.
 Int64 HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return Int64(__sanitizer_get_current_allocated_bytes());
+#else
   const struct mallinfo2 M = mallinfo2();
   return Int64(M.uordblks) + Int64(M.hblkhd);
+#endif
 }
 
 }  // namespace

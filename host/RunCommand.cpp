@@ -113,20 +113,16 @@ int RunScriptCommand(int ArgCount, char** Args) {
   }
   const std::string Path = ExpandFileName(File);
 
-  const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
   int Code;
   void* Module;
   {
     TInterruptWatch Watch;
-    Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!Module) {
-      std::fprintf(stderr, "quillwork run: cannot load %s: %s\n", Lib.c_str(), dlerror());
-      return 2;
-    }
+    Module = LoadModule("quillwork run");
+    if (!Module) return 2;
     auto Run = reinterpret_cast<TRunScript>(dlsym(Module, "QuillworkRunScript"));
     auto Stop = reinterpret_cast<TStopScript>(dlsym(Module, "QuillworkStopScript"));
     if (!Run || !Stop) {
-      std::fprintf(stderr, "quillwork run: %s runs no scripts\n", Lib.c_str());
+      std::fprintf(stderr, "quillwork run: the module (libquillwork.so) runs no scripts\n");
       UnloadModule(Module);
       return 2;
     }
@@ -136,6 +132,13 @@ int RunScriptCommand(int ArgCount, char** Args) {
   std::fflush(stdout);
   UnloadModule(Module);
   return Code;
+}
+
+void* LoadModule(const char* Who) {
+  const std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
+  void* Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!Module) std::fprintf(stderr, "%s: cannot load %s: %s\n", Who, Lib.c_str(), dlerror());
+  return Module;
 }
 
 void UnloadModule(void* Module) {

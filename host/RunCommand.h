@@ -9,6 +9,9 @@ namespace qwhost {
 /// 1 for a compile or run-time error (its text on standard error), 2 for a usage error.
 int RunScriptCommand(int ArgCount, char** Args);
 
+/// Loads libquillwork.so from this program's folder; on failure prints "Who: cannot load ..." to
+/// standard error and answers nullptr.
+void* LoadModule(const char* Who);
 /// Unloads libquillwork.so, stopping its units first while this program is whole (unloading
 /// alone leaves them to the process's end).
 void UnloadModule(void* Module);

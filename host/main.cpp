@@ -251,12 +251,8 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     THost& Host;
     ~TDetach() { Host.MainWindow = nullptr; }
   } Detach{Host};
-  std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + "libquillwork.so";
-  void* Module = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!Module) {
-    std::fprintf(stderr, "quillwork: cannot load %s: %s\n", Lib.c_str(), dlerror());
-    return 2;
-  }
+  void* Module = LoadModule("quillwork");
+  if (!Module) return 2;
   auto Factory = reinterpret_cast<TServerFactory>(dlsym(Module, "ServerFactory"));
   if (!Factory) {
     std::puts("quillwork: the Quillwork module is loaded; its module object is not built yet.");

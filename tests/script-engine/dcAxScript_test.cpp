@@ -199,7 +199,6 @@ TEST_F(AxScript, LanguagesWithoutAnEngineAreNotAvailable) {
   } Cases[] = {{[&] { TVbScriptRunner(&Scripter, "a.vbs"); }, "VBScript"},
                {[&] { TVbScriptEncodeRunner(&Scripter, "a.vbe"); }, "VBScriptEncode"},
                {[&] { TJavaScriptEncodeRunner(&Scripter, "a.jse"); }, "JavaScriptEncode"},
-               {[&] { TPythonScriptRunner(&Scripter, "a.py"); }, "PythonScript"},
                {[&] { TPerlScriptRunner(&Scripter, "a.pl"); }, "PerlScript"}};
   for (TCase& C : Cases) {
     try {

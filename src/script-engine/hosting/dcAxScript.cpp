@@ -275,6 +275,7 @@ void Initialize_dcAxScript() {
                         {Variant(AnsiString(R.Extension)), Variant(AnsiString(R.Description))});
   RegisterClassFactory(CLSID_JScript, &CreateJavaScriptEngine);
   RegisterClassFactory(CLSID_PythonScript, &CreatePythonEngine);
+  RegisterClassFactory(CLSID_PerlScript, &CreatePerlEngine);
 }
 
 }  // namespace qw

@@ -242,6 +242,8 @@ std::unique_ptr<TAxScriptRunner> CreateAxScriptRunner(TClass RunnerClass, IAxScr
 ComPtr<IInterface> CreateJavaScriptEngine();
 /// A Python engine behind the engine interfaces (embedded CPython, a sub-interpreter per engine).
 ComPtr<IInterface> CreatePythonEngine();
+/// A Perl engine behind the engine interfaces (embedded Perl, an interpreter per engine).
+ComPtr<IInterface> CreatePerlEngine();
 
 // --- What the engines share ----------------------------------------------------------------------
 

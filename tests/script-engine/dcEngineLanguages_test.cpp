@@ -38,7 +38,7 @@ private:
   AnsiString FCaption = "start";
 };
 
-QW_PUBLISHED(TPyGauge, "dcPython_test", Property("Caption", &TPyGauge::Caption, &TPyGauge::SetCaption),
+QW_PUBLISHED(TPyGauge, "dcEngineLanguages_test", Property("Caption", &TPyGauge::Caption, &TPyGauge::SetCaption),
              Event("OnClick", &TPyGauge::OnClick))
 
 namespace {
@@ -49,7 +49,7 @@ struct THost : IAxScriptHost {
   bool IsDebugging() override { return false; }
 };
 
-class PythonScript : public ::testing::Test {
+class EngineScript : public ::testing::Test {
 protected:
   void SetUp() override {
     Initialize_dcscript();
@@ -80,8 +80,11 @@ protected:
   }
   static TPyGauge* Self(void* I) { return static_cast<TPyGauge*>(static_cast<TObject*>(I)); }
   /// A runner with the gauge as a global item, its script compiled.
-  TPythonScriptRunner& NewRunner(const char* Script, bool WithItems = true) {
-    Runner = std::make_unique<TPythonScriptRunner>(&Host, "Unit1.py");
+  TAxScriptRunner& NewRunner(const char* Script, bool WithItems = true) {
+    if (Perl)
+      Runner = std::make_unique<TPerlScriptRunner>(&Host, "Unit1.pl");
+    else
+      Runner = std::make_unique<TPythonScriptRunner>(&Host, "Unit1.py");
     Runner->OnError = [this](TObject*, const EXCEPINFO& E, Integer Char, Integer Line, bool& Handled) {
       Errors.push_back(WideToUtf8(E.Source) + " @" + std::to_string(Line) + ":" + std::to_string(Char) + " " +
                        WideToUtf8(E.Description));
@@ -91,8 +94,8 @@ protected:
       Runner->AddNamedItem("vcl", true, GetObjectDispatch(nullptr).Get());
       Runner->AddNamedItem("Gauge1", true, GetObjectDispatch(&Gauge).Get());
     }
-    Compiled = Runner->CompileScript(Script, "Unit1.py");
-    return static_cast<TPythonScriptRunner&>(*Runner);
+    Compiled = Runner->CompileScript(Script, "Unit1");
+    return *Runner;
   }
   Variant Call(const char* Name, std::vector<Variant> Args = {}) {
     std::reverse(Args.begin(), Args.end());  // last argument first
@@ -105,11 +108,12 @@ protected:
   std::vector<std::string> Errors;
   bool Continue = false;
   bool Compiled = false;
+  bool Perl = false;
   std::unique_ptr<TAxScriptRunner> Runner;
 };
 
-TEST_F(PythonScript, AUnitReadsWritesAndCallsANativeObjectThroughItsItem) {
-  TPythonScriptRunner& R = NewRunner(
+TEST_F(EngineScript, AUnitReadsWritesAndCallsANativeObjectThroughItsItem) {
+  TAxScriptRunner& R = NewRunner(
       "Loaded = Gauge1.Caption\n"
       "def Run(n):\n"
       "    Gauge1.Caption = 'was ' + Gauge1.Caption\n"
@@ -129,7 +133,7 @@ TEST_F(PythonScript, AUnitReadsWritesAndCallsANativeObjectThroughItsItem) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
-TEST_F(PythonScript, MembersOfGlobalItemsAreReadAndCalledByTheirBareNames) {
+TEST_F(EngineScript, MembersOfGlobalItemsAreReadAndCalledByTheirBareNames) {
   struct TCase {
     const char* Script;
     Integer Result;
@@ -149,7 +153,7 @@ TEST_F(PythonScript, MembersOfGlobalItemsAreReadAndCalledByTheirBareNames) {
   }
 }
 
-TEST_F(PythonScript, ValuesConvertBothWays) {
+TEST_F(EngineScript, ValuesConvertBothWays) {
   NewRunner("def Echo(x):\n    return x\n"
             "def TypeOf(x):\n    return type(x).__name__\n");
   ComPtr<IDispatch> D = GetObjectDispatch(&Gauge);
@@ -197,7 +201,7 @@ TEST_F(PythonScript, ValuesConvertBothWays) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
-TEST_F(PythonScript, ErrorsReachTheScripterWithLineAndColumn) {
+TEST_F(EngineScript, ErrorsReachTheScripterWithLineAndColumn) {
   NewRunner("a = 1\nb = (1 +\n");
   EXPECT_FALSE(Compiled);
   ASSERT_EQ(Errors.size(), 1u);
@@ -246,7 +250,7 @@ TEST_F(PythonScript, ErrorsReachTheScripterWithLineAndColumn) {
   EXPECT_EQ(Errors[1].rfind("Python runtime error @8:4 AttributeError:", 0), 0u) << Errors[1];
 }
 
-TEST_F(PythonScript, RunsSeeNeitherEachOthersGlobalsNorModulesAndLetGoOfTheirItems) {
+TEST_F(EngineScript, RunsSeeNeitherEachOthersGlobalsNorModulesAndLetGoOfTheirItems) {
   ComPtr<IDispatch> D = GetObjectDispatch(&Gauge);
   auto* Wrapper = static_cast<TDCompWrapper*>(D.Get());
   Integer Before = Wrapper->RefCount();
@@ -277,7 +281,7 @@ TEST_F(PythonScript, RunsSeeNeitherEachOthersGlobalsNorModulesAndLetGoOfTheirIte
   EXPECT_EQ(Wrapper->RefCount(), Before);
 }
 
-TEST_F(PythonScript, AComponentEventRunsAPythonRoutine) {
+TEST_F(EngineScript, AComponentEventRunsAPythonRoutine) {
   RegisterEventAdapter<TNotifyEvent>({TE<TObject*>()});
   NewRunner("def Gauge1Click(Sender):\n    Sender.Caption = 'clicked ' + str(Sender == Gauge1)\n");
   TScriptCallTarget Target{[](void* Obj, const char* Name, int N, Variant* Args, Variant& Res) {
@@ -288,6 +292,116 @@ TEST_F(PythonScript, AComponentEventRunsAPythonRoutine) {
   Gauge.OnClick(&Gauge);
   EXPECT_EQ(Gauge.Caption(), "clicked True");
   EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// --- Perl ----------------------------------------------------------------------------------------
+
+TEST_F(EngineScript, APerlUnitReadsWritesAndCallsNativeObjectsAndBareNames) {
+  Perl = true;
+  TAxScriptRunner& R = NewRunner(
+      "our $Loaded = $Gauge1->{Caption};\n"
+      "sub Run {\n"
+      "  my ($n) = @_;\n"
+      "  $Gauge1->{Caption} = 'was ' . $Gauge1->{Caption};\n"
+      "  return $Gauge1->Add($n, 2) + $Gauge1->Cells(3);\n"
+      "}\n"
+      "sub Bare { return Twice(20) + (Caption() eq 'was start' ? 2 : 0); }\n");
+  ASSERT_TRUE(Compiled) << Errors.front();
+  EXPECT_EQ(Call("Run", {Variant(5)}).AsInteger(), 137);
+  EXPECT_EQ(Gauge.Caption(), "was start");
+  EXPECT_EQ(Call("Bare").AsInteger(), 42);
+  Variant Value;
+  R.Evaluate("$Loaded", Value);
+  EXPECT_EQ(VarToStr(Value), "start");
+  R.Evaluate("6 * 7", Value);
+  EXPECT_EQ(Value.AsInteger(), 42);
+  EXPECT_TRUE(VarIsClear(Call("NoSuchSub")));
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(EngineScript, PerlValuesConvertBothWays) {
+  Perl = true;
+  NewRunner("sub Echo { return $_[0]; }\n"
+            "sub TypeOf { my $x = shift; return !defined $x ? 'undef' : ref($x) ? ref($x) : 'scalar'; }\n");
+  ComPtr<IDispatch> D = GetObjectDispatch(&Gauge);
+  struct TCase {
+    Variant In;
+    const char* PerlType;
+    Variant Out;
+  } Cases[] = {
+      {Variant(7), "scalar", Variant(7)},
+      {Variant(Int64(1) << 40), "scalar", Variant(Int64(1) << 40)},
+      {Variant(2.5), "scalar", Variant(2.5)},
+      {Variant(true), "scalar", Variant(true)},
+      {Variant(u"h\u00e9llo"), "scalar", Variant(u"h\u00e9llo")},
+      {Null(), "undef", Variant()},
+      {Variant(), "undef", Variant()},
+      {VarArrayOf({Variant(1), Variant(u"two")}), "ARRAY", {}},
+      {Variant(D.Get()), "Quillwork::Native", {}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.PerlType);
+    EXPECT_EQ(VarToStr(Call("TypeOf", {C.In})), C.PerlType);
+    Variant Back = Call("Echo", {C.In});
+    if (VarIsArray(C.In)) {
+      ASSERT_TRUE(VarIsArray(Back));
+      Integer I = 1;
+      EXPECT_EQ(VarToStr(VarArrayGet(Back, {&I, 1})), "two");
+    } else if (C.In.Type() == varDispatch) {
+      EXPECT_EQ(ScriptVariantToObject(Back), &Gauge);
+    } else {
+      EXPECT_EQ(Back.Type(), C.Out.Type());
+      EXPECT_EQ(VarToStr(Back), VarToStr(C.Out));
+    }
+  }
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(EngineScript, PerlErrorsReachTheScripterWithTheirLine) {
+  Perl = true;
+  NewRunner("my $a = 1;\nmy $b = (1 + ;\n");
+  EXPECT_FALSE(Compiled);
+  ASSERT_GE(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0].rfind("Perl compilation error @1:0 syntax error", 0), 0u) << Errors[0];
+
+  for (bool Go : {true, false}) {
+    SCOPED_TRACE(Go);
+    Errors.clear();
+    Continue = Go;
+    NewRunner("sub Two { return 2; }\n"
+              "sub Bad {\n"
+              "  die 'broken';\n"
+              "}\n");
+    Call("Bad");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "Perl runtime error @2:0 broken");
+    EXPECT_EQ(Runner->ErrorLine, 2);
+    Variant After = Call("Two");
+    EXPECT_EQ(VarIsClear(After) ? 0 : After.AsInteger(), Go ? 2 : 0);
+  }
+
+  Errors.clear();
+  NewRunner("sub Caught { eval { $Gauge1->Fail(); 1 } or return 'caught ' . $@; }\n");
+  EXPECT_EQ(VarToStr(Call("Caught")).rfind("caught bad value at script line 1", 0), 0u);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(EngineScript, PerlRunsShareNothingAndLetGoOfTheirItems) {
+  Perl = true;
+  ComPtr<IDispatch> D = GetObjectDispatch(&Gauge);
+  auto* Wrapper = static_cast<TDCompWrapper*>(D.Get());
+  Integer Before = Wrapper->RefCount();
+  auto First = std::make_unique<TPerlScriptRunner>(&Host, "First.pl");
+  First->AddNamedItem("Gauge1", true, D.Get());
+  ASSERT_TRUE(First->CompileScript("our $Shared = 1;\nour @Kept = ($Gauge1, $Gauge1);\n", "First.pl"));
+  Variant Value;
+  First->Evaluate("$Shared", Value);
+  EXPECT_EQ(Value.AsInteger(), 1);
+  EXPECT_GT(Wrapper->RefCount(), Before);
+  NewRunner("sub Seen { return defined($main::Shared) ? 1 : 0; }\n", false);
+  EXPECT_EQ(Call("Seen").AsInteger(), 0);
+  First.reset();
+  EXPECT_EQ(Wrapper->RefCount(), Before);
 }
 
 const char* const cFormFile = R"(object Form1: TForm1
@@ -320,7 +434,7 @@ const char* const cFormFile = R"(object Form1: TForm1
 end
 )";
 
-const char* const cFormUnit =
+const char* const cPythonUnit =
     "Clicks = 0\n"
     "def Button1Click(Sender):\n"
     "    global Clicks\n"
@@ -330,9 +444,19 @@ const char* const cFormUnit =
     "    if Clicks == 2:\n"
     "        raise ValueError('second click')\n";
 
+const char* const cPerlUnit =
+    "our $Clicks = 0;\n"
+    "sub Button1Click {\n"
+    "  my ($Sender) = @_;\n"
+    "  $Clicks++;\n"
+    "  Edit1()->{Text} = Edit1()->{Text} . ' clicked';\n"
+    "  ListBox1()->{Items}->Add($Sender->{Caption} . $Clicks);\n"
+    "  die 'second click' if $Clicks == 2;\n"
+    "}\n";
+
 void WriteText(const std::string& Path, std::string_view Text) { std::ofstream(Path, std::ios::binary) << Text; }
 
-class PythonUnit : public test::FormTest {
+class EngineUnit : public test::FormTest {
 protected:
   void SetUp() override {
     Finalize_dchook();  // the runners other suites registered
@@ -353,35 +477,45 @@ protected:
   test::TTempFolder Dir;
 };
 
-TEST_F(PythonUnit, AClickRunsTheUnitsHandlerAndItsErrorReachesTheScripter) {
-  WriteText(Dir.Path("Unit1.py"), cFormUnit);
-  WriteText(Dir.Path("Unit1.dfm"), cFormFile);
-  TScripterBase* Run = RunProgram({{"Unit1", Dir.Path("Unit1.py"), ""}});
-  ASSERT_NE(Run, nullptr);
-  auto* S = static_cast<TDCScripter*>(Run);
-  std::vector<std::string> Errors;
-  S->OnError = [&](TObject*, const EXCEPINFO& E, Integer Char, Integer Line, bool& Handled) {
-    Errors.push_back(std::to_string(Line) + ":" + std::to_string(Char) + " " + WideToUtf8(E.Description));
-    Handled = true;
-  };
-  auto* Form = dynamic_cast<TCustomForm*>(S->GetModuleOwner());
-  ASSERT_NE(Form, nullptr);
-  auto* Button = static_cast<TButton*>(Form->FindComponent("Button1"));
-  auto* Edit = static_cast<TEdit*>(Form->FindComponent("Edit1"));
-  auto* List = static_cast<TListBox*>(Form->FindComponent("ListBox1"));
-  ASSERT_TRUE(Button && Edit && List);
-  Pump();
-  for (int I = 0; I < 2; ++I) {
-    InjectClick(mbLeft, Centre(Button));
+TEST_F(EngineUnit, AClickRunsTheUnitsHandlerAndItsErrorReachesTheScripter) {
+  struct TCase {
+    const char* File;
+    const char* Script;
+    const char* Error;  // line:column, 1-based
+  } Cases[] = {{"Unit1.py", cPythonUnit, "8:9 ValueError: second click"},
+               {"Unit2.pl", cPerlUnit, "7:1 second click"}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.File);
+    std::string Base = std::string(C.File).substr(0, 5);
+    WriteText(Dir.Path(C.File), C.Script);
+    WriteText(Dir.Path(Base + ".dfm"), cFormFile);
+    TScripterBase* Run = RunProgram({{Base, Dir.Path(C.File), ""}});
+    ASSERT_NE(Run, nullptr);
+    auto* S = static_cast<TDCScripter*>(Run);
+    std::vector<std::string> Errors;
+    S->OnError = [&](TObject*, const EXCEPINFO& E, Integer Char, Integer Line, bool& Handled) {
+      Errors.push_back(std::to_string(Line) + ":" + std::to_string(Char) + " " + WideToUtf8(E.Description));
+      Handled = true;
+    };
+    auto* Form = dynamic_cast<TCustomForm*>(S->GetModuleOwner());
+    ASSERT_NE(Form, nullptr);
+    auto* Button = static_cast<TButton*>(Form->FindComponent("Button1"));
+    auto* Edit = static_cast<TEdit*>(Form->FindComponent("Edit1"));
+    auto* List = static_cast<TListBox*>(Form->FindComponent("ListBox1"));
+    ASSERT_TRUE(Button && Edit && List);
+    Pump();
+    for (int I = 0; I < 2; ++I) {
+      InjectClick(mbLeft, Centre(Button));
+      Pump();
+    }
+    EXPECT_EQ(Edit->Text(), "start clicked clicked");
+    ASSERT_EQ(List->Items()->Count(), 2) << (Errors.empty() ? "" : Errors[0]);
+    EXPECT_EQ(List->Items()->Strings(1), "Greet2");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], C.Error);
+    Form->Close();
     Pump();
   }
-  EXPECT_EQ(Edit->Text(), "start clicked clicked");
-  ASSERT_EQ(List->Items()->Count(), 2) << (Errors.empty() ? "" : Errors[0]);
-  EXPECT_EQ(List->Items()->Strings(1), "Greet2");
-  ASSERT_EQ(Errors.size(), 1u);
-  EXPECT_EQ(Errors[0], "8:9 ValueError: second click");
-  Form->Close();
-  Pump();
 }
 
 }  // namespace

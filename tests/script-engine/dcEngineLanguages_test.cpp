@@ -256,7 +256,7 @@ TEST_F(EngineScript, RunsSeeNeitherEachOthersGlobalsNorModulesAndLetGoOfTheirIte
   Integer Before = Wrapper->RefCount();
   auto First = std::make_unique<TPythonScriptRunner>(&Host, "First.py");
   First->AddNamedItem("Gauge1", true, D.Get());
-  ASSERT_TRUE(First->CompileScript("import sys, builtins\n"
+  ASSERT_TRUE(First->CompileScript("import sys, builtins, json  # the standard library is there\n"
                                    "sys.shared = 1\n"
                                    "builtins.planted = 1\n"
                                    "Kept = [Gauge1, Gauge1.Add]\n"
@@ -378,6 +378,16 @@ TEST_F(EngineScript, PerlErrorsReachTheScripterWithTheirLine) {
     EXPECT_EQ(Runner->ErrorLine, 2);
     Variant After = Call("Two");
     EXPECT_EQ(VarIsClear(After) ? 0 : After.AsInteger(), Go ? 2 : 0);
+  }
+
+  // exit ends the script, not the process, and is no error.
+  for (const char* Script : {"sub Quit { exit 3; }\nsub Two { 2 }\n", "exit 0;\nsub Quit { 1 }\nsub Two { 2 }\n"}) {
+    SCOPED_TRACE(Script);
+    Errors.clear();
+    NewRunner(Script);
+    Call("Quit");
+    EXPECT_TRUE(VarIsClear(Call("Two")));
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
   }
 
   Errors.clear();

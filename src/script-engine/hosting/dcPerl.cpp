@@ -256,8 +256,15 @@ public:
     E->Info.Source = Compiling ? u"Perl compilation error" : u"Perl runtime error";
     E->Info.SCode = E_FAIL;
     SV* Died = get_sv(cDiedVar, GV_ADD);
-    AnsiString Message = SvOK(Died) ? TextOf(aTHX_ Died) : TextOf(aTHX_ ERRSV);
+    SV* Error = SvOK(Died) ? Died : ERRSV;
+    bool Exited = sv_isobject(Error) && sv_derived_from(Error, "Quillwork::Exit");
+    AnsiString Message = Exited ? AnsiString() : TextOf(aTHX_ Error);
     sv_setsv(Died, &PL_sv_undef);
+    if (Exited) {  // the script ended itself
+      sv_setpvs(ERRSV, "");
+      Stopped = true;
+      return false;
+    }
     E->Line = SplitPosition(Message);
     E->Info.Description = Utf8ToWide(Message);
     if (ExcepInfo) ExcepInfo->Description = E->Info.Description;
@@ -304,8 +311,10 @@ private:
   bool Parse(const AnsiString& Text) {
     dTHXa(P);
     // Errors outside an eval (compilation errors, a die in the main body) are kept for Report
-    // (Perl prints them too); the script counts its lines from 1.
-    AnsiString Program = "BEGIN { $SIG{__DIE__} = sub { $Quillwork::Died = $_[0] unless $^S }; }\n"
+    // (Perl prints them too). exit ends the script, not the process: it dies with an object
+    // that Report knows. The script counts its lines from 1.
+    AnsiString Program = "BEGIN { $SIG{__DIE__} = sub { $Quillwork::Died = $_[0] unless $^S };\n"
+                         "  *CORE::GLOBAL::exit = sub { die bless [$_[0] // 0], 'Quillwork::Exit' }; }\n"
                          "#line 1 \"script\"\n" + Text + "\n";
     const char* Args[] = {"", "-e", Program.c_str(), nullptr};
     Parsing = this;

@@ -7,6 +7,7 @@
 // when it is parsed and its main body runs when the engine is connected; its subs are reached
 // through the engine's script dispatch. A die becomes the script error with its line.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 

@@ -198,9 +198,7 @@ TEST_F(AxScript, LanguagesWithoutAnEngineAreNotAvailable) {
     const char* Language;
   } Cases[] = {{[&] { TVbScriptRunner(&Scripter, "a.vbs"); }, "VBScript"},
                {[&] { TVbScriptEncodeRunner(&Scripter, "a.vbe"); }, "VBScriptEncode"},
-               {[&] { TJavaScriptEncodeRunner(&Scripter, "a.jse"); }, "JavaScriptEncode"},
-               {[&] { TPythonScriptRunner(&Scripter, "a.py"); }, "PythonScript"},
-               {[&] { TPerlScriptRunner(&Scripter, "a.pl"); }, "PerlScript"}};
+               {[&] { TJavaScriptEncodeRunner(&Scripter, "a.jse"); }, "JavaScriptEncode"}};
   for (TCase& C : Cases) {
     try {
       C.Make();

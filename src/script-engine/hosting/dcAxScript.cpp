@@ -216,6 +216,40 @@ std::unique_ptr<TAxScriptRunner> CreateAxScriptRunner(TClass RunnerClass, IAxScr
   return nullptr;
 }
 
+// --- What the engines share --------------------------------------------------------------------
+
+HRESULT CallDispatch(IDispatch* D, DISPID ID, Word Flags, std::span<Variant> Args, Variant& Result,
+                     AnsiString& Error) {
+  DISPPARAMS P;
+  P.Args = Args.data();
+  P.ArgCount = Cardinal(Args.size());
+  DISPID Put = DISPID_PROPERTYPUT;
+  if (Flags == DISPATCH_PROPERTYPUT) {
+    P.NamedArgs = &Put;
+    P.NamedArgCount = 1;
+  }
+  EXCEPINFO E;
+  HRESULT Status;
+  try {
+    Status = D->Invoke(ID, GUID{}, 0, Flags, P, &Result, &E, nullptr);
+  } catch (const Exception& Ex) {
+    E.Description = Utf8ToWide(Ex.Message);
+    Status = DISP_E_EXCEPTION;
+  } catch (const std::exception& Ex) {  // nothing may pass through an interpreter's frames
+    E.Description = Utf8ToWide(Ex.what());
+    Status = DISP_E_EXCEPTION;
+  }
+  if (FAILED(Status)) Error = Status == DISP_E_EXCEPTION ? WideToUtf8(E.Description) : HResultMessage(Status);
+  return Status;
+}
+
+DISPID DispIDOfName(IDispatch* D, std::string_view Name) {
+  WideString W = Utf8ToWide(Name);
+  DISPID ID = DISPID_UNKNOWN;
+  if (FAILED(D->GetIDsOfNames(GUID{}, &W, 1, 0, &ID))) return DISPID_UNKNOWN;
+  return ID;
+}
+
 // --- Registration ------------------------------------------------------------------------------
 
 void Initialize_dcAxScript() {
@@ -240,6 +274,8 @@ void Initialize_dcAxScript() {
     RegisterClassParams(R.Class, {"ScriptRun.Extension", "ScriptRun.Description"},
                         {Variant(AnsiString(R.Extension)), Variant(AnsiString(R.Description))});
   RegisterClassFactory(CLSID_JScript, &CreateJavaScriptEngine);
+  RegisterClassFactory(CLSID_PythonScript, &CreatePythonEngine);
+  RegisterClassFactory(CLSID_PerlScript, &CreatePerlEngine);
 }
 
 }  // namespace qw

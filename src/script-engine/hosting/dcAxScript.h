@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "base/Com.h"
 #include "base/Dispatch.h"
@@ -238,5 +240,53 @@ std::unique_ptr<TAxScriptRunner> CreateAxScriptRunner(TClass RunnerClass, IAxScr
 
 /// A JavaScript engine behind the engine interfaces (the one JScript runs in).
 ComPtr<IInterface> CreateJavaScriptEngine();
+/// A Python engine behind the engine interfaces (embedded CPython, a sub-interpreter per engine).
+ComPtr<IInterface> CreatePythonEngine();
+/// A Perl engine behind the engine interfaces (embedded Perl, an interpreter per engine).
+ComPtr<IInterface> CreatePerlEngine();
+
+// --- What the engines share ----------------------------------------------------------------------
+
+/// Invokes member ID of D with Args (last argument first; a put's value first) and catches what
+/// the call throws. A failure's text goes to Error.
+HRESULT CallDispatch(IDispatch* D, DISPID ID, Word Flags, std::span<Variant> Args, Variant& Result,
+                     AnsiString& Error);
+/// The member id of Name in D, DISPID_UNKNOWN when D does not know it.
+DISPID DispIDOfName(IDispatch* D, std::string_view Name);
+/// Member ids of a script's global names, handed out from 1 as the names are first asked for.
+class TScriptNameIds {
+public:
+  DISPID IdOf(const AnsiString& Name) {
+    for (size_t I = 0; I < FNames.size(); ++I)
+      if (FNames[I] == Name) return DISPID(I + 1);
+    FNames.push_back(Name);
+    return DISPID(FNames.size());
+  }
+  /// Nil for an id not handed out.
+  const AnsiString* NameOf(DISPID ID) const {
+    return ID >= 1 && size_t(ID) <= FNames.size() ? &FNames[size_t(ID - 1)] : nullptr;
+  }
+
+private:
+  std::vector<AnsiString> FNames;
+};
+/// A script error as the site sees it.
+class TScriptEngineError : public TInterfacedObject, public IActiveScriptError {
+  QW_INTERFACES(TInterfacedObject, IActiveScriptError)
+public:
+  EXCEPINFO Info;
+  Cardinal Line = 0;
+  Integer Char = 0;
+  HRESULT GetExceptionInfo(EXCEPINFO& E) override {
+    E = Info;
+    return S_OK;
+  }
+  HRESULT GetSourcePosition(DWORD& Context, Cardinal& L, Integer& C) override {
+    Context = 0;
+    L = Line;
+    C = Char;
+    return S_OK;
+  }
+};
 
 }  // namespace qw

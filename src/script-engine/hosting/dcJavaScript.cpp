@@ -28,23 +28,7 @@ constexpr const char* cIdKey = "\xFF" "dispid";
 
 class TJSEngine;
 
-/// A script error as the site sees it.
-class TJSError : public TInterfacedObject, public IActiveScriptError {
-  QW_INTERFACES(TInterfacedObject, IActiveScriptError)
-public:
-  EXCEPINFO Info;
-  Cardinal Line = 0;
-  HRESULT GetExceptionInfo(EXCEPINFO& E) override {
-    E = Info;
-    return S_OK;
-  }
-  HRESULT GetSourcePosition(DWORD& Context, Cardinal& L, Integer& Char) override {
-    Context = 0;
-    L = Line;
-    Char = 0;
-    return S_OK;
-  }
-};
+using TJSError = TScriptEngineError;
 
 AnsiString ToUtf8(duk_context* Ctx, duk_idx_t Index) {
   duk_size_t Len = 0;
@@ -106,38 +90,13 @@ Variant ToVariant(duk_context* Ctx, duk_idx_t Index) {
 
 /// Calls Invoke and writes the failure's text into Msg.
 HRESULT Invoke(IDispatch* D, DISPID ID, Word Flags, std::vector<Variant>& Args, Variant& Result, char (&Msg)[512]) {
-  DISPPARAMS P;
-  P.Args = Args.data();
-  P.ArgCount = Cardinal(Args.size());
-  DISPID Put = DISPID_PROPERTYPUT;
-  if (Flags == DISPATCH_PROPERTYPUT) {
-    P.NamedArgs = &Put;
-    P.NamedArgCount = 1;
-  }
-  EXCEPINFO E;
-  HRESULT Status;
-  try {
-    Status = D->Invoke(ID, GUID{}, 0, Flags, P, &Result, &E, nullptr);
-  } catch (const Exception& Ex) {
-    E.Description = Utf8ToWide(Ex.Message);
-    Status = DISP_E_EXCEPTION;
-  } catch (const std::exception& Ex) {  // nothing may pass through the interpreter's frames
-    E.Description = Utf8ToWide(Ex.what());
-    Status = DISP_E_EXCEPTION;
-  }
-  if (FAILED(Status)) {
-    AnsiString Text = Status == DISP_E_EXCEPTION ? WideToUtf8(E.Description) : HResultMessage(Status);
-    std::snprintf(Msg, sizeof Msg, "%s", Text.c_str());
-  }
+  AnsiString Error;
+  HRESULT Status = CallDispatch(D, ID, Flags, Args, Result, Error);
+  if (FAILED(Status)) std::snprintf(Msg, sizeof Msg, "%s", Error.c_str());
   return Status;
 }
 
-DISPID FindID(IDispatch* D, const char* Name) {
-  WideString W = Utf8ToWide(Name);
-  DISPID ID = DISPID_UNKNOWN;
-  if (FAILED(D->GetIDsOfNames(GUID{}, &W, 1, 0, &ID))) return DISPID_UNKNOWN;
-  return ID;
-}
+DISPID FindID(IDispatch* D, const char* Name) { return DispIDOfName(D, Name); }
 
 duk_ret_t ReleaseHeld(duk_context* Ctx) {
   duk_get_prop_string(Ctx, 0, cDispKey);
@@ -518,20 +477,16 @@ public:
     bool Has = duk_has_prop_string(FJS->Ctx, -1, Name.c_str());
     duk_pop(FJS->Ctx);
     if (!Has) return DISP_E_UNKNOWNNAME;
-    for (size_t I = 0; I < FNames.size(); ++I)
-      if (FNames[I] == Name) IDs[0] = DISPID(I + 1);
-    if (IDs[0] == DISPID_UNKNOWN) {
-      FNames.push_back(Name);
-      IDs[0] = DISPID(FNames.size());
-    }
+    IDs[0] = FNames.IdOf(Name);
     return S_OK;
   }
   HRESULT Invoke(DISPID ID, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* ExcepInfo,
                  Cardinal*) override {
     duk_context* Ctx = FJS->Ctx;
     if (!Ctx || FJS->Stopped) return SCRIPT_E_REPORTED;
-    if (ID < 1 || size_t(ID) > FNames.size()) return DISP_E_MEMBERNOTFOUND;
-    const AnsiString& Name = FNames[size_t(ID - 1)];
+    const AnsiString* Found = FNames.NameOf(ID);
+    if (!Found) return DISP_E_MEMBERNOTFOUND;
+    const AnsiString& Name = *Found;
     if (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
       if (Params.ArgCount < 1) return DISP_E_BADPARAMCOUNT;
       PushVariant(Ctx, Params.Args[0]);
@@ -564,7 +519,7 @@ public:
 private:
   ComPtr<IActiveScript> FEngine;  // keeps the engine alive
   TJSEngine* FJS;
-  std::vector<AnsiString> FNames;
+  TScriptNameIds FNames;
 };
 
 HRESULT TJSEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) {

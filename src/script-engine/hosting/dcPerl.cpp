@@ -1,0 +1,581 @@
+// The Perl engine behind the engine interfaces, on the system's embedded Perl. Each engine is an
+// interpreter of its own. Named items are package variables of main ($Form1) holding objects of
+// Quillwork::Native: a method call ($Form1->Show(1)) is an IDispatch call (a property read when
+// the member is no method), and the object's hash ($Form1->{Caption}) is tied to the member's
+// value, read and written. A routine the script calls and does not define (main's AUTOLOAD) is
+// looked up among the members of the items added with global members. The script is compiled
+// when it is parsed and its main body runs when the engine is connected; its subs are reached
+// through the engine's script dispatch. A die becomes the script error with its line.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "base/Strings.h"
+#include "base/VarArray.h"
+#include "script-engine/bridge/dcscript.h"
+#include "script-engine/hosting/dcAxScript.h"
+
+// Perl's headers define short macros (Null, Copy, Move...): they come after everything else.
+#define PERL_NO_GET_CONTEXT
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wvolatile"
+#include <EXTERN.h>
+#include <perl.h>
+#include <XSUB.h>
+#pragma GCC diagnostic pop
+#undef Null
+#undef Copy
+#undef Move
+
+namespace qw {
+
+namespace {
+
+class TPerlEngine;
+
+/// Makes the engine's interpreter the current one for a scope.
+class TPerlEnter {
+public:
+  explicit TPerlEnter(PerlInterpreter* P) : FPrevious(static_cast<PerlInterpreter*>(PERL_GET_CONTEXT)) {
+    PERL_SET_CONTEXT(P);
+  }
+  ~TPerlEnter() { PERL_SET_CONTEXT(FPrevious); }
+  TPerlEnter(const TPerlEnter&) = delete;
+  TPerlEnter& operator=(const TPerlEnter&) = delete;
+
+private:
+  PerlInterpreter* FPrevious;
+};
+
+void StartPerl() {
+  static bool Started = [] {
+    static int Argc = 1;
+    static char Name[] = "quillwork";
+    static char* ArgvStore[] = {Name, nullptr};
+    static char** Argv = ArgvStore;
+    static char* EnvStore[] = {nullptr};
+    static char** Env = EnvStore;
+    PERL_SYS_INIT3(&Argc, &Argv, &Env);
+    return true;
+  }();
+  (void)Started;
+}
+
+constexpr const char* cEngineVar = "Quillwork::Engine";
+constexpr const char* cDiedVar = "Quillwork::Died";
+
+TPerlEngine* EngineOf(pTHX) {
+  SV* S = get_sv(cEngineVar, 0);
+  return S ? INT2PTR(TPerlEngine*, SvIV(S)) : nullptr;
+}
+
+IDispatch* DispatchOfTie(pTHX_ SV* TieObject) {
+  return SvROK(TieObject) ? INT2PTR(IDispatch*, SvIV(SvRV(TieObject))) : nullptr;
+}
+
+/// The IDispatch of a Quillwork::Native object, nil for anything else.
+IDispatch* DispatchOf(pTHX_ SV* S) {
+  if (!S || !SvROK(S) || !sv_isobject(S) || !sv_derived_from(S, "Quillwork::Native")) return nullptr;
+  SV* Hash = SvRV(S);
+  MAGIC* M = SvTYPE(Hash) == SVt_PVHV ? mg_find(Hash, PERL_MAGIC_tied) : nullptr;
+  return M ? DispatchOfTie(aTHX_ M->mg_obj) : nullptr;
+}
+
+/// A new object for D: a blessed hash tied to D's members.
+SV* NewNative(pTHX_ IDispatch* D) {
+  D->AddRef();
+  SV* Tie = sv_bless(newRV_noinc(newSViv(PTR2IV(D))), gv_stashpv("Quillwork::Tie", GV_ADD));
+  HV* Hash = newHV();
+  sv_magic(reinterpret_cast<SV*>(Hash), Tie, PERL_MAGIC_tied, nullptr, 0);
+  SvREFCNT_dec(Tie);
+  return sv_bless(newRV_noinc(reinterpret_cast<SV*>(Hash)), gv_stashpv("Quillwork::Native", GV_ADD));
+}
+
+SV* ToPerl(pTHX_ const Variant& Src) {
+  const Variant& V = DerefVariant(Src);
+  switch (V.Type()) {
+    case varEmpty: case varNull: return newSV(0);
+    case varBoolean: return newSVsv(V.AsBoolean() ? &PL_sv_yes : &PL_sv_no);
+    case varDispatch: case varUnknown: {
+      ComPtr<IDispatch> D;
+      if (IInterface* I = V.AsInterface()) Supports(I, D);
+      return D ? NewNative(aTHX_ D.Get()) : newSV(0);
+    }
+    default: break;
+  }
+  if (VarIsArray(V)) {
+    AV* List = newAV();
+    for (Integer I = VarArrayLowBound(V, 1), High = VarArrayHighBound(V, 1); I <= High; ++I)
+      av_push(List, ToPerl(aTHX_ VarArrayGet(V, {&I, 1})));
+    return newRV_noinc(reinterpret_cast<SV*>(List));
+  }
+  if (VarIsOrdinal(V)) return newSViv(IV(V.AsInt64()));
+  if (VarIsFloat(V)) return newSVnv(V.AsDouble());
+  AnsiString S = VarToStr(V);
+  return newSVpvn_utf8(S.data(), S.size(), 1);
+}
+
+AnsiString TextOf(pTHX_ SV* S) {
+  STRLEN Len = 0;
+  const char* P = SvPVutf8(S, Len);
+  return AnsiString(P, Len);
+}
+
+Variant FromPerl(pTHX_ SV* S) {
+  if (!S || !SvOK(S)) return Variant();
+  if (SvIsBOOL(S)) return Variant(bool(SvTRUE(S)));
+  if (SvROK(S)) {
+    if (IDispatch* D = DispatchOf(aTHX_ S)) return Variant(D);
+    if (SvTYPE(SvRV(S)) == SVt_PVAV) {
+      AV* List = reinterpret_cast<AV*>(SvRV(S));
+      std::vector<Variant> Items(size_t(av_count(List)));
+      for (size_t I = 0; I < Items.size(); ++I)
+        if (SV** E = av_fetch(List, SSize_t(I), 0)) Items[I] = FromPerl(aTHX_ * E);
+      return VarArrayOf(Items);
+    }
+  } else if (SvIOK(S) && !SvPOK(S)) {
+    IV Value = SvIV(S);
+    if (Value >= INT32_MIN && Value <= INT32_MAX) return Variant(Integer(Value));
+    return Variant(Int64(Value));
+  } else if (SvNOK(S) && !SvPOK(S)) {
+    return Variant(double(SvNV(S)));
+  }
+  return Variant(Utf8ToWide(TextOf(aTHX_ S)));
+}
+
+/// The line (0-based) of Perl's " at script line N" in a message, which is left with its first
+/// line without the position.
+Cardinal SplitPosition(AnsiString& Message) {
+  Message = Message.substr(0, Message.find('\n'));
+  constexpr std::string_view Mark = " at script line ";
+  size_t At = Message.find(Mark);
+  if (At == AnsiString::npos) return 0;
+  char* End = nullptr;
+  long Line = std::strtol(Message.c_str() + At + Mark.size(), &End, 10);
+  Message = Message.substr(0, At) + AnsiString(End);
+  while (!Message.empty() && Message.back() == '.') Message.pop_back();
+  return Cardinal(std::max(Line - 1, 0L));
+}
+
+class TPerlEngine : public TInterfacedObject, public IActiveScript, public IActiveScriptParse {
+  QW_INTERFACES(TInterfacedObject, IActiveScript, IActiveScriptParse)
+public:
+  TPerlEngine() {
+    StartPerl();
+    P = perl_alloc();
+    if (!P) return;
+    TPerlEnter Enter(P);
+    dTHXa(P);
+    perl_construct(P);
+    PL_exit_flags |= PERL_EXIT_DESTRUCT_END;
+    PL_perl_destruct_level = 1;  // objects are destroyed, so every item is released
+  }
+  ~TPerlEngine() override { Close(); }
+
+  HRESULT SetScriptSite(IActiveScriptSite* ASite) override {
+    Site = ASite;
+    return S_OK;
+  }
+  HRESULT InitNew() override {
+    ScriptState = SCRIPTSTATE_INITIALIZED;
+    return P ? S_OK : E_FAIL;
+  }
+  HRESULT GetScriptState(Integer& S) override {
+    S = ScriptState;
+    return S_OK;
+  }
+  HRESULT SetScriptState(Integer S) override {
+    if (!P) return E_FAIL;
+    if (S == SCRIPTSTATE_CONNECTED || S == SCRIPTSTATE_STARTED) {
+      bool First = ScriptState != SCRIPTSTATE_CONNECTED;
+      ScriptState = SCRIPTSTATE_CONNECTED;
+      if (First) RunMain();
+    }
+    return S_OK;
+  }
+  HRESULT Close() override {
+    if (P) {
+      TPerlEnter Enter(P);
+      perl_destruct(P);
+      perl_free(std::exchange(P, nullptr));
+    }
+    Items.clear();
+    GlobalItems.clear();
+    Site.Reset();
+    ScriptState = SCRIPTSTATE_CLOSED;
+    return S_OK;
+  }
+  HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
+    if (!P || !Site) return E_FAIL;
+    ComPtr<IInterface> Item;
+    ComPtr<IDispatch> D;
+    Site->GetItemInfo(Name, SCRIPTINFO_IUNKNOWN, &Item, nullptr);
+    if (!Item || !Supports(Item.Get(), D)) return E_FAIL;
+    AnsiString N = WideToUtf8(Name);
+    if (Parsed) Install(N, D.Get());
+    Items.emplace_back(N, D);
+    if (Flags & SCRIPTITEM_GLOBALMEMBERS) GlobalItems.push_back(D);
+    return S_OK;
+  }
+  HRESULT GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) override;
+
+  HRESULT ParseScriptText(const WideString& Code, const WideString&, IInterface*, const WideString&, DWORD, Cardinal,
+                          DWORD Flags, Variant* Result, EXCEPINFO* ExcepInfo) override {
+    if (!P || Stopped) return E_FAIL;
+    AnsiString Text = WideToUtf8(Code);
+    TPerlEnter Enter(P);
+    dTHXa(P);
+    if (Parsed || (Flags & SCRIPTTEXT_ISEXPRESSION)) {
+      if (!Parsed && !Parse("")) return E_FAIL;
+      SV* Value = eval_pv(Text.c_str(), 0);
+      if (SvTRUE(ERRSV)) {
+        if (Flags & SCRIPTTEXT_ISEXPRESSION) {
+          if (ExcepInfo) ExcepInfo->Description = Utf8ToWide(TextOf(aTHX_ ERRSV));
+          if (Result) VarClear(*Result);
+          return DISP_E_EXCEPTION;
+        }
+        Report(false);
+        return SCRIPT_E_REPORTED;
+      }
+      if (Result) *Result = FromPerl(aTHX_ Value);
+      return S_OK;
+    }
+    if (!Parse(Text)) {
+      Report(true);
+      return SCRIPT_E_REPORTED;
+    }
+    if (ScriptState == SCRIPTSTATE_CONNECTED) RunMain();
+    return S_OK;
+  }
+
+  /// Tells the site about the error of a die nobody caught, else the one in $@; false stops
+  /// the script.
+  bool Report(bool Compiling, EXCEPINFO* ExcepInfo = nullptr) {
+    dTHXa(P);
+    auto E = ComPtr<TScriptEngineError>(new TScriptEngineError);
+    E->Info.Source = Compiling ? u"Perl compilation error" : u"Perl runtime error";
+    E->Info.SCode = E_FAIL;
+    SV* Died = get_sv(cDiedVar, GV_ADD);
+    SV* Error = SvOK(Died) ? Died : ERRSV;
+    bool Exited = sv_isobject(Error) && sv_derived_from(Error, "Quillwork::Exit");
+    AnsiString Message = Exited ? AnsiString() : TextOf(aTHX_ Error);
+    sv_setsv(Died, &PL_sv_undef);
+    if (Exited) {  // the script ended itself
+      sv_setpvs(ERRSV, "");
+      Stopped = true;
+      return false;
+    }
+    E->Line = SplitPosition(Message);
+    E->Info.Description = Utf8ToWide(Message);
+    if (ExcepInfo) ExcepInfo->Description = E->Info.Description;
+    sv_setpvs(ERRSV, "");
+    bool Handled = Site && Site->OnScriptError(E.Get()) == S_OK;
+    if (!Handled) Stopped = true;
+    return Handled;
+  }
+
+  /// What the script reads or calls as Name of D with Args (call order).
+  SV* Member(IDispatch* D, const AnsiString& Name, std::vector<Variant>& Args, bool& Ok, AnsiString& Error) {
+    dTHXa(P);
+    Ok = false;
+    DISPID ID = DispIDOfName(D, Name);
+    if (ID == DISPID_UNKNOWN) {
+      Error = "The object has no member '" + Name + "'";
+      return nullptr;
+    }
+    std::reverse(Args.begin(), Args.end());  // last argument first
+    Variant Result;
+    HRESULT Status = CallDispatch(D, ID, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args, Result, Error);
+    if (FAILED(Status)) return nullptr;
+    Ok = true;
+    return ToPerl(aTHX_ Result);
+  }
+
+  PerlInterpreter* P = nullptr;
+  ComPtr<IActiveScriptSite> Site;
+  Integer ScriptState = SCRIPTSTATE_UNINITIALIZED;
+  std::vector<std::pair<AnsiString, ComPtr<IDispatch>>> Items;
+  std::vector<ComPtr<IDispatch>> GlobalItems;
+  bool Parsed = false, Ran = false, Stopped = false;
+
+private:
+  static void InitXS(pTHX);
+  static TPerlEngine* Parsing;
+
+  void Install(const AnsiString& Name, IDispatch* D) {
+    dTHXa(P);
+    sv_setsv_mg(get_sv(("main::" + Name).c_str(), GV_ADD), sv_2mortal(NewNative(aTHX_ D)));
+  }
+
+  /// Compiles the program; its main body waits for RunMain.
+  bool Parse(const AnsiString& Text) {
+    dTHXa(P);
+    // Errors outside an eval (compilation errors, a die in the main body) are kept for Report
+    // (Perl prints them too). exit ends the script, not the process: it dies with an object
+    // that Report knows. The script counts its lines from 1.
+    AnsiString Program = "BEGIN { $SIG{__DIE__} = sub { $Quillwork::Died = $_[0] unless $^S };\n"
+                         "  *CORE::GLOBAL::exit = sub { die bless [$_[0] // 0], 'Quillwork::Exit' }; }\n"
+                         "#line 1 \"script\"\n" + Text + "\n";
+    const char* Args[] = {"", "-e", Program.c_str(), nullptr};
+    Parsing = this;
+    int Status = perl_parse(P, &InitXS, 3, const_cast<char**>(Args), nullptr);
+    Parsing = nullptr;
+    Parsed = true;
+    return Status == 0;
+  }
+
+  void RunMain() {
+    if (Ran || !Parsed || Stopped) return;
+    Ran = true;
+    if (Site) Site->OnEnterScript();
+    {
+      TPerlEnter Enter(P);
+      dTHXa(P);
+      if (perl_run(P) != 0 || SvOK(get_sv(cDiedVar, GV_ADD))) Report(false);
+    }
+    if (Site) Site->OnLeaveScript();
+  }
+};
+
+TPerlEngine* TPerlEngine::Parsing = nullptr;
+
+// --- The XS side -------------------------------------------------------------------------------
+
+/// Arguments ST(From)... as Variants, in call order.
+#define QW_PERL_ARGS(From, Into)                                   \
+  std::vector<Variant> Into;                                       \
+  for (I32 Arg = (From); Arg < items; ++Arg) Into.push_back(FromPerl(aTHX_ ST(Arg)))
+
+/// Ends an XS function with Answer, or dies with the error. Every C++ object lives inside the
+/// block that computes them, which ends before Perl's croak jumps out.
+#define QW_PERL_RETURN(Answer, Error)                          \
+  do {                                                         \
+    if (!(Answer)) Perl_croak(aTHX_ "%s", (Error));            \
+    ST(0) = sv_2mortal(Answer);                                \
+    XSRETURN(1);                                               \
+  } while (0)
+
+/// The member name of $AUTOLOAD in the package of CV.
+AnsiString AutoloadName(pTHX_ CV* Cv) {
+  SV* Name = get_sv((AnsiString(HvNAME(CvSTASH(Cv))) + "::AUTOLOAD").c_str(), 0);
+  AnsiString Full = Name ? TextOf(aTHX_ Name) : AnsiString();
+  size_t Sep = Full.rfind("::");
+  return Sep == AnsiString::npos ? Full : Full.substr(Sep + 2);
+}
+
+XS(NativeAutoload) {
+  dXSARGS;
+  SV* Answer = nullptr;
+  char Error[512] = {};
+  {
+    TPerlEngine* E = EngineOf(aTHX);
+    IDispatch* D = items > 0 ? DispatchOf(aTHX_ ST(0)) : nullptr;
+    AnsiString Name = AutoloadName(aTHX_ cv);
+    if (!E || !D) {
+      std::snprintf(Error, sizeof Error, "'%s' is called without an object", Name.c_str());
+    } else {
+      QW_PERL_ARGS(1, Args);
+      bool Ok = false;
+      AnsiString Text;
+      Answer = E->Member(D, Name, Args, Ok, Text);
+      if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
+    }
+  }
+  QW_PERL_RETURN(Answer, Error);
+}
+
+XS(MainAutoload) {
+  dXSARGS;
+  SV* Answer = nullptr;
+  char Error[512] = {};
+  {
+    TPerlEngine* E = EngineOf(aTHX);
+    AnsiString Name = AutoloadName(aTHX_ cv);
+    std::snprintf(Error, sizeof Error, "Undefined subroutine &main::%s called", Name.c_str());
+    if (E)
+      for (ComPtr<IDispatch>& D : E->GlobalItems) {
+        if (DispIDOfName(D.Get(), Name) == DISPID_UNKNOWN) continue;
+        QW_PERL_ARGS(0, Args);
+        bool Ok = false;
+        AnsiString Text;
+        Answer = E->Member(D.Get(), Name, Args, Ok, Text);
+        if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
+        break;
+      }
+  }
+  QW_PERL_RETURN(Answer, Error);
+}
+
+XS(NativeDestroy) {
+  dXSARGS;
+  (void)items;
+  XSRETURN_EMPTY;
+}
+
+XS(TieFetch) {
+  dXSARGS;
+  SV* Answer = nullptr;
+  char Error[512] = {};
+  {
+    TPerlEngine* E = EngineOf(aTHX);
+    IDispatch* D = items > 1 ? DispatchOfTie(aTHX_ ST(0)) : nullptr;
+    if (E && D) {
+      AnsiString Name = TextOf(aTHX_ ST(1));
+      std::vector<Variant> None;
+      bool Ok = false;
+      AnsiString Text;
+      Answer = E->Member(D, Name, None, Ok, Text);
+      if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
+    }
+  }
+  QW_PERL_RETURN(Answer, Error);
+}
+
+XS(TieStore) {
+  dXSARGS;
+  char Error[512] = {};
+  bool Ok = false;
+  {
+    IDispatch* D = items > 2 ? DispatchOfTie(aTHX_ ST(0)) : nullptr;
+    if (D) {
+      AnsiString Name = TextOf(aTHX_ ST(1)), Text;
+      DISPID ID = DispIDOfName(D, Name);
+      std::vector<Variant> Args{FromPerl(aTHX_ ST(2))};
+      Variant Ignored;
+      if (ID == DISPID_UNKNOWN)
+        Text = "The object has no member '" + Name + "'";
+      else
+        Ok = SUCCEEDED(CallDispatch(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Text));
+      if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
+    }
+  }
+  if (!Ok) Perl_croak(aTHX_ "%s", Error);
+  XSRETURN_EMPTY;
+}
+
+XS(TieDestroy) {
+  dXSARGS;
+  if (items > 0)
+    if (IDispatch* D = DispatchOfTie(aTHX_ ST(0))) {
+      sv_setiv(SvRV(ST(0)), 0);
+      D->Release();
+    }
+  XSRETURN_EMPTY;
+}
+
+void TPerlEngine::InitXS(pTHX) {
+  TPerlEngine* E = Parsing;
+  sv_setiv(get_sv(cEngineVar, GV_ADD), PTR2IV(E));
+  const char* File = __FILE__;
+  newXS("Quillwork::Native::AUTOLOAD", NativeAutoload, File);
+  newXS("Quillwork::Native::DESTROY", NativeDestroy, File);
+  newXS("Quillwork::Tie::FETCH", TieFetch, File);
+  newXS("Quillwork::Tie::STORE", TieStore, File);
+  newXS("Quillwork::Tie::DESTROY", TieDestroy, File);
+  newXS("main::AUTOLOAD", MainAutoload, File);
+  if (E)
+    for (auto& [Name, D] : E->Items) E->Install(Name, D.Get());
+}
+
+// --- The script's subs -------------------------------------------------------------------------
+
+/// The script's subs and package variables of main.
+class TPerlScriptDispatch : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  explicit TPerlScriptDispatch(TPerlEngine* Engine) : FEngine(static_cast<IActiveScript*>(Engine)), FPl(Engine) {}
+  HRESULT GetTypeInfoCount(Integer* Count) override {
+    if (Count) *Count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
+    if (Info) *Info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
+    if (Count < 1 || !FPl->P || !FPl->Parsed) return DISP_E_UNKNOWNNAME;
+    IDs[0] = DISPID_UNKNOWN;
+    AnsiString Name = WideToUtf8(Names[0]);
+    TPerlEnter Enter(FPl->P);
+    dTHXa(FPl->P);
+    if (Name.empty() || Name == "AUTOLOAD" ||
+        (!get_cv(("main::" + Name).c_str(), 0) && !get_sv(("main::" + Name).c_str(), 0)))
+      return DISP_E_UNKNOWNNAME;
+    IDs[0] = FNames.IdOf(Name);
+    return S_OK;
+  }
+  HRESULT Invoke(DISPID ID, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* ExcepInfo,
+                 Cardinal*) override {
+    if (!FPl->P || FPl->Stopped) return SCRIPT_E_REPORTED;
+    const AnsiString* Name = FNames.NameOf(ID);
+    if (!Name) return DISP_E_MEMBERNOTFOUND;
+    ComPtr<IActiveScriptSite> Site = FPl->Site;
+    HRESULT Status = S_OK;
+    if (Site) Site->OnEnterScript();
+    {
+      TPerlEnter Enter(FPl->P);
+      Status = InvokeEntered("main::" + *Name, Flags, Params, Result, ExcepInfo);
+    }
+    if (Site) Site->OnLeaveScript();
+    return Status;
+  }
+
+private:
+  HRESULT InvokeEntered(const AnsiString& Name, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* ExcepInfo) {
+    dTHXa(FPl->P);
+    CV* Sub = get_cv(Name.c_str(), 0);
+    if (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      if (Params.ArgCount < 1) return DISP_E_BADPARAMCOUNT;
+      SV* Value = ToPerl(aTHX_ Params.Args[0]);
+      sv_setsv_mg(get_sv(Name.c_str(), GV_ADD), Value);
+      SvREFCNT_dec(Value);
+      return S_OK;
+    }
+    if (!Sub) {
+      SV* Value = get_sv(Name.c_str(), 0);
+      if (!Value) return DISP_E_MEMBERNOTFOUND;
+      if (Result) *Result = FromPerl(aTHX_ Value);
+      return S_OK;
+    }
+    if (Flags == DISPATCH_PROPERTYGET && Params.ArgCount == 0) return DISP_E_BADPARAMCOUNT;
+    dSP;
+    ENTER;
+    SAVETMPS;
+    PUSHMARK(SP);
+    for (Cardinal I = Params.ArgCount; I-- > 0;) XPUSHs(sv_2mortal(ToPerl(aTHX_ Params.Args[I])));
+    PUTBACK;
+    I32 Count = call_sv(reinterpret_cast<SV*>(Sub), G_SCALAR | G_EVAL);
+    SPAGAIN;
+    HRESULT Status = S_OK;
+    Variant Value;
+    if (Count == 1) Value = FromPerl(aTHX_ POPs);
+    PUTBACK;
+    if (SvTRUE(ERRSV))
+      Status = FPl->Report(false, ExcepInfo) ? S_OK : DISP_E_EXCEPTION;
+    else if (Result)
+      *Result = std::move(Value);
+    FREETMPS;
+    LEAVE;
+    return Status;
+  }
+
+  ComPtr<IActiveScript> FEngine;  // keeps the engine alive
+  TPerlEngine* FPl;
+  TScriptNameIds FNames;
+};
+
+HRESULT TPerlEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) {
+  if (!P) return E_FAIL;
+  Dispatch = ComPtr<IDispatch>(new TPerlScriptDispatch(this));
+  return S_OK;
+}
+
+}  // namespace
+
+ComPtr<IInterface> CreatePerlEngine() {
+  auto* E = new TPerlEngine;
+  return ComPtr<IInterface>(static_cast<IActiveScript*>(E));
+}
+
+}  // namespace qw

@@ -1,0 +1,688 @@
+// The Python engine behind the engine interfaces, on the system's embedded CPython. The process
+// has one interpreter; each engine runs in a sub-interpreter of its own, so that a script sees
+// neither the globals, the imported modules nor the changed built-ins of another run. Named
+// items become objects whose attribute reads, writes and calls, and whose subscripts (the default
+// indexed property), are IDispatch calls; a name the script reads and neither defines nor finds
+// among the built-ins is looked up among the members of the items added with global members.
+// The script's globals are reached through the engine's script dispatch. Errors go to the site,
+// with their line and column, and the site decides whether the script goes on.
+//
+// All of it runs on the main thread. The interpreter lock is held only while an engine works:
+// entering an engine takes it with the engine's thread state (or swaps the state in when a call
+// from another engine's script already holds it), and leaving gives it back.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "base/Strings.h"
+#include "base/VarArray.h"
+#include "script-engine/bridge/dcscript.h"
+#include "script-engine/hosting/dcAxScript.h"
+
+namespace qw {
+
+namespace {
+
+/// The main interpreter's thread state while no engine works, nil before the first engine.
+PyThreadState* MainState = nullptr;
+
+bool StartPython() {
+  if (MainState) return true;
+  if (Py_IsInitialized()) return false;  // someone else's interpreter: not ours to use
+  PyConfig Config;
+  // The environment's Python settings, the user's site folder and signal handlers stay out.
+  PyConfig_InitIsolatedConfig(&Config);
+  PyStatus Status = Py_InitializeFromConfig(&Config);
+  PyConfig_Clear(&Config);
+  if (PyStatus_Exception(Status)) return false;
+  MainState = PyEval_SaveThread();
+  return true;
+}
+
+/// Makes State the current thread state for a scope.
+class TPyEnter {
+public:
+  explicit TPyEnter(PyThreadState* State) : FPrevious(_PyThreadState_UncheckedGet()) {
+    if (FPrevious)
+      PyThreadState_Swap(State);
+    else
+      PyEval_RestoreThread(State);
+  }
+  ~TPyEnter() {
+    if (FPrevious)
+      PyThreadState_Swap(FPrevious);
+    else
+      PyEval_SaveThread();
+  }
+  TPyEnter(const TPyEnter&) = delete;
+  TPyEnter& operator=(const TPyEnter&) = delete;
+
+private:
+  PyThreadState* FPrevious;
+};
+
+/// An owned reference.
+struct TPyRef {
+  PyObject* P = nullptr;
+  TPyRef() = default;
+  explicit TPyRef(PyObject* O) : P(O) {}
+  TPyRef(TPyRef&& O) noexcept : P(std::exchange(O.P, nullptr)) {}
+  TPyRef& operator=(TPyRef&& O) noexcept {
+    std::swap(P, O.P);
+    return *this;
+  }
+  ~TPyRef() { Py_XDECREF(P); }
+  PyObject* get() const { return P; }
+  PyObject* release() { return std::exchange(P, nullptr); }
+  explicit operator bool() const { return P != nullptr; }
+};
+
+AnsiString Utf8Of(PyObject* O) {
+  Py_ssize_t Len = 0;
+  const char* S = PyUnicode_AsUTF8AndSize(O, &Len);
+  if (!S) {
+    PyErr_Clear();
+    return AnsiString();
+  }
+  return AnsiString(S, size_t(Len));
+}
+
+/// str(O), or empty.
+AnsiString TextOf(PyObject* O) {
+  TPyRef S(PyObject_Str(O));
+  if (!S) {
+    PyErr_Clear();
+    return AnsiString();
+  }
+  return Utf8Of(S.get());
+}
+
+class TPyEngine;
+
+/// A native object, or one member of it that takes arguments (a method or an indexed property).
+struct TPyNative {
+  PyObject_HEAD
+  IDispatch* D;
+  DISPID Member;
+  TPyEngine* Engine;
+};
+
+PyObject* ToPython(TPyEngine* E, const Variant& Src);
+bool FromPython(TPyEngine* E, PyObject* O, Variant& Out);
+
+/// Raises the failure of a native call as a Python exception; nil for the caller to answer.
+PyObject* RaiseNative(HRESULT Status, const AnsiString& Error) {
+  PyObject* Type = Status == DISP_E_MEMBERNOTFOUND || Status == DISP_E_UNKNOWNNAME ? PyExc_AttributeError
+                   : Status == DISP_E_BADPARAMCOUNT                                 ? PyExc_TypeError
+                                                                                    : PyExc_RuntimeError;
+  PyErr_SetString(Type, Error.c_str());
+  return nullptr;
+}
+
+/// Converts Python arguments (in call order) into Args, last argument first, after Skip leading
+/// places (a put's value goes first).
+bool ArgsFromPython(TPyEngine* E, PyObject* const* Items, Py_ssize_t Count, std::vector<Variant>& Args,
+                    size_t Skip = 0) {
+  Args.resize(Skip + size_t(Count));
+  for (Py_ssize_t I = 0; I < Count; ++I)
+    if (!FromPython(E, Items[I], Args[Skip + size_t(Count - 1 - I)])) return false;
+  return true;
+}
+
+/// A subscript's indices as call arguments: a tuple gives several.
+bool IndicesFromPython(TPyEngine* E, PyObject* Key, std::vector<Variant>& Args, size_t Skip = 0) {
+  if (PyTuple_Check(Key)) return ArgsFromPython(E, &PyTuple_GET_ITEM(Key, 0), PyTuple_GET_SIZE(Key), Args, Skip);
+  return ArgsFromPython(E, &Key, 1, Args, Skip);
+}
+
+PyObject* Invoke(TPyEngine* E, IDispatch* D, DISPID ID, Word Flags, std::vector<Variant>& Args) {
+  Variant Result;
+  AnsiString Error;
+  HRESULT Status = CallDispatch(D, ID, Flags, Args, Result, Error);
+  if (FAILED(Status)) return RaiseNative(Status, Error);
+  if (Flags == DISPATCH_PROPERTYPUT) Py_RETURN_NONE;
+  return ToPython(E, Result);
+}
+
+class TPyEngine : public TInterfacedObject, public IActiveScript, public IActiveScriptParse {
+  QW_INTERFACES(TInterfacedObject, IActiveScript, IActiveScriptParse)
+public:
+  TPyEngine() {
+    if (!StartPython()) return;
+    TPyEnter Enter(MainState);
+    State = Py_NewInterpreter();
+    if (!State) return;
+    if (!MakeTypes()) {
+      PyErr_Clear();
+      EndInterpreter();
+      return;
+    }
+    PyThreadState_Swap(MainState);  // the scope gives the main state's lock back
+  }
+  ~TPyEngine() override { Close(); }
+
+  HRESULT SetScriptSite(IActiveScriptSite* ASite) override {
+    Site = ASite;
+    return S_OK;
+  }
+  HRESULT InitNew() override {
+    ScriptState = SCRIPTSTATE_INITIALIZED;
+    return State ? S_OK : E_FAIL;
+  }
+  HRESULT GetScriptState(Integer& S) override {
+    S = ScriptState;
+    return S_OK;
+  }
+  HRESULT SetScriptState(Integer S) override {
+    if (!State) return E_FAIL;
+    if (S == SCRIPTSTATE_CONNECTED || S == SCRIPTSTATE_STARTED) {
+      bool First = ScriptState != SCRIPTSTATE_CONNECTED;
+      ScriptState = SCRIPTSTATE_CONNECTED;
+      if (First) RunPending();
+    }
+    return S_OK;
+  }
+  HRESULT Close() override {
+    if (State) {
+      TPyEnter Enter(State);
+      for (PyObject* Code : Pending) Py_DECREF(Code);
+      Pending.clear();
+      EndInterpreter();
+    }
+    GlobalItems.clear();
+    Site.Reset();
+    ScriptState = SCRIPTSTATE_CLOSED;
+    return S_OK;
+  }
+  HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
+    if (!State || !Site) return E_FAIL;
+    ComPtr<IInterface> Item;
+    ComPtr<IDispatch> D;
+    Site->GetItemInfo(Name, SCRIPTINFO_IUNKNOWN, &Item, nullptr);
+    if (!Item || !Supports(Item.Get(), D)) return E_FAIL;
+    TPyEnter Enter(State);
+    TPyRef Object(NewNative(D.Get(), DISPID_VALUE, ObjectType));
+    if (!Object || PyDict_SetItemString(Globals, WideToUtf8(Name).c_str(), Object.get()) < 0) {
+      PyErr_Clear();
+      return E_FAIL;  // nothing of the item stays behind
+    }
+    if (Flags & SCRIPTITEM_GLOBALMEMBERS) GlobalItems.push_back(D);
+    return S_OK;
+  }
+  HRESULT GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) override;
+
+  HRESULT ParseScriptText(const WideString& Code, const WideString&, IInterface*, const WideString&, DWORD, Cardinal,
+                          DWORD Flags, Variant* Result, EXCEPINFO* ExcepInfo) override {
+    if (!State || Stopped) return E_FAIL;
+    AnsiString Text = WideToUtf8(Code);
+    TPyEnter Enter(State);
+    if (Flags & SCRIPTTEXT_ISEXPRESSION) {
+      TPyRef Compiled(Py_CompileString(Text.c_str(), "<expression>", Py_eval_input));
+      TPyRef Value(Compiled ? PyEval_EvalCode(Compiled.get(), Globals, Globals) : nullptr);
+      bool Ok = Value && (!Result || FromPython(this, Value.get(), *Result));
+      if (!Ok) {
+        ComPtr<TScriptEngineError> E = TakeError(false);
+        if (ExcepInfo) ExcepInfo->Description = E->Info.Description;
+        if (Result) VarClear(*Result);
+      }
+      return Ok ? S_OK : DISP_E_EXCEPTION;
+    }
+    PyObject* Compiled = Py_CompileString(Text.c_str(), cFileName, Py_file_input);
+    if (!Compiled) {
+      Report(true);
+      return SCRIPT_E_REPORTED;
+    }
+    Pending.push_back(Compiled);
+    if (ScriptState == SCRIPTSTATE_CONNECTED) RunPending();
+    return S_OK;
+  }
+
+  /// Tells the site about the pending Python error; false stops the script.
+  bool Report(bool Compiling, EXCEPINFO* ExcepInfo = nullptr) {
+    ComPtr<TScriptEngineError> E = TakeError(Compiling);
+    if (ExcepInfo) ExcepInfo->Description = E->Info.Description;
+    bool Handled = Site && Site->OnScriptError(E.Get()) == S_OK;
+    if (!Handled) Stopped = true;
+    return Handled;
+  }
+
+  /// The pending Python error as the site is told it (the error is cleared): its type and text,
+  /// and the line and column (0-based) in the script where it arose.
+  ComPtr<TScriptEngineError> TakeError(bool Compiling) {
+    auto E = ComPtr<TScriptEngineError>(new TScriptEngineError);
+    E->Info.Source = Compiling ? u"Python compilation error" : u"Python runtime error";
+    E->Info.SCode = E_FAIL;
+    PyObject *Type = nullptr, *Value = nullptr, *Trace = nullptr;
+    PyErr_Fetch(&Type, &Value, &Trace);
+    PyErr_NormalizeException(&Type, &Value, &Trace);
+    TPyRef T(Type), V(Value), Tb(Trace);
+    if (!V) return E;
+    AnsiString Message = TextOf(V.get());
+    if (PyErr_GivenExceptionMatches(T.get(), PyExc_SyntaxError)) {
+      // The position is the syntax error's own; its text is the message without the position.
+      TPyRef Msg(PyObject_GetAttrString(V.get(), "msg"));
+      if (Msg && PyUnicode_Check(Msg.get())) Message = Utf8Of(Msg.get());
+      E->Line = Cardinal(std::max<long>(IntAttr(V.get(), "lineno") - 1, 0));
+      E->Char = Integer(std::max<long>(IntAttr(V.get(), "offset") - 1, 0));
+    } else {
+      // The innermost frame of the script itself.
+      for (auto* F = reinterpret_cast<PyTracebackObject*>(Tb.get()); F; F = F->tb_next) {
+        TPyRef Code(reinterpret_cast<PyObject*>(PyFrame_GetCode(F->tb_frame)));
+        auto* C = reinterpret_cast<PyCodeObject*>(Code.get());
+        if (Utf8Of(C->co_filename) != cFileName) continue;
+        int Line = F->tb_lineno, Column = 0, EndLine = 0, EndColumn = 0;
+        if (!PyCode_Addr2Location(C, F->tb_lasti, &Line, &Column, &EndLine, &EndColumn)) Line = F->tb_lineno;
+        E->Line = Cardinal(std::max(Line - 1, 0));
+        E->Char = std::max(Column, 0);
+      }
+    }
+    PyErr_Clear();
+    const char* TypeName = T ? reinterpret_cast<PyTypeObject*>(T.get())->tp_name : "Error";
+    E->Info.Description = Utf8ToWide(Message.empty() ? AnsiString(TypeName) : AnsiString(TypeName) + ": " + Message);
+    return E;
+  }
+
+  void RunPending() {
+    std::vector<PyObject*> Codes;
+    Codes.swap(Pending);
+    for (PyObject* Code : Codes) {
+      if (!Stopped && State) {
+        if (Site) Site->OnEnterScript();
+        {
+          TPyEnter Enter(State);
+          TPyRef Result(PyEval_EvalCode(Code, Globals, Globals));
+          if (!Result) Report(false);
+          Py_DECREF(Code);
+        }
+        if (Site) Site->OnLeaveScript();
+      } else {
+        TPyEnter Enter(State);
+        Py_DECREF(Code);
+      }
+    }
+  }
+
+  /// A new Python object for D (a native object for DISPID_VALUE, else one of its members).
+  PyObject* NewNative(IDispatch* D, DISPID Member, PyTypeObject* Type) {
+    auto* N = PyObject_New(TPyNative, Type);
+    if (!N) return nullptr;
+    D->AddRef();
+    N->D = D;
+    N->Member = Member;
+    N->Engine = this;
+    return reinterpret_cast<PyObject*>(N);
+  }
+  bool IsNative(PyObject* O) const {
+    return Py_IS_TYPE(O, ObjectType) || Py_IS_TYPE(O, MemberType);
+  }
+
+  /// What the script reads as member ID of D: a method or an indexed property as a callable,
+  /// subscriptable member, a property as its value.
+  PyObject* Member(IDispatch* D, DISPID ID) {
+    ComPtr<IDCompWrapper> Wrapper;
+    if (Supports(D, Wrapper) && IsMethodDispID(ID)) return NewNative(D, ID, MemberType);
+    std::vector<Variant> None;
+    Variant Result;
+    AnsiString Error;
+    HRESULT Status = CallDispatch(D, ID, DISPATCH_PROPERTYGET, None, Result, Error);
+    if (Status == DISP_E_BADPARAMCOUNT) return NewNative(D, ID, MemberType);
+    if (FAILED(Status)) return RaiseNative(Status, Error);
+    return ToPython(this, Result);
+  }
+
+  /// A name the script reads that is not its own: a built-in, else the first global item's member.
+  PyObject* Missing(PyObject* Key) {
+    PyObject* Builtins = PyEval_GetBuiltins();
+    if (PyObject* B = Builtins ? PyDict_GetItemWithError(Builtins, Key) : nullptr) return Py_NewRef(B);
+    if (PyErr_Occurred()) return nullptr;
+    if (PyUnicode_Check(Key)) {
+      AnsiString Name = Utf8Of(Key);
+      for (ComPtr<IDispatch>& D : GlobalItems) {
+        DISPID ID = DispIDOfName(D.Get(), Name);
+        if (ID != DISPID_UNKNOWN) return Member(D.Get(), ID);
+      }
+    }
+    PyErr_SetObject(PyExc_KeyError, Key);
+    return nullptr;
+  }
+
+  static constexpr const char* cFileName = "<script>";
+  PyThreadState* State = nullptr;
+  PyObject* Globals = nullptr;
+  PyTypeObject* ObjectType = nullptr;
+  PyTypeObject* MemberType = nullptr;
+  PyTypeObject* GlobalsType = nullptr;
+  ComPtr<IActiveScriptSite> Site;
+  Integer ScriptState = SCRIPTSTATE_UNINITIALIZED;
+  std::vector<PyObject*> Pending;
+  std::vector<ComPtr<IDispatch>> GlobalItems;
+  bool Stopped = false;
+
+private:
+  static long IntAttr(PyObject* O, const char* Name) {
+    TPyRef A(PyObject_GetAttrString(O, Name));
+    long Value = A && PyLong_Check(A.get()) ? PyLong_AsLong(A.get()) : 0;
+    PyErr_Clear();
+    return Value;
+  }
+  bool MakeTypes();
+  /// Ends the sub-interpreter, whose state is current: everything the script held goes with it.
+  void EndInterpreter() {
+    if (Globals) PyDict_Clear(Globals);
+    Py_CLEAR(Globals);
+    Py_CLEAR(ObjectType);
+    Py_CLEAR(MemberType);
+    Py_CLEAR(GlobalsType);
+    PyGC_Collect();
+    Py_EndInterpreter(std::exchange(State, nullptr));
+    PyThreadState_Swap(MainState);  // the lock stays held for the scope that leaves
+  }
+};
+
+// --- The Python types --------------------------------------------------------------------------
+
+TPyNative* NativeOf(PyObject* O) { return reinterpret_cast<TPyNative*>(O); }
+
+void NativeDealloc(PyObject* O) {
+  PyTypeObject* Type = Py_TYPE(O);
+  NativeOf(O)->D->Release();
+  PyObject_Free(O);
+  Py_DECREF(Type);
+}
+
+PyObject* NativeGetAttr(PyObject* O, PyObject* Name) {
+  AnsiString N = Utf8Of(Name);
+  if (N.starts_with("__")) return PyObject_GenericGetAttr(O, Name);
+  TPyNative* Self = NativeOf(O);
+  DISPID ID = DispIDOfName(Self->D, N);
+  if (ID == DISPID_UNKNOWN) {
+    PyErr_Format(PyExc_AttributeError, "The object has no member '%s'", N.c_str());
+    return nullptr;
+  }
+  return Self->Engine->Member(Self->D, ID);
+}
+
+int NativeSetAttr(PyObject* O, PyObject* Name, PyObject* Value) {
+  AnsiString N = Utf8Of(Name);
+  if (!Value) {
+    PyErr_Format(PyExc_TypeError, "The member '%s' cannot be deleted", N.c_str());
+    return -1;
+  }
+  TPyNative* Self = NativeOf(O);
+  DISPID ID = DispIDOfName(Self->D, N);
+  if (ID == DISPID_UNKNOWN) {
+    PyErr_Format(PyExc_AttributeError, "The object has no member '%s'", N.c_str());
+    return -1;
+  }
+  std::vector<Variant> Args(1);
+  if (!FromPython(Self->Engine, Value, Args[0])) return -1;
+  TPyRef Done(Invoke(Self->Engine, Self->D, ID, DISPATCH_PROPERTYPUT, Args));
+  return Done ? 0 : -1;
+}
+
+PyObject* NativeGetItem(PyObject* O, PyObject* Key) {
+  TPyNative* Self = NativeOf(O);
+  std::vector<Variant> Args;
+  if (!IndicesFromPython(Self->Engine, Key, Args)) return nullptr;
+  return Invoke(Self->Engine, Self->D, Self->Member, DISPATCH_PROPERTYGET, Args);
+}
+
+int NativeSetItem(PyObject* O, PyObject* Key, PyObject* Value) {
+  if (!Value) {
+    PyErr_SetString(PyExc_TypeError, "Items cannot be deleted");
+    return -1;
+  }
+  TPyNative* Self = NativeOf(O);
+  std::vector<Variant> Args;
+  if (!IndicesFromPython(Self->Engine, Key, Args, 1) || !FromPython(Self->Engine, Value, Args[0])) return -1;
+  TPyRef Done(Invoke(Self->Engine, Self->D, Self->Member, DISPATCH_PROPERTYPUT, Args));
+  return Done ? 0 : -1;
+}
+
+PyObject* NativeCall(PyObject* O, PyObject* PosArgs, PyObject* KwArgs) {
+  if (KwArgs && PyDict_GET_SIZE(KwArgs) > 0) {
+    PyErr_SetString(PyExc_TypeError, "Native members take no keyword arguments");
+    return nullptr;
+  }
+  TPyNative* Self = NativeOf(O);
+  std::vector<Variant> Args;
+  if (!ArgsFromPython(Self->Engine, &PyTuple_GET_ITEM(PosArgs, 0), PyTuple_GET_SIZE(PosArgs), Args)) return nullptr;
+  return Invoke(Self->Engine, Self->D, Self->Member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args);
+}
+
+/// Two natives are equal when they stand for the same member of the same object.
+PyObject* NativeCompare(PyObject* A, PyObject* B, int Op) {
+  if ((Op != Py_EQ && Op != Py_NE) || !Py_IS_TYPE(B, Py_TYPE(A))) Py_RETURN_NOTIMPLEMENTED;
+  auto Identity = [](PyObject* O) {
+    ComPtr<IInterface> I;
+    NativeOf(O)->D->QueryInterface(IInterface::IID, reinterpret_cast<void**>(&I));
+    return I.Get();
+  };
+  bool Same = NativeOf(A)->Member == NativeOf(B)->Member && Identity(A) == Identity(B);
+  return PyBool_FromLong(Same == (Op == Py_EQ));
+}
+
+Py_hash_t NativeHash(PyObject* O) { return Py_hash_t(reinterpret_cast<intptr_t>(NativeOf(O)->D) >> 4) ^ NativeOf(O)->Member; }
+
+struct TPyGlobals {
+  PyDictObject Dict;
+  TPyEngine* Engine;
+};
+
+PyObject* GlobalsMissing(PyObject* Self, PyObject* Key) {
+  return reinterpret_cast<TPyGlobals*>(Self)->Engine->Missing(Key);
+}
+
+void GlobalsDealloc(PyObject* O) {
+  PyTypeObject* Type = Py_TYPE(O);
+  PyDict_Type.tp_dealloc(O);
+  Py_DECREF(Type);
+}
+
+bool TPyEngine::MakeTypes() {
+  static PyType_Slot ObjectSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(NativeDealloc)},
+                                      {Py_tp_getattro, reinterpret_cast<void*>(NativeGetAttr)},
+                                      {Py_tp_setattro, reinterpret_cast<void*>(NativeSetAttr)},
+                                      {Py_mp_subscript, reinterpret_cast<void*>(NativeGetItem)},
+                                      {Py_mp_ass_subscript, reinterpret_cast<void*>(NativeSetItem)},
+                                      {Py_tp_richcompare, reinterpret_cast<void*>(NativeCompare)},
+                                      {Py_tp_hash, reinterpret_cast<void*>(NativeHash)},
+                                      {0, nullptr}};
+  static PyType_Spec ObjectSpec{"quillwork.NativeObject", sizeof(TPyNative), 0, Py_TPFLAGS_DEFAULT, ObjectSlots};
+  static PyType_Slot MemberSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(NativeDealloc)},
+                                      {Py_tp_call, reinterpret_cast<void*>(NativeCall)},
+                                      {Py_mp_subscript, reinterpret_cast<void*>(NativeGetItem)},
+                                      {Py_mp_ass_subscript, reinterpret_cast<void*>(NativeSetItem)},
+                                      {Py_tp_richcompare, reinterpret_cast<void*>(NativeCompare)},
+                                      {Py_tp_hash, reinterpret_cast<void*>(NativeHash)},
+                                      {0, nullptr}};
+  static PyType_Spec MemberSpec{"quillwork.NativeMember", sizeof(TPyNative), 0, Py_TPFLAGS_DEFAULT, MemberSlots};
+  static PyMethodDef GlobalsMethods[] = {{"__missing__", GlobalsMissing, METH_O, nullptr}, {nullptr, nullptr, 0, nullptr}};
+  static PyType_Slot GlobalsSlots[] = {{Py_tp_methods, GlobalsMethods},
+                                       {Py_tp_dealloc, reinterpret_cast<void*>(GlobalsDealloc)},
+                                       {0, nullptr}};
+  static PyType_Spec GlobalsSpec{"quillwork.ScriptGlobals", sizeof(TPyGlobals), 0, Py_TPFLAGS_DEFAULT, GlobalsSlots};
+
+  ObjectType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&ObjectSpec));
+  MemberType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&MemberSpec));
+  TPyRef Bases(PyTuple_Pack(1, reinterpret_cast<PyObject*>(&PyDict_Type)));
+  GlobalsType = Bases ? reinterpret_cast<PyTypeObject*>(PyType_FromSpecWithBases(&GlobalsSpec, Bases.get())) : nullptr;
+  if (!ObjectType || !MemberType || !GlobalsType) return false;
+  Globals = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(GlobalsType));
+  if (!Globals) return false;
+  reinterpret_cast<TPyGlobals*>(Globals)->Engine = this;
+  return PyDict_SetItemString(Globals, "__builtins__", PyEval_GetBuiltins()) == 0 &&
+         PyDict_SetItemString(Globals, "__name__", TPyRef(PyUnicode_FromString("__main__")).get()) == 0;
+}
+
+// --- Values ------------------------------------------------------------------------------------
+
+PyObject* ToPython(TPyEngine* E, const Variant& Src) {
+  const Variant& V = DerefVariant(Src);
+  switch (V.Type()) {
+    case varEmpty: case varNull: Py_RETURN_NONE;
+    case varBoolean: return PyBool_FromLong(V.AsBoolean());
+    case varDispatch: case varUnknown: {
+      ComPtr<IDispatch> D;
+      if (IInterface* I = V.AsInterface()) Supports(I, D);
+      if (!D) Py_RETURN_NONE;
+      return E->NewNative(D.Get(), DISPID_VALUE, E->ObjectType);
+    }
+    default: break;
+  }
+  if (VarIsArray(V)) {
+    Integer Low = VarArrayLowBound(V, 1), High = VarArrayHighBound(V, 1);
+    TPyRef List(PyList_New(std::max<Py_ssize_t>(High - Low + 1, 0)));
+    if (!List) return nullptr;
+    for (Integer I = Low; I <= High; ++I) {
+      PyObject* Item = ToPython(E, VarArrayGet(V, {&I, 1}));
+      if (!Item) return nullptr;
+      PyList_SET_ITEM(List.get(), I - Low, Item);
+    }
+    return List.release();
+  }
+  if (VarIsOrdinal(V)) return PyLong_FromLongLong(V.AsInt64());
+  if (VarIsFloat(V)) return PyFloat_FromDouble(V.AsDouble());
+  AnsiString S = VarToStr(V);
+  return PyUnicode_DecodeUTF8(S.data(), Py_ssize_t(S.size()), "replace");
+}
+
+bool FromPython(TPyEngine* E, PyObject* O, Variant& Out) {
+  if (O == Py_None) {
+    VarClear(Out);
+  } else if (PyBool_Check(O)) {
+    Out = Variant(O == Py_True);
+  } else if (PyLong_Check(O)) {
+    int Overflow = 0;
+    long long Value = PyLong_AsLongLongAndOverflow(O, &Overflow);
+    if (Overflow)
+      Out = Variant(PyLong_AsDouble(O));
+    else if (Value >= INT32_MIN && Value <= INT32_MAX)
+      Out = Variant(Integer(Value));
+    else
+      Out = Variant(Value);
+  } else if (PyFloat_Check(O)) {
+    Out = Variant(PyFloat_AS_DOUBLE(O));
+  } else if (PyUnicode_Check(O)) {
+    Out = Variant(Utf8ToWide(Utf8Of(O)));
+  } else if (E->IsNative(O) && NativeOf(O)->Member == DISPID_VALUE) {
+    Out = Variant(NativeOf(O)->D);
+  } else if (PyList_Check(O) || PyTuple_Check(O)) {
+    TPyRef Seq(PySequence_Fast(O, ""));
+    if (!Seq) return false;
+    std::vector<Variant> Items(size_t(PySequence_Fast_GET_SIZE(Seq.get())));
+    for (size_t I = 0; I < Items.size(); ++I)
+      if (!FromPython(E, PySequence_Fast_GET_ITEM(Seq.get(), Py_ssize_t(I)), Items[I])) return false;
+    Out = VarArrayOf(Items);
+  } else {
+    TPyRef S(PyObject_Str(O));
+    if (!S) return false;
+    Out = Variant(Utf8ToWide(Utf8Of(S.get())));
+  }
+  if (PyErr_Occurred()) return false;
+  return true;
+}
+
+// --- The script's globals ----------------------------------------------------------------------
+
+/// The script's global routines and variables.
+class TPyScriptDispatch : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  explicit TPyScriptDispatch(TPyEngine* Engine) : FEngine(static_cast<IActiveScript*>(Engine)), FPy(Engine) {}
+  HRESULT GetTypeInfoCount(Integer* Count) override {
+    if (Count) *Count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
+    if (Info) *Info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
+    if (Count < 1 || !FPy->State) return DISP_E_UNKNOWNNAME;
+    IDs[0] = DISPID_UNKNOWN;
+    AnsiString Name = WideToUtf8(Names[0]);
+    bool Has;
+    {
+      TPyEnter Enter(FPy->State);
+      Has = PyDict_GetItemString(FPy->Globals, Name.c_str()) != nullptr;
+    }
+    if (!Has) return DISP_E_UNKNOWNNAME;
+    IDs[0] = FNames.IdOf(Name);
+    return S_OK;
+  }
+  HRESULT Invoke(DISPID ID, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* ExcepInfo,
+                 Cardinal*) override {
+    if (!FPy->State || FPy->Stopped) return SCRIPT_E_REPORTED;
+    const AnsiString* Name = FNames.NameOf(ID);
+    if (!Name) return DISP_E_MEMBERNOTFOUND;
+    ComPtr<IActiveScriptSite> Site = FPy->Site;
+    HRESULT Status = S_OK;
+    if (Site) Site->OnEnterScript();
+    {
+      TPyEnter Enter(FPy->State);
+      Status = InvokeEntered(*Name, Flags, Params, Result, ExcepInfo);
+    }
+    if (Site) Site->OnLeaveScript();
+    return Status;
+  }
+
+private:
+  HRESULT InvokeEntered(const AnsiString& Name, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* ExcepInfo) {
+    PyObject* Globals = FPy->Globals;
+    if (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      if (Params.ArgCount < 1) return DISP_E_BADPARAMCOUNT;
+      TPyRef Value(ToPython(FPy, Params.Args[0]));
+      if (Value && PyDict_SetItemString(Globals, Name.c_str(), Value.get()) == 0) return S_OK;
+      return Failed(ExcepInfo);
+    }
+    PyObject* Member = PyDict_GetItemString(Globals, Name.c_str());  // borrowed
+    if (!Member) return DISP_E_MEMBERNOTFOUND;
+    TPyRef Answer;
+    if (!PyCallable_Check(Member) || FPy->IsNative(Member)) {
+      Answer = TPyRef(Py_NewRef(Member));
+    } else if (Flags == DISPATCH_PROPERTYGET && Params.ArgCount == 0) {
+      return DISP_E_BADPARAMCOUNT;  // a routine read as a value: the caller calls it later
+    } else {
+      TPyRef Args(PyTuple_New(Py_ssize_t(Params.ArgCount)));
+      if (!Args) return Failed(ExcepInfo);
+      for (Cardinal I = 0; I < Params.ArgCount; ++I) {
+        PyObject* A = ToPython(FPy, Params.Args[Params.ArgCount - 1 - I]);
+        if (!A) return Failed(ExcepInfo);
+        PyTuple_SET_ITEM(Args.get(), Py_ssize_t(I), A);
+      }
+      Answer = TPyRef(PyObject_Call(Member, Args.get(), nullptr));
+      if (!Answer) return Failed(ExcepInfo);
+    }
+    Variant Value;
+    if (!FromPython(FPy, Answer.get(), Value)) return Failed(ExcepInfo);
+    if (Result) *Result = std::move(Value);
+    return S_OK;
+  }
+  /// Reports the pending error; S_OK when the site lets the script go on.
+  HRESULT Failed(EXCEPINFO* ExcepInfo) {
+    return FPy->Report(false, ExcepInfo) ? S_OK : DISP_E_EXCEPTION;
+  }
+
+  ComPtr<IActiveScript> FEngine;  // keeps the engine alive
+  TPyEngine* FPy;
+  TScriptNameIds FNames;
+};
+
+HRESULT TPyEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) {
+  if (!State) return E_FAIL;
+  Dispatch = ComPtr<IDispatch>(new TPyScriptDispatch(this));
+  return S_OK;
+}
+
+}  // namespace
+
+ComPtr<IInterface> CreatePythonEngine() {
+  auto* E = new TPyEngine;
+  return ComPtr<IInterface>(static_cast<IActiveScript*>(E));
+}
+
+}  // namespace qw

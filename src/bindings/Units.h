@@ -1,0 +1,13 @@
+// The binding units, each a table (bindings/Binding.h), for the start-up and the tests.
+#pragma once
+
+namespace qw {
+
+namespace bind {
+struct TUnit;
+}
+
+const bind::TUnit& Classes_2007();
+const bind::TUnit& SysUtils_2007();
+
+}  // namespace qw

@@ -4,6 +4,7 @@
 
 #include "base/Currency.h"
 #include "base/Strings.h"
+#include "base/VarArray.h"
 
 namespace qw::bind {
 
@@ -21,6 +22,22 @@ Variant ConstantValue(const TConstValue& V) {
     case varBoolean: return Variant(V.Int != 0);
     default: return Variant(Integer(V.Int));
   }
+}
+
+Cardinal SetBits(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  if (!VarIsArray(V)) {
+    Cardinal Bits = 0;
+    VariantToSet(&Bits, sizeof Bits, V);
+    return Bits;
+  }
+  Cardinal Bits = 0;
+  for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I) {
+    const Integer Element = VarArrayGet(V, {I}).AsInteger();
+    if (Element < 0 || Element > 31) throw EScriptError("Set element %d out of range", {Element});
+    Bits |= 1u << Element;
+  }
+  return Bits;
 }
 
 namespace {

@@ -75,6 +75,8 @@ struct TUnit {
 void RegisterUnit(const TUnit& Unit);
 /// The lines of each kind.
 TTotals CountEntries(const TUnit& Unit);
+/// A set argument as its bits: a script's set value, or an array of its elements ([rfReplaceAll]).
+Cardinal SetBits(const Variant& Value);
 /// The Variant of a constant line.
 Variant ConstantValue(const TConstValue& Value);
 
@@ -227,6 +229,18 @@ template <class C> constexpr TEntry Constructor(const char* Name = "Create") {
   TEntry E{TKind::Member, Name, "constructor", &C::StaticClass};
   E.Invoker = &detail::CreateInstance<C>;
   E.Types = &detail::NoTypes;
+  E.MemberKind = mkiConstructor;
+  return E;
+}
+
+/// A constructor of C with parameters: F(const TMetaClass* Class, ...) makes the object of the
+/// class the script named (C or a descendant) and answers it.
+template <class C, auto F> constexpr TEntry Constructor(const char* Name, const char* Heading) {
+  using S = detail::TCall<F, const TMetaClass>;
+  TEntry E{TKind::Member, Name, Heading, &C::StaticClass};
+  E.Invoker = &S::Invoke;
+  E.Types = &S::Types;
+  E.CppParams = Byte(S::Count);
   E.MemberKind = mkiConstructor;
   return E;
 }

@@ -1,5 +1,6 @@
 #include "bindings/Startup.h"
 
+#include "base/FormatSettings.h"
 #include "bindings/Binding.h"
 #include "bindings/Units.h"
 
@@ -24,6 +25,7 @@ void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007
 void Finalize_Bindings() {
   RegisteredClasses = false;
   RegisteredSysUtils = false;
+  ScriptFormatSettings() = TFormatSettings();
 }
 
 }  // namespace qw

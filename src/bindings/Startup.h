@@ -7,7 +7,8 @@ namespace qw {
 
 void Initialize_Classes_2007();
 void Initialize_SysUtils_2007();
-/// Lets every unit register again (after the engine's registries were made anew).
+/// Lets every unit register again (after the engine's registries were made anew) and puts the
+/// script format settings back to their defaults.
 void Finalize_Bindings();
 
 }  // namespace qw

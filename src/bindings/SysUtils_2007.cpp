@@ -25,12 +25,18 @@ namespace {
 using namespace bind;
 using SV = std::string_view;
 
+}  // namespace
+
 /// The format settings scripts read and write through the unit's variables; the routines that
 /// format or read numbers and dates use them.
-TFormatSettings& Settings() {
+TFormatSettings& ScriptFormatSettings() {
   static TFormatSettings S;
   return S;
 }
+
+namespace {
+
+TFormatSettings& Settings() { return ScriptFormatSettings(); }
 
 /// A script's array of values as the arguments of Format: each element by its Variant type.
 class TConstArgs {
@@ -70,6 +76,13 @@ AnsiString DoFormat(SV Fmt, const Variant& Args) {
 void DoFmtStr(AnsiString& Result, SV Fmt, const Variant& Args) { Result = DoFormat(Fmt, Args); }
 AnsiString DoFormatDateTime(SV Fmt, TDateTime D) { return FormatDateTime(Fmt, D, Settings()); }
 void DoDateTimeToString(AnsiString& Result, SV Fmt, TDateTime D) { Result = FormatDateTime(Fmt, D, Settings()); }
+
+Exception* NewException(const TMetaClass* Class, const AnsiString& Msg) {
+  auto* E = dynamic_cast<Exception*>(Class->Create(nullptr));
+  if (!E) throw EScriptError("%s cannot be created", {AnsiString(Class->ClassName())});
+  E->Message = Msg;
+  return E;
+}
 
 // --- Variables ---------------------------------------------------------------------------------
 
@@ -265,13 +278,13 @@ const TEntry cEntries[] = {
     Routine<&AnsiLowerCase>("AnsiLowerCaseFileName", "function(const S: string): string"),
     Routine<&AnsiUpperCase>("AnsiUpperCaseFileName", "function(const S: string): string"),
     Routine<Overload<Integer(SV, SV)>(&Pos)>("AnsiPos", "function(const Substr: string; const S: string): Integer"),
-    Routine<+[](SV S, SV Old, SV New, Integer Flags) {
-      return StringReplace(S, Old, New, TReplaceFlags::FromInteger(Cardinal(Flags)));
+    Routine<+[](SV S, SV Old, SV New, const Variant& Flags) {
+      return StringReplace(S, Old, New, TReplaceFlags::FromInteger(SetBits(Flags)));
     }>("StringReplace", "function(const S: string; const OldPattern: string; const NewPattern: string; "
                         "Flags: TReplaceFlags): string"),
 
     // Exceptions
-    Constructor<Exception>(),
+    Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),
     Property<Exception, +[](Exception* E) { return E->Message; }, +[](Exception* E, const AnsiString& M) {
       E->Message = M;
     }>("Message", "string"),

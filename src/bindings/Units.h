@@ -7,6 +7,11 @@ namespace bind {
 struct TUnit;
 }
 
+struct TFormatSettings;
+
+/// The format settings of scripts (the runtime utilities' variables).
+TFormatSettings& ScriptFormatSettings();
+
 const bind::TUnit& Classes_2007();
 const bind::TUnit& SysUtils_2007();
 

@@ -184,6 +184,18 @@ template <auto F, class Self = void> void InvokeDate(void* Instance, std::span<V
   Out = VarFromDateTime(Out.AsDouble());
 }
 
+/// Calls F with the script's arguments, the missing trailing ones taken from Defaults; a count
+/// below the required ones or above all of them does nothing and leaves Result as it was.
+template <TScriptInvoker Call, size_t All, auto... Defaults>
+void InvokeByCount(void*, std::span<Variant> Args, Variant& Result) {
+  constexpr size_t Optional = sizeof...(Defaults);
+  if (Args.size() + Optional < All || Args.size() > All) return;
+  const Variant Fill[] = {Variant(Defaults)...};
+  std::array<Variant, All> Full;
+  for (size_t I = 0; I < All; ++I) Full[I] = I < Args.size() ? Args[I] : Fill[I - (All - Optional)];
+  Call(nullptr, Full, Result);
+}
+
 template <class C> void CreateInstance(void* Class, std::span<Variant>, Variant& Result) {
   TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(nullptr);
   ScriptObjectToVariant(Obj, Result);
@@ -206,6 +218,22 @@ template <auto F> constexpr TEntry Routine(const char* Name, const char* Heading
 template <auto F> constexpr TEntry DateRoutine(const char* Name, const char* Heading) {
   TEntry E = Routine<F>(Name, Heading);
   E.Invoker = &detail::InvokeDate<F>;
+  return E;
+}
+
+/// A routine with default parameters: an adapter that takes from 1 to all of F's arguments and
+/// supplies Defaults (the values of the last parameters) for those left out.
+template <auto F, auto... Defaults> constexpr TEntry RoutineByCount(const char* Name, const char* Heading) {
+  TEntry E = Routine<F>(Name, Heading);
+  E.Invoker = &detail::InvokeByCount<&detail::TCall<F>::Invoke, detail::TCall<F>::Count, Defaults...>;
+  E.MemberKind = mkiRoutineAdapter;
+  return E;
+}
+/// RoutineByCount with a date result.
+template <auto F, auto... Defaults> constexpr TEntry DateRoutineByCount(const char* Name, const char* Heading) {
+  TEntry E = Routine<F>(Name, Heading);
+  E.Invoker = &detail::InvokeByCount<&detail::InvokeDate<F>, detail::TCall<F>::Count, Defaults...>;
+  E.MemberKind = mkiRoutineAdapter;
   return E;
 }
 

@@ -2,15 +2,25 @@
 // paths, exceptions, the format settings as variables, and the unit's constants.
 #include "bindings/Startup.h"
 
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <set>
+#include <thread>
 
 #include "base/Currency.h"
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/FileHandles.h"
 #include "base/FormatSettings.h"
+#include "base/Component.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -77,6 +87,61 @@ void DoFmtStr(AnsiString& Result, SV Fmt, const Variant& Args) { Result = DoForm
 AnsiString DoFormatDateTime(SV Fmt, TDateTime D) { return FormatDateTime(Fmt, D, Settings()); }
 void DoDateTimeToString(AnsiString& Result, SV Fmt, TDateTime D) { Result = FormatDateTime(Fmt, D, Settings()); }
 
+/// The operating system's version as the Win32 variables give it: an NT-family platform with the
+/// kernel's release numbers.
+struct TSystemVersion {
+  Integer Platform = 2, Major = 0, Minor = 0, Build = 0;
+  AnsiString Extra;
+};
+const TSystemVersion& SystemVersion() {
+  static const TSystemVersion V = [] {
+    TSystemVersion R;
+    utsname U{};
+    if (uname(&U) == 0) {
+      std::sscanf(U.release, "%d.%d.%d", &R.Major, &R.Minor, &R.Build);
+      R.Extra = U.version;
+    }
+    return R;
+  }();
+  return V;
+}
+TSystemVersion& Win32() {
+  static TSystemVersion V = SystemVersion();
+  return V;
+}
+bool CheckWin32Version(Integer Major, Integer Minor) {
+  return Win32().Major > Major || (Win32().Major == Major && Win32().Minor >= Minor);
+}
+
+/// The handles scripts opened with FileOpen and FileCreate: the file routines reach no other
+/// descriptor of the process.
+std::set<int>& ScriptHandles() {
+  static std::set<int> Handles;
+  return Handles;
+}
+int ScriptHandle(Integer Handle) {
+  if (!ScriptHandles().count(Handle)) throw EScriptError("%d is not a file handle the script opened", {Handle});
+  return Handle;
+}
+Integer Opened(int Handle) {
+  if (Handle >= 0) ScriptHandles().insert(Handle);
+  return Handle;
+}
+/// Reads up to Count bytes into Buffer (a string of what was read); answers the count, -1 on failure.
+Integer DoFileRead(Integer Handle, AnsiString& Buffer, Integer Count) {
+  const int H = ScriptHandle(Handle);
+  AnsiString Data(size_t(std::max(Count, 0)), '\0');
+  const Integer Done = FileRead(H, Data.data(), Integer(Data.size()));
+  Data.resize(size_t(std::max(Done, 0)));
+  Buffer = std::move(Data);
+  return Done;
+}
+/// Writes the first Count bytes of Buffer (no more than it has).
+Integer DoFileWrite(Integer Handle, const AnsiString& Buffer, Integer Count) {
+  const int H = ScriptHandle(Handle);
+  return FileWrite(H, Buffer.data(), std::clamp(Count, 0, Integer(Buffer.size())));
+}
+
 Exception* NewException(const TMetaClass* Class, const AnsiString& Msg) {
   auto* E = dynamic_cast<Exception*>(Class->Create(nullptr));
   if (!E) throw EScriptError("%s cannot be created", {AnsiString(Class->ClassName())});
@@ -106,6 +171,11 @@ AnsiString& HexPrefix() {
 }
 
 const TEntry cEntries[] = {
+    // Versions
+    RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
+    // String memory
+    Routine<+[](AnsiString& Dest, const AnsiString& S) { Dest += S; }>("AppendStr",
+                                                                        "procedure(var Dest: string; const S: string)"),
     // Comparison and case
     Routine<&UpperCase>("UpperCase", "function(const S: string): string"),
     Routine<&LowerCase>("LowerCase", "function(const S: string): string"),
@@ -135,6 +205,9 @@ const TEntry cEntries[] = {
         "AnsiQuotedStr", "function(const S: string; Quote: Char): string"),
     Routine<+[](SV S, const Variant& Q) { return AnsiDequotedStr(S, VariantToChar(Q)); }>(
         "AnsiDequotedStr", "function(const S: string; AQuote: Char): string"),
+    RoutineByCount<&AdjustLineBreaks, tlbsCRLF>("AdjustLineBreaks",
+                                                "function(const S: string; Style: TTextLineBreakStyle): string"),
+    RoutineByCount<&IsValidIdent, false>("IsValidIdent", "function(const Ident: string; AllowDots: Boolean): Boolean"),
     // Numbers and Booleans
     Routine<Overload<AnsiString(Integer)>(&IntToStr)>("IntToStr", "function(Value: Integer): string"),
     Routine<Overload<AnsiString(Integer, Integer)>(&IntToHex)>("IntToHex",
@@ -145,26 +218,56 @@ const TEntry cEntries[] = {
     Routine<&StrToBool>("StrToBool", "function(const S: string): Boolean"),
     Routine<&StrToBoolDef>("StrToBoolDef", "function(const S: string; const Default: Boolean): Boolean"),
     Routine<&TryStrToBool>("TryStrToBool", "function(const S: string; out Value: Boolean): Boolean"),
+    RoutineByCount<&BoolToStr, false>("BoolToStr", "function(B: Boolean; UseBoolStrs: Boolean): string"),
     // Files and directories
+    Routine<+[](SV Name, Cardinal Mode) { return Opened(FileOpen(Name, Mode)); }>(
+        "FileOpen", "function(const FileName: string; Mode: Cardinal): Integer"),
+    Routine<+[](SV Name) { return Opened(FileCreate(Name)); }>("FileCreate",
+                                                               "function(const FileName: string): Integer"),
+    Routine<&DoFileRead>("FileRead", "function(Handle: Integer; var Buffer: string; Count: Cardinal): Integer"),
+    Routine<&DoFileWrite>("FileWrite",
+                          "function(Handle: Integer; const Buffer: string; Count: Cardinal): Integer"),
+    Routine<+[](Integer Handle, Integer Offset, Integer Origin) {
+      return Integer(FileSeek(ScriptHandle(Handle), Offset, Origin));
+    }>("FileSeek", "function(Handle: Integer; Offset: Integer; Origin: Integer): Integer"),
+    Routine<+[](Integer Handle) {
+      FileClose(ScriptHandle(Handle));
+      ScriptHandles().erase(Handle);
+    }>("FileClose", "procedure(Handle: Integer)"),
     Routine<Overload<Integer(SV)>(&FileAge)>("FileAge", "function(const FileName: string): Integer"),
     Routine<&FileExists>("FileExists", "function(const FileName: string): Boolean"),
     Routine<&DirectoryExists>("DirectoryExists", "function(const Directory: string): Boolean"),
     Routine<&ForceDirectories>("ForceDirectories", "function(Dir: string): Boolean"),
+    Routine<+[](Integer Handle) { return FileGetDate(ScriptHandle(Handle)); }>("FileGetDate",
+                                                                                "function(Handle: Integer): Integer"),
     Routine<Overload<Integer(SV, Integer)>(&FileSetDate)>("FileSetDate",
                                                           "function(const FileName: string; Age: Integer): Integer"),
     Routine<&FileGetAttr>("FileGetAttr", "function(const FileName: string): Integer"),
     Routine<&FileSetAttr>("FileSetAttr", "function(const FileName: string; Attr: Integer): Integer"),
+    Routine<+[](const AnsiString& Name) { return access(Name.c_str(), W_OK) != 0 && access(Name.c_str(), F_OK) == 0; }>(
+        "FileIsReadOnly", "function(const FileName: string): Boolean"),
+    Routine<+[](const AnsiString& Name, bool ReadOnly) {
+      struct stat St {};
+      if (stat(Name.c_str(), &St) != 0) return false;
+      const mode_t Write = S_IWUSR | S_IWGRP | S_IWOTH;
+      const mode_t Mode = ReadOnly ? St.st_mode & ~Write : St.st_mode | (S_IWUSR | (umask(umask(0)) ^ Write) & Write);
+      return chmod(Name.c_str(), Mode & 07777) == 0;
+    }>("FileSetReadOnly", "function(const FileName: string; ReadOnly: Boolean): Boolean"),
     Routine<&DeleteFile>("DeleteFile", "function(const FileName: string): Boolean"),
     Routine<&RenameFile>("RenameFile", "function(const OldName: string; const NewName: string): Boolean"),
     Routine<&ChangeFileExt>("ChangeFileExt", "function(const FileName: string; const Extension: string): string"),
+    Routine<+[](SV Name, SV Path) { return IncludeTrailingPathDelimiter(Path) + ExtractFileName(Name); }>(
+        "ChangeFilePath", "function(const FileName: string; const Path: string): string"),
     Routine<&ExtractFilePath>("ExtractFilePath", "function(const FileName: string): string"),
     Routine<&ExtractFileDir>("ExtractFileDir", "function(const FileName: string): string"),
     Routine<&ExtractFileDrive>("ExtractFileDrive", "function(const FileName: string): string"),
     Routine<&ExtractFileName>("ExtractFileName", "function(const FileName: string): string"),
     Routine<&ExtractFileExt>("ExtractFileExt", "function(const FileName: string): string"),
     Routine<&ExpandFileName>("ExpandFileName", "function(const FileName: string): string"),
+    Routine<&ExpandFileName>("ExpandUNCFileName", "function(const FileName: string): string"),
     Routine<&ExtractRelativePath>("ExtractRelativePath",
                                   "function(const BaseName: string; const DestName: string): string"),
+    Routine<&ExpandFileName>("ExtractShortPathName", "function(const FileName: string): string"),
     DateRoutine<&FileDateToDateTime>("FileDateToDateTime", "function(FileDate: Integer): TDateTime"),
     Routine<&DateTimeToFileDate>("DateTimeToFileDate", "function(DateTime: TDateTime): Integer"),
     Routine<&GetCurrentDir>("GetCurrentDir", "function: string"),
@@ -174,6 +277,11 @@ const TEntry cEntries[] = {
     // Formatting
     Routine<&DoFormat>("Format", "function(const Format: string; const Args: array of const): string"),
     Routine<&DoFmtStr>("FmtStr", "procedure(var Result: string; const Format: string; const Args: array of const)"),
+    Routine<+[](const AnsiString& Fmt, const Variant& Args) { return Utf8ToWide(DoFormat(Fmt, Args)); }>(
+        "WideFormat", "function(const Format: WideString; const Args: array of const): WideString"),
+    Routine<+[](WideString& Result, const AnsiString& Fmt, const Variant& Args) {
+      Result = Utf8ToWide(DoFormat(Fmt, Args));
+    }>("WideFmtStr", "procedure(var Result: WideString; const Format: WideString; const Args: array of const)"),
     // Floating point and currency
     Routine<+[](Extended V) { return FloatToStr(V, Settings()); }>("FloatToStr", "function(Value: Extended): string"),
     Routine<+[](Currency V) { return CurrToStr(V, Settings()); }>("CurrToStr", "function(Value: Currency): string"),
@@ -222,6 +330,8 @@ const TEntry cEntries[] = {
       DecodeDate(Date(), Y, M, D);
       return Y;
     }>("CurrentYear", "function: Word"),
+    DateRoutineByCount<&IncMonth, 1>("IncMonth",
+                                     "function(const DateTime: TDateTime; NumberOfMonths: Integer): TDateTime"),
     Routine<+[](TDateTime& D, TDateTime T) { D = std::trunc(D) + (T - std::trunc(T)); }>(
         "ReplaceTime", "procedure(var DateTime: TDateTime; const NewTime: TDateTime)"),
     Routine<+[](TDateTime& D, TDateTime N) { D = std::trunc(N) + (D - std::trunc(D)); }>(
@@ -260,8 +370,15 @@ const TEntry cEntries[] = {
                                  "procedure(var Result: string; const Format: string; DateTime: TDateTime)"),
     DateRoutine<+[](Extended V) { return TDateTime(V); }>("FloatToDateTime",
                                                           "function(const Value: Extended): TDateTime"),
+    Routine<+[](Extended V, TDateTime& D) {
+      if (!(V >= MinDateTime && V <= MaxDateTime)) return false;
+      D = V;
+      return true;
+    }>("TryFloatToDateTime", "function(const Value: Extended; out AResult: TDateTime): Boolean"),
     // System and exceptions
     Routine<&SysErrorMessage>("SysErrorMessage", "function(ErrorCode: Integer): string"),
+    Routine<+[](Cardinal Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }>(
+        "Sleep", "procedure(milliseconds: Cardinal)"),
     Routine<+[]() { throw EAbort(""); }>("Abort", "procedure"),
     Routine<+[]() { throw EOutOfMemory("Out of memory"); }>("OutOfMemoryError", "procedure"),
     // Paths, delimiters and searching
@@ -283,6 +400,14 @@ const TEntry cEntries[] = {
     }>("StringReplace", "function(const S: string; const OldPattern: string; const NewPattern: string; "
                         "Flags: TReplaceFlags): string"),
 
+    // Operating-system errors
+    Routine<+[]() { RaiseLastOSError(); }>("RaiseLastOSError", "procedure"),
+    Routine<+[]() { RaiseLastOSError(); }>("RaiseLastWin32Error", "procedure"),
+    Routine<+[](bool Value) {
+      if (!Value) RaiseLastOSError();
+      return Value;
+    }>("Win32Check", "function(RetVal: LongBool): LongBool"),
+
     // Exceptions
     Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),
     Property<Exception, +[](Exception* E) { return E->Message; }, +[](Exception* E, const AnsiString& M) {
@@ -300,6 +425,11 @@ const TEntry cEntries[] = {
     Class<EVariantError>(), Class<Exception>(), Class<EZeroDivide>(),
 
     // Variables
+    Variable<+[]() { return Win32().Platform; }, +[](Integer V) { Win32().Platform = V; }>("Win32Platform"),
+    Variable<+[]() { return Win32().Major; }, +[](Integer V) { Win32().Major = V; }>("Win32MajorVersion"),
+    Variable<+[]() { return Win32().Minor; }, +[](Integer V) { Win32().Minor = V; }>("Win32MinorVersion"),
+    Variable<+[]() { return Win32().Build; }, +[](Integer V) { Win32().Build = V; }>("Win32BuildNumber"),
+    Variable<+[]() { return Win32().Extra; }, +[](const AnsiString& V) { Win32().Extra = V; }>("Win32CSDVersion"),
     Variable<+[]() { return EmptyStrValue(); }, +[](const AnsiString& S) { EmptyStrValue() = S; }>("EmptyStr"),
     Variable<+[]() { return Settings().CurrencyString; }, &SetText<&FS::CurrencyString>>("CurrencyString"),
     Variable<+[]() { return Integer(Settings().CurrencyFormat); }, &SetByte<&FS::CurrencyFormat>>("CurrencyFormat"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,26 +57,21 @@ const char* const cCatalogue[] = {
 };
 // Routines of the catalogue not bound yet; each moves into the unit's table when it is.
 const char* const cUnbound[] = {
-    "CheckWin32Version", "GetFileVersion", "Languages", "NewStr", "DisposeStr", "AssignStr", "AppendStr",
-    "CompareMem", "AnsiStrComp", "AnsiStrIComp", "AnsiStrLComp", "AnsiStrLIComp", "AnsiStrLower",
-    "AnsiStrUpper", "AnsiLastChar", "AnsiStrLastChar", "AnsiExtractQuotedStr", "AdjustLineBreaks",
-    "IsValidIdent", "BoolToStr", "LoadStr", "FmtLoadStr", "FileOpen", "FileCreate", "FileRead", "FileWrite",
-    "FileSeek", "FileClose", "FindFirst", "FindNext", "FindClose", "FileGetDate", "FileIsReadOnly",
-    "FileSetReadOnly", "IsAssembly", "ChangeFilePath", "ExpandFileNameCase", "ExpandUNCFileName",
-    "ExtractShortPathName", "FileSearch", "StrLen", "StrEnd", "StrMove", "StrCopy", "StrECopy", "StrLCopy",
-    "StrPCopy", "StrPLCopy", "StrCat", "StrLCat", "StrComp", "StrIComp", "StrLComp", "StrLIComp", "StrScan",
-    "StrRScan", "StrPos", "StrUpper", "StrLower", "StrPas", "StrAlloc", "StrBufSize", "StrNew", "StrDispose",
-    "StrFmt", "StrLFmt", "FormatBuf", "WideFormat", "WideFmtStr", "WideFormatBuf", "FloatToText",
-    "FloatToTextFmt", "TextToFloat", "FloatToDecimal", "DateTimeToTimeStamp", "TimeStampToDateTime",
-    "MSecsToTimeStamp", "TimeStampToMSecs", "DateTimeToSystemTime", "SystemTimeToDateTime", "IncMonth",
-    "TryFloatToDateTime", "GetLocaleStr", "GetLocaleChar", "GetFormatSettings", "GetLocaleFormatSettings",
-    "Sleep", "GetModuleName", "ExceptionErrorMessage", "ShowException", "Beep", "ByteType", "StrByteType",
-    "ByteToCharLen", "CharToByteLen", "ByteToCharIndex", "CharToByteIndex", "StrCharLength", "StrNextChar",
-    "CharLength", "NextCharIndex", "AnsiStrPos", "AnsiStrRScan", "AnsiStrScan", "WrapText",
-    "FindCmdLineSwitch", "FreeAndNil", "Supports", "CreateGUID", "StringToGUID", "GUIDToString",
-    "IsEqualGUID", "LoadPackage", "UnloadPackage", "GetPackageDescription", "InitializePackage",
-    "FinalizePackage", "RaiseLastOSError", "RaiseLastWin32Error", "Win32Check", "CallTerminateProcs",
-    "SafeLoadLibrary",
+    "GetFileVersion", "Languages", "NewStr", "DisposeStr", "AssignStr", "CompareMem", "AnsiStrComp",
+    "AnsiStrIComp", "AnsiStrLComp", "AnsiStrLIComp", "AnsiStrLower", "AnsiStrUpper", "AnsiLastChar",
+    "AnsiStrLastChar", "AnsiExtractQuotedStr", "LoadStr", "FmtLoadStr", "FindFirst", "FindNext", "FindClose",
+    "IsAssembly", "ExpandFileNameCase", "FileSearch", "StrLen", "StrEnd", "StrMove", "StrCopy", "StrECopy",
+    "StrLCopy", "StrPCopy", "StrPLCopy", "StrCat", "StrLCat", "StrComp", "StrIComp", "StrLComp", "StrLIComp",
+    "StrScan", "StrRScan", "StrPos", "StrUpper", "StrLower", "StrPas", "StrAlloc", "StrBufSize", "StrNew",
+    "StrDispose", "StrFmt", "StrLFmt", "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt",
+    "TextToFloat", "FloatToDecimal", "DateTimeToTimeStamp", "TimeStampToDateTime", "MSecsToTimeStamp",
+    "TimeStampToMSecs", "DateTimeToSystemTime", "SystemTimeToDateTime", "GetLocaleStr", "GetLocaleChar",
+    "GetFormatSettings", "GetLocaleFormatSettings", "GetModuleName", "ExceptionErrorMessage",
+    "ShowException", "Beep", "ByteType", "StrByteType", "ByteToCharLen", "CharToByteLen", "ByteToCharIndex",
+    "CharToByteIndex", "StrCharLength", "StrNextChar", "CharLength", "NextCharIndex", "AnsiStrPos",
+    "AnsiStrRScan", "AnsiStrScan", "WrapText", "FindCmdLineSwitch", "FreeAndNil", "Supports", "CreateGUID",
+    "StringToGUID", "GUIDToString", "IsEqualGUID", "LoadPackage", "UnloadPackage", "GetPackageDescription",
+    "InitializePackage", "FinalizePackage", "CallTerminateProcs", "SafeLoadLibrary",
 };
 
 std::vector<std::string> NamesOf(const TUnit& Unit, TKind Kind) {
@@ -103,7 +99,7 @@ TEST_F(SysUtils, TheRoutinesFollowTheCatalogue) {
 TEST_F(SysUtils, TheUnitsTotals) {
   const TTotals T = CountEntries(SysUtils_2007());
   EXPECT_EQ(T[size_t(TKind::Constant)], 79u);
-  EXPECT_EQ(T[size_t(TKind::Variable)], 18u);  // of 27: the Win32 version, null strings and SysLocale remain
+  EXPECT_EQ(T[size_t(TKind::Variable)], 23u);  // of 27: the null strings and SysLocale remain
   EXPECT_EQ(T[size_t(TKind::Class)], 26u);     // of 40: the classes the runtime has
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Constant)) EXPECT_TRUE(IsRegisteredConstant(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));
@@ -135,6 +131,38 @@ TEST_F(SysUtils, ScriptsCallTheRoutines) {
       {"MaxCurrency", "922337203685477.5807"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Result) << C.Expression;
+}
+
+TEST_F(SysUtils, DefaultParametersAreChosenByArgumentCount) {
+  const struct {
+    const char* Expression;
+    const char* Result;
+  } Cases[] = {
+      {"BoolToStr(True)", "-1"},
+      {"BoolToStr(True, True)", "True"},
+      {"BoolToStr(True, True, 1)", ""},  // a count the routine does not take calls nothing
+      {"IsValidIdent('a.b')", "False"},
+      {"IsValidIdent('a.b', True)", "True"},
+      {"FormatDateTime('yyyy-mm-dd hh:nn', IncMonth(EncodeDate(2024, 1, 31) + EncodeTime(8, 15, 0, 0)))",
+       "2024-02-29 08:15"},
+      {"FormatDateTime('yyyy-mm-dd', IncMonth(EncodeDate(2024, 1, 31), -2))", "2023-11-30"},
+      {"Length(AdjustLineBreaks('a' + #10 + 'b'))", "4"},
+      {"Length(AdjustLineBreaks('a' + #13#10 + 'b', 0))", "3"},
+      {"CheckWin32Version(0)", "True"},
+      {"CheckWin32Version(100000, 0)", "False"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Result) << C.Expression;
+}
+
+TEST_F(SysUtils, FileRoutinesReachOnlyTheFilesTheScriptOpened) {
+  const std::string Path = ::testing::TempDir() + "bindings_file_routines.txt";
+  EXPECT_EQ(Run("var H, S, N; begin H := FileCreate('" + Path + "'); N := FileWrite(H, 'hello world', 5);"
+                " FileClose(H); H := FileOpen('" + Path + "', fmOpenRead); FileSeek(H, 1, 0);"
+                " N := N + FileRead(H, S, 100); FileClose(H); Result := S + IntToStr(N) end"),
+            "ello9");
+  EXPECT_EQ(Run("var S; begin Result := FileRead(0, S, 10) end"), "!0 is not a file handle the script opened");
+  EXPECT_EQ(Run("begin FileClose(2) end"), "!2 is not a file handle the script opened");
+  std::remove(Path.c_str());
 }
 
 TEST_F(SysUtils, VarParametersComeBack) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Component.h"
 #include "base/Currency.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -23,6 +24,20 @@ Variant ConstantValue(const TConstValue& V) {
     default: return Variant(Integer(V.Int));
   }
 }
+
+namespace detail {
+
+void Adopt(const Variant& Result) {
+  ComPtr<IDispatch> Disp;
+  VariantToDispatch(Result, Disp);
+  TDCompWrapper* W = WrapperOf(Disp.Get());
+  if (!W || !W->WrappedObject()) return;
+  auto* Owned = dynamic_cast<TComponent*>(W->WrappedObject());
+  if (Owned && Owned->Owner()) return;
+  W->TakeOwnership();
+}
+
+}  // namespace detail
 
 Cardinal SetBits(const Variant& Value) {
   const Variant& V = DerefVariant(Value);

@@ -196,9 +196,18 @@ void InvokeByCount(void*, std::span<Variant> Args, Variant& Result) {
   Call(nullptr, Full, Result);
 }
 
+/// The script's references decide the life of an object a script constructor made (an owner
+/// frees a component it owns).
+void Adopt(const Variant& Result);
+
 template <class C> void CreateInstance(void* Class, std::span<Variant>, Variant& Result) {
   TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(nullptr);
   ScriptObjectToVariant(Obj, Result);
+  Adopt(Result);
+}
+template <TScriptInvoker Make> void Construct(void* Class, std::span<Variant> Args, Variant& Result) {
+  Make(Class, Args, Result);
+  Adopt(Result);
 }
 
 inline std::vector<TTypeEntry> NoTypes() { return {}; }
@@ -266,10 +275,19 @@ template <class C> constexpr TEntry Constructor(const char* Name = "Create") {
 template <class C, auto F> constexpr TEntry Constructor(const char* Name, const char* Heading) {
   using S = detail::TCall<F, const TMetaClass>;
   TEntry E{TKind::Member, Name, Heading, &C::StaticClass};
-  E.Invoker = &S::Invoke;
+  E.Invoker = &detail::Construct<&S::Invoke>;
   E.Types = &S::Types;
   E.CppParams = Byte(S::Count);
   E.MemberKind = mkiConstructor;
+  return E;
+}
+
+/// A class method of C: F(const TMetaClass* Class, ...), called on the class or on an object (its
+/// class).
+template <class C, auto F> constexpr TEntry ClassMethod(const char* Name, const char* Heading) {
+  TEntry E = Constructor<C, F>(Name, Heading);
+  E.Invoker = &detail::TCall<F, const TMetaClass>::Invoke;
+  E.MemberKind = mkiClassMethod;
   return E;
 }
 

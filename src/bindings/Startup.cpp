@@ -9,6 +9,7 @@ namespace qw {
 namespace {
 
 bool RegisteredClasses = false;
+bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
@@ -20,10 +21,12 @@ void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
 }  // namespace
 
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
+void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 
 void Finalize_Bindings() {
   RegisteredClasses = false;
+  RegisteredSystem = false;
   RegisteredSysUtils = false;
   ScriptFormatSettings() = TFormatSettings();
 }

@@ -1,4 +1,7 @@
-// The classes unit for scripts, first part: string lists.
+// The classes unit for scripts, first part: string lists and streams.
+#include <algorithm>
+
+#include "base/Exceptions.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "bindings/Binding.h"
@@ -13,7 +16,50 @@ using SV = std::string_view;
 
 AnsiString CharText(char C) { return AnsiString(1, C); }
 
+// Streams move script strings: a read fills the string with what it read, a write takes no more
+// than the string holds.
+Integer StreamRead(TStream* S, AnsiString& Buffer, Integer Count) {
+  AnsiString Data(size_t(std::max(Count, 0)), '\0');
+  const Integer Done = S->Read(Data.data(), Integer(Data.size()));
+  Data.resize(size_t(std::max(Done, 0)));
+  Buffer = std::move(Data);
+  return Done;
+}
+Integer StreamWrite(TStream* S, const AnsiString& Buffer, Integer Count) {
+  return S->Write(Buffer.data(), std::clamp(Count, 0, Integer(Buffer.size())));
+}
+void StreamReadBuffer(TStream* S, AnsiString& Buffer, Integer Count) {
+  AnsiString Data(size_t(std::max(Count, 0)), '\0');
+  S->ReadBuffer(Data.data(), Integer(Data.size()));
+  Buffer = std::move(Data);
+}
+void StreamWriteBuffer(TStream* S, const AnsiString& Buffer, Integer Count) {
+  if (Count > Integer(Buffer.size())) throw EWriteError("Stream write error");
+  S->WriteBuffer(Buffer.data(), std::max(Count, 0));
+}
+
 const TEntry cEntries[] = {
+    // TCustomMemoryStream
+    Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
+    // TFileStream
+    Constructor<TFileStream, +[](const TMetaClass*, const AnsiString& Name, Integer Mode) {
+      return new TFileStream(Name, Word(Mode));
+    }>("Create", "constructor(const FileName: string; Mode: Word)"),
+    // TMemoryStream
+    Method<TMemoryStream, &TMemoryStream::Clear>("Clear", "procedure"),
+    Method<TMemoryStream, &TMemoryStream::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
+    Method<TMemoryStream, &TMemoryStream::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
+    Constructor<TMemoryStream>(),
+    // TStream
+    Method<TStream, &StreamRead>("Read", "function(var Buffer: string; Count: Integer): Integer"),
+    Method<TStream, &StreamWrite>("Write", "function(const Buffer: string; Count: Integer): Integer"),
+    Method<TStream, +[](TStream* S, Integer Offset, TSeekOrigin Origin) { return Integer(S->Seek(Offset, Origin)); }>(
+        "Seek", "function(Offset: Integer; Origin: Word): Integer"),
+    Method<TStream, &StreamReadBuffer>("ReadBuffer", "procedure(var Buffer: string; Count: Integer)"),
+    Method<TStream, &StreamWriteBuffer>("WriteBuffer", "procedure(const Buffer: string; Count: Integer)"),
+    Method<TStream, +[](TStream* S, TStream* Source, Integer Count) { return Integer(S->CopyFrom(Source, Count)); }>(
+        "CopyFrom", "function(Source: TStream; Count: Int64): Int64"),
     // TStringList
     Method<TStringList, +[](TStringList* L, SV S, Integer& Index) { return L->Find(S, Index); }>(
         "Find", "function(const S: string; var Index: Integer): Boolean"),
@@ -45,8 +91,22 @@ const TEntry cEntries[] = {
     Method<TStrings, &TStrings::EndUpdate>("EndUpdate", "procedure"),
     Method<TStrings, &TStrings::Equals>("Equals", "function(Strings: TStrings): Boolean"),
 
-    Class<TPersistent>(), Class<TStream>(), Class<TStringList>(), Class<TStrings>(),
+    // TStringStream
+    Constructor<TStringStream, +[](const TMetaClass*, SV S) { return new TStringStream(S); }>(
+        "Create", "constructor(const AString: string)"),
+    Method<TStringStream, &TStringStream::ReadString>("ReadString", "function(Count: Integer): string"),
+    Method<TStringStream, &TStringStream::WriteString>("WriteString", "procedure(const AString: string)"),
 
+    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TMemoryStream>(),
+    Class<TPersistent>(), Class<TStream>(), Class<TStringList>(), Class<TStrings>(), Class<TStringStream>(),
+
+    // TStream
+    Property<TStream, +[](TStream* S) { return S->Position(); }, +[](TStream* S, Int64 P) { S->SetPosition(P); }>(
+        "Position", "Int64"),
+    Property<TStream, +[](TStream* S) { return S->Size(); }, +[](TStream* S, Int64 N) { S->SetSize(N); }>("Size",
+                                                                                                           "Int64"),
+    // TStringStream
+    Property<TStringStream, +[](TStringStream* S) { return S->DataString(); }>("DataString", "string"),
     // TStringList
     Property<TStringList, &TStringList::Duplicates, &TStringList::SetDuplicates>("Duplicates", "TDuplicates"),
     Property<TStringList, &TStringList::Sorted, &TStringList::SetSorted>("Sorted", "Boolean"),

@@ -35,6 +35,25 @@ TEST_F(Classes, ScriptsUseStringLists) {
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(Classes, StreamsMoveScriptStrings) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var M, S, N; begin M := TMemoryStream.Create; N := M.Write('abcdef', 4) + M.Write('xy', 10);"
+       " M.Position := 1; N := N + M.Read(S, 100); Result := S + IntToStr(N) + IntToStr(M.Size) end",
+       "bcdxy116"},
+      {"var M, S; begin M := TMemoryStream.Create; M.WriteBuffer('abc', 3); M.Seek(0, 0);"
+       " M.ReadBuffer(S, 4) end",
+       "!Stream read error"},
+      {"var M; begin M := TMemoryStream.Create; M.WriteBuffer('abc', 4) end", "!Stream write error"},
+      {"var S, L; begin S := TStringStream.Create('one'#13#10'two'); L := TStringList.Create;"
+       " L.LoadFromStream(S); S.WriteString('!'); Result := L[1] + IntToStr(L.Count) + S.DataString end",
+       "two2one\r\ntwo!"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
 TEST_F(Classes, AListTakesAnotherAsAnArgumentAndRefusesAnyOtherObject) {
   EXPECT_EQ(Run("var A, B; begin A := TStringList.Create; B := TStringList.Create; A.Add('x');"
                 " B.AddStrings(A); B.AddStrings(A); Result := B.CommaText end"),

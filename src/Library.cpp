@@ -13,6 +13,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/scripter/ScriptRun.h"
 #include "editor/Startup.h"
+#include "bindings/Startup.h"
 #include "module/Startup.h"
 
 extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
@@ -37,7 +38,7 @@ void ConnectControlLibrary() { qw::UseLunaLook = qw::ClientProcs::ClientAPI_GetP
 // The units with start-up or shut-down work, in the order they start: the class library first
 // (the application and screen objects, then the classes form streams name), then the host's flat
 // procedures and the client, which everything after them may use, the runtime library, the control
-// library, the script engine, the languages' symbol information (whose parse thread stops
+// library, the script engine and the class library's script bindings, the languages' symbol information (whose parse thread stops
 // before the engine does), the text editor, the module's code designers and its deferred-call
 // window (gone before the window system stops). They stop in reverse order. A unit that plugs
 // hooks into a lower layer installs its table in its start-up and puts the previous one back in
@@ -113,6 +114,9 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_dcAxScript, nullptr},
     {qw::Initialize_dcDelphiRunner, nullptr},
     {qw::Initialize_dcScripter, nullptr},
+    {qw::Initialize_Classes_2007, qw::Finalize_Bindings},
+    {qw::Initialize_System_2007, nullptr},
+    {qw::Initialize_SysUtils_2007, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

@@ -1,5 +1,6 @@
 #include "base/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Clock.h"
@@ -64,6 +65,17 @@ bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
   if (Year < 1 || Year > 9999 || Day < 1 || Day > DaysInAMonth(Year, Month)) return false;
   Date = TDateTime(DaysFromCivil(Year, Month, Day) + UnixDateDelta);
   return true;
+}
+
+TDateTime IncMonth(TDateTime DateTime, Integer NumberOfMonths) {
+  Word Year, Month, Day;
+  DecodeDate(DateTime, Year, Month, Day);
+  const Int64 Months = Int64(Year) * 12 + (Month - 1) + NumberOfMonths;
+  if (Year == 0 || Months < 12 || Months >= Int64(10000) * 12) throw EConvertError("Invalid argument to date encode");
+  const Word NewYear = Word(Months / 12), NewMonth = Word(Months % 12 + 1);
+  const TDateTime NewDate = EncodeDate(NewYear, NewMonth, std::min(Day, DaysInAMonth(NewYear, NewMonth)));
+  const TDateTime TimeOfDay = std::fabs(DateTime - std::trunc(DateTime));
+  return NewDate >= 0 ? NewDate + TimeOfDay : NewDate - TimeOfDay;
 }
 
 bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time) {

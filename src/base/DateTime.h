@@ -42,6 +42,9 @@ bool DecodeDateFully(TDateTime DateTime, Word& Year, Word& Month, Word& Day, Wor
 void DecodeTime(TDateTime DateTime, Word& Hour, Word& Min, Word& Sec, Word& MSec);
 /// 1 Sunday .. 7 Saturday.
 Word DayOfWeek(TDateTime DateTime);
+/// The date NumberOfMonths months later (earlier when negative), the time of day kept; a day past
+/// the end of the new month becomes its last day. Outside the date range: EConvertError.
+TDateTime IncMonth(TDateTime DateTime, Integer NumberOfMonths = 1);
 
 /// Now, Date and Time read the process clock (base/Clock.h), which tests replace.
 TDateTime Now();

@@ -101,6 +101,25 @@ TEST(DateTime, NegativeValuesKeepTheTimeAsAForwardFraction) {
   }
 }
 
+TEST(DateTime, IncMonthKeepsTheTimeAndClampsTheDay) {
+  const struct {
+    Word Y, M, D;
+    Integer Months;
+    Word Y2, M2, D2;
+  } Cases[] = {
+      {2024, 1, 31, 1, 2024, 2, 29}, {2023, 1, 31, 1, 2023, 2, 28}, {2024, 11, 15, 3, 2025, 2, 15},
+      {2024, 3, 31, -1, 2024, 2, 29}, {2024, 1, 10, -13, 2022, 12, 10}, {2024, 5, 5, 0, 2024, 5, 5},
+  };
+  for (const auto& C : Cases) {
+    const TDateTime Start = EncodeDate(C.Y, C.M, C.D) + EncodeTime(6, 30, 0, 0);
+    EXPECT_DOUBLE_EQ(IncMonth(Start, C.Months), EncodeDate(C.Y2, C.M2, C.D2) + EncodeTime(6, 30, 0, 0))
+        << C.Y << "-" << C.M << "-" << C.D << " + " << C.Months;
+  }
+  EXPECT_DOUBLE_EQ(IncMonth(EncodeDate(2024, 1, 31)), EncodeDate(2024, 2, 29));
+  EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+  EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), -1), EConvertError);
+}
+
 TEST(DateTime, LeapYears) {
   for (Word Y : {4, 1600, 2000, 2024}) EXPECT_TRUE(IsLeapYear(Y)) << Y;
   for (Word Y : {1, 1700, 1900, 2023, 2100}) EXPECT_FALSE(IsLeapYear(Y)) << Y;

@@ -1,0 +1,108 @@
+#include "bindings/Binding.h"
+
+#include <algorithm>
+
+#include "base/Component.h"
+#include "base/Currency.h"
+#include "base/Strings.h"
+#include "base/VarArray.h"
+
+namespace qw::bind {
+
+Variant ConstantValue(const TConstValue& V) {
+  switch (V.Type) {
+    case varString: return Variant(AnsiString(V.Text ? V.Text : ""));
+    case varDouble: return Variant(V.Real);
+    case varDate: return VarFromDateTime(V.Real);
+    case varCurrency: return Variant(Currency::FromRaw(V.Int));
+    case varShortInt: return Variant(static_cast<signed char>(V.Int));
+    case varByte: return Variant(static_cast<unsigned char>(V.Int));
+    case varSmallint: return Variant(static_cast<short>(V.Int));
+    case varWord: return Variant(static_cast<unsigned short>(V.Int));
+    case varLongWord: return Variant(static_cast<unsigned>(V.Int));
+    case varBoolean: return Variant(V.Int != 0);
+    default: return Variant(Integer(V.Int));
+  }
+}
+
+namespace detail {
+
+void Adopt(const Variant& Result) {
+  ComPtr<IDispatch> Disp;
+  VariantToDispatch(Result, Disp);
+  TDCompWrapper* W = WrapperOf(Disp.Get());
+  if (!W || !W->WrappedObject()) return;
+  auto* Owned = dynamic_cast<TComponent*>(W->WrappedObject());
+  if (Owned && Owned->Owner()) return;
+  W->TakeOwnership();
+}
+
+}  // namespace detail
+
+Cardinal SetBits(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  if (!VarIsArray(V)) {
+    Cardinal Bits = 0;
+    VariantToSet(&Bits, sizeof Bits, V);
+    return Bits;
+  }
+  Cardinal Bits = 0;
+  for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I) {
+    const Integer Element = VarArrayGet(V, {I}).AsInteger();
+    if (Element < 0 || Element > 31) throw EScriptError("Set element %d out of range", {Element});
+    Bits |= 1u << Element;
+  }
+  return Bits;
+}
+
+namespace {
+
+void RegisterEntry(const TEntry& E) {
+  switch (E.Kind) {
+    case TKind::Routine:
+    case TKind::Member: {
+      const std::vector<TTypeEntry> Types = E.Types();
+      RegisterNativeRoutine(E.Owner ? E.Owner() : nullptr, E.Name, E.Text, E.MemberKind, Types, E.CppParams,
+                            E.Invoker);
+      break;
+    }
+    case TKind::RecordType: RegisterRecordType(E.Name, E.Invoker); break;
+    case TKind::Constant: RegisterConstant(E.Name, ConstantValue(E.Value)); break;
+    case TKind::Property:
+      RegisterProperty(E.Owner(), E.Name, E.IndexCount, E.IsDefault, E.Invoker, E.Setter, E.Text);
+      break;
+    case TKind::Variable: RegisterVariable(E.Name, E.Invoker, E.Setter); break;
+    case TKind::Interface:
+    case TKind::Event:
+    case TKind::Field:
+    case TKind::Class: break;  // classes go in one sorted run below
+  }
+}
+
+}  // namespace
+
+void RegisterUnit(const TUnit& Unit) {
+  for (size_t K = 0; K < cKindCount; ++K) {
+    const auto Kind = TKind(K);
+    if (Kind == TKind::Class) {
+      std::vector<TClass> Classes;
+      for (const TEntry& E : Unit.Entries)
+        if (E.Kind == TKind::Class) Classes.push_back(E.Owner());
+      std::stable_sort(Classes.begin(), Classes.end(), [](TClass A, TClass B) {
+        return CompareText(A->ClassName(), B->ClassName()) < 0;
+      });
+      for (TClass C : Classes) RegisterScriptClass(C);
+      continue;
+    }
+    for (const TEntry& E : Unit.Entries)
+      if (E.Kind == Kind) RegisterEntry(E);
+  }
+}
+
+TTotals CountEntries(const TUnit& Unit) {
+  TTotals Totals{};
+  for (const TEntry& E : Unit.Entries) ++Totals[size_t(E.Kind)];
+  return Totals;
+}
+
+}  // namespace qw::bind

@@ -1,0 +1,358 @@
+// The shape every binding unit shares. A unit makes one unit of the class library visible to
+// scripts and code insight; it is a table with one line per registered name, and RegisterUnit runs
+// the table at the unit's start-up in a fixed order of kinds: interfaces, record types, global
+// routines, class members, events, classes, constants, fields, properties, variables.
+//
+//   const bind::TEntry cEntries[] = {
+//       bind::Routine<+[](Integer V) { return IntToStr(V); }>("IntToStr", "function(Value: Integer): string"),
+//       bind::Method<TStrings, &TStrings::Add>("Add", "function(const S: string): Integer"),
+//       bind::Constructor<TStringList>(),
+//       bind::Class<TStringList>(),
+//       bind::Constant("fmOpenRead", 0),
+//       bind::Property<TStrings, &TStrings::Count>("Count", "Integer"),
+//       bind::Variable<&GetDecimalSeparator, &SetDecimalSeparator>("DecimalSeparator"),
+//   };
+//
+// The invokers come from the C++ signatures (script-engine/bridge/dcInvokers.h): a line names a
+// function and the Pascal heading scripts see, nothing else. A function whose first parameter is
+// a pointer to the owner class serves as a method of that class (the instance comes first), so an
+// adapter is a lambda in the line. Overloads and parameters the invokers do not convert
+// (std::string_view, enumerations) are bridged the same way.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "base/Variant.h"
+#include "script-engine/bridge/dcInvokers.h"
+
+namespace qw::bind {
+
+/// The kinds of registration, in the order a unit runs them.
+enum class TKind : Byte { Interface, RecordType, Routine, Member, Event, Class, Constant, Field, Property, Variable };
+inline constexpr size_t cKindCount = 10;
+
+/// How many lines of each kind a unit has.
+using TTotals = std::array<size_t, cKindCount>;
+
+/// A constant as a table spells it: the Variant type and the value in one of three forms.
+struct TConstValue {
+  TVarType Type = varEmpty;
+  Int64 Int = 0;
+  double Real = 0;
+  const char* Text = nullptr;
+};
+
+/// One line of a unit's table.
+struct TEntry {
+  TKind Kind;
+  const char* Name = nullptr;
+  const char* Text = nullptr;            // the Pascal heading; a property's type name
+  TClass (*Owner)() = nullptr;           // the class of a member or property; the class of a class line
+  TScriptInvoker Invoker = nullptr;      // routine, method, getter, record creator
+  TScriptInvoker Setter = nullptr;       // property and variable setter (nil: read-only)
+  std::vector<TTypeEntry> (*Types)() = nullptr;
+  Byte CppParams = 0;
+  Byte MemberKind = mkiRoutine;
+  Byte IndexCount = 0;
+  bool IsDefault = false;
+  TConstValue Value{};
+};
+
+/// A unit: its name and its table.
+struct TUnit {
+  const char* Name;
+  std::span<const TEntry> Entries;
+};
+
+/// Runs the unit's table in the order of kinds; the classes are registered sorted by name,
+/// letter case ignored. The engine keeps every registration; a name already registered keeps its
+/// first registration.
+void RegisterUnit(const TUnit& Unit);
+/// The lines of each kind.
+TTotals CountEntries(const TUnit& Unit);
+/// A set argument as its bits: a script's set value, or an array of its elements ([rfReplaceAll]).
+Cardinal SetBits(const Variant& Value);
+/// The Variant of a constant line.
+Variant ConstantValue(const TConstValue& Value);
+
+namespace detail {
+
+template <class T> using Bare = std::remove_cvref_t<T>;
+
+/// One argument of a call: the engine's conversions, and string views, wide string views and
+/// enumerations, which the native runtime takes and the engine does not convert.
+template <class T> struct TArg : invoke::TParam<T> {
+  using invoke::TParam<T>::TParam;
+};
+template <> struct TArg<std::string_view> {
+  AnsiString Value;
+  explicit TArg(Variant& A) : Value(DerefVariant(A).AsString()) {}
+  std::string_view Get() { return Value; }
+  void WriteBack(Variant&) {}
+};
+template <> struct TArg<std::u16string_view> {
+  WideString Value;
+  explicit TArg(Variant& A) : Value(DerefVariant(A).AsWideString()) {}
+  std::u16string_view Get() { return Value; }
+  void WriteBack(Variant&) {}
+};
+template <class T> requires std::is_enum_v<T> struct TArg<T> {
+  T Value;
+  explicit TArg(Variant& A) : Value(T(DerefVariant(A).AsInteger())) {}
+  T Get() { return Value; }
+  void WriteBack(Variant&) {}
+};
+
+template <class T> TTypeEntry EntryOf() {
+  using U = Bare<T>;
+  if constexpr (std::is_same_v<U, std::string_view>) return TE<AnsiString>();
+  else if constexpr (std::is_same_v<U, std::u16string_view>) return TE<WideString>();
+  else if constexpr (std::is_enum_v<U>) return TE<Integer>();
+  else return invoke::TypeEntryOf<T>();
+}
+template <class R, class... A> std::vector<TTypeEntry> EntriesOf() {
+  std::vector<TTypeEntry> Types{EntryOf<A>()...};
+  if constexpr (!std::is_void_v<R>) Types.push_back(EntryOf<R>());
+  return Types;
+}
+
+template <class R> void Store(Variant& Result, const R& Value) {
+  if constexpr (std::is_enum_v<R>) Result = Variant(Integer(Value));
+  else invoke::ToScript(Result, Value);
+}
+
+/// Calls F with the arguments converted from Args (call order) and stores its result.
+template <class Call, class R, class... A, size_t... I>
+void CallWith(Call& F, std::type_identity<R(A...)>, std::index_sequence<I...>, [[maybe_unused]] std::span<Variant> Args,
+              Variant& Result) {
+  std::tuple<TArg<A>...> Params{TArg<A>(Args[I])...};  // braced: converted in order
+  if constexpr (std::is_void_v<R>) {
+    F(std::get<I>(Params).Get()...);
+    Result = Variant();
+  } else {
+    Store(Result, F(std::get<I>(Params).Get()...));
+  }
+  (std::get<I>(Params).WriteBack(Args[I]), ...);
+}
+
+/// The call shapes: a free function, a member function, or F(C* Self, ...) serving as a method.
+template <auto F, class Self = void> struct TCall;
+template <class R, class... A, R (*F)(A...)> struct TCall<F, void> {
+  static constexpr size_t Count = sizeof...(A);
+  static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
+  static void Invoke(void*, std::span<Variant> Args, Variant& Out) {
+    auto Fn = F;
+    CallWith(Fn, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
+  }
+};
+template <class C, class R, class... A, R (*F)(C*, A...)> struct TCall<F, C> {
+  static constexpr size_t Count = sizeof...(A);
+  static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
+  static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
+    C* Self = invoke::InstanceAs<C>(Instance);
+    auto Fn = [Self](auto&&... P) -> R { return F(Self, std::forward<decltype(P)>(P)...); };
+    CallWith(Fn, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
+  }
+};
+template <class M, class R, class... A, R (M::*F)(A...), class C> struct TCall<F, C> {
+  static constexpr size_t Count = sizeof...(A);
+  static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
+  static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
+    M* Self = invoke::InstanceAs<M>(Instance);
+    auto Fn = [Self](auto&&... P) -> R { return (Self->*F)(std::forward<decltype(P)>(P)...); };
+    CallWith(Fn, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
+  }
+};
+template <class M, class R, class... A, R (M::*F)(A...) const, class C> struct TCall<F, C> {
+  static constexpr size_t Count = sizeof...(A);
+  static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
+  static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
+    const M* Self = invoke::InstanceAs<M>(Instance);
+    auto Fn = [Self](auto&&... P) -> R { return (Self->*F)(std::forward<decltype(P)>(P)...); };
+    CallWith(Fn, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
+  }
+};
+
+/// F, its result answered as a date.
+template <auto F, class Self = void> void InvokeDate(void* Instance, std::span<Variant> Args, Variant& Out) {
+  TCall<F, Self>::Invoke(Instance, Args, Out);
+  Out = VarFromDateTime(Out.AsDouble());
+}
+
+/// Calls F with the script's arguments, the missing trailing ones taken from Defaults; a count
+/// below the required ones or above all of them does nothing and leaves Result as it was.
+template <TScriptInvoker Call, size_t All, auto... Defaults>
+void InvokeByCount(void*, std::span<Variant> Args, Variant& Result) {
+  constexpr size_t Optional = sizeof...(Defaults);
+  if (Args.size() + Optional < All || Args.size() > All) return;
+  const Variant Fill[] = {Variant(Defaults)...};
+  std::array<Variant, All> Full;
+  for (size_t I = 0; I < All; ++I) Full[I] = I < Args.size() ? Args[I] : Fill[I - (All - Optional)];
+  Call(nullptr, Full, Result);
+}
+
+/// The script's references decide the life of an object a script constructor made (an owner
+/// frees a component it owns).
+void Adopt(const Variant& Result);
+
+template <class C> void CreateInstance(void* Class, std::span<Variant>, Variant& Result) {
+  TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(nullptr);
+  ScriptObjectToVariant(Obj, Result);
+  Adopt(Result);
+}
+template <TScriptInvoker Make> void Construct(void* Class, std::span<Variant> Args, Variant& Result) {
+  Make(Class, Args, Result);
+  Adopt(Result);
+}
+
+inline std::vector<TTypeEntry> NoTypes() { return {}; }
+
+}  // namespace detail
+
+/// A global routine: a free function (a lambda in the line where the native one needs adapting).
+template <auto F> constexpr TEntry Routine(const char* Name, const char* Heading) {
+  using S = detail::TCall<F>;
+  TEntry E{TKind::Routine, Name, Heading};
+  E.Invoker = &S::Invoke;
+  E.Types = &S::Types;
+  E.CppParams = Byte(S::Count);
+  return E;
+}
+/// A global routine whose result is a date (TDateTime is a Double to C++).
+template <auto F> constexpr TEntry DateRoutine(const char* Name, const char* Heading) {
+  TEntry E = Routine<F>(Name, Heading);
+  E.Invoker = &detail::InvokeDate<F>;
+  return E;
+}
+
+/// A routine with default parameters: an adapter that takes from 1 to all of F's arguments and
+/// supplies Defaults (the values of the last parameters) for those left out.
+template <auto F, auto... Defaults> constexpr TEntry RoutineByCount(const char* Name, const char* Heading) {
+  TEntry E = Routine<F>(Name, Heading);
+  E.Invoker = &detail::InvokeByCount<&detail::TCall<F>::Invoke, detail::TCall<F>::Count, Defaults...>;
+  E.MemberKind = mkiRoutineAdapter;
+  return E;
+}
+/// RoutineByCount with a date result.
+template <auto F, auto... Defaults> constexpr TEntry DateRoutineByCount(const char* Name, const char* Heading) {
+  TEntry E = Routine<F>(Name, Heading);
+  E.Invoker = &detail::InvokeByCount<&detail::InvokeDate<F>, detail::TCall<F>::Count, Defaults...>;
+  E.MemberKind = mkiRoutineAdapter;
+  return E;
+}
+
+/// One overload of an overloaded native routine: `Overload<AnsiString(Integer)>(&IntToStr)`.
+template <class Sig> constexpr Sig* Overload(Sig* F) { return F; }
+
+/// A method of C: a member function, or a function whose first parameter is C*.
+template <class C, auto F> constexpr TEntry Method(const char* Name, const char* Heading) {
+  using S = detail::TCall<F, C>;
+  TEntry E{TKind::Member, Name, Heading, &C::StaticClass};
+  E.Invoker = &S::Invoke;
+  E.Types = &S::Types;
+  E.CppParams = Byte(S::Count);
+  E.MemberKind = mkiMethod;
+  return E;
+}
+
+/// The parameterless constructor `Create` of C; the script's references then decide the new
+/// object's life (the engine frees it with the last one, unless an owner frees it).
+template <class C> constexpr TEntry Constructor(const char* Name = "Create") {
+  TEntry E{TKind::Member, Name, "constructor", &C::StaticClass};
+  E.Invoker = &detail::CreateInstance<C>;
+  E.Types = &detail::NoTypes;
+  E.MemberKind = mkiConstructor;
+  return E;
+}
+
+/// A constructor of C with parameters: F(const TMetaClass* Class, ...) makes the object of the
+/// class the script named (C or a descendant) and answers it.
+template <class C, auto F> constexpr TEntry Constructor(const char* Name, const char* Heading) {
+  using S = detail::TCall<F, const TMetaClass>;
+  TEntry E{TKind::Member, Name, Heading, &C::StaticClass};
+  E.Invoker = &detail::Construct<&S::Invoke>;
+  E.Types = &S::Types;
+  E.CppParams = Byte(S::Count);
+  E.MemberKind = mkiConstructor;
+  return E;
+}
+
+/// A class method of C: F(const TMetaClass* Class, ...), called on the class or on an object (its
+/// class).
+template <class C, auto F> constexpr TEntry ClassMethod(const char* Name, const char* Heading) {
+  TEntry E = Constructor<C, F>(Name, Heading);
+  E.Invoker = &detail::TCall<F, const TMetaClass>::Invoke;
+  E.MemberKind = mkiClassMethod;
+  return E;
+}
+
+/// A class: its name as a type and a typecast, and its parents' members.
+template <class C> constexpr TEntry Class() {
+  TEntry E{TKind::Class};
+  E.Owner = &C::StaticClass;
+  return E;
+}
+
+/// A property of C read by Get and written by Set (nullptr: read-only). The getter's parameters
+/// (after the instance) are the property's indexes; the setter takes them and then the value.
+template <class C, auto Get, auto Set = nullptr>
+constexpr TEntry Property(const char* Name, const char* TypeName, bool IsDefault = false) {
+  TEntry E{TKind::Property, Name, TypeName, &C::StaticClass};
+  E.Invoker = &detail::TCall<Get, C>::Invoke;
+  if constexpr (Set != nullptr) E.Setter = &detail::TCall<Set, C>::Invoke;
+  E.IndexCount = Byte(detail::TCall<Get, C>::Count);
+  E.IsDefault = IsDefault;
+  return E;
+}
+
+/// A global variable read by Get and written by Set (nullptr: read-only): free functions.
+template <auto Get, auto Set = nullptr> constexpr TEntry Variable(const char* Name) {
+  TEntry E{TKind::Variable, Name};
+  E.Invoker = &detail::TCall<Get>::Invoke;
+  if constexpr (Set != nullptr) E.Setter = &detail::TCall<Set>::Invoke;
+  return E;
+}
+
+/// An integer constant without a declared type: the smallest unsigned Variant type that holds it
+/// (Byte, Word, LongWord), a negative value an Integer.
+constexpr TEntry Constant(const char* Name, Int64 Value) {
+  TEntry E{TKind::Constant, Name};
+  E.Value.Type = Value < 0 ? varInteger : Value <= 0xFF ? varByte : Value <= 0xFFFF ? varWord : varLongWord;
+  E.Value.Int = Value;
+  return E;
+}
+/// A constant of a declared integer type (varInteger, varShortInt, ...).
+constexpr TEntry TypedConstant(const char* Name, Int64 Value, TVarType Type) {
+  TEntry E{TKind::Constant, Name};
+  E.Value.Type = Type;
+  E.Value.Int = Value;
+  return E;
+}
+/// A currency constant from its scaled value (12345 is 1.2345).
+constexpr TEntry CurrencyConstant(const char* Name, Int64 Scaled) {
+  TEntry E{TKind::Constant, Name};
+  E.Value.Type = varCurrency;
+  E.Value.Int = Scaled;
+  return E;
+}
+/// A floating-point constant: varDouble or varDate.
+constexpr TEntry RealConstant(const char* Name, double Value, TVarType Type = varDouble) {
+  TEntry E{TKind::Constant, Name};
+  E.Value.Type = Type;
+  E.Value.Real = Value;
+  return E;
+}
+/// A character or string constant.
+constexpr TEntry TextConstant(const char* Name, const char* Value) {
+  TEntry E{TKind::Constant, Name};
+  E.Value.Type = varString;
+  E.Value.Text = Value;
+  return E;
+}
+
+}  // namespace qw::bind

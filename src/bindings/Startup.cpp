@@ -1,0 +1,34 @@
+#include "bindings/Startup.h"
+
+#include "base/FormatSettings.h"
+#include "bindings/Binding.h"
+#include "bindings/Units.h"
+
+namespace qw {
+
+namespace {
+
+bool RegisteredClasses = false;
+bool RegisteredSystem = false;
+bool RegisteredSysUtils = false;
+
+void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
+  if (Done) return;
+  bind::RegisterUnit(Unit);
+  Done = true;
+}
+
+}  // namespace
+
+void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
+void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
+void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
+
+void Finalize_Bindings() {
+  RegisteredClasses = false;
+  RegisteredSystem = false;
+  RegisteredSysUtils = false;
+  ScriptFormatSettings() = TFormatSettings();
+}
+
+}  // namespace qw

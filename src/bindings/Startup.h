@@ -1,0 +1,15 @@
+// The binding units' start-up procedures, which the module's start-up table runs (src/Library.cpp)
+// after the script engine's registries exist. Each registers its unit once; the engine keeps the
+// registrations until its own shut-down.
+#pragma once
+
+namespace qw {
+
+void Initialize_Classes_2007();
+void Initialize_System_2007();
+void Initialize_SysUtils_2007();
+/// Lets every unit register again (after the engine's registries were made anew) and puts the
+/// script format settings back to their defaults.
+void Finalize_Bindings();
+
+}  // namespace qw

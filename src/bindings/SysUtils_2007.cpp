@@ -1,0 +1,491 @@
+// The runtime utilities for scripts: strings, numbers, formatting, dates and times, files and
+// paths, exceptions, the format settings as variables, and the unit's constants.
+#include "bindings/Startup.h"
+
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <set>
+#include <thread>
+
+#include "base/Currency.h"
+#include "base/DateTime.h"
+#include "base/Exceptions.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/FileHandles.h"
+#include "base/FormatSettings.h"
+#include "base/Component.h"
+#include "base/Paths.h"
+#include "base/Strings.h"
+#include "base/VarArray.h"
+#include "base/VarRec.h"
+#include "bindings/Binding.h"
+#include "bindings/Units.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+using SV = std::string_view;
+
+}  // namespace
+
+/// The format settings scripts read and write through the unit's variables; the routines that
+/// format or read numbers and dates use them.
+TFormatSettings& ScriptFormatSettings() {
+  static TFormatSettings S;
+  return S;
+}
+
+namespace {
+
+TFormatSettings& Settings() { return ScriptFormatSettings(); }
+
+/// A script's array of values as the arguments of Format: each element by its Variant type.
+class TConstArgs {
+public:
+  explicit TConstArgs(const Variant& Value) {
+    const Variant& A = DerefVariant(Value);
+    if (!VarIsArray(A)) {
+      if (A.Type() != varEmpty && A.Type() != varNull) Add(A);
+      return;
+    }
+    for (Integer I = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1); I <= Hi; ++I) Add(VarArrayGet(A, {I}));
+  }
+  TVarRecs Recs() const { return TVarRecs(FRecs); }
+
+private:
+  void Add(const Variant& E) {
+    switch (E.Type()) {
+      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+        FRecs.emplace_back(int(E.AsInteger()));
+        break;
+      case varLongWord: case varInt64: FRecs.emplace_back(static_cast<long long>(E.AsInt64())); break;
+      case varSingle: case varDouble: case varDate: FRecs.emplace_back(E.AsDouble()); break;
+      case varBoolean: FRecs.emplace_back(E.AsBoolean()); break;
+      case varCurrency: FRecs.emplace_back(FCurrencies.emplace_back(E.AsCurrency())); break;
+      default: FRecs.emplace_back(FStrings.emplace_back(VarToStr(E))); break;
+    }
+  }
+  std::vector<TVarRec> FRecs;
+  std::deque<AnsiString> FStrings;
+  std::deque<Currency> FCurrencies;
+};
+
+AnsiString DoFormat(SV Fmt, const Variant& Args) {
+  TConstArgs A(Args);
+  return Format(Fmt, A.Recs(), Settings());
+}
+void DoFmtStr(AnsiString& Result, SV Fmt, const Variant& Args) { Result = DoFormat(Fmt, Args); }
+AnsiString DoFormatDateTime(SV Fmt, TDateTime D) { return FormatDateTime(Fmt, D, Settings()); }
+void DoDateTimeToString(AnsiString& Result, SV Fmt, TDateTime D) { Result = FormatDateTime(Fmt, D, Settings()); }
+
+/// The operating system's version as the Win32 variables give it: an NT-family platform with the
+/// kernel's release numbers.
+struct TSystemVersion {
+  Integer Platform = 2, Major = 0, Minor = 0, Build = 0;
+  AnsiString Extra;
+};
+const TSystemVersion& SystemVersion() {
+  static const TSystemVersion V = [] {
+    TSystemVersion R;
+    utsname U{};
+    if (uname(&U) == 0) {
+      std::sscanf(U.release, "%d.%d.%d", &R.Major, &R.Minor, &R.Build);
+      R.Extra = U.version;
+    }
+    return R;
+  }();
+  return V;
+}
+TSystemVersion& Win32() {
+  static TSystemVersion V = SystemVersion();
+  return V;
+}
+bool CheckWin32Version(Integer Major, Integer Minor) {
+  return Win32().Major > Major || (Win32().Major == Major && Win32().Minor >= Minor);
+}
+
+/// The handles scripts opened with FileOpen and FileCreate: the file routines reach no other
+/// descriptor of the process.
+std::set<int>& ScriptHandles() {
+  static std::set<int> Handles;
+  return Handles;
+}
+int ScriptHandle(Integer Handle) {
+  if (!ScriptHandles().count(Handle)) throw EScriptError("%d is not a file handle the script opened", {Handle});
+  return Handle;
+}
+Integer Opened(int Handle) {
+  if (Handle >= 0) ScriptHandles().insert(Handle);
+  return Handle;
+}
+/// Reads up to Count bytes into Buffer (a string of what was read); answers the count, -1 on failure.
+Integer DoFileRead(Integer Handle, AnsiString& Buffer, Integer Count) {
+  const int H = ScriptHandle(Handle);
+  AnsiString Data(size_t(std::max(Count, 0)), '\0');
+  const Integer Done = FileRead(H, Data.data(), Integer(Data.size()));
+  Data.resize(size_t(std::max(Done, 0)));
+  Buffer = std::move(Data);
+  return Done;
+}
+/// Writes the first Count bytes of Buffer (no more than it has).
+Integer DoFileWrite(Integer Handle, const AnsiString& Buffer, Integer Count) {
+  const int H = ScriptHandle(Handle);
+  return FileWrite(H, Buffer.data(), std::clamp(Count, 0, Integer(Buffer.size())));
+}
+
+Exception* NewException(const TMetaClass* Class, const AnsiString& Msg) {
+  auto* E = dynamic_cast<Exception*>(Class->Create(nullptr));
+  if (!E) throw EScriptError("%s cannot be created", {AnsiString(Class->ClassName())});
+  E->Message = Msg;
+  return E;
+}
+
+// --- Variables ---------------------------------------------------------------------------------
+
+template <auto Field> auto Get() { return Settings().*Field; }
+template <auto Field> void SetByte(Integer V) { Settings().*Field = Byte(V); }
+template <auto Field> void SetText(const AnsiString& V) { Settings().*Field = V; }
+template <auto Field> AnsiString GetChar() { return AnsiString(1, Settings().*Field); }
+template <auto Field> void SetChar(const Variant& V) { Settings().*Field = VariantToChar(V); }
+Integer GetCenturyWindow() { return Settings().TwoDigitYearCenturyWindow; }
+void SetCenturyWindow(Integer V) { Settings().TwoDigitYearCenturyWindow = Word(V); }
+
+using FS = TFormatSettings;
+
+AnsiString& EmptyStrValue() {
+  static AnsiString S;
+  return S;
+}
+AnsiString& HexPrefix() {
+  static AnsiString S = "$";
+  return S;
+}
+
+const TEntry cEntries[] = {
+    // Versions
+    RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
+    // String memory
+    Routine<+[](AnsiString& Dest, const AnsiString& S) { Dest += S; }>("AppendStr",
+                                                                        "procedure(var Dest: string; const S: string)"),
+    // Comparison and case
+    Routine<&UpperCase>("UpperCase", "function(const S: string): string"),
+    Routine<&LowerCase>("LowerCase", "function(const S: string): string"),
+    Routine<&CompareStr>("CompareStr", "function(const S1: string; const S2: string): Integer"),
+    Routine<&SameStr>("SameStr", "function(const S1: string; const S2: string): Boolean"),
+    Routine<&CompareText>("CompareText", "function(const S1: string; const S2: string): Integer"),
+    Routine<&SameText>("SameText", "function(const S1: string; const S2: string): Boolean"),
+    Routine<&AnsiUpperCase>("AnsiUpperCase", "function(const S: string): string"),
+    Routine<&AnsiLowerCase>("AnsiLowerCase", "function(const S: string): string"),
+    Routine<&AnsiCompareStr>("AnsiCompareStr", "function(const S1: string; const S2: string): Integer"),
+    Routine<&AnsiSameStr>("AnsiSameStr", "function(const S1: string; const S2: string): Boolean"),
+    Routine<&AnsiCompareText>("AnsiCompareText", "function(const S1: string; const S2: string): Integer"),
+    Routine<&AnsiSameText>("AnsiSameText", "function(const S1: string; const S2: string): Boolean"),
+    Routine<&WideUpperCase>("WideUpperCase", "function(const S: WideString): WideString"),
+    Routine<&WideLowerCase>("WideLowerCase", "function(const S: WideString): WideString"),
+    Routine<&WideCompareStr>("WideCompareStr", "function(const S1: WideString; const S2: WideString): Integer"),
+    Routine<+[](std::u16string_view A, std::u16string_view B) { return WideCompareStr(A, B) == 0; }>(
+        "WideSameStr", "function(const S1: WideString; const S2: WideString): Boolean"),
+    Routine<&WideCompareText>("WideCompareText", "function(const S1: WideString; const S2: WideString): Integer"),
+    Routine<&WideSameText>("WideSameText", "function(const S1: WideString; const S2: WideString): Boolean"),
+    // Trimming, quoting and identifiers
+    Routine<Overload<AnsiString(SV)>(&Trim)>("Trim", "function(const S: string): string"),
+    Routine<Overload<AnsiString(SV)>(&TrimLeft)>("TrimLeft", "function(const S: string): string"),
+    Routine<Overload<AnsiString(SV)>(&TrimRight)>("TrimRight", "function(const S: string): string"),
+    Routine<&QuotedStr>("QuotedStr", "function(const S: string): string"),
+    Routine<+[](SV S, const Variant& Q) { return AnsiQuotedStr(S, VariantToChar(Q)); }>(
+        "AnsiQuotedStr", "function(const S: string; Quote: Char): string"),
+    Routine<+[](SV S, const Variant& Q) { return AnsiDequotedStr(S, VariantToChar(Q)); }>(
+        "AnsiDequotedStr", "function(const S: string; AQuote: Char): string"),
+    RoutineByCount<&AdjustLineBreaks, tlbsCRLF>("AdjustLineBreaks",
+                                                "function(const S: string; Style: TTextLineBreakStyle): string"),
+    RoutineByCount<&IsValidIdent, false>("IsValidIdent", "function(const Ident: string; AllowDots: Boolean): Boolean"),
+    // Numbers and Booleans
+    Routine<Overload<AnsiString(Integer)>(&IntToStr)>("IntToStr", "function(Value: Integer): string"),
+    Routine<Overload<AnsiString(Integer, Integer)>(&IntToHex)>("IntToHex",
+                                                                "function(Value: Integer; Digits: Integer): string"),
+    Routine<&StrToInt>("StrToInt", "function(const S: string): Integer"),
+    Routine<&StrToIntDef>("StrToIntDef", "function(const S: string; Default: Integer): Integer"),
+    Routine<&TryStrToInt>("TryStrToInt", "function(const S: string; out Value: Integer): Boolean"),
+    Routine<&StrToBool>("StrToBool", "function(const S: string): Boolean"),
+    Routine<&StrToBoolDef>("StrToBoolDef", "function(const S: string; const Default: Boolean): Boolean"),
+    Routine<&TryStrToBool>("TryStrToBool", "function(const S: string; out Value: Boolean): Boolean"),
+    RoutineByCount<&BoolToStr, false>("BoolToStr", "function(B: Boolean; UseBoolStrs: Boolean): string"),
+    // Files and directories
+    Routine<+[](SV Name, Cardinal Mode) { return Opened(FileOpen(Name, Mode)); }>(
+        "FileOpen", "function(const FileName: string; Mode: Cardinal): Integer"),
+    Routine<+[](SV Name) { return Opened(FileCreate(Name)); }>("FileCreate",
+                                                               "function(const FileName: string): Integer"),
+    Routine<&DoFileRead>("FileRead", "function(Handle: Integer; var Buffer: string; Count: Cardinal): Integer"),
+    Routine<&DoFileWrite>("FileWrite",
+                          "function(Handle: Integer; const Buffer: string; Count: Cardinal): Integer"),
+    Routine<+[](Integer Handle, Integer Offset, Integer Origin) {
+      return Integer(FileSeek(ScriptHandle(Handle), Offset, Origin));
+    }>("FileSeek", "function(Handle: Integer; Offset: Integer; Origin: Integer): Integer"),
+    Routine<+[](Integer Handle) {
+      FileClose(ScriptHandle(Handle));
+      ScriptHandles().erase(Handle);
+    }>("FileClose", "procedure(Handle: Integer)"),
+    Routine<Overload<Integer(SV)>(&FileAge)>("FileAge", "function(const FileName: string): Integer"),
+    Routine<&FileExists>("FileExists", "function(const FileName: string): Boolean"),
+    Routine<&DirectoryExists>("DirectoryExists", "function(const Directory: string): Boolean"),
+    Routine<&ForceDirectories>("ForceDirectories", "function(Dir: string): Boolean"),
+    Routine<+[](Integer Handle) { return FileGetDate(ScriptHandle(Handle)); }>("FileGetDate",
+                                                                                "function(Handle: Integer): Integer"),
+    Routine<Overload<Integer(SV, Integer)>(&FileSetDate)>("FileSetDate",
+                                                          "function(const FileName: string; Age: Integer): Integer"),
+    Routine<&FileGetAttr>("FileGetAttr", "function(const FileName: string): Integer"),
+    Routine<&FileSetAttr>("FileSetAttr", "function(const FileName: string; Attr: Integer): Integer"),
+    Routine<+[](const AnsiString& Name) { return access(Name.c_str(), W_OK) != 0 && access(Name.c_str(), F_OK) == 0; }>(
+        "FileIsReadOnly", "function(const FileName: string): Boolean"),
+    Routine<+[](const AnsiString& Name, bool ReadOnly) {
+      struct stat St {};
+      if (stat(Name.c_str(), &St) != 0) return false;
+      const mode_t Write = S_IWUSR | S_IWGRP | S_IWOTH;
+      const mode_t Mode = ReadOnly ? St.st_mode & ~Write : St.st_mode | (S_IWUSR | (umask(umask(0)) ^ Write) & Write);
+      return chmod(Name.c_str(), Mode & 07777) == 0;
+    }>("FileSetReadOnly", "function(const FileName: string; ReadOnly: Boolean): Boolean"),
+    Routine<&DeleteFile>("DeleteFile", "function(const FileName: string): Boolean"),
+    Routine<&RenameFile>("RenameFile", "function(const OldName: string; const NewName: string): Boolean"),
+    Routine<&ChangeFileExt>("ChangeFileExt", "function(const FileName: string; const Extension: string): string"),
+    Routine<+[](SV Name, SV Path) { return IncludeTrailingPathDelimiter(Path) + ExtractFileName(Name); }>(
+        "ChangeFilePath", "function(const FileName: string; const Path: string): string"),
+    Routine<&ExtractFilePath>("ExtractFilePath", "function(const FileName: string): string"),
+    Routine<&ExtractFileDir>("ExtractFileDir", "function(const FileName: string): string"),
+    Routine<&ExtractFileDrive>("ExtractFileDrive", "function(const FileName: string): string"),
+    Routine<&ExtractFileName>("ExtractFileName", "function(const FileName: string): string"),
+    Routine<&ExtractFileExt>("ExtractFileExt", "function(const FileName: string): string"),
+    Routine<&ExpandFileName>("ExpandFileName", "function(const FileName: string): string"),
+    Routine<&ExpandFileName>("ExpandUNCFileName", "function(const FileName: string): string"),
+    Routine<&ExtractRelativePath>("ExtractRelativePath",
+                                  "function(const BaseName: string; const DestName: string): string"),
+    Routine<&ExpandFileName>("ExtractShortPathName", "function(const FileName: string): string"),
+    DateRoutine<&FileDateToDateTime>("FileDateToDateTime", "function(FileDate: Integer): TDateTime"),
+    Routine<&DateTimeToFileDate>("DateTimeToFileDate", "function(DateTime: TDateTime): Integer"),
+    Routine<&GetCurrentDir>("GetCurrentDir", "function: string"),
+    Routine<&SetCurrentDir>("SetCurrentDir", "function(const Dir: string): Boolean"),
+    Routine<&CreateDir>("CreateDir", "function(const Dir: string): Boolean"),
+    Routine<&RemoveDir>("RemoveDir", "function(const Dir: string): Boolean"),
+    // Formatting
+    Routine<&DoFormat>("Format", "function(const Format: string; const Args: array of const): string"),
+    Routine<&DoFmtStr>("FmtStr", "procedure(var Result: string; const Format: string; const Args: array of const)"),
+    Routine<+[](const AnsiString& Fmt, const Variant& Args) { return Utf8ToWide(DoFormat(Fmt, Args)); }>(
+        "WideFormat", "function(const Format: WideString; const Args: array of const): WideString"),
+    Routine<+[](WideString& Result, const AnsiString& Fmt, const Variant& Args) {
+      Result = Utf8ToWide(DoFormat(Fmt, Args));
+    }>("WideFmtStr", "procedure(var Result: WideString; const Format: WideString; const Args: array of const)"),
+    // Floating point and currency
+    Routine<+[](Extended V) { return FloatToStr(V, Settings()); }>("FloatToStr", "function(Value: Extended): string"),
+    Routine<+[](Currency V) { return CurrToStr(V, Settings()); }>("CurrToStr", "function(Value: Currency): string"),
+    Routine<&FloatToCurr>("FloatToCurr", "function(const Value: Extended): Currency"),
+    Routine<&TryFloatToCurr>("TryFloatToCurr", "function(const Value: Extended; out AResult: Currency): Boolean"),
+    Routine<+[](Extended V, TFloatFormat F, Integer P, Integer D) { return FloatToStrF(V, F, P, D, Settings()); }>(
+        "FloatToStrF", "function(Value: Extended; Format: TFloatFormat; Precision: Integer; Digits: Integer): string"),
+    Routine<+[](Currency V, TFloatFormat F, Integer D) { return CurrToStrF(V, F, D, Settings()); }>(
+        "CurrToStrF", "function(Value: Currency; Format: TFloatFormat; Digits: Integer): string"),
+    Routine<+[](SV F, Extended V) { return FormatFloat(F, V, Settings()); }>(
+        "FormatFloat", "function(const Format: string; Value: Extended): string"),
+    Routine<+[](SV F, Currency V) { return FormatCurr(F, V, Settings()); }>(
+        "FormatCurr", "function(const Format: string; Value: Currency): string"),
+    Routine<+[](SV S) { return StrToFloat(S, Settings()); }>("StrToFloat", "function(const S: string): Extended"),
+    Routine<+[](SV S, Extended D) { return StrToFloatDef(S, D, Settings()); }>(
+        "StrToFloatDef", "function(const S: string; const Default: Extended): Extended"),
+    Routine<+[](SV S, Extended& V) { return TryStrToFloat(S, V, Settings()); }>(
+        "TryStrToFloat", "function(const S: string; out Value: Extended): Boolean"),
+    Routine<+[](SV S) { return StrToCurr(S, Settings()); }>("StrToCurr", "function(const S: string): Currency"),
+    Routine<+[](SV S, Currency D) {
+      Currency V;
+      return TryStrToCurr(S, V, Settings()) ? V : D;
+    }>("StrToCurrDef", "function(const S: string; const Default: Currency): Currency"),
+    Routine<+[](SV S, Currency& V) { return TryStrToCurr(S, V, Settings()); }>(
+        "TryStrToCurr", "function(const S: string; out Value: Currency): Boolean"),
+    // Dates and times
+    DateRoutine<&EncodeDate>("EncodeDate", "function(Year: Word; Month: Word; Day: Word): TDateTime"),
+    DateRoutine<&EncodeTime>("EncodeTime", "function(Hour: Word; Min: Word; Sec: Word; MSec: Word): TDateTime"),
+    Routine<&TryEncodeDate>("TryEncodeDate",
+                            "function(Year: Word; Month: Word; Day: Word; out Date: TDateTime): Boolean"),
+    Routine<&TryEncodeTime>("TryEncodeTime",
+                            "function(Hour: Word; Min: Word; Sec: Word; MSec: Word; out Time: TDateTime): Boolean"),
+    Routine<&DecodeDate>("DecodeDate",
+                         "procedure(const DateTime: TDateTime; var Year: Word; var Month: Word; var Day: Word)"),
+    Routine<&DecodeDateFully>("DecodeDateFully", "function(const DateTime: TDateTime; var Year: Word; "
+                                                 "var Month: Word; var Day: Word; var DOW: Word): Boolean"),
+    Routine<&DecodeTime>("DecodeTime", "procedure(const DateTime: TDateTime; var Hour: Word; var Min: Word; "
+                                       "var Sec: Word; var MSec: Word)"),
+    Routine<&DayOfWeek>("DayOfWeek", "function(const DateTime: TDateTime): Word"),
+    DateRoutine<&Date>("Date", "function: TDateTime"),
+    DateRoutine<&Time>("Time", "function: TDateTime"),
+    DateRoutine<&Time>("GetTime", "function: TDateTime"),
+    DateRoutine<&Now>("Now", "function: TDateTime"),
+    Routine<+[]() {
+      Word Y, M, D;
+      DecodeDate(Date(), Y, M, D);
+      return Y;
+    }>("CurrentYear", "function: Word"),
+    DateRoutineByCount<&IncMonth, 1>("IncMonth",
+                                     "function(const DateTime: TDateTime; NumberOfMonths: Integer): TDateTime"),
+    Routine<+[](TDateTime& D, TDateTime T) { D = std::trunc(D) + (T - std::trunc(T)); }>(
+        "ReplaceTime", "procedure(var DateTime: TDateTime; const NewTime: TDateTime)"),
+    Routine<+[](TDateTime& D, TDateTime N) { D = std::trunc(N) + (D - std::trunc(D)); }>(
+        "ReplaceDate", "procedure(var DateTime: TDateTime; const NewDate: TDateTime)"),
+    Routine<&IsLeapYear>("IsLeapYear", "function(Year: Word): Boolean"),
+    Routine<+[](TDateTime D) { return DateToStr(D, Settings()); }>("DateToStr",
+                                                                    "function(const DateTime: TDateTime): string"),
+    Routine<+[](TDateTime D) { return TimeToStr(D, Settings()); }>("TimeToStr",
+                                                                    "function(const DateTime: TDateTime): string"),
+    Routine<+[](TDateTime D) { return DateTimeToStr(D, Settings()); }>(
+        "DateTimeToStr", "function(const DateTime: TDateTime): string"),
+    DateRoutine<+[](SV S) { return StrToDate(S, Settings()); }>("StrToDate", "function(const S: string): TDateTime"),
+    DateRoutine<+[](SV S, TDateTime D) {
+      TDateTime V;
+      return TryStrToDate(S, V, Settings()) ? V : D;
+    }>("StrToDateDef", "function(const S: string; const Default: TDateTime): TDateTime"),
+    Routine<+[](SV S, TDateTime& V) { return TryStrToDate(S, V, Settings()); }>(
+        "TryStrToDate", "function(const S: string; out Value: TDateTime): Boolean"),
+    DateRoutine<+[](SV S) { return StrToTime(S, Settings()); }>("StrToTime", "function(const S: string): TDateTime"),
+    DateRoutine<+[](SV S, TDateTime D) {
+      TDateTime V;
+      return TryStrToTime(S, V, Settings()) ? V : D;
+    }>("StrToTimeDef", "function(const S: string; const Default: TDateTime): TDateTime"),
+    Routine<+[](SV S, TDateTime& V) { return TryStrToTime(S, V, Settings()); }>(
+        "TryStrToTime", "function(const S: string; out Value: TDateTime): Boolean"),
+    DateRoutine<+[](SV S) { return StrToDateTime(S, Settings()); }>("StrToDateTime",
+                                                                     "function(const S: string): TDateTime"),
+    DateRoutine<+[](SV S, TDateTime D) {
+      TDateTime V;
+      return TryStrToDateTime(S, V, Settings()) ? V : D;
+    }>("StrToDateTimeDef", "function(const S: string; const Default: TDateTime): TDateTime"),
+    Routine<+[](SV S, TDateTime& V) { return TryStrToDateTime(S, V, Settings()); }>(
+        "TryStrToDateTime", "function(const S: string; out Value: TDateTime): Boolean"),
+    Routine<&DoFormatDateTime>("FormatDateTime", "function(const Format: string; DateTime: TDateTime): string"),
+    Routine<&DoDateTimeToString>("DateTimeToString",
+                                 "procedure(var Result: string; const Format: string; DateTime: TDateTime)"),
+    DateRoutine<+[](Extended V) { return TDateTime(V); }>("FloatToDateTime",
+                                                          "function(const Value: Extended): TDateTime"),
+    Routine<+[](Extended V, TDateTime& D) {
+      if (!(V >= MinDateTime && V <= MaxDateTime)) return false;
+      D = V;
+      return true;
+    }>("TryFloatToDateTime", "function(const Value: Extended; out AResult: TDateTime): Boolean"),
+    // System and exceptions
+    Routine<&SysErrorMessage>("SysErrorMessage", "function(ErrorCode: Integer): string"),
+    Routine<+[](Cardinal Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }>(
+        "Sleep", "procedure(milliseconds: Cardinal)"),
+    Routine<+[]() { throw EAbort(""); }>("Abort", "procedure"),
+    Routine<+[]() { throw EOutOfMemory("Out of memory"); }>("OutOfMemoryError", "procedure"),
+    // Paths, delimiters and searching
+    Routine<&IsPathDelimiter>("IsPathDelimiter", "function(const S: string; Index: Integer): Boolean"),
+    Routine<&IsDelimiter>("IsDelimiter", "function(const Delimiters: string; const S: string; Index: Integer): Boolean"),
+    Routine<&IncludeTrailingPathDelimiter>("IncludeTrailingPathDelimiter", "function(const S: string): string"),
+    Routine<&IncludeTrailingPathDelimiter>("IncludeTrailingBackslash", "function(const S: string): string"),
+    Routine<&ExcludeTrailingPathDelimiter>("ExcludeTrailingPathDelimiter", "function(const S: string): string"),
+    Routine<&ExcludeTrailingPathDelimiter>("ExcludeTrailingBackslash", "function(const S: string): string"),
+    Routine<&LastDelimiter>("LastDelimiter", "function(const Delimiters: string; const S: string): Integer"),
+    Routine<+[](SV A, SV B) { return CompareStr(A, B); }>("AnsiCompareFileName",
+                                                           "function(const S1: string; const S2: string): Integer"),
+    Routine<+[](SV A, SV B) { return A == B; }>("SameFileName", "function(const S1: string; const S2: string): Boolean"),
+    Routine<&AnsiLowerCase>("AnsiLowerCaseFileName", "function(const S: string): string"),
+    Routine<&AnsiUpperCase>("AnsiUpperCaseFileName", "function(const S: string): string"),
+    Routine<Overload<Integer(SV, SV)>(&Pos)>("AnsiPos", "function(const Substr: string; const S: string): Integer"),
+    Routine<+[](SV S, SV Old, SV New, const Variant& Flags) {
+      return StringReplace(S, Old, New, TReplaceFlags::FromInteger(SetBits(Flags)));
+    }>("StringReplace", "function(const S: string; const OldPattern: string; const NewPattern: string; "
+                        "Flags: TReplaceFlags): string"),
+
+    // Operating-system errors
+    Routine<+[]() { RaiseLastOSError(); }>("RaiseLastOSError", "procedure"),
+    Routine<+[]() { RaiseLastOSError(); }>("RaiseLastWin32Error", "procedure"),
+    Routine<+[](bool Value) {
+      if (!Value) RaiseLastOSError();
+      return Value;
+    }>("Win32Check", "function(RetVal: LongBool): LongBool"),
+
+    // Exceptions
+    Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),
+    Property<Exception, +[](Exception* E) { return E->Message; }, +[](Exception* E, const AnsiString& M) {
+      E->Message = M;
+    }>("Message", "string"),
+    Property<Exception, +[](Exception* E) { return E->HelpContext; }, +[](Exception* E, Integer H) {
+      E->HelpContext = H;
+    }>("HelpContext", "Integer"),
+
+    Class<EAbort>(), Class<EAbstractError>(), Class<EAccessViolation>(), Class<EAssertionFailed>(),
+    Class<EConvertError>(), Class<EDivByZero>(), Class<EExternal>(), Class<EHeapException>(), Class<EInOutError>(),
+    Class<EIntError>(), Class<EIntfCastError>(), Class<EIntOverflow>(), Class<EInvalidCast>(), Class<EInvalidOp>(),
+    Class<EInvalidPointer>(), Class<EMathError>(), Class<EOSError>(), Class<EOutOfMemory>(), Class<EOverflow>(),
+    Class<EPrivilege>(), Class<ERangeError>(), Class<ESafecallException>(), Class<EUnderflow>(),
+    Class<EVariantError>(), Class<Exception>(), Class<EZeroDivide>(),
+
+    // Variables
+    Variable<+[]() { return Win32().Platform; }, +[](Integer V) { Win32().Platform = V; }>("Win32Platform"),
+    Variable<+[]() { return Win32().Major; }, +[](Integer V) { Win32().Major = V; }>("Win32MajorVersion"),
+    Variable<+[]() { return Win32().Minor; }, +[](Integer V) { Win32().Minor = V; }>("Win32MinorVersion"),
+    Variable<+[]() { return Win32().Build; }, +[](Integer V) { Win32().Build = V; }>("Win32BuildNumber"),
+    Variable<+[]() { return Win32().Extra; }, +[](const AnsiString& V) { Win32().Extra = V; }>("Win32CSDVersion"),
+    Variable<+[]() { return EmptyStrValue(); }, +[](const AnsiString& S) { EmptyStrValue() = S; }>("EmptyStr"),
+    Variable<+[]() { return Settings().CurrencyString; }, &SetText<&FS::CurrencyString>>("CurrencyString"),
+    Variable<+[]() { return Integer(Settings().CurrencyFormat); }, &SetByte<&FS::CurrencyFormat>>("CurrencyFormat"),
+    Variable<+[]() { return Integer(Settings().NegCurrFormat); }, &SetByte<&FS::NegCurrFormat>>("NegCurrFormat"),
+    Variable<&GetChar<&FS::ThousandSeparator>, &SetChar<&FS::ThousandSeparator>>("ThousandSeparator"),
+    Variable<&GetChar<&FS::DecimalSeparator>, &SetChar<&FS::DecimalSeparator>>("DecimalSeparator"),
+    Variable<+[]() { return Integer(Settings().CurrencyDecimals); }, &SetByte<&FS::CurrencyDecimals>>(
+        "CurrencyDecimals"),
+    Variable<&GetChar<&FS::DateSeparator>, &SetChar<&FS::DateSeparator>>("DateSeparator"),
+    Variable<&Get<&FS::ShortDateFormat>, &SetText<&FS::ShortDateFormat>>("ShortDateFormat"),
+    Variable<&Get<&FS::LongDateFormat>, &SetText<&FS::LongDateFormat>>("LongDateFormat"),
+    Variable<&GetChar<&FS::TimeSeparator>, &SetChar<&FS::TimeSeparator>>("TimeSeparator"),
+    Variable<&Get<&FS::TimeAMString>, &SetText<&FS::TimeAMString>>("TimeAMString"),
+    Variable<&Get<&FS::TimePMString>, &SetText<&FS::TimePMString>>("TimePMString"),
+    Variable<&Get<&FS::ShortTimeFormat>, &SetText<&FS::ShortTimeFormat>>("ShortTimeFormat"),
+    Variable<&Get<&FS::LongTimeFormat>, &SetText<&FS::LongTimeFormat>>("LongTimeFormat"),
+    Variable<&GetCenturyWindow, &SetCenturyWindow>("TwoDigitYearCenturyWindow"),
+    Variable<&GetChar<&FS::ListSeparator>, &SetChar<&FS::ListSeparator>>("ListSeparator"),
+    Variable<+[]() { return HexPrefix(); }, +[](const AnsiString& S) { HexPrefix() = S; }>("HexDisplayPrefix"),
+
+    // Constants
+    Constant("fmOpenRead", 0), Constant("fmOpenWrite", 1), Constant("fmOpenReadWrite", 2),
+    Constant("fmShareCompat", 0), Constant("fmShareExclusive", 16), Constant("fmShareDenyWrite", 32),
+    Constant("fmShareDenyRead", 48), Constant("fmShareDenyNone", 64), Constant("faReadOnly", 1),
+    Constant("faHidden", 2), Constant("faSysFile", 4), Constant("faVolumeID", 8), Constant("faDirectory", 16),
+    Constant("faArchive", 32), Constant("faSymLink", 64), Constant("faAnyFile", 63),
+    Constant("HoursPerDay", 24), Constant("MinsPerHour", 60), Constant("SecsPerMin", 60),
+    Constant("MSecsPerSec", 1000), Constant("MinsPerDay", 1440), Constant("SecsPerDay", 86400),
+    Constant("MSecsPerDay", 86400000), Constant("DateDelta", 693594), Constant("UnixDateDelta", 25569),
+    Constant("fvExtended", 0), Constant("fvCurrency", 1), Constant("ffGeneral", 0), Constant("ffExponent", 1),
+    Constant("ffFixed", 2), Constant("ffNumber", 3), Constant("ffCurrency", 4), Constant("mbSingleByte", 0),
+    Constant("mbLeadByte", 1), Constant("mbTrailByte", 2), Constant("loInvariantLocale", 0),
+    Constant("loUserLocale", 1), Constant("MaxEraCount", 7),
+    TextConstant("PathDelim", "\\"), TextConstant("DriveDelim", ":"), TextConstant("PathSep", ";"),
+    TextConstant("DefaultFalseBoolStr", "False"),
+    Constant("mkNone", 0), Constant("mkExactMatch", 1), Constant("mkSingleMatch", 2), Constant("mkAmbiguous", 3),
+    CurrencyConstant("MinCurrency", -MaxInt64 - 1), CurrencyConstant("MaxCurrency", MaxInt64),
+    RealConstant("MinDateTime", -657434.0, varDate), RealConstant("MaxDateTime", 2958465.99999, varDate),
+    Constant("rfReplaceAll", 0), Constant("rfIgnoreCase", 1), Constant("SwitchChars", 160),
+    Constant("pfNeverBuild", 1), Constant("pfDesignOnly", 2), Constant("pfRunOnly", 4),
+    Constant("pfIgnoreDupUnits", 8), Constant("pfModuleTypeMask", 3221225472), Constant("pfExeModule", 0),
+    Constant("pfPackageModule", 1073741824), Constant("pfProducerMask", 201326592), Constant("pfV3Produced", 0),
+    Constant("pfProducerUndefined", 67108864), Constant("pfBCB4Produced", 134217728),
+    Constant("pfDelphi4Produced", 201326592), Constant("pfLibraryModule", 2147483648),
+    Constant("pfConsumerMask", 15728640), Constant("pfConsumerCompat", 0), Constant("pfConsumerDelphi", 1048576),
+    Constant("pfConsumerBCB", 2097152),
+    Constant("ufMainUnit", 1), Constant("ufPackageUnit", 2), Constant("ufWeakUnit", 4), Constant("ufOrgWeakUnit", 8),
+    Constant("ufImplicitUnit", 16), Constant("ufWeakPackageUnit", 6),
+    Constant("ntContainsUnit", 0), Constant("ntRequiresPackage", 1), Constant("ntDcpBpiName", 2),
+};
+
+}  // namespace
+
+const bind::TUnit& SysUtils_2007() {
+  static const bind::TUnit Unit{"SysUtils_2007", cEntries};
+  return Unit;
+}
+
+}  // namespace qw

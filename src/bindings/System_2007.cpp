@@ -1,0 +1,84 @@
+// The language's core unit for scripts: the root class's members, arithmetic, characters and
+// strings, and the memory routines a script may not reach, refused.
+#include <cmath>
+
+#include "base/Exceptions.h"
+#include "base/Strings.h"
+#include "base/NameMap.h"
+#include "bindings/Binding.h"
+#include "bindings/Units.h"
+#include "script-engine/bridge/dcscript.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+using SV = std::string_view;
+
+/// Frees an object the script made; an object that native code holds (a list's item, a host
+/// object, a component with an owner) is not the script's to free.
+void FreeOwned(TObject* Obj) {
+  TDCompWrapper* W = FindWrapper(Obj, false);
+  if (!W) W = FindWrapper(Obj, true);
+  if (!W || !W->OwnsObject()) throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
+  Free(Obj);
+}
+
+/// The runtime's checks of the arithmetic routines: a domain error is an invalid operation, a
+/// pole a division by zero.
+Extended Checked(Extended X, Extended Result) {
+  if (std::isnan(Result) && !std::isnan(X)) throw EInvalidOp("Invalid floating point operation");
+  if (std::isinf(Result) && !std::isinf(X)) throw EZeroDivide("Floating point division by zero");
+  return Result;
+}
+
+[[noreturn]] void InvalidPointer() { throw EInvalidPointer("Invalid pointer operation"); }
+
+const TEntry cEntries[] = {
+    // Memory marks are not the script's: they end in the invalid-pointer error.
+    Routine<&InvalidPointer>("Mark", "procedure"),
+    Routine<&InvalidPointer>("Release", "procedure"),
+    // Strings and characters
+    Routine<+[](const Variant& C) { return AnsiString(1, UpCaseAscii(VariantToChar(C))); }>("UpCase",
+                                                                                              "function(Ch: Char): Char"),
+    Routine<Overload<Integer(SV, SV)>(&Pos)>("Pos", "function(const substr: string; const str: string): Integer"),
+    Routine<+[](const Variant& C, Integer Count) { return StringOfChar(VariantToChar(C), Count); }>(
+        "StringOfChar", "function(Ch: Char; Count: Integer): string"),
+    Routine<+[](std::u16string_view S) { return WideToUtf8(S); }>("UTF8Encode",
+                                                                  "function(const WS: WideString): UTF8String"),
+    Routine<+[](SV S) { return Utf8ToWide(S); }>("UTF8Decode", "function(const S: UTF8String): WideString"),
+    Routine<+[](const AnsiString& S) { return S; }>("AnsiToUtf8", "function(const S: string): UTF8String"),
+    Routine<+[](const AnsiString& S) { return S; }>("Utf8ToAnsi", "function(const S: UTF8String): string"),
+    // Arithmetic
+    Routine<+[](Extended X) {
+      const Extended R = std::exp(X);
+      if (std::isinf(R) && !std::isinf(X)) throw EOverflow("Floating point overflow");
+      return R;
+    }>("Exp", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(X, std::cos(X)); }>("Cos", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(X, std::sin(X)); }>("Sin", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(X, std::log(X)); }>("Ln", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return std::atan(X); }>("ArcTan", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(X, std::sqrt(X)); }>("Sqrt", "function(const X: Extended): Extended"),
+
+    // TObject
+    Constructor<TObject>(),
+    Method<TObject, &FreeOwned>("Free", "procedure"),
+    ClassMethod<TObject, +[](const TMetaClass* C) { return AnsiString(C->ClassName()); }>("ClassName",
+                                                                                          "function: ShortString"),
+    ClassMethod<TObject, +[](const TMetaClass* C, SV Name) { return SameText(C->ClassName(), Name); }>(
+        "ClassNameIs", "function(const Name: string): Boolean"),
+    Method<TObject, &FreeOwned>("Destroy", "procedure"),
+
+    Class<TObject>(),
+};
+
+}  // namespace
+
+const bind::TUnit& System_2007() {
+  static const bind::TUnit Unit{"System_2007", cEntries};
+  return Unit;
+}
+
+}  // namespace qw

@@ -1,0 +1,19 @@
+// The binding units, each a table (bindings/Binding.h), for the start-up and the tests.
+#pragma once
+
+namespace qw {
+
+namespace bind {
+struct TUnit;
+}
+
+struct TFormatSettings;
+
+/// The format settings of scripts (the runtime utilities' variables).
+TFormatSettings& ScriptFormatSettings();
+
+const bind::TUnit& Classes_2007();
+const bind::TUnit& System_2007();
+const bind::TUnit& SysUtils_2007();
+
+}  // namespace qw

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ScriptFixture.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+
+// The unit's global routines, in the order scripts and code insight get them.
+const char* const cCatalogue[] = {
+    "CheckWin32Version", "GetFileVersion", "Languages", "NewStr", "DisposeStr", "AssignStr", "AppendStr",
+    "UpperCase", "LowerCase", "CompareStr", "SameStr", "CompareMem", "CompareText", "SameText",
+    "AnsiUpperCase", "AnsiLowerCase", "AnsiCompareStr", "AnsiSameStr", "AnsiCompareText", "AnsiSameText",
+    "AnsiStrComp", "AnsiStrIComp", "AnsiStrLComp", "AnsiStrLIComp", "AnsiStrLower", "AnsiStrUpper",
+    "AnsiLastChar", "AnsiStrLastChar", "WideUpperCase", "WideLowerCase", "WideCompareStr", "WideSameStr",
+    "WideCompareText", "WideSameText", "Trim", "TrimLeft", "TrimRight", "QuotedStr", "AnsiQuotedStr",
+    "AnsiExtractQuotedStr", "AnsiDequotedStr", "AdjustLineBreaks", "IsValidIdent", "IntToStr", "IntToHex",
+    "StrToInt", "StrToIntDef", "TryStrToInt", "StrToBool", "StrToBoolDef", "TryStrToBool", "BoolToStr",
+    "LoadStr", "FmtLoadStr", "FileOpen", "FileCreate", "FileRead", "FileWrite", "FileSeek", "FileClose",
+    "FileAge", "FileExists", "DirectoryExists", "ForceDirectories", "FindFirst", "FindNext", "FindClose",
+    "FileGetDate", "FileSetDate", "FileGetAttr", "FileSetAttr", "FileIsReadOnly", "FileSetReadOnly",
+    "DeleteFile", "RenameFile", "IsAssembly", "ChangeFileExt", "ChangeFilePath", "ExtractFilePath",
+    "ExtractFileDir", "ExtractFileDrive", "ExtractFileName", "ExtractFileExt", "ExpandFileName",
+    "ExpandFileNameCase", "ExpandUNCFileName", "ExtractRelativePath", "ExtractShortPathName", "FileSearch",
+    "FileDateToDateTime", "DateTimeToFileDate", "GetCurrentDir", "SetCurrentDir", "CreateDir", "RemoveDir",
+    "StrLen", "StrEnd", "StrMove", "StrCopy", "StrECopy", "StrLCopy", "StrPCopy", "StrPLCopy", "StrCat",
+    "StrLCat", "StrComp", "StrIComp", "StrLComp", "StrLIComp", "StrScan", "StrRScan", "StrPos", "StrUpper",
+    "StrLower", "StrPas", "StrAlloc", "StrBufSize", "StrNew", "StrDispose", "Format", "FmtStr", "StrFmt",
+    "StrLFmt", "FormatBuf", "WideFormat", "WideFmtStr", "WideFormatBuf", "FloatToStr", "CurrToStr",
+    "FloatToCurr", "TryFloatToCurr", "FloatToStrF", "CurrToStrF", "FloatToText", "FormatFloat", "FormatCurr",
+    "FloatToTextFmt", "StrToFloat", "StrToFloatDef", "TryStrToFloat", "StrToCurr", "StrToCurrDef",
+    "TryStrToCurr", "TextToFloat", "FloatToDecimal", "DateTimeToTimeStamp", "TimeStampToDateTime",
+    "MSecsToTimeStamp", "TimeStampToMSecs", "EncodeDate", "EncodeTime", "TryEncodeDate", "TryEncodeTime",
+    "DecodeDate", "DecodeDateFully", "DecodeTime", "DateTimeToSystemTime", "SystemTimeToDateTime",
+    "DayOfWeek", "Date", "Time", "GetTime", "Now", "CurrentYear", "IncMonth", "ReplaceTime", "ReplaceDate",
+    "IsLeapYear", "DateToStr", "TimeToStr", "DateTimeToStr", "StrToDate", "StrToDateDef", "TryStrToDate",
+    "StrToTime", "StrToTimeDef", "TryStrToTime", "StrToDateTime", "StrToDateTimeDef", "TryStrToDateTime",
+    "FormatDateTime", "DateTimeToString", "FloatToDateTime", "TryFloatToDateTime", "SysErrorMessage",
+    "GetLocaleStr", "GetLocaleChar", "GetFormatSettings", "GetLocaleFormatSettings", "Sleep",
+    "GetModuleName", "ExceptionErrorMessage", "ShowException", "Abort", "OutOfMemoryError", "Beep",
+    "ByteType", "StrByteType", "ByteToCharLen", "CharToByteLen", "ByteToCharIndex", "CharToByteIndex",
+    "StrCharLength", "StrNextChar", "CharLength", "NextCharIndex", "IsPathDelimiter", "IsDelimiter",
+    "IncludeTrailingPathDelimiter", "IncludeTrailingBackslash", "ExcludeTrailingPathDelimiter",
+    "ExcludeTrailingBackslash", "LastDelimiter", "AnsiCompareFileName", "SameFileName",
+    "AnsiLowerCaseFileName", "AnsiUpperCaseFileName", "AnsiPos", "AnsiStrPos", "AnsiStrRScan", "AnsiStrScan",
+    "StringReplace", "WrapText", "FindCmdLineSwitch", "FreeAndNil", "Supports", "CreateGUID", "StringToGUID",
+    "GUIDToString", "IsEqualGUID", "LoadPackage", "UnloadPackage", "GetPackageDescription",
+    "InitializePackage", "FinalizePackage", "RaiseLastOSError", "RaiseLastWin32Error", "Win32Check",
+    "CallTerminateProcs", "SafeLoadLibrary",
+};
+// Routines of the catalogue not bound yet; each moves into the unit's table when it is.
+const char* const cUnbound[] = {
+    "GetFileVersion", "Languages", "NewStr", "DisposeStr", "AssignStr", "CompareMem", "AnsiStrComp",
+    "AnsiStrIComp", "AnsiStrLComp", "AnsiStrLIComp", "AnsiStrLower", "AnsiStrUpper", "AnsiLastChar",
+    "AnsiStrLastChar", "AnsiExtractQuotedStr", "LoadStr", "FmtLoadStr", "FindFirst", "FindNext", "FindClose",
+    "IsAssembly", "ExpandFileNameCase", "FileSearch", "StrLen", "StrEnd", "StrMove", "StrCopy", "StrECopy",
+    "StrLCopy", "StrPCopy", "StrPLCopy", "StrCat", "StrLCat", "StrComp", "StrIComp", "StrLComp", "StrLIComp",
+    "StrScan", "StrRScan", "StrPos", "StrUpper", "StrLower", "StrPas", "StrAlloc", "StrBufSize", "StrNew",
+    "StrDispose", "StrFmt", "StrLFmt", "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt",
+    "TextToFloat", "FloatToDecimal", "DateTimeToTimeStamp", "TimeStampToDateTime", "MSecsToTimeStamp",
+    "TimeStampToMSecs", "DateTimeToSystemTime", "SystemTimeToDateTime", "GetLocaleStr", "GetLocaleChar",
+    "GetFormatSettings", "GetLocaleFormatSettings", "GetModuleName", "ExceptionErrorMessage",
+    "ShowException", "Beep", "ByteType", "StrByteType", "ByteToCharLen", "CharToByteLen", "ByteToCharIndex",
+    "CharToByteIndex", "StrCharLength", "StrNextChar", "CharLength", "NextCharIndex", "AnsiStrPos",
+    "AnsiStrRScan", "AnsiStrScan", "WrapText", "FindCmdLineSwitch", "FreeAndNil", "Supports", "CreateGUID",
+    "StringToGUID", "GUIDToString", "IsEqualGUID", "LoadPackage", "UnloadPackage", "GetPackageDescription",
+    "InitializePackage", "FinalizePackage", "CallTerminateProcs", "SafeLoadLibrary",
+};
+
+std::vector<std::string> NamesOf(const TUnit& Unit, TKind Kind) {
+  std::vector<std::string> Names;
+  for (const TEntry& E : Unit.Entries)
+    if (E.Kind == Kind) Names.push_back(E.Owner && !E.Name ? E.Owner()->ClassName() : E.Name);
+  return Names;
+}
+
+class SysUtils : public test::BindingTest {};
+
+}  // namespace
+
+TEST_F(SysUtils, TheRoutinesFollowTheCatalogue) {
+  ASSERT_EQ(std::size(cCatalogue), 240u);
+  std::vector<std::string> Expected;
+  for (const char* Name : cCatalogue)
+    if (std::find_if(std::begin(cUnbound), std::end(cUnbound), [&](const char* U) { return Name == std::string(U); }) ==
+        std::end(cUnbound))
+      Expected.push_back(Name);
+  EXPECT_EQ(NamesOf(SysUtils_2007(), TKind::Routine), Expected);
+  for (const std::string& Name : Expected) EXPECT_TRUE(IsRegisteredRoutine(Name)) << Name;
+}
+
+TEST_F(SysUtils, TheUnitsTotals) {
+  const TTotals T = CountEntries(SysUtils_2007());
+  EXPECT_EQ(T[size_t(TKind::Constant)], 79u);
+  EXPECT_EQ(T[size_t(TKind::Variable)], 23u);  // of 27: the null strings and SysLocale remain
+  EXPECT_EQ(T[size_t(TKind::Class)], 26u);     // of 40: the classes the runtime has
+  for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Constant)) EXPECT_TRUE(IsRegisteredConstant(Name));
+  for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));
+  for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Class)) EXPECT_TRUE(IsRegisteredClassName(Name));
+}
+
+TEST_F(SysUtils, ScriptsCallTheRoutines) {
+  const struct {
+    const char* Expression;
+    const char* Result;
+  } Cases[] = {
+      {"IntToStr(42) + IntToHex(255, 4)", "4200FF"},
+      {"Format('%d|%5.2f|%s|%x', [7, 3.14159, 'ab', 255])", "7| 3.14|ab|FF"},
+      {"Format('%s', 'one')", "one"},
+      {"Format('%d', ['x'])", "!Format '%d' invalid or incompatible with argument"},
+      {"StrToInt('12x')", "!'12x' is not a valid integer value"},
+      {"StrToIntDef('12x', 5)", "5"},
+      {"FormatDateTime('yyyy-mm-dd hh:nn', EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 0, 0))", "2024-02-29 13:05"},
+      {"FormatDateTime('yyyy-mm-dd', EncodeDate(2024, 12, 31) + 1)", "2025-01-01"},
+      {"EncodeDate(2023, 2, 29)", "!Invalid argument to date encode"},
+      {"DateToStr(EncodeDate(2024, 7, 4))", "7/4/2024"},
+      {"FormatFloat('#,##0.00', 1234.5)", "1,234.50"},
+      {"StringReplace('a-b-c', '-', '+', [rfReplaceAll])", "a+b+c"},
+      {"StringReplace('a-B-b', 'b', '+', [rfReplaceAll, rfIgnoreCase])", "a-+-+"},
+      {"StringReplace('a-b-b', 'b', '+', 0)", "a-+-b"},
+      {"Trim('  x ') + UpperCase('y') + QuotedStr('z')", "xY'z'"},
+      {"ExtractFileExt('/tmp/a.pas') + ChangeFileExt('b.txt', '.ini')", ".pasb.ini"},
+      {"SwitchChars", "160"},
+      {"MaxCurrency", "922337203685477.5807"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Result) << C.Expression;
+}
+
+TEST_F(SysUtils, DefaultParametersAreChosenByArgumentCount) {
+  const struct {
+    const char* Expression;
+    const char* Result;
+  } Cases[] = {
+      {"BoolToStr(True)", "-1"},
+      {"BoolToStr(True, True)", "True"},
+      {"BoolToStr(True, True, 1)", ""},  // a count the routine does not take calls nothing
+      {"IsValidIdent('a.b')", "False"},
+      {"IsValidIdent('a.b', True)", "True"},
+      {"FormatDateTime('yyyy-mm-dd hh:nn', IncMonth(EncodeDate(2024, 1, 31) + EncodeTime(8, 15, 0, 0)))",
+       "2024-02-29 08:15"},
+      {"FormatDateTime('yyyy-mm-dd', IncMonth(EncodeDate(2024, 1, 31), -2))", "2023-11-30"},
+      {"Length(AdjustLineBreaks('a' + #10 + 'b'))", "4"},
+      {"Length(AdjustLineBreaks('a' + #13#10 + 'b', 0))", "3"},
+      {"CheckWin32Version(0)", "True"},
+      {"CheckWin32Version(100000, 0)", "False"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Result) << C.Expression;
+}
+
+TEST_F(SysUtils, FileRoutinesReachOnlyTheFilesTheScriptOpened) {
+  const std::string Path = ::testing::TempDir() + "bindings_file_routines.txt";
+  EXPECT_EQ(Run("var H, S, N; begin H := FileCreate('" + Path + "'); N := FileWrite(H, 'hello world', 5);"
+                " FileClose(H); H := FileOpen('" + Path + "', fmOpenRead); FileSeek(H, 1, 0);"
+                " N := N + FileRead(H, S, 100); FileClose(H); Result := S + IntToStr(N) end"),
+            "ello9");
+  EXPECT_EQ(Run("var S; begin Result := FileRead(0, S, 10) end"), "!0 is not a file handle the script opened");
+  EXPECT_EQ(Run("begin FileClose(2) end"), "!2 is not a file handle the script opened");
+  std::remove(Path.c_str());
+}
+
+TEST_F(SysUtils, VarParametersComeBack) {
+  EXPECT_EQ(Run("var V; begin if TryStrToInt('17', V) then Result := V + 1 end"), "18");
+  EXPECT_EQ(Run("var Y, M, D; begin DecodeDate(EncodeDate(2024, 2, 29) + 1, Y, M, D); Result := Format('%d %d %d', [Y, M, D]) end"),
+            "2024 3 1");
+  EXPECT_EQ(Run("var S; begin FmtStr(S, '<%s>', ['x']); Result := S end"), "<x>");
+}
+
+TEST_F(SysUtils, TheFormatSettingsAreVariablesTheRoutinesUse) {
+  EXPECT_EQ(Run("begin DecimalSeparator := ','; Result := FloatToStr(1.5) + DecimalSeparator end"), "1,5,");
+  EXPECT_EQ(Run("begin DecimalSeparator := ''; Result := Length(DecimalSeparator) end"), "1");  // #0
+  EXPECT_EQ(Run("begin CurrencyDecimals := 300; Result := CurrencyDecimals end"), "44");
+  EXPECT_EQ(Run("begin ShortDateFormat := 'yyyy.mm.dd'; Result := DateToStr(EncodeDate(2024, 7, 4)) end"),
+            "2024.07.04");
+}
+
+TEST_F(SysUtils, ExceptionsAreObjectsWithAMessage) {
+  EXPECT_EQ(Run("var E; begin E := EConvertError.Create('bad'); Result := E.Message; E.Message := E.Message + '!'; Result := Result + E.Message end"),
+            "badbad!");
+}
+
+}  // namespace qw

@@ -7,6 +7,7 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "module/DataModuleManager.h"
+#include "module/ScriptCommands.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
 #include "rtl/RT_Workspace.h"
@@ -83,6 +84,7 @@ void TQuillworkModule::Started() {
   TUniTextModule::Started();
   FDebuggerUI = std::make_unique<TDebuggerUIHelper>(static_cast<IServerModule*>(this));
   FDataModuleManager = std::make_unique<TDataModuleManager>();
+  RegisterScriptDebuggerCommands(*CommandLauncher());
   FDataModuleManager->ScanScriptProjects();
 }
 

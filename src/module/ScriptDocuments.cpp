@@ -13,7 +13,6 @@ namespace qw {
 using namespace RT_ClientServerInterface;
 
 QW_CLASS_IMPL(TScriptTextDocument, "ScriptDocuments")
-QW_CLASS_IMPL(TScriptDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TScriptFormDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TScriptDataModuleDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TDSScriptDocument, "ScriptDocuments")
@@ -63,19 +62,16 @@ HRESULT TInstrumentScriptDocument::SetFileName(const WideString& AFileName, Wide
   });
 }
 
-HRESULT TInstrumentScriptDocument::NotifyViews(INotification* ANotification) {
-  return SafeCall([&] {
-    OleCheck(TDSScriptDocument::NotifyViews(ANotification));
-    ComPtr<IDocumentNotification> N;
-    if (!Supports(ANotification, N) ||
-        OleCheck(&IDocumentNotification::GetCode, N) != cDocumentChangedOutsideEditor)
-      return;
-    ComPtr<IServerDocument> Document = OleCheck(&IDocumentNotification::GetServerDocument, N);
-    if (!Document || !SameText(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document)), FileName())) return;
-    OleCheck(SetModified(0));
-    LongBool Loaded = 0;
-    OleCheck(DoFileLoad(&Loaded));
-  });
+void TInstrumentScriptDocument::HandleNotification(INotification* ANotification) {
+  TDSScriptDocument::HandleNotification(ANotification);
+  ComPtr<IDocumentNotification> N;
+  if (!Supports(ANotification, N) || OleCheck(&IDocumentNotification::GetCode, N) != cDocumentChangedOutsideEditor)
+    return;
+  ComPtr<IServerDocument> Document = OleCheck(&IDocumentNotification::GetServerDocument, N);
+  if (!Document || !SameText(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document)), FileName())) return;
+  OleCheck(SetModified(0));
+  LongBool Loaded = 0;
+  OleCheck(DoFileLoad(&Loaded));
 }
 
 }  // namespace qw

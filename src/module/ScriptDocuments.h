@@ -5,6 +5,7 @@
 
 #include "editor/TextDocument.h"
 #include "module/ScriptModule.idl.h"
+#include "rtl/RT_ScriptingSystem.idl.h"
 
 namespace qw {
 
@@ -27,11 +28,79 @@ protected:
   void ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Changes) override;
 };
 
-/// A script document of the module (a unit of any script language, and the Tcl kind).
-class TScriptDocument : public TScriptTextDocument {
+class TScriptDocumentNotifier;
+
+/// A script document of the module (a unit of any script language, and the Tcl kind). It passes
+/// run, step and stop requests to the host's scripting system, the run and step requests from
+/// the message loop once the command that asked for them has returned (the document is busy
+/// until then), and keeps its breakpoint marks in step with the host's breakpoint list.
+class TScriptDocument : public TScriptTextDocument,
+                        public ScriptModule::IScriptDocumentCommands,
+                        public ScriptModule::IScriptText {
   QW_CLASS(TScriptDocument, TScriptTextDocument)
+  QW_INTERFACES(TScriptTextDocument, ScriptModule::IScriptDocumentCommands, ScriptModule::IScriptText)
 public:
-  using TScriptTextDocument::TScriptTextDocument;
+  TScriptDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName);
+  ~TScriptDocument() override;
+
+  // IScriptDocumentCommands
+  HRESULT Run() override;
+  HRESULT CanRun(LongBool* Result) override;
+  HRESULT RunToCursor() override;
+  HRESULT CanRunToCursor(LongBool* Result) override;
+  HRESULT StepInto() override;
+  HRESULT CanStepInto(LongBool* Result) override;
+  HRESULT StepOver() override;
+  HRESULT CanStepOver(LongBool* Result) override;
+  HRESULT ToggleBreakPointAtCaret() override;
+  HRESULT CanToggleBreakPoint(LongBool* Result) override;
+  HRESULT ShowEvaluateDialog() override;
+  HRESULT CanShowEvaluateDialog(LongBool* Result) override;
+  HRESULT AddBreakPoint() override;
+  HRESULT CanAddBreakPoint(LongBool* Result) override;
+  HRESULT AddWatch() override;
+  HRESULT Stop() override;
+  HRESULT CanStop(LongBool* Result) override;
+  HRESULT SetProjectStartupProc() override;
+  HRESULT CanSetProjectStartupProc(LongBool* Result) override;
+  HRESULT GetDocumentFileName(WideString* Result) override;
+  // IScriptText
+  HRESULT GetScriptText(WideString* Result) override;
+
+  /// Adds a breakpoint to the host's list at the line (one-based), or removes the one there.
+  void ToggleBreakpoint(Integer Line) override;
+  /// The host's notifications: a loading document shows the host's breakpoints of its file, and
+  /// the list's changes of the file's breakpoints change their marks.
+  virtual void HandleNotification(INotification* ANotification);
+
+  Byte DebuggerState() const { return FDebuggerState; }
+  bool Busy() const { return FBusy; }
+  /// While the editor itself moves breakpoints in the host's list, their notifications are
+  /// ignored.
+  bool SuppressBreakPointNotifications = false;
+
+protected:
+  AnsiString GetViewName() override { return "ScriptEditor"; }
+
+private:
+  void SyncDebuggerState();
+  bool IsRunAllowed();
+  bool CaretOnText();
+  void MarkRunning();
+  void Schedule(void (*Proc)(void*));
+  /// The debugger with this document's file prepared when it was idle; nil when it stays idle.
+  ComPtr<RT_ClientServerInterface::IScriptDebugger> GetIdleDebugger();
+  static void DoRun(void* Data);
+  static void DoRunToCursor(void* Data);
+  static void DoStepInto(void* Data);
+  static void DoStepOver(void* Data);
+  void Step(bool Into);
+  void ShowHostBreakPoint(RT_ClientServerInterface::IBreakPoint* BreakPoint);
+  void ApplyBreakPointState(RT_ClientServerInterface::IBreakPoint* BreakPoint);
+
+  Byte FDebuggerState = 0;
+  bool FBusy = false;
+  ComPtr<TScriptDocumentNotifier> FNotifier;
 };
 
 /// The bases of form and data-module documents, which the form designer extends.
@@ -84,8 +153,8 @@ class TInstrumentScriptDocument : public TDSScriptDocument {
 public:
   using TDSScriptDocument::TDSScriptDocument;
   HRESULT SetFileName(const WideString& AFileName, WideString* Result) override;
-  /// The views first; a change of this file outside the editor then reloads the document.
-  HRESULT NotifyViews(INotification* ANotification) override;
+  /// A change of this file outside the editor reloads the document.
+  void HandleNotification(INotification* ANotification) override;
 };
 
 }  // namespace qw

@@ -9,7 +9,9 @@
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "editor/TextView.h"
 #include "module/DataModuleManager.h"
+#include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptModule.fakes.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
@@ -17,6 +19,7 @@
 #include "rtl/RT_ScriptingSystem.fakes.h"
 #include "rtl/RT_ScriptingSystem.h"
 #include "support/FormTestKit.h"
+#include "ui/Dialogs.h"
 #include "support/LocalFileSystem.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixture.h"
@@ -222,6 +225,168 @@ TEST_F(QuillworkModule, ARenameMovesTheExecutionPointItsDocumentHolds) {
   OleCheck(Module->ReceiveNotification(Rename.Get()));
   EXPECT_EQ(Module->DebuggerUI()->ExecutionPointFile(), "/s/Renamed.pas");
   Client.Results.OpenDocument = nullptr;
+}
+
+/// A Pascal-syntax unit of five lines opened by the module, and the host's debugger, breakpoint
+/// list and status bar.
+class ScriptDocumentCommands : public QuillworkModule {
+protected:
+  TFakeIScriptDebugger Debugger;
+  TFakeIScriptBreakPointList BreakPoints;
+  TFakeIGUIManager GUI;
+  idl::TFakeJournal Journal;
+  ComPtr<IServerDocument> Doc;
+  TScriptDocument* Script = nullptr;
+  AnsiString Hint;
+
+  void SetUp() override {
+    QuillworkModule::SetUp();
+    Scripting.System.Results.GetDebugger = &Debugger;
+    Scripting.System.Results.GetBreakPointList = &BreakPoints;
+    Client.Results.GetGUIManager = &GUI;
+    GUI.On.StatusBar_SetState = [this](Integer Pane, const WideString& Text) {
+      if (Pane == 3) Hint = WideToUtf8(Text);
+    };
+    for (idl::TFake* F : std::initializer_list<idl::TFake*>{&Debugger, &BreakPoints, &Scripting.System}) F->ShareJournal(Journal);
+    WriteFile("Unit1.pas", "unit Unit1;\ninterface\nimplementation\nbegin\nend.\n");
+    Doc = Create("QUILLWORKDSUNIT", Temp.Path("Unit1.pas"));
+    LongBool Loaded = 0;
+    OleCheck(Doc->DoFileLoad(&Loaded));
+    Script = dynamic_cast<TScriptDocument*>(Doc.Get());
+    ASSERT_TRUE(Script);
+    Journal.Clear();
+  }
+  void TearDown() override {
+    if (Doc) OleCheck(Module->DestroyDocument(Doc.Get()));
+    Doc = nullptr;
+    Script = nullptr;
+    Scripting.System.Results.GetDebugger = nullptr;
+    Scripting.System.Results.GetBreakPointList = nullptr;
+    Client.Results.GetGUIManager = nullptr;
+    QuillworkModule::TearDown();
+  }
+  bool Can(HRESULT (TScriptDocument::*State)(LongBool*)) { return OleCheck(State, Script) != 0; }
+  AnsiString Marks() {
+    AnsiString S;
+    for (Integer L = 0; L < Script->GetLineCount(); ++L)
+      S += HasLineStyle(Script->ActivePane(), L, cBreakpointStyle)           ? 'B'
+           : HasLineStyle(Script->ActivePane(), L, cDisabledBreakpointStyle) ? 'D'
+                                                                              : '.';
+    return S;
+  }
+};
+
+TEST_F(ScriptDocumentCommands, TheStateRulesFollowTheHostAndTheBusyFlag) {
+  using D = TScriptDocument;
+  const struct {
+    Byte State;
+    bool Busy;
+    bool Run, Step, Stop, Evaluate;
+  } Cases[] = {
+      {0, false, true, true, false, false},
+      {2, false, false, false, true, false},
+      {3, false, true, true, true, true},
+      {0, true, false, false, true, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "state " << int(C.State) << (C.Busy ? " busy" : ""));
+    Debugger.Results.GetState = C.State;
+    if (C.Busy) OleCheck(Script->Run());
+    EXPECT_EQ(Can(&D::CanRun), C.Run);
+    EXPECT_EQ(Can(&D::CanRunToCursor), C.Run);
+    EXPECT_EQ(Can(&D::CanStepInto), C.Step);
+    EXPECT_EQ(Can(&D::CanStepOver), C.Step);
+    EXPECT_EQ(Can(&D::CanStop), C.Stop);
+    EXPECT_EQ(Can(&D::CanShowEvaluateDialog), C.Evaluate);
+    EXPECT_TRUE(Can(&D::CanAddBreakPoint));
+    EXPECT_TRUE(Can(&D::CanToggleBreakPoint));
+    CancelDelayedCalls(Script);
+  }
+}
+
+TEST_F(ScriptDocumentCommands, ARunWaitsForTheMessageLoopAndPreparesTheFile) {
+  Scripting.System.On.PrepareScript = [this](const WideString&) { Debugger.Results.GetState = 3; };
+  OleCheck(Script->Run());
+  EXPECT_TRUE(Script->Busy());
+  EXPECT_EQ(Journal.Count(), 0u) << "nothing reaches the host inside the command";
+  Pump();
+  EXPECT_FALSE(Script->Busy());
+  EXPECT_NE(std::find(Journal.Texts().begin(), Journal.Texts().end(),
+                      "PrepareScript('" + Temp.Path("Unit1.pas") + "')"), Journal.Texts().end());
+  EXPECT_EQ(Journal.Last(), "Run(<Variant>)");
+  EXPECT_EQ(Hint, "Use Ctrl+Break to pause the script.");
+  EXPECT_EQ(Script->DebuggerState(), 2);
+  OleCheck(Script->CanRun(std::make_unique<LongBool>().get()));
+  EXPECT_EQ(Hint, "") << "the host paused: the hint goes";
+}
+
+TEST_F(ScriptDocumentCommands, WithoutAPreparedScriptNothingRunsAndNoHintShows) {
+  for (auto Command : {&TScriptDocument::Run, &TScriptDocument::RunToCursor, &TScriptDocument::StepInto}) {
+    Journal.Clear();
+    OleCheck((Script->*Command)());
+    Pump();
+    EXPECT_FALSE(Script->Busy());
+    EXPECT_EQ(Journal.Texts()[Journal.Count() - 2].rfind("PrepareScript", 0), 0u) << Journal.Last();
+    EXPECT_EQ(Hint, "");
+  }
+}
+
+TEST_F(ScriptDocumentCommands, ADeferredCallNeverReachesAClosedDocument) {
+  Debugger.Results.GetState = 3;
+  OleCheck(Script->StepOver());
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+  Doc = nullptr;
+  Script = nullptr;
+  Pump();
+  EXPECT_EQ(Journal.Count(), 0u);
+}
+
+TEST_F(ScriptDocumentCommands, AHostWithoutADebuggerGetsAClearMessage) {
+  Scripting.System.Results.GetDebugger = nullptr;
+  OleCheck(Script->Run());
+  TDialogScript Dialogs{{mrOk}};
+  Pump();
+  ASSERT_EQ(Dialogs.Requests().size(), 1u);
+  EXPECT_EQ(Dialogs.Requests()[0].Caption, "Error");
+  EXPECT_FALSE(Script->Busy());
+}
+
+TEST_F(ScriptDocumentCommands, BreakpointsGoThroughTheHostsListAndComeBackAsMarks) {
+  Script->SetCaretPos(0, 2, false);
+  BreakPoints.Results.Find = 0;
+  OleCheck(Script->ToggleBreakPointAtCaret());
+  EXPECT_EQ(Journal.Last(), "Add('" + Temp.Path("Unit1.pas") + "', 2, '', True)");
+  BreakPoints.Results.Find = -1;
+  OleCheck(Script->ToggleBreakPointAtCaret());
+  EXPECT_EQ(Journal.Last(), "Remove('" + Temp.Path("Unit1.pas") + "', 2)");
+  EXPECT_EQ(Marks(), "......") << "marks wait for the host";
+
+  TFakeIBreakPoint Point;
+  Point.Results.GetFileName = Utf8ToWide(UpperCase(Temp.Path("Unit1.pas")));
+  Point.Results.GetLine = 2;
+  Point.Results.GetEnabled = -1;
+  TFakeIBreakPointNotification Change;
+  Change.Results.GetBreakPoint = &Point;
+  auto Notify = [&](Integer Code) {
+    Change.Results.GetCode = Code;
+    Script->HandleNotification(&Change);
+  };
+  Notify(0);
+  EXPECT_EQ(Marks(), "..B...");
+  Point.Results.GetEnabled = 0;
+  Notify(2);
+  EXPECT_EQ(Marks(), "..D...");
+  Script->SuppressBreakPointNotifications = true;
+  Notify(1);
+  EXPECT_EQ(Marks(), "..D...") << "suppressed";
+  Script->SuppressBreakPointNotifications = false;
+  Point.Results.GetFileName = u"/elsewhere/Unit1.pas";
+  Notify(1);
+  EXPECT_EQ(Marks(), "..D...") << "another file";
+  Point.Results.GetFileName = Utf8ToWide(Temp.Path("Unit1.pas"));
+  Notify(1);
+  EXPECT_EQ(Marks(), "......");
+  Change.Results.GetBreakPoint = nullptr;
 }
 
 }  // namespace

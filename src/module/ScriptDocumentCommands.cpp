@@ -2,6 +2,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
+#include "editor/TextView.h"
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
@@ -225,6 +226,43 @@ HRESULT TScriptDocument::GetDocumentFileName(WideString* Result) {
 }
 HRESULT TScriptDocument::GetScriptText(WideString* Result) {
   return SafeCall([&] { GetText(*Result); });
+}
+
+// -- Execution point and error line ------------------------------------------------------------
+
+void TScriptDocument::MoveCaretTo(Integer Column, Integer Line) {
+  TTextView* Pane = ActivePane();
+  const bool Visible = Line >= Pane->TopLine() && Line <= Pane->TopLine() + Pane->VisibleRows();
+  Pane->EditSource()->SetCaret({Column, Line});
+  if (!Visible) Pane->MakeCaretVisible(true);
+}
+
+HRESULT TScriptDocument::PlaceExecutionPoint(Integer ALine) {
+  return SafeCall([&] {
+    MoveCaretTo(0, ALine);
+    SetExecutionPointMark(ActivePane(), ALine);
+  });
+}
+
+HRESULT TScriptDocument::RemoveExecutionPoint() {
+  return SafeCall([&] {
+    ClearExecutionPointMark(ActivePane());
+    ActivePane()->Invalidate();
+  });
+}
+
+HRESULT TScriptDocument::PlaceErrorLine(Integer ALine, Integer AColumn) {
+  return SafeCall([&] {
+    MoveCaretTo(AColumn, ALine);
+    SetErrorLineMark(ActivePane(), ALine);
+  });
+}
+
+HRESULT TScriptDocument::RemoveErrorLine() {
+  return SafeCall([&] {
+    ClearErrorLineMark(ActivePane());
+    ActivePane()->Invalidate();
+  });
 }
 
 // -- Breakpoints ----------------------------------------------------------------------------------

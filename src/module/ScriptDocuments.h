@@ -36,9 +36,11 @@ class TScriptDocumentNotifier;
 /// until then), and keeps its breakpoint marks in step with the host's breakpoint list.
 class TScriptDocument : public TScriptTextDocument,
                         public ScriptModule::IScriptDocumentCommands,
-                        public ScriptModule::IScriptText {
+                        public ScriptModule::IScriptText,
+                        public ScriptModule::IScriptDocumentDebuggerUI {
   QW_CLASS(TScriptDocument, TScriptTextDocument)
-  QW_INTERFACES(TScriptTextDocument, ScriptModule::IScriptDocumentCommands, ScriptModule::IScriptText)
+  QW_INTERFACES(TScriptTextDocument, ScriptModule::IScriptDocumentCommands, ScriptModule::IScriptText,
+                ScriptModule::IScriptDocumentDebuggerUI)
 public:
   TScriptDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName);
   ~TScriptDocument() override;
@@ -66,6 +68,13 @@ public:
   HRESULT GetDocumentFileName(WideString* Result) override;
   // IScriptText
   HRESULT GetScriptText(WideString* Result) override;
+  // IScriptDocumentDebuggerUI (lines zero-based)
+  HRESULT PlaceExecutionPoint(Integer ALine) override;
+  HRESULT RemoveExecutionPoint() override;
+  HRESULT PlaceErrorLine(Integer ALine, Integer AColumn) override;
+  HRESULT RemoveErrorLine() override;
+  /// Moves the caret of the active pane; a line out of sight comes to the pane's middle.
+  virtual void MoveCaretTo(Integer Column, Integer Line);
 
   /// Adds a breakpoint to the host's list at the line (one-based), or removes the one there.
   void ToggleBreakpoint(Integer Line) override;

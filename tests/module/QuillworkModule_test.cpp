@@ -389,5 +389,22 @@ TEST_F(ScriptDocumentCommands, BreakpointsGoThroughTheHostsListAndComeBackAsMark
   Change.Results.GetBreakPoint = nullptr;
 }
 
+TEST_F(ScriptDocumentCommands, TheDebuggerMarksTheExecutionPointAndTheErrorLine) {
+  IScriptDocumentDebuggerUI& UI = *Script;
+  TTextView* Pane = Script->ActivePane();
+  OleCheck(UI.PlaceExecutionPoint(3));
+  EXPECT_TRUE(HasExecutionPointMark(Pane, 3));
+  EXPECT_EQ(Pane->EditSource()->Caret(), TPoint(0, 3));
+  OleCheck(UI.PlaceExecutionPoint(1));
+  EXPECT_FALSE(HasExecutionPointMark(Pane, 3)) << "one execution point";
+  OleCheck(UI.RemoveExecutionPoint());
+  EXPECT_FALSE(HasExecutionPointMark(Pane, 1));
+  OleCheck(UI.PlaceErrorLine(2, 4));
+  EXPECT_TRUE(HasErrorLineMark(Pane, 2));
+  EXPECT_EQ(Pane->EditSource()->Caret(), TPoint(4, 2));
+  OleCheck(UI.RemoveErrorLine());
+  EXPECT_FALSE(HasErrorLineMark(Pane, 2));
+}
+
 }  // namespace
 }  // namespace qw

@@ -49,6 +49,18 @@ HRESULT TScriptTextDocument::FileRenamed(const WideString&, const WideString& AN
   });
 }
 
+HRESULT TScriptTextDocument::GetContextHelpTopicName(WideString* Result) {
+  return SafeCall([&] {
+    Result->clear();
+    TTextView* Pane = ActivePane();
+    const AnsiString Word = Pane ? Pane->GetWordAtCaret() : AnsiString();
+    if (Word.empty()) return;
+    AnsiString Language = Pane->GetLanguageName();
+    if (Language == "Cpp") Language = "C";
+    *Result = Utf8ToWide("CodeEditor." + Language + ".Keywords." + Word);
+  });
+}
+
 // -- Instrument document --------------------------------------------------------------------------
 
 HRESULT TInstrumentScriptDocument::SetFileName(const WideString& AFileName, WideString* Result) {

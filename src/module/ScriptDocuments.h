@@ -19,6 +19,8 @@ public:
 
   /// The panes follow the document's new file name.
   HRESULT FileRenamed(const WideString& AOldName, const WideString& ANewName) override;
+  /// "CodeEditor.<language>.Keywords.<word at the caret>"; empty off a word.
+  HRESULT GetContextHelpTopicName(WideString* Result) override;
 
 protected:
   AnsiString GetViewName() override { return "ScriptEditor"; }

@@ -406,5 +406,13 @@ TEST_F(ScriptDocumentCommands, TheDebuggerMarksTheExecutionPointAndTheErrorLine)
   EXPECT_FALSE(HasErrorLineMark(Pane, 2));
 }
 
+TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {
+  Script->SetCaretPos(1, 0, false);
+  const AnsiString Language = Script->ActivePane()->GetLanguageName();
+  EXPECT_EQ(Get(&IServerDocument::GetContextHelpTopicName, Doc), "CodeEditor." + Language + ".Keywords.unit");
+  Script->SetCaretPos(0, 5, false);
+  EXPECT_EQ(Get(&IServerDocument::GetContextHelpTopicName, Doc), "") << "no word at the caret";
+}
+
 }  // namespace
 }  // namespace qw

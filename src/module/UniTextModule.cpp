@@ -86,7 +86,7 @@ void TUniTextModule::UnregisterProjectUnits(IProject* Project) {
 
 HRESULT TUniTextModule::ReceiveNotification(INotification* ANotification) {
   return SafeCall([&] {
-    OleCheck(TServerModule::ReceiveNotification(ANotification));
+    OleCheck(TAbstractTextModule::ReceiveNotification(ANotification));
     HandleCodeInsightNotification(ANotification);
   });
 }

@@ -4,13 +4,13 @@
 // no longer needed. Each unit registered for a project learns the project's path.
 #pragma once
 
-#include "rtl/RT_ServerImplementation.h"
+#include "module/TextModule.h"
 #include "rtl/RT_Workspace.h"
 
 namespace qw {
 
-class TUniTextModule : public TServerModule {
-  QW_CLASS(TUniTextModule, TServerModule)
+class TUniTextModule : public TAbstractTextModule {
+  QW_CLASS(TUniTextModule, TAbstractTextModule)
 public:
   /// Flags of UnregisterUnit.
   enum : Integer {
@@ -38,7 +38,7 @@ public:
   virtual AnsiString GetProjectOfDocument(const AnsiString& FileName);
 
 protected:
-  using TServerModule::TServerModule;
+  using TAbstractTextModule::TAbstractTextModule;
 
 private:
   void HandleCodeInsightNotification(INotification* ANotification);

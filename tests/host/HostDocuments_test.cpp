@@ -1,5 +1,7 @@
 // The host with the server framework: documents opened through a module, their lock files checked
 // by the host's 10-second timer, two host programs working on one file, and text documents.
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -171,8 +173,17 @@ TEST_F(HostDocuments, ProjectsOnDiskAndTheirOutputFolders) {
 // The module and the host each carry the base layer; the thread's error information is still one
 // slot, so a failure inside the module reaches the host with its message and source.
 TEST_F(HostDocuments, AFailureInsideTheModuleReachesTheHostWithItsErrorInformation) {
+  // A file that exists but cannot be read: a socket in its place (a missing file opens as a new
+  // document).
+  std::string Missing = (Folder / "socket.pas").string();
+  int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  ASSERT_LT(Missing.size(), sizeof(Address.sun_path));
+  std::copy(Missing.begin(), Missing.end(), Address.sun_path);
+  ASSERT_EQ(bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)), 0);
+  close(Socket);
   TProcessStartInfo Info;
-  std::string Missing = (Folder / "missing.pas").string();
   Info.Arguments = {QW_HOST_PROGRAM, "--open", Missing, "--run", "0"};
   Info.CaptureOutput = true;
   Info.Hidden = true;

@@ -1,0 +1,201 @@
+#include "module/QuillworkModule.h"
+
+#include "base/FileHandles.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/SafeCall.h"
+#include "base/Streams.h"
+#include "base/Strings.h"
+#include "module/DataModuleManager.h"
+#include "module/ScriptCommands.h"
+#include "module/ScriptDocuments.h"
+#include "module/ScriptingServices.h"
+#include "rtl/RT_Workspace.h"
+#include "rtl/Rt_Util_Dialogs.h"
+#include "script-engine/scripter/dccommon.h"
+
+namespace qw {
+
+using namespace RT_ClientServerInterface;
+using namespace RT_Workspace;
+
+QW_CLASS_IMPL(TQuillworkModule, "QuillworkModule")
+
+namespace {
+
+template <class T>
+ComPtr<IServerDocument> MakeDocument(IServerModule* Module, const AnsiString& ServerKind, const AnsiString& FileName) {
+  return ComPtr<IServerDocument>(static_cast<TServerDocument*>(TServerDocument::New<T>(Module, ServerKind, FileName).Get()));
+}
+
+template <class T>
+constexpr TScriptKind Kind(const char* DocumentKind, const char* ServerKind, const char* OpenKey) {
+  return {DocumentKind, &T::StaticClass, ServerKind, OpenKey, &MakeDocument<T>};
+}
+
+const TScriptKind* FindKind(std::string_view DocumentKind) {
+  for (const TScriptKind& K : cScriptKinds)
+    if (SameText(K.DocumentKind, DocumentKind)) return &K;
+  return nullptr;
+}
+
+}  // namespace
+
+const TScriptKind cScriptKinds[13] = {
+    Kind<TDSScriptDocument>("QUILLWORKDSUNIT", "QUILLWORKDS", ".pas|Unit"),
+    Kind<TDSScriptFormDocument>("QUILLWORKDSFORM", "QUILLWORKDS", ".pas|Form"),
+    Kind<TDSScriptDMDocument>("QUILLWORKDSDATAMODULE", "QUILLWORKDS", ".pas|DM"),
+    Kind<TVBSScriptDocument>("QUILLWORKVBSUNIT", "QUILLWORKVBS", ".vbs|Unit"),
+    Kind<TVBSScriptFormDocument>("QUILLWORKVBSFORM", "QUILLWORKVBS", ".vbs|Form"),
+    Kind<TVBSScriptDMDocument>("QUILLWORKVBSDATAMODULE", "QUILLWORKVBS", ".vbs|DM"),
+    Kind<TJSScriptDocument>("QUILLWORKJSUNIT", "QUILLWORKJS", ".js|Unit"),
+    Kind<TJSScriptFormDocument>("QUILLWORKJSFORM", "QUILLWORKJS", ".js|Form"),
+    Kind<TJSScriptDMDocument>("QUILLWORKJSDATAMODULE", "QUILLWORKJS", ".js|DM"),
+    Kind<TBasScriptDocument>("QUILLWORKBAS", "QUILLWORKBAS", ".bas|Unit"),
+    Kind<TScriptDocument>("QUILLWORKTCL", "QUILLWORKTCL", ".tcl|Unit"),
+    Kind<TInstrumentScriptDocument>("QUILLWORKINSTRUMENT", "QUILLWORKINSTRUMENT", ".Instrument|Unit"),
+    Kind<TDSScriptDocument>("QUILLWORKINCLUDE", "QUILLWORKINCLUDE", ".inc|Unit"),
+};
+
+const TNewScriptKind cNewScriptKinds[13] = {
+    {"", ""},
+    {"QUILLWORKBAS", ".bas"},
+    {"QUILLWORKTCL", ".tcl"},
+    {"QUILLWORKDSUNIT", ".pas"},
+    {"QUILLWORKDSFORM", ".pas"},
+    {"QUILLWORKDSDATAMODULE", ".pas"},
+    {"QUILLWORKVBSUNIT", ".vbs"},
+    {"QUILLWORKVBSFORM", ".vbs"},
+    {"QUILLWORKVBSDATAMODULE", ".vbs"},
+    {"QUILLWORKJSUNIT", ".js"},
+    {"QUILLWORKJSFORM", ".js"},
+    {"QUILLWORKJSDATAMODULE", ".js"},
+    {"QUILLWORKINCLUDE", ".inc"},
+};
+
+TQuillworkModule::TQuillworkModule(IClient* AClient) : TUniTextModule(AClient, "Quillwork") {}
+
+TQuillworkModule::~TQuillworkModule() {
+  FDataModuleManager.reset();
+  FDebuggerUI.reset();
+}
+
+void TQuillworkModule::Started() {
+  TUniTextModule::Started();
+  FDebuggerUI = std::make_unique<TDebuggerUIHelper>(static_cast<IServerModule*>(this));
+  FDataModuleManager = std::make_unique<TDataModuleManager>();
+  RegisterScriptDebuggerCommands(*CommandLauncher());
+  FDataModuleManager->ScanScriptProjects();
+}
+
+void* TQuillworkModule::InterfaceOf(const GUID& IID) {
+  if (IID == IScriptDebuggerUI::IID) return FDebuggerUI ? static_cast<IScriptDebuggerUI*>(FDebuggerUI.get()) : nullptr;
+  if (void* Found = detail::FindInterface<ScriptModule::IObjectInspectorAccess, IScriptModuleServices>(this, IID))
+    return Found;
+  return TUniTextModule::InterfaceOf(IID);
+}
+
+HRESULT TQuillworkModule::ReceiveNotification(INotification* ANotification) {
+  return SafeCall([&] {
+    OleCheck(TUniTextModule::ReceiveNotification(ANotification));
+    ComPtr<IDocumentNotification> Doc;
+    if (FDebuggerUI && Supports(ANotification, Doc) &&
+        OleCheck(&IDocumentNotification::GetCode, Doc) == cDocumentNameChanging) {
+      ComPtr<IServerDocument> Document = OleCheck(&IDocumentNotification::GetServerDocument, Doc);
+      if (Document)
+        FDebuggerUI->RenameFile(WideToUtf8(OleCheck(&IDocumentNotification::GetOldFileName, Doc)),
+                                WideToUtf8(OleCheck(&IServerDocument::GetFileName, Document)));
+    }
+    if (FDataModuleManager) FDataModuleManager->HandleNotification(ANotification);
+  });
+}
+
+HRESULT TQuillworkModule::ShowObjectInspector() {
+  return SafeCall([&] {
+    ComPtr<IGUIManager> GUI = FClient ? OleCheck(&IClient::GetGUIManager, FClient) : nullptr;
+    if (!GUI) return;
+    const WideString Panel = u"QuillworkObjectInspector";
+    OleCheck(GUI->SetPanelVisibleInCurrentForm(Panel, -1));
+    OleCheck(GUI->SetPanelActiveInCurrentForm(Panel));
+  });
+}
+
+void TQuillworkModule::RefreshDebugPanels() {
+  // The call stack and watch panels refresh here once the module has them.
+}
+
+// -- Document kinds -------------------------------------------------------------------------------
+
+TClass TQuillworkModule::GetDocumentClass(std::string_view Kind) {
+  const TScriptKind* K = FindKind(Kind);
+  return K ? K->DocumentClass() : TScriptDocument::StaticClass();
+}
+
+AnsiString TQuillworkModule::GetServerKind(std::string_view Kind) {
+  const TScriptKind* K = FindKind(Kind);
+  return K ? AnsiString(K->ServerKind) : AnsiString();
+}
+
+bool TQuillworkModule::IsDocumentBaseNameUsed(const AnsiString& Name) {
+  ComPtr<IWorkspace> Workspace = GetWorkspace();
+  if (!Workspace) return false;
+  for (Integer P = 0, PC = OleCheck(&IWorkspace::DM_ProjectCount, Workspace); P < PC; ++P) {
+    ComPtr<IProject> Project = OleCheck(&IWorkspace::DM_Projects, Workspace, P);
+    if (!Project) continue;
+    for (Integer D = 0, DC = OleCheck(&IProject::DM_LogicalDocumentCount, Project); D < DC; ++D) {
+      ComPtr<IDocument> Document = OleCheck(&IProject::DM_LogicalDocuments, Project, D);
+      if (Document && SameText(ChangeFileExt(WideToUtf8(OleCheck(&IDocument::DM_FileName, Document)), ""), Name))
+        return true;
+    }
+  }
+  return false;
+}
+
+AnsiString TQuillworkModule::MakeNewDocumentName(const AnsiString& Base, const AnsiString& Extension) {
+  for (Integer N = 1;; ++N) {
+    AnsiString Name = Base + IntToStr(N);
+    if (!IsDocumentBaseNameUsed(Name)) return Name + Extension;
+  }
+}
+
+bool TQuillworkModule::IsNewDocumentName(const AnsiString& FileName) {
+  return ExtractFilePath(FileName).empty() || !FileExists(FileName);
+}
+
+void TQuillworkModule::NewDocument(const WideString& AKind, const WideString& AFileName,
+                                   ComPtr<IServerDocument>& ADocument) {
+  try {
+    const AnsiString FileName = WideToUtf8(AFileName);
+    ADocument = IsNewDocumentName(FileName) ? NewDocumentOfKind(WideToUtf8(AKind)) : OpenDocumentFile(FileName);
+  } catch (const Exception& E) {
+    ADocument = nullptr;
+    ShowError(E.Message);
+  }
+}
+
+ComPtr<IServerDocument> TQuillworkModule::NewDocumentOfKind(const AnsiString& Kind) {
+  if (SameText(Kind, "QUILLWORKINSTRUMENT")) return nullptr;
+  Integer Row = 0;
+  for (Integer R = 1; R < Integer(std::size(cNewScriptKinds)) && !Row; ++R)
+    if (SameText(cNewScriptKinds[R].DocumentKind, Kind)) Row = R;
+  if (!Row && ChooseNewDocumentKind) Row = ChooseNewDocumentKind();
+  if (Row <= 0 || Row >= Integer(std::size(cNewScriptKinds))) return nullptr;
+  const TScriptKind* K = FindKind(cNewScriptKinds[Row].DocumentKind);
+  if (!K) return nullptr;
+  return K->Make(this, K->ServerKind, MakeNewDocumentName("Quillwork", cNewScriptKinds[Row].Extension));
+}
+
+ComPtr<IServerDocument> TQuillworkModule::OpenDocumentFile(const AnsiString& FileName) {
+  AnsiString SubKind = "Unit";
+  const AnsiString FormFile = GetFormFileOfUnit(FileName);
+  if (!FormFile.empty() && FileExists(FormFile)) {
+    TFileStream Form(FormFile, fmOpenRead | fmShareDenyNone);
+    SubKind = IsEmptyFormStream(Form) ? "DM" : "Form";
+  }
+  const AnsiString Key = ExtractFileExt(FileName) + "|" + SubKind;
+  for (const TScriptKind& K : cScriptKinds)
+    if (SameText(K.OpenKey, Key)) return K.Make(this, K.ServerKind, FileName);
+  return nullptr;
+}
+
+}  // namespace qw

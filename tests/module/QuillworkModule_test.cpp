@@ -1,0 +1,418 @@
+#include "module/QuillworkModule.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/Modules.h"
+#include "base/Paths.h"
+#include "base/SafeCall.h"
+#include "base/StringList.h"
+#include "base/Strings.h"
+#include "editor/TextView.h"
+#include "module/DataModuleManager.h"
+#include "module/DelayedCalls.h"
+#include "module/ScriptDocuments.h"
+#include "module/ScriptModule.fakes.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_ScriptingSystem.fakes.h"
+#include "rtl/RT_ScriptingSystem.h"
+#include "support/FormTestKit.h"
+#include "ui/Dialogs.h"
+#include "support/LocalFileSystem.h"
+#include "support/TestSupport.h"
+#include "support/WorkspaceFixture.h"
+
+namespace qw {
+namespace {
+
+using namespace RT_ClientServerInterface;
+using namespace RT_Workspace;
+using namespace ScriptModule;
+
+/// The host's scripting system, whose file service puts a unit's form file beside it as ".dfm".
+class TScriptingSystemFixture {
+public:
+  TFakeIScriptFileService Files;
+  TFakeIScriptingSystem System;
+  TScriptingSystemFixture() {
+    Current = &System;
+    System.Results.GetScriptFileService = &Files;
+    Files.On.GetFormFileName = [](const WideString& Unit) { return Utf8ToWide(ChangeFileExt(WideToUtf8(Unit), ".dfm")); };
+    Files.On.HasFormFile = [](const WideString&) { return LongBool(-1); };
+    RegisterInProcessModule(cScriptingSystemLibraryName, {{"GetScriptingSystem", reinterpret_cast<void*>(&Entry)}});
+    Library = LoadLibrary(cScriptingSystemLibraryName);
+  }
+  ~TScriptingSystemFixture() {
+    FreeLibrary(Library);
+    UnregisterInProcessModule(cScriptingSystemLibraryName);
+    Current = nullptr;
+  }
+
+private:
+  static inline IScriptingSystem* Current = nullptr;
+  HMODULE Library = nullptr;
+  static HRESULT Entry(IScriptingSystem** Result) {
+    *Result = Current;
+    if (Current) Current->AddRef();
+    return S_OK;
+  }
+};
+
+/// The module object on a fake host with a workspace of projects and a scripting system.
+class QuillworkModule : public test::FormTest {
+protected:
+  TWorkspaceFixture Fixture;
+  TScriptingSystemFixture Scripting;
+  TFakeIClient Client;
+  test::TLocalFileSystem FileSystem;
+  test::TTempFolder Temp;
+  TFakeIProject Project;
+  std::vector<std::unique_ptr<TFakeIDocument>> ProjectDocuments;
+  ComPtr<TQuillworkModule> Module;
+
+  void SetUp() override {
+    SetClient(&Client);
+    Fixture.Workspace.On.DM_ProjectCount = [] { return Integer(1); };
+    Fixture.Workspace.On.DM_Projects = [this](Integer) { return ComPtr<IProject>(&Project); };
+    Project.On.DM_LogicalDocumentCount = [this] { return Integer(ProjectDocuments.size()); };
+    Project.On.DM_LogicalDocuments = [this](Integer I) { return ComPtr<IDocument>(ProjectDocuments[size_t(I)].get()); };
+    Module = TAbstractTextModule::New<TQuillworkModule>(&Client);
+  }
+  void TearDown() override {
+    Module = nullptr;
+    Pump();
+    SetClient(nullptr);
+    FormTest::TearDown();
+  }
+  void AddProjectDocument(const char* FileName) {
+    ProjectDocuments.push_back(std::make_unique<TFakeIDocument>());
+    ProjectDocuments.back()->Results.DM_FileName = Utf8ToWide(FileName);
+  }
+  ComPtr<IServerDocument> Create(const AnsiString& Kind, const AnsiString& FileName) {
+    ComPtr<IServerDocument> Doc;
+    EXPECT_EQ(Module->CreateDocument(Utf8ToWide(Kind), Utf8ToWide(FileName), Doc.Put()), S_OK);
+    return Doc;
+  }
+  static AnsiString ClassOf(const ComPtr<IServerDocument>& Doc) {
+    return Doc ? dynamic_cast<TObject*>(Doc.Get())->ClassName() : AnsiString("nil");
+  }
+  static AnsiString Get(HRESULT (IServerDocument::*Read)(WideString*), const ComPtr<IServerDocument>& Doc) {
+    return WideToUtf8(OleCheck(Read, Doc));
+  }
+  void WriteFile(const AnsiString& Name, const AnsiString& Text) {
+    TStringList L;
+    L.SetText(Text);
+    L.SaveToFile(Temp.Path(std::string(Name)));
+  }
+};
+
+TEST_F(QuillworkModule, NewDocumentsTakeTheirKindClassNameAndComments) {
+  const struct {
+    const char* Kind;
+    const char* Class;
+    const char* ServerKind;
+    const char* Extension;
+    const char* CommentStart;
+    const char* CommentEnd;
+  } Cases[] = {
+      {"QUILLWORKDSUNIT", "TDSScriptDocument", "QUILLWORKDS", ".pas", "{", "}"},
+      {"QuillworkDSForm", "TDSScriptFormDocument", "QUILLWORKDS", ".pas", "{", "}"},
+      {"QUILLWORKDSDATAMODULE", "TDSScriptDMDocument", "QUILLWORKDS", ".pas", "{", "}"},
+      {"QUILLWORKVBSUNIT", "TVBSScriptDocument", "QUILLWORKVBS", ".vbs", "'", ""},
+      {"quillworkvbsform", "TVBSScriptFormDocument", "QUILLWORKVBS", ".vbs", "'", ""},
+      {"QUILLWORKVBSDATAMODULE", "TVBSScriptDMDocument", "QUILLWORKVBS", ".vbs", "'", ""},
+      {"QUILLWORKJSUNIT", "TJSScriptDocument", "QUILLWORKJS", ".js", "/*", "*/"},
+      {"QUILLWORKJSFORM", "TJSScriptFormDocument", "QUILLWORKJS", ".js", "/*", "*/"},
+      {"QUILLWORKJSDATAMODULE", "TJSScriptDMDocument", "QUILLWORKJS", ".js", "/*", "*/"},
+      {"QUILLWORKBAS", "TBasScriptDocument", "QUILLWORKBAS", ".bas", "'", ""},
+      {"QUILLWORKTCL", "TScriptDocument", "QUILLWORKTCL", ".tcl", "{", "}"},
+      {"QUILLWORKINCLUDE", "TDSScriptDocument", "QUILLWORKINCLUDE", ".inc", "{", "}"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Kind);
+    ComPtr<IServerDocument> Doc = Create(C.Kind, "Quillwork");
+    ASSERT_TRUE(Doc);
+    EXPECT_EQ(ClassOf(Doc), C.Class);
+    EXPECT_EQ(Get(&IServerDocument::GetKind, Doc), C.ServerKind);
+    EXPECT_EQ(Get(&IServerDocument::GetFileName, Doc), AnsiString("Quillwork1") + C.Extension);
+    auto* Text = dynamic_cast<TTextDocument*>(Doc.Get());
+    EXPECT_EQ(Text->GetCommentStart(), C.CommentStart);
+    EXPECT_EQ(Text->GetCommentEnd(), C.CommentEnd);
+    EXPECT_TRUE(Supports(Doc, IScriptTextDocument::IID));
+    OleCheck(Module->DestroyDocument(Doc.Get()));
+  }
+}
+
+TEST_F(QuillworkModule, ANewNameSkipsTheNumbersProjectDocumentsUse) {
+  AddProjectDocument("Quillwork1.pas");
+  AddProjectDocument("QUILLWORK2.vbs");
+  EXPECT_EQ(Get(&IServerDocument::GetFileName, Create("QUILLWORKJSUNIT", "x.js")), "Quillwork3.js")
+      << "extensions do not matter, nor does letter case";
+}
+
+TEST_F(QuillworkModule, AKindWithoutARowAsksTheUser) {
+  Integer Asked = 0;
+  Integer Answer = 0;
+  Module->ChooseNewDocumentKind = [&] { return ++Asked, Answer; };
+  EXPECT_FALSE(Create("QUILLWORKINSTRUMENT", "x")) << "instruments are only opened";
+  EXPECT_EQ(Asked, 0);
+  EXPECT_FALSE(Create("", "x")) << "cancelled";
+  EXPECT_EQ(Asked, 1);
+  Answer = 3;
+  EXPECT_EQ(ClassOf(Create("SOMETHINGELSE", "x")), "TDSScriptDocument");
+  EXPECT_EQ(Asked, 2);
+}
+
+TEST_F(QuillworkModule, OpenedFilesTakeTheirKindFromExtensionAndFormFile) {
+  const AnsiString DataModule = "object DM1: TDataModule1\n  OldCreateOrder = False\n  OnCreate = DMCreate\n"
+                                "  Left = 10\n  Top = 20\n  Height = 150\n  Width = 215\nend\n";
+  const AnsiString Form = "object Form1: TForm1\n  Left = 10\n  Caption = 'Form1'\nend\n";
+  const struct {
+    const char* File;
+    const char* FormText;  // nullptr: no form file
+    const char* Class;
+  } Cases[] = {
+      {"Main.PAS", nullptr, "TDSScriptDocument"},
+      {"Data.pas", DataModule.c_str(), "TDSScriptDMDocument"},
+      {"Dialog.pas", Form.c_str(), "TDSScriptFormDocument"},
+      {"Dialog.vbs", Form.c_str(), "TVBSScriptFormDocument"},
+      {"Data.js", DataModule.c_str(), "TJSScriptDMDocument"},
+      {"Script.tcl", nullptr, "TScriptDocument"},
+      {"Meter.Instrument", nullptr, "TInstrumentScriptDocument"},
+      {"meter2.instrument", nullptr, "TInstrumentScriptDocument"},
+      {"Notes.txt", nullptr, "nil"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    WriteFile(C.File, "x");
+    if (C.FormText) WriteFile(ChangeFileExt(C.File, ".dfm"), C.FormText);
+    ComPtr<IServerDocument> Doc = Create("QUILLWORKTCL", Temp.Path(C.File));
+    EXPECT_EQ(ClassOf(Doc), C.Class);
+    if (Doc) OleCheck(Module->DestroyDocument(Doc.Get()));
+  }
+}
+
+TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {
+  ComPtr<IScriptDebuggerUI> UI;
+  ASSERT_TRUE(Supports(ComPtr<IServerModule>(Module.Get()), UI));
+  EXPECT_EQ(UI.Get(), static_cast<IScriptDebuggerUI*>(Module->DebuggerUI()));
+  const Integer Before = Module->RefCount();
+  ComPtr<IScriptDebuggerUI> Second = UI;
+  EXPECT_EQ(Module->RefCount(), Before + 1) << "the part counts on the module";
+  ComPtr<IScriptModuleServices> Services;
+  ASSERT_TRUE(Supports(ComPtr<IServerModule>(Module.Get()), Services));
+  EXPECT_NE(Services->GetDataModuleManager(), nullptr);
+  EXPECT_TRUE(Supports(ComPtr<IServerModule>(Module.Get()), IObjectInspectorAccess::IID));
+  EXPECT_EQ(WideToUtf8(OleCheck(&IServerModule::GetModuleName, ComPtr<IServerModule>(Module.Get()))), "Quillwork");
+}
+
+TEST_F(QuillworkModule, ARenameMovesTheExecutionPointItsDocumentHolds) {
+  TFakeIServerDocument Document;
+  TFakeIScriptDocumentDebuggerUI DocumentUI;
+  Document.FakeAnswer(IScriptDocumentDebuggerUI::IID, &DocumentUI);
+  Client.Results.OpenDocument = &Document;
+  LongBool Found = 0;
+  OleCheck(Module->DebuggerUI()->ShowExecutionPoint(u"/s/Unit1.pas", 3, &Found));
+  ASSERT_TRUE(Found);
+  Document.Results.GetFileName = u"/s/Other.pas";
+  ComPtr<INotification> Unrelated(TDocumentNotification::CreateForRename(cDocumentNameChanging, &Document, "/s/Unit9.pas"));
+  OleCheck(Module->ReceiveNotification(Unrelated.Get()));
+  EXPECT_EQ(Module->DebuggerUI()->ExecutionPointFile(), "/s/Unit1.pas");
+  Document.Results.GetFileName = u"/s/Renamed.pas";
+  ComPtr<INotification> Rename(TDocumentNotification::CreateForRename(cDocumentNameChanging, &Document, "/S/UNIT1.PAS"));
+  OleCheck(Module->ReceiveNotification(Rename.Get()));
+  EXPECT_EQ(Module->DebuggerUI()->ExecutionPointFile(), "/s/Renamed.pas");
+  Client.Results.OpenDocument = nullptr;
+}
+
+/// A Pascal-syntax unit of five lines opened by the module, and the host's debugger, breakpoint
+/// list and status bar.
+class ScriptDocumentCommands : public QuillworkModule {
+protected:
+  TFakeIScriptDebugger Debugger;
+  TFakeIScriptBreakPointList BreakPoints;
+  TFakeIGUIManager GUI;
+  idl::TFakeJournal Journal;
+  ComPtr<IServerDocument> Doc;
+  TScriptDocument* Script = nullptr;
+  AnsiString Hint;
+
+  void SetUp() override {
+    QuillworkModule::SetUp();
+    Scripting.System.Results.GetDebugger = &Debugger;
+    Scripting.System.Results.GetBreakPointList = &BreakPoints;
+    Client.Results.GetGUIManager = &GUI;
+    GUI.On.StatusBar_SetState = [this](Integer Pane, const WideString& Text) {
+      if (Pane == 3) Hint = WideToUtf8(Text);
+    };
+    for (idl::TFake* F : std::initializer_list<idl::TFake*>{&Debugger, &BreakPoints, &Scripting.System}) F->ShareJournal(Journal);
+    WriteFile("Unit1.pas", "unit Unit1;\ninterface\nimplementation\nbegin\nend.\n");
+    Doc = Create("QUILLWORKDSUNIT", Temp.Path("Unit1.pas"));
+    LongBool Loaded = 0;
+    OleCheck(Doc->DoFileLoad(&Loaded));
+    Script = dynamic_cast<TScriptDocument*>(Doc.Get());
+    ASSERT_TRUE(Script);
+    Journal.Clear();
+  }
+  void TearDown() override {
+    if (Doc) OleCheck(Module->DestroyDocument(Doc.Get()));
+    Doc = nullptr;
+    Script = nullptr;
+    Scripting.System.Results.GetDebugger = nullptr;
+    Scripting.System.Results.GetBreakPointList = nullptr;
+    Client.Results.GetGUIManager = nullptr;
+    QuillworkModule::TearDown();
+  }
+  bool Can(HRESULT (TScriptDocument::*State)(LongBool*)) { return OleCheck(State, Script) != 0; }
+  AnsiString Marks() {
+    AnsiString S;
+    for (Integer L = 0; L < Script->GetLineCount(); ++L)
+      S += HasLineStyle(Script->ActivePane(), L, cBreakpointStyle)           ? 'B'
+           : HasLineStyle(Script->ActivePane(), L, cDisabledBreakpointStyle) ? 'D'
+                                                                              : '.';
+    return S;
+  }
+};
+
+TEST_F(ScriptDocumentCommands, TheStateRulesFollowTheHostAndTheBusyFlag) {
+  using D = TScriptDocument;
+  const struct {
+    Byte State;
+    bool Busy;
+    bool Run, Step, Stop, Evaluate;
+  } Cases[] = {
+      {0, false, true, true, false, false},
+      {2, false, false, false, true, false},
+      {3, false, true, true, true, true},
+      {0, true, false, false, true, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "state " << int(C.State) << (C.Busy ? " busy" : ""));
+    Debugger.Results.GetState = C.State;
+    if (C.Busy) OleCheck(Script->Run());
+    EXPECT_EQ(Can(&D::CanRun), C.Run);
+    EXPECT_EQ(Can(&D::CanRunToCursor), C.Run);
+    EXPECT_EQ(Can(&D::CanStepInto), C.Step);
+    EXPECT_EQ(Can(&D::CanStepOver), C.Step);
+    EXPECT_EQ(Can(&D::CanStop), C.Stop);
+    EXPECT_EQ(Can(&D::CanShowEvaluateDialog), C.Evaluate);
+    EXPECT_TRUE(Can(&D::CanAddBreakPoint));
+    EXPECT_TRUE(Can(&D::CanToggleBreakPoint));
+    CancelDelayedCalls(Script);
+  }
+}
+
+TEST_F(ScriptDocumentCommands, ARunWaitsForTheMessageLoopAndPreparesTheFile) {
+  Scripting.System.On.PrepareScript = [this](const WideString&) { Debugger.Results.GetState = 3; };
+  OleCheck(Script->Run());
+  EXPECT_TRUE(Script->Busy());
+  EXPECT_EQ(Journal.Count(), 0u) << "nothing reaches the host inside the command";
+  Pump();
+  EXPECT_FALSE(Script->Busy());
+  EXPECT_NE(std::find(Journal.Texts().begin(), Journal.Texts().end(),
+                      "PrepareScript('" + Temp.Path("Unit1.pas") + "')"), Journal.Texts().end());
+  EXPECT_EQ(Journal.Last(), "Run(<Variant>)");
+  EXPECT_EQ(Hint, "Use Ctrl+Break to pause the script.");
+  EXPECT_EQ(Script->DebuggerState(), 2);
+  OleCheck(Script->CanRun(std::make_unique<LongBool>().get()));
+  EXPECT_EQ(Hint, "") << "the host paused: the hint goes";
+}
+
+TEST_F(ScriptDocumentCommands, WithoutAPreparedScriptNothingRunsAndNoHintShows) {
+  for (auto Command : {&TScriptDocument::Run, &TScriptDocument::RunToCursor, &TScriptDocument::StepInto}) {
+    Journal.Clear();
+    OleCheck((Script->*Command)());
+    Pump();
+    EXPECT_FALSE(Script->Busy());
+    EXPECT_EQ(Journal.Texts()[Journal.Count() - 2].rfind("PrepareScript", 0), 0u) << Journal.Last();
+    EXPECT_EQ(Hint, "");
+  }
+}
+
+TEST_F(ScriptDocumentCommands, ADeferredCallNeverReachesAClosedDocument) {
+  Debugger.Results.GetState = 3;
+  OleCheck(Script->StepOver());
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+  Doc = nullptr;
+  Script = nullptr;
+  Pump();
+  EXPECT_EQ(Journal.Count(), 0u);
+}
+
+TEST_F(ScriptDocumentCommands, AHostWithoutADebuggerGetsAClearMessage) {
+  Scripting.System.Results.GetDebugger = nullptr;
+  OleCheck(Script->Run());
+  TDialogScript Dialogs{{mrOk}};
+  Pump();
+  ASSERT_EQ(Dialogs.Requests().size(), 1u);
+  EXPECT_EQ(Dialogs.Requests()[0].Caption, "Error");
+  EXPECT_FALSE(Script->Busy());
+}
+
+TEST_F(ScriptDocumentCommands, BreakpointsGoThroughTheHostsListAndComeBackAsMarks) {
+  Script->SetCaretPos(0, 2, false);
+  BreakPoints.Results.Find = 0;
+  OleCheck(Script->ToggleBreakPointAtCaret());
+  EXPECT_EQ(Journal.Last(), "Add('" + Temp.Path("Unit1.pas") + "', 2, '', True)");
+  BreakPoints.Results.Find = -1;
+  OleCheck(Script->ToggleBreakPointAtCaret());
+  EXPECT_EQ(Journal.Last(), "Remove('" + Temp.Path("Unit1.pas") + "', 2)");
+  EXPECT_EQ(Marks(), "......") << "marks wait for the host";
+
+  TFakeIBreakPoint Point;
+  Point.Results.GetFileName = Utf8ToWide(UpperCase(Temp.Path("Unit1.pas")));
+  Point.Results.GetLine = 2;
+  Point.Results.GetEnabled = -1;
+  TFakeIBreakPointNotification Change;
+  Change.Results.GetBreakPoint = &Point;
+  auto Notify = [&](Integer Code) {
+    Change.Results.GetCode = Code;
+    Script->HandleNotification(&Change);
+  };
+  Notify(0);
+  EXPECT_EQ(Marks(), "..B...");
+  Point.Results.GetEnabled = 0;
+  Notify(2);
+  EXPECT_EQ(Marks(), "..D...");
+  Script->SuppressBreakPointNotifications = true;
+  Notify(1);
+  EXPECT_EQ(Marks(), "..D...") << "suppressed";
+  Script->SuppressBreakPointNotifications = false;
+  Point.Results.GetFileName = u"/elsewhere/Unit1.pas";
+  Notify(1);
+  EXPECT_EQ(Marks(), "..D...") << "another file";
+  Point.Results.GetFileName = Utf8ToWide(Temp.Path("Unit1.pas"));
+  Notify(1);
+  EXPECT_EQ(Marks(), "......");
+  Change.Results.GetBreakPoint = nullptr;
+}
+
+TEST_F(ScriptDocumentCommands, TheDebuggerMarksTheExecutionPointAndTheErrorLine) {
+  IScriptDocumentDebuggerUI& UI = *Script;
+  TTextView* Pane = Script->ActivePane();
+  OleCheck(UI.PlaceExecutionPoint(3));
+  EXPECT_TRUE(HasExecutionPointMark(Pane, 3));
+  EXPECT_EQ(Pane->EditSource()->Caret(), TPoint(0, 3));
+  OleCheck(UI.PlaceExecutionPoint(1));
+  EXPECT_FALSE(HasExecutionPointMark(Pane, 3)) << "one execution point";
+  OleCheck(UI.RemoveExecutionPoint());
+  EXPECT_FALSE(HasExecutionPointMark(Pane, 1));
+  OleCheck(UI.PlaceErrorLine(2, 4));
+  EXPECT_TRUE(HasErrorLineMark(Pane, 2));
+  EXPECT_EQ(Pane->EditSource()->Caret(), TPoint(4, 2));
+  OleCheck(UI.RemoveErrorLine());
+  EXPECT_FALSE(HasErrorLineMark(Pane, 2));
+}
+
+TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {
+  Script->SetCaretPos(1, 0, false);
+  const AnsiString Language = Script->ActivePane()->GetLanguageName();
+  EXPECT_EQ(Get(&IServerDocument::GetContextHelpTopicName, Doc), "CodeEditor." + Language + ".Keywords.unit");
+  Script->SetCaretPos(0, 5, false);
+  EXPECT_EQ(Get(&IServerDocument::GetContextHelpTopicName, Doc), "") << "no word at the caret";
+}
+
+}  // namespace
+}  // namespace qw

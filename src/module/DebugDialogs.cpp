@@ -210,8 +210,9 @@ void TfrmBreakPoint::SetValues(const WideString& FileName, Integer Line, const W
 }
 
 bool TfrmBreakPoint::ValidateInput() {
+  // In edit mode the file list is disabled: it cannot take the focus then.
   auto Fail = [this](TWinControl* Control, const AnsiString& Message) {
-    if (Control) SetActiveControl(Control);
+    if (Control && Control->CanFocus()) SetActiveControl(Control);
     ShowError(Message, "Error");
     return false;
   };

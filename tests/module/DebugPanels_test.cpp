@@ -16,7 +16,14 @@
 #include "rtl/RT_ScriptingSystem.h"
 #include "rtl/xp/XPTreeList.h"
 #include "support/FormTestKit.h"
+#include "../editor/TextDocumentStub.h"
+#include "rtl/xp/WinXPButtons.h"
+#include "rtl/xp/XPCombo.h"
+#include "rtl/xp/XPEdits.h"
+#include "rtl/xp/XPExtEdits.h"
 #include "ui/ActnList.h"
+#include "ui/Dialogs.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 namespace {
@@ -288,6 +295,143 @@ TEST_F(DebugPanels, TheCallStackFollowsTheDebuggersState) {
   Grid->SetFocusedNode(Grid->Items(0));
   Panel->OpenFrame();
   EXPECT_EQ(UI.FakeJournal().Count(), 0u) << "the \"Process not accessible\" row opens nothing";
+}
+
+
+/// The module's documents: a script unit of ten lines and a document that is no script.
+class DebugDialogs : public DebugPanels {
+protected:
+  struct TTenLines : test::TTextDocumentStub {
+    Integer GetLineCount() override { return 10; }
+  } Text;
+  TFakeIServerModule Module;
+  TFakeIServerDocument Script, Notes;
+  ScriptModule::TFakeIScriptDocumentCommands Commands;
+
+  void SetUp() override {
+    DebugPanels::SetUp();
+    Script.Results.GetFileName = u"/s/a.pas";
+    Script.FakeAnswer(ScriptModule::IScriptDocumentCommands::IID, &Commands);
+    Script.FakeAnswer(ITextDocument::IID, static_cast<ITextDocument*>(&Text));
+    Notes.Results.GetFileName = u"/s/notes.txt";
+    Module.Results.GetDocumentCount = 2;
+    Module.On.GetDocuments = [this](Integer I) -> ComPtr<IServerDocument> { return I == 0 ? &Script : &Notes; };
+    Client.On.GetDocumentByPath = [this](const WideString& Path) -> ComPtr<IServerDocument> {
+      return Path == u"/s/a.pas" ? &Script : nullptr;
+    };
+  }
+};
+
+TEST_F(DebugDialogs, TheBreakpointDialogChecksItsInputInOrder) {
+  OleCheck(BreakPoints.Add(u"/s/a.pas", 2, u"", -1));
+  struct TCase {
+    bool Adding;
+    const char16_t* File;
+    const char* Line;
+    const char* Message;  // nullptr: the input passes
+    const char* Focused;
+  };
+  const TCase Cases[] = {
+      {true, u"", "1", "Please select file name from the list", "cbxFileName"},
+      {false, u"/s/notes.txt", "1", "Please select file name from the list", "cbxFileName"},  // no script document
+      {true, u"/s/a.pas", "", "Please enter valid number for line", "txtLineNumber"},
+      {true, u"/s/a.pas", "4a", "Please enter valid number for line", "txtLineNumber"},
+      {true, u"/s/a.pas", "0", "Please enter number from 1 to 10", "txtLineNumber"},
+      {true, u"/s/a.pas", "11", "Please enter number from 1 to 10", "txtLineNumber"},
+      {true, u"/s/a.pas", "10", nullptr, nullptr},
+      {true, u"/s/a.pas", " $A", nullptr, nullptr},
+      {true, u"/s/a.pas", "0x5", nullptr, nullptr},
+      {true, u"/s/a.pas", "3", "This breakpoint already entered", nullptr},
+      {false, u"/s/a.pas", "3", nullptr, nullptr},  // editing the breakpoint that is there
+  };
+  for (const TCase& C : Cases) {
+    auto D = NewDialog<TfrmBreakPoint>(nullptr, C.Adding, &Module);
+    D->SetValues(C.File, -1, u"", true);
+    D->txtLineNumber->SetText(C.Line);
+    AnsiString Shown;
+    TDialogAnswer Answer;
+    Answer.Apply = [&](TObject* F) { Shown = static_cast<TLabel*>(static_cast<TComponent*>(F)->FindComponent("Message"))->Caption(); };
+    TDialogScript Script{Answer};
+    bool Passed = D->ValidateInput();
+    EXPECT_EQ(Passed, C.Message == nullptr) << C.Line;
+    if (!C.Message) continue;
+    ASSERT_FALSE(Script.Requests().empty()) << C.Message;
+    EXPECT_EQ(Shown, C.Message);
+    EXPECT_EQ(Script.Requests().back().Caption, "Error");
+    if (C.Focused && C.Adding) EXPECT_EQ(D->ActiveControl(), D->FindComponent(C.Focused)) << C.Message;
+  }
+}
+
+TEST_F(DebugDialogs, TheBreakpointDialogListsScriptDocumentsAndReturnsZeroBasedLines) {
+  TDialogAnswer Ok;
+  AnsiString Caption;
+  bool FileEnabled = true;
+  std::vector<AnsiString> Files;
+  Ok.Apply = [&](TObject* F) {
+    auto* D = static_cast<TfrmBreakPoint*>(F);
+    Caption = D->Caption();
+    FileEnabled = D->cbxFileName->Enabled();
+    for (Integer I = 0; I < D->cbxFileName->Items()->Count(); ++I) Files.push_back(D->cbxFileName->Items()->Strings(I));
+    D->txtCondition->SetText("I = 1");
+    D->chkEnabled->SetChecked(false);
+  };
+  TDialogAnswer Cancel;
+  Cancel.Result = mrCancel;
+  TDialogScript Script{Ok, Cancel};
+  WideString File = u"/s/a.pas", Condition;
+  Integer Line = 6;
+  bool Enabled = true;
+  EXPECT_TRUE(ExecuteBreakPointDialog(false, &Module, File, Line, Condition, Enabled));
+  EXPECT_EQ(Caption, "Breakpoint Properties");
+  EXPECT_FALSE(FileEnabled) << "only condition and state change in edit mode";
+  EXPECT_EQ(Files, std::vector<AnsiString>{"/s/a.pas"});
+  EXPECT_EQ(Line, 6) << "shown as 7, read back zero-based";
+  EXPECT_EQ(Condition, u"I = 1");
+  EXPECT_FALSE(Enabled);
+  EXPECT_FALSE(ExecuteBreakPointDialog(true, &Module, File, Line, Condition, Enabled));
+  EXPECT_EQ(Condition, u"I = 1") << "unchanged on Cancel";
+}
+
+TEST_F(DebugDialogs, TheWatchDialogReturnsTheExpressionAsTyped) {
+  TDialogAnswer Ok;
+  bool BlankEnabled = true, TextEnabled = false;
+  AnsiString Caption;
+  Ok.Apply = [&](TObject* F) {
+    auto* D = static_cast<TfrmWatch*>(F);
+    Caption = D->Caption();
+    D->txtExpression->SetText("   ");
+    BlankEnabled = D->OKButton->Enabled();
+    D->txtExpression->SetText(" A + 1 ");
+    TextEnabled = D->OKButton->Enabled();
+  };
+  TDialogScript Script{Ok};
+  WideString Expression;
+  EXPECT_TRUE(ExecuteWatchDialog(true, Expression));
+  EXPECT_EQ(Caption, "Add New Watch");
+  EXPECT_FALSE(BlankEnabled);
+  EXPECT_TRUE(TextEnabled);
+  EXPECT_EQ(Expression, u" A + 1 ");
+}
+
+TEST_F(DebugDialogs, TheEvaluateDialogIsOneAndEvaluatesOnEnterEvenWhenBlank) {
+  ShowEvaluateForm("I");
+  TForm_Evaluate* D = EvaluateForm();
+  ASSERT_NE(D, nullptr);
+  EXPECT_EQ(Debugger.FakeJournal().Last(), "Evaluate('I', -1)");
+  EXPECT_EQ(D->txtResult->GetText(), "=I");
+  Debugger.FakeJournal().Clear();
+  ShowEvaluateForm("J");
+  EXPECT_EQ(EvaluateForm(), D);
+  EXPECT_EQ(D->txtExpression->GetText(), "I") << "an open dialog keeps its text";
+  EXPECT_EQ(Debugger.FakeJournal().Count(), 0u);
+  D->txtExpression->SetText("  ");
+  EXPECT_FALSE(D->btnEvaluate->Enabled());
+  Word Key = VK_RETURN;
+  D->txtExpressionKeyDown(D->txtExpression, Key, {});
+  EXPECT_EQ(Debugger.FakeJournal().Last(), "Evaluate('  ', -1)");
+  CloseEvaluateForm();
+  EXPECT_EQ(EvaluateForm(), nullptr);
+  Pump();
 }
 
 }  // namespace

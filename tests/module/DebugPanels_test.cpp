@@ -295,6 +295,7 @@ TEST_F(DebugPanels, TheCallStackFollowsTheDebuggersState) {
   Grid->SetFocusedNode(Grid->Items(0));
   Panel->OpenFrame();
   EXPECT_EQ(UI.FakeJournal().Count(), 0u) << "the \"Process not accessible\" row opens nothing";
+  Client.Results.GetServerModuleByName = nullptr;
 }
 
 

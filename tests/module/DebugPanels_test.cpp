@@ -16,6 +16,9 @@
 #include "rtl/RT_ScriptingSystem.h"
 #include "rtl/xp/XPTreeList.h"
 #include "support/FormTestKit.h"
+#include "platform/Screenshot.h"
+#include "module/CodeExplorer.h"
+#include "editor/CrossInfoClasses.h"
 #include "../editor/TextDocumentStub.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "rtl/xp/XPCombo.h"
@@ -298,6 +301,56 @@ TEST_F(DebugPanels, TheCallStackFollowsTheDebuggersState) {
   Client.Results.GetServerModuleByName = nullptr;
 }
 
+
+// The panels while a script is paused, side by side in one frame: docs/images/debug-panels.png.
+TEST_F(DebugPanels, ThePanelsWhileAScriptIsPaused) {
+  std::unique_ptr<TForm> Frame(new TForm(nullptr, 0));
+  Frame->SetCaption("Debugging Unit1.pas");
+  Frame->SetBounds(0, 0, 760, 420);
+  auto BreakPointsPanel = Make<TfrmQuillworkBreakPoints>();
+  auto WatchPanel = Make<TWatchForm>();
+  auto CallStack = Make<TForm_CallStack>();
+  auto Explorer = Make<TCodeExplorerForm>();
+  struct TPlace {
+    TForm* Form;
+    TRect R;
+  };
+  for (TPlace P : {TPlace{BreakPointsPanel.get(), {0, 0, 480, 130}}, {WatchPanel.get(), {0, 130, 480, 260}},
+                   {CallStack.get(), {0, 260, 480, 390}}, {Explorer.get(), {480, 0, 750, 390}}}) {
+    P.Form->SetBorderStyle(bsNone);
+    P.Form->SetParent(Frame.get());
+    P.Form->SetBoundsRect(P.R);
+    P.Form->Show();
+  }
+  Frame->Show();
+  Debugger.Results.GetState = 3;
+  Debugger.On.EnumCallStack = [](ICallStackReceiver* R) {
+    OleCheck(R->AddCallStackEntry(0, u"/s/Unit1.pas", u"Unit1.Square(N = 4)", 6));
+    OleCheck(R->AddCallStackEntry(1, u"/s/Unit1.pas", u"Unit1.Main", 14));
+  };
+  Debugger.On.Evaluate = [](const WideString& E, Integer) { return WideString(E == u"N" ? u"4" : u"16"); };
+  OleCheck(BreakPoints.Add(u"/s/Unit1.pas", 5, u"", -1));
+  OleCheck(BreakPoints.Add(u"/s/Unit1.pas", 13, u"I > 2", 0));
+  TWatchForm::AddWatch(u"N");
+  TWatchForm::AddWatch(u"N * N");
+  CallStack->RefreshCallStack();
+
+  ComPtr<crossinfo::TModuleInfo> M(new crossinfo::TModuleInfo);
+  for (const char* Name : {"Square", "Main"}) {
+    ComPtr<crossinfo::TSetRoutineInfo> R(new crossinfo::TSetRoutineInfo);
+    R->SetName(AnsiString(Name));
+    M->AddSymbol(static_cast<crossinfo::ISetSymbolInfo*>(static_cast<crossinfo::TSymbolInfo*>(R.Get())));
+  }
+  ComPtr<crossinfo::TVariableInfo> V(new crossinfo::TVariableInfo);
+  V->SetName(AnsiString("Total"));
+  M->AddSymbol(static_cast<crossinfo::ISetSymbolInfo*>(static_cast<crossinfo::TSymbolInfo*>(V.Get())));
+  Explorer->SetModuleInfo(M.Get());
+
+  EXPECT_EQ(Rows(WatchPanel->Grid), (Strings{"N|4", "N * N|16"}));
+  EXPECT_EQ(Rows(CallStack->Grid), (Strings{"Unit1.Square(N = 4)", "Unit1.Main"}));
+  Pump();
+  ASSERT_TRUE(SaveWindowToPNG(Frame->Handle(), std::string(QW_DOCS_IMAGES) + "/debug-panels.png"));
+}
 
 /// The module's documents: a script unit of ten lines and a document that is no script.
 class DebugDialogs : public DebugPanels {

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "base/Strings.h"
-#include "TextDocumentStub.h"
+#include "support/TextDocumentStub.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/HostExports.h"
 #include "rtl/RT_ThreadSync.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../editor/TextDocumentStub.h"
+#include "support/TextDocumentStub.h"
 #include "base/SafeCall.h"
 #include "editor/CrossInfoClasses.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"

@@ -19,7 +19,7 @@
 #include "platform/Screenshot.h"
 #include "module/CodeExplorer.h"
 #include "editor/CrossInfoClasses.h"
-#include "../editor/TextDocumentStub.h"
+#include "support/TextDocumentStub.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "rtl/xp/XPCombo.h"
 #include "rtl/xp/XPEdits.h"

@@ -505,6 +505,8 @@ TEST_F(TextDocumentTest, TextChangesMakeThePreviewStaleUnlessTheHostQuits) {
     Doc->ActivePane()->TextChangedTimer(nullptr);
   }
   EXPECT_EQ(Invalidated, 1);
+  // The client outlives the local manager: it must not release it later.
+  Client.Results.GetDocumentPreviewManager = nullptr;
 }
 
 }  // namespace

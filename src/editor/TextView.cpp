@@ -16,6 +16,7 @@
 #include "components/editor/SyntaxParser.h"
 #include "components/editor/SyntaxScheme.h"
 #include "editor/FindReplInFiles.h"
+#include "editor/AutoScroll.h"
 #include "editor/CrossInfoClasses.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Syntax.h"
@@ -34,7 +35,8 @@ using crossinfo::TCrossInfo;
 
 QW_PUBLISHED(TTextView, "TextView", Message(WM_SYSKEYDOWN, &TTextView::WMSysKeyDown),
              Message(WM_CONTEXTMENU, &TTextView::WMContextMenu),
-             Message(WM_CAPTURECHANGED, &TTextView::WMCaptureChanged))
+             Message(WM_CAPTURECHANGED, &TTextView::WMCaptureChanged),
+             Message(WM_MBUTTONDOWN, &TTextView::WMMButtonDown))
 QW_CLASS_IMPL(TSpecialSymbols, "TextView")
 
 namespace {
@@ -608,6 +610,11 @@ void TTextView::EndRightDrag() {
 
 void TTextView::WMCaptureChanged(TMessage& Message) {
   if (FRightDrag && !MouseCapture()) EndRightDrag();
+  InheritedMessage(StaticClass(), &Message);
+}
+
+void TTextView::WMMButtonDown(TMessage& Message) {
+  StartAutoScroll(this, 0);
   InheritedMessage(StaticClass(), &Message);
 }
 

@@ -163,6 +163,7 @@ private:
   void WMSysKeyDown(TMessage& Message);
   void WMContextMenu(TMessage& Message);
   void WMCaptureChanged(TMessage& Message);
+  void WMMButtonDown(TMessage& Message);
   void CreateLineStyles();
   void MarkBracketOnTyping(char Key);
 

@@ -179,5 +179,24 @@ TEST_F(TextViewTest, CtrlShiftYDeletesTheCaretLine) {
   EXPECT_EQ(Pane->TextSource()->LineCount(), 2) << "Ctrl+Y is not bound";
 }
 
+TEST_F(TextViewTest, GutterStylesInPriorityOrderWithTheirBitmaps) {
+  const char* Names[] = {cErrorLineStyle,         cExecutionPointStyle,     cExecutionBreakpointStyle,
+                         cExecutionDisabledBreakpointStyle, cBreakpointStyle, cDisabledBreakpointStyle,
+                         cInvalidBreakpointStyle, cCodePointStyle};
+  ASSERT_EQ(Pane->LineStyleCount(), 8);
+  for (Integer I = 0; I < 8; ++I) {
+    EXPECT_EQ(Pane->FindLineStyle(Names[I]), I);
+    EXPECT_GE(Pane->LineStyle(I).ImageIndex, 0) << Names[I];
+  }
+  EXPECT_EQ(Pane->FindLineStyle("breakpoint"), 4) << "names ignore case";
+
+  // A bitmap that is not there leaves a drawn mark; the pane goes on.
+  TEasyLineStyle Missing;
+  Missing.Name = "Missing";
+  const Integer I = Pane->AddLineStyleWithBitmap(Missing, "/nonexistent/TextMissing.bmp");
+  ASSERT_GE(I, 0);
+  EXPECT_EQ(Pane->LineStyle(I).ImageIndex, -1);
+}
+
 }  // namespace
 }  // namespace qw::test

@@ -179,6 +179,29 @@ TEST_F(TextViewTest, CtrlShiftYDeletesTheCaretLine) {
   EXPECT_EQ(Pane->TextSource()->LineCount(), 2) << "Ctrl+Y is not bound";
 }
 
+TEST_F(TextViewTest, EditsBeforeThePauseMakeOneTextChangedEvent) {
+  std::vector<std::pair<Integer, Integer>> Events;
+  TTextSource* S = Pane->TextSource();
+  struct TSink {
+    std::vector<std::pair<Integer, Integer>>* Events;
+    TTextSource* S;
+    void Changed(TObject*, Integer First, Integer Last) {
+      Events->push_back({First, Last});
+      S->Insert({0, 0}, "y");  // an edit made by the handler itself starts no new burst
+    }
+  } Sink{&Events, S};
+  Pane->OnTextChanged = TTextChangedEvent(&TSink::Changed, &Sink);
+  S->Insert({0, 40}, "x");
+  S->Insert({0, 10}, "x");
+  Pane->TextChangedTimer(nullptr);
+  ASSERT_EQ(Events.size(), 1u);
+  EXPECT_LE(Events[0].first, 10);
+  EXPECT_GE(Events[0].second, 40);
+  Pane->TextChangedTimer(nullptr);
+  ASSERT_EQ(Events.size(), 2u);
+  EXPECT_EQ(Events[1], (std::pair<Integer, Integer>{2147483647, -1})) << "nothing changed since";
+}
+
 TEST_F(TextViewTest, GutterStylesInPriorityOrderWithTheirBitmaps) {
   const char* Names[] = {cErrorLineStyle,         cExecutionPointStyle,     cExecutionBreakpointStyle,
                          cExecutionDisabledBreakpointStyle, cBreakpointStyle, cDisabledBreakpointStyle,

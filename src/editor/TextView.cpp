@@ -6,6 +6,8 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Published.h"
+#include "base/SafeCall.h"
 #include "base/SpecialFolders.h"
 #include "base/Strings.h"
 #include "components/editor/CodeTemplates.h"
@@ -13,18 +15,43 @@
 #include "components/editor/Search.h"
 #include "components/editor/SyntaxParser.h"
 #include "components/editor/SyntaxScheme.h"
+#include "editor/FindReplInFiles.h"
+#include "editor/AutoScroll.h"
+#include "editor/CrossInfoClasses.h"
+#include "editor/GlobalCrossInfo.h"
 #include "editor/Syntax.h"
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextSource.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Rt_Util_Dialogs.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Graphics.h"
 
 namespace qw {
 
-QW_CLASS_IMPL(TTextView, "TextView")
+using namespace RT_ClientServerInterface;
+using crossinfo::GetGlobalCrossInfo;
+using crossinfo::TCrossInfo;
+
+QW_PUBLISHED(TTextView, "TextView", Message(WM_SYSKEYDOWN, &TTextView::WMSysKeyDown),
+             Message(WM_CONTEXTMENU, &TTextView::WMContextMenu),
+             Message(WM_CAPTURECHANGED, &TTextView::WMCaptureChanged),
+             Message(WM_MBUTTONDOWN, &TTextView::WMMButtonDown))
+QW_CLASS_IMPL(TSpecialSymbols, "TextView")
 
 namespace {
+
+class TTextCodeTemplates : public TEasyCodeTemplates {
+  QW_CLASS(TTextCodeTemplates, TEasyCodeTemplates)
+public:
+  // The hint list marks the part between characters 2 and 1.
+  AnsiString EntryText(const TEasyCodeTemplate& Template) const override {
+    return Template.Desc + "\t\x02" + Template.Name + "\x01";
+  }
+};
+
+// Owner commands of the pane's key map.
+constexpr Word ecJumpToDeclarationUp = ecUserCommand, ecJumpToDeclarationDown = ecUserCommand + 1;
 
 struct TGutterStyle {
   const char* Name;
@@ -98,6 +125,30 @@ void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementSt
 
 }  // namespace
 
+QW_CLASS_IMPL(TTextCodeTemplates, "TextView")
+
+// ---- Formatting marks
+
+void TSpecialSymbols::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TSpecialSymbols*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  std::copy(std::begin(S->FSymbols), std::end(S->FSymbols), FSymbols);
+  Changed();
+}
+
+void TSpecialSymbols::Set(size_t Index, char Value) {
+  if (FSymbols[Index] == Value) return;
+  FSymbols[Index] = Value;
+  Changed();
+}
+
+void TSpecialSymbols::Changed() {
+  if (FOwner) FOwner->Invalidate();
+}
+
 TLanguageDialogs& LanguageDialogs() {
   static TLanguageDialogs Dialogs;
   return Dialogs;
@@ -105,7 +156,9 @@ TLanguageDialogs& LanguageDialogs() {
 
 // ---- Construction
 
-TTextView::TTextView(TComponent* AOwner) : TEasyEdit(AOwner) {
+TTextView::TTextView(TComponent* AOwner)
+    : TEasyEdit(AOwner), FSpecialSymbols(std::make_unique<TSpecialSymbols>(this)) {
+  OnContextPopup = TContextPopupEvent(&TTextView::ContextPopup, this);
   { TEasyEditOptions O = Options(); O.Include(eoDblClickBetweenBrackets); SetOptions(O); }
   LineNumberStart = 1;
   SetupView();
@@ -117,6 +170,7 @@ void TTextView::SetupView() {
   MaxScrollWidth = 1024;
   BlockMode = bmBoth;
   CreateLineStyles();
+  InitKeyBindings();
   { TEasyEditOptions O = Options(); O.Include(eoWantTabs); SetOptions(O); }
   FBracketMarked = false;
 }
@@ -136,6 +190,18 @@ void TTextView::CreateLineStyles() {
 
 TClass TTextView::GetPreferencesClass() const { return TTextEditorPreferences::StaticClass(); }
 TClass TTextView::GetEditSourceClass() const { return TTextSource::StaticClass(); }
+TClass TTextView::GetCodeTemplatesClass() const { return TTextCodeTemplates::StaticClass(); }
+
+char TTextView::GetSpecialSymbol(Integer Kind) {
+  switch (Kind) {
+    case 0: return FSpecialSymbols->SpaceChar();
+    case 1: return FSpecialSymbols->TabChar();
+    case 2: return FSpecialSymbols->EOLString();
+    case 3: return FSpecialSymbols->EOFString();
+    default: return 0;
+  }
+}
+
 TTextSource* TTextView::TextSource() const { return dynamic_cast<TTextSource*>(EditSource()); }
 
 TTextEditorPreferences& TTextView::Preferences() {
@@ -451,7 +517,50 @@ void TTextView::MarkBracketOnTyping(char Key) {
 
 // ---- Typing, the gutter, the text-changed pause
 
+bool TTextView::OfferKeyToHost(Word Key, bool Alt, bool Shift, bool Ctrl) {
+  ComPtr<IClient> C = Client();
+  if (!C) return false;
+  ComPtr<IGUIManager> Gui = OleCheck(&IClient::GetGUIManager, C);
+  if (!Gui || !OleCheck(&IGUIManager::AddKeyToBuffer, Gui, Integer(Key), LongBool(Alt), LongBool(Shift),
+                        LongBool(Ctrl)))
+    return false;
+  FKeyTaken = true;
+  OleCheck(Gui->LaunchCurrentHotkey());
+  return true;
+}
+
+void TTextView::KeyDown(Word& Key, TShiftState Shift) {
+  FKeyTaken = false;
+  const Word Code = Key;
+  TEasyEdit::KeyDown(Key, Shift);
+  if (FInSysKey || !UseHostShortcuts() || Code == 0) return;
+  const bool Alt = Shift.Contains(ssAlt), Shifted = Shift.Contains(ssShift), Ctrl = Shift.Contains(ssCtrl);
+  // Plain digits and letters are typing; the host sees them only with a modifier.
+  const bool Typing = (Code >= '0' && Code <= '9') || (Code >= 'A' && Code <= 'Z');
+  if (Typing && !Alt && !Shifted && !Ctrl) return;
+  OfferKeyToHost(Code, Alt, Shifted, Ctrl);
+}
+
+void TTextView::WMSysKeyDown(TMessage& Message) {
+  if (UseHostShortcuts() && Message.WParam != 0 &&
+      OfferKeyToHost(Word(Message.WParam), GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0,
+                     GetKeyState(VK_CONTROL) < 0)) {
+    Message.Result = 0;
+    return;
+  }
+  // The host did not want it: the control has it, without offering it again.
+  {
+    auto Guard = ScopedValue(FInSysKey, true);
+    InheritedMessage(StaticClass(), &Message);
+  }
+  FKeyTaken = false;
+}
+
 void TTextView::KeyPress(WideChar& Key) {
+  if (FKeyTaken) {
+    Key = 0;
+    return;
+  }
   TEasyEdit::KeyPress(Key);
   if (Key == 0 || Key > 127) return;
   if (TypingFlags & 1) HandleSmartIndent(char(Key));
@@ -467,7 +576,156 @@ void TTextView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     if (Button == mbMiddle) Shift.Include(ssMiddle);
     OnGutterClick(this, Line, Shift);
   }
+  if (Button == mbRight) {
+    SetMouseCapture(true);
+    FRightDrag = true;
+    FRightDragScrolled = false;
+    FRightDragPoint = {X, Y};
+  }
   TEasyEdit::MouseDown(Button, Shift, X, Y);
+}
+
+void TTextView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (FRightDrag && Y != FRightDragPoint.Y) {
+    // The text follows the mouse, a whole line at a time.
+    if (const Integer Lines = (Y - FRightDragPoint.Y) / LineHeight(); Lines != 0) {
+      SetTopRow(std::max(0, TopRow() - Lines));
+      FRightDragPoint = {X, Y};
+      FRightDragScrolled = true;
+    }
+  }
+  TEasyEdit::MouseMove(Shift, X, Y);
+}
+
+void TTextView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  EndRightDrag();
+  TEasyEdit::MouseUp(Button, Shift, X, Y);
+}
+
+void TTextView::EndRightDrag() {
+  if (!FRightDrag) return;
+  FRightDrag = false;
+  if (MouseCapture()) SetMouseCapture(false);
+}
+
+void TTextView::WMCaptureChanged(TMessage& Message) {
+  if (FRightDrag && !MouseCapture()) EndRightDrag();
+  InheritedMessage(StaticClass(), &Message);
+}
+
+void TTextView::WMMButtonDown(TMessage& Message) {
+  StartAutoScroll(this, 0);
+  InheritedMessage(StaticClass(), &Message);
+}
+
+void TTextView::WMContextMenu(TMessage& Message) {
+  // The release of a drag that scrolled shows no menu. The flag outlives the button's release,
+  // which may come before or after this message.
+  const bool Scrolled = FRightDragScrolled;
+  FRightDragScrolled = false;
+  EndRightDrag();
+  if (Scrolled) {
+    Message.Result = 1;
+    return;
+  }
+  InheritedMessage(StaticClass(), &Message);
+}
+
+void TTextView::ContextPopup(TObject*, TPoint MousePos, bool& Handled) {
+  // A menu from the keyboard (-1, -1) keeps the caret where it is.
+  if (MousePos.X != -1 || MousePos.Y != -1) {
+    EditSource()->SetCaret(ClientToText(MousePos));
+  }
+  if (!UseHostShortcuts()) return;
+  ComPtr<IClient> C = Client();
+  if (!C) return;
+  if (ComPtr<IGUIManager> Gui = OleCheck(&IClient::GetGUIManager, C)) {
+    OleCheck(Gui->ShowTreeAsPopup(WideString(u"RCTEXTMENU")));
+    Handled = true;
+  }
+}
+
+// ---- Search
+
+bool TTextView::GetSearchDialog(Integer Kind, TCustomForm*& Dialog) {
+  Dialog = nullptr;
+  if (Kind == 1 && ReadOnly()) return false;
+  TEasySearchSettings* St = EasySearchSettings();
+  St->Scope = ssGlobal;
+  if (HasSelection()) St->Origin = soFromCursor;
+  return TEasyEdit::GetSearchDialog(Kind, Dialog);
+}
+
+namespace {
+
+AnsiString Quoted(std::string_view Text) {
+  AnsiString R = "\"";
+  for (char C : Text) {
+    if (C == '"' || C == '\\') R += '\\';
+    R += C;
+  }
+  return R + '"';
+}
+
+const char* Bool(bool Value) { return Value ? "True" : "False"; }
+
+}  // namespace
+
+AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection) {
+  const TEasySearchSettings* St = EasySearchSettings();
+  static constexpr const char* cTargets[] = {"ProjectDocs", "OpenedDocs", "Directories"};
+  AnsiString R = Replace ? "Action=Replace" : "Action=Find";
+  R += AnsiString("|Target=") + cTargets[size_t(St->Target)];
+  R += AnsiString("|CaseSensitive=") + Bool(St->CaseSensitive);
+  R += AnsiString("|WholeWords=") + Bool(St->WholeWordsOnly);
+  R += AnsiString("|RegExpr=") + Bool(St->RegularExpr);
+  R += AnsiString("|SearchHidden=") + Bool(St->SearchHiddenText);
+  R += "|ProcessAll=True";
+  R += AnsiString("|Recursively=") + Bool(St->IncludeSubDirs);
+  R += AnsiString("|PromptOnReplace=") + Bool(St->PromptOnReplace);
+  R += AnsiString("|ReplaceAll=") + Bool(St->ReplaceAll);
+  R += "|FileMask=\"" + St->FileMask + "\"";
+  R += "|TextToFind=" + Quoted(St->TextToFind);
+  R += "|ReplaceWith=" + Quoted(St->ReplaceWith);
+  R += AnsiString("|SearchSelected=") + Bool(HasSelection);
+  R += "|ShowDialog=False";
+  if (Replace) R += AnsiString("|OpenInEditor=") + Bool(St->OpenInEditor);
+  return R;
+}
+
+void TTextView::FindInFiles() { RunFindReplInFiles(FindReplInFilesRequest(false, HasSelection())); }
+void TTextView::ReplaceInFiles() { RunFindReplInFiles(FindReplInFilesRequest(true, HasSelection())); }
+
+// ---- Key bindings
+
+void TTextView::InitKeyBindings() {
+  TEasyEdit::InitKeyBindings();
+  TEasyKeyMap& Map = KeyMap();
+  Map.Add({VK_UP, kmCtrl | kmShift}, ecJumpToDeclarationUp);
+  Map.Add({VK_DOWN, kmCtrl | kmShift}, ecJumpToDeclarationDown);
+  Map.Remove({'Y', kmCtrl});
+  Map.Remove({'Y', kmCtrl | kmShift});
+  Map.Add({'Y', kmCtrl | kmShift}, ecDeleteLine);
+}
+
+void TTextView::ExecuteUserCommand(Word Command) {
+  if (Command == ecJumpToDeclarationUp || Command == ecJumpToDeclarationDown)
+    JumpToDeclaration(Command - ecJumpToDeclarationUp);
+  else
+    TEasyEdit::ExecuteUserCommand(Command);
+}
+
+void TTextView::JumpToDeclaration(Integer Direction) {
+  TCrossInfo* Info = GetGlobalCrossInfo()->FindCrossInfo(FileName);
+  if (!Info) return;
+  TPoint Target;
+  AnsiString TargetFile;
+  if (!Info->FindDeclaration(FileName, EditSource()->Caret(), Target, TargetFile, Direction != 0)) return;
+  if (!TargetFile.empty() && TargetFile != FileName) return;
+  if (!IsValidLineIndex(this, Target.Y)) return;
+  EditSource()->ClearSelection();
+  EditSource()->SetCaret(Target);
+  MakeCaretVisible(true);
 }
 
 void TTextView::SourceStateChanged(TEasyEditSourceStates States) {

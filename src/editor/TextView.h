@@ -34,6 +34,34 @@ inline constexpr const char* cDisabledBreakpointStyle = "Disabled breakpoint";
 inline constexpr const char* cInvalidBreakpointStyle = "Invalid breakpoint";
 inline constexpr const char* cCodePointStyle = "CodePoint";
 
+class TTextView;
+
+/// The characters that stand for the formatting marks the pane paints.
+class TSpecialSymbols : public TPersistent {
+  QW_CLASS(TSpecialSymbols, TPersistent)
+public:
+  explicit TSpecialSymbols(TTextView* Owner = nullptr) : FOwner(Owner) {}
+  void Assign(TPersistent* Source) override;
+  char EOLString() const { return FSymbols[0]; }
+  char EOFString() const { return FSymbols[1]; }
+  char SpaceChar() const { return FSymbols[2]; }
+  char TabChar() const { return FSymbols[3]; }
+  void SetEOLString(char Value) { Set(0, Value); }
+  void SetEOFString(char Value) { Set(1, Value); }
+  void SetSpaceChar(char Value) { Set(2, Value); }
+  void SetTabChar(char Value) { Set(3, Value); }
+
+private:
+  void Set(size_t Index, char Value);
+  void Changed();
+  TTextView* FOwner;
+  char FSymbols[4] = {char(182), char(167), char(183), char(187)};
+};
+
+/// The parameter string that hands a search of the global search settings to find or replace in
+/// files (the pane's selection decides SearchSelected).
+AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection);
+
 class TTextView : public TEasyEdit {
   QW_CLASS(TTextView, TEasyEdit)
 public:
@@ -51,11 +79,31 @@ public:
   virtual bool UseHostShortcuts() { return true; }
 
   TClass GetEditSourceClass() const override;
+  TClass GetCodeTemplatesClass() const override;
+  char GetSpecialSymbol(Integer Kind) override;
+  bool GetSearchDialog(Integer Kind, TCustomForm*& Dialog) override;
+  void InitKeyBindings() override;
+  void ExecuteUserCommand(Word Command) override;
   void UpdateBracketMatch() override;
   bool SelectBracketBlock() override;
   void SourceStateChanged(TEasyEditSourceStates States) override;
   void KeyPress(WideChar& Key) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+  /// The pane's OnContextPopup: the caret goes to the clicked point, then the host's text menu.
+  void ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+  /// Hands the global search settings to find or replace in files.
+  void FindInFiles();
+  void ReplaceInFiles();
+  /// The declaration of the identifier at the caret (Direction 0 or 1, as the symbol
+  /// information understands it); a declaration in the pane's own file is shown at once.
+  void JumpToDeclaration(Integer Direction);
+  TSpecialSymbols& SpecialSymbols() { return *FSpecialSymbols; }
+  /// The right button is down and drags the text.
+  bool RightDragActive() const { return FRightDrag; }
 
   /// The pane's source as the module's source (nil when another kind is shown).
   TTextSource* TextSource() const;
@@ -109,10 +157,22 @@ public:
 
 private:
   void SetupView();
+  /// Offers a key to the host's shortcuts; true when the host took it.
+  bool OfferKeyToHost(Word Key, bool Alt, bool Shift, bool Ctrl);
+  void EndRightDrag();
+  void WMSysKeyDown(TMessage& Message);
+  void WMContextMenu(TMessage& Message);
+  void WMCaptureChanged(TMessage& Message);
+  void WMMButtonDown(TMessage& Message);
   void CreateLineStyles();
   void MarkBracketOnTyping(char Key);
 
   std::unique_ptr<TTextEditorPreferences> FPreferences;
+  std::unique_ptr<TSpecialSymbols> FSpecialSymbols;
+  bool FKeyTaken = false;
+  bool FInSysKey = false;  // the control handles a system key the host did not take
+  bool FRightDrag = false, FRightDragScrolled = false;
+  TPoint FRightDragPoint;
   std::vector<TRect> FHighlightRects;
   Byte FHighlightMode = 0;
   TTimer* FTextChangedTimer = nullptr;  // owned as a component, made on first use

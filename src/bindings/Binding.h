@@ -304,7 +304,7 @@ template <class C, auto Get, auto Set = nullptr>
 constexpr TEntry Property(const char* Name, const char* TypeName, bool IsDefault = false) {
   TEntry E{TKind::Property, Name, TypeName, &C::StaticClass};
   E.Invoker = &detail::TCall<Get, C>::Invoke;
-  if constexpr (Set != nullptr) E.Setter = &detail::TCall<Set, C>::Invoke;
+  if constexpr (!std::is_null_pointer_v<decltype(Set)>) E.Setter = &detail::TCall<Set, C>::Invoke;
   E.IndexCount = Byte(detail::TCall<Get, C>::Count);
   E.IsDefault = IsDefault;
   return E;
@@ -314,7 +314,7 @@ constexpr TEntry Property(const char* Name, const char* TypeName, bool IsDefault
 template <auto Get, auto Set = nullptr> constexpr TEntry Variable(const char* Name) {
   TEntry E{TKind::Variable, Name};
   E.Invoker = &detail::TCall<Get>::Invoke;
-  if constexpr (Set != nullptr) E.Setter = &detail::TCall<Set>::Invoke;
+  if constexpr (!std::is_null_pointer_v<decltype(Set)>) E.Setter = &detail::TCall<Set>::Invoke;
   return E;
 }
 

@@ -7,7 +7,11 @@
 #include "platform/Window.h"
 #include "rtl/RT_Sch.fakes.h"
 #include "rtl/Rt_Util_Colors.h"
+#include "components/editor/EasyEdit.h"
 #include "components/grid/TreeList.h"
+#include "platform/Gdi.h"
+#include "platform/ImageFile.h"
+#include "platform/Screenshot.h"
 #include "platform/Input.h"
 #include "support/FormTestKit.h"
 #include "ui/ExtCtrls.h"
@@ -509,6 +513,55 @@ TEST_F(NavigationFormTest, ReleasingTheButtonOnThePanelsSurfaceClosesThePopup) {
   Click(Form->ClientToScreen({118, 5}));  // between the upper lists
   EXPECT_EQ(NavigationPopup(), nullptr);
   EXPECT_TRUE(Heard.empty());
+}
+
+// The pop-up over an editor showing the design's netlist, as the user sees it after asking for
+// the pin's connections: docs/images/navigation-popup.png. The pop-up is a window of its own, so
+// the picture lays its capture over the editor's at its place on the screen.
+TEST_F(NavigationFormTest, ThePopupOverAnEditorWindow) {
+  Editor->SetCaption("Design.NET");
+  auto* Edit = new TEasyEdit(Editor.get());
+  Edit->SetParent(Editor.get());
+  Edit->SetAlign(alClient);
+  Edit->EditSource()->SetText(
+      "[\nU2\nSOIC-14\n74HC00\n]\n(\nNetU2_1\nU2-1\nR1-2\nL1\n)\n(\nP1\nU2-1\nE1\n)\n(\nGND\nU2-7\nR1-1\n)\n");
+  Pump();
+  HBITMAP Picture = CaptureWindow(Editor->Handle());
+  HBITMAP Popup = CaptureWindow(NavigationPopup()->Handle());
+  ASSERT_TRUE(Picture && Popup);
+  TRect EditorRect, PopupRect;
+  GetWindowRect(Editor->Handle(), &EditorRect);
+  GetWindowRect(NavigationPopup()->Handle(), &PopupRect);
+  HDC To = CreateCompatibleDC(0), From = CreateCompatibleDC(0);
+  HGDIOBJ OldTo = SelectObject(To, Picture), OldFrom = SelectObject(From, Popup);
+  const TPoint At(PopupRect.Left - EditorRect.Left, PopupRect.Top - EditorRect.Top);
+  BitBlt(To, At.X, At.Y, PopupRect.Width(), PopupRect.Height(), From, 0, 0, SRCCOPY);
+  // Dark pixels (text) in a rectangle of the picture given in the screen's coordinates.
+  auto Inked = [&](TPoint TopLeft, TPoint BottomRight) {
+    Integer N = 0;
+    for (Integer Y = TopLeft.Y; Y < BottomRight.Y; ++Y)
+      for (Integer X = TopLeft.X; X < BottomRight.X; ++X) {
+        const COLORREF C = COLORREF(GetPixel(To, X - EditorRect.Left, Y - EditorRect.Top));
+        N += GetRValue(C) + GetGValue(C) + GetBValue(C) < 3 * 96;
+      }
+    return N;
+  };
+  EXPECT_GT(Inked(Edit->ClientToScreen({0, 0}), Edit->ClientToScreen({50, 40})), 10)
+      << "the netlist's first lines show left of the pop-up";
+  TLabel* Header = Form->Label_BrowsedObject;
+  EXPECT_GT(Inked(Header->ClientToScreen({0, 0}), Header->ClientToScreen({Header->Width(), Header->Height()})), 10)
+      << "the header names the pin";
+  TdxTreeList* Nets = Form->List_ChildNets;
+  const TRect Cell = Nets->CellRect(Row(Nets, "P1"), nullptr);
+  EXPECT_GT(Inked(Nets->ClientToScreen(Cell.TopLeft()), Nets->ClientToScreen(Cell.BottomRight())), 5)
+      << "the lists show their entries";
+  SelectObject(To, OldTo);
+  SelectObject(From, OldFrom);
+  DeleteDC(To);
+  DeleteDC(From);
+  EXPECT_TRUE(SaveBitmapToPNG(Picture, std::string(QW_DOCS_IMAGES) + "/navigation-popup.png", true));
+  DeleteObject(Picture);
+  DeleteObject(Popup);
 }
 
 }  // namespace

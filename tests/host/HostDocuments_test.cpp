@@ -208,8 +208,10 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
     Info.Environment = {{"QUILLWORK_HOME", (Folder / "home").string()}, {"QUILLWORK_HEADLESS", "1"}};
     return std::make_unique<TProcess>(Info);
   };
-  auto First = Start({"--open", File, "--run", "2"});
-  ASSERT_TRUE(First->WaitForOutput("opened", 20000)) << First->Output() << First->ErrorOutput();
+  // The second program must open the file while the first still holds it, which a loaded machine
+  // running the sanitizers' build takes seconds to do; the first then goes while the second runs.
+  auto First = Start({"--open", File, "--run", "6"});
+  ASSERT_TRUE(First->WaitForOutput("opened", 40000)) << First->Output() << First->ErrorOutput();
   // While the first one holds the file its lock file names its computer, user and process.
   std::string Lock = ReadAll(GetLockFileName(File));
   EXPECT_NE(Lock.find("ProcessID=" + std::to_string(First->ProcessId()) + "\r\n"),
@@ -219,10 +221,10 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
       << Lock;
   EXPECT_NE(Lock.find("UserName=" + GetLocalUserName() + "\r\n"), std::string::npos) << Lock;
 
-  auto Second = Start({"--open", File, "--save", "--run", "12"});
-  ASSERT_TRUE(First->WaitFor(20000));
+  auto Second = Start({"--open", File, "--save", "--run", "16"});
+  ASSERT_TRUE(First->WaitFor(40000));
   EXPECT_EQ(First->ExitCode(), 0);
-  ASSERT_TRUE(Second->WaitFor(40000));
+  ASSERT_TRUE(Second->WaitFor(60000));
   std::string Out = Second->Output();
   const std::string Expected[] = {
       "[Locked File] a.pas is used by " + GetLocalUserName() + " on " + GetLocalComputerName() +

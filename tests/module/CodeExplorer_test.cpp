@@ -5,6 +5,7 @@
 #include "support/TextDocumentStub.h"
 #include "base/SafeCall.h"
 #include "editor/CrossInfoClasses.h"
+#include "editor/Startup.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "support/FormTestKit.h"
@@ -41,6 +42,7 @@ protected:
   }
   void TearDown() override {
     Form.reset();
+    Finalize_GlobalCrossInfo();  // the views' parses start its thread, which must not outlive the test
     test::FormTest::TearDown();
   }
   /// Gamma on line 1, Delta and beta on line 3 (Delta first), and the variable X.
@@ -115,8 +117,8 @@ TEST_F(CodeExplorer, DoubleClicksGoToTheSymbolOrToggleAGroup) {
     void SetCaretPos(Integer X, Integer Y, Boolean) override { Caret = {X, Y}; }
     void FocusEditor() override { Focused = true; }
   } Text;
+  TFakeIServerDocument Document;  // before the client, whose results hold it
   TFakeIClient Client;
-  TFakeIServerDocument Document;
   Document.FakeAnswer(ITextDocument::IID, static_cast<ITextDocument*>(&Text));
   Client.Results.OpenDocument = &Document;
   SetClient(&Client);

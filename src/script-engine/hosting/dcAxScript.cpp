@@ -250,6 +250,66 @@ DISPID DispIDOfName(IDispatch* D, std::string_view Name) {
   return ID;
 }
 
+HRESULT TEmbeddedEngine::SetScriptSite(IActiveScriptSite* ASite) {
+  Site = ASite;
+  return S_OK;
+}
+
+HRESULT TEmbeddedEngine::InitNew() {
+  ScriptState = SCRIPTSTATE_INITIALIZED;
+  return Alive() ? S_OK : E_FAIL;
+}
+
+HRESULT TEmbeddedEngine::GetScriptState(Integer& S) {
+  S = ScriptState;
+  return S_OK;
+}
+
+HRESULT TEmbeddedEngine::SetScriptState(Integer S) {
+  if (!Alive()) return E_FAIL;
+  if (S == SCRIPTSTATE_CONNECTED || S == SCRIPTSTATE_STARTED) {
+    bool First = ScriptState != SCRIPTSTATE_CONNECTED;
+    ScriptState = SCRIPTSTATE_CONNECTED;
+    if (First) RunPending();
+  }
+  return S_OK;
+}
+
+bool TEmbeddedEngine::ReportToSite(IActiveScriptError* E) {
+  bool Handled = Site && Site->OnScriptError(E) == S_OK;
+  if (!Handled) Stopped = true;
+  return Handled;
+}
+
+ComPtr<IDispatch> TEmbeddedEngine::SiteItem(const WideString& Name) {
+  if (!Alive() || !Site) return nullptr;
+  ComPtr<IInterface> Item;
+  ComPtr<IDispatch> D;
+  Site->GetItemInfo(Name, SCRIPTINFO_IUNKNOWN, &Item, nullptr);
+  if (!Item || !Supports(Item.Get(), D)) return nullptr;
+  return D;
+}
+
+void TEmbeddedEngine::KeepGlobalItem(IDispatch* D, DWORD Flags) {
+  if (Flags & SCRIPTITEM_GLOBALMEMBERS) GlobalItems.emplace_back(D);
+}
+
+void TEmbeddedEngine::Closed() {
+  GlobalItems.clear();
+  Site.Reset();
+  ScriptState = SCRIPTSTATE_CLOSED;
+}
+
+HRESULT TScriptGlobalsDispatch::GetTypeInfoCount(Integer* Count) {
+  if (Count) *Count = 0;
+  return S_OK;
+}
+
+HRESULT TScriptGlobalsDispatch::GetTypeInfo(Integer, LCID, ITypeInfo** Info) {
+  if (Info) *Info = nullptr;
+  return E_NOTIMPL;
+}
+
 // --- Registration ------------------------------------------------------------------------------
 
 void Initialize_dcAxScript() {

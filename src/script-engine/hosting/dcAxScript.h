@@ -270,6 +270,54 @@ public:
 private:
   std::vector<AnsiString> FNames;
 };
+/// What every embedded engine (JavaScript, Python, Perl) keeps and does alike: the site, the
+/// script state, the items whose members are global names, and the state changes; connecting (or
+/// starting) the engine runs the text parsed before, once.
+class TEmbeddedEngine : public TInterfacedObject, public IActiveScript, public IActiveScriptParse {
+  QW_INTERFACES(TInterfacedObject, IActiveScript, IActiveScriptParse)
+public:
+  HRESULT SetScriptSite(IActiveScriptSite* ASite) override;
+  HRESULT InitNew() override;
+  HRESULT GetScriptState(Integer& S) override;
+  HRESULT SetScriptState(Integer S) override;
+
+  /// Tells the site about an error; when the site does not handle it the script stops (false).
+  bool ReportToSite(IActiveScriptError* E);
+
+  ComPtr<IActiveScriptSite> Site;
+  Integer ScriptState = SCRIPTSTATE_UNINITIALIZED;
+  std::vector<ComPtr<IDispatch>> GlobalItems;
+  bool Stopped = false;
+
+protected:
+  /// Whether the interpreter stands (made and not closed).
+  virtual bool Alive() const = 0;
+  /// Runs what was parsed while the engine was not connected.
+  virtual void RunPending() = 0;
+  /// The site's item Name as a dispatch interface; nil when the engine has no site or the site
+  /// no such item.
+  ComPtr<IDispatch> SiteItem(const WideString& Name);
+  /// Adds D to the global items when Flags say its members are global names.
+  void KeepGlobalItem(IDispatch* D, DWORD Flags);
+  /// Forgets the site and the items, and closes the state: the end of every engine's Close.
+  void Closed();
+};
+
+/// The dispatch object of a script's global names, which have no type information; the engine
+/// object stays alive while it is held.
+class TScriptGlobalsDispatch : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  explicit TScriptGlobalsDispatch(TEmbeddedEngine* Engine) : FEngine(static_cast<IActiveScript*>(Engine)) {}
+  HRESULT GetTypeInfoCount(Integer* Count) override;
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override;
+
+protected:
+  TScriptNameIds FNames;
+
+private:
+  ComPtr<IActiveScript> FEngine;
+};
 /// A script error as the site sees it.
 class TScriptEngineError : public TInterfacedObject, public IActiveScriptError {
   QW_INTERFACES(TInterfacedObject, IActiveScriptError)

@@ -308,8 +308,7 @@ ComPtr<TJSError> MakeError(duk_context* Ctx, bool Compiling) {
   return E;
 }
 
-class TJSEngine : public TInterfacedObject, public IActiveScript, public IActiveScriptParse {
-  QW_INTERFACES(TInterfacedObject, IActiveScript, IActiveScriptParse)
+class TJSEngine : public TEmbeddedEngine {
 public:
   TJSEngine() {
     Ctx = duk_create_heap_default();
@@ -328,43 +327,17 @@ public:
   }
   ~TJSEngine() override { Close(); }
 
-  HRESULT SetScriptSite(IActiveScriptSite* ASite) override {
-    Site = ASite;
-    return S_OK;
-  }
-  HRESULT InitNew() override {
-    State = SCRIPTSTATE_INITIALIZED;
-    return Ctx ? S_OK : E_FAIL;
-  }
-  HRESULT GetScriptState(Integer& S) override {
-    S = State;
-    return S_OK;
-  }
-  HRESULT SetScriptState(Integer S) override {
-    if (!Ctx) return E_FAIL;
-    if (S == SCRIPTSTATE_CONNECTED || S == SCRIPTSTATE_STARTED) {
-      bool First = State != SCRIPTSTATE_CONNECTED;
-      State = SCRIPTSTATE_CONNECTED;
-      if (First) RunPending();
-    }
-    return S_OK;
-  }
   HRESULT Close() override {
     if (Ctx) duk_destroy_heap(std::exchange(Ctx, nullptr));
-    GlobalItems.clear();
-    Site.Reset();
-    State = SCRIPTSTATE_CLOSED;
+    Closed();
     return S_OK;
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
-    if (!Ctx || !Site) return E_FAIL;
-    ComPtr<IInterface> Item;
-    ComPtr<IDispatch> D;
-    Site->GetItemInfo(Name, SCRIPTINFO_IUNKNOWN, &Item, nullptr);
-    if (!Item || !Supports(Item.Get(), D)) return E_FAIL;
+    ComPtr<IDispatch> D = SiteItem(Name);
+    if (!D) return E_FAIL;
     PushDispatch(Ctx, D.Get());
     duk_put_global_string(Ctx, WideToUtf8(Name).c_str());
-    if (Flags & SCRIPTITEM_GLOBALMEMBERS) GlobalItems.push_back(D);
+    KeepGlobalItem(D.Get(), Flags);
     return S_OK;
   }
 
@@ -420,19 +393,17 @@ public:
     }
     duk_pop(Ctx);
     Pending.push_back(std::move(Text));
-    if (State == SCRIPTSTATE_CONNECTED) RunPending();
+    if (ScriptState == SCRIPTSTATE_CONNECTED) RunPending();
     return S_OK;
   }
 
   /// Tells the site about the error at the top of the stack; false stops the script.
   bool Report(bool Compiling) {
-    ComPtr<TJSError> E = MakeError(Ctx, Compiling);
-    bool Handled = Site && Site->OnScriptError(E.Get()) == S_OK;
-    if (!Handled) Stopped = true;
-    return Handled;
+    return ReportToSite(MakeError(Ctx, Compiling).Get());
   }
 
-  void RunPending() {
+  bool Alive() const override { return Ctx != nullptr; }
+  void RunPending() override {
     std::vector<AnsiString> Texts;
     Texts.swap(Pending);
     for (const AnsiString& T : Texts) {
@@ -449,26 +420,13 @@ public:
   }
 
   duk_context* Ctx = nullptr;
-  ComPtr<IActiveScriptSite> Site;
-  Integer State = SCRIPTSTATE_UNINITIALIZED;
   std::vector<AnsiString> Pending;
-  std::vector<ComPtr<IDispatch>> GlobalItems;
-  bool Stopped = false;
 };
 
 /// The script's global routines and variables.
-class TJSGlobals : public TInterfacedObject, public IDispatch {
-  QW_INTERFACES(TInterfacedObject, IDispatch)
+class TJSGlobals : public TScriptGlobalsDispatch {
 public:
-  explicit TJSGlobals(TJSEngine* Engine) : FEngine(static_cast<IActiveScript*>(Engine)), FJS(Engine) {}
-  HRESULT GetTypeInfoCount(Integer* Count) override {
-    if (Count) *Count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
-    if (Info) *Info = nullptr;
-    return E_NOTIMPL;
-  }
+  explicit TJSGlobals(TJSEngine* Engine) : TScriptGlobalsDispatch(Engine), FJS(Engine) {}
   HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
     if (Count < 1 || !FJS->Ctx) return DISP_E_UNKNOWNNAME;
     AnsiString Name = WideToUtf8(Names[0]);
@@ -517,9 +475,7 @@ public:
   }
 
 private:
-  ComPtr<IActiveScript> FEngine;  // keeps the engine alive
   TJSEngine* FJS;
-  TScriptNameIds FNames;
 };
 
 HRESULT TJSEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) {

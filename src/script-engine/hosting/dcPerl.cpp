@@ -158,8 +158,7 @@ Cardinal SplitPosition(AnsiString& Message) {
   return Cardinal(std::max(Line - 1, 0L));
 }
 
-class TPerlEngine : public TInterfacedObject, public IActiveScript, public IActiveScriptParse {
-  QW_INTERFACES(TInterfacedObject, IActiveScript, IActiveScriptParse)
+class TPerlEngine : public TEmbeddedEngine {
 public:
   TPerlEngine() {
     StartPerl();
@@ -173,27 +172,6 @@ public:
   }
   ~TPerlEngine() override { Close(); }
 
-  HRESULT SetScriptSite(IActiveScriptSite* ASite) override {
-    Site = ASite;
-    return S_OK;
-  }
-  HRESULT InitNew() override {
-    ScriptState = SCRIPTSTATE_INITIALIZED;
-    return P ? S_OK : E_FAIL;
-  }
-  HRESULT GetScriptState(Integer& S) override {
-    S = ScriptState;
-    return S_OK;
-  }
-  HRESULT SetScriptState(Integer S) override {
-    if (!P) return E_FAIL;
-    if (S == SCRIPTSTATE_CONNECTED || S == SCRIPTSTATE_STARTED) {
-      bool First = ScriptState != SCRIPTSTATE_CONNECTED;
-      ScriptState = SCRIPTSTATE_CONNECTED;
-      if (First) RunMain();
-    }
-    return S_OK;
-  }
   HRESULT Close() override {
     if (P) {
       TPerlEnter Enter(P);
@@ -201,21 +179,16 @@ public:
       perl_free(std::exchange(P, nullptr));
     }
     Items.clear();
-    GlobalItems.clear();
-    Site.Reset();
-    ScriptState = SCRIPTSTATE_CLOSED;
+    Closed();
     return S_OK;
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
-    if (!P || !Site) return E_FAIL;
-    ComPtr<IInterface> Item;
-    ComPtr<IDispatch> D;
-    Site->GetItemInfo(Name, SCRIPTINFO_IUNKNOWN, &Item, nullptr);
-    if (!Item || !Supports(Item.Get(), D)) return E_FAIL;
+    ComPtr<IDispatch> D = SiteItem(Name);
+    if (!D) return E_FAIL;
     AnsiString N = WideToUtf8(Name);
     if (Parsed) Install(N, D.Get());
     Items.emplace_back(N, D);
-    if (Flags & SCRIPTITEM_GLOBALMEMBERS) GlobalItems.push_back(D);
+    KeepGlobalItem(D.Get(), Flags);
     return S_OK;
   }
   HRESULT GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) override;
@@ -245,7 +218,7 @@ public:
       Report(true);
       return SCRIPT_E_REPORTED;
     }
-    if (ScriptState == SCRIPTSTATE_CONNECTED) RunMain();
+    if (ScriptState == SCRIPTSTATE_CONNECTED) RunPending();
     return S_OK;
   }
 
@@ -270,9 +243,7 @@ public:
     E->Info.Description = Utf8ToWide(Message);
     if (ExcepInfo) ExcepInfo->Description = E->Info.Description;
     sv_setpvs(ERRSV, "");
-    bool Handled = Site && Site->OnScriptError(E.Get()) == S_OK;
-    if (!Handled) Stopped = true;
-    return Handled;
+    return ReportToSite(E.Get());
   }
 
   /// What the script reads or calls as Name of D with Args (call order).
@@ -293,11 +264,8 @@ public:
   }
 
   PerlInterpreter* P = nullptr;
-  ComPtr<IActiveScriptSite> Site;
-  Integer ScriptState = SCRIPTSTATE_UNINITIALIZED;
   std::vector<std::pair<AnsiString, ComPtr<IDispatch>>> Items;
-  std::vector<ComPtr<IDispatch>> GlobalItems;
-  bool Parsed = false, Ran = false, Stopped = false;
+  bool Parsed = false, Ran = false;
 
 private:
   static void InitXS(pTHX);
@@ -308,7 +276,7 @@ private:
     sv_setsv_mg(get_sv(("main::" + Name).c_str(), GV_ADD), sv_2mortal(NewNative(aTHX_ D)));
   }
 
-  /// Compiles the program; its main body waits for RunMain.
+  /// Compiles the program; its main body waits for RunPending.
   bool Parse(const AnsiString& Text) {
     dTHXa(P);
     // Errors outside an eval (compilation errors, a die in the main body) are kept for Report
@@ -325,7 +293,8 @@ private:
     return Status == 0;
   }
 
-  void RunMain() {
+  bool Alive() const override { return P != nullptr; }
+  void RunPending() override {
     if (Ran || !Parsed || Stopped) return;
     Ran = true;
     if (Site) Site->OnEnterScript();
@@ -481,18 +450,9 @@ void TPerlEngine::InitXS(pTHX) {
 // --- The script's subs -------------------------------------------------------------------------
 
 /// The script's subs and package variables of main.
-class TPerlScriptDispatch : public TInterfacedObject, public IDispatch {
-  QW_INTERFACES(TInterfacedObject, IDispatch)
+class TPerlScriptDispatch : public TScriptGlobalsDispatch {
 public:
-  explicit TPerlScriptDispatch(TPerlEngine* Engine) : FEngine(static_cast<IActiveScript*>(Engine)), FPl(Engine) {}
-  HRESULT GetTypeInfoCount(Integer* Count) override {
-    if (Count) *Count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
-    if (Info) *Info = nullptr;
-    return E_NOTIMPL;
-  }
+  explicit TPerlScriptDispatch(TPerlEngine* Engine) : TScriptGlobalsDispatch(Engine), FPl(Engine) {}
   HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
     if (Count < 1 || !FPl->P || !FPl->Parsed) return DISP_E_UNKNOWNNAME;
     IDs[0] = DISPID_UNKNOWN;
@@ -560,9 +520,7 @@ private:
     return Status;
   }
 
-  ComPtr<IActiveScript> FEngine;  // keeps the engine alive
   TPerlEngine* FPl;
-  TScriptNameIds FNames;
 };
 
 HRESULT TPerlEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) {

@@ -147,8 +147,7 @@ PyObject* Invoke(TPyEngine* E, IDispatch* D, DISPID ID, Word Flags, std::vector<
   return ToPython(E, Result);
 }
 
-class TPyEngine : public TInterfacedObject, public IActiveScript, public IActiveScriptParse {
-  QW_INTERFACES(TInterfacedObject, IActiveScript, IActiveScriptParse)
+class TPyEngine : public TEmbeddedEngine {
 public:
   TPyEngine() {
     if (!StartPython()) return;
@@ -164,27 +163,6 @@ public:
   }
   ~TPyEngine() override { Close(); }
 
-  HRESULT SetScriptSite(IActiveScriptSite* ASite) override {
-    Site = ASite;
-    return S_OK;
-  }
-  HRESULT InitNew() override {
-    ScriptState = SCRIPTSTATE_INITIALIZED;
-    return State ? S_OK : E_FAIL;
-  }
-  HRESULT GetScriptState(Integer& S) override {
-    S = ScriptState;
-    return S_OK;
-  }
-  HRESULT SetScriptState(Integer S) override {
-    if (!State) return E_FAIL;
-    if (S == SCRIPTSTATE_CONNECTED || S == SCRIPTSTATE_STARTED) {
-      bool First = ScriptState != SCRIPTSTATE_CONNECTED;
-      ScriptState = SCRIPTSTATE_CONNECTED;
-      if (First) RunPending();
-    }
-    return S_OK;
-  }
   HRESULT Close() override {
     if (State) {
       TPyEnter Enter(State);
@@ -192,24 +170,19 @@ public:
       Pending.clear();
       EndInterpreter();
     }
-    GlobalItems.clear();
-    Site.Reset();
-    ScriptState = SCRIPTSTATE_CLOSED;
+    Closed();
     return S_OK;
   }
   HRESULT AddNamedItem(const WideString& Name, DWORD Flags) override {
-    if (!State || !Site) return E_FAIL;
-    ComPtr<IInterface> Item;
-    ComPtr<IDispatch> D;
-    Site->GetItemInfo(Name, SCRIPTINFO_IUNKNOWN, &Item, nullptr);
-    if (!Item || !Supports(Item.Get(), D)) return E_FAIL;
+    ComPtr<IDispatch> D = SiteItem(Name);
+    if (!D) return E_FAIL;
     TPyEnter Enter(State);
     TPyRef Object(NewNative(D.Get(), DISPID_VALUE, ObjectType));
     if (!Object || PyDict_SetItemString(Globals, WideToUtf8(Name).c_str(), Object.get()) < 0) {
       PyErr_Clear();
       return E_FAIL;  // nothing of the item stays behind
     }
-    if (Flags & SCRIPTITEM_GLOBALMEMBERS) GlobalItems.push_back(D);
+    KeepGlobalItem(D.Get(), Flags);
     return S_OK;
   }
   HRESULT GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) override;
@@ -244,9 +217,7 @@ public:
   bool Report(bool Compiling, EXCEPINFO* ExcepInfo = nullptr) {
     ComPtr<TScriptEngineError> E = TakeError(Compiling);
     if (ExcepInfo) ExcepInfo->Description = E->Info.Description;
-    bool Handled = Site && Site->OnScriptError(E.Get()) == S_OK;
-    if (!Handled) Stopped = true;
-    return Handled;
+    return ReportToSite(E.Get());
   }
 
   /// The pending Python error as the site is told it (the error is cleared): its type and text,
@@ -285,7 +256,8 @@ public:
     return E;
   }
 
-  void RunPending() {
+  bool Alive() const override { return State != nullptr; }
+  void RunPending() override {
     std::vector<PyObject*> Codes;
     Codes.swap(Pending);
     for (PyObject* Code : Codes) {
@@ -355,11 +327,7 @@ public:
   PyTypeObject* ObjectType = nullptr;
   PyTypeObject* MemberType = nullptr;
   PyTypeObject* GlobalsType = nullptr;
-  ComPtr<IActiveScriptSite> Site;
-  Integer ScriptState = SCRIPTSTATE_UNINITIALIZED;
   std::vector<PyObject*> Pending;
-  std::vector<ComPtr<IDispatch>> GlobalItems;
-  bool Stopped = false;
 
 private:
   static long IntAttr(PyObject* O, const char* Name) {
@@ -589,18 +557,9 @@ bool FromPython(TPyEngine* E, PyObject* O, Variant& Out) {
 // --- The script's globals ----------------------------------------------------------------------
 
 /// The script's global routines and variables.
-class TPyScriptDispatch : public TInterfacedObject, public IDispatch {
-  QW_INTERFACES(TInterfacedObject, IDispatch)
+class TPyScriptDispatch : public TScriptGlobalsDispatch {
 public:
-  explicit TPyScriptDispatch(TPyEngine* Engine) : FEngine(static_cast<IActiveScript*>(Engine)), FPy(Engine) {}
-  HRESULT GetTypeInfoCount(Integer* Count) override {
-    if (Count) *Count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override {
-    if (Info) *Info = nullptr;
-    return E_NOTIMPL;
-  }
+  explicit TPyScriptDispatch(TPyEngine* Engine) : TScriptGlobalsDispatch(Engine), FPy(Engine) {}
   HRESULT GetIDsOfNames(const GUID&, const WideString* Names, Integer Count, LCID, DISPID* IDs) override {
     if (Count < 1 || !FPy->State) return DISP_E_UNKNOWNNAME;
     IDs[0] = DISPID_UNKNOWN;
@@ -667,9 +626,7 @@ private:
     return FPy->Report(false, ExcepInfo) ? S_OK : DISP_E_EXCEPTION;
   }
 
-  ComPtr<IActiveScript> FEngine;  // keeps the engine alive
   TPyEngine* FPy;
-  TScriptNameIds FNames;
 };
 
 HRESULT TPyEngine::GetScriptDispatch(const WideString&, ComPtr<IDispatch>& Dispatch) {

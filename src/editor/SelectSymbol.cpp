@@ -12,7 +12,7 @@ using namespace crossinfo;
 
 QW_CLASS_IMPL(TfrmSelectSymbol, "Form_SelectSymbol")
 
-TfrmSelectSymbol::TfrmSelectSymbol(TComponent* AOwner) : TServerDialog(AOwner) {
+TfrmSelectSymbol::TfrmSelectSymbol(TComponent* AOwner) : TServerDialog(AOwner, 0) {
   SetName("frmSelectSymbol");
   SetCaption("Select Symbol");
   SetBounds(Left(), Top(), 401, 283);

@@ -183,7 +183,7 @@ inline constexpr const char* cVBMain =
 inline std::unique_ptr<TScriptView> VBScript() {
   return OpenScript<TVBCodeHints, TVBCrossRefInfo>(
       "VBScript.syn", {{"/proj/Main.vbs", "/proj/P.PrjScr", cVBMain},
-                       {"/proj/Tools.vbs", "/proj/P.PrjScr", "Dim Total\nFunction Twice(X)\n  Twice = X * 2\nEnd Function\n"},
+                       {"/proj/Tools.vbs", "/proj/P.PrjScr", "Dim Total\nFunction Twice(X)\n  Twice = X * 2\nEnd Function\nFunction Max(X)\nEnd Function\n"},
                        {"/far/Far.vbs", "/far/F.PrjScr", "Sub Twin\nEnd Sub\n"}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Strings.h"
 
+#include "editor/CodeHintsScripting.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/JSCrossInfo.h"
 #include "editor/PascalCrossInfo.h"
@@ -31,6 +32,17 @@ TUniCrossRefInfo* LanguageInfo() {
 }
 
 }  // namespace
+
+TScriptingCodeHints::TScriptingCodeHints(TStrings* ALines, TEasyEditSource* ASource)
+    : TUniCodeHints(ALines, ASource),
+      FCustomHint(std::make_unique<TScriptingCodeHintsHelper>(static_cast<IInterface*>(this))) {}
+
+TScriptingCodeHints::~TScriptingCodeHints() = default;
+
+void* TScriptingCodeHints::InterfaceOf(const GUID& IID) {
+  if (void* P = FCustomHint->Interface(IID)) return P;
+  return TUniCodeHints::InterfaceOf(IID);
+}
 
 bool TScriptingCodeHints::NeedsParentheses(const AnsiString& DisplayText, bool& HasParams) {
   const AnsiString Open = OpenParen();

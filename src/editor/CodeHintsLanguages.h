@@ -4,17 +4,31 @@
 // words separated by blanks.
 #pragma once
 
+#include <memory>
+
 #include "editor/CodeHints.h"
 
 namespace qw {
 
+class TScriptingCodeHintsHelper;
+
+/// The script languages with a debugger: evaluate-on-hover (ICustomHint, through an aggregated
+/// helper) while a script is paused.
 class TScriptingCodeHints : public TUniCodeHints {
   QW_CLASS(TScriptingCodeHints, TUniCodeHints)
 public:
-  using TUniCodeHints::TUniCodeHints;
+  TScriptingCodeHints(TStrings* ALines, TEasyEditSource* ASource);
+  ~TScriptingCodeHints() override;
   /// A row whose text holds an opening bracket is a routine: HasParams unless the bracket closes
   /// at once.
   bool NeedsParentheses(const AnsiString& DisplayText, bool& HasParams) override;
+  TScriptingCodeHintsHelper* CustomHint() const { return FCustomHint.get(); }
+
+protected:
+  void* InterfaceOf(const GUID& IID) override;
+
+private:
+  std::unique_ptr<TScriptingCodeHintsHelper> FCustomHint;
 };
 
 class TPasCodeHints : public TScriptingCodeHints {

@@ -5,6 +5,7 @@
 #include "CodeHintsFixture.h"
 #include "base/InterfaceList.h"
 #include "base/StringList.h"
+#include "editor/EditorHints.h"
 
 namespace qw {
 namespace {
@@ -242,6 +243,28 @@ TEST_F(CodeHints, TypedCharactersAndAcceptedRows) {
   EXPECT_FALSE(HasParams);
   EXPECT_FALSE(Pas->Hints->NeedsParentheses("\tCount\x01 : Integer", HasParams));
   EXPECT_FALSE(Tcl->Hints->NeedsParentheses("\tadd\x01{a b}", HasParams)) << "Tcl appends no brackets";
+}
+
+TEST_F(CodeHints, EachLanguageByItsExtensions) {
+  Initialize_CodeHints();
+  TEasyEditSource Source(nullptr);
+  const struct {
+    const char* File;
+    const char* Class;  // nullptr: no code insight
+    bool Evaluates;
+  } Cases[] = {
+      {"/p/a.pas", "TPasCodeHints", true},  {"/p/B.INSTRUMENT", "TPasCodeHints", true},
+      {"/p/a.VBS", "TVBCodeHints", true},   {"/p/a.js", "TJSCodeHints", true},
+      {"/p/a.tcl", "TTclCodeHints", false}, {"/p/a.txt", nullptr, false},
+  };
+  for (const auto& C : Cases) {
+    std::unique_ptr<TCodeHints> H = CreateCodeHints(C.File, Source.Lines(), &Source);
+    ASSERT_EQ(H != nullptr, C.Class != nullptr) << C.File;
+    if (!H) continue;
+    EXPECT_EQ(H->ClassName(), C.Class) << C.File;
+    EXPECT_EQ(Supports(static_cast<TObject*>(H.get()), ICustomHint::IID), C.Evaluates) << C.File;
+  }
+  Finalize_CodeHints();
 }
 
 }  // namespace

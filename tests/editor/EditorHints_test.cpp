@@ -8,11 +8,15 @@
 
 #include "CodeHintsFixture.h"
 #include "base/InterfaceList.h"
+#include "base/Modules.h"
 #include "base/StringList.h"
+#include "editor/CodeHintsScripting.h"
 #include "editor/EditorHints.h"
 #include "editor/SelectSymbol.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_ScriptingSystem.fakes.h"
+#include "rtl/RT_ScriptingSystem.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -339,6 +343,102 @@ TEST_F(EditorHints, SelectSymbolListsTheDescriptionsAndAnswersThePick) {
   D->lbSymbolsDblClick(nullptr);
   EXPECT_FALSE(D->btnOk->Enabled());
   EXPECT_EQ(D->ModalResult(), mrNone) << "a double click on no row does nothing";
+}
+
+// The host's scripting system is a fake whose debugger is paused (state 3) and evaluates every
+// expression to "42", counting what it was asked.
+class EvaluateOnHover : public EditorHints {
+protected:
+  static inline IScriptingSystem* Current = nullptr;
+  static HRESULT Entry(IScriptingSystem** Result) {
+    *Result = Current;
+    Current->AddRef();
+    return S_OK;
+  }
+  void SetUp() override {
+    Scripting.Results.GetDebugger = &Debugger;
+    Debugger.Results.GetState = 3;
+    Debugger.On.Evaluate = [this](const WideString& Expression, Integer Mode) {
+      Evaluated.push_back(WideToUtf8(Expression) + "/" + std::to_string(Mode));
+      return WideString(u"42");
+    };
+    Current = &Scripting;
+    RegisterInProcessModule(cScriptingSystemLibraryName, {{"GetScriptingSystem", reinterpret_cast<void*>(&Entry)}});
+    Library = LoadLibrary(cScriptingSystemLibraryName);
+  }
+  void TearDown() override {
+    EditorHints::TearDown();
+    FreeLibrary(Library);
+    UnregisterInProcessModule(cScriptingSystemLibraryName);
+  }
+  // The hover at Pos as the editor runs it: the request, then the evaluator on the text.
+  AnsiString Hover(TPoint Pos, bool* Handled = nullptr) {
+    Hint->ResetHint();
+    bool H = false;
+    TPopupHintDesc Info;
+    Info.Pos = Pos;
+    Hint->HintRequest(View, 0, H, Info);
+    if (Handled) *Handled = H;
+    if (!H) return "(none)";
+    AnsiString Text = Info.Text;
+    if (Info.Evaluator) Info.Evaluator->GetHintText(Info.Text, &Text);
+    At = Info.Pos;
+    return Text;
+  }
+  TFakeIScriptingSystem Scripting;
+  TFakeIScriptDebugger Debugger;
+  HMODULE Library = nullptr;
+  std::vector<AnsiString> Evaluated;
+  TPoint At{-1, -1};
+};
+
+TEST_F(EvaluateOnHover, WordsAndSelectionsWithoutCallsShowTheirValues) {
+  Open(&PascalScript, "/proj/Main.pas");
+  const Integer Line = 19;
+  const struct {
+    const char* Why;
+    TPoint SelFrom, SelTo;  // no selection when equal
+    TPoint Mouse;
+    const char* Text;
+  } Cases[] = {
+      {"a variable under the mouse", {}, {}, {3, Line}, "Count = 42"},
+      {"a selected expression, the hint at its start", {2, Line}, {22, Line}, {9, Line}, cCannotEvaluate},
+      {"a selection without calls", {26, Line}, {31, Line}, {28, Line}, "Times = 42"},
+      {"a routine under the mouse is not run", {}, {}, {12, Line}, cCannotEvaluate},
+      {"a selected call is not run", {11, Line}, {23, Line}, {12, Line}, cCannotEvaluate},
+      {"a blank selection", {0, Line}, {2, Line}, {1, Line}, cCannotEvaluate},
+      {"a member read of a registered class", {2, 20}, {12, 20}, {4, 20}, "Comp.Owner = 42"},
+  };
+  // The line under the mouse reads "  Count := Twice(Times) + Times;", the next "  Comp.Owner;".
+  Script->Source->Replace({0, Line}, {Script->Source->LineLength(Line), Line}, "  Count := Twice(Times) + Times;");
+  Script->Source->Replace({0, 20}, {Script->Source->LineLength(20), 20}, "  Comp.Owner;");
+  for (const auto& C : Cases) {
+    if (C.SelFrom == C.SelTo) Script->Source->ClearSelection();
+    else Script->Source->SetSelection(C.SelFrom, C.SelTo);
+    Evaluated.clear();
+    EXPECT_EQ(Hover(C.Mouse), C.Text) << C.Why;
+    if (AnsiString(C.Text) == cCannotEvaluate) EXPECT_TRUE(Evaluated.empty()) << C.Why << ": nothing evaluated";
+    else EXPECT_EQ(Evaluated.size(), 1u) << C.Why;
+    if (!(C.SelFrom == C.SelTo) && AnsiString(C.Text) != cCannotEvaluate) EXPECT_EQ(At, C.SelFrom) << C.Why;
+  }
+}
+
+TEST_F(EvaluateOnHover, OnlyAPausedScriptIsAsked) {
+  Open(&PascalScript, "/proj/Main.pas");
+  TPoint Twice = Script->Mark(5);
+  Debugger.Results.GetState = 2;
+  EXPECT_EQ(Hover(Twice), "function Twice(X);\r\nTools.pas (2)") << "running: the declaration hint";
+  Scripting.Results.GetDebugger = nullptr;
+  EXPECT_EQ(Hover(Twice), "function Twice(X);\r\nTools.pas (2)") << "no debugger";
+  EXPECT_TRUE(Evaluated.empty());
+
+  auto* Helper = static_cast<TScriptingCodeHints*>(Hint->CodeHints())->CustomHint();
+  const struct {
+    AnsiString Text;
+    bool Valid;
+  } Lengths[] = {{AnsiString(500, ' ') + "x", false}, {AnsiString(499, ' ') + "x" + AnsiString(600, ' '), true},
+                 {" x\t", true}, {" \t", false}, {"", false}};
+  for (const auto& L : Lengths) EXPECT_EQ(Helper->IsValidExpression(L.Text), L.Valid) << L.Text.size();
 }
 
 }  // namespace

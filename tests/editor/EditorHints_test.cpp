@@ -4,15 +4,21 @@
 // fake that records the focus lock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "CodeHintsFixture.h"
 #include "base/InterfaceList.h"
+#include "base/Clock.h"
 #include "base/Modules.h"
 #include "base/StringList.h"
 #include "editor/CodeHintsScripting.h"
 #include "editor/EditorHints.h"
 #include "editor/SelectSymbol.h"
+#include "platform/Gdi.h"
+#include "platform/ImageFile.h"
+#include "platform/Input.h"
+#include "platform/Screenshot.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.fakes.h"
@@ -343,6 +349,70 @@ TEST_F(EditorHints, SelectSymbolListsTheDescriptionsAndAnswersThePick) {
   D->lbSymbolsDblClick(nullptr);
   EXPECT_FALSE(D->btnOk->Enabled());
   EXPECT_EQ(D->ModalResult(), mrNone) << "a double click on no row does nothing";
+}
+
+// The picture of the documentation: the completion list open over a Pascal-syntax script after
+// a typed ".", the form and the list composed into one image; checked by sampled pixels. The
+// completion timer runs on a manual clock.
+TEST_F(EditorHints, ACompletionListOverAPascalScript) {
+  TManualClockScope Time;
+  Open(&PascalScript, "/proj/Main.pas");
+  Pump();
+  View->SetFocus();
+  Caret(Script->Mark(1));
+  View->StartCompletion('.');  // what typing "." starts
+  Pump();
+  EXPECT_FALSE(View->PopupWindow()->Visible()) << "the list waits for the completion pause";
+  Time->Advance(10);  // the pause of 1 ms, as short as a timer gets
+  Pump();
+  TEasyCompletionPopup* List = View->PopupWindow();
+  ASSERT_TRUE(List->Visible());
+  EXPECT_TRUE(Hint->ListShown);
+  EXPECT_EQ(List->Strings()->Count(), 5);
+
+  PaintWindowTree(Form->Handle());
+  PaintWindowTree(List->Handle());
+  TRect F, L;
+  GetWindowRect(Form->Handle(), &F);
+  GetWindowRect(List->Handle(), &L);
+  HBITMAP Shot = CaptureWindow(Form->Handle()), ListShot = CaptureWindow(List->Handle());
+  HDC DC = CreateCompatibleDC(0), ListDC = CreateCompatibleDC(0);
+  HGDIOBJ Old = SelectObject(DC, Shot), OldList = SelectObject(ListDC, ListShot);
+  BitBlt(DC, L.Left - F.Left, L.Top - F.Top, L.Width(), L.Height(), ListDC, 0, 0, SRCCOPY);
+  SelectObject(ListDC, OldList);
+  DeleteDC(ListDC);
+  DeleteObject(ListShot);
+  const std::string Images = std::string(QW_EDITOR_TEST_DATA) + "/../../../docs/images";
+  std::filesystem::create_directories(Images);
+  SelectObject(DC, Old);
+  EXPECT_TRUE(SaveBitmapToPNG(Shot, Images + "/code-completion.png", true));
+  SelectObject(DC, Shot);
+
+  // A row's pixels: whether some pixel of row I's band from X0 to X1 (list coordinates) has C.
+  const Integer RowH = List->RowHeight();
+  auto RowShows = [&](Integer Row, Integer X0, Integer X1, COLORREF C) {
+    for (Integer Y = Row * RowH; Y < (Row + 1) * RowH; ++Y)
+      for (Integer X = X0; X < X1; ++X)
+        if (GetPixel(DC, L.Left - F.Left + X, L.Top - F.Top + Y) == C) return true;
+    return false;
+  };
+  // Rows: Create, Make, Name, Owner, Tag; the first is selected.
+  EXPECT_TRUE(RowShows(0, 0, 8, COLORREF(ColorToRGB(clHighlight)))) << "the selected row";
+  EXPECT_TRUE(RowShows(1, 4, 110, RGB(128, 128, 128))) << "a class function's kind words in grey";
+  EXPECT_TRUE(RowShows(3, 4, 110, RGB(0, 0, 128))) << "a property's kind word in navy";
+  EXPECT_TRUE(RowShows(1, 120, 160, RGB(0, 0, 0))) << "the name at the tab stop";
+  EXPECT_FALSE(RowShows(2, 4, 110, RGB(128, 128, 128))) << "a published property has its own colour";
+  // The script shows around the list: "begin" above it in the keyword colour.
+  TRect Begin = View->CharRect({0, 12}).Union(View->CharRect({4, 12}));
+  TPoint Origin = View->ClientToScreen({0, 0});
+  bool Keyword = false;
+  for (Integer Y = Begin.Top; Y < Begin.Bottom; ++Y)
+    for (Integer X = Begin.Left; X < Begin.Right; ++X)
+      Keyword = Keyword || GetPixel(DC, Origin.X - F.Left + X, Origin.Y - F.Top + Y) == RGB(0, 0, 128);
+  EXPECT_TRUE(Keyword);
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  DeleteObject(Shot);
 }
 
 // The host's scripting system is a fake whose debugger is paused (state 3) and evaluates every

@@ -177,6 +177,28 @@ TEST_F(CodeHints, AParameterHintFollowsItsCallOnly) {
   EXPECT_EQ(V->Hints->UpdateParamHint({2, 14}, Candidates.Get(), HintPos), 1) << "outside any call";
 }
 
+TEST_F(CodeHints, TheWalkBackSkipsCommentsAndStopsAfterAHundredLines) {
+  auto Call = [](Integer LinesBetween) {
+    AnsiString Text = "procedure Run;\nbegin\n  Max(1 +\n";
+    for (Integer I = 0; I < LinesBetween; ++I) Text += "    { note } 2 +\n";
+    return Text + "    3, `1\nend;\n";
+  };
+  const struct {
+    const char* Why;
+    AnsiString Text;
+    std::vector<AnsiString> Hint;
+  } Cases[] = {
+      {"the call 99 lines above the caret", Call(98), {"function Max(A : Integer; *B : Integer*);"}},
+      {"the call 100 lines above: the walk ends before it", Call(99), {"closed"}},
+      {"comments and strings between the arguments", "begin\n  Max({ a, b } 'x,y', (* , *) `1\nend.\n",
+       {"function Max(A : Integer; *B : Integer*);"}},
+  };
+  for (const auto& C : Cases) {
+    auto V = OpenScript<TPasCodeHints, TPascalCrossRefInfo>("QuillPascal.syn", {{"/p/a.pas", "", C.Text.c_str()}});
+    EXPECT_EQ(ParamHint(*V, 1), C.Hint) << C.Why;
+  }
+}
+
 TEST_F(CodeHints, DeclarationHints) {
   const struct {
     const char* Why;

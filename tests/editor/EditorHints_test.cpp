@@ -291,6 +291,27 @@ TEST_F(EditorHints, HoverHintsShowTheDeclaration) {
   EXPECT_EQ(Hint->CandidateIndex, -1);
 }
 
+TEST_F(EditorHints, TheHoverPauseShowsTheDeclarationWithItsGlyph) {
+  TManualClockScope Time;
+  Open(&PascalScript, "/proj/Main.pas");
+  Pump();
+  View->SetFocus();
+  TPoint Word = Script->Mark(5);
+  TRect R = View->CharRect({Word.X + 2, Word.Y});
+  InjectMouseMove(View->Handle(), {R.Left + 1, R.Top + 2});
+  Pump();
+  EXPECT_FALSE(View->HintShown()) << "the hint waits for the pause";
+  Time->Advance(500);
+  Pump();
+  ASSERT_TRUE(View->HintShown());
+  EXPECT_EQ(View->HintWindow()->HintText(), "function Twice(X);\r\nTools.pas (2)");
+  EXPECT_TRUE(View->HintWindow()->OnCalcSize) << "a candidate hint carries the glyph";
+  EXPECT_EQ(Hint->HintAnchor, Word);
+  View->HideHint();
+  EXPECT_EQ(Hint->CandidateIndex, -1) << "hiding resets";
+  EXPECT_FALSE(View->HintWindow()->OnCalcSize) << "and gives the hint window back";
+}
+
 TEST_F(EditorHints, HoldingCtrlLinksTheWordUnderTheMouse) {
   Open(&PascalScript, "/proj/Main.pas");
   TPoint At = Script->Mark(5);

@@ -173,4 +173,16 @@ void BM_ExplicitCompletion(benchmark::State& State) {
 }
 BENCHMARK(BM_ExplicitCompletion)->Unit(benchmark::kMillisecond);
 
+// Ctrl+Space on a blank: everything visible, unfiltered.
+void BM_EverythingVisible(benchmark::State& State) {
+  TProject& P = Project();
+  TStringList Insert, Display;
+  for (auto _ : State) {
+    P.Hints->CaretPos = {3, P.Dot.Y};
+    P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
+  }
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_EverythingVisible)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "rtl/RT_ScriptingSystem.fakes.h"
 #include "rtl/RT_ScriptingSystem.h"
 #include "support/FormTestKit.h"
+#include "support/TextDocumentStub.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
@@ -338,6 +339,52 @@ TEST_F(EditorHints, HoldingCtrlLinksTheWordUnderTheMouse) {
   Word Up = VK_CONTROL;
   Hint->KeyUp(View, Up, {});
   EXPECT_EQ(Hint->LinkPos, (TPoint{-1, -1})) << "releasing Ctrl removes it";
+}
+
+// The document a declaration opens in: where its caret was put.
+struct TOpenedDocument : TTextDocumentStub {
+  TPoint Caret{-1, -1};
+  void SetCaretPos(Integer X, Integer Y, Boolean) override { Caret = {X, Y}; }
+};
+
+TEST_F(EditorHints, CtrlClickOpensTheDeclaration) {
+  Open(&VBScript, "/proj/Main.vbs");
+  TOpenedDocument Opened;
+  TFakeIServerDocument Doc;
+  Doc.FakeAnswer(ITextDocument::IID, static_cast<ITextDocument*>(&Opened));
+  std::vector<AnsiString> Paths;
+  Host.On.GetDocumentByPath = [&](const WideString& Path) {
+    Paths.push_back(WideToUtf8(Path));
+    return ComPtr<IServerDocument>(&Doc);
+  };
+  auto CtrlClick = [&](TPoint Pos) {
+    Mouse = View->ClientToScreen(View->TextToClient({Pos.X + 1, Pos.Y}));
+    bool Handled = false;
+    Hint->MouseDownEx(View, mbLeft, {ssCtrl, ssLeft}, 0, 0, Handled);
+    return Handled;
+  };
+  EXPECT_TRUE(CtrlClick(Script->Mark(5)));  // "Twice": declared once, in Tools.vbs
+  EXPECT_EQ(Paths, (std::vector<AnsiString>{"/proj/Tools.vbs"}));
+  EXPECT_EQ(Opened.Caret, (TPoint{2, 2})) << "a routine opens at the start of its body";
+
+  const TPoint Max{10, 10};  // declared in Tools.vbs and registered with the script engine
+  Paths.clear();
+  {
+    TDialogScript Cancel({TDialogAnswer{mrCancel}});
+    CtrlClick(Max);
+  }
+  EXPECT_TRUE(Paths.empty()) << "Select Symbol cancelled: nothing opens";
+  for (Integer Row : {0, 1}) {
+    Opened.Caret = {-1, -1};
+    TDialogScript Pick({TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [Row](TObject* D) {
+                          static_cast<TfrmSelectSymbol*>(D)->lbSymbols->SetItemIndex(Row);
+                        }}});
+    CtrlClick(Max);
+  }
+  EXPECT_EQ(Paths, (std::vector<AnsiString>{"/proj/Tools.vbs"})) << "the registered routine opens nothing";
+  bool Handled = false;
+  Hint->MouseDownEx(View, mbLeft, {ssLeft}, 0, 0, Handled);
+  EXPECT_FALSE(Handled) << "a plain click is the editor's";
 }
 
 TEST_F(EditorHints, SelectSymbolListsTheDescriptionsAndAnswersThePick) {

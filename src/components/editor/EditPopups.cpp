@@ -2,6 +2,7 @@
 #include "components/editor/EditPopups.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/Published.h"
 #include "base/StringList.h"
@@ -293,14 +294,15 @@ void TEasyCompletionPopup::Paint() {
     SetTextColor(DC, Sel ? SelText : Text);
     SetBkMode(DC, TRANSPARENT);
     // A row is drawn in parts: a tab moves to the next column of 120 pixels, characters 2 and 1
-    // mark a bold part.
+    // mark a bold part, character 5 and six hexadecimal digits (blue, green, red) a coloured one
+    // (character 1 ends it too).
     Integer X = 4;
     bool IsBold = false;
     size_t From = 0;
     for (size_t P = 0; P <= S.size(); ++P) {
       bool End = P == S.size();
       char C = End ? 0 : S[P];
-      if (!End && C != '\t' && C != cMarkStart && C != cMarkEnd) continue;
+      if (!End && C != '\t' && C != cMarkStart && C != cMarkEnd && C != cMarkColor) continue;
       if (P > From) {
         SelectObject(DC, IsBold ? Bold : FFont->Handle());
         TSize Sz{};
@@ -310,7 +312,14 @@ void TEasyCompletionPopup::Paint() {
       }
       if (C == '\t') X = (X / 120 + 1) * 120;
       if (C == cMarkStart) IsBold = true;
-      if (C == cMarkEnd) IsBold = false;
+      if (C == cMarkEnd) {
+        IsBold = false;
+        SetTextColor(DC, Sel ? SelText : Text);
+      }
+      if (C == cMarkColor && P + 6 < S.size()) {
+        if (!Sel) SetTextColor(DC, COLORREF(std::strtoul(S.substr(P + 1, 6).c_str(), nullptr, 16)));
+        P += 6;
+      }
       From = P + 1;
     }
     SetBkMode(DC, OPAQUE);

@@ -61,8 +61,9 @@ private:
   TPoint FPos;
 };
 
-/// Characters of the completion list's rows that start and end a bold part of a row.
-inline constexpr char cMarkStart = 2, cMarkEnd = 1;
+/// Characters of the completion list's rows that start and end a bold part of a row, and that
+/// start a coloured part (followed by the colour's six hexadecimal digits: blue, green, red).
+inline constexpr char cMarkStart = 2, cMarkEnd = 1, cMarkColor = 5;
 
 class TEasyCompletionPopup : public TEasyPopup {
   QW_CLASS(TEasyCompletionPopup, TEasyPopup)

@@ -1,0 +1,188 @@
+// The completion list at a member access ("Comp." of a TStringList variable) in a 10,000-line
+// Pascal-syntax unit of a 50-unit project, with the class library's script bindings registered:
+// from the typed "." to the filled list (aim: under 30 ms), and filtering the open list by one
+// more typed letter (aim: under 5 ms). Also the explicit list of everything visible, filtered by
+// two letters, for comparison.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/StringList.h"
+#include "bindings/Startup.h"
+#include "components/editor/EditSource.h"
+#include "components/editor/SyntaxParser.h"
+#include "components/editor/SyntaxScheme.h"
+#include "editor/CodeHintsLanguages.h"
+#include "editor/PascalCrossInfo.h"
+#include "script-engine/Startup.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
+#include "ui/Startup.h"
+
+namespace {
+
+using namespace qw;
+using namespace qw::crossinfo;
+
+constexpr int kLines = 10000;
+constexpr int kUnits = 50;
+
+std::string PascalRoutine(int Unit, int N) {
+  std::string Id = std::to_string(Unit) + "_" + std::to_string(N);
+  return "function Handler" + Id + "(Sender, Count: Integer): Integer;\n"
+         "var\n"
+         "  I, Sum: Integer;\n"
+         "  Name: String;\n"
+         "begin\n"
+         "  Sum := 0;\n"
+         "  for I := 1 to Count do\n"
+         "  begin\n"
+         "    Name := 'Item ' + IntToStr(I);  // the caption\n"
+         "    if (I mod 2 = 0) and (Sum < Limit" + std::to_string(Unit) + ") then\n"
+         "      Sum := Sum + I\n"
+         "    else\n"
+         "      Total" + std::to_string(Unit) + " := Total" + std::to_string(Unit) + " + 1;\n"
+         "  end;\n"
+         "  Result := Sum;\n"
+         "end;\n"
+         "\n";
+}
+
+// A unit of kLines lines; the edited one (Unit 0) ends with a routine that uses a component.
+std::string UnitText(int Unit) {
+  std::string U = std::to_string(Unit);
+  std::string T = "const Limit" + U + " = 1000;\nvar Total" + U + ": Integer;\n    Comp" + U + ": TStringList;\n\n";
+  int Lines = 4;
+  for (int N = 0; Lines < kLines - 6; ++N) {
+    std::string R = PascalRoutine(Unit, N);
+    Lines += 17;
+    T += R;
+  }
+  T += "procedure Edit;\nbegin\n  Comp0.Clear;\nend;\n\nend.\n";
+  return T;
+}
+
+// The shipped Pascal-syntax scheme: in the source tree that holds the build folder.
+std::string PascalScheme() {
+  std::filesystem::path P = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  for (; P != P.root_path(); P = P.parent_path())
+    if (std::filesystem::exists(P / "data/System/Languages/QuillPascal.syn")) break;
+  return (P / "data/System/Languages/QuillPascal.syn").string();
+}
+
+class TBenchHints : public TPasCodeHints {
+public:
+  TBenchHints(TStrings* Lines, TEasyEditSource* Source, TUniCrossRefInfo* Info)
+      : TPasCodeHints(Lines, Source), FInfo(Info) {}
+  TUniCrossRefInfo* GetCrossInfo() override { return FInfo; }
+
+private:
+  TUniCrossRefInfo* FInfo;
+};
+
+// The project, the edited unit in a source with the Pascal-syntax scheme, and its engine.
+struct TProject {
+  TPascalCrossRefInfo Info;
+  TEasyEditSource Source{nullptr};
+  TEasySyntaxParser Parser{nullptr};
+  std::unique_ptr<TBenchHints> Hints;
+  TPoint Dot;  // where "." is typed: after "Comp0" on the edited line
+
+  TProject() {
+    Initialize_Forms();
+    Initialize_dcscript();
+    RegisterDelphiRunner();
+    Initialize_Classes_2007();
+    Initialize_System_2007();
+    Initialize_SysUtils_2007();
+    std::string Edited;
+    for (int N = 0; N < kUnits; ++N) {
+      AnsiString File = "/bench/Unit" + std::to_string(N) + ".pas";
+      TUnit* U = Info.AddUnit(File);
+      U->ProjectPath = u"/bench/Bench.PrjScr";
+      TUnitText T;
+      T.FileName = File;
+      T.Text = UnitText(N);
+      U->Parse(T);
+      if (N == 0) Edited = T.Text;
+    }
+    Parser.Scheme()->LoadFromFile(PascalScheme());
+    Source.SetParser(&Parser);
+    Source.SetText(Edited);
+    Hints = std::make_unique<TBenchHints>(Source.Lines(), &Source, &Info);
+    Hints->FileName = "/bench/Unit0.pas";
+    Integer Line = Source.LineCount() - 1;
+    while (Source.LineText(Line).find("Comp0.Clear") == AnsiString::npos) --Line;
+    Dot = {7, Line};  // "  Comp0" ends before column 7
+    // The view has styled what it shows before the user types.
+    Source.LineState(Line);
+  }
+};
+
+TProject& Project() {
+  static TProject P;
+  return P;
+}
+
+// Types "." after "Comp0" and asks for the list as the editor hints do; the "." is taken away
+// again outside the timing.
+void BM_MemberCompletion(benchmark::State& State) {
+  TProject& P = Project();
+  TStringList Insert, Display;
+  for (auto _ : State) {
+    P.Source.Insert(P.Dot, ".");
+    ComPtr<ISymbolRefInfo> Ref;
+    AnsiString Prefix;
+    P.Hints->ResolveCompletionContext(false, P.Dot, Ref, Prefix);
+    P.Hints->CaretPos = P.Dot;
+    P.Hints->FillCompletionList(Ref.Get(), Prefix, &Insert, &Display);
+    State.PauseTiming();
+    P.Source.Delete(P.Dot, {P.Dot.X + 1, P.Dot.Y});
+    State.ResumeTiming();
+  }
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_MemberCompletion)->Unit(benchmark::kMillisecond);
+
+// The open list of members rebuilt for one more typed letter.
+void BM_FilterByOneLetter(benchmark::State& State) {
+  TProject& P = Project();
+  P.Source.Insert(P.Dot, ".");
+  ComPtr<ISymbolRefInfo> Ref;
+  AnsiString Prefix;
+  P.Hints->ResolveCompletionContext(false, P.Dot, Ref, Prefix);
+  P.Source.Delete(P.Dot, {P.Dot.X + 1, P.Dot.Y});
+  TStringList Insert, Display;
+  for (auto _ : State) P.Hints->FillCompletionList(Ref.Get(), "C", &Insert, &Display);
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_FilterByOneLetter)->Unit(benchmark::kMillisecond);
+
+// Ctrl+Space on "Co": every visible name of the project and the engine, filtered.
+void BM_ExplicitCompletion(benchmark::State& State) {
+  TProject& P = Project();
+  TPoint At{3, P.Dot.Y};
+  TStringList Insert, Display;
+  Integer Globals = P.Info.GetGlobalNames()->Count();
+  for (auto _ : State) {
+    P.Hints->CaretPos = At;
+    P.Hints->FillCompletionList(nullptr, "Co", &Insert, &Display);
+  }
+  State.counters["rows"] = Insert.Count();
+  State.counters["registered names"] = Globals;
+}
+BENCHMARK(BM_ExplicitCompletion)->Unit(benchmark::kMillisecond);
+
+// Ctrl+Space on a blank: everything visible, unfiltered.
+void BM_EverythingVisible(benchmark::State& State) {
+  TProject& P = Project();
+  TStringList Insert, Display;
+  for (auto _ : State) {
+    P.Hints->CaretPos = {3, P.Dot.Y};
+    P.Hints->FillCompletionList(nullptr, "", &Insert, &Display);
+  }
+  State.counters["rows"] = Insert.Count();
+}
+BENCHMARK(BM_EverythingVisible)->Unit(benchmark::kMillisecond);
+
+}  // namespace

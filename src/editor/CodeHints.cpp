@@ -1,0 +1,510 @@
+#include "editor/CodeHints.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+#include "base/InterfaceList.h"
+#include "base/Paths.h"
+#include "base/StringList.h"
+#include "editor/CodeHintsTokenizer.h"
+#include "editor/UniCrossInfo.h"
+
+namespace qw {
+
+using namespace crossinfo;
+
+QW_CLASS_IMPL(TCodeHints, "CodeHints")
+QW_CLASS_IMPL(TUniCodeHints, "UniCodeHints")
+
+namespace {
+
+AnsiString Narrow(const WideString& S) { return WideToUtf8(S); }
+
+AnsiString NameOf(ISymbolInfo* Symbol) {
+  WideString Name;
+  return Symbol && Symbol->SafeGetName(&Name) == S_OK ? Narrow(Name) : AnsiString();
+}
+
+ComPtr<ISymbolRefInfo> RefAt(IInterfaceList* List, Integer Index) {
+  ComPtr<ISymbolRefInfo> Ref;
+  Supports(List->Get(Index).Get(), Ref);
+  return Ref;
+}
+
+ComPtr<ISymbolRefInfo> NewRef(ISymbolInfo* Symbol, IModuleInfo* Module) {
+  auto* R = new TSymbolRefInfo;
+  ComPtr<ISymbolRefInfo> Ref(R);
+  R->SetSymbol(Symbol);
+  R->SetModule(Module);
+  return Ref;
+}
+
+bool IsBlankText(std::string_view S) { return S.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+AnsiString EscapeHintRtf(std::string_view S) {
+  AnsiString R;
+  R.reserve(S.size());
+  for (char C : S) {
+    if (C == '\\' || C == '{' || C == '}') R += '\\';
+    R += C;
+  }
+  return R;
+}
+
+namespace {
+
+// The colours of the kinds in the completion list (R, G, B).
+constexpr unsigned char cKindColors[10][3] = {
+    {0, 0, 0},   {128, 128, 128}, {0, 128, 128}, {128, 0, 0},   {0, 0, 128},
+    {0, 0, 0},   {0, 255, 0},     {128, 0, 128}, {0, 0, 128},   {0, 0, 0},
+};
+
+AnsiString ColorMark(Integer Kind) {
+  const auto& C = cKindColors[Kind];
+  char Buf[8];
+  std::snprintf(Buf, sizeof Buf, "%02X%02X%02X", C[2], C[1], C[0]);
+  return AnsiString(1, cHintColor) + Buf;
+}
+
+AnsiString FoldCase(std::string_view S) {
+  AnsiString R(S);
+  for (char& C : R)
+    if (C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
+  return R;
+}
+
+/// Removes entries whose descriptions are the same as a later entry's (Same compares them).
+template <class Same>
+void DropRepeatedDescriptions(IInterfaceList* List, Same&& SameDescription) {
+  std::vector<AnsiString> Descriptions;
+  for (Integer I = 0; I < List->GetCount(); ++I) {
+    ComPtr<ISymbolRefInfo> R = RefAt(List, I);
+    ComPtr<ISymbolInfo> S = R ? R->GetSymbol() : ComPtr<ISymbolInfo>();
+    Descriptions.push_back(S ? Narrow(S->GetDescription()) : AnsiString());
+  }
+  for (Integer I = Integer(Descriptions.size()) - 1; I >= 1; --I)
+    for (Integer J = I - 1; J >= 0; --J)
+      if (SameDescription(Descriptions[size_t(J)], Descriptions[size_t(I)])) {
+        List->Delete(J);
+        Descriptions.erase(Descriptions.begin() + J);
+        --I;
+      }
+}
+
+}  // namespace
+
+// ---- TCodeHints
+
+void TCodeHints::AppendLocation(ISymbolRefInfo* Ref, AnsiString& Text) {
+  ComPtr<IModuleInfo> M = Ref ? Ref->GetModule() : ComPtr<IModuleInfo>();
+  if (!M) return;
+  AnsiString Name = Narrow(M->GetName());
+  if (Name.empty()) return;
+  ComPtr<ISymbolInfo> S = Ref->GetSymbol();
+  Integer Line = S ? S->GetPosition().Y : -1;
+  Text += "\r\n" + ExtractFileName(Name) + " (" + std::to_string(Line + 1) + ")";
+}
+
+// ---- TUniCodeHints
+
+struct TUniCodeHints::TSeen {
+  std::unordered_set<AnsiString> Keys;
+};
+
+TUniCodeHints::TUniCodeHints(TStrings* ALines, TEasyEditSource* ASource) : TCodeHints(ALines, ASource) {
+  ResetParamHint();
+}
+
+bool TUniCodeHints::IsOneOf(std::string_view Text, std::string_view List) {
+  if (Text.empty()) return false;
+  for (size_t From = 0;;) {
+    size_t To = List.find(cAltSeparator, From);
+    if (List.substr(From, To == std::string_view::npos ? std::string_view::npos : To - From) == Text) return true;
+    if (To == std::string_view::npos) return false;
+    From = To + 1;
+  }
+}
+
+bool TUniCodeHints::SameIdent(std::string_view A, std::string_view B) {
+  return CaseSensitive() ? A == B : SameText(A, B);
+}
+
+AnsiString TUniCodeHints::KindWord(Integer Index) {
+  TUniCrossRefInfo* Info = GetCrossInfo();
+  return Info ? Info->GetKeyword(Index) : AnsiString();
+}
+
+void TUniCodeHints::ResetParamHint() {
+  HintNamePos = {-1, -1};
+  HintChainStart = {-1, -1};
+  HintParamIndex = -1;
+}
+
+Integer TUniCodeHints::ClassifyTypedChar(char Ch) {
+  const AnsiString S(1, Ch);
+  if (S == OpenParen() || S == ArgSeparator()) return 1;
+  if (IsOneOf(S, MemberSeparators())) return 2;
+  return 0;
+}
+
+bool TUniCodeHints::IsDelimiter(char Ch) { return !IsHintIdentChar(Ch); }
+
+bool TUniCodeHints::NeedsParentheses(const AnsiString& DisplayText, bool& HasParams) {
+  (void)DisplayText;
+  HasParams = false;
+  return false;
+}
+
+// ---- Words and declarations
+
+void TUniCodeHints::GetWordAt(TPoint& Pos, AnsiString& Word) {
+  Word.clear();
+  if (Pos.X < 0) {
+    Pos.X = 0;
+    return;
+  }
+  AnsiString L = Pos.Y >= 0 && Pos.Y < Lines->Count() ? Lines->Strings(Pos.Y) : AnsiString();
+  if (Pos.X >= Integer(L.size())) return;
+  size_t End = size_t(Pos.X);
+  while (End < L.size() && IsHintIdentChar(L[End])) ++End;
+  Word = L.substr(size_t(Pos.X), End - size_t(Pos.X));
+  while (Pos.X > 0 && IsHintIdentChar(L[size_t(Pos.X - 1)])) {
+    --Pos.X;
+    Word.insert(Word.begin(), L[size_t(Pos.X)]);
+  }
+}
+
+ComPtr<ISymbolRefInfo> TUniCodeHints::FindSymbolRef(const AnsiString& Name, const TPoint& Pos) {
+  TUniCrossRefInfo* Info = GetCrossInfo();
+  if (!Info) return {};
+  ComPtr<TInterfaceList> Found(new TInterfaceList);
+  ComPtr<IModuleInfo> M = Info->GetModuleInfo(FileName);
+  if (ComPtr<IRoutineInfo> R = M ? M->FindRoutineAt(Pos) : ComPtr<IRoutineInfo>())
+    Info->FindSymbols(Utf8ToWide(NameOf(R.Get()) + "." + Name), Found.Get());
+  if (Found->GetCount() == 0) Info->FindSymbols(Utf8ToWide(Name), Found.Get());
+  return Found->GetCount() ? RefAt(Found.Get(), 0) : ComPtr<ISymbolRefInfo>();
+}
+
+ComPtr<ISymbolInfo> TUniCodeHints::FindMember(ISymbolInfo* Struct, const AnsiString& Name) {
+  ComPtr<IStructInfo> S;
+  if (!Struct || !Supports(Struct, S)) return {};
+  for (Integer I = 0, N = S->GetCount(); I < N; ++I) {
+    ComPtr<ISymbolInfo> Member = S->GetItem(I);
+    if (Member && SameIdent(NameOf(Member.Get()), Name)) return Member;
+  }
+  return {};
+}
+
+ComPtr<ISymbolRefInfo> TUniCodeHints::ResolveTypeNamed(const AnsiString& TypeName, bool ByOwnName, Integer Depth) {
+  TUniCrossRefInfo* Info = GetCrossInfo();
+  // An alias chain that runs in a circle ends here.
+  if (!Info || TypeName.empty() || Depth > 32) return {};
+  ComPtr<TInterfaceList> Found(new TInterfaceList);
+  if (ByOwnName) Info->FindRegisteredType(TypeName, Found.Get(), true);
+  else Info->FindSymbols(Utf8ToWide(TypeName), Found.Get());
+  for (Integer I = 0; I < Found->GetCount(); ++I) {
+    ComPtr<ISymbolRefInfo> Ref = RefAt(Found.Get(), I);
+    ComPtr<ISymbolInfo> S = Ref ? Ref->GetSymbol() : ComPtr<ISymbolInfo>();
+    ComPtr<IStructInfo> Struct;
+    if (!S || !Supports(S, Struct)) continue;
+    if (Struct->GetCount() > 0) return Ref;
+    AnsiString Alias = Narrow(S->GetTypeName());
+    if (Alias != TypeName)
+      if (ComPtr<ISymbolRefInfo> R = ResolveTypeNamed(Alias, ByOwnName, Depth + 1)) return R;
+  }
+  return {};
+}
+
+ComPtr<ISymbolRefInfo> TUniCodeHints::ResolveSymbolType(ISymbolInfo* Symbol) {
+  if (!Symbol) return {};
+  AnsiString T = Narrow(Symbol->GetTypeName());
+  bool ByOwnName = T.empty();
+  if (ByOwnName) T = NameOf(Symbol);
+  return ResolveTypeNamed(T, ByOwnName, 0);
+}
+
+ComPtr<ISymbolRefInfo> TUniCodeHints::ResolveChain(const TPoint& Pos, const std::vector<AnsiString>& Names,
+                                                   bool ResolveType) {
+  if (Names.empty()) return {};
+  ComPtr<ISymbolRefInfo> Ref = FindSymbolRef(Names[0], Pos);
+  if (!Ref) return {};
+  auto Structured = [](ISymbolRefInfo* R) {
+    ComPtr<ISymbolInfo> S = R->GetSymbol();
+    return S && Supports(S, IStructInfo::IID);
+  };
+  if ((Names.size() > 1 || ResolveType) && !Structured(Ref.Get())) {
+    Ref = ResolveSymbolType(Ref->GetSymbol().Get());
+    if (!Ref) return {};
+  }
+  if (Names.size() == 1) return Ref;
+  for (size_t I = 1; I + 1 < Names.size(); ++I) {
+    Ref = ResolveSymbolType(FindMember(Ref->GetSymbol().Get(), Names[I]).Get());
+    if (!Ref) return {};
+  }
+  ComPtr<ISymbolInfo> Last = FindMember(Ref->GetSymbol().Get(), Names.back());
+  if (!Last) return {};
+  if (ResolveType) return ResolveSymbolType(Last.Get());
+  return NewRef(Last.Get(), Ref->GetModule().Get());
+}
+
+void TUniCodeHints::ParseExpressionAt(const TPoint& Pos, bool ResolveType, ComPtr<ISymbolRefInfo>& Ref,
+                                      AnsiString& LastPart, bool SplitLast) {
+  std::vector<AnsiString> Names;
+  TBackTokenizer T(this, Pos);
+  T.Scan(Names, MemberSeparators(), SplitLast, ResolveType, true);
+  LastPart.clear();
+  if (SplitLast && !Names.empty()) {
+    LastPart = Trim(Names.back());
+    Names.pop_back();
+  }
+  Ref = Names.empty() ? ComPtr<ISymbolRefInfo>() : ResolveChain(Pos, Names, ResolveType);
+}
+
+void TUniCodeHints::ResolveCompletionContext(bool Explicit, const TPoint& Pos, ComPtr<ISymbolRefInfo>& Ref,
+                                             AnsiString& Prefix) {
+  ParseExpressionAt(Pos, true, Ref, Prefix, Explicit);
+}
+
+void TUniCodeHints::FindDeclarations(const AnsiString& Name, const TPoint& Pos, IInterfaceList* Candidates) {
+  TUniCrossRefInfo* Info = GetCrossInfo();
+  if (!Info) return;
+  ComPtr<IModuleInfo> M = Info->GetModuleInfo(FileName);
+  ComPtr<IRoutineInfo> R = M ? M->FindRoutineAt(Pos) : ComPtr<IRoutineInfo>();
+  const AnsiString Scoped = R ? NameOf(R.Get()) + "." + Name : AnsiString();
+  if (M) {
+    if (R) M->FindSymbols(Utf8ToWide(Scoped), Candidates);
+    if (Candidates->GetCount() == 0) M->FindSymbols(Utf8ToWide(Name), Candidates);
+  }
+  if (Candidates->GetCount() == 0 && R) Info->FindSymbols(Utf8ToWide(Scoped), Candidates);
+  if (Candidates->GetCount() == 0) Info->FindSymbols(Utf8ToWide(Name), Candidates);
+  DropRepeatedDescriptions(Candidates, [this](const AnsiString& A, const AnsiString& B) { return SameIdent(A, B); });
+  // A name on the line of its own declaration is that declaration: no hint.
+  for (Integer I = 0; I < Candidates->GetCount(); ++I) {
+    ComPtr<ISymbolRefInfo> Ref = RefAt(Candidates, I);
+    ComPtr<IModuleInfo> DM = Ref ? Ref->GetModule() : ComPtr<IModuleInfo>();
+    ComPtr<ISymbolInfo> S = Ref ? Ref->GetSymbol() : ComPtr<ISymbolInfo>();
+    if (DM && S && S->GetPosition().Y == Pos.Y && SameText(Narrow(DM->GetName()), FileName)) {
+      Candidates->Clear();
+      return;
+    }
+  }
+}
+
+Integer TUniCodeHints::FindDeclaration(const AnsiString& Name, const TPoint& Pos, IInterfaceList* Candidates) {
+  Candidates->Clear();
+  ComPtr<ISymbolRefInfo> Ref;
+  AnsiString LastPart;
+  ParseExpressionAt(Pos, false, Ref, LastPart, false);
+  ComPtr<ISymbolInfo> S = Ref ? Ref->GetSymbol() : ComPtr<ISymbolInfo>();
+  if (S && Supports(S, IStructInfo::IID)) {
+    Candidates->Add(Ref.Get());
+    return 2;
+  }
+  FindDeclarations(Name, Pos, Candidates);
+  return Candidates->GetCount() ? 2 : 1;
+}
+
+// ---- The completion list
+
+bool TUniCodeHints::PrefixMatches(std::string_view Name, const AnsiString& Prefix) {
+  return Prefix.empty() || (Name.size() >= Prefix.size() && SameText(Name.substr(0, Prefix.size()), Prefix));
+}
+
+AnsiString TUniCodeHints::SeenKey(const AnsiString& DisplayText) {
+  // A language whose names keep their letter case keeps items apart that differ in case only.
+  return CaseSensitive() ? DisplayText : FoldCase(DisplayText);
+}
+
+void TUniCodeHints::FormatKindItem(const AnsiString& Prefix, Integer Kind, AnsiString& Text, const AnsiString& Rest) {
+  AnsiString Head = Prefix + KindWord(Kind);
+  if (!Head.empty()) Head = ColorMark(Kind) + Head + cHintReset;
+  size_t N = 0;
+  while (N < Rest.size() && IsHintIdentChar(Rest[N])) ++N;
+  Text = Head + '\t' + cHintBold + Rest.substr(0, N) + cHintReset + Rest.substr(N);
+}
+
+void TUniCodeHints::FormatListItem(const AnsiString& Description, AnsiString& Text) {
+  auto Split = [this](const AnsiString& S, AnsiString& Rest) {
+    size_t Blank = S.find(' ');
+    AnsiString W = S.substr(0, Blank);
+    Rest = Blank == AnsiString::npos ? AnsiString() : S.substr(Blank + 1);
+    AnsiString Lower = LowerCase(W);
+    for (Integer K = 1; K <= 9; ++K) {
+      AnsiString Word = KindWord(K);
+      if (!Word.empty() && Word == Lower) return K;
+    }
+    return Integer(0);
+  };
+  AnsiString Rest;
+  Integer K = Split(Description, Rest);
+  if (K == 0) return FormatKindItem({}, 0, Text, Description);
+  if (K == kiClass) {
+    AnsiString Rest2;
+    Integer K2 = Split(Rest, Rest2);
+    if (K2 != 0) return FormatKindItem("class ", K2, Text, Rest2);
+    return FormatKindItem({}, kiClass, Text, Rest);
+  }
+  FormatKindItem({}, K, Text, Rest);
+}
+
+void TUniCodeHints::AddCompletionItem(const AnsiString& Name, const AnsiString& Description) {
+  AnsiString X;
+  FormatListItem(Description, X);
+  if (!FSeen->Keys.insert(SeenKey(X)).second) return;
+  Integer I = FindSortedIndex(FInsertTexts, Name);
+  FInsertTexts->Insert(I, Name);
+  FDisplayTexts->Insert(I, X);
+}
+
+void TUniCodeHints::AddSymbolItem(ISymbolInfo* Symbol, const AnsiString& Prefix) {
+  if (!Symbol) return;
+  AnsiString N = NameOf(Symbol);
+  if (!PrefixMatches(N, Prefix)) return;
+  AnsiString D = Narrow(Symbol->GetDescription());
+  if (IsBlankText(D)) D = N;
+  AddCompletionItem(N, D);
+}
+
+void TUniCodeHints::FillCompletionList(ISymbolRefInfo* Ref, const AnsiString& Prefix, TStrings* InsertTexts,
+                                       TStrings* DisplayTexts) {
+  InsertTexts->Clear();
+  DisplayTexts->Clear();
+  TSeen Seen;
+  FSeen = &Seen;
+  FInsertTexts = InsertTexts;
+  FDisplayTexts = DisplayTexts;
+  struct TDone {
+    TUniCodeHints* H;
+    ~TDone() { H->FSeen = nullptr, H->FInsertTexts = H->FDisplayTexts = nullptr; }
+  } Done{this};
+
+  if (Ref) {
+    ComPtr<ISymbolInfo> S = Ref->GetSymbol();
+    ComPtr<IStructInfo> Struct;
+    if (S && Supports(S, Struct))
+      for (Integer I = 0, N = Struct->GetCount(); I < N; ++I) AddSymbolItem(Struct->GetItem(I).Get(), Prefix);
+    return;
+  }
+  TUniCrossRefInfo* Info = GetCrossInfo();
+  if (!Info) return;
+  ComPtr<IModuleInfo> M = Info->GetModuleInfo(FileName);
+  if (ComPtr<IRoutineInfo> R = M ? M->FindRoutineAt(CaretPos) : ComPtr<IRoutineInfo>()) {
+    for (Integer I = 0, N = R->GetParamCount(); I < N; ++I) {
+      ComPtr<IParameterInfo> P = R->GetParam(I);
+      AddSymbolItem(P.Get(), Prefix);
+    }
+    ComPtr<ISymbolList> Items;
+    if (Supports(R, Items))
+      for (Integer I = 0, N = Items->GetCount(); I < N; ++I) AddSymbolItem(Items->GetItem(I).Get(), Prefix);
+    // A language may list only the parameters as a routine's items (Pascal syntax): its locals
+    // are listed all the same (those already added drop out as repeated rows).
+    if (auto* Obj = dynamic_cast<TRoutineInfo*>(R.Get()))
+      for (const ComPtr<ISymbolInfo>& Local : Obj->Locals()) AddSymbolItem(Local.Get(), Prefix);
+  }
+  TUnit* Own = Info->FindUnit(FileName);
+  const WideString Project = Own ? Own->ProjectPath : WideString();
+  for (Integer U = 0; U < Info->GetUnitCount(); ++U) {
+    TUnit* Unit = Info->GetUnit(U);
+    if (!WideSameText(Unit->ProjectPath, Project)) continue;
+    ComPtr<IModuleInfo> UM = Info->GetModuleInfo(Unit->FileName());
+    if (!UM) continue;
+    for (Integer I = 0, N = UM->GetCount(); I < N; ++I) AddSymbolItem(UM->GetItem(I).Get(), Prefix);
+  }
+  if (TStringList* Globals = Info->GetGlobalNames())
+    for (Integer I = 0, Count = Globals->Count(); I < Count; ++I) {
+      AnsiString E = Globals->Strings(I);
+      size_t Cut = E.find(cAltSeparator);
+      AnsiString N = E.substr(0, Cut);
+      AnsiString D = Cut == AnsiString::npos ? N : E.substr(Cut + 1);
+      if (IsBlankText(D)) D = N;
+      if (!PrefixMatches(N, Prefix)) continue;
+      AnsiString Listed;
+      MapGlobalName(N, Listed);
+      AddCompletionItem(Listed, D);
+    }
+}
+
+// ---- Parameter hints
+
+void TUniCodeHints::FindRoutineCandidates(const AnsiString& Name, IInterfaceList* Candidates) {
+  TUniCrossRefInfo* Info = GetCrossInfo();
+  if (!Info) return;
+  ComPtr<TInterfaceList> Found(new TInterfaceList);
+  Info->FindRoutines(Utf8ToWide(Name), Found.Get());
+  DropRepeatedDescriptions(Found.Get(), [](const AnsiString& A, const AnsiString& B) { return A == B; });
+  for (Integer I = Found->GetCount() - 1; I >= 0; --I) Candidates->Add(Found->Get(I).Get());
+}
+
+bool TUniCodeHints::FindCallAtCaret(const TPoint& Pos, IInterfaceList* Candidates, TPoint& NamePos,
+                                    TPoint& ChainStart, Integer& ArgIndex) {
+  std::vector<AnsiString> Names;
+  TBackTokenizer T(this, Pos);
+  T.StepBack();
+  T.Scan(Names, OpenParen(), false, false, false);
+  NamePos = T.NearNamePos;
+  ChainStart = T.FarNamePos;
+  ArgIndex = T.ParamIndex;
+  if ((ChainStart.X < 0 && ChainStart.Y < 0) || Names.empty()) return false;
+  FindRoutineCandidates(Names.back(), Candidates);
+  if (Candidates->GetCount() == 0)
+    if (ComPtr<ISymbolRefInfo> Ref = ResolveChain(Pos, Names, false)) Candidates->Add(Ref.Get());
+  return Candidates->GetCount() > 0;
+}
+
+Integer TUniCodeHints::UpdateParamHint(const TPoint& Pos, IInterfaceList* Candidates, TPoint& HintPos) {
+  Candidates->Clear();
+  TPoint NamePos, ChainStart;
+  Integer ArgIndex = 0;
+  if (!FindCallAtCaret(Pos, Candidates, NamePos, ChainStart, ArgIndex)) return 1;
+  auto Matches = [](Integer Stored, Integer Now) { return Stored < 0 || Stored == Now; };
+  if (!Matches(HintChainStart.X, ChainStart.X) || !Matches(HintChainStart.Y, ChainStart.Y)) return 1;
+  if (HintNamePos == NamePos && HintParamIndex == ArgIndex) return 0;
+  HintNamePos = NamePos;
+  HintChainStart = ChainStart;
+  HintParamIndex = ArgIndex;
+  HintPos = NamePos;
+  return 2;
+}
+
+void TUniCodeHints::FormatRoutineHint(IRoutineInfo* Routine, const AnsiString& ParamText, AnsiString& Text) {
+  // A language without result types (VBScript) tells its functions by the header's first word.
+  AnsiString Header = Narrow(Routine->GetDescription());
+  AnsiString First = LowerCase(Header.substr(0, Header.find(' ')));
+  Integer Kind = Narrow(Routine->GetResultType()).empty() ? kiProcedure : kiFunction;
+  if (!First.empty() && (First == KindWord(kiFunction) || First == KindWord(kiProcedure)))
+    Kind = First == KindWord(kiFunction) ? kiFunction : kiProcedure;
+  AnsiString H = KindWord(Kind);
+  AnsiString Name = NameOf(Routine);
+  H = H.empty() ? Name : H + " " + Name;
+  if (!ParamText.empty()) Text = H + EscapeHintRtf(OpenParen()) + ParamText + EscapeHintRtf(CloseParen());
+  else if (AddEmptyParentheses()) Text = H + EscapeHintRtf(OpenParen() + CloseParen());
+  else Text = H;
+}
+
+void TUniCodeHints::GetRoutineHint(IRoutineInfo* Routine, const AnsiString& BoldOn, AnsiString& Text,
+                                   const AnsiString& BoldOff) {
+  const AnsiString Sep = EscapeHintRtf(HintParamSeparator()) + " ";
+  AnsiString P;
+  for (Integer I = 0, N = Routine->GetParamCount(); I < N; ++I) {
+    if (!P.empty()) P += Sep;
+    ComPtr<IParameterInfo> Param = Routine->GetParam(I);
+    AnsiString D = Param ? EscapeHintRtf(Narrow(Param->GetDescription())) : AnsiString();
+    P += I == HintParamIndex - 1 ? BoldOn + D + BoldOff : D;
+  }
+  FormatRoutineHint(Routine, P, Text);
+}
+
+void TUniCodeHints::GetSymbolHint(ISymbolRefInfo* Ref, const AnsiString& BoldOn, AnsiString& Text,
+                                  const AnsiString& BoldOff) {
+  Text.clear();
+  ComPtr<ISymbolInfo> S = Ref ? Ref->GetSymbol() : ComPtr<ISymbolInfo>();
+  if (!S) return;
+  ComPtr<IRoutineInfo> R;
+  if (Supports(S, R)) GetRoutineHint(R.Get(), BoldOn, Text, BoldOff);
+  else Text = NameOf(S.Get());
+  AppendLocation(Ref, Text);
+}
+
+}  // namespace qw

@@ -1,0 +1,293 @@
+// The code-hints engine on fixture scripts of the four languages: completion lists at caret
+// positions, parameter hints with the current argument, declaration hints and the word at a
+// position. Each script is parsed as the user last saved it (the lines being typed blank) and
+// shown in an editor source with its language's syntax scheme.
+#include "CodeHintsFixture.h"
+#include "base/InterfaceList.h"
+#include "base/StringList.h"
+#include "editor/EditorHints.h"
+
+namespace qw {
+namespace {
+
+using namespace crossinfo;
+using namespace test;
+
+class CodeHints : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::ScriptNames::Register(); }
+  static void TearDownTestSuite() { test::ScriptNames::Unregister(); }
+
+  // The completion list at a mark: "insert text" per row.
+  static std::vector<AnsiString> Completion(TScriptView& V, Integer Mark, bool Explicit, AnsiString* Prefix = nullptr) {
+    ComPtr<ISymbolRefInfo> Ref;
+    AnsiString P;
+    V.Hints->ResolveCompletionContext(Explicit, V.Before(Mark), Ref, P);
+    if (Prefix) *Prefix = P;
+    if (!Ref && !Explicit) return {};
+    TStringList Insert, Display;
+    V.Hints->CaretPos = V.Before(Mark);
+    V.Hints->FillCompletionList(Ref.Get(), P, &Insert, &Display);
+    EXPECT_EQ(Insert.Count(), Display.Count());
+    std::vector<AnsiString> Rows;
+    for (Integer I = 0; I < Insert.Count(); ++I) Rows.push_back(Insert.Strings(I));
+    return Rows;
+  }
+
+  // The parameter hint at a mark: the hint text of each candidate ("|" for a line break, "*"
+  // around the bold parameter), or "closed".
+  static std::vector<AnsiString> ParamHint(TScriptView& V, Integer Mark) {
+    ComPtr<TInterfaceList> Candidates(new TInterfaceList);
+    TPoint HintPos{-1, -1};
+    V.Hints->ResetParamHint();
+    if (V.Hints->UpdateParamHint(V.Mark(Mark), Candidates.Get(), HintPos) != 2) return {"closed"};
+    std::vector<AnsiString> Hints;
+    for (Integer I = 0; I < Candidates->GetCount(); ++I) Hints.push_back(HintOf(V, Candidates.Get(), I));
+    return Hints;
+  }
+
+  static AnsiString HintOf(TScriptView& V, IInterfaceList* Candidates, Integer I) {
+    AnsiString Text;
+    V.Hints->GetSymbolHint(Candidates->Get(I).As<ISymbolRefInfo>().Get(), "*", Text, "*");
+    for (size_t P; (P = Text.find("\r\n")) != AnsiString::npos;) Text.replace(P, 2, "|");
+    return Text;
+  }
+
+  // The declaration hints of the word at a mark.
+  static std::vector<AnsiString> Declarations(TScriptView& V, Integer Mark) {
+    TPoint Pos = V.Mark(Mark);
+    AnsiString Word;
+    V.Hints->GetWordAt(Pos, Word);
+    ComPtr<TInterfaceList> Candidates(new TInterfaceList);
+    if (V.Hints->FindDeclaration(Word, Pos, Candidates.Get()) != 2) return {};
+    std::vector<AnsiString> Hints;
+    for (Integer I = 0; I < Candidates->GetCount(); ++I) Hints.push_back(HintOf(V, Candidates.Get(), I));
+    return Hints;
+  }
+};
+
+TEST_F(CodeHints, CompletionListsAtTheCaret) {
+  const struct {
+    const char* Why;
+    TScriptMaker Script;
+    Integer Mark;
+    bool Explicit;
+    std::vector<AnsiString> Rows;
+  } Cases[] = {
+      {"Pascal: a typed '.' after a variable of a registered class lists the class's members", &PascalScript, 1, false,
+       {"Create", "Make", "Name", "Owner", "Tag"}},
+      {"Pascal: a member chain resolves member by member", &PascalScript, 8, false,
+       {"Create", "Make", "Name", "Owner", "Tag"}},
+      {"Pascal: a partial word lists locals and the project's symbols, letter case ignored", &PascalScript, 2, true,
+       {"Twice", "Twig"}},
+      {"VBScript: a registered class name lists its members", &VBScript, 1, false,
+       {"Create", "Make", "Name", "Owner", "Tag"}},
+      {"VBScript: locals and the project's routines", &VBScript, 2, true, {"Twice", "Twig"}},
+      {"JScript: names that differ in letter case stay two items", &JScript, 2, true, {"twice", "Twig", "twig"}},
+      {"JScript: a registered class name lists its members", &JScript, 1, false,
+       {"Create", "Make", "Name", "Owner", "Tag"}},
+      {"Tcl: a registered class name lists its members", &TclScript, 1, false,
+       {"Create", "Make", "Name", "Owner", "Tag"}},
+      {"Tcl: globals of the routine and the project's routines", &TclScript, 2, true, {"twice", "twig"}},
+  };
+  for (const auto& C : Cases) {
+    auto V = C.Script();
+    EXPECT_EQ(Completion(*V, C.Mark, C.Explicit), C.Rows) << C.Why;
+  }
+}
+
+TEST_F(CodeHints, ALineBreakEndsTheExpressionWhereTheLanguageSaysSo) {
+  // VBScript: "TComponent." on the line before does not qualify the word typed here.
+  auto VB = VBScript();
+  AnsiString Prefix;
+  std::vector<AnsiString> Rows = Completion(*VB, 8, true, &Prefix);
+  EXPECT_EQ(Prefix, "Ma");
+  EXPECT_NE(std::find(Rows.begin(), Rows.end(), "Max"), Rows.end()) << "the registered routine, not a member";
+  EXPECT_EQ(std::find(Rows.begin(), Rows.end(), "Make"), Rows.end());
+}
+
+TEST_F(CodeHints, CompletionRowsShowTheKindColouredAndTheNameBold) {
+  auto V = PascalScript();
+  ComPtr<ISymbolRefInfo> Ref;
+  AnsiString Prefix;
+  V->Hints->ResolveCompletionContext(false, V->Before(1), Ref, Prefix);
+  TStringList Insert, Display;
+  V->Hints->FillCompletionList(Ref.Get(), "", &Insert, &Display);
+  ASSERT_EQ(Insert.Count(), 5);
+  EXPECT_EQ(Display.Strings(1), "\x05" "808080class function\x01\t\x02Make\x01(var Value : Integer) : Integer;")
+      << "a class function: both words in the function colour";
+  EXPECT_EQ(Display.Strings(0), "\x05" "00FF00constructor\x01\t\x02" "Create\x01(AOwner : TComponent);");
+  EXPECT_EQ(Display.Strings(3), "\x05" "800000property\x01\t\x02Owner\x01 : TComponent;");
+
+  const struct {
+    const char* Description;
+    const char* Text;
+  } Rows[] = {
+      {"Count : Integer", "\t\x02" "Count\x01 : Integer"},
+      {"procedure Run(Times : Integer);", "\x05" "808000procedure\x01\t\x02Run\x01(Times : Integer);"},
+      {"var X", "\x05" "000080var\x01\t\x02X\x01"},
+      {"class TThing", "\x05" "000000class\x01\t\x02TThing\x01"},
+      {"Function Big", "\x05" "808080function\x01\t\x02" "Big\x01"},
+  };
+  for (const auto& R : Rows) {
+    AnsiString Text;
+    V->Hints->FormatListItem(R.Description, Text);
+    EXPECT_EQ(Text, R.Text) << R.Description;
+  }
+}
+
+TEST_F(CodeHints, ParameterHintsMarkTheCurrentArgument) {
+  const struct {
+    const char* Why;
+    TScriptMaker Script;
+    Integer Mark;
+    std::vector<AnsiString> Hints;
+  } Cases[] = {
+      {"Pascal: the second argument of a unit's routine", &PascalScript, 3,
+       {"function Add(A; *B*);|Main.pas (4)"}},
+      {"Pascal: a nested call's separators do not count; a registered routine has no file line", &PascalScript, 4,
+       {"function Max(A : Integer; *B : Integer*);"}},
+      {"VBScript", &VBScript, 3, {"function Add(ByVal A, *ByVal B*)|Main.vbs (2)"}},
+      {"VBScript: the registered routine and a unit's routine of the same name", &VBScript, 4,
+       {"function Max(A, *B*)", "function Max(X)|Tools.vbs (5)"}},
+      {"JScript", &JScript, 3, {"function add(a, *b*)|main.js (2)"}},
+      {"Tcl: braces hold the arguments, blanks separate them", &TclScript, 3, {"proc add\\{a  *b*\\}|main.tcl (2)"}},
+      {"Tcl: a registered routine", &TclScript, 4, {"proc Max\\{A  *B*\\}"}},
+      {"Tcl: a line break ends the expression read backwards", &TclScript, 7, {"closed"}},
+  };
+  for (const auto& C : Cases) {
+    auto V = C.Script();
+    EXPECT_EQ(ParamHint(*V, C.Mark), C.Hints) << C.Why;
+  }
+}
+
+TEST_F(CodeHints, AParameterHintFollowsItsCallOnly) {
+  auto V = PascalScript();
+  ComPtr<TInterfaceList> Candidates(new TInterfaceList);
+  TPoint HintPos{-1, -1};
+  TPoint Caret = V->Mark(3);
+  EXPECT_EQ(V->Hints->UpdateParamHint(Caret, Candidates.Get(), HintPos), 2);
+  EXPECT_EQ(HintPos, (TPoint{11, 16})) << "the routine name's start";
+  EXPECT_EQ(V->Hints->HintParamIndex, 2);
+  EXPECT_EQ(V->Hints->UpdateParamHint(Caret, Candidates.Get(), HintPos), 0) << "nothing changed";
+  EXPECT_EQ(V->Hints->UpdateParamHint({Caret.X - 2, Caret.Y}, Candidates.Get(), HintPos), 2) << "the first argument";
+  EXPECT_EQ(V->Hints->HintParamIndex, 1);
+  EXPECT_EQ(V->Hints->UpdateParamHint(V->Mark(4), Candidates.Get(), HintPos), 1)
+      << "another call closes the hint instead of switching to it";
+  EXPECT_EQ(V->Hints->UpdateParamHint({2, 14}, Candidates.Get(), HintPos), 1) << "outside any call";
+}
+
+TEST_F(CodeHints, TheWalkBackSkipsCommentsAndStopsAfterAHundredLines) {
+  auto Call = [](Integer LinesBetween) {
+    AnsiString Text = "procedure Run;\nbegin\n  Max(1 +\n";
+    for (Integer I = 0; I < LinesBetween; ++I) Text += "    { note } 2 +\n";
+    return Text + "    3, `1\nend;\n";
+  };
+  const struct {
+    const char* Why;
+    AnsiString Text;
+    std::vector<AnsiString> Hint;
+  } Cases[] = {
+      {"the call 99 lines above the caret", Call(98), {"function Max(A : Integer; *B : Integer*);"}},
+      {"the call 100 lines above: the walk ends before it", Call(99), {"closed"}},
+      {"comments and strings between the arguments", "begin\n  Max({ a, b } 'x,y', (* , *) `1\nend.\n",
+       {"function Max(A : Integer; *B : Integer*);"}},
+  };
+  for (const auto& C : Cases) {
+    auto V = OpenScript<TPasCodeHints, TPascalCrossRefInfo>("QuillPascal.syn", {{"/p/a.pas", "", C.Text.c_str()}});
+    EXPECT_EQ(ParamHint(*V, 1), C.Hint) << C.Why;
+  }
+}
+
+TEST_F(CodeHints, DeclarationHints) {
+  const struct {
+    const char* Why;
+    TScriptMaker Script;
+    Integer Mark;
+    std::vector<AnsiString> Hints;
+  } Cases[] = {
+      {"Pascal: another unit's routine, with its file and line", &PascalScript, 5, {"function Twice(X);|Tools.pas (2)"}},
+      {"Pascal: a local of another routine is not seen; the module-level search finds nothing", &PascalScript, 6, {}},
+      {"Pascal: a variable", &PascalScript, 7, {"Comp|Main.pas (1)"}},
+      {"VBScript", &VBScript, 5, {"function Twice(X)|Tools.vbs (2)"}},
+      {"JScript", &JScript, 5, {"function twice(x)|tools.js (2)"}},
+      {"Tcl", &TclScript, 5, {"proc twice\\{x\\}|tools.tcl (2)"}},
+  };
+  for (const auto& C : Cases) {
+    auto V = C.Script();
+    EXPECT_EQ(Declarations(*V, C.Mark), C.Hints) << C.Why;
+  }
+  auto V = PascalScript();
+  ComPtr<TInterfaceList> Candidates(new TInterfaceList);
+  EXPECT_EQ(V->Hints->FindDeclaration("Add", {10, 3}, Candidates.Get()), 1) << "a name on its own declaration's line";
+}
+
+TEST_F(CodeHints, WordAtAPosition) {
+  auto V = PascalScript();
+  const struct {
+    TPoint Pos;
+    const char* Word;
+    Integer Start;
+  } Cases[] = {
+      {{6, 0}, "Comp", 4},       // inside
+      {{8, 0}, "Comp", 4},       // on the colon just after the name
+      {{4, 0}, "Comp", 4},       // first character
+      {{-3, 0}, "", 0},          // before the line
+      {{40, 0}, "", 40},         // past its end
+      {{2, 14}, "Count", 2},
+  };
+  for (const auto& C : Cases) {
+    TPoint Pos = C.Pos;
+    AnsiString Word;
+    V->Hints->GetWordAt(Pos, Word);
+    EXPECT_EQ(Word, C.Word) << C.Pos.X << "," << C.Pos.Y;
+    EXPECT_EQ(Pos.X, C.Start) << C.Pos.X << "," << C.Pos.Y;
+  }
+}
+
+TEST_F(CodeHints, TypedCharactersAndAcceptedRows) {
+  auto Pas = PascalScript();
+  auto Tcl = TclScript();
+  const struct {
+    char Ch;
+    Integer Pascal, Tcl;
+  } Cases[] = {{'(', 1, 0}, {',', 1, 0}, {'.', 2, 2}, {'{', 0, 1}, {' ', 0, 1}, {'a', 0, 0}, {';', 0, 0}};
+  for (const auto& C : Cases) {
+    EXPECT_EQ(Pas->Hints->ClassifyTypedChar(C.Ch), C.Pascal) << C.Ch;
+    EXPECT_EQ(Tcl->Hints->ClassifyTypedChar(C.Ch), C.Tcl) << C.Ch;
+  }
+  EXPECT_TRUE(Pas->Hints->IsDelimiter('('));
+  EXPECT_FALSE(Pas->Hints->IsDelimiter('_'));
+  bool HasParams = false;
+  EXPECT_TRUE(Pas->Hints->NeedsParentheses("\tRun\x01(Times : Integer);", HasParams));
+  EXPECT_TRUE(HasParams);
+  EXPECT_TRUE(Pas->Hints->NeedsParentheses("\tGo\x01();", HasParams));
+  EXPECT_FALSE(HasParams);
+  EXPECT_FALSE(Pas->Hints->NeedsParentheses("\tCount\x01 : Integer", HasParams));
+  EXPECT_FALSE(Tcl->Hints->NeedsParentheses("\tadd\x01{a b}", HasParams)) << "Tcl appends no brackets";
+}
+
+TEST_F(CodeHints, EachLanguageByItsExtensions) {
+  Initialize_CodeHints();
+  TEasyEditSource Source(nullptr);
+  const struct {
+    const char* File;
+    const char* Class;  // nullptr: no code insight
+    bool Evaluates;
+  } Cases[] = {
+      {"/p/a.pas", "TPasCodeHints", true},  {"/p/B.INSTRUMENT", "TPasCodeHints", true},
+      {"/p/a.VBS", "TVBCodeHints", true},   {"/p/a.js", "TJSCodeHints", true},
+      {"/p/a.tcl", "TTclCodeHints", false}, {"/p/a.txt", nullptr, false},
+  };
+  for (const auto& C : Cases) {
+    std::unique_ptr<TCodeHints> H = CreateCodeHints(C.File, Source.Lines(), &Source);
+    ASSERT_EQ(H != nullptr, C.Class != nullptr) << C.File;
+    if (!H) continue;
+    EXPECT_EQ(H->ClassName(), C.Class) << C.File;
+    EXPECT_EQ(Supports(static_cast<TObject*>(H.get()), ICustomHint::IID), C.Evaluates) << C.File;
+  }
+  Finalize_CodeHints();
+}
+
+}  // namespace
+}  // namespace qw

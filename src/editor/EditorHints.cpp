@@ -13,6 +13,7 @@
 #include "components/editor/SyntaxParser.h"
 #include "editor/CodeHintsLanguages.h"
 #include "editor/SelectSymbol.h"
+#include "editor/Startup.h"
 #include "editor/TextDocumentIntf.h"
 #include "platform/Window.h"
 #include "rtl/RT_ClientServerInterface.h"

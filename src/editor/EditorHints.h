@@ -30,12 +30,6 @@ void DetachEditHint(TEasyEdit* View);
 class TEditHint;
 TEditHint* FindEditHint(TEasyEdit* View);
 
-/// Registers the code hints of the script languages: Pascal syntax (".pas", ".Instrument"),
-/// VBScript (".vbs"), JScript (".js"), Tcl (".tcl").
-void Initialize_CodeHints();
-/// Frees every attached TEditHint, the registry and the glyphs.
-void Finalize_CodeHints();
-
 /// Opens FileName through the host (or finds it open) and, when it is a text document, puts its
 /// caret at Position (column, line) and shows it.
 void OpenTextDocumentAtPosition(const AnsiString& FileName, const TPoint& Position, bool Center);

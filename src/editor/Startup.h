@@ -17,6 +17,11 @@ void Initialize_TclCrossInfo();
 void Finalize_TclCrossInfo();
 /// Stops the parse thread and releases the registry.
 void Finalize_GlobalCrossInfo();
+/// Registers the code hints of the script languages: Pascal syntax (".pas", ".Instrument"),
+/// VBScript (".vbs"), JScript (".js"), Tcl (".tcl").
+void Initialize_CodeHints();
+/// Frees every attached TEditHint, the registry and the glyphs.
+void Finalize_CodeHints();
 /// Frees the language manager.
 void Finalize_Syntax();
 /// The text editor: its search settings kept in the host's options store; at the end the find in

@@ -6,6 +6,7 @@
 #include "base/InterfaceList.h"
 #include "base/StringList.h"
 #include "editor/EditorHints.h"
+#include "editor/Startup.h"
 
 namespace qw {
 namespace {

@@ -15,6 +15,7 @@
 #include "editor/CodeHintsScripting.h"
 #include "editor/EditorHints.h"
 #include "editor/SelectSymbol.h"
+#include "editor/Startup.h"
 #include "platform/Gdi.h"
 #include "platform/ImageFile.h"
 #include "platform/Input.h"

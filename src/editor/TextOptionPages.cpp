@@ -2,6 +2,7 @@
 #include "editor/TextOptionPages.h"
 
 #include "base/Strings.h"
+#include "editor/TextColorsPage.h"
 #include "editor/TextEditorPreferences.h"
 #include "rtl/ClientProcs.h"
 #include "rtl/RT_ServerImplementation.h"
@@ -447,6 +448,7 @@ void TTextPrefsForm_Display::ChangeFontClick(TObject*) {
 void RegisterTextOptionsPages(TServerModule& Module) {
   Module.RegisterOptionsPageClass("General", TTextPrefsForm_General::StaticClass());
   Module.RegisterOptionsPageClass("Display", TTextPrefsForm_Display::StaticClass());
+  Module.RegisterOptionsPageClass("Colors", TTextPrefsForm_Colors::StaticClass());
 }
 
 }  // namespace qw

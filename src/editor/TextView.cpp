@@ -98,8 +98,10 @@ void SetFontOf(TAttrItem* Font, const TEditorElementStyle& Style) {
   Font->BackgroundColor = Style.BackgroundColor;
 }
 
-/// The parser's default attribute and the scheme's fonts take the colours of the elements they
-/// stand for.
+}  // namespace
+
+QW_CLASS_IMPL(TTextCodeTemplates, "TextView")
+
 void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementStyles& Styles) {
   const TEditorElementStyle& Plain = Styles[etNone];
   Parser->SetDefaultAttr({Plain.ForegroundColor, Plain.BackgroundColor, Plain.FontStyle});
@@ -122,10 +124,6 @@ void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementSt
   }
   Scheme->Changed();
 }
-
-}  // namespace
-
-QW_CLASS_IMPL(TTextCodeTemplates, "TextView")
 
 // ---- Formatting marks
 

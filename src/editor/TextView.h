@@ -58,6 +58,10 @@ private:
   char FSymbols[4] = {char(182), char(167), char(183), char(187)};
 };
 
+/// The parser's default attribute and the scheme's fonts take the colours of the elements they
+/// stand for (numbers, strings, comments, keywords, ...).
+void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementStyles& Styles);
+
 /// The parameter string that hands a search of the global search settings to find or replace in
 /// files (the pane's selection decides SearchSelected).
 AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection);

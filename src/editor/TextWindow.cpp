@@ -83,6 +83,8 @@ void TTextWindow::BuildForm() {
   SplitPanel->SetAlign(alClient);
   SplitPanel->SetSplitterWidth(4);
   SplitPanel->SetSplitterPosition(200);
+  // One pane shows (the second) until the user splits the window.
+  SplitPanel->SetSplitting(xskNone);
 }
 
 void TTextWindow::AfterConstruction() {

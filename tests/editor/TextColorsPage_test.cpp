@@ -5,6 +5,7 @@
 #include "base/IniFiles.h"
 #include "components/editor/ElementStyles.h"
 #include "components/editor/SyntaxParser.h"
+#include "components/editor/SyntaxScheme.h"
 #include "editor/TextColorsPage.h"
 #include "editor/TextEditorPreferences.h"
 #include "rtl/xp/WinXPButtons.h"
@@ -96,6 +97,16 @@ TEST_F(TextColorsPage, AnEditedColourMakesTheSchemeCustomAndKeepsWhatIsShown) {
   EXPECT_EQ(EditorPreferences().Styles[etComment].ForegroundColor, TColor(0x336699));
   EXPECT_EQ(Store.Values["TextEdit/Text Preferences"]["ColorSpeedSetting"], cCustomSchemeName);
   EXPECT_FALSE(Modified());
+
+  // An open Pascal script takes the colour once the module applies its preferences.
+  Open("{ note }\nbegin end.", "unit.pas");
+  Text().ApplyEditorPreferences();
+  TSyntaxScheme* Scheme = Doc->Window()->Parser()->Scheme();
+  ASSERT_FALSE(Scheme->SyntaxBlocks.Empty());
+  ASSERT_FALSE(Scheme->SyntaxBlocks[0]->MultiLineCommentDelimiters.Empty());
+  const TAttrItem* Comment = Scheme->FindFont(Scheme->SyntaxBlocks[0]->MultiLineCommentDelimiters[0]->FontID);
+  ASSERT_TRUE(Comment);
+  EXPECT_EQ(Comment->Color, TColor(0x336699));
 }
 
 TEST_F(TextColorsPage, ElementsOnTheDefaultColoursFollowThePlainText) {

@@ -239,5 +239,28 @@ TEST_F(TextOptionPages, DefaultsOfTheDisplayPageWrapAtTheWindow) {
   EXPECT_EQ(Page->EditFont().Size(), 9);
 }
 
+TEST_F(TextOptionPages, DisplayPreferencesStoredReachAnOpenViewOnceReloaded) {
+  WithText("begin\nend.");
+  auto Page = this->Page<TTextPrefsForm_Display>();
+  Page->ShowLineNumbersCheck->SetChecked(true);
+  Page->chkLineNumbersOnGutter->SetChecked(true);
+  TFont Font;
+  Font.SetName("DejaVu Sans Mono");
+  Font.SetSize(12);
+  Page->SetEditFont(Font);
+  ASSERT_EQ(Page->GetStateControls(), S_OK);
+
+  // The module reloads the stored preferences on the page's notification and applies them.
+  FreeEditorPreferences();
+  LoadTextEditorPreferences();
+  Text().ApplyEditorPreferences();
+  for (TTextView* Pane : {Doc->Window()->FirstPane(), Doc->Window()->SecondPane()}) {
+    EXPECT_TRUE(Pane->ShowLineNumbers());
+    EXPECT_TRUE(Pane->LineNumbersOnGutter());
+    EXPECT_EQ(Pane->Font()->Name(), "DejaVu Sans Mono");
+    EXPECT_EQ(Pane->Font()->Size(), 12);
+  }
+}
+
 }  // namespace
 }  // namespace qw::test

@@ -139,9 +139,11 @@ public:
   void ExpandViewOutlines();
   /// Repeats the last search forward, as a find, with no message when nothing is found.
   void SearchAgainSilently();
-  /// Prints through the print dialog (true when printing went on), and prints at once.
+  /// Prints through the print dialog (true when the user confirmed it), and prints at once.
   virtual bool Print(const AnsiString& Title);
   virtual void PrintText(const AnsiString& Title);
+  /// The last Print printed already: its dialog was closed with the Print button.
+  bool PrintedByDialog() const { return FPrintedByDialog; }
 
   /// Highlight rectangles and mode, kept for the object highlights.
   void AddHighlightRect(Integer Left, Integer Top, Integer Right, Integer Bottom);
@@ -184,6 +186,7 @@ private:
   Integer FFirstChangedLine = 2147483647;
   Integer FLastChangedLine = -1;
   bool FBracketMarked = false;
+  bool FPrintedByDialog = false;
 };
 
 /// The language dialogs a pane opens, installed by the units that provide them (nil: none).

@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/Streams.h"
 #include "base/Paths.h"
+#include "components/editor/Print.h"
 #include "base/SafeCall.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"

@@ -749,7 +749,10 @@ void TTextView::JumpToDeclaration(Integer Direction) {
   TPoint Target;
   AnsiString TargetFile;
   if (!Info->FindDeclaration(FileName, EditSource()->Caret(), Target, TargetFile, Direction != 0)) return;
-  if (!TargetFile.empty() && TargetFile != FileName) return;
+  if (!TargetFile.empty() && TargetFile != FileName) {
+    OpenTextDocumentAtPosition(TargetFile, Target, true);
+    return;
+  }
   if (!IsValidLineIndex(this, Target.Y)) return;
   EditSource()->ClearSelection();
   EditSource()->SetCaret(Target);

@@ -8,6 +8,7 @@
 #include "base/Strings.h"
 #include "components/editor/Search.h"
 #include "editor/TextEditorPreferences.h"
+#include "editor/TextPrinting.h"
 #include "editor/TextSource.h"
 #include "rtl/Rt_Util_Colors.h"
 #include "rtl/Rt_Util_Paths.h"
@@ -378,6 +379,8 @@ void TTextWindow::AddObjectHighlights(Byte Kinds) {
   FFirstPane->Invalidate();
   FSecondPane->Invalidate();
 }
+
+void TTextWindow::FadeControlButtonClick(TObject*) { ShowFader(this); }
 
 void TTextWindow::ClearFilterButtonClick(TObject*) {
   RemoveObjectHighlights(hkDim | hkSelect | hkGraph);

@@ -142,7 +142,8 @@ protected:
   void UpdateStatus(TTextView* Pane, TEasyEditSourceStates States);
   void InitPane(TTextView* Pane);
   void ClearFilterButtonClick(TObject* Sender);
-  void FadeControlButtonClick(TObject* Sender) { (void)Sender; }
+  /// Shows the fader of the mask level at the mouse.
+  void FadeControlButtonClick(TObject* Sender);
   /// Sends the link partner a call-back text (only while a link context is set).
   void SendLinkCallBack(const AnsiString& Text);
 

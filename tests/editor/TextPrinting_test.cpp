@@ -13,6 +13,7 @@
 #include "rtl/xp/XPCombo.h"
 #include "rtl/xp/XPEdits.h"
 #include "rtl/xp/XPTrack.h"
+#include "platform/Gdi.h"
 #include "ui/Dialogs.h"
 
 namespace qw::test {
@@ -217,6 +218,92 @@ TEST_F(TextPrinting, OpeningAnOpenDocumentAtAPositionShowsItWithTheHistoryOff) {
   EXPECT_EQ(Source().Caret(), (TPoint{4, 60}));
   Client.Results.GetDocumentByPath = nullptr;
   Client.Results.GetNavigationSystem = nullptr;
+}
+
+TEST_F(TextPrinting, PreviewOptionsChooseThePaperAndTheOrientation) {
+  struct {
+    const char* Options;
+    TEasyPaper Paper;
+    TEasyOrientation Orientation;
+  } Cases[] = {
+      {"PaperSize=a3", epA3, orPortrait},
+      {"PaperSize=EnvelopeDL|Orientation=2", epEnvelopeDL, orLandscape},
+      {"PaperSize=B5|Orientation=1", epOther, orPortrait},
+      {"Orientation=x", CurrentLocaleIsUS() ? epLetter : epA4, orPortrait},
+  };
+  ITextPrintPreview& Preview = *Doc;
+  for (const auto& C : Cases) {
+    ASSERT_EQ(Preview.PreparePreview(Utf8ToWide(C.Options)), S_OK);
+    EXPECT_EQ(TEasyEdit::PrintSettings().Paper, C.Paper) << C.Options;
+    EXPECT_EQ(TEasyEdit::PrintSettings().Orientation, C.Orientation) << C.Options;
+    ASSERT_EQ(Preview.EndPreview(), S_OK);
+  }
+}
+
+TEST_F(TextPrinting, AnEmptyPreviewOptionStringKeepsTheLastOptionsButPrinterFontAndProgress) {
+  TEasyPrintSettings& S = TEasyEdit::PrintSettings();
+  S.Scope = pscSelection;
+  S.Options = {peLineNumbers, peUsePrinterFont, peShowProgress, peHeader};
+  ITextPrintPreview& Preview = *Doc;
+  Integer Pages = 0;
+  EXPECT_NE(Preview.GetPageCount(&Pages), S_OK) << "nothing prepared yet";
+  ASSERT_EQ(Preview.PreparePreview(u""), S_OK);
+  EXPECT_EQ(S.Scope, pscSelection);
+  EXPECT_EQ(S.Options, (TPrintOptions{peLineNumbers, peHeader}));
+  EXPECT_EQ(S.Header, Path) << "the document's file heads the pages";
+  ASSERT_EQ(Preview.PreparePreview(u"Header=false|PrintSelected=TRUE|LineNumbers=no|UseColor=True"), S_OK);
+  EXPECT_EQ(S.Options, (TPrintOptions{peInColour}));
+  ASSERT_EQ(Preview.GetPageCount(&Pages), S_OK);
+  EXPECT_EQ(Pages, 2);
+  ASSERT_EQ(Preview.EndPreview(), S_OK);
+  EXPECT_NE(Preview.GetPageCount(&Pages), S_OK) << "nothing after the end";
+  EXPECT_NE(Preview.DrawPage(0, 0), S_OK);
+}
+
+/// The host's preview image: a bitmap of A4's proportions the document draws on.
+class TPreviewSurface {
+public:
+  TPreviewSurface() {
+    DC = CreateCompatibleDC(0);
+    Bitmap = CreateCompatibleBitmap(0, 210, 297);
+    Old = SelectObject(DC, Bitmap);
+    Image.On.InitializeFullsizeDrawing = [this](Integer, Integer) { return DC; };
+  }
+  ~TPreviewSurface() {
+    SelectObject(DC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+  }
+  /// Pixels that are not white.
+  /// The colour of a pixel, without the surface's alpha.
+  COLORREF At(int X, int Y) { return GetPixel(DC, X, Y) & 0xFFFFFF; }
+  /// Pixels that are not white.
+  int Ink() {
+    int N = 0;
+    for (int Y = 0; Y < 297; ++Y)
+      for (int X = 0; X < 210; ++X) N += At(X, Y) != RGB(255, 255, 255);
+    return N;
+  }
+  TFakeIPreviewImage Image;
+  HDC DC;
+  HBITMAP Bitmap;
+  HGDIOBJ Old;
+};
+
+TEST_F(TextPrinting, TheDocumentPreviewIsItsFirstPageOnAWhiteSheet) {
+  for (const char* Text : {"", "procedure Run;\nbegin\n  ShowMessage('Hello');\nend;\n"}) {
+    Source().SetText(Text);
+    TPreviewSurface Surface;
+    Boolean Result = false;
+    ASSERT_EQ(Doc->GenerateDocumentPreview(&Surface.Image, &Result), S_OK);
+    EXPECT_TRUE(Result);
+    EXPECT_EQ(Surface.Image.FakeJournal().Count("FinalizeFullsizeDrawing"), 1u);
+    EXPECT_EQ(Surface.At(2, 2), RGB(255, 255, 255)) << "a white sheet";
+    if (*Text)
+      EXPECT_GT(Surface.Ink(), 20) << "the text is drawn";
+    else
+      EXPECT_EQ(Surface.Ink(), 0) << "no lines: a white page";
+  }
 }
 
 }  // namespace

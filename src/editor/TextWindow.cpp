@@ -14,6 +14,7 @@
 #include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_System.h"
 #include "rtl/Rt_forms.h"
+#include "rtl/RT_Workspace.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/xp/XPButton.h"
 #include "rtl/xp/XPSplit.h"
@@ -142,7 +143,12 @@ void TTextWindow::InitPane(TTextView* Pane) {
   Pane->GutterLineColor = ColorSplit(ColorToRGB(cl3DDkShadow), ColorToRGB(clBtnFace), 0.5);
 }
 
-void TTextWindow::AssignViewEvents(TTextView* Pane) { Pane->OnEnter = TNotifyEvent(&TTextWindow::SetActiveView, this); }
+void TTextWindow::AssignViewEvents(TTextView* Pane) {
+  Pane->OnSplitDraw = TSplitDrawEvent(&TTextWindow::PaneSplitDraw, this);
+  Pane->OnCustomDraw = TCustomDrawEvent(&TTextWindow::PaneCustomDraw, this);
+  Pane->OnEnter = TNotifyEvent(&TTextWindow::SetActiveView, this);
+  Pane->OnKeyPress = TKeyPressEvent(&TTextWindow::PaneKeyPress, this);
+}
 
 TClass TTextWindow::GetEditSourceClass() {
   return FActivePane ? FActivePane->GetEditSourceClass() : TTextSource::StaticClass();
@@ -368,8 +374,12 @@ Byte TTextWindow::GetSplitMode() const {
 }
 
 void TTextWindow::RemoveObjectHighlights(Byte Kinds) {
-  if (!(FHighlightKinds & Kinds)) return;
+  if (!FHighlightKinds) return;
   FHighlightKinds = Byte(FHighlightKinds & ~Kinds);
+  if (!FHighlightKinds) {
+    FAreas.clear();
+    FCurrentArea = -1;
+  }
   FFirstPane->Invalidate();
   FSecondPane->Invalidate();
 }

@@ -308,7 +308,10 @@ bool TTextWindow::ObjectAtMouse(ComPtr<IDMObject>& Object) {
   if (!FActivePane) return false;
   TPoint Mouse;
   GetCursorPos(&Mouse);
-  const TPoint P = FActivePane->ClientToText(FActivePane->ScreenToClient(Mouse), false);
+  const TPoint Client = FActivePane->ScreenToClient(Mouse);
+  TPoint P = FActivePane->ClientToText(Client, false);
+  // The text position is the nearest boundary: the character under the mouse may be the one before.
+  if (P.X > 0 && FActivePane->CharRect({P.X - 1, P.Y}).Right > Client.X) --P.X;
   if (P.Y < 0 || P.Y >= FSource->LineCount()) return false;
   const AnsiString Text = FSource->LineText(P.Y);
   if (P.X < 0 || P.X >= Integer(Text.size()) || !IsIdentChar(Text[size_t(P.X)])) return false;

@@ -148,6 +148,7 @@ void TTextWindow::AssignViewEvents(TTextView* Pane) {
   Pane->OnCustomDraw = TCustomDrawEvent(&TTextWindow::PaneCustomDraw, this);
   Pane->OnEnter = TNotifyEvent(&TTextWindow::SetActiveView, this);
   Pane->OnKeyPress = TKeyPressEvent(&TTextWindow::PaneKeyPress, this);
+  Pane->OnMouseMove = TMouseMoveEvent(&TTextWindow::PaneMouseMove, this);
 }
 
 TClass TTextWindow::GetEditSourceClass() {

@@ -143,6 +143,10 @@ public:
   void PaneCustomDraw(TObject* Sender, TCanvas* Canvas, TCustomDrawStage Stage, Integer Line, Integer Col,
                       TColor& TextColor, TColor& BackColor);
   void PaneKeyPress(TObject* Sender, WideChar& Key);
+  void PaneMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  /// With Ctrl down, the host's navigation pop-up for the object under the mouse (without, the
+  /// pop-up closes).
+  virtual void ShowNavigationAtMouse(TTextView* Pane, Integer X, Integer Y);
 
   // ---- Parameter-string commands and the link protocol (TextWindowLink.cpp)
   void ExecuteLinkCommand(TCommandBuffer Params);
@@ -212,6 +216,7 @@ private:
   void DrawCrosshair(bool Show, TPoint At);
   /// The object under the mouse in the active pane.
   bool ObjectAtMouse(ComPtr<RT_Workspace::IDMObject>& Object);
+  bool ObjectAt(TTextView* Pane, TPoint Client, ComPtr<RT_Workspace::IDMObject>& Object);
   void Designate(const ComPtr<RT_Workspace::IDMObject>& Object);
 };
 

@@ -11,6 +11,7 @@
 #include "editor/TextWindow.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
+#include "rtl/RT_NavigationPanel.h"
 #include "rtl/RT_Workspace.h"
 #include "ui/Graphics.h"
 
@@ -303,15 +304,12 @@ bool TTextWindow::ChooseObjectByProbe(IHighlightedDocument* Document, ComPtr<IDM
 
 // ---- Graphical choice
 
-bool TTextWindow::ObjectAtMouse(ComPtr<IDMObject>& Object) {
+bool TTextWindow::ObjectAt(TTextView* Pane, TPoint Client, ComPtr<IDMObject>& Object) {
   Object = nullptr;
-  if (!FActivePane) return false;
-  TPoint Mouse;
-  GetCursorPos(&Mouse);
-  const TPoint Client = FActivePane->ScreenToClient(Mouse);
-  TPoint P = FActivePane->ClientToText(Client, false);
+  if (!Pane) return false;
+  TPoint P = Pane->ClientToText(Client, false);
   // The text position is the nearest boundary: the character under the mouse may be the one before.
-  if (P.X > 0 && FActivePane->CharRect({P.X - 1, P.Y}).Right > Client.X) --P.X;
+  if (P.X > 0 && Pane->CharRect({P.X - 1, P.Y}).Right > Client.X) --P.X;
   if (P.Y < 0 || P.Y >= FSource->LineCount()) return false;
   const AnsiString Text = FSource->LineText(P.Y);
   if (P.X < 0 || P.X >= Integer(Text.size()) || !IsIdentChar(Text[size_t(P.X)])) return false;
@@ -319,6 +317,25 @@ bool TTextWindow::ObjectAtMouse(ComPtr<IDMObject>& Object) {
   while (Start > 0 && IsIdentChar(Text[size_t(Start - 1)])) --Start;
   Object = FindObjectAt(Start + 1, P.Y + 1);
   return bool(Object);
+}
+
+bool TTextWindow::ObjectAtMouse(ComPtr<IDMObject>& Object) {
+  TPoint Mouse;
+  GetCursorPos(&Mouse);
+  return ObjectAt(FActivePane, FActivePane ? FActivePane->ScreenToClient(Mouse) : Mouse, Object);
+}
+
+void TTextWindow::ShowNavigationAtMouse(TTextView* Pane, Integer X, Integer Y) {
+  ComPtr<IDMObject> Under;
+  if (GetKeyState(VK_CONTROL) < 0) ObjectAt(Pane, {X, Y}, Under);
+  Designate(Under);
+  // Without an object there is only an open pop-up to close.
+  if (Under || NavigationPopup())
+    ShowNavigationPopup(Pane, X, Y, Under.Get(), [] { ShowNavigationPopup(nullptr, 0, 0, nullptr, {}); });
+}
+
+void TTextWindow::PaneMouseMove(TObject* Sender, TShiftState, Integer X, Integer Y) {
+  if (!FChoosing) ShowNavigationAtMouse(static_cast<TTextView*>(Sender), X, Y);
 }
 
 void TTextWindow::Designate(const ComPtr<IDMObject>& Object) {

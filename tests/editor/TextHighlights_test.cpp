@@ -1,6 +1,8 @@
 #include "TextDocumentFixture.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "platform/Input.h"
+#include "rtl/RT_NavigationPanel.h"
 #include "rtl/RT_Workspace.fakes.h"
 #include "support/WorkspaceFixture.h"
 #include "ui/Graphics.h"
@@ -214,6 +216,21 @@ TEST_F(GraphicalChoice, AClickOnAnObjectChoosesIt) {
   ComPtr<IDMObject> Chosen;
   EXPECT_TRUE(Window->ChooseObjectGraphically(&Highlighted, Chosen));
   EXPECT_EQ(Chosen.Get(), static_cast<IDMObject*>(&U7));
+}
+
+TEST_F(GraphicalChoice, CtrlOverAnObjectOpensTheNavigationPopUp) {
+  const TPoint Client = Pane->ScreenToClient(OnScreen({1, 0}));
+  Window->ShowNavigationAtMouse(Pane, Client.X, Client.Y);
+  EXPECT_FALSE(NavigationPopup()) << "not without Ctrl";
+  InjectKeyDown(VK_CONTROL);
+  Pump();
+  Window->ShowNavigationAtMouse(Pane, Client.X, Client.Y);
+  InjectKeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_TRUE(NavigationPopup());
+  Window->ShowNavigationAtMouse(Pane, Client.X, Client.Y);
+  Pump();
+  EXPECT_FALSE(NavigationPopup()) << "released Ctrl closes it";
 }
 
 TEST_F(GraphicalChoice, TheHostsQuitRequestOutlivesTheChoice) {

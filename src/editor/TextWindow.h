@@ -218,6 +218,7 @@ private:
   bool ObjectAtMouse(ComPtr<RT_Workspace::IDMObject>& Object);
   bool ObjectAt(TTextView* Pane, TPoint Client, ComPtr<RT_Workspace::IDMObject>& Object);
   void Designate(const ComPtr<RT_Workspace::IDMObject>& Object);
+  void PaneScrolledDuringChoice(TObject* Sender);
 };
 
 /// Deletes the temporary files of whole-text requests that are still there (at shut-down).

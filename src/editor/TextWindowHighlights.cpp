@@ -136,8 +136,15 @@ void TTextWindow::PaneSplitDraw(TObject*, Integer Line, Integer Col, bool& Split
 void TTextWindow::PaneCustomDraw(TObject* Sender, TCanvas* Canvas, TCustomDrawStage Stage, Integer Line, Integer Col,
                                  TColor& TextColor, TColor& BackColor) {
   auto* Pane = static_cast<TTextView*>(Sender);
+  const bool CrosshairHere = FChoosing && Pane == FActivePane;
+  if (Stage == cdsBeforePaint) {
+    // The crosshair is drawn by inverting: it goes before the pane paints and comes back after.
+    if (CrosshairHere) DrawCrosshair(false, FCrosshairPoint);
+    return;
+  }
   if (Stage == cdsAfterPaint) {
     if (FHighlightKinds & hkGraph) DrawGraphMarkers(Pane, Canvas);
+    if (CrosshairHere) DrawCrosshair(true, FCrosshairPoint);
     return;
   }
   if (Stage != cdsPiece) return;
@@ -367,6 +374,21 @@ void TTextWindow::DrawCrosshair(bool Show, TPoint At) {
   FCrosshairShown = Show;
 }
 
+void TTextWindow::PaneScrolledDuringChoice(TObject*) {
+  // The scrolled pixels carry the crosshair along: the pane paints afresh without it, then it is
+  // drawn at its point and the object under the mouse is looked up again.
+  const TPoint At = FCrosshairPoint;
+  FCrosshairShown = false;
+  FChoosing = false;
+  FActivePane->Invalidate();
+  FActivePane->Update();
+  FChoosing = true;
+  DrawCrosshair(true, At);
+  ComPtr<IDMObject> Under;
+  ObjectAtMouse(Under);
+  Designate(Under);
+}
+
 bool TTextWindow::ChooseObjectGraphically(IHighlightedDocument* Document, ComPtr<IDMObject>& Object) {
   Object = nullptr;
   TTextView* Pane = FActivePane;
@@ -386,6 +408,9 @@ bool TTextWindow::ChooseObjectGraphically(IHighlightedDocument* Document, ComPtr
     Pane->SetCursor(SavedCursor);
     if (GetCapture() == Wnd) ReleaseCapture();
   });
+  const TNotifyEvent SavedScroll = Pane->OnScroll;
+  TScopeExit RestoreScroll([&] { Pane->OnScroll = SavedScroll; });
+  Pane->OnScroll = TNotifyEvent(&TTextWindow::PaneScrolledDuringChoice, this);
   Pane->SetCursor(crDefault);
   FChoosing = true;
   FDesignated = false;

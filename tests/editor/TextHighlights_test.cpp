@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "rtl/RT_NavigationPanel.h"
 #include "rtl/RT_Workspace.fakes.h"
+#include "support/WindowShot.h"
 #include "support/WorkspaceFixture.h"
 #include "ui/Graphics.h"
 
@@ -180,6 +181,23 @@ TEST_F(DesignSearch, ObjectsAreFoundByTheirPlace) {
   EXPECT_EQ(Window->FindObjectAt(1, 1).Get(), nullptr) << "no focused project, no design";
 }
 
+/// A window whose message runs a test's code when the choice loop dispatches it.
+class TProbe : public TWinControl {
+public:
+  static constexpr UINT cProbe = WM_USER + 77;
+  explicit TProbe(TWinControl* Parent) : TWinControl(Parent) {
+    SetParent(Parent);
+    SetBounds(0, 0, 1, 1);
+  }
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == cProbe && OnProbe)
+      OnProbe();
+    else
+      TWinControl::WndProc(Message);
+  }
+  std::function<void()> OnProbe;
+};
+
 /// The editor window shown, for the choice loop's messages.
 class GraphicalChoice : public DesignSearch {
 protected:
@@ -197,13 +215,32 @@ protected:
   TTextView* Pane = nullptr;
 };
 
-TEST_F(GraphicalChoice, EscapeEndsTheChoiceWithNothingChosen) {
-  PostMessage(Pane->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+TEST_F(GraphicalChoice, EscapeEndsTheChoiceWithNothingChosenAndNoCrosshair) {
+  // The mouse over blank text below the lines: the crosshair's arms cross only the background.
+  const TPoint Mouse = Pane->ClientToScreen({150, Pane->ClientHeight() - 60});
+  SetCursorPos(Mouse.X, Mouse.Y);
+  const TPoint Arm = Pane->ScreenToClient(Mouse) + TPoint{30, 0};
+  auto Look = [&] {
+    TWindowShot Shot(Pane->Handle());
+    return Shot.At(Pane, Arm);
+  };
+  // A message posted to a probe is handled inside the choice loop: it looks, then ends the choice.
+  COLORREF During = 0;
+  TProbe Probe(Window);
+  Probe.OnProbe = [&] {
+    During = Look();
+    PostMessage(Pane->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  PostMessage(Probe.Handle(), TProbe::cProbe, 0, 0);
   ComPtr<IDMObject> Chosen;
   EXPECT_FALSE(Window->ChooseObjectGraphically(&Highlighted, Chosen));
   EXPECT_FALSE(Chosen);
   EXPECT_FALSE(Window->Choosing());
   EXPECT_NE(GetCapture(), Pane->Handle());
+  Pump();
+  const COLORREF Background = COLORREF(ColorToRGB(Pane->Color()));
+  EXPECT_NE(During, Background) << "the crosshair showed while choosing";
+  EXPECT_EQ(Look(), Background) << "and is gone after";
 }
 
 TEST_F(GraphicalChoice, AClickOnAnObjectChoosesIt) {

@@ -243,6 +243,29 @@ TEST_F(GraphicalChoice, EscapeEndsTheChoiceWithNothingChosenAndNoCrosshair) {
   EXPECT_EQ(Look(), Background) << "and is gone after";
 }
 
+TEST_F(GraphicalChoice, GraphMarkersFollowTheEndOfEachArea) {
+  TFakeIDMObject R12, NetA;
+  Objects = {ComPtr<IDMObject>(&Place(R12, 13, 1)), ComPtr<IDMObject>(&Place(NetA, 3, 3))};
+  Window->HighlightAreas(&Highlighted, hkGraph);
+  Pane->Invalidate();
+  Pump();
+  UpdateWindow(Pane->Handle());
+  TWindowShot Shot(Pane->Handle());
+  const Integer H = Pane->LineHeight();
+  auto RedNear = [&](TPoint TextEnd, Integer Top, Integer Bottom) {
+    int N = 0;
+    for (Integer Y = TextEnd.Y + Top; Y < TextEnd.Y + Bottom; ++Y)
+      for (Integer X = TextEnd.X; X < TextEnd.X + 10; ++X) N += Shot.At(Pane, {X, Y}) == RGB(255, 0, 0);
+    return N;
+  };
+  // R12 ends line 1 with an area below it: its connector runs down; NET_A's runs up.
+  const TPoint EndR12 = Pane->TextToClient({15, 0}), EndNet = Pane->TextToClient({7, 2});
+  EXPECT_GT(RedNear(EndR12, H / 2, H), 0) << "a connector down from R12";
+  EXPECT_EQ(RedNear(EndR12, 0, H / 2 - 2), 0) << "none up from the first";
+  EXPECT_GT(RedNear(EndNet, 0, H / 2), 0) << "a connector up from NET_A";
+  EXPECT_EQ(Window->HighlightedAreas().size(), 2u);
+}
+
 TEST_F(GraphicalChoice, AClickOnAnObjectChoosesIt) {
   const TPoint At = OnScreen({1, 0});  // on the "1" of "U1", where the design's U7 stands
   SetCursorPos(At.X, At.Y);

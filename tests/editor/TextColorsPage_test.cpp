@@ -8,6 +8,7 @@
 #include "components/editor/SyntaxScheme.h"
 #include "editor/TextColorsPage.h"
 #include "editor/TextEditorPreferences.h"
+#include "base/SafeCall.h"
 #include "rtl/xp/WinXPButtons.h"
 #include "rtl/xp/XPButton.h"
 #include "rtl/xp/XPCombo.h"
@@ -67,6 +68,31 @@ TEST_F(TextColorsPage, WithoutATextDocumentThePreviewShowsTheDefaultSampleWithEv
   EXPECT_TRUE(HasLineStyle(Page->Preview, 13, cErrorLineStyle));
   EXPECT_FALSE(Page->btnSelectLang->Enabled()) << "no text document in front";
   EXPECT_FALSE(Modified());
+}
+
+TEST_F(TextColorsPage, WithAScriptInFrontThePreviewShowsItsLanguageAndOffersItsSetUp) {
+  Open("begin end.", "unit.pas");
+  ComPtr<IServerDocumentView> View =
+      OleCheck(&IServerDocument::GetView, static_cast<IServerDocument*>(static_cast<TServerDocument*>(Doc.Get())), 0);
+  ASSERT_TRUE(View);
+  Client.Results.GetCurrentView = View;
+  TFakeIProcessLauncher Launcher;
+  Client.FakeAnswer(IProcessLauncher::IID, &Launcher);
+  std::vector<AnsiString> Sent;
+  Launcher.On.SendMessage = [&](AnsiChar* Process, AnsiChar*, Integer Size, IServerDocumentView* Context) {
+    Sent.push_back(AnsiString(Process) + " " + IntToStr(Size));
+    EXPECT_EQ(Context, View.Get());
+  };
+  auto Scripted = std::make_unique<TTextPrefsForm_Colors>(nullptr);
+  ASSERT_EQ(Scripted->SetStateControls(), S_OK);
+  EXPECT_TRUE(Scripted->btnSelectLang->Enabled());
+  EXPECT_TRUE(Scripted->btnEditSyntax->Enabled());
+  EXPECT_EQ(Scripted->Preview->EditSource()->LineText(0), "{ Sample of the Pascal-syntax script language }");
+  Scripted->SelectLanguageClick(nullptr);
+  Scripted->EditSyntaxClick(nullptr);
+  EXPECT_EQ(Sent, (std::vector<AnsiString>{"TextEdit:SetupLanguage 0", "TextEdit:EditSyntax 256"}));
+  Scripted.reset();
+  Client.Results.GetCurrentView = nullptr;
 }
 
 TEST_F(TextColorsPage, AClickInThePreviewPicksTheElementUnderTheMouse) {

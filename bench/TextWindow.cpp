@@ -1,8 +1,9 @@
 // The editor window's speed: opening a 10,000-line Pascal script in it (load through the file
 // system, parser and preferences, first paint of the page) and a keystroke's full path in it
 // (command, shared source, highlighter, text-changed coalescing, repaint) beside the same keystroke
-// in the bare editor control on the same text. Figures: median and worst times ("median_ms",
-// "worst_ms"); the keystroke's ratio to the bare control is "ratio_to_control".
+// in the bare editor control on the same text. Figures: the process's first open ("first_ms"),
+// median and worst times of the later ones ("median_ms", "worst_ms"); the keystroke's ratio to
+// the bare control is "ratio_to_control".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,6 +100,12 @@ TTextWindow* OpenWindow(const std::string& File) {
 
 void OpenScriptInEditorWindow(benchmark::State& State) {
   const std::string& File = Setup().Script;
+  // The process's first window pays once for what every later one shares (fonts, the language
+  // set, the scheme file in the system's cache): it is timed apart.
+  auto T0 = Clock::now();
+  Free(OpenWindow(File));
+  State.counters["first_ms"] = Ms(Clock::now() - T0);
+  Application->ProcessMessages();
   std::vector<double> Times;
   for (auto _ : State) {
     auto T0 = Clock::now();

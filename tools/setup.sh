@@ -12,7 +12,7 @@ QW_PACKAGES=(
   fonts-dejavu-extra libpng-dev
   libpugixml-dev libzip-dev libsqlite3-dev duktape-dev libpcre2-dev libpython3-dev libperl-dev
   libxcb1-dev libxcb-cursor-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev
-  libxcb-xtest0-dev xvfb
+  libxcb-xtest0-dev xvfb libcups2-dev poppler-utils
 )
 
 qw_install_packages() {

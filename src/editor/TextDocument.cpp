@@ -8,6 +8,7 @@
 #include "base/Files.h"
 #include "base/Streams.h"
 #include "base/Paths.h"
+#include "components/editor/Print.h"
 #include "base/SafeCall.h"
 #include "base/ScopeExit.h"
 #include "base/StringList.h"
@@ -428,20 +429,18 @@ void TTextDocument::ClearHighlights() { FWindow->RemoveObjectHighlights(hkDim | 
 Boolean TTextDocument::GetTextChanged() { return FWindow->TextChangedSinceLoad; }
 void TTextDocument::SetTextChanged(Boolean Value) { FWindow->TextChangedSinceLoad = Value; }
 
-// Where the registered objects stand in the text is the window's to find; the document keeps
-// which kinds of highlight are on.
-void TTextDocument::HighlightObjects(IHighlightedDocument*, Boolean Dim) { FWindow->AddObjectHighlights(Dim ? hkDim : hkSelect); }
-void TTextDocument::ZoomToObjects(IHighlightedDocument*) {}
-void TTextDocument::GraphObjects(IHighlightedDocument*) { FWindow->AddObjectHighlights(hkGraph); }
+void TTextDocument::HighlightObjects(IHighlightedDocument* Document, Boolean Dim) {
+  FWindow->HighlightAreas(Document, Dim ? hkDim : hkSelect);
+}
+void TTextDocument::ZoomToObjects(IHighlightedDocument* Document) { FWindow->ZoomToObjects(Document); }
+void TTextDocument::GraphObjects(IHighlightedDocument* Document) { FWindow->HighlightAreas(Document, hkGraph); }
 
-Boolean TTextDocument::ChooseObjectGraphically(IHighlightedDocument*, ComPtr<IDMObject>& Obj) {
-  Obj = nullptr;
-  return false;
+Boolean TTextDocument::ChooseObjectGraphically(IHighlightedDocument* Document, ComPtr<IDMObject>& Obj) {
+  return FWindow->ChooseObjectGraphically(Document, Obj);
 }
 
-Boolean TTextDocument::ChooseObjectByProbe(IHighlightedDocument*, ComPtr<IDMObject>& Obj) {
-  Obj = nullptr;
-  return false;
+Boolean TTextDocument::ChooseObjectByProbe(IHighlightedDocument* Document, ComPtr<IDMObject>& Obj) {
+  return FWindow->ChooseObjectByProbe(Document, Obj);
 }
 
 Boolean TTextDocument::GetReadOnly() { return FWindow->Source()->ReadOnly(); }

@@ -16,6 +16,7 @@
 
 namespace qw {
 
+class TEasyPrintJob;
 class TStringList;
 class TTextDocument;
 class TTextEditorPreferences;
@@ -99,16 +100,27 @@ class TTextDocument : public THighlightedDocument,
                       public IToDoDocument,
                       public ITextDocument,
                       public ITextEditorCommands,
-                      public IInFilesDocument {
+                      public IInFilesDocument,
+                      public ITextPrintPreview,
+                      public RT_ClientServerInterface::IPreviewableDocument {
   QW_CLASS(TTextDocument, THighlightedDocument)
   QW_INTERFACES(THighlightedDocument, IClipboardDocument, IToDoDocument, ITextDocument, ITextEditorCommands,
-                IInFilesDocument)
+                IInFilesDocument, ITextPrintPreview, RT_ClientServerInterface::IPreviewableDocument)
 public:
   ~TTextDocument() override;
 
   TTextWindow* Window() const { return FWindow; }
   /// The window's active pane.
   TTextView* ActivePane() const;
+
+  // ---- Print preview and the host's document preview (TextDocumentPreview.cpp)
+  HRESULT PreparePreview(const WideString& Options) override;
+  HRESULT GetPageCount(Integer* Count) override;
+  HRESULT DrawPage(Integer Index, HDC DC) override;
+  HRESULT EndPreview() override;
+  HRESULT GetFileName(WideString* Result) override { return TServerDocument::GetFileName(Result); }
+  /// A picture of the first page on an A4 surface of the image.
+  HRESULT GenerateDocumentPreview(RT_ClientServerInterface::IPreviewImage* Image, Boolean* Result) override;
 
   // ---- Host document operations
   HRESULT SupportsReload(LongBool* Result) override;
@@ -273,6 +285,7 @@ private:
 
   TTextWindow* FWindow = nullptr;
   std::unique_ptr<TStringList> FToDoList;
+  std::unique_ptr<TEasyPrintJob> FPreview;  // the pages of a prepared print preview
   ComPtr<ITextDebugStatusMonitor> FStatusMonitor;
   ComPtr<ITextBreakpointMonitor> FBreakpointMonitor;
   ComPtr<ITextDebugger> FMonitoredDebugger;  // the debugger the monitors are attached to

@@ -82,9 +82,11 @@ void TTextDocument::ShowCodeTemplates(TCommandBuffer) { Window()->ShowCodeTempla
 
 void TTextDocument::Print(TCommandBuffer Params) {
   AnsiString Show;
-  if (GetState_ParameterFromString(Params.Text(), "ShowDialog", Show) && SameText(Trim(Show), "True") &&
-      !Window()->ShowPrintDialog())
-    return;
+  if (GetState_ParameterFromString(Params.Text(), "ShowDialog", Show) && SameText(Trim(Show), "True")) {
+    if (!ShowPrintDialog(Params)) return;
+    // The dialog's Print button printed already: once is enough.
+    if (ActivePane()->PrintedByDialog()) return;
+  }
   Window()->PrintText();
 }
 

@@ -26,6 +26,19 @@ struct IDMObject;
 /// Frees a text that ITextDocument handed out (GetWordAtCursor, GetTextBuffer).
 inline void DisposeTextBuffer(AnsiChar* Buffer) { delete[] Buffer; }
 
+/// Page images of a document's text for the host's print preview: pages are laid out under the
+/// options of PreparePreview, drawn one at a time, and let go with EndPreview.
+struct ITextPrintPreview : IInterface {
+  static constexpr GUID IID{"{E9C7525D-9B37-4E4E-A7C3-9173FF79EA49}"};
+  /// Options: a parameter string ("PrintSelected", "Header", "PageNumbers", "LineNumbers",
+  /// "Syntax", "UseColor", "WrapLines", "UsePrinterFont", "FontName", "FontSize", "PaperSize",
+  /// "Orientation").
+  virtual HRESULT PreparePreview(const WideString& Options) = 0;
+  virtual HRESULT GetPageCount(Integer* Count) = 0;
+  virtual HRESULT DrawPage(Integer Index, HDC DC) = 0;
+  virtual HRESULT EndPreview() = 0;
+};
+
 struct ITextDocument : IInterface {
   static constexpr GUID IID{"{69AC64DC-4D50-48F9-9D70-590F20FCED70}"};
   virtual Integer GetLineCount() = 0;

@@ -21,9 +21,11 @@
 #include "editor/GlobalCrossInfo.h"
 #include "editor/Syntax.h"
 #include "editor/TextEditorPreferences.h"
+#include "editor/TextPrinting.h"
 #include "editor/TextSource.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/Rt_Util_System.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Graphics.h"
 
@@ -98,8 +100,10 @@ void SetFontOf(TAttrItem* Font, const TEditorElementStyle& Style) {
   Font->BackgroundColor = Style.BackgroundColor;
 }
 
-/// The parser's default attribute and the scheme's fonts take the colours of the elements they
-/// stand for.
+}  // namespace
+
+QW_CLASS_IMPL(TTextCodeTemplates, "TextView")
+
 void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementStyles& Styles) {
   const TEditorElementStyle& Plain = Styles[etNone];
   Parser->SetDefaultAttr({Plain.ForegroundColor, Plain.BackgroundColor, Plain.FontStyle});
@@ -122,10 +126,6 @@ void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementSt
   }
   Scheme->Changed();
 }
-
-}  // namespace
-
-QW_CLASS_IMPL(TTextCodeTemplates, "TextView")
 
 // ---- Formatting marks
 
@@ -455,14 +455,42 @@ void TTextView::SearchAgainSilently() {
   FindAgain(false);
 }
 
-// ---- Printing: no printer is reached from here.
+// ---- Printing
 
-bool TTextView::Print(const AnsiString&) {
-  ShowError("There are no printers setup on your computer.");
-  return false;
+namespace {
+constexpr const char* cNoPrinters = "There are no printers setup on your computer.";
 }
 
-void TTextView::PrintText(const AnsiString&) { ShowError("There are no printers setup on your computer."); }
+bool TTextView::Print(const AnsiString& Title) {
+  FPrintedByDialog = false;
+  if (TextPrinters().Count() == 0) {
+    ShowError(cNoPrinters);
+    return false;
+  }
+  TEasyPrintSettings& Settings = PrintSettings();
+  bool PrintNow = false, Selected = Settings.Scope == pscSelection;
+  if (!ShowPrintOptions(this, Title, HasSelection(), PrintNow, Selected, Preferences())) return false;
+  Settings.Scope = Selected ? pscSelection : pscAll;
+  ApplyPreferencesToView();  // the dialog changed the print options
+  if (PrintNow) {
+    PrintText(Title);
+    FPrintedByDialog = true;
+  }
+  return true;
+}
+
+void TTextView::PrintText(const AnsiString& Title) {
+  if (TextPrinters().Count() == 0) {
+    ShowError(cNoPrinters);
+    return;
+  }
+  TEasyPrintSettings& Settings = PrintSettings();
+  auto Scope = ScopedValue(Settings.Scope, HasSelection() ? Settings.Scope : pscAll);
+  auto Header =
+      ScopedValue(Settings.Header, Title + " " + GetCurrentDateString() + " " + GetCurrentTimeString());
+  TEasyPrintJob Job(EditSource(), Settings);
+  TextPrinters().Print(Job, Title);
+}
 
 // ---- Highlights
 
@@ -721,7 +749,10 @@ void TTextView::JumpToDeclaration(Integer Direction) {
   TPoint Target;
   AnsiString TargetFile;
   if (!Info->FindDeclaration(FileName, EditSource()->Caret(), Target, TargetFile, Direction != 0)) return;
-  if (!TargetFile.empty() && TargetFile != FileName) return;
+  if (!TargetFile.empty() && TargetFile != FileName) {
+    OpenTextDocumentAtPosition(TargetFile, Target, true);
+    return;
+  }
   if (!IsValidLineIndex(this, Target.Y)) return;
   EditSource()->ClearSelection();
   EditSource()->SetCaret(Target);

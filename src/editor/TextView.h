@@ -58,6 +58,10 @@ private:
   char FSymbols[4] = {char(182), char(167), char(183), char(187)};
 };
 
+/// The parser's default attribute and the scheme's fonts take the colours of the elements they
+/// stand for (numbers, strings, comments, keywords, ...).
+void ApplyColorsToSyntaxScheme(TEasySyntaxParser* Parser, const TEditorElementStyles& Styles);
+
 /// The parameter string that hands a search of the global search settings to find or replace in
 /// files (the pane's selection decides SearchSelected).
 AnsiString FindReplInFilesRequest(bool Replace, bool HasSelection);
@@ -135,9 +139,11 @@ public:
   void ExpandViewOutlines();
   /// Repeats the last search forward, as a find, with no message when nothing is found.
   void SearchAgainSilently();
-  /// Prints through the print dialog (true when printing went on), and prints at once.
+  /// Prints through the print dialog (true when the user confirmed it), and prints at once.
   virtual bool Print(const AnsiString& Title);
   virtual void PrintText(const AnsiString& Title);
+  /// The last Print printed already: its dialog was closed with the Print button.
+  bool PrintedByDialog() const { return FPrintedByDialog; }
 
   /// Highlight rectangles and mode, kept for the object highlights.
   void AddHighlightRect(Integer Left, Integer Top, Integer Right, Integer Bottom);
@@ -180,6 +186,7 @@ private:
   Integer FFirstChangedLine = 2147483647;
   Integer FLastChangedLine = -1;
   bool FBracketMarked = false;
+  bool FPrintedByDialog = false;
 };
 
 /// The language dialogs a pane opens, installed by the units that provide them (nil: none).

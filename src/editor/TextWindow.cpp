@@ -8,11 +8,13 @@
 #include "base/Strings.h"
 #include "components/editor/Search.h"
 #include "editor/TextEditorPreferences.h"
+#include "editor/TextPrinting.h"
 #include "editor/TextSource.h"
 #include "rtl/Rt_Util_Colors.h"
 #include "rtl/Rt_Util_Paths.h"
 #include "rtl/Rt_Util_System.h"
 #include "rtl/Rt_forms.h"
+#include "rtl/RT_Workspace.h"
 #include "rtl/VFSAPI.h"
 #include "rtl/xp/XPButton.h"
 #include "rtl/xp/XPSplit.h"
@@ -83,6 +85,8 @@ void TTextWindow::BuildForm() {
   SplitPanel->SetAlign(alClient);
   SplitPanel->SetSplitterWidth(4);
   SplitPanel->SetSplitterPosition(200);
+  // One pane shows (the second) until the user splits the window.
+  SplitPanel->SetSplitting(xskNone);
 }
 
 void TTextWindow::AfterConstruction() {
@@ -139,7 +143,13 @@ void TTextWindow::InitPane(TTextView* Pane) {
   Pane->GutterLineColor = ColorSplit(ColorToRGB(cl3DDkShadow), ColorToRGB(clBtnFace), 0.5);
 }
 
-void TTextWindow::AssignViewEvents(TTextView* Pane) { Pane->OnEnter = TNotifyEvent(&TTextWindow::SetActiveView, this); }
+void TTextWindow::AssignViewEvents(TTextView* Pane) {
+  Pane->OnSplitDraw = TSplitDrawEvent(&TTextWindow::PaneSplitDraw, this);
+  Pane->OnCustomDraw = TCustomDrawEvent(&TTextWindow::PaneCustomDraw, this);
+  Pane->OnEnter = TNotifyEvent(&TTextWindow::SetActiveView, this);
+  Pane->OnKeyPress = TKeyPressEvent(&TTextWindow::PaneKeyPress, this);
+  Pane->OnMouseMove = TMouseMoveEvent(&TTextWindow::PaneMouseMove, this);
+}
 
 TClass TTextWindow::GetEditSourceClass() {
   return FActivePane ? FActivePane->GetEditSourceClass() : TTextSource::StaticClass();
@@ -365,8 +375,12 @@ Byte TTextWindow::GetSplitMode() const {
 }
 
 void TTextWindow::RemoveObjectHighlights(Byte Kinds) {
-  if (!(FHighlightKinds & Kinds)) return;
+  if (!FHighlightKinds) return;
   FHighlightKinds = Byte(FHighlightKinds & ~Kinds);
+  if (!FHighlightKinds) {
+    FAreas.clear();
+    FCurrentArea = -1;
+  }
   FFirstPane->Invalidate();
   FSecondPane->Invalidate();
 }
@@ -376,6 +390,8 @@ void TTextWindow::AddObjectHighlights(Byte Kinds) {
   FFirstPane->Invalidate();
   FSecondPane->Invalidate();
 }
+
+void TTextWindow::FadeControlButtonClick(TObject*) { ShowFader(this); }
 
 void TTextWindow::ClearFilterButtonClick(TObject*) {
   RemoveObjectHighlights(hkDim | hkSelect | hkGraph);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "components/editor/EditorCommands.h"
 #include "components/editor/SyntaxParser.h"
@@ -14,6 +15,11 @@
 #include "rtl/RT_ServerImplementation_Views.h"
 
 namespace qw {
+
+namespace RT_Workspace {
+struct IDMObject;
+struct IDocument;
+}  // namespace RT_Workspace
 
 class TTextDocument;
 class TTextEditorPreferences;
@@ -33,6 +39,16 @@ public:
 
 /// The kinds of object highlight of a window.
 inline constexpr Byte hkDim = 1, hkSelect = 2, hkGraph = 4;
+
+/// Where a highlighted design object stands in the text: one-based column and line, and the
+/// number of characters it covers.
+struct THighlightedArea {
+  Integer Column = 0, Line = 0, Length = 0;
+  bool operator==(const THighlightedArea&) const = default;
+};
+
+/// Text dimmed toward the background by Level percent (each channel on its own).
+TColor MaskBlend(TColor Text, TColor Background, Integer Level);
 
 class TTextWindow : public TServerEditorForm {
   QW_CLASS(TTextWindow, TServerEditorForm)
@@ -99,10 +115,38 @@ public:
   /// 0 not split, 1 one above the other, 2 side by side.
   void SetSplitMode(Byte Mode);
   Byte GetSplitMode() const;
-  /// Removes the object highlights of the kinds given.
+  /// Removes the object highlights of the kinds given; the areas go with the last kind.
   virtual void RemoveObjectHighlights(Byte Kinds);
   void AddObjectHighlights(Byte Kinds);
   Byte HighlightKinds() const { return FHighlightKinds; }
+
+  // ---- Design objects in the text (TextWindowHighlights.cpp)
+  /// The areas of the document's registered objects (of this file, and buses), shown as Kind.
+  void HighlightAreas(RT_ClientServerInterface::IHighlightedDocument* Document, Byte Kind);
+  /// Brings the box of all registered objects into view, its top left corner last.
+  void ZoomToObjects(RT_ClientServerInterface::IHighlightedDocument* Document);
+  /// Lets the user point at an object with a crosshair; true with the object clicked.
+  bool ChooseObjectGraphically(RT_ClientServerInterface::IHighlightedDocument* Document,
+                               ComPtr<RT_Workspace::IDMObject>& Object);
+  /// The object named by the active pane's selected text.
+  bool ChooseObjectByProbe(RT_ClientServerInterface::IHighlightedDocument* Document,
+                           ComPtr<RT_Workspace::IDMObject>& Object);
+  /// The design document's object at a one-based column and line, or named so; nil for none.
+  ComPtr<RT_Workspace::IDMObject> FindObjectAt(Integer Column, Integer Line);
+  ComPtr<RT_Workspace::IDMObject> FindObjectByName(const AnsiString& Name);
+  /// The characters an object covers from its place.
+  Integer AreaLength(RT_Workspace::IDMObject* Object);
+  const std::vector<THighlightedArea>& HighlightedAreas() const { return FAreas; }
+  bool Choosing() const { return FChoosing; }
+  /// The panes' drawing of the areas, and the key that clears the dim highlight.
+  void PaneSplitDraw(TObject* Sender, Integer Line, Integer Col, bool& Split);
+  void PaneCustomDraw(TObject* Sender, TCanvas* Canvas, TCustomDrawStage Stage, Integer Line, Integer Col,
+                      TColor& TextColor, TColor& BackColor);
+  void PaneKeyPress(TObject* Sender, WideChar& Key);
+  void PaneMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  /// With Ctrl down, the host's navigation pop-up for the object under the mouse (without, the
+  /// pop-up closes).
+  virtual void ShowNavigationAtMouse(TTextView* Pane, Integer X, Integer Y);
 
   // ---- Parameter-string commands and the link protocol (TextWindowLink.cpp)
   void ExecuteLinkCommand(TCommandBuffer Params);
@@ -142,7 +186,8 @@ protected:
   void UpdateStatus(TTextView* Pane, TEasyEditSourceStates States);
   void InitPane(TTextView* Pane);
   void ClearFilterButtonClick(TObject* Sender);
-  void FadeControlButtonClick(TObject* Sender) { (void)Sender; }
+  /// Shows the fader of the mask level at the mouse.
+  void FadeControlButtonClick(TObject* Sender);
   /// Sends the link partner a call-back text (only while a link context is set).
   void SendLinkCallBack(const AnsiString& Text);
 
@@ -155,6 +200,25 @@ private:
   TTextView* FSecondPane = nullptr;
   TTextView* FActivePane = nullptr;
   Byte FHighlightKinds = 0;
+  std::vector<THighlightedArea> FAreas;
+  Integer FCurrentArea = -1;  // the area the last split test matched
+  ComPtr<RT_ClientServerInterface::IHighlightedDocument> FHighlightDocument;
+  bool FChoosing = false, FDesignated = false;
+  ComPtr<RT_Workspace::IDMObject> FDesignatedObject;
+  bool FCrosshairShown = false;
+  TPoint FCrosshairPoint;
+
+  void AddObjectArea(RT_Workspace::IDMObject* Object);
+  /// The area of the designated object during a choice.
+  THighlightedArea DesignatedArea();
+  ComPtr<RT_Workspace::IDocument> FindDesignDocument();
+  void DrawGraphMarkers(TTextView* Pane, TCanvas* Canvas);
+  void DrawCrosshair(bool Show, TPoint At);
+  /// The object under the mouse in the active pane.
+  bool ObjectAtMouse(ComPtr<RT_Workspace::IDMObject>& Object);
+  bool ObjectAt(TTextView* Pane, TPoint Client, ComPtr<RT_Workspace::IDMObject>& Object);
+  void Designate(const ComPtr<RT_Workspace::IDMObject>& Object);
+  void PaneScrolledDuringChoice(TObject* Sender);
 };
 
 /// Deletes the temporary files of whole-text requests that are still there (at shut-down).

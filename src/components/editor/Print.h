@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Set.h"
+#include "base/TypInfo.h"
 #include "platform/Geometry.h"
 
 namespace qw {

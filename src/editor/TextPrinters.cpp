@@ -1,0 +1,112 @@
+// The printers of the text editor: a PDF file, and the system's printers through CUPS, which get
+// the pages as a PDF file.
+#include "editor/TextPrinting.h"
+
+#include <cups/cups.h>
+
+#include <filesystem>
+
+#include "base/Strings.h"
+#include "components/editor/Print.h"
+#include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/Rt_Util_System.h"
+#include "ui/Dialogs.h"
+
+namespace qw {
+
+namespace {
+
+std::vector<AnsiString> CupsPrinters(AnsiString& Default) {
+  cups_dest_t* Dests = nullptr;
+  const int Count = cupsGetDests2(CUPS_HTTP_DEFAULT, &Dests);
+  std::vector<AnsiString> Names;
+  for (int I = 0; I < Count; ++I) {
+    if (Dests[I].instance) continue;
+    Names.emplace_back(Dests[I].name);
+    if (Dests[I].is_default) Default = Dests[I].name;
+  }
+  cupsFreeDests(Count, Dests);
+  return Names;
+}
+
+AnsiString CupsSend(const AnsiString& Printer, const AnsiString& PdfFile, const AnsiString& Title) {
+  if (cupsPrintFile2(CUPS_HTTP_DEFAULT, Printer.c_str(), PdfFile.c_str(), Title.c_str(), 0, nullptr) > 0) return {};
+  const char* Why = cupsLastErrorString();
+  return Why && *Why ? AnsiString(Why) : AnsiString("the print service did not answer");
+}
+
+}  // namespace
+
+TTextPrinters& TextPrinters() {
+  static TTextPrinters Printers;
+  return Printers;
+}
+
+void TTextPrinters::Read() {
+  if (FRead) return;
+  Refresh();
+}
+
+void TTextPrinters::Refresh() {
+  AnsiString Default;
+  std::vector<AnsiString> System = ListSystemPrinters ? ListSystemPrinters(Default) : CupsPrinters(Default);
+  FNames.assign(1, cPdfPrinter);
+  FNames.insert(FNames.end(), System.begin(), System.end());
+  FSelected = 0;
+  for (size_t I = 1; I < FNames.size(); ++I)
+    if (FNames[I] == Default) FSelected = Integer(I);
+  FRead = true;
+}
+
+Integer TTextPrinters::Count() {
+  Read();
+  return Integer(FNames.size());
+}
+
+AnsiString TTextPrinters::Name(Integer Index) {
+  Read();
+  return Index >= 0 && Index < Integer(FNames.size()) ? FNames[size_t(Index)] : AnsiString();
+}
+
+std::vector<AnsiString> TTextPrinters::Names() {
+  Read();
+  return FNames;
+}
+
+Integer TTextPrinters::Selected() {
+  Read();
+  return FSelected;
+}
+
+void TTextPrinters::SetSelected(Integer Index) {
+  Read();
+  if (Index >= 0 && Index < Integer(FNames.size())) FSelected = Index;
+}
+
+bool TTextPrinters::Print(const TEasyPrintJob& Job, const AnsiString& Title) {
+  Read();
+  if (FSelected == 0) {
+    TSaveDialog Dialog(nullptr);
+    Dialog.SetTitle("Print to PDF File");
+    Dialog.SetFilter("PDF Files (*.pdf)|*.pdf|All Files|*.*");
+    Dialog.SetDefaultExt("pdf");
+    if (!Dialog.Execute()) return false;
+    if (Job.SaveToPDF(Dialog.FileName())) return true;
+    ShowError("Cannot write the file \"" + Dialog.FileName() + "\".");
+    return false;
+  }
+  const AnsiString Printer = FNames[size_t(FSelected)];
+  const AnsiString File = GetTemporaryFileName();
+  AnsiString Error;
+  if (!Job.SaveToPDF(File))
+    Error = "the pages could not be written to \"" + File + "\"";
+  else
+    Error = (Send ? Send : CupsSend)(Printer, File, Title);
+  std::error_code Ignored;
+  std::filesystem::remove(File, Ignored);
+  if (Error.empty()) return true;
+  ShowError("The printer \"" + Printer + "\" did not print the document: " + Error + ".");
+  return false;
+}
+
+}  // namespace qw

@@ -1,0 +1,115 @@
+// Printing of the text editor: the printers it prints to (a PDF file, then the system's printers
+// through CUPS), the "Print Options" dialog an editor pane shows before printing, the fader that
+// sets an editor window's mask level, and opening a document with its caret at a position.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "rtl/Rt_forms_Help.h"
+
+namespace qw {
+
+class TEasyPrintJob;
+class TTextEditorPreferences;
+class TTextView;
+class TTextWindow;
+class TXPBitBtn;
+class TXPCheckBox;
+class TXPComboBox;
+class TXPEdit;
+class TXPGroupBox;
+class TXPLabel;
+class TXPTrackBar;
+class TPanel;
+
+/// The printers the editor prints to, in order: "PDF file" (always there), then the system's
+/// printers. The selected one is the system's default printer when there is one.
+class TTextPrinters {
+public:
+  static constexpr const char* cPdfPrinter = "PDF file";
+
+  Integer Count();
+  AnsiString Name(Integer Index);
+  std::vector<AnsiString> Names();
+  Integer Selected();
+  void SetSelected(Integer Index);
+  /// Reads the system's printers again.
+  void Refresh();
+  /// Prints the job's pages on the selected printer: a PDF file asks for its name first. False
+  /// when the user cancelled or the printer refused the job (the user has been told why).
+  bool Print(const TEasyPrintJob& Job, const AnsiString& Title);
+
+  /// Where the system's printers come from and how a PDF file reaches one; CUPS unless replaced.
+  /// Send answers an empty text when the printer took the file, else what went wrong.
+  std::function<std::vector<AnsiString>(AnsiString& Default)> ListSystemPrinters;
+  std::function<AnsiString(const AnsiString& Printer, const AnsiString& PdfFile, const AnsiString& Title)> Send;
+
+private:
+  void Read();
+  std::vector<AnsiString> FNames;
+  Integer FSelected = 0;
+  bool FRead = false;
+};
+
+/// The module's printers.
+TTextPrinters& TextPrinters();
+
+/// The "Print Options" dialog.
+class TPrintForm : public TServerDialog {
+  QW_CLASS(TPrintForm, TServerDialog)
+public:
+  explicit TPrintForm(TComponent* AOwner);
+
+  void PrintButtonClick(TObject* Sender);
+  /// False, after the error box, when the margin is not a number.
+  bool MarginEditExit(TObject* Sender = nullptr);
+  void ChoosePrinterComboChange(TObject* Sender);
+  void SetupButtonClick(TObject* Sender);
+  void FillPrinters();
+
+  TXPBitBtn *CancelButton, *OkButton, *PrintButton;
+  TXPGroupBox *FileToPrintGroup, *OptionsGroup, *ChoosePrinterGroup;
+  TXPLabel* lblFileName;
+  TXPCheckBox *PrintSelCheck, *HeaderCheck, *LineNumbersCheck, *SyntaxPrintCheck, *WrapLinesCheck, *UseColorCheck,
+      *ShowPrintProgress;
+  TXPLabel* Label1;
+  TXPEdit* MarginEdit;
+  TXPComboBox* ChoosePrinterCombo;
+  TXPBitBtn* SetupButton;
+
+  TTextEditorPreferences* Preferences = nullptr;
+  bool PrintSelected = false;
+  AnsiString Title;
+  bool PrintNow = false;
+  bool HasSelection = false;
+};
+
+/// Shows the print options for Pane; true (with the choices in Preferences, PrintNow and
+/// PrintSelected) when the user pressed OK or Print. Cancel selects the former printer again.
+bool ShowPrintOptions(TTextView* Pane, const AnsiString& Title, bool HasSelection, bool& PrintNow, bool& PrintSelected,
+                      TTextEditorPreferences& Preferences);
+
+/// The pop-up track bar that sets a window's mask level.
+class TTextFaderControl : public TForm {
+  QW_CLASS(TTextFaderControl, TForm)
+public:
+  TTextFaderControl(TComponent* AOwner, TTextWindow* Window);
+  void TrackBarChange(TObject* Sender);
+  TPanel *Panel1, *Panel2;
+  TXPTrackBar* TeThemeTrackBar1;
+  TTextWindow* Window;
+
+protected:
+  void WMActivate(TMessage& Message);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+};
+
+/// Shows the fader for Window with its bottom right corner at the mouse.
+TTextFaderControl* ShowFader(TTextWindow* Window);
+
+/// Opens (or finds) the document of FileName, shows it and puts its caret at Position (column,
+/// line, zero-based), centred when asked; nothing when the host cannot open the file.
+void OpenTextDocumentAtPosition(const AnsiString& FileName, TPoint Position, bool Center);
+
+}  // namespace qw

@@ -1,0 +1,310 @@
+#include <cstdio>
+#include <memory>
+
+#include "MemoryOptions.h"
+#include "TextDocumentFixture.h"
+#include "components/editor/Print.h"
+#include "editor/TextEditorPreferences.h"
+#include "editor/TextPrinting.h"
+#include "editor/TextView.h"
+#include "editor/TextWindow.h"
+#include "rtl/Rt_Util_System.h"
+#include "rtl/xp/WinXPButtons.h"
+#include "rtl/xp/XPCombo.h"
+#include "rtl/xp/XPEdits.h"
+#include "rtl/xp/XPTrack.h"
+#include "platform/Gdi.h"
+#include "ui/Dialogs.h"
+
+namespace qw::test {
+namespace {
+
+using namespace RT_ClientServerInterface;
+
+/// Runs a command and answers its standard output.
+std::string Output(const std::string& Command) {
+  std::string Out;
+  if (FILE* P = popen(Command.c_str(), "r")) {
+    char Buffer[4096];
+    while (size_t N = fread(Buffer, 1, sizeof Buffer, P)) Out.append(Buffer, N);
+    pclose(P);
+  }
+  return Out;
+}
+
+/// A script of 80 lines on a host with the system printers the test names ("Office" and "Lab",
+/// "Lab" the default, unless a test says otherwise).
+class TextPrinting : public TextDocumentTest {
+protected:
+  void SetUp() override {
+    TextDocumentTest::SetUp();
+    FreeEditorPreferences();
+    SetEditorIniFileName(Temp.Path("TextEditGaldric.INI"));
+    UseSystemPrinters({"Office", "Lab"}, "Lab");
+    AnsiString Text;
+    for (int I = 1; I <= 80; ++I) Text += "  WriteLn('line " + std::to_string(I) + "');\n";
+    WithText(Text);
+  }
+  void TearDown() override {
+    TextPrinters().ListSystemPrinters = nullptr;
+    TextPrinters().Send = nullptr;
+    TextPrinters().Refresh();
+    EasyPrintSettingsReset();
+    TextDocumentTest::TearDown();
+    FreeEditorPreferences();
+  }
+  static void EasyPrintSettingsReset() { TEasyEdit::PrintSettings() = TEasyPrintSettings{}; }
+  void UseSystemPrinters(std::vector<AnsiString> Names, AnsiString Default) {
+    TextPrinters().ListSystemPrinters = [=](AnsiString& D) {
+      D = Default;
+      return Names;
+    };
+    TextPrinters().Refresh();
+  }
+  /// Answers the print options dialog: Setup fills it, Result closes it.
+  static TDialogAnswer PrintOptions(TModalResult Result, std::function<void(TPrintForm&)> Setup = {}) {
+    TDialogAnswer A{Result};
+    A.Apply = [Setup](TObject* Dialog) {
+      if (Setup) Setup(*static_cast<TPrintForm*>(Dialog));
+    };
+    return A;
+  }
+  static std::string PdfPages(const AnsiString& File) {
+    const std::string Info = Output("pdfinfo '" + File + "' 2>/dev/null");
+    const size_t At = Info.find("Pages:");
+    return At == std::string::npos ? "" : Trim(Info.substr(At + 6, Info.find('\n', At) - At - 6));
+  }
+  TMemoryOptions Store{Client};
+};
+
+TEST_F(TextPrinting, TheSystemsDefaultPrinterIsSelectedAfterThePdfFile) {
+  EXPECT_EQ(TextPrinters().Names(), (std::vector<AnsiString>{TTextPrinters::cPdfPrinter, "Office", "Lab"}));
+  EXPECT_EQ(TextPrinters().Selected(), 2);
+  UseSystemPrinters({}, "");
+  EXPECT_EQ(TextPrinters().Count(), 1) << "a PDF file can always be printed";
+  EXPECT_EQ(TextPrinters().Selected(), 0);
+}
+
+TEST_F(TextPrinting, ATwoPagePrintoutToPdfHasItsHeaderAndPageNumbers) {
+  TextPrinters().SetSelected(0);
+  const AnsiString File = Temp.Path("out.pdf");
+  {
+    TDialogScript Script{TDialogAnswer{mrOk, File}};
+    Run(&ITextEditorCommands::Print, "");
+    ASSERT_EQ(Script.Requests().size(), 1u);
+    EXPECT_EQ(Script.Requests()[0].Kind, dkSave);
+  }
+  EXPECT_EQ(PdfPages(File), "2");
+  const std::string Text = Output("pdftotext -layout '" + File + "' - 2>/dev/null");
+  EXPECT_NE(Text.find("Page 1 of 2"), std::string::npos) << Text.substr(0, 400);
+  EXPECT_NE(Text.find("Page 2 of 2"), std::string::npos);
+  EXPECT_NE(Text.find(GetCurrentDateString()), std::string::npos) << "the header carries the date";
+  EXPECT_NE(Text.find("WriteLn('line 1');"), std::string::npos);
+  EXPECT_NE(Text.find("WriteLn('line 80');"), std::string::npos);
+  EXPECT_EQ(TEasyEdit::PrintSettings().Header, "") << "the header is the print's only";
+}
+
+TEST_F(TextPrinting, ThePrintButtonOfTheDialogPrintsOnce) {
+  TextPrinters().SetSelected(0);
+  const AnsiString File = Temp.Path("once.pdf");
+  TDialogScript Script{PrintOptions(mrOk,
+                                    [](TPrintForm& D) {
+                                      D.LineNumbersCheck->SetChecked(true);
+                                      D.PrintButtonClick(nullptr);
+                                    }),
+                       TDialogAnswer{mrOk, File}};
+  Run(&ITextEditorCommands::Print, "ShowDialog=true");
+  EXPECT_EQ(Script.Pending(), 0u);
+  EXPECT_EQ(Script.Requests().size(), 2u) << "one print: no second file asked for";
+  EXPECT_EQ(PdfPages(File), "2");
+  EXPECT_TRUE(EditorPreferences().PrintLineNumbers) << "the chosen options are the module's";
+  EXPECT_EQ(Store.Values["TextEdit/Text Preferences"]["PrintLineNumbers"], "1") << "and stored";
+}
+
+TEST_F(TextPrinting, TheDialogShowsTheOptionsAndACancelKeepsThePrinter) {
+  EditorPreferences().PrintIndent = 0.5;
+  EditorPreferences().PrintHeader = false;
+  bool PrintNow = true, Selected = true;
+  TDialogScript Script{PrintOptions(mrCancel, [](TPrintForm& D) {
+    EXPECT_EQ(D.MarginEdit->Text(), "0.50");
+    EXPECT_FALSE(D.HeaderCheck->Checked());
+    EXPECT_FALSE(D.PrintSelCheck->Enabled()) << "no selection";
+    EXPECT_TRUE(D.PrintSelCheck->Checked()) << "yet the state passed in";
+    EXPECT_EQ(D.ChoosePrinterCombo->Text(), "Lab");
+    D.ChoosePrinterCombo->SetItemIndex(1);
+    D.ChoosePrinterComboChange(nullptr);
+    EXPECT_EQ(TextPrinters().Selected(), 1);
+  })};
+  EXPECT_FALSE(ShowPrintOptions(Doc->ActivePane(), "unit.pas", false, PrintNow, Selected, EditorPreferences()));
+  EXPECT_EQ(TextPrinters().Selected(), 2) << "the former printer again";
+  EXPECT_TRUE(PrintNow) << "untouched on cancel";
+}
+
+TEST_F(TextPrinting, AMarginThatIsNoNumberIsRefusedAndKeepsTheIndent) {
+  EditorPreferences().PrintIndent = 0.25;
+  bool PrintNow = false, Selected = false;
+  AnsiString Refusal;
+  TDialogScript Script{PrintOptions(mrOk, [&](TPrintForm& D) {
+                         D.MarginEdit->SetText("wide");
+                         TDialogScript Inner{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
+                                                             Refusal = static_cast<TControl*>(
+                                                                           static_cast<TComponent*>(Box)->FindComponent(
+                                                                               "Message"))
+                                                                           ->Caption();
+                                                           }}};
+                         EXPECT_FALSE(D.MarginEditExit());
+                       })};
+  ASSERT_TRUE(ShowPrintOptions(Doc->ActivePane(), "unit.pas", false, PrintNow, Selected, EditorPreferences()));
+  EXPECT_EQ(Refusal, "Please enter a number");
+  EXPECT_DOUBLE_EQ(EditorPreferences().PrintIndent, 0.25);
+  EXPECT_FALSE(PrintNow);
+}
+
+TEST_F(TextPrinting, APrinterThatRefusesTheJobIsReported) {
+  std::vector<AnsiString> Sent;
+  TextPrinters().Send = [&](const AnsiString& Printer, const AnsiString& File, const AnsiString&) {
+    Sent.push_back(Printer);
+    EXPECT_EQ(PdfPages(File), "2") << "the printer gets the pages as a PDF file";
+    return AnsiString("the printer is out of paper");
+  };
+  AnsiString Shown;
+  TDialogScript Script{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
+                                       Shown = static_cast<TControl*>(
+                                                   static_cast<TComponent*>(Box)->FindComponent("Message"))
+                                                   ->Caption();
+                                     }}};
+  Run(&ITextEditorCommands::Print, "");
+  EXPECT_EQ(Sent, std::vector<AnsiString>{"Lab"});
+  EXPECT_EQ(Shown, "The printer \"Lab\" did not print the document: the printer is out of paper.");
+}
+
+TEST_F(TextPrinting, APrinterTheSystemDoesNotKnowIsReportedByThePrintService) {
+  UseSystemPrinters({"No such printer here"}, "No such printer here");
+  AnsiString Shown;
+  TDialogScript Script{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
+                                       Shown = static_cast<TControl*>(
+                                                   static_cast<TComponent*>(Box)->FindComponent("Message"))
+                                                   ->Caption();
+                                     }}};
+  Run(&ITextEditorCommands::Print, "");
+  EXPECT_TRUE(Shown.starts_with("The printer \"No such printer here\" did not print the document: ")) << Shown;
+  EXPECT_GT(Shown.size(), 70u) << "with the service's reason";
+}
+
+TEST_F(TextPrinting, TheFaderSetsTheMaskLevelBetweenItsEnds) {
+  TTextWindow* Window = Doc->Window();
+  TTextFaderControl* Fader = ShowFader(Window);
+  EXPECT_EQ(Fader->TeThemeTrackBar1->Position(), 75) << "the window's level";
+  EXPECT_EQ(Fader->Width(), 90);
+  EXPECT_EQ(Fader->Height(), 180);
+  Fader->TeThemeTrackBar1->SetPosition(0);
+  EXPECT_EQ(Window->MaskLevel, 10);
+  Fader->TeThemeTrackBar1->SetPosition(500);
+  EXPECT_EQ(Window->MaskLevel, 100);
+  Fader->Close();
+  Pump();
+}
+
+TEST_F(TextPrinting, OpeningAnOpenDocumentAtAPositionShowsItWithTheHistoryOff) {
+  TFakeINavigationSystem Navigation;
+  Client.Results.GetNavigationSystem = &Navigation;
+  Client.Results.IsDocumentOpen = -1;
+  Client.Results.GetDocumentByPath = ComPtr<IServerDocument>(static_cast<IServerDocument*>(static_cast<TServerDocument*>(Doc.Get())));
+  OpenTextDocumentAtPosition(Path, {4, 60}, true);
+  EXPECT_EQ(Client.FakeJournal().Count("OpenDocument"), 0u) << "not opened again";
+  EXPECT_EQ(Client.FakeJournal().Count("ShowDocument"), 1u);
+  EXPECT_EQ(Navigation.FakeJournal().Count("DisableHistory"), 1u);
+  EXPECT_EQ(Navigation.FakeJournal().Count("EnableHistory"), 1u);
+  EXPECT_EQ(Source().Caret(), (TPoint{4, 60}));
+  Client.Results.GetDocumentByPath = nullptr;
+  Client.Results.GetNavigationSystem = nullptr;
+}
+
+TEST_F(TextPrinting, PreviewOptionsChooseThePaperAndTheOrientation) {
+  struct {
+    const char* Options;
+    TEasyPaper Paper;
+    TEasyOrientation Orientation;
+  } Cases[] = {
+      {"PaperSize=a3", epA3, orPortrait},
+      {"PaperSize=EnvelopeDL|Orientation=2", epEnvelopeDL, orLandscape},
+      {"PaperSize=B5|Orientation=1", epOther, orPortrait},
+      {"Orientation=x", CurrentLocaleIsUS() ? epLetter : epA4, orPortrait},
+  };
+  ITextPrintPreview& Preview = *Doc;
+  for (const auto& C : Cases) {
+    ASSERT_EQ(Preview.PreparePreview(Utf8ToWide(C.Options)), S_OK);
+    EXPECT_EQ(TEasyEdit::PrintSettings().Paper, C.Paper) << C.Options;
+    EXPECT_EQ(TEasyEdit::PrintSettings().Orientation, C.Orientation) << C.Options;
+    ASSERT_EQ(Preview.EndPreview(), S_OK);
+  }
+}
+
+TEST_F(TextPrinting, AnEmptyPreviewOptionStringKeepsTheLastOptionsButPrinterFontAndProgress) {
+  TEasyPrintSettings& S = TEasyEdit::PrintSettings();
+  S.Scope = pscSelection;
+  S.Options = {peLineNumbers, peUsePrinterFont, peShowProgress, peHeader};
+  ITextPrintPreview& Preview = *Doc;
+  Integer Pages = 0;
+  EXPECT_NE(Preview.GetPageCount(&Pages), S_OK) << "nothing prepared yet";
+  ASSERT_EQ(Preview.PreparePreview(u""), S_OK);
+  EXPECT_EQ(S.Scope, pscSelection);
+  EXPECT_EQ(S.Options, (TPrintOptions{peLineNumbers, peHeader}));
+  EXPECT_EQ(S.Header, Path) << "the document's file heads the pages";
+  ASSERT_EQ(Preview.PreparePreview(u"Header=false|PrintSelected=TRUE|LineNumbers=no|UseColor=True"), S_OK);
+  EXPECT_EQ(S.Options, (TPrintOptions{peInColour}));
+  ASSERT_EQ(Preview.GetPageCount(&Pages), S_OK);
+  EXPECT_EQ(Pages, 2);
+  ASSERT_EQ(Preview.EndPreview(), S_OK);
+  EXPECT_NE(Preview.GetPageCount(&Pages), S_OK) << "nothing after the end";
+  EXPECT_NE(Preview.DrawPage(0, 0), S_OK);
+}
+
+/// The host's preview image: a bitmap of A4's proportions the document draws on.
+class TPreviewSurface {
+public:
+  TPreviewSurface() {
+    DC = CreateCompatibleDC(0);
+    Bitmap = CreateCompatibleBitmap(0, 210, 297);
+    Old = SelectObject(DC, Bitmap);
+    Image.On.InitializeFullsizeDrawing = [this](Integer, Integer) { return DC; };
+  }
+  ~TPreviewSurface() {
+    SelectObject(DC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+  }
+  /// Pixels that are not white.
+  /// The colour of a pixel, without the surface's alpha.
+  COLORREF At(int X, int Y) { return GetPixel(DC, X, Y) & 0xFFFFFF; }
+  /// Pixels that are not white.
+  int Ink() {
+    int N = 0;
+    for (int Y = 0; Y < 297; ++Y)
+      for (int X = 0; X < 210; ++X) N += At(X, Y) != RGB(255, 255, 255);
+    return N;
+  }
+  TFakeIPreviewImage Image;
+  HDC DC;
+  HBITMAP Bitmap;
+  HGDIOBJ Old;
+};
+
+TEST_F(TextPrinting, TheDocumentPreviewIsItsFirstPageOnAWhiteSheet) {
+  for (const char* Text : {"", "procedure Run;\nbegin\n  ShowMessage('Hello');\nend;\n"}) {
+    Source().SetText(Text);
+    TPreviewSurface Surface;
+    Boolean Result = false;
+    ASSERT_EQ(Doc->GenerateDocumentPreview(&Surface.Image, &Result), S_OK);
+    EXPECT_TRUE(Result);
+    EXPECT_EQ(Surface.Image.FakeJournal().Count("FinalizeFullsizeDrawing"), 1u);
+    EXPECT_EQ(Surface.At(2, 2), RGB(255, 255, 255)) << "a white sheet";
+    if (*Text)
+      EXPECT_GT(Surface.Ink(), 20) << "the text is drawn";
+    else
+      EXPECT_EQ(Surface.Ink(), 0) << "no lines: a white page";
+  }
+}
+
+}  // namespace
+}  // namespace qw::test

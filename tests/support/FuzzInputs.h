@@ -94,11 +94,6 @@ inline bool ReferenceWildcardMatch(std::string_view Mask, std::string_view Text,
   return Matches[0][0];
 }
 
-/// What one input may take before a fuzz test calls it a hang: a runaway loop or a blow-up, not
-/// slowness. Generous, because sanitizer builds on a loaded two-core machine run ten or more times
-/// slower than a plain build (an 80 KB expression takes 0.2 s plain and 1.7 s there).
-inline constexpr double FuzzInputLimitMs = 10000;
-
 /// Milliseconds since construction, to bound the time one input may take.
 class TStopwatch {
 public:

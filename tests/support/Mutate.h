@@ -110,10 +110,15 @@ inline std::string Escaped(std::string_view S) {
   return Out;
 }
 
+/// What one input may take before a fuzz test calls it a hang: a runaway loop or a blow-up, not
+/// slowness. Generous, because sanitizer builds on a loaded two-core machine run ten or more times
+/// slower than a plain build (an 80 KB expression takes 0.2 s plain and 1.7 s there).
+inline constexpr double FuzzInputLimitMs = 10000;
+
 /// Feeds Count mutants of Seed to Read. A mutant may be read or refused through the library's
 /// exception family; any other exception (std::bad_alloc from a forged length among them) or a
-/// read that takes more than five seconds (a hang, or work growing much faster than the input)
-/// fails the test. Answers how many mutants were refused.
+/// read that takes longer than FuzzInputLimitMs (a hang, or work growing much faster than the
+/// input) fails the test. Answers how many mutants were refused.
 inline int FuzzReader(const TMutator& Mutator, int Count, const std::function<void(const std::string&)>& Read) {
   TMutator M = Mutator;
   int Refused = 0;
@@ -130,7 +135,7 @@ inline int FuzzReader(const TMutator& Mutator, int Count, const std::function<vo
       return Refused;
     }
     auto Took = std::chrono::steady_clock::now() - Start;
-    if (Took > std::chrono::seconds(5)) {
+    if (Took > std::chrono::duration<double, std::milli>(FuzzInputLimitMs)) {
       ADD_FAILURE() << "mutant " << I << " took "
                     << std::chrono::duration_cast<std::chrono::milliseconds>(Took).count()
                     << " ms: " << Escaped(Input);

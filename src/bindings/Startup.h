@@ -6,6 +6,7 @@
 namespace qw {
 
 void Initialize_Classes_2007();
+void Initialize_Controls_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the

@@ -8,6 +8,7 @@ namespace qw {
 
 namespace {
 
+bool RegisteredActnList = false;
 bool RegisteredClasses = false;
 bool RegisteredControls = false;
 bool RegisteredSystem = false;
@@ -21,12 +22,14 @@ void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
 
 }  // namespace
 
+void Initialize_ActnList_2007() { RegisterOnce(RegisteredActnList, ActnList_2007()); }
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 
 void Finalize_Bindings() {
+  RegisteredActnList = false;
   RegisteredClasses = false;
   RegisteredControls = false;
   Finalize_Controls_2007();

@@ -12,6 +12,7 @@ struct TFormatSettings;
 /// The format settings of scripts (the runtime utilities' variables).
 TFormatSettings& ScriptFormatSettings();
 
+const bind::TUnit& ActnList_2007();
 const bind::TUnit& Classes_2007();
 const bind::TUnit& Controls_2007();
 const bind::TUnit& System_2007();

@@ -2,10 +2,7 @@
 // constants and variables, seen from scripts run against a form with a panel and a button.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "ScriptFixture.h"
-#include "support/FormTestKit.h"
+#include "ControlFixture.h"
 #include "ui/Docking.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
@@ -16,53 +13,26 @@ namespace {
 
 using namespace bind;
 
-struct Scripts : test::BindingTest {
-  using BindingTest::Eval;
-  using BindingTest::Run;
-};
-
 /// A form (the script variable Form) holding a panel (Panel) at 10,20 with a button at 5,5 in it.
-class Controls : public test::FormTest {
+class Controls : public test::ControlScriptTest {
 protected:
   void SetUp() override {
-    Initialize_dcscript();
-    RegisterDelphiRunner();
-    for (const TUnit* U : {&Classes_2007(), &System_2007(), &SysUtils_2007(), &Controls_2007()}) RegisterUnit(*U);
-    F = std::make_unique<TForm>(Application, 0);
-    F->SetBounds(50, 60, 300, 200);
-    Panel = new TPanel(F.get());
-    Panel->SetParent(F.get());
+    ControlScriptTest::SetUp();
+    Panel = Add<TPanel>("Panel");
     Panel->SetBounds(10, 20, 150, 100);
-    Button = new TButton(F.get());
-    Button->SetParent(Panel);
+    Button = Add<TButton>("Button", Panel);
     Button->SetBounds(5, 5, 60, 25);
-    Form = F.get();
     RegisterVariable("Form", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form, R); }, nullptr);
     RegisterVariable("Panel", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form->Controls(0), R); },
                      nullptr);
     F->Show();
     Pump();
   }
-  void TearDown() override {
-    F.reset();
-    FreeScriptBlocks();
-    Finalize_dcscript();
-    Finalize_Bindings();
-    FormTest::TearDown();
-  }
-  static std::string Run(const std::string& Text) { return Scripts::Run(Text); }
-  static std::string Eval(const std::string& Expression) { return Scripts::Eval(Expression); }
-
-  static inline TForm* Form = nullptr;
-  std::unique_ptr<TForm> F;
   TPanel* Panel = nullptr;
   TButton* Button = nullptr;
 };
 
-struct TCase {
-  const char* Script;
-  const char* Result;
-};
+using TCase = test::TScriptCase;
 
 }  // namespace
 

@@ -1,0 +1,7 @@
+#include "ui/Enumerators.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TActionListEnumerator, "ActnList")
+
+}  // namespace qw

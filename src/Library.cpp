@@ -119,6 +119,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_SysUtils_2007, nullptr},
     {qw::Initialize_Controls_2007, nullptr},
     {qw::Initialize_ActnList_2007, nullptr},
+    {qw::Initialize_ComCtrls_2007, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

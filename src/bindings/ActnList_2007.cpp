@@ -18,13 +18,7 @@ struct TListAccess : TCustomActionList {
   using TCustomActionList::Change;
 };
 
-/// An enumerator a script asked for lives as long as the script holds it.
-Variant NewEnumerator(TCustomActionList* L) {
-  Variant Result;
-  ScriptObjectToVariant(new TActionListEnumerator(L), Result);
-  bind::detail::Adopt(Result);
-  return Result;
-}
+Variant NewEnumerator(TCustomActionList* L) { return ScriptOwned(new TActionListEnumerator(L)); }
 
 const TEntry cEntries[] = {
     // TActionLink: what a link's client takes from its action (the descendants' answers)

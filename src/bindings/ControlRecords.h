@@ -9,10 +9,12 @@
 // bit offset and the width of a field; an object field fills its word.
 #pragma once
 
+#include <array>
 #include <utility>
 
 #include "base/Com.h"
 #include "base/Published.h"
+#include "bindings/Binding.h"
 #include "platform/Geometry.h"
 #include "platform/Messages.h"
 #include "script-engine/bridge/dcscript.h"
@@ -65,6 +67,14 @@ class TPointWrapper : public TRecordWrapperOf<TPoint> {
   QW_CLASS(TPointWrapper, TDCRecordWrapper)
 };
 
+/// A new object a script asked for (an enumerator, say): it lives as long as the script holds it.
+inline Variant ScriptOwned(TObject* Obj) {
+  Variant Result;
+  ScriptObjectToVariant(Obj, Result);
+  detail::Adopt(Result);
+  return Result;
+}
+
 /// A new wrapper of class W holding a copy of Value, as a script value.
 template <class W, class R> Variant WrapRecord(const R& Value) {
   auto* Wrapper = new W;
@@ -86,6 +96,45 @@ template <class R> R* RecordArg(const Variant& Value) {
   if (!Obj) return nullptr;
   if (auto* Wrapper = dynamic_cast<TRecordWrapperOf<R>*>(Obj)) return &Wrapper->Record;
   RaiseIntfCastError();
+}
+
+// ---- Lines of the control units' tables
+
+/// A record type: the script calls its name and gets a new, empty record.
+template <class W> constexpr TEntry RecordType(const char* Name) {
+  TEntry E{TKind::RecordType, Name};
+  E.Invoker = &CreateRecord<W>;
+  return E;
+}
+
+/// A method whose trailing parameters may be left out: Defaults supply the last ones; a count
+/// below the required ones or above all of them does nothing and leaves the result unset.
+template <TScriptInvoker Call, size_t All, auto... Defaults>
+void InvokeMethodByCount(void* Instance, std::span<Variant> Args, Variant& Result) {
+  constexpr size_t Optional = sizeof...(Defaults);
+  if (!Instance || Args.size() + Optional < All || Args.size() > All) return;
+  const Variant Fill[] = {Variant(Defaults)..., Variant()};
+  std::array<Variant, All> Full;
+  for (size_t I = 0; I < All; ++I) Full[I] = I < Args.size() ? Args[I] : Fill[I - (All - Optional)];
+  Call(Instance, Full, Result);
+}
+template <class C, auto F, auto... Defaults> constexpr TEntry MethodByCount(const char* Name, const char* Heading) {
+  using S = detail::TCall<F, C>;
+  TEntry E = Method<C, F>(Name, Heading);
+  E.Invoker = &InvokeMethodByCount<&S::Invoke, S::Count, Defaults...>;
+  E.MemberKind = mkiMethodAdapter;
+  return E;
+}
+
+/// A method served by an adapter that takes the script's arguments as they come; Shape, a
+/// function type, gives the types code insight shows.
+template <class Sig> constexpr Sig* Shape = nullptr;
+template <class C, TScriptInvoker Adapter, auto ShapeOf> constexpr TEntry MethodAdapter(const char* Name,
+                                                                                      const char* Heading) {
+  TEntry E = Method<C, ShapeOf>(Name, Heading);
+  E.Invoker = Adapter;
+  E.MemberKind = mkiMethodAdapter;
+  return E;
 }
 
 }  // namespace qw::bind

@@ -151,42 +151,6 @@ QW_CHARMSG(TCMWantSpecialKey)
 
 using SV = std::string_view;
 
-template <class W> constexpr TEntry RecordType(const char* Name) {
-  TEntry E{TKind::RecordType, Name};
-  E.Invoker = &CreateRecord<W>;
-  return E;
-}
-
-/// A method whose trailing parameters may be left out: Defaults supply the last ones; a count
-/// below the required ones or above all of them does nothing and leaves the result unset.
-template <TScriptInvoker Call, size_t All, auto... Defaults>
-void InvokeMethodByCount(void* Instance, std::span<Variant> Args, Variant& Result) {
-  constexpr size_t Optional = sizeof...(Defaults);
-  if (!Instance || Args.size() + Optional < All || Args.size() > All) return;
-  const Variant Fill[] = {Variant(Defaults)..., Variant()};
-  std::array<Variant, All> Full;
-  for (size_t I = 0; I < All; ++I) Full[I] = I < Args.size() ? Args[I] : Fill[I - (All - Optional)];
-  Call(Instance, Full, Result);
-}
-template <class C, auto F, auto... Defaults> constexpr TEntry MethodByCount(const char* Name, const char* Heading) {
-  using S = bind::detail::TCall<F, C>;
-  TEntry E = Method<C, F>(Name, Heading);
-  E.Invoker = &InvokeMethodByCount<&S::Invoke, S::Count, Defaults...>;
-  E.MemberKind = mkiMethodAdapter;
-  return E;
-}
-
-/// A method served by an adapter that takes the script's arguments as they come; Shape, a
-/// function type, gives the types code insight shows.
-template <class Sig> constexpr Sig* Shape = nullptr;
-template <class C, TScriptInvoker Adapter, auto ShapeOf> constexpr TEntry MethodAdapter(const char* Name,
-                                                                                      const char* Heading) {
-  TEntry E = Method<C, ShapeOf>(Name, Heading);
-  E.Invoker = Adapter;
-  E.MemberKind = mkiMethodAdapter;
-  return E;
-}
-
 TShiftState ShiftOf(const Variant& V) { return TShiftState::FromInteger(SetBits(V)); }
 
 [[noreturn]] void NoInputMethod() {

@@ -10,6 +10,7 @@ namespace {
 
 bool RegisteredActnList = false;
 bool RegisteredClasses = false;
+bool RegisteredComCtrls = false;
 bool RegisteredControls = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
@@ -24,6 +25,7 @@ void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
 
 void Initialize_ActnList_2007() { RegisterOnce(RegisteredActnList, ActnList_2007()); }
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
+void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
@@ -31,6 +33,7 @@ void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007
 void Finalize_Bindings() {
   RegisteredActnList = false;
   RegisteredClasses = false;
+  RegisteredComCtrls = false;
   RegisteredControls = false;
   Finalize_Controls_2007();
   RegisteredSystem = false;

@@ -7,6 +7,7 @@ namespace qw {
 
 void Initialize_ActnList_2007();
 void Initialize_Classes_2007();
+void Initialize_ComCtrls_2007();
 void Initialize_Controls_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();

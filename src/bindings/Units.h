@@ -14,6 +14,7 @@ TFormatSettings& ScriptFormatSettings();
 
 const bind::TUnit& ActnList_2007();
 const bind::TUnit& Classes_2007();
+const bind::TUnit& ComCtrls_2007();
 const bind::TUnit& Controls_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();

@@ -120,6 +120,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_Controls_2007, nullptr},
     {qw::Initialize_ActnList_2007, nullptr},
     {qw::Initialize_ComCtrls_2007, nullptr},
+    {qw::Initialize_Buttons_2007, nullptr},
+    {qw::Initialize_CheckLst_2007, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

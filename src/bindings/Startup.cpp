@@ -9,6 +9,8 @@ namespace qw {
 namespace {
 
 bool RegisteredActnList = false;
+bool RegisteredButtons = false;
+bool RegisteredCheckLst = false;
 bool RegisteredClasses = false;
 bool RegisteredComCtrls = false;
 bool RegisteredControls = false;
@@ -24,6 +26,8 @@ void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
 }  // namespace
 
 void Initialize_ActnList_2007() { RegisterOnce(RegisteredActnList, ActnList_2007()); }
+void Initialize_Buttons_2007() { RegisterOnce(RegisteredButtons, Buttons_2007()); }
+void Initialize_CheckLst_2007() { RegisterOnce(RegisteredCheckLst, CheckLst_2007()); }
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
 void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
@@ -32,6 +36,8 @@ void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007
 
 void Finalize_Bindings() {
   RegisteredActnList = false;
+  RegisteredButtons = false;
+  RegisteredCheckLst = false;
   RegisteredClasses = false;
   RegisteredComCtrls = false;
   RegisteredControls = false;

@@ -13,6 +13,8 @@ struct TFormatSettings;
 TFormatSettings& ScriptFormatSettings();
 
 const bind::TUnit& ActnList_2007();
+const bind::TUnit& Buttons_2007();
+const bind::TUnit& CheckLst_2007();
 const bind::TUnit& Classes_2007();
 const bind::TUnit& ComCtrls_2007();
 const bind::TUnit& Controls_2007();

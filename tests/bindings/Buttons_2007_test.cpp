@@ -1,0 +1,81 @@
+// The small control units for scripts: button faces and the buttons' constants, and check list
+// boxes whose items scripts check, disable and make headers.
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "ui/Buttons.h"
+#include "ui/CheckLst.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+
+/// A check list box Checks with the items a to e, and a bitmap whose canvas is the variable Face.
+class SmallUnits : public test::ControlScriptTest {
+protected:
+  void SetUp() override {
+    ControlScriptTest::SetUp();
+    Checks = Add<TCheckListBox>("Checks");
+    Checks->Items()->SetCommaText("a,b,c,d,e");
+    Bitmap.SetSize(30, 20);
+    Canvas = Bitmap.Canvas();
+    RegisterVariable("Face", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Canvas, R); },
+                     nullptr);
+  }
+  TCheckListBox* Checks = nullptr;
+  TBitmap Bitmap;
+  static inline TCanvas* Canvas = nullptr;
+};
+
+}  // namespace
+
+TEST(SmallUnitsCounts, RegisterWhatTheirUnitsDeclare) {
+  const TTotals Buttons = CountEntries(Buttons_2007());
+  EXPECT_EQ(Buttons[size_t(TKind::Routine)], 1u);
+  EXPECT_EQ(Buttons[size_t(TKind::Constant)], 22u);
+  const TTotals Checks = CountEntries(CheckLst_2007());
+  EXPECT_EQ(Checks[size_t(TKind::Member)], 1u);
+  EXPECT_EQ(Checks[size_t(TKind::Class)], 1u);
+  EXPECT_EQ(Checks[size_t(TKind::Property)], 4u);
+}
+
+TEST_F(SmallUnits, ScriptsCheckItems) {
+  const test::TScriptCase Cases[] = {
+      {"var L; begin L := Obj('Checks'); L.Checked[3] := True; Result := IntToStr(L.State[3]) + IntToStr(L.State[2])"
+       " end",
+       "10"},
+      {"var L; begin L := Obj('Checks'); L.State[1] := 2; Result := L.Checked[1] end", "False"},
+      {"var L; begin L := Obj('Checks'); L.ItemEnabled[0] := False; L.Header[4] := True;"
+       " Result := (L.ItemEnabled[0] = False) and L.Header[4] end",
+       "True"},
+      {"var L; begin L := Obj('Checks'); Result := L.Checked[5] end", "!List index out of bounds (5)"},
+      {"var L; begin L := Obj('Checks'); L.Checked[-1] := True end", "!List index out of bounds (-1)"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_TRUE(Checks->Checked(3));
+  EXPECT_EQ(Checks->State(1), cbGrayed);
+  Integer Clicks = 0;
+  Checks->OnClickCheck = [&](TObject*) { ++Clicks; };
+  EXPECT_EQ(Run("begin Obj('Checks').ClickCheck end"), "");
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(SmallUnits, ButtonFacesAndConstants) {
+  const test::TScriptCase Cases[] = {
+      {"var R, F; begin R := TCMDrag; F := DrawButtonFace(Face, nil, 1, bsNew, True, False, False); Result := F end",
+       ""},
+      {"DrawButtonFace(Face, TStringList.Create, 1, bsNew, True, False, False)", "!Interface not supported"},
+      {"IntToStr(bkAll) + IntToStr(blGlyphBottom) + IntToStr(bsExclusive) + IntToStr(bsNew)", "10332"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  // The face is drawn in the rectangle a script gives, and the rectangle inside comes back.
+  const std::string Rect = "var R, F; begin R := Obj('Checks').BoundsRect; R.Left := 0; R.Top := 0; R.Right := 30;"
+                           " R.Bottom := 20; ";
+  EXPECT_EQ(Run(Rect + "F := DrawButtonFace(Face, R, 2, bsNew, True, False, True);"
+                       " Result := Format('%d %d %d %d', [F.Left, F.Top, F.Right, F.Bottom]) end"),
+            "3 3 27 17");
+}
+
+}  // namespace qw

@@ -122,6 +122,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_ComCtrls_2007, nullptr},
     {qw::Initialize_Buttons_2007, nullptr},
     {qw::Initialize_CheckLst_2007, nullptr},
+    {qw::Initialize_ToolWin_2007, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

@@ -16,6 +16,7 @@ bool RegisteredComCtrls = false;
 bool RegisteredControls = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
+bool RegisteredToolWin = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -34,6 +35,8 @@ void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 
+void Initialize_ToolWin_2007() { RegisterOnce(RegisteredToolWin, ToolWin_2007()); }
+
 void Finalize_Bindings() {
   RegisteredActnList = false;
   RegisteredButtons = false;
@@ -44,6 +47,7 @@ void Finalize_Bindings() {
   Finalize_Controls_2007();
   RegisteredSystem = false;
   RegisteredSysUtils = false;
+  RegisteredToolWin = false;
   ScriptFormatSettings() = TFormatSettings();
 }
 

@@ -5,6 +5,7 @@
 #include "ControlFixture.h"
 #include "ui/Buttons.h"
 #include "ui/CheckLst.h"
+#include "ui/ToolWin.h"
 
 namespace qw {
 
@@ -12,19 +13,21 @@ namespace {
 
 using namespace bind;
 
-/// A check list box Checks with the items a to e, and a bitmap whose canvas is the variable Face.
+/// A check list box Checks, a tool window Tool with the items a to e, and a bitmap whose canvas is the variable Face.
 class SmallUnits : public test::ControlScriptTest {
 protected:
   void SetUp() override {
     ControlScriptTest::SetUp();
     Checks = Add<TCheckListBox>("Checks");
     Checks->Items()->SetCommaText("a,b,c,d,e");
+    Tool = Add<TToolWindow>("Tool");
     Bitmap.SetSize(30, 20);
     Canvas = Bitmap.Canvas();
     RegisterVariable("Face", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Canvas, R); },
                      nullptr);
   }
   TCheckListBox* Checks = nullptr;
+  TToolWindow* Tool = nullptr;
   TBitmap Bitmap;
   static inline TCanvas* Canvas = nullptr;
 };
@@ -39,6 +42,11 @@ TEST(SmallUnitsCounts, RegisterWhatTheirUnitsDeclare) {
   EXPECT_EQ(Checks[size_t(TKind::Member)], 1u);
   EXPECT_EQ(Checks[size_t(TKind::Class)], 1u);
   EXPECT_EQ(Checks[size_t(TKind::Property)], 4u);
+  const TTotals Tools = CountEntries(ToolWin_2007());
+  EXPECT_EQ(Tools[size_t(TKind::Member)], 1u);
+  EXPECT_EQ(Tools[size_t(TKind::Class)], 3u);
+  EXPECT_EQ(Tools[size_t(TKind::Constant)], 10u);
+  EXPECT_EQ(Tools[size_t(TKind::Property)], 3u);
 }
 
 TEST_F(SmallUnits, ScriptsCheckItems) {
@@ -76,6 +84,21 @@ TEST_F(SmallUnits, ButtonFacesAndConstants) {
   EXPECT_EQ(Run(Rect + "F := DrawButtonFace(Face, R, 2, bsNew, True, False, True);"
                        " Result := Format('%d %d %d %d', [F.Left, F.Top, F.Right, F.Bottom]) end"),
             "3 3 27 17");
+}
+
+TEST_F(SmallUnits, ToolWindowsAndTheirConstants) {
+  const test::TScriptCase Cases[] = {
+      {"var T; begin T := Obj('Tool'); T.EdgeBorders := 10; T.EdgeInner := esNone;"
+       " Result := IntToStr(T.EdgeBorders) + IntToStr(T.EdgeInner) + IntToStr(T.EdgeOuter) end",
+       "1002"},
+      // The common-controls unit came first: its values of the shared names are the scripts'.
+      {"IntToStr(soNone) + IntToStr(soHorizontal) + IntToStr(soVertical)", "001"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(Tool->EdgeBorders(), (TEdgeBorders{ebTop, ebBottom}));
+  // The tool-window unit's own table keeps its values.
+  for (const TEntry& E : ToolWin_2007().Entries)
+    if (E.Kind == TKind::Constant && std::string_view(E.Name) == "soVertical") EXPECT_EQ(E.Value.Int, 2);
 }
 
 }  // namespace qw

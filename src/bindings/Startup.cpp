@@ -16,6 +16,7 @@ bool RegisteredComCtrls = false;
 bool RegisteredControls = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
+bool RegisteredTabNotBk = false;
 bool RegisteredToolWin = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
@@ -35,6 +36,7 @@ void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 
+void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_ToolWin_2007() { RegisterOnce(RegisteredToolWin, ToolWin_2007()); }
 
 void Finalize_Bindings() {
@@ -47,6 +49,7 @@ void Finalize_Bindings() {
   Finalize_Controls_2007();
   RegisteredSystem = false;
   RegisteredSysUtils = false;
+  RegisteredTabNotBk = false;
   RegisteredToolWin = false;
   ScriptFormatSettings() = TFormatSettings();
 }

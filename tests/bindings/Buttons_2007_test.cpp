@@ -5,6 +5,7 @@
 #include "ControlFixture.h"
 #include "ui/Buttons.h"
 #include "ui/CheckLst.h"
+#include "ui/TabNotBk.h"
 #include "ui/ToolWin.h"
 
 namespace qw {
@@ -13,7 +14,7 @@ namespace {
 
 using namespace bind;
 
-/// A check list box Checks, a tool window Tool with the items a to e, and a bitmap whose canvas is the variable Face.
+/// A check list box Checks, a tool window Tool, a notebook Book with the pages One and Two with the items a to e, and a bitmap whose canvas is the variable Face.
 class SmallUnits : public test::ControlScriptTest {
 protected:
   void SetUp() override {
@@ -21,6 +22,8 @@ protected:
     Checks = Add<TCheckListBox>("Checks");
     Checks->Items()->SetCommaText("a,b,c,d,e");
     Tool = Add<TToolWindow>("Tool");
+    Book = Add<TTabbedNotebook>("Book");
+    Book->Pages()->SetCommaText("One,Two");
     Bitmap.SetSize(30, 20);
     Canvas = Bitmap.Canvas();
     RegisterVariable("Face", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Canvas, R); },
@@ -28,6 +31,7 @@ protected:
   }
   TCheckListBox* Checks = nullptr;
   TToolWindow* Tool = nullptr;
+  TTabbedNotebook* Book = nullptr;
   TBitmap Bitmap;
   static inline TCanvas* Canvas = nullptr;
 };
@@ -47,6 +51,11 @@ TEST(SmallUnitsCounts, RegisterWhatTheirUnitsDeclare) {
   EXPECT_EQ(Tools[size_t(TKind::Class)], 3u);
   EXPECT_EQ(Tools[size_t(TKind::Constant)], 10u);
   EXPECT_EQ(Tools[size_t(TKind::Property)], 3u);
+  const TTotals Book = CountEntries(TabNotBk_2007());
+  EXPECT_EQ(Book[size_t(TKind::Member)], 2u);
+  EXPECT_EQ(Book[size_t(TKind::Class)], 2u);
+  EXPECT_EQ(Book[size_t(TKind::Constant)], 1u);
+  EXPECT_EQ(Book[size_t(TKind::Property)], 1u);
 }
 
 TEST_F(SmallUnits, ScriptsCheckItems) {
@@ -99,6 +108,16 @@ TEST_F(SmallUnits, ToolWindowsAndTheirConstants) {
   // The tool-window unit's own table keeps its values.
   for (const TEntry& E : ToolWin_2007().Entries)
     if (E.Kind == TKind::Constant && std::string_view(E.Name) == "soVertical") EXPECT_EQ(E.Value.Int, 2);
+}
+
+TEST_F(SmallUnits, Notebooks) {
+  const test::TScriptCase Cases[] = {
+      {"CM_TABFONTCHANGED", "45156"},
+      {"IntToStr(Obj('Book').GetIndexForPage('two')) + IntToStr(Obj('Book').GetIndexForPage('Three'))", "1-1"},
+      {"var B; begin B := Obj('Book'); B.TabFontChanged(B); Result := B.TopFont.Size = 8 end", "True"},
+  };
+  Book->TabFont()->SetSize(8);
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
 }  // namespace qw

@@ -124,6 +124,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_CheckLst_2007, nullptr},
     {qw::Initialize_ToolWin_2007, nullptr},
     {qw::Initialize_TabNotBk_2007, nullptr},
+    {qw::Initialize_Tabs_2007, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

@@ -17,6 +17,7 @@ bool RegisteredControls = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
 bool RegisteredTabNotBk = false;
+bool RegisteredTabs = false;
 bool RegisteredToolWin = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
@@ -37,6 +38,7 @@ void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
+void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
 void Initialize_ToolWin_2007() { RegisterOnce(RegisteredToolWin, ToolWin_2007()); }
 
 void Finalize_Bindings() {
@@ -50,6 +52,7 @@ void Finalize_Bindings() {
   RegisteredSystem = false;
   RegisteredSysUtils = false;
   RegisteredTabNotBk = false;
+  RegisteredTabs = false;
   RegisteredToolWin = false;
   ScriptFormatSettings() = TFormatSettings();
 }

@@ -14,6 +14,7 @@ void Initialize_Controls_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();
 void Initialize_TabNotBk_2007();
+void Initialize_Tabs_2007();
 /// After the common-controls unit, whose constants of the same names it keeps.
 void Initialize_ToolWin_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the

@@ -21,6 +21,7 @@ const bind::TUnit& Controls_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
 const bind::TUnit& TabNotBk_2007();
+const bind::TUnit& Tabs_2007();
 const bind::TUnit& ToolWin_2007();
 
 /// Gives the library back its own mouse when a script replaced it.

@@ -6,6 +6,7 @@
 #include "ui/Buttons.h"
 #include "ui/CheckLst.h"
 #include "ui/TabNotBk.h"
+#include "ui/TabSet.h"
 #include "ui/ToolWin.h"
 
 namespace qw {
@@ -14,7 +15,7 @@ namespace {
 
 using namespace bind;
 
-/// A check list box Checks, a tool window Tool, a notebook Book with the pages One and Two with the items a to e, and a bitmap whose canvas is the variable Face.
+/// A check list box Checks, a tool window Tool, a notebook Book with the pages One and Two, a tab set TabSet with three tabs with the items a to e, and a bitmap whose canvas is the variable Face.
 class SmallUnits : public test::ControlScriptTest {
 protected:
   void SetUp() override {
@@ -24,6 +25,9 @@ protected:
     Tool = Add<TToolWindow>("Tool");
     Book = Add<TTabbedNotebook>("Book");
     Book->Pages()->SetCommaText("One,Two");
+    TabSet = Add<TTabSet>("TabSet");
+    TabSet->SetBounds(0, 0, 300, 21);
+    TabSet->Tabs()->SetCommaText("One,Two,Three");
     Bitmap.SetSize(30, 20);
     Canvas = Bitmap.Canvas();
     RegisterVariable("Face", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Canvas, R); },
@@ -32,6 +36,7 @@ protected:
   TCheckListBox* Checks = nullptr;
   TToolWindow* Tool = nullptr;
   TTabbedNotebook* Book = nullptr;
+  TTabSet* TabSet = nullptr;
   TBitmap Bitmap;
   static inline TCanvas* Canvas = nullptr;
 };
@@ -56,6 +61,11 @@ TEST(SmallUnitsCounts, RegisterWhatTheirUnitsDeclare) {
   EXPECT_EQ(Book[size_t(TKind::Class)], 2u);
   EXPECT_EQ(Book[size_t(TKind::Constant)], 1u);
   EXPECT_EQ(Book[size_t(TKind::Property)], 1u);
+  const TTotals Tabs = CountEntries(Tabs_2007());
+  EXPECT_EQ(Tabs[size_t(TKind::Member)], 10u);
+  EXPECT_EQ(Tabs[size_t(TKind::Class)], 3u);
+  EXPECT_EQ(Tabs[size_t(TKind::Constant)], 21u);
+  EXPECT_EQ(Tabs[size_t(TKind::Property)], 2u);
 }
 
 TEST_F(SmallUnits, ScriptsCheckItems) {
@@ -117,6 +127,27 @@ TEST_F(SmallUnits, Notebooks) {
       {"var B; begin B := Obj('Book'); B.TabFontChanged(B); Result := B.TopFont.Size = 8 end", "True"},
   };
   Book->TabFont()->SetSize(8);
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(SmallUnits, TabSets) {
+  const TRect Two = TabSet->ItemRect(1);
+  const std::string At = "var T, P, R; begin T := Obj('TabSet'); R := T.ItemRect(1); P := T.ClientOrigin;"
+                         " P.X := R.Left + 2; P.Y := 40; ";
+  const struct {
+    std::string Script, Result;
+  } Cases[] = {
+      // A point below the tabs is on a tab only when the tab height is ignored.
+      {At + "Result := IntToStr(T.ItemAtPos(P)) + ' ' + IntToStr(T.ItemAtPos(P, True)) end", "-1 1"},
+      {At + "P.Y := 5; Result := T.ItemAtPos(P, False) end", "1"},
+      {At + "Result := T.ItemAtPos(nil, True) end", ""},
+      {At + "Result := T.ItemAtPos(P, True, 1) end", ""},
+      {"var T, A, B; begin T := Obj('TabSet'); A := T.ItemRect(1); B := T.ItemRect(1); A.Left := -1;"
+       " Result := IntToStr(B.Left) + ' ' + IntToStr(T.ItemWidth(1) - (B.Right - B.Left)) end",
+       std::to_string(Two.Left) + " 0"},
+      {"var T; begin T := Obj('TabSet'); T.SelectNext(False); Result := T.TabIndex end", "2"},
+      {"IntToStr(tsModernPopout) + IntToStr(etNotSelToNotSel) + IntToStr(sbRight)", "471"},
+  };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 

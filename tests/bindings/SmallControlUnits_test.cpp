@@ -1,5 +1,5 @@
-// The small control units for scripts: button faces and the buttons' constants, and check list
-// boxes whose items scripts check, disable and make headers.
+// The small control units for scripts: button faces and the buttons' constants, check list boxes
+// whose items scripts check, disable and make headers, tool windows, tabbed notebooks and tab sets.
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"

@@ -77,6 +77,10 @@ struct TToolBarAccess : TToolBar {
 struct TPageControlAccess : TPageControl {
   using TPageControl::UpdateActivePage;
 };
+struct TStatusBarAccess : TStatusBar {
+  using TStatusBar::DoHint;
+  using TStatusBar::DrawPanel;
+};
 struct TTrackBarAccess : TTrackBar {
   using TTrackBar::Changed;
 };
@@ -97,6 +101,13 @@ bool CheckToolMenuDropdown(TToolButton* Button) {
 template <class T> T* Checked(T* Item, Integer Index) {
   if (!Item) throw EListError("List index out of bounds (%d)", {Index});
   return Item;
+}
+
+/// AddItem(Item, Index) of a collection: a new item at Index (the end for -1) with Item's values.
+template <class C, class I> I* AddCollectionItem(C* Items, I* Item, Integer Index) {
+  auto* New = static_cast<I*>(Index < 0 ? static_cast<TCollection*>(Items)->Add() : Items->Insert(Index));
+  if (Item) New->Assign(Item);
+  return New;
 }
 
 /// AddItem(Item[, Index]): a new item at Index (the end for -1) with Item's values when given.
@@ -193,8 +204,28 @@ const TEntry cEntries[] = {
     // TProgressBar
     Method<TProgressBar, &TProgressBar::StepIt>("StepIt", "procedure"),
     Method<TProgressBar, &TProgressBar::StepBy>("StepBy", "procedure(Delta: Integer)"),
-    // TStatusPanels
+    // TStatusBar
+    Method<TStatusBar, +[](TStatusBar* B) { return (B->*&TStatusBarAccess::DoHint)(); }>("DoHint", "function: Boolean"),
+    Method<TStatusBar, +[](TStatusBar* B, TStatusPanel* Panel, const Variant& Rect) {
+      const TRect* R = RecordArg<TRect>(Rect);
+      if (R && Panel) (B->*&TStatusBarAccess::DrawPanel)(Panel, *R);
+    }>("DrawPanel", "procedure(Panel: TStatusPanel; const Rect: IDispatch)"),
+    // TStatusPanels, THeaderSections
     Method<TStatusPanels, &TStatusPanels::Add>("Add", "function: TStatusPanel"),
+    Method<TStatusPanels, &AddCollectionItem<TStatusPanels, TStatusPanel>>(
+        "AddItem", "function(Item: TStatusPanel; Index: Integer): TStatusPanel"),
+    Method<TStatusPanels, +[](TStatusPanels* P, Integer I) { return static_cast<TStatusPanel*>(P->Insert(I)); }>(
+        "Insert", "function(Index: Integer): TStatusPanel"),
+    Method<THeaderSections, &THeaderSections::Add>("Add", "function: THeaderSection"),
+    Method<THeaderSections, &AddCollectionItem<THeaderSections, THeaderSection>>(
+        "AddItem", "function(Item: THeaderSection; Index: Integer): THeaderSection"),
+    Method<THeaderSections, +[](THeaderSections* S, Integer I) { return static_cast<THeaderSection*>(S->Insert(I)); }>(
+        "Insert", "function(Index: Integer): THeaderSection"),
+    // TCustomRichEdit
+    Method<TCustomRichEdit, +[](TCustomRichEdit* E, const AnsiString& S, Integer Start, Integer Length,
+                                const Variant& Options) {
+      return E->FindText(S, Start, Length, TSearchTypes::FromInteger(SetBits(Options) & 0xFF));
+    }>("FindText", "function(const SearchStr: string; StartPos: Integer; Length: Integer; Options: TSearchTypes): Integer"),
     // TTabSheet
     Method<TTabSheet, +[](TTabSheet* T) { (T->*&TTabSheetAccess::DoHide)(); }>("DoHide", "procedure"),
     Method<TTabSheet, +[](TTabSheet* T) { (T->*&TTabSheetAccess::DoShow)(); }>("DoShow", "procedure"),
@@ -361,6 +392,7 @@ const TEntry cEntries[] = {
     TypedConstant("ComCtlVersionIE6", 0x60000, varLongWord),
 
     // TCustomListView
+    Property<TCustomListView, &TCustomListView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomListView, &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes>("Checkboxes", "Boolean"),
     Property<TCustomListView, +[](TCustomListView* L, Integer I) { return Checked(L->Column(I), I); }>("Column",
                                                                                                       "TListColumn"),
@@ -372,8 +404,10 @@ const TEntry cEntries[] = {
     Property<TCustomListView, &TCustomListView::Selected, &TCustomListView::SetSelected>("Selected", "TListItem"),
     Property<TCustomListView, &TCustomListView::TopItem>("TopItem", "TListItem"),
     // TCustomTabControl
+    Property<TCustomTabControl, &TCustomTabControl::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTabControl, &TCustomTabControl::TabStop, &TCustomTabControl::SetTabStop>("TabStop", "Boolean"),
     // TCustomTreeView
+    Property<TCustomTreeView, &TCustomTreeView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
     Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
     // THeaderSection, THeaderSections
@@ -413,7 +447,19 @@ const TEntry cEntries[] = {
                                                                                           "TNumberingStyle"),
     Property<TParaAttributes, &TParaAttributes::RightIndent, &TParaAttributes::SetRightIndent>("RightIndent",
                                                                                               "Longint"),
-    // TStatusPanels
+    // TCustomRichEdit
+    Property<TCustomRichEdit, &TCustomRichEdit::DefAttributes, &TCustomRichEdit::SetDefAttributes>("DefAttributes",
+                                                                                                  "TTextAttributes"),
+    Property<TCustomRichEdit, &TCustomRichEdit::SelAttributes, &TCustomRichEdit::SetSelAttributes>("SelAttributes",
+                                                                                                  "TTextAttributes"),
+    Property<TCustomRichEdit, &TCustomRichEdit::Paragraph>("Paragraph", "TParaAttributes"),
+    // TStatusBar, TStatusPanels
+    Property<TStatusBar, &TStatusBar::Canvas>("Canvas", "TCanvas"),
+    Property<TStatusBar, &TStatusBar::AutoHint, &TStatusBar::SetAutoHint>("AutoHint", "Boolean"),
+    Property<TStatusBar, &TStatusBar::Panels, &TStatusBar::SetPanels>("Panels", "TStatusPanels"),
+    Property<TStatusBar, &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel>("SimplePanel", "Boolean"),
+    Property<TStatusBar, &TStatusBar::SimpleText, &TStatusBar::SetSimpleText>("SimpleText", "string"),
+    Property<TStatusBar, &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
     Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
     // TTabControl
     Property<TTabControl, +[](TTabControl* T) { return WrapRecord<TRectWrapper>(T->DisplayRect()); }>("DisplayRect",

@@ -12,7 +12,7 @@ namespace {
 using namespace bind;
 
 /// A tree view Tree, a list view List, a page control Pages with three sheets, a tool bar Bar
-/// with two buttons and a track bar Track.
+/// with two buttons, a track bar Track, a status bar Status and a rich edit Rich.
 class CommonControls : public test::ControlScriptTest {
 protected:
   void SetUp() override {
@@ -31,6 +31,9 @@ protected:
     Bar = Add<TToolBar>("Bar");
     for (const char* Name : {"Cut", "Paste"}) Add<TToolButton>(Name, Bar);
     Track = Add<TTrackBar>("Track");
+    Status = Add<TStatusBar>("Status");
+    Rich = Add<TRichEdit>("Rich");
+    Rich->SetText("Hello hello");
     F->Show();
     Pump();
   }
@@ -39,6 +42,8 @@ protected:
   TPageControl* Pages = nullptr;
   TToolBar* Bar = nullptr;
   TTrackBar* Track = nullptr;
+  TStatusBar* Status = nullptr;
+  TRichEdit* Rich = nullptr;
 };
 
 }  // namespace
@@ -157,6 +162,24 @@ TEST_F(CommonControls, RecordsOfTheUnit) {
       {"var R; begin R := TConversionFormat; R.Extension := 'rtf'; Result := R.Extension end", "rtf"},
       {"var R; begin R := TRichEditStreamInfo; R.Stream := TMemoryStream.Create; Result := R.Stream.ClassName end",
        "TMemoryStream"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(CommonControls, StatusBarsAndRichEdits) {
+  const test::TScriptCase Cases[] = {
+      {"var P; begin P := Obj('Status').Panels; P.Add.Text := 'a'; P.Add.Text := 'b'; P.Insert(1).Text := 'c';"
+       " P.AddItem(P[0], 0); P.AddItem(P[2], -1); Result := P[0].Text + P[1].Text + P[2].Text + P[3].Text + P[4].Text"
+       " end",
+       "aacbc"},
+      {"begin Obj('Status').SimplePanel := True; Obj('Status').SimpleText := 'Ready';"
+       " Result := Obj('Status').SimpleText end",
+       "Ready"},
+      // Set arguments come as a set or as its bits.
+      {"IntToStr(Obj('Rich').FindText('hello', 0, 11, 0)) + IntToStr(Obj('Rich').FindText('hello', 0, 11, [stMatchCase]))",
+       "06"},
+      {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
+      {"Obj('Rich').Paragraph.Numbering", "0"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

@@ -47,9 +47,9 @@ const TEntry cEntries[] = {
         "SetShortCut", "procedure(Value: TShortCut)"),
     Method<TActionLink, &TActionLink::SetVisible>("SetVisible", "procedure(Value: Boolean)"),
     // TActionListEnumerator
-    Constructor<TActionListEnumerator, +[](const TMetaClass*, TCustomActionList* L) {
-      return new TActionListEnumerator(L);
-    }>("Create", "constructor(AActionList: TCustomActionList)"),
+    Constructor<TActionListEnumerator,
+                +[](const TMetaClass*, TCustomActionList* L) { return new TActionListEnumerator(L); }>(
+        "Create", "constructor(AActionList: TCustomActionList)"),
     Method<TActionListEnumerator, &TActionListEnumerator::GetCurrent>("GetCurrent", "function: TContainedAction"),
     Method<TActionListEnumerator, &TActionListEnumerator::MoveNext>("MoveNext", "function: Boolean"),
     // TCustomAction
@@ -63,16 +63,23 @@ const TEntry cEntries[] = {
     Method<TCustomActionList, &TCustomActionList::SetState>("SetState", "procedure(const Value: TActionListState)"),
     Method<TCustomActionList, &NewEnumerator>("GetEnumerator", "function: TActionListEnumerator"),
     // A key message the script holds; none is no shortcut.
-    Method<TCustomActionList, +[](TCustomActionList* L, const Variant& Message) {
-      TMessage* M = RecordArg<TMessage>(Message);
-      return M && L->IsShortCut(*M);
-    }>("IsShortCut", "function(const Message: IDispatch): Boolean"),
+    Method<TCustomActionList,
+           +[](TCustomActionList* L, const Variant& Message) {
+             TMessage* M = RecordArg<TMessage>(Message);
+             return M && L->IsShortCut(*M);
+           }>("IsShortCut", "function(const Message: IDispatch): Boolean"),
     // TShortCutList
     Method<TShortCutList, +[](TShortCutList* L, Integer S) { return L->IndexOfShortCut(TShortCut(S)); }>(
         "IndexOfShortCut", "function(const Shortcut: TShortCut): Integer"),
 
-    Class<TAction>(), Class<TActionLink>(), Class<TActionList>(), Class<TActionListEnumerator>(),
-    Class<TContainedAction>(), Class<TCustomAction>(), Class<TCustomActionList>(), Class<TShortCutList>(),
+    Class<TAction>(),
+    Class<TActionLink>(),
+    Class<TActionList>(),
+    Class<TActionListEnumerator>(),
+    Class<TContainedAction>(),
+    Class<TCustomAction>(),
+    Class<TCustomActionList>(),
+    Class<TShortCutList>(),
 
     TypedConstant("asNormal", asNormal, varByte),
     TypedConstant("asSuspended", asSuspended, varByte),
@@ -80,7 +87,7 @@ const TEntry cEntries[] = {
 
     Property<TActionListEnumerator, &TActionListEnumerator::GetCurrent>("Current", "TContainedAction"),
     Property<TContainedAction, &TContainedAction::ActionList, &TContainedAction::SetActionList>("ActionList",
-                                                                                             "TCustomActionList"),
+                                                                                                "TCustomActionList"),
     Property<TContainedAction, &TContainedAction::Index, &TContainedAction::SetIndex>("Index", "Integer"),
     Property<TCustomAction, &TCustomAction::AutoCheck, &TCustomAction::SetAutoCheck>("AutoCheck", "Boolean"),
     Property<TCustomAction, &TCustomAction::Caption, &TCustomAction::SetCaption>("Caption", "string"),
@@ -89,8 +96,7 @@ const TEntry cEntries[] = {
         "DisableIfNoHandler", "Boolean"),
     Property<TCustomAction, &TCustomAction::Enabled, &TCustomAction::SetEnabled>("Enabled", "Boolean"),
     Property<TCustomAction, &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex>("GroupIndex", "Integer"),
-    Property<TCustomAction, &TCustomAction::HelpContext, &TCustomAction::SetHelpContext>("HelpContext",
-                                                                                        "THelpContext"),
+    Property<TCustomAction, &TCustomAction::HelpContext, &TCustomAction::SetHelpContext>("HelpContext", "THelpContext"),
     Property<TCustomAction, &TCustomAction::HelpKeyword, &TCustomAction::SetHelpKeyword>("HelpKeyword", "string"),
     Property<TCustomAction, &TCustomAction::Hint, &TCustomAction::SetHint>("Hint", "string"),
     Property<TCustomAction, &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex>("ImageIndex", "TImageIndex"),
@@ -104,13 +110,13 @@ const TEntry cEntries[] = {
         "Actions", "TContainedAction", true),
     Property<TCustomActionList, &TCustomActionList::ActionCount>("ActionCount", "Integer"),
     Property<TCustomActionList, &TCustomActionList::Images, &TCustomActionList::SetImages>("Images",
-                                                                                          "TCustomImageList"),
-    Property<TCustomActionList, &TCustomActionList::State, &TCustomActionList::SetState>("State",
-                                                                                        "TActionListState"),
-    Property<TShortCutList, +[](TShortCutList* L, Integer I) {
-      if (I < 0 || I >= L->Count()) throw EListError("List index out of bounds (%d)", {I});
-      return Integer(L->ShortCuts(I));
-    }>("ShortCuts", "TShortCut"),
+                                                                                           "TCustomImageList"),
+    Property<TCustomActionList, &TCustomActionList::State, &TCustomActionList::SetState>("State", "TActionListState"),
+    Property<TShortCutList,
+             +[](TShortCutList* L, Integer I) {
+               if (I < 0 || I >= L->Count()) throw EListError("List index out of bounds (%d)", {I});
+               return Integer(L->ShortCuts(I));
+             }>("ShortCuts", "TShortCut"),
 };
 
 }  // namespace

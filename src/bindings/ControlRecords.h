@@ -22,8 +22,10 @@
 namespace qw::bind {
 
 /// A field of the record a wrapper holds, read and written in the wrapper's copy only.
-template <class W, auto Member> struct TFieldOf;
-template <class W, class R, class V, V R::*Member> struct TFieldOf<W, Member> {
+template <class W, auto Member>
+struct TFieldOf;
+template <class W, class R, class V, V R::*Member>
+struct TFieldOf<W, Member> {
   static V Get(W& Self) { return Self.Record.*Member; }
   static void Set(W& Self, V Value) { Self.Record.*Member = Value; }
 };
@@ -31,7 +33,8 @@ template <class W, class R, class V, V R::*Member> struct TFieldOf<W, Member> {
 /// A field that occupies Bits bits of a message word from bit Shift; the other bits of the word
 /// stay as they are. A 32-bit field is the whole word, sign-extended, an object field (Bits 0)
 /// the whole word as an address, and a Boolean the whole word being non-zero.
-template <class W, class V, auto Word, unsigned Shift, unsigned Bits> struct TPartOf {
+template <class W, class V, auto Word, unsigned Shift, unsigned Bits>
+struct TPartOf {
   using U = UInt64;
   using TWord = std::remove_reference_t<decltype(std::declval<W&>().Record.*Word)>;
   static constexpr U Mask = Bits == 0 || Bits >= 32 ? ~U(0) : ((U(1) << Bits) - 1) << Shift;
@@ -52,10 +55,10 @@ template <class W, class V, auto Word, unsigned Shift, unsigned Bits> struct TPa
   }
 };
 
-#define QW_FIELD(W, Name) \
+#define QW_FIELD(W, Name)                                                    \
   Property(#Name, &::qw::bind::TFieldOf<W, &decltype(W::Record)::Name>::Get, \
            &::qw::bind::TFieldOf<W, &decltype(W::Record)::Name>::Set)
-#define QW_PART(W, Name, V, Word, Shift, Bits)                                              \
+#define QW_PART(W, Name, V, Word, Shift, Bits)                                         \
   Property(#Name, &::qw::bind::TPartOf<W, V, &::qw::TMessage::Word, Shift, Bits>::Get, \
            &::qw::bind::TPartOf<W, V, &::qw::TMessage::Word, Shift, Bits>::Set)
 
@@ -76,20 +79,23 @@ inline Variant ScriptOwned(TObject* Obj) {
 }
 
 /// A new wrapper of class W holding a copy of Value, as a script value.
-template <class W, class R> Variant WrapRecord(const R& Value) {
+template <class W, class R>
+Variant WrapRecord(const R& Value) {
   auto* Wrapper = new W;
   Wrapper->Record = Value;
   return Variant(Wrapper->Dispatch());
 }
 /// A new wrapper of class W with its record zero-filled: a record type's creator.
-template <class W> void CreateRecord(void*, std::span<Variant>, Variant& Result) {
+template <class W>
+void CreateRecord(void*, std::span<Variant>, Variant& Result) {
   Result = Variant((new W)->Dispatch());
 }
 
 /// The record of type R a script's wrapper holds; nil when the value holds no object (Null,
 /// Empty, a number). An object that is no wrapper of an R raises "Interface not supported":
 /// nothing reads memory the value does not own.
-template <class R> R* RecordArg(const Variant& Value) {
+template <class R>
+R* RecordArg(const Variant& Value) {
   ComPtr<IDispatch> Disp;
   VariantToDispatch(Value, Disp);
   TObject* Obj = GetWrappedObject(Disp.Get());
@@ -101,7 +107,8 @@ template <class R> R* RecordArg(const Variant& Value) {
 // ---- Lines of the control units' tables
 
 /// A record type: the script calls its name and gets a new, empty record.
-template <class W> constexpr TEntry RecordType(const char* Name) {
+template <class W>
+constexpr TEntry RecordType(const char* Name) {
   TEntry E{TKind::RecordType, Name};
   E.Invoker = &CreateRecord<W>;
   return E;
@@ -118,7 +125,8 @@ void InvokeMethodByCount(void* Instance, std::span<Variant> Args, Variant& Resul
   for (size_t I = 0; I < All; ++I) Full[I] = I < Args.size() ? Args[I] : Fill[I - (All - Optional)];
   Call(Instance, Full, Result);
 }
-template <class C, auto F, auto... Defaults> constexpr TEntry MethodByCount(const char* Name, const char* Heading) {
+template <class C, auto F, auto... Defaults>
+constexpr TEntry MethodByCount(const char* Name, const char* Heading) {
   using S = detail::TCall<F, C>;
   TEntry E = Method<C, F>(Name, Heading);
   E.Invoker = &InvokeMethodByCount<&S::Invoke, S::Count, Defaults...>;
@@ -128,9 +136,10 @@ template <class C, auto F, auto... Defaults> constexpr TEntry MethodByCount(cons
 
 /// A method served by an adapter that takes the script's arguments as they come; Shape, a
 /// function type, gives the types code insight shows.
-template <class Sig> constexpr Sig* Shape = nullptr;
-template <class C, TScriptInvoker Adapter, auto ShapeOf> constexpr TEntry MethodAdapter(const char* Name,
-                                                                                      const char* Heading) {
+template <class Sig>
+constexpr Sig* Shape = nullptr;
+template <class C, TScriptInvoker Adapter, auto ShapeOf>
+constexpr TEntry MethodAdapter(const char* Name, const char* Heading) {
   TEntry E = Method<C, ShapeOf>(Name, Heading);
   E.Invoker = Adapter;
   E.MemberKind = mkiMethodAdapter;

@@ -13,7 +13,8 @@ const TEntry cEntries[] = {
     Method<TTabbedNotebook, &TTabbedNotebook::GetIndexForPage>("GetIndexForPage",
                                                                "function(const PageName: string): Integer"),
     Method<TTabbedNotebook, &TTabbedNotebook::TabFontChanged>("TabFontChanged", "procedure(Sender: TObject)"),
-    Class<TTabbedNotebook>(), Class<TTabPage>(),
+    Class<TTabbedNotebook>(),
+    Class<TTabPage>(),
     TypedConstant("CM_TABFONTCHANGED", 0xB064, varWord),
     Property<TTabbedNotebook, &TTabbedNotebook::TopFont>("TopFont", "TFont"),
 };

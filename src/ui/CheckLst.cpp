@@ -9,8 +9,8 @@ QW_PUBLISHED(TCheckListBox, "CheckLst",
              Property("Flat", &TCheckListBox::Flat, &TCheckListBox::SetFlat).Default(true), Property("Align"),
              Property("BorderStyle"), Property("Color"), Property("IntegralHeight"), Property("ItemHeight"),
              Property("Items"), Property("Sorted"), Property("Style"), QW_CONTROL_PROPS,
-             Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnClickCheck", &TCheckListBox::OnClickCheck),
-             Event("OnDrawItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+             Property("ParentColor").Default(false), QW_TAB_PROPS(true),
+             Event("OnClickCheck", &TCheckListBox::OnClickCheck), Event("OnDrawItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 
 namespace {
 constexpr Integer cBoxSize = 13;

@@ -6,8 +6,7 @@
 namespace qw {
 
 QW_CLASS_IMPL(TTabPage, "TabNotBk")
-QW_PUBLISHED(TTabbedNotebook, "TabNotBk",
-             Property("Pages", &TTabbedNotebook::Pages, &TTabbedNotebook::SetPages),
+QW_PUBLISHED(TTabbedNotebook, "TabNotBk", Property("Pages", &TTabbedNotebook::Pages, &TTabbedNotebook::SetPages),
              Property("PageIndex", &TTabbedNotebook::PageIndex, &TTabbedNotebook::SetPageIndex),
              Property("ActivePage", &TTabbedNotebook::ActivePage, &TTabbedNotebook::SetActivePage),
              Property("TabFont", &TTabbedNotebook::TabFont, &TTabbedNotebook::SetTabFont), Property("Align"),
@@ -20,7 +19,9 @@ TTabPage::TTabPage(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TTabbedNotebook::TTabbedNotebook(TComponent* AOwner)
-    : TCustomTabControl(AOwner), FNames(std::make_unique<TStringList>()), FTabFont(std::make_unique<TFont>()),
+    : TCustomTabControl(AOwner),
+      FNames(std::make_unique<TStringList>()),
+      FTabFont(std::make_unique<TFont>()),
       FTopFont(std::make_unique<TFont>()) {
   FControlStyle.Include(csAcceptsControls);
   FWidth = 300;

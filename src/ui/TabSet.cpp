@@ -20,7 +20,7 @@ QW_PUBLISHED(TTabSet, "Tabs", Property("Tabs", &TTabSet::Tabs, &TTabSet::SetTabs
              Event("OnMeasureTab", &TTabSet::OnMeasureTab), QW_MOUSE_EVENTS)
 
 namespace {
-constexpr Integer cTabMargin = 8;     // between a tab's caption and its sides
+constexpr Integer cTabMargin = 8;       // between a tab's caption and its sides
 constexpr Integer cScrollerWidth = 32;  // the two arrow buttons
 }  // namespace
 
@@ -60,8 +60,8 @@ void TScroller::Paint() {
     C->Brush()->SetColor(Active ? clBtnText : clGrayText);
     C->Pen()->SetColor(Active ? clBtnText : clGrayText);
     const Integer X = (R.Left + R.Right) / 2, Y = FHeight / 2;
-    const TPoint Arrow[] = {{X + (B == sbLeft ? -2 : 2), Y}, {X + (B == sbLeft ? 2 : -2), Y - 4},
-                            {X + (B == sbLeft ? 2 : -2), Y + 4}};
+    const TPoint Arrow[] = {
+        {X + (B == sbLeft ? -2 : 2), Y}, {X + (B == sbLeft ? 2 : -2), Y - 4}, {X + (B == sbLeft ? 2 : -2), Y + 4}};
     C->Polygon(Arrow);
   }
 }

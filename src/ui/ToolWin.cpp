@@ -82,8 +82,6 @@ void TToolWindow::NCPaint(HDC DC) {
   C.SetHandle(0);
 }
 
-TToolDockForm::TToolDockForm(TComponent* AOwner) : TCustomForm(AOwner, 0) {
-  SetBorderStyle(bsToolWindow);
-}
+TToolDockForm::TToolDockForm(TComponent* AOwner) : TCustomForm(AOwner, 0) { SetBorderStyle(bsToolWindow); }
 
 }  // namespace qw

@@ -61,12 +61,21 @@ TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
     Integer Value;
     TVarType Type;
   } Cases[] = {
-      {"htToRight", 11, varByte},          {"naInsert", 4, varByte},           {"arDefault", 4, varByte},
-      {"btNext", 0, varByte},              {"btPrev", 1, varByte},             {"dsNormal", 0, varByte},
-      {"soHorizontal", 0, varByte},        {"soVertical", 1, varByte},         {"acoRtlReading", 6, varByte},
-      {"ColumnHeaderWidth", -2, varShortInt}, {"ColumnTextWidth", -1, varShortInt},
-      {"CN_DROPDOWNCLOSED", 5120, varWord}, {"CN_BANDCHANGE", 5120, varWord},
-      {"ComCtlVersionIE3", 0x40046, varLongWord}, {"ComCtlVersionIE6", 0x60000, varLongWord},
+      {"htToRight", 11, varByte},
+      {"naInsert", 4, varByte},
+      {"arDefault", 4, varByte},
+      {"btNext", 0, varByte},
+      {"btPrev", 1, varByte},
+      {"dsNormal", 0, varByte},
+      {"soHorizontal", 0, varByte},
+      {"soVertical", 1, varByte},
+      {"acoRtlReading", 6, varByte},
+      {"ColumnHeaderWidth", -2, varShortInt},
+      {"ColumnTextWidth", -1, varShortInt},
+      {"CN_DROPDOWNCLOSED", 5120, varWord},
+      {"CN_BANDCHANGE", 5120, varWord},
+      {"ComCtlVersionIE3", 0x40046, varLongWord},
+      {"ComCtlVersionIE6", 0x60000, varLongWord},
   };
   for (const auto& C : Cases) {
     Variant V;
@@ -119,8 +128,7 @@ TEST_F(CommonControls, ScriptsFillListViews) {
        " I := L.AddItem(L[0]); L.AddItem(L[1], 0); Result := L[0].Caption + L[1].Caption + L[2].Caption + L[3].Caption"
        " + IntToStr(I.Index) end",
        "baba3"},
-      {"var L; begin L := Obj('List').Items; L.Add; Obj('List').Selected := L[0]; Result := L[0].Selected end",
-       "True"},
+      {"var L; begin L := Obj('List').Items; L.Add; Obj('List').Selected := L[0]; Result := L[0].Selected end", "True"},
       {"var L; begin L := Obj('List').Items; Result := L[0] end", "!List index out of bounds (0)"},
   };
   for (const auto& C : Cases) {
@@ -176,7 +184,8 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
        " Result := Obj('Status').SimpleText end",
        "Ready"},
       // Set arguments come as a set or as its bits.
-      {"IntToStr(Obj('Rich').FindText('hello', 0, 11, 0)) + IntToStr(Obj('Rich').FindText('hello', 0, 11, [stMatchCase]))",
+      {"IntToStr(Obj('Rich').FindText('hello', 0, 11, 0)) + IntToStr(Obj('Rich').FindText('hello', 0, 11, "
+       "[stMatchCase]))",
        "06"},
       {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
       {"Obj('Rich').Paragraph.Numbering", "0"},

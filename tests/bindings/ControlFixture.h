@@ -14,9 +14,9 @@ protected:
   void SetUp() override {
     Initialize_dcscript();
     RegisterDelphiRunner();
-    for (const bind::TUnit* U : {&Classes_2007(), &System_2007(), &SysUtils_2007(), &Controls_2007(),
-                                 &ActnList_2007(), &ComCtrls_2007(), &Buttons_2007(), &CheckLst_2007(),
-                                 &ToolWin_2007(), &TabNotBk_2007(), &Tabs_2007()})
+    for (const bind::TUnit* U :
+         {&Classes_2007(), &System_2007(), &SysUtils_2007(), &Controls_2007(), &ActnList_2007(), &ComCtrls_2007(),
+          &Buttons_2007(), &CheckLst_2007(), &ToolWin_2007(), &TabNotBk_2007(), &Tabs_2007()})
       bind::RegisterUnit(*U);
     F = std::make_unique<TForm>(Application, 0);
     F->SetBounds(50, 60, 300, 200);
@@ -32,7 +32,8 @@ protected:
   }
   static TObject* FindOnForm(const AnsiString& Name) { return Name.empty() ? Form : Form->FindComponent(Name); }
   /// A new component of class T on the form, named Name; a control goes into Parent (the form).
-  template <class T> T* Add(const char* Name, TWinControl* Parent = nullptr) {
+  template <class T>
+  T* Add(const char* Name, TWinControl* Parent = nullptr) {
     auto* C = new T(F.get());
     C->SetName(Name);
     if constexpr (std::is_base_of_v<TControl, T>) C->SetParent(Parent ? Parent : F.get());

@@ -22,9 +22,10 @@ protected:
     Panel->SetBounds(10, 20, 150, 100);
     Button = Add<TButton>("Button", Panel);
     Button->SetBounds(5, 5, 60, 25);
-    RegisterVariable("Form", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form, R); }, nullptr);
-    RegisterVariable("Panel", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form->Controls(0), R); },
-                     nullptr);
+    RegisterVariable(
+        "Form", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form, R); }, nullptr);
+    RegisterVariable(
+        "Panel", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form->Controls(0), R); }, nullptr);
     F->Show();
     Pump();
   }
@@ -50,12 +51,23 @@ TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {
     Integer Value;
     TVarType Type;
   } Cases[] = {
-      {"CM_BASE", 45056, varWord},       {"CM_ACTIVATE", 45056, varWord},     {"CM_ISSHORTCUT", 45124, varWord},
-      {"CM_INVALIDATEDOCKHOST", 45126, varWord}, {"CM_UNTHEMECONTROL", 45134, varWord},
-      {"CN_BASE", 48128, varWord},       {"CN_NOTIFY", 48206, varWord},       {"CN_PARENTNOTIFY", 48656, varWord},
-      {"mrYesToAll", 10, varByte},       {"crSize", -22, varSmallint},        {"crSizeAll", -22, varSmallint},
-      {"crNone", -1, varSmallint},       {"csAligning", 14, varByte},         {"csAlignWithMargins", 20, varByte},
-      {"akBottom", 3, varByte},          {"dmFindTarget", 5, varByte},        {"imHanguel", 11, varByte},
+      {"CM_BASE", 45056, varWord},
+      {"CM_ACTIVATE", 45056, varWord},
+      {"CM_ISSHORTCUT", 45124, varWord},
+      {"CM_INVALIDATEDOCKHOST", 45126, varWord},
+      {"CM_UNTHEMECONTROL", 45134, varWord},
+      {"CN_BASE", 48128, varWord},
+      {"CN_NOTIFY", 48206, varWord},
+      {"CN_PARENTNOTIFY", 48656, varWord},
+      {"mrYesToAll", 10, varByte},
+      {"crSize", -22, varSmallint},
+      {"crSizeAll", -22, varSmallint},
+      {"crNone", -1, varSmallint},
+      {"csAligning", 14, varByte},
+      {"csAlignWithMargins", 20, varByte},
+      {"akBottom", 3, varByte},
+      {"dmFindTarget", 5, varByte},
+      {"imHanguel", 11, varByte},
       {"CTL3D_ALL", 65535, varWord},
   };
   for (const auto& C : Cases) {
@@ -75,7 +87,8 @@ TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {
 TEST_F(Controls, RecordsStartEmptyAndKeepTheirFieldsApart) {
   const TCase Cases[] = {
       // A new record is all zero: numbers, Booleans, first enumeration values, nil objects.
-      {"var R; begin R := TCMDrag; Result := IntToStr(R.Msg + R.DragMessage + R.Reserved1 + R.Reserved2 + R.Result) end",
+      {"var R; begin R := TCMDrag; Result := IntToStr(R.Msg + R.DragMessage + R.Reserved1 + R.Reserved2 + R.Result) "
+       "end",
        "0"},
       {"var R; begin R := TCMControlChange; Result := (R.Control = nil) and (R.Inserting = 0) end", "True"},
       {"var R; begin R := TAlignInfo; Result := IntToStr(R.Align) + IntToStr(R.ControlIndex) end", "00"},
@@ -140,7 +153,8 @@ TEST_F(Controls, PropertiesOfControls) {
   // A rectangle read is a copy: the panel moves only when one is assigned back; Null changes nothing.
   EXPECT_EQ(Run("var A, B; begin A := Panel.BoundsRect; B := Panel.BoundsRect; A.Left := 30;"
                 " Result := IntToStr(B.Left) + IntToStr(Panel.Left); Panel.BoundsRect := A;"
-                " Panel.BoundsRect := Unassigned; Panel.BoundsRect := nil; Result := Result + ' ' + IntToStr(Panel.Left) end"),
+                " Panel.BoundsRect := Unassigned; Panel.BoundsRect := nil; Result := Result + ' ' + "
+                "IntToStr(Panel.Left) end"),
             "1010 30");
   EXPECT_EQ(Panel->Left(), 30);
   EXPECT_EQ(Run("begin Panel.Anchors := 12; Result := Panel.Anchors end"), "12");
@@ -162,8 +176,7 @@ TEST_F(Controls, MethodsReachTheControlsAndTheirOverrides) {
   // ControlAtPos wants at least the point and AllowDisabled.
   EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P) end"), "");
   EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P, False) end"), "");
-  EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P, False, True).ClassName end"),
-            "TButton");
+  EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P, False, True).ClassName end"), "TButton");
   EXPECT_EQ(Run(Point + "P.X := 20; P.Y := 30; Result := Form.ControlAtPos(P, False, False, True).ClassName end"),
             "TButton");
   // SetBounds, Hide and Show reach the control; Perform passes parameters of full width.

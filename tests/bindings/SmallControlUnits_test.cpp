@@ -30,8 +30,8 @@ protected:
     TabSet->Tabs()->SetCommaText("One,Two,Three");
     Bitmap.SetSize(30, 20);
     Canvas = Bitmap.Canvas();
-    RegisterVariable("Face", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Canvas, R); },
-                     nullptr);
+    RegisterVariable(
+        "Face", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Canvas, R); }, nullptr);
   }
   TCheckListBox* Checks = nullptr;
   TToolWindow* Tool = nullptr;
@@ -98,8 +98,9 @@ TEST_F(SmallUnits, ButtonFacesAndConstants) {
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
   // The face is drawn in the rectangle a script gives, and the rectangle inside comes back.
-  const std::string Rect = "var R, F; begin R := Obj('Checks').BoundsRect; R.Left := 0; R.Top := 0; R.Right := 30;"
-                           " R.Bottom := 20; ";
+  const std::string Rect =
+      "var R, F; begin R := Obj('Checks').BoundsRect; R.Left := 0; R.Top := 0; R.Right := 30;"
+      " R.Bottom := 20; ";
   EXPECT_EQ(Run(Rect + "F := DrawButtonFace(Face, R, 2, bsNew, True, False, True);"
                        " Result := Format('%d %d %d %d', [F.Left, F.Top, F.Right, F.Bottom]) end"),
             "3 3 27 17");
@@ -132,8 +133,9 @@ TEST_F(SmallUnits, Notebooks) {
 
 TEST_F(SmallUnits, TabSets) {
   const TRect Two = TabSet->ItemRect(1);
-  const std::string At = "var T, P, R; begin T := Obj('TabSet'); R := T.ItemRect(1); P := T.ClientOrigin;"
-                         " P.X := R.Left + 2; P.Y := 40; ";
+  const std::string At =
+      "var T, P, R; begin T := Obj('TabSet'); R := T.ItemRect(1); P := T.ClientOrigin;"
+      " P.X := R.Left + 2; P.Y := 40; ";
   const struct {
     std::string Script, Result;
   } Cases[] = {

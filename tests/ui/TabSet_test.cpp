@@ -40,8 +40,11 @@ TEST_F(TabSets, TabsFollowEachOtherAndAreFoundUnderAPoint) {
     TPoint At;
     bool IgnoreHeight;
     Integer Tab;
-  } Cases[] = {{{B.Left + 1, 5}, false, 1}, {{B.Left + 1, 40}, false, -1}, {{B.Left + 1, 40}, true, 1},
-               {{2, 5}, false, -1},         {{C.Right - 1, 5}, false, 2}};
+  } Cases[] = {{{B.Left + 1, 5}, false, 1},
+               {{B.Left + 1, 40}, false, -1},
+               {{B.Left + 1, 40}, true, 1},
+               {{2, 5}, false, -1},
+               {{C.Right - 1, 5}, false, 2}};
   for (const auto& K : Cases) EXPECT_EQ(T->ItemAtPos(K.At, K.IgnoreHeight), K.Tab) << K.At.X << "," << K.At.Y;
   EXPECT_THROW(T->ItemWidth(3), EListError);
 }

@@ -181,28 +181,33 @@ void ConvertToParent(void* Instance, std::span<Variant> Args, Variant& Result) {
 }
 
 /// ControlAtPos(Pos, AllowDisabled[, AllowWinControls[, AllLevels]]): the control under a client
-/// point; with AllLevels the search goes on into the window control found.
-TObject* ControlAtPos(TWinControl* W, const Variant& Pos, bool AllowDisabled, bool AllowWinControls, bool AllLevels) {
-  const TPoint* P = RecordArg<TPoint>(Pos);
-  if (!P) return nullptr;
-  TPoint At = *P;
-  TControl* Found = W->ControlAtPos(At, AllowDisabled, AllowWinControls || AllLevels);
+/// point (window controls only when allowed); with AllLevels the search goes on inside the window
+/// control found.
+TObject* ControlAtPos(TWinControl* W, const TPoint& Pos, bool AllowDisabled, bool AllowWinControls, bool AllLevels) {
+  TControl* Found = W->ControlAtPos(Pos, AllowDisabled, AllowWinControls);
+  const TPoint Screen = W->ClientToScreen(Pos);
   while (AllLevels && Found && Found->Is<TWinControl>()) {
-    At = At - Found->BoundsRect().TopLeft();
-    TControl* Inner = static_cast<TWinControl*>(Found)->ControlAtPos(At, AllowDisabled, true);
-    if (!Inner) break;
-    Found = Inner;
+    auto* Inner = static_cast<TWinControl*>(Found);
+    TControl* Deeper = Inner->ControlAtPos(Inner->ScreenToClient(Screen), AllowDisabled, AllowWinControls);
+    if (!Deeper) break;
+    Found = Deeper;
   }
-  if (Found && Found->Is<TWinControl>() && !AllowWinControls && !AllLevels) return nullptr;
   return Found;
 }
 void ControlAtPosByCount(void* Instance, std::span<Variant> Args, Variant& Result) {
   if (!Instance || Args.size() < 2 || Args.size() > 4) return;
   auto Flag = [&](size_t I) { return I < Args.size() && DerefVariant(Args[I]).AsBoolean(); };
-  if (!RecordArg<TPoint>(Args[0])) return;
+  const TPoint* P = RecordArg<TPoint>(Args[0]);
+  if (!P) return;
   auto* W = static_cast<TWinControl*>(static_cast<TObject*>(Instance));
-  ScriptObjectToVariant(ControlAtPos(W, Args[0], Flag(1), Flag(2), Flag(3)), Result);
+  ScriptObjectToVariant(ControlAtPos(W, *P, Flag(1), Flag(2), Flag(3)), Result);
 }
+
+/// The bounds a control had before alignment or anchoring last moved it.
+struct TControlAccess : TControl {
+  using TControl::FExplicitBounds;
+};
+TRect ExplicitBounds(TControl* C) { return C->*&TControlAccess::FExplicitBounds; }
 
 TControl* ControlAt(TWinControl* W, Integer Index) {
   if (Index < 0 || Index >= W->ControlCount()) throw EListError("List index out of bounds (%d)", {Index});
@@ -779,6 +784,10 @@ const TEntry cEntries[] = {
     Property<TControl, +[](TControl* C) { return Integer(C->ControlStyle().ToInteger()); },
              +[](TControl* C, const Variant& V) { C->SetControlStyle(TControlStyle::FromInteger(SetBits(V))); }>(
         "ControlStyle", "TControlStyle"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Left; }>("ExplicitLeft", "Integer"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Top; }>("ExplicitTop", "Integer"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Width(); }>("ExplicitWidth", "Integer"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Height(); }>("ExplicitHeight", "Integer"),
     Property<TControl, &TControl::Parent, &TControl::SetParent>("Parent", "TWinControl"),
     Property<TControl, &TControl::ShowHint, &TControl::SetShowHint>("ShowHint", "Boolean"),
     Property<TControl, &TControl::Visible, &TControl::SetVisible>("Visible", "Boolean"),

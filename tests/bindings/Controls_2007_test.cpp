@@ -148,6 +148,8 @@ TEST_F(Controls, PropertiesOfControls) {
       {"IntToStr(Panel.BoundsRect.Left) + ',' + IntToStr(Panel.BoundsRect.Bottom)", "10,120"},
       {"Panel.Anchors", "3"},
       {"Panel.Visible and Panel.Enabled and Panel.Showing", "True"},
+      {"Format('%d %d %d %d', [Panel.ExplicitLeft, Panel.ExplicitTop, Panel.ExplicitWidth, Panel.ExplicitHeight])",
+       "10 20 150 100"},
   };
   for (const TCase& C : Cases) EXPECT_EQ(Eval(C.Script), C.Result) << C.Script;
   // A rectangle read is a copy: the panel moves only when one is assigned back; Null changes nothing.
@@ -160,6 +162,9 @@ TEST_F(Controls, PropertiesOfControls) {
   EXPECT_EQ(Run("begin Panel.Anchors := 12; Result := Panel.Anchors end"), "12");
   EXPECT_EQ(Panel->Anchors(), (TAnchors{akRight, akBottom}));
   EXPECT_EQ(Run("begin Panel.BoundsRect := TStringList.Create end"), "!Interface not supported");
+  // Alignment moves the panel; its explicit bounds stay those it was given.
+  EXPECT_EQ(Run("begin Panel.Align := alClient; Result := Format('%d %d', [Panel.Left, Panel.ExplicitLeft]) end"),
+            "0 30");
 }
 
 TEST_F(Controls, MethodsReachTheControlsAndTheirOverrides) {
@@ -177,8 +182,10 @@ TEST_F(Controls, MethodsReachTheControlsAndTheirOverrides) {
   EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P) end"), "");
   EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P, False) end"), "");
   EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P, False, True).ClassName end"), "TButton");
-  EXPECT_EQ(Run(Point + "P.X := 20; P.Y := 30; Result := Form.ControlAtPos(P, False, False, True).ClassName end"),
+  // All levels: into the panel, among window controls only when they are allowed.
+  EXPECT_EQ(Run(Point + "P.X := 20; P.Y := 30; Result := Form.ControlAtPos(P, False, True, True).ClassName end"),
             "TButton");
+  EXPECT_EQ(Run(Point + "P.X := 20; P.Y := 30; Result := Form.ControlAtPos(P, False, False, True) end"), "");
   // SetBounds, Hide and Show reach the control; Perform passes parameters of full width.
   EXPECT_EQ(Run("begin Panel.SetBounds(1, 2, 40, 50); Panel.Hide end"), "");
   EXPECT_EQ(Panel->BoundsRect(), TRect(1, 2, 41, 52));

@@ -5,9 +5,18 @@
 
 namespace qw {
 
+void Initialize_ActnList_2007();
+void Initialize_Buttons_2007();
+void Initialize_CheckLst_2007();
 void Initialize_Classes_2007();
+void Initialize_ComCtrls_2007();
+void Initialize_Controls_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();
+void Initialize_TabNotBk_2007();
+void Initialize_Tabs_2007();
+/// After the common-controls unit, whose constants of the same names it keeps.
+void Initialize_ToolWin_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.
 void Finalize_Bindings();

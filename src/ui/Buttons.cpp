@@ -15,6 +15,31 @@
 
 namespace qw {
 
+TRect DrawButtonFace(TCanvas* Canvas, const TRect& Client, Integer BevelWidth, TButtonStyle Style, bool IsRounded,
+                     bool IsDown, bool IsFocused) {
+  TRect R = Client;
+  auto Shrink = [&R] { R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}; };
+  if (IsFocused || (Style == bsWin31 && IsRounded)) {
+    Canvas->Brush()->SetColor(clWindowFrame);
+    Canvas->FrameRect(R);
+    Shrink();
+  }
+  for (Integer I = 0; I < BevelWidth && !R.IsEmpty(); ++I) {
+    Canvas->Pen()->SetColor(IsDown ? clBtnShadow : clBtnHighlight);
+    Canvas->MoveTo(R.Left, R.Bottom - 1);
+    Canvas->LineTo(R.Left, R.Top);
+    Canvas->LineTo(R.Right, R.Top);
+    Canvas->Pen()->SetColor(IsDown ? clBtnFace : clBtnShadow);
+    Canvas->MoveTo(R.Right - 1, R.Top + 1);
+    Canvas->LineTo(R.Right - 1, R.Bottom - 1);
+    Canvas->LineTo(R.Left, R.Bottom - 1);
+    Shrink();
+  }
+  Canvas->Brush()->SetColor(clBtnFace);
+  if (!R.IsEmpty()) Canvas->FillRect(R);
+  return R;
+}
+
 QW_PUBLISHED(TSpeedButton, "Buttons",
              Property("Action"), Property("Align"),
              Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false),

@@ -48,6 +48,12 @@ private:
   std::unique_ptr<TBitmap> FImages[4];
 };
 
+/// Draws the face of a push button in Client: a dark frame when it is focused (or rounded in the
+/// old style), BevelWidth lines of raised edge (pressed: shadowed) and the face colour inside;
+/// answers the rectangle inside the edges, where the caption goes.
+TRect DrawButtonFace(TCanvas* Canvas, const TRect& Client, Integer BevelWidth, TButtonStyle Style, bool IsRounded,
+                     bool IsDown, bool IsFocused);
+
 QW_EVENT(TSpeedButtonClickEvent, void(TObject* Sender), "procedure(Sender: TObject) of object");
 
 /// A button without a window, for tool bars: it can stay down, and buttons of one GroupIndex

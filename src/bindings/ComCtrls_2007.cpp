@@ -1,0 +1,711 @@
+// The common-controls unit for scripts: tree views and their nodes, list views and their items,
+// page and tab controls, tool bars, track bars, progress bars, status bars, up-down buttons,
+// header sections and rich edits, with the unit's records, routines and constants.
+#include "base/Exceptions.h"
+#include "bindings/Binding.h"
+#include "bindings/ControlRecords.h"
+#include "bindings/Units.h"
+#include "ui/Enumerators.h"
+#include "ui/RichEditConversion.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+using SV = std::string_view;
+
+// ---- Records
+
+struct TConversionFormat {
+  TClass ConversionClass = nullptr;
+  AnsiString Extension;
+  void* Next = nullptr;
+};
+struct TNodeCache {
+  TTreeNode* CacheNode = nullptr;
+  Integer CacheIndex = 0;
+};
+/// The fixed part of a tree node as tree streams hold it.
+struct TNodeDataInfo {
+  Integer ImageIndex = 0, SelectedIndex = 0, StateIndex = 0, OverlayIndex = 0;
+  Pointer Data = nullptr;
+  Integer Count = 0;
+  Byte TextLen = 0;
+};
+struct TNodeInfo {
+  Integer ImageIndex = 0, SelectedIndex = 0, StateIndex = 0, OverlayIndex = 0;
+  Pointer Data = nullptr;
+  Integer Count = 0;
+  char Text[256] = {};
+};
+struct TRichEditStreamInfo {
+  TConversion* Converter = nullptr;
+  TStream* Stream = nullptr;
+};
+
+#define QW_WRAPPER(Name)                                \
+  class Name##Wrapper : public TRecordWrapperOf<Name> { \
+    QW_CLASS(Name##Wrapper, TDCRecordWrapper)           \
+  };
+QW_WRAPPER(TConversionFormat)
+QW_WRAPPER(TNodeCache)
+QW_WRAPPER(TNodeDataInfo)
+QW_WRAPPER(TNodeInfo)
+QW_WRAPPER(TRichEditStreamInfo)
+
+QW_PUBLISHED(TConversionFormatWrapper, "ComCtrls", QW_FIELD(TConversionFormatWrapper, Extension))
+QW_PUBLISHED(TNodeCacheWrapper, "ComCtrls", QW_FIELD(TNodeCacheWrapper, CacheNode),
+             QW_FIELD(TNodeCacheWrapper, CacheIndex))
+#define QW_NODE_FIELDS(W)                                                                                  \
+  QW_FIELD(W, ImageIndex), QW_FIELD(W, SelectedIndex), QW_FIELD(W, StateIndex), QW_FIELD(W, OverlayIndex), \
+      QW_FIELD(W, Count)
+QW_PUBLISHED(TNodeDataInfoWrapper, "ComCtrls", QW_NODE_FIELDS(TNodeDataInfoWrapper),
+             QW_FIELD(TNodeDataInfoWrapper, TextLen))
+QW_PUBLISHED(TNodeInfoWrapper, "ComCtrls", QW_NODE_FIELDS(TNodeInfoWrapper))
+QW_PUBLISHED(TRichEditStreamInfoWrapper, "ComCtrls", QW_FIELD(TRichEditStreamInfoWrapper, Converter),
+             QW_FIELD(TRichEditStreamInfoWrapper, Stream))
+
+// ---- Adapters
+
+/// The protected members of the library's controls that scripts reach (a descendant's override
+/// runs, as they are virtual).
+struct TToolBarAccess : TToolBar {
+  using TToolBar::CheckMenuDropdown;
+  using TToolBar::ClickButton;
+};
+struct TPageControlAccess : TPageControl {
+  using TPageControl::UpdateActivePage;
+};
+struct TStatusBarAccess : TStatusBar {
+  using TStatusBar::DoHint;
+  using TStatusBar::DrawPanel;
+};
+struct TTrackBarAccess : TTrackBar {
+  using TTrackBar::Changed;
+};
+struct TTabSheetAccess : TTabSheet {
+  using TTabSheet::DoHide;
+  using TTabSheet::DoShow;
+};
+struct TUpDownAccess : TUpDown {
+  using TUpDown::CanChange;
+  using TUpDown::Click;
+};
+
+bool CheckToolMenuDropdown(TToolButton* Button) {
+  TToolBar* Bar = Button ? Button->ToolBar() : nullptr;
+  return Bar && (Bar->*&TToolBarAccess::CheckMenuDropdown)(Button);
+}
+
+template <class T>
+T* Checked(T* Item, Integer Index) {
+  if (!Item) throw EListError("List index out of bounds (%d)", {Index});
+  return Item;
+}
+
+/// AddItem(Item, Index) of a collection: a new item at Index (the end for -1) with Item's values.
+template <class C, class I>
+I* AddCollectionItem(C* Items, I* Item, Integer Index) {
+  auto* New = static_cast<I*>(Index < 0 ? static_cast<TCollection*>(Items)->Add() : Items->Insert(Index));
+  if (Item) New->Assign(Item);
+  return New;
+}
+
+/// AddItem(Item[, Index]): a new item at Index (the end for -1) with Item's values when given.
+TListItem* AddListItem(TListItems* Items, TListItem* Item, Integer Index) {
+  TListItem* New = Index < 0 ? Items->Add() : Items->Insert(Index);
+  if (Item) New->Assign(Item);
+  return New;
+}
+
+const TEntry cEntries[] = {
+    RecordType<TConversionFormatWrapper>("TConversionFormat"),
+    RecordType<TNodeCacheWrapper>("TNodeCache"),
+    RecordType<TNodeDataInfoWrapper>("TNodeDataInfo"),
+    RecordType<TNodeInfoWrapper>("TNodeInfo"),
+    RecordType<TRichEditStreamInfoWrapper>("TRichEditStreamInfo"),
+
+    // The common controls are the library's own: every one is there, at the newest version.
+    Routine<+[](Integer) { return true; }>("InitCommonControl", "function(CC: Integer): Boolean"),
+    Routine<+[](Integer) {}>("CheckCommonControl", "procedure(CC: Integer)"),
+    Routine<+[] { return Integer(0x60000); }>("GetComCtlVersion", "function: Integer"),
+    Routine<+[](TToolButton* B) { CheckToolMenuDropdown(B); }>("CheckToolMenuDropdown",
+                                                               "procedure(ToolButton: TToolButton)"),
+
+    // TConversion
+    Method<TConversion,
+           +[](TConversion* C, TStream* S, AnsiString& Buffer, Integer Size) {
+             AnsiString Data(size_t(std::max(Size, 0)), '\0');
+             const Integer Done = S ? C->ConvertReadStream(S, Data.data(), Integer(Data.size())) : 0;
+             Data.resize(size_t(std::max(Done, 0)));
+             Buffer = std::move(Data);
+             return Done;
+           }>("ConvertReadStream", "function(Stream: TStream; Buffer: PAnsiChar; BufSize: Integer): Integer"),
+    Method<TConversion,
+           +[](TConversion* C, TStream* S, const AnsiString& Buffer, Integer Size) {
+             return S ? C->ConvertWriteStream(S, Buffer.data(), std::clamp(Size, 0, Integer(Buffer.size()))) : 0;
+           }>("ConvertWriteStream", "function(Stream: TStream; Buffer: PAnsiChar; BufSize: Integer): Integer"),
+    // TCustomListView
+    Method<TCustomListView, &TCustomListView::AlphaSort>("AlphaSort", "function: Boolean"),
+    Method<TCustomListView, &TCustomListView::GetItemAt>("GetItemAt", "function(X: Integer; Y: Integer): TListItem"),
+    // TCustomTabControl
+    Method<TCustomTabControl, &TCustomTabControl::CanChange>("CanChange", "function: Boolean"),
+    Method<TCustomTabControl, &TCustomTabControl::Change>("Change", "procedure"),
+    Method<TCustomTabControl, &TCustomTabControl::SetTabIndex>("SetTabIndex", "procedure(Value: Integer)"),
+    Method<TCustomTabControl, &TCustomTabControl::IndexOfTabAt>("IndexOfTabAt",
+                                                                "function(X: Integer; Y: Integer): Integer"),
+    Method<TCustomTabControl,
+           +[](TCustomTabControl* T, Integer Index) { return WrapRecord<TRectWrapper>(T->TabRect(Index)); }>(
+        "TabRect", "function(Index: Integer): IDispatch"),
+    // TCustomTreeView
+    Method<TCustomTreeView, &TCustomTreeView::CanChange>("CanChange", "function(Node: TTreeNode): Boolean"),
+    Method<TCustomTreeView, &TCustomTreeView::CanCollapse>("CanCollapse", "function(Node: TTreeNode): Boolean"),
+    Method<TCustomTreeView, &TCustomTreeView::CanExpand>("CanExpand", "function(Node: TTreeNode): Boolean"),
+    Method<TCustomTreeView, &TCustomTreeView::Change>("Change", "procedure(Node: TTreeNode)"),
+    Method<TCustomTreeView, &TCustomTreeView::Collapse>("Collapse", "procedure(Node: TTreeNode)"),
+    Method<TCustomTreeView, &TCustomTreeView::Delete>("Delete", "procedure(Node: TTreeNode)"),
+    Method<TCustomTreeView, &TCustomTreeView::Added>("Added", "procedure(Node: TTreeNode)"),
+    Method<TCustomTreeView, &TCustomTreeView::Expand>("Expand", "procedure(Node: TTreeNode)"),
+    MethodByCount<TCustomTreeView, &TCustomTreeView::AlphaSort, true>("AlphaSort",
+                                                                      "function(ARecurse: Boolean): Boolean"),
+    Method<TCustomTreeView, &TCustomTreeView::FullCollapse>("FullCollapse", "procedure"),
+    Method<TCustomTreeView, &TCustomTreeView::FullExpand>("FullExpand", "procedure"),
+    Method<TCustomTreeView, &TCustomTreeView::GetNodeAt>("GetNodeAt", "function(X: Integer; Y: Integer): TTreeNode"),
+    Method<TCustomTreeView, &TCustomTreeView::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
+    Method<TCustomTreeView, &TCustomTreeView::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
+    // TListColumns
+    Method<TListColumns, &TListColumns::Add>("Add", "function: TListColumn"),
+    Method<TListColumns, &TListColumns::Owner>("Owner", "function: TCustomListView"),
+    // TListItem
+    Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
+    Method<TListItem, +[](TListItem* I, Integer) { return WrapRecord<TRectWrapper>(I->DisplayRect()); }>(
+        "DisplayRect", "function(Code: TDisplayCode): IDispatch"),
+    Method<TListItem, &TListItem::MakeVisible>("MakeVisible", "procedure(PartialOK: Boolean)"),
+    // TListItems
+    Method<TListItems, &TListItems::Add>("Add", "function: TListItem"),
+    MethodByCount<TListItems, &AddListItem, -1>("AddItem", "function(Item: TListItem; Index: Integer): TListItem"),
+    Method<TListItems, &TListItems::BeginUpdate>("BeginUpdate", "procedure"),
+    Method<TListItems, &TListItems::Clear>("Clear", "procedure"),
+    Method<TListItems, &TListItems::Delete>("Delete", "procedure(Index: Integer)"),
+    Method<TListItems, &TListItems::EndUpdate>("EndUpdate", "procedure"),
+    Method<TListItems, +[](TListItems* L) { return ScriptOwned(new TListItemsEnumerator(L)); }>(
+        "GetEnumerator", "function: TListItemsEnumerator"),
+    Method<TListItems, &TListItems::IndexOf>("IndexOf", "function(Value: TListItem): Integer"),
+    Method<TListItems, &TListItems::Insert>("Insert", "function(Index: Integer): TListItem"),
+    // TListItemsEnumerator
+    Constructor<TListItemsEnumerator, +[](const TMetaClass*, TListItems* L) { return new TListItemsEnumerator(L); }>(
+        "Create", "constructor(AListItems: TListItems)"),
+    Method<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("GetCurrent", "function: TListItem"),
+    Method<TListItemsEnumerator, &TListItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TPageControl
+    Method<TPageControl, +[](TPageControl* P) { (P->*&TPageControlAccess::UpdateActivePage)(); }>("UpdateActivePage",
+                                                                                                  "procedure"),
+    Method<TPageControl, &TPageControl::FindNextPage>(
+        "FindNextPage", "function(CurPage: TTabSheet; GoForward: Boolean; CheckTabVisible: Boolean): TTabSheet"),
+    MethodByCount<TPageControl, &TPageControl::SelectNextPage, true>(
+        "SelectNextPage", "procedure(GoForward: Boolean; CheckTabVisible: Boolean)"),
+    // TProgressBar
+    Method<TProgressBar, &TProgressBar::StepIt>("StepIt", "procedure"),
+    Method<TProgressBar, &TProgressBar::StepBy>("StepBy", "procedure(Delta: Integer)"),
+    // TStatusBar
+    Method<TStatusBar, +[](TStatusBar* B) { return (B->*&TStatusBarAccess::DoHint)(); }>("DoHint", "function: Boolean"),
+    Method<TStatusBar,
+           +[](TStatusBar* B, TStatusPanel* Panel, const Variant& Rect) {
+             const TRect* R = RecordArg<TRect>(Rect);
+             if (R && Panel) (B->*&TStatusBarAccess::DrawPanel)(Panel, *R);
+           }>("DrawPanel", "procedure(Panel: TStatusPanel; const Rect: IDispatch)"),
+    // TStatusPanels, THeaderSections
+    Method<TStatusPanels, &TStatusPanels::Add>("Add", "function: TStatusPanel"),
+    Method<TStatusPanels, &AddCollectionItem<TStatusPanels, TStatusPanel>>(
+        "AddItem", "function(Item: TStatusPanel; Index: Integer): TStatusPanel"),
+    Method<TStatusPanels, +[](TStatusPanels* P, Integer I) { return static_cast<TStatusPanel*>(P->Insert(I)); }>(
+        "Insert", "function(Index: Integer): TStatusPanel"),
+    Method<THeaderSections, &THeaderSections::Add>("Add", "function: THeaderSection"),
+    Method<THeaderSections, &AddCollectionItem<THeaderSections, THeaderSection>>(
+        "AddItem", "function(Item: THeaderSection; Index: Integer): THeaderSection"),
+    Method<THeaderSections, +[](THeaderSections* S, Integer I) { return static_cast<THeaderSection*>(S->Insert(I)); }>(
+        "Insert", "function(Index: Integer): THeaderSection"),
+    // TCustomRichEdit
+    Method<TCustomRichEdit,
+           +[](TCustomRichEdit* E, const AnsiString& S, Integer Start, Integer Length, const Variant& Options) {
+             return E->FindText(S, Start, Length, TSearchTypes::FromInteger(SetBits(Options) & 0xFF));
+           }>("FindText",
+              "function(const SearchStr: string; StartPos: Integer; Length: Integer; Options: TSearchTypes): Integer"),
+    // TTabSheet
+    Method<TTabSheet, +[](TTabSheet* T) { (T->*&TTabSheetAccess::DoHide)(); }>("DoHide", "procedure"),
+    Method<TTabSheet, +[](TTabSheet* T) { (T->*&TTabSheetAccess::DoShow)(); }>("DoShow", "procedure"),
+    // TToolBar
+    Method<TToolBar,
+           +[](TToolBar* B, TToolButton* Button) { return (B->*&TToolBarAccess::CheckMenuDropdown)(Button); }>(
+        "CheckMenuDropdown", "function(Button: TToolButton): Boolean"),
+    Method<TToolBar, +[](TToolBar* B, TToolButton* Button) { (B->*&TToolBarAccess::ClickButton)(Button); }>(
+        "ClickButton", "procedure(Button: TToolButton)"),
+    Method<TToolBar, +[](TToolBar* B) { return ScriptOwned(new TToolBarEnumerator(B)); }>(
+        "GetEnumerator", "function: TToolBarEnumerator"),
+    // TToolBarEnumerator
+    Constructor<TToolBarEnumerator, +[](const TMetaClass*, TToolBar* B) { return new TToolBarEnumerator(B); }>(
+        "Create", "constructor(AToolBar: TToolBar)"),
+    Method<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("GetCurrent", "function: TToolButton"),
+    Method<TToolBarEnumerator, &TToolBarEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TTrackBar
+    Method<TTrackBar, +[](TTrackBar* T) { (T->*&TTrackBarAccess::Changed)(); }>("Changed", "procedure"),
+    Method<TTrackBar, &TTrackBar::SetTick>("SetTick", "procedure(Value: Integer)"),
+    // TTreeNode
+    MethodByCount<TTreeNode, &TTreeNode::AlphaSort, false>("AlphaSort", "function(ARecurse: Boolean): Boolean"),
+    Method<TTreeNode, &TTreeNode::Collapse>("Collapse", "procedure(Recurse: Boolean)"),
+    Method<TTreeNode, &TTreeNode::Delete>("Delete", "procedure"),
+    Method<TTreeNode, &TTreeNode::DeleteChildren>("DeleteChildren", "procedure"),
+    Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return WrapRecord<TRectWrapper>(N->DisplayRect(TextOnly)); }>(
+        "DisplayRect", "function(TextOnly: Boolean): IDispatch"),
+    Method<TTreeNode, &TTreeNode::Expand>("Expand", "procedure(Recurse: Boolean)"),
+    Method<TTreeNode, &TTreeNode::getFirstChild>("getFirstChild", "function: TTreeNode"),
+    Method<TTreeNode, &TTreeNode::GetLastChild>("GetLastChild", "function: TTreeNode"),
+    Method<TTreeNode, &TTreeNode::GetNext>("GetNext", "function: TTreeNode"),
+    Method<TTreeNode, &TTreeNode::getNextSibling>("getNextSibling", "function: TTreeNode"),
+    Method<TTreeNode, &TTreeNode::GetNextVisible>("GetNextVisible", "function: TTreeNode"),
+    Method<TTreeNode, &TTreeNode::GetPrev>("GetPrev", "function: TTreeNode"),
+    Method<TTreeNode, &TTreeNode::getPrevSibling>("getPrevSibling", "function: TTreeNode"),
+    Method<TTreeNode, &TTreeNode::GetPrevVisible>("GetPrevVisible", "function: TTreeNode"),
+    Method<TTreeNode, +[](TTreeNode* N, TTreeNode* V) { return N->HasAsParent(V); }>(
+        "HasAsParent", "function(Value: TTreeNode): Boolean"),
+    Method<TTreeNode, +[](TTreeNode* N, TTreeNode* V) { return V && V->Parent() == N ? V->Index() : -1; }>(
+        "IndexOf", "function(Value: TTreeNode): Integer"),
+    Method<TTreeNode, &TTreeNode::MakeVisible>("MakeVisible", "procedure"),
+    Method<TTreeNode, &TTreeNode::MoveTo>("MoveTo", "procedure(Destination: TTreeNode; Mode: TNodeAttachMode)"),
+    Method<TTreeNode, +[](TTreeNode* N) { return !N->Parent() && N->Index() == 0; }>("IsFirstNode",
+                                                                                     "function: Boolean"),
+    // TTreeNodes
+    Method<TTreeNodes, &TTreeNodes::AddChildFirst>("AddChildFirst",
+                                                   "function(Parent: TTreeNode; const S: string): TTreeNode"),
+    Method<TTreeNodes, &TTreeNodes::AddChild>("AddChild", "function(Parent: TTreeNode; const S: string): TTreeNode"),
+    Method<TTreeNodes, &TTreeNodes::AddFirst>("AddFirst", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+    Method<TTreeNodes, &TTreeNodes::Add>("Add", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+    MethodByCount<TTreeNodes, +[](TTreeNodes* N, bool Recurse) { return N->Owner()->AlphaSort(Recurse); }, false>(
+        "AlphaSort", "function(ARecurse: Boolean): Boolean"),
+    Method<TTreeNodes, &TTreeNodes::BeginUpdate>("BeginUpdate", "procedure"),
+    Method<TTreeNodes, &TTreeNodes::Clear>("Clear", "procedure"),
+    Method<TTreeNodes, &TTreeNodes::Delete>("Delete", "procedure(Node: TTreeNode)"),
+    Method<TTreeNodes, &TTreeNodes::EndUpdate>("EndUpdate", "procedure"),
+    Method<TTreeNodes, &TTreeNodes::GetFirstNode>("GetFirstNode", "function: TTreeNode"),
+    Method<TTreeNodes, +[](TTreeNodes* N) { return ScriptOwned(new TTreeNodesEnumerator(N)); }>(
+        "GetEnumerator", "function: TTreeNodesEnumerator"),
+    Method<TTreeNodes, &TTreeNodes::Insert>("Insert", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+    // TTreeNodesEnumerator
+    Constructor<TTreeNodesEnumerator, +[](const TMetaClass*, TTreeNodes* N) { return new TTreeNodesEnumerator(N); }>(
+        "Create", "constructor(ATreeNodes: TTreeNodes)"),
+    Method<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>("GetCurrent", "function: TTreeNode"),
+    Method<TTreeNodesEnumerator, &TTreeNodesEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TCustomUpDown's members, on the library's up-down button
+    Method<TUpDown, +[](TUpDown* U) { return (U->*&TUpDownAccess::CanChange)(); }>("CanChange", "function: Boolean"),
+    Method<TUpDown, +[](TUpDown* U, TUDBtnType B) { (U->*&TUpDownAccess::Click)(B); }>("Click",
+                                                                                       "procedure(Button: TUDBtnType)"),
+
+    Class<TConversion>(),
+    Class<TCustomListView>(),
+    Class<TCustomRichEdit>(),
+    Class<TCustomTabControl>(),
+    Class<TCustomTreeView>(),
+    Class<THeaderControl>(),
+    Class<THeaderSection>(),
+    Class<THeaderSections>(),
+    Class<TListColumn>(),
+    Class<TListColumns>(),
+    Class<TListItem>(),
+    Class<TListItems>(),
+    Class<TListItemsEnumerator>(),
+    Class<TListView>(),
+    Class<TPageControl>(),
+    Class<TParaAttributes>(),
+    Class<TProgressBar>(),
+    Class<TRichEdit>(),
+    Class<TStatusBar>(),
+    Class<TStatusPanel>(),
+    Class<TStatusPanels>(),
+    Class<TTabControl>(),
+    Class<TTabSheet>(),
+    Class<TTextAttributes>(),
+    Class<TToolBar>(),
+    Class<TToolBarEnumerator>(),
+    Class<TToolButton>(),
+    Class<TTrackBar>(),
+    Class<TTreeNode>(),
+    Class<TTreeNodes>(),
+    Class<TTreeNodesEnumerator>(),
+    Class<TTreeView>(),
+    Class<TUpDown>(),
+
+    // Enumeration values and the common-controls constants
+    TypedConstant("htAbove", 0, varByte),
+    TypedConstant("htBelow", 1, varByte),
+    TypedConstant("htNowhere", 2, varByte),
+    TypedConstant("htOnItem", 3, varByte),
+    TypedConstant("htOnButton", 4, varByte),
+    TypedConstant("htOnIcon", 5, varByte),
+    TypedConstant("htOnIndent", 6, varByte),
+    TypedConstant("htOnLabel", 7, varByte),
+    TypedConstant("htOnRight", 8, varByte),
+    TypedConstant("htOnStateIcon", 9, varByte),
+    TypedConstant("htToLeft", 10, varByte),
+    TypedConstant("htToRight", 11, varByte),
+    TypedConstant("tpTop", 0, varByte),
+    TypedConstant("tpBottom", 1, varByte),
+    TypedConstant("tpLeft", 2, varByte),
+    TypedConstant("tpRight", 3, varByte),
+    TypedConstant("tsTabs", 0, varByte),
+    TypedConstant("tsButtons", 1, varByte),
+    TypedConstant("tsFlatButtons", 2, varByte),
+    TypedConstant("psText", 0, varByte),
+    TypedConstant("psOwnerDraw", 1, varByte),
+    TypedConstant("pbNone", 0, varByte),
+    TypedConstant("pbLowered", 1, varByte),
+    TypedConstant("pbRaised", 2, varByte),
+    TypedConstant("dtControl", 0, varByte),
+    TypedConstant("dtItem", 1, varByte),
+    TypedConstant("dtSubItem", 2, varByte),
+    TypedConstant("cdPrePaint", 0, varByte),
+    TypedConstant("cdPostPaint", 1, varByte),
+    TypedConstant("cdPreErase", 2, varByte),
+    TypedConstant("cdPostErase", 3, varByte),
+    TypedConstant("cdsSelected", 0, varByte),
+    TypedConstant("cdsGrayed", 1, varByte),
+    TypedConstant("cdsDisabled", 2, varByte),
+    TypedConstant("cdsChecked", 3, varByte),
+    TypedConstant("cdsFocused", 4, varByte),
+    TypedConstant("cdsDefault", 5, varByte),
+    TypedConstant("cdsHot", 6, varByte),
+    TypedConstant("cdsMarked", 7, varByte),
+    TypedConstant("cdsIndeterminate", 8, varByte),
+    TypedConstant("hsText", 0, varByte),
+    TypedConstant("hsOwnerDraw", 1, varByte),
+    TypedConstant("tsTrackBegin", 0, varByte),
+    TypedConstant("tsTrackMove", 1, varByte),
+    TypedConstant("tsTrackEnd", 2, varByte),
+    TypedConstant("hsButtons", 0, varByte),
+    TypedConstant("hsFlat", 1, varByte),
+    TypedConstant("nsCut", 0, varByte),
+    TypedConstant("nsDropHilited", 1, varByte),
+    TypedConstant("nsFocused", 2, varByte),
+    TypedConstant("nsSelected", 3, varByte),
+    TypedConstant("nsExpanded", 4, varByte),
+    TypedConstant("naAdd", 0, varByte),
+    TypedConstant("naAddFirst", 1, varByte),
+    TypedConstant("naAddChild", 2, varByte),
+    TypedConstant("naAddChildFirst", 3, varByte),
+    TypedConstant("naInsert", 4, varByte),
+    TypedConstant("taAddFirst", 0, varByte),
+    TypedConstant("taAdd", 1, varByte),
+    TypedConstant("taInsert", 2, varByte),
+    TypedConstant("stNone", 0, varByte),
+    TypedConstant("stData", 1, varByte),
+    TypedConstant("stText", 2, varByte),
+    TypedConstant("stBoth", 3, varByte),
+    TypedConstant("msControlSelect", 0, varByte),
+    TypedConstant("msShiftSelect", 1, varByte),
+    TypedConstant("msVisibleOnly", 2, varByte),
+    TypedConstant("msSiblingOnly", 3, varByte),
+    TypedConstant("trHorizontal", 0, varByte),
+    TypedConstant("trVertical", 1, varByte),
+    TypedConstant("tmBottomRight", 0, varByte),
+    TypedConstant("tmTopLeft", 1, varByte),
+    TypedConstant("tmBoth", 2, varByte),
+    TypedConstant("tsNone", 0, varByte),
+    TypedConstant("tsAuto", 1, varByte),
+    TypedConstant("tsManual", 2, varByte),
+    TypedConstant("ptNone", 0, varByte),
+    TypedConstant("ptTop", 1, varByte),
+    TypedConstant("ptLeft", 2, varByte),
+    TypedConstant("ptBottom", 3, varByte),
+    TypedConstant("ptRight", 4, varByte),
+    TypedConstant("pbHorizontal", 0, varByte),
+    TypedConstant("pbVertical", 1, varByte),
+    TypedConstant("atSelected", 0, varByte),
+    TypedConstant("atDefaultText", 1, varByte),
+    TypedConstant("caBold", 0, varByte),
+    TypedConstant("caColor", 1, varByte),
+    TypedConstant("caFace", 2, varByte),
+    TypedConstant("caItalic", 3, varByte),
+    TypedConstant("caSize", 4, varByte),
+    TypedConstant("caStrikeOut", 5, varByte),
+    TypedConstant("caUnderline", 6, varByte),
+    TypedConstant("caProtected", 7, varByte),
+    TypedConstant("nsNone", 0, varByte),
+    TypedConstant("nsBullet", 1, varByte),
+    TypedConstant("stWholeWord", 0, varByte),
+    TypedConstant("stMatchCase", 1, varByte),
+    TypedConstant("udLeft", 0, varByte),
+    TypedConstant("udRight", 1, varByte),
+    TypedConstant("udHorizontal", 0, varByte),
+    TypedConstant("udVertical", 1, varByte),
+    TypedConstant("btNext", 0, varByte),
+    TypedConstant("btPrev", 1, varByte),
+    TypedConstant("updNone", 0, varByte),
+    TypedConstant("updUp", 1, varByte),
+    TypedConstant("updDown", 2, varByte),
+    TypedConstant("hkShift", 0, varByte),
+    TypedConstant("hkCtrl", 1, varByte),
+    TypedConstant("hkAlt", 2, varByte),
+    TypedConstant("hkExt", 3, varByte),
+    TypedConstant("hcNone", 0, varByte),
+    TypedConstant("hcShift", 1, varByte),
+    TypedConstant("hcCtrl", 2, varByte),
+    TypedConstant("hcAlt", 3, varByte),
+    TypedConstant("hcShiftCtrl", 4, varByte),
+    TypedConstant("hcShiftAlt", 5, varByte),
+    TypedConstant("hcCtrlAlt", 6, varByte),
+    TypedConstant("hcShiftCtrlAlt", 7, varByte),
+    TypedConstant("ColumnHeaderWidth", -2, varShortInt),
+    TypedConstant("ColumnTextWidth", -1, varShortInt),
+    TypedConstant("drBounds", 0, varByte),
+    TypedConstant("drIcon", 1, varByte),
+    TypedConstant("drLabel", 2, varByte),
+    TypedConstant("drSelectBounds", 3, varByte),
+    TypedConstant("iaTop", 0, varByte),
+    TypedConstant("iaLeft", 1, varByte),
+    TypedConstant("arAlignBottom", 0, varByte),
+    TypedConstant("arAlignLeft", 1, varByte),
+    TypedConstant("arAlignRight", 2, varByte),
+    TypedConstant("arAlignTop", 3, varByte),
+    TypedConstant("arDefault", 4, varByte),
+    TypedConstant("arSnapToGrid", 5, varByte),
+    TypedConstant("vsIcon", 0, varByte),
+    TypedConstant("vsSmallIcon", 1, varByte),
+    TypedConstant("vsList", 2, varByte),
+    TypedConstant("vsReport", 3, varByte),
+    TypedConstant("isNone", 0, varByte),
+    TypedConstant("isCut", 1, varByte),
+    TypedConstant("isDropHilited", 2, varByte),
+    TypedConstant("isFocused", 3, varByte),
+    TypedConstant("isSelected", 4, varByte),
+    TypedConstant("isActivating", 5, varByte),
+    TypedConstant("ctText", 0, varByte),
+    TypedConstant("ctImage", 1, varByte),
+    TypedConstant("ctState", 2, varByte),
+    TypedConstant("ifData", 0, varByte),
+    TypedConstant("ifPartialString", 1, varByte),
+    TypedConstant("ifExactString", 2, varByte),
+    TypedConstant("ifNearest", 3, varByte),
+    TypedConstant("sdLeft", 0, varByte),
+    TypedConstant("sdRight", 1, varByte),
+    TypedConstant("sdAbove", 2, varByte),
+    TypedConstant("sdBelow", 3, varByte),
+    TypedConstant("sdAll", 4, varByte),
+    TypedConstant("htHandPoint", 0, varByte),
+    TypedConstant("htUnderlineCold", 1, varByte),
+    TypedConstant("htUnderlineHot", 2, varByte),
+    TypedConstant("irText", 0, varByte),
+    TypedConstant("irImage", 1, varByte),
+    TypedConstant("irParam", 2, varByte),
+    TypedConstant("irState", 3, varByte),
+    TypedConstant("irIndent", 4, varByte),
+    TypedConstant("aviNone", 0, varByte),
+    TypedConstant("aviFindFolder", 1, varByte),
+    TypedConstant("aviFindFile", 2, varByte),
+    TypedConstant("aviFindComputer", 3, varByte),
+    TypedConstant("aviCopyFiles", 4, varByte),
+    TypedConstant("aviCopyFile", 5, varByte),
+    TypedConstant("aviRecycleFile", 6, varByte),
+    TypedConstant("aviEmptyRecycle", 7, varByte),
+    TypedConstant("aviDeleteFile", 8, varByte),
+    TypedConstant("CN_DROPDOWNCLOSED", 0x1400, varWord),
+    TypedConstant("tbsButton", 0, varByte),
+    TypedConstant("tbsCheck", 1, varByte),
+    TypedConstant("tbsDropDown", 2, varByte),
+    TypedConstant("tbsSeparator", 3, varByte),
+    TypedConstant("tbsDivider", 4, varByte),
+    TypedConstant("tbsTextButton", 5, varByte),
+    TypedConstant("tbsChecked", 0, varByte),
+    TypedConstant("tbsPressed", 1, varByte),
+    TypedConstant("tbsEnabled", 2, varByte),
+    TypedConstant("tbsHidden", 3, varByte),
+    TypedConstant("tbsIndeterminate", 4, varByte),
+    TypedConstant("tbsWrap", 5, varByte),
+    TypedConstant("tbsEllipses", 6, varByte),
+    TypedConstant("tbsMarked", 7, varByte),
+    TypedConstant("tbNoEdges", 0, varByte),
+    TypedConstant("tbHiliteHotTrack", 1, varByte),
+    TypedConstant("tbNoOffset", 2, varByte),
+    TypedConstant("tbNoMark", 3, varByte),
+    TypedConstant("tbNoEtchedEffect", 4, varByte),
+    TypedConstant("gdoHotTrack", 0, varByte),
+    TypedConstant("gdoGradient", 1, varByte),
+    TypedConstant("dsNormal", 0, varByte),
+    TypedConstant("dsGradient", 1, varByte),
+    TypedConstant("CN_BANDCHANGE", 0x1400, varWord),
+    TypedConstant("bmNone", 0, varByte),
+    TypedConstant("bmClick", 1, varByte),
+    TypedConstant("bmDblClick", 2, varByte),
+    TypedConstant("dowMonday", 0, varByte),
+    TypedConstant("dowTuesday", 1, varByte),
+    TypedConstant("dowWednesday", 2, varByte),
+    TypedConstant("dowThursday", 3, varByte),
+    TypedConstant("dowFriday", 4, varByte),
+    TypedConstant("dowSaturday", 5, varByte),
+    TypedConstant("dowSunday", 6, varByte),
+    TypedConstant("dowLocaleDefault", 7, varByte),
+    TypedConstant("dtkDate", 0, varByte),
+    TypedConstant("dtkTime", 1, varByte),
+    TypedConstant("dmComboBox", 0, varByte),
+    TypedConstant("dmUpDown", 1, varByte),
+    TypedConstant("dfShort", 0, varByte),
+    TypedConstant("dfLong", 1, varByte),
+    TypedConstant("dtaLeft", 0, varByte),
+    TypedConstant("dtaRight", 1, varByte),
+    TypedConstant("soHorizontal", 0, varByte),
+    TypedConstant("soVertical", 1, varByte),
+    TypedConstant("sbFirst", 0, varByte),
+    TypedConstant("sbLast", 1, varByte),
+    TypedConstant("bsNormal", 0, varByte),
+    TypedConstant("bsInvisible", 1, varByte),
+    TypedConstant("bsGrayed", 2, varByte),
+    TypedConstant("bsDepressed", 3, varByte),
+    TypedConstant("bsHot", 4, varByte),
+    TypedConstant("csExDropDown", 0, varByte),
+    TypedConstant("csExSimple", 1, varByte),
+    TypedConstant("csExDropDownList", 2, varByte),
+    TypedConstant("csExCaseSensitive", 0, varByte),
+    TypedConstant("csExNoEditImage", 1, varByte),
+    TypedConstant("csExNoEditImageIndent", 2, varByte),
+    TypedConstant("csExNoSizeLimit", 3, varByte),
+    TypedConstant("csExPathWordBreak", 4, varByte),
+    TypedConstant("acoAutoSuggest", 0, varByte),
+    TypedConstant("acoAutoAppend", 1, varByte),
+    TypedConstant("acoSearch", 2, varByte),
+    TypedConstant("acoFilterPrefixes", 3, varByte),
+    TypedConstant("acoUseTab", 4, varByte),
+    TypedConstant("acoUpDownKeyDropsList", 5, varByte),
+    TypedConstant("acoRtlReading", 6, varByte),
+    TypedConstant("ComCtlVersionIE3", 0x40046, varLongWord),
+    TypedConstant("ComCtlVersionIE4", 0x40047, varLongWord),
+    TypedConstant("ComCtlVersionIE401", 0x40048, varLongWord),
+    TypedConstant("ComCtlVersionIE5", 0x50050, varLongWord),
+    TypedConstant("ComCtlVersionIE501", 0x50051, varLongWord),
+    TypedConstant("ComCtlVersionIE6", 0x60000, varLongWord),
+
+    // TCustomListView
+    Property<TCustomListView, &TCustomListView::Canvas>("Canvas", "TCanvas"),
+    Property<TCustomListView, &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes>("Checkboxes", "Boolean"),
+    Property<TCustomListView, +[](TCustomListView* L, Integer I) { return Checked(L->Column(I), I); }>("Column",
+                                                                                                       "TListColumn"),
+    Property<TCustomListView, &TCustomListView::GridLines, &TCustomListView::SetGridLines>("GridLines", "Boolean"),
+    Property<TCustomListView, &TCustomListView::ItemFocused, &TCustomListView::SetItemFocused>("ItemFocused",
+                                                                                               "TListItem"),
+    Property<TCustomListView, &TCustomListView::RowSelect, &TCustomListView::SetRowSelect>("RowSelect", "Boolean"),
+    Property<TCustomListView, &TCustomListView::SelCount>("SelCount", "Integer"),
+    Property<TCustomListView, &TCustomListView::Selected, &TCustomListView::SetSelected>("Selected", "TListItem"),
+    Property<TCustomListView, &TCustomListView::TopItem>("TopItem", "TListItem"),
+    // TCustomTabControl
+    Property<TCustomTabControl, &TCustomTabControl::Canvas>("Canvas", "TCanvas"),
+    Property<TCustomTabControl, &TCustomTabControl::TabStop, &TCustomTabControl::SetTabStop>("TabStop", "Boolean"),
+    // TCustomTreeView
+    Property<TCustomTreeView, &TCustomTreeView::Canvas>("Canvas", "TCanvas"),
+    Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
+    Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
+    // THeaderSection, THeaderSections
+    Property<THeaderSection, &THeaderSection::Left>("Left", "Integer"),
+    Property<THeaderSection, &THeaderSection::Right>("Right", "Integer"),
+    Property<THeaderSections, &THeaderSections::Items>("Items", "THeaderSection", true),
+    // TListColumns
+    Property<TListColumns, &TListColumns::Items>("Items", "TListColumn", true),
+    // TListItem
+    Property<TListItem, &TListItem::Caption, &TListItem::SetCaption>("Caption", "string"),
+    Property<TListItem, &TListItem::Checked, &TListItem::SetChecked>("Checked", "Boolean"),
+    Property<TListItem, &TListItem::Data, &TListItem::SetData>("Data", "Pointer"),
+    Property<TListItem, &TListItem::Focused, &TListItem::SetFocused>("Focused", "Boolean"),
+    Property<TListItem, &TListItem::ImageIndex, &TListItem::SetImageIndex>("ImageIndex", "TImageIndex"),
+    Property<TListItem, &TListItem::Index>("Index", "Integer"),
+    Property<TListItem, &TListItem::ListView>("ListView", "TCustomListView"),
+    Property<TListItem, &TListItem::Owner>("Owner", "TListItems"),
+    Property<TListItem, &TListItem::Selected, &TListItem::SetSelected>("Selected", "Boolean"),
+    Property<TListItem, &TListItem::StateIndex, &TListItem::SetStateIndex>("StateIndex", "TImageIndex"),
+    Property<TListItem, &TListItem::SubItems, &TListItem::SetSubItems>("SubItems", "TStrings"),
+    // TListItems
+    Property<TListItems, &TListItems::Count>("Count", "Integer"),
+    Property<TListItems, &TListItems::Item>("Item", "TListItem", true),
+    Property<TListItems, &TListItems::Owner>("Owner", "TCustomListView"),
+    Property<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("Current", "TListItem"),
+    // TPageControl
+    Property<TPageControl, &TPageControl::ActivePageIndex, &TPageControl::SetActivePageIndex>("ActivePageIndex",
+                                                                                              "Integer"),
+    Property<TPageControl, &TPageControl::PageCount>("PageCount", "Integer"),
+    Property<TPageControl, &TPageControl::Pages>("Pages", "TTabSheet"),
+    // TParaAttributes
+    Property<TParaAttributes, &TParaAttributes::Alignment, &TParaAttributes::SetAlignment>("Alignment", "TAlignment"),
+    Property<TParaAttributes, &TParaAttributes::FirstIndent, &TParaAttributes::SetFirstIndent>("FirstIndent",
+                                                                                               "Longint"),
+    Property<TParaAttributes, &TParaAttributes::LeftIndent, &TParaAttributes::SetLeftIndent>("LeftIndent", "Longint"),
+    Property<TParaAttributes, &TParaAttributes::Numbering, &TParaAttributes::SetNumbering>("Numbering",
+                                                                                           "TNumberingStyle"),
+    Property<TParaAttributes, &TParaAttributes::RightIndent, &TParaAttributes::SetRightIndent>("RightIndent",
+                                                                                               "Longint"),
+    // TCustomRichEdit
+    Property<TCustomRichEdit, &TCustomRichEdit::DefAttributes, &TCustomRichEdit::SetDefAttributes>("DefAttributes",
+                                                                                                   "TTextAttributes"),
+    Property<TCustomRichEdit, &TCustomRichEdit::SelAttributes, &TCustomRichEdit::SetSelAttributes>("SelAttributes",
+                                                                                                   "TTextAttributes"),
+    Property<TCustomRichEdit, &TCustomRichEdit::Paragraph>("Paragraph", "TParaAttributes"),
+    // TStatusBar, TStatusPanels
+    Property<TStatusBar, &TStatusBar::Canvas>("Canvas", "TCanvas"),
+    Property<TStatusBar, &TStatusBar::AutoHint, &TStatusBar::SetAutoHint>("AutoHint", "Boolean"),
+    Property<TStatusBar, &TStatusBar::Panels, &TStatusBar::SetPanels>("Panels", "TStatusPanels"),
+    Property<TStatusBar, &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel>("SimplePanel", "Boolean"),
+    Property<TStatusBar, &TStatusBar::SimpleText, &TStatusBar::SetSimpleText>("SimpleText", "string"),
+    Property<TStatusBar, &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
+    Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
+    // TTabControl
+    Property<TTabControl, +[](TTabControl* T) { return WrapRecord<TRectWrapper>(T->DisplayRect()); }>("DisplayRect",
+                                                                                                      "TRect"),
+    // TTabSheet
+    Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),
+    Property<TTabSheet, &TTabSheet::TabIndex>("TabIndex", "Integer"),
+    // TTextAttributes
+    Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Color()); },
+             +[](TTextAttributes* A, Integer V) { A->SetColor(TColor(V)); }>("Color", "TColor"),
+    Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->ConsistentAttributes().ToInteger()); }>(
+        "ConsistentAttributes", "TConsistentAttributes"),
+    Property<TTextAttributes, &TTextAttributes::Name, &TTextAttributes::SetName>("Name", "TFontName"),
+    Property<TTextAttributes, &TTextAttributes::Size, &TTextAttributes::SetSize>("Size", "Integer"),
+    Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Style().ToInteger()); },
+             +[](TTextAttributes* A, const Variant& V) { A->SetStyle(TFontStyles::FromInteger(SetBits(V) & 0xFF)); }>(
+        "Style", "TFontStyles"),
+    Property<TTextAttributes, &TTextAttributes::Height, &TTextAttributes::SetHeight>("Height", "Integer"),
+    // TToolBar, TToolButton
+    Property<TToolBar, &TToolBar::ButtonCount>("ButtonCount", "Integer"),
+    Property<TToolBar, &TToolBar::Buttons>("Buttons", "TToolButton"),
+    Property<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("Current", "TToolButton"),
+    Property<TToolButton, &TToolButton::Index>("Index", "Integer"),
+    // TTreeNode
+    Property<TTreeNode, &TTreeNode::AbsoluteIndex>("AbsoluteIndex", "Integer"),
+    Property<TTreeNode, &TTreeNode::Count>("Count", "Integer"),
+    Property<TTreeNode, &TTreeNode::Data, &TTreeNode::SetData>("Data", "Pointer"),
+    Property<TTreeNode, &TTreeNode::Focused, &TTreeNode::SetSelected>("Focused", "Boolean"),
+    Property<TTreeNode, &TTreeNode::Selected, &TTreeNode::SetSelected>("Selected", "Boolean"),
+    Property<TTreeNode, &TTreeNode::Expanded, &TTreeNode::SetExpanded>("Expanded", "Boolean"),
+    Property<TTreeNode, &TTreeNode::HasChildren, &TTreeNode::SetHasChildren>("HasChildren", "Boolean"),
+    Property<TTreeNode, &TTreeNode::ImageIndex, &TTreeNode::SetImageIndex>("ImageIndex", "TImageIndex"),
+    Property<TTreeNode, &TTreeNode::Index>("Index", "Integer"),
+    Property<TTreeNode, &TTreeNode::IsVisible>("IsVisible", "Boolean"),
+    Property<TTreeNode, +[](TTreeNode* N, Integer I) { return Checked(N->Item(I), I); }>("Item", "TTreeNode", true),
+    Property<TTreeNode, &TTreeNode::Level>("Level", "Integer"),
+    Property<TTreeNode, &TTreeNode::OverlayIndex, &TTreeNode::SetOverlayIndex>("OverlayIndex", "Integer"),
+    Property<TTreeNode, &TTreeNode::Owner>("Owner", "TTreeNodes"),
+    Property<TTreeNode, &TTreeNode::Parent>("Parent", "TTreeNode"),
+    Property<TTreeNode, &TTreeNode::SelectedIndex, &TTreeNode::SetSelectedIndex>("SelectedIndex", "Integer"),
+    Property<TTreeNode, &TTreeNode::StateIndex, &TTreeNode::SetStateIndex>("StateIndex", "Integer"),
+    Property<TTreeNode, &TTreeNode::Text, &TTreeNode::SetText>("Text", "string"),
+    Property<TTreeNode, &TTreeNode::TreeView>("TreeView", "TCustomTreeView"),
+    // TTreeNodes
+    Property<TTreeNodes, &TTreeNodes::Count>("Count", "Integer"),
+    Property<TTreeNodes, +[](TTreeNodes* N, Integer I) { return Checked(N->Item(I), I); }>("Item", "TTreeNode", true),
+    Property<TTreeNodes, &TTreeNodes::Owner>("Owner", "TCustomTreeView"),
+    Property<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>("Current", "TTreeNode"),
+};
+
+}  // namespace
+
+const bind::TUnit& ComCtrls_2007() {
+  static const bind::TUnit Unit{"ComCtrls_2007", cEntries};
+  return Unit;
+}
+
+}  // namespace qw

@@ -1,0 +1,867 @@
+// The control unit for scripts: its records (the control messages, alignment, creation and drag
+// records), routines, the members of controls, window controls, the mouse and the drag objects,
+// its constants and its global variables.
+#include <array>
+
+#include "base/Exceptions.h"
+#include "base/Lists.h"
+#include "bindings/Binding.h"
+#include "bindings/ControlRecords.h"
+#include "bindings/Units.h"
+#include "platform/Gdi.h"
+#include "script-engine/core/dchook.h"
+#include "ui/Docking.h"
+#include "ui/Forms.h"
+#include "ui/ImgList.h"
+
+namespace qw {
+
+// ---- Records
+
+namespace {
+
+QW_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget)
+
+struct TAlignInfo {
+  TList* AlignList = nullptr;
+  Integer ControlIndex = 0;
+  TAlign Align = alNone;
+  Integer Scratch = 0;
+};
+struct TControlListItem {
+  TControl* Control = nullptr;
+  TWinControl* Parent = nullptr;
+};
+/// A message a docked control passes on to its host: the parameters keep their full width.
+struct TDockNotifyRec {
+  UINT ClientMsg = 0;
+  NativeInt MsgWParam = 0;
+  NativeInt MsgLParam = 0;
+};
+struct TDragRec {
+  TPoint Pos;
+  TDragObject* Source = nullptr;
+  Pointer Target = nullptr;
+  bool Docking = false;
+};
+struct TMouseActivateRec {
+  TPoint MousePos;
+  Integer HitTest = 0;
+  TMouseButton Button = mbLeft;
+  TShiftState ShiftState;
+  Integer Result = 0;
+};
+struct TPopupFormInfo {
+  Integer PopupID = 0;
+  HWND PopupWnd = 0;
+  bool IsPopup = false;
+};
+
+/// The record wrappers; each message record is a TMessage whose words hold its fields.
+#define QW_WRAPPER(Name, Record)                          \
+  class Name##Wrapper : public TRecordWrapperOf<Record> { \
+    QW_CLASS(Name##Wrapper, TDCRecordWrapper)             \
+  };
+QW_WRAPPER(TAlignInfo, TAlignInfo)
+QW_WRAPPER(TControlListItem, TControlListItem)
+QW_WRAPPER(TCreateParams, TCreateParams)
+QW_WRAPPER(TDockNotifyRec, TDockNotifyRec)
+QW_WRAPPER(TDragRec, TDragRec)
+QW_WRAPPER(TMouseActivateRec, TMouseActivateRec)
+QW_WRAPPER(TPopupFormInfo, TPopupFormInfo)
+// clang-format off
+#define QW_MESSAGES(X)                                                                                 \
+  X(TCMActivate) X(TCMCancelMode) X(TCMChanged) X(TCMChildKey) X(TCMControlChange)                   \
+  X(TCMControlListChange) X(TCMControlListChanging) X(TCMCreatePopup) X(TCMDeactivate)                \
+  X(TCMDesignHitTest) X(TCMDialogChar) X(TCMDialogKey) X(TCMDockClient) X(TCMDockNotification)        \
+  X(TCMDrag) X(TCMEnter) X(TCMExit) X(TCMFloat) X(TCMFocusChanged) X(TCMGotFocus) X(TCMHitTest)        \
+  X(TCMLostFocus) X(TCMMouseActivate) X(TCMMouseWheel) X(TCMPopupHWndDestroy) X(TCMUnDockClient)      \
+  X(TCMWantSpecialKey)
+// clang-format on
+#define QW_MESSAGE_WRAPPER(Name) QW_WRAPPER(Name, TMessage)
+QW_MESSAGES(QW_MESSAGE_WRAPPER)
+
+using namespace bind;
+
+QW_PUBLISHED(TAlignInfoWrapper, "Controls", QW_FIELD(TAlignInfoWrapper, AlignList),
+             QW_FIELD(TAlignInfoWrapper, ControlIndex), QW_FIELD(TAlignInfoWrapper, Align),
+             QW_FIELD(TAlignInfoWrapper, Scratch))
+QW_PUBLISHED(TControlListItemWrapper, "Controls", QW_FIELD(TControlListItemWrapper, Control),
+             QW_FIELD(TControlListItemWrapper, Parent))
+QW_PUBLISHED(TCreateParamsWrapper, "Controls", QW_FIELD(TCreateParamsWrapper, Style),
+             QW_FIELD(TCreateParamsWrapper, ExStyle), QW_FIELD(TCreateParamsWrapper, X),
+             QW_FIELD(TCreateParamsWrapper, Y), QW_FIELD(TCreateParamsWrapper, Width),
+             QW_FIELD(TCreateParamsWrapper, Height))
+QW_PUBLISHED(TDockNotifyRecWrapper, "Controls", QW_FIELD(TDockNotifyRecWrapper, ClientMsg),
+             QW_FIELD(TDockNotifyRecWrapper, MsgWParam), QW_FIELD(TDockNotifyRecWrapper, MsgLParam))
+QW_PUBLISHED(TDragRecWrapper, "Controls", QW_FIELD(TDragRecWrapper, Source), QW_FIELD(TDragRecWrapper, Docking))
+QW_PUBLISHED(TMouseActivateRecWrapper, "Controls", QW_FIELD(TMouseActivateRecWrapper, HitTest),
+             QW_FIELD(TMouseActivateRecWrapper, Button))
+QW_PUBLISHED(TPopupFormInfoWrapper, "Controls", QW_FIELD(TPopupFormInfoWrapper, PopupID),
+             QW_FIELD(TPopupFormInfoWrapper, IsPopup))
+
+// Message records: the number and the result first and last, the parts of the two parameter
+// words between them (an Integer part is the whole word, sign-extended).
+#define QW_MSG(W, ...)                                            \
+  QW_PUBLISHED(W##Wrapper, "Controls", QW_FIELD(W##Wrapper, Msg), \
+               __VA_ARGS__ __VA_OPT__(, ) QW_PART(W##Wrapper, Result, Integer, Result, 0, 32))
+#define QW_P(W, Name, Type, Word, Shift, Bits) QW_PART(W##Wrapper, Name, Type, Word, Shift, Bits)
+QW_MSG(TCMActivate)
+QW_MSG(TCMCancelMode, QW_P(TCMCancelMode, Unused, Integer, WParam, 0, 32),
+       QW_P(TCMCancelMode, Sender, TControl*, LParam, 0, 0))
+QW_MSG(TCMChanged, QW_P(TCMChanged, Unused, Integer, WParam, 0, 32), QW_P(TCMChanged, Child, TControl*, LParam, 0, 0))
+QW_MSG(TCMChildKey, QW_P(TCMChildKey, CharCode, Word, WParam, 0, 16), QW_P(TCMChildKey, Unused, Word, WParam, 16, 16),
+       QW_P(TCMChildKey, Sender, TWinControl*, LParam, 0, 0))
+QW_MSG(TCMControlChange, QW_P(TCMControlChange, Control, TControl*, WParam, 0, 0),
+       QW_P(TCMControlChange, Inserting, bool, LParam, 0, 0))
+QW_MSG(TCMControlListChange, QW_P(TCMControlListChange, Control, TControl*, WParam, 0, 0),
+       QW_P(TCMControlListChange, Inserting, bool, LParam, 0, 0))
+QW_MSG(TCMControlListChanging, QW_P(TCMControlListChanging, Inserting, bool, LParam, 0, 0))
+QW_MSG(TCMCreatePopup, QW_P(TCMCreatePopup, PopupID, Integer, WParam, 0, 32))
+QW_MSG(TCMDeactivate)
+QW_MSG(TCMDesignHitTest, QW_P(TCMDesignHitTest, Keys, Integer, WParam, 0, 32),
+       QW_P(TCMDesignHitTest, XPos, SmallInt, LParam, 0, 16), QW_P(TCMDesignHitTest, YPos, SmallInt, LParam, 16, 16))
+#define QW_CHARMSG(W)                                                                      \
+  QW_MSG(W, QW_P(W, CharCode, Word, WParam, 0, 16), QW_P(W, Unused, Word, WParam, 16, 16), \
+         QW_P(W, KeyData, Integer, LParam, 0, 32))
+QW_CHARMSG(TCMDialogChar)
+QW_CHARMSG(TCMDialogKey)
+QW_MSG(TCMDockClient, QW_P(TCMDockClient, DockSource, TDragDockObject*, WParam, 0, 0))
+QW_MSG(TCMDockNotification, QW_P(TCMDockNotification, Client, TControl*, WParam, 0, 0))
+QW_MSG(TCMDrag, QW_P(TCMDrag, DragMessage, TDragMessage, WParam, 0, 8), QW_P(TCMDrag, Reserved1, Byte, WParam, 8, 8),
+       QW_P(TCMDrag, Reserved2, Word, WParam, 16, 16))
+QW_MSG(TCMEnter)
+QW_MSG(TCMExit)
+QW_MSG(TCMFloat, QW_P(TCMFloat, Reserved, Integer, WParam, 0, 32),
+       QW_P(TCMFloat, DockSource, TDragDockObject*, LParam, 0, 0))
+QW_MSG(TCMFocusChanged, QW_P(TCMFocusChanged, Unused, Integer, WParam, 0, 32),
+       QW_P(TCMFocusChanged, Sender, TWinControl*, LParam, 0, 0))
+QW_MSG(TCMGotFocus)
+QW_MSG(TCMHitTest, QW_P(TCMHitTest, Unused, Integer, WParam, 0, 32), QW_P(TCMHitTest, XPos, SmallInt, LParam, 0, 16),
+       QW_P(TCMHitTest, YPos, SmallInt, LParam, 16, 16))
+QW_MSG(TCMLostFocus)
+QW_MSG(TCMMouseActivate, QW_P(TCMMouseActivate, Reserved, Integer, WParam, 0, 32))
+QW_MSG(TCMMouseWheel, QW_P(TCMMouseWheel, Unused, Byte, WParam, 8, 8),
+       QW_P(TCMMouseWheel, WheelDelta, SmallInt, WParam, 16, 16), QW_P(TCMMouseWheel, XPos, SmallInt, LParam, 0, 16),
+       QW_P(TCMMouseWheel, YPos, SmallInt, LParam, 16, 16))
+QW_MSG(TCMPopupHWndDestroy)
+QW_MSG(TCMUnDockClient, QW_P(TCMUnDockClient, NewTarget, TControl*, WParam, 0, 0),
+       QW_P(TCMUnDockClient, Client, TControl*, LParam, 0, 0))
+QW_CHARMSG(TCMWantSpecialKey)
+
+// ---- Routines and adapters
+
+using SV = std::string_view;
+
+TShiftState ShiftOf(const Variant& V) { return TShiftState::FromInteger(SetBits(V)); }
+
+[[noreturn]] void NoInputMethod() { throw EScriptError("The input method is not available on this system"); }
+
+TWinControl* FindVCLWindow(const TPoint& Pos) {
+  for (HWND Wnd = WindowFromPoint(Pos); Wnd; Wnd = GetParent(Wnd))
+    if (TWinControl* C = FindControl(Wnd)) return C;
+  return nullptr;
+}
+
+/// A point argument converted by Convert, as a new point wrapper; no point gives Null.
+template <auto Convert>
+Variant ConvertPoint(TControl* C, const Variant& Pos) {
+  const TPoint* P = RecordArg<TPoint>(Pos);
+  return P ? WrapRecord<TPointWrapper>(Convert(C, *P)) : Null();
+}
+/// ClientToParent and ParentToClient: the point, and the parent (the control's own when left out).
+template <TPoint (TControl::*Convert)(const TPoint&, TWinControl*)>
+void ConvertToParent(void* Instance, std::span<Variant> Args, Variant& Result) {
+  if (!Instance || Args.empty() || Args.size() > 2) return;
+  const TPoint* P = RecordArg<TPoint>(Args[0]);
+  if (!P) return;
+  TWinControl* Parent = Args.size() == 2 ? invoke::FromScript<TWinControl*>(DerefVariant(Args[1])) : nullptr;
+  auto* C = static_cast<TControl*>(static_cast<TObject*>(Instance));
+  Result = WrapRecord<TPointWrapper>((C->*Convert)(*P, Parent));
+}
+
+/// ControlAtPos(Pos, AllowDisabled[, AllowWinControls[, AllLevels]]): the control under a client
+/// point (window controls only when allowed); with AllLevels the search goes on inside the window
+/// control found.
+TObject* ControlAtPos(TWinControl* W, const TPoint& Pos, bool AllowDisabled, bool AllowWinControls, bool AllLevels) {
+  TControl* Found = W->ControlAtPos(Pos, AllowDisabled, AllowWinControls);
+  const TPoint Screen = W->ClientToScreen(Pos);
+  while (AllLevels && Found && Found->Is<TWinControl>()) {
+    auto* Inner = static_cast<TWinControl*>(Found);
+    TControl* Deeper = Inner->ControlAtPos(Inner->ScreenToClient(Screen), AllowDisabled, AllowWinControls);
+    if (!Deeper) break;
+    Found = Deeper;
+  }
+  return Found;
+}
+void ControlAtPosByCount(void* Instance, std::span<Variant> Args, Variant& Result) {
+  if (!Instance || Args.size() < 2 || Args.size() > 4) return;
+  auto Flag = [&](size_t I) { return I < Args.size() && DerefVariant(Args[I]).AsBoolean(); };
+  const TPoint* P = RecordArg<TPoint>(Args[0]);
+  if (!P) return;
+  auto* W = static_cast<TWinControl*>(static_cast<TObject*>(Instance));
+  ScriptObjectToVariant(ControlAtPos(W, *P, Flag(1), Flag(2), Flag(3)), Result);
+}
+
+/// The bounds a control had before alignment or anchoring last moved it.
+struct TControlAccess : TControl {
+  using TControl::FExplicitBounds;
+};
+TRect ExplicitBounds(TControl* C) { return C->*&TControlAccess::FExplicitBounds; }
+
+TControl* ControlAt(TWinControl* W, Integer Index) {
+  if (Index < 0 || Index >= W->ControlCount()) throw EListError("List index out of bounds (%d)", {Index});
+  return W->Controls(Index);
+}
+
+// ---- Variables
+
+/// The library's own mouse, which comes back when a script's mouse object goes away.
+TMouse* gLibraryMouse = nullptr;
+void MouseFreed(void*, TObject* Instance) {
+  if (Mouse == Instance) Mouse = gLibraryMouse;
+}
+/// Only a mouse object becomes the mouse; the one it replaces is not freed (the script's own
+/// object lives as long as the script holds it, the library's own as long as the library).
+void SetMouse(TMouse* Value) {
+  if (!Value) throw EScriptError("The mouse cannot be nil");
+  if (!gLibraryMouse) gLibraryMouse = Mouse;
+  if (Mouse != gLibraryMouse) RemoveFreeNotification(Mouse, {&MouseFreed, nullptr});
+  Mouse = Value;
+  if (Value != gLibraryMouse) AddFreeNotification(Value, {&MouseFreed, nullptr});
+}
+
+// ---- The table
+
+constexpr TEntry CM(const char* Name, Int64 Offset) { return TypedConstant(Name, 0xB000 + Offset, varWord); }
+
+const TEntry cEntries[] = {
+    // Record types
+    RecordType<TAlignInfoWrapper>("TAlignInfo"),
+    RecordType<TCMActivateWrapper>("TCMActivate"),
+    RecordType<TCMCancelModeWrapper>("TCMCancelMode"),
+    RecordType<TCMChangedWrapper>("TCMChanged"),
+    RecordType<TCMChildKeyWrapper>("TCMChildKey"),
+    RecordType<TCMControlChangeWrapper>("TCMControlChange"),
+    RecordType<TCMControlListChangeWrapper>("TCMControlListChange"),
+    RecordType<TCMControlListChangingWrapper>("TCMControlListChanging"),
+    RecordType<TCMCreatePopupWrapper>("TCMCreatePopup"),
+    RecordType<TCMDeactivateWrapper>("TCMDeactivate"),
+    RecordType<TCMDesignHitTestWrapper>("TCMDesignHitTest"),
+    RecordType<TCMDialogCharWrapper>("TCMDialogChar"),
+    RecordType<TCMDialogKeyWrapper>("TCMDialogKey"),
+    RecordType<TCMDockClientWrapper>("TCMDockClient"),
+    RecordType<TCMDockNotificationWrapper>("TCMDockNotification"),
+    RecordType<TCMDragWrapper>("TCMDrag"),
+    RecordType<TCMEnterWrapper>("TCMEnter"),
+    RecordType<TCMExitWrapper>("TCMExit"),
+    RecordType<TCMFloatWrapper>("TCMFloat"),
+    RecordType<TCMFocusChangedWrapper>("TCMFocusChanged"),
+    RecordType<TCMGotFocusWrapper>("TCMGotFocus"),
+    RecordType<TCMHitTestWrapper>("TCMHitTest"),
+    RecordType<TCMLostFocusWrapper>("TCMLostFocus"),
+    RecordType<TCMMouseActivateWrapper>("TCMMouseActivate"),
+    RecordType<TCMMouseWheelWrapper>("TCMMouseWheel"),
+    RecordType<TCMPopupHWndDestroyWrapper>("TCMPopupHWndDestroy"),
+    RecordType<TCMUnDockClientWrapper>("TCMUnDockClient"),
+    RecordType<TCMWantSpecialKeyWrapper>("TCMWantSpecialKey"),
+    RecordType<TControlListItemWrapper>("TControlListItem"),
+    RecordType<TCreateParamsWrapper>("TCreateParams"),
+    RecordType<TDockNotifyRecWrapper>("TDockNotifyRec"),
+    RecordType<TDragRecWrapper>("TDragRec"),
+    RecordType<TMouseActivateRecWrapper>("TMouseActivateRec"),
+    RecordType<TPopupFormInfoWrapper>("TPopupFormInfo"),
+
+    // Routines
+    Routine<+[](Integer R) { return R == mrOk || R == mrYes || R == mrAll || R == mrYesToAll; }>(
+        "IsPositiveResult", "function(const AModalResult: TModalResult): Boolean"),
+    Routine<+[](Integer R) { return R == mrNo || R == mrNoToAll; }>(
+        "IsNegativeResult", "function(const AModalResult: TModalResult): Boolean"),
+    Routine<+[](Integer R) { return R == mrAbort || R == mrCancel; }>(
+        "IsAbortResult", "function(const AModalResult: TModalResult): Boolean"),
+    Routine<+[](Integer R) { return R == mrAll || R == mrNoToAll || R == mrYesToAll; }>(
+        "IsAnAllResult", "function(const AModalResult: TModalResult): Boolean"),
+    Routine<+[](Integer R) { return R == mrAll        ? mrOk
+                                    : R == mrNoToAll  ? mrNo
+                                    : R == mrYesToAll ? mrYes
+                                                      : R; }>(
+        "StripAllFromResult", "function(const AModalResult: TModalResult): TModalResult"),
+    Routine<+[](TObject* Sender) { return dynamic_cast<TDragObject*>(Sender) != nullptr; }>(
+        "IsDragObject", "function(Sender: TObject): Boolean"),
+    Routine<+[](HWND Handle) { return FindControl(Handle) != nullptr; }>("IsVCLControl",
+                                                                         "function(Handle: HWND): Boolean"),
+    Routine<&FindControl>("FindControl", "function(Handle: HWND): TWinControl"),
+    Routine<+[](const Variant& Pos) {
+      const TPoint* P = RecordArg<TPoint>(Pos);
+      return P ? FindVCLWindow(*P) : nullptr;
+    }>("FindVCLWindow", "function(const Pos: IDispatch): TWinControl"),
+    Routine<+[](const Variant& Pos, bool AllowDisabled) {
+      const TPoint* P = RecordArg<TPoint>(Pos);
+      return P ? FindDragTarget(*P, AllowDisabled) : nullptr;
+    }>("FindDragTarget", "function(const Pos: IDispatch; AllowDisabled: Boolean): TControl"),
+    Routine<&TWinControl::CaptureControl>("GetCaptureControl", "function: TControl"),
+    Routine<&TWinControl::SetCaptureControl>("SetCaptureControl", "procedure(Control: TControl)"),
+    Routine<+[] {
+      if (DragActive()) DragDone(false);
+    }>("CancelDrag", "procedure"),
+    Routine<+[](Integer Cursor) { return CursorToString(TCursor(Cursor)); }>("CursorToString",
+                                                                             "function(Cursor: TCursor): string"),
+    Routine<+[](SV S) { return Integer(StringToCursor(S)); }>("StringToCursor", "function(const S: string): TCursor"),
+    Routine<&CursorToIdent>("CursorToIdent", "function(Cursor: Integer; var Ident: string): Boolean"),
+    Routine<+[](SV Ident, Integer& Cursor) { return IdentToCursor(Ident, Cursor); }>(
+        "IdentToCursor", "function(const Ident: string; var Cursor: Integer): Boolean"),
+    Routine<+[](SV Hint) { return GetShortHint(Hint); }>("GetShortHint", "function(const Hint: string): string"),
+    Routine<+[](SV Hint) { return GetLongHint(Hint); }>("GetLongHint", "function(const Hint: string): string"),
+    Routine<+[](TControl* Control, HDC DC) {
+      if (!Control || !Control->Parent()) return;
+      const TPoint At = Control->BoundsRect().TopLeft();
+      OffsetWindowOrgEx(DC, At.X, At.Y, nullptr);
+      Control->Parent()->Perform(WM_ERASEBKGND, WPARAM(DC), LPARAM(DC));
+      OffsetWindowOrgEx(DC, -At.X, -At.Y, nullptr);
+    }>("PerformEraseBackground", "procedure(Control: TControl; DC: HDC)"),
+    Routine<+[](HWND, Integer, Integer, Integer) -> Integer {
+      throw EScriptError("InitWndProc belongs to the window system; scripts send messages with Perform");
+    }>("InitWndProc", "function(HWindow: HWND; Message: Integer; WParam: Integer; LParam: Integer): Integer"),
+    Routine<+[](Integer& A) {
+      if (A == taLeftJustify) A = taRightJustify;
+      else if (A == taRightJustify) A = taLeftJustify;
+    }>("ChangeBiDiModeAlignment", "procedure(var Alignment: TAlignment)"),
+    Routine<+[](UINT Msg, const Variant& W, const Variant& L) {
+      return Variant(Int64(SendMessage(Application->Handle(), Msg, WPARAM(W.AsInt64()), LPARAM(L.AsInt64()))));
+    }>("SendAppMessage", "function(Msg: Cardinal; WParam: NativeInt; LParam: NativeInt): NativeInt"),
+    Routine<+[](HDC DC, Integer DX, Integer DY) { OffsetWindowOrgEx(DC, -DX, -DY, nullptr); }>(
+        "MoveWindowOrg", "procedure(DC: HDC; DX: Integer; DY: Integer)"),
+    Routine<+[](HWND, Integer) { NoInputMethod(); }>("SetImeMode", "procedure(HWND: HWND; Mode: TImeMode)"),
+    Routine<+[](SV) { NoInputMethod(); }>("SetImeName", "procedure(Name: TImeName)"),
+    Routine<+[](HWND, bool) -> bool { NoInputMethod(); }>("Win32NLSEnableIME",
+                                                          "function(HWND: HWND; Enable: Boolean): Boolean"),
+    Routine<+[](HWND) -> Integer { NoInputMethod(); }>("Imm32GetContext", "function(HWND: HWND): Integer"),
+    Routine<+[](HWND, Integer) -> bool { NoInputMethod(); }>("Imm32ReleaseContext",
+                                                             "function(HWND: HWND; HIMC: Integer): Boolean"),
+    Routine<+[](Integer, Cardinal&, Cardinal&) -> bool { NoInputMethod(); }>(
+        "Imm32GetConversionStatus",
+        "function(HIMC: Integer; var Conversion: Cardinal; var Sentence: Cardinal): Boolean"),
+    Routine<+[](Integer, Cardinal, Cardinal) -> bool { NoInputMethod(); }>(
+        "Imm32SetConversionStatus", "function(HIMC: Integer; Conversion: Cardinal; Sentence: Cardinal): Boolean"),
+    Routine<+[](Integer, bool) -> bool { NoInputMethod(); }>("Imm32SetOpenStatus",
+                                                             "function(HIMC: Integer; fOpen: Boolean): Boolean"),
+    Routine<+[](Integer, Cardinal, void*, Cardinal) -> Integer { NoInputMethod(); }>(
+        "Imm32GetCompositionString",
+        "function(HIMC: Integer; dWord1: Cardinal; lpBuf: Pointer; dwBufLen: Cardinal): Integer"),
+    Routine<+[](Integer) -> bool { NoInputMethod(); }>("Imm32IsIME", "function(hKl: HKL): Boolean"),
+    Routine<+[](Integer, Cardinal, Cardinal, Cardinal) -> bool { NoInputMethod(); }>(
+        "Imm32NotifyIME", "function(HIMC: Integer; dwAction: Cardinal; dwIndex: Cardinal; dwValue: Cardinal): Boolean"),
+    Routine<&DragDone>("DragDone", "procedure(Drop: Boolean)"),
+
+    // TControl: overrides answer through the virtual members
+    Method<TControl, &TControl::CanResize>("CanResize",
+                                           "function(var NewWidth: Integer; var NewHeight: Integer): Boolean"),
+    Method<TControl, &TControl::CanAutoSize>("CanAutoSize",
+                                             "function(var NewWidth: Integer; var NewHeight: Integer): Boolean"),
+    Method<TControl, &TControl::ConstrainedResize>(
+        "ConstrainedResize",
+        "procedure(var MinWidth: Integer; var MinHeight: Integer; var MaxWidth: Integer; var MaxHeight: Integer)"),
+    Method<TControl, +[](TControl* C) { return WrapRecord<TPointWrapper>(C->ClientOrigin()); }>("GetClientOrigin",
+                                                                                                "function: IDispatch"),
+    Method<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->ClientRect()); }>("GetClientRect",
+                                                                                             "function: IDispatch"),
+    Method<TControl, &TControl::Enabled>("GetEnabled", "function: Boolean"),
+    Method<TControl, &TControl::RequestAlign>("RequestAlign", "procedure"),
+    Method<TControl, &TControl::SetAutoSize>("SetAutoSize", "procedure(Value: Boolean)"),
+    Method<TControl, &TControl::SetDragMode>("SetDragMode", "procedure(Value: TDragMode)"),
+    Method<TControl, &TControl::SetEnabled>("SetEnabled", "procedure(Value: Boolean)"),
+    Method<TControl, &TControl::SetParent>("SetParent", "procedure(AParent: TWinControl)"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Message) {
+             if (TMessage* M = RecordArg<TMessage>(Message)) C->WndProc(*M);
+           }>("WndProc", "procedure(const Message: IDispatch)"),
+    Method<TControl, &TControl::InitiateAction>("InitiateAction", "procedure"),
+    Method<TControl, &TControl::Invalidate>("Invalidate", "procedure"),
+    Method<TControl, &TControl::Repaint>("Repaint", "procedure"),
+    Method<TControl, &TControl::SetBounds>(
+        "SetBounds", "procedure(ALeft: Integer; ATop: Integer; AWidth: Integer; AHeight: Integer)"),
+    Method<TControl, &TControl::Update>("Update", "procedure"),
+    Method<TControl, &TControl::ActionChange>("ActionChange", "procedure(Sender: TObject; CheckDefaults: Boolean)"),
+    Method<TControl, &TControl::AdjustSize>("AdjustSize", "procedure"),
+    Method<TControl, &TControl::Click>("Click", "procedure"),
+    Method<TControl, &TControl::DblClick>("DblClick", "procedure"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Pos, bool& Handled) {
+             if (const TPoint* P = RecordArg<TPoint>(Pos)) C->DoContextPopup(*P, Handled);
+           }>("DoContextPopup", "procedure(const MousePos: IDispatch; var Handled: Boolean)"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Shift, Integer Delta, const Variant& Pos) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             return P && C->DoMouseWheel(ShiftOf(Shift), Delta, *P);
+           }>("DoMouseWheel", "function(Shift: TShiftState; WheelDelta: Integer; const MousePos: IDispatch): Boolean"),
+    Method<TControl, &TControl::DragOver>(
+        "DragOver", "procedure(Source: TObject; X: Integer; Y: Integer; State: TDragState; var Accept: Boolean)"),
+    Method<TControl, &TControl::DoEndDrag>("DoEndDrag", "procedure(Target: TObject; X: Integer; Y: Integer)"),
+    Method<TControl, +[](TControl* C, TMouseButton B, const Variant& Shift, Integer X,
+                         Integer Y) { C->MouseDown(B, ShiftOf(Shift), X, Y); }>(
+        "MouseDown", "procedure(Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer)"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Shift, Integer X, Integer Y) { C->MouseMove(ShiftOf(Shift), X, Y); }>(
+        "MouseMove", "procedure(Shift: TShiftState; X: Integer; Y: Integer)"),
+    Method<TControl, +[](TControl* C, TMouseButton B, const Variant& Shift, Integer X,
+                         Integer Y) { C->MouseUp(B, ShiftOf(Shift), X, Y); }>(
+        "MouseUp", "procedure(Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer)"),
+    Method<TControl, &TControl::Resize>("Resize", "procedure"),
+    Method<TControl, &TControl::SetZOrder>("SetZOrder", "procedure(TopMost: Boolean)"),
+    Method<TControl, &TControl::DragDrop>("DragDrop", "procedure(Source: TObject; X: Integer; Y: Integer)"),
+    Method<TControl, &TControl::BringToFront>("BringToFront", "procedure"),
+    Method<TControl, &TControl::Dragging>("Dragging", "function: Boolean"),
+    Method<TControl, &TControl::EndDrag>("EndDrag", "procedure(Drop: Boolean)"),
+    Method<TControl, +[](TControl* C) { return Integer(C->Text().size()); }>("GetTextLen", "function: Integer"),
+    Method<TControl, &TControl::Hide>("Hide", "procedure"),
+    // Message parameters keep their full width (64-bit integers): a script may pass on what it
+    // was given.
+    Method<TControl,
+           +[](TControl* C, UINT Msg, const Variant& W, const Variant& L) {
+             return Variant(Int64(C->Perform(Msg, WPARAM(W.AsInt64()), LPARAM(L.AsInt64()))));
+           }>("Perform", "function(Msg: Cardinal; WParam: NativeInt; LParam: NativeInt): NativeInt"),
+    Method<TControl, &TControl::Refresh>("Refresh", "procedure"),
+    Method<TControl, &TControl::SendToBack>("SendToBack", "procedure"),
+    Method<TControl, &TControl::Show>("Show", "procedure"),
+    MethodByCount<TControl, &TControl::BeginDrag, -1>("BeginDrag", "procedure(Immediate: Boolean; Threshold: Integer)"),
+    Method<TControl, &ConvertPoint<+[](TControl* C, const TPoint& P) { return C->ClientToScreen(P); }>>(
+        "ClientToScreen", "function(const Point: IDispatch): IDispatch"),
+    Method<TControl, &ConvertPoint<+[](TControl* C, const TPoint& P) { return C->ScreenToClient(P); }>>(
+        "ScreenToClient", "function(const Point: IDispatch): IDispatch"),
+    MethodAdapter<TControl, &ConvertToParent<&TControl::ClientToParent>,
+                  Shape<Variant(TControl*, const Variant&, TWinControl*)>>(
+        "ClientToParent", "function(const Point: IDispatch; AParent: TWinControl): IDispatch"),
+    MethodAdapter<TControl, &ConvertToParent<&TControl::ParentToClient>,
+                  Shape<Variant(TControl*, const Variant&, TWinControl*)>>(
+        "ParentToClient", "function(const Point: IDispatch; AParent: TWinControl): IDispatch"),
+    // TControlCanvas
+    Method<TControlCanvas, &TControlCanvas::FreeHandle>("FreeHandle", "procedure"),
+    Method<TControlCanvas, &TControlCanvas::UpdateTextFlags>("UpdateTextFlags", "procedure"),
+    // TCustomControl, TGraphicControl
+    Method<TCustomControl, &TCustomControl::Paint>("Paint", "procedure"),
+    Method<TGraphicControl, &TGraphicControl::Paint>("Paint", "procedure"),
+    // THintWindow
+    Method<THintWindow,
+           +[](THintWindow* H, const Variant& Rect, const AnsiString& Hint) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
+           }>("ActivateHint", "procedure(const Rect: IDispatch; const AHint: string)"),
+    Method<THintWindow, +[](THintWindow* H, Integer MaxWidth, const AnsiString& Hint,
+                            void*) { return WrapRecord<TRectWrapper>(H->CalcHintRect(MaxWidth, Hint)); }>(
+        "CalcHintRect", "function(MaxWidth: Integer; const AHint: string; AData: Pointer): IDispatch"),
+    Method<THintWindow, &THintWindow::ReleaseHandle>("ReleaseHandle", "procedure"),
+    // TMouse, TSizeConstraints
+    Constructor<TMouse>(),
+    Constructor<TSizeConstraints, +[](const TMetaClass*, TControl* Control) { return new TSizeConstraints(Control); }>(
+        "Create", "constructor(Control: TControl)"),
+    // TWinControl
+    Method<TWinControl,
+           +[](TWinControl* W, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) W->AdjustClientRect(*R);
+           }>("AdjustClientRect", "procedure(const Rect: IDispatch)"),
+    Method<TWinControl,
+           +[](TWinControl* W, TControl* AControl, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) W->AlignControls(AControl, *R);
+           }>("AlignControls", "procedure(AControl: TControl; const Rect: IDispatch)"),
+    Method<TWinControl, &TWinControl::PaintWindow>("PaintWindow", "procedure(DC: HDC)"),
+    Method<TWinControl, &TWinControl::ShowControl>("ShowControl", "procedure(AControl: TControl)"),
+    Method<TWinControl, &TWinControl::SetFocus>("SetFocus", "procedure"),
+    Method<TWinControl, &TWinControl::DoEnter>("DoEnter", "procedure"),
+    Method<TWinControl, &TWinControl::DoExit>("DoExit", "procedure"),
+    Method<TWinControl, +[](TWinControl* W, Word& Key, const Variant& Shift) { W->KeyDown(Key, ShiftOf(Shift)); }>(
+        "KeyDown", "procedure(var Key: Word; Shift: TShiftState)"),
+    Method<TWinControl, +[](TWinControl* W, Word& Key, const Variant& Shift) { W->KeyUp(Key, ShiftOf(Shift)); }>(
+        "KeyUp", "procedure(var Key: Word; Shift: TShiftState)"),
+    Method<TWinControl,
+           +[](TWinControl* W, AnsiString& Key) {
+             WideChar C = Key.empty() ? 0 : WideChar(Byte(Key[0]));
+             W->KeyPress(C);
+             Key = C ? AnsiString(1, char(C)) : AnsiString();
+           }>("KeyPress", "procedure(var Key: Char)"),
+    Method<TWinControl, &TWinControl::CanFocus>("CanFocus", "function: Boolean"),
+    Method<TWinControl, &TWinControl::Focused>("Focused", "function: Boolean"),
+    Method<TWinControl,
+           +[](TWinControl* W, const Variant& Message) {
+             if (TMessage* M = RecordArg<TMessage>(Message)) W->Broadcast(*M);
+           }>("Broadcast", "procedure(var Message)"),
+    Method<TWinControl, &TWinControl::ContainsControl>("ContainsControl", "function(Control: TControl): Boolean"),
+    Method<TWinControl, &TWinControl::DisableAlign>("DisableAlign", "procedure"),
+    Method<TWinControl, &TWinControl::EnableAlign>("EnableAlign", "procedure"),
+    Method<TWinControl, &TWinControl::HandleAllocated>("HandleAllocated", "function: Boolean"),
+    Method<TWinControl, &TWinControl::HandleNeeded>("HandleNeeded", "procedure"),
+    Method<TWinControl, &TWinControl::InsertControl>("InsertControl", "procedure(AControl: TControl)"),
+    Method<TWinControl, &TWinControl::RemoveControl>("RemoveControl", "procedure(AControl: TControl)"),
+    Method<TWinControl, &TWinControl::Realign>("Realign", "procedure"),
+    Method<TWinControl, &TWinControl::UpdateControlState>("UpdateControlState", "procedure"),
+    MethodAdapter<TWinControl, &ControlAtPosByCount, Shape<TObject*(TWinControl*, const Variant&, bool, bool, bool)>>(
+        "ControlAtPos",
+        "function(const Pos: IDispatch; AllowDisabled: Boolean; AllowWinControls: Boolean; AllLevels: Boolean): "
+        "TControl"),
+    Constructor<TWinControl,
+                +[](const TMetaClass* C, HWND ParentWindow) {
+                  auto* W = static_cast<TWinControl*>(C->Create(nullptr));
+                  W->SetParentWindow(ParentWindow);
+                  return W;
+                }>("CreateParented", "constructor(ParentWindow: HWND)"),
+
+    // Classes
+    Class<TControl>(),
+    Class<TControlActionLink>(),
+    Class<TControlCanvas>(),
+    Class<TCustomControl>(),
+    Class<TDragDockObject>(),
+    Class<TDragObject>(),
+    Class<TGraphicControl>(),
+    Class<THintWindow>(),
+    Class<TImageList>(),
+    Class<TMouse>(),
+    Class<TSizeConstraints>(),
+    Class<TWinControl>(),
+
+    // Control messages and the notifications a window reflects to its control
+    TypedConstant("CM_BASE", 0xB000, varWord),
+    CM("CM_ACTIVATE", 0),
+    CM("CM_DEACTIVATE", 1),
+    CM("CM_GOTFOCUS", 2),
+    CM("CM_LOSTFOCUS", 3),
+    CM("CM_CANCELMODE", 4),
+    CM("CM_DIALOGKEY", 5),
+    CM("CM_DIALOGCHAR", 6),
+    CM("CM_FOCUSCHANGED", 7),
+    CM("CM_PARENTFONTCHANGED", 8),
+    CM("CM_PARENTCOLORCHANGED", 9),
+    CM("CM_HITTEST", 10),
+    CM("CM_VISIBLECHANGED", 11),
+    CM("CM_ENABLEDCHANGED", 12),
+    CM("CM_COLORCHANGED", 13),
+    CM("CM_FONTCHANGED", 14),
+    CM("CM_CURSORCHANGED", 15),
+    CM("CM_CTL3DCHANGED", 16),
+    CM("CM_PARENTCTL3DCHANGED", 17),
+    CM("CM_TEXTCHANGED", 18),
+    CM("CM_MOUSEENTER", 19),
+    CM("CM_MOUSELEAVE", 20),
+    CM("CM_MENUCHANGED", 21),
+    CM("CM_APPKEYDOWN", 22),
+    CM("CM_APPSYSCOMMAND", 23),
+    CM("CM_BUTTONPRESSED", 24),
+    CM("CM_SHOWINGCHANGED", 25),
+    CM("CM_ENTER", 26),
+    CM("CM_EXIT", 27),
+    CM("CM_DESIGNHITTEST", 28),
+    CM("CM_ICONCHANGED", 29),
+    CM("CM_WANTSPECIALKEY", 30),
+    CM("CM_INVOKEHELP", 31),
+    CM("CM_WINDOWHOOK", 32),
+    CM("CM_RELEASE", 33),
+    CM("CM_SHOWHINTCHANGED", 34),
+    CM("CM_PARENTSHOWHINTCHANGED", 35),
+    CM("CM_SYSCOLORCHANGE", 36),
+    CM("CM_WININICHANGE", 37),
+    CM("CM_FONTCHANGE", 38),
+    CM("CM_TIMECHANGE", 39),
+    CM("CM_TABSTOPCHANGED", 40),
+    CM("CM_UIACTIVATE", 41),
+    CM("CM_UIDEACTIVATE", 42),
+    CM("CM_DOCWINDOWACTIVATE", 43),
+    CM("CM_CONTROLLISTCHANGE", 44),
+    CM("CM_GETDATALINK", 45),
+    CM("CM_CHILDKEY", 46),
+    CM("CM_DRAG", 47),
+    CM("CM_HINTSHOW", 48),
+    CM("CM_DIALOGHANDLE", 49),
+    CM("CM_ISTOOLCONTROL", 50),
+    CM("CM_RECREATEWND", 51),
+    CM("CM_INVALIDATE", 52),
+    CM("CM_SYSFONTCHANGED", 53),
+    CM("CM_CONTROLCHANGE", 54),
+    CM("CM_CHANGED", 55),
+    CM("CM_DOCKCLIENT", 56),
+    CM("CM_UNDOCKCLIENT", 57),
+    CM("CM_FLOAT", 58),
+    CM("CM_BORDERCHANGED", 59),
+    CM("CM_BIDIMODECHANGED", 60),
+    CM("CM_PARENTBIDIMODECHANGED", 61),
+    CM("CM_ALLCHILDRENFLIPPED", 62),
+    CM("CM_ACTIONUPDATE", 63),
+    CM("CM_ACTIONEXECUTE", 64),
+    CM("CM_HINTSHOWPAUSE", 65),
+    CM("CM_DOCKNOTIFICATION", 66),
+    CM("CM_MOUSEWHEEL", 67),
+    CM("CM_ISSHORTCUT", 68),
+    CM("CM_INVALIDATEDOCKHOST", 70),
+    CM("CM_SETACTIVECONTROL", 71),
+    CM("CM_POPUPHWNDDESTROY", 72),
+    CM("CM_CREATEPOPUP", 73),
+    CM("CM_DESTROYHANDLE", 74),
+    CM("CM_MOUSEACTIVATE", 75),
+    CM("CM_CONTROLLISTCHANGING", 76),
+    CM("CM_BUFFEREDPRINTCLIENT", 77),
+    CM("CM_UNTHEMECONTROL", 78),
+    TypedConstant("CN_BASE", 0xBC00, varWord),
+    TypedConstant("CN_CHARTOITEM", 48175, varWord),
+    TypedConstant("CN_COMMAND", 48401, varWord),
+    TypedConstant("CN_COMPAREITEM", 48185, varWord),
+    TypedConstant("CN_CTLCOLORBTN", 48437, varWord),
+    TypedConstant("CN_CTLCOLORDLG", 48438, varWord),
+    TypedConstant("CN_CTLCOLOREDIT", 48435, varWord),
+    TypedConstant("CN_CTLCOLORLISTBOX", 48436, varWord),
+    TypedConstant("CN_CTLCOLORMSGBOX", 48434, varWord),
+    TypedConstant("CN_CTLCOLORSCROLLBAR", 48439, varWord),
+    TypedConstant("CN_CTLCOLORSTATIC", 48440, varWord),
+    TypedConstant("CN_DELETEITEM", 48173, varWord),
+    TypedConstant("CN_DRAWITEM", 48171, varWord),
+    TypedConstant("CN_HSCROLL", 48404, varWord),
+    TypedConstant("CN_MEASUREITEM", 48172, varWord),
+    TypedConstant("CN_PARENTNOTIFY", 48656, varWord),
+    TypedConstant("CN_VKEYTOITEM", 48174, varWord),
+    TypedConstant("CN_VSCROLL", 48405, varWord),
+    TypedConstant("CN_KEYDOWN", 48384, varWord),
+    TypedConstant("CN_KEYUP", 48385, varWord),
+    TypedConstant("CN_CHAR", 48386, varWord),
+    TypedConstant("CN_SYSKEYDOWN", 48388, varWord),
+    TypedConstant("CN_SYSCHAR", 48390, varWord),
+    TypedConstant("CN_NOTIFY", 48206, varWord),
+    // Modal results and cursors
+    TypedConstant("mrNone", 0, varByte),
+    TypedConstant("mrOk", 1, varByte),
+    TypedConstant("mrCancel", 2, varByte),
+    TypedConstant("mrAbort", 3, varByte),
+    TypedConstant("mrRetry", 4, varByte),
+    TypedConstant("mrIgnore", 5, varByte),
+    TypedConstant("mrYes", 6, varByte),
+    TypedConstant("mrNo", 7, varByte),
+    TypedConstant("mrAll", 8, varByte),
+    TypedConstant("mrNoToAll", 9, varByte),
+    TypedConstant("mrYesToAll", 10, varByte),
+    TypedConstant("crDefault", 0, varSmallint),
+    TypedConstant("crNone", -1, varSmallint),
+    TypedConstant("crArrow", -2, varSmallint),
+    TypedConstant("crCross", -3, varSmallint),
+    TypedConstant("crIBeam", -4, varSmallint),
+    TypedConstant("crSize", -22, varSmallint),
+    TypedConstant("crSizeNESW", -6, varSmallint),
+    TypedConstant("crSizeNS", -7, varSmallint),
+    TypedConstant("crSizeNWSE", -8, varSmallint),
+    TypedConstant("crSizeWE", -9, varSmallint),
+    TypedConstant("crUpArrow", -10, varSmallint),
+    TypedConstant("crHourGlass", -11, varSmallint),
+    TypedConstant("crDrag", -12, varSmallint),
+    TypedConstant("crNoDrop", -13, varSmallint),
+    TypedConstant("crHSplit", -14, varSmallint),
+    TypedConstant("crVSplit", -15, varSmallint),
+    TypedConstant("crMultiDrag", -16, varSmallint),
+    TypedConstant("crSQLWait", -17, varSmallint),
+    TypedConstant("crNo", -18, varSmallint),
+    TypedConstant("crAppStart", -19, varSmallint),
+    TypedConstant("crHelp", -20, varSmallint),
+    TypedConstant("crHandPoint", -21, varSmallint),
+    TypedConstant("crSizeAll", -22, varSmallint),
+    // Enumeration values and set elements: their ordinals
+    TypedConstant("dmDragEnter", 0, varByte),
+    TypedConstant("dmDragLeave", 1, varByte),
+    TypedConstant("dmDragMove", 2, varByte),
+    TypedConstant("dmDragDrop", 3, varByte),
+    TypedConstant("dmDragCancel", 4, varByte),
+    TypedConstant("dmFindTarget", 5, varByte),
+    TypedConstant("alNone", 0, varByte),
+    TypedConstant("alTop", 1, varByte),
+    TypedConstant("alBottom", 2, varByte),
+    TypedConstant("alLeft", 3, varByte),
+    TypedConstant("alRight", 4, varByte),
+    TypedConstant("alClient", 5, varByte),
+    TypedConstant("alCustom", 6, varByte),
+    TypedConstant("csLButtonDown", 0, varByte),
+    TypedConstant("csClicked", 1, varByte),
+    TypedConstant("csPalette", 2, varByte),
+    TypedConstant("csReadingState", 3, varByte),
+    TypedConstant("csAlignmentNeeded", 4, varByte),
+    TypedConstant("csFocusing", 5, varByte),
+    TypedConstant("csCreating", 6, varByte),
+    TypedConstant("csPaintCopy", 7, varByte),
+    TypedConstant("csCustomPaint", 8, varByte),
+    TypedConstant("csDestroyingHandle", 9, varByte),
+    TypedConstant("csDocking", 10, varByte),
+    TypedConstant("csDesignerHide", 11, varByte),
+    TypedConstant("csPanning", 12, varByte),
+    TypedConstant("csRecreating", 13, varByte),
+    TypedConstant("csAligning", 14, varByte),
+    TypedConstant("csAcceptsControls", 0, varByte),
+    TypedConstant("csCaptureMouse", 1, varByte),
+    TypedConstant("csDesignInteractive", 2, varByte),
+    TypedConstant("csClickEvents", 3, varByte),
+    TypedConstant("csFramed", 4, varByte),
+    TypedConstant("csSetCaption", 5, varByte),
+    TypedConstant("csOpaque", 6, varByte),
+    TypedConstant("csDoubleClicks", 7, varByte),
+    TypedConstant("csFixedWidth", 8, varByte),
+    TypedConstant("csFixedHeight", 9, varByte),
+    TypedConstant("csNoDesignVisible", 10, varByte),
+    TypedConstant("csReplicatable", 11, varByte),
+    TypedConstant("csNoStdEvents", 12, varByte),
+    TypedConstant("csDisplayDragImage", 13, varByte),
+    TypedConstant("csReflector", 14, varByte),
+    TypedConstant("csActionClient", 15, varByte),
+    TypedConstant("csMenuEvents", 16, varByte),
+    TypedConstant("csNeedsBorderPaint", 17, varByte),
+    TypedConstant("csParentBackground", 18, varByte),
+    TypedConstant("csPannable", 19, varByte),
+    TypedConstant("csAlignWithMargins", 20, varByte),
+    TypedConstant("mbLeft", 0, varByte),
+    TypedConstant("mbRight", 1, varByte),
+    TypedConstant("mbMiddle", 2, varByte),
+    TypedConstant("maDefault", 0, varByte),
+    TypedConstant("maActivate", 1, varByte),
+    TypedConstant("maActivateAndEat", 2, varByte),
+    TypedConstant("maNoActivate", 3, varByte),
+    TypedConstant("maNoActivateAndEat", 4, varByte),
+    TypedConstant("dmManual", 0, varByte),
+    TypedConstant("dmAutomatic", 1, varByte),
+    TypedConstant("dsDragEnter", 0, varByte),
+    TypedConstant("dsDragLeave", 1, varByte),
+    TypedConstant("dsDragMove", 2, varByte),
+    TypedConstant("dkDrag", 0, varByte),
+    TypedConstant("dkDock", 1, varByte),
+    TypedConstant("sfLeft", 0, varByte),
+    TypedConstant("sfTop", 1, varByte),
+    TypedConstant("sfWidth", 2, varByte),
+    TypedConstant("sfHeight", 3, varByte),
+    TypedConstant("sfFont", 4, varByte),
+    TypedConstant("sfDesignSize", 5, varByte),
+    TypedConstant("akLeft", 0, varByte),
+    TypedConstant("akTop", 1, varByte),
+    TypedConstant("akRight", 2, varByte),
+    TypedConstant("akBottom", 3, varByte),
+    TypedConstant("doNoOrient", 0, varByte),
+    TypedConstant("doHorizontal", 1, varByte),
+    TypedConstant("doVertical", 2, varByte),
+    TypedConstant("imDisable", 0, varByte),
+    TypedConstant("imClose", 1, varByte),
+    TypedConstant("imOpen", 2, varByte),
+    TypedConstant("imDontCare", 3, varByte),
+    TypedConstant("imSAlpha", 4, varByte),
+    TypedConstant("imAlpha", 5, varByte),
+    TypedConstant("imHira", 6, varByte),
+    TypedConstant("imSKata", 7, varByte),
+    TypedConstant("imKata", 8, varByte),
+    TypedConstant("imChinese", 9, varByte),
+    TypedConstant("imSHanguel", 10, varByte),
+    TypedConstant("imHanguel", 11, varByte),
+    TypedConstant("bvNone", 0, varByte),
+    TypedConstant("bvLowered", 1, varByte),
+    TypedConstant("bvRaised", 2, varByte),
+    TypedConstant("bvSpace", 3, varByte),
+    TypedConstant("beLeft", 0, varByte),
+    TypedConstant("beTop", 1, varByte),
+    TypedConstant("beRight", 2, varByte),
+    TypedConstant("beBottom", 3, varByte),
+    TypedConstant("bkNone", 0, varByte),
+    TypedConstant("bkTile", 1, varByte),
+    TypedConstant("bkSoft", 2, varByte),
+    TypedConstant("bkFlat", 3, varByte),
+    TypedConstant("CTL3D_ALL", 0xFFFF, varWord),
+
+    // TControl
+    Property<TControl, &TControl::Enabled, &TControl::SetEnabled>("Enabled", "Boolean"),
+    Property<TControl, &TControl::Action, &TControl::SetAction>("Action", "TBasicAction"),
+    Property<TControl, &TControl::Align, &TControl::SetAlign>("Align", "TAlign"),
+    Property<TControl, +[](TControl* C) { return Integer(C->Anchors().ToInteger()); },
+             +[](TControl* C, const Variant& V) { C->SetAnchors(TAnchors::FromInteger(SetBits(V) & 0xFF)); }>(
+        "Anchors", "TAnchors"),
+    Property<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->BoundsRect()); },
+             +[](TControl* C, const Variant& V) {
+               if (const TRect* R = RecordArg<TRect>(V)) C->SetBoundsRect(*R);
+             }>("BoundsRect", "TRect"),
+    Property<TControl, &TControl::ClientHeight, &TControl::SetClientHeight>("ClientHeight", "Integer"),
+    Property<TControl, +[](TControl* C) { return WrapRecord<TPointWrapper>(C->ClientOrigin()); }>("ClientOrigin",
+                                                                                                  "TPoint"),
+    Property<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->ClientRect()); }>("ClientRect", "TRect"),
+    Property<TControl, &TControl::ClientWidth, &TControl::SetClientWidth>("ClientWidth", "Integer"),
+    Property<TControl, &TControl::Constraints, &TControl::SetConstraints>("Constraints", "TSizeConstraints"),
+    Property<TControl, +[](TControl* C) { return Integer(C->ControlState().ToInteger()); },
+             +[](TControl* C, const Variant& V) {
+               C->SetControlState(TControlState::FromInteger(SetBits(V) & 0xFFFF));
+             }>("ControlState", "TControlState"),
+    Property<TControl, +[](TControl* C) { return Integer(C->ControlStyle().ToInteger()); },
+             +[](TControl* C, const Variant& V) { C->SetControlStyle(TControlStyle::FromInteger(SetBits(V))); }>(
+        "ControlStyle", "TControlStyle"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Left; }>("ExplicitLeft", "Integer"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Top; }>("ExplicitTop", "Integer"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Width(); }>("ExplicitWidth", "Integer"),
+    Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Height(); }>("ExplicitHeight", "Integer"),
+    Property<TControl, &TControl::Parent, &TControl::SetParent>("Parent", "TWinControl"),
+    Property<TControl, &TControl::ShowHint, &TControl::SetShowHint>("ShowHint", "Boolean"),
+    Property<TControl, &TControl::Visible, &TControl::SetVisible>("Visible", "Boolean"),
+    // TControlCanvas
+    Property<TControlCanvas, &TControlCanvas::Control, &TControlCanvas::SetControl>("Control", "TControl"),
+    // TDragDockObject
+    Property<TDragDockObject, +[](TDragDockObject* D) { return WrapRecord<TRectWrapper>(D->DockRect); },
+             +[](TDragDockObject* D, const Variant& V) {
+               if (const TRect* R = RecordArg<TRect>(V)) D->DockRect = *R;
+             }>("DockRect", "TRect"),
+    Property<TDragDockObject, +[](TDragDockObject* D) { return D->DropAlign; }>("DropAlign", "TAlign"),
+    Property<TDragDockObject, +[](TDragDockObject* D) { return D->DropOnControl; }>("DropOnControl", "TControl"),
+    Property<TDragDockObject, +[](TDragDockObject* D) { return WrapRecord<TRectWrapper>(D->EraseDockRect); },
+             +[](TDragDockObject* D, const Variant& V) {
+               if (const TRect* R = RecordArg<TRect>(V)) D->EraseDockRect = *R;
+             }>("EraseDockRect", "TRect"),
+    Property<TDragDockObject, +[](TDragDockObject* D) { return D->Floating; },
+             +[](TDragDockObject* D, bool V) { D->Floating = V; }>("Floating", "Boolean"),
+    Property<TDragDockObject, &TDragDockObject::FrameWidth>("FrameWidth", "Integer"),
+    // TDragObject
+    Property<TDragObject, +[](TDragObject* D) { return WrapRecord<TPointWrapper>(D->DragPos); },
+             +[](TDragObject* D, const Variant& V) {
+               if (const TPoint* P = RecordArg<TPoint>(V)) D->DragPos = *P;
+             }>("DragPos", "TPoint"),
+    Property<TDragObject, +[](TDragObject* D) { return D->Dropped; }>("Dropped", "Boolean"),
+    // THintWindow
+    Property<THintWindow, &THintWindow::Caption, &THintWindow::SetCaption>("Caption", "TCaption"),
+    Property<THintWindow, +[](THintWindow* H) { return Integer(H->Color()); },
+             +[](THintWindow* H, Integer V) { H->SetColor(TColor(V)); }>("Color", "TColor"),
+    Property<THintWindow, &THintWindow::Canvas>("Canvas", "TCanvas"),
+    Property<THintWindow, &THintWindow::Font, &THintWindow::SetFont>("Font", "TFont"),
+    // TMouse
+    Property<TMouse, +[](TMouse* M) { return Integer(M->Capture()); },
+             +[](TMouse* M, Integer V) { M->SetCapture(HWND(Cardinal(V))); }>("Capture", "HWND"),
+    Property<TMouse, +[](TMouse* M) { return WrapRecord<TPointWrapper>(M->CursorPos()); },
+             +[](TMouse* M, const Variant& V) {
+               if (const TPoint* P = RecordArg<TPoint>(V)) M->SetCursorPos(*P);
+             }>("CursorPos", "TPoint"),
+    Property<TMouse, &TMouse::DragImmediate, &TMouse::SetDragImmediate>("DragImmediate", "Boolean"),
+    Property<TMouse, &TMouse::DragThreshold, &TMouse::SetDragThreshold>("DragThreshold", "Integer"),
+    Property<TMouse, &TMouse::MousePresent>("MousePresent", "Boolean"),
+    Property<TMouse, +[](TMouse*) { return DragActive(); }>("IsDragging", "Boolean"),
+    Property<TMouse, &TMouse::WheelPresent>("WheelPresent", "Boolean"),
+    Property<TMouse, &TMouse::WheelScrollLines>("WheelScrollLines", "Integer"),
+    // TWinControl
+    Property<TWinControl, &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered>("DoubleBuffered", "Boolean"),
+    Property<TWinControl, &TWinControl::AlignDisabled>("AlignDisabled", "Boolean"),
+    Property<TWinControl, &TWinControl::Brush>("Brush", "TBrush"),
+    Property<TWinControl, &ControlAt>("Controls", "TControl"),
+    Property<TWinControl, &TWinControl::ControlCount>("ControlCount", "Integer"),
+    Property<TWinControl, +[](TWinControl* W) { return Integer(W->Handle()); }>("Handle", "HWND"),
+    Property<TWinControl, +[](TWinControl* W) { return Integer(W->ParentWindow()); },
+             +[](TWinControl* W, Integer V) { W->SetParentWindow(HWND(Cardinal(V))); }>("ParentWindow", "HWND"),
+    Property<TWinControl, &TWinControl::Showing>("Showing", "Boolean"),
+    Property<TWinControl, +[](TWinControl* W) { return Integer(W->TabOrder()); },
+             +[](TWinControl* W, Integer V) { W->SetTabOrder(TTabOrder(V)); }>("TabOrder", "TTabOrder"),
+    Property<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop>("TabStop", "Boolean"),
+
+    // Variables
+    Variable<+[] { return Mouse; }, &SetMouse>("Mouse"),
+    // The control whose window is being made belongs to the library: scripts read it only.
+    Variable<+[] { return CreationControl; }>("CreationControl"),
+    Variable<+[] { return NewStyleControls; }, +[](bool V) { NewStyleControls = V; }>("NewStyleControls"),
+};
+
+}  // namespace
+
+const bind::TUnit& Controls_2007() {
+  static const bind::TUnit Unit{"Controls_2007", cEntries};
+  return Unit;
+}
+
+void Finalize_Controls_2007() {
+  if (gLibraryMouse) Mouse = gLibraryMouse;
+}
+
+}  // namespace qw

@@ -1,0 +1,196 @@
+// The common-controls unit for scripts: tree views, list views, page controls, tool bars and
+// track bars filled and changed by scripts, with the unit's records and constants.
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "ui/ComCtrls.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+
+/// A tree view Tree, a list view List, a page control Pages with three sheets, a tool bar Bar
+/// with two buttons, a track bar Track, a status bar Status and a rich edit Rich.
+class CommonControls : public test::ControlScriptTest {
+protected:
+  void SetUp() override {
+    ControlScriptTest::SetUp();
+    Tree = Add<TTreeView>("Tree");
+    Tree->SetBounds(0, 0, 120, 150);
+    List = Add<TListView>("List");
+    List->SetBounds(130, 0, 120, 150);
+    Pages = Add<TPageControl>("Pages");
+    Pages->SetBounds(0, 150, 200, 40);
+    for (const char* Name : {"One", "Two", "Three"}) {
+      auto* Sheet = Add<TTabSheet>(Name, Pages);
+      Sheet->SetCaption(Name);
+      Sheet->SetPageControl(Pages);
+    }
+    Bar = Add<TToolBar>("Bar");
+    for (const char* Name : {"Cut", "Paste"}) Add<TToolButton>(Name, Bar);
+    Track = Add<TTrackBar>("Track");
+    Status = Add<TStatusBar>("Status");
+    Rich = Add<TRichEdit>("Rich");
+    Rich->SetText("Hello hello");
+    F->Show();
+    Pump();
+  }
+  TTreeView* Tree = nullptr;
+  TListView* List = nullptr;
+  TPageControl* Pages = nullptr;
+  TToolBar* Bar = nullptr;
+  TTrackBar* Track = nullptr;
+  TStatusBar* Status = nullptr;
+  TRichEdit* Rich = nullptr;
+};
+
+}  // namespace
+
+TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
+  const TTotals Totals = CountEntries(ComCtrls_2007());
+  EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
+  EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
+  EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
+}
+
+TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
+  const struct {
+    const char* Name;
+    Integer Value;
+    TVarType Type;
+  } Cases[] = {
+      {"htToRight", 11, varByte},
+      {"naInsert", 4, varByte},
+      {"arDefault", 4, varByte},
+      {"btNext", 0, varByte},
+      {"btPrev", 1, varByte},
+      {"dsNormal", 0, varByte},
+      {"soHorizontal", 0, varByte},
+      {"soVertical", 1, varByte},
+      {"acoRtlReading", 6, varByte},
+      {"ColumnHeaderWidth", -2, varShortInt},
+      {"ColumnTextWidth", -1, varShortInt},
+      {"CN_DROPDOWNCLOSED", 5120, varWord},
+      {"CN_BANDCHANGE", 5120, varWord},
+      {"ComCtlVersionIE3", 0x40046, varLongWord},
+      {"ComCtlVersionIE6", 0x60000, varLongWord},
+  };
+  for (const auto& C : Cases) {
+    Variant V;
+    GetRegisteredConstantValue(C.Name, V);
+    EXPECT_EQ(V.Type(), C.Type) << C.Name;
+    EXPECT_EQ(V.AsInteger(), C.Value) << C.Name;
+  }
+}
+
+TEST_F(CommonControls, ScriptsFillAndSortTrees) {
+  const test::TScriptCase Cases[] = {
+      {"var N, R; begin N := Obj('Tree').Items; R := N.Add(nil, 'pear'); N.AddChild(R, 'b'); N.AddChild(R, 'a');"
+       " N.AddFirst(nil, 'apple'); Result := N.Count end",
+       "4"},
+      // AlphaSort without argument: the tree view sorts everything, a node or the nodes only their level.
+      {"var N, R; begin N := Obj('Tree').Items; R := N.Add(nil, 'r'); N.AddChild(R, 'b'); N.AddChild(R, 'a');"
+       " N.AlphaSort; Result := R[0].Text; R.AlphaSort; Result := Result + R[0].Text end",
+       "ba"},
+      {"var N, R; begin N := Obj('Tree').Items; R := N.Add(nil, 'r'); N.AddChild(R, 'b'); N.AddChild(R, 'a');"
+       " N.Add(nil, 'q'); Obj('Tree').AlphaSort; Result := N[0].Text + N[1].Text + R[0].Text end",
+       "qra"},
+      {"var N, R; begin N := Obj('Tree').Items; R := N.Add(nil, 'x'); Result := R.AlphaSort(True, False) end", ""},
+      {"var N, R, C; begin N := Obj('Tree').Items; R := N.Add(nil, 'r'); C := N.AddChild(R, 'c');"
+       " R.Expand(False); Obj('Tree').Selected := C;"
+       " Result := Format('%d %d %s %s', [C.Level, C.Index, C.Parent.Text, Obj('Tree').Selected.Text]) end",
+       "1 0 r c"},
+      {"var N, R; begin N := Obj('Tree').Items; R := N.Add(nil, 'r'); Result := R[0] end",
+       "!List index out of bounds (0)"},
+      {"var N, E, S; begin N := Obj('Tree').Items; N.AddChild(N.Add(nil, 'a'), 'b'); E := N.GetEnumerator;"
+       " while E.MoveNext do S := S + E.Current.Text; Result := S end",
+       "ab"},
+      // A rectangle is a new record each time.
+      {"var N, R, A, B; begin N := Obj('Tree').Items; R := N.Add(nil, 'r'); A := R.DisplayRect(True);"
+       " B := R.DisplayRect(True); A.Left := -5; Result := (B.Left >= 0) and (B.Bottom > B.Top) end",
+       "True"},
+  };
+  for (const auto& C : Cases) {
+    Tree->Items()->Clear();
+    EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  }
+}
+
+TEST_F(CommonControls, ScriptsFillListViews) {
+  const test::TScriptCase Cases[] = {
+      {"var L, I; begin L := Obj('List').Items; I := L.Add; I.Caption := 'one'; I.SubItems.Add('1');"
+       " L.Add.Caption := 'two'; Result := L[1].Caption + L.Item[0].SubItems[0] + IntToStr(L.Count) end",
+       "two12"},
+      // AddItem with the item alone appends, with an index inserts there.
+      {"var L, I; begin L := Obj('List').Items; L.Add.Caption := 'a'; L.Add.Caption := 'b';"
+       " I := L.AddItem(L[0]); L.AddItem(L[1], 0); Result := L[0].Caption + L[1].Caption + L[2].Caption + L[3].Caption"
+       " + IntToStr(I.Index) end",
+       "baba3"},
+      {"var L; begin L := Obj('List').Items; L.Add; Obj('List').Selected := L[0]; Result := L[0].Selected end", "True"},
+      {"var L; begin L := Obj('List').Items; Result := L[0] end", "!List index out of bounds (0)"},
+  };
+  for (const auto& C : Cases) {
+    List->Items()->Clear();
+    EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  }
+}
+
+TEST_F(CommonControls, PagesToolBarsAndTrackBars) {
+  const test::TScriptCase Cases[] = {
+      // SelectNextPage with one argument checks the tabs' visibility.
+      {"var P; begin P := Obj('Pages'); P.ActivePageIndex := 0; P.SelectNextPage(True);"
+       " Result := P.ActivePageIndex + P.PageCount end",
+       "4"},
+      {"var P; begin P := Obj('Pages'); P.ActivePageIndex := 0; P.SelectNextPage(False, False);"
+       " Result := P.Pages[P.ActivePageIndex].Caption end",
+       "Three"},
+      {"var P; begin P := Obj('Pages'); P.SelectNextPage end", ""},
+      {"var P, A, B; begin P := Obj('Pages'); A := P.TabRect(1); B := P.TabRect(1); A.Left := -1;"
+       " Result := (B.Left > 0) and (B.Right > B.Left) end",
+       "True"},
+      {"var B, E, S; begin B := Obj('Bar'); E := B.GetEnumerator; while E.MoveNext do S := S + E.Current.Name;"
+       " Result := S + IntToStr(B.ButtonCount) + IntToStr(B.Buttons[1].Index) end",
+       "PasteCut21"},  // a new button goes first
+      {"var T; begin T := Obj('Track'); T.Max := 20; T.Position := 15; T.Changed; Result := T.Position end", "15"},
+  };
+  Integer Changes = 0;
+  Track->OnChange = [&](TObject*) { ++Changes; };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_GE(Changes, 1);
+}
+
+TEST_F(CommonControls, RecordsOfTheUnit) {
+  const test::TScriptCase Cases[] = {
+      {"var R; begin R := TNodeInfo; R.ImageIndex := 3; R.Count := 2;"
+       " Result := IntToStr(R.ImageIndex + R.SelectedIndex + R.Count) end",
+       "5"},
+      {"var R; begin R := TNodeDataInfo; R.TextLen := 255; Result := R.TextLen end", "255"},
+      {"var R; begin R := TConversionFormat; R.Extension := 'rtf'; Result := R.Extension end", "rtf"},
+      {"var R; begin R := TRichEditStreamInfo; R.Stream := TMemoryStream.Create; Result := R.Stream.ClassName end",
+       "TMemoryStream"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(CommonControls, StatusBarsAndRichEdits) {
+  const test::TScriptCase Cases[] = {
+      {"var P; begin P := Obj('Status').Panels; P.Add.Text := 'a'; P.Add.Text := 'b'; P.Insert(1).Text := 'c';"
+       " P.AddItem(P[0], 0); P.AddItem(P[2], -1); Result := P[0].Text + P[1].Text + P[2].Text + P[3].Text + P[4].Text"
+       " end",
+       "aacbc"},
+      {"begin Obj('Status').SimplePanel := True; Obj('Status').SimpleText := 'Ready';"
+       " Result := Obj('Status').SimpleText end",
+       "Ready"},
+      // Set arguments come as a set or as its bits.
+      {"IntToStr(Obj('Rich').FindText('hello', 0, 11, 0)) + IntToStr(Obj('Rich').FindText('hello', 0, 11, "
+       "[stMatchCase]))",
+       "06"},
+      {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
+      {"Obj('Rich').Paragraph.Numbering", "0"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+}  // namespace qw

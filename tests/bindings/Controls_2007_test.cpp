@@ -1,0 +1,217 @@
+// The control unit for scripts: its records, routines, members of controls and window controls,
+// constants and variables, seen from scripts run against a form with a panel and a button.
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "ui/Docking.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+
+/// A form (the script variable Form) holding a panel (Panel) at 10,20 with a button at 5,5 in it.
+class Controls : public test::ControlScriptTest {
+protected:
+  void SetUp() override {
+    ControlScriptTest::SetUp();
+    Panel = Add<TPanel>("Panel");
+    Panel->SetBounds(10, 20, 150, 100);
+    Button = Add<TButton>("Button", Panel);
+    Button->SetBounds(5, 5, 60, 25);
+    RegisterVariable(
+        "Form", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form, R); }, nullptr);
+    RegisterVariable(
+        "Panel", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Form->Controls(0), R); }, nullptr);
+    F->Show();
+    Pump();
+  }
+  TPanel* Panel = nullptr;
+  TButton* Button = nullptr;
+};
+
+using TCase = test::TScriptCase;
+
+}  // namespace
+
+TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
+  const TTotals Totals = CountEntries(Controls_2007());
+  EXPECT_EQ(Totals[size_t(TKind::RecordType)], 34u);
+  EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
+  EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
+  EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
+}
+
+TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {
+  const struct {
+    const char* Name;
+    Integer Value;
+    TVarType Type;
+  } Cases[] = {
+      {"CM_BASE", 45056, varWord},
+      {"CM_ACTIVATE", 45056, varWord},
+      {"CM_ISSHORTCUT", 45124, varWord},
+      {"CM_INVALIDATEDOCKHOST", 45126, varWord},
+      {"CM_UNTHEMECONTROL", 45134, varWord},
+      {"CN_BASE", 48128, varWord},
+      {"CN_NOTIFY", 48206, varWord},
+      {"CN_PARENTNOTIFY", 48656, varWord},
+      {"mrYesToAll", 10, varByte},
+      {"crSize", -22, varSmallint},
+      {"crSizeAll", -22, varSmallint},
+      {"crNone", -1, varSmallint},
+      {"csAligning", 14, varByte},
+      {"csAlignWithMargins", 20, varByte},
+      {"akBottom", 3, varByte},
+      {"dmFindTarget", 5, varByte},
+      {"imHanguel", 11, varByte},
+      {"CTL3D_ALL", 65535, varWord},
+  };
+  for (const auto& C : Cases) {
+    Variant V;
+    GetRegisteredConstantValue(C.Name, V);
+    EXPECT_EQ(V.Type(), C.Type) << C.Name;
+    EXPECT_EQ(V.AsInteger(), C.Value) << C.Name;
+  }
+  // No cursor has the value -5, and no message CM_BASE + 69.
+  for (const char* Name : {"crSizeNESW", "crIBeam"}) {
+    Variant V;
+    GetRegisteredConstantValue(Name, V);
+    EXPECT_NE(V.AsInteger(), -5) << Name;
+  }
+}
+
+TEST_F(Controls, RecordsStartEmptyAndKeepTheirFieldsApart) {
+  const TCase Cases[] = {
+      // A new record is all zero: numbers, Booleans, first enumeration values, nil objects.
+      {"var R; begin R := TCMDrag; Result := IntToStr(R.Msg + R.DragMessage + R.Reserved1 + R.Reserved2 + R.Result) "
+       "end",
+       "0"},
+      {"var R; begin R := TCMControlChange; Result := (R.Control = nil) and (R.Inserting = 0) end", "True"},
+      {"var R; begin R := TAlignInfo; Result := IntToStr(R.Align) + IntToStr(R.ControlIndex) end", "00"},
+      // Two records of one type are independent.
+      {"var A, B; begin A := TCMEnter; B := TCMEnter; A.Msg := 7; Result := IntToStr(A.Msg) + IntToStr(B.Msg) end",
+       "70"},
+      // A byte or word part changes only its own bits of the message word.
+      {"var R; begin R := TCMDrag; R.DragMessage := dmDragDrop; R.Reserved2 := 65535; R.Reserved1 := 255;"
+       " R.Reserved1 := 1; Result := Format('%d %d %d', [R.DragMessage, R.Reserved1, R.Reserved2]) end",
+       "3 1 65535"},
+      {"var R; begin R := TCMMouseWheel; R.WheelDelta := -120; R.Unused := 9; R.XPos := -3; R.YPos := 4;"
+       " Result := Format('%d %d %d %d', [R.WheelDelta, R.Unused, R.XPos, R.YPos]) end",
+       "-120 9 -3 4"},
+      {"var R; begin R := TCMDialogKey; R.Unused := 2; R.CharCode := 65; R.KeyData := -1;"
+       " Result := Format('%d %d %d', [R.CharCode, R.Unused, R.KeyData]) end",
+       "65 2 -1"},
+      {"var R; begin R := TCMActivate; R.Result := -2; Result := IntToStr(R.Result) end", "-2"},
+      // Objects and message parameters keep their full width.
+      {"var R; begin R := TCMUnDockClient; R.Client := Panel; R.NewTarget := Form;"
+       " Result := (R.Client = Panel) and (R.NewTarget = Form) end",
+       "True"},
+      {"var R; begin R := TDockNotifyRec; R.MsgLParam := 65536; R.MsgLParam := R.MsgLParam * 65536 * 256;"
+       " Result := R.MsgLParam end",
+       "1099511627776"},
+      {"var R; begin R := TCreateParams; R.Style := 65536 * 3; R.Width := 5;"
+       " Result := IntToStr(R.Width) + ' ' + IntToStr(R.Style) end",
+       "5 196608"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(Controls, RoutinesAndTheirRecordArguments) {
+  const TCase Cases[] = {
+      {"IsPositiveResult(mrYesToAll) and IsNegativeResult(mrNoToAll) and IsAbortResult(mrCancel)", "True"},
+      {"IsAnAllResult(mrOk)", "False"},
+      {"StripAllFromResult(mrYesToAll)", "6"},
+      {"CursorToString(crHourGlass) + ' ' + IntToStr(StringToCursor('crHandPoint'))", "crHourGlass -21"},
+      {"GetShortHint('Open|Opens a file') + '/' + GetLongHint('Open|Opens a file')", "Open/Opens a file"},
+      {"IsDragObject(Form)", "False"},
+      {"FindVCLWindow(nil)", ""},
+      {"FindDragTarget(Unassigned, False)", ""},
+      // Only a point wrapper is a point: another object, or a record of another type, is refused.
+      {"FindVCLWindow(TStringList.Create)", "!Interface not supported"},
+      {"FindVCLWindow(TCMDrag)", "!Interface not supported"},
+      {"Imm32IsIME(0)", "!The input method is not available on this system"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Eval(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(Run("var C; begin if IdentToCursor('crDrag', C) then Result := C end"), "-12");
+}
+
+TEST_F(Controls, PropertiesOfControls) {
+  const TCase Cases[] = {
+      {"IntToStr(Panel.ControlCount) + Panel.Controls[0].ClassName", "1TButton"},
+      {"Panel.Parent = Form", "True"},
+      {"Panel.Controls[1]", "!List index out of bounds (1)"},
+      {"Panel.Controls[0].Controls[0]", "!List index out of bounds (0)"},
+      {"IntToStr(Panel.BoundsRect.Left) + ',' + IntToStr(Panel.BoundsRect.Bottom)", "10,120"},
+      {"Panel.Anchors", "3"},
+      {"Panel.Visible and Panel.Enabled and Panel.Showing", "True"},
+      {"Format('%d %d %d %d', [Panel.ExplicitLeft, Panel.ExplicitTop, Panel.ExplicitWidth, Panel.ExplicitHeight])",
+       "10 20 150 100"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Eval(C.Script), C.Result) << C.Script;
+  // A rectangle read is a copy: the panel moves only when one is assigned back; Null changes nothing.
+  EXPECT_EQ(Run("var A, B; begin A := Panel.BoundsRect; B := Panel.BoundsRect; A.Left := 30;"
+                " Result := IntToStr(B.Left) + IntToStr(Panel.Left); Panel.BoundsRect := A;"
+                " Panel.BoundsRect := Unassigned; Panel.BoundsRect := nil; Result := Result + ' ' + "
+                "IntToStr(Panel.Left) end"),
+            "1010 30");
+  EXPECT_EQ(Panel->Left(), 30);
+  EXPECT_EQ(Run("begin Panel.Anchors := 12; Result := Panel.Anchors end"), "12");
+  EXPECT_EQ(Panel->Anchors(), (TAnchors{akRight, akBottom}));
+  EXPECT_EQ(Run("begin Panel.BoundsRect := TStringList.Create end"), "!Interface not supported");
+  // Alignment moves the panel; its explicit bounds stay those it was given.
+  EXPECT_EQ(Run("begin Panel.Align := alClient; Result := Format('%d %d', [Panel.Left, Panel.ExplicitLeft]) end"),
+            "0 30");
+}
+
+TEST_F(Controls, MethodsReachTheControlsAndTheirOverrides) {
+  // Points convert there and back; each answer is a new record.
+  EXPECT_EQ(Eval("Panel.ClientToScreen(nil)"), "");
+  const std::string Point = "var P, S, C; begin P := Panel.ScreenToClient(Panel.ClientOrigin); ";
+  EXPECT_EQ(Run(Point + "Result := IntToStr(P.X) + ',' + IntToStr(P.Y) end"), "0,0");
+  EXPECT_EQ(Run(Point + "P.X := 7; P.Y := 8; S := Panel.ClientToScreen(P); C := Panel.ScreenToClient(S);"
+                        " Result := IntToStr(C.X) + ',' + IntToStr(C.Y) end"),
+            "7,8");
+  EXPECT_EQ(Run(Point + "P.X := 1; P.Y := 2; C := Panel.ClientToParent(P); S := Panel.ClientToParent(P, Form);"
+                        " Result := Format('%d,%d %d,%d', [C.X, C.Y, S.X, S.Y]) end"),
+            "11,22 11,22");
+  // ControlAtPos wants at least the point and AllowDisabled.
+  EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P) end"), "");
+  EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P, False) end"), "");
+  EXPECT_EQ(Run(Point + "P.X := 10; P.Y := 10; Result := Panel.ControlAtPos(P, False, True).ClassName end"), "TButton");
+  // All levels: into the panel, among window controls only when they are allowed.
+  EXPECT_EQ(Run(Point + "P.X := 20; P.Y := 30; Result := Form.ControlAtPos(P, False, True, True).ClassName end"),
+            "TButton");
+  EXPECT_EQ(Run(Point + "P.X := 20; P.Y := 30; Result := Form.ControlAtPos(P, False, False, True) end"), "");
+  // SetBounds, Hide and Show reach the control; Perform passes parameters of full width.
+  EXPECT_EQ(Run("begin Panel.SetBounds(1, 2, 40, 50); Panel.Hide end"), "");
+  EXPECT_EQ(Panel->BoundsRect(), TRect(1, 2, 41, 52));
+  EXPECT_FALSE(Panel->Visible());
+  EXPECT_EQ(Run("begin Panel.Show end"), "");
+  EXPECT_TRUE(Panel->Visible());
+  bool Clicked = false;
+  Button->OnClick = [&](TObject*) { Clicked = true; };
+  EXPECT_EQ(Run("begin Panel.Controls[0].Click end"), "");
+  EXPECT_TRUE(Clicked);
+}
+
+TEST_F(Controls, TheMouseTakesOnlyMouseObjectsAndComesBack) {
+  TMouse* Own = Mouse;
+  EXPECT_EQ(Run("begin Mouse := TStringList.Create end"), "!TStringList is not a TMouse");
+  EXPECT_EQ(Run("begin Mouse := nil end"), "!The mouse cannot be nil");
+  EXPECT_EQ(Mouse, Own);
+  // A script's mouse serves while the script holds it; the library's own comes back after.
+  EXPECT_EQ(Run("var M; begin M := TMouse.Create; Mouse := M; Result := Mouse = M end"), "True");
+  EXPECT_EQ(Mouse, Own);
+  // The control whose window is being made is the library's: a script's write changes nothing.
+  Run("begin CreationControl := Form end");
+  EXPECT_EQ(CreationControl, nullptr);
+  EXPECT_EQ(Run("begin NewStyleControls := False; Result := NewStyleControls end"), "False");
+  EXPECT_FALSE(NewStyleControls);
+  NewStyleControls = true;
+}
+
+}  // namespace qw

@@ -2,7 +2,10 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
+#include "components/editor/EditSource.h"
 #include "editor/TextView.h"
+#include "module/DebugDialogs.h"
+#include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
@@ -179,16 +182,33 @@ HRESULT TScriptDocument::ToggleBreakPointAtCaret() {
 HRESULT TScriptDocument::CanToggleBreakPoint(LongBool* Result) {
   return SafeCall([&] { *Result = CaretOnText() ? -1 : 0; });
 }
-HRESULT TScriptDocument::ShowEvaluateDialog() { return S_OK; }
+HRESULT TScriptDocument::ShowEvaluateDialog() {
+  return SafeCall([&] {
+    if (!OleCheck(&TScriptDocument::CanShowEvaluateDialog, this)) return;
+    TEasyEditSource* Source = ActivePane()->EditSource();
+    AnsiString Expression = Source->SelText();
+    if (Expression.empty()) Expression = Source->WordAtCaret();
+    ShowEvaluateForm(Expression);
+  });
+}
 HRESULT TScriptDocument::CanShowEvaluateDialog(LongBool* Result) {
   return SafeCall([&] { *Result = ScriptDebuggerState() == cDebuggerPaused ? -1 : 0; });
 }
-HRESULT TScriptDocument::AddBreakPoint() { return S_OK; }
+HRESULT TScriptDocument::AddBreakPoint() {
+  return SafeCall([] { TfrmQuillworkBreakPoints::AddBreakPoint(); });
+}
 HRESULT TScriptDocument::CanAddBreakPoint(LongBool* Result) {
   *Result = -1;
   return S_OK;
 }
-HRESULT TScriptDocument::AddWatch() { return S_OK; }
+HRESULT TScriptDocument::AddWatch() {
+  return SafeCall([&] {
+    WideString Expression = Utf8ToWide(ActivePane()->EditSource()->WordAtCaret());
+    if (!ExecuteWatchDialog(true, Expression)) return;
+    TWatchForm::AddWatch(Expression);
+    ShowModulePanel(u"QuillworkWatchList");
+  });
+}
 HRESULT TScriptDocument::Stop() {
   return SafeCall([&] {
     LongBool Can = 0;

@@ -10,7 +10,10 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "editor/TextView.h"
+#include "components/editor/EditSource.h"
 #include "module/DataModuleManager.h"
+#include "module/DebugDialogs.h"
+#include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptModule.fakes.h"
@@ -18,6 +21,9 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.fakes.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/xp/XPCombo.h"
+#include "rtl/xp/XPEdits.h"
+#include "rtl/xp/XPExtEdits.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 #include "support/LocalFileSystem.h"
@@ -71,9 +77,14 @@ protected:
   TFakeIProject Project;
   std::vector<std::unique_ptr<TFakeIDocument>> ProjectDocuments;
   ComPtr<TQuillworkModule> Module;
+  /// The panel views the module handed to the host, by name.
+  std::vector<AnsiString> Panels;
 
   void SetUp() override {
     SetClient(&Client);
+    Client.On.AddServerView = [this](IServerView* View) {
+      Panels.push_back(WideToUtf8(OleCheck(&IServerView::GetViewName, View)));
+    };
     Fixture.Workspace.On.DM_ProjectCount = [] { return Integer(1); };
     Fixture.Workspace.On.DM_Projects = [this](Integer) { return ComPtr<IProject>(&Project); };
     Project.On.DM_LogicalDocumentCount = [this] { return Integer(ProjectDocuments.size()); };
@@ -206,6 +217,29 @@ TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {
   EXPECT_NE(Services->GetDataModuleManager(), nullptr);
   EXPECT_TRUE(Supports(ComPtr<IServerModule>(Module.Get()), IObjectInspectorAccess::IID));
   EXPECT_EQ(WideToUtf8(OleCheck(&IServerModule::GetModuleName, ComPtr<IServerModule>(Module.Get()))), "Quillwork");
+}
+
+TEST_F(QuillworkModule, TheDebugPanelsGoToTheHostAndRefreshWhenItAsks) {
+  EXPECT_EQ(Panels, (std::vector<AnsiString>{"QuillworkBreakPoints", "QuillworkCallStack", "QuillworkWatchList"}));
+  ASSERT_NE(Module->CallStackForm(), nullptr);
+  ASSERT_NE(WatchListForm(), nullptr);
+  EXPECT_EQ(Module->CallStackForm()->Caption(), "Call Stack");
+  EXPECT_EQ(WatchListForm()->Caption(), "Watch List");
+
+  TFakeIScriptDebugger Debugger;
+  Scripting.System.Results.GetDebugger = &Debugger;
+  Module->CallStackForm()->Show();
+  ShowEvaluateForm("");
+  ASSERT_NE(EvaluateForm(), nullptr);
+  Debugger.Results.GetState = 3;
+  OleCheck(Module->DebuggerUI()->RefreshDebugPanels());
+  EXPECT_NE(EvaluateForm(), nullptr) << "paused: the dialog stays";
+  EXPECT_GT(Debugger.FakeJournal().Count("EnumCallStack"), 0u) << "the call stack was read";
+  Debugger.Results.GetState = 0;
+  OleCheck(Module->DebuggerUI()->RefreshDebugPanels());
+  EXPECT_EQ(EvaluateForm(), nullptr) << "the script ended: the dialog closes";
+  Module->CallStackForm()->Hide();
+  Scripting.System.Results.GetDebugger = nullptr;
 }
 
 TEST_F(QuillworkModule, ARenameMovesTheExecutionPointItsDocumentHolds) {
@@ -404,6 +438,79 @@ TEST_F(ScriptDocumentCommands, TheDebuggerMarksTheExecutionPointAndTheErrorLine)
   EXPECT_EQ(Pane->EditSource()->Caret(), TPoint(4, 2));
   OleCheck(UI.RemoveErrorLine());
   EXPECT_FALSE(HasErrorLineMark(Pane, 2));
+}
+
+TEST_F(ScriptDocumentCommands, EvaluateTakesTheSelectionOrTheWordAtTheCaret) {
+  const struct {
+    const char* Name;
+    Byte State;
+    TPoint SelStart, SelEnd;  // equal: no selection
+    const char* Shown;        // nullptr: no dialog
+  } Cases[] = {
+      {"a selection", 3, {0, 0}, {11, 0}, "unit Unit1;"},
+      {"the word at the caret", 3, {6, 0}, {6, 0}, "Unit1"},
+      {"blanks at the caret", 3, {0, 5}, {0, 5}, ""},
+      {"not paused", 2, {6, 0}, {6, 0}, nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Debugger.Results.GetState = C.State;
+    Debugger.FakeJournal().Clear();
+    TEasyEditSource* Source = Script->ActivePane()->EditSource();
+    Source->SetCaret(C.SelEnd);
+    Source->SetSelection(C.SelStart, C.SelEnd);
+    OleCheck(Script->ShowEvaluateDialog());
+    if (!C.Shown) {
+      EXPECT_EQ(EvaluateForm(), nullptr);
+      continue;
+    }
+    ASSERT_NE(EvaluateForm(), nullptr);
+    EXPECT_EQ(EvaluateForm()->txtExpression->GetText(), C.Shown);
+    EXPECT_EQ(Debugger.FakeJournal().Count("Evaluate") > 0, *C.Shown != 0) << "evaluated at once unless empty";
+    CloseEvaluateForm();
+    Pump();
+  }
+}
+
+TEST_F(ScriptDocumentCommands, AddWatchAndAddBreakPointAskAndGoToTheHostsLists) {
+  TFakeIScriptWatchList Watches;
+  Watches.ShareJournal(Journal);
+  Scripting.System.Results.GetWatchList = &Watches;
+  std::vector<std::string> Shown;
+  GUI.On.SetPanelVisibleInCurrentForm = [&](const WideString& Name, LongBool) { Shown.push_back(WideToUtf8(Name)); };
+  Script->SetCaretPos(7, 0, false);
+  {
+    TDialogScript Dialogs{{mrCancel}};
+    OleCheck(Script->AddWatch());
+    EXPECT_EQ(Dialogs.Pending(), 0u);
+    EXPECT_EQ(Journal.Count(), 0u) << "cancelled: nothing added";
+  }
+  TDialogAnswer Ok;
+  AnsiString Proposed;
+  Ok.Apply = [&](TObject* F) { Proposed = static_cast<TfrmWatch*>(F)->txtExpression->GetText(); };
+  {
+    TDialogScript Dialogs{Ok};
+    OleCheck(Script->AddWatch());
+  }
+  EXPECT_EQ(Proposed, "Unit1") << "the word at the caret";
+  EXPECT_EQ(Journal.Last(), "Add('Unit1')");
+  EXPECT_EQ(Shown, std::vector<std::string>{"QuillworkWatchList"});
+
+  TDialogAnswer Breakpoint;
+  Breakpoint.Apply = [&](TObject* F) {
+    auto* D = static_cast<TfrmBreakPoint*>(F);
+    D->cbxFileName->SetItemIndex(0);
+    D->txtLineNumber->SetText("3");
+  };
+  TDialogScript Dialogs{Breakpoint};
+  BreakPoints.Results.Find = 0;
+  Client.On.GetServerModuleByName = [this](const WideString&) { return ComPtr<IServerModule>(Module.Get()); };
+  Client.On.GetDocumentByPath = [this](const WideString&) { return Doc; };
+  OleCheck(Script->AddBreakPoint());
+  EXPECT_EQ(Journal.Last(), "Add('" + Temp.Path("Unit1.pas") + "', 2, '', True)");
+  Client.On.GetServerModuleByName = nullptr;
+  Client.On.GetDocumentByPath = nullptr;
+  Scripting.System.Results.GetWatchList = nullptr;
 }
 
 TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {

@@ -299,6 +299,14 @@ HRESULT TClient::ShowDocument(IServerDocument* ADocument) {
   });
 }
 
+HRESULT TClient::OpenDocument(const WideString& AKind, const WideString& AFileName, IServerDocument** Result) {
+  return SafeCall([&] {
+    *Result = nullptr;
+    ComPtr<IServerDocument> Doc = OleCheck(&IClient::GetDocumentByPath, static_cast<IClient*>(this), AFileName);
+    *Result = (Doc ? Doc : FHost.OpenDocument(AKind, AFileName)).Detach();
+  });
+}
+
 HRESULT TClient::SetCurrentView(IServerDocumentView* Value) {
   return SafeCall([&] { FHost.CurrentView = Value; });
 }
@@ -410,6 +418,25 @@ void THost::RemoveSynchronize(IThreadSynchronize* Sync) {
   std::lock_guard Guard(FSyncLock);
   auto It = std::find(FSyncQueue.begin(), FSyncQueue.end(), Sync);
   if (It != FSyncQueue.end()) FSyncQueue.erase(It);
+}
+
+ComPtr<IServerDocument> THost::OpenDocument(const WideString& Kind, const WideString& FileName) {
+  const std::string File = WideToUtf8(FileName);
+  for (const ComPtr<IServerModule>& Module : Modules) {
+    ComPtr<IServerDocument> Doc;
+    if (FAILED(Module->CreateDocument(Kind, FileName, Doc.Put())) || !Doc) continue;
+    LongBool Loaded = 0;
+    if (FAILED(Doc->DoFileLoad(&Loaded)) || !Loaded) {
+      Module->DestroyDocument(Doc.Get());
+      Messages.Add("Documents", "cannot load " + File);
+      return nullptr;
+    }
+    Messages.Add("Documents", "opened " + File);
+    if (MainWindow) MainWindow->AddDocument(Doc.Get());
+    return Doc;
+  }
+  Messages.Add("Documents", "no module opens " + File);
+  return nullptr;
 }
 
 void THost::CloseDocument(IServerDocument* Document) {

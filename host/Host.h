@@ -152,6 +152,9 @@ public:
   qw::HRESULT ShowDocument(qw::RT_ClientServerInterface::IServerDocument* ADocument) override;
   qw::HRESULT GetDocumentByPath(const qw::WideString& AFilePath,
                                 qw::RT_ClientServerInterface::IServerDocument** Result) override;
+  /// The open document of the file, else a new one of the first module that makes one for it.
+  qw::HRESULT OpenDocument(const qw::WideString& AKind, const qw::WideString& AFileName,
+                           qw::RT_ClientServerInterface::IServerDocument** Result) override;
   qw::HRESULT SetCurrentView(IServerDocumentView* Value) override;
   qw::HRESULT GetApplicationHandle(qw::Integer* Result) override;
   qw::HRESULT GetMainWindowHandle(qw::Integer* Result) override;
@@ -193,6 +196,11 @@ public:
   /// The scripting system: breakpoints, watches and the debugger of the scripts it runs.
   std::unique_ptr<THostScriptingSystem> Scripting;
 
+  /// Opens the file as a document of the first module that makes one of the kind for it, loads
+  /// it and shows it in the main window; nil (and a message) when no module does or it cannot be
+  /// loaded.
+  qw::ComPtr<qw::RT_ClientServerInterface::IServerDocument> OpenDocument(const qw::WideString& Kind,
+                                                                          const qw::WideString& FileName);
   /// Closes a document of a module: its module destroys it; the messages panel says so.
   void CloseDocument(qw::RT_ClientServerInterface::IServerDocument* Document);
 

@@ -8,6 +8,7 @@
 #include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
+#include "module/ScriptEditors.h"
 #include "module/ScriptingServices.h"
 #include "rtl/RT_Workspace.h"
 #include "rtl/RT_ScriptingSystem.h"
@@ -55,6 +56,15 @@ TScriptDocument::~TScriptDocument() {
   CancelDelayedCalls(this);
   FNotifier->Detach();
   if (ComPtr<IClient> C = Client()) C->UnregisterNotificationHandler(FNotifier.Get());
+}
+
+TClass TScriptDocument::GetWindowClass() {
+  return SameText(Kind(), "QUILLWORKINSTRUMENT") ? TInstrumentScriptEditor::StaticClass() : TScriptEditor::StaticClass();
+}
+
+void TScriptDocument::CreateWindow() {
+  TScriptTextDocument::CreateWindow();
+  if (auto* Source = dynamic_cast<TScriptEditSource*>(Window()->Source())) Source->Document = this;
 }
 
 // -- Debugger state -------------------------------------------------------------------------------
@@ -299,6 +309,16 @@ void TScriptDocument::ToggleBreakpoint(Integer Line) {
 void TScriptDocument::ShowHostBreakPoint(IBreakPoint* BreakPoint) {
   AddBreakpointMark(OleCheck(&IBreakPoint::GetLine, BreakPoint) + 1);
   ApplyBreakPointState(BreakPoint);
+}
+
+void TScriptDocument::ShowHostBreakPointOf(IScriptBreakPointList* List, Integer Line) {
+  RemoveBreakpointMark(Line + 1);
+  ComPtr<IFileBreakPointList> Points = OleCheck(&IScriptBreakPointList::GetFileBreakPoints, List, Utf8ToWide(FileName()));
+  for (Integer I = 0, N = Points ? OleCheck(&IFileBreakPointList::GetCount, Points) : 0; I < N; ++I) {
+    ComPtr<IBreakPoint> Point;
+    if (Supports(OleCheck(&IFileBreakPointList::GetItem, Points, I), Point) && OleCheck(&IBreakPoint::GetLine, Point) == Line)
+      ShowHostBreakPoint(Point.Get());
+  }
 }
 
 void TScriptDocument::ApplyBreakPointState(IBreakPoint* BreakPoint) {

@@ -84,6 +84,9 @@ public:
   /// the list's changes of the file's breakpoints change their marks.
   virtual void HandleNotification(INotification* ANotification);
 
+  /// The line (zero-based) shows the host's breakpoint there, or none when the list has none.
+  void ShowHostBreakPointOf(RT_ClientServerInterface::IScriptBreakPointList* List, Integer Line);
+
   Byte DebuggerState() const { return FDebuggerState; }
   bool Busy() const { return FBusy; }
   /// While the editor itself moves breakpoints in the host's list, their notifications are
@@ -92,6 +95,10 @@ public:
 
 protected:
   AnsiString GetViewName() override { return "ScriptEditor"; }
+  /// Instruments have their own window, every other kind the script editor.
+  TClass GetWindowClass() override;
+  /// The window's source knows its document.
+  void CreateWindow() override;
 
 private:
   void SyncDebuggerState();

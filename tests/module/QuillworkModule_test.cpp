@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "base/Modules.h"
 #include "base/Paths.h"
+#include "base/SpecialFolders.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "editor/TextView.h"
 #include "components/editor/EditSource.h"
+#include "components/editor/EditorCommands.h"
 #include "module/DataModuleManager.h"
 #include "module/DebugDialogs.h"
 #include "module/DebugPanels.h"
@@ -21,6 +24,8 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.fakes.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/Startup.h"
+#include "rtl/XCeedApi.h"
 #include "rtl/xp/XPCombo.h"
 #include "rtl/xp/XPEdits.h"
 #include "rtl/xp/XPExtEdits.h"
@@ -511,6 +516,121 @@ TEST_F(ScriptDocumentCommands, AddWatchAndAddBreakPointAskAndGoToTheHostsLists) 
   Client.On.GetServerModuleByName = nullptr;
   Client.On.GetDocumentByPath = nullptr;
   Scripting.System.Results.GetWatchList = nullptr;
+}
+
+TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
+  const AnsiString File = Temp.Path("Unit1.pas");
+  const struct {
+    const char* Name;
+    TPoint Caret;
+    TEditorCommand Command;
+    std::vector<std::string> Told;  // after the file name
+    const char* Marks;              // with a breakpoint on line 3 before the edit
+  } Cases[] = {
+      {"Enter at column 0 moves the line down", {0, 2}, ecNewLine, {"LinesShifted(2, True)"}, "....B.."},
+      {"Enter inside a line moves the lines below", {3, 2}, ecNewLine, {"LinesShifted(3, True)"}, "....B.."},
+      {"Enter at the end of a line", {14, 2}, ecNewLine, {"LinesShifted(3, True)"}, "....B.."},
+      {"Delete at the end joins the next line, whose breakpoint goes",
+       {14, 2},
+       ecDeleteCharRight,
+       {"Find(3)", "Remove(3)", "LinesShifted(3, False)"},
+       "....."},
+      {"Backspace at column 0 joins the line to the one above", {0, 3}, ecDeleteCharLeft,
+       {"Find(3)", "Remove(3)", "LinesShifted(3, False)"}, "....."},
+      {"Delete inside a line moves no line", {1, 2}, ecDeleteCharRight, {}, "...B.."},
+  };
+  const AnsiString Text = Script->ActivePane()->EditSource()->Text();
+  std::vector<bool> Suppressed;
+  BreakPoints.On.LinesShifted = [&](const WideString&, Integer, LongBool) {
+    Suppressed.push_back(Script->SuppressBreakPointNotifications);
+  };
+  BreakPoints.On.Find = [](const WideString&, Integer Line) { return LongBool(Line == 3 ? -1 : 0); };
+  TFakeIBreakPoint Point;
+  Point.Results = {Utf8ToWide(File), 3, WideString(), -1};
+  TFakeIBreakPointNotification Added;
+  Added.Results.GetBreakPoint = &Point;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEasyEditSource* Source = Script->ActivePane()->EditSource();
+    Source->SetText(Text);
+    Script->HandleNotification(&Added);
+    Journal.Clear();
+    Suppressed.clear();
+    Source->SetCaret(C.Caret);
+    Script->ActivePane()->ExecuteCommand(C.Command);
+    std::vector<std::string> Told;
+    for (std::string Call : Journal.Texts()) {
+      const std::string Prefix = "'" + File + "', ";
+      if (const size_t At = Call.find(Prefix); At != std::string::npos) Call.erase(At, Prefix.size());
+      for (const char* Kept : {"Find(", "Remove(", "LinesShifted("})
+        if (Call.rfind(Kept, 0) == 0) Told.push_back(Call);
+    }
+    EXPECT_EQ(Told, C.Told);
+    EXPECT_EQ(Suppressed, std::vector<bool>(Suppressed.size(), true)) << "the document ignores what it caused";
+    EXPECT_FALSE(Script->SuppressBreakPointNotifications);
+    EXPECT_EQ(Marks(), C.Marks);
+  }
+  BreakPoints.On.LinesShifted = nullptr;
+  BreakPoints.On.Find = nullptr;
+  Added.Results.GetBreakPoint = nullptr;
+}
+
+TEST_F(QuillworkModule, AnInstrumentEditsItsCodeMemberAndKeepsTheOthers) {
+  Initialize_XCeedApi();
+  auto MakeArchive = [&](const AnsiString& Archive, std::vector<std::pair<const char*, const char*>> Members) {
+    TStringList Files;
+    ForceDirectories(Temp.Path("members"));
+    for (const auto& [Name, Text] : Members) {
+      WriteFile(AnsiString("members/") + Name, Text);
+      Files.Add(Temp.Path(AnsiString("members/") + Name));
+    }
+    ASSERT_TRUE(CreateZipFile(Temp.Path(Archive), &Files, false));
+    for (const auto& [Name, Text] : Members) DeleteFile(Temp.Path(AnsiString("members/") + Name));
+  };
+  auto Member = [&](const AnsiString& Archive, const char* Name) {
+    const AnsiString Out = Temp.Path("out-" + Archive);
+    ForceDirectories(Out);
+    if (!ExtractFilesFromArchive(Temp.Path(Archive), Out, Name)) return AnsiString("<none>");
+    TStringList L;
+    L.LoadFromFile(Out + "/" + Name);
+    return Trim(L.Text());
+  };
+  auto Names = [&](const AnsiString& Archive) {
+    TStringList L;
+    ListFilesFromArchive(Temp.Path(Archive), &L);
+    L.Sort();
+    return Trim(L.Text());
+  };
+  MakeArchive("Meter.Instrument", {{"config", "[Meter]"}, {"design", "object Meter end"}, {"code", "begin end."}, {"notes", "kept"}});
+  ComPtr<IServerDocument> Doc = Create("QUILLWORKINSTRUMENT", Temp.Path("Meter.Instrument"));
+  ASSERT_TRUE(Doc);
+  ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+  auto* Script = dynamic_cast<TScriptDocument*>(Doc.Get());
+  EXPECT_EQ(Trim(Script->ActivePane()->EditSource()->Text()), "begin end.");
+  EXPECT_EQ(Script->ActivePane()->Extension, "pas") << "an instrument script is a Pascal-syntax unit";
+
+  Script->ActivePane()->EditSource()->SetText("begin X := 1; end.");
+  EXPECT_TRUE(OleCheck(&IServerDocument::DoSafeFileSave, Doc, WideString(u"QUILLWORKINSTRUMENT")));
+  EXPECT_EQ(Member("Meter.Instrument", "code"), "begin X := 1; end.");
+  EXPECT_EQ(Names("Meter.Instrument"), "code\nconfig\ndesign\nnotes") << "every member kept";
+  EXPECT_EQ(Member("Meter.Instrument", "design"), "object Meter end");
+
+  Script->ActivePane()->EditSource()->SetText("begin X := 2; end.");
+  EXPECT_TRUE(OleCheck(&IServerDocument::DoSafeChangeFileNameAndSave, Doc, Utf8ToWide(Temp.Path("Copy.Instrument")),
+                       WideString(u"QUILLWORKINSTRUMENT")));
+  EXPECT_EQ(Member("Copy.Instrument", "code"), "begin X := 2; end.") << "saved under a new name";
+  EXPECT_EQ(Member("Copy.Instrument", "config"), "[Meter]");
+  EXPECT_EQ(Member("Meter.Instrument", "code"), "begin X := 1; end.") << "the original stays";
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+
+  MakeArchive("Empty.Instrument", {{"config", "[Empty]"}});
+  Doc = Create("QUILLWORKINSTRUMENT", Temp.Path("Empty.Instrument"));
+  ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc)) << "no code member: the text stays empty";
+  EXPECT_EQ(dynamic_cast<TScriptDocument*>(Doc.Get())->ActivePane()->Extension, "pas");
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+  for (const auto& Entry : std::filesystem::directory_iterator(GetTempPath()))
+    EXPECT_EQ(Entry.path().filename().string().rfind("quillwork-instrument-", 0), std::string::npos)
+        << "temporary folders are removed";
 }
 
 TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {

@@ -1,0 +1,68 @@
+// The editor windows of script documents. Their class hooks choose the script source; the source
+// keeps the host's breakpoints on their lines while lines are added and joined (the gutter marks
+// move with the text in the editor itself). Instrument scripts are kept in an archive whose member
+// "code" is the script; the window reads and rewrites only that member.
+#pragma once
+
+#include "editor/TextSource.h"
+#include "editor/TextWindow.h"
+
+namespace qw {
+
+class TScriptDocument;
+
+/// The source of script editor windows. Lines added move the host's breakpoints below them down;
+/// lines that go take their breakpoints out of the host's list and move those below up. The
+/// document ignores the host's notifications of these moves: its marks moved with the text.
+class TScriptEditSource : public TTextSource {
+  QW_CLASS(TScriptEditSource, TTextSource)
+public:
+  using TTextSource::TTextSource;
+  /// The document that owns the window; nil until it is attached.
+  TScriptDocument* Document = nullptr;
+
+protected:
+  void SourceChangedHook(TObject* Sender, const TSourceChange& Change) override;
+
+private:
+  void ShiftBreakPoints(const TSourceChange& Change);
+};
+
+class TScriptWindow : public TTextWindow {
+  QW_CLASS(TScriptWindow, TTextWindow)
+public:
+  using TTextWindow::TTextWindow;
+};
+
+class TCustomScriptEditor : public TScriptWindow {
+  QW_CLASS(TCustomScriptEditor, TScriptWindow)
+public:
+  using TScriptWindow::TScriptWindow;
+  TClass GetEditSourceClass() override { return TScriptEditSource::StaticClass(); }
+};
+
+/// The window of every script document but instruments (its Document is the script document).
+class TScriptEditor : public TCustomScriptEditor {
+  QW_CLASS(TScriptEditor, TCustomScriptEditor)
+public:
+  using TCustomScriptEditor::TCustomScriptEditor;
+};
+
+/// The window of instrument scripts: Pascal-syntax units inside an archive.
+class TInstrumentScriptEditor : public TScriptEditor {
+  QW_CLASS(TInstrumentScriptEditor, TScriptEditor)
+public:
+  using TScriptEditor::TScriptEditor;
+  /// Every instrument script is a Pascal-syntax unit to the editor and code insight.
+  AnsiString MapFileName(const AnsiString&) override { return "pas"; }
+  /// Reads the archive's member "code" (the text stays when there is none); false when the file
+  /// does not exist.
+  bool LoadFromFile(const AnsiString& FileName) override;
+  /// Writes the text as the member "code" of the archive, keeping its other members. The members
+  /// come from the file when it exists, else from the window's own file (a save under a new name);
+  /// false, and nothing written, when neither exists. The new archive replaces the file in one
+  /// step.
+  bool SaveToFile(const AnsiString& Kind, const AnsiString& FileName) override;
+};
+
+}  // namespace qw

@@ -12,20 +12,72 @@
 #include "base/SpecialFolders.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "base/Paths.h"
+#include "editor/TextDocumentIntf.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
+#include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/RT_Workspace.h"
 #include "rtl/XCeedApi.h"
 
 namespace qw {
 
 using namespace RT_ClientServerInterface;
 
+QW_CLASS_IMPL(TProcessLauncherHGlobalData, "ScriptEditors")
+QW_CLASS_IMPL(TScriptView, "ScriptEditors")
 QW_CLASS_IMPL(TScriptEditSource, "ScriptEditors")
 QW_CLASS_IMPL(TScriptWindow, "ScriptEditors")
 QW_CLASS_IMPL(TCustomScriptEditor, "ScriptEditors")
 QW_CLASS_IMPL(TScriptEditor, "ScriptEditors")
 QW_CLASS_IMPL(TInstrumentScriptEditor, "ScriptEditors")
+
+// -- Dragging script text --------------------------------------------------------------------------
+
+bool BuildScriptDragCommand(AnsiString& Process, AnsiString& Parameters) {
+  ComPtr<IClient> Host = Client();
+  ComPtr<IServerDocumentView> View = Host ? OleCheck(&IClient::GetCurrentView, Host) : nullptr;
+  ComPtr<IScriptingSystem> System = View ? GetScriptingSystem() : nullptr;
+  ComPtr<IServerDocument> Owner = System ? OleCheck(&IServerDocumentView::GetOwnerDocument, View) : nullptr;
+  ComPtr<RT_Workspace::IWorkspace> Workspace = Owner ? GetWorkspace() : nullptr;
+  if (!Workspace) return false;
+  const WideString FileName = OleCheck(&IServerDocument::GetFileName, Owner);
+  ComPtr<RT_Workspace::IDocument> Document = OleCheck(&RT_Workspace::IWorkspace::DM_GetDocumentFromPath, Workspace, FileName);
+  ComPtr<RT_Workspace::IProject> Project = Document ? OleCheck(&RT_Workspace::IDocument::DM_Project, Document) : nullptr;
+  if (!Project) return false;
+  ComPtr<IScriptFileService> Files = OleCheck(&IScriptingSystem::GetScriptFileService, System);
+  if (!Files) return false;
+  const AnsiString ProjectName = WideToUtf8(OleCheck(&IScriptFileService::GetProjectName, Files, Project.Get()));
+  ComPtr<ScriptModule::IScriptText> Script;
+  ComPtr<ITextDocument> Text;
+  if (!Supports(Owner, Script) || !Supports(Owner, Text)) return false;
+  WideString Selected;
+  Text->GetSelectedText(Selected);
+  if (Selected.empty()) return false;
+  const AnsiString Selection = WideToUtf8(Selected);
+  ComPtr<RT_ClientServerInterface::IScriptUnit> Unit = OleCheck(&IScriptFileService::GetScriptUnit, Files, FileName);
+  if (!Unit || OleCheck(&RT_ClientServerInterface::IScriptUnit::IndexOfProcedure, Unit, Selected) < 0) {
+    Process = "ScriptingSystem:RunScriptText";
+    Parameters = "Text=" + StringReplace(Selection, "\r\n", " ", {rfReplaceAll});
+    return true;
+  }
+  AnsiString File = WideToUtf8(FileName);
+  if (!ProjectName.empty()) File = ExtractFileName(File);
+  Process = "ScriptingSystem:RunScript";
+  Parameters = "ProjectName=" + ProjectName + "|ProcName=" + File + ">" + Selection;
+  return true;
+}
+
+TObject* TScriptView::CreateDragData() {
+  AnsiString Process, Parameters;
+  try {
+    if (!BuildScriptDragCommand(Process, Parameters)) return nullptr;
+  } catch (const Exception&) {
+    return nullptr;  // a drag of text goes on without the command
+  }
+  return new TProcessLauncherHGlobalData(Process + "?" + Parameters);
+}
 
 // -- Breakpoints on moving lines ------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/TextSource.h"
+#include "editor/TextView.h"
 #include "editor/TextWindow.h"
 
 namespace qw {
@@ -28,6 +29,33 @@ private:
   void ShiftBreakPoints(const TSourceChange& Change);
 };
 
+/// What a drag of script text carries for the host: a process and its parameters as one
+/// zero-terminated 8-bit string, in the clipboard format of the host's process launcher.
+class TProcessLauncherHGlobalData : public TObject {
+  QW_CLASS(TProcessLauncherHGlobalData, TObject)
+public:
+  static constexpr Word cClipboardFormat = 513;
+  explicit TProcessLauncherHGlobalData(AnsiString AData) : Data(std::move(AData)) {}
+  Word ClipboardFormat() const { return cClipboardFormat; }
+  /// The bytes handed over: the characters and the zero after them.
+  Integer DataSize() const { return Integer(Data.size()) + 1; }
+  AnsiString Data;
+};
+
+/// The host process and parameters that run the selected text of the client's current view, when
+/// it is a script document of a project the workspace knows: "ScriptingSystem:RunScript" when the
+/// text names a procedure of the unit, else "ScriptingSystem:RunScriptText". False when anything
+/// it needs is missing or nothing is selected.
+bool BuildScriptDragCommand(AnsiString& Process, AnsiString& Parameters);
+
+/// The pane of script windows: a drag of its text carries the command that runs it.
+class TScriptView : public TTextView {
+  QW_CLASS(TScriptView, TTextView)
+public:
+  using TTextView::TTextView;
+  TObject* CreateDragData() override;
+};
+
 class TScriptWindow : public TTextWindow {
   QW_CLASS(TScriptWindow, TTextWindow)
 public:
@@ -39,6 +67,7 @@ class TCustomScriptEditor : public TScriptWindow {
 public:
   using TScriptWindow::TScriptWindow;
   TClass GetEditSourceClass() override { return TScriptEditSource::StaticClass(); }
+  TClass GetViewClass() override { return TScriptView::StaticClass(); }
 };
 
 /// The window of every script document but instruments (its Document is the script document).

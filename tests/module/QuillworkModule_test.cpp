@@ -19,6 +19,7 @@
 #include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
+#include "module/ScriptEditors.h"
 #include "module/ScriptModule.fakes.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
@@ -631,6 +632,48 @@ TEST_F(QuillworkModule, AnInstrumentEditsItsCodeMemberAndKeepsTheOthers) {
   for (const auto& Entry : std::filesystem::directory_iterator(GetTempPath()))
     EXPECT_EQ(Entry.path().filename().string().rfind("quillwork-instrument-", 0), std::string::npos)
         << "temporary folders are removed";
+}
+
+TEST_F(ScriptDocumentCommands, DraggedTextCarriesTheCommandThatRunsIt) {
+  TFakeIDocument ProjectDocument;
+  ProjectDocument.Results.DM_Project = &Project;
+  TFakeIScriptUnit Unit;
+  Unit.On.IndexOfProcedure = [](const WideString& Text) { return Integer(Text == u"Unit1" ? 0 : -1); };
+  Scripting.Files.Results.GetScriptUnit = &Unit;
+  Client.Results.GetCurrentView = OleCheck(&IServerDocument::GetView, Doc, Integer(0));
+  const AnsiString File = Temp.Path("Unit1.pas");
+  const struct {
+    const char* Name;
+    bool Known;  // the workspace knows the file
+    const char* ProjectName;
+    TPoint From, To;
+    AnsiString Expected;  // empty: no drag data
+  } Cases[] = {
+      {"a procedure of the unit", true, "Tools", {5, 0}, {10, 0},
+       "ScriptingSystem:RunScript?ProjectName=Tools|ProcName=Unit1.pas>Unit1"},
+      {"a procedure, no project name: the whole path", true, "", {5, 0}, {10, 0},
+       "ScriptingSystem:RunScript?ProjectName=|ProcName=" + File + ">Unit1"},
+      {"two lines of text", true, "Tools", {0, 1}, {14, 2}, "ScriptingSystem:RunScriptText?Text=interface implementation"},
+      {"nothing selected", true, "Tools", {3, 1}, {3, 1}, ""},
+      {"a file the workspace does not know", false, "Tools", {5, 0}, {10, 0}, ""},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Fixture.Workspace.Results.DM_GetDocumentFromPath = C.Known ? &ProjectDocument : nullptr;
+    Scripting.Files.Results.GetProjectName = Utf8ToWide(C.ProjectName);
+    Script->ActivePane()->EditSource()->SetSelection(C.From, C.To);
+    std::unique_ptr<TObject> Data(static_cast<TScriptView*>(Script->ActivePane())->CreateDragData());
+    auto* Command = dynamic_cast<TProcessLauncherHGlobalData*>(Data.get());
+    const AnsiString& Expected = C.Expected;
+    ASSERT_EQ(Command != nullptr, !Expected.empty());
+    if (!Command) continue;
+    EXPECT_EQ(Command->Data, Expected);
+    EXPECT_EQ(Command->DataSize(), Integer(Expected.size()) + 1);
+    EXPECT_EQ(Command->ClipboardFormat(), 513);
+  }
+  Fixture.Workspace.Results.DM_GetDocumentFromPath = nullptr;
+  Scripting.Files.Results.GetScriptUnit = nullptr;
+  Client.Results.GetCurrentView = nullptr;
 }
 
 TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {

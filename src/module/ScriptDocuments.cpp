@@ -7,6 +7,9 @@
 #include "editor/GlobalCrossInfo.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/Rt_forms_Help.h"
+#include "ui/ExtCtrls.h"
 
 namespace qw {
 
@@ -34,10 +37,42 @@ void TScriptTextDocument::LoadFile(LongBool& Success) {
   crossinfo::GetGlobalCrossInfo()->ParseNow(FileName());
 }
 
+TScriptTextDocument::TScriptTextDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName)
+    : TTextDocument(Module, Kind, FileName), FHelpTimer(new TTimer(nullptr)) {
+  FHelpTimer->SetEnabled(false);
+  FHelpTimer->SetInterval(500);
+  FHelpTimer->SetOnTimer(TNotifyEvent(&TScriptTextDocument::HelpTimerElapsed, this));
+}
+
+TScriptTextDocument::~TScriptTextDocument() { Free(FHelpTimer); }
+
 void TScriptTextDocument::ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Changes) {
+  if (Changes.Contains(csPositionChanged)) FHelpTimer->SetEnabled(false);
   TTextDocument::ViewSourceChanged(Sender, Changes);
+  if (Changes.Contains(csSelectionChanged)) ViewSelectionChanged(Sender);
   if (Changes.Contains(csEdit) || Changes.Contains(csUndo))
     crossinfo::GetGlobalCrossInfo()->ScheduleParse(FileName());
+}
+
+void TScriptTextDocument::ViewSelectionChanged(TObject* Sender) {
+  FHelpTimer->SetEnabled(false);
+  TTextDocument::ViewSelectionChanged(Sender);
+  if (ActivePaneHasStreamSelection()) FHelpTimer->SetEnabled(true);
+}
+
+bool TScriptTextDocument::ActivePaneHasStreamSelection() {
+  TTextView* Pane = Window() ? ActivePane() : nullptr;
+  return Pane && Pane->EditSource()->SelKind() == selStream;
+}
+
+void TScriptTextDocument::HelpTimerElapsed(TObject*) {
+  FHelpTimer->SetEnabled(false);
+  if (!ActivePaneHasStreamSelection()) return;
+  WideString Key;
+  OleCheck(GetContextHelpTopicName(&Key));
+  WideString File, Topic;
+  if (!Key.empty() && ClientProcs::ClientAPI_GetHelpFileAndTopic(Key, File, Topic))
+    ShowHelpTopic(WideToUtf8(File), WideToUtf8(Topic), true);
 }
 
 HRESULT TScriptTextDocument::FileRenamed(const WideString&, const WideString& ANewName) {

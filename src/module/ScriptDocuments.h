@@ -9,25 +9,38 @@
 
 namespace qw {
 
+class TTimer;
+
 /// The text document every script document derives from.
 class TScriptTextDocument : public TTextDocument, public ScriptModule::IScriptTextDocument {
   QW_CLASS(TScriptTextDocument, TTextDocument)
   QW_INTERFACES(TTextDocument, ScriptModule::IScriptTextDocument)
 public:
-  TScriptTextDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName)
-      : TTextDocument(Module, Kind, FileName) {}
+  TScriptTextDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName);
+  ~TScriptTextDocument() override;
 
   /// The panes follow the document's new file name.
   HRESULT FileRenamed(const WideString& AOldName, const WideString& ANewName) override;
   /// "CodeEditor.<language>.Keywords.<word at the caret>"; empty off a word.
   HRESULT GetContextHelpTopicName(WideString* Result) override;
 
+  /// Half a second after a selection is made, the host's dynamic help shows the help of the word
+  /// at the caret; moving the caret or changing the selection starts the wait again.
+  TTimer* HelpTimer() const { return FHelpTimer; }
+  void HelpTimerElapsed(TObject* Sender = nullptr);
+
 protected:
   AnsiString GetViewName() override { return "ScriptEditor"; }
   /// The text, then the unit parsed at once.
   void LoadFile(LongBool& Success) override;
-  /// An edit or an undo has the unit parsed again in the background.
+  /// A caret move stops the help wait, a selection starts it; an edit or an undo has the unit
+  /// parsed again in the background.
   void ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Changes) override;
+  void ViewSelectionChanged(TObject* Sender) override;
+
+private:
+  bool ActivePaneHasStreamSelection();
+  TTimer* FHelpTimer = nullptr;
 };
 
 class TScriptDocumentNotifier;

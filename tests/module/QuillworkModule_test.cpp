@@ -25,6 +25,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.fakes.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/ClientProcs.h"
 #include "rtl/Startup.h"
 #include "rtl/XCeedApi.h"
 #include "rtl/xp/XPCombo.h"
@@ -32,6 +33,7 @@
 #include "rtl/xp/XPExtEdits.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
 #include "support/LocalFileSystem.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixture.h"
@@ -674,6 +676,41 @@ TEST_F(ScriptDocumentCommands, DraggedTextCarriesTheCommandThatRunsIt) {
   Fixture.Workspace.Results.DM_GetDocumentFromPath = nullptr;
   Scripting.Files.Results.GetScriptUnit = nullptr;
   Client.Results.GetCurrentView = nullptr;
+}
+
+std::vector<std::string> HelpKeysAsked;
+Boolean ScriptHelpKeys(const WideString& Key, WideString& File, WideString& Topic) {
+  HelpKeysAsked.push_back(WideToUtf8(Key));
+  File = u"/help/Scripts.chm";
+  Topic = u"Keyword";
+  return true;
+}
+
+TEST_F(ScriptDocumentCommands, ASelectionHeldHalfASecondShowsTheHelpOfItsWord) {
+  const ClientProcs::TClientApiSlots Saved = ClientProcs::ClientApiSlots;
+  ClientProcs::ClientApiSlots.ClientAPI_GetHelpFileAndTopic = &ScriptHelpKeys;
+  HelpKeysAsked.clear();
+  TFakeIProcessLauncher Launcher;
+  Client.FakeAnswer(IProcessLauncher::IID, &Launcher);
+  TEasyEditSource* Source = Script->ActivePane()->EditSource();
+  TTimer* Timer = Script->HelpTimer();
+  EXPECT_EQ(Timer->Interval(), 500u);
+  EXPECT_FALSE(Timer->Enabled());
+  Source->SetSelection({5, 0}, {10, 0});
+  EXPECT_TRUE(Timer->Enabled()) << "a selection starts the wait";
+  Source->SetCaret({2, 1});
+  EXPECT_FALSE(Timer->Enabled()) << "a caret move stops it";
+  Script->HelpTimerElapsed();
+  EXPECT_TRUE(HelpKeysAsked.empty()) << "no selection: no help";
+  Source->SetSelection({5, 0}, {10, 0});
+  Script->HelpTimerElapsed();
+  EXPECT_FALSE(Timer->Enabled());
+  const AnsiString Language = Script->ActivePane()->GetLanguageName();
+  EXPECT_EQ(HelpKeysAsked, std::vector<std::string>{"CodeEditor." + Language + ".Keywords.Unit1"});
+  EXPECT_EQ(Launcher.FakeJournal().Last(),
+            "SendMessage('HelpAdvisor:ShowDynamicHelp', 'Address=/help/Scripts.chm::/Keyword.htm', 40, nil)");
+  Client.FakeAnswer(IProcessLauncher::IID, nullptr);
+  ClientProcs::ClientApiSlots = Saved;
 }
 
 TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {

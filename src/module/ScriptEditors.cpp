@@ -13,6 +13,10 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "base/Paths.h"
+#include "components/editor/ElementStyles.h"
+#include "editor/CrossInfoClasses.h"
+#include "editor/CrossInfoInterfaces.h"
+#include "editor/GlobalCrossInfo.h"
 #include "editor/TextDocumentIntf.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
@@ -25,6 +29,8 @@ namespace qw {
 
 using namespace RT_ClientServerInterface;
 
+QW_CLASS_IMPL(TScriptParser, "ScriptEditors")
+QW_CLASS_IMPL(TTextParser, "ScriptEditors")
 QW_CLASS_IMPL(TProcessLauncherHGlobalData, "ScriptEditors")
 QW_CLASS_IMPL(TScriptView, "ScriptEditors")
 QW_CLASS_IMPL(TScriptEditSource, "ScriptEditors")
@@ -32,6 +38,49 @@ QW_CLASS_IMPL(TScriptWindow, "ScriptEditors")
 QW_CLASS_IMPL(TCustomScriptEditor, "ScriptEditors")
 QW_CLASS_IMPL(TScriptEditor, "ScriptEditors")
 QW_CLASS_IMPL(TInstrumentScriptEditor, "ScriptEditors")
+
+// -- Highlighting --------------------------------------------------------------------------------
+
+TScriptParser::~TScriptParser() = default;
+
+crossinfo::TCrossInfo* TScriptParser::GetCrossInfo() const {
+  return crossinfo::GetGlobalCrossInfo()->FindCrossInfo(FileName());
+}
+
+Integer TScriptParser::GetBlockStartCount() { return CodeCollapsing ? CodeCollapsing->GetBlockStartCount(CurrentLine) : 0; }
+Integer TScriptParser::GetBlockEndCount() { return CodeCollapsing ? CodeCollapsing->GetBlockEndCount(CurrentLine) : 0; }
+
+TTextParser::TTextParser(TComponent* AOwner) : TScriptParser(AOwner) {
+  OnTokenParsing = TTokenParsingEvent(&TTextParser::ClassifyToken, this);
+  OnGetFont = TGetFontEvent(&TTextParser::GetIdentifierFont, this);
+}
+
+namespace {
+/// The token kind of identifiers, as the highlighter reports it.
+constexpr Integer cIdentifierToken = 10;
+}  // namespace
+
+// The highlighter sees a token without its place, so the unit's own declarations count before the
+// language's.
+void TTextParser::ClassifyToken(TObject*, Integer TokenKind, Integer& Style, const AnsiString& TokenText) {
+  if (Style <= 127 || TokenKind != cIdentifierToken) return;
+  crossinfo::TCrossInfo* Info = GetCrossInfo();
+  if (!Info) return;
+  const WideString Name = Utf8ToWide(TokenText);
+  Integer Kind = 0;
+  ComPtr<crossinfo::IModuleInfo> Unit = Info->GetModuleInfo(FileName());
+  if ((Unit && Unit->GetSymbolKind(Name, WideString(), Kind)) || Info->GetSymbolKind(Name, WideString(), Kind))
+    Style = Kind + 128;
+}
+
+void TTextParser::GetIdentifierFont(TObject*, Integer Style, Byte& FontStyle, TColor& Color) {
+  const Integer Kind = Style & 0x7F;
+  if (!(Style & 0x80) || Kind < 13 || Kind >= 13 + Integer(std::size(cSymbolStyleNames))) return;
+  if (TEditorElementStyle* Element = EditorGlobalStyles().Find(cSymbolStyleNames[Kind - 13])) {
+    Color = Element->ForegroundColor;
+    FontStyle = Element->FontStyle;
+  }
+}
 
 // -- Dragging script text --------------------------------------------------------------------------
 

@@ -12,6 +12,41 @@ namespace qw {
 
 class TScriptDocument;
 
+namespace crossinfo {
+class TCrossInfo;
+struct ICodeCollapsing;
+}  // namespace crossinfo
+
+/// The highlighter of script panes: the foldable blocks come from the parsed unit.
+class TScriptParser : public TKelvoSyntaxParser {
+  QW_CLASS(TScriptParser, TKelvoSyntaxParser)
+public:
+  using TKelvoSyntaxParser::TKelvoSyntaxParser;
+  ~TScriptParser() override;
+  /// The code-insight language of the parser's file; nil when none handles it.
+  crossinfo::TCrossInfo* GetCrossInfo() const;
+  /// The blocks of CurrentLine from CodeCollapsing; 0 while there is none.
+  Integer GetBlockStartCount() override;
+  Integer GetBlockEndCount() override;
+  /// The parsed unit's blocks while the panes fold by them; nil otherwise.
+  ComPtr<crossinfo::ICodeCollapsing> CodeCollapsing;
+};
+
+/// The symbol kinds the highlighter colours, from 13, by the name of their editor style.
+inline constexpr const char* cSymbolStyleNames[] = {"tfunction", "tdefine", "tsymbol", "tfunctionhardware",
+                                                    "tfunctionexported", "tcodesymbolhardware"};
+
+/// The highlighter of script panes: identifiers take the colour of the kind of symbol they name.
+class TTextParser : public TScriptParser {
+  QW_CLASS(TTextParser, TScriptParser)
+public:
+  explicit TTextParser(TComponent* AOwner);
+  /// An identifier the unit or its language declares gets 128 + the symbol's kind as its style.
+  void ClassifyToken(TObject* Sender, Integer TokenKind, Integer& Style, const AnsiString& TokenText);
+  /// A classified identifier of kinds 13 to 18 is drawn in the editor style of its kind.
+  void GetIdentifierFont(TObject* Sender, Integer Style, Byte& FontStyle, TColor& Color);
+};
+
 /// The source of script editor windows. Lines added move the host's breakpoints below them down;
 /// lines that go take their breakpoints out of the host's list and move those below up. The
 /// document ignores the host's notifications of these moves: its marks moved with the text.
@@ -68,6 +103,7 @@ public:
   using TScriptWindow::TScriptWindow;
   TClass GetEditSourceClass() override { return TScriptEditSource::StaticClass(); }
   TClass GetViewClass() override { return TScriptView::StaticClass(); }
+  TClass GetSyntaxParserClass(const AnsiString&) override { return TTextParser::StaticClass(); }
 };
 
 /// The window of every script document but instruments (its Document is the script document).

@@ -10,6 +10,10 @@
 namespace qw {
 
 class TTimer;
+class TTextView;
+namespace crossinfo {
+class TUnit;
+}
 
 /// The text document every script document derives from.
 class TScriptTextDocument : public TTextDocument, public ScriptModule::IScriptTextDocument {
@@ -29,6 +33,15 @@ public:
   TTimer* HelpTimer() const { return FHelpTimer; }
   void HelpTimerElapsed(TObject* Sender = nullptr);
 
+  /// Code insight parsed a unit again: this unit's panes fold by its blocks; a unit of the same
+  /// project (not the free documents) may change the colours of this one's identifiers, so the
+  /// lines changed since the last time are repainted.
+  void ScriptUnitChanged(crossinfo::TUnit* Unit, Byte Code);
+  /// Repaints the lines around those changed since the last repaint, styled anew.
+  static void RepaintChangedLines(TTextView* Pane);
+  /// The full path of the project of the workspace's document of the file; empty when none.
+  static AnsiString GetProjectPathOfFile(const AnsiString& FileName);
+
 protected:
   AnsiString GetViewName() override { return "ScriptEditor"; }
   /// The text, then the unit parsed at once.
@@ -38,7 +51,13 @@ protected:
   void ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Changes) override;
   void ViewSelectionChanged(TObject* Sender) override;
 
+  /// The window, then the code-insight language of the file tells this document of its units.
+  void CreateWindow() override;
+
 private:
+  void AttachViewToCrossInfo(const AnsiString& FileName);
+  void DetachViewFromCrossInfo(const AnsiString& FileName);
+  void RefreshCodeCollapsing(TTextView* Pane, crossinfo::TUnit* Unit);
   bool ActivePaneHasStreamSelection();
   TTimer* FHelpTimer = nullptr;
 };

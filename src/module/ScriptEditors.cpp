@@ -33,6 +33,7 @@ QW_CLASS_IMPL(TScriptParser, "ScriptEditors")
 QW_CLASS_IMPL(TTextParser, "ScriptEditors")
 QW_CLASS_IMPL(TProcessLauncherHGlobalData, "ScriptEditors")
 QW_CLASS_IMPL(TScriptView, "ScriptEditors")
+QW_CLASS_IMPL(TScriptSource, "ScriptEditors")
 QW_CLASS_IMPL(TScriptEditSource, "ScriptEditors")
 QW_CLASS_IMPL(TScriptWindow, "ScriptEditors")
 QW_CLASS_IMPL(TCustomScriptEditor, "ScriptEditors")
@@ -130,8 +131,14 @@ TObject* TScriptView::CreateDragData() {
 
 // -- Breakpoints on moving lines ------------------------------------------------------------------
 
-void TScriptEditSource::SourceChangedHook(TObject* Sender, const TSourceChange& Change) {
+void TScriptSource::SourceChangedHook(TObject* Sender, const TSourceChange& Change) {
   TTextSource::SourceChangedHook(Sender, Change);
+  if (Change.Kind == ckText && (ChangedFromLine < 0 || ChangedFromLine > Change.FirstLine))
+    ChangedFromLine = Change.FirstLine;
+}
+
+void TScriptEditSource::SourceChangedHook(TObject* Sender, const TSourceChange& Change) {
+  TScriptSource::SourceChangedHook(Sender, Change);
   if (Change.Kind == ckText && Change.LinesDelta != 0 && Change.MarksLine >= 0 && Document)
     ShiftBreakPoints(Change);
 }

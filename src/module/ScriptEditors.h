@@ -47,13 +47,25 @@ public:
   void GetIdentifierFont(TObject* Sender, Integer Style, Byte& FontStyle, TColor& Color);
 };
 
+/// The source of script panes: remembers the first line its text changed on since changed lines
+/// were last repainted (-1 while none).
+class TScriptSource : public TTextSource {
+  QW_CLASS(TScriptSource, TTextSource)
+public:
+  using TTextSource::TTextSource;
+  Integer ChangedFromLine = -1;
+
+protected:
+  void SourceChangedHook(TObject* Sender, const TSourceChange& Change) override;
+};
+
 /// The source of script editor windows. Lines added move the host's breakpoints below them down;
 /// lines that go take their breakpoints out of the host's list and move those below up. The
 /// document ignores the host's notifications of these moves: its marks moved with the text.
-class TScriptEditSource : public TTextSource {
-  QW_CLASS(TScriptEditSource, TTextSource)
+class TScriptEditSource : public TScriptSource {
+  QW_CLASS(TScriptEditSource, TScriptSource)
 public:
-  using TTextSource::TTextSource;
+  using TScriptSource::TScriptSource;
   /// The document that owns the window; nil until it is attached.
   TScriptDocument* Document = nullptr;
 
@@ -89,6 +101,7 @@ class TScriptView : public TTextView {
 public:
   using TTextView::TTextView;
   TObject* CreateDragData() override;
+  TClass GetEditSourceClass() const override { return TScriptSource::StaticClass(); }
 };
 
 class TScriptWindow : public TTextWindow {

@@ -20,6 +20,7 @@
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptEditors.h"
+#include "editor/CrossInfoClasses.h"
 #include "module/ScriptModule.fakes.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
@@ -676,6 +677,62 @@ TEST_F(ScriptDocumentCommands, DraggedTextCarriesTheCommandThatRunsIt) {
   Fixture.Workspace.Results.DM_GetDocumentFromPath = nullptr;
   Scripting.Files.Results.GetScriptUnit = nullptr;
   Client.Results.GetCurrentView = nullptr;
+}
+
+TEST_F(ScriptDocumentCommands, AUnitParsedAgainRepaintsTheChangedLinesOfItsProject) {
+  struct TParsedUnit : crossinfo::TUnit {
+    using TUnit::TUnit;
+    ComPtr<crossinfo::IModuleInfo> ParseText(const crossinfo::TUnitText&) override { return nullptr; }
+    void SetModuleInfo(crossinfo::IModuleInfo*) override {}
+  };
+  TFakeIProject Other, Free;
+  Other.Results.DM_ProjectFullPath = u"/p/Other.PrjScr";
+  Project.Results.DM_ProjectFullPath = u"/p/Script.PrjScr";
+  Free.Results.DM_ProjectFullPath = u"/p/Free.PrjScr";
+  Fixture.Workspace.Results.DM_FreeDocumentsProject = &Free;
+  TFakeIDocument InScript, InOther, InFree;
+  InScript.Results.DM_Project = &Project;
+  InOther.Results.DM_Project = &Other;
+  InFree.Results.DM_Project = &Free;
+  std::map<std::string, IDocument*> Known;
+  Fixture.Workspace.On.DM_GetDocumentFromPath = [&](const WideString& Path) {
+    auto It = Known.find(WideToUtf8(Path));
+    return ComPtr<IDocument>(It == Known.end() ? nullptr : It->second);
+  };
+  auto* Source = dynamic_cast<TScriptSource*>(Script->Window()->SecondPane()->EditSource());
+  ASSERT_NE(Source, nullptr);
+  const struct {
+    const char* Name;
+    IDocument* Own;    // the workspace document of the edited file
+    IDocument* Other;  // the one of the parsed unit
+    bool Repainted;
+  } Cases[] = {
+      {"a unit of the same project", &InScript, &InScript, true},
+      {"a unit of another project", &InScript, &InOther, false},
+      {"a free document", &InFree, &InFree, false},
+      {"a file the workspace does not know", nullptr, &InScript, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Known.clear();
+    if (C.Own) Known[Temp.Path("Unit1.pas")] = C.Own;
+    Known["/p/Unit2.pas"] = C.Other;
+    Source->ChangedFromLine = -1;
+    Source->Insert({0, 3}, "x");
+    Source->Insert({0, 1}, "y");
+    Source->Insert({0, 4}, "z");
+    EXPECT_EQ(Source->ChangedFromLine, 1) << "the first line changed";
+    crossinfo::TUnitRef Unit(new TParsedUnit("/p/Unit2.pas"));
+    Script->ScriptUnitChanged(Unit.Get(), crossinfo::ccAdded);
+    EXPECT_EQ(Source->ChangedFromLine, 1) << "only a parse counts";
+    Script->ScriptUnitChanged(Unit.Get(), crossinfo::ccParsed);
+    EXPECT_EQ(Source->ChangedFromLine, C.Repainted ? -1 : 1);
+  }
+  crossinfo::TUnitRef Own(new TParsedUnit(Temp.Path("Unit1.pas")));
+  Script->ScriptUnitChanged(Own.Get(), crossinfo::ccParsed);
+  EXPECT_EQ(Source->ChangedFromLine, -1) << "the document's own unit";
+  Fixture.Workspace.On.DM_GetDocumentFromPath = nullptr;
+  Fixture.Workspace.Results.DM_FreeDocumentsProject = nullptr;
 }
 
 std::vector<std::string> HelpKeysAsked;

@@ -43,6 +43,18 @@ std::vector<std::string> TMessages::LinesSince(std::size_t From) {
 
 // -- user-interface manager -----------------------------------------------------------------------
 
+HRESULT TGUIManager::SetPanelVisibleInCurrentForm(const WideString& AViewName, LongBool IsVisible) {
+  return SafeCall([&] {
+    if (IsVisible && Host && Host->MainWindow) Host->MainWindow->ShowPanel(WideToUtf8(AViewName));
+  });
+}
+
+HRESULT TGUIManager::SetPanelActiveInCurrentForm(const WideString& AViewName) {
+  return SafeCall([&] {
+    if (Host && Host->MainWindow) Host->MainWindow->ShowPanel(WideToUtf8(AViewName));
+  });
+}
+
 HRESULT TGUIManager::StatusBar_GetState(Integer Index, WideString* Result) {
   return SafeCall([&] {
     auto It = FPanes.find(Index);
@@ -376,6 +388,7 @@ HRESULT TClient::GetDocumentByPath(const WideString& AFilePath, IServerDocument*
 THost::THost(std::string OptionsFolder)
     : Client(*this), Options(std::move(OptionsFolder)), Launcher(*this) {
   TheHost = this;
+  GUIManager.Host = this;
   Scripting = std::make_unique<THostScriptingSystem>(*this);
   // The workspace makes the host's task pages.
   Workspace.On.DM_CreateNewDocument = [this](const WideString& Kind) {

@@ -51,12 +51,19 @@ private:
 /// control codes) and answers them back.
 class TGUIManager : public TFakeIGUIManager {
 public:
+  /// A panel of the main window comes to the front of its dock (it is always docked, so visible
+  /// too); nothing without a main window.
+  qw::HRESULT SetPanelVisibleInCurrentForm(const qw::WideString& AViewName, qw::LongBool IsVisible) override;
+  qw::HRESULT SetPanelActiveInCurrentForm(const qw::WideString& AViewName) override;
   qw::HRESULT StatusBar_GetState(qw::Integer Index, qw::WideString* Result) override;
   qw::HRESULT StatusBar_SetState(qw::Integer Index, const qw::WideString& S) override;
   /// Every text set, in order, as "pane: text".
   const std::vector<std::string>& StatusHistory() const { return FHistory; }
   /// The text of a pane, empty when none was set.
   qw::WideString Pane(qw::Integer Index) const;
+
+  /// The host whose main window shows the panels.
+  class THost* Host = nullptr;
 
 private:
   std::map<qw::Integer, qw::WideString> FPanes;

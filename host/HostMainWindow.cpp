@@ -275,6 +275,12 @@ void TMainWindow::AddPanel(IServerView* View) {
   UpdateDocks();
 }
 
+void TMainWindow::ShowPanel(const std::string& ViewName) {
+  for (const auto& Tab : FPanelTabs)
+    if (SameText(WideToUtf8(OleCheck(&IServerView::GetViewName, Tab->View)), ViewName))
+      if (auto* Pages = dynamic_cast<TPageControl*>(Tab->Sheet->Parent())) Pages->SetActivePage(Tab->Sheet);
+}
+
 // A side without panels takes no room.
 void TMainWindow::UpdateDocks() {
   for (TPageControl* Side : {FLeft, FRight}) Side->SetVisible(Side->PageCount() > 0);

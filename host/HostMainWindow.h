@@ -58,6 +58,8 @@ public:
   /// Docks a panel of the module at its side, in a tab of its own.
   void AddPanel(IServerView* View);
   void RemovePanel(IServerView* View);
+  /// Brings the tab of the panel of that view name to the front of its dock.
+  void ShowPanel(const std::string& ViewName);
   /// Shows the messages added and the status-bar texts set since the last call, and asks the
   /// module for its commands' states.
   void Refresh();

@@ -4,6 +4,7 @@
 #include "base/Variant.h"
 #include "components/editor/EditSource.h"
 #include "editor/TextView.h"
+#include "module/CodeExplorer.h"
 #include "module/DebugDialogs.h"
 #include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
@@ -56,6 +57,12 @@ TScriptDocument::~TScriptDocument() {
   CancelDelayedCalls(this);
   FNotifier->Detach();
   if (ComPtr<IClient> C = Client()) C->UnregisterNotificationHandler(FNotifier.Get());
+}
+
+void TScriptDocument::CreateViews() {
+  TScriptTextDocument::CreateViews();
+  ComPtr<IServerDocumentView> Explorer(static_cast<IServerDocumentView*>(new TScriptCodeExplorerDocView(static_cast<TServerDocument*>(this))));
+  AddView(Explorer.Get());
 }
 
 TClass TScriptDocument::GetWindowClass() {

@@ -127,6 +127,8 @@ public:
 
 protected:
   AnsiString GetViewName() override { return "ScriptEditor"; }
+  /// The editor, then the code explorer of the unit ("QuillworkCodeExplorer").
+  void CreateViews() override;
   /// Instruments have their own window, every other kind the script editor.
   TClass GetWindowClass() override;
   /// The window's source knows its document.

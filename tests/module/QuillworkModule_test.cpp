@@ -319,6 +319,19 @@ protected:
   }
 };
 
+TEST_F(ScriptDocumentCommands, TheDocumentHasItsEditorThenItsCodeExplorer) {
+  std::vector<std::string> Views;
+  for (Integer I = 0; I < OleCheck(&IServerDocument::GetCount, Doc); ++I) {
+    ComPtr<IServerDocumentView> View = OleCheck(&IServerDocument::GetView, Doc, I);
+    Views.push_back(WideToUtf8(OleCheck(&IServerView::GetViewName, ComPtr<IServerView>(View))) +
+                    (OleCheck(&IServerView::GetIsPanel, ComPtr<IServerView>(View)) ? " panel" : ""));
+  }
+  EXPECT_EQ(Views, (std::vector<std::string>{"ScriptEditor", "QuillworkCodeExplorer panel"}));
+  EXPECT_NE(dynamic_cast<TScriptEditor*>(Script->Window()), nullptr);
+  EXPECT_NE(dynamic_cast<TScriptEditSource*>(Script->Window()->Source()), nullptr);
+  EXPECT_NE(dynamic_cast<TTextParser*>(Script->Window()->Parser()), nullptr);
+}
+
 TEST_F(ScriptDocumentCommands, TheStateRulesFollowTheHostAndTheBusyFlag) {
   using D = TScriptDocument;
   const struct {

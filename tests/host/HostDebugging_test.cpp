@@ -7,6 +7,7 @@
 
 #include "Host.h"
 #include "HostScripting.h"
+#include "ScriptUnits.h"
 #include "base/Modules.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
@@ -34,39 +35,8 @@ namespace {
 using namespace qw;
 using namespace qw::RT_ClientServerInterface;
 
-THost* CurrentHost = nullptr;
-
-HRESULT WorkspaceEntry(RT_Workspace::IWorkspace** Result) {
-  *Result = &CurrentHost->Workspace;
-  (*Result)->AddRef();
-  return S_OK;
-}
-
-HRESULT ScriptingEntry(IScriptingSystem** Result) {
-  *Result = CurrentHost->Scripting.get();
-  (*Result)->AddRef();
-  return S_OK;
-}
-
-const char* const cUnit1 =
-    "uses Unit2;\n"         // 0
-    "var X, Y;\n"           // 1
-    "begin\n"               // 2
-    "  X := 5;\n"           // 3
-    "  Y := Twice(X);\n"    // 4
-    "  X := Y + 1;\n"       // 5
-    "end.\n";               // 6
-
-const char* const cUnit2 =
-    "var Calls;\n"                   // 0
-    "function Twice(a): Integer;\n"  // 1
-    "begin\n"                        // 2
-    "  Calls := Calls + 1;\n"        // 3
-    "  Result := a * 2;\n"           // 4
-    "end;\n"                         // 5
-    "begin\n"                        // 6
-    "  Calls := 0;\n"                // 7
-    "end.\n";                        // 8
+using fixtures::cUnit1;
+using fixtures::cUnit2;
 
 const char* const cFails =
     "var X, Y;\n"
@@ -90,12 +60,8 @@ protected:
     Write("Fails.pas", cFails);
     Write("Script.PrjScr", "[Document1]\nDocumentPath=Unit1.pas\n[Document2]\nDocumentPath=Unit2.pas\n");
     Host = std::make_unique<THost>((Folder / "Options/").string());
-    CurrentHost = Host.get();
     SetClient(&Host->Client);
-    RegisterInProcessModule(cWorkspaceLibraryName, {{"GetWorkspace", reinterpret_cast<void*>(&WorkspaceEntry)}});
-    RegisterInProcessModule(cScriptingSystemLibraryName,
-                            {{"GetScriptingSystem", reinterpret_cast<void*>(&ScriptingEntry)}});
-    Libraries = {LoadLibrary(cWorkspaceLibraryName), LoadLibrary(cScriptingSystemLibraryName)};
+    Libraries = std::make_unique<fixtures::THostLibraries>(*Host);
     Host->Workspace.AddProject((Folder / "Script.PrjScr").string());
     Module = TAbstractTextModule::New<TQuillworkModule>(&Host->Client);
     Host->Modules.emplace_back(static_cast<IServerModule*>(Module.Get()));
@@ -123,12 +89,9 @@ protected:
     Host->Modules.clear();
     Module = nullptr;
     Pump();
-    for (HMODULE L : Libraries) FreeLibrary(L);
-    UnregisterInProcessModule(cScriptingSystemLibraryName);
-    UnregisterInProcessModule(cWorkspaceLibraryName);
+    Libraries.reset();
     SetClient(nullptr);
     Host.reset();
-    CurrentHost = nullptr;
     std::filesystem::remove_all(Folder);
     test::FormTest::TearDown();
   }
@@ -200,7 +163,7 @@ protected:
   test::TLocalFileSystem FileSystem;
   std::filesystem::path Folder;
   std::unique_ptr<THost> Host;
-  std::vector<HMODULE> Libraries;
+  std::unique_ptr<fixtures::THostLibraries> Libraries;
   ComPtr<TQuillworkModule> Module;
   std::map<std::string, ComPtr<IServerDocument>> Documents;
   std::vector<TDebugPanelForm*> Panels;  // breakpoints, call stack, watches

@@ -9,6 +9,7 @@
 #include "Host.h"
 #include "HostMainWindow.h"
 #include "HostScripting.h"
+#include "ScriptUnits.h"
 #include "XServer.h"
 #include "base/Process.h"
 #include "base/SafeCall.h"
@@ -273,34 +274,17 @@ TEST_F(HostDisplay, TheMainWindowWithADocumentOpen) {
   SetClient(nullptr);
 }
 
-THost* DebuggedHost = nullptr;
-HRESULT DebuggedWorkspace(RT_Workspace::IWorkspace** Result) {
-  *Result = &DebuggedHost->Workspace;
-  (*Result)->AddRef();
-  return S_OK;
-}
-HRESULT DebuggedScripting(IScriptingSystem** Result) {
-  *Result = DebuggedHost->Scripting.get();
-  (*Result)->AddRef();
-  return S_OK;
-}
-
 // The module object in the main window: a project's two units open, the script paused in the
 // second at a breakpoint, the debugger's panels docked below.
 TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
   qw::test::TTempFolder Temp;
   qw::test::TLocalFileSystem FileSystem;
-  std::ofstream(Temp.Path("Unit1.pas")) << "uses Unit2;\nvar X, Y;\nbegin\n  X := 5;\n  Y := Twice(X);\n  X := Y + 1;\nend.\n";
-  std::ofstream(Temp.Path("Unit2.pas"))
-      << "var Calls;\nfunction Twice(a): Integer;\nbegin\n  Calls := Calls + 1;\n  Result := a * 2;\nend;\n"
-         "begin\n  Calls := 0;\nend.\n";
+  std::ofstream(Temp.Path("Unit1.pas")) << fixtures::cUnit1;
+  std::ofstream(Temp.Path("Unit2.pas")) << fixtures::cUnit2;
   std::ofstream(Temp.Path("Script.PrjScr")) << "[Document1]\nDocumentPath=Unit1.pas\n[Document2]\nDocumentPath=Unit2.pas\n";
   THost Host{Temp.Path("settings/Options/")};
-  DebuggedHost = &Host;
   SetClient(&Host.Client);
-  RegisterInProcessModule(cWorkspaceLibraryName, {{"GetWorkspace", reinterpret_cast<void*>(&DebuggedWorkspace)}});
-  RegisterInProcessModule(cScriptingSystemLibraryName, {{"GetScriptingSystem", reinterpret_cast<void*>(&DebuggedScripting)}});
-  HMODULE Libraries[] = {LoadLibrary(cWorkspaceLibraryName), LoadLibrary(cScriptingSystemLibraryName)};
+  std::optional<fixtures::THostLibraries> Libraries(std::in_place, Host);
   Host.Workspace.AddProject(Temp.Path("Script.PrjScr"));
   {
     TMainWindow Window(Host);
@@ -356,11 +340,8 @@ TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
     Host.MainWindow = nullptr;
   }
   Pump();
-  for (HMODULE L : Libraries) FreeLibrary(L);
-  UnregisterInProcessModule(cScriptingSystemLibraryName);
-  UnregisterInProcessModule(cWorkspaceLibraryName);
+  Libraries.reset();
   SetClient(nullptr);
-  DebuggedHost = nullptr;
 }
 
 TEST_F(HostDisplay, TheHostProgramShowsItsWindowAndClosingItEndsTheHost) {

@@ -13,6 +13,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/RT_ClientServerInterface.h"
 
 namespace qwhost {
 
@@ -438,8 +439,12 @@ ComPtr<IServerDocument> THost::OpenDocument(const WideString& Kind, const WideSt
   for (const ComPtr<IServerModule>& Module : Modules) {
     ComPtr<IServerDocument> Doc;
     if (FAILED(Module->CreateDocument(Kind, FileName, Doc.Put())) || !Doc) continue;
+    ComPtr<INotification> Opening(new TDocumentNotification(cDocumentOpening, Doc.Get()));
+    OleCheck(Client.BroadcastNotification(Opening.Get()));
     LongBool Loaded = 0;
     if (FAILED(Doc->DoFileLoad(&Loaded)) || !Loaded) {
+      ComPtr<INotification> Closing(new TDocumentNotification(cDocumentBeforeClose, Doc.Get()));
+      OleCheck(Client.BroadcastNotification(Closing.Get()));
       Module->DestroyDocument(Doc.Get());
       Messages.Add("Documents", "cannot load " + File);
       return nullptr;
@@ -462,6 +467,8 @@ void THost::CloseDocument(IServerDocument* Document) {
     const Integer Count = OleCheck(&IServerModule::GetDocumentCount, Module);
     for (Integer I = 0; I < Count; ++I)
       if (OleCheck(&IServerModule::GetDocuments, Module, I).Get() == Doc.Get()) {
+        ComPtr<INotification> Closing(new TDocumentNotification(cDocumentBeforeClose, Doc.Get()));
+        OleCheck(Client.BroadcastNotification(Closing.Get()));
         OleCheck(Module->DestroyDocument(Doc.Get()));
         Messages.Add("Documents", "closed " + File + (Owned ? " (owned)" : ""));
         return;

@@ -204,11 +204,12 @@ public:
   std::unique_ptr<THostScriptingSystem> Scripting;
 
   /// Opens the file as a document of the first module that makes one of the kind for it, loads
-  /// it and shows it in the main window; nil (and a message) when no module does or it cannot be
-  /// loaded.
+  /// it, tells everyone it is opening and shows it in the main window; nil (and a message) when no
+  /// module does or it cannot be loaded.
   qw::ComPtr<qw::RT_ClientServerInterface::IServerDocument> OpenDocument(const qw::WideString& Kind,
                                                                           const qw::WideString& FileName);
-  /// Closes a document of a module: its module destroys it; the messages panel says so.
+  /// Closes a document of a module: everyone is told it is about to close, then its module
+  /// destroys it; the messages panel says so.
   void CloseDocument(qw::RT_ClientServerInterface::IServerDocument* Document);
 
   /// The synchronize service: objects that workers hand over, run on the main thread.

@@ -82,6 +82,8 @@ private:
   void CloseCurrent();
   void CurrentChanged();
   void UpdateDocks();
+  void DockPanel(IServerView* View, bool OfDocument);
+  void ShowDocumentPanels(IServerDocument* Document);
   qw::TTabSheet* NewSheet(qw::TPageControl* Pages, const std::string& Caption);
 
   THost& FHost;
@@ -96,6 +98,8 @@ private:
   qw::TStatusBar* FStatus = nullptr;
   std::vector<std::unique_ptr<TDocumentTab>> FDocumentTabs;
   std::vector<std::unique_ptr<TPanelTab>> FPanelTabs;
+  /// The document whose panel views are docked.
+  qw::ComPtr<IServerDocument> FPanelsOf;
   std::size_t FMessagesShown = 0;
   bool FClosed = false;
 };

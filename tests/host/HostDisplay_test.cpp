@@ -275,7 +275,8 @@ TEST_F(HostDisplay, TheMainWindowWithADocumentOpen) {
 }
 
 // The module object in the main window: a project's two units open, the script paused in the
-// second at a breakpoint, the debugger's panels docked below.
+// second at a breakpoint, the debugger's panels docked below and the front document's code
+// explorer beside it.
 TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
   qw::test::TTempFolder Temp;
   qw::test::TLocalFileSystem FileSystem;
@@ -311,6 +312,7 @@ TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
     };
     bool Saved = false;
     Host.Scripting->OnPaused = [&] {
+      // Code insight has parsed the unit: its explorer lists the routine and the variable.
       OleCheck(Host.GUIManager.SetPanelActiveInCurrentForm(u"QuillworkWatchList"));
       Window.Refresh();
       Settle();

@@ -23,6 +23,7 @@
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.h"
 #include "rtl/RT_Workspace.h"
+#include "rtl/Rt_Util_Dialogs.h"
 #include "rtl/XCeedApi.h"
 
 namespace qw {
@@ -139,8 +140,13 @@ void TScriptSource::SourceChangedHook(TObject* Sender, const TSourceChange& Chan
 
 void TScriptEditSource::SourceChangedHook(TObject* Sender, const TSourceChange& Change) {
   TScriptSource::SourceChangedHook(Sender, Change);
-  if (Change.Kind == ckText && Change.LinesDelta != 0 && Change.MarksLine >= 0 && Document)
+  if (Change.Kind != ckText || Change.LinesDelta == 0 || Change.MarksLine < 0 || !Document) return;
+  // The edit itself has happened: a failure of the host's list is shown, never let into the editor.
+  try {
     ShiftBreakPoints(Change);
+  } catch (const Exception& E) {
+    ShowError(E.Message);
+  }
 }
 
 // Runs inside an edit: a host without a breakpoint list leaves the marks to the editor alone.

@@ -587,6 +587,19 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
     EXPECT_FALSE(Script->SuppressBreakPointNotifications);
     EXPECT_EQ(Marks(), C.Marks);
   }
+  // A list that fails is reported; the edit stands.
+  BreakPoints.On.LinesShifted = [](const WideString&, Integer, LongBool) { throw Exception("The list is gone"); };
+  TEasyEditSource* Source = Script->ActivePane()->EditSource();
+  Source->SetText(Text);
+  Source->SetCaret({0, 2});
+  {
+    TDialogScript Dialogs{{mrOk}};
+    Script->ActivePane()->ExecuteCommand(ecNewLine);
+    ASSERT_EQ(Dialogs.Requests().size(), 1u);
+    EXPECT_EQ(Dialogs.Requests()[0].Caption, "Error");
+  }
+  EXPECT_EQ(Source->LineCount(), 7);
+  EXPECT_FALSE(Script->SuppressBreakPointNotifications);
   BreakPoints.On.LinesShifted = nullptr;
   BreakPoints.On.Find = nullptr;
   Added.Results.GetBreakPoint = nullptr;

@@ -13,6 +13,7 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "rtl/ClientProcs.h"
+#include "rtl/RT_ClientServerInterface.h"
 
 namespace qwhost {
 
@@ -42,6 +43,18 @@ std::vector<std::string> TMessages::LinesSince(std::size_t From) {
 }
 
 // -- user-interface manager -----------------------------------------------------------------------
+
+HRESULT TGUIManager::SetPanelVisibleInCurrentForm(const WideString& AViewName, LongBool IsVisible) {
+  return SafeCall([&] {
+    if (IsVisible && Host && Host->MainWindow) Host->MainWindow->ShowPanel(WideToUtf8(AViewName));
+  });
+}
+
+HRESULT TGUIManager::SetPanelActiveInCurrentForm(const WideString& AViewName) {
+  return SafeCall([&] {
+    if (Host && Host->MainWindow) Host->MainWindow->ShowPanel(WideToUtf8(AViewName));
+  });
+}
 
 HRESULT TGUIManager::StatusBar_GetState(Integer Index, WideString* Result) {
   return SafeCall([&] {
@@ -299,6 +312,14 @@ HRESULT TClient::ShowDocument(IServerDocument* ADocument) {
   });
 }
 
+HRESULT TClient::OpenDocument(const WideString& AKind, const WideString& AFileName, IServerDocument** Result) {
+  return SafeCall([&] {
+    *Result = nullptr;
+    ComPtr<IServerDocument> Doc = OleCheck(&IClient::GetDocumentByPath, static_cast<IClient*>(this), AFileName);
+    *Result = (Doc ? Doc : FHost.OpenDocument(AKind, AFileName)).Detach();
+  });
+}
+
 HRESULT TClient::SetCurrentView(IServerDocumentView* Value) {
   return SafeCall([&] { FHost.CurrentView = Value; });
 }
@@ -368,6 +389,7 @@ HRESULT TClient::GetDocumentByPath(const WideString& AFilePath, IServerDocument*
 THost::THost(std::string OptionsFolder)
     : Client(*this), Options(std::move(OptionsFolder)), Launcher(*this) {
   TheHost = this;
+  GUIManager.Host = this;
   Scripting = std::make_unique<THostScriptingSystem>(*this);
   // The workspace makes the host's task pages.
   Workspace.On.DM_CreateNewDocument = [this](const WideString& Kind) {
@@ -412,6 +434,29 @@ void THost::RemoveSynchronize(IThreadSynchronize* Sync) {
   if (It != FSyncQueue.end()) FSyncQueue.erase(It);
 }
 
+ComPtr<IServerDocument> THost::OpenDocument(const WideString& Kind, const WideString& FileName) {
+  const std::string File = WideToUtf8(FileName);
+  for (const ComPtr<IServerModule>& Module : Modules) {
+    ComPtr<IServerDocument> Doc;
+    if (FAILED(Module->CreateDocument(Kind, FileName, Doc.Put())) || !Doc) continue;
+    ComPtr<INotification> Opening(new TDocumentNotification(cDocumentOpening, Doc.Get()));
+    OleCheck(Client.BroadcastNotification(Opening.Get()));
+    LongBool Loaded = 0;
+    if (FAILED(Doc->DoFileLoad(&Loaded)) || !Loaded) {
+      ComPtr<INotification> Closing(new TDocumentNotification(cDocumentBeforeClose, Doc.Get()));
+      OleCheck(Client.BroadcastNotification(Closing.Get()));
+      Module->DestroyDocument(Doc.Get());
+      Messages.Add("Documents", "cannot load " + File);
+      return nullptr;
+    }
+    Messages.Add("Documents", "opened " + File);
+    if (MainWindow) MainWindow->AddDocument(Doc.Get());
+    return Doc;
+  }
+  Messages.Add("Documents", "no module opens " + File);
+  return nullptr;
+}
+
 void THost::CloseDocument(IServerDocument* Document) {
   ComPtr<IServerDocument> Doc(Document);
   std::string File = WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc));
@@ -422,6 +467,8 @@ void THost::CloseDocument(IServerDocument* Document) {
     const Integer Count = OleCheck(&IServerModule::GetDocumentCount, Module);
     for (Integer I = 0; I < Count; ++I)
       if (OleCheck(&IServerModule::GetDocuments, Module, I).Get() == Doc.Get()) {
+        ComPtr<INotification> Closing(new TDocumentNotification(cDocumentBeforeClose, Doc.Get()));
+        OleCheck(Client.BroadcastNotification(Closing.Get()));
         OleCheck(Module->DestroyDocument(Doc.Get()));
         Messages.Add("Documents", "closed " + File + (Owned ? " (owned)" : ""));
         return;

@@ -51,12 +51,19 @@ private:
 /// control codes) and answers them back.
 class TGUIManager : public TFakeIGUIManager {
 public:
+  /// A panel of the main window comes to the front of its dock (it is always docked, so visible
+  /// too); nothing without a main window.
+  qw::HRESULT SetPanelVisibleInCurrentForm(const qw::WideString& AViewName, qw::LongBool IsVisible) override;
+  qw::HRESULT SetPanelActiveInCurrentForm(const qw::WideString& AViewName) override;
   qw::HRESULT StatusBar_GetState(qw::Integer Index, qw::WideString* Result) override;
   qw::HRESULT StatusBar_SetState(qw::Integer Index, const qw::WideString& S) override;
   /// Every text set, in order, as "pane: text".
   const std::vector<std::string>& StatusHistory() const { return FHistory; }
   /// The text of a pane, empty when none was set.
   qw::WideString Pane(qw::Integer Index) const;
+
+  /// The host whose main window shows the panels.
+  class THost* Host = nullptr;
 
 private:
   std::map<qw::Integer, qw::WideString> FPanes;
@@ -152,6 +159,9 @@ public:
   qw::HRESULT ShowDocument(qw::RT_ClientServerInterface::IServerDocument* ADocument) override;
   qw::HRESULT GetDocumentByPath(const qw::WideString& AFilePath,
                                 qw::RT_ClientServerInterface::IServerDocument** Result) override;
+  /// The open document of the file, else a new one of the first module that makes one for it.
+  qw::HRESULT OpenDocument(const qw::WideString& AKind, const qw::WideString& AFileName,
+                           qw::RT_ClientServerInterface::IServerDocument** Result) override;
   qw::HRESULT SetCurrentView(IServerDocumentView* Value) override;
   qw::HRESULT GetApplicationHandle(qw::Integer* Result) override;
   qw::HRESULT GetMainWindowHandle(qw::Integer* Result) override;
@@ -193,7 +203,13 @@ public:
   /// The scripting system: breakpoints, watches and the debugger of the scripts it runs.
   std::unique_ptr<THostScriptingSystem> Scripting;
 
-  /// Closes a document of a module: its module destroys it; the messages panel says so.
+  /// Opens the file as a document of the first module that makes one of the kind for it, loads
+  /// it, tells everyone it is opening and shows it in the main window; nil (and a message) when no
+  /// module does or it cannot be loaded.
+  qw::ComPtr<qw::RT_ClientServerInterface::IServerDocument> OpenDocument(const qw::WideString& Kind,
+                                                                          const qw::WideString& FileName);
+  /// Closes a document of a module: everyone is told it is about to close, then its module
+  /// destroys it; the messages panel says so.
   void CloseDocument(qw::RT_ClientServerInterface::IServerDocument* Document);
 
   /// The synchronize service: objects that workers hand over, run on the main thread.

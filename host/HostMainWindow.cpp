@@ -73,6 +73,7 @@ struct TMainWindow::TDocumentTab {
 
 struct TMainWindow::TPanelTab {
   ComPtr<IServerView> View;
+  bool OfDocument = false;  // a panel view of the front document
   TTabSheet* Sheet;
   std::unique_ptr<TDockHolder> Holder;
 };
@@ -155,6 +156,7 @@ TMainWindow::~TMainWindow() {
   // The module's forms leave the frame before it goes.
   FDocumentTabs.clear();
   FPanelTabs.clear();
+  FPanelsOf = nullptr;
   Free(FForm);
 }
 
@@ -240,6 +242,7 @@ void TMainWindow::CurrentChanged() {
   FHost.CurrentView = View;
   if (View) View->UpdateStatusBar();
   ComPtr<IServerDocument> Doc = CurrentDocument();
+  ShowDocumentPanels(Doc.Get());
   FForm->SetCaption(Doc ? "Quillwork - " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc)) : AnsiString("Quillwork"));
 }
 
@@ -262,12 +265,15 @@ void TMainWindow::CloseCurrent() {
 
 // ---- Panels
 
-void TMainWindow::AddPanel(IServerView* View) {
+void TMainWindow::AddPanel(IServerView* View) { DockPanel(View, false); }
+
+void TMainWindow::DockPanel(IServerView* View, bool OfDocument) {
   if (!View) return;
   std::string Name = WideToUtf8(OleCheck(&IServerView::GetViewName, View));
   std::string Caption = WideToUtf8(OleCheck(&IServerView::GetCaption, View));
   auto Tab = std::make_unique<TPanelTab>();
   Tab->View = View;
+  Tab->OfDocument = OfDocument;
   Tab->Sheet = NewSheet(Dock(DockSideOf(Name)), Caption.empty() ? Name : Caption);
   Tab->Holder = std::make_unique<TDockHolder>(Tab->Sheet);
   Tab->Holder->Place(ComPtr<IServerView>(View).As<IExternalForm>().Get());
@@ -275,9 +281,32 @@ void TMainWindow::AddPanel(IServerView* View) {
   UpdateDocks();
 }
 
+void TMainWindow::ShowPanel(const std::string& ViewName) {
+  for (const auto& Tab : FPanelTabs)
+    if (SameText(WideToUtf8(OleCheck(&IServerView::GetViewName, Tab->View)), ViewName))
+      if (auto* Pages = dynamic_cast<TPageControl*>(Tab->Sheet->Parent())) Pages->SetActivePage(Tab->Sheet);
+}
+
 // A side without panels takes no room.
 void TMainWindow::UpdateDocks() {
   for (TPageControl* Side : {FLeft, FRight}) Side->SetVisible(Side->PageCount() > 0);
+}
+
+// The front document's panel views (its code explorer) are docked while it is in front.
+void TMainWindow::ShowDocumentPanels(IServerDocument* Document) {
+  if (Document == FPanelsOf.Get()) return;
+  for (size_t I = FPanelTabs.size(); I-- > 0;)
+    if (FPanelTabs[I]->OfDocument) {
+      TTabSheet* Sheet = FPanelTabs[I]->Sheet;
+      FPanelTabs.erase(FPanelTabs.begin() + std::ptrdiff_t(I));
+      Free(Sheet);
+    }
+  FPanelsOf = Document;
+  for (Integer I = 1, N = Document ? OleCheck(&IServerDocument::GetCount, Document) : 0; I < N; ++I) {
+    ComPtr<IServerView> View(OleCheck(&IServerDocument::GetView, Document, I));
+    if (View && OleCheck(&IServerView::GetIsPanel, View)) DockPanel(View.Get(), true);
+  }
+  UpdateDocks();
 }
 
 void TMainWindow::RemovePanel(IServerView* View) {

@@ -58,6 +58,8 @@ public:
   /// Docks a panel of the module at its side, in a tab of its own.
   void AddPanel(IServerView* View);
   void RemovePanel(IServerView* View);
+  /// Brings the tab of the panel of that view name to the front of its dock.
+  void ShowPanel(const std::string& ViewName);
   /// Shows the messages added and the status-bar texts set since the last call, and asks the
   /// module for its commands' states.
   void Refresh();
@@ -80,6 +82,8 @@ private:
   void CloseCurrent();
   void CurrentChanged();
   void UpdateDocks();
+  void DockPanel(IServerView* View, bool OfDocument);
+  void ShowDocumentPanels(IServerDocument* Document);
   qw::TTabSheet* NewSheet(qw::TPageControl* Pages, const std::string& Caption);
 
   THost& FHost;
@@ -94,6 +98,8 @@ private:
   qw::TStatusBar* FStatus = nullptr;
   std::vector<std::unique_ptr<TDocumentTab>> FDocumentTabs;
   std::vector<std::unique_ptr<TPanelTab>> FPanelTabs;
+  /// The document whose panel views are docked.
+  qw::ComPtr<IServerDocument> FPanelsOf;
   std::size_t FMessagesShown = 0;
   bool FClosed = false;
 };

@@ -68,6 +68,14 @@ void AddBreakPointImage(TCustomImageList* Images, TColor Bar) {
 
 }  // namespace
 
+void ShowModulePanel(const WideString& PanelName) {
+  ComPtr<IClient> Host = Client();
+  ComPtr<IGUIManager> GUI = Host ? OleCheck(&IClient::GetGUIManager, Host.Get()) : nullptr;
+  if (!GUI) return;
+  OleCheck(GUI->SetPanelVisibleInCurrentForm(PanelName, -1));
+  OleCheck(GUI->SetPanelActiveInCurrentForm(PanelName));
+}
+
 // -- the panels' common part ------------------------------------------------------------------
 
 TDebugPanelForm::TDebugPanelForm(TComponent* AOwner, const AnsiString& Caption, const char* GridName)

@@ -21,6 +21,9 @@ class TMenuItem;
 class TPopupMenu;
 class TXPTreeList;
 
+/// Makes the host show the module's panel of the name and activate it; nothing without a client.
+void ShowModulePanel(const WideString& PanelName);
+
 /// What the debugger panels share: a grid filling the form in their common look, registration
 /// with the host's notifications, and a refresh that waits while the panel is hidden.
 class TDebugPanelForm : public TServerPanelForm, public RT_ClientServerInterface::INotificationHandler {

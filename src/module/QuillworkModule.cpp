@@ -7,9 +7,12 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "module/DataModuleManager.h"
+#include "module/DebugDialogs.h"
+#include "module/DebugPanels.h"
 #include "module/ScriptCommands.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
+#include "rtl/RT_ServerImplementation_Views.h"
 #include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Util_Dialogs.h"
 #include "script-engine/scripter/dccommon.h"
@@ -22,6 +25,8 @@ using namespace RT_Workspace;
 QW_CLASS_IMPL(TQuillworkModule, "QuillworkModule")
 
 namespace {
+
+TWatchForm* GWatchListForm = nullptr;
 
 template <class T>
 ComPtr<IServerDocument> MakeDocument(IServerModule* Module, const AnsiString& ServerKind, const AnsiString& FileName) {
@@ -73,9 +78,14 @@ const TNewScriptKind cNewScriptKinds[13] = {
     {"QUILLWORKINCLUDE", ".inc"},
 };
 
+TWatchForm* WatchListForm() { return GWatchListForm; }
+
 TQuillworkModule::TQuillworkModule(IClient* AClient) : TUniTextModule(AClient, "Quillwork") {}
 
 TQuillworkModule::~TQuillworkModule() {
+  // The panel forms belong to their views, which the host and the server module release.
+  FCallStackForm = nullptr;
+  GWatchListForm = nullptr;
   FDataModuleManager.reset();
   FDebuggerUI.reset();
 }
@@ -85,7 +95,24 @@ void TQuillworkModule::Started() {
   FDebuggerUI = std::make_unique<TDebuggerUIHelper>(static_cast<IServerModule*>(this));
   FDataModuleManager = std::make_unique<TDataModuleManager>();
   RegisterScriptDebuggerCommands(*CommandLauncher());
+  CreateDebugPanels();
   FDataModuleManager->ScanScriptProjects();
+}
+
+void TQuillworkModule::CreateDebugPanels() {
+  FCallStackForm = new TForm_CallStack(nullptr);
+  GWatchListForm = new TWatchForm(nullptr);
+  auto* BreakPoints = new TfrmQuillworkBreakPoints(nullptr);
+  AddPanel("QuillworkBreakPoints", BreakPoints);
+  AddPanel("QuillworkCallStack", FCallStackForm);
+  AddPanel("QuillworkWatchList", GWatchListForm);
+}
+
+ComPtr<IServerView> TQuillworkModule::AddPanel(const AnsiString& ViewName, TCustomForm* PanelForm) {
+  ComPtr<IServerView> View(static_cast<IServerView*>(new TServerPanelView(ViewName, PanelForm)));
+  OleCheck(AddServerView(View.Get()));
+  if (FClient) OleCheck(FClient->AddServerView(View.Get()));
+  return View;
 }
 
 void* TQuillworkModule::InterfaceOf(const GUID& IID) {
@@ -112,16 +139,14 @@ HRESULT TQuillworkModule::ReceiveNotification(INotification* ANotification) {
 
 HRESULT TQuillworkModule::ShowObjectInspector() {
   return SafeCall([&] {
-    ComPtr<IGUIManager> GUI = FClient ? OleCheck(&IClient::GetGUIManager, FClient) : nullptr;
-    if (!GUI) return;
-    const WideString Panel = u"QuillworkObjectInspector";
-    OleCheck(GUI->SetPanelVisibleInCurrentForm(Panel, -1));
-    OleCheck(GUI->SetPanelActiveInCurrentForm(Panel));
+    ShowModulePanel(u"QuillworkObjectInspector");
   });
 }
 
 void TQuillworkModule::RefreshDebugPanels() {
-  // The call stack and watch panels refresh here once the module has them.
+  if (FCallStackForm) FCallStackForm->RefreshCallStack();
+  if (GWatchListForm) GWatchListForm->RefreshValues();
+  if (ScriptDebuggerState() == cDebuggerIdle) CloseEvaluateForm();
 }
 
 // -- Document kinds -------------------------------------------------------------------------------

@@ -9,7 +9,14 @@
 
 namespace qw {
 
+class TCustomForm;
 class TDataModuleManager;
+class TForm_CallStack;
+class TWatchForm;
+
+/// The module's Watch List panel, which the script documents' add-watch command shows; nil while
+/// no module object exists.
+TWatchForm* WatchListForm();
 
 /// One script document kind: the kind the host names, the class of its documents, the kind
 /// they report, and the key ("extension|sub-kind") under which files open as it.
@@ -54,6 +61,10 @@ public:
   void RefreshDebugPanels() override;
 
   TDebuggerUIHelper* DebuggerUI() const { return FDebuggerUI.get(); }
+  TForm_CallStack* CallStackForm() const { return FCallStackForm; }
+
+  /// Hands a panel form to the host as a panel view of the name; the module keeps the view too.
+  ComPtr<IServerView> AddPanel(const AnsiString& ViewName, TCustomForm* PanelForm);
 
   /// The class of the kind's documents; TScriptDocument for a kind no row has.
   static TClass GetDocumentClass(std::string_view Kind);
@@ -78,6 +89,10 @@ private:
   ComPtr<IServerDocument> NewDocumentOfKind(const AnsiString& Kind);
   ComPtr<IServerDocument> OpenDocumentFile(const AnsiString& FileName);
 
+  /// The debugger's panels, made at start; their views own them.
+  void CreateDebugPanels();
+
+  TForm_CallStack* FCallStackForm = nullptr;
   std::unique_ptr<TDebuggerUIHelper> FDebuggerUI;
   std::unique_ptr<TDataModuleManager> FDataModuleManager;
 };

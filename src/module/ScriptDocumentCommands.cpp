@@ -2,9 +2,14 @@
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "base/Variant.h"
+#include "components/editor/EditSource.h"
 #include "editor/TextView.h"
+#include "module/CodeExplorer.h"
+#include "module/DebugDialogs.h"
+#include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
+#include "module/ScriptEditors.h"
 #include "module/ScriptingServices.h"
 #include "rtl/RT_Workspace.h"
 #include "rtl/RT_ScriptingSystem.h"
@@ -52,6 +57,21 @@ TScriptDocument::~TScriptDocument() {
   CancelDelayedCalls(this);
   FNotifier->Detach();
   if (ComPtr<IClient> C = Client()) C->UnregisterNotificationHandler(FNotifier.Get());
+}
+
+void TScriptDocument::CreateViews() {
+  TScriptTextDocument::CreateViews();
+  ComPtr<IServerDocumentView> Explorer(static_cast<IServerDocumentView*>(new TScriptCodeExplorerDocView(static_cast<TServerDocument*>(this))));
+  AddView(Explorer.Get());
+}
+
+TClass TScriptDocument::GetWindowClass() {
+  return SameText(Kind(), "QUILLWORKINSTRUMENT") ? TInstrumentScriptEditor::StaticClass() : TScriptEditor::StaticClass();
+}
+
+void TScriptDocument::CreateWindow() {
+  TScriptTextDocument::CreateWindow();
+  if (auto* Source = dynamic_cast<TScriptEditSource*>(Window()->Source())) Source->Document = this;
 }
 
 // -- Debugger state -------------------------------------------------------------------------------
@@ -179,16 +199,33 @@ HRESULT TScriptDocument::ToggleBreakPointAtCaret() {
 HRESULT TScriptDocument::CanToggleBreakPoint(LongBool* Result) {
   return SafeCall([&] { *Result = CaretOnText() ? -1 : 0; });
 }
-HRESULT TScriptDocument::ShowEvaluateDialog() { return S_OK; }
+HRESULT TScriptDocument::ShowEvaluateDialog() {
+  return SafeCall([&] {
+    if (!OleCheck(&TScriptDocument::CanShowEvaluateDialog, this)) return;
+    TEasyEditSource* Source = ActivePane()->EditSource();
+    AnsiString Expression = Source->SelText();
+    if (Expression.empty()) Expression = Source->WordAtCaret();
+    ShowEvaluateForm(Expression);
+  });
+}
 HRESULT TScriptDocument::CanShowEvaluateDialog(LongBool* Result) {
   return SafeCall([&] { *Result = ScriptDebuggerState() == cDebuggerPaused ? -1 : 0; });
 }
-HRESULT TScriptDocument::AddBreakPoint() { return S_OK; }
+HRESULT TScriptDocument::AddBreakPoint() {
+  return SafeCall([] { TfrmQuillworkBreakPoints::AddBreakPoint(); });
+}
 HRESULT TScriptDocument::CanAddBreakPoint(LongBool* Result) {
   *Result = -1;
   return S_OK;
 }
-HRESULT TScriptDocument::AddWatch() { return S_OK; }
+HRESULT TScriptDocument::AddWatch() {
+  return SafeCall([&] {
+    WideString Expression = Utf8ToWide(ActivePane()->EditSource()->WordAtCaret());
+    if (!ExecuteWatchDialog(true, Expression)) return;
+    TWatchForm::AddWatch(Expression);
+    ShowModulePanel(u"QuillworkWatchList");
+  });
+}
 HRESULT TScriptDocument::Stop() {
   return SafeCall([&] {
     LongBool Can = 0;
@@ -279,6 +316,16 @@ void TScriptDocument::ToggleBreakpoint(Integer Line) {
 void TScriptDocument::ShowHostBreakPoint(IBreakPoint* BreakPoint) {
   AddBreakpointMark(OleCheck(&IBreakPoint::GetLine, BreakPoint) + 1);
   ApplyBreakPointState(BreakPoint);
+}
+
+void TScriptDocument::ShowHostBreakPointOf(IScriptBreakPointList* List, Integer Line) {
+  RemoveBreakpointMark(Line + 1);
+  ComPtr<IFileBreakPointList> Points = OleCheck(&IScriptBreakPointList::GetFileBreakPoints, List, Utf8ToWide(FileName()));
+  for (Integer I = 0, N = Points ? OleCheck(&IFileBreakPointList::GetCount, Points) : 0; I < N; ++I) {
+    ComPtr<IBreakPoint> Point;
+    if (Supports(OleCheck(&IFileBreakPointList::GetItem, Points, I), Point) && OleCheck(&IBreakPoint::GetLine, Point) == Line)
+      ShowHostBreakPoint(Point.Get());
+  }
 }
 
 void TScriptDocument::ApplyBreakPointState(IBreakPoint* BreakPoint) {

@@ -4,13 +4,22 @@
 #include "base/Paths.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
+#include "base/ScopeExit.h"
+#include "editor/CrossInfoClasses.h"
+#include "editor/CrossInfoInterfaces.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
+#include "module/ScriptEditors.h"
+#include "rtl/RT_Workspace.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/Rt_forms_Help.h"
+#include "ui/ExtCtrls.h"
 
 namespace qw {
 
 using namespace RT_ClientServerInterface;
+using namespace RT_Workspace;
 
 QW_CLASS_IMPL(TScriptTextDocument, "ScriptDocuments")
 QW_CLASS_IMPL(TScriptFormDocument, "ScriptDocuments")
@@ -34,16 +43,115 @@ void TScriptTextDocument::LoadFile(LongBool& Success) {
   crossinfo::GetGlobalCrossInfo()->ParseNow(FileName());
 }
 
+TScriptTextDocument::TScriptTextDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName)
+    : TTextDocument(Module, Kind, FileName), FHelpTimer(new TTimer(nullptr)) {
+  FHelpTimer->SetEnabled(false);
+  FHelpTimer->SetInterval(500);
+  FHelpTimer->SetOnTimer(TNotifyEvent(&TScriptTextDocument::HelpTimerElapsed, this));
+}
+
+TScriptTextDocument::~TScriptTextDocument() {
+  Free(FHelpTimer);
+  if (Window()) DetachViewFromCrossInfo(FileName());
+}
+
+void TScriptTextDocument::CreateWindow() {
+  TTextDocument::CreateWindow();
+  AttachViewToCrossInfo(FileName());
+}
+
+void TScriptTextDocument::AttachViewToCrossInfo(const AnsiString& Name) {
+  if (crossinfo::TCrossInfo* Info = crossinfo::GetGlobalCrossInfo()->FindCrossInfo(Name))
+    Info->AddChangeHandler(crossinfo::TCrossInfoChangeEvent(&TScriptTextDocument::ScriptUnitChanged, this));
+}
+
+void TScriptTextDocument::DetachViewFromCrossInfo(const AnsiString& Name) {
+  if (crossinfo::TCrossInfo* Info = crossinfo::GetGlobalCrossInfo()->FindCrossInfo(Name))
+    Info->RemoveChangeHandler(crossinfo::TCrossInfoChangeEvent(&TScriptTextDocument::ScriptUnitChanged, this));
+}
+
+AnsiString TScriptTextDocument::GetProjectPathOfFile(const AnsiString& Name) {
+  ComPtr<IWorkspace> Workspace = GetWorkspace();
+  ComPtr<IDocument> Document = Workspace ? OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Utf8ToWide(Name)) : nullptr;
+  ComPtr<IProject> Project = Document ? OleCheck(&IDocument::DM_Project, Document) : nullptr;
+  return Project ? WideToUtf8(OleCheck(&IProject::DM_ProjectFullPath, Project)) : AnsiString();
+}
+
+void TScriptTextDocument::ScriptUnitChanged(crossinfo::TUnit* Unit, Byte Code) {
+  TTextView* Pane = Window() ? Window()->SecondPane() : nullptr;
+  if (Code != crossinfo::ccParsed || !Unit || !Pane || !dynamic_cast<TScriptSource*>(Pane->EditSource())) return;
+  const bool Same = SameText(ExpandFileName(Unit->FileName()), ExpandFileName(Pane->FileName));
+  bool Repaint = false;
+  if (Same) {
+    RefreshCodeCollapsing(Pane, Unit);
+  } else if (ComPtr<IWorkspace> Workspace = GetWorkspace()) {
+    const AnsiString Own = GetProjectPathOfFile(Pane->FileName);
+    ComPtr<IProject> Free = OleCheck(&IWorkspace::DM_FreeDocumentsProject, Workspace);
+    const AnsiString FreePath = Free ? WideToUtf8(OleCheck(&IProject::DM_ProjectFullPath, Free)) : AnsiString();
+    Repaint = !Own.empty() && !SameText(ExpandFileName(Own), ExpandFileName(FreePath)) &&
+              SameText(ExpandFileName(Own), ExpandFileName(GetProjectPathOfFile(Unit->FileName())));
+  }
+  if (Same || Repaint) RepaintChangedLines(Pane);
+}
+
+void TScriptTextDocument::RefreshCodeCollapsing(TTextView* Pane, crossinfo::TUnit* Unit) {
+  auto* Parser = dynamic_cast<TScriptParser*>(Pane->EditSource()->Parser());
+  crossinfo::TCrossInfo* Info = crossinfo::GetGlobalCrossInfo()->FindCrossInfo(Unit->FileName());
+  ComPtr<crossinfo::ICodeCollapsing> Blocks;
+  if (!Parser || !Info || !Supports(Info->GetModuleInfo(Unit->FileName()), Blocks)) return;
+  Parser->CodeCollapsing = Blocks;
+  TScopeExit Done([&] { Parser->CodeCollapsing = nullptr; });
+  Pane->EditSource()->RebuildOutlines();
+}
+
+void TScriptTextDocument::RepaintChangedLines(TTextView* Pane) {
+  auto* Source = static_cast<TScriptSource*>(Pane->EditSource());
+  const Integer From = std::max<Integer>(Source->ChangedFromLine - 100, 0);
+  Source->RestartHighlighting(From);
+  Pane->InvalidateLines(From, std::max(Source->ChangedFromLine, Source->Caret().Y) + 100);
+  if (auto* Window = dynamic_cast<TTextWindow*>(Pane->Owner()))
+    for (TTextView* Each : {Window->FirstPane(), Window->SecondPane()}) Each->Invalidate();
+  else
+    Pane->Invalidate();
+  Source->ChangedFromLine = -1;
+}
+
 void TScriptTextDocument::ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Changes) {
+  if (Changes.Contains(csPositionChanged)) FHelpTimer->SetEnabled(false);
   TTextDocument::ViewSourceChanged(Sender, Changes);
+  if (Changes.Contains(csSelectionChanged)) ViewSelectionChanged(Sender);
   if (Changes.Contains(csEdit) || Changes.Contains(csUndo))
     crossinfo::GetGlobalCrossInfo()->ScheduleParse(FileName());
 }
 
-HRESULT TScriptTextDocument::FileRenamed(const WideString&, const WideString& ANewName) {
+void TScriptTextDocument::ViewSelectionChanged(TObject* Sender) {
+  FHelpTimer->SetEnabled(false);
+  TTextDocument::ViewSelectionChanged(Sender);
+  if (ActivePaneHasStreamSelection()) FHelpTimer->SetEnabled(true);
+}
+
+bool TScriptTextDocument::ActivePaneHasStreamSelection() {
+  TTextView* Pane = Window() ? ActivePane() : nullptr;
+  return Pane && Pane->EditSource()->SelKind() == selStream;
+}
+
+void TScriptTextDocument::HelpTimerElapsed(TObject*) {
+  FHelpTimer->SetEnabled(false);
+  if (!ActivePaneHasStreamSelection()) return;
+  WideString Key;
+  OleCheck(GetContextHelpTopicName(&Key));
+  WideString File, Topic;
+  if (!Key.empty() && ClientProcs::ClientAPI_GetHelpFileAndTopic(Key, File, Topic))
+    ShowHelpTopic(WideToUtf8(File), WideToUtf8(Topic), true);
+}
+
+HRESULT TScriptTextDocument::FileRenamed(const WideString& AOldName, const WideString& ANewName) {
   return SafeCall([&] {
     if (!Window()) return;
     const AnsiString Name = WideToUtf8(ANewName);
+    DetachViewFromCrossInfo(WideToUtf8(AOldName));
+    AttachViewToCrossInfo(Name);
+    if (Window()->Parser()) Window()->Parser()->SetFileName(Name);
     for (TTextView* Pane : {Window()->FirstPane(), Window()->SecondPane()})
       if (Pane) Pane->FileName = Name;
   });

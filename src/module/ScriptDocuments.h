@@ -9,25 +9,57 @@
 
 namespace qw {
 
+class TTimer;
+class TTextView;
+namespace crossinfo {
+class TUnit;
+}
+
 /// The text document every script document derives from.
 class TScriptTextDocument : public TTextDocument, public ScriptModule::IScriptTextDocument {
   QW_CLASS(TScriptTextDocument, TTextDocument)
   QW_INTERFACES(TTextDocument, ScriptModule::IScriptTextDocument)
 public:
-  TScriptTextDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName)
-      : TTextDocument(Module, Kind, FileName) {}
+  TScriptTextDocument(IServerModule* Module, const AnsiString& Kind, const AnsiString& FileName);
+  ~TScriptTextDocument() override;
 
   /// The panes follow the document's new file name.
   HRESULT FileRenamed(const WideString& AOldName, const WideString& ANewName) override;
   /// "CodeEditor.<language>.Keywords.<word at the caret>"; empty off a word.
   HRESULT GetContextHelpTopicName(WideString* Result) override;
 
+  /// Half a second after a selection is made, the host's dynamic help shows the help of the word
+  /// at the caret; moving the caret or changing the selection starts the wait again.
+  TTimer* HelpTimer() const { return FHelpTimer; }
+  void HelpTimerElapsed(TObject* Sender = nullptr);
+
+  /// Code insight parsed a unit again: this unit's panes fold by its blocks; a unit of the same
+  /// project (not the free documents) may change the colours of this one's identifiers, so the
+  /// lines changed since the last time are repainted.
+  void ScriptUnitChanged(crossinfo::TUnit* Unit, Byte Code);
+  /// Repaints the lines around those changed since the last repaint, styled anew.
+  static void RepaintChangedLines(TTextView* Pane);
+  /// The full path of the project of the workspace's document of the file; empty when none.
+  static AnsiString GetProjectPathOfFile(const AnsiString& FileName);
+
 protected:
   AnsiString GetViewName() override { return "ScriptEditor"; }
   /// The text, then the unit parsed at once.
   void LoadFile(LongBool& Success) override;
-  /// An edit or an undo has the unit parsed again in the background.
+  /// A caret move stops the help wait, a selection starts it; an edit or an undo has the unit
+  /// parsed again in the background.
   void ViewSourceChanged(TObject* Sender, TEasyEditSourceStates Changes) override;
+  void ViewSelectionChanged(TObject* Sender) override;
+
+  /// The window, then the code-insight language of the file tells this document of its units.
+  void CreateWindow() override;
+
+private:
+  void AttachViewToCrossInfo(const AnsiString& FileName);
+  void DetachViewFromCrossInfo(const AnsiString& FileName);
+  void RefreshCodeCollapsing(TTextView* Pane, crossinfo::TUnit* Unit);
+  bool ActivePaneHasStreamSelection();
+  TTimer* FHelpTimer = nullptr;
 };
 
 class TScriptDocumentNotifier;
@@ -84,6 +116,9 @@ public:
   /// the list's changes of the file's breakpoints change their marks.
   virtual void HandleNotification(INotification* ANotification);
 
+  /// The line (zero-based) shows the host's breakpoint there, or none when the list has none.
+  void ShowHostBreakPointOf(RT_ClientServerInterface::IScriptBreakPointList* List, Integer Line);
+
   Byte DebuggerState() const { return FDebuggerState; }
   bool Busy() const { return FBusy; }
   /// While the editor itself moves breakpoints in the host's list, their notifications are
@@ -92,6 +127,12 @@ public:
 
 protected:
   AnsiString GetViewName() override { return "ScriptEditor"; }
+  /// The editor, then the code explorer of the unit ("QuillworkCodeExplorer").
+  void CreateViews() override;
+  /// Instruments have their own window, every other kind the script editor.
+  TClass GetWindowClass() override;
+  /// The window's source knows its document.
+  void CreateWindow() override;
 
 private:
   void SyncDebuggerState();

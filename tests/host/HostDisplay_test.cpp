@@ -8,6 +8,8 @@
 
 #include "Host.h"
 #include "HostMainWindow.h"
+#include "HostScripting.h"
+#include "ScriptUnits.h"
 #include "XServer.h"
 #include "base/Process.h"
 #include "base/SafeCall.h"
@@ -16,7 +18,14 @@
 #include "platform/ImageFile.h"
 #include "platform/Screen.h"
 #include "platform/Screenshot.h"
+#include "base/Modules.h"
+#include "base/Strings.h"
+#include "base/Variant.h"
+#include "module/QuillworkModule.h"
+#include "rtl/RT_ScriptingSystem.h"
 #include "rtl/RT_ServerImplementation.h"
+#include "rtl/RT_Workspace.h"
+#include "support/LocalFileSystem.h"
 #include "rtl/RT_ServerImplementation_Views.h"
 #include "support/FormTestKit.h"
 #include "support/TestSupport.h"
@@ -88,6 +97,21 @@ protected:
     return W > 0 && H > 0 ? Bad : -1;
   }
   static TPoint Center(TControl* C) { return C->ClientToScreen({C->Width() / 2, C->Height() / 2}); }
+  /// The window's pixels as the server shows them, written to docs/images.
+  static bool SavePicture(xcb_window_t Native, const char* Name) {
+    int W = 0, H = 0;
+    std::vector<DWORD> Pixels = Server->Pixels(Native, W, H);
+    BITMAPINFO BI;
+    BI.bmiHeader.biWidth = W;
+    BI.bmiHeader.biHeight = -H;
+    BI.bmiHeader.biBitCount = 32;
+    void* Bits = nullptr;
+    HBITMAP Shot = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
+    std::copy(Pixels.begin(), Pixels.end(), static_cast<DWORD*>(Bits));
+    const bool Saved = SaveBitmapToPNG(Shot, std::string(QW_DOCS_IMAGES) + "/" + Name, true);
+    DeleteObject(Shot);
+    return Saved;
+  }
 
   static TXServer* Server;
   std::optional<qw::test::TEnvScope> Display, Headless;
@@ -237,17 +261,7 @@ TEST_F(HostDisplay, TheMainWindowWithADocumentOpen) {
     ASSERT_NE(Native, 0u);
     ASSERT_TRUE(PumpUntil([&] { return Server->Viewable(Native); }));
     EXPECT_EQ(Mismatches(Window.Form()->Handle(), Native), 0);
-    int W = 0, H = 0;
-    std::vector<DWORD> Pixels = Server->Pixels(Native, W, H);
-    BITMAPINFO BI;
-    BI.bmiHeader.biWidth = W;
-    BI.bmiHeader.biHeight = -H;
-    BI.bmiHeader.biBitCount = 32;
-    void* Bits = nullptr;
-    HBITMAP Shot = CreateDIBSection(0, &BI, DIB_RGB_COLORS, &Bits, 0, 0);
-    std::copy(Pixels.begin(), Pixels.end(), static_cast<DWORD*>(Bits));
-    EXPECT_TRUE(SaveBitmapToPNG(Shot, std::string(QW_DOCS_IMAGES) + "/host-main-window.png", true));
-    DeleteObject(Shot);
+    EXPECT_TRUE(SavePicture(Native, "host-main-window.png"));
 
     Window.RemoveDocument(Doc.Get());
     OleCheck(Module->DestroyDocument(Doc.Get()));
@@ -257,6 +271,78 @@ TEST_F(HostDisplay, TheMainWindowWithADocumentOpen) {
     Host.MainWindow = nullptr;
   }
   Pump();
+  SetClient(nullptr);
+}
+
+// The module object in the main window: a project's two units open, the script paused in the
+// second at a breakpoint, the debugger's panels docked below and the front document's code
+// explorer beside it.
+TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
+  qw::test::TTempFolder Temp;
+  qw::test::TLocalFileSystem FileSystem;
+  std::ofstream(Temp.Path("Unit1.pas")) << fixtures::cUnit1;
+  std::ofstream(Temp.Path("Unit2.pas")) << fixtures::cUnit2;
+  std::ofstream(Temp.Path("Script.PrjScr")) << "[Document1]\nDocumentPath=Unit1.pas\n[Document2]\nDocumentPath=Unit2.pas\n";
+  THost Host{Temp.Path("settings/Options/")};
+  SetClient(&Host.Client);
+  std::optional<fixtures::THostLibraries> Libraries(std::in_place, Host);
+  Host.Workspace.AddProject(Temp.Path("Script.PrjScr"));
+  {
+    TMainWindow Window(Host);
+    Host.MainWindow = &Window;
+    ComPtr<TQuillworkModule> Module = TAbstractTextModule::New<TQuillworkModule>(&Host.Client);
+    Host.Modules.emplace_back(static_cast<IServerModule*>(Module.Get()));
+    std::vector<ComPtr<IServerDocument>> Docs;
+    for (const char* Name : {"Unit1.pas", "Unit2.pas"})
+      Docs.push_back(OleCheck(&IClient::OpenDocument, static_cast<IClient*>(&Host.Client), WideString(u"QUILLWORK"),
+                              Utf8ToWide(Temp.Path(Name))));
+    ASSERT_TRUE(Docs[0] && Docs[1]);
+    ComPtr<IScriptBreakPointList> BreakPoints =
+        OleCheck(&IScriptingSystem::GetBreakPointList, static_cast<IScriptingSystem*>(Host.Scripting.get()));
+    OleCheck(BreakPoints->Add(Utf8ToWide(Temp.Path("Unit2.pas")), 4, u"", -1));
+    ComPtr<IScriptWatchList> Watches =
+        OleCheck(&IScriptingSystem::GetWatchList, static_cast<IScriptingSystem*>(Host.Scripting.get()));
+    OleCheck(&IScriptWatchList::Add, Watches, WideString(u"a * 3"));
+    Window.Form()->Show();
+    Host.Scripting->LoopTurn = [&](bool) {
+      Pump();
+      Host.Idle();
+      Window.Refresh();
+      return true;
+    };
+    bool Saved = false;
+    Host.Scripting->OnPaused = [&] {
+      // Code insight has parsed the unit: its explorer lists the routine and the variable.
+      OleCheck(Host.GUIManager.SetPanelActiveInCurrentForm(u"QuillworkWatchList"));
+      Window.Refresh();
+      Settle();
+      const std::string Caption = "Quillwork - " + Temp.Path("Unit2.pas");
+      xcb_window_t Native = Server->FindWindow(Caption);
+      if (Native && PumpUntil([&] { return Server->Viewable(Native); })) {
+        Settle();
+        Saved = SavePicture(Native, "debugging.png");
+      }
+      OleCheck(OleCheck(&IScriptingSystem::GetDebugger, static_cast<IScriptingSystem*>(Host.Scripting.get()))->Stop());
+    };
+    OleCheck(Host.Scripting->PrepareScript(Utf8ToWide(Temp.Path("Unit1.pas"))));
+    OleCheck(OleCheck(&IScriptingSystem::GetDebugger, static_cast<IScriptingSystem*>(Host.Scripting.get()))->Run(Variant()));
+    Host.Idle();
+    EXPECT_TRUE(Saved) << "the window was shown while the script was paused";
+
+    for (const auto& Doc : Docs) {
+      Window.RemoveDocument(Doc.Get());
+      OleCheck(Module->DestroyDocument(Doc.Get()));
+    }
+    Docs.clear();
+    for (const auto& P : Host.Panels) Window.RemovePanel(P.Get());
+    Host.Panels.clear();
+    Host.CurrentView = nullptr;
+    Host.Modules.clear();
+    Module = nullptr;
+    Host.MainWindow = nullptr;
+  }
+  Pump();
+  Libraries.reset();
   SetClient(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Host.h"
+#include "ScriptUnits.h"
 #include "base/SafeCall.h"
 #include "base/Strings.h"
 #include "module/ScriptModule.idl.h"
@@ -89,25 +90,8 @@ public:
   }
 };
 
-const char* const cUnit1 =
-    "uses Unit2;\n"         // 0
-    "var X, Y;\n"           // 1
-    "begin\n"               // 2
-    "  X := 5;\n"           // 3
-    "  Y := Twice(X);\n"    // 4
-    "  X := Y + 1;\n"       // 5
-    "end.\n";               // 6
-
-const char* const cUnit2 =
-    "var Calls;\n"                   // 0
-    "function Twice(a): Integer;\n"  // 1
-    "begin\n"                        // 2
-    "  Calls := Calls + 1;\n"        // 3
-    "  Result := a * 2;\n"           // 4
-    "end;\n"                         // 5
-    "begin\n"                        // 6
-    "  Calls := 0;\n"                // 7
-    "end.\n";                        // 8
+using fixtures::cUnit1;
+using fixtures::cUnit2;
 
 class HostScripting : public ::testing::Test {
 protected:

@@ -2,24 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "base/Modules.h"
 #include "base/Paths.h"
+#include "base/SpecialFolders.h"
 #include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "editor/TextView.h"
+#include "components/editor/EditSource.h"
+#include "components/editor/EditorCommands.h"
 #include "module/DataModuleManager.h"
+#include "module/DebugDialogs.h"
+#include "module/DebugPanels.h"
 #include "module/DelayedCalls.h"
 #include "module/ScriptDocuments.h"
+#include "module/ScriptEditors.h"
+#include "editor/CrossInfoClasses.h"
 #include "module/ScriptModule.fakes.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.fakes.h"
 #include "rtl/RT_ScriptingSystem.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/Startup.h"
+#include "rtl/XCeedApi.h"
+#include "rtl/xp/XPCombo.h"
+#include "rtl/xp/XPEdits.h"
+#include "rtl/xp/XPExtEdits.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
 #include "support/LocalFileSystem.h"
 #include "support/TestSupport.h"
 #include "support/WorkspaceFixture.h"
@@ -71,9 +86,14 @@ protected:
   TFakeIProject Project;
   std::vector<std::unique_ptr<TFakeIDocument>> ProjectDocuments;
   ComPtr<TQuillworkModule> Module;
+  /// The panel views the module handed to the host, by name.
+  std::vector<AnsiString> Panels;
 
   void SetUp() override {
     SetClient(&Client);
+    Client.On.AddServerView = [this](IServerView* View) {
+      Panels.push_back(WideToUtf8(OleCheck(&IServerView::GetViewName, View)));
+    };
     Fixture.Workspace.On.DM_ProjectCount = [] { return Integer(1); };
     Fixture.Workspace.On.DM_Projects = [this](Integer) { return ComPtr<IProject>(&Project); };
     Project.On.DM_LogicalDocumentCount = [this] { return Integer(ProjectDocuments.size()); };
@@ -208,6 +228,29 @@ TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {
   EXPECT_EQ(WideToUtf8(OleCheck(&IServerModule::GetModuleName, ComPtr<IServerModule>(Module.Get()))), "Quillwork");
 }
 
+TEST_F(QuillworkModule, TheDebugPanelsGoToTheHostAndRefreshWhenItAsks) {
+  EXPECT_EQ(Panels, (std::vector<AnsiString>{"QuillworkBreakPoints", "QuillworkCallStack", "QuillworkWatchList"}));
+  ASSERT_NE(Module->CallStackForm(), nullptr);
+  ASSERT_NE(WatchListForm(), nullptr);
+  EXPECT_EQ(Module->CallStackForm()->Caption(), "Call Stack");
+  EXPECT_EQ(WatchListForm()->Caption(), "Watch List");
+
+  TFakeIScriptDebugger Debugger;
+  Scripting.System.Results.GetDebugger = &Debugger;
+  Module->CallStackForm()->Show();
+  ShowEvaluateForm("");
+  ASSERT_NE(EvaluateForm(), nullptr);
+  Debugger.Results.GetState = 3;
+  OleCheck(Module->DebuggerUI()->RefreshDebugPanels());
+  EXPECT_NE(EvaluateForm(), nullptr) << "paused: the dialog stays";
+  EXPECT_GT(Debugger.FakeJournal().Count("EnumCallStack"), 0u) << "the call stack was read";
+  Debugger.Results.GetState = 0;
+  OleCheck(Module->DebuggerUI()->RefreshDebugPanels());
+  EXPECT_EQ(EvaluateForm(), nullptr) << "the script ended: the dialog closes";
+  Module->CallStackForm()->Hide();
+  Scripting.System.Results.GetDebugger = nullptr;
+}
+
 TEST_F(QuillworkModule, ARenameMovesTheExecutionPointItsDocumentHolds) {
   TFakeIServerDocument Document;
   TFakeIScriptDocumentDebuggerUI DocumentUI;
@@ -275,6 +318,19 @@ protected:
     return S;
   }
 };
+
+TEST_F(ScriptDocumentCommands, TheDocumentHasItsEditorThenItsCodeExplorer) {
+  std::vector<std::string> Views;
+  for (Integer I = 0; I < OleCheck(&IServerDocument::GetCount, Doc); ++I) {
+    ComPtr<IServerDocumentView> View = OleCheck(&IServerDocument::GetView, Doc, I);
+    Views.push_back(WideToUtf8(OleCheck(&IServerView::GetViewName, ComPtr<IServerView>(View))) +
+                    (OleCheck(&IServerView::GetIsPanel, ComPtr<IServerView>(View)) ? " panel" : ""));
+  }
+  EXPECT_EQ(Views, (std::vector<std::string>{"ScriptEditor", "QuillworkCodeExplorer panel"}));
+  EXPECT_NE(dynamic_cast<TScriptEditor*>(Script->Window()), nullptr);
+  EXPECT_NE(dynamic_cast<TScriptEditSource*>(Script->Window()->Source()), nullptr);
+  EXPECT_NE(dynamic_cast<TTextParser*>(Script->Window()->Parser()), nullptr);
+}
 
 TEST_F(ScriptDocumentCommands, TheStateRulesFollowTheHostAndTheBusyFlag) {
   using D = TScriptDocument;
@@ -404,6 +460,340 @@ TEST_F(ScriptDocumentCommands, TheDebuggerMarksTheExecutionPointAndTheErrorLine)
   EXPECT_EQ(Pane->EditSource()->Caret(), TPoint(4, 2));
   OleCheck(UI.RemoveErrorLine());
   EXPECT_FALSE(HasErrorLineMark(Pane, 2));
+}
+
+TEST_F(ScriptDocumentCommands, EvaluateTakesTheSelectionOrTheWordAtTheCaret) {
+  const struct {
+    const char* Name;
+    Byte State;
+    TPoint SelStart, SelEnd;  // equal: no selection
+    const char* Shown;        // nullptr: no dialog
+  } Cases[] = {
+      {"a selection", 3, {0, 0}, {11, 0}, "unit Unit1;"},
+      {"the word at the caret", 3, {6, 0}, {6, 0}, "Unit1"},
+      {"blanks at the caret", 3, {0, 5}, {0, 5}, ""},
+      {"not paused", 2, {6, 0}, {6, 0}, nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Debugger.Results.GetState = C.State;
+    Debugger.FakeJournal().Clear();
+    TEasyEditSource* Source = Script->ActivePane()->EditSource();
+    Source->SetCaret(C.SelEnd);
+    Source->SetSelection(C.SelStart, C.SelEnd);
+    OleCheck(Script->ShowEvaluateDialog());
+    if (!C.Shown) {
+      EXPECT_EQ(EvaluateForm(), nullptr);
+      continue;
+    }
+    ASSERT_NE(EvaluateForm(), nullptr);
+    EXPECT_EQ(EvaluateForm()->txtExpression->GetText(), C.Shown);
+    EXPECT_EQ(Debugger.FakeJournal().Count("Evaluate") > 0, *C.Shown != 0) << "evaluated at once unless empty";
+    CloseEvaluateForm();
+    Pump();
+  }
+}
+
+TEST_F(ScriptDocumentCommands, AddWatchAndAddBreakPointAskAndGoToTheHostsLists) {
+  TFakeIScriptWatchList Watches;
+  Watches.ShareJournal(Journal);
+  Scripting.System.Results.GetWatchList = &Watches;
+  std::vector<std::string> Shown;
+  GUI.On.SetPanelVisibleInCurrentForm = [&](const WideString& Name, LongBool) { Shown.push_back(WideToUtf8(Name)); };
+  Script->SetCaretPos(7, 0, false);
+  {
+    TDialogScript Dialogs{{mrCancel}};
+    OleCheck(Script->AddWatch());
+    EXPECT_EQ(Dialogs.Pending(), 0u);
+    EXPECT_EQ(Journal.Count(), 0u) << "cancelled: nothing added";
+  }
+  TDialogAnswer Ok;
+  AnsiString Proposed;
+  Ok.Apply = [&](TObject* F) { Proposed = static_cast<TfrmWatch*>(F)->txtExpression->GetText(); };
+  {
+    TDialogScript Dialogs{Ok};
+    OleCheck(Script->AddWatch());
+  }
+  EXPECT_EQ(Proposed, "Unit1") << "the word at the caret";
+  EXPECT_EQ(Journal.Last(), "Add('Unit1')");
+  EXPECT_EQ(Shown, std::vector<std::string>{"QuillworkWatchList"});
+
+  TDialogAnswer Breakpoint;
+  Breakpoint.Apply = [&](TObject* F) {
+    auto* D = static_cast<TfrmBreakPoint*>(F);
+    D->cbxFileName->SetItemIndex(0);
+    D->txtLineNumber->SetText("3");
+  };
+  TDialogScript Dialogs{Breakpoint};
+  BreakPoints.Results.Find = 0;
+  Client.On.GetServerModuleByName = [this](const WideString&) { return ComPtr<IServerModule>(Module.Get()); };
+  Client.On.GetDocumentByPath = [this](const WideString&) { return Doc; };
+  OleCheck(Script->AddBreakPoint());
+  EXPECT_EQ(Journal.Last(), "Add('" + Temp.Path("Unit1.pas") + "', 2, '', True)");
+  Client.On.GetServerModuleByName = nullptr;
+  Client.On.GetDocumentByPath = nullptr;
+  Scripting.System.Results.GetWatchList = nullptr;
+}
+
+TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
+  const AnsiString File = Temp.Path("Unit1.pas");
+  const struct {
+    const char* Name;
+    TPoint Caret;
+    TEditorCommand Command;
+    std::vector<std::string> Told;  // after the file name
+    const char* Marks;              // with a breakpoint on line 3 before the edit
+  } Cases[] = {
+      {"Enter at column 0 moves the line down", {0, 2}, ecNewLine, {"LinesShifted(2, True)"}, "....B.."},
+      {"Enter inside a line moves the lines below", {3, 2}, ecNewLine, {"LinesShifted(3, True)"}, "....B.."},
+      {"Enter at the end of a line", {14, 2}, ecNewLine, {"LinesShifted(3, True)"}, "....B.."},
+      {"Delete at the end joins the next line, whose breakpoint goes",
+       {14, 2},
+       ecDeleteCharRight,
+       {"Find(3)", "Remove(3)", "LinesShifted(3, False)"},
+       "....."},
+      {"Backspace at column 0 joins the line to the one above", {0, 3}, ecDeleteCharLeft,
+       {"Find(3)", "Remove(3)", "LinesShifted(3, False)"}, "....."},
+      {"Delete inside a line moves no line", {1, 2}, ecDeleteCharRight, {}, "...B.."},
+  };
+  const AnsiString Text = Script->ActivePane()->EditSource()->Text();
+  std::vector<bool> Suppressed;
+  BreakPoints.On.LinesShifted = [&](const WideString&, Integer, LongBool) {
+    Suppressed.push_back(Script->SuppressBreakPointNotifications);
+  };
+  BreakPoints.On.Find = [](const WideString&, Integer Line) { return LongBool(Line == 3 ? -1 : 0); };
+  TFakeIBreakPoint Point;
+  Point.Results = {Utf8ToWide(File), 3, WideString(), -1};
+  TFakeIBreakPointNotification Added;
+  Added.Results.GetBreakPoint = &Point;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEasyEditSource* Source = Script->ActivePane()->EditSource();
+    Source->SetText(Text);
+    Script->HandleNotification(&Added);
+    Journal.Clear();
+    Suppressed.clear();
+    Source->SetCaret(C.Caret);
+    Script->ActivePane()->ExecuteCommand(C.Command);
+    std::vector<std::string> Told;
+    for (std::string Call : Journal.Texts()) {
+      const std::string Prefix = "'" + File + "', ";
+      if (const size_t At = Call.find(Prefix); At != std::string::npos) Call.erase(At, Prefix.size());
+      for (const char* Kept : {"Find(", "Remove(", "LinesShifted("})
+        if (Call.rfind(Kept, 0) == 0) Told.push_back(Call);
+    }
+    EXPECT_EQ(Told, C.Told);
+    EXPECT_EQ(Suppressed, std::vector<bool>(Suppressed.size(), true)) << "the document ignores what it caused";
+    EXPECT_FALSE(Script->SuppressBreakPointNotifications);
+    EXPECT_EQ(Marks(), C.Marks);
+  }
+  // A list that fails is reported; the edit stands.
+  BreakPoints.On.LinesShifted = [](const WideString&, Integer, LongBool) { throw Exception("The list is gone"); };
+  TEasyEditSource* Source = Script->ActivePane()->EditSource();
+  Source->SetText(Text);
+  Source->SetCaret({0, 2});
+  {
+    TDialogScript Dialogs{{mrOk}};
+    Script->ActivePane()->ExecuteCommand(ecNewLine);
+    ASSERT_EQ(Dialogs.Requests().size(), 1u);
+    EXPECT_EQ(Dialogs.Requests()[0].Caption, "Error");
+  }
+  EXPECT_EQ(Source->LineCount(), 7);
+  EXPECT_FALSE(Script->SuppressBreakPointNotifications);
+  BreakPoints.On.LinesShifted = nullptr;
+  BreakPoints.On.Find = nullptr;
+  Added.Results.GetBreakPoint = nullptr;
+}
+
+TEST_F(QuillworkModule, AnInstrumentEditsItsCodeMemberAndKeepsTheOthers) {
+  Initialize_XCeedApi();
+  auto MakeArchive = [&](const AnsiString& Archive, std::vector<std::pair<const char*, const char*>> Members) {
+    TStringList Files;
+    ForceDirectories(Temp.Path("members"));
+    for (const auto& [Name, Text] : Members) {
+      WriteFile(AnsiString("members/") + Name, Text);
+      Files.Add(Temp.Path(AnsiString("members/") + Name));
+    }
+    ASSERT_TRUE(CreateZipFile(Temp.Path(Archive), &Files, false));
+    for (const auto& [Name, Text] : Members) DeleteFile(Temp.Path(AnsiString("members/") + Name));
+  };
+  auto Member = [&](const AnsiString& Archive, const char* Name) {
+    const AnsiString Out = Temp.Path("out-" + Archive);
+    ForceDirectories(Out);
+    if (!ExtractFilesFromArchive(Temp.Path(Archive), Out, Name)) return AnsiString("<none>");
+    TStringList L;
+    L.LoadFromFile(Out + "/" + Name);
+    return Trim(L.Text());
+  };
+  auto Names = [&](const AnsiString& Archive) {
+    TStringList L;
+    ListFilesFromArchive(Temp.Path(Archive), &L);
+    L.Sort();
+    return Trim(L.Text());
+  };
+  MakeArchive("Meter.Instrument", {{"config", "[Meter]"}, {"design", "object Meter end"}, {"code", "begin end."}, {"notes", "kept"}});
+  ComPtr<IServerDocument> Doc = Create("QUILLWORKINSTRUMENT", Temp.Path("Meter.Instrument"));
+  ASSERT_TRUE(Doc);
+  ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
+  auto* Script = dynamic_cast<TScriptDocument*>(Doc.Get());
+  EXPECT_EQ(Trim(Script->ActivePane()->EditSource()->Text()), "begin end.");
+  EXPECT_EQ(Script->ActivePane()->Extension, "pas") << "an instrument script is a Pascal-syntax unit";
+
+  Script->ActivePane()->EditSource()->SetText("begin X := 1; end.");
+  EXPECT_TRUE(OleCheck(&IServerDocument::DoSafeFileSave, Doc, WideString(u"QUILLWORKINSTRUMENT")));
+  EXPECT_EQ(Member("Meter.Instrument", "code"), "begin X := 1; end.");
+  EXPECT_EQ(Names("Meter.Instrument"), "code\nconfig\ndesign\nnotes") << "every member kept";
+  EXPECT_EQ(Member("Meter.Instrument", "design"), "object Meter end");
+
+  Script->ActivePane()->EditSource()->SetText("begin X := 2; end.");
+  EXPECT_TRUE(OleCheck(&IServerDocument::DoSafeChangeFileNameAndSave, Doc, Utf8ToWide(Temp.Path("Copy.Instrument")),
+                       WideString(u"QUILLWORKINSTRUMENT")));
+  EXPECT_EQ(Member("Copy.Instrument", "code"), "begin X := 2; end.") << "saved under a new name";
+  EXPECT_EQ(Member("Copy.Instrument", "config"), "[Meter]");
+  EXPECT_EQ(Member("Meter.Instrument", "code"), "begin X := 1; end.") << "the original stays";
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+
+  MakeArchive("Empty.Instrument", {{"config", "[Empty]"}});
+  Doc = Create("QUILLWORKINSTRUMENT", Temp.Path("Empty.Instrument"));
+  ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc)) << "no code member: the text stays empty";
+  EXPECT_EQ(dynamic_cast<TScriptDocument*>(Doc.Get())->ActivePane()->Extension, "pas");
+  OleCheck(Module->DestroyDocument(Doc.Get()));
+  for (const auto& Entry : std::filesystem::directory_iterator(GetTempPath()))
+    EXPECT_EQ(Entry.path().filename().string().rfind("quillwork-instrument-", 0), std::string::npos)
+        << "temporary folders are removed";
+}
+
+TEST_F(ScriptDocumentCommands, DraggedTextCarriesTheCommandThatRunsIt) {
+  TFakeIDocument ProjectDocument;
+  ProjectDocument.Results.DM_Project = &Project;
+  TFakeIScriptUnit Unit;
+  Unit.On.IndexOfProcedure = [](const WideString& Text) { return Integer(Text == u"Unit1" ? 0 : -1); };
+  Scripting.Files.Results.GetScriptUnit = &Unit;
+  Client.Results.GetCurrentView = OleCheck(&IServerDocument::GetView, Doc, Integer(0));
+  const AnsiString File = Temp.Path("Unit1.pas");
+  const struct {
+    const char* Name;
+    bool Known;  // the workspace knows the file
+    const char* ProjectName;
+    TPoint From, To;
+    AnsiString Expected;  // empty: no drag data
+  } Cases[] = {
+      {"a procedure of the unit", true, "Tools", {5, 0}, {10, 0},
+       "ScriptingSystem:RunScript?ProjectName=Tools|ProcName=Unit1.pas>Unit1"},
+      {"a procedure, no project name: the whole path", true, "", {5, 0}, {10, 0},
+       "ScriptingSystem:RunScript?ProjectName=|ProcName=" + File + ">Unit1"},
+      {"two lines of text", true, "Tools", {0, 1}, {14, 2}, "ScriptingSystem:RunScriptText?Text=interface implementation"},
+      {"nothing selected", true, "Tools", {3, 1}, {3, 1}, ""},
+      {"a file the workspace does not know", false, "Tools", {5, 0}, {10, 0}, ""},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Fixture.Workspace.Results.DM_GetDocumentFromPath = C.Known ? &ProjectDocument : nullptr;
+    Scripting.Files.Results.GetProjectName = Utf8ToWide(C.ProjectName);
+    Script->ActivePane()->EditSource()->SetSelection(C.From, C.To);
+    std::unique_ptr<TObject> Data(static_cast<TScriptView*>(Script->ActivePane())->CreateDragData());
+    auto* Command = dynamic_cast<TProcessLauncherHGlobalData*>(Data.get());
+    const AnsiString& Expected = C.Expected;
+    ASSERT_EQ(Command != nullptr, !Expected.empty());
+    if (!Command) continue;
+    EXPECT_EQ(Command->Data, Expected);
+    EXPECT_EQ(Command->DataSize(), Integer(Expected.size()) + 1);
+    EXPECT_EQ(Command->ClipboardFormat(), 513);
+  }
+  Fixture.Workspace.Results.DM_GetDocumentFromPath = nullptr;
+  Scripting.Files.Results.GetScriptUnit = nullptr;
+  Client.Results.GetCurrentView = nullptr;
+}
+
+TEST_F(ScriptDocumentCommands, AUnitParsedAgainRepaintsTheChangedLinesOfItsProject) {
+  struct TParsedUnit : crossinfo::TUnit {
+    using TUnit::TUnit;
+    ComPtr<crossinfo::IModuleInfo> ParseText(const crossinfo::TUnitText&) override { return nullptr; }
+    void SetModuleInfo(crossinfo::IModuleInfo*) override {}
+  };
+  TFakeIProject Other, Free;
+  Other.Results.DM_ProjectFullPath = u"/p/Other.PrjScr";
+  Project.Results.DM_ProjectFullPath = u"/p/Script.PrjScr";
+  Free.Results.DM_ProjectFullPath = u"/p/Free.PrjScr";
+  Fixture.Workspace.Results.DM_FreeDocumentsProject = &Free;
+  TFakeIDocument InScript, InOther, InFree;
+  InScript.Results.DM_Project = &Project;
+  InOther.Results.DM_Project = &Other;
+  InFree.Results.DM_Project = &Free;
+  std::map<std::string, IDocument*> Known;
+  Fixture.Workspace.On.DM_GetDocumentFromPath = [&](const WideString& Path) {
+    auto It = Known.find(WideToUtf8(Path));
+    return ComPtr<IDocument>(It == Known.end() ? nullptr : It->second);
+  };
+  auto* Source = dynamic_cast<TScriptSource*>(Script->Window()->SecondPane()->EditSource());
+  ASSERT_NE(Source, nullptr);
+  const struct {
+    const char* Name;
+    IDocument* Own;    // the workspace document of the edited file
+    IDocument* Other;  // the one of the parsed unit
+    bool Repainted;
+  } Cases[] = {
+      {"a unit of the same project", &InScript, &InScript, true},
+      {"a unit of another project", &InScript, &InOther, false},
+      {"a free document", &InFree, &InFree, false},
+      {"a file the workspace does not know", nullptr, &InScript, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Known.clear();
+    if (C.Own) Known[Temp.Path("Unit1.pas")] = C.Own;
+    Known["/p/Unit2.pas"] = C.Other;
+    Source->ChangedFromLine = -1;
+    Source->Insert({0, 3}, "x");
+    Source->Insert({0, 1}, "y");
+    Source->Insert({0, 4}, "z");
+    EXPECT_EQ(Source->ChangedFromLine, 1) << "the first line changed";
+    crossinfo::TUnitRef Unit(new TParsedUnit("/p/Unit2.pas"));
+    Script->ScriptUnitChanged(Unit.Get(), crossinfo::ccAdded);
+    EXPECT_EQ(Source->ChangedFromLine, 1) << "only a parse counts";
+    Script->ScriptUnitChanged(Unit.Get(), crossinfo::ccParsed);
+    EXPECT_EQ(Source->ChangedFromLine, C.Repainted ? -1 : 1);
+  }
+  crossinfo::TUnitRef Own(new TParsedUnit(Temp.Path("Unit1.pas")));
+  Script->ScriptUnitChanged(Own.Get(), crossinfo::ccParsed);
+  EXPECT_EQ(Source->ChangedFromLine, -1) << "the document's own unit";
+  Fixture.Workspace.On.DM_GetDocumentFromPath = nullptr;
+  Fixture.Workspace.Results.DM_FreeDocumentsProject = nullptr;
+}
+
+std::vector<std::string> HelpKeysAsked;
+Boolean ScriptHelpKeys(const WideString& Key, WideString& File, WideString& Topic) {
+  HelpKeysAsked.push_back(WideToUtf8(Key));
+  File = u"/help/Scripts.chm";
+  Topic = u"Keyword";
+  return true;
+}
+
+TEST_F(ScriptDocumentCommands, ASelectionHeldHalfASecondShowsTheHelpOfItsWord) {
+  const ClientProcs::TClientApiSlots Saved = ClientProcs::ClientApiSlots;
+  ClientProcs::ClientApiSlots.ClientAPI_GetHelpFileAndTopic = &ScriptHelpKeys;
+  HelpKeysAsked.clear();
+  TFakeIProcessLauncher Launcher;
+  Client.FakeAnswer(IProcessLauncher::IID, &Launcher);
+  TEasyEditSource* Source = Script->ActivePane()->EditSource();
+  TTimer* Timer = Script->HelpTimer();
+  EXPECT_EQ(Timer->Interval(), 500u);
+  EXPECT_FALSE(Timer->Enabled());
+  Source->SetSelection({5, 0}, {10, 0});
+  EXPECT_TRUE(Timer->Enabled()) << "a selection starts the wait";
+  Source->SetCaret({2, 1});
+  EXPECT_FALSE(Timer->Enabled()) << "a caret move stops it";
+  Script->HelpTimerElapsed();
+  EXPECT_TRUE(HelpKeysAsked.empty()) << "no selection: no help";
+  Source->SetSelection({5, 0}, {10, 0});
+  Script->HelpTimerElapsed();
+  EXPECT_FALSE(Timer->Enabled());
+  const AnsiString Language = Script->ActivePane()->GetLanguageName();
+  EXPECT_EQ(HelpKeysAsked, std::vector<std::string>{"CodeEditor." + Language + ".Keywords.Unit1"});
+  EXPECT_EQ(Launcher.FakeJournal().Last(),
+            "SendMessage('HelpAdvisor:ShowDynamicHelp', 'Address=/help/Scripts.chm::/Keyword.htm', 40, nil)");
+  Client.FakeAnswer(IProcessLauncher::IID, nullptr);
+  ClientProcs::ClientApiSlots = Saved;
 }
 
 TEST_F(ScriptDocumentCommands, TheHelpKeyNamesTheLanguageAndTheWordAtTheCaret) {

@@ -58,6 +58,9 @@ struct TSourceChange {
   Integer LastLine = 0;
   Integer LinesDelta = 0;
   TEasyEditSourceStates States;
+  /// ckText with lines added or removed: the first line whose marks moved down with the added
+  /// lines, or that went with its marks; -1 otherwise.
+  Integer MarksLine = -1;
 };
 
 /// What a source tells its views. The source never outlives this contract: it calls

@@ -46,9 +46,9 @@ void TEasyEditSource::ApplyInsert(Integer Pos, std::string_view Text) {
   TPoint At = PointOf(Pos);
   Integer Breaks = FBuffer->Insert(Pos, Text);
   TPoint End = PointOf(Pos + Integer(Text.size()));
+  // A line break at a line's start pushes the line, and its marks, down.
+  const Integer DataAt = At.X == 0 ? At.Y : At.Y + 1;
   if (Breaks) {
-    // A line break at a line's start pushes the line, and its marks, down.
-    Integer DataAt = At.X == 0 ? At.Y : At.Y + 1;
     FLineData->Styles.Inserted(DataAt, Breaks);
     FLineData->Flags.Inserted(DataAt, Breaks);
     FFolding->LinesInserted(DataAt, Breaks);
@@ -60,7 +60,7 @@ void TEasyEditSource::ApplyInsert(Integer Pos, std::string_view Text) {
   ShiftForInsert(FCaret, At, End);
   ShiftForInsert(FAnchor, At, End);
   Integer Restyled = FStyler->Restyle(At.Y, End.Y, std::max(FStyleHorizon, End.Y));
-  Notify({ckText, At.Y, End.Y, Breaks, {}});
+  Notify({ckText, At.Y, End.Y, Breaks, {}, Breaks ? DataAt : -1});
   if (Restyled > End.Y) Notify({ckStyles, End.Y + 1, Restyled, 0, {}});
   TEasyEditSourceStates S{csEdit, csParsingNeeded};
   if (Breaks) S.Include(csLineCountChanged);
@@ -73,10 +73,10 @@ void TEasyEditSource::ApplyDelete(Integer Pos, Integer Count) {
   TPoint A = PointOf(Pos), B = PointOf(Pos + Count);
   Integer Joined = B.Y - A.Y;
   FBuffer->Delete(Pos, Count);
+  // Whole lines take their marks with them; otherwise the joined lines' marks stay on the line.
+  const bool Whole = A.X == 0 && B.X == 0;
+  const Integer From = Whole ? A.Y : A.Y + 1, Into = Whole ? -1 : A.Y;
   if (Joined) {
-    // Whole lines take their marks with them; otherwise the joined lines' marks stay on the line.
-    bool Whole = A.X == 0 && B.X == 0;
-    Integer From = Whole ? A.Y : A.Y + 1, Into = Whole ? -1 : A.Y;
     auto Or = [](auto X, auto Y) { return decltype(X)(X | Y); };
     FLineData->Styles.Removed(From, Joined, Into, Or);
     FLineData->Flags.Removed(From, Joined, Into, Or);
@@ -89,7 +89,7 @@ void TEasyEditSource::ApplyDelete(Integer Pos, Integer Count) {
   ShiftForDelete(FCaret, A, B);
   ShiftForDelete(FAnchor, A, B);
   Integer Restyled = FStyler->Restyle(A.Y, A.Y, std::max(FStyleHorizon, A.Y));
-  Notify({ckText, A.Y, A.Y, -Joined, {}});
+  Notify({ckText, A.Y, A.Y, -Joined, {}, Joined ? From : -1});
   if (Restyled > A.Y) Notify({ckStyles, A.Y + 1, Restyled, 0, {}});
   TEasyEditSourceStates S{csEdit, csParsingNeeded};
   if (Joined) S.Include(csLineCountChanged);

@@ -20,10 +20,15 @@ QW_PUBLISHED(TInstrumentEdit, "InstrumentExtControls", QW_EDIT_PROPS, Property("
 TCustomInstrumentEdit::TCustomInstrumentEdit(TComponent* AOwner) : TCustomXPEdit(AOwner) {
   SetTransparent(true);
   SetParentFont(false);
+  // The edit measures a changed font through its window, which does not exist yet: it takes the
+  // font when the window is made.
+  const TNotifyEvent Notify = Font()->OnChange;
+  Font()->OnChange = TNotifyEvent();
   Font()->SetName("Arial");
   Font()->SetSize(8);
   Font()->SetStyle({});
   Font()->SetColor(TColor(0x5A3931));
+  Font()->OnChange = Notify;
 }
 
 void TCustomInstrumentEdit::Loaded() {

@@ -52,8 +52,9 @@ void TCustomInstrumentScrollBar::DrawButton(const TRect& ARect, Integer AState, 
 }
 
 void TCustomInstrumentScrollBar::DrawArrowBtn(TRect ARect, Integer AState, Integer, bool AIsUp) {
-  // The arrows of the symbol font: 3 left, 4 right, 5 up, 6 down.
-  const char* Arrow = Kind() == sbVertical ? (AIsUp ? "5" : "6") : (AIsUp ? "3" : "4");
+  // The arrow letters of the symbol font (3 left, 4 right, 5 up, 6 down) are drawn as the
+  // triangles they show, which the fonts of this system carry.
+  const char* Arrow = Kind() == sbVertical ? (AIsUp ? "\u25B2" : "\u25BC") : (AIsUp ? "\u25C0" : "\u25B6");
   DrawButton(ARect, AState, Arrow);
   Canvas()->CopyRect(ARect, FBuffer->Canvas(), ARect);
 }

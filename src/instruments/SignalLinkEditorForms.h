@@ -1,0 +1,112 @@
+// The windows of the signal-link editors over their models (SignalLinkEditors): the link dialog,
+// which edits one link's name and its structure as a column of frames, one bit range of a design
+// signal each.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "instruments/SignalLinkEditors.h"
+#include "rtl/Rt_forms_Help.h"
+#include "ui/Forms.h"
+
+namespace qw {
+
+class TComboBox;
+class TButton;
+class TEdit;
+class TGroupBox;
+class THeaderControl;
+class TPanel;
+class TScrollBoxWrapper;
+class TSignalChunkManager;
+
+/// One bit range of a design signal in the link dialog.
+class TSignalChunkFrame : public TFrame {
+  QW_CLASS(TSignalChunkFrame, TFrame)
+public:
+  TSignalChunkFrame(TComponent* AOwner, TSignalChunkManager* Manager);
+
+  TButton *Button_Delete, *Button_MoveUp, *Button_ModeDown;
+  TComboBox *Combo_SignalName, *Combo_High, *Combo_Low;
+
+  /// Shows the frame's signal and range: the signals of the link's direction in the name list,
+  /// the frame's own selected (else the first).
+  void Fill(const TChunkFrameModel& Chunk);
+  /// What the frame shows now.
+  const TChunkFrameModel& Chunk() const { return FChunk; }
+  void SignalChanged(TObject* Sender);
+  void RangeChanged(TObject* Sender);
+
+private:
+  void FillRange();
+  TSignalChunkManager* FManager;
+  TChunkFrameModel FChunk;
+  bool FBusy = false;
+};
+
+/// The frames of the link dialog, first the most significant.
+class TSignalChunkManager : public TObject {
+  QW_CLASS(TSignalChunkManager, TObject)
+public:
+  TSignalChunkManager(TScrollBox* Box, std::vector<const TDesignIOSignal*> Offered);
+  const std::vector<TSignalChunkFrame*>& Frames() const { return FFrames; }
+  const std::vector<const TDesignIOSignal*>& Offered() const { return FOffered; }
+  /// A new frame at the bottom.
+  TSignalChunkFrame* AddFrame(const TChunkFrameModel& Chunk);
+  void DeleteFrame(TSignalChunkFrame* Frame);
+  /// One place towards the top (Up) or the bottom; nothing at the end.
+  void MoveFrame(TSignalChunkFrame* Frame, bool Up);
+  void Changed() {
+    if (OnChange) OnChange();
+  }
+  /// The frames' chunks in order.
+  std::vector<TChunkFrameModel> Chunks() const;
+  std::function<void()> OnChange;
+
+private:
+  void PlaceFrames();
+  TScrollBox* FBox;
+  std::vector<const TDesignIOSignal*> FOffered;
+  std::vector<TSignalChunkFrame*> FFrames;
+  Integer FCounter = 0;
+};
+
+/// The dialog that edits one link.
+class TEditSignalLinkForm : public TServerDialog {
+  QW_CLASS(TEditSignalLinkForm, TServerDialog)
+public:
+  TEditSignalLinkForm(TComponent* AOwner, TIOSignalLink* Link, const TDesignInstruments& Instruments, Integer Options);
+  ~TEditSignalLinkForm() override;
+
+  TPanel *Panel_Main, *Panel_Buttons;
+  TGroupBox *Group_Name, *Group_Structure;
+  TEdit *Edit_Name, *Edit_Structure;
+  TButton *Button_AddSignalChunk, *Button_OK, *Button_Cancel;
+  TScrollBox* ScrollBox_SignalChunks;
+  THeaderControl* Header_Chunks;
+  TSignalChunkManager* ChunkManager() const { return FChunks.get(); }
+
+  /// Takes what the dialog shows into its model; false (with the message shown and the field
+  /// focused) when the name or the structure is empty.
+  bool CheckInput();
+  /// Writes the name and structure into the link.
+  bool ApplyToLink();
+
+private:
+  void TakeInput();
+  void UpdateStructure();
+  void OKClick(TObject* Sender);
+  void AddChunkClick(TObject* Sender);
+
+  TEditSignalLinkModel FModel;
+  std::unique_ptr<TSignalChunkManager> FChunks;
+  std::unique_ptr<TScrollBoxWrapper> FWrapper;
+};
+
+/// Runs the link dialog; true when the user confirmed and the link took the input. Bit 1 of
+/// Options lets the name be edited.
+bool EditSignalLink(TIOSignalLink* ALink, TSignalLinkManager* AManager, const TDesignInstruments& AInstruments,
+                    Integer AOptions);
+
+}  // namespace qw

@@ -3,9 +3,20 @@
 
 #include <algorithm>
 
+#include "base/Lists.h"
+#include "base/Published.h"
+#include "base/SafeCall.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "components/grid/TreeList.h"
+#include "rtl/RT_DIOSignalBase.h"
+#include "rtl/RT_SoftDeviceWorkbench.h"
+#include "rtl/RT_Workspace.h"
 #include "rtl/Rt_Util_Dialogs.h"
+#include "rtl/Rt_Util_System.h"
+#include "rtl/Rt_Util_Windows.h"
+#include "script-engine/core/dchook.h"
+#include "ui/ActnList.h"
 #include "rtl/xp/XPUtils.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
@@ -264,6 +275,375 @@ bool EditSignalLink(TIOSignalLink* ALink, TSignalLinkManager*, const TDesignInst
   // The OK button checks the input before the dialog closes; a dialog answered without it is
   // checked here.
   return D->ShowModal() == mrOk && D->CheckInput() && D->ApplyToLink();
+}
+
+// ---- Links editor
+
+QW_PUBLISHED(TSignalLinksEditorForm, "SignalLinkEditorForms",
+             Message(DCM_PropertyChanged, &TSignalLinksEditorForm::DCMPropertyChanged))
+
+namespace {
+
+std::vector<TSignalLinksEditorForm*>& OpenEditors() {
+  static std::vector<TSignalLinksEditorForm*> List;
+  return List;
+}
+
+/// The tree images: outputs 0, inputs 1, instruments 2.
+constexpr Integer cImageOutput = 0, cImageInput = 1, cImageInstrument = 2;
+
+TdxTreeList* PlaceTree(TComponent* Owner, TWinControl* Parent, const char* Name) {
+  auto* T = Place<TdxTreeList>(Owner, Parent, Name, 0, 0, 200, 200);
+  T->SetAlign(alClient);
+  T->SetOptions({aoMultiSelect, aoRowSelect, aoAutoWidth});
+  T->SetShowHeader(false);
+  T->SetDoubleBuffered(true);
+  T->CreateColumn();
+  return T;
+}
+
+TAction* MakeAction(TActionList* List, const char* Name, const AnsiString& Hint, TNotifyEvent Execute) {
+  auto* A = new TAction(List->Owner());
+  A->SetName(Name);
+  A->SetActionList(List);
+  A->SetCaption(AnsiString(Name + 3));
+  A->SetHint(Hint);
+  A->SetOnExecute(Execute);
+  return A;
+}
+
+void AddToolButton(TToolBar* Bar, TAction* Action) {
+  auto* B = new TToolButton(Bar->Owner());
+  B->SetParent(Bar);
+  B->SetAction(Action);
+}
+
+template <class T> std::vector<T*> SelectedData(TdxTreeList* Tree, bool Parents) {
+  std::vector<T*> R;
+  for (TdxTreeListNode* N : Tree->Selections())
+    if (N->Data() && (N->Parent() != nullptr) == Parents) R.push_back(static_cast<T*>(N->Data()));
+  return R;
+}
+
+template <class T> void SelectData(TdxTreeList* Tree, const std::vector<T*>& Items) {
+  Tree->BeginSelection();
+  for (Integer I = 0; I < Tree->AbsoluteCount(); ++I) {
+    TdxTreeListNode* N = Tree->AbsoluteItems(I);
+    N->SetSelected(N->Data() && std::find(Items.begin(), Items.end(), static_cast<T*>(N->Data())) != Items.end());
+  }
+  Tree->EndSelection();
+}
+
+}  // namespace
+
+TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSignalLinksDesigner Designer)
+    : TForm(nullptr, 0), FManager(Manager), FDesigner(std::move(Designer)),
+      FModel(std::make_unique<TSignalLinksEditorModel>(Manager)) {
+  SetName("SignalLinksEditorForm");
+  SetClientWidth(560);
+  SetClientHeight(380);
+  ActionList = new TActionList(this);
+  actReimportDesign = MakeAction(ActionList, "actReimportDesign", "Reimport physical signals from parent FPGA project",
+                                 TNotifyEvent([this](TObject*) { ReimportDesign(); }));
+  actCopyAll = MakeAction(ActionList, "actCopyAll", "Generate virtual signals from physical ones 1:1",
+                          TNotifyEvent([this](TObject*) {
+                            if (FModel->CopyAll()) LinksChanged();
+                          }));
+  actCopySel = MakeAction(ActionList, "actCopySel", "Generate virtual signals from selected physical",
+                          TNotifyEvent([this](TObject*) {
+                            FModel->CopySelected(SelectedSignals());
+                            LinksChanged();
+                          }));
+  actSplitSel = MakeAction(ActionList, "actSplitSel", "Split selected physical signals into 1-bit virtual ones",
+                           TNotifyEvent([this](TObject*) {
+                             FModel->SplitSelected(SelectedSignals());
+                             LinksChanged();
+                           }));
+  actMergeSel = MakeAction(ActionList, "actMergeSel", "Merge selected physical signals into single virtual one",
+                           TNotifyEvent([this](TObject*) {
+                             if (FModel->MergeSelected(SelectedSignals())) LinksChanged();
+                           }));
+  actRemoveVirtual = MakeAction(ActionList, "actRemoveVirtual", "Remove selected virtual signals",
+                                TNotifyEvent([this](TObject*) {
+                                  FModel->Remove(SelectedLinks());
+                                  LinksChanged();
+                                }));
+  actEditVirtual = MakeAction(ActionList, "actEditVirtual", "Edit selected virtual signal",
+                              TNotifyEvent([this](TObject*) { EditVirtual(); }));
+  actAddInputVirtual = MakeAction(ActionList, "actAddInputVirtual", "Add new input virtual signal",
+                                  TNotifyEvent([this](TObject*) { AddVirtual(true); }));
+  actAddOutputVirtual = MakeAction(ActionList, "actAddOutputVirtual", "Add new output virtual signal",
+                                   TNotifyEvent([this](TObject*) { AddVirtual(false); }));
+  FModel->Confirm = [](const AnsiString& Question) { return ConfirmNoYes(Question); };
+
+  Panel_DesignSignals = Place<TPanel>(this, this, "Panel_DesignSignals", 0, 0, 270, 380);
+  Panel_DesignSignals->SetAlign(alLeft);
+  Splitter = Place<TSplitter>(this, this, "Splitter", 270, 0, 4, 380);
+  Splitter->SetAlign(alLeft);
+  Panel_VirtualSignals = Place<TPanel>(this, this, "Panel_VirtualSignals", 274, 0, 286, 380);
+  Panel_VirtualSignals->SetAlign(alClient);
+  auto Side = [&](TPanel* Panel, const char* LabelName, const AnsiString& Caption, TLabel*& Label, TToolBar*& Bar,
+                  const char* BarName, std::initializer_list<TAction*> Actions) {
+    Panel->SetCaption("");
+    Label = Place<TLabel>(this, Panel, LabelName, 0, 0, 100, 16);
+    Label->SetAlign(alTop);
+    Label->SetCaption(Caption);
+    Bar = Place<TToolBar>(this, Panel, BarName, 0, 16, 100, 24);
+    Bar->SetAlign(alTop);
+    Bar->SetShowHint(true);
+    for (TAction* A : Actions) AddToolButton(Bar, A);
+  };
+  Side(Panel_DesignSignals, "Label_DesignSignals", "Physical signals", Label_DesignSignals, ToolBar_Design,
+       "ToolBar_Design", {actReimportDesign, actCopyAll, actCopySel, actSplitSel, actMergeSel});
+  Side(Panel_VirtualSignals, "Label_VirtualSignals", "Virtual signals", Label_VirtualSignals, ToolBar_Virtual,
+       "ToolBar_Virtual", {actAddInputVirtual, actAddOutputVirtual, actRemoveVirtual, actEditVirtual});
+  List_DesignSignals = PlaceTree(this, Panel_DesignSignals, "List_DesignSignals");
+  List_VirtualSignals = PlaceTree(this, Panel_VirtualSignals, "List_VirtualSignals");
+  List_DesignSignals->OnCollapsing = TdxTreeListAllowEvent([](TObject*, TdxTreeListNode*, bool& Allow) { Allow = false; });
+  List_DesignSignals->OnSelectionChanged =
+      TNotifyEvent([this](TObject*) { DesignSelectionChanged(List_DesignSignals->Focused()); });
+  List_VirtualSignals->OnSelectionChanged =
+      TNotifyEvent([this](TObject*) { LinkSelectionChanged(List_VirtualSignals->Focused()); });
+  List_VirtualSignals->OnDblClick = TNotifyEvent([this](TObject*) {
+    if (actEditVirtual->Enabled()) EditVirtual();
+  });
+
+  FManager->FreeNotification(this);
+  for (TComponent* O = FManager->Owner(); O && !FManagerForm; O = O->Owner())
+    FManagerForm = dynamic_cast<TCustomForm*>(O);
+  if (FManagerForm) {
+    FManagerForm->FreeNotification(this);
+    const TPoint Corner = FManagerForm->ClientToScreen({0, 0});
+    SetBounds(Corner.X, Corner.Y, Width(), Height());
+  }
+  AddMessageReceiver(this);
+  OpenEditors().push_back(this);
+  LoadFormPlacement(this, true, true);
+  UpdateActionStates();
+}
+
+TSignalLinksEditorForm::~TSignalLinksEditorForm() {
+  if (FManager && FDesigner.SelectComponent) FDesigner.SelectComponent(FManager);
+  SaveFormPlacement(this, true, true);
+  std::erase(OpenEditors(), this);
+  RemoveMessageReceiver(this);
+  if (FManager) FManager->RemoveFreeNotification(this);
+  if (FManagerForm) FManagerForm->RemoveFreeNotification(this);
+}
+
+void TSignalLinksEditorForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation != opRemove || (AComponent != FManager && AComponent != FManagerForm)) return;
+  FManager = nullptr;
+  FManagerForm = nullptr;
+  std::erase(OpenEditors(), this);
+  Release();
+}
+
+void TSignalLinksEditorForm::DoShow() {
+  TForm::DoShow();
+  if (!FManager) return;
+  SetCaption("Editing " + FManager->GetNamePath() + ".SignalLinks");
+  ReimportDesign();
+  RebuildLinkTree();
+}
+
+void TSignalLinksEditorForm::Activate() {
+  TForm::Activate();
+  ShowLinksInInspector(false);
+}
+
+void TSignalLinksEditorForm::DoClose(TCloseAction& Action) {
+  TForm::DoClose(Action);
+  Action = caFree;
+}
+
+void TSignalLinksEditorForm::ReimportDesign() {
+  // The design signals stay as they are without an FPGA project, a workbench or its link.
+  ComPtr<IProject> Fpga = GetFPGAProjectOfFocusedScriptProject();
+  if (!Fpga) return;
+  ComPtr<ITesselWorkbench> Workbench = GetTesselWorkbench();
+  if (!Workbench) return;
+  ComPtr<RT_SoftDevices::IProjectLink> Link;
+  const Integer Links = OleCheck(&ITesselWorkbench::GetProjectLinkCount, Workbench.Get());
+  for (Integer I = 0; I < Links && !Link; ++I) {
+    ComPtr<RT_SoftDevices::IProjectLink> L = OleCheck(&ITesselWorkbench::GetProjectLink, Workbench.Get(), I);
+    if (L && OleCheck(&RT_SoftDevices::IProjectLink::GetProject, L.Get()).Get() == Fpga.Get()) Link = L;
+  }
+  if (!Link) return;
+  // The project is compiled so that its cores are current; the focused project stays focused.
+  ComPtr<IWorkspace> Workspace = GetWorkspace();
+  ComPtr<IProject> Focused = Workspace ? OleCheck(&IWorkspace::DM_FocusedProject, Workspace.Get()) : nullptr;
+  OleCheck(&IProject::DM_Compile, Fpga.Get());
+  if (Focused) OleCheck(&IProject::DM_SetAsCurrentProject, Focused.Get());
+  BeginHourGlass(crHourGlass);
+  try {
+    FModel->Instruments.clear();
+    const Integer Cores = OleCheck(&RT_SoftDevices::IProjectLink::GetTesselCoreCount_Instrument, Link.Get());
+    for (Integer I = 0; I < Cores; ++I) {
+      ComPtr<RT_SoftDevices::ITesselCore> Core = OleCheck(&RT_SoftDevices::IProjectLink::GetTesselCore_Instrument, Link.Get(), I);
+      if (!Core || !WideSameText(OleCheck(&RT_SoftDevices::ITesselCore::GetLibraryReference, Core.Get()), u"DIGITAL_IO")) continue;
+      AnsiString Parameters;
+      GetConfigurationParameters(Core.Get(), Parameters);
+      FModel->Instruments.push_back(ReadDesignInstrument(
+          WideToUtf8(OleCheck(&RT_SoftDevices::ITesselCore::GetComponentDesignator, Core.Get())), Parameters));
+    }
+  } catch (...) {
+    EndHourGlass();
+    RebuildDesignTree();
+    throw;
+  }
+  EndHourGlass();
+  RebuildDesignTree();
+}
+
+void TSignalLinksEditorForm::RebuildDesignTree() {
+  FUpdating = true;
+  List_DesignSignals->BeginUpdate();
+  List_DesignSignals->ClearNodes();
+  for (auto& I : FModel->Instruments) {
+    TdxTreeListNode* Top = List_DesignSignals->Add();
+    Top->SetStrings(0, I->DisplayText());
+    Top->SetImageIndex(cImageInstrument);
+    for (auto& S : I->Signals) {
+      TdxTreeListNode* N = List_DesignSignals->Add(Top);
+      N->SetStrings(0, S->FullName);
+      N->SetImageIndex(S->Input ? cImageInput : cImageOutput);
+      N->SetData(S.get());
+    }
+  }
+  List_DesignSignals->FullExpand();
+  List_DesignSignals->EndUpdate();
+  FUpdating = false;
+  UpdateActionStates();
+}
+
+void TSignalLinksEditorForm::RebuildLinkTree() {
+  if (!FManager) return;
+  const std::vector<TIOSignalLink*> Selected = SelectedLinks();
+  FUpdating = true;
+  List_VirtualSignals->BeginUpdate();
+  List_VirtualSignals->ClearNodes();
+  for (Integer I = 0; I < FManager->SignalLinkCount(); ++I) {
+    TIOSignalLink* L = FManager->SignalLinks(I);
+    TdxTreeListNode* N = List_VirtualSignals->Add();
+    N->SetStrings(0, L->Name());
+    N->SetImageIndex(L->IsInput() ? cImageInput : cImageOutput);
+    N->SetData(L);
+  }
+  List_VirtualSignals->EndUpdate();
+  SelectLinks(Selected);
+  FUpdating = false;
+  UpdateActionStates();
+}
+
+std::vector<TDesignIOSignal*> TSignalLinksEditorForm::SelectedSignals() {
+  return SelectedData<TDesignIOSignal>(List_DesignSignals, true);
+}
+
+std::vector<TIOSignalLink*> TSignalLinksEditorForm::SelectedLinks() {
+  return SelectedData<TIOSignalLink>(List_VirtualSignals, false);
+}
+
+void TSignalLinksEditorForm::SelectSignals(const std::vector<TDesignIOSignal*>& Signals) {
+  SelectData(List_DesignSignals, Signals);
+}
+
+void TSignalLinksEditorForm::SelectLinks(const std::vector<TIOSignalLink*>& Links) {
+  SelectData(List_VirtualSignals, Links);
+}
+
+void TSignalLinksEditorForm::DesignSelectionChanged(bool FromUser) {
+  if (FUpdating) return;
+  FUpdating = true;
+  if (FromUser) SelectLinks(FModel->LinksUsing(SelectedSignals()));
+  FUpdating = false;
+  UpdateActionStates();
+}
+
+void TSignalLinksEditorForm::LinkSelectionChanged(bool FromUser) {
+  if (FUpdating) return;
+  FUpdating = true;
+  ShowLinksInInspector(true);
+  if (FromUser) SelectSignals(FModel->SignalsUsedBy(SelectedLinks()));
+  FUpdating = false;
+  UpdateActionStates();
+}
+
+void TSignalLinksEditorForm::ShowLinksInInspector(bool FromTree) {
+  const std::vector<TIOSignalLink*> Links = SelectedLinks();
+  if (Links.empty()) {
+    if (FromTree && FManager && FDesigner.SelectComponent) FDesigner.SelectComponent(FManager);
+    return;
+  }
+  TList List;
+  for (TIOSignalLink* L : Links) List.Add(L);
+  BroadcastMessage(this, DCM_ShowInInspector, 0, LPARAM(&List));
+}
+
+void TSignalLinksEditorForm::UpdateActionStates() {
+  const bool AnySignal = !FModel->Signals().empty();
+  const size_t Signals = SelectedSignals().size(), Links = SelectedLinks().size();
+  actCopyAll->SetEnabled(AnySignal);
+  actCopySel->SetEnabled(Signals >= 1);
+  actSplitSel->SetEnabled(Signals >= 1);
+  actMergeSel->SetEnabled(Signals >= 2);
+  actAddInputVirtual->SetEnabled(AnySignal);
+  actAddOutputVirtual->SetEnabled(AnySignal);
+  actEditVirtual->SetEnabled(AnySignal && Links == 1);
+  actRemoveVirtual->SetEnabled(Links >= 1);
+}
+
+void TSignalLinksEditorForm::LinksChanged() {
+  RebuildLinkTree();
+  if (FDesigner.Modified) FDesigner.Modified();
+}
+
+void TSignalLinksEditorForm::AddVirtual(bool Input) {
+  if (!FManager) return;
+  TIOSignalLink* L = Input ? static_cast<TIOSignalLink*>(new TInputIOSignalLink(FManager->Owner()))
+                           : new TOutputIOSignalLink(FManager->Owner());
+  if (!EditSignalLink(L, FManager, FModel->Instruments, 2)) {
+    delete L;
+    return;
+  }
+  L->SetManager(FManager);
+  LinksChanged();
+}
+
+void TSignalLinksEditorForm::EditVirtual() {
+  const std::vector<TIOSignalLink*> Links = SelectedLinks();
+  if (Links.size() != 1) return;
+  if (EditSignalLink(Links.front(), FManager, FModel->Instruments, 2)) LinksChanged();
+}
+
+void TSignalLinksEditorForm::DCMPropertyChanged(TMessage& Message) {
+  auto* Objects = reinterpret_cast<TList*>(Message.WParam);
+  const char* Property = reinterpret_cast<const char*>(Message.LParam);
+  if (!Objects || !Property || !SameText(Property, "Name")) return;
+  for (Integer I = 0; I < Objects->Count(); ++I)
+    if (auto* L = dynamic_cast<TIOSignalLink*>(static_cast<TObject*>(Objects->Get(I))); L && L->Manager() == FManager) {
+      RebuildLinkTree();
+      return;
+    }
+}
+
+TSignalLinksEditorForm* FindSignalLinksEditor(TSignalLinkManager* AManager) {
+  for (TSignalLinksEditorForm* E : OpenEditors())
+    if (E->Manager() == AManager) return E;
+  return nullptr;
+}
+
+TSignalLinksEditorForm* ShowSignalLinksEditor(TSignalLinksDesigner ADesigner, TSignalLinkManager* AManager) {
+  TSignalLinksEditorForm* E = FindSignalLinksEditor(AManager);
+  if (!E) E = new TSignalLinksEditorForm(AManager, std::move(ADesigner));
+  E->Show();
+  E->BringToFront();
+  return E;
+}
+
+void CloseSignalLinksEditor(TSignalLinkManager* AManager) {
+  if (TSignalLinksEditorForm* E = FindSignalLinksEditor(AManager)) E->Close();
 }
 
 }  // namespace qw

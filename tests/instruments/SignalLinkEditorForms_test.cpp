@@ -1,9 +1,13 @@
-// The link dialog's window: frames built from the link, a signal chosen in a frame keeping its
-// range, frames deleted and moved, the structure text, the checks of OK, and the dialog run
-// through the dialog service.
+// The signal-link editors' windows. The link dialog: frames built from the link, a signal chosen
+// in a frame keeping its range, frames deleted and moved, the structure text, the checks of OK,
+// the dialog run through the dialog service. The links editor: one window per manager, its trees,
+// actions and selections, renames and a manager that goes away.
 #include <gtest/gtest.h>
 
+#include "components/grid/TreeList.h"
 #include "instruments/SignalLinkEditorForms.h"
+#include "script-engine/core/dchook.h"
+#include "ui/ActnList.h"
 #include "ui/Dialogs.h"
 #include "ui/StdCtrls.h"
 #include "InstrumentTestKit.h"
@@ -107,6 +111,116 @@ TEST_F(SignalLinkDialog, ANewLinkIsOfferedAFreeNameAndItsDirectionsSignals) {
   D.Button_AddSignalChunk->Click();
   EXPECT_EQ(D.ChunkManager()->Frames()[0]->Combo_SignalName->Items()->Count(), 1);
   EXPECT_EQ(D.Edit_Structure->Text(), "U1:SW[3..0]");
+}
+
+class SignalLinksEditor : public SignalLinkDialog {
+protected:
+  TSignalLinksEditorForm* Open() {
+    TSignalLinksDesigner Designer;
+    Designer.SelectComponent = [this](TPersistent* C) { Selected = C; };
+    Designer.Modified = [this] { ++Modifications; };
+    TSignalLinksEditorForm* E = ShowSignalLinksEditor(Designer, Manager);
+    E->Model().Instruments = std::move(Instruments);
+    E->RebuildDesignTree();
+    return E;
+  }
+  std::vector<AnsiString> LinkTexts(TSignalLinksEditorForm* E) {
+    std::vector<AnsiString> R;
+    for (Integer I = 0; I < E->List_VirtualSignals->Count(); ++I) R.push_back(E->List_VirtualSignals->Items(I)->Strings(0));
+    return R;
+  }
+  TPersistent* Selected = nullptr;
+  int Modifications = 0;
+};
+
+TEST_F(SignalLinksEditor, OneWindowPerManagerThatGoesWithIt) {
+  Manager->SetName("Links");
+  TSignalLinksEditorForm* E = Open();
+  EXPECT_EQ(ShowSignalLinksEditor({}, Manager), E) << "shown again, not made again";
+  EXPECT_EQ(E->Caption(), "Editing " + Manager->GetNamePath() + ".SignalLinks");
+  EXPECT_EQ(E->actSplitSel->Hint(), "Split selected physical signals into 1-bit virtual ones");
+  EXPECT_EQ(LinkTexts(E), std::vector<AnsiString>{"Leds"});
+  delete Manager;
+  Manager = nullptr;
+  EXPECT_EQ(FindSignalLinksEditor(nullptr), nullptr);
+  Pump();  // the released window goes
+}
+
+TEST_F(SignalLinksEditor, ActionsFollowTheSelectionAndGenerateLinks) {
+  TSignalLinksEditorForm* E = Open();
+  ASSERT_EQ(E->List_DesignSignals->Count(), 2);
+  EXPECT_TRUE(E->List_DesignSignals->Items(0)->Expanded());
+  EXPECT_EQ(E->List_DesignSignals->Items(0)->Strings(0), "U1 (ID = 3)");
+  EXPECT_EQ(E->List_DesignSignals->Items(0)->Items(0)->ImageIndex(), 1) << "an input";
+  EXPECT_EQ(E->List_DesignSignals->Items(0)->Items(2)->ImageIndex(), 0) << "an output";
+  EXPECT_TRUE(E->actCopyAll->Enabled());
+  EXPECT_FALSE(E->actSplitSel->Enabled());
+  EXPECT_FALSE(E->actEditVirtual->Enabled());
+  TDesignIOSignal* Leds = E->Model().Instruments[0]->Signals[0].get();
+  TDesignIOSignal* B = E->Model().Instruments[1]->Signals[0].get();
+  E->SelectSignals({Leds});
+  E->UpdateActionStates();
+  EXPECT_TRUE(E->actSplitSel->Enabled());
+  EXPECT_FALSE(E->actMergeSel->Enabled()) << "two are merged";
+  E->actSplitSel->Execute();
+  EXPECT_EQ(Manager->SignalLinkCount(), 9);
+  EXPECT_EQ(LinkTexts(E)[1], "U1_LEDS_7");
+  EXPECT_EQ(Modifications, 1);
+  E->SelectSignals({Leds, B});
+  E->UpdateActionStates();
+  E->actMergeSel->Execute();
+  EXPECT_EQ(Manager->SignalLinks(9)->CompoundSignalName(), "U1:LEDS[7..0],U2:B[1..0]");
+  // The user's selection of a signal selects the links that use it, and the other way.
+  E->SelectSignals({B});
+  E->DesignSelectionChanged(true);
+  ASSERT_EQ(E->SelectedLinks().size(), 2u);
+  EXPECT_EQ(E->SelectedLinks()[0], Link) << "U2:B[1] is a bit of B";
+  E->SelectLinks({Manager->SignalLinks(1)});
+  E->LinkSelectionChanged(true);
+  EXPECT_EQ(E->SelectedSignals(), std::vector<TDesignIOSignal*>{Leds});
+  E->UpdateActionStates();
+  EXPECT_TRUE(E->actEditVirtual->Enabled());
+  E->actRemoveVirtual->Execute();
+  EXPECT_EQ(Manager->SignalLinkCount(), 9);
+  EXPECT_TRUE(E->SelectedLinks().empty());
+  E->LinkSelectionChanged(true);
+  EXPECT_EQ(Selected, Manager) << "without links the designer selects the manager";
+  E->Close();
+  Pump();
+}
+
+TEST_F(SignalLinksEditor, ARenameInTheInspectorRenamesTheNode) {
+  TSignalLinksEditorForm* E = Open();
+  Link->SetName("Lamps");
+  TList Objects;
+  Objects.Add(Link);
+  BroadcastMessage(nullptr, DCM_PropertyChanged, WPARAM(&Objects), LPARAM("Name"));
+  EXPECT_EQ(LinkTexts(E), std::vector<AnsiString>{"Lamps"});
+  CloseSignalLinksEditor(Manager);
+  Pump();
+  EXPECT_EQ(FindSignalLinksEditor(Manager), nullptr);
+}
+
+TEST_F(SignalLinksEditor, AddedLinksJoinTheManagerOnlyWhenConfirmed) {
+  TSignalLinksEditorForm* E = Open();
+  TDialogAnswer Cancel{mrCancel}, Ok;
+  Ok.Apply = [](TObject* Dialog) {
+    auto* D = static_cast<TEditSignalLinkForm*>(Dialog);
+    D->Edit_Name->SetText("Switches");
+    D->Button_AddSignalChunk->Click();
+  };
+  {
+    TDialogScript Script({Cancel, Ok});
+    E->actAddOutputVirtual->Execute();
+    EXPECT_EQ(Manager->SignalLinkCount(), 1) << "cancelled";
+    E->actAddOutputVirtual->Execute();
+  }
+  ASSERT_EQ(Manager->SignalLinkCount(), 2);
+  EXPECT_EQ(Manager->SignalLinks(1)->Name(), "Switches");
+  EXPECT_EQ(Manager->SignalLinks(1)->CompoundSignalName(), "U1:SW[3..0]");
+  EXPECT_EQ(LinkTexts(E), (std::vector<AnsiString>{"Leds", "Switches"}));
+  E->Close();
+  Pump();
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 // actions and selections, renames and a manager that goes away.
 #include <gtest/gtest.h>
 
+#include "base/Modules.h"
+#include "base/Strings.h"
 #include "components/grid/TreeList.h"
 #include "instruments/SignalLinkEditorForms.h"
 #include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
 #include "ui/Dialogs.h"
+#include "rtl/RT_ClientServerInterface.fakes.h"
+#include "rtl/RT_SoftDeviceWorkbench.h"
+#include "rtl/RT_SoftDevices_Workbench.fakes.h"
+#include "support/WorkspaceFixture.h"
 #include "ui/StdCtrls.h"
 #include "InstrumentTestKit.h"
 
@@ -111,6 +117,14 @@ TEST_F(SignalLinkDialog, ANewLinkIsOfferedAFreeNameAndItsDirectionsSignals) {
   D.Button_AddSignalChunk->Click();
   EXPECT_EQ(D.ChunkManager()->Frames()[0]->Combo_SignalName->Items()->Count(), 1);
   EXPECT_EQ(D.Edit_Structure->Text(), "U1:SW[3..0]");
+}
+
+// The flow module's workbench, as the module's library hands it out.
+RT_SoftDevices::TFakeITesselWorkbench GWorkbench;
+HRESULT GetTesselWorkspace(RT_SoftDevices::ITesselWorkbench** Result) {
+  GWorkbench.AddRef();
+  *Result = &GWorkbench;
+  return S_OK;
 }
 
 class SignalLinksEditor : public SignalLinkDialog {
@@ -221,6 +235,58 @@ TEST_F(SignalLinksEditor, AddedLinksJoinTheManagerOnlyWhenConfirmed) {
   EXPECT_EQ(LinkTexts(E), (std::vector<AnsiString>{"Leds", "Switches"}));
   E->Close();
   Pump();
+}
+
+// The design signals come from the digital I/O cores of the FPGA project that owns the focused
+// script project; the project is compiled first and the focused one stays focused.
+TEST_F(SignalLinksEditor, ReimportReadsTheDigitalIOCoresOfTheFPGAProject) {
+  using RT_Workspace::TFakeIProject;
+  TFakeIProject ScriptCopy;
+  TFakeIProject Fpga, Script;
+  RT_SoftDevices::TFakeIProjectLink ProjectLink;
+  RT_SoftDevices::TFakeITesselCore Io, Other;
+  TWorkspaceFixture Fixture;
+  RT_ClientServerInterface::TFakeIClient Host;
+  Host.On.GetDocumentKindFromDocumentPath = [](const WideString& Path) -> WideString {
+    return WideToUtf8(Path).ends_with(".PrjScr") ? u"SCRIPTPROJECT" : u"FPGAPROJECT";
+  };
+  Host.On.StartServer = [&](const WideString&) {
+    RegisterInProcessModule(cFPGAFlowLibraryName, {{"GetTesselWorkspace", reinterpret_cast<void*>(&GetTesselWorkspace)}});
+    LoadLibrary(cFPGAFlowLibraryName);
+    return Boolean(true);
+  };
+  SetClient(&Host);
+  Fpga.Results.DM_ProjectFullPath = u"/p/Core.PrjFpg";
+  Script.Results.DM_ProjectFullPath = u"/p/Tests.PrjScr";
+  ScriptCopy.Results.DM_ProjectFullPath = u"/p/Tests.PrjScr";
+  Fpga.Results.DM_OwnedProjectCount = 1;
+  Fpga.Results.DM_OwnedProjects = &ScriptCopy;
+  Fixture.Workspace.Results.DM_ProjectCount = 1;
+  Fixture.Workspace.Results.DM_Projects = &Fpga;
+  Fixture.Workspace.Results.DM_FocusedProject = &Script;
+  GWorkbench.Results.GetProjectLinkCount = 1;
+  GWorkbench.Results.GetProjectLink = &ProjectLink;
+  ProjectLink.Results.GetProject = &Fpga;
+  ProjectLink.Results.GetTesselCoreCount_Instrument = 2;
+  ProjectLink.On.GetTesselCore_Instrument = [&](Integer I) -> ComPtr<RT_SoftDevices::ITesselCore> {
+    return I == 0 ? &Other : &Io;
+  };
+  Other.Results.GetLibraryReference = u"TERMINAL";
+  Io.Results.GetLibraryReference = u"digital_io";
+  Io.Results.GetComponentDesignator = u"U7";
+  Io.Results.Export_ToParameterString = u"ConfigurationParameters=ID[4]{}Input0Name[KEYS]{}Output0Name[LAMP]";
+
+  TSignalLinksEditorForm* E = ShowSignalLinksEditor({}, Manager);  // showing it reimports
+  ASSERT_EQ(E->Model().Instruments.size(), 1u) << "only the digital I/O core";
+  EXPECT_EQ(E->Model().Instruments[0]->DisplayText(), "U7 (ID = 4)");
+  ASSERT_EQ(E->List_DesignSignals->Count(), 1);
+  EXPECT_EQ(E->List_DesignSignals->Items(0)->Count(), 2);
+  EXPECT_EQ(Fpga.FakeJournal().Count("DM_Compile"), 1);
+  EXPECT_EQ(Script.FakeJournal().Count("DM_SetAsCurrentProject"), 1);
+  E->Close();
+  Pump();
+  GWorkbench.Results = {};
+  SetClient(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "components/grid/TreeList.h"
+#include "instruments/InstrumentGraphics.h"
 #include "rtl/RT_DIOSignalBase.h"
 #include "rtl/RT_SoftDeviceWorkbench.h"
 #include "rtl/RT_Workspace.h"
@@ -20,6 +21,7 @@
 #include "rtl/xp/XPUtils.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
+#include "ui/ImgList.h"
 #include "ui/StdCtrls.h"
 
 namespace qw {
@@ -302,6 +304,39 @@ TdxTreeList* PlaceTree(TComponent* Owner, TWinControl* Parent, const char* Name)
   return T;
 }
 
+/// The tree images: an output points out of the design (a red arrow to the right), an input into
+/// it (a green arrow to the left), and an instrument is a chip.
+TImageList* MakeTreeImages(TComponent* Owner) {
+  auto* Images = new TImageList(Owner);
+  Images->SetWidth(16);
+  Images->SetHeight(16);
+  auto Strip = NewBitmap32(48, 16);
+  TCanvas* C = Strip->Canvas();
+  C->Brush()->SetColor(clFuchsia);
+  C->FillRect({0, 0, 48, 16});
+  auto Arrow = [&](Integer Left, TColor Colour, bool Right) {
+    C->Pen()->SetColor(ScaleColorBrightness(Colour, 0.6));
+    C->Brush()->SetColor(Colour);
+    const Integer Tip = Right ? Left + 14 : Left + 1, Base = Right ? Left + 8 : Left + 7,
+                  Tail = Right ? Left + 1 : Left + 14;
+    const TPoint Shape[] = {{Tip, 8}, {Base, 2}, {Base, 5}, {Tail, 5}, {Tail, 11}, {Base, 11}, {Base, 14}};
+    C->Polygon(Shape);
+  };
+  Arrow(0, clRed, true);
+  Arrow(16, clGreen, false);
+  C->Pen()->SetColor(clBlack);
+  C->Brush()->SetColor(TColor(0x404040));
+  C->Rectangle(36, 3, 44, 13);
+  for (Integer Y = 4; Y < 13; Y += 3) {
+    C->MoveTo(33, Y);
+    C->LineTo(36, Y);
+    C->MoveTo(44, Y);
+    C->LineTo(47, Y);
+  }
+  Images->AddMasked(Strip.get(), clFuchsia);
+  return Images;
+}
+
 TAction* MakeAction(TActionList* List, const char* Name, const AnsiString& Hint, TNotifyEvent Execute) {
   auto* A = new TAction(List->Owner());
   A->SetName(Name);
@@ -391,6 +426,7 @@ TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSig
     Bar = Place<TToolBar>(this, Panel, BarName, 0, 16, 100, 24);
     Bar->SetAlign(alTop);
     Bar->SetShowHint(true);
+    Bar->SetShowCaptions(true);
     for (TAction* A : Actions) AddToolButton(Bar, A);
   };
   Side(Panel_DesignSignals, "Label_DesignSignals", "Physical signals", Label_DesignSignals, ToolBar_Design,
@@ -399,6 +435,9 @@ TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSig
        "ToolBar_Virtual", {actAddInputVirtual, actAddOutputVirtual, actRemoveVirtual, actEditVirtual});
   List_DesignSignals = PlaceTree(this, Panel_DesignSignals, "List_DesignSignals");
   List_VirtualSignals = PlaceTree(this, Panel_VirtualSignals, "List_VirtualSignals");
+  TreeImages = MakeTreeImages(this);
+  List_DesignSignals->SetImages(TreeImages);
+  List_VirtualSignals->SetImages(TreeImages);
   List_DesignSignals->OnCollapsing = TdxTreeListAllowEvent([](TObject*, TdxTreeListNode*, bool& Allow) { Allow = false; });
   List_DesignSignals->OnSelectionChanged =
       TNotifyEvent([this](TObject*) { DesignSelectionChanged(List_DesignSignals->Focused()); });
@@ -460,6 +499,7 @@ void TSignalLinksEditorForm::DoClose(TCloseAction& Action) {
 
 void TSignalLinksEditorForm::ReimportDesign() {
   // The design signals stay as they are without an FPGA project, a workbench or its link.
+  if (FDesigner.FocusScriptProject) FDesigner.FocusScriptProject();
   ComPtr<IProject> Fpga = GetFPGAProjectOfFocusedScriptProject();
   if (!Fpga) return;
   ComPtr<ITesselWorkbench> Workbench = GetTesselWorkbench();

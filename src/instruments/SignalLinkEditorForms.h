@@ -18,6 +18,7 @@ class TActionList;
 class TComboBox;
 class TdxTreeList;
 class TdxTreeListNode;
+class TImageList;
 class TLabel;
 class TSplitter;
 class TToolBar;
@@ -118,6 +119,9 @@ struct TSignalLinksDesigner {
   std::function<void(TPersistent* Component)> SelectComponent;
   /// The form was changed.
   std::function<void()> Modified;
+  /// Makes the project of the script document that holds the form the current project (before
+  /// the design signals are read).
+  std::function<void()> FocusScriptProject;
 };
 
 /// The designer pack's broadcasts the links editor takes part in.
@@ -142,6 +146,7 @@ public:
   TToolBar *ToolBar_Design, *ToolBar_Virtual;
   TdxTreeList *List_DesignSignals, *List_VirtualSignals;
   TActionList* ActionList;
+  TImageList* TreeImages;
   TAction *actReimportDesign, *actCopyAll, *actCopySel, *actSplitSel, *actMergeSel, *actAddInputVirtual,
       *actAddOutputVirtual, *actRemoveVirtual, *actEditVirtual;
 

@@ -102,7 +102,9 @@ TEST_F(SignalLinkDialog, ConfirmedInputIsWrittenIntoTheLink) {
   }
   EXPECT_EQ(Link->Name(), "Lamps");
   EXPECT_EQ(Link->CompoundSignalName(), "U1:LEDS[5..2]");
-  TDialogScript Cancelled({TDialogAnswer{mrCancel}});
+  TDialogAnswer Cancel;
+  Cancel.Result = mrCancel;
+  TDialogScript Cancelled({Cancel});
   EXPECT_FALSE(EditSignalLink(Link, Manager, Instruments, 2));
   EXPECT_EQ(Link->Name(), "Lamps");
 }
@@ -217,7 +219,8 @@ TEST_F(SignalLinksEditor, ARenameInTheInspectorRenamesTheNode) {
 
 TEST_F(SignalLinksEditor, AddedLinksJoinTheManagerOnlyWhenConfirmed) {
   TSignalLinksEditorForm* E = Open();
-  TDialogAnswer Cancel{mrCancel}, Ok;
+  TDialogAnswer Cancel, Ok;
+  Cancel.Result = mrCancel;
   Ok.Apply = [](TObject* Dialog) {
     auto* D = static_cast<TEditSignalLinkForm*>(Dialog);
     D->Edit_Name->SetText("Switches");

@@ -197,6 +197,8 @@ TEditSignalLinkForm::TEditSignalLinkForm(TComponent* AOwner, TIOSignalLink* Link
   Button_AddSignalChunk = Place<TButton>(this, Group_Structure, "Button_AddSignalChunk", 8, 18, 120, 23);
   Button_AddSignalChunk->SetCaption("Add Signal");
   Header_Chunks = Place<THeaderControl>(this, Group_Structure, "Header_Chunks", 8, 46, 388, 18);
+  Header_Chunks->SetAlign(alNone);
+  Header_Chunks->SetBounds(8, 46, 388, 18);
   for (auto [Text, Width] : {std::pair{"", 72}, {"Signal", 184}, {"High", 54}, {"Low", 54}}) {
     THeaderSection* S = Header_Chunks->Sections()->Add();
     S->SetText(Text);
@@ -337,11 +339,12 @@ TImageList* MakeTreeImages(TComponent* Owner) {
   return Images;
 }
 
-TAction* MakeAction(TActionList* List, const char* Name, const AnsiString& Hint, TNotifyEvent Execute) {
+TAction* MakeAction(TActionList* List, const char* Name, const AnsiString& Caption, const AnsiString& Hint,
+                    TNotifyEvent Execute) {
   auto* A = new TAction(List->Owner());
   A->SetName(Name);
   A->SetActionList(List);
-  A->SetCaption(AnsiString(Name + 3));
+  A->SetCaption(Caption);
   A->SetHint(Hint);
   A->SetOnExecute(Execute);
   return A;
@@ -349,6 +352,7 @@ TAction* MakeAction(TActionList* List, const char* Name, const AnsiString& Hint,
 
 void AddToolButton(TToolBar* Bar, TAction* Action) {
   auto* B = new TToolButton(Bar->Owner());
+  B->SetLeft(Bar->Width());  // after the buttons there are
   B->SetParent(Bar);
   B->SetAction(Action);
 }
@@ -375,47 +379,47 @@ TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSig
     : TForm(nullptr, 0), FManager(Manager), FDesigner(std::move(Designer)),
       FModel(std::make_unique<TSignalLinksEditorModel>(Manager)) {
   SetName("SignalLinksEditorForm");
-  SetClientWidth(560);
+  SetClientWidth(620);
   SetClientHeight(380);
   ActionList = new TActionList(this);
-  actReimportDesign = MakeAction(ActionList, "actReimportDesign", "Reimport physical signals from parent FPGA project",
+  actReimportDesign = MakeAction(ActionList, "actReimportDesign", "Reimport", "Reimport physical signals from parent FPGA project",
                                  TNotifyEvent([this](TObject*) { ReimportDesign(); }));
-  actCopyAll = MakeAction(ActionList, "actCopyAll", "Generate virtual signals from physical ones 1:1",
+  actCopyAll = MakeAction(ActionList, "actCopyAll", "Copy all", "Generate virtual signals from physical ones 1:1",
                           TNotifyEvent([this](TObject*) {
                             if (FModel->CopyAll()) LinksChanged();
                           }));
-  actCopySel = MakeAction(ActionList, "actCopySel", "Generate virtual signals from selected physical",
+  actCopySel = MakeAction(ActionList, "actCopySel", "Copy", "Generate virtual signals from selected physical",
                           TNotifyEvent([this](TObject*) {
                             FModel->CopySelected(SelectedSignals());
                             LinksChanged();
                           }));
-  actSplitSel = MakeAction(ActionList, "actSplitSel", "Split selected physical signals into 1-bit virtual ones",
+  actSplitSel = MakeAction(ActionList, "actSplitSel", "Split", "Split selected physical signals into 1-bit virtual ones",
                            TNotifyEvent([this](TObject*) {
                              FModel->SplitSelected(SelectedSignals());
                              LinksChanged();
                            }));
-  actMergeSel = MakeAction(ActionList, "actMergeSel", "Merge selected physical signals into single virtual one",
+  actMergeSel = MakeAction(ActionList, "actMergeSel", "Merge", "Merge selected physical signals into single virtual one",
                            TNotifyEvent([this](TObject*) {
                              if (FModel->MergeSelected(SelectedSignals())) LinksChanged();
                            }));
-  actRemoveVirtual = MakeAction(ActionList, "actRemoveVirtual", "Remove selected virtual signals",
+  actRemoveVirtual = MakeAction(ActionList, "actRemoveVirtual", "Remove", "Remove selected virtual signals",
                                 TNotifyEvent([this](TObject*) {
                                   FModel->Remove(SelectedLinks());
                                   LinksChanged();
                                 }));
-  actEditVirtual = MakeAction(ActionList, "actEditVirtual", "Edit selected virtual signal",
+  actEditVirtual = MakeAction(ActionList, "actEditVirtual", "Edit", "Edit selected virtual signal",
                               TNotifyEvent([this](TObject*) { EditVirtual(); }));
-  actAddInputVirtual = MakeAction(ActionList, "actAddInputVirtual", "Add new input virtual signal",
+  actAddInputVirtual = MakeAction(ActionList, "actAddInputVirtual", "Add input", "Add new input virtual signal",
                                   TNotifyEvent([this](TObject*) { AddVirtual(true); }));
-  actAddOutputVirtual = MakeAction(ActionList, "actAddOutputVirtual", "Add new output virtual signal",
+  actAddOutputVirtual = MakeAction(ActionList, "actAddOutputVirtual", "Add output", "Add new output virtual signal",
                                    TNotifyEvent([this](TObject*) { AddVirtual(false); }));
   FModel->Confirm = [](const AnsiString& Question) { return ConfirmNoYes(Question); };
 
-  Panel_DesignSignals = Place<TPanel>(this, this, "Panel_DesignSignals", 0, 0, 270, 380);
+  Panel_DesignSignals = Place<TPanel>(this, this, "Panel_DesignSignals", 0, 0, 310, 380);
   Panel_DesignSignals->SetAlign(alLeft);
-  Splitter = Place<TSplitter>(this, this, "Splitter", 270, 0, 4, 380);
+  Splitter = Place<TSplitter>(this, this, "Splitter", 310, 0, 4, 380);
   Splitter->SetAlign(alLeft);
-  Panel_VirtualSignals = Place<TPanel>(this, this, "Panel_VirtualSignals", 274, 0, 286, 380);
+  Panel_VirtualSignals = Place<TPanel>(this, this, "Panel_VirtualSignals", 314, 0, 306, 380);
   Panel_VirtualSignals->SetAlign(alClient);
   auto Side = [&](TPanel* Panel, const char* LabelName, const AnsiString& Caption, TLabel*& Label, TToolBar*& Bar,
                   const char* BarName, std::initializer_list<TAction*> Actions) {

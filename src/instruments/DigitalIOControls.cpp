@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ClassRegistry.h"
+#include "base/Filer.h"
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "instruments/InstrumentProps.h"
@@ -43,12 +44,14 @@ QW_PUBLISHED(TInstrumentNumericPanel, "DigitalIOControls", QW_SIGNAL_DIGITS_PROP
              Property("ParentFont"))
 QW_PUBLISHED(TInstrumentLEDDigits, "DigitalIOControls", QW_SIGNAL_DIGITS_PROPS(TInstrumentLEDDigits),
              Property("Margin").Default(1), Property("ActiveColor"), Property("InactiveColor"), Property("ColorScheme"))
+// Older files keep the large ticks as "BigTicks"; read into LargeTicks, never written.
+#define QW_BIG_TICKS(Class) Property("BigTicks", &Class::LargeTicks).Stored(false)
 QW_PUBLISHED(TInstrumentGauge, "DigitalIOControls", QW_GAUGE_PROPS, QW_SIGNAL_PROPS(TInstrumentGauge),
-             QW_LINKED(TInstrumentGauge))
+             QW_LINKED(TInstrumentGauge), QW_BIG_TICKS(TInstrumentGauge))
 QW_PUBLISHED(TInstrumentTrackBar, "DigitalIOControls", QW_TRACKBAR_PROPS, QW_SIGNAL_PROPS(TInstrumentTrackBar),
-             QW_USER_CHANGE(TInstrumentTrackBar), QW_LINKED(TInstrumentTrackBar))
+             QW_USER_CHANGE(TInstrumentTrackBar), QW_LINKED(TInstrumentTrackBar), QW_BIG_TICKS(TInstrumentTrackBar))
 QW_PUBLISHED(TInstrumentKnob, "DigitalIOControls", QW_KNOB_PROPS, QW_SIGNAL_PROPS(TInstrumentKnob),
-             QW_USER_CHANGE(TInstrumentKnob), QW_LINKED(TInstrumentKnob))
+             QW_USER_CHANGE(TInstrumentKnob), QW_LINKED(TInstrumentKnob), QW_BIG_TICKS(TInstrumentKnob))
 QW_PUBLISHED(TInstrumentGraph, "DigitalIOControls", QW_GRAPH_PROPS, Property("SignalForm"), Property("Value"),
              Event("OnGetValue"), QW_SIGNAL_PROPS(TInstrumentGraph), QW_LINKED(TInstrumentGraph))
 QW_PUBLISHED(TInstrumentProgressBar, "DigitalIOControls", QW_PROGRESS_PROPS, QW_SIGNAL_PROPS(TInstrumentProgressBar),
@@ -67,6 +70,18 @@ QW_PUBLISHED(TInstrumentShape, "DigitalIOControls", Property("Radius"))
 QW_PUBLISHED(TInstrumentBackground, "DigitalIOControls", QW_BACKGROUND_PROPS)
 QW_PUBLISHED(TInstrumentTerminal, "DigitalIOControls", QW_TERMINAL_PROPS)
 QW_PUBLISHED(TInstrumentCaption, "DigitalIOControls", QW_LABEL_PROPS, Property("AutoSize").Default(false))
+QW_PUBLISHED(TInstrumentEdit, "DigitalIOControls", QW_EDIT_PROPS,
+             Property("NumberPrecision", &TInstrumentEdit::NumberPrecision, &TInstrumentEdit::SetLinkedNumberPrecision)
+                 .Default(3),
+             Property("NumberRadix", &TInstrumentEdit::NumberRadix, &TInstrumentEdit::SetLinkedNumberRadix)
+                 .Default(rdxHexadecimal),
+             Property("NumberType", &TInstrumentEdit::NumberType, &TInstrumentEdit::SetLinkedNumberType)
+                 .Default(ntNone),
+             QW_SIGNAL_PROPS(TInstrumentEdit), QW_USER_CHANGE(TInstrumentEdit), QW_LINKED(TInstrumentEdit))
+QW_PUBLISHED(TInstrumentButton, "DigitalIOControls", QW_BUTTON_PROPS(TInstrumentButton))
+QW_PUBLISHED(TInstrumentGlyphButton, "DigitalIOControls", QW_GLYPH_BUTTON_PROPS(TInstrumentGlyphButton),
+             QW_SIGNAL_PROPS(TInstrumentGlyphButton), QW_USER_CHANGE(TInstrumentGlyphButton))
+QW_PUBLISHED(TInstrumentScrollBar, "DigitalIOControls", QW_SCROLLBAR_PROPS)
 
 void RegisterSignalControls() {
   RegisterClasses({TSignalLinkManager::StaticClass(), TInputIOSignalLink::StaticClass(),
@@ -79,8 +94,32 @@ void RegisterSignalControls() {
                    TInstrumentBackgroundPanel::StaticClass(), TInstrumentPanel::StaticClass(),
                    TInstrumentLabel::StaticClass(), TInstrumentCaption::StaticClass(),
                    TInstrumentShape::StaticClass(), TInstrumentBackground::StaticClass(),
-                   TInstrumentTerminal::StaticClass()});
+                   TInstrumentTerminal::StaticClass(), TInstrumentEdit::StaticClass(),
+                   TInstrumentButton::StaticClass(), TInstrumentGlyphButton::StaticClass(),
+                   TInstrumentScrollBar::StaticClass()});
 }
+
+// ---- Legacy signal names
+
+namespace {
+TLegacySignalNameHandler& LegacyHandler() {
+  static TLegacySignalNameHandler Handler;
+  return Handler;
+}
+}  // namespace
+
+void SetLegacySignalNameHandler(TLegacySignalNameHandler Handler) { LegacyHandler() = std::move(Handler); }
+
+void DefineLegacySignalName(TFiler* Filer, TPersistent* Control) {
+  Filer->DefineProperty(
+      "SignalName",
+      [Control](TReader* Reader) {
+        const AnsiString Name = Reader->ReadString();
+        if (!Name.empty() && LegacyHandler()) LegacyHandler()(Reader->Root(), Control, Name);
+      },
+      nullptr, false);
+}
+
 
 // ---- Binding
 
@@ -141,6 +180,8 @@ QW_SET_SIGNAL_LINK(TInstrumentTrackBar)
 QW_SET_SIGNAL_LINK(TInstrumentKnob)
 QW_SET_SIGNAL_LINK(TInstrumentGraph)
 QW_SET_SIGNAL_LINK(TInstrumentProgressBar)
+QW_SET_SIGNAL_LINK(TInstrumentEdit)
+QW_SET_SIGNAL_LINK(TInstrumentGlyphButton)
 
 // ---- Check box
 
@@ -311,6 +352,54 @@ QW_SIGNAL_RANGE_IMPL(TInstrumentGauge, TCustomInstrumentGauge)
 QW_SIGNAL_RANGE_IMPL(TInstrumentGraph, TCustomInstrumentSingleGraph)
 QW_SIGNAL_RANGE_IMPL(TInstrumentProgressBar, TCustomInstrumentProgressBar)
 
+// ---- Edit
+
+TInstrumentEdit::TInstrumentEdit(TComponent* AOwner) : TCustomInstrumentEdit(AOwner) {
+  SetNumberRadix(rdxHexadecimal);
+}
+
+void TInstrumentEdit::ApplySignalLinkProperties() {
+  FBinding.ApplyLinkProperties([&](TIOSignalLink&) { SetNumberType(ntUnsignedInt); });
+}
+
+Cardinal TInstrumentEdit::SignalValue() {
+  double V = 0;
+  return TryNumberValue(V) ? RoundToSignal(V) : 0;
+}
+
+void TInstrumentEdit::SetLinkedNumberType(TNumberTypeEx Value) {
+  FBinding.Override();
+  SetNumberType(Value);
+}
+
+void TInstrumentEdit::SetLinkedNumberRadix(TRadix Value) {
+  FBinding.Override();
+  SetNumberRadix(Value);
+}
+
+void TInstrumentEdit::SetLinkedNumberPrecision(TPrecision Value) {
+  FBinding.Override();
+  SetNumberPrecision(Value);
+}
+
+void TInstrumentEdit::Loaded() {
+  TCustomInstrumentEdit::Loaded();
+  ApplySignalLinkProperties();
+}
+
+void TInstrumentEdit::Change() {
+  TCustomInstrumentEdit::Change();
+  UserChange();
+}
+
+// ---- Glyph button
+
+void TInstrumentGlyphButton::SetSignalValue(Cardinal Value) {
+  if (!IsLED()) return;
+  SetBacklight(Value != 0);
+  LEDChanged();
+}
+
 // ---- Graph
 
 TInstrumentGraph::TInstrumentGraph(TComponent* AOwner) : TCustomInstrumentSingleGraph(AOwner) {
@@ -320,6 +409,7 @@ TInstrumentGraph::TInstrumentGraph(TComponent* AOwner) : TCustomInstrumentSingle
 // ---- Multi-signal graph
 
 TInstrumentGraphSignal::~TInstrumentGraphSignal() {
+  ForgetLegacySignalName(this);
   if (FLink)
     if (TInstrumentMultiGraph* G = MultiGraph()) G->UseLink(FLink, false);
 }

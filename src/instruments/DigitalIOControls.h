@@ -7,6 +7,9 @@
 // The classes live in their own namespace: the plain instruments carry the same names.
 #pragma once
 
+#include <functional>
+
+#include "instruments/InstrumentButtons.h"
 #include "instruments/InstrumentChecks.h"
 #include "instruments/InstrumentComms.h"
 #include "instruments/InstrumentExtControls.h"
@@ -15,6 +18,7 @@
 #include "instruments/InstrumentGraphs.h"
 #include "instruments/InstrumentLabels.h"
 #include "instruments/InstrumentProgress.h"
+#include "instruments/InstrumentScrolls.h"
 #include "instruments/InstrumentSliders.h"
 #include "instruments/RT_Digital_IO.h"
 
@@ -22,6 +26,14 @@ namespace qw::dio {
 
 /// Registers the signal-bound controls and the link classes for form streams.
 void RegisterSignalControls();
+
+/// Older form files name a control's signal in a property "SignalName". The script form
+/// documents install a handler that finds the link for it; without one the name is dropped.
+using TLegacySignalNameHandler =
+    std::function<void(TComponent* Root, TPersistent* Control, const AnsiString& SignalName)>;
+void SetLegacySignalNameHandler(TLegacySignalNameHandler Handler);
+/// Declares the read-only legacy "SignalName" of Control.
+void DefineLegacySignalName(TFiler* Filer, TPersistent* Control);
 
 /// What every signal-bound control keeps: its link (joined and left as it changes), the user
 /// change event and, for controls with a range, whether the range still follows the link.
@@ -78,7 +90,10 @@ void FitDigitsToWidth(TCustomInstrumentDigitsPanel* Panel, Integer Width, bool A
   QW_COMPONENT_INTERFACES(Base, ::qw::RT_Digital_IO::IDIOSignalControl)                            \
                                                                                                    \
 public:                                                                                            \
-  ~Self() override { SetSignalLink(nullptr); }                                                     \
+  ~Self() override {                                                                               \
+    SetSignalLink(nullptr);                                                                        \
+    ::qw::ForgetLegacySignalName(this);                                                            \
+  }                                                                                                \
   ::qw::TIOSignalLink* SignalLink() const { return FBinding.Link(); }                              \
   void SetSignalLink(::qw::TIOSignalLink* Value);                                                  \
   ::qw::HRESULT GetSupportsInput(::qw::LongBool* Result) override {                                \
@@ -106,6 +121,10 @@ protected:                                                                      
   void Notification(::qw::TComponent* AComponent, ::qw::TOperation Operation) override {           \
     Base::Notification(AComponent, Operation);                                                     \
     if (Operation == ::qw::opRemove) FBinding.Removed(AComponent);                                 \
+  }                                                                                                \
+  void DefineProperties(::qw::TFiler* Filer) override {                                            \
+    Base::DefineProperties(Filer);                                                                 \
+    ::qw::dio::DefineLegacySignalName(Filer, this);                                                \
   }                                                                                                \
   ::qw::dio::TSignalBinding FBinding{this};                                                        \
                                                                                                    \
@@ -277,6 +296,12 @@ public:
   }
   HRESULT SignalLinkChanged() override { return S_OK; }
 
+protected:
+  void DefineProperties(TFiler* Filer) override {
+    TGraphSignal::DefineProperties(Filer);
+    DefineLegacySignalName(Filer, this);
+  }
+
 private:
   friend class TInstrumentMultiGraph;
   TInstrumentMultiGraph* MultiGraph() const;
@@ -367,6 +392,49 @@ class TInstrumentTerminal : public TCustomInstrumentTerminal {
   QW_CLASS(TInstrumentTerminal, TCustomInstrumentTerminal)
 public:
   explicit TInstrumentTerminal(TComponent* AOwner) : TCustomInstrumentTerminal(AOwner) {}
+};
+
+class TInstrumentEdit : public TCustomInstrumentEdit, public RT_Digital_IO::IDIOSignalControl {
+  QW_SIGNAL_CONTROL(TInstrumentEdit, TCustomInstrumentEdit)
+  explicit TInstrumentEdit(TComponent* AOwner);
+  bool SupportsInput() const { return ReadOnly(); }
+  bool SupportsOutput() const { return !ReadOnly(); }
+  void ApplySignalLinkProperties();
+  /// The number the text shows, rounded; 0 when it shows none.
+  Cardinal SignalValue();
+  void SetSignalValue(Cardinal Value) { SetNumberValue(Value); }
+  // The number format: set by hand, it no longer follows the link.
+  void SetLinkedNumberType(TNumberTypeEx Value);
+  void SetLinkedNumberRadix(TRadix Value);
+  void SetLinkedNumberPrecision(TPrecision Value);
+  void Loaded() override;
+
+protected:
+  void Change() override;
+};
+
+class TInstrumentButton : public TCustomInstrumentButton {
+  QW_CLASS(TInstrumentButton, TCustomInstrumentButton)
+public:
+  explicit TInstrumentButton(TComponent* AOwner) : TCustomInstrumentButton(AOwner) {}
+};
+
+/// An LED button writes its light; a plain one reads 0 and ignores what it is given.
+class TInstrumentGlyphButton : public TCustomInstrumentGlyphButton, public RT_Digital_IO::IDIOSignalControl {
+  QW_SIGNAL_CONTROL(TInstrumentGlyphButton, TCustomInstrumentGlyphButton)
+  explicit TInstrumentGlyphButton(TComponent* AOwner) : TCustomInstrumentGlyphButton(AOwner) {}
+  bool SupportsInput() const { return false; }
+  bool SupportsOutput() const { return true; }
+  void ApplySignalLinkProperties() {}
+  Cardinal SignalValue() const { return IsLED() && Backlight() ? 1 : 0; }
+  void SetSignalValue(Cardinal Value);
+  void LEDChanged() override { UserChange(); }
+};
+
+class TInstrumentScrollBar : public TCustomInstrumentScrollBar {
+  QW_CLASS(TInstrumentScrollBar, TCustomInstrumentScrollBar)
+public:
+  explicit TInstrumentScrollBar(TComponent* AOwner) : TCustomInstrumentScrollBar(AOwner) {}
 };
 
 class TInstrumentCaption : public TCustomInstrumentCaption {

@@ -7,7 +7,7 @@
 #include "instruments/InstrumentProps.h"
 #include "base/StringList.h"
 #include "platform/Window.h"
-#include "rtl/xp/XPScrolls.h"
+#include "instruments/InstrumentScrolls.h"
 #include "ui/Menus.h"
 
 namespace qw {
@@ -152,7 +152,7 @@ constexpr TRect cPadding{8, 6, 4, 4};
 }  // namespace
 
 TCustomInstrumentTerminal::TCustomInstrumentTerminal(TComponent* AOwner) : TCustomInstrumentPanel(AOwner) {
-  FScrollBar = new TXPScrollBar(this);
+  FScrollBar = new TCustomInstrumentScrollBar(this);
   FScrollBar->SetKind(sbVertical);
   FScrollBar->SetBorderless(true);
   FScrollBar->SetTabStop(false);

@@ -63,7 +63,7 @@ private:
 };
 
 class TStrings;
-class TXPScrollBar;
+class TCustomInstrumentScrollBar;
 class TPopupMenu;
 
 QW_ENUM(TCaretStyle, csDOS, csWindows, csBlock)
@@ -135,7 +135,7 @@ private:
   void SetTopLine(Integer Value);
   bool InSelection(Integer Col, Integer Line) const;
   TTerminalBuffer FBuffer;
-  TXPScrollBar* FScrollBar;
+  TCustomInstrumentScrollBar* FScrollBar;
   TPopupMenu* FMenu;
   TRect FTextArea;
   TSize FCell{1, 1};

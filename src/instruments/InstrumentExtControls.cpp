@@ -12,6 +12,30 @@ QW_PUBLISHED(TCustomInstrumentShape, "InstrumentExtControls",
                  .Unpublished())
 QW_PUBLISHED(TInstrumentShape, "InstrumentExtControls", Property("Radius"))
 QW_PUBLISHED(TInstrumentBackground, "InstrumentExtControls", QW_BACKGROUND_PROPS)
+QW_CLASS_IMPL(TInstrumentLEDButton, "InstrumentExtControls")
+QW_CLASS_IMPL(TCustomInstrumentEdit, "InstrumentExtControls")
+QW_PUBLISHED(TInstrumentEdit, "InstrumentExtControls", QW_EDIT_PROPS, Property("BorderStyle"), Property("Color"),
+             Property("ParentColor").Stored(false), Property("Transparent").Stored(false))
+
+TCustomInstrumentEdit::TCustomInstrumentEdit(TComponent* AOwner) : TCustomXPEdit(AOwner) {
+  SetTransparent(true);
+  SetParentFont(false);
+  // The edit measures a changed font through its window, which does not exist yet: it takes the
+  // font when the window is made.
+  const TNotifyEvent Notify = Font()->OnChange;
+  Font()->OnChange = TNotifyEvent();
+  Font()->SetName("Arial");
+  Font()->SetSize(8);
+  Font()->SetStyle({});
+  Font()->SetColor(TColor(0x5A3931));
+  Font()->OnChange = Notify;
+}
+
+void TCustomInstrumentEdit::Loaded() {
+  TCustomXPEdit::Loaded();
+  // Transparent whatever the form file says.
+  SetTransparent(true);
+}
 
 TRect ShapeFigureRect(TShapeType Shape, const TRect& Rect, Integer PenWidth) {
   Integer X = Rect.Left + PenWidth / 2, Y = Rect.Top + PenWidth / 2;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "instruments/InstrumentBaseControls.h"
+#include "instruments/InstrumentButtons.h"
+#include "rtl/xp/XPEdits.h"
 #include "ui/ExtCtrls.h"
 
 namespace qw {
@@ -38,6 +40,27 @@ public:
   explicit TInstrumentBackground(TComponent* AOwner) : TCustomGraphicInstrumentWithInterior(AOwner) {
     SetParentColor(true);
   }
+};
+
+/// An edit that is always transparent, in the instrument font.
+class TCustomInstrumentEdit : public TCustomXPEdit {
+  QW_CLASS(TCustomInstrumentEdit, TCustomXPEdit)
+public:
+  explicit TCustomInstrumentEdit(TComponent* AOwner);
+  void Loaded() override;
+};
+
+class TInstrumentEdit : public TCustomInstrumentEdit {
+  QW_CLASS(TInstrumentEdit, TCustomInstrumentEdit)
+public:
+  explicit TInstrumentEdit(TComponent* AOwner) : TCustomInstrumentEdit(AOwner) {}
+};
+
+/// The glyph button under its own class name.
+class TInstrumentLEDButton : public TInstrumentGlyphButton {
+  QW_CLASS(TInstrumentLEDButton, TInstrumentGlyphButton)
+public:
+  explicit TInstrumentLEDButton(TComponent* AOwner) : TInstrumentGlyphButton(AOwner) {}
 };
 
 }  // namespace qw

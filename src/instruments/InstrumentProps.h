@@ -135,3 +135,51 @@
 #define QW_TERMINAL_PROPS                                                                                    \
   QW_PANEL_PROPS, Property("CaretStyle"), Property("DisplayStyle"), Property("Options"), Property("RxColor"), \
       Property("ScrollBack"), Property("TxColor"), Event("OnTransmitChar")
+
+#define QW_BUTTON_PROPS(Class)                                                                               \
+  Property("Action"), Property("AllowAllUp"), Property("Anchors"), Property("Backlight"), Property("Caption"), \
+      Property("Down"), Property("Enabled"), Property("Font").Stored(&Class::IsFontStored),                   \
+      Property("GroupIndex"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),      \
+      Property("ShowHint"), Property("Visible"), Event("OnClick"), Event("OnContextPopup"),                   \
+      Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),                      \
+      Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"),           \
+      Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
+
+#define QW_GLYPH_BUTTON_PROPS(Class)                                                                   \
+  QW_BUTTON_PROPS(Class), Property("BacklightColor"), Property("CaptionGlowIntensity"),                \
+      Property("CaptionLEDStyle"), Property("Glyph"), Property("IsLED"), Property("NumGlyphs")
+
+#define QW_SCROLLBAR_PROPS                                                                                     \
+  Property("Align"), Property("Anchors"), Property("Color"), Property("Constraints"), Property("DragCursor"),  \
+      Property("DragMode"), Property("Enabled"), Property("Kind"), Property("LargeChange"), Property("Max"),  \
+      Property("Min"), Property("PageSize"), Property("ParentShowHint"), Property("PopupMenu"),               \
+      Property("Position"), Property("ShowHint"), Property("SmallChange"), Property("TabOrder"),              \
+      Property("TabStop").Default(true), Property("Visible"), Event("OnContextPopup"), Event("OnChange"),                   \
+      Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),       \
+      Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"),                       \
+      Event("OnMouseLeave"), Event("OnScroll"), Event("OnStartDrag")
+
+#define QW_LIST_BOX_PROPS(Class)                                                                              \
+  Property("Align"), Property("AllowGrayed"), Property("AlphaNumericSorting"), Property("Anchors"),           \
+      Property("AutoComplete"), Property("AutoCompleteDelay"), Property("CheckStyle"), Property("Columns"),  \
+      Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),             \
+      Property("ExtendedSelect"), Property("Font").Stored(&Class::IsFontStored), Property("ItemHeight"),      \
+      Property("Items"), Property("MultiSelect"), Property("ParentFont"), Property("ParentShowHint"),         \
+      Property("PopupMenu"), Property("ScrollBars"), Property("ShowHint"), Property("Sorted"),                \
+      Property("TabOrder"), Property("TabStop").Default(true), Property("UseCheckBoxes"), Property("Visible"), \
+      Event("OnClick"), Event("OnClickCheck"), Event("OnContextPopup"), Event("OnDblClick"),                 \
+      Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),      \
+      Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"), \
+      Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
+
+#define QW_EDIT_PROPS                                                                                          \
+  Property("Align"), Property("Anchors"), Property("AutoSelect"), Property("AutoSize").Default(true),         \
+      Property("CharCase"), Property("Constraints"), Property("Cursor").Default(crDefault),                   \
+      Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"),                    \
+      Property("HideSelection"), Property("HotTrack"), Property("MaxLength"), Property("OEMConvert"),         \
+      Property("ParentFont"), Property("ParentShowHint"), Property("PasswordChar"), Property("PopupMenu"),    \
+      Property("ReadOnly"), Property("ShowHint"), Property("TabOrder"), Property("TabStop").Default(true),    \
+      Property("Text"), Property("Visible"), Event("OnChange"), Event("OnClick"), Event("OnContextPopup"),   \
+      Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),   \
+      Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"),     \
+      Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")

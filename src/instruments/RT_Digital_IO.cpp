@@ -528,8 +528,63 @@ void TSignalLinkManager::GetChildren(const TGetChildProc& Proc, TComponent* Root
     if (L->Owner() == Root) Proc(L);
 }
 
+// ---- Legacy signal names
+
+namespace {
+
+struct TWaitingSignalName {
+  TComponent* Root;
+  TPersistent* Control;
+  AnsiString Name;
+};
+std::vector<TWaitingSignalName>& WaitingSignalNames() {
+  static std::vector<TWaitingSignalName> List;
+  return List;
+}
+
+bool AssignFoundLink(TComponent* Root, TPersistent* Control, const AnsiString& SignalName) {
+  const TPropInfo* Prop = GetPropInfo(Control, "SignalLink");
+  if (!Prop) return true;
+  for (Integer I = 0; I < Root->ComponentCount(); ++I) {
+    auto* Link = dynamic_cast<TIOSignalLink*>(Root->Components(I));
+    if (!Link) continue;
+    const AnsiString& Compound = Link->CompoundSignalName();
+    const size_t Colon = Compound.find(':');
+    if (Colon != AnsiString::npos && std::string_view(Compound).substr(Colon + 1) == SignalName) {
+      SetObjectProp(Control, Prop, Link);
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Gives the waiting names of Root their links; those without one are dropped.
+void ResolveWaitingSignalNames(TComponent* Root) {
+  auto& List = WaitingSignalNames();
+  std::vector<TWaitingSignalName> Mine;
+  std::erase_if(List, [&](const TWaitingSignalName& W) {
+    if (W.Root != Root) return false;
+    Mine.push_back(W);
+    return true;
+  });
+  for (const TWaitingSignalName& W : Mine) AssignFoundLink(W.Root, W.Control, W.Name);
+}
+
+}  // namespace
+
+void AssignLinkBySignalName(TComponent* Root, TPersistent* Control, const AnsiString& SignalName) {
+  if (!Root || !Control || SignalName.empty()) return;
+  // Forms usually keep their link manager after the controls.
+  if (!AssignFoundLink(Root, Control, SignalName)) WaitingSignalNames().push_back({Root, Control, SignalName});
+}
+
+void ForgetLegacySignalName(TPersistent* Control) {
+  std::erase_if(WaitingSignalNames(), [&](const TWaitingSignalName& W) { return W.Control == Control; });
+}
+
 void TSignalLinkManager::Loaded() {
   TComponent::Loaded();
+  if (Owner()) ResolveWaitingSignalNames(Owner());
   if (!IsDesigning(this))
     for (TIOSignalLink* L : std::vector<TIOSignalLink*>(FLinks)) L->HandleEvent(RT_Digital_IO::sleSetOnUserChange);
 }

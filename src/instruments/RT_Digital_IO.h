@@ -228,6 +228,13 @@ private:
   bool FUsesManager = false;
 };
 
+/// The link of Root whose compound name, after its first ":", is SignalName becomes the
+/// SignalLink of Control (the way older forms named a control's signal). When Root has no such
+/// link yet, the name waits until a link manager of Root has loaded.
+void AssignLinkBySignalName(TComponent* Root, TPersistent* Control, const AnsiString& SignalName);
+/// Drops a waiting name of Control (it is going away).
+void ForgetLegacySignalName(TPersistent* Control);
+
 /// The display names of the signal kinds, LED styles, radixes and LED digit colours.
 extern const char* const cInputSignalKindNames[6];
 extern const char* const cOutputSignalKindNames[6];

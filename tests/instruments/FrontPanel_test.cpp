@@ -24,7 +24,10 @@ protected:
     std::ifstream File(std::string(QW_TEST_DATA) + "/FrontPanel.dfm");
     std::stringstream Text;
     Text << File.rdbuf();
-    TStringStream In(Text.str()), Binary;
+    LoadText(Text.str());
+  }
+  void LoadText(const std::string& Text) {
+    TStringStream In(Text), Binary;
     ObjectTextToBinary(&In, &Binary);
     Binary.SetPosition(0);
     Binary.ReadComponent(Form.get());
@@ -65,6 +68,111 @@ TEST_F(FrontPanel, LoadsBoundToItsLinksWithoutWritingTheDevice) {
   EXPECT_EQ(Find<dio::TInstrumentKnob>("Knob")->Value(), 200) << "the other control on the link follows";
   EXPECT_EQ(Find<dio::TInstrumentTerminal>("Console")->TxColor(), clBlue);
   EXPECT_EQ(Find<dio::TInstrumentShape>("Frame")->Radius(), 10);
+}
+
+TEST_F(FrontPanel, OlderFilesNameTheSignalAndTheBigTicks) {
+  TFakeSoftDevices Devices;
+  Devices.Add("U1")->Add("B[7..0]", 0x12);
+  Devices.Publish();
+  dio::SetLegacySignalNameHandler(&AssignLinkBySignalName);
+  // The link manager comes after the controls, as forms keep it.
+  LoadText(R"(object F: TForm
+  object Dial: TInstrumentGauge
+    SignalName = 'B[7..0]'
+    BigTicks.Color = clRed
+    BigTicks.Length = 9
+    BigTicks.Step = 25
+  end
+  object Other: TInstrumentGauge
+    SignalName = 'C[3..0]'
+  end
+  object Links: TSignalLinkManager
+    object BLink: TInputIOSignalLink
+      CompoundSignalName = 'U1:B[7..0]'
+    end
+  end
+end
+)");
+  dio::SetLegacySignalNameHandler(nullptr);
+  auto* Dial = Find<dio::TInstrumentGauge>("Dial");
+  ASSERT_TRUE(Dial);
+  EXPECT_EQ(Dial->SignalLink(), Find<TIOSignalLink>("BLink"));
+  EXPECT_EQ(Dial->Max(), 255) << "the range follows the link found by its signal name";
+  EXPECT_EQ(Find<dio::TInstrumentGauge>("Other")->SignalLink(), nullptr) << "no such signal";
+  EXPECT_EQ(Dial->LargeTicks()->Color(), clRed);
+  EXPECT_EQ(Dial->LargeTicks()->Length(), 9);
+  EXPECT_EQ(Dial->LargeTicks()->Step(), 25);
+  // Neither old name is written again.
+  TStringStream Out;
+  Out.WriteComponent(Dial);
+  EXPECT_EQ(Out.DataString().find("SignalName"), std::string::npos);
+  EXPECT_EQ(Out.DataString().find("BigTicks"), std::string::npos);
+}
+
+TEST_F(FrontPanel, EditAndLEDButtonCarryTheirSignals) {
+  TFakeSoftDevices Devices;
+  TFakeInstrument* U1 = Devices.Add("U1");
+  TFakeSignal* In = U1->Add("B[7..0]", 0x2A);
+  TFakeSignal* Lamp = U1->Add("L[0..0]", 0);
+  Devices.Publish();
+  LoadText(R"(object F: TForm
+  object Shown: TInstrumentEdit
+    ReadOnly = True
+    SignalLink = InLink
+  end
+  object Typed: TInstrumentEdit
+    SignalLink = InLink
+    NumberRadix = rdxDecimal
+  end
+  object Power: TInstrumentGlyphButton
+    Left = 10
+    Top = 40
+    Width = 60
+    Height = 24
+    IsLED = True
+    SignalLink = LampLink
+  end
+  object Plain: TInstrumentGlyphButton
+  end
+  object Links: TSignalLinkManager
+    object InLink: TInputIOSignalLink
+      CompoundSignalName = 'U1:B[7..0]'
+    end
+    object LampLink: TOutputIOSignalLink
+      CompoundSignalName = 'U1:L[0..0]'
+    end
+  end
+end
+)");
+  auto* Shown = Find<dio::TInstrumentEdit>("Shown");
+  auto* Power = Find<dio::TInstrumentGlyphButton>("Power");
+  ASSERT_TRUE(Shown && Power);
+  EXPECT_EQ(Shown->NumberType(), ntUnsignedInt) << "a linked edit shows numbers";
+  EXPECT_EQ(Shown->NumberRadix(), rdxHexadecimal);
+  SignalInstrumentManager()->Poll();
+  EXPECT_EQ(Shown->SignalValue(), 0x2Au);
+  // A number format set by hand stays when the link changes; the stream keeps the choice.
+  auto* Typed = Find<dio::TInstrumentEdit>("Typed");
+  Typed->SetLinkedNumberType(ntSignedInt);
+  EXPECT_FALSE(Typed->SignalLinkPropertiesLinked());
+  Find<TIOSignalLink>("InLink")->SetCompoundSignalName("U1:B[3..0]");
+  EXPECT_EQ(Typed->NumberType(), ntSignedInt);
+  EXPECT_EQ(Shown->NumberType(), ntUnsignedInt);
+  // The LED button writes its light on a click and follows what its link is given.
+  EXPECT_EQ(Lamp->Writes, 0);
+  ShowForm();
+  Power->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 5 | (5 << 16));
+  Power->Perform(WM_LBUTTONUP, 0, 5 | (5 << 16));
+  EXPECT_TRUE(Power->Backlight());
+  EXPECT_EQ(Lamp->Writes, 1);
+  EXPECT_EQ(Lamp->Value, 1u);
+  Power->SetSignalValue(0);
+  EXPECT_FALSE(Power->Backlight());
+  auto* Plain = Find<dio::TInstrumentGlyphButton>("Plain");
+  Plain->SetSignalValue(1);
+  EXPECT_FALSE(Plain->Backlight()) << "a plain glyph button ignores its signal";
+  EXPECT_EQ(Plain->SignalValue(), 0u);
+  (void)In;
 }
 
 }  // namespace

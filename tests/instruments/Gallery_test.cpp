@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "instruments/InstrumentChecks.h"
+#include "instruments/InstrumentExtControls.h"
+#include "instruments/InstrumentLists.h"
+#include "instruments/InstrumentScrolls.h"
 #include "instruments/InstrumentDigitPanels.h"
 #include "instruments/InstrumentComms.h"
 #include "instruments/InstrumentGauges.h"
@@ -175,6 +178,61 @@ TEST_F(Gallery, MetersGraphsAndTerminal) {
     EXPECT_GT(Shot.Count(B, ColorToRGB(clLime), 120), 30) << "lit green blocks at the bottom";
   EXPECT_GT(Shot.Count(G, ColorToRGB(clRed), 120), 20) << "the high and low zones in red";
   EXPECT_GT(Shot.Count(T, ColorToRGB(0x008000), 90), 10) << "the echoed command in the transmit colour";
+}
+
+TEST_F(Gallery, ButtonsScrollBarsListAndEdit) {
+  auto* P = Plate(260);
+  P->SetStyle(ipsBlueGray);
+  auto* Plain = Put<TInstrumentButton>(P, 56, 30, 70, 26);
+  Plain->SetCaption("START");
+  auto* Lit = Put<TInstrumentButton>(P, 136, 30, 70, 26);
+  Lit->SetCaption("BACKLIT");
+  Lit->SetBacklight(true);
+  auto* Latched = Put<TInstrumentButton>(P, 216, 30, 70, 26);
+  Latched->SetCaption("LATCHED");
+  Latched->SetLatchedDown(true);
+  std::vector<TInstrumentLEDButton*> Leds;
+  for (Integer S = ilsWhite; S <= ilsPurple; ++S) {
+    auto* B = Put<TInstrumentLEDButton>(P, 56 + (S - 1) * 80, 70, 70, 26);
+    B->SetCaption(std::string(GetEnumName(TypeInfo<TInstrumentLEDStyle>(), S)).substr(3));
+    B->SetCaptionLEDStyle(TInstrumentLEDStyle(S));
+    B->SetIsLED(true);
+    B->SetBacklight(S % 2 == 1);
+    Leds.push_back(B);
+  }
+  auto* Horz = Put<TInstrumentScrollBar>(P, 56, 120, 230, 17);
+  Horz->SetPosition(30);
+  auto* Vert = Put<TInstrumentScrollBar>(P, 300, 120, 17, 110);
+  Vert->SetKind(sbVertical);
+  Vert->SetPageSize(30);
+  Vert->SetPosition(40);
+  auto* List = Put<TInstrumentListBox>(P, 340, 120, 170, 110);
+  List->AfterConstruction();
+  List->SetUseCheckBoxes(true);
+  for (const char* Item : {"LED 0", "LED 1", "LED 2", "LED 3", "LED 4", "LED 5", "LED 6", "LED 7", "LED 8"})
+    List->Items()->Add(Item);
+  List->SetChecked(1, true);
+  List->SetChecked(2, true);
+  ShowForm();
+  List->SetItemIndex(3);
+  auto* Edit = Put<TInstrumentEdit>(P, 56, 160, 150, 20);
+  Edit->SetText("0x5A");
+  Save("controls");
+  TWindowShot Shot(Form->Handle());
+  ASSERT_TRUE(Shot.Valid());
+  // The backlit face glows pale yellow (blue well below red and green), the plain one does not.
+  const TColor Glow = Shot.At(Lit, {8, 6});
+  EXPECT_LT(Glow >> 16 & 0xFF, (Glow & 0xFF) - 40);
+  EXPECT_GT(Brightness(Glow), Brightness(Shot.At(Plain, {8, 6})) + 150);
+  // A lit LED caption glows in its preset colour; the face stays dark.
+  EXPECT_GT(Shot.Count(Leds[2], ColorToRGB(InstrumentLEDPreset(ilsGreen).BacklightColor), 90), 5);
+  EXPECT_EQ(Shot.Count(Leds[1], ColorToRGB(InstrumentLEDPreset(ilsRed).BacklightColor), 90), 0) << "unlit";
+  EXPECT_LT(std::abs(Brightness(Shot.At(Leds[2], {3, 3})) - Brightness(Shot.At(Leds[1], {3, 3}))), 60);
+  // The scroll bar's arrow buttons carry the plate's button colour.
+  EXPECT_LT(ColorDistance(Shot.At(Horz, {3, 8}), ColorToRGB(GetButtonBaseColor(ipsBlueGray))), 120);
+  // The list shows the face of the plate's display style.
+  const TColor Face = ScaleColorBrightness(DisplayStyleBaseColor(GetPanelDisplayStyle(ipsBlueGray), false), 0.8);
+  EXPECT_LT(ColorDistance(Shot.At(List, {120, 100}), ColorToRGB(Face)), 90);
 }
 
 }  // namespace

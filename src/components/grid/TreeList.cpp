@@ -348,8 +348,7 @@ void TdxTreeList::ClearNodes() {
   std::vector<TdxTreeListNode*> Roots;
   Roots.swap(FRoots);
   FFocused = FAnchor = nullptr;
-  FSelectionCount = 0;
-  // Told last first, as deleting them one by one would.
+  // Told last first, as deleting them one by one would; each selected node counts itself out.
   for (auto It = Roots.rbegin(); It != Roots.rend(); ++It) FreeNode(*It);
   FTopIndex = 0;
   RowsChanged();

@@ -114,6 +114,17 @@ TEST_F(TreeList, DeletingANodeMovesTheFocusToANeighbourAndTellsTheOwner) {
   EXPECT_EQ(Deleted, (std::vector<std::string>{"b", "c", "a"}));
 }
 
+TEST_F(TreeList, ClearingSelectedNodesLeavesNoSelection) {
+  Columns({"Name"});
+  for (const char* S : {"a", "b"}) Row({S});
+  G->Items(0)->SetSelected(true);
+  G->Items(1)->SetSelected(true);
+  G->ClearNodes();
+  EXPECT_EQ(G->SelectionCount(), 0);
+  Row({"c"});
+  EXPECT_TRUE(G->Selections().empty());
+}
+
 // Rows freed inside an update are gone from the rows shown before it (the sanitizer build sees
 // a stale one written to when the update ends).
 TEST_F(TreeList, RowsFreedInsideAnUpdateLeaveNothingBehind) {

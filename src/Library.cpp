@@ -13,6 +13,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/scripter/ScriptRun.h"
 #include "editor/Startup.h"
+#include "bindings/HostUnits.h"
 #include "bindings/Startup.h"
 #include "module/Startup.h"
 
@@ -117,6 +118,9 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_Classes_2007, qw::Finalize_Bindings},
     {qw::Initialize_System_2007, nullptr},
     {qw::Initialize_SysUtils_2007, nullptr},
+    {qw::Initialize_RT_Workspace_imp, qw::Finalize_HostBindings},
+    {qw::Initialize_ClientProcs_imp, nullptr},
+    {qw::Initialize_VFSAPI_imp, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

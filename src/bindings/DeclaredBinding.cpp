@@ -69,6 +69,11 @@ void HostInterfaceToVariant(IInterface* Intf, const idl::TInterfaceDesc* Desc, V
 
 void InterfaceNotSupported() { throw EScriptError("Interface not supported"); }
 
+void WrongArgumentCount(size_t Given, size_t Least, size_t Most) {
+  throw EScriptError("Wrong number of arguments: %d given, %d to %d taken",
+                     {Integer(Given), Integer(Least), Integer(Most)});
+}
+
 IInterface* QueryScriptInterface(const Variant& V, const GUID& IID) {
   if (V.Type() == varEmpty || V.Type() == varNull) return nullptr;
   if ((V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varByte) && V.AsInteger() == 0)
@@ -92,6 +97,22 @@ IInterface* QueryScriptInterface(const Variant& V, const GUID& IID) {
   }
   InterfaceNotSupported();
 }
+
+IDCRecordWrapper* RecordWrapperOf(const Variant& Arg) {
+  const Variant& V = DerefVariant(Arg);
+  if (V.Type() == varEmpty || V.Type() == varNull) return nullptr;
+  if ((V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varByte) && V.AsInteger() == 0)
+    return nullptr;
+  ComPtr<IInterface> Unk;
+  if (V.Type() == varDispatch || V.Type() == varUnknown) VariantToInterface(V, Unk);
+  void* Found = nullptr;
+  if (!Unk || Unk->QueryInterface(IDCRecordWrapper::IID, &Found) < 0 || !Found) InterfaceNotSupported();
+  auto* Wrapper = static_cast<IDCRecordWrapper*>(Found);
+  Wrapper->Release();  // the script's value keeps it
+  return Wrapper;
+}
+
+void WrongRecord(const char* RecordName) { throw EScriptError("The record is not a %s", {AnsiString(RecordName)}); }
 
 void SetBytesToVariant(const std::string& Bytes, Variant& V) { SetToVariant(Bytes.data(), Integer(Bytes.size()), V); }
 
@@ -117,6 +138,8 @@ WideChar ScriptWideChar(const Variant& V) {
 }
 
 }  // namespace declared
+
+void RegisterDeclaredRoutines(const TDeclaredUnit& Unit) { RegisterUnit(TUnit{Unit.Unit->Name, Unit.Routines}); }
 
 void RegisterDeclaredInterfaces(const TDeclaredUnit& Unit) {
   for (const TDeclaredInterface& I : Unit.Interfaces) RegisterDeclaredInterface(*I.Desc, I.Invokers);
@@ -146,10 +169,21 @@ Variant DeclaredConstantValue(const idl::TConstDesc& C) {
   }
 }
 
+namespace {
+
+bool IsHiddenConstant(const TDeclaredUnit& Unit, std::string_view Name) {
+  for (const char* H : Unit.HiddenConstants)
+    if (Name == H) return true;
+  return false;
+}
+
+}  // namespace
+
 void RegisterDeclaredConstants(const TDeclaredUnit& Unit) {
   for (const idl::TEnumDesc* E : Unit.Unit->Enums)
     for (size_t I = 0; I < E->Names.size(); ++I) RegisterConstant(E->Names[I], Variant(Integer(I)));
-  for (const idl::TConstDesc& C : Unit.Unit->Consts) RegisterConstant(C.Name, DeclaredConstantValue(C));
+  for (const idl::TConstDesc& C : Unit.Unit->Consts)
+    if (!IsHiddenConstant(Unit, C.Name)) RegisterConstant(C.Name, DeclaredConstantValue(C));
 }
 
 std::vector<std::string> DeclaredMethodNames(const TDeclaredInterface& Intf) {
@@ -167,8 +201,9 @@ TDeclaredTotals CountDeclared(const TDeclaredUnit& Unit) {
     T.Methods += DeclaredMethodNames(I).size();
     T.Properties += I.Desc->Props.size();
   }
+  T.Routines = Unit.Routines.size();
   for (const idl::TEnumDesc* E : Unit.Unit->Enums) T.Constants += E->Names.size();
-  T.Constants += Unit.Unit->Consts.size();
+  T.Constants += Unit.Unit->Consts.size() - Unit.HiddenConstants.size();
   return T;
 }
 

@@ -16,6 +16,7 @@
 // scripts hold them.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,7 @@
 #include "base/Com.h"
 #include "base/Idl.h"
 #include "base/Set.h"
+#include "bindings/Binding.h"
 #include "script-engine/bridge/dcInvokers.h"
 
 namespace qw::bind {
@@ -39,12 +41,17 @@ struct TDeclaredInterface {
 };
 
 /// The registration table of one declaration file: its interfaces in the order they register,
-/// and its metadata (enumerations and constants).
+/// its metadata (enumerations and constants), and the routines over its host procedures.
 struct TDeclaredUnit {
   const idl::TUnitDesc* Unit;
   std::span<const TDeclaredInterface> Interfaces;
+  std::span<const TEntry> Routines;
+  /// Constants of the declarations that are the module's own business, not the scripts'.
+  std::span<const char* const> HiddenConstants;
 };
 
+/// Registers the routines over the host procedures, in declaration order.
+void RegisterDeclaredRoutines(const TDeclaredUnit& Unit);
 /// Registers the interfaces in table order (each with its operations by slot and its properties),
 /// then the enumeration values (consecutive from 0, four-byte integers) and the constants in
 /// their declared widths.
@@ -53,7 +60,7 @@ void RegisterDeclaredConstants(const TDeclaredUnit& Unit);
 
 /// What a table registers.
 struct TDeclaredTotals {
-  size_t Interfaces = 0, Methods = 0, Properties = 0, Constants = 0;
+  size_t Interfaces = 0, Methods = 0, Properties = 0, Constants = 0, Routines = 0;
 };
 TDeclaredTotals CountDeclared(const TDeclaredUnit& Unit);
 /// The names of an interface's registered operations, in slot order.
@@ -77,6 +84,8 @@ template <class I> struct IsComPtr<ComPtr<I>> : std::true_type {};
 template <class T> constexpr bool IsInterface = std::is_base_of_v<IInterface, T>;
 
 [[noreturn]] void InterfaceNotSupported();
+/// An adapter called with a count of arguments it does not take.
+[[noreturn]] void WrongArgumentCount(size_t Given, size_t Least, size_t Most);
 /// The script's interface as the interface IID; nil for nil, else "Interface not supported"
 /// when the object does not implement it.
 IInterface* QueryScriptInterface(const Variant& V, const GUID& IID);
@@ -158,6 +167,39 @@ template <> struct TArg<AnsiChar*> {
 /// C++), or as an interface declared only forward (whose methods are not known here).
 enum class TResultAs : Byte { Value, Date, Interface };
 
+/// A text input: the script's value as an 8-bit string.
+template <> struct TArg<std::string_view> {
+  AnsiString Value;
+  explicit TArg(Variant& A) : Value(DerefVariant(A).AsString()) {}
+  std::string_view Get() { return Value; }
+  void WriteBack(Variant&) {}
+};
+template <> struct TArg<const AnsiChar*> {
+  AnsiString Value;
+  explicit TArg(Variant& A) : Value(DerefVariant(A).AsString()) {}
+  const AnsiChar* Get() { return Value.c_str(); }
+  void WriteBack(Variant&) {}
+};
+/// An interface that comes back from the host.
+template <class I> struct TArg<ComPtr<I>&> {
+  ComPtr<I> Value;
+  explicit TArg(Variant& A) { Value = ComPtr<I>::Take(reinterpret_cast<I*>(QueryScriptInterface(DerefVariant(A), I::IID))); }
+  ComPtr<I>& Get() { return Value; }
+  void WriteBack(Variant& A) { HostInterfaceToVariant(Value.Get(), DescFor<I>(), A); }
+};
+
+/// The engine's type entry of a parameter or result as the declarations type it.
+template <class T> TTypeEntry EntryOf() {
+  using U = Bare<T>;
+  if constexpr (std::is_same_v<U, std::string_view> || std::is_same_v<U, const AnsiChar*>) return TE<AnsiString>();
+  else if constexpr (std::is_enum_v<U>) return TE<Integer>();
+  else if constexpr (std::is_same_v<U, AnsiChar> || std::is_same_v<U, WideChar>) return TE<AnsiString>();
+  else if constexpr (IsSet<U>::value) return TE<Variant>();
+  else if constexpr (IsComPtr<U>::value || (std::is_pointer_v<U> && IsInterface<std::remove_pointer_t<U>>))
+    return TypeInfoIInterface();
+  else return invoke::TypeEntryOf<T>();
+}
+
 template <class R, TResultAs As> void Store(Variant& Result, const R& Value) {
   if constexpr (As == TResultAs::Date) Result = VarFromDateTime(Value);
   else if constexpr (As == TResultAs::Interface) HostInterfaceToVariant(reinterpret_cast<IInterface*>(Value.Get()), nullptr, Result);
@@ -236,6 +278,89 @@ template <class C, class R, class... P, R (C::*F)(P...), TResultAs As> struct TD
 }  // namespace declared
 
 using declared::TResultAs;
+
+/// A new record wrapper W holding a copy of Value, as its dispatch; the script's references
+/// decide its life.
+template <class W, class R> Variant NewRecordOf(const R& Value) {
+  auto* Wrapper = new W;
+  Variant V(Wrapper->Dispatch());
+  Wrapper->Record = Value;
+  return V;
+}
+
+namespace declared {
+/// The record wrapper V holds; nil for nil, "Interface not supported" for anything else.
+IDCRecordWrapper* RecordWrapperOf(const Variant& V);
+[[noreturn]] void WrongRecord(const char* RecordName);
+}  // namespace declared
+
+/// The record inside a script's wrapper of class W, so that what the host writes is seen in the
+/// script's record; nil for nil. Another wrapper's record is refused, since the host would read or
+/// write a record of another size.
+template <class W> auto* RecordArgument(const Variant& V, const char* RecordName) {
+  using R = decltype(std::declval<W&>().Record);
+  IDCRecordWrapper* Wrapper = declared::RecordWrapperOf(V);
+  if (!Wrapper) return static_cast<R*>(nullptr);
+  auto* Typed = dynamic_cast<W*>(Wrapper);
+  if (!Typed) declared::WrongRecord(RecordName);
+  return &Typed->Record;
+}
+
+namespace declared {
+
+template <auto F> struct TRoutine;
+template <class R, class... P, R (*F)(P...)> struct TRoutine<F> {
+  static constexpr size_t Count = sizeof...(P);
+  static std::vector<TTypeEntry> Types() {
+    std::vector<TTypeEntry> T{EntryOf<P>()...};
+    if constexpr (!std::is_void_v<R>) T.push_back(EntryOf<R>());
+    return T;
+  }
+  static void Invoke(void*, std::span<Variant> Args, Variant& Out) {
+    if constexpr (std::is_void_v<R>) {
+      Convert([](auto&&... A) { F(std::forward<decltype(A)>(A)...); }, std::type_identity<void(P...)>(),
+              std::index_sequence_for<P...>(), Args);
+      Out = Variant();
+    } else {
+      std::optional<Bare<R>> Value;
+      Convert([&](auto&&... A) { Value.emplace(F(std::forward<decltype(A)>(A)...)); }, std::type_identity<void(P...)>(),
+              std::index_sequence_for<P...>(), Args);
+      Store<Bare<R>, TResultAs::Value>(Out, *Value);
+    }
+  }
+};
+
+using TFill = void (*)(std::span<Variant> Args, size_t Given);
+
+/// F with its trailing parameters optional: from Required to all arguments, the missing ones
+/// filled by Fill; any other count is a script error.
+template <auto F, size_t Required, TFill Fill> void InvokeOptional(void*, std::span<Variant> Args, Variant& Out) {
+  constexpr size_t All = TRoutine<F>::Count;
+  if (Args.size() < Required || Args.size() > All) WrongArgumentCount(Args.size(), Required, All);
+  std::array<Variant, All> Full;
+  for (size_t I = 0; I < Args.size(); ++I) Full[I] = Args[I];
+  Fill(Full, Args.size());
+  TRoutine<F>::Invoke(nullptr, Full, Out);
+  for (size_t I = 0; I < Args.size(); ++I) Args[I] = Full[I];
+}
+
+}  // namespace declared
+
+/// A routine over a host procedure's wrapper: F, its parameters as the declarations type them;
+/// with Fill, the parameters from Required on may be left out.
+template <auto F, size_t Required = declared::TRoutine<F>::Count, declared::TFill Fill = nullptr>
+TEntry HostRoutine(const char* Name, const char* Heading) {
+  using S = declared::TRoutine<F>;
+  TEntry E{TKind::Routine, Name, Heading};
+  E.Invoker = &S::Invoke;
+  E.Types = &S::Types;
+  E.CppParams = Byte(S::Count);
+  if constexpr (Fill != nullptr) {
+    E.Invoker = &declared::InvokeOptional<F, Required, Fill>;
+    E.MemberKind = mkiRoutineAdapter;
+  }
+  return E;
+}
 
 /// The invoker of a safecall procedure, and of a safecall function whose result crosses As says.
 template <auto F> constexpr TDeclaredInvoker Safe() {

@@ -8,12 +8,15 @@ namespace qw {
 namespace {
 
 bool RegisteredWorkspace = false;
+bool RegisteredClientProcs = false;
+bool RegisteredVFSAPI = false;
 
-/// Interfaces with their methods and properties first, then the unit's own table, then the
-/// declared constants.
+/// Interfaces with their methods and properties first, then the generated routines, the unit's
+/// own table and the declared constants.
 void RegisterHostUnit(bool& Done, const bind::TDeclaredUnit& Declared, const bind::TUnit& Unit) {
   if (Done) return;
   bind::RegisterDeclaredInterfaces(Declared);
+  bind::RegisterDeclaredRoutines(Declared);
   bind::RegisterUnit(Unit);
   bind::RegisterDeclaredConstants(Declared);
   Done = true;
@@ -23,6 +26,13 @@ void RegisterHostUnit(bool& Done, const bind::TDeclaredUnit& Declared, const bin
 
 void Initialize_RT_Workspace_imp() { RegisterHostUnit(RegisteredWorkspace, RT_Workspace_Declared(), RT_Workspace_imp()); }
 
-void Finalize_HostBindings() { RegisteredWorkspace = false; }
+void Initialize_ClientProcs_imp() { RegisterHostUnit(RegisteredClientProcs, ClientProcs_Declared(), ClientProcs_imp()); }
+void Initialize_VFSAPI_imp() { RegisterHostUnit(RegisteredVFSAPI, VFSAPI_Declared(), VFSAPI_imp()); }
+
+void Finalize_HostBindings() {
+  RegisteredWorkspace = false;
+  RegisteredClientProcs = false;
+  RegisteredVFSAPI = false;
+}
 
 }  // namespace qw

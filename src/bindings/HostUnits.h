@@ -15,7 +15,17 @@ struct TDeclaredUnit;
 const bind::TDeclaredUnit& RT_Workspace_Declared();
 const bind::TUnit& RT_Workspace_imp();
 
+/// The client procedures: preferences, start-up, synchronization, folders, help, error
+/// information and file names.
+const bind::TDeclaredUnit& ClientProcs_Declared();
+const bind::TUnit& ClientProcs_imp();
+/// The virtual file system: drives, files, search, paths, shortcuts, import and export, streams.
+const bind::TDeclaredUnit& VFSAPI_Declared();
+const bind::TUnit& VFSAPI_imp();
+
 void Initialize_RT_Workspace_imp();
+void Initialize_ClientProcs_imp();
+void Initialize_VFSAPI_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).
 void Finalize_HostBindings();
 

@@ -559,8 +559,20 @@ interface IEmpty(IInterface) {5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D09}
 end;
 """
 
+    PROCEDURES = """
+const
+  cSecret = 4096;
+procedures P;
+  function Exists(const AName: string): Boolean;
+  function Remove(const AName: string; ARecycle: Boolean = False; const ANote: string = 'none'): Boolean;
+  procedure Read(var Buf; Count: Integer);
+  procedure Fill(P: PAnsiChar; Size: Integer);
+  procedure Own;
+end;
+"""
+
     def compile(self, *hide):
-        box = Sandbox({"T.qwidl": self.SOURCE})
+        box = Sandbox({"T.qwidl": self.SOURCE + self.PROCEDURES})
         out = tempfile.mkdtemp(prefix="qwidl-out-")
         try:
             err = io.StringIO()
@@ -583,7 +595,7 @@ end;
         return [line.strip() for line in body.splitlines()]
 
     def test_one_invoker_per_own_operation_and_the_reason_for_each_left_out(self):
-        rc, err, text = self.compile("IAlpha.Hidden")
+        rc, err, text = self.compile("IAlpha.Hidden", "Own", "cSecret")
         self.assertEqual(rc, 0, err)
         self.assertEqual(self.invokers(text, "IZeta"), [
             "bind::SafeFunction<&T::IZeta::Count>(),",
@@ -602,7 +614,24 @@ end;
         # Alphabetical, and an interface without reachable operations is not listed.
         self.assertLess(text.index("{&Desc_IAlpha, Invokers_IAlpha}"), text.index("{&Desc_IZeta, Invokers_IZeta}"))
         self.assertNotIn("IEmpty", text)
-        self.assertIn("const bind::TDeclaredUnit Bind_T{&Unit_T, Interfaces};", text)
+        self.assertIn("const bind::TDeclaredUnit Bind_T{&Unit_T, Interfaces, Routines, HiddenConstants};", text)
+
+    def test_routines_over_host_procedures_with_their_optional_arguments(self):
+        rc, err, text = self.compile("Own", "cSecret")
+        self.assertEqual(rc, 0, err)
+        body = re.search(r"const bind::TEntry Routines\[\] = \{\n(.*?)\n\};", text, re.S).group(1)
+        self.assertEqual([line.strip() for line in body.splitlines()], [
+            'bind::HostRoutine<&T::Exists>("Exists", "function(const AName: string): Boolean"),',
+            'bind::HostRoutine<&T::Remove, 1, &Fill_Remove>("Remove", '
+            '"function(const AName: string; ARecycle: Boolean; const ANote: string): Boolean"),',
+            "// Read: Buf is untyped",
+            "// Fill: P is a text buffer",
+            "// Own: hidden",
+        ])
+        self.assertIn("void Fill_Remove(std::span<Variant> Args, size_t Given) {\n"
+                      "  if (Given <= 1) Args[1] = Variant(false);\n"
+                      '  if (Given <= 2) Args[2] = Variant(AnsiString("none"));\n}', text)
+        self.assertIn('constexpr const char* HiddenConstants[] = {\n    "cSecret",\n};', text)
 
     def test_hiding_a_whole_interface(self):
         rc, err, text = self.compile("IZeta")

@@ -197,9 +197,19 @@ std::vector<std::string> DeclaredMethodNames(const TDeclaredInterface& Intf) {
 TDeclaredTotals CountDeclared(const TDeclaredUnit& Unit) {
   TDeclaredTotals T;
   T.Interfaces = Unit.Interfaces.size();
+  // A property counts when scripts can read it: its getter is registered in its interface or
+  // in an ancestor the table holds.
+  auto Registered = [&](const idl::TInterfaceDesc* D, std::string_view Name) {
+    for (; D; D = D->Parent)
+      for (const TDeclaredInterface& I : Unit.Interfaces)
+        if (I.Desc == D)
+          for (const std::string& N : DeclaredMethodNames(I))
+            if (N == Name) return true;
+    return false;
+  };
   for (const TDeclaredInterface& I : Unit.Interfaces) {
     T.Methods += DeclaredMethodNames(I).size();
-    T.Properties += I.Desc->Props.size();
+    for (const idl::TPropertyDesc& P : I.Desc->Props) T.Properties += Registered(I.Desc, P.Getter);
   }
   T.Routines = Unit.Routines.size();
   for (const idl::TEnumDesc* E : Unit.Unit->Enums) T.Constants += E->Names.size();

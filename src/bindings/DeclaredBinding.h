@@ -279,6 +279,18 @@ template <class C, class R, class... P, R (C::*F)(P...), TResultAs As> struct TD
 
 using declared::TResultAs;
 
+/// The script value of a new object of ours through its interface I.
+template <class I> Variant NewInterfaceObject(I* Intf) {
+  Variant V;
+  declared::HostInterfaceToVariant(Intf, nullptr, V);
+  return V;
+}
+/// The script's argument as the interface I (nil for nil; "Interface not supported" when the
+/// object does not implement it).
+template <class I> ComPtr<I> ScriptInterface(const Variant& V) {
+  return ComPtr<I>::Take(reinterpret_cast<I*>(declared::QueryScriptInterface(DerefVariant(V), I::IID)));
+}
+
 /// A new record wrapper W holding a copy of Value, as its dispatch; the script's references
 /// decide its life.
 template <class W, class R> Variant NewRecordOf(const R& Value) {
@@ -372,6 +384,16 @@ template <auto F, TResultAs As = TResultAs::Value> constexpr TDeclaredInvoker Sa
 /// The invoker of a direct operation.
 template <auto F, TResultAs As = TResultAs::Value> constexpr TDeclaredInvoker Direct() {
   return {&declared::TDirect<F, As>::Invoke, nullptr};
+}
+
+/// A constructor of class C for scripts that answers the new object as an interface (F returns
+/// the script value): the object counts its references, which scripts then hold.
+template <class C, auto F> TEntry HostConstructor(const char* Name, const char* Heading) {
+  TEntry E = HostRoutine<F>(Name, Heading);
+  E.Kind = TKind::Member;
+  E.Owner = &C::StaticClass;
+  E.MemberKind = mkiConstructor;
+  return E;
 }
 
 }  // namespace qw::bind

@@ -10,12 +10,15 @@ namespace {
 bool RegisteredWorkspace = false;
 bool RegisteredClientProcs = false;
 bool RegisteredVFSAPI = false;
+bool RegisteredClientServer = false;
 
 /// Interfaces with their methods and properties first, then the generated routines, the unit's
 /// own table and the declared constants.
-void RegisterHostUnit(bool& Done, const bind::TDeclaredUnit& Declared, const bind::TUnit& Unit) {
+void RegisterHostUnit(bool& Done, const bind::TDeclaredUnit& Declared, const bind::TUnit& Unit,
+                      void (*Adapters)() = nullptr) {
   if (Done) return;
   bind::RegisterDeclaredInterfaces(Declared);
+  if (Adapters) Adapters();
   bind::RegisterDeclaredRoutines(Declared);
   bind::RegisterUnit(Unit);
   bind::RegisterDeclaredConstants(Declared);
@@ -26,6 +29,10 @@ void RegisterHostUnit(bool& Done, const bind::TDeclaredUnit& Declared, const bin
 
 void Initialize_RT_Workspace_imp() { RegisterHostUnit(RegisteredWorkspace, RT_Workspace_Declared(), RT_Workspace_imp()); }
 
+void Initialize_RT_ClientServerInterface_imp() {
+  RegisterHostUnit(RegisteredClientServer, RT_ClientServerInterface_Declared(), RT_ClientServerInterface_imp(),
+                   &RegisterClientServerAdapters);
+}
 void Initialize_ClientProcs_imp() { RegisterHostUnit(RegisteredClientProcs, ClientProcs_Declared(), ClientProcs_imp()); }
 void Initialize_VFSAPI_imp() { RegisterHostUnit(RegisteredVFSAPI, VFSAPI_Declared(), VFSAPI_imp()); }
 
@@ -33,6 +40,7 @@ void Finalize_HostBindings() {
   RegisteredWorkspace = false;
   RegisteredClientProcs = false;
   RegisteredVFSAPI = false;
+  RegisteredClientServer = false;
 }
 
 }  // namespace qw

@@ -23,7 +23,14 @@ const bind::TUnit& ClientProcs_imp();
 const bind::TDeclaredUnit& VFSAPI_Declared();
 const bind::TUnit& VFSAPI_imp();
 
+/// The host's client and server: interfaces, accessors, notification classes, constants.
+const bind::TDeclaredUnit& RT_ClientServerInterface_Declared();
+const bind::TUnit& RT_ClientServerInterface_imp();
+/// The command launchers' methods, whose parameter texts the unit passes in its own buffers.
+void RegisterClientServerAdapters();
+
 void Initialize_RT_Workspace_imp();
+void Initialize_RT_ClientServerInterface_imp();
 void Initialize_ClientProcs_imp();
 void Initialize_VFSAPI_imp();
 /// Lets every host unit register again (after the engine's registries were made anew).

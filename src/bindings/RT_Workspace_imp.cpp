@@ -46,29 +46,6 @@ template <class I> Variant Intf(const ComPtr<I>& P) {
   return V;
 }
 
-template <class I> ComPtr<I> ScriptIntf(const Variant& V) {
-  return ComPtr<I>::Take(reinterpret_cast<I*>(declared::QueryScriptInterface(DerefVariant(V), I::IID)));
-}
-
-/// A new IStrings over a script's string list, which the script keeps alive.
-void NewStringsAdapter(void*, std::span<Variant> Args, Variant& Result) {
-  auto* Strings = invoke::FromScript<TStrings*>(DerefVariant(Args[0]));
-  ComPtr<IStrings> Adapter(new TStringsAdapter(Strings));
-  Result = Intf(Adapter);
-}
-
-std::vector<TTypeEntry> StringsAdapterTypes() { return {invoke::TypeEntryOf<TStrings*>()}; }
-
-/// The constructor answers the adapter as an IStrings: its references decide its life.
-TEntry StringsAdapterConstructor() {
-  TEntry E{TKind::Member, "Create", "constructor(AStrings: TStrings)", &TStringsAdapter::StaticClass};
-  E.Invoker = &NewStringsAdapter;
-  E.Types = &StringsAdapterTypes;
-  E.CppParams = 1;
-  E.MemberKind = mkiConstructor;
-  return E;
-}
-
 TEntry ViolationRecordType() {
   TEntry E{TKind::RecordType, "TViolationTypeDescription"};
   E.Invoker = [](void*, std::span<Variant>, Variant& Result) { Result = NewRecord(new W); };
@@ -106,13 +83,16 @@ const TEntry cEntries[] = {
     Routine<&GetVariantGraphicsFromString>("GetVariantGraphicsFromString",
                                            "function(const Value: string; Default: TVariantGraphics): TVariantGraphics"),
     Routine<+[](const Variant& Variant_, std::string_view Name, AnsiString& Value) {
-      return GetVariantParameterValue(ScriptIntf<IProjectVariant>(Variant_).Get(), Name, Value);
+      return GetVariantParameterValue(ScriptInterface<IProjectVariant>(Variant_).Get(), Name, Value);
     }>("GetVariantParameterValue",
        "function(const AProjectVariant: IProjectVariant; const AParameterName: string; var AValue: string): Boolean"),
     Routine<+[](const Variant& Project, std::string_view Name) {
-      return IsVariantParameterName(ScriptIntf<IProject>(Project).Get(), Name);
+      return IsVariantParameterName(ScriptInterface<IProject>(Project).Get(), Name);
     }>("IsVariantParameterName", "function(const AProject: IProject; const AParameterName: string): Boolean"),
-    StringsAdapterConstructor(),
+    // The adapter answers as an IStrings: its references decide its life.
+    HostConstructor<TStringsAdapter, +[](TStrings* Strings) {
+      return NewInterfaceObject<IStrings>(new TStringsAdapter(Strings));
+    }>("Create", "constructor(AStrings: TStrings)"),
     Method<W, &W::setDefaultLevel>("setDefaultLevel", "procedure(Value: TErrorLevel)"),
     Method<W, &W::getDefaultLevel>("getDefaultLevel", "function: TErrorLevel"),
     Method<W, &W::setGroup>("setGroup", "procedure(Value: TErrorGroup)"),

@@ -122,6 +122,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_RT_Workspace_imp, nullptr},
     {qw::Initialize_ClientProcs_imp, nullptr},
     {qw::Initialize_VFSAPI_imp, nullptr},
+    {qw::Initialize_XCeedApi_imp, nullptr},
+    {qw::Initialize_RT_Param_imp, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

@@ -11,6 +11,14 @@ bool RegisteredWorkspace = false;
 bool RegisteredClientProcs = false;
 bool RegisteredVFSAPI = false;
 bool RegisteredClientServer = false;
+bool RegisteredParam = false;
+bool RegisteredZip = false;
+
+void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
+  if (Done) return;
+  bind::RegisterUnit(Unit);
+  Done = true;
+}
 
 /// Interfaces with their methods and properties first, then the generated routines, the unit's
 /// own table and the declared constants.
@@ -36,7 +44,12 @@ void Initialize_RT_ClientServerInterface_imp() {
 void Initialize_ClientProcs_imp() { RegisterHostUnit(RegisteredClientProcs, ClientProcs_Declared(), ClientProcs_imp()); }
 void Initialize_VFSAPI_imp() { RegisterHostUnit(RegisteredVFSAPI, VFSAPI_Declared(), VFSAPI_imp()); }
 
+void Initialize_RT_Param_imp() { RegisterOnce(RegisteredParam, RT_Param_imp()); }
+void Initialize_XCeedApi_imp() { RegisterOnce(RegisteredZip, XCeedApi_imp()); }
+
 void Finalize_HostBindings() {
+  RegisteredParam = false;
+  RegisteredZip = false;
   RegisteredWorkspace = false;
   RegisteredClientProcs = false;
   RegisteredVFSAPI = false;

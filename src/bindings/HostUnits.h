@@ -29,7 +29,14 @@ const bind::TUnit& RT_ClientServerInterface_imp();
 /// The command launchers' methods, whose parameter texts the unit passes in its own buffers.
 void RegisterClientServerAdapters();
 
+/// Parameter strings and lists.
+const bind::TUnit& RT_Param_imp();
+/// Zip archives.
+const bind::TUnit& XCeedApi_imp();
+
 void Initialize_RT_Workspace_imp();
+void Initialize_RT_Param_imp();
+void Initialize_XCeedApi_imp();
 void Initialize_RT_ClientServerInterface_imp();
 void Initialize_ClientProcs_imp();
 void Initialize_VFSAPI_imp();

@@ -124,6 +124,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_VFSAPI_imp, nullptr},
     {qw::Initialize_XCeedApi_imp, nullptr},
     {qw::Initialize_RT_Param_imp, nullptr},
+    {qw::Initialize_RT_Debugger_imp, nullptr},
+    {qw::Initialize_rtl_imp, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

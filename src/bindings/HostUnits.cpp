@@ -13,6 +13,8 @@ bool RegisteredVFSAPI = false;
 bool RegisteredClientServer = false;
 bool RegisteredParam = false;
 bool RegisteredZip = false;
+bool RegisteredDebugger = false;
+bool RegisteredRtl = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -47,7 +49,12 @@ void Initialize_VFSAPI_imp() { RegisterHostUnit(RegisteredVFSAPI, VFSAPI_Declare
 void Initialize_RT_Param_imp() { RegisterOnce(RegisteredParam, RT_Param_imp()); }
 void Initialize_XCeedApi_imp() { RegisterOnce(RegisteredZip, XCeedApi_imp()); }
 
+void Initialize_RT_Debugger_imp() { RegisterHostUnit(RegisteredDebugger, RT_Debugger_Declared(), RT_Debugger_imp()); }
+void Initialize_rtl_imp() { RegisterOnce(RegisteredRtl, rtl_imp()); }
+
 void Finalize_HostBindings() {
+  RegisteredDebugger = false;
+  RegisteredRtl = false;
   RegisteredParam = false;
   RegisteredZip = false;
   RegisteredWorkspace = false;

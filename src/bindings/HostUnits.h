@@ -34,7 +34,15 @@ const bind::TUnit& RT_Param_imp();
 /// Zip archives.
 const bind::TUnit& XCeedApi_imp();
 
+/// The script debugger's object model.
+const bind::TDeclaredUnit& RT_Debugger_Declared();
+const bind::TUnit& RT_Debugger_imp();
+/// Global routines of no other unit: Obj2Int, FindFiles, CopyFile.
+const bind::TUnit& rtl_imp();
+
 void Initialize_RT_Workspace_imp();
+void Initialize_RT_Debugger_imp();
+void Initialize_rtl_imp();
 void Initialize_RT_Param_imp();
 void Initialize_XCeedApi_imp();
 void Initialize_RT_ClientServerInterface_imp();

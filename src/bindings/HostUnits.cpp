@@ -15,6 +15,7 @@ bool RegisteredParam = false;
 bool RegisteredZip = false;
 bool RegisteredDebugger = false;
 bool RegisteredRtl = false;
+bool RegisteredExternalForm = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -52,7 +53,10 @@ void Initialize_XCeedApi_imp() { RegisterOnce(RegisteredZip, XCeedApi_imp()); }
 void Initialize_RT_Debugger_imp() { RegisterHostUnit(RegisteredDebugger, RT_Debugger_Declared(), RT_Debugger_imp()); }
 void Initialize_rtl_imp() { RegisterOnce(RegisteredRtl, rtl_imp()); }
 
+void Initialize_ExternalForm_imp() { RegisterOnce(RegisteredExternalForm, ExternalForm_imp()); }
+
 void Finalize_HostBindings() {
+  RegisteredExternalForm = false;
   RegisteredDebugger = false;
   RegisteredRtl = false;
   RegisteredParam = false;

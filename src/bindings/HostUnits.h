@@ -40,7 +40,11 @@ const bind::TUnit& RT_Debugger_imp();
 /// Global routines of no other unit: Obj2Int, FindFiles, CopyFile.
 const bind::TUnit& rtl_imp();
 
+/// The panel that hosts an external form.
+const bind::TUnit& ExternalForm_imp();
+
 void Initialize_RT_Workspace_imp();
+void Initialize_ExternalForm_imp();
 void Initialize_RT_Debugger_imp();
 void Initialize_rtl_imp();
 void Initialize_RT_Param_imp();

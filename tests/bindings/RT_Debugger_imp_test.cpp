@@ -32,6 +32,7 @@ protected:
     HostBindingTest::SetUp();
     Initialize_RT_Debugger_imp();
     Initialize_rtl_imp();
+    Initialize_ExternalForm_imp();
   }
 };
 
@@ -62,6 +63,8 @@ TEST_F(DebuggerScript, GlobalRoutinesOfNoOtherUnit) {
   EXPECT_EQ(Eval("CopyFile('" + From + "', '" + To + "', False)"), "True");
   EXPECT_EQ(test::ReadFileText(To), "new");
   EXPECT_EQ(Eval("Obj2Int(nil)"), "0");
+  EXPECT_EQ(Eval("UM_SETTRANSPARENCY"), "1025");
+  EXPECT_TRUE(IsRegisteredClassName("TServerExternalFormComponent"));
   EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  Result := Obj2Int(L) = Obj2Int(L);\n  L.Free;\nend"), "True");
   EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  FindFiles('" + Dir.Path() +
                 "', '*.txt', faArchive, False, L);\n  Result := IntToStr(L.Count);\n  L.Free;\nend"),

@@ -3,7 +3,7 @@
 // back, the debugger's breakpoints and watches, the client's file-name procedures and the
 // workspace, which the run command has none of.
 procedure Main(Folder);
-var L, N, Files, Names, Out, I, D, B, S;
+var L, N, Files, Names, I, D, B, S;
 begin
   L := TParameterList.Create;
   L.SetState_FromString('Kind=PCB|Count=3|Visible=True');

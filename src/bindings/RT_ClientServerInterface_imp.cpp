@@ -4,20 +4,60 @@
 // texts cross as script strings in buffers the module sizes.
 #include <algorithm>
 
+#include "base/Published.h"
 #include "base/SafeCall.h"
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
 #include "bindings/HostUnits.h"
 #include "rtl/RT_ClientServerInterface.bind.h"
+#include "platform/Geometry.h"
 #include "rtl/RT_ClientServerInterface.h"
 #include "rtl/RT_ScriptingSystem.h"
 
 namespace qw {
 
+/// A TPoint and a TRect as scripts hold them.
+class TPointWrapper : public TRecordWrapperOf<TPoint> {
+  QW_CLASS(TPointWrapper, TDCRecordWrapper)
+public:
+  static constexpr const char* RecordName = "TPoint";
+  Integer getX() const { return Record.X; }
+  void setX(Integer V) { Record.X = V; }
+  Integer getY() const { return Record.Y; }
+  void setY(Integer V) { Record.Y = V; }
+};
+QW_PUBLISHED(TPointWrapper, "RT_ClientServerInterface", Property("X", &TPointWrapper::getX, &TPointWrapper::setX),
+             Property("Y", &TPointWrapper::getY, &TPointWrapper::setY))
+
+class TRectWrapper : public TRecordWrapperOf<TRect> {
+  QW_CLASS(TRectWrapper, TDCRecordWrapper)
+public:
+  static constexpr const char* RecordName = "TRect";
+  Integer getLeft() const { return Record.Left; }
+  void setLeft(Integer V) { Record.Left = V; }
+  Integer getTop() const { return Record.Top; }
+  void setTop(Integer V) { Record.Top = V; }
+  Integer getRight() const { return Record.Right; }
+  void setRight(Integer V) { Record.Right = V; }
+  Integer getBottom() const { return Record.Bottom; }
+  void setBottom(Integer V) { Record.Bottom = V; }
+};
+QW_PUBLISHED(TRectWrapper, "RT_ClientServerInterface",
+             Property("Left", &TRectWrapper::getLeft, &TRectWrapper::setLeft),
+             Property("Top", &TRectWrapper::getTop, &TRectWrapper::setTop),
+             Property("Right", &TRectWrapper::getRight, &TRectWrapper::setRight),
+             Property("Bottom", &TRectWrapper::getBottom, &TRectWrapper::setBottom))
+
 namespace {
 
 using namespace bind;
 using namespace RT_ClientServerInterface;
+
+template <class W> TEntry RecordType(const char* Name) {
+  TEntry E{TKind::RecordType, Name};
+  E.Invoker = [](void*, std::span<Variant>, Variant& Result) { Result = NewRecordOf<W>(decltype(W::Record)()); };
+  return E;
+}
 
 template <class I> Variant Answer(const ComPtr<I>& P) {
   Variant V;
@@ -34,6 +74,8 @@ template <class N> Variant Notification(N* Obj) {
 }
 
 const TEntry cEntries[] = {
+    RecordType<TPointWrapper>("TPoint"),
+    RecordType<TRectWrapper>("TRect"),
     Routine<+[] { return Answer(Client()); }>("Client", "function: IClient"),
     Routine<+[] { return Answer(Server()); }>("Server", "function: IServerModule"),
     Routine<+[](const Variant& C) { SetClient(ScriptInterface<IClient>(C).Get()); }>(
@@ -168,9 +210,65 @@ void RegisterLauncher(const char* Name, const char* FirstParam) {
                                   Desc.FindOp(Name)->Slot, &LaunchWithText<I, Call>);
 }
 
+/// Registers an interface method served by Invoker in place of its slot.
+template <class I> void RegisterAdapter(const char* Name, const char* Heading, std::span<const TTypeEntry> Types,
+                                        TSafeCallInvoker Invoker) {
+  const idl::TInterfaceDesc& Desc = idl::DescOf<I>();
+  RegisterSafeCallInterfaceMethod(Desc.IID, Name, NewMethodTypeInfo(Name, Heading), TTypeList(Types),
+                                  Desc.FindOp(Name)->Slot, Invoker);
+}
+
+// Methods that take or give a point or a rectangle: a script passes and gets record wrappers. A
+// nil record makes no call.
+HRESULT ActivatedPos(void* Instance, std::span<Variant>, Variant& Result) {
+  TPoint P;
+  const HRESULT Status = static_cast<IDocumentPreviewHint*>(Instance)->Get_ActivatedPos(&P);
+  if (Status >= 0) Result = NewRecordOf<TPointWrapper>(P);
+  return Status;
+}
+
+template <class I, auto Call, class W, size_t RecordAt>
+HRESULT WithRecord(void* Instance, std::span<Variant> Args, Variant& Result) {
+  Result = Variant();
+  auto* Rec = RecordArgument<W>(Args[RecordAt], W::RecordName);
+  if (!Rec) return S_OK;
+  I* Self = static_cast<I*>(Instance);
+  if constexpr (RecordAt == 0) return (Self->*Call)(*Rec);
+  else if constexpr (std::is_invocable_v<decltype(Call), I*, const WideString&, decltype(*Rec), Integer>)
+    return (Self->*Call)(DerefVariant(Args[0]).AsWideString(), *Rec, DerefVariant(Args[2]).AsInteger());
+  else return (Self->*Call)(DerefVariant(Args[0]).AsWideString(), *Rec);
+}
+
+void RegisterRecordAdapters() {
+  const TTypeEntry Result[] = {TypeInfoIInterface()};
+  const TTypeEntry TextAndRecord[] = {TE<WideString>(), TypeInfoIInterface()};
+  const TTypeEntry TextRecordInt[] = {TE<WideString>(), TypeInfoIInterface(), TE<Integer>()};
+  const TTypeEntry RecordOnly[] = {TypeInfoIInterface()};
+  RegisterAdapter<IDocumentPreviewHint>("Get_ActivatedPos", "function: IDispatch", Result, &ActivatedPos);
+  RegisterAdapter<IDocumentPreviewHint>(
+      "ActivateDocumentPath", "procedure(const ADocumentPath: WideString; const APos: IDispatch)", TextAndRecord,
+      &WithRecord<IDocumentPreviewHint, &IDocumentPreviewHint::ActivateDocumentPath, TPointWrapper, 1>);
+  RegisterAdapter<IDocumentPreviewHint>(
+      "ActivateDocumentPreview",
+      "procedure(const ADocumentPath: WideString; const APos: IDispatch; AMouseGap: Integer)", TextRecordInt,
+      &WithRecord<IDocumentPreviewHint, &IDocumentPreviewHint::ActivateDocumentPreview, TPointWrapper, 1>);
+  RegisterAdapter<IDocumentPreviewHint>(
+      "ActivateDocumentChooser", "procedure(const AProjectPath: WideString; const APos: IDispatch)", TextAndRecord,
+      &WithRecord<IDocumentPreviewHint, &IDocumentPreviewHint::ActivateDocumentChooser, TPointWrapper, 1>);
+  RegisterAdapter<IGUIManager>("InitTransparentToolbars", "procedure(const ViewRect: IDispatch)", RecordOnly,
+                               &WithRecord<IGUIManager, &IGUIManager::InitTransparentToolbars, TRectWrapper, 0>);
+  RegisterAdapter<IGUIManager>(
+      "ShowTreeAsPopupAt", "procedure(const TreeID: WideString; const Position: IDispatch)", TextAndRecord,
+      &WithRecord<IGUIManager, &IGUIManager::ShowTreeAsPopupAt, TPointWrapper, 1>);
+  RegisterAdapter<IHighlightedDocument>("HL_Register_Area", "procedure(const AnArea: IDispatch)", RecordOnly,
+                                        &WithRecord<IHighlightedDocument, &IHighlightedDocument::HL_Register_Area,
+                                                    TRectWrapper, 0>);
+}
+
 }  // namespace
 
 void RegisterClientServerAdapters() {
+  RegisterRecordAdapters();
   RegisterLauncher<ICommandLauncher, &ICommandLauncher::LaunchCommand>("LaunchCommand", "const ACommandName");
   RegisterLauncher<IProcessLauncher, &IProcessLauncher::PostMessage>("PostMessage", "const AProcess");
   RegisterLauncher<IProcessLauncher, &IProcessLauncher::SendMessage>("SendMessage", "const AProcess");

@@ -2,6 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "base/Strings.h"
+#include "platform/Geometry.h"
 
 #include "HostFixture.h"
 #include "base/SafeCall.h"
@@ -29,13 +33,15 @@ TEST(RT_ClientServerInterface_imp, GeneratedTableHasTheInterfacesMethodsAndConst
   EXPECT_EQ(T.Properties, 102u);
   const bind::TTotals Own = bind::CountEntries(RT_ClientServerInterface_imp());
   EXPECT_EQ(Own[size_t(bind::TKind::Routine)], 9u);
+  EXPECT_EQ(Own[size_t(bind::TKind::RecordType)], 2u);
   EXPECT_EQ(Own[size_t(bind::TKind::Class)], 13u);
 }
 
 class RT_ClientServer_Script : public HostBindingTest {
 protected:
-  TFakeIClient FakeClient;
+  // The launcher comes first: the client's results hold it.
   TFakeICommandLauncher Launcher;
+  TFakeIClient FakeClient;
 
   void SetUp() override {
     HostBindingTest::SetUp();
@@ -97,6 +103,25 @@ TEST_F(RT_ClientServer_Script, LaunchersWriteOnlyIntoTheModulesBuffer) {
   EXPECT_EQ(Run("var P;\nbegin\n  P := '';\n  Client.GetCommandLauncher.LaunchCommand('Open', P, 2000000000, nil);\n"
                 "  Result := IntToStr(Length(P));\nend"),
             std::to_string((1 << 20) - 1));
+}
+
+TEST_F(RT_ClientServer_Script, PointsAndRectanglesCrossAsRecordWrappers) {
+  TFakeIDocumentPreviewHint Hint;
+  FakeClient.Results.GetDocumentPreviewHint = &Hint;
+  Hint.Results.Get_ActivatedPos = TPoint(5, 6);
+  std::vector<std::string> Calls;
+  Hint.On.ActivateDocumentPath = [&](const WideString& Path, const TPoint& P) {
+    Calls.push_back(WideToUtf8(Path) + " " + std::to_string(P.X) + "," + std::to_string(P.Y));
+  };
+  // A new wrapper each call: a change reaches the host only when the record is passed.
+  EXPECT_EQ(Run("var H, P;\nbegin\n  H := Client.GetDocumentPreviewHint;\n  P := H.Get_ActivatedPos;\n  P.X := 9;\n"
+                "  Result := IntToStr(H.Get_ActivatedPos.X) + ' ' + IntToStr(P.X);\n"
+                "  H.ActivateDocumentPath('a.SchDoc', P);\n  H.ActivateDocumentPath('b.SchDoc', nil);\n"
+                "  P := TPoint;\n  H.ActivateDocumentPath('c.SchDoc', P);\nend"),
+            "5 9");
+  EXPECT_EQ(Calls, (std::vector<std::string>{"a.SchDoc 9,6", "c.SchDoc 0,0"}));
+  EXPECT_EQ(Eval("Client.GetDocumentPreviewHint.ActivateDocumentPath('x', TRect)"), "!The record is not a TPoint");
+  FakeClient.Results.GetDocumentPreviewHint = nullptr;  // the hint goes first
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ using test::HostBindingTest;
 
 TEST(RT_ClientServerInterface_imp, GeneratedTableHasTheInterfacesMethodsAndConstants) {
   const bind::TDeclaredTotals T = bind::CountDeclared(RT_ClientServerInterface_Declared());
-  // 64 interfaces but the updates manager. Of their 460 methods: the portal's user name,
-  // password and session handle, the updates manager's three, the three command launchers
-  // (registered by the unit's adapters) and the nine that take or give records are not here;
-  // StopServer is.
+  // 64 interfaces but the updates manager. Of their 460 methods these are not in the generated
+  // table: the portal's user name, password and session handle, the updates manager's three,
+  // and those the unit's adapters register (the three command launchers and seven of the nine
+  // that take or give records). StopServer is.
   EXPECT_EQ(T.Interfaces, 63u);
   EXPECT_EQ(T.Methods, 443u);
   EXPECT_EQ(T.Constants, 121u);

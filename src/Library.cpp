@@ -127,6 +127,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_RT_Debugger_imp, nullptr},
     {qw::Initialize_rtl_imp, nullptr},
     {qw::Initialize_ExternalForm_imp, nullptr},
+    {qw::Initialize_RT_FileUtil_imp, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

@@ -16,6 +16,7 @@ bool RegisteredZip = false;
 bool RegisteredDebugger = false;
 bool RegisteredRtl = false;
 bool RegisteredExternalForm = false;
+bool RegisteredFileUtil = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -55,7 +56,10 @@ void Initialize_rtl_imp() { RegisterOnce(RegisteredRtl, rtl_imp()); }
 
 void Initialize_ExternalForm_imp() { RegisterOnce(RegisteredExternalForm, ExternalForm_imp()); }
 
+void Initialize_RT_FileUtil_imp() { RegisterOnce(RegisteredFileUtil, RT_FileUtil_imp()); }
+
 void Finalize_HostBindings() {
+  RegisteredFileUtil = false;
   RegisteredExternalForm = false;
   RegisteredDebugger = false;
   RegisteredRtl = false;

@@ -43,7 +43,11 @@ const bind::TUnit& rtl_imp();
 /// The panel that hosts an external form.
 const bind::TUnit& ExternalForm_imp();
 
+/// File names and file searches.
+const bind::TUnit& RT_FileUtil_imp();
+
 void Initialize_RT_Workspace_imp();
+void Initialize_RT_FileUtil_imp();
 void Initialize_ExternalForm_imp();
 void Initialize_RT_Debugger_imp();
 void Initialize_rtl_imp();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HostFixture.h"
+#include "rtl/Rt_FileUtil.h"
 #include "rtl/Startup.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchives.h"
@@ -21,6 +22,7 @@ protected:
     Initialize_RT_Param_imp();
     Initialize_XCeedApi_imp();
     Initialize_XCeedApi();  // the zip library the wrapper loads
+    Initialize_RT_FileUtil_imp();
   }
   void TearDown() override {
     Finalize_XCeedApi();
@@ -73,6 +75,19 @@ TEST_F(ParamsAndArchives, ScriptsListAndExtractArchivesInsideTheTargetFolder) {
   EXPECT_EQ(Eval("ExtractFilesFromArchive('" + Evil + "', '" + Target + "', '*')"), "False");
   EXPECT_FALSE(std::filesystem::exists(Dir.Path("escape.txt")));
   EXPECT_FALSE(std::filesystem::exists(Dir.Path("out/ok.txt")));
+}
+
+TEST_F(ParamsAndArchives, FileNamesAndSearches) {
+  // A name alone is checked as a full, long file name; the flags may narrow it.
+  EXPECT_EQ(Eval("ValidFileName('a long name.txt')"), "True");
+  EXPECT_EQ(Eval("ValidFileName('a long name.txt', True, False)"),
+            ValidFileName("a long name.txt", true, false) ? "True" : "False");
+  EXPECT_EQ(Eval("ValidFileName()").substr(0, 1), "!");
+  test::TTempFolder Dir;
+  const std::string Archive = test::WriteZipArchive(Dir.Path("in.zip"), {"one.txt"});
+  EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  GetAllFilePathsMatchingMask(L, '" + Dir.Path() +
+                "', '*.zip', False);\n  Result := IntToStr(L.Count);\n  L.Free;\nend"),
+            "1");
 }
 
 TEST_F(ParamsAndArchives, TheArchiveClassWritesItsSettingsAndListsItsEntries) {

@@ -52,7 +52,11 @@ void Initialize_RT_Param_imp() { RegisterOnce(RegisteredParam, RT_Param_imp()); 
 void Initialize_XCeedApi_imp() { RegisterOnce(RegisteredZip, XCeedApi_imp()); }
 
 void Initialize_RT_Debugger_imp() { RegisterHostUnit(RegisteredDebugger, RT_Debugger_Declared(), RT_Debugger_imp()); }
-void Initialize_rtl_imp() { RegisterOnce(RegisteredRtl, rtl_imp()); }
+void Initialize_rtl_imp() {
+  if (RegisteredRtl) return;
+  RegisterOnce(RegisteredRtl, rtl_imp());
+  RegisterRtlInterfaceMethods();
+}
 
 void Initialize_ExternalForm_imp() { RegisterOnce(RegisteredExternalForm, ExternalForm_imp()); }
 

@@ -39,6 +39,8 @@ const bind::TDeclaredUnit& RT_Debugger_Declared();
 const bind::TUnit& RT_Debugger_imp();
 /// Global routines of no other unit: Obj2Int, FindFiles, CopyFile.
 const bind::TUnit& rtl_imp();
+/// The interface methods no other unit registers (the message manager's AddMessage).
+void RegisterRtlInterfaceMethods();
 
 /// The panel that hosts an external form.
 const bind::TUnit& ExternalForm_imp();

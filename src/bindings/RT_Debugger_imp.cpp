@@ -7,6 +7,7 @@
 #include "bindings/HostUnits.h"
 #include "module/RT_Debugger.bind.h"
 #include "module/RT_Debugger.h"
+#include "rtl/RT_Workspace.h"
 #include "rtl/xp/XPFileUtils.h"
 
 namespace qw {
@@ -61,6 +62,14 @@ const TEntry cRtlEntries[] = {
 const TUnit cRtlUnit{"rtl_imp", cRtlEntries};
 
 }  // namespace
+
+void RegisterRtlInterfaceMethods() {
+  // The message manager's AddMessage, its first own method, which the workspace's unit leaves to
+  // this one.
+  using RT_Workspace::IMessagesManager;
+  TDeclaredInvoker Invokers[1] = {bind::Safe<&IMessagesManager::AddMessage>()};
+  RegisterDeclaredInterface(idl::Desc_IMessagesManager, Invokers);
+}
 
 const bind::TDeclaredUnit& RT_Debugger_Declared() { return idl::Bind_RT_Debugger; }
 const bind::TUnit& RT_Debugger_imp() { return cUnit; }

@@ -64,6 +64,10 @@ TEST_F(DebuggerScript, GlobalRoutinesOfNoOtherUnit) {
   EXPECT_EQ(test::ReadFileText(To), "new");
   EXPECT_EQ(Eval("Obj2Int(nil)"), "0");
   EXPECT_EQ(Eval("UM_SETTRANSPARENCY"), "1025");
+  // The message manager's first method, left out by the workspace's unit.
+  TIntfMethodInfo* Add = FindInterfaceMethod(FindRegisteredInterfaceByName("IMessagesManager"), "AddMessage");
+  ASSERT_NE(Add, nullptr);
+  EXPECT_EQ(Add->Slot, 3);
   EXPECT_TRUE(IsRegisteredClassName("TServerExternalFormComponent"));
   EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  Result := Obj2Int(L) = Obj2Int(L);\n  L.Free;\nend"), "True");
   EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  FindFiles('" + Dir.Path() +

@@ -60,3 +60,35 @@ function(qw_idl target)
     target_sources(${fakes} PRIVATE ${base}.fakes.h ${fake_sources})
   endforeach()
 endfunction()
+
+# qw_idl_bindings(<target> <file.qwidl>... [HIDE <IFoo|IFoo.Op>...])
+# The script registrations of declaration files that another target compiles: <name>.bind.h and
+# <name>.bind.cpp (the table idl::Bind_<name>, bindings/DeclaredBinding.h) go to <target>, in
+# gen/<target>/ under the file's path below src/. HIDE leaves interfaces or operations of them out
+# of what scripts reach.
+function(qw_idl_bindings target)
+  cmake_parse_arguments(ARG "" "" "HIDE" ${ARGN})
+  set(root ${PROJECT_SOURCE_DIR}/src)
+  set(gen ${PROJECT_BINARY_DIR}/gen/${target})
+  target_include_directories(${target} PUBLIC ${gen})
+  set(hide)
+  foreach(name ${ARG_HIDE})
+    list(APPEND hide --hide ${name})
+  endforeach()
+  foreach(file ${ARG_UNPARSED_ARGUMENTS})
+    get_filename_component(abs ${file} ABSOLUTE)
+    file(RELATIVE_PATH rel ${root} ${abs})
+    get_filename_component(dir ${rel} DIRECTORY)
+    get_filename_component(name ${rel} NAME_WE)
+    set(base ${gen}/${dir}/${name})
+    add_custom_command(
+      OUTPUT ${base}.bind.h ${base}.bind.cpp
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/qwidl.py --bindings ${hide}
+              --source-root ${root} --out-root ${gen} --depfile ${base}.bind.d ${abs}
+      DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/tools/qwidl.py
+      DEPFILE ${base}.bind.d
+      COMMENT "Compiling script registrations ${rel}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${base}.bind.h ${base}.bind.cpp)
+  endforeach()
+endfunction()

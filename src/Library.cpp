@@ -13,6 +13,7 @@
 #include "script-engine/Startup.h"
 #include "script-engine/scripter/ScriptRun.h"
 #include "editor/Startup.h"
+#include "bindings/HostUnits.h"
 #include "bindings/Startup.h"
 #include "module/Startup.h"
 
@@ -125,6 +126,16 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_ToolWin_2007, nullptr},
     {qw::Initialize_TabNotBk_2007, nullptr},
     {qw::Initialize_Tabs_2007, nullptr},
+    {qw::Initialize_RT_ClientServerInterface_imp, qw::Finalize_HostBindings},
+    {qw::Initialize_RT_Workspace_imp, nullptr},
+    {qw::Initialize_ClientProcs_imp, nullptr},
+    {qw::Initialize_VFSAPI_imp, nullptr},
+    {qw::Initialize_XCeedApi_imp, nullptr},
+    {qw::Initialize_RT_Param_imp, nullptr},
+    {qw::Initialize_RT_Debugger_imp, nullptr},
+    {qw::Initialize_rtl_imp, nullptr},
+    {qw::Initialize_ExternalForm_imp, nullptr},
+    {qw::Initialize_RT_FileUtil_imp, nullptr},
     {nullptr, qw::Finalize_dcEvents},
     {nullptr, qw::Finalize_dcBuiltins},
     {nullptr, qw::Finalize_dcRunner},

@@ -2,9 +2,10 @@
 """The declaration compiler: turns .qwidl declaration files into C++ (see docs/qwidl.md).
 
     qwidl.py --source-root src --out-root build/gen [--no-fakes] [--depfile F] FILE.qwidl...
+    qwidl.py --bindings [--hide IFoo.Op]... --source-root src --out-root build/gen FILE.qwidl...
 
 For src/rtl/X.qwidl it writes build/gen/rtl/X.idl.h (declarations), X.idl.cpp (metadata table)
-and X.fakes.h/.cpp (recording fakes). Units named by `uses` are found by file name under the
+and X.fakes.h/.cpp (recording fakes); with --bindings only X.bind.h/.cpp (script registrations). Units named by `uses` are found by file name under the
 source root. Errors name the file, line and column and end the run with exit code 1.
 """
 import argparse
@@ -13,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from idl.emit import Layout, write_all  # noqa: E402
+from idl.emit import Layout, write_all, write_bindings  # noqa: E402
 from idl.errors import IdlError  # noqa: E402
 from idl.model import Program  # noqa: E402
 
@@ -26,6 +27,10 @@ def main(argv=None):
                          "are looked for under it")
     ap.add_argument("--out-root", required=True, help="where the generated files go")
     ap.add_argument("--no-fakes", action="store_true", help="do not write the recording fakes")
+    ap.add_argument("--bindings", action="store_true",
+                    help="write only the script registrations (X.bind.h, X.bind.cpp)")
+    ap.add_argument("--hide", action="append", default=[], metavar="IFoo[.Op]",
+                    help="with --bindings: leave an interface or one operation out")
     ap.add_argument("--depfile", help="write a make-style list of the files read")
     args = ap.parse_args(argv)
 
@@ -35,7 +40,10 @@ def main(argv=None):
         outputs, inputs = [], []
         for f in args.files:
             unit = program.load_file(f)
-            outputs += write_all(unit, layout, fakes=not args.no_fakes)
+            if args.bindings:
+                outputs += write_bindings(unit, layout, args.hide)
+            else:
+                outputs += write_all(unit, layout, fakes=not args.no_fakes)
             inputs += [p for p in unit.files() if p not in inputs]
     except IdlError as e:
         print(e, file=sys.stderr)

@@ -2,7 +2,7 @@
 (the metadata table) and <name>.fakes.h/.cpp (recording fakes)."""
 import os
 
-from . import cpp
+from . import bind, cpp
 from .errors import IdlError
 from .model import (AliasInfo, ConstInfo, EnumInfo, ExternalInfo, ForwardInfo, InterfaceInfo,
                     ProceduresInfo, RecordInfo, SetInfo)
@@ -831,6 +831,16 @@ def write_all(unit, layout, fakes=True):
         outputs[".fakes.h"] = fakes_header(unit, layout)
         for k, text in enumerate(fake_sources(unit, layout)):
             outputs[fake_source_suffix(k)] = text
+    return _write(unit, layout, outputs)
+
+
+def write_bindings(unit, layout, hidden=()):
+    """Writes the unit's script registrations (.bind.h, .bind.cpp)."""
+    return _write(unit, layout, {".bind.h": bind.bind_header(unit, layout),
+                                 ".bind.cpp": bind.bind_source(unit, layout, hidden)})
+
+
+def _write(unit, layout, outputs):
     written = []
     for suffix, text in outputs.items():
         path = layout.path(unit, suffix)

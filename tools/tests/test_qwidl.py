@@ -529,5 +529,124 @@ class OutputTests(unittest.TestCase):
         self.assertEqual([k.strip() for k in body.split(",") if k.strip()], KINDS)
 
 
+class BindingTests(unittest.TestCase):
+    """The script registrations (--bindings): what scripts reach and what is left out."""
+    SOURCE = """unit T;
+type
+  TR = record
+    x: Integer;
+  end;
+  IFar = interface;
+  TWhen = TDateTime;
+interface IZeta(IInterface) {C7FBFF9D-365F-43E5-8A08-F1B1430FB47A}
+  Count: Integer;
+  Move(var P: TR);
+  Peek(const Buf: PAnsiChar): Boolean;
+  Fill(var Buf: PAnsiChar);
+  reserved;
+  Far: IFar;
+  Near: IZeta;
+  Stamp: TWhen;
+  Raw(A: array of Integer);
+  Give(X: IFar);
+end;
+interface IAlpha(IZeta) {E586579B-2412-4CDE-8C7A-65548ED63505} direct
+  Both: Integer;
+  Hidden;
+  Next: IAlpha;
+end;
+interface IEmpty(IInterface) {5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D09}
+end;
+"""
+
+    PROCEDURES = """
+const
+  cSecret = 4096;
+procedures P;
+  function Exists(const AName: string): Boolean;
+  function Remove(const AName: string; ARecycle: Boolean = False; const ANote: string = 'none'): Boolean;
+  procedure Read(var Buf; Count: Integer);
+  procedure Fill(P: PAnsiChar; Size: Integer);
+  procedure Own;
+end;
+"""
+
+    def compile(self, *hide):
+        box = Sandbox({"T.qwidl": self.SOURCE + self.PROCEDURES})
+        out = tempfile.mkdtemp(prefix="qwidl-out-")
+        try:
+            err = io.StringIO()
+            args = ["--bindings"] + [a for h in hide for a in ("--hide", h)]
+            with redirect_stderr(err):
+                rc = qwidl.main(args + ["--source-root", box.dir, "--out-root", out,
+                                        os.path.join(box.dir, "T.qwidl")])
+            text = None
+            if rc == 0:
+                self.assertEqual(sorted(os.listdir(out)), ["T.bind.cpp", "T.bind.h"])
+                with open(os.path.join(out, "T.bind.cpp"), encoding="utf-8") as f:
+                    text = f.read()
+            return rc, err.getvalue(), text
+        finally:
+            shutil.rmtree(out)
+            box.close()
+
+    def invokers(self, text, intf):
+        body = re.search(r"Invokers_" + intf + r"\[\] = \{\n(.*?)\n\};", text, re.S).group(1)
+        return [line.strip() for line in body.splitlines()]
+
+    def test_one_invoker_per_own_operation_and_the_reason_for_each_left_out(self):
+        rc, err, text = self.compile("IAlpha.Hidden", "Own", "cSecret")
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(self.invokers(text, "IZeta"), [
+            "bind::SafeFunction<&T::IZeta::Count>(),",
+            "{},  // Move: P is of type TR",
+            "bind::SafeFunction<&T::IZeta::Peek>(),",
+            "{},  // Fill: Buf is a text buffer",
+            "{},  // unnamed slot",
+            "bind::SafeFunction<&T::IZeta::Far, bind::TResultAs::Interface>(),",
+            "bind::SafeFunction<&T::IZeta::Near>(),",
+            "bind::SafeFunction<&T::IZeta::Stamp, bind::TResultAs::Date>(),",
+            "{},  // Raw: A is an open array",
+            "{},  // Give: X is of an interface declared elsewhere",
+        ])
+        self.assertEqual(self.invokers(text, "IAlpha"), [
+            "bind::Direct<&T::IAlpha::Both>(),", "{},  // Hidden: hidden", "bind::Direct<&T::IAlpha::Next>(),"])
+        # Alphabetical, and an interface without reachable operations is not listed.
+        self.assertLess(text.index("{&Desc_IAlpha, Invokers_IAlpha}"), text.index("{&Desc_IZeta, Invokers_IZeta}"))
+        self.assertNotIn("IEmpty", text)
+        self.assertIn("const bind::TDeclaredUnit Bind_T{&Unit_T, Interfaces, Routines, HiddenConstants};", text)
+
+    def test_routines_over_host_procedures_with_their_optional_arguments(self):
+        rc, err, text = self.compile("Own", "cSecret")
+        self.assertEqual(rc, 0, err)
+        body = re.search(r"const bind::TEntry Routines\[\] = \{\n(.*?)\n\};", text, re.S).group(1)
+        self.assertEqual([line.strip() for line in body.splitlines()], [
+            'bind::HostRoutine<&T::Exists>("Exists", "function(const AName: string): Boolean"),',
+            'bind::HostRoutine<&T::Remove, 1, &Fill_Remove>("Remove", '
+            '"function(const AName: string; ARecycle: Boolean; const ANote: string): Boolean"),',
+            "// Read: Buf is untyped",
+            "// Fill: P is a text buffer",
+            "// Own: hidden",
+        ])
+        self.assertIn("void Fill_Remove(std::span<Variant> Args, size_t Given) {\n"
+                      "  if (Given <= 1) Args[1] = Variant(false);\n"
+                      '  if (Given <= 2) Args[2] = Variant(AnsiString("none"));\n}', text)
+        self.assertIn('constexpr const char* HiddenConstants[] = {\n    "cSecret",\n};', text)
+
+    def test_hiding_a_whole_interface(self):
+        rc, err, text = self.compile("IZeta")
+        self.assertEqual(rc, 0, err)
+        self.assertNotIn("Invokers_IZeta", text)
+        self.assertIn("Invokers_IAlpha", text)
+
+    def test_hiding_what_is_not_declared_is_an_error(self):
+        for hide, words in (("IAlpha.Nothing", "IAlpha has no operation Nothing to hide"),
+                            ("INowhere", "no interface INowhere to hide")):
+            rc, err, text = self.compile(hide)
+            self.assertEqual(rc, 1)
+            self.assertRegex(err, r"T\.qwidl: error: " + words)
+            self.assertIsNone(text)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,78 @@
+#include "bindings/HostUnits.h"
+
+#include "bindings/Binding.h"
+#include "bindings/DeclaredBinding.h"
+
+namespace qw {
+
+namespace {
+
+bool RegisteredWorkspace = false;
+bool RegisteredClientProcs = false;
+bool RegisteredVFSAPI = false;
+bool RegisteredClientServer = false;
+bool RegisteredParam = false;
+bool RegisteredZip = false;
+bool RegisteredDebugger = false;
+bool RegisteredRtl = false;
+bool RegisteredExternalForm = false;
+bool RegisteredFileUtil = false;
+
+void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
+  if (Done) return;
+  bind::RegisterUnit(Unit);
+  Done = true;
+}
+
+/// Interfaces with their methods and properties first, then the generated routines, the unit's
+/// own table and the declared constants.
+void RegisterHostUnit(bool& Done, const bind::TDeclaredUnit& Declared, const bind::TUnit& Unit,
+                      void (*Adapters)() = nullptr) {
+  if (Done) return;
+  bind::RegisterDeclaredInterfaces(Declared);
+  if (Adapters) Adapters();
+  bind::RegisterDeclaredRoutines(Declared);
+  bind::RegisterUnit(Unit);
+  bind::RegisterDeclaredConstants(Declared);
+  Done = true;
+}
+
+}  // namespace
+
+void Initialize_RT_Workspace_imp() { RegisterHostUnit(RegisteredWorkspace, RT_Workspace_Declared(), RT_Workspace_imp()); }
+
+void Initialize_RT_ClientServerInterface_imp() {
+  RegisterHostUnit(RegisteredClientServer, RT_ClientServerInterface_Declared(), RT_ClientServerInterface_imp(),
+                   &RegisterClientServerAdapters);
+}
+void Initialize_ClientProcs_imp() { RegisterHostUnit(RegisteredClientProcs, ClientProcs_Declared(), ClientProcs_imp()); }
+void Initialize_VFSAPI_imp() { RegisterHostUnit(RegisteredVFSAPI, VFSAPI_Declared(), VFSAPI_imp()); }
+
+void Initialize_RT_Param_imp() { RegisterOnce(RegisteredParam, RT_Param_imp()); }
+void Initialize_XCeedApi_imp() { RegisterOnce(RegisteredZip, XCeedApi_imp()); }
+
+void Initialize_RT_Debugger_imp() { RegisterHostUnit(RegisteredDebugger, RT_Debugger_Declared(), RT_Debugger_imp()); }
+void Initialize_rtl_imp() {
+  if (RegisteredRtl) return;
+  RegisterOnce(RegisteredRtl, rtl_imp());
+  RegisterRtlInterfaceMethods();
+}
+
+void Initialize_ExternalForm_imp() { RegisterOnce(RegisteredExternalForm, ExternalForm_imp()); }
+
+void Initialize_RT_FileUtil_imp() { RegisterOnce(RegisteredFileUtil, RT_FileUtil_imp()); }
+
+void Finalize_HostBindings() {
+  RegisteredFileUtil = false;
+  RegisteredExternalForm = false;
+  RegisteredDebugger = false;
+  RegisteredRtl = false;
+  RegisteredParam = false;
+  RegisteredZip = false;
+  RegisteredWorkspace = false;
+  RegisteredClientProcs = false;
+  RegisteredVFSAPI = false;
+  RegisteredClientServer = false;
+}
+
+}  // namespace qw

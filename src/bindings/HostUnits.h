@@ -1,0 +1,64 @@
+// The binding units of the host's programming interface: each pairs the registration table that
+// the declaration compiler writes for a declaration file (bindings/DeclaredBinding.h) with a table
+// of the routines, records and classes written around it (bindings/Binding.h).
+#pragma once
+
+namespace qw {
+
+namespace bind {
+struct TUnit;
+struct TDeclaredUnit;
+}  // namespace bind
+
+/// The design-data workspace: its interfaces and constants, the global routines, the violation
+/// record and the IStrings adapter.
+const bind::TDeclaredUnit& RT_Workspace_Declared();
+const bind::TUnit& RT_Workspace_imp();
+
+/// The client procedures: preferences, start-up, synchronization, folders, help, error
+/// information and file names.
+const bind::TDeclaredUnit& ClientProcs_Declared();
+const bind::TUnit& ClientProcs_imp();
+/// The virtual file system: drives, files, search, paths, shortcuts, import and export, streams.
+const bind::TDeclaredUnit& VFSAPI_Declared();
+const bind::TUnit& VFSAPI_imp();
+
+/// The host's client and server: interfaces, accessors, notification classes, constants.
+const bind::TDeclaredUnit& RT_ClientServerInterface_Declared();
+const bind::TUnit& RT_ClientServerInterface_imp();
+/// The command launchers' methods, whose parameter texts the unit passes in its own buffers.
+void RegisterClientServerAdapters();
+
+/// Parameter strings and lists.
+const bind::TUnit& RT_Param_imp();
+/// Zip archives.
+const bind::TUnit& XCeedApi_imp();
+
+/// The script debugger's object model.
+const bind::TDeclaredUnit& RT_Debugger_Declared();
+const bind::TUnit& RT_Debugger_imp();
+/// Global routines of no other unit: Obj2Int, FindFiles, CopyFile.
+const bind::TUnit& rtl_imp();
+/// The interface methods no other unit registers (the message manager's AddMessage).
+void RegisterRtlInterfaceMethods();
+
+/// The panel that hosts an external form.
+const bind::TUnit& ExternalForm_imp();
+
+/// File names and file searches.
+const bind::TUnit& RT_FileUtil_imp();
+
+void Initialize_RT_Workspace_imp();
+void Initialize_RT_FileUtil_imp();
+void Initialize_ExternalForm_imp();
+void Initialize_RT_Debugger_imp();
+void Initialize_rtl_imp();
+void Initialize_RT_Param_imp();
+void Initialize_XCeedApi_imp();
+void Initialize_RT_ClientServerInterface_imp();
+void Initialize_ClientProcs_imp();
+void Initialize_VFSAPI_imp();
+/// Lets every host unit register again (after the engine's registries were made anew).
+void Finalize_HostBindings();
+
+}  // namespace qw

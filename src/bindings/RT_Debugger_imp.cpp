@@ -1,0 +1,78 @@
+// The script debugger's object model for scripts: the interfaces of RT_Debugger.qwidl (the
+// generated table), the embedded debugger's accessors, and the debugger, breakpoint, watch and
+// watch-wrapper classes, whose objects scripts hold through their interfaces.
+#include "base/Files.h"
+#include "bindings/Binding.h"
+#include "bindings/DeclaredBinding.h"
+#include "bindings/HostUnits.h"
+#include "module/RT_Debugger.bind.h"
+#include "module/RT_Debugger.h"
+#include "rtl/RT_Workspace.h"
+#include "rtl/xp/XPFileUtils.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+using namespace RT_Debugger;
+
+template <class I> Variant Answer(const ComPtr<I>& P) {
+  Variant V;
+  declared::Out(V, P);
+  return V;
+}
+
+const TEntry cEntries[] = {
+    Routine<+[] { return Answer(GetEmbeddedDebugger()); }>("GetEmbeddedDebugger", "function: IDebugger"),
+    Routine<+[] { return Answer(GetEmbeddedDebugConsole()); }>("GetEmbeddedDebugConsole",
+                                                               "function: IEmbeddedDebugConsole"),
+    HostConstructor<TBreakpoint, +[](const WideString& File, Integer Line, const Variant& Manager) {
+      return NewInterfaceObject<IBreakpoint>(new TBreakpoint(File, Line, ScriptInterface<IDebugger>(Manager).Get()));
+    }>("Create", "constructor(aFileName: WideString; aLine: Integer; aManager: IDebugger)"),
+    HostConstructor<TDebugger, +[] { return NewInterfaceObject<IDebugger>(new TDebugger); }>("Create", "constructor"),
+    HostConstructor<TWatch, +[](const WideString& Expression, const Variant& Manager) {
+      return NewInterfaceObject<IWatch>(new TWatch(Expression, ScriptInterface<IDebugger>(Manager).Get()));
+    }>("Create", "constructor(anExpression: WideString; aManager: IDebugger)"),
+    Constructor<TWatchWrapper, +[](const TMetaClass*, const Variant& Watch) {
+      return new TWatchWrapper(ScriptInterface<IWatch>(Watch).Get());
+    }>("Create", "constructor(AWatch: IWatch)"),
+    Class<TBreakpoint>(),
+    Class<TDebugger>(),
+    Class<TWatch>(),
+    Class<TWatchWrapper>(),
+    Property<TWatchWrapper, +[](TWatchWrapper* W) { return Answer(ComPtr<IWatch>(W->Watch)); }>("Watch", "IWatch"),
+};
+
+const TUnit cUnit{"RT_Debugger_imp", cEntries};
+
+// Global routines no other unit registers.
+const TEntry cRtlEntries[] = {
+    // The object's identity as a number; scripts cannot turn a number back into an object.
+    Routine<+[](TObject* Obj) { return Integer(reinterpret_cast<NativeInt>(Obj)); }>(
+        "Obj2Int", "function(AnInstance: TObject): Integer"),
+    Routine<+[](const AnsiString& Path, const AnsiString& Masks, Integer Attr, bool SubFolders, TStrings* List) {
+      FindFiles(Path, Masks, Attr, SubFolders, List);
+    }>("FindFiles",
+       "procedure(const Path: string; const FileMasks: string; Attr: Integer; SubFolders: Boolean; FileList: TStrings)"),
+    Routine<+[](std::string_view From, std::string_view To, bool FailIfExists) { return CopyFile(From, To, FailIfExists); }>(
+        "CopyFile", "function(const ExistingFileName: string; const NewFileName: string; bFailIfExists: Boolean): Boolean"),
+};
+
+const TUnit cRtlUnit{"rtl_imp", cRtlEntries};
+
+}  // namespace
+
+void RegisterRtlInterfaceMethods() {
+  // The message manager's AddMessage, its first own method, which the workspace's unit leaves to
+  // this one.
+  using RT_Workspace::IMessagesManager;
+  TDeclaredInvoker Invokers[1] = {bind::Safe<&IMessagesManager::AddMessage>()};
+  RegisterDeclaredInterface(idl::Desc_IMessagesManager, Invokers);
+}
+
+const bind::TDeclaredUnit& RT_Debugger_Declared() { return idl::Bind_RT_Debugger; }
+const bind::TUnit& RT_Debugger_imp() { return cUnit; }
+const bind::TUnit& rtl_imp() { return cRtlUnit; }
+
+}  // namespace qw

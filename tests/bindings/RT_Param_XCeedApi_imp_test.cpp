@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "HostFixture.h"
+#include "rtl/Rt_FileUtil.h"
+#include "rtl/Startup.h"
+#include "support/TestSupport.h"
+#include "support/ZipArchives.h"
+
+namespace qw {
+
+namespace {
+
+using test::HostBindingTest;
+
+class ParamsAndArchives : public HostBindingTest {
+protected:
+  void SetUp() override {
+    HostBindingTest::SetUp();
+    Initialize_RT_Param_imp();
+    Initialize_XCeedApi_imp();
+    Initialize_XCeedApi();  // the zip library the wrapper loads
+    Initialize_RT_FileUtil_imp();
+  }
+  void TearDown() override {
+    Finalize_XCeedApi();
+    HostBindingTest::TearDown();
+  }
+};
+
+TEST_F(ParamsAndArchives, ScriptsBuildReadAndEditParameterStrings) {
+  EXPECT_EQ(Run("var L, N, B, D, S;\nbegin\n  L := TParameterList.Create;\n"
+                "  L.SetState_FromString('Kind=PCB|Count=3|Scale=2.5|Visible=True');\n"
+                "  L.SetState_AddParameterAsInteger('Extra', 7);\n"
+                "  if L.GetState_ParameterAsInteger('Count', N) and L.GetState_ParameterAsBoolean('Visible', B) and "
+                "L.GetState_ParameterAsDouble('Scale', D) then\n"
+                "    S := IntToStr(N) + ' ' + BoolToStr(B, True) + ' ' + FloatToStr(D);\n"
+                "  L.SetState_RemoveByName('Kind');\n"
+                "  Result := S + ' ' + L.GetState_ParameterByName('Extra').Value + ' ' + L.GetState_ToString;\n"
+                "  L.Free;\nend"),
+            "3 True 2.5 7 Count=3|Scale=2.5|Visible=True|Extra=7");
+  // Parameter strings cross as script strings, edited in the script's variable.
+  EXPECT_EQ(Run("var P, V;\nbegin\n  P := 'A=1|B=2';\n  SetState_Parameter(P, 'C', 'three');\n"
+                "  SetState_RemoveParameter(P, 'A');\n  GetState_ParameterPChar(P, 'C', V);\n"
+                "  Result := P + ' ' + V;\nend"),
+            "B=2|C=three three");
+  EXPECT_EQ(Eval("(cParamDelim2 = Chr(2)) and (Length(cParamDelim2) = 1)"), "True");
+  EXPECT_EQ(Eval("DecodeParameterString(EncodeParameterString('a|b=c'))"), "a|b=c");
+}
+
+TEST_F(ParamsAndArchives, ScriptsListAndExtractArchivesInsideTheTargetFolder) {
+  test::TTempFolder Dir;
+  const std::string Archive = test::WriteZipArchive(Dir.Path("in.zip"), {"a.txt", "sub/b.txt"});
+  const std::string Target = Dir.Path("out");
+  std::filesystem::create_directory(Target);
+  EXPECT_EQ(Run("var L, S, I;\nbegin\n  L := TStringList.Create;\n"
+                "  if ListFilesFromArchive('" + Archive + "', L) then\n"
+                "    for I := 0 to L.Count - 1 do S := S + L[I] + ';';\n  L.Free;\n"
+                "  Result := S + BoolToStr(ExtractFilesFromArchiveUsingPassword('" + Archive + "', '" + Target +
+                "', '*', '', True), True);\nend"),
+            "a.txt;sub/b.txt;True");
+  EXPECT_EQ(test::ReadFileText(Dir.Path("out/a.txt")), "payload");
+  EXPECT_EQ(test::ReadFileText(Dir.Path("out/sub/b.txt")), "payload");
+  // Without PreservePaths (left out: false) the entries land in the target folder itself.
+  const std::string Flat = Dir.Path("flat");
+  std::filesystem::create_directory(Flat);
+  EXPECT_EQ(Eval("ExtractFilesFromArchiveUsingPassword('" + Archive + "', '" + Flat + "', '*', '')"), "True");
+  EXPECT_TRUE(std::filesystem::exists(Dir.Path("flat/b.txt")));
+  EXPECT_EQ(Eval("ExtractFilesFromArchiveUsingPassword('x')").substr(0, 22), "!Wrong number of argum");
+
+  // An archive with an entry that leaves the target is refused whole.
+  const std::string Evil = test::WriteZipArchive(Dir.Path("evil.zip"), {"ok.txt", "../escape.txt"});
+  EXPECT_EQ(Eval("ExtractFilesFromArchive('" + Evil + "', '" + Target + "', '*')"), "False");
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path("escape.txt")));
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path("out/ok.txt")));
+}
+
+TEST_F(ParamsAndArchives, FileNamesAndSearches) {
+  // A name alone is checked as a full, long file name; the flags may narrow it.
+  EXPECT_EQ(Eval("ValidFileName('a long name.txt')"), "True");
+  EXPECT_EQ(Eval("ValidFileName('a long name.txt', True, False)"),
+            ValidFileName("a long name.txt", true, false) ? "True" : "False");
+  EXPECT_EQ(Eval("ValidFileName()").substr(0, 1), "!");
+  test::TTempFolder Dir;
+  const std::string Archive = test::WriteZipArchive(Dir.Path("in.zip"), {"one.txt"});
+  EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  GetAllFilePathsMatchingMask(L, '" + Dir.Path() +
+                "', '*.zip', False);\n  Result := IntToStr(L.Count);\n  L.Free;\nend"),
+            "1");
+}
+
+TEST_F(ParamsAndArchives, TheArchiveClassWritesItsSettingsAndListsItsEntries) {
+  test::TTempFolder Dir;
+  const std::string Archive = test::WriteZipArchive(Dir.Path("in.zip"), {"one.txt", "two.txt"});
+  EXPECT_EQ(Run("var Z, Code;\nbegin\n  Z := TXCeedZip.Create('" + Archive + "');\n  Z.PreservePaths := True;\n"
+                "  Code := Z.List;\n  Result := IntToStr(Code) + ' ' + IntToStr(Z.ListResults.Count);\n  Z.Free;\nend"),
+            "0 2");
+}
+
+}  // namespace
+
+}  // namespace qw

@@ -27,15 +27,7 @@ Variant ConstantValue(const TConstValue& V) {
 
 namespace detail {
 
-void Adopt(const Variant& Result) {
-  ComPtr<IDispatch> Disp;
-  VariantToDispatch(Result, Disp);
-  TDCompWrapper* W = WrapperOf(Disp.Get());
-  if (!W || !W->WrappedObject()) return;
-  auto* Owned = dynamic_cast<TComponent*>(W->WrappedObject());
-  if (Owned && Owned->Owner()) return;
-  W->TakeOwnership();
-}
+void Adopt(const Variant& Result) { AdoptConstructed(Result); }
 
 }  // namespace detail
 

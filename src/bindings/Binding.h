@@ -121,8 +121,10 @@ template <class R, class... A> std::vector<TTypeEntry> EntriesOf() {
   return Types;
 }
 
-template <class R> void Store(Variant& Result, const R& Value) {
-  if constexpr (std::is_enum_v<R>) Result = Variant(Integer(Value));
+template <class R> void Store(Variant& Result, R&& Value) {
+  using T = Bare<R>;
+  if constexpr (std::is_enum_v<T>) Result = Variant(Integer(Value));
+  else if constexpr (std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>) Result = Variant(std::forward<R>(Value));
   else invoke::ToScript(Result, Value);
 }
 
@@ -200,14 +202,13 @@ void InvokeByCount(void*, std::span<Variant> Args, Variant& Result) {
 /// frees a component it owns).
 void Adopt(const Variant& Result);
 
+// The engine hands what a constructor answers to the script's references.
 template <class C> void CreateInstance(void* Class, std::span<Variant>, Variant& Result) {
   TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(nullptr);
   ScriptObjectToVariant(Obj, Result);
-  Adopt(Result);
 }
 template <TScriptInvoker Make> void Construct(void* Class, std::span<Variant> Args, Variant& Result) {
   Make(Class, Args, Result);
-  Adopt(Result);
 }
 
 inline std::vector<TTypeEntry> NoTypes() { return {}; }

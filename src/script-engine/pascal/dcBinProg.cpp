@@ -765,12 +765,12 @@ const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMe
   return &Hit;
 }
 
-const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex) {
+const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex, std::string_view Name) {
   if (FNameHits.empty()) return nullptr;
   const TNameHit& Hit = FNameHits[size_t(NameIndex)];
   if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
-  for (const auto& [Wrapper, Binding] : Hit.Asked)
-    if (Wrapper->BindingVersion() != Binding) return nullptr;
+  for (const TAskedWrapper& A : Hit.Asked)
+    if (A.Wrapper->BindingVersion() != A.Binding || (A.Recheck && !A.Wrapper->StillMisses(Name))) return nullptr;
   return &Hit;
 }
 
@@ -803,7 +803,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
     } else {
       // A kept hit stands for the whole search: no named item had the name, and among the global
       // items the hit's wrapper was the first to know it.
-      const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex) : nullptr;
+      const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex, Name) : nullptr;
       const TGlobalNameRecord* Global = Hit ? FSite->FindGlobalName(Name) : nullptr;
       TNameMeaning M;
       if (Hit && !(Global && Global->Handler)) {

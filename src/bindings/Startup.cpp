@@ -1,5 +1,6 @@
 #include "bindings/Startup.h"
 
+#include "base/DateUtils.h"
 #include "base/FormatSettings.h"
 #include "bindings/Binding.h"
 #include "bindings/Units.h"
@@ -9,6 +10,7 @@ namespace qw {
 namespace {
 
 bool RegisteredClasses = false;
+bool RegisteredDateUtils = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
 
@@ -21,14 +23,18 @@ void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
 }  // namespace
 
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
+void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 
 void Finalize_Bindings() {
   RegisteredClasses = false;
+  RegisteredDateUtils = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;
   ScriptFormatSettings() = TFormatSettings();
+  ApproxDaysPerMonth() = 30.4375;
+  ApproxDaysPerYear() = 365.25;
 }
 
 }  // namespace qw

@@ -13,6 +13,7 @@ struct TFormatSettings;
 TFormatSettings& ScriptFormatSettings();
 
 const bind::TUnit& Classes_2007();
+const bind::TUnit& DateUtils_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
 

@@ -24,6 +24,7 @@ protected:
     Initialize_dcscript();
     RegisterDelphiRunner();
     bind::RegisterUnit(Classes_2007());
+    bind::RegisterUnit(DateUtils_2007());
     bind::RegisterUnit(System_2007());
     bind::RegisterUnit(SysUtils_2007());
   }

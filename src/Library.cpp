@@ -116,6 +116,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_dcScripter, nullptr},
     {qw::Initialize_Classes_2007, qw::Finalize_Bindings},
     {qw::Initialize_DateUtils_2007, nullptr},
+    {qw::Initialize_Math_2007, nullptr},
     {qw::Initialize_System_2007, nullptr},
     {qw::Initialize_SysUtils_2007, nullptr},
     {nullptr, qw::Finalize_dcEvents},

@@ -11,6 +11,7 @@ namespace {
 
 bool RegisteredClasses = false;
 bool RegisteredDateUtils = false;
+bool RegisteredMath = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
 
@@ -24,17 +25,20 @@ void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
 
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
+void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 
 void Finalize_Bindings() {
   RegisteredClasses = false;
   RegisteredDateUtils = false;
+  RegisteredMath = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;
   ApproxDaysPerYear() = 365.25;
+  ResetMathSettings();
 }
 
 }  // namespace qw

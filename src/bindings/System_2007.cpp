@@ -6,6 +6,7 @@
 #include "base/Strings.h"
 #include "base/NameMap.h"
 #include "bindings/Binding.h"
+#include "bindings/FloatChecks.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
 
@@ -23,14 +24,6 @@ void FreeOwned(TObject* Obj) {
   if (!W) W = FindWrapper(Obj, true);
   if (!W || !W->OwnsObject()) throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
   Free(Obj);
-}
-
-/// The runtime's checks of the arithmetic routines: a domain error is an invalid operation, a
-/// pole a division by zero.
-Extended Checked(Extended X, Extended Result) {
-  if (std::isnan(Result) && !std::isnan(X)) throw EInvalidOp("Invalid floating point operation");
-  if (std::isinf(Result) && !std::isinf(X)) throw EZeroDivide("Floating point division by zero");
-  return Result;
 }
 
 [[noreturn]] void InvalidPointer() { throw EInvalidPointer("Invalid pointer operation"); }
@@ -51,16 +44,12 @@ const TEntry cEntries[] = {
     Routine<+[](const AnsiString& S) { return S; }>("AnsiToUtf8", "function(const S: string): UTF8String"),
     Routine<+[](const AnsiString& S) { return S; }>("Utf8ToAnsi", "function(const S: UTF8String): string"),
     // Arithmetic
-    Routine<+[](Extended X) {
-      const Extended R = std::exp(X);
-      if (std::isinf(R) && !std::isinf(X)) throw EOverflow("Floating point overflow");
-      return R;
-    }>("Exp", "function(const X: Extended): Extended"),
-    Routine<+[](Extended X) { return Checked(X, std::cos(X)); }>("Cos", "function(const X: Extended): Extended"),
-    Routine<+[](Extended X) { return Checked(X, std::sin(X)); }>("Sin", "function(const X: Extended): Extended"),
-    Routine<+[](Extended X) { return Checked(X, std::log(X)); }>("Ln", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(std::exp(X), {X}); }>("Exp", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(std::cos(X), {X}); }>("Cos", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(std::sin(X), {X}); }>("Sin", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(std::log(X), {X}); }>("Ln", "function(const X: Extended): Extended"),
     Routine<+[](Extended X) { return std::atan(X); }>("ArcTan", "function(const X: Extended): Extended"),
-    Routine<+[](Extended X) { return Checked(X, std::sqrt(X)); }>("Sqrt", "function(const X: Extended): Extended"),
+    Routine<+[](Extended X) { return Checked(std::sqrt(X), {X}); }>("Sqrt", "function(const X: Extended): Extended"),
 
     // TObject
     Constructor<TObject>(),

@@ -11,9 +11,12 @@ struct TFormatSettings;
 
 /// The format settings of scripts (the runtime utilities' variables).
 TFormatSettings& ScriptFormatSettings();
+/// Puts the floating-point settings scripts read and write back to their defaults.
+void ResetMathSettings();
 
 const bind::TUnit& Classes_2007();
 const bind::TUnit& DateUtils_2007();
+const bind::TUnit& Math_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
 

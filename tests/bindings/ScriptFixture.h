@@ -25,6 +25,7 @@ protected:
     RegisterDelphiRunner();
     bind::RegisterUnit(Classes_2007());
     bind::RegisterUnit(DateUtils_2007());
+    bind::RegisterUnit(Math_2007());
     bind::RegisterUnit(System_2007());
     bind::RegisterUnit(SysUtils_2007());
   }

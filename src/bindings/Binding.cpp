@@ -47,6 +47,30 @@ Cardinal SetBits(const Variant& Value) {
   return Bits;
 }
 
+/// Frees an object the script made; an object that native code holds (a list's item, a host
+/// object, a component with an owner) is not the script's to free.
+void FreeScriptObject(TObject* Obj) {
+  TDCompWrapper* W = FindWrapper(Obj, false);
+  if (!W) W = FindWrapper(Obj, true);
+  if (!W || !W->OwnsObject()) throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
+  Free(Obj);
+}
+
+TSysCharSet CharSetOf(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  TSysCharSet Chars;
+  if (VarIsArray(V)) {
+    for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I) {
+      const Variant E = VarArrayGet(V, {I});
+      Chars.Include(E.Type() == varString || E.Type() == varOleStr ? VariantToChar(E) : AnsiChar(E.AsInteger()));
+    }
+    return Chars;
+  }
+  for (Integer C = 0; C < 256; ++C)
+    if (InSet(C, V)) Chars.Include(AnsiChar(C));
+  return Chars;
+}
+
 namespace {
 
 void RegisterEntry(const TEntry& E) {

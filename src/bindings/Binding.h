@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/Set.h"
 #include "base/Variant.h"
 #include "script-engine/bridge/dcInvokers.h"
 
@@ -77,6 +78,11 @@ void RegisterUnit(const TUnit& Unit);
 TTotals CountEntries(const TUnit& Unit);
 /// A set argument as its bits: a script's set value, or an array of its elements ([rfReplaceAll]).
 Cardinal SetBits(const Variant& Value);
+/// Frees an object the script made; an object that native code holds (a list's item, a host
+/// object, a component with an owner) is not the script's to free (EScriptError).
+void FreeScriptObject(TObject* Obj);
+/// A set-of-characters argument: a script's set value (['a'..'z', ' ']), or an array of characters.
+TSysCharSet CharSetOf(const Variant& Value);
 /// The Variant of a constant line.
 Variant ConstantValue(const TConstValue& Value);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -161,6 +162,68 @@ void SetCenturyWindow(Integer V) { Settings().TwoDigitYearCenturyWindow = Word(V
 
 using FS = TFormatSettings;
 
+// --- Null-terminated strings ------------------------------------------------------------------
+// Scripts hold no addresses: a PAnsiChar argument is a script string, read up to its first #0; a
+// PAnsiChar result is the rest of the string from the place the routine found (Null for none); a
+// routine that writes into its first argument takes it as a var string.
+
+SV Cut(SV S) { return S.substr(0, std::min(S.size(), S.find('\0'))); }
+Variant Tail(SV S, size_t At) { return At == SV::npos ? Null() : Variant(AnsiString(S.substr(At))); }
+Integer LimitedCompare(SV A, SV B, Cardinal MaxLen, bool IgnoreCase) {
+  A = Cut(A).substr(0, MaxLen);
+  B = Cut(B).substr(0, MaxLen);
+  return IgnoreCase ? AnsiCompareText(A, B) : AnsiCompareStr(A, B);
+}
+Integer Ordered(Integer C) { return (C > 0) - (C < 0); }
+Integer ByteCompare(SV A, SV B, Cardinal MaxLen, bool IgnoreCase) {
+  A = Cut(A).substr(0, MaxLen);
+  B = Cut(B).substr(0, MaxLen);
+  for (size_t I = 0;; ++I) {
+    const int X = I < A.size() ? Byte(IgnoreCase ? UpCaseAscii(A[I]) : A[I]) : 0;
+    const int Y = I < B.size() ? Byte(IgnoreCase ? UpCaseAscii(B[I]) : B[I]) : 0;
+    if (X != Y || X == 0) return X - Y;
+  }
+}
+AnsiString& Copied(AnsiString& Dest, SV Source, size_t MaxLen = SV::npos) {
+  Dest = AnsiString(Cut(Source).substr(0, MaxLen));
+  return Dest;
+}
+AnsiString& Appended(AnsiString& Dest, SV Source, size_t MaxLen = SV::npos) {
+  Dest = AnsiString(Cut(Dest));
+  if (MaxLen != SV::npos) MaxLen = MaxLen > Dest.size() ? MaxLen - Dest.size() : 0;
+  Dest += Cut(Source).substr(0, MaxLen);
+  return Dest;
+}
+
+/// The first folder of DirList (separated by PathSep) that holds Name, as a path; empty for none.
+AnsiString SearchFile(SV Name, SV DirList) {
+  if (FileExists(Name)) return ExpandFileName(Name);
+  size_t Start = 0;
+  while (Start <= DirList.size()) {
+    const size_t End = std::min(DirList.find(';', Start), DirList.size());
+    const SV Dir = Trim(DirList.substr(Start, End - Start)).empty() ? SV() : DirList.substr(Start, End - Start);
+    if (!Dir.empty()) {
+      const AnsiString Path = IncludeTrailingPathDelimiter(Dir) + AnsiString(Name);
+      if (FileExists(Path)) return Path;
+    }
+    Start = End + 1;
+  }
+  return {};
+}
+
+/// Whether the command line has Switch after one of Chars (each argument after the program).
+bool CommandLineSwitch(SV Switch, const TSysCharSet& Chars, bool IgnoreCase) {
+  std::ifstream In("/proc/self/cmdline", std::ios::binary);
+  std::string Arg;
+  bool First = true;
+  while (std::getline(In, Arg, '\0')) {
+    if (std::exchange(First, false) || Arg.empty() || !Chars.Contains(Arg[0])) continue;
+    const SV Name = SV(Arg).substr(1);
+    if (IgnoreCase ? SameText(Name, Switch) : Name == Switch) return true;
+  }
+  return false;
+}
+
 AnsiString& EmptyStrValue() {
   static AnsiString S;
   return S;
@@ -173,6 +236,7 @@ AnsiString& HexPrefix() {
 const TEntry cEntries[] = {
     // Versions
     RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
+    Routine<+[](SV) { return Cardinal(0xFFFFFFFF); }>("GetFileVersion", "function(const AFileName: string): Cardinal"),
     // String memory
     Routine<+[](AnsiString& Dest, const AnsiString& S) { Dest += S; }>("AppendStr",
                                                                         "procedure(var Dest: string; const S: string)"),
@@ -189,6 +253,20 @@ const TEntry cEntries[] = {
     Routine<&AnsiSameStr>("AnsiSameStr", "function(const S1: string; const S2: string): Boolean"),
     Routine<&AnsiCompareText>("AnsiCompareText", "function(const S1: string; const S2: string): Integer"),
     Routine<&AnsiSameText>("AnsiSameText", "function(const S1: string; const S2: string): Boolean"),
+    Routine<+[](SV A, SV B) { return Ordered(AnsiCompareStr(Cut(A), Cut(B))); }>(
+        "AnsiStrComp", "function(S1: PAnsiChar; S2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B) { return Ordered(AnsiCompareText(Cut(A), Cut(B))); }>(
+        "AnsiStrIComp", "function(S1: PAnsiChar; S2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return Ordered(LimitedCompare(A, B, N, false)); }>(
+        "AnsiStrLComp", "function(S1: PAnsiChar; S2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return Ordered(LimitedCompare(A, B, N, true)); }>(
+        "AnsiStrLIComp", "function(S1: PAnsiChar; S2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV S) { return AnsiLowerCase(Cut(S)); }>("AnsiStrLower", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return AnsiUpperCase(Cut(S)); }>("AnsiStrUpper", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return Tail(S, S.empty() ? SV::npos : S.size() - 1); }>(
+        "AnsiLastChar", "function(const S: string): PAnsiChar"),
+    Routine<+[](SV S) { return Tail(Cut(S), Cut(S).empty() ? SV::npos : Cut(S).size() - 1); }>(
+        "AnsiStrLastChar", "function(P: PAnsiChar): PAnsiChar"),
     Routine<&WideUpperCase>("WideUpperCase", "function(const S: WideString): WideString"),
     Routine<&WideLowerCase>("WideLowerCase", "function(const S: WideString): WideString"),
     Routine<&WideCompareStr>("WideCompareStr", "function(const S1: WideString; const S2: WideString): Integer"),
@@ -203,6 +281,12 @@ const TEntry cEntries[] = {
     Routine<&QuotedStr>("QuotedStr", "function(const S: string): string"),
     Routine<+[](SV S, const Variant& Q) { return AnsiQuotedStr(S, VariantToChar(Q)); }>(
         "AnsiQuotedStr", "function(const S: string; Quote: Char): string"),
+    Routine<+[](AnsiString& Src, const Variant& Q) {
+      SV Rest = Src;
+      AnsiString Text = AnsiExtractQuotedStr(Rest, VariantToChar(Q));
+      Src = AnsiString(Rest);
+      return Text;
+    }>("AnsiExtractQuotedStr", "function(var Src: PAnsiChar; Quote: Char): string"),
     Routine<+[](SV S, const Variant& Q) { return AnsiDequotedStr(S, VariantToChar(Q)); }>(
         "AnsiDequotedStr", "function(const S: string; AQuote: Char): string"),
     RoutineByCount<&AdjustLineBreaks, tlbsCRLF>("AdjustLineBreaks",
@@ -219,6 +303,10 @@ const TEntry cEntries[] = {
     Routine<&StrToBoolDef>("StrToBoolDef", "function(const S: string; const Default: Boolean): Boolean"),
     Routine<&TryStrToBool>("TryStrToBool", "function(const S: string; out Value: Boolean): Boolean"),
     RoutineByCount<&BoolToStr, false>("BoolToStr", "function(B: Boolean; UseBoolStrs: Boolean): string"),
+    // The module has no string resources: every identifier names an empty string.
+    Routine<+[](Integer) { return AnsiString(); }>("LoadStr", "function(Ident: Integer): string"),
+    Routine<+[](Integer, const Variant&) { return AnsiString(); }>(
+        "FmtLoadStr", "function(Ident: Integer; const Args: array of const): string"),
     // Files and directories
     Routine<+[](SV Name, Cardinal Mode) { return Opened(FileOpen(Name, Mode)); }>(
         "FileOpen", "function(const FileName: string; Mode: Cardinal): Integer"),
@@ -255,6 +343,7 @@ const TEntry cEntries[] = {
     }>("FileSetReadOnly", "function(const FileName: string; ReadOnly: Boolean): Boolean"),
     Routine<&DeleteFile>("DeleteFile", "function(const FileName: string): Boolean"),
     Routine<&RenameFile>("RenameFile", "function(const OldName: string; const NewName: string): Boolean"),
+    Routine<+[](SV) { return false; }>("IsAssembly", "function(const FileName: string): Boolean"),
     Routine<&ChangeFileExt>("ChangeFileExt", "function(const FileName: string; const Extension: string): string"),
     Routine<+[](SV Name, SV Path) { return IncludeTrailingPathDelimiter(Path) + ExtractFileName(Name); }>(
         "ChangeFilePath", "function(const FileName: string; const Path: string): string"),
@@ -264,19 +353,67 @@ const TEntry cEntries[] = {
     Routine<&ExtractFileName>("ExtractFileName", "function(const FileName: string): string"),
     Routine<&ExtractFileExt>("ExtractFileExt", "function(const FileName: string): string"),
     Routine<&ExpandFileName>("ExpandFileName", "function(const FileName: string): string"),
+    Routine<+[](SV Name, Integer& Match) {
+      const AnsiString Path = ExpandFileName(Name);
+      Match = FileExists(Path) || DirectoryExists(Path) ? 1 : 0;  // mfExactMatch, mfNoMatch
+      return Path;
+    }>("ExpandFileNameCase", "function(const FileName: string; out MatchFound: TFilenameCaseMatch): string"),
     Routine<&ExpandFileName>("ExpandUNCFileName", "function(const FileName: string): string"),
     Routine<&ExtractRelativePath>("ExtractRelativePath",
                                   "function(const BaseName: string; const DestName: string): string"),
     Routine<&ExpandFileName>("ExtractShortPathName", "function(const FileName: string): string"),
+    Routine<&SearchFile>("FileSearch", "function(const Name: string; const DirList: string): string"),
     DateRoutine<&FileDateToDateTime>("FileDateToDateTime", "function(FileDate: Integer): TDateTime"),
     Routine<&DateTimeToFileDate>("DateTimeToFileDate", "function(DateTime: TDateTime): Integer"),
     Routine<&GetCurrentDir>("GetCurrentDir", "function: string"),
     Routine<&SetCurrentDir>("SetCurrentDir", "function(const Dir: string): Boolean"),
     Routine<&CreateDir>("CreateDir", "function(const Dir: string): Boolean"),
     Routine<&RemoveDir>("RemoveDir", "function(const Dir: string): Boolean"),
+    // Null-terminated strings (see above; StrMove, StrAlloc, StrBufSize, StrNew and StrDispose
+    // handle memory blocks and are not the script's)
+    Routine<+[](SV S) { return Cardinal(Cut(S).size()); }>("StrLen", "function(const Str: PAnsiChar): Cardinal"),
+    Routine<+[](SV S) { return Tail(Cut(S), Cut(S).size()); }>("StrEnd", "function(const Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) { return Copied(D, S); }>(
+        "StrCopy", "function(var Dest: PAnsiChar; const Source: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) {
+      Copied(D, S);
+      return AnsiString();
+    }>("StrECopy", "function(var Dest: PAnsiChar; const Source: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S, Cardinal N) { return Copied(D, S, N); }>(
+        "StrLCopy", "function(var Dest: PAnsiChar; const Source: PAnsiChar; MaxLen: Cardinal): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) { return Copied(D, S); }>(
+        "StrPCopy", "function(var Dest: PAnsiChar; const Source: string): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S, Cardinal N) { return Copied(D, S, N); }>(
+        "StrPLCopy", "function(var Dest: PAnsiChar; const Source: string; MaxLen: Cardinal): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) { return Appended(D, S); }>(
+        "StrCat", "function(var Dest: PAnsiChar; const Source: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S, Cardinal N) { return Appended(D, S, N); }>(
+        "StrLCat", "function(var Dest: PAnsiChar; const Source: PAnsiChar; MaxLen: Cardinal): PAnsiChar"),
+    Routine<+[](SV A, SV B) { return ByteCompare(A, B, MaxInt, false); }>(
+        "StrComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B) { return ByteCompare(A, B, MaxInt, true); }>(
+        "StrIComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return ByteCompare(A, B, N, false); }>(
+        "StrLComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return ByteCompare(A, B, N, true); }>(
+        "StrLIComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).find(VariantToChar(C))); }>(
+        "StrScan", "function(const Str: PAnsiChar; Chr: Char): PAnsiChar"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).rfind(VariantToChar(C))); }>(
+        "StrRScan", "function(const Str: PAnsiChar; Chr: Char): PAnsiChar"),
+    Routine<+[](SV A, SV B) { return Tail(Cut(A), Cut(A).find(Cut(B))); }>(
+        "StrPos", "function(const Str1: PAnsiChar; const Str2: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return UpperCase(Cut(S)); }>("StrUpper", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return LowerCase(Cut(S)); }>("StrLower", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return AnsiString(Cut(S)); }>("StrPas", "function(const Str: PAnsiChar): string"),
     // Formatting
     Routine<&DoFormat>("Format", "function(const Format: string; const Args: array of const): string"),
     Routine<&DoFmtStr>("FmtStr", "procedure(var Result: string; const Format: string; const Args: array of const)"),
+    Routine<+[](AnsiString& Buffer, SV Fmt, const Variant& Args) { return Buffer = DoFormat(Cut(Fmt), Args); }>(
+        "StrFmt", "function(var Buffer: PAnsiChar; Format: PAnsiChar; const Args: array of const): PAnsiChar"),
+    Routine<+[](AnsiString& Buffer, Cardinal Max, SV Fmt, const Variant& Args) {
+      return Buffer = DoFormat(Cut(Fmt), Args).substr(0, Max);
+    }>("StrLFmt", "function(var Buffer: PAnsiChar; MaxBufLen: Cardinal; Format: PAnsiChar; const Args: array of const): PAnsiChar"),
     Routine<+[](const AnsiString& Fmt, const Variant& Args) { return Utf8ToWide(DoFormat(Fmt, Args)); }>(
         "WideFormat", "function(const Format: WideString; const Args: array of const): WideString"),
     Routine<+[](WideString& Result, const AnsiString& Fmt, const Variant& Args) {
@@ -377,10 +514,34 @@ const TEntry cEntries[] = {
     }>("TryFloatToDateTime", "function(const Value: Extended; out AResult: TDateTime): Boolean"),
     // System and exceptions
     Routine<&SysErrorMessage>("SysErrorMessage", "function(ErrorCode: Integer): string"),
+    // One locale, the defaults: a locale question answers the caller's default.
+    Routine<+[](Integer, Integer, const AnsiString& Default) { return Default; }>(
+        "GetLocaleStr", "function(Locale: Integer; LocaleType: Integer; const Default: string): string"),
+    Routine<+[](Integer, Integer, const Variant& Default) { return AnsiString(1, VariantToChar(Default)); }>(
+        "GetLocaleChar", "function(Locale: Integer; LocaleType: Integer; Default: Char): Char"),
+    Routine<+[]() { Settings() = TFormatSettings(); }>("GetFormatSettings", "procedure"),
     Routine<+[](Cardinal Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }>(
         "Sleep", "procedure(milliseconds: Cardinal)"),
+    Routine<+[](Cardinal) { return AnsiString(); }>("GetModuleName", "function(Module: Cardinal): string"),
     Routine<+[]() { throw EAbort(""); }>("Abort", "procedure"),
     Routine<+[]() { throw EOutOfMemory("Out of memory"); }>("OutOfMemoryError", "procedure"),
+    Routine<+[]() {}>("Beep", "procedure"),
+    // Multi-byte character sets: the scripts' strings are single-byte ones.
+    Routine<+[](SV, Integer) { return 0; }>("ByteType", "function(const S: string; Index: Integer): TMbcsByteType"),
+    Routine<+[](SV, Cardinal) { return 0; }>("StrByteType", "function(Str: PAnsiChar; Index: Cardinal): TMbcsByteType"),
+    Routine<+[](SV S, Integer Max) { return std::clamp(Max, 0, Integer(S.size())); }>(
+        "ByteToCharLen", "function(const S: string; MaxLen: Integer): Integer"),
+    Routine<+[](SV S, Integer Max) { return std::clamp(Max, 0, Integer(S.size())); }>(
+        "CharToByteLen", "function(const S: string; MaxLen: Integer): Integer"),
+    Routine<+[](SV S, Integer I) { return (I < 1 || I > Integer(S.size())) ? 0 : I; }>(
+        "ByteToCharIndex", "function(const S: string; Index: Integer): Integer"),
+    Routine<+[](SV S, Integer I) { return (I < 1 || I > Integer(S.size())) ? 0 : I; }>(
+        "CharToByteIndex", "function(const S: string; Index: Integer): Integer"),
+    Routine<+[](SV S) { return Cut(S).empty() ? 0 : 1; }>("StrCharLength", "function(const Str: PAnsiChar): Integer"),
+    Routine<+[](SV S) { return Tail(Cut(S), std::min<size_t>(1, Cut(S).size())); }>(
+        "StrNextChar", "function(const Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV, Integer) { return 1; }>("CharLength", "function(const S: string; Index: Integer): Integer"),
+    Routine<+[](SV, Integer I) { return I + 1; }>("NextCharIndex", "function(const S: string; Index: Integer): Integer"),
     // Paths, delimiters and searching
     Routine<&IsPathDelimiter>("IsPathDelimiter", "function(const S: string; Index: Integer): Boolean"),
     Routine<&IsDelimiter>("IsDelimiter", "function(const Delimiters: string; const S: string; Index: Integer): Boolean"),
@@ -395,10 +556,27 @@ const TEntry cEntries[] = {
     Routine<&AnsiLowerCase>("AnsiLowerCaseFileName", "function(const S: string): string"),
     Routine<&AnsiUpperCase>("AnsiUpperCaseFileName", "function(const S: string): string"),
     Routine<Overload<Integer(SV, SV)>(&Pos)>("AnsiPos", "function(const Substr: string; const S: string): Integer"),
+    Routine<+[](SV A, SV B) { return Tail(Cut(A), Cut(A).find(Cut(B))); }>(
+        "AnsiStrPos", "function(Str: PAnsiChar; Substr: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).rfind(VariantToChar(C))); }>(
+        "AnsiStrRScan", "function(Str: PAnsiChar; Chr: Char): PAnsiChar"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).find(VariantToChar(C))); }>(
+        "AnsiStrScan", "function(Str: PAnsiChar; Chr: Char): PAnsiChar"),
     Routine<+[](SV S, SV Old, SV New, const Variant& Flags) {
       return StringReplace(S, Old, New, TReplaceFlags::FromInteger(SetBits(Flags)));
     }>("StringReplace", "function(const S: string; const OldPattern: string; const NewPattern: string; "
                         "Flags: TReplaceFlags): string"),
+    Routine<+[](SV Line, SV Break, const Variant& Chars, Integer MaxCol) {
+      return WrapText(Line, Break, CharSetOf(Chars), MaxCol);
+    }>("WrapText", "function(const Line: string; const BreakStr: string; const BreakChars: TSysCharSet; MaxCol: Integer): string"),
+    Routine<+[](SV Switch, const Variant& Chars, bool IgnoreCase) {
+      return CommandLineSwitch(Switch, CharSetOf(Chars), IgnoreCase);
+    }>("FindCmdLineSwitch", "function(const Switch: string; const Chars: TSysCharSet; IgnoreCase: Boolean): Boolean"),
+    Routine<+[](Variant& Obj) {
+      // Frees an object the script made (as Free does) and leaves the variable nil.
+      if (TObject* O = ScriptVariantToObject(DerefVariant(Obj))) FreeScriptObject(O);
+      DerefVariant(Obj) = Null();
+    }>("FreeAndNil", "procedure(var Obj)"),
 
     // Operating-system errors
     Routine<+[]() { RaiseLastOSError(); }>("RaiseLastOSError", "procedure"),
@@ -407,6 +585,7 @@ const TEntry cEntries[] = {
       if (!Value) RaiseLastOSError();
       return Value;
     }>("Win32Check", "function(RetVal: LongBool): LongBool"),
+    Routine<+[]() { return true; }>("CallTerminateProcs", "function: Boolean"),
 
     // Exceptions
     Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),

@@ -17,14 +17,6 @@ namespace {
 using namespace bind;
 using SV = std::string_view;
 
-/// Frees an object the script made; an object that native code holds (a list's item, a host
-/// object, a component with an owner) is not the script's to free.
-void FreeOwned(TObject* Obj) {
-  TDCompWrapper* W = FindWrapper(Obj, false);
-  if (!W) W = FindWrapper(Obj, true);
-  if (!W || !W->OwnsObject()) throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
-  Free(Obj);
-}
 
 [[noreturn]] void InvalidPointer() { throw EInvalidPointer("Invalid pointer operation"); }
 
@@ -53,12 +45,12 @@ const TEntry cEntries[] = {
 
     // TObject
     Constructor<TObject>(),
-    Method<TObject, &FreeOwned>("Free", "procedure"),
+    Method<TObject, &FreeScriptObject>("Free", "procedure"),
     ClassMethod<TObject, +[](const TMetaClass* C) { return AnsiString(C->ClassName()); }>("ClassName",
                                                                                           "function: ShortString"),
     ClassMethod<TObject, +[](const TMetaClass* C, SV Name) { return SameText(C->ClassName(), Name); }>(
         "ClassNameIs", "function(const Name: string): Boolean"),
-    Method<TObject, &FreeOwned>("Destroy", "procedure"),
+    Method<TObject, &FreeScriptObject>("Destroy", "procedure"),
 
     Class<TObject>(),
 };

@@ -55,23 +55,18 @@ const char* const cCatalogue[] = {
     "InitializePackage", "FinalizePackage", "RaiseLastOSError", "RaiseLastWin32Error", "Win32Check",
     "CallTerminateProcs", "SafeLoadLibrary",
 };
-// Routines of the catalogue not bound yet; each moves into the unit's table when it is.
+// Routines of the catalogue the unit does not register (yet, or on purpose).
 const char* const cUnbound[] = {
-    "GetFileVersion", "Languages", "NewStr", "DisposeStr", "AssignStr", "CompareMem", "AnsiStrComp",
-    "AnsiStrIComp", "AnsiStrLComp", "AnsiStrLIComp", "AnsiStrLower", "AnsiStrUpper", "AnsiLastChar",
-    "AnsiStrLastChar", "AnsiExtractQuotedStr", "LoadStr", "FmtLoadStr", "FindFirst", "FindNext", "FindClose",
-    "IsAssembly", "ExpandFileNameCase", "FileSearch", "StrLen", "StrEnd", "StrMove", "StrCopy", "StrECopy",
-    "StrLCopy", "StrPCopy", "StrPLCopy", "StrCat", "StrLCat", "StrComp", "StrIComp", "StrLComp", "StrLIComp",
-    "StrScan", "StrRScan", "StrPos", "StrUpper", "StrLower", "StrPas", "StrAlloc", "StrBufSize", "StrNew",
-    "StrDispose", "StrFmt", "StrLFmt", "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt",
-    "TextToFloat", "FloatToDecimal", "DateTimeToTimeStamp", "TimeStampToDateTime", "MSecsToTimeStamp",
-    "TimeStampToMSecs", "DateTimeToSystemTime", "SystemTimeToDateTime", "GetLocaleStr", "GetLocaleChar",
-    "GetFormatSettings", "GetLocaleFormatSettings", "GetModuleName", "ExceptionErrorMessage",
-    "ShowException", "Beep", "ByteType", "StrByteType", "ByteToCharLen", "CharToByteLen", "ByteToCharIndex",
-    "CharToByteIndex", "StrCharLength", "StrNextChar", "CharLength", "NextCharIndex", "AnsiStrPos",
-    "AnsiStrRScan", "AnsiStrScan", "WrapText", "FindCmdLineSwitch", "FreeAndNil", "Supports", "CreateGUID",
-    "StringToGUID", "GUIDToString", "IsEqualGUID", "LoadPackage", "UnloadPackage", "GetPackageDescription",
-    "InitializePackage", "FinalizePackage", "CallTerminateProcs", "SafeLoadLibrary",
+    // records and the TLanguages class, still to come
+    "Languages", "FindFirst", "FindNext", "FindClose", "FloatToDecimal", "DateTimeToTimeStamp",
+    "TimeStampToDateTime", "MSecsToTimeStamp", "TimeStampToMSecs", "DateTimeToSystemTime", "SystemTimeToDateTime",
+    "GetLocaleFormatSettings", "Supports", "CreateGUID", "StringToGUID", "GUIDToString", "IsEqualGUID",
+    "ExceptionErrorMessage", "ShowException",
+    // memory blocks and addresses, which scripts do not reach
+    "NewStr", "DisposeStr", "AssignStr", "CompareMem", "StrMove", "StrAlloc", "StrBufSize", "StrNew", "StrDispose",
+    "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt", "TextToFloat",
+    // libraries and packages, which scripts do not load here
+    "LoadPackage", "UnloadPackage", "GetPackageDescription", "InitializePackage", "FinalizePackage", "SafeLoadLibrary",
 };
 
 std::vector<std::string> NamesOf(const TUnit& Unit, TKind Kind) {
@@ -128,6 +123,13 @@ TEST_F(SysUtils, ScriptsCallTheRoutines) {
       {"Trim('  x ') + UpperCase('y') + QuotedStr('z')", "xY'z'"},
       {"ExtractFileExt('/tmp/a.pas') + ChangeFileExt('b.txt', '.ini')", ".pasb.ini"},
       {"SwitchChars", "160"},
+      {"StrLen('abc'#0'def') + 10 * StrComp('abc', 'abd') + 100 * StrIComp('ABC', 'abc')", "-7"},
+      {"StrPas(StrScan('a.b.c', '.')) + '|' + StrPas(StrRScan('a.b.c', '.')) + '|' + StrPos('abc', 'bc')", ".b.c|.c|bc"},
+      {"BoolToStr(StrScan('abc', 'x') = nil, True) + '|' + AnsiLastChar('xyz') + StrUpper('q') + AnsiStrLower('Q')", "True|zQq"},
+      {"AnsiStrLComp('abcX', 'abcY', 3) + AnsiStrLIComp('ABC', 'abd', 3) + AnsiStrComp('b', 'a')", "0"},
+      {"WrapText('aaa bbb ccc', '/', [' '], 4)", "aaa /bbb /ccc"},
+      {"ByteToCharLen('abc', 10) + CharToByteIndex('abc', 4) + NextCharIndex('abc', 1)", "5"},
+      {"LoadStr(65000) + GetLocaleStr(0, 0, 'dflt') + GetLocaleChar(0, 0, 'c')", "dfltc"},
       {"MaxCurrency", "922337203685477.5807"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Result) << C.Expression;
@@ -163,6 +165,24 @@ TEST_F(SysUtils, FileRoutinesReachOnlyTheFilesTheScriptOpened) {
   EXPECT_EQ(Run("var S; begin Result := FileRead(0, S, 10) end"), "!0 is not a file handle the script opened");
   EXPECT_EQ(Run("begin FileClose(2) end"), "!2 is not a file handle the script opened");
   std::remove(Path.c_str());
+}
+
+TEST_F(SysUtils, RoutinesThatWriteIntoTheirFirstArgumentTakeAVarString) {
+  EXPECT_EQ(Run("var S; begin S := 'old'; Result := StrCopy(S, 'new') + S end"), "newnew");
+  EXPECT_EQ(Run("var S; begin S := 'ab'; StrLCat(S, 'cdef', 4); StrLCopy(S, S + 'x', 3); Result := S end"), "abc");
+  EXPECT_EQ(Run("var S; begin StrFmt(S, '<%d>', [5]); Result := S end"), "<5>");
+  EXPECT_EQ(Run("var S, T; begin S := '''a''''b''rest'; T := AnsiExtractQuotedStr(S, ''''); Result := T + '|' + S end"),
+            "a'b|rest");
+  EXPECT_EQ(Run("var L; begin L := TStringList.Create; FreeAndNil(L); Result := L = nil end"), "True");
+}
+
+TEST_F(SysUtils, FileSearchLooksThroughTheFolderList) {
+  const std::string Dir = ::testing::TempDir() + "bindings_file_search";
+  ASSERT_EQ(Run("begin ForceDirectories('" + Dir + "'); FileClose(FileCreate('" + Dir + "/found.txt')) end"), "");
+  EXPECT_EQ(Run("begin Result := FileSearch('found.txt', '/nonexistent;" + Dir + "') end"), Dir + "/found.txt");
+  EXPECT_EQ(Run("begin Result := FileSearch('missing.txt', '" + Dir + "') end"), "");
+  std::remove((Dir + "/found.txt").c_str());
+  std::remove(Dir.c_str());
 }
 
 TEST_F(SysUtils, VarParametersComeBack) {

@@ -56,6 +56,24 @@ void FreeScriptObject(TObject* Obj) {
   Free(Obj);
 }
 
+namespace detail {
+
+TObject* RecordObject(const Variant& Value) {
+  ComPtr<IDispatch> Disp;
+  VariantToDispatch(DerefVariant(Value), Disp);
+  return Disp ? GetWrappedObject(Disp.Get()) : nullptr;
+}
+
+void WrongRecord(const Variant& Value, TClass Expected) {
+  const AnsiString Want(Expected->ClassName());
+  // "__TGUID__Wrapper" stands for the record TGUID.
+  const AnsiString Record = Want.size() > 11 ? Want.substr(2, Want.size() - 11) : Want;
+  if (!RecordObject(Value)) throw EScriptError("A %s record is needed, not nil", {Record});
+  throw EScriptError("%s is not a %s record", {AnsiString(RecordObject(Value)->ClassName()), Record});
+}
+
+}  // namespace detail
+
 TSysCharSet CharSetOf(const Variant& Value) {
   const Variant& V = DerefVariant(Value);
   TSysCharSet Chars;

@@ -19,6 +19,7 @@
 #include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Guid.h"
 #include "base/FileHandles.h"
 #include "base/FormatSettings.h"
 #include "base/Component.h"
@@ -162,6 +163,77 @@ void SetCenturyWindow(Integer V) { Settings().TwoDigitYearCenturyWindow = Word(V
 
 using FS = TFormatSettings;
 
+// --- Records -----------------------------------------------------------------------------------
+
+struct Int64Rec {
+  Cardinal Lo, Hi;
+};
+struct LongRec {
+  Word Lo, Hi;
+};
+struct TExceptionRecord {
+  Cardinal ExceptionCode, ExceptionFlags;
+  TExceptionRecord* ExceptionRecord;
+  void* ExceptionAddress;
+  Cardinal NumberParameters;
+  Cardinal ExceptionInformation[15];
+};
+struct TFloatRec {
+  SmallInt Exponent;
+  bool Negative;
+  AnsiChar Digits[21];
+};
+struct TLangRec {
+  AnsiString FName;
+  Cardinal FLCID;
+  AnsiString FExt;
+};
+struct TSysLocale {
+  Integer DefaultLCID, PriLangID, SubLangID;
+  bool FarEast, MiddleEast;
+};
+struct TThreadInfo {
+  TThreadInfo* Next;
+  Cardinal ThreadID;
+  Integer Active;
+  Cardinal RecursionCount;
+};
+struct TTimeStamp {
+  Integer Time, Date;
+};
+
+inline constexpr char cInt64Rec[] = "__Int64Rec__Wrapper", cLongRec[] = "__LongRec__Wrapper",
+                      cExceptionRecord[] = "__TExceptionRecord__Wrapper", cFloatRec[] = "__TFloatRec__Wrapper",
+                      cFormatSettings[] = "__TFormatSettings__Wrapper", cLangRec[] = "__TLangRec__Wrapper",
+                      cSearchRec[] = "__TSearchRec__Wrapper", cSysLocale[] = "__TSysLocale__Wrapper",
+                      cThreadInfo[] = "__TThreadInfo__Wrapper", cTimeStamp[] = "__TTimeStamp__Wrapper",
+                      cGuid[] = "__TGUID__Wrapper";
+using WInt64Rec = TRecordWrapper<Int64Rec, cInt64Rec>;
+using WLongRec = TRecordWrapper<LongRec, cLongRec>;
+using WExceptionRecord = TRecordWrapper<TExceptionRecord, cExceptionRecord>;
+using WFloatRec = TRecordWrapper<TFloatRec, cFloatRec>;
+using WFormatSettings = TRecordWrapper<TFormatSettings, cFormatSettings>;
+using WLangRec = TRecordWrapper<TLangRec, cLangRec>;
+using WSearchRec = TRecordWrapper<TSearchRec, cSearchRec>;
+using WSysLocale = TRecordWrapper<TSysLocale, cSysLocale>;
+using WThreadInfo = TRecordWrapper<TThreadInfo, cThreadInfo>;
+using WTimeStamp = TRecordWrapper<TTimeStamp, cTimeStamp>;
+using WGuid = TRecordWrapper<GUID, cGuid>;
+
+/// The one locale: United States English.
+TSysLocale SysLocale() { return TSysLocale{1033, 9, 1, false, false}; }
+
+TTimeStamp ToTimeStamp(TDateTime D) {
+  return TTimeStamp{Integer(std::llround(std::fabs(D - std::trunc(D)) * MSecsPerDay)),
+                    Integer(DateDelta + std::trunc(D))};
+}
+TDateTime FromTimeStamp(const TTimeStamp& T) {
+  const double Date = T.Date - DateDelta, Time = double(T.Time) / MSecsPerDay;
+  return Date >= 0 ? Date + Time : Date - Time;
+}
+/// A search record's handle as scripts see it: nonzero while its search is open.
+Cardinal SearchHandle(WSearchRec* W) { return W->Record.FindHandle ? 1 : 0; }
+
 // --- Null-terminated strings ------------------------------------------------------------------
 // Scripts hold no addresses: a PAnsiChar argument is a script string, read up to its first #0; a
 // PAnsiChar result is the rest of the string from the place the routine found (Null for none); a
@@ -228,12 +300,22 @@ AnsiString& EmptyStrValue() {
   static AnsiString S;
   return S;
 }
+WideString& EmptyWideStrValue() {
+  static WideString S;
+  return S;
+}
 AnsiString& HexPrefix() {
   static AnsiString S = "$";
   return S;
 }
 
 const TEntry cEntries[] = {
+    // Record types
+    RecordType<WInt64Rec>("Int64Rec"), RecordType<WLongRec>("LongRec"),
+    RecordType<WExceptionRecord>("TExceptionRecord"), RecordType<WFloatRec>("TFloatRec"),
+    RecordType<WFormatSettings>("TFormatSettings"), RecordType<WLangRec>("TLangRec"),
+    RecordType<WSearchRec>("TSearchRec"), RecordType<WSysLocale>("TSysLocale"),
+    RecordType<WThreadInfo>("TThreadInfo"), RecordType<WTimeStamp>("TTimeStamp"),
     // Versions
     RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
     Routine<+[](SV) { return Cardinal(0xFFFFFFFF); }>("GetFileVersion", "function(const AFileName: string): Cardinal"),
@@ -326,6 +408,12 @@ const TEntry cEntries[] = {
     Routine<&FileExists>("FileExists", "function(const FileName: string): Boolean"),
     Routine<&DirectoryExists>("DirectoryExists", "function(const Directory: string): Boolean"),
     Routine<&ForceDirectories>("ForceDirectories", "function(Dir: string): Boolean"),
+    Routine<+[](SV Path, Integer Attr, const Variant& F) { return FindFirst(Path, Attr, RecordArg<WSearchRec>(F)); }>(
+        "FindFirst", "function(const Path: string; Attr: Integer; const F: IDispatch): Integer"),
+    Routine<+[](const Variant& F) { return FindNext(RecordArg<WSearchRec>(F)); }>("FindNext",
+                                                                                  "function(const F: IDispatch): Integer"),
+    Routine<+[](const Variant& F) { FindClose(RecordArg<WSearchRec>(F)); }>("FindClose",
+                                                                            "procedure(const F: IDispatch)"),
     Routine<+[](Integer Handle) { return FileGetDate(ScriptHandle(Handle)); }>("FileGetDate",
                                                                                 "function(Handle: Integer): Integer"),
     Routine<Overload<Integer(SV, Integer)>(&FileSetDate)>("FileSetDate",
@@ -338,7 +426,7 @@ const TEntry cEntries[] = {
       struct stat St {};
       if (stat(Name.c_str(), &St) != 0) return false;
       const mode_t Write = S_IWUSR | S_IWGRP | S_IWOTH;
-      const mode_t Mode = ReadOnly ? St.st_mode & ~Write : St.st_mode | (S_IWUSR | (umask(umask(0)) ^ Write) & Write);
+      const mode_t Mode = ReadOnly ? St.st_mode & ~Write : St.st_mode | (S_IWUSR | ((umask(umask(0)) ^ Write) & Write));
       return chmod(Name.c_str(), Mode & 07777) == 0;
     }>("FileSetReadOnly", "function(const FileName: string; ReadOnly: Boolean): Boolean"),
     Routine<&DeleteFile>("DeleteFile", "function(const FileName: string): Boolean"),
@@ -444,6 +532,18 @@ const TEntry cEntries[] = {
     }>("StrToCurrDef", "function(const S: string; const Default: Currency): Currency"),
     Routine<+[](SV S, Currency& V) { return TryStrToCurr(S, V, Settings()); }>(
         "TryStrToCurr", "function(const S: string; out Value: Currency): Boolean"),
+    Routine<+[](TDateTime D) { return NewRecord<WTimeStamp>(ToTimeStamp(D)); }>(
+        "DateTimeToTimeStamp", "function(DateTime: TDateTime): IDispatch"),
+    DateRoutine<+[](const Variant& T) { return FromTimeStamp(RecordArg<WTimeStamp>(T)); }>(
+        "TimeStampToDateTime", "function(const TimeStamp: IDispatch): TDateTime"),
+    Routine<+[](double MSecs) {
+      const Int64 M = Int64(MSecs);
+      return NewRecord<WTimeStamp>(TTimeStamp{Integer(M % MSecsPerDay), Integer(M / MSecsPerDay)});
+    }>("MSecsToTimeStamp", "function(MSecs: Comp): IDispatch"),
+    Routine<+[](const Variant& T) {
+      const TTimeStamp& S = RecordArg<WTimeStamp>(T);
+      return double(S.Date) * MSecsPerDay + S.Time;
+    }>("TimeStampToMSecs", "function(const TimeStamp: IDispatch): Comp"),
     // Dates and times
     DateRoutine<&EncodeDate>("EncodeDate", "function(Year: Word; Month: Word; Day: Word): TDateTime"),
     DateRoutine<&EncodeTime>("EncodeTime", "function(Hour: Word; Min: Word; Sec: Word; MSec: Word): TDateTime"),
@@ -520,6 +620,8 @@ const TEntry cEntries[] = {
     Routine<+[](Integer, Integer, const Variant& Default) { return AnsiString(1, VariantToChar(Default)); }>(
         "GetLocaleChar", "function(Locale: Integer; LocaleType: Integer; Default: Char): Char"),
     Routine<+[]() { Settings() = TFormatSettings(); }>("GetFormatSettings", "procedure"),
+    Routine<+[](Integer, const Variant& FS) { RecordArg<WFormatSettings>(FS) = TFormatSettings(); }>(
+        "GetLocaleFormatSettings", "procedure(LCID: Integer; const FormatSettings: IDispatch)"),
     Routine<+[](Cardinal Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }>(
         "Sleep", "procedure(milliseconds: Cardinal)"),
     Routine<+[](Cardinal) { return AnsiString(); }>("GetModuleName", "function(Module: Cardinal): string"),
@@ -577,6 +679,24 @@ const TEntry cEntries[] = {
       if (TObject* O = ScriptVariantToObject(DerefVariant(Obj))) FreeScriptObject(O);
       DerefVariant(Obj) = Null();
     }>("FreeAndNil", "procedure(var Obj)"),
+    Routine<+[](const Variant& Instance, const Variant& IID, Variant& Intf) {
+      const GUID& G = RecordArg<WGuid>(IID);
+      TObject* Obj = ScriptVariantToObject(DerefVariant(Instance));
+      ComPtr<IInterface> Found;
+      if (!Obj || !GetObjectInterface(Obj, G, Found)) return false;
+      InterfaceToVariant(Found.Get(), DerefVariant(Intf));
+      return true;
+    }>("Supports", "function(const Instance: IInterface; const IID: IDispatch; out Intf): Boolean"),
+    Routine<+[](const Variant& G) {
+      RecordArg<WGuid>(G) = CreateGUID();
+      return Integer(0);
+    }>("CreateGUID", "function(const Guid: IDispatch): HRESULT"),
+    Routine<+[](SV S) { return NewRecord<WGuid>(StringToGUID(S)); }>("StringToGUID",
+                                                                      "function(const S: string): IDispatch"),
+    Routine<+[](const Variant& G) { return GUIDToString(RecordArg<WGuid>(G)); }>(
+        "GUIDToString", "function(const Guid: IDispatch): string"),
+    Routine<+[](const Variant& A, const Variant& B) { return RecordArg<WGuid>(A) == RecordArg<WGuid>(B); }>(
+        "IsEqualGUID", "function(const guid1: IDispatch; const guid2: IDispatch): Boolean"),
 
     // Operating-system errors
     Routine<+[]() { RaiseLastOSError(); }>("RaiseLastOSError", "procedure"),
@@ -603,6 +723,50 @@ const TEntry cEntries[] = {
     Class<EPrivilege>(), Class<ERangeError>(), Class<ESafecallException>(), Class<EUnderflow>(),
     Class<EVariantError>(), Class<Exception>(), Class<EZeroDivide>(),
 
+    // Record fields
+    RecordField<WInt64Rec, &Int64Rec::Lo>("Lo", "Cardinal"), RecordField<WInt64Rec, &Int64Rec::Hi>("Hi", "Cardinal"),
+    RecordField<WLongRec, &LongRec::Lo>("Lo", "Word"), RecordField<WLongRec, &LongRec::Hi>("Hi", "Word"),
+    RecordField<WExceptionRecord, &TExceptionRecord::ExceptionCode>("ExceptionCode", "Cardinal"),
+    RecordField<WExceptionRecord, &TExceptionRecord::ExceptionFlags>("ExceptionFlags", "Cardinal"),
+    RecordField<WExceptionRecord, &TExceptionRecord::NumberParameters>("NumberParameters", "Cardinal"),
+    RecordField<WFloatRec, &TFloatRec::Exponent>("Exponent", "Smallint"),
+    RecordField<WFloatRec, &TFloatRec::Negative>("Negative", "Boolean"),
+    RecordField<WFormatSettings, &FS::CurrencyFormat>("CurrencyFormat", "Byte"),
+    RecordField<WFormatSettings, &FS::NegCurrFormat>("NegCurrFormat", "Byte"),
+    RecordField<WFormatSettings, &FS::ThousandSeparator>("ThousandSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::DecimalSeparator>("DecimalSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::CurrencyDecimals>("CurrencyDecimals", "Byte"),
+    RecordField<WFormatSettings, &FS::DateSeparator>("DateSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::TimeSeparator>("TimeSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::ListSeparator>("ListSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::CurrencyString>("CurrencyString", "string"),
+    RecordField<WFormatSettings, &FS::ShortDateFormat>("ShortDateFormat", "string"),
+    RecordField<WFormatSettings, &FS::LongDateFormat>("LongDateFormat", "string"),
+    RecordField<WFormatSettings, &FS::TimeAMString>("TimeAMString", "string"),
+    RecordField<WFormatSettings, &FS::TimePMString>("TimePMString", "string"),
+    RecordField<WFormatSettings, &FS::ShortTimeFormat>("ShortTimeFormat", "string"),
+    RecordField<WFormatSettings, &FS::LongTimeFormat>("LongTimeFormat", "string"),
+    RecordField<WFormatSettings, &FS::TwoDigitYearCenturyWindow>("TwoDigitYearCenturyWindow", "Word"),
+    RecordField<WLangRec, &TLangRec::FName>("FName", "string"),
+    RecordField<WLangRec, &TLangRec::FLCID>("FLCID", "Cardinal"),
+    RecordField<WLangRec, &TLangRec::FExt>("FExt", "string"),
+    RecordField<WSearchRec, &TSearchRec::Time>("Time", "Integer"),
+    RecordField<WSearchRec, &TSearchRec::Attr>("Attr", "Integer"),
+    RecordField<WSearchRec, &TSearchRec::ExcludeAttr>("ExcludeAttr", "Integer"),
+    Property<WSearchRec, &SearchHandle>("FindHandle", "Cardinal"),
+    RecordField<WSysLocale, &TSysLocale::DefaultLCID>("DefaultLCID", "Integer"),
+    RecordField<WSysLocale, &TSysLocale::PriLangID>("PriLangID", "Integer"),
+    RecordField<WSysLocale, &TSysLocale::SubLangID>("SubLangID", "Integer"),
+    RecordField<WSysLocale, &TSysLocale::FarEast>("FarEast", "Boolean"),
+    RecordField<WSysLocale, &TSysLocale::MiddleEast>("MiddleEast", "Boolean"),
+    RecordField<WThreadInfo, &TThreadInfo::ThreadID>("ThreadID", "Cardinal"),
+    RecordField<WThreadInfo, &TThreadInfo::Active>("Active", "Integer"),
+    RecordField<WThreadInfo, &TThreadInfo::RecursionCount>("RecursionCount", "Cardinal"),
+    RecordField<WTimeStamp, &TTimeStamp::Time>("Time", "Integer"),
+    RecordField<WTimeStamp, &TTimeStamp::Date>("Date", "Integer"),
+    RecordField<WGuid, &GUID::D1>("D1", "Cardinal"), RecordField<WGuid, &GUID::D2>("D2", "Word"),
+    RecordField<WGuid, &GUID::D3>("D3", "Word"),
+
     // Variables
     Variable<+[]() { return Win32().Platform; }, +[](Integer V) { Win32().Platform = V; }>("Win32Platform"),
     Variable<+[]() { return Win32().Major; }, +[](Integer V) { Win32().Major = V; }>("Win32MajorVersion"),
@@ -610,6 +774,8 @@ const TEntry cEntries[] = {
     Variable<+[]() { return Win32().Build; }, +[](Integer V) { Win32().Build = V; }>("Win32BuildNumber"),
     Variable<+[]() { return Win32().Extra; }, +[](const AnsiString& V) { Win32().Extra = V; }>("Win32CSDVersion"),
     Variable<+[]() { return EmptyStrValue(); }, +[](const AnsiString& S) { EmptyStrValue() = S; }>("EmptyStr"),
+    Variable<+[]() { return EmptyWideStrValue(); }, +[](const WideString& S) { EmptyWideStrValue() = S; }>(
+        "EmptyWideStr"),
     Variable<+[]() { return Settings().CurrencyString; }, &SetText<&FS::CurrencyString>>("CurrencyString"),
     Variable<+[]() { return Integer(Settings().CurrencyFormat); }, &SetByte<&FS::CurrencyFormat>>("CurrencyFormat"),
     Variable<+[]() { return Integer(Settings().NegCurrFormat); }, &SetByte<&FS::NegCurrFormat>>("NegCurrFormat"),
@@ -625,6 +791,7 @@ const TEntry cEntries[] = {
     Variable<&Get<&FS::TimePMString>, &SetText<&FS::TimePMString>>("TimePMString"),
     Variable<&Get<&FS::ShortTimeFormat>, &SetText<&FS::ShortTimeFormat>>("ShortTimeFormat"),
     Variable<&Get<&FS::LongTimeFormat>, &SetText<&FS::LongTimeFormat>>("LongTimeFormat"),
+    Variable<+[]() { return NewRecord<WSysLocale>(SysLocale()); }>("SysLocale"),
     Variable<&GetCenturyWindow, &SetCenturyWindow>("TwoDigitYearCenturyWindow"),
     Variable<&GetChar<&FS::ListSeparator>, &SetChar<&FS::ListSeparator>>("ListSeparator"),
     Variable<+[]() { return HexPrefix(); }, +[](const AnsiString& S) { HexPrefix() = S; }>("HexDisplayPrefix"),

@@ -57,14 +57,13 @@ const char* const cCatalogue[] = {
 };
 // Routines of the catalogue the unit does not register (yet, or on purpose).
 const char* const cUnbound[] = {
-    // records and the TLanguages class, still to come
-    "Languages", "FindFirst", "FindNext", "FindClose", "FloatToDecimal", "DateTimeToTimeStamp",
-    "TimeStampToDateTime", "MSecsToTimeStamp", "TimeStampToMSecs", "DateTimeToSystemTime", "SystemTimeToDateTime",
-    "GetLocaleFormatSettings", "Supports", "CreateGUID", "StringToGUID", "GUIDToString", "IsEqualGUID",
-    "ExceptionErrorMessage", "ShowException",
-    // memory blocks and addresses, which scripts do not reach
+    // the TLanguages class and exception reports, still to come
+    "Languages", "ExceptionErrorMessage", "ShowException",
+    // memory blocks and addresses, which scripts do not reach (FloatToDecimal reads a value's
+    // bytes; no record of the system-time routines has a wrapper)
     "NewStr", "DisposeStr", "AssignStr", "CompareMem", "StrMove", "StrAlloc", "StrBufSize", "StrNew", "StrDispose",
-    "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt", "TextToFloat",
+    "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt", "TextToFloat", "FloatToDecimal",
+    "DateTimeToSystemTime", "SystemTimeToDateTime",
     // libraries and packages, which scripts do not load here
     "LoadPackage", "UnloadPackage", "GetPackageDescription", "InitializePackage", "FinalizePackage", "SafeLoadLibrary",
 };
@@ -94,7 +93,8 @@ TEST_F(SysUtils, TheRoutinesFollowTheCatalogue) {
 TEST_F(SysUtils, TheUnitsTotals) {
   const TTotals T = CountEntries(SysUtils_2007());
   EXPECT_EQ(T[size_t(TKind::Constant)], 79u);
-  EXPECT_EQ(T[size_t(TKind::Variable)], 23u);  // of 27: the null strings and SysLocale remain
+  EXPECT_EQ(T[size_t(TKind::Variable)], 25u);  // of 27: the null strings hold addresses
+  EXPECT_EQ(T[size_t(TKind::RecordType)], 10u);
   EXPECT_EQ(T[size_t(TKind::Class)], 26u);     // of 40: the classes the runtime has
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Constant)) EXPECT_TRUE(IsRegisteredConstant(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));
@@ -182,6 +182,47 @@ TEST_F(SysUtils, FileSearchLooksThroughTheFolderList) {
   EXPECT_EQ(Run("begin Result := FileSearch('found.txt', '/nonexistent;" + Dir + "') end"), Dir + "/found.txt");
   EXPECT_EQ(Run("begin Result := FileSearch('missing.txt', '" + Dir + "') end"), "");
   std::remove((Dir + "/found.txt").c_str());
+  std::remove(Dir.c_str());
+}
+
+TEST_F(SysUtils, RecordsAreWrappersTheRoutinesCheck) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var G; begin G := StringToGUID('{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}');"
+       " Result := GUIDToString(G) + IntToHex(G.D2, 4) end",
+       "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}4B5A"},
+      {"var A, B; begin A := StringToGUID('{00000001-0000-0000-0000-000000000000}'); B := StringToGUID(GUIDToString(A));"
+       " Result := BoolToStr(IsEqualGUID(A, B), True); B.D1 := 2; Result := Result + ' ' + BoolToStr(IsEqualGUID(A, B), True) end",
+       "True False"},
+      {"var T; begin T := DateTimeToTimeStamp(EncodeDate(2024, 1, 2) + 0.5);"
+       " Result := Format('%d %d ', [T.Date, T.Time]) + FormatDateTime('yyyy-mm-dd hh:nn', TimeStampToDateTime(T)) end",
+       "738887 43200000 2024-01-02 12:00"},
+      {"var T; begin T := TTimeStamp; Result := Format('%d %d', [T.Date, T.Time]) end", "0 0"},
+      {"var S, L; begin S := SysLocale; S.FarEast := True; L := SysLocale; Result := BoolToStr(L.FarEast, True) end",
+       "False"},
+      {"var F; begin F := TFormatSettings; GetLocaleFormatSettings(0, F); Result := F.DecimalSeparator + F.ShortDateFormat end",
+       ".M/d/yyyy"},
+      {"begin Result := GUIDToString(TTimeStamp) end", "!__TTimeStamp__Wrapper is not a TGUID record"},
+      {"begin Result := GUIDToString(nil) end", "!A TGUID record is needed, not nil"},
+      {"var L; begin L := TStringList.Create; Result := FindNext(L) end", "!TStringList is not a TSearchRec record"},
+      {"begin StringToGUID('nonsense') end", "!'nonsense' is not a valid GUID value"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(SysUtils, ASearchRecordWalksOneSearch) {
+  const std::string Dir = ::testing::TempDir() + "bindings_find";
+  ASSERT_EQ(Run("begin ForceDirectories('" + Dir + "'); FileClose(FileCreate('" + Dir + "/a.txt'));"
+                " FileClose(FileCreate('" + Dir + "/b.txt')) end"),
+            "");
+  EXPECT_EQ(Run("var F, N; begin F := TSearchRec; N := 0; if FindFirst('" + Dir + "/*.txt', faAnyFile, F) = 0 then"
+                " repeat N := N + 1 until FindNext(F) <> 0; Result := IntToStr(N) + ' ' + IntToStr(F.FindHandle);"
+                " FindClose(F); Result := Result + ' ' + IntToStr(F.FindHandle) end"),
+            "2 1 0");
+  std::remove((Dir + "/a.txt").c_str());
+  std::remove((Dir + "/b.txt").c_str());
   std::remove(Dir.c_str());
 }
 

@@ -14,6 +14,7 @@ bool RegisteredDateUtils = false;
 bool RegisteredMath = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
+bool RegisteredVariants = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -28,6 +29,7 @@ void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
+void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007()); }
 
 void Finalize_Bindings() {
   RegisteredClasses = false;
@@ -35,10 +37,12 @@ void Finalize_Bindings() {
   RegisteredMath = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;
+  RegisteredVariants = false;
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;
   ApproxDaysPerYear() = 365.25;
   ResetMathSettings();
+  ResetVariantSettings();
 }
 
 }  // namespace qw

@@ -10,10 +10,11 @@ void Initialize_DateUtils_2007();
 void Initialize_Math_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();
+void Initialize_Variants_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.
 /// The date utilities' approximate month and year lengths go back to theirs too, and the maths
-/// unit's floating-point settings.
+/// unit's floating-point settings and the variants unit's text of Null.
 void Finalize_Bindings();
 
 }  // namespace qw

@@ -28,6 +28,7 @@
 #include "base/VarArray.h"
 #include "base/VarRec.h"
 #include "bindings/Binding.h"
+#include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
 
 namespace qw {
@@ -206,8 +207,7 @@ inline constexpr char cInt64Rec[] = "__Int64Rec__Wrapper", cLongRec[] = "__LongR
                       cExceptionRecord[] = "__TExceptionRecord__Wrapper", cFloatRec[] = "__TFloatRec__Wrapper",
                       cFormatSettings[] = "__TFormatSettings__Wrapper", cLangRec[] = "__TLangRec__Wrapper",
                       cSearchRec[] = "__TSearchRec__Wrapper", cSysLocale[] = "__TSysLocale__Wrapper",
-                      cThreadInfo[] = "__TThreadInfo__Wrapper", cTimeStamp[] = "__TTimeStamp__Wrapper",
-                      cGuid[] = "__TGUID__Wrapper";
+                      cThreadInfo[] = "__TThreadInfo__Wrapper", cTimeStamp[] = "__TTimeStamp__Wrapper";
 using WInt64Rec = TRecordWrapper<Int64Rec, cInt64Rec>;
 using WLongRec = TRecordWrapper<LongRec, cLongRec>;
 using WExceptionRecord = TRecordWrapper<TExceptionRecord, cExceptionRecord>;
@@ -218,7 +218,6 @@ using WSearchRec = TRecordWrapper<TSearchRec, cSearchRec>;
 using WSysLocale = TRecordWrapper<TSysLocale, cSysLocale>;
 using WThreadInfo = TRecordWrapper<TThreadInfo, cThreadInfo>;
 using WTimeStamp = TRecordWrapper<TTimeStamp, cTimeStamp>;
-using WGuid = TRecordWrapper<GUID, cGuid>;
 
 /// The one locale: United States English.
 TSysLocale SysLocale() { return TSysLocale{1033, 9, 1, false, false}; }

@@ -13,11 +13,14 @@ struct TFormatSettings;
 TFormatSettings& ScriptFormatSettings();
 /// Puts the floating-point settings scripts read and write back to their defaults.
 void ResetMathSettings();
+/// Puts the scripts' own variant settings (the text of Null) back.
+void ResetVariantSettings();
 
 const bind::TUnit& Classes_2007();
 const bind::TUnit& DateUtils_2007();
 const bind::TUnit& Math_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
+const bind::TUnit& Variants_2007();
 
 }  // namespace qw

@@ -538,7 +538,8 @@ HRESULT TDCompWrapper::PutPath(DISPID DispID, std::span<Variant> Args) {
     }
     case ekVariable: {
       auto* V = static_cast<const TVarInfo*>(E->Ptr);
-      if (V->Setter) V->Setter(FObject, Args.last(1), Ignored);
+      if (!V->Setter) throw EScriptError("%s is read-only", {V->Name});
+      V->Setter(FObject, Args.last(1), Ignored);
       return S_OK;
     }
     case ekField: {

@@ -14,6 +14,7 @@ bool RegisteredDateUtils = false;
 bool RegisteredMath = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
+bool RegisteredTypes = false;
 bool RegisteredVariants = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
@@ -29,6 +30,7 @@ void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
+void Initialize_Types_2007() { RegisterOnce(RegisteredTypes, Types_2007()); }
 void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007()); }
 
 void Finalize_Bindings() {
@@ -37,6 +39,7 @@ void Finalize_Bindings() {
   RegisteredMath = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;
+  RegisteredTypes = false;
   RegisteredVariants = false;
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;

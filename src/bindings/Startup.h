@@ -10,6 +10,7 @@ void Initialize_DateUtils_2007();
 void Initialize_Math_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();
+void Initialize_Types_2007();
 void Initialize_Variants_2007();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.

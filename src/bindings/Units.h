@@ -21,6 +21,7 @@ const bind::TUnit& DateUtils_2007();
 const bind::TUnit& Math_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
+const bind::TUnit& Types_2007();
 const bind::TUnit& Variants_2007();
 
 }  // namespace qw

@@ -11,6 +11,7 @@ namespace {
 
 bool RegisteredClasses = false;
 bool RegisteredDateUtils = false;
+bool RegisteredIniFiles = false;
 bool RegisteredMath = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
@@ -27,6 +28,7 @@ void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
 
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
+void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
 void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
@@ -36,6 +38,7 @@ void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007
 void Finalize_Bindings() {
   RegisteredClasses = false;
   RegisteredDateUtils = false;
+  RegisteredIniFiles = false;
   RegisteredMath = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;

@@ -7,6 +7,7 @@ namespace qw {
 
 void Initialize_Classes_2007();
 void Initialize_DateUtils_2007();
+void Initialize_IniFiles_2007();
 void Initialize_Math_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();

@@ -18,6 +18,7 @@ void ResetVariantSettings();
 
 const bind::TUnit& Classes_2007();
 const bind::TUnit& DateUtils_2007();
+const bind::TUnit& IniFiles_2007();
 const bind::TUnit& Math_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ScriptFixture.h"
+
+namespace qw {
+
+namespace {
+
+using namespace bind;
+
+class IniFiles : public test::BindingTest {};
+
+}  // namespace
+
+TEST_F(IniFiles, TheUnitsTotals) {
+  const TTotals T = CountEntries(IniFiles_2007());
+  EXPECT_EQ(T[size_t(TKind::RecordType)], 1u);
+  EXPECT_EQ(T[size_t(TKind::Member)], 30u);  // of 37: the string hash's seven remain
+  EXPECT_EQ(T[size_t(TKind::Class)], 5u);    // of 6: TStringHash remains
+  EXPECT_EQ(T[size_t(TKind::Property)], 4u);  // FileName, CaseSensitive and THashItem's two fields
+}
+
+TEST_F(IniFiles, ScriptsReadAndWriteIniFiles) {
+  const std::string Path = ::testing::TempDir() + "bindings_ini_test.ini";
+  std::remove(Path.c_str());
+  const std::string Open = "TIniFile.Create('" + Path + "')";
+  EXPECT_EQ(Run("var F; begin F := " + Open + "; F.WriteString('Main', 'Name', 'quill'); F.WriteInteger('Main', 'Size', 12);"
+                " F.WriteBool('Flags', 'On', True); F.WriteFloat('Main', 'Ratio', 0.5); F.Free end"),
+            "");
+  EXPECT_EQ(Run("var F, L; begin F := " + Open + "; L := TStringList.Create; F.ReadSections(L);"
+                " Result := F.ReadString('Main', 'Name', '?') + ' ' + IntToStr(F.ReadInteger('Main', 'Size', 0)) + ' ' +"
+                " BoolToStr(F.ReadBool('Flags', 'On', False), True) + ' ' + FloatToStr(F.ReadFloat('Main', 'Ratio', 0)) +"
+                " ' ' + L.CommaText + ' ' + F.ReadString('Main', 'Missing', 'dflt') end"),
+            "quill 12 True 0.5 Main,Flags dflt");
+  EXPECT_EQ(Run("var F; begin F := TMemIniFile.Create('" + Path + "'); F.DeleteKey('Main', 'Size'); F.EraseSection('Flags');"
+                " F.UpdateFile; Result := BoolToStr(F.ValueExists('Main', 'Size'), True) + ' ' +"
+                " BoolToStr(F.SectionExists('Flags'), True) + ' ' + ExtractFileName(F.FileName) end"),
+            "False False bindings_ini_test.ini");
+  EXPECT_EQ(Run("var F; begin F := " + Open + "; Result := IntToStr(F.ReadInteger('Main', 'Size', -1)) end"), "-1");
+  EXPECT_EQ(Run("begin TCustomIniFile.Create('x.ini') end"), "!TCustomIniFile cannot be created");
+  EXPECT_EQ(Run("var H; begin H := THashItem; Result := '[' + H.Key + ']' + IntToStr(H.Value) end"), "[]0");
+  std::remove(Path.c_str());
+}
+
+}  // namespace qw

@@ -119,6 +119,17 @@ TEST_F(Framework, AGlobalNameFoundOnceGivesWayToAHostVariableOrComponentThatTake
   Runner->ReleaseRunner();
 }
 
+// A member found on one object serves every object of its class, and only of its class.
+TEST_F(Framework, AMemberNameMeansWhatEachObjectsClassMakesOfIt) {
+  EXPECT_EQ(Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
+                " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; Result := Result + IntToStr(O.Count) end end"),
+            "!Undeclared identifier: Count");
+  EXPECT_EQ(Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
+                " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; O.Clear end;"
+                " Result := IntToStr(A.Count) + IntToStr(B.Size) end"),
+            "00");
+}
+
 TEST_F(Framework, AnObjectAClassConstructorMadeGoesWithTheScriptsLastReference) {
   const TTypeEntry None[] = {TE<Integer>()};
   RegisterNativeRoutine(TCounted::StaticClass(), "Create", "constructor", mkiConstructor, std::span(None, 0), 0,

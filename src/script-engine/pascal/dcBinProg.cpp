@@ -12,6 +12,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdio>
 #include <memory>
 
+#include "base/Component.h"
 #include "base/Dispatch.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -774,6 +775,21 @@ const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex, std::string_v
   return &Hit;
 }
 
+DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name,
+                                  TDCompWrapper*& Wrapper) {
+  Wrapper = WrapperOf(Object);
+  TObject* Obj = Wrapper ? Wrapper->WrappedObject() : nullptr;
+  if (!Obj) return FindMember(Object, Name, Wrapper);
+  const TClass Class = Obj->ClassType();
+  if (FMemberHits.empty()) FMemberHits.resize(FImage.Names.size());
+  TMemberHit& Hit = FMemberHits[size_t(NameIndex)];
+  const Cardinal Registry = NameRegistryVersion();
+  if (Hit.Class == Class && Hit.Registry == Registry) return Hit.Id;
+  const DISPID Id = FindMember(Object, Name, Wrapper);
+  if (!Class->InheritsFrom(TComponent::StaticClass())) Hit = {Class, Registry, Id};
+  return Id;
+}
+
 void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   const auto& Prog = FImage.Code;
   const TProgItem& I = Prog[size_t(At)];
@@ -795,7 +811,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
       ComPtr<IDispatch> Object = std::move(FObjects.back());
       FObjects.pop_back();
       TDCompWrapper* Wrapper = nullptr;
-      const DISPID Id = FindMember(Object.Get(), Name, Wrapper);
+      const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper);
       if (Id != DISPID_UNKNOWN) {
         Code = CallMember(Object.Get(), Wrapper, Id, Flags, Args.Span(), Result, Info);
         Found = Code == S_OK;

@@ -310,6 +310,15 @@ private:
     TAskedWrappers Asked;  ///< the wrappers asked, with their bindings
   };
   const TNameHit* KeptNameHit(Integer NameIndex, std::string_view Name);
+  /// A member name found on an object of one class: the answer holds for every object of that
+  /// class while NameRegistryVersion() stays (a component's owned components aside, which are
+  /// never kept).
+  struct TMemberHit {
+    TClass Class = nullptr;
+    Cardinal Registry = 0;
+    DISPID Id = 0;
+  };
+  DISPID FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper);
   const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
 
   TProgramImage FImage;
@@ -339,6 +348,7 @@ private:
   std::vector<ComPtr<IDispatch>> FWith;
   /// By name number.
   std::vector<TNameHit> FNameHits;
+  std::vector<TMemberHit> FMemberHits;
   /// Emptied stacks of finished nested runs, kept for the next with their room, so that a call
   /// from outside allocates nothing for them.
   std::vector<TBinProgState> FSpareStates;

@@ -1,5 +1,5 @@
 // The INI files for scripts: TIniFile key by key, TMemIniFile in memory, their common members on
-// TCustomIniFile, and the string hash's record.
+// TCustomIniFile, and the string hash with its record.
 #include "base/IniFiles.h"
 #include "base/Streams.h"
 #include "base/StringList.h"
@@ -70,9 +70,18 @@ const TEntry cEntries[] = {
     Method<TMemIniFile, &TMemIniFile::GetStrings>("GetStrings", "procedure(List: TStrings)"),
     Method<TMemIniFile, &TMemIniFile::Rename>("Rename", "procedure(const FileName: string; Reload: Boolean)"),
     Method<TMemIniFile, &TMemIniFile::SetStrings>("SetStrings", "procedure(List: TStrings)"),
+    // TStringHash
+    Method<TStringHash, &TStringHash::HashOf>("HashOf", "function(const Key: string): Cardinal"),
+    Constructor<TStringHash, +[](const TMetaClass*, Cardinal Size) { return new TStringHash(Size); }>(
+        "Create", "constructor(Size: Cardinal)"),
+    Method<TStringHash, &TStringHash::Add>("Add", "procedure(const Key: string; Value: Integer)"),
+    Method<TStringHash, &TStringHash::Clear>("Clear", "procedure"),
+    Method<TStringHash, &TStringHash::Remove>("Remove", "procedure(const Key: string)"),
+    Method<TStringHash, &TStringHash::Modify>("Modify", "function(const Key: string; Value: Integer): Boolean"),
+    Method<TStringHash, &TStringHash::ValueOf>("ValueOf", "function(const Key: string): Integer"),
 
     Class<EIniFileException>(), Class<TCustomIniFile>(), Class<THashedStringList>(), Class<TIniFile>(),
-    Class<TMemIniFile>(),
+    Class<TMemIniFile>(), Class<TStringHash>(),
 
     Property<C, +[](C* F) { return F->FileName(); }>("FileName", "string"),
     Property<TMemIniFile, &TMemIniFile::CaseSensitive, &TMemIniFile::SetCaseSensitive>("CaseSensitive", "Boolean"),

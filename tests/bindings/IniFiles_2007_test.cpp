@@ -17,8 +17,8 @@ class IniFiles : public test::BindingTest {};
 TEST_F(IniFiles, TheUnitsTotals) {
   const TTotals T = CountEntries(IniFiles_2007());
   EXPECT_EQ(T[size_t(TKind::RecordType)], 1u);
-  EXPECT_EQ(T[size_t(TKind::Member)], 30u);  // of 37: the string hash's seven remain
-  EXPECT_EQ(T[size_t(TKind::Class)], 5u);    // of 6: TStringHash remains
+  EXPECT_EQ(T[size_t(TKind::Member)], 37u);
+  EXPECT_EQ(T[size_t(TKind::Class)], 6u);
   EXPECT_EQ(T[size_t(TKind::Property)], 4u);  // FileName, CaseSensitive and THashItem's two fields
 }
 
@@ -42,6 +42,15 @@ TEST_F(IniFiles, ScriptsReadAndWriteIniFiles) {
   EXPECT_EQ(Run("begin TCustomIniFile.Create('x.ini') end"), "!TCustomIniFile cannot be created");
   EXPECT_EQ(Run("var H; begin H := THashItem; Result := '[' + H.Key + ']' + IntToStr(H.Value) end"), "[]0");
   std::remove(Path.c_str());
+}
+
+TEST_F(IniFiles, AStringHashKeepsTheLatestValueOfAKey) {
+  EXPECT_EQ(Run("var H; begin H := TStringHash.Create(7); H.Add('a', 1); H.Add('b', 2); H.Add('a', 3);"
+                " Result := Format('%d %d %d', [H.ValueOf('a'), H.ValueOf('b'), H.ValueOf('A')]);"
+                " H.Remove('a'); Result := Result + Format(' %d %d', [H.ValueOf('a'), Ord(H.Modify('b', 5))]);"
+                " Result := Result + Format(' %d %d', [H.ValueOf('b'), Ord(H.Modify('zz', 1))]);"
+                " H.Clear; Result := Result + ' ' + IntToStr(H.ValueOf('b')) end"),
+            "3 2 -1 1 1 5 0 -1");
 }
 
 }  // namespace qw

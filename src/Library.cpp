@@ -114,6 +114,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_dcAxScript, nullptr},
     {qw::Initialize_dcDelphiRunner, nullptr},
     {qw::Initialize_dcScripter, nullptr},
+    {qw::Initialize_win_imp, nullptr},
     {qw::Initialize_IniFiles_2007, nullptr},
     {qw::Initialize_Types_2007, nullptr},
     {qw::Initialize_Variants_2007, nullptr},

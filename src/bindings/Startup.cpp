@@ -17,6 +17,7 @@ bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
 bool RegisteredTypes = false;
 bool RegisteredVariants = false;
+bool RegisteredWinImp = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -34,6 +35,7 @@ void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
 void Initialize_Types_2007() { RegisterOnce(RegisteredTypes, Types_2007()); }
 void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007()); }
+void Initialize_win_imp() { RegisterOnce(RegisteredWinImp, win_imp()); }
 
 void Finalize_Bindings() {
   RegisteredClasses = false;
@@ -44,6 +46,7 @@ void Finalize_Bindings() {
   RegisteredSysUtils = false;
   RegisteredTypes = false;
   RegisteredVariants = false;
+  RegisteredWinImp = false;
   ScriptFormatSettings() = TFormatSettings();
   ApproxDaysPerMonth() = 30.4375;
   ApproxDaysPerYear() = 365.25;

@@ -13,6 +13,7 @@ void Initialize_System_2007();
 void Initialize_SysUtils_2007();
 void Initialize_Types_2007();
 void Initialize_Variants_2007();
+void Initialize_win_imp();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.
 /// The date utilities' approximate month and year lengths go back to theirs too, and the maths

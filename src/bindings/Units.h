@@ -24,5 +24,6 @@ const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
 const bind::TUnit& Types_2007();
 const bind::TUnit& Variants_2007();
+const bind::TUnit& win_imp();
 
 }  // namespace qw

@@ -23,6 +23,7 @@ protected:
   void SetUp() override {
     Initialize_dcscript();
     RegisterDelphiRunner();
+    bind::RegisterUnit(win_imp());
     bind::RegisterUnit(IniFiles_2007());
     bind::RegisterUnit(Types_2007());
     bind::RegisterUnit(Variants_2007());

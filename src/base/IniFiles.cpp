@@ -1,5 +1,6 @@
 #include "base/IniFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/AtomicFile.h"
@@ -330,5 +331,53 @@ void TMemIniFile::UpdateFile() {
   for (Integer I = 0; I < List.Count(); ++I) Lines.push_back(List[I]);
   if (!WriteTextFile(FFileName, Lines)) RaiseWriteError(FFileName);
 }
+
+// --- TStringHash --------------------------------------------------------------------------------
+
+TStringHash::TStringHash(Cardinal Size) : FBuckets(std::max<Cardinal>(Size, 1)) {}
+
+Cardinal TStringHash::HashOf(std::string_view Key) {
+  Cardinal Result = 0;
+  for (char C : Key) Result = ((Result << 2) | (Result >> 30)) ^ Byte(C);
+  return Result;
+}
+
+std::vector<std::pair<AnsiString, Integer>>* TStringHash::Find(std::string_view Key, size_t& At) {
+  auto& Bucket = FBuckets[HashOf(Key) % FBuckets.size()];
+  for (size_t I = Bucket.size(); I-- > 0;)
+    if (Bucket[I].first == Key) {
+      At = I;
+      return &Bucket;
+    }
+  return nullptr;
+}
+
+void TStringHash::Add(std::string_view Key, Integer Value) {
+  FBuckets[HashOf(Key) % FBuckets.size()].emplace_back(AnsiString(Key), Value);
+}
+
+void TStringHash::Clear() {
+  for (auto& Bucket : FBuckets) Bucket.clear();
+}
+
+void TStringHash::Remove(std::string_view Key) {
+  size_t At = 0;
+  if (auto* Bucket = Find(Key, At)) Bucket->erase(Bucket->begin() + std::ptrdiff_t(At));
+}
+
+bool TStringHash::Modify(std::string_view Key, Integer Value) {
+  size_t At = 0;
+  auto* Bucket = Find(Key, At);
+  if (Bucket) (*Bucket)[At].second = Value;
+  return Bucket != nullptr;
+}
+
+Integer TStringHash::ValueOf(std::string_view Key) {
+  size_t At = 0;
+  auto* Bucket = Find(Key, At);
+  return Bucket ? (*Bucket)[At].second : -1;
+}
+
+QW_CLASS_IMPL(TStringHash, "IniFiles")
 
 }  // namespace qw

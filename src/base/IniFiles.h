@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/Exceptions.h"
 
@@ -117,6 +118,28 @@ private:
   void LoadValues();
 
   std::unique_ptr<THashedStringList> FSections;  // each object a THashedStringList of lines
+};
+
+/// A hash of strings to integers with a fixed number of buckets, case-sensitive. A key added
+/// again hides its earlier value until removed.
+class TStringHash : public TObject {
+  QW_CLASS(TStringHash, TObject)
+public:
+  explicit TStringHash(Cardinal Size = 256);
+
+  void Add(std::string_view Key, Integer Value);
+  void Clear();
+  /// Removes the latest value of Key.
+  void Remove(std::string_view Key);
+  /// Changes the latest value of Key; false when Key is not there.
+  bool Modify(std::string_view Key, Integer Value);
+  /// The latest value of Key; -1 when Key is not there.
+  Integer ValueOf(std::string_view Key);
+  virtual Cardinal HashOf(std::string_view Key);
+
+private:
+  std::vector<std::pair<AnsiString, Integer>>* Find(std::string_view Key, size_t& At);
+  std::vector<std::vector<std::pair<AnsiString, Integer>>> FBuckets;  // newest last
 };
 
 }  // namespace qw

@@ -27,15 +27,7 @@ Variant ConstantValue(const TConstValue& V) {
 
 namespace detail {
 
-void Adopt(const Variant& Result) {
-  ComPtr<IDispatch> Disp;
-  VariantToDispatch(Result, Disp);
-  TDCompWrapper* W = WrapperOf(Disp.Get());
-  if (!W || !W->WrappedObject()) return;
-  auto* Owned = dynamic_cast<TComponent*>(W->WrappedObject());
-  if (Owned && Owned->Owner()) return;
-  W->TakeOwnership();
-}
+void Adopt(const Variant& Result) { AdoptConstructed(Result); }
 
 }  // namespace detail
 
@@ -53,6 +45,48 @@ Cardinal SetBits(const Variant& Value) {
     Bits |= 1u << Element;
   }
   return Bits;
+}
+
+/// Frees an object the script made; an object that native code holds (a list's item, a host
+/// object, a component with an owner) is not the script's to free.
+void FreeScriptObject(TObject* Obj) {
+  TDCompWrapper* W = FindWrapper(Obj, false);
+  if (!W) W = FindWrapper(Obj, true);
+  if (!W || !W->OwnsObject()) throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
+  Free(Obj);
+}
+
+namespace detail {
+
+TObject* RecordObject(const Variant& Value) {
+  ComPtr<IDispatch> Disp;
+  VariantToDispatch(DerefVariant(Value), Disp);
+  return Disp ? GetWrappedObject(Disp.Get()) : nullptr;
+}
+
+void WrongRecord(const Variant& Value, TClass Expected) {
+  const AnsiString Want(Expected->ClassName());
+  // "__TGUID__Wrapper" stands for the record TGUID.
+  const AnsiString Record = Want.size() > 11 ? Want.substr(2, Want.size() - 11) : Want;
+  if (!RecordObject(Value)) throw EScriptError("A %s record is needed, not nil", {Record});
+  throw EScriptError("%s is not a %s record", {AnsiString(RecordObject(Value)->ClassName()), Record});
+}
+
+}  // namespace detail
+
+TSysCharSet CharSetOf(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  TSysCharSet Chars;
+  if (VarIsArray(V)) {
+    for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I) {
+      const Variant E = VarArrayGet(V, {I});
+      Chars.Include(E.Type() == varString || E.Type() == varOleStr ? VariantToChar(E) : AnsiChar(E.AsInteger()));
+    }
+    return Chars;
+  }
+  for (Integer C = 0; C < 256; ++C)
+    if (InSet(C, V)) Chars.Include(AnsiChar(C));
+  return Chars;
 }
 
 namespace {

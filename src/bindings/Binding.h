@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/Set.h"
 #include "base/Variant.h"
 #include "script-engine/bridge/dcInvokers.h"
 
@@ -77,6 +78,11 @@ void RegisterUnit(const TUnit& Unit);
 TTotals CountEntries(const TUnit& Unit);
 /// A set argument as its bits: a script's set value, or an array of its elements ([rfReplaceAll]).
 Cardinal SetBits(const Variant& Value);
+/// Frees an object the script made; an object that native code holds (a list's item, a host
+/// object, a component with an owner) is not the script's to free (EScriptError).
+void FreeScriptObject(TObject* Obj);
+/// A set-of-characters argument: a script's set value (['a'..'z', ' ']), or an array of characters.
+TSysCharSet CharSetOf(const Variant& Value);
 /// The Variant of a constant line.
 Variant ConstantValue(const TConstValue& Value);
 
@@ -121,8 +127,10 @@ template <class R, class... A> std::vector<TTypeEntry> EntriesOf() {
   return Types;
 }
 
-template <class R> void Store(Variant& Result, const R& Value) {
-  if constexpr (std::is_enum_v<R>) Result = Variant(Integer(Value));
+template <class R> void Store(Variant& Result, R&& Value) {
+  using T = Bare<R>;
+  if constexpr (std::is_enum_v<T>) Result = Variant(Integer(Value));
+  else if constexpr (std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>) Result = Variant(std::forward<R>(Value));
   else invoke::ToScript(Result, Value);
 }
 
@@ -200,14 +208,13 @@ void InvokeByCount(void*, std::span<Variant> Args, Variant& Result) {
 /// frees a component it owns).
 void Adopt(const Variant& Result);
 
+// The engine hands what a constructor answers to the script's references.
 template <class C> void CreateInstance(void* Class, std::span<Variant>, Variant& Result) {
   TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(nullptr);
   ScriptObjectToVariant(Obj, Result);
-  Adopt(Result);
 }
 template <TScriptInvoker Make> void Construct(void* Class, std::span<Variant> Args, Variant& Result) {
   Make(Class, Args, Result);
-  Adopt(Result);
 }
 
 inline std::vector<TTypeEntry> NoTypes() { return {}; }
@@ -347,6 +354,72 @@ constexpr TEntry RealConstant(const char* Name, double Value, TVarType Type = va
   E.Value.Real = Value;
   return E;
 }
+// --- Records ---------------------------------------------------------------------------------
+//
+// A record crosses into scripts as a wrapper holding a copy of it: TRecordWrapper<R, Name>, one
+// class per record, named after it ("__TGUID__Wrapper"). Its exposed fields are properties of
+// the wrapper class (RecordField lines), a record type line lets scripts make a zeroed one by
+// the record's name, and routines take a wrapper with RecordArg and answer one with NewRecord.
+
+template <class R, const char* WrapperName> class TRecordWrapper final : public TRecordWrapperOf<R> {
+public:
+  using TRecord = R;
+  static TClass StaticClass() {
+    static const TMetaClass Meta(WrapperName, TDCRecordWrapper::StaticClass(), "Bindings",
+                                 ConstructorOf<TRecordWrapper>());
+    return &Meta;
+  }
+  TClass ClassType() const override { return StaticClass(); }
+};
+
+namespace detail {
+/// The wrapper object behind a script value; nil for nil.
+TObject* RecordObject(const Variant& Value);
+[[noreturn]] void WrongRecord(const Variant& Value, TClass Expected);
+template <class W> void CreateRecord(void*, std::span<Variant>, Variant& Result) {
+  Result = Variant((new W)->Dispatch());
+}
+template <class W, auto Field> auto GetField(W* Self) {
+  const auto& V = Self->Record.*Field;
+  if constexpr (std::is_same_v<Bare<decltype(V)>, AnsiChar>) return AnsiString(1, V);
+  else return V;
+}
+template <class W, auto Field> void SetField(W* Self, const Variant& Value) {
+  auto& V = Self->Record.*Field;
+  using T = Bare<decltype(V)>;
+  if constexpr (std::is_same_v<T, AnsiChar>) V = VariantToChar(Value);
+  else V = invoke::FromScript<T>(DerefVariant(Value));
+}
+}  // namespace detail
+
+/// The record a script passes where a record of W's type is expected: EScriptError for nil and
+/// for any value that is not such a record.
+template <class W> typename W::TRecord& RecordArg(const Variant& Value) {
+  TObject* Obj = detail::RecordObject(Value);
+  auto* Wrapper = dynamic_cast<W*>(Obj);
+  if (!Wrapper) detail::WrongRecord(Value, W::StaticClass());
+  return Wrapper->Record;
+}
+/// A new wrapper holding a copy of Value, as a script value.
+template <class W> Variant NewRecord(const typename W::TRecord& Value) {
+  auto* Wrapper = new W;
+  Wrapper->Record = Value;
+  return Variant(Wrapper->Dispatch());
+}
+
+/// The record type Name: scripts call it for a new, zeroed record.
+template <class W> constexpr TEntry RecordType(const char* Name) {
+  TEntry E{TKind::RecordType, Name};
+  E.Invoker = &detail::CreateRecord<W>;
+  return E;
+}
+/// A field of W's record as a property of the wrapper, read and written (ReadOnly: read only).
+template <class W, auto Field, bool ReadOnly = false>
+constexpr TEntry RecordField(const char* Name, const char* TypeName) {
+  if constexpr (ReadOnly) return Property<W, &detail::GetField<W, Field>>(Name, TypeName);
+  else return Property<W, &detail::GetField<W, Field>, &detail::SetField<W, Field>>(Name, TypeName);
+}
+
 /// A character or string constant.
 constexpr TEntry TextConstant(const char* Name, const char* Value) {
   TEntry E{TKind::Constant, Name};

@@ -1,5 +1,6 @@
 #include "bindings/Startup.h"
 
+#include "base/DateUtils.h"
 #include "base/FormatSettings.h"
 #include "bindings/Binding.h"
 #include "bindings/Units.h"
@@ -14,11 +15,17 @@ bool RegisteredCheckLst = false;
 bool RegisteredClasses = false;
 bool RegisteredComCtrls = false;
 bool RegisteredControls = false;
+bool RegisteredDateUtils = false;
+bool RegisteredIniFiles = false;
+bool RegisteredMath = false;
 bool RegisteredSystem = false;
 bool RegisteredSysUtils = false;
 bool RegisteredTabNotBk = false;
 bool RegisteredTabs = false;
 bool RegisteredToolWin = false;
+bool RegisteredTypes = false;
+bool RegisteredVariants = false;
+bool RegisteredWinImp = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -34,8 +41,14 @@ void Initialize_CheckLst_2007() { RegisterOnce(RegisteredCheckLst, CheckLst_2007
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
 void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
+void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
+void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
+void Initialize_Math_2007() { RegisterOnce(RegisteredMath, Math_2007()); }
 void Initialize_System_2007() { RegisterOnce(RegisteredSystem, System_2007()); }
 void Initialize_SysUtils_2007() { RegisterOnce(RegisteredSysUtils, SysUtils_2007()); }
+void Initialize_Types_2007() { RegisterOnce(RegisteredTypes, Types_2007()); }
+void Initialize_Variants_2007() { RegisterOnce(RegisteredVariants, Variants_2007()); }
+void Initialize_win_imp() { RegisterOnce(RegisteredWinImp, win_imp()); }
 
 void Initialize_TabNotBk_2007() { RegisterOnce(RegisteredTabNotBk, TabNotBk_2007()); }
 void Initialize_Tabs_2007() { RegisterOnce(RegisteredTabs, Tabs_2007()); }
@@ -48,13 +61,23 @@ void Finalize_Bindings() {
   RegisteredClasses = false;
   RegisteredComCtrls = false;
   RegisteredControls = false;
-  Finalize_Controls_2007();
+  RegisteredDateUtils = false;
+  RegisteredIniFiles = false;
+  RegisteredMath = false;
   RegisteredSystem = false;
   RegisteredSysUtils = false;
   RegisteredTabNotBk = false;
   RegisteredTabs = false;
   RegisteredToolWin = false;
+  RegisteredTypes = false;
+  RegisteredVariants = false;
+  RegisteredWinImp = false;
+  Finalize_Controls_2007();
   ScriptFormatSettings() = TFormatSettings();
+  ApproxDaysPerMonth() = 30.4375;
+  ApproxDaysPerYear() = 365.25;
+  ResetMathSettings();
+  ResetVariantSettings();
 }
 
 }  // namespace qw

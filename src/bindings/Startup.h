@@ -11,14 +11,22 @@ void Initialize_CheckLst_2007();
 void Initialize_Classes_2007();
 void Initialize_ComCtrls_2007();
 void Initialize_Controls_2007();
+void Initialize_DateUtils_2007();
+void Initialize_IniFiles_2007();
+void Initialize_Math_2007();
 void Initialize_System_2007();
 void Initialize_SysUtils_2007();
 void Initialize_TabNotBk_2007();
 void Initialize_Tabs_2007();
 /// After the common-controls unit, whose constants of the same names it keeps.
 void Initialize_ToolWin_2007();
+void Initialize_Types_2007();
+void Initialize_Variants_2007();
+void Initialize_win_imp();
 /// Lets every unit register again (after the engine's registries were made anew) and puts the
 /// script format settings back to their defaults.
+/// The date utilities' approximate month and year lengths go back to theirs too, and the maths
+/// unit's floating-point settings and the variants unit's text of Null.
 void Finalize_Bindings();
 
 }  // namespace qw

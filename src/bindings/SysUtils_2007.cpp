@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Guid.h"
 #include "base/FileHandles.h"
 #include "base/FormatSettings.h"
 #include "base/Component.h"
@@ -26,6 +28,7 @@
 #include "base/VarArray.h"
 #include "base/VarRec.h"
 #include "bindings/Binding.h"
+#include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
 
 namespace qw {
@@ -161,8 +164,143 @@ void SetCenturyWindow(Integer V) { Settings().TwoDigitYearCenturyWindow = Word(V
 
 using FS = TFormatSettings;
 
+// --- Records -----------------------------------------------------------------------------------
+
+struct Int64Rec {
+  Cardinal Lo, Hi;
+};
+struct LongRec {
+  Word Lo, Hi;
+};
+struct TExceptionRecord {
+  Cardinal ExceptionCode, ExceptionFlags;
+  TExceptionRecord* ExceptionRecord;
+  void* ExceptionAddress;
+  Cardinal NumberParameters;
+  Cardinal ExceptionInformation[15];
+};
+struct TFloatRec {
+  SmallInt Exponent;
+  bool Negative;
+  AnsiChar Digits[21];
+};
+struct TLangRec {
+  AnsiString FName;
+  Cardinal FLCID;
+  AnsiString FExt;
+};
+struct TSysLocale {
+  Integer DefaultLCID, PriLangID, SubLangID;
+  bool FarEast, MiddleEast;
+};
+struct TThreadInfo {
+  TThreadInfo* Next;
+  Cardinal ThreadID;
+  Integer Active;
+  Cardinal RecursionCount;
+};
+struct TTimeStamp {
+  Integer Time, Date;
+};
+
+inline constexpr char cInt64Rec[] = "__Int64Rec__Wrapper", cLongRec[] = "__LongRec__Wrapper",
+                      cExceptionRecord[] = "__TExceptionRecord__Wrapper", cFloatRec[] = "__TFloatRec__Wrapper",
+                      cFormatSettings[] = "__TFormatSettings__Wrapper", cLangRec[] = "__TLangRec__Wrapper",
+                      cSearchRec[] = "__TSearchRec__Wrapper", cSysLocale[] = "__TSysLocale__Wrapper",
+                      cThreadInfo[] = "__TThreadInfo__Wrapper", cTimeStamp[] = "__TTimeStamp__Wrapper";
+using WInt64Rec = TRecordWrapper<Int64Rec, cInt64Rec>;
+using WLongRec = TRecordWrapper<LongRec, cLongRec>;
+using WExceptionRecord = TRecordWrapper<TExceptionRecord, cExceptionRecord>;
+using WFloatRec = TRecordWrapper<TFloatRec, cFloatRec>;
+using WFormatSettings = TRecordWrapper<TFormatSettings, cFormatSettings>;
+using WLangRec = TRecordWrapper<TLangRec, cLangRec>;
+using WSearchRec = TRecordWrapper<TSearchRec, cSearchRec>;
+using WSysLocale = TRecordWrapper<TSysLocale, cSysLocale>;
+using WThreadInfo = TRecordWrapper<TThreadInfo, cThreadInfo>;
+using WTimeStamp = TRecordWrapper<TTimeStamp, cTimeStamp>;
+
+/// The one locale: United States English.
+TSysLocale SysLocale() { return TSysLocale{1033, 9, 1, false, false}; }
+
+TTimeStamp ToTimeStamp(TDateTime D) {
+  return TTimeStamp{Integer(std::llround(std::fabs(D - std::trunc(D)) * MSecsPerDay)),
+                    Integer(DateDelta + std::trunc(D))};
+}
+TDateTime FromTimeStamp(const TTimeStamp& T) {
+  const double Date = T.Date - DateDelta, Time = double(T.Time) / MSecsPerDay;
+  return Date >= 0 ? Date + Time : Date - Time;
+}
+/// A search record's handle as scripts see it: nonzero while its search is open.
+Cardinal SearchHandle(WSearchRec* W) { return W->Record.FindHandle ? 1 : 0; }
+
+// --- Null-terminated strings ------------------------------------------------------------------
+// Scripts hold no addresses: a PAnsiChar argument is a script string, read up to its first #0; a
+// PAnsiChar result is the rest of the string from the place the routine found (Null for none); a
+// routine that writes into its first argument takes it as a var string.
+
+SV Cut(SV S) { return S.substr(0, std::min(S.size(), S.find('\0'))); }
+Variant Tail(SV S, size_t At) { return At == SV::npos ? Null() : Variant(AnsiString(S.substr(At))); }
+Integer LimitedCompare(SV A, SV B, Cardinal MaxLen, bool IgnoreCase) {
+  A = Cut(A).substr(0, MaxLen);
+  B = Cut(B).substr(0, MaxLen);
+  return IgnoreCase ? AnsiCompareText(A, B) : AnsiCompareStr(A, B);
+}
+Integer Ordered(Integer C) { return (C > 0) - (C < 0); }
+Integer ByteCompare(SV A, SV B, Cardinal MaxLen, bool IgnoreCase) {
+  A = Cut(A).substr(0, MaxLen);
+  B = Cut(B).substr(0, MaxLen);
+  for (size_t I = 0;; ++I) {
+    const int X = I < A.size() ? Byte(IgnoreCase ? UpCaseAscii(A[I]) : A[I]) : 0;
+    const int Y = I < B.size() ? Byte(IgnoreCase ? UpCaseAscii(B[I]) : B[I]) : 0;
+    if (X != Y || X == 0) return X - Y;
+  }
+}
+AnsiString& Copied(AnsiString& Dest, SV Source, size_t MaxLen = SV::npos) {
+  Dest = AnsiString(Cut(Source).substr(0, MaxLen));
+  return Dest;
+}
+AnsiString& Appended(AnsiString& Dest, SV Source, size_t MaxLen = SV::npos) {
+  Dest = AnsiString(Cut(Dest));
+  if (MaxLen != SV::npos) MaxLen = MaxLen > Dest.size() ? MaxLen - Dest.size() : 0;
+  Dest += Cut(Source).substr(0, MaxLen);
+  return Dest;
+}
+
+/// The first folder of DirList (separated by PathSep) that holds Name, as a path; empty for none.
+AnsiString SearchFile(SV Name, SV DirList) {
+  if (FileExists(Name)) return ExpandFileName(Name);
+  size_t Start = 0;
+  while (Start <= DirList.size()) {
+    const size_t End = std::min(DirList.find(';', Start), DirList.size());
+    const SV Dir = Trim(DirList.substr(Start, End - Start)).empty() ? SV() : DirList.substr(Start, End - Start);
+    if (!Dir.empty()) {
+      const AnsiString Path = IncludeTrailingPathDelimiter(Dir) + AnsiString(Name);
+      if (FileExists(Path)) return Path;
+    }
+    Start = End + 1;
+  }
+  return {};
+}
+
+/// Whether the command line has Switch after one of Chars (each argument after the program).
+bool CommandLineSwitch(SV Switch, const TSysCharSet& Chars, bool IgnoreCase) {
+  std::ifstream In("/proc/self/cmdline", std::ios::binary);
+  std::string Arg;
+  bool First = true;
+  while (std::getline(In, Arg, '\0')) {
+    if (std::exchange(First, false) || Arg.empty() || !Chars.Contains(Arg[0])) continue;
+    const SV Name = SV(Arg).substr(1);
+    if (IgnoreCase ? SameText(Name, Switch) : Name == Switch) return true;
+  }
+  return false;
+}
+
 AnsiString& EmptyStrValue() {
   static AnsiString S;
+  return S;
+}
+WideString& EmptyWideStrValue() {
+  static WideString S;
   return S;
 }
 AnsiString& HexPrefix() {
@@ -171,8 +309,15 @@ AnsiString& HexPrefix() {
 }
 
 const TEntry cEntries[] = {
+    // Record types
+    RecordType<WInt64Rec>("Int64Rec"), RecordType<WLongRec>("LongRec"),
+    RecordType<WExceptionRecord>("TExceptionRecord"), RecordType<WFloatRec>("TFloatRec"),
+    RecordType<WFormatSettings>("TFormatSettings"), RecordType<WLangRec>("TLangRec"),
+    RecordType<WSearchRec>("TSearchRec"), RecordType<WSysLocale>("TSysLocale"),
+    RecordType<WThreadInfo>("TThreadInfo"), RecordType<WTimeStamp>("TTimeStamp"),
     // Versions
     RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
+    Routine<+[](SV) { return Cardinal(0xFFFFFFFF); }>("GetFileVersion", "function(const AFileName: string): Cardinal"),
     // String memory
     Routine<+[](AnsiString& Dest, const AnsiString& S) { Dest += S; }>("AppendStr",
                                                                         "procedure(var Dest: string; const S: string)"),
@@ -189,6 +334,20 @@ const TEntry cEntries[] = {
     Routine<&AnsiSameStr>("AnsiSameStr", "function(const S1: string; const S2: string): Boolean"),
     Routine<&AnsiCompareText>("AnsiCompareText", "function(const S1: string; const S2: string): Integer"),
     Routine<&AnsiSameText>("AnsiSameText", "function(const S1: string; const S2: string): Boolean"),
+    Routine<+[](SV A, SV B) { return Ordered(AnsiCompareStr(Cut(A), Cut(B))); }>(
+        "AnsiStrComp", "function(S1: PAnsiChar; S2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B) { return Ordered(AnsiCompareText(Cut(A), Cut(B))); }>(
+        "AnsiStrIComp", "function(S1: PAnsiChar; S2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return Ordered(LimitedCompare(A, B, N, false)); }>(
+        "AnsiStrLComp", "function(S1: PAnsiChar; S2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return Ordered(LimitedCompare(A, B, N, true)); }>(
+        "AnsiStrLIComp", "function(S1: PAnsiChar; S2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV S) { return AnsiLowerCase(Cut(S)); }>("AnsiStrLower", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return AnsiUpperCase(Cut(S)); }>("AnsiStrUpper", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return Tail(S, S.empty() ? SV::npos : S.size() - 1); }>(
+        "AnsiLastChar", "function(const S: string): PAnsiChar"),
+    Routine<+[](SV S) { return Tail(Cut(S), Cut(S).empty() ? SV::npos : Cut(S).size() - 1); }>(
+        "AnsiStrLastChar", "function(P: PAnsiChar): PAnsiChar"),
     Routine<&WideUpperCase>("WideUpperCase", "function(const S: WideString): WideString"),
     Routine<&WideLowerCase>("WideLowerCase", "function(const S: WideString): WideString"),
     Routine<&WideCompareStr>("WideCompareStr", "function(const S1: WideString; const S2: WideString): Integer"),
@@ -203,6 +362,12 @@ const TEntry cEntries[] = {
     Routine<&QuotedStr>("QuotedStr", "function(const S: string): string"),
     Routine<+[](SV S, const Variant& Q) { return AnsiQuotedStr(S, VariantToChar(Q)); }>(
         "AnsiQuotedStr", "function(const S: string; Quote: Char): string"),
+    Routine<+[](AnsiString& Src, const Variant& Q) {
+      SV Rest = Src;
+      AnsiString Text = AnsiExtractQuotedStr(Rest, VariantToChar(Q));
+      Src = AnsiString(Rest);
+      return Text;
+    }>("AnsiExtractQuotedStr", "function(var Src: PAnsiChar; Quote: Char): string"),
     Routine<+[](SV S, const Variant& Q) { return AnsiDequotedStr(S, VariantToChar(Q)); }>(
         "AnsiDequotedStr", "function(const S: string; AQuote: Char): string"),
     RoutineByCount<&AdjustLineBreaks, tlbsCRLF>("AdjustLineBreaks",
@@ -219,6 +384,10 @@ const TEntry cEntries[] = {
     Routine<&StrToBoolDef>("StrToBoolDef", "function(const S: string; const Default: Boolean): Boolean"),
     Routine<&TryStrToBool>("TryStrToBool", "function(const S: string; out Value: Boolean): Boolean"),
     RoutineByCount<&BoolToStr, false>("BoolToStr", "function(B: Boolean; UseBoolStrs: Boolean): string"),
+    // The module has no string resources: every identifier names an empty string.
+    Routine<+[](Integer) { return AnsiString(); }>("LoadStr", "function(Ident: Integer): string"),
+    Routine<+[](Integer, const Variant&) { return AnsiString(); }>(
+        "FmtLoadStr", "function(Ident: Integer; const Args: array of const): string"),
     // Files and directories
     Routine<+[](SV Name, Cardinal Mode) { return Opened(FileOpen(Name, Mode)); }>(
         "FileOpen", "function(const FileName: string; Mode: Cardinal): Integer"),
@@ -238,6 +407,12 @@ const TEntry cEntries[] = {
     Routine<&FileExists>("FileExists", "function(const FileName: string): Boolean"),
     Routine<&DirectoryExists>("DirectoryExists", "function(const Directory: string): Boolean"),
     Routine<&ForceDirectories>("ForceDirectories", "function(Dir: string): Boolean"),
+    Routine<+[](SV Path, Integer Attr, const Variant& F) { return FindFirst(Path, Attr, RecordArg<WSearchRec>(F)); }>(
+        "FindFirst", "function(const Path: string; Attr: Integer; const F: IDispatch): Integer"),
+    Routine<+[](const Variant& F) { return FindNext(RecordArg<WSearchRec>(F)); }>("FindNext",
+                                                                                  "function(const F: IDispatch): Integer"),
+    Routine<+[](const Variant& F) { FindClose(RecordArg<WSearchRec>(F)); }>("FindClose",
+                                                                            "procedure(const F: IDispatch)"),
     Routine<+[](Integer Handle) { return FileGetDate(ScriptHandle(Handle)); }>("FileGetDate",
                                                                                 "function(Handle: Integer): Integer"),
     Routine<Overload<Integer(SV, Integer)>(&FileSetDate)>("FileSetDate",
@@ -250,11 +425,12 @@ const TEntry cEntries[] = {
       struct stat St {};
       if (stat(Name.c_str(), &St) != 0) return false;
       const mode_t Write = S_IWUSR | S_IWGRP | S_IWOTH;
-      const mode_t Mode = ReadOnly ? St.st_mode & ~Write : St.st_mode | (S_IWUSR | (umask(umask(0)) ^ Write) & Write);
+      const mode_t Mode = ReadOnly ? St.st_mode & ~Write : St.st_mode | (S_IWUSR | ((umask(umask(0)) ^ Write) & Write));
       return chmod(Name.c_str(), Mode & 07777) == 0;
     }>("FileSetReadOnly", "function(const FileName: string; ReadOnly: Boolean): Boolean"),
     Routine<&DeleteFile>("DeleteFile", "function(const FileName: string): Boolean"),
     Routine<&RenameFile>("RenameFile", "function(const OldName: string; const NewName: string): Boolean"),
+    Routine<+[](SV) { return false; }>("IsAssembly", "function(const FileName: string): Boolean"),
     Routine<&ChangeFileExt>("ChangeFileExt", "function(const FileName: string; const Extension: string): string"),
     Routine<+[](SV Name, SV Path) { return IncludeTrailingPathDelimiter(Path) + ExtractFileName(Name); }>(
         "ChangeFilePath", "function(const FileName: string; const Path: string): string"),
@@ -264,19 +440,67 @@ const TEntry cEntries[] = {
     Routine<&ExtractFileName>("ExtractFileName", "function(const FileName: string): string"),
     Routine<&ExtractFileExt>("ExtractFileExt", "function(const FileName: string): string"),
     Routine<&ExpandFileName>("ExpandFileName", "function(const FileName: string): string"),
+    Routine<+[](SV Name, Integer& Match) {
+      const AnsiString Path = ExpandFileName(Name);
+      Match = FileExists(Path) || DirectoryExists(Path) ? 1 : 0;  // mfExactMatch, mfNoMatch
+      return Path;
+    }>("ExpandFileNameCase", "function(const FileName: string; out MatchFound: TFilenameCaseMatch): string"),
     Routine<&ExpandFileName>("ExpandUNCFileName", "function(const FileName: string): string"),
     Routine<&ExtractRelativePath>("ExtractRelativePath",
                                   "function(const BaseName: string; const DestName: string): string"),
     Routine<&ExpandFileName>("ExtractShortPathName", "function(const FileName: string): string"),
+    Routine<&SearchFile>("FileSearch", "function(const Name: string; const DirList: string): string"),
     DateRoutine<&FileDateToDateTime>("FileDateToDateTime", "function(FileDate: Integer): TDateTime"),
     Routine<&DateTimeToFileDate>("DateTimeToFileDate", "function(DateTime: TDateTime): Integer"),
     Routine<&GetCurrentDir>("GetCurrentDir", "function: string"),
     Routine<&SetCurrentDir>("SetCurrentDir", "function(const Dir: string): Boolean"),
     Routine<&CreateDir>("CreateDir", "function(const Dir: string): Boolean"),
     Routine<&RemoveDir>("RemoveDir", "function(const Dir: string): Boolean"),
+    // Null-terminated strings (see above; StrMove, StrAlloc, StrBufSize, StrNew and StrDispose
+    // handle memory blocks and are not the script's)
+    Routine<+[](SV S) { return Cardinal(Cut(S).size()); }>("StrLen", "function(const Str: PAnsiChar): Cardinal"),
+    Routine<+[](SV S) { return Tail(Cut(S), Cut(S).size()); }>("StrEnd", "function(const Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) { return Copied(D, S); }>(
+        "StrCopy", "function(var Dest: PAnsiChar; const Source: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) {
+      Copied(D, S);
+      return AnsiString();
+    }>("StrECopy", "function(var Dest: PAnsiChar; const Source: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S, Cardinal N) { return Copied(D, S, N); }>(
+        "StrLCopy", "function(var Dest: PAnsiChar; const Source: PAnsiChar; MaxLen: Cardinal): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) { return Copied(D, S); }>(
+        "StrPCopy", "function(var Dest: PAnsiChar; const Source: string): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S, Cardinal N) { return Copied(D, S, N); }>(
+        "StrPLCopy", "function(var Dest: PAnsiChar; const Source: string; MaxLen: Cardinal): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S) { return Appended(D, S); }>(
+        "StrCat", "function(var Dest: PAnsiChar; const Source: PAnsiChar): PAnsiChar"),
+    Routine<+[](AnsiString& D, SV S, Cardinal N) { return Appended(D, S, N); }>(
+        "StrLCat", "function(var Dest: PAnsiChar; const Source: PAnsiChar; MaxLen: Cardinal): PAnsiChar"),
+    Routine<+[](SV A, SV B) { return ByteCompare(A, B, MaxInt, false); }>(
+        "StrComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B) { return ByteCompare(A, B, MaxInt, true); }>(
+        "StrIComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return ByteCompare(A, B, N, false); }>(
+        "StrLComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV A, SV B, Cardinal N) { return ByteCompare(A, B, N, true); }>(
+        "StrLIComp", "function(const Str1: PAnsiChar; const Str2: PAnsiChar; MaxLen: Cardinal): Integer"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).find(VariantToChar(C))); }>(
+        "StrScan", "function(const Str: PAnsiChar; Chr: Char): PAnsiChar"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).rfind(VariantToChar(C))); }>(
+        "StrRScan", "function(const Str: PAnsiChar; Chr: Char): PAnsiChar"),
+    Routine<+[](SV A, SV B) { return Tail(Cut(A), Cut(A).find(Cut(B))); }>(
+        "StrPos", "function(const Str1: PAnsiChar; const Str2: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return UpperCase(Cut(S)); }>("StrUpper", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return LowerCase(Cut(S)); }>("StrLower", "function(Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S) { return AnsiString(Cut(S)); }>("StrPas", "function(const Str: PAnsiChar): string"),
     // Formatting
     Routine<&DoFormat>("Format", "function(const Format: string; const Args: array of const): string"),
     Routine<&DoFmtStr>("FmtStr", "procedure(var Result: string; const Format: string; const Args: array of const)"),
+    Routine<+[](AnsiString& Buffer, SV Fmt, const Variant& Args) { return Buffer = DoFormat(Cut(Fmt), Args); }>(
+        "StrFmt", "function(var Buffer: PAnsiChar; Format: PAnsiChar; const Args: array of const): PAnsiChar"),
+    Routine<+[](AnsiString& Buffer, Cardinal Max, SV Fmt, const Variant& Args) {
+      return Buffer = DoFormat(Cut(Fmt), Args).substr(0, Max);
+    }>("StrLFmt", "function(var Buffer: PAnsiChar; MaxBufLen: Cardinal; Format: PAnsiChar; const Args: array of const): PAnsiChar"),
     Routine<+[](const AnsiString& Fmt, const Variant& Args) { return Utf8ToWide(DoFormat(Fmt, Args)); }>(
         "WideFormat", "function(const Format: WideString; const Args: array of const): WideString"),
     Routine<+[](WideString& Result, const AnsiString& Fmt, const Variant& Args) {
@@ -307,6 +531,18 @@ const TEntry cEntries[] = {
     }>("StrToCurrDef", "function(const S: string; const Default: Currency): Currency"),
     Routine<+[](SV S, Currency& V) { return TryStrToCurr(S, V, Settings()); }>(
         "TryStrToCurr", "function(const S: string; out Value: Currency): Boolean"),
+    Routine<+[](TDateTime D) { return NewRecord<WTimeStamp>(ToTimeStamp(D)); }>(
+        "DateTimeToTimeStamp", "function(DateTime: TDateTime): IDispatch"),
+    DateRoutine<+[](const Variant& T) { return FromTimeStamp(RecordArg<WTimeStamp>(T)); }>(
+        "TimeStampToDateTime", "function(const TimeStamp: IDispatch): TDateTime"),
+    Routine<+[](double MSecs) {
+      const Int64 M = Int64(MSecs);
+      return NewRecord<WTimeStamp>(TTimeStamp{Integer(M % MSecsPerDay), Integer(M / MSecsPerDay)});
+    }>("MSecsToTimeStamp", "function(MSecs: Comp): IDispatch"),
+    Routine<+[](const Variant& T) {
+      const TTimeStamp& S = RecordArg<WTimeStamp>(T);
+      return double(S.Date) * MSecsPerDay + S.Time;
+    }>("TimeStampToMSecs", "function(const TimeStamp: IDispatch): Comp"),
     // Dates and times
     DateRoutine<&EncodeDate>("EncodeDate", "function(Year: Word; Month: Word; Day: Word): TDateTime"),
     DateRoutine<&EncodeTime>("EncodeTime", "function(Hour: Word; Min: Word; Sec: Word; MSec: Word): TDateTime"),
@@ -377,10 +613,36 @@ const TEntry cEntries[] = {
     }>("TryFloatToDateTime", "function(const Value: Extended; out AResult: TDateTime): Boolean"),
     // System and exceptions
     Routine<&SysErrorMessage>("SysErrorMessage", "function(ErrorCode: Integer): string"),
+    // One locale, the defaults: a locale question answers the caller's default.
+    Routine<+[](Integer, Integer, const AnsiString& Default) { return Default; }>(
+        "GetLocaleStr", "function(Locale: Integer; LocaleType: Integer; const Default: string): string"),
+    Routine<+[](Integer, Integer, const Variant& Default) { return AnsiString(1, VariantToChar(Default)); }>(
+        "GetLocaleChar", "function(Locale: Integer; LocaleType: Integer; Default: Char): Char"),
+    Routine<+[]() { Settings() = TFormatSettings(); }>("GetFormatSettings", "procedure"),
+    Routine<+[](Integer, const Variant& FS) { RecordArg<WFormatSettings>(FS) = TFormatSettings(); }>(
+        "GetLocaleFormatSettings", "procedure(LCID: Integer; const FormatSettings: IDispatch)"),
     Routine<+[](Cardinal Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }>(
         "Sleep", "procedure(milliseconds: Cardinal)"),
+    Routine<+[](Cardinal) { return AnsiString(); }>("GetModuleName", "function(Module: Cardinal): string"),
     Routine<+[]() { throw EAbort(""); }>("Abort", "procedure"),
     Routine<+[]() { throw EOutOfMemory("Out of memory"); }>("OutOfMemoryError", "procedure"),
+    Routine<+[]() {}>("Beep", "procedure"),
+    // Multi-byte character sets: the scripts' strings are single-byte ones.
+    Routine<+[](SV, Integer) { return 0; }>("ByteType", "function(const S: string; Index: Integer): TMbcsByteType"),
+    Routine<+[](SV, Cardinal) { return 0; }>("StrByteType", "function(Str: PAnsiChar; Index: Cardinal): TMbcsByteType"),
+    Routine<+[](SV S, Integer Max) { return std::clamp(Max, 0, Integer(S.size())); }>(
+        "ByteToCharLen", "function(const S: string; MaxLen: Integer): Integer"),
+    Routine<+[](SV S, Integer Max) { return std::clamp(Max, 0, Integer(S.size())); }>(
+        "CharToByteLen", "function(const S: string; MaxLen: Integer): Integer"),
+    Routine<+[](SV S, Integer I) { return (I < 1 || I > Integer(S.size())) ? 0 : I; }>(
+        "ByteToCharIndex", "function(const S: string; Index: Integer): Integer"),
+    Routine<+[](SV S, Integer I) { return (I < 1 || I > Integer(S.size())) ? 0 : I; }>(
+        "CharToByteIndex", "function(const S: string; Index: Integer): Integer"),
+    Routine<+[](SV S) { return Cut(S).empty() ? 0 : 1; }>("StrCharLength", "function(const Str: PAnsiChar): Integer"),
+    Routine<+[](SV S) { return Tail(Cut(S), std::min<size_t>(1, Cut(S).size())); }>(
+        "StrNextChar", "function(const Str: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV, Integer) { return 1; }>("CharLength", "function(const S: string; Index: Integer): Integer"),
+    Routine<+[](SV, Integer I) { return I + 1; }>("NextCharIndex", "function(const S: string; Index: Integer): Integer"),
     // Paths, delimiters and searching
     Routine<&IsPathDelimiter>("IsPathDelimiter", "function(const S: string; Index: Integer): Boolean"),
     Routine<&IsDelimiter>("IsDelimiter", "function(const Delimiters: string; const S: string; Index: Integer): Boolean"),
@@ -395,10 +657,45 @@ const TEntry cEntries[] = {
     Routine<&AnsiLowerCase>("AnsiLowerCaseFileName", "function(const S: string): string"),
     Routine<&AnsiUpperCase>("AnsiUpperCaseFileName", "function(const S: string): string"),
     Routine<Overload<Integer(SV, SV)>(&Pos)>("AnsiPos", "function(const Substr: string; const S: string): Integer"),
+    Routine<+[](SV A, SV B) { return Tail(Cut(A), Cut(A).find(Cut(B))); }>(
+        "AnsiStrPos", "function(Str: PAnsiChar; Substr: PAnsiChar): PAnsiChar"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).rfind(VariantToChar(C))); }>(
+        "AnsiStrRScan", "function(Str: PAnsiChar; Chr: Char): PAnsiChar"),
+    Routine<+[](SV S, const Variant& C) { return Tail(Cut(S), Cut(S).find(VariantToChar(C))); }>(
+        "AnsiStrScan", "function(Str: PAnsiChar; Chr: Char): PAnsiChar"),
     Routine<+[](SV S, SV Old, SV New, const Variant& Flags) {
       return StringReplace(S, Old, New, TReplaceFlags::FromInteger(SetBits(Flags)));
     }>("StringReplace", "function(const S: string; const OldPattern: string; const NewPattern: string; "
                         "Flags: TReplaceFlags): string"),
+    Routine<+[](SV Line, SV Break, const Variant& Chars, Integer MaxCol) {
+      return WrapText(Line, Break, CharSetOf(Chars), MaxCol);
+    }>("WrapText", "function(const Line: string; const BreakStr: string; const BreakChars: TSysCharSet; MaxCol: Integer): string"),
+    Routine<+[](SV Switch, const Variant& Chars, bool IgnoreCase) {
+      return CommandLineSwitch(Switch, CharSetOf(Chars), IgnoreCase);
+    }>("FindCmdLineSwitch", "function(const Switch: string; const Chars: TSysCharSet; IgnoreCase: Boolean): Boolean"),
+    Routine<+[](Variant& Obj) {
+      // Frees an object the script made (as Free does) and leaves the variable nil.
+      if (TObject* O = ScriptVariantToObject(DerefVariant(Obj))) FreeScriptObject(O);
+      DerefVariant(Obj) = Null();
+    }>("FreeAndNil", "procedure(var Obj)"),
+    Routine<+[](const Variant& Instance, const Variant& IID, Variant& Intf) {
+      const GUID& G = RecordArg<WGuid>(IID);
+      TObject* Obj = ScriptVariantToObject(DerefVariant(Instance));
+      ComPtr<IInterface> Found;
+      if (!Obj || !GetObjectInterface(Obj, G, Found)) return false;
+      InterfaceToVariant(Found.Get(), DerefVariant(Intf));
+      return true;
+    }>("Supports", "function(const Instance: IInterface; const IID: IDispatch; out Intf): Boolean"),
+    Routine<+[](const Variant& G) {
+      RecordArg<WGuid>(G) = CreateGUID();
+      return Integer(0);
+    }>("CreateGUID", "function(const Guid: IDispatch): HRESULT"),
+    Routine<+[](SV S) { return NewRecord<WGuid>(StringToGUID(S)); }>("StringToGUID",
+                                                                      "function(const S: string): IDispatch"),
+    Routine<+[](const Variant& G) { return GUIDToString(RecordArg<WGuid>(G)); }>(
+        "GUIDToString", "function(const Guid: IDispatch): string"),
+    Routine<+[](const Variant& A, const Variant& B) { return RecordArg<WGuid>(A) == RecordArg<WGuid>(B); }>(
+        "IsEqualGUID", "function(const guid1: IDispatch; const guid2: IDispatch): Boolean"),
 
     // Operating-system errors
     Routine<+[]() { RaiseLastOSError(); }>("RaiseLastOSError", "procedure"),
@@ -407,6 +704,7 @@ const TEntry cEntries[] = {
       if (!Value) RaiseLastOSError();
       return Value;
     }>("Win32Check", "function(RetVal: LongBool): LongBool"),
+    Routine<+[]() { return true; }>("CallTerminateProcs", "function: Boolean"),
 
     // Exceptions
     Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),
@@ -424,6 +722,50 @@ const TEntry cEntries[] = {
     Class<EPrivilege>(), Class<ERangeError>(), Class<ESafecallException>(), Class<EUnderflow>(),
     Class<EVariantError>(), Class<Exception>(), Class<EZeroDivide>(),
 
+    // Record fields
+    RecordField<WInt64Rec, &Int64Rec::Lo>("Lo", "Cardinal"), RecordField<WInt64Rec, &Int64Rec::Hi>("Hi", "Cardinal"),
+    RecordField<WLongRec, &LongRec::Lo>("Lo", "Word"), RecordField<WLongRec, &LongRec::Hi>("Hi", "Word"),
+    RecordField<WExceptionRecord, &TExceptionRecord::ExceptionCode>("ExceptionCode", "Cardinal"),
+    RecordField<WExceptionRecord, &TExceptionRecord::ExceptionFlags>("ExceptionFlags", "Cardinal"),
+    RecordField<WExceptionRecord, &TExceptionRecord::NumberParameters>("NumberParameters", "Cardinal"),
+    RecordField<WFloatRec, &TFloatRec::Exponent>("Exponent", "Smallint"),
+    RecordField<WFloatRec, &TFloatRec::Negative>("Negative", "Boolean"),
+    RecordField<WFormatSettings, &FS::CurrencyFormat>("CurrencyFormat", "Byte"),
+    RecordField<WFormatSettings, &FS::NegCurrFormat>("NegCurrFormat", "Byte"),
+    RecordField<WFormatSettings, &FS::ThousandSeparator>("ThousandSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::DecimalSeparator>("DecimalSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::CurrencyDecimals>("CurrencyDecimals", "Byte"),
+    RecordField<WFormatSettings, &FS::DateSeparator>("DateSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::TimeSeparator>("TimeSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::ListSeparator>("ListSeparator", "Char"),
+    RecordField<WFormatSettings, &FS::CurrencyString>("CurrencyString", "string"),
+    RecordField<WFormatSettings, &FS::ShortDateFormat>("ShortDateFormat", "string"),
+    RecordField<WFormatSettings, &FS::LongDateFormat>("LongDateFormat", "string"),
+    RecordField<WFormatSettings, &FS::TimeAMString>("TimeAMString", "string"),
+    RecordField<WFormatSettings, &FS::TimePMString>("TimePMString", "string"),
+    RecordField<WFormatSettings, &FS::ShortTimeFormat>("ShortTimeFormat", "string"),
+    RecordField<WFormatSettings, &FS::LongTimeFormat>("LongTimeFormat", "string"),
+    RecordField<WFormatSettings, &FS::TwoDigitYearCenturyWindow>("TwoDigitYearCenturyWindow", "Word"),
+    RecordField<WLangRec, &TLangRec::FName>("FName", "string"),
+    RecordField<WLangRec, &TLangRec::FLCID>("FLCID", "Cardinal"),
+    RecordField<WLangRec, &TLangRec::FExt>("FExt", "string"),
+    RecordField<WSearchRec, &TSearchRec::Time>("Time", "Integer"),
+    RecordField<WSearchRec, &TSearchRec::Attr>("Attr", "Integer"),
+    RecordField<WSearchRec, &TSearchRec::ExcludeAttr>("ExcludeAttr", "Integer"),
+    Property<WSearchRec, &SearchHandle>("FindHandle", "Cardinal"),
+    RecordField<WSysLocale, &TSysLocale::DefaultLCID>("DefaultLCID", "Integer"),
+    RecordField<WSysLocale, &TSysLocale::PriLangID>("PriLangID", "Integer"),
+    RecordField<WSysLocale, &TSysLocale::SubLangID>("SubLangID", "Integer"),
+    RecordField<WSysLocale, &TSysLocale::FarEast>("FarEast", "Boolean"),
+    RecordField<WSysLocale, &TSysLocale::MiddleEast>("MiddleEast", "Boolean"),
+    RecordField<WThreadInfo, &TThreadInfo::ThreadID>("ThreadID", "Cardinal"),
+    RecordField<WThreadInfo, &TThreadInfo::Active>("Active", "Integer"),
+    RecordField<WThreadInfo, &TThreadInfo::RecursionCount>("RecursionCount", "Cardinal"),
+    RecordField<WTimeStamp, &TTimeStamp::Time>("Time", "Integer"),
+    RecordField<WTimeStamp, &TTimeStamp::Date>("Date", "Integer"),
+    RecordField<WGuid, &GUID::D1>("D1", "Cardinal"), RecordField<WGuid, &GUID::D2>("D2", "Word"),
+    RecordField<WGuid, &GUID::D3>("D3", "Word"),
+
     // Variables
     Variable<+[]() { return Win32().Platform; }, +[](Integer V) { Win32().Platform = V; }>("Win32Platform"),
     Variable<+[]() { return Win32().Major; }, +[](Integer V) { Win32().Major = V; }>("Win32MajorVersion"),
@@ -431,6 +773,8 @@ const TEntry cEntries[] = {
     Variable<+[]() { return Win32().Build; }, +[](Integer V) { Win32().Build = V; }>("Win32BuildNumber"),
     Variable<+[]() { return Win32().Extra; }, +[](const AnsiString& V) { Win32().Extra = V; }>("Win32CSDVersion"),
     Variable<+[]() { return EmptyStrValue(); }, +[](const AnsiString& S) { EmptyStrValue() = S; }>("EmptyStr"),
+    Variable<+[]() { return EmptyWideStrValue(); }, +[](const WideString& S) { EmptyWideStrValue() = S; }>(
+        "EmptyWideStr"),
     Variable<+[]() { return Settings().CurrencyString; }, &SetText<&FS::CurrencyString>>("CurrencyString"),
     Variable<+[]() { return Integer(Settings().CurrencyFormat); }, &SetByte<&FS::CurrencyFormat>>("CurrencyFormat"),
     Variable<+[]() { return Integer(Settings().NegCurrFormat); }, &SetByte<&FS::NegCurrFormat>>("NegCurrFormat"),
@@ -446,6 +790,7 @@ const TEntry cEntries[] = {
     Variable<&Get<&FS::TimePMString>, &SetText<&FS::TimePMString>>("TimePMString"),
     Variable<&Get<&FS::ShortTimeFormat>, &SetText<&FS::ShortTimeFormat>>("ShortTimeFormat"),
     Variable<&Get<&FS::LongTimeFormat>, &SetText<&FS::LongTimeFormat>>("LongTimeFormat"),
+    Variable<+[]() { return NewRecord<WSysLocale>(SysLocale()); }>("SysLocale"),
     Variable<&GetCenturyWindow, &SetCenturyWindow>("TwoDigitYearCenturyWindow"),
     Variable<&GetChar<&FS::ListSeparator>, &SetChar<&FS::ListSeparator>>("ListSeparator"),
     Variable<+[]() { return HexPrefix(); }, +[](const AnsiString& S) { HexPrefix() = S; }>("HexDisplayPrefix"),

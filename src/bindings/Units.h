@@ -11,6 +11,10 @@ struct TFormatSettings;
 
 /// The format settings of scripts (the runtime utilities' variables).
 TFormatSettings& ScriptFormatSettings();
+/// Puts the floating-point settings scripts read and write back to their defaults.
+void ResetMathSettings();
+/// Puts the scripts' own variant settings (the text of Null) back.
+void ResetVariantSettings();
 
 const bind::TUnit& ActnList_2007();
 const bind::TUnit& Buttons_2007();
@@ -18,11 +22,17 @@ const bind::TUnit& CheckLst_2007();
 const bind::TUnit& Classes_2007();
 const bind::TUnit& ComCtrls_2007();
 const bind::TUnit& Controls_2007();
+const bind::TUnit& DateUtils_2007();
+const bind::TUnit& IniFiles_2007();
+const bind::TUnit& Math_2007();
 const bind::TUnit& System_2007();
 const bind::TUnit& SysUtils_2007();
 const bind::TUnit& TabNotBk_2007();
 const bind::TUnit& Tabs_2007();
 const bind::TUnit& ToolWin_2007();
+const bind::TUnit& Types_2007();
+const bind::TUnit& Variants_2007();
+const bind::TUnit& win_imp();
 
 /// Gives the library back its own mouse when a script replaced it.
 void Finalize_Controls_2007();

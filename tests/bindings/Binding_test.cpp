@@ -27,7 +27,33 @@ const TUnit cSampleUnit{"Sample", cSample};
 
 class Framework : public test::BindingTest {};
 
+// An object that counts its instances, made by a constructor registered with the engine itself.
+class TCounted : public TObject {
+  QW_CLASS(TCounted, TObject)
+public:
+  static inline Integer Alive = 0;
+  TCounted() { ++Alive; }
+  ~TCounted() override { --Alive; }
+};
+
+// Host variables that appear while a script runs.
+struct THostVars : IScriptHostVars {
+  bool Exposed = false;
+  Integer GetUserVarID(std::string_view Name) override { return Exposed && SameText(Name, "Shade") ? 0 : -1; }
+  void GetUserVar(Integer, Variant& Value) override { Value = Variant(AnsiString("host")); }
+  bool SetUserVar(Integer, const Variant&) override { return false; }
+};
+THostVars Vars;
+TComponent* Form = nullptr;
+const TEntry cShades[] = {
+    Routine<+[]() { return AnsiString("vcl"); }>("Shade", "function: string"),
+    Routine<+[]() { Vars.Exposed = true; }>("Expose", "procedure"),
+    Routine<+[]() { (new TComponent(Form))->SetName("Shade"); }>("AddShade", "procedure"),
+};
+
 }  // namespace
+
+QW_CLASS_IMPL(TCounted, "Binding_test")
 
 TEST_F(Framework, ConstantsTakeThePackedTypeOfTheirValue) {
   const struct {
@@ -57,6 +83,61 @@ TEST_F(Framework, AUnitRegistersEachKindAndTheFirstRegistrationOfANameStays) {
   EXPECT_EQ(Eval("Twice(21)"), "42");
   EXPECT_EQ(Eval("Joined('a', 'b')"), "a+b");
   EXPECT_EQ(Eval("Twice('x')"), "!Could not convert variant of type (String) into type (Int64)");
+}
+
+// A call by name keeps what it found while nothing asked before the finder changes: a host
+// variable or an owned component that takes the name later is what the script then reaches.
+TEST_F(Framework, AGlobalNameFoundOnceGivesWayToAHostVariableOrComponentThatTakesItLater) {
+  Vars.Exposed = false;
+  TComponent Owner(nullptr);
+  Form = &Owner;
+  RegisterUnit(TUnit{"Shades", cShades});
+  TDelphiRunner* Runner = new TDelphiRunner(nullptr);
+  ComPtr<IDispatch> Own(new TDCompWrapper);
+  static_cast<TDCompWrapper*>(Own.Get())->BindRunner(TDelphiRunner::StaticClass(), &Vars, nullptr);
+  Runner->AddNamedItem("vcl", true, EmptyWrapperDispatch());
+  Runner->AddNamedItem("@@@", true, Own.Get());
+  Runner->AddNamedItem("Form", true, GetObjectDispatch(&Owner).Get());
+  ASSERT_TRUE(Runner->CompileScript("function Test; var I; begin\n"
+                                    "  for I := 1 to 3 do begin\n"
+                                    "    if I = 3 then AddShade;\n"
+                                    "    if I = 3 then Result := Result + Shade.Name else Result := Result + Shade;\n"
+                                    "    Expose\n"
+                                    "  end\n"
+                                    "end;\nbegin end.",
+                                    ""));
+  const WideString Name = Utf8ToWide("Test");
+  DISPID ID = 0;
+  Runner->GetIDsOfNames(GUID_NULL, &Name, 1, 0, &ID);
+  DISPPARAMS P{nullptr, nullptr, 0, 0};
+  Variant Result;
+  EXCEPINFO Info{};
+  EXPECT_EQ(Runner->Invoke(ID, GUID_NULL, 0, DISPATCH_METHOD, P, &Result, &Info, nullptr), S_OK)
+      << WideToUtf8(Info.Description);
+  EXPECT_EQ(VarToStr(Result), "vclhostShade");
+  Runner->ClearNamedItems();
+  Runner->ReleaseRunner();
+}
+
+// A member found on one object serves every object of its class, and only of its class.
+TEST_F(Framework, AMemberNameMeansWhatEachObjectsClassMakesOfIt) {
+  EXPECT_EQ(Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
+                " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; Result := Result + IntToStr(O.Count) end end"),
+            "!Undeclared identifier: Count");
+  EXPECT_EQ(Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
+                " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; O.Clear end;"
+                " Result := IntToStr(A.Count) + IntToStr(B.Size) end"),
+            "00");
+}
+
+TEST_F(Framework, AnObjectAClassConstructorMadeGoesWithTheScriptsLastReference) {
+  const TTypeEntry None[] = {TE<Integer>()};
+  RegisterNativeRoutine(TCounted::StaticClass(), "Create", "constructor", mkiConstructor, std::span(None, 0), 0,
+                        [](void*, std::span<Variant>, Variant& Result) { ScriptObjectToVariant(new TCounted, Result); });
+  RegisterScriptClass(TCounted::StaticClass());
+  EXPECT_EQ(Run("var A, B; begin A := TCounted.Create; B := A; A := nil; Result := B.ClassName end"), "TCounted");
+  EXPECT_EQ(Run("begin TCounted.Create end"), "");
+  EXPECT_EQ(TCounted::Alive, 0);
 }
 
 }  // namespace qw

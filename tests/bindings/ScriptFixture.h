@@ -23,7 +23,13 @@ protected:
   void SetUp() override {
     Initialize_dcscript();
     RegisterDelphiRunner();
+    bind::RegisterUnit(win_imp());
+    bind::RegisterUnit(IniFiles_2007());
+    bind::RegisterUnit(Types_2007());
+    bind::RegisterUnit(Variants_2007());
     bind::RegisterUnit(Classes_2007());
+    bind::RegisterUnit(DateUtils_2007());
+    bind::RegisterUnit(Math_2007());
     bind::RegisterUnit(System_2007());
     bind::RegisterUnit(SysUtils_2007());
   }

@@ -55,23 +55,17 @@ const char* const cCatalogue[] = {
     "InitializePackage", "FinalizePackage", "RaiseLastOSError", "RaiseLastWin32Error", "Win32Check",
     "CallTerminateProcs", "SafeLoadLibrary",
 };
-// Routines of the catalogue not bound yet; each moves into the unit's table when it is.
+// Routines of the catalogue the unit does not register (yet, or on purpose).
 const char* const cUnbound[] = {
-    "GetFileVersion", "Languages", "NewStr", "DisposeStr", "AssignStr", "CompareMem", "AnsiStrComp",
-    "AnsiStrIComp", "AnsiStrLComp", "AnsiStrLIComp", "AnsiStrLower", "AnsiStrUpper", "AnsiLastChar",
-    "AnsiStrLastChar", "AnsiExtractQuotedStr", "LoadStr", "FmtLoadStr", "FindFirst", "FindNext", "FindClose",
-    "IsAssembly", "ExpandFileNameCase", "FileSearch", "StrLen", "StrEnd", "StrMove", "StrCopy", "StrECopy",
-    "StrLCopy", "StrPCopy", "StrPLCopy", "StrCat", "StrLCat", "StrComp", "StrIComp", "StrLComp", "StrLIComp",
-    "StrScan", "StrRScan", "StrPos", "StrUpper", "StrLower", "StrPas", "StrAlloc", "StrBufSize", "StrNew",
-    "StrDispose", "StrFmt", "StrLFmt", "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt",
-    "TextToFloat", "FloatToDecimal", "DateTimeToTimeStamp", "TimeStampToDateTime", "MSecsToTimeStamp",
-    "TimeStampToMSecs", "DateTimeToSystemTime", "SystemTimeToDateTime", "GetLocaleStr", "GetLocaleChar",
-    "GetFormatSettings", "GetLocaleFormatSettings", "GetModuleName", "ExceptionErrorMessage",
-    "ShowException", "Beep", "ByteType", "StrByteType", "ByteToCharLen", "CharToByteLen", "ByteToCharIndex",
-    "CharToByteIndex", "StrCharLength", "StrNextChar", "CharLength", "NextCharIndex", "AnsiStrPos",
-    "AnsiStrRScan", "AnsiStrScan", "WrapText", "FindCmdLineSwitch", "FreeAndNil", "Supports", "CreateGUID",
-    "StringToGUID", "GUIDToString", "IsEqualGUID", "LoadPackage", "UnloadPackage", "GetPackageDescription",
-    "InitializePackage", "FinalizePackage", "CallTerminateProcs", "SafeLoadLibrary",
+    // the TLanguages class and exception reports, still to come
+    "Languages", "ExceptionErrorMessage", "ShowException",
+    // memory blocks and addresses, which scripts do not reach (FloatToDecimal reads a value's
+    // bytes; no record of the system-time routines has a wrapper)
+    "NewStr", "DisposeStr", "AssignStr", "CompareMem", "StrMove", "StrAlloc", "StrBufSize", "StrNew", "StrDispose",
+    "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt", "TextToFloat", "FloatToDecimal",
+    "DateTimeToSystemTime", "SystemTimeToDateTime",
+    // libraries and packages, which scripts do not load here
+    "LoadPackage", "UnloadPackage", "GetPackageDescription", "InitializePackage", "FinalizePackage", "SafeLoadLibrary",
 };
 
 std::vector<std::string> NamesOf(const TUnit& Unit, TKind Kind) {
@@ -99,7 +93,8 @@ TEST_F(SysUtils, TheRoutinesFollowTheCatalogue) {
 TEST_F(SysUtils, TheUnitsTotals) {
   const TTotals T = CountEntries(SysUtils_2007());
   EXPECT_EQ(T[size_t(TKind::Constant)], 79u);
-  EXPECT_EQ(T[size_t(TKind::Variable)], 23u);  // of 27: the null strings and SysLocale remain
+  EXPECT_EQ(T[size_t(TKind::Variable)], 25u);  // of 27: the null strings hold addresses
+  EXPECT_EQ(T[size_t(TKind::RecordType)], 10u);
   EXPECT_EQ(T[size_t(TKind::Class)], 26u);     // of 40: the classes the runtime has
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Constant)) EXPECT_TRUE(IsRegisteredConstant(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));
@@ -128,6 +123,13 @@ TEST_F(SysUtils, ScriptsCallTheRoutines) {
       {"Trim('  x ') + UpperCase('y') + QuotedStr('z')", "xY'z'"},
       {"ExtractFileExt('/tmp/a.pas') + ChangeFileExt('b.txt', '.ini')", ".pasb.ini"},
       {"SwitchChars", "160"},
+      {"StrLen('abc'#0'def') + 10 * StrComp('abc', 'abd') + 100 * StrIComp('ABC', 'abc')", "-7"},
+      {"StrPas(StrScan('a.b.c', '.')) + '|' + StrPas(StrRScan('a.b.c', '.')) + '|' + StrPos('abc', 'bc')", ".b.c|.c|bc"},
+      {"BoolToStr(StrScan('abc', 'x') = nil, True) + '|' + AnsiLastChar('xyz') + StrUpper('q') + AnsiStrLower('Q')", "True|zQq"},
+      {"AnsiStrLComp('abcX', 'abcY', 3) + AnsiStrLIComp('ABC', 'abd', 3) + AnsiStrComp('b', 'a')", "0"},
+      {"WrapText('aaa bbb ccc', '/', [' '], 4)", "aaa /bbb /ccc"},
+      {"ByteToCharLen('abc', 10) + CharToByteIndex('abc', 4) + NextCharIndex('abc', 1)", "5"},
+      {"LoadStr(65000) + GetLocaleStr(0, 0, 'dflt') + GetLocaleChar(0, 0, 'c')", "dfltc"},
       {"MaxCurrency", "922337203685477.5807"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Result) << C.Expression;
@@ -163,6 +165,65 @@ TEST_F(SysUtils, FileRoutinesReachOnlyTheFilesTheScriptOpened) {
   EXPECT_EQ(Run("var S; begin Result := FileRead(0, S, 10) end"), "!0 is not a file handle the script opened");
   EXPECT_EQ(Run("begin FileClose(2) end"), "!2 is not a file handle the script opened");
   std::remove(Path.c_str());
+}
+
+TEST_F(SysUtils, RoutinesThatWriteIntoTheirFirstArgumentTakeAVarString) {
+  EXPECT_EQ(Run("var S; begin S := 'old'; Result := StrCopy(S, 'new') + S end"), "newnew");
+  EXPECT_EQ(Run("var S; begin S := 'ab'; StrLCat(S, 'cdef', 4); StrLCopy(S, S + 'x', 3); Result := S end"), "abc");
+  EXPECT_EQ(Run("var S; begin StrFmt(S, '<%d>', [5]); Result := S end"), "<5>");
+  EXPECT_EQ(Run("var S, T; begin S := '''a''''b''rest'; T := AnsiExtractQuotedStr(S, ''''); Result := T + '|' + S end"),
+            "a'b|rest");
+  EXPECT_EQ(Run("var L; begin L := TStringList.Create; FreeAndNil(L); Result := L = nil end"), "True");
+}
+
+TEST_F(SysUtils, FileSearchLooksThroughTheFolderList) {
+  const std::string Dir = ::testing::TempDir() + "bindings_file_search";
+  ASSERT_EQ(Run("begin ForceDirectories('" + Dir + "'); FileClose(FileCreate('" + Dir + "/found.txt')) end"), "");
+  EXPECT_EQ(Run("begin Result := FileSearch('found.txt', '/nonexistent;" + Dir + "') end"), Dir + "/found.txt");
+  EXPECT_EQ(Run("begin Result := FileSearch('missing.txt', '" + Dir + "') end"), "");
+  std::remove((Dir + "/found.txt").c_str());
+  std::remove(Dir.c_str());
+}
+
+TEST_F(SysUtils, RecordsAreWrappersTheRoutinesCheck) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var G; begin G := StringToGUID('{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}');"
+       " Result := GUIDToString(G) + IntToHex(G.D2, 4) end",
+       "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}4B5A"},
+      {"var A, B; begin A := StringToGUID('{00000001-0000-0000-0000-000000000000}'); B := StringToGUID(GUIDToString(A));"
+       " Result := BoolToStr(IsEqualGUID(A, B), True); B.D1 := 2; Result := Result + ' ' + BoolToStr(IsEqualGUID(A, B), True) end",
+       "True False"},
+      {"var T; begin T := DateTimeToTimeStamp(EncodeDate(2024, 1, 2) + 0.5);"
+       " Result := Format('%d %d ', [T.Date, T.Time]) + FormatDateTime('yyyy-mm-dd hh:nn', TimeStampToDateTime(T)) end",
+       "738887 43200000 2024-01-02 12:00"},
+      {"var T; begin T := TTimeStamp; Result := Format('%d %d', [T.Date, T.Time]) end", "0 0"},
+      {"var S, L; begin S := SysLocale; S.FarEast := True; L := SysLocale; Result := BoolToStr(L.FarEast, True) end",
+       "False"},
+      {"var F; begin F := TFormatSettings; GetLocaleFormatSettings(0, F); Result := F.DecimalSeparator + F.ShortDateFormat end",
+       ".M/d/yyyy"},
+      {"begin Result := GUIDToString(TTimeStamp) end", "!__TTimeStamp__Wrapper is not a TGUID record"},
+      {"begin Result := GUIDToString(nil) end", "!A TGUID record is needed, not nil"},
+      {"var L; begin L := TStringList.Create; Result := FindNext(L) end", "!TStringList is not a TSearchRec record"},
+      {"begin StringToGUID('nonsense') end", "!'nonsense' is not a valid GUID value"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(SysUtils, ASearchRecordWalksOneSearch) {
+  const std::string Dir = ::testing::TempDir() + "bindings_find";
+  ASSERT_EQ(Run("begin ForceDirectories('" + Dir + "'); FileClose(FileCreate('" + Dir + "/a.txt'));"
+                " FileClose(FileCreate('" + Dir + "/b.txt')) end"),
+            "");
+  EXPECT_EQ(Run("var F, N; begin F := TSearchRec; N := 0; if FindFirst('" + Dir + "/*.txt', faAnyFile, F) = 0 then"
+                " repeat N := N + 1 until FindNext(F) <> 0; Result := IntToStr(N) + ' ' + IntToStr(F.FindHandle);"
+                " FindClose(F); Result := Result + ' ' + IntToStr(F.FindHandle) end"),
+            "2 1 0");
+  std::remove((Dir + "/a.txt").c_str());
+  std::remove((Dir + "/b.txt").c_str());
+  std::remove(Dir.c_str());
 }
 
 TEST_F(SysUtils, VarParametersComeBack) {

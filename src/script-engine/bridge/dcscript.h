@@ -463,6 +463,10 @@ public:
   /// BindingVersion() stay as they are. A wrapped object's answers do not last (its owned
   /// components come and go), nor does a runner's "not found" while it has host variables.
   DISPID FindName(std::string_view Name, bool& Lasting);
+  /// After FindName missed Name: whether the part of the answer that does not last (a wrapped
+  /// component's owned components, a runner's host variables) still misses it, so that the miss
+  /// holds as a lasting one would. False when that cannot be told cheaply.
+  bool StillMisses(std::string_view Name);
   /// Calls the member Id names with the arguments in call order: a method or property read
   /// (DISPATCH_METHOD, DISPATCH_PROPERTYGET) or a write (DISPATCH_PROPERTYPUT, the value last). A
   /// failure of the dispatch itself (no such member, a wrong argument count) is answered as its
@@ -562,7 +566,8 @@ IDispatch* EmptyWrapperDispatch();
 /// arguments in call order: follows references, writes by-reference arguments back into the
 /// Variants they came from, raises the failure of a safecall routine and refuses an interface
 /// method on an object without the interface. The caller has checked the argument count against
-/// ParamCount.
+/// ParamCount. The object a constructor answers belongs to the script's references
+/// (AdoptConstructed).
 void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* Info, std::span<Variant> Args,
                             Variant& Result);
 
@@ -575,6 +580,9 @@ Variant SetUnion(const Variant& A, const Variant& B);
 Variant SetIntersection(const Variant& A, const Variant& B);
 Variant SetDifference(const Variant& A, const Variant& B);
 bool SubSet(const Variant& A, const Variant& B);
+/// Hands the object a script constructor answered in Result to the script's references, which
+/// then decide its life; a component with an owner stays its owner's to free.
+void AdoptConstructed(const Variant& Result);
 /// Args: the class, then the constructor's arguments.
 void CreateObject(std::span<Variant> Args, Variant& Result);
 

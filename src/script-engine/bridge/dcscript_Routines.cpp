@@ -168,7 +168,9 @@ void CreateObject(std::span<Variant> Args, Variant& Result) {
     throw EScriptError("%s.Create takes %d arguments, not %d", {AnsiString(Class->ClassName()), Ctor->ParamCount,
                                                                   Integer(Args.size()) - 1});
   InvokeRegisteredMethod(nullptr, Class, Ctor, Args.subspan(1), Result);
-  // The script's references decide the new object's life, unless an owner frees it.
+}
+
+void AdoptConstructed(const Variant& Result) {
   ComPtr<IDispatch> NewDisp;
   VariantToDispatch(Result, NewDisp);
   TDCompWrapper* W = WrapperOf(NewDisp.Get());

@@ -335,6 +335,19 @@ DISPID TDCompWrapper::FindName(std::string_view Name, bool& Lasting) {
   return DISPID_UNKNOWN;
 }
 
+bool TDCompWrapper::StillMisses(std::string_view Name) {
+  if (!Regs) return false;
+  if (FRunnerClass) {
+    if (!FHostVars) return true;
+    const Integer Index = FHostVars->GetUserVarID(Name);
+    return Index < 0 || Index > 64997;
+  }
+  // Past the owned components an object's answers come from its class and the registries.
+  if (!FObject || FClassRef || FObject->ClassType() != FObjectClass) return false;
+  auto* C = dynamic_cast<TComponent*>(FObject);
+  return !C || !C->FindComponent(Name);
+}
+
 HRESULT TDCompWrapper::GetIDsOfNames(const GUID&, const WideString* Names, Integer NameCount, LCID,
                                      DISPID* DispIDs) {
   if (NameCount <= 0) return S_OK;
@@ -525,7 +538,8 @@ HRESULT TDCompWrapper::PutPath(DISPID DispID, std::span<Variant> Args) {
     }
     case ekVariable: {
       auto* V = static_cast<const TVarInfo*>(E->Ptr);
-      if (V->Setter) V->Setter(FObject, Args.last(1), Ignored);
+      if (!V->Setter) throw EScriptError("%s is read-only", {V->Name});
+      V->Setter(FObject, Args.last(1), Ignored);
       return S_OK;
     }
     case ekField: {
@@ -606,6 +620,7 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
         DerefVariant(Args[P]) = Values[P];
   }
   if (M->ResultType == teNone) VarClear(Result);
+  else if (M->Kind == mkiConstructor) AdoptConstructed(Result);
 }
 
 TDCRecordWrapper::TDCRecordWrapper() : FCompanion(new TDCompWrapper) {

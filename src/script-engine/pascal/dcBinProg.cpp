@@ -12,6 +12,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdio>
 #include <memory>
 
+#include "base/Component.h"
 #include "base/Dispatch.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -765,13 +766,28 @@ const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMe
   return &Hit;
 }
 
-const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex) {
+const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex, std::string_view Name) {
   if (FNameHits.empty()) return nullptr;
   const TNameHit& Hit = FNameHits[size_t(NameIndex)];
   if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
-  for (const auto& [Wrapper, Binding] : Hit.Asked)
-    if (Wrapper->BindingVersion() != Binding) return nullptr;
+  for (const TAskedWrapper& A : Hit.Asked)
+    if (A.Wrapper->BindingVersion() != A.Binding || (A.Recheck && !A.Wrapper->StillMisses(Name))) return nullptr;
   return &Hit;
+}
+
+DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name,
+                                  TDCompWrapper*& Wrapper) {
+  Wrapper = WrapperOf(Object);
+  TObject* Obj = Wrapper ? Wrapper->WrappedObject() : nullptr;
+  if (!Obj) return FindMember(Object, Name, Wrapper);
+  const TClass Class = Obj->ClassType();
+  if (FMemberHits.empty()) FMemberHits.resize(FImage.Names.size());
+  TMemberHit& Hit = FMemberHits[size_t(NameIndex)];
+  const Cardinal Registry = NameRegistryVersion();
+  if (Hit.Class == Class && Hit.Registry == Registry) return Hit.Id;
+  const DISPID Id = FindMember(Object, Name, Wrapper);
+  if (!Class->InheritsFrom(TComponent::StaticClass())) Hit = {Class, Registry, Id};
+  return Id;
 }
 
 void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
@@ -795,7 +811,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
       ComPtr<IDispatch> Object = std::move(FObjects.back());
       FObjects.pop_back();
       TDCompWrapper* Wrapper = nullptr;
-      const DISPID Id = FindMember(Object.Get(), Name, Wrapper);
+      const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper);
       if (Id != DISPID_UNKNOWN) {
         Code = CallMember(Object.Get(), Wrapper, Id, Flags, Args.Span(), Result, Info);
         Found = Code == S_OK;
@@ -803,7 +819,7 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
     } else {
       // A kept hit stands for the whole search: no named item had the name, and among the global
       // items the hit's wrapper was the first to know it.
-      const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex) : nullptr;
+      const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex, Name) : nullptr;
       const TGlobalNameRecord* Global = Hit ? FSite->FindGlobalName(Name) : nullptr;
       TNameMeaning M;
       if (Hit && !(Global && Global->Handler)) {

@@ -26,6 +26,15 @@ class TScriptRunner;
 class TIdentListItem;
 struct EXCEPINFO;
 struct TNameContext;
+
+/// A wrapper asked for a name, with its binding when asked; Recheck: it did not know the name, and
+/// that holds while its changing part (owned components, host variables) still misses it.
+struct TAskedWrapper {
+  TDCompWrapper* Wrapper = nullptr;
+  Cardinal Binding = 0;
+  bool Recheck = false;
+};
+using TAskedWrappers = std::vector<TAskedWrapper>;
 struct TNameMeaning;
 
 /// A run ended by TBinProg::Abort ("Stopped"), after its `finally` blocks.
@@ -298,9 +307,18 @@ private:
     Cardinal Registry = 0;
     TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
-    std::vector<std::pair<TDCompWrapper*, Cardinal>> Asked;  ///< the wrappers asked, with their bindings
+    TAskedWrappers Asked;  ///< the wrappers asked, with their bindings
   };
-  const TNameHit* KeptNameHit(Integer NameIndex);
+  const TNameHit* KeptNameHit(Integer NameIndex, std::string_view Name);
+  /// A member name found on an object of one class: the answer holds for every object of that
+  /// class while NameRegistryVersion() stays (a component's owned components aside, which are
+  /// never kept).
+  struct TMemberHit {
+    TClass Class = nullptr;
+    Cardinal Registry = 0;
+    DISPID Id = 0;
+  };
+  DISPID FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper);
   const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
 
   TProgramImage FImage;
@@ -330,6 +348,7 @@ private:
   std::vector<ComPtr<IDispatch>> FWith;
   /// By name number.
   std::vector<TNameHit> FNameHits;
+  std::vector<TMemberHit> FMemberHits;
   /// Emptied stacks of finished nested runs, kept for the next with their room, so that a call
   /// from outside allocates nothing for them.
   std::vector<TBinProgState> FSpareStates;

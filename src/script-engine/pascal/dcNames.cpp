@@ -55,8 +55,11 @@ bool MemberOf(IDispatch* Object, std::string_view Name, TNameStep Step, TNameCon
   TDCompWrapper* Wrapper = nullptr;
   const DISPID Id = FindMember(Object, Name, Wrapper, &Lasting);
   if (Context.Asked) {
-    if (!Wrapper || !Lasting) Context.Lasting = false;
-    else Context.Asked->emplace_back(Wrapper, Wrapper->BindingVersion());
+    // A miss of a wrapper whose owned components or host variables may change lasts while a
+    // recheck of those alone still misses.
+    const bool Recheck = Wrapper && !Lasting && Id == DISPID_UNKNOWN && Wrapper->StillMisses(Name);
+    if (!Wrapper || !(Lasting || Recheck)) Context.Lasting = false;
+    else Context.Asked->push_back({Wrapper, Wrapper->BindingVersion(), Recheck});
   }
   if (Id == DISPID_UNKNOWN) return false;
   M = {};

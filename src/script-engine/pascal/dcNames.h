@@ -70,7 +70,8 @@ struct TNameMeaning {
 };
 
 /// The wrappers a lookup asked, with their bindings at the time: an answer holds while they stay.
-using TAskedWrappers = std::vector<std::pair<TDCompWrapper*, Cardinal>>;
+struct TAskedWrapper;  // dcBinProg.h
+using TAskedWrappers = std::vector<TAskedWrapper>;
 
 struct TNameContext {
   /// The scope of the routine entered last ("Proc."), empty for the global scope.
@@ -82,7 +83,8 @@ struct TNameContext {
   /// whose call failed without a message).
   std::function<bool(TNameMeaning&)> Accept;
   /// When given: filled with the wrappers asked for ItemMember, and cleared (Lasting false) when
-  /// an answer would not last (an object that is no wrapper, or a wrapper's passing answer).
+  /// an answer would not last (an object that is no wrapper, or a wrapper's passing answer that
+  /// no cheap recheck can confirm).
   TAskedWrappers* Asked = nullptr;
   bool Lasting = true;
 };

@@ -587,10 +587,10 @@ void TDCScripter::Notification(TComponent* AComponent, TOperation Operation) {
 // --- Host variables ----------------------------------------------------------------------------
 
 Integer TDCScripter::GetUserVarID(std::string_view VarName) {
-  Integer Index = FUserVars->IndexOf(AnsiString(VarName));
-  if (Index >= 0) return Index;
+  Integer Index = FUserVars->IndexOf(VarName);
+  if (Index >= 0 || !OnGetUserVarID) return Index;
   Integer ID = -1;
-  if (OnGetUserVarID) OnGetUserVarID(AnsiString(VarName), ID);
+  OnGetUserVarID(AnsiString(VarName), ID);
   if (ID == -1) return -1;
   return FUserVars->AddObject(AnsiString(VarName), reinterpret_cast<TObject*>(NativeInt(ID)));
 }

@@ -85,11 +85,6 @@ Variant WrapRecord(const R& Value) {
   Wrapper->Record = Value;
   return Variant(Wrapper->Dispatch());
 }
-/// A new wrapper of class W with its record zero-filled: a record type's creator.
-template <class W>
-void CreateRecord(void*, std::span<Variant>, Variant& Result) {
-  Result = Variant((new W)->Dispatch());
-}
 
 /// The record of type R a script's wrapper holds; nil when the value holds no object (Null,
 /// Empty, a number). An object that is no wrapper of an R raises "Interface not supported":
@@ -104,15 +99,7 @@ R* RecordArg(const Variant& Value) {
   RaiseIntfCastError();
 }
 
-// ---- Lines of the control units' tables
-
-/// A record type: the script calls its name and gets a new, empty record.
-template <class W>
-constexpr TEntry RecordType(const char* Name) {
-  TEntry E{TKind::RecordType, Name};
-  E.Invoker = &CreateRecord<W>;
-  return E;
-}
+// ---- Lines of the control units' tables (record types: RecordType in Binding.h)
 
 /// A method whose trailing parameters may be left out: Defaults supply the last ones; a count
 /// below the required ones or above all of them does nothing and leaves the result unset.

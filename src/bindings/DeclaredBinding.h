@@ -306,14 +306,14 @@ IDCRecordWrapper* RecordWrapperOf(const Variant& V);
 [[noreturn]] void WrongRecord(const char* RecordName);
 }  // namespace declared
 
-/// The record inside a script's wrapper of class W, so that what the host writes is seen in the
-/// script's record; nil for nil. Another wrapper's record is refused, since the host would read or
-/// write a record of another size.
+/// The record inside a script's wrapper of W's record type (W's class or another unit's wrapper
+/// of the same record), so that what the host writes is seen in the script's record; nil for nil.
+/// Another record is refused, since the host would read or write a record of another size.
 template <class W> auto* RecordArgument(const Variant& V, const char* RecordName) {
   using R = decltype(std::declval<W&>().Record);
   IDCRecordWrapper* Wrapper = declared::RecordWrapperOf(V);
   if (!Wrapper) return static_cast<R*>(nullptr);
-  auto* Typed = dynamic_cast<W*>(Wrapper);
+  auto* Typed = dynamic_cast<TRecordWrapperOf<R>*>(Wrapper);
   if (!Typed) declared::WrongRecord(RecordName);
   return &Typed->Record;
 }

@@ -8,9 +8,9 @@
 #include "base/StringList.h"
 #include "bindings/Binding.h"
 #include "bindings/Units.h"
-#include "platform/Fonts.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "ui/Forms.h"
 
 namespace qw {
 
@@ -43,7 +43,7 @@ const TEntry cEntries[] = {
                                 "function(hWnd: HWND; Msg: Cardinal; wparam: Integer; lParam: Integer): Integer"),
     // The typefaces are added after what the list holds, once each.
     Routine<+[](TStrings* Strings) {
-      for (const std::string& Name : KnownFaceNames()) Strings->Add(Name);
+      if (Screen) Strings->AddStrings(Screen->Fonts());
     }>("GetFontNames", "procedure(AStrings: TStrings)"),
 
     Constant("EM_UNDO", EM_UNDO), Constant("EM_CANUNDO", EM_CANUNDO), Constant("EM_EXLINEFROMCHAR", EM_EXLINEFROMCHAR),

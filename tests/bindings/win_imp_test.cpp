@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptFixture.h"
+#include "support/FormTestKit.h"
 
 namespace qw {
 
@@ -8,7 +9,14 @@ namespace {
 
 using namespace bind;
 
-class WinImp : public test::BindingTest {};
+// The typefaces come from the screen object, which the class library's start-up makes.
+class WinImp : public test::BindingTest {
+protected:
+  struct TForms : test::FormTest {
+    using FormTest::SetUpTestSuite;
+  };
+  static void SetUpTestSuite() { TForms::SetUpTestSuite(); }
+};
 
 }  // namespace
 

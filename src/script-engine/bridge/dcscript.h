@@ -581,7 +581,8 @@ Variant SetIntersection(const Variant& A, const Variant& B);
 Variant SetDifference(const Variant& A, const Variant& B);
 bool SubSet(const Variant& A, const Variant& B);
 /// Hands the object a script constructor answered in Result to the script's references, which
-/// then decide its life; a component with an owner stays its owner's to free.
+/// then decide its life; a component with an owner stays its owner's to free, and an object
+/// counted through its interfaces their references'.
 void AdoptConstructed(const Variant& Result);
 /// Args: the class, then the constructor's arguments.
 void CreateObject(std::span<Variant> Args, Variant& Result);

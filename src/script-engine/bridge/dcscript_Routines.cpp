@@ -175,7 +175,9 @@ void AdoptConstructed(const Variant& Result) {
   VariantToDispatch(Result, NewDisp);
   TDCompWrapper* W = WrapperOf(NewDisp.Get());
   if (!W || !W->WrappedObject()) return;
-  auto* C = dynamic_cast<TComponent*>(W->WrappedObject());
+  TObject* Obj = W->WrappedObject();
+  if (dynamic_cast<TInterfacedObject*>(Obj)) return;  // its interface references decide its life
+  auto* C = dynamic_cast<TComponent*>(Obj);
   if (C && C->Owner()) return;
   W->TakeOwnership();
 }

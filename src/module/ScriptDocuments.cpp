@@ -7,6 +7,7 @@
 #include "base/ScopeExit.h"
 #include "editor/CrossInfoClasses.h"
 #include "editor/CrossInfoInterfaces.h"
+#include "editor/EditorHints.h"
 #include "editor/GlobalCrossInfo.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
@@ -52,12 +53,18 @@ TScriptTextDocument::TScriptTextDocument(IServerModule* Module, const AnsiString
 
 TScriptTextDocument::~TScriptTextDocument() {
   Free(FHelpTimer);
-  if (Window()) DetachViewFromCrossInfo(FileName());
+  if (!Window()) return;
+  DetachViewFromCrossInfo(FileName());
+  for (TTextView* Pane : {Window()->FirstPane(), Window()->SecondPane()})
+    if (Pane) DetachEditHint(Pane);
 }
 
 void TScriptTextDocument::CreateWindow() {
   TTextDocument::CreateWindow();
   AttachViewToCrossInfo(FileName());
+  // Code insight in both panes: completion, parameter and declaration hints, Ctrl-click.
+  for (TTextView* Pane : {Window()->FirstPane(), Window()->SecondPane()})
+    if (Pane) AttachEditHint(Pane, FileName());
 }
 
 void TScriptTextDocument::AttachViewToCrossInfo(const AnsiString& Name) {
@@ -152,8 +159,11 @@ HRESULT TScriptTextDocument::FileRenamed(const WideString& AOldName, const WideS
     DetachViewFromCrossInfo(WideToUtf8(AOldName));
     AttachViewToCrossInfo(Name);
     if (Window()->Parser()) Window()->Parser()->SetFileName(Name);
-    for (TTextView* Pane : {Window()->FirstPane(), Window()->SecondPane()})
-      if (Pane) Pane->FileName = Name;
+    for (TTextView* Pane : {Window()->FirstPane(), Window()->SecondPane()}) {
+      if (!Pane) continue;
+      Pane->FileName = Name;
+      if (TEditHint* Hint = FindEditHint(Pane)) Hint->SetFileName(Name);
+    }
   });
 }
 

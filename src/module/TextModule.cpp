@@ -3,6 +3,7 @@
 #include "base/SafeCall.h"
 #include "editor/TextDocumentIntf.h"
 #include "editor/TextEditorPreferences.h"
+#include "editor/TextOptionPages.h"
 
 namespace qw {
 
@@ -50,5 +51,7 @@ HRESULT TAbstractTextModule::ReloadOptions() {
     LoadTextEditorPreferences();
   });
 }
+
+void TAbstractTextModule::RegisterOptionsPages() { RegisterTextOptionsPages(*this); }
 
 }  // namespace qw

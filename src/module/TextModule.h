@@ -31,6 +31,8 @@ protected:
   /// The editor preferences are made (and loaded) first of all.
   TAbstractTextModule(IClient* AClient, const AnsiString& AModuleName);
   virtual void Started() {}
+  /// The text editor's pages: "General", "Display" and "Colors".
+  void RegisterOptionsPages() override;
   /// Every document of the module.
   template <class F>
   void ForEachDocument(F Each) {

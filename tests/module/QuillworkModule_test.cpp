@@ -9,9 +9,13 @@
 #include "base/Paths.h"
 #include "base/SpecialFolders.h"
 #include "base/SafeCall.h"
+#include "base/ScopeExit.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
+#include "editor/EditorHints.h"
+#include "editor/Startup.h"
 #include "editor/TextView.h"
+#include "editor/TextWindow.h"
 #include "components/editor/EditSource.h"
 #include "components/editor/EditorCommands.h"
 #include "module/DataModuleManager.h"
@@ -226,6 +230,8 @@ TEST_F(QuillworkModule, TheModuleAnswersItsInterfacesAndItsDebuggerUIPart) {
   EXPECT_NE(Services->GetDataModuleManager(), nullptr);
   EXPECT_TRUE(Supports(ComPtr<IServerModule>(Module.Get()), IObjectInspectorAccess::IID));
   EXPECT_EQ(WideToUtf8(OleCheck(&IServerModule::GetModuleName, ComPtr<IServerModule>(Module.Get()))), "Quillwork");
+  for (const char* Page : {"General", "Display", "Colors"})
+    EXPECT_NE(Module->FindOptionsPageClass(Page), nullptr) << "the text editor's page " << Page;
 }
 
 TEST_F(QuillworkModule, TheDebugPanelsGoToTheHostAndRefreshWhenItAsks) {
@@ -330,6 +336,16 @@ TEST_F(ScriptDocumentCommands, TheDocumentHasItsEditorThenItsCodeExplorer) {
   EXPECT_NE(dynamic_cast<TScriptEditor*>(Script->Window()), nullptr);
   EXPECT_NE(dynamic_cast<TScriptEditSource*>(Script->Window()->Source()), nullptr);
   EXPECT_NE(dynamic_cast<TTextParser*>(Script->Window()->Parser()), nullptr);
+  Initialize_CodeHints();
+  TScopeExit Stop([] { Finalize_CodeHints(); });
+  WriteFile("Unit2.pas", "unit Unit2;\ninterface\nimplementation\nbegin\nend.\n");
+  ComPtr<IServerDocument> Other = Create("QUILLWORKDSUNIT", Temp.Path("Unit2.pas"));
+  TScopeExit Close([&] { OleCheck(Module->DestroyDocument(Other.Get())); });
+  auto* OtherScript = dynamic_cast<TScriptDocument*>(Other.Get());
+  LongBool Loaded = 0;
+  OleCheck(Other->DoFileLoad(&Loaded));
+  ASSERT_TRUE(OtherScript && OtherScript->Window());
+  EXPECT_NE(FindEditHint(OtherScript->Window()->FirstPane()), nullptr) << "code insight in the editor";
 }
 
 TEST_F(ScriptDocumentCommands, TheStateRulesFollowTheHostAndTheBusyFlag) {

@@ -23,6 +23,7 @@
 #include "platform/Window.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
+#include "PascalText.h"
 
 namespace {
 
@@ -76,28 +77,6 @@ void StartUi() {
   (void)Done;
 }
 
-std::string PascalText(Integer Lines) {
-  const char* Body[] = {
-      "procedure TWorker.Step%d(const Name: string; Count: Integer);",
-      "var",
-      "  I: Integer; { a counter }",
-      "begin",
-      "  for I := 0 to Count - 1 do",
-      "    if Name <> '' then ShowMessage(Format('%%s %%d', [Name, I])); // say it",
-      "  Total := Total + $FF * 2.5;",
-      "end;",
-      "",
-  };
-  std::string S;
-  char Buf[200];
-  for (Integer L = 0; L < Lines; ++L) {
-    std::snprintf(Buf, sizeof Buf, Body[L % 9], L);
-    S += Buf;
-    S += '\n';
-  }
-  return S;
-}
-
 /// A form with an editor showing 120 columns and 60 lines of a Pascal file.
 struct TEditorWindow {
   std::unique_ptr<TForm> Form;
@@ -118,7 +97,7 @@ struct TEditorWindow {
     Parser = std::make_unique<TEasySyntaxParser>(nullptr);
     Parser->Scheme()->LoadFromFile(LanguagesDir() + "/QuillPascal.syn");
     Edit->SetParser(Parser.get());
-    Edit->EditSource()->SetText(PascalText(Lines));
+    Edit->EditSource()->SetText(bench::PascalText(Lines));
     Form->Show();
     Edit->SetFocus();
     Application->ProcessMessages();

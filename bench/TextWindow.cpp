@@ -25,6 +25,7 @@
 #include "support/LocalFileSystem.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
+#include "PascalText.h"
 
 namespace {
 
@@ -43,28 +44,6 @@ std::string LanguagesDir() {
   return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data/System/Languages/").string();
 }
 
-std::string PascalText(int Lines) {
-  const char* Body[] = {
-      "procedure TWorker.Step%d(const Name: string; Count: Integer);",
-      "var",
-      "  I: Integer; { a counter }",
-      "begin",
-      "  for I := 0 to Count - 1 do",
-      "    if Name <> '' then ShowMessage(Format('%%s %%d', [Name, I])); // say it",
-      "  Total := Total + $FF * 2.5;",
-      "end;",
-      "",
-  };
-  std::string S;
-  char Buf[200];
-  for (int L = 0; L < Lines; ++L) {
-    std::snprintf(Buf, sizeof Buf, Body[L % 9], L);
-    S += Buf;
-    S += '\n';
-  }
-  return S;
-}
-
 /// The UI, the shipped languages and a script of 10,000 lines in the temporary folder.
 struct TSetup {
   std::unique_ptr<test::TLocalFileSystem> Files = std::make_unique<test::TLocalFileSystem>();
@@ -74,7 +53,7 @@ struct TSetup {
     Initialize_Forms();
     std::filesystem::create_directories(Users);
     GetLanguageManager()->SetFolders(Users, LanguagesDir());
-    std::ofstream(Script) << PascalText(10000);
+    std::ofstream(Script) << bench::PascalText(10000);
   }
 };
 TSetup& Setup() {
@@ -151,7 +130,7 @@ void KeystrokeInEditorWindow(benchmark::State& State) {
   TEasySyntaxParser Parser(nullptr);
   Parser.Scheme()->LoadFromFile(LanguagesDir() + "QuillPascal.syn");
   Edit->SetParser(&Parser);
-  Edit->EditSource()->SetText(PascalText(10000));
+  Edit->EditSource()->SetText(bench::PascalText(10000));
   Form->Show();
   TTextWindow* W = OpenWindow(File);
   double Control = 0, Window = 0;

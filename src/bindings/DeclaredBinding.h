@@ -221,6 +221,19 @@ template <class P, TResultAs As> struct TResult {
   P Place() { return &Value; }
   void Give(Variant& Out) { Store<R, As>(Out, Value); }
 };
+/// An interface result: the reference the callee hands over is released once the script's value
+/// holds its own.
+template <class I, TResultAs As> requires(As != TResultAs::Interface && IsInterface<I>) struct TResult<I**, As> {
+  I* Value = nullptr;
+  I** Place() { return &Value; }
+  void Give(Variant& Out) { Store<I*, As>(Out, Value); }
+  TResult() = default;
+  TResult(const TResult&) = delete;
+  TResult& operator=(const TResult&) = delete;
+  ~TResult() {
+    if (Value) Value->Release();
+  }
+};
 template <class P> struct TResult<P, TResultAs::Interface> {
   IInterface* Value = nullptr;
   P Place() { return reinterpret_cast<P>(&Value); }

@@ -225,6 +225,8 @@ TTextPrefsForm_General::TTextPrefsForm_General(TComponent* AOwner) : TTextPrefsF
   Rows(Find, cFindChecks, 18);
 }
 
+TTextPrefsForm_General::~TTextPrefsForm_General() { TabStopEdit->OnExit = TNotifyEvent(); }
+
 void TTextPrefsForm_General::ShowOptions(const TTextEditorPreferences& From) {
   LoadChecks(From);
   TabStopEdit->SetText(From.TabStops);

@@ -55,6 +55,8 @@ class TTextPrefsForm_General : public TTextPrefsForm_Base {
   QW_CLASS(TTextPrefsForm_General, TTextPrefsForm_Base)
 public:
   explicit TTextPrefsForm_General(TComponent* AOwner);
+  /// The tab-stop edit loses the focus while the page goes: its check must not run then.
+  ~TTextPrefsForm_General() override;
 
   void LoadControls() override;
   void DoGetStateControls() override;

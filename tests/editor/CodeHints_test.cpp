@@ -284,7 +284,7 @@ TEST_F(CodeHints, EachLanguageByItsExtensions) {
     std::unique_ptr<TCodeHints> H = CreateCodeHints(C.File, Source.Lines(), &Source);
     ASSERT_EQ(H != nullptr, C.Class != nullptr) << C.File;
     if (!H) continue;
-    EXPECT_EQ(H->ClassName(), C.Class) << C.File;
+    EXPECT_STREQ(H->ClassName(), C.Class) << C.File;
     EXPECT_EQ(Supports(static_cast<TObject*>(H.get()), ICustomHint::IID), C.Evaluates) << C.File;
   }
   Finalize_CodeHints();

@@ -28,7 +28,7 @@ protected:
     Window = Doc->Window();
     Highlighted.Results.GetFileName = Utf8ToWide(Path);
     Highlighted.On.HL_ObjectCount = [this] { return Integer(Objects.size()); };
-    Highlighted.On.HL_Objects = [this](Integer I) { return Objects[size_t(I)]; };
+    Highlighted.On.HL_Objects = [this](Integer I) { return ComPtr<IDMObject>(Objects[size_t(I)]); };
   }
   void TearDown() override {
     Objects.clear();
@@ -45,7 +45,8 @@ protected:
   std::vector<THighlightedArea> Areas() { return Window->HighlightedAreas(); }
   TTextWindow* Window = nullptr;
   TFakeIHighlightedDocument Highlighted;
-  std::vector<ComPtr<IDMObject>> Objects;
+  // Plain pointers: the tests' own fakes go before the fixture would release references to them.
+  std::vector<IDMObject*> Objects;
 };
 
 TEST_F(TextHighlights, RegisteredObjectsGiveOneAreaEachOfTheirLength) {
@@ -56,10 +57,10 @@ TEST_F(TextHighlights, RegisteredObjectsGiveOneAreaEachOfTheirLength) {
   TFakeIBus Bus;
   Properties.Results.DM_DesignItemID = u"RES_0805";
   U1.FakeAnswer(IPartProperties::IID, &Properties);
-  Objects = {ComPtr<IDMObject>(&Place(R12, 13, 1)),   ComPtr<IDMObject>(&Place(Twice, 13, 1)),
-             ComPtr<IDMObject>(&Place(U1, 1, 1)),     ComPtr<IDMObject>(&Place(Entity, 5, 2)),
-             ComPtr<IDMObject>(&Place(Elsewhere, 3, 3, "/other.net")),
-             ComPtr<IDMObject>(&Place(Bus, 3, 3, "/other.net"))};
+  Objects = {static_cast<IDMObject*>(&Place(R12, 13, 1)),   static_cast<IDMObject*>(&Place(Twice, 13, 1)),
+             static_cast<IDMObject*>(&Place(U1, 1, 1)),     static_cast<IDMObject*>(&Place(Entity, 5, 2)),
+             static_cast<IDMObject*>(&Place(Elsewhere, 3, 3, "/other.net")),
+             static_cast<IDMObject*>(&Place(Bus, 3, 3, "/other.net"))};
   Window->HighlightAreas(&Highlighted, hkSelect);
   EXPECT_EQ(Areas(), (std::vector<THighlightedArea>{{13, 1, 3}, {1, 1, 8}, {1, 2, 17}, {3, 3, 5}}))
       << "an identifier, the design item of a component, the whole line of an entity, a bus of any file";
@@ -67,7 +68,7 @@ TEST_F(TextHighlights, RegisteredObjectsGiveOneAreaEachOfTheirLength) {
 
 TEST_F(TextHighlights, KindsAccumulateAndTheAreasGoWithTheLast) {
   TFakeIDMObject R12;
-  Objects = {ComPtr<IDMObject>(&Place(R12, 13, 1))};
+  Objects = {static_cast<IDMObject*>(&Place(R12, 13, 1))};
   Window->HighlightAreas(&Highlighted, hkDim);
   Window->HighlightAreas(&Highlighted, hkSelect);
   EXPECT_EQ(Window->HighlightKinds(), hkDim | hkSelect);
@@ -93,7 +94,7 @@ TEST(MaskBlend, TextMovesTowardTheBackgroundByTheLevel) {
 
 TEST_F(TextHighlights, PanesColourExactlyTheCharactersOfAnArea) {
   TFakeIDMObject R12;
-  Objects = {ComPtr<IDMObject>(&Place(R12, 13, 1))};  // "R12": zero-based columns 12 to 14
+  Objects = {static_cast<IDMObject*>(&Place(R12, 13, 1))};  // "R12": zero-based columns 12 to 14
   Window->HighlightAreas(&Highlighted, hkSelect);
   TTextView* Pane = Window->GetActiveView();
   auto SplitAt = [&](Integer Col) {
@@ -245,7 +246,7 @@ TEST_F(GraphicalChoice, EscapeEndsTheChoiceWithNothingChosenAndNoCrosshair) {
 
 TEST_F(GraphicalChoice, GraphMarkersFollowTheEndOfEachArea) {
   TFakeIDMObject R12, NetA;
-  Objects = {ComPtr<IDMObject>(&Place(R12, 13, 1)), ComPtr<IDMObject>(&Place(NetA, 3, 3))};
+  Objects = {static_cast<IDMObject*>(&Place(R12, 13, 1)), static_cast<IDMObject*>(&Place(NetA, 3, 3))};
   Window->HighlightAreas(&Highlighted, hkGraph);
   Pane->Invalidate();
   Pump();

@@ -23,7 +23,7 @@
 #include "platform/Window.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
-#include "PascalText.h"
+#include "EditorBench.h"
 
 namespace {
 
@@ -59,16 +59,6 @@ const std::string& LargeFile() {
   return Path;
 }
 
-/// The shipped language files: beside the source tree that holds the build folder.
-std::string LanguagesDir() {
-  for (std::filesystem::path P = std::filesystem::read_symlink("/proc/self/exe").parent_path(); !P.empty();
-       P = P.parent_path()) {
-    if (std::filesystem::exists(P / "data/System/Languages/QuillPascal.syn")) return (P / "data/System/Languages").string();
-    if (P == P.root_path()) break;
-  }
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data/System/Languages").string();
-}
-
 void StartUi() {
   static const bool Done = [] {
     Initialize_Forms();
@@ -95,7 +85,7 @@ struct TEditorWindow {
     Form->SetClientHeight(60 * Edit->LineHeight());
     Edit->SetAlign(alClient);
     Parser = std::make_unique<TEasySyntaxParser>(nullptr);
-    Parser->Scheme()->LoadFromFile(LanguagesDir() + "/QuillPascal.syn");
+    Parser->Scheme()->LoadFromFile(bench::LanguagesDir() + "/QuillPascal.syn");
     Edit->SetParser(Parser.get());
     Edit->EditSource()->SetText(bench::PascalText(Lines));
     Form->Show();

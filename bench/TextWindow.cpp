@@ -25,7 +25,7 @@
 #include "support/LocalFileSystem.h"
 #include "ui/Forms.h"
 #include "ui/Startup.h"
-#include "PascalText.h"
+#include "EditorBench.h"
 
 namespace {
 
@@ -33,16 +33,6 @@ using namespace qw;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
-
-/// The shipped language files: beside the source tree that holds the build folder.
-std::string LanguagesDir() {
-  for (std::filesystem::path P = std::filesystem::read_symlink("/proc/self/exe").parent_path(); !P.empty();
-       P = P.parent_path()) {
-    if (std::filesystem::exists(P / "data/System/Languages/QuillPascal.syn")) return (P / "data/System/Languages/").string();
-    if (P == P.root_path()) break;
-  }
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data/System/Languages/").string();
-}
 
 /// The UI, the shipped languages and a script of 10,000 lines in the temporary folder.
 struct TSetup {
@@ -52,7 +42,7 @@ struct TSetup {
   TSetup() {
     Initialize_Forms();
     std::filesystem::create_directories(Users);
-    GetLanguageManager()->SetFolders(Users, LanguagesDir());
+    GetLanguageManager()->SetFolders(Users, bench::LanguagesDir() + "/");
     std::ofstream(Script) << bench::PascalText(10000);
   }
 };
@@ -128,7 +118,7 @@ void KeystrokeInEditorWindow(benchmark::State& State) {
   Edit->SetParent(Form.get());
   Edit->SetAlign(alClient);
   TEasySyntaxParser Parser(nullptr);
-  Parser.Scheme()->LoadFromFile(LanguagesDir() + "QuillPascal.syn");
+  Parser.Scheme()->LoadFromFile(bench::LanguagesDir() + "/QuillPascal.syn");
   Edit->SetParser(&Parser);
   Edit->EditSource()->SetText(bench::PascalText(10000));
   Form->Show();

@@ -3,7 +3,11 @@
 // of the routines, records and classes written around it (bindings/Binding.h).
 #pragma once
 
+#include <cstddef>
+
 namespace qw {
+
+struct TMethodTypeInfo;
 
 namespace bind {
 struct TUnit;
@@ -29,6 +33,15 @@ const bind::TUnit& RT_ClientServerInterface_imp();
 /// The command launchers' methods, whose parameter texts the unit passes in its own buffers.
 void RegisterClientServerAdapters();
 
+/// The runtime library's free routines, its date and time records and constants.
+const bind::TUnit& RT_Util_imp();
+/// Registers the unit's character-set constants; answers how many.
+size_t RegisterRtUtilCharSets();
+/// The event types scripts' methods may serve as: a stream call-back (the runtime library's
+/// unit) and a call-back over a file path (the file utilities' unit).
+const TMethodTypeInfo* TStreamProcType();
+const TMethodTypeInfo* TFileFunctionType();
+
 /// Parameter strings and lists.
 const bind::TUnit& RT_Param_imp();
 /// Zip archives.
@@ -49,6 +62,7 @@ const bind::TUnit& ExternalForm_imp();
 const bind::TUnit& RT_FileUtil_imp();
 
 void Initialize_RT_Workspace_imp();
+void Initialize_RT_Util_imp();
 void Initialize_RT_FileUtil_imp();
 void Initialize_ExternalForm_imp();
 void Initialize_RT_Debugger_imp();

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace qw {
 
 struct TMethodTypeInfo;
+class TScriptFileSystem;
+class Variant;
 
 namespace bind {
 struct TUnit;
@@ -26,6 +29,12 @@ const bind::TUnit& ClientProcs_imp();
 /// The virtual file system: drives, files, search, paths, shortcuts, import and export, streams.
 const bind::TDeclaredUnit& VFSAPI_Declared();
 const bind::TUnit& VFSAPI_imp();
+/// The host's virtual files as a file system of the runtime's file variables; nil when the host
+/// has no virtual-file streams.
+TScriptFileSystem* HostVirtualFiles();
+/// F := a new file variable whose text and typed-file records name the host's virtual file; true
+/// when bound, false (the variable unbound) when the host has no virtual files.
+bool BindHostFile(Variant& F, std::string_view Name);
 
 /// The host's client and server: interfaces, accessors, notification classes, constants.
 const bind::TDeclaredUnit& RT_ClientServerInterface_Declared();

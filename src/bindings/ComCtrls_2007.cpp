@@ -119,6 +119,93 @@ TListItem* AddListItem(TListItems* Items, TListItem* Item, Integer Index) {
   return New;
 }
 
+// Event types of the unit that no control of ours fires yet (sets and enumerations the library
+// lacks cross as integers); scripts and code insight know them.
+QW_EVENT(TCustomSectionNotifyEvent, void(TObject* HeaderControl, THeaderSection* Section),
+         "procedure(HeaderControl: TCustomHeaderControl; Section: THeaderSection) of object");
+QW_EVENT(TCustomSectionTrackEvent,
+         void(TObject* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
+         "procedure(HeaderControl: TCustomHeaderControl; Section: THeaderSection; Width: Integer; State: "
+         "TSectionTrackState) of object");
+QW_EVENT(TDTParseInputEvent,
+         void(TObject* Sender, const AnsiString& UserString, double& DateAndTime, bool& AllowChange),
+         "procedure(Sender: TObject; const UserString: string; var DateAndTime: TDateTime; var AllowChange: Boolean) "
+         "of object");
+QW_EVENT(TLVAdvancedCustomDrawItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer State, Integer Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, Integer State, Integer Stage,
+              bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; Stage: "
+         "TCustomDrawStage; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVChangingEvent, void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange),
+         "procedure(Sender: TObject; Item: TListItem; Change: TItemChange; var AllowChange: Boolean) of object");
+QW_EVENT(
+    TLVCustomDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, Integer State, bool& DefaultDraw),
+    "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, Integer State, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVEditedEvent, void(TObject* Sender, TListItem* Item, AnsiString& S),
+         "procedure(Sender: TObject; Item: TListItem; var S: string) of object");
+QW_EVENT(TLVEditingEvent, void(TObject* Sender, TListItem* Item, bool& AllowEdit),
+         "procedure(Sender: TObject; Item: TListItem; var AllowEdit: Boolean) of object");
+QW_EVENT(TLVInfoTipEvent, void(TObject* Sender, TListItem* Item, AnsiString& InfoTip),
+         "procedure(Sender: TObject; Item: TListItem; var InfoTip: string) of object");
+QW_EVENT(TLVNotifyEvent, void(TObject* Sender, TListItem* Item),
+         "procedure(Sender: TObject; Item: TListItem) of object");
+QW_EVENT(TLVOwnerDataEvent, void(TObject* Sender, TListItem* Item),
+         "procedure(Sender: TObject; Item: TListItem) of object");
+QW_EVENT(TLVOwnerDataHintEvent, void(TObject* Sender, Integer StartIndex, Integer EndIndex),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer) of object");
+QW_EVENT(TLVOwnerDataStateChangeEvent,
+         void(TObject* Sender, Integer StartIndex, Integer EndIndex, Integer OldState, Integer NewState),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer; OldState, NewState: TItemStates) of object");
+QW_EVENT(TLVSubItemImageEvent, void(TObject* Sender, TListItem* Item, Integer SubItem, Integer& ImageIndex),
+         "procedure(Sender: TObject; Item: TListItem; SubItem: Integer; var ImageIndex: Integer) of object");
+QW_EVENT(TOnGetMonthInfoEvent, void(TObject* Sender, Cardinal Month, Cardinal& MonthBoldInfo),
+         "procedure(Sender: TObject; Month: Cardinal; var MonthBoldInfo: Cardinal) of object");
+QW_EVENT(TPageScrollEvent,
+         void(TObject* Sender, TShiftState Shift, Integer X, Integer Y, Integer Orientation, Integer& Delta),
+         "procedure(Sender: TObject; Shift: TShiftState; X, Y: Integer; Orientation: TPageScrollerOrientation; var "
+         "Delta: Integer) of object");
+QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
+         "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
+QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
+         "procedure(Sender: TObject; NumObjects, NumChars: Integer; var SaveClipboard: Boolean) of object");
+QW_EVENT(TSectionDragEvent,
+         void(TObject* Sender, THeaderSection* FromSection, THeaderSection* ToSection, bool& AllowDrag),
+         "procedure(Sender: TObject; FromSection, ToSection: THeaderSection; var AllowDrag: Boolean) of object");
+QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
+         void(TToolBar* Sender, TToolButton* Button, Integer State, Integer Stage, Integer& Flags, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "Flags: TTBCustomDrawFlags; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTBButtonEvent, void(TToolBar* Sender, TToolButton* Button),
+         "procedure(Sender: TToolBar; Button: TToolButton) of object");
+QW_EVENT(
+    TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, Integer State, bool& DefaultDraw),
+    "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
+         "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
+QW_EVENT(TTBNewButtonEvent, void(TToolBar* Sender, Integer Index, TToolButton*& Button),
+         "procedure(Sender: TToolBar; Index: Integer; var Button: TToolButton) of object");
+QW_EVENT(TTVAdvancedCustomDrawItemEvent,
+         void(TCustomTreeView* Sender, TTreeNode* Node, Integer State, Integer Stage, bool& PaintImages,
+              bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "PaintImages, DefaultDraw: Boolean) of object");
+QW_EVENT(
+    TTVCustomDrawItemEvent, void(TCustomTreeView* Sender, TTreeNode* Node, Integer State, bool& DefaultDraw),
+    "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTVEditingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowEdit),
+         "procedure(Sender: TObject; Node: TTreeNode; var AllowEdit: Boolean) of object");
+QW_EVENT(
+    TUDChangingEventEx, void(TObject* Sender, bool& AllowChange, SmallInt NewValue, Integer Direction),
+    "procedure(Sender: TObject; var AllowChange: Boolean; NewValue: Smallint; Direction: TUpDownDirection) of object");
+
 const TEntry cEntries[] = {
     RecordType<TConversionFormatWrapper>("TConversionFormat"),
     RecordType<TNodeCacheWrapper>("TNodeCache"),
@@ -300,6 +387,56 @@ const TEntry cEntries[] = {
     Method<TUpDown, +[](TUpDown* U) { return (U->*&TUpDownAccess::CanChange)(); }>("CanChange", "function: Boolean"),
     Method<TUpDown, +[](TUpDown* U, TUDBtnType B) { (U->*&TUpDownAccess::Click)(B); }>("Click",
                                                                                        "procedure(Button: TUDBtnType)"),
+
+    // Event types
+    EventType<TCustomSectionNotifyEvent>("TCustomSectionNotifyEvent"),
+    EventType<TCustomSectionTrackEvent>("TCustomSectionTrackEvent"),
+    EventType<TDTParseInputEvent>("TDTParseInputEvent"),
+    EventType<TLVAdvancedCustomDrawItemEvent>("TLVAdvancedCustomDrawItemEvent"),
+    EventType<TLVAdvancedCustomDrawSubItemEvent>("TLVAdvancedCustomDrawSubItemEvent"),
+    EventType<TLVChangeEvent>("TLVChangeEvent"),
+    EventType<TLVChangingEvent>("TLVChangingEvent"),
+    EventType<TLVColumnClickEvent>("TLVColumnClickEvent"),
+    EventType<TLVCompareEvent>("TLVCompareEvent"),
+    EventType<TLVCustomDrawItemEvent>("TLVCustomDrawItemEvent"),
+    EventType<TLVCustomDrawSubItemEvent>("TLVCustomDrawSubItemEvent"),
+    EventType<TLVDeletedEvent>("TLVDeletedEvent"),
+    EventType<TLVEditedEvent>("TLVEditedEvent"),
+    EventType<TLVEditingEvent>("TLVEditingEvent"),
+    EventType<TLVInfoTipEvent>("TLVInfoTipEvent"),
+    EventType<TLVNotifyEvent>("TLVNotifyEvent"),
+    EventType<TLVOwnerDataEvent>("TLVOwnerDataEvent"),
+    EventType<TLVOwnerDataHintEvent>("TLVOwnerDataHintEvent"),
+    EventType<TLVOwnerDataStateChangeEvent>("TLVOwnerDataStateChangeEvent"),
+    EventType<TLVSelectItemEvent>("TLVSelectItemEvent"),
+    EventType<TLVSubItemImageEvent>("TLVSubItemImageEvent"),
+    EventType<TOnGetMonthInfoEvent>("TOnGetMonthInfoEvent"),
+    EventType<TPageScrollEvent>("TPageScrollEvent"),
+    EventType<TRichEditProtectChange>("TRichEditProtectChange"),
+    EventType<TRichEditSaveClipboard>("TRichEditSaveClipboard"),
+    EventType<TSectionDragEvent>("TSectionDragEvent"),
+    EventType<TSectionNotifyEvent>("TSectionNotifyEvent"),
+    EventType<TSectionTrackEvent>("TSectionTrackEvent"),
+    EventType<TTBAdvancedCustomDrawBtnEvent>("TTBAdvancedCustomDrawBtnEvent"),
+    EventType<TTBButtonEvent>("TTBButtonEvent"),
+    EventType<TTBCustomDrawBtnEvent>("TTBCustomDrawBtnEvent"),
+    EventType<TTBCustomizeQueryEvent>("TTBCustomizeQueryEvent"),
+    EventType<TTBNewButtonEvent>("TTBNewButtonEvent"),
+    EventType<TTVAdvancedCustomDrawItemEvent>("TTVAdvancedCustomDrawItemEvent"),
+    EventType<TTVChangedEvent>("TTVChangedEvent"),
+    EventType<TTVChangingEvent>("TTVChangingEvent"),
+    EventType<TTVCollapsingEvent>("TTVCollapsingEvent"),
+    EventType<TTVCompareEvent>("TTVCompareEvent"),
+    EventType<TTVCustomDrawItemEvent>("TTVCustomDrawItemEvent"),
+    EventType<TTVEditedEvent>("TTVEditedEvent"),
+    EventType<TTVEditingEvent>("TTVEditingEvent"),
+    EventType<TTVExpandedEvent>("TTVExpandedEvent"),
+    EventType<TTVExpandingEvent>("TTVExpandingEvent"),
+    EventType<TTabChangingEvent>("TTabChangingEvent"),
+    EventType<TTabGetImageEvent>("TTabGetImageEvent"),
+    EventType<TUDChangingEvent>("TUDChangingEvent"),
+    EventType<TUDChangingEventEx>("TUDChangingEventEx"),
+    EventType<TUDClickEvent>("TUDClickEvent"),
 
     Class<TConversion>(),
     Class<TCustomListView>(),

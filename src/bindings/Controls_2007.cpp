@@ -57,6 +57,28 @@ struct TPopupFormInfo {
   bool IsPopup = false;
 };
 
+QW_ENUM(TMouseActivate, maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat)
+
+// Event types of the unit that no control of ours fires yet; scripts and code insight know them.
+QW_EVENT(TAlignInsertBeforeEvent, bool(TWinControl* Sender, TControl* C1, TControl* C2),
+         "function(Sender: TWinControl; C1, C2: TControl): Boolean of object");
+QW_EVENT(TDockDropEvent, void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y),
+         "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer) of object");
+QW_EVENT(TDockOverEvent,
+         void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept),
+         "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer; State: TDragState; var Accept: Boolean) "
+         "of object");
+QW_EVENT(TForEachZoneProc, void(TObject* Zone), "procedure(Zone: TDockZone) of object");
+QW_EVENT(TMouseActivateEvent,
+         void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y, Integer HitTest,
+              TMouseActivate& MouseActivate),
+         "procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y, HitTest: Integer; "
+         "var MouseActivate: TMouseActivate) of object");
+QW_EVENT(TStartDockEvent, void(TObject* Sender, TDragDockObject*& DragObject),
+         "procedure(Sender: TObject; var DragObject: TDragDockObject) of object");
+QW_EVENT(TUnDockEvent, void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow),
+         "procedure(Sender: TObject; Client: TControl; NewTarget: TWinControl; var Allow: Boolean) of object");
+
 /// The record wrappers; each message record is a TMessage whose words hold its fields.
 #define QW_WRAPPER(Name, Record)                          \
   class Name##Wrapper : public TRecordWrapperOf<Record> { \
@@ -449,6 +471,9 @@ const TEntry cEntries[] = {
                             void*) { return WrapRecord<TRectWrapper>(H->CalcHintRect(MaxWidth, Hint)); }>(
         "CalcHintRect", "function(MaxWidth: Integer; const AHint: string; AData: Pointer): IDispatch"),
     Method<THintWindow, &THintWindow::ReleaseHandle>("ReleaseHandle", "procedure"),
+    // A component made by a script belongs to its owner (nil: to the script), in the class named.
+    Constructor<TComponent, +[](const TMetaClass* C, TComponent* AOwner) { return C->Create(AOwner); }>(
+        "Create", "constructor(AOwner: TComponent)"),
     // TMouse, TSizeConstraints
     Constructor<TMouse>(),
     Constructor<TSizeConstraints, +[](const TMetaClass*, TControl* Control) { return new TSizeConstraints(Control); }>(
@@ -502,6 +527,25 @@ const TEntry cEntries[] = {
                   W->SetParentWindow(ParentWindow);
                   return W;
                 }>("CreateParented", "constructor(ParentWindow: HWND)"),
+
+    // Event types
+    EventType<TAlignInsertBeforeEvent>("TAlignInsertBeforeEvent"),
+    EventType<TCanResizeEvent>("TCanResizeEvent"),
+    EventType<TConstrainedResizeEvent>("TConstrainedResizeEvent"),
+    EventType<TDockDropEvent>("TDockDropEvent"),
+    EventType<TDockOverEvent>("TDockOverEvent"),
+    EventType<TDragDropEvent>("TDragDropEvent"),
+    EventType<TDragOverEvent>("TDragOverEvent"),
+    EventType<TEndDragEvent>("TEndDragEvent"),
+    EventType<TForEachZoneProc>("TForEachZoneProc"),
+    EventType<TKeyEvent>("TKeyEvent"),
+    EventType<TKeyPressEvent>("TKeyPressEvent"),
+    EventType<TMouseActivateEvent>("TMouseActivateEvent"),
+    EventType<TMouseEvent>("TMouseEvent"),
+    EventType<TMouseMoveEvent>("TMouseMoveEvent"),
+    EventType<TStartDockEvent>("TStartDockEvent"),
+    EventType<TStartDragEvent>("TStartDragEvent"),
+    EventType<TUnDockEvent>("TUnDockEvent"),
 
     // Classes
     Class<TControl>(),

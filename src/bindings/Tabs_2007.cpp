@@ -39,6 +39,9 @@ const TEntry cEntries[] = {
                                                                                               "function: IDispatch"),
     Method<TTabSet, &TTabSet::SelectNext>("SelectNext", "procedure(Direction: Boolean)"),
 
+    EventType<TMeasureTabEvent>("TMeasureTabEvent"),
+    EventType<TTabChangeEvent>("TTabChangeEvent"),
+
     Class<TScroller>(),
     Class<TTabList>(),
     Class<TTabSet>(),

@@ -52,6 +52,7 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   const TTotals Totals = CountEntries(ComCtrls_2007());
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
+  EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
 }
 

@@ -41,6 +41,7 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   const TTotals Totals = CountEntries(Controls_2007());
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 34u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
+  EXPECT_EQ(Totals[size_t(TKind::Event)], 17u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
 }

@@ -5,6 +5,7 @@
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
+#include "ui/Animate.h"
 #include "ui/Enumerators.h"
 #include "ui/RichEditConversion.h"
 
@@ -220,6 +221,15 @@ const TEntry cEntries[] = {
     Routine<+[](TToolButton* B) { CheckToolMenuDropdown(B); }>("CheckToolMenuDropdown",
                                                                "procedure(ToolButton: TToolButton)"),
 
+    // TAnimate: there is no clip player, so opening and playing raise a clear error
+    Method<TAnimate, &TAnimate::DoOpen>("DoOpen", "procedure"),
+    Method<TAnimate, &TAnimate::DoClose>("DoClose", "procedure"),
+    Method<TAnimate, &TAnimate::DoStart>("DoStart", "procedure"),
+    Method<TAnimate, &TAnimate::DoStop>("DoStop", "procedure"),
+    Method<TAnimate, &TAnimate::Play>("Play", "procedure(FromFrame: Word; ToFrame: Word; Count: Integer)"),
+    Method<TAnimate, &TAnimate::Reset>("Reset", "procedure"),
+    Method<TAnimate, &TAnimate::Seek>("Seek", "procedure(Frame: Smallint)"),
+    Method<TAnimate, &TAnimate::Stop>("Stop", "procedure"),
     // TConversion
     Method<TConversion,
            +[](TConversion* C, TStream* S, AnsiString& Buffer, Integer Size) {
@@ -243,7 +253,7 @@ const TEntry cEntries[] = {
     Method<TCustomTabControl, &TCustomTabControl::IndexOfTabAt>("IndexOfTabAt",
                                                                 "function(X: Integer; Y: Integer): Integer"),
     Method<TCustomTabControl,
-           +[](TCustomTabControl* T, Integer Index) { return WrapRecord<TRectWrapper>(T->TabRect(Index)); }>(
+           +[](TCustomTabControl* T, Integer Index) { return NewRecord<WRect>(T->TabRect(Index)); }>(
         "TabRect", "function(Index: Integer): IDispatch"),
     // TCustomTreeView
     Method<TCustomTreeView, &TCustomTreeView::CanChange>("CanChange", "function(Node: TTreeNode): Boolean"),
@@ -266,7 +276,7 @@ const TEntry cEntries[] = {
     Method<TListColumns, &TListColumns::Owner>("Owner", "function: TCustomListView"),
     // TListItem
     Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
-    Method<TListItem, +[](TListItem* I, Integer) { return WrapRecord<TRectWrapper>(I->DisplayRect()); }>(
+    Method<TListItem, +[](TListItem* I, Integer) { return NewRecord<WRect>(I->DisplayRect()); }>(
         "DisplayRect", "function(Code: TDisplayCode): IDispatch"),
     Method<TListItem, &TListItem::MakeVisible>("MakeVisible", "procedure(PartialOK: Boolean)"),
     // TListItems
@@ -343,7 +353,7 @@ const TEntry cEntries[] = {
     Method<TTreeNode, &TTreeNode::Collapse>("Collapse", "procedure(Recurse: Boolean)"),
     Method<TTreeNode, &TTreeNode::Delete>("Delete", "procedure"),
     Method<TTreeNode, &TTreeNode::DeleteChildren>("DeleteChildren", "procedure"),
-    Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return WrapRecord<TRectWrapper>(N->DisplayRect(TextOnly)); }>(
+    Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return NewRecord<WRect>(N->DisplayRect(TextOnly)); }>(
         "DisplayRect", "function(TextOnly: Boolean): IDispatch"),
     Method<TTreeNode, &TTreeNode::Expand>("Expand", "procedure(Recurse: Boolean)"),
     Method<TTreeNode, &TTreeNode::getFirstChild>("getFirstChild", "function: TTreeNode"),
@@ -438,6 +448,7 @@ const TEntry cEntries[] = {
     EventType<TUDChangingEventEx>("TUDChangingEventEx"),
     EventType<TUDClickEvent>("TUDClickEvent"),
 
+    Class<TAnimate>(),
     Class<TConversion>(),
     Class<TCustomListView>(),
     Class<TCustomRichEdit>(),
@@ -719,6 +730,14 @@ const TEntry cEntries[] = {
     TypedConstant("ComCtlVersionIE501", 0x50051, varLongWord),
     TypedConstant("ComCtlVersionIE6", 0x60000, varLongWord),
 
+    // TAnimate
+    Property<TAnimate, &TAnimate::FrameCount>("FrameCount", "Integer"),
+    Property<TAnimate, &TAnimate::FrameHeight>("FrameHeight", "Integer"),
+    Property<TAnimate, &TAnimate::FrameWidth>("FrameWidth", "Integer"),
+    Property<TAnimate, &TAnimate::Open, &TAnimate::SetOpen>("Open", "Boolean"),
+    Property<TAnimate, &TAnimate::ResHandle, &TAnimate::SetResHandle>("ResHandle", "THandle"),
+    Property<TAnimate, &TAnimate::ResId, &TAnimate::SetResId>("ResId", "Integer"),
+    Property<TAnimate, &TAnimate::ResName, &TAnimate::SetResName>("ResName", "string"),
     // TCustomListView
     Property<TCustomListView, &TCustomListView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomListView, &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes>("Checkboxes", "Boolean"),
@@ -790,7 +809,7 @@ const TEntry cEntries[] = {
     Property<TStatusBar, &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
     Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
     // TTabControl
-    Property<TTabControl, +[](TTabControl* T) { return WrapRecord<TRectWrapper>(T->DisplayRect()); }>("DisplayRect",
+    Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect",
                                                                                                       "TRect"),
     // TTabSheet
     Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),

@@ -2,8 +2,10 @@
 // copy of it and publishes its fields as properties, and comes back from a script's wrapper by
 // value. The accessor templates below make a wrapper's published list one line per field:
 //
-//   class TRectWrapper : public TRecordWrapperOf<TRect> { QW_CLASS(TRectWrapper, TDCRecordWrapper) };
-//   QW_PUBLISHED(TRectWrapper, "Controls", QW_FIELD(TRectWrapper, Left), ...)
+//   class TAlignInfoWrapper : public TRecordWrapperOf<TAlignInfo> { QW_CLASS(TAlignInfoWrapper, TDCRecordWrapper) };
+//   QW_PUBLISHED(TAlignInfoWrapper, "Controls", QW_FIELD(TAlignInfoWrapper, ControlIndex), ...)
+//
+// Points and rectangles cross in the shared wrappers (WPoint, WRect: bindings/SystemRecords.h).
 //
 // A message record is a TMessage whose fields are parts of its words: QW_PART names the word, the
 // bit offset and the width of a field; an object field fills its word.
@@ -15,6 +17,7 @@
 #include "base/Com.h"
 #include "base/Published.h"
 #include "bindings/Binding.h"
+#include "bindings/SystemRecords.h"
 #include "platform/Geometry.h"
 #include "platform/Messages.h"
 #include "script-engine/bridge/dcscript.h"
@@ -63,28 +66,12 @@ struct TPartOf {
   Property(#Name, &::qw::bind::TPartOf<W, V, &::qw::TMessage::Word, Shift, Bits>::Get, \
            &::qw::bind::TPartOf<W, V, &::qw::TMessage::Word, Shift, Bits>::Set)
 
-/// The wrappers that hand rectangles and points to scripts.
-class TRectWrapper : public TRecordWrapperOf<TRect> {
-  QW_CLASS(TRectWrapper, TDCRecordWrapper)
-};
-class TPointWrapper : public TRecordWrapperOf<TPoint> {
-  QW_CLASS(TPointWrapper, TDCRecordWrapper)
-};
-
 /// A new object a script asked for (an enumerator, say): it lives as long as the script holds it.
 inline Variant ScriptOwned(TObject* Obj) {
   Variant Result;
   ScriptObjectToVariant(Obj, Result);
   detail::Adopt(Result);
   return Result;
-}
-
-/// A new wrapper of class W holding a copy of Value, as a script value.
-template <class W, class R>
-Variant WrapRecord(const R& Value) {
-  auto* Wrapper = new W;
-  Wrapper->Record = Value;
-  return Variant(Wrapper->Dispatch());
 }
 
 /// The record of type R a script's wrapper holds; nil when the value holds no object (Null,

@@ -189,7 +189,7 @@ TWinControl* FindVCLWindow(const TPoint& Pos) {
 template <auto Convert>
 Variant ConvertPoint(TControl* C, const Variant& Pos) {
   const TPoint* P = RecordArg<TPoint>(Pos);
-  return P ? WrapRecord<TPointWrapper>(Convert(C, *P)) : Null();
+  return P ? NewRecord<WPoint>(Convert(C, *P)) : Null();
 }
 /// ClientToParent and ParentToClient: the point, and the parent (the control's own when left out).
 template <TPoint (TControl::*Convert)(const TPoint&, TWinControl*)>
@@ -199,7 +199,7 @@ void ConvertToParent(void* Instance, std::span<Variant> Args, Variant& Result) {
   if (!P) return;
   TWinControl* Parent = Args.size() == 2 ? invoke::FromScript<TWinControl*>(DerefVariant(Args[1])) : nullptr;
   auto* C = static_cast<TControl*>(static_cast<TObject*>(Instance));
-  Result = WrapRecord<TPointWrapper>((C->*Convert)(*P, Parent));
+  Result = NewRecord<WPoint>((C->*Convert)(*P, Parent));
 }
 
 /// ControlAtPos(Pos, AllowDisabled[, AllowWinControls[, AllLevels]]): the control under a client
@@ -259,6 +259,13 @@ constexpr TEntry CM(const char* Name, Int64 Offset) { return TypedConstant(Name,
 
 const TEntry cEntries[] = {
     // Record types
+    // The fields of the points and rectangles the unit hands out
+    RecordField<WRect, &TRect::Left>("Left", "Integer"),
+    RecordField<WRect, &TRect::Top>("Top", "Integer"),
+    RecordField<WRect, &TRect::Right>("Right", "Integer"),
+    RecordField<WRect, &TRect::Bottom>("Bottom", "Integer"),
+    RecordField<WPoint, &TPoint::X>("X", "Integer"),
+    RecordField<WPoint, &TPoint::Y>("Y", "Integer"),
     RecordType<TAlignInfoWrapper>("TAlignInfo"),
     RecordType<TCMActivateWrapper>("TCMActivate"),
     RecordType<TCMCancelModeWrapper>("TCMCancelMode"),
@@ -383,9 +390,9 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::ConstrainedResize>(
         "ConstrainedResize",
         "procedure(var MinWidth: Integer; var MinHeight: Integer; var MaxWidth: Integer; var MaxHeight: Integer)"),
-    Method<TControl, +[](TControl* C) { return WrapRecord<TPointWrapper>(C->ClientOrigin()); }>("GetClientOrigin",
+    Method<TControl, +[](TControl* C) { return NewRecord<WPoint>(C->ClientOrigin()); }>("GetClientOrigin",
                                                                                                 "function: IDispatch"),
-    Method<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->ClientRect()); }>("GetClientRect",
+    Method<TControl, +[](TControl* C) { return NewRecord<WRect>(C->ClientRect()); }>("GetClientRect",
                                                                                              "function: IDispatch"),
     Method<TControl, &TControl::Enabled>("GetEnabled", "function: Boolean"),
     Method<TControl, &TControl::RequestAlign>("RequestAlign", "procedure"),
@@ -468,7 +475,7 @@ const TEntry cEntries[] = {
              if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
            }>("ActivateHint", "procedure(const Rect: IDispatch; const AHint: string)"),
     Method<THintWindow, +[](THintWindow* H, Integer MaxWidth, const AnsiString& Hint,
-                            void*) { return WrapRecord<TRectWrapper>(H->CalcHintRect(MaxWidth, Hint)); }>(
+                            void*) { return NewRecord<WRect>(H->CalcHintRect(MaxWidth, Hint)); }>(
         "CalcHintRect", "function(MaxWidth: Integer; const AHint: string; AData: Pointer): IDispatch"),
     Method<THintWindow, &THintWindow::ReleaseHandle>("ReleaseHandle", "procedure"),
     // A component made by a script belongs to its owner (nil: to the script), in the class named.
@@ -811,14 +818,14 @@ const TEntry cEntries[] = {
     Property<TControl, +[](TControl* C) { return Integer(C->Anchors().ToInteger()); },
              +[](TControl* C, const Variant& V) { C->SetAnchors(TAnchors::FromInteger(SetBits(V) & 0xFF)); }>(
         "Anchors", "TAnchors"),
-    Property<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->BoundsRect()); },
+    Property<TControl, +[](TControl* C) { return NewRecord<WRect>(C->BoundsRect()); },
              +[](TControl* C, const Variant& V) {
                if (const TRect* R = RecordArg<TRect>(V)) C->SetBoundsRect(*R);
              }>("BoundsRect", "TRect"),
     Property<TControl, &TControl::ClientHeight, &TControl::SetClientHeight>("ClientHeight", "Integer"),
-    Property<TControl, +[](TControl* C) { return WrapRecord<TPointWrapper>(C->ClientOrigin()); }>("ClientOrigin",
+    Property<TControl, +[](TControl* C) { return NewRecord<WPoint>(C->ClientOrigin()); }>("ClientOrigin",
                                                                                                   "TPoint"),
-    Property<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->ClientRect()); }>("ClientRect", "TRect"),
+    Property<TControl, +[](TControl* C) { return NewRecord<WRect>(C->ClientRect()); }>("ClientRect", "TRect"),
     Property<TControl, &TControl::ClientWidth, &TControl::SetClientWidth>("ClientWidth", "Integer"),
     Property<TControl, &TControl::Constraints, &TControl::SetConstraints>("Constraints", "TSizeConstraints"),
     Property<TControl, +[](TControl* C) { return Integer(C->ControlState().ToInteger()); },
@@ -838,13 +845,13 @@ const TEntry cEntries[] = {
     // TControlCanvas
     Property<TControlCanvas, &TControlCanvas::Control, &TControlCanvas::SetControl>("Control", "TControl"),
     // TDragDockObject
-    Property<TDragDockObject, +[](TDragDockObject* D) { return WrapRecord<TRectWrapper>(D->DockRect); },
+    Property<TDragDockObject, +[](TDragDockObject* D) { return NewRecord<WRect>(D->DockRect); },
              +[](TDragDockObject* D, const Variant& V) {
                if (const TRect* R = RecordArg<TRect>(V)) D->DockRect = *R;
              }>("DockRect", "TRect"),
     Property<TDragDockObject, +[](TDragDockObject* D) { return D->DropAlign; }>("DropAlign", "TAlign"),
     Property<TDragDockObject, +[](TDragDockObject* D) { return D->DropOnControl; }>("DropOnControl", "TControl"),
-    Property<TDragDockObject, +[](TDragDockObject* D) { return WrapRecord<TRectWrapper>(D->EraseDockRect); },
+    Property<TDragDockObject, +[](TDragDockObject* D) { return NewRecord<WRect>(D->EraseDockRect); },
              +[](TDragDockObject* D, const Variant& V) {
                if (const TRect* R = RecordArg<TRect>(V)) D->EraseDockRect = *R;
              }>("EraseDockRect", "TRect"),
@@ -852,7 +859,7 @@ const TEntry cEntries[] = {
              +[](TDragDockObject* D, bool V) { D->Floating = V; }>("Floating", "Boolean"),
     Property<TDragDockObject, &TDragDockObject::FrameWidth>("FrameWidth", "Integer"),
     // TDragObject
-    Property<TDragObject, +[](TDragObject* D) { return WrapRecord<TPointWrapper>(D->DragPos); },
+    Property<TDragObject, +[](TDragObject* D) { return NewRecord<WPoint>(D->DragPos); },
              +[](TDragObject* D, const Variant& V) {
                if (const TPoint* P = RecordArg<TPoint>(V)) D->DragPos = *P;
              }>("DragPos", "TPoint"),
@@ -866,7 +873,7 @@ const TEntry cEntries[] = {
     // TMouse
     Property<TMouse, +[](TMouse* M) { return Integer(M->Capture()); },
              +[](TMouse* M, Integer V) { M->SetCapture(HWND(Cardinal(V))); }>("Capture", "HWND"),
-    Property<TMouse, +[](TMouse* M) { return WrapRecord<TPointWrapper>(M->CursorPos()); },
+    Property<TMouse, +[](TMouse* M) { return NewRecord<WPoint>(M->CursorPos()); },
              +[](TMouse* M, const Variant& V) {
                if (const TPoint* P = RecordArg<TPoint>(V)) M->SetCursorPos(*P);
              }>("CursorPos", "TPoint"),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
+#include "ui/Animate.h"
 #include "ui/ComCtrls.h"
 
 namespace qw {
@@ -53,6 +54,7 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 34u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
 }
 
@@ -190,6 +192,23 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
        "06"},
       {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
       {"Obj('Rich').Paragraph.Numbering", "0"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// Scripts make animation controls and set their clips, but playing one is a clear script error.
+TEST_F(CommonControls, AnimationsAnswerThatNoClipCanPlay) {
+  const test::TScriptCase Cases[] = {
+      {"var A; begin A := TAnimate.Create(Obj('')); A.FileName := 'find.avi'; A.ResId := 7;"
+       " Result := A.FileName + IntToStr(A.ResId + A.FrameCount) end",
+       "find.avi7"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Active := True end",
+       "!Animations cannot be played: there is no video clip player on this system"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Open := True end",
+       "!Animations cannot be played: there is no video clip player on this system"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Play(1, 2, 0) end",
+       "!Animations cannot be played: there is no video clip player on this system"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Stop; A.Reset; Result := A.Open end", "False"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

@@ -47,6 +47,7 @@ TEST(SmallUnitsCounts, RegisterWhatTheirUnitsDeclare) {
   const TTotals Buttons = CountEntries(Buttons_2007());
   EXPECT_EQ(Buttons[size_t(TKind::Routine)], 1u);
   EXPECT_EQ(Buttons[size_t(TKind::Constant)], 22u);
+  EXPECT_EQ(Buttons[size_t(TKind::Class)], 4u);
   const TTotals Checks = CountEntries(CheckLst_2007());
   EXPECT_EQ(Checks[size_t(TKind::Member)], 1u);
   EXPECT_EQ(Checks[size_t(TKind::Class)], 1u);

@@ -227,8 +227,26 @@ void ControlAtPosByCount(void* Instance, std::span<Variant> Args, Variant& Resul
 
 /// The bounds a control had before alignment or anchoring last moved it.
 struct TControlAccess : TControl {
+  using TControl::ChangeScale;
   using TControl::FExplicitBounds;
+  using TControl::VisibleChanging;
 };
+/// The window control's protected steps of making and destroying its window.
+struct TWinControlAccess : TWinControl {
+  using TWinControl::ControlsAligned;
+  using TWinControl::CreateHandle;
+  using TWinControl::CreateParams;
+  using TWinControl::CreateWindowHandle;
+  using TWinControl::CreateWnd;
+  using TWinControl::DestroyHandle;
+  using TWinControl::DestroyWindowHandle;
+  using TWinControl::DestroyWnd;
+};
+/// Calls the protected member M of a window control.
+template <auto M>
+void WinStep(TWinControl* W) {
+  (W->*M)();
+}
 TRect ExplicitBounds(TControl* C) { return C->*&TControlAccess::FExplicitBounds; }
 
 TControl* ControlAt(TWinControl* W, Integer Index) {
@@ -391,9 +409,9 @@ const TEntry cEntries[] = {
         "ConstrainedResize",
         "procedure(var MinWidth: Integer; var MinHeight: Integer; var MaxWidth: Integer; var MaxHeight: Integer)"),
     Method<TControl, +[](TControl* C) { return NewRecord<WPoint>(C->ClientOrigin()); }>("GetClientOrigin",
-                                                                                                "function: IDispatch"),
+                                                                                        "function: IDispatch"),
     Method<TControl, +[](TControl* C) { return NewRecord<WRect>(C->ClientRect()); }>("GetClientRect",
-                                                                                             "function: IDispatch"),
+                                                                                     "function: IDispatch"),
     Method<TControl, &TControl::Enabled>("GetEnabled", "function: Boolean"),
     Method<TControl, &TControl::RequestAlign>("RequestAlign", "procedure"),
     Method<TControl, &TControl::SetAutoSize>("SetAutoSize", "procedure(Value: Boolean)"),
@@ -437,6 +455,20 @@ const TEntry cEntries[] = {
         "MouseUp", "procedure(Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer)"),
     Method<TControl, &TControl::Resize>("Resize", "procedure"),
     Method<TControl, &TControl::SetZOrder>("SetZOrder", "procedure(TopMost: Boolean)"),
+    Method<TControl, &TControl::Action>("GetAction", "function: TBasicAction"),
+    Method<TControl, +[](TControl* C, Integer M, Integer D) { (C->*&TControlAccess::ChangeScale)(M, D); }>(
+        "ChangeScale", "procedure(M: Integer; D: Integer)"),
+    Method<TControl, +[](TControl* C) { (C->*&TControlAccess::VisibleChanging)(); }>("VisibleChanging", "procedure"),
+    // Controls lay out and read left to right only: the right-to-left questions answer no, and
+    // text flags stay as they are.
+    Method<TControl, +[](TControl*) { return false; }>("IsRightToLeft", "function: Boolean"),
+    Method<TControl, +[](TControl*) { return false; }>("UseRightToLeftAlignment", "function: Boolean"),
+    Method<TControl, +[](TControl*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
+    Method<TControl, +[](TControl*) { return false; }>("UseRightToLeftScrollBar", "function: Boolean"),
+    Method<TControl, +[](TControl*, Integer Flags) { return Flags; }>("DrawTextBiDiModeFlags",
+                                                                      "function(Flags: Longint): Longint"),
+    Method<TControl, +[](TControl*) { return 0; }>("DrawTextBiDiModeFlagsReadingOnly", "function: Longint"),
+    Method<TControl, +[](TControl*) { return 0; }>("GetControlsAlignment", "function: TAlignment"),
     Method<TControl, &TControl::DragDrop>("DragDrop", "procedure(Source: TObject; X: Integer; Y: Integer)"),
     Method<TControl, &TControl::BringToFront>("BringToFront", "procedure"),
     Method<TControl, &TControl::Dragging>("Dragging", "function: Boolean"),
@@ -519,6 +551,28 @@ const TEntry cEntries[] = {
     Method<TWinControl, &TWinControl::DisableAlign>("DisableAlign", "procedure"),
     Method<TWinControl, &TWinControl::EnableAlign>("EnableAlign", "procedure"),
     Method<TWinControl, &TWinControl::HandleAllocated>("HandleAllocated", "function: Boolean"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::CreateHandle>>("CreateHandle", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::CreateWnd>>("CreateWnd", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::DestroyHandle>>("DestroyHandle", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::DestroyWindowHandle>>("DestroyWindowHandle", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::DestroyWnd>>("DestroyWnd", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::ControlsAligned>>("ControlsAligned", "procedure"),
+    Method<TWinControl,
+           +[](TWinControl* W, const Variant& Params) {
+             if (TCreateParams* P = RecordArg<TCreateParams>(Params)) (W->*&TWinControlAccess::CreateParams)(*P);
+           }>("CreateParams", "procedure(const Params: IDispatch)"),
+    Method<TWinControl,
+           +[](TWinControl* W, const Variant& Params) {
+             if (const TCreateParams* P = RecordArg<TCreateParams>(Params))
+               (W->*&TWinControlAccess::CreateWindowHandle)(*P);
+           }>("CreateWindowHandle", "procedure(const Params: IDispatch)"),
+    Method<TWinControl,
+           +[](TWinControl* W, TList* List) {
+             std::vector<TWinControl*> Order;
+             W->GetTabOrderList(Order);
+             if (List)
+               for (TWinControl* C : Order) List->Add(C);
+           }>("GetTabOrderList", "procedure(List: TList)"),
     Method<TWinControl, &TWinControl::HandleNeeded>("HandleNeeded", "procedure"),
     Method<TWinControl, &TWinControl::InsertControl>("InsertControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::RemoveControl>("RemoveControl", "procedure(AControl: TControl)"),
@@ -823,8 +877,7 @@ const TEntry cEntries[] = {
                if (const TRect* R = RecordArg<TRect>(V)) C->SetBoundsRect(*R);
              }>("BoundsRect", "TRect"),
     Property<TControl, &TControl::ClientHeight, &TControl::SetClientHeight>("ClientHeight", "Integer"),
-    Property<TControl, +[](TControl* C) { return NewRecord<WPoint>(C->ClientOrigin()); }>("ClientOrigin",
-                                                                                                  "TPoint"),
+    Property<TControl, +[](TControl* C) { return NewRecord<WPoint>(C->ClientOrigin()); }>("ClientOrigin", "TPoint"),
     Property<TControl, +[](TControl* C) { return NewRecord<WRect>(C->ClientRect()); }>("ClientRect", "TRect"),
     Property<TControl, &TControl::ClientWidth, &TControl::SetClientWidth>("ClientWidth", "Integer"),
     Property<TControl, &TControl::Constraints, &TControl::SetConstraints>("Constraints", "TSizeConstraints"),

@@ -199,6 +199,34 @@ TEST_F(Controls, MethodsReachTheControlsAndTheirOverrides) {
   EXPECT_TRUE(Clicked);
 }
 
+// The window's own steps, the left-to-right answers and the tab order, as scripts see them.
+TEST_F(Controls, WindowStepsAndLayoutQuestions) {
+  const test::TScriptCase Cases[] = {
+      {"Panel.GetAction", ""},
+      {"Panel.IsRightToLeft or Panel.UseRightToLeftReading or Panel.UseRightToLeftAlignment", "False"},
+      {"IntToStr(Panel.DrawTextBiDiModeFlags(37)) + IntToStr(Panel.DrawTextBiDiModeFlagsReadingOnly)", "370"},
+      // The creation parameters a window control would use, in a record of the script's.
+      {"var P; begin P := TCreateParams; Panel.CreateParams(P); Result := (P.Width = 150) and (P.Style <> 0) end",
+       "True"},
+      {"begin Panel.CreateParams(nil); Result := 1 end", "1"},
+      // Destroying the window leaves the control, which makes a new one when asked.
+      {"var B; begin Panel.DestroyHandle; B := Panel.HandleAllocated; Panel.HandleNeeded;"
+       " Result := Format('%s %s', [BoolToStr(B, True), BoolToStr(Panel.HandleAllocated, True)]) end",
+       "False True"},
+      {"begin Panel.ChangeScale(2, 1); Result := Panel.Width end", "150"},  // forms are not scaled
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  // The tab order, the panel's own inside it, goes into the script's list (nil: nowhere).
+  static TList Order;
+  Order.Clear();
+  RegisterVariable(
+      "Order", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(&Order, R); }, nullptr);
+  EXPECT_EQ(Run("begin Form.GetTabOrderList(Order); Form.GetTabOrderList(nil) end"), "");
+  ASSERT_EQ(Order.Count(), 2);
+  EXPECT_EQ(Order[0], Panel);
+  EXPECT_EQ(Order[1], Button);
+}
+
 TEST_F(Controls, TheMouseTakesOnlyMouseObjectsAndComesBack) {
   TMouse* Own = Mouse;
   EXPECT_EQ(Run("begin Mouse := TStringList.Create end"), "!TStringList is not a TMouse");

@@ -498,6 +498,12 @@ const TEntry cEntries[] = {
     // TControlCanvas
     Method<TControlCanvas, &TControlCanvas::FreeHandle>("FreeHandle", "procedure"),
     Method<TControlCanvas, &TControlCanvas::UpdateTextFlags>("UpdateTextFlags", "procedure"),
+    // TBaseDragControlObject
+    Constructor<TBaseDragControlObject,
+                +[](const TMetaClass* C, TControl* AControl) { return C->Create(AControl); }>(
+        "Create", "constructor(AControl: TControl)"),
+    Method<TBaseDragControlObject, &TBaseDragControlObject::EndDrag>(
+        "EndDrag", "procedure(Target: TObject; X: Integer; Y: Integer)"),
     // TCustomControl, TGraphicControl
     Method<TCustomControl, &TCustomControl::Paint>("Paint", "procedure"),
     Method<TGraphicControl, &TGraphicControl::Paint>("Paint", "procedure"),
@@ -510,6 +516,12 @@ const TEntry cEntries[] = {
                             void*) { return NewRecord<WRect>(H->CalcHintRect(MaxWidth, Hint)); }>(
         "CalcHintRect", "function(MaxWidth: Integer; const AHint: string; AData: Pointer): IDispatch"),
     Method<THintWindow, &THintWindow::ReleaseHandle>("ReleaseHandle", "procedure"),
+    // The data of a hint is the hint window's descendants' to use; this one shows the text.
+    Method<THintWindow,
+           +[](THintWindow* H, const Variant& Rect, const AnsiString& Hint, void*) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
+           }>("ActivateHintData", "procedure(const Rect: IDispatch; const AHint: string; AData: Pointer)"),
+    Method<THintWindow, +[](THintWindow*) { return true; }>("ShouldHideHint", "function: Boolean"),
     // A component made by a script belongs to its owner (nil: to the script), in the class named.
     Constructor<TComponent, +[](const TMetaClass* C, TComponent* AOwner) { return C->Create(AOwner); }>(
         "Create", "constructor(AOwner: TComponent)"),
@@ -613,8 +625,13 @@ const TEntry cEntries[] = {
     Class<TControlActionLink>(),
     Class<TControlCanvas>(),
     Class<TCustomControl>(),
+    Class<TBaseDragControlObject>(),
+    Class<TDragControlObject>(),
+    Class<TDragControlObjectEx>(),
     Class<TDragDockObject>(),
+    Class<TDragDockObjectEx>(),
     Class<TDragObject>(),
+    Class<TDragObjectEx>(),
     Class<TGraphicControl>(),
     Class<THintWindow>(),
     Class<TImageList>(),
@@ -897,6 +914,9 @@ const TEntry cEntries[] = {
     Property<TControl, &TControl::Visible, &TControl::SetVisible>("Visible", "Boolean"),
     // TControlCanvas
     Property<TControlCanvas, &TControlCanvas::Control, &TControlCanvas::SetControl>("Control", "TControl"),
+    // TBaseDragControlObject
+    Property<TBaseDragControlObject, +[](TBaseDragControlObject* D) { return D->Control; },
+             +[](TBaseDragControlObject* D, TControl* C) { D->Control = C; }>("Control", "TControl"),
     // TDragDockObject
     Property<TDragDockObject, +[](TDragDockObject* D) { return NewRecord<WRect>(D->DockRect); },
              +[](TDragDockObject* D, const Variant& V) {

@@ -42,6 +42,7 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 34u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 17u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 17u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
 }
@@ -214,6 +215,10 @@ TEST_F(Controls, WindowStepsAndLayoutQuestions) {
        " Result := Format('%s %s', [BoolToStr(B, True), BoolToStr(Panel.HandleAllocated, True)]) end",
        "False True"},
       {"begin Panel.ChangeScale(2, 1); Result := Panel.Width end", "150"},  // forms are not scaled
+      // A control's drag object made by a script, of the class it names.
+      {"var D; begin D := TDragControlObjectEx.Create(Panel); Result := D.ClassName + ' ' + D.Control.Name;"
+       " D.EndDrag(nil, 1, 2); D.Free end",
+       "TDragControlObjectEx Panel"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
   // The tab order, the panel's own inside it, goes into the script's list (nil: nowhere).

@@ -207,6 +207,32 @@ QW_EVENT(
     TUDChangingEventEx, void(TObject* Sender, bool& AllowChange, SmallInt NewValue, Integer Direction),
     "procedure(Sender: TObject; var AllowChange: Boolean; NewValue: Smallint; Direction: TUpDownDirection) of object");
 
+/// A new node with data Ptr added to Nodes at Mode from Relative.
+TTreeNode* AddNodeAt(TTreeNodes* Nodes, TTreeNode* Relative, const AnsiString& S, void* Ptr, TNodeAttachMode Mode) {
+  TTreeNode* Node = nullptr;
+  switch (Mode) {
+    case naAdd: return Nodes->AddObject(Relative, S, Ptr);
+    case naAddChild: return Nodes->AddChildObject(Relative, S, Ptr);
+    case naAddFirst: Node = Nodes->AddFirst(Relative, S); break;
+    case naAddChildFirst: Node = Nodes->AddChildFirst(Relative, S); break;
+    case naInsert: Node = Nodes->Insert(Relative, S); break;
+    default: throw EScriptError("Node attach mode %d out of range", {Integer(Mode)});
+  }
+  Node->SetData(Ptr);
+  return Node;
+}
+/// AddNode and InsertNode: scripts have no node outside a tree, so a node they pass is in one
+/// already, and attaching it a second time would tear its tree.
+TTreeNode* AttachNode(TTreeNodes* Nodes, TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, void* Ptr,
+                      TNodeAttachMode Mode) {
+  if (Node) throw EScriptError("The node %s is in a tree already", {Node->Text()});
+  return AddNodeAt(Nodes, Relative, S, Ptr, Mode);
+}
+template <TNodeAttachMode Mode>
+TTreeNode* AddObjectAt(TTreeNodes* Nodes, TTreeNode* Relative, const AnsiString& S, void* Ptr) {
+  return AddNodeAt(Nodes, Relative, S, Ptr, Mode);
+}
+
 const TEntry cEntries[] = {
     RecordType<TConversionFormatWrapper>("TConversionFormat"),
     RecordType<TNodeCacheWrapper>("TNodeCache"),
@@ -252,8 +278,7 @@ const TEntry cEntries[] = {
     Method<TCustomTabControl, &TCustomTabControl::SetTabIndex>("SetTabIndex", "procedure(Value: Integer)"),
     Method<TCustomTabControl, &TCustomTabControl::IndexOfTabAt>("IndexOfTabAt",
                                                                 "function(X: Integer; Y: Integer): Integer"),
-    Method<TCustomTabControl,
-           +[](TCustomTabControl* T, Integer Index) { return NewRecord<WRect>(T->TabRect(Index)); }>(
+    Method<TCustomTabControl, +[](TCustomTabControl* T, Integer Index) { return NewRecord<WRect>(T->TabRect(Index)); }>(
         "TabRect", "function(Index: Integer): IDispatch"),
     // TCustomTreeView
     Method<TCustomTreeView, &TCustomTreeView::CanChange>("CanChange", "function(Node: TTreeNode): Boolean"),
@@ -372,12 +397,33 @@ const TEntry cEntries[] = {
     Method<TTreeNode, &TTreeNode::MoveTo>("MoveTo", "procedure(Destination: TTreeNode; Mode: TNodeAttachMode)"),
     Method<TTreeNode, +[](TTreeNode* N) { return !N->Parent() && N->Index() == 0; }>("IsFirstNode",
                                                                                      "function: Boolean"),
+    // The node after or before a child of this node
+    Method<TTreeNode, +[](TTreeNode*, TTreeNode* Value) { return Value ? Value->getNextSibling() : nullptr; }>(
+        "GetNextChild", "function(Value: TTreeNode): TTreeNode"),
+    Method<TTreeNode, +[](TTreeNode*, TTreeNode* Value) { return Value ? Value->getPrevSibling() : nullptr; }>(
+        "GetPrevChild", "function(Value: TTreeNode): TTreeNode"),
     // TTreeNodes
     Method<TTreeNodes, &TTreeNodes::AddChildFirst>("AddChildFirst",
                                                    "function(Parent: TTreeNode; const S: string): TTreeNode"),
     Method<TTreeNodes, &TTreeNodes::AddChild>("AddChild", "function(Parent: TTreeNode; const S: string): TTreeNode"),
     Method<TTreeNodes, &TTreeNodes::AddFirst>("AddFirst", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
     Method<TTreeNodes, &TTreeNodes::Add>("Add", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAddChildFirst>>(
+        "AddChildObjectFirst", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAddChild>>(
+        "AddChildObject", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAddFirst>>(
+        "AddObjectFirst", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAdd>>("AddObject",
+                                            "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AttachNode>("AddNode",
+                                    "function(Node: TTreeNode; Relative: TTreeNode; const S: string; Ptr: Pointer; "
+                                    "Method: TNodeAttachMode): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naInsert>>(
+        "InsertObject", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, +[](TTreeNodes* N, TTreeNode* Node, TTreeNode* Sibling, const AnsiString& S,
+                           void* Ptr) { return AttachNode(N, Node, Sibling, S, Ptr, naInsert); }>(
+        "InsertNode", "function(Node: TTreeNode; Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
     MethodByCount<TTreeNodes, +[](TTreeNodes* N, bool Recurse) { return N->Owner()->AlphaSort(Recurse); }, false>(
         "AlphaSort", "function(ARecurse: Boolean): Boolean"),
     Method<TTreeNodes, &TTreeNodes::BeginUpdate>("BeginUpdate", "procedure"),
@@ -809,8 +855,7 @@ const TEntry cEntries[] = {
     Property<TStatusBar, &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
     Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
     // TTabControl
-    Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect",
-                                                                                                      "TRect"),
+    Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect", "TRect"),
     // TTabSheet
     Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),
     Property<TTabSheet, &TTabSheet::TabIndex>("TabIndex", "Integer"),

@@ -105,6 +105,15 @@ TEST_F(CommonControls, ScriptsFillAndSortTrees) {
        " R.Expand(False); Obj('Tree').Selected := C;"
        " Result := Format('%d %d %s %s', [C.Level, C.Index, C.Parent.Text, Obj('Tree').Selected.Text]) end",
        "1 0 r c"},
+      // Nodes with data, first, last and inserted; a node of the tree cannot be attached again.
+      {"var N, R, A; begin N := Obj('Tree').Items; R := N.AddObject(nil, 'r', nil); N.AddChildObject(R, 'b', nil);"
+       " N.AddChildObjectFirst(R, 'a', nil); A := N.InsertObject(R, 'q', nil); N.AddObjectFirst(nil, 'p', nil);"
+       " Result := N[0].Text + N[1].Text + N[2].Text + R[0].Text + R.GetNextChild(R[0]).Text"
+       " + R.GetPrevChild(R[1]).Text end",
+       "pqraba"},
+      {"var N, R; begin N := Obj('Tree').Items; R := N.AddNode(nil, nil, 'r', nil, naAddChild);"
+       " N.InsertNode(nil, R, 's', nil); Result := N[0].Text + N[1].Text; N.AddNode(R, nil, 'x', nil, naAdd) end",
+       "!The node r is in a tree already"},
       {"var N, R; begin N := Obj('Tree').Items; R := N.Add(nil, 'r'); Result := R[0] end",
        "!List index out of bounds (0)"},
       {"var N, E, S; begin N := Obj('Tree').Items; N.AddChild(N.Add(nil, 'a'), 'b'); E := N.GetEnumerator;"

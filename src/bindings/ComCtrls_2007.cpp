@@ -348,6 +348,13 @@ const TEntry cEntries[] = {
         "AddItem", "function(Item: THeaderSection; Index: Integer): THeaderSection"),
     Method<THeaderSections, +[](THeaderSections* S, Integer I) { return static_cast<THeaderSection*>(S->Insert(I)); }>(
         "Insert", "function(Index: Integer): THeaderSection"),
+    // Panels and sections read left to right only, like their controls.
+    Method<TStatusPanel, +[](TStatusPanel*) {}>("ParentBiDiModeChanged", "procedure"),
+    Method<TStatusPanel, +[](TStatusPanel*) { return false; }>("UseRightToLeftAlignment", "function: Boolean"),
+    Method<TStatusPanel, +[](TStatusPanel*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
+    Method<THeaderSection, +[](THeaderSection*) {}>("ParentBiDiModeChanged", "procedure"),
+    Method<THeaderSection, +[](THeaderSection*) { return false; }>("UseRightToLeftAlignment", "function: Boolean"),
+    Method<THeaderSection, +[](THeaderSection*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
     // TCustomRichEdit
     Method<TCustomRichEdit,
            +[](TCustomRichEdit* E, const AnsiString& S, Integer Start, Integer Length, const Variant& Options) {

@@ -201,6 +201,9 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
        "06"},
       {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
       {"Obj('Rich').Paragraph.Numbering", "0"},
+      {"var P; begin P := Obj('Status').Panels.Add; P.ParentBiDiModeChanged;"
+       " Result := P.UseRightToLeftAlignment or P.UseRightToLeftReading end",
+       "False"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

@@ -10,7 +10,9 @@
 #include "bindings/Units.h"
 #include "platform/Gdi.h"
 #include "script-engine/core/dchook.h"
+#include "ui/ControlActions.h"
 #include "ui/Docking.h"
+#include "ui/Menus.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
 
@@ -499,8 +501,7 @@ const TEntry cEntries[] = {
     Method<TControlCanvas, &TControlCanvas::FreeHandle>("FreeHandle", "procedure"),
     Method<TControlCanvas, &TControlCanvas::UpdateTextFlags>("UpdateTextFlags", "procedure"),
     // TBaseDragControlObject
-    Constructor<TBaseDragControlObject,
-                +[](const TMetaClass* C, TControl* AControl) { return C->Create(AControl); }>(
+    Constructor<TBaseDragControlObject, +[](const TMetaClass* C, TControl* AControl) { return C->Create(AControl); }>(
         "Create", "constructor(AControl: TControl)"),
     Method<TBaseDragControlObject, &TBaseDragControlObject::EndDrag>(
         "EndDrag", "procedure(Target: TObject; X: Integer; Y: Integer)"),
@@ -622,9 +623,11 @@ const TEntry cEntries[] = {
 
     // Classes
     Class<TControl>(),
+    Class<TControlAction>(),
     Class<TControlActionLink>(),
     Class<TControlCanvas>(),
     Class<TCustomControl>(),
+    Class<TCustomControlAction>(),
     Class<TBaseDragControlObject>(),
     Class<TDragControlObject>(),
     Class<TDragControlObjectEx>(),
@@ -914,6 +917,13 @@ const TEntry cEntries[] = {
     Property<TControl, &TControl::Visible, &TControl::SetVisible>("Visible", "Boolean"),
     // TControlCanvas
     Property<TControlCanvas, &TControlCanvas::Control, &TControlCanvas::SetControl>("Control", "TControl"),
+    // TCustomControlAction
+    Property<TCustomControlAction, &TCustomControlAction::DropdownMenu, &TCustomControlAction::SetDropdownMenu>(
+        "DropdownMenu", "TPopupMenu"),
+    Property<TCustomControlAction, &TCustomControlAction::EnableDropdown, &TCustomControlAction::SetEnableDropdown>(
+        "EnableDropdown", "Boolean"),
+    Property<TCustomControlAction, &TCustomControlAction::PopupMenu, &TCustomControlAction::SetPopupMenu>("PopupMenu",
+                                                                                                          "TPopupMenu"),
     // TBaseDragControlObject
     Property<TBaseDragControlObject, +[](TBaseDragControlObject* D) { return D->Control; },
              +[](TBaseDragControlObject* D, TControl* C) { D->Control = C; }>("Control", "TControl"),

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
+#include "ui/ControlActions.h"
 #include "ui/Docking.h"
+#include "ui/Menus.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
 
@@ -42,7 +44,7 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 34u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 17u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 17u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 19u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
 }
@@ -246,6 +248,21 @@ TEST_F(Controls, TheMouseTakesOnlyMouseObjectsAndComesBack) {
   EXPECT_EQ(Run("begin NewStyleControls := False; Result := NewStyleControls end"), "False");
   EXPECT_FALSE(NewStyleControls);
   NewStyleControls = true;
+}
+
+// A control action keeps its menus until they go.
+TEST_F(Controls, ControlActionsHoldTheirMenus) {
+  auto* Menu = Add<TPopupMenu>("Menu");
+  EXPECT_EQ(Run("var A; begin A := TControlAction.Create(Form); A.Name := 'Act'; A.PopupMenu := Obj('Menu');"
+                " A.DropdownMenu := Obj('Menu'); A.EnableDropdown := True;"
+                " Result := A.PopupMenu.Name + BoolToStr(A.EnableDropdown, True) end"),
+            "MenuTrue");
+  auto* Action = dynamic_cast<TCustomControlAction*>(F->FindComponent("Act"));
+  ASSERT_NE(Action, nullptr);
+  EXPECT_EQ(Action->DropdownMenu(), Menu);
+  delete Menu;
+  EXPECT_EQ(Action->PopupMenu(), nullptr);
+  EXPECT_EQ(Action->DropdownMenu(), nullptr);
 }
 
 }  // namespace qw

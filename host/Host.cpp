@@ -156,6 +156,8 @@ void TProcessLauncher::Run(std::string_view Process, AnsiChar* Params, Integer M
   std::size_t Colon = Process.find(':');
   if (Colon != std::string_view::npos) {
     std::string_view Server = Process.substr(0, Colon);
+    // This host has no text editor server of its own: the module's text layer answers for it.
+    if (SameText(Server, "TextEdit")) Server = "Quillwork";
     for (const ComPtr<IServerModule>& Module : FHost.Modules) {
       if (!SameText(WideToUtf8(OleCheck(&IServerModule::GetModuleName, Module)), Server)) continue;
       ComPtr<ICommandLauncher> Commands = OleCheck(&IServerModule::GetCommandLauncher, Module);

@@ -40,12 +40,13 @@ void ImportEditorSettings(IServerDocumentView* View, TCommandBuffer Params) {
 TAbstractTextModule::TAbstractTextModule(IClient* AClient, const AnsiString& AModuleName)
     : TServerModule(AClient, AModuleName) {
   CreateEditorPreferences();
-  if (TCommandLauncher* Commands = CommandLauncher()) {
-    Commands->RegisterCommand("ImportEditorSettingsFromBrindle", &ImportEditorSettings<&ITextDocument::ImportBrindleSettings>,
-                              nullptr);
-    Commands->RegisterCommand("ImportEditorSettingsFromVisualStudio",
-                              &ImportEditorSettings<&ITextDocument::ImportVisualStudioSettings>, nullptr);
-  }
+}
+
+void TAbstractTextModule::Started() {
+  CommandLauncher()->RegisterCommand("ImportEditorSettingsFromBrindle",
+                                     &ImportEditorSettings<&ITextDocument::ImportBrindleSettings>, nullptr);
+  CommandLauncher()->RegisterCommand("ImportEditorSettingsFromVisualStudio",
+                                     &ImportEditorSettings<&ITextDocument::ImportVisualStudioSettings>, nullptr);
 }
 
 TAbstractTextModule::~TAbstractTextModule() { FreeEditorPreferences(); }

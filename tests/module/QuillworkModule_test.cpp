@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "base/Modules.h"
@@ -14,6 +16,7 @@
 #include "base/Strings.h"
 #include "editor/EditorHints.h"
 #include "editor/PascalCrossInfo.h"
+#include "editor/TextEditorPreferences.h"
 #include "editor/Startup.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
@@ -809,6 +812,38 @@ TEST_F(ScriptDocumentCommands, EachParseOfItsUnitReplacesTheErrorMarks) {
   EXPECT_EQ(Marks(), Expected) << "a unit without compile errors to tell leaves them";
   Source->UnitParsed(Own, Parse(Own, "begin\nend.").Get());
   EXPECT_TRUE(Marks().empty()) << "a clean parse clears them";
+}
+
+TEST_F(ScriptDocumentCommands, TheTextLayerImportsAnotherEditorsSettings) {
+  std::filesystem::create_directories(Temp.Path("ide/bin"));
+  std::filesystem::create_directories(Temp.Path("machine"));
+  std::ofstream(Temp.Path("ide/bin/osgrave.ini")) << "[DefaultKeymap]\nDefaultKeymap=Brief\n";
+  std::ofstream(Temp.Path("machine/HKEY_LOCAL_MACHINE.settings"))
+      << "[Software\\Brindle\\EmbeddedWorkbench\\4.0]\n\"InstallDir\"=\"" << Temp.Path("ide") << "\"\n";
+  SetMachineSettingsFolder(Temp.Path("machine"));
+  TScopeExit Back([] { SetMachineSettingsFolder(""); });
+  Integer Broadcasts = 0;
+  Client.On.BroadcastNotification = [&](INotification*) { ++Broadcasts; };
+  ComPtr<IServerDocumentView> View = OleCheck(&IServerDocument::GetView, Doc, Integer(0));
+  const AnsiString Before = EditorPreferences().KeyMapping;
+  auto Launch = [&](const char* Process, const char* Parameters) {
+    char Params[256] = {};
+    std::strcpy(Params, Parameters);
+    std::string Name = Process;
+    OleCheck(Module->CommandLauncher()->LaunchCommand(Name.data(), Params, 255, View.Get()));
+  };
+  // The General page's request: into the module's preferences, without telling the documents.
+  Launch("ImportEditorSettingsFromBrindle", "SendNotification=False");
+  EXPECT_EQ(EditorPreferences().KeyMapping, "Brief");
+  EXPECT_EQ(Broadcasts, 0);
+  EditorPreferences().KeyMapping = Before;
+  Launch("ImportEditorSettingsFromBrindle", "");
+  EXPECT_EQ(EditorPreferences().KeyMapping, "Brief");
+  EXPECT_EQ(Broadcasts, 1) << "otherwise saved and announced";
+  Launch("ImportEditorSettingsFromVisualStudio", "SendNotification=False");  // none here: nothing changes
+  EXPECT_EQ(EditorPreferences().KeyMapping, "Brief");
+  Client.On.BroadcastNotification = nullptr;
+  EditorPreferences().KeyMapping = Before;
 }
 
 std::vector<std::string> HelpKeysAsked;

@@ -178,6 +178,31 @@ TEST_F(TextPrinting, APrinterThatRefusesTheJobIsReported) {
   EXPECT_EQ(Shown, "The printer \"Lab\" did not print the document: the printer is out of paper.");
 }
 
+TEST_F(TextPrinting, TheProgressWindowShowsThePagesWhileTheyPrint) {
+  auto ProgressWindow = []() -> TCustomForm* {
+    for (Integer I = 0; I < Screen->CustomFormCount(); ++I)
+      if (Screen->CustomForms(I)->Name() == "PrintProgress") return Screen->CustomForms(I);
+    return nullptr;
+  };
+  for (bool Shown : {true, false}) {
+    SCOPED_TRACE(Shown ? "with progress" : "without");
+    Doc->ActivePane()->Preferences().ShowPrintProgress = Shown;
+    Doc->ActivePane()->ApplyPreferencesToView();
+    AnsiString Seen = "none";
+    TextPrinters().Send = [&](const AnsiString&, const AnsiString&, const AnsiString& Title) {
+      if (TCustomForm* F = ProgressWindow()) {
+        EXPECT_TRUE(F->Visible());
+        EXPECT_EQ(static_cast<TControl*>(F->FindComponent("Title"))->Caption(), Title);
+        Seen = static_cast<TControl*>(F->FindComponent("Page"))->Caption();
+      }
+      return AnsiString();
+    };
+    Run(&ITextEditorCommands::Print, "");
+    EXPECT_EQ(Seen, Shown ? "Printing page 2 of 2" : "none");
+    EXPECT_EQ(ProgressWindow(), nullptr) << "gone once the printer has the pages";
+  }
+}
+
 TEST_F(TextPrinting, APrinterTheSystemDoesNotKnowIsReportedByThePrintService) {
   UseSystemPrinters({"No such printer here"}, "No such printer here");
   AnsiString Shown;

@@ -140,6 +140,31 @@ TEST_F(TextPrinting, TheDialogShowsTheOptionsAndACancelKeepsThePrinter) {
   EXPECT_TRUE(PrintNow) << "untouched on cancel";
 }
 
+TEST_F(TextPrinting, ThePrinterSetupBelongsToTheDialogWhileItRuns) {
+  bool PrintNow = false, Selected = false;
+  const HWND Former = Application->Handle();
+  HWND During = 0;
+  bool EnabledDuring = true;
+  TDialogScript Script{PrintOptions(mrCancel, [&](TPrintForm& D) {
+    {
+      TDialogScript Inner{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject*) {
+                                          During = Application->Handle();
+                                          EnabledDuring = D.Enabled();
+                                        }}};
+      D.SetupButtonClick(nullptr);
+      ASSERT_EQ(Inner.Requests().size(), 1u);
+      EXPECT_EQ(Inner.Requests()[0].Kind, dkPrinterSetup);
+    }
+    EXPECT_EQ(During, D.Handle()) << "the dialog is the application's window meanwhile";
+    EXPECT_FALSE(EnabledDuring);
+    EXPECT_EQ(Application->Handle(), Former) << "and gives it back";
+    EXPECT_TRUE(IsWindow(Former)) << "the application's own window stays";
+    EXPECT_TRUE(IsWindow(D.Handle()) && D.Enabled()) << "the dialog stays, enabled again";
+    EXPECT_EQ(D.ChoosePrinterCombo->Items()->Count(), 3) << "the printers listed again";
+  })};
+  EXPECT_FALSE(ShowPrintOptions(Doc->ActivePane(), "unit.pas", false, PrintNow, Selected, EditorPreferences()));
+}
+
 TEST_F(TextPrinting, AMarginThatIsNoNumberIsRefusedAndKeepsTheIndent) {
   EditorPreferences().PrintIndent = 0.25;
   bool PrintNow = false, Selected = false;

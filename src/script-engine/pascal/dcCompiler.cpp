@@ -284,6 +284,7 @@ private:
   Integer LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At);
   Integer CallRoutine(TIdentListItem* Routine);
   Integer NativeCall(const AnsiString& Name, TNativeShape Shape);
+  Integer RoutineValue(const AnsiString& Name);
   TExpr ArrayConstructor();
 
   void Publish();
@@ -1982,6 +1983,15 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
     case kwNil:
       Next();
       return {Variant(0)};
+    case Sym('@'): {
+      Next();
+      TPosition At = Here();
+      TIdentListItem* Id = FTok == tIdent ? FindIdent(FText, At) : nullptr;
+      if (!Id || Id->Kind == ikVariable) ExpectedFound("Procedure or function");
+      AnsiString Name = FText;
+      Next();
+      return {Variant(), RoutineValue(Name)};
+    }
     case tInteger: {
       TExpr E{Variant(FInt)};
       Next();
@@ -2010,6 +2020,15 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
     default:
       ExpectedFound("Expression");
   }
+}
+
+// A routine as a value: the runner's evaluator answers "@Name" with the routine of this run, so
+// the program itself holds only the name.
+Integer THalCompiler::TCompilation::RoutineValue(const AnsiString& Name) {
+  Integer T = NewTemp();
+  Emit(ocLoadConst, T, AddConst(Variant(AnsiString("@") + Name)));
+  Emit(ocEvaluate, T);
+  return T;
 }
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::ArrayConstructor() {
@@ -2047,6 +2066,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
       Emit(ocAssign, S, Id->Value);
     } else if (Id->Kind == ikFunction) {
       S = CallRoutine(Id);
+    } else if (!IsSym('(')) {
+      return {Variant(), RoutineValue(Name)};  // a procedure as a value: an event handler
     } else {
       ErrorAt("Invalid procedure usage", At);
     }

@@ -272,7 +272,9 @@ private:
   TExpr Additive();
   TExpr Term();
   TExpr Primary();
-  TExpr IdentPrimary();
+  /// HandlerValue: the expression assigned to a property starts here, where a procedure's name
+  /// stands for the procedure (an event handler).
+  TExpr IdentPrimary(bool HandlerValue);
   TExpr Combine(TExpr L, Integer Op, TExpr R, Integer RightStart, TPosition At);
   TExpr ShortCircuit(TExpr L, bool IsAnd, TExpr (TCompilation::*Right)(), TPosition At);
   TExpr Between(TExpr L, TPosition At);
@@ -317,6 +319,7 @@ private:
   Integer FRelationEnd = -1;
   bool FGlobal = true;
   bool FConstRequired = false;
+  bool FHandlerValue = false;
   Integer FDataPos = 0;
   Integer FBreak = -1, FContinue = -1;
 
@@ -1959,6 +1962,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Between(TExpr L, T
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
   TNesting Nesting(*this);
+  const bool HandlerValue = std::exchange(FHandlerValue, false);
   switch (FTok) {
     case kwNot:
     case Sym('-'): {
@@ -2016,7 +2020,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
     case Sym('['):
       return ArrayConstructor();
     case tIdent:
-      return IdentPrimary();
+      return IdentPrimary(HandlerValue);
     default:
       ExpectedFound("Expression");
   }
@@ -2050,7 +2054,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::ArrayConstructor()
   return {Variant(), T};
 }
 
-THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
+THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary(bool HandlerValue) {
   TPosition At = Here();
   AnsiString Name = FText;
   if (SameText(Name, "True") || SameText(Name, "False")) {
@@ -2066,8 +2070,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
       Emit(ocAssign, S, Id->Value);
     } else if (Id->Kind == ikFunction) {
       S = CallRoutine(Id);
-    } else if (!IsSym('(')) {
-      return {Variant(), RoutineValue(Name)};  // a procedure as a value: an event handler
+    } else if (HandlerValue && !IsSym('(')) {
+      return {Variant(), RoutineValue(Name)};
     } else {
       ErrorAt("Invalid procedure usage", At);
     }
@@ -2229,6 +2233,7 @@ Integer THalCompiler::TCompilation::LateBound(AnsiString Name, bool Member, bool
     }
     if (AllowAssign && !FConstRequired && IsAssignment()) {
       SkipAssignment();
+      FHandlerValue = true;
       Args.push_back(CompileExpression());
       BeginData();
       Emit(ocSetName, Number, static_cast<Integer>(Args.size()));

@@ -5,6 +5,7 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "bindings/Binding.h"
+#include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
 
 namespace qw {
@@ -39,6 +40,8 @@ void StreamWriteBuffer(TStream* S, const AnsiString& Buffer, Integer Count) {
 }
 
 const TEntry cEntries[] = {
+    // The event type of most events: scripts assign their routines to it.
+    EventType<TNotifyEvent>("TNotifyEvent"),
     // TCustomMemoryStream
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),

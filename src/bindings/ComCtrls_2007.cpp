@@ -8,6 +8,7 @@
 #include "bindings/Units.h"
 #include "ui/Animate.h"
 #include "ui/Calendars.h"
+#include "ui/CoolBar.h"
 #include "ui/HotKey.h"
 #include "ui/PageScroller.h"
 #include "ui/Enumerators.h"
@@ -278,6 +279,14 @@ const TEntry cEntries[] = {
       const std::vector<Cardinal> D = DaysOf(Days);
       TCommonCalendar::BoldDays(D, Info);
     }>("BoldDays", "procedure(Days: array of Cardinal; var MonthBoldInfo: Cardinal)"),
+    // TCoolBand, TCoolBands, TCoolBar
+    Method<TCoolBand, &TCoolBand::ParentColorChanged>("ParentColorChanged", "procedure"),
+    Method<TCoolBand, &TCoolBand::ParentBitmapChanged>("ParentBitmapChanged", "procedure"),
+    Constructor<TCoolBands, +[](const TMetaClass*, TCoolBar* B) { return new TCoolBands(B); }>(
+        "Create", "constructor(CoolBar: TCoolBar)"),
+    Method<TCoolBands, &TCoolBands::Add>("Add", "function: TCoolBand"),
+    Method<TCoolBands, &TCoolBands::FindBand>("FindBand", "function(AControl: TControl): TCoolBand"),
+    Method<TCoolBar, &TCoolBar::Change>("Change", "procedure"),
     // TConversion
     Method<TConversion,
            +[](TConversion* C, TStream* S, AnsiString& Buffer, Integer Size) {
@@ -543,6 +552,9 @@ const TEntry cEntries[] = {
     Class<TAnimate>(),
     Class<TCommonCalendar>(),
     Class<TConversion>(),
+    Class<TCoolBand>(),
+    Class<TCoolBands>(),
+    Class<TCoolBar>(),
     Class<TCustomHotKey>(),
     Class<TCustomListView>(),
     Class<TCustomRichEdit>(),
@@ -856,6 +868,11 @@ const TEntry cEntries[] = {
     Property<TCustomTreeView, &TCustomTreeView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
     Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
+    // TCoolBand, TCoolBands
+    Property<TCoolBand, &TCoolBand::Height>("Height", "Integer"),
+    Property<TCoolBands, &TCoolBands::CoolBar>("CoolBar", "TCoolBar"),
+    Property<TCoolBands, +[](TCoolBands* B, Integer I) { return Checked(I >= 0 && I < B->Count() ? B->Items(I) : nullptr, I); }>(
+        "Items", "TCoolBand", true),
     // TDateTimePicker
     Property<TDateTimePicker, &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime>("DateTime", "TDateTime"),
     Property<TDateTimePicker, &TDateTimePicker::DroppedDown>("DroppedDown", "Boolean"),

@@ -10,6 +10,7 @@
 #include "base/Strings.h"
 #include "ui/ActnList.h"
 #include "ui/Calendars.h"
+#include "ui/CoolBar.h"
 #include "ui/HotKey.h"
 #include "ui/PageScroller.h"
 #include "ui/ControlProps.h"
@@ -1118,7 +1119,7 @@ void Initialize_ComCtrls() {
                    TTrackBar::StaticClass(), TProgressBar::StaticClass(), TUpDown::StaticClass(),
                    TToolBar::StaticClass(), TToolButton::StaticClass(), TRichEdit::StaticClass(),
                    THeaderControl::StaticClass(), TMonthCalendar::StaticClass(), TDateTimePicker::StaticClass(),
-                   THotKey::StaticClass(), TPageScroller::StaticClass()});
+                   THotKey::StaticClass(), TPageScroller::StaticClass(), TCoolBar::StaticClass()});
 }
 
 }  // namespace qw

@@ -54,7 +54,7 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 44u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 47u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
 }
 
@@ -227,6 +227,13 @@ TEST_F(CommonControls, CalendarsPickersHotKeysAndScrollers) {
       {"var S, D; begin S := TPageScroller.Create(Obj('')); D := 5; S.Scroll(1, 1, 2, soVertical, D);"
        " Result := IntToStr(D) + IntToStr(S.GetButtonState(sbFirst)) end",
        "51"},
+      // Bands hold controls; the last band of a row takes the rest of it.
+      {"var C, B, E; begin C := TCoolBar.Create(Obj('')); C.Parent := Obj(''); E := TTrackBar.Create(Obj(''));"
+       " B := C.Bands.Add; B.Control := E; B.MinHeight := 60; C.Bands.Add.Break := False;"
+       " Result := IntToStr(Ord(C.Bands[1].Break)) + ' ' + IntToStr(C.Bands[0].Height) + ' '"
+       " + IntToStr(Ord(C.Bands.FindBand(E) = B)) + ' ' + C.Bands.CoolBar.ClassName end",
+       "0 60 1 TCoolBar"},
+      {"var C; begin C := TCoolBar.Create(Obj('')); Result := C.Bands[0] end", "!List index out of bounds (0)"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

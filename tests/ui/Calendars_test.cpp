@@ -6,6 +6,7 @@
 #include "base/DateTime.h"
 #include "platform/Input.h"
 #include "ui/Calendars.h"
+#include "ui/CoolBar.h"
 #include "ui/ExtCtrls.h"
 #include "ui/HotKey.h"
 #include "ui/Menus.h"
@@ -221,6 +222,41 @@ TEST_F(PickerControls, PageScrollersShowAPartOfTheirControl) {
   EXPECT_EQ(S->MaxPosition(), 0);
   delete Inner;
   EXPECT_EQ(S->Control(), nullptr);
+}
+
+TEST_F(PickerControls, CoolBarsLayTheirBandsOutInRows) {
+  auto* Bar = Put<TCoolBar>(0, 0, 300, 80);
+  auto* A = Put<TPanel>(0, 0, 50, 20);
+  auto* B = Put<TPanel>(0, 0, 50, 40);
+  auto* C = Put<TPanel>(0, 0, 50, 20);
+  Integer Changes = 0;
+  Bar->OnChange = TNotifyEvent([&](TObject*) { ++Changes; });
+  Bar->Bands()->Add()->SetControl(A);
+  TCoolBand* Second = Bar->Bands()->Add();
+  Second->SetControl(B);
+  Second->SetBreak(false);
+  Bar->Bands()->Items(0)->SetWidth(120);
+  TCoolBand* Third = Bar->Bands()->Add();
+  Third->SetControl(C);
+  F->Show();
+  Pump();
+  EXPECT_GT(Changes, 0);
+  // Row one: the first band at its width, the second taking the rest, as tall as its control.
+  EXPECT_EQ(Bar->Bands()->Items(0)->BoundsRect(), (TRect{0, 0, 120, 40}));
+  const Integer W = Bar->ClientWidth();  // aligned to the form's top, the form's width
+  EXPECT_EQ(Second->BoundsRect(), (TRect{122, 0, W, 40}));
+  EXPECT_EQ(Third->BoundsRect(), (TRect{0, 42, W, 67}));
+  EXPECT_EQ(A->Parent(), Bar);
+  EXPECT_EQ(A->Left(), 10) << "past the gripper";
+  EXPECT_EQ(A->Width(), 108);
+  EXPECT_EQ(Bar->Bands()->FindBand(B), Second);
+  // A control moved to another band leaves the first; a freed one leaves its band empty.
+  Third->SetControl(B);
+  EXPECT_EQ(Second->Control(), nullptr);
+  delete B;
+  EXPECT_EQ(Third->Control(), nullptr);
+  Third->SetVisible(false);
+  EXPECT_EQ(Bar->Bands()->Items(0)->BoundsRect().Height(), 25) << "MinHeight with the tall control gone";
 }
 
 }  // namespace

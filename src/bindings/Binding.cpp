@@ -102,13 +102,13 @@ void RegisterEntry(const TEntry& E) {
     }
     case TKind::RecordType: RegisterRecordType(E.Name, E.Invoker); break;
     case TKind::Constant: RegisterConstant(E.Name, ConstantValue(E.Value)); break;
+    case TKind::Field:  // a field is reached through accessors, like a property
     case TKind::Property:
       RegisterProperty(E.Owner(), E.Name, E.IndexCount, E.IsDefault, E.Invoker, E.Setter, E.Text);
       break;
     case TKind::Variable: RegisterVariable(E.Name, E.Invoker, E.Setter); break;
     case TKind::Interface:
     case TKind::Event:
-    case TKind::Field:
     case TKind::Class: break;  // classes go in one sorted run below
   }
 }

@@ -317,6 +317,19 @@ constexpr TEntry Property(const char* Name, const char* TypeName, bool IsDefault
   return E;
 }
 
+/// A public field of C, read and written by scripts as a property of the object.
+namespace detail {
+template <class C, auto Member> auto GetMember(C* Self) { return Self->*Member; }
+template <class C, auto Member> void SetMember(C* Self, Bare<decltype(std::declval<C&>().*Member)> Value) {
+  Self->*Member = Value;
+}
+}  // namespace detail
+template <class C, auto Member> constexpr TEntry Field(const char* Name, const char* TypeName) {
+  TEntry E = Property<C, &detail::GetMember<C, Member>, &detail::SetMember<C, Member>>(Name, TypeName);
+  E.Kind = TKind::Field;
+  return E;
+}
+
 /// A global variable read by Get and written by Set (nullptr: read-only): free functions.
 template <auto Get, auto Set = nullptr> constexpr TEntry Variable(const char* Name) {
   TEntry E{TKind::Variable, Name};

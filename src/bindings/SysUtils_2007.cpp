@@ -20,6 +20,9 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Guid.h"
+#include "base/Languages.h"
+#include "base/SyncObjs.h"
+#include "base/SystemExceptions.h"
 #include "base/FileHandles.h"
 #include "base/FormatSettings.h"
 #include "base/Component.h"
@@ -151,6 +154,13 @@ Exception* NewException(const TMetaClass* Class, const AnsiString& Msg) {
   E->Message = Msg;
   return E;
 }
+Exception* NewExceptionHelp(const TMetaClass* Class, const AnsiString& Msg, Integer HelpContext) {
+  Exception* E = NewException(Class, Msg);
+  E->HelpContext = HelpContext;
+  return E;
+}
+// The module has no string resources: every identifier names an empty string.
+AnsiString ResourceString(Integer) { return AnsiString(); }
 
 // --- Variables ---------------------------------------------------------------------------------
 
@@ -183,11 +193,6 @@ struct TFloatRec {
   SmallInt Exponent;
   bool Negative;
   AnsiChar Digits[21];
-};
-struct TLangRec {
-  AnsiString FName;
-  Cardinal FLCID;
-  AnsiString FExt;
 };
 struct TSysLocale {
   Integer DefaultLCID, PriLangID, SubLangID;
@@ -318,6 +323,7 @@ const TEntry cEntries[] = {
     // Versions
     RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
     Routine<+[](SV) { return Cardinal(0xFFFFFFFF); }>("GetFileVersion", "function(const AFileName: string): Cardinal"),
+    Routine<&Languages>("Languages", "function: TLanguages"),
     // String memory
     Routine<+[](AnsiString& Dest, const AnsiString& S) { Dest += S; }>("AppendStr",
                                                                         "procedure(var Dest: string; const S: string)"),
@@ -708,6 +714,37 @@ const TEntry cEntries[] = {
 
     // Exceptions
     Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),
+    Constructor<Exception, +[](const TMetaClass* C, SV Fmt, const Variant& Args) {
+      return NewException(C, DoFormat(Fmt, Args));
+    }>("CreateFmt", "constructor(const Msg: string; const Args: array of const)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident) { return NewException(C, ResourceString(Ident)); }>(
+        "CreateRes", "constructor(Ident: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident, const Variant& Args) {
+      return NewException(C, DoFormat(ResourceString(Ident), Args));
+    }>("CreateResFmt", "constructor(Ident: Integer; const Args: array of const)"),
+    Constructor<Exception, &NewExceptionHelp>("CreateHelp", "constructor(const Msg: string; AHelpContext: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, SV Fmt, const Variant& Args, Integer Help) {
+      return NewExceptionHelp(C, DoFormat(Fmt, Args), Help);
+    }>("CreateFmtHelp", "constructor(const Msg: string; const Args: array of const; AHelpContext: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident, Integer Help) {
+      return NewExceptionHelp(C, ResourceString(Ident), Help);
+    }>("CreateResHelp", "constructor(Ident: Integer; AHelpContext: Integer)"),
+    Constructor<TLanguages>(),
+    Method<TLanguages, &TLanguages::IndexOf>("IndexOf", "function(ID: Cardinal): Integer"),
+    Constructor<TMultiReadExclusiveWriteSynchronizer>(),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::BeginRead>("BeginRead",
+                                                                                                   "procedure"),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::EndRead>("EndRead",
+                                                                                                 "procedure"),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::BeginWrite>(
+        "BeginWrite", "function: Boolean"),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::EndWrite>("EndWrite",
+                                                                                                  "procedure"),
+    Constructor<TSimpleRWSync>(),
+    Method<TSimpleRWSync, &TSimpleRWSync::BeginRead>("BeginRead", "procedure"),
+    Method<TSimpleRWSync, &TSimpleRWSync::EndRead>("EndRead", "procedure"),
+    Method<TSimpleRWSync, &TSimpleRWSync::BeginWrite>("BeginWrite", "function: Boolean"),
+    Method<TSimpleRWSync, &TSimpleRWSync::EndWrite>("EndWrite", "procedure"),
     Property<Exception, +[](Exception* E) { return E->Message; }, +[](Exception* E, const AnsiString& M) {
       E->Message = M;
     }>("Message", "string"),
@@ -721,6 +758,23 @@ const TEntry cEntries[] = {
     Class<EInvalidPointer>(), Class<EMathError>(), Class<EOSError>(), Class<EOutOfMemory>(), Class<EOverflow>(),
     Class<EPrivilege>(), Class<ERangeError>(), Class<ESafecallException>(), Class<EUnderflow>(),
     Class<EVariantError>(), Class<Exception>(), Class<EZeroDivide>(),
+    Class<EControlC>(), Class<EExternalException>(), Class<EInvalidContainer>(), Class<EInvalidInsert>(),
+    Class<EPackageError>(), Class<EPropReadOnly>(), Class<EPropWriteOnly>(), Class<EStackOverflow>(),
+    Class<EWin32Error>(), Class<TLanguages>(), Class<TMultiReadExclusiveWriteSynchronizer>(),
+    Class<TMREWSync>(), Class<TSimpleRWSync>(),
+
+    Field<EInOutError, &EInOutError::ErrorCode>("ErrorCode", "Integer"),
+    Field<EOSError, &EOSError::ErrorCode>("ErrorCode", "Integer"),
+
+    Property<TLanguages, &TLanguages::Count>("Count", "Integer"),
+    Property<TLanguages, &TLanguages::Name>("Name", "string"),
+    Property<TLanguages, &TLanguages::NameFromLocaleID>("NameFromLocaleID", "string"),
+    Property<TLanguages, &TLanguages::NameFromLCID>("NameFromLCID", "string"),
+    Property<TLanguages, &TLanguages::ID>("ID", "string"),
+    Property<TLanguages, &TLanguages::LocaleID>("LocaleID", "LCID"),
+    Property<TLanguages, &TLanguages::Ext>("Ext", "string"),
+    Property<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::RevisionLevel>(
+        "RevisionLevel", "Cardinal"),
 
     // Record fields
     RecordField<WInt64Rec, &Int64Rec::Lo>("Lo", "Cardinal"), RecordField<WInt64Rec, &Int64Rec::Hi>("Hi", "Cardinal"),

@@ -78,6 +78,7 @@ void Finalize_Bindings() {
   ApproxDaysPerYear() = 365.25;
   ResetMathSettings();
   ResetVariantSettings();
+  ResetSystemVariables();
 }
 
 }  // namespace qw

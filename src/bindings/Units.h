@@ -15,6 +15,8 @@ TFormatSettings& ScriptFormatSettings();
 void ResetMathSettings();
 /// Puts the scripts' own variant settings (the text of Null) back.
 void ResetVariantSettings();
+/// Puts the runtime's variables scripts write (file mode, exit code, command line...) back.
+void ResetSystemVariables();
 
 const bind::TUnit& ActnList_2007();
 const bind::TUnit& Buttons_2007();

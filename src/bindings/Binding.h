@@ -81,6 +81,18 @@ Cardinal SetBits(const Variant& Value);
 /// Frees an object the script made; an object that native code holds (a list's item, a host
 /// object, a component with an owner) is not the script's to free (EScriptError).
 void FreeScriptObject(TObject* Obj);
+/// Hands an object the script owns to a native owner (a component's owner, a list that owns its
+/// objects): the script's references no longer free it, and the script cannot free it while the
+/// owner holds it. Nothing for an object the script does not own.
+void HandOver(TObject* Obj);
+/// HandOver for an object a registered constructor makes for a native owner, before the script's
+/// references take it (they would otherwise free it under its owner).
+void HandOverConstructed(TObject* Obj);
+/// Gives the script back an object a native owner let go of (extracted, removed from its
+/// owner): the script's references decide its life again. Obj must be one the script holds.
+void TakeBack(TObject* Obj);
+/// Whether Obj was handed over and its native owner still holds it.
+bool IsHandedOver(const TObject* Obj);
 /// A set-of-characters argument: a script's set value (['a'..'z', ' ']), or an array of characters.
 TSysCharSet CharSetOf(const Variant& Value);
 /// The Variant of a constant line.

@@ -93,6 +93,8 @@ void HandOverConstructed(TObject* Obj);
 void TakeBack(TObject* Obj);
 /// Whether Obj was handed over and its native owner still holds it.
 bool IsHandedOver(const TObject* Obj);
+/// Format with a script's array of values as its arguments, in the scripts' format settings.
+AnsiString FormatScript(std::string_view Fmt, const Variant& Args);
 /// A set-of-characters argument: a script's set value (['a'..'z', ' ']), or an array of characters.
 TSysCharSet CharSetOf(const Variant& Value);
 /// The Variant of a constant line.

@@ -70,6 +70,9 @@ void ListAssign(TList* L, const Variant& A, Integer Op, const Variant& B) {
   TList* ListA = ListOf(A);
   TList* ListB = ListOf(B);
   if (Op != 0 || ListB) throw EScriptError("Only copying a list (laCopy) is supported");
+  // A list that owns its objects would come to own another list's.
+  if (auto* Owning = dynamic_cast<TObjectList*>(L); Owning && Owning->OwnsObjects() && ListA && ListA->Count() > 0)
+    throw EScriptError("A list that owns its objects takes them one by one");
   L->Assign(ListA);
 }
 // Assign takes one to three arguments: the operator defaults to laCopy, the second list to nil.

@@ -14,6 +14,7 @@ bool RegisteredButtons = false;
 bool RegisteredCheckLst = false;
 bool RegisteredClasses = false;
 bool RegisteredComCtrls = false;
+bool RegisteredContnrs = false;
 bool RegisteredControls = false;
 bool RegisteredDateUtils = false;
 bool RegisteredIniFiles = false;
@@ -40,6 +41,7 @@ void Initialize_Buttons_2007() { RegisterOnce(RegisteredButtons, Buttons_2007())
 void Initialize_CheckLst_2007() { RegisterOnce(RegisteredCheckLst, CheckLst_2007()); }
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
 void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007()); }
+void Initialize_Contnrs_2007() { RegisterOnce(RegisteredContnrs, Contnrs_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
@@ -60,6 +62,7 @@ void Finalize_Bindings() {
   RegisteredCheckLst = false;
   RegisteredClasses = false;
   RegisteredComCtrls = false;
+  RegisteredContnrs = false;
   RegisteredControls = false;
   RegisteredDateUtils = false;
   RegisteredIniFiles = false;

@@ -10,6 +10,7 @@ void Initialize_Buttons_2007();
 void Initialize_CheckLst_2007();
 void Initialize_Classes_2007();
 void Initialize_ComCtrls_2007();
+void Initialize_Contnrs_2007();
 void Initialize_Controls_2007();
 void Initialize_DateUtils_2007();
 void Initialize_IniFiles_2007();

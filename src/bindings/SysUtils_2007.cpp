@@ -89,6 +89,12 @@ AnsiString DoFormat(SV Fmt, const Variant& Args) {
   TConstArgs A(Args);
   return Format(Fmt, A.Recs(), Settings());
 }
+
+}  // namespace
+
+AnsiString bind::FormatScript(SV Fmt, const Variant& Args) { return DoFormat(Fmt, Args); }
+
+namespace {
 void DoFmtStr(AnsiString& Result, SV Fmt, const Variant& Args) { Result = DoFormat(Fmt, Args); }
 AnsiString DoFormatDateTime(SV Fmt, TDateTime D) { return FormatDateTime(Fmt, D, Settings()); }
 void DoDateTimeToString(AnsiString& Result, SV Fmt, TDateTime D) { Result = FormatDateTime(Fmt, D, Settings()); }

@@ -23,6 +23,7 @@ const bind::TUnit& Buttons_2007();
 const bind::TUnit& CheckLst_2007();
 const bind::TUnit& Classes_2007();
 const bind::TUnit& ComCtrls_2007();
+const bind::TUnit& Contnrs_2007();
 const bind::TUnit& Controls_2007();
 const bind::TUnit& DateUtils_2007();
 const bind::TUnit& IniFiles_2007();

@@ -9,6 +9,7 @@ void Initialize_ActnList_2007();
 void Initialize_Buttons_2007();
 void Initialize_CheckLst_2007();
 void Initialize_Classes_2007();
+void Initialize_Clipbrd_2007();
 void Initialize_ComCtrls_2007();
 void Initialize_Contnrs_2007();
 void Initialize_Controls_2007();

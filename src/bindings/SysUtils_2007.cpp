@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -54,35 +53,60 @@ namespace {
 
 TFormatSettings& Settings() { return ScriptFormatSettings(); }
 
-/// A script's array of values as the arguments of Format: each element by its Variant type.
+/// A script's array of values as the arguments of Format: each element by its Variant type. The
+/// elements are read where the array holds them; a short list needs no allocation.
 class TConstArgs {
 public:
   explicit TConstArgs(const Variant& Value) {
     const Variant& A = DerefVariant(Value);
     if (!VarIsArray(A)) {
-      if (A.Type() != varEmpty && A.Type() != varNull) Add(A);
+      if (A.Type() != varEmpty && A.Type() != varNull) Reserve(1), Add(A);
       return;
     }
-    for (Integer I = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1); I <= Hi; ++I) Add(VarArrayGet(A, {I}));
-  }
-  TVarRecs Recs() const { return TVarRecs(FRecs); }
-
-private:
-  void Add(const Variant& E) {
-    switch (E.Type()) {
-      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-        FRecs.emplace_back(int(E.AsInteger()));
-        break;
-      case varLongWord: case varInt64: FRecs.emplace_back(static_cast<long long>(E.AsInt64())); break;
-      case varSingle: case varDouble: case varDate: FRecs.emplace_back(E.AsDouble()); break;
-      case varBoolean: FRecs.emplace_back(E.AsBoolean()); break;
-      case varCurrency: FRecs.emplace_back(FCurrencies.emplace_back(E.AsCurrency())); break;
-      default: FRecs.emplace_back(FStrings.emplace_back(VarToStr(E))); break;
+    const Integer Lo = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1);
+    Reserve(size_t(std::max(Hi - Lo + 1, 0)));
+    for (Integer I = Lo; I <= Hi; ++I) {
+      if (const Variant* E = VarArrayElement(A, I)) Add(*E);
+      else Add(Room(FHeld).emplace_back(VarArrayGet(A, {I})));
     }
   }
-  std::vector<TVarRec> FRecs;
-  std::deque<AnsiString> FStrings;
-  std::deque<Currency> FCurrencies;
+  TVarRecs Recs() const { return std::span<const TVarRec>(FRecs, FCount); }
+
+private:
+  static constexpr size_t cInline = 8;
+
+  // Held values stay where they are: every list is reserved for all the elements first.
+  void Reserve(size_t Count) {
+    if (Count > cInline) {
+      FMore.resize(Count);
+      FRecs = FMore.data();
+    }
+    FTotal = Count;
+  }
+  /// L with room for every element, made on its first use.
+  template <class T> std::vector<T>& Room(std::vector<T>& L) {
+    if (L.capacity() == 0) L.reserve(FTotal);
+    return L;
+  }
+  void Add(const Variant& E) {
+    TVarRec& R = FRecs[FCount++];
+    switch (E.Type()) {
+      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: R = TVarRec(int(E.AsInteger())); break;
+      case varLongWord: case varInt64: R = TVarRec(static_cast<long long>(E.AsInt64())); break;
+      case varSingle: case varDouble: case varDate: R = TVarRec(E.AsDouble()); break;
+      case varBoolean: R = TVarRec(E.AsBoolean()); break;
+      case varCurrency: R = TVarRec(Room(FCurrencies).emplace_back(E.AsCurrency())); break;
+      case varString: R = TVarRec(E); break;  // read as text where it lies
+      default: R = TVarRec(Room(FStrings).emplace_back(VarToStr(E))); break;
+    }
+  }
+  TVarRec FInline[cInline];
+  TVarRec* FRecs = FInline;
+  size_t FCount = 0, FTotal = 0;
+  std::vector<TVarRec> FMore;
+  std::vector<Variant> FHeld;
+  std::vector<AnsiString> FStrings;
+  std::vector<Currency> FCurrencies;
 };
 
 AnsiString DoFormat(SV Fmt, const Variant& Args) {

@@ -112,6 +112,8 @@ TEST_F(SysUtils, ScriptsCallTheRoutines) {
       {"IntToStr(42) + IntToHex(255, 4)", "4200FF"},
       {"Format('%d|%5.2f|%s|%x', [7, 3.14159, 'ab', 255])", "7| 3.14|ab|FF"},
       {"Format('%s', 'one')", "one"},
+      {"Format('%d%d%d%d%d%d%d%d%d%s%m', [1, 2, 3, 4, 5, 6, 7, 8, 9, 'x', MaxCurrency])",
+       "123456789x$922,337,203,685,477.58"},
       {"Format('%d', ['x'])", "!Format '%d' invalid or incompatible with argument"},
       {"StrToInt('12x')", "!'12x' is not a valid integer value"},
       {"StrToIntDef('12x', 5)", "5"},

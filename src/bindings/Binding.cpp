@@ -171,8 +171,10 @@ void RegisterEntry(const TEntry& E) {
       RegisterProperty(E.Owner(), E.Name, E.IndexCount, E.IsDefault, E.Invoker, E.Setter, E.Text);
       break;
     case TKind::Variable: RegisterVariable(E.Name, E.Invoker, E.Setter); break;
-    case TKind::Interface:
     case TKind::Event:
+      if (E.Register) E.Register();
+      break;
+    case TKind::Interface:
     case TKind::Class: break;  // classes go in one sorted run below
   }
 }

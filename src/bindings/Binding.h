@@ -62,6 +62,7 @@ struct TEntry {
   Byte IndexCount = 0;
   bool IsDefault = false;
   TConstValue Value{};
+  void (*Register)() = nullptr;          // an event type's registration (bindings/EventBinding.h)
 };
 
 /// A unit: its name and its table.

@@ -16,6 +16,7 @@
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "bindings/Binding.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
 
@@ -425,6 +426,10 @@ const TEntry cEntries[] = {
         "Create", "constructor(const AString: string)"),
     Method<TStringStream, &TStringStream::ReadString>("ReadString", "function(Count: Integer): string"),
     Method<TStringStream, &TStringStream::WriteString>("WriteString", "procedure(const AString: string)"),
+
+    // Event types (those of the library's readers that carry addresses or classes are not the scripts')
+    Event<TNotifyEvent>("TNotifyEvent"), Event<TReaderError>("TReaderError"),
+    Event<TReferenceNameEvent>("TReferenceNameEvent"), Event<TSetNameEvent>("TSetNameEvent"),
 
     Class<EBitsError>(), Class<EClassNotFound>(), Class<EComponentError>(), Class<EFCreateError>(),
     Class<EFilerError>(), Class<EFileStreamError>(), Class<EFOpenError>(), Class<EInvalidImage>(),

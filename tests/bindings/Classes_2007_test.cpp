@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptFixture.h"
+#include "base/Filer.h"
 
 namespace qw {
 
@@ -72,6 +73,11 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 35u);  // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Event)], 4u);   // of 17: the library's event types scripts can handle
+  for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo()}) {
+    const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));
+    ASSERT_TRUE(E && E->Info) << Type->Name;
+  }
   EXPECT_EQ(Eval("IntToStr(vaDouble) + IntToStr(csDesignInstance) + IntToStr(Length(toWString))"), "21101");
 }
 

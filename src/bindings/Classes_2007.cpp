@@ -421,6 +421,16 @@ const TEntry cEntries[] = {
     Method<TThread, &TThread::Terminate>("Terminate", "procedure"),
     Method<TThread, &TThread::WaitFor>("WaitFor", "function: LongWord"),
 
+    // TThreadList: the items are the script's objects
+    Constructor<TThreadList>(),
+    Method<TThreadList, +[](TThreadList* L, const Variant& Item) { L->Add(ItemOf(Item)); }>("Add",
+                                                                                             "procedure(Item: Pointer)"),
+    Method<TThreadList, &TThreadList::Clear>("Clear", "procedure"),
+    Method<TThreadList, &TThreadList::LockList>("LockList", "function: TList"),
+    Method<TThreadList, +[](TThreadList* L, const Variant& Item) { L->Remove(ItemOf(Item)); }>(
+        "Remove", "procedure(Item: Pointer)"),
+    Method<TThreadList, &TThreadList::UnlockList>("UnlockList", "procedure"),
+
     // TStringStream
     Constructor<TStringStream, +[](const TMetaClass*, SV S) { return new TStringStream(S); }>(
         "Create", "constructor(const AString: string)"),

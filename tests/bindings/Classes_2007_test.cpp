@@ -151,6 +151,10 @@ TEST_F(Classes, ListsBitsAndThreads) {
       {"var B; begin B := TBits.Create; B[0] := True; B.Bits[2] := True; Result := IntToStr(B.OpenBit) + IntToStr(B.Size) end",
        "13"},
       {"begin TThread.Create(False) end", "!Scripts cannot start threads: a script runs on the thread that called it"},
+      {"var T, S, L; begin T := TThreadList.Create; S := TStringList.Create; T.Add(S); T.Add(S); L := T.LockList;"
+       " Result := IntToStr(L.Count) + L[0].ClassName; T.UnlockList; T.Remove(S); Result := Result + IntToStr(T.LockList.Count);"
+       " T.UnlockList end",
+       "1TStringList0"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }

@@ -96,6 +96,19 @@ struct TOwnerAccess : TPersistent {
 };
 TPersistent* OwnerOf(TPersistent* P) { return (P->*(&TOwnerAccess::GetOwner))(); }
 
+// The string lists' own steps, protected in the library and reached through a derived class.
+struct TStringsAccess : TStrings {
+  using TStrings::Get;
+  using TStrings::GetCapacity;
+  using TStrings::GetCount;
+  using TStrings::GetObject;
+  using TStrings::GetTextStr;
+  using TStrings::Put;
+  using TStrings::PutObject;
+  using TStrings::SetTextStr;
+  using TStrings::SetUpdateState;
+};
+
 // --- Collections ----------------------------------------------------------------------------------
 
 TClass ItemClassOf(const Variant& V) {
@@ -348,6 +361,19 @@ const TEntry cEntries[] = {
     Method<TStrings, &TStrings::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TStrings, &TStrings::EndUpdate>("EndUpdate", "procedure"),
     Method<TStrings, &TStrings::Equals>("Equals", "function(Strings: TStrings): Boolean"),
+    Method<TStrings, &TStringsAccess::Get>("Get", "function(Index: Integer): string"),
+    Method<TStrings, &TStringsAccess::GetCapacity>("GetCapacity", "function: Integer"),
+    Method<TStrings, &TStringsAccess::GetCount>("GetCount", "function: Integer"),
+    Method<TStrings, &TStringsAccess::GetObject>("GetObject", "function(Index: Integer): TObject"),
+    Method<TStrings, &TStringsAccess::GetTextStr>("GetTextStr", "function: string"),
+    Method<TStrings, &TStringsAccess::Put>("Put", "procedure(Index: Integer; const S: string)"),
+    Method<TStrings, &TStringsAccess::PutObject>("PutObject", "procedure(Index: Integer; AObject: TObject)"),
+    Method<TStrings, &TStrings::SetCapacity>("SetCapacity", "procedure(NewCapacity: Integer)"),
+    Method<TStrings, &TStringsAccess::SetTextStr>("SetTextStr", "procedure(const Value: string)"),
+    Method<TStrings, &TStringsAccess::SetUpdateState>("SetUpdateState", "procedure(Updating: Boolean)"),
+    // The text crosses as a string, not as a buffer at an address.
+    Method<TStrings, &TStrings::Text>("GetText", "function: string"),
+    Method<TStrings, &TStrings::SetText>("SetText", "procedure(const Text: string)"),
 
     // TBits
     Constructor<TBits>(),

@@ -32,6 +32,9 @@ TEST_F(Classes, ScriptsUseStringLists) {
        " Result := L.Delimiter + L[1] + IntToStr(L.IndexOf('a')) end",
        ";b0"},
       {"var L; begin L := TStringList.Create; Result := L[3] end", "!List index out of bounds (3)"},
+      {"var L; begin L := TStringList.Create; L.SetText('a' + #10 + 'b'); L.Put(1, 'c'); L.PutObject(0, L);"
+       " Result := L.Get(1) + IntToStr(L.GetCount) + L.GetObject(0).ClassName + L.GetText end",
+       "c2TStringLista\nc\n"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }

@@ -297,7 +297,8 @@ TEST(Compiler, ErrorsAreReportedWhereTheScanStands) {
       {"var a;\nbegin\n  try a := 1 end\nend.", "EXCEPT or FINALLY expected", 2, 16},
       {"var a;\nbegin\n  case a of 1 2 end\nend.", ", or  : expected", 2, 15},
       {"begin\n  a := 'open\nend.", "Unterminated string", 1, 12},
-      {"begin\n  a := 2147483648\nend.", "Invalid constant", 1, 17},
+      {"begin\n  a := 9223372036854775808\nend.", "Invalid constant", 1, 26},
+      {"begin\n  a := $10000000000000000\nend.", "Invalid constant", 1, 25},
       {"type T = class property X; end;\nbegin end.", "Properties are not supported", 0, 23},
       {"type T = array of Integer;\nbegin end.", "Only class declarations allowed", 0, 14},
       {"initialization\nbegin end.", "Error in declaration block", 0, 14},
@@ -597,6 +598,10 @@ TEST(Compiler, CompiledProgramsRun) {
        "var log;\nprocedure Fail; begin raise('boom') end;\n"
        "begin log := ''; try try Fail; log := log + 'no' finally log := log + 'f' end except log := log + 'e' end end.",
        {"fe"}},
+      {"integer literals past 32 bits are Int64; eight hex digits stay an Integer",
+       "const Big = 5000000000;\nvar a, b, c, d, e;\n"
+       "begin a := 9000000000; b := a + 1; c := $FFFFFFFF; d := $100000000; e := Big * 2 end.",
+       {Variant(9000000000LL), Variant(9000000001LL), -1, Variant(4294967296LL), Variant(10000000000LL)}},
       {"string indexing", "var s, c; begin s := 'abc'; c := s[2]; s[1] := 'X' end.", {"Xbc", "b"}},
       {"an index that changes the array reads the element as it was",
        "var r; a: array[0..1] of Integer;\nfunction Bump; begin a[0] := 5; Result := 0 end;\n"

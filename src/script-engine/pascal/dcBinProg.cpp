@@ -413,7 +413,8 @@ void TBinProg::LeaveFrame() {
 
 void TBinProg::PushTry(Integer Handler, bool IsFinally) {
   FTries.push_back({IP - 1, Handler, static_cast<Integer>(FReturns.size()), FStack.Count(), FFrameBase,
-                    static_cast<Integer>(FFrames.size()), IsFinally});
+                    static_cast<Integer>(FFrames.size()), static_cast<Integer>(FObjects.size()),
+                    static_cast<Integer>(FWith.size()), IsFinally});
 }
 
 void TBinProg::DropTry() {
@@ -432,6 +433,10 @@ bool TBinProg::Unwind() {
   if (FStack.Count() > T.StackCount) FStack.Drop(FStack.Count() - T.StackCount);
   FFrameBase = T.FrameBase;
   if (size_t(T.FrameDepth) < FFrames.size()) FFrames.resize(static_cast<size_t>(T.FrameDepth));
+  // An error inside a member chain or a `with` leaves their objects behind: the handler must not
+  // see them.
+  if (size_t(T.ObjectDepth) < FObjects.size()) FObjects.resize(static_cast<size_t>(T.ObjectDepth));
+  if (size_t(T.WithDepth) < FWith.size()) FWith.resize(static_cast<size_t>(T.WithDepth));
   if (T.IsFinally) {
     IP = T.Handler + 1;
     FPending = paException;
@@ -872,9 +877,12 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
-  ComPtr<IDispatch> Object = DispatchOf(Result);
-  if (Op != ocSetName) FrameVar(Base, I.A) = std::move(Result);
-  FObjects.push_back(std::move(Object));
+  // A read or call leaves its result's object for the next member; a write leaves nothing.
+  if (Op != ocSetName) {
+    ComPtr<IDispatch> Object = DispatchOf(Result);
+    FrameVar(Base, I.A) = std::move(Result);
+    FObjects.push_back(std::move(Object));
+  }
   if ((!Found && !Stop) || Code != S_OK) {
     ErrorIP = At;
     if (Info.Description.empty() && !IsDispatchError(Code)) {

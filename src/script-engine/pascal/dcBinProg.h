@@ -133,6 +133,8 @@ struct TFinalInfo {
   Integer StackCount = 0;
   Integer FrameBase = 0;
   Integer FrameDepth = 0;
+  Integer ObjectDepth = 0;
+  Integer WithDepth = 0;
   bool IsFinally = false;
 };
 

@@ -40,6 +40,11 @@ bool IsNumber(const Variant& V) {
 
 bool IsZero(const Variant& V) { return IsNumber(V) && V.AsDouble() == 0; }
 
+// An integer literal is an Integer where it fits, else an Int64.
+Variant IntegerConstant(Int64 V) {
+  return V >= INT32_MIN && V <= INT32_MAX ? Variant(Integer(V)) : Variant(V);
+}
+
 struct TMathName {
   const char* Name;
   Integer Op;
@@ -300,7 +305,7 @@ private:
 
   // The current token and the end of the one before it (where instructions are positioned).
   Integer FTok = tEOF;
-  Integer FInt = 0;
+  Int64 FInt = 0;
   double FReal = 0;
   std::string FText;
   Integer FTokLine = 0, FTokCol = 0, FTokEnd = 0;
@@ -419,10 +424,12 @@ void THalCompiler::TCompilation::ReadToken(Integer Kind) {
       std::string_view Digits = Hex ? View.substr(1) : View;
       uint64_t Value = 0;
       auto [End, Ec] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value, Hex ? 16 : 10);
+      // Decimal numbers up to the Int64 range; up to eight hex digits are the 32 bits of an
+      // Integer ($FFFFFFFF is -1), more are the 64 bits of an Int64.
       if (Digits.empty() || Ec != std::errc() || End != Digits.data() + Digits.size() ||
-          Value > (Hex ? 0xFFFFFFFFull : 0x7FFFFFFFull))
+          (!Hex && Value > uint64_t(INT64_MAX)))
         Error("Invalid constant");
-      FInt = Wrap(Int64(Value));
+      FInt = Hex && Value <= 0xFFFFFFFFull ? Int64(Wrap(Int64(Value))) : Int64(Value);
       CheckSuffix();
       return;
     }
@@ -448,7 +455,7 @@ void THalCompiler::TCompilation::ReadToken(Integer Kind) {
 void THalCompiler::TCompilation::CheckSuffix() {
   if (!FComponent) return;
   AnsiString Suffix = FParser->PeekNonCommentTokenString();
-  Variant Before = FTok == tInteger ? Variant(FInt) : Variant(FReal);
+  Variant Before = FTok == tInteger ? IntegerConstant(FInt) : Variant(FReal);
   Variant Value = Before;
   if (!FRunner->CheckConstantSuffix(Suffix, Value)) return;
   FParser->NextNonCommentToken();
@@ -1983,7 +1990,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
       Next();
       return {Variant(0)};
     case tInteger: {
-      TExpr E{Variant(FInt)};
+      TExpr E{IntegerConstant(FInt)};
       Next();
       return E;
     }

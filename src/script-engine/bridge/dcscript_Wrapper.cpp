@@ -414,6 +414,13 @@ HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, std::span<Variant> Args,
   return S_OK;
 }
 
+TMethodInfo* TDCompWrapper::MethodOf(DISPID DispID) {
+  const TDispEntry* E = DispID >= cFirstEntryDispID ? EntryOf(DispID) : nullptr;
+  if (!E || E->Kind != ekMethod) return nullptr;
+  auto* M = static_cast<TMethodInfo*>(const_cast<void*>(E->Ptr));
+  return M->IsInterfaceMethod || MemberFits(M->OwnerClass, FObject, LookupClass()) ? M : nullptr;
+}
+
 HRESULT TDCompWrapper::GetPath(DISPID DispID, std::span<Variant> Args, Variant& Result) {
   if (DispID == DISPID_VALUE) {
     if (!Args.empty()) return DefaultPropertyGet(FObject, Args, Result);

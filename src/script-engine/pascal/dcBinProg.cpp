@@ -767,7 +767,8 @@ const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMe
   if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
   if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
   TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, *Context.Asked};
+  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Meaning.Wrapper->MethodOf(Meaning.Member),
+         *Context.Asked};
   return &Hit;
 }
 
@@ -827,7 +828,11 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
       const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex, Name) : nullptr;
       const TGlobalNameRecord* Global = Hit ? FSite->FindGlobalName(Name) : nullptr;
       TNameMeaning M;
-      if (Hit && !(Global && Global->Handler)) {
+      if (Hit && !(Global && Global->Handler) && Hit->Method && Op != ocSetName) {
+        // A kept method of a global item is called without looking it up again.
+        Code = Hit->Target->CallMethod(Hit->Method, Args.Span(), Result);
+        Found = Code == S_OK;
+      } else if (Hit && !(Global && Global->Handler)) {
         M.Found = true;
         M.Step = TNameStep::ItemMember;
         M.Object = Hit->Target;

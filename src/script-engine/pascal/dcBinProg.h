@@ -24,6 +24,7 @@ class TDeclConstList;
 class TIdentList;
 class TScriptRunner;
 class TIdentListItem;
+class TMethodInfo;
 struct EXCEPINFO;
 struct TNameContext;
 
@@ -309,7 +310,8 @@ private:
     Cardinal Registry = 0;
     TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
-    TAskedWrappers Asked;  ///< the wrappers asked, with their bindings
+    TMethodInfo* Method = nullptr;  ///< the method a read of Id calls, when it is one
+    TAskedWrappers Asked;           ///< the wrappers asked, with their bindings
   };
   const TNameHit* KeptNameHit(Integer NameIndex, std::string_view Name);
   /// A member name found on an object of one class: the answer holds for every object of that

@@ -174,17 +174,17 @@ public:
     if (N > FCount) Underflow();
     // The count is kept in a register; it is written back before a value that owns something
     // is released, as that may run code which looks at the stack.
-    Integer Count = FCount;
-    for (Variant* P = FData + Count; N > 0; --N, --Count) {
+    Variant* const Low = FData + (FCount - N);
+    for (Variant* P = FData + FCount; P != Low;) {
       --P;
-      if (OwnsNothing(*P)) {
+      if (OwnsNothing(*P)) [[likely]] {
         ::new (static_cast<void*>(P)) Variant();
       } else {
-        FCount = Count;
+        FCount = Integer(P - FData) + 1;
         *P = Variant();
       }
     }
-    FCount = Count;
+    FCount = Integer(Low - FData);
   }
   /// Moves the top into a new value and clears its slot.
   Variant Pop() {

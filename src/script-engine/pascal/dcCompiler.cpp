@@ -209,6 +209,13 @@ private:
   void EmitCondJump(Integer Op, Integer Cond, Integer Label);
   void Truncate(Integer At, Integer Slots);
   Integer NewTemp() { return FSlot++; }
+  /// Lets the temporaries from Slots on serve again while their code stays.
+  void ReuseTemps(Integer Slots) {
+    FSlotHigh = std::max(FSlotHigh, FSlot);
+    FSlot = Slots;
+  }
+  /// The frame's slots: every slot used so far, also those that serve again.
+  Integer FrameSlots() const { return std::max(FSlot, FSlotHigh); }
   void GiveBack(Integer Slot) {
     if (Slot == FSlot - 1) --FSlot;
   }
@@ -316,6 +323,8 @@ private:
   std::string FScopeFolded;
   std::string FKey;
   Integer FSlot = 0;
+  /// The slot count before temporaries whose code stays were let serve again (ReuseTemps).
+  Integer FSlotHigh = 0;
   /// The code size right after the last comparison of a relation; -1 once a label is defined or
   /// code is dropped since. A condition ending there may turn its comparison into a skip.
   Integer FRelationEnd = -1;
@@ -666,6 +675,7 @@ void THalCompiler::TCompilation::Run() {
   Define(Over);
   Define(Main->Value);
   Integer Enter = Emit(ocEnter, 0, -1);
+  FSlotHigh = FSlot;
   Main->BodyBeginLine = FTokLine;
   Main->BodyBeginColumn = FTokCol;
   try {
@@ -680,9 +690,9 @@ void THalCompiler::TCompilation::Run() {
   }
   Main->BodyEndLine = FPrevLine;
   Main->BodyEndColumn = FPrevCol;
-  if (FSlot >= MaxFrameSlots) Error("Too many local variables in the main block");
-  if (Enter >= 0) Code(Enter).A = FSlot + 1;
-  C.FSlotCounter = FSlot;
+  if (FrameSlots() >= MaxFrameSlots) Error("Too many local variables in the main block");
+  if (Enter >= 0) Code(Enter).A = FrameSlots() + 1;
+  C.FSlotCounter = FrameSlots();
   if (FNoCode) {
     Finish();
     return;
@@ -1200,10 +1210,10 @@ void THalCompiler::TCompilation::Routine() {
 
 void THalCompiler::TCompilation::Body(TIdentListItem* Routine) {
   TNesting Nesting(*this);
-  Integer SavedSlot = FSlot;
+  Integer SavedSlot = FSlot, SavedHigh = FSlotHigh;
   AnsiString SavedScope = FScope;
   bool SavedGlobal = FGlobal;
-  FSlot = 0;
+  FSlot = FSlotHigh = 0;
   SetScope(Routine->Name + ".");
   FGlobal = false;
   if (IsSym(';')) Next();
@@ -1226,10 +1236,11 @@ void THalCompiler::TCompilation::Body(TIdentListItem* Routine) {
   Expect(kwEnd, "End");
   Expect(Sym(';'), ";");
   SetScope(SavedScope);
-  if (FSlot > MaxFrameSlots) Error("Too many local variables in " + Routine->Name);
-  if (Enter >= 0) Code(Enter).A = FSlot;
+  if (FrameSlots() > MaxFrameSlots) Error("Too many local variables in " + Routine->Name);
+  if (Enter >= 0) Code(Enter).A = FrameSlots();
   Emit(ocReturn);
   FSlot = SavedSlot;
+  FSlotHigh = SavedHigh;
   Routine->BodyEndLine = End.Line;
   Routine->BodyEndColumn = End.Column;
 }
@@ -2262,14 +2273,16 @@ Integer THalCompiler::TCompilation::CallRoutine(TIdentListItem* Routine) {
         } else {
           // A variable is pushed as it stands, not through a temporary copy of it.
           const Integer Start = CodeSize();
+          const Integer Temps = FSlot;
           const Integer Arg = CompileExpression();
           TProgItem* Copy = CodeSize() == Start + 1 ? &Code(Start) : nullptr;
-          if (Copy && Copy->Op == ocAssign && Copy->A == Arg && Arg == FSlot - 1) {
+          if (Copy && Copy->Op == ocAssign && Copy->A == Arg && Arg == FSlot - 1)
             *Copy = {Copy->B, 0, ocPush, Copy->Line, Copy->Column};
-            GiveBack(Arg);
-          } else {
+          else
             Emit(ocPush, Arg);
-          }
+          // The argument is a copy on the stack now: the temporaries that computed it serve
+          // again, so that a frame holds fewer slots to make and clear.
+          ReuseTemps(Temps);
         }
         ++Given;
         if (Given == N) {

@@ -338,6 +338,10 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 'x'; c := 2; b := a * c;",
       "a := 'abc'; b := 2; c := a[b];",
       "d[2] := 5; b := 2; c := d[b]; a := d[b] + d[b];",
+      "b := 3; d[b] := True; d[1] := 'x'; d[1] := 4; c := d[b]; a := d[1];",
+      "b := 9; d[b] := False;",   // past the bounds: the element write's error, at its place
+      "a := 'abc'; b := 2; a[b] := 1; c := a;",  // not an array: the plain write
+
       "b := 5; c := d[b];",
       "d[1] := 'x'; b := 1.0; c := d[b];",
       "b := 1; c := a[b];",

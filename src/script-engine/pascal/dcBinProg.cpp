@@ -137,7 +137,9 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
   X(ForDownImm, 1103)      /* Decrement v; SkipLessImm v, n; Jump */   \
   X(AssignIndexRead, 1104) /* Assign t, i; IndexRead t, a */ \
   X(CallEnter, 1105)       /* Call r, the Enter r starts with */ \
-  X(PushCall, 1106)        /* Push x; Call r, the Enter r starts with */
+  X(PushCall, 1106)        /* Push x; Call r, the Enter r starts with */ \
+  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */ \
+  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
@@ -310,6 +312,13 @@ void TBinProg::Fuse() {
     }
   };
   for (size_t At = 0; At + 1 < Size; ++At) {
+    // A constant written into an element: the element write takes its value word after it.
+    if ((Code[At].Op == ocLoadInteger || Code[At].Op == ocLoadBoolean) && Single(At) && At + 2 < Size &&
+        FStarts[At + 1] && Code[At + 1].Op == ocIndexWrite && InstructionSlots(Code, At + 1) == 2 &&
+        Code[At + 2].Op == Code[At].A && Code[At + 1].A != Code[At].A && Code[At + 1].B != Code[At].A) {
+      FFused[At].Op = Code[At].Op == ocLoadInteger ? ocFusedLoadIntegerIndexWrite : ocFusedLoadBooleanIndexWrite;
+      continue;
+    }
     if (!Single(At) || !Single(At + 1)) continue;
     const TProgItem& I = Code[At];
     const TProgItem& N = Code[At + 1];
@@ -1168,6 +1177,28 @@ L_Jump:
         }
         goto L_Assign;
       }
+      // a[i] := constant: the element of a Variant array at an Integer index is written in place.
+#define QW_FUSED_CONST_WRITE(Label, First, Value)                                \
+      Label: {                                                                   \
+        if constexpr (Debug) goto L_Invalid;                                     \
+        const TProgItem& W = Plain[Ip];                                          \
+        const Variant& Index = Var(W.A);                                         \
+        Variant& T = Var(I->A);                                                  \
+        if (IsInt(Index) && IsPlain(T)) {                                        \
+          At = Ip;                                                               \
+          if (Variant* E = VarArrayElementForWrite(Target(Var(W.B)), Index.RawInteger())) { \
+            arith::PutPlain(T, Value);                                           \
+            *E = Variant(Value);                                                 \
+            Ip += 2;                                                             \
+            QW_NEXT;                                                             \
+          }                                                                      \
+          At = Ip - 1;                                                           \
+        }                                                                        \
+        goto First;                                                              \
+      }
+      QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
+      QW_FUSED_CONST_WRITE(F_LoadBooleanIndexWrite, L_LoadBoolean, I->B != 0)
+#undef QW_FUSED_CONST_WRITE
       // t := x op y, the operator's Integer path inline.
 #define QW_FUSED_ASSIGN(Name)                                                     \
       FA_##Name: {                                                                \

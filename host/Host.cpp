@@ -155,14 +155,22 @@ void TProcessLauncher::Run(std::string_view Process, AnsiChar* Params, Integer M
     if (SameText(Name, Process)) return Body(Params, MaxParameterSize);
   std::size_t Colon = Process.find(':');
   if (Colon != std::string_view::npos) {
-    std::string_view Server = Process.substr(0, Colon);
-    for (const ComPtr<IServerModule>& Module : FHost.Modules) {
-      if (!SameText(WideToUtf8(OleCheck(&IServerModule::GetModuleName, Module)), Server)) continue;
-      ComPtr<ICommandLauncher> Commands = OleCheck(&IServerModule::GetCommandLauncher, Module);
-      std::string Command(Process.substr(Colon + 1));
-      if (Commands) OleCheck(Commands->LaunchCommand(Command.data(), Params, MaxParameterSize, Context));
-      return;
-    }
+    const std::string Command(Process.substr(Colon + 1));
+    auto Launch = [&](std::string_view Server) {
+      for (const ComPtr<IServerModule>& Module : FHost.Modules) {
+        if (!SameText(WideToUtf8(OleCheck(&IServerModule::GetModuleName, Module)), Server)) continue;
+        ComPtr<ICommandLauncher> Commands = OleCheck(&IServerModule::GetCommandLauncher, Module);
+        std::string Name = Command;
+        if (Commands) OleCheck(Commands->LaunchCommand(Name.data(), Params, MaxParameterSize, Context));
+        return true;
+      }
+      return false;
+    };
+    const std::string_view Server = Process.substr(0, Colon);
+    if (Launch(Server)) return;
+    // Without a text editor server of its own, the host hands its processes to the module's text
+    // layer.
+    if (SameText(Server, "TextEdit") && Launch("Quillwork")) return;
   }
   throw EInvalidOperation(Format("Unknown process %s", {std::string(Process)}));
 }

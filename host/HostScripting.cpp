@@ -469,13 +469,25 @@ THostScriptingSystem::THostScriptingSystem(THost& Host)
 THostScriptingSystem::~THostScriptingSystem() {
   if (FSetScriptingSystem) FSetScriptingSystem(nullptr);
   if (FLibrary) dlclose(FLibrary);
-  if (FEngineStarted && --EngineUsers == 0) {
-    Finalize_dcRunner();
-    Finalize_dcBuiltins();
-    Finalize_dcEvents();
-    Finalize_dcscript();
-    Finalize_dchook();
-  }
+  if (FEngineStarted) StopEngine();
+}
+
+void THostScriptingSystem::StartEngine() {
+  if (EngineUsers++ > 0) return;
+  Initialize_dcscript();
+  Initialize_dcAxScript();
+  Initialize_dcDelphiRunner();
+  Initialize_dcScripter();
+  Initialize_CodeDesigners();
+}
+
+void THostScriptingSystem::StopEngine() {
+  if (--EngineUsers > 0) return;
+  Finalize_dcRunner();
+  Finalize_dcBuiltins();
+  Finalize_dcEvents();
+  Finalize_dcscript();
+  Finalize_dchook();
 }
 
 bool THostScriptingSystem::Publish() {
@@ -643,13 +655,7 @@ bool THostScriptingSystem::RunPending() {
   const TAction Start = std::exchange(FAction, TAction::None);
   FInRun = true;
   if (!FEngineStarted) {
-    if (EngineUsers++ == 0) {
-      Initialize_dcscript();
-      Initialize_dcAxScript();
-      Initialize_dcDelphiRunner();
-      Initialize_dcScripter();
-      Initialize_CodeDesigners();
-    }
+    StartEngine();
     FEngineStarted = true;
   }
   FLastError = {};

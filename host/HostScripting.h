@@ -39,6 +39,10 @@ public:
 
   explicit THostScriptingSystem(THost& Host);
   ~THostScriptingSystem();
+  /// The host's copy of the engine, counted: the first user starts it (a scripting system at its
+  /// first run), the last one stops it.
+  static void StartEngine();
+  static void StopEngine();
 
   qw::HRESULT PrepareScript(const qw::WideString& AFileName) override;
   qw::HRESULT GetProjectStartupProc(const qw::WideString& AProjectFullPath, qw::WideString* Result) override;

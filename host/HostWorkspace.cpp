@@ -33,6 +33,10 @@ THostProject::THostProject(const std::string& Path) {
     return ComPtr<IDocument>(I >= 0 && size_t(I) < Documents.size() ? Documents[size_t(I)].get()
                                                                      : nullptr);
   };
+  On.DM_ParameterCount = [this] { return Integer(Parameters.size()); };
+  On.DM_Parameters = [this](Integer I) {
+    return ComPtr<IParameter>(I >= 0 && size_t(I) < Parameters.size() ? Parameters[size_t(I)].get() : nullptr);
+  };
   std::string Folder = ExtractFileDir(Path);
   if (Folder.empty()) return;
   Results.DM_GetOutputPath = Utf8ToWide(Folder + "/Project Outputs");
@@ -43,6 +47,14 @@ THostProject::THostProject(const std::string& Path) {
     if (Document.empty()) break;
     std::replace(Document.begin(), Document.end(), '\\', '/');  // files written on Windows
     AddDocument(ExpandFileName(IncludeTrailingPathDelimiter(Folder) + Document));
+  }
+  for (int N = 1;; ++N) {
+    const std::string Section = "Parameter" + std::to_string(N);
+    const AnsiString Name = File.ReadString(Section, "Name", "");
+    if (Name.empty()) break;
+    auto& P = Parameters.emplace_back(std::make_unique<TFakeIParameter>());
+    P->Results.DM_Name = Utf8ToWide(Name);
+    P->Results.DM_Value = Utf8ToWide(File.ReadString(Section, "Value", ""));
   }
 }
 

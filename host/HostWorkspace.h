@@ -23,13 +23,15 @@ public:
 };
 
 /// A project file on disk: its documents are the "DocumentPath" values of its sections
-/// "Document1", "Document2", ... (paths relative to the project's folder); its output folder is
-/// "Project Outputs" beside it.
+/// "Document1", "Document2", ... (paths relative to the project's folder), its parameters the
+/// "Name" and "Value" of its sections "Parameter1", ...; its output folder is "Project Outputs"
+/// beside it.
 class THostProject : public qw::RT_Workspace::TFakeIProject {
 public:
   explicit THostProject(const std::string& Path);
   THostDocument& AddDocument(const std::string& Path);
   std::vector<std::unique_ptr<THostDocument>> Documents;
+  std::vector<std::unique_ptr<qw::RT_Workspace::TFakeIParameter>> Parameters;
 };
 
 class THostMessagesManager : public qw::RT_Workspace::TFakeIMessagesManager {

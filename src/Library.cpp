@@ -138,6 +138,7 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_RT_Workspace_imp, nullptr},
     {qw::Initialize_ClientProcs_imp, nullptr},
     {qw::Initialize_VFSAPI_imp, nullptr},
+    {qw::Initialize_RT_Util_imp, nullptr},
     {qw::Initialize_XCeedApi_imp, nullptr},
     {qw::Initialize_RT_Param_imp, nullptr},
     {qw::Initialize_RT_Debugger_imp, nullptr},

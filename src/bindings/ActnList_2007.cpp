@@ -72,6 +72,9 @@ const TEntry cEntries[] = {
     Method<TShortCutList, +[](TShortCutList* L, Integer S) { return L->IndexOfShortCut(TShortCut(S)); }>(
         "IndexOfShortCut", "function(const Shortcut: TShortCut): Integer"),
 
+    EventType<TActionEvent>("TActionEvent"),
+    EventType<THintEvent>("THintEvent"),
+
     Class<TAction>(),
     Class<TActionLink>(),
     Class<TActionList>(),

@@ -16,7 +16,7 @@ Variant DrawFace(TCanvas* Canvas, const Variant& Client, Integer BevelWidth, TBu
                  bool IsDown, bool IsFocused) {
   const TRect* R = RecordArg<TRect>(Client);
   if (!R || !Canvas) return Null();
-  return WrapRecord<TRectWrapper>(DrawButtonFace(Canvas, *R, BevelWidth, Style, IsRounded, IsDown, IsFocused));
+  return NewRecord<WRect>(DrawButtonFace(Canvas, *R, BevelWidth, Style, IsRounded, IsDown, IsFocused));
 }
 
 const TEntry cEntries[] = {
@@ -25,7 +25,9 @@ const TEntry cEntries[] = {
                        " IsRounded: Boolean; IsDown: Boolean; IsFocused: Boolean): IDispatch"),
 
     Class<TBitBtn>(),
+    Class<TBitBtnActionLink>(),
     Class<TSpeedButton>(),
+    Class<TSpeedButtonActionLink>(),
 
     TypedConstant("blGlyphLeft", 0, varByte),
     TypedConstant("blGlyphRight", 1, varByte),

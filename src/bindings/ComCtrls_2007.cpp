@@ -5,6 +5,7 @@
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
+#include "ui/Animate.h"
 #include "ui/Enumerators.h"
 #include "ui/RichEditConversion.h"
 
@@ -119,6 +120,119 @@ TListItem* AddListItem(TListItems* Items, TListItem* Item, Integer Index) {
   return New;
 }
 
+// Event types of the unit that no control of ours fires yet (sets and enumerations the library
+// lacks cross as integers); scripts and code insight know them.
+QW_EVENT(TCustomSectionNotifyEvent, void(TObject* HeaderControl, THeaderSection* Section),
+         "procedure(HeaderControl: TCustomHeaderControl; Section: THeaderSection) of object");
+QW_EVENT(TCustomSectionTrackEvent,
+         void(TObject* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
+         "procedure(HeaderControl: TCustomHeaderControl; Section: THeaderSection; Width: Integer; State: "
+         "TSectionTrackState) of object");
+QW_EVENT(TDTParseInputEvent,
+         void(TObject* Sender, const AnsiString& UserString, double& DateAndTime, bool& AllowChange),
+         "procedure(Sender: TObject; const UserString: string; var DateAndTime: TDateTime; var AllowChange: Boolean) "
+         "of object");
+QW_EVENT(TLVAdvancedCustomDrawItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer State, Integer Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, Integer State, Integer Stage,
+              bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; Stage: "
+         "TCustomDrawStage; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVChangingEvent, void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange),
+         "procedure(Sender: TObject; Item: TListItem; Change: TItemChange; var AllowChange: Boolean) of object");
+QW_EVENT(
+    TLVCustomDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, Integer State, bool& DefaultDraw),
+    "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, Integer State, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVEditedEvent, void(TObject* Sender, TListItem* Item, AnsiString& S),
+         "procedure(Sender: TObject; Item: TListItem; var S: string) of object");
+QW_EVENT(TLVEditingEvent, void(TObject* Sender, TListItem* Item, bool& AllowEdit),
+         "procedure(Sender: TObject; Item: TListItem; var AllowEdit: Boolean) of object");
+QW_EVENT(TLVInfoTipEvent, void(TObject* Sender, TListItem* Item, AnsiString& InfoTip),
+         "procedure(Sender: TObject; Item: TListItem; var InfoTip: string) of object");
+QW_EVENT(TLVNotifyEvent, void(TObject* Sender, TListItem* Item),
+         "procedure(Sender: TObject; Item: TListItem) of object");
+QW_EVENT(TLVOwnerDataEvent, void(TObject* Sender, TListItem* Item),
+         "procedure(Sender: TObject; Item: TListItem) of object");
+QW_EVENT(TLVOwnerDataHintEvent, void(TObject* Sender, Integer StartIndex, Integer EndIndex),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer) of object");
+QW_EVENT(TLVOwnerDataStateChangeEvent,
+         void(TObject* Sender, Integer StartIndex, Integer EndIndex, Integer OldState, Integer NewState),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer; OldState, NewState: TItemStates) of object");
+QW_EVENT(TLVSubItemImageEvent, void(TObject* Sender, TListItem* Item, Integer SubItem, Integer& ImageIndex),
+         "procedure(Sender: TObject; Item: TListItem; SubItem: Integer; var ImageIndex: Integer) of object");
+QW_EVENT(TOnGetMonthInfoEvent, void(TObject* Sender, Cardinal Month, Cardinal& MonthBoldInfo),
+         "procedure(Sender: TObject; Month: Cardinal; var MonthBoldInfo: Cardinal) of object");
+QW_EVENT(TPageScrollEvent,
+         void(TObject* Sender, TShiftState Shift, Integer X, Integer Y, Integer Orientation, Integer& Delta),
+         "procedure(Sender: TObject; Shift: TShiftState; X, Y: Integer; Orientation: TPageScrollerOrientation; var "
+         "Delta: Integer) of object");
+QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
+         "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
+QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
+         "procedure(Sender: TObject; NumObjects, NumChars: Integer; var SaveClipboard: Boolean) of object");
+QW_EVENT(TSectionDragEvent,
+         void(TObject* Sender, THeaderSection* FromSection, THeaderSection* ToSection, bool& AllowDrag),
+         "procedure(Sender: TObject; FromSection, ToSection: THeaderSection; var AllowDrag: Boolean) of object");
+QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
+         void(TToolBar* Sender, TToolButton* Button, Integer State, Integer Stage, Integer& Flags, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "Flags: TTBCustomDrawFlags; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTBButtonEvent, void(TToolBar* Sender, TToolButton* Button),
+         "procedure(Sender: TToolBar; Button: TToolButton) of object");
+QW_EVENT(
+    TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, Integer State, bool& DefaultDraw),
+    "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
+         "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
+QW_EVENT(TTBNewButtonEvent, void(TToolBar* Sender, Integer Index, TToolButton*& Button),
+         "procedure(Sender: TToolBar; Index: Integer; var Button: TToolButton) of object");
+QW_EVENT(TTVAdvancedCustomDrawItemEvent,
+         void(TCustomTreeView* Sender, TTreeNode* Node, Integer State, Integer Stage, bool& PaintImages,
+              bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "PaintImages, DefaultDraw: Boolean) of object");
+QW_EVENT(
+    TTVCustomDrawItemEvent, void(TCustomTreeView* Sender, TTreeNode* Node, Integer State, bool& DefaultDraw),
+    "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTVEditingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowEdit),
+         "procedure(Sender: TObject; Node: TTreeNode; var AllowEdit: Boolean) of object");
+QW_EVENT(
+    TUDChangingEventEx, void(TObject* Sender, bool& AllowChange, SmallInt NewValue, Integer Direction),
+    "procedure(Sender: TObject; var AllowChange: Boolean; NewValue: Smallint; Direction: TUpDownDirection) of object");
+
+/// A new node with data Ptr added to Nodes at Mode from Relative.
+TTreeNode* AddNodeAt(TTreeNodes* Nodes, TTreeNode* Relative, const AnsiString& S, void* Ptr, TNodeAttachMode Mode) {
+  TTreeNode* Node = nullptr;
+  switch (Mode) {
+    case naAdd: return Nodes->AddObject(Relative, S, Ptr);
+    case naAddChild: return Nodes->AddChildObject(Relative, S, Ptr);
+    case naAddFirst: Node = Nodes->AddFirst(Relative, S); break;
+    case naAddChildFirst: Node = Nodes->AddChildFirst(Relative, S); break;
+    case naInsert: Node = Nodes->Insert(Relative, S); break;
+    default: throw EScriptError("Node attach mode %d out of range", {Integer(Mode)});
+  }
+  Node->SetData(Ptr);
+  return Node;
+}
+/// AddNode and InsertNode: scripts have no node outside a tree, so a node they pass is in one
+/// already, and attaching it a second time would tear its tree.
+TTreeNode* AttachNode(TTreeNodes* Nodes, TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, void* Ptr,
+                      TNodeAttachMode Mode) {
+  if (Node) throw EScriptError("The node %s is in a tree already", {Node->Text()});
+  return AddNodeAt(Nodes, Relative, S, Ptr, Mode);
+}
+template <TNodeAttachMode Mode>
+TTreeNode* AddObjectAt(TTreeNodes* Nodes, TTreeNode* Relative, const AnsiString& S, void* Ptr) {
+  return AddNodeAt(Nodes, Relative, S, Ptr, Mode);
+}
+
 const TEntry cEntries[] = {
     RecordType<TConversionFormatWrapper>("TConversionFormat"),
     RecordType<TNodeCacheWrapper>("TNodeCache"),
@@ -133,6 +247,15 @@ const TEntry cEntries[] = {
     Routine<+[](TToolButton* B) { CheckToolMenuDropdown(B); }>("CheckToolMenuDropdown",
                                                                "procedure(ToolButton: TToolButton)"),
 
+    // TAnimate: there is no clip player, so opening and playing raise a clear error
+    Method<TAnimate, &TAnimate::DoOpen>("DoOpen", "procedure"),
+    Method<TAnimate, &TAnimate::DoClose>("DoClose", "procedure"),
+    Method<TAnimate, &TAnimate::DoStart>("DoStart", "procedure"),
+    Method<TAnimate, &TAnimate::DoStop>("DoStop", "procedure"),
+    Method<TAnimate, &TAnimate::Play>("Play", "procedure(FromFrame: Word; ToFrame: Word; Count: Integer)"),
+    Method<TAnimate, &TAnimate::Reset>("Reset", "procedure"),
+    Method<TAnimate, &TAnimate::Seek>("Seek", "procedure(Frame: Smallint)"),
+    Method<TAnimate, &TAnimate::Stop>("Stop", "procedure"),
     // TConversion
     Method<TConversion,
            +[](TConversion* C, TStream* S, AnsiString& Buffer, Integer Size) {
@@ -155,8 +278,7 @@ const TEntry cEntries[] = {
     Method<TCustomTabControl, &TCustomTabControl::SetTabIndex>("SetTabIndex", "procedure(Value: Integer)"),
     Method<TCustomTabControl, &TCustomTabControl::IndexOfTabAt>("IndexOfTabAt",
                                                                 "function(X: Integer; Y: Integer): Integer"),
-    Method<TCustomTabControl,
-           +[](TCustomTabControl* T, Integer Index) { return WrapRecord<TRectWrapper>(T->TabRect(Index)); }>(
+    Method<TCustomTabControl, +[](TCustomTabControl* T, Integer Index) { return NewRecord<WRect>(T->TabRect(Index)); }>(
         "TabRect", "function(Index: Integer): IDispatch"),
     // TCustomTreeView
     Method<TCustomTreeView, &TCustomTreeView::CanChange>("CanChange", "function(Node: TTreeNode): Boolean"),
@@ -179,7 +301,7 @@ const TEntry cEntries[] = {
     Method<TListColumns, &TListColumns::Owner>("Owner", "function: TCustomListView"),
     // TListItem
     Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
-    Method<TListItem, +[](TListItem* I, Integer) { return WrapRecord<TRectWrapper>(I->DisplayRect()); }>(
+    Method<TListItem, +[](TListItem* I, Integer) { return NewRecord<WRect>(I->DisplayRect()); }>(
         "DisplayRect", "function(Code: TDisplayCode): IDispatch"),
     Method<TListItem, &TListItem::MakeVisible>("MakeVisible", "procedure(PartialOK: Boolean)"),
     // TListItems
@@ -226,6 +348,13 @@ const TEntry cEntries[] = {
         "AddItem", "function(Item: THeaderSection; Index: Integer): THeaderSection"),
     Method<THeaderSections, +[](THeaderSections* S, Integer I) { return static_cast<THeaderSection*>(S->Insert(I)); }>(
         "Insert", "function(Index: Integer): THeaderSection"),
+    // Panels and sections read left to right only, like their controls.
+    Method<TStatusPanel, +[](TStatusPanel*) {}>("ParentBiDiModeChanged", "procedure"),
+    Method<TStatusPanel, +[](TStatusPanel*) { return false; }>("UseRightToLeftAlignment", "function: Boolean"),
+    Method<TStatusPanel, +[](TStatusPanel*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
+    Method<THeaderSection, +[](THeaderSection*) {}>("ParentBiDiModeChanged", "procedure"),
+    Method<THeaderSection, +[](THeaderSection*) { return false; }>("UseRightToLeftAlignment", "function: Boolean"),
+    Method<THeaderSection, +[](THeaderSection*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
     // TCustomRichEdit
     Method<TCustomRichEdit,
            +[](TCustomRichEdit* E, const AnsiString& S, Integer Start, Integer Length, const Variant& Options) {
@@ -256,7 +385,7 @@ const TEntry cEntries[] = {
     Method<TTreeNode, &TTreeNode::Collapse>("Collapse", "procedure(Recurse: Boolean)"),
     Method<TTreeNode, &TTreeNode::Delete>("Delete", "procedure"),
     Method<TTreeNode, &TTreeNode::DeleteChildren>("DeleteChildren", "procedure"),
-    Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return WrapRecord<TRectWrapper>(N->DisplayRect(TextOnly)); }>(
+    Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return NewRecord<WRect>(N->DisplayRect(TextOnly)); }>(
         "DisplayRect", "function(TextOnly: Boolean): IDispatch"),
     Method<TTreeNode, &TTreeNode::Expand>("Expand", "procedure(Recurse: Boolean)"),
     Method<TTreeNode, &TTreeNode::getFirstChild>("getFirstChild", "function: TTreeNode"),
@@ -275,12 +404,33 @@ const TEntry cEntries[] = {
     Method<TTreeNode, &TTreeNode::MoveTo>("MoveTo", "procedure(Destination: TTreeNode; Mode: TNodeAttachMode)"),
     Method<TTreeNode, +[](TTreeNode* N) { return !N->Parent() && N->Index() == 0; }>("IsFirstNode",
                                                                                      "function: Boolean"),
+    // The node after or before a child of this node
+    Method<TTreeNode, +[](TTreeNode*, TTreeNode* Value) { return Value ? Value->getNextSibling() : nullptr; }>(
+        "GetNextChild", "function(Value: TTreeNode): TTreeNode"),
+    Method<TTreeNode, +[](TTreeNode*, TTreeNode* Value) { return Value ? Value->getPrevSibling() : nullptr; }>(
+        "GetPrevChild", "function(Value: TTreeNode): TTreeNode"),
     // TTreeNodes
     Method<TTreeNodes, &TTreeNodes::AddChildFirst>("AddChildFirst",
                                                    "function(Parent: TTreeNode; const S: string): TTreeNode"),
     Method<TTreeNodes, &TTreeNodes::AddChild>("AddChild", "function(Parent: TTreeNode; const S: string): TTreeNode"),
     Method<TTreeNodes, &TTreeNodes::AddFirst>("AddFirst", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
     Method<TTreeNodes, &TTreeNodes::Add>("Add", "function(Sibling: TTreeNode; const S: string): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAddChildFirst>>(
+        "AddChildObjectFirst", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAddChild>>(
+        "AddChildObject", "function(Parent: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAddFirst>>(
+        "AddObjectFirst", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naAdd>>("AddObject",
+                                            "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, &AttachNode>("AddNode",
+                                    "function(Node: TTreeNode; Relative: TTreeNode; const S: string; Ptr: Pointer; "
+                                    "Method: TNodeAttachMode): TTreeNode"),
+    Method<TTreeNodes, &AddObjectAt<naInsert>>(
+        "InsertObject", "function(Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
+    Method<TTreeNodes, +[](TTreeNodes* N, TTreeNode* Node, TTreeNode* Sibling, const AnsiString& S,
+                           void* Ptr) { return AttachNode(N, Node, Sibling, S, Ptr, naInsert); }>(
+        "InsertNode", "function(Node: TTreeNode; Sibling: TTreeNode; const S: string; Ptr: Pointer): TTreeNode"),
     MethodByCount<TTreeNodes, +[](TTreeNodes* N, bool Recurse) { return N->Owner()->AlphaSort(Recurse); }, false>(
         "AlphaSort", "function(ARecurse: Boolean): Boolean"),
     Method<TTreeNodes, &TTreeNodes::BeginUpdate>("BeginUpdate", "procedure"),
@@ -301,6 +451,57 @@ const TEntry cEntries[] = {
     Method<TUpDown, +[](TUpDown* U, TUDBtnType B) { (U->*&TUpDownAccess::Click)(B); }>("Click",
                                                                                        "procedure(Button: TUDBtnType)"),
 
+    // Event types
+    EventType<TCustomSectionNotifyEvent>("TCustomSectionNotifyEvent"),
+    EventType<TCustomSectionTrackEvent>("TCustomSectionTrackEvent"),
+    EventType<TDTParseInputEvent>("TDTParseInputEvent"),
+    EventType<TLVAdvancedCustomDrawItemEvent>("TLVAdvancedCustomDrawItemEvent"),
+    EventType<TLVAdvancedCustomDrawSubItemEvent>("TLVAdvancedCustomDrawSubItemEvent"),
+    EventType<TLVChangeEvent>("TLVChangeEvent"),
+    EventType<TLVChangingEvent>("TLVChangingEvent"),
+    EventType<TLVColumnClickEvent>("TLVColumnClickEvent"),
+    EventType<TLVCompareEvent>("TLVCompareEvent"),
+    EventType<TLVCustomDrawItemEvent>("TLVCustomDrawItemEvent"),
+    EventType<TLVCustomDrawSubItemEvent>("TLVCustomDrawSubItemEvent"),
+    EventType<TLVDeletedEvent>("TLVDeletedEvent"),
+    EventType<TLVEditedEvent>("TLVEditedEvent"),
+    EventType<TLVEditingEvent>("TLVEditingEvent"),
+    EventType<TLVInfoTipEvent>("TLVInfoTipEvent"),
+    EventType<TLVNotifyEvent>("TLVNotifyEvent"),
+    EventType<TLVOwnerDataEvent>("TLVOwnerDataEvent"),
+    EventType<TLVOwnerDataHintEvent>("TLVOwnerDataHintEvent"),
+    EventType<TLVOwnerDataStateChangeEvent>("TLVOwnerDataStateChangeEvent"),
+    EventType<TLVSelectItemEvent>("TLVSelectItemEvent"),
+    EventType<TLVSubItemImageEvent>("TLVSubItemImageEvent"),
+    EventType<TOnGetMonthInfoEvent>("TOnGetMonthInfoEvent"),
+    EventType<TPageScrollEvent>("TPageScrollEvent"),
+    EventType<TRichEditProtectChange>("TRichEditProtectChange"),
+    EventType<TRichEditSaveClipboard>("TRichEditSaveClipboard"),
+    EventType<TSectionDragEvent>("TSectionDragEvent"),
+    EventType<TSectionNotifyEvent>("TSectionNotifyEvent"),
+    EventType<TSectionTrackEvent>("TSectionTrackEvent"),
+    EventType<TTBAdvancedCustomDrawBtnEvent>("TTBAdvancedCustomDrawBtnEvent"),
+    EventType<TTBButtonEvent>("TTBButtonEvent"),
+    EventType<TTBCustomDrawBtnEvent>("TTBCustomDrawBtnEvent"),
+    EventType<TTBCustomizeQueryEvent>("TTBCustomizeQueryEvent"),
+    EventType<TTBNewButtonEvent>("TTBNewButtonEvent"),
+    EventType<TTVAdvancedCustomDrawItemEvent>("TTVAdvancedCustomDrawItemEvent"),
+    EventType<TTVChangedEvent>("TTVChangedEvent"),
+    EventType<TTVChangingEvent>("TTVChangingEvent"),
+    EventType<TTVCollapsingEvent>("TTVCollapsingEvent"),
+    EventType<TTVCompareEvent>("TTVCompareEvent"),
+    EventType<TTVCustomDrawItemEvent>("TTVCustomDrawItemEvent"),
+    EventType<TTVEditedEvent>("TTVEditedEvent"),
+    EventType<TTVEditingEvent>("TTVEditingEvent"),
+    EventType<TTVExpandedEvent>("TTVExpandedEvent"),
+    EventType<TTVExpandingEvent>("TTVExpandingEvent"),
+    EventType<TTabChangingEvent>("TTabChangingEvent"),
+    EventType<TTabGetImageEvent>("TTabGetImageEvent"),
+    EventType<TUDChangingEvent>("TUDChangingEvent"),
+    EventType<TUDChangingEventEx>("TUDChangingEventEx"),
+    EventType<TUDClickEvent>("TUDClickEvent"),
+
+    Class<TAnimate>(),
     Class<TConversion>(),
     Class<TCustomListView>(),
     Class<TCustomRichEdit>(),
@@ -582,6 +783,14 @@ const TEntry cEntries[] = {
     TypedConstant("ComCtlVersionIE501", 0x50051, varLongWord),
     TypedConstant("ComCtlVersionIE6", 0x60000, varLongWord),
 
+    // TAnimate
+    Property<TAnimate, &TAnimate::FrameCount>("FrameCount", "Integer"),
+    Property<TAnimate, &TAnimate::FrameHeight>("FrameHeight", "Integer"),
+    Property<TAnimate, &TAnimate::FrameWidth>("FrameWidth", "Integer"),
+    Property<TAnimate, &TAnimate::Open, &TAnimate::SetOpen>("Open", "Boolean"),
+    Property<TAnimate, &TAnimate::ResHandle, &TAnimate::SetResHandle>("ResHandle", "THandle"),
+    Property<TAnimate, &TAnimate::ResId, &TAnimate::SetResId>("ResId", "Integer"),
+    Property<TAnimate, &TAnimate::ResName, &TAnimate::SetResName>("ResName", "string"),
     // TCustomListView
     Property<TCustomListView, &TCustomListView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomListView, &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes>("Checkboxes", "Boolean"),
@@ -653,8 +862,7 @@ const TEntry cEntries[] = {
     Property<TStatusBar, &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
     Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
     // TTabControl
-    Property<TTabControl, +[](TTabControl* T) { return WrapRecord<TRectWrapper>(T->DisplayRect()); }>("DisplayRect",
-                                                                                                      "TRect"),
+    Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect", "TRect"),
     // TTabSheet
     Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),
     Property<TTabSheet, &TTabSheet::TabIndex>("TabIndex", "Integer"),

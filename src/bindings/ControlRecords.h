@@ -2,8 +2,10 @@
 // copy of it and publishes its fields as properties, and comes back from a script's wrapper by
 // value. The accessor templates below make a wrapper's published list one line per field:
 //
-//   class TRectWrapper : public TRecordWrapperOf<TRect> { QW_CLASS(TRectWrapper, TDCRecordWrapper) };
-//   QW_PUBLISHED(TRectWrapper, "Controls", QW_FIELD(TRectWrapper, Left), ...)
+//   class TAlignInfoWrapper : public TRecordWrapperOf<TAlignInfo> { QW_CLASS(TAlignInfoWrapper, TDCRecordWrapper) };
+//   QW_PUBLISHED(TAlignInfoWrapper, "Controls", QW_FIELD(TAlignInfoWrapper, ControlIndex), ...)
+//
+// Points and rectangles cross in the shared wrappers (WPoint, WRect: bindings/SystemRecords.h).
 //
 // A message record is a TMessage whose fields are parts of its words: QW_PART names the word, the
 // bit offset and the width of a field; an object field fills its word.
@@ -15,9 +17,11 @@
 #include "base/Com.h"
 #include "base/Published.h"
 #include "bindings/Binding.h"
+#include "bindings/SystemRecords.h"
 #include "platform/Geometry.h"
 #include "platform/Messages.h"
 #include "script-engine/bridge/dcscript.h"
+#include "script-engine/scripter/dcEvents.h"
 
 namespace qw::bind {
 
@@ -62,28 +66,12 @@ struct TPartOf {
   Property(#Name, &::qw::bind::TPartOf<W, V, &::qw::TMessage::Word, Shift, Bits>::Get, \
            &::qw::bind::TPartOf<W, V, &::qw::TMessage::Word, Shift, Bits>::Set)
 
-/// The wrappers that hand rectangles and points to scripts.
-class TRectWrapper : public TRecordWrapperOf<TRect> {
-  QW_CLASS(TRectWrapper, TDCRecordWrapper)
-};
-class TPointWrapper : public TRecordWrapperOf<TPoint> {
-  QW_CLASS(TPointWrapper, TDCRecordWrapper)
-};
-
 /// A new object a script asked for (an enumerator, say): it lives as long as the script holds it.
 inline Variant ScriptOwned(TObject* Obj) {
   Variant Result;
   ScriptObjectToVariant(Obj, Result);
   detail::Adopt(Result);
   return Result;
-}
-
-/// A new wrapper of class W holding a copy of Value, as a script value.
-template <class W, class R>
-Variant WrapRecord(const R& Value) {
-  auto* Wrapper = new W;
-  Wrapper->Record = Value;
-  return Variant(Wrapper->Dispatch());
 }
 
 /// The record of type R a script's wrapper holds; nil when the value holds no object (Null,
@@ -131,6 +119,37 @@ constexpr TEntry MethodAdapter(const char* Name, const char* Heading) {
   E.Invoker = Adapter;
   E.MemberKind = mkiMethodAdapter;
   return E;
+}
+
+/// An event type scripts can answer: linking a script routine to an event property of this type
+/// makes a handler of the event's own signature. The types come from the signature, a var
+/// parameter by its base type; the heading code insight shows is the event type's own.
+namespace detail {
+template <class E, class Sig = typename E::TSignature>
+struct TEventLine;
+template <class E, class R, class... A>
+struct TEventLine<E, R(A...)> {
+  static std::vector<TTypeEntry> Types() { return EntriesOf<R, Bare<A>...>(); }
+  static void Register(void*, std::span<Variant>, Variant&) {
+    const std::vector<TTypeEntry> List = Types();
+    RegisterEventAdapter<E>(TTypeList(std::span<const TTypeEntry>(List)));
+  }
+};
+}  // namespace detail
+template <class E>
+constexpr TEntry EventType(const char* Name) {
+  TEntry Line{TKind::Event, Name};
+  Line.Invoker = &detail::TEventLine<E>::Register;
+  Line.Types = &detail::TEventLine<E>::Types;
+  return Line;
+}
+/// Registers the event types of a unit's table (RegisterUnit leaves them out).
+inline void RegisterEventTypes(const TUnit& Unit) {
+  for (const TEntry& Line : Unit.Entries)
+    if (Line.Kind == TKind::Event) {
+      Variant Unused;
+      Line.Invoker(nullptr, {}, Unused);
+    }
 }
 
 }  // namespace qw::bind

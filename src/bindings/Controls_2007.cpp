@@ -10,7 +10,9 @@
 #include "bindings/Units.h"
 #include "platform/Gdi.h"
 #include "script-engine/core/dchook.h"
+#include "ui/ControlActions.h"
 #include "ui/Docking.h"
+#include "ui/Menus.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
 
@@ -56,6 +58,28 @@ struct TPopupFormInfo {
   HWND PopupWnd = 0;
   bool IsPopup = false;
 };
+
+QW_ENUM(TMouseActivate, maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat)
+
+// Event types of the unit that no control of ours fires yet; scripts and code insight know them.
+QW_EVENT(TAlignInsertBeforeEvent, bool(TWinControl* Sender, TControl* C1, TControl* C2),
+         "function(Sender: TWinControl; C1, C2: TControl): Boolean of object");
+QW_EVENT(TDockDropEvent, void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y),
+         "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer) of object");
+QW_EVENT(TDockOverEvent,
+         void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept),
+         "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer; State: TDragState; var Accept: Boolean) "
+         "of object");
+QW_EVENT(TForEachZoneProc, void(TObject* Zone), "procedure(Zone: TDockZone) of object");
+QW_EVENT(TMouseActivateEvent,
+         void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y, Integer HitTest,
+              TMouseActivate& MouseActivate),
+         "procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y, HitTest: Integer; "
+         "var MouseActivate: TMouseActivate) of object");
+QW_EVENT(TStartDockEvent, void(TObject* Sender, TDragDockObject*& DragObject),
+         "procedure(Sender: TObject; var DragObject: TDragDockObject) of object");
+QW_EVENT(TUnDockEvent, void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow),
+         "procedure(Sender: TObject; Client: TControl; NewTarget: TWinControl; var Allow: Boolean) of object");
 
 /// The record wrappers; each message record is a TMessage whose words hold its fields.
 #define QW_WRAPPER(Name, Record)                          \
@@ -167,7 +191,7 @@ TWinControl* FindVCLWindow(const TPoint& Pos) {
 template <auto Convert>
 Variant ConvertPoint(TControl* C, const Variant& Pos) {
   const TPoint* P = RecordArg<TPoint>(Pos);
-  return P ? WrapRecord<TPointWrapper>(Convert(C, *P)) : Null();
+  return P ? NewRecord<WPoint>(Convert(C, *P)) : Null();
 }
 /// ClientToParent and ParentToClient: the point, and the parent (the control's own when left out).
 template <TPoint (TControl::*Convert)(const TPoint&, TWinControl*)>
@@ -177,7 +201,7 @@ void ConvertToParent(void* Instance, std::span<Variant> Args, Variant& Result) {
   if (!P) return;
   TWinControl* Parent = Args.size() == 2 ? invoke::FromScript<TWinControl*>(DerefVariant(Args[1])) : nullptr;
   auto* C = static_cast<TControl*>(static_cast<TObject*>(Instance));
-  Result = WrapRecord<TPointWrapper>((C->*Convert)(*P, Parent));
+  Result = NewRecord<WPoint>((C->*Convert)(*P, Parent));
 }
 
 /// ControlAtPos(Pos, AllowDisabled[, AllowWinControls[, AllLevels]]): the control under a client
@@ -205,8 +229,26 @@ void ControlAtPosByCount(void* Instance, std::span<Variant> Args, Variant& Resul
 
 /// The bounds a control had before alignment or anchoring last moved it.
 struct TControlAccess : TControl {
+  using TControl::ChangeScale;
   using TControl::FExplicitBounds;
+  using TControl::VisibleChanging;
 };
+/// The window control's protected steps of making and destroying its window.
+struct TWinControlAccess : TWinControl {
+  using TWinControl::ControlsAligned;
+  using TWinControl::CreateHandle;
+  using TWinControl::CreateParams;
+  using TWinControl::CreateWindowHandle;
+  using TWinControl::CreateWnd;
+  using TWinControl::DestroyHandle;
+  using TWinControl::DestroyWindowHandle;
+  using TWinControl::DestroyWnd;
+};
+/// Calls the protected member M of a window control.
+template <auto M>
+void WinStep(TWinControl* W) {
+  (W->*M)();
+}
 TRect ExplicitBounds(TControl* C) { return C->*&TControlAccess::FExplicitBounds; }
 
 TControl* ControlAt(TWinControl* W, Integer Index) {
@@ -237,6 +279,13 @@ constexpr TEntry CM(const char* Name, Int64 Offset) { return TypedConstant(Name,
 
 const TEntry cEntries[] = {
     // Record types
+    // The fields of the points and rectangles the unit hands out
+    RecordField<WRect, &TRect::Left>("Left", "Integer"),
+    RecordField<WRect, &TRect::Top>("Top", "Integer"),
+    RecordField<WRect, &TRect::Right>("Right", "Integer"),
+    RecordField<WRect, &TRect::Bottom>("Bottom", "Integer"),
+    RecordField<WPoint, &TPoint::X>("X", "Integer"),
+    RecordField<WPoint, &TPoint::Y>("Y", "Integer"),
     RecordType<TAlignInfoWrapper>("TAlignInfo"),
     RecordType<TCMActivateWrapper>("TCMActivate"),
     RecordType<TCMCancelModeWrapper>("TCMCancelMode"),
@@ -361,10 +410,10 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::ConstrainedResize>(
         "ConstrainedResize",
         "procedure(var MinWidth: Integer; var MinHeight: Integer; var MaxWidth: Integer; var MaxHeight: Integer)"),
-    Method<TControl, +[](TControl* C) { return WrapRecord<TPointWrapper>(C->ClientOrigin()); }>("GetClientOrigin",
-                                                                                                "function: IDispatch"),
-    Method<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->ClientRect()); }>("GetClientRect",
-                                                                                             "function: IDispatch"),
+    Method<TControl, +[](TControl* C) { return NewRecord<WPoint>(C->ClientOrigin()); }>("GetClientOrigin",
+                                                                                        "function: IDispatch"),
+    Method<TControl, +[](TControl* C) { return NewRecord<WRect>(C->ClientRect()); }>("GetClientRect",
+                                                                                     "function: IDispatch"),
     Method<TControl, &TControl::Enabled>("GetEnabled", "function: Boolean"),
     Method<TControl, &TControl::RequestAlign>("RequestAlign", "procedure"),
     Method<TControl, &TControl::SetAutoSize>("SetAutoSize", "procedure(Value: Boolean)"),
@@ -408,6 +457,20 @@ const TEntry cEntries[] = {
         "MouseUp", "procedure(Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer)"),
     Method<TControl, &TControl::Resize>("Resize", "procedure"),
     Method<TControl, &TControl::SetZOrder>("SetZOrder", "procedure(TopMost: Boolean)"),
+    Method<TControl, &TControl::Action>("GetAction", "function: TBasicAction"),
+    Method<TControl, +[](TControl* C, Integer M, Integer D) { (C->*&TControlAccess::ChangeScale)(M, D); }>(
+        "ChangeScale", "procedure(M: Integer; D: Integer)"),
+    Method<TControl, +[](TControl* C) { (C->*&TControlAccess::VisibleChanging)(); }>("VisibleChanging", "procedure"),
+    // Controls lay out and read left to right only: the right-to-left questions answer no, and
+    // text flags stay as they are.
+    Method<TControl, +[](TControl*) { return false; }>("IsRightToLeft", "function: Boolean"),
+    Method<TControl, +[](TControl*) { return false; }>("UseRightToLeftAlignment", "function: Boolean"),
+    Method<TControl, +[](TControl*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
+    Method<TControl, +[](TControl*) { return false; }>("UseRightToLeftScrollBar", "function: Boolean"),
+    Method<TControl, +[](TControl*, Integer Flags) { return Flags; }>("DrawTextBiDiModeFlags",
+                                                                      "function(Flags: Longint): Longint"),
+    Method<TControl, +[](TControl*) { return 0; }>("DrawTextBiDiModeFlagsReadingOnly", "function: Longint"),
+    Method<TControl, +[](TControl*) { return 0; }>("GetControlsAlignment", "function: TAlignment"),
     Method<TControl, &TControl::DragDrop>("DragDrop", "procedure(Source: TObject; X: Integer; Y: Integer)"),
     Method<TControl, &TControl::BringToFront>("BringToFront", "procedure"),
     Method<TControl, &TControl::Dragging>("Dragging", "function: Boolean"),
@@ -437,6 +500,11 @@ const TEntry cEntries[] = {
     // TControlCanvas
     Method<TControlCanvas, &TControlCanvas::FreeHandle>("FreeHandle", "procedure"),
     Method<TControlCanvas, &TControlCanvas::UpdateTextFlags>("UpdateTextFlags", "procedure"),
+    // TBaseDragControlObject
+    Constructor<TBaseDragControlObject, +[](const TMetaClass* C, TControl* AControl) { return C->Create(AControl); }>(
+        "Create", "constructor(AControl: TControl)"),
+    Method<TBaseDragControlObject, &TBaseDragControlObject::EndDrag>(
+        "EndDrag", "procedure(Target: TObject; X: Integer; Y: Integer)"),
     // TCustomControl, TGraphicControl
     Method<TCustomControl, &TCustomControl::Paint>("Paint", "procedure"),
     Method<TGraphicControl, &TGraphicControl::Paint>("Paint", "procedure"),
@@ -446,9 +514,18 @@ const TEntry cEntries[] = {
              if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
            }>("ActivateHint", "procedure(const Rect: IDispatch; const AHint: string)"),
     Method<THintWindow, +[](THintWindow* H, Integer MaxWidth, const AnsiString& Hint,
-                            void*) { return WrapRecord<TRectWrapper>(H->CalcHintRect(MaxWidth, Hint)); }>(
+                            void*) { return NewRecord<WRect>(H->CalcHintRect(MaxWidth, Hint)); }>(
         "CalcHintRect", "function(MaxWidth: Integer; const AHint: string; AData: Pointer): IDispatch"),
     Method<THintWindow, &THintWindow::ReleaseHandle>("ReleaseHandle", "procedure"),
+    // The data of a hint is the hint window's descendants' to use; this one shows the text.
+    Method<THintWindow,
+           +[](THintWindow* H, const Variant& Rect, const AnsiString& Hint, void*) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
+           }>("ActivateHintData", "procedure(const Rect: IDispatch; const AHint: string; AData: Pointer)"),
+    Method<THintWindow, +[](THintWindow*) { return true; }>("ShouldHideHint", "function: Boolean"),
+    // A component made by a script belongs to its owner (nil: to the script), in the class named.
+    Constructor<TComponent, +[](const TMetaClass* C, TComponent* AOwner) { return C->Create(AOwner); }>(
+        "Create", "constructor(AOwner: TComponent)"),
     // TMouse, TSizeConstraints
     Constructor<TMouse>(),
     Constructor<TSizeConstraints, +[](const TMetaClass*, TControl* Control) { return new TSizeConstraints(Control); }>(
@@ -487,6 +564,28 @@ const TEntry cEntries[] = {
     Method<TWinControl, &TWinControl::DisableAlign>("DisableAlign", "procedure"),
     Method<TWinControl, &TWinControl::EnableAlign>("EnableAlign", "procedure"),
     Method<TWinControl, &TWinControl::HandleAllocated>("HandleAllocated", "function: Boolean"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::CreateHandle>>("CreateHandle", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::CreateWnd>>("CreateWnd", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::DestroyHandle>>("DestroyHandle", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::DestroyWindowHandle>>("DestroyWindowHandle", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::DestroyWnd>>("DestroyWnd", "procedure"),
+    Method<TWinControl, &WinStep<&TWinControlAccess::ControlsAligned>>("ControlsAligned", "procedure"),
+    Method<TWinControl,
+           +[](TWinControl* W, const Variant& Params) {
+             if (TCreateParams* P = RecordArg<TCreateParams>(Params)) (W->*&TWinControlAccess::CreateParams)(*P);
+           }>("CreateParams", "procedure(const Params: IDispatch)"),
+    Method<TWinControl,
+           +[](TWinControl* W, const Variant& Params) {
+             if (const TCreateParams* P = RecordArg<TCreateParams>(Params))
+               (W->*&TWinControlAccess::CreateWindowHandle)(*P);
+           }>("CreateWindowHandle", "procedure(const Params: IDispatch)"),
+    Method<TWinControl,
+           +[](TWinControl* W, TList* List) {
+             std::vector<TWinControl*> Order;
+             W->GetTabOrderList(Order);
+             if (List)
+               for (TWinControl* C : Order) List->Add(C);
+           }>("GetTabOrderList", "procedure(List: TList)"),
     Method<TWinControl, &TWinControl::HandleNeeded>("HandleNeeded", "procedure"),
     Method<TWinControl, &TWinControl::InsertControl>("InsertControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::RemoveControl>("RemoveControl", "procedure(AControl: TControl)"),
@@ -503,13 +602,39 @@ const TEntry cEntries[] = {
                   return W;
                 }>("CreateParented", "constructor(ParentWindow: HWND)"),
 
+    // Event types
+    EventType<TAlignInsertBeforeEvent>("TAlignInsertBeforeEvent"),
+    EventType<TCanResizeEvent>("TCanResizeEvent"),
+    EventType<TConstrainedResizeEvent>("TConstrainedResizeEvent"),
+    EventType<TDockDropEvent>("TDockDropEvent"),
+    EventType<TDockOverEvent>("TDockOverEvent"),
+    EventType<TDragDropEvent>("TDragDropEvent"),
+    EventType<TDragOverEvent>("TDragOverEvent"),
+    EventType<TEndDragEvent>("TEndDragEvent"),
+    EventType<TForEachZoneProc>("TForEachZoneProc"),
+    EventType<TKeyEvent>("TKeyEvent"),
+    EventType<TKeyPressEvent>("TKeyPressEvent"),
+    EventType<TMouseActivateEvent>("TMouseActivateEvent"),
+    EventType<TMouseEvent>("TMouseEvent"),
+    EventType<TMouseMoveEvent>("TMouseMoveEvent"),
+    EventType<TStartDockEvent>("TStartDockEvent"),
+    EventType<TStartDragEvent>("TStartDragEvent"),
+    EventType<TUnDockEvent>("TUnDockEvent"),
+
     // Classes
     Class<TControl>(),
+    Class<TControlAction>(),
     Class<TControlActionLink>(),
     Class<TControlCanvas>(),
     Class<TCustomControl>(),
+    Class<TCustomControlAction>(),
+    Class<TBaseDragControlObject>(),
+    Class<TDragControlObject>(),
+    Class<TDragControlObjectEx>(),
     Class<TDragDockObject>(),
+    Class<TDragDockObjectEx>(),
     Class<TDragObject>(),
+    Class<TDragObjectEx>(),
     Class<TGraphicControl>(),
     Class<THintWindow>(),
     Class<TImageList>(),
@@ -767,14 +892,13 @@ const TEntry cEntries[] = {
     Property<TControl, +[](TControl* C) { return Integer(C->Anchors().ToInteger()); },
              +[](TControl* C, const Variant& V) { C->SetAnchors(TAnchors::FromInteger(SetBits(V) & 0xFF)); }>(
         "Anchors", "TAnchors"),
-    Property<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->BoundsRect()); },
+    Property<TControl, +[](TControl* C) { return NewRecord<WRect>(C->BoundsRect()); },
              +[](TControl* C, const Variant& V) {
                if (const TRect* R = RecordArg<TRect>(V)) C->SetBoundsRect(*R);
              }>("BoundsRect", "TRect"),
     Property<TControl, &TControl::ClientHeight, &TControl::SetClientHeight>("ClientHeight", "Integer"),
-    Property<TControl, +[](TControl* C) { return WrapRecord<TPointWrapper>(C->ClientOrigin()); }>("ClientOrigin",
-                                                                                                  "TPoint"),
-    Property<TControl, +[](TControl* C) { return WrapRecord<TRectWrapper>(C->ClientRect()); }>("ClientRect", "TRect"),
+    Property<TControl, +[](TControl* C) { return NewRecord<WPoint>(C->ClientOrigin()); }>("ClientOrigin", "TPoint"),
+    Property<TControl, +[](TControl* C) { return NewRecord<WRect>(C->ClientRect()); }>("ClientRect", "TRect"),
     Property<TControl, &TControl::ClientWidth, &TControl::SetClientWidth>("ClientWidth", "Integer"),
     Property<TControl, &TControl::Constraints, &TControl::SetConstraints>("Constraints", "TSizeConstraints"),
     Property<TControl, +[](TControl* C) { return Integer(C->ControlState().ToInteger()); },
@@ -793,14 +917,24 @@ const TEntry cEntries[] = {
     Property<TControl, &TControl::Visible, &TControl::SetVisible>("Visible", "Boolean"),
     // TControlCanvas
     Property<TControlCanvas, &TControlCanvas::Control, &TControlCanvas::SetControl>("Control", "TControl"),
+    // TCustomControlAction
+    Property<TCustomControlAction, &TCustomControlAction::DropdownMenu, &TCustomControlAction::SetDropdownMenu>(
+        "DropdownMenu", "TPopupMenu"),
+    Property<TCustomControlAction, &TCustomControlAction::EnableDropdown, &TCustomControlAction::SetEnableDropdown>(
+        "EnableDropdown", "Boolean"),
+    Property<TCustomControlAction, &TCustomControlAction::PopupMenu, &TCustomControlAction::SetPopupMenu>("PopupMenu",
+                                                                                                          "TPopupMenu"),
+    // TBaseDragControlObject
+    Property<TBaseDragControlObject, +[](TBaseDragControlObject* D) { return D->Control; },
+             +[](TBaseDragControlObject* D, TControl* C) { D->Control = C; }>("Control", "TControl"),
     // TDragDockObject
-    Property<TDragDockObject, +[](TDragDockObject* D) { return WrapRecord<TRectWrapper>(D->DockRect); },
+    Property<TDragDockObject, +[](TDragDockObject* D) { return NewRecord<WRect>(D->DockRect); },
              +[](TDragDockObject* D, const Variant& V) {
                if (const TRect* R = RecordArg<TRect>(V)) D->DockRect = *R;
              }>("DockRect", "TRect"),
     Property<TDragDockObject, +[](TDragDockObject* D) { return D->DropAlign; }>("DropAlign", "TAlign"),
     Property<TDragDockObject, +[](TDragDockObject* D) { return D->DropOnControl; }>("DropOnControl", "TControl"),
-    Property<TDragDockObject, +[](TDragDockObject* D) { return WrapRecord<TRectWrapper>(D->EraseDockRect); },
+    Property<TDragDockObject, +[](TDragDockObject* D) { return NewRecord<WRect>(D->EraseDockRect); },
              +[](TDragDockObject* D, const Variant& V) {
                if (const TRect* R = RecordArg<TRect>(V)) D->EraseDockRect = *R;
              }>("EraseDockRect", "TRect"),
@@ -808,7 +942,7 @@ const TEntry cEntries[] = {
              +[](TDragDockObject* D, bool V) { D->Floating = V; }>("Floating", "Boolean"),
     Property<TDragDockObject, &TDragDockObject::FrameWidth>("FrameWidth", "Integer"),
     // TDragObject
-    Property<TDragObject, +[](TDragObject* D) { return WrapRecord<TPointWrapper>(D->DragPos); },
+    Property<TDragObject, +[](TDragObject* D) { return NewRecord<WPoint>(D->DragPos); },
              +[](TDragObject* D, const Variant& V) {
                if (const TPoint* P = RecordArg<TPoint>(V)) D->DragPos = *P;
              }>("DragPos", "TPoint"),
@@ -822,7 +956,7 @@ const TEntry cEntries[] = {
     // TMouse
     Property<TMouse, +[](TMouse* M) { return Integer(M->Capture()); },
              +[](TMouse* M, Integer V) { M->SetCapture(HWND(Cardinal(V))); }>("Capture", "HWND"),
-    Property<TMouse, +[](TMouse* M) { return WrapRecord<TPointWrapper>(M->CursorPos()); },
+    Property<TMouse, +[](TMouse* M) { return NewRecord<WPoint>(M->CursorPos()); },
              +[](TMouse* M, const Variant& V) {
                if (const TPoint* P = RecordArg<TPoint>(V)) M->SetCursorPos(*P);
              }>("CursorPos", "TPoint"),

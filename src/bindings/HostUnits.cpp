@@ -2,6 +2,9 @@
 
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
+#include "base/Streams.h"
+#include "base/TypInfo.h"
+#include "script-engine/bridge/dcscript.h"
 
 namespace qw {
 
@@ -17,6 +20,7 @@ bool RegisteredDebugger = false;
 bool RegisteredRtl = false;
 bool RegisteredExternalForm = false;
 bool RegisteredFileUtil = false;
+bool RegisteredUtil = false;
 
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
@@ -60,10 +64,22 @@ void Initialize_rtl_imp() {
 
 void Initialize_ExternalForm_imp() { RegisterOnce(RegisteredExternalForm, ExternalForm_imp()); }
 
-void Initialize_RT_FileUtil_imp() { RegisterOnce(RegisteredFileUtil, RT_FileUtil_imp()); }
+void Initialize_RT_Util_imp() {
+  if (RegisteredUtil) return;
+  RegisterOnce(RegisteredUtil, RT_Util_imp());
+  RegisterEvent(TStreamProcType(), {TE(TStream::StaticClass())});
+  RegisterRtUtilCharSets();
+}
+
+void Initialize_RT_FileUtil_imp() {
+  if (RegisteredFileUtil) return;
+  RegisterOnce(RegisteredFileUtil, RT_FileUtil_imp());
+  RegisterEvent(TFileFunctionType(), {TE<AnsiString>(), BooleanTypeInfo()});
+}
 
 void Finalize_HostBindings() {
   RegisteredFileUtil = false;
+  RegisteredUtil = false;
   RegisteredExternalForm = false;
   RegisteredDebugger = false;
   RegisteredRtl = false;

@@ -3,7 +3,14 @@
 // of the routines, records and classes written around it (bindings/Binding.h).
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace qw {
+
+struct TMethodTypeInfo;
+class TScriptFileSystem;
+class Variant;
 
 namespace bind {
 struct TUnit;
@@ -22,12 +29,27 @@ const bind::TUnit& ClientProcs_imp();
 /// The virtual file system: drives, files, search, paths, shortcuts, import and export, streams.
 const bind::TDeclaredUnit& VFSAPI_Declared();
 const bind::TUnit& VFSAPI_imp();
+/// The host's virtual files as a file system of the runtime's file variables; nil when the host
+/// has no virtual-file streams.
+TScriptFileSystem* HostVirtualFiles();
+/// F := a new file variable whose text and typed-file records name the host's virtual file; true
+/// when bound, false (the variable unbound) when the host has no virtual files.
+bool BindHostFile(Variant& F, std::string_view Name);
 
 /// The host's client and server: interfaces, accessors, notification classes, constants.
 const bind::TDeclaredUnit& RT_ClientServerInterface_Declared();
 const bind::TUnit& RT_ClientServerInterface_imp();
 /// The command launchers' methods, whose parameter texts the unit passes in its own buffers.
 void RegisterClientServerAdapters();
+
+/// The runtime library's free routines, its date and time records and constants.
+const bind::TUnit& RT_Util_imp();
+/// Registers the unit's character-set constants; answers how many.
+size_t RegisterRtUtilCharSets();
+/// The event types scripts' methods may serve as: a stream call-back (the runtime library's
+/// unit) and a call-back over a file path (the file utilities' unit).
+const TMethodTypeInfo* TStreamProcType();
+const TMethodTypeInfo* TFileFunctionType();
 
 /// Parameter strings and lists.
 const bind::TUnit& RT_Param_imp();
@@ -49,6 +71,7 @@ const bind::TUnit& ExternalForm_imp();
 const bind::TUnit& RT_FileUtil_imp();
 
 void Initialize_RT_Workspace_imp();
+void Initialize_RT_Util_imp();
 void Initialize_RT_FileUtil_imp();
 void Initialize_ExternalForm_imp();
 void Initialize_RT_Debugger_imp();

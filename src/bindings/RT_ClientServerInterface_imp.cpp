@@ -53,6 +53,10 @@ namespace {
 using namespace bind;
 using namespace RT_ClientServerInterface;
 
+/// A queued message as scripts hold it (the point where it happened is not exposed).
+inline constexpr char cMsgWrapper[] = "__TMsg__Wrapper";
+using WMsg = bind::TRecordWrapper<MSG, cMsgWrapper>;
+
 template <class W> TEntry RecordType(const char* Name) {
   TEntry E{TKind::RecordType, Name};
   E.Invoker = [](void*, std::span<Variant>, Variant& Result) { Result = NewRecordOf<W>(decltype(W::Record)()); };
@@ -76,6 +80,12 @@ template <class N> Variant Notification(N* Obj) {
 const TEntry cEntries[] = {
     RecordType<TPointWrapper>("TPoint"),
     RecordType<TRectWrapper>("TRect"),
+    bind::RecordType<WMsg>("TMsg"),
+    RecordField<WMsg, &MSG::hwnd>("hwnd", "HWND"),
+    RecordField<WMsg, &MSG::message>("message", "Cardinal"),
+    RecordField<WMsg, &MSG::wParam>("wParam", "WPARAM"),
+    RecordField<WMsg, &MSG::lParam>("lParam", "LPARAM"),
+    RecordField<WMsg, &MSG::time>("time", "Cardinal"),
     Routine<+[] { return Answer(Client()); }>("Client", "function: IClient"),
     Routine<+[] { return Answer(Server()); }>("Server", "function: IServerModule"),
     Routine<+[](const Variant& C) { SetClient(ScriptInterface<IClient>(C).Get()); }>(
@@ -239,6 +249,24 @@ HRESULT WithRecord(void* Instance, std::span<Variant> Args, Variant& Result) {
   else return (Self->*Call)(DerefVariant(Args[0]).AsWideString(), *Rec);
 }
 
+/// The GUI manager hands the message to the host's key and menu handling; the host may change it
+/// in the script's record. A nil record is a script error, since the answer needs one.
+HRESULT ProcessMessage(void* Instance, std::span<Variant> Args, Variant& Result) {
+  MSG* Msg = RecordArgument<WMsg>(Args[0], "TMsg");
+  if (!Msg) throw EScriptError("ProcessMessage needs a TMsg record, not nil");
+  LongBool Handled = 0;
+  const HRESULT Status = static_cast<IGUIManager*>(Instance)->ProcessMessage(*Msg, &Handled);
+  if (Status >= 0) Result = Variant(Handled != 0);
+  return Status;
+}
+
+HRESULT DrawLargeImageProportional(void* Instance, std::span<Variant> Args, Variant& Result) {
+  Result = Variant();
+  const TRect* R = RecordArgument<TRectWrapper>(Args[1], "TRect");
+  if (!R) return S_OK;
+  return static_cast<IPreviewImage*>(Instance)->DrawLargeImageProportional(HDC(DerefVariant(Args[0]).AsInteger()), *R);
+}
+
 void RegisterRecordAdapters() {
   const TTypeEntry Result[] = {TypeInfoIInterface()};
   const TTypeEntry TextAndRecord[] = {TE<WideString>(), TypeInfoIInterface()};
@@ -260,6 +288,12 @@ void RegisterRecordAdapters() {
   RegisterAdapter<IGUIManager>(
       "ShowTreeAsPopupAt", "procedure(const TreeID: WideString; const Position: IDispatch)", TextAndRecord,
       &WithRecord<IGUIManager, &IGUIManager::ShowTreeAsPopupAt, TPointWrapper, 1>);
+  const TTypeEntry MessageTypes[] = {TypeInfoIInterface(), BooleanTypeInfo()};
+  RegisterAdapter<IGUIManager>("ProcessMessage", "function(var Msg: IDispatch): LongBool", MessageTypes,
+                               &ProcessMessage);
+  const TTypeEntry DrawTypes[] = {TE<Cardinal>(), TypeInfoIInterface()};
+  RegisterAdapter<IPreviewImage>("DrawLargeImageProportional", "procedure(ADC: HDC; const ARect: IDispatch)",
+                                 DrawTypes, &DrawLargeImageProportional);
   RegisterAdapter<IHighlightedDocument>("HL_Register_Area", "procedure(const AnArea: IDispatch)", RecordOnly,
                                         &WithRecord<IHighlightedDocument, &IHighlightedDocument::HL_Register_Area,
                                                     TRectWrapper, 0>);

@@ -7,7 +7,9 @@
 #include "bindings/HostUnits.h"
 #include "module/RT_Debugger.bind.h"
 #include "module/RT_Debugger.h"
+#include "rtl/RT_PCB.h"
 #include "rtl/RT_Workspace.h"
+#include "base/TypInfo.h"
 #include "rtl/xp/XPFileUtils.h"
 
 namespace qw {
@@ -46,11 +48,16 @@ const TEntry cEntries[] = {
 
 const TUnit cUnit{"RT_Debugger_imp", cEntries};
 
-// Global routines no other unit registers.
+// Global routines no other unit registers: an object's number, a file variable bound to a host
+// file, the file search and the file copy.
 const TEntry cRtlEntries[] = {
     // The object's identity as a number; scripts cannot turn a number back into an object.
     Routine<+[](TObject* Obj) { return Integer(reinterpret_cast<NativeInt>(Obj)); }>(
         "Obj2Int", "function(AnInstance: TObject): Integer"),
+    // A file variable whose records name the host's virtual file; unbound without the host's
+    // virtual files.
+    Routine<+[](Variant& F, const Variant& Name) { BindHostFile(F, DerefVariant(Name).AsString()); }>(
+        "VFS_Assign", "procedure(var p0: OleVariant; const p1: OleVariant)"),
     Routine<+[](const AnsiString& Path, const AnsiString& Masks, Integer Attr, bool SubFolders, TStrings* List) {
       FindFiles(Path, Masks, Attr, SubFolders, List);
     }>("FindFiles",
@@ -63,7 +70,24 @@ const TUnit cRtlUnit{"rtl_imp", cRtlEntries};
 
 }  // namespace
 
+namespace {
+
+/// The PCB server's object factory: the host's PCB server interface reserves its slot and offers
+/// no factory there, so a script's call is an error that says so.
+HRESULT PCBObjectFactory(void*, std::span<Variant>, Variant&) {
+  throw EScriptError("PCBObjectFactory is not offered: the host's PCB server creates no objects for scripts");
+}
+
+}  // namespace
+
 void RegisterRtlInterfaceMethods() {
+  const TTypeEntry FactoryTypes[] = {TE<Integer>(), TE<Integer>(), TE<Integer>(), TypeInfoIInterface()};
+  RegisterSafeCallInterfaceMethod(RT_PCB::IPCB_ServerInterface::IID, "PCBObjectFactory",
+                                  NewMethodTypeInfo("PCBObjectFactory",
+                                                    "function(const AObjectId: TObjectId; const ADimensionKind: "
+                                                    "TDimensionKind; const ACreationMode: TObjectCreationMode): "
+                                                    "IPCB_Primitive"),
+                                  TTypeList(FactoryTypes), 7, &PCBObjectFactory);
   // The message manager's AddMessage, its first own method, which the workspace's unit leaves to
   // this one.
   using RT_Workspace::IMessagesManager;

@@ -1,5 +1,7 @@
-// File names and file searches of the runtime library for scripts.
+// File names and file searches of the runtime library for scripts, and the call-back type over a
+// file path.
 #include "base/StringList.h"
+#include "base/TypInfo.h"
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
 #include "bindings/HostUnits.h"
@@ -39,5 +41,10 @@ const TUnit cUnit{"RT_FileUtil_imp", cEntries};
 }  // namespace
 
 const bind::TUnit& RT_FileUtil_imp() { return cUnit; }
+
+const TMethodTypeInfo* TFileFunctionType() {
+  static const TMethodTypeInfo* Type = NewMethodTypeInfo("TFileFunction", "function(Path: string): Boolean");
+  return Type;
+}
 
 }  // namespace qw

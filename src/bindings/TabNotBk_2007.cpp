@@ -1,5 +1,6 @@
 // The tabbed-notebook unit for scripts: notebooks of named pages.
 #include "bindings/Binding.h"
+#include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
 #include "ui/TabNotBk.h"
 
@@ -13,6 +14,8 @@ const TEntry cEntries[] = {
     Method<TTabbedNotebook, &TTabbedNotebook::GetIndexForPage>("GetIndexForPage",
                                                                "function(const PageName: string): Integer"),
     Method<TTabbedNotebook, &TTabbedNotebook::TabFontChanged>("TabFontChanged", "procedure(Sender: TObject)"),
+    EventType<TPageChangeEvent>("TPageChangeEvent"),
+
     Class<TTabbedNotebook>(),
     Class<TTabPage>(),
     TypedConstant("CM_TABFONTCHANGED", 0xB064, varWord),

@@ -32,12 +32,15 @@ const TEntry cEntries[] = {
     Method<TTabSet, &TTabSet::SetTabIndex>("SetTabIndex", "procedure(Value: Integer)"),
     MethodAdapter<TTabSet, &ItemAtPos, Shape<Integer(TTabSet*, const Variant&, bool)>>(
         "ItemAtPos", "function(const Pos: IDispatch; IgnoreTabHeight: Boolean): Integer"),
-    Method<TTabSet, +[](TTabSet* T, Integer Index) { return WrapRecord<TRectWrapper>(T->ItemRect(Index)); }>(
+    Method<TTabSet, +[](TTabSet* T, Integer Index) { return NewRecord<WRect>(T->ItemRect(Index)); }>(
         "ItemRect", "function(Index: Integer): IDispatch"),
     Method<TTabSet, &TTabSet::ItemWidth>("ItemWidth", "function(Index: Integer): Integer"),
-    Method<TTabSet, +[](TTabSet* T) { return WrapRecord<TRectWrapper>(T->MinClientRect()); }>("MinClientRect",
+    Method<TTabSet, +[](TTabSet* T) { return NewRecord<WRect>(T->MinClientRect()); }>("MinClientRect",
                                                                                               "function: IDispatch"),
     Method<TTabSet, &TTabSet::SelectNext>("SelectNext", "procedure(Direction: Boolean)"),
+
+    EventType<TMeasureTabEvent>("TMeasureTabEvent"),
+    EventType<TTabChangeEvent>("TTabChangeEvent"),
 
     Class<TScroller>(),
     Class<TTabList>(),

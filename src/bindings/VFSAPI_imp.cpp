@@ -1,11 +1,14 @@
 // The host's virtual file system for scripts: the generated routines of VFSAPI.qwidl, the
-// module's own path helpers, the search record with its own wrapper, and the stream class.
+// module's own path helpers, the search record with its own wrapper, the stream class, and the
+// file-record routines, which bind a script's file variable to a virtual file and read and write
+// it through script strings of checked length.
 #include "base/Published.h"
 #include "bindings/Binding.h"
 #include "bindings/DeclaredBinding.h"
 #include "bindings/HostUnits.h"
 #include "rtl/VFSAPI.bind.h"
 #include "rtl/VFSAPI.h"
+#include "script-engine/pascal/dcFileIO.h"
 
 namespace qw {
 
@@ -27,6 +30,45 @@ namespace {
 
 using namespace bind;
 using W = TVFSSearchRecWrapper;
+
+/// The host's virtual files as a file system of the runtime's file variables: an open file is one
+/// of the host's virtual-file streams.
+class THostVirtualFiles final : public TScriptFileSystem {
+public:
+  std::shared_ptr<TStream> Open(const AnsiString& Name, Word Mode) override {
+    auto Stream = std::make_shared<TVFS_Stream>(Name, Integer(Mode));
+    if (Stream->Handle() == 0) return nullptr;
+    return Stream;
+  }
+};
+
+/// The typed-file record of a script's file variable (not in text mode from here on).
+TScriptFileRec& FileRecord(const Variant& F, const char* Routine) {
+  ComPtr<IScriptFileHandle> Handle = GetFileObject(F);
+  if (!Handle) throw EScriptError("%s needs a file variable", {AnsiString(Routine)});
+  Handle->SetIsText(false);
+  return *Handle->GetFileRec();  // the script's variable keeps the object alive
+}
+
+template <class Op> auto OnFile(const Variant& F, const char* Routine, Op&& Action) {
+  TScriptFileRec& Rec = FileRecord(F, Routine);
+  if constexpr (std::is_void_v<decltype(Action(Rec))>) {
+    Action(Rec);
+    CheckScriptIO();
+  } else {
+    auto Result = Action(Rec);
+    CheckScriptIO();
+    return Result;
+  }
+}
+
+/// The bytes of Count records of the file; a count that does not fit a script string is refused.
+size_t BlockSize(const TScriptFileRec& F, Integer Count, const char* Routine) {
+  const Int64 Bytes = Int64(Count) * F.RecSize;
+  if (Count < 0 || Bytes > (Int64(1) << 30))
+    throw EScriptError("%s: %d records of %d bytes are too many", {AnsiString(Routine), Count, F.RecSize});
+  return size_t(Bytes);
+}
 
 TVFS_SearchRec& SearchRecord(const Variant& V) {
   TVFS_SearchRec* Rec = RecordArgument<W>(V, "TVFS_SearchRec");
@@ -59,6 +101,46 @@ const TEntry cEntries[] = {
       VFSAPI::VFS_FindClose(Rec);
       Rec.Handle = nullptr;  // the host's search state goes with the search
     }>("VFS_FindClose", "procedure(const F: IDispatch)"),
+    Routine<+[](Variant& F, std::string_view Name) { return BindHostFile(F, Name); }>(
+        "VFS_AssignFile", "function(var F; const AFileName: string): Boolean"),
+    Routine<+[](Variant& F) { OnFile(F, "VFS_Reset", [](TScriptFileRec& R) { ResetBinary(R, R.RecSize); }); }>(
+        "VFS_Reset", "procedure(var F)"),
+    Routine<+[](Variant& F, std::string_view Editor) {
+      const AnsiString Name = OnFile(F, "VFS_Rewrite", [](TScriptFileRec& R) {
+        RewriteBinary(R, R.RecSize);
+        return R.Name;
+      });
+      if (!Editor.empty()) VFSAPI::VFS_SetFileEditorName(Name, Editor);
+    }>("VFS_Rewrite", "procedure(var F; const AEditorName: string)"),
+    Routine<+[](Variant& F) { OnFile(F, "VFS_CloseFile", [](TScriptFileRec& R) { CloseBinary(R); }); }>(
+        "VFS_CloseFile", "procedure(var F)"),
+    Routine<+[](Variant& F) { OnFile(F, "VFS_Truncate", [](TScriptFileRec& R) { TruncateBinary(R); }); }>(
+        "VFS_Truncate", "procedure(var F)"),
+    // Buf holds what was read: whole records only, AmtTransferred of them.
+    Routine<+[](Variant& F, AnsiString& Buf, Integer Count, Integer& Done) {
+      OnFile(F, "VFS_BlockRead", [&](TScriptFileRec& R) {
+        AnsiString Bytes(BlockSize(R, Count, "VFS_BlockRead"), '\0');
+        BlockReadBinary(R, Bytes.data(), Count, &Done);
+        Bytes.resize(size_t(Done) * size_t(R.RecSize));
+        Buf = std::move(Bytes);
+      });
+    }>("VFS_BlockRead", "procedure(var F; var Buf: string; Count: Integer; var AmtTransferred: Integer)"),
+    // Buf must hold the Count records it writes.
+    Routine<+[](Variant& F, const AnsiString& Buf, Integer Count, Integer& Done) {
+      OnFile(F, "VFS_BlockWrite", [&](TScriptFileRec& R) {
+        const size_t Bytes = BlockSize(R, Count, "VFS_BlockWrite");
+        if (Buf.size() < Bytes)
+          throw EScriptError("VFS_BlockWrite: %d records need %d bytes, the buffer has %d",
+                             {Count, Int64(Bytes), Int64(Buf.size())});
+        BlockWriteBinary(R, Buf.data(), Count, &Done);
+      });
+    }>("VFS_BlockWrite", "procedure(var F; const Buf: string; Count: Integer; var AmtTransferred: Integer)"),
+    Routine<+[](Variant& F) { return OnFile(F, "VFS_FilePos", [](TScriptFileRec& R) { return BinaryFilePos(R); }); }>(
+        "VFS_FilePos", "function(var F): Integer"),
+    Routine<+[](Variant& F) { return OnFile(F, "VFS_FileSize", [](TScriptFileRec& R) { return BinaryFileSize(R); }); }>(
+        "VFS_FileSize", "function(var F): Integer"),
+    Routine<+[](Variant& F) { return OnFile(F, "VFS_Eof", [](TScriptFileRec& R) { return EofBinary(R); }); }>(
+        "VFS_Eof", "function(var F): Boolean"),
     Constructor<TVFS_Stream, +[](const TMetaClass*, std::string_view Name, Integer Mode) {
       return new TVFS_Stream(Name, Mode);
     }>("Create", "constructor(const AVFSFileName: string; AMode: Integer)"),
@@ -70,6 +152,19 @@ const TEntry cEntries[] = {
 const TUnit cUnit{"VFSAPI_imp", cEntries};
 
 }  // namespace
+
+TScriptFileSystem* HostVirtualFiles() {
+  static THostVirtualFiles Files;
+  return VFSAPI::VfsApiSlots.VFSAPI_VFS_StreamCreate ? &Files : nullptr;
+}
+
+bool BindHostFile(Variant& F, std::string_view Name) {
+  ComPtr<IScriptFileHandle> File(new TFileVariant);
+  TScriptFileSystem* Files = HostVirtualFiles();
+  if (Files) AssignFileObject(*File, Name, Files);
+  DerefVariant(F) = Variant(static_cast<IInterface*>(File.Get()));
+  return Files != nullptr;
+}
 
 const bind::TDeclaredUnit& VFSAPI_Declared() { return idl::Bind_VFSAPI; }
 const bind::TUnit& VFSAPI_imp() { return cUnit; }

@@ -442,7 +442,12 @@ void TTextPrefsForm_Display::ChangeFontClick(TObject*) {
   TFontDialog Dialog(this);
   Dialog.SetOptions({fdFixedPitchOnly});
   Dialog.SetFont(FEditFont.get());
-  if (Dialog.Execute()) SetEditFont(*Dialog.Font());
+  bool Chosen;
+  {
+    TApplicationWindowScope Owner(Handle());
+    Chosen = Dialog.Execute();
+  }
+  if (Chosen) SetEditFont(*Dialog.Font());
 }
 
 // ---- Registration

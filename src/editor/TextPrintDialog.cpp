@@ -107,6 +107,7 @@ void TPrintForm::SetupButtonClick(TObject*) {
     SetEnabled(true);
     FillPrinters();
   });
+  TApplicationWindowScope Owner(Handle());
   TPrinterSetupDialog Setup(this);
   Setup.Execute();
   TextPrinters().Refresh();

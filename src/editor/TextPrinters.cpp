@@ -5,12 +5,16 @@
 #include <cups/cups.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "base/Strings.h"
 #include "components/editor/Print.h"
 #include "rtl/Rt_Util_Dialogs.h"
 #include "rtl/Rt_Util_System.h"
+#include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
 
 namespace qw {
 
@@ -34,6 +38,49 @@ AnsiString CupsSend(const AnsiString& Printer, const AnsiString& PdfFile, const 
   const char* Why = cupsLastErrorString();
   return Why && *Why ? AnsiString(Why) : AnsiString("the print service did not answer");
 }
+
+/// The print-progress window: the title, "Printing page N of M" and a bar, repainted at once
+/// for each page, since the pages are written without returning to the message loop.
+class TPrintProgress {
+public:
+  TPrintProgress(const AnsiString& Title, bool Shown) {
+    if (!Shown) return;
+    FForm.reset(new TForm(nullptr, 0));
+    FForm->SetName("PrintProgress");
+    FForm->SetCaption("Printing");
+    FForm->SetBorderStyle(bsDialog);
+    FForm->SetPosition(poScreenCenter);
+    FForm->SetClientWidth(320);
+    FForm->SetClientHeight(84);
+    auto* Name = new TLabel(FForm.get());
+    Name->SetName("Title");
+    Name->SetParent(FForm.get());
+    Name->SetBounds(12, 10, 296, 16);
+    Name->SetCaption(Title);
+    FPage = new TLabel(FForm.get());
+    FPage->SetName("Page");
+    FPage->SetParent(FForm.get());
+    FPage->SetBounds(12, 30, 296, 16);
+    FBar = new TProgressBar(FForm.get());
+    FBar->SetName("Bar");
+    FBar->SetParent(FForm.get());
+    FBar->SetBounds(12, 54, 296, 18);
+    FForm->Show();
+    FForm->Update();
+  }
+  void Page(Integer Page, Integer Count) {
+    if (!FForm) return;
+    FPage->SetCaption("Printing page " + std::to_string(Page) + " of " + std::to_string(Count));
+    FBar->SetMax(Count);
+    FBar->SetPosition(Page);
+    FForm->Update();
+  }
+
+private:
+  std::unique_ptr<TForm> FForm;
+  TLabel* FPage = nullptr;
+  TProgressBar* FBar = nullptr;
+};
 
 }  // namespace
 
@@ -83,25 +130,31 @@ void TTextPrinters::SetSelected(Integer Index) {
   if (Index >= 0 && Index < Integer(FNames.size())) FSelected = Index;
 }
 
-bool TTextPrinters::Print(const TEasyPrintJob& Job, const AnsiString& Title) {
+bool TTextPrinters::Print(const TEasyPrintJob& Job, const AnsiString& Title, bool ShowProgress) {
   Read();
+  std::optional<TPrintProgress> Progress;
+  auto Pages = [&](Integer Page, Integer Count) { Progress->Page(Page, Count); };
   if (FSelected == 0) {
     TSaveDialog Dialog(nullptr);
     Dialog.SetTitle("Print to PDF File");
     Dialog.SetFilter("PDF Files (*.pdf)|*.pdf|All Files|*.*");
     Dialog.SetDefaultExt("pdf");
     if (!Dialog.Execute()) return false;
-    if (Job.SaveToPDF(Dialog.FileName())) return true;
+    Progress.emplace(Title, ShowProgress);
+    if (Job.SaveToPDF(Dialog.FileName(), Pages)) return true;
+    Progress.reset();
     ShowError("Cannot write the file \"" + Dialog.FileName() + "\".");
     return false;
   }
   const AnsiString Printer = FNames[size_t(FSelected)];
   const AnsiString File = GetTemporaryFileName();
   AnsiString Error;
-  if (!Job.SaveToPDF(File))
+  Progress.emplace(Title, ShowProgress);
+  if (!Job.SaveToPDF(File, Pages))
     Error = "the pages could not be written to \"" + File + "\"";
   else
     Error = (Send ? Send : CupsSend)(Printer, File, Title);
+  Progress.reset();
   std::error_code Ignored;
   std::filesystem::remove(File, Ignored);
   if (Error.empty()) return true;

@@ -37,8 +37,10 @@ public:
   /// Reads the system's printers again.
   void Refresh();
   /// Prints the job's pages on the selected printer: a PDF file asks for its name first. False
-  /// when the user cancelled or the printer refused the job (the user has been told why).
-  bool Print(const TEasyPrintJob& Job, const AnsiString& Title);
+  /// when the user cancelled or the printer refused the job (the user has been told why). With
+  /// ShowProgress a small window ("PrintProgress") tells which page is printing until the
+  /// printer has the pages.
+  bool Print(const TEasyPrintJob& Job, const AnsiString& Title, bool ShowProgress = false);
 
   /// Where the system's printers come from and how a PDF file reaches one; CUPS unless replaced.
   /// Send answers an empty text when the printer took the file, else what went wrong.

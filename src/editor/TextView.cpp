@@ -489,7 +489,7 @@ void TTextView::PrintText(const AnsiString& Title) {
   auto Header =
       ScopedValue(Settings.Header, Title + " " + GetCurrentDateString() + " " + GetCurrentTimeString());
   TEasyPrintJob Job(EditSource(), Settings);
-  TextPrinters().Print(Job, Title);
+  TextPrinters().Print(Job, Title, Settings.Options.Contains(peShowProgress));
 }
 
 // ---- Highlights

@@ -125,7 +125,7 @@ void TCustomInstrumentListBox::DoDrawItem(Integer Index) {
   }
   if (Focused() && Index == ItemIndex()) {
     TRect F = R;
-    F.Right = std::min(F.Right, F.Left + AreaWidth());
+    F.Right = std::min(F.Right, ItemsArea().Right);
     ::qw::DrawFocusRect(Canvas()->Handle(), F);
   }
 }

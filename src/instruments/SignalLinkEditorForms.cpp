@@ -296,6 +296,20 @@ std::vector<TSignalLinksEditorForm*>& OpenEditors() {
 /// The tree images: outputs 0, inputs 1, instruments 2.
 constexpr Integer cImageOutput = 0, cImageInput = 1, cImageInstrument = 2;
 
+/// The tool bar pictures, one per action.
+enum : Integer {
+  cToolReimport,
+  cToolCopyAll,
+  cToolCopySel,
+  cToolSplit,
+  cToolMerge,
+  cToolAddInput,
+  cToolAddOutput,
+  cToolRemove,
+  cToolEdit,
+  cToolImageCount
+};
+
 TdxTreeList* PlaceTree(TComponent* Owner, TWinControl* Parent, const char* Name) {
   auto* T = Place<TdxTreeList>(Owner, Parent, Name, 0, 0, 200, 200);
   T->SetAlign(alClient);
@@ -306,44 +320,144 @@ TdxTreeList* PlaceTree(TComponent* Owner, TWinControl* Parent, const char* Name)
   return T;
 }
 
-/// The tree images: an output points out of the design (a red arrow to the right), an input into
-/// it (a green arrow to the left), and an instrument is a chip.
-TImageList* MakeTreeImages(TComponent* Owner) {
+/// An image list of Count 16-pixel pictures, each drawn by Draw (canvas, picture, left edge of its
+/// cell) on one strip whose fuchsia is transparent.
+TImageList* MakeImages(TComponent* Owner, Integer Count, const std::function<void(TCanvas*, Integer, Integer)>& Draw) {
   auto* Images = new TImageList(Owner);
   Images->SetWidth(16);
   Images->SetHeight(16);
-  auto Strip = NewBitmap32(48, 16);
+  auto Strip = NewBitmap32(16 * Count, 16);
   TCanvas* C = Strip->Canvas();
   C->Brush()->SetColor(clFuchsia);
-  C->FillRect({0, 0, 48, 16});
-  auto Arrow = [&](Integer Left, TColor Colour, bool Right) {
-    C->Pen()->SetColor(ScaleColorBrightness(Colour, 0.6));
-    C->Brush()->SetColor(Colour);
-    const Integer Tip = Right ? Left + 14 : Left + 1, Base = Right ? Left + 8 : Left + 7,
-                  Tail = Right ? Left + 1 : Left + 14;
-    const TPoint Shape[] = {{Tip, 8}, {Base, 2}, {Base, 5}, {Tail, 5}, {Tail, 11}, {Base, 11}, {Base, 14}};
-    C->Polygon(Shape);
-  };
-  Arrow(0, clRed, true);
-  Arrow(16, clGreen, false);
-  C->Pen()->SetColor(clBlack);
-  C->Brush()->SetColor(TColor(0x404040));
-  C->Rectangle(36, 3, 44, 13);
-  for (Integer Y = 4; Y < 13; Y += 3) {
-    C->MoveTo(33, Y);
-    C->LineTo(36, Y);
-    C->MoveTo(44, Y);
-    C->LineTo(47, Y);
-  }
+  C->FillRect({0, 0, 16 * Count, 16});
+  for (Integer I = 0; I < Count; ++I) Draw(C, I, 16 * I);
   Images->AddMasked(Strip.get(), clFuchsia);
   return Images;
 }
 
-TAction* MakeAction(TActionList* List, const char* Name, const AnsiString& Caption, const AnsiString& Hint,
-                    TNotifyEvent Execute) {
+/// A block arrow filling the box from (L, T) to (R, B), both corners included, outlined in a
+/// darker shade of its colour.
+void DrawArrow(TCanvas* C, Integer L, Integer T, Integer R, Integer B, TColor Colour, bool Right) {
+  C->Pen()->SetColor(ScaleColorBrightness(Colour, 0.6));
+  C->Brush()->SetColor(Colour);
+  const Integer Mid = (T + B) / 2, Head = (B - T) / 2, Shaft = (B - T) / 4;
+  const Integer Tip = Right ? R : L, Base = Right ? R - Head : L + Head, Tail = Right ? L : R;
+  const TPoint Shape[] = {{Tip, Mid},          {Base, T}, {Base, Mid - Shaft}, {Tail, Mid - Shaft}, {Tail, Mid + Shaft},
+                          {Base, Mid + Shaft}, {Base, B}};
+  C->Polygon(Shape);
+}
+
+/// The tree images: an output points out of the design (a red arrow to the right), an input into
+/// it (a green arrow to the left), and an instrument is a chip.
+TImageList* MakeTreeImages(TComponent* Owner) {
+  return MakeImages(Owner, 3, [](TCanvas* C, Integer Index, Integer X) {
+    switch (Index) {
+      case cImageOutput: DrawArrow(C, X + 1, 2, X + 14, 14, clRed, true); break;
+      case cImageInput: DrawArrow(C, X + 1, 2, X + 14, 14, clGreen, false); break;
+      default:
+        C->Pen()->SetColor(clBlack);
+        C->Brush()->SetColor(TColor(0x404040));
+        C->Rectangle(X + 4, 3, X + 12, 13);
+        for (Integer Y = 4; Y < 13; Y += 3) {
+          C->MoveTo(X + 1, Y);
+          C->LineTo(X + 4, Y);
+          C->MoveTo(X + 12, Y);
+          C->LineTo(X + 15, Y);
+        }
+    }
+  });
+}
+
+/// A square two pixels wide at (X, Y).
+void Dot(TCanvas* C, Integer X, Integer Y) { C->FillRect({X, Y, X + 2, Y + 2}); }
+
+/// The tool bar pictures, one per action. Each keeps a dark outline, so the disabled look (the
+/// dark parts embossed) still shows its shape.
+TImageList* MakeToolImages(TComponent* Owner) {
+  constexpr TColor Teal = TColor(0x9C8A00), Navy = TColor(0x803000);
+  return MakeImages(Owner, cToolImageCount, [&](TCanvas* C, Integer Index, Integer X) {
+    auto Plus = [&](TColor Colour) {  // in the top-left corner
+      C->Brush()->SetColor(ScaleColorBrightness(Colour, 0.6));
+      C->FillRect({X + 2, 0, X + 4, 6});
+      C->FillRect({X, 2, X + 6, 4});
+    };
+    auto Fan = [&](Integer From, Integer To) {  // lines from one point to four spread ones
+      C->Pen()->SetColor(Navy);
+      for (Integer Y = 2; Y <= 14; Y += 4) {
+        C->MoveTo(X + From, 8);
+        C->LineTo(X + To, Y);
+      }
+    };
+    C->Pen()->SetWidth(1);
+    switch (Index) {
+      case cToolReimport:  // a circular arrow: read again
+        C->Pen()->SetColor(clBlue);
+        C->Pen()->SetWidth(2);
+        C->Brush()->SetStyle(bsClear);
+        C->Arc(X + 2, 2, X + 14, 14, X + 8, 0, X + 16, 8);
+        C->Pen()->SetWidth(1);
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(clBlue);
+        {
+          const TPoint Head[] = {{X + 10, 8}, {X + 15, 8}, {X + 12, 4}};
+          C->Polygon(Head);
+        }
+        break;
+      case cToolCopyAll:  // every signal across
+        for (Integer T = 0; T < 15; T += 5) DrawArrow(C, X + 1, T, X + 14, T + 4, Teal, true);
+        break;
+      case cToolCopySel:  // the highlighted signal across
+        C->Brush()->SetColor(clYellow);
+        C->FillRect({X, 3, X + 16, 13});
+        DrawArrow(C, X + 1, 4, X + 14, 12, Teal, true);
+        break;
+      case cToolSplit:  // a bus spreading into bits
+        C->Brush()->SetColor(Navy);
+        C->FillRect({X + 1, 7, X + 7, 10});
+        Fan(6, 14);
+        break;
+      case cToolMerge:  // bits gathered into a bus
+        C->Brush()->SetColor(Navy);
+        C->FillRect({X + 9, 7, X + 15, 10});
+        Fan(9, 1);
+        break;
+      case cToolAddInput:
+        DrawArrow(C, X + 3, 5, X + 15, 15, clGreen, false);
+        Plus(clGreen);
+        break;
+      case cToolAddOutput:
+        DrawArrow(C, X + 3, 5, X + 15, 15, clRed, true);
+        Plus(clRed);
+        break;
+      case cToolRemove:  // a red cross
+        C->Brush()->SetColor(clRed);
+        for (Integer I = 0; I < 10; ++I) {
+          Dot(C, X + 3 + I, 3 + I);
+          Dot(C, X + 12 - I, 3 + I);
+        }
+        break;
+      case cToolEdit: {  // a pencil
+        C->Pen()->SetColor(clOlive);
+        C->Brush()->SetColor(clYellow);
+        const TPoint Body[] = {{X + 4, 10}, {X + 11, 3}, {X + 14, 6}, {X + 7, 13}};
+        C->Polygon(Body);
+        C->Brush()->SetColor(TColor(0x8CB4D2));
+        const TPoint Point[] = {{X + 4, 10}, {X + 7, 13}, {X + 1, 15}};
+        C->Polygon(Point);
+        C->SetPixels(X + 1, 15, clBlack);
+        C->SetPixels(X + 2, 14, clBlack);
+        break;
+      }
+    }
+  });
+}
+
+TAction* MakeAction(TActionList* List, const char* Name, Integer Image, const AnsiString& Caption,
+                    const AnsiString& Hint, TNotifyEvent Execute) {
   auto* A = new TAction(List->Owner());
   A->SetName(Name);
   A->SetActionList(List);
+  A->SetImageIndex(Image);
   A->SetCaption(Caption);
   A->SetHint(Hint);
   A->SetOnExecute(Execute);
@@ -382,37 +496,41 @@ TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSig
   SetClientWidth(620);
   SetClientHeight(380);
   ActionList = new TActionList(this);
-  actReimportDesign = MakeAction(ActionList, "actReimportDesign", "Reimport", "Reimport physical signals from parent FPGA project",
+  ToolImages = MakeToolImages(this);
+  ActionList->SetImages(ToolImages);
+  actReimportDesign = MakeAction(ActionList, "actReimportDesign", cToolReimport, "Reimport",
+                                 "Reimport physical signals from parent FPGA project",
                                  TNotifyEvent([this](TObject*) { ReimportDesign(); }));
-  actCopyAll = MakeAction(ActionList, "actCopyAll", "Copy all", "Generate virtual signals from physical ones 1:1",
-                          TNotifyEvent([this](TObject*) {
+  actCopyAll = MakeAction(ActionList, "actCopyAll", cToolCopyAll, "Copy all",
+                          "Generate virtual signals from physical ones 1:1", TNotifyEvent([this](TObject*) {
                             if (FModel->CopyAll()) LinksChanged();
                           }));
-  actCopySel = MakeAction(ActionList, "actCopySel", "Copy", "Generate virtual signals from selected physical",
-                          TNotifyEvent([this](TObject*) {
+  actCopySel = MakeAction(ActionList, "actCopySel", cToolCopySel, "Copy",
+                          "Generate virtual signals from selected physical", TNotifyEvent([this](TObject*) {
                             FModel->CopySelected(SelectedSignals());
                             LinksChanged();
                           }));
-  actSplitSel = MakeAction(ActionList, "actSplitSel", "Split", "Split selected physical signals into 1-bit virtual ones",
-                           TNotifyEvent([this](TObject*) {
+  actSplitSel = MakeAction(ActionList, "actSplitSel", cToolSplit, "Split",
+                           "Split selected physical signals into 1-bit virtual ones", TNotifyEvent([this](TObject*) {
                              FModel->SplitSelected(SelectedSignals());
                              LinksChanged();
                            }));
-  actMergeSel = MakeAction(ActionList, "actMergeSel", "Merge", "Merge selected physical signals into single virtual one",
-                           TNotifyEvent([this](TObject*) {
+  actMergeSel = MakeAction(ActionList, "actMergeSel", cToolMerge, "Merge",
+                           "Merge selected physical signals into single virtual one", TNotifyEvent([this](TObject*) {
                              if (FModel->MergeSelected(SelectedSignals())) LinksChanged();
                            }));
-  actRemoveVirtual = MakeAction(ActionList, "actRemoveVirtual", "Remove", "Remove selected virtual signals",
-                                TNotifyEvent([this](TObject*) {
+  actRemoveVirtual = MakeAction(ActionList, "actRemoveVirtual", cToolRemove, "Remove",
+                                "Remove selected virtual signals", TNotifyEvent([this](TObject*) {
                                   FModel->Remove(SelectedLinks());
                                   LinksChanged();
                                 }));
-  actEditVirtual = MakeAction(ActionList, "actEditVirtual", "Edit", "Edit selected virtual signal",
+  actEditVirtual = MakeAction(ActionList, "actEditVirtual", cToolEdit, "Edit", "Edit selected virtual signal",
                               TNotifyEvent([this](TObject*) { EditVirtual(); }));
-  actAddInputVirtual = MakeAction(ActionList, "actAddInputVirtual", "Add input", "Add new input virtual signal",
-                                  TNotifyEvent([this](TObject*) { AddVirtual(true); }));
-  actAddOutputVirtual = MakeAction(ActionList, "actAddOutputVirtual", "Add output", "Add new output virtual signal",
-                                   TNotifyEvent([this](TObject*) { AddVirtual(false); }));
+  actAddInputVirtual = MakeAction(ActionList, "actAddInputVirtual", cToolAddInput, "Add input",
+                                  "Add new input virtual signal", TNotifyEvent([this](TObject*) { AddVirtual(true); }));
+  actAddOutputVirtual =
+      MakeAction(ActionList, "actAddOutputVirtual", cToolAddOutput, "Add output", "Add new output virtual signal",
+                 TNotifyEvent([this](TObject*) { AddVirtual(false); }));
   FModel->Confirm = [](const AnsiString& Question) { return ConfirmNoYes(Question); };
 
   Panel_DesignSignals = Place<TPanel>(this, this, "Panel_DesignSignals", 0, 0, 310, 380);
@@ -430,7 +548,7 @@ TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSig
     Bar = Place<TToolBar>(this, Panel, BarName, 0, 16, 100, 24);
     Bar->SetAlign(alTop);
     Bar->SetShowHint(true);
-    Bar->SetShowCaptions(true);
+    Bar->SetImages(ToolImages);
     for (TAction* A : Actions) AddToolButton(Bar, A);
   };
   Side(Panel_DesignSignals, "Label_DesignSignals", "Physical signals", Label_DesignSignals, ToolBar_Design,

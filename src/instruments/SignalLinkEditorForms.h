@@ -146,7 +146,7 @@ public:
   TToolBar *ToolBar_Design, *ToolBar_Virtual;
   TdxTreeList *List_DesignSignals, *List_VirtualSignals;
   TActionList* ActionList;
-  TImageList* TreeImages;
+  TImageList *ToolImages, *TreeImages;
   TAction *actReimportDesign, *actCopyAll, *actCopySel, *actSplitSel, *actMergeSel, *actAddInputVirtual,
       *actAddOutputVirtual, *actRemoveVirtual, *actEditVirtual;
 

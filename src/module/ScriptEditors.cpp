@@ -9,6 +9,7 @@
 #include "base/Exceptions.h"
 #include "base/Files.h"
 #include "base/SafeCall.h"
+#include "base/ScopeExit.h"
 #include "base/SpecialFolders.h"
 #include "base/StringList.h"
 #include "base/Strings.h"
@@ -17,6 +18,7 @@
 #include "editor/CrossInfoClasses.h"
 #include "editor/CrossInfoInterfaces.h"
 #include "editor/GlobalCrossInfo.h"
+#include "editor/PascalCrossInfo.h"
 #include "editor/TextDocumentIntf.h"
 #include "module/ScriptDocuments.h"
 #include "module/ScriptingServices.h"
@@ -136,6 +138,26 @@ void TScriptSource::SourceChangedHook(TObject* Sender, const TSourceChange& Chan
   TTextSource::SourceChangedHook(Sender, Change);
   if (Change.Kind == ckText && (ChangedFromLine < 0 || ChangedFromLine > Change.FirstLine))
     ChangedFromLine = Change.FirstLine;
+}
+
+TScriptEditSource::TScriptEditSource(TComponent* AOwner) : TScriptSource(AOwner) {
+  crossinfo::GetGlobalCrossInfo()->AddUnitParsedHandler(crossinfo::TUnitParsedEvent(&TScriptEditSource::UnitParsed, this));
+}
+
+TScriptEditSource::~TScriptEditSource() {
+  if (crossinfo::GlobalCrossInfoExists())
+    crossinfo::GetGlobalCrossInfo()->RemoveUnitParsedHandler(
+        crossinfo::TUnitParsedEvent(&TScriptEditSource::UnitParsed, this));
+}
+
+void TScriptEditSource::UnitParsed(const AnsiString& FileName, crossinfo::IModuleInfo* Info) {
+  ComPtr<crossinfo::IScriptErrorList> Errors;
+  if (!Document || !SameText(ExpandFileName(FileName), ExpandFileName(Document->FileName())) || !Supports(Info, Errors))
+    return;
+  BeginUpdate();
+  TScopeExit Done([&] { EndUpdate(); });
+  ClearErrorMarks();
+  for (const TScriptError& E : Errors->GetErrors()) AddErrorMark({E.Column, E.Line}, E.Length, E.Message);
 }
 
 void TScriptEditSource::SourceChangedHook(TObject* Sender, const TSourceChange& Change) {

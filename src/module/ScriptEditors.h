@@ -15,6 +15,7 @@ class TScriptDocument;
 namespace crossinfo {
 class TCrossInfo;
 struct ICodeCollapsing;
+struct IModuleInfo;
 }  // namespace crossinfo
 
 /// The highlighter of script panes: the foldable blocks come from the parsed unit.
@@ -62,12 +63,16 @@ protected:
 /// The source of script editor windows. Lines added move the host's breakpoints below them down;
 /// lines that go take their breakpoints out of the host's list and move those below up. The
 /// document ignores the host's notifications of these moves: its marks moved with the text.
+/// Each parse of the document's unit replaces the error marks with the unit's compile errors.
 class TScriptEditSource : public TScriptSource {
   QW_CLASS(TScriptEditSource, TScriptSource)
 public:
-  using TScriptSource::TScriptSource;
+  explicit TScriptEditSource(TComponent* AOwner);
+  ~TScriptEditSource() override;
   /// The document that owns the window; nil until it is attached.
   TScriptDocument* Document = nullptr;
+  /// Code insight parsed a unit: the errors of the document's own unit become its error marks.
+  void UnitParsed(const AnsiString& FileName, crossinfo::IModuleInfo* Info);
 
 protected:
   void SourceChangedHook(TObject* Sender, const TSourceChange& Change) override;

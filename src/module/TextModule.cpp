@@ -1,9 +1,13 @@
 #include "module/TextModule.h"
 
 #include "base/SafeCall.h"
+#include "base/Strings.h"
 #include "editor/TextDocumentIntf.h"
 #include "editor/TextEditorPreferences.h"
 #include "editor/TextOptionPages.h"
+#include "rtl/ClientProcs.h"
+#include "rtl/Rt_Param.h"
+#include "rtl/Rt_Util_Dialogs.h"
 
 namespace qw {
 
@@ -11,9 +15,38 @@ using namespace RT_ClientServerInterface;
 
 QW_CLASS_IMPL(TAbstractTextModule, "TextModule")
 
+namespace {
+
+/// Reads another editor's settings into the preferences through the text document of the view
+/// the command was given in (else the current view's). "SendNotification=False" only stores them
+/// as the module's preferences; otherwise they are also saved and every document applies them.
+template <void (ITextDocument::*Import)(Boolean)>
+void ImportEditorSettings(IServerDocumentView* View, TCommandBuffer Params) {
+  try {
+    ComPtr<IServerDocumentView> Context = View ? ComPtr<IServerDocumentView>(View) : GetClientCurrentView();
+    ComPtr<ITextDocument> Text;
+    if (!Context || !Supports(OleCheck(&IServerDocumentView::GetOwnerDocument, Context), Text)) return;
+    AnsiString Notify;
+    const bool Apply =
+        !GetState_ParameterFromString(Params.Text(), "SendNotification", Notify) || !SameText(Trim(Notify), "False");
+    (Text.Get()->*Import)(Apply);
+  } catch (const Exception& E) {
+    ShowError(E.Message);
+  }
+}
+
+}  // namespace
+
 TAbstractTextModule::TAbstractTextModule(IClient* AClient, const AnsiString& AModuleName)
     : TServerModule(AClient, AModuleName) {
   CreateEditorPreferences();
+}
+
+void TAbstractTextModule::Started() {
+  CommandLauncher()->RegisterCommand("ImportEditorSettingsFromBrindle",
+                                     &ImportEditorSettings<&ITextDocument::ImportBrindleSettings>, nullptr);
+  CommandLauncher()->RegisterCommand("ImportEditorSettingsFromVisualStudio",
+                                     &ImportEditorSettings<&ITextDocument::ImportVisualStudioSettings>, nullptr);
 }
 
 TAbstractTextModule::~TAbstractTextModule() { FreeEditorPreferences(); }

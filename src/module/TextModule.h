@@ -30,7 +30,8 @@ public:
 protected:
   /// The editor preferences are made (and loaded) first of all.
   TAbstractTextModule(IClient* AClient, const AnsiString& AModuleName);
-  virtual void Started() {}
+  /// The text layer's commands: importing another editor's settings.
+  virtual void Started();
   /// The text editor's pages: "General", "Display" and "Colors".
   void RegisterOptionsPages() override;
   /// Every document of the module.

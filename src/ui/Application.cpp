@@ -48,8 +48,8 @@ TApplication::~TApplication() {
   // Forms it owns go first (the component destructor), the window last.
   DestroyComponents();
   if (FHintWindow) FHintWindow = nullptr;
-  if (FHandle && FHandleCreated) DeallocateHWnd(FHandle);
-  FHandle = 0;
+  if (FOwnHandle) DeallocateHWnd(FOwnHandle);
+  FHandle = FOwnHandle = 0;
 }
 
 AnsiString TApplication::ExeName() const {
@@ -60,8 +60,8 @@ AnsiString TApplication::ExeName() const {
 
 void TApplication::CreateHandle() {
   if (FHandle && IsWindow(FHandle)) return;
-  FHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
-  FHandleCreated = true;
+  if (!FOwnHandle) FOwnHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  FHandle = FOwnHandle;
   SetWindowText(FHandle, FTitle.c_str());
 }
 
@@ -71,9 +71,8 @@ HWND TApplication::Handle() {
 }
 
 void TApplication::SetHandle(HWND Value) {
-  // A window of its own goes; one it is given (the host's) stays its giver's.
-  if (FHandle && FHandleCreated && FHandle != Value) DeallocateHWnd(FHandle);
-  FHandleCreated = FHandleCreated && FHandle == Value;
+  // A window given (the host's, or a dialog standing in while it runs) stays its giver's. The
+  // application's own window stays too, with the windows it owns, until the application goes.
   FHandle = Value;
 }
 

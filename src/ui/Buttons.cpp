@@ -40,6 +40,8 @@ TRect DrawButtonFace(TCanvas* Canvas, const TRect& Client, Integer BevelWidth, T
   return R;
 }
 
+QW_CLASS_IMPL(TSpeedButtonActionLink, "Buttons")
+QW_CLASS_IMPL(TBitBtnActionLink, "Buttons")
 QW_PUBLISHED(TSpeedButton, "Buttons",
              Property("Action"), Property("Align"),
              Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false),
@@ -340,6 +342,28 @@ void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || !FDown) SetDown(A->Checked());
     if (!CheckDefaults || FGroupIndex == 0) SetGroupIndex(A->GroupIndex());
   }
+}
+
+TClass TSpeedButton::GetActionLinkClass() const { return TSpeedButtonActionLink::StaticClass(); }
+TClass TBitBtn::GetActionLinkClass() const { return TBitBtnActionLink::StaticClass(); }
+
+bool TSpeedButtonActionLink::IsCheckedLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action());
+  return TControlActionLink::IsCheckedLinked() && A && Button()->GroupIndex() != 0 && Button()->AllowAllUp() &&
+         Button()->Down() == A->Checked();
+}
+
+bool TSpeedButtonActionLink::IsGroupIndexLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action());
+  return TControlActionLink::IsGroupIndexLinked() && A && Button()->GroupIndex() == A->GroupIndex();
+}
+
+void TSpeedButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) Button()->SetDown(Value);
+}
+
+void TSpeedButtonActionLink::SetGroupIndex(Integer Value) {
+  if (IsGroupIndexLinked()) Button()->SetGroupIndex(Value);
 }
 
 void TSpeedButton::CMDialogChar(TMessage& Message) {

@@ -92,6 +92,7 @@ public:
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
 protected:
+  TClass GetActionLinkClass() const override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -145,6 +146,7 @@ public:
   bool IsCustomCaption() const;
 
 protected:
+  TClass GetActionLinkClass() const override;
   void PaintButton(HDC DC) override;
 
 private:
@@ -155,6 +157,28 @@ private:
   TButtonLayout FLayout = blGlyphLeft;
   Integer FMargin = -1, FSpacing = 4;
   TButtonStyle FStyle = bsAutoDetect;
+};
+
+/// The link of a speed button to its action: the button stays down with the action checked and
+/// takes its group, as long as it has not been set apart.
+class TSpeedButtonActionLink : public TControlActionLink {
+  QW_CLASS(TSpeedButtonActionLink, TControlActionLink)
+public:
+  using TControlActionLink::TControlActionLink;
+  bool IsCheckedLinked() override;
+  bool IsGroupIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetGroupIndex(Integer Value) override;
+
+private:
+  TSpeedButton* Button() const { return static_cast<TSpeedButton*>(Client()); }
+};
+
+/// The link of a bitmap button to its action.
+class TBitBtnActionLink : public TControlActionLink {
+  QW_CLASS(TBitBtnActionLink, TControlActionLink)
+public:
+  using TControlActionLink::TControlActionLink;
 };
 
 /// The picture of a standard button kind (nil for bkCustom), made once and kept.

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Published.h"
 #include "base/Strings.h"
+#include "ui/Docking.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
@@ -1018,7 +1019,7 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
   Op->Source = this;
   TDragObject* Obj = nullptr;
   OnStartDrag(this, Obj);
-  Op->OwnObject = Obj == nullptr;
+  Op->OwnObject = Obj == nullptr || FreedAtDragEnd(Obj);
   Op->Object = Obj ? Obj : new TDragObject;
   Op->Object->Control = this;
   GetCursorPos(&Op->Start);

@@ -654,7 +654,7 @@ private:
   bool FTerminated = false;
   bool FActive = false;
   bool FShowMainForm = true;
-  bool FHandleCreated = false;
+  HWND FOwnHandle = 0;  // the window it made itself, if any
   Integer FModalLevel = 0;
   AnsiString FTitle;
   AnsiString FHint;
@@ -680,5 +680,18 @@ private:
 /// The application and the screen (made by Initialize_Forms; a host may replace them).
 extern TApplication* Application;
 extern TScreen* Screen;
+
+/// While it stands, the given window is the application's window, so that a dialog started
+/// meanwhile belongs to it; the former window comes back when it goes, also when the dialog raised.
+class TApplicationWindowScope {
+public:
+  explicit TApplicationWindowScope(HWND Window) : FFormer(Application->Handle()) { Application->SetHandle(Window); }
+  ~TApplicationWindowScope() { Application->SetHandle(FFormer); }
+  TApplicationWindowScope(const TApplicationWindowScope&) = delete;
+  TApplicationWindowScope& operator=(const TApplicationWindowScope&) = delete;
+
+private:
+  HWND FFormer;
+};
 
 }  // namespace qw

@@ -32,6 +32,7 @@ TEST(ActnListUnit, RegistersWhatTheActionUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Member)], 35u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 8u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 3u);
+  EXPECT_EQ(Totals[size_t(TKind::Event)], 2u);
   EXPECT_EQ(Totals[size_t(TKind::Property)], 21u);  // all but HelpType
 }
 

@@ -55,8 +55,13 @@ struct THost {
     const std::string Text = std::string("text of ") + Name;
     std::snprintf(P, size_t(Size), "%s", Text.c_str());
   }
+  static Cardinal StreamCreate(const AnsiChar* Name, Integer Mode) {
+    Calls().push_back("StreamCreate " + std::string(ExtractFileName(Name)) + " " + std::to_string(Mode));
+    return test::local_vfs::StreamCreate(Name, Mode);
+  }
   static void* Lookup(const char* Name) {
     static const std::map<std::string_view, void*> Procs = {
+        {"VFSAPI_VFS_StreamCreate", reinterpret_cast<void*>(&StreamCreate)},
         {"VFSAPI_VFS_FindFirst", reinterpret_cast<void*>(&FindFirst)},
         {"VFSAPI_VFS_FindNext", reinterpret_cast<void*>(&FindNext)},
         {"VFSAPI_VFS_FindClose", reinterpret_cast<void*>(&FindClose)},
@@ -98,10 +103,8 @@ TEST(ClientProcs_VFSAPI_imp, TablesHaveTheRoutinesAndConstants) {
   const TCase Cases[] = {
       // 139 routines and 6 constants: the update source is not for scripts to set.
       {ClientProcs_Declared(), ClientProcs_imp(), 138, 6},
-      // 73 routines but the six over file records and raw buffers (VFS_AssignFile, VFS_BlockRead,
-      // VFS_BlockWrite and the three attribute routines), which wait for the runtime's file
-      // variables.
-      {VFSAPI_Declared(), VFSAPI_imp(), 67, 0},
+      // 73 routines but the three attribute routines, whose records have the host's own layout.
+      {VFSAPI_Declared(), VFSAPI_imp(), 70, 0},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Own.Name);
@@ -152,6 +155,40 @@ TEST_F(HostProcs, ScriptReadsAndWritesThroughTheVirtualFileSystem) {
                 "BoolToStr(VFS_FileExists('" + Path + "'), True);\nend"),
             "hello vfs 9 .txt True");
   EXPECT_EQ(test::ReadFileText(Path), "hello vfs");
+}
+
+TEST_F(HostProcs, FileVariablesReadAndWriteVirtualFiles) {
+  Initialize_rtl_imp();
+  test::TTempFolder Dir;
+  const std::string Data = Dir.Path("data.bin"), Text = Dir.Path("notes.txt");
+  // Records of one byte, written and read back through the host's streams.
+  EXPECT_EQ(Run("var F, Buf, N, Bound;\nbegin\n  Bound := VFS_AssignFile(F, '" + Data + "');\n  Rewrite(F, 1);\n"
+                "  VFS_BlockWrite(F, 'hello vfs', 9, N);\n  VFS_CloseFile(F);\n  VFS_Reset(F);\n"
+                "  Result := BoolToStr(Bound, True) + ' ' + IntToStr(N) + ' ' + IntToStr(VFS_FileSize(F));\n"
+                "  VFS_BlockRead(F, Buf, 100, N);\n  Result := Result + ' ' + Buf + ' ' + IntToStr(N) + ' ' + "
+                "BoolToStr(VFS_Eof(F), True) + ' ' + IntToStr(VFS_FilePos(F));\n  VFS_CloseFile(F);\nend"),
+            "True 9 9 hello vfs 9 True 9");
+  EXPECT_EQ(test::ReadFileText(Data), "hello vfs");
+  // A text file bound by VFS_Assign, with the engine's own file routines.
+  EXPECT_EQ(Run("var T, S;\nbegin\n  VFS_Assign(T, '" + Text + "');\n  Rewrite(T);\n  Writeln(T, 'line one');\n"
+                "  CloseFile(T);\n  Append(T);\n  Writeln(T, 'line two');\n  CloseFile(T);\n  Reset(T);\n"
+                "  Readln(T, S);\n  Result := S;\n  Readln(T, S);\n  Result := Result + '|' + S;\n  CloseFile(T);\nend"),
+            "line one|line two");
+  EXPECT_EQ(test::ReadFileText(Text), "line one\nline two\n");
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"StreamCreate data.bin 65535", "StreamCreate data.bin 2",
+                                               "StreamCreate notes.txt 65535", "StreamCreate notes.txt 1",
+                                               "StreamCreate notes.txt 0"}));
+
+  // Lengths are checked; a value that is not a file variable is refused.
+  EXPECT_EQ(Run("var F, N;\nbegin\n  VFS_AssignFile(F, '" + Data + "');\n  Rewrite(F, 4);\n"
+                "  VFS_BlockWrite(F, 'abc', 2, N);\nend"),
+            "!VFS_BlockWrite: 2 records need 8 bytes, the buffer has 3");
+  EXPECT_EQ(Run("var N;\nbegin\n  VFS_BlockRead(5, N, 1, N);\nend"), "!VFS_BlockRead needs a file variable");
+
+  // Without the host's virtual files the variable stays unbound.
+  VFSAPI::BindVfsApiProcedures(nullptr);
+  EXPECT_EQ(Run("var F;\nbegin\n  Result := BoolToStr(VFS_AssignFile(F, '" + Data + "'), True);\n  VFS_Reset(F);\nend"),
+            "!File not assigned");
 }
 
 TEST_F(HostProcs, RecordAdaptersAndBuffersOfTheClient) {

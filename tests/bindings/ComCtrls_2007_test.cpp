@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
+#include "ui/Animate.h"
 #include "ui/ComCtrls.h"
 
 namespace qw {
@@ -52,6 +53,8 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   const TTotals Totals = CountEntries(ComCtrls_2007());
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
+  EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 34u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
 }
 
@@ -102,6 +105,15 @@ TEST_F(CommonControls, ScriptsFillAndSortTrees) {
        " R.Expand(False); Obj('Tree').Selected := C;"
        " Result := Format('%d %d %s %s', [C.Level, C.Index, C.Parent.Text, Obj('Tree').Selected.Text]) end",
        "1 0 r c"},
+      // Nodes with data, first, last and inserted; a node of the tree cannot be attached again.
+      {"var N, R, A; begin N := Obj('Tree').Items; R := N.AddObject(nil, 'r', nil); N.AddChildObject(R, 'b', nil);"
+       " N.AddChildObjectFirst(R, 'a', nil); A := N.InsertObject(R, 'q', nil); N.AddObjectFirst(nil, 'p', nil);"
+       " Result := N[0].Text + N[1].Text + N[2].Text + R[0].Text + R.GetNextChild(R[0]).Text"
+       " + R.GetPrevChild(R[1]).Text end",
+       "pqraba"},
+      {"var N, R; begin N := Obj('Tree').Items; R := N.AddNode(nil, nil, 'r', nil, naAddChild);"
+       " N.InsertNode(nil, R, 's', nil); Result := N[0].Text + N[1].Text; N.AddNode(R, nil, 'x', nil, naAdd) end",
+       "!The node r is in a tree already"},
       {"var N, R; begin N := Obj('Tree').Items; R := N.Add(nil, 'r'); Result := R[0] end",
        "!List index out of bounds (0)"},
       {"var N, E, S; begin N := Obj('Tree').Items; N.AddChild(N.Add(nil, 'a'), 'b'); E := N.GetEnumerator;"
@@ -189,6 +201,26 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
        "06"},
       {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
       {"Obj('Rich').Paragraph.Numbering", "0"},
+      {"var P; begin P := Obj('Status').Panels.Add; P.ParentBiDiModeChanged;"
+       " Result := P.UseRightToLeftAlignment or P.UseRightToLeftReading end",
+       "False"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// Scripts make animation controls and set their clips, but playing one is a clear script error.
+TEST_F(CommonControls, AnimationsAnswerThatNoClipCanPlay) {
+  const test::TScriptCase Cases[] = {
+      {"var A; begin A := TAnimate.Create(Obj('')); A.FileName := 'find.avi'; A.ResId := 7;"
+       " Result := A.FileName + IntToStr(A.ResId + A.FrameCount) end",
+       "find.avi7"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Active := True end",
+       "!Animations cannot be played: there is no video clip player on this system"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Open := True end",
+       "!Animations cannot be played: there is no video clip player on this system"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Play(1, 2, 0) end",
+       "!Animations cannot be played: there is no video clip player on this system"},
+      {"var A; begin A := TAnimate.Create(Obj('')); A.Stop; A.Reset; Result := A.Open end", "False"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ScriptFixture.h"
+#include "bindings/ControlRecords.h"
 #include "support/FormTestKit.h"
 
 namespace qw::test {
@@ -16,8 +17,10 @@ protected:
     RegisterDelphiRunner();
     for (const bind::TUnit* U :
          {&Classes_2007(), &System_2007(), &SysUtils_2007(), &Controls_2007(), &ActnList_2007(), &ComCtrls_2007(),
-          &Buttons_2007(), &CheckLst_2007(), &ToolWin_2007(), &TabNotBk_2007(), &Tabs_2007()})
+          &Buttons_2007(), &CheckLst_2007(), &ToolWin_2007(), &TabNotBk_2007(), &Tabs_2007()}) {
       bind::RegisterUnit(*U);
+      bind::RegisterEventTypes(*U);
+    }
     F = std::make_unique<TForm>(Application, 0);
     F->SetBounds(50, 60, 300, 200);
     Form = F.get();

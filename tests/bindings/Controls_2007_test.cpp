@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
+#include "ui/ControlActions.h"
 #include "ui/Docking.h"
+#include "ui/Menus.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
 
@@ -41,6 +43,8 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   const TTotals Totals = CountEntries(Controls_2007());
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 34u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
+  EXPECT_EQ(Totals[size_t(TKind::Event)], 17u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 19u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
 }
@@ -198,6 +202,38 @@ TEST_F(Controls, MethodsReachTheControlsAndTheirOverrides) {
   EXPECT_TRUE(Clicked);
 }
 
+// The window's own steps, the left-to-right answers and the tab order, as scripts see them.
+TEST_F(Controls, WindowStepsAndLayoutQuestions) {
+  const test::TScriptCase Cases[] = {
+      {"Panel.GetAction", ""},
+      {"Panel.IsRightToLeft or Panel.UseRightToLeftReading or Panel.UseRightToLeftAlignment", "False"},
+      {"IntToStr(Panel.DrawTextBiDiModeFlags(37)) + IntToStr(Panel.DrawTextBiDiModeFlagsReadingOnly)", "370"},
+      // The creation parameters a window control would use, in a record of the script's.
+      {"var P; begin P := TCreateParams; Panel.CreateParams(P); Result := (P.Width = 150) and (P.Style <> 0) end",
+       "True"},
+      {"begin Panel.CreateParams(nil); Result := 1 end", "1"},
+      // Destroying the window leaves the control, which makes a new one when asked.
+      {"var B; begin Panel.DestroyHandle; B := Panel.HandleAllocated; Panel.HandleNeeded;"
+       " Result := Format('%s %s', [BoolToStr(B, True), BoolToStr(Panel.HandleAllocated, True)]) end",
+       "False True"},
+      {"begin Panel.ChangeScale(2, 1); Result := Panel.Width end", "150"},  // forms are not scaled
+      // A control's drag object made by a script, of the class it names.
+      {"var D; begin D := TDragControlObjectEx.Create(Panel); Result := D.ClassName + ' ' + D.Control.Name;"
+       " D.EndDrag(nil, 1, 2); D.Free end",
+       "TDragControlObjectEx Panel"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  // The tab order, the panel's own inside it, goes into the script's list (nil: nowhere).
+  static TList Order;
+  Order.Clear();
+  RegisterVariable(
+      "Order", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(&Order, R); }, nullptr);
+  EXPECT_EQ(Run("begin Form.GetTabOrderList(Order); Form.GetTabOrderList(nil) end"), "");
+  ASSERT_EQ(Order.Count(), 2);
+  EXPECT_EQ(Order[0], Panel);
+  EXPECT_EQ(Order[1], Button);
+}
+
 TEST_F(Controls, TheMouseTakesOnlyMouseObjectsAndComesBack) {
   TMouse* Own = Mouse;
   EXPECT_EQ(Run("begin Mouse := TStringList.Create end"), "!TStringList is not a TMouse");
@@ -212,6 +248,21 @@ TEST_F(Controls, TheMouseTakesOnlyMouseObjectsAndComesBack) {
   EXPECT_EQ(Run("begin NewStyleControls := False; Result := NewStyleControls end"), "False");
   EXPECT_FALSE(NewStyleControls);
   NewStyleControls = true;
+}
+
+// A control action keeps its menus until they go.
+TEST_F(Controls, ControlActionsHoldTheirMenus) {
+  auto* Menu = Add<TPopupMenu>("Menu");
+  EXPECT_EQ(Run("var A; begin A := TControlAction.Create(Form); A.Name := 'Act'; A.PopupMenu := Obj('Menu');"
+                " A.DropdownMenu := Obj('Menu'); A.EnableDropdown := True;"
+                " Result := A.PopupMenu.Name + BoolToStr(A.EnableDropdown, True) end"),
+            "MenuTrue");
+  auto* Action = dynamic_cast<TCustomControlAction*>(F->FindComponent("Act"));
+  ASSERT_NE(Action, nullptr);
+  EXPECT_EQ(Action->DropdownMenu(), Menu);
+  delete Menu;
+  EXPECT_EQ(Action->PopupMenu(), nullptr);
+  EXPECT_EQ(Action->DropdownMenu(), nullptr);
 }
 
 }  // namespace qw

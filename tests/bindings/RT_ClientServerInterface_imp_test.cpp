@@ -24,8 +24,8 @@ TEST(RT_ClientServerInterface_imp, GeneratedTableHasTheInterfacesMethodsAndConst
   const bind::TDeclaredTotals T = bind::CountDeclared(RT_ClientServerInterface_Declared());
   // 64 interfaces but the updates manager. Of their 460 methods these are not in the generated
   // table: the portal's user name, password and session handle, the updates manager's three,
-  // and those the unit's adapters register (the three command launchers and seven of the nine
-  // that take or give records). StopServer is.
+  // and those the unit's adapters register (the three command launchers and the nine that take
+  // or give records). StopServer is.
   EXPECT_EQ(T.Interfaces, 63u);
   EXPECT_EQ(T.Methods, 443u);
   EXPECT_EQ(T.Constants, 121u);
@@ -33,7 +33,7 @@ TEST(RT_ClientServerInterface_imp, GeneratedTableHasTheInterfacesMethodsAndConst
   EXPECT_EQ(T.Properties, 102u);
   const bind::TTotals Own = bind::CountEntries(RT_ClientServerInterface_imp());
   EXPECT_EQ(Own[size_t(bind::TKind::Routine)], 9u);
-  EXPECT_EQ(Own[size_t(bind::TKind::RecordType)], 2u);
+  EXPECT_EQ(Own[size_t(bind::TKind::RecordType)], 3u);  // TPoint, TRect, TMsg
   EXPECT_EQ(Own[size_t(bind::TKind::Class)], 13u);
 }
 
@@ -122,6 +122,45 @@ TEST_F(RT_ClientServer_Script, PointsAndRectanglesCrossAsRecordWrappers) {
   EXPECT_EQ(Calls, (std::vector<std::string>{"a.SchDoc 9,6", "c.SchDoc 0,0"}));
   EXPECT_EQ(Eval("Client.GetDocumentPreviewHint.ActivateDocumentPath('x', TRect)"), "!The record is not a TPoint");
   FakeClient.Results.GetDocumentPreviewHint = nullptr;  // the hint goes first
+}
+
+// A preview image of the test's, for scripts.
+IPreviewImage* SharedPreview = nullptr;
+Variant PreviewImage() {
+  Variant V;
+  bind::declared::Out(V, ComPtr<IPreviewImage>(SharedPreview));
+  return V;
+}
+
+TEST_F(RT_ClientServer_Script, MessagesAndPreviewRectanglesCrossAsRecordWrappers) {
+  TFakeIGUIManager Gui;
+  FakeClient.Results.GetGUIManager = &Gui;
+  UINT Seen = 0;
+  Gui.On.ProcessMessage = [&](TMsg& M) {
+    Seen = M.message;
+    M.wParam = 42;  // the host may change the message
+    return LongBool(1);
+  };
+  EXPECT_EQ(Run("var M;\nbegin\n  M := TMsg;\n  M.message := 256;\n"
+                "  Result := BoolToStr(Client.GetGUIManager.ProcessMessage(M), True) + ' ' + IntToStr(M.wParam);\nend"),
+            "True 42");
+  EXPECT_EQ(Seen, 256u);
+  EXPECT_EQ(Eval("Client.GetGUIManager.ProcessMessage(nil)"), "!ProcessMessage needs a TMsg record, not nil");
+  FakeClient.Results.GetGUIManager = nullptr;
+
+  // A preview image drawn into a rectangle; nil draws nothing.
+  TFakeIPreviewImage Image;
+  std::vector<std::string> Drawn;
+  Image.On.DrawLargeImageProportional = [&](HDC DC, const TRect& R) {
+    Drawn.push_back(std::to_string(DC) + ":" + std::to_string(R.Left) + "," + std::to_string(R.Bottom));
+  };
+  SharedPreview = &Image;
+  const bind::TEntry Entries[] = {bind::Routine<&PreviewImage>("PreviewImage", "function: IPreviewImage")};
+  bind::RegisterUnit({"PreviewTest", Entries});
+  EXPECT_EQ(Run("var R;\nbegin\n  R := TRect;\n  R.Left := 3;\n  R.Bottom := 8;\n"
+                "  PreviewImage.DrawLargeImageProportional(17, R);\n  PreviewImage.DrawLargeImageProportional(1, nil);\nend"),
+            "");
+  EXPECT_EQ(Drawn, (std::vector<std::string>{"17:3,8"}));
 }
 
 }  // namespace

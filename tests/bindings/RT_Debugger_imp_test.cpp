@@ -7,6 +7,8 @@
 #include "HostFixture.h"
 #include "bindings/DeclaredBinding.h"
 #include "module/RT_Debugger.h"
+#include "rtl/RT_PCB.h"
+#include "script-engine/bridge/dcscript.h"
 #include "support/TestSupport.h"
 
 namespace qw {
@@ -24,6 +26,20 @@ TEST(RT_Debugger_imp, GeneratedTableHasTheInterfacesMethodsPropertiesAndStates) 
   const bind::TTotals Own = bind::CountEntries(RT_Debugger_imp());
   EXPECT_EQ(Own[size_t(bind::TKind::Routine)], 2u);
   EXPECT_EQ(Own[size_t(bind::TKind::Class)], 4u);
+}
+
+TEST(RT_Debugger_imp, ExternalFormAndGlobalRoutineUnitsHaveTheirLines) {
+  // Register, the three methods, the two classes, the constant and the two properties.
+  const bind::TTotals Form = bind::CountEntries(ExternalForm_imp());
+  EXPECT_EQ(Form[size_t(bind::TKind::Routine)], 1u);
+  EXPECT_EQ(Form[size_t(bind::TKind::Member)], 3u);
+  EXPECT_EQ(Form[size_t(bind::TKind::Class)], 2u);
+  EXPECT_EQ(Form[size_t(bind::TKind::Constant)], 1u);
+  EXPECT_EQ(Form[size_t(bind::TKind::Property)], 2u);
+  // Obj2Int, VFS_Assign, FindFiles and CopyFile; PCBObjectFactory and AddMessage register as
+  // interface methods, StopServer with the client's.
+  const bind::TTotals Rtl = bind::CountEntries(rtl_imp());
+  EXPECT_EQ(Rtl[size_t(bind::TKind::Routine)], 4u);
 }
 
 class DebuggerScript : public HostBindingTest {
@@ -51,6 +67,18 @@ TEST_F(DebuggerScript, ScriptsReadAndChangeTheDebuggersBreakpoints) {
             "X + 1 Integer 1");
   // No embedded-software editor: no embedded debugger.
   EXPECT_EQ(Eval("GetEmbeddedDebugger = nil"), "True");
+}
+
+TEST_F(DebuggerScript, TheFactoryThePcbServerDoesNotOfferIsAClearError) {
+  // The interface method is registered at its slot; a script that reaches a PCB server learns
+  // that the host creates no objects for it.
+  TRegisteredIntfInfo* Entry = FindRegisteredInterface(RT_PCB::IPCB_ServerInterface::IID);
+  ASSERT_NE(Entry, nullptr);
+  TIntfMethodInfo* M = FindInterfaceMethod(Entry, "PCBObjectFactory");
+  ASSERT_NE(M, nullptr);
+  EXPECT_EQ(M->Slot, 7);
+  Variant Result;
+  EXPECT_THROW(M->SafeInvoker(nullptr, {}, Result), EScriptError);
 }
 
 TEST_F(DebuggerScript, GlobalRoutinesOfNoOtherUnit) {

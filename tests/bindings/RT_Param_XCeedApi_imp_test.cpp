@@ -14,6 +14,33 @@ namespace qw {
 namespace {
 
 using test::HostBindingTest;
+using bind::TKind;
+
+TEST(ParamZipFileUtil_imp, TablesHaveTheRoutinesClassesRecordsAndConstants) {
+  struct TCase {
+    const bind::TUnit& Unit;
+    size_t RecordTypes, Routines, Members, Classes, Constants, Properties;
+  };
+  const TCase Cases[] = {
+      // Three status records; six routines; TXCeedZip's constructor and seven methods; 59 codes;
+      // ListResults, the ten settings and the 45 fields of the status records.
+      {XCeedApi_imp(), 3, 6, 8, 1, 59, 56},
+      {RT_FileUtil_imp(), 0, 11, 0, 0, 0, 0},
+      // Two constructors and TParameterList's 22 methods; the parameter's Name and Value.
+      {RT_Param_imp(), 0, 7, 24, 2, 15, 2},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Unit.Name);
+    const bind::TTotals T = bind::CountEntries(C.Unit);
+    EXPECT_EQ(T[size_t(TKind::RecordType)], C.RecordTypes);
+    EXPECT_EQ(T[size_t(TKind::Routine)], C.Routines);
+    EXPECT_EQ(T[size_t(TKind::Member)], C.Members);
+    EXPECT_EQ(T[size_t(TKind::Class)], C.Classes);
+    EXPECT_EQ(T[size_t(TKind::Constant)], C.Constants);
+    EXPECT_EQ(T[size_t(TKind::Property)] + T[size_t(TKind::Field)], C.Properties);
+  }
+}
+
 
 class ParamsAndArchives : public HostBindingTest {
 protected:
@@ -75,6 +102,23 @@ TEST_F(ParamsAndArchives, ScriptsListAndExtractArchivesInsideTheTargetFolder) {
   EXPECT_EQ(Eval("ExtractFilesFromArchive('" + Evil + "', '" + Target + "', '*')"), "False");
   EXPECT_FALSE(std::filesystem::exists(Dir.Path("escape.txt")));
   EXPECT_FALSE(std::filesystem::exists(Dir.Path("out/ok.txt")));
+}
+
+TEST_F(ParamsAndArchives, StatusRecordsStartZeroAndTheirPackedFieldsStayApart) {
+  EXPECT_EQ(Run("var L, G, P;\nbegin\n  L := TListingRec;\n  G := TGlobalStatusRec;\n  P := TProcessCompletedRec;\n"
+                "  Result := IntToStr(L.lSize + L.lCompressedSizeHigh + G.lBytesOutputHigh + P.xResult) + "
+                "BoolToStr(L.bEncrypted, True);\nend"),
+            "0False");
+  // Neighbours share no byte: an 8-bit field keeps its low byte, the 32-bit fields around it stay.
+  EXPECT_EQ(Run("var L;\nbegin\n  L := TListingRec;\n  L.lCompressedSize := -1;\n  L.nCompressionRatio := 300;\n"
+                "  L.bEncrypted := True;\n  Result := IntToStr(L.lSize) + ' ' + IntToStr(L.lCompressedSize) + ' ' + "
+                "IntToStr(L.nCompressionRatio) + ' ' + IntToStr(L.xAttributes) + ' ' + BoolToStr(L.bEncrypted, True) + "
+                "' ' + IntToStr(L.xMethod) + ' ' + IntToStr(L.lDiskNumber);\nend"),
+            "0 -1 44 0 True 0 0");
+  EXPECT_EQ(Run("var G;\nbegin\n  G := TGlobalStatusRec;\n  G.nFilesPercent := -5;\n  G.lBytesTotal := 70000;\n"
+                "  Result := IntToStr(G.lFilesSkipped) + ' ' + IntToStr(G.nFilesPercent) + ' ' + IntToStr(G.lBytesTotal) + "
+                "' ' + IntToStr(G.lBytesProcessed);\nend"),
+            "0 -5 70000 0");
 }
 
 TEST_F(ParamsAndArchives, FileNamesAndSearches) {

@@ -47,6 +47,7 @@ TEST(SmallUnitsCounts, RegisterWhatTheirUnitsDeclare) {
   const TTotals Buttons = CountEntries(Buttons_2007());
   EXPECT_EQ(Buttons[size_t(TKind::Routine)], 1u);
   EXPECT_EQ(Buttons[size_t(TKind::Constant)], 22u);
+  EXPECT_EQ(Buttons[size_t(TKind::Class)], 4u);
   const TTotals Checks = CountEntries(CheckLst_2007());
   EXPECT_EQ(Checks[size_t(TKind::Member)], 1u);
   EXPECT_EQ(Checks[size_t(TKind::Class)], 1u);
@@ -61,11 +62,31 @@ TEST(SmallUnitsCounts, RegisterWhatTheirUnitsDeclare) {
   EXPECT_EQ(Book[size_t(TKind::Class)], 2u);
   EXPECT_EQ(Book[size_t(TKind::Constant)], 1u);
   EXPECT_EQ(Book[size_t(TKind::Property)], 1u);
+  EXPECT_EQ(Book[size_t(TKind::Event)], 1u);
   const TTotals Tabs = CountEntries(Tabs_2007());
   EXPECT_EQ(Tabs[size_t(TKind::Member)], 10u);
   EXPECT_EQ(Tabs[size_t(TKind::Class)], 3u);
   EXPECT_EQ(Tabs[size_t(TKind::Constant)], 21u);
   EXPECT_EQ(Tabs[size_t(TKind::Property)], 2u);
+  EXPECT_EQ(Tabs[size_t(TKind::Event)], 2u);
+}
+
+// A script routine linked to an event of a registered type gets the arguments and its var
+// parameters go back to the control: here it refuses the change of tab.
+TEST_F(SmallUnits, ScriptRoutinesAnswerTheUnitsEvents) {
+  static std::vector<std::string> Calls;
+  Calls.clear();
+  const TScriptCallTarget Refuse{+[](void*, const char* Name, int Count, Variant* Args, Variant&) {
+                                   Calls.push_back(std::string(Name) + " " + std::to_string(Count) + " " +
+                                                   std::string(VarToStr(DerefVariant(Args[1]))));
+                                   DerefVariant(Args[0]) = false;  // AllowChange, the last argument
+                                 },
+                                 nullptr};
+  TabSet->SetTabIndex(0);
+  ASSERT_TRUE(LinkEventByName(TabSet, "OnChange", false, "TabSetChange", Refuse));
+  TabSet->SetTabIndex(2);
+  EXPECT_EQ(TabSet->TabIndex(), 0);
+  EXPECT_EQ(Calls, (std::vector<std::string>{"TabSetChange 3 2"}));
 }
 
 TEST_F(SmallUnits, ScriptsCheckItems) {

@@ -87,7 +87,11 @@ TEST_F(TextColorsPage, WithAScriptInFrontThePreviewShowsItsLanguageAndOffersItsS
   ASSERT_EQ(Scripted->SetStateControls(), S_OK);
   EXPECT_TRUE(Scripted->btnSelectLang->Enabled());
   EXPECT_TRUE(Scripted->btnEditSyntax->Enabled());
-  EXPECT_EQ(Scripted->Preview->EditSource()->LineText(0), "{ Sample of the Pascal-syntax script language }");
+  TEasyEditSource* Sample = Scripted->Preview->EditSource();
+  EXPECT_EQ(Sample->LineText(0), "{ Sample of the Pascal-syntax script language }");
+  EXPECT_EQ(Sample->SelText(), "Amount") << "the selection is a whole word";
+  EXPECT_EQ(Sample->LineText(7).substr(23, 6), "Factor") << "so is the search match";
+  EXPECT_FALSE(Sample->IsWordChar(Sample->LineText(7)[29]));
   Scripted->SelectLanguageClick(nullptr);
   Scripted->EditSyntaxClick(nullptr);
   EXPECT_EQ(Sent, (std::vector<AnsiString>{"TextEdit:SetupLanguage 0", "TextEdit:EditSyntax 256"}));

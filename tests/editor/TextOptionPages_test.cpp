@@ -205,14 +205,20 @@ TEST_F(TextOptionPages, AChangedFontIsAChangeOfTheDisplayPageAndIsStored) {
   Chosen.SetName("DejaVu Sans Mono");
   Chosen.SetSize(11);
   Chosen.SetStyle({fsBold});
+  const HWND Former = Application->Handle();
+  HWND During = 0;
   {
     TDialogScript Script{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* D) {
+                                         During = Application->Handle();
                                          static_cast<TFontDialog*>(D)->SetFont(&Chosen);
                                        }}};
     Page->ChangeFontClick(nullptr);
     ASSERT_EQ(Script.Requests().size(), 1u);
     EXPECT_EQ(Script.Requests()[0].Kind, dkFont);
   }
+  EXPECT_EQ(During, Page->Handle()) << "the page owns the font dialog";
+  EXPECT_EQ(Application->Handle(), Former);
+  EXPECT_TRUE(IsWindow(Page->Handle()));
   EXPECT_EQ(Page->txtCurrentFont->Caption(), "DejaVu Sans Mono, 11 pt");
   EXPECT_TRUE(Page->EditFont().Style().Empty()) << "the style is cleared";
   EXPECT_TRUE(Modified(*Page));

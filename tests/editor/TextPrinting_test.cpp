@@ -140,6 +140,31 @@ TEST_F(TextPrinting, TheDialogShowsTheOptionsAndACancelKeepsThePrinter) {
   EXPECT_TRUE(PrintNow) << "untouched on cancel";
 }
 
+TEST_F(TextPrinting, ThePrinterSetupBelongsToTheDialogWhileItRuns) {
+  bool PrintNow = false, Selected = false;
+  const HWND Former = Application->Handle();
+  HWND During = 0;
+  bool EnabledDuring = true;
+  TDialogScript Script{PrintOptions(mrCancel, [&](TPrintForm& D) {
+    {
+      TDialogScript Inner{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject*) {
+                                          During = Application->Handle();
+                                          EnabledDuring = D.Enabled();
+                                        }}};
+      D.SetupButtonClick(nullptr);
+      ASSERT_EQ(Inner.Requests().size(), 1u);
+      EXPECT_EQ(Inner.Requests()[0].Kind, dkPrinterSetup);
+    }
+    EXPECT_EQ(During, D.Handle()) << "the dialog is the application's window meanwhile";
+    EXPECT_FALSE(EnabledDuring);
+    EXPECT_EQ(Application->Handle(), Former) << "and gives it back";
+    EXPECT_TRUE(IsWindow(Former)) << "the application's own window stays";
+    EXPECT_TRUE(IsWindow(D.Handle()) && D.Enabled()) << "the dialog stays, enabled again";
+    EXPECT_EQ(D.ChoosePrinterCombo->Items()->Count(), 3) << "the printers listed again";
+  })};
+  EXPECT_FALSE(ShowPrintOptions(Doc->ActivePane(), "unit.pas", false, PrintNow, Selected, EditorPreferences()));
+}
+
 TEST_F(TextPrinting, AMarginThatIsNoNumberIsRefusedAndKeepsTheIndent) {
   EditorPreferences().PrintIndent = 0.25;
   bool PrintNow = false, Selected = false;
@@ -176,6 +201,31 @@ TEST_F(TextPrinting, APrinterThatRefusesTheJobIsReported) {
   Run(&ITextEditorCommands::Print, "");
   EXPECT_EQ(Sent, std::vector<AnsiString>{"Lab"});
   EXPECT_EQ(Shown, "The printer \"Lab\" did not print the document: the printer is out of paper.");
+}
+
+TEST_F(TextPrinting, TheProgressWindowShowsThePagesWhileTheyPrint) {
+  auto ProgressWindow = []() -> TCustomForm* {
+    for (Integer I = 0; I < Screen->CustomFormCount(); ++I)
+      if (Screen->CustomForms(I)->Name() == "PrintProgress") return Screen->CustomForms(I);
+    return nullptr;
+  };
+  for (bool Shown : {true, false}) {
+    SCOPED_TRACE(Shown ? "with progress" : "without");
+    Doc->ActivePane()->Preferences().ShowPrintProgress = Shown;
+    Doc->ActivePane()->ApplyPreferencesToView();
+    AnsiString Seen = "none";
+    TextPrinters().Send = [&](const AnsiString&, const AnsiString&, const AnsiString& Title) {
+      if (TCustomForm* F = ProgressWindow()) {
+        EXPECT_TRUE(F->Visible());
+        EXPECT_EQ(static_cast<TControl*>(F->FindComponent("Title"))->Caption(), Title);
+        Seen = static_cast<TControl*>(F->FindComponent("Page"))->Caption();
+      }
+      return AnsiString();
+    };
+    Run(&ITextEditorCommands::Print, "");
+    EXPECT_EQ(Seen, Shown ? "Printing page 2 of 2" : "none");
+    EXPECT_EQ(ProgressWindow(), nullptr) << "gone once the printer has the pages";
+  }
 }
 
 TEST_F(TextPrinting, APrinterTheSystemDoesNotKnowIsReportedByThePrintService) {

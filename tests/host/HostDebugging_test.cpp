@@ -14,6 +14,9 @@
 #include "components/editor/EditSource.h"
 #include "components/grid/TreeList.h"
 #include "editor/TextView.h"
+#include "editor/CrossInfoClasses.h"
+#include "editor/GlobalCrossInfo.h"
+#include "module/CodeExplorer.h"
 #include "module/DebugDialogs.h"
 #include "module/DebugPanels.h"
 #include "module/QuillworkModule.h"
@@ -266,6 +269,39 @@ TEST_F(HostDebugging, ARunTimeErrorShowsItsLineInTheDocument) {
     if (HasErrorLineMark(Pane("Fails.pas"), L)) Errors.push_back(L);
   EXPECT_EQ(Errors, std::vector<Integer>{3});
   EXPECT_EQ(Pane("Fails.pas")->EditSource()->Caret().Y, 3);
+}
+
+TEST_F(HostDebugging, AnOpenedScriptIsParsedIntoItsExplorerAndMarksItsCompileErrors) {
+  Write("Broken.pas", "var Count;\nprocedure Show;\nbegin\n  Count := ;\nend;\nbegin\nend.\n");
+  ASSERT_TRUE(Open("Unit2.pas"));
+  ASSERT_TRUE(Open("Broken.pas"));
+  auto Parsed = [&](const char* Name) {
+    const std::string File = WideToUtf8(Path(Name));
+    crossinfo::TCrossInfo* Info = crossinfo::GetGlobalCrossInfo()->FindCrossInfo(File);
+    ASSERT_TRUE(Info) << "the Pascal-syntax language knows " << Name;
+    ASSERT_TRUE(Info->FindUnit(File)) << "opening registered the unit";
+    EXPECT_TRUE(crossinfo::GetGlobalCrossInfo()->WaitForUnit(Info->FindUnit(File)));
+  };
+  Parsed("Unit2.pas");
+  ComPtr<IServerDocumentView> View = OleCheck(&IServerDocument::GetView, Documents.at("Unit2.pas"), Integer(1));
+  auto* Explorer = dynamic_cast<TCodeExplorerDocView*>(View.Get());
+  ASSERT_TRUE(Explorer);
+  std::vector<std::string> Paths;
+  TCodeExplorerTree* Tree = Explorer->ExplorerForm()->Tree;
+  for (TdxTreeListNode* N = Tree->Count() ? Tree->Items(0) : nullptr; N; N = N->GetNext())
+    Paths.push_back(TCodeExplorerTree::GetNodePath(N));
+  EXPECT_NE(std::find(Paths.begin(), Paths.end(), "Procedures & Functions\\Twice\\"), Paths.end()) << ::testing::PrintToString(Paths);
+  EXPECT_NE(std::find(Paths.begin(), Paths.end(), "Variables\\Calls\\"), Paths.end());
+
+  Parsed("Broken.pas");
+  TEasyEditSource* Source = Pane("Broken.pas")->EditSource();
+  ASSERT_EQ(Source->ErrorMarks().size(), 1u);
+  EXPECT_EQ(Source->ErrorMarks()[0].Pos, TPoint(11, 3));
+  EXPECT_FALSE(Source->ErrorMarks()[0].Message.empty());
+  Source->Insert({11, 3}, "1");
+  crossinfo::GetGlobalCrossInfo()->ParseNow(WideToUtf8(Path("Broken.pas")));
+  Parsed("Broken.pas");
+  EXPECT_TRUE(Source->ErrorMarks().empty()) << "the next parse of the mended text clears them";
 }
 
 }  // namespace

@@ -124,6 +124,24 @@ TEST_F(HostTest, ProcessesRunFromTheHostTableOrTheNamedModule) {
   Module.Results.GetCommandLauncher.Reset();
 }
 
+TEST_F(HostTest, TheTextEditorsProcessesGoToTheModuleWhenNoServerHasItsName) {
+  TFakeIServerModule Module;
+  TFakeICommandLauncher Commands;
+  Module.Results.GetModuleName = u"Quillwork";
+  Module.Results.GetCommandLauncher = &Commands;
+  Host->Modules.emplace_back(&Module);
+  ComPtr<IProcessLauncher> Launcher = ComPtr<IClient>(&Host->Client).As<IProcessLauncher>();
+  char Params[64] = "SendNotification=False";
+  OleCheck(Launcher->SendMessage(const_cast<char*>("TextEdit:ImportEditorSettingsFromBrindle"), Params,
+                                 sizeof Params, nullptr));
+  EXPECT_EQ(Commands.FakeJournal().Last(),
+            "LaunchCommand('ImportEditorSettingsFromBrindle', 'SendNotification=False', 64, nil)");
+  EXPECT_EQ(Launcher->SendMessage(const_cast<char*>("Nobody:Nothing"), Params, sizeof Params, nullptr), E_UNEXPECTED);
+  Launcher.Reset();
+  Host->Modules.clear();
+  Module.Results.GetCommandLauncher.Reset();
+}
+
 TEST_F(HostTest, NotificationsReachModulesAndRegisteredHandlers) {
   TFakeIServerModule Module;
   TFakeINotificationHandler Handler;

@@ -5,6 +5,8 @@
 #include "Host.h"
 #include "HostScripting.h"
 #include "base/Modules.h"
+#include "editor/Startup.h"
+#include "rtl/ClientProcs.h"
 #include "rtl/RT_ScriptingSystem.h"
 #include "rtl/RT_Workspace.h"
 
@@ -32,6 +34,9 @@ inline const char* const cUnit2 =
     "end.\n";                        // 8
 
 /// The host's workspace and scripting-system libraries, answering the host given, while it lives.
+/// It also does for the module object made in the test's process what loading the module's
+/// library does: the engine and the code-insight languages start (so opened scripts are parsed),
+/// and the module's synchronize calls reach the host's queue.
 class THostLibraries {
 public:
   explicit THostLibraries(THost& Host) {
@@ -41,8 +46,25 @@ public:
                                 {{"GetScriptingSystem", reinterpret_cast<void*>(&Scripting)}});
     FWorkspace = qw::LoadLibrary(qw::cWorkspaceLibraryName);
     FScripting = qw::LoadLibrary(qw::cScriptingSystemLibraryName);
+    auto& Slots = qw::ClientProcs::ClientApiSlots;
+    FSlots = Slots;
+    Slots.ClientAPI_Synchronize = [](qw::RT_ThreadSync::IThreadSynchronize* S) { Current->Synchronize(S); };
+    Slots.ClientAPI_CheckSynchronize = [] { Current->CheckSynchronize(); };
+    Slots.ClientAPI_RemoveSynchronize = [](qw::RT_ThreadSync::IThreadSynchronize* S) { Current->RemoveSynchronize(S); };
+    THostScriptingSystem::StartEngine();
+    qw::Initialize_PascalCrossInfo();
+    qw::Initialize_VBCrossInfo();
+    qw::Initialize_JSCrossInfo();
+    qw::Initialize_TclCrossInfo();
   }
   ~THostLibraries() {
+    qw::Finalize_TclCrossInfo();
+    qw::Finalize_JSCrossInfo();
+    qw::Finalize_VBCrossInfo();
+    qw::Finalize_PascalCrossInfo();
+    qw::Finalize_GlobalCrossInfo();
+    THostScriptingSystem::StopEngine();
+    qw::ClientProcs::ClientApiSlots = FSlots;
     qw::FreeLibrary(FScripting);
     qw::FreeLibrary(FWorkspace);
     qw::UnregisterInProcessModule(qw::cScriptingSystemLibraryName);
@@ -65,6 +87,7 @@ private:
   }
   static inline THost* Current = nullptr;
   qw::HMODULE FWorkspace = 0, FScripting = 0;
+  qw::ClientProcs::TClientApiSlots FSlots;
 };
 
 }  // namespace qwhost::fixtures

@@ -1,5 +1,5 @@
 // Instrument buttons (faces, plate colours, LED presets and the LED toggle, glyph images per
-// face), the scroll bar's colours, the list box's styles and the edit's look.
+// face), the scroll bar's colours, the list box's styles and inner margins and the edit's look.
 #include <gtest/gtest.h>
 
 #include "instruments/InstrumentChecks.h"
@@ -7,6 +7,7 @@
 #include "instruments/InstrumentLists.h"
 #include "instruments/InstrumentScrolls.h"
 #include "rtl/xp/AlphaImage.h"
+#include "support/WindowShot.h"
 #include "InstrumentTestKit.h"
 
 namespace qw::test {
@@ -176,6 +177,34 @@ TEST_F(InstrumentButtons, TheListBoxFollowsThePanelStyleItIsGiven) {
   EXPECT_EQ(OnPlate->GetThemeCheckSize().X, Lamp->Width() / 2);
   ShowForm();
   EXPECT_EQ(GetWindowLong(L->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << "no border";
+}
+
+TEST_F(InstrumentButtons, TheListBoxKeepsItsRowsInsideTheInnerMargins) {
+  auto* L = Put<TInstrumentListBox>(nullptr, 10, 10, 150, 100);
+  L->AfterConstruction();
+  for (const char* Item : {"one", "two", "three"}) L->Items()->Add(Item);
+  ShowForm();
+  L->SetFocus();
+  Pump();
+  // Left and top 5, right and bottom 3 and one pixel more.
+  const TRect A(5, 5, 146, 96);
+  EXPECT_EQ(L->ItemsArea(), A);
+  EXPECT_EQ(L->GetItemPosition(0), TPoint(5, 5));
+  EXPECT_EQ(L->ItemAtPos({20, 4}, true), -1) << "the top margin";
+  EXPECT_EQ(L->ItemAtPos({20, 5}, true), 0);
+  EXPECT_EQ(L->ItemAtPos({20, 5 + L->RowHeight()}, true), 1);
+  TWindowShot Shot(Form->Handle());
+  ASSERT_TRUE(Shot.Valid());
+  // The current row is filled in the button colour up to the margins and no further.
+  const COLORREF Fill = COLORREF(ColorToRGB(GetButtonBaseColor(ipsDarkGray)));
+  const Integer Mid = 5 + L->RowHeight() / 2;
+  EXPECT_EQ(Shot.At(L, {A.Right - 2, Mid}), Fill);
+  EXPECT_EQ(Shot.At(L, {A.Left + 1, 6}), Fill);
+  int Stray = 0;
+  for (Integer Y = 0; Y < 100; ++Y)
+    for (Integer X = 0; X < 150; ++X)
+      if (!A.Contains(TPoint(X, Y))) Stray += Shot.At(L, {X, Y}) == Fill;
+  EXPECT_EQ(Stray, 0) << "the margins show the face";
 }
 
 TEST_F(InstrumentButtons, TheEditIsTransparentInTheInstrumentFontWhateverItsFormFileSays) {

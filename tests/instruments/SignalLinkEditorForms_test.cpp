@@ -1,8 +1,10 @@
 // The signal-link editors' windows. The link dialog: frames built from the link, a signal chosen
 // in a frame keeping its range, frames deleted and moved, the structure text, the checks of OK,
 // the dialog run through the dialog service. The links editor: one window per manager, its trees,
-// actions and selections, renames and a manager that goes away.
+// actions, their tool bar pictures and selections, renames and a manager that goes away.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "base/Modules.h"
 #include "base/Strings.h"
@@ -10,11 +12,15 @@
 #include "instruments/SignalLinkEditorForms.h"
 #include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
+#include "ui/ComCtrls.h"
+#include "ui/ImgList.h"
 #include "ui/Dialogs.h"
 #include "rtl/RT_ClientServerInterface.fakes.h"
 #include "rtl/RT_SoftDeviceWorkbench.h"
 #include "rtl/RT_SoftDevices_Workbench.fakes.h"
+#include "support/WindowShot.h"
 #include "support/WorkspaceFixture.h"
+#include "platform/Screenshot.h"
 #include "ui/StdCtrls.h"
 #include "InstrumentTestKit.h"
 
@@ -236,6 +242,85 @@ TEST_F(SignalLinksEditor, AddedLinksJoinTheManagerOnlyWhenConfirmed) {
   EXPECT_EQ(Manager->SignalLinks(1)->Name(), "Switches");
   EXPECT_EQ(Manager->SignalLinks(1)->CompoundSignalName(), "U1:SW[3..0]");
   EXPECT_EQ(LinkTexts(E), (std::vector<AnsiString>{"Leds", "Switches"}));
+  E->Close();
+  Pump();
+}
+
+// Each action has a picture of its own on the tool bars (the captions stay for menus); a disabled
+// action's picture shows only embossed in grey.
+TEST_F(SignalLinksEditor, ToolBarsShowAPicturePerAction) {
+  Manager->SetName("SignalLinkManager1");
+  TSignalLinksEditorForm* E = Open();
+  Pump();
+  TImageList* Images = E->ToolImages;
+  const TAction* Actions[] = {E->actReimportDesign,   E->actCopyAll,       E->actCopySel,
+                              E->actSplitSel,         E->actMergeSel,      E->actAddInputVirtual,
+                              E->actAddOutputVirtual, E->actRemoveVirtual, E->actEditVirtual};
+  // Each picture on white, as a string of its pixels.
+  auto Picture = [&](const TAction* A) {
+    auto B = NewBitmap32(16, 16);
+    B->Canvas()->Brush()->SetColor(clWhite);
+    B->Canvas()->FillRect({0, 0, 16, 16});
+    Images->Draw(B->Canvas(), 0, 0, A->ImageIndex());
+    return B;
+  };
+  std::set<std::string> Distinct;
+  for (const TAction* A : Actions) {
+    auto B = Picture(A);
+    std::string Pixels;
+    for (Integer Y = 0; Y < 16; ++Y) Pixels.append(reinterpret_cast<const char*>(Row32(B.get(), Y)), 16 * 4);
+    Distinct.insert(Pixels);
+  }
+  EXPECT_EQ(Distinct.size(), std::size(Actions)) << "no two actions share a picture";
+  const TColor Navy = TColor(0x803000);
+  struct {
+    const TAction* Action;
+    TPoint At;
+    TColor Colour;
+  } const Samples[] = {
+      {E->actReimportDesign, {8, 8}, clWhite},  // the middle of the circular arrow
+      {E->actSplitSel, {3, 8}, Navy},           // the bus on the left
+      {E->actSplitSel, {12, 8}, clWhite},       // between its bits on the right
+      {E->actMergeSel, {12, 8}, Navy},
+      {E->actMergeSel, {3, 8}, clWhite},
+      {E->actAddInputVirtual, {7, 7}, clGreen},   // an arrow's head points left
+      {E->actAddInputVirtual, {11, 7}, clWhite},  // beside its shaft
+      {E->actAddOutputVirtual, {11, 7}, clRed},   // and right
+      {E->actAddOutputVirtual, {7, 7}, clWhite},
+      {E->actRemoveVirtual, {8, 8}, clRed},  // the middle of the cross
+      {E->actRemoveVirtual, {8, 1}, clWhite},
+      {E->actEditVirtual, {9, 8}, clYellow},  // the pencil's body
+  };
+  for (const auto& S : Samples) {
+    auto B = Picture(S.Action);
+    EXPECT_EQ(PixelOf(B.get(), S.At.X, S.At.Y), S.Colour) << S.Action->Name() << " at " << S.At.X << "," << S.At.Y;
+  }
+  int Blue = 0;
+  auto Reimport = Picture(E->actReimportDesign);
+  for (Integer Y = 0; Y < 16; ++Y)
+    for (Integer X = 0; X < 16; ++X) Blue += PixelOf(Reimport.get(), X, Y) == clBlue;
+  EXPECT_GT(Blue, 20) << "the circular arrow";
+
+  // On the tool bars: a button per action with its picture, in colour only while it is enabled.
+  EXPECT_FALSE(E->ToolBar_Virtual->ShowCaptions());
+  TToolButton* Remove = E->ToolBar_Virtual->Buttons(2);
+  TToolButton* AddInput = E->ToolBar_Virtual->Buttons(0);
+  ASSERT_EQ(Remove->Action(), E->actRemoveVirtual);
+  EXPECT_EQ(Remove->ImageIndex(), E->actRemoveVirtual->ImageIndex());
+  EXPECT_FALSE(E->actRemoveVirtual->Enabled()) << "no link selected";
+  const COLORREF Red = COLORREF(ColorToRGB(clRed)), Green = COLORREF(ColorToRGB(clGreen));
+  {
+    TWindowShot Shot(E->Handle());
+    EXPECT_EQ(Shot.Count(Remove, Red, 30), 0);
+    EXPECT_GT(Shot.Count(AddInput, Green, 30), 20);
+  }
+  E->SelectLinks({Link});
+  E->UpdateActionStates();
+  Pump();
+  ASSERT_TRUE(E->actRemoveVirtual->Enabled());
+  ASSERT_TRUE(SaveWindowToPNG(E->Handle(), std::string(QW_DOCS_IMAGES) + "/instruments-links-editor.png"));
+  TWindowShot Shot(E->Handle());
+  EXPECT_GT(Shot.Count(Remove, Red, 30), 20);
   E->Close();
   Pump();
 }

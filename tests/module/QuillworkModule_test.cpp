@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "base/Modules.h"
@@ -13,6 +15,8 @@
 #include "base/StringList.h"
 #include "base/Strings.h"
 #include "editor/EditorHints.h"
+#include "editor/PascalCrossInfo.h"
+#include "editor/TextEditorPreferences.h"
 #include "editor/Startup.h"
 #include "editor/TextView.h"
 #include "editor/TextWindow.h"
@@ -36,6 +40,8 @@
 #include "rtl/xp/XPCombo.h"
 #include "rtl/xp/XPEdits.h"
 #include "rtl/xp/XPExtEdits.h"
+#include "script-engine/Startup.h"
+#include "script-engine/pascal/dcDelphiRunner.h"
 #include "support/FormTestKit.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"
@@ -775,6 +781,69 @@ TEST_F(ScriptDocumentCommands, AUnitParsedAgainRepaintsTheChangedLinesOfItsProje
   EXPECT_EQ(Source->ChangedFromLine, -1) << "the document's own unit";
   Fixture.Workspace.On.DM_GetDocumentFromPath = nullptr;
   Fixture.Workspace.Results.DM_FreeDocumentsProject = nullptr;
+}
+
+TEST_F(ScriptDocumentCommands, EachParseOfItsUnitReplacesTheErrorMarks) {
+  Initialize_dcscript();
+  RegisterDelphiRunner();
+  TScopeExit Stop([] { Finalize_dcscript(); });
+  auto Parse = [](const AnsiString& File, const char* Text) {
+    crossinfo::TUnitRef Unit(new crossinfo::TPascalUnit(File));
+    crossinfo::TUnitText T;
+    T.Text = Text;
+    return Unit->ParseText(T);
+  };
+  auto* Source = dynamic_cast<TScriptEditSource*>(Script->Window()->Source());
+  ASSERT_NE(Source, nullptr);
+  auto Marks = [&] {
+    std::vector<std::string> R;
+    for (const TEditErrorMark& M : Source->ErrorMarks())
+      R.push_back(std::to_string(M.Pos.Y) + ":" + std::to_string(M.Pos.X) + "+" + std::to_string(M.Length) + " " + M.Message);
+    return R;
+  };
+  const AnsiString Own = Temp.Path("Unit1.pas");
+  const char* const Broken = "procedure A;\nbegin\n  x := ;\nend;\nbegin\nend.";
+  Source->UnitParsed(UpperCase(Own), Parse(Own, Broken).Get());
+  const std::vector<std::string> Expected{"2:7+1 Expression expected but ; found"};
+  EXPECT_EQ(Marks(), Expected) << "the file name's letter case does not matter";
+  Source->UnitParsed(Temp.Path("Unit2.pas"), Parse(Temp.Path("Unit2.pas"), "begin\nend.").Get());
+  EXPECT_EQ(Marks(), Expected) << "another unit's parse leaves them";
+  Source->UnitParsed(Own, nullptr);
+  EXPECT_EQ(Marks(), Expected) << "a unit without compile errors to tell leaves them";
+  Source->UnitParsed(Own, Parse(Own, "begin\nend.").Get());
+  EXPECT_TRUE(Marks().empty()) << "a clean parse clears them";
+}
+
+TEST_F(ScriptDocumentCommands, TheTextLayerImportsAnotherEditorsSettings) {
+  std::filesystem::create_directories(Temp.Path("ide/bin"));
+  std::filesystem::create_directories(Temp.Path("machine"));
+  std::ofstream(Temp.Path("ide/bin/osgrave.ini")) << "[DefaultKeymap]\nDefaultKeymap=Brief\n";
+  std::ofstream(Temp.Path("machine/HKEY_LOCAL_MACHINE.settings"))
+      << "[Software\\Brindle\\EmbeddedWorkbench\\4.0]\n\"InstallDir\"=\"" << Temp.Path("ide") << "\"\n";
+  SetMachineSettingsFolder(Temp.Path("machine"));
+  TScopeExit Back([] { SetMachineSettingsFolder(""); });
+  Integer Broadcasts = 0;
+  Client.On.BroadcastNotification = [&](INotification*) { ++Broadcasts; };
+  ComPtr<IServerDocumentView> View = OleCheck(&IServerDocument::GetView, Doc, Integer(0));
+  const AnsiString Before = EditorPreferences().KeyMapping;
+  auto Launch = [&](const char* Process, const char* Parameters) {
+    char Params[256] = {};
+    std::strcpy(Params, Parameters);
+    std::string Name = Process;
+    OleCheck(Module->CommandLauncher()->LaunchCommand(Name.data(), Params, 255, View.Get()));
+  };
+  // The General page's request: into the module's preferences, without telling the documents.
+  Launch("ImportEditorSettingsFromBrindle", "SendNotification=False");
+  EXPECT_EQ(EditorPreferences().KeyMapping, "Brief");
+  EXPECT_EQ(Broadcasts, 0);
+  EditorPreferences().KeyMapping = Before;
+  Launch("ImportEditorSettingsFromBrindle", "");
+  EXPECT_EQ(EditorPreferences().KeyMapping, "Brief");
+  EXPECT_EQ(Broadcasts, 1) << "otherwise saved and announced";
+  Launch("ImportEditorSettingsFromVisualStudio", "SendNotification=False");  // none here: nothing changes
+  EXPECT_EQ(EditorPreferences().KeyMapping, "Brief");
+  Client.On.BroadcastNotification = nullptr;
+  EditorPreferences().KeyMapping = Before;
 }
 
 std::vector<std::string> HelpKeysAsked;

@@ -353,6 +353,8 @@ private:
   // EditPaint.cpp
   void PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip);
   void PaintGutter(HDC DC, Integer Row, Integer Y);
+  /// Underlines the error marks of a line inside Clip.
+  void PaintErrorMarks(HDC DC, Integer Line, Integer Y, Integer Origin, const TRect& Clip);
   HFONT StyleFont(Byte FontStyle);
   void ReleaseFonts();
   // EditInput.cpp
@@ -363,6 +365,8 @@ private:
   void DropText(TPoint At, bool Copy);
   // EditHints.cpp
   void HintMouseMove(TPoint Client);
+  /// The error mark drawn under a client point, or nil.
+  const TEditErrorMark* ErrorMarkAtPoint(TPoint Client);
   void HoverTimer();
   void CompletionTimer();
   void OpenCompletion(WideChar Key);
@@ -431,6 +435,7 @@ private:
   TPopupHintDesc FHintInfo;
   TPoint FHoverPos{-1, -1};
   bool FHoverPending = false;
+  bool FErrorHint = false;  // the hover hint shows an error mark's message
   WideChar FCompletionKey = 0;
   TPoint FCompletionStart{-1, -1};
 };

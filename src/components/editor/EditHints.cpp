@@ -1,5 +1,5 @@
-// The editor control's hooks for code insight: the hint handlers and the hover hint, the
-// completion list, code templates, temporary highlights and bracket marks.
+// The editor control's hooks for code insight: the hint handlers and the hover hint (an error
+// mark's message first), the completion list, code templates, temporary highlights and bracket marks.
 #include <algorithm>
 
 #include "base/StringList.h"
@@ -68,7 +68,8 @@ void TEasyEdit::HideHint() {
   if (HandleAllocated()) KillTimer(FHandle, cHoverTimer);
   if (!HintShown()) return;
   bool Handled = false;
-  for (const THintHandler& H : std::vector<THintHandler>(FHintHandlers)) H(this, 2, Handled, FHintInfo);
+  if (!FErrorHint)
+    for (const THintHandler& H : std::vector<THintHandler>(FHintHandlers)) H(this, 2, Handled, FHintInfo);
   FHint->ClosePopup();
   FHoverPos = {-1, -1};
   if (OnHideHint) OnHideHint(this);
@@ -84,21 +85,37 @@ void TEasyEdit::DestroyHint() {
   FPopup = nullptr;
 }
 
+const TEditErrorMark* TEasyEdit::ErrorMarkAtPoint(TPoint Client) {
+  if (FSource->ErrorMarks().empty()) return nullptr;
+  const Integer Line = ClientToText(Client).Y, X = Client.X - TextLeft() + FLeftPixel;
+  for (const TEditErrorMark& M : FSource->ErrorMarks())
+    if (M.Pos.Y == Line && X >= XOfColumn(Line, M.Pos.X) && X < XOfColumn(Line, M.Pos.X + M.Length)) return &M;
+  return nullptr;
+}
+
 void TEasyEdit::HintMouseMove(TPoint Client) {
-  if (FHintHandlers.empty()) return;
+  if (FHintHandlers.empty() && FSource->ErrorMarks().empty()) return;
   if (Client.X < TextLeft() || Client.Y < 0 || Client.Y >= ClientHeight()) {
     HideHint();
     return;
   }
   TPoint Pos = ClientToText(Client);
+  const TEditErrorMark* Mark = ErrorMarkAtPoint(Client);
+  if (HintShown() && FErrorHint != (Mark != nullptr)) HideHint();  // one kind of hint gives way to the other
   FHintInfo.Pos = Pos;
   FHintInfo.Text.clear();
   FHintInfo.UseEditorFont = FHintInfo.AutoHide = FHintInfo.KeepWhileHovered = false;
   FHintInfo.Evaluator = nullptr;
   bool Handled = false;
+  // A compile error's message comes before what code insight would say of the word.
+  FErrorHint = Mark != nullptr;
+  if (Mark) {
+    FHintInfo.Text = Mark->Message;
+    Handled = true;
+  }
   for (const THintHandler& H : std::vector<THintHandler>(FHintHandlers)) {
-    H(this, 0, Handled, FHintInfo);
     if (Handled) break;
+    H(this, 0, Handled, FHintInfo);
   }
   if (!Handled) {
     HideHint();
@@ -120,10 +137,10 @@ void TEasyEdit::HoverAt(TPoint Client) {
 }
 
 void TEasyEdit::HoverTimer() {
-  bool Handled = false;
+  bool Handled = FErrorHint;
   for (const THintHandler& H : std::vector<THintHandler>(FHintHandlers)) {
-    H(this, 1, Handled, FHintInfo);
     if (Handled) break;
+    H(this, 1, Handled, FHintInfo);
   }
   AnsiString Text = FHintInfo.Text;
   if (FHintInfo.Evaluator) {

@@ -1,7 +1,7 @@
 // The editor control's painting: the gutter (line-style images or drawn marks, bookmarks, line
 // numbers, outline buttons and lines, change marks) and the text in runs of one look (style,
 // selection, search match, temporary highlights, bracket marks, line styles), each run one
-// ExtTextOut at the measured positions.
+// ExtTextOut at the measured positions, and the error marks underlined after it.
 #include <algorithm>
 #include <cstring>
 
@@ -302,6 +302,31 @@ void TEasyEdit::PaintLine(HDC DC, Integer Row, Integer Y, const TRect& Clip) {
       ExtTextOut(DC, Box.Left + 2, Y, ETO_CLIPPED, &Box, "...", 3, nullptr);
       SetBkMode(DC, OPAQUE);
     }
+  PaintErrorMarks(DC, Line, Y, Origin, Clip);
+}
+
+void TEasyEdit::PaintErrorMarks(HDC DC, Integer Line, Integer Y, Integer Origin, const TRect& Clip) {
+  static thread_local std::vector<TPoint> Wave;
+  for (const TEditErrorMark& M : FSource->ErrorMarks()) {
+    if (M.Pos.Y != Line) continue;
+    // A red zigzag under the marked columns, in the row's last three pixels.
+    Integer X0 = std::max({Origin + XOfColumn(Line, M.Pos.X), TextLeft(), Clip.Left});
+    Integer X1 = std::min(Origin + XOfColumn(Line, M.Pos.X + M.Length), Clip.Right);
+    if (X1 <= X0) continue;
+    Wave.clear();
+    const Integer Bottom = Y + FLineHeight - 1;
+    // The phase follows the window's columns, so pieces painted apart join.
+    for (Integer X = X0;; X = (X | 1) + 1) {
+      const Integer At = std::min(X, X1 - 1);
+      Wave.push_back({At, (At >> 1 & 1) ? Bottom - 2 : Bottom});
+      if (At == X1 - 1) break;
+    }
+    HPEN Pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ Old = SelectObject(DC, Pen);
+    Polyline(DC, Wave.data(), int(Wave.size()));
+    SelectObject(DC, Old);
+    DeleteObject(Pen);
+  }
 }
 
 void TEasyEdit::PaintGutter(HDC DC, Integer Row, Integer Y) {

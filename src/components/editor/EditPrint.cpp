@@ -264,7 +264,8 @@ HBITMAP TEasyPrintJob::RenderPage(Integer Index, Integer Dpi) const {
   return Bm;
 }
 
-bool TEasyPrintJob::SaveToPDF(std::string_view FileName) const {
+bool TEasyPrintJob::SaveToPDF(std::string_view FileName,
+                              const std::function<void(Integer Page, Integer Count)>& Progress) const {
   AnsiString Name(FileName);
   cairo_surface_t* S = cairo_pdf_surface_create(Name.c_str(), FPage.cx, FPage.cy);
   if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
@@ -275,6 +276,7 @@ bool TEasyPrintJob::SaveToPDF(std::string_view FileName) const {
   AnsiString Family = PdfFamily(FFamily);
   double CW = cAdvance * FFontSize;
   for (const auto& Page : FPages) {
+    if (Progress) Progress(Integer(&Page - FPages.data()) + 1, PageCount());
     for (const TPrintRun& Run : Page->Runs) {
       cairo_select_font_face(CR, Family.c_str(), Run.Style & efsItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                              Run.Style & efsBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);

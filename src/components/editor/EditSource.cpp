@@ -150,6 +150,7 @@ void TEasyEditSource::TextReplaced() {
   FFolding->Clear();
   FStyler->SetParser(FParser);
   FBookmarkSet.fill(false);
+  FErrorMarks.clear();
   FCaret = FAnchor = {0, 0};
   FSelKind = selNone;
   FWasModified = false;
@@ -295,6 +296,28 @@ Integer TEasyEditSource::BookmarkOnLine(Integer Line) const {
   for (Integer I = 0; I < 10; ++I)
     if (FBookmarkSet[size_t(I)] && FBookmarks[size_t(I)].Y == Line) return I;
   return -1;
+}
+
+void TEasyEditSource::AddErrorMark(TPoint Pos, Integer Length, const AnsiString& Message) {
+  Pos.Y = std::clamp(Pos.Y, 0, LineCount() - 1);
+  Pos.X = std::max(Pos.X, 0);
+  FErrorMarks.push_back({Pos, std::max(Length, 1), Message});
+  Notify({ckMarks, Pos.Y, Pos.Y, 0, {}});
+}
+
+void TEasyEditSource::ClearErrorMarks() {
+  if (FErrorMarks.empty()) return;
+  auto [Lo, Hi] = std::minmax_element(FErrorMarks.begin(), FErrorMarks.end(),
+                                      [](const TEditErrorMark& A, const TEditErrorMark& B) { return A.Pos.Y < B.Pos.Y; });
+  TSourceChange Change{ckMarks, Lo->Pos.Y, Hi->Pos.Y, 0, {}};
+  FErrorMarks.clear();
+  Notify(Change);
+}
+
+const TEditErrorMark* TEasyEditSource::ErrorMarkAt(TPoint P) const {
+  for (auto It = FErrorMarks.rbegin(); It != FErrorMarks.rend(); ++It)
+    if (It->Pos.Y == P.Y && P.X >= It->Pos.X && P.X < It->Pos.X + It->Length) return &*It;
+  return nullptr;
 }
 
 // ---- Tabs, words, cells

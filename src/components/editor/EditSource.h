@@ -81,6 +81,14 @@ QW_EVENT(TSourceChangeHook, void(TObject* Sender, const TSourceChange& Change),
 /// Per-line change marks.
 inline constexpr Byte lfModified = 1, lfSavedModified = 2;
 
+/// A stretch of text marked as wrong (a compile error): where it starts, how many bytes it
+/// covers (at least one character is marked) and the message the views show for it.
+struct TEditErrorMark {
+  TPoint Pos;
+  Integer Length = 0;
+  AnsiString Message;
+};
+
 class TEasyEditSource : public TComponent {
   QW_CLASS(TEasyEditSource, TComponent)
 public:
@@ -215,6 +223,12 @@ public:
   void ClearBookmark(Integer Index);
   /// The bookmark set on a line (the lowest), or -1.
   Integer BookmarkOnLine(Integer Line) const;
+  /// Error marks: their start moves with the text like a bookmark; new text clears them.
+  void AddErrorMark(TPoint Pos, Integer Length, const AnsiString& Message);
+  void ClearErrorMarks();
+  const std::vector<TEditErrorMark>& ErrorMarks() const { return FErrorMarks; }
+  /// The last added error mark that covers a position, or nil.
+  const TEditErrorMark* ErrorMarkAt(TPoint P) const;
 
   // ---- Highlighting
   TEasySyntaxParser* Parser() const { return FParser; }
@@ -289,6 +303,7 @@ private:
   TSourceOptions FOptions;
   std::array<TPoint, 10> FBookmarks;
   std::array<bool, 10> FBookmarkSet{};
+  std::vector<TEditErrorMark> FErrorMarks;
 };
 
 /// The editor's one overwrite state, shared by every view.

@@ -57,6 +57,7 @@ void TEasyEditSource::ApplyInsert(Integer Pos, std::string_view Text) {
   for (Integer L = At.Y; L <= End.Y; ++L) FLineData->Flags.Set(L, lfModified, LineCount());
   for (Integer I = 0; I < 10; ++I)
     if (FBookmarkSet[size_t(I)]) ShiftForInsert(FBookmarks[size_t(I)], At, End);
+  for (TEditErrorMark& M : FErrorMarks) ShiftForInsert(M.Pos, At, End);
   ShiftForInsert(FCaret, At, End);
   ShiftForInsert(FAnchor, At, End);
   Integer Restyled = FStyler->Restyle(At.Y, End.Y, std::max(FStyleHorizon, End.Y));
@@ -86,6 +87,7 @@ void TEasyEditSource::ApplyDelete(Integer Pos, Integer Count) {
   FLineData->Flags.Set(A.Y, lfModified, LineCount());
   for (Integer I = 0; I < 10; ++I)
     if (FBookmarkSet[size_t(I)]) ShiftForDelete(FBookmarks[size_t(I)], A, B);
+  for (TEditErrorMark& M : FErrorMarks) ShiftForDelete(M.Pos, A, B);
   ShiftForDelete(FCaret, A, B);
   ShiftForDelete(FAnchor, A, B);
   Integer Restyled = FStyler->Restyle(A.Y, A.Y, std::max(FStyleHorizon, A.Y));

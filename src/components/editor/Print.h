@@ -4,6 +4,7 @@
 // fixed-pitch print font, so a page looks the same on every device.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,9 @@ public:
   void DrawPage(Integer Index, HDC DC, const TRect& Target) const;
   /// The page as a bitmap at a resolution (dots per inch); the caller deletes it.
   HBITMAP RenderPage(Integer Index, Integer Dpi) const;
-  /// Writes every page to a PDF file; false when the file cannot be written.
-  bool SaveToPDF(std::string_view FileName) const;
+  /// Writes every page to a PDF file; false when the file cannot be written. Progress, when
+  /// given, hears of each page (one-based) before it is written.
+  bool SaveToPDF(std::string_view FileName, const std::function<void(Integer Page, Integer Count)>& Progress = {}) const;
 
 private:
   std::vector<std::unique_ptr<ed::TPrintPage>> FPages;

@@ -510,13 +510,19 @@ Integer TCustomXPListBox::GetColumnWidth() {
 
 Integer TCustomXPListBox::GetColumnCount() { return (Count() - 1) / std::max(FRowsPerColumn, 1) + 1; }
 
+TRect TCustomXPListBox::ItemsArea() {
+  const TPoint O = GetItemsClientRect().TopLeft();
+  return {O.X, O.Y, O.X + FAreaWidth, O.Y + FAreaHeight};
+}
+
 TPoint TCustomXPListBox::GetItemPosition(Integer Index) {
+  const TPoint O = GetItemsClientRect().TopLeft();
   const Integer D = Index - FTopIndex;
   if (InColumns()) {
     const Integer R = std::max(FRowsPerColumn, 1);
-    return {(D / R) * GetColumnWidth(), (D % R) * FRowHeight};
+    return {O.X + (D / R) * GetColumnWidth(), O.Y + (D % R) * FRowHeight};
   }
-  return {-FHorzOffset, D * FRowHeight};
+  return {O.X - FHorzOffset, O.Y + D * FRowHeight};
 }
 
 TRect TCustomXPListBox::ItemRect(Integer Index) {
@@ -541,14 +547,21 @@ void TCustomXPListBox::UpdateItemsAreaWidth() {
 
 void TCustomXPListBox::UpdateAreaWidth() {
   if (!HandleAllocated()) return;
-  FAreaWidth = ClientRect().Width() - (FVertScrollBar->Visible() ? FVertScrollBar->Width() : 0);
+  // The embedded bars lie along the client edges, over the inner margins where there are any.
+  const TRect R = GetItemsClientRect();
+  Integer Right = R.Right;
+  if (FVertScrollBar->Visible()) Right = std::min(Right, ClientRect().Right - FVertScrollBar->Width());
+  FAreaWidth = std::max(Right - R.Left, 0);
   UpdateHorzScrollBarVisible();
   UpdateHorzScrollBar();
 }
 
 void TCustomXPListBox::UpdateAreaHeight() {
   if (!HandleAllocated()) return;
-  FAreaHeight = ClientRect().Height() - (FBottomPanel->Visible() ? FBottomPanel->Height() : 0);
+  const TRect R = GetItemsClientRect();
+  Integer Bottom = R.Bottom;
+  if (FBottomPanel->Visible()) Bottom = std::min(Bottom, ClientRect().Bottom - FBottomPanel->Height());
+  FAreaHeight = std::max(Bottom - R.Top, 0);
   UpdatePageItems();
   UpdateVertScrollBarVisible();
   UpdateVertScrollBar();
@@ -685,12 +698,14 @@ bool TCustomXPListBox::IsPointOnScrollBars(TPoint P) {
 
 bool TCustomXPListBox::IsPointOnCheckBox(TPoint P) {
   if (!FUseCheckBoxes) return false;
-  if (InColumns()) return P.X % std::max(GetColumnWidth(), 1) < GetTextShift();
-  return P.X < GetTextShift() - FHorzOffset;
+  const Integer X = P.X - GetItemsClientRect().Left;
+  if (InColumns()) return X % std::max(GetColumnWidth(), 1) < GetTextShift();
+  return X < GetTextShift() - FHorzOffset;
 }
 
 Integer TCustomXPListBox::GetItemIndexAtPoint(TPoint P, bool AllowOutside) {
-  const Integer X = P.X, Y = P.Y;
+  const TPoint O = GetItemsClientRect().TopLeft();
+  const Integer X = P.X - O.X, Y = P.Y - O.Y;
   if (InColumns()) {
     if (Y < 0) return FTopIndex - 1;
     if (AllowOutside || Y < FRowsPerColumn * FRowHeight)
@@ -725,16 +740,17 @@ Integer TCustomXPListBox::FindItemByPrefix(AnsiString Text, bool AllowShorten, I
 // ---- Painting
 
 void TCustomXPListBox::DoDrawEmptySpace() {
+  const TRect A = ItemsArea();
   const Integer N = std::min(InColumns() ? FRowsPerColumn : FPageItems, Count() - FTopIndex);
-  const Integer Y = std::max(N, 0) * FRowHeight;
+  const Integer Y = A.Top + std::max(N, 0) * FRowHeight;
   Canvas()->Brush()->SetColor(BackgroundColor());
   Canvas()->Brush()->SetStyle(bsSolid);
-  if (InColumns() || FTopIndex + N >= Count()) Canvas()->FillRect({0, Y, FAreaWidth, FAreaHeight});
+  if (InColumns() || FTopIndex + N >= Count()) Canvas()->FillRect({A.Left, Y, A.Right, A.Bottom});
   if (InColumns() && Count() > 0) {
     const Integer L = std::min(Count() - 1, FColumns * FRowsPerColumn + FTopIndex - 1);
     const TPoint P = GetItemPosition(L);
     Canvas()->FillRect({P.X, P.Y + FRowHeight, P.X + GetColumnWidth(), Y});
-    Canvas()->FillRect({P.X + GetColumnWidth(), 0, FAreaWidth, Y});
+    Canvas()->FillRect({P.X + GetColumnWidth(), A.Top, A.Right, Y});
   }
   if (Focused() && FItemIndex < 0) PaintItem(-1);
 }
@@ -815,7 +831,8 @@ void TCustomXPListBox::PaintItem(Integer Index) {
     if (InColumns() || FStyle == lbStandard || ComponentState().Contains(csDesigning)) DoDrawItem(Index);
     else DoOwnerDrawItem(Index);
   } else if (Index == -1 && FTopIndex == 0) {
-    TRect F(GetTextShift(), 0, FAreaWidth, FRowHeight);
+    const TRect A = ItemsArea();
+    TRect F(A.Left + GetTextShift(), A.Top, A.Right, A.Top + FRowHeight);
     ::qw::DrawFocusRect(Canvas()->Handle(), F);
   }
 }
@@ -824,7 +841,7 @@ void TCustomXPListBox::Paint() {
   DoDrawEmptySpace();
   HDC DC = Canvas()->Handle();
   HRGN Saved = 0;
-  ClipRectSave(DC, {0, 0, FAreaWidth, FAreaHeight}, Saved, false);
+  ClipRectSave(DC, ItemsArea(), Saved, false);
   const Integer M = std::min(FPageItems, Count() - FTopIndex);
   for (Integer I = FTopIndex; I <= FTopIndex + M && I < Count(); ++I) PaintItem(I);
   ClipRegionRestore(DC, Saved);
@@ -986,7 +1003,7 @@ void TCustomXPListBox::WMMouseMove(TMessage& Message) {
   if (!FMouseDown) return;
   if (DragMode() == dmAutomatic && !Dragging()) BeginDrag(false);
   if (IsPointOnScrollBars(P)) return;
-  const TRect C = ClientRect();
+  const TRect C = ItemsArea();
   const Integer D = P.Y < C.Top ? C.Top - P.Y : P.Y >= C.Bottom ? P.Y - C.Bottom + 1 : 0;
   FAutoScrollTimer->SetInterval(D > 100 ? 25 : D > 50 ? 75 : 300);
   FAutoScrollTimer->SetEnabled(D > 0);

@@ -98,6 +98,8 @@ public:
   Integer ItemsWidth() const { return FItemsWidth; }
   Integer AreaWidth() const { return FAreaWidth; }
   Integer AreaHeight() const { return FAreaHeight; }
+  /// Where the rows lie: the items rectangle less what the visible scroll bars cover.
+  TRect ItemsArea();
   TCustomXPScrollBar* VertScrollBar() const { return FVertScrollBar; }
   TCustomXPScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
 
@@ -152,7 +154,10 @@ public:
   TRect ItemRect(Integer Index);
   Integer GetColumnWidth();
   Integer GetColumnCount();
+  /// The top-left corner of an item's row in client coordinates.
   TPoint GetItemPosition(Integer Index);
+  /// The item at a client point (see ItemAtPos); rows above and below the area count with
+  /// AllowOutside.
   Integer GetItemIndexAtPoint(TPoint P, bool AllowOutside);
   bool IsPointOnScrollBars(TPoint P);
   bool IsPointOnCheckBox(TPoint P);
@@ -183,6 +188,8 @@ public:
   virtual void DoDrawCheck(Integer Index);
   virtual void DoDrawItem(Integer Index);
   virtual void DoOwnerDrawItem(Integer Index);
+  /// The rectangle the rows are laid out in; a descendant with inner margins answers less than
+  /// the client rectangle.
   virtual TRect GetItemsClientRect() { return ClientRect(); }
   virtual TPoint GetThemeCheckSize();
   virtual Integer GetItemTextWidth(Integer Index);

@@ -11,6 +11,7 @@
 #include "base/FileHandles.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Streams.h"
 #include "base/TextRec.h"
 #include "script-engine/bridge/dcscript.h"
 
@@ -51,7 +52,45 @@ template <class TRec> bool Usable(TRec& F, bool Input, bool Output) {
   return true;
 }
 
+/// A file made empty for writing; a device or a pipe that is there already (`/dev/null`, a FIFO)
+/// cannot be emptied and is opened for writing as it is.
+int CreateForWriting(const AnsiString& Name) {
+  struct stat St;
+  if (stat(Name.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
+    return FileOpen(Name, fmOpenWrite | fmShareDenyNone);
+  return FileCreate(Name);
+}
+
 bool CheckName(const AnsiString& Name) { return !Name.empty() || Fail(ioFileNotAssigned); }
+
+// The file's bytes, on the disk through its handle or in its file system through its stream.
+
+/// Opens F's file for Mode (fmCreate: made empty); false with errno set when it cannot.
+template <class TRec> bool OpenBytes(TRec& F, Word Mode) {
+  if (F.FileSystem) {
+    F.Stream = F.FileSystem->Open(F.Name, Mode);
+    if (!F.Stream) errno = ENOENT;
+    return F.Stream != nullptr;
+  }
+  F.Handle = Mode == fmCreate ? CreateForWriting(F.Name) : FileOpen(F.Name, Mode | fmShareDenyNone);
+  return F.Handle >= 0;
+}
+template <class TRec> Integer ReadBytes(TRec& F, void* Buffer, Integer Count) {
+  return F.Stream ? F.Stream->Read(Buffer, Count) : FileRead(F.Handle, Buffer, Count);
+}
+template <class TRec> Integer WriteBytes(TRec& F, const void* Buffer, Integer Count) {
+  return F.Stream ? F.Stream->Write(Buffer, Count) : FileWrite(F.Handle, Buffer, Count);
+}
+template <class TRec> Int64 SeekBytes(TRec& F, Int64 Offset, int Origin) {
+  return F.Stream ? F.Stream->Seek(Offset, TSeekOrigin(Origin)) : FileSeek(F.Handle, Offset, Origin);
+}
+template <class TRec> void CloseBytes(TRec& F) {
+  if (F.Stream)
+    F.Stream.reset();
+  else
+    FileClose(F.Handle);
+  F.Handle = -1;
+}
 
 // --- Text files ------------------------------------------------------------------------------
 
@@ -60,15 +99,14 @@ bool FillText(TScriptTextRec& F) {
   if (F.AtEnd) return false;
   F.Buffer.resize(4096);
   F.BufPos = 0;
-  const Integer N = FileRead(F.Handle, F.Buffer.data(), Integer(F.Buffer.size()));
+  const Integer N = ReadBytes(F, F.Buffer.data(), Integer(F.Buffer.size()));
   if (N < 0) SetInOutRes(ioDiskReadError);
   F.Buffer.resize(N > 0 ? size_t(N) : 0);
   if (N <= 0) F.AtEnd = true;
   return N > 0;
 }
 
-void StartText(TScriptTextRec& F, int Handle, TScriptFileMode Mode) {
-  F.Handle = Handle;
+void StartText(TScriptTextRec& F, TScriptFileMode Mode) {
   F.Mode = Mode;
   F.Buffer.clear();
   F.BufPos = 0;
@@ -134,47 +172,31 @@ void AssignText(TScriptTextRec& F, std::string_view Name) {
 
 void ResetText(TScriptTextRec& F) {
   if (!Reopen(F)) return;
-  const int H = FileOpen(F.Name, fmOpenRead | fmShareDenyNone);
-  if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
-  StartText(F, H, fmsInput);
+  if (!OpenBytes(F, fmOpenRead)) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
+  StartText(F, fmsInput);
 }
-
-namespace {
-
-/// A file made empty for writing; a device or a pipe that is there already (`/dev/null`, a FIFO)
-/// cannot be emptied and is opened for writing as it is.
-int CreateForWriting(const AnsiString& Name) {
-  struct stat St;
-  if (stat(Name.c_str(), &St) == 0 && !S_ISREG(St.st_mode) && !S_ISDIR(St.st_mode))
-    return FileOpen(Name, fmOpenWrite | fmShareDenyNone);
-  return FileCreate(Name);
-}
-
-}  // namespace
 
 void RewriteText(TScriptTextRec& F) {
   if (!Reopen(F)) return;
-  const int H = CreateForWriting(F.Name);
-  if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
-  StartText(F, H, fmsOutput);
+  if (!OpenBytes(F, fmCreate)) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
+  StartText(F, fmsOutput);
 }
 
 void AppendText(TScriptTextRec& F) {
   if (!Reopen(F)) return;
-  const int H = FileOpen(F.Name, fmOpenWrite | fmShareDenyNone);
-  if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
-  if (FileSeek(H, 0, 2) < 0) {
-    FileClose(H);
+  if (!OpenBytes(F, fmOpenWrite)) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
+  if (SeekBytes(F, 0, 2) < 0) {
+    CloseBytes(F);
     return void(Fail(ioDiskReadError));
   }
-  StartText(F, H, fmsOutput);
+  StartText(F, fmsOutput);
 }
 
 void FlushText(TScriptTextRec& F) {
   if (!Usable(F, false, false) || F.Mode != fmsOutput) return;
   size_t Done = 0;
   while (Done < F.Buffer.size()) {
-    const Integer N = FileWrite(F.Handle, F.Buffer.data() + Done, Integer(F.Buffer.size() - Done));
+    const Integer N = WriteBytes(F, F.Buffer.data() + Done, Integer(F.Buffer.size() - Done));
     if (N <= 0) {
       F.Buffer.clear();
       return void(Fail(ioDiskWriteError));
@@ -187,8 +209,7 @@ void FlushText(TScriptTextRec& F) {
 void CloseText(TScriptTextRec& F) {
   if (!Usable(F, false, false)) return;
   if (F.Mode == fmsOutput) FlushText(F);
-  if (!F.Standard) FileClose(F.Handle);
-  F.Handle = -1;
+  if (!F.Standard) CloseBytes(F);
   F.Mode = fmsClosed;
   F.Buffer.clear();
   F.BufPos = 0;
@@ -244,7 +265,7 @@ bool SeekEolnText(TScriptTextRec& F) {
 
 Int64 TextFilePos(TScriptTextRec& F) {
   if (!Usable(F, false, false)) return 0;
-  const Int64 At = FileSeek(F.Handle, 0, 1);
+  const Int64 At = SeekBytes(F, 0, 1);
   if (At < 0) return Fail(ioDiskReadError), 0;
   if (F.Mode == fmsOutput) return At + Int64(F.Buffer.size());
   return At - Int64(F.Buffer.size() - F.BufPos);
@@ -286,9 +307,9 @@ bool ReopenBinary(TScriptFileRec& F, Integer RecSize) {
 }
 
 Int64 FileBytes(TScriptFileRec& F) {
-  const Int64 At = FileSeek(F.Handle, 0, 1);
-  const Int64 End = FileSeek(F.Handle, 0, 2);
-  FileSeek(F.Handle, At, 0);
+  const Int64 At = SeekBytes(F, 0, 1);
+  const Int64 End = SeekBytes(F, 0, 2);
+  SeekBytes(F, At, 0);
   return End;
 }
 
@@ -303,39 +324,35 @@ void AssignBinary(TScriptFileRec& F, std::string_view Name) {
 void ResetBinary(TScriptFileRec& F, Integer RecSize) {
   if (!ReopenBinary(F, RecSize)) return;
   TScriptFileMode Mode = fmsInOut;
-  int H = FileOpen(F.Name, fmOpenReadWrite | fmShareDenyNone);
-  if (H < 0 && (errno == EACCES || errno == EROFS)) {
-    H = FileOpen(F.Name, fmOpenRead | fmShareDenyNone);
+  bool Opened = OpenBytes(F, fmOpenReadWrite);
+  if (!Opened && (errno == EACCES || errno == EROFS)) {
+    Opened = OpenBytes(F, fmOpenRead);
     Mode = fmsInput;
   }
-  if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
-  F.Handle = H;
+  if (!Opened) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
   F.Mode = Mode;
 }
 
 void RewriteBinary(TScriptFileRec& F, Integer RecSize) {
   if (!ReopenBinary(F, RecSize)) return;
-  const int H = CreateForWriting(F.Name);
-  if (H < 0) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
-  F.Handle = H;
+  if (!OpenBytes(F, fmCreate)) return void(Fail(CodeOfErrno(errno, ioAccessDenied)));
   F.Mode = fmsInOut;
 }
 
 void CloseBinary(TScriptFileRec& F) {
   if (!Usable(F, false, false)) return;
-  FileClose(F.Handle);
-  F.Handle = -1;
+  CloseBytes(F);
   F.Mode = fmsClosed;
 }
 
 bool EofBinary(TScriptFileRec& F) {
   if (!Usable(F, false, false)) return true;
-  return FileSeek(F.Handle, 0, 1) >= FileBytes(F);
+  return SeekBytes(F, 0, 1) >= FileBytes(F);
 }
 
 Integer BinaryFilePos(TScriptFileRec& F) {
   if (!Usable(F, false, false)) return 0;
-  return Integer(FileSeek(F.Handle, 0, 1) / F.RecSize);
+  return Integer(SeekBytes(F, 0, 1) / F.RecSize);
 }
 
 Integer BinaryFileSize(TScriptFileRec& F) {
@@ -345,11 +362,17 @@ Integer BinaryFileSize(TScriptFileRec& F) {
 
 void SeekBinary(TScriptFileRec& F, Integer RecNo) {
   if (!Usable(F, false, false)) return;
-  if (RecNo < 0 || FileSeek(F.Handle, Int64(RecNo) * F.RecSize, 0) < 0) Fail(ioDiskReadError);
+  if (RecNo < 0 || SeekBytes(F, Int64(RecNo) * F.RecSize, 0) < 0) Fail(ioDiskReadError);
 }
 
 void TruncateBinary(TScriptFileRec& F) {
   if (!Usable(F, false, true)) return;
+  if (F.Stream) {
+    const Int64 At = F.Stream->Seek(0, soCurrent);
+    F.Stream->SetSize(At);
+    if (At < 0 || F.Stream->Seek(0, soEnd) != At) Fail(ioDiskWriteError);
+    return;
+  }
   if (ftruncate(F.Handle, off_t(FileSeek(F.Handle, 0, 1))) != 0) Fail(ioDiskWriteError);
 }
 
@@ -360,13 +383,13 @@ void BlockReadBinary(TScriptFileRec& F, void* Buffer, Integer Count, Integer* Do
   const Int64 Want = Int64(Count) * F.RecSize;
   Int64 Got = 0;
   while (Got < Want) {
-    const Integer N = FileRead(F.Handle, static_cast<Byte*>(Buffer) + Got, Integer(Want - Got));
+    const Integer N = ReadBytes(F, static_cast<Byte*>(Buffer) + Got, Integer(Want - Got));
     if (N < 0) return void(Fail(ioDiskReadError));
     if (N == 0) break;
     Got += N;
   }
   // A partial record is given back to the file.
-  if (Got % F.RecSize) FileSeek(F.Handle, -(Got % F.RecSize), 1);
+  if (Got % F.RecSize) SeekBytes(F, -(Got % F.RecSize), 1);
   if (Done)
     *Done = Integer(Got / F.RecSize);
   else if (Got < Want)
@@ -380,7 +403,7 @@ void BlockWriteBinary(TScriptFileRec& F, const void* Buffer, Integer Count, Inte
   const Int64 Want = Int64(Count) * F.RecSize;
   Int64 Put = 0;
   while (Put < Want) {
-    const Integer N = FileWrite(F.Handle, static_cast<const Byte*>(Buffer) + Put, Integer(Want - Put));
+    const Integer N = WriteBytes(F, static_cast<const Byte*>(Buffer) + Put, Integer(Want - Put));
     if (N <= 0) break;
     Put += N;
   }
@@ -388,6 +411,13 @@ void BlockWriteBinary(TScriptFileRec& F, const void* Buffer, Integer Count, Inte
     *Done = Integer(Put / F.RecSize);
   else if (Put < Want)
     Fail(ioDiskWriteError);
+}
+
+void AssignFileObject(IScriptFileHandle& F, std::string_view Name, TScriptFileSystem* FileSystem) {
+  AssignText(*F.GetTextRec(), Name);
+  AssignBinary(*F.GetFileRec(), Name);
+  F.GetTextRec()->FileSystem = FileSystem;
+  F.GetFileRec()->FileSystem = FileSystem;
 }
 
 void EraseFileName(const AnsiString& Name, bool IsOpen) {

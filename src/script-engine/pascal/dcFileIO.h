@@ -2,13 +2,29 @@
 // AssignFile, with a record for text files (lines, buffered) and one for typed and untyped files
 // (fixed-size records), on the base layer's file handles. Operations never raise: a failure is
 // left in the thread's I/O result (base/TextRec.h), and while one is pending they do nothing;
-// CheckScriptIO turns a pending result into the I/O exception.
+// CheckScriptIO turns a pending result into the I/O exception. A file variable may be bound to
+// another file system than the disk (a host's virtual files): its records then open the named
+// file as a stream of that file system.
 #pragma once
+
+#include <memory>
 
 #include "base/Com.h"
 #include "base/Variant.h"
 
 namespace qw {
+
+class TStream;
+
+/// A file system other than the disk: opens the named file as a stream for Mode (fmOpenRead,
+/// fmOpenWrite, fmOpenReadWrite, or fmCreate for an empty file); nil when it cannot be opened.
+class TScriptFileSystem {
+public:
+  virtual std::shared_ptr<TStream> Open(const AnsiString& Name, Word Mode) = 0;
+
+protected:
+  ~TScriptFileSystem() = default;
+};
 
 // I/O result codes beyond those of base/TextRec.h.
 inline constexpr Integer ioTooManyOpenFiles = 4;
@@ -29,6 +45,9 @@ struct TScriptTextRec {
   AnsiString Buffer;
   size_t BufPos = 0;
   bool AtEnd = false;
+  /// Where the named file lives (nil: the disk), and its stream while open there.
+  TScriptFileSystem* FileSystem = nullptr;
+  std::shared_ptr<TStream> Stream;
 };
 
 /// A typed or untyped file of records of RecSize bytes.
@@ -37,6 +56,8 @@ struct TScriptFileRec {
   int Handle = -1;
   TScriptFileMode Mode = fmsClosed;
   Integer RecSize = 128;
+  TScriptFileSystem* FileSystem = nullptr;
+  std::shared_ptr<TStream> Stream;
 };
 
 struct IScriptFileHandle : IInterface {
@@ -109,6 +130,10 @@ void TruncateBinary(TScriptFileRec& F);
 /// number of whole records moved. Without Done, moving fewer is an I/O error.
 void BlockReadBinary(TScriptFileRec& F, void* Buffer, Integer Count, Integer* Done);
 void BlockWriteBinary(TScriptFileRec& F, const void* Buffer, Integer Count, Integer* Done);
+
+/// Names the file of both records of a file object in FileSystem (nil: the disk); an open file
+/// is closed first.
+void AssignFileObject(IScriptFileHandle& F, std::string_view Name, TScriptFileSystem* FileSystem);
 
 /// Deletes or renames the closed file of a name (both records of a file object share it).
 void EraseFileName(const AnsiString& Name, bool IsOpen);

@@ -118,6 +118,37 @@ TEST(EditSource, MarksAndBookmarksFollowTheirLines) {
   EXPECT_EQ(S->BookmarkOnLine(3), 3) << "a bookmark in deleted text moves to where the text was";
 }
 
+TEST(EditSource, ErrorMarksMoveWithTheirTextAndGoWithANewText) {
+  auto S = Source("begin\n  x := ;\nend");
+  std::vector<std::pair<Integer, Integer>> Told;
+  TSourceChangeHook Hook([&](TObject*, const TSourceChange& C) {
+    if (C.Kind == ckMarks) Told.push_back({C.FirstLine, C.LastLine});
+  });
+  S->AddChangeHook(Hook);
+  S->AddErrorMark({7, 1}, 1, "Expression expected");
+  S->AddErrorMark({0, 2}, 0, "Unexpected end");  // an empty stretch still marks a character
+  S->AddErrorMark({2, 9}, 3, "Past the end");      // a line beyond the text marks the last one
+  EXPECT_EQ(Told, (std::vector<std::pair<Integer, Integer>>{{1, 1}, {2, 2}, {2, 2}}));
+  ASSERT_EQ(S->ErrorMarks().size(), 3u);
+  EXPECT_EQ(S->ErrorMarks()[1].Length, 1);
+  EXPECT_EQ(S->ErrorMarks()[2].Pos, TPoint(2, 2));
+  S->Insert({0, 0}, "// unit\n");
+  S->Insert({2, 2}, "y");  // before the mark on its line: the mark moves right
+  ASSERT_NE(S->ErrorMarkAt({8, 2}), nullptr);
+  EXPECT_EQ(S->ErrorMarkAt({8, 2})->Message, "Expression expected");
+  EXPECT_EQ(S->ErrorMarkAt({7, 2}), nullptr);
+  EXPECT_EQ(S->ErrorMarkAt({9, 2}), nullptr);
+  EXPECT_EQ(S->ErrorMarkAt({3, 3})->Message, "Past the end") << "the last added mark of a place wins";
+  Told.clear();
+  S->ClearErrorMarks();
+  EXPECT_TRUE(S->ErrorMarks().empty());
+  EXPECT_EQ(Told, (std::vector<std::pair<Integer, Integer>>{{2, 3}})) << "one repaint of the lines they were on";
+  S->AddErrorMark({0, 1}, 2, "gone");
+  S->SetText("other");
+  EXPECT_TRUE(S->ErrorMarks().empty()) << "a new text has no errors of the old one";
+  S->RemoveChangeHook(Hook);
+}
+
 TEST(EditSource, LineFetchesNeverWritePastTheCallersBuffer) {
   auto S = Source("a long line of text\nxy");
   struct TCase {

@@ -87,6 +87,48 @@ TEST_F(Insight, HoverHintsGoThroughTheHandlers) {
   EXPECT_FALSE(Edit->HintShown());
 }
 
+TEST_F(Insight, AnErrorMarksMessageIsTheHintOverIt) {
+  TManualClockScope Clock;
+  S->SetText("  x := ;\nok");
+  S->AddErrorMark({7, 0}, 1, "Expression expected {here}");
+  std::vector<Integer> Kinds;
+  THintHandler Answer([&](TObject*, Integer Kind, bool& Handled, TPopupHintDesc& Info) {
+    Kinds.push_back(Kind);
+    if (Kind == 0) {
+      Info.Text = "symbol";
+      Handled = true;
+    }
+  });
+  HWND W = Edit->Handle();
+  // Without any handler the mark still has its hint.
+  InjectMouseMove(W, At(7, 0));
+  Pump();
+  Clock->Advance(500);
+  Pump();
+  ASSERT_TRUE(Edit->HintShown());
+  EXPECT_EQ(Edit->HintWindow()->HintText(), "Expression expected \\{here\\}") << "shown as it is";
+  InjectMouseMove(W, At(1, 1));
+  Pump();
+  EXPECT_FALSE(Edit->HintShown()) << "off the mark it goes";
+  // Code insight is not asked over a mark, and answers elsewhere as before.
+  Edit->AddHintHandler(Answer);
+  InjectMouseMove(W, At(7, 0));
+  Pump();
+  Clock->Advance(500);
+  Pump();
+  ASSERT_TRUE(Edit->HintShown());
+  EXPECT_EQ(Edit->HintWindow()->HintText(), "Expression expected \\{here\\}");
+  EXPECT_TRUE(Kinds.empty());
+  InjectMouseMove(W, At(2, 0));
+  Pump();
+  Clock->Advance(500);
+  Pump();
+  ASSERT_TRUE(Edit->HintShown());
+  EXPECT_EQ(Edit->HintWindow()->HintText(), "symbol");
+  EXPECT_EQ(Kinds, (std::vector<Integer>{0, 1})) << "the mark's hint went without telling code insight";
+  Edit->RemoveHintHandler(Answer);
+}
+
 TEST_F(Insight, CompletionListOpensFiltersAndPutsItsChoiceIn) {
   TManualClockScope Clock;
   S->SetText("");

@@ -287,5 +287,28 @@ TEST_F(EditorView, DrawEventsAndTheMargin) {
   ReleaseShot();
 }
 
+TEST_F(EditorView, ErrorMarksAreUnderlinedInRed) {
+  S->SetText("begin\n  x := ;\nend");
+  Edit->SetParser(nullptr);
+  S->AddErrorMark({7, 1}, 1, "Expression expected");
+  S->AddErrorMark({3, 2}, 2, "Past the line's end");
+  Form->Show();
+  Capture();
+  const COLORREF Red = RGB(255, 0, 0);
+  auto Bottom = [&](TPoint From, TPoint To) {  // the last three pixel rows under columns From..To
+    TRect A = Edit->CharRect(From), B = Edit->CharRect(To);
+    return TRect(A.Left, A.Bottom - 3, B.Left, A.Bottom);
+  };
+  EXPECT_TRUE(Shows(Bottom({7, 1}, {8, 1}), Red)) << "under the marked character";
+  EXPECT_FALSE(Shows(Bottom({0, 1}, {7, 1}), Red)) << "nothing before it";
+  EXPECT_FALSE(Shows(Bottom({8, 1}, {12, 1}), Red)) << "nor after it";
+  EXPECT_TRUE(Shows(Bottom({3, 2}, {5, 2}), Red)) << "a mark past the text shows in the empty cells";
+  EXPECT_FALSE(Shows(Bottom({0, 0}, {5, 0}), Red));
+  S->ClearErrorMarks();
+  Capture();
+  EXPECT_FALSE(Shows(Bottom({7, 1}, {8, 1}), Red)) << "cleared marks are painted away";
+  ReleaseShot();
+}
+
 }  // namespace
 }  // namespace qw

@@ -274,8 +274,25 @@ public:
   bool NCPaint() override { return ++Painted, true; }
   int Calculated = 0, Painted = 0;
 };
+/// A list box whose rows keep off the edges of its face: 8 pixels left, 6 top, 5 right, 4 bottom.
+/// It paints its whole face in a marker colour first, so whatever a row paints over a margin shows.
+class TMarginList : public TCustomXPListBox {
+  QW_CLASS(TMarginList, TCustomXPListBox)
+public:
+  using TCustomXPListBox::TCustomXPListBox;
+  TRect GetItemsClientRect() override {
+    const TRect C = ClientRect();
+    return {C.Left + 8, C.Top + 6, C.Right - 5, C.Bottom - 4};
+  }
+  void DoDrawEmptySpace() override {
+    Canvas()->Brush()->SetColor(clFuchsia);
+    Canvas()->FillRect(ClientRect());
+    TCustomXPListBox::DoDrawEmptySpace();
+  }
+};
 QW_CLASS_IMPL(TOwnBar, "XPLists_test")
 QW_CLASS_IMPL(TOwnFrameList, "XPLists_test")
+QW_CLASS_IMPL(TMarginList, "XPLists_test")
 
 namespace {
 
@@ -292,6 +309,92 @@ TEST_F(XPLists, DescendantsChooseTheirScrollBarsAndFrame) {
   Own->Perform(WM_NCPAINT, 1, 0);
   EXPECT_GT(Own->Calculated, 0);
   EXPECT_GT(Own->Painted, 0);
+}
+
+class XPListMargins : public XPLists {
+protected:
+  void SetUp() override {
+    XPLists::SetUp();
+    M = new TMarginList(F.get());
+    M->SetBorderStyle(bsNone);
+    M->SetParent(F.get());
+    M->SetBounds(220, 10, 150, 100);
+    Pump();
+  }
+  TMarginList* M = nullptr;
+};
+
+TEST_F(XPListMargins, RowsAndHitTestsStartInsideTheMargins) {
+  for (int I = 0; I < 20; ++I) M->Items()->Add(AnsiString("item ") + std::to_string(I));
+  Pump();
+  const Integer H = M->RowHeight();
+  ASSERT_TRUE(M->VertScrollBar()->Visible());
+  EXPECT_EQ(M->GetItemPosition(0), TPoint(8, 6));
+  EXPECT_EQ(M->GetItemPosition(2), TPoint(8, 6 + 2 * H));
+  EXPECT_EQ(M->AreaHeight(), 90);
+  EXPECT_EQ(M->PageItems(), 90 / H) << "the page counts the rows between the margins";
+  EXPECT_EQ(M->AreaWidth(), 150 - M->VertScrollBar()->Width() - 8) << "the bar covers the right margin";
+  EXPECT_EQ(M->VertScrollBar()->PageSize(), 90 / H);
+  struct {
+    TPoint At;
+    Integer Item;
+  } const Hits[] = {
+      {{8, 6}, 0},          {{149 - M->VertScrollBar()->Width(), 6}, 0},
+      {{8, 5}, -1},  // the top margin, above the first row
+      {{8, 6 + H - 1}, 0},  {{8, 6 + H}, 1},
+      {{40, 6 + 3 * H}, 3},
+  };
+  for (const auto& C : Hits) EXPECT_EQ(M->ItemAtPos(C.At, true), C.Item) << C.At.X << "," << C.At.Y;
+  M->SetTopIndex(4);
+  EXPECT_EQ(M->GetItemPosition(4), TPoint(8, 6));
+  EXPECT_EQ(M->ItemAtPos({8, 6}, true), 4);
+  EXPECT_EQ(M->ItemAtPos({8, 6 + H}, true), 5);
+  // A click on the first row's text makes it current.
+  M->SetFocus();
+  M->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 7));
+  M->Perform(WM_LBUTTONUP, 0, MAKELPARAM(30, 7));
+  EXPECT_EQ(M->ItemIndex(), 4);
+  // The check column starts at the left margin.
+  M->SetUseCheckBoxes(true);
+  const Integer Shift = M->GetTextShift();
+  EXPECT_TRUE(M->IsPointOnCheckBox({8 + Shift - 1, 10}));
+  EXPECT_FALSE(M->IsPointOnCheckBox({8 + Shift, 10}));
+  // Columns divide the width between the margins.
+  M->SetUseCheckBoxes(false);
+  M->SetColumns(2);
+  Pump();
+  EXPECT_EQ(M->AreaWidth(), 150 - 8 - 5);
+  const Integer Rows = M->RowsPerColumn(), Col = M->GetColumnWidth();
+  EXPECT_EQ(Col, (150 - 13) / 2);
+  EXPECT_EQ(M->GetItemPosition(M->TopIndex() + Rows), TPoint(8 + Col, 6));
+  EXPECT_EQ(M->ItemAtPos({8 + Col, 6}, true), M->TopIndex() + Rows);
+  EXPECT_EQ(M->ItemAtPos({8 + Col - 1, 6}, true), M->TopIndex());
+}
+
+TEST_F(XPListMargins, PaintingStaysBetweenTheMargins) {
+  // A row wider than the list scrolled sideways reaches past both side margins.
+  M->Items()->Add("a row of text far wider than the list box is");
+  M->Items()->Add("two");
+  M->Items()->Add("three");
+  M->SetItemIndex(1);
+  M->SetFocus();
+  Pump();
+  ASSERT_GT(M->ItemsWidth(), M->AreaWidth());
+  M->SetHorzOffset(10);
+  Pump();
+  const TRect A(8, 6, 145, 100 - M->HorzScrollBar()->Height());
+  EXPECT_EQ(M->ItemsArea(), A) << "the bottom bar covers the bottom margin";
+  const TWindowShot Shot(F->Handle());
+  const COLORREF Marker = SysRGB(clFuchsia);
+  int Stray = 0;
+  for (Integer Y = 0; Y < A.Bottom; ++Y)
+    for (Integer X = 0; X < 150; ++X)
+      if (!A.Contains(TPoint(X, Y))) Stray += Shot.At(M, {X, Y}) != Marker;
+  EXPECT_EQ(Stray, 0) << "nothing painted in the margins";
+  const Integer Mid = M->GetItemPosition(1).Y + M->RowHeight() / 2;  // past the short text
+  EXPECT_EQ(Shot.At(M, {A.Left + 40, Mid}), SysRGB(clHighlight)) << "the selected row fills the area's width";
+  EXPECT_EQ(Shot.At(M, {A.Right - 1, Mid}), SysRGB(clHighlight));
+  EXPECT_EQ(Shot.At(M, {A.Left + 2, A.Bottom - 1}), SysRGB(clWindow)) << "the space below the rows";
 }
 
 TEST_F(XPLists, ItemChecksAreDrawnByStyle) {

@@ -1,0 +1,186 @@
+// Scripts of the host's programming interface run by the test host's scripting system: a walk over
+// the project the host has open, files through the host's virtual file system, parameter lists,
+// an archive and the debugger's breakpoints.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Host.h"
+#include "HostScripting.h"
+#include "ScriptUnits.h"
+#include "base/SafeCall.h"
+#include "base/Strings.h"
+#include "bindings/Binding.h"
+#include "bindings/HostUnits.h"
+#include "bindings/Startup.h"
+#include "bindings/Units.h"
+#include "rtl/RT_ClientServerInterface.h"
+#include "rtl/RT_ScriptingSystem.h"
+#include "rtl/VFSAPI.h"
+#include "rtl/Startup.h"
+#include "script-engine/Startup.h"
+#include "script-engine/bridge/dcscript.h"
+#include "support/LocalFileSystem.h"
+
+namespace qwhost {
+namespace {
+
+using namespace qw;
+using namespace qw::RT_ClientServerInterface;
+
+const char* const cScript = R"(var Report, W, P, D, Par, I, J, F, S, N, L, Files, Names, Dbg, B;
+begin
+  Report := TStringList.Create;
+  W := GetWorkspace;
+  for I := 0 to W.DM_ProjectCount - 1 do
+  begin
+    P := W.DM_Projects(I);
+    Report.Add('project ' + P.DM_ProjectFileName);
+    for J := 0 to P.DM_ParameterCount - 1 do
+    begin
+      Par := P.DM_Parameters(J);
+      Report.Add('parameter ' + Par.DM_Name + '=' + Par.DM_Value);
+    end;
+    for J := 0 to P.DM_LogicalDocumentCount - 1 do
+    begin
+      D := P.DM_LogicalDocuments(J);
+      Report.Add('document ' + D.DM_FileName + ' of ' + D.DM_Project.DM_ProjectFileName);
+    end;
+  end;
+
+  VFS_Assign(F, '@notes.txt');
+  Rewrite(F);
+  Writeln(F, 'through the host');
+  CloseFile(F);
+  Reset(F);
+  Readln(F, S);
+  CloseFile(F);
+  Report.Add('vfs ' + S + ' ' + BoolToStr(VFS_FileExists('@notes.txt'), True) + ' ' + VFS_ExtractFileExt('@notes.txt'));
+
+  L := TParameterList.Create;
+  L.SetState_FromString('Kind=PCB|Count=3');
+  L.SetState_AddParameterAsInteger('Extra', 7);
+  if L.GetState_ParameterAsInteger('Count', N) then Report.Add('count ' + IntToStr(N));
+  L.SetState_RemoveByName('Kind');
+  Report.Add('parameters ' + L.GetState_ToString);
+  L.Free;
+
+  Files := TStringList.Create;
+  Files.Add('@Main.SchDoc');
+  CreateZipFile('@pack.zip', Files, False);
+  Names := TStringList.Create;
+  if ListFilesFromArchive('@pack.zip', Names) then Report.Add('entry ' + Names[0]);
+  Report.Add('extracted ' + BoolToStr(ExtractFilesFromArchive('@pack.zip', '@out', '*'), True));
+  Names.Free;
+  Files.Free;
+
+  Dbg := TDebugger.Create;
+  Dbg.BreakPoint_Add('Main.pas', 12);
+  Dbg.BreakPoint_Add('Unit1.pas', 40);
+  Dbg.BreakPoint_Find('Unit1.pas', 40).Enabled := False;
+  for I := 0 to Dbg.BreakPoint_Count - 1 do
+  begin
+    B := Dbg.BreakPoint_At(I);
+    Report.Add('breakpoint ' + B.FileName + ':' + IntToStr(B.Line) + ' ' + BoolToStr(B.Enabled, True));
+  end;
+
+  Report.SaveToFile('@out.txt');
+  Report.Free;
+end.
+)";
+
+class HostBindings : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() /
+             ("qwhostbind-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder / "out");
+    Write("Main.SchDoc", "schematic");
+    Write("Board.PcbDoc", "board");
+    Write("Board.PrjPcb",
+          "[Document1]\nDocumentPath=Main.SchDoc\n[Document2]\nDocumentPath=Board.PcbDoc\n"
+          "[Parameter1]\nName=Author\nValue=Ada\n[Parameter2]\nName=Revision\nValue=B\n");
+    std::string Text = cScript;
+    for (size_t At; (At = Text.find('@')) != std::string::npos;) Text.replace(At, 1, Folder.string() + "/");
+    Write("Walk.pas", Text.c_str());
+
+    // The engine with the class library's and the host's units, which the host's scripts share.
+    Initialize_dcscript();
+    for (const bind::TUnit* Unit : {&System_2007(), &SysUtils_2007(), &Classes_2007()}) bind::RegisterUnit(*Unit);
+    for (void (*Start)() : {Initialize_RT_Util_imp, Initialize_RT_Workspace_imp, Initialize_ClientProcs_imp,
+                            Initialize_VFSAPI_imp, Initialize_RT_Param_imp, Initialize_XCeedApi_imp,
+                            Initialize_RT_Debugger_imp, Initialize_rtl_imp, Initialize_RT_FileUtil_imp})
+      Start();
+    Initialize_XCeedApi();
+    // The host program exports its virtual file system; here the test's process plays it.
+    VFSAPI::BindVfsApiProcedures(&test::local_vfs::Lookup);
+
+    Host = std::make_unique<THost>((Folder / "Options/").string());
+    SetClient(&Host->Client);
+    Libraries = std::make_unique<fixtures::THostLibraries>(*Host);
+    Host->Workspace.AddProject((Folder / "Board.PrjPcb").string());
+  }
+  void TearDown() override {
+    Libraries.reset();
+    SetClient(nullptr);
+    Host.reset();
+    VFSAPI::BindVfsApiProcedures(nullptr);
+    Finalize_XCeedApi();
+    Finalize_HostBindings();
+    Finalize_Bindings();
+    Finalize_dcscript();
+    std::filesystem::remove_all(Folder);
+  }
+
+  void Write(const char* Name, const char* Text) { std::ofstream(Folder / Name) << Text; }
+  std::string Read(const char* Name) {
+    std::ifstream In(Folder / Name);
+    std::stringstream S;
+    S << In.rdbuf();
+    return S.str();
+  }
+  /// Runs the file as the host's Run command does, through the host's loop.
+  void RunFile(const char* Name) {
+    THostScriptingSystem* System = Host->Scripting.get();
+    ComPtr<IScriptDebugger> Debugger = OleCheck(&IScriptingSystem::GetDebugger, static_cast<IScriptingSystem*>(System));
+    OleCheck(System->PrepareScript(Utf8ToWide((Folder / Name).string())));
+    OleCheck(Debugger->Run(Variant()));
+    Host->Idle();
+  }
+  std::string Messages() {
+    std::string All;
+    for (const std::string& Line : Host->Messages.Lines()) All += Line + "\n";
+    return All;
+  }
+
+  std::filesystem::path Folder;
+  std::unique_ptr<THost> Host;
+  std::unique_ptr<fixtures::THostLibraries> Libraries;
+};
+
+TEST_F(HostBindings, AScriptWalksTheOpenProjectAndUsesFilesParametersArchivesAndBreakpoints) {
+  RunFile("Walk.pas");
+  EXPECT_EQ(Read("out.txt"),
+            "project Board.PrjPcb\n"
+            "parameter Author=Ada\n"
+            "parameter Revision=B\n"
+            "document Main.SchDoc of Board.PrjPcb\n"
+            "document Board.PcbDoc of Board.PrjPcb\n"
+            "vfs through the host True .txt\n"
+            "count 3\n"
+            "parameters Count=3|Extra=7\n"
+            "entry Main.SchDoc\n"
+            "extracted True\n"
+            "breakpoint Main.pas:12 True\n"
+            "breakpoint Unit1.pas:40 False\n")
+      << Messages();
+  EXPECT_EQ(Read("notes.txt"), "through the host\n");
+  EXPECT_EQ(Read("out/Main.SchDoc"), "schematic");
+}
+
+}  // namespace
+}  // namespace qwhost

@@ -8,19 +8,22 @@
 namespace qw::bind {
 
 namespace detail {
-template <class R, class... A> std::vector<TTypeEntry> EventEntries(std::type_identity<R(A...)>) {
-  return EntriesOf<R, A...>();
-}
-template <class E> void RegisterEventType() {
-  const std::vector<TTypeEntry> Types = EventEntries(std::type_identity<typename E::TSignature>());
-  RegisterEventAdapter<E>(TTypeList(std::span<const TTypeEntry>(Types)));
-}
+template <class E, class Sig = typename E::TSignature> struct TEventLine;
+template <class E, class R, class... A> struct TEventLine<E, R(A...)> {
+  // A var parameter crosses as its base type; the handler writes it back.
+  static std::vector<TTypeEntry> Types() { return EntriesOf<R, Bare<A>...>(); }
+  static void Register() {
+    const std::vector<TTypeEntry> List = Types();
+    RegisterEventAdapter<E>(TTypeList(std::span<const TTypeEntry>(List)));
+  }
+};
 }  // namespace detail
 
 /// The event type E (declared with QW_EVENT).
 template <class E> constexpr TEntry Event(const char* Name) {
   TEntry Entry{TKind::Event, Name};
-  Entry.Register = &detail::RegisterEventType<E>;
+  Entry.Register = &detail::TEventLine<E>::Register;
+  Entry.Types = &detail::TEventLine<E>::Types;
   return Entry;
 }
 

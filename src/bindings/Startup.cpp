@@ -3,7 +3,6 @@
 #include "base/DateUtils.h"
 #include "base/FormatSettings.h"
 #include "bindings/Binding.h"
-#include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
 
 namespace qw {
@@ -33,7 +32,6 @@ bool RegisteredWinImp = false;
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
   bind::RegisterUnit(Unit);
-  bind::RegisterEventTypes(Unit);
   Done = true;
 }
 

@@ -2,6 +2,7 @@
 #include "base/Exceptions.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/Enumerators.h"
 #include "ui/ImgList.h"
@@ -71,8 +72,8 @@ const TEntry cEntries[] = {
     Method<TShortCutList, +[](TShortCutList* L, Integer S) { return L->IndexOfShortCut(TShortCut(S)); }>(
         "IndexOfShortCut", "function(const Shortcut: TShortCut): Integer"),
 
-    EventType<TActionEvent>("TActionEvent"),
-    EventType<THintEvent>("THintEvent"),
+    Event<TActionEvent>("TActionEvent"),
+    Event<THintEvent>("THintEvent"),
 
     Class<TAction>(),
     Class<TActionLink>(),

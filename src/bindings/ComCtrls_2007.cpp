@@ -2,11 +2,16 @@
 // page and tab controls, tool bars, track bars, progress bars, status bars, up-down buttons,
 // header sections and rich edits, with the unit's records, routines and constants.
 #include "base/Exceptions.h"
+#include "base/VarArray.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/Animate.h"
+#include "ui/Calendars.h"
+#include "ui/CoolBar.h"
+#include "ui/HotKey.h"
+#include "ui/PageScroller.h"
 #include "ui/Enumerators.h"
 #include "ui/RichEditConversion.h"
 
@@ -90,10 +95,26 @@ struct TTabSheetAccess : TTabSheet {
   using TTabSheet::DoHide;
   using TTabSheet::DoShow;
 };
+struct TPageScrollerAccess : TPageScroller {
+  using TPageScroller::Scroll;
+};
 struct TUpDownAccess : TUpDown {
   using TUpDown::CanChange;
   using TUpDown::Click;
 };
+
+/// The days of a script's array (or a single day) as numbers.
+std::vector<Cardinal> DaysOf(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  std::vector<Cardinal> Out;
+  if (!VarIsArray(V)) {
+    if (V.Type() != varEmpty && V.Type() != varNull) Out.push_back(Cardinal(V.AsInteger()));
+    return Out;
+  }
+  for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I)
+    Out.push_back(Cardinal(VarArrayGet(V, {I}).AsInteger()));
+  return Out;
+}
 
 bool CheckToolMenuDropdown(TToolButton* Button) {
   TToolBar* Bar = Button ? Button->ToolBar() : nullptr;
@@ -129,10 +150,6 @@ QW_EVENT(TCustomSectionTrackEvent,
          void(TObject* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
          "procedure(HeaderControl: TCustomHeaderControl; Section: THeaderSection; Width: Integer; State: "
          "TSectionTrackState) of object");
-QW_EVENT(TDTParseInputEvent,
-         void(TObject* Sender, const AnsiString& UserString, double& DateAndTime, bool& AllowChange),
-         "procedure(Sender: TObject; const UserString: string; var DateAndTime: TDateTime; var AllowChange: Boolean) "
-         "of object");
 QW_EVENT(TLVAdvancedCustomDrawItemEvent,
          void(TCustomListView* Sender, TListItem* Item, Integer State, Integer Stage, bool& DefaultDraw),
          "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage; var "
@@ -168,12 +185,6 @@ QW_EVENT(TLVOwnerDataStateChangeEvent,
          "procedure(Sender: TObject; StartIndex, EndIndex: Integer; OldState, NewState: TItemStates) of object");
 QW_EVENT(TLVSubItemImageEvent, void(TObject* Sender, TListItem* Item, Integer SubItem, Integer& ImageIndex),
          "procedure(Sender: TObject; Item: TListItem; SubItem: Integer; var ImageIndex: Integer) of object");
-QW_EVENT(TOnGetMonthInfoEvent, void(TObject* Sender, Cardinal Month, Cardinal& MonthBoldInfo),
-         "procedure(Sender: TObject; Month: Cardinal; var MonthBoldInfo: Cardinal) of object");
-QW_EVENT(TPageScrollEvent,
-         void(TObject* Sender, TShiftState Shift, Integer X, Integer Y, Integer Orientation, Integer& Delta),
-         "procedure(Sender: TObject; Shift: TShiftState; X, Y: Integer; Orientation: TPageScrollerOrientation; var "
-         "Delta: Integer) of object");
 QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
          "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
 QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
@@ -257,6 +268,26 @@ const TEntry cEntries[] = {
     Method<TAnimate, &TAnimate::Reset>("Reset", "procedure"),
     Method<TAnimate, &TAnimate::Seek>("Seek", "procedure(Frame: Smallint)"),
     Method<TAnimate, &TAnimate::Stop>("Stop", "procedure"),
+    // TCommonCalendar
+    Method<TCommonCalendar, &TCommonCalendar::CheckEmptyDate>("CheckEmptyDate", "procedure"),
+    Method<TCommonCalendar, &TCommonCalendar::CheckValidDate>("CheckValidDate", "procedure(Value: TDate)"),
+    Method<TCommonCalendar, &TCommonCalendar::GetCalendarHandle>("GetCalendarHandle", "function: HWND"),
+    Method<TCommonCalendar, &TCommonCalendar::GetCalStyles>("GetCalStyles", "function: Cardinal"),
+    Method<TCommonCalendar, +[](TCommonCalendar* C, Integer Index, Integer Color) {
+      return C->MsgSetCalColors(Index, TColor(Color));
+    }>("MsgSetCalColors", "function(ColorIndex: Integer; ColorValue: TColor): Boolean"),
+    Method<TCommonCalendar, +[](TCommonCalendar*, const Variant& Days, Cardinal& Info) {
+      const std::vector<Cardinal> D = DaysOf(Days);
+      TCommonCalendar::BoldDays(D, Info);
+    }>("BoldDays", "procedure(Days: array of Cardinal; var MonthBoldInfo: Cardinal)"),
+    // TCoolBand, TCoolBands, TCoolBar
+    Method<TCoolBand, &TCoolBand::ParentColorChanged>("ParentColorChanged", "procedure"),
+    Method<TCoolBand, &TCoolBand::ParentBitmapChanged>("ParentBitmapChanged", "procedure"),
+    Constructor<TCoolBands, +[](const TMetaClass*, TCoolBar* B) { return new TCoolBands(B); }>(
+        "Create", "constructor(CoolBar: TCoolBar)"),
+    Method<TCoolBands, &TCoolBands::Add>("Add", "function: TCoolBand"),
+    Method<TCoolBands, &TCoolBands::FindBand>("FindBand", "function(AControl: TControl): TCoolBand"),
+    Method<TCoolBar, &TCoolBar::Change>("Change", "procedure"),
     // TConversion
     Method<TConversion,
            +[](TConversion* C, TStream* S, AnsiString& Buffer, Integer Size) {
@@ -300,6 +331,8 @@ const TEntry cEntries[] = {
     // TListColumns
     Method<TListColumns, &TListColumns::Add>("Add", "function: TListColumn"),
     Method<TListColumns, &TListColumns::Owner>("Owner", "function: TCustomListView"),
+    // TDateTimePicker
+    Method<TDateTimePicker, &TDateTimePicker::Change>("Change", "procedure"),
     // TListItem
     Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
     Method<TListItem, +[](TListItem* I, Integer) { return NewRecord<WRect>(I->DisplayRect()); }>(
@@ -321,6 +354,18 @@ const TEntry cEntries[] = {
         "Create", "constructor(AListItems: TListItems)"),
     Method<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("GetCurrent", "function: TListItem"),
     Method<TListItemsEnumerator, &TListItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TMonthCalColors
+    Constructor<TMonthCalColors, +[](const TMetaClass*, TCommonCalendar* C) { return new TMonthCalColors(C); }>(
+        "Create", "constructor(AOwner: TCommonCalendar)"),
+    // TPageScroller
+    Method<TPageScroller,
+           +[](TPageScroller* P, const Variant& Shift, Integer X, Integer Y, TPageScrollerOrientation O,
+               Integer& Delta) {
+             (P->*&TPageScrollerAccess::Scroll)(TShiftState::FromInteger(SetBits(Shift) & 0x7F), X, Y, O, Delta);
+           }>("Scroll", "procedure(Shift: TShiftState; X: Integer; Y: Integer; Orientation: TPageScrollerOrientation; "
+                        "var Delta: Integer)"),
+    Method<TPageScroller, &TPageScroller::GetButtonState>(
+        "GetButtonState", "function(Button: TPageScrollerButton): TPageScrollerButtonState"),
     // TPageControl
     Method<TPageControl, +[](TPageControl* P) { (P->*&TPageControlAccess::UpdateActivePage)(); }>("UpdateActivePage",
                                                                                                   "procedure"),
@@ -502,22 +547,35 @@ const TEntry cEntries[] = {
     Event<TUDChangingEventEx>("TUDChangingEventEx"),
     Event<TUDClickEvent>("TUDClickEvent"),
 
+    Class<ECommonCalendarError>(),
+    Class<EDateTimeError>(),
+    Class<EMonthCalError>(),
     Class<TAnimate>(),
+    Class<TCommonCalendar>(),
     Class<TConversion>(),
+    Class<TCoolBand>(),
+    Class<TCoolBands>(),
+    Class<TCoolBar>(),
+    Class<TCustomHotKey>(),
     Class<TCustomListView>(),
     Class<TCustomRichEdit>(),
     Class<TCustomTabControl>(),
     Class<TCustomTreeView>(),
+    Class<TDateTimePicker>(),
     Class<THeaderControl>(),
     Class<THeaderSection>(),
     Class<THeaderSections>(),
+    Class<THotKey>(),
     Class<TListColumn>(),
     Class<TListColumns>(),
     Class<TListItem>(),
     Class<TListItems>(),
     Class<TListItemsEnumerator>(),
     Class<TListView>(),
+    Class<TMonthCalColors>(),
+    Class<TMonthCalendar>(),
     Class<TPageControl>(),
+    Class<TPageScroller>(),
     Class<TParaAttributes>(),
     Class<TProgressBar>(),
     Class<TRichEdit>(),
@@ -811,6 +869,14 @@ const TEntry cEntries[] = {
     Property<TCustomTreeView, &TCustomTreeView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
     Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
+    // TCoolBand, TCoolBands
+    Property<TCoolBand, &TCoolBand::Height>("Height", "Integer"),
+    Property<TCoolBands, &TCoolBands::CoolBar>("CoolBar", "TCoolBar"),
+    Property<TCoolBands, +[](TCoolBands* B, Integer I) { return Checked(I >= 0 && I < B->Count() ? B->Items(I) : nullptr, I); }>(
+        "Items", "TCoolBand", true),
+    // TDateTimePicker
+    Property<TDateTimePicker, &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime>("DateTime", "TDateTime"),
+    Property<TDateTimePicker, &TDateTimePicker::DroppedDown>("DroppedDown", "Boolean"),
     // THeaderSection, THeaderSections
     Property<THeaderSection, &THeaderSection::Left>("Left", "Integer"),
     Property<THeaderSection, &THeaderSection::Right>("Right", "Integer"),

@@ -141,7 +141,7 @@ TDateTime TCommonCalendar::InRange(TDateTime Value) const {
   return Value;
 }
 
-void TCommonCalendar::SetMaxDate(TDate Value) {
+void TCommonCalendar::SetMaxDate(TDateTime Value) {
   Value = Day(Value);
   if (Value != 0 && FMinDate != 0 && Value < FMinDate)
     throw ECommonCalendarError("The maximum date %s lies before the minimum date %s",
@@ -152,7 +152,7 @@ void TCommonCalendar::SetMaxDate(TDate Value) {
   Invalidate();
 }
 
-void TCommonCalendar::SetMinDate(TDate Value) {
+void TCommonCalendar::SetMinDate(TDateTime Value) {
   Value = Day(Value);
   if (Value != 0 && FMaxDate != 0 && Value > FMaxDate)
     throw ECommonCalendarError("The minimum date %s lies after the maximum date %s",
@@ -194,7 +194,7 @@ void TCommonCalendar::BoldDays(std::span<const Cardinal> Days, Cardinal& MonthBo
     if (D >= 1 && D <= 31) MonthBoldInfo |= Cardinal(1) << (D - 1);
 }
 
-void TCommonCalendar::CheckValidDate(TDate Value) {
+void TCommonCalendar::CheckValidDate(TDateTime Value) {
   if (FMaxDate != 0 && Day(Value) > FMaxDate)
     throw ECommonCalendarError("Date exceeds maximum of %s", {DateText(FMaxDate)});
   if (FMinDate != 0 && Day(Value) < FMinDate)

@@ -28,8 +28,6 @@ QW_EVENT(TDTParseInputEvent,
          "procedure(Sender: TObject; const UserString: string; var DateAndTime: TDateTime; var AllowChange: Boolean) "
          "of object");
 
-using TDate = TDateTime;
-
 class TCommonCalendar;
 
 /// The colours of a calendar, by the index MsgSetCalColors takes (0 background .. 5 trailing text).
@@ -78,10 +76,10 @@ public:
   TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
   void SetFirstDayOfWeek(TCalDayOfWeek Value);
   /// The latest and earliest dates that can be chosen; 0 for no limit.
-  TDate MaxDate() const { return FMaxDate; }
-  void SetMaxDate(TDate Value);
-  TDate MinDate() const { return FMinDate; }
-  void SetMinDate(TDate Value);
+  TDateTime MaxDate() const { return FMaxDate; }
+  void SetMaxDate(TDateTime Value);
+  TDateTime MinDate() const { return FMinDate; }
+  void SetMinDate(TDateTime Value);
   Integer MaxSelectRange() const { return FMaxSelectRange; }
   void SetMaxSelectRange(Integer Value);
   bool MultiSelect() const { return FMultiSelect; }
@@ -96,7 +94,7 @@ public:
   /// Sets in MonthBoldInfo the bit of each day of Days (1..31; others are passed by).
   static void BoldDays(std::span<const Cardinal> Days, Cardinal& MonthBoldInfo);
   /// Raises ECommonCalendarError when the date lies outside MinDate and MaxDate.
-  virtual void CheckValidDate(TDate Value);
+  virtual void CheckValidDate(TDateTime Value);
   /// An empty date is refused where the control needs one (the picker without a check box).
   virtual void CheckEmptyDate() {}
   virtual HWND GetCalendarHandle() { return Handle(); }
@@ -129,7 +127,7 @@ protected:
 private:
   TDateTime InRange(TDateTime Value) const;
   std::unique_ptr<TMonthCalColors> FCalColors;
-  TDate FMaxDate = 0, FMinDate = 0;
+  TDateTime FMaxDate = 0, FMinDate = 0;
   Integer FMaxSelectRange = 31;
   TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
   bool FMultiSelect = false, FShowToday = true, FShowTodayCircle = true, FWeekNumbers = false;

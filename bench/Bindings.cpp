@@ -21,7 +21,9 @@ namespace {
 
 constexpr Integer cRounds = 10000;
 
-const bind::TUnit& (*const cUnits[])() = {&win_imp, &IniFiles_2007, &Types_2007, &Variants_2007, &Classes_2007, &DateUtils_2007, &Math_2007, &System_2007, &SysUtils_2007};
+const bind::TUnit& (*const cUnits[])() = {&win_imp, &IniFiles_2007, &Types_2007, &Variants_2007, &Classes_2007,
+                                            &Contnrs_2007, &Clipbrd_2007, &DateUtils_2007, &Math_2007, &System_2007,
+                                            &SysUtils_2007};
 
 void RegisterAll() {
   for (auto Unit : cUnits) bind::RegisterUnit(Unit());

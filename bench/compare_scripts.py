@@ -4,13 +4,15 @@ and, when lua5.4 is installed, in Lua, several times each in turn, and prints th
 times (user and system) and the ratios of quillwork to each (at or below 1.0 means no slower).
 The script "startup" is an empty program: the ratios under "work" leave each side's start-up out,
 which is what the machine itself takes. With --before, an older quillwork runs beside it in the
-same rounds.
+same rounds. With --instructions, each side runs once under valgrind's cachegrind instead and the
+figures are the instructions it ran, in millions: exact and the same on a busy machine.
 
     bench/compare_scripts.py [--quillwork build/bin/quillwork] [--before OLD/quillwork]
-                             [--rounds 5] [--lua lua5.4]
+                             [--rounds 5] [--lua lua5.4] [--instructions]
 """
 import argparse
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -28,13 +30,26 @@ def timed(command):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), run.stdout.split()
 
 
+def counted(command):
+    """The instructions the command ran, in millions (cachegrind), and its output's words."""
+    run = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=no", "--cachegrind-out-file=/dev/null"]
+                         + command, capture_output=True, check=True)
+    refs = re.search(rb"I\s+refs:\s+([\d,]+)", run.stderr)
+    return int(refs.group(1).replace(b",", b"")) / 1e6, run.stdout.split()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quillwork", default=os.path.join(HERE, "..", "build", "bin", "quillwork"))
     parser.add_argument("--before", help="an older quillwork program, timed beside")
     parser.add_argument("--rounds", type=int, default=5, help="runs of each side; the best counts")
     parser.add_argument("--lua", default="lua5.4", help="the Lua interpreter (skipped when missing)")
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions under cachegrind (one run each) instead of timing")
     args = parser.parse_args()
+    measure = counted if args.instructions else timed
+    if args.instructions:
+        args.rounds = 1
     folder = os.path.join(HERE, "scripts")
     lua = shutil.which(args.lua)
     sides = {"quillwork": lambda name: [args.quillwork, "run", os.path.join(folder, name + ".pas")]}
@@ -53,7 +68,7 @@ def main():
             for side, command in sides.items():
                 if side == "lua" and not os.path.exists(os.path.join(folder, name + ".lua")):
                     continue
-                seconds, out = timed(command(name))
+                seconds, out = measure(command(name))
                 best[name][side] = min(best[name][side], seconds)
                 outputs[name][side] = out
 
@@ -73,7 +88,8 @@ def main():
         row = f"{name:10}"
         for side in sides:
             value = best[name][side]
-            row += f"{value:10.3f}s" if value != float("inf") else f"{'-':>11}"
+            unit = "M" if args.instructions else "s"
+            row += f"{value:10.3f}{unit}" if value != float("inf") else f"{'-':>11}"
         for side in ratios:
             row += ratio(best[name]["quillwork"], best[name][side])
         if startup and name != "startup":

@@ -120,6 +120,8 @@ constexpr TUnitStart cUnits[] = {
     {qw::Initialize_Types_2007, nullptr},
     {qw::Initialize_Variants_2007, nullptr},
     {qw::Initialize_Classes_2007, nullptr},
+    {qw::Initialize_Contnrs_2007, nullptr},
+    {qw::Initialize_Clipbrd_2007, nullptr},
     {qw::Initialize_DateUtils_2007, nullptr},
     {qw::Initialize_Math_2007, nullptr},
     {qw::Initialize_System_2007, nullptr},

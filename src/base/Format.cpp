@@ -1,6 +1,7 @@
 #include "base/Format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "base/Exceptions.h"
@@ -99,6 +100,7 @@ private:
     char Type = Peek();
     if (Type == '\0') Invalid();
     ++FPos;
+    if (Width == 0 && AppendPlain(Out, Type, Prec)) return;
     AnsiString Text = Convert(Type >= 'A' && Type <= 'Z' ? char(Type + 32) : Type, Prec);
     std::size_t Chars = Utf8Length(Text);
     if (Chars < std::size_t(Width)) {
@@ -109,6 +111,28 @@ private:
         Text.insert(0, Pad, ' ');
     }
     Out += Text;
+  }
+
+  /// The most common conversions without a width, written straight into Out: integers in
+  /// decimal and text as it stands. False for any other, which takes the general way.
+  bool AppendPlain(AnsiString& Out, char Type, int Prec) {
+    if (FArgIndex >= FArgCount) return false;
+    const TVarRec& A = FArgs[FArgIndex];
+    if ((Type == 'd' || Type == 'D') && Prec < 0 && (A.VType == TVarRec::vtInteger || A.VType == TVarRec::vtInt64)) {
+      char Buf[24];
+      const Int64 V = A.VType == TVarRec::vtInteger ? A.VInteger : A.VInt64;
+      Out.append(Buf, std::to_chars(Buf, Buf + sizeof Buf, V).ptr);
+      ++FArgIndex;
+      return true;
+    }
+    if ((Type == 's' || Type == 'S') && Prec < 0 &&
+        (A.VType == TVarRec::vtAnsiString || A.VType == TVarRec::vtVariant)) {
+      if (A.VType == TVarRec::vtAnsiString) Out += *A.VAnsiString;
+      else Out += VarToStr(*A.VVariant);
+      ++FArgIndex;
+      return true;
+    }
+    return false;
   }
 
   AnsiString Convert(char Type, int Prec) {

@@ -53,6 +53,18 @@ namespace {
 thread_local std::unordered_map<const void*, int> ReadDepths;
 }  // namespace
 
+void TSimpleRWSync::Enter() {
+  FLock.lock();
+  if (FDepth++ == 0) FOwner = std::this_thread::get_id();
+}
+
+void TSimpleRWSync::Leave() {
+  // Only the owner finds its own id here; another thread reads some other value.
+  if (FOwner.load() != std::this_thread::get_id()) return;
+  if (--FDepth == 0) FOwner = std::thread::id();
+  FLock.unlock();
+}
+
 TMultiReadExclusiveWriteSynchronizer::~TMultiReadExclusiveWriteSynchronizer() = default;
 
 int& TMultiReadExclusiveWriteSynchronizer::ReadDepth() { return ReadDepths[this]; }

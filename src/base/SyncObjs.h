@@ -119,20 +119,26 @@ private:
 
 using TMREWSync = TMultiReadExclusiveWriteSynchronizer;
 
-/// The same interface over one critical section: readers exclude each other too.
+/// The same interface over one critical section: readers exclude each other too. An end that
+/// the calling thread did not begin does nothing, as with the multi-reader lock.
 class TSimpleRWSync : public TObject {
   QW_CLASS(TSimpleRWSync, TObject)
 public:
-  void BeginRead() { FLock.Acquire(); }
-  void EndRead() { FLock.Release(); }
+  void BeginRead() { Enter(); }
+  void EndRead() { Leave(); }
   bool BeginWrite() {
-    FLock.Acquire();
+    Enter();
     return true;
   }
-  void EndWrite() { FLock.Release(); }
+  void EndWrite() { Leave(); }
 
 private:
-  TCriticalSection FLock;
+  void Enter();
+  void Leave();
+
+  std::recursive_mutex FLock;
+  std::atomic<std::thread::id> FOwner{};
+  int FDepth = 0;  // the owner's nesting
 };
 
 // Interlocked operations on 32-bit values; each answers what the original answers.

@@ -2,6 +2,7 @@
 #include "base/Exceptions.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/Enumerators.h"
 #include "ui/ImgList.h"
@@ -27,7 +28,7 @@ const TEntry cEntries[] = {
     Method<TActionLink, &TActionLink::IsEnabledLinked>("IsEnabledLinked", "function: Boolean"),
     Method<TActionLink, &TActionLink::IsGroupIndexLinked>("IsGroupIndexLinked", "function: Boolean"),
     Method<TActionLink, &TActionLink::IsHelpContextLinked>("IsHelpContextLinked", "function: Boolean"),
-    Method<TActionLink, &TActionLink::IsHelpContextLinked>("IsHelpLinked", "function: Boolean"),
+    Method<TActionLink, &TActionLink::IsHelpLinked>("IsHelpLinked", "function: Boolean"),
     Method<TActionLink, &TActionLink::IsHintLinked>("IsHintLinked", "function: Boolean"),
     Method<TActionLink, &TActionLink::IsImageIndexLinked>("IsImageIndexLinked", "function: Boolean"),
     Method<TActionLink, &TActionLink::IsShortCutLinked>("IsShortCutLinked", "function: Boolean"),
@@ -38,9 +39,8 @@ const TEntry cEntries[] = {
     Method<TActionLink, &TActionLink::SetEnabled>("SetEnabled", "procedure(Value: Boolean)"),
     Method<TActionLink, &TActionLink::SetGroupIndex>("SetGroupIndex", "procedure(Value: Integer)"),
     Method<TActionLink, &TActionLink::SetHelpContext>("SetHelpContext", "procedure(Value: THelpContext)"),
-    // The links of this library carry no help keyword or help type to their clients.
-    Method<TActionLink, +[](TActionLink*, SV) {}>("SetHelpKeyword", "procedure(const Value: string)"),
-    Method<TActionLink, +[](TActionLink*, Integer) {}>("SetHelpType", "procedure(Value: THelpType)"),
+    Method<TActionLink, &TActionLink::SetHelpKeyword>("SetHelpKeyword", "procedure(const Value: string)"),
+    Method<TActionLink, &TActionLink::SetHelpType>("SetHelpType", "procedure(Value: THelpType)"),
     Method<TActionLink, &TActionLink::SetHint>("SetHint", "procedure(const Value: string)"),
     Method<TActionLink, &TActionLink::SetImageIndex>("SetImageIndex", "procedure(Value: Integer)"),
     Method<TActionLink, +[](TActionLink* L, Integer V) { L->SetShortCut(TShortCut(V)); }>(
@@ -72,8 +72,8 @@ const TEntry cEntries[] = {
     Method<TShortCutList, +[](TShortCutList* L, Integer S) { return L->IndexOfShortCut(TShortCut(S)); }>(
         "IndexOfShortCut", "function(const Shortcut: TShortCut): Integer"),
 
-    EventType<TActionEvent>("TActionEvent"),
-    EventType<THintEvent>("THintEvent"),
+    Event<TActionEvent>("TActionEvent"),
+    Event<THintEvent>("THintEvent"),
 
     Class<TAction>(),
     Class<TActionLink>(),
@@ -101,6 +101,7 @@ const TEntry cEntries[] = {
     Property<TCustomAction, &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex>("GroupIndex", "Integer"),
     Property<TCustomAction, &TCustomAction::HelpContext, &TCustomAction::SetHelpContext>("HelpContext", "THelpContext"),
     Property<TCustomAction, &TCustomAction::HelpKeyword, &TCustomAction::SetHelpKeyword>("HelpKeyword", "string"),
+    Property<TCustomAction, &TCustomAction::HelpType, &TCustomAction::SetHelpType>("HelpType", "THelpType"),
     Property<TCustomAction, &TCustomAction::Hint, &TCustomAction::SetHint>("Hint", "string"),
     Property<TCustomAction, &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex>("ImageIndex", "TImageIndex"),
     Property<TCustomAction, +[](TCustomAction* A) { return Integer(A->ShortCut()); },

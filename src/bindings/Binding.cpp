@@ -1,11 +1,13 @@
 #include "bindings/Binding.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/Component.h"
 #include "base/Currency.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
+#include "script-engine/core/dchook.h"
 
 namespace qw::bind {
 
@@ -47,12 +49,74 @@ Cardinal SetBits(const Variant& Value) {
   return Bits;
 }
 
+namespace {
+
+TDCompWrapper* ScriptWrapper(TObject* Obj) {
+  TDCompWrapper* W = FindWrapper(Obj, false);
+  return W ? W : FindWrapper(Obj, true);
+}
+
+// The objects handed to native owners, each with the script wrapper kept alive for it: the
+// wrapper still names the object as its own, so its death must not free the object. When the
+// owner frees the object the wrapper hears it first (it registered first) and lets go of the
+// object; then the hold is released.
+std::unordered_map<const TObject*, TDCompWrapper*>& Handed() {
+  static std::unordered_map<const TObject*, TDCompWrapper*> Map;
+  return Map;
+}
+
+void HandedFreed(void*, TObject* Obj) {
+  auto It = Handed().find(Obj);
+  if (It == Handed().end()) return;
+  TDCompWrapper* W = It->second;
+  Handed().erase(It);
+  W->Release();
+}
+
+}  // namespace
+
+namespace {
+
+void Hold(TObject* Obj, TDCompWrapper* W) {
+  W->AddRef();
+  Handed().emplace(Obj, W);
+  AddFreeNotification(Obj, {&HandedFreed, nullptr});
+}
+
+}  // namespace
+
+void HandOver(TObject* Obj) {
+  TDCompWrapper* W = Obj ? ScriptWrapper(Obj) : nullptr;
+  if (!W || !W->OwnsObject() || Handed().contains(Obj)) return;
+  Hold(Obj, W);
+}
+
+void HandOverConstructed(TObject* Obj) {
+  if (!Obj || Handed().contains(Obj)) return;
+  Hold(Obj, GetOrCreateWrapper(Obj, false));
+}
+
+void TakeBack(TObject* Obj) {
+  if (!Obj) return;
+  auto It = Handed().find(Obj);
+  if (It != Handed().end()) {
+    TDCompWrapper* W = It->second;
+    Handed().erase(It);
+    RemoveFreeNotification(Obj, {&HandedFreed, nullptr});
+    W->Release();  // the wrapper still owns the object: the script's references decide
+    return;
+  }
+  if (TDCompWrapper* W = ScriptWrapper(Obj); W && !W->OwnsObject()) W->TakeOwnership();
+}
+
+bool IsHandedOver(const TObject* Obj) { return Handed().contains(Obj); }
+
 /// Frees an object the script made; an object that native code holds (a list's item, a host
 /// object, a component with an owner) is not the script's to free.
 void FreeScriptObject(TObject* Obj) {
-  TDCompWrapper* W = FindWrapper(Obj, false);
-  if (!W) W = FindWrapper(Obj, true);
-  if (!W || !W->OwnsObject()) throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
+  TDCompWrapper* W = ScriptWrapper(Obj);
+  if (!W || !W->OwnsObject() || IsHandedOver(Obj))
+    throw EScriptError("%s is not the script's to free", {AnsiString(Obj->ClassName())});
   Free(Obj);
 }
 
@@ -102,13 +166,15 @@ void RegisterEntry(const TEntry& E) {
     }
     case TKind::RecordType: RegisterRecordType(E.Name, E.Invoker); break;
     case TKind::Constant: RegisterConstant(E.Name, ConstantValue(E.Value)); break;
+    case TKind::Field:  // a field is reached through accessors, like a property
     case TKind::Property:
       RegisterProperty(E.Owner(), E.Name, E.IndexCount, E.IsDefault, E.Invoker, E.Setter, E.Text);
       break;
     case TKind::Variable: RegisterVariable(E.Name, E.Invoker, E.Setter); break;
-    case TKind::Interface:
     case TKind::Event:
-    case TKind::Field:
+      if (E.Register) E.Register();
+      break;
+    case TKind::Interface:
     case TKind::Class: break;  // classes go in one sorted run below
   }
 }

@@ -62,6 +62,7 @@ struct TEntry {
   Byte IndexCount = 0;
   bool IsDefault = false;
   TConstValue Value{};
+  void (*Register)() = nullptr;          // an event type's registration (bindings/EventBinding.h)
 };
 
 /// A unit: its name and its table.
@@ -81,6 +82,20 @@ Cardinal SetBits(const Variant& Value);
 /// Frees an object the script made; an object that native code holds (a list's item, a host
 /// object, a component with an owner) is not the script's to free (EScriptError).
 void FreeScriptObject(TObject* Obj);
+/// Hands an object the script owns to a native owner (a component's owner, a list that owns its
+/// objects): the script's references no longer free it, and the script cannot free it while the
+/// owner holds it. Nothing for an object the script does not own.
+void HandOver(TObject* Obj);
+/// HandOver for an object a registered constructor makes for a native owner, before the script's
+/// references take it (they would otherwise free it under its owner).
+void HandOverConstructed(TObject* Obj);
+/// Gives the script back an object a native owner let go of (extracted, removed from its
+/// owner): the script's references decide its life again. Obj must be one the script holds.
+void TakeBack(TObject* Obj);
+/// Whether Obj was handed over and its native owner still holds it.
+bool IsHandedOver(const TObject* Obj);
+/// Format with a script's array of values as its arguments, in the scripts' format settings.
+AnsiString FormatScript(std::string_view Fmt, const Variant& Args);
 /// A set-of-characters argument: a script's set value (['a'..'z', ' ']), or an array of characters.
 TSysCharSet CharSetOf(const Variant& Value);
 /// The Variant of a constant line.
@@ -314,6 +329,19 @@ constexpr TEntry Property(const char* Name, const char* TypeName, bool IsDefault
   if constexpr (!std::is_null_pointer_v<decltype(Set)>) E.Setter = &detail::TCall<Set, C>::Invoke;
   E.IndexCount = Byte(detail::TCall<Get, C>::Count);
   E.IsDefault = IsDefault;
+  return E;
+}
+
+/// A public field of C, read and written by scripts as a property of the object.
+namespace detail {
+template <class C, auto Member> auto GetMember(C* Self) { return Self->*Member; }
+template <class C, auto Member> void SetMember(C* Self, Bare<decltype(std::declval<C&>().*Member)> Value) {
+  Self->*Member = Value;
+}
+}  // namespace detail
+template <class C, auto Member> constexpr TEntry Field(const char* Name, const char* TypeName) {
+  TEntry E = Property<C, &detail::GetMember<C, Member>, &detail::SetMember<C, Member>>(Name, TypeName);
+  E.Kind = TKind::Field;
   return E;
 }
 

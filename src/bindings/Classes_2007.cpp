@@ -1,12 +1,24 @@
-// The classes unit for scripts, first part: string lists and streams.
+// The classes unit for scripts: string lists, streams, lists and bits, collections, components,
+// threads, the streaming routines and the unit's constants.
 #include <algorithm>
 
+#include "base/Collection.h"
+#include "base/Component.h"
 #include "base/Exceptions.h"
+#include "base/Filer.h"
+#include "base/FormStreams.h"
+#include "base/Lists.h"
+#include "base/Strings.h"
+#include "base/SyncObjs.h"
+#include "base/Threads.h"
+#include "base/TypInfo.h"
+#include "base/VarArray.h"
 #include "base/StringList.h"
 #include "base/Streams.h"
 #include "bindings/Binding.h"
-#include "bindings/ControlRecords.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
+#include "script-engine/bridge/dcscript.h"
 
 namespace qw {
 
@@ -39,9 +51,265 @@ void StreamWriteBuffer(TStream* S, const AnsiString& Buffer, Integer Count) {
   S->WriteBuffer(Buffer.data(), std::max(Count, 0));
 }
 
+// --- Lists ---------------------------------------------------------------------------------------
+// A list holds addresses: an object the script stores comes back as the same script object, any
+// other value as the number it was.
+Variant ItemValue(void* P) {
+  Variant V;
+  PointerToVariant(P, V);
+  return V;
+}
+void* ItemOf(const Variant& V) { return VariantToPointer(DerefVariant(V)); }
+TList* ListOf(const Variant& V) {
+  TObject* O = ScriptVariantToObject(DerefVariant(V));
+  if (!O) return nullptr;
+  auto* L = dynamic_cast<TList*>(O);
+  if (!L) throw EScriptError("%s is not a TList", {AnsiString(O->ClassName())});
+  return L;
+}
+void ListAssign(TList* L, const Variant& A, Integer Op, const Variant& B) {
+  TList* ListA = ListOf(A);
+  TList* ListB = ListOf(B);
+  if (Op != 0 || ListB) throw EScriptError("Only copying a list (laCopy) is supported");
+  // A list that owns its objects would come to own another list's.
+  if (auto* Owning = dynamic_cast<TObjectList*>(L); Owning && Owning->OwnsObjects() && ListA && ListA->Count() > 0)
+    throw EScriptError("A list that owns its objects takes them one by one");
+  L->Assign(ListA);
+}
+// Assign takes one to three arguments: the operator defaults to laCopy, the second list to nil.
+void InvokeListAssign(void* Instance, std::span<Variant> Args, Variant& Result) {
+  if (!Instance || Args.empty() || Args.size() > 3) return;
+  ListAssign(invoke::InstanceAs<TList>(Instance), Args[0], Args.size() > 1 ? DerefVariant(Args[1]).AsInteger() : 0,
+             Args.size() > 2 ? Args[2] : Variant());
+  Result = Variant();
+}
+constexpr TEntry ListAssignEntry() {
+  TEntry E = Method<TList, &ListAssign>("Assign", "procedure(ListA: TList; AOperator: TListAssignOp; ListB: TList)");
+  E.Invoker = &InvokeListAssign;
+  E.MemberKind = mkiMethodAdapter;
+  return E;
+}
+
+// The owner of a persistent object (protected in the library, asked through a derived class).
+struct TOwnerAccess : TPersistent {
+  using TPersistent::GetOwner;
+};
+TPersistent* OwnerOf(TPersistent* P) { return (P->*(&TOwnerAccess::GetOwner))(); }
+
+// The string lists' own steps, protected in the library and reached through a derived class.
+struct TStringsAccess : TStrings {
+  using TStrings::Get;
+  using TStrings::GetCapacity;
+  using TStrings::GetCount;
+  using TStrings::GetObject;
+  using TStrings::GetTextStr;
+  using TStrings::Put;
+  using TStrings::PutObject;
+  using TStrings::SetTextStr;
+  using TStrings::SetUpdateState;
+};
+
+// --- Collections ----------------------------------------------------------------------------------
+
+TClass ItemClassOf(const Variant& V) {
+  ComPtr<IDispatch> D;
+  VariantToDispatch(DerefVariant(V), D);
+  TClass C = D ? GetWrappedClass(D.Get()) : nullptr;
+  if (!C && D)
+    if (TObject* O = GetWrappedObject(D.Get())) C = O->ClassType();
+  if (!C || !C->InheritsFrom(TCollectionItem::StaticClass()))
+    throw EScriptError("A collection needs a class of collection items");
+  return C;
+}
+// A collection owns its items: one made without a collection is the script's.
+TCollectionItem* NewCollectionItem(const TMetaClass* Class, TCollection* Collection) {
+  auto* Item = dynamic_cast<TCollectionItem*>(Class->Create(nullptr));
+  if (!Item) throw EScriptError("%s is not a collection item", {AnsiString(Class->ClassName())});
+  if (Collection) {
+    Item->SetCollection(Collection);
+    HandOverConstructed(Item);
+  }
+  return Item;
+}
+void SetItemCollection(TCollectionItem* Item, TCollection* Collection) {
+  Item->SetCollection(Collection);
+  if (Collection) HandOver(Item);
+  else TakeBack(Item);
+}
+
+// --- Components -----------------------------------------------------------------------------------
+
+void InsertComponent(TComponent* Owner, TComponent* C) {
+  Owner->InsertComponent(C);
+  HandOver(C);
+}
+void RemoveComponent(TComponent* Owner, TComponent* C) {
+  Owner->RemoveComponent(C);
+  TakeBack(C);
+}
+
+// --- Threads ----------------------------------------------------------------------------------------
+// Scripts run on one thread: they reach threads native code made and start none of their own.
+[[noreturn]] TObject* NoScriptThread(const TMetaClass*, bool) {
+  throw EScriptError("Scripts cannot start threads: a script runs on the thread that called it");
+}
+TObject* FatalExceptionOf(TThread* T) {
+  if (!T->FatalException()) return nullptr;
+  try {
+    std::rethrow_exception(T->FatalException());
+  } catch (Exception& E) {
+    return &E;  // the thread keeps the exception
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// --- Streaming and names ----------------------------------------------------------------------------
+
+struct TScriptIdentMapEntry {
+  Integer Value = 0;
+  AnsiString Name;
+};
+inline constexpr char cIdentMapEntry[] = "__TIdentMapEntry__Wrapper";
+using WIdentMapEntry = TRecordWrapper<TScriptIdentMapEntry, cIdentMapEntry>;
+struct TStringItem {
+  AnsiString FString;
+  TObject* FObject = nullptr;
+};
+inline constexpr char cStringItem[] = "__TStringItem__Wrapper";
+using WStringItem = TRecordWrapper<TStringItem, cStringItem>;
+struct TSynchronizeRecord {
+  TObject* FThread = nullptr;
+  void* FMethod[2]{};
+  TObject* FSynchronizeException = nullptr;
+};
+inline constexpr char cSynchronizeRecord[] = "__TSynchronizeRecord__Wrapper";
+using WSynchronizeRecord = TRecordWrapper<TSynchronizeRecord, cSynchronizeRecord>;
+
+// The object fields of these records are read only: a script could otherwise store an object and
+// read it back after it was freed.
+TObject* StringItemObject(WStringItem* W) { return W->Record.FObject; }
+
+/// The entries of a map a script passes: one TIdentMapEntry record or an array of them.
+std::vector<TScriptIdentMapEntry> IdentMap(const Variant& Map) {
+  std::vector<TScriptIdentMapEntry> Entries;
+  const Variant& M = DerefVariant(Map);
+  if (!VarIsArray(M)) {
+    Entries.push_back(RecordArg<WIdentMapEntry>(M));
+    return Entries;
+  }
+  for (Integer I = VarArrayLowBound(M, 1), Hi = VarArrayHighBound(M, 1); I <= Hi; ++I)
+    Entries.push_back(RecordArg<WIdentMapEntry>(VarArrayGet(M, {I})));
+  return Entries;
+}
+
+Integer ScriptExtractStrings(const Variant& Separators, const Variant& WhiteSpace, SV Content, TStrings* Strings) {
+  const TSysCharSet Sep = CharSetOf(Separators), White = CharSetOf(WhiteSpace);
+  if (!Strings || Content.empty()) return 0;
+  // Items run to a separator; leading white space is skipped and quotes group.
+  Integer Count = 0;
+  size_t P = 0;
+  for (;;) {
+    while (P < Content.size() && White.Contains(Content[P])) ++P;
+    AnsiString Item;
+    char Quote = 0;
+    while (P < Content.size() && (Quote || !Sep.Contains(Content[P]))) {
+      const char C = Content[P++];
+      if (Quote ? C == Quote : (C == '\'' || C == '"')) Quote = Quote ? 0 : C;
+      else Item += C;
+    }
+    if (!Item.empty()) {
+      Strings->Add(Item);
+      ++Count;
+    }
+    if (P >= Content.size()) break;
+    ++P;  // the separator
+  }
+  return Count;
+}
+
+AnsiString BinToHexText(SV Buffer) {
+  static const char Digits[] = "0123456789ABCDEF";
+  AnsiString Text;
+  for (unsigned char C : Buffer) {
+    Text += Digits[C >> 4];
+    Text += Digits[C & 15];
+  }
+  return Text;
+}
+/// The bytes of hexadecimal Text, up to the first character that is not a digit pair.
+AnsiString HexToBinText(SV Text) {
+  auto Digit = [](char C) {
+    return C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+  };
+  AnsiString Bytes;
+  for (size_t I = 0; I + 1 < Text.size(); I += 2) {
+    const int Hi = Digit(Text[I]), Lo = Digit(Text[I + 1]);
+    if (Hi < 0 || Lo < 0) break;
+    Bytes += char(Hi * 16 + Lo);
+  }
+  return Bytes;
+}
+
+Integer& CurrentGroup() {
+  static Integer Group = 0;
+  return Group;
+}
+TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace() {
+  static TMultiReadExclusiveWriteSynchronizer Sync;
+  return &Sync;
+}
+
 const TEntry cEntries[] = {
-    // The event type of most events: scripts assign their routines to it.
-    EventType<TNotifyEvent>("TNotifyEvent"),
+    RecordType<WIdentMapEntry>("TIdentMapEntry"), RecordType<WStringItem>("TStringItem"),
+    RecordType<WSynchronizeRecord>("TSynchronizeRecord"),
+
+    // Routines
+    Routine<+[](Integer X, Integer Y) { return X == -1 && Y == -1; }>("InvalidPoint",
+                                                                        "function(X: Integer; Y: Integer): Boolean"),
+    Routine<+[](SV Name) { return FindGlobalComponent(Name); }>("FindGlobalComponent",
+                                                                  "function(const Name: string): TComponent"),
+    Routine<+[](SV Name) { return FindGlobalComponent(Name) == nullptr; }>(
+        "IsUniqueGlobalComponentName", "function(const Name: string): Boolean"),
+    Routine<+[](SV Ident, Integer& Int, const Variant& Map) {
+      for (const TScriptIdentMapEntry& E : IdentMap(Map))
+        if (SameText(E.Name, Ident)) {
+          Int = E.Value;
+          return true;
+        }
+      return false;
+    }>("IdentToInt", "function(const Ident: string; var Int: Integer; const Map: array of TIdentMapEntry): Boolean"),
+    Routine<+[](Integer Int, AnsiString& Ident, const Variant& Map) {
+      for (const TScriptIdentMapEntry& E : IdentMap(Map))
+        if (E.Value == Int) {
+          Ident = E.Name;
+          return true;
+        }
+      return false;
+    }>("IntToIdent", "function(Int: Integer; var Ident: string; const Map: array of TIdentMapEntry): Boolean"),
+    Routine<+[](SV ResName, TComponent* Instance) { return ReadComponentRes(ResName, Instance); }>(
+        "ReadComponentRes", "function(const ResName: string; Instance: TComponent): TComponent"),
+    Routine<+[](TComponent* Root, SV Path) { return FindNestedComponent(Root, Path); }>(
+        "FindNestedComponent", "function(Root: TComponent; const NamePath: string): TComponent"),
+    Routine<+[](TCollectionItem* Item) {
+      TPersistent* P = Item;
+      while (P && OwnerOf(P)) P = OwnerOf(P);
+      return P;
+    }>("GetUltimateOwner", "function(ACollectionItem: TCollectionItem): TPersistent"),
+    Routine<&ObjectBinaryToText>("ObjectBinaryToText", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&ObjectTextToBinary>("ObjectTextToBinary", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&ObjectResourceToText>("ObjectResourceToText", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&ObjectTextToResource>("ObjectTextToResource", "procedure(Input: TStream; Output: TStream)"),
+    Routine<+[](TStream* S) { return Integer(TestStreamFormat(S)); }>("TestStreamFormat",
+                                                                        "function(Stream: TStream): TStreamOriginalFormat"),
+    Routine<&ScriptExtractStrings>("ExtractStrings", "function(Separators: TSysCharSet; WhiteSpace: TSysCharSet; "
+                                                      "Content: PAnsiChar; Strings: TStrings): Integer"),
+    // The buffers are script strings: the text of the bytes, the bytes of the text.
+    Routine<&BinToHexText>("BinToHex", "function(const Buffer: string): string"),
+    Routine<&HexToBinText>("HexToBin", "function(const Text: string): string"),
+    RoutineByCount<+[](Integer Timeout) { return CheckSynchronize(Cardinal(std::max(Timeout, 0))); }, 0>(
+        "CheckSynchronize", "function(Timeout: Integer): Boolean"),
+
     // TCustomMemoryStream
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
@@ -93,6 +361,101 @@ const TEntry cEntries[] = {
     Method<TStrings, &TStrings::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TStrings, &TStrings::EndUpdate>("EndUpdate", "procedure"),
     Method<TStrings, &TStrings::Equals>("Equals", "function(Strings: TStrings): Boolean"),
+    Method<TStrings, &TStringsAccess::Get>("Get", "function(Index: Integer): string"),
+    Method<TStrings, &TStringsAccess::GetCapacity>("GetCapacity", "function: Integer"),
+    Method<TStrings, &TStringsAccess::GetCount>("GetCount", "function: Integer"),
+    Method<TStrings, &TStringsAccess::GetObject>("GetObject", "function(Index: Integer): TObject"),
+    Method<TStrings, &TStringsAccess::GetTextStr>("GetTextStr", "function: string"),
+    Method<TStrings, &TStringsAccess::Put>("Put", "procedure(Index: Integer; const S: string)"),
+    Method<TStrings, &TStringsAccess::PutObject>("PutObject", "procedure(Index: Integer; AObject: TObject)"),
+    Method<TStrings, &TStrings::SetCapacity>("SetCapacity", "procedure(NewCapacity: Integer)"),
+    Method<TStrings, &TStringsAccess::SetTextStr>("SetTextStr", "procedure(const Value: string)"),
+    Method<TStrings, &TStringsAccess::SetUpdateState>("SetUpdateState", "procedure(Updating: Boolean)"),
+    // The text crosses as a string, not as a buffer at an address.
+    Method<TStrings, &TStrings::Text>("GetText", "function: string"),
+    Method<TStrings, &TStrings::SetText>("SetText", "procedure(const Text: string)"),
+
+    // TBits
+    Constructor<TBits>(),
+    Method<TBits, &TBits::OpenBit>("OpenBit", "function: Integer"),
+    // TCollection
+    Constructor<TCollection, +[](const TMetaClass*, const Variant& ItemClass) {
+      return new TCollection(ItemClassOf(ItemClass));
+    }>("Create", "constructor(ItemClass: TCollectionItemClass)"),
+    Method<TCollection, &TCollection::BeginUpdate>("BeginUpdate", "procedure"),
+    Method<TCollection, &TCollection::EndUpdate>("EndUpdate", "procedure"),
+    Method<TCollection, +[](TCollection* C) { return OwnerOf(C); }>("Owner", "function: TPersistent"),
+    Method<TCollection, &TCollection::Add>("Add", "function: TCollectionItem"),
+    Method<TCollection, &TCollection::Clear>("Clear", "procedure"),
+    Method<TCollection, &TCollection::Delete>("Delete", "procedure(Index: Integer)"),
+    Method<TCollection, &TCollection::FindItemID>("FindItemID", "function(ID: Integer): TCollectionItem"),
+    Method<TCollection, &TCollection::Insert>("Insert", "function(Index: Integer): TCollectionItem"),
+    // TCollectionItem: made into a collection, which owns it
+    Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
+    Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName",
+                                                                                   "function: string"),
+    Method<TCollectionItem, &SetItemCollection>("SetCollection", "procedure(Value: TCollection)"),
+    Method<TCollectionItem, &TCollectionItem::SetIndex>("SetIndex", "procedure(Value: Integer)"),
+    Method<TCollectionItem, &TCollectionItem::SetDisplayName>("SetDisplayName", "procedure(const Value: string)"),
+    // TOwnedCollection
+    Constructor<TOwnedCollection, +[](const TMetaClass*, TPersistent* Owner, const Variant& ItemClass) {
+      return new TOwnedCollection(Owner, ItemClassOf(ItemClass));
+    }>("Create", "constructor(AOwner: TPersistent; ItemClass: TCollectionItemClass)"),
+    // TComponent
+    Constructor<TComponent, +[](const TMetaClass* C, TComponent* Owner) { return C->Create(Owner); }>(
+        "Create", "constructor(AOwner: TComponent)"),
+    Method<TComponent, +[](TComponent* C) { return C->GetChildOwner(); }>("GetChildOwner", "function: TComponent"),
+    Method<TComponent, +[](TComponent* C) { return C->GetChildParent(); }>("GetChildParent", "function: TComponent"),
+    Method<TComponent, +[](TComponent* C) { return C->GetParentComponent(); }>("GetParentComponent",
+                                                                                 "function: TComponent"),
+    Method<TComponent, +[](TComponent* C) { return C->HasParent(); }>("HasParent", "function: Boolean"),
+    Method<TComponent, &TComponent::DestroyComponents>("DestroyComponents", "procedure"),
+    Method<TComponent, +[](TComponent* C, SV Name) { return C->FindComponent(Name); }>(
+        "FindComponent", "function(const AName: string): TComponent"),
+    Method<TComponent, &TComponent::FreeNotification>("FreeNotification", "procedure(AComponent: TComponent)"),
+    Method<TComponent, &TComponent::RemoveFreeNotification>("RemoveFreeNotification",
+                                                             "procedure(AComponent: TComponent)"),
+    Method<TComponent, &InsertComponent>("InsertComponent", "procedure(AComponent: TComponent)"),
+    Method<TComponent, &RemoveComponent>("RemoveComponent", "procedure(AComponent: TComponent)"),
+    Method<TComponent, &TComponent::SetSubComponent>("SetSubComponent", "procedure(IsSubComponent: Boolean)"),
+    // TList
+    Constructor<TList>(),
+    Method<TList, &TList::Clear>("Clear", "procedure"),
+    Method<TList, +[](TList* L, const Variant& Item) { return L->Add(ItemOf(Item)); }>("Add",
+                                                                                          "function(Item: Pointer): Integer"),
+    Method<TList, &TList::Delete>("Delete", "procedure(Index: Integer)"),
+    Method<TList, &TList::Exchange>("Exchange", "procedure(Index1: Integer; Index2: Integer)"),
+    Method<TList, &TList::Expand>("Expand", "function: TList"),
+    Method<TList, +[](TList* L, const Variant& Item) { return ItemValue(L->Extract(ItemOf(Item))); }>(
+        "Extract", "function(Item: Pointer): Pointer"),
+    Method<TList, +[](TList* L) { return ItemValue(L->First()); }>("First", "function: Pointer"),
+    Method<TList, +[](TList* L, const Variant& Item) { return L->IndexOf(ItemOf(Item)); }>(
+        "IndexOf", "function(Item: Pointer): Integer"),
+    Method<TList, +[](TList* L, Integer Index, const Variant& Item) { L->Insert(Index, ItemOf(Item)); }>(
+        "Insert", "procedure(Index: Integer; Item: Pointer)"),
+    Method<TList, +[](TList* L) { return ItemValue(L->Last()); }>("Last", "function: Pointer"),
+    Method<TList, &TList::Move>("Move", "procedure(CurIndex: Integer; NewIndex: Integer)"),
+    Method<TList, +[](TList* L, const Variant& Item) { return L->Remove(ItemOf(Item)); }>(
+        "Remove", "function(Item: Pointer): Integer"),
+    Method<TList, &TList::Pack>("Pack", "procedure"),
+    ClassMethod<TList, +[](const TMetaClass*, const AnsiString& Msg, Integer Data) { TList::Error(Msg.c_str(), Data); }>(
+        "Error", "procedure(const Msg: string; Data: Integer)"),
+    ListAssignEntry(),
+    // TThread
+    Constructor<TThread, &NoScriptThread>("Create", "constructor(CreateSuspended: Boolean)"),
+    Method<TThread, &TThread::Resume>("Resume", "procedure"),
+    Method<TThread, &TThread::Terminate>("Terminate", "procedure"),
+    Method<TThread, &TThread::WaitFor>("WaitFor", "function: LongWord"),
+
+    // TThreadList: the items are the script's objects
+    Constructor<TThreadList>(),
+    Method<TThreadList, +[](TThreadList* L, const Variant& Item) { L->Add(ItemOf(Item)); }>("Add",
+                                                                                             "procedure(Item: Pointer)"),
+    Method<TThreadList, &TThreadList::Clear>("Clear", "procedure"),
+    Method<TThreadList, &TThreadList::LockList>("LockList", "function: TList"),
+    Method<TThreadList, +[](TThreadList* L, const Variant& Item) { L->Remove(ItemOf(Item)); }>(
+        "Remove", "procedure(Item: Pointer)"),
+    Method<TThreadList, &TThreadList::UnlockList>("UnlockList", "procedure"),
 
     // TStringStream
     Constructor<TStringStream, +[](const TMetaClass*, SV S) { return new TStringStream(S); }>(
@@ -100,8 +463,99 @@ const TEntry cEntries[] = {
     Method<TStringStream, &TStringStream::ReadString>("ReadString", "function(Count: Integer): string"),
     Method<TStringStream, &TStringStream::WriteString>("WriteString", "procedure(const AString: string)"),
 
-    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TMemoryStream>(),
-    Class<TPersistent>(), Class<TStream>(), Class<TStringList>(), Class<TStrings>(), Class<TStringStream>(),
+    // Event types (those of the library's readers that carry addresses or classes are not the scripts')
+    Event<TNotifyEvent>("TNotifyEvent"), Event<TReaderError>("TReaderError"),
+    Event<TReferenceNameEvent>("TReferenceNameEvent"), Event<TSetNameEvent>("TSetNameEvent"),
+
+    Class<EBitsError>(), Class<EClassNotFound>(), Class<EComponentError>(), Class<EFCreateError>(),
+    Class<EFilerError>(), Class<EFileStreamError>(), Class<EFOpenError>(), Class<EInvalidImage>(),
+    Class<EInvalidOperation>(), Class<EListError>(), Class<EMethodNotFound>(), Class<EParserError>(),
+    Class<EReadError>(), Class<EResNotFound>(), Class<EStreamError>(), Class<EStringListError>(), Class<EThread>(),
+    Class<EWriteError>(), Class<TBits>(), Class<TCollection>(), Class<TCollectionItem>(), Class<TComponent>(),
+    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TList>(),
+    Class<TMemoryStream>(), Class<TOwnedCollection>(), Class<TPersistent>(), Class<TStream>(),
+    Class<TStringList>(), Class<TStrings>(), Class<TStringStream>(), Class<TThread>(), Class<TThreadList>(),
+
+    // Constants
+    Constant("MaxListSize", 134217727), Constant("soFromBeginning", 0), Constant("soFromCurrent", 1),
+    Constant("soFromEnd", 2), Constant("soBeginning", 0), Constant("soCurrent", 1), Constant("soEnd", 2),
+    Constant("fmCreate", 65535), TextConstant("toEOF", ""), TextConstant("toSymbol", "\x01"),
+    TextConstant("toString", "\x02"), TextConstant("toInteger", "\x03"), TextConstant("toFloat", "\x04"),
+    TextConstant("toWString", "\x05"), Constant("scShift", 8192), Constant("scCtrl", 16384), Constant("scAlt", 32768),
+    Constant("scNone", 0), Constant("taLeftJustify", 0), Constant("taRightJustify", 1), Constant("taCenter", 2),
+    Constant("bdLeftToRight", 0), Constant("bdRightToLeft", 1), Constant("bdRightToLeftNoAlign", 2),
+    Constant("bdRightToLeftReadingOnly", 3), Constant("taAlignTop", 0), Constant("taAlignBottom", 1),
+    Constant("taVerticalCenter", 2), Constant("ssShift", 0), Constant("ssAlt", 1), Constant("ssCtrl", 2),
+    Constant("ssLeft", 3), Constant("ssRight", 4), Constant("ssMiddle", 5), Constant("ssDouble", 6),
+    Constant("htKeyword", 0), Constant("htContext", 1), Constant("dupIgnore", 0), Constant("dupAccept", 1),
+    Constant("dupError", 2), Constant("lnAdded", 0), Constant("lnExtracted", 1), Constant("lnDeleted", 2),
+    Constant("laCopy", 0), Constant("laAnd", 1), Constant("laOr", 2), Constant("laXor", 3), Constant("laSrcUnique", 4),
+    Constant("laDestUnique", 5), Constant("cnAdded", 0), Constant("cnExtracting", 1), Constant("cnDeleting", 2),
+    Constant("sdDelimiter", 0), Constant("sdQuoteChar", 1), Constant("sdNameValueSeparator", 2),
+    Constant("sdLineBreak", 3), Constant("sdStrictDelimiter", 4), Constant("soReference", 0), Constant("soOwned", 1),
+    Constant("vaNull", 0), Constant("vaList", 1), Constant("vaInt8", 2), Constant("vaInt16", 3), Constant("vaInt32", 4),
+    Constant("vaExtended", 5), Constant("vaString", 6), Constant("vaIdent", 7), Constant("vaFalse", 8),
+    Constant("vaTrue", 9), Constant("vaBinary", 10), Constant("vaSet", 11), Constant("vaLString", 12),
+    Constant("vaNil", 13), Constant("vaCollection", 14), Constant("vaSingle", 15), Constant("vaCurrency", 16),
+    Constant("vaDate", 17), Constant("vaWString", 18), Constant("vaInt64", 19), Constant("vaUTF8String", 20),
+    Constant("vaDouble", 21), Constant("ffInherited", 0), Constant("ffChildPos", 1), Constant("ffInline", 2),
+    Constant("tpIdle", 0), Constant("tpLowest", 1), Constant("tpLower", 2), Constant("tpNormal", 3),
+    Constant("tpHigher", 4), Constant("tpHighest", 5), Constant("tpTimeCritical", 6), Constant("opInsert", 0),
+    Constant("opRemove", 1), Constant("csLoading", 0), Constant("csReading", 1), Constant("csWriting", 2),
+    Constant("csDestroying", 3), Constant("csDesigning", 4), Constant("csAncestor", 5), Constant("csUpdating", 6),
+    Constant("csFixups", 7), Constant("csFreeNotification", 8), Constant("csInline", 9),
+    Constant("csDesignInstance", 10), Constant("csInheritable", 0), Constant("csCheckPropAvail", 1),
+    Constant("csSubComponent", 2), Constant("csTransient", 3), Constant("axrComponentOnly", 0),
+    Constant("axrIncludeDescendants", 1), Constant("sofUnknown", 0), Constant("sofBinary", 1), Constant("sofText", 2),
+
+    // Variables
+    Variable<+[]() { return CurrentGroup(); }, +[](Integer V) { CurrentGroup() = V; }>("CurrentGroup"),
+    Variable<&GlobalNameSpace>("GlobalNameSpace"),
+
+    // Record fields
+    RecordField<WIdentMapEntry, &TScriptIdentMapEntry::Value>("Value", "Integer"),
+    RecordField<WIdentMapEntry, &TScriptIdentMapEntry::Name>("Name", "string"),
+    RecordField<WStringItem, &TStringItem::FString>("FString", "string"),
+    Property<WStringItem, &StringItemObject>("FObject", "TObject"),
+
+    // TBits
+    Property<TBits, &TBits::Bits, &TBits::SetBits>("Bits", "Boolean", true),
+    Property<TBits, &TBits::Size, &TBits::SetSize>("Size", "Integer"),
+    // TCollection
+    Property<TCollection, &TCollection::Count>("Count", "Integer"),
+    Property<TCollection, &TCollection::Items, &TCollection::SetItems>("Items", "TCollectionItem"),
+    // TCollectionItem
+    Property<TCollectionItem, &TCollectionItem::Collection, &SetItemCollection>("Collection", "TCollection"),
+    Property<TCollectionItem, &TCollectionItem::ID>("ID", "Integer"),
+    Property<TCollectionItem, &TCollectionItem::Index, &TCollectionItem::SetIndex>("Index", "Integer"),
+    Property<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); },
+             &TCollectionItem::SetDisplayName>("DisplayName", "string"),
+    // TComponent
+    Property<TComponent, &TComponent::Components>("Components", "TComponent"),
+    Property<TComponent, &TComponent::ComponentCount>("ComponentCount", "Integer"),
+    Property<TComponent, &TComponent::ComponentIndex, &TComponent::SetComponentIndex>("ComponentIndex", "Integer"),
+    Property<TComponent, +[](TComponent* C) { return Integer(C->ComponentState().ToInteger()); }>(
+        "ComponentState", "TComponentState"),
+    Property<TComponent, +[](TComponent* C) { return Integer(C->ComponentStyle().ToInteger()); }>(
+        "ComponentStyle", "TComponentStyle"),
+    Property<TComponent, &TComponent::DesignInfo, &TComponent::SetDesignInfo>("DesignInfo", "Longint"),
+    Property<TComponent, &TComponent::Owner>("Owner", "TComponent"),
+    // TList
+    Property<TList, &TList::Capacity, &TList::SetCapacity>("Capacity", "Integer"),
+    Property<TList, &TList::Count, &TList::SetCount>("Count", "Integer"),
+    Property<TList, +[](TList* L, Integer I) { return ItemValue(L->Get(I)); },
+             +[](TList* L, Integer I, const Variant& V) { L->Put(I, ItemOf(V)); }>("Items", "Pointer", true),
+    // TThread
+    Property<TThread, &FatalExceptionOf>("FatalException", "TObject"),
+    Property<TThread, &TThread::GetFreeOnTerminate, &TThread::SetFreeOnTerminate>("FreeOnTerminate", "Boolean"),
+    Property<TThread, &TThread::ThreadID>("Handle", "THandle"),
+    Property<TThread, +[](TThread* T) { return Integer(T->GetPriority()); },
+             +[](TThread* T, Integer P) { T->SetPriority(TThreadPriority(std::clamp(P, 0, 6))); }>("Priority",
+                                                                                                   "TThreadPriority"),
+    Property<TThread, &TThread::Suspended>("Suspended", "Boolean"),
+    Property<TThread, &TThread::ThreadID>("ThreadID", "THandle"),
+    // TThreadList
+    Property<TThreadList, &TThreadList::Duplicates, &TThreadList::SetDuplicates>("Duplicates", "TDuplicates"),
 
     // TStream
     Property<TStream, +[](TStream* S) { return S->Position(); }, +[](TStream* S, Int64 P) { S->SetPosition(P); }>(

@@ -2,10 +2,16 @@
 // page and tab controls, tool bars, track bars, progress bars, status bars, up-down buttons,
 // header sections and rich edits, with the unit's records, routines and constants.
 #include "base/Exceptions.h"
+#include "base/VarArray.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/Animate.h"
+#include "ui/Calendars.h"
+#include "ui/CoolBar.h"
+#include "ui/HotKey.h"
+#include "ui/PageScroller.h"
 #include "ui/Enumerators.h"
 #include "ui/RichEditConversion.h"
 
@@ -89,10 +95,26 @@ struct TTabSheetAccess : TTabSheet {
   using TTabSheet::DoHide;
   using TTabSheet::DoShow;
 };
+struct TPageScrollerAccess : TPageScroller {
+  using TPageScroller::Scroll;
+};
 struct TUpDownAccess : TUpDown {
   using TUpDown::CanChange;
   using TUpDown::Click;
 };
+
+/// The days of a script's array (or a single day) as numbers.
+std::vector<Cardinal> DaysOf(const Variant& Value) {
+  const Variant& V = DerefVariant(Value);
+  std::vector<Cardinal> Out;
+  if (!VarIsArray(V)) {
+    if (V.Type() != varEmpty && V.Type() != varNull) Out.push_back(Cardinal(V.AsInteger()));
+    return Out;
+  }
+  for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I)
+    Out.push_back(Cardinal(VarArrayGet(V, {I}).AsInteger()));
+  return Out;
+}
 
 bool CheckToolMenuDropdown(TToolButton* Button) {
   TToolBar* Bar = Button ? Button->ToolBar() : nullptr;
@@ -128,10 +150,6 @@ QW_EVENT(TCustomSectionTrackEvent,
          void(TObject* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
          "procedure(HeaderControl: TCustomHeaderControl; Section: THeaderSection; Width: Integer; State: "
          "TSectionTrackState) of object");
-QW_EVENT(TDTParseInputEvent,
-         void(TObject* Sender, const AnsiString& UserString, double& DateAndTime, bool& AllowChange),
-         "procedure(Sender: TObject; const UserString: string; var DateAndTime: TDateTime; var AllowChange: Boolean) "
-         "of object");
 QW_EVENT(TLVAdvancedCustomDrawItemEvent,
          void(TCustomListView* Sender, TListItem* Item, Integer State, Integer Stage, bool& DefaultDraw),
          "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage; var "
@@ -167,12 +185,6 @@ QW_EVENT(TLVOwnerDataStateChangeEvent,
          "procedure(Sender: TObject; StartIndex, EndIndex: Integer; OldState, NewState: TItemStates) of object");
 QW_EVENT(TLVSubItemImageEvent, void(TObject* Sender, TListItem* Item, Integer SubItem, Integer& ImageIndex),
          "procedure(Sender: TObject; Item: TListItem; SubItem: Integer; var ImageIndex: Integer) of object");
-QW_EVENT(TOnGetMonthInfoEvent, void(TObject* Sender, Cardinal Month, Cardinal& MonthBoldInfo),
-         "procedure(Sender: TObject; Month: Cardinal; var MonthBoldInfo: Cardinal) of object");
-QW_EVENT(TPageScrollEvent,
-         void(TObject* Sender, TShiftState Shift, Integer X, Integer Y, Integer Orientation, Integer& Delta),
-         "procedure(Sender: TObject; Shift: TShiftState; X, Y: Integer; Orientation: TPageScrollerOrientation; var "
-         "Delta: Integer) of object");
 QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
          "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
 QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
@@ -256,6 +268,26 @@ const TEntry cEntries[] = {
     Method<TAnimate, &TAnimate::Reset>("Reset", "procedure"),
     Method<TAnimate, &TAnimate::Seek>("Seek", "procedure(Frame: Smallint)"),
     Method<TAnimate, &TAnimate::Stop>("Stop", "procedure"),
+    // TCommonCalendar
+    Method<TCommonCalendar, &TCommonCalendar::CheckEmptyDate>("CheckEmptyDate", "procedure"),
+    Method<TCommonCalendar, &TCommonCalendar::CheckValidDate>("CheckValidDate", "procedure(Value: TDate)"),
+    Method<TCommonCalendar, &TCommonCalendar::GetCalendarHandle>("GetCalendarHandle", "function: HWND"),
+    Method<TCommonCalendar, &TCommonCalendar::GetCalStyles>("GetCalStyles", "function: Cardinal"),
+    Method<TCommonCalendar, +[](TCommonCalendar* C, Integer Index, Integer Color) {
+      return C->MsgSetCalColors(Index, TColor(Color));
+    }>("MsgSetCalColors", "function(ColorIndex: Integer; ColorValue: TColor): Boolean"),
+    Method<TCommonCalendar, +[](TCommonCalendar*, const Variant& Days, Cardinal& Info) {
+      const std::vector<Cardinal> D = DaysOf(Days);
+      TCommonCalendar::BoldDays(D, Info);
+    }>("BoldDays", "procedure(Days: array of Cardinal; var MonthBoldInfo: Cardinal)"),
+    // TCoolBand, TCoolBands, TCoolBar
+    Method<TCoolBand, &TCoolBand::ParentColorChanged>("ParentColorChanged", "procedure"),
+    Method<TCoolBand, &TCoolBand::ParentBitmapChanged>("ParentBitmapChanged", "procedure"),
+    Constructor<TCoolBands, +[](const TMetaClass*, TCoolBar* B) { return new TCoolBands(B); }>(
+        "Create", "constructor(CoolBar: TCoolBar)"),
+    Method<TCoolBands, &TCoolBands::Add>("Add", "function: TCoolBand"),
+    Method<TCoolBands, &TCoolBands::FindBand>("FindBand", "function(AControl: TControl): TCoolBand"),
+    Method<TCoolBar, &TCoolBar::Change>("Change", "procedure"),
     // TConversion
     Method<TConversion,
            +[](TConversion* C, TStream* S, AnsiString& Buffer, Integer Size) {
@@ -299,6 +331,8 @@ const TEntry cEntries[] = {
     // TListColumns
     Method<TListColumns, &TListColumns::Add>("Add", "function: TListColumn"),
     Method<TListColumns, &TListColumns::Owner>("Owner", "function: TCustomListView"),
+    // TDateTimePicker
+    Method<TDateTimePicker, &TDateTimePicker::Change>("Change", "procedure"),
     // TListItem
     Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
     Method<TListItem, +[](TListItem* I, Integer) { return NewRecord<WRect>(I->DisplayRect()); }>(
@@ -320,6 +354,18 @@ const TEntry cEntries[] = {
         "Create", "constructor(AListItems: TListItems)"),
     Method<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("GetCurrent", "function: TListItem"),
     Method<TListItemsEnumerator, &TListItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TMonthCalColors
+    Constructor<TMonthCalColors, +[](const TMetaClass*, TCommonCalendar* C) { return new TMonthCalColors(C); }>(
+        "Create", "constructor(AOwner: TCommonCalendar)"),
+    // TPageScroller
+    Method<TPageScroller,
+           +[](TPageScroller* P, const Variant& Shift, Integer X, Integer Y, TPageScrollerOrientation O,
+               Integer& Delta) {
+             (P->*&TPageScrollerAccess::Scroll)(TShiftState::FromInteger(SetBits(Shift) & 0x7F), X, Y, O, Delta);
+           }>("Scroll", "procedure(Shift: TShiftState; X: Integer; Y: Integer; Orientation: TPageScrollerOrientation; "
+                        "var Delta: Integer)"),
+    Method<TPageScroller, &TPageScroller::GetButtonState>(
+        "GetButtonState", "function(Button: TPageScrollerButton): TPageScrollerButtonState"),
     // TPageControl
     Method<TPageControl, +[](TPageControl* P) { (P->*&TPageControlAccess::UpdateActivePage)(); }>("UpdateActivePage",
                                                                                                   "procedure"),
@@ -452,71 +498,84 @@ const TEntry cEntries[] = {
                                                                                        "procedure(Button: TUDBtnType)"),
 
     // Event types
-    EventType<TCustomSectionNotifyEvent>("TCustomSectionNotifyEvent"),
-    EventType<TCustomSectionTrackEvent>("TCustomSectionTrackEvent"),
-    EventType<TDTParseInputEvent>("TDTParseInputEvent"),
-    EventType<TLVAdvancedCustomDrawItemEvent>("TLVAdvancedCustomDrawItemEvent"),
-    EventType<TLVAdvancedCustomDrawSubItemEvent>("TLVAdvancedCustomDrawSubItemEvent"),
-    EventType<TLVChangeEvent>("TLVChangeEvent"),
-    EventType<TLVChangingEvent>("TLVChangingEvent"),
-    EventType<TLVColumnClickEvent>("TLVColumnClickEvent"),
-    EventType<TLVCompareEvent>("TLVCompareEvent"),
-    EventType<TLVCustomDrawItemEvent>("TLVCustomDrawItemEvent"),
-    EventType<TLVCustomDrawSubItemEvent>("TLVCustomDrawSubItemEvent"),
-    EventType<TLVDeletedEvent>("TLVDeletedEvent"),
-    EventType<TLVEditedEvent>("TLVEditedEvent"),
-    EventType<TLVEditingEvent>("TLVEditingEvent"),
-    EventType<TLVInfoTipEvent>("TLVInfoTipEvent"),
-    EventType<TLVNotifyEvent>("TLVNotifyEvent"),
-    EventType<TLVOwnerDataEvent>("TLVOwnerDataEvent"),
-    EventType<TLVOwnerDataHintEvent>("TLVOwnerDataHintEvent"),
-    EventType<TLVOwnerDataStateChangeEvent>("TLVOwnerDataStateChangeEvent"),
-    EventType<TLVSelectItemEvent>("TLVSelectItemEvent"),
-    EventType<TLVSubItemImageEvent>("TLVSubItemImageEvent"),
-    EventType<TOnGetMonthInfoEvent>("TOnGetMonthInfoEvent"),
-    EventType<TPageScrollEvent>("TPageScrollEvent"),
-    EventType<TRichEditProtectChange>("TRichEditProtectChange"),
-    EventType<TRichEditSaveClipboard>("TRichEditSaveClipboard"),
-    EventType<TSectionDragEvent>("TSectionDragEvent"),
-    EventType<TSectionNotifyEvent>("TSectionNotifyEvent"),
-    EventType<TSectionTrackEvent>("TSectionTrackEvent"),
-    EventType<TTBAdvancedCustomDrawBtnEvent>("TTBAdvancedCustomDrawBtnEvent"),
-    EventType<TTBButtonEvent>("TTBButtonEvent"),
-    EventType<TTBCustomDrawBtnEvent>("TTBCustomDrawBtnEvent"),
-    EventType<TTBCustomizeQueryEvent>("TTBCustomizeQueryEvent"),
-    EventType<TTBNewButtonEvent>("TTBNewButtonEvent"),
-    EventType<TTVAdvancedCustomDrawItemEvent>("TTVAdvancedCustomDrawItemEvent"),
-    EventType<TTVChangedEvent>("TTVChangedEvent"),
-    EventType<TTVChangingEvent>("TTVChangingEvent"),
-    EventType<TTVCollapsingEvent>("TTVCollapsingEvent"),
-    EventType<TTVCompareEvent>("TTVCompareEvent"),
-    EventType<TTVCustomDrawItemEvent>("TTVCustomDrawItemEvent"),
-    EventType<TTVEditedEvent>("TTVEditedEvent"),
-    EventType<TTVEditingEvent>("TTVEditingEvent"),
-    EventType<TTVExpandedEvent>("TTVExpandedEvent"),
-    EventType<TTVExpandingEvent>("TTVExpandingEvent"),
-    EventType<TTabChangingEvent>("TTabChangingEvent"),
-    EventType<TTabGetImageEvent>("TTabGetImageEvent"),
-    EventType<TUDChangingEvent>("TUDChangingEvent"),
-    EventType<TUDChangingEventEx>("TUDChangingEventEx"),
-    EventType<TUDClickEvent>("TUDClickEvent"),
+    Event<TCustomSectionNotifyEvent>("TCustomSectionNotifyEvent"),
+    Event<TCustomSectionTrackEvent>("TCustomSectionTrackEvent"),
+    Event<TDTParseInputEvent>("TDTParseInputEvent"),
+    Event<TLVAdvancedCustomDrawItemEvent>("TLVAdvancedCustomDrawItemEvent"),
+    Event<TLVAdvancedCustomDrawSubItemEvent>("TLVAdvancedCustomDrawSubItemEvent"),
+    Event<TLVChangeEvent>("TLVChangeEvent"),
+    Event<TLVChangingEvent>("TLVChangingEvent"),
+    Event<TLVColumnClickEvent>("TLVColumnClickEvent"),
+    Event<TLVCompareEvent>("TLVCompareEvent"),
+    Event<TLVCustomDrawItemEvent>("TLVCustomDrawItemEvent"),
+    Event<TLVCustomDrawSubItemEvent>("TLVCustomDrawSubItemEvent"),
+    Event<TLVDeletedEvent>("TLVDeletedEvent"),
+    Event<TLVEditedEvent>("TLVEditedEvent"),
+    Event<TLVEditingEvent>("TLVEditingEvent"),
+    Event<TLVInfoTipEvent>("TLVInfoTipEvent"),
+    Event<TLVNotifyEvent>("TLVNotifyEvent"),
+    Event<TLVOwnerDataEvent>("TLVOwnerDataEvent"),
+    Event<TLVOwnerDataHintEvent>("TLVOwnerDataHintEvent"),
+    Event<TLVOwnerDataStateChangeEvent>("TLVOwnerDataStateChangeEvent"),
+    Event<TLVSelectItemEvent>("TLVSelectItemEvent"),
+    Event<TLVSubItemImageEvent>("TLVSubItemImageEvent"),
+    Event<TOnGetMonthInfoEvent>("TOnGetMonthInfoEvent"),
+    Event<TPageScrollEvent>("TPageScrollEvent"),
+    Event<TRichEditProtectChange>("TRichEditProtectChange"),
+    Event<TRichEditSaveClipboard>("TRichEditSaveClipboard"),
+    Event<TSectionDragEvent>("TSectionDragEvent"),
+    Event<TSectionNotifyEvent>("TSectionNotifyEvent"),
+    Event<TSectionTrackEvent>("TSectionTrackEvent"),
+    Event<TTBAdvancedCustomDrawBtnEvent>("TTBAdvancedCustomDrawBtnEvent"),
+    Event<TTBButtonEvent>("TTBButtonEvent"),
+    Event<TTBCustomDrawBtnEvent>("TTBCustomDrawBtnEvent"),
+    Event<TTBCustomizeQueryEvent>("TTBCustomizeQueryEvent"),
+    Event<TTBNewButtonEvent>("TTBNewButtonEvent"),
+    Event<TTVAdvancedCustomDrawItemEvent>("TTVAdvancedCustomDrawItemEvent"),
+    Event<TTVChangedEvent>("TTVChangedEvent"),
+    Event<TTVChangingEvent>("TTVChangingEvent"),
+    Event<TTVCollapsingEvent>("TTVCollapsingEvent"),
+    Event<TTVCompareEvent>("TTVCompareEvent"),
+    Event<TTVCustomDrawItemEvent>("TTVCustomDrawItemEvent"),
+    Event<TTVEditedEvent>("TTVEditedEvent"),
+    Event<TTVEditingEvent>("TTVEditingEvent"),
+    Event<TTVExpandedEvent>("TTVExpandedEvent"),
+    Event<TTVExpandingEvent>("TTVExpandingEvent"),
+    Event<TTabChangingEvent>("TTabChangingEvent"),
+    Event<TTabGetImageEvent>("TTabGetImageEvent"),
+    Event<TUDChangingEvent>("TUDChangingEvent"),
+    Event<TUDChangingEventEx>("TUDChangingEventEx"),
+    Event<TUDClickEvent>("TUDClickEvent"),
 
+    Class<ECommonCalendarError>(),
+    Class<EDateTimeError>(),
+    Class<EMonthCalError>(),
     Class<TAnimate>(),
+    Class<TCommonCalendar>(),
     Class<TConversion>(),
+    Class<TCoolBand>(),
+    Class<TCoolBands>(),
+    Class<TCoolBar>(),
+    Class<TCustomHotKey>(),
     Class<TCustomListView>(),
     Class<TCustomRichEdit>(),
     Class<TCustomTabControl>(),
     Class<TCustomTreeView>(),
+    Class<TDateTimePicker>(),
     Class<THeaderControl>(),
     Class<THeaderSection>(),
     Class<THeaderSections>(),
+    Class<THotKey>(),
     Class<TListColumn>(),
     Class<TListColumns>(),
     Class<TListItem>(),
     Class<TListItems>(),
     Class<TListItemsEnumerator>(),
     Class<TListView>(),
+    Class<TMonthCalColors>(),
+    Class<TMonthCalendar>(),
     Class<TPageControl>(),
+    Class<TPageScroller>(),
     Class<TParaAttributes>(),
     Class<TProgressBar>(),
     Class<TRichEdit>(),
@@ -810,6 +869,14 @@ const TEntry cEntries[] = {
     Property<TCustomTreeView, &TCustomTreeView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
     Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
+    // TCoolBand, TCoolBands
+    Property<TCoolBand, &TCoolBand::Height>("Height", "Integer"),
+    Property<TCoolBands, &TCoolBands::CoolBar>("CoolBar", "TCoolBar"),
+    Property<TCoolBands, +[](TCoolBands* B, Integer I) { return Checked(I >= 0 && I < B->Count() ? B->Items(I) : nullptr, I); }>(
+        "Items", "TCoolBand", true),
+    // TDateTimePicker
+    Property<TDateTimePicker, &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime>("DateTime", "TDateTime"),
+    Property<TDateTimePicker, &TDateTimePicker::DroppedDown>("DroppedDown", "Boolean"),
     // THeaderSection, THeaderSections
     Property<THeaderSection, &THeaderSection::Left>("Left", "Integer"),
     Property<THeaderSection, &THeaderSection::Right>("Right", "Integer"),

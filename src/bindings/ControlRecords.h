@@ -21,7 +21,6 @@
 #include "platform/Geometry.h"
 #include "platform/Messages.h"
 #include "script-engine/bridge/dcscript.h"
-#include "script-engine/scripter/dcEvents.h"
 
 namespace qw::bind {
 
@@ -119,37 +118,6 @@ constexpr TEntry MethodAdapter(const char* Name, const char* Heading) {
   E.Invoker = Adapter;
   E.MemberKind = mkiMethodAdapter;
   return E;
-}
-
-/// An event type scripts can answer: linking a script routine to an event property of this type
-/// makes a handler of the event's own signature. The types come from the signature, a var
-/// parameter by its base type; the heading code insight shows is the event type's own.
-namespace detail {
-template <class E, class Sig = typename E::TSignature>
-struct TEventLine;
-template <class E, class R, class... A>
-struct TEventLine<E, R(A...)> {
-  static std::vector<TTypeEntry> Types() { return EntriesOf<R, Bare<A>...>(); }
-  static void Register(void*, std::span<Variant>, Variant&) {
-    const std::vector<TTypeEntry> List = Types();
-    RegisterEventAdapter<E>(TTypeList(std::span<const TTypeEntry>(List)));
-  }
-};
-}  // namespace detail
-template <class E>
-constexpr TEntry EventType(const char* Name) {
-  TEntry Line{TKind::Event, Name};
-  Line.Invoker = &detail::TEventLine<E>::Register;
-  Line.Types = &detail::TEventLine<E>::Types;
-  return Line;
-}
-/// Registers the event types of a unit's table (RegisterUnit leaves them out).
-inline void RegisterEventTypes(const TUnit& Unit) {
-  for (const TEntry& Line : Unit.Entries)
-    if (Line.Kind == TKind::Event) {
-      Variant Unused;
-      Line.Invoker(nullptr, {}, Unused);
-    }
 }
 
 }  // namespace qw::bind

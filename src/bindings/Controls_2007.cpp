@@ -7,6 +7,7 @@
 #include "base/Lists.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "platform/Gdi.h"
 #include "script-engine/core/dchook.h"
@@ -523,9 +524,6 @@ const TEntry cEntries[] = {
              if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
            }>("ActivateHintData", "procedure(const Rect: IDispatch; const AHint: string; AData: Pointer)"),
     Method<THintWindow, +[](THintWindow*) { return true; }>("ShouldHideHint", "function: Boolean"),
-    // A component made by a script belongs to its owner (nil: to the script), in the class named.
-    Constructor<TComponent, +[](const TMetaClass* C, TComponent* AOwner) { return C->Create(AOwner); }>(
-        "Create", "constructor(AOwner: TComponent)"),
     // TMouse, TSizeConstraints
     Constructor<TMouse>(),
     Constructor<TSizeConstraints, +[](const TMetaClass*, TControl* Control) { return new TSizeConstraints(Control); }>(
@@ -603,23 +601,23 @@ const TEntry cEntries[] = {
                 }>("CreateParented", "constructor(ParentWindow: HWND)"),
 
     // Event types
-    EventType<TAlignInsertBeforeEvent>("TAlignInsertBeforeEvent"),
-    EventType<TCanResizeEvent>("TCanResizeEvent"),
-    EventType<TConstrainedResizeEvent>("TConstrainedResizeEvent"),
-    EventType<TDockDropEvent>("TDockDropEvent"),
-    EventType<TDockOverEvent>("TDockOverEvent"),
-    EventType<TDragDropEvent>("TDragDropEvent"),
-    EventType<TDragOverEvent>("TDragOverEvent"),
-    EventType<TEndDragEvent>("TEndDragEvent"),
-    EventType<TForEachZoneProc>("TForEachZoneProc"),
-    EventType<TKeyEvent>("TKeyEvent"),
-    EventType<TKeyPressEvent>("TKeyPressEvent"),
-    EventType<TMouseActivateEvent>("TMouseActivateEvent"),
-    EventType<TMouseEvent>("TMouseEvent"),
-    EventType<TMouseMoveEvent>("TMouseMoveEvent"),
-    EventType<TStartDockEvent>("TStartDockEvent"),
-    EventType<TStartDragEvent>("TStartDragEvent"),
-    EventType<TUnDockEvent>("TUnDockEvent"),
+    Event<TAlignInsertBeforeEvent>("TAlignInsertBeforeEvent"),
+    Event<TCanResizeEvent>("TCanResizeEvent"),
+    Event<TConstrainedResizeEvent>("TConstrainedResizeEvent"),
+    Event<TDockDropEvent>("TDockDropEvent"),
+    Event<TDockOverEvent>("TDockOverEvent"),
+    Event<TDragDropEvent>("TDragDropEvent"),
+    Event<TDragOverEvent>("TDragOverEvent"),
+    Event<TEndDragEvent>("TEndDragEvent"),
+    Event<TForEachZoneProc>("TForEachZoneProc"),
+    Event<TKeyEvent>("TKeyEvent"),
+    Event<TKeyPressEvent>("TKeyPressEvent"),
+    Event<TMouseActivateEvent>("TMouseActivateEvent"),
+    Event<TMouseEvent>("TMouseEvent"),
+    Event<TMouseMoveEvent>("TMouseMoveEvent"),
+    Event<TStartDockEvent>("TStartDockEvent"),
+    Event<TStartDragEvent>("TStartDragEvent"),
+    Event<TUnDockEvent>("TUnDockEvent"),
 
     // Classes
     Class<TControl>(),

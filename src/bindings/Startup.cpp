@@ -3,7 +3,6 @@
 #include "base/DateUtils.h"
 #include "base/FormatSettings.h"
 #include "bindings/Binding.h"
-#include "bindings/ControlRecords.h"
 #include "bindings/Units.h"
 
 namespace qw {
@@ -14,7 +13,9 @@ bool RegisteredActnList = false;
 bool RegisteredButtons = false;
 bool RegisteredCheckLst = false;
 bool RegisteredClasses = false;
+bool RegisteredClipbrd = false;
 bool RegisteredComCtrls = false;
+bool RegisteredContnrs = false;
 bool RegisteredControls = false;
 bool RegisteredDateUtils = false;
 bool RegisteredIniFiles = false;
@@ -31,7 +32,6 @@ bool RegisteredWinImp = false;
 void RegisterOnce(bool& Done, const bind::TUnit& Unit) {
   if (Done) return;
   bind::RegisterUnit(Unit);
-  bind::RegisterEventTypes(Unit);
   Done = true;
 }
 
@@ -41,7 +41,9 @@ void Initialize_ActnList_2007() { RegisterOnce(RegisteredActnList, ActnList_2007
 void Initialize_Buttons_2007() { RegisterOnce(RegisteredButtons, Buttons_2007()); }
 void Initialize_CheckLst_2007() { RegisterOnce(RegisteredCheckLst, CheckLst_2007()); }
 void Initialize_Classes_2007() { RegisterOnce(RegisteredClasses, Classes_2007()); }
+void Initialize_Clipbrd_2007() { RegisterOnce(RegisteredClipbrd, Clipbrd_2007()); }
 void Initialize_ComCtrls_2007() { RegisterOnce(RegisteredComCtrls, ComCtrls_2007()); }
+void Initialize_Contnrs_2007() { RegisterOnce(RegisteredContnrs, Contnrs_2007()); }
 void Initialize_Controls_2007() { RegisterOnce(RegisteredControls, Controls_2007()); }
 void Initialize_DateUtils_2007() { RegisterOnce(RegisteredDateUtils, DateUtils_2007()); }
 void Initialize_IniFiles_2007() { RegisterOnce(RegisteredIniFiles, IniFiles_2007()); }
@@ -61,7 +63,9 @@ void Finalize_Bindings() {
   RegisteredButtons = false;
   RegisteredCheckLst = false;
   RegisteredClasses = false;
+  RegisteredClipbrd = false;
   RegisteredComCtrls = false;
+  RegisteredContnrs = false;
   RegisteredControls = false;
   RegisteredDateUtils = false;
   RegisteredIniFiles = false;
@@ -80,6 +84,8 @@ void Finalize_Bindings() {
   ApproxDaysPerYear() = 365.25;
   ResetMathSettings();
   ResetVariantSettings();
+  ResetSystemVariables();
+  ResetClipboardSettings();
 }
 
 }  // namespace qw

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -20,6 +19,9 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Guid.h"
+#include "base/Languages.h"
+#include "base/SyncObjs.h"
+#include "base/SystemExceptions.h"
 #include "base/FileHandles.h"
 #include "base/FormatSettings.h"
 #include "base/Component.h"
@@ -51,41 +53,72 @@ namespace {
 
 TFormatSettings& Settings() { return ScriptFormatSettings(); }
 
-/// A script's array of values as the arguments of Format: each element by its Variant type.
+/// A script's array of values as the arguments of Format: each element by its Variant type. The
+/// elements are read where the array holds them; a short list needs no allocation.
 class TConstArgs {
 public:
   explicit TConstArgs(const Variant& Value) {
     const Variant& A = DerefVariant(Value);
     if (!VarIsArray(A)) {
-      if (A.Type() != varEmpty && A.Type() != varNull) Add(A);
+      if (A.Type() != varEmpty && A.Type() != varNull) Reserve(1), Add(A);
       return;
     }
-    for (Integer I = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1); I <= Hi; ++I) Add(VarArrayGet(A, {I}));
-  }
-  TVarRecs Recs() const { return TVarRecs(FRecs); }
-
-private:
-  void Add(const Variant& E) {
-    switch (E.Type()) {
-      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-        FRecs.emplace_back(int(E.AsInteger()));
-        break;
-      case varLongWord: case varInt64: FRecs.emplace_back(static_cast<long long>(E.AsInt64())); break;
-      case varSingle: case varDouble: case varDate: FRecs.emplace_back(E.AsDouble()); break;
-      case varBoolean: FRecs.emplace_back(E.AsBoolean()); break;
-      case varCurrency: FRecs.emplace_back(FCurrencies.emplace_back(E.AsCurrency())); break;
-      default: FRecs.emplace_back(FStrings.emplace_back(VarToStr(E))); break;
+    const Integer Lo = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1);
+    Reserve(size_t(std::max(Hi - Lo + 1, 0)));
+    for (Integer I = Lo; I <= Hi; ++I) {
+      if (const Variant* E = VarArrayElement(A, I)) Add(*E);
+      else Add(Room(FHeld).emplace_back(VarArrayGet(A, {I})));
     }
   }
-  std::vector<TVarRec> FRecs;
-  std::deque<AnsiString> FStrings;
-  std::deque<Currency> FCurrencies;
+  TVarRecs Recs() const { return std::span<const TVarRec>(FRecs, FCount); }
+
+private:
+  static constexpr size_t cInline = 8;
+
+  // Held values stay where they are: every list is reserved for all the elements first.
+  void Reserve(size_t Count) {
+    if (Count > cInline) {
+      FMore.resize(Count);
+      FRecs = FMore.data();
+    }
+    FTotal = Count;
+  }
+  /// L with room for every element, made on its first use.
+  template <class T> std::vector<T>& Room(std::vector<T>& L) {
+    if (L.capacity() == 0) L.reserve(FTotal);
+    return L;
+  }
+  void Add(const Variant& E) {
+    TVarRec& R = FRecs[FCount++];
+    switch (E.Type()) {
+      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: R = TVarRec(int(E.AsInteger())); break;
+      case varLongWord: case varInt64: R = TVarRec(static_cast<long long>(E.AsInt64())); break;
+      case varSingle: case varDouble: case varDate: R = TVarRec(E.AsDouble()); break;
+      case varBoolean: R = TVarRec(E.AsBoolean()); break;
+      case varCurrency: R = TVarRec(Room(FCurrencies).emplace_back(E.AsCurrency())); break;
+      case varString: R = TVarRec(E); break;  // read as text where it lies
+      default: R = TVarRec(Room(FStrings).emplace_back(VarToStr(E))); break;
+    }
+  }
+  TVarRec FInline[cInline];
+  TVarRec* FRecs = FInline;
+  size_t FCount = 0, FTotal = 0;
+  std::vector<TVarRec> FMore;
+  std::vector<Variant> FHeld;
+  std::vector<AnsiString> FStrings;
+  std::vector<Currency> FCurrencies;
 };
 
 AnsiString DoFormat(SV Fmt, const Variant& Args) {
   TConstArgs A(Args);
   return Format(Fmt, A.Recs(), Settings());
 }
+
+}  // namespace
+
+AnsiString bind::FormatScript(SV Fmt, const Variant& Args) { return DoFormat(Fmt, Args); }
+
+namespace {
 void DoFmtStr(AnsiString& Result, SV Fmt, const Variant& Args) { Result = DoFormat(Fmt, Args); }
 AnsiString DoFormatDateTime(SV Fmt, TDateTime D) { return FormatDateTime(Fmt, D, Settings()); }
 void DoDateTimeToString(AnsiString& Result, SV Fmt, TDateTime D) { Result = FormatDateTime(Fmt, D, Settings()); }
@@ -151,6 +184,13 @@ Exception* NewException(const TMetaClass* Class, const AnsiString& Msg) {
   E->Message = Msg;
   return E;
 }
+Exception* NewExceptionHelp(const TMetaClass* Class, const AnsiString& Msg, Integer HelpContext) {
+  Exception* E = NewException(Class, Msg);
+  E->HelpContext = HelpContext;
+  return E;
+}
+// The module has no string resources: every identifier names an empty string.
+AnsiString ResourceString(Integer) { return AnsiString(); }
 
 // --- Variables ---------------------------------------------------------------------------------
 
@@ -183,11 +223,6 @@ struct TFloatRec {
   SmallInt Exponent;
   bool Negative;
   AnsiChar Digits[21];
-};
-struct TLangRec {
-  AnsiString FName;
-  Cardinal FLCID;
-  AnsiString FExt;
 };
 struct TSysLocale {
   Integer DefaultLCID, PriLangID, SubLangID;
@@ -318,6 +353,7 @@ const TEntry cEntries[] = {
     // Versions
     RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
     Routine<+[](SV) { return Cardinal(0xFFFFFFFF); }>("GetFileVersion", "function(const AFileName: string): Cardinal"),
+    Routine<&Languages>("Languages", "function: TLanguages"),
     // String memory
     Routine<+[](AnsiString& Dest, const AnsiString& S) { Dest += S; }>("AppendStr",
                                                                         "procedure(var Dest: string; const S: string)"),
@@ -708,6 +744,37 @@ const TEntry cEntries[] = {
 
     // Exceptions
     Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),
+    Constructor<Exception, +[](const TMetaClass* C, SV Fmt, const Variant& Args) {
+      return NewException(C, DoFormat(Fmt, Args));
+    }>("CreateFmt", "constructor(const Msg: string; const Args: array of const)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident) { return NewException(C, ResourceString(Ident)); }>(
+        "CreateRes", "constructor(Ident: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident, const Variant& Args) {
+      return NewException(C, DoFormat(ResourceString(Ident), Args));
+    }>("CreateResFmt", "constructor(Ident: Integer; const Args: array of const)"),
+    Constructor<Exception, &NewExceptionHelp>("CreateHelp", "constructor(const Msg: string; AHelpContext: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, SV Fmt, const Variant& Args, Integer Help) {
+      return NewExceptionHelp(C, DoFormat(Fmt, Args), Help);
+    }>("CreateFmtHelp", "constructor(const Msg: string; const Args: array of const; AHelpContext: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident, Integer Help) {
+      return NewExceptionHelp(C, ResourceString(Ident), Help);
+    }>("CreateResHelp", "constructor(Ident: Integer; AHelpContext: Integer)"),
+    Constructor<TLanguages>(),
+    Method<TLanguages, &TLanguages::IndexOf>("IndexOf", "function(ID: Cardinal): Integer"),
+    Constructor<TMultiReadExclusiveWriteSynchronizer>(),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::BeginRead>("BeginRead",
+                                                                                                   "procedure"),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::EndRead>("EndRead",
+                                                                                                 "procedure"),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::BeginWrite>(
+        "BeginWrite", "function: Boolean"),
+    Method<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::EndWrite>("EndWrite",
+                                                                                                  "procedure"),
+    Constructor<TSimpleRWSync>(),
+    Method<TSimpleRWSync, &TSimpleRWSync::BeginRead>("BeginRead", "procedure"),
+    Method<TSimpleRWSync, &TSimpleRWSync::EndRead>("EndRead", "procedure"),
+    Method<TSimpleRWSync, &TSimpleRWSync::BeginWrite>("BeginWrite", "function: Boolean"),
+    Method<TSimpleRWSync, &TSimpleRWSync::EndWrite>("EndWrite", "procedure"),
     Property<Exception, +[](Exception* E) { return E->Message; }, +[](Exception* E, const AnsiString& M) {
       E->Message = M;
     }>("Message", "string"),
@@ -721,6 +788,23 @@ const TEntry cEntries[] = {
     Class<EInvalidPointer>(), Class<EMathError>(), Class<EOSError>(), Class<EOutOfMemory>(), Class<EOverflow>(),
     Class<EPrivilege>(), Class<ERangeError>(), Class<ESafecallException>(), Class<EUnderflow>(),
     Class<EVariantError>(), Class<Exception>(), Class<EZeroDivide>(),
+    Class<EControlC>(), Class<EExternalException>(), Class<EInvalidContainer>(), Class<EInvalidInsert>(),
+    Class<EPackageError>(), Class<EPropReadOnly>(), Class<EPropWriteOnly>(), Class<EStackOverflow>(),
+    Class<EWin32Error>(), Class<TLanguages>(), Class<TMultiReadExclusiveWriteSynchronizer>(),
+    Class<TMREWSync>(), Class<TSimpleRWSync>(),
+
+    Field<EInOutError, &EInOutError::ErrorCode>("ErrorCode", "Integer"),
+    Field<EOSError, &EOSError::ErrorCode>("ErrorCode", "Integer"),
+
+    Property<TLanguages, &TLanguages::Count>("Count", "Integer"),
+    Property<TLanguages, &TLanguages::Name>("Name", "string"),
+    Property<TLanguages, &TLanguages::NameFromLocaleID>("NameFromLocaleID", "string"),
+    Property<TLanguages, &TLanguages::NameFromLCID>("NameFromLCID", "string"),
+    Property<TLanguages, &TLanguages::ID>("ID", "string"),
+    Property<TLanguages, &TLanguages::LocaleID>("LocaleID", "LCID"),
+    Property<TLanguages, &TLanguages::Ext>("Ext", "string"),
+    Property<TMultiReadExclusiveWriteSynchronizer, &TMultiReadExclusiveWriteSynchronizer::RevisionLevel>(
+        "RevisionLevel", "Cardinal"),
 
     // Record fields
     RecordField<WInt64Rec, &Int64Rec::Lo>("Lo", "Cardinal"), RecordField<WInt64Rec, &Int64Rec::Hi>("Hi", "Cardinal"),

@@ -1,6 +1,7 @@
 // The tabbed-notebook unit for scripts: notebooks of named pages.
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/TabNotBk.h"
 
@@ -14,7 +15,7 @@ const TEntry cEntries[] = {
     Method<TTabbedNotebook, &TTabbedNotebook::GetIndexForPage>("GetIndexForPage",
                                                                "function(const PageName: string): Integer"),
     Method<TTabbedNotebook, &TTabbedNotebook::TabFontChanged>("TabFontChanged", "procedure(Sender: TObject)"),
-    EventType<TPageChangeEvent>("TPageChangeEvent"),
+    Event<TPageChangeEvent>("TPageChangeEvent"),
 
     Class<TTabbedNotebook>(),
     Class<TTabPage>(),

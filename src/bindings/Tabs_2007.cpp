@@ -1,6 +1,7 @@
 // The tab-set unit for scripts: tab sets, their tab lists and scrollers, and the unit's constants.
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
+#include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "ui/TabSet.h"
 
@@ -39,8 +40,8 @@ const TEntry cEntries[] = {
                                                                                               "function: IDispatch"),
     Method<TTabSet, &TTabSet::SelectNext>("SelectNext", "procedure(Direction: Boolean)"),
 
-    EventType<TMeasureTabEvent>("TMeasureTabEvent"),
-    EventType<TTabChangeEvent>("TTabChangeEvent"),
+    Event<TMeasureTabEvent>("TMeasureTabEvent"),
+    Event<TTabChangeEvent>("TTabChangeEvent"),
 
     Class<TScroller>(),
     Class<TTabList>(),

@@ -15,12 +15,18 @@ TFormatSettings& ScriptFormatSettings();
 void ResetMathSettings();
 /// Puts the scripts' own variant settings (the text of Null) back.
 void ResetVariantSettings();
+/// Puts the runtime's variables scripts write (file mode, exit code, command line...) back.
+void ResetSystemVariables();
+/// Frees a clipboard object a script installed (the application makes its own on next use).
+void ResetClipboardSettings();
 
 const bind::TUnit& ActnList_2007();
 const bind::TUnit& Buttons_2007();
 const bind::TUnit& CheckLst_2007();
 const bind::TUnit& Classes_2007();
+const bind::TUnit& Clipbrd_2007();
 const bind::TUnit& ComCtrls_2007();
+const bind::TUnit& Contnrs_2007();
 const bind::TUnit& Controls_2007();
 const bind::TUnit& DateUtils_2007();
 const bind::TUnit& IniFiles_2007();

@@ -29,6 +29,8 @@ QW_PUBLISHED(TCustomAction, "ActnList",
              Property("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext)
                  .Default(0).Unpublished(),
              Property("HelpKeyword", &TCustomAction::HelpKeyword, &TCustomAction::SetHelpKeyword).Unpublished(),
+             Property("HelpType", &TCustomAction::HelpType, &TCustomAction::SetHelpType)
+                 .Default(htKeyword).Unpublished(),
              Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint).Unpublished(),
              Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex)
                  .Default(-1).Unpublished(),
@@ -39,7 +41,8 @@ QW_PUBLISHED(TCustomAction, "ActnList",
              Event("OnHint", &TCustomAction::OnHint).Unpublished())
 QW_PUBLISHED(TAction, "ActnList",
              Property("AutoCheck"), Property("Caption"), Property("Checked"), Property("Enabled"),
-             Property("GroupIndex"), Property("HelpContext"), Property("HelpKeyword"), Property("Hint"),
+             Property("GroupIndex"), Property("HelpContext"), Property("HelpKeyword"), Property("HelpType"),
+             Property("Hint"),
              Property("ImageIndex"), Property("ShortCut"), Property("SecondaryShortCuts"), Property("Visible"),
              Event("OnExecute"), Event("OnHint"))
 QW_CLASS_IMPL(THintAction, "ActnList")
@@ -247,9 +250,11 @@ void TCustomAction::SetHelpContext(THelpContext Value) {
 }
 
 void TCustomAction::SetHelpKeyword(const AnsiString& Value) {
-  if (FHelpKeyword == Value) return;
-  FHelpKeyword = Value;
-  Change();
+  SetLinked(FHelpKeyword, Value, [&](TActionLink& L) { L.SetHelpKeyword(Value); });
+}
+
+void TCustomAction::SetHelpType(THelpType Value) {
+  SetLinked(FHelpType, Value, [&](TActionLink& L) { L.SetHelpType(Value); });
 }
 
 void TCustomAction::SetHint(const AnsiString& Value) {
@@ -291,6 +296,7 @@ void TCustomAction::Assign(TPersistent* Source) {
     SetGroupIndex(A->FGroupIndex);
     SetHelpContext(A->FHelpContext);
     SetHelpKeyword(A->FHelpKeyword);
+    SetHelpType(A->FHelpType);
     SetHint(A->FHint);
     SetImageIndex(A->FImageIndex);
     SetShortCut(A->FShortCut);
@@ -323,6 +329,7 @@ bool TActionLink::IsCheckedLinked() { return dynamic_cast<TCustomAction*>(FActio
 bool TActionLink::IsEnabledLinked() { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }
 bool TActionLink::IsGroupIndexLinked() { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }
 bool TActionLink::IsHelpContextLinked() { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }
+bool TActionLink::IsHelpLinked() { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }
 bool TActionLink::IsHintLinked() { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }
 bool TActionLink::IsImageIndexLinked() { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }
 bool TActionLink::IsShortCutLinked() { return dynamic_cast<TCustomAction*>(FAction) != nullptr; }

@@ -22,6 +22,8 @@ using THelpContext = Integer;
 /// A key with its shift state: the virtual key in the low byte, scShift, scCtrl and scAlt above.
 using TShortCut = Word;
 using TImageIndex = Integer;
+/// Whether help for a control or an action is found by its keyword or by its context number.
+QW_ENUM(THelpType, htKeyword, htContext)
 
 QW_EVENT(TActionEvent, void(TBasicAction* Action, bool& Handled),
          "procedure(Action: TBasicAction; var Handled: Boolean) of object");
@@ -150,6 +152,8 @@ public:
   void SetHelpContext(THelpContext Value);
   const AnsiString& HelpKeyword() const { return FHelpKeyword; }
   void SetHelpKeyword(const AnsiString& Value);
+  THelpType HelpType() const { return FHelpType; }
+  void SetHelpType(THelpType Value);
   const AnsiString& Hint() const { return FHint; }
   void SetHint(const AnsiString& Value);
   TImageIndex ImageIndex() const { return FImageIndex; }
@@ -178,6 +182,7 @@ private:
   Integer FGroupIndex = 0;
   THelpContext FHelpContext = 0;
   AnsiString FHelpKeyword;
+  THelpType FHelpType = htKeyword;
   AnsiString FHint;
   TImageIndex FImageIndex = -1;
   TShortCut FShortCut = 0;
@@ -209,6 +214,7 @@ public:
   virtual bool IsEnabledLinked();
   virtual bool IsGroupIndexLinked();
   virtual bool IsHelpContextLinked();
+  virtual bool IsHelpLinked();
   virtual bool IsHintLinked();
   virtual bool IsImageIndexLinked();
   virtual bool IsShortCutLinked();
@@ -219,6 +225,8 @@ public:
   virtual void SetEnabled(bool) {}
   virtual void SetGroupIndex(Integer) {}
   virtual void SetHelpContext(THelpContext) {}
+  virtual void SetHelpKeyword(const AnsiString&) {}
+  virtual void SetHelpType(THelpType) {}
   virtual void SetHint(const AnsiString&) {}
   virtual void SetImageIndex(Integer) {}
   virtual void SetShortCut(TShortCut) {}

@@ -9,6 +9,10 @@
 #include "base/Published.h"
 #include "base/Strings.h"
 #include "ui/ActnList.h"
+#include "ui/Calendars.h"
+#include "ui/CoolBar.h"
+#include "ui/HotKey.h"
+#include "ui/PageScroller.h"
 #include "ui/ControlProps.h"
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
@@ -1114,7 +1118,8 @@ void Initialize_ComCtrls() {
                    TTreeView::StaticClass(), TListView::StaticClass(), TStatusBar::StaticClass(),
                    TTrackBar::StaticClass(), TProgressBar::StaticClass(), TUpDown::StaticClass(),
                    TToolBar::StaticClass(), TToolButton::StaticClass(), TRichEdit::StaticClass(),
-                   THeaderControl::StaticClass()});
+                   THeaderControl::StaticClass(), TMonthCalendar::StaticClass(), TDateTimePicker::StaticClass(),
+                   THotKey::StaticClass(), TPageScroller::StaticClass(), TCoolBar::StaticClass()});
 }
 
 }  // namespace qw

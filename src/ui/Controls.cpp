@@ -599,6 +599,9 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
   if (!CheckDefaults || FVisible) SetVisible(A->Visible());
   if (!CheckDefaults || !OnClick) OnClick = A->OnExecute();
   if (!CheckDefaults || FHelpContext == 0) SetHelpContext(A->HelpContext());
+  if (!CheckDefaults || FHelpKeyword.empty()) SetHelpKeyword(A->HelpKeyword());
+  // Last, as giving a context or a keyword chooses the help type.
+  if (!CheckDefaults || FHelpType == htContext) SetHelpType(A->HelpType());
 }
 
 void TControl::InitiateAction() {
@@ -1116,6 +1119,12 @@ bool TControlActionLink::IsHelpContextLinked() {
   return TActionLink::IsHelpContextLinked() && A && FClient->HelpContext() == A->HelpContext();
 }
 
+bool TControlActionLink::IsHelpLinked() {
+  auto* A = CustomAction(FAction);
+  return TActionLink::IsHelpLinked() && A && FClient->HelpContext() == A->HelpContext() &&
+         FClient->HelpKeyword() == A->HelpKeyword() && FClient->HelpType() == A->HelpType();
+}
+
 bool TControlActionLink::IsVisibleLinked() {
   auto* A = CustomAction(FAction);
   return TActionLink::IsVisibleLinked() && A && FClient->Visible() == A->Visible();
@@ -1138,7 +1147,21 @@ void TControlActionLink::SetHint(const AnsiString& Value) {
 }
 
 void TControlActionLink::SetHelpContext(THelpContext Value) {
-  if (IsHelpContextLinked()) FClient->SetHelpContext(Value);
+  if (!IsHelpContextLinked()) return;
+  const bool Linked = IsHelpLinked();
+  FClient->SetHelpContext(Value);
+  if (Linked) FClient->SetHelpType(CustomAction(FAction)->HelpType());
+}
+
+// The client's help type stays the action's, although a new keyword or context chooses it.
+void TControlActionLink::SetHelpKeyword(const AnsiString& Value) {
+  if (!IsHelpLinked()) return;
+  FClient->SetHelpKeyword(Value);
+  FClient->SetHelpType(CustomAction(FAction)->HelpType());
+}
+
+void TControlActionLink::SetHelpType(THelpType Value) {
+  if (IsHelpLinked()) FClient->SetHelpType(Value);
 }
 
 void TControlActionLink::SetVisible(bool Value) {

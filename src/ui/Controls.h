@@ -80,7 +80,6 @@ QW_SET(TControlStyle, TControlStyleItem)
 QW_ENUM_INFO(TMouseButton, mbLeft, mbRight, mbMiddle)
 QW_ENUM(TDragMode, dmManual, dmAutomatic)
 QW_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
-QW_ENUM(THelpType, htKeyword, htContext)
 QW_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 /// The border of a control: bsNone or bsSingle.
 using TBorderStyle = TFormBorderStyle;
@@ -497,12 +496,15 @@ public:
   bool IsEnabledLinked() override;
   bool IsHintLinked() override;
   bool IsHelpContextLinked() override;
+  bool IsHelpLinked() override;
   bool IsVisibleLinked() override;
   bool IsOnExecuteLinked() override;
   void SetCaption(const AnsiString& Value) override;
   void SetEnabled(bool Value) override;
   void SetHint(const AnsiString& Value) override;
   void SetHelpContext(THelpContext Value) override;
+  void SetHelpKeyword(const AnsiString& Value) override;
+  void SetHelpType(THelpType Value) override;
   void SetVisible(bool Value) override;
   void SetOnExecute(const TNotifyEvent& Value) override;
 

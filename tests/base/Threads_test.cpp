@@ -264,5 +264,23 @@ TEST(Threads, SynchronizerIsReentrantAndCountsRevisions) {
   EXPECT_EQ(Sync.RevisionLevel(), Rev0 + 2);
 }
 
+TEST(Threads, SimpleLockIgnoresAnEndItDidNotBegin) {
+  TSimpleRWSync Sync;
+  Sync.EndRead();  // nothing held: no unlock of a lock nobody holds
+  Sync.EndWrite();
+  Sync.BeginRead();
+  EXPECT_TRUE(Sync.BeginWrite());
+  std::thread([&] { Sync.EndWrite(); }).join();  // not the owner's to end
+  Sync.EndWrite();
+  Sync.EndRead();
+  Sync.EndRead();  // one more than begun
+  bool Written = false;
+  std::thread([&] {
+    Written = Sync.BeginWrite();
+    Sync.EndWrite();
+  }).join();
+  EXPECT_TRUE(Written);
+}
+
 }  // namespace
 }  // namespace qw

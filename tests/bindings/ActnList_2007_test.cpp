@@ -33,7 +33,7 @@ TEST(ActnListUnit, RegistersWhatTheActionUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Class)], 8u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 3u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 2u);
-  EXPECT_EQ(Totals[size_t(TKind::Property)], 21u);  // all but HelpType
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 22u);
 }
 
 TEST_F(ActionScripts, ListsActionsAndShortcuts) {
@@ -56,6 +56,10 @@ TEST_F(ActionScripts, ListsActionsAndShortcuts) {
       // No message is no shortcut; an object that is no message record is refused.
       {"Obj('Actions').IsShortCut(nil)", "False"},
       {"Obj('Actions').IsShortCut(TStringList.Create)", "!Interface not supported"},
+      // The help type is an enumeration; a new action looks its help up by keyword.
+      {"var A; begin A := Obj('Open'); Result := A.HelpType; A.HelpKeyword := 'open'; A.HelpType := 1;"
+       " Result := IntToStr(Result) + A.HelpKeyword + IntToStr(A.HelpType) end",
+       "0open1"},
       {"begin Obj('Open').Hint := 'Opens|Opens a file'; Obj('Open').Enabled := False;"
        " Result := Obj('Open').Hint + IntToStr(Ord(Obj('Open').Enabled)) end",
        "Opens|Opens a file0"},

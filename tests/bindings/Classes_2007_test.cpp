@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptFixture.h"
+#include "base/Filer.h"
 
 namespace qw {
 
@@ -31,6 +32,9 @@ TEST_F(Classes, ScriptsUseStringLists) {
        " Result := L.Delimiter + L[1] + IntToStr(L.IndexOf('a')) end",
        ";b0"},
       {"var L; begin L := TStringList.Create; Result := L[3] end", "!List index out of bounds (3)"},
+      {"var L; begin L := TStringList.Create; L.SetText('a' + #10 + 'b'); L.Put(1, 'c'); L.PutObject(0, L);"
+       " Result := L.Get(1) + IntToStr(L.GetCount) + L.GetObject(0).ClassName + L.GetText end",
+       "c2TStringLista\nc\n"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
@@ -60,6 +64,126 @@ TEST_F(Classes, AListTakesAnotherAsAnArgumentAndRefusesAnyOtherObject) {
             "x,x");
   EXPECT_EQ(Run("var A; begin A := TStringList.Create; A.AddStrings(EConvertError.Create('no')) end"),
             "!EConvertError is not a TStrings");
+}
+
+}  // namespace qw
+
+namespace qw {
+
+TEST_F(Classes, TheUnitsTotals) {
+  const bind::TTotals T = bind::CountEntries(Classes_2007());
+  EXPECT_EQ(T[size_t(bind::TKind::Constant)], 113u);
+  EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
+  EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 35u);  // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Event)], 4u);   // of 17: the library's event types scripts can handle
+  for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo()}) {
+    const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));
+    ASSERT_TRUE(E && E->Info) << Type->Name;
+  }
+  EXPECT_EQ(Eval("IntToStr(vaDouble) + IntToStr(csDesignInstance) + IntToStr(Length(toWString))"), "21101");
+}
+
+TEST_F(Classes, ComponentsBelongToTheirOwner) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // An owned component lives as long as its owner, whatever the script's references.
+      {"var O, C; begin O := TComponent.Create(nil); C := TComponent.Create(O); C.Name := 'Child'; C := nil;"
+       " Result := O.FindComponent('child').Name + IntToStr(O.ComponentCount) + O.Components[0].Owner.ClassName end",
+       "Child1TComponent"},
+      // Inserted, a script's component goes to the owner; removed, it is the script's again.
+      {"var O, C; begin O := TComponent.Create(nil); C := TComponent.Create(nil); O.InsertComponent(C);"
+       " Result := IntToStr(O.ComponentCount); O.RemoveComponent(C); Result := Result + IntToStr(O.ComponentCount);"
+       " C.Free end",
+       "10"},
+      {"var O, C; begin O := TComponent.Create(nil); C := TComponent.Create(nil); O.InsertComponent(C); C.Free end",
+       "!TComponent is not the script's to free"},
+      {"var O, C; begin O := TComponent.Create(nil); C := TComponent.Create(nil); O.InsertComponent(C); C := nil;"
+       " O.DestroyComponents; Result := O.ComponentCount end",
+       "0"},
+      {"var O; begin O := TComponent.Create(nil); Result := O.ComponentState end", "0"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(Classes, CollectionsOwnTheirItems) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var C, I; begin C := TCollection.Create(TCollectionItem); I := C.Add; C.Add; I := nil;"
+       " C.Items[1].Index := 0; Result := IntToStr(C.Count) + IntToStr(C.Items[0].ID) + IntToStr(C.Items[1].ID) end",
+       "210"},
+      {"var C, I; begin C := TCollection.Create(TCollectionItem); I := TCollectionItem.Create(C); I := nil;"
+       " Result := IntToStr(C.Count) + IntToStr(C.FindItemID(0).Index) end",
+       "10"},
+      // An item taken out of its collection is the script's; put back, the collection's.
+      {"var C, I; begin C := TCollection.Create(TCollectionItem); I := C.Add; I.Collection := nil;"
+       " Result := IntToStr(C.Count); I.Collection := C; Result := Result + IntToStr(C.Count); C.Delete(0);"
+       " Result := Result + IntToStr(C.Count) end",
+       "010"},
+      {"var I; begin I := TCollectionItem.Create(nil); Result := I.Index; I.Free end", "-1"},
+      {"var C, I; begin C := TCollection.Create(TCollectionItem); I := TCollectionItem.Create(C); I.Free end",
+       "!TCollectionItem is not the script's to free"},
+      {"begin TCollection.Create(TStringList) end", "!A collection needs a class of collection items"},
+      {"var C; begin C := TCollection.Create(TCollectionItem); C.Items[0] end", "!List index out of bounds (0)"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(Classes, ListsBitsAndThreads) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // An object stored in a list comes back as the same script object; addresses are not the
+      // script's to store.
+      {"var L, S; begin L := TList.Create; S := TStringList.Create; L.Add(S); L.Add(nil); S.Add('x');"
+       " Result := L[0].Text + IntToStr(L.Count) + IntToStr(L.IndexOf(S)) end",
+       "x\n20"},
+      {"var L; begin L := TList.Create; L.Add(42) end",
+       "!A pointer parameter takes an object or nil, not a value of type Integer"},
+      {"var A, B; begin A := TList.Create; A.Add(A); A.Add(A); B := TList.Create; B.Assign(A);"
+       " B.Assign(A, laCopy); Result := B.Count end",
+       "2"},
+      {"var A, B; begin A := TList.Create; B := TList.Create; B.Assign(A, laOr) end",
+       "!Only copying a list (laCopy) is supported"},
+      {"begin TList.Error('Bad item %d', 7) end", "!Bad item 7"},
+      {"var B; begin B := TBits.Create; B[0] := True; B.Bits[2] := True; Result := IntToStr(B.OpenBit) + IntToStr(B.Size) end",
+       "13"},
+      {"begin TThread.Create(False) end", "!Scripts cannot start threads: a script runs on the thread that called it"},
+      {"var T, S, L; begin T := TThreadList.Create; S := TStringList.Create; T.Add(S); T.Add(S); L := T.LockList;"
+       " Result := IntToStr(L.Count) + L[0].ClassName; T.UnlockList; T.Remove(S); Result := Result + IntToStr(T.LockList.Count);"
+       " T.UnlockList end",
+       "1TStringList0"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(Classes, StreamingAndNameRoutines) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var T, B, O; begin T := TStringStream.Create('object A: TComponent' + #10 + '  Tag = 5' + #10 + 'end' + #10);"
+       " B := TMemoryStream.Create; ObjectTextToBinary(T, B); B.Position := 0; O := TStringStream.Create('');"
+       " ObjectBinaryToText(B, O); B.Position := 0; Result := IntToStr(TestStreamFormat(B)) + O.DataString end",
+       "1object A: TComponent\n  Tag = 5\nend\n"},
+      {"var M, I, S; begin M := [TIdentMapEntry, TIdentMapEntry]; M[0].Value := 1; M[0].Name := 'one';"
+       " M[1].Value := 2; M[1].Name := 'two'; I := 0;"
+       " if IdentToInt('TWO', I, M) then Result := IntToStr(I); if not IntToIdent(3, S, M) then Result := Result + '-';"
+       " if IntToIdent(1, S, M[0]) then Result := Result + S end",
+       "2-one"},
+      {"var L, N; begin L := TStringList.Create; N := ExtractStrings([',', ';'], [' '], 'a, b;\"c,d\"', L);"
+       " Result := IntToStr(N) + L.CommaText end",
+       "3a,b,\"c,d\""},
+      {"begin Result := BinToHex('AZ') + HexToBin('4142zz') end", "415AAB"},
+      {"begin CurrentGroup := 3; Result := IntToStr(CurrentGroup) + BoolToStr(CheckSynchronize, True) end", "3False"},
+      {"begin Result := IsUniqueGlobalComponentName('NoSuchForm') end", "True"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
 }  // namespace qw

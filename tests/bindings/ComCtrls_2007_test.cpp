@@ -54,7 +54,7 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 34u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 47u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
 }
 
@@ -204,6 +204,36 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
       {"var P; begin P := Obj('Status').Panels.Add; P.ParentBiDiModeChanged;"
        " Result := P.UseRightToLeftAlignment or P.UseRightToLeftReading end",
        "False"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(CommonControls, CalendarsPickersHotKeysAndScrollers) {
+  const test::TScriptCase Cases[] = {
+      {"var P; begin P := TDateTimePicker.Create(Obj('')); P.Parent := Obj(''); P.DateTime := EncodeDate(2024, 5, 6)"
+       " + 0.5; P.Kind := dtkTime; Result := FormatDateTime('yyyy-mm-dd hh', P.Date + P.Time) + IntToStr(Ord(P.DroppedDown))"
+       " end",
+       "2024-05-06 120"},
+      {"var C; begin C := TMonthCalendar.Create(Obj('')); C.MinDate := EncodeDate(2024, 1, 1);"
+       " C.CheckValidDate(EncodeDate(2023, 1, 1)) end",
+       "!Date is less than minimum of 1/1/2024"},
+      {"var C, I; begin C := TMonthCalendar.Create(Obj('')); I := 0; C.BoldDays([1, 2, 31], I); Result := I end",
+       "1073741827"},
+      {"var C; begin C := TMonthCalendar.Create(Obj('')); Result := C.MsgSetCalColors(1, 255);"
+       " Result := IntToStr(Ord(Result)) + IntToStr(C.CalColors.TextColor) + IntToStr(Ord(C.MsgSetCalColors(6, 0)))"
+       " end",
+       "12550"},
+      {"var H; begin H := THotKey.Create(Obj('')); H.HotKey := 16459; Result := H.HotKey end", "16459"},
+      {"var S, D; begin S := TPageScroller.Create(Obj('')); D := 5; S.Scroll(1, 1, 2, soVertical, D);"
+       " Result := IntToStr(D) + IntToStr(S.GetButtonState(sbFirst)) end",
+       "51"},
+      // Bands hold controls; the last band of a row takes the rest of it.
+      {"var C, B, E; begin C := TCoolBar.Create(Obj('')); C.Parent := Obj(''); E := TTrackBar.Create(Obj(''));"
+       " B := C.Bands.Add; B.Control := E; B.MinHeight := 60; C.Bands.Add.Break := False;"
+       " Result := IntToStr(Ord(C.Bands[1].Break)) + ' ' + IntToStr(C.Bands[0].Height) + ' '"
+       " + IntToStr(Ord(C.Bands.FindBand(E) = B)) + ' ' + C.Bands.CoolBar.ClassName end",
+       "0 60 1 TCoolBar"},
+      {"var C; begin C := TCoolBar.Create(Obj('')); Result := C.Bands[0] end", "!List index out of bounds (0)"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

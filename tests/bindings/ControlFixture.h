@@ -17,10 +17,8 @@ protected:
     RegisterDelphiRunner();
     for (const bind::TUnit* U :
          {&Classes_2007(), &System_2007(), &SysUtils_2007(), &Controls_2007(), &ActnList_2007(), &ComCtrls_2007(),
-          &Buttons_2007(), &CheckLst_2007(), &ToolWin_2007(), &TabNotBk_2007(), &Tabs_2007()}) {
+          &Buttons_2007(), &CheckLst_2007(), &ToolWin_2007(), &TabNotBk_2007(), &Tabs_2007()})
       bind::RegisterUnit(*U);
-      bind::RegisterEventTypes(*U);
-    }
     F = std::make_unique<TForm>(Application, 0);
     F->SetBounds(50, 60, 300, 200);
     Form = F.get();

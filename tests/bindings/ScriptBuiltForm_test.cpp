@@ -171,7 +171,6 @@ class ScriptBuiltForm : public test::ControlScriptTest {
 protected:
   void SetUp() override {
     ControlScriptTest::SetUp();
-    RegisterEventAdapter<TNotifyEvent>({TE<TObject*>()});  // the runtime unit's
     F->SetBounds(40, 40, 420, 300);
     F->SetCaption("Script-built form");
   }

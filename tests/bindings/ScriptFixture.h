@@ -28,6 +28,8 @@ protected:
     bind::RegisterUnit(Types_2007());
     bind::RegisterUnit(Variants_2007());
     bind::RegisterUnit(Classes_2007());
+    bind::RegisterUnit(Contnrs_2007());
+    bind::RegisterUnit(Clipbrd_2007());
     bind::RegisterUnit(DateUtils_2007());
     bind::RegisterUnit(Math_2007());
     bind::RegisterUnit(System_2007());

@@ -57,8 +57,8 @@ const char* const cCatalogue[] = {
 };
 // Routines of the catalogue the unit does not register (yet, or on purpose).
 const char* const cUnbound[] = {
-    // the TLanguages class and exception reports, still to come
-    "Languages", "ExceptionErrorMessage", "ShowException",
+    // exception reports: one writes into a buffer at an address, the other shows the exception at one
+    "ExceptionErrorMessage", "ShowException",
     // memory blocks and addresses, which scripts do not reach (FloatToDecimal reads a value's
     // bytes; no record of the system-time routines has a wrapper)
     "NewStr", "DisposeStr", "AssignStr", "CompareMem", "StrMove", "StrAlloc", "StrBufSize", "StrNew", "StrDispose",
@@ -95,7 +95,10 @@ TEST_F(SysUtils, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(TKind::Constant)], 79u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 25u);  // of 27: the null strings hold addresses
   EXPECT_EQ(T[size_t(TKind::RecordType)], 10u);
-  EXPECT_EQ(T[size_t(TKind::Class)], 26u);     // of 40: the classes the runtime has
+  EXPECT_EQ(T[size_t(TKind::Class)], 39u);     // of 40: no thread-local counter
+  EXPECT_EQ(T[size_t(TKind::Member)], 19u);
+  EXPECT_EQ(T[size_t(TKind::Field)], 2u);
+  EXPECT_EQ(T[size_t(TKind::Property)] - 45u, 10u);  // besides the 45 record fields
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Constant)) EXPECT_TRUE(IsRegisteredConstant(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Class)) EXPECT_TRUE(IsRegisteredClassName(Name));
@@ -109,6 +112,8 @@ TEST_F(SysUtils, ScriptsCallTheRoutines) {
       {"IntToStr(42) + IntToHex(255, 4)", "4200FF"},
       {"Format('%d|%5.2f|%s|%x', [7, 3.14159, 'ab', 255])", "7| 3.14|ab|FF"},
       {"Format('%s', 'one')", "one"},
+      {"Format('%d%d%d%d%d%d%d%d%d%s%m', [1, 2, 3, 4, 5, 6, 7, 8, 9, 'x', MaxCurrency])",
+       "123456789x$922,337,203,685,477.58"},
       {"Format('%d', ['x'])", "!Format '%d' invalid or incompatible with argument"},
       {"StrToInt('12x')", "!'12x' is not a valid integer value"},
       {"StrToIntDef('12x', 5)", "5"},
@@ -244,6 +249,57 @@ TEST_F(SysUtils, TheFormatSettingsAreVariablesTheRoutinesUse) {
 TEST_F(SysUtils, ExceptionsAreObjectsWithAMessage) {
   EXPECT_EQ(Run("var E; begin E := EConvertError.Create('bad'); Result := E.Message; E.Message := E.Message + '!'; Result := Result + E.Message end"),
             "badbad!");
+  const struct {
+    const char* Expression;
+    const char* Result;
+  } Cases[] = {
+      {"EInOutError.CreateFmt('file %s, code %d', ['a.txt', 5]).Message", "file a.txt, code 5"},
+      {"EWin32Error.CreateHelp('denied', 17).HelpContext", "17"},
+      {"Exception.CreateFmtHelp('%d%%', [50], 3).Message", "50%"},
+      {"Exception.CreateResHelp(65000, 4).HelpContext", "4"},
+      {"EPropReadOnly.CreateRes(65000).Message", ""},
+      {"ERangeError.CreateResFmt(1, [2]).ClassName", "ERangeError"},
+      {"EWin32Error.Create('x').ClassName", "EWin32Error"},
+      {"Exception.CreateFmt('%d', ['x']).Message", "!Format '%d' invalid or incompatible with argument"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Eval(C.Expression), C.Result) << C.Expression;
+}
+
+TEST_F(SysUtils, ScriptsRaiseAndCatchExceptions) {
+  // A native failure is caught with its class's message; a script's own exception object gives
+  // the message it raises, and its code field stays the script's to read.
+  EXPECT_EQ(Run("begin try StrToInt('x') except Result := ExceptionMessage end end"), "'x' is not a valid integer value");
+  EXPECT_EQ(Run("var E; begin E := EOSError.CreateFmt('lost %s', ['disk']); E.ErrorCode := 5;"
+                " try raise(E.Message) except Result := ExceptionMessage + IntToStr(E.ErrorCode) end end"),
+            "lost disk5");
+  EXPECT_EQ(Run("begin raise(Exception.CreateFmt('<%d>', [1]).Message) end"), "!<1>");
+}
+
+TEST_F(SysUtils, TheLanguageListHoldsTheSystemsLocale) {
+  EXPECT_EQ(Eval("Languages.Count"), "1");
+  EXPECT_EQ(Eval("Languages.Name[0] + '|' + Languages.Ext[0] + '|' + Languages.ID[0] + '|' + IntToStr(Languages.LocaleID[0])"),
+            "English (United States)|ENU|$00000409|1033");
+  EXPECT_EQ(Eval("IntToStr(Languages.IndexOf(1033)) + IntToStr(Languages.IndexOf(1031))"), "0-1");
+  EXPECT_EQ(Eval("Languages.NameFromLocaleID[1033] + '|' + Languages.NameFromLCID['$409'] + '|' + Languages.NameFromLCID['x']"),
+            "English (United States)|English (United States)|");
+  EXPECT_EQ(Eval("TLanguages.Create.Name[1]"), "!List index out of bounds (1)");
+  EXPECT_EQ(Run("begin Languages.Free end"), "!TLanguages is not the script's to free");
+}
+
+TEST_F(SysUtils, ReadWriteLocksNestAndCountWrites) {
+  const char* const Classes[] = {"TMultiReadExclusiveWriteSynchronizer", "TSimpleRWSync"};
+  for (const char* Class : Classes) {
+    // An end without its begin does nothing; a write inside a read is taken by the same thread.
+    EXPECT_EQ(Run(std::string("var S; begin S := ") + Class +
+                  ".Create; S.EndRead; S.EndWrite; S.BeginRead; S.BeginRead;"
+                  " Result := BoolToStr(S.BeginWrite, True); S.EndWrite; S.EndRead; S.EndRead; S.EndRead;"
+                  " Result := Result + BoolToStr(S.BeginWrite, True); S.EndWrite end"),
+              "TrueTrue")
+        << Class;
+  }
+  EXPECT_EQ(Run("var S; begin S := TMultiReadExclusiveWriteSynchronizer.Create; S.BeginWrite; S.EndWrite;"
+                " S.BeginWrite; S.EndWrite; Result := S.RevisionLevel end"),
+            "2");
 }
 
 }  // namespace qw

@@ -1,14 +1,156 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ScriptFixture.h"
 
 namespace qw {
 
 namespace {
 
+using namespace bind;
+
+// The unit's routines in registration order, and those it leaves out.
+const char* const cRoutines[] = {
+    "AcquireExceptionObject", "ReleaseExceptionObject", "RaiseList", "SetRaiseList", "ExceptObject", "ExceptAddr",
+    "SetInOutRes", "GetMemoryManager", "SetMemoryManager", "IsMemoryManagerSet", "SysGetMem", "SysFreeMem",
+    "SysReallocMem", "SysAllocMem", "SysRegisterExpectedMemoryLeak", "SysUnregisterExpectedMemoryLeak", "AllocMem",
+    "GetHeapStatus", "GetMemoryManagerState", "RegisterExpectedMemoryLeak", "UnregisterExpectedMemoryLeak",
+    "GetMinimumBlockAlignment", "SetMinimumBlockAlignment", "AttemptToUseSharedMemoryManager", "ShareMemoryManager",
+    "EndThread", "ChDir", "IOResult", "MkDir", "Move", "ParamCount", "ParamStr", "RmDir", "UpCase", "Randomize",
+    "Random", "Set8087CW", "Get8087CW", "PUCS4Chars", "UCS4StringToWideString", "UTF8Encode", "UTF8Decode",
+    "AnsiToUtf8", "Utf8ToAnsi", "StringToOleStr", "GetVariantManager", "SetVariantManager", "IsVariantManagerSet",
+    "FindHInstance", "FindResourceHInstance", "LoadResourceModule", "Int", "Frac", "Exp", "Cos", "Sin", "Ln", "ArcTan",
+    "Sqrt", "Mark", "Release", "UniqueString", "DynArrayClear", "DynArraySetLength", "FPower10", "TextStart",
+    "CompToDouble", "DoubleToComp", "CompToCurrency", "CurrencyToComp", "GetMemory", "FreeMemory", "ReallocMemory",
+    "Pos", "StringOfChar", "Error", "GetLastError", "SetLastError", "SetMultiByteConversionCodePage",
+};
+const char* const cUnbound[] = {
+    // addresses and raw memory, which scripts do not reach
+    "AcquireExceptionObject", "RaiseList", "SetRaiseList", "ExceptAddr", "SysGetMem", "SysFreeMem", "SysReallocMem",
+    "SysAllocMem", "SysRegisterExpectedMemoryLeak", "SysUnregisterExpectedMemoryLeak", "AllocMem",
+    "RegisterExpectedMemoryLeak", "UnregisterExpectedMemoryLeak", "Move", "PUCS4Chars", "StringToOleStr",
+    "FindHInstance", "DynArrayClear", "DynArraySetLength", "GetMemory", "FreeMemory", "ReallocMemory",
+    // a script's handler reads ExceptionMessage; no exception object is in hand
+    "ExceptObject",
+    // built into the language
+    "ChDir", "MkDir", "RmDir", "Randomize", "Random", "Int", "Frac",
+};
+
+std::vector<std::string> NamesOf(const TUnit& Unit, TKind Kind) {
+  std::vector<std::string> Names;
+  for (const TEntry& E : Unit.Entries)
+    if (E.Kind == Kind) Names.push_back(E.Name);
+  return Names;
+}
+
 class System : public test::BindingTest {};
 
 }  // namespace
+
+TEST_F(System, TheUnitsTotals) {
+  ASSERT_EQ(std::size(cRoutines), 79u);
+  std::vector<std::string> Expected;
+  for (const char* Name : cRoutines)
+    if (std::none_of(std::begin(cUnbound), std::end(cUnbound), [&](const char* U) { return Name == std::string(U); }))
+      Expected.push_back(Name);
+  EXPECT_EQ(NamesOf(System_2007(), TKind::Routine), Expected);
+  const TTotals T = CountEntries(System_2007());
+  EXPECT_EQ(T[size_t(TKind::RecordType)], 25u);
+  EXPECT_EQ(T[size_t(TKind::Constant)], 135u);
+  EXPECT_EQ(T[size_t(TKind::Variable)], 33u);
+  EXPECT_EQ(T[size_t(TKind::Class)], 4u);   // of 5: no class helpers
+  EXPECT_EQ(T[size_t(TKind::Member)], 6u);  // of 22: see the members' test
+  // and the record fields: 82, less TGUID's three (the runtime utilities register them) and the
+  // object of TVarRec
+  EXPECT_EQ(T[size_t(TKind::Property)], 2u + 78u);
+  for (const std::string& Name : NamesOf(System_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));
+}
+
+TEST_F(System, RecordsAreZeroedCopiesWhoseSharedFieldsAlias) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var A, B; begin A := TGUID; B := TGUID; A.D1 := 5; Result := Format('%d %d %d %d', [A.D1, A.D2, A.D3, B.D1]) end",
+       "5 0 0 0"},
+      {"var D; begin D := TVarData; D.VInteger := $12345678; D.VType := 3;"
+       " Result := Format('%d %d %d %d', [D.VSmallInt, D.VByte, D.VWord, D.VLongWord]) end",
+       "22136 120 22136 305419896"},
+      {"var D; begin D := TVarData; D.VCurrency := 1.5; D.VBoolean := True; Result := Format('%d', [D.VWord]) end",
+       "65535"},
+      {"var F; begin F := TFileRec; F.RecSize := 128; Result := F.BufSize; F.BufSize := 7; Result := Result + F.RecSize end",
+       "135"},
+      {"var R; begin R := TVarRec; R.VWideChar := 'x'; Result := R.VChar + IntToStr(R.VInteger) end", "x120"},
+      {"var H; begin H := GetHeapStatus; Result := BoolToStr((H.TotalAllocated > 0) and (H.HeapErrorCode = 0), True) end",
+       "True"},
+      {"var S; begin S := TMemoryManagerState; GetMemoryManagerState(S); Result := BoolToStr(S.TotalAllocatedMediumBlockSize > 0, True) end",
+       "True"},
+      {"begin GetMemoryManagerState(TGUID) end", "!__TGUID__Wrapper is not a TMemoryManagerState record"},
+      {"begin GetMemoryManagerState(nil) end", "!A TMemoryManagerState record is needed, not nil"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(System, ReplacingTheRuntimesMachineryIsRefused) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"begin SetMemoryManager(TMemoryManager) end", "!Replacing the memory manager is not available to scripts"},
+      {"begin SetVariantManager(TVariantManager) end", "!Replacing the variant manager is not available to scripts"},
+      {"begin EndThread(0) end", "!EndThread is not available to scripts"},
+      {"begin Result := BoolToStr(IsMemoryManagerSet or IsVariantManagerSet, True) end", "False"},
+      {"begin ExitProc := 5 end", "!ExitProc is read-only"},
+      {"begin Result := ExitProc + ErrorAddr + InitProc end", "0"},
+      {"begin Mark end", "!Invalid pointer operation"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(System, TheRuntimesVariablesKeepTheirWidths) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"begin FileMode := 258; Result := FileMode end", "2"},
+      {"begin TestFDIV := 255; Result := TestFDIV end", "-1"},
+      {"begin HPrevInst := -2; Result := HPrevInst end", "-2"},
+      {"begin Default8087CW := 65537; Result := Default8087CW end", "1"},
+      {"begin CmdLine := 'quillwork -x'; Result := CmdLine end", "quillwork -x"},
+      {"begin IsConsole := True; Result := BoolToStr(IsConsole, True) end", "True"},
+      {"begin CmdShow := 3; Result := IntToStr(CmdShow) end", "3"},
+      {"begin FileMode := 'x' end", "!Could not convert variant of type (String) into type (Int64)"},
+      {"begin Result := IntToStr(VarType(varEmpty)) + IntToStr(VarType(varString)) + IntToStr(VarType(vmtSelfPtr)) +"
+       " IntToStr(VarType(E_NOTIMPL)) end",
+       "1718163"},
+      {"begin Result := Length(sLineBreak) end", "2"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(System, ConversionsAndRunTimeErrors) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var C; begin DoubleToComp(2.5, C); Result := CompToDouble(C) + CompToCurrency(7) end", "9"},
+      {"var C; begin CurrencyToComp(3.5, C); Result := C end", "4"},
+      {"begin DoubleToComp(1e30, Result) end", "!Invalid floating point operation"},
+      {"begin Error(reDivByZero) end", "!Division by zero"},
+      {"begin Error(reRangeError) end", "!Range check error"},
+      {"begin Result := UCS4StringToWideString([72, 105, $1F600, 0, 65]) end", "Hi\xF0\x9F\x98\x80"},
+      {"begin SetLastError(2); Result := GetLastError end", "2"},
+      {"begin SetInOutRes(5); Result := IntToStr(IOResult) + IntToStr(IOResult) end", "50"},
+      {"begin Result := LoadResourceModule('x') + LoadResourceModule('x', False) + FindResourceHInstance(9) end", "9"},
+      {"begin Result := ParamCount >= 0 end", "True"},
+      {"var L, I; begin L := TInterfacedObject.Create; Result := L.GetInterface(StringToGUID('{00000000-0000-0000-C000-000000000046}'), I) end",
+       "True"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
 
 TEST_F(System, ScriptsCallTheRoutines) {
   const struct {

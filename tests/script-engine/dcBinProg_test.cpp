@@ -338,6 +338,10 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 'x'; c := 2; b := a * c;",
       "a := 'abc'; b := 2; c := a[b];",
       "d[2] := 5; b := 2; c := d[b]; a := d[b] + d[b];",
+      "b := 3; d[b] := True; d[1] := 'x'; d[1] := 4; c := d[b]; a := d[1];",
+      "b := 9; d[b] := False;",   // past the bounds: the element write's error, at its place
+      "a := 'abc'; b := 2; a[b] := 1; c := a;",  // not an array: the plain write
+
       "b := 5; c := d[b];",
       "d[1] := 'x'; b := 1.0; c := d[b];",
       "b := 1; c := a[b];",
@@ -600,9 +604,9 @@ TEST(BinProg, CallsByName) {
       {"a named item is the object, and a member read on it pops it",
        {Ins(ocGetName, 0, 0), Ins(ocGetNameOn, 1, 1), Ins(ocPopObject), Ins(ocAssign, G0, 1)},
        {}, {"Obj", "Value"}, 5},
-      {"a property write on the object pushed from a variable",
+      {"a property write on the object pushed from a variable takes it and leaves nothing",
        {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, 1, 7), Ins(ocPushObject, 0), Ins(ocSetName, 1, 1),
-        Data(1), Ins(ocPopObject), Ins(ocPushObject, 0), Ins(ocGetNameOn, 1, 1), Ins(ocPopObject), Ins(ocAssign, G0, 1)},
+        Data(1), Ins(ocPushObject, 0), Ins(ocGetNameOn, 1, 1), Ins(ocPopObject), Ins(ocAssign, G0, 1)},
        {}, {"Obj", "Value"}, 7},
       {"a method with arguments found on a global item, arguments in order",
        {Ins(ocLoadConst, 0, 0), Ins(ocLoadConst, 1, 1), Ins(ocCallName, 1, 2), Words(0, 0, 1), Ins(ocPopObject),

@@ -230,11 +230,11 @@ TEST(Compiler, ProgramStructure) {
        "procedure P(x, y: Integer = 4); begin a := x + y; end;\n"
        "function F(var x): Integer; begin Result := x * 2; x := 0 end;\n"
        "begin P(1); P(1, 2); a := F(a); end.",
-       "0: LeaveJump @12\n1: Enter 1, 5\n2: Assign s0, s-2\n3: Add s0, s-1\n4: Assign g0, s0\n5: Return\n6: Enter 1, 2\n7: Assign s0, r1\n8: MulK s0, #1\n9: Assign s-2, s0\n10: LoadInteger r1, 0\n11: Return\n12: Enter 6, -1\n13: LoadInteger s1, 1\n14: Push s1\n15: PushConst #0\n16: Call @1\n17: LoadInteger s2, 1\n18: Push s2\n19: LoadInteger s3, 2\n20: Push s3\n21: Call @1\n22: PushEmpty\n23: PushRef g0\n24: Call @6\n25: Pop s4\n26: Assign g0, s4\n27: Halt\n28: Enter 0, 0\n29: Halt\n#0 = 4\n#1 = 2\n"},
-      {"a variable argument is pushed as it stands, an expression through a temporary",
+       "0: LeaveJump @12\n1: Enter 1, 5\n2: Assign s0, s-2\n3: Add s0, s-1\n4: Assign g0, s0\n5: Return\n6: Enter 1, 2\n7: Assign s0, r1\n8: MulK s0, #1\n9: Assign s-2, s0\n10: LoadInteger r1, 0\n11: Return\n12: Enter 3, -1\n13: LoadInteger s1, 1\n14: Push s1\n15: PushConst #0\n16: Call @1\n17: LoadInteger s1, 1\n18: Push s1\n19: LoadInteger s1, 2\n20: Push s1\n21: Call @1\n22: PushEmpty\n23: PushRef g0\n24: Call @6\n25: Pop s1\n26: Assign g0, s1\n27: Halt\n28: Enter 0, 0\n29: Halt\n#0 = 4\n#1 = 2\n"},
+      {"a variable argument is pushed as it stands, an expression through a temporary that serves again",
        "var a, b;\nfunction F(x, y); begin Result := x end;\nbegin a := F(b, b + 1) end.",
-       "0: LeaveJump @4\n1: Enter 0, 3\n2: Assign s-3, s-2\n3: Return\n4: Enter 5, -1\n5: PushEmpty\n6: Push g1\n7: Assign s2, g1\n"
-       "8: Increment s2\n9: Push s2\n10: Call @1\n11: Pop s3\n12: Assign g0, s3\n13: Halt\n14: Enter 0, 0\n15: Halt\n"},
+       "0: LeaveJump @4\n1: Enter 0, 3\n2: Assign s-3, s-2\n3: Return\n4: Enter 4, -1\n5: PushEmpty\n6: Push g1\n7: Assign s2, g1\n"
+       "8: Increment s2\n9: Push s2\n10: Call @1\n11: Pop s2\n12: Assign g0, s2\n13: Halt\n14: Enter 0, 0\n15: Halt\n"},
       {"a forward declaration is taken up by the body",
        "procedure Q; forward;\nprocedure P; begin Q end;\nprocedure Q; begin end;\nbegin P end.",
        "0: LeaveJump @6\n1: Enter 0, 1\n2: Call @4\n3: Return\n4: Enter 0, 2\n5: Return\n6: Enter 1, -1\n7: Call @1\n8: Halt\n9: Enter 0, 0\n10: Halt\n"},
@@ -297,7 +297,8 @@ TEST(Compiler, ErrorsAreReportedWhereTheScanStands) {
       {"var a;\nbegin\n  try a := 1 end\nend.", "EXCEPT or FINALLY expected", 2, 16},
       {"var a;\nbegin\n  case a of 1 2 end\nend.", ", or  : expected", 2, 15},
       {"begin\n  a := 'open\nend.", "Unterminated string", 1, 12},
-      {"begin\n  a := 2147483648\nend.", "Invalid constant", 1, 17},
+      {"begin\n  a := 9223372036854775808\nend.", "Invalid constant", 1, 26},
+      {"begin\n  a := $10000000000000000\nend.", "Invalid constant", 1, 25},
       {"type T = class property X; end;\nbegin end.", "Properties are not supported", 0, 23},
       {"type T = array of Integer;\nbegin end.", "Only class declarations allowed", 0, 14},
       {"initialization\nbegin end.", "Error in declaration block", 0, 14},
@@ -597,6 +598,16 @@ TEST(Compiler, CompiledProgramsRun) {
        "var log;\nprocedure Fail; begin raise('boom') end;\n"
        "begin log := ''; try try Fail; log := log + 'no' finally log := log + 'f' end except log := log + 'e' end end.",
        {"fe"}},
+      {"the temporaries of an argument serve again once it is pushed; the frame keeps room for them",
+       "var x, r, s;\nfunction G(v): Integer; begin Result := v * 10 end;\n"
+       "function F(a, b): Integer; begin Result := a - b end;\n"
+       "procedure Store(v); begin s := v end;\nprocedure P(v); begin Store(v * 2) end;\n"
+       "begin x := 1; r := F(G(x + 1) + G(2), G(3) * 2) + G(4); P(21) end.",
+       {1, 20, 42}},
+      {"integer literals past 32 bits are Int64; eight hex digits stay an Integer",
+       "const Big = 5000000000;\nvar a, b, c, d, e;\n"
+       "begin a := 9000000000; b := a + 1; c := $FFFFFFFF; d := $100000000; e := Big * 2 end.",
+       {Variant(9000000000LL), Variant(9000000001LL), -1, Variant(4294967296LL), Variant(10000000000LL)}},
       {"string indexing", "var s, c; begin s := 'abc'; c := s[2]; s[1] := 'X' end.", {"Xbc", "b"}},
       {"an index that changes the array reads the element as it was",
        "var r; a: array[0..1] of Integer;\nfunction Bump; begin a[0] := 5; Result := 0 end;\n"

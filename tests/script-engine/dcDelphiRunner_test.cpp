@@ -621,4 +621,41 @@ TEST_F(DelphiRunner, ALoopThatCallsNothingCanBeStopped) {
   }
 }
 
+TEST_F(DelphiRunner, HostVariablesAndMembersWrittenByNameLeaveNoObjectBehind) {
+  static Integer Shared = 0;
+  RegisterVariable("Shared", [](void*, std::span<Variant>, Variant& R) { R = Variant(Shared); },
+                   [](void*, std::span<Variant> A, Variant&) { Shared = A[0].AsInteger(); });
+  Runner->AddNamedItem("vcl", true, EmptyWrapperDispatch());
+  ComPtr<TDispatchTarget> Box(new TDispatchTarget);
+  Runner->AddNamedItem("Box", false, Box.Get());
+  // Each write by name must find the variable again; a chain or a `with` that an error left
+  // half done must not take the names that follow.
+  Compile("var z, Seen;\n"
+          "begin\n"
+          "  z := 0;\n"
+          "  Shared := 1;\n"
+          "  Shared := Shared + 2;\n"
+          "  try\n"
+          "    Box.Concat('a', 1 div z);\n"
+          "  except\n"
+          "  end;\n"
+          "  Shared := Shared * 10;\n"
+          "  Box.Value := Shared;\n"
+          "  try\n"
+          "    with Box do Value := 1 div z;\n"
+          "  except\n"
+          "  end;\n"
+          "  try\n"
+          "    Seen := Value;\n"
+          "  except\n"
+          "    Seen := 'none';\n"
+          "  end;\n"
+          "end.");
+  Runner->RunMain();
+  EXPECT_EQ(Shared, 30);
+  EXPECT_EQ(Box->Value.AsInteger(), 30);
+  HRESULT Status;
+  EXPECT_EQ(Invoke("Seen", DISPATCH_PROPERTYGET, {}, Status).AsString(), "none");
+}
+
 }  // namespace qw

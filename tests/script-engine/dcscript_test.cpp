@@ -135,6 +135,21 @@ public:
 QW_PUBLISHED(TPointWrapper, "dcscript_test", Property("X", &TPointWrapper::GetX, &TPointWrapper::SetX),
              Property("Y", &TPointWrapper::GetY, &TPointWrapper::SetY))
 
+QW_ENUM(TTestStyleItem, tsiBold, tsiItalic, tsiUnderline)
+QW_SET(TTestStyles, TTestStyleItem)
+
+/// Published properties of their own types, one of them also registered under its name.
+class TStyled : public TComponent {
+  QW_CLASS(TStyled, TComponent)
+public:
+  using TComponent::TComponent;
+  bool Flag = true;
+  TTestStyles Style;
+  Integer Shade = 1;
+};
+QW_PUBLISHED(TStyled, "dcscript_test", Property("Flag", &TStyled::Flag), Property("Style", &TStyled::Style),
+             Property("Shade", &TStyled::Shade))
+
 namespace {
 
 TDriver* Self(void* P) { return static_cast<TDriver*>(static_cast<TObject*>(P)); }
@@ -406,6 +421,7 @@ TEST_F(Script, ConvertersCrossBothWays) {
       {"6-byte real", teReal48, Variant(3.25), Variant(3.25)},
       {"6-byte real zero", teReal48, Variant(0.0), Variant(0.0)},
       {"small set", TE(SmallSet), Variant(520), Variant(std::uint16_t(520))},
+      {"small set from its elements", TE(SmallSet), VarArrayOf({Variant(3), Variant(9)}), Variant(std::uint16_t(520))},
       {"nil object", TE<TComponent*>(), Null(), Null()},
       {"16-bit integer in", TE<Integer>(), Variant(short(-3)), Variant(-3)},
       {"8-bit signed in", TE<std::int16_t>(), Variant((signed char)-2), Variant(short(-2))},
@@ -486,6 +502,10 @@ TEST_F(Script, SetsCrossAsIntegersOrByteStrings) {
   Byte Four[4] = {1, 1, 1, 1};
   VariantToSet(Four, 4, Variant(false));
   EXPECT_EQ(Four[0] | Four[1] | Four[2] | Four[3], 0);
+  // The elements themselves, as a script writes [a, b]; one past the set's bits is refused.
+  VariantToSet(Back, 32, VarArrayOf({Variant(200)}));
+  EXPECT_EQ(std::memcmp(Big, Back, 32), 0);
+  EXPECT_THROW(VariantToSet(Four, 4, VarArrayOf({Variant(1), Variant(32)})), EScriptError);
 }
 
 TEST_F(Script, OpenArraysAndArraysOfConst) {
@@ -579,6 +599,49 @@ TEST_F(Script, ADriverReachesAnObjectThroughDispatchOnly) {
   ComPtr<IDCRecordWrapper> Rec;
   ASSERT_TRUE(Supports(static_cast<IInterface*>(Pt.AsInterface()), Rec));
   EXPECT_EQ(static_cast<TPoint2*>(Rec->GetRecordAddress())->X, 4);
+}
+
+TEST_F(Script, PublishedPropertiesKeepTheirTypesAndYieldToRegisteredOnes) {
+  RegisterProperty(TStyled::StaticClass(), "Shade", 0, false,
+                   [](void* I, std::span<Variant>, Variant& R) {
+                     R = Variant(static_cast<TStyled*>(static_cast<TObject*>(I))->Shade * 100);
+                   },
+                   [](void* I, std::span<Variant> A, Variant&) {
+                     static_cast<TStyled*>(static_cast<TObject*>(I))->Shade = A[0].AsInteger() / 100;
+                   },
+                   "Integer");
+  TStyled Obj(nullptr);
+  ComPtr<IDispatch> D = GetObjectDispatch(&Obj);
+  TDriverCall S(D.Get());
+
+  for (bool Value : {false, true}) {
+    S.Put("Flag", {Variant(Value)});
+    Variant Read = S.Call("Flag");
+    EXPECT_EQ(Read.Type(), varBoolean) << Value;
+    EXPECT_EQ(Read.AsBoolean(), Value);
+  }
+
+  // A set as its bits or as its elements.
+  const struct {
+    Variant Value;
+    TTestStyles Expected;
+  } Sets[] = {
+      {Variant(5), {tsiBold, tsiUnderline}},
+      {VarArrayOf({Variant(Integer(tsiItalic)), Variant(Integer(tsiUnderline))}), {tsiItalic, tsiUnderline}},
+      {VarArrayCreate({0, -1}, varVariant), {}},
+  };
+  for (const auto& C : Sets) {
+    S.Put("Style", {C.Value});
+    EXPECT_EQ(S.Status, S_OK);
+    EXPECT_TRUE(Obj.Style == C.Expected) << VarToStr(C.Value);
+  }
+  S.Put("Style", {VarArrayOf({Variant(8)})});
+  EXPECT_EQ(S.Status, DISP_E_EXCEPTION) << "an element outside the set's byte";
+
+  // The registered property is the binding's choice, for reading and writing.
+  EXPECT_EQ(S.Call("Shade").AsInteger(), 100);
+  S.Put("Shade", {Variant(700)});
+  EXPECT_EQ(Obj.Shade, 7);
 }
 
 TEST_F(Script, ConstructorsAndCreateObjectDecideWhoFrees) {

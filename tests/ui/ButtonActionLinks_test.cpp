@@ -57,5 +57,41 @@ TEST_F(ButtonActionLinks, ABitmapButtonGetsItsOwnLink) {
   EXPECT_NE(dynamic_cast<TBitBtnActionLink*>(B->ActionLink()), nullptr);
 }
 
+// A control takes its action's help keyword and type, and follows them while its own agree.
+TEST_F(ButtonActionLinks, AControlFollowsItsActionsHelp) {
+  Action->SetHelpKeyword("open");
+  auto* B = new TSpeedButton(F.get());
+  B->SetParent(F.get());
+  B->SetAction(Action);
+  auto* Link = B->ActionLink();
+  EXPECT_EQ(B->HelpKeyword(), "open");
+  EXPECT_EQ(B->HelpType(), htKeyword);
+  EXPECT_TRUE(Link->IsHelpLinked());
+  Action->SetHelpType(htContext);
+  EXPECT_EQ(B->HelpType(), htContext);
+  // A new keyword keeps the action's type on the control.
+  Action->SetHelpKeyword("save");
+  EXPECT_EQ(B->HelpKeyword(), "save");
+  EXPECT_EQ(B->HelpType(), htContext);
+  Action->SetHelpContext(12);
+  EXPECT_EQ(B->HelpContext(), 12);
+  EXPECT_TRUE(Link->IsHelpLinked());
+  // Once the control's own help differs, the action's changes pass it by.
+  B->SetHelpKeyword("mine");
+  EXPECT_FALSE(Link->IsHelpLinked());
+  Action->SetHelpKeyword("other");
+  Action->SetHelpType(htKeyword);
+  EXPECT_EQ(B->HelpKeyword(), "mine");
+  EXPECT_EQ(B->HelpType(), htKeyword);  // its own keyword chose it
+  // A new action that agrees is copied whole.
+  auto* Other = new TAction(F.get());
+  Other->SetHelpKeyword("print");
+  Other->SetHelpType(htContext);
+  auto* C = new TSpeedButton(F.get());
+  C->SetAction(Other);
+  EXPECT_EQ(C->HelpKeyword(), "print");
+  EXPECT_EQ(C->HelpType(), htContext);
+}
+
 }  // namespace
 }  // namespace qw::test

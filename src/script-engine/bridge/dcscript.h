@@ -484,6 +484,14 @@ public:
   /// failure of the dispatch itself (no such member, a wrong argument count) is answered as its
   /// code; an exception of the member passes as it is.
   HRESULT CallMember(DISPID Id, Word Flags, std::span<Variant> Args, Variant& Result);
+  /// The method Id names when reading it calls that method, so that a caller that keeps the
+  /// answer of FindName can call it with CallMethod while BindingVersion() and the registries
+  /// stay; nullptr for any other member.
+  TMethodInfo* MethodOf(DISPID Id);
+  /// Reads the method MethodOf answered: CallMember(Id, DISPATCH_METHOD, ...) without the lookup.
+  HRESULT CallMethod(TMethodInfo* Method, std::span<Variant> Args, Variant& Result) {
+    return InvokeMethodInfo(Method, Args, Result);
+  }
   /// Changes whenever the wrapper is bound to another object, class or runner.
   Cardinal BindingVersion() const { return FBindings; }
   void SetWrappedObject(TObject* Obj);

@@ -139,6 +139,15 @@ void VariantToSet(void* SetVar, Integer Size, const Variant& Src) {
     for (Integer I = 0; I < N; ++I) B[I] = Byte(Bytes[Bytes.size() - 1 - size_t(I)]);
     return;
   }
+  if (VarIsArray(V)) {
+    // The elements themselves, as a script writes them: [fsBold, fsItalic].
+    for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I) {
+      const Integer Element = VarArrayGet(V, {I}).AsInteger();
+      if (Element < 0 || Element >= Size * 8) throw EScriptError("Set element %d out of range", {Element});
+      B[Element / 8] |= Byte(1u << (Element % 8));
+    }
+    return;
+  }
   Cardinal Bits = Cardinal(V.AsInt64());
   std::memcpy(B, &Bits, size_t(std::min<Integer>(Size, 4)));
 }
@@ -235,6 +244,10 @@ Int64 OrdinalOf(const Variant& Src, TOrdType OrdType) {
 
 template <class T> void OrdFrom(const Variant& V, void* Dest, const void* Ref) {
   const auto* Info = static_cast<const TTypeInfo*>(Ref);
+  if (Info && Info->Kind == tkSet) {
+    VariantToSet(Dest, Integer(sizeof(T)), V);
+    return;
+  }
   TOrdType OT = Info && Info->Kind != tkSet && OrdinalData(Info) ? OrdinalData(Info)->OrdType : otSLong;
   *static_cast<T*>(Dest) = T(OrdinalOf(V, OT));
 }

@@ -124,7 +124,7 @@ Variant PublishedGet(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Arg
   switch (PropType(Prop)) {
     case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: {
       Int64 Value = GetOrdProp(Obj, Prop);
-      if (Prop->PropType == BooleanInfo && Value == 1) return Variant(true);
+      if (Prop->PropType == BooleanInfo) return Variant(Value != 0);
       return Variant(Integer(Value));
     }
     case tkInt64: return Variant(GetInt64Prop(Obj, Prop));
@@ -151,7 +151,14 @@ HRESULT PublishedPut(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Arg
   if (!Prop->SetProc) return DISP_E_MEMBERNOTFOUND;
   const Variant& V = DerefVariant(Args.back());
   switch (PropType(Prop)) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: {
+    case tkSet: {
+      const TOrdType Ord = static_cast<const TSetTypeInfo*>(Prop->PropType)->OrdType;
+      Cardinal Bits = 0;
+      VariantToSet(&Bits, Ord <= otUByte ? 1 : Ord <= otUWord ? 2 : 4, V);
+      SetOrdProp(Obj, Prop, Bits);
+      return S_OK;
+    }
+    case tkInteger: case tkChar: case tkEnumeration: case tkWChar: {
       Int64 Value = V.Type() == varBoolean ? (V.AsBoolean() ? 1 : 0) : V.AsInt64();
       if (Prop->PropType == BooleanInfo) Value = Value != 0;
       SetOrdProp(Obj, Prop, Value);
@@ -338,9 +345,10 @@ DISPID TDCompWrapper::FindName(std::string_view Name, bool& Lasting) {
     auto It = E->Properties.find(Name);
     if (It != E->Properties.end()) return It->second->DispID;
   }
+  // A registered property is the binding's own choice: it wins over a published one.
+  if (TPropertyInfo* P = FindClassProperty(Cls, Name)) return P->DispID;
   if (FObject)
     if (const TPropInfo* P = GetPropInfo(FObject->ClassType(), Name)) return ExtraDispID(ekPublished, P);
-  if (TPropertyInfo* P = FindClassProperty(Cls, Name)) return P->DispID;
   if (TRegisteredClassInfo* E = FindRegisteredClass(Name)) return ExtraDispID(ekClassRef, E->RegClass);
   if (auto It = Regs->Consts.find(Name); It != Regs->Consts.end()) return It->second->DispID;
   if (auto It = Regs->Vars.find(Name); It != Regs->Vars.end()) return It->second->DispID;
@@ -417,6 +425,13 @@ HRESULT TDCompWrapper::InvokeMethodInfo(TMethodInfo* M, std::span<Variant> Args,
   if (Integer(Args.size()) != M->ParamCount) return DISP_E_BADPARAMCOUNT;
   InvokeRegisteredMethod(FObject, FObject ? nullptr : FClassRef, M, Args, Result);
   return S_OK;
+}
+
+TMethodInfo* TDCompWrapper::MethodOf(DISPID DispID) {
+  const TDispEntry* E = DispID >= cFirstEntryDispID ? EntryOf(DispID) : nullptr;
+  if (!E || E->Kind != ekMethod) return nullptr;
+  auto* M = static_cast<TMethodInfo*>(const_cast<void*>(E->Ptr));
+  return M->IsInterfaceMethod || MemberFits(M->OwnerClass, FObject, LookupClass()) ? M : nullptr;
 }
 
 HRESULT TDCompWrapper::GetPath(DISPID DispID, std::span<Variant> Args, Variant& Result) {

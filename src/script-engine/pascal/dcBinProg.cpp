@@ -137,7 +137,9 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
   X(ForDownImm, 1103)      /* Decrement v; SkipLessImm v, n; Jump */   \
   X(AssignIndexRead, 1104) /* Assign t, i; IndexRead t, a */ \
   X(CallEnter, 1105)       /* Call r, the Enter r starts with */ \
-  X(PushCall, 1106)        /* Push x; Call r, the Enter r starts with */
+  X(PushCall, 1106)        /* Push x; Call r, the Enter r starts with */ \
+  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */ \
+  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
@@ -310,6 +312,13 @@ void TBinProg::Fuse() {
     }
   };
   for (size_t At = 0; At + 1 < Size; ++At) {
+    // A constant written into an element: the element write takes its value word after it.
+    if ((Code[At].Op == ocLoadInteger || Code[At].Op == ocLoadBoolean) && Single(At) && At + 2 < Size &&
+        FStarts[At + 1] && Code[At + 1].Op == ocIndexWrite && InstructionSlots(Code, At + 1) == 2 &&
+        Code[At + 2].Op == Code[At].A && Code[At + 1].A != Code[At].A && Code[At + 1].B != Code[At].A) {
+      FFused[At].Op = Code[At].Op == ocLoadInteger ? ocFusedLoadIntegerIndexWrite : ocFusedLoadBooleanIndexWrite;
+      continue;
+    }
     if (!Single(At) || !Single(At + 1)) continue;
     const TProgItem& I = Code[At];
     const TProgItem& N = Code[At + 1];
@@ -413,7 +422,8 @@ void TBinProg::LeaveFrame() {
 
 void TBinProg::PushTry(Integer Handler, bool IsFinally) {
   FTries.push_back({IP - 1, Handler, static_cast<Integer>(FReturns.size()), FStack.Count(), FFrameBase,
-                    static_cast<Integer>(FFrames.size()), IsFinally});
+                    static_cast<Integer>(FFrames.size()), static_cast<Integer>(FObjects.size()),
+                    static_cast<Integer>(FWith.size()), IsFinally});
 }
 
 void TBinProg::DropTry() {
@@ -432,6 +442,10 @@ bool TBinProg::Unwind() {
   if (FStack.Count() > T.StackCount) FStack.Drop(FStack.Count() - T.StackCount);
   FFrameBase = T.FrameBase;
   if (size_t(T.FrameDepth) < FFrames.size()) FFrames.resize(static_cast<size_t>(T.FrameDepth));
+  // An error inside a member chain or a `with` leaves their objects behind: the handler must not
+  // see them.
+  if (size_t(T.ObjectDepth) < FObjects.size()) FObjects.resize(static_cast<size_t>(T.ObjectDepth));
+  if (size_t(T.WithDepth) < FWith.size()) FWith.resize(static_cast<size_t>(T.WithDepth));
   if (T.IsFinally) {
     IP = T.Handler + 1;
     FPending = paException;
@@ -762,7 +776,8 @@ const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMe
   if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
   if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
   TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, *Context.Asked};
+  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Meaning.Wrapper->MethodOf(Meaning.Member),
+         *Context.Asked};
   return &Hit;
 }
 
@@ -822,7 +837,11 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
       const TNameHit* Hit = FWith.empty() ? KeptNameHit(NameIndex, Name) : nullptr;
       const TGlobalNameRecord* Global = Hit ? FSite->FindGlobalName(Name) : nullptr;
       TNameMeaning M;
-      if (Hit && !(Global && Global->Handler)) {
+      if (Hit && !(Global && Global->Handler) && Hit->Method && Op != ocSetName) {
+        // A kept method of a global item is called without looking it up again.
+        Code = Hit->Target->CallMethod(Hit->Method, Args.Span(), Result);
+        Found = Code == S_OK;
+      } else if (Hit && !(Global && Global->Handler)) {
         M.Found = true;
         M.Step = TNameStep::ItemMember;
         M.Object = Hit->Target;
@@ -872,9 +891,12 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
-  ComPtr<IDispatch> Object = DispatchOf(Result);
-  if (Op != ocSetName) FrameVar(Base, I.A) = std::move(Result);
-  FObjects.push_back(std::move(Object));
+  // A read or call leaves its result's object for the next member; a write leaves nothing.
+  if (Op != ocSetName) {
+    ComPtr<IDispatch> Object = DispatchOf(Result);
+    FrameVar(Base, I.A) = std::move(Result);
+    FObjects.push_back(std::move(Object));
+  }
   if ((!Found && !Stop) || Code != S_OK) {
     ErrorIP = At;
     if (Info.Description.empty() && !IsDispatchError(Code)) {
@@ -1155,6 +1177,28 @@ L_Jump:
         }
         goto L_Assign;
       }
+      // a[i] := constant: the element of a Variant array at an Integer index is written in place.
+#define QW_FUSED_CONST_WRITE(Label, First, Value)                                \
+      Label: {                                                                   \
+        if constexpr (Debug) goto L_Invalid;                                     \
+        const TProgItem& W = Plain[Ip];                                          \
+        const Variant& Index = Var(W.A);                                         \
+        Variant& T = Var(I->A);                                                  \
+        if (IsInt(Index) && IsPlain(T)) {                                        \
+          At = Ip;                                                               \
+          if (Variant* E = VarArrayElementForWrite(Target(Var(W.B)), Index.RawInteger())) { \
+            arith::PutPlain(T, Value);                                           \
+            *E = Variant(Value);                                                 \
+            Ip += 2;                                                             \
+            QW_NEXT;                                                             \
+          }                                                                      \
+          At = Ip - 1;                                                           \
+        }                                                                        \
+        goto First;                                                              \
+      }
+      QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
+      QW_FUSED_CONST_WRITE(F_LoadBooleanIndexWrite, L_LoadBoolean, I->B != 0)
+#undef QW_FUSED_CONST_WRITE
       // t := x op y, the operator's Integer path inline.
 #define QW_FUSED_ASSIGN(Name)                                                     \
       FA_##Name: {                                                                \

@@ -24,6 +24,7 @@ class TDeclConstList;
 class TIdentList;
 class TScriptRunner;
 class TIdentListItem;
+class TMethodInfo;
 struct EXCEPINFO;
 struct TNameContext;
 
@@ -133,6 +134,8 @@ struct TFinalInfo {
   Integer StackCount = 0;
   Integer FrameBase = 0;
   Integer FrameDepth = 0;
+  Integer ObjectDepth = 0;
+  Integer WithDepth = 0;
   bool IsFinally = false;
 };
 
@@ -171,17 +174,17 @@ public:
     if (N > FCount) Underflow();
     // The count is kept in a register; it is written back before a value that owns something
     // is released, as that may run code which looks at the stack.
-    Integer Count = FCount;
-    for (Variant* P = FData + Count; N > 0; --N, --Count) {
+    Variant* const Low = FData + (FCount - N);
+    for (Variant* P = FData + FCount; P != Low;) {
       --P;
-      if (OwnsNothing(*P)) {
+      if (OwnsNothing(*P)) [[likely]] {
         ::new (static_cast<void*>(P)) Variant();
       } else {
-        FCount = Count;
+        FCount = Integer(P - FData) + 1;
         *P = Variant();
       }
     }
-    FCount = Count;
+    FCount = Integer(Low - FData);
   }
   /// Moves the top into a new value and clears its slot.
   Variant Pop() {
@@ -307,7 +310,8 @@ private:
     Cardinal Registry = 0;
     TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
-    TAskedWrappers Asked;  ///< the wrappers asked, with their bindings
+    TMethodInfo* Method = nullptr;  ///< the method a read of Id calls, when it is one
+    TAskedWrappers Asked;           ///< the wrappers asked, with their bindings
   };
   const TNameHit* KeptNameHit(Integer NameIndex, std::string_view Name);
   /// A member name found on an object of one class: the answer holds for every object of that

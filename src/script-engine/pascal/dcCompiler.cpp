@@ -40,6 +40,11 @@ bool IsNumber(const Variant& V) {
 
 bool IsZero(const Variant& V) { return IsNumber(V) && V.AsDouble() == 0; }
 
+// An integer literal is an Integer where it fits, else an Int64.
+Variant IntegerConstant(Int64 V) {
+  return V >= INT32_MIN && V <= INT32_MAX ? Variant(Integer(V)) : Variant(V);
+}
+
 struct TMathName {
   const char* Name;
   Integer Op;
@@ -204,6 +209,13 @@ private:
   void EmitCondJump(Integer Op, Integer Cond, Integer Label);
   void Truncate(Integer At, Integer Slots);
   Integer NewTemp() { return FSlot++; }
+  /// Lets the temporaries from Slots on serve again while their code stays.
+  void ReuseTemps(Integer Slots) {
+    FSlotHigh = std::max(FSlotHigh, FSlot);
+    FSlot = Slots;
+  }
+  /// The frame's slots: every slot used so far, also those that serve again.
+  Integer FrameSlots() const { return std::max(FSlot, FSlotHigh); }
   void GiveBack(Integer Slot) {
     if (Slot == FSlot - 1) --FSlot;
   }
@@ -303,7 +315,7 @@ private:
 
   // The current token and the end of the one before it (where instructions are positioned).
   Integer FTok = tEOF;
-  Integer FInt = 0;
+  Int64 FInt = 0;
   double FReal = 0;
   std::string FText;
   Integer FTokLine = 0, FTokCol = 0, FTokEnd = 0;
@@ -314,6 +326,8 @@ private:
   std::string FScopeFolded;
   std::string FKey;
   Integer FSlot = 0;
+  /// The slot count before temporaries whose code stays were let serve again (ReuseTemps).
+  Integer FSlotHigh = 0;
   /// The code size right after the last comparison of a relation; -1 once a label is defined or
   /// code is dropped since. A condition ending there may turn its comparison into a skip.
   Integer FRelationEnd = -1;
@@ -423,10 +437,12 @@ void THalCompiler::TCompilation::ReadToken(Integer Kind) {
       std::string_view Digits = Hex ? View.substr(1) : View;
       uint64_t Value = 0;
       auto [End, Ec] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value, Hex ? 16 : 10);
+      // Decimal numbers up to the Int64 range; up to eight hex digits are the 32 bits of an
+      // Integer ($FFFFFFFF is -1), more are the 64 bits of an Int64.
       if (Digits.empty() || Ec != std::errc() || End != Digits.data() + Digits.size() ||
-          Value > (Hex ? 0xFFFFFFFFull : 0x7FFFFFFFull))
+          (!Hex && Value > uint64_t(INT64_MAX)))
         Error("Invalid constant");
-      FInt = Wrap(Int64(Value));
+      FInt = Hex && Value <= 0xFFFFFFFFull ? Int64(Wrap(Int64(Value))) : Int64(Value);
       CheckSuffix();
       return;
     }
@@ -452,7 +468,7 @@ void THalCompiler::TCompilation::ReadToken(Integer Kind) {
 void THalCompiler::TCompilation::CheckSuffix() {
   if (!FComponent) return;
   AnsiString Suffix = FParser->PeekNonCommentTokenString();
-  Variant Before = FTok == tInteger ? Variant(FInt) : Variant(FReal);
+  Variant Before = FTok == tInteger ? IntegerConstant(FInt) : Variant(FReal);
   Variant Value = Before;
   if (!FRunner->CheckConstantSuffix(Suffix, Value)) return;
   FParser->NextNonCommentToken();
@@ -663,6 +679,7 @@ void THalCompiler::TCompilation::Run() {
   Define(Over);
   Define(Main->Value);
   Integer Enter = Emit(ocEnter, 0, -1);
+  FSlotHigh = FSlot;
   Main->BodyBeginLine = FTokLine;
   Main->BodyBeginColumn = FTokCol;
   try {
@@ -677,9 +694,9 @@ void THalCompiler::TCompilation::Run() {
   }
   Main->BodyEndLine = FPrevLine;
   Main->BodyEndColumn = FPrevCol;
-  if (FSlot >= MaxFrameSlots) Error("Too many local variables in the main block");
-  if (Enter >= 0) Code(Enter).A = FSlot + 1;
-  C.FSlotCounter = FSlot;
+  if (FrameSlots() >= MaxFrameSlots) Error("Too many local variables in the main block");
+  if (Enter >= 0) Code(Enter).A = FrameSlots() + 1;
+  C.FSlotCounter = FrameSlots();
   if (FNoCode) {
     Finish();
     return;
@@ -1197,10 +1214,10 @@ void THalCompiler::TCompilation::Routine() {
 
 void THalCompiler::TCompilation::Body(TIdentListItem* Routine) {
   TNesting Nesting(*this);
-  Integer SavedSlot = FSlot;
+  Integer SavedSlot = FSlot, SavedHigh = FSlotHigh;
   AnsiString SavedScope = FScope;
   bool SavedGlobal = FGlobal;
-  FSlot = 0;
+  FSlot = FSlotHigh = 0;
   SetScope(Routine->Name + ".");
   FGlobal = false;
   if (IsSym(';')) Next();
@@ -1223,10 +1240,11 @@ void THalCompiler::TCompilation::Body(TIdentListItem* Routine) {
   Expect(kwEnd, "End");
   Expect(Sym(';'), ";");
   SetScope(SavedScope);
-  if (FSlot > MaxFrameSlots) Error("Too many local variables in " + Routine->Name);
-  if (Enter >= 0) Code(Enter).A = FSlot;
+  if (FrameSlots() > MaxFrameSlots) Error("Too many local variables in " + Routine->Name);
+  if (Enter >= 0) Code(Enter).A = FrameSlots();
   Emit(ocReturn);
   FSlot = SavedSlot;
+  FSlotHigh = SavedHigh;
   Routine->BodyEndLine = End.Line;
   Routine->BodyEndColumn = End.Column;
 }
@@ -1997,7 +2015,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
       return {Variant(), RoutineValue(Name)};
     }
     case tInteger: {
-      TExpr E{Variant(FInt)};
+      TExpr E{IntegerConstant(FInt)};
       Next();
       return E;
     }
@@ -2281,14 +2299,16 @@ Integer THalCompiler::TCompilation::CallRoutine(TIdentListItem* Routine) {
         } else {
           // A variable is pushed as it stands, not through a temporary copy of it.
           const Integer Start = CodeSize();
+          const Integer Temps = FSlot;
           const Integer Arg = CompileExpression();
           TProgItem* Copy = CodeSize() == Start + 1 ? &Code(Start) : nullptr;
-          if (Copy && Copy->Op == ocAssign && Copy->A == Arg && Arg == FSlot - 1) {
+          if (Copy && Copy->Op == ocAssign && Copy->A == Arg && Arg == FSlot - 1)
             *Copy = {Copy->B, 0, ocPush, Copy->Line, Copy->Column};
-            GiveBack(Arg);
-          } else {
+          else
             Emit(ocPush, Arg);
-          }
+          // The argument is a copy on the stack now: the temporaries that computed it serve
+          // again, so that a frame holds fewer slots to make and clear.
+          ReuseTemps(Temps);
         }
         ++Given;
         if (Given == N) {

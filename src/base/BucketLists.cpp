@@ -1,0 +1,91 @@
+#include "base/BucketLists.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/Exceptions.h"
+
+namespace qw {
+
+QW_CLASS_IMPL(TCustomBucketList, "Contnrs")
+QW_CLASS_IMPL(TBucketList, "Contnrs")
+QW_CLASS_IMPL(TObjectBucketList, "Contnrs")
+QW_CLASS_IMPL(TIntegerBucketList, "Contnrs")
+
+void TCustomBucketList::SetBucketCount(Integer Value) {
+  Clear();
+  FBuckets.resize(size_t(std::max(Value, 1)));
+}
+
+Integer TCustomBucketList::BucketFor(void* AItem) const {
+  // The address without its alignment bits, folded.
+  const std::uintptr_t P = reinterpret_cast<std::uintptr_t>(AItem);
+  return Integer(((P >> 3) ^ (P >> 11)) % FBuckets.size());
+}
+
+bool TCustomBucketList::FindItem(void* AItem, Integer& ABucket, Integer& AIndex) const {
+  if (FBuckets.empty()) return false;
+  ABucket = BucketFor(AItem);
+  const auto& Bucket = FBuckets[size_t(ABucket)];
+  for (size_t I = 0; I < Bucket.size(); ++I)
+    if (Bucket[I].Item == AItem) {
+      AIndex = Integer(I);
+      return true;
+    }
+  return false;
+}
+
+void TCustomBucketList::Clear() {
+  for (auto& Bucket : FBuckets) Bucket.clear();
+}
+
+void* TCustomBucketList::Add(void* AItem, void* AData) {
+  Integer Bucket = 0, Index = 0;
+  if (FBuckets.empty()) SetBucketCount(32);
+  if (FindItem(AItem, Bucket, Index)) throw EListError("Duplicate item in the bucket list");
+  FBuckets[size_t(Bucket)].push_back({AItem, AData});
+  return AData;
+}
+
+void* TCustomBucketList::Remove(void* AItem) {
+  Integer Bucket = 0, Index = 0;
+  if (!FindItem(AItem, Bucket, Index)) return nullptr;
+  auto& Items = FBuckets[size_t(Bucket)];
+  void* Data = Items[size_t(Index)].Data;
+  Items.erase(Items.begin() + Index);
+  return Data;
+}
+
+bool TCustomBucketList::Exists(void* AItem) const {
+  Integer Bucket = 0, Index = 0;
+  return FindItem(AItem, Bucket, Index);
+}
+
+bool TCustomBucketList::Find(void* AItem, void*& AData) const {
+  Integer Bucket = 0, Index = 0;
+  if (!FindItem(AItem, Bucket, Index)) return false;
+  AData = FBuckets[size_t(Bucket)][size_t(Index)].Data;
+  return true;
+}
+
+void TCustomBucketList::Assign(TCustomBucketList* AList) {
+  if (AList == this) return;
+  Clear();
+  if (!AList) return;
+  for (const auto& Bucket : AList->FBuckets)
+    for (const TBucketItem& I : Bucket) Add(I.Item, I.Data);
+}
+
+void* TCustomBucketList::Data(void* AItem) const {
+  void* D = nullptr;
+  if (!Find(AItem, D)) throw EListError("Item not found in the bucket list");
+  return D;
+}
+
+void TCustomBucketList::SetData(void* AItem, void* AData) {
+  Integer Bucket = 0, Index = 0;
+  if (FindItem(AItem, Bucket, Index)) FBuckets[size_t(Bucket)][size_t(Index)].Data = AData;
+  else Add(AItem, AData);
+}
+
+}  // namespace qw

@@ -1,0 +1,30 @@
+// The table line of an event type: scripts' handlers of events of that type (linked by name to
+// published event properties) get their arguments as the type's signature gives them.
+#pragma once
+
+#include "bindings/Binding.h"
+#include "script-engine/scripter/dcEvents.h"
+
+namespace qw::bind {
+
+namespace detail {
+template <class E, class Sig = typename E::TSignature> struct TEventLine;
+template <class E, class R, class... A> struct TEventLine<E, R(A...)> {
+  // A var parameter crosses as its base type; the handler writes it back.
+  static std::vector<TTypeEntry> Types() { return EntriesOf<R, Bare<A>...>(); }
+  static void Register() {
+    const std::vector<TTypeEntry> List = Types();
+    RegisterEventAdapter<E>(TTypeList(std::span<const TTypeEntry>(List)));
+  }
+};
+}  // namespace detail
+
+/// The event type E (declared with QW_EVENT).
+template <class E> constexpr TEntry Event(const char* Name) {
+  TEntry Entry{TKind::Event, Name};
+  Entry.Register = &detail::TEventLine<E>::Register;
+  Entry.Types = &detail::TEventLine<E>::Types;
+  return Entry;
+}
+
+}  // namespace qw::bind

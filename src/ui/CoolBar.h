@@ -1,0 +1,119 @@
+// The cool bar: bands in rows, each with a gripper, an optional text and one control that the
+// band sizes; a band with Break starts a new row.
+#pragma once
+
+#include "base/Collection.h"
+#include "ui/Controls.h"
+
+namespace qw {
+
+class TCoolBar;
+
+class TCoolBand : public TCollectionItem {
+  QW_CLASS(TCoolBand, TCollectionItem)
+public:
+  explicit TCoolBand(TCollection* Collection);
+  ~TCoolBand() override;
+  void Assign(TPersistent* Source) override;
+
+  bool Break() const { return FBreak; }
+  void SetBreak(bool Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TWinControl* Control() const { return FControl; }
+  void SetControl(TWinControl* Value);
+  bool FixedSize() const { return FFixedSize; }
+  void SetFixedSize(bool Value) { FFixedSize = Value; }
+  TImageIndex ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(TImageIndex Value);
+  Integer MinHeight() const { return FMinHeight; }
+  void SetMinHeight(Integer Value);
+  Integer MinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool Value);
+  const AnsiString& Text() const { return FText; }
+  void SetText(const AnsiString& Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  /// The width the band asks for; the last band of a row takes the rest of the row.
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  /// The height of the band's row part: MinHeight, or its control's height when taller.
+  Integer Height() const;
+  TCoolBar* CoolBar() const;
+  /// Where the band lies in its cool bar, after the last layout.
+  const TRect& BoundsRect() const { return FRect; }
+
+  /// Takes the cool bar's colour when ParentColor.
+  virtual void ParentColorChanged();
+  /// The bands show no bitmap of their own here: nothing to take.
+  virtual void ParentBitmapChanged() {}
+
+protected:
+  AnsiString GetDisplayName() override;
+
+private:
+  friend class TCoolBar;
+  bool FBreak = true, FFixedSize = false, FParentColor = true, FVisible = true;
+  TColor FColor = clBtnFace;
+  TWinControl* FControl = nullptr;
+  TImageIndex FImageIndex = -1;
+  Integer FMinHeight = 25, FMinWidth = 0, FWidth = 0;
+  AnsiString FText;
+  TRect FRect;
+};
+
+class TCoolBands : public TCollection {
+  QW_CLASS(TCoolBands, TCollection)
+public:
+  explicit TCoolBands(TCoolBar* CoolBar);
+  TCoolBand* Add() { return static_cast<TCoolBand*>(TCollection::Add()); }
+  /// The band at Index; nil while it is still being made (a new item joins its collection
+  /// before its own constructor runs).
+  TCoolBand* Items(Integer Index) const { return dynamic_cast<TCoolBand*>(TCollection::Items(Index)); }
+  /// The band that holds AControl; nil when none does.
+  TCoolBand* FindBand(TControl* AControl) const;
+  TCoolBar* CoolBar() const { return FCoolBar; }
+
+protected:
+  TPersistent* GetOwner() override;
+  void Update(TCollectionItem* Item) override;
+
+private:
+  TCoolBar* FCoolBar;
+};
+
+class TCoolBar : public TCustomControl {
+  QW_CLASS(TCoolBar, TCustomControl)
+public:
+  explicit TCoolBar(TComponent* AOwner);
+  ~TCoolBar() override;
+
+  TCoolBands* Bands() const { return FBands.get(); }
+  void SetBands(TCoolBands* Value) { FBands->Assign(Value); }
+  bool FixedOrder() const { return FFixedOrder; }
+  void SetFixedOrder(bool Value) { FFixedOrder = Value; }
+  bool FixedSize() const { return FFixedSize; }
+  void SetFixedSize(bool Value) { FFixedSize = Value; }
+  bool ShowText() const { return FShowText; }
+  void SetShowText(bool Value);
+  /// Lays the bands out again (after their sizes, controls or breaks changed) and tells OnChange.
+  void UpdateBands();
+
+  void Paint() override;
+
+  TNotifyEvent OnChange;
+
+  virtual void Change() { OnChange(this); }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Resize() override;
+
+private:
+  std::unique_ptr<TCoolBands> FBands;
+  bool FFixedOrder = false, FFixedSize = false, FShowText = true, FLaying = false;
+};
+
+}  // namespace qw

@@ -1,7 +1,7 @@
 // A form a script builds in code: a tool bar whose button runs an action, a page control with a
 // tree view and a list view, a check list and a track bar, filled and changed through their
-// properties and methods. The script's routines answer the controls' events (linked as a run
-// links a script form's handlers); clicks come through the input driver. The result is written to
+// properties and methods. The script assigns its routines to the controls' events; clicks come
+// through the input driver. The result is written to
 // docs/images/script-built-form.png and checked at sampled pixels.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,44 @@ using test::TWindowShot;
 const char* const cScript = R"(
 var
   Pages, Tree, List, Bar, Checks, Track, Add, Status;
+
+{ The handlers the events call. }
+procedure AddPartExecute(Sender);
+var
+  Item, Node;
+begin
+  Node := Tree.Items.AddChild(Tree.Items[0], 'C' + IntToStr(Track.Position));
+  Tree.Selected := Node;
+  Item := List.Items.Add;
+  Item.Caption := Node.Text;
+  Item.SubItems.Add(IntToStr(Track.Position * 10) + ' nF');
+  Status.SimpleText := 'Added ' + Node.Text;
+end;
+
+procedure TrackChange(Sender);
+begin
+  Status.SimpleText := 'Value ' + IntToStr(Track.Position);
+end;
+
+procedure ChecksClickCheck(Sender);
+var
+  I, N;
+begin
+  N := 0;
+  for I := 0 to Checks.Items.Count - 1 do
+    if Checks.Checked[I] then N := N + 1;
+  Status.SimpleText := IntToStr(N) + ' kinds checked';
+end;
+
+procedure TreeChange(Sender, Node);
+begin
+  if Node <> nil then Status.SimpleText := 'Selected ' + Node.Text;
+end;
+
+procedure PagesChange(Sender);
+begin
+  Status.SimpleText := 'Page ' + Pages.ActivePage.Caption;
+end;
 
 procedure BuildForm(Form: TForm);
 var
@@ -92,44 +130,13 @@ begin
   Column.Caption := 'Value';
   Column.Width := 80;
   Pages.ActivePageIndex := 0;
-end;
 
-{ The handlers the events call. }
-procedure AddPartExecute(Sender);
-var
-  Item, Node;
-begin
-  Node := Tree.Items.AddChild(Tree.Items[0], 'C' + IntToStr(Track.Position));
-  Tree.Selected := Node;
-  Item := List.Items.Add;
-  Item.Caption := Node.Text;
-  Item.SubItems.Add(IntToStr(Track.Position * 10) + ' nF');
-  Status.SimpleText := 'Added ' + Node.Text;
-end;
-
-procedure TrackChange(Sender);
-begin
-  Status.SimpleText := 'Value ' + IntToStr(Track.Position);
-end;
-
-procedure ChecksClickCheck(Sender);
-var
-  I, N;
-begin
-  N := 0;
-  for I := 0 to Checks.Items.Count - 1 do
-    if Checks.Checked[I] then N := N + 1;
-  Status.SimpleText := IntToStr(N) + ' kinds checked';
-end;
-
-procedure TreeChange(Sender, Node);
-begin
-  if Node <> nil then Status.SimpleText := 'Selected ' + Node.Text;
-end;
-
-procedure PagesChange(Sender);
-begin
-  Status.SimpleText := 'Page ' + Pages.ActivePage.Caption;
+  { The script's routines answer the controls' events. }
+  Add.OnExecute := AddPartExecute;
+  Track.OnChange := @TrackChange;
+  Checks.OnClickCheck := ChecksClickCheck;
+  Tree.OnChange := TreeChange;
+  Pages.OnChange := PagesChange;
 end;
 )";
 
@@ -153,8 +160,6 @@ public:
     Variant Result;
     FRunner->CallRoutine(Name, 1, Args, Result);
   }
-  /// The target of the handlers linked to the script's routines.
-  TScriptCallTarget Target() { return {&CallScriptRunner, static_cast<TScriptRunner*>(FRunner)}; }
   bool Compiled = false;
 
 private:
@@ -197,19 +202,6 @@ TEST_F(ScriptBuiltForm, BuildsFillsAndAnswersClicks) {
   EXPECT_EQ(Pages->PageCount(), 2);
   EXPECT_EQ(List->Columns()->Count(), 2);
   EXPECT_TRUE(Checks->Checked(0));
-
-  // The script's routines answer the events, as a run links a script form's handlers.
-  const struct {
-    TComponent* Component;
-    const char* Event;
-    const char* Routine;
-  } Links[] = {
-      {Add, "OnExecute", "AddPartExecute"},         {Track, "OnChange", "TrackChange"},
-      {Checks, "OnClickCheck", "ChecksClickCheck"}, {Tree, "OnChange", "TreeChange"},
-      {Pages, "OnChange", "PagesChange"},
-  };
-  for (const auto& L : Links)
-    ASSERT_TRUE(LinkEventByName(L.Component, L.Event, false, L.Routine, Script.Target())) << L.Routine;
 
   F->Show();
   Pump();

@@ -53,7 +53,61 @@ bool TScripterBase::CheckConstantSuffix(const AnsiString& ASuffix, Extended& ACo
 
 TScriptRunner::TScriptRunner(TScripterBase* AScripter) : Scripter(AScripter) {}
 
-TScriptRunner::~TScriptRunner() { ReleaseNamedItems(); }
+TScriptRunner::~TScriptRunner() {
+  // Handlers that call this runner go before it does: an event that fires later calls nothing.
+  if (EventPropertyAccess().RunnerGone) EventPropertyAccess().RunnerGone(this);
+  ReleaseNamedItems();
+}
+
+// --- Handlers as script values -----------------------------------------------------------------
+
+TScriptMethodValue::TScriptMethodValue(TScriptRunner* Runner, std::string_view Name)
+    : FRunner(Runner), FName(Name) {
+  AddFreeNotification(FRunner, {&RunnerFreed, this});
+}
+
+TScriptMethodValue::TScriptMethodValue(const TClosure& Handler, const TTypeInfo* HandlerType)
+    : FHandler(Handler), FHandlerType(HandlerType) {}
+
+TScriptMethodValue::~TScriptMethodValue() {
+  if (FRunner) RemoveFreeNotification(FRunner, {&RunnerFreed, this});
+}
+
+void TScriptMethodValue::RunnerFreed(void* Data, TObject*) { static_cast<TScriptMethodValue*>(Data)->FRunner = nullptr; }
+
+HRESULT TScriptMethodValue::GetTypeInfoCount(Integer* Count) {
+  if (Count) *Count = 0;
+  return S_OK;
+}
+
+HRESULT TScriptMethodValue::GetTypeInfo(Integer, LCID, ITypeInfo** Info) {
+  if (Info) *Info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT TScriptMethodValue::GetIDsOfNames(const GUID&, const WideString*, Integer Count, LCID, DISPID* IDs) {
+  for (Integer I = 0; I < Count; ++I) IDs[I] = DISPID_UNKNOWN;
+  return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT TScriptMethodValue::Invoke(DISPID, const GUID&, LCID, Word, DISPPARAMS&, Variant*, EXCEPINFO*, Cardinal*) {
+  return DISP_E_MEMBERNOTFOUND;
+}
+
+Variant ScriptMethodVariant(TScriptRunner* Runner, std::string_view Name) {
+  ComPtr<IDispatch> D(new TScriptMethodValue(Runner, Name));
+  return Variant(D.Get());
+}
+
+Variant ScriptMethodVariant(const TClosure& Handler, const TTypeInfo* HandlerType) {
+  ComPtr<IDispatch> D(new TScriptMethodValue(Handler, HandlerType));
+  return Variant(D.Get());
+}
+
+TScriptMethodValue* ScriptMethodOf(const Variant& V) {
+  const Variant& D = DerefVariant(V);
+  return D.Type() == varDispatch ? dynamic_cast<TScriptMethodValue*>(D.AsInterface()) : nullptr;
+}
 
 void TScriptRunner::ForwardHook1(Integer A, Integer B, Integer C, Integer D, Integer E) {
   if (Scripter) Scripter->RunnerHook1(A, B, C, D, E);

@@ -200,6 +200,39 @@ private:
   Integer FVersion = 0;
 };
 
+/// A handler as a script value: a routine of a runner (what `@Routine` gives a script), or a
+/// handler of the class library read from an event property of the type HandlerType. The value
+/// does not keep its runner: once the runner goes, Runner() is nil.
+class TScriptMethodValue : public TInterfacedObject, public IDispatch {
+  QW_INTERFACES(TInterfacedObject, IDispatch)
+public:
+  TScriptMethodValue(TScriptRunner* Runner, std::string_view Name);
+  TScriptMethodValue(const TClosure& Handler, const TTypeInfo* HandlerType);
+  ~TScriptMethodValue() override;
+  TScriptRunner* Runner() const { return FRunner; }
+  const AnsiString& Name() const { return FName; }
+  const TClosure& Handler() const { return FHandler; }
+  const TTypeInfo* HandlerType() const { return FHandlerType; }
+
+  HRESULT GetTypeInfoCount(Integer* Count) override;
+  HRESULT GetTypeInfo(Integer, LCID, ITypeInfo** Info) override;
+  HRESULT GetIDsOfNames(const GUID&, const WideString*, Integer, LCID, DISPID*) override;
+  HRESULT Invoke(DISPID, const GUID&, LCID, Word, DISPPARAMS&, Variant*, EXCEPINFO*, Cardinal*) override;
+
+private:
+  static void RunnerFreed(void* Data, TObject*);
+  TScriptRunner* FRunner = nullptr;
+  AnsiString FName;
+  TClosure FHandler;
+  const TTypeInfo* FHandlerType = nullptr;
+};
+
+/// The script value of the routine Name of Runner, or of a class-library handler.
+Variant ScriptMethodVariant(TScriptRunner* Runner, std::string_view Name);
+Variant ScriptMethodVariant(const TClosure& Handler, const TTypeInfo* HandlerType);
+/// The handler V holds, or nil when V is no handler value.
+TScriptMethodValue* ScriptMethodOf(const Variant& V);
+
 /// Makes a runner of RunnerClass (a TScriptRunner descendant) for Scripter (may be nil).
 TScriptRunner* CreateScriptRunner(TClass RunnerClass, TScripterBase* Scripter, const AnsiString& ScriptName);
 

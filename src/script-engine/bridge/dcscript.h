@@ -385,6 +385,18 @@ struct IDCRecordWrapper : IInterface {
   virtual void* GetRecordAddress() = 0;
 };
 
+/// How scripts read and write the event properties of native objects; the event unit supplies
+/// them. Without them a write is a script error.
+class TScriptRunner;
+struct TEventPropertyAccess {
+  Variant (*Read)(TObject* Obj, const TPropInfo* Prop) = nullptr;
+  void (*Write)(TObject* Obj, const TPropInfo* Prop, const Variant& Value) = nullptr;
+  /// A runner is going: the handlers that call it are dropped.
+  void (*RunnerGone)(TScriptRunner* Runner) = nullptr;
+};
+void SetEventPropertyAccess(const TEventPropertyAccess& Access);
+const TEventPropertyAccess& EventPropertyAccess();
+
 const Variant& DerefVariant(const Variant& V);
 Variant& DerefVariant(Variant& V);
 void VariantToDispatch(const Variant& V, ComPtr<IDispatch>& Disp);

@@ -142,6 +142,7 @@ Variant PublishedGet(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Arg
       return Result;
     }
     case tkVariant: return GetVariantProp(Obj, Prop);
+    case tkMethod: return EventPropertyAccess().Read ? EventPropertyAccess().Read(Obj, Prop) : Null();
     default: return Variant();
   }
 }
@@ -178,11 +179,23 @@ HRESULT PublishedPut(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Arg
         SetObjectProp(Obj, Prop, ScriptVariantToObject(V));
       return S_OK;
     case tkVariant: SetVariantProp(Obj, Prop, V); return S_OK;
+    case tkMethod:
+      if (!EventPropertyAccess().Write)
+        throw EScriptError("The event %s cannot be assigned by scripts", {AnsiString(Prop->Name)});
+      EventPropertyAccess().Write(Obj, Prop, V);
+      return S_OK;
     default: return S_OK;
   }
 }
 
 }  // namespace se
+
+namespace {
+TEventPropertyAccess GEventAccess;
+}
+
+void SetEventPropertyAccess(const TEventPropertyAccess& Access) { GEventAccess = Access; }
+const TEventPropertyAccess& EventPropertyAccess() { return GEventAccess; }
 
 TDCompWrapper::~TDCompWrapper() {
   if (FObject) RemoveFreeNotification(FObject, {ObjectFreed, this});

@@ -284,7 +284,9 @@ private:
   TExpr Additive();
   TExpr Term();
   TExpr Primary();
-  TExpr IdentPrimary();
+  /// HandlerValue: the expression assigned to a property starts here, where a procedure's name
+  /// stands for the procedure (an event handler).
+  TExpr IdentPrimary(bool HandlerValue);
   TExpr Combine(TExpr L, Integer Op, TExpr R, Integer RightStart, TPosition At);
   TExpr ShortCircuit(TExpr L, bool IsAnd, TExpr (TCompilation::*Right)(), TPosition At);
   TExpr Between(TExpr L, TPosition At);
@@ -296,6 +298,7 @@ private:
   Integer LateBound(AnsiString Name, bool Member, bool AllowAssign, TPosition At);
   Integer CallRoutine(TIdentListItem* Routine);
   Integer NativeCall(const AnsiString& Name, TNativeShape Shape);
+  Integer RoutineValue(const AnsiString& Name);
   TExpr ArrayConstructor();
 
   void Publish();
@@ -330,6 +333,7 @@ private:
   Integer FRelationEnd = -1;
   bool FGlobal = true;
   bool FConstRequired = false;
+  bool FHandlerValue = false;
   Integer FDataPos = 0;
   Integer FBreak = -1, FContinue = -1;
 
@@ -1976,6 +1980,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Between(TExpr L, T
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
   TNesting Nesting(*this);
+  const bool HandlerValue = std::exchange(FHandlerValue, false);
   switch (FTok) {
     case kwNot:
     case Sym('-'): {
@@ -2000,6 +2005,15 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
     case kwNil:
       Next();
       return {Variant(0)};
+    case Sym('@'): {
+      Next();
+      TPosition At = Here();
+      TIdentListItem* Id = FTok == tIdent ? FindIdent(FText, At) : nullptr;
+      if (!Id || Id->Kind == ikVariable) ExpectedFound("Procedure or function");
+      AnsiString Name = FText;
+      Next();
+      return {Variant(), RoutineValue(Name)};
+    }
     case tInteger: {
       TExpr E{IntegerConstant(FInt)};
       Next();
@@ -2024,10 +2038,19 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
     case Sym('['):
       return ArrayConstructor();
     case tIdent:
-      return IdentPrimary();
+      return IdentPrimary(HandlerValue);
     default:
       ExpectedFound("Expression");
   }
+}
+
+// A routine as a value: the runner's evaluator answers "@Name" with the routine of this run, so
+// the program itself holds only the name.
+Integer THalCompiler::TCompilation::RoutineValue(const AnsiString& Name) {
+  Integer T = NewTemp();
+  Emit(ocLoadConst, T, AddConst(Variant(AnsiString("@") + Name)));
+  Emit(ocEvaluate, T);
+  return T;
 }
 
 THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::ArrayConstructor() {
@@ -2049,7 +2072,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::ArrayConstructor()
   return {Variant(), T};
 }
 
-THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
+THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary(bool HandlerValue) {
   TPosition At = Here();
   AnsiString Name = FText;
   if (SameText(Name, "True") || SameText(Name, "False")) {
@@ -2065,6 +2088,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::IdentPrimary() {
       Emit(ocAssign, S, Id->Value);
     } else if (Id->Kind == ikFunction) {
       S = CallRoutine(Id);
+    } else if (HandlerValue && !IsSym('(')) {
+      return {Variant(), RoutineValue(Name)};
     } else {
       ErrorAt("Invalid procedure usage", At);
     }
@@ -2226,6 +2251,7 @@ Integer THalCompiler::TCompilation::LateBound(AnsiString Name, bool Member, bool
     }
     if (AllowAssign && !FConstRequired && IsAssignment()) {
       SkipAssignment();
+      FHandlerValue = true;
       Args.push_back(CompileExpression());
       BeginData();
       Emit(ocSetName, Number, static_cast<Integer>(Args.size()));

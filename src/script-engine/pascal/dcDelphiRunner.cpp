@@ -136,6 +136,13 @@ void TDelphiRunner::LoadCompiled(TStream& Stream) {
 void TDelphiRunner::Evaluate(const AnsiString& Expression, Variant& Value) {
   Value = Variant();
   if (Expression.empty()) return;
+  if (Expression[0] == '@') {
+    // A routine of this script as a value (an event handler).
+    const std::string_view Name = std::string_view(Expression).substr(1);
+    if (GetDispID(Name) == -1) throw EScriptError("Undeclared identifier: '%s'", {AnsiString(Name)});
+    Value = ScriptMethodVariant(this, Name);
+    return;
+  }
   TExprParser Parser;
   Parser.Runner = this;
   Parser.SetSource(Expression.c_str());

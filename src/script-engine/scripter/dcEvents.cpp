@@ -8,6 +8,9 @@
 #include "base/TypInfo.h"
 #include "base/Variant.h"
 #include "script-engine/Startup.h"
+#include "script-engine/bridge/dcRunner.h"
+#include "script-engine/core/dchook.h"
+#include "script-engine/scripter/dcScripter.h"
 #include "script-engine/scripter/dccommon.h"
 
 namespace qw {
@@ -311,6 +314,163 @@ void LinkModuleEventsWithFiler(TComponent* Root, TScriptCallTarget Target, bool 
   }
   Filer->RestoreMethodTable(Root);
 }
+
+// --- Handlers that scripts assign -------------------------------------------------------------
+
+namespace {
+
+/// A handler a script assigned: the object and event it went into and the runner it calls.
+struct TAssignedHandler {
+  TObject* Instance = nullptr;
+  const TPropInfo* Prop = nullptr;
+  TScriptRunner* Runner = nullptr;
+};
+
+std::mutex AssignedLock;
+std::map<const void*, TAssignedHandler>& Assigned() {
+  static auto* Map = new std::map<const void*, TAssignedHandler>;
+  return *Map;
+}
+
+/// The assigned handlers of which Fits says yes, taken off the list.
+template <class F> std::vector<std::pair<const void*, TAssignedHandler>> TakeAssigned(F Fits) {
+  std::vector<std::pair<const void*, TAssignedHandler>> Taken;
+  std::lock_guard Guard(AssignedLock);
+  for (auto It = Assigned().begin(); It != Assigned().end();)
+    if (Fits(It->second)) {
+      Taken.emplace_back(*It);
+      It = Assigned().erase(It);
+    } else {
+      ++It;
+    }
+  return Taken;
+}
+
+/// The object of an assigned handler is gone: its handlers are forgotten without touching it.
+void AssignedInstanceFreed(void*, TObject* Instance) {
+  for (auto& [Code, H] : TakeAssigned([Instance](const TAssignedHandler& H) { return H.Instance == Instance; }))
+    FreeEventStub(Code);
+}
+
+bool Watched(TObject* Instance) {
+  for (auto& [Code, H] : Assigned())
+    if (H.Instance == Instance) return true;
+  return false;
+}
+
+/// Forgets the assigned handler Code; the object is no longer watched once none is left.
+void ForgetAssigned(const void* Code) {
+  TObject* Instance = nullptr;
+  {
+    std::lock_guard Guard(AssignedLock);
+    auto It = Assigned().find(Code);
+    if (It == Assigned().end()) return;
+    Instance = It->second.Instance;
+    Assigned().erase(It);
+    if (Watched(Instance)) Instance = nullptr;
+  }
+  if (Instance) RemoveFreeNotification(Instance, {&AssignedInstanceFreed, nullptr});
+}
+
+bool IsNilValue(const Variant& V) {
+  switch (V.Type()) {
+    case varEmpty: case varNull: return true;
+    case varDispatch: case varUnknown: return V.AsInterface() == nullptr;
+    default: return VarIsNumeric(V) && V.AsInt64() == 0;
+  }
+}
+
+/// The handler a script value stands for in the event Prop of Instance: a new generated handler
+/// for a script routine, the handler itself for a class-library handler, nothing for nil.
+TClosure HandlerForValue(TObject* Instance, const TPropInfo* Prop, const Variant& Value, bool& Generated) {
+  Generated = false;
+  if (IsNilValue(Value)) return {};
+  const AnsiString Event(Prop->Name);
+  TScriptMethodValue* M = ScriptMethodOf(Value);
+  if (!M) throw EScriptError("Incompatible types: %s takes a procedure or nil", {Event});
+  if (M->Handler().Assigned()) {
+    if (M->HandlerType() != Prop->PropType)
+      throw EScriptError("Incompatible types: %s takes a handler of the type %s",
+                         {Event, AnsiString(Prop->PropType->Name)});
+    return M->Handler();
+  }
+  TScriptRunner* Runner = M->Runner();
+  if (!Runner) throw EScriptError("Cannot assign %s to %s: its script has ended", {M->Name(), Event});
+  if (Runner->GetDispID(M->Name()) == -1)
+    throw EScriptError("Cannot assign %s to %s: the script has no such routine", {M->Name(), Event});
+  TEventInfo* Info = FindEventInfo(static_cast<const TMethodTypeInfo*>(Prop->PropType));
+  if (!Info || !Info->Info)
+    throw EScriptError("Cannot assign %s to %s: scripts cannot answer events of the type %s",
+                       {M->Name(), Event, AnsiString(Prop->PropType->Name)});
+  TClosure Stub = MakeEventStub(M->Name(), *Info, TClosure(), {&CallScriptRunner, Runner}, false);
+  if (TEventStubInfo* S = FindEventStub(Stub.Code())) {
+    S->Instance = dynamic_cast<TComponent*>(Instance);
+    S->Prop = Prop;
+  }
+  Generated = true;
+  return Stub;
+}
+
+void WriteEventProperty(TObject* Instance, const TPropInfo* Prop, const Variant& Value) {
+  bool Generated = false;
+  TClosure Handler = HandlerForValue(Instance, Prop, Value, Generated);
+  const TClosure Old = GetMethodProp(Instance, Prop);
+  try {
+    SetMethodProp(Instance, Prop, Handler);
+  } catch (...) {
+    if (Generated) FreeEventStub(Handler.Code());
+    throw;
+  }
+  if (Generated) {
+    bool Watch = false;
+    {
+      std::lock_guard Guard(AssignedLock);
+      Watch = !Watched(Instance);
+      Assigned()[Handler.Code()] = {Instance, Prop, static_cast<TScriptRunner*>(FindEventStub(Handler.Code())->Target.Object)};
+    }
+    if (Watch) AddFreeNotification(Instance, {&AssignedInstanceFreed, nullptr});
+  }
+  // The handler it replaced is gone for good unless an explicit link holds it.
+  if (Old.Code() != Handler.Code())
+    if (TEventStubInfo* S = FindEventStub(Old.Code()); S && !S->Pinned) {
+      ForgetAssigned(Old.Code());
+      FreeEventStub(Old.Code());
+    }
+}
+
+Variant ReadEventProperty(TObject* Instance, const TPropInfo* Prop) {
+  const TClosure Handler = GetMethodProp(Instance, Prop);
+  if (!Handler.Assigned()) return Null();
+  if (TEventStubInfo* S = FindEventStub(Handler.Code()); S && S->Target.Routine == &CallScriptRunner)
+    return ScriptMethodVariant(static_cast<TScriptRunner*>(S->Target.Object), S->Name);
+  return ScriptMethodVariant(Handler, Prop->PropType);
+}
+
+/// A runner goes: every handler a script of it assigned leaves its event.
+void DropRunnerHandlers(TScriptRunner* Runner) {
+  auto Taken = TakeAssigned([Runner](const TAssignedHandler& H) { return H.Runner == Runner; });
+  for (auto& [Code, H] : Taken) {
+    TEventStubInfo* S = FindEventStub(Code);
+    if (S && S->Target.Object == Runner && GetMethodProp(H.Instance, H.Prop).Code() == Code)
+      SetMethodProp(H.Instance, H.Prop, TClosure());
+    FreeEventStub(Code);
+  }
+  std::vector<TObject*> Unwatch;
+  {
+    std::lock_guard Guard(AssignedLock);
+    for (auto& [Code, H] : Taken)
+      if (!Watched(H.Instance) && std::find(Unwatch.begin(), Unwatch.end(), H.Instance) == Unwatch.end())
+        Unwatch.push_back(H.Instance);
+  }
+  for (TObject* Instance : Unwatch) RemoveFreeNotification(Instance, {&AssignedInstanceFreed, nullptr});
+}
+
+[[maybe_unused]] const bool AccessInstalled = [] {
+  SetEventPropertyAccess({&ReadEventProperty, &WriteEventProperty, &DropRunnerHandlers});
+  return true;
+}();
+
+}  // namespace
 
 // --- The restorer ------------------------------------------------------------------------------
 

@@ -410,7 +410,9 @@ const TEntry cEntries[] = {
                                                 "function(const S: string; Style: TTextLineBreakStyle): string"),
     RoutineByCount<&IsValidIdent, false>("IsValidIdent", "function(const Ident: string; AllowDots: Boolean): Boolean"),
     // Numbers and Booleans
-    Routine<Overload<AnsiString(Integer)>(&IntToStr)>("IntToStr", "function(Value: Integer): string"),
+    // Takes the whole 64-bit range (the native call shapes stop at 32-bit integers).
+    Routine<+[](const Variant& V) { return IntToStr(DerefVariant(V).AsInt64()); }>("IntToStr",
+                                                                                 "function(Value: Int64): string"),
     Routine<Overload<AnsiString(Integer, Integer)>(&IntToHex)>("IntToHex",
                                                                 "function(Value: Integer; Digits: Integer): string"),
     Routine<&StrToInt>("StrToInt", "function(const S: string): Integer"),

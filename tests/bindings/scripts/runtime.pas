@@ -3,7 +3,7 @@ begin
   // numbers and text
   S := '';
   for I := 1 to 3 do S := S + IntToStr(I * 7) + ',';
-  Writeln(S);
+  Writeln(S, IntToStr(9000000001), ' ', IntToStr(-2147483648));
   Writeln(Format('%-5s|%5.2f|%x|%d%%', ['ab', 3.14159, 255, 50]));
   Writeln(StrToInt('  42') + 1);
   try

@@ -8,6 +8,7 @@
 #include "base/Filer.h"
 #include "base/FormStreams.h"
 #include "base/Lists.h"
+#include "base/Parser.h"
 #include "base/Strings.h"
 #include "base/SyncObjs.h"
 #include "base/Threads.h"
@@ -21,6 +22,20 @@
 #include "script-engine/bridge/dcscript.h"
 
 namespace qw {
+
+// Event types of the classes unit that only scripts' handlers use. The instance a reader resolves
+// a name to is an object, never a bare address.
+QW_EVENT(TFindComponentInstanceEvent, void(TReader* Reader, const AnsiString& Name, TComponent*& Instance),
+         "procedure(Reader: TReader; const Name: string; var Instance: TComponent) of object");
+QW_EVENT(TGetLookupInfoEvent,
+         void(TPersistent*& Ancestor, TComponent*& Root, TComponent*& LookupRoot, TComponent*& RootAncestor),
+         "procedure(var Ancestor: TPersistent; var Root, LookupRoot, RootAncestor: TComponent) of object");
+QW_EVENT(TGetModuleProc,
+         void(const AnsiString& FileName, const AnsiString& UnitName, const AnsiString& FormName,
+              const AnsiString& DesignClass, TStrings* CoClasses),
+         "procedure(const FileName, UnitName, FormName, DesignClass: string; CoClasses: TStrings) of object");
+QW_EVENT(TGetStrProc, void(const AnsiString& S), "procedure(const S: string) of object");
+QW_EVENT(TReadComponentsProc, void(TComponent* Component), "procedure(Component: TComponent) of object");
 
 namespace {
 
@@ -260,6 +275,18 @@ TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace() {
   return &Sync;
 }
 
+// The library's callbacks that are plain callables, as event types scripts' routines can be.
+inline constexpr char cGetChildProc[] = "TGetChildProc", cGetChildProcDecl[] = "procedure(Child: TComponent) of object";
+inline constexpr char cReaderProc[] = "TReaderProc", cReaderProcDecl[] = "procedure(Reader: TReader) of object";
+inline constexpr char cWriterProc[] = "TWriterProc", cWriterProcDecl[] = "procedure(Writer: TWriter) of object";
+inline constexpr char cStreamProc[] = "TStreamProc", cStreamProcDecl[] = "procedure(Stream: TStream) of object";
+inline constexpr char cThreadMethod[] = "TThreadMethod", cThreadMethodDecl[] = "procedure of object";
+using TGetChildProcEvent = TCallbackEvent<void(TComponent*), cGetChildProc, cGetChildProcDecl>;
+using TReaderProcEvent = TCallbackEvent<void(TReader*), cReaderProc, cReaderProcDecl>;
+using TWriterProcEvent = TCallbackEvent<void(TWriter*), cWriterProc, cWriterProcDecl>;
+using TStreamProcEvent = TCallbackEvent<void(TStream*), cStreamProc, cStreamProcDecl>;
+using TThreadMethodEvent = TCallbackEvent<void(), cThreadMethod, cThreadMethodDecl>;
+
 const TEntry cEntries[] = {
     RecordType<WIdentMapEntry>("TIdentMapEntry"), RecordType<WStringItem>("TStringItem"),
     RecordType<WSynchronizeRecord>("TSynchronizeRecord"),
@@ -463,9 +490,16 @@ const TEntry cEntries[] = {
     Method<TStringStream, &TStringStream::ReadString>("ReadString", "function(Count: Integer): string"),
     Method<TStringStream, &TStringStream::WriteString>("WriteString", "procedure(const AString: string)"),
 
-    // Event types (those of the library's readers that carry addresses or classes are not the scripts')
-    Event<TNotifyEvent>("TNotifyEvent"), Event<TReaderError>("TReaderError"),
+    // Event types. A reader's method finder answers a method, which no script can make.
+    Event<TFindAncestorEvent>("TFindAncestorEvent"),
+    Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
+    Event<TGetChildProcEvent>("TGetChildProc"), Event<TGetLookupInfoEvent>("TGetLookupInfoEvent"),
+    Event<TGetModuleProc>("TGetModuleProc"), Event<TGetStrProc>("TGetStrProc"), Event<TNotifyEvent>("TNotifyEvent"),
+    Event<TParserErrorEvent>("TParserErrorEvent"), Event<TReadComponentsProc>("TReadComponentsProc"),
+    Event<TReaderError>("TReaderError"), Event<TReaderProcEvent>("TReaderProc"),
     Event<TReferenceNameEvent>("TReferenceNameEvent"), Event<TSetNameEvent>("TSetNameEvent"),
+    Event<TStreamProcEvent>("TStreamProc"), Event<TThreadMethodEvent>("TThreadMethod"),
+    Event<TWriterProcEvent>("TWriterProc"),
 
     Class<EBitsError>(), Class<EClassNotFound>(), Class<EComponentError>(), Class<EFCreateError>(),
     Class<EFilerError>(), Class<EFileStreamError>(), Class<EFOpenError>(), Class<EInvalidImage>(),

@@ -2,14 +2,62 @@
 
 #include "ScriptFixture.h"
 #include "base/Filer.h"
+#include "base/Parser.h"
+#include "base/Published.h"
 
 namespace qw {
 
+// A component whose events are of the classes unit's event types; Fire raises them and tells
+// what the script's handlers gave back.
+class TCallbackComp : public TComponent {
+  QW_CLASS(TCallbackComp, TComponent)
+public:
+  explicit TCallbackComp(TComponent* AOwner) : TComponent(AOwner) {}
+  TParserErrorEvent OnParserError;
+  TFindAncestorEvent OnFindAncestor;
+  AnsiString Fire() {
+    bool Handled = false;
+    OnParserError(this, "bad token", Handled);
+    TComponent *Ancestor = nullptr, *RootAncestor = this;
+    OnFindAncestor(nullptr, this, "Button1", Ancestor, RootAncestor);
+    return AnsiString(Handled ? "handled " : "unhandled ") + IntToStr(Tag()) + (Ancestor == this ? " ancestor" : "") +
+           (RootAncestor ? " root" : " no root");
+  }
+};
+QW_PUBLISHED(TCallbackComp, "Classes_2007_test", Event("OnParserError", &TCallbackComp::OnParserError),
+             Event("OnFindAncestor", &TCallbackComp::OnFindAncestor))
+
 namespace {
+
+TCallbackComp* gFixture = nullptr;
+
+const bind::TEntry cCallbackEntries[] = {
+    bind::Method<TCallbackComp, &TCallbackComp::Fire>("Fire", "function: string"),
+    bind::Class<TCallbackComp>(),
+    bind::Variable<+[] { return gFixture; }>("Fixture"),
+};
 
 class Classes : public test::BindingTest {};
 
 }  // namespace
+
+TEST_F(Classes, ScriptRoutinesHandleTheUnitsEventTypes) {
+  TCallbackComp Comp(nullptr);
+  Comp.SetName("Comp");
+  gFixture = &Comp;
+  bind::RegisterUnit({"Classes_2007_test", cCallbackEntries});
+  EXPECT_EQ(RunProgram("procedure ParserError(Sender; Msg; var Handled);\n"
+                       "begin Sender.Tag := Length(Msg); Handled := True; end;\n"
+                       "procedure FindAncestor(Writer; Component; Name; var Ancestor; var RootAncestor);\n"
+                       "begin if (Writer = nil) and (Name = 'Button1') then Ancestor := Component;"
+                       " RootAncestor := nil; end;\n"
+                       "function Test;\n"
+                       "begin Fixture.OnParserError := ParserError; Fixture.OnFindAncestor := FindAncestor;"
+                       " Result := Fixture.Fire end;\n"
+                       "begin end."),
+            "handled 9 ancestor no root");
+  gFixture = nullptr;
+}
 
 TEST_F(Classes, ScriptsUseStringLists) {
   const struct {
@@ -76,8 +124,9 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 35u);  // of 54: the classes the library has that scripts use
-  EXPECT_EQ(T[size_t(bind::TKind::Event)], 4u);   // of 17: the library's event types scripts can handle
-  for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo()}) {
+  EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
+  for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
+                                TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
     const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));
     ASSERT_TRUE(E && E->Info) << Type->Name;
   }

@@ -6,6 +6,7 @@
 #include "base/Component.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
+#include "base/InterfaceList.h"
 #include "base/FormStreams.h"
 #include "base/Lists.h"
 #include "base/Parser.h"
@@ -287,7 +288,34 @@ using TWriterProcEvent = TCallbackEvent<void(TWriter*), cWriterProc, cWriterProc
 using TStreamProcEvent = TCallbackEvent<void(TStream*), cStreamProc, cStreamProcDecl>;
 using TThreadMethodEvent = TCallbackEvent<void(), cThreadMethod, cThreadMethodDecl>;
 
+// An interface list's items are interfaces: an object the script passes gives the interface
+// it answers, an item comes back as its object.
+ComPtr<IInterface> ItemInterface(const Variant& V) {
+  ComPtr<IInterface> Intf;
+  VariantToInterface(DerefVariant(V), Intf);
+  if (!Intf && !VarIsClear(DerefVariant(V)) && !VarIsNull(DerefVariant(V)))
+    throw EScriptError("An interface list holds interfaces");
+  return Intf;
+}
+Variant InterfaceValue(ComPtr<IInterface> Intf) {
+  Variant V;
+  InterfaceResultToVariant(Intf, V);
+  return V;
+}
+// A script's interface list lives as long as interface references hold it.
+Variant NewInterfaceList(const TMetaClass*) {
+  return InterfaceValue(ComPtr<IInterface>(static_cast<IInterfaceList*>(new TInterfaceList)));
+}
+
 const TEntry cEntries[] = {
+    Interface("IDesignerNotify", GUID{"{B971E807-E3A6-11D1-AAB1-00C04FB16FBC}"}),
+    Interface("IInterfaceComponentReference", GUID{"{E28B1858-EC86-4559-8FCD-6B4F824151ED}"}),
+    Interface("IInterfaceList", IInterfaceList::IID),
+    Interface("IStreamPersist", GUID{"{B8CD12A3-267A-11D4-83DA-00C04F60B2DD}"}),
+    Interface("IStringsAdapter", GUID{"{739C2F34-52EC-11D0-9EA6-0020AF3D82DA}"}),
+    Interface("IVarStreamable", GUID{"{D60BA026-5E42-4C2A-BB01-3F1C8F30A28E}"}),
+    Interface("IVCLComObject", GUID{"{E07892A0-F52F-11CF-BD2F-0020AF0E5B81}"}),
+
     RecordType<WIdentMapEntry>("TIdentMapEntry"), RecordType<WStringItem>("TStringItem"),
     RecordType<WSynchronizeRecord>("TSynchronizeRecord"),
 
@@ -336,6 +364,36 @@ const TEntry cEntries[] = {
     Routine<&HexToBinText>("HexToBin", "function(const Text: string): string"),
     RoutineByCount<+[](Integer Timeout) { return CheckSynchronize(Cardinal(std::max(Timeout, 0))); }, 0>(
         "CheckSynchronize", "function(Timeout: Integer): Boolean"),
+
+    // IInterfaceList (Add and Lock are not the scripts')
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I) { return InterfaceValue(L->Get(I)); }>(
+        "Get", "function(Index: Integer): IInterface", 3),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::GetCapacity>("GetCapacity", "function: Integer", 4),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::GetCount>("GetCount", "function: Integer", 5),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I, const Variant& Item) {
+      L->Put(I, ItemInterface(Item).Get());
+    }>("Put", "procedure(Index: Integer; const Item: IInterface)", 6),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::SetCapacity>("SetCapacity", "procedure(NewCapacity: Integer)", 7),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::SetCount>("SetCount", "procedure(NewCount: Integer)", 8),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Clear>("Clear", "procedure", 9),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Delete>("Delete", "procedure(Index: Integer)", 10),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Exchange>("Exchange", "procedure(Index1, Index2: Integer)", 11),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L) { return InterfaceValue(L->First()); }>(
+        "First", "function: IInterface", 12),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, const Variant& Item) {
+      return L->IndexOf(ItemInterface(Item).Get());
+    }>("IndexOf", "function(const Item: IInterface): Integer", 13),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I, const Variant& Item) {
+      L->Insert(I, ItemInterface(Item).Get());
+    }>("Insert", "procedure(Index: Integer; const Item: IInterface)", 15),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L) { return InterfaceValue(L->Last()); }>(
+        "Last", "function: IInterface", 16),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, const Variant& Item) {
+      return L->Remove(ItemInterface(Item).Get());
+    }>("Remove", "function(const Item: IInterface): Integer", 17),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Unlock>("Unlock", "procedure", 19),
+    // TInterfaceList
+    Constructor<TInterfaceList, &NewInterfaceList>("Create", "constructor"),
 
     // TCustomMemoryStream
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
@@ -506,7 +564,7 @@ const TEntry cEntries[] = {
     Class<EInvalidOperation>(), Class<EListError>(), Class<EMethodNotFound>(), Class<EParserError>(),
     Class<EReadError>(), Class<EResNotFound>(), Class<EStreamError>(), Class<EStringListError>(), Class<EThread>(),
     Class<EWriteError>(), Class<TBits>(), Class<TCollection>(), Class<TCollectionItem>(), Class<TComponent>(),
-    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TList>(),
+    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TInterfaceList>(), Class<TList>(),
     Class<TMemoryStream>(), Class<TOwnedCollection>(), Class<TPersistent>(), Class<TStream>(),
     Class<TStringList>(), Class<TStrings>(), Class<TStringStream>(), Class<TThread>(), Class<TThreadList>(),
 
@@ -545,6 +603,11 @@ const TEntry cEntries[] = {
     // Variables
     Variable<+[]() { return CurrentGroup(); }, +[](Integer V) { CurrentGroup() = V; }>("CurrentGroup"),
     Variable<&GlobalNameSpace>("GlobalNameSpace"),
+
+    // IInterfaceList
+    InterfaceProperty<IInterfaceList>("Capacity", "Integer", "GetCapacity", "SetCapacity"),
+    InterfaceProperty<IInterfaceList>("Count", "Integer", "GetCount", "SetCount"),
+    InterfaceProperty<IInterfaceList>("Items", "IInterface", "Get", "Put", 1, true),
 
     // Record fields
     RecordField<WIdentMapEntry, &TScriptIdentMapEntry::Value>("Value", "Integer"),

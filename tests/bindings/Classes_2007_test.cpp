@@ -2,6 +2,7 @@
 
 #include "ScriptFixture.h"
 #include "base/Filer.h"
+#include "base/InterfaceList.h"
 #include "base/Parser.h"
 #include "base/Published.h"
 
@@ -123,7 +124,8 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Constant)], 113u);
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 35u);  // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 36u);  // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
@@ -131,6 +133,32 @@ TEST_F(Classes, TheUnitsTotals) {
     ASSERT_TRUE(E && E->Info) << Type->Name;
   }
   EXPECT_EQ(Eval("IntToStr(vaDouble) + IntToStr(csDesignInstance) + IntToStr(Length(toWString))"), "21101");
+}
+
+TEST_F(Classes, InterfacesAreRegisteredWithTheirMethodsAndProperties) {
+  const TRegisteredIntfInfo* List = FindRegisteredInterfaceByName("IInterfaceList");
+  ASSERT_TRUE(List && List->TypeInfo);
+  EXPECT_EQ(List->TypeInfo->Guid, IInterfaceList::IID);
+  ASSERT_TRUE(List->TypeInfo->Parent);
+  EXPECT_STREQ(List->TypeInfo->Parent->Name, "IInterface");
+  EXPECT_EQ(List->Methods.size(), 15u);
+  EXPECT_EQ(List->Properties.size(), 3u);
+  for (const char* Name : {"IDispatch", "IReadWriteSync", "IStreamPersist", "IVCLComObject"})
+    EXPECT_TRUE(FindRegisteredInterfaceByName(Name)) << Name;
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Count := 2; L.Items[1] := M;"
+       " L.Insert(0, L.Items[1]); Result := IntToStr(L.Count) + IntToStr(L.IndexOf(M)) + IntToStr(L.GetCount) end",
+       "303"},
+      {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Count := 1; L.Put(0, M);"
+       " L.Exchange(0, 0); M.Count := 4; Result := IntToStr(L.First.Count) + IntToStr(L.Remove(M)) + IntToStr(L.Count) end",
+       "400"},
+      {"var L; begin L := TInterfaceList.Create; L.Count := 1; L.Items[0] := 5 end", "!An interface list holds interfaces"},
+      {"var L; begin L := TInterfaceList.Create; Result := L.Get(2) end", "!List index out of bounds (2)"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
 TEST_F(Classes, ComponentsBelongToTheirOwner) {

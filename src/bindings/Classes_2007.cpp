@@ -24,6 +24,10 @@
 
 namespace qw {
 
+namespace {
+
+using namespace bind;
+
 // Event types of the classes unit that only scripts' handlers use. The instance a reader resolves
 // a name to is an object, never a bare address.
 QW_EVENT(TFindComponentInstanceEvent, void(TReader* Reader, const AnsiString& Name, TComponent*& Instance),
@@ -38,9 +42,6 @@ QW_EVENT(TGetModuleProc,
 QW_EVENT(TGetStrProc, void(const AnsiString& S), "procedure(const S: string) of object");
 QW_EVENT(TReadComponentsProc, void(TComponent* Component), "procedure(Component: TComponent) of object");
 
-namespace {
-
-using namespace bind;
 using SV = std::string_view;
 
 AnsiString CharText(char C) { return AnsiString(1, C); }

@@ -21,6 +21,7 @@
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
+#include "ui/ActnList.h"
 
 namespace qw {
 
@@ -308,6 +309,35 @@ Variant NewInterfaceList(const TMetaClass*) {
   return InterfaceValue(ComPtr<IInterface>(static_cast<IInterfaceList*>(new TInterfaceList)));
 }
 
+// --- Actions ---------------------------------------------------------------------------------------
+
+// The actions' and links' own steps, protected in the library.
+struct TActionAccess : TBasicAction {
+  using TBasicAction::Change;
+};
+struct TActionLinkAccess : TBasicActionLink {
+  using TBasicActionLink::Change;
+};
+TComponent* ComponentArg(const Variant& V) {
+  TObject* O = ScriptVariantToObject(DerefVariant(V));
+  auto* C = dynamic_cast<TComponent*>(O);
+  if (O && !C) throw EScriptError("%s is not a TComponent", {AnsiString(O->ClassName())});
+  return C;
+}
+// Execute of a link takes the component or nothing (nil).
+void InvokeLinkExecute(void* Instance, std::span<Variant> Args, Variant& Result) {
+  if (!Instance || Args.size() > 1) return;
+  TComponent* C = Args.empty() ? nullptr : ComponentArg(Args[0]);
+  Result = Variant(invoke::InstanceAs<TBasicActionLink>(Instance)->Execute(C));
+}
+bool LinkExecute(TBasicActionLink* L, TComponent* C) { return L->Execute(C); }
+constexpr TEntry LinkExecuteEntry() {
+  TEntry E = Method<TBasicActionLink, &LinkExecute>("Execute", "function(AComponent: TComponent): Boolean");
+  E.Invoker = &InvokeLinkExecute;
+  E.MemberKind = mkiMethodAdapter;
+  return E;
+}
+
 const TEntry cEntries[] = {
     Interface("IDesignerNotify", GUID{"{B971E807-E3A6-11D1-AAB1-00C04FB16FBC}"}),
     Interface("IInterfaceComponentReference", GUID{"{E28B1858-EC86-4559-8FCD-6B4F824151ED}"}),
@@ -395,6 +425,42 @@ const TEntry cEntries[] = {
     InterfaceMethod<IInterfaceList, &IInterfaceList::Unlock>("Unlock", "procedure", 19),
     // TInterfaceList
     Constructor<TInterfaceList, &NewInterfaceList>("Create", "constructor"),
+
+    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->Add(ItemInterface(Item).Get()); }>(
+        "Add", "function(const Item: IInterface): Integer"),
+    Method<TInterfaceList, &TInterfaceList::Clear>("Clear", "procedure"),
+    Method<TInterfaceList, &TInterfaceList::Delete>("Delete", "procedure(Index: Integer)"),
+    Method<TInterfaceList, &TInterfaceList::Exchange>("Exchange", "procedure(Index1, Index2: Integer)"),
+    Method<TInterfaceList, +[](TInterfaceList* L) { return InterfaceValue(L->First()); }>("First",
+                                                                                          "function: IInterface"),
+    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->IndexOf(ItemInterface(Item).Get()); }>(
+        "IndexOf", "function(const Item: IInterface): Integer"),
+    Method<TInterfaceList, +[](TInterfaceList* L, Integer I, const Variant& Item) {
+      L->Insert(I, ItemInterface(Item).Get());
+    }>("Insert", "procedure(Index: Integer; const Item: IInterface)"),
+    Method<TInterfaceList, +[](TInterfaceList* L) { return InterfaceValue(L->Last()); }>("Last", "function: IInterface"),
+    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->Remove(ItemInterface(Item).Get()); }>(
+        "Remove", "function(const Item: IInterface): Integer"),
+    Method<TInterfaceList, &TInterfaceList::Lock>("Lock", "procedure"),
+    Method<TInterfaceList, &TInterfaceList::Unlock>("Unlock", "procedure"),
+    // TBasicAction
+    Method<TBasicAction, +[](TBasicAction* A) { (A->*(&TActionAccess::Change))(); }>("Change", "procedure"),
+    Method<TBasicAction, &TBasicAction::HandlesTarget>("HandlesTarget", "function(Target: TObject): Boolean"),
+    Method<TBasicAction, &TBasicAction::UpdateTarget>("UpdateTarget", "procedure(Target: TObject)"),
+    Method<TBasicAction, &TBasicAction::ExecuteTarget>("ExecuteTarget", "procedure(Target: TObject)"),
+    Method<TBasicAction, &TBasicAction::Update>("Update", "function: Boolean"),
+    Method<TBasicAction, &TBasicAction::Execute>("Execute", "function: Boolean"),
+    Method<TBasicAction, &TBasicAction::RegisterChanges>("RegisterChanges", "procedure(Value: TBasicActionLink)"),
+    Method<TBasicAction, &TBasicAction::UnRegisterChanges>("UnRegisterChanges", "procedure(Value: TBasicActionLink)"),
+    // TBasicActionLink
+    Method<TBasicActionLink, +[](TBasicActionLink* L) { (L->*(&TActionLinkAccess::Change))(); }>("Change",
+                                                                                                  "procedure"),
+    Method<TBasicActionLink, &TBasicActionLink::IsOnExecuteLinked>("IsOnExecuteLinked", "function: Boolean"),
+    Method<TBasicActionLink, &TBasicActionLink::SetAction>("SetAction", "procedure(Value: TBasicAction)"),
+    Method<TBasicActionLink, &TBasicActionLink::Update>("Update", "function: Boolean"),
+    Constructor<TBasicActionLink, +[](const TMetaClass*, TObject* Client) { return new TBasicActionLink(Client); }>(
+        "Create", "constructor(AClient: TObject)"),
+    LinkExecuteEntry(),
 
     // TCustomMemoryStream
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
@@ -564,7 +630,7 @@ const TEntry cEntries[] = {
     Class<EFilerError>(), Class<EFileStreamError>(), Class<EFOpenError>(), Class<EInvalidImage>(),
     Class<EInvalidOperation>(), Class<EListError>(), Class<EMethodNotFound>(), Class<EParserError>(),
     Class<EReadError>(), Class<EResNotFound>(), Class<EStreamError>(), Class<EStringListError>(), Class<EThread>(),
-    Class<EWriteError>(), Class<TBits>(), Class<TCollection>(), Class<TCollectionItem>(), Class<TComponent>(),
+    Class<EWriteError>(), Class<TBasicAction>(), Class<TBasicActionLink>(), Class<TBits>(), Class<TCollection>(), Class<TCollectionItem>(), Class<TComponent>(),
     Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TInterfaceList>(), Class<TList>(),
     Class<TMemoryStream>(), Class<TOwnedCollection>(), Class<TPersistent>(), Class<TStream>(),
     Class<TStringList>(), Class<TStrings>(), Class<TStringStream>(), Class<TThread>(), Class<TThreadList>(),
@@ -616,6 +682,16 @@ const TEntry cEntries[] = {
     RecordField<WStringItem, &TStringItem::FString>("FString", "string"),
     Property<WStringItem, &StringItemObject>("FObject", "TObject"),
 
+    // TBasicAction, TBasicActionLink
+    Property<TBasicAction, &TBasicAction::ActionComponent, &TBasicAction::SetActionComponent>("ActionComponent",
+                                                                                              "TComponent"),
+    Property<TBasicActionLink, &TBasicActionLink::Action, &TBasicActionLink::SetAction>("Action", "TBasicAction"),
+    // TInterfaceList
+    Property<TInterfaceList, &TInterfaceList::GetCapacity, &TInterfaceList::SetCapacity>("Capacity", "Integer"),
+    Property<TInterfaceList, &TInterfaceList::GetCount, &TInterfaceList::SetCount>("Count", "Integer"),
+    Property<TInterfaceList, +[](TInterfaceList* L, Integer I) { return InterfaceValue(L->Get(I)); },
+             +[](TInterfaceList* L, Integer I, const Variant& Item) { L->Put(I, ItemInterface(Item).Get()); }>(
+        "Items", "IInterface", true),
     // TBits
     Property<TBits, &TBits::Bits, &TBits::SetBits>("Bits", "Boolean", true),
     Property<TBits, &TBits::Size, &TBits::SetSize>("Size", "Integer"),

@@ -125,7 +125,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 36u);  // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 38u);  // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
@@ -157,6 +157,28 @@ TEST_F(Classes, InterfacesAreRegisteredWithTheirMethodsAndProperties) {
        "400"},
       {"var L; begin L := TInterfaceList.Create; L.Count := 1; L.Items[0] := 5 end", "!An interface list holds interfaces"},
       {"var L; begin L := TInterfaceList.Create; Result := L.Get(2) end", "!List index out of bounds (2)"},
+      // the list's own members
+      {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Add(M); L.Add(L); L.Lock;"
+       " L.Unlock; L[0] := L[1]; Result := IntToStr(L.IndexOf(L)) + IntToStr(L.Count); L.Clear;"
+       " Result := Result + IntToStr(L.Count) end",
+       "020"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(Classes, ActionsAndTheirLinks) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var A, K; begin A := TBasicAction.Create(nil); K := TBasicActionLink.Create(nil); K.Action := A;"
+       " A.Name := 'Act'; A.ActionComponent := A; Result := K.Action.ActionComponent.Name +"
+       " BoolToStr(K.Execute, True) + BoolToStr(K.Execute(A), True) + BoolToStr(K.IsOnExecuteLinked, True);"
+       " K.Free; A.Free end",
+       "ActFalseFalseTrue"},
+      {"var A, K; begin A := TBasicAction.Create(nil); K := TBasicActionLink.Create(nil); K.SetAction(A);"
+       " K.Execute(TStringList.Create) end",
+       "!TStringList is not a TComponent"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }

@@ -1,6 +1,7 @@
 // TParser: the tokenizer of text form streams.
 #pragma once
 
+#include "base/Events.h"
 #include "base/Object.h"
 
 namespace qw {
@@ -13,6 +14,9 @@ inline constexpr char toString = 2;
 inline constexpr char toInteger = 3;
 inline constexpr char toFloat = 4;
 inline constexpr char toWString = 5;
+
+QW_EVENT(TParserErrorEvent, void(TObject* Sender, const AnsiString& Message, bool& Handled),
+         "procedure(Sender: TObject; const Message: string; var Handled: Boolean) of object");
 
 /// Splits the text of a form stream into symbols, strings, numbers and single characters.
 /// Errors raise EParserError "<what> on line <n>".

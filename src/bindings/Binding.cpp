@@ -155,10 +155,30 @@ TSysCharSet CharSetOf(const Variant& Value) {
 
 namespace {
 
-void RegisterEntry(const TEntry& E) {
+void RegisterInterfaceLine(const TEntry& E, const char* UnitName) {
+  const TTypeInfo* Parent = nullptr;
+  if (E.Parent != GUID_NULL) {
+    const TRegisteredIntfInfo* P = FindRegisteredInterface(E.Parent);
+    Parent = P && P->TypeInfo ? P->TypeInfo : E.Parent == IInterface::IID ? TypeInfoIInterface() : nullptr;
+  }
+  RegisterInterface(E.IID, NewInterfaceTypeInfo(E.Name, Parent, E.IID, UnitName));
+}
+
+void RegisterEntry(const TEntry& E, const char* UnitName) {
   switch (E.Kind) {
-    case TKind::Routine:
-    case TKind::Member: {
+    case TKind::Member:
+      if (E.Slot >= 0) {
+        const std::vector<TTypeEntry> Types = E.Types();
+        const TMethodTypeInfo* Type = NewMethodTypeInfo("", E.Text);
+        if (Type->Params.size() != E.CppParams)
+          throw EScriptError("Cannot register %s: its heading has %d parameters, its code %d",
+                             {AnsiString(E.Name), Integer(Type->Params.size()), Integer(E.CppParams)});
+        RegisterInterfaceMethod(E.IID, E.Name, Type, TTypeList(std::span<const TTypeEntry>(Types)), E.Slot, E.Invoker,
+                                ccRegister);
+        break;
+      }
+      [[fallthrough]];
+    case TKind::Routine: {
       const std::vector<TTypeEntry> Types = E.Types();
       RegisterNativeRoutine(E.Owner ? E.Owner() : nullptr, E.Name, E.Text, E.MemberKind, Types, E.CppParams,
                             E.Invoker);
@@ -168,13 +188,18 @@ void RegisterEntry(const TEntry& E) {
     case TKind::Constant: RegisterConstant(E.Name, ConstantValue(E.Value)); break;
     case TKind::Field:  // a field is reached through accessors, like a property
     case TKind::Property:
+      if (E.GetterName || E.SetterName) {
+        RegisterInterfaceProperty(E.IID, E.Name, E.IndexCount, E.IsDefault, E.GetterName ? E.GetterName : "",
+                                  E.SetterName ? E.SetterName : "", E.Text);
+        break;
+      }
       RegisterProperty(E.Owner(), E.Name, E.IndexCount, E.IsDefault, E.Invoker, E.Setter, E.Text);
       break;
     case TKind::Variable: RegisterVariable(E.Name, E.Invoker, E.Setter); break;
     case TKind::Event:
       if (E.Register) E.Register();
       break;
-    case TKind::Interface:
+    case TKind::Interface: RegisterInterfaceLine(E, UnitName); break;
     case TKind::Class: break;  // classes go in one sorted run below
   }
 }
@@ -195,7 +220,7 @@ void RegisterUnit(const TUnit& Unit) {
       continue;
     }
     for (const TEntry& E : Unit.Entries)
-      if (E.Kind == Kind) RegisterEntry(E);
+      if (E.Kind == Kind) RegisterEntry(E, Unit.Name);
   }
 }
 

@@ -63,6 +63,13 @@ struct TEntry {
   bool IsDefault = false;
   TConstValue Value{};
   void (*Register)() = nullptr;          // an event type's registration (bindings/EventBinding.h)
+  // Interfaces: the interface of an interface line, method (Slot >= 0) or property, and an
+  // interface line's parent (GUID_NULL: none); a property's accessor methods.
+  GUID IID{};
+  GUID Parent{};
+  Integer Slot = -1;
+  const char* GetterName = nullptr;
+  const char* SetterName = nullptr;
 };
 
 /// A unit: its name and its table.
@@ -382,6 +389,47 @@ constexpr TEntry RealConstant(const char* Name, double Value, TVarType Type = va
   E.Value.Real = Value;
   return E;
 }
+// --- Interfaces ------------------------------------------------------------------------------
+//
+// An interface line registers the interface under its GUID, so scripts can name it and ask
+// objects for it; its methods are called on the interface the object answers (the engine asks
+// for it and refuses an object without it), its properties read and write through those methods.
+
+/// The interface Name with its GUID, derived from Parent (IInterface unless given; GUID_NULL for
+/// the root).
+constexpr TEntry Interface(const char* Name, const GUID& IID, const GUID& Parent = IInterface::IID) {
+  TEntry E{TKind::Interface, Name};
+  E.IID = IID;
+  E.Parent = Parent;
+  return E;
+}
+/// A method of the interface I in its method-table slot: a member function of I, or a function
+/// whose first parameter is I*.
+template <class I, auto F> constexpr TEntry InterfaceMethod(const char* Name, const char* Heading, Integer Slot) {
+  using S = detail::TCall<F, I>;
+  TEntry E{TKind::Member, Name, Heading};
+  E.Invoker = &S::Invoke;
+  E.Types = &S::Types;
+  E.CppParams = Byte(S::Count);
+  E.MemberKind = mkiMethod;
+  E.IID = I::IID;
+  E.Slot = Slot;
+  return E;
+}
+/// A property of the interface I read and written through its methods Getter and Setter
+/// (nullptr: read-only), registered before them in the table.
+template <class I>
+constexpr TEntry InterfaceProperty(const char* Name, const char* TypeName, const char* Getter, const char* Setter,
+                                   Byte IndexCount = 0, bool IsDefault = false) {
+  TEntry E{TKind::Property, Name, TypeName};
+  E.IID = I::IID;
+  E.GetterName = Getter;
+  E.SetterName = Setter;
+  E.IndexCount = IndexCount;
+  E.IsDefault = IsDefault;
+  return E;
+}
+
 // --- Records ---------------------------------------------------------------------------------
 //
 // A record crosses into scripts as a wrapper holding a copy of it: TRecordWrapper<R, Name>, one

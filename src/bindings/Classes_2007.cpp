@@ -6,8 +6,10 @@
 #include "base/Component.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
+#include "base/InterfaceList.h"
 #include "base/FormStreams.h"
 #include "base/Lists.h"
+#include "base/Parser.h"
 #include "base/Strings.h"
 #include "base/SyncObjs.h"
 #include "base/Threads.h"
@@ -19,12 +21,28 @@
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
+#include "ui/ActnList.h"
 
 namespace qw {
 
 namespace {
 
 using namespace bind;
+
+// Event types of the classes unit that only scripts' handlers use. The instance a reader resolves
+// a name to is an object, never a bare address.
+QW_EVENT(TFindComponentInstanceEvent, void(TReader* Reader, const AnsiString& Name, TComponent*& Instance),
+         "procedure(Reader: TReader; const Name: string; var Instance: TComponent) of object");
+QW_EVENT(TGetLookupInfoEvent,
+         void(TPersistent*& Ancestor, TComponent*& Root, TComponent*& LookupRoot, TComponent*& RootAncestor),
+         "procedure(var Ancestor: TPersistent; var Root, LookupRoot, RootAncestor: TComponent) of object");
+QW_EVENT(TGetModuleProc,
+         void(const AnsiString& FileName, const AnsiString& UnitName, const AnsiString& FormName,
+              const AnsiString& DesignClass, TStrings* CoClasses),
+         "procedure(const FileName, UnitName, FormName, DesignClass: string; CoClasses: TStrings) of object");
+QW_EVENT(TGetStrProc, void(const AnsiString& S), "procedure(const S: string) of object");
+QW_EVENT(TReadComponentsProc, void(TComponent* Component), "procedure(Component: TComponent) of object");
+
 using SV = std::string_view;
 
 AnsiString CharText(char C) { return AnsiString(1, C); }
@@ -260,7 +278,75 @@ TMultiReadExclusiveWriteSynchronizer* GlobalNameSpace() {
   return &Sync;
 }
 
+// The library's callbacks that are plain callables, as event types scripts' routines can be.
+inline constexpr char cGetChildProc[] = "TGetChildProc", cGetChildProcDecl[] = "procedure(Child: TComponent) of object";
+inline constexpr char cReaderProc[] = "TReaderProc", cReaderProcDecl[] = "procedure(Reader: TReader) of object";
+inline constexpr char cWriterProc[] = "TWriterProc", cWriterProcDecl[] = "procedure(Writer: TWriter) of object";
+inline constexpr char cStreamProc[] = "TStreamProc", cStreamProcDecl[] = "procedure(Stream: TStream) of object";
+inline constexpr char cThreadMethod[] = "TThreadMethod", cThreadMethodDecl[] = "procedure of object";
+using TGetChildProcEvent = TCallbackEvent<void(TComponent*), cGetChildProc, cGetChildProcDecl>;
+using TReaderProcEvent = TCallbackEvent<void(TReader*), cReaderProc, cReaderProcDecl>;
+using TWriterProcEvent = TCallbackEvent<void(TWriter*), cWriterProc, cWriterProcDecl>;
+using TStreamProcEvent = TCallbackEvent<void(TStream*), cStreamProc, cStreamProcDecl>;
+using TThreadMethodEvent = TCallbackEvent<void(), cThreadMethod, cThreadMethodDecl>;
+
+// An interface list's items are interfaces: an object the script passes gives the interface
+// it answers, an item comes back as its object.
+ComPtr<IInterface> ItemInterface(const Variant& V) {
+  ComPtr<IInterface> Intf;
+  VariantToInterface(DerefVariant(V), Intf);
+  if (!Intf && !VarIsClear(DerefVariant(V)) && !VarIsNull(DerefVariant(V)))
+    throw EScriptError("An interface list holds interfaces");
+  return Intf;
+}
+Variant InterfaceValue(ComPtr<IInterface> Intf) {
+  Variant V;
+  InterfaceResultToVariant(Intf, V);
+  return V;
+}
+// A script's interface list lives as long as interface references hold it.
+Variant NewInterfaceList(const TMetaClass*) {
+  return InterfaceValue(ComPtr<IInterface>(static_cast<IInterfaceList*>(new TInterfaceList)));
+}
+
+// --- Actions ---------------------------------------------------------------------------------------
+
+// The actions' and links' own steps, protected in the library.
+struct TActionAccess : TBasicAction {
+  using TBasicAction::Change;
+};
+struct TActionLinkAccess : TBasicActionLink {
+  using TBasicActionLink::Change;
+};
+TComponent* ComponentArg(const Variant& V) {
+  TObject* O = ScriptVariantToObject(DerefVariant(V));
+  auto* C = dynamic_cast<TComponent*>(O);
+  if (O && !C) throw EScriptError("%s is not a TComponent", {AnsiString(O->ClassName())});
+  return C;
+}
+// Execute of a link takes the component or nothing (nil).
+void InvokeLinkExecute(void* Instance, std::span<Variant> Args, Variant& Result) {
+  if (!Instance || Args.size() > 1) return;
+  TComponent* C = Args.empty() ? nullptr : ComponentArg(Args[0]);
+  Result = Variant(invoke::InstanceAs<TBasicActionLink>(Instance)->Execute(C));
+}
+bool LinkExecute(TBasicActionLink* L, TComponent* C) { return L->Execute(C); }
+constexpr TEntry LinkExecuteEntry() {
+  TEntry E = Method<TBasicActionLink, &LinkExecute>("Execute", "function(AComponent: TComponent): Boolean");
+  E.Invoker = &InvokeLinkExecute;
+  E.MemberKind = mkiMethodAdapter;
+  return E;
+}
+
 const TEntry cEntries[] = {
+    Interface("IDesignerNotify", GUID{"{B971E807-E3A6-11D1-AAB1-00C04FB16FBC}"}),
+    Interface("IInterfaceComponentReference", GUID{"{E28B1858-EC86-4559-8FCD-6B4F824151ED}"}),
+    Interface("IInterfaceList", IInterfaceList::IID),
+    Interface("IStreamPersist", GUID{"{B8CD12A3-267A-11D4-83DA-00C04F60B2DD}"}),
+    Interface("IStringsAdapter", GUID{"{739C2F34-52EC-11D0-9EA6-0020AF3D82DA}"}),
+    Interface("IVarStreamable", GUID{"{D60BA026-5E42-4C2A-BB01-3F1C8F30A28E}"}),
+    Interface("IVCLComObject", GUID{"{E07892A0-F52F-11CF-BD2F-0020AF0E5B81}"}),
+
     RecordType<WIdentMapEntry>("TIdentMapEntry"), RecordType<WStringItem>("TStringItem"),
     RecordType<WSynchronizeRecord>("TSynchronizeRecord"),
 
@@ -309,6 +395,72 @@ const TEntry cEntries[] = {
     Routine<&HexToBinText>("HexToBin", "function(const Text: string): string"),
     RoutineByCount<+[](Integer Timeout) { return CheckSynchronize(Cardinal(std::max(Timeout, 0))); }, 0>(
         "CheckSynchronize", "function(Timeout: Integer): Boolean"),
+
+    // IInterfaceList (Add and Lock are not the scripts')
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I) { return InterfaceValue(L->Get(I)); }>(
+        "Get", "function(Index: Integer): IInterface", 3),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::GetCapacity>("GetCapacity", "function: Integer", 4),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::GetCount>("GetCount", "function: Integer", 5),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I, const Variant& Item) {
+      L->Put(I, ItemInterface(Item).Get());
+    }>("Put", "procedure(Index: Integer; const Item: IInterface)", 6),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::SetCapacity>("SetCapacity", "procedure(NewCapacity: Integer)", 7),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::SetCount>("SetCount", "procedure(NewCount: Integer)", 8),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Clear>("Clear", "procedure", 9),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Delete>("Delete", "procedure(Index: Integer)", 10),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Exchange>("Exchange", "procedure(Index1, Index2: Integer)", 11),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L) { return InterfaceValue(L->First()); }>(
+        "First", "function: IInterface", 12),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, const Variant& Item) {
+      return L->IndexOf(ItemInterface(Item).Get());
+    }>("IndexOf", "function(const Item: IInterface): Integer", 13),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I, const Variant& Item) {
+      L->Insert(I, ItemInterface(Item).Get());
+    }>("Insert", "procedure(Index: Integer; const Item: IInterface)", 15),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L) { return InterfaceValue(L->Last()); }>(
+        "Last", "function: IInterface", 16),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, const Variant& Item) {
+      return L->Remove(ItemInterface(Item).Get());
+    }>("Remove", "function(const Item: IInterface): Integer", 17),
+    InterfaceMethod<IInterfaceList, &IInterfaceList::Unlock>("Unlock", "procedure", 19),
+    // TInterfaceList
+    Constructor<TInterfaceList, &NewInterfaceList>("Create", "constructor"),
+
+    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->Add(ItemInterface(Item).Get()); }>(
+        "Add", "function(const Item: IInterface): Integer"),
+    Method<TInterfaceList, &TInterfaceList::Clear>("Clear", "procedure"),
+    Method<TInterfaceList, &TInterfaceList::Delete>("Delete", "procedure(Index: Integer)"),
+    Method<TInterfaceList, &TInterfaceList::Exchange>("Exchange", "procedure(Index1, Index2: Integer)"),
+    Method<TInterfaceList, +[](TInterfaceList* L) { return InterfaceValue(L->First()); }>("First",
+                                                                                          "function: IInterface"),
+    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->IndexOf(ItemInterface(Item).Get()); }>(
+        "IndexOf", "function(const Item: IInterface): Integer"),
+    Method<TInterfaceList, +[](TInterfaceList* L, Integer I, const Variant& Item) {
+      L->Insert(I, ItemInterface(Item).Get());
+    }>("Insert", "procedure(Index: Integer; const Item: IInterface)"),
+    Method<TInterfaceList, +[](TInterfaceList* L) { return InterfaceValue(L->Last()); }>("Last", "function: IInterface"),
+    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->Remove(ItemInterface(Item).Get()); }>(
+        "Remove", "function(const Item: IInterface): Integer"),
+    Method<TInterfaceList, &TInterfaceList::Lock>("Lock", "procedure"),
+    Method<TInterfaceList, &TInterfaceList::Unlock>("Unlock", "procedure"),
+    // TBasicAction
+    Method<TBasicAction, +[](TBasicAction* A) { (A->*(&TActionAccess::Change))(); }>("Change", "procedure"),
+    Method<TBasicAction, &TBasicAction::HandlesTarget>("HandlesTarget", "function(Target: TObject): Boolean"),
+    Method<TBasicAction, &TBasicAction::UpdateTarget>("UpdateTarget", "procedure(Target: TObject)"),
+    Method<TBasicAction, &TBasicAction::ExecuteTarget>("ExecuteTarget", "procedure(Target: TObject)"),
+    Method<TBasicAction, &TBasicAction::Update>("Update", "function: Boolean"),
+    Method<TBasicAction, &TBasicAction::Execute>("Execute", "function: Boolean"),
+    Method<TBasicAction, &TBasicAction::RegisterChanges>("RegisterChanges", "procedure(Value: TBasicActionLink)"),
+    Method<TBasicAction, &TBasicAction::UnRegisterChanges>("UnRegisterChanges", "procedure(Value: TBasicActionLink)"),
+    // TBasicActionLink
+    Method<TBasicActionLink, +[](TBasicActionLink* L) { (L->*(&TActionLinkAccess::Change))(); }>("Change",
+                                                                                                  "procedure"),
+    Method<TBasicActionLink, &TBasicActionLink::IsOnExecuteLinked>("IsOnExecuteLinked", "function: Boolean"),
+    Method<TBasicActionLink, &TBasicActionLink::SetAction>("SetAction", "procedure(Value: TBasicAction)"),
+    Method<TBasicActionLink, &TBasicActionLink::Update>("Update", "function: Boolean"),
+    Constructor<TBasicActionLink, +[](const TMetaClass*, TObject* Client) { return new TBasicActionLink(Client); }>(
+        "Create", "constructor(AClient: TObject)"),
+    LinkExecuteEntry(),
 
     // TCustomMemoryStream
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
@@ -463,16 +615,23 @@ const TEntry cEntries[] = {
     Method<TStringStream, &TStringStream::ReadString>("ReadString", "function(Count: Integer): string"),
     Method<TStringStream, &TStringStream::WriteString>("WriteString", "procedure(const AString: string)"),
 
-    // Event types (those of the library's readers that carry addresses or classes are not the scripts')
-    Event<TNotifyEvent>("TNotifyEvent"), Event<TReaderError>("TReaderError"),
+    // Event types. A reader's method finder answers a method, which no script can make.
+    Event<TFindAncestorEvent>("TFindAncestorEvent"),
+    Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
+    Event<TGetChildProcEvent>("TGetChildProc"), Event<TGetLookupInfoEvent>("TGetLookupInfoEvent"),
+    Event<TGetModuleProc>("TGetModuleProc"), Event<TGetStrProc>("TGetStrProc"), Event<TNotifyEvent>("TNotifyEvent"),
+    Event<TParserErrorEvent>("TParserErrorEvent"), Event<TReadComponentsProc>("TReadComponentsProc"),
+    Event<TReaderError>("TReaderError"), Event<TReaderProcEvent>("TReaderProc"),
     Event<TReferenceNameEvent>("TReferenceNameEvent"), Event<TSetNameEvent>("TSetNameEvent"),
+    Event<TStreamProcEvent>("TStreamProc"), Event<TThreadMethodEvent>("TThreadMethod"),
+    Event<TWriterProcEvent>("TWriterProc"),
 
     Class<EBitsError>(), Class<EClassNotFound>(), Class<EComponentError>(), Class<EFCreateError>(),
     Class<EFilerError>(), Class<EFileStreamError>(), Class<EFOpenError>(), Class<EInvalidImage>(),
     Class<EInvalidOperation>(), Class<EListError>(), Class<EMethodNotFound>(), Class<EParserError>(),
     Class<EReadError>(), Class<EResNotFound>(), Class<EStreamError>(), Class<EStringListError>(), Class<EThread>(),
-    Class<EWriteError>(), Class<TBits>(), Class<TCollection>(), Class<TCollectionItem>(), Class<TComponent>(),
-    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TList>(),
+    Class<EWriteError>(), Class<TBasicAction>(), Class<TBasicActionLink>(), Class<TBits>(), Class<TCollection>(), Class<TCollectionItem>(), Class<TComponent>(),
+    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TInterfaceList>(), Class<TList>(),
     Class<TMemoryStream>(), Class<TOwnedCollection>(), Class<TPersistent>(), Class<TStream>(),
     Class<TStringList>(), Class<TStrings>(), Class<TStringStream>(), Class<TThread>(), Class<TThreadList>(),
 
@@ -512,12 +671,27 @@ const TEntry cEntries[] = {
     Variable<+[]() { return CurrentGroup(); }, +[](Integer V) { CurrentGroup() = V; }>("CurrentGroup"),
     Variable<&GlobalNameSpace>("GlobalNameSpace"),
 
+    // IInterfaceList
+    InterfaceProperty<IInterfaceList>("Capacity", "Integer", "GetCapacity", "SetCapacity"),
+    InterfaceProperty<IInterfaceList>("Count", "Integer", "GetCount", "SetCount"),
+    InterfaceProperty<IInterfaceList>("Items", "IInterface", "Get", "Put", 1, true),
+
     // Record fields
     RecordField<WIdentMapEntry, &TScriptIdentMapEntry::Value>("Value", "Integer"),
     RecordField<WIdentMapEntry, &TScriptIdentMapEntry::Name>("Name", "string"),
     RecordField<WStringItem, &TStringItem::FString>("FString", "string"),
     Property<WStringItem, &StringItemObject>("FObject", "TObject"),
 
+    // TBasicAction, TBasicActionLink
+    Property<TBasicAction, &TBasicAction::ActionComponent, &TBasicAction::SetActionComponent>("ActionComponent",
+                                                                                              "TComponent"),
+    Property<TBasicActionLink, &TBasicActionLink::Action, &TBasicActionLink::SetAction>("Action", "TBasicAction"),
+    // TInterfaceList
+    Property<TInterfaceList, &TInterfaceList::GetCapacity, &TInterfaceList::SetCapacity>("Capacity", "Integer"),
+    Property<TInterfaceList, &TInterfaceList::GetCount, &TInterfaceList::SetCount>("Count", "Integer"),
+    Property<TInterfaceList, +[](TInterfaceList* L, Integer I) { return InterfaceValue(L->Get(I)); },
+             +[](TInterfaceList* L, Integer I, const Variant& Item) { L->Put(I, ItemInterface(Item).Get()); }>(
+        "Items", "IInterface", true),
     // TBits
     Property<TBits, &TBits::Bits, &TBits::SetBits>("Bits", "Boolean", true),
     Property<TBits, &TBits::Size, &TBits::SetSize>("Size", "Integer"),

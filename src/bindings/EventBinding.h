@@ -19,7 +19,17 @@ template <class E, class R, class... A> struct TEventLine<E, R(A...)> {
 };
 }  // namespace detail
 
-/// The event type E (declared with QW_EVENT).
+/// The script form of a callback type the library keeps as a plain callable (std::function):
+/// the signature Sig under the Pascal name Name, declared as Declaration.
+template <class Sig, const char* Name, const char* Declaration> struct TCallbackEvent {
+  using TSignature = Sig;
+  static const TTypeInfo* TypeInfo() {
+    static const TTypeInfo* const Info = NewMethodTypeInfo(Name, Declaration);
+    return Info;
+  }
+};
+
+/// The event type E (declared with QW_EVENT, or a TCallbackEvent).
 template <class E> constexpr TEntry Event(const char* Name) {
   TEntry Entry{TKind::Event, Name};
   Entry.Register = &detail::TEventLine<E>::Register;

@@ -344,6 +344,8 @@ AnsiString& HexPrefix() {
 }
 
 const TEntry cEntries[] = {
+    // The library's synchronizer is a class of its own, so the interface has no methods here.
+    Interface("IReadWriteSync", GUID{"{7B108C52-1D8F-4CDB-9CDF-57E071193D3F}"}),
     // Record types
     RecordType<WInt64Rec>("Int64Rec"), RecordType<WLongRec>("LongRec"),
     RecordType<WExceptionRecord>("TExceptionRecord"), RecordType<WFloatRec>("TFloatRec"),

@@ -9,6 +9,7 @@
 
 #include "base/Com.h"
 #include "base/Currency.h"
+#include "base/Dispatch.h"
 #include "base/Exceptions.h"
 #include "base/TextRec.h"
 #include "base/Threads.h"
@@ -208,6 +209,9 @@ Int64 CompOf(Double V) {
 template <class W> void FillZero(const Variant& Record) { RecordArg<W>(Record) = {}; }
 
 const TEntry cEntries[] = {
+    Interface("IDispatch", IDispatch::IID), Interface("IInterface", IInterface::IID, GUID_NULL),
+    InterfaceMethod<IDispatch, +[](IDispatch* D, Integer& Count) { return Integer(D->GetTypeInfoCount(&Count)); }>(
+        "GetTypeInfoCount", "function(out Count: Integer): HRESULT", 3),
     RecordType<WTCallDesc>("TCallDesc"), RecordType<WTCVModInfo>("TCVModInfo"),
     RecordType<WTDispatchMessage>("TDispatchMessage"), RecordType<WTDispDesc>("TDispDesc"),
     RecordType<WTDynArrayTypeInfo>("TDynArrayTypeInfo"), RecordType<WTFileRec>("TFileRec"),

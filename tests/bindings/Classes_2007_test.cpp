@@ -2,14 +2,63 @@
 
 #include "ScriptFixture.h"
 #include "base/Filer.h"
+#include "base/InterfaceList.h"
+#include "base/Parser.h"
+#include "base/Published.h"
 
 namespace qw {
 
+// A component whose events are of the classes unit's event types; Fire raises them and tells
+// what the script's handlers gave back.
+class TCallbackComp : public TComponent {
+  QW_CLASS(TCallbackComp, TComponent)
+public:
+  explicit TCallbackComp(TComponent* AOwner) : TComponent(AOwner) {}
+  TParserErrorEvent OnParserError;
+  TFindAncestorEvent OnFindAncestor;
+  AnsiString Fire() {
+    bool Handled = false;
+    OnParserError(this, "bad token", Handled);
+    TComponent *Ancestor = nullptr, *RootAncestor = this;
+    OnFindAncestor(nullptr, this, "Button1", Ancestor, RootAncestor);
+    return AnsiString(Handled ? "handled " : "unhandled ") + IntToStr(Tag()) + (Ancestor == this ? " ancestor" : "") +
+           (RootAncestor ? " root" : " no root");
+  }
+};
+QW_PUBLISHED(TCallbackComp, "Classes_2007_test", Event("OnParserError", &TCallbackComp::OnParserError),
+             Event("OnFindAncestor", &TCallbackComp::OnFindAncestor))
+
 namespace {
+
+TCallbackComp* gFixture = nullptr;
+
+const bind::TEntry cCallbackEntries[] = {
+    bind::Method<TCallbackComp, &TCallbackComp::Fire>("Fire", "function: string"),
+    bind::Class<TCallbackComp>(),
+    bind::Variable<+[] { return gFixture; }>("Fixture"),
+};
 
 class Classes : public test::BindingTest {};
 
 }  // namespace
+
+TEST_F(Classes, ScriptRoutinesHandleTheUnitsEventTypes) {
+  TCallbackComp Comp(nullptr);
+  Comp.SetName("Comp");
+  gFixture = &Comp;
+  bind::RegisterUnit({"Classes_2007_test", cCallbackEntries});
+  EXPECT_EQ(RunProgram("procedure ParserError(Sender; Msg; var Handled);\n"
+                       "begin Sender.Tag := Length(Msg); Handled := True; end;\n"
+                       "procedure FindAncestor(Writer; Component; Name; var Ancestor; var RootAncestor);\n"
+                       "begin if (Writer = nil) and (Name = 'Button1') then Ancestor := Component;"
+                       " RootAncestor := nil; end;\n"
+                       "function Test;\n"
+                       "begin Fixture.OnParserError := ParserError; Fixture.OnFindAncestor := FindAncestor;"
+                       " Result := Fixture.Fire end;\n"
+                       "begin end."),
+            "handled 9 ancestor no root");
+  gFixture = nullptr;
+}
 
 TEST_F(Classes, ScriptsUseStringLists) {
   const struct {
@@ -75,13 +124,63 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Constant)], 113u);
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 35u);  // of 54: the classes the library has that scripts use
-  EXPECT_EQ(T[size_t(bind::TKind::Event)], 4u);   // of 17: the library's event types scripts can handle
-  for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo()}) {
+  EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 38u);  // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
+  for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
+                                TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
     const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));
     ASSERT_TRUE(E && E->Info) << Type->Name;
   }
   EXPECT_EQ(Eval("IntToStr(vaDouble) + IntToStr(csDesignInstance) + IntToStr(Length(toWString))"), "21101");
+}
+
+TEST_F(Classes, InterfacesAreRegisteredWithTheirMethodsAndProperties) {
+  const TRegisteredIntfInfo* List = FindRegisteredInterfaceByName("IInterfaceList");
+  ASSERT_TRUE(List && List->TypeInfo);
+  EXPECT_EQ(List->TypeInfo->Guid, IInterfaceList::IID);
+  ASSERT_TRUE(List->TypeInfo->Parent);
+  EXPECT_STREQ(List->TypeInfo->Parent->Name, "IInterface");
+  EXPECT_EQ(List->Methods.size(), 15u);
+  EXPECT_EQ(List->Properties.size(), 3u);
+  for (const char* Name : {"IDispatch", "IReadWriteSync", "IStreamPersist", "IVCLComObject"})
+    EXPECT_TRUE(FindRegisteredInterfaceByName(Name)) << Name;
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Count := 2; L.Items[1] := M;"
+       " L.Insert(0, L.Items[1]); Result := IntToStr(L.Count) + IntToStr(L.IndexOf(M)) + IntToStr(L.GetCount) end",
+       "303"},
+      {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Count := 1; L.Put(0, M);"
+       " L.Exchange(0, 0); M.Count := 4; Result := IntToStr(L.First.Count) + IntToStr(L.Remove(M)) + IntToStr(L.Count) end",
+       "400"},
+      {"var L; begin L := TInterfaceList.Create; L.Count := 1; L.Items[0] := 5 end", "!An interface list holds interfaces"},
+      {"var L; begin L := TInterfaceList.Create; Result := L.Get(2) end", "!List index out of bounds (2)"},
+      // the list's own members
+      {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Add(M); L.Add(L); L.Lock;"
+       " L.Unlock; L[0] := L[1]; Result := IntToStr(L.IndexOf(L)) + IntToStr(L.Count); L.Clear;"
+       " Result := Result + IntToStr(L.Count) end",
+       "020"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+TEST_F(Classes, ActionsAndTheirLinks) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var A, K; begin A := TBasicAction.Create(nil); K := TBasicActionLink.Create(nil); K.Action := A;"
+       " A.Name := 'Act'; A.ActionComponent := A; Result := K.Action.ActionComponent.Name +"
+       " BoolToStr(K.Execute, True) + BoolToStr(K.Execute(A), True) + BoolToStr(K.IsOnExecuteLinked, True);"
+       " K.Free; A.Free end",
+       "ActFalseFalseTrue"},
+      {"var A, K; begin A := TBasicAction.Create(nil); K := TBasicActionLink.Create(nil); K.SetAction(A);"
+       " K.Execute(TStringList.Create) end",
+       "!TStringList is not a TComponent"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
 TEST_F(Classes, ComponentsBelongToTheirOwner) {

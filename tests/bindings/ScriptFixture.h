@@ -43,7 +43,9 @@ protected:
 
   /// The result of the script function `Test` whose declarations and body are Text ("var X;
   /// begin ... end"), as text; a failure gives "!" and its message (without the routine and the class).
-  static std::string Run(const std::string& Text) {
+  static std::string Run(const std::string& Text) { return RunProgram("function Test;\n" + Text + ";\nbegin\nend."); }
+  /// The result of the script function `Test` of the whole script Program.
+  static std::string RunProgram(const std::string& Program) {
     TDelphiRunner* Runner = new TDelphiRunner(nullptr);
     ComPtr<IDispatch> Own(new TDCompWrapper);
     static_cast<TDCompWrapper*>(Own.Get())->BindRunner(TDelphiRunner::StaticClass(), nullptr, nullptr);
@@ -51,7 +53,7 @@ protected:
     Runner->AddNamedItem("@@@", true, Own.Get());
     std::string Out;
     try {
-      if (!Runner->CompileScript(("function Test;\n" + Text + ";\nbegin\nend.").c_str(), "")) {
+      if (!Runner->CompileScript(Program.c_str(), "")) {
         Out = "!compile";
       } else {
         const WideString Name = Utf8ToWide("Test");

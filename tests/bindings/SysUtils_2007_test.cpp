@@ -98,6 +98,7 @@ TEST_F(SysUtils, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(TKind::Class)], 39u);     // of 40: no thread-local counter
   EXPECT_EQ(T[size_t(TKind::Member)], 19u);
   EXPECT_EQ(T[size_t(TKind::Field)], 2u);
+  EXPECT_EQ(T[size_t(TKind::Interface)], 1u);
   EXPECT_EQ(T[size_t(TKind::Property)] - 45u, 10u);  // besides the 45 record fields
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Constant)) EXPECT_TRUE(IsRegisteredConstant(Name));
   for (const std::string& Name : NamesOf(SysUtils_2007(), TKind::Variable)) EXPECT_TRUE(IsRegisteredVariable(Name));

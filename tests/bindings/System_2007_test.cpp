@@ -62,7 +62,8 @@ TEST_F(System, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(TKind::Constant)], 135u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 33u);
   EXPECT_EQ(T[size_t(TKind::Class)], 4u);   // of 5: no class helpers
-  EXPECT_EQ(T[size_t(TKind::Member)], 6u);  // of 22: see the members' test
+  EXPECT_EQ(T[size_t(TKind::Member)], 7u);  // of 22 and 5 interface methods: see the members' test
+  EXPECT_EQ(NamesOf(System_2007(), TKind::Interface), (std::vector<std::string>{"IDispatch", "IInterface"}));
   // and the record fields: 82, less TGUID's three (the runtime utilities register them) and the
   // object of TVarRec
   EXPECT_EQ(T[size_t(TKind::Property)], 2u + 78u);

@@ -9,6 +9,7 @@
 #include "bindings/Units.h"
 #include "ui/Animate.h"
 #include "ui/Calendars.h"
+#include "ui/ComboBoxEx.h"
 #include "ui/CoolBar.h"
 #include "ui/HotKey.h"
 #include "ui/PageScroller.h"
@@ -268,6 +269,22 @@ const TEntry cEntries[] = {
     Method<TAnimate, &TAnimate::Reset>("Reset", "procedure"),
     Method<TAnimate, &TAnimate::Seek>("Seek", "procedure(Frame: Smallint)"),
     Method<TAnimate, &TAnimate::Stop>("Stop", "procedure"),
+    // TComboBoxExStrings, TComboExItem, TComboExItems
+    Constructor<TComboBoxExStrings, +[](const TMetaClass*, TCustomComboBoxEx* C) { return new TComboBoxExStrings(C); }>(
+        "Create", "constructor(Owner: TCustomComboBoxEx)"),
+    Method<TComboBoxExStrings, &TComboBoxExStrings::AddItem>(
+        "AddItem", "function(const Caption: string; const ImageIndex: Integer; const SelectedImageIndex: Integer; "
+                   "const OverlayImageIndex: Integer; const Indent: Integer; Data: Pointer): TComboExItem"),
+    Method<TComboExItem, &TComboExItem::SetOverlayImageIndex>("SetOverlayImageIndex",
+                                                              "procedure(const Value: TImageIndex)"),
+    Method<TComboExItem, &TComboExItem::SetSelectedImageIndex>("SetSelectedImageIndex",
+                                                               "procedure(const Value: TImageIndex)"),
+    Method<TComboExItems, &TComboExItems::SetItem>("SetItem", "procedure(const Index: Integer)"),
+    Method<TComboExItems, &TComboExItems::Add>("Add", "function: TComboExItem"),
+    Method<TComboExItems, &TComboExItems::AddItem>(
+        "AddItem", "function(const Caption: string; const ImageIndex: Integer; const SelectedImageIndex: Integer; "
+                   "const OverlayImageIndex: Integer; const Indent: Integer; Data: Pointer): TComboExItem"),
+    Method<TComboExItems, &TComboExItems::Insert>("Insert", "function(Index: Integer): TComboExItem"),
     // TCommonCalendar
     Method<TCommonCalendar, &TCommonCalendar::CheckEmptyDate>("CheckEmptyDate", "procedure"),
     Method<TCommonCalendar, &TCommonCalendar::CheckValidDate>("CheckValidDate", "procedure(Value: TDate)"),
@@ -551,11 +568,17 @@ const TEntry cEntries[] = {
     Class<EDateTimeError>(),
     Class<EMonthCalError>(),
     Class<TAnimate>(),
+    Class<TComboBoxEx>(),
+    Class<TComboBoxExActionLink>(),
+    Class<TComboBoxExStrings>(),
+    Class<TComboExItem>(),
+    Class<TComboExItems>(),
     Class<TCommonCalendar>(),
     Class<TConversion>(),
     Class<TCoolBand>(),
     Class<TCoolBands>(),
     Class<TCoolBar>(),
+    Class<TCustomComboBoxEx>(),
     Class<TCustomHotKey>(),
     Class<TCustomListView>(),
     Class<TCustomRichEdit>(),
@@ -869,6 +892,31 @@ const TEntry cEntries[] = {
     Property<TCustomTreeView, &TCustomTreeView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
     Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
+    // TComboBoxExStrings, TComboExItems, TCustomComboBoxEx
+    Property<TComboBoxExStrings, &TComboBoxExStrings::SortType, &TComboBoxExStrings::SetSortType>(
+        "SortType", "TListItemsSortType"),
+    Property<TComboBoxExStrings, &TComboBoxExStrings::ItemsEx, &TComboBoxExStrings::SetItemsEx>("ItemsEx",
+                                                                                                "TComboExItems"),
+    Property<TComboExItems, +[](TComboExItems* C, Integer I) {
+      return Checked(I >= 0 && I < C->Count() ? C->ComboItems(I) : nullptr, I);
+    }>("ComboItems", "TComboExItem"),
+    Property<TCustomComboBoxEx, +[](TCustomComboBoxEx* C) { return Integer(C->AutoCompleteOptions().ToInteger()); },
+             +[](TCustomComboBoxEx* C, const Variant& V) {
+               C->SetAutoCompleteOptions(TAutoCompleteOptions::FromInteger(SetBits(V) & 0x7F));
+             }>("AutoCompleteOptions", "TAutoCompleteOptions"),
+    Property<TCustomComboBoxEx, &TCustomComboBoxEx::DropDownCount, &TCustomComboBoxEx::SetDropDownCount>(
+        "DropDownCount", "Integer"),
+    Property<TCustomComboBoxEx, &TCustomComboBoxEx::Images, &TCustomComboBoxEx::SetImages>("Images",
+                                                                                           "TCustomImageList"),
+    Property<TCustomComboBoxEx, &TCustomComboBoxEx::ItemsEx, &TCustomComboBoxEx::SetItemsEx>("ItemsEx",
+                                                                                             "TComboExItems"),
+    Property<TCustomComboBoxEx, &TCustomComboBoxEx::SelText, &TCustomComboBoxEx::SetSelText>("SelText", "string"),
+    Property<TCustomComboBoxEx, &TCustomComboBoxEx::Style, &TCustomComboBoxEx::SetStyle>("Style",
+                                                                                         "TComboBoxExStyle"),
+    Property<TCustomComboBoxEx, +[](TCustomComboBoxEx* C) { return Integer(C->StyleEx().ToInteger()); },
+             +[](TCustomComboBoxEx* C, const Variant& V) {
+               C->SetStyleEx(TComboBoxExStyles::FromInteger(SetBits(V) & 0x1F));
+             }>("StyleEx", "TComboBoxExStyles"),
     // TCoolBand, TCoolBands
     Property<TCoolBand, &TCoolBand::Height>("Height", "Integer"),
     Property<TCoolBands, &TCoolBands::CoolBar>("CoolBar", "TCoolBar"),

@@ -11,6 +11,7 @@
 #include "ui/ActnList.h"
 #include "ui/Calendars.h"
 #include "ui/CoolBar.h"
+#include "ui/ComboBoxEx.h"
 #include "ui/HotKey.h"
 #include "ui/PageScroller.h"
 #include "ui/ControlProps.h"
@@ -1120,6 +1121,7 @@ void Initialize_ComCtrls() {
                    TToolBar::StaticClass(), TToolButton::StaticClass(), TRichEdit::StaticClass(),
                    THeaderControl::StaticClass(), TMonthCalendar::StaticClass(), TDateTimePicker::StaticClass(),
                    THotKey::StaticClass(), TPageScroller::StaticClass(), TCoolBar::StaticClass()});
+  RegisterClasses({TComboBoxEx::StaticClass(), TComboExItem::StaticClass()});
 }
 
 }  // namespace qw

@@ -731,8 +731,8 @@ void TCustomComboBox::PaintDropDown(HDC DC) {
     } else {
       FCanvas->Brush()->SetColor(FColor);
     }
-    if ((FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable) && OnDrawItem) {
-      OnDrawItem(this, I, R, State);
+    if (DrawsListItems()) {
+      DrawListItem(I, R, State);
       continue;
     }
     FCanvas->FillRect(R);
@@ -741,6 +741,14 @@ void TCustomComboBox::PaintDropDown(HDC DC) {
     FCanvas->Brush()->SetStyle(bsClear);
     FCanvas->TextRect(R, S, {tfSingleLine, tfVerticalCenter, tfNoPrefix});
   }
+}
+
+bool TCustomComboBox::DrawsListItems() const {
+  return (FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable) && OnDrawItem;
+}
+
+void TCustomComboBox::DrawListItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+  OnDrawItem(this, Index, Rect, State);
 }
 
 TRect TCustomComboBox::ButtonRect() {
@@ -772,7 +780,7 @@ void TCustomComboBox::PaintCombo(HDC DC) {
     SetTextColor(DC, COLORREF(ColorToRGB(FEnabled ? FFont->Color() : clGrayText)));
   }
   TRect TT = T;
-  TT.Left += 1;
+  TT.Left += 1 + EditTextOffset();
   if (Editable() && Highlight && FBuffer->HasSelection()) {
     auto Rows = LayoutRows(DC, FBuffer->Text, false, false, 0);
     Integer X0 = TT.Left + XOfPos(Rows[0], FBuffer->SelStart());
@@ -800,7 +808,7 @@ void TCustomComboBox::WMPaint(TMessage& Message) {
     SelectObject(C, FFont->Handle());
     auto Rows = LayoutRows(C, FBuffer->Text, false, false, 0);
     ReleaseDC(FHandle, C);
-    ::qw::SetCaretPos(2 + XOfPos(Rows[0], FBuffer->Caret), 2);
+    ::qw::SetCaretPos(2 + EditTextOffset() + XOfPos(Rows[0], FBuffer->Caret), 2);
   }
 }
 

@@ -549,9 +549,15 @@ public:
   virtual void Select();
   virtual void DropDown();
   virtual void CloseUp();
+  /// Draws an item of the list when DrawsListItems: OnDrawItem by default.
+  virtual void DrawListItem(Integer Index, TRect Rect, TOwnerDrawState State);
 
 protected:
   friend class TComboDropDown;
+  /// Whether DrawListItem draws the list's items (owner-drawn styles with OnDrawItem).
+  virtual bool DrawsListItems() const;
+  /// Pixels left free before the edit's text (for an image).
+  virtual Integer EditTextOffset() { return 0; }
   void CreateParams(TCreateParams& Params) override;
   void DefaultHandler(void* Message) override;
   void WndProc(TMessage& Message) override;

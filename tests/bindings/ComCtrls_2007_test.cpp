@@ -54,7 +54,7 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 47u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 53u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
 }
 
@@ -234,6 +234,35 @@ TEST_F(CommonControls, CalendarsPickersHotKeysAndScrollers) {
        " + IntToStr(Ord(C.Bands.FindBand(E) = B)) + ' ' + C.Bands.CoolBar.ClassName end",
        "0 60 1 TCoolBar"},
       {"var C; begin C := TCoolBar.Create(Obj('')); Result := C.Bands[0] end", "!List index out of bounds (0)"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// Extended combo boxes: items with their images, the strings that make them, the styles.
+TEST_F(CommonControls, ExtendedComboBoxesHoldItemsWithImages) {
+  const test::TScriptCase Cases[] = {
+      {"var C, I; begin C := TComboBoxEx.Create(Obj('')); C.Parent := Obj('');"
+       " I := C.ItemsEx.AddItem('one', 1, 2, -1, 3, nil); C.ItemsEx.Add.Caption := 'two';"
+       " C.ItemsEx.Insert(0).Caption := 'zero'; C.ItemIndex := 2;"
+       " Result := C.Text + IntToStr(C.ItemsEx.Count) + C.ItemsEx.ComboItems[1].Caption"
+       " + IntToStr(I.SelectedImageIndex + I.Indent) end",
+       "two3one5"},
+      {"var C; begin C := TComboBoxEx.Create(Obj('')); Result := C.ItemsEx.ComboItems[0] end",
+       "!List index out of bounds (0)"},
+      {"var C, I; begin C := TComboBoxEx.Create(Obj('')); I := C.ItemsEx.Add;"
+       " I.SetOverlayImageIndex(1); I.SetSelectedImageIndex(4); C.ItemsEx.SetItem(0);"
+       " Result := IntToStr(I.OverlayImageIndex) + IntToStr(I.SelectedImageIndex) end",
+       "14"},
+      {"var C; begin C := TComboBoxEx.Create(Obj('')); C.Style := csExDropDownList;"
+       " C.StyleEx := [csExNoEditImage, csExCaseSensitive]; C.AutoCompleteOptions := [acoAutoSuggest];"
+       " C.DropDownCount := 12;"
+       " Result := IntToStr(C.Style) + IntToStr(C.StyleEx) + IntToStr(C.AutoCompleteOptions)"
+       " + IntToStr(C.DropDownCount) + C.SelText end",
+       "23112"},
+      {"var C, S; begin C := TComboBoxEx.Create(Obj('')); S := TComboBoxExStrings.Create(C);"
+       " S.AddItem('b', 0, 0, -1, 0, nil); S.SortType := stText; S.Add('a');"
+       " Result := S.ItemsEx.ComboItems[0].Caption + C.ItemsEx.ComboItems[1].Caption + IntToStr(S.SortType) end",
+       "ab2"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ScriptFixture.h"
@@ -92,7 +93,15 @@ TEST_F(System, RecordsAreZeroedCopiesWhoseSharedFieldsAlias) {
       {"begin GetMemoryManagerState(TGUID) end", "!__TGUID__Wrapper is not a TMemoryManagerState record"},
       {"begin GetMemoryManagerState(nil) end", "!A TMemoryManagerState record is needed, not nil"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+  for (const auto& C : Cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizer's allocator replaces the C library's, whose heap figures then read zero.
+    if (std::string_view(C.Script).find("Heap") != std::string_view::npos ||
+        std::string_view(C.Script).find("GetMemoryManagerState(S)") != std::string_view::npos)
+      continue;
+#endif
+    EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+  }
 }
 
 TEST_F(System, ReplacingTheRuntimesMachineryIsRefused) {

@@ -25,10 +25,10 @@ TProgramImage Image(std::vector<TProgItem> Code, std::vector<Variant> Consts) {
 // for i := 1 to N do s := s + i; four instructions a round.
 void BM_IntegerLoop(benchmark::State& State) {
   const Integer N = static_cast<Integer>(State.range(0));
-  TProgramImage I = Image({Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 0), Ins(ocLoadInteger, G1, 1),
-                           Ins(ocSkipGreaterImm, G1, N), Ins(ocJump, 6), Ins(ocJump, 9), Ins(ocAdd, G0, G1),
-                           Ins(ocIncrement, G1), Ins(ocJump, 3), Ins(ocHalt)},
-                          {});
+  TProgramImage I =
+      Image({Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 0), Ins(ocLoadInteger, G1, 1), Ins(ocSkipGreaterImm, G1, N),
+             Ins(ocJump, 6), Ins(ocJump, 9), Ins(ocAdd, G0, G1), Ins(ocIncrement, G1), Ins(ocJump, 3), Ins(ocHalt)},
+            {});
   TBinProg P(I);
   for (auto _ : State) {
     P.RunProgram();
@@ -54,14 +54,15 @@ struct TFibSite : TBinProgSite {
 void BM_Fib(benchmark::State& State) {
   const Integer N = static_cast<Integer>(State.range(0));
   TFibSite Site;
-  TBinProg P(Image(
-      {Ins(ocJump, 23), Ins(ocEnter, 2, 0), Ins(ocAssign, 0, -1), Ins(ocSkipLessImm, 0, 2), Ins(ocJump, 7),
-       Ins(ocAssign, -2, -1), Ins(ocReturn), Ins(ocPushEmpty), Ins(ocAssign, 1, -1), Ins(ocDecrement, 1),
-       Ins(ocPush, 1), Ins(ocCall, 1), Ins(ocPop, 1), Ins(ocPushEmpty), Ins(ocAssign, 2, -1), Ins(ocDecrement, 2),
-       Ins(ocDecrement, 2), Ins(ocPush, 2), Ins(ocCall, 1), Ins(ocPop, 2), Ins(ocAdd, 1, 2), Ins(ocAssign, -2, 1),
-       Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocPop, G0),
-       Ins(ocHalt)},
-      {N}),
+  TBinProg P(Image({Ins(ocJump, 23),      Ins(ocEnter, 2, 0),    Ins(ocAssign, 0, -1), Ins(ocSkipLessImm, 0, 2),
+                    Ins(ocJump, 7),       Ins(ocAssign, -2, -1), Ins(ocReturn),        Ins(ocPushEmpty),
+                    Ins(ocAssign, 1, -1), Ins(ocDecrement, 1),   Ins(ocPush, 1),       Ins(ocCall, 1),
+                    Ins(ocPop, 1),        Ins(ocPushEmpty),      Ins(ocAssign, 2, -1), Ins(ocDecrement, 2),
+                    Ins(ocDecrement, 2),  Ins(ocPush, 2),        Ins(ocCall, 1),       Ins(ocPop, 2),
+                    Ins(ocAdd, 1, 2),     Ins(ocAssign, -2, 1),  Ins(ocReturn),        Ins(ocEnter, 0, -1),
+                    Ins(ocPushEmpty),     Ins(ocPushConst, 0),   Ins(ocCall, 1),       Ins(ocPop, G0),
+                    Ins(ocHalt)},
+                   {N}),
              &Site);
   Int64 Calls = 0;
   for (auto _ : State) {
@@ -92,12 +93,27 @@ BENCHMARK(BM_StringBuilding)->Arg(20000);
 // a := array[0..N-1]; for i := 0 to N - 1 do a[i] := i; s := 0; for i := 0 to N - 1 do s := s + a[i]
 void BM_ArrayAccess(benchmark::State& State) {
   const Integer N = static_cast<Integer>(State.range(0));
-  TBinProg P(Image({Ins(ocEnter, 0, -1), Ins(ocNewArray, G0, N), Ins(ocLoadInteger, G1, 0),
-                    Ins(ocSkipGreaterEqualImm, G1, N), Ins(ocJump, 6), Ins(ocJump, 10), Ins(ocIndexWrite, G1, G0),
-                    {0, 0, G1}, Ins(ocIncrement, G1), Ins(ocJump, 3), Ins(ocLoadInteger, G2, 0),
-                    Ins(ocLoadInteger, G1, 0), Ins(ocSkipGreaterEqualImm, G1, N), Ins(ocJump, 15), Ins(ocJump, 20),
-                    Ins(ocAssign, G3, G1), Ins(ocIndexRead, G3, G0), Ins(ocAdd, G2, G3), Ins(ocIncrement, G1),
-                    Ins(ocJump, 12), Ins(ocHalt)},
+  TBinProg P(Image({Ins(ocEnter, 0, -1),
+                    Ins(ocNewArray, G0, N),
+                    Ins(ocLoadInteger, G1, 0),
+                    Ins(ocSkipGreaterEqualImm, G1, N),
+                    Ins(ocJump, 6),
+                    Ins(ocJump, 10),
+                    Ins(ocIndexWrite, G1, G0),
+                    {0, 0, G1},
+                    Ins(ocIncrement, G1),
+                    Ins(ocJump, 3),
+                    Ins(ocLoadInteger, G2, 0),
+                    Ins(ocLoadInteger, G1, 0),
+                    Ins(ocSkipGreaterEqualImm, G1, N),
+                    Ins(ocJump, 15),
+                    Ins(ocJump, 20),
+                    Ins(ocAssign, G3, G1),
+                    Ins(ocIndexRead, G3, G0),
+                    Ins(ocAdd, G2, G3),
+                    Ins(ocIncrement, G1),
+                    Ins(ocJump, 12),
+                    Ins(ocHalt)},
                    {}));
   for (auto _ : State) {
     P.RunProgram();

@@ -21,9 +21,9 @@ namespace {
 
 constexpr Integer cRounds = 10000;
 
-const bind::TUnit& (*const cUnits[])() = {&win_imp, &IniFiles_2007, &Types_2007, &Variants_2007, &Classes_2007,
-                                            &Contnrs_2007, &Clipbrd_2007, &DateUtils_2007, &Math_2007, &System_2007,
-                                            &SysUtils_2007};
+const bind::TUnit& (*const cUnits[])() = {&win_imp,      &IniFiles_2007, &Types_2007,   &Variants_2007,
+                                          &Classes_2007, &Contnrs_2007,  &Clipbrd_2007, &DateUtils_2007,
+                                          &Math_2007,    &System_2007,   &SysUtils_2007};
 
 void RegisterAll() {
   for (auto Unit : cUnits) bind::RegisterUnit(Unit());
@@ -86,8 +86,10 @@ BENCHMARK(BM_BoundRoutineCall);
 
 void BM_BoundMethodCall(benchmark::State& State) {
   RunLoop(State,
-          "var L, Made;\nfunction Run; var S, I; begin if Made <> 1 then begin L := TStringList.Create; Made := 1 end; L.Clear; S := 'x';"
-          " for I := 1 to " + cRoundsText + " do L.Add(S); Result := L.Count end;",
+          "var L, Made;\nfunction Run; var S, I; begin if Made <> 1 then begin L := TStringList.Create; Made := 1 end; "
+          "L.Clear; S := 'x';"
+          " for I := 1 to " +
+              cRoundsText + " do L.Add(S); Result := L.Count end;",
           "L.Add(S)");
 }
 BENCHMARK(BM_BoundMethodCall);

@@ -29,7 +29,8 @@ constexpr int kUnits = 50;
 
 std::string PascalRoutine(int Unit, int N) {
   std::string Id = std::to_string(Unit) + "_" + std::to_string(N);
-  return "function Handler" + Id + "(Sender, Count: Integer): Integer;\n"
+  return "function Handler" + Id +
+         "(Sender, Count: Integer): Integer;\n"
          "var\n"
          "  I, Sum: Integer;\n"
          "  Name: String;\n"
@@ -38,10 +39,14 @@ std::string PascalRoutine(int Unit, int N) {
          "  for I := 1 to Count do\n"
          "  begin\n"
          "    Name := 'Item ' + IntToStr(I);  // the caption\n"
-         "    if (I mod 2 = 0) and (Sum < Limit" + std::to_string(Unit) + ") then\n"
+         "    if (I mod 2 = 0) and (Sum < Limit" +
+         std::to_string(Unit) +
+         ") then\n"
          "      Sum := Sum + I\n"
          "    else\n"
-         "      Total" + std::to_string(Unit) + " := Total" + std::to_string(Unit) + " + 1;\n"
+         "      Total" +
+         std::to_string(Unit) + " := Total" + std::to_string(Unit) +
+         " + 1;\n"
          "  end;\n"
          "  Result := Sum;\n"
          "end;\n"

@@ -20,7 +20,8 @@ const std::string& Source() {
     int Lines = 8, N = 0;
     while (Lines < kLines - 4) {
       std::string Id = std::to_string(N++);
-      T += "function Handler" + Id + "(Sender, Count: Integer; Scale = 2): Integer;\r\n"
+      T += "function Handler" + Id +
+           "(Sender, Count: Integer; Scale = 2): Integer;\r\n"
            "var\r\n"
            "  I, Sum, Name: Variant;\r\n"
            "begin\r\n"

@@ -13,7 +13,8 @@ namespace qw::bench {
 inline std::string LanguagesDir() {
   for (std::filesystem::path P = std::filesystem::read_symlink("/proc/self/exe").parent_path(); !P.empty();
        P = P.parent_path()) {
-    if (std::filesystem::exists(P / "data/System/Languages/QuillPascal.syn")) return (P / "data/System/Languages").string();
+    if (std::filesystem::exists(P / "data/System/Languages/QuillPascal.syn"))
+      return (P / "data/System/Languages").string();
     if (P == P.root_path()) break;
   }
   return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data/System/Languages").string();

@@ -139,8 +139,9 @@ void TypeInLongPascalFile(benchmark::State& State) {
     auto T0 = Clock::now();
     W.Edit->TypeText("x");  // insert, restyle until the states agree
     auto TM = Clock::now();
-    W.Repaint();            // and paint the page
-    if (getenv("QW_BENCH_TRACE") && Times.size() < 3) std::fprintf(stderr, "type %.3f paint %.3f\n", Ms(TM - T0), Ms(Clock::now() - TM));
+    W.Repaint();  // and paint the page
+    if (getenv("QW_BENCH_TRACE") && Times.size() < 3)
+      std::fprintf(stderr, "type %.3f paint %.3f\n", Ms(TM - T0), Ms(Clock::now() - TM));
     Times.push_back(Ms(Clock::now() - T0));
   }
   Report(State, Times);

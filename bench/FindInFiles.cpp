@@ -40,13 +40,13 @@ struct TTree {
     std::string Template = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/qwbench.XXXXXX";
     Root = mkdtemp(Template.data());
     static const char* const Words[] = {
-        "begin", "end;", "if", "then", "else", "Result", ":=", "Count", "Index", "for", "to", "do", "while",
-        "Sender", "Name", "Value", "procedure", "function", "var", "Integer", "String", "(", ")", "+", "1",
-        "Total", "Item", "List", "Add", "Free", "nil", "not", "and", "or", "Exit;", "Inc(I);", "// note",
+        "begin",  "end;", "if",    "then",   "else",  "Result",  ":=",        "Count",    "Index", "for",
+        "to",     "do",   "while", "Sender", "Name",  "Value",   "procedure", "function", "var",   "Integer",
+        "String", "(",    ")",     "+",      "1",     "Total",   "Item",      "List",     "Add",   "Free",
+        "nil",    "not",  "and",   "or",     "Exit;", "Inc(I);", "// note",
     };
     std::mt19937 Random(20240607);
-    std::uniform_int_distribution<int> Pick(0, int(std::size(Words)) - 1), Length(3, 9), Indent(0, 3),
-        Hit(0, 299);
+    std::uniform_int_distribution<int> Pick(0, int(std::size(Words)) - 1), Length(3, 9), Indent(0, 3), Hit(0, 299);
     for (int F = 0; F < kFolders; ++F)
       for (int S = 0; S < kSubfolders; ++S) {
         const fs::path Dir = Root / ("unit" + std::to_string(F)) / ("part" + std::to_string(S));
@@ -137,7 +137,8 @@ void BM_GrepLiteral(benchmark::State& State) {
   long long Lines = 0;
   for (auto _ : State) Lines = RunCountingLines({"grep", "-rn", kWord, Tree().Root.string()});
   State.counters["hits"] = double(Lines);
-  State.counters["MB/s"] = benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  State.counters["MB/s"] =
+      benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_FindLiteral(benchmark::State& State) {
@@ -145,7 +146,8 @@ void BM_FindLiteral(benchmark::State& State) {
   long long Hits = 0;
   for (auto _ : State) Hits = RunThread(NewThread<TFindInFilesThread>(), Tree().Root.string() + "/*.*", kWord, false);
   State.counters["hits"] = double(Hits);
-  State.counters["MB/s"] = benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  State.counters["MB/s"] =
+      benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_GrepRegExpr(benchmark::State& State) {
@@ -153,7 +155,8 @@ void BM_GrepRegExpr(benchmark::State& State) {
   long long Lines = 0;
   for (auto _ : State) Lines = RunCountingLines({"grep", "-rnP", kExpression, Tree().Root.string()});
   State.counters["hits"] = double(Lines);
-  State.counters["MB/s"] = benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  State.counters["MB/s"] =
+      benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_FindRegExpr(benchmark::State& State) {
@@ -162,7 +165,8 @@ void BM_FindRegExpr(benchmark::State& State) {
   for (auto _ : State)
     Hits = RunThread(NewThread<TFindInFilesThread>(), Tree().Root.string() + "/*.*", kExpression, true);
   State.counters["hits"] = double(Hits);
-  State.counters["MB/s"] = benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  State.counters["MB/s"] =
+      benchmark::Counter(double(Tree().Bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 /// Replaces the word in a fresh copy of 1,000 files of the tree each time.

@@ -135,7 +135,8 @@ BENCHMARK(FrontPanel40Poll5)->Unit(benchmark::kMillisecond);
 /// 1 MB of text lines of up to 100 characters received by a terminal of 120 columns.
 void TerminalReceive1MB(benchmark::State& State) {
   std::string Text;
-  for (Integer I = 0; Text.size() < (1u << 20); ++I) Text += "line " + IntToStr(I) + std::string(size_t(I % 90), '*') + "\r\n";
+  for (Integer I = 0; Text.size() < (1u << 20); ++I)
+    Text += "line " + IntToStr(I) + std::string(size_t(I % 90), '*') + "\r\n";
   Text.resize(1u << 20);
   for (auto _ : State) {
     TTerminalBuffer B;

@@ -97,8 +97,7 @@ public:
   }
 };
 
-QW_PUBLISHED(TBenchControl, "Bench",
-             Property("Left", &TBenchControl::Left), Property("Top", &TBenchControl::Top),
+QW_PUBLISHED(TBenchControl, "Bench", Property("Left", &TBenchControl::Left), Property("Top", &TBenchControl::Top),
              Property("Width", &TBenchControl::GetWidth, &TBenchControl::SetWidth),
              Property("Height", &TBenchControl::Height), Property("Caption", &TBenchControl::Caption),
              Property("Visible", &TBenchControl::Visible).Default(true), Property("Ratio", &TBenchControl::Ratio))
@@ -155,10 +154,8 @@ std::string LargeFormStream(Integer Count) {
     C->Caption = "Caption of control " + std::to_string(I);
     C->Ratio = I / 3.0;
     C->Visible = I % 2;
-    if (I % 10 == 0)
-      Panel = C;
-    else
-      C->SetParentComponent(Panel);
+    if (I % 10 == 0) Panel = C;
+    else C->SetParentComponent(Panel);
   }
   TMemoryStream S;
   S.WriteComponent(&Form);

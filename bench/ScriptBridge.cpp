@@ -28,16 +28,17 @@ struct TBridge {
   TBridge() {
     Initialize_dcscript();
     TClass C = TBenchTarget::StaticClass();
-    RegisterSimpleProperty(C, "Value", [](void* I, std::span<Variant>, Variant& R) { R = Variant(Target(I)->Value); },
-                           nullptr, "Integer");
+    RegisterSimpleProperty(
+        C, "Value", [](void* I, std::span<Variant>, Variant& R) { R = Variant(Target(I)->Value); }, nullptr, "Integer");
     RegisterMethod(C, "Sum", NewMethodTypeInfo("TSum", "function(A: Integer; B: Integer; C: Integer): Integer"),
                    {TE<Integer>(), TE<Integer>(), TE<Integer>(), TE<Integer>()},
                    [](void*, std::span<Variant> A, Variant& R) {
                      R = Variant(A[0].AsInteger() + A[1].AsInteger() + A[2].AsInteger());
                    });
     for (int I = 0; I < 198; ++I)
-      RegisterSimpleProperty(C, "Member" + std::to_string(I),
-                             [](void*, std::span<Variant>, Variant& R) { R = Variant(0); }, nullptr, "Integer");
+      RegisterSimpleProperty(
+          C, "Member" + std::to_string(I), [](void*, std::span<Variant>, Variant& R) { R = Variant(0); }, nullptr,
+          "Integer");
     Disp = GetObjectDispatch(&Obj);
     ValueId = Id("Value");
     SumId = Id("Sum");
@@ -100,8 +101,8 @@ void BM_Register5000Members(benchmark::State& State) {
     for (const std::string& N : Names) {
       RegisterMethod(C, N, Sig, {TE<Integer>(), TE<AnsiString>(), TE<Integer>()},
                      [](void*, std::span<Variant>, Variant& R) { R = Variant(0); });
-      RegisterSimpleProperty(C, "P" + N, [](void*, std::span<Variant>, Variant& R) { R = Variant(0); }, nullptr,
-                             "Integer");
+      RegisterSimpleProperty(
+          C, "P" + N, [](void*, std::span<Variant>, Variant& R) { R = Variant(0); }, nullptr, "Integer");
     }
     Finalize_dcscript();
   }

@@ -42,15 +42,14 @@ struct TEngineRun {
   explicit TEngineRun(bool Python) {
     Initialize_dcscript();
     Initialize_dcAxScript();
-    RegisterSimpleProperty(TEngineTarget::StaticClass(), "Value",
-                           [](void* I, std::span<Variant>, Variant& R) {
-                             R = Variant(static_cast<TEngineTarget*>(static_cast<TObject*>(I))->Value);
-                           },
-                           nullptr, "Integer");
-    if (Python)
-      Runner = std::make_unique<TPythonScriptRunner>(&Host, "Bench.py");
-    else
-      Runner = std::make_unique<TJavaScriptRunner>(&Host, "Bench.js");
+    RegisterSimpleProperty(
+        TEngineTarget::StaticClass(), "Value",
+        [](void* I, std::span<Variant>, Variant& R) {
+          R = Variant(static_cast<TEngineTarget*>(static_cast<TObject*>(I))->Value);
+        },
+        nullptr, "Integer");
+    if (Python) Runner = std::make_unique<TPythonScriptRunner>(&Host, "Bench.py");
+    else Runner = std::make_unique<TJavaScriptRunner>(&Host, "Bench.js");
     Runner->AddNamedItem("Target", false, GetObjectDispatch(&Obj).Get());
     Runner->CompileScript(Python ? cPython : cJavaScript, "Bench");
   }

@@ -123,9 +123,10 @@ BENCHMARK(BM_ScriptCalls);
 
 // The host calls a script function by its name, as a runner does for an event handler.
 void BM_ScriptCallsByName(benchmark::State& State) {
-  TScript S("var total;\n"
-            "function Add(a, b); begin Result := a + b end;\n"
-            "begin total := 0 end.");
+  TScript S(
+      "var total;\n"
+      "function Add(a, b); begin Result := a + b end;\n"
+      "begin total := 0 end.");
   S.Program->RunProgram();
   constexpr Integer Calls = 10000;
   for (auto _ : State) {

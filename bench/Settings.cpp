@@ -38,7 +38,8 @@ void BM_ParseValuesOfOneKey(benchmark::State& State) {
 }
 BENCHMARK(BM_ParseValuesOfOneKey)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity();
 
-template <class TIni> void ReadSectionsOf(benchmark::State& State) {
+template <class TIni>
+void ReadSectionsOf(benchmark::State& State) {
   TBenchFolder Folder;
   const std::string File = Folder.Path + "/many.ini";
   AnsiString Text;

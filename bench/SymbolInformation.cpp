@@ -38,7 +38,8 @@ std::string Repeat(const std::string& Head, const std::string& (*Routine)(int)) 
 const std::string& PascalRoutine(int N) {
   static std::string R;
   std::string Id = std::to_string(N);
-  R = "function Handler" + Id + "(Sender, Count: Integer): Integer;\n"
+  R = "function Handler" + Id +
+      "(Sender, Count: Integer): Integer;\n"
       "var\n"
       "  I, Sum: Integer;\n"
       "  Name: String;\n"
@@ -61,17 +62,24 @@ const std::string& PascalRoutine(int N) {
 const std::string& VBRoutine(int N) {
   static std::string R;
   std::string Id = std::to_string(N);
-  R = "' Handles item " + Id + "\n"
-      "Function Handler" + Id + "(ByVal Sender, ByRef Count)\n"
+  R = "' Handles item " + Id +
+      "\n"
+      "Function Handler" +
+      Id +
+      "(ByVal Sender, ByRef Count)\n"
       "  Dim I, Sum\n"
       "  Dim Name\n"
       "  For I = 1 To Count\n"
       "    Name = \"Item \" & I\n"
       "    If I Mod 2 = 0 Then Sum = Sum + I\n"
       "  Next\n"
-      "  Handler" + Id + " = Sum\n"
+      "  Handler" +
+      Id +
+      " = Sum\n"
       "End Function\n"
-      "Dim Global" + Id + "\n"
+      "Dim Global" +
+      Id +
+      "\n"
       "\n";
   return R;
 }
@@ -79,8 +87,11 @@ const std::string& VBRoutine(int N) {
 const std::string& JSRoutine(int N) {
   static std::string R;
   std::string Id = std::to_string(N);
-  R = "// handles item " + Id + "\n"
-      "function app.handler" + Id + "(sender, count) {\n"
+  R = "// handles item " + Id +
+      "\n"
+      "function app.handler" +
+      Id +
+      "(sender, count) {\n"
       "  var i, sum = 0;\n"
       "  var name = \"item\";\n"
       "  for (i = 1; i <= count; i++) {\n"
@@ -88,7 +99,9 @@ const std::string& JSRoutine(int N) {
       "  }\n"
       "  return sum;\n"
       "}\n"
-      "var global" + Id + " = " + Id + ";\n"
+      "var global" +
+      Id + " = " + Id +
+      ";\n"
       "\n";
   return R;
 }
@@ -96,9 +109,14 @@ const std::string& JSRoutine(int N) {
 const std::string& TclRoutine(int N) {
   static std::string R;
   std::string Id = std::to_string(N);
-  R = "# handles item " + Id + "\n"
-      "proc handler" + Id + " {sender {count 10}} {\n"
-      "  global total" + Id + "\n"
+  R = "# handles item " + Id +
+      "\n"
+      "proc handler" +
+      Id +
+      " {sender {count 10}} {\n"
+      "  global total" +
+      Id +
+      "\n"
       "  set sum 0\n"
       "  for {set i 1} {$i <= $count} {incr i} {\n"
       "    if {$i % 2 == 0} { incr sum $i }\n"

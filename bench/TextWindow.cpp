@@ -125,8 +125,10 @@ void KeystrokeInEditorWindow(benchmark::State& State) {
   TTextWindow* W = OpenWindow(File);
   double Control = 0, Window = 0;
   for (auto _ : State) {
-    Control = MedianKeystroke(Edit, [] {}, 300);
-    Window = MedianKeystroke(W->GetActiveView(), [] {}, 300);
+    Control = MedianKeystroke(
+        Edit, [] {}, 300);
+    Window = MedianKeystroke(
+        W->GetActiveView(), [] {}, 300);
   }
   Edit->SetParser(nullptr);
   Form.reset();

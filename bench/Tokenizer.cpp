@@ -70,8 +70,7 @@ void BM_CompilerTokenizerWithTexts(benchmark::State& State) {
     Parser.SetSource(Text.c_str());
     while (Parser.NextToken() != qw::ttEOF) {
       ++Tokens;
-      if (Parser.Token() != qw::ttComment && Parser.Token() != qw::ttSymbol)
-        Bytes += Parser.GetTokenText().size();
+      if (Parser.Token() != qw::ttComment && Parser.Token() != qw::ttSymbol) Bytes += Parser.GetTokenText().size();
     }
     benchmark::DoNotOptimize(Bytes);
   }

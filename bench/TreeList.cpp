@@ -49,7 +49,8 @@ std::vector<std::vector<AnsiString>> MakeTexts() {
     R.reserve(ColumnCount);
     R.push_back("Net" + std::to_string(Next() % 1000000));
     R.push_back(std::to_string(Next() % 100000));
-    for (Integer C = 2; C < ColumnCount; ++C) R.push_back(Words[Next() % 8] + std::string("_") + std::to_string(Next() % 100));
+    for (Integer C = 2; C < ColumnCount; ++C)
+      R.push_back(Words[Next() % 8] + std::string("_") + std::to_string(Next() % 100));
   }
   return Rows;
 }

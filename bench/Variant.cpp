@@ -30,9 +30,7 @@ void BM_VariantMixedCompare(benchmark::State& S) { RunBinary(S, Variant(1), Vari
 void BM_VariantStringCompare(benchmark::State& S) {
   RunBinary(S, Variant("alpha beta"), Variant("alpha gamma"), std::less<>());
 }
-void BM_VariantStringConcat(benchmark::State& S) {
-  RunBinary(S, Variant("Hello, "), Variant("world"), std::plus<>());
-}
+void BM_VariantStringConcat(benchmark::State& S) { RunBinary(S, Variant("Hello, "), Variant("world"), std::plus<>()); }
 
 /// The interpreter's loop counter: Sum := Sum + 1.
 void BM_VariantIntegerAccumulate(benchmark::State& State) {

@@ -77,8 +77,7 @@ HRESULT TGUIManager::StatusBar_SetState(Integer Index, const WideString& S) {
 
 // -- timers ---------------------------------------------------------------------------------------
 
-HRESULT TTimerManager::AddHandler(ITimerHandler* Handler, Cardinal Interval, Boolean AEnabled,
-                                  Cardinal* Result) {
+HRESULT TTimerManager::AddHandler(ITimerHandler* Handler, Cardinal Interval, Boolean AEnabled, Cardinal* Result) {
   return SafeCall([&] {
     Cardinal ID = FNextID++;
     FHandlers[ID] = {ComPtr<ITimerHandler>(Handler), Interval, AEnabled, GetTickCount64() + Interval};
@@ -118,7 +117,7 @@ int TTimerManager::Tick() {
     if (H.Enabled && Now >= H.Due) Due.push_back(ID);
   int Fired = 0;
   for (Cardinal ID : Due) {
-    auto It = FHandlers.find(ID);   // an earlier handler may have removed this one
+    auto It = FHandlers.find(ID);  // an earlier handler may have removed this one
     if (It == FHandlers.end() || !It->second.Enabled) continue;
     It->second.Due = Now + It->second.Interval;
     ComPtr<ITimerHandler> Handler = It->second.Handler;
@@ -180,8 +179,7 @@ HRESULT TProcessLauncher::SendMessage(AnsiChar* AProcess, AnsiChar* AParameters,
   return SafeCall([&] { Run(AProcess ? AProcess : "", AParameters, MaxParameterSize, AContext); });
 }
 
-HRESULT TProcessLauncher::PostMessage(AnsiChar* AProcess, AnsiChar* AParameters, Integer,
-                                      IServerDocumentView*) {
+HRESULT TProcessLauncher::PostMessage(AnsiChar* AProcess, AnsiChar* AParameters, Integer, IServerDocumentView*) {
   return SafeCall([&] { FPosted.emplace_back(AProcess ? AProcess : "", AParameters ? AParameters : ""); });
 }
 
@@ -199,13 +197,11 @@ void TProcessLauncher::RunPosted() {
   }
 }
 
-HRESULT TProcessLauncher::GetCommandState(AnsiChar* AProcess, AnsiChar*, IServerDocumentView*,
-                                          LongBool& Enabled, LongBool& Checked, LongBool& Visible,
-                                          AnsiChar*, AnsiChar*) {
+HRESULT TProcessLauncher::GetCommandState(AnsiChar* AProcess, AnsiChar*, IServerDocumentView*, LongBool& Enabled,
+                                          LongBool& Checked, LongBool& Visible, AnsiChar*, AnsiChar*) {
   return SafeCall([&] {
     std::string_view Process = AProcess ? AProcess : "";
-    bool Known = std::any_of(FTable.begin(), FTable.end(),
-                             [&](const auto& E) { return SameText(E.first, Process); });
+    bool Known = std::any_of(FTable.begin(), FTable.end(), [&](const auto& E) { return SameText(E.first, Process); });
     Enabled = Visible = Known ? -1 : 0;
     Checked = 0;
   });
@@ -394,8 +390,7 @@ HRESULT TClient::GetDocumentByPath(const WideString& AFilePath, IServerDocument*
 
 // -- host -----------------------------------------------------------------------------------------
 
-THost::THost(std::string OptionsFolder)
-    : Client(*this), Options(std::move(OptionsFolder)), Launcher(*this) {
+THost::THost(std::string OptionsFolder) : Client(*this), Options(std::move(OptionsFolder)), Launcher(*this) {
   TheHost = this;
   GUIManager.Host = this;
   Scripting = std::make_unique<THostScriptingSystem>(*this);

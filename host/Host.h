@@ -112,10 +112,9 @@ public:
                           IServerDocumentView* AContext) override;
   qw::HRESULT SendMessage(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters, qw::Integer MaxParameterSize,
                           IServerDocumentView* AContext) override;
-  qw::HRESULT GetCommandState(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters,
-                              IServerDocumentView* AContext, qw::LongBool& Enabled,
-                              qw::LongBool& Checked, qw::LongBool& Visible, qw::AnsiChar* Caption,
-                              qw::AnsiChar* ImageFile) override;
+  qw::HRESULT GetCommandState(qw::AnsiChar* AProcess, qw::AnsiChar* AParameters, IServerDocumentView* AContext,
+                              qw::LongBool& Enabled, qw::LongBool& Checked, qw::LongBool& Visible,
+                              qw::AnsiChar* Caption, qw::AnsiChar* ImageFile) override;
 
   /// The host processes by name, for --help.
   std::vector<std::string> Names() const;
@@ -125,8 +124,7 @@ public:
   void RunPosted();
 
 private:
-  void Run(std::string_view Process, qw::AnsiChar* Params, qw::Integer MaxParameterSize,
-           IServerDocumentView* Context);
+  void Run(std::string_view Process, qw::AnsiChar* Params, qw::Integer MaxParameterSize, IServerDocumentView* Context);
 
   THost& FHost;
   std::map<std::string, TProcess> FTable;
@@ -207,7 +205,7 @@ public:
   /// it, tells everyone it is opening and shows it in the main window; nil (and a message) when no
   /// module does or it cannot be loaded.
   qw::ComPtr<qw::RT_ClientServerInterface::IServerDocument> OpenDocument(const qw::WideString& Kind,
-                                                                          const qw::WideString& FileName);
+                                                                         const qw::WideString& FileName);
   /// Closes a document of a module: everyone is told it is about to close, then its module
   /// destroys it; the messages panel says so.
   void CloseDocument(qw::RT_ClientServerInterface::IServerDocument* Document);

@@ -55,8 +55,8 @@ QW_HOST_EXPORT void ClientAPI_GetClientInterface(IClient** AClient) {
 // Preferences, kept in the host's options file under the procedure's name without
 // ClientAPI_Get and ClientAPI_Set; Default answers while the file holds none. Enumerated
 // preferences cross as Integer.
-#define QW_HOST_PREFERENCE(Type, Name, Default)                                                      \
-  QW_HOST_EXPORT Type ClientAPI_Get##Name() { return Type(ReadPreference(#Name, Default)); }         \
+#define QW_HOST_PREFERENCE(Type, Name, Default)                                              \
+  QW_HOST_EXPORT Type ClientAPI_Get##Name() { return Type(ReadPreference(#Name, Default)); } \
   QW_HOST_EXPORT void ClientAPI_Set##Name(Type Value) { WritePreference(#Name, Integer(Value)); }
 QW_HOST_PREFERENCE(Boolean, PrefAnimatedPanels, false)
 QW_HOST_PREFERENCE(Boolean, PrefSaveToolsLayout, false)
@@ -131,16 +131,14 @@ QW_HOST_EXPORT void ClientAPI_ExtractFileNameFromPath(const AnsiChar* Path, Ansi
   AnswerInBuffer(ChangeFileExt(ExtractFileName(Path), ""), Buffer, Size);
 }
 /// The name with its extension.
-QW_HOST_EXPORT void ClientAPI_ExtractWholeFileNameFromPath(const AnsiChar* Path, AnsiChar* Buffer,
-                                                           Integer Size) {
+QW_HOST_EXPORT void ClientAPI_ExtractWholeFileNameFromPath(const AnsiChar* Path, AnsiChar* Buffer, Integer Size) {
   AnswerInBuffer(ExtractFileName(Path), Buffer, Size);
 }
-QW_HOST_EXPORT void ClientAPI_ForceFileNameExtension(const AnsiChar* Name, const AnsiChar* Ext,
-                                                     AnsiChar* Buffer, Integer Size) {
+QW_HOST_EXPORT void ClientAPI_ForceFileNameExtension(const AnsiChar* Name, const AnsiChar* Ext, AnsiChar* Buffer,
+                                                     Integer Size) {
   std::string E = Ext;
   if (!E.empty() && E[0] != '.') E = "." + E;
-  AnswerInBuffer(SameText(ExtractFileExt(Name), E) ? std::string(Name) : ChangeFileExt(Name, E), Buffer,
-                 Size);
+  AnswerInBuffer(SameText(ExtractFileExt(Name), E) ? std::string(Name) : ChangeFileExt(Name, E), Buffer, Size);
 }
 QW_HOST_EXPORT Boolean ClientAPI_ExistSpecific(const AnsiChar* FileName) { return FileExists(FileName); }
 QW_HOST_EXPORT Boolean ClientAPI_IsFileReadOnly(const AnsiChar* FileName) {
@@ -182,23 +180,17 @@ QW_HOST_EXPORT void ClientAPI_SetErrorInfo(const WideString& ErrorMsg, const Wid
   Report("Error", WideToUtf8(ErrorMsg));
 }
 QW_HOST_EXPORT void ClientAPI_ClearErrorInfo() {}
-QW_HOST_EXPORT void ClientAPI_HandleException(const WideString& Message) {
-  Report("Error", WideToUtf8(Message));
-}
+QW_HOST_EXPORT void ClientAPI_HandleException(const WideString& Message) { Report("Error", WideToUtf8(Message)); }
 
 // The virtual file system, for now the disk itself: a virtual path is a file path.
 QW_HOST_EXPORT Boolean VFSAPI_VFS_FileExists(const AnsiChar* AName) { return FileExists(AName); }
 QW_HOST_EXPORT Boolean VFSAPI_VFS_DirectoryExists(const AnsiChar* AName) { return DirectoryExists(AName); }
 QW_HOST_EXPORT Boolean VFSAPI_VFS_CreateDir(const AnsiChar* ADir) { return CreateDir(ADir); }
-QW_HOST_EXPORT Boolean VFSAPI_VFS_DeleteFile(const AnsiChar* AFileName, Boolean) {
-  return DeleteFile(AFileName);
-}
+QW_HOST_EXPORT Boolean VFSAPI_VFS_DeleteFile(const AnsiChar* AFileName, Boolean) { return DeleteFile(AFileName); }
 QW_HOST_EXPORT Boolean VFSAPI_VFS_RenameFile(const AnsiChar* AnOldName, const AnsiChar* ANewName) {
   return RenameFile(AnOldName, ANewName);
 }
-QW_HOST_EXPORT Integer VFSAPI_VFS_FileSizeByName(const AnsiChar* AFileName) {
-  return ClientAPI_GetFileSize(AFileName);
-}
+QW_HOST_EXPORT Integer VFSAPI_VFS_FileSizeByName(const AnsiChar* AFileName) { return ClientAPI_GetFileSize(AFileName); }
 QW_HOST_EXPORT void VFSAPI_VFS_ExtractFileDir(const AnsiChar* N, AnsiChar* Buffer, Integer Size) {
   AnswerInBuffer(ExtractFileDir(N), Buffer, Size);
 }
@@ -287,7 +279,6 @@ QW_HOST_EXPORT Integer VFSAPI_VFS_StreamWrite(Cardinal Handle, const void* Buffe
 }
 QW_HOST_EXPORT Integer VFSAPI_VFS_StreamSeek(Cardinal Handle, Integer Offset, Word Origin) {
   std::FILE* F = StreamOf(Handle);
-  if (!F || Origin > 2 || std::fseek(F, Offset, Origin == 0 ? SEEK_SET : Origin == 1 ? SEEK_CUR : SEEK_END))
-    return -1;
+  if (!F || Origin > 2 || std::fseek(F, Offset, Origin == 0 ? SEEK_SET : Origin == 1 ? SEEK_CUR : SEEK_END)) return -1;
   return Integer(std::ftell(F));
 }

@@ -243,7 +243,8 @@ void TMainWindow::CurrentChanged() {
   if (View) View->UpdateStatusBar();
   ComPtr<IServerDocument> Doc = CurrentDocument();
   ShowDocumentPanels(Doc.Get());
-  FForm->SetCaption(Doc ? "Quillwork - " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc)) : AnsiString("Quillwork"));
+  FForm->SetCaption(Doc ? "Quillwork - " + WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc))
+                        : AnsiString("Quillwork"));
 }
 
 void TMainWindow::SaveCurrent() {
@@ -331,9 +332,8 @@ void TMainWindow::UpdateCommands() {
     LongBool Enabled = Launcher ? -1 : 0, Checked = 0, Visible = -1;
     char Caption[256] = {}, Image[256] = {};
     char Params[1] = {};
-    if (Launcher &&
-        FAILED(Launcher->GetCommandState(const_cast<AnsiChar*>(C.Command), Params, FHost.CurrentView.Get(),
-                                         Enabled, Checked, Visible, Caption, Image)))
+    if (Launcher && FAILED(Launcher->GetCommandState(const_cast<AnsiChar*>(C.Command), Params, FHost.CurrentView.Get(),
+                                                     Enabled, Checked, Visible, Caption, Image)))
       Enabled = 0;
     Item->SetEnabled(Enabled != 0);
     Item->SetChecked(Checked != 0);
@@ -349,8 +349,8 @@ void TMainWindow::RunCommand(const std::string& Name) {
   ComPtr<ICommandLauncher> Launcher = OleCheck(&IServerModule::GetCommandLauncher, FHost.Modules.front());
   if (!Launcher) return;
   std::vector<char> Params(qw::ClientProcs::cHostTextBufferSize, 0);
-  HRESULT Status = Launcher->LaunchCommand(const_cast<AnsiChar*>(Name.c_str()), Params.data(),
-                                           Integer(Params.size()), FHost.CurrentView.Get());
+  HRESULT Status = Launcher->LaunchCommand(const_cast<AnsiChar*>(Name.c_str()), Params.data(), Integer(Params.size()),
+                                           FHost.CurrentView.Get());
   if (FAILED(Status)) FHost.Messages.Add("Commands", Name + " failed");
 }
 

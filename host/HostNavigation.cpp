@@ -44,8 +44,7 @@ HRESULT TTaskNavigator::NavigateTo(const WideString& AnAddress, LongBool* Result
   });
 }
 
-TTaskPage::TTaskPage(TMessages& Messages, std::string FileName)
-    : FNavigator(Messages), FFileName(std::move(FileName)) {
+TTaskPage::TTaskPage(TMessages& Messages, std::string FileName) : FNavigator(Messages), FFileName(std::move(FileName)) {
   Results.GetFileName = Utf8ToWide(FFileName);
   Results.GetKind = u"PickATask";
   FakeAnswer(INavigator::IID, &FNavigator);

@@ -25,8 +25,8 @@ public:
   qw::HRESULT ValidatedTarget(const qw::WideString& Target, qw::WideString* Result) override;
   qw::HRESULT ParseDestinationString(const qw::WideString& Destination, qw::WideString& Protocol,
                                      qw::WideString& Target, qw::WideString& Parameters) override;
-  qw::HRESULT NavigateTo(IExternalForm* CurrentView, qw::WideString& Destination,
-                         IExternalForm** TargetView, qw::LongBool* Result) override;
+  qw::HRESULT NavigateTo(IExternalForm* CurrentView, qw::WideString& Destination, IExternalForm** TargetView,
+                         qw::LongBool* Result) override;
 
 private:
   TMessages& FMessages;

@@ -69,8 +69,7 @@ bool TIniStore::ValueExists(std::string_view Section, std::string_view Name) con
   return false;
 }
 
-std::string TIniStore::Read(std::string_view Section, std::string_view Name,
-                            std::string_view Default) const {
+std::string TIniStore::Read(std::string_view Section, std::string_view Name, std::string_view Default) const {
   if (const TLines* Lines = Find(Section))
     for (const auto& Line : *Lines)
       if (SameText(Line.first, Name)) return Line.second;
@@ -117,9 +116,7 @@ public:
   explicit TOptionsReader(std::string FileName) : FStore(std::move(FileName)) { FStore.Load(); }
 
   HRESULT ReadBoolean(const WideString& S, const WideString& N, LongBool Default, LongBool* Result) override {
-    return SafeCall([&] {
-      *Result = StrToIntDef(Get(S, N), Default ? 1 : 0) != 0 ? -1 : 0;
-    });
+    return SafeCall([&] { *Result = StrToIntDef(Get(S, N), Default ? 1 : 0) != 0 ? -1 : 0; });
   }
   HRESULT ReadDouble(const WideString& S, const WideString& N, Double Default, Double* Result) override {
     return SafeCall([&] { *Result = StrToFloatDef(Get(S, N), Default); });
@@ -127,11 +124,8 @@ public:
   HRESULT ReadInteger(const WideString& S, const WideString& N, Integer Default, Integer* Result) override {
     return SafeCall([&] { *Result = StrToIntDef(Get(S, N), Default); });
   }
-  HRESULT ReadString(const WideString& S, const WideString& N, const WideString& Default,
-                     WideString* Result) override {
-    return SafeCall([&] {
-      *Result = Utf8ToWide(FStore.Read(WideToUtf8(S), WideToUtf8(N), WideToUtf8(Default)));
-    });
+  HRESULT ReadString(const WideString& S, const WideString& N, const WideString& Default, WideString* Result) override {
+    return SafeCall([&] { *Result = Utf8ToWide(FStore.Read(WideToUtf8(S), WideToUtf8(N), WideToUtf8(Default))); });
   }
   HRESULT ReadSection(const WideString& S, WideString* Result) override {
     return SafeCall([&] { *Result = Utf8ToWide(FStore.SectionText(WideToUtf8(S))); });
@@ -203,17 +197,12 @@ std::string TOptionsManager::FileOf(const WideString& ServerName) const {
   return File;
 }
 
-HRESULT TOptionsManager::GetOptionsReader(const WideString& ServerName, const WideString&,
-                                          IOptionsReader** Result) {
-  return SafeCall([&] {
-    *Result = ComPtr<IOptionsReader>(new TOptionsReader(FileOf(ServerName))).Detach();
-  });
+HRESULT TOptionsManager::GetOptionsReader(const WideString& ServerName, const WideString&, IOptionsReader** Result) {
+  return SafeCall([&] { *Result = ComPtr<IOptionsReader>(new TOptionsReader(FileOf(ServerName))).Detach(); });
 }
 
 HRESULT TOptionsManager::GetOptionsWriter(const WideString& ServerName, IOptionsWriter** Result) {
-  return SafeCall([&] {
-    *Result = ComPtr<IOptionsWriter>(new TOptionsWriter(FileOf(ServerName))).Detach();
-  });
+  return SafeCall([&] { *Result = ComPtr<IOptionsWriter>(new TOptionsWriter(FileOf(ServerName))).Detach(); });
 }
 
 HRESULT TOptionsManager::OptionsExist(const WideString& ServerName, const WideString&, LongBool* Result) {

@@ -540,7 +540,9 @@ HRESULT THostScriptingSystem::GetFormDesignerOptions(IFormDesignerOptions** Resu
   return SafeCall([&] { *Result = ComPtr<IFormDesignerOptions>(&FormDesignerOptions).Detach(); });
 }
 
-void THostScriptingSystem::Broadcast(INotification* Notification) { OleCheck(FHost.Client.BroadcastNotification(Notification)); }
+void THostScriptingSystem::Broadcast(INotification* Notification) {
+  OleCheck(FHost.Client.BroadcastNotification(Notification));
+}
 
 namespace {
 
@@ -559,9 +561,7 @@ ComPtr<IScriptDebuggerUI> DebuggerUI(THost& Host) {
 // (from a prepared script) from the host's next loop turn; Stop also drops a run not yet begun.
 void THostScriptingSystem::Request(TAction Action) {
   switch (FState) {
-    case dsPaused:
-      FAction = Action;
-      break;
+    case dsPaused: FAction = Action; break;
     case dsPrepared:
       if (Action == TAction::Stop) {
         FState = dsIdle;
@@ -576,16 +576,13 @@ void THostScriptingSystem::Request(TAction Action) {
       // Stop drops a run that has not begun, and ends one that has at its next instruction; a
       // step asked for while the script runs pauses it at the next line.
       if (Action == TAction::Stop) {
-        if (FInRun)
-          FEngine->Terminated = true;
-        else
-          EndRun();
+        if (FInRun) FEngine->Terminated = true;
+        else EndRun();
       } else if (Action == TAction::StepInto || Action == TAction::StepOver) {
         Pause();
       }
       break;
-    case dsIdle:
-      break;
+    case dsIdle: break;
   }
 }
 
@@ -638,7 +635,8 @@ void THostScriptingSystem::RunDropped(const std::string& Process, const std::str
     }
     if (!FileExists(File)) throw EInvalidOperation("No script file " + File);
   }
-  const std::string What = Text.empty() ? "the procedure " + Proc + " of " + ExtractFileName(File) : "this script text:\n" + Text;
+  const std::string What =
+      Text.empty() ? "the procedure " + Proc + " of " + ExtractFileName(File) : "this script text:\n" + Text;
   if (!Confirm || !Confirm("Run " + What + "?")) {
     FHost.Messages.Add("Script", "Not run: " + What);
     return;
@@ -678,10 +676,8 @@ bool THostScriptingSystem::RunPending() {
       Scripter->RunScript(Result);
     } else {
       Scripter->SetScriptFile(WideToUtf8(FFileName));
-      if (FProcName.empty())
-        Scripter->RunScript(Result);
-      else
-        Scripter->RunMain(FProcName, Result);
+      if (FProcName.empty()) Scripter->RunScript(Result);
+      else Scripter->RunMain(FProcName, Result);
     }
   } catch (const EAbort&) {
   } catch (const Exception& E) {
@@ -756,18 +752,13 @@ void THostScriptingSystem::Paused(TComponent* Script) {
   FState = dsRunning;
   if (ComPtr<IScriptDebuggerUI> UI = DebuggerUI(FHost)) UI->ClearExecutionPoint();
   switch (Resume) {
-    case TAction::StepInto:
-      Runner->Program()->StepInto();
-      break;
+    case TAction::StepInto: Runner->Program()->StepInto(); break;
     case TAction::StepOver:
       Runner->Program()->StepOver();
       FEngine->StepScript = Script;
       break;
-    case TAction::Stop:
-      FEngine->Terminated = true;
-      break;
-    default:
-      break;
+    case TAction::Stop: FEngine->Terminated = true; break;
+    default: break;
   }
 }
 

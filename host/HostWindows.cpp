@@ -49,8 +49,7 @@ void THolderWindow::Remove() {
   Form->SetParentWindow(nullptr);
 }
 
-TOptionsDialog::TOptionsDialog(TMessages& Messages)
-    : FMessages(Messages), FHolder("Preferences", 40, 40, 420, 300) {}
+TOptionsDialog::TOptionsDialog(TMessages& Messages) : FMessages(Messages), FHolder("Preferences", 40, 40, 420, 300) {}
 
 TOptionsDialog::~TOptionsDialog() { Close(); }
 

@@ -30,8 +30,7 @@ THostProject::THostProject(const std::string& Path) {
   Results.DM_ProjectFileName = Utf8ToWide(ExtractFileName(Path));
   On.DM_LogicalDocumentCount = [this] { return Integer(Documents.size()); };
   On.DM_LogicalDocuments = [this](Integer I) {
-    return ComPtr<IDocument>(I >= 0 && size_t(I) < Documents.size() ? Documents[size_t(I)].get()
-                                                                     : nullptr);
+    return ComPtr<IDocument>(I >= 0 && size_t(I) < Documents.size() ? Documents[size_t(I)].get() : nullptr);
   };
   On.DM_ParameterCount = [this] { return Integer(Parameters.size()); };
   On.DM_Parameters = [this](Integer I) {
@@ -63,15 +62,13 @@ THostDocument& THostProject::AddDocument(const std::string& Path) {
   return *Documents.back();
 }
 
-HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass,
-                                         const WideString& MessageText, const WideString&,
-                                         const WideString&, const WideString&, const WideString&,
+HRESULT THostMessagesManager::AddMessage(const WideString& MessageClass, const WideString& MessageText,
+                                         const WideString&, const WideString&, const WideString&, const WideString&,
                                          Integer, Boolean, Integer, Integer) {
   return SafeCall([&] {
     // The panel shows the class in brackets; classes such as "[Locked File]" bring their own.
     std::string Class = WideToUtf8(MessageClass);
-    if (Class.size() >= 2 && Class.front() == '[' && Class.back() == ']')
-      Class = Class.substr(1, Class.size() - 2);
+    if (Class.size() >= 2 && Class.front() == '[' && Class.back() == ']') Class = Class.substr(1, Class.size() - 2);
     FMessages.Add(Class, WideToUtf8(MessageText));
   });
 }
@@ -99,8 +96,7 @@ THostWorkspace::THostWorkspace(TMessages& Messages) : MessagesManager(Messages) 
     return ComPtr<IDocument>(FindDocument(WideToUtf8(Path)));
   };
   On.DM_Projects = [this](Integer I) {
-    return ComPtr<IProject>(I >= 0 && size_t(I) < Projects.size() ? Projects[size_t(I)].get()
-                                                                  : nullptr);
+    return ComPtr<IProject>(I >= 0 && size_t(I) < Projects.size() ? Projects[size_t(I)].get() : nullptr);
   };
 }
 
@@ -112,9 +108,7 @@ THostWorkspace::~THostWorkspace() {
   Results.DM_FreeDocumentsProject = nullptr;
 }
 
-void THostWorkspace::AddProject(const std::string& Path) {
-  Projects.push_back(std::make_unique<THostProject>(Path));
-}
+void THostWorkspace::AddProject(const std::string& Path) { Projects.push_back(std::make_unique<THostProject>(Path)); }
 
 THostDocument* THostWorkspace::FindDocument(const std::string& Path) {
   auto Find = [&](THostProject& P) -> THostDocument* {
@@ -135,8 +129,7 @@ bool THostWorkspace::Publish() {
   std::string Lib = IncludeTrailingPathDelimiter(ProgramFolder()) + cWorkspaceLibraryName;
   FLibrary = dlopen(Lib.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!FLibrary) return false;
-  FSetWorkspace =
-      reinterpret_cast<void (*)(IInterface*)>(dlsym(FLibrary, "QuillworkHost_SetWorkspace"));
+  FSetWorkspace = reinterpret_cast<void (*)(IInterface*)>(dlsym(FLibrary, "QuillworkHost_SetWorkspace"));
   if (!FSetWorkspace) return false;
   FSetWorkspace(static_cast<IWorkspace*>(this));
   return true;

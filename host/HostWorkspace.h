@@ -39,9 +39,8 @@ public:
   explicit THostMessagesManager(TMessages& Messages) : FMessages(Messages) {}
   qw::HRESULT AddMessage(const qw::WideString& MessageClass, const qw::WideString& MessageText,
                          const qw::WideString& MessageSource, const qw::WideString& MessageDocument,
-                         const qw::WideString& MessageCallBackProcess,
-                         const qw::WideString& MessageCallBackParameters, qw::Integer ImageIndex,
-                         qw::Boolean ReplaceLastMessageIfSameClass, qw::Integer AReserved1,
+                         const qw::WideString& MessageCallBackProcess, const qw::WideString& MessageCallBackParameters,
+                         qw::Integer ImageIndex, qw::Boolean ReplaceLastMessageIfSameClass, qw::Integer AReserved1,
                          qw::Integer AReserved2) override;
   /// The message described by a parameter string ("Class=...|Text=..."): its values are decoded,
   /// so the panel shows a tool's line as the tool wrote it.

@@ -111,8 +111,8 @@ std::string ErrorText(HRESULT Status) {
 /// Opens the files as documents of the module, saves them when asked, runs the host's loop for
 /// the time given and closes them. Answers the exit code: 1 when a document failed.
 template <class TOpens>
-int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Server,
-                 const TOpens& Opens, bool Save, double RunSeconds) {
+int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Server, const TOpens& Opens, bool Save,
+                 double RunSeconds) {
   int Exit = 0;
   std::vector<ComPtr<IServerDocument>> Documents;
   for (const auto& Open : Opens) {
@@ -125,8 +125,7 @@ int RunDocuments(THost& Host, TMainWindow& Window, bool Shown, IServerModule* Se
     }
     LongBool Loaded = 0;
     if (HRESULT Load = Doc->DoFileLoad(&Loaded); FAILED(Load) || !Loaded) {
-      std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(),
-                  FAILED(Load) ? ErrorText(Load).c_str() : "");
+      std::printf("quillwork: cannot load %s%s\n", Open.File.c_str(), FAILED(Load) ? ErrorText(Load).c_str() : "");
       Exit = 1;
     } else {
       std::printf("quillwork: opened %s\n", Open.File.c_str());
@@ -226,11 +225,9 @@ int Main(int argc, char** argv) {
     return 2;
   }
   if (!Host.Workspace.Publish())
-    std::fprintf(stderr,
-                 "quillwork: the workspace library is missing; the module sees no workspace\n");
+    std::fprintf(stderr, "quillwork: the workspace library is missing; the module sees no workspace\n");
   if (!Host.Scripting->Publish())
-    std::fprintf(stderr,
-                 "quillwork: the scripting-system library is missing; the module cannot run scripts\n");
+    std::fprintf(stderr, "quillwork: the scripting-system library is missing; the module cannot run scripts\n");
 
   // The host's own class library, its windows shown on the display when there is one.
   for (void (*Start)() : {Initialize_Forms, Initialize_Menus, Initialize_StdCtrls, Initialize_ExtCtrls,
@@ -264,8 +261,7 @@ int RunModule(THost& Host, bool Shown, const TOpens& Opens, bool Save, double Ru
     ComPtr<IServerModule> Server;
     HRESULT Status = Factory(&Host.Client, Server.Put());
     if (FAILED(Status) || !Server) {
-      std::fprintf(stderr, "quillwork: the module could not be created (%s)\n",
-                   HResultMessage(Status).c_str());
+      std::fprintf(stderr, "quillwork: the module could not be created (%s)\n", HResultMessage(Status).c_str());
       Exit = 1;
     } else {
       Host.Modules.push_back(Server);

@@ -17,9 +17,7 @@
 #include "bindings/Startup.h"
 #include "module/Startup.h"
 
-extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() {
-  return "Quillwork";
-}
+extern "C" __attribute__((visibility("default"))) const char* QuillworkModuleName() { return "Quillwork"; }
 
 // `quillwork run`: the host runs one script file through the module's own engine.
 extern "C" __attribute__((visibility("default"))) int QuillworkRunScript(const char* File, const char* Proc,

@@ -118,8 +118,8 @@ constexpr std::string_view TempInfix = ".tmp-";
 constexpr size_t TempSuffixLength = 6;
 
 bool IsTempOf(std::string_view Entry, std::string_view Name) {
-  if (Entry.size() != Name.size() + TempInfix.size() + TempSuffixLength ||
-      Entry.substr(0, Name.size()) != Name || Entry.substr(Name.size(), TempInfix.size()) != TempInfix)
+  if (Entry.size() != Name.size() + TempInfix.size() + TempSuffixLength || Entry.substr(0, Name.size()) != Name ||
+      Entry.substr(Name.size(), TempInfix.size()) != TempInfix)
     return false;
   for (char C : Entry.substr(Name.size() + TempInfix.size()))
     if (!((C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'))) return false;
@@ -138,8 +138,7 @@ void RemoveStaleTemps(const AnsiString& Target) {
     if (!IsTempOf(E->d_name, Name)) continue;
     TFd F{openat(dirfd(D), E->d_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY)};
     struct stat Held, Named;
-    if (F.Fd < 0 || fstat(F.Fd, &Held) != 0 || !S_ISREG(Held.st_mode) || flock(F.Fd, LOCK_EX | LOCK_NB) != 0)
-      continue;
+    if (F.Fd < 0 || fstat(F.Fd, &Held) != 0 || !S_ISREG(Held.st_mode) || flock(F.Fd, LOCK_EX | LOCK_NB) != 0) continue;
     // Still the file that was opened under that name, not a newer one.
     if (fstatat(dirfd(D), E->d_name, &Named, AT_SYMLINK_NOFOLLOW) == 0 && Named.st_dev == Held.st_dev &&
         Named.st_ino == Held.st_ino)
@@ -185,8 +184,7 @@ bool LockForUpdate(const AnsiString& FileName, TFd& Lock, bool& Exists) {
     struct stat Locked, Now;
     const bool Present = stat(FileName.c_str(), &Now) == 0;
     if (!Exists && !Present) return true;  // still missing, and creators wait for us
-    if (Exists && Present && fstat(Lock.Fd, &Locked) == 0 && Locked.st_dev == Now.st_dev &&
-        Locked.st_ino == Now.st_ino)
+    if (Exists && Present && fstat(Lock.Fd, &Locked) == 0 && Locked.st_dev == Now.st_dev && Locked.st_ino == Now.st_ino)
       return true;
   }
 }
@@ -224,8 +222,8 @@ bool WriteFileAtomic(std::string_view FileName, std::string_view Content, Cardin
   if (!CreateTemp(Target, Temp, F)) return false;
   const mode_t Mode = Exists ? Old.st_mode & 07777 : mode_t(NewFileMode) & ~CurrentUmask();
   struct stat S;
-  const bool Ok = fchmod(F.Fd, Mode) == 0 && WriteAll(F.Fd, Content) && fsync(F.Fd) == 0 &&
-                  fstat(F.Fd, &S) == 0 && rename(Temp.c_str(), Target.c_str()) == 0;
+  const bool Ok = fchmod(F.Fd, Mode) == 0 && WriteAll(F.Fd, Content) && fsync(F.Fd) == 0 && fstat(F.Fd, &S) == 0 &&
+                  rename(Temp.c_str(), Target.c_str()) == 0;
   if (!Ok) {
     const int Err = errno;
     unlink(Temp.c_str());
@@ -239,8 +237,7 @@ bool WriteFileAtomic(std::string_view FileName, std::string_view Content, Cardin
   return true;
 }
 
-bool UpdateFileLocked(std::string_view FileName,
-                      const std::function<bool(AnsiString& Content, bool Exists)>& Update,
+bool UpdateFileLocked(std::string_view FileName, const std::function<bool(AnsiString& Content, bool Exists)>& Update,
                       Cardinal NewFileMode, TFileIdentity* Written) {
   AnsiString Target;
   if (!ResolveLinks(FileName, Target)) return false;

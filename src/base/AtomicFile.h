@@ -29,20 +29,18 @@ inline constexpr int ENOTREGULAR = 0x5157;
 AnsiString FileErrorText(int Err);
 
 /// Reads the whole file; false when it cannot be read (errno set; ENOENT when missing).
-bool ReadFileContent(std::string_view FileName, AnsiString& Content,
-                     TFileIdentity* Identity = nullptr);
+bool ReadFileContent(std::string_view FileName, AnsiString& Content, TFileIdentity* Identity = nullptr);
 /// The identity of the file now at FileName (Size -1 when there is none).
 TFileIdentity FileIdentity(std::string_view FileName);
 /// Replaces the file's content atomically. A new file gets NewFileMode (less the umask); an
 /// existing one keeps its permissions.
-bool WriteFileAtomic(std::string_view FileName, std::string_view Content,
-                     Cardinal NewFileMode = 0666, TFileIdentity* Written = nullptr);
+bool WriteFileAtomic(std::string_view FileName, std::string_view Content, Cardinal NewFileMode = 0666,
+                     TFileIdentity* Written = nullptr);
 /// Runs Update on the file's current content ("" and Exists false when missing) while holding a
 /// lock that every writer through this routine takes, then writes the content back atomically
 /// when Update answers true. Answers false when Update declined or the file could not be
 /// locked, read or written (errno set).
-bool UpdateFileLocked(std::string_view FileName,
-                      const std::function<bool(AnsiString& Content, bool Exists)>& Update,
+bool UpdateFileLocked(std::string_view FileName, const std::function<bool(AnsiString& Content, bool Exists)>& Update,
                       Cardinal NewFileMode = 0666, TFileIdentity* Written = nullptr);
 
 }  // namespace qw

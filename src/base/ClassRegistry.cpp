@@ -28,8 +28,7 @@ void RegisterClass(TClass AClass) {
   std::unique_lock Guard(R.Lock);
   for (TClass C = AClass; C && C != TObject::StaticClass(); C = C->ClassParent()) {
     auto [It, Added] = R.Classes.emplace(C->ClassName(), C);
-    if (!Added && It->second != C)
-      throw EFilerError("A class named %s already exists", {C->ClassName()});
+    if (!Added && It->second != C) throw EFilerError("A class named %s already exists", {C->ClassName()});
     if (C == TPersistent::StaticClass()) break;
   }
 }

@@ -65,9 +65,8 @@ void TClassTable::AddMessage(const TMessageEntry& Message) { FMessages.push_back
 
 void TClassTable::Finish() {
   FSorted = FProps;
-  std::stable_sort(FSorted.begin(), FSorted.end(), [](const TPropInfo* A, const TPropInfo* B) {
-    return CompareNames(A->Name, B->Name) < 0;
-  });
+  std::stable_sort(FSorted.begin(), FSorted.end(),
+                   [](const TPropInfo* A, const TPropInfo* B) { return CompareNames(A->Name, B->Name) < 0; });
   // By number; for one number the most derived handler first.
   std::stable_sort(FMessages.begin(), FMessages.end(), [](const TMessageEntry& A, const TMessageEntry& B) {
     if (A.Msg != B.Msg) return A.Msg < B.Msg;
@@ -149,16 +148,18 @@ void CheckWritable(const TPropInfo* Prop) {
 
 bool IsOrdinalKind(TTypeKind Kind) {
   switch (Kind) {
-    case tkInteger: case tkChar: case tkWChar: case tkEnumeration: case tkSet: case tkInt64:
-      return true;
-    default:
-      return false;
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration:
+    case tkSet:
+    case tkInt64: return true;
+    default: return false;
   }
 }
 
 bool IsCurrency(const TPropInfo* Prop) {
-  return Prop->PropType->Kind == tkFloat &&
-         static_cast<const TFloatTypeInfo*>(Prop->PropType)->FloatType == ftCurr;
+  return Prop->PropType->Kind == tkFloat && static_cast<const TFloatTypeInfo*>(Prop->PropType)->FloatType == ftCurr;
 }
 
 }  // namespace
@@ -180,9 +181,7 @@ std::vector<const TPropInfo*> GetPropList(TClass AClass, TTypeKinds Kinds, bool 
   return Result;
 }
 
-bool IsPublishedProp(TClass AClass, std::string_view PropName) {
-  return GetPropInfo(AClass, PropName) != nullptr;
-}
+bool IsPublishedProp(TClass AClass, std::string_view PropName) { return GetPropInfo(AClass, PropName) != nullptr; }
 
 bool IsStoredProp(const TObject* Instance, const TPropInfo* Prop) {
   return Prop->StoredProc ? Prop->StoredProc(*Prop, Instance) : Prop->StoredValue;
@@ -264,29 +263,26 @@ void SetCurrencyProp(TObject* Instance, const TPropInfo* Prop, Currency Value) {
 
 AnsiString GetStrProp(const TObject* Instance, const TPropInfo* Prop) {
   switch (Prop->PropType->Kind) {
-    case tkString: case tkLString: {
+    case tkString:
+    case tkLString: {
       AnsiString Value;
       Prop->GetProc(*Prop, Instance, &Value);
       return Value;
     }
-    case tkWString:
-      return WideToUtf8(GetWideStrProp(Instance, Prop));
-    default:
-      InvalidType(Prop);
+    case tkWString: return WideToUtf8(GetWideStrProp(Instance, Prop));
+    default: InvalidType(Prop);
   }
 }
 
 void SetStrProp(TObject* Instance, const TPropInfo* Prop, const AnsiString& Value) {
   switch (Prop->PropType->Kind) {
-    case tkString: case tkLString:
+    case tkString:
+    case tkLString:
       CheckWritable(Prop);
       Prop->SetProc(*Prop, Instance, &Value);
       break;
-    case tkWString:
-      SetWideStrProp(Instance, Prop, Utf8ToWide(Value));
-      break;
-    default:
-      InvalidType(Prop);
+    case tkWString: SetWideStrProp(Instance, Prop, Utf8ToWide(Value)); break;
+    default: InvalidType(Prop);
   }
 }
 
@@ -297,10 +293,9 @@ WideString GetWideStrProp(const TObject* Instance, const TPropInfo* Prop) {
       Prop->GetProc(*Prop, Instance, &Value);
       return Value;
     }
-    case tkString: case tkLString:
-      return Utf8ToWide(GetStrProp(Instance, Prop));
-    default:
-      InvalidType(Prop);
+    case tkString:
+    case tkLString: return Utf8ToWide(GetStrProp(Instance, Prop));
+    default: InvalidType(Prop);
   }
 }
 
@@ -310,11 +305,9 @@ void SetWideStrProp(TObject* Instance, const TPropInfo* Prop, const WideString& 
       CheckWritable(Prop);
       Prop->SetProc(*Prop, Instance, &Value);
       break;
-    case tkString: case tkLString:
-      SetStrProp(Instance, Prop, WideToUtf8(Value));
-      break;
-    default:
-      InvalidType(Prop);
+    case tkString:
+    case tkLString: SetStrProp(Instance, Prop, WideToUtf8(Value)); break;
+    default: InvalidType(Prop);
   }
 }
 
@@ -383,7 +376,9 @@ const TPropInfo* PropByName(const TObject* Instance, std::string_view PropName) 
 Variant GetPropValue(const TObject* Instance, std::string_view PropName, bool PreferStrings) {
   const TPropInfo* Prop = PropByName(Instance, PropName);
   switch (Prop->PropType->Kind) {
-    case tkInteger: case tkChar: case tkWChar: return Variant(Integer(GetOrdProp(Instance, Prop)));
+    case tkInteger:
+    case tkChar:
+    case tkWChar: return Variant(Integer(GetOrdProp(Instance, Prop)));
     case tkClass: return Variant(Int64(GetOrdProp(Instance, Prop)));
     case tkEnumeration:
       if (PreferStrings) return Variant(GetEnumProp(Instance, Prop));
@@ -396,7 +391,8 @@ Variant GetPropValue(const TObject* Instance, std::string_view PropName, bool Pr
       if (IsCurrency(Prop)) return Variant(GetCurrencyProp(Instance, Prop));
       return Variant(GetFloatProp(Instance, Prop));
     case tkMethod: return Variant(Prop->PropType->Name);
-    case tkString: case tkLString: return Variant(GetStrProp(Instance, Prop));
+    case tkString:
+    case tkLString: return Variant(GetStrProp(Instance, Prop));
     case tkWString: return Variant(GetWideStrProp(Instance, Prop));
     case tkVariant: return GetVariantProp(Instance, Prop);
     case tkInt64: return Variant(GetInt64Prop(Instance, Prop));
@@ -414,30 +410,25 @@ void SetPropValue(TObject* Instance, std::string_view PropName, const Variant& V
   };
   const TOrdinalTypeInfo* Ord = OrdinalData(Prop->PropType);
   switch (Prop->PropType->Kind) {
-    case tkInteger: case tkChar: case tkWChar: case tkInt64:
-      SetOrdProp(Instance, Prop, Ranged(Ord->MinValue, Ord->MaxValue));
-      break;
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkInt64: SetOrdProp(Instance, Prop, Ranged(Ord->MinValue, Ord->MaxValue)); break;
     case tkEnumeration:
-      if (VarIsStr(Value))
-        SetEnumProp(Instance, Prop, VarToStr(Value));
-      else if (Value.Type() == varBoolean)
-        SetOrdProp(Instance, Prop, Value.AsBoolean() ? 1 : 0);
-      else
-        SetOrdProp(Instance, Prop, Ranged(Ord->MinValue, Ord->MaxValue));
+      if (VarIsStr(Value)) SetEnumProp(Instance, Prop, VarToStr(Value));
+      else if (Value.Type() == varBoolean) SetOrdProp(Instance, Prop, Value.AsBoolean() ? 1 : 0);
+      else SetOrdProp(Instance, Prop, Ranged(Ord->MinValue, Ord->MaxValue));
       break;
     case tkSet:
-      if (VarIsOrdinal(Value))
-        SetOrdProp(Instance, Prop, Value.AsInt64());
-      else
-        SetSetProp(Instance, Prop, VarToStr(Value));
+      if (VarIsOrdinal(Value)) SetOrdProp(Instance, Prop, Value.AsInt64());
+      else SetSetProp(Instance, Prop, VarToStr(Value));
       break;
     case tkFloat:
-      if (IsCurrency(Prop))
-        SetCurrencyProp(Instance, Prop, Value.AsCurrency());
-      else
-        SetFloatProp(Instance, Prop, Value.AsDouble());
+      if (IsCurrency(Prop)) SetCurrencyProp(Instance, Prop, Value.AsCurrency());
+      else SetFloatProp(Instance, Prop, Value.AsDouble());
       break;
-    case tkString: case tkLString: SetStrProp(Instance, Prop, VarToStr(Value)); break;
+    case tkString:
+    case tkLString: SetStrProp(Instance, Prop, VarToStr(Value)); break;
     case tkWString: SetWideStrProp(Instance, Prop, VarToWideStr(Value)); break;
     case tkVariant: SetVariantProp(Instance, Prop, Value); break;
     default: InvalidType(Prop);

@@ -17,8 +17,7 @@ constexpr double NsPerDay = SecsPerDay * 1e9;
 class TRealClock final : public TClock {
 public:
   Int64 Nanoseconds() override {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
 
@@ -31,8 +30,8 @@ public:
     return UnixDateDelta + double(Seconds) / SecsPerDay + double(Ts.tv_nsec) / NsPerDay;
   }
 
-  bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
-                 Int64 DeadlineNs, const std::function<bool()>& Ready) override {
+  bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond, Int64 DeadlineNs,
+                 const std::function<bool()>& Ready) override {
     if (DeadlineNs < 0) {
       Cond.wait(Lock, Ready);
       return true;
@@ -59,9 +58,7 @@ void TClock::Sleep(Cardinal Ms) {
 
 TClock& Clock() { return *CurrentClock.load(std::memory_order_acquire); }
 
-void SetClock(TClock* AClock) {
-  CurrentClock.store(AClock ? AClock : &RealClock, std::memory_order_release);
-}
+void SetClock(TClock* AClock) { CurrentClock.store(AClock ? AClock : &RealClock, std::memory_order_release); }
 
 // ---- Manual clock ----------------------------------------------------------------------------
 
@@ -105,8 +102,8 @@ bool TManualClock::WaitForWaiters(int Count, Cardinal RealTimeoutMs) {
 // Lock order: a waiter holds its own mutex and then takes FMutex; Advance holds FMutex and only
 // ever try-locks a waiter's mutex, letting go of FMutex between rounds. A waiter stays registered
 // until it returns, so its mutex and condition outlive every notification that can reach them.
-bool TManualClock::WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
-                             Int64 DeadlineNs, const std::function<bool()>& Ready) {
+bool TManualClock::WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond, Int64 DeadlineNs,
+                             const std::function<bool()>& Ready) {
   if (Ready()) return true;
   if (DeadlineNs < 0) {
     Cond.wait(Lock, Ready);
@@ -157,15 +154,12 @@ void TManualClock::AdvanceNs(Int64 Ns) {
     G.unlock();
     std::this_thread::yield();
     G.lock();
-    std::erase_if(Pending, [&](TWaiter* W) {
-      return std::find(FWaiters.begin(), FWaiters.end(), W) == FWaiters.end();
-    });
+    std::erase_if(Pending,
+                  [&](TWaiter* W) { return std::find(FWaiters.begin(), FWaiters.end(), W) == FWaiters.end(); });
   }
 }
 
-TManualClockScope::TManualClockScope(TDateTime Start) : FClock(Start), FPrevious(&Clock()) {
-  SetClock(&FClock);
-}
+TManualClockScope::TManualClockScope(TDateTime Start) : FClock(Start), FPrevious(&Clock()) { SetClock(&FClock); }
 
 TManualClockScope::~TManualClockScope() { SetClock(FPrevious); }
 
@@ -176,8 +170,8 @@ Int64 DeadlineAfter(Cardinal TimeoutMs) {
   return Clock().Nanoseconds() + Int64(TimeoutMs) * 1000000;
 }
 
-bool WaitWithTimeout(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
-                     Cardinal TimeoutMs, const std::function<bool()>& Ready) {
+bool WaitWithTimeout(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond, Cardinal TimeoutMs,
+                     const std::function<bool()>& Ready) {
   return Clock().WaitUntil(Lock, Cond, DeadlineAfter(TimeoutMs), Ready);
 }
 

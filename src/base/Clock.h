@@ -25,8 +25,8 @@ public:
   virtual TDateTime Now() = 0;
   /// Waits on Cond (Lock held) until Ready() answers true or the monotonic deadline passes
   /// (DeadlineNs < 0: no deadline). Answers the last Ready().
-  virtual bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
-                         Int64 DeadlineNs, const std::function<bool()>& Ready) = 0;
+  virtual bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond, Int64 DeadlineNs,
+                         const std::function<bool()>& Ready) = 0;
   /// Blocks the calling thread for Ms milliseconds of this clock's time.
   virtual void Sleep(Cardinal Ms);
   /// True when this clock is the system's, so waits may use the system's own time-outs.
@@ -48,8 +48,8 @@ public:
 
   Int64 Nanoseconds() override;
   TDateTime Now() override;
-  bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
-                 Int64 DeadlineNs, const std::function<bool()>& Ready) override;
+  bool WaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond, Int64 DeadlineNs,
+                 const std::function<bool()>& Ready) override;
 
   /// Moves time forward and wakes every wait whose deadline has come.
   void Advance(Cardinal Ms);
@@ -90,8 +90,8 @@ private:
 /// Deadline on the current clock for a timeout in milliseconds (-1 for INFINITE).
 Int64 DeadlineAfter(Cardinal TimeoutMs);
 /// Waits on Cond with the current clock for at most TimeoutMs (INFINITE: no limit).
-bool WaitWithTimeout(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
-                     Cardinal TimeoutMs, const std::function<bool()>& Ready);
+bool WaitWithTimeout(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond, Cardinal TimeoutMs,
+                     const std::function<bool()>& Ready);
 
 /// Milliseconds since an arbitrary start; wraps after 49.7 days like the original.
 DWORD GetTickCount();

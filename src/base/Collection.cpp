@@ -70,9 +70,7 @@ TCollection::~TCollection() {
   Clear();
 }
 
-TCollectionItem* TCollection::Add() {
-  return static_cast<TCollectionItem*>(FItemClass->Create(this));
-}
+TCollectionItem* TCollection::Add() { return static_cast<TCollectionItem*>(FItemClass->Create(this)); }
 
 void TCollection::Assign(TPersistent* Source) {
   auto* From = dynamic_cast<TCollection*>(Source);

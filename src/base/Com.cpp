@@ -77,10 +77,8 @@ void RaiseIntfCastError() { throw EIntfCastError("Interface not supported"); }
 bool Supports(IInterface* Instance, const GUID& IID, void** Out) {
   void* Found = nullptr;
   bool Ok = Instance && SUCCEEDED(Instance->QueryInterface(IID, &Found)) && Found;
-  if (Out)
-    *Out = Found;
-  else if (Found)
-    static_cast<IInterface*>(Found)->Release();
+  if (Out) *Out = Found;
+  else if (Found) static_cast<IInterface*>(Found)->Release();
   return Ok;
 }
 
@@ -98,10 +96,8 @@ bool Supports(TObject* Instance, const GUID& IID, void** Out) {
   } else if (auto* Intf = dynamic_cast<IInterface*>(Instance)) {
     return Supports(Intf, IID, Out);
   }
-  if (Out)
-    *Out = Found;
-  else if (Found)
-    static_cast<IInterface*>(Found)->Release();
+  if (Out) *Out = Found;
+  else if (Found) static_cast<IInterface*>(Found)->Release();
   return Ok;
 }
 

@@ -86,11 +86,11 @@ public:
   ComPtr(const ComPtr& Other) noexcept : ComPtr(Other.FPtr) {}
   ComPtr(ComPtr&& Other) noexcept : FPtr(std::exchange(Other.FPtr, nullptr)) {}
   template <class U>
-    requires std::convertible_to<U*, T*>
-  ComPtr(const ComPtr<U>& Other) noexcept : ComPtr(static_cast<T*>(Other.Get())) {}
+  requires std::convertible_to<U*, T*> ComPtr(const ComPtr<U>& Other)
+  noexcept : ComPtr(static_cast<T*>(Other.Get())) {}
   template <class U>
-    requires std::convertible_to<U*, T*>
-  ComPtr(ComPtr<U>&& Other) noexcept : FPtr(Other.Detach()) {}
+  requires std::convertible_to<U*, T*> ComPtr(ComPtr<U>&& Other)
+  noexcept : FPtr(Other.Detach()) {}
   ~ComPtr() {
     if (FPtr) FPtr->Release();
   }
@@ -159,8 +159,7 @@ bool Supports(TObject* Instance, ComPtr<U>& Out) {
 }
 template <class T, class U>
 bool Supports(const ComPtr<T>& Instance, ComPtr<U>& Out) {
-  return Supports(static_cast<IInterface*>(Instance.Get()), U::IID,
-                  reinterpret_cast<void**>(Out.Put()));
+  return Supports(static_cast<IInterface*>(Instance.Get()), U::IID, reinterpret_cast<void**>(Out.Put()));
 }
 template <class T>
 bool Supports(const ComPtr<T>& Instance, const GUID& IID) {
@@ -181,21 +180,19 @@ void* FindInterface(Self* This, const GUID& IID) {
 ///   class TDoc : public TInterfacedObject, public IServerDocument {
 ///     QW_INTERFACES(TInterfacedObject, IServerDocument)
 ///   };
-#define QW_INTERFACES(Base, ...)                                                      \
- public:                                                                              \
-  ::qw::HRESULT QueryInterface(const ::qw::GUID& IID, void** Obj) override {          \
-    return Base::QueryInterface(IID, Obj);                                            \
-  }                                                                                   \
-  ::qw::Integer AddRef() override { return Base::AddRef(); }                          \
-  ::qw::Integer Release() override { return Base::Release(); }                        \
-                                                                                      \
- protected:                                                                           \
-  void* InterfaceOf(const ::qw::GUID& IID) override {                                 \
-    if (void* Found = ::qw::detail::FindInterface<__VA_ARGS__>(this, IID)) return Found; \
-    return Base::InterfaceOf(IID);                                                    \
-  }                                                                                   \
-                                                                                      \
- private:
+#define QW_INTERFACES(Base, ...)                                                                                      \
+public:                                                                                                               \
+  ::qw::HRESULT QueryInterface(const ::qw::GUID& IID, void** Obj) override { return Base::QueryInterface(IID, Obj); } \
+  ::qw::Integer AddRef() override { return Base::AddRef(); }                                                          \
+  ::qw::Integer Release() override { return Base::Release(); }                                                        \
+                                                                                                                      \
+protected:                                                                                                            \
+  void* InterfaceOf(const ::qw::GUID& IID) override {                                                                 \
+    if (void* Found = ::qw::detail::FindInterface<__VA_ARGS__>(this, IID)) return Found;                              \
+    return Base::InterfaceOf(IID);                                                                                    \
+  }                                                                                                                   \
+                                                                                                                      \
+private:
 
 /// An object reached through interfaces and freed when its last reference goes (atomic count).
 /// The count starts at 0: hand the new object to a ComPtr at once.
@@ -253,9 +250,7 @@ class TContainedObject : public TAggregatedObject {
   QW_CLASS(TContainedObject, TAggregatedObject)
 public:
   using TAggregatedObject::TAggregatedObject;
-  HRESULT QueryInterface(const GUID& IID, void** Obj) {
-    return GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE;
-  }
+  HRESULT QueryInterface(const GUID& IID, void** Obj) { return GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE; }
 };
 
 }  // namespace qw

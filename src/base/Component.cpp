@@ -12,8 +12,7 @@
 
 namespace qw {
 
-QW_PUBLISHED(TComponent, "Classes",
-             Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false),
+QW_PUBLISHED(TComponent, "Classes", Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false),
              Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0))
 
 namespace {
@@ -68,8 +67,7 @@ void TComponent::DestroyComponents() {
     if (Instance->FComponentState.Contains(csFreeNotification) ||
         (FComponentState.Contains(csDesigning) && FComponentState.Contains(csInline)))
       RemoveComponent(Instance);
-    else
-      Remove(Instance);
+    else Remove(Instance);
     Free(Instance);
   }
 }
@@ -130,10 +128,8 @@ void TComponent::SetName(const AnsiString& NewName) {
   if (FName == NewName) return;
   if (!NewName.empty() && !IsValidIdent(NewName))
     throw EComponentError("'%s' is not a valid component name", {NewName});
-  if (FOwner)
-    FOwner->ValidateRename(this, FName, NewName);
-  else
-    ValidateRename(nullptr, FName, NewName);
+  if (FOwner) FOwner->ValidateRename(this, FName, NewName);
+  else ValidateRename(nullptr, FName, NewName);
   SetReference(false);
   ChangeName(NewName);
   SetReference(true);
@@ -148,8 +144,7 @@ void TComponent::ChangeName(const AnsiString& NewName) {
 void TComponent::ValidateRename(TComponent* AComponent, const AnsiString& CurName, const AnsiString& NewName) {
   if (AComponent && !SameText(CurName, NewName) && !NewName.empty()) {
     TComponent* Other = FindComponent(NewName);
-    if (Other && Other != AComponent)
-      throw EComponentError("A component named %s already exists", {NewName});
+    if (Other && Other != AComponent) throw EComponentError("A component named %s already exists", {NewName});
   }
   if (FComponentState.Contains(csDesigning) && FOwner) FOwner->ValidateRename(AComponent, CurName, NewName);
 }
@@ -244,34 +239,26 @@ void TComponent::RemoveFreeNotifications() {
 // State
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {
-  if (Value)
-    Include(csDesigning);
-  else
-    Exclude(csDesigning);
+  if (Value) Include(csDesigning);
+  else Exclude(csDesigning);
   if (SetChildren)
     for (TComponent* C : FComponents) C->SetDesigning(Value);
 }
 
 void TComponent::SetAncestor(bool Value) {
-  if (Value)
-    Include(csAncestor);
-  else
-    Exclude(csAncestor);
+  if (Value) Include(csAncestor);
+  else Exclude(csAncestor);
   for (TComponent* C : FComponents) C->SetAncestor(Value);
 }
 
 void TComponent::SetInline(bool Value) {
-  if (Value)
-    Include(csInline);
-  else
-    Exclude(csInline);
+  if (Value) Include(csInline);
+  else Exclude(csInline);
 }
 
 void TComponent::SetSubComponent(bool Value) {
-  if (Value)
-    FComponentStyle.Include(csSubComponent);
-  else
-    FComponentStyle.Exclude(csSubComponent);
+  if (Value) FComponentStyle.Include(csSubComponent);
+  else FComponentStyle.Exclude(csSubComponent);
 }
 
 void TComponent::Loaded() { Exclude(csLoading); }
@@ -297,7 +284,9 @@ void TComponent::DefineProperties(TFiler* Filer) {
   if (auto* Ancestor = dynamic_cast<TComponent*>(Filer->Ancestor())) Info = Ancestor->FDesignInfo;
   auto Lo = [](Integer V) { return SmallInt(V & 0xFFFF); };
   auto Hi = [](Integer V) { return SmallInt(UInt64(Cardinal(V)) >> 16); };
-  auto SetLo = [this](Integer V) { FDesignInfo = Integer((Cardinal(FDesignInfo) & 0xFFFF0000u) | (Cardinal(V) & 0xFFFF)); };
+  auto SetLo = [this](Integer V) {
+    FDesignInfo = Integer((Cardinal(FDesignInfo) & 0xFFFF0000u) | (Cardinal(V) & 0xFFFF));
+  };
   auto SetHi = [this](Integer V) { FDesignInfo = Integer((Cardinal(FDesignInfo) & 0xFFFFu) | (Cardinal(V) << 16)); };
   Filer->DefineProperty(
       "Left", [SetLo](TReader* R) { SetLo(R->ReadInteger()); },

@@ -15,8 +15,8 @@ class TReader;
 class TWriter;
 
 enum TOperation : Byte { opInsert, opRemove };
-QW_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
-        csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
+QW_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating,
+        csFixups, csFreeNotification, csInline, csDesignInstance)
 QW_SET(TComponentState, TComponentStateItem)
 QW_ENUM(TComponentStyleItem, csInheritable, csCheckPropAvail, csSubComponent, csTransient)
 QW_SET(TComponentStyle, TComponentStyleItem)
@@ -95,7 +95,8 @@ protected:
   TPersistent* GetOwner() override { return FOwner; }
   /// Points Field at Value and moves the free notification from the component it pointed at to
   /// Value; false, with nothing done, when it already pointed there.
-  template <class T> bool ReplaceReference(T*& Field, T* Value) {
+  template <class T>
+  bool ReplaceReference(T*& Field, T* Value) {
     if (Field == Value) return false;
     if (Field) Field->RemoveFreeNotification(this);
     Field = Value;

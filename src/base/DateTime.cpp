@@ -47,9 +47,7 @@ bool SplitDateTime(TDateTime DT, Int64& Day, Integer& MSec) {
 }
 
 /// A date and a time of day as one value, keeping the fraction rule before 1899-12-30.
-TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) {
-  return Date < 0 ? Date - Time : Date + Time;
-}
+TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) { return Date < 0 ? Date - Time : Date + Time; }
 
 }  // namespace
 
@@ -79,24 +77,20 @@ TDateTime IncMonth(TDateTime DateTime, Integer NumberOfMonths) {
 }
 
 bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time) {
-  if (Hour >= HoursPerDay || Min >= MinsPerHour || Sec >= SecsPerMin || MSec >= MSecsPerSec)
-    return false;
-  Time =
-      TDateTime(((Hour * MinsPerHour + Min) * SecsPerMin + Sec) * MSecsPerSec + MSec) / MSecsPerDay;
+  if (Hour >= HoursPerDay || Min >= MinsPerHour || Sec >= SecsPerMin || MSec >= MSecsPerSec) return false;
+  Time = TDateTime(((Hour * MinsPerHour + Min) * SecsPerMin + Sec) * MSecsPerSec + MSec) / MSecsPerDay;
   return true;
 }
 
 TDateTime EncodeDate(Word Year, Word Month, Word Day) {
   TDateTime Date;
-  if (!TryEncodeDate(Year, Month, Day, Date))
-    throw EConvertError("Invalid argument to date encode");
+  if (!TryEncodeDate(Year, Month, Day, Date)) throw EConvertError("Invalid argument to date encode");
   return Date;
 }
 
 TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec) {
   TDateTime Time;
-  if (!TryEncodeTime(Hour, Min, Sec, MSec, Time))
-    throw EConvertError("Invalid argument to time encode");
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, Time)) throw EConvertError("Invalid argument to time encode");
   return Time;
 }
 
@@ -186,10 +180,8 @@ public:
       switch (Token) {
         case 'Y':
           TakeRun();
-          if (Count <= 2)
-            Number(Out, FYear % 100, 2);
-          else
-            Number(Out, FYear, 4);
+          if (Count <= 2) Number(Out, FYear % 100, 2);
+          else Number(Out, FYear, 4);
           break;
         case 'G':
           TakeRun();
@@ -201,21 +193,16 @@ public:
           break;
         case 'M':
           TakeRun();
-          if (Count <= 2)
-            Number(Out, FMonth, int(Count));
-          else if (FMonth)
-            Out += (Count == 3 ? FSettings.ShortMonthNames : FSettings.LongMonthNames)[FMonth - 1];
+          if (Count <= 2) Number(Out, FMonth, int(Count));
+          else if (FMonth) Out += (Count == 3 ? FSettings.ShortMonthNames : FSettings.LongMonthNames)[FMonth - 1];
           break;
         case 'D':
           TakeRun();
-          if (Count <= 2)
-            Number(Out, FDay, int(Count));
+          if (Count <= 2) Number(Out, FDay, int(Count));
           else if (Count <= 4) {
-            if (FDOW)
-              Out += (Count == 3 ? FSettings.ShortDayNames : FSettings.LongDayNames)[FDOW - 1];
+            if (FDOW) Out += (Count == 3 ? FSettings.ShortDayNames : FSettings.LongDayNames)[FDOW - 1];
           } else {
-            Append(Out, Count == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat,
-                   Depth + 1);
+            Append(Out, Count == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat, Depth + 1);
           }
           break;
         case 'H': {
@@ -283,8 +270,7 @@ private:
         std::size_t Close = Fmt.find(C, I + 1);
         if (Close == std::string_view::npos) break;
         I = Close;
-      } else if (StartsWithText(Fmt, I, "am/pm") || StartsWithText(Fmt, I, "a/p") ||
-                 StartsWithText(Fmt, I, "ampm")) {
+      } else if (StartsWithText(Fmt, I, "am/pm") || StartsWithText(Fmt, I, "a/p") || StartsWithText(Fmt, I, "ampm")) {
         Last = I;
       }
     }
@@ -321,8 +307,7 @@ AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime) {
   return FormatDateTime(Fmt, DateTime, DefaultFormatSettings());
 }
 
-AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime,
-                          const TFormatSettings& Settings) {
+AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime, const TFormatSettings& Settings) {
   AnsiString Out;
   TDateFormatter(DateTime, Settings).Append(Out, Fmt.empty() ? std::string_view("c") : Fmt, 0);
   return Out;
@@ -373,18 +358,14 @@ public:
       DecodeDate(ClockNow(), CY, CM, CD);
       Y = CY;
       YearDigits = 4;
-      if (Order == DMY)
-        D = N1, M = N2;
-      else
-        M = N1, D = N2;
+      if (Order == DMY) D = N1, M = N2;
+      else M = N1, D = N2;
     } else if (Order == YMD) {
       Y = N1, YearDigits = L1, M = N2, D = N3;
     } else {
       Y = N3, YearDigits = L3;
-      if (Order == DMY)
-        D = N1, M = N2;
-      else
-        M = N1, D = N2;
+      if (Order == DMY) D = N1, M = N2;
+      else M = N1, D = N2;
     }
     if (YearDigits <= 2) Y = WindowYear(Y);
     return Y <= 9999 && TryEncodeDate(Word(Y), Word(M), Word(D), Value);
@@ -515,9 +496,7 @@ bool TryStrToDate(std::string_view S, TDateTime& Value) {
 bool TryStrToDate(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) {
   return ReadDateText(TDateText::Date, S, Value, Settings);
 }
-TDateTime StrToDate(std::string_view S) {
-  return ReadDateTextOrRaise(TDateText::Date, S, DefaultFormatSettings());
-}
+TDateTime StrToDate(std::string_view S) { return ReadDateTextOrRaise(TDateText::Date, S, DefaultFormatSettings()); }
 TDateTime StrToDate(std::string_view S, const TFormatSettings& Settings) {
   return ReadDateTextOrRaise(TDateText::Date, S, Settings);
 }
@@ -531,9 +510,7 @@ bool TryStrToTime(std::string_view S, TDateTime& Value) {
 bool TryStrToTime(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) {
   return ReadDateText(TDateText::Time, S, Value, Settings);
 }
-TDateTime StrToTime(std::string_view S) {
-  return ReadDateTextOrRaise(TDateText::Time, S, DefaultFormatSettings());
-}
+TDateTime StrToTime(std::string_view S) { return ReadDateTextOrRaise(TDateText::Time, S, DefaultFormatSettings()); }
 TDateTime StrToTime(std::string_view S, const TFormatSettings& Settings) {
   return ReadDateTextOrRaise(TDateText::Time, S, Settings);
 }

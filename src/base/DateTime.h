@@ -57,8 +57,7 @@ TDateTime Time();
 /// mmmm yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / : and quoted text ('...' or "...");
 /// m right after an hour means minutes. An empty picture is "c".
 AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime);
-AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime,
-                          const TFormatSettings& Settings);
+AnsiString FormatDateTime(std::string_view Fmt, TDateTime DateTime, const TFormatSettings& Settings);
 /// Date and long time; the time is left out at midnight.
 AnsiString DateTimeToStr(TDateTime DateTime);
 AnsiString DateTimeToStr(TDateTime DateTime, const TFormatSettings& Settings);

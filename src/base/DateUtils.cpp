@@ -322,11 +322,11 @@ void InvalidDateTimeError(Word Year, Word Month, Word Day, Word Hour, Word Minut
     return BaseDate == 0 ? AnsiString("?") : IntToStr(Integer(Own));
   };
   const TFormatSettings S;
-  throw EConvertError("'%s' is not a valid date and time",
-                      {Field(Year, Base.Year) + S.DateSeparator + Field(Month, Base.Month) + S.DateSeparator +
-                       Field(Day, Base.Day) + ' ' + Field(Hour, Base.Hour) + S.TimeSeparator +
-                       Field(Minute, Base.Minute) + S.TimeSeparator + Field(Second, Base.Second) +
-                       S.DecimalSeparator + Field(MilliSecond, Base.MilliSecond)});
+  throw EConvertError(
+      "'%s' is not a valid date and time",
+      {Field(Year, Base.Year) + S.DateSeparator + Field(Month, Base.Month) + S.DateSeparator + Field(Day, Base.Day) +
+       ' ' + Field(Hour, Base.Hour) + S.TimeSeparator + Field(Minute, Base.Minute) + S.TimeSeparator +
+       Field(Second, Base.Second) + S.DecimalSeparator + Field(MilliSecond, Base.MilliSecond)});
 }
 void InvalidDateWeekError(Word Year, Word WeekOfYear, Word DayOfWeek) {
   throw EConvertError("(%d, %d, %d) is not a valid DateWeek triplet",

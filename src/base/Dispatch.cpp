@@ -39,8 +39,8 @@ Variant DispatchInvoke(IDispatch* Disp, std::string_view Name, Word Flags, std::
   EXCEPINFO Info;
   Cardinal ArgErr = 0;
   bool WantsResult = (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) == 0;
-  HRESULT Status = Disp->Invoke(Id, GUID_NULL, LOCALE_USER_DEFAULT, Flags, Params,
-                                WantsResult ? &Result : nullptr, &Info, &ArgErr);
+  HRESULT Status =
+      Disp->Invoke(Id, GUID_NULL, LOCALE_USER_DEFAULT, Flags, Params, WantsResult ? &Result : nullptr, &Info, &ArgErr);
   if (FAILED(Status)) RaiseInvokeError(Status, Info);
   return Result;
 }

@@ -49,8 +49,8 @@ struct IDispatch : IInterface {
   virtual HRESULT GetTypeInfoCount(Integer* Count) = 0;
   virtual HRESULT GetTypeInfo(Integer Index, LCID LocaleID, ITypeInfo** TypeInfo) = 0;
   /// Fills DispIDs[0..NameCount) for a member name followed by the names of its arguments.
-  virtual HRESULT GetIDsOfNames(const GUID& IID, const WideString* Names, Integer NameCount,
-                                LCID LocaleID, DISPID* DispIDs) = 0;
+  virtual HRESULT GetIDsOfNames(const GUID& IID, const WideString* Names, Integer NameCount, LCID LocaleID,
+                                DISPID* DispIDs) = 0;
   virtual HRESULT Invoke(DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags, DISPPARAMS& Params,
                          Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal* ArgErr) = 0;
 };
@@ -67,11 +67,9 @@ inline Variant DispCall(IDispatch* Disp, std::string_view Name, std::initializer
 }
 /// `Obj.Name[Index...]`.
 inline Variant DispGet(IDispatch* Disp, std::string_view Name, std::initializer_list<Variant> Index = {}) {
-  return DispatchInvoke(Disp, Name, DISPATCH_PROPERTYGET,
-                        std::span<const Variant>(Index.begin(), Index.size()));
+  return DispatchInvoke(Disp, Name, DISPATCH_PROPERTYGET, std::span<const Variant>(Index.begin(), Index.size()));
 }
 /// `Obj.Name[Index...] := Value`.
-void DispPut(IDispatch* Disp, std::string_view Name, const Variant& Value,
-             std::initializer_list<Variant> Index = {});
+void DispPut(IDispatch* Disp, std::string_view Name, const Variant& Value, std::initializer_list<Variant> Index = {});
 
 }  // namespace qw

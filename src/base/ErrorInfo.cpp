@@ -42,8 +42,7 @@ private:
 // The thread's error information is one slot per thread for the whole process, as the system's is:
 // every library that carries this layer calls the slot of the program when the program exports
 // this function (the host does), so an error recorded by a module reaches the host that called it.
-extern "C" __attribute__((visibility("default"), noinline)) ComPtr<IErrorInfo>*
-QuillworkThreadErrorInfo() {
+extern "C" __attribute__((visibility("default"), noinline)) ComPtr<IErrorInfo>* QuillworkThreadErrorInfo() {
   thread_local ComPtr<IErrorInfo> Slot;
   return &Slot;
 }

@@ -18,8 +18,8 @@ struct TDynamicTarget : TClosureTarget {
 
 }  // namespace
 
-const TClosureTarget* InternMemberTarget(const void* Signature, TClosureTarget::TGenericProc Invoke,
-                                         const void* Fn, size_t Size) {
+const TClosureTarget* InternMemberTarget(const void* Signature, TClosureTarget::TGenericProc Invoke, const void* Fn,
+                                         size_t Size) {
   // Never destroyed: closures keep these targets as long as the process lives, and a module whose
   // units stop after the program's statics are gone (at its unloading) still makes events.
   static std::mutex& Lock = *new std::mutex;
@@ -50,15 +50,12 @@ void TClosure::InvokeDynamic(const TClosureTarget* Target, TEventCall& Call) {
 }
 
 void TClosure::CheckSignature(const TClosureTarget* Target, const void* Signature) {
-  if (Target && Target->Signature && Target->Signature != Signature)
-    throw EInvalidCast("Incompatible event handler");
+  if (Target && Target->Signature && Target->Signature != Signature) throw EInvalidCast("Incompatible event handler");
 }
 
 namespace {
 
-Variant DefaultObjectToVariant(TObject* Obj) {
-  return Obj ? Variant(Int64(reinterpret_cast<NativeInt>(Obj))) : Null();
-}
+Variant DefaultObjectToVariant(TObject* Obj) { return Obj ? Variant(Int64(reinterpret_cast<NativeInt>(Obj))) : Null(); }
 
 TObject* DefaultVariantToObject(const Variant& V) {
   return VarIsClear(V) || VarIsNull(V) ? nullptr : reinterpret_cast<TObject*>(NativeInt(V.AsInt64()));
@@ -77,8 +74,10 @@ Int64 ReadOrdinal(TOrdType OrdType, const void* Address) {
 
 void WriteOrdinal(TOrdType OrdType, void* Address, Int64 Value) {
   switch (OrdType) {
-    case otSByte: case otUByte: *static_cast<std::uint8_t*>(Address) = std::uint8_t(Value); break;
-    case otSWord: case otUWord: *static_cast<std::uint16_t*>(Address) = std::uint16_t(Value); break;
+    case otSByte:
+    case otUByte: *static_cast<std::uint8_t*>(Address) = std::uint8_t(Value); break;
+    case otSWord:
+    case otUWord: *static_cast<std::uint16_t*>(Address) = std::uint16_t(Value); break;
     default: *static_cast<std::uint32_t*>(Address) = std::uint32_t(Value); break;
   }
 }
@@ -107,7 +106,10 @@ TObject* VariantToObject(const Variant& V) {
 
 Variant ValueToVariant(const TTypeInfo* Type, const void* Address) {
   switch (Type->Kind) {
-    case tkInteger: case tkChar: case tkWChar: case tkEnumeration: {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration: {
       const auto* Ord = static_cast<const TOrdinalTypeInfo*>(Type);
       Int64 Value = ReadOrdinal(Ord->OrdType, Address);
       if (Type == TypeInfo<bool>()) return Variant(Value != 0);
@@ -124,7 +126,8 @@ Variant ValueToVariant(const TTypeInfo* Type, const void* Address) {
         case ftCurr: return Variant(*static_cast<const Currency*>(Address));
         default: return Variant(*static_cast<const double*>(Address));
       }
-    case tkString: case tkLString: return Variant(*static_cast<const AnsiString*>(Address));
+    case tkString:
+    case tkLString: return Variant(*static_cast<const AnsiString*>(Address));
     case tkWString: return Variant(*static_cast<const WideString*>(Address));
     case tkVariant: return *static_cast<const Variant*>(Address);
     case tkClass: return ObjectToVariant(*static_cast<TObject* const*>(Address));
@@ -135,11 +138,12 @@ Variant ValueToVariant(const TTypeInfo* Type, const void* Address) {
 
 void VariantToValue(const Variant& V, const TTypeInfo* Type, void* Address) {
   switch (Type->Kind) {
-    case tkInteger: case tkChar: case tkWChar: case tkEnumeration:
-      if (Type == TypeInfo<bool>())
-        *static_cast<bool*>(Address) = V.AsBoolean();
-      else
-        WriteOrdinal(static_cast<const TOrdinalTypeInfo*>(Type)->OrdType, Address, V.AsInt64());
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration:
+      if (Type == TypeInfo<bool>()) *static_cast<bool*>(Address) = V.AsBoolean();
+      else WriteOrdinal(static_cast<const TOrdinalTypeInfo*>(Type)->OrdType, Address, V.AsInt64());
       break;
     case tkSet: WriteOrdinal(static_cast<const TSetTypeInfo*>(Type)->OrdType, Address, V.AsInt64()); break;
     case tkInt64: *static_cast<Int64*>(Address) = V.AsInt64(); break;
@@ -150,7 +154,8 @@ void VariantToValue(const Variant& V, const TTypeInfo* Type, void* Address) {
         default: *static_cast<double*>(Address) = V.AsDouble(); break;
       }
       break;
-    case tkString: case tkLString: *static_cast<AnsiString*>(Address) = VarToStr(V); break;
+    case tkString:
+    case tkLString: *static_cast<AnsiString*>(Address) = VarToStr(V); break;
     case tkWString: *static_cast<WideString*>(Address) = VarToWideStr(V); break;
     case tkVariant: *static_cast<Variant*>(Address) = V; break;
     case tkClass: {
@@ -163,8 +168,7 @@ void VariantToValue(const Variant& V, const TTypeInfo* Type, void* Address) {
       ComPtr<IInterface> Intf;
       if (IInterface* P = V.AsInterface()) {
         void* Found = nullptr;
-        if (FAILED(P->QueryInterface(static_cast<const TInterfaceTypeInfo*>(Type)->Guid, &Found)))
-          RaiseIntfCastError();
+        if (FAILED(P->QueryInterface(static_cast<const TInterfaceTypeInfo*>(Type)->Guid, &Found))) RaiseIntfCastError();
         Intf = ComPtr<IInterface>::Take(static_cast<IInterface*>(Found));
       }
       *static_cast<ComPtr<IInterface>*>(Address) = Intf;

@@ -40,20 +40,20 @@ struct TClosureTarget {
 };
 
 /// The key of a C++ call signature: one address per signature.
-template <class Sig> inline constexpr Byte SignatureKey = 0;
+template <class Sig>
+inline constexpr Byte SignatureKey = 0;
 
 /// The object a method handler runs on, as stored in TMethod::Data.
-template <class C> const void* MethodData(C* Obj) {
-  if constexpr (std::is_base_of_v<TObject, C>)
-    return static_cast<const TObject*>(Obj);
-  else
-    return Obj;
+template <class C>
+const void* MethodData(C* Obj) {
+  if constexpr (std::is_base_of_v<TObject, C>) return static_cast<const TObject*>(Obj);
+  else return Obj;
 }
-template <class C> C* MethodObject(const void* Data) {
+template <class C>
+C* MethodObject(const void* Data) {
   if constexpr (std::is_base_of_v<TObject, C>)
     return static_cast<C*>(const_cast<TObject*>(static_cast<const TObject*>(Data)));
-  else
-    return static_cast<C*>(const_cast<void*>(Data));
+  else return static_cast<C*>(const_cast<void*>(Data));
 }
 
 /// A member function's target: the function's bytes and its typed trampoline.
@@ -63,18 +63,19 @@ struct TMemberTarget : TClosureTarget {
 
 /// The target of member function Fn (stored as bytes), interned: the same function gives the
 /// same target, so handlers made from it compare equal.
-const TClosureTarget* InternMemberTarget(const void* Signature, TClosureTarget::TGenericProc Invoke,
-                                         const void* Fn, size_t Size);
+const TClosureTarget* InternMemberTarget(const void* Signature, TClosureTarget::TGenericProc Invoke, const void* Fn,
+                                         size_t Size);
 
 template <class C, class M, class R, class... A>
 R InvokeMember(const TClosureTarget* Target, const void* Data, A... Args);
 
 /// The interned target of a member function.
-template <class C, class M, class R, class... A> const TClosureTarget* MemberTarget(M Fn) {
+template <class C, class M, class R, class... A>
+const TClosureTarget* MemberTarget(M Fn) {
   static_assert(sizeof(M) <= 16);
   return InternMemberTarget(&SignatureKey<R(A...)>,
-                            reinterpret_cast<TClosureTarget::TGenericProc>(&InvokeMember<C, M, R, A...>),
-                            &Fn, sizeof Fn);
+                            reinterpret_cast<TClosureTarget::TGenericProc>(&InvokeMember<C, M, R, A...>), &Fn,
+                            sizeof Fn);
 }
 
 /// A handler of any signature: a target and the data it runs on. The base of every event type.
@@ -82,8 +83,7 @@ class TClosure {
 public:
   TClosure() = default;
   TClosure(std::nullptr_t) {}
-  TClosure(const TClosureTarget* Code, const void* Data,
-           std::shared_ptr<const TClosureTarget> Keep = nullptr)
+  TClosure(const TClosureTarget* Code, const void* Data, std::shared_ptr<const TClosureTarget> Keep = nullptr)
       : FMethod{Code, Data}, FKeep(std::move(Keep)) {}
 
   /// A handler that takes its arguments by address, whatever the event's signature.
@@ -129,25 +129,29 @@ void VariantToValue(const Variant& V, const TTypeInfo* Type, void* Address);
 
 /// Whether T has a type descriptor through TypeInfo<T>().
 template <class T>
-concept HasTypeInfo = requires { T::TypeInfo(); } ||
-    (std::is_pointer_v<T> && std::is_base_of_v<TObject, std::remove_pointer_t<T>>) ||
-    requires { TypeInfoOf(static_cast<T*>(nullptr)); };
+concept HasTypeInfo = requires {
+  T::TypeInfo();
+}
+|| (std::is_pointer_v<T> && std::is_base_of_v<TObject, std::remove_pointer_t<T>>) || requires {
+  TypeInfoOf(static_cast<T*>(nullptr));
+};
 
 /// The descriptor of T, or one of kind tkUnknown.
 const TTypeInfo* UnknownTypeInfo();
-template <class T> const TTypeInfo* TypeInfoOrUnknown() {
+template <class T>
+const TTypeInfo* TypeInfoOrUnknown() {
   using U = std::remove_cvref_t<T>;
-  if constexpr (HasTypeInfo<U>)
-    return TypeInfo<U>();
-  else
-    return UnknownTypeInfo();
+  if constexpr (HasTypeInfo<U>) return TypeInfo<U>();
+  else return UnknownTypeInfo();
 }
 
 // TEvent itself is the synchronisation event of SyncObjs.h, as in the class library.
-template <class Sig> class TEventOf;
+template <class Sig>
+class TEventOf;
 
 /// A typed event: `TEventOf<void(TObject* Sender)>`. Event types are declared with QW_EVENT.
-template <class R, class... A> class TEventOf<R(A...)> : public TClosure {
+template <class R, class... A>
+class TEventOf<R(A...)> : public TClosure {
 public:
   using TSignature = R(A...);
 
@@ -155,19 +159,16 @@ public:
   TEventOf(std::nullptr_t) {}
   /// A method of an object: `TNotifyEvent(&TForm1::Button1Click, Form1)`.
   template <class C, class O>
-    requires std::is_base_of_v<C, O>
-  TEventOf(R (C::*Fn)(A...), O* Obj)
+  requires std::is_base_of_v<C, O> TEventOf(R (C::*Fn)(A...), O* Obj)
       : TClosure(MemberTarget<C, R (C::*)(A...), R, A...>(Fn), MethodData<C>(Obj)) {}
   template <class C, class O>
-    requires std::is_base_of_v<C, O>
-  TEventOf(R (C::*Fn)(A...) const, O* Obj)
+  requires std::is_base_of_v<C, O> TEventOf(R (C::*Fn)(A...) const, O* Obj)
       : TClosure(MemberTarget<C, R (C::*)(A...) const, R, A...>(Fn), MethodData<C>(Obj)) {}
   /// Any callable; copies of the event share it and compare equal.
   template <class F>
-    requires(!std::is_base_of_v<TClosure, std::remove_cvref_t<F>> &&
-             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
-             std::is_invocable_r_v<R, F&, A...>)
-  TEventOf(F&& Fn) {
+  requires(!std::is_base_of_v<TClosure, std::remove_cvref_t<F>> &&
+           !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> && std::is_invocable_r_v<R, F&, A...>)
+      TEventOf(F&& Fn) {
     auto T = std::make_shared<TCallableTarget<std::decay_t<F>>>(std::forward<F>(Fn));
     FMethod = {T.get(), nullptr};
     FKeep = std::move(T);
@@ -188,7 +189,8 @@ public:
   }
 
 private:
-  template <class F> struct TCallableTarget : TClosureTarget {
+  template <class F>
+  struct TCallableTarget : TClosureTarget {
     explicit TCallableTarget(F AFn) : Fn(std::move(AFn)) {
       Signature = &SignatureKey<TSignature>;
       Invoke = reinterpret_cast<TGenericProc>(&Call);
@@ -199,7 +201,8 @@ private:
     mutable F Fn;
   };
 
-  template <class T> static TEventArg Arg(T& Value) {
+  template <class T>
+  static TEventArg Arg(T& Value) {
     using P = std::remove_reference_t<T>;
     return {TypeInfoOrUnknown<P>(), const_cast<void*>(static_cast<const void*>(&Value)),
             !std::is_const_v<P> && std::is_lvalue_reference_v<T>};
@@ -230,13 +233,13 @@ R InvokeMember(const TClosureTarget* Target, const void* Data, A... Args) {
 
 /// Declares an event type: its C++ signature and its Pascal declaration, which the object
 /// inspector, form streams and the script engine read.
-#define QW_EVENT(Name, Signature, Declaration)                                             \
-  struct Name : ::qw::TEventOf<Signature> {                                                  \
-    using TEventOf::TEventOf;                                                                  \
-    static const ::qw::TTypeInfo* TypeInfo() {                                             \
+#define QW_EVENT(Name, Signature, Declaration)                                                \
+  struct Name : ::qw::TEventOf<Signature> {                                                   \
+    using TEventOf::TEventOf;                                                                 \
+    static const ::qw::TTypeInfo* TypeInfo() {                                                \
       static const ::qw::TTypeInfo* const Info = ::qw::NewMethodTypeInfo(#Name, Declaration); \
-      return Info;                                                                         \
-    }                                                                                      \
+      return Info;                                                                            \
+    }                                                                                         \
   }
 
 QW_EVENT(TNotifyEvent, void(TObject* Sender), "procedure(Sender: TObject) of object");

@@ -85,8 +85,7 @@ AnsiString SysErrorMessage(int ErrorCode) {
 
 void RaiseLastOSError(int LastError) {
   if (LastError != 0)
-    throw EOSError(Format("System Error.  Code: %d.\n%s", {LastError, SysErrorMessage(LastError)}),
-                   DWORD(LastError));
+    throw EOSError(Format("System Error.  Code: %d.\n%s", {LastError, SysErrorMessage(LastError)}), DWORD(LastError));
   throw EOSError("A call to an OS function failed", 0);
 }
 

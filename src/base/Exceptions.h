@@ -32,16 +32,16 @@ public:
   };
 
 /// An exception that carries an error code (OS error, HRESULT, I/O result).
-#define QW_CODED_EXCEPTION(Self, Parent, CodeType, CodeName)                         \
-  class Self : public Parent {                                                       \
-    QW_CLASS(Self, Parent)                                                           \
-  public:                                                                            \
-    using Parent::Parent;                                                            \
+#define QW_CODED_EXCEPTION(Self, Parent, CodeType, CodeName)                        \
+  class Self : public Parent {                                                      \
+    QW_CLASS(Self, Parent)                                                          \
+  public:                                                                           \
+    using Parent::Parent;                                                           \
     Self(AnsiString Msg, CodeType Code) : Parent(std::move(Msg)), CodeName(Code) {} \
-    CodeType CodeName{};                                                             \
+    CodeType CodeName{};                                                            \
   };
 
-QW_EXCEPTION(EAbort, Exception)                // silent: handlers do not show it
+QW_EXCEPTION(EAbort, Exception)  // silent: handlers do not show it
 QW_EXCEPTION(EHeapException, Exception)
 QW_EXCEPTION(EOutOfMemory, EHeapException)
 QW_EXCEPTION(EInvalidPointer, EHeapException)

@@ -60,7 +60,7 @@ double ExtendedToDouble(const Byte (&Bytes)[10]) {
   int Exp2 = (ExtExp == 0 ? 1 : ExtExp) - ExtBias - Shift;  // exponent of the leading bit
   int Exp = Exp2 + DblBias;
   if (Exp >= 0x7FF) return std::bit_cast<double>(Sign | UInt64(0x7FF) << 52);
-  int Drop = 11;                 // bits below double's 53-bit mantissa
+  int Drop = 11;                  // bits below double's 53-bit mantissa
   if (Exp <= 0) Drop += 1 - Exp;  // subnormal result: drop more
   if (Drop > 64) return std::bit_cast<double>(Sign);
   UInt64 Kept = Drop == 64 ? 0 : Mant >> Drop;
@@ -68,7 +68,7 @@ double ExtendedToDouble(const Byte (&Bytes)[10]) {
   UInt64 Half = UInt64(1) << (Drop - 1);
   if (Rest > Half || (Rest == Half && (Kept & 1))) ++Kept;
   if (Exp <= 0) return std::bit_cast<double>(Sign | Kept);  // a carry into bit 52 makes it normal
-  if (Kept >> 53) {  // rounding overflowed into a new bit
+  if (Kept >> 53) {                                         // rounding overflowed into a new bit
     Kept >>= 1;
     if (++Exp >= 0x7FF) return std::bit_cast<double>(Sign | UInt64(0x7FF) << 52);
   }

@@ -42,7 +42,7 @@ off_t MarkerBase(const struct stat& File) {
 }
 
 bool LockMarker(int LockFd, off_t Base, TMarker Marker, short Type) {
-  struct flock L{};
+  struct flock L {};
   L.l_type = Type;
   L.l_whence = SEEK_SET;
   L.l_start = Base + Marker;
@@ -71,8 +71,7 @@ bool ApplyShareMode(int LockFd, off_t Base, Cardinal Access, Cardinal Share) {
 std::mutex HandlesMutex;
 std::unordered_map<int, int> LockFds;
 
-int OpenWithShare(std::string_view FileName, int Flags, Cardinal Access, Cardinal Share,
-                  Cardinal Rights = 0666) {
+int OpenWithShare(std::string_view FileName, int Flags, Cardinal Access, Cardinal Share, Cardinal Rights = 0666) {
   LockFileProblem.clear();
   const int Fd = open(std::string(FileName).c_str(), Flags | O_CLOEXEC, mode_t(Rights));
   if (Fd < 0) return -1;
@@ -131,9 +130,7 @@ int FileCreateNew(std::string_view FileName, Cardinal ShareMode) {
   return OpenWithShare(FileName, O_RDWR | O_CREAT | O_EXCL, fmOpenReadWrite, ShareMode & 0xF0);
 }
 
-AnsiString FileOpenErrorText(int Err) {
-  return LockFileProblem.empty() ? SysErrorMessage(Err) : LockFileProblem;
-}
+AnsiString FileOpenErrorText(int Err) { return LockFileProblem.empty() ? SysErrorMessage(Err) : LockFileProblem; }
 
 Integer FileRead(int Handle, void* Buffer, Integer Count) {
   if (Count < 0) return -1;

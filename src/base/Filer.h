@@ -17,9 +17,27 @@ struct TPropFixup;
 
 /// Value types of the binary form stream; each value starts with one of these bytes.
 enum TValueType : Byte {
-  vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent, vaFalse, vaTrue,
-  vaBinary, vaSet, vaLString, vaNil, vaCollection, vaSingle, vaCurrency, vaDate, vaWString,
-  vaInt64, vaUTF8String
+  vaNull,
+  vaList,
+  vaInt8,
+  vaInt16,
+  vaInt32,
+  vaExtended,
+  vaString,
+  vaIdent,
+  vaFalse,
+  vaTrue,
+  vaBinary,
+  vaSet,
+  vaLString,
+  vaNil,
+  vaCollection,
+  vaSingle,
+  vaCurrency,
+  vaDate,
+  vaWString,
+  vaInt64,
+  vaUTF8String
 };
 
 /// Prefix flags of a component in a form stream (the prefix byte is 0xF0 or these bits).
@@ -33,8 +51,7 @@ using TReaderProc = std::function<void(TReader* Reader)>;
 using TWriterProc = std::function<void(TWriter* Writer)>;
 using TStreamProc = std::function<void(TStream* Stream)>;
 
-QW_EVENT(TFindMethodEvent,
-         void(TReader* Reader, const AnsiString& MethodName, TClosure& Method, bool& Error),
+QW_EVENT(TFindMethodEvent, void(TReader* Reader, const AnsiString& MethodName, TClosure& Method, bool& Error),
          "procedure(Reader: TReader; const MethodName: string; var Method: TMethod; var Error: Boolean) of object");
 QW_EVENT(TSetNameEvent, void(TReader* Reader, TComponent* Component, AnsiString& Name),
          "procedure(Reader: TReader; Component: TComponent; var Name: string) of object");
@@ -42,7 +59,8 @@ QW_EVENT(TReferenceNameEvent, void(TReader* Reader, AnsiString& Name),
          "procedure(Reader: TReader; var Name: string) of object");
 QW_EVENT(TAncestorNotFoundEvent,
          void(TReader* Reader, const AnsiString& ComponentName, TClass ComponentClass, TComponent*& Component),
-         "procedure(Reader: TReader; const ComponentName: string; ComponentClass: TPersistentClass; var Component: TComponent) of object");
+         "procedure(Reader: TReader; const ComponentName: string; ComponentClass: TPersistentClass; var Component: "
+         "TComponent) of object");
 QW_EVENT(TReaderError, void(TReader* Reader, const AnsiString& Message, bool& Handled),
          "procedure(Reader: TReader; const Message: string; var Handled: Boolean) of object");
 QW_EVENT(TFindComponentClassEvent, void(TReader* Reader, const AnsiString& ClassName, TClass& ComponentClass),
@@ -52,7 +70,8 @@ QW_EVENT(TCreateComponentEvent, void(TReader* Reader, TClass ComponentClass, TCo
 QW_EVENT(TFindAncestorEvent,
          void(TWriter* Writer, TComponent* Component, const AnsiString& Name, TComponent*& Ancestor,
               TComponent*& RootAncestor),
-         "procedure(Writer: TWriter; Component: TComponent; const Name: string; var Ancestor, RootAncestor: TComponent) of object");
+         "procedure(Writer: TWriter; Component: TComponent; const Name: string; var Ancestor, RootAncestor: "
+         "TComponent) of object");
 QW_EVENT(TFindMethodNameEvent, void(TWriter* Writer, const TClosure& Method, AnsiString& MethodName),
          "procedure(Writer: TWriter; AMethod: TMethod; var MethodName: string) of object");
 
@@ -63,10 +82,10 @@ public:
   TFiler(TStream* Stream, Integer BufSize);
 
   /// Declares unpublished data: Read is called when the stream holds Name, Write when HasData.
-  virtual void DefineProperty(std::string_view Name, const TReaderProc& ReadData,
-                              const TWriterProc& WriteData, bool HasData) = 0;
-  virtual void DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData,
-                                    const TStreamProc& WriteData, bool HasData) = 0;
+  virtual void DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                              bool HasData) = 0;
+  virtual void DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+                                    bool HasData) = 0;
   virtual void FlushBuffer() = 0;
 
   TComponent* Root() const { return FRoot; }

@@ -54,19 +54,15 @@ Integer DosFromTime(time_t Seconds) {
 TDateTime LocalDateTime(const timespec& Ts) {
   tm T;
   localtime_r(&Ts.tv_sec, &T);
-  return UnixDateDelta + double(Int64(Ts.tv_sec) + T.tm_gmtoff) / SecsPerDay +
-         double(Ts.tv_nsec) / (SecsPerDay * 1e9);
+  return UnixDateDelta + double(Int64(Ts.tv_sec) + T.tm_gmtoff) / SecsPerDay + double(Ts.tv_nsec) / (SecsPerDay * 1e9);
 }
 
 Integer AttrOf(std::string_view Name, const struct stat& L, const struct stat* Target) {
   const struct stat& S = Target ? *Target : L;
   Integer Attr = 0;
-  if (S_ISDIR(S.st_mode))
-    Attr |= faDirectory;
-  else if (S_ISREG(S.st_mode))
-    Attr |= faArchive;
-  else if (!S_ISLNK(S.st_mode))
-    Attr |= faSysFile;
+  if (S_ISDIR(S.st_mode)) Attr |= faDirectory;
+  else if (S_ISREG(S.st_mode)) Attr |= faArchive;
+  else if (!S_ISLNK(S.st_mode)) Attr |= faSysFile;
   if (!(S.st_mode & S_IWUSR)) Attr |= faReadOnly;
   if (S_ISLNK(L.st_mode)) Attr |= faSymLink;
   if (Name.size() > 1 && Name[0] == '.' && Name != "..") Attr |= faHidden;
@@ -74,8 +70,7 @@ Integer AttrOf(std::string_view Name, const struct stat& L, const struct stat* T
 }
 
 // Attributes through lstat and, for a link, through its target (a broken link keeps its own).
-bool StatEntry(int DirFd, const char* Path, std::string_view Name, struct stat& S,
-               Integer& Attr) {
+bool StatEntry(int DirFd, const char* Path, std::string_view Name, struct stat& S, Integer& Attr) {
   struct stat L;
   if (fstatat(DirFd, Path, &L, AT_SYMLINK_NOFOLLOW) != 0) return false;
   S = L;
@@ -272,10 +267,8 @@ Integer FileSetAttr(std::string_view FileName, Integer Attr) {
   if (stat(Path.c_str(), &S) != 0) return errno;
   if (S_ISDIR(S.st_mode)) return 0;
   mode_t Mode = S.st_mode & 07777;
-  if (Attr & faReadOnly)
-    Mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-  else if (!(Mode & S_IWUSR))
-    Mode |= S_IWUSR;
+  if (Attr & faReadOnly) Mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+  else if (!(Mode & S_IWUSR)) Mode |= S_IWUSR;
   return chmod(Path.c_str(), Mode) == 0 ? 0 : errno;
 }
 
@@ -327,16 +320,15 @@ Integer FindFirst(std::string_view Path, Integer Attr, TSearchRec& F) {
     Integer EntryAttr;
     if (!StatEntry(dirfd(D), Ent->d_name, Name, S, EntryAttr)) continue;
     if (EntryAttr & F.ExcludeAttr) continue;
-    State->Entries.push_back({AnsiString(Name), EntryAttr, DosFromTime(S.st_mtim.tv_sec),
-                              S_ISDIR(S.st_mode) ? 0 : Int64(S.st_size)});
+    State->Entries.push_back(
+        {AnsiString(Name), EntryAttr, DosFromTime(S.st_mtim.tv_sec), S_ISDIR(S.st_mode) ? 0 : Int64(S.st_size)});
   }
   closedir(D);
   if (State->Entries.empty()) return ERROR_FILE_NOT_FOUND;
-  std::sort(State->Entries.begin(), State->Entries.end(),
-            [](const TFindEntry& A, const TFindEntry& B) {
-              const int C = AnsiCompareText(A.Name, B.Name);
-              return C != 0 ? C < 0 : A.Name < B.Name;
-            });
+  std::sort(State->Entries.begin(), State->Entries.end(), [](const TFindEntry& A, const TFindEntry& B) {
+    const int C = AnsiCompareText(A.Name, B.Name);
+    return C != 0 ? C < 0 : A.Name < B.Name;
+  });
   F.FindHandle = std::move(State);
   return TakeNext(F);
 }
@@ -406,8 +398,7 @@ AnsiString ExpandFileNameCase(std::string_view FileName, TFilenameCaseMatch& Mat
       return Full;
     }
     std::sort(Matches.begin(), Matches.end());
-    MatchFound = Matches.size() > 1 ? mkAmbiguous
-                                    : (MatchFound == mkAmbiguous ? mkAmbiguous : mkSingleMatch);
+    MatchFound = Matches.size() > 1 ? mkAmbiguous : (MatchFound == mkAmbiguous ? mkAmbiguous : mkSingleMatch);
     Out += PathDelim;
     Out += Matches.front();
   }

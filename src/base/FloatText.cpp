@@ -20,9 +20,7 @@ constexpr int MaxFloatPrecision = 18;
 constexpr int MaxCurrPrecision = 19;
 
 int DigitCount(const TFloatRec& R) { return int(std::strlen(R.Digits)); }
-bool IsSpecial(const TFloatRec& R) {
-  return R.Exponent == FloatRecInf || R.Exponent == FloatRecNaN;
-}
+bool IsSpecial(const TFloatRec& R) { return R.Exponent == FloatRecInf || R.Exponent == FloatRecNaN; }
 
 // Cuts R's digits to Keep digits, rounding half away from zero on the digits dropped, and
 // removes trailing zeros.
@@ -56,8 +54,7 @@ void RoundDigits(TFloatRec& R, long Keep) {
 // The shortest round-trip digits of a finite, non-zero value.
 void ShortestDigits(TFloatRec& R, double Value) {
   char Buf[40];
-  auto End =
-      std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific).ptr;
+  auto End = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific).ptr;
   char* E = std::find(Buf, End, 'e');
   int Count = 0;
   for (char* P = Buf; P < E; ++P)
@@ -117,10 +114,8 @@ struct TNumber {
 
   TFloatRec Decimal(int Precision, int Decimals) const {
     TFloatRec R;
-    if (Kind == fvCurrency)
-      CurrencyDecimal(R, Raw, std::clamp(Precision, 1, MaxCurrPrecision), Decimals);
-    else
-      FloatToDecimal(R, Float, Precision, Decimals);
+    if (Kind == fvCurrency) CurrencyDecimal(R, Raw, std::clamp(Precision, 1, MaxCurrPrecision), Decimals);
+    else FloatToDecimal(R, Float, Precision, Decimals);
     return R;
   }
   int MaxPrecision() const { return Kind == fvCurrency ? MaxCurrPrecision : MaxFloatPrecision; }
@@ -134,23 +129,18 @@ AnsiString SpecialText(const TFloatRec& R) {
 }
 
 void AppendExponent(AnsiString& Out, int Exp, int MinDigits, bool PlusSign) {
-  if (Exp < 0)
-    Out += '-';
-  else if (PlusSign)
-    Out += '+';
+  if (Exp < 0) Out += '-';
+  else if (PlusSign) Out += '+';
   AnsiString Text = std::to_string(std::abs(Exp));
   if (int(Text.size()) < MinDigits) Out.append(std::size_t(MinDigits) - Text.size(), '0');
   Out += Text;
 }
 
 // Digit I of the value's decimal form 0.D1D2...; zeros beyond the stored digits.
-char DigitAt(const TFloatRec& R, int Count, int I) {
-  return I >= 0 && I < Count ? R.Digits[I] : '0';
-}
+char DigitAt(const TFloatRec& R, int Count, int I) { return I >= 0 && I < Count ? R.Digits[I] : '0'; }
 
 // The integer part of R with optional thousand separators, then Decimals fraction digits.
-void AppendFixed(AnsiString& Out, const TFloatRec& R, int Decimals, AnsiChar Thousands,
-                 const TFormatSettings& FS) {
+void AppendFixed(AnsiString& Out, const TFloatRec& R, int Decimals, AnsiChar Thousands, const TFormatSettings& FS) {
   int Count = DigitCount(R);
   if (R.Exponent <= 0 || Count == 0) {
     Out += '0';
@@ -168,8 +158,7 @@ void AppendFixed(AnsiString& Out, const TFloatRec& R, int Decimals, AnsiChar Tho
   }
 }
 
-AnsiString GeneralText(const TFloatRec& R, int Precision, int ExpDigits,
-                       const TFormatSettings& FS) {
+AnsiString GeneralText(const TFloatRec& R, int Precision, int ExpDigits, const TFormatSettings& FS) {
   int Count = DigitCount(R);
   if (Count == 0) return "0";
   AnsiString Out;
@@ -228,8 +217,7 @@ AnsiString CurrencyText(const AnsiString& Amount, bool Negative, const TFormatSe
   }
 }
 
-AnsiString NumberToText(const TNumber& N, TFloatFormat Format, int Precision, int Digits,
-                        const TFormatSettings& FS) {
+AnsiString NumberToText(const TNumber& N, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& FS) {
   Precision = std::clamp(Precision, 1, N.MaxPrecision());
   switch (Format) {
     case ffExponent: {
@@ -353,8 +341,7 @@ AnsiString LayOutPicture(std::string_view S, const TPicture& P, const TFloatRec&
   }
   int MinInt = P.FirstIntZero < 0 ? 0 : P.IntPlaces - P.FirstIntZero;
   if (int(Int.size()) < MinInt) Int.insert(0, std::size_t(MinInt) - Int.size(), '0');
-  if (int(Frac.size()) < P.LastFracZero)
-    Frac.append(std::size_t(P.LastFracZero) - Frac.size(), '0');
+  if (int(Frac.size()) < P.LastFracZero) Frac.append(std::size_t(P.LastFracZero) - Frac.size(), '0');
   Frac.resize(std::min(Frac.size(), std::size_t(P.FracPlaces)));
   while (int(Frac.size()) > P.LastFracZero && Frac.back() == '0') Frac.pop_back();
 
@@ -430,8 +417,7 @@ AnsiString FormatNumber(std::string_view Fmt, const TNumber& N, const TFormatSet
       Section = 2;
       continue;
     }
-    if (!P.Scientific && R.Exponent > 18)
-      return NumberToText(N, ffGeneral, GeneralPrecision, 0, FS);
+    if (!P.Scientific && R.Exponent > 18) return NumberToText(N, ffGeneral, GeneralPrecision, 0, FS);
     bool Minus = Section == 0 && R.Negative && !RoundedToZero;
     return LayOutPicture(S, P, R, Minus, FS);
   }
@@ -492,19 +478,14 @@ bool ReadSpecial(std::string_view S, Extended& Value) {
   while (N > I && S[N - 1] == ' ') --N;
   S = S.substr(I, N - I);
   auto Is = [&](std::string_view Word) {
-    return S.size() == Word.size() &&
-           std::equal(S.begin(), S.end(), Word.begin(), [](char A, char B) {
+    return S.size() == Word.size() && std::equal(S.begin(), S.end(), Word.begin(), [](char A, char B) {
              return (A >= 'a' && A <= 'z' ? char(A - 32) : A) == B;
            });
   };
-  if (Is("NAN"))
-    Value = std::numeric_limits<double>::quiet_NaN();
-  else if (Is("INF") || Is("+INF"))
-    Value = std::numeric_limits<double>::infinity();
-  else if (Is("-INF"))
-    Value = -std::numeric_limits<double>::infinity();
-  else
-    return false;
+  if (Is("NAN")) Value = std::numeric_limits<double>::quiet_NaN();
+  else if (Is("INF") || Is("+INF")) Value = std::numeric_limits<double>::infinity();
+  else if (Is("-INF")) Value = -std::numeric_limits<double>::infinity();
+  else return false;
   return true;
 }
 
@@ -555,16 +536,14 @@ AnsiString FormatFloat(std::string_view Fmt, Extended Value, const TFormatSettin
   return FormatNumber(Fmt, TNumber{fvExtended, Value}, Settings);
 }
 
-AnsiString FloatArgToText(const TVarRec& Arg, TFloatFormat Format, Integer Precision,
-                          Integer Digits, const TFormatSettings& Settings) {
+AnsiString FloatArgToText(const TVarRec& Arg, TFloatFormat Format, Integer Precision, Integer Digits,
+                          const TFormatSettings& Settings) {
   TNumber N = Arg.VType == TVarRec::vtCurrency ? TNumber{fvCurrency, 0, Arg.VCurrency->Raw()}
                                                : TNumber{fvExtended, Arg.VExtended};
   return NumberToText(N, Format, Precision, Digits, Settings);
 }
 
-bool TryStrToFloat(std::string_view S, Extended& Value) {
-  return TryStrToFloat(S, Value, DefaultFormatSettings());
-}
+bool TryStrToFloat(std::string_view S, Extended& Value) { return TryStrToFloat(S, Value, DefaultFormatSettings()); }
 bool TryStrToFloat(std::string_view S, Extended& Value, const TFormatSettings& Settings) {
   TDecimalText D;
   if (!ReadDecimal(S, Settings.DecimalSeparator, D)) return ReadSpecial(S, Value);
@@ -611,21 +590,15 @@ AnsiString CurrToStr(Currency Value, const TFormatSettings& Settings) {
 AnsiString CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits) {
   return CurrToStrF(Value, Format, Digits, DefaultFormatSettings());
 }
-AnsiString CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits,
-                      const TFormatSettings& Settings) {
-  return NumberToText(TNumber{fvCurrency, 0, Value.Raw()}, Format, MaxCurrPrecision, Digits,
-                      Settings);
+AnsiString CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits, const TFormatSettings& Settings) {
+  return NumberToText(TNumber{fvCurrency, 0, Value.Raw()}, Format, MaxCurrPrecision, Digits, Settings);
 }
-AnsiString FormatCurr(std::string_view Fmt, Currency Value) {
-  return FormatCurr(Fmt, Value, DefaultFormatSettings());
-}
+AnsiString FormatCurr(std::string_view Fmt, Currency Value) { return FormatCurr(Fmt, Value, DefaultFormatSettings()); }
 AnsiString FormatCurr(std::string_view Fmt, Currency Value, const TFormatSettings& Settings) {
   return FormatNumber(Fmt, TNumber{fvCurrency, 0, Value.Raw()}, Settings);
 }
 
-bool TryStrToCurr(std::string_view S, Currency& Value) {
-  return TryStrToCurr(S, Value, DefaultFormatSettings());
-}
+bool TryStrToCurr(std::string_view S, Currency& Value) { return TryStrToCurr(S, Value, DefaultFormatSettings()); }
 bool TryStrToCurr(std::string_view S, Currency& Value, const TFormatSettings& Settings) {
   TDecimalText D;
   Int64 Raw;

@@ -37,7 +37,8 @@ bool IsClassName(std::string_view S) { return IsValidIdent(S); }
 bool IsDottedName(std::string_view S) { return IsValidIdent(S, true); }
 bool IsSetElement(std::string_view S) {  // an identifier or a number; empty ends the set
   auto Digits = [](std::string_view D, bool Hex) {
-    return !D.empty() && std::all_of(D.begin(), D.end(), [&](char C) { return Hex ? std::isxdigit(Byte(C)) : std::isdigit(Byte(C)); });
+    return !D.empty() && std::all_of(D.begin(), D.end(),
+                                     [&](char C) { return Hex ? std::isxdigit(Byte(C)) : std::isdigit(Byte(C)); });
   };
   if (S.empty() || IsValidIdent(S)) return true;
   if (S[0] == '$') return Digits(S.substr(1), true);
@@ -68,9 +69,7 @@ private:
     Indent();
   }
 
-  [[noreturn]] void Damaged(Int64 Offset) {
-    throw EReadError("Invalid stream format at offset %d", {Offset});
-  }
+  [[noreturn]] void Damaged(Int64 Offset) { throw EReadError("Invalid stream format at offset %d", {Offset}); }
 
   // A stored name goes into the text as it is: one that would not read back as the same name (a
   // line break above all) would make the text a different form.
@@ -196,19 +195,23 @@ private:
         --FLevel;
         FOut += ')';
         break;
-      case vaInt8: case vaInt16: case vaInt32: case vaInt64:
-        FOut += IntToStr(FReader.ReadInt64());
-        break;
+      case vaInt8:
+      case vaInt16:
+      case vaInt32:
+      case vaInt64: FOut += IntToStr(FReader.ReadInt64()); break;
       case vaExtended: FOut += FloatText(FReader.ReadFloat()); break;
       case vaSingle: FOut += SingleText(FReader.ReadSingle()) + 's'; break;
       case vaCurrency: FOut += IntToStr(FReader.ReadCurrency().Raw()) + 'c'; break;
       case vaDate: FOut += FloatText(FReader.ReadDate()) + 'd'; break;
-      case vaString: case vaLString: case vaWString: case vaUTF8String:
-        ConvertString(FReader.ReadWideString());
-        break;
-      case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull:
-        FOut += ReadName(IsDottedName, true);
-        break;
+      case vaString:
+      case vaLString:
+      case vaWString:
+      case vaUTF8String: ConvertString(FReader.ReadWideString()); break;
+      case vaIdent:
+      case vaFalse:
+      case vaTrue:
+      case vaNil:
+      case vaNull: FOut += ReadName(IsDottedName, true); break;
       case vaBinary: ConvertBinary(); break;
       case vaSet: {
         FReader.ReadValue();
@@ -247,8 +250,7 @@ private:
         --FLevel;
         FOut += '>';
         break;
-      default:
-        Damaged(FReader.Position());
+      default: Damaged(FReader.Position());
     }
   }
 
@@ -359,7 +361,8 @@ private:
         FWriter.WriteIdent(Stored(FParser.TokenComponentIdent()));
         FParser.NextToken();
         break;
-      case toString: case toWString: {
+      case toString:
+      case toWString: {
         WideString S = FParser.TokenWideString();
         while (FParser.NextToken() == '+') {
           FParser.NextToken();
@@ -398,9 +401,7 @@ private:
         FWriter.WriteListEnd();
         FParser.NextToken();
         break;
-      case '{':
-        FWriter.WriteBinary([this](TStream* Data) { FParser.HexToBinary(Data); });
-        break;
+      case '{': FWriter.WriteBinary([this](TStream* Data) { FParser.HexToBinary(Data); }); break;
       case '<':
         FParser.NextToken();
         FWriter.WriteValue(vaCollection);
@@ -417,16 +418,18 @@ private:
         FWriter.WriteListEnd();
         FParser.NextToken();
         break;
-      default:
-        FParser.Error("Invalid property value");
+      default: FParser.Error("Invalid property value");
     }
   }
 
   void ConvertFloat() {
     switch (FParser.FloatType()) {
-      case 's': case 'S': FWriter.WriteSingle(Single(FParser.TokenFloat())); break;
-      case 'd': case 'D': FWriter.WriteDate(FParser.TokenFloat()); break;
-      case 'c': case 'C': {
+      case 's':
+      case 'S': FWriter.WriteSingle(Single(FParser.TokenFloat())); break;
+      case 'd':
+      case 'D': FWriter.WriteDate(FParser.TokenFloat()); break;
+      case 'c':
+      case 'C': {
         // The text is the scaled value: exact when it is an integer.
         Int64 Raw = 0;
         if (!TryStrToInt64(FParser.TokenString(), Raw)) Raw = std::llround(FParser.TokenFloat());
@@ -488,8 +491,15 @@ TStreamOriginalFormat TestStreamFormat(TStream* Stream) {
   if (N == 4 && std::memcmp(Head, FilerSignature, 4) == 0) return sofBinary;
   if (N >= 3 && Head[0] == 0xEF && Head[1] == 0xBB && Head[2] == 0xBF) return sofUTF8Text;
   if (N >= 1) switch (Head[0]) {
-      case 'o': case 'O': case 'i': case 'I': case ' ': case '\t': case '\n': case '\v': case '\r':
-        return sofText;
+      case 'o':
+      case 'O':
+      case 'i':
+      case 'I':
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\v':
+      case '\r': return sofText;
     }
   return sofUnknown;
 }

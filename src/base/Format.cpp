@@ -105,10 +105,8 @@ private:
     std::size_t Chars = Utf8Length(Text);
     if (Chars < std::size_t(Width)) {
       std::size_t Pad = std::size_t(Width) - Chars;
-      if (Left)
-        Text.append(Pad, ' ');
-      else
-        Text.insert(0, Pad, ' ');
+      if (Left) Text.append(Pad, ' ');
+      else Text.insert(0, Pad, ' ');
     }
     Out += Text;
   }
@@ -144,13 +142,11 @@ private:
         return (V < 0 ? "-" : "") + ZeroPad(std::move(Digits), Prec);
       }
       case 'u': {
-        UInt64 V =
-            A.VType == TVarRec::vtInteger ? UInt64(Cardinal(A.VInteger)) : UInt64(IntegerArg(A));
+        UInt64 V = A.VType == TVarRec::vtInteger ? UInt64(Cardinal(A.VInteger)) : UInt64(IntegerArg(A));
         return ZeroPad(std::to_string(V), Prec);
       }
       case 'x': {
-        AnsiString Hex =
-            A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
+        AnsiString Hex = A.VType == TVarRec::vtInteger ? IntToHex(A.VInteger, 0) : IntToHex(IntegerArg(A), 0);
         return ZeroPad(std::move(Hex), Prec);
       }
       // Fixed layouts ask for every digit the value kind holds (the layout caps it at 18 for
@@ -222,9 +218,7 @@ private:
 
 }  // namespace
 
-AnsiString Format(std::string_view Fmt, TVarRecs Args) {
-  return TFormatter(Fmt, Args, DefaultFormatSettings()).Run();
-}
+AnsiString Format(std::string_view Fmt, TVarRecs Args) { return TFormatter(Fmt, Args, DefaultFormatSettings()).Run(); }
 
 AnsiString Format(std::string_view Fmt, TVarRecs Args, const TFormatSettings& Settings) {
   return TFormatter(Fmt, Args, Settings).Run();

@@ -62,8 +62,7 @@ bool TryStrToFloat(std::string_view S, Extended& Value, const TFormatSettings& S
 AnsiString CurrToStr(Currency Value);
 AnsiString CurrToStr(Currency Value, const TFormatSettings& Settings);
 AnsiString CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits);
-AnsiString CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits,
-                      const TFormatSettings& Settings);
+AnsiString CurrToStrF(Currency Value, TFloatFormat Format, Integer Digits, const TFormatSettings& Settings);
 AnsiString FormatCurr(std::string_view Fmt, Currency Value);
 AnsiString FormatCurr(std::string_view Fmt, Currency Value, const TFormatSettings& Settings);
 /// Reads a currency value exactly from its decimal text (no floating-point step); more than four

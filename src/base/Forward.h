@@ -20,14 +20,16 @@ class Currency;
 struct GUID;
 struct IInterface;
 struct IDispatch;
-template <class T> class ComPtr;
+template <class T>
+class ComPtr;
 
 // Objects, type information, components, containers and streams.
 struct TTypeInfo;
 struct TPropInfo;
 class TClassTable;
 class TClosure;
-template <class Sig> class TEventOf;
+template <class Sig>
+class TEventOf;
 struct TNotifyEvent;
 class TPersistent;
 class TComponent;

@@ -18,8 +18,7 @@ struct GUID {
   Byte D4[8] = {};
 
   constexpr GUID() = default;
-  constexpr GUID(LongWord A, Word B, Word C, Byte E0, Byte E1, Byte E2, Byte E3, Byte E4, Byte E5,
-                 Byte E6, Byte E7)
+  constexpr GUID(LongWord A, Word B, Word C, Byte E0, Byte E1, Byte E2, Byte E3, Byte E4, Byte E5, Byte E6, Byte E7)
       : D1(A), D2(B), D3(C), D4{E0, E1, E2, E3, E4, E5, E6, E7} {}
   /// From the braced text form, at compile time when given a literal:
   /// `static constexpr GUID IID{"{AFC2251E-CC50-4C65-B58F-4C87F5F19584}"};`
@@ -31,8 +30,7 @@ struct GUID {
 
   /// Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex digits of either case).
   static constexpr bool TryParse(std::string_view S, GUID& Out) {
-    if (S.size() != 38 || S[0] != '{' || S[37] != '}' || S[9] != '-' || S[14] != '-' ||
-        S[19] != '-' || S[24] != '-')
+    if (S.size() != 38 || S[0] != '{' || S[37] != '}' || S[9] != '-' || S[14] != '-' || S[19] != '-' || S[24] != '-')
       return false;
     UInt64 Parts[4] = {};
     constexpr int Starts[4] = {1, 10, 15, 20}, Lengths[4] = {8, 4, 4, 4};

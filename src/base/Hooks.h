@@ -25,8 +25,7 @@ namespace qw {
 struct TFormReadHooks {
   void (*BeginData)(TReader& Reader, TComponent* Instance) = nullptr;
   void (*EndData)(TReader& Reader, TComponent* Instance) = nullptr;
-  void (*TextProperty)(TReader& Reader, TPersistent* Instance, std::string_view PropName,
-                       WideString& Value) = nullptr;
+  void (*TextProperty)(TReader& Reader, TPersistent* Instance, std::string_view PropName, WideString& Value) = nullptr;
 };
 
 /// What the language runtime asks of the layers above it. Every entry is nil until a unit
@@ -65,7 +64,7 @@ public:
   explicit TScopedHooks(const THooks& Hooks) : FPrevious(InstallHooks(Hooks)) {}
   /// The table in force with the changes Change makes to a copy of it.
   template <class F>
-    requires std::is_invocable_v<F&, THooks&>
+  requires std::is_invocable_v<F&, THooks&>
   explicit TScopedHooks(F Change) : FPrevious(InstalledHooks<THooks>) {
     THooks Changed = FPrevious;
     Change(Changed);

@@ -49,10 +49,10 @@ constexpr TOperationDesc DispatchOps[] = {
 
 }  // namespace
 
-const TInterfaceDesc Desc_IInterface{"IInterface", GUID("{00000000-0000-0000-C000-000000000046}"),
-                                     nullptr, "System", 0, 3, InterfaceOps, {}};
-const TInterfaceDesc Desc_IDispatch{"IDispatch", GUID("{00020400-0000-0000-C000-000000000046}"),
-                                    &Desc_IInterface, "System", 3, 7, DispatchOps, {}};
+const TInterfaceDesc Desc_IInterface{
+    "IInterface", GUID("{00000000-0000-0000-C000-000000000046}"), nullptr, "System", 0, 3, InterfaceOps, {}};
+const TInterfaceDesc Desc_IDispatch{
+    "IDispatch", GUID("{00020400-0000-0000-C000-000000000046}"), &Desc_IInterface, "System", 3, 7, DispatchOps, {}};
 
 const TOperationDesc* TInterfaceDesc::OpAt(Integer Slot) const {
   for (const TInterfaceDesc* I = this; I; I = I->Parent)

@@ -14,10 +14,38 @@ namespace qw::idl {
 /// What a parameter, result, field or constant holds. Enumerations, sets, records, interfaces and
 /// classes are further named by their type name.
 enum class TKind : Byte {
-  Void, ShortInt, Byte, SmallInt, Word, Integer, Cardinal, Int64, UInt64,
-  Boolean, WordBool, LongBool, AnsiChar, WideChar, Single, Double, Extended,
-  Currency, DateTime, AnsiString, WideString, PAnsiChar, PWideChar, Pointer,
-  Variant, GUID, Enum, Set, Record, Interface, Class, Untyped
+  Void,
+  ShortInt,
+  Byte,
+  SmallInt,
+  Word,
+  Integer,
+  Cardinal,
+  Int64,
+  UInt64,
+  Boolean,
+  WordBool,
+  LongBool,
+  AnsiChar,
+  WideChar,
+  Single,
+  Double,
+  Extended,
+  Currency,
+  DateTime,
+  AnsiString,
+  WideString,
+  PAnsiChar,
+  PWideChar,
+  Pointer,
+  Variant,
+  GUID,
+  Enum,
+  Set,
+  Record,
+  Interface,
+  Class,
+  Untyped
 };
 
 /// The parameter modes of the declarations: by value, const, var, out.

@@ -73,8 +73,7 @@ public:
   void FakeAnswer(const GUID& IID, IInterface* Obj);
 
   /// Journals a call of Op (the generated operations call it).
-  void FakeRecord(const TOperationDesc& Op, std::vector<std::any> Args,
-                  std::initializer_list<std::string> ArgTexts);
+  void FakeRecord(const TOperationDesc& Op, std::vector<std::any> Args, std::initializer_list<std::string> ArgTexts);
 
 protected:
   HRESULT FakeQuery(const GUID& IID, void** Obj, IInterface* Self);

@@ -79,7 +79,10 @@ Integer TCustomIniFile::ReadBinaryStream(std::string_view Section, std::string_v
   const AnsiString Text = ReadString(Section, Name, "");
   AnsiString Bytes;
   auto Digit = [](char C) {
-    return C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+    return C >= '0' && C <= '9'   ? C - '0'
+           : C >= 'a' && C <= 'f' ? C - 'a' + 10
+           : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                  : -1;
   };
   for (size_t I = 0; I + 1 < Text.size(); I += 2) {
     const int Hi = Digit(Text[I]), Lo = Digit(Text[I + 1]);
@@ -103,7 +106,8 @@ void TCustomIniFile::WriteBinaryStream(std::string_view Section, std::string_vie
 }
 
 TDateTime TCustomIniFile::ReadDate(std::string_view Section, std::string_view Name, TDateTime Default) {
-  return ReadParsed(*this, Section, Name, Default, [](const AnsiString& S, TDateTime& V) { return TryStrToDate(S, V); });
+  return ReadParsed(*this, Section, Name, Default,
+                    [](const AnsiString& S, TDateTime& V) { return TryStrToDate(S, V); });
 }
 
 TDateTime TCustomIniFile::ReadDateTime(std::string_view Section, std::string_view Name, TDateTime Default) {
@@ -116,7 +120,8 @@ double TCustomIniFile::ReadFloat(std::string_view Section, std::string_view Name
 }
 
 TDateTime TCustomIniFile::ReadTime(std::string_view Section, std::string_view Name, TDateTime Default) {
-  return ReadParsed(*this, Section, Name, Default, [](const AnsiString& S, TDateTime& V) { return TryStrToTime(S, V); });
+  return ReadParsed(*this, Section, Name, Default,
+                    [](const AnsiString& S, TDateTime& V) { return TryStrToTime(S, V); });
 }
 
 void TCustomIniFile::WriteDate(std::string_view Section, std::string_view Name, TDateTime Value) {
@@ -140,8 +145,7 @@ void TCustomIniFile::ReadSectionValues(std::string_view Section, TStrings* Strin
   ReadSection(Section, &Keys);
   TUpdateScope Update(*Strings);
   Strings->Clear();
-  for (Integer I = 0; I < Keys.Count(); ++I)
-    Strings->Add(Keys[I] + "=" + ReadString(Section, Keys[I], ""));
+  for (Integer I = 0; I < Keys.Count(); ++I) Strings->Add(Keys[I] + "=" + ReadString(Section, Keys[I], ""));
 }
 
 bool TCustomIniFile::ValueExists(std::string_view Section, std::string_view Ident) {
@@ -169,8 +173,8 @@ AnsiString TIniFile::ReadString(std::string_view Section, std::string_view Ident
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
   CheckText(FFileName, Section, &Ident, &Value);
-  if (!WritePrivateProfileString(AnsiString(Section).c_str(), AnsiString(Ident).c_str(),
-                                 AnsiString(Value).c_str(), FFileName))
+  if (!WritePrivateProfileString(AnsiString(Section).c_str(), AnsiString(Ident).c_str(), AnsiString(Value).c_str(),
+                                 FFileName))
     RaiseWriteError(FFileName);
 }
 
@@ -182,8 +186,7 @@ void TIniFile::ReadSections(TStrings* Strings) { Fill(Strings, GetPrivateProfile
 
 void TIniFile::EraseSection(std::string_view Section) {
   CheckText(FFileName, Section, nullptr, nullptr);
-  if (!WritePrivateProfileString(AnsiString(Section).c_str(), nullptr, nullptr, FFileName))
-    RaiseWriteError(FFileName);
+  if (!WritePrivateProfileString(AnsiString(Section).c_str(), nullptr, nullptr, FFileName)) RaiseWriteError(FFileName);
 }
 
 void TIniFile::DeleteKey(std::string_view Section, std::string_view Ident) {
@@ -245,8 +248,9 @@ void TMemIniFile::SetStrings(TStrings* List) {
       Current = AddSection(Name);
     } else if (Current) {
       const size_t Eq = S.find('=');
-      Current->Add(Eq == AnsiString::npos ? S : Trim(std::string_view(S).substr(0, Eq)) + "=" +
-                                                   Trim(std::string_view(S).substr(Eq + 1)));
+      Current->Add(Eq == AnsiString::npos
+                       ? S
+                       : Trim(std::string_view(S).substr(0, Eq)) + "=" + Trim(std::string_view(S).substr(Eq + 1)));
     }
   }
 }
@@ -282,10 +286,8 @@ void TMemIniFile::WriteString(std::string_view Section, std::string_view Ident, 
   if (!Lines) Lines = AddSection(Section);
   const AnsiString Line = AnsiString(Ident) + "=" + AnsiString(Value);
   const Integer I = Lines->IndexOfName(Ident);
-  if (I >= 0)
-    Lines->SetStrings(I, Line);
-  else
-    Lines->Add(Line);
+  if (I >= 0) Lines->SetStrings(I, Line);
+  else Lines->Add(Line);
 }
 
 void TMemIniFile::ReadSection(std::string_view Section, TStrings* Strings) {

@@ -23,10 +23,8 @@ public:
 
   /// True when the section has at least one key.
   bool SectionExists(std::string_view Section);
-  virtual AnsiString ReadString(std::string_view Section, std::string_view Ident,
-                                std::string_view Default) = 0;
-  virtual void WriteString(std::string_view Section, std::string_view Ident,
-                           std::string_view Value) = 0;
+  virtual AnsiString ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) = 0;
+  virtual void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) = 0;
   /// Decimal, or hexadecimal written "$1F" or "0x1F"; Default for anything else.
   virtual Integer ReadInteger(std::string_view Section, std::string_view Ident, Integer Default);
   virtual void WriteInteger(std::string_view Section, std::string_view Ident, Integer Value);
@@ -68,12 +66,10 @@ class TIniFile : public TCustomIniFile {
 public:
   explicit TIniFile(std::string_view FileName) : TCustomIniFile(FileName) {}
 
-  AnsiString ReadString(std::string_view Section, std::string_view Ident,
-                        std::string_view Default) override;
+  AnsiString ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) override;
   /// Raises EIniFileException "Unable to write to %s: " and the reason (the system's error text,
   /// or what in the names or the value would change the file's structure) when it cannot write.
-  void WriteString(std::string_view Section, std::string_view Ident,
-                   std::string_view Value) override;
+  void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) override;
   void ReadSection(std::string_view Section, TStrings* Strings) override;
   void ReadSections(TStrings* Strings) override;
   void EraseSection(std::string_view Section) override;
@@ -100,10 +96,8 @@ public:
   bool CaseSensitive() const;
   void SetCaseSensitive(bool Value);
 
-  AnsiString ReadString(std::string_view Section, std::string_view Ident,
-                        std::string_view Default) override;
-  void WriteString(std::string_view Section, std::string_view Ident,
-                   std::string_view Value) override;
+  AnsiString ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) override;
+  void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) override;
   void ReadSection(std::string_view Section, TStrings* Strings) override;
   void ReadSections(TStrings* Strings) override;
   void ReadSectionValues(std::string_view Section, TStrings* Strings) override;

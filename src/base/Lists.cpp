@@ -119,10 +119,8 @@ void TList::Pack() {
 void TList::SetCapacity(Integer NewCapacity) {
   if (NewCapacity < Count()) Error("List capacity out of bounds (%d)", NewCapacity);
   if (NewCapacity != FCapacity) {
-    if (NewCapacity == 0)
-      std::vector<void*>().swap(FList);
-    else
-      FList.reserve(size_t(NewCapacity));
+    if (NewCapacity == 0) std::vector<void*>().swap(FList);
+    else FList.reserve(size_t(NewCapacity));
     FCapacity = NewCapacity;
   }
 }
@@ -130,8 +128,7 @@ void TList::SetCapacity(Integer NewCapacity) {
 void TList::SetCount(Integer NewCount) {
   if (NewCount < 0) Error("List count out of bounds (%d)", NewCount);
   if (NewCount > FCapacity) SetCapacity(NewCount);
-  if (NewCount > Count())
-    FList.resize(size_t(NewCount), nullptr);
+  if (NewCount > Count()) FList.resize(size_t(NewCount), nullptr);
   else
     for (Integer I = Count() - 1; I >= NewCount; --I) Delete(I);
 }
@@ -139,8 +136,7 @@ void TList::SetCount(Integer NewCount) {
 void TList::Sort(TListSortCompare Compare) {
   if (Count() < 2) return;
   QuickSortIndexes(
-      0, Count() - 1,
-      [&](Integer I, Integer J) { return Compare(FList[size_t(I)], FList[size_t(J)]); },
+      0, Count() - 1, [&](Integer I, Integer J) { return Compare(FList[size_t(I)], FList[size_t(J)]); },
       [&](Integer I, Integer J) { std::swap(FList[size_t(I)], FList[size_t(J)]); });
 }
 
@@ -224,8 +220,7 @@ void TComponentList::Notify(void* Ptr, TListNotification Action) {
 
 void TThreadList::Add(void* Item) {
   std::lock_guard Guard(FLock);
-  if (FDuplicates == dupAccept || FList.IndexOf(Item) == -1)
-    FList.Add(Item);
+  if (FDuplicates == dupAccept || FList.IndexOf(Item) == -1) FList.Add(Item);
   else if (FDuplicates == dupError)
     throw EListError("List does not allow duplicates ($0%x)", {reinterpret_cast<NativeInt>(Item)});
 }
@@ -261,10 +256,8 @@ void TBits::SetBits(Integer Index, bool Value) {
   if (Index < 0) Error();
   if (Index >= FSize) SetSize(Index + 1);
   UInt64 Mask = UInt64(1) << (Index % 64);
-  if (Value)
-    FWords[size_t(Index) / 64] |= Mask;
-  else
-    FWords[size_t(Index) / 64] &= ~Mask;
+  if (Value) FWords[size_t(Index) / 64] |= Mask;
+  else FWords[size_t(Index) / 64] &= ~Mask;
 }
 
 void TBits::SetSize(Integer Value) {

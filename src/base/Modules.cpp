@@ -15,10 +15,10 @@
 namespace qw {
 
 struct TModuleRecord {
-  void* Dl = nullptr;                 // dlopen handle (the main program's for Main)
+  void* Dl = nullptr;  // dlopen handle (the main program's for Main)
   const TSymbolTable* InProcess = nullptr;
-  AnsiString Name;                    // the registered name of an in-process module
-  int Loads = 0;                      // LoadLibrary calls not yet freed
+  AnsiString Name;  // the registered name of an in-process module
+  int Loads = 0;    // LoadLibrary calls not yet freed
   bool Main = false;
 };
 
@@ -26,7 +26,7 @@ namespace {
 
 struct TModuleTable {
   std::mutex Mutex;
-  std::list<TModuleRecord> Records;   // stable addresses: they are the handles
+  std::list<TModuleRecord> Records;  // stable addresses: they are the handles
   std::list<std::pair<AnsiString, TSymbolTable>> InProcess;
   std::map<AnsiString, void*> ProgramSymbols;
   TModuleRecord Main;
@@ -100,8 +100,7 @@ bool FreeLibrary(HMODULE Module) {
   TModuleTable& R = Modules();
   std::lock_guard<std::mutex> G(R.Mutex);
   if (Module->Main) return true;
-  auto It = std::find_if(R.Records.begin(), R.Records.end(),
-                         [&](const TModuleRecord& M) { return &M == Module; });
+  auto It = std::find_if(R.Records.begin(), R.Records.end(), [&](const TModuleRecord& M) { return &M == Module; });
   if (It == R.Records.end() || It->Loads == 0) return false;
   if (It->Dl) dlclose(It->Dl);
   if (--It->Loads == 0) R.Records.erase(It);
@@ -120,8 +119,7 @@ void* GetProcAddress(HMODULE Module, std::string_view ProcName) {
     void* Address = dlsym(R.Main.Dl, Name.c_str());
     Dl_info Info;
     link_map* Map = nullptr;
-    if (!Address || !dladdr1(Address, &Info, reinterpret_cast<void**>(&Map), RTLD_DL_LINKMAP) ||
-        Map != R.MainMap)
+    if (!Address || !dladdr1(Address, &Info, reinterpret_cast<void**>(&Map), RTLD_DL_LINKMAP) || Map != R.MainMap)
       return nullptr;
     return Address;
   }

@@ -44,6 +44,7 @@ struct TNameEqual {
 };
 
 /// Name → value. Keys are views: the named thing owns the text and outlives its entry.
-template <class V> using TNameMap = std::unordered_map<std::string_view, V, TNameHash, TNameEqual>;
+template <class V>
+using TNameMap = std::unordered_map<std::string_view, V, TNameHash, TNameEqual>;
 
 }  // namespace qw

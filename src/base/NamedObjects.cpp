@@ -43,8 +43,8 @@ namespace {
 // can reach another folder or another user's objects.
 void AppendEscaped(AnsiString& Out, std::string_view Name) {
   for (unsigned char C : Name) {
-    if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_' ||
-        C == '-' || C == '.') {
+    if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_' || C == '-' ||
+        C == '.') {
       Out += char(C);
     } else {
       char Hex[4];
@@ -148,8 +148,7 @@ struct TNamedEvent::TBlock {
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
-std::unique_ptr<TNamedEvent> TNamedEvent::Create(std::string_view Name, bool ManualReset,
-                                                 bool InitialState) {
+std::unique_ptr<TNamedEvent> TNamedEvent::Create(std::string_view Name, bool ManualReset, bool InitialState) {
   std::unique_ptr<TNamedEvent> Event(new TNamedEvent);
   Event->FSystemName = PrivateObjectName(Name);
   TMapping Map;
@@ -208,8 +207,8 @@ TWaitResult TNamedEvent::WaitFor(Cardinal Timeout) {
     Int64 Slice = Deadline < 0 ? -1 : Deadline - Now;
     if (!Clock().IsReal()) Slice = Slice < 0 ? 1000000 : std::min<Int64>(Slice, 1000000);
     timespec Ts{time_t(Slice / 1000000000), long(Slice % 1000000000)};
-    if (Futex(&FBlock->State, FUTEX_WAIT, 0, Slice < 0 ? nullptr : &Ts) != 0 && errno != EAGAIN &&
-        errno != ETIMEDOUT && errno != EINTR)
+    if (Futex(&FBlock->State, FUTEX_WAIT, 0, Slice < 0 ? nullptr : &Ts) != 0 && errno != EAGAIN && errno != ETIMEDOUT &&
+        errno != EINTR)
       return wrError;
   }
 }

@@ -22,8 +22,7 @@ class TNamedEvent {
 public:
   /// Creates the event, or opens it when it exists (keeping its kind and state).
   /// Raises EOSError when it can be neither.
-  static std::unique_ptr<TNamedEvent> Create(std::string_view Name, bool ManualReset,
-                                             bool InitialState);
+  static std::unique_ptr<TNamedEvent> Create(std::string_view Name, bool ManualReset, bool InitialState);
   /// Opens an existing event; nullptr (errno set) when there is none or it is refused.
   static std::unique_ptr<TNamedEvent> Open(std::string_view Name);
   ~TNamedEvent();

@@ -65,19 +65,15 @@ std::string_view TMetaClass::MethodName(const void* Code) const {
 void TObject::Dispatch(void* Message) {
   Cardinal Msg;
   std::memcpy(&Msg, Message, sizeof Msg);
-  if (const TMessageEntry* E = ClassType()->Table().FindMessage(Msg))
-    E->CallProc(*E, this, Message);
-  else
-    DefaultHandler(Message);
+  if (const TMessageEntry* E = ClassType()->Table().FindMessage(Msg)) E->CallProc(*E, this, Message);
+  else DefaultHandler(Message);
 }
 
 void TObject::InheritedMessage(TClass From, void* Message) {
   Cardinal Msg;
   std::memcpy(&Msg, Message, sizeof Msg);
-  if (const TMessageEntry* E = ClassType()->Table().FindMessageAbove(Msg, From))
-    E->CallProc(*E, this, Message);
-  else
-    DefaultHandler(Message);
+  if (const TMessageEntry* E = ClassType()->Table().FindMessageAbove(Msg, From)) E->CallProc(*E, this, Message);
+  else DefaultHandler(Message);
 }
 
 void TObject::DefaultHandler(void*) {}

@@ -17,8 +17,24 @@ struct GUID;
 
 /// Kinds of run-time type descriptors.
 enum TTypeKind : Byte {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-  tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64,
+  tkDynArray
 };
 
 /// Run-time description of a type: its kind and name. The kinds add their data in
@@ -43,8 +59,7 @@ public:
 
   TMetaClass(const char* Name, TClass Parent, const char* UnitName, TConstructor Create = nullptr,
              TDescriber Describe = nullptr)
-      : TTypeInfo{tkClass, Name}, FParent(Parent), FUnitName(UnitName), FCreate(Create),
-        FDescribe(Describe) {}
+      : TTypeInfo{tkClass, Name}, FParent(Parent), FUnitName(UnitName), FCreate(Create), FDescribe(Describe) {}
   TMetaClass(const char* Name, TClass Parent, const char* UnitName, TClassConstructor Create)
       : TTypeInfo{tkClass, Name}, FParent(Parent), FUnitName(UnitName), FCreateClass(Create) {}
   TMetaClass(const TMetaClass&) = delete;
@@ -86,15 +101,15 @@ private:
 
 /// The virtual constructor of T for its class reference: nullptr for classes that cannot be
 /// made (abstract, or without a public constructor of the expected shape).
-template <class T> TMetaClass::TConstructor ConstructorOf() {
+template <class T>
+TMetaClass::TConstructor ConstructorOf() {
   if constexpr (std::is_abstract_v<T>) {
     return nullptr;
   } else if constexpr (requires { typename T::TCreateArg; }) {
     using A = typename T::TCreateArg;
     if constexpr (std::is_constructible_v<T, A>)
       return [](TObject* Arg) -> TObject* { return new T(static_cast<A>(Arg)); };
-    else
-      return nullptr;
+    else return nullptr;
   } else if constexpr (std::is_default_constructible_v<T>) {
     return [](TObject*) -> TObject* { return new T(); };
   } else {
@@ -105,30 +120,28 @@ template <class T> TMetaClass::TConstructor ConstructorOf() {
 /// Declares the class-reference plumbing inside a class body. In the .cpp, define it once
 /// with `QW_CLASS_IMPL(Self, "Unit")`, or with `QW_PUBLISHED(Self, "Unit", members...)`
 /// when the class publishes properties, events, methods or message handlers.
-#define QW_CLASS(Self, Parent)                                          \
- public:                                                                \
-  using inherited = Parent;                                             \
-  static ::qw::TClass StaticClass();                                    \
-  ::qw::TClass ClassType() const override { return StaticClass(); }     \
-                                                                        \
- private:
+#define QW_CLASS(Self, Parent)                                      \
+public:                                                             \
+  using inherited = Parent;                                         \
+  static ::qw::TClass StaticClass();                                \
+  ::qw::TClass ClassType() const override { return StaticClass(); } \
+                                                                    \
+private:
 
-#define QW_CLASS_IMPL(Self, Unit)                                                        \
-  ::qw::TClass Self::StaticClass() {                                                     \
-    static const ::qw::TMetaClass Meta(#Self, inherited::StaticClass(), Unit,            \
-                                       ::qw::ConstructorOf<Self>());                     \
-    return &Meta;                                                                        \
+#define QW_CLASS_IMPL(Self, Unit)                                                                           \
+  ::qw::TClass Self::StaticClass() {                                                                        \
+    static const ::qw::TMetaClass Meta(#Self, inherited::StaticClass(), Unit, ::qw::ConstructorOf<Self>()); \
+    return &Meta;                                                                                           \
   }
 
 /// The class reference of a class with published members (base/Published.h holds the
 /// builders): `QW_PUBLISHED(TXPLabel, "XPLabel", Property("WordWrap", &TXPLabel::GetWordWrap,
 /// &TXPLabel::SetWordWrap).Default(false), Event("OnLinkClick", &TXPLabel::OnLinkClick));`
-#define QW_PUBLISHED(Self, Unit, ...)                                                    \
-  ::qw::TClass Self::StaticClass() {                                                     \
-    static const ::qw::TMetaClass Meta(                                                  \
-        #Self, inherited::StaticClass(), Unit, ::qw::ConstructorOf<Self>(),              \
-        [](::qw::TClassTable& Table) { ::qw::Publish<Self>(Table, __VA_ARGS__); });      \
-    return &Meta;                                                                        \
+#define QW_PUBLISHED(Self, Unit, ...)                                                                              \
+  ::qw::TClass Self::StaticClass() {                                                                               \
+    static const ::qw::TMetaClass Meta(#Self, inherited::StaticClass(), Unit, ::qw::ConstructorOf<Self>(),         \
+                                       [](::qw::TClassTable& Table) { ::qw::Publish<Self>(Table, __VA_ARGS__); }); \
+    return &Meta;                                                                                                  \
   }
 
 class TObject {
@@ -147,7 +160,10 @@ public:
   bool InheritsFrom(TClass AClass) const { return ClassType()->InheritsFrom(AClass); }
   bool ClassNameIs(std::string_view Name) const { return ClassType()->ClassNameIs(Name); }
   /// `Obj is T`.
-  template <class T> bool Is() const { return InheritsFrom(T::StaticClass()); }
+  template <class T>
+  bool Is() const {
+    return InheritsFrom(T::StaticClass());
+  }
 
   /// Runs after the constructor when an instance is made through its class reference.
   virtual void AfterConstruction() {}
@@ -179,7 +195,8 @@ protected:
 [[noreturn]] void RaiseInvalidCast();
 
 /// `Obj as T`: nullptr in, nullptr out; a wrong class raises EInvalidCast.
-template <class T> T* As(TObject* Obj) {
+template <class T>
+T* As(TObject* Obj) {
   if (!Obj) return nullptr;
   if (!Obj->Is<T>()) RaiseInvalidCast();
   return static_cast<T*>(Obj);
@@ -189,13 +206,12 @@ template <class T> T* As(TObject* Obj) {
 void Free(TObject* Obj);
 
 /// Frees the object and clears the reference.
-template <class T> void FreeAndNil(T*& Obj) {
+template <class T>
+void FreeAndNil(T*& Obj) {
   T* Tmp = Obj;
   Obj = nullptr;
-  if constexpr (std::is_base_of_v<TObject, T>)
-    Free(Tmp);
-  else
-    delete Tmp;
+  if constexpr (std::is_base_of_v<TObject, T>) Free(Tmp);
+  else delete Tmp;
 }
 
 }  // namespace qw

@@ -29,8 +29,7 @@ TParser::TParser(TStream* Stream) : FStream(Stream), FStart(Stream->Position()) 
 TParser::~TParser() {
   try {
     FStream->SetPosition(FStart + Int64(FTokenPos));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TParser::Error(std::string_view Message) {
@@ -41,8 +40,10 @@ void TParser::CheckToken(char T) {
   if (FToken == T) return;
   switch (T) {
     case toSymbol: Error("Identifier expected");
-    case toString: case toWString: Error("String expected");
-    case toInteger: case toFloat: Error("Number expected");
+    case toString:
+    case toWString: Error("String expected");
+    case toInteger:
+    case toFloat: Error("Number expected");
     default: Error(Format("'%s' expected", {AnsiString(1, T)}));
   }
 }
@@ -53,9 +54,7 @@ void TParser::CheckTokenSymbol(std::string_view S) {
 
 bool TParser::TokenSymbolIs(std::string_view S) const { return FToken == toSymbol && SameText(TokenText(), S); }
 
-std::string_view TParser::TokenText() const {
-  return std::string_view(FText).substr(FTokenPos, FPos - FTokenPos);
-}
+std::string_view TParser::TokenText() const { return std::string_view(FText).substr(FTokenPos, FPos - FTokenPos); }
 
 void TParser::SkipBlanks() {
   while (FPos < FText.size()) {

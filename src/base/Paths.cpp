@@ -164,8 +164,7 @@ std::vector<TMaskToken> CompileMask(std::string_view Mask) {
   return Tokens;
 }
 
-bool MatchFrom(const std::vector<TMaskToken>& M, size_t Mi, const std::vector<char32_t>& N,
-               size_t Ni) {
+bool MatchFrom(const std::vector<TMaskToken>& M, size_t Mi, const std::vector<char32_t>& N, size_t Ni) {
   while (Mi < M.size()) {
     const TMaskToken& T = M[Mi];
     switch (T.Op) {

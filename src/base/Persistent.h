@@ -31,7 +31,8 @@ protected:
 /// BeginUpdate now and EndUpdate when the scope ends, also by an exception (string lists,
 /// collections, anything with the pair). An error of EndUpdate passes on unless another is
 /// already on its way.
-template <class T> class TUpdateScope : public TPairScope<T, &T::BeginUpdate, &T::EndUpdate> {
+template <class T>
+class TUpdateScope : public TPairScope<T, &T::BeginUpdate, &T::EndUpdate> {
 public:
   explicit TUpdateScope(T& Target) : TPairScope<T, &T::BeginUpdate, &T::EndUpdate>(Target) {}
 };

@@ -56,8 +56,7 @@ int OpenFolder(AnsiString& Problem) {
 AnsiString PrivateFolder() {
   const AnsiString Runtime = ExcludeTrailingPathDelimiter(GetEnvironmentVariable("XDG_RUNTIME_DIR"));
   struct stat S;
-  if (!Runtime.empty() && Runtime[0] == '/' && lstat(Runtime.c_str(), &S) == 0 && S_ISDIR(S.st_mode) &&
-      OwnedAlone(S))
+  if (!Runtime.empty() && Runtime[0] == '/' && lstat(Runtime.c_str(), &S) == 0 && S_ISDIR(S.st_mode) && OwnedAlone(S))
     return Runtime + "/quillwork";
   return SettingsFolder() + "run";
 }

@@ -98,10 +98,8 @@ void Pump(std::shared_ptr<TProcess::TState> S) {
         AnsiString& Sink = Fd == S->OutFd ? S->Out : S->Err;
         char Buf[8192];
         const ssize_t R = read(Fd, Buf, sizeof Buf);
-        if (R > 0)
-          Sink.append(Buf, size_t(R));
-        else if (R == 0 || (errno != EINTR && errno != EAGAIN))
-          CloseFd(Pipe);
+        if (R > 0) Sink.append(Buf, size_t(R));
+        else if (R == 0 || (errno != EINTR && errno != EAGAIN)) CloseFd(Pipe);
       }
     }
     S->Cond.notify_all();
@@ -245,18 +243,15 @@ TProcess::~TProcess() {
   std::lock_guard<std::mutex> G(FState->Mutex);
   FState->Detached = true;
   CloseFd(FState->InFd);
-  if (FState->PumpDone)
-    FState->Reap();  // the pump has finished: nobody else will
-  else
-    eventfd_write(FState->WakeFd, 1);
+  if (FState->PumpDone) FState->Reap();  // the pump has finished: nobody else will
+  else eventfd_write(FState->WakeFd, 1);
 }
 
 Integer TProcess::ProcessId() const { return Integer(FState->Pid); }
 
 bool TProcess::WaitFor(Cardinal TimeoutMs) {
   std::unique_lock<std::mutex> Lock(FState->Mutex);
-  return WaitWithTimeout(Lock, FState->Cond, TimeoutMs,
-                         [this] { return FState->Exited && FState->Drained(); });
+  return WaitWithTimeout(Lock, FState->Cond, TimeoutMs, [this] { return FState->Exited && FState->Drained(); });
 }
 
 bool TProcess::Running() {
@@ -296,9 +291,8 @@ AnsiString TProcess::ErrorOutput() {
 
 bool TProcess::WaitForOutput(std::string_view Text, Cardinal TimeoutMs) {
   std::unique_lock<std::mutex> Lock(FState->Mutex);
-  WaitWithTimeout(Lock, FState->Cond, TimeoutMs, [&] {
-    return FState->Out.find(Text) != AnsiString::npos || FState->OutFd < 0;
-  });
+  WaitWithTimeout(Lock, FState->Cond, TimeoutMs,
+                  [&] { return FState->Out.find(Text) != AnsiString::npos || FState->OutFd < 0; });
   return FState->Out.find(Text) != AnsiString::npos;
 }
 
@@ -446,8 +440,7 @@ bool IsAddress(std::string_view File) {
   for (size_t I = 0; I < Colon; ++I) {
     const char C = File[I];
     const bool Letter = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
-    if (!Letter && (I == 0 || !((C >= '0' && C <= '9') || C == '+' || C == '-' || C == '.')))
-      return false;
+    if (!Letter && (I == 0 || !((C >= '0' && C <= '9') || C == '+' || C == '-' || C == '.'))) return false;
   }
   return true;
 }
@@ -471,8 +464,8 @@ void SetDesktopOpener(std::string_view Program) {
   Opener = Program.empty() ? AnsiString("xdg-open") : AnsiString(Program);
 }
 
-NativeInt ShellExecute(std::string_view Operation, std::string_view File,
-                       std::string_view Parameters, std::string_view Directory, Integer ShowCmd) {
+NativeInt ShellExecute(std::string_view Operation, std::string_view File, std::string_view Parameters,
+                       std::string_view Directory, Integer ShowCmd) {
   if (!Operation.empty() && !SameText(Operation, "open") && !SameText(Operation, "edit") &&
       !SameText(Operation, "explore"))
     return SE_ERR_NOASSOC;

@@ -88,8 +88,8 @@ Cardinal WinExec(std::string_view CmdLine, Cardinal CmdShow);
 /// Opens a document, folder or address with the desktop's opener, or runs an executable file
 /// with Parameters split as a command line. Nothing passes through a shell. Answers a value
 /// above 32 on success, else an error code (2 not found, 31 no program for the operation).
-NativeInt ShellExecute(std::string_view Operation, std::string_view File,
-                       std::string_view Parameters, std::string_view Directory, Integer ShowCmd);
+NativeInt ShellExecute(std::string_view Operation, std::string_view File, std::string_view Parameters,
+                       std::string_view Directory, Integer ShowCmd);
 /// The program ShellExecute opens documents with (default "xdg-open").
 void SetDesktopOpener(std::string_view Program);
 

@@ -80,7 +80,8 @@ struct TCachedFile {
 std::mutex CacheMutex;
 std::map<AnsiString, TCachedFile> Cache;
 
-template <class Fn> auto WithLines(std::string_view FileName, Fn&& F) {
+template <class Fn>
+auto WithLines(std::string_view FileName, Fn&& F) {
   const AnsiString Path = ProfileFileName(FileName);
   std::lock_guard<std::mutex> G(CacheMutex);
   TCachedFile& C = Cache[Path];
@@ -89,10 +90,8 @@ template <class Fn> auto WithLines(std::string_view FileName, Fn&& F) {
     C = {};
   } else if (!(Now == C.Identity)) {
     AnsiString Bytes;
-    if (ReadFileContent(Path, Bytes, &C.Identity))
-      C.Lines = SplitLines(DecodeText(Bytes));
-    else
-      C = {};
+    if (ReadFileContent(Path, Bytes, &C.Identity)) C.Lines = SplitLines(DecodeText(Bytes));
+    else C = {};
   }
   return F(static_cast<const std::vector<AnsiString>&>(C.Lines));
 }
@@ -163,8 +162,8 @@ AnsiString ProfileFileName(std::string_view FileName) {
   return ExpandFileName(FileName);
 }
 
-AnsiString GetPrivateProfileString(std::string_view Section, std::string_view Key,
-                                   std::string_view Default, std::string_view FileName) {
+AnsiString GetPrivateProfileString(std::string_view Section, std::string_view Key, std::string_view Default,
+                                   std::string_view FileName) {
   return WithLines(FileName, [&](const std::vector<AnsiString>& Lines) {
     const size_t I = FindKey(Lines, FindSection(Lines, Section), Key);
     if (I == std::string::npos) return TrimRight(Default);
@@ -219,8 +218,7 @@ std::vector<AnsiString> GetPrivateProfileSection(std::string_view Section, std::
   });
 }
 
-bool WritePrivateProfileString(const char* Section, const char* Key, const char* Value,
-                               std::string_view FileName) {
+bool WritePrivateProfileString(const char* Section, const char* Key, const char* Value, std::string_view FileName) {
   if (!Section) return true;  // only asks to flush: nothing is held back
   if (ProfileTextFault(TProfilePart::Section, Section) || (Key && ProfileTextFault(TProfilePart::Key, Key)) ||
       (Value && ProfileTextFault(TProfilePart::Value, Value))) {

@@ -15,19 +15,17 @@ namespace qw {
 AnsiString ProfileFileName(std::string_view FileName);
 
 /// The value of Key in Section, or Default (less its trailing blanks) when there is none.
-AnsiString GetPrivateProfileString(std::string_view Section, std::string_view Key,
-                                   std::string_view Default, std::string_view FileName);
+AnsiString GetPrivateProfileString(std::string_view Section, std::string_view Key, std::string_view Default,
+                                   std::string_view FileName);
 /// The value read as a decimal integer (its leading digits), or Default.
 Integer GetPrivateProfileInt(std::string_view Section, std::string_view Key, Integer Default,
                              std::string_view FileName);
 /// Every section name, in file order.
 std::vector<AnsiString> GetPrivateProfileSectionNames(std::string_view FileName);
 /// Every key of a section, in file order.
-std::vector<AnsiString> GetPrivateProfileKeyNames(std::string_view Section,
-                                                  std::string_view FileName);
+std::vector<AnsiString> GetPrivateProfileKeyNames(std::string_view Section, std::string_view FileName);
 /// The "key=value" entries of a section.
-std::vector<AnsiString> GetPrivateProfileSection(std::string_view Section,
-                                                 std::string_view FileName);
+std::vector<AnsiString> GetPrivateProfileSection(std::string_view Section, std::string_view FileName);
 
 /// The parts of an INI file that callers name.
 enum class TProfilePart : Byte { Section, Key, Value };
@@ -43,8 +41,7 @@ bool ProfileSectionLine(std::string_view Line, std::string_view& Name);
 /// the key, a null Key the whole section; a null Section changes nothing. Answers false when the
 /// file cannot be written, or (errno EINVAL) for names and values that would change the file's
 /// structure (see ProfileTextFault).
-bool WritePrivateProfileString(const char* Section, const char* Key, const char* Value,
-                               std::string_view FileName);
+bool WritePrivateProfileString(const char* Section, const char* Key, const char* Value, std::string_view FileName);
 /// Replaces the entries of a section ("key=value" each), adding the section when missing.
 bool WritePrivateProfileSection(std::string_view Section, const std::vector<AnsiString>& Entries,
                                 std::string_view FileName);

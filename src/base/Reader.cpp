@@ -69,7 +69,8 @@ thread_local std::vector<std::vector<TComponent*>*> GlobalLists;
 
 std::vector<TComponent*>* GlobalLoaded() { return GlobalLists.empty() ? nullptr : GlobalLists.back(); }
 
-template <class T> T LittleEndian(const Byte* P) {
+template <class T>
+T LittleEndian(const Byte* P) {
   std::make_unsigned_t<T> V = 0;
   for (size_t I = 0; I < sizeof(T); ++I) V |= std::make_unsigned_t<T>(P[I]) << (8 * I);
   return static_cast<T>(V);
@@ -164,9 +165,7 @@ void TReader::SetPosition(Int64 Value) {
   FBufPos = FBufEnd = 0;
 }
 
-void TReader::ReadError(const AnsiString& Message) {
-  throw EReadError("%s at offset %d", {Message, FValuePos});
-}
+void TReader::ReadError(const AnsiString& Message) { throw EReadError("%s at offset %d", {Message, FValuePos}); }
 
 void TReader::PropValueError() { ReadError("Invalid property value"); }
 
@@ -262,17 +261,10 @@ bool TReader::ReadBoolean() {
 Integer TReader::ReadInteger() {
   Byte B[4];
   switch (ReadValue()) {
-    case vaInt8:
-      Read(B, 1);
-      return std::int8_t(B[0]);
-    case vaInt16:
-      Read(B, 2);
-      return LittleEndian<SmallInt>(B);
-    case vaInt32:
-      Read(B, 4);
-      return LittleEndian<Integer>(B);
-    default:
-      PropValueError();
+    case vaInt8: Read(B, 1); return std::int8_t(B[0]);
+    case vaInt16: Read(B, 2); return LittleEndian<SmallInt>(B);
+    case vaInt32: Read(B, 4); return LittleEndian<Integer>(B);
+    default: PropValueError();
   }
 }
 
@@ -353,15 +345,14 @@ AnsiString TReader::ReadString() {
       ReadValue();
       return ReadStr();
     }
-    case vaLString: case vaUTF8String: {
+    case vaLString:
+    case vaUTF8String: {
       ReadValue();
       AnsiString Result(size_t(ReadCount()), '\0');
       Read(Result.data(), Integer(Result.size()));
       return Result;
     }
-    default:
-      ReadValue();
-      PropValueError();
+    default: ReadValue(); PropValueError();
   }
 }
 
@@ -403,16 +394,18 @@ Variant TReader::ReadVariant() {
     case vaSingle: return Variant(ReadSingle());
     case vaCurrency: return Variant(ReadCurrency());
     case vaDate: return VarFromDateTime(ReadDate());
-    case vaString: case vaLString: case vaUTF8String: return Variant(ReadString());
+    case vaString:
+    case vaLString:
+    case vaUTF8String: return Variant(ReadString());
     case vaWString: return Variant(ReadWideString());
-    case vaFalse: case vaTrue: return Variant(ReadValue() == vaTrue);
+    case vaFalse:
+    case vaTrue: return Variant(ReadValue() == vaTrue);
     default: ReadValue(); ReadError("Stream read error");
   }
 }
 
 void TReader::SkipSetBody() {
-  while (!ReadStr().empty()) {
-  }
+  while (!ReadStr().empty()) {}
 }
 
 Int64 TReader::ReadSet(const TTypeInfo* SetType) {
@@ -465,17 +458,24 @@ void TReader::SkipProperty() {
 void TReader::SkipValue() {
   TNesting Level(*this);
   switch (ReadValue()) {
-    case vaNull: case vaFalse: case vaTrue: case vaNil: break;
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: break;
     case vaList:
       while (!EndOfList()) SkipValue();
       ReadListEnd();
       break;
     case vaInt8: SkipBytes(1); break;
     case vaInt16: SkipBytes(2); break;
-    case vaInt32: case vaSingle: SkipBytes(4); break;
+    case vaInt32:
+    case vaSingle: SkipBytes(4); break;
     case vaExtended: SkipBytes(10); break;
-    case vaString: case vaIdent: ReadStr(); break;
-    case vaBinary: case vaLString: case vaUTF8String: SkipBytes(ReadCount()); break;
+    case vaString:
+    case vaIdent: ReadStr(); break;
+    case vaBinary:
+    case vaLString:
+    case vaUTF8String: SkipBytes(ReadCount()); break;
     case vaWString:
       --FBufPos;  // through the reader that checks the length
       ReadWideString();
@@ -490,7 +490,9 @@ void TReader::SkipValue() {
       }
       ReadListEnd();
       break;
-    case vaCurrency: case vaDate: case vaInt64: SkipBytes(8); break;
+    case vaCurrency:
+    case vaDate:
+    case vaInt64: SkipBytes(8); break;
     default: ReadError("Invalid stream format");
   }
 }
@@ -564,7 +566,8 @@ void TReader::ReadProperty(TPersistent* AInstance) {
         if (Dot == AnsiString::npos) break;
         const TPropInfo* Prop = GetPropInfo(Instance, FPropName);
         if (!Prop) PropertyError();
-        auto* Next = Prop->PropType->Kind == tkClass ? dynamic_cast<TPersistent*>(GetObjectProp(Instance, Prop)) : nullptr;
+        auto* Next =
+            Prop->PropType->Kind == tkClass ? dynamic_cast<TPersistent*>(GetObjectProp(Instance, Prop)) : nullptr;
         if (!Next) PropertyError();
         Instance = Next;
         I = Dot + 1;
@@ -630,10 +633,10 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
     case tkFloat:
       if (static_cast<const TFloatTypeInfo*>(Type)->FloatType == ftCurr)
         SetCurrencyProp(Instance, Prop, ReadCurrency());
-      else
-        SetFloatProp(Instance, Prop, ReadFloat());
+      else SetFloatProp(Instance, Prop, ReadFloat());
       break;
-    case tkString: case tkLString: {
+    case tkString:
+    case tkLString: {
       AnsiString Text = ReadString();
       if (auto Hook = BaseHooks().FormRead.TextProperty) {
         WideString Wide = Utf8ToWide(Text);
@@ -661,13 +664,12 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
         if (Method) SetMethodProp(Instance, Prop, Method);
       }
       break;
-    case tkClass: case tkInterface:
+    case tkClass:
+    case tkInterface:
       if (NextValue() == vaNil) {
         ReadValue();
-        if (Type->Kind == tkClass)
-          SetObjectProp(Instance, Prop, nullptr);
-        else
-          SetInterfaceProp(Instance, Prop, nullptr);
+        if (Type->Kind == tkClass) SetObjectProp(Instance, Prop, nullptr);
+        else SetInterfaceProp(Instance, Prop, nullptr);
       } else if (Type->Kind == tkClass && NextValue() == vaCollection) {
         ReadValue();
         auto* Collection = dynamic_cast<TCollection*>(GetObjectProp(Instance, Prop));
@@ -679,8 +681,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
         FFixups->push_back(std::make_unique<TPropFixup>(TPropFixup{Instance, FRoot, Prop, "", Name}));
       }
       break;
-    default:
-      PropValueError();
+    default: PropValueError();
   }
 }
 
@@ -821,10 +822,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         std::find(FLoaded->begin(), FLoaded->end(), Result) == FLoaded->end())
       FLoaded->push_back(Result);
   } catch (...) {
-    if (Created)
-      DiscardCreated(CreatedMark);
-    else
-      Result->Exclude(csReading);
+    if (Created) DiscardCreated(CreatedMark);
+    else Result->Exclude(csReading);
     throw;
   }
   return Result;

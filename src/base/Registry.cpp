@@ -241,7 +241,8 @@ AnsiString TRegistry::ReadString(std::string_view Name) {
   return V.Data;
 }
 
-template <class T> T TRegistry::ReadFixed(std::string_view Name, TRegDataType Wanted) {
+template <class T>
+T TRegistry::ReadFixed(std::string_view Name, TRegDataType Wanted) {
   TRegValue V;
   if (!ReadValue(Name, V) || V.Data.size() > sizeof(T)) RaiseGetData(Name);
   if (DataTypeOf(V.Type) != Wanted || V.Data.size() != sizeof(T)) RaiseInvalidType(Name);
@@ -256,9 +257,7 @@ double TRegistry::ReadFloat(std::string_view Name) { return ReadFixed<double>(Na
 TDateTime TRegistry::ReadDateTime(std::string_view Name) { return ReadFloat(Name); }
 TDateTime TRegistry::ReadDate(std::string_view Name) { return ReadFloat(Name); }
 TDateTime TRegistry::ReadTime(std::string_view Name) { return ReadFloat(Name); }
-Currency TRegistry::ReadCurrency(std::string_view Name) {
-  return Currency::FromRaw(ReadFixed<Int64>(Name, rdBinary));
-}
+Currency TRegistry::ReadCurrency(std::string_view Name) { return Currency::FromRaw(ReadFixed<Int64>(Name, rdBinary)); }
 
 Integer TRegistry::ReadBinaryData(std::string_view Name, void* Buffer, Integer BufSize) {
   TRegValue V;
@@ -269,9 +268,7 @@ Integer TRegistry::ReadBinaryData(std::string_view Name, void* Buffer, Integer B
   return Integer(V.Data.size());
 }
 
-void TRegistry::WriteString(std::string_view Name, std::string_view Value) {
-  WriteValue(Name, REG_SZ, Value);
-}
+void TRegistry::WriteString(std::string_view Name, std::string_view Value) { WriteValue(Name, REG_SZ, Value); }
 void TRegistry::WriteExpandString(std::string_view Name, std::string_view Value) {
   WriteValue(Name, REG_EXPAND_SZ, Value);
 }
@@ -312,12 +309,12 @@ void TRegistry::GetValueNames(TStrings* Strings) {
 QW_CLASS_IMPL(TRegIniFile, "Registry")
 QW_CLASS_IMPL(TRegistryIniFile, "Registry")
 
-TRegIniFile::TRegIniFile(std::string_view FileName, LongWord AAccess)
-    : TRegistry(AAccess), FFileName(FileName) {
+TRegIniFile::TRegIniFile(std::string_view FileName, LongWord AAccess) : TRegistry(AAccess), FFileName(FileName) {
   OpenKey(FileName, true);
 }
 
-template <class Fn> bool TRegIniFile::InSection(std::string_view Section, bool Create, Fn&& F) {
+template <class Fn>
+bool TRegIniFile::InSection(std::string_view Section, bool Create, Fn&& F) {
   if (Section.empty()) {
     F();
     return true;
@@ -409,8 +406,7 @@ TRegistryIniFile::TRegistryIniFile(std::string_view FileName, LongWord AAccess)
 
 TRegistryIniFile::~TRegistryIniFile() = default;
 
-AnsiString TRegistryIniFile::ReadString(std::string_view Section, std::string_view Ident,
-                                        std::string_view Default) {
+AnsiString TRegistryIniFile::ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) {
   return FRegIniFile->ReadString(Section, Ident, Default);
 }
 
@@ -426,10 +422,8 @@ void TRegistryIniFile::WriteInteger(std::string_view Section, std::string_view I
   // A value already held as text stays text; anything else is written as a number.
   TRegIniFile& R = *FRegIniFile;
   R.InSection(Section, true, [&] {
-    if (R.GetDataType(Ident) == rdString)
-      R.TRegistry::WriteString(Ident, IntToStr(Value));
-    else
-      R.TRegistry::WriteInteger(Ident, Value);
+    if (R.GetDataType(Ident) == rdString) R.TRegistry::WriteString(Ident, IntToStr(Value));
+    else R.TRegistry::WriteInteger(Ident, Value);
   });
 }
 
@@ -439,10 +433,8 @@ bool TRegistryIniFile::ReadTyped(std::string_view Section, std::string_view Name
   bool Text = false;
   R.InSection(Section, false, [&] {
     if (!R.ValueExists(Name)) return;
-    if (R.GetDataType(Name) == rdString)
-      Text = true;
-    else
-      Value = R.TRegistry::ReadFloat(Name);
+    if (R.GetDataType(Name) == rdString) Text = true;
+    else Value = R.TRegistry::ReadFloat(Name);
   });
   return !Text;
 }

@@ -147,7 +147,8 @@ protected:
   bool CurrentKeyReadOnly() const { return FReadOnlyKey; }
 
 private:
-  template <class T> T ReadFixed(std::string_view Name, TRegDataType Wanted);
+  template <class T>
+  T ReadFixed(std::string_view Name, TRegDataType Wanted);
 
   HKEY FRootKey = HKEY_CURRENT_USER;
   HKEY FCurrentKey = 0;
@@ -192,7 +193,8 @@ private:
   friend class TRegistryIniFile;
   /// Runs F with the section's key open (Section "" is the file's key); false when the section
   /// is missing and Create is false.
-  template <class Fn> bool InSection(std::string_view Section, bool Create, Fn&& F);
+  template <class Fn>
+  bool InSection(std::string_view Section, bool Create, Fn&& F);
 
   AnsiString FFileName;
 };
@@ -207,10 +209,8 @@ public:
 
   TRegIniFile* RegIniFile() const { return FRegIniFile.get(); }
 
-  AnsiString ReadString(std::string_view Section, std::string_view Ident,
-                        std::string_view Default) override;
-  void WriteString(std::string_view Section, std::string_view Ident,
-                   std::string_view Value) override;
+  AnsiString ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) override;
+  void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) override;
   Integer ReadInteger(std::string_view Section, std::string_view Ident, Integer Default) override;
   void WriteInteger(std::string_view Section, std::string_view Ident, Integer Value) override;
   Integer ReadBinaryStream(std::string_view Section, std::string_view Name, TStream* Value) override;

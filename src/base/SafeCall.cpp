@@ -43,10 +43,8 @@ WideString SafeCallErrorSource() {
 
 void SetSafeCallErrorSource(const WideString& Source) {
   std::lock_guard Guard(SourceLock);
-  if (!ErrorSource)
-    ErrorSource = new WideString(Source);
-  else
-    *ErrorSource = Source;
+  if (!ErrorSource) ErrorSource = new WideString(Source);
+  else *ErrorSource = Source;
 }
 
 HRESULT HandleSafeCallException() noexcept {

@@ -102,8 +102,7 @@ auto OleCheck(HRESULT (C::*Method)(Ps...), const Target& Obj, As&&... Args) {
   } else {
     static_assert(sizeof...(As) + 1 == sizeof...(Ps), "pass every argument but the trailing out one");
     using TOut = std::remove_pointer_t<typename detail::TLastType<Ps...>::Type>;
-    if constexpr (std::is_pointer_v<TOut> &&
-                  std::is_base_of_v<IInterface, std::remove_pointer_t<TOut>>) {
+    if constexpr (std::is_pointer_v<TOut> && std::is_base_of_v<IInterface, std::remove_pointer_t<TOut>>) {
       ComPtr<std::remove_pointer_t<TOut>> Result;
       OleCheck((Self->*Method)(std::forward<As>(Args)..., Result.Put()));
       return Result;

@@ -25,10 +25,7 @@ class Set {
 public:
   using value_type = E;
   /// Bytes of the set's storage in the class library's layout.
-  static constexpr std::size_t ByteSize = Count <= 8    ? 1
-                                          : Count <= 16 ? 2
-                                          : Count <= 32 ? 4
-                                                        : (Count + 7) / 8;
+  static constexpr std::size_t ByteSize = Count <= 8 ? 1 : Count <= 16 ? 2 : Count <= 32 ? 4 : (Count + 7) / 8;
 
   constexpr Set() = default;
   constexpr Set(std::initializer_list<E> Elements) {
@@ -38,10 +35,8 @@ public:
   /// The ordinal of an element, as the bit index.
   static constexpr std::size_t Ord(E Element) {
     if constexpr (std::is_enum_v<E>)
-      return static_cast<std::size_t>(
-          static_cast<std::make_unsigned_t<std::underlying_type_t<E>>>(Element));
-    else
-      return static_cast<std::size_t>(static_cast<std::make_unsigned_t<E>>(Element));
+      return static_cast<std::size_t>(static_cast<std::make_unsigned_t<std::underlying_type_t<E>>>(Element));
+    else return static_cast<std::size_t>(static_cast<std::make_unsigned_t<E>>(Element));
   }
 
   constexpr bool Contains(E Element) const {

@@ -19,9 +19,8 @@ QW_CLASS_IMPL(ERegistryException, "Registry")
 namespace {
 
 auto KeyPosition(const std::vector<std::unique_ptr<TKeyNode>>& Keys, std::string_view Name) {
-  return std::lower_bound(Keys.begin(), Keys.end(), Name, [](const auto& K, std::string_view N) {
-    return AnsiCompareText(K->Name, N) < 0;
-  });
+  return std::lower_bound(Keys.begin(), Keys.end(), Name,
+                          [](const auto& K, std::string_view N) { return AnsiCompareText(K->Name, N) < 0; });
 }
 
 }  // namespace
@@ -158,14 +157,15 @@ void AppendHex(AnsiString& Out, std::string_view Bytes) {
 }
 
 void AppendValue(AnsiString& Out, const AnsiString& Name, const TRegValue& V) {
-  if (Name.empty())
-    Out += '@';
-  else
-    AppendQuoted(Out, Name);
+  if (Name.empty()) Out += '@';
+  else AppendQuoted(Out, Name);
   Out += '=';
   switch (V.Type) {
     case REG_SZ: AppendQuoted(Out, V.Data); return;
-    case REG_EXPAND_SZ: Out += "expand:"; AppendQuoted(Out, V.Data); return;
+    case REG_EXPAND_SZ:
+      Out += "expand:";
+      AppendQuoted(Out, V.Data);
+      return;
     case REG_MULTI_SZ:
       if (V.Data.empty() || V.Data.back() == '\0') {
         Out += "multi:";
@@ -180,12 +180,21 @@ void AppendValue(AnsiString& Out, const AnsiString& Name, const TRegValue& V) {
       }
       break;
     case REG_DWORD:
-      if (V.Data.size() == 4) { Out += "dword:" + std::to_string(LittleEndian(V.Data)); return; }
+      if (V.Data.size() == 4) {
+        Out += "dword:" + std::to_string(LittleEndian(V.Data));
+        return;
+      }
       break;
     case REG_QWORD:
-      if (V.Data.size() == 8) { Out += "qword:" + std::to_string(LittleEndian(V.Data)); return; }
+      if (V.Data.size() == 8) {
+        Out += "qword:" + std::to_string(LittleEndian(V.Data));
+        return;
+      }
       break;
-    case REG_BINARY: Out += "hex:"; AppendHex(Out, V.Data); return;
+    case REG_BINARY:
+      Out += "hex:";
+      AppendHex(Out, V.Data);
+      return;
   }
   Out += "hex(" + std::to_string(V.Type) + "):";
   AppendHex(Out, V.Data);
@@ -193,14 +202,12 @@ void AppendValue(AnsiString& Out, const AnsiString& Name, const TRegValue& V) {
 
 void AppendKey(AnsiString& Out, const TKeyNode& Node, const AnsiString& Path, bool IsRoot) {
   if (!IsRoot || !Node.Values.empty()) {
-    const bool Plain = std::none_of(Path.begin(), Path.end(), [](char C) {
-      return (unsigned char)C < 0x20 || C == 0x7F;
-    }) && (Path.empty() || Path[0] != '"');
+    const bool Plain =
+        std::none_of(Path.begin(), Path.end(), [](char C) { return (unsigned char)C < 0x20 || C == 0x7F; }) &&
+        (Path.empty() || Path[0] != '"');
     Out += '[';
-    if (Plain)
-      Out += Path;
-    else
-      AppendQuoted(Out, Path);
+    if (Plain) Out += Path;
+    else AppendQuoted(Out, Path);
     Out += "]\n";
     for (const auto& [Name, Value] : Node.Values) {
       AppendValue(Out, Name, Value);
@@ -214,8 +221,7 @@ void AppendKey(AnsiString& Out, const TKeyNode& Node, const AnsiString& Path, bo
 // Reads one line of the text form; raises with file, line and column.
 class TParser {
 public:
-  TParser(std::string_view Line, std::string_view File, int LineNo)
-      : L(Line), FFile(File), FLineNo(LineNo) {}
+  TParser(std::string_view Line, std::string_view File, int LineNo) : L(Line), FFile(File), FLineNo(LineNo) {}
 
   [[noreturn]] void Fail(const char* What) {
     throw ERegistryException(::qw::Format("%s:%d:%d: %s", {AnsiString(FFile), FLineNo, Integer(P + 1), What}));
@@ -240,7 +246,8 @@ public:
       }
       if (P >= L.size()) Fail("unfinished escape");
       switch (C = L[P++]) {
-        case '\\': case '"': Out += C; break;
+        case '\\':
+        case '"': Out += C; break;
         case 'n': Out += '\n'; break;
         case 'r': Out += '\r'; break;
         case 't': Out += '\t'; break;
@@ -315,7 +322,8 @@ TRegValue ParseData(TParser& T) {
     V = {REG_EXPAND_SZ, T.Quoted()};
   } else if (T.TakeWord("multi:")) {
     V.Type = REG_MULTI_SZ;
-    if (!T.AtEnd()) do V.Data += T.Quoted() + '\0';
+    if (!T.AtEnd()) do
+        V.Data += T.Quoted() + '\0';
       while (T.Take(','));
   } else if (T.TakeWord("dword:")) {
     V = {REG_DWORD, LittleEndianBytes(T.Number(0xFFFFFFFFull), 4)};
@@ -379,10 +387,8 @@ std::unique_ptr<TKeyNode> TSettingsStore::Parse(std::string_view Text, std::stri
     TRegValue V = ParseData(T);
     if (Refused) continue;
     const auto [At, Added] = CurrentPositions->try_emplace(FoldedName(Name), Current->Values.size());
-    if (Added)
-      Current->Values.emplace_back(std::move(Name), std::move(V));
-    else
-      Current->Values[At->second].second = std::move(V);
+    if (Added) Current->Values.emplace_back(std::move(Name), std::move(V));
+    else Current->Values[At->second].second = std::move(V);
   }
   return Root;
 }
@@ -421,7 +427,8 @@ void TSettingsStore::Refresh() {
   FLoaded = true;
 }
 
-template <class Fn> auto TSettingsStore::Read(std::string_view Key, Fn&& F) {
+template <class Fn>
+auto TSettingsStore::Read(std::string_view Key, Fn&& F) {
   std::lock_guard<std::mutex> G(FMutex);
   Refresh();
   return F(FindKey(*FRoot, Key));
@@ -531,10 +538,8 @@ bool TSettingsStore::SetValue(std::string_view Key, std::string_view Name, const
   if (TooDeep(Key)) return false;
   return Change([&](TKeyNode& Root) {
     TKeyNode& K = MakeKey(Root, Key);
-    if (TRegValue* V = K.Value(Name))
-      *V = Value;
-    else
-      K.Values.emplace_back(AnsiString(Name), Value);
+    if (TRegValue* V = K.Value(Name)) *V = Value;
+    else K.Values.emplace_back(AnsiString(Name), Value);
     return true;
   });
 }

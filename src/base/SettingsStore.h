@@ -106,7 +106,8 @@ public:
 
 private:
   TSettingsStore(std::string_view FileName, bool ReadOnly);
-  template <class Fn> auto Read(std::string_view Key, Fn&& F);
+  template <class Fn>
+  auto Read(std::string_view Key, Fn&& F);
   bool Change(const std::function<bool(TKeyNode& Root)>& Op);
   void Refresh();
 

@@ -109,9 +109,7 @@ void TStream::ReadResHeader() {
 // ---------------------------------------------------------------------------------------
 // Handle and file streams
 
-Integer THandleStream::Read(void* Buffer, Integer Count) {
-  return std::max(FileRead(FHandle, Buffer, Count), 0);
-}
+Integer THandleStream::Read(void* Buffer, Integer Count) { return std::max(FileRead(FHandle, Buffer, Count), 0); }
 
 Integer THandleStream::Write(const void* Buffer, Integer Count) {
   return std::max(FileWrite(FHandle, Buffer, Count), 0);
@@ -201,8 +199,7 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
 
 void* TMemoryStream::Realloc(Int64& NewCapacity) {
   constexpr Int64 MemoryDelta = 0x2000;
-  if (NewCapacity > 0 && NewCapacity != Size())
-    NewCapacity = (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
+  if (NewCapacity > 0 && NewCapacity != Size()) NewCapacity = (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
   void* Result = Memory();
   if (NewCapacity == FCapacity) return Result;
   if (NewCapacity == 0) {

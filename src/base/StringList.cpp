@@ -460,8 +460,8 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
 }
 
 bool TStringList::Find(std::string_view S, Integer& Index) {
-  return FindSorted(GetCount(), FDuplicates, [&](Integer I) { return CompareStrings(FList[size_t(I)].Text(), S); },
-                    Index);
+  return FindSorted(
+      GetCount(), FDuplicates, [&](Integer I) { return CompareStrings(FList[size_t(I)].Text(), S); }, Index);
 }
 
 AnsiString TStringList::Get(Integer Index) {
@@ -524,17 +524,13 @@ void TStringList::PutObject(Integer Index, TObject* AObject) {
 
 void TStringList::DoSetCapacity(Integer NewCapacity) {
   if (NewCapacity < GetCount()) Error("List capacity out of bounds (%d)", NewCapacity);
-  if (size_t(NewCapacity) > FList.capacity())
-    FList.reserve(size_t(NewCapacity));
-  else
-    FList.shrink_to_fit();
+  if (size_t(NewCapacity) > FList.capacity()) FList.reserve(size_t(NewCapacity));
+  else FList.shrink_to_fit();
 }
 
 void TStringList::SetUpdateState(bool Updating) {
-  if (Updating)
-    Changing();
-  else
-    Changed();
+  if (Updating) Changing();
+  else Changed();
 }
 
 int TStringList::CompareStrings(std::string_view S1, std::string_view S2) {

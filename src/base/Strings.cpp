@@ -80,26 +80,16 @@ Str TrimOf(View S, bool Left, bool Right) {
 
 }  // namespace
 
-AnsiString Copy(std::string_view S, Integer Index, Integer Count) {
-  return CopyOf<AnsiString>(S, Index, Count);
-}
-WideString Copy(std::u16string_view S, Integer Index, Integer Count) {
-  return CopyOf<WideString>(S, Index, Count);
-}
+AnsiString Copy(std::string_view S, Integer Index, Integer Count) { return CopyOf<AnsiString>(S, Index, Count); }
+WideString Copy(std::u16string_view S, Integer Index, Integer Count) { return CopyOf<WideString>(S, Index, Count); }
 Integer Pos(std::string_view SubStr, std::string_view S) { return PosOf(SubStr, S, 1); }
 Integer Pos(std::u16string_view SubStr, std::u16string_view S) { return PosOf(SubStr, S, 1); }
-Integer PosEx(std::string_view SubStr, std::string_view S, Integer Offset) {
-  return PosOf(SubStr, S, Offset);
-}
-Integer PosEx(std::u16string_view SubStr, std::u16string_view S, Integer Offset) {
-  return PosOf(SubStr, S, Offset);
-}
+Integer PosEx(std::string_view SubStr, std::string_view S, Integer Offset) { return PosOf(SubStr, S, Offset); }
+Integer PosEx(std::u16string_view SubStr, std::u16string_view S, Integer Offset) { return PosOf(SubStr, S, Offset); }
 void Delete(AnsiString& S, Integer Index, Integer Count) { DeleteFrom(S, Index, Count); }
 void Delete(WideString& S, Integer Index, Integer Count) { DeleteFrom(S, Index, Count); }
 void Insert(std::string_view Source, AnsiString& S, Integer Index) { InsertInto(Source, S, Index); }
-void Insert(std::u16string_view Source, WideString& S, Integer Index) {
-  InsertInto(Source, S, Index);
-}
+void Insert(std::u16string_view Source, WideString& S, Integer Index) { InsertInto(Source, S, Index); }
 
 AnsiString StringOfChar(AnsiChar Ch, Integer Count) {
   return Count > 0 ? AnsiString(std::size_t(Count), Ch) : AnsiString();
@@ -127,8 +117,7 @@ char32_t UpperOf(char32_t C) {
   if (C == 0xFF) return 0x178;
   if (C >= 0x100 && C <= 0x17F) {
     bool Odd = C & 1;
-    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && Odd)
-      return C - 1;
+    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && Odd) return C - 1;
     if (((C >= 0x139 && C <= 0x148) || (C >= 0x179 && C <= 0x17E)) && !Odd) return C - 1;
     return C;
   }
@@ -148,8 +137,7 @@ char32_t LowerOf(char32_t C) {
   if (C == 0x178) return 0xFF;
   if (C >= 0x100 && C <= 0x17F) {
     bool Odd = C & 1;
-    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && !Odd)
-      return C + 1;
+    if ((C <= 0x12F || (C >= 0x132 && C <= 0x137) || (C >= 0x14A && C <= 0x177)) && !Odd) return C + 1;
     if (((C >= 0x139 && C <= 0x148) || (C >= 0x179 && C <= 0x17E)) && Odd) return C + 1;
     return C;
   }
@@ -169,10 +157,8 @@ AnsiString MapUtf8(std::string_view S, char32_t (*Map)(char32_t)) {
   for (std::size_t I = 0; I < S.size();) {
     std::size_t Start = I;
     char32_t C = DecodeUtf8(S, I);
-    if (C == Utf8Invalid || C >= 0x800)
-      Out.append(S.substr(Start, I - Start));
-    else
-      AppendUtf8(Out, Map(C));
+    if (C == Utf8Invalid || C >= 0x800) Out.append(S.substr(Start, I - Start));
+    else AppendUtf8(Out, Map(C));
   }
   return Out;
 }
@@ -266,9 +252,7 @@ Integer CompareFolded(Reader A, Reader B, bool CaseTie) {
 Integer CompareStr(std::string_view S1, std::string_view S2) {
   return CompareBytes(S1, S2, [](char C) { return C; });
 }
-Integer CompareText(std::string_view S1, std::string_view S2) {
-  return CompareBytes(S1, S2, AsciiUpper);
-}
+Integer CompareText(std::string_view S1, std::string_view S2) { return CompareBytes(S1, S2, AsciiUpper); }
 bool SameStr(std::string_view S1, std::string_view S2) { return S1 == S2; }
 bool SameText(std::string_view S1, std::string_view S2) { return CompareText(S1, S2) == 0; }
 
@@ -286,9 +270,7 @@ Integer WideCompareStr(std::u16string_view S1, std::u16string_view S2) {
 Integer WideCompareText(std::u16string_view S1, std::u16string_view S2) {
   return CompareFolded(Utf16Reader{S1}, Utf16Reader{S2}, false);
 }
-bool WideSameText(std::u16string_view S1, std::u16string_view S2) {
-  return WideCompareText(S1, S2) == 0;
-}
+bool WideSameText(std::u16string_view S1, std::u16string_view S2) { return WideCompareText(S1, S2) == 0; }
 
 // ---- Quoting, replacing, delimiters, line breaks ----------------------------------------------
 
@@ -335,8 +317,8 @@ AnsiString AnsiDequotedStr(std::string_view S, AnsiChar Quote) {
   return Out;
 }
 
-AnsiString StringReplace(std::string_view S, std::string_view OldPattern,
-                         std::string_view NewPattern, TReplaceFlags Flags) {
+AnsiString StringReplace(std::string_view S, std::string_view OldPattern, std::string_view NewPattern,
+                         TReplaceFlags Flags) {
   if (OldPattern.empty()) return AnsiString(S);
   // Case mapping keeps byte lengths, so positions found in the mapped text hold in S.
   AnsiString FoldedS, FoldedPattern;
@@ -377,8 +359,7 @@ AnsiString AdjustLineBreaks(std::string_view S, TTextLineBreakStyle Style) {
   return Out;
 }
 
-AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSysCharSet& BreakChars,
-                    Integer MaxCol) {
+AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSysCharSet& BreakChars, Integer MaxCol) {
   constexpr std::size_t None = std::string_view::npos;
   AnsiString Out;
   std::size_t LineStart = 0, I = 0, LastBreak = None;
@@ -388,10 +369,8 @@ AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSys
     // A line break already in the text starts a new line.
     std::size_t ExistingBreak = 0;
     if (!Quote) {
-      if (!BreakStr.empty() && Line.substr(I).starts_with(BreakStr))
-        ExistingBreak = BreakStr.size();
-      else if (Line[I] == '\n')
-        ExistingBreak = 1;
+      if (!BreakStr.empty() && Line.substr(I).starts_with(BreakStr)) ExistingBreak = BreakStr.size();
+      else if (Line[I] == '\n') ExistingBreak = 1;
     }
     if (ExistingBreak) {
       I += ExistingBreak;
@@ -403,10 +382,8 @@ AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSys
     }
     char C = Line[I];
     if (C == '\'' || C == '"') {
-      if (!Quote)
-        Quote = C;
-      else if (C == Quote)
-        Quote = 0;
+      if (!Quote) Quote = C;
+      else if (C == Quote) Quote = 0;
     } else if (!Quote && BreakChars.Contains(C)) {
       LastBreak = I;
     }
@@ -484,14 +461,10 @@ Integer ValInteger(std::string_view S, int Bits, Int64& Value) {
   for (; I < N; ++I) {
     char C = S[I];
     unsigned D;
-    if (C >= '0' && C <= '9')
-      D = unsigned(C - '0');
-    else if (Hex && C >= 'a' && C <= 'f')
-      D = unsigned(C - 'a' + 10);
-    else if (Hex && C >= 'A' && C <= 'F')
-      D = unsigned(C - 'A' + 10);
-    else
-      return Integer(I + 1);
+    if (C >= '0' && C <= '9') D = unsigned(C - '0');
+    else if (Hex && C >= 'a' && C <= 'f') D = unsigned(C - 'a' + 10);
+    else if (Hex && C >= 'A' && C <= 'F') D = unsigned(C - 'A' + 10);
+    else return Integer(I + 1);
     if (Hex) {
       if (Acc > HexLimit >> 4) return Integer(I + 1);
       Acc = Acc << 4 | D;
@@ -517,12 +490,8 @@ constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";
 
 AnsiString IntToStr(Integer Value) { return std::to_string(Value); }
 AnsiString IntToStr(Int64 Value) { return std::to_string(Value); }
-AnsiString IntToHex(Integer Value, Integer Digits) {
-  return HexOf(static_cast<Cardinal>(Value), Digits);
-}
-AnsiString IntToHex(Int64 Value, Integer Digits) {
-  return HexOf(static_cast<UInt64>(Value), Digits);
-}
+AnsiString IntToHex(Integer Value, Integer Digits) { return HexOf(static_cast<Cardinal>(Value), Digits); }
+AnsiString IntToHex(Int64 Value, Integer Digits) { return HexOf(static_cast<UInt64>(Value), Digits); }
 
 bool TryStrToInt(std::string_view S, Integer& Value) {
   Int64 V;

@@ -93,16 +93,15 @@ AnsiString AnsiDequotedStr(std::string_view S, AnsiChar Quote);
 enum TReplaceFlag : Byte { rfReplaceAll, rfIgnoreCase };
 using TReplaceFlags = Set<TReplaceFlag, 2>;
 /// Replaces the first (or every) OldPattern; rfIgnoreCase compares as AnsiSameText.
-AnsiString StringReplace(std::string_view S, std::string_view OldPattern,
-                         std::string_view NewPattern, TReplaceFlags Flags);
+AnsiString StringReplace(std::string_view S, std::string_view OldPattern, std::string_view NewPattern,
+                         TReplaceFlags Flags);
 
 enum TTextLineBreakStyle : Byte { tlbsLF, tlbsCRLF };
 /// Makes every line break (CR LF, CR or LF) the one of Style.
 AnsiString AdjustLineBreaks(std::string_view S, TTextLineBreakStyle Style = tlbsLF);
 /// Breaks Line with BreakStr after the last break character before column MaxCol; quoted
 /// text is never broken, existing line breaks are kept. Columns count characters.
-AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSysCharSet& BreakChars,
-                    Integer MaxCol);
+AnsiString WrapText(std::string_view Line, std::string_view BreakStr, const TSysCharSet& BreakChars, Integer MaxCol);
 AnsiString WrapText(std::string_view Line, Integer MaxCol = 45);
 
 /// Position of the last character of S that is in Delimiters, 0 when none is.

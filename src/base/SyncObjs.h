@@ -110,7 +110,7 @@ private:
 
   std::mutex FMutex;
   std::condition_variable FCond;
-  int FReaders = 0;          // threads holding the read side
+  int FReaders = 0;  // threads holding the read side
   int FWaitingWriters = 0;
   std::thread::id FWriter;
   int FWriteDepth = 0;
@@ -142,12 +142,8 @@ private:
 };
 
 // Interlocked operations on 32-bit values; each answers what the original answers.
-inline Integer InterlockedIncrement(Integer& Target) {
-  return std::atomic_ref<Integer>(Target).fetch_add(1) + 1;
-}
-inline Integer InterlockedDecrement(Integer& Target) {
-  return std::atomic_ref<Integer>(Target).fetch_sub(1) - 1;
-}
+inline Integer InterlockedIncrement(Integer& Target) { return std::atomic_ref<Integer>(Target).fetch_add(1) + 1; }
+inline Integer InterlockedDecrement(Integer& Target) { return std::atomic_ref<Integer>(Target).fetch_sub(1) - 1; }
 /// Stores Value and answers the previous value.
 inline Integer InterlockedExchange(Integer& Target, Integer Value) {
   return std::atomic_ref<Integer>(Target).exchange(Value);

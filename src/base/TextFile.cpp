@@ -14,10 +14,10 @@ constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
 // Windows-1252 at 0x80..0x9F; the rest of the upper half is Latin-1. The five unassigned bytes
 // keep their own code points.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsValidUtf8(std::string_view S) {
   for (size_t I = 0; I < S.size();)
@@ -39,10 +39,8 @@ AnsiString DecodeText(std::string_view Bytes, TTextEncoding* Encoding) {
   AnsiString Out;
   Out.reserve(Bytes.size() + Bytes.size() / 8);
   for (unsigned char C : Bytes) {
-    if (C < 0x80)
-      Out += char(C);
-    else
-      AppendUtf8(Out, C < 0xA0 ? char32_t(Cp1252High[C - 0x80]) : char32_t(C));
+    if (C < 0x80) Out += char(C);
+    else AppendUtf8(Out, C < 0xA0 ? char32_t(Cp1252High[C - 0x80]) : char32_t(C));
   }
   return Out;
 }

@@ -23,10 +23,8 @@ std::vector<AnsiString> SplitLines(std::string_view Text);
 AnsiString JoinLines(const std::vector<AnsiString>& Lines, bool ByteOrderMark = false);
 
 /// Reads a text file as lines; false (errno set) when it cannot be read.
-bool ReadTextFile(std::string_view FileName, std::vector<AnsiString>& Lines,
-                  TTextEncoding* Encoding = nullptr);
+bool ReadTextFile(std::string_view FileName, std::vector<AnsiString>& Lines, TTextEncoding* Encoding = nullptr);
 /// Writes the lines atomically as UTF-8 (see base/AtomicFile.h).
-bool WriteTextFile(std::string_view FileName, const std::vector<AnsiString>& Lines,
-                   bool ByteOrderMark = false);
+bool WriteTextFile(std::string_view FileName, const std::vector<AnsiString>& Lines, bool ByteOrderMark = false);
 
 }  // namespace qw

@@ -75,8 +75,7 @@ bool CheckSynchronize(Cardinal Timeout) {
   std::deque<std::shared_ptr<TSyncItem>> Work;
   {
     std::unique_lock<std::mutex> Lock(Q.Mutex);
-    if (Q.Items.empty() && Timeout > 0)
-      WaitWithTimeout(Lock, Q.Cond, Timeout, [&] { return !Q.Items.empty(); });
+    if (Q.Items.empty() && Timeout > 0) WaitWithTimeout(Lock, Q.Cond, Timeout, [&] { return !Q.Items.empty(); });
     Work.swap(Q.Items);
   }
   if (Work.empty()) return false;
@@ -118,10 +117,8 @@ void TThread::BeforeDestruction() {
 TThread::~TThread() {
   BeforeDestruction();  // a plain delete: too late for the derived part, but never leave it running
   if (FThread.joinable()) {
-    if (FThread.get_id() == std::this_thread::get_id())
-      FThread.detach();  // freeing itself at its end
-    else
-      FThread.join();
+    if (FThread.get_id() == std::this_thread::get_id()) FThread.detach();  // freeing itself at its end
+    else FThread.join();
   }
 }
 
@@ -175,8 +172,7 @@ void TThread::DoTerminate() {
 
 Integer TThread::WaitFor() {
   if (!FStarted) throw EThread("Cannot wait for a thread that was never started");
-  if (FThread.get_id() == std::this_thread::get_id())
-    throw EThread("A thread cannot wait for itself");
+  if (FThread.get_id() == std::this_thread::get_id()) throw EThread("A thread cannot wait for itself");
   TSyncQueue& Q = SyncQueue();
   if (IsMainThread()) {
     for (;;) {

@@ -103,7 +103,8 @@ private:
 };
 
 /// Creates a thread object and starts it unless it was created suspended.
-template <class T, class... A> T* NewThread(A&&... Args) {
+template <class T, class... A>
+T* NewThread(A&&... Args) {
   T* Thread = new T(std::forward<A>(Args)...);
   Thread->AfterConstruction();
   return Thread;

@@ -20,7 +20,8 @@ std::vector<std::shared_ptr<const void>>& Kept() {
   return List;
 }
 
-template <class T> T* Keep(std::unique_ptr<T> Info) {
+template <class T>
+T* Keep(std::unique_ptr<T> Info) {
   T* Raw = Info.get();
   std::lock_guard Guard(KeptLock);
   Kept().push_back(std::shared_ptr<T>(std::move(Info)));
@@ -51,9 +52,7 @@ std::string_view Trim(std::string_view S) {
   return S;
 }
 
-TOrdType OrdTypeOfSize(size_t Size) {
-  return Size <= 1 ? otUByte : Size == 2 ? otUWord : otULong;
-}
+TOrdType OrdTypeOfSize(size_t Size) { return Size <= 1 ? otUByte : Size == 2 ? otUWord : otULong; }
 
 }  // namespace
 
@@ -68,10 +67,10 @@ const TTypeInfo* TypeInfoOf(bool*) {
   return &Info;
 }
 
-#define QW_ORDINAL_INFO(CType, Kind, Name, OrdType, Min, Max)                 \
-  const TTypeInfo* TypeInfoOf(CType*) {                                       \
+#define QW_ORDINAL_INFO(CType, Kind, Name, OrdType, Min, Max)                    \
+  const TTypeInfo* TypeInfoOf(CType*) {                                          \
     static const TOrdinalTypeInfo Info = Ordinal(Kind, Name, OrdType, Min, Max); \
-    return &Info;                                                             \
+    return &Info;                                                                \
   }
 QW_ORDINAL_INFO(char, tkChar, "Char", otUByte, 0, 255)
 QW_ORDINAL_INFO(char16_t, tkWChar, "WideChar", otUWord, 0, 65535)
@@ -88,10 +87,10 @@ QW_ORDINAL_INFO(std::uint64_t, tkInt64, "UInt64", otULong, 0, INT64_MAX)
 const TTypeInfo* TypeInfoOf(long long*) { return TypeInfoOf(static_cast<std::int64_t*>(nullptr)); }
 const TTypeInfo* TypeInfoOf(unsigned long long*) { return TypeInfoOf(static_cast<std::uint64_t*>(nullptr)); }
 
-#define QW_FLOAT_INFO(Fn, Name, FloatType)          \
-  const TTypeInfo* Fn {                             \
+#define QW_FLOAT_INFO(Fn, Name, FloatType)                     \
+  const TTypeInfo* Fn {                                        \
     static const TFloatTypeInfo Info = Float(Name, FloatType); \
-    return &Info;                                   \
+    return &Info;                                              \
   }
 QW_FLOAT_INFO(TypeInfoOf(float*), "Single", ftSingle)
 QW_FLOAT_INFO(TypeInfoOf(double*), "Double", ftDouble)
@@ -115,8 +114,7 @@ const TTypeInfo* TypeInfoOf(Variant*) {
   return &Info;
 }
 
-const TEnumTypeInfo* NewEnumTypeInfo(const char* Name, const char* NameList, size_t Size,
-                                     const char* UnitName) {
+const TEnumTypeInfo* NewEnumTypeInfo(const char* Name, const char* NameList, size_t Size, const char* UnitName) {
   auto Info = std::make_unique<TEnumTypeInfo>();
   Info->Kind = tkEnumeration;
   Info->Name = Name;
@@ -157,8 +155,8 @@ const TMethodTypeInfo* NewMethodTypeInfo(const char* Name, std::string_view Decl
   return Keep(std::move(Info));
 }
 
-const TInterfaceTypeInfo* NewInterfaceTypeInfo(const char* Name, const TTypeInfo* Parent,
-                                               const GUID& Guid, const char* UnitName) {
+const TInterfaceTypeInfo* NewInterfaceTypeInfo(const char* Name, const TTypeInfo* Parent, const GUID& Guid,
+                                               const char* UnitName) {
   auto Info = std::make_unique<TInterfaceTypeInfo>();
   Info->Kind = tkInterface;
   Info->Name = Name;
@@ -177,10 +175,12 @@ const TTypeInfo* TypeInfoIInterface() {
 const TOrdinalTypeInfo* OrdinalData(const TTypeInfo* Info) {
   if (!Info) return nullptr;
   switch (Info->Kind) {
-    case tkInteger: case tkChar: case tkWChar: case tkEnumeration: case tkInt64:
-      return static_cast<const TOrdinalTypeInfo*>(Info);
-    default:
-      return nullptr;
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration:
+    case tkInt64: return static_cast<const TOrdinalTypeInfo*>(Info);
+    default: return nullptr;
   }
 }
 
@@ -213,9 +213,8 @@ Integer GetEnumValue(const TTypeInfo* Info, std::string_view Name) {
 }
 
 AnsiString SetToString(const TTypeInfo* SetInfo, Int64 Value, bool Brackets) {
-  const TTypeInfo* Comp = SetInfo && SetInfo->Kind == tkSet
-                              ? static_cast<const TSetTypeInfo*>(SetInfo)->CompType
-                              : nullptr;
+  const TTypeInfo* Comp =
+      SetInfo && SetInfo->Kind == tkSet ? static_cast<const TSetTypeInfo*>(SetInfo)->CompType : nullptr;
   AnsiString Result;
   for (int I = 0; I < 64; ++I) {
     if (!(UInt64(Value) >> I & 1)) continue;
@@ -226,9 +225,8 @@ AnsiString SetToString(const TTypeInfo* SetInfo, Int64 Value, bool Brackets) {
 }
 
 Int64 StringToSet(const TTypeInfo* SetInfo, std::string_view Text) {
-  const TTypeInfo* Comp = SetInfo && SetInfo->Kind == tkSet
-                              ? static_cast<const TSetTypeInfo*>(SetInfo)->CompType
-                              : nullptr;
+  const TTypeInfo* Comp =
+      SetInfo && SetInfo->Kind == tkSet ? static_cast<const TSetTypeInfo*>(SetInfo)->CompType : nullptr;
   std::string_view Rest = Trim(Text);
   if (!Rest.empty() && Rest.front() == '[') Rest.remove_prefix(1);
   if (!Rest.empty() && Rest.back() == ']') Rest.remove_suffix(1);
@@ -239,8 +237,7 @@ Int64 StringToSet(const TTypeInfo* SetInfo, std::string_view Text) {
     Rest = Comma == std::string_view::npos ? std::string_view() : Rest.substr(Comma + 1);
     if (Item.empty()) continue;
     Integer Element = GetEnumValue(Comp, Item);
-    if (Element < 0 || Element > 63)
-      throw EPropertyConvertError("Invalid property element: %s", {AnsiString(Item)});
+    if (Element < 0 || Element > 63) throw EPropertyConvertError("Invalid property element: %s", {AnsiString(Item)});
     Result |= Int64(1) << Element;
   }
   return Result;
@@ -335,8 +332,7 @@ public:
   }
 
   std::string_view Ident() {
-    if (AtEnd() || !IsIdentChar(FToken[0]) || (FToken[0] >= '0' && FToken[0] <= '9'))
-      Fail("Identifier expected");
+    if (AtEnd() || !IsIdentChar(FToken[0]) || (FToken[0] >= '0' && FToken[0] <= '9')) Fail("Identifier expected");
     std::string_view Result = FToken;
     Next();
     return Result;
@@ -435,8 +431,8 @@ void ParseMethodType(std::string_view Text, TMethodTypeInfo& Info) {
 }
 
 AnsiString MethodTypeToText(const TMethodTypeInfo& Info) {
-  static const char* const Kinds[] = {"procedure", "function", "constructor", "destructor",
-                                      "class procedure", "class function", "procedure", "function"};
+  static const char* const Kinds[] = {"procedure",       "function",       "constructor", "destructor",
+                                      "class procedure", "class function", "procedure",   "function"};
   AnsiString Result = Kinds[Info.MethodKind];
   if (!Info.Params.empty()) {
     Result += '(';

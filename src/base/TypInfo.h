@@ -21,8 +21,14 @@ struct TClosureTarget;
 enum TOrdType : Byte { otSByte, otUByte, otSWord, otUWord, otSLong, otULong };
 enum TFloatType : Byte { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 enum TMethodKind : Byte {
-  mkProcedure, mkFunction, mkConstructor, mkDestructor, mkClassProcedure, mkClassFunction,
-  mkSafeProcedure, mkSafeFunction
+  mkProcedure,
+  mkFunction,
+  mkConstructor,
+  mkDestructor,
+  mkClassProcedure,
+  mkClassFunction,
+  mkSafeProcedure,
+  mkSafeFunction
 };
 enum TParamFlag : Byte { pfVar, pfConst, pfArray, pfAddress, pfReference, pfOut };
 /// A set of TParamFlag, one bit per flag.
@@ -35,8 +41,8 @@ constexpr TTypeKinds TypeKind(TTypeKind K) { return TTypeKinds(1u) << K; }
 inline constexpr TTypeKinds tkAny = 0x3FFFF;
 inline constexpr TTypeKinds tkMethods = TypeKind(tkMethod);
 inline constexpr TTypeKinds tkProperties = tkAny & ~tkMethods;
-inline constexpr TTypeKinds tkOrdinals = TypeKind(tkInteger) | TypeKind(tkChar) |
-    TypeKind(tkEnumeration) | TypeKind(tkSet) | TypeKind(tkWChar) | TypeKind(tkInt64);
+inline constexpr TTypeKinds tkOrdinals = TypeKind(tkInteger) | TypeKind(tkChar) | TypeKind(tkEnumeration) |
+                                         TypeKind(tkSet) | TypeKind(tkWChar) | TypeKind(tkInt64);
 
 /// tkInteger, tkChar, tkWChar, tkEnumeration, tkInt64.
 struct TOrdinalTypeInfo : TTypeInfo {
@@ -108,34 +114,31 @@ const TTypeInfo* TypeInfoExtended();
 
 /// The descriptor of T: a built-in type, a class pointer, an enumeration declared with
 /// QW_ENUM, or any type with a static TypeInfo() (event types, sets, interfaces).
-template <class T> const TTypeInfo* TypeInfo() {
+template <class T>
+const TTypeInfo* TypeInfo() {
   using U = std::remove_cv_t<T>;
-  if constexpr (requires { U::TypeInfo(); })
-    return U::TypeInfo();
+  if constexpr (requires { U::TypeInfo(); }) return U::TypeInfo();
   else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<TObject, std::remove_pointer_t<U>>)
     return std::remove_pointer_t<U>::StaticClass();
-  else
-    return TypeInfoOf(static_cast<U*>(nullptr));
+  else return TypeInfoOf(static_cast<U*>(nullptr));
 }
 
 /// Makes an enumeration descriptor from the names as written in the declaration
 /// ("taLeftJustify, taRightJustify, taCenter"); Size is the enumeration's size in bytes.
-const TEnumTypeInfo* NewEnumTypeInfo(const char* Name, const char* NameList, size_t Size,
-                                     const char* UnitName = "");
+const TEnumTypeInfo* NewEnumTypeInfo(const char* Name, const char* NameList, size_t Size, const char* UnitName = "");
 const TSetTypeInfo* NewSetTypeInfo(const char* Name, const TTypeInfo* CompType);
 /// An integer type under its own name ("TColor"), so that it can have identifiers.
 const TOrdinalTypeInfo* NewIntegerTypeInfo(const char* Name, TOrdType OrdType, Int64 Min, Int64 Max);
 /// A method type from its Pascal declaration ("procedure(Sender: TObject) of object").
 const TMethodTypeInfo* NewMethodTypeInfo(const char* Name, std::string_view Declaration);
-const TInterfaceTypeInfo* NewInterfaceTypeInfo(const char* Name, const TTypeInfo* Parent,
-                                               const GUID& Guid, const char* UnitName = "");
+const TInterfaceTypeInfo* NewInterfaceTypeInfo(const char* Name, const TTypeInfo* Parent, const GUID& Guid,
+                                               const char* UnitName = "");
 /// IInterface's descriptor, the type of interface properties whose interface declares none.
 const TTypeInfo* TypeInfoIInterface();
-template <class I> const TTypeInfo* TypeInfoOf(ComPtr<I>*) {
-  if constexpr (requires { I::TypeInfo(); })
-    return I::TypeInfo();
-  else
-    return TypeInfoIInterface();
+template <class I>
+const TTypeInfo* TypeInfoOf(ComPtr<I>*) {
+  if constexpr (requires { I::TypeInfo(); }) return I::TypeInfo();
+  else return TypeInfoIInterface();
 }
 
 /// The number of names in an enumeration's declaration text.
@@ -150,25 +153,23 @@ constexpr std::size_t CountEnumNames(std::string_view List) {
 }
 
 /// Declares an enumeration and its type descriptor in one line (at namespace scope).
-#define QW_ENUM(Name, ...)                 \
-  enum Name : ::qw::Byte { __VA_ARGS__ };  \
+#define QW_ENUM(Name, ...)                \
+  enum Name : ::qw::Byte { __VA_ARGS__ }; \
   QW_ENUM_INFO(Name, __VA_ARGS__)
 /// The descriptor of an enumeration declared elsewhere; the names in declaration order.
-#define QW_ENUM_INFO(Name, ...)                                                            \
-  constexpr std::size_t EnumCount(Name*) { return ::qw::CountEnumNames(#__VA_ARGS__); }   \
-  inline const ::qw::TTypeInfo* TypeInfoOf(Name*) {                                        \
-    static const ::qw::TTypeInfo* const Info =                                             \
-        ::qw::NewEnumTypeInfo(#Name, #__VA_ARGS__, sizeof(Name));                          \
-    return Info;                                                                           \
+#define QW_ENUM_INFO(Name, ...)                                                                          \
+  constexpr std::size_t EnumCount(Name*) { return ::qw::CountEnumNames(#__VA_ARGS__); }                  \
+  inline const ::qw::TTypeInfo* TypeInfoOf(Name*) {                                                      \
+    static const ::qw::TTypeInfo* const Info = ::qw::NewEnumTypeInfo(#Name, #__VA_ARGS__, sizeof(Name)); \
+    return Info;                                                                                         \
   }
 /// Declares a set type of a QW_ENUM enumeration and its descriptor:
 /// `QW_SET(TAnchors, TAnchorKind)` is Pascal's `TAnchors = set of TAnchorKind`.
-#define QW_SET(Name, Element)                                                              \
-  using Name = ::qw::Set<Element, EnumCount(static_cast<Element*>(nullptr))>;              \
-  inline const ::qw::TTypeInfo* TypeInfoOf(Name*) {                                        \
-    static const ::qw::TTypeInfo* const Info =                                             \
-        ::qw::NewSetTypeInfo(#Name, ::qw::TypeInfo<Element>());                            \
-    return Info;                                                                           \
+#define QW_SET(Name, Element)                                                                          \
+  using Name = ::qw::Set<Element, EnumCount(static_cast<Element*>(nullptr))>;                          \
+  inline const ::qw::TTypeInfo* TypeInfoOf(Name*) {                                                    \
+    static const ::qw::TTypeInfo* const Info = ::qw::NewSetTypeInfo(#Name, ::qw::TypeInfo<Element>()); \
+    return Info;                                                                                       \
   }
 
 /// The ordinal descriptor (tkInteger, tkChar, tkWChar, tkEnumeration, tkInt64), or nullptr.
@@ -222,8 +223,8 @@ struct TPropInfo {
 
   const TTypeInfo* PropType = nullptr;
   TGetProc GetProc = nullptr;
-  TSetProc SetProc = nullptr;       // nullptr: read-only
-  TStoredProc StoredProc = nullptr; // nullptr: StoredValue says
+  TSetProc SetProc = nullptr;        // nullptr: read-only
+  TStoredProc StoredProc = nullptr;  // nullptr: StoredValue says
   bool StoredValue = true;
   Int64 Default = NoDefault;
   SmallInt NameIndex = 0;  // position in the declaration order of the class and its ancestors
@@ -299,7 +300,7 @@ private:
 
   std::vector<const TPropInfo*> FProps, FSorted;
   TNameMap<const TPropInfo*> FPropIndex;
-  TNameMap<const TPropInfo*> FDeclared;  // the nearest declaration of each name, published or not
+  TNameMap<const TPropInfo*> FDeclared;       // the nearest declaration of each name, published or not
   std::vector<const TMethodEntry*> FMethods;  // own first, then inherited
   TNameMap<const TMethodEntry*> FMethodIndex;
   std::vector<const TFieldEntry*> FFields;
@@ -311,7 +312,8 @@ private:
 };
 
 /// Adds the members to the class's table: `Publish<TXPLabel>(Table, Property(...), ...)`.
-template <class Self, class... Members> void Publish(TClassTable& Table, Members&&... Items) {
+template <class Self, class... Members>
+void Publish(TClassTable& Table, Members&&... Items) {
   (Items.template AddTo<Self>(Table), ...);
 }
 

@@ -31,8 +31,8 @@ using Pointer = void*;
 
 using AnsiChar = char;
 using WideChar = char16_t;
-using AnsiString = std::string;      // 8-bit; UTF-8 text
-using WideString = std::u16string;   // UTF-16
+using AnsiString = std::string;     // 8-bit; UTF-8 text
+using WideString = std::u16string;  // UTF-16
 using UTF8String = std::string;
 
 /// Days since 1899-12-30, time of day as the fraction.

@@ -18,12 +18,9 @@ inline char32_t DecodeUtf8(std::string_view S, std::size_t& I) {
   }
   int Len;
   char32_t C, Min;
-  if (B0 >= 0xC2 && B0 <= 0xDF)
-    Len = 2, C = B0 & 0x1F, Min = 0x80;
-  else if (B0 >= 0xE0 && B0 <= 0xEF)
-    Len = 3, C = B0 & 0x0F, Min = 0x800;
-  else if (B0 >= 0xF0 && B0 <= 0xF4)
-    Len = 4, C = B0 & 0x07, Min = 0x10000;
+  if (B0 >= 0xC2 && B0 <= 0xDF) Len = 2, C = B0 & 0x1F, Min = 0x80;
+  else if (B0 >= 0xE0 && B0 <= 0xEF) Len = 3, C = B0 & 0x0F, Min = 0x800;
+  else if (B0 >= 0xF0 && B0 <= 0xF4) Len = 4, C = B0 & 0x07, Min = 0x10000;
   else {
     ++I;
     return Utf8Invalid;

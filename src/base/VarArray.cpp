@@ -27,12 +27,22 @@ TElemClass ClassOf(TVarType T) {
 
 Word SizeOf(TVarType T) {
   switch (T) {
-    case varShortInt: case varByte: return 1;
-    case varSmallint: case varBoolean: case varWord: return 2;
-    case varInteger: case varSingle: case varError: case varLongWord: return 4;
-    case varDouble: case varCurrency: case varDate: case varInt64: return 8;
+    case varShortInt:
+    case varByte: return 1;
+    case varSmallint:
+    case varBoolean:
+    case varWord: return 2;
+    case varInteger:
+    case varSingle:
+    case varError:
+    case varLongWord: return 4;
+    case varDouble:
+    case varCurrency:
+    case varDate:
+    case varInt64: return 8;
     case varOleStr: return sizeof(WideString);
-    case varDispatch: case varUnknown: return sizeof(IInterface*);
+    case varDispatch:
+    case varUnknown: return sizeof(IInterface*);
     case varVariant: return sizeof(Variant);
     default: return 0;
   }
@@ -66,8 +76,7 @@ void* AllocateElements(TVarType Type, Integer Count, const void* Source, Integer
       break;
     case ecVariant:
       for (Integer I = 0; I < Count; ++I)
-        new (static_cast<Variant*>(Data) + I)
-            Variant(I < Filled ? static_cast<const Variant*>(Source)[I] : Variant());
+        new (static_cast<Variant*>(Data) + I) Variant(I < Filled ? static_cast<const Variant*>(Source)[I] : Variant());
       break;
   }
   return Data;
@@ -159,23 +168,33 @@ TVarArray* detail::CloneArray(const TVarArray* Arr) {
 
 bool VarTypeIsValidArrayType(TVarType AVarType) {
   switch (AVarType) {
-    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency:
-    case varDate: case varOleStr: case varDispatch: case varError: case varBoolean:
-    case varVariant: case varUnknown: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64: return true;
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+    case varOleStr:
+    case varDispatch:
+    case varError:
+    case varBoolean:
+    case varVariant:
+    case varUnknown:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
     default: return false;
   }
 }
 
-bool VarTypeIsValidElementType(TVarType AVarType) {
-  return VarTypeIsValidArrayType(AVarType) || AVarType == varString;
-}
+bool VarTypeIsValidElementType(TVarType AVarType) { return VarTypeIsValidArrayType(AVarType) || AVarType == varString; }
 
 Variant VarArrayCreate(std::span<const Integer> Bounds, TVarType AVarType) {
   constexpr size_t MaxDims = 64;
   constexpr Int64 MaxElements = 0x7FFFFFFF;
-  if (Bounds.empty() || Bounds.size() % 2 || Bounds.size() / 2 > MaxDims ||
-      !VarTypeIsValidArrayType(AVarType))
+  if (Bounds.empty() || Bounds.size() % 2 || Bounds.size() / 2 > MaxDims || !VarTypeIsValidArrayType(AVarType))
     VarArrayCreateError();
   auto* Arr = new TVarArray;
   Arr->ElementType = AVarType;
@@ -212,9 +231,7 @@ Variant VarArrayRef(Variant& V) {
   return A::ByRef(V.Type(), A::ArraySlot(V));
 }
 
-Integer VarArrayDimCount(const Variant& V) {
-  return (V.Type() & varArray) ? Integer(ArrayOf(V)->Bounds.size()) : 0;
-}
+Integer VarArrayDimCount(const Variant& V) { return (V.Type() & varArray) ? Integer(ArrayOf(V)->Bounds.size()) : 0; }
 
 Integer VarArrayLowBound(const Variant& V, Integer Dim) { return BoundOf(V, Dim).LowBound; }
 

@@ -14,9 +14,9 @@ namespace {
 /// What a type code counts as in an operation.
 enum TKind : Byte { vkEmpty, vkInt, vkInt64, vkFloat, vkCurr, vkDate, vkStr, vkBool, vkNull, vkOther };
 
-constexpr TKind LowKinds[] = {
-    vkEmpty, vkNull,  vkInt,   vkInt,  vkFloat, vkFloat, vkCurr, vkDate, vkStr,  vkOther, vkOther,
-    vkBool,  vkOther, vkOther, vkOther, vkOther, vkInt,  vkInt,  vkInt,  vkInt,  vkInt64};
+constexpr TKind LowKinds[] = {vkEmpty, vkNull,  vkInt,   vkInt,   vkFloat, vkFloat, vkCurr,
+                              vkDate,  vkStr,   vkOther, vkOther, vkBool,  vkOther, vkOther,
+                              vkOther, vkOther, vkInt,   vkInt,   vkInt,   vkInt,   vkInt64};
 
 TKind KindOf(TVarType T) { return T <= varInt64 ? LowKinds[T] : T == varString ? vkStr : vkOther; }
 
@@ -35,14 +35,14 @@ enum TWork : Byte {
 // string beside a number as the number it holds.
 constexpr TWork Promotion[8][8] = {
     //           Empty    Int      Int64    Float    Curr     Date   Str      Bool
-    /* Empty */ {wInt,    wInt,    wInt64,  wDouble, wCurr,   wDate, wConcat, wInt},
-    /* Int   */ {wInt,    wInt,    wInt64,  wDouble, wCurr,   wDate, wDouble, wInt},
-    /* Int64 */ {wInt64,  wInt64,  wInt64,  wDouble, wCurr,   wDate, wDouble, wInt64},
+    /* Empty */ {wInt, wInt, wInt64, wDouble, wCurr, wDate, wConcat, wInt},
+    /* Int   */ {wInt, wInt, wInt64, wDouble, wCurr, wDate, wDouble, wInt},
+    /* Int64 */ {wInt64, wInt64, wInt64, wDouble, wCurr, wDate, wDouble, wInt64},
     /* Float */ {wDouble, wDouble, wDouble, wDouble, wDouble, wDate, wDouble, wDouble},
-    /* Curr  */ {wCurr,   wCurr,   wCurr,   wDouble, wCurr,   wDate, wDouble, wCurr},
-    /* Date  */ {wDate,   wDate,   wDate,   wDate,   wDate,   wDate, wDate,   wDate},
+    /* Curr  */ {wCurr, wCurr, wCurr, wDouble, wCurr, wDate, wDouble, wCurr},
+    /* Date  */ {wDate, wDate, wDate, wDate, wDate, wDate, wDate, wDate},
     /* Str   */ {wConcat, wDouble, wDouble, wDouble, wDouble, wDate, wConcat, wDouble},
-    /* Bool  */ {wInt,    wInt,    wInt64,  wDouble, wCurr,   wDate, wDouble, wInt},
+    /* Bool  */ {wInt, wInt, wInt64, wDouble, wCurr, wDate, wDouble, wInt},
 };
 
 /// The working type of + - * /, from the table with the rules of the operator: a date minus a

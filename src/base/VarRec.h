@@ -13,10 +13,23 @@ namespace qw {
 /// address, so a TVarRec lives no longer than the full expression that built it.
 struct TVarRec {
   enum : Byte {
-    vtInteger = 0, vtBoolean = 1, vtChar = 2, vtExtended = 3, vtString = 4, vtPointer = 5,
-    vtPChar = 6, vtObject = 7, vtClass = 8, vtWideChar = 9, vtPWideChar = 10,
-    vtAnsiString = 11, vtCurrency = 12, vtVariant = 13, vtInterface = 14,
-    vtWideString = 15, vtInt64 = 16
+    vtInteger = 0,
+    vtBoolean = 1,
+    vtChar = 2,
+    vtExtended = 3,
+    vtString = 4,
+    vtPointer = 5,
+    vtPChar = 6,
+    vtObject = 7,
+    vtClass = 8,
+    vtWideChar = 9,
+    vtPWideChar = 10,
+    vtAnsiString = 11,
+    vtCurrency = 12,
+    vtVariant = 13,
+    vtInterface = 14,
+    vtWideString = 15,
+    vtInt64 = 16
   };
 
   Byte VType = vtInteger;
@@ -74,11 +87,10 @@ class TVarRecs {
 public:
   constexpr TVarRecs() = default;
   // The list's array lives until the end of the full expression holding the call.
-  constexpr TVarRecs(std::initializer_list<TVarRec> Args)
-      : FData(std::data(Args)), FSize(Args.size()) {}
+  constexpr TVarRecs(std::initializer_list<TVarRec> Args) : FData(std::data(Args)), FSize(Args.size()) {}
   /// Any contiguous array of TVarRec: std::vector, std::array, std::span.
   template <class Range>
-    requires std::is_convertible_v<decltype(std::data(std::declval<const Range&>())), const TVarRec*>
+  requires std::is_convertible_v<decltype(std::data(std::declval<const Range&>())), const TVarRec*>
   constexpr TVarRecs(const Range& Args) : FData(std::data(Args)), FSize(std::size(Args)) {}
 
   constexpr const TVarRec* begin() const { return FData; }

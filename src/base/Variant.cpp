@@ -61,10 +61,8 @@ void Variant::CopyManaged(const Variant& V) {
       if (FUnknown) FUnknown->AddRef();
       break;
     default:  // an array: a locked one is written through its lock, so copies get their own
-      if (FArray->LockCount > 0)
-        FArray = detail::CloneArray(FArray);
-      else
-        detail::AddRefArray(FArray);
+      if (FArray->LockCount > 0) FArray = detail::CloneArray(FArray);
+      else detail::AddRefArray(FArray);
   }
 }
 
@@ -137,8 +135,7 @@ void VarCopyNoInd(Variant& Dest, const Variant& Source) {
 }
 
 void VarClear(Variant& V) {
-  if ((V.Type() & (varArray | varByRef)) == varArray && A::ArrayOf(V)->LockCount > 0)
-    VarArrayLockedError();
+  if ((V.Type() & (varArray | varByRef)) == varArray && A::ArrayOf(V)->LockCount > 0) VarArrayLockedError();
   V = Variant();
 }
 
@@ -170,8 +167,14 @@ bool VarIsClear(const Variant& V) {
 
 bool VarIsOrdinal(const Variant& V) {
   switch (BaseType(V)) {
-    case varSmallint: case varInteger: case varBoolean: case varShortInt: case varByte:
-    case varWord: case varLongWord: case varInt64: return true;
+    case varSmallint:
+    case varInteger:
+    case varBoolean:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
     default: return false;
   }
 }
@@ -215,10 +218,9 @@ void VarCheckEmpty(const Variant& V) {
 // Type names and errors
 
 AnsiString VarTypeAsText(TVarType AType) {
-  static constexpr const char* Names[] = {
-      "Empty", "Null", "Smallint", "Integer", "Single", "Double", "Currency", "Date", "OleStr",
-      "Dispatch", "Error", "Boolean", "Variant", "Unknown", "Decimal", "$000F", "ShortInt",
-      "Byte", "Word", "LongWord", "Int64"};
+  static constexpr const char* Names[] = {"Empty",   "Null",   "Smallint", "Integer", "Single",  "Double",   "Currency",
+                                          "Date",    "OleStr", "Dispatch", "Error",   "Boolean", "Variant",  "Unknown",
+                                          "Decimal", "$000F",  "ShortInt", "Byte",    "Word",    "LongWord", "Int64"};
   TVarType Base = AType & varTypeMask;
   AnsiString Name;
   if (Base < std::size(Names)) {
@@ -238,10 +240,9 @@ AnsiString VarTypeAsText(TVarType AType) {
 void VarCastError() { throw EVariantTypeCastError("Invalid variant type conversion", DISP_E_TYPEMISMATCH); }
 
 void VarCastError(TVarType ASourceType, TVarType ADestType) {
-  throw EVariantTypeCastError(
-      "Could not convert variant of type (" + VarTypeAsText(ASourceType) + ") into type (" +
-          VarTypeAsText(ADestType) + ")",
-      DISP_E_TYPEMISMATCH);
+  throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeAsText(ASourceType) + ") into type (" +
+                                  VarTypeAsText(ADestType) + ")",
+                              DISP_E_TYPEMISMATCH);
 }
 
 void VarInvalidOp() { throw EVariantInvalidOpError("Invalid variant operation", E_FAIL); }
@@ -249,31 +250,23 @@ void VarInvalidNullOp() { throw EVariantInvalidNullOpError("Invalid NULL variant
 void VarOverflowError() { throw EVariantOverflowError("Variant overflow", DISP_E_OVERFLOW); }
 
 void VarOverflowError(TVarType ASourceType, TVarType ADestType) {
-  throw EVariantOverflowError(
-      "Overflow while converting variant of type (" + VarTypeAsText(ASourceType) +
-          ") into type (" + VarTypeAsText(ADestType) + ")",
-      DISP_E_OVERFLOW);
+  throw EVariantOverflowError("Overflow while converting variant of type (" + VarTypeAsText(ASourceType) +
+                                  ") into type (" + VarTypeAsText(ADestType) + ")",
+                              DISP_E_OVERFLOW);
 }
 
 void VarRangeCheckError(TVarType ASourceType, TVarType ADestType) {
   if (ASourceType == ADestType)
-    throw EVariantRangeCheckError(
-        "Range check error for variant of type (" + VarTypeAsText(ASourceType) + ")", DISP_E_OVERFLOW);
-  throw EVariantRangeCheckError("Range check error while converting variant of type (" +
-                                    VarTypeAsText(ASourceType) + ") into type (" +
-                                    VarTypeAsText(ADestType) + ")",
+    throw EVariantRangeCheckError("Range check error for variant of type (" + VarTypeAsText(ASourceType) + ")",
+                                  DISP_E_OVERFLOW);
+  throw EVariantRangeCheckError("Range check error while converting variant of type (" + VarTypeAsText(ASourceType) +
+                                    ") into type (" + VarTypeAsText(ADestType) + ")",
                                 DISP_E_OVERFLOW);
 }
 
-void VarArrayCreateError() {
-  throw EVariantArrayCreateError("Error creating variant or safe array", E_FAIL);
-}
-void VarBadIndexError() {
-  throw EVariantBadIndexError("Variant or safe array index out of bounds", DISP_E_BADINDEX);
-}
-void VarArrayLockedError() {
-  throw EVariantArrayLockedError("Variant or safe array is locked", DISP_E_ARRAYISLOCKED);
-}
+void VarArrayCreateError() { throw EVariantArrayCreateError("Error creating variant or safe array", E_FAIL); }
+void VarBadIndexError() { throw EVariantBadIndexError("Variant or safe array index out of bounds", DISP_E_BADINDEX); }
+void VarArrayLockedError() { throw EVariantArrayLockedError("Variant or safe array is locked", DISP_E_ARRAYISLOCKED); }
 void VarNotArrayError() { throw EVariantNotAnArrayError("Variant is not an array", E_INVALIDARG); }
 
 void VarResultCheck(HRESULT AResult) {
@@ -293,8 +286,7 @@ void VarResultCheck(HRESULT AResult) {
       if (SUCCEEDED(AResult)) return;
       char Code[16];
       std::snprintf(Code, sizeof Code, "$%.8X", unsigned(AResult));
-      throw EVariantError("Invalid variant operation (" + AnsiString(Code) + ")\n" + HResultMessage(AResult),
-                          AResult);
+      throw EVariantError("Invalid variant operation (" + AnsiString(Code) + ")\n" + HResultMessage(AResult), AResult);
   }
 }
 
@@ -430,8 +422,14 @@ Currency VarToCurrencyAs(const Variant& VIn) {
   const Variant& V = Deref(VIn, Tmp);
   switch (V.Type()) {
     case varCurrency: return A::CurrencyOf(V);
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64: case varBoolean: {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varBoolean: {
       Int64 I = VarToIntRange(V, varCurrency, -MaxInt64 - 1, MaxInt64);
       if (I < -922337203685477 || I > 922337203685477) VarOverflowError(V.Type(), varCurrency);
       return Currency(I);
@@ -465,9 +463,7 @@ Variant::operator short() const { return SmallInt(VarToIntRange(*this, varSmalli
 Variant::operator unsigned short() const { return Word(VarToIntRange(*this, varWord, 0, 65535)); }
 Variant::operator unsigned() const { return LongWord(VarToIntRange(*this, varLongWord, 0, 0xFFFFFFFF)); }
 Variant::operator unsigned long() const { return (unsigned long long)*this; }
-Variant::operator unsigned long long() const {
-  return UInt64(VarToIntRange(*this, varInt64, 0, MaxInt64));
-}
+Variant::operator unsigned long long() const { return UInt64(VarToIntRange(*this, varInt64, 0, MaxInt64)); }
 
 Variant::operator float() const {
   Double D = VarToDoubleAs(*this, varSingle);
@@ -546,13 +542,9 @@ IInterface* Variant::AsInterface() const {
 
 AnsiString VarToStr(const Variant& V) { return VarIsNull(V) ? NullAsStringValue : V.AsString(); }
 
-AnsiString VarToStrDef(const Variant& V, const AnsiString& Default) {
-  return VarIsNull(V) ? Default : V.AsString();
-}
+AnsiString VarToStrDef(const Variant& V, const AnsiString& Default) { return VarIsNull(V) ? Default : V.AsString(); }
 
-WideString VarToWideStr(const Variant& V) {
-  return VarIsNull(V) ? Utf8ToWide(NullAsStringValue) : V.AsWideString();
-}
+WideString VarToWideStr(const Variant& V) { return VarIsNull(V) ? Utf8ToWide(NullAsStringValue) : V.AsWideString(); }
 
 WideString VarToWideStrDef(const Variant& V, const WideString& Default) {
   return VarIsNull(V) ? Default : V.AsWideString();

@@ -42,8 +42,25 @@ inline constexpr TVarType varByRef = 0x4000;
 
 /// The operators of variant arithmetic and comparison, numbered as the class library does.
 enum TVarOp : Byte {
-  opAdd, opSubtract, opMultiply, opDivide, opIntDivide, opModulus, opShiftLeft, opShiftRight,
-  opAnd, opOr, opXor, opCompare, opNegate, opNot, opCmpEQ, opCmpNE, opCmpLT, opCmpLE, opCmpGT,
+  opAdd,
+  opSubtract,
+  opMultiply,
+  opDivide,
+  opIntDivide,
+  opModulus,
+  opShiftLeft,
+  opShiftRight,
+  opAnd,
+  opOr,
+  opXor,
+  opCompare,
+  opNegate,
+  opNot,
+  opCmpEQ,
+  opCmpNE,
+  opCmpLT,
+  opCmpLE,
+  opCmpGT,
   opCmpGE
 };
 
@@ -57,13 +74,13 @@ enum TNullCompareRule : Byte { ncrError, ncrStrict, ncrLoose };
 enum TBooleanToStringRule : Byte { bsrAsIs, bsrLower, bsrUpper };
 
 // Module-wide rules, as in the class library (scripts can change them).
-extern TNullCompareRule NullEqualityRule;     // ncrLoose
-extern TNullCompareRule NullMagnitudeRule;    // ncrLoose
-extern bool NullStrictConvert;                // true: Null to a value raises
-extern AnsiString NullAsStringValue;          // "": what VarToStr makes of Null
-extern bool PackVarCreation;                  // true; kept for scripts, no effect here
+extern TNullCompareRule NullEqualityRule;         // ncrLoose
+extern TNullCompareRule NullMagnitudeRule;        // ncrLoose
+extern bool NullStrictConvert;                    // true: Null to a value raises
+extern AnsiString NullAsStringValue;              // "": what VarToStr makes of Null
+extern bool PackVarCreation;                      // true; kept for scripts, no effect here
 extern TBooleanToStringRule BooleanToStringRule;  // bsrAsIs: "True" / "False"
-extern bool OleVariantInt64AsDouble;          // false; kept for scripts, no effect here
+extern bool OleVariantInt64AsDouble;              // false; kept for scripts, no effect here
 
 namespace detail {
 struct TVarAnsi;
@@ -75,10 +92,8 @@ class Variant {
 public:
   Variant() noexcept { FInt64 = 0; }
   Variant(const Variant& V) {
-    if (V.IsManaged())
-      CopyManaged(V);
-    else
-      CopyBits(V);
+    if (V.IsManaged()) CopyManaged(V);
+    else CopyBits(V);
   }
   Variant(Variant&& V) noexcept {
     CopyBits(V);
@@ -106,8 +121,8 @@ public:
   // From C++ values. Integers keep their width; TDateTime is a double, so dates are made with
   // VarFromDateTime.
   template <class T>
-    requires std::same_as<T, bool>
-  Variant(T Value) noexcept : FType(varBoolean) {
+  requires std::same_as<T, bool> Variant(T Value)
+  noexcept : FType(varBoolean) {
     FInt64 = 0;
     FBoolean = Value ? -1 : 0;
   }
@@ -201,9 +216,7 @@ private:
 
   static constexpr UInt64 ManagedLow = (1ull << varOleStr) | (1ull << varDispatch) | (1ull << varUnknown);
   /// Whether the value owns something (a string, an interface reference or an array).
-  bool IsManaged() const noexcept {
-    return FType < 64 ? ((ManagedLow >> FType) & 1) != 0 : (FType & varByRef) == 0;
-  }
+  bool IsManaged() const noexcept { return FType < 64 ? ((ManagedLow >> FType) & 1) != 0 : (FType & varByRef) == 0; }
   /// Copies the 16 bytes as two 8-byte words. A result that was just built by two word stores
   /// is read back word by word; one 16-byte load of it would wait for both stores to retire.
   void CopyBits(const Variant& V) noexcept {
@@ -303,22 +316,19 @@ bool VarCompareOp(const Variant& A, const Variant& B, TVarOp Op);
 
 inline Variant operator+(const Variant& A, const Variant& B) {
   Integer R;
-  if (A.Type() == varInteger && B.Type() == varInteger &&
-      !__builtin_add_overflow(A.RawInteger(), B.RawInteger(), &R))
+  if (A.Type() == varInteger && B.Type() == varInteger && !__builtin_add_overflow(A.RawInteger(), B.RawInteger(), &R))
     return Variant(R);
   return VarBinaryOp(A, B, opAdd);
 }
 inline Variant operator-(const Variant& A, const Variant& B) {
   Integer R;
-  if (A.Type() == varInteger && B.Type() == varInteger &&
-      !__builtin_sub_overflow(A.RawInteger(), B.RawInteger(), &R))
+  if (A.Type() == varInteger && B.Type() == varInteger && !__builtin_sub_overflow(A.RawInteger(), B.RawInteger(), &R))
     return Variant(R);
   return VarBinaryOp(A, B, opSubtract);
 }
 inline Variant operator*(const Variant& A, const Variant& B) {
   Integer R;
-  if (A.Type() == varInteger && B.Type() == varInteger &&
-      !__builtin_mul_overflow(A.RawInteger(), B.RawInteger(), &R))
+  if (A.Type() == varInteger && B.Type() == varInteger && !__builtin_mul_overflow(A.RawInteger(), B.RawInteger(), &R))
     return Variant(R);
   return VarBinaryOp(A, B, opMultiply);
 }
@@ -337,10 +347,10 @@ inline Variant operator-(const Variant& A) { return VarUnaryOp(A, opNegate); }
 /// `div`.
 inline Variant VarIntDiv(const Variant& A, const Variant& B) { return VarBinaryOp(A, B, opIntDivide); }
 
-#define QW_VARIANT_COMPARE(Sym, Op)                                                      \
-  inline bool operator Sym(const Variant& A, const Variant& B) {                         \
+#define QW_VARIANT_COMPARE(Sym, Op)                                                                 \
+  inline bool operator Sym(const Variant& A, const Variant& B) {                                    \
     if (A.Type() == varInteger && B.Type() == varInteger) return A.RawInteger() Sym B.RawInteger(); \
-    return VarCompareOp(A, B, Op);                                                       \
+    return VarCompareOp(A, B, Op);                                                                  \
   }
 QW_VARIANT_COMPARE(==, opCmpEQ)
 QW_VARIANT_COMPARE(!=, opCmpNE)

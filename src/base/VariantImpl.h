@@ -105,9 +105,7 @@ struct VariantAccess {
 /// The value a by-reference variant stands for (read into Tmp for typed references); V itself
 /// when it is not by reference.
 const Variant& DerefSlow(const Variant& V, Variant& Tmp);
-inline const Variant& Deref(const Variant& V, Variant& Tmp) {
-  return (V.Type() & varByRef) ? DerefSlow(V, Tmp) : V;
-}
+inline const Variant& Deref(const Variant& V, Variant& Tmp) { return (V.Type() & varByRef) ? DerefSlow(V, Tmp) : V; }
 
 /// Conversions with the type named in errors.
 Int64 VarToIntRange(const Variant& V, TVarType Dest, Int64 Min, Int64 Max);

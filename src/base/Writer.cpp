@@ -18,7 +18,8 @@ QW_CLASS_IMPL(TWriter, "Classes")
 
 namespace {
 
-template <class T> void PutLittleEndian(Byte* P, T Value) {
+template <class T>
+void PutLittleEndian(Byte* P, T Value) {
   auto V = static_cast<std::make_unsigned_t<T>>(Value);
   for (size_t I = 0; I < sizeof(T); ++I) P[I] = Byte(V >> (8 * I));
 }
@@ -226,18 +227,19 @@ void TWriter::WriteVariant(const Variant& Value) {
     case varNull: WriteValue(vaNull); break;
     case varOleStr: WriteWideString(Value.AsWideString()); break;
     case varString: WriteString(Value.AsString()); break;
-    case varByte: case varShortInt: case varWord: case varSmallint: case varInteger: case varLongWord:
-    case varInt64:
-      WriteInteger(Value.AsInt64());
-      break;
+    case varByte:
+    case varShortInt:
+    case varWord:
+    case varSmallint:
+    case varInteger:
+    case varLongWord:
+    case varInt64: WriteInteger(Value.AsInt64()); break;
     case varSingle: WriteSingle(float(Value)); break;
     case varDouble: WriteFloat(Value.AsDouble()); break;
     case varCurrency: WriteCurrency(Value.AsCurrency()); break;
     case varDate: WriteDate(Value.AsDateTime()); break;
     case varBoolean: WriteBoolean(Value.AsBoolean()); break;
-    default:
-      try {
-        WriteString(Value.AsString());
+    default: try { WriteString(Value.AsString());
       } catch (const Exception&) {
         throw EWriteError("Stream write error");
       }
@@ -304,7 +306,12 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
   }
   TPersistent* Ancestor = AncestorValid(Instance) ? FAncestor : nullptr;
   switch (Type->Kind) {
-    case tkInteger: case tkChar: case tkWChar: case tkEnumeration: case tkSet: case tkInt64: {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration:
+    case tkSet:
+    case tkInt64: {
       Int64 Value = GetOrdProp(Instance, Prop);
       Int64 Default = Ancestor ? GetOrdProp(Ancestor, Prop)
                                : (Type->Kind == tkInt64 && Prop->Default == NoDefault ? 0 : Prop->Default);
@@ -314,10 +321,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
         case tkInteger: {
           AnsiString Ident;
           TIntToIdent Fn = FindIntToIdent(Type);
-          if (Fn && Fn(Integer(Value), Ident))
-            WriteIdent(Ident);
-          else
-            WriteInteger(Value);
+          if (Fn && Fn(Integer(Value), Ident)) WriteIdent(Ident);
+          else WriteInteger(Value);
           break;
         }
         case tkChar: WriteChar(char(Value)); break;
@@ -346,15 +351,13 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
       double Value = GetFloatProp(Instance, Prop);
       if (Value == (Ancestor ? GetFloatProp(Ancestor, Prop) : 0.0)) return;
       WritePropName(Prop->Name);
-      if (FloatType == ftSingle)
-        WriteSingle(Single(Value));
-      else if (Type == TypeInfoTDateTime())
-        WriteDate(Value);
-      else
-        WriteFloat(Value);
+      if (FloatType == ftSingle) WriteSingle(Single(Value));
+      else if (Type == TypeInfoTDateTime()) WriteDate(Value);
+      else WriteFloat(Value);
       break;
     }
-    case tkString: case tkLString: {
+    case tkString:
+    case tkLString: {
       AnsiString Value = GetStrProp(Instance, Prop);
       if (Value == (Ancestor ? GetStrProp(Ancestor, Prop) : AnsiString())) return;
       WritePropName(Prop->Name);
@@ -378,10 +381,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
         if (Name.empty()) return;  // a handler that the root does not publish is not written
       }
       WritePropName(Prop->Name);
-      if (Name.empty())
-        WriteValue(vaNil);
-      else
-        WriteIdent(Name);
+      if (Name.empty()) WriteValue(vaNil);
+      else WriteIdent(Name);
       break;
     }
     case tkVariant: {
@@ -419,14 +420,11 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, const TPropInfo* Prop, 
   if (ValueComponent && !ValueComponent->ComponentStyle().Contains(csSubComponent)) {
     if (IsDefault) return;
     AnsiString Reference;
-    if (ValueComponent->Owner() == FLookupRoot)
-      Reference = ValueComponent->Name();
-    else if (ValueComponent == FLookupRoot)
-      Reference = "Owner";
+    if (ValueComponent->Owner() == FLookupRoot) Reference = ValueComponent->Name();
+    else if (ValueComponent == FLookupRoot) Reference = "Owner";
     else if (ValueComponent->Owner() && !ValueComponent->Owner()->Name().empty() && !ValueComponent->Name().empty())
       Reference = ValueComponent->Owner()->Name() + "." + ValueComponent->Name();
-    else if (!ValueComponent->Name().empty())
-      Reference = ValueComponent->Name() + ".Owner";
+    else if (!ValueComponent->Name().empty()) Reference = ValueComponent->Name() + ".Owner";
     if (Reference.empty()) return;
     WritePropName(Prop->Name);
     WriteIdent(Reference);
@@ -439,8 +437,7 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, const TPropInfo* Prop, 
     WriteProperties(Persistent);
   }
   if (auto* Collection = dynamic_cast<TCollection*>(Value)) {
-    if (!Ancestor ||
-        !CollectionsEqual(Collection, dynamic_cast<TCollection*>(AncestorValue), FRoot, FRootAncestor)) {
+    if (!Ancestor || !CollectionsEqual(Collection, dynamic_cast<TCollection*>(AncestorValue), FRoot, FRootAncestor)) {
       WritePropName(Prop->Name);
       auto Path = ScopedValue(FPropPath, AnsiString());
       WriteCollection(Collection);
@@ -466,16 +463,13 @@ void TWriter::WriteCollection(TCollection* Value) {
 void TWriter::WriteData(TComponent* Instance) {
   TFilerFlags Flags;
   if (Instance->ComponentState().Contains(csInline)) {
-    if (FAncestor && Instance->ComponentState().Contains(csAncestor) && FAncestorList)
-      Flags.Include(ffInherited);
-    else
-      Flags.Include(ffInline);
+    if (FAncestor && Instance->ComponentState().Contains(csAncestor) && FAncestorList) Flags.Include(ffInherited);
+    else Flags.Include(ffInline);
   } else if (FAncestor) {
     Flags.Include(ffInherited);
   }
   bool HasAncestorSlot = FAncestorList && size_t(FAncestorPos) < FAncestorList->size();
-  if (HasAncestorSlot && (!FAncestor || (*FAncestorList)[size_t(FAncestorPos)] != FAncestor))
-    Flags.Include(ffChildPos);
+  if (HasAncestorSlot && (!FAncestor || (*FAncestorList)[size_t(FAncestorPos)] != FAncestor)) Flags.Include(ffChildPos);
   WritePrefix(Flags, FChildPos);
   WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());

@@ -180,8 +180,7 @@ void RegisterEntry(const TEntry& E, const char* UnitName) {
       [[fallthrough]];
     case TKind::Routine: {
       const std::vector<TTypeEntry> Types = E.Types();
-      RegisterNativeRoutine(E.Owner ? E.Owner() : nullptr, E.Name, E.Text, E.MemberKind, Types, E.CppParams,
-                            E.Invoker);
+      RegisterNativeRoutine(E.Owner ? E.Owner() : nullptr, E.Name, E.Text, E.MemberKind, Types, E.CppParams, E.Invoker);
       break;
     }
     case TKind::RecordType: RegisterRecordType(E.Name, E.Invoker); break;
@@ -213,9 +212,8 @@ void RegisterUnit(const TUnit& Unit) {
       std::vector<TClass> Classes;
       for (const TEntry& E : Unit.Entries)
         if (E.Kind == TKind::Class) Classes.push_back(E.Owner());
-      std::stable_sort(Classes.begin(), Classes.end(), [](TClass A, TClass B) {
-        return CompareText(A->ClassName(), B->ClassName()) < 0;
-      });
+      std::stable_sort(Classes.begin(), Classes.end(),
+                       [](TClass A, TClass B) { return CompareText(A->ClassName(), B->ClassName()) < 0; });
       for (TClass C : Classes) RegisterScriptClass(C);
       continue;
     }

@@ -52,17 +52,17 @@ struct TConstValue {
 struct TEntry {
   TKind Kind;
   const char* Name = nullptr;
-  const char* Text = nullptr;            // the Pascal heading; a property's type name
-  TClass (*Owner)() = nullptr;           // the class of a member or property; the class of a class line
-  TScriptInvoker Invoker = nullptr;      // routine, method, getter, record creator
-  TScriptInvoker Setter = nullptr;       // property and variable setter (nil: read-only)
+  const char* Text = nullptr;        // the Pascal heading; a property's type name
+  TClass (*Owner)() = nullptr;       // the class of a member or property; the class of a class line
+  TScriptInvoker Invoker = nullptr;  // routine, method, getter, record creator
+  TScriptInvoker Setter = nullptr;   // property and variable setter (nil: read-only)
   std::vector<TTypeEntry> (*Types)() = nullptr;
   Byte CppParams = 0;
   Byte MemberKind = mkiRoutine;
   Byte IndexCount = 0;
   bool IsDefault = false;
   TConstValue Value{};
-  void (*Register)() = nullptr;          // an event type's registration (bindings/EventBinding.h)
+  void (*Register)() = nullptr;  // an event type's registration (bindings/EventBinding.h)
   // Interfaces: the interface of an interface line, method (Slot >= 0) or property, and an
   // interface line's parent (GUID_NULL: none); a property's accessor methods.
   GUID IID{};
@@ -110,49 +110,59 @@ Variant ConstantValue(const TConstValue& Value);
 
 namespace detail {
 
-template <class T> using Bare = std::remove_cvref_t<T>;
+template <class T>
+using Bare = std::remove_cvref_t<T>;
 
 /// One argument of a call: the engine's conversions, and string views, wide string views and
 /// enumerations, which the native runtime takes and the engine does not convert.
-template <class T> struct TArg : invoke::TParam<T> {
+template <class T>
+struct TArg : invoke::TParam<T> {
   using invoke::TParam<T>::TParam;
 };
-template <> struct TArg<std::string_view> {
+template <>
+struct TArg<std::string_view> {
   AnsiString Value;
   explicit TArg(Variant& A) : Value(DerefVariant(A).AsString()) {}
   std::string_view Get() { return Value; }
   void WriteBack(Variant&) {}
 };
-template <> struct TArg<std::u16string_view> {
+template <>
+struct TArg<std::u16string_view> {
   WideString Value;
   explicit TArg(Variant& A) : Value(DerefVariant(A).AsWideString()) {}
   std::u16string_view Get() { return Value; }
   void WriteBack(Variant&) {}
 };
-template <class T> requires std::is_enum_v<T> struct TArg<T> {
+template <class T>
+requires std::is_enum_v<T>
+struct TArg<T> {
   T Value;
   explicit TArg(Variant& A) : Value(T(DerefVariant(A).AsInteger())) {}
   T Get() { return Value; }
   void WriteBack(Variant&) {}
 };
 
-template <class T> TTypeEntry EntryOf() {
+template <class T>
+TTypeEntry EntryOf() {
   using U = Bare<T>;
   if constexpr (std::is_same_v<U, std::string_view>) return TE<AnsiString>();
   else if constexpr (std::is_same_v<U, std::u16string_view>) return TE<WideString>();
   else if constexpr (std::is_enum_v<U>) return TE<Integer>();
   else return invoke::TypeEntryOf<T>();
 }
-template <class R, class... A> std::vector<TTypeEntry> EntriesOf() {
+template <class R, class... A>
+std::vector<TTypeEntry> EntriesOf() {
   std::vector<TTypeEntry> Types{EntryOf<A>()...};
   if constexpr (!std::is_void_v<R>) Types.push_back(EntryOf<R>());
   return Types;
 }
 
-template <class R> void Store(Variant& Result, R&& Value) {
+template <class R>
+void Store(Variant& Result, R&& Value) {
   using T = Bare<R>;
   if constexpr (std::is_enum_v<T>) Result = Variant(Integer(Value));
-  else if constexpr (std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>) Result = Variant(std::forward<R>(Value));
+  else if constexpr (std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>)
+    Result = Variant(std::forward<R>(Value));
   else invoke::ToScript(Result, Value);
 }
 
@@ -171,8 +181,10 @@ void CallWith(Call& F, std::type_identity<R(A...)>, std::index_sequence<I...>, [
 }
 
 /// The call shapes: a free function, a member function, or F(C* Self, ...) serving as a method.
-template <auto F, class Self = void> struct TCall;
-template <class R, class... A, R (*F)(A...)> struct TCall<F, void> {
+template <auto F, class Self = void>
+struct TCall;
+template <class R, class... A, R (*F)(A...)>
+struct TCall<F, void> {
   static constexpr size_t Count = sizeof...(A);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void*, std::span<Variant> Args, Variant& Out) {
@@ -180,7 +192,8 @@ template <class R, class... A, R (*F)(A...)> struct TCall<F, void> {
     CallWith(Fn, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
   }
 };
-template <class C, class R, class... A, R (*F)(C*, A...)> struct TCall<F, C> {
+template <class C, class R, class... A, R (*F)(C*, A...)>
+struct TCall<F, C> {
   static constexpr size_t Count = sizeof...(A);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
@@ -189,7 +202,8 @@ template <class C, class R, class... A, R (*F)(C*, A...)> struct TCall<F, C> {
     CallWith(Fn, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
   }
 };
-template <class M, class R, class... A, R (M::*F)(A...), class C> struct TCall<F, C> {
+template <class M, class R, class... A, R (M::*F)(A...), class C>
+struct TCall<F, C> {
   static constexpr size_t Count = sizeof...(A);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
@@ -198,7 +212,8 @@ template <class M, class R, class... A, R (M::*F)(A...), class C> struct TCall<F
     CallWith(Fn, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
   }
 };
-template <class M, class R, class... A, R (M::*F)(A...) const, class C> struct TCall<F, C> {
+template <class M, class R, class... A, R (M::*F)(A...) const, class C>
+struct TCall<F, C> {
   static constexpr size_t Count = sizeof...(A);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
@@ -209,7 +224,8 @@ template <class M, class R, class... A, R (M::*F)(A...) const, class C> struct T
 };
 
 /// F, its result answered as a date.
-template <auto F, class Self = void> void InvokeDate(void* Instance, std::span<Variant> Args, Variant& Out) {
+template <auto F, class Self = void>
+void InvokeDate(void* Instance, std::span<Variant> Args, Variant& Out) {
   TCall<F, Self>::Invoke(Instance, Args, Out);
   Out = VarFromDateTime(Out.AsDouble());
 }
@@ -231,11 +247,13 @@ void InvokeByCount(void*, std::span<Variant> Args, Variant& Result) {
 void Adopt(const Variant& Result);
 
 // The engine hands what a constructor answers to the script's references.
-template <class C> void CreateInstance(void* Class, std::span<Variant>, Variant& Result) {
+template <class C>
+void CreateInstance(void* Class, std::span<Variant>, Variant& Result) {
   TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(nullptr);
   ScriptObjectToVariant(Obj, Result);
 }
-template <TScriptInvoker Make> void Construct(void* Class, std::span<Variant> Args, Variant& Result) {
+template <TScriptInvoker Make>
+void Construct(void* Class, std::span<Variant> Args, Variant& Result) {
   Make(Class, Args, Result);
 }
 
@@ -244,7 +262,8 @@ inline std::vector<TTypeEntry> NoTypes() { return {}; }
 }  // namespace detail
 
 /// A global routine: a free function (a lambda in the line where the native one needs adapting).
-template <auto F> constexpr TEntry Routine(const char* Name, const char* Heading) {
+template <auto F>
+constexpr TEntry Routine(const char* Name, const char* Heading) {
   using S = detail::TCall<F>;
   TEntry E{TKind::Routine, Name, Heading};
   E.Invoker = &S::Invoke;
@@ -253,7 +272,8 @@ template <auto F> constexpr TEntry Routine(const char* Name, const char* Heading
   return E;
 }
 /// A global routine whose result is a date (TDateTime is a Double to C++).
-template <auto F> constexpr TEntry DateRoutine(const char* Name, const char* Heading) {
+template <auto F>
+constexpr TEntry DateRoutine(const char* Name, const char* Heading) {
   TEntry E = Routine<F>(Name, Heading);
   E.Invoker = &detail::InvokeDate<F>;
   return E;
@@ -261,14 +281,16 @@ template <auto F> constexpr TEntry DateRoutine(const char* Name, const char* Hea
 
 /// A routine with default parameters: an adapter that takes from 1 to all of F's arguments and
 /// supplies Defaults (the values of the last parameters) for those left out.
-template <auto F, auto... Defaults> constexpr TEntry RoutineByCount(const char* Name, const char* Heading) {
+template <auto F, auto... Defaults>
+constexpr TEntry RoutineByCount(const char* Name, const char* Heading) {
   TEntry E = Routine<F>(Name, Heading);
   E.Invoker = &detail::InvokeByCount<&detail::TCall<F>::Invoke, detail::TCall<F>::Count, Defaults...>;
   E.MemberKind = mkiRoutineAdapter;
   return E;
 }
 /// RoutineByCount with a date result.
-template <auto F, auto... Defaults> constexpr TEntry DateRoutineByCount(const char* Name, const char* Heading) {
+template <auto F, auto... Defaults>
+constexpr TEntry DateRoutineByCount(const char* Name, const char* Heading) {
   TEntry E = Routine<F>(Name, Heading);
   E.Invoker = &detail::InvokeByCount<&detail::InvokeDate<F>, detail::TCall<F>::Count, Defaults...>;
   E.MemberKind = mkiRoutineAdapter;
@@ -276,10 +298,14 @@ template <auto F, auto... Defaults> constexpr TEntry DateRoutineByCount(const ch
 }
 
 /// One overload of an overloaded native routine: `Overload<AnsiString(Integer)>(&IntToStr)`.
-template <class Sig> constexpr Sig* Overload(Sig* F) { return F; }
+template <class Sig>
+constexpr Sig* Overload(Sig* F) {
+  return F;
+}
 
 /// A method of C: a member function, or a function whose first parameter is C*.
-template <class C, auto F> constexpr TEntry Method(const char* Name, const char* Heading) {
+template <class C, auto F>
+constexpr TEntry Method(const char* Name, const char* Heading) {
   using S = detail::TCall<F, C>;
   TEntry E{TKind::Member, Name, Heading, &C::StaticClass};
   E.Invoker = &S::Invoke;
@@ -291,7 +317,8 @@ template <class C, auto F> constexpr TEntry Method(const char* Name, const char*
 
 /// The parameterless constructor `Create` of C; the script's references then decide the new
 /// object's life (the engine frees it with the last one, unless an owner frees it).
-template <class C> constexpr TEntry Constructor(const char* Name = "Create") {
+template <class C>
+constexpr TEntry Constructor(const char* Name = "Create") {
   TEntry E{TKind::Member, Name, "constructor", &C::StaticClass};
   E.Invoker = &detail::CreateInstance<C>;
   E.Types = &detail::NoTypes;
@@ -301,7 +328,8 @@ template <class C> constexpr TEntry Constructor(const char* Name = "Create") {
 
 /// A constructor of C with parameters: F(const TMetaClass* Class, ...) makes the object of the
 /// class the script named (C or a descendant) and answers it.
-template <class C, auto F> constexpr TEntry Constructor(const char* Name, const char* Heading) {
+template <class C, auto F>
+constexpr TEntry Constructor(const char* Name, const char* Heading) {
   using S = detail::TCall<F, const TMetaClass>;
   TEntry E{TKind::Member, Name, Heading, &C::StaticClass};
   E.Invoker = &detail::Construct<&S::Invoke>;
@@ -313,7 +341,8 @@ template <class C, auto F> constexpr TEntry Constructor(const char* Name, const 
 
 /// A class method of C: F(const TMetaClass* Class, ...), called on the class or on an object (its
 /// class).
-template <class C, auto F> constexpr TEntry ClassMethod(const char* Name, const char* Heading) {
+template <class C, auto F>
+constexpr TEntry ClassMethod(const char* Name, const char* Heading) {
   TEntry E = Constructor<C, F>(Name, Heading);
   E.Invoker = &detail::TCall<F, const TMetaClass>::Invoke;
   E.MemberKind = mkiClassMethod;
@@ -321,7 +350,8 @@ template <class C, auto F> constexpr TEntry ClassMethod(const char* Name, const 
 }
 
 /// A class: its name as a type and a typecast, and its parents' members.
-template <class C> constexpr TEntry Class() {
+template <class C>
+constexpr TEntry Class() {
   TEntry E{TKind::Class};
   E.Owner = &C::StaticClass;
   return E;
@@ -341,19 +371,25 @@ constexpr TEntry Property(const char* Name, const char* TypeName, bool IsDefault
 
 /// A public field of C, read and written by scripts as a property of the object.
 namespace detail {
-template <class C, auto Member> auto GetMember(C* Self) { return Self->*Member; }
-template <class C, auto Member> void SetMember(C* Self, Bare<decltype(std::declval<C&>().*Member)> Value) {
+template <class C, auto Member>
+auto GetMember(C* Self) {
+  return Self->*Member;
+}
+template <class C, auto Member>
+void SetMember(C* Self, Bare<decltype(std::declval<C&>().*Member)> Value) {
   Self->*Member = Value;
 }
 }  // namespace detail
-template <class C, auto Member> constexpr TEntry Field(const char* Name, const char* TypeName) {
+template <class C, auto Member>
+constexpr TEntry Field(const char* Name, const char* TypeName) {
   TEntry E = Property<C, &detail::GetMember<C, Member>, &detail::SetMember<C, Member>>(Name, TypeName);
   E.Kind = TKind::Field;
   return E;
 }
 
 /// A global variable read by Get and written by Set (nullptr: read-only): free functions.
-template <auto Get, auto Set = nullptr> constexpr TEntry Variable(const char* Name) {
+template <auto Get, auto Set = nullptr>
+constexpr TEntry Variable(const char* Name) {
   TEntry E{TKind::Variable, Name};
   E.Invoker = &detail::TCall<Get>::Invoke;
   if constexpr (!std::is_null_pointer_v<decltype(Set)>) E.Setter = &detail::TCall<Set>::Invoke;
@@ -405,7 +441,8 @@ constexpr TEntry Interface(const char* Name, const GUID& IID, const GUID& Parent
 }
 /// A method of the interface I in its method-table slot: a member function of I, or a function
 /// whose first parameter is I*.
-template <class I, auto F> constexpr TEntry InterfaceMethod(const char* Name, const char* Heading, Integer Slot) {
+template <class I, auto F>
+constexpr TEntry InterfaceMethod(const char* Name, const char* Heading, Integer Slot) {
   using S = detail::TCall<F, I>;
   TEntry E{TKind::Member, Name, Heading};
   E.Invoker = &S::Invoke;
@@ -437,7 +474,8 @@ constexpr TEntry InterfaceProperty(const char* Name, const char* TypeName, const
 // the wrapper class (RecordField lines), a record type line lets scripts make a zeroed one by
 // the record's name, and routines take a wrapper with RecordArg and answer one with NewRecord.
 
-template <class R, const char* WrapperName> class TRecordWrapper final : public TRecordWrapperOf<R> {
+template <class R, const char* WrapperName>
+class TRecordWrapper final : public TRecordWrapperOf<R> {
 public:
   using TRecord = R;
   static TClass StaticClass() {
@@ -452,15 +490,18 @@ namespace detail {
 /// The wrapper object behind a script value; nil for nil.
 TObject* RecordObject(const Variant& Value);
 [[noreturn]] void WrongRecord(const Variant& Value, TClass Expected);
-template <class W> void CreateRecord(void*, std::span<Variant>, Variant& Result) {
+template <class W>
+void CreateRecord(void*, std::span<Variant>, Variant& Result) {
   Result = Variant((new W)->Dispatch());
 }
-template <class W, auto Field> auto GetField(W* Self) {
+template <class W, auto Field>
+auto GetField(W* Self) {
   const auto& V = Self->Record.*Field;
   if constexpr (std::is_same_v<Bare<decltype(V)>, AnsiChar>) return AnsiString(1, V);
   else return V;
 }
-template <class W, auto Field> void SetField(W* Self, const Variant& Value) {
+template <class W, auto Field>
+void SetField(W* Self, const Variant& Value) {
   auto& V = Self->Record.*Field;
   using T = Bare<decltype(V)>;
   if constexpr (std::is_same_v<T, AnsiChar>) V = VariantToChar(Value);
@@ -470,21 +511,24 @@ template <class W, auto Field> void SetField(W* Self, const Variant& Value) {
 
 /// The record a script passes where a record of W's type is expected: EScriptError for nil and
 /// for any value that is not such a record.
-template <class W> typename W::TRecord& RecordArg(const Variant& Value) {
+template <class W>
+typename W::TRecord& RecordArg(const Variant& Value) {
   TObject* Obj = detail::RecordObject(Value);
   auto* Wrapper = dynamic_cast<W*>(Obj);
   if (!Wrapper) detail::WrongRecord(Value, W::StaticClass());
   return Wrapper->Record;
 }
 /// A new wrapper holding a copy of Value, as a script value.
-template <class W> Variant NewRecord(const typename W::TRecord& Value) {
+template <class W>
+Variant NewRecord(const typename W::TRecord& Value) {
   auto* Wrapper = new W;
   Wrapper->Record = Value;
   return Variant(Wrapper->Dispatch());
 }
 
 /// The record type Name: scripts call it for a new, zeroed record.
-template <class W> constexpr TEntry RecordType(const char* Name) {
+template <class W>
+constexpr TEntry RecordType(const char* Name) {
   TEntry E{TKind::RecordType, Name};
   E.Invoker = &detail::CreateRecord<W>;
   return E;

@@ -258,7 +258,10 @@ AnsiString BinToHexText(SV Buffer) {
 /// The bytes of hexadecimal Text, up to the first character that is not a digit pair.
 AnsiString HexToBinText(SV Text) {
   auto Digit = [](char C) {
-    return C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+    return C >= '0' && C <= '9'   ? C - '0'
+           : C >= 'a' && C <= 'f' ? C - 'a' + 10
+           : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                  : -1;
   };
   AnsiString Bytes;
   for (size_t I = 0; I + 1 < Text.size(); I += 2) {
@@ -347,16 +350,17 @@ const TEntry cEntries[] = {
     Interface("IVarStreamable", GUID{"{D60BA026-5E42-4C2A-BB01-3F1C8F30A28E}"}),
     Interface("IVCLComObject", GUID{"{E07892A0-F52F-11CF-BD2F-0020AF0E5B81}"}),
 
-    RecordType<WIdentMapEntry>("TIdentMapEntry"), RecordType<WStringItem>("TStringItem"),
+    RecordType<WIdentMapEntry>("TIdentMapEntry"),
+    RecordType<WStringItem>("TStringItem"),
     RecordType<WSynchronizeRecord>("TSynchronizeRecord"),
 
     // Routines
     Routine<+[](Integer X, Integer Y) { return X == -1 && Y == -1; }>("InvalidPoint",
-                                                                        "function(X: Integer; Y: Integer): Boolean"),
+                                                                      "function(X: Integer; Y: Integer): Boolean"),
     Routine<+[](SV Name) { return FindGlobalComponent(Name); }>("FindGlobalComponent",
-                                                                  "function(const Name: string): TComponent"),
-    Routine<+[](SV Name) { return FindGlobalComponent(Name) == nullptr; }>(
-        "IsUniqueGlobalComponentName", "function(const Name: string): Boolean"),
+                                                                "function(const Name: string): TComponent"),
+    Routine<+[](SV Name) { return FindGlobalComponent(Name) == nullptr; }>("IsUniqueGlobalComponentName",
+                                                                           "function(const Name: string): Boolean"),
     Routine<+[](SV Ident, Integer& Int, const Variant& Map) {
       for (const TScriptIdentMapEntry& E : IdentMap(Map))
         if (SameText(E.Name, Ident)) {
@@ -386,10 +390,11 @@ const TEntry cEntries[] = {
     Routine<&ObjectTextToBinary>("ObjectTextToBinary", "procedure(Input: TStream; Output: TStream)"),
     Routine<&ObjectResourceToText>("ObjectResourceToText", "procedure(Input: TStream; Output: TStream)"),
     Routine<&ObjectTextToResource>("ObjectTextToResource", "procedure(Input: TStream; Output: TStream)"),
-    Routine<+[](TStream* S) { return Integer(TestStreamFormat(S)); }>("TestStreamFormat",
-                                                                        "function(Stream: TStream): TStreamOriginalFormat"),
-    Routine<&ScriptExtractStrings>("ExtractStrings", "function(Separators: TSysCharSet; WhiteSpace: TSysCharSet; "
-                                                      "Content: PAnsiChar; Strings: TStrings): Integer"),
+    Routine<+[](TStream* S) { return Integer(TestStreamFormat(S)); }>(
+        "TestStreamFormat", "function(Stream: TStream): TStreamOriginalFormat"),
+    Routine<&ScriptExtractStrings>("ExtractStrings",
+                                   "function(Separators: TSysCharSet; WhiteSpace: TSysCharSet; "
+                                   "Content: PAnsiChar; Strings: TStrings): Integer"),
     // The buffers are script strings: the text of the bytes, the bytes of the text.
     Routine<&BinToHexText>("BinToHex", "function(const Buffer: string): string"),
     Routine<&HexToBinText>("HexToBin", "function(const Text: string): string"),
@@ -401,9 +406,9 @@ const TEntry cEntries[] = {
         "Get", "function(Index: Integer): IInterface", 3),
     InterfaceMethod<IInterfaceList, &IInterfaceList::GetCapacity>("GetCapacity", "function: Integer", 4),
     InterfaceMethod<IInterfaceList, &IInterfaceList::GetCount>("GetCount", "function: Integer", 5),
-    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I, const Variant& Item) {
-      L->Put(I, ItemInterface(Item).Get());
-    }>("Put", "procedure(Index: Integer; const Item: IInterface)", 6),
+    InterfaceMethod<IInterfaceList,
+                    +[](IInterfaceList* L, Integer I, const Variant& Item) { L->Put(I, ItemInterface(Item).Get()); }>(
+        "Put", "procedure(Index: Integer; const Item: IInterface)", 6),
     InterfaceMethod<IInterfaceList, &IInterfaceList::SetCapacity>("SetCapacity", "procedure(NewCapacity: Integer)", 7),
     InterfaceMethod<IInterfaceList, &IInterfaceList::SetCount>("SetCount", "procedure(NewCount: Integer)", 8),
     InterfaceMethod<IInterfaceList, &IInterfaceList::Clear>("Clear", "procedure", 9),
@@ -411,17 +416,17 @@ const TEntry cEntries[] = {
     InterfaceMethod<IInterfaceList, &IInterfaceList::Exchange>("Exchange", "procedure(Index1, Index2: Integer)", 11),
     InterfaceMethod<IInterfaceList, +[](IInterfaceList* L) { return InterfaceValue(L->First()); }>(
         "First", "function: IInterface", 12),
-    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, const Variant& Item) {
-      return L->IndexOf(ItemInterface(Item).Get());
-    }>("IndexOf", "function(const Item: IInterface): Integer", 13),
-    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I, const Variant& Item) {
-      L->Insert(I, ItemInterface(Item).Get());
-    }>("Insert", "procedure(Index: Integer; const Item: IInterface)", 15),
+    InterfaceMethod<IInterfaceList,
+                    +[](IInterfaceList* L, const Variant& Item) { return L->IndexOf(ItemInterface(Item).Get()); }>(
+        "IndexOf", "function(const Item: IInterface): Integer", 13),
+    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, Integer I,
+                                        const Variant& Item) { L->Insert(I, ItemInterface(Item).Get()); }>(
+        "Insert", "procedure(Index: Integer; const Item: IInterface)", 15),
     InterfaceMethod<IInterfaceList, +[](IInterfaceList* L) { return InterfaceValue(L->Last()); }>(
         "Last", "function: IInterface", 16),
-    InterfaceMethod<IInterfaceList, +[](IInterfaceList* L, const Variant& Item) {
-      return L->Remove(ItemInterface(Item).Get());
-    }>("Remove", "function(const Item: IInterface): Integer", 17),
+    InterfaceMethod<IInterfaceList,
+                    +[](IInterfaceList* L, const Variant& Item) { return L->Remove(ItemInterface(Item).Get()); }>(
+        "Remove", "function(const Item: IInterface): Integer", 17),
     InterfaceMethod<IInterfaceList, &IInterfaceList::Unlock>("Unlock", "procedure", 19),
     // TInterfaceList
     Constructor<TInterfaceList, &NewInterfaceList>("Create", "constructor"),
@@ -433,13 +438,16 @@ const TEntry cEntries[] = {
     Method<TInterfaceList, &TInterfaceList::Exchange>("Exchange", "procedure(Index1, Index2: Integer)"),
     Method<TInterfaceList, +[](TInterfaceList* L) { return InterfaceValue(L->First()); }>("First",
                                                                                           "function: IInterface"),
-    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->IndexOf(ItemInterface(Item).Get()); }>(
+    Method<TInterfaceList,
+           +[](TInterfaceList* L, const Variant& Item) { return L->IndexOf(ItemInterface(Item).Get()); }>(
         "IndexOf", "function(const Item: IInterface): Integer"),
-    Method<TInterfaceList, +[](TInterfaceList* L, Integer I, const Variant& Item) {
-      L->Insert(I, ItemInterface(Item).Get());
-    }>("Insert", "procedure(Index: Integer; const Item: IInterface)"),
-    Method<TInterfaceList, +[](TInterfaceList* L) { return InterfaceValue(L->Last()); }>("Last", "function: IInterface"),
-    Method<TInterfaceList, +[](TInterfaceList* L, const Variant& Item) { return L->Remove(ItemInterface(Item).Get()); }>(
+    Method<TInterfaceList,
+           +[](TInterfaceList* L, Integer I, const Variant& Item) { L->Insert(I, ItemInterface(Item).Get()); }>(
+        "Insert", "procedure(Index: Integer; const Item: IInterface)"),
+    Method<TInterfaceList, +[](TInterfaceList* L) { return InterfaceValue(L->Last()); }>("Last",
+                                                                                         "function: IInterface"),
+    Method<TInterfaceList,
+           +[](TInterfaceList* L, const Variant& Item) { return L->Remove(ItemInterface(Item).Get()); }>(
         "Remove", "function(const Item: IInterface): Integer"),
     Method<TInterfaceList, &TInterfaceList::Lock>("Lock", "procedure"),
     Method<TInterfaceList, &TInterfaceList::Unlock>("Unlock", "procedure"),
@@ -453,8 +461,7 @@ const TEntry cEntries[] = {
     Method<TBasicAction, &TBasicAction::RegisterChanges>("RegisterChanges", "procedure(Value: TBasicActionLink)"),
     Method<TBasicAction, &TBasicAction::UnRegisterChanges>("UnRegisterChanges", "procedure(Value: TBasicActionLink)"),
     // TBasicActionLink
-    Method<TBasicActionLink, +[](TBasicActionLink* L) { (L->*(&TActionLinkAccess::Change))(); }>("Change",
-                                                                                                  "procedure"),
+    Method<TBasicActionLink, +[](TBasicActionLink* L) { (L->*(&TActionLinkAccess::Change))(); }>("Change", "procedure"),
     Method<TBasicActionLink, &TBasicActionLink::IsOnExecuteLinked>("IsOnExecuteLinked", "function: Boolean"),
     Method<TBasicActionLink, &TBasicActionLink::SetAction>("SetAction", "procedure(Value: TBasicAction)"),
     Method<TBasicActionLink, &TBasicActionLink::Update>("Update", "function: Boolean"),
@@ -466,9 +473,9 @@ const TEntry cEntries[] = {
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
     // TFileStream
-    Constructor<TFileStream, +[](const TMetaClass*, const AnsiString& Name, Integer Mode) {
-      return new TFileStream(Name, Word(Mode));
-    }>("Create", "constructor(const FileName: string; Mode: Word)"),
+    Constructor<TFileStream, +[](const TMetaClass*, const AnsiString& Name,
+                                 Integer Mode) { return new TFileStream(Name, Word(Mode)); }>(
+        "Create", "constructor(const FileName: string; Mode: Word)"),
     // TMemoryStream
     Method<TMemoryStream, &TMemoryStream::Clear>("Clear", "procedure"),
     Method<TMemoryStream, &TMemoryStream::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
@@ -495,10 +502,9 @@ const TEntry cEntries[] = {
     Method<TStrings, &TStrings::Clear>("Clear", "procedure"),
     Method<TStrings, &TStrings::Delete>("Delete", "procedure(Index: Integer)"),
     Method<TStrings, &TStrings::Exchange>("Exchange", "procedure(Index1: Integer; Index2: Integer)"),
-    Method<TStrings, +[](TStrings* L, SV S) { return L->IndexOf(S); }>("IndexOf",
-                                                                         "function(const S: string): Integer"),
-    Method<TStrings, +[](TStrings* L, SV S) { return L->IndexOfName(S); }>(
-        "IndexOfName", "function(const Name: string): Integer"),
+    Method<TStrings, +[](TStrings* L, SV S) { return L->IndexOf(S); }>("IndexOf", "function(const S: string): Integer"),
+    Method<TStrings, +[](TStrings* L, SV S) { return L->IndexOfName(S); }>("IndexOfName",
+                                                                           "function(const Name: string): Integer"),
     Method<TStrings, +[](TStrings* L, TObject* O) { return L->IndexOfObject(O); }>(
         "IndexOfObject", "function(AObject: TObject): Integer"),
     Method<TStrings, &TStrings::Insert>("Insert", "procedure(Index: Integer; const S: string)"),
@@ -531,9 +537,9 @@ const TEntry cEntries[] = {
     Constructor<TBits>(),
     Method<TBits, &TBits::OpenBit>("OpenBit", "function: Integer"),
     // TCollection
-    Constructor<TCollection, +[](const TMetaClass*, const Variant& ItemClass) {
-      return new TCollection(ItemClassOf(ItemClass));
-    }>("Create", "constructor(ItemClass: TCollectionItemClass)"),
+    Constructor<TCollection,
+                +[](const TMetaClass*, const Variant& ItemClass) { return new TCollection(ItemClassOf(ItemClass)); }>(
+        "Create", "constructor(ItemClass: TCollectionItemClass)"),
     Method<TCollection, &TCollection::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TCollection, &TCollection::EndUpdate>("EndUpdate", "procedure"),
     Method<TCollection, +[](TCollection* C) { return OwnerOf(C); }>("Owner", "function: TPersistent"),
@@ -544,37 +550,37 @@ const TEntry cEntries[] = {
     Method<TCollection, &TCollection::Insert>("Insert", "function(Index: Integer): TCollectionItem"),
     // TCollectionItem: made into a collection, which owns it
     Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
-    Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName",
-                                                                                   "function: string"),
+    Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName", "function: string"),
     Method<TCollectionItem, &SetItemCollection>("SetCollection", "procedure(Value: TCollection)"),
     Method<TCollectionItem, &TCollectionItem::SetIndex>("SetIndex", "procedure(Value: Integer)"),
     Method<TCollectionItem, &TCollectionItem::SetDisplayName>("SetDisplayName", "procedure(const Value: string)"),
     // TOwnedCollection
-    Constructor<TOwnedCollection, +[](const TMetaClass*, TPersistent* Owner, const Variant& ItemClass) {
-      return new TOwnedCollection(Owner, ItemClassOf(ItemClass));
-    }>("Create", "constructor(AOwner: TPersistent; ItemClass: TCollectionItemClass)"),
+    Constructor<TOwnedCollection,
+                +[](const TMetaClass*, TPersistent* Owner, const Variant& ItemClass) {
+                  return new TOwnedCollection(Owner, ItemClassOf(ItemClass));
+                }>("Create", "constructor(AOwner: TPersistent; ItemClass: TCollectionItemClass)"),
     // TComponent
     Constructor<TComponent, +[](const TMetaClass* C, TComponent* Owner) { return C->Create(Owner); }>(
         "Create", "constructor(AOwner: TComponent)"),
     Method<TComponent, +[](TComponent* C) { return C->GetChildOwner(); }>("GetChildOwner", "function: TComponent"),
     Method<TComponent, +[](TComponent* C) { return C->GetChildParent(); }>("GetChildParent", "function: TComponent"),
     Method<TComponent, +[](TComponent* C) { return C->GetParentComponent(); }>("GetParentComponent",
-                                                                                 "function: TComponent"),
+                                                                               "function: TComponent"),
     Method<TComponent, +[](TComponent* C) { return C->HasParent(); }>("HasParent", "function: Boolean"),
     Method<TComponent, &TComponent::DestroyComponents>("DestroyComponents", "procedure"),
     Method<TComponent, +[](TComponent* C, SV Name) { return C->FindComponent(Name); }>(
         "FindComponent", "function(const AName: string): TComponent"),
     Method<TComponent, &TComponent::FreeNotification>("FreeNotification", "procedure(AComponent: TComponent)"),
     Method<TComponent, &TComponent::RemoveFreeNotification>("RemoveFreeNotification",
-                                                             "procedure(AComponent: TComponent)"),
+                                                            "procedure(AComponent: TComponent)"),
     Method<TComponent, &InsertComponent>("InsertComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &RemoveComponent>("RemoveComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &TComponent::SetSubComponent>("SetSubComponent", "procedure(IsSubComponent: Boolean)"),
     // TList
     Constructor<TList>(),
     Method<TList, &TList::Clear>("Clear", "procedure"),
-    Method<TList, +[](TList* L, const Variant& Item) { return L->Add(ItemOf(Item)); }>("Add",
-                                                                                          "function(Item: Pointer): Integer"),
+    Method<TList, +[](TList* L, const Variant& Item) { return L->Add(ItemOf(Item)); }>(
+        "Add", "function(Item: Pointer): Integer"),
     Method<TList, &TList::Delete>("Delete", "procedure(Index: Integer)"),
     Method<TList, &TList::Exchange>("Exchange", "procedure(Index1: Integer; Index2: Integer)"),
     Method<TList, &TList::Expand>("Expand", "function: TList"),
@@ -590,7 +596,8 @@ const TEntry cEntries[] = {
     Method<TList, +[](TList* L, const Variant& Item) { return L->Remove(ItemOf(Item)); }>(
         "Remove", "function(Item: Pointer): Integer"),
     Method<TList, &TList::Pack>("Pack", "procedure"),
-    ClassMethod<TList, +[](const TMetaClass*, const AnsiString& Msg, Integer Data) { TList::Error(Msg.c_str(), Data); }>(
+    ClassMethod<TList,
+                +[](const TMetaClass*, const AnsiString& Msg, Integer Data) { TList::Error(Msg.c_str(), Data); }>(
         "Error", "procedure(const Msg: string; Data: Integer)"),
     ListAssignEntry(),
     // TThread
@@ -602,7 +609,7 @@ const TEntry cEntries[] = {
     // TThreadList: the items are the script's objects
     Constructor<TThreadList>(),
     Method<TThreadList, +[](TThreadList* L, const Variant& Item) { L->Add(ItemOf(Item)); }>("Add",
-                                                                                             "procedure(Item: Pointer)"),
+                                                                                            "procedure(Item: Pointer)"),
     Method<TThreadList, &TThreadList::Clear>("Clear", "procedure"),
     Method<TThreadList, &TThreadList::LockList>("LockList", "function: TList"),
     Method<TThreadList, +[](TThreadList* L, const Variant& Item) { L->Remove(ItemOf(Item)); }>(
@@ -618,54 +625,174 @@ const TEntry cEntries[] = {
     // Event types. A reader's method finder answers a method, which no script can make.
     Event<TFindAncestorEvent>("TFindAncestorEvent"),
     Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
-    Event<TGetChildProcEvent>("TGetChildProc"), Event<TGetLookupInfoEvent>("TGetLookupInfoEvent"),
-    Event<TGetModuleProc>("TGetModuleProc"), Event<TGetStrProc>("TGetStrProc"), Event<TNotifyEvent>("TNotifyEvent"),
-    Event<TParserErrorEvent>("TParserErrorEvent"), Event<TReadComponentsProc>("TReadComponentsProc"),
-    Event<TReaderError>("TReaderError"), Event<TReaderProcEvent>("TReaderProc"),
-    Event<TReferenceNameEvent>("TReferenceNameEvent"), Event<TSetNameEvent>("TSetNameEvent"),
-    Event<TStreamProcEvent>("TStreamProc"), Event<TThreadMethodEvent>("TThreadMethod"),
+    Event<TGetChildProcEvent>("TGetChildProc"),
+    Event<TGetLookupInfoEvent>("TGetLookupInfoEvent"),
+    Event<TGetModuleProc>("TGetModuleProc"),
+    Event<TGetStrProc>("TGetStrProc"),
+    Event<TNotifyEvent>("TNotifyEvent"),
+    Event<TParserErrorEvent>("TParserErrorEvent"),
+    Event<TReadComponentsProc>("TReadComponentsProc"),
+    Event<TReaderError>("TReaderError"),
+    Event<TReaderProcEvent>("TReaderProc"),
+    Event<TReferenceNameEvent>("TReferenceNameEvent"),
+    Event<TSetNameEvent>("TSetNameEvent"),
+    Event<TStreamProcEvent>("TStreamProc"),
+    Event<TThreadMethodEvent>("TThreadMethod"),
     Event<TWriterProcEvent>("TWriterProc"),
 
-    Class<EBitsError>(), Class<EClassNotFound>(), Class<EComponentError>(), Class<EFCreateError>(),
-    Class<EFilerError>(), Class<EFileStreamError>(), Class<EFOpenError>(), Class<EInvalidImage>(),
-    Class<EInvalidOperation>(), Class<EListError>(), Class<EMethodNotFound>(), Class<EParserError>(),
-    Class<EReadError>(), Class<EResNotFound>(), Class<EStreamError>(), Class<EStringListError>(), Class<EThread>(),
-    Class<EWriteError>(), Class<TBasicAction>(), Class<TBasicActionLink>(), Class<TBits>(), Class<TCollection>(), Class<TCollectionItem>(), Class<TComponent>(),
-    Class<TCustomMemoryStream>(), Class<TFileStream>(), Class<THandleStream>(), Class<TInterfaceList>(), Class<TList>(),
-    Class<TMemoryStream>(), Class<TOwnedCollection>(), Class<TPersistent>(), Class<TStream>(),
-    Class<TStringList>(), Class<TStrings>(), Class<TStringStream>(), Class<TThread>(), Class<TThreadList>(),
+    Class<EBitsError>(),
+    Class<EClassNotFound>(),
+    Class<EComponentError>(),
+    Class<EFCreateError>(),
+    Class<EFilerError>(),
+    Class<EFileStreamError>(),
+    Class<EFOpenError>(),
+    Class<EInvalidImage>(),
+    Class<EInvalidOperation>(),
+    Class<EListError>(),
+    Class<EMethodNotFound>(),
+    Class<EParserError>(),
+    Class<EReadError>(),
+    Class<EResNotFound>(),
+    Class<EStreamError>(),
+    Class<EStringListError>(),
+    Class<EThread>(),
+    Class<EWriteError>(),
+    Class<TBasicAction>(),
+    Class<TBasicActionLink>(),
+    Class<TBits>(),
+    Class<TCollection>(),
+    Class<TCollectionItem>(),
+    Class<TComponent>(),
+    Class<TCustomMemoryStream>(),
+    Class<TFileStream>(),
+    Class<THandleStream>(),
+    Class<TInterfaceList>(),
+    Class<TList>(),
+    Class<TMemoryStream>(),
+    Class<TOwnedCollection>(),
+    Class<TPersistent>(),
+    Class<TStream>(),
+    Class<TStringList>(),
+    Class<TStrings>(),
+    Class<TStringStream>(),
+    Class<TThread>(),
+    Class<TThreadList>(),
 
     // Constants
-    Constant("MaxListSize", 134217727), Constant("soFromBeginning", 0), Constant("soFromCurrent", 1),
-    Constant("soFromEnd", 2), Constant("soBeginning", 0), Constant("soCurrent", 1), Constant("soEnd", 2),
-    Constant("fmCreate", 65535), TextConstant("toEOF", ""), TextConstant("toSymbol", "\x01"),
-    TextConstant("toString", "\x02"), TextConstant("toInteger", "\x03"), TextConstant("toFloat", "\x04"),
-    TextConstant("toWString", "\x05"), Constant("scShift", 8192), Constant("scCtrl", 16384), Constant("scAlt", 32768),
-    Constant("scNone", 0), Constant("taLeftJustify", 0), Constant("taRightJustify", 1), Constant("taCenter", 2),
-    Constant("bdLeftToRight", 0), Constant("bdRightToLeft", 1), Constant("bdRightToLeftNoAlign", 2),
-    Constant("bdRightToLeftReadingOnly", 3), Constant("taAlignTop", 0), Constant("taAlignBottom", 1),
-    Constant("taVerticalCenter", 2), Constant("ssShift", 0), Constant("ssAlt", 1), Constant("ssCtrl", 2),
-    Constant("ssLeft", 3), Constant("ssRight", 4), Constant("ssMiddle", 5), Constant("ssDouble", 6),
-    Constant("htKeyword", 0), Constant("htContext", 1), Constant("dupIgnore", 0), Constant("dupAccept", 1),
-    Constant("dupError", 2), Constant("lnAdded", 0), Constant("lnExtracted", 1), Constant("lnDeleted", 2),
-    Constant("laCopy", 0), Constant("laAnd", 1), Constant("laOr", 2), Constant("laXor", 3), Constant("laSrcUnique", 4),
-    Constant("laDestUnique", 5), Constant("cnAdded", 0), Constant("cnExtracting", 1), Constant("cnDeleting", 2),
-    Constant("sdDelimiter", 0), Constant("sdQuoteChar", 1), Constant("sdNameValueSeparator", 2),
-    Constant("sdLineBreak", 3), Constant("sdStrictDelimiter", 4), Constant("soReference", 0), Constant("soOwned", 1),
-    Constant("vaNull", 0), Constant("vaList", 1), Constant("vaInt8", 2), Constant("vaInt16", 3), Constant("vaInt32", 4),
-    Constant("vaExtended", 5), Constant("vaString", 6), Constant("vaIdent", 7), Constant("vaFalse", 8),
-    Constant("vaTrue", 9), Constant("vaBinary", 10), Constant("vaSet", 11), Constant("vaLString", 12),
-    Constant("vaNil", 13), Constant("vaCollection", 14), Constant("vaSingle", 15), Constant("vaCurrency", 16),
-    Constant("vaDate", 17), Constant("vaWString", 18), Constant("vaInt64", 19), Constant("vaUTF8String", 20),
-    Constant("vaDouble", 21), Constant("ffInherited", 0), Constant("ffChildPos", 1), Constant("ffInline", 2),
-    Constant("tpIdle", 0), Constant("tpLowest", 1), Constant("tpLower", 2), Constant("tpNormal", 3),
-    Constant("tpHigher", 4), Constant("tpHighest", 5), Constant("tpTimeCritical", 6), Constant("opInsert", 0),
-    Constant("opRemove", 1), Constant("csLoading", 0), Constant("csReading", 1), Constant("csWriting", 2),
-    Constant("csDestroying", 3), Constant("csDesigning", 4), Constant("csAncestor", 5), Constant("csUpdating", 6),
-    Constant("csFixups", 7), Constant("csFreeNotification", 8), Constant("csInline", 9),
-    Constant("csDesignInstance", 10), Constant("csInheritable", 0), Constant("csCheckPropAvail", 1),
-    Constant("csSubComponent", 2), Constant("csTransient", 3), Constant("axrComponentOnly", 0),
-    Constant("axrIncludeDescendants", 1), Constant("sofUnknown", 0), Constant("sofBinary", 1), Constant("sofText", 2),
+    Constant("MaxListSize", 134217727),
+    Constant("soFromBeginning", 0),
+    Constant("soFromCurrent", 1),
+    Constant("soFromEnd", 2),
+    Constant("soBeginning", 0),
+    Constant("soCurrent", 1),
+    Constant("soEnd", 2),
+    Constant("fmCreate", 65535),
+    TextConstant("toEOF", ""),
+    TextConstant("toSymbol", "\x01"),
+    TextConstant("toString", "\x02"),
+    TextConstant("toInteger", "\x03"),
+    TextConstant("toFloat", "\x04"),
+    TextConstant("toWString", "\x05"),
+    Constant("scShift", 8192),
+    Constant("scCtrl", 16384),
+    Constant("scAlt", 32768),
+    Constant("scNone", 0),
+    Constant("taLeftJustify", 0),
+    Constant("taRightJustify", 1),
+    Constant("taCenter", 2),
+    Constant("bdLeftToRight", 0),
+    Constant("bdRightToLeft", 1),
+    Constant("bdRightToLeftNoAlign", 2),
+    Constant("bdRightToLeftReadingOnly", 3),
+    Constant("taAlignTop", 0),
+    Constant("taAlignBottom", 1),
+    Constant("taVerticalCenter", 2),
+    Constant("ssShift", 0),
+    Constant("ssAlt", 1),
+    Constant("ssCtrl", 2),
+    Constant("ssLeft", 3),
+    Constant("ssRight", 4),
+    Constant("ssMiddle", 5),
+    Constant("ssDouble", 6),
+    Constant("htKeyword", 0),
+    Constant("htContext", 1),
+    Constant("dupIgnore", 0),
+    Constant("dupAccept", 1),
+    Constant("dupError", 2),
+    Constant("lnAdded", 0),
+    Constant("lnExtracted", 1),
+    Constant("lnDeleted", 2),
+    Constant("laCopy", 0),
+    Constant("laAnd", 1),
+    Constant("laOr", 2),
+    Constant("laXor", 3),
+    Constant("laSrcUnique", 4),
+    Constant("laDestUnique", 5),
+    Constant("cnAdded", 0),
+    Constant("cnExtracting", 1),
+    Constant("cnDeleting", 2),
+    Constant("sdDelimiter", 0),
+    Constant("sdQuoteChar", 1),
+    Constant("sdNameValueSeparator", 2),
+    Constant("sdLineBreak", 3),
+    Constant("sdStrictDelimiter", 4),
+    Constant("soReference", 0),
+    Constant("soOwned", 1),
+    Constant("vaNull", 0),
+    Constant("vaList", 1),
+    Constant("vaInt8", 2),
+    Constant("vaInt16", 3),
+    Constant("vaInt32", 4),
+    Constant("vaExtended", 5),
+    Constant("vaString", 6),
+    Constant("vaIdent", 7),
+    Constant("vaFalse", 8),
+    Constant("vaTrue", 9),
+    Constant("vaBinary", 10),
+    Constant("vaSet", 11),
+    Constant("vaLString", 12),
+    Constant("vaNil", 13),
+    Constant("vaCollection", 14),
+    Constant("vaSingle", 15),
+    Constant("vaCurrency", 16),
+    Constant("vaDate", 17),
+    Constant("vaWString", 18),
+    Constant("vaInt64", 19),
+    Constant("vaUTF8String", 20),
+    Constant("vaDouble", 21),
+    Constant("ffInherited", 0),
+    Constant("ffChildPos", 1),
+    Constant("ffInline", 2),
+    Constant("tpIdle", 0),
+    Constant("tpLowest", 1),
+    Constant("tpLower", 2),
+    Constant("tpNormal", 3),
+    Constant("tpHigher", 4),
+    Constant("tpHighest", 5),
+    Constant("tpTimeCritical", 6),
+    Constant("opInsert", 0),
+    Constant("opRemove", 1),
+    Constant("csLoading", 0),
+    Constant("csReading", 1),
+    Constant("csWriting", 2),
+    Constant("csDestroying", 3),
+    Constant("csDesigning", 4),
+    Constant("csAncestor", 5),
+    Constant("csUpdating", 6),
+    Constant("csFixups", 7),
+    Constant("csFreeNotification", 8),
+    Constant("csInline", 9),
+    Constant("csDesignInstance", 10),
+    Constant("csInheritable", 0),
+    Constant("csCheckPropAvail", 1),
+    Constant("csSubComponent", 2),
+    Constant("csTransient", 3),
+    Constant("axrComponentOnly", 0),
+    Constant("axrIncludeDescendants", 1),
+    Constant("sofUnknown", 0),
+    Constant("sofBinary", 1),
+    Constant("sofText", 2),
 
     // Variables
     Variable<+[]() { return CurrentGroup(); }, +[](Integer V) { CurrentGroup() = V; }>("CurrentGroup"),
@@ -702,16 +829,16 @@ const TEntry cEntries[] = {
     Property<TCollectionItem, &TCollectionItem::Collection, &SetItemCollection>("Collection", "TCollection"),
     Property<TCollectionItem, &TCollectionItem::ID>("ID", "Integer"),
     Property<TCollectionItem, &TCollectionItem::Index, &TCollectionItem::SetIndex>("Index", "Integer"),
-    Property<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); },
-             &TCollectionItem::SetDisplayName>("DisplayName", "string"),
+    Property<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }, &TCollectionItem::SetDisplayName>(
+        "DisplayName", "string"),
     // TComponent
     Property<TComponent, &TComponent::Components>("Components", "TComponent"),
     Property<TComponent, &TComponent::ComponentCount>("ComponentCount", "Integer"),
     Property<TComponent, &TComponent::ComponentIndex, &TComponent::SetComponentIndex>("ComponentIndex", "Integer"),
-    Property<TComponent, +[](TComponent* C) { return Integer(C->ComponentState().ToInteger()); }>(
-        "ComponentState", "TComponentState"),
-    Property<TComponent, +[](TComponent* C) { return Integer(C->ComponentStyle().ToInteger()); }>(
-        "ComponentStyle", "TComponentStyle"),
+    Property<TComponent, +[](TComponent* C) { return Integer(C->ComponentState().ToInteger()); }>("ComponentState",
+                                                                                                  "TComponentState"),
+    Property<TComponent, +[](TComponent* C) { return Integer(C->ComponentStyle().ToInteger()); }>("ComponentStyle",
+                                                                                                  "TComponentStyle"),
     Property<TComponent, &TComponent::DesignInfo, &TComponent::SetDesignInfo>("DesignInfo", "Longint"),
     Property<TComponent, &TComponent::Owner>("Owner", "TComponent"),
     // TList
@@ -735,7 +862,7 @@ const TEntry cEntries[] = {
     Property<TStream, +[](TStream* S) { return S->Position(); }, +[](TStream* S, Int64 P) { S->SetPosition(P); }>(
         "Position", "Int64"),
     Property<TStream, +[](TStream* S) { return S->Size(); }, +[](TStream* S, Int64 N) { S->SetSize(N); }>("Size",
-                                                                                                           "Int64"),
+                                                                                                          "Int64"),
     // TStringStream
     Property<TStringStream, +[](TStringStream* S) { return S->DataString(); }>("DataString", "string"),
     // TStringList
@@ -753,12 +880,11 @@ const TEntry cEntries[] = {
     Property<TStrings, &TStrings::Objects, &TStrings::SetObjects>("Objects", "TObject"),
     Property<TStrings, +[](TStrings* L) { return CharText(L->QuoteChar()); },
              +[](TStrings* L, const Variant& V) { L->SetQuoteChar(VariantToChar(V)); }>("QuoteChar", "Char"),
-    Property<TStrings, +[](TStrings* L, SV Name) { return L->Values(Name); }, &TStrings::SetValues>("Values",
-                                                                                                     "string"),
+    Property<TStrings, +[](TStrings* L, SV Name) { return L->Values(Name); }, &TStrings::SetValues>("Values", "string"),
     Property<TStrings, &TStrings::ValueFromIndex, &TStrings::SetValueFromIndex>("ValueFromIndex", "string"),
     Property<TStrings, +[](TStrings* L) { return CharText(L->NameValueSeparator()); },
-             +[](TStrings* L, const Variant& V) { L->SetNameValueSeparator(VariantToChar(V)); }>(
-        "NameValueSeparator", "Char"),
+             +[](TStrings* L, const Variant& V) { L->SetNameValueSeparator(VariantToChar(V)); }>("NameValueSeparator",
+                                                                                                 "Char"),
     Property<TStrings, &TStrings::Strings, &TStrings::SetStrings>("Strings", "string", true),
     Property<TStrings, &TStrings::Text, &TStrings::SetText>("Text", "string"),
 };

@@ -54,11 +54,13 @@ const TEntry cEntries[] = {
       return ClientProcs::ClientAPI_UpdateFont(*F) != 0;
     }>("ClientAPI_UpdateFont", "function(const Font: IDispatch): LongBool"),
     Routine<+[](const Variant& Sync) {
-      ComPtr<IInterface> S = ComPtr<IInterface>::Take(declared::QueryScriptInterface(DerefVariant(Sync), IThreadSynchronize::IID));
+      ComPtr<IInterface> S =
+          ComPtr<IInterface>::Take(declared::QueryScriptInterface(DerefVariant(Sync), IThreadSynchronize::IID));
       ClientAPI_Synchronize(reinterpret_cast<IThreadSynchronize*>(S.Get()));
     }>("ClientAPI_Synchronize", "procedure(const ASync: IThreadSynchronize)"),
     Routine<+[](const Variant& Sync) {
-      ComPtr<IInterface> S = ComPtr<IInterface>::Take(declared::QueryScriptInterface(DerefVariant(Sync), IThreadSynchronize::IID));
+      ComPtr<IInterface> S =
+          ComPtr<IInterface>::Take(declared::QueryScriptInterface(DerefVariant(Sync), IThreadSynchronize::IID));
       ClientAPI_DoneSynchronize(reinterpret_cast<IThreadSynchronize*>(S.Get()));
     }>("ClientAPI_DoneSynchronize", "procedure(const ASync: IThreadSynchronize)"),
     // The host writes the file's text into a buffer of the module's own; the script gets it as

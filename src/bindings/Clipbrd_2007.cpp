@@ -71,8 +71,7 @@ const TEntry cEntries[] = {
     Property<TClipboard, +[](TClipboard* C, Integer I) { return Integer(C->Formats(I)); }>("Formats", "Word"),
 
     Variable<+[]() { return Integer(CF_PICTURE()); }, +[](Integer V) { CF_PICTURE() = Word(V); }>("CF_PICTURE"),
-    Variable<+[]() { return Integer(CF_COMPONENT()); }, +[](Integer V) { CF_COMPONENT() = Word(V); }>(
-        "CF_COMPONENT"),
+    Variable<+[]() { return Integer(CF_COMPONENT()); }, +[](Integer V) { CF_COMPONENT() = Word(V); }>("CF_COMPONENT"),
 };
 
 }  // namespace

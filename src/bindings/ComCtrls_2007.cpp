@@ -273,8 +273,9 @@ const TEntry cEntries[] = {
     Constructor<TComboBoxExStrings, +[](const TMetaClass*, TCustomComboBoxEx* C) { return new TComboBoxExStrings(C); }>(
         "Create", "constructor(Owner: TCustomComboBoxEx)"),
     Method<TComboBoxExStrings, &TComboBoxExStrings::AddItem>(
-        "AddItem", "function(const Caption: string; const ImageIndex: Integer; const SelectedImageIndex: Integer; "
-                   "const OverlayImageIndex: Integer; const Indent: Integer; Data: Pointer): TComboExItem"),
+        "AddItem",
+        "function(const Caption: string; const ImageIndex: Integer; const SelectedImageIndex: Integer; "
+        "const OverlayImageIndex: Integer; const Indent: Integer; Data: Pointer): TComboExItem"),
     Method<TComboExItem, &TComboExItem::SetOverlayImageIndex>("SetOverlayImageIndex",
                                                               "procedure(const Value: TImageIndex)"),
     Method<TComboExItem, &TComboExItem::SetSelectedImageIndex>("SetSelectedImageIndex",
@@ -282,21 +283,23 @@ const TEntry cEntries[] = {
     Method<TComboExItems, &TComboExItems::SetItem>("SetItem", "procedure(const Index: Integer)"),
     Method<TComboExItems, &TComboExItems::Add>("Add", "function: TComboExItem"),
     Method<TComboExItems, &TComboExItems::AddItem>(
-        "AddItem", "function(const Caption: string; const ImageIndex: Integer; const SelectedImageIndex: Integer; "
-                   "const OverlayImageIndex: Integer; const Indent: Integer; Data: Pointer): TComboExItem"),
+        "AddItem",
+        "function(const Caption: string; const ImageIndex: Integer; const SelectedImageIndex: Integer; "
+        "const OverlayImageIndex: Integer; const Indent: Integer; Data: Pointer): TComboExItem"),
     Method<TComboExItems, &TComboExItems::Insert>("Insert", "function(Index: Integer): TComboExItem"),
     // TCommonCalendar
     Method<TCommonCalendar, &TCommonCalendar::CheckEmptyDate>("CheckEmptyDate", "procedure"),
     Method<TCommonCalendar, &TCommonCalendar::CheckValidDate>("CheckValidDate", "procedure(Value: TDate)"),
     Method<TCommonCalendar, &TCommonCalendar::GetCalendarHandle>("GetCalendarHandle", "function: HWND"),
     Method<TCommonCalendar, &TCommonCalendar::GetCalStyles>("GetCalStyles", "function: Cardinal"),
-    Method<TCommonCalendar, +[](TCommonCalendar* C, Integer Index, Integer Color) {
-      return C->MsgSetCalColors(Index, TColor(Color));
-    }>("MsgSetCalColors", "function(ColorIndex: Integer; ColorValue: TColor): Boolean"),
-    Method<TCommonCalendar, +[](TCommonCalendar*, const Variant& Days, Cardinal& Info) {
-      const std::vector<Cardinal> D = DaysOf(Days);
-      TCommonCalendar::BoldDays(D, Info);
-    }>("BoldDays", "procedure(Days: array of Cardinal; var MonthBoldInfo: Cardinal)"),
+    Method<TCommonCalendar,
+           +[](TCommonCalendar* C, Integer Index, Integer Color) { return C->MsgSetCalColors(Index, TColor(Color)); }>(
+        "MsgSetCalColors", "function(ColorIndex: Integer; ColorValue: TColor): Boolean"),
+    Method<TCommonCalendar,
+           +[](TCommonCalendar*, const Variant& Days, Cardinal& Info) {
+             const std::vector<Cardinal> D = DaysOf(Days);
+             TCommonCalendar::BoldDays(D, Info);
+           }>("BoldDays", "procedure(Days: array of Cardinal; var MonthBoldInfo: Cardinal)"),
     // TCoolBand, TCoolBands, TCoolBar
     Method<TCoolBand, &TCoolBand::ParentColorChanged>("ParentColorChanged", "procedure"),
     Method<TCoolBand, &TCoolBand::ParentBitmapChanged>("ParentBitmapChanged", "procedure"),
@@ -379,8 +382,9 @@ const TEntry cEntries[] = {
            +[](TPageScroller* P, const Variant& Shift, Integer X, Integer Y, TPageScrollerOrientation O,
                Integer& Delta) {
              (P->*&TPageScrollerAccess::Scroll)(TShiftState::FromInteger(SetBits(Shift) & 0x7F), X, Y, O, Delta);
-           }>("Scroll", "procedure(Shift: TShiftState; X: Integer; Y: Integer; Orientation: TPageScrollerOrientation; "
-                        "var Delta: Integer)"),
+           }>("Scroll",
+              "procedure(Shift: TShiftState; X: Integer; Y: Integer; Orientation: TPageScrollerOrientation; "
+              "var Delta: Integer)"),
     Method<TPageScroller, &TPageScroller::GetButtonState>(
         "GetButtonState", "function(Button: TPageScrollerButton): TPageScrollerButtonState"),
     // TPageControl
@@ -893,13 +897,14 @@ const TEntry cEntries[] = {
     Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
     Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
     // TComboBoxExStrings, TComboExItems, TCustomComboBoxEx
-    Property<TComboBoxExStrings, &TComboBoxExStrings::SortType, &TComboBoxExStrings::SetSortType>(
-        "SortType", "TListItemsSortType"),
+    Property<TComboBoxExStrings, &TComboBoxExStrings::SortType, &TComboBoxExStrings::SetSortType>("SortType",
+                                                                                                  "TListItemsSortType"),
     Property<TComboBoxExStrings, &TComboBoxExStrings::ItemsEx, &TComboBoxExStrings::SetItemsEx>("ItemsEx",
                                                                                                 "TComboExItems"),
-    Property<TComboExItems, +[](TComboExItems* C, Integer I) {
-      return Checked(I >= 0 && I < C->Count() ? C->ComboItems(I) : nullptr, I);
-    }>("ComboItems", "TComboExItem"),
+    Property<TComboExItems,
+             +[](TComboExItems* C, Integer I) {
+               return Checked(I >= 0 && I < C->Count() ? C->ComboItems(I) : nullptr, I);
+             }>("ComboItems", "TComboExItem"),
     Property<TCustomComboBoxEx, +[](TCustomComboBoxEx* C) { return Integer(C->AutoCompleteOptions().ToInteger()); },
              +[](TCustomComboBoxEx* C, const Variant& V) {
                C->SetAutoCompleteOptions(TAutoCompleteOptions::FromInteger(SetBits(V) & 0x7F));
@@ -911,8 +916,7 @@ const TEntry cEntries[] = {
     Property<TCustomComboBoxEx, &TCustomComboBoxEx::ItemsEx, &TCustomComboBoxEx::SetItemsEx>("ItemsEx",
                                                                                              "TComboExItems"),
     Property<TCustomComboBoxEx, &TCustomComboBoxEx::SelText, &TCustomComboBoxEx::SetSelText>("SelText", "string"),
-    Property<TCustomComboBoxEx, &TCustomComboBoxEx::Style, &TCustomComboBoxEx::SetStyle>("Style",
-                                                                                         "TComboBoxExStyle"),
+    Property<TCustomComboBoxEx, &TCustomComboBoxEx::Style, &TCustomComboBoxEx::SetStyle>("Style", "TComboBoxExStyle"),
     Property<TCustomComboBoxEx, +[](TCustomComboBoxEx* C) { return Integer(C->StyleEx().ToInteger()); },
              +[](TCustomComboBoxEx* C, const Variant& V) {
                C->SetStyleEx(TComboBoxExStyles::FromInteger(SetBits(V) & 0x1F));
@@ -920,7 +924,8 @@ const TEntry cEntries[] = {
     // TCoolBand, TCoolBands
     Property<TCoolBand, &TCoolBand::Height>("Height", "Integer"),
     Property<TCoolBands, &TCoolBands::CoolBar>("CoolBar", "TCoolBar"),
-    Property<TCoolBands, +[](TCoolBands* B, Integer I) { return Checked(I >= 0 && I < B->Count() ? B->Items(I) : nullptr, I); }>(
+    Property<TCoolBands,
+             +[](TCoolBands* B, Integer I) { return Checked(I >= 0 && I < B->Count() ? B->Items(I) : nullptr, I); }>(
         "Items", "TCoolBand", true),
     // TDateTimePicker
     Property<TDateTimePicker, &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime>("DateTime", "TDateTime"),

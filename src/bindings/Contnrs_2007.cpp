@@ -115,7 +115,8 @@ using WBucket = TRecordWrapper<TBucket, cBucket>;
 using WBucketItem = TRecordWrapper<TBucketItem, cBucketItem>;
 
 const TEntry cEntries[] = {
-    RecordType<WBucket>("TBucket"), RecordType<WBucketItem>("TBucketItem"),
+    RecordType<WBucket>("TBucket"),
+    RecordType<WBucketItem>("TBucketItem"),
 
     Routine<&RaiseListError>("RaiseListError", "procedure(const ATemplate: string; const AData: array of const)"),
 
@@ -123,9 +124,8 @@ const TEntry cEntries[] = {
     Constructor<TBucketList, &NewBucketList>("Create", "constructor(ABuckets: TBucketListSizes)"),
     // TComponentList
     Method<TComponentList, &ComponentListAdd>("Add", "function(AComponent: TComponent): Integer"),
-    Method<TComponentList, +[](TComponentList* L, TComponent* C) {
-      return ObjectListExtract(L, C);
-    }>("Extract", "function(Item: TComponent): TComponent"),
+    Method<TComponentList, +[](TComponentList* L, TComponent* C) { return ObjectListExtract(L, C); }>(
+        "Extract", "function(Item: TComponent): TComponent"),
     Method<TComponentList, +[](TComponentList* L, TComponent* C) { return L->Remove(C); }>(
         "Remove", "function(AComponent: TComponent): Integer"),
     Method<TComponentList, +[](TComponentList* L, TComponent* C) { return L->IndexOf(C); }>(
@@ -135,31 +135,32 @@ const TEntry cEntries[] = {
     Method<TComponentList, &ComponentListInsert>("Insert", "procedure(Index: Integer; AComponent: TComponent)"),
     // TCustomBucketList
     Method<TCustomBucketList, &TCustomBucketList::Clear>("Clear", "procedure"),
-    Method<TCustomBucketList, +[](TCustomBucketList* L, const Variant& Item, const Variant& Data) {
-      return ItemValue(L->Add(ItemOf(Item), ItemOf(Data)));
-    }>("Add", "function(AItem: Pointer; AData: Pointer): Pointer"),
-    Method<TCustomBucketList, +[](TCustomBucketList* L, const Variant& Item) {
-      return ItemValue(L->Remove(ItemOf(Item)));
-    }>("Remove", "function(AItem: Pointer): Pointer"),
+    Method<TCustomBucketList, +[](TCustomBucketList* L, const Variant& Item,
+                                  const Variant& Data) { return ItemValue(L->Add(ItemOf(Item), ItemOf(Data))); }>(
+        "Add", "function(AItem: Pointer; AData: Pointer): Pointer"),
+    Method<TCustomBucketList,
+           +[](TCustomBucketList* L, const Variant& Item) { return ItemValue(L->Remove(ItemOf(Item))); }>(
+        "Remove", "function(AItem: Pointer): Pointer"),
     Method<TCustomBucketList, &TCustomBucketList::Assign>("Assign", "procedure(AList: TCustomBucketList)"),
     Method<TCustomBucketList, +[](TCustomBucketList* L, const Variant& Item) { return L->Exists(ItemOf(Item)); }>(
         "Exists", "function(AItem: Pointer): Boolean"),
-    Method<TCustomBucketList, +[](TCustomBucketList* L, const Variant& Item, Variant& Data) {
-      void* D = nullptr;
-      const bool Found = L->Find(ItemOf(Item), D);
-      if (Found) DerefVariant(Data) = ItemValue(D);
-      return Found;
-    }>("Find", "function(AItem: Pointer; out AData: Pointer): Boolean"),
+    Method<TCustomBucketList,
+           +[](TCustomBucketList* L, const Variant& Item, Variant& Data) {
+             void* D = nullptr;
+             const bool Found = L->Find(ItemOf(Item), D);
+             if (Found) DerefVariant(Data) = ItemValue(D);
+             return Found;
+           }>("Find", "function(AItem: Pointer; out AData: Pointer): Boolean"),
     // TIntegerBucketList
-    Method<TIntegerBucketList, +[](TIntegerBucketList* L, Integer Item, Integer Data) {
-      return IntOf(L->Add(IntPlace(Item), IntPlace(Data)));
-    }>("Add", "function(AItem: Integer; AData: Integer): Integer"),
+    Method<TIntegerBucketList, +[](TIntegerBucketList* L, Integer Item,
+                                   Integer Data) { return IntOf(L->Add(IntPlace(Item), IntPlace(Data))); }>(
+        "Add", "function(AItem: Integer; AData: Integer): Integer"),
     Method<TIntegerBucketList, +[](TIntegerBucketList* L, Integer Item) { return IntOf(L->Remove(IntPlace(Item))); }>(
         "Remove", "function(AItem: Integer): Integer"),
     // TObjectBucketList
-    Method<TObjectBucketList, +[](TObjectBucketList* L, TObject* Item, TObject* Data) {
-      return ItemValue(L->Add(Item, Data));
-    }>("Add", "function(AItem: TObject; AData: TObject): TObject"),
+    Method<TObjectBucketList,
+           +[](TObjectBucketList* L, TObject* Item, TObject* Data) { return ItemValue(L->Add(Item, Data)); }>(
+        "Add", "function(AItem: TObject; AData: TObject): TObject"),
     Method<TObjectBucketList, +[](TObjectBucketList* L, TObject* Item) { return ItemValue(L->Remove(Item)); }>(
         "Remove", "function(AItem: TObject): TObject"),
     // TObjectList
@@ -191,16 +192,32 @@ const TEntry cEntries[] = {
     Method<TOrderedList, +[](TOrderedList* L) { return ItemValue(L->Pop()); }>("Pop", "function: Pointer"),
     Method<TOrderedList, +[](TOrderedList* L) { return ItemValue(L->Peek()); }>("Peek", "function: Pointer"),
 
-    Class<TBucketList>(), Class<TClassList>(), Class<TComponentList>(), Class<TCustomBucketList>(),
-    Class<TIntegerBucketList>(), Class<TObjectBucketList>(), Class<TObjectList>(), Class<TObjectQueue>(),
-    Class<TObjectStack>(), Class<TOrderedList>(), Class<TQueue>(), Class<TStack>(),
+    Class<TBucketList>(),
+    Class<TClassList>(),
+    Class<TComponentList>(),
+    Class<TCustomBucketList>(),
+    Class<TIntegerBucketList>(),
+    Class<TObjectBucketList>(),
+    Class<TObjectList>(),
+    Class<TObjectQueue>(),
+    Class<TObjectStack>(),
+    Class<TOrderedList>(),
+    Class<TQueue>(),
+    Class<TStack>(),
 
-    Constant("bl2", 0), Constant("bl4", 1), Constant("bl8", 2), Constant("bl16", 3), Constant("bl32", 4),
-    Constant("bl64", 5), Constant("bl128", 6), Constant("bl256", 7),
+    Constant("bl2", 0),
+    Constant("bl4", 1),
+    Constant("bl8", 2),
+    Constant("bl16", 3),
+    Constant("bl32", 4),
+    Constant("bl64", 5),
+    Constant("bl128", 6),
+    Constant("bl256", 7),
 
     Property<TComponentList, &TComponentList::Items,
              +[](TComponentList* L, Integer I, TComponent* C) { ObjectListPut(L, I, C); }>("Items", "TComponent", true),
-    Property<TCustomBucketList, +[](TCustomBucketList* L, const Variant& Item) { return ItemValue(L->Data(ItemOf(Item))); },
+    Property<TCustomBucketList,
+             +[](TCustomBucketList* L, const Variant& Item) { return ItemValue(L->Data(ItemOf(Item))); },
              +[](TCustomBucketList* L, const Variant& Item, const Variant& Data) {
                L->SetData(ItemOf(Item), ItemOf(Data));
              }>("Data", "Pointer", true),

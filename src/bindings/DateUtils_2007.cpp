@@ -19,11 +19,18 @@ const TEntry cEntries[] = {
     Routine<&IsInLeapYear>("IsInLeapYear", "function(const AValue: TDateTime): Boolean"),
     Routine<&IsPM>("IsPM", "function(const AValue: TDateTime): Boolean"),
     Routine<&IsValidDate>("IsValidDate", "function(const AYear: Word; const AMonth: Word; const ADay: Word): Boolean"),
-    Routine<&IsValidTime>("IsValidTime", "function(const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): Boolean"),
-    Routine<&IsValidDateTime>("IsValidDateTime", "function(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): Boolean"),
+    Routine<&IsValidTime>(
+        "IsValidTime",
+        "function(const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): Boolean"),
+    Routine<&IsValidDateTime>("IsValidDateTime",
+                              "function(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; "
+                              "const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): Boolean"),
     Routine<&IsValidDateDay>("IsValidDateDay", "function(const AYear: Word; const ADayOfYear: Word): Boolean"),
-    Routine<&IsValidDateWeek>("IsValidDateWeek", "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): Boolean"),
-    Routine<&IsValidDateMonthWeek>("IsValidDateMonthWeek", "function(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const ADayOfWeek: Word): Boolean"),
+    Routine<&IsValidDateWeek>("IsValidDateWeek",
+                              "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): Boolean"),
+    Routine<&IsValidDateMonthWeek>(
+        "IsValidDateMonthWeek",
+        "function(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const ADayOfWeek: Word): Boolean"),
     Routine<&WeeksInYear>("WeeksInYear", "function(const AValue: TDateTime): Word"),
     Routine<&WeeksInAYear>("WeeksInAYear", "function(const AYear: Word): Word"),
     Routine<&DaysInYear>("DaysInYear", "function(const AValue: TDateTime): Word"),
@@ -53,12 +60,16 @@ const TEntry cEntries[] = {
     DateRoutine<&EndOfAMonth>("EndOfAMonth", "function(const AYear: Word; const AMonth: Word): TDateTime"),
     DateRoutine<&StartOfTheWeek>("StartOfTheWeek", "function(const AValue: TDateTime): TDateTime"),
     DateRoutine<&EndOfTheWeek>("EndOfTheWeek", "function(const AValue: TDateTime): TDateTime"),
-    DateRoutineByCount<+[](Word Y, Word W, Word D) { return StartOfAWeek(Y, W, D); }, 1>("StartOfAWeek", "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): TDateTime"),
-    DateRoutineByCount<+[](Word Y, Word W, Word D) { return EndOfAWeek(Y, W, D); }, 7>("EndOfAWeek", "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): TDateTime"),
+    DateRoutineByCount<+[](Word Y, Word W, Word D) { return StartOfAWeek(Y, W, D); }, 1>(
+        "StartOfAWeek", "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): TDateTime"),
+    DateRoutineByCount<+[](Word Y, Word W, Word D) { return EndOfAWeek(Y, W, D); }, 7>(
+        "EndOfAWeek", "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): TDateTime"),
     DateRoutine<&StartOfTheDay>("StartOfTheDay", "function(const AValue: TDateTime): TDateTime"),
     DateRoutine<&EndOfTheDay>("EndOfTheDay", "function(const AValue: TDateTime): TDateTime"),
-    DateRoutine<&StartOfADay>("StartOfADay", "function(const AYear: Word; const AMonth: Word; const ADay: Word): TDateTime"),
-    DateRoutine<&EndOfADay>("EndOfADay", "function(const AYear: Word; const AMonth: Word; const ADay: Word): TDateTime"),
+    DateRoutine<&StartOfADay>("StartOfADay",
+                              "function(const AYear: Word; const AMonth: Word; const ADay: Word): TDateTime"),
+    DateRoutine<&EndOfADay>("EndOfADay",
+                            "function(const AYear: Word; const AMonth: Word; const ADay: Word): TDateTime"),
     Routine<&MonthOf>("MonthOfTheYear", "function(const AValue: TDateTime): Word"),
     Routine<&WeekOfTheYear>("WeekOfTheYear", "function(const AValue: TDateTime): Word"),
     Routine<&DayOfTheYear>("DayOfTheYear", "function(const AValue: TDateTime): Word"),
@@ -86,10 +97,14 @@ const TEntry cEntries[] = {
     Routine<&SecondOf>("SecondOfTheMinute", "function(const AValue: TDateTime): Word"),
     Routine<&MilliSecondOfTheMinute>("MilliSecondOfTheMinute", "function(const AValue: TDateTime): Cardinal"),
     Routine<&MilliSecondOf>("MilliSecondOfTheSecond", "function(const AValue: TDateTime): Word"),
-    Routine<&WithinPastYears>("WithinPastYears", "function(const ANow: TDateTime; const AThen: TDateTime; const AYears: Integer): Boolean"),
-    Routine<&WithinPastMonths>("WithinPastMonths", "function(const ANow: TDateTime; const AThen: TDateTime; const AMonths: Integer): Boolean"),
-    Routine<&WithinPastWeeks>("WithinPastWeeks", "function(const ANow: TDateTime; const AThen: TDateTime; const AWeeks: Integer): Boolean"),
-    Routine<&WithinPastDays>("WithinPastDays", "function(const ANow: TDateTime; const AThen: TDateTime; const ADays: Integer): Boolean"),
+    Routine<&WithinPastYears>(
+        "WithinPastYears", "function(const ANow: TDateTime; const AThen: TDateTime; const AYears: Integer): Boolean"),
+    Routine<&WithinPastMonths>(
+        "WithinPastMonths", "function(const ANow: TDateTime; const AThen: TDateTime; const AMonths: Integer): Boolean"),
+    Routine<&WithinPastWeeks>(
+        "WithinPastWeeks", "function(const ANow: TDateTime; const AThen: TDateTime; const AWeeks: Integer): Boolean"),
+    Routine<&WithinPastDays>("WithinPastDays",
+                             "function(const ANow: TDateTime; const AThen: TDateTime; const ADays: Integer): Boolean"),
     Routine<&YearsBetween>("YearsBetween", "function(const ANow: TDateTime; const AThen: TDateTime): Integer"),
     Routine<&MonthsBetween>("MonthsBetween", "function(const ANow: TDateTime; const AThen: TDateTime): Integer"),
     Routine<&WeeksBetween>("WeeksBetween", "function(const ANow: TDateTime; const AThen: TDateTime): Integer"),
@@ -102,59 +117,132 @@ const TEntry cEntries[] = {
     Routine<&MinuteSpan>("MinuteSpan", "function(const ANow: TDateTime; const AThen: TDateTime): Double"),
     Routine<&SecondSpan>("SecondSpan", "function(const ANow: TDateTime; const AThen: TDateTime): Double"),
     Routine<&MilliSecondSpan>("MilliSecondSpan", "function(const ANow: TDateTime; const AThen: TDateTime): Double"),
-    DateRoutineByCount<+[](TDateTime V, Integer N) { return IncYear(V, N); }, 1>("IncYear", "function(const AValue: TDateTime; const ANumberOfYears: Integer): TDateTime"),
-    DateRoutineByCount<+[](TDateTime V, Integer N) { return IncWeek(V, N); }, 1>("IncWeek", "function(const AValue: TDateTime; const ANumberOfWeeks: Integer): TDateTime"),
-    DateRoutineByCount<+[](TDateTime V, Integer N) { return IncDay(V, N); }, 1>("IncDay", "function(const AValue: TDateTime; const ANumberOfDays: Integer): TDateTime"),
-    DateRoutine<&EncodeDateTime>("EncodeDateTime", "function(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): TDateTime"),
-    Routine<&DecodeDateTime>("DecodeDateTime", "procedure(const AValue: TDateTime; out AYear: Word; out AMonth: Word; out ADay: Word; out AHour: Word; out AMinute: Word; out ASecond: Word; out AMilliSecond: Word)"),
-    DateRoutineByCount<+[](Word Y, Word W, Word D) { return EncodeDateWeek(Y, W, D); }, 1>("EncodeDateWeek", "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): TDateTime"),
-    Routine<&DecodeDateWeek>("DecodeDateWeek", "procedure(const AValue: TDateTime; out AYear: Word; out AWeekOfYear: Word; out ADayOfWeek: Word)"),
+    DateRoutineByCount<+[](TDateTime V, Integer N) { return IncYear(V, N); }, 1>(
+        "IncYear", "function(const AValue: TDateTime; const ANumberOfYears: Integer): TDateTime"),
+    DateRoutineByCount<+[](TDateTime V, Integer N) { return IncWeek(V, N); }, 1>(
+        "IncWeek", "function(const AValue: TDateTime; const ANumberOfWeeks: Integer): TDateTime"),
+    DateRoutineByCount<+[](TDateTime V, Integer N) { return IncDay(V, N); }, 1>(
+        "IncDay", "function(const AValue: TDateTime; const ANumberOfDays: Integer): TDateTime"),
+    DateRoutine<&EncodeDateTime>("EncodeDateTime",
+                                 "function(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; "
+                                 "const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): TDateTime"),
+    Routine<&DecodeDateTime>("DecodeDateTime",
+                             "procedure(const AValue: TDateTime; out AYear: Word; out AMonth: Word; out ADay: Word; "
+                             "out AHour: Word; out AMinute: Word; out ASecond: Word; out AMilliSecond: Word)"),
+    DateRoutineByCount<+[](Word Y, Word W, Word D) { return EncodeDateWeek(Y, W, D); }, 1>(
+        "EncodeDateWeek", "function(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word): TDateTime"),
+    Routine<&DecodeDateWeek>(
+        "DecodeDateWeek",
+        "procedure(const AValue: TDateTime; out AYear: Word; out AWeekOfYear: Word; out ADayOfWeek: Word)"),
     DateRoutine<&EncodeDateDay>("EncodeDateDay", "function(const AYear: Word; const ADayOfYear: Word): TDateTime"),
-    Routine<&DecodeDateDay>("DecodeDateDay", "procedure(const AValue: TDateTime; out AYear: Word; out ADayOfYear: Word)"),
-    DateRoutine<&EncodeDateMonthWeek>("EncodeDateMonthWeek", "function(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const ADayOfWeek: Word): TDateTime"),
-    Routine<&DecodeDateMonthWeek>("DecodeDateMonthWeek", "procedure(const AValue: TDateTime; out AYear: Word; out AMonth: Word; out AWeekOfMonth: Word; out ADayOfWeek: Word)"),
-    Routine<&TryEncodeDateTime>("TryEncodeDateTime", "function(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word; out AValue: TDateTime): Boolean"),
-    Routine<&TryEncodeDateDay>("TryEncodeDateDay", "function(const AYear: Word; const ADayOfYear: Word; out AValue: TDateTime): Boolean"),
-    Routine<&TryEncodeDateMonthWeek>("TryEncodeDateMonthWeek", "function(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const ADayOfWeek: Word; var AValue: TDateTime): Boolean"),
-    DateRoutine<+[](TDateTime V, Word Y) { return RecodeDateTime(V, Y, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs); }>("RecodeYear", "function(const AValue: TDateTime; const AYear: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word M) { return RecodeDateTime(V, cAsIs, M, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs); }>("RecodeMonth", "function(const AValue: TDateTime; const AMonth: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word D) { return RecodeDateTime(V, cAsIs, cAsIs, D, cAsIs, cAsIs, cAsIs, cAsIs); }>("RecodeDay", "function(const AValue: TDateTime; const ADay: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word H) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, H, cAsIs, cAsIs, cAsIs); }>("RecodeHour", "function(const AValue: TDateTime; const AHour: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word N) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, cAsIs, N, cAsIs, cAsIs); }>("RecodeMinute", "function(const AValue: TDateTime; const AMinute: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word S) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, S, cAsIs); }>("RecodeSecond", "function(const AValue: TDateTime; const ASecond: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word Z) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, Z); }>("RecodeMilliSecond", "function(const AValue: TDateTime; const AMilliSecond: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word Y, Word M, Word D) { return RecodeDateTime(V, Y, M, D, cAsIs, cAsIs, cAsIs, cAsIs); }>("RecodeDate", "function(const AValue: TDateTime; const AYear: Word; const AMonth: Word; const ADay: Word): TDateTime"),
-    DateRoutine<+[](TDateTime V, Word H, Word N, Word S, Word Z) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, H, N, S, Z); }>("RecodeTime", "function(const AValue: TDateTime; const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): TDateTime"),
-    DateRoutine<&RecodeDateTime>("RecodeDateTime", "function(const AValue: TDateTime; const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): TDateTime"),
-    Routine<&TryRecodeDateTime>("TryRecodeDateTime", "function(const AValue: TDateTime; const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word; out AResult: TDateTime): Boolean"),
-    Routine<&CompareDateTime>("CompareDateTime", "function(const A: TDateTime; const B: TDateTime): TValueRelationship"),
+    Routine<&DecodeDateDay>("DecodeDateDay",
+                            "procedure(const AValue: TDateTime; out AYear: Word; out ADayOfYear: Word)"),
+    DateRoutine<&EncodeDateMonthWeek>(
+        "EncodeDateMonthWeek",
+        "function(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const ADayOfWeek: Word): TDateTime"),
+    Routine<&DecodeDateMonthWeek>("DecodeDateMonthWeek",
+                                  "procedure(const AValue: TDateTime; out AYear: Word; out AMonth: Word; out "
+                                  "AWeekOfMonth: Word; out ADayOfWeek: Word)"),
+    Routine<&TryEncodeDateTime>(
+        "TryEncodeDateTime",
+        "function(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const AMinute: Word; "
+        "const ASecond: Word; const AMilliSecond: Word; out AValue: TDateTime): Boolean"),
+    Routine<&TryEncodeDateDay>("TryEncodeDateDay",
+                               "function(const AYear: Word; const ADayOfYear: Word; out AValue: TDateTime): Boolean"),
+    Routine<&TryEncodeDateMonthWeek>("TryEncodeDateMonthWeek",
+                                     "function(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const "
+                                     "ADayOfWeek: Word; var AValue: TDateTime): Boolean"),
+    DateRoutine<+[](TDateTime V, Word Y) { return RecodeDateTime(V, Y, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs); }>(
+        "RecodeYear", "function(const AValue: TDateTime; const AYear: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word M) { return RecodeDateTime(V, cAsIs, M, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs); }>(
+        "RecodeMonth", "function(const AValue: TDateTime; const AMonth: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word D) { return RecodeDateTime(V, cAsIs, cAsIs, D, cAsIs, cAsIs, cAsIs, cAsIs); }>(
+        "RecodeDay", "function(const AValue: TDateTime; const ADay: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word H) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, H, cAsIs, cAsIs, cAsIs); }>(
+        "RecodeHour", "function(const AValue: TDateTime; const AHour: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word N) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, cAsIs, N, cAsIs, cAsIs); }>(
+        "RecodeMinute", "function(const AValue: TDateTime; const AMinute: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word S) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, S, cAsIs); }>(
+        "RecodeSecond", "function(const AValue: TDateTime; const ASecond: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word Z) { return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, cAsIs, Z); }>(
+        "RecodeMilliSecond", "function(const AValue: TDateTime; const AMilliSecond: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word Y, Word M, Word D) {
+      return RecodeDateTime(V, Y, M, D, cAsIs, cAsIs, cAsIs, cAsIs);
+    }>("RecodeDate",
+       "function(const AValue: TDateTime; const AYear: Word; const AMonth: Word; const ADay: Word): TDateTime"),
+    DateRoutine<+[](TDateTime V, Word H, Word N, Word S, Word Z) {
+      return RecodeDateTime(V, cAsIs, cAsIs, cAsIs, H, N, S, Z);
+    }>("RecodeTime",
+       "function(const AValue: TDateTime; const AHour: Word; const AMinute: Word; const ASecond: Word; const "
+       "AMilliSecond: Word): TDateTime"),
+    DateRoutine<&RecodeDateTime>(
+        "RecodeDateTime",
+        "function(const AValue: TDateTime; const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; "
+        "const AMinute: Word; const ASecond: Word; const AMilliSecond: Word): TDateTime"),
+    Routine<&TryRecodeDateTime>(
+        "TryRecodeDateTime",
+        "function(const AValue: TDateTime; const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; "
+        "const AMinute: Word; const ASecond: Word; const AMilliSecond: Word; out AResult: TDateTime): Boolean"),
+    Routine<&CompareDateTime>("CompareDateTime",
+                              "function(const A: TDateTime; const B: TDateTime): TValueRelationship"),
     Routine<&SameDateTime>("SameDateTime", "function(const A: TDateTime; const B: TDateTime): Boolean"),
     Routine<&CompareDate>("CompareDate", "function(const A: TDateTime; const B: TDateTime): TValueRelationship"),
     Routine<&SameDate>("SameDate", "function(const A: TDateTime; const B: TDateTime): Boolean"),
     Routine<&CompareTime>("CompareTime", "function(const A: TDateTime; const B: TDateTime): TValueRelationship"),
     Routine<&SameTime>("SameTime", "function(const A: TDateTime; const B: TDateTime): Boolean"),
     Routine<&NthDayOfWeek>("NthDayOfWeek", "function(const AValue: TDateTime): Word"),
-    Routine<&DecodeDayOfWeekInMonth>("DecodeDayOfWeekInMonth", "procedure(const AValue: TDateTime; out AYear: Word; out AMonth: Word; out ANthDayOfWeek: Word; out ADayOfWeek: Word)"),
-    DateRoutine<&EncodeDayOfWeekInMonth>("EncodeDayOfWeekInMonth", "function(const AYear: Word; const AMonth: Word; const ANthDayOfWeek: Word; const ADayOfWeek: Word): TDateTime"),
-    Routine<&TryEncodeDayOfWeekInMonth>("TryEncodeDayOfWeekInMonth", "function(const AYear: Word; const AMonth: Word; const ANthDayOfWeek: Word; const ADayOfWeek: Word; out AValue: TDateTime): Boolean"),
-    RoutineByCount<+[](Word Y, Word M, Word D, Word H, Word N, Word S, Word Z, TDateTime B) { InvalidDateTimeError(Y, M, D, H, N, S, Z, B); }, 0.0>("InvalidDateTimeError", "procedure(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const AMinute: Word; const ASecond: Word; const AMilliSecond: Word; const ABaseDate: TDateTime)"),
-    Routine<&InvalidDateWeekError>("InvalidDateWeekError", "procedure(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word)"),
+    Routine<&DecodeDayOfWeekInMonth>("DecodeDayOfWeekInMonth",
+                                     "procedure(const AValue: TDateTime; out AYear: Word; out AMonth: Word; out "
+                                     "ANthDayOfWeek: Word; out ADayOfWeek: Word)"),
+    DateRoutine<&EncodeDayOfWeekInMonth>("EncodeDayOfWeekInMonth",
+                                         "function(const AYear: Word; const AMonth: Word; const ANthDayOfWeek: Word; "
+                                         "const ADayOfWeek: Word): TDateTime"),
+    Routine<&TryEncodeDayOfWeekInMonth>("TryEncodeDayOfWeekInMonth",
+                                        "function(const AYear: Word; const AMonth: Word; const ANthDayOfWeek: Word; "
+                                        "const ADayOfWeek: Word; out AValue: TDateTime): Boolean"),
+    RoutineByCount<+[](Word Y, Word M, Word D, Word H, Word N, Word S, Word Z, TDateTime B) {
+      InvalidDateTimeError(Y, M, D, H, N, S, Z, B);
+    },
+                   0.0>("InvalidDateTimeError",
+                        "procedure(const AYear: Word; const AMonth: Word; const ADay: Word; const AHour: Word; const "
+                        "AMinute: Word; const ASecond: Word; const AMilliSecond: Word; const ABaseDate: TDateTime)"),
+    Routine<&InvalidDateWeekError>("InvalidDateWeekError",
+                                   "procedure(const AYear: Word; const AWeekOfYear: Word; const ADayOfWeek: Word)"),
     Routine<&InvalidDateDayError>("InvalidDateDayError", "procedure(const AYear: Word; const ADayOfYear: Word)"),
-    Routine<&InvalidDateMonthWeekError>("InvalidDateMonthWeekError", "procedure(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const ADayOfWeek: Word)"),
-    Routine<&InvalidDayOfWeekInMonthError>("InvalidDayOfWeekInMonthError", "procedure(const AYear: Word; const AMonth: Word; const ANthDayOfWeek: Word; const ADayOfWeek: Word)"),
+    Routine<&InvalidDateMonthWeekError>(
+        "InvalidDateMonthWeekError",
+        "procedure(const AYear: Word; const AMonth: Word; const AWeekOfMonth: Word; const ADayOfWeek: Word)"),
+    Routine<&InvalidDayOfWeekInMonthError>(
+        "InvalidDayOfWeekInMonthError",
+        "procedure(const AYear: Word; const AMonth: Word; const ANthDayOfWeek: Word; const ADayOfWeek: Word)"),
     Routine<&DateTimeToJulianDate>("DateTimeToJulianDate", "function(const AValue: TDateTime): Double"),
     DateRoutine<&JulianDateToDateTime>("JulianDateToDateTime", "function(const AValue: Double): TDateTime"),
-    Routine<&TryJulianDateToDateTime>("TryJulianDateToDateTime", "function(const AValue: Double; out ADateTime: TDateTime): Boolean"),
+    Routine<&TryJulianDateToDateTime>("TryJulianDateToDateTime",
+                                      "function(const AValue: Double; out ADateTime: TDateTime): Boolean"),
     Routine<&DateTimeToModifiedJulianDate>("DateTimeToModifiedJulianDate", "function(const AValue: TDateTime): Double"),
-    DateRoutine<&ModifiedJulianDateToDateTime>("ModifiedJulianDateToDateTime", "function(const AValue: Double): TDateTime"),
-    Routine<&TryModifiedJulianDateToDateTime>("TryModifiedJulianDateToDateTime", "function(const AValue: Double; out ADateTime: TDateTime): Boolean"),
+    DateRoutine<&ModifiedJulianDateToDateTime>("ModifiedJulianDateToDateTime",
+                                               "function(const AValue: Double): TDateTime"),
+    Routine<&TryModifiedJulianDateToDateTime>("TryModifiedJulianDateToDateTime",
+                                              "function(const AValue: Double; out ADateTime: TDateTime): Boolean"),
 
-    Constant("DaysPerWeek", 7), Constant("WeeksPerFortnight", 2), Constant("MonthsPerYear", 12),
-    Constant("YearsPerDecade", 10), Constant("YearsPerCentury", 100), Constant("YearsPerMillennium", 1000),
-    Constant("DayMonday", 1), Constant("DayTuesday", 2), Constant("DayWednesday", 3), Constant("DayThursday", 4),
-    Constant("DayFriday", 5), Constant("DaySaturday", 6), Constant("DaySunday", 7),
-    RealConstant("OneHour", OneHour), RealConstant("OneMinute", OneMinute), RealConstant("OneSecond", OneSecond),
-    RealConstant("OneMillisecond", OneMillisecond), Constant("RecodeLeaveFieldAsIs", RecodeLeaveFieldAsIs),
+    Constant("DaysPerWeek", 7),
+    Constant("WeeksPerFortnight", 2),
+    Constant("MonthsPerYear", 12),
+    Constant("YearsPerDecade", 10),
+    Constant("YearsPerCentury", 100),
+    Constant("YearsPerMillennium", 1000),
+    Constant("DayMonday", 1),
+    Constant("DayTuesday", 2),
+    Constant("DayWednesday", 3),
+    Constant("DayThursday", 4),
+    Constant("DayFriday", 5),
+    Constant("DaySaturday", 6),
+    Constant("DaySunday", 7),
+    RealConstant("OneHour", OneHour),
+    RealConstant("OneMinute", OneMinute),
+    RealConstant("OneSecond", OneSecond),
+    RealConstant("OneMillisecond", OneMillisecond),
+    Constant("RecodeLeaveFieldAsIs", RecodeLeaveFieldAsIs),
 
     Variable<+[]() { return ApproxDaysPerMonth(); }, +[](double V) { ApproxDaysPerMonth() = V; }>("ApproxDaysPerMonth"),
     Variable<+[]() { return ApproxDaysPerYear(); }, +[](double V) { ApproxDaysPerYear() = V; }>("ApproxDaysPerYear"),

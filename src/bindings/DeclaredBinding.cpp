@@ -101,8 +101,7 @@ IInterface* QueryScriptInterface(const Variant& V, const GUID& IID) {
 IDCRecordWrapper* RecordWrapperOf(const Variant& Arg) {
   const Variant& V = DerefVariant(Arg);
   if (V.Type() == varEmpty || V.Type() == varNull) return nullptr;
-  if ((V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varByte) && V.AsInteger() == 0)
-    return nullptr;
+  if ((V.Type() == varInteger || V.Type() == varSmallint || V.Type() == varByte) && V.AsInteger() == 0) return nullptr;
   ComPtr<IInterface> Unk;
   if (V.Type() == varDispatch || V.Type() == varUnknown) VariantToInterface(V, Unk);
   void* Found = nullptr;
@@ -153,13 +152,22 @@ Variant DeclaredConstantValue(const idl::TConstDesc& C) {
     case K::SmallInt: return Variant(static_cast<short>(C.Int));
     case K::Word: return Variant(static_cast<unsigned short>(C.Int));
     case K::Cardinal: return Variant(static_cast<unsigned>(C.Int));
-    case K::Int64: case K::UInt64: return Variant(C.Int);
-    case K::Boolean: case K::WordBool: case K::LongBool: return Variant(C.Int != 0);
-    case K::Single: case K::Double: case K::Extended: return Variant(C.Float);
+    case K::Int64:
+    case K::UInt64: return Variant(C.Int);
+    case K::Boolean:
+    case K::WordBool:
+    case K::LongBool: return Variant(C.Int != 0);
+    case K::Single:
+    case K::Double:
+    case K::Extended: return Variant(C.Float);
     case K::DateTime: return VarFromDateTime(C.Float);
     case K::Currency: return Variant(Currency::FromRaw(C.Int));
-    case K::AnsiChar: case K::AnsiString: case K::PAnsiChar: return Variant(AnsiString(C.Text));
-    case K::WideChar: case K::WideString: case K::PWideChar: return Variant(Utf8ToWide(C.Text));
+    case K::AnsiChar:
+    case K::AnsiString:
+    case K::PAnsiChar: return Variant(AnsiString(C.Text));
+    case K::WideChar:
+    case K::WideString:
+    case K::PWideChar: return Variant(Utf8ToWide(C.Text));
     case K::Set: {
       Variant V;
       declared::SetBytesToVariant(std::string(C.Text), V);

@@ -73,15 +73,21 @@ Variant DeclaredConstantValue(const idl::TConstDesc& Const);
 
 namespace declared {
 
-template <class T> using Bare = std::remove_cvref_t<T>;
+template <class T>
+using Bare = std::remove_cvref_t<T>;
 
-template <class T> struct IsSet : std::false_type {};
-template <class E, size_t N> struct IsSet<Set<E, N>> : std::true_type {};
+template <class T>
+struct IsSet : std::false_type {};
+template <class E, size_t N>
+struct IsSet<Set<E, N>> : std::true_type {};
 
-template <class T> struct IsComPtr : std::false_type {};
-template <class I> struct IsComPtr<ComPtr<I>> : std::true_type {};
+template <class T>
+struct IsComPtr : std::false_type {};
+template <class I>
+struct IsComPtr<ComPtr<I>> : std::true_type {};
 
-template <class T> constexpr bool IsInterface = std::is_base_of_v<IInterface, T>;
+template <class T>
+constexpr bool IsInterface = std::is_base_of_v<IInterface, T>;
 
 [[noreturn]] void InterfaceNotSupported();
 /// An adapter called with a count of arguments it does not take.
@@ -100,14 +106,16 @@ AnsiChar ScriptAnsiChar(const Variant& V);
 WideChar ScriptWideChar(const Variant& V);
 
 /// The declaration table of a declared interface.
-template <class I> const idl::TInterfaceDesc* DescFor() {
+template <class I>
+const idl::TInterfaceDesc* DescFor() {
   if constexpr (std::is_same_v<I, IInterface>) return &idl::Desc_IInterface;
   else if constexpr (std::is_same_v<I, IDispatch>) return &idl::Desc_IDispatch;
   else return &idl::DescOf<I>();
 }
 
 /// A script value as the declared C++ type.
-template <class T> T In(const Variant& V) {
+template <class T>
+T In(const Variant& V) {
   if constexpr (std::is_enum_v<T>) return T(V.AsInteger());
   else if constexpr (std::is_same_v<T, AnsiChar>) return ScriptAnsiChar(V);
   else if constexpr (std::is_same_v<T, WideChar>) return ScriptWideChar(V);
@@ -116,7 +124,8 @@ template <class T> T In(const Variant& V) {
 }
 
 /// Result := the declared C++ value as a script value.
-template <class T> void Out(Variant& Result, const T& Value) {
+template <class T>
+void Out(Variant& Result, const T& Value) {
   if constexpr (std::is_enum_v<T>) Result = Variant(Integer(Value));
   else if constexpr (std::is_same_v<T, AnsiChar>) Result = Variant(AnsiString(1, Value));
   else if constexpr (std::is_same_v<T, WideChar>) Result = Variant(WideString(1, Value));
@@ -129,7 +138,8 @@ template <class T> void Out(Variant& Result, const T& Value) {
 }
 
 /// One argument for the duration of a call.
-template <class T> struct TArg {
+template <class T>
+struct TArg {
   using V = Bare<T>;
   V Value;
   explicit TArg(Variant& A) : Value(In<V>(DerefVariant(A))) {}
@@ -139,14 +149,18 @@ template <class T> struct TArg {
   }
 };
 /// An interface input: the script's object as that interface.
-template <class I> requires IsInterface<I> struct TArg<I*> {
+template <class I>
+requires IsInterface<I>
+struct TArg<I*> {
   ComPtr<IInterface> Value;
   explicit TArg(Variant& A) { Value = ComPtr<IInterface>::Take(QueryScriptInterface(DerefVariant(A), I::IID)); }
   I* Get() { return reinterpret_cast<I*>(Value.Get()); }
   void WriteBack(Variant&) {}
 };
 /// An interface var or out parameter: the callee releases the old reference when it replaces it.
-template <class I> requires IsInterface<I> struct TArg<I**> {
+template <class I>
+requires IsInterface<I>
+struct TArg<I**> {
   I* Value = nullptr;
   explicit TArg(Variant& A) { Value = reinterpret_cast<I*>(QueryScriptInterface(DerefVariant(A), I::IID)); }
   ~TArg() {
@@ -156,7 +170,8 @@ template <class I> requires IsInterface<I> struct TArg<I**> {
   void WriteBack(Variant& A) { HostInterfaceToVariant(Value, DescFor<I>(), A); }
 };
 /// A PAnsiChar input: a zero-terminated copy of the script's string, which the callee may read.
-template <> struct TArg<AnsiChar*> {
+template <>
+struct TArg<AnsiChar*> {
   AnsiString Value;
   explicit TArg(Variant& A) : Value(DerefVariant(A).AsString()) {}
   AnsiChar* Get() { return Value.data(); }
@@ -168,28 +183,34 @@ template <> struct TArg<AnsiChar*> {
 enum class TResultAs : Byte { Value, Date, Interface };
 
 /// A text input: the script's value as an 8-bit string.
-template <> struct TArg<std::string_view> {
+template <>
+struct TArg<std::string_view> {
   AnsiString Value;
   explicit TArg(Variant& A) : Value(DerefVariant(A).AsString()) {}
   std::string_view Get() { return Value; }
   void WriteBack(Variant&) {}
 };
-template <> struct TArg<const AnsiChar*> {
+template <>
+struct TArg<const AnsiChar*> {
   AnsiString Value;
   explicit TArg(Variant& A) : Value(DerefVariant(A).AsString()) {}
   const AnsiChar* Get() { return Value.c_str(); }
   void WriteBack(Variant&) {}
 };
 /// An interface that comes back from the host.
-template <class I> struct TArg<ComPtr<I>&> {
+template <class I>
+struct TArg<ComPtr<I>&> {
   ComPtr<I> Value;
-  explicit TArg(Variant& A) { Value = ComPtr<I>::Take(reinterpret_cast<I*>(QueryScriptInterface(DerefVariant(A), I::IID))); }
+  explicit TArg(Variant& A) {
+    Value = ComPtr<I>::Take(reinterpret_cast<I*>(QueryScriptInterface(DerefVariant(A), I::IID)));
+  }
   ComPtr<I>& Get() { return Value; }
   void WriteBack(Variant& A) { HostInterfaceToVariant(Value.Get(), DescFor<I>(), A); }
 };
 
 /// The engine's type entry of a parameter or result as the declarations type it.
-template <class T> TTypeEntry EntryOf() {
+template <class T>
+TTypeEntry EntryOf() {
   using U = Bare<T>;
   if constexpr (std::is_same_v<U, std::string_view> || std::is_same_v<U, const AnsiChar*>) return TE<AnsiString>();
   else if constexpr (std::is_enum_v<U>) return TE<Integer>();
@@ -200,9 +221,11 @@ template <class T> TTypeEntry EntryOf() {
   else return invoke::TypeEntryOf<T>();
 }
 
-template <class R, TResultAs As> void Store(Variant& Result, const R& Value) {
+template <class R, TResultAs As>
+void Store(Variant& Result, const R& Value) {
   if constexpr (As == TResultAs::Date) Result = VarFromDateTime(Value);
-  else if constexpr (As == TResultAs::Interface) HostInterfaceToVariant(reinterpret_cast<IInterface*>(Value.Get()), nullptr, Result);
+  else if constexpr (As == TResultAs::Interface)
+    HostInterfaceToVariant(reinterpret_cast<IInterface*>(Value.Get()), nullptr, Result);
   else Out(Result, Value);
 }
 
@@ -215,7 +238,8 @@ void Convert(Call&& F, std::type_identity<void(A...)>, std::index_sequence<I...>
 }
 
 /// The trailing result place of a safecall operation; an interface result is taken over.
-template <class P, TResultAs As> struct TResult {
+template <class P, TResultAs As>
+struct TResult {
   using R = std::remove_pointer_t<P>;
   R Value{};
   P Place() { return &Value; }
@@ -223,7 +247,8 @@ template <class P, TResultAs As> struct TResult {
 };
 /// An interface result: the reference the callee hands over is released once the script's value
 /// holds its own.
-template <class I, TResultAs As> requires(As != TResultAs::Interface && IsInterface<I>) struct TResult<I**, As> {
+template <class I, TResultAs As>
+requires(As != TResultAs::Interface && IsInterface<I>) struct TResult<I**, As> {
   I* Value = nullptr;
   I** Place() { return &Value; }
   void Give(Variant& Out) { Store<I*, As>(Out, Value); }
@@ -234,7 +259,8 @@ template <class I, TResultAs As> requires(As != TResultAs::Interface && IsInterf
     if (Value) Value->Release();
   }
 };
-template <class P> struct TResult<P, TResultAs::Interface> {
+template <class P>
+struct TResult<P, TResultAs::Interface> {
   IInterface* Value = nullptr;
   P Place() { return reinterpret_cast<P>(&Value); }
   void Give(Variant& Out) { HostInterfaceToVariant(Value, nullptr, Out); }
@@ -247,8 +273,10 @@ template <class P> struct TResult<P, TResultAs::Interface> {
 };
 
 /// A safecall operation: Function when its last parameter is the result's place.
-template <auto F, bool Function, TResultAs As> struct TSafe;
-template <class C, class... P, HRESULT (C::*F)(P...), bool Function, TResultAs As> struct TSafe<F, Function, As> {
+template <auto F, bool Function, TResultAs As>
+struct TSafe;
+template <class C, class... P, HRESULT (C::*F)(P...), bool Function, TResultAs As>
+struct TSafe<F, Function, As> {
   using Params = std::tuple<P...>;
   template <size_t... I>
   static HRESULT Call(C* Self, std::span<Variant> Args, Variant& Out, std::index_sequence<I...> Indices) {
@@ -271,8 +299,10 @@ template <class C, class... P, HRESULT (C::*F)(P...), bool Function, TResultAs A
 };
 
 /// A direct operation: its result is its return value.
-template <auto F, TResultAs As> struct TDirect;
-template <class C, class R, class... P, R (C::*F)(P...), TResultAs As> struct TDirect<F, As> {
+template <auto F, TResultAs As>
+struct TDirect;
+template <class C, class R, class... P, R (C::*F)(P...), TResultAs As>
+struct TDirect<F, As> {
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
     C* Self = static_cast<C*>(Instance);
     if constexpr (std::is_void_v<R>) {
@@ -293,20 +323,23 @@ template <class C, class R, class... P, R (C::*F)(P...), TResultAs As> struct TD
 using declared::TResultAs;
 
 /// The script value of a new object of ours through its interface I.
-template <class I> Variant NewInterfaceObject(I* Intf) {
+template <class I>
+Variant NewInterfaceObject(I* Intf) {
   Variant V;
   declared::HostInterfaceToVariant(Intf, nullptr, V);
   return V;
 }
 /// The script's argument as the interface I (nil for nil; "Interface not supported" when the
 /// object does not implement it).
-template <class I> ComPtr<I> ScriptInterface(const Variant& V) {
+template <class I>
+ComPtr<I> ScriptInterface(const Variant& V) {
   return ComPtr<I>::Take(reinterpret_cast<I*>(declared::QueryScriptInterface(DerefVariant(V), I::IID)));
 }
 
 /// A new record wrapper W holding a copy of Value, as its dispatch; the script's references
 /// decide its life.
-template <class W, class R> Variant NewRecordOf(const R& Value) {
+template <class W, class R>
+Variant NewRecordOf(const R& Value) {
   auto* Wrapper = new W;
   Variant V(Wrapper->Dispatch());
   Wrapper->Record = Value;
@@ -322,7 +355,8 @@ IDCRecordWrapper* RecordWrapperOf(const Variant& V);
 /// The record inside a script's wrapper of W's record type (W's class or another unit's wrapper
 /// of the same record), so that what the host writes is seen in the script's record; nil for nil.
 /// Another record is refused, since the host would read or write a record of another size.
-template <class W> auto* RecordArgument(const Variant& V, const char* RecordName) {
+template <class W>
+auto* RecordArgument(const Variant& V, const char* RecordName) {
   using R = decltype(std::declval<W&>().Record);
   IDCRecordWrapper* Wrapper = declared::RecordWrapperOf(V);
   if (!Wrapper) return static_cast<R*>(nullptr);
@@ -333,8 +367,10 @@ template <class W> auto* RecordArgument(const Variant& V, const char* RecordName
 
 namespace declared {
 
-template <auto F> struct TRoutine;
-template <class R, class... P, R (*F)(P...)> struct TRoutine<F> {
+template <auto F>
+struct TRoutine;
+template <class R, class... P, R (*F)(P...)>
+struct TRoutine<F> {
   static constexpr size_t Count = sizeof...(P);
   static std::vector<TTypeEntry> Types() {
     std::vector<TTypeEntry> T{EntryOf<P>()...};
@@ -359,7 +395,8 @@ using TFill = void (*)(std::span<Variant> Args, size_t Given);
 
 /// F with its trailing parameters optional: from Required to all arguments, the missing ones
 /// filled by Fill; any other count is a script error.
-template <auto F, size_t Required, TFill Fill> void InvokeOptional(void*, std::span<Variant> Args, Variant& Out) {
+template <auto F, size_t Required, TFill Fill>
+void InvokeOptional(void*, std::span<Variant> Args, Variant& Out) {
   constexpr size_t All = TRoutine<F>::Count;
   if (Args.size() < Required || Args.size() > All) WrongArgumentCount(Args.size(), Required, All);
   std::array<Variant, All> Full;
@@ -388,20 +425,24 @@ TEntry HostRoutine(const char* Name, const char* Heading) {
 }
 
 /// The invoker of a safecall procedure, and of a safecall function whose result crosses As says.
-template <auto F> constexpr TDeclaredInvoker Safe() {
+template <auto F>
+constexpr TDeclaredInvoker Safe() {
   return {nullptr, &declared::TSafe<F, false, TResultAs::Value>::Invoke};
 }
-template <auto F, TResultAs As = TResultAs::Value> constexpr TDeclaredInvoker SafeFunction() {
+template <auto F, TResultAs As = TResultAs::Value>
+constexpr TDeclaredInvoker SafeFunction() {
   return {nullptr, &declared::TSafe<F, true, As>::Invoke};
 }
 /// The invoker of a direct operation.
-template <auto F, TResultAs As = TResultAs::Value> constexpr TDeclaredInvoker Direct() {
+template <auto F, TResultAs As = TResultAs::Value>
+constexpr TDeclaredInvoker Direct() {
   return {&declared::TDirect<F, As>::Invoke, nullptr};
 }
 
 /// A constructor of class C for scripts that answers the new object as an interface (F returns
 /// the script value): the object counts its references, which scripts then hold.
-template <class C, auto F> TEntry HostConstructor(const char* Name, const char* Heading) {
+template <class C, auto F>
+TEntry HostConstructor(const char* Name, const char* Heading) {
   TEntry E = HostRoutine<F>(Name, Heading);
   E.Kind = TKind::Member;
   E.Owner = &C::StaticClass;

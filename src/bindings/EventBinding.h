@@ -8,8 +8,10 @@
 namespace qw::bind {
 
 namespace detail {
-template <class E, class Sig = typename E::TSignature> struct TEventLine;
-template <class E, class R, class... A> struct TEventLine<E, R(A...)> {
+template <class E, class Sig = typename E::TSignature>
+struct TEventLine;
+template <class E, class R, class... A>
+struct TEventLine<E, R(A...)> {
   // A var parameter crosses as its base type; the handler writes it back.
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, Bare<A>...>(); }
   static void Register() {
@@ -21,7 +23,8 @@ template <class E, class R, class... A> struct TEventLine<E, R(A...)> {
 
 /// The script form of a callback type the library keeps as a plain callable (std::function):
 /// the signature Sig under the Pascal name Name, declared as Declaration.
-template <class Sig, const char* Name, const char* Declaration> struct TCallbackEvent {
+template <class Sig, const char* Name, const char* Declaration>
+struct TCallbackEvent {
   using TSignature = Sig;
   static const TTypeInfo* TypeInfo() {
     static const TTypeInfo* const Info = NewMethodTypeInfo(Name, Declaration);
@@ -30,7 +33,8 @@ template <class Sig, const char* Name, const char* Declaration> struct TCallback
 };
 
 /// The event type E (declared with QW_EVENT, or a TCallbackEvent).
-template <class E> constexpr TEntry Event(const char* Name) {
+template <class E>
+constexpr TEntry Event(const char* Name) {
   TEntry Entry{TKind::Event, Name};
   Entry.Register = &detail::TEventLine<E>::Register;
   Entry.Types = &detail::TEventLine<E>::Types;

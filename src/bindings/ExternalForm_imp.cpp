@@ -18,17 +18,20 @@ const TEntry cEntries[] = {
     Method<C, &C::Activate>("Activate", "procedure"),
     Method<C, +[](C* Self, const Variant& Form) { Self->SetExternalForm(ScriptInterface<IExternalForm>(Form).Get()); }>(
         "SetExternalForm", "procedure(const Value: IExternalForm)"),
-    Method<C, +[](C* Self, const Variant& Form) { Self->SwitchExternalForm(ScriptInterface<IExternalForm>(Form).Get()); }>(
+    Method<C,
+           +[](C* Self, const Variant& Form) { Self->SwitchExternalForm(ScriptInterface<IExternalForm>(Form).Get()); }>(
         "SwitchExternalForm", "procedure(const Value: IExternalForm)"),
     Class<TExternalFormComponent>(),
     Class<TServerExternalFormComponent>(),
     Constant("UM_SETTRANSPARENCY", 1025),
     // Written through SetExternalForm, so a descendant's override adopts the form.
-    Property<C, +[](C* Self) {
-      Variant V;
-      declared::Out(V, Self->ExternalForm());
-      return V;
-    }, +[](C* Self, const Variant& Form) { Self->SetExternalForm(ScriptInterface<IExternalForm>(Form).Get()); }>(
+    Property<C,
+             +[](C* Self) {
+               Variant V;
+               declared::Out(V, Self->ExternalForm());
+               return V;
+             },
+             +[](C* Self, const Variant& Form) { Self->SetExternalForm(ScriptInterface<IExternalForm>(Form).Get()); }>(
         "ExternalForm", "IExternalForm"),
     Property<C, +[](C* Self) { return Cardinal(Self->GetExternHandle()); }>("ExternHandle", "HWND"),
 };

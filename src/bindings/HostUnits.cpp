@@ -43,13 +43,17 @@ void RegisterHostUnit(bool& Done, const bind::TDeclaredUnit& Declared, const bin
 
 }  // namespace
 
-void Initialize_RT_Workspace_imp() { RegisterHostUnit(RegisteredWorkspace, RT_Workspace_Declared(), RT_Workspace_imp()); }
+void Initialize_RT_Workspace_imp() {
+  RegisterHostUnit(RegisteredWorkspace, RT_Workspace_Declared(), RT_Workspace_imp());
+}
 
 void Initialize_RT_ClientServerInterface_imp() {
   RegisterHostUnit(RegisteredClientServer, RT_ClientServerInterface_Declared(), RT_ClientServerInterface_imp(),
                    &RegisterClientServerAdapters);
 }
-void Initialize_ClientProcs_imp() { RegisterHostUnit(RegisteredClientProcs, ClientProcs_Declared(), ClientProcs_imp()); }
+void Initialize_ClientProcs_imp() {
+  RegisterHostUnit(RegisteredClientProcs, ClientProcs_Declared(), ClientProcs_imp());
+}
 void Initialize_VFSAPI_imp() { RegisterHostUnit(RegisteredVFSAPI, VFSAPI_Declared(), VFSAPI_imp()); }
 
 void Initialize_RT_Param_imp() { RegisterOnce(RegisteredParam, RT_Param_imp()); }

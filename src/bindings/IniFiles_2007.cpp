@@ -35,20 +35,29 @@ const TEntry cEntries[] = {
     // TCustomIniFile
     Constructor<C, &NewIniFile>("Create", "constructor(const FileName: string)"),
     Method<C, &C::SectionExists>("SectionExists", "function(const Section: string): Boolean"),
-    Method<C, &C::ReadString>("ReadString", "function(const Section: string; const Ident: string; const Default: string): string"),
-    Method<C, &C::WriteString>("WriteString", "procedure(const Section: string; const Ident: string; const Value: string)"),
-    Method<C, &C::ReadInteger>("ReadInteger", "function(const Section: string; const Ident: string; Default: Integer): Integer"),
-    Method<C, &C::WriteInteger>("WriteInteger", "procedure(const Section: string; const Ident: string; Value: Integer)"),
-    Method<C, &C::ReadBool>("ReadBool", "function(const Section: string; const Ident: string; Default: Boolean): Boolean"),
+    Method<C, &C::ReadString>("ReadString",
+                              "function(const Section: string; const Ident: string; const Default: string): string"),
+    Method<C, &C::WriteString>("WriteString",
+                               "procedure(const Section: string; const Ident: string; const Value: string)"),
+    Method<C, &C::ReadInteger>("ReadInteger",
+                               "function(const Section: string; const Ident: string; Default: Integer): Integer"),
+    Method<C, &C::WriteInteger>("WriteInteger",
+                                "procedure(const Section: string; const Ident: string; Value: Integer)"),
+    Method<C, &C::ReadBool>("ReadBool",
+                            "function(const Section: string; const Ident: string; Default: Boolean): Boolean"),
     Method<C, &C::WriteBool>("WriteBool", "procedure(const Section: string; const Ident: string; Value: Boolean)"),
     Method<C, &C::ReadBinaryStream>("ReadBinaryStream",
                                     "function(const Section: string; const Name: string; Value: TStream): Integer"),
-    Method<C, +[](C* F, std::string_view S, std::string_view N, TDateTime D) { return VarFromDateTime(F->ReadDate(S, N, D)); }>(
+    Method<C, +[](C* F, std::string_view S, std::string_view N,
+                  TDateTime D) { return VarFromDateTime(F->ReadDate(S, N, D)); }>(
         "ReadDate", "function(const Section: string; const Name: string; Default: TDateTime): TDateTime"),
-    Method<C, +[](C* F, std::string_view S, std::string_view N, TDateTime D) { return VarFromDateTime(F->ReadDateTime(S, N, D)); }>(
+    Method<C, +[](C* F, std::string_view S, std::string_view N,
+                  TDateTime D) { return VarFromDateTime(F->ReadDateTime(S, N, D)); }>(
         "ReadDateTime", "function(const Section: string; const Name: string; Default: TDateTime): TDateTime"),
-    Method<C, &C::ReadFloat>("ReadFloat", "function(const Section: string; const Name: string; Default: Double): Double"),
-    Method<C, +[](C* F, std::string_view S, std::string_view N, TDateTime D) { return VarFromDateTime(F->ReadTime(S, N, D)); }>(
+    Method<C, &C::ReadFloat>("ReadFloat",
+                             "function(const Section: string; const Name: string; Default: Double): Double"),
+    Method<C, +[](C* F, std::string_view S, std::string_view N,
+                  TDateTime D) { return VarFromDateTime(F->ReadTime(S, N, D)); }>(
         "ReadTime", "function(const Section: string; const Name: string; Default: TDateTime): TDateTime"),
     Method<C, &C::WriteBinaryStream>("WriteBinaryStream",
                                      "procedure(const Section: string; const Name: string; Value: TStream)"),
@@ -80,8 +89,12 @@ const TEntry cEntries[] = {
     Method<TStringHash, &TStringHash::Modify>("Modify", "function(const Key: string; Value: Integer): Boolean"),
     Method<TStringHash, &TStringHash::ValueOf>("ValueOf", "function(const Key: string): Integer"),
 
-    Class<EIniFileException>(), Class<TCustomIniFile>(), Class<THashedStringList>(), Class<TIniFile>(),
-    Class<TMemIniFile>(), Class<TStringHash>(),
+    Class<EIniFileException>(),
+    Class<TCustomIniFile>(),
+    Class<THashedStringList>(),
+    Class<TIniFile>(),
+    Class<TMemIniFile>(),
+    Class<TStringHash>(),
 
     Property<C, +[](C* F) { return F->FileName(); }>("FileName", "string"),
     Property<TMemIniFile, &TMemIniFile::CaseSensitive, &TMemIniFile::SetCaseSensitive>("CaseSensitive", "Boolean"),

@@ -42,8 +42,7 @@ public:
   Integer getBottom() const { return Record.Bottom; }
   void setBottom(Integer V) { Record.Bottom = V; }
 };
-QW_PUBLISHED(TRectWrapper, "RT_ClientServerInterface",
-             Property("Left", &TRectWrapper::getLeft, &TRectWrapper::setLeft),
+QW_PUBLISHED(TRectWrapper, "RT_ClientServerInterface", Property("Left", &TRectWrapper::getLeft, &TRectWrapper::setLeft),
              Property("Top", &TRectWrapper::getTop, &TRectWrapper::setTop),
              Property("Right", &TRectWrapper::getRight, &TRectWrapper::setRight),
              Property("Bottom", &TRectWrapper::getBottom, &TRectWrapper::setBottom))
@@ -57,24 +56,26 @@ using namespace RT_ClientServerInterface;
 inline constexpr char cMsgWrapper[] = "__TMsg__Wrapper";
 using WMsg = bind::TRecordWrapper<MSG, cMsgWrapper>;
 
-template <class W> TEntry RecordType(const char* Name) {
+template <class W>
+TEntry RecordType(const char* Name) {
   TEntry E{TKind::RecordType, Name};
   E.Invoker = [](void*, std::span<Variant>, Variant& Result) { Result = NewRecordOf<W>(decltype(W::Record)()); };
   return E;
 }
 
-template <class I> Variant Answer(const ComPtr<I>& P) {
+template <class I>
+Variant Answer(const ComPtr<I>& P) {
   Variant V;
   declared::Out(V, P);
   return V;
 }
 
 /// A notification made by a script, held through its interface.
-template <class N> Variant Notification(N* Obj) {
+template <class N>
+Variant Notification(N* Obj) {
   if constexpr (std::is_base_of_v<TNotificationWithCode, N>)
     return NewInterfaceObject<INotification>(static_cast<TNotificationWithCode*>(Obj));
-  else
-    return NewInterfaceObject<INotification>(Obj);
+  else return NewInterfaceObject<INotification>(Obj);
 }
 
 const TEntry cEntries[] = {
@@ -96,50 +97,67 @@ const TEntry cEntries[] = {
         "CreateNewDocumentFromDocumentKind", "function(const DocumentKind: string): IServerDocument"),
     HostRoutine<+[](const AnsiString& Kind, bool DoShow) {
       return Answer(CreateNewFreeDocumentFromDocumentKind(Kind, DoShow));
-    }, 1, +[](std::span<Variant> Args, size_t Given) {
-      if (Given <= 1) Args[1] = Variant(true);
-    }>("CreateNewFreeDocumentFromDocumentKind",
-       "function(const DocumentKind: string; DoShow: Boolean): IServerDocument"),
+    },
+                1,
+                +[](std::span<Variant> Args, size_t Given) {
+                  if (Given <= 1) Args[1] = Variant(true);
+                }>("CreateNewFreeDocumentFromDocumentKind",
+                   "function(const DocumentKind: string; DoShow: Boolean): IServerDocument"),
     Routine<+[] { return Answer(GetSceneManager()); }>("GetSceneManager", "function: ISceneManager"),
     Routine<&DocBarGroupingToString>("DocBarGroupingToString", "function(const Value: TDocumentsBarGrouping): string"),
     Routine<&StringToDocBarGrouping>("StringToDocBarGrouping", "function(const Value: string): TDocumentsBarGrouping"),
 
-    HostConstructor<TVerdanePortalNotification, +[](Integer Code, const AnsiString& App) {
-      return Notification(new TVerdanePortalNotification(Code, App));
-    }>("Create", "constructor(ACode: Integer; const AApplicationName: string)"),
-    HostConstructor<TDocumentNotification, +[](Integer Code, const Variant& Doc) {
-      return Notification(new TDocumentNotification(Code, ScriptInterface<IServerDocument>(Doc).Get()));
-    }>("Create", "constructor(ACode: Integer; const AServerDocument: IServerDocument)"),
-    HostConstructor<TDocumentNotification, +[](Integer Code, const Variant& Doc, const AnsiString& Old) {
-      return Notification(TDocumentNotification::CreateForRename(Code, ScriptInterface<IServerDocument>(Doc).Get(), Old));
-    }>("CreateForRename", "constructor(ACode: Integer; const AServerDocument: IServerDocument; const AOldFileName: string)"),
-    HostConstructor<TDocumentNotification, +[](Integer Code, const Variant& Doc, const AnsiString& Revision) {
-      return Notification(
-          TDocumentNotification::CreateForVCSStatusChange(Code, ScriptInterface<IServerDocument>(Doc).Get(), Revision));
-    }>("CreateForVCSStatusChange",
-       "constructor(ACode: Integer; const AServerDocument: IServerDocument; const AVcsRevisionString: string)"),
-    HostConstructor<TDocumentRequest, +[](Integer Code, Integer Initial, const Variant& Doc) {
-      return Notification(new TDocumentRequest(Code, Initial, ScriptInterface<IServerDocument>(Doc).Get()));
-    }>("Create", "constructor(ACode: Integer; AInitialResult: Integer; const AServerDoc: IServerDocument)"),
-    HostConstructor<TDragDropNotification, +[](Integer Code, const Variant& Object) {
-      return Notification(new TDragDropNotification(Code, ScriptInterface<IDragDropObject>(Object).Get()));
-    }>("Create", "constructor(ACode: Integer; const ADragDropObject: IDragDropObject)"),
-    HostConstructor<TFastCrossSelectNotification,
-                    +[](Integer Code, const WideString& Type, const WideString& Designator, const WideString& Source,
-                        bool Selected, const WideString& Parameters, Integer LibKind, const WideString& Lib,
-                        const WideString& Item) {
-                      return Notification(new TFastCrossSelectNotification(
-                          Code, Type, Designator, Source, Selected, Parameters, TLibIdentifierKind(LibKind), Lib, Item));
+    HostConstructor<TVerdanePortalNotification,
+                    +[](Integer Code, const AnsiString& App) {
+                      return Notification(new TVerdanePortalNotification(Code, App));
+                    }>("Create", "constructor(ACode: Integer; const AApplicationName: string)"),
+    HostConstructor<TDocumentNotification,
+                    +[](Integer Code, const Variant& Doc) {
+                      return Notification(new TDocumentNotification(Code, ScriptInterface<IServerDocument>(Doc).Get()));
+                    }>("Create", "constructor(ACode: Integer; const AServerDocument: IServerDocument)"),
+    HostConstructor<TDocumentNotification,
+                    +[](Integer Code, const Variant& Doc, const AnsiString& Old) {
+                      return Notification(TDocumentNotification::CreateForRename(
+                          Code, ScriptInterface<IServerDocument>(Doc).Get(), Old));
+                    }>(
+        "CreateForRename",
+        "constructor(ACode: Integer; const AServerDocument: IServerDocument; const AOldFileName: string)"),
+    HostConstructor<TDocumentNotification,
+                    +[](Integer Code, const Variant& Doc, const AnsiString& Revision) {
+                      return Notification(TDocumentNotification::CreateForVCSStatusChange(
+                          Code, ScriptInterface<IServerDocument>(Doc).Get(), Revision));
+                    }>(
+        "CreateForVCSStatusChange",
+        "constructor(ACode: Integer; const AServerDocument: IServerDocument; const AVcsRevisionString: string)"),
+    HostConstructor<TDocumentRequest,
+                    +[](Integer Code, Integer Initial, const Variant& Doc) {
+                      return Notification(
+                          new TDocumentRequest(Code, Initial, ScriptInterface<IServerDocument>(Doc).Get()));
                     }>("Create",
-                       "constructor(ACode: Integer; AObjectType, AObjectDesignator, ASourceKind: WideString; "
-                       "ASelectionState: Boolean; AParameterString: WideString; ALibIdentifierKind: TLibIdentifierKind; "
-                       "ALibIdentifier, ADesignItemId: WideString)"),
-    HostConstructor<TFastCrossSelectNotification, +[](Integer Code, const WideString& Source) {
-      return Notification(TFastCrossSelectNotification::CreateBatch(Code, Source));
-    }>("CreateBatch", "constructor(ACode: Integer; ASourceKind: WideString)"),
-    HostConstructor<TModuleNotification, +[](const AnsiString& Name, Integer Code) {
-      return Notification(new TModuleNotification(Name, Code));
-    }>("Create", "constructor(const AModuleName: string; ACode: Integer)"),
+                       "constructor(ACode: Integer; AInitialResult: Integer; const AServerDoc: IServerDocument)"),
+    HostConstructor<TDragDropNotification,
+                    +[](Integer Code, const Variant& Object) {
+                      return Notification(
+                          new TDragDropNotification(Code, ScriptInterface<IDragDropObject>(Object).Get()));
+                    }>("Create", "constructor(ACode: Integer; const ADragDropObject: IDragDropObject)"),
+    HostConstructor<
+        TFastCrossSelectNotification,
+        +[](Integer Code, const WideString& Type, const WideString& Designator, const WideString& Source, bool Selected,
+            const WideString& Parameters, Integer LibKind, const WideString& Lib, const WideString& Item) {
+          return Notification(new TFastCrossSelectNotification(Code, Type, Designator, Source, Selected, Parameters,
+                                                               TLibIdentifierKind(LibKind), Lib, Item));
+        }>("Create",
+           "constructor(ACode: Integer; AObjectType, AObjectDesignator, ASourceKind: WideString; "
+           "ASelectionState: Boolean; AParameterString: WideString; ALibIdentifierKind: TLibIdentifierKind; "
+           "ALibIdentifier, ADesignItemId: WideString)"),
+    HostConstructor<TFastCrossSelectNotification,
+                    +[](Integer Code, const WideString& Source) {
+                      return Notification(TFastCrossSelectNotification::CreateBatch(Code, Source));
+                    }>("CreateBatch", "constructor(ACode: Integer; ASourceKind: WideString)"),
+    HostConstructor<TModuleNotification,
+                    +[](const AnsiString& Name, Integer Code) {
+                      return Notification(new TModuleNotification(Name, Code));
+                    }>("Create", "constructor(const AModuleName: string; ACode: Integer)"),
     HostConstructor<TNotificationWithCode, +[](Integer Code) { return Notification(new TNotificationWithCode(Code)); }>(
         "Create", "constructor(ACode: Integer)"),
     HostConstructor<TSystemNotification, +[](Integer Code) { return Notification(new TSystemNotification(Code)); }>(
@@ -152,26 +170,30 @@ const TEntry cEntries[] = {
     HostConstructor<TSoftDesignNotification,
                     +[](Integer Code) { return Notification(new TSoftDesignNotification(Code)); }>(
         "Create", "constructor(ACode: Integer)"),
-    HostConstructor<TVCSNotification, +[](Integer Code, const WideString& Files) {
-      return Notification(new TVCSNotification(Code, Files));
-    }>("Create", "constructor(ACode: Integer; const AVCSFileNames: WideString)"),
-    HostConstructor<TVCSNotification, +[](Integer Code, const WideString& Files, const WideString& Revision) {
-      return Notification(TVCSNotification::CreateForStatusChanged(Code, Files, Revision));
-    }>("CreateForStatusChanged",
-       "constructor(ACode: Integer; const AVCSFileNames: WideString; const AVcsRevisionString: WideString)"),
+    HostConstructor<TVCSNotification,
+                    +[](Integer Code, const WideString& Files) {
+                      return Notification(new TVCSNotification(Code, Files));
+                    }>("Create", "constructor(ACode: Integer; const AVCSFileNames: WideString)"),
+    HostConstructor<TVCSNotification,
+                    +[](Integer Code, const WideString& Files, const WideString& Revision) {
+                      return Notification(TVCSNotification::CreateForStatusChanged(Code, Files, Revision));
+                    }>(
+        "CreateForStatusChanged",
+        "constructor(ACode: Integer; const AVCSFileNames: WideString; const AVcsRevisionString: WideString)"),
 
     // Read-only class properties of the two notifications scripts build most.
-    Property<TDocumentNotification, +[](TDocumentNotification* N) { return OleCheck(&IDocumentNotification::GetCode, N); }>(
-        "Code", "Integer"),
-    Property<TDocumentNotification, +[](TDocumentNotification* N) {
-      return Answer(ComPtr<IServerDocument>(OleCheck(&IDocumentNotification::GetServerDocument, N)));
-    }>("ServerDocument", "IServerDocument"),
-    Property<TDocumentNotification, +[](TDocumentNotification* N) {
-      return OleCheck(&IDocumentNotification::GetOldFileName, N);
-    }>("OldFileName", "WideString"),
-    Property<TDocumentNotification, +[](TDocumentNotification* N) {
-      return OleCheck(&IDocumentNotification::GetVcsRevisionString, N);
-    }>("VcsRevisionString", "WideString"),
+    Property<TDocumentNotification,
+             +[](TDocumentNotification* N) { return OleCheck(&IDocumentNotification::GetCode, N); }>("Code", "Integer"),
+    Property<TDocumentNotification,
+             +[](TDocumentNotification* N) {
+               return Answer(ComPtr<IServerDocument>(OleCheck(&IDocumentNotification::GetServerDocument, N)));
+             }>("ServerDocument", "IServerDocument"),
+    Property<TDocumentNotification,
+             +[](TDocumentNotification* N) { return OleCheck(&IDocumentNotification::GetOldFileName, N); }>(
+        "OldFileName", "WideString"),
+    Property<TDocumentNotification,
+             +[](TDocumentNotification* N) { return OleCheck(&IDocumentNotification::GetVcsRevisionString, N); }>(
+        "VcsRevisionString", "WideString"),
     Property<TNotificationWithCode, +[](TNotificationWithCode* N) { return N->Code(); }>("Code", "Integer"),
 
     Class<TVerdanePortalNotification>(),
@@ -221,8 +243,9 @@ void RegisterLauncher(const char* Name, const char* FirstParam) {
 }
 
 /// Registers an interface method served by Invoker in place of its slot.
-template <class I> void RegisterAdapter(const char* Name, const char* Heading, std::span<const TTypeEntry> Types,
-                                        TSafeCallInvoker Invoker) {
+template <class I>
+void RegisterAdapter(const char* Name, const char* Heading, std::span<const TTypeEntry> Types,
+                     TSafeCallInvoker Invoker) {
   const idl::TInterfaceDesc& Desc = idl::DescOf<I>();
   RegisterSafeCallInterfaceMethod(Desc.IID, Name, NewMethodTypeInfo(Name, Heading), TTypeList(Types),
                                   Desc.FindOp(Name)->Slot, Invoker);
@@ -285,18 +308,18 @@ void RegisterRecordAdapters() {
       &WithRecord<IDocumentPreviewHint, &IDocumentPreviewHint::ActivateDocumentChooser, TPointWrapper, 1>);
   RegisterAdapter<IGUIManager>("InitTransparentToolbars", "procedure(const ViewRect: IDispatch)", RecordOnly,
                                &WithRecord<IGUIManager, &IGUIManager::InitTransparentToolbars, TRectWrapper, 0>);
-  RegisterAdapter<IGUIManager>(
-      "ShowTreeAsPopupAt", "procedure(const TreeID: WideString; const Position: IDispatch)", TextAndRecord,
-      &WithRecord<IGUIManager, &IGUIManager::ShowTreeAsPopupAt, TPointWrapper, 1>);
+  RegisterAdapter<IGUIManager>("ShowTreeAsPopupAt", "procedure(const TreeID: WideString; const Position: IDispatch)",
+                               TextAndRecord,
+                               &WithRecord<IGUIManager, &IGUIManager::ShowTreeAsPopupAt, TPointWrapper, 1>);
   const TTypeEntry MessageTypes[] = {TypeInfoIInterface(), BooleanTypeInfo()};
   RegisterAdapter<IGUIManager>("ProcessMessage", "function(var Msg: IDispatch): LongBool", MessageTypes,
                                &ProcessMessage);
   const TTypeEntry DrawTypes[] = {TE<Cardinal>(), TypeInfoIInterface()};
-  RegisterAdapter<IPreviewImage>("DrawLargeImageProportional", "procedure(ADC: HDC; const ARect: IDispatch)",
-                                 DrawTypes, &DrawLargeImageProportional);
-  RegisterAdapter<IHighlightedDocument>("HL_Register_Area", "procedure(const AnArea: IDispatch)", RecordOnly,
-                                        &WithRecord<IHighlightedDocument, &IHighlightedDocument::HL_Register_Area,
-                                                    TRectWrapper, 0>);
+  RegisterAdapter<IPreviewImage>("DrawLargeImageProportional", "procedure(ADC: HDC; const ARect: IDispatch)", DrawTypes,
+                                 &DrawLargeImageProportional);
+  RegisterAdapter<IHighlightedDocument>(
+      "HL_Register_Area", "procedure(const AnArea: IDispatch)", RecordOnly,
+      &WithRecord<IHighlightedDocument, &IHighlightedDocument::HL_Register_Area, TRectWrapper, 0>);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 using namespace bind;
 using namespace RT_Debugger;
 
-template <class I> Variant Answer(const ComPtr<I>& P) {
+template <class I>
+Variant Answer(const ComPtr<I>& P) {
   Variant V;
   declared::Out(V, P);
   return V;
@@ -29,16 +30,21 @@ const TEntry cEntries[] = {
     Routine<+[] { return Answer(GetEmbeddedDebugger()); }>("GetEmbeddedDebugger", "function: IDebugger"),
     Routine<+[] { return Answer(GetEmbeddedDebugConsole()); }>("GetEmbeddedDebugConsole",
                                                                "function: IEmbeddedDebugConsole"),
-    HostConstructor<TBreakpoint, +[](const WideString& File, Integer Line, const Variant& Manager) {
-      return NewInterfaceObject<IBreakpoint>(new TBreakpoint(File, Line, ScriptInterface<IDebugger>(Manager).Get()));
-    }>("Create", "constructor(aFileName: WideString; aLine: Integer; aManager: IDebugger)"),
+    HostConstructor<TBreakpoint,
+                    +[](const WideString& File, Integer Line, const Variant& Manager) {
+                      return NewInterfaceObject<IBreakpoint>(
+                          new TBreakpoint(File, Line, ScriptInterface<IDebugger>(Manager).Get()));
+                    }>("Create", "constructor(aFileName: WideString; aLine: Integer; aManager: IDebugger)"),
     HostConstructor<TDebugger, +[] { return NewInterfaceObject<IDebugger>(new TDebugger); }>("Create", "constructor"),
-    HostConstructor<TWatch, +[](const WideString& Expression, const Variant& Manager) {
-      return NewInterfaceObject<IWatch>(new TWatch(Expression, ScriptInterface<IDebugger>(Manager).Get()));
-    }>("Create", "constructor(anExpression: WideString; aManager: IDebugger)"),
-    Constructor<TWatchWrapper, +[](const TMetaClass*, const Variant& Watch) {
-      return new TWatchWrapper(ScriptInterface<IWatch>(Watch).Get());
-    }>("Create", "constructor(AWatch: IWatch)"),
+    HostConstructor<TWatch,
+                    +[](const WideString& Expression, const Variant& Manager) {
+                      return NewInterfaceObject<IWatch>(
+                          new TWatch(Expression, ScriptInterface<IDebugger>(Manager).Get()));
+                    }>("Create", "constructor(anExpression: WideString; aManager: IDebugger)"),
+    Constructor<TWatchWrapper,
+                +[](const TMetaClass*, const Variant& Watch) {
+                  return new TWatchWrapper(ScriptInterface<IWatch>(Watch).Get());
+                }>("Create", "constructor(AWatch: IWatch)"),
     Class<TBreakpoint>(),
     Class<TDebugger>(),
     Class<TWatch>(),
@@ -61,9 +67,12 @@ const TEntry cRtlEntries[] = {
     Routine<+[](const AnsiString& Path, const AnsiString& Masks, Integer Attr, bool SubFolders, TStrings* List) {
       FindFiles(Path, Masks, Attr, SubFolders, List);
     }>("FindFiles",
-       "procedure(const Path: string; const FileMasks: string; Attr: Integer; SubFolders: Boolean; FileList: TStrings)"),
-    Routine<+[](std::string_view From, std::string_view To, bool FailIfExists) { return CopyFile(From, To, FailIfExists); }>(
-        "CopyFile", "function(const ExistingFileName: string; const NewFileName: string; bFailIfExists: Boolean): Boolean"),
+       "procedure(const Path: string; const FileMasks: string; Attr: Integer; SubFolders: Boolean; FileList: "
+       "TStrings)"),
+    Routine<+[](std::string_view From, std::string_view To, bool FailIfExists) {
+      return CopyFile(From, To, FailIfExists);
+    }>("CopyFile",
+       "function(const ExistingFileName: string; const NewFileName: string; bFailIfExists: Boolean): Boolean"),
 };
 
 const TUnit cRtlUnit{"rtl_imp", cRtlEntries};

@@ -15,7 +15,8 @@ namespace {
 using namespace bind;
 
 const TEntry cEntries[] = {
-    Routine<&ConvertPartialPathToExeFileName>("ConvertPartialPathToExeFileName", "function(S: ShortString): ShortString"),
+    Routine<&ConvertPartialPathToExeFileName>("ConvertPartialPathToExeFileName",
+                                              "function(S: ShortString): ShortString"),
     Routine<&CurrentModuleName>("CurrentModuleName", "function: ShortString"),
     Routine<&ConvertFileNameToExeSystemFileName>("ConvertFileNameToExeSystemFileName",
                                                  "function(S: ShortString): ShortString"),
@@ -23,10 +24,11 @@ const TEntry cEntries[] = {
     Routine<&ExistAnyWhereAsTemplate>("ExistAnyWhereAsTemplate", "function(var S: string): Boolean"),
     Routine<&FindFileAnyWhere>("FindFileAnyWhere", "function(var Path: string): Boolean"),
     // A name alone is checked as a full, long file name.
-    HostRoutine<&ValidFileName, 1, +[](std::span<Variant> Args, size_t Given) {
-      if (Given <= 1) Args[1] = Variant(true);
-      if (Given <= 2) Args[2] = Variant(true);
-    }>("ValidFileName", "function(const FileName: string; IsFullPath: Boolean; IsLong: Boolean): Boolean"),
+    HostRoutine<&ValidFileName, 1,
+                +[](std::span<Variant> Args, size_t Given) {
+                  if (Given <= 1) Args[1] = Variant(true);
+                  if (Given <= 2) Args[2] = Variant(true);
+                }>("ValidFileName", "function(const FileName: string; IsFullPath: Boolean; IsLong: Boolean): Boolean"),
     Routine<&ValidDosFileName>("ValidDosFileName", "function(FileName: ShortString): Boolean"),
     Routine<&GetMacroDescription>("GetMacroDescription", "function(MacroFileName: ShortString): ShortString"),
     Routine<&IsPathRelative>("IsPathRelative", "function(Path: ShortString): Boolean"),

@@ -13,7 +13,8 @@ namespace {
 using namespace bind;
 
 /// Calls Edit on a buffer holding Text with room for Extra more bytes, and takes the result back.
-template <class F> bool EditInBuffer(AnsiString& Text, size_t Extra, F Edit) {
+template <class F>
+bool EditInBuffer(AnsiString& Text, size_t Extra, F Edit) {
   AnsiString Buffer = Text;
   Buffer.resize(Text.size() + Extra + 1, '\0');
   const bool Done = Edit(Buffer.data(), Integer(Buffer.size()));
@@ -27,7 +28,10 @@ bool GetParameter(std::string_view P, std::string_view Name, AnsiString& Value) 
   return Found;
 }
 
-template <class T> auto ListGetter(bool (TParameterList::*Get)(std::string_view, T&) const) { return Get; }
+template <class T>
+auto ListGetter(bool (TParameterList::*Get)(std::string_view, T&) const) {
+  return Get;
+}
 
 const TEntry cEntries[] = {
     Routine<&GetParameter>("GetState_Parameter",
@@ -38,16 +42,18 @@ const TEntry cEntries[] = {
     Routine<+[](std::string_view P, std::string_view Name, AnsiString& Value) {
       return GetState_ParameterFromString(P, Name, Value);
     }>("GetState_ParameterPChar", "function(P: string; const Name: string; var Value: string): Boolean"),
-    Routine<+[](AnsiString& P, std::string_view Name, std::string_view Value) { SetState_ParameterInString(P, Name, Value); }>(
-        "SetState_ParameterPChar", "procedure(var P: string; const Name: string; Value: string)"),
-    Routine<+[](AnsiString& P, std::string_view Name, std::string_view Value) { SetState_ParameterInString(P, Name, Value); }>(
-        "SetState_Parameter", "procedure(var P: string; const Name: string; const Value: string)"),
+    Routine<+[](AnsiString& P, std::string_view Name, std::string_view Value) {
+      SetState_ParameterInString(P, Name, Value);
+    }>("SetState_ParameterPChar", "procedure(var P: string; const Name: string; Value: string)"),
+    Routine<+[](AnsiString& P, std::string_view Name, std::string_view Value) {
+      SetState_ParameterInString(P, Name, Value);
+    }>("SetState_Parameter", "procedure(var P: string; const Name: string; const Value: string)"),
     Routine<&EncodeParameterString>("EncodeParameterString", "function(const S: string): string"),
     Routine<&DecodeParameterString>("DecodeParameterString", "function(const S: string): string"),
 
-    Constructor<TParameter, +[](const TMetaClass*, std::string_view Name, std::string_view Value) {
-      return new TParameter(Name, Value);
-    }>("Create", "constructor(const AName: string; const AValue: string)"),
+    Constructor<TParameter, +[](const TMetaClass*, std::string_view Name,
+                                std::string_view Value) { return new TParameter(Name, Value); }>(
+        "Create", "constructor(const AName: string; const AValue: string)"),
     Constructor<TParameterList>(),
     Method<TParameterList, +[](TParameterList* L, std::string_view P) { L->SetState_FromString(P); }>(
         "SetState", "procedure(P: string)"),
@@ -109,10 +115,10 @@ const TEntry cEntries[] = {
     TextConstant("cParamDelim2", "\x02"),
     TextConstant("CValuesDelimiter", "~"),
     // The item's name and value (fields of the object).
-    Property<TParameter, +[](TParameter* P) { return P->Name; }, +[](TParameter* P, const AnsiString& V) { P->Name = V; }>(
-        "Name", "string"),
-    Property<TParameter, +[](TParameter* P) { return P->Value; }, +[](TParameter* P, const AnsiString& V) { P->Value = V; }>(
-        "Value", "string"),
+    Property<TParameter, +[](TParameter* P) { return P->Name; },
+             +[](TParameter* P, const AnsiString& V) { P->Name = V; }>("Name", "string"),
+    Property<TParameter, +[](TParameter* P) { return P->Value; },
+             +[](TParameter* P, const AnsiString& V) { P->Value = V; }>("Value", "string"),
 };
 
 const TUnit cUnit{"RT_Param_imp", cEntries};

@@ -25,7 +25,8 @@ public:
 QW_PUBLISHED(TViolationTypeDescriptionWrapper, "RT_Workspace",
              Property("DefaultLevel", &TViolationTypeDescriptionWrapper::getDefaultLevel,
                       &TViolationTypeDescriptionWrapper::setDefaultLevel),
-             Property("Group", &TViolationTypeDescriptionWrapper::getGroup, &TViolationTypeDescriptionWrapper::setGroup),
+             Property("Group", &TViolationTypeDescriptionWrapper::getGroup,
+                      &TViolationTypeDescriptionWrapper::setGroup),
              Property("Description", &TViolationTypeDescriptionWrapper::getDescription,
                       &TViolationTypeDescriptionWrapper::setDescription))
 
@@ -40,7 +41,8 @@ Variant NewRecord(W* Wrapper) {
   return Variant(Disp.Get());
 }
 
-template <class I> Variant Intf(const ComPtr<I>& P) {
+template <class I>
+Variant Intf(const ComPtr<I>& P) {
   Variant V;
   declared::Out(V, P);
   return V;
@@ -80,8 +82,8 @@ const TEntry cEntries[] = {
         "GetErrorLevelColor", "function(ErrorLevel: TErrorLevel): TColor"),
     Routine<+[](const WideString& Name) { return IsFreeDocument(Name) != 0; }>(
         "IsFreeDocument", "function(const Filename: WideString): LongBool"),
-    Routine<&GetVariantGraphicsFromString>("GetVariantGraphicsFromString",
-                                           "function(const Value: string; Default: TVariantGraphics): TVariantGraphics"),
+    Routine<&GetVariantGraphicsFromString>(
+        "GetVariantGraphicsFromString", "function(const Value: string; Default: TVariantGraphics): TVariantGraphics"),
     Routine<+[](const Variant& Variant_, std::string_view Name, AnsiString& Value) {
       return GetVariantParameterValue(ScriptInterface<IProjectVariant>(Variant_).Get(), Name, Value);
     }>("GetVariantParameterValue",
@@ -90,9 +92,9 @@ const TEntry cEntries[] = {
       return IsVariantParameterName(ScriptInterface<IProject>(Project).Get(), Name);
     }>("IsVariantParameterName", "function(const AProject: IProject; const AParameterName: string): Boolean"),
     // The adapter answers as an IStrings: its references decide its life.
-    HostConstructor<TStringsAdapter, +[](TStrings* Strings) {
-      return NewInterfaceObject<IStrings>(new TStringsAdapter(Strings));
-    }>("Create", "constructor(AStrings: TStrings)"),
+    HostConstructor<TStringsAdapter,
+                    +[](TStrings* Strings) { return NewInterfaceObject<IStrings>(new TStringsAdapter(Strings)); }>(
+        "Create", "constructor(AStrings: TStrings)"),
     Method<W, &W::setDefaultLevel>("setDefaultLevel", "procedure(Value: TErrorLevel)"),
     Method<W, &W::getDefaultLevel>("getDefaultLevel", "function: TErrorLevel"),
     Method<W, &W::setGroup>("setGroup", "procedure(Value: TErrorGroup)"),

@@ -84,16 +84,24 @@ private:
     FTotal = Count;
   }
   /// L with room for every element, made on its first use.
-  template <class T> std::vector<T>& Room(std::vector<T>& L) {
+  template <class T>
+  std::vector<T>& Room(std::vector<T>& L) {
     if (L.capacity() == 0) L.reserve(FTotal);
     return L;
   }
   void Add(const Variant& E) {
     TVarRec& R = FRecs[FCount++];
     switch (E.Type()) {
-      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: R = TVarRec(int(E.AsInteger())); break;
-      case varLongWord: case varInt64: R = TVarRec(static_cast<long long>(E.AsInt64())); break;
-      case varSingle: case varDouble: case varDate: R = TVarRec(E.AsDouble()); break;
+      case varSmallint:
+      case varInteger:
+      case varShortInt:
+      case varByte:
+      case varWord: R = TVarRec(int(E.AsInteger())); break;
+      case varLongWord:
+      case varInt64: R = TVarRec(static_cast<long long>(E.AsInt64())); break;
+      case varSingle:
+      case varDouble:
+      case varDate: R = TVarRec(E.AsDouble()); break;
       case varBoolean: R = TVarRec(E.AsBoolean()); break;
       case varCurrency: R = TVarRec(Room(FCurrencies).emplace_back(E.AsCurrency())); break;
       case varString: R = TVarRec(E); break;  // read as text where it lies
@@ -194,11 +202,26 @@ AnsiString ResourceString(Integer) { return AnsiString(); }
 
 // --- Variables ---------------------------------------------------------------------------------
 
-template <auto Field> auto Get() { return Settings().*Field; }
-template <auto Field> void SetByte(Integer V) { Settings().*Field = Byte(V); }
-template <auto Field> void SetText(const AnsiString& V) { Settings().*Field = V; }
-template <auto Field> AnsiString GetChar() { return AnsiString(1, Settings().*Field); }
-template <auto Field> void SetChar(const Variant& V) { Settings().*Field = VariantToChar(V); }
+template <auto Field>
+auto Get() {
+  return Settings().*Field;
+}
+template <auto Field>
+void SetByte(Integer V) {
+  Settings().*Field = Byte(V);
+}
+template <auto Field>
+void SetText(const AnsiString& V) {
+  Settings().*Field = V;
+}
+template <auto Field>
+AnsiString GetChar() {
+  return AnsiString(1, Settings().*Field);
+}
+template <auto Field>
+void SetChar(const Variant& V) {
+  Settings().*Field = VariantToChar(V);
+}
 Integer GetCenturyWindow() { return Settings().TwoDigitYearCenturyWindow; }
 void SetCenturyWindow(Integer V) { Settings().TwoDigitYearCenturyWindow = Word(V); }
 
@@ -347,18 +370,23 @@ const TEntry cEntries[] = {
     // The library's synchronizer is a class of its own, so the interface has no methods here.
     Interface("IReadWriteSync", GUID{"{7B108C52-1D8F-4CDB-9CDF-57E071193D3F}"}),
     // Record types
-    RecordType<WInt64Rec>("Int64Rec"), RecordType<WLongRec>("LongRec"),
-    RecordType<WExceptionRecord>("TExceptionRecord"), RecordType<WFloatRec>("TFloatRec"),
-    RecordType<WFormatSettings>("TFormatSettings"), RecordType<WLangRec>("TLangRec"),
-    RecordType<WSearchRec>("TSearchRec"), RecordType<WSysLocale>("TSysLocale"),
-    RecordType<WThreadInfo>("TThreadInfo"), RecordType<WTimeStamp>("TTimeStamp"),
+    RecordType<WInt64Rec>("Int64Rec"),
+    RecordType<WLongRec>("LongRec"),
+    RecordType<WExceptionRecord>("TExceptionRecord"),
+    RecordType<WFloatRec>("TFloatRec"),
+    RecordType<WFormatSettings>("TFormatSettings"),
+    RecordType<WLangRec>("TLangRec"),
+    RecordType<WSearchRec>("TSearchRec"),
+    RecordType<WSysLocale>("TSysLocale"),
+    RecordType<WThreadInfo>("TThreadInfo"),
+    RecordType<WTimeStamp>("TTimeStamp"),
     // Versions
     RoutineByCount<&CheckWin32Version, 0>("CheckWin32Version", "function(AMajor: Integer; AMinor: Integer): Boolean"),
     Routine<+[](SV) { return Cardinal(0xFFFFFFFF); }>("GetFileVersion", "function(const AFileName: string): Cardinal"),
     Routine<&Languages>("Languages", "function: TLanguages"),
     // String memory
     Routine<+[](AnsiString& Dest, const AnsiString& S) { Dest += S; }>("AppendStr",
-                                                                        "procedure(var Dest: string; const S: string)"),
+                                                                       "procedure(var Dest: string; const S: string)"),
     // Comparison and case
     Routine<&UpperCase>("UpperCase", "function(const S: string): string"),
     Routine<&LowerCase>("LowerCase", "function(const S: string): string"),
@@ -382,8 +410,8 @@ const TEntry cEntries[] = {
         "AnsiStrLIComp", "function(S1: PAnsiChar; S2: PAnsiChar; MaxLen: Cardinal): Integer"),
     Routine<+[](SV S) { return AnsiLowerCase(Cut(S)); }>("AnsiStrLower", "function(Str: PAnsiChar): PAnsiChar"),
     Routine<+[](SV S) { return AnsiUpperCase(Cut(S)); }>("AnsiStrUpper", "function(Str: PAnsiChar): PAnsiChar"),
-    Routine<+[](SV S) { return Tail(S, S.empty() ? SV::npos : S.size() - 1); }>(
-        "AnsiLastChar", "function(const S: string): PAnsiChar"),
+    Routine<+[](SV S) { return Tail(S, S.empty() ? SV::npos : S.size() - 1); }>("AnsiLastChar",
+                                                                                "function(const S: string): PAnsiChar"),
     Routine<+[](SV S) { return Tail(Cut(S), Cut(S).empty() ? SV::npos : Cut(S).size() - 1); }>(
         "AnsiStrLastChar", "function(P: PAnsiChar): PAnsiChar"),
     Routine<&WideUpperCase>("WideUpperCase", "function(const S: WideString): WideString"),
@@ -414,9 +442,9 @@ const TEntry cEntries[] = {
     // Numbers and Booleans
     // Takes the whole 64-bit range (the native call shapes stop at 32-bit integers).
     Routine<+[](const Variant& V) { return IntToStr(DerefVariant(V).AsInt64()); }>("IntToStr",
-                                                                                 "function(Value: Int64): string"),
+                                                                                   "function(Value: Int64): string"),
     Routine<Overload<AnsiString(Integer, Integer)>(&IntToHex)>("IntToHex",
-                                                                "function(Value: Integer; Digits: Integer): string"),
+                                                               "function(Value: Integer; Digits: Integer): string"),
     Routine<&StrToInt>("StrToInt", "function(const S: string): Integer"),
     Routine<&StrToIntDef>("StrToIntDef", "function(const S: string; Default: Integer): Integer"),
     Routine<&TryStrToInt>("TryStrToInt", "function(const S: string; out Value: Integer): Boolean"),
@@ -434,8 +462,7 @@ const TEntry cEntries[] = {
     Routine<+[](SV Name) { return Opened(FileCreate(Name)); }>("FileCreate",
                                                                "function(const FileName: string): Integer"),
     Routine<&DoFileRead>("FileRead", "function(Handle: Integer; var Buffer: string; Count: Cardinal): Integer"),
-    Routine<&DoFileWrite>("FileWrite",
-                          "function(Handle: Integer; const Buffer: string; Count: Cardinal): Integer"),
+    Routine<&DoFileWrite>("FileWrite", "function(Handle: Integer; const Buffer: string; Count: Cardinal): Integer"),
     Routine<+[](Integer Handle, Integer Offset, Integer Origin) {
       return Integer(FileSeek(ScriptHandle(Handle), Offset, Origin));
     }>("FileSeek", "function(Handle: Integer; Offset: Integer; Origin: Integer): Integer"),
@@ -449,12 +476,12 @@ const TEntry cEntries[] = {
     Routine<&ForceDirectories>("ForceDirectories", "function(Dir: string): Boolean"),
     Routine<+[](SV Path, Integer Attr, const Variant& F) { return FindFirst(Path, Attr, RecordArg<WSearchRec>(F)); }>(
         "FindFirst", "function(const Path: string; Attr: Integer; const F: IDispatch): Integer"),
-    Routine<+[](const Variant& F) { return FindNext(RecordArg<WSearchRec>(F)); }>("FindNext",
-                                                                                  "function(const F: IDispatch): Integer"),
+    Routine<+[](const Variant& F) { return FindNext(RecordArg<WSearchRec>(F)); }>(
+        "FindNext", "function(const F: IDispatch): Integer"),
     Routine<+[](const Variant& F) { FindClose(RecordArg<WSearchRec>(F)); }>("FindClose",
                                                                             "procedure(const F: IDispatch)"),
     Routine<+[](Integer Handle) { return FileGetDate(ScriptHandle(Handle)); }>("FileGetDate",
-                                                                                "function(Handle: Integer): Integer"),
+                                                                               "function(Handle: Integer): Integer"),
     Routine<Overload<Integer(SV, Integer)>(&FileSetDate)>("FileSetDate",
                                                           "function(const FileName: string; Age: Integer): Integer"),
     Routine<&FileGetAttr>("FileGetAttr", "function(const FileName: string): Integer"),
@@ -540,7 +567,9 @@ const TEntry cEntries[] = {
         "StrFmt", "function(var Buffer: PAnsiChar; Format: PAnsiChar; const Args: array of const): PAnsiChar"),
     Routine<+[](AnsiString& Buffer, Cardinal Max, SV Fmt, const Variant& Args) {
       return Buffer = DoFormat(Cut(Fmt), Args).substr(0, Max);
-    }>("StrLFmt", "function(var Buffer: PAnsiChar; MaxBufLen: Cardinal; Format: PAnsiChar; const Args: array of const): PAnsiChar"),
+    }>("StrLFmt",
+       "function(var Buffer: PAnsiChar; MaxBufLen: Cardinal; Format: PAnsiChar; const Args: array of const): "
+       "PAnsiChar"),
     Routine<+[](const AnsiString& Fmt, const Variant& Args) { return Utf8ToWide(DoFormat(Fmt, Args)); }>(
         "WideFormat", "function(const Format: WideString; const Args: array of const): WideString"),
     Routine<+[](WideString& Result, const AnsiString& Fmt, const Variant& Args) {
@@ -592,10 +621,12 @@ const TEntry cEntries[] = {
                             "function(Hour: Word; Min: Word; Sec: Word; MSec: Word; out Time: TDateTime): Boolean"),
     Routine<&DecodeDate>("DecodeDate",
                          "procedure(const DateTime: TDateTime; var Year: Word; var Month: Word; var Day: Word)"),
-    Routine<&DecodeDateFully>("DecodeDateFully", "function(const DateTime: TDateTime; var Year: Word; "
-                                                 "var Month: Word; var Day: Word; var DOW: Word): Boolean"),
-    Routine<&DecodeTime>("DecodeTime", "procedure(const DateTime: TDateTime; var Hour: Word; var Min: Word; "
-                                       "var Sec: Word; var MSec: Word)"),
+    Routine<&DecodeDateFully>("DecodeDateFully",
+                              "function(const DateTime: TDateTime; var Year: Word; "
+                              "var Month: Word; var Day: Word; var DOW: Word): Boolean"),
+    Routine<&DecodeTime>("DecodeTime",
+                         "procedure(const DateTime: TDateTime; var Hour: Word; var Min: Word; "
+                         "var Sec: Word; var MSec: Word)"),
     Routine<&DayOfWeek>("DayOfWeek", "function(const DateTime: TDateTime): Word"),
     DateRoutine<&Date>("Date", "function: TDateTime"),
     DateRoutine<&Time>("Time", "function: TDateTime"),
@@ -614,11 +645,11 @@ const TEntry cEntries[] = {
         "ReplaceDate", "procedure(var DateTime: TDateTime; const NewDate: TDateTime)"),
     Routine<&IsLeapYear>("IsLeapYear", "function(Year: Word): Boolean"),
     Routine<+[](TDateTime D) { return DateToStr(D, Settings()); }>("DateToStr",
-                                                                    "function(const DateTime: TDateTime): string"),
+                                                                   "function(const DateTime: TDateTime): string"),
     Routine<+[](TDateTime D) { return TimeToStr(D, Settings()); }>("TimeToStr",
-                                                                    "function(const DateTime: TDateTime): string"),
-    Routine<+[](TDateTime D) { return DateTimeToStr(D, Settings()); }>(
-        "DateTimeToStr", "function(const DateTime: TDateTime): string"),
+                                                                   "function(const DateTime: TDateTime): string"),
+    Routine<+[](TDateTime D) { return DateTimeToStr(D, Settings()); }>("DateTimeToStr",
+                                                                       "function(const DateTime: TDateTime): string"),
     DateRoutine<+[](SV S) { return StrToDate(S, Settings()); }>("StrToDate", "function(const S: string): TDateTime"),
     DateRoutine<+[](SV S, TDateTime D) {
       TDateTime V;
@@ -634,7 +665,7 @@ const TEntry cEntries[] = {
     Routine<+[](SV S, TDateTime& V) { return TryStrToTime(S, V, Settings()); }>(
         "TryStrToTime", "function(const S: string; out Value: TDateTime): Boolean"),
     DateRoutine<+[](SV S) { return StrToDateTime(S, Settings()); }>("StrToDateTime",
-                                                                     "function(const S: string): TDateTime"),
+                                                                    "function(const S: string): TDateTime"),
     DateRoutine<+[](SV S, TDateTime D) {
       TDateTime V;
       return TryStrToDateTime(S, V, Settings()) ? V : D;
@@ -682,18 +713,21 @@ const TEntry cEntries[] = {
     Routine<+[](SV S) { return Tail(Cut(S), std::min<size_t>(1, Cut(S).size())); }>(
         "StrNextChar", "function(const Str: PAnsiChar): PAnsiChar"),
     Routine<+[](SV, Integer) { return 1; }>("CharLength", "function(const S: string; Index: Integer): Integer"),
-    Routine<+[](SV, Integer I) { return I + 1; }>("NextCharIndex", "function(const S: string; Index: Integer): Integer"),
+    Routine<+[](SV, Integer I) { return I + 1; }>("NextCharIndex",
+                                                  "function(const S: string; Index: Integer): Integer"),
     // Paths, delimiters and searching
     Routine<&IsPathDelimiter>("IsPathDelimiter", "function(const S: string; Index: Integer): Boolean"),
-    Routine<&IsDelimiter>("IsDelimiter", "function(const Delimiters: string; const S: string; Index: Integer): Boolean"),
+    Routine<&IsDelimiter>("IsDelimiter",
+                          "function(const Delimiters: string; const S: string; Index: Integer): Boolean"),
     Routine<&IncludeTrailingPathDelimiter>("IncludeTrailingPathDelimiter", "function(const S: string): string"),
     Routine<&IncludeTrailingPathDelimiter>("IncludeTrailingBackslash", "function(const S: string): string"),
     Routine<&ExcludeTrailingPathDelimiter>("ExcludeTrailingPathDelimiter", "function(const S: string): string"),
     Routine<&ExcludeTrailingPathDelimiter>("ExcludeTrailingBackslash", "function(const S: string): string"),
     Routine<&LastDelimiter>("LastDelimiter", "function(const Delimiters: string; const S: string): Integer"),
     Routine<+[](SV A, SV B) { return CompareStr(A, B); }>("AnsiCompareFileName",
-                                                           "function(const S1: string; const S2: string): Integer"),
-    Routine<+[](SV A, SV B) { return A == B; }>("SameFileName", "function(const S1: string; const S2: string): Boolean"),
+                                                          "function(const S1: string; const S2: string): Integer"),
+    Routine<+[](SV A, SV B) { return A == B; }>("SameFileName",
+                                                "function(const S1: string; const S2: string): Boolean"),
     Routine<&AnsiLowerCase>("AnsiLowerCaseFileName", "function(const S: string): string"),
     Routine<&AnsiUpperCase>("AnsiUpperCaseFileName", "function(const S: string): string"),
     Routine<Overload<Integer(SV, SV)>(&Pos)>("AnsiPos", "function(const Substr: string; const S: string): Integer"),
@@ -705,11 +739,13 @@ const TEntry cEntries[] = {
         "AnsiStrScan", "function(Str: PAnsiChar; Chr: Char): PAnsiChar"),
     Routine<+[](SV S, SV Old, SV New, const Variant& Flags) {
       return StringReplace(S, Old, New, TReplaceFlags::FromInteger(SetBits(Flags)));
-    }>("StringReplace", "function(const S: string; const OldPattern: string; const NewPattern: string; "
-                        "Flags: TReplaceFlags): string"),
+    }>("StringReplace",
+       "function(const S: string; const OldPattern: string; const NewPattern: string; "
+       "Flags: TReplaceFlags): string"),
     Routine<+[](SV Line, SV Break, const Variant& Chars, Integer MaxCol) {
       return WrapText(Line, Break, CharSetOf(Chars), MaxCol);
-    }>("WrapText", "function(const Line: string; const BreakStr: string; const BreakChars: TSysCharSet; MaxCol: Integer): string"),
+    }>("WrapText",
+       "function(const Line: string; const BreakStr: string; const BreakChars: TSysCharSet; MaxCol: Integer): string"),
     Routine<+[](SV Switch, const Variant& Chars, bool IgnoreCase) {
       return CommandLineSwitch(Switch, CharSetOf(Chars), IgnoreCase);
     }>("FindCmdLineSwitch", "function(const Switch: string; const Chars: TSysCharSet; IgnoreCase: Boolean): Boolean"),
@@ -731,7 +767,7 @@ const TEntry cEntries[] = {
       return Integer(0);
     }>("CreateGUID", "function(const Guid: IDispatch): HRESULT"),
     Routine<+[](SV S) { return NewRecord<WGuid>(StringToGUID(S)); }>("StringToGUID",
-                                                                      "function(const S: string): IDispatch"),
+                                                                     "function(const S: string): IDispatch"),
     Routine<+[](const Variant& G) { return GUIDToString(RecordArg<WGuid>(G)); }>(
         "GUIDToString", "function(const Guid: IDispatch): string"),
     Routine<+[](const Variant& A, const Variant& B) { return RecordArg<WGuid>(A) == RecordArg<WGuid>(B); }>(
@@ -748,21 +784,21 @@ const TEntry cEntries[] = {
 
     // Exceptions
     Constructor<Exception, &NewException>("Create", "constructor(const Msg: string)"),
-    Constructor<Exception, +[](const TMetaClass* C, SV Fmt, const Variant& Args) {
-      return NewException(C, DoFormat(Fmt, Args));
-    }>("CreateFmt", "constructor(const Msg: string; const Args: array of const)"),
+    Constructor<Exception,
+                +[](const TMetaClass* C, SV Fmt, const Variant& Args) { return NewException(C, DoFormat(Fmt, Args)); }>(
+        "CreateFmt", "constructor(const Msg: string; const Args: array of const)"),
     Constructor<Exception, +[](const TMetaClass* C, Integer Ident) { return NewException(C, ResourceString(Ident)); }>(
         "CreateRes", "constructor(Ident: Integer)"),
-    Constructor<Exception, +[](const TMetaClass* C, Integer Ident, const Variant& Args) {
-      return NewException(C, DoFormat(ResourceString(Ident), Args));
-    }>("CreateResFmt", "constructor(Ident: Integer; const Args: array of const)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident,
+                               const Variant& Args) { return NewException(C, DoFormat(ResourceString(Ident), Args)); }>(
+        "CreateResFmt", "constructor(Ident: Integer; const Args: array of const)"),
     Constructor<Exception, &NewExceptionHelp>("CreateHelp", "constructor(const Msg: string; AHelpContext: Integer)"),
-    Constructor<Exception, +[](const TMetaClass* C, SV Fmt, const Variant& Args, Integer Help) {
-      return NewExceptionHelp(C, DoFormat(Fmt, Args), Help);
-    }>("CreateFmtHelp", "constructor(const Msg: string; const Args: array of const; AHelpContext: Integer)"),
-    Constructor<Exception, +[](const TMetaClass* C, Integer Ident, Integer Help) {
-      return NewExceptionHelp(C, ResourceString(Ident), Help);
-    }>("CreateResHelp", "constructor(Ident: Integer; AHelpContext: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, SV Fmt, const Variant& Args,
+                               Integer Help) { return NewExceptionHelp(C, DoFormat(Fmt, Args), Help); }>(
+        "CreateFmtHelp", "constructor(const Msg: string; const Args: array of const; AHelpContext: Integer)"),
+    Constructor<Exception, +[](const TMetaClass* C, Integer Ident,
+                               Integer Help) { return NewExceptionHelp(C, ResourceString(Ident), Help); }>(
+        "CreateResHelp", "constructor(Ident: Integer; AHelpContext: Integer)"),
     Constructor<TLanguages>(),
     Method<TLanguages, &TLanguages::IndexOf>("IndexOf", "function(ID: Cardinal): Integer"),
     Constructor<TMultiReadExclusiveWriteSynchronizer>(),
@@ -779,23 +815,50 @@ const TEntry cEntries[] = {
     Method<TSimpleRWSync, &TSimpleRWSync::EndRead>("EndRead", "procedure"),
     Method<TSimpleRWSync, &TSimpleRWSync::BeginWrite>("BeginWrite", "function: Boolean"),
     Method<TSimpleRWSync, &TSimpleRWSync::EndWrite>("EndWrite", "procedure"),
-    Property<Exception, +[](Exception* E) { return E->Message; }, +[](Exception* E, const AnsiString& M) {
-      E->Message = M;
-    }>("Message", "string"),
-    Property<Exception, +[](Exception* E) { return E->HelpContext; }, +[](Exception* E, Integer H) {
-      E->HelpContext = H;
-    }>("HelpContext", "Integer"),
+    Property<Exception, +[](Exception* E) { return E->Message; },
+             +[](Exception* E, const AnsiString& M) { E->Message = M; }>("Message", "string"),
+    Property<Exception, +[](Exception* E) { return E->HelpContext; },
+             +[](Exception* E, Integer H) { E->HelpContext = H; }>("HelpContext", "Integer"),
 
-    Class<EAbort>(), Class<EAbstractError>(), Class<EAccessViolation>(), Class<EAssertionFailed>(),
-    Class<EConvertError>(), Class<EDivByZero>(), Class<EExternal>(), Class<EHeapException>(), Class<EInOutError>(),
-    Class<EIntError>(), Class<EIntfCastError>(), Class<EIntOverflow>(), Class<EInvalidCast>(), Class<EInvalidOp>(),
-    Class<EInvalidPointer>(), Class<EMathError>(), Class<EOSError>(), Class<EOutOfMemory>(), Class<EOverflow>(),
-    Class<EPrivilege>(), Class<ERangeError>(), Class<ESafecallException>(), Class<EUnderflow>(),
-    Class<EVariantError>(), Class<Exception>(), Class<EZeroDivide>(),
-    Class<EControlC>(), Class<EExternalException>(), Class<EInvalidContainer>(), Class<EInvalidInsert>(),
-    Class<EPackageError>(), Class<EPropReadOnly>(), Class<EPropWriteOnly>(), Class<EStackOverflow>(),
-    Class<EWin32Error>(), Class<TLanguages>(), Class<TMultiReadExclusiveWriteSynchronizer>(),
-    Class<TMREWSync>(), Class<TSimpleRWSync>(),
+    Class<EAbort>(),
+    Class<EAbstractError>(),
+    Class<EAccessViolation>(),
+    Class<EAssertionFailed>(),
+    Class<EConvertError>(),
+    Class<EDivByZero>(),
+    Class<EExternal>(),
+    Class<EHeapException>(),
+    Class<EInOutError>(),
+    Class<EIntError>(),
+    Class<EIntfCastError>(),
+    Class<EIntOverflow>(),
+    Class<EInvalidCast>(),
+    Class<EInvalidOp>(),
+    Class<EInvalidPointer>(),
+    Class<EMathError>(),
+    Class<EOSError>(),
+    Class<EOutOfMemory>(),
+    Class<EOverflow>(),
+    Class<EPrivilege>(),
+    Class<ERangeError>(),
+    Class<ESafecallException>(),
+    Class<EUnderflow>(),
+    Class<EVariantError>(),
+    Class<Exception>(),
+    Class<EZeroDivide>(),
+    Class<EControlC>(),
+    Class<EExternalException>(),
+    Class<EInvalidContainer>(),
+    Class<EInvalidInsert>(),
+    Class<EPackageError>(),
+    Class<EPropReadOnly>(),
+    Class<EPropWriteOnly>(),
+    Class<EStackOverflow>(),
+    Class<EWin32Error>(),
+    Class<TLanguages>(),
+    Class<TMultiReadExclusiveWriteSynchronizer>(),
+    Class<TMREWSync>(),
+    Class<TSimpleRWSync>(),
 
     Field<EInOutError, &EInOutError::ErrorCode>("ErrorCode", "Integer"),
     Field<EOSError, &EOSError::ErrorCode>("ErrorCode", "Integer"),
@@ -811,8 +874,10 @@ const TEntry cEntries[] = {
         "RevisionLevel", "Cardinal"),
 
     // Record fields
-    RecordField<WInt64Rec, &Int64Rec::Lo>("Lo", "Cardinal"), RecordField<WInt64Rec, &Int64Rec::Hi>("Hi", "Cardinal"),
-    RecordField<WLongRec, &LongRec::Lo>("Lo", "Word"), RecordField<WLongRec, &LongRec::Hi>("Hi", "Word"),
+    RecordField<WInt64Rec, &Int64Rec::Lo>("Lo", "Cardinal"),
+    RecordField<WInt64Rec, &Int64Rec::Hi>("Hi", "Cardinal"),
+    RecordField<WLongRec, &LongRec::Lo>("Lo", "Word"),
+    RecordField<WLongRec, &LongRec::Hi>("Hi", "Word"),
     RecordField<WExceptionRecord, &TExceptionRecord::ExceptionCode>("ExceptionCode", "Cardinal"),
     RecordField<WExceptionRecord, &TExceptionRecord::ExceptionFlags>("ExceptionFlags", "Cardinal"),
     RecordField<WExceptionRecord, &TExceptionRecord::NumberParameters>("NumberParameters", "Cardinal"),
@@ -851,7 +916,8 @@ const TEntry cEntries[] = {
     RecordField<WThreadInfo, &TThreadInfo::RecursionCount>("RecursionCount", "Cardinal"),
     RecordField<WTimeStamp, &TTimeStamp::Time>("Time", "Integer"),
     RecordField<WTimeStamp, &TTimeStamp::Date>("Date", "Integer"),
-    RecordField<WGuid, &GUID::D1>("D1", "Cardinal"), RecordField<WGuid, &GUID::D2>("D2", "Word"),
+    RecordField<WGuid, &GUID::D1>("D1", "Cardinal"),
+    RecordField<WGuid, &GUID::D2>("D2", "Word"),
     RecordField<WGuid, &GUID::D3>("D3", "Word"),
 
     // Variables
@@ -884,34 +950,85 @@ const TEntry cEntries[] = {
     Variable<+[]() { return HexPrefix(); }, +[](const AnsiString& S) { HexPrefix() = S; }>("HexDisplayPrefix"),
 
     // Constants
-    Constant("fmOpenRead", 0), Constant("fmOpenWrite", 1), Constant("fmOpenReadWrite", 2),
-    Constant("fmShareCompat", 0), Constant("fmShareExclusive", 16), Constant("fmShareDenyWrite", 32),
-    Constant("fmShareDenyRead", 48), Constant("fmShareDenyNone", 64), Constant("faReadOnly", 1),
-    Constant("faHidden", 2), Constant("faSysFile", 4), Constant("faVolumeID", 8), Constant("faDirectory", 16),
-    Constant("faArchive", 32), Constant("faSymLink", 64), Constant("faAnyFile", 63),
-    Constant("HoursPerDay", 24), Constant("MinsPerHour", 60), Constant("SecsPerMin", 60),
-    Constant("MSecsPerSec", 1000), Constant("MinsPerDay", 1440), Constant("SecsPerDay", 86400),
-    Constant("MSecsPerDay", 86400000), Constant("DateDelta", 693594), Constant("UnixDateDelta", 25569),
-    Constant("fvExtended", 0), Constant("fvCurrency", 1), Constant("ffGeneral", 0), Constant("ffExponent", 1),
-    Constant("ffFixed", 2), Constant("ffNumber", 3), Constant("ffCurrency", 4), Constant("mbSingleByte", 0),
-    Constant("mbLeadByte", 1), Constant("mbTrailByte", 2), Constant("loInvariantLocale", 0),
-    Constant("loUserLocale", 1), Constant("MaxEraCount", 7),
-    TextConstant("PathDelim", "\\"), TextConstant("DriveDelim", ":"), TextConstant("PathSep", ";"),
+    Constant("fmOpenRead", 0),
+    Constant("fmOpenWrite", 1),
+    Constant("fmOpenReadWrite", 2),
+    Constant("fmShareCompat", 0),
+    Constant("fmShareExclusive", 16),
+    Constant("fmShareDenyWrite", 32),
+    Constant("fmShareDenyRead", 48),
+    Constant("fmShareDenyNone", 64),
+    Constant("faReadOnly", 1),
+    Constant("faHidden", 2),
+    Constant("faSysFile", 4),
+    Constant("faVolumeID", 8),
+    Constant("faDirectory", 16),
+    Constant("faArchive", 32),
+    Constant("faSymLink", 64),
+    Constant("faAnyFile", 63),
+    Constant("HoursPerDay", 24),
+    Constant("MinsPerHour", 60),
+    Constant("SecsPerMin", 60),
+    Constant("MSecsPerSec", 1000),
+    Constant("MinsPerDay", 1440),
+    Constant("SecsPerDay", 86400),
+    Constant("MSecsPerDay", 86400000),
+    Constant("DateDelta", 693594),
+    Constant("UnixDateDelta", 25569),
+    Constant("fvExtended", 0),
+    Constant("fvCurrency", 1),
+    Constant("ffGeneral", 0),
+    Constant("ffExponent", 1),
+    Constant("ffFixed", 2),
+    Constant("ffNumber", 3),
+    Constant("ffCurrency", 4),
+    Constant("mbSingleByte", 0),
+    Constant("mbLeadByte", 1),
+    Constant("mbTrailByte", 2),
+    Constant("loInvariantLocale", 0),
+    Constant("loUserLocale", 1),
+    Constant("MaxEraCount", 7),
+    TextConstant("PathDelim", "\\"),
+    TextConstant("DriveDelim", ":"),
+    TextConstant("PathSep", ";"),
     TextConstant("DefaultFalseBoolStr", "False"),
-    Constant("mkNone", 0), Constant("mkExactMatch", 1), Constant("mkSingleMatch", 2), Constant("mkAmbiguous", 3),
-    CurrencyConstant("MinCurrency", -MaxInt64 - 1), CurrencyConstant("MaxCurrency", MaxInt64),
-    RealConstant("MinDateTime", -657434.0, varDate), RealConstant("MaxDateTime", 2958465.99999, varDate),
-    Constant("rfReplaceAll", 0), Constant("rfIgnoreCase", 1), Constant("SwitchChars", 160),
-    Constant("pfNeverBuild", 1), Constant("pfDesignOnly", 2), Constant("pfRunOnly", 4),
-    Constant("pfIgnoreDupUnits", 8), Constant("pfModuleTypeMask", 3221225472), Constant("pfExeModule", 0),
-    Constant("pfPackageModule", 1073741824), Constant("pfProducerMask", 201326592), Constant("pfV3Produced", 0),
-    Constant("pfProducerUndefined", 67108864), Constant("pfBCB4Produced", 134217728),
-    Constant("pfDelphi4Produced", 201326592), Constant("pfLibraryModule", 2147483648),
-    Constant("pfConsumerMask", 15728640), Constant("pfConsumerCompat", 0), Constant("pfConsumerDelphi", 1048576),
+    Constant("mkNone", 0),
+    Constant("mkExactMatch", 1),
+    Constant("mkSingleMatch", 2),
+    Constant("mkAmbiguous", 3),
+    CurrencyConstant("MinCurrency", -MaxInt64 - 1),
+    CurrencyConstant("MaxCurrency", MaxInt64),
+    RealConstant("MinDateTime", -657434.0, varDate),
+    RealConstant("MaxDateTime", 2958465.99999, varDate),
+    Constant("rfReplaceAll", 0),
+    Constant("rfIgnoreCase", 1),
+    Constant("SwitchChars", 160),
+    Constant("pfNeverBuild", 1),
+    Constant("pfDesignOnly", 2),
+    Constant("pfRunOnly", 4),
+    Constant("pfIgnoreDupUnits", 8),
+    Constant("pfModuleTypeMask", 3221225472),
+    Constant("pfExeModule", 0),
+    Constant("pfPackageModule", 1073741824),
+    Constant("pfProducerMask", 201326592),
+    Constant("pfV3Produced", 0),
+    Constant("pfProducerUndefined", 67108864),
+    Constant("pfBCB4Produced", 134217728),
+    Constant("pfDelphi4Produced", 201326592),
+    Constant("pfLibraryModule", 2147483648),
+    Constant("pfConsumerMask", 15728640),
+    Constant("pfConsumerCompat", 0),
+    Constant("pfConsumerDelphi", 1048576),
     Constant("pfConsumerBCB", 2097152),
-    Constant("ufMainUnit", 1), Constant("ufPackageUnit", 2), Constant("ufWeakUnit", 4), Constant("ufOrgWeakUnit", 8),
-    Constant("ufImplicitUnit", 16), Constant("ufWeakPackageUnit", 6),
-    Constant("ntContainsUnit", 0), Constant("ntRequiresPackage", 1), Constant("ntDcpBpiName", 2),
+    Constant("ufMainUnit", 1),
+    Constant("ufPackageUnit", 2),
+    Constant("ufWeakUnit", 4),
+    Constant("ufOrgWeakUnit", 8),
+    Constant("ufImplicitUnit", 16),
+    Constant("ufWeakPackageUnit", 6),
+    Constant("ntContainsUnit", 0),
+    Constant("ntRequiresPackage", 1),
+    Constant("ntDcpBpiName", 2),
 };
 
 }  // namespace

@@ -36,69 +36,179 @@ using SV = std::string_view;
 // The runtime's records as scripts see them: the exposed fields, and in their place what is not
 // exposed (addresses and buffers), which no script reads. Fields that share one place alias.
 namespace rec {
-struct TCallDesc { Byte CallType, ArgCount, NamedArgCount; Byte ArgTypes[255]; };
-struct TCVModInfo { void* ModName; void* LibName; void* UnitName; };
-struct TDispatchMessage { Word MsgID; };
-struct TDispDesc { Integer DispID; Byte ResType; Byte Reserved; Byte ArgTypes[256]; };
-struct TDynArrayTypeInfo { Byte kind; Byte Name; Integer elSize; void* elType; Integer VarType; };
+struct TCallDesc {
+  Byte CallType, ArgCount, NamedArgCount;
+  Byte ArgTypes[255];
+};
+struct TCVModInfo {
+  void* ModName;
+  void* LibName;
+  void* UnitName;
+};
+struct TDispatchMessage {
+  Word MsgID;
+};
+struct TDispDesc {
+  Integer DispID;
+  Byte ResType;
+  Byte Reserved;
+  Byte ArgTypes[256];
+};
+struct TDynArrayTypeInfo {
+  Byte kind;
+  Byte Name;
+  Integer elSize;
+  void* elType;
+  Integer VarType;
+};
 struct TFileRec {
-  Integer Handle; Word Mode, Flags;
-  union { Cardinal RecSize; Cardinal BufSize; };
-  Cardinal BufPos, BufEnd; void* BufPtr; void* OpenFunc; void* InOutFunc; void* FlushFunc; void* CloseFunc;
-  Byte UserData[32]; char Name[260];
+  Integer Handle;
+  Word Mode, Flags;
+  union {
+    Cardinal RecSize;
+    Cardinal BufSize;
+  };
+  Cardinal BufPos, BufEnd;
+  void* BufPtr;
+  void* OpenFunc;
+  void* InOutFunc;
+  void* FlushFunc;
+  void* CloseFunc;
+  Byte UserData[32];
+  char Name[260];
 };
 struct THeapStatus {
   Cardinal TotalAddrSpace, TotalUncommitted, TotalCommitted, TotalAllocated, TotalFree, FreeSmall, FreeBig, Unused,
       Overhead, HeapErrorCode;
 };
-struct TInitContext { void* OuterContext; void* ExcFrame; void* InitTable; Integer InitCount; void* Module;
-                      void* DLLSaveEBP; void* DLLSaveEBX; void* DLLSaveESI; void* DLLSaveEDI; void* ExitProcessTLS;
-                      Byte DLLInitState; };
-struct TInterfaceEntry { GUID IID; void* VTable; Integer IOffset; Integer ImplGetter; };
-struct TInterfaceTable { Integer EntryCount; TInterfaceEntry Entries[10000]; };
-struct TLibModule { void* Next; Cardinal Instance, CodeInstance, DataInstance, ResInstance; Integer Reserved; };
-struct TMemoryManager { void* GetMem; void* FreeMem; void* ReallocMem; };
-struct TMemoryManagerEx { void* GetMem; void* FreeMem; void* ReallocMem; void* AllocMem;
-                          void* RegisterExpectedMemoryLeak; void* UnregisterExpectedMemoryLeak; };
-struct TSmallBlockTypeState { Cardinal InternalBlockSize, UseableBlockSize, AllocatedBlockCount, ReservedAddressSpace; };
+struct TInitContext {
+  void* OuterContext;
+  void* ExcFrame;
+  void* InitTable;
+  Integer InitCount;
+  void* Module;
+  void* DLLSaveEBP;
+  void* DLLSaveEBX;
+  void* DLLSaveESI;
+  void* DLLSaveEDI;
+  void* ExitProcessTLS;
+  Byte DLLInitState;
+};
+struct TInterfaceEntry {
+  GUID IID;
+  void* VTable;
+  Integer IOffset;
+  Integer ImplGetter;
+};
+struct TInterfaceTable {
+  Integer EntryCount;
+  TInterfaceEntry Entries[10000];
+};
+struct TLibModule {
+  void* Next;
+  Cardinal Instance, CodeInstance, DataInstance, ResInstance;
+  Integer Reserved;
+};
+struct TMemoryManager {
+  void* GetMem;
+  void* FreeMem;
+  void* ReallocMem;
+};
+struct TMemoryManagerEx {
+  void* GetMem;
+  void* FreeMem;
+  void* ReallocMem;
+  void* AllocMem;
+  void* RegisterExpectedMemoryLeak;
+  void* UnregisterExpectedMemoryLeak;
+};
+struct TSmallBlockTypeState {
+  Cardinal InternalBlockSize, UseableBlockSize, AllocatedBlockCount, ReservedAddressSpace;
+};
 struct TMemoryManagerState {
   TSmallBlockTypeState SmallBlockTypeStates[55];
   Cardinal AllocatedMediumBlockCount, TotalAllocatedMediumBlockSize, ReservedMediumBlockAddressSpace,
       AllocatedLargeBlockCount, TotalAllocatedLargeBlockSize, ReservedLargeBlockAddressSpace;
 };
-struct TMethod { void* Code; void* Data; };
-struct TModuleUnloadRec { void* Next; void* Proc; };
-struct TResStringRec { void* Module; Integer Identifier; };
-struct TTextRec { Integer Handle; Word Mode, Flags; Cardinal BufSize, BufPos, BufEnd; void* BufPtr; void* OpenFunc;
-                  void* InOutFunc; void* FlushFunc; void* CloseFunc; Byte UserData[32]; char Name[260]; };
-struct TVariantManager { void* Procs[38]; };
-struct TVarArray { Word DimCount, Flags; Integer ElementSize, LockCount; void* Data; };
-struct TVarArrayBound { Integer ElementCount, LowBound; };
+struct TMethod {
+  void* Code;
+  void* Data;
+};
+struct TModuleUnloadRec {
+  void* Next;
+  void* Proc;
+};
+struct TResStringRec {
+  void* Module;
+  Integer Identifier;
+};
+struct TTextRec {
+  Integer Handle;
+  Word Mode, Flags;
+  Cardinal BufSize, BufPos, BufEnd;
+  void* BufPtr;
+  void* OpenFunc;
+  void* InOutFunc;
+  void* FlushFunc;
+  void* CloseFunc;
+  Byte UserData[32];
+  char Name[260];
+};
+struct TVariantManager {
+  void* Procs[38];
+};
+struct TVarArray {
+  Word DimCount, Flags;
+  Integer ElementSize, LockCount;
+  void* Data;
+};
+struct TVarArrayBound {
+  Integer ElementCount, LowBound;
+};
 struct TVarData {
   Word VType, Reserved1, Reserved2, Reserved3;
-  union { SmallInt VSmallInt; Integer VInteger; float VSingle; double VDouble; Int64 VCurrency; Word VBoolean;
-          ShortInt VShortInt; Byte VByte; Word VWord; Cardinal VLongWord; };
+  union {
+    SmallInt VSmallInt;
+    Integer VInteger;
+    float VSingle;
+    double VDouble;
+    Int64 VCurrency;
+    Word VBoolean;
+    ShortInt VShortInt;
+    Byte VByte;
+    Word VWord;
+    Cardinal VLongWord;
+  };
 };
 // The object place of the runtime's record is left out: scripts could write an integer into the
 // shared place and read it back as an object.
 struct TVarRec {
-  union { Integer VInteger; bool VBoolean; AnsiChar VChar; void* VObject; char16_t VWideChar; };
+  union {
+    Integer VInteger;
+    bool VBoolean;
+    AnsiChar VChar;
+    void* VObject;
+    char16_t VWideChar;
+  };
   Byte VType;
 };
 }  // namespace rec
 
-#define QW_WRAPPER(R)                                            \
-  inline constexpr char c##R##Name[] = "__" #R "__Wrapper";      \
+#define QW_WRAPPER(R)                                       \
+  inline constexpr char c##R##Name[] = "__" #R "__Wrapper"; \
   using W##R = TRecordWrapper<rec::R, c##R##Name>;
-QW_WRAPPER(TCallDesc) QW_WRAPPER(TCVModInfo) QW_WRAPPER(TDispatchMessage) QW_WRAPPER(TDispDesc)
-QW_WRAPPER(TDynArrayTypeInfo) QW_WRAPPER(TFileRec) QW_WRAPPER(THeapStatus) QW_WRAPPER(TInitContext)
-QW_WRAPPER(TInterfaceEntry) QW_WRAPPER(TInterfaceTable) QW_WRAPPER(TLibModule) QW_WRAPPER(TMemoryManager)
-QW_WRAPPER(TMemoryManagerEx) QW_WRAPPER(TMemoryManagerState) QW_WRAPPER(TMethod) QW_WRAPPER(TModuleUnloadRec)
-QW_WRAPPER(TResStringRec) QW_WRAPPER(TSmallBlockTypeState) QW_WRAPPER(TTextRec) QW_WRAPPER(TVarArray)
-QW_WRAPPER(TVarArrayBound) QW_WRAPPER(TVarData) QW_WRAPPER(TVariantManager) QW_WRAPPER(TVarRec)
+QW_WRAPPER(TCallDesc)
+QW_WRAPPER(TCVModInfo) QW_WRAPPER(TDispatchMessage) QW_WRAPPER(TDispDesc) QW_WRAPPER(TDynArrayTypeInfo)
+    QW_WRAPPER(TFileRec) QW_WRAPPER(THeapStatus) QW_WRAPPER(TInitContext) QW_WRAPPER(TInterfaceEntry)
+        QW_WRAPPER(TInterfaceTable) QW_WRAPPER(TLibModule) QW_WRAPPER(TMemoryManager) QW_WRAPPER(TMemoryManagerEx)
+            QW_WRAPPER(TMemoryManagerState) QW_WRAPPER(TMethod) QW_WRAPPER(TModuleUnloadRec) QW_WRAPPER(TResStringRec)
+                QW_WRAPPER(TSmallBlockTypeState) QW_WRAPPER(TTextRec) QW_WRAPPER(TVarArray) QW_WRAPPER(TVarArrayBound)
+                    QW_WRAPPER(TVarData) QW_WRAPPER(TVariantManager) QW_WRAPPER(TVarRec)
 #undef QW_WRAPPER
 
-Currency GetVCurrency(WTVarData* W) { return Currency::FromRaw(W->Record.VCurrency); }
+                        Currency GetVCurrency(WTVarData* W) {
+  return Currency::FromRaw(W->Record.VCurrency);
+}
 void SetVCurrency(WTVarData* W, Currency V) { W->Record.VCurrency = V.Raw(); }
 bool GetVBoolean(WTVarData* W) { return W->Record.VBoolean != 0; }
 void SetVBoolean(WTVarData* W, bool V) { W->Record.VBoolean = V ? 0xFFFF : 0; }
@@ -153,11 +263,26 @@ TSystemVariables& Vars() {
   static TSystemVariables V;
   return V;
 }
-template <auto F> auto GetVar() { return Vars().*F; }
-template <auto F> Integer GetVarInt() { return Integer(Vars().*F); }
-template <auto F> void SetVarBool(bool V) { Vars().*F = V; }
-template <auto F> void SetVarInt(Integer V) { Vars().*F = V; }
-template <auto F> void SetVarLow(Int64 V) { Vars().*F = static_cast<std::remove_reference_t<decltype(Vars().*F)>>(V); }
+template <auto F>
+auto GetVar() {
+  return Vars().*F;
+}
+template <auto F>
+Integer GetVarInt() {
+  return Integer(Vars().*F);
+}
+template <auto F>
+void SetVarBool(bool V) {
+  Vars().*F = V;
+}
+template <auto F>
+void SetVarInt(Integer V) {
+  Vars().*F = V;
+}
+template <auto F>
+void SetVarLow(Int64 V) {
+  Vars().*F = static_cast<std::remove_reference_t<decltype(Vars().*F)>>(V);
+}
 
 AnsiString GetCmdLine() {
   if (Vars().CmdLineWritten) return Vars().CmdLine;
@@ -204,26 +329,45 @@ Int64 CompOf(Double V) {
   return Int64(std::nearbyint(V));
 }
 
-[[noreturn]] void NotForScripts(const char* What) { throw EScriptError("%s is not available to scripts", {AnsiString(What)}); }
+[[noreturn]] void NotForScripts(const char* What) {
+  throw EScriptError("%s is not available to scripts", {AnsiString(What)});
+}
 
-template <class W> void FillZero(const Variant& Record) { RecordArg<W>(Record) = {}; }
+template <class W>
+void FillZero(const Variant& Record) {
+  RecordArg<W>(Record) = {};
+}
 
 const TEntry cEntries[] = {
-    Interface("IDispatch", IDispatch::IID), Interface("IInterface", IInterface::IID, GUID_NULL),
+    Interface("IDispatch", IDispatch::IID),
+    Interface("IInterface", IInterface::IID, GUID_NULL),
     InterfaceMethod<IDispatch, +[](IDispatch* D, Integer& Count) { return Integer(D->GetTypeInfoCount(&Count)); }>(
         "GetTypeInfoCount", "function(out Count: Integer): HRESULT", 3),
-    RecordType<WTCallDesc>("TCallDesc"), RecordType<WTCVModInfo>("TCVModInfo"),
-    RecordType<WTDispatchMessage>("TDispatchMessage"), RecordType<WTDispDesc>("TDispDesc"),
-    RecordType<WTDynArrayTypeInfo>("TDynArrayTypeInfo"), RecordType<WTFileRec>("TFileRec"),
-    RecordType<WGuid>("TGUID"), RecordType<WTHeapStatus>("THeapStatus"), RecordType<WTInitContext>("TInitContext"),
-    RecordType<WTInterfaceEntry>("TInterfaceEntry"), RecordType<WTInterfaceTable>("TInterfaceTable"),
-    RecordType<WTLibModule>("TLibModule"), RecordType<WTMemoryManager>("TMemoryManager"),
-    RecordType<WTMemoryManagerEx>("TMemoryManagerEx"), RecordType<WTMemoryManagerState>("TMemoryManagerState"),
-    RecordType<WTMethod>("TMethod"), RecordType<WTModuleUnloadRec>("TModuleUnloadRec"),
-    RecordType<WTResStringRec>("TResStringRec"), RecordType<WTSmallBlockTypeState>("TSmallBlockTypeState"),
-    RecordType<WTTextRec>("TTextRec"), RecordType<WTVarArray>("TVarArray"),
-    RecordType<WTVarArrayBound>("TVarArrayBound"), RecordType<WTVarData>("TVarData"),
-    RecordType<WTVariantManager>("TVariantManager"), RecordType<WTVarRec>("TVarRec"),
+    RecordType<WTCallDesc>("TCallDesc"),
+    RecordType<WTCVModInfo>("TCVModInfo"),
+    RecordType<WTDispatchMessage>("TDispatchMessage"),
+    RecordType<WTDispDesc>("TDispDesc"),
+    RecordType<WTDynArrayTypeInfo>("TDynArrayTypeInfo"),
+    RecordType<WTFileRec>("TFileRec"),
+    RecordType<WGuid>("TGUID"),
+    RecordType<WTHeapStatus>("THeapStatus"),
+    RecordType<WTInitContext>("TInitContext"),
+    RecordType<WTInterfaceEntry>("TInterfaceEntry"),
+    RecordType<WTInterfaceTable>("TInterfaceTable"),
+    RecordType<WTLibModule>("TLibModule"),
+    RecordType<WTMemoryManager>("TMemoryManager"),
+    RecordType<WTMemoryManagerEx>("TMemoryManagerEx"),
+    RecordType<WTMemoryManagerState>("TMemoryManagerState"),
+    RecordType<WTMethod>("TMethod"),
+    RecordType<WTModuleUnloadRec>("TModuleUnloadRec"),
+    RecordType<WTResStringRec>("TResStringRec"),
+    RecordType<WTSmallBlockTypeState>("TSmallBlockTypeState"),
+    RecordType<WTTextRec>("TTextRec"),
+    RecordType<WTVarArray>("TVarArray"),
+    RecordType<WTVarArrayBound>("TVarArrayBound"),
+    RecordType<WTVarData>("TVarData"),
+    RecordType<WTVariantManager>("TVariantManager"),
+    RecordType<WTVarRec>("TVarRec"),
 
     // Exceptions and I/O results
     Routine<+[]() {}>("ReleaseExceptionObject", "procedure"),
@@ -245,7 +389,7 @@ const TEntry cEntries[] = {
       S.TotalAllocatedLargeBlockSize = S.ReservedLargeBlockAddressSpace = Clamp32(M.hblkhd);
     }>("GetMemoryManagerState", "procedure(const AMemoryManagerState: IDispatch)"),
     Routine<&GetVarInt<&TSystemVariables::MinimumBlockAlignment>>("GetMinimumBlockAlignment",
-                                                                   "function: TMinimumBlockAlignment"),
+                                                                  "function: TMinimumBlockAlignment"),
     Routine<+[](Integer V) { Vars().MinimumBlockAlignment = Byte(V & 1); }>(
         "SetMinimumBlockAlignment", "procedure(AMinimumBlockAlignment: TMinimumBlockAlignment)"),
     Routine<+[]() { return false; }>("AttemptToUseSharedMemoryManager", "function: Boolean"),
@@ -256,7 +400,7 @@ const TEntry cEntries[] = {
     Routine<&ParamCount>("ParamCount", "function: Integer"),
     Routine<&ParamStr>("ParamStr", "function(Index: Integer): string"),
     Routine<+[](const Variant& C) { return AnsiString(1, UpCaseAscii(VariantToChar(C))); }>("UpCase",
-                                                                                              "function(Ch: Char): Char"),
+                                                                                            "function(Ch: Char): Char"),
     Routine<+[](Integer CW) { Vars().Default8087CW = Word(CW); }>("Set8087CW", "procedure(NewCW: Word)"),
     Routine<&GetVarInt<&TSystemVariables::Default8087CW>>("Get8087CW", "function: Word"),
     Routine<+[](const Variant& Chars) {
@@ -289,9 +433,9 @@ const TEntry cEntries[] = {
     Routine<+[]() { return false; }>("IsVariantManagerSet", "function: Boolean"),
     // The module has no resource modules: each instance holds its own resources.
     Routine<+[](Cardinal Instance) { return Instance; }>("FindResourceHInstance",
-                                                          "function(Instance: Cardinal): Cardinal"),
-    RoutineByCount<+[](SV, bool) { return Integer(0); }, true>("LoadResourceModule",
-                                                                "function(ModuleName: PAnsiChar; CheckOwner: Boolean): Cardinal"),
+                                                         "function(Instance: Cardinal): Cardinal"),
+    RoutineByCount<+[](SV, bool) { return Integer(0); }, true>(
+        "LoadResourceModule", "function(ModuleName: PAnsiChar; CheckOwner: Boolean): Cardinal"),
     Routine<+[](Extended X) { return Checked(std::exp(X), {X}); }>("Exp", "function(const X: Extended): Extended"),
     Routine<+[](Extended X) { return Checked(std::cos(X), {X}); }>("Cos", "function(const X: Extended): Extended"),
     Routine<+[](Extended X) { return Checked(std::sin(X), {X}); }>("Sin", "function(const X: Extended): Extended"),
@@ -306,8 +450,8 @@ const TEntry cEntries[] = {
     Routine<+[]() {}>("TextStart", "procedure"),
     // A Comp is a whole 64-bit number; scripts hold it as a Double.
     Routine<+[](Double V) { return Double(CompOf(V)); }>("CompToDouble", "function(Value: Comp): Double"),
-    Routine<+[](Double V, Double& Result) { Result = Double(CompOf(V)); }>("DoubleToComp",
-                                                                           "procedure(Value: Double; var Result: Comp)"),
+    Routine<+[](Double V, Double& Result) { Result = Double(CompOf(V)); }>(
+        "DoubleToComp", "procedure(Value: Double; var Result: Comp)"),
     Routine<+[](Double V) { return Currency(Int64(CompOf(V))); }>("CompToCurrency", "function(Value: Comp): Currency"),
     Routine<+[](Currency V, Double& Result) { Result = Double(CompOf(V.ToDouble())); }>(
         "CurrencyToComp", "procedure(Value: Currency; var Result: Comp)"),
@@ -326,21 +470,26 @@ const TEntry cEntries[] = {
                                                                                           "function: ShortString"),
     ClassMethod<TObject, +[](const TMetaClass* C, SV Name) { return SameText(C->ClassName(), Name); }>(
         "ClassNameIs", "function(const Name: string): Boolean"),
-    Method<TObject, +[](TObject* O, const Variant& IID, Variant& Obj) {
-      ComPtr<IInterface> Found;
-      if (!GetObjectInterface(O, RecordArg<WGuid>(IID), Found)) return false;
-      InterfaceToVariant(Found.Get(), DerefVariant(Obj));
-      return true;
-    }>("GetInterface", "function(const IID: IDispatch; out Obj): Boolean"),
+    Method<TObject,
+           +[](TObject* O, const Variant& IID, Variant& Obj) {
+             ComPtr<IInterface> Found;
+             if (!GetObjectInterface(O, RecordArg<WGuid>(IID), Found)) return false;
+             InterfaceToVariant(Found.Get(), DerefVariant(Obj));
+             return true;
+           }>("GetInterface", "function(const IID: IDispatch; out Obj): Boolean"),
     Method<TObject, &FreeScriptObject>("Destroy", "procedure"),
 
-    Class<TAggregatedObject>(), Class<TContainedObject>(), Class<TInterfacedObject>(), Class<TObject>(),
+    Class<TAggregatedObject>(),
+    Class<TContainedObject>(),
+    Class<TInterfacedObject>(),
+    Class<TObject>(),
 
-    Property<TAggregatedObject, +[](TAggregatedObject* O) {
-      Variant V;
-      InterfaceToVariant(O->Controller(), V);
-      return V;
-    }>("Controller", "IInterface"),
+    Property<TAggregatedObject,
+             +[](TAggregatedObject* O) {
+               Variant V;
+               InterfaceToVariant(O->Controller(), V);
+               return V;
+             }>("Controller", "IInterface"),
     Property<TInterfacedObject, &TInterfacedObject::RefCount>("RefCount", "Integer"),
 
     RecordField<WTCallDesc, &rec::TCallDesc::CallType>("CallType", "Byte"),
@@ -379,14 +528,14 @@ const TEntry cEntries[] = {
     RecordField<WTLibModule, &rec::TLibModule::DataInstance>("DataInstance", "Cardinal"),
     RecordField<WTLibModule, &rec::TLibModule::ResInstance>("ResInstance", "Cardinal"),
     RecordField<WTLibModule, &rec::TLibModule::Reserved>("Reserved", "Integer"),
-    RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::AllocatedMediumBlockCount>(
-        "AllocatedMediumBlockCount", "Cardinal"),
+    RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::AllocatedMediumBlockCount>("AllocatedMediumBlockCount",
+                                                                                            "Cardinal"),
     RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::TotalAllocatedMediumBlockSize>(
         "TotalAllocatedMediumBlockSize", "Cardinal"),
     RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::ReservedMediumBlockAddressSpace>(
         "ReservedMediumBlockAddressSpace", "Cardinal"),
-    RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::AllocatedLargeBlockCount>(
-        "AllocatedLargeBlockCount", "Cardinal"),
+    RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::AllocatedLargeBlockCount>("AllocatedLargeBlockCount",
+                                                                                           "Cardinal"),
     RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::TotalAllocatedLargeBlockSize>(
         "TotalAllocatedLargeBlockSize", "Cardinal"),
     RecordField<WTMemoryManagerState, &rec::TMemoryManagerState::ReservedLargeBlockAddressSpace>(
@@ -395,9 +544,9 @@ const TEntry cEntries[] = {
     RecordField<WTSmallBlockTypeState, &rec::TSmallBlockTypeState::InternalBlockSize>("InternalBlockSize", "Cardinal"),
     RecordField<WTSmallBlockTypeState, &rec::TSmallBlockTypeState::UseableBlockSize>("UseableBlockSize", "Cardinal"),
     RecordField<WTSmallBlockTypeState, &rec::TSmallBlockTypeState::AllocatedBlockCount>("AllocatedBlockCount",
-                                                                                       "Cardinal"),
-    RecordField<WTSmallBlockTypeState, &rec::TSmallBlockTypeState::ReservedAddressSpace>("ReservedAddressSpace",
                                                                                         "Cardinal"),
+    RecordField<WTSmallBlockTypeState, &rec::TSmallBlockTypeState::ReservedAddressSpace>("ReservedAddressSpace",
+                                                                                         "Cardinal"),
     RecordField<WTTextRec, &rec::TTextRec::Handle>("Handle", "Integer"),
     RecordField<WTTextRec, &rec::TTextRec::Mode>("Mode", "Word"),
     RecordField<WTTextRec, &rec::TTextRec::Flags>("Flags", "Word"),
@@ -431,23 +580,25 @@ const TEntry cEntries[] = {
     RecordField<WTVarRec, &rec::TVarRec::VType>("VType", "Byte"),
 
     // Variables. The procedure and exit pointers read nil and are not the script's to set.
-    Variable<&NilPointer>("DispCallByIDProc"), Variable<&NilPointer>("ExceptProc"),
-    Variable<&NilPointer>("ExceptClsProc"), Variable<&NilPointer>("ExceptObjProc"),
-    Variable<&NilPointer>("RaiseExceptionProc"), Variable<&NilPointer>("RTLUnwindProc"),
+    Variable<&NilPointer>("DispCallByIDProc"),
+    Variable<&NilPointer>("ExceptProc"),
+    Variable<&NilPointer>("ExceptClsProc"),
+    Variable<&NilPointer>("ExceptObjProc"),
+    Variable<&NilPointer>("RaiseExceptionProc"),
+    Variable<&NilPointer>("RTLUnwindProc"),
     Variable<&GetVarInt<&TSystemVariables::HPrevInst>, &SetVarLow<&TSystemVariables::HPrevInst>>("HPrevInst"),
-    Variable<&GetVarInt<&TSystemVariables::MainInstance>, &SetVarLow<&TSystemVariables::MainInstance>>(
-        "MainInstance"),
+    Variable<&GetVarInt<&TSystemVariables::MainInstance>, &SetVarLow<&TSystemVariables::MainInstance>>("MainInstance"),
     Variable<+[]() { return Integer(MainThreadID()); }>("MainThreadID"),
     Variable<&GetVar<&TSystemVariables::IsLibrary>, &SetVarBool<&TSystemVariables::IsLibrary>>("IsLibrary"),
     Variable<&GetVar<&TSystemVariables::CmdShow>, &SetVarInt<&TSystemVariables::CmdShow>>("CmdShow"),
     Variable<&GetCmdLine, &SetCmdLine>("CmdLine"),
     Variable<&NilPointer>("InitProc"),
     Variable<&GetVar<&TSystemVariables::ExitCode>, &SetVarInt<&TSystemVariables::ExitCode>>("ExitCode"),
-    Variable<&NilPointer>("ExitProc"), Variable<&NilPointer>("ErrorAddr"),
+    Variable<&NilPointer>("ExitProc"),
+    Variable<&NilPointer>("ErrorAddr"),
     Variable<&GetVar<&TSystemVariables::RandSeed>, &SetVarInt<&TSystemVariables::RandSeed>>("RandSeed"),
     Variable<&GetVar<&TSystemVariables::IsConsole>, &SetVarBool<&TSystemVariables::IsConsole>>("IsConsole"),
-    Variable<&GetVar<&TSystemVariables::IsMultiThread>, &SetVarBool<&TSystemVariables::IsMultiThread>>(
-        "IsMultiThread"),
+    Variable<&GetVar<&TSystemVariables::IsMultiThread>, &SetVarBool<&TSystemVariables::IsMultiThread>>("IsMultiThread"),
     Variable<&GetVarInt<&TSystemVariables::FileMode>, &SetVarLow<&TSystemVariables::FileMode>>("FileMode"),
     Variable<&GetVarInt<&TSystemVariables::Test8086>, &SetVarLow<&TSystemVariables::Test8086>>("Test8086"),
     Variable<&GetVarInt<&TSystemVariables::Test8087>, &SetVarLow<&TSystemVariables::Test8087>>("Test8087"),
@@ -469,48 +620,140 @@ const TEntry cEntries[] = {
              &SetVarBool<&TSystemVariables::NeverSleepOnMMThreadContention>>("NeverSleepOnMMThreadContention"),
 
     CurrencyConstant("RTLVersion", 180000),
-    Constant("varEmpty", 0), Constant("varNull", 1), Constant("varSmallint", 2), Constant("varInteger", 3),
-    Constant("varSingle", 4), Constant("varDouble", 5), Constant("varCurrency", 6), Constant("varDate", 7),
-    Constant("varOleStr", 8), Constant("varDispatch", 9), Constant("varError", 10), Constant("varBoolean", 11),
-    Constant("varVariant", 12), Constant("varUnknown", 13), Constant("varShortInt", 16), Constant("varByte", 17),
-    Constant("varWord", 18), Constant("varLongWord", 19), Constant("varInt64", 20), Constant("varStrArg", 72),
-    Constant("varString", 256), Constant("varAny", 257), Constant("varTypeMask", 4095), Constant("varArray", 8192),
-    Constant("varByRef", 16384), Constant("vtInteger", 0), Constant("vtBoolean", 1), Constant("vtChar", 2),
-    Constant("vtExtended", 3), Constant("vtString", 4), Constant("vtPointer", 5), Constant("vtPChar", 6),
-    Constant("vtObject", 7), Constant("vtClass", 8), Constant("vtWideChar", 9), Constant("vtPWideChar", 10),
-    Constant("vtAnsiString", 11), Constant("vtCurrency", 12), Constant("vtVariant", 13), Constant("vtInterface", 14),
-    Constant("vtWideString", 15), Constant("vtInt64", 16), TypedConstant("vmtSelfPtr", -76, varShortInt),
-    TypedConstant("vmtIntfTable", -72, varShortInt), TypedConstant("vmtAutoTable", -68, varShortInt),
-    TypedConstant("vmtInitTable", -64, varShortInt), TypedConstant("vmtTypeInfo", -60, varShortInt),
-    TypedConstant("vmtFieldTable", -56, varShortInt), TypedConstant("vmtMethodTable", -52, varShortInt),
-    TypedConstant("vmtDynamicTable", -48, varShortInt), TypedConstant("vmtClassName", -44, varShortInt),
-    TypedConstant("vmtInstanceSize", -40, varShortInt), TypedConstant("vmtParent", -36, varShortInt),
-    TypedConstant("vmtSafeCallException", -32, varShortInt), TypedConstant("vmtAfterConstruction", -28, varShortInt),
-    TypedConstant("vmtBeforeDestruction", -24, varShortInt), TypedConstant("vmtDispatch", -20, varShortInt),
-    TypedConstant("vmtDefaultHandler", -16, varShortInt), TypedConstant("vmtNewInstance", -12, varShortInt),
-    TypedConstant("vmtFreeInstance", -8, varShortInt), TypedConstant("vmtDestroy", -4, varShortInt),
-    Constant("vmtQueryInterface", 0), Constant("vmtAddRef", 4), Constant("vmtRelease", 8),
-    Constant("vmtCreateObject", 12), Constant("S_OK", 0), Constant("S_FALSE", 1),
-    TypedConstant("E_NOINTERFACE", -2147467262, varInteger), TypedConstant("E_UNEXPECTED", -2147418113, varInteger),
-    TypedConstant("E_NOTIMPL", -2147467263, varInteger), Constant("opAdd", 0), Constant("opSubtract", 1),
-    Constant("opMultiply", 2), Constant("opDivide", 3), Constant("opIntDivide", 4), Constant("opModulus", 5),
-    Constant("opShiftLeft", 6), Constant("opShiftRight", 7), Constant("opAnd", 8), Constant("opOr", 9),
-    Constant("opXor", 10), Constant("opCompare", 11), Constant("opNegate", 12), Constant("opNot", 13),
-    Constant("opCmpEQ", 14), Constant("opCmpNE", 15), Constant("opCmpLT", 16), Constant("opCmpLE", 17),
-    Constant("opCmpGT", 18), Constant("opCmpGE", 19), Constant("NumSmallBlockTypes", 55),
-    Constant("csUnallocated", 0), Constant("csAllocated", 1), Constant("csReserved", 2),
-    Constant("csSysAllocated", 3), Constant("csSysReserved", 4), Constant("mba8Byte", 0), Constant("mba16Byte", 1),
-    Constant("CPUi386", 2), Constant("CPUi486", 3), Constant("CPUPentium", 4), Constant("tlbsLF", 0),
-    Constant("tlbsCRLF", 1), TextConstant("sLineBreak", "\r\n"), Constant("fmClosed", 55216),
-    Constant("fmInput", 55217), Constant("fmOutput", 55218), Constant("fmInOut", 55219), Constant("tfCRLF", 1),
-    Constant("reNone", 0), Constant("reOutOfMemory", 1), Constant("reInvalidPtr", 2), Constant("reDivByZero", 3),
-    Constant("reRangeError", 4), Constant("reIntOverflow", 5), Constant("reInvalidOp", 6),
-    Constant("reZeroDivide", 7), Constant("reOverflow", 8), Constant("reUnderflow", 9), Constant("reInvalidCast", 10),
-    Constant("reAccessViolation", 11), Constant("rePrivInstruction", 12), Constant("reControlBreak", 13),
-    Constant("reStackOverflow", 14), Constant("reVarTypeCast", 15), Constant("reVarInvalidOp", 16),
-    Constant("reVarDispatch", 17), Constant("reVarArrayCreate", 18), Constant("reVarNotArray", 19),
-    Constant("reVarArrayBounds", 20), Constant("reAssertionFailed", 21), Constant("reExternalException", 22),
-    Constant("reIntfCastError", 23), Constant("reSafeCallError", 24),
+    Constant("varEmpty", 0),
+    Constant("varNull", 1),
+    Constant("varSmallint", 2),
+    Constant("varInteger", 3),
+    Constant("varSingle", 4),
+    Constant("varDouble", 5),
+    Constant("varCurrency", 6),
+    Constant("varDate", 7),
+    Constant("varOleStr", 8),
+    Constant("varDispatch", 9),
+    Constant("varError", 10),
+    Constant("varBoolean", 11),
+    Constant("varVariant", 12),
+    Constant("varUnknown", 13),
+    Constant("varShortInt", 16),
+    Constant("varByte", 17),
+    Constant("varWord", 18),
+    Constant("varLongWord", 19),
+    Constant("varInt64", 20),
+    Constant("varStrArg", 72),
+    Constant("varString", 256),
+    Constant("varAny", 257),
+    Constant("varTypeMask", 4095),
+    Constant("varArray", 8192),
+    Constant("varByRef", 16384),
+    Constant("vtInteger", 0),
+    Constant("vtBoolean", 1),
+    Constant("vtChar", 2),
+    Constant("vtExtended", 3),
+    Constant("vtString", 4),
+    Constant("vtPointer", 5),
+    Constant("vtPChar", 6),
+    Constant("vtObject", 7),
+    Constant("vtClass", 8),
+    Constant("vtWideChar", 9),
+    Constant("vtPWideChar", 10),
+    Constant("vtAnsiString", 11),
+    Constant("vtCurrency", 12),
+    Constant("vtVariant", 13),
+    Constant("vtInterface", 14),
+    Constant("vtWideString", 15),
+    Constant("vtInt64", 16),
+    TypedConstant("vmtSelfPtr", -76, varShortInt),
+    TypedConstant("vmtIntfTable", -72, varShortInt),
+    TypedConstant("vmtAutoTable", -68, varShortInt),
+    TypedConstant("vmtInitTable", -64, varShortInt),
+    TypedConstant("vmtTypeInfo", -60, varShortInt),
+    TypedConstant("vmtFieldTable", -56, varShortInt),
+    TypedConstant("vmtMethodTable", -52, varShortInt),
+    TypedConstant("vmtDynamicTable", -48, varShortInt),
+    TypedConstant("vmtClassName", -44, varShortInt),
+    TypedConstant("vmtInstanceSize", -40, varShortInt),
+    TypedConstant("vmtParent", -36, varShortInt),
+    TypedConstant("vmtSafeCallException", -32, varShortInt),
+    TypedConstant("vmtAfterConstruction", -28, varShortInt),
+    TypedConstant("vmtBeforeDestruction", -24, varShortInt),
+    TypedConstant("vmtDispatch", -20, varShortInt),
+    TypedConstant("vmtDefaultHandler", -16, varShortInt),
+    TypedConstant("vmtNewInstance", -12, varShortInt),
+    TypedConstant("vmtFreeInstance", -8, varShortInt),
+    TypedConstant("vmtDestroy", -4, varShortInt),
+    Constant("vmtQueryInterface", 0),
+    Constant("vmtAddRef", 4),
+    Constant("vmtRelease", 8),
+    Constant("vmtCreateObject", 12),
+    Constant("S_OK", 0),
+    Constant("S_FALSE", 1),
+    TypedConstant("E_NOINTERFACE", -2147467262, varInteger),
+    TypedConstant("E_UNEXPECTED", -2147418113, varInteger),
+    TypedConstant("E_NOTIMPL", -2147467263, varInteger),
+    Constant("opAdd", 0),
+    Constant("opSubtract", 1),
+    Constant("opMultiply", 2),
+    Constant("opDivide", 3),
+    Constant("opIntDivide", 4),
+    Constant("opModulus", 5),
+    Constant("opShiftLeft", 6),
+    Constant("opShiftRight", 7),
+    Constant("opAnd", 8),
+    Constant("opOr", 9),
+    Constant("opXor", 10),
+    Constant("opCompare", 11),
+    Constant("opNegate", 12),
+    Constant("opNot", 13),
+    Constant("opCmpEQ", 14),
+    Constant("opCmpNE", 15),
+    Constant("opCmpLT", 16),
+    Constant("opCmpLE", 17),
+    Constant("opCmpGT", 18),
+    Constant("opCmpGE", 19),
+    Constant("NumSmallBlockTypes", 55),
+    Constant("csUnallocated", 0),
+    Constant("csAllocated", 1),
+    Constant("csReserved", 2),
+    Constant("csSysAllocated", 3),
+    Constant("csSysReserved", 4),
+    Constant("mba8Byte", 0),
+    Constant("mba16Byte", 1),
+    Constant("CPUi386", 2),
+    Constant("CPUi486", 3),
+    Constant("CPUPentium", 4),
+    Constant("tlbsLF", 0),
+    Constant("tlbsCRLF", 1),
+    TextConstant("sLineBreak", "\r\n"),
+    Constant("fmClosed", 55216),
+    Constant("fmInput", 55217),
+    Constant("fmOutput", 55218),
+    Constant("fmInOut", 55219),
+    Constant("tfCRLF", 1),
+    Constant("reNone", 0),
+    Constant("reOutOfMemory", 1),
+    Constant("reInvalidPtr", 2),
+    Constant("reDivByZero", 3),
+    Constant("reRangeError", 4),
+    Constant("reIntOverflow", 5),
+    Constant("reInvalidOp", 6),
+    Constant("reZeroDivide", 7),
+    Constant("reOverflow", 8),
+    Constant("reUnderflow", 9),
+    Constant("reInvalidCast", 10),
+    Constant("reAccessViolation", 11),
+    Constant("rePrivInstruction", 12),
+    Constant("reControlBreak", 13),
+    Constant("reStackOverflow", 14),
+    Constant("reVarTypeCast", 15),
+    Constant("reVarInvalidOp", 16),
+    Constant("reVarDispatch", 17),
+    Constant("reVarArrayCreate", 18),
+    Constant("reVarNotArray", 19),
+    Constant("reVarArrayBounds", 20),
+    Constant("reAssertionFailed", 21),
+    Constant("reExternalException", 22),
+    Constant("reIntfCastError", 23),
+    Constant("reSafeCallError", 24),
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ const TEntry cEntries[] = {
         "ItemRect", "function(Index: Integer): IDispatch"),
     Method<TTabSet, &TTabSet::ItemWidth>("ItemWidth", "function(Index: Integer): Integer"),
     Method<TTabSet, +[](TTabSet* T) { return NewRecord<WRect>(T->MinClientRect()); }>("MinClientRect",
-                                                                                              "function: IDispatch"),
+                                                                                      "function: IDispatch"),
     Method<TTabSet, &TTabSet::SelectNext>("SelectNext", "procedure(Direction: Boolean)"),
 
     Event<TMeasureTabEvent>("TMeasureTabEvent"),

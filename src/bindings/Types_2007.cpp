@@ -20,8 +20,12 @@ bool Settle(TRect& R) {
 }
 
 const TEntry cEntries[] = {
-    RecordType<WSize>("SIZE"), RecordType<WPoint>("tagPOINT"), RecordType<WSize>("tagSIZE"),
-    RecordType<WPoint>("TPoint"), RecordType<WRect>("TRect"), RecordType<WSize>("TSize"),
+    RecordType<WSize>("SIZE"),
+    RecordType<WPoint>("tagPOINT"),
+    RecordType<WSize>("tagSIZE"),
+    RecordType<WPoint>("TPoint"),
+    RecordType<WRect>("TRect"),
+    RecordType<WSize>("TSize"),
     RecordType<WSmallPoint>("TSmallPoint"),
 
     Routine<+[](const Variant& A, const Variant& B) { return RectArg(A) == RectArg(B); }>(
@@ -32,8 +36,9 @@ const TEntry cEntries[] = {
         "Bounds", "function(ALeft: Integer; ATop: Integer; AWidth: Integer; AHeight: Integer): IDispatch"),
     Routine<+[](Integer X, Integer Y) { return NewRecord<WPoint>(TPoint(X, Y)); }>(
         "Point", "function(X: Integer; Y: Integer): IDispatch"),
-    Routine<+[](Integer X, Integer Y) { return NewRecord<WSmallPoint>(TSmallPoint{SmallInt(X), SmallInt(Y)}); }>(
-        "SmallPoint", "function(X: Integer; Y: Integer): IDispatch"),
+    Routine<+[](Integer X, Integer Y) {
+      return NewRecord<WSmallPoint>(TSmallPoint{SmallInt(X), SmallInt(Y)});
+    }>("SmallPoint", "function(X: Integer; Y: Integer): IDispatch"),
     Routine<+[](const Variant& R, const Variant& P) { return RectArg(R).Contains(RecordArg<WPoint>(P)); }>(
         "PtInRect", "function(const Rect: IDispatch; const P: IDispatch): Boolean"),
     Routine<+[](const Variant& Dest, const Variant& A, const Variant& B) {
@@ -54,7 +59,7 @@ const TEntry cEntries[] = {
       return Settle(R);
     }>("UnionRect", "function(const Rect: IDispatch; const R1: IDispatch; const R2: IDispatch): Boolean"),
     Routine<+[](const Variant& R) { return Empty(RectArg(R)); }>("IsRectEmpty",
-                                                                  "function(const Rect: IDispatch): Boolean"),
+                                                                 "function(const Rect: IDispatch): Boolean"),
     Routine<+[](const Variant& R, Integer DX, Integer DY) {
       RectArg(R).Offset(DX, DY);
       return true;
@@ -64,13 +69,19 @@ const TEntry cEntries[] = {
       return NewRecord<WPoint>(TPoint(R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2));
     }>("CenterPoint", "function(const Rect: IDispatch): IDispatch"),
 
-    TypedConstant("RT_RCDATA", 10, varInteger), TypedConstant("LessThanValue", -1, varShortInt),
-    Constant("EqualsValue", 0), TypedConstant("GreaterThanValue", 1, varShortInt),
+    TypedConstant("RT_RCDATA", 10, varInteger),
+    TypedConstant("LessThanValue", -1, varShortInt),
+    Constant("EqualsValue", 0),
+    TypedConstant("GreaterThanValue", 1, varShortInt),
 
-    RecordField<WSize, &TSize::cx>("cx", "Integer"), RecordField<WSize, &TSize::cy>("cy", "Integer"),
-    RecordField<WPoint, &TPoint::X>("X", "Integer"), RecordField<WPoint, &TPoint::Y>("Y", "Integer"),
-    RecordField<WRect, &TRect::Left>("Left", "Integer"), RecordField<WRect, &TRect::Top>("Top", "Integer"),
-    RecordField<WRect, &TRect::Right>("Right", "Integer"), RecordField<WRect, &TRect::Bottom>("Bottom", "Integer"),
+    RecordField<WSize, &TSize::cx>("cx", "Integer"),
+    RecordField<WSize, &TSize::cy>("cy", "Integer"),
+    RecordField<WPoint, &TPoint::X>("X", "Integer"),
+    RecordField<WPoint, &TPoint::Y>("Y", "Integer"),
+    RecordField<WRect, &TRect::Left>("Left", "Integer"),
+    RecordField<WRect, &TRect::Top>("Top", "Integer"),
+    RecordField<WRect, &TRect::Right>("Right", "Integer"),
+    RecordField<WRect, &TRect::Bottom>("Bottom", "Integer"),
     RecordField<WSmallPoint, &TSmallPoint::X>("X", "Smallint"),
     RecordField<WSmallPoint, &TSmallPoint::Y>("Y", "Smallint"),
 };

@@ -50,7 +50,8 @@ TScriptFileRec& FileRecord(const Variant& F, const char* Routine) {
   return *Handle->GetFileRec();  // the script's variable keeps the object alive
 }
 
-template <class Op> auto OnFile(const Variant& F, const char* Routine, Op&& Action) {
+template <class Op>
+auto OnFile(const Variant& F, const char* Routine, Op&& Action) {
   TScriptFileRec& Rec = FileRecord(F, Routine);
   if constexpr (std::is_void_v<decltype(Action(Rec))>) {
     Action(Rec);
@@ -86,7 +87,8 @@ const TEntry cEntries[] = {
     SearchRecordType(),
     Routine<&SetAllVfsApiProcedures>("SetAllVfsApiProcedures", "procedure"),
     Routine<&VFS_AddPathSeparator>("VFS_AddPathSeparator", "function(const Path: string): string"),
-    Routine<&VFS_ChangeFileExt>("VFS_ChangeFileExt", "function(const AFileName: string; const AExtension: string): string"),
+    Routine<&VFS_ChangeFileExt>("VFS_ChangeFileExt",
+                                "function(const AFileName: string; const AExtension: string): string"),
     DateRoutine<&VFS_FileAge>("VFS_FileAge", "function(const AFileName: string): TDateTime"),
     Routine<&VFS_ImportFile>("VFS_ImportFile",
                              "function(const Source: string; const TargetFolder: string; AsLink: Boolean; AsText: "
@@ -141,9 +143,9 @@ const TEntry cEntries[] = {
         "VFS_FileSize", "function(var F): Integer"),
     Routine<+[](Variant& F) { return OnFile(F, "VFS_Eof", [](TScriptFileRec& R) { return EofBinary(R); }); }>(
         "VFS_Eof", "function(var F): Boolean"),
-    Constructor<TVFS_Stream, +[](const TMetaClass*, std::string_view Name, Integer Mode) {
-      return new TVFS_Stream(Name, Mode);
-    }>("Create", "constructor(const AVFSFileName: string; AMode: Integer)"),
+    Constructor<TVFS_Stream,
+                +[](const TMetaClass*, std::string_view Name, Integer Mode) { return new TVFS_Stream(Name, Mode); }>(
+        "Create", "constructor(const AVFSFileName: string; AMode: Integer)"),
     Method<TVFS_Stream, &TVFS_Stream::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
     Method<TVFS_Stream, &TVFS_Stream::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
     Class<TVFS_Stream>(),

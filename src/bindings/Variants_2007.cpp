@@ -58,13 +58,13 @@ const TEntry cEntries[] = {
     Routine<+[](const Variant& V, const AnsiString& D) { return VarIsNull(V) || VarIsEmpty(V) ? D : VarToStr(V); }>(
         "VarToStrDef", "function(const V: Variant; const ADefault: string): string"),
     Routine<+[](const Variant& V) { return Utf8ToWide(ScriptVarToStr(V)); }>("VarToWideStr",
-                                                                            "function(const V: Variant): WideString"),
-    Routine<+[](const Variant& V, const WideString& D) {
-      return VarIsNull(V) || VarIsEmpty(V) ? D : VarToWideStr(V);
-    }>("VarToWideStrDef", "function(const V: Variant; const ADefault: WideString): WideString"),
+                                                                             "function(const V: Variant): WideString"),
+    Routine<+[](const Variant& V, const WideString& D) { return VarIsNull(V) || VarIsEmpty(V) ? D : VarToWideStr(V); }>(
+        "VarToWideStrDef", "function(const V: Variant; const ADefault: WideString): WideString"),
     DateRoutine<&VarToDateTime>("VarToDateTime", "function(const V: Variant): TDateTime"),
     Routine<&VarFromDateTime>("VarFromDateTime", "function(const DateTime: TDateTime): Variant"),
-    Routine<&VarInRange>("VarInRange", "function(const AValue: Variant; const AMin: Variant; const AMax: Variant): Boolean"),
+    Routine<&VarInRange>("VarInRange",
+                         "function(const AValue: Variant; const AMin: Variant; const AMax: Variant): Boolean"),
     Routine<&VarEnsureRange>("VarEnsureRange",
                              "function(const AValue: Variant; const AMin: Variant; const AMax: Variant): Variant"),
     Routine<&VarSameValue>("VarSameValue", "function(const A: Variant; const B: Variant): Boolean"),
@@ -77,7 +77,8 @@ const TEntry cEntries[] = {
       Code = Integer(H);
       return Is;
     }>("VarIsError", "function(const V: Variant; out AResult: HRESULT): Boolean"),
-    Routine<+[](Integer Code) { return VarAsError(HRESULT(Code)); }>("VarAsError", "function(AResult: HRESULT): Variant"),
+    Routine<+[](Integer Code) { return VarAsError(HRESULT(Code)); }>("VarAsError",
+                                                                     "function(AResult: HRESULT): Variant"),
     Routine<+[](const Variant& V, const Variant& IID, Variant& Intf) {
       const GUID& G = RecordArg<WGuid>(IID);
       if (!VarSupports(V, G)) return false;
@@ -87,16 +88,16 @@ const TEntry cEntries[] = {
     Routine<+[](Variant& Dest, const Variant& Source) { VarCopyNoInd(DerefVariant(Dest), DerefVariant(Source)); }>(
         "VarCopyNoInd", "procedure(var Dest: Variant; const Source: Variant)"),
     Routine<&VarIsArray>("VarIsArray", "function(const A: Variant): Boolean"),
-    Routine<+[](const Variant& Bounds, Word T) { return VarArrayCreate(std::span<const Integer>(Integers(Bounds)), T); }>(
-        "VarArrayCreate", "function(const Bounds: array of Integer; AVarType: Word): Variant"),
+    Routine<+[](const Variant& Bounds, Word T) {
+      return VarArrayCreate(std::span<const Integer>(Integers(Bounds)), T);
+    }>("VarArrayCreate", "function(const Bounds: array of Integer; AVarType: Word): Variant"),
     Routine<+[](const Variant& Values) {
       const Variant& V = DerefVariant(Values);
       std::vector<Variant> Items;
       if (VarIsArray(V))
         for (Integer I = VarArrayLowBound(V, 1), Hi = VarArrayHighBound(V, 1); I <= Hi; ++I)
           Items.push_back(VarArrayGet(V, {I}));
-      else if (!VarIsEmpty(V))
-        Items.push_back(V);
+      else if (!VarIsEmpty(V)) Items.push_back(V);
       return VarArrayOf(std::span<const Variant>(Items));
     }>("VarArrayOf", "function(const Values: array of Variant): Variant"),
     // A reference would outlive the script's copy: the array itself is answered.
@@ -122,31 +123,49 @@ const TEntry cEntries[] = {
     Routine<+[](Word, Variant& Found) {
       DerefVariant(Found) = Null();  // the runtime has no custom variant types
       return false;
-    }>("FindCustomVariantType",
-       "function(const AVarType: Word; out CustomVariantType: TCustomVariantType): Boolean"),
+    }>("FindCustomVariantType", "function(const AVarType: Word; out CustomVariantType: TCustomVariantType): Boolean"),
     Routine<Overload<void()>(&VarCastError)>("VarCastError", "procedure"),
     Routine<&VarInvalidOp>("VarInvalidOp", "procedure"),
     Routine<&VarInvalidNullOp>("VarInvalidNullOp", "procedure"),
-    Routine<+[](Word S, Word D) { VarOverflowError(S, D); }>("VarOverflowError",
-                                                             "procedure(const ASourceType: Word; const ADestType: Word)"),
+    Routine<+[](Word S, Word D) { VarOverflowError(S, D); }>(
+        "VarOverflowError", "procedure(const ASourceType: Word; const ADestType: Word)"),
     Routine<+[](Word S, Word D) { VarRangeCheckError(S, D); }>(
         "VarRangeCheckError", "procedure(const ASourceType: Word; const ADestType: Word)"),
     Routine<&VarArrayCreateError>("VarArrayCreateError", "procedure"),
     Routine<+[](Integer Code) { VarResultCheck(HRESULT(Code)); }>("VarResultCheck", "procedure(AResult: HRESULT)"),
-    Routine<+[](Word S, Word D) { VarCastError(S, D); }>(
-        "HandleConversionException", "procedure(const ASourceType: Word; const ADestType: Word)"),
+    Routine<+[](Word S, Word D) { VarCastError(S, D); }>("HandleConversionException",
+                                                         "procedure(const ASourceType: Word; const ADestType: Word)"),
     Routine<+[](Word T) { return VarTypeAsText(T); }>("VarTypeAsText", "function(const AType: Word): string"),
 
-    Class<EVariantArrayCreateError>(), Class<EVariantArrayLockedError>(), Class<EVariantBadIndexError>(),
-    Class<EVariantBadVarTypeError>(), Class<EVariantDispatchError>(), Class<EVariantInvalidArgError>(),
-    Class<EVariantInvalidNullOpError>(), Class<EVariantInvalidOpError>(), Class<EVariantNotAnArrayError>(),
-    Class<EVariantNotImplError>(), Class<EVariantOutOfMemoryError>(), Class<EVariantOverflowError>(),
-    Class<EVariantRangeCheckError>(), Class<EVariantTypeCastError>(), Class<EVariantUnexpectedError>(),
+    Class<EVariantArrayCreateError>(),
+    Class<EVariantArrayLockedError>(),
+    Class<EVariantBadIndexError>(),
+    Class<EVariantBadVarTypeError>(),
+    Class<EVariantDispatchError>(),
+    Class<EVariantInvalidArgError>(),
+    Class<EVariantInvalidNullOpError>(),
+    Class<EVariantInvalidOpError>(),
+    Class<EVariantNotAnArrayError>(),
+    Class<EVariantNotImplError>(),
+    Class<EVariantOutOfMemoryError>(),
+    Class<EVariantOverflowError>(),
+    Class<EVariantRangeCheckError>(),
+    Class<EVariantTypeCastError>(),
+    Class<EVariantUnexpectedError>(),
 
-    Constant("vrEqual", 0), Constant("vrLessThan", 1), Constant("vrGreaterThan", 2), Constant("vrNotEqual", 3),
-    Constant("crLessThan", 0), Constant("crEqual", 1), Constant("crGreaterThan", 2),
-    Constant("ncrError", 0), Constant("ncrStrict", 1), Constant("ncrLoose", 2),
-    Constant("bsrAsIs", 0), Constant("bsrLower", 1), Constant("bsrUpper", 2),
+    Constant("vrEqual", 0),
+    Constant("vrLessThan", 1),
+    Constant("vrGreaterThan", 2),
+    Constant("vrNotEqual", 3),
+    Constant("crLessThan", 0),
+    Constant("crEqual", 1),
+    Constant("crGreaterThan", 2),
+    Constant("ncrError", 0),
+    Constant("ncrStrict", 1),
+    Constant("ncrLoose", 2),
+    Constant("bsrAsIs", 0),
+    Constant("bsrLower", 1),
+    Constant("bsrUpper", 2),
 
     Variable<+[]() { return EmptyParam; }>("EmptyParam"),
     Variable<+[]() { return Integer(NullEqualityRule); }>("NullEqualityRule"),

@@ -162,12 +162,8 @@ void TAutoScrollWindow::IndicatorWindowProc(TMessage& Message) {
       Stop();
       Message.Result = DefWindowProc(Wnd, Message.Msg, Message.WParam, Message.LParam);
       return;
-    case WM_PAINT:
-      Paint();
-      return;
-    case WM_ERASEBKGND:
-      Message.Result = 0;
-      return;
+    case WM_PAINT: Paint(); return;
+    case WM_ERASEBKGND: Message.Result = 0; return;
     case WM_TIMER:
       if (Message.WParam == cTimerId) {
         Tick();

@@ -57,8 +57,8 @@ namespace {
 
 // The colours of the kinds in the completion list (R, G, B).
 constexpr unsigned char cKindColors[10][3] = {
-    {0, 0, 0},   {128, 128, 128}, {0, 128, 128}, {128, 0, 0},   {0, 0, 128},
-    {0, 0, 0},   {0, 255, 0},     {128, 0, 128}, {0, 0, 128},   {0, 0, 0},
+    {0, 0, 0}, {128, 128, 128}, {0, 128, 128}, {128, 0, 0}, {0, 0, 128},
+    {0, 0, 0}, {0, 255, 0},     {128, 0, 128}, {0, 0, 128}, {0, 0, 0},
 };
 
 AnsiString ColorMark(Integer Kind) {
@@ -437,8 +437,8 @@ void TUniCodeHints::FindRoutineCandidates(const AnsiString& Name, IInterfaceList
   for (Integer I = Found->GetCount() - 1; I >= 0; --I) Candidates->Add(Found->Get(I).Get());
 }
 
-bool TUniCodeHints::FindCallAtCaret(const TPoint& Pos, IInterfaceList* Candidates, TPoint& NamePos,
-                                    TPoint& ChainStart, Integer& ArgIndex) {
+bool TUniCodeHints::FindCallAtCaret(const TPoint& Pos, IInterfaceList* Candidates, TPoint& NamePos, TPoint& ChainStart,
+                                    Integer& ArgIndex) {
   std::vector<AnsiString> Names;
   TBackTokenizer T(this, Pos);
   T.StepBack();

@@ -92,13 +92,13 @@ HRESULT TDebuggerCodeHintsHelper::IsInHintArea(TEasyEdit* View, const TPoint& Po
   return SafeCall([&] {
     TEasyEditSource* S = View->EditSource();
     const TPoint A = S->SelStart(), B = S->SelEnd();
-    Inside = S->HasSelection() && Pos.X >= std::min(A.X, B.X) && Pos.X <= std::max(A.X, B.X) && Pos.Y >= A.Y &&
-             Pos.Y <= B.Y;
+    Inside =
+        S->HasSelection() && Pos.X >= std::min(A.X, B.X) && Pos.X <= std::max(A.X, B.X) && Pos.Y >= A.Y && Pos.Y <= B.Y;
   });
 }
 
 HRESULT TDebuggerCodeHintsHelper::GetHint(TEasyEdit* View, TCodeHints* CodeHints, TPopupHintDesc& HintInfo,
-                                         bool& Handled) {
+                                          bool& Handled) {
   return SafeCall([&] {
     Handled = IsDebuggerPaused();
     if (!Handled) return;

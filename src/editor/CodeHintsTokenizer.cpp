@@ -14,9 +14,7 @@ namespace {
 /// A walk reads its starting line and at most this many lines above it.
 constexpr Integer cMaxLinesBack = 99;
 
-bool IsNameClass(Integer Class) {
-  return Class == rtIdentifier || (Class >= rtKindFirst && Class <= rtKindLast);
-}
+bool IsNameClass(Integer Class) { return Class == rtIdentifier || (Class >= rtKindFirst && Class <= rtKindLast); }
 
 }  // namespace
 

@@ -15,8 +15,13 @@ class TUniCodeHints;
 
 /// Raw token classes of the highlighter that the walk tells apart.
 enum : Integer {
-  rtBlank = 0, rtDirective = 3, rtFullLineComment = 4, rtIdentifier = 10, rtKeyword = 11,
-  rtKindFirst = 141, rtKindLast = 146
+  rtBlank = 0,
+  rtDirective = 3,
+  rtFullLineComment = 4,
+  rtIdentifier = 10,
+  rtKeyword = 11,
+  rtKindFirst = 141,
+  rtKindLast = 146
 };
 
 class TBackTokenizer {

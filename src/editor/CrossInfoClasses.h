@@ -30,13 +30,13 @@ Integer FindSortedIndex(TStrings* Strings, std::string_view Key);
 
 /// Answers the operations of ISymbolInfo from Base in a class that adds another interface
 /// derived from ISymbolInfo (each such interface brings its own copy of them).
-#define QW_SYMBOLINFO_FORWARDS(Base)                                                          \
-  ::qw::WideString GetName() override { return Base::GetName(); }                             \
-  ::qw::WideString GetDescription() override { return Base::GetDescription(); }               \
-  ::qw::TPoint GetPosition() override { return Base::GetPosition(); }                         \
-  ::qw::WideString GetScopeName() override { return Base::GetScopeName(); }                   \
-  ::qw::WideString GetTypeName() override { return Base::GetTypeName(); }                     \
-  ::qw::TPoint GetBlockStart() override { return Base::GetBlockStart(); }                     \
+#define QW_SYMBOLINFO_FORWARDS(Base)                                                             \
+  ::qw::WideString GetName() override { return Base::GetName(); }                                \
+  ::qw::WideString GetDescription() override { return Base::GetDescription(); }                  \
+  ::qw::TPoint GetPosition() override { return Base::GetPosition(); }                            \
+  ::qw::WideString GetScopeName() override { return Base::GetScopeName(); }                      \
+  ::qw::WideString GetTypeName() override { return Base::GetTypeName(); }                        \
+  ::qw::TPoint GetBlockStart() override { return Base::GetBlockStart(); }                        \
   ::qw::HRESULT SafeGetName(::qw::WideString* Name) override { return Base::SafeGetName(Name); } \
   ::qw::WideString GetTypeText() override { return Base::GetTypeText(); }
 

@@ -566,8 +566,7 @@ void TEditHint::HintRequest(TObject*, Integer Kind, bool& Handled, TPopupHintDes
 
 // ---- Decorations of a candidate hint
 
-void TEditHint::HintCalcSize(TObject*, const AnsiString&, TSize& ASize, THintStep Step, Integer StepData,
-                             bool&) {
+void TEditHint::HintCalcSize(TObject*, const AnsiString&, TSize& ASize, THintStep Step, Integer StepData, bool&) {
   if (Step != hsAfterLine || StepData != 0 || CandidateIndex < 0) return;
   const Integer Gw = cGlyphSize, Gh = cGlyphSize;
   const Integer H = Gh + 4;

@@ -124,8 +124,8 @@ TFindReplDlgForm::TFindReplDlgForm(TComponent* AOwner) : TServerDialog(AOwner, 0
   btnOK = Make<TButton>(this, this, "btnOK", cOkLeft, cButtonTop, cButtonWidth, cButtonHeight, "OK");
   btnOK->SetDefault(true);
   btnOK->SetModalResult(mrOk);
-  btnReplaceAll = Make<TButton>(this, this, "btnReplaceAll", cAllLeft, cButtonTop, cButtonWidth, cButtonHeight,
-                                "Replace &All");
+  btnReplaceAll =
+      Make<TButton>(this, this, "btnReplaceAll", cAllLeft, cButtonTop, cButtonWidth, cButtonHeight, "Replace &All");
   btnReplaceAll->SetModalResult(mrAll);
   btnCancel = Make<TButton>(this, this, "btnCancel", cCancelLeft, cButtonTop, cButtonWidth, cButtonHeight, "Cancel");
   btnCancel->SetCancel(true);
@@ -171,7 +171,8 @@ TFindReplDlgForm::TFindReplDlgForm(TComponent* AOwner) : TServerDialog(AOwner, 0
   chxF2RegExpr = Box(this, Options, "chxF2RegExpr", 52, "Regular e&xpressions");
   chxF2SearchHidden = Box(this, Options, "chxF2SearchHidden", 70, "Search &hidden text");
   auto* Where = Make<TGroupBox>(this, P, "gbxF2Where", 156, 40, 176, 94, "Where");
-  rbnF2FindInProject = Make<TRadioButton>(this, Where, "rbnF2FindInProject", 8, 18, 164, 17, "Search all files in pro&ject");
+  rbnF2FindInProject =
+      Make<TRadioButton>(this, Where, "rbnF2FindInProject", 8, 18, 164, 17, "Search all files in pro&ject");
   rbnF2FindInOpened = Make<TRadioButton>(this, Where, "rbnF2FindInOpened", 8, 38, 164, 17, "Search all &open files");
   rbnF2FindInDirs = Make<TRadioButton>(this, Where, "rbnF2FindInDirs", 8, 58, 164, 17, "Search in &directories");
   gbxF2DirOptions = Make<TGroupBox>(this, P, "gbxF2DirOptions", 8, 142, 324, 76, "Search Directory Options");
@@ -191,23 +192,25 @@ TFindReplDlgForm::TFindReplDlgForm(TComponent* AOwner) : TServerDialog(AOwner, 0
   chxR2PromptRepl = Box(this, Options, "chxR2PromptRepl", 70, "&Prompt on replace");
   chxR2SearchHidden = Box(this, Options, "chxR2SearchHidden", 88, "Search &hidden text");
   Where = Make<TGroupBox>(this, P, "gbxR2Where", 156, 66, 176, 112, "Where");
-  rbnR2FindInProject = Make<TRadioButton>(this, Where, "rbnR2FindInProject", 8, 18, 164, 17, "Search all files in pro&ject");
+  rbnR2FindInProject =
+      Make<TRadioButton>(this, Where, "rbnR2FindInProject", 8, 18, 164, 17, "Search all files in pro&ject");
   rbnR2FindInOpened = Make<TRadioButton>(this, Where, "rbnR2FindInOpened", 8, 38, 164, 17, "Search all &open files");
   rbnR2FindInDirs = Make<TRadioButton>(this, Where, "rbnR2FindInDirs", 8, 58, 164, 17, "Search in &directories");
-  chxR2OpenInEditor = Make<TCheckBox>(this, Where, "chxR2OpenInEditor", 8, 84, 164, 17, "Open changed files in &editor");
+  chxR2OpenInEditor =
+      Make<TCheckBox>(this, Where, "chxR2OpenInEditor", 8, 84, 164, 17, "Open changed files in &editor");
   gbxR2DirOptions = Make<TGroupBox>(this, P, "gbxR2DirOptions", 8, 186, 324, 76, "Search Directory Options");
   lblR2FileMask = Make<TLabel>(this, gbxR2DirOptions, "lblR2FileMask", 8, 24, 64, 16, "File &mask:");
   hedR2FileMask = Make<THistoryEdit>(this, gbxR2DirOptions, "hedR2FileMask", 76, 20, 160, 21);
   btnR2Browse = Make<TButton>(this, gbxR2DirOptions, "btnR2Browse", 244, 19, 72, 23, "&Browse...");
   chxR2IncludeSubdirs = Box(this, gbxR2DirOptions, "chxR2IncludeSubdirs", 50, "Include &subdirectories");
 
-  for (TRadioButton* B : {rbnF2FindInProject, rbnF2FindInOpened, rbnF2FindInDirs, rbnR2FindInProject,
-                          rbnR2FindInOpened, rbnR2FindInDirs})
+  for (TRadioButton* B :
+       {rbnF2FindInProject, rbnF2FindInOpened, rbnF2FindInDirs, rbnR2FindInProject, rbnR2FindInOpened, rbnR2FindInDirs})
     B->OnClick = TNotifyEvent(&TFindReplDlgForm::WhereClick, this);
   btnF2Browse->OnClick = TNotifyEvent(&TFindReplDlgForm::BrowseClick, this);
   btnR2Browse->OnClick = TNotifyEvent(&TFindReplDlgForm::BrowseClick, this);
-  for (THistoryEdit* E : {hedFTextToFind, hedRTextToFind, hedRReplWith, hedF2TextToFind, hedF2FileMask,
-                          hedR2TextToFind, hedR2ReplWith, hedR2FileMask})
+  for (THistoryEdit* E : {hedFTextToFind, hedRTextToFind, hedRReplWith, hedF2TextToFind, hedF2FileMask, hedR2TextToFind,
+                          hedR2ReplWith, hedR2FileMask})
     E->LoadHistory();
 
   SearchSettings.Assign(&GlobalSearchSettings());
@@ -282,9 +285,9 @@ void TFindReplDlgForm::FixWhereButtons() {
 }
 
 void TFindReplDlgForm::SelectPageForCommand(Integer Code) {
-  TTabSheet* Page = Code == cmdFind                                 ? tshFind
-                    : Code == cmdReplace || Code == cmdReplaceAll    ? tshReplace
-                    : Code == cmdFindInFiles                         ? tshFindInFiles
+  TTabSheet* Page = Code == cmdFind                                             ? tshFind
+                    : Code == cmdReplace || Code == cmdReplaceAll               ? tshReplace
+                    : Code == cmdFindInFiles                                    ? tshFindInFiles
                     : Code == cmdReplaceInFiles || Code == cmdReplaceAllInFiles ? tshReplaceInFiles
                                                                                 : nullptr;
   if (!Page) return;
@@ -326,8 +329,7 @@ void TFindReplDlgForm::PageChange(TObject*) {
 void TFindReplDlgForm::WhereClick(TObject*) {
   for (auto [Dirs, Group, Label, Mask, Browse, Subdirs] :
        {std::tuple{rbnF2FindInDirs, gbxF2DirOptions, lblF2FileMask, hedF2FileMask, btnF2Browse, chxF2IncludeSubdirs},
-        std::tuple{rbnR2FindInDirs, gbxR2DirOptions, lblR2FileMask, hedR2FileMask, btnR2Browse,
-                   chxR2IncludeSubdirs}}) {
+        std::tuple{rbnR2FindInDirs, gbxR2DirOptions, lblR2FileMask, hedR2FileMask, btnR2Browse, chxR2IncludeSubdirs}}) {
     const bool On = Dirs->Checked();
     for (TControl* C : std::initializer_list<TControl*>{Group, Label, Mask, Browse, Subdirs}) C->SetEnabled(On);
   }
@@ -346,13 +348,12 @@ void TFindReplDlgForm::BrowseClick(TObject* Sender) {
 
 bool TFindReplDlgForm::FieldsValid() {
   TTabSheet* Page = pgcModes->ActivePage();
-  THistoryEdit* Text = Page == tshFind         ? hedFTextToFind
+  THistoryEdit* Text = Page == tshFind          ? hedFTextToFind
                        : Page == tshReplace     ? hedRTextToFind
                        : Page == tshFindInFiles ? hedF2TextToFind
                                                 : hedR2TextToFind;
   const char* Fault = nullptr;
-  if (Text->GetText().empty())
-    Fault = "The search string can not be blank";
+  if (Text->GetText().empty()) Fault = "The search string can not be blank";
   else if ((Page == tshFindInFiles && rbnF2FindInDirs->Checked() && Trim(hedF2FileMask->GetText()).empty()) ||
            (Page == tshReplaceInFiles && rbnR2FindInDirs->Checked() && Trim(hedR2FileMask->GetText()).empty()))
     Fault = "The file mask cannot be blank.";
@@ -447,7 +448,7 @@ void TFindReplDlgForm::LoadSettingsToDialog(const TFindReplInFilesSettings& Sett
 
 void TFindReplDlgForm::ApplyDialogToSettings(TFindReplInFilesSettings& Settings, bool IsReplace) {
   auto Set = [&](TInFilesOption O, bool On) { On ? Settings.Options.Include(O) : Settings.Options.Exclude(O); };
-  Settings.Target = (IsReplace ? rbnR2FindInProject : rbnF2FindInProject)->Checked()  ? cTargetProjectDocs
+  Settings.Target = (IsReplace ? rbnR2FindInProject : rbnF2FindInProject)->Checked() ? cTargetProjectDocs
                     : (IsReplace ? rbnR2FindInOpened : rbnF2FindInOpened)->Checked() ? cTargetOpenedDocs
                                                                                      : cTargetDirectories;
   Set(TInFilesOption::CaseSensitive, (IsReplace ? chxR2CaseSens : chxF2CaseSens)->Checked());
@@ -487,13 +488,12 @@ void TReplaceInFilesDlg::WMCommand(TMessage& Message) {
 
 bool ShowFindReplInFilesDialog(TFindReplInFilesSettings& Settings, bool IsReplace,
                                const std::vector<AnsiString>& OpenFiles, const std::vector<AnsiString>& ProjectFiles) {
-  TDialogPtr<TFindReplDlgForm> D(IsReplace ? static_cast<TFindReplDlgForm*>(NewDialog<TReplaceInFilesDlg>(nullptr).release())
-                                           : NewDialog<TFindInFilesDlg>(nullptr).release(),
+  TDialogPtr<TFindReplDlgForm> D(IsReplace
+                                     ? static_cast<TFindReplDlgForm*>(NewDialog<TReplaceInFilesDlg>(nullptr).release())
+                                     : NewDialog<TFindInFilesDlg>(nullptr).release(),
                                  &Free);
-  if (IsReplace)
-    D->SetupForReplace(false, OpenFiles, ProjectFiles);
-  else
-    D->SetupForFind(false, OpenFiles, ProjectFiles);
+  if (IsReplace) D->SetupForReplace(false, OpenFiles, ProjectFiles);
+  else D->SetupForFind(false, OpenFiles, ProjectFiles);
   D->LoadSettingsToDialog(Settings, IsReplace);
   const TModalResult R = D->ShowModal();
   if (R != mrOk && R != mrAll) return false;

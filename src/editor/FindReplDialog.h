@@ -35,8 +35,8 @@ private:
 };
 
 /// Editor command codes the dialog answers.
-inline constexpr Integer cmdFind = 26, cmdReplace = 27, cmdFindInFiles = 68, cmdReplaceInFiles = 69,
-                         cmdReplaceAll = 70, cmdReplaceAllInFiles = 71;
+inline constexpr Integer cmdFind = 26, cmdReplace = 27, cmdFindInFiles = 68, cmdReplaceInFiles = 69, cmdReplaceAll = 70,
+                         cmdReplaceAllInFiles = 71;
 /// The editor control's messages to its dialogs: set up for a command (LParam the code), and
 /// tell the command to run (LParam points to the byte that takes it).
 inline constexpr UINT WM_FINDREPL_SETUP = 857, WM_FINDREPL_COMMAND = 859;
@@ -68,8 +68,8 @@ public:
   TButton *btnOK = nullptr, *btnReplaceAll = nullptr, *btnCancel = nullptr;
 
   THistoryEdit* hedFTextToFind = nullptr;
-  TCheckBox *chxFCaseSens = nullptr, *chxFWholeWords = nullptr, *chxFRegExpr = nullptr,
-            *chxFSearchHidden = nullptr, *chxFWrapSearch = nullptr;
+  TCheckBox *chxFCaseSens = nullptr, *chxFWholeWords = nullptr, *chxFRegExpr = nullptr, *chxFSearchHidden = nullptr,
+            *chxFWrapSearch = nullptr;
   TRadioButton *rbnFForward = nullptr, *rbnFBackward = nullptr;
   TRadioGroup *rgpFScope = nullptr, *rgpFOrigin = nullptr;
 
@@ -80,8 +80,7 @@ public:
   TRadioGroup *rgpRScope = nullptr, *rgpROrigin = nullptr;
 
   THistoryEdit* hedF2TextToFind = nullptr;
-  TCheckBox *chxF2CaseSens = nullptr, *chxF2WholeWords = nullptr, *chxF2RegExpr = nullptr,
-            *chxF2SearchHidden = nullptr;
+  TCheckBox *chxF2CaseSens = nullptr, *chxF2WholeWords = nullptr, *chxF2RegExpr = nullptr, *chxF2SearchHidden = nullptr;
   TRadioButton *rbnF2FindInProject = nullptr, *rbnF2FindInOpened = nullptr, *rbnF2FindInDirs = nullptr;
   TGroupBox* gbxF2DirOptions = nullptr;
   TLabel* lblF2FileMask = nullptr;
@@ -90,8 +89,8 @@ public:
   TCheckBox* chxF2IncludeSubdirs = nullptr;
 
   THistoryEdit *hedR2TextToFind = nullptr, *hedR2ReplWith = nullptr;
-  TCheckBox *chxR2CaseSens = nullptr, *chxR2WholeWords = nullptr, *chxR2RegExpr = nullptr,
-            *chxR2PromptRepl = nullptr, *chxR2SearchHidden = nullptr;
+  TCheckBox *chxR2CaseSens = nullptr, *chxR2WholeWords = nullptr, *chxR2RegExpr = nullptr, *chxR2PromptRepl = nullptr,
+            *chxR2SearchHidden = nullptr;
   TRadioButton *rbnR2FindInProject = nullptr, *rbnR2FindInOpened = nullptr, *rbnR2FindInDirs = nullptr;
   TCheckBox* chxR2OpenInEditor = nullptr;
   TGroupBox* gbxR2DirOptions = nullptr;

@@ -35,16 +35,15 @@ std::string_view TrimBlanks(std::string_view S) {
 /// The end of a quoted value that starts at Open, or npos when it is never closed.
 size_t ClosingQuote(std::string_view S, size_t Open) {
   for (size_t I = Open + 1; I < S.size(); ++I) {
-    if (S[I] == '\\' && I + 1 < S.size() && (S[I + 1] == '"' || S[I + 1] == '\\'))
-      ++I;
-    else if (S[I] == '"')
-      return I;
+    if (S[I] == '\\' && I + 1 < S.size() && (S[I + 1] == '"' || S[I + 1] == '\\')) ++I;
+    else if (S[I] == '"') return I;
   }
   return std::string_view::npos;
 }
 
 /// Calls Each for the request's items in order until it answers true.
-template <class F> void ForEachItem(std::string_view R, F&& Each) {
+template <class F>
+void ForEachItem(std::string_view R, F&& Each) {
   size_t P = 0;
   while (P < R.size()) {
     size_t NameEnd = R.find_first_of("=|", P);
@@ -86,7 +85,8 @@ ComPtr<IServerDocument> OpenFile(IClient* C, const AnsiString& FileName) {
 }
 
 /// Calls Each for every project of the workspace.
-template <class F> void ForProjects(F&& Each) {
+template <class F>
+void ForProjects(F&& Each) {
   ComPtr<IWorkspace> W = GetWorkspace();
   if (!W) return;
   const Integer Count = OleCheck(&IWorkspace::DM_ProjectCount, W);
@@ -149,10 +149,14 @@ bool IsReplaceRequest(std::string_view Request) {
 
 bool ReadRequestSettings(std::string_view Request, bool IsReplace, TFindReplInFilesSettings& Settings) {
   static constexpr std::pair<const char*, TInFilesOption> Options[] = {
-      {"CaseSensitive", TInFilesOption::CaseSensitive},     {"WholeWords", TInFilesOption::WholeWords},
-      {"RegExpr", TInFilesOption::RegExpr},                 {"SearchHidden", TInFilesOption::SearchHidden},
-      {"ProcessAll", TInFilesOption::ProcessAll},           {"Recursively", TInFilesOption::Recursively},
-      {"PromptOnReplace", TInFilesOption::PromptOnReplace}, {"ReplaceAll", TInFilesOption::ReplaceAll},
+      {"CaseSensitive", TInFilesOption::CaseSensitive},
+      {"WholeWords", TInFilesOption::WholeWords},
+      {"RegExpr", TInFilesOption::RegExpr},
+      {"SearchHidden", TInFilesOption::SearchHidden},
+      {"ProcessAll", TInFilesOption::ProcessAll},
+      {"Recursively", TInFilesOption::Recursively},
+      {"PromptOnReplace", TInFilesOption::PromptOnReplace},
+      {"ReplaceAll", TInFilesOption::ReplaceAll},
       {"OpenInEditor", TInFilesOption::OpenInEditor},
   };
   AnsiString V;
@@ -285,8 +289,8 @@ void TFindReplInFilesWrapper::SearchingIn(const AnsiString& Path) {
   Popup->Repaint();
 }
 
-void TFindReplInFilesWrapper::TextFound(const AnsiString& FileName, const AnsiString& LineText, Integer X,
-                                        Integer Line, Integer Length) {
+void TFindReplInFilesWrapper::TextFound(const AnsiString& FileName, const AnsiString& LineText, Integer X, Integer Line,
+                                        Integer Length) {
   if (Stopping()) return;
   ++FoundCount;
   if (Popup) Popup->lblSearchValue->SetCaption(FileName);
@@ -332,12 +336,9 @@ void TFindReplInFilesWrapper::PromptReplace(const AnsiString& FileName, const An
     }
   }
   if (Document) Document->SelectRange(X - 1, Line - 1, X - 1 + Length, Line - 1);
-  const AnsiString Question =
-      "Replace \"" + Thread->Settings.TextToFind + "\" with \"" + ReplaceWith + "\" ?";
+  const AnsiString Question = "Replace \"" + Thread->Settings.TextToFind + "\" with \"" + ReplaceWith + "\" ?";
   switch (AskReplace(Question)) {
-    case mrYes:
-      DoReplace = true;
-      break;
+    case mrYes: DoReplace = true; break;
     case mrAll:
       DoReplace = true;
       NoMorePrompts = true;
@@ -346,9 +347,7 @@ void TFindReplInFilesWrapper::PromptReplace(const AnsiString& FileName, const An
       DoReplace = false;
       ReportSearchMessage(smkFound, FileName, LineText, X, Line, Length);
       break;
-    default:
-      DoReplace = false;
-      Thread->Cancel();
+    default: DoReplace = false; Thread->Cancel();
   }
 }
 
@@ -406,9 +405,7 @@ void TFindReplInFilesWrapper::FileReplaced(const AnsiString&, IInFilesDocument* 
 
 void TFindReplInFilesWrapper::SearchError(const AnsiString& Message) { ReportSearchMessage(smkError, "", Message); }
 
-void TFindReplInFilesWrapper::SearchTerminated() {
-  ReportSearchMessage(smkError, "", "* Search terminated by user *");
-}
+void TFindReplInFilesWrapper::SearchTerminated() { ReportSearchMessage(smkError, "", "* Search terminated by user *"); }
 
 void TFindReplInFilesWrapper::SearchFinished(IInFilesDocument* Document, bool OpenInEditor) {
   std::unique_ptr<TFindReplInFilesWrapper> Self(this);  // the run is over
@@ -427,10 +424,8 @@ void TFindReplInFilesWrapper::SearchFinished(IInFilesDocument* Document, bool Op
   ComPtr<IClient> C = Client();
   for (const ComPtr<IServerDocument>& D : OpenedDocuments) {
     if (!C) break;
-    if (OleCheck(&IServerDocument::GetModified, D))
-      OleCheck(C->ShowDocument(D.Get()));
-    else
-      OleCheck(C->CloseDocument(D.Get()));
+    if (OleCheck(&IServerDocument::GetModified, D)) OleCheck(C->ShowDocument(D.Get()));
+    else OleCheck(C->CloseDocument(D.Get()));
   }
   OpenedDocuments.clear();
 }

@@ -156,8 +156,7 @@ bool TParseThread::WaitForUnit(TUnit* Unit, Cardinal TimeoutMs) {
     std::unique_lock Lock(FQueue->Lock);
     if (Job->Done) return true;
     Int64 Seen = FQueue->HandBacks;
-    if (!Clock().WaitUntil(Lock, FQueue->Changed, Deadline,
-                           [&] { return Job->Done || FQueue->HandBacks != Seen; }))
+    if (!Clock().WaitUntil(Lock, FQueue->Changed, Deadline, [&] { return Job->Done || FQueue->HandBacks != Seen; }))
       return false;
   }
 }
@@ -229,8 +228,7 @@ void TParseThread::ProcessJob(const TJobPtr& Job) {
     if (!Module) {
       try {
         Module = Job->Unit->CreateModuleInfo(Job->Text.FileName);
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     // The thread goes on at once: a handler on the main thread may wait for a later unit.
     if (HostSynchronizes()) {

@@ -19,7 +19,7 @@ pcre2_code* Code(void* P) { return static_cast<pcre2_code*>(P); }
 AnsiString PcreMessage(int Error) {
   PCRE2_UCHAR Buffer[256];
   return pcre2_get_error_message(Error, Buffer, sizeof Buffer) < 0 ? AnsiString("unknown error")
-                                                                    : AnsiString(reinterpret_cast<char*>(Buffer));
+                                                                   : AnsiString(reinterpret_cast<char*>(Buffer));
 }
 
 /// Whether any byte of S lies above 127 (then the text is not plain ASCII).
@@ -84,7 +84,8 @@ void TInFilesMatcher::Prepare(std::string_view Text, bool CaseSensitive, bool Wh
   int Error = 0;
   PCRE2_SIZE Offset = 0;
   FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Text.data()), Text.size(), Options, &Error, &Offset, nullptr);
-  if (!FCode) throw Exception(Format("Invalid regular expression: %s at offset %d", {PcreMessage(Error), Integer(Offset)}));
+  if (!FCode)
+    throw Exception(Format("Invalid regular expression: %s at offset %d", {PcreMessage(Error), Integer(Offset)}));
   // Without the JIT compiler (a platform without it) the interpreter matches.
   pcre2_jit_compile(Code(FCode), PCRE2_JIT_COMPLETE);
 }
@@ -108,8 +109,8 @@ bool TInFilesMatcher::Raw(std::string_view Subject, size_t Start, TScratch& Scra
                              static_cast<pcre2_jit_stack*>(Scratch.FStack));
   }
   auto* Data = static_cast<pcre2_match_data*>(Scratch.FData);
-  const int Rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(Subject.data()), Subject.size(), Start, 0,
-                             Data, static_cast<pcre2_match_context*>(Scratch.FContext));
+  const int Rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(Subject.data()), Subject.size(), Start, 0, Data,
+                             static_cast<pcre2_match_context*>(Scratch.FContext));
   if (Rc == PCRE2_ERROR_NOMATCH) return false;
   if (Rc < 0) throw Exception("The search stopped in a line: " + PcreMessage(Rc));
   const PCRE2_SIZE* Ov = pcre2_get_ovector_pointer(Data);

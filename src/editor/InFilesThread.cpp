@@ -67,8 +67,7 @@ AnsiString ClaimKey(const AnsiString& FileName) {
 /// end) and zero-based number.
 class TLineWalk {
 public:
-  explicit TLineWalk(std::string_view Text)
-      : FText(Text), FCR(std::memchr(Text.data(), '\r', Text.size()) != nullptr) {
+  explicit TLineWalk(std::string_view Text) : FText(Text), FCR(std::memchr(Text.data(), '\r', Text.size()) != nullptr) {
     End = BreakFrom(0);
   }
   size_t Start = 0, End = 0;
@@ -77,9 +76,9 @@ public:
   bool AtEnd() const { return Start >= FText.size(); }
   std::string_view Current() const { return FText.substr(Start, End - Start); }
   void Next() {
-    Start = End >= FText.size() ? FText.size()
+    Start = End >= FText.size()                                                      ? FText.size()
             : FText[End] == '\r' && End + 1 < FText.size() && FText[End + 1] == '\n' ? End + 2
-                                                                                       : End + 1;
+                                                                                     : End + 1;
     End = BreakFrom(Start);
     ++Line;
   }
@@ -306,8 +305,7 @@ void TInFilesThread::Execute() {
     for (Integer I = 0; I < Targets.Count() && !Terminated(); ++I) {
       if (Settings.Target == cTargetDirectories)
         SearchFolder(Targets[I], Settings.Has(TInFilesOption::Recursively), Visited);
-      else
-        SearchFile(Targets[I]);
+      else SearchFile(Targets[I]);
     }
     FilesDone();
   } catch (const std::exception& E) {
@@ -320,8 +318,7 @@ void TInFilesThread::Execute() {
   try {
     FlushReports();
     if (CancelledByUser) Sync([this] { OnSearchTerminated(); });
-  } catch (...) {
-  }
+  } catch (...) {}
   Sync([this] {
     TScopeExit Release([this] { Document = nullptr; });
     OnSearchFinish(Document.Get(), Settings.Has(TInFilesOption::OpenInEditor));
@@ -341,9 +338,9 @@ void TInFilesThread::SearchFolder(const AnsiString& PathArg, bool Recurse, TVisi
   std::vector<AnsiString> Files, Folders;
   TSearchRec F;
   Integer R = FindFirst(Folder + "*", faAnyFile, F);
-  ReportInOrder(Folder, R == ERROR_ACCESS_DENIED ? Format("Cannot read folder \"%s\". %s",
-                                                         {Folder, FileErrorText(EACCES)})
-                                                  : AnsiString());
+  ReportInOrder(Folder, R == ERROR_ACCESS_DENIED
+                            ? Format("Cannot read folder \"%s\". %s", {Folder, FileErrorText(EACCES)})
+                            : AnsiString());
   for (; R == 0 && !Terminated(); R = FindNext(F)) {
     if (F.Attr & faDirectory) {
       if (Recurse && F.Name != "." && F.Name != "..") Folders.push_back(F.Name);
@@ -476,10 +473,8 @@ void TFindInFilesThread::SearchFile(const AnsiString& Name) {
 }
 
 void TFindInFilesThread::ReportInOrder(const AnsiString& Path, const AnsiString& Error) {
-  if (FScan)
-    FScan->Add(Path, false, Error);
-  else
-    TInFilesThread::ReportInOrder(Path, Error);
+  if (FScan) FScan->Add(Path, false, Error);
+  else TInFilesThread::ReportInOrder(Path, Error);
 }
 
 void TFindInFilesThread::TakeScanned(bool Wait) {
@@ -530,10 +525,8 @@ void TReplaceInFilesThread::SearchFile(const AnsiString& Name) {
   FGiveUp = false;
   if (!LoadFile(Name)) return;
   if (ReadOnly) return;
-  if (IsOpenDocument)
-    Lines = std::move(DocumentLines);
-  else
-    Lines.Assign(File.Text());
+  if (IsOpenDocument) Lines = std::move(DocumentLines);
+  else Lines.Assign(File.Text());
   ReportPath(Name);
   MatchX = MatchY = MatchLength = 0;
   FFrom = 0;
@@ -590,8 +583,7 @@ void TReplaceInFilesThread::ReplaceFound() {
     if (IsOpenDocument && Document->GetLine(MatchY) != Lines.Lines[size_t(MatchY)]) {
       // Typed into since it was read: the match may no longer be where it was found.
       FGiveUp = true;
-      OnSearchError(Format("%s was changed in its editor during the replace; its other matches were left",
-                           {FileName}));
+      OnSearchError(Format("%s was changed in its editor during the replace; its other matches were left", {FileName}));
       return;
     }
     OnReplaceText(FileName, MatchLine, With, MatchX, MatchY + 1, MatchLength, IsOpenDocument ? Document.Get() : nullptr,
@@ -626,10 +618,8 @@ bool TReplaceInFilesThread::WriteBack() {
     Content = NewBytes;
     return true;
   });
-  if (Changed)
-    ReportError(Format("%s was changed on disk after it was read; it was not rewritten", {FileName}));
-  else if (!Written)
-    ReportError(Format("Cannot write file \"%s\". %s", {FileName, FileErrorText(errno)}));
+  if (Changed) ReportError(Format("%s was changed on disk after it was read; it was not rewritten", {FileName}));
+  else if (!Written) ReportError(Format("Cannot write file \"%s\". %s", {FileName, FileErrorText(errno)}));
   return Written;
 }
 

@@ -31,12 +31,12 @@ enum class TInFilesOption : Byte {
   CaseSensitive,
   WholeWords,
   RegExpr,
-  ProcessAll,       // every match of a file, not only the first
-  Recursively,      // folder masks also search the subfolders
+  ProcessAll,   // every match of a file, not only the first
+  Recursively,  // folder masks also search the subfolders
   PromptOnReplace,
-  ReplaceAll,       // kept for the settings; the threads do not read it
-  SearchHidden,     // also the lines an open document's outlining hides
-  OpenInEditor,     // open files in an editor before searching them
+  ReplaceAll,    // kept for the settings; the threads do not read it
+  SearchHidden,  // also the lines an open document's outlining hides
+  OpenInEditor,  // open files in an editor before searching them
 };
 using TInFilesOptions = Set<TInFilesOption, 16>;
 
@@ -70,10 +70,9 @@ using TSearchErrorEvent = TEventOf<void(const AnsiString& Message)>;
 using TGetDocumentEvent = TEventOf<void(const AnsiString& FileName, bool OpenInEditor,
                                         ComPtr<IInFilesDocument>& Document, bool& Found, bool& ReadOnly)>;
 /// Asks whether to replace a match; may show (and open) the file, which then becomes Found.
-using TPromptReplaceEvent =
-    TEventOf<void(const AnsiString& FileName, const AnsiString& LineText, const AnsiString& ReplaceWith, Integer X,
-                  Integer Line, Integer Length, ComPtr<IInFilesDocument>& Document, bool& DoReplace,
-                  bool& NoMorePrompts, bool& Found)>;
+using TPromptReplaceEvent = TEventOf<void(
+    const AnsiString& FileName, const AnsiString& LineText, const AnsiString& ReplaceWith, Integer X, Integer Line,
+    Integer Length, ComPtr<IInFilesDocument>& Document, bool& DoReplace, bool& NoMorePrompts, bool& Found)>;
 /// Makes one replacement: in the document when there is one, else in Lines.
 using TReplaceTextEvent =
     TEventOf<void(const AnsiString& FileName, const AnsiString& LineText, const AnsiString& ReplaceWith, Integer X,
@@ -226,8 +225,8 @@ private:
   Integer MatchY = 0;  // zero-based line
   Integer MatchLength = 0;
   AnsiString MatchLine;
-  size_t FFrom = 0;     // where the next search starts in line MatchY
-  bool FGiveUp = false; // the open document changed under the run: leave the file
+  size_t FFrom = 0;      // where the next search starts in line MatchY
+  bool FGiveUp = false;  // the open document changed under the run: leave the file
 };
 
 /// Replace runs take a file before they read it and give it back once written, so two runs

@@ -57,8 +57,10 @@ protected:
 };
 
 /// A dialog of class T made with Owner (and freed with Free when the pointer goes).
-template <class T> using TDialogPtr = std::unique_ptr<T, void (*)(TObject*)>;
-template <class T, class... A> TDialogPtr<T> NewDialog(TComponent* Owner, A&&... Args) {
+template <class T>
+using TDialogPtr = std::unique_ptr<T, void (*)(TObject*)>;
+template <class T, class... A>
+TDialogPtr<T> NewDialog(TComponent* Owner, A&&... Args) {
   TDialogPtr<T> D(new T(Owner, std::forward<A>(Args)...), &Free);
   D->AfterConstruction();
   return D;

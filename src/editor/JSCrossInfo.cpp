@@ -45,8 +45,7 @@ void TJSScriptTagger::ParseAll() {
     Advance();
     if (Function) ParseFunction();
     else
-      while (ParseVariable()) {
-      }
+      while (ParseVariable()) {}
   }
 }
 
@@ -75,8 +74,7 @@ void TJSScriptTagger::ParseFunction() {
     } else if (IsOneOf(ttKeyword, {"var"})) {
       Mark();
       Advance();
-      while (ParseVariable()) {
-      }
+      while (ParseVariable()) {}
     } else if (IsDeclarationStart()) {
       break;
     } else {

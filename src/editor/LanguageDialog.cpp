@@ -134,7 +134,8 @@ void TLanguageForm::UpdateControls() {
   AssociationsEdit->SetText(Extensions.CommaText());
 }
 
-template <class F> void TLanguageForm::Act(F&& Action) {
+template <class F>
+void TLanguageForm::Act(F&& Action) {
   AnsiString Selected = SelectedLanguage();
   try {
     Action();

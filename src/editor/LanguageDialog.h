@@ -59,7 +59,8 @@ private:
   void FillList(std::string_view Name);
   void UpdateControls();
   /// Runs an action; the list shows the manager's languages again also when the action fails.
-  template <class F> void Act(F&& Action);
+  template <class F>
+  void Act(F&& Action);
   /// Asks whether the existing language Name may be overwritten; on Yes it makes room (see the
   /// source) and ShippedTemplate says whether a shipped template stays behind.
   bool Overwrite(const AnsiString& Name, bool& ShippedTemplate);

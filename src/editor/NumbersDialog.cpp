@@ -23,9 +23,9 @@ TNumbersForm::TNumbersForm(TComponent* AOwner, bool PrefixAndSuffixAllowed, Inte
   TypeGroup->SetBounds(12, 108, 260, 84);
   TypeGroup->SetCaption("Special Number Type");
   Integer Top = 18;
-  for (auto [Radio, Name, Caption] : {std::tuple{&PrefixRadio, "PrefixRadio", "Prefix"},
-                                      std::tuple{&SuffixRadio, "SuffixRadio", "Suffix"},
-                                      std::tuple{&PrefixAndSuffixRadio, "PrefixAndSuffixRadio", "Prefix and Suffix"}}) {
+  for (auto [Radio, Name, Caption] :
+       {std::tuple{&PrefixRadio, "PrefixRadio", "Prefix"}, std::tuple{&SuffixRadio, "SuffixRadio", "Suffix"},
+        std::tuple{&PrefixAndSuffixRadio, "PrefixAndSuffixRadio", "Prefix and Suffix"}}) {
     *Radio = new TXPRadioButton(this);
     (*Radio)->SetName(Name);
     (*Radio)->SetParent(TypeGroup);

@@ -60,8 +60,7 @@ TCompileOnlyRunner::~TCompileOnlyRunner() { FRunner->ReleaseRunner(); }
 void TCompileOnlyRunner::Compile(const AnsiString& Text, const AnsiString& UnitName) {
   try {
     FRunner->CompileScript(Text, UnitName);
-  } catch (const EAbort&) {
-  }
+  } catch (const EAbort&) {}
 }
 
 TIdentList* TCompileOnlyRunner::Identifiers() const {
@@ -69,11 +68,13 @@ TIdentList* TCompileOnlyRunner::Identifiers() const {
 }
 
 std::span<const TScriptError> TCompileOnlyRunner::Errors() const {
-  return FRunner->Compiler() ? std::span<const TScriptError>(FRunner->Compiler()->Errors()) : std::span<const TScriptError>();
+  return FRunner->Compiler() ? std::span<const TScriptError>(FRunner->Compiler()->Errors())
+                             : std::span<const TScriptError>();
 }
 
 std::span<const Integer> TCompileOnlyRunner::BlockStarts() const {
-  return FRunner->Compiler() ? std::span<const Integer>(FRunner->Compiler()->BlockStarts()) : std::span<const Integer>();
+  return FRunner->Compiler() ? std::span<const Integer>(FRunner->Compiler()->BlockStarts())
+                             : std::span<const Integer>();
 }
 
 std::span<const Integer> TCompileOnlyRunner::BlockEnds() const {
@@ -349,5 +350,7 @@ namespace {
 qw::crossinfo::TCrossInfo* PascalCrossInfoInfo = nullptr;
 }
 
-void qw::Initialize_PascalCrossInfo() { crossinfo::RegisterCrossInfo(PascalCrossInfoInfo, new crossinfo::TPascalCrossRefInfo); }
+void qw::Initialize_PascalCrossInfo() {
+  crossinfo::RegisterCrossInfo(PascalCrossInfoInfo, new crossinfo::TPascalCrossRefInfo);
+}
 void qw::Finalize_PascalCrossInfo() { crossinfo::UnregisterCrossInfo(PascalCrossInfoInfo); }

@@ -106,7 +106,10 @@ public:
 };
 
 /// The module of one Pascal-syntax unit.
-class TPascalUnitInfo : public TScriptModuleInfo, public IPascalUnitInfo, public ICodeCollapsing, public IScriptErrorList {
+class TPascalUnitInfo : public TScriptModuleInfo,
+                        public IPascalUnitInfo,
+                        public ICodeCollapsing,
+                        public IScriptErrorList {
   QW_CLASS(TPascalUnitInfo, TScriptModuleInfo)
   QW_INTERFACES(TScriptModuleInfo, IPascalUnitInfo, ICodeCollapsing, IScriptErrorList)
 public:

@@ -16,7 +16,8 @@ namespace {
 constexpr Integer cWidth = 360, cLineHeight = 20, cCaptionLeft = 48, cValueLeft = 130, cEdge = 8;
 constexpr Integer cFrames = 8;
 
-template <class T> T* Make(TComponent* Owner, TWinControl* Parent, const char* Name) {
+template <class T>
+T* Make(TComponent* Owner, TWinControl* Parent, const char* Name) {
   auto* C = new T(Owner);
   C->SetName(Name);
   C->SetParent(Parent);
@@ -31,8 +32,8 @@ void TDCPathLabel::Paint() {
     Canvas()->Brush()->SetStyle(bsSolid);
     Canvas()->FillRect(R);
   }
-  DrawControlText(Canvas()->Handle(), Caption(), R, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS,
-                  Enabled(), Font()->Color());
+  DrawControlText(Canvas()->Handle(), Caption(), R, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS, Enabled(),
+                  Font()->Color());
 }
 
 TSearchingPopupForm::TSearchingPopupForm(TComponent* AOwner) : TForm(AOwner, 0) {
@@ -96,10 +97,8 @@ void TSearchingPopupForm::DoShow() {
 void TSearchingPopupForm::DoHide() {
   FTimer->SetEnabled(false);
   TForm::DoHide();
-  if (Thread)
-    Thread->Cancel();  // the run ends and releases the window
-  else
-    Release();
+  if (Thread) Thread->Cancel();  // the run ends and releases the window
+  else Release();
 }
 
 void TSearchingPopupForm::KeyDown(Word& Key, TShiftState Shift) {

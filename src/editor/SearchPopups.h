@@ -45,8 +45,8 @@ protected:
   void DoHide() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   /// Lays out a value line of the window at Top (its caption and value labels).
-  void AddLine(Integer Top, const char* CaptionName, const char* Caption, TLabel*& CaptionLabel,
-               const char* ValueName, TLabel*& ValueLabel);
+  void AddLine(Integer Top, const char* CaptionName, const char* Caption, TLabel*& CaptionLabel, const char* ValueName,
+               TLabel*& ValueLabel);
   /// Fits the window to its lines and puts it at the bottom right of the work area.
   void Place(Integer ClientHeight);
 

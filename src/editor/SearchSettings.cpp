@@ -19,16 +19,26 @@ using TMember = std::variant<AnsiString T::*, bool T::*, Integer T::*, TSearchTa
 
 /// The keys in the order they are read and written.
 const std::pair<const char16_t*, TMember> Keys[] = {
-    {u"TextToFind", &T::TextToFind},         {u"ReplaceWith", &T::ReplaceWith},
-    {u"PromptOnReplace", &T::PromptOnReplace}, {u"CaseSensitive", &T::CaseSensitive},
-    {u"WholeWordsOnly", &T::WholeWordsOnly}, {u"RegularExpr", &T::RegularExpr},
-    {u"WrapSearch", &T::WrapSearch},         {u"ShowNotFound", &T::ShowNotFound},
-    {u"ReplaceAll", &T::ReplaceAll},         {u"InReplace", &T::InReplace},
-    {u"FirstSearch", &T::FirstSearch},       {u"GotoLineNumber", &T::GotoLineNumber},
-    {u"FileMask", &T::FileMask},             {u"IncludeSubDirs", &T::IncludeSubDirs},
-    {u"SearchHiddenText", &T::SearchHiddenText}, {u"OpenInEditor", &T::OpenInEditor},
-    {u"Target", &T::Target},                 {u"Direction", &T::Direction},
-    {u"Scope", &T::Scope},                   {u"Origin", &T::Origin},
+    {u"TextToFind", &T::TextToFind},
+    {u"ReplaceWith", &T::ReplaceWith},
+    {u"PromptOnReplace", &T::PromptOnReplace},
+    {u"CaseSensitive", &T::CaseSensitive},
+    {u"WholeWordsOnly", &T::WholeWordsOnly},
+    {u"RegularExpr", &T::RegularExpr},
+    {u"WrapSearch", &T::WrapSearch},
+    {u"ShowNotFound", &T::ShowNotFound},
+    {u"ReplaceAll", &T::ReplaceAll},
+    {u"InReplace", &T::InReplace},
+    {u"FirstSearch", &T::FirstSearch},
+    {u"GotoLineNumber", &T::GotoLineNumber},
+    {u"FileMask", &T::FileMask},
+    {u"IncludeSubDirs", &T::IncludeSubDirs},
+    {u"SearchHiddenText", &T::SearchHiddenText},
+    {u"OpenInEditor", &T::OpenInEditor},
+    {u"Target", &T::Target},
+    {u"Direction", &T::Direction},
+    {u"Scope", &T::Scope},
+    {u"Origin", &T::Origin},
 };
 const WideString Section = u"SearchSettings";
 
@@ -54,8 +64,7 @@ void TTextEditorSearchSettings::Load() {
             Value = WideToUtf8(OleCheck(&IOptionsReader::ReadString, R, Section, Key, Utf8ToWide(Value)));
           else if constexpr (std::is_same_v<V, bool>)
             Value = OleCheck(&IOptionsReader::ReadBoolean, R, Section, Key, LongBool(Value ? -1 : 0)) != 0;
-          else
-            Value = V(OleCheck(&IOptionsReader::ReadInteger, R, Section, Key, Integer(Value)));
+          else Value = V(OleCheck(&IOptionsReader::ReadInteger, R, Section, Key, Integer(Value)));
         },
         Member);
   }
@@ -71,12 +80,9 @@ void TTextEditorSearchSettings::Save() {
         [&](auto P) {
           const auto& Value = this->*P;
           using V = std::decay_t<decltype(Value)>;
-          if constexpr (std::is_same_v<V, AnsiString>)
-            OleCheck(W->WriteString(Section, Key, Utf8ToWide(Value)));
-          else if constexpr (std::is_same_v<V, bool>)
-            OleCheck(W->WriteBoolean(Section, Key, LongBool(Value ? -1 : 0)));
-          else
-            OleCheck(W->WriteInteger(Section, Key, Integer(Value)));
+          if constexpr (std::is_same_v<V, AnsiString>) OleCheck(W->WriteString(Section, Key, Utf8ToWide(Value)));
+          else if constexpr (std::is_same_v<V, bool>) OleCheck(W->WriteBoolean(Section, Key, LongBool(Value ? -1 : 0)));
+          else OleCheck(W->WriteInteger(Section, Key, Integer(Value)));
         },
         Member);
   }

@@ -20,8 +20,7 @@ namespace qw {
 
 QW_CLASS_IMPL(TLanguage, "Syntax")
 QW_CLASS_IMPL(TLanguageAssociation, "Syntax")
-QW_PUBLISHED(TLanguageManager, "Syntax",
-             Property("IniFileName", &TLanguageManager::IniFileName),
+QW_PUBLISHED(TLanguageManager, "Syntax", Property("IniFileName", &TLanguageManager::IniFileName),
              Property("SyntaxDirectory", &TLanguageManager::SyntaxDirectory),
              Property("TemplateDirectory", &TLanguageManager::TemplateDirectory),
              Property("SyntaxFileExtension", &TLanguageManager::SyntaxFileExtension),
@@ -317,8 +316,8 @@ std::unique_ptr<TSyntaxScheme> CreateBlankSyntaxScheme() {
   auto Scheme = std::make_unique<TSyntaxScheme>();
   TSyntaxBlock* B = Scheme->MainBlock();
   B->Name.clear();
-  for (Integer* Font : {&B->FIText, &B->FIIntNum, &B->FIFloatNum, &B->FIHexNum, &B->FIDirective, &B->FISymbol,
-                        &B->FIIdentifier})
+  for (Integer* Font :
+       {&B->FIText, &B->FIIntNum, &B->FIFloatNum, &B->FIHexNum, &B->FIDirective, &B->FISymbol, &B->FIIdentifier})
     *Font = -1;
   Scheme->FontTable.Clear();
   return Scheme;

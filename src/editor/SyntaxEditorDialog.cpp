@@ -65,13 +65,12 @@ constexpr Integer cFileDialogBuffer = 64000;
 }  // namespace
 
 bool AskKeywordFile(bool Save, AnsiString& Path) {
-  AnsiString Request = AnsiString("Dialog=FileOpenSave|Mode=") + (Save ? "1" : "0") + "|Prompt=" +
-                       (Save ? "Save" : "Load") +
+  AnsiString Request = AnsiString("Dialog=FileOpenSave|Mode=") + (Save ? "1" : "0") +
+                       "|Prompt=" + (Save ? "Save" : "Load") +
                        " Keyword Text File|DocumentType=All|FileType1=Text File (*.txt)|FileType2=All Files (*.*)";
   std::vector<AnsiChar> Buffer(cFileDialogBuffer, 0);
   Request.copy(Buffer.data(), Buffer.size() - 1);
-  SendProcessLauncherMessage("Client:RunCommonDialog", Buffer.data(), cFileDialogBuffer,
-                             GetClientCurrentView().Get());
+  SendProcessLauncherMessage("Client:RunCommonDialog", Buffer.data(), cFileDialogBuffer, GetClientCurrentView().Get());
   Buffer.back() = 0;
   AnsiString Result, Answer;
   if (!GetState_ParameterValue(Buffer.data(), "Result", Result) || !StringsEqual(Result, "True")) return false;
@@ -97,13 +96,13 @@ TSyntaxSchemeEditForm::TSyntaxSchemeEditForm(TComponent* AOwner) : TServerDialog
   BuildKeywordsPage();
   PageControl->SetActivePageIndex(0);
 
-  OKButton = PlaceControl<TXPBitBtn>(this, this, "OKButton", 470 - 2 * cButtonWidth - 16, 362, cButtonWidth,
-                                     cButtonHeight);
+  OKButton =
+      PlaceControl<TXPBitBtn>(this, this, "OKButton", 470 - 2 * cButtonWidth - 16, 362, cButtonWidth, cButtonHeight);
   OKButton->SetCaption("OK");
   OKButton->SetDefault(true);
   OKButton->OnClick = TNotifyEvent(&TSyntaxSchemeEditForm::OKButtonClick, this);
-  CancelButton = PlaceControl<TXPBitBtn>(this, this, "CancelButton", 470 - cButtonWidth - 8, 362, cButtonWidth,
-                                         cButtonHeight);
+  CancelButton =
+      PlaceControl<TXPBitBtn>(this, this, "CancelButton", 470 - cButtonWidth - 8, 362, cButtonWidth, cButtonHeight);
   CancelButton->SetCaption("Cancel");
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(mrCancel);
@@ -113,8 +112,7 @@ TSyntaxSchemeEditForm::~TSyntaxSchemeEditForm() = default;
 
 namespace {
 
-TWinXPTabSheet* AddPage(TSyntaxSchemeEditForm* Form, TWinXPPageControl* Pages, const char* Name,
-                        const char* Caption) {
+TWinXPTabSheet* AddPage(TSyntaxSchemeEditForm* Form, TWinXPPageControl* Pages, const char* Name, const char* Caption) {
   auto* Sheet = new TWinXPTabSheet(Form);
   Sheet->SetName(Name);
   Sheet->SetPageControl(Pages);
@@ -196,8 +194,7 @@ void TSyntaxSchemeEditForm::BuildTokenPage(TTokenPage Page, const char* Caption,
   C.Grid->OnKeyDown = TKeyEvent(&TSyntaxSchemeEditForm::GridKeyDown, this);
   auto Tag = NativeInt(I);
   C.AddButton = AddButton(this, Sheet, Names[I][3], "&Add...", 356, 40, &TSyntaxSchemeEditForm::AddTokenClick, Tag);
-  C.EditButton =
-      AddButton(this, Sheet, Names[I][4], "&Edit...", 356, 72, &TSyntaxSchemeEditForm::EditTokenClick, Tag);
+  C.EditButton = AddButton(this, Sheet, Names[I][4], "&Edit...", 356, 72, &TSyntaxSchemeEditForm::EditTokenClick, Tag);
   C.RemoveButton =
       AddButton(this, Sheet, Names[I][5], "&Remove", 356, 104, &TSyntaxSchemeEditForm::RemoveTokenClick, Tag);
   if (Numbers) {
@@ -212,7 +209,8 @@ void TSyntaxSchemeEditForm::BuildKeywordsPage() {
   KeywordCheck = AddCheck(this, Page, "KeywordCheck", "Highlight &Keywords", 16, 12);
   KeywordSetListBox = PlaceControl<TXPListBox>(this, Page, "KeywordSetListBox", 16, 40, 162, 220);
   KeywordSetListBox->OnClick = TNotifyEvent(&TSyntaxSchemeEditForm::KeywordSetClick, this);
-  auto Small = [&](const char* Name, const char* Caption, Integer Left, void (TSyntaxSchemeEditForm::*Click)(TObject*)) {
+  auto Small = [&](const char* Name, const char* Caption, Integer Left,
+                   void (TSyntaxSchemeEditForm::*Click)(TObject*)) {
     TXPBitBtn* B = AddButton(this, Page, Name, Caption, Left, 266, Click);
     B->SetWidth(52);
     return B;
@@ -358,8 +356,7 @@ bool TSyntaxSchemeEditForm::AskToken(TTokenPage Page, AnsiString& Left, AnsiStri
   switch (Page) {
     case TTokenPage::Comments: return EditCommentDelimiters(this, Left, Right, Kind);
     case TTokenPage::Strings: return EditStringDelimiters(this, Left, Right, Kind);
-    case TTokenPage::Numbers:
-      return EditNumberAffixes(this, !FModel.Block()->UsePSNumComposition, Left, Right, Kind);
+    case TTokenPage::Numbers: return EditNumberAffixes(this, !FModel.Block()->UsePSNumComposition, Left, Right, Kind);
   }
   return false;
 }

@@ -59,16 +59,15 @@ const TTokenList& ListOf(TTokenPage Page, Integer Kind) {
 }
 
 // Calls F on every token of a list.
-template <class F> void ForEachToken(TSyntaxBlock* B, const TTokenList& L, F&& Each) {
+template <class F>
+void ForEachToken(TSyntaxBlock* B, const TTokenList& L, F&& Each) {
   if (L.Line)
     for (const auto& T : B->*L.Line) Each(T.get());
   else
     for (const auto& T : B->*L.Block) Each(static_cast<TLineToken*>(T.get()));
 }
 
-Integer CountOf(TSyntaxBlock* B, const TTokenList& L) {
-  return L.Line ? (B->*L.Line).Count() : (B->*L.Block).Count();
-}
+Integer CountOf(TSyntaxBlock* B, const TTokenList& L) { return L.Line ? (B->*L.Line).Count() : (B->*L.Block).Count(); }
 
 // Whether a row of the list is shown: prefix-and-suffix numbers hide under composition.
 bool Shown(TSyntaxBlock* B, const TTokenList& L) {
@@ -169,7 +168,7 @@ bool TSyntaxEditorModel::PageEnabled(TTokenPage Page) const { return Block()->*P
 
 TLineToken* TSyntaxEditorModel::AddToken(TTokenPage Page, Integer Kind, const AnsiString& Left,
                                          const AnsiString& Right) {
-  Integer Font = Page == TTokenPage::Comments ? CommentFontID
+  Integer Font = Page == TTokenPage::Comments  ? CommentFontID
                  : Page == TTokenPage::Strings ? StringFontID
                                                : NumberFontID;
   const TTokenList& L = ListOf(Page, Kind);
@@ -193,8 +192,8 @@ void TSyntaxEditorModel::RemoveToken(TTokenPage Page, TLineToken* Token) {
   }
 }
 
-TLineToken* TSyntaxEditorModel::ReplaceToken(TTokenPage Page, TLineToken* Token, Integer Kind,
-                                             const AnsiString& Left, const AnsiString& Right) {
+TLineToken* TSyntaxEditorModel::ReplaceToken(TTokenPage Page, TLineToken* Token, Integer Kind, const AnsiString& Left,
+                                             const AnsiString& Right) {
   RemoveToken(Page, Token);
   return AddToken(Page, Kind, Left, Right);
 }
@@ -322,10 +321,10 @@ void NormalizeSyntaxScheme(TSyntaxScheme* Scheme) {
   auto Style = [&](Integer ID, const char* Name) {
     if (TAttrItem* F = Scheme->FindFont(ID)) F->GlobalAttrID = Name;
   };
-  const std::pair<Integer, const char*> Fonts[] = {
-      {B->FIText, "twhitespace"},   {B->FIIntNum, "tinteger"}, {B->FIFloatNum, "tfloat"},
-      {B->FIHexNum, "tinteger"},    {B->FIDirective, "tdirective"}, {B->FISymbol, "twhitespace"},
-      {B->FIIdentifier, "tident"}};
+  const std::pair<Integer, const char*> Fonts[] = {{B->FIText, "twhitespace"},     {B->FIIntNum, "tinteger"},
+                                                   {B->FIFloatNum, "tfloat"},      {B->FIHexNum, "tinteger"},
+                                                   {B->FIDirective, "tdirective"}, {B->FISymbol, "twhitespace"},
+                                                   {B->FIIdentifier, "tident"}};
   for (auto [ID, Name] : Fonts)
     if (InFontRange(ID)) {
       Used.insert(ID);

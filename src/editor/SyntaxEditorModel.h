@@ -32,7 +32,7 @@ struct TTokenRow {
 struct TSyntaxEditorEnabling {
   bool MetaSymbol = false;  // the wrap switch and the symbol's edit
   bool DirectivePrefix = false;
-  bool Grid[3] = {};        // per token page; its Edit and Remove follow it
+  bool Grid[3] = {};  // per token page; its Edit and Remove follow it
   bool TokenAdd[3] = {};
   bool NumberOptions = false;  // multiple suffixes, prefix and suffix composition
   bool KeywordSets = false;    // the set list and its Add

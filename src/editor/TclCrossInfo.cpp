@@ -18,15 +18,16 @@ namespace {
 constexpr const char* TclKeywords[10] = {"", "proc", "proc", "global", "", "", "", "", "const", "interface"};
 
 constexpr const char* TclCommands[] = {
-    "after", "append", "array", "bgerror", "binary", "break", "case", "catch", "cd", "clock", "close",
-    "concat", "continue", "dde", "dict", "encoding", "eof", "error", "eval", "exec", "exit", "fblocked",
-    "fconfigure", "fcopy", "file", "fileevent", "flush", "for", "foreach", "format", "gets", "glob",
-    "global", "history", "http", "if", "incr", "info", "interp", "join", "lappend", "lindex", "linsert",
-    "list", "llength", "load", "lrange", "lrepeat", "lreplace", "lsearch", "lset", "lsort", "memory",
-    "msgcat", "namespace", "open", "package", "pid", "pkg_mkIndex", "proc", "puts", "pwd", "read",
-    "regexp", "registry", "regsub", "rename", "resource", "return", "scan", "seek", "set", "socket",
-    "source", "split", "string", "subst", "switch", "tell", "time", "trace", "unknown", "unset",
-    "update", "uplevel", "upvar", "variable", "vwait", "while"};
+    "after",     "append",   "array",   "bgerror",  "binary",      "break",    "case",     "catch",     "cd",
+    "clock",     "close",    "concat",  "continue", "dde",         "dict",     "encoding", "eof",       "error",
+    "eval",      "exec",     "exit",    "fblocked", "fconfigure",  "fcopy",    "file",     "fileevent", "flush",
+    "for",       "foreach",  "format",  "gets",     "glob",        "global",   "history",  "http",      "if",
+    "incr",      "info",     "interp",  "join",     "lappend",     "lindex",   "linsert",  "list",      "llength",
+    "load",      "lrange",   "lrepeat", "lreplace", "lsearch",     "lset",     "lsort",    "memory",    "msgcat",
+    "namespace", "open",     "package", "pid",      "pkg_mkIndex", "proc",     "puts",     "pwd",       "read",
+    "regexp",    "registry", "regsub",  "rename",   "resource",    "return",   "scan",     "seek",      "set",
+    "socket",    "source",   "split",   "string",   "subst",       "switch",   "tell",     "time",      "trace",
+    "unknown",   "unset",    "update",  "uplevel",  "upvar",       "variable", "vwait",    "while"};
 static_assert(std::size(TclCommands) == 89);
 
 }  // namespace
@@ -55,8 +56,7 @@ void TTclTagger::ConfigureTokens() {
 }
 
 void TTclTagger::ParseAll() {
-  while (ParseStatement()) {
-  }
+  while (ParseStatement()) {}
 }
 
 bool TTclTagger::ParseStatement() {
@@ -78,8 +78,7 @@ void TTclTagger::ParseProc() {
   Obj->SetDescription("proc " + Name);
   PushScope(Routine.Get());
   Advance();  // the brace that opens the arguments
-  while (ParseParameter(Obj)) {
-  }
+  while (ParseParameter(Obj)) {}
   Advance();  // the arguments' closing brace
   Advance();  // the body's opening brace
   Obj->SetBlockStart(Mark());

@@ -48,9 +48,7 @@ constexpr TSampleMark cSampleMarks[] = {{8, cInvalidBreakpointStyle, etInvBreakp
                                         {12, cDisabledBreakpointStyle, etDisBreakpoint},
                                         {13, cErrorLineStyle, etErrorLine}};
 
-bool Inside(TPoint P, const TPoint (&Range)[2]) {
-  return P.Y == Range[0].Y && P.X >= Range[0].X && P.X <= Range[1].X;
-}
+bool Inside(TPoint P, const TPoint (&Range)[2]) { return P.Y == Range[0].Y && P.X >= Range[0].X && P.X <= Range[1].X; }
 
 /// Whether an element may take the background of its own: the plain text, the selections, search
 /// match, disabled and read-only text and the line marks.
@@ -260,10 +258,8 @@ void TTextPrefsForm_Colors::LoadSample() {
   if (!FileExists(Sample)) Sample = Folder + "default.text";
   TEasyEditSource* S = Preview->EditSource();
   S->SetReadOnly(false);
-  if (FileExists(Sample))
-    S->LoadFromFile(Sample);
-  else
-    S->SetText("");
+  if (FileExists(Sample)) S->LoadFromFile(Sample);
+  else S->SetText("");
   S->SetReadOnly(true);
 
   const AnsiString Scheme = Languages->GetSyntaxFileName(Language);
@@ -402,10 +398,8 @@ Integer TTextPrefsForm_Colors::PickElementAt(TPoint Client) {
   TEasyEditSource* S = Preview->EditSource();
   const TPoint P = Preview->ClientToText(Client);
   Integer E = -1;
-  if (Inside(P, cSearchMatch))
-    E = etSearchMatch;
-  else if (Inside(P, cSelection))
-    E = etActiveSel;
+  if (Inside(P, cSearchMatch)) E = etSearchMatch;
+  else if (Inside(P, cSelection)) E = etActiveSel;
   else
     for (const TSampleMark& M : cSampleMarks)
       if (HasLineStyle(Preview, P.Y, M.Style)) {
@@ -430,8 +424,8 @@ void TTextPrefsForm_Colors::PreviewMouseDown(TObject*, TMouseButton, TShiftState
 
 bool TTextPrefsForm_Colors::DoGetModified() {
   // What the page holds decides, not the controls, which show one element at a time.
-  return Preferences->ColorSpeedSetting != cbxSpeedSetting->Text() ||
-         PageStyles != Preferences->Styles || PageUseDefaultForeground != Preferences->UseDefaultForeground ||
+  return Preferences->ColorSpeedSetting != cbxSpeedSetting->Text() || PageStyles != Preferences->Styles ||
+         PageUseDefaultForeground != Preferences->UseDefaultForeground ||
          PageUseDefaultBackground != Preferences->UseDefaultBackground;
 }
 

@@ -75,8 +75,7 @@ public:
   TXPListBox* lbxElements;
   TColorPickBox *ecbForegroundColor, *ecbBackgroundColor;
   TXPCheckBox *chkForegroundColor, *chkBackgroundColor, *cbxBold, *cbxItalic, *cbxUnderline;
-  TXPButton *btnForegroundColor, *btnBackgroundColor, *btnLoadColors, *btnSaveColors, *btnSelectLang,
-      *btnEditSyntax;
+  TXPButton *btnForegroundColor, *btnBackgroundColor, *btnLoadColors, *btnSaveColors, *btnSelectLang, *btnEditSyntax;
   TOpenDialog* OpenDialog;
   TSaveDialog* SaveDialog;
 

@@ -57,7 +57,8 @@ bool ParamInteger(std::string_view Text, std::string_view Name, Integer& Value) 
 // ---- The view
 
 TTextServerDocumentView::TTextServerDocumentView(const AnsiString& Name, TTextWindow* Window, TTextDocument* Document)
-    : TServerDocumentEditorView(Name, static_cast<IServerDocument*>(static_cast<TServerDocument*>(Document)), Window), FWindow(Window) {}
+    : TServerDocumentEditorView(Name, static_cast<IServerDocument*>(static_cast<TServerDocument*>(Document)), Window),
+      FWindow(Window) {}
 
 AnsiString TTextServerDocumentView::GetViewStateString() {
   TTextView* Pane = FWindow->GetActiveView();
@@ -450,8 +451,7 @@ void TTextDocument::SelectRange(Integer StartX, Integer StartY, Integer EndX, In
   if (StartX == EndX && StartY == EndY) {
     S->SetCaret({StartX, StartY});
     S->ClearSelection();
-  } else
-    S->SetSelection({StartX, StartY}, {EndX, EndY});
+  } else S->SetSelection({StartX, StartY}, {EndX, EndY});
   ActivePane()->MakeCaretVisible();
 }
 
@@ -551,8 +551,7 @@ ComPtr<ITextDocument> GetTextDocumentByPath(const AnsiChar* Path, bool Open) {
   if (!C) return nullptr;
   const WideString P = Utf8ToWide(Path);
   ComPtr<IServerDocument> Doc;
-  if (OleCheck(&IClient::IsDocumentOpen, C, P))
-    Doc = OleCheck(&IClient::GetDocumentByPath, C, P);
+  if (OleCheck(&IClient::IsDocumentOpen, C, P)) Doc = OleCheck(&IClient::GetDocumentByPath, C, P);
   else if (Open) {
     const WideString Kind = OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, P);
     Doc = OleCheck(&IClient::OpenDocument, C, Kind, P);

@@ -211,9 +211,9 @@ public:
 
   // ---- ITextEditorCommands
 #define QW_OVERRIDE_CMD(Name) void Name(TCommandBuffer Params) override;
-#define QW_OVERRIDE_STATE(Name)                                                                  \
-  void Name(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible,    \
-            TCommandBuffer Caption, TCommandBuffer ImageFile) override;
+#define QW_OVERRIDE_STATE(Name)                                                                                       \
+  void Name(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible, TCommandBuffer Caption, \
+            TCommandBuffer ImageFile) override;
 #define QW_OVERRIDE_RESULT(Type, Name) Type Name(TCommandBuffer Params) override;
 #define QW_OVERRIDE_FUNC(Type, Name) Type Name() override;
   QW_TEXT_EDITOR_COMMANDS(QW_OVERRIDE_CMD, QW_OVERRIDE_STATE, QW_OVERRIDE_RESULT, QW_OVERRIDE_FUNC)

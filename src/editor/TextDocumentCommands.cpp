@@ -15,21 +15,25 @@
 namespace qw {
 
 // The commands that are the control's command of the same name.
-#define QW_CONTROL_COMMANDS(X)                                                                          \
-  X(DeleteSelection) X(Cut) X(Copy) X(DeleteCharRight) X(DeleteCharLeft) X(DeleteLine) X(DeleteWordLeft) \
-  X(DeleteToLineEnd) X(DeleteWordRight) X(DuplicateSelection) X(ColumnSelectPageDown) X(ColumnSelectPageUp) \
-  X(ColumnSelectWordLeft) X(ColumnSelectWordRight) X(ColumnSelectWindowBottom) X(ColumnSelectDocumentStart) \
-  X(ColumnSelectDocumentEnd) X(ColumnSelectLineStart) X(ColumnSelectLineEnd) X(ColumnSelectWindowTop)       \
-  X(SelectLineUp) X(SelectWordLeft) X(ColumnSelectCharRight) X(ColumnSelectLineUp) X(ColumnSelectLineDown)  \
-  X(ColumnSelectCharLeft) X(SelectPageDown) X(SelectLineDown) X(SelectWordRight) X(SelectDocumentStart)      \
-  X(SelectLineStart) X(SelectWindowBottom) X(SelectDocumentEnd) X(SelectLineEnd) X(SelectPageUp)            \
-  X(SelectCharRight) X(SelectCharLeft) X(SelectWindowTop) X(FindNext) X(IndentBlock) X(InsertLineBreak)     \
-  X(NewLine) X(BackTab) X(Tab) X(MoveCharRight) X(MoveLineUp) X(MoveWordLeft) X(MoveLineDown)               \
-  X(MoveWordRight) X(MoveLineStart) X(MoveDocumentEnd) X(MoveWindowBottom) X(MoveLineEnd)                   \
-  X(MoveDocumentStart) X(MoveWindowTop) X(MoveCharLeft) X(MovePageDown) X(MovePageUp) X(Paste)              \
-  X(ScrollLineDown) X(ScrollLineUp) X(SelectAll) X(SelectLine) X(SelectWord) X(LowerCaseSelection)          \
-  X(UpperCaseSelection) X(CapitalizeSelection) X(LowerCaseWord) X(UpperCaseWord) X(CapitalizeWord)          \
-  X(UnindentBlock)
+#define QW_CONTROL_COMMANDS(X)                                                                                         \
+  X(DeleteSelection)                                                                                                   \
+  X(Cut) X(Copy) X(DeleteCharRight) X(DeleteCharLeft) X(DeleteLine) X(DeleteWordLeft) X(DeleteToLineEnd)               \
+      X(DeleteWordRight) X(DuplicateSelection) X(ColumnSelectPageDown) X(ColumnSelectPageUp) X(ColumnSelectWordLeft)   \
+          X(ColumnSelectWordRight) X(ColumnSelectWindowBottom) X(ColumnSelectDocumentStart) X(ColumnSelectDocumentEnd) \
+              X(ColumnSelectLineStart) X(ColumnSelectLineEnd) X(ColumnSelectWindowTop) X(SelectLineUp)                 \
+                  X(SelectWordLeft) X(ColumnSelectCharRight) X(ColumnSelectLineUp) X(ColumnSelectLineDown)             \
+                      X(ColumnSelectCharLeft) X(SelectPageDown) X(SelectLineDown) X(SelectWordRight)                   \
+                          X(SelectDocumentStart) X(SelectLineStart) X(SelectWindowBottom) X(SelectDocumentEnd)         \
+                              X(SelectLineEnd) X(SelectPageUp) X(SelectCharRight) X(SelectCharLeft) X(SelectWindowTop) \
+                                  X(FindNext) X(IndentBlock) X(InsertLineBreak) X(NewLine) X(BackTab) X(Tab)           \
+                                      X(MoveCharRight) X(MoveLineUp) X(MoveWordLeft) X(MoveLineDown) X(MoveWordRight)  \
+                                          X(MoveLineStart) X(MoveDocumentEnd) X(MoveWindowBottom) X(MoveLineEnd)       \
+                                              X(MoveDocumentStart) X(MoveWindowTop) X(MoveCharLeft) X(MovePageDown)    \
+                                                  X(MovePageUp) X(Paste) X(ScrollLineDown) X(ScrollLineUp)             \
+                                                      X(SelectAll) X(SelectLine) X(SelectWord) X(LowerCaseSelection)   \
+                                                          X(UpperCaseSelection) X(CapitalizeSelection)                 \
+                                                              X(LowerCaseWord) X(UpperCaseWord) X(CapitalizeWord)      \
+                                                                  X(UnindentBlock)
 
 #define QW_RUN_CONTROL_COMMAND(Name) \
   void TTextDocument::Name(TCommandBuffer) { Window()->RunCommand(ec##Name); }
@@ -44,7 +48,7 @@ void TTextDocument::Redo(TCommandBuffer) { Window()->Redo(); }
 void TTextDocument::EmptyCommand1(TCommandBuffer) {}
 void TTextDocument::EmptyCommand2(TCommandBuffer) {}
 
-#define QW_BOOKMARK_FAMILY(Number)                                                           \
+#define QW_BOOKMARK_FAMILY(Number)                                                                 \
   void TTextDocument::ToggleBookmark##Number(TCommandBuffer) { Window()->ToggleBookmark(Number); } \
   void TTextDocument::GotoBookmark##Number(TCommandBuffer) { Window()->GotoBookmark(Number); }     \
   void TTextDocument::ClearBookmark##Number(TCommandBuffer) { Window()->ClearBookmark(Number); }

@@ -110,50 +110,67 @@ struct ITextDocument : IInterface {
 /// The editor commands in their order: CMD(Name) takes the host command's parameter buffer,
 /// STATE(Name) the host's command-state arguments, RESULT(Type, Name) takes the buffer and
 /// answers a value, FUNC(Type, Name) takes nothing.
-#define QW_TEXT_EDITOR_COMMANDS(CMD, STATE, RESULT, FUNC)                                          \
-  CMD(DeleteSelection)                                                                             \
-  CMD(ClearBookmark0) CMD(ClearBookmark1) CMD(ClearBookmark2) CMD(ClearBookmark3) CMD(ClearBookmark4) \
-  CMD(ClearBookmark5) CMD(ClearBookmark6) CMD(ClearBookmark7) CMD(ClearBookmark8) CMD(ClearBookmark9) \
-  CMD(Cut) CMD(GetCrossProbeTarget) CMD(CrossProbeTo) CMD(Copy) CMD(DeleteCharRight) CMD(DeleteCharLeft) \
-  CMD(DeleteLine) CMD(DeleteWordLeft) CMD(DeleteToLineEnd) CMD(DeleteWordRight) CMD(DuplicateSelection) \
-  CMD(EditSyntax) CMD(ExecuteLinkCommand)                                                          \
-  CMD(ColumnSelectPageDown) CMD(ColumnSelectPageUp) CMD(ColumnSelectWordLeft) CMD(ColumnSelectWordRight) \
-  CMD(ColumnSelectWindowBottom) CMD(ColumnSelectDocumentStart) CMD(ColumnSelectDocumentEnd)        \
-  CMD(ColumnSelectLineStart) CMD(ColumnSelectLineEnd) CMD(ColumnSelectWindowTop)                   \
-  CMD(SelectLineUp) CMD(SelectWordLeft) CMD(ColumnSelectCharRight) CMD(ColumnSelectLineUp)         \
-  CMD(ColumnSelectLineDown) CMD(ColumnSelectCharLeft)                                              \
-  CMD(SelectPageDown) CMD(SelectLineDown) CMD(SelectWordRight) CMD(SelectDocumentStart)            \
-  CMD(SelectLineStart) CMD(SelectWindowBottom) CMD(SelectDocumentEnd) CMD(SelectLineEnd)           \
-  CMD(SelectPageUp) CMD(SelectCharRight) CMD(SelectCharLeft) CMD(SelectWindowTop)                  \
-  CMD(ShowFindDialog) CMD(ShowReplaceDialog) CMD(FindNext) CMD(FindSelectedText) CMD(GetDocumentText) \
-  CMD(GotoLine) CMD(IndentBlock) CMD(InsertLineBreak) CMD(NewLine) CMD(BackTab) CMD(Tab) CMD(InsertText) \
-  CMD(GotoBookmark0) CMD(GotoBookmark1) CMD(GotoBookmark2) CMD(GotoBookmark3) CMD(GotoBookmark4)    \
-  CMD(GotoBookmark5) CMD(GotoBookmark6) CMD(GotoBookmark7) CMD(GotoBookmark8) CMD(GotoBookmark9)    \
-  CMD(ShowContextHelp) CMD(MoveCharRight) CMD(MoveLineUp) CMD(MoveWordLeft) CMD(MoveLineDown)       \
-  CMD(MoveWordRight) CMD(MoveLineStart) CMD(MoveDocumentEnd) CMD(MoveWindowBottom) CMD(MoveLineEnd) \
-  CMD(MoveDocumentEnd2) CMD(MoveDocumentStart) CMD(MoveWindowTop) CMD(MoveCharLeft)                \
-  CMD(OpenFileAtCursor) CMD(MovePageDown) CMD(MovePageUp) CMD(Paste) CMD(Print)                    \
-  RESULT(TTextView*, GetActiveView) RESULT(TTextWindow*, GetWindow)                                \
-  CMD(Redo) CMD(Reload) CMD(ScrollLineDown) CMD(ScrollLineUp) CMD(SelectAll) CMD(SelectLine)       \
-  CMD(SelectWord) CMD(EmptyCommand1)                                                               \
-  CMD(ToggleBookmark0) CMD(ToggleBookmark1) CMD(ToggleBookmark2) CMD(ToggleBookmark3)              \
-  CMD(ToggleBookmark4) CMD(ToggleBookmark5) CMD(ToggleBookmark6) CMD(ToggleBookmark7)              \
-  CMD(ToggleBookmark8) CMD(ToggleBookmark9)                                                        \
-  CMD(LowerCaseSelection) CMD(UpperCaseSelection) CMD(CapitalizeSelection) CMD(SetLineText)        \
-  CMD(EmptyCommand2) RESULT(Boolean, ShowPrintDialog) CMD(SetupLanguage) CMD(LowerCaseWord)        \
-  CMD(UpperCaseWord) CMD(CapitalizeWord) CMD(ShowCodeTemplates) CMD(ToggleAutoIndent)              \
-  CMD(ToggleInsertMode) CMD(Undo) CMD(UnindentBlock) CMD(SetWrapLimit) RESULT(TTextWindow*, GetForm) \
-  CMD(CommentLines) CMD(UncommentLines)                                                            \
-  STATE(CutState) STATE(PasteState) STATE(CopyState) STATE(UndoState) STATE(RedoState)             \
-  STATE(WrapLimitState) STATE(EnabledState1) STATE(EnabledState2) STATE(EnabledState3)             \
-  STATE(SelectionState)                                                                            \
-  CMD(ClearHighlightsAndSelection) CMD(CollapseAllOutlines) CMD(ExpandAllOutlines) CMD(SetSplitMode) \
-  FUNC(Byte, GetSplitMode)
+#define QW_TEXT_EDITOR_COMMANDS(CMD, STATE, RESULT, FUNC)                                                                     \
+  CMD(DeleteSelection)                                                                                                        \
+  CMD(ClearBookmark0)                                                                                                         \
+  CMD(ClearBookmark1) CMD(ClearBookmark2) CMD(ClearBookmark3) CMD(ClearBookmark4) CMD(ClearBookmark5) CMD(                    \
+      ClearBookmark6) CMD(ClearBookmark7) CMD(ClearBookmark8) CMD(ClearBookmark9) CMD(Cut) CMD(GetCrossProbeTarget)           \
+      CMD(CrossProbeTo) CMD(Copy) CMD(DeleteCharRight) CMD(DeleteCharLeft) CMD(DeleteLine) CMD(DeleteWordLeft) CMD(           \
+          DeleteToLineEnd) CMD(DeleteWordRight) CMD(DuplicateSelection) CMD(EditSyntax) CMD(ExecuteLinkCommand)               \
+          CMD(ColumnSelectPageDown) CMD(ColumnSelectPageUp) CMD(ColumnSelectWordLeft) CMD(ColumnSelectWordRight) CMD(         \
+              ColumnSelectWindowBottom) CMD(ColumnSelectDocumentStart) CMD(ColumnSelectDocumentEnd)                           \
+              CMD(ColumnSelectLineStart) CMD(ColumnSelectLineEnd) CMD(ColumnSelectWindowTop) CMD(SelectLineUp) CMD(           \
+                  SelectWordLeft) CMD(ColumnSelectCharRight) CMD(ColumnSelectLineUp) CMD(ColumnSelectLineDown)                \
+                  CMD(ColumnSelectCharLeft) CMD(SelectPageDown) CMD(SelectLineDown) CMD(SelectWordRight) CMD(                 \
+                      SelectDocumentStart) CMD(SelectLineStart) CMD(SelectWindowBottom) CMD(SelectDocumentEnd)                \
+                      CMD(SelectLineEnd) CMD(SelectPageUp) CMD(SelectCharRight) CMD(SelectCharLeft) CMD(                      \
+                          SelectWindowTop) CMD(ShowFindDialog) CMD(ShowReplaceDialog) CMD(FindNext)                           \
+                          CMD(FindSelectedText) CMD(GetDocumentText) CMD(GotoLine) CMD(IndentBlock) CMD(                      \
+                              InsertLineBreak) CMD(NewLine) CMD(BackTab) CMD(Tab) CMD(InsertText) CMD(GotoBookmark0)          \
+                              CMD(GotoBookmark1) CMD(GotoBookmark2) CMD(GotoBookmark3) CMD(GotoBookmark4) CMD(                \
+                                  GotoBookmark5) CMD(GotoBookmark6) CMD(GotoBookmark7) CMD(GotoBookmark8)                     \
+                                  CMD(GotoBookmark9) CMD(ShowContextHelp) CMD(MoveCharRight) CMD(MoveLineUp) CMD(             \
+                                      MoveWordLeft) CMD(MoveLineDown) CMD(MoveWordRight) CMD(MoveLineStart)                   \
+                                      CMD(MoveDocumentEnd) CMD(MoveWindowBottom) CMD(MoveLineEnd) CMD(                        \
+                                          MoveDocumentEnd2) CMD(MoveDocumentStart) CMD(MoveWindowTop)                         \
+                                          CMD(MoveCharLeft) CMD(OpenFileAtCursor) CMD(MovePageDown) CMD(                      \
+                                              MovePageUp) CMD(Paste) CMD(Print) RESULT(TTextView*, GetActiveView)             \
+                                              RESULT(TTextWindow*, GetWindow) CMD(Redo) CMD(Reload) CMD(                      \
+                                                  ScrollLineDown) CMD(ScrollLineUp)                                           \
+                                                  CMD(SelectAll) CMD(SelectLine) CMD(SelectWord) CMD(EmptyCommand1) CMD(      \
+                                                      ToggleBookmark0) CMD(ToggleBookmark1) CMD(ToggleBookmark2)              \
+                                                      CMD(ToggleBookmark3) CMD(ToggleBookmark4) CMD(                          \
+                                                          ToggleBookmark5) CMD(ToggleBookmark6) CMD(ToggleBookmark7)          \
+                                                          CMD(ToggleBookmark8) CMD(ToggleBookmark9) CMD(                      \
+                                                              LowerCaseSelection) CMD(UpperCaseSelection)                     \
+                                                              CMD(CapitalizeSelection) CMD(SetLineText) CMD(                  \
+                                                                  EmptyCommand2) RESULT(Boolean, ShowPrintDialog)             \
+                                                                  CMD(SetupLanguage) CMD(LowerCaseWord) CMD(                  \
+                                                                      UpperCaseWord) CMD(CapitalizeWord)                      \
+                                                                      CMD(ShowCodeTemplates) CMD(                             \
+                                                                          ToggleAutoIndent) CMD(ToggleInsertMode)             \
+                                                                          CMD(Undo) CMD(UnindentBlock) CMD(                   \
+                                                                              SetWrapLimit) RESULT(TTextWindow*,              \
+                                                                                                   GetForm)                   \
+                                                                              CMD(CommentLines) CMD(UncommentLines) STATE(    \
+                                                                                  CutState) STATE(PasteState)                 \
+                                                                                  STATE(CopyState) STATE(UndoState) STATE(    \
+                                                                                      RedoState) STATE(WrapLimitState)        \
+                                                                                      STATE(EnabledState1) STATE(             \
+                                                                                          EnabledState2) STATE(EnabledState3) \
+                                                                                          STATE(SelectionState) CMD(          \
+                                                                                              ClearHighlightsAndSelection)    \
+                                                                                              CMD(CollapseAllOutlines) CMD(   \
+                                                                                                  ExpandAllOutlines)          \
+                                                                                                  CMD(SetSplitMode)           \
+                                                                                                      FUNC(                   \
+                                                                                                          Byte,               \
+                                                                                                          GetSplitMode)
 
 struct ITextEditorCommands : IInterface {
   static constexpr GUID IID{"{457AA429-3ACA-471D-AF83-EC286D5C8B80}"};
 #define QW_DECLARE_CMD(Name) virtual void Name(TCommandBuffer Params) = 0;
-#define QW_DECLARE_STATE(Name)                                                                   \
+#define QW_DECLARE_STATE(Name)                                                                        \
   virtual void Name(std::string_view Params, LongBool& Enabled, LongBool& Checked, LongBool& Visible, \
                     TCommandBuffer Caption, TCommandBuffer ImageFile) = 0;
 #define QW_DECLARE_RESULT(Type, Name) virtual Type Name(TCommandBuffer Params) = 0;

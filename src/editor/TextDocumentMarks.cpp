@@ -49,12 +49,9 @@ public:
   HRESULT Moved(ITextBreakpoint*, const AnsiString&, Integer) override { return S_OK; }
   HRESULT EnabledChanged(ITextBreakpoint* B) override {
     return Mine(B, [&] {
-      if (!B->GetValid())
-        FDocument->MarkInvalidBreakpoint(B->GetLine());
-      else if (B->GetEnabled())
-        FDocument->MarkEnabledBreakpoint(B->GetLine());
-      else
-        FDocument->MarkDisabledBreakpoint(B->GetLine());
+      if (!B->GetValid()) FDocument->MarkInvalidBreakpoint(B->GetLine());
+      else if (B->GetEnabled()) FDocument->MarkEnabledBreakpoint(B->GetLine());
+      else FDocument->MarkDisabledBreakpoint(B->GetLine());
     });
   }
   HRESULT ValidChanged(ITextBreakpoint* B) override { return EnabledChanged(B); }
@@ -128,22 +125,17 @@ void TTextDocument::RefreshBreakpointMarks() {
   for (Integer I = 0; I < Count; ++I) {
     ComPtr<ITextBreakpoint> B = D->BreakPoint_AtForFile(FileName(), I);
     if (!B) continue;
-    if (!B->GetEnabled())
-      MarkDisabledBreakpoint(B->GetLine());
-    else if (B->GetValid())
-      MarkEnabledBreakpoint(B->GetLine());
-    else
-      MarkInvalidBreakpoint(B->GetLine());
+    if (!B->GetEnabled()) MarkDisabledBreakpoint(B->GetLine());
+    else if (B->GetValid()) MarkEnabledBreakpoint(B->GetLine());
+    else MarkInvalidBreakpoint(B->GetLine());
   }
 }
 
 void TTextDocument::ToggleBreakpoint(Integer Line) {
   ComPtr<ITextDebugger> D = GetDebugger();
   if (!D) return;
-  if (D->BreakPoint_Find(FileName(), Line))
-    D->BreakPoint_Remove(FileName(), Line);
-  else
-    D->BreakPoint_Add(FileName(), Line);
+  if (D->BreakPoint_Find(FileName(), Line)) D->BreakPoint_Remove(FileName(), Line);
+  else D->BreakPoint_Add(FileName(), Line);
 }
 
 void TTextDocument::AddBreakpointMark(Integer Line) {
@@ -158,10 +150,8 @@ void TTextDocument::ClearLineBreakpointStyles(Integer Index) {
   TTextView* Pane = ActivePane();
   for (const char* Style : {cBreakpointStyle, cDisabledBreakpointStyle, cInvalidBreakpointStyle})
     RemoveLineStyle(Pane, Style, Index);
-  if (HasExecutionPointMark(Pane, Index))
-    SetExecutionPointMark(Pane, Index);
-  else if (HasErrorLineMark(Pane, Index))
-    SetErrorLineMark(Pane, Index);
+  if (HasExecutionPointMark(Pane, Index)) SetExecutionPointMark(Pane, Index);
+  else if (HasErrorLineMark(Pane, Index)) SetErrorLineMark(Pane, Index);
 }
 
 void TTextDocument::RemoveBreakpointMark(Integer Line) {

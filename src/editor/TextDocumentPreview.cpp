@@ -18,20 +18,23 @@ using namespace RT_ClientServerInterface;
 
 namespace {
 
-constexpr std::pair<const char*, TEasyPaper> cPapers[] = {
-    {"LETTER", epLetter},         {"LEGAL", epLegal},           {"EXECUTIVE", epExecutive},
-    {"A3", epA3},                 {"A4", epA4},                 {"A5", epA5},
-    {"ENVELOPE10", epEnvelope10}, {"ENVELOPEDL", epEnvelopeDL}, {"ENVELOPEC5", epEnvelopeC5},
-    {"ENVELOPEMONARCH", epEnvelopeMonarch}};
+constexpr std::pair<const char*, TEasyPaper> cPapers[] = {{"LETTER", epLetter},
+                                                          {"LEGAL", epLegal},
+                                                          {"EXECUTIVE", epExecutive},
+                                                          {"A3", epA3},
+                                                          {"A4", epA4},
+                                                          {"A5", epA5},
+                                                          {"ENVELOPE10", epEnvelope10},
+                                                          {"ENVELOPEDL", epEnvelopeDL},
+                                                          {"ENVELOPEC5", epEnvelopeC5},
+                                                          {"ENVELOPEMONARCH", epEnvelopeMonarch}};
 
 /// The option of a key that is present: set on "True" (any letter case), cleared on anything else.
 void ReadOption(std::string_view Params, const char* Key, TPrintOption Option, TPrintOptions& Options) {
   AnsiString Value;
   if (!GetState_ParameterFromString(Params, Key, Value)) return;
-  if (SameText(Value, "True"))
-    Options.Include(Option);
-  else
-    Options.Exclude(Option);
+  if (SameText(Value, "True")) Options.Include(Option);
+  else Options.Exclude(Option);
 }
 
 }  // namespace
@@ -65,9 +68,8 @@ HRESULT TTextDocument::PreparePreview(const WideString& Options) {
       for (auto [Name, Paper] : cPapers)
         if (SameText(Value, Name)) S.Paper = Paper;
     }
-    S.Orientation = GetState_ParameterFromString(Params, "Orientation", Value) && Trim(Value) == "2"
-                        ? orLandscape
-                        : orPortrait;
+    S.Orientation =
+        GetState_ParameterFromString(Params, "Orientation", Value) && Trim(Value) == "2" ? orLandscape : orPortrait;
     TTextView* Pane = ActivePane();
     if (Pane->WordWrap) S.Options.Include(peWrapLines);
     if (const AnsiString& Name = Pane->TextSource()->FileName; !Name.empty()) S.Header = Name;
@@ -110,9 +112,9 @@ HRESULT TTextDocument::GenerateDocumentPreview(IPreviewImage* Image, Boolean* Re
     const int HorzSize = std::max(GetDeviceCaps(DC, HORZSIZE), 1), VertSize = std::max(GetDeviceCaps(DC, VERTSIZE), 1);
     SetViewportExtEx(DC, int(std::lround(210.0 * GetDeviceCaps(DC, HORZRES) / HorzSize)),
                      int(std::lround(297.0 * GetDeviceCaps(DC, VERTRES) / VertSize)), nullptr);
-    OleCheck(PreparePreview(
-        u"Header=False|PageNumbers=False|LineNumbers=False|Syntax=True|UseColor=True|WrapLines=False|"
-        u"UsePrinterFont=False|PaperSize=A4"));
+    OleCheck(
+        PreparePreview(u"Header=False|PageNumbers=False|LineNumbers=False|Syntax=True|UseColor=True|WrapLines=False|"
+                       u"UsePrinterFont=False|PaperSize=A4"));
     const TRect Page{0, 0, Wx, Wy};
     HBRUSH White = CreateSolidBrush(RGB(255, 255, 255));
     FillRect(DC, Page, White);

@@ -371,8 +371,7 @@ TTextEditorPreferences& EditorPreferences() {
 void CreateEditorPreferences(TClass PreferencesClass) {
   auto& P = GlobalPreferences();
   TObject* Made = PreferencesClass ? PreferencesClass->Create(nullptr) : nullptr;
-  if (auto* Prefs = dynamic_cast<TTextEditorPreferences*>(Made))
-    P.reset(Prefs);
+  if (auto* Prefs = dynamic_cast<TTextEditorPreferences*>(Made)) P.reset(Prefs);
   else {
     delete Made;
     P = std::make_unique<TTextEditorPreferences>();
@@ -411,9 +410,7 @@ void ApplyColorScheme(std::string_view SchemeName) {
   G.Changed();
 }
 
-void ApplyEditorColors(TEditColors& Colors, const TEditorElementStyles& Styles) {
-  ApplyEditColors(Colors, Styles);
-}
+void ApplyEditorColors(TEditColors& Colors, const TEditorElementStyles& Styles) { ApplyEditColors(Colors, Styles); }
 
 TColor GetEditorBackgroundColor() { return EditorGlobalStyles().Styles[etNone].BackgroundColor; }
 
@@ -423,8 +420,7 @@ void LoadTextEditorPreferences() {
   TTextEditorPreferences& P = EditorPreferences();
   ComPtr<IOptionsManager> Manager = OptionsManager();
   ComPtr<IOptionsReader> Reader =
-      Manager ? OleCheck(&IOptionsManager::GetOptionsReader, Manager, Utf8ToWide(cServerName), WideString())
-              : nullptr;
+      Manager ? OleCheck(&IOptionsManager::GetOptionsReader, Manager, Utf8ToWide(cServerName), WideString()) : nullptr;
   if (!Reader || !OleCheck(&IOptionsReader::SectionExists, Reader, Utf8ToWide(cSection))) {
     LoadEditorPreferencesFromIni(P);
   } else {

@@ -35,7 +35,8 @@ void TTextHighlighter::HL_Register_NetItem(INetItem* Item) {
   if (ComPtr<IWorkspace> W = GetWorkspace())
     if (ComPtr<IProject> P = OleCheck(&IWorkspace::DM_FocusedProject, W))
       Flattened = OleCheck(&IProject::DM_DocumentFlattened, P) != nullptr;
-  ComPtr<INet> Net = Flattened ? OleCheck(&INetItem::DM_OwnerNetPhysical, Item) : OleCheck(&INetItem::DM_OwnerNetLogical, Item);
+  ComPtr<INet> Net =
+      Flattened ? OleCheck(&INetItem::DM_OwnerNetPhysical, Item) : OleCheck(&INetItem::DM_OwnerNetLogical, Item);
   if (Net) AddNetItems(Net.Get(), Item);
 }
 

@@ -280,11 +280,11 @@ void TTextPrefsForm_General::ImportVisualStudioClick(TObject*) { ImportFrom("Vis
 void TTextPrefsForm_General::ImportFrom(const AnsiString& Editor) {
   // The import writes into the module's preferences: the page shows what it read, and the
   // module keeps its own values until the user stores the page.
-  std::unique_ptr<TTextEditorPreferences> Kept(static_cast<TTextEditorPreferences*>(Preferences->ClassType()->Create()));
+  std::unique_ptr<TTextEditorPreferences> Kept(
+      static_cast<TTextEditorPreferences*>(Preferences->ClassType()->Create()));
   Kept->Assign(*Preferences);
   char Params[256] = "SendNotification=False";
-  SendProcessLauncherMessage("TextEdit:ImportEditorSettingsFrom" + Editor, Params, 255,
-                             GetClientCurrentView().Get());
+  SendProcessLauncherMessage("TextEdit:ImportEditorSettingsFrom" + Editor, Params, 255, GetClientCurrentView().Get());
   ShowOptions(*Preferences);
   Preferences->Assign(*Kept);
 }
@@ -319,7 +319,8 @@ TTextPrefsForm_Display::TTextPrefsForm_Display(TComponent* AOwner)
     Top += cRow;
     return C;
   };
-  ShowLineNumbersCheck = Next(0, "ShowLineNumbersCheck", "Show &line numbers", &TTextEditorPreferences::ShowLineNumbers);
+  ShowLineNumbersCheck =
+      Next(0, "ShowLineNumbersCheck", "Show &line numbers", &TTextEditorPreferences::ShowLineNumbers);
   chkLineNumbersOnGutter =
       Next(16, "chkLineNumbersOnGutter", "Line numbers on &gutter", &TTextEditorPreferences::LineNumbersOnGutter);
   chkAllLineNumbers = Next(16, "chkAllLineNumbers", "Show &all numbers", &TTextEditorPreferences::ShowAllLineNumbers);
@@ -353,11 +354,12 @@ TTextPrefsForm_Display::TTextPrefsForm_Display(TComponent* AOwner)
 
   TXPGroupBox* Outlining = AddGroup("Code Outlining", 240, 30 + 4 * cRow, 222, 20 + 3 * cRow);
   Top = 18;
-  chkOutlining = AddCheck(Outlining, "chkOutlining", "Use Code Ou&tlining", 10, Top, &TTextEditorPreferences::Outlining);
-  chkShowOutlines =
-      AddCheck(Outlining, "chkShowOutlines", "Show Colla&pse Lines", 26, Top + cRow, &TTextEditorPreferences::UseOutLines);
-  chkCollapseButtonOnGutter = AddCheck(Outlining, "chkCollapseButtonOnGutter", "&Buttons on Gutter", 26,
-                                       Top + 2 * cRow, &TTextEditorPreferences::OutlineButtonsOnGutter);
+  chkOutlining =
+      AddCheck(Outlining, "chkOutlining", "Use Code Ou&tlining", 10, Top, &TTextEditorPreferences::Outlining);
+  chkShowOutlines = AddCheck(Outlining, "chkShowOutlines", "Show Colla&pse Lines", 26, Top + cRow,
+                             &TTextEditorPreferences::UseOutLines);
+  chkCollapseButtonOnGutter = AddCheck(Outlining, "chkCollapseButtonOnGutter", "&Buttons on Gutter", 26, Top + 2 * cRow,
+                                       &TTextEditorPreferences::OutlineButtonsOnGutter);
   chkOutlining->OnClick = Dependency;
 
   TXPGroupBox* FontGroup = AddGroup("", 8, 40 + 10 * cRow + 30, 454, 60);

@@ -150,10 +150,8 @@ bool TTextPrinters::Print(const TEasyPrintJob& Job, const AnsiString& Title, boo
   const AnsiString File = GetTemporaryFileName();
   AnsiString Error;
   Progress.emplace(Title, ShowProgress);
-  if (!Job.SaveToPDF(File, Pages))
-    Error = "the pages could not be written to \"" + File + "\"";
-  else
-    Error = (Send ? Send : CupsSend)(Printer, File, Title);
+  if (!Job.SaveToPDF(File, Pages)) Error = "the pages could not be written to \"" + File + "\"";
+  else Error = (Send ? Send : CupsSend)(Printer, File, Title);
   Progress.reset();
   std::error_code Ignored;
   std::filesystem::remove(File, Ignored);

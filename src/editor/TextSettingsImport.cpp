@@ -43,15 +43,14 @@ Cardinal IniNumber(const AnsiString& Value, Integer Index = 0) {
 bool Bit(Cardinal Flags, Integer N) { return (Flags >> N) & 1; }
 
 AnsiString StripQuotes(const AnsiString& S) {
-  if (S.size() >= 2 && (S.front() == '"' || S.front() == '\'') && S.back() == S.front()) return S.substr(1, S.size() - 2);
+  if (S.size() >= 2 && (S.front() == '"' || S.front() == '\'') && S.back() == S.front())
+    return S.substr(1, S.size() - 2);
   return S;
 }
 
 void Finish(TTextDocument& Document, bool Apply) {
-  if (Apply)
-    Document.ApplyPreferences();
-  else
-    Document.StorePreferences();
+  if (Apply) Document.ApplyPreferences();
+  else Document.StorePreferences();
 }
 
 }  // namespace
@@ -94,8 +93,7 @@ void TTextDocument::ImportBrindleSettings(Boolean Apply) {
       const Cardinal Flags = IniNumber(Value);
       P.DisableDragging = Bit(Flags, 13);
       P.CompressUndoMotion = Bit(Flags, 2);
-    } else if (Upper.find("0XFFFFFFFC") != AnsiString::npos)
-      P.OverwriteBlocks = Bit(IniNumber(Value), 24);
+    } else if (Upper.find("0XFFFFFFFC") != AnsiString::npos) P.OverwriteBlocks = Bit(IniNumber(Value), 24);
   }
   Entries.Clear();
   Ini.ReadSectionValues("Colors", &Entries);
@@ -154,10 +152,8 @@ void TTextDocument::ImportVisualStudioSettings(Boolean Apply) {
         if (R.ValueExists(Name + " Foreground")) S.ForegroundColor = TColor(R.ReadInteger(Name + " Foreground"));
         if (R.ValueExists(Name + " Background")) S.BackgroundColor = TColor(R.ReadInteger(Name + " Background"));
         if (R.ValueExists(Name + " FontFlags")) {
-          if (R.ReadInteger(Name + " FontFlags") & 1)
-            S.FontStyle = Byte(S.FontStyle | efsBold);
-          else
-            S.FontStyle = Byte(S.FontStyle & ~efsBold);
+          if (R.ReadInteger(Name + " FontFlags") & 1) S.FontStyle = Byte(S.FontStyle | efsBold);
+          else S.FontStyle = Byte(S.FontStyle & ~efsBold);
         }
       }
     }

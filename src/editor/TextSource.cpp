@@ -72,12 +72,9 @@ void TBracketsManager::UpdateBracketLists(Integer FirstLine, Integer LastLine, B
       for (Integer Col = 0; Col < Integer(Text.size()); ++Col) {
         const char C = Text[size_t(Col)];
         if ((C != Open && C != Close) || IsInStringOrComment(FSource, Col + 1, Line)) continue;
-        if (C == Open)
-          Stack.push_back(Col);
-        else if (!Stack.empty())
-          Stack.pop_back();
-        else
-          List.Add({Col, Line, false});
+        if (C == Open) Stack.push_back(Col);
+        else if (!Stack.empty()) Stack.pop_back();
+        else List.Add({Col, Line, false});
       }
       for (Integer Col : Stack) List.Add({Col, Line, true});
     }
@@ -96,18 +93,15 @@ void TBracketsManager::FindEnclosingPair(const TBracketsList& List, TPoint Posit
   for (Integer Col = std::min(Position.X - 1, Length - 1), Depth = 0; Col >= 0; --Col) {
     const char Ch = Text[size_t(Col)];
     if ((Ch != Open && Ch != Close) || Skipped(Col)) continue;
-    if (Ch == Close)
-      ++Depth;
+    if (Ch == Close) ++Depth;
     else if (Depth == 0) {
       C = Col;
       break;
-    } else
-      --Depth;
+    } else --Depth;
   }
 
   Integer I;
-  if (C >= 0)
-    I = List.IndexAt({C, Line});
+  if (C >= 0) I = List.IndexAt({C, Line});
   else {
     const Integer N = List.IndexOfFirstAtOrAfter(Position);
     I = N == List.Count() ? -1 : N - 1;
@@ -119,14 +113,12 @@ void TBracketsManager::FindEnclosingPair(const TBracketsList& List, TPoint Posit
     for (Integer Col = std::max(Position.X, 0), Depth = 0; Col < Length; ++Col) {
       const char Ch = Text[size_t(Col)];
       if ((Ch != Open && Ch != Close) || Skipped(Col)) continue;
-      if (Ch == Open)
-        ++Depth;
+      if (Ch == Open) ++Depth;
       else if (Depth == 0) {
         CandOpen = {C, Line};
         CandClose = {Col, Line};
         break;
-      } else
-        --Depth;
+      } else --Depth;
     }
   }
   // An opener left open on its line: its closer lies on a later line of the list.

@@ -81,16 +81,12 @@ constexpr std::pair<const char*, const char*> cMarkElements[] = {{cErrorLineStyl
                                                                  {cInvalidBreakpointStyle, "tinvbreakpoint"}};
 
 void Toggle(TEasyEditOptions& O, TEasyEditOption Option, bool On) {
-  if (On)
-    O.Include(Option);
-  else
-    O.Exclude(Option);
+  if (On) O.Include(Option);
+  else O.Exclude(Option);
 }
 void Toggle(TSourceOptions& O, TSourceOption Option, bool On) {
-  if (On)
-    O.Include(Option);
-  else
-    O.Exclude(Option);
+  if (On) O.Include(Option);
+  else O.Exclude(Option);
 }
 
 void SetFontOf(TAttrItem* Font, const TEditorElementStyle& Style) {
@@ -156,10 +152,13 @@ TLanguageDialogs& LanguageDialogs() {
 
 // ---- Construction
 
-TTextView::TTextView(TComponent* AOwner)
-    : TEasyEdit(AOwner), FSpecialSymbols(std::make_unique<TSpecialSymbols>(this)) {
+TTextView::TTextView(TComponent* AOwner) : TEasyEdit(AOwner), FSpecialSymbols(std::make_unique<TSpecialSymbols>(this)) {
   OnContextPopup = TContextPopupEvent(&TTextView::ContextPopup, this);
-  { TEasyEditOptions O = Options(); O.Include(eoDblClickBetweenBrackets); SetOptions(O); }
+  {
+    TEasyEditOptions O = Options();
+    O.Include(eoDblClickBetweenBrackets);
+    SetOptions(O);
+  }
   LineNumberStart = 1;
   SetupView();
 }
@@ -171,7 +170,11 @@ void TTextView::SetupView() {
   BlockMode = bmBoth;
   CreateLineStyles();
   InitKeyBindings();
-  { TEasyEditOptions O = Options(); O.Include(eoWantTabs); SetOptions(O); }
+  {
+    TEasyEditOptions O = Options();
+    O.Include(eoWantTabs);
+    SetOptions(O);
+  }
   FBracketMarked = false;
 }
 
@@ -274,10 +277,8 @@ void TTextView::ApplyPreferencesToView() {
 
   TEasyPrintSettings& Print = PrintSettings();
   auto PrintOption = [&](TPrintOption Option, bool On) {
-    if (On)
-      Print.Options.Include(Option);
-    else
-      Print.Options.Exclude(Option);
+    if (On) Print.Options.Include(Option);
+    else Print.Options.Exclude(Option);
   };
   PrintOption(peHeader, P.PrintHeader);
   PrintOption(peLineNumbers, P.PrintLineNumbers);
@@ -289,14 +290,10 @@ void TTextView::ApplyPreferencesToView() {
   Print.Indent = Integer(std::lround(P.PrintIndent * 72));
 
   TCollapseOptions CO = CollapseOptions();
-  if (P.UseOutLines)
-    CO.Include(coPaintLines);
-  else
-    CO.Exclude(coPaintLines);
-  if (P.OutlineButtonsOnGutter)
-    CO.Include(coButtonsOnGutter);
-  else
-    CO.Exclude(coButtonsOnGutter);
+  if (P.UseOutLines) CO.Include(coPaintLines);
+  else CO.Exclude(coPaintLines);
+  if (P.OutlineButtonsOnGutter) CO.Include(coButtonsOnGutter);
+  else CO.Exclude(coButtonsOnGutter);
   SetCollapseOptions(CO);
 
   S->LineBreak = P.UnixEOL ? "\n" : "\r\n";
@@ -324,9 +321,7 @@ void TTextView::ApplyLineStyleColors(std::string_view SchemeName) {
 
 // ---- Languages
 
-AnsiString TTextView::GetLanguageName() {
-  return GetLanguageManager()->GetLanguageOfExtension(Extension, FileName);
-}
+AnsiString TTextView::GetLanguageName() { return GetLanguageManager()->GetLanguageOfExtension(Extension, FileName); }
 
 void TTextView::PrepareSyntaxParser(TEasySyntaxParser* Parser) {
   if (!Parser) return;
@@ -341,10 +336,8 @@ void TTextView::LoadCodeTemplates() {
   TLanguageManager* Languages = GetLanguageManager();
   Languages->Load();
   const AnsiString File = Languages->GetTemplateFileName(GetLanguageName());
-  if (!File.empty() && FileExists(File))
-    CodeTemplates()->LoadFromFile(File);
-  else
-    CodeTemplates()->Clear();
+  if (!File.empty() && FileExists(File)) CodeTemplates()->LoadFromFile(File);
+  else CodeTemplates()->Clear();
 }
 
 bool TTextView::ShowLanguageSetup() {
@@ -486,8 +479,7 @@ void TTextView::PrintText(const AnsiString& Title) {
   }
   TEasyPrintSettings& Settings = PrintSettings();
   auto Scope = ScopedValue(Settings.Scope, HasSelection() ? Settings.Scope : pscAll);
-  auto Header =
-      ScopedValue(Settings.Header, Title + " " + GetCurrentDateString() + " " + GetCurrentTimeString());
+  auto Header = ScopedValue(Settings.Header, Title + " " + GetCurrentDateString() + " " + GetCurrentTimeString());
   TEasyPrintJob Job(EditSource(), Settings);
   TextPrinters().Print(Job, Title, Settings.Options.Contains(peShowProgress));
 }
@@ -549,8 +541,8 @@ bool TTextView::OfferKeyToHost(Word Key, bool Alt, bool Shift, bool Ctrl) {
   ComPtr<IClient> C = Client();
   if (!C) return false;
   ComPtr<IGUIManager> Gui = OleCheck(&IClient::GetGUIManager, C);
-  if (!Gui || !OleCheck(&IGUIManager::AddKeyToBuffer, Gui, Integer(Key), LongBool(Alt), LongBool(Shift),
-                        LongBool(Ctrl)))
+  if (!Gui ||
+      !OleCheck(&IGUIManager::AddKeyToBuffer, Gui, Integer(Key), LongBool(Alt), LongBool(Shift), LongBool(Ctrl)))
     return false;
   FKeyTaken = true;
   OleCheck(Gui->LaunchCurrentHotkey());
@@ -739,8 +731,7 @@ void TTextView::InitKeyBindings() {
 void TTextView::ExecuteUserCommand(Word Command) {
   if (Command == ecJumpToDeclarationUp || Command == ecJumpToDeclarationDown)
     JumpToDeclaration(Command - ecJumpToDeclarationUp);
-  else
-    TEasyEdit::ExecuteUserCommand(Command);
+  else TEasyEdit::ExecuteUserCommand(Command);
 }
 
 void TTextView::JumpToDeclaration(Integer Direction) {
@@ -877,10 +868,8 @@ void ClearBreakpointMarks(TEasyEdit* Pane, Integer Line) {
   RemoveLineStyle(Pane, cBreakpointStyle, Line);
   RemoveLineStyle(Pane, cDisabledBreakpointStyle, Line);
   RemoveLineStyle(Pane, cInvalidBreakpointStyle, Line);
-  if (HasExecutionPointMark(Pane, Line))
-    SetExecutionPointMark(Pane, Line);
-  else if (HasErrorLineMark(Pane, Line))
-    SetErrorLineMark(Pane, Line);
+  if (HasExecutionPointMark(Pane, Line)) SetExecutionPointMark(Pane, Line);
+  else if (HasErrorLineMark(Pane, Line)) SetErrorLineMark(Pane, Line);
 }
 
 void ClearAllBreakpointMarks(TEasyEdit* Pane) {
@@ -892,10 +881,8 @@ void ClearAllBreakpointMarks(TEasyEdit* Pane) {
 }
 
 void ToggleBreakpointMark(TEasyEdit* Pane, Integer Line) {
-  if (HasBreakpointMark(Pane, Line))
-    ClearBreakpointMarks(Pane, Line);
-  else
-    AddBreakpointLineStyle(Pane, Line);
+  if (HasBreakpointMark(Pane, Line)) ClearBreakpointMarks(Pane, Line);
+  else AddBreakpointLineStyle(Pane, Line);
 }
 
 void SetExecutionPointMark(TEasyEdit* Pane, Integer Line) {
@@ -915,10 +902,8 @@ void ClearExecutionPointMark(TEasyEdit* Pane) {
   for (const char* S : {cExecutionPointStyle, cExecutionBreakpointStyle, cExecutionDisabledBreakpointStyle})
     RemoveLineStyle(Pane, S, Line);
   if (HasBreakpointMark(Pane, Line)) {
-    if (HasDisabledBreakpointMark(Pane, Line))
-      SetDisabledBreakpointMark(Pane, Line);
-    else
-      AddBreakpointLineStyle(Pane, Line);
+    if (HasDisabledBreakpointMark(Pane, Line)) SetDisabledBreakpointMark(Pane, Line);
+    else AddBreakpointLineStyle(Pane, Line);
   } else if (HasErrorLineMark(Pane, Line)) {
     SetErrorLineMark(Pane, Line);
   }
@@ -935,10 +920,8 @@ void ClearErrorLineMark(TEasyEdit* Pane) {
   const Integer Line = FirstLineWith(Pane, {cErrorLineStyle});
   if (Line < 0) return;
   RemoveLineStyle(Pane, cErrorLineStyle, Line);
-  if (HasBreakpointMark(Pane, Line))
-    AddBreakpointLineStyle(Pane, Line);
-  else if (HasExecutionPointMark(Pane, Line))
-    SetExecutionPointMark(Pane, Line);
+  if (HasBreakpointMark(Pane, Line)) AddBreakpointLineStyle(Pane, Line);
+  else if (HasExecutionPointMark(Pane, Line)) SetExecutionPointMark(Pane, Line);
 }
 
 void AddCodePointMark(TEasyEdit* Pane, Integer Line) { AddLineStyle(Pane, cCodePointStyle, Line); }

@@ -74,10 +74,11 @@ void TTextWindow::BuildForm() {
     B->OnClick = Click;
     return B;
   };
-  FadeControlButton = Button("Button_FadeControl", "Mask Level", 65,
-                             TNotifyEvent(&TTextWindow::FadeControlButtonClick, this));
+  FadeControlButton =
+      Button("Button_FadeControl", "Mask Level", 65, TNotifyEvent(&TTextWindow::FadeControlButtonClick, this));
   FadeControlButton->SetAlign(alRight);
-  ClearFilterButton = Button("Button_ClearFilter", "Clear", 35, TNotifyEvent(&TTextWindow::ClearFilterButtonClick, this));
+  ClearFilterButton =
+      Button("Button_ClearFilter", "Clear", 35, TNotifyEvent(&TTextWindow::ClearFilterButtonClick, this));
   ClearFilterButton->SetAlign(alRight);
   SplitPanel = new TXPSplitPanel(this);
   SplitPanel->SetName("XPSplitPanel1");
@@ -271,10 +272,8 @@ void TTextWindow::SourceChanged(TObject* Pane, TEasyEditSourceStates States) {
   // The flag follows every change of the modified state, whether the document is in front or not.
   if (States.Contains(csModifiedChanged)) TextChangedSinceLoad = true;
   UpdateStatus(FActivePane, States);
-  if (States.Contains(csEdit))
-    RemoveObjectHighlights(hkDim | hkSelect | hkGraph);
-  else if (States.Contains(csPositionChanged))
-    RemoveObjectHighlights(hkSelect);
+  if (States.Contains(csEdit)) RemoveObjectHighlights(hkDim | hkSelect | hkGraph);
+  else if (States.Contains(csPositionChanged)) RemoveObjectHighlights(hkSelect);
 }
 
 void TTextWindow::UpdateStatus(TTextView* Pane, TEasyEditSourceStates States) {
@@ -285,10 +284,8 @@ void TTextWindow::UpdateStatus(TTextView* Pane, TEasyEditSourceStates States) {
     SetStatusBarState(1, Utf8ToWide(IntToStr(C.Y + 1) + ": " + IntToStr(C.X + 1)));
   }
   AnsiString Mode = EditorOverwriteMode() ? "Overwrite" : "Insert";
-  if (S->ReadOnly())
-    Mode += ", Read Only";
-  else if (S->Modified())
-    Mode += ", Modified";
+  if (S->ReadOnly()) Mode += ", Read Only";
+  else if (S->Modified()) Mode += ", Modified";
   SetStatusBarState(2, Utf8ToWide(Mode));
   if (States.Contains(csModifiedChanged)) BroadcastVerbsChanged();
 }
@@ -341,10 +338,8 @@ bool TTextWindow::ShowPrintDialog() { return FActivePane && FActivePane->Print(P
 
 void TTextWindow::ToggleBookmark(Integer Number) {
   TPoint P;
-  if (FSource->GetBookmark(Number, P) && P.Y == FSource->Caret().Y)
-    FSource->ClearBookmark(Number);
-  else
-    FSource->SetBookmark(Number, FSource->Caret());
+  if (FSource->GetBookmark(Number, P) && P.Y == FSource->Caret().Y) FSource->ClearBookmark(Number);
+  else FSource->SetBookmark(Number, FSource->Caret());
   FocusActivePane();
 }
 

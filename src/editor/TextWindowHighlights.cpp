@@ -98,7 +98,8 @@ void TTextWindow::ZoomToObjects(IHighlightedDocument* Document) {
     Right = std::max(Right, X + AreaLength(O.Get()));
   }
   // Each corner in turn: the top left one is shown last, so it stays in view.
-  for (TPoint P : {TPoint{Right, Bottom}, TPoint{Left - 1, Bottom}, TPoint{Right, Top - 1}, TPoint{Left - 1, Top - 1}}) {
+  for (TPoint P :
+       {TPoint{Right, Bottom}, TPoint{Left - 1, Bottom}, TPoint{Right, Top - 1}, TPoint{Left - 1, Top - 1}}) {
     const Integer Line = std::clamp(P.Y, 0, std::max(FSource->LineCount() - 1, 0));
     FSource->SetCaret({std::max(P.X, 0), Line});
     FActivePane->MakeCaretVisible();
@@ -160,10 +161,8 @@ void TTextWindow::PaneCustomDraw(TObject* Sender, TCanvas* Canvas, TCustomDrawSt
   bool Inside = false;
   for (const THighlightedArea& A : FAreas)
     if (A.Line == Row && Column >= A.Column && Column < A.Column + A.Length) Inside = true;
-  if (Inside && (FHighlightKinds & hkSelect))
-    BackColor = Pane->Colors().SelBack;
-  else if (!Inside && (FHighlightKinds & hkDim))
-    TextColor = MaskBlend(TextColor, BackColor, MaskLevel);
+  if (Inside && (FHighlightKinds & hkSelect)) BackColor = Pane->Colors().SelBack;
+  else if (!Inside && (FHighlightKinds & hkDim)) TextColor = MaskBlend(TextColor, BackColor, MaskLevel);
 }
 
 void TTextWindow::DrawGraphMarkers(TTextView* Pane, TCanvas* Canvas) {
@@ -255,12 +254,14 @@ ComPtr<IDMObject> FirstObject(IDocument* Document, F Visit) {
     if (!Net) continue;
     if (Visit(Net.Get(), 'N')) return ComPtr<IDMObject>(Net.Get());
     for (Integer J = 0, M = OleCheck(&INet::DM_PinCount, Net); J < M; ++J)
-      if (ComPtr<INetItem> P = OleCheck(&INet::DM_Pins, Net, J); P && Visit(P.Get(), 'P')) return ComPtr<IDMObject>(P.Get());
+      if (ComPtr<INetItem> P = OleCheck(&INet::DM_Pins, Net, J); P && Visit(P.Get(), 'P'))
+        return ComPtr<IDMObject>(P.Get());
     for (Integer J = 0, M = OleCheck(&INet::DM_RemovedNetItemCount, Net); J < M; ++J)
       if (ComPtr<INetItem> P = OleCheck(&INet::DM_RemovedNetItems, Net, J); P && Visit(P.Get(), 'R'))
         return ComPtr<IDMObject>(P.Get());
     for (Integer J = 0, M = OleCheck(&INet::DM_PortCount, Net); J < M; ++J)
-      if (ComPtr<INetItem> P = OleCheck(&INet::DM_Ports, Net, J); P && Visit(P.Get(), 'O')) return ComPtr<IDMObject>(P.Get());
+      if (ComPtr<INetItem> P = OleCheck(&INet::DM_Ports, Net, J); P && Visit(P.Get(), 'O'))
+        return ComPtr<IDMObject>(P.Get());
   }
   return {};
 }

@@ -96,38 +96,27 @@ void TTextWindow::ExecuteLinkCommand(TCommandBuffer Buffer) {
     LinkCallBackProcess = P.Value("CallBackProcess");
     Integer Handle = 0;
     Str2Int(P.Value("WindowHandle"), Handle);
-    if (TokenEqual(Action, "Link"))
-      LinkContext = nullptr;
+    if (TokenEqual(Action, "Link")) LinkContext = nullptr;
     else if (TokenEqual(Action, "UnLink")) {
       ClearAllBreakpointMarks(Pane);
       ClearExecutionPointMark(Pane);
       LinkContext = nullptr;
     }
   } else if (TokenEqual(Command, "HiLightLine")) {
-    if (TokenEqual(Action, "HiLight"))
-      SetExecutionPointMark(Pane, P.Line(S));
-    else if (TokenEqual(Action, "UnHiLight"))
-      ClearExecutionPointMark(Pane);
+    if (TokenEqual(Action, "HiLight")) SetExecutionPointMark(Pane, P.Line(S));
+    else if (TokenEqual(Action, "UnHiLight")) ClearExecutionPointMark(Pane);
   } else if (TokenEqual(Command, "ErrorLine")) {
-    if (TokenEqual(Action, "HiLight"))
-      SetErrorLineMark(Pane, P.Line(S));
-    else if (TokenEqual(Action, "UnHiLight"))
-      ClearErrorLineMark(Pane);
+    if (TokenEqual(Action, "HiLight")) SetErrorLineMark(Pane, P.Line(S));
+    else if (TokenEqual(Action, "UnHiLight")) ClearErrorLineMark(Pane);
   } else if (TokenEqual(Command, "BreakPoint")) {
     const Integer Line = P.Line(S);
     bool Changed = true;
-    if (TokenEqual(Action, "Toggle"))
-      ToggleBreakpointMark(Pane, Line);
-    else if (TokenEqual(Action, "Add"))
-      AddBreakpointLineStyle(Pane, Line);
-    else if (TokenEqual(Action, "Remove"))
-      ClearBreakpointMarks(Pane, Line);
-    else if (TokenEqual(Action, "RemoveAll"))
-      ClearAllBreakpointMarks(Pane);
-    else
-      Changed = false;
-    if (Changed)
-      SendLinkCallBack("Command=" + Command + " | Action=" + Action + " | LineNumber=" + IntToStr(Line));
+    if (TokenEqual(Action, "Toggle")) ToggleBreakpointMark(Pane, Line);
+    else if (TokenEqual(Action, "Add")) AddBreakpointLineStyle(Pane, Line);
+    else if (TokenEqual(Action, "Remove")) ClearBreakpointMarks(Pane, Line);
+    else if (TokenEqual(Action, "RemoveAll")) ClearAllBreakpointMarks(Pane);
+    else Changed = false;
+    if (Changed) SendLinkCallBack("Command=" + Command + " | Action=" + Action + " | LineNumber=" + IntToStr(Line));
     if (TokenEqual(Action, "GetAllBreakPoints")) {
       Integer Count = 0;
       for (Integer L = 0; L < S->LineCount(); ++L)
@@ -206,8 +195,7 @@ void TTextWindow::GetDocumentText(TCommandBuffer Buffer) {
       return;
     }
     P.Set("EOF", "TRUE");
-  } else
-    return;
+  } else return;
   P.Reply();
 }
 
@@ -238,8 +226,7 @@ void TTextWindow::GetCrossProbeTarget(TCommandBuffer Buffer) {
     } else if (Id.find(',') != AnsiString::npos) {
       Id = Field(Id, ',', 1) + ":" + Field(Id, ',', 2);
       Kind = "LOCATION";
-    } else
-      Kind = "TEXT";
+    } else Kind = "TEXT";
   }
   P.Set("Kind", Kind);
   P.Set("Id", EncodeParameterString(Id));
@@ -286,10 +273,8 @@ bool TTextWindow::SetWrapLimit(std::string_view Params) {
   } else if (StringsEqual(Limit, "Window")) {
     Prefs.WordWrap = true;
     Prefs.WrapAtMargin = false;
-  } else if (StringsEqual(Limit, "None"))
-    Prefs.WordWrap = false;
-  else
-    return false;
+  } else if (StringsEqual(Limit, "None")) Prefs.WordWrap = false;
+  else return false;
   return true;
 }
 
@@ -298,12 +283,9 @@ void TTextWindow::WrapLimitState(std::string_view Params, LongBool& Checked) {
   GetState_ParameterFromString(Params, "Limit", Limit);
   Limit = Trim(Limit);
   const TTextEditorPreferences& Prefs = EditorPreferences();
-  if (StringsEqual(Limit, "Margin"))
-    Checked = Prefs.WordWrap && Prefs.WrapAtMargin ? -1 : 0;
-  else if (StringsEqual(Limit, "Window"))
-    Checked = Prefs.WordWrap && !Prefs.WrapAtMargin ? -1 : 0;
-  else if (StringsEqual(Limit, "None"))
-    Checked = !Prefs.WordWrap ? -1 : 0;
+  if (StringsEqual(Limit, "Margin")) Checked = Prefs.WordWrap && Prefs.WrapAtMargin ? -1 : 0;
+  else if (StringsEqual(Limit, "Window")) Checked = Prefs.WordWrap && !Prefs.WrapAtMargin ? -1 : 0;
+  else if (StringsEqual(Limit, "None")) Checked = !Prefs.WordWrap ? -1 : 0;
 }
 
 void TTextWindow::CommentLines(TCommandBuffer Buffer) {

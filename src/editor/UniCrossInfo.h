@@ -106,8 +106,16 @@ private:
 
 /// Keyword indices of GetKeyword.
 enum : Integer {
-  kiNone, kiFunction, kiProcedure, kiVariable, kiProperty, kiClass, kiConstructor, kiDestructor,
-  kiConstant, kiInterface
+  kiNone,
+  kiFunction,
+  kiProcedure,
+  kiVariable,
+  kiProperty,
+  kiClass,
+  kiConstructor,
+  kiDestructor,
+  kiConstant,
+  kiInterface
 };
 
 /// The identifier kind of a name registered with the script engine: 13 for a global routine,

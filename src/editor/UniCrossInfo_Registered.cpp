@@ -24,7 +24,8 @@ namespace {
 template <class V>
 std::vector<V> ByName(const TNameMap<V>& Map) {
   std::vector<std::pair<std::string_view, V>> Items(Map.begin(), Map.end());
-  std::sort(Items.begin(), Items.end(), [](const auto& A, const auto& B) { return CompareNames(A.first, B.first) < 0; });
+  std::sort(Items.begin(), Items.end(),
+            [](const auto& A, const auto& B) { return CompareNames(A.first, B.first) < 0; });
   std::vector<V> Out;
   Out.reserve(Items.size());
   for (auto& I : Items) Out.push_back(I.second);
@@ -187,7 +188,8 @@ ComPtr<ISymbolInfo> TUniCrossRefInfo::BuildClassSymbol(std::string_view Name, bo
   ComPtr<ISymbolInfo> Result = AsSymbol(S);
   S->SetName(AnsiString(Name));
   if (!StaticOnly && Entry->RegClass) AddPublishedProperties(Entry->RegClass, S);
-  for (const TRegisteredClassInfo* E = Entry; E; E = E->RegClass ? RegisteredEntryOf(E->RegClass->ClassParent()) : nullptr) {
+  for (const TRegisteredClassInfo* E = Entry; E;
+       E = E->RegClass ? RegisteredEntryOf(E->RegClass->ClassParent()) : nullptr) {
     AddRegisteredMethods(E, S, StaticOnly);
     if (!StaticOnly) AddRegisteredProperties(E, S);
   }

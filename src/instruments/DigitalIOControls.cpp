@@ -12,14 +12,13 @@
 
 namespace qw::dio {
 
-#define QW_SIGNAL_PROPS(Class)                                                                    \
-  Property("SignalLink", &Class::SignalLink, &Class::SetSignalLink),                             \
+#define QW_SIGNAL_PROPS(Class)                                       \
+  Property("SignalLink", &Class::SignalLink, &Class::SetSignalLink), \
       Property("SignalValue", &Class::SignalValue, &Class::SetSignalValue).Stored(false)
 #define QW_USER_CHANGE(Class) Event("OnUserChange", &Class::OnUserChange).Stored(false)
-#define QW_LINKED(Class)                                                                          \
-  Property("SignalLinkPropertiesLinked", &Class::SignalLinkPropertiesLinked,                     \
-           &Class::SetSignalLinkPropertiesLinked)                                                 \
-      .NoDefault()                                                                                \
+#define QW_LINKED(Class)                                                                                            \
+  Property("SignalLinkPropertiesLinked", &Class::SignalLinkPropertiesLinked, &Class::SetSignalLinkPropertiesLinked) \
+      .NoDefault()                                                                                                  \
       .Stored(&Class::IsLinkedStored)
 
 QW_PUBLISHED(TInstrumentCheckBox, "DigitalIOControls", QW_CHECK_PROPS, QW_SIGNAL_PROPS(TInstrumentCheckBox),
@@ -33,11 +32,11 @@ QW_PUBLISHED(TInstrumentLEDsPanel, "DigitalIOControls", QW_DIGITS_PROPS, Propert
              Property("MaxValue"),
              Property("LEDClickAction", &TInstrumentLEDsPanel::LEDClickAction, &TInstrumentLEDsPanel::SetLEDClickAction)
                  .Default(lcaNone),
-             QW_SIGNAL_PROPS(TInstrumentLEDsPanel), QW_USER_CHANGE(TInstrumentLEDsPanel), QW_LINKED(TInstrumentLEDsPanel))
-#define QW_SIGNAL_DIGITS_PROPS(Class)                                                                   \
-  QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS,                                                              \
-      Property("UseDefaultDigitClick", &Class::UseDefaultDigitClick, &Class::SetUseDefaultDigitClick)   \
-          .Default(false),                                                                              \
+             QW_SIGNAL_PROPS(TInstrumentLEDsPanel), QW_USER_CHANGE(TInstrumentLEDsPanel),
+             QW_LINKED(TInstrumentLEDsPanel))
+#define QW_SIGNAL_DIGITS_PROPS(Class)                                                                                 \
+  QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS,                                                                            \
+      Property("UseDefaultDigitClick", &Class::UseDefaultDigitClick, &Class::SetUseDefaultDigitClick).Default(false), \
       QW_SIGNAL_PROPS(Class), QW_USER_CHANGE(Class), QW_LINKED(Class)
 QW_PUBLISHED(TInstrumentNumericPanel, "DigitalIOControls", QW_SIGNAL_DIGITS_PROPS(TInstrumentNumericPanel),
              Property("CreamBackground"), Property("Margin").Default(2), Property("GroupSeparator"), Property("Font"),
@@ -70,32 +69,32 @@ QW_PUBLISHED(TInstrumentShape, "DigitalIOControls", Property("Radius"))
 QW_PUBLISHED(TInstrumentBackground, "DigitalIOControls", QW_BACKGROUND_PROPS)
 QW_PUBLISHED(TInstrumentTerminal, "DigitalIOControls", QW_TERMINAL_PROPS)
 QW_PUBLISHED(TInstrumentCaption, "DigitalIOControls", QW_LABEL_PROPS, Property("AutoSize").Default(false))
-QW_PUBLISHED(TInstrumentEdit, "DigitalIOControls", QW_EDIT_PROPS,
-             Property("NumberPrecision", &TInstrumentEdit::NumberPrecision, &TInstrumentEdit::SetLinkedNumberPrecision)
-                 .Default(3),
-             Property("NumberRadix", &TInstrumentEdit::NumberRadix, &TInstrumentEdit::SetLinkedNumberRadix)
-                 .Default(rdxHexadecimal),
-             Property("NumberType", &TInstrumentEdit::NumberType, &TInstrumentEdit::SetLinkedNumberType)
-                 .Default(ntNone),
-             QW_SIGNAL_PROPS(TInstrumentEdit), QW_USER_CHANGE(TInstrumentEdit), QW_LINKED(TInstrumentEdit))
+QW_PUBLISHED(
+    TInstrumentEdit, "DigitalIOControls", QW_EDIT_PROPS,
+    Property("NumberPrecision", &TInstrumentEdit::NumberPrecision, &TInstrumentEdit::SetLinkedNumberPrecision)
+        .Default(3),
+    Property("NumberRadix", &TInstrumentEdit::NumberRadix, &TInstrumentEdit::SetLinkedNumberRadix)
+        .Default(rdxHexadecimal),
+    Property("NumberType", &TInstrumentEdit::NumberType, &TInstrumentEdit::SetLinkedNumberType).Default(ntNone),
+    QW_SIGNAL_PROPS(TInstrumentEdit), QW_USER_CHANGE(TInstrumentEdit), QW_LINKED(TInstrumentEdit))
 QW_PUBLISHED(TInstrumentButton, "DigitalIOControls", QW_BUTTON_PROPS(TInstrumentButton))
 QW_PUBLISHED(TInstrumentGlyphButton, "DigitalIOControls", QW_GLYPH_BUTTON_PROPS(TInstrumentGlyphButton),
              QW_SIGNAL_PROPS(TInstrumentGlyphButton), QW_USER_CHANGE(TInstrumentGlyphButton))
 QW_PUBLISHED(TInstrumentScrollBar, "DigitalIOControls", QW_SCROLLBAR_PROPS)
 
 void RegisterSignalControls() {
-  RegisterClasses({TSignalLinkManager::StaticClass(), TInputIOSignalLink::StaticClass(),
-                   TOutputIOSignalLink::StaticClass(), TInstrumentCheckBox::StaticClass(),
-                   TInstrumentLEDsPanel::StaticClass(), TInstrumentNumericPanel::StaticClass(),
-                   TInstrumentLEDDigits::StaticClass(), TInstrumentGauge::StaticClass(),
-                   TInstrumentTrackBar::StaticClass(), TInstrumentKnob::StaticClass(), TInstrumentGraph::StaticClass(),
-                   TInstrumentProgressBar::StaticClass(), TInstrumentMultiGraph::StaticClass(),
-                   TInstrumentGraphSignal::StaticClass(),
+  RegisterClasses({TSignalLinkManager::StaticClass(),         TInputIOSignalLink::StaticClass(),
+                   TOutputIOSignalLink::StaticClass(),        TInstrumentCheckBox::StaticClass(),
+                   TInstrumentLEDsPanel::StaticClass(),       TInstrumentNumericPanel::StaticClass(),
+                   TInstrumentLEDDigits::StaticClass(),       TInstrumentGauge::StaticClass(),
+                   TInstrumentTrackBar::StaticClass(),        TInstrumentKnob::StaticClass(),
+                   TInstrumentGraph::StaticClass(),           TInstrumentProgressBar::StaticClass(),
+                   TInstrumentMultiGraph::StaticClass(),      TInstrumentGraphSignal::StaticClass(),
                    TInstrumentBackgroundPanel::StaticClass(), TInstrumentPanel::StaticClass(),
-                   TInstrumentLabel::StaticClass(), TInstrumentCaption::StaticClass(),
-                   TInstrumentShape::StaticClass(), TInstrumentBackground::StaticClass(),
-                   TInstrumentTerminal::StaticClass(), TInstrumentEdit::StaticClass(),
-                   TInstrumentButton::StaticClass(), TInstrumentGlyphButton::StaticClass(),
+                   TInstrumentLabel::StaticClass(),           TInstrumentCaption::StaticClass(),
+                   TInstrumentShape::StaticClass(),           TInstrumentBackground::StaticClass(),
+                   TInstrumentTerminal::StaticClass(),        TInstrumentEdit::StaticClass(),
+                   TInstrumentButton::StaticClass(),          TInstrumentGlyphButton::StaticClass(),
                    TInstrumentScrollBar::StaticClass()});
 }
 
@@ -152,8 +151,7 @@ void FitDigitsToWidth(TCustomInstrumentDigitsPanel* Panel, Integer Width, bool A
   Panel->SetDigits(Digits);
   Integer Group = Digits;
   if (Digits >= 8) {
-    if (Panel->Radix() == rdxDecimal)
-      Group = 3;
+    if (Panel->Radix() == rdxDecimal) Group = 3;
     else {
       const Integer G = Digits < 32 ? 4 : 8;
       Group = Digits % G == 0 ? G : Digits;
@@ -163,11 +161,11 @@ void FitDigitsToWidth(TCustomInstrumentDigitsPanel* Panel, Integer Width, bool A
 }
 
 /// Joins or leaves the link; a control with a range follows the new link at once.
-#define QW_SET_SIGNAL_LINK(Class)                                               \
-  void Class::SetSignalLink(TIOSignalLink* Value) {                            \
-    if (!FBinding.SetLink(Value) || IsLoadingOrReading(this)) return;          \
-    FBinding.SetLinked(true);                                                  \
-    ApplySignalLinkProperties();                                               \
+#define QW_SET_SIGNAL_LINK(Class)                                     \
+  void Class::SetSignalLink(TIOSignalLink* Value) {                   \
+    if (!FBinding.SetLink(Value) || IsLoadingOrReading(this)) return; \
+    FBinding.SetLinked(true);                                         \
+    ApplySignalLinkProperties();                                      \
   }
 QW_SET_SIGNAL_LINK(TInstrumentCheckBox)
 QW_SET_SIGNAL_LINK(TInstrumentRadioButton)
@@ -265,63 +263,61 @@ void TInstrumentLEDsPanel::Loaded() {
 
 void TInstrumentLEDsPanel::DigitClick(Integer DigitIndex, TMouseButton Button) {
   const Cardinal Bit = DigitIndex < 32 ? Cardinal(1) << DigitIndex : 0;
-  if (FLEDClickAction == lcaToggle && (Button == mbLeft || Button == mbRight))
-    SetValue(Value() ^ Bit);
-  else if (FLEDClickAction == lcaRadioButton && Button == mbLeft)
-    SetValue(Bit);
+  if (FLEDClickAction == lcaToggle && (Button == mbLeft || Button == mbRight)) SetValue(Value() ^ Bit);
+  else if (FLEDClickAction == lcaRadioButton && Button == mbLeft) SetValue(Bit);
   TCustomInstrumentLEDsPanel::DigitClick(DigitIndex, Button);
 }
 
-#define QW_SIGNAL_DIGITS_IMPL(Class, Base)                                                             \
-  void Class::ApplySignalLinkProperties() {                                                            \
-    FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {                                            \
-      SetNumberType(ntUnsignedInt);                                                                    \
-      SetMaxValue(Link.GetMaxValue());                                                                 \
-      SetMinValue(0);                                                                                  \
-      FitDigitsToWidth(this, Link.GetTotalWidth(), true);                                              \
-    });                                                                                                \
-  }                                                                                                    \
-  void Class::SetDigits(Integer Value) {                                                               \
-    FBinding.Override();                                                                               \
-    Base::SetDigits(Value);                                                                            \
-  }                                                                                                    \
-  void Class::SetDigitsInGroup(Integer Value) {                                                        \
-    FBinding.Override();                                                                               \
-    Base::SetDigitsInGroup(Value);                                                                     \
-  }                                                                                                    \
-  void Class::SetNumberType(TNumberType Value) {                                                       \
-    FBinding.Override();                                                                               \
-    Base::SetNumberType(Value);                                                                        \
-  }                                                                                                    \
-  void Class::SetPrecision(Integer Value) {                                                            \
-    FBinding.Override();                                                                               \
-    Base::SetPrecision(Value);                                                                         \
-  }                                                                                                    \
-  void Class::SetRadix(TRadix Value) {                                                                 \
-    FBinding.Override();                                                                               \
-    Base::SetRadix(Value);                                                                             \
-  }                                                                                                    \
-  void Class::SetRawMinValue(Int64 Value) {                                                            \
-    FBinding.Override();                                                                               \
-    Base::SetRawMinValue(Value);                                                                       \
-  }                                                                                                    \
-  void Class::SetRawMaxValue(Int64 Value) {                                                            \
-    FBinding.Override();                                                                               \
-    Base::SetRawMaxValue(Value);                                                                       \
-  }                                                                                                    \
-  void Class::Loaded() {                                                                               \
-    Base::Loaded();                                                                                    \
-    ApplySignalLinkProperties();                                                                       \
-  }                                                                                                    \
-  void Class::DigitClick(Integer DigitIndex, TMouseButton Button) {                                    \
-    if (FUseDefaultDigitClick) {                                                                       \
-      if (Button != mbLeft && Button != mbRight) return;                                               \
-      const Cardinal Base = Cardinal(RadixDivisor(Radix()));                                           \
-      const Cardinal V = SignalValue(), Digit = GetDigitOfValue(V, Base, DigitIndex);                  \
-      const Cardinal Next = Button == mbLeft ? (Digit + 1) % Base : (Digit + Base - 1) % Base;          \
-      SetValue(SetDigitOfValue(V, Base, DigitIndex, Next));                                            \
-    }                                                                                                  \
-    Base::DigitClick(DigitIndex, Button);                                                              \
+#define QW_SIGNAL_DIGITS_IMPL(Class, Base)                                                     \
+  void Class::ApplySignalLinkProperties() {                                                    \
+    FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {                                    \
+      SetNumberType(ntUnsignedInt);                                                            \
+      SetMaxValue(Link.GetMaxValue());                                                         \
+      SetMinValue(0);                                                                          \
+      FitDigitsToWidth(this, Link.GetTotalWidth(), true);                                      \
+    });                                                                                        \
+  }                                                                                            \
+  void Class::SetDigits(Integer Value) {                                                       \
+    FBinding.Override();                                                                       \
+    Base::SetDigits(Value);                                                                    \
+  }                                                                                            \
+  void Class::SetDigitsInGroup(Integer Value) {                                                \
+    FBinding.Override();                                                                       \
+    Base::SetDigitsInGroup(Value);                                                             \
+  }                                                                                            \
+  void Class::SetNumberType(TNumberType Value) {                                               \
+    FBinding.Override();                                                                       \
+    Base::SetNumberType(Value);                                                                \
+  }                                                                                            \
+  void Class::SetPrecision(Integer Value) {                                                    \
+    FBinding.Override();                                                                       \
+    Base::SetPrecision(Value);                                                                 \
+  }                                                                                            \
+  void Class::SetRadix(TRadix Value) {                                                         \
+    FBinding.Override();                                                                       \
+    Base::SetRadix(Value);                                                                     \
+  }                                                                                            \
+  void Class::SetRawMinValue(Int64 Value) {                                                    \
+    FBinding.Override();                                                                       \
+    Base::SetRawMinValue(Value);                                                               \
+  }                                                                                            \
+  void Class::SetRawMaxValue(Int64 Value) {                                                    \
+    FBinding.Override();                                                                       \
+    Base::SetRawMaxValue(Value);                                                               \
+  }                                                                                            \
+  void Class::Loaded() {                                                                       \
+    Base::Loaded();                                                                            \
+    ApplySignalLinkProperties();                                                               \
+  }                                                                                            \
+  void Class::DigitClick(Integer DigitIndex, TMouseButton Button) {                            \
+    if (FUseDefaultDigitClick) {                                                               \
+      if (Button != mbLeft && Button != mbRight) return;                                       \
+      const Cardinal Base = Cardinal(RadixDivisor(Radix()));                                   \
+      const Cardinal V = SignalValue(), Digit = GetDigitOfValue(V, Base, DigitIndex);          \
+      const Cardinal Next = Button == mbLeft ? (Digit + 1) % Base : (Digit + Base - 1) % Base; \
+      SetValue(SetDigitOfValue(V, Base, DigitIndex, Next));                                    \
+    }                                                                                          \
+    Base::DigitClick(DigitIndex, Button);                                                      \
   }
 QW_SIGNAL_DIGITS_IMPL(TInstrumentNumericPanel, TCustomInstrumentNumericPanel)
 QW_SIGNAL_DIGITS_IMPL(TInstrumentLEDDigits, TCustomInstrumentLEDDigits)
@@ -329,24 +325,24 @@ QW_SIGNAL_DIGITS_IMPL(TInstrumentLEDDigits, TCustomInstrumentLEDDigits)
 // ---- Gauge
 
 /// Gauge, graph and progress bar: the range follows the link until set by hand.
-#define QW_SIGNAL_RANGE_IMPL(Class, Base)                      \
-  void Class::ApplySignalLinkProperties() {                    \
-    FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {    \
-      SetMax(Link.GetMaxValue());                              \
-      SetMin(Link.GetMinValue());                              \
-    });                                                        \
-  }                                                            \
-  void Class::SetMin(double Value) {                           \
-    FBinding.Override();                                       \
-    Base::SetMin(Value);                                       \
-  }                                                            \
-  void Class::SetMax(double Value) {                           \
-    FBinding.Override();                                       \
-    Base::SetMax(Value);                                       \
-  }                                                            \
-  void Class::Loaded() {                                       \
-    Base::Loaded();                                            \
-    ApplySignalLinkProperties();                               \
+#define QW_SIGNAL_RANGE_IMPL(Class, Base)                   \
+  void Class::ApplySignalLinkProperties() {                 \
+    FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) { \
+      SetMax(Link.GetMaxValue());                           \
+      SetMin(Link.GetMinValue());                           \
+    });                                                     \
+  }                                                         \
+  void Class::SetMin(double Value) {                        \
+    FBinding.Override();                                    \
+    Base::SetMin(Value);                                    \
+  }                                                         \
+  void Class::SetMax(double Value) {                        \
+    FBinding.Override();                                    \
+    Base::SetMax(Value);                                    \
+  }                                                         \
+  void Class::Loaded() {                                    \
+    Base::Loaded();                                         \
+    ApplySignalLinkProperties();                            \
   }
 QW_SIGNAL_RANGE_IMPL(TInstrumentGauge, TCustomInstrumentGauge)
 QW_SIGNAL_RANGE_IMPL(TInstrumentGraph, TCustomInstrumentSingleGraph)
@@ -354,9 +350,7 @@ QW_SIGNAL_RANGE_IMPL(TInstrumentProgressBar, TCustomInstrumentProgressBar)
 
 // ---- Edit
 
-TInstrumentEdit::TInstrumentEdit(TComponent* AOwner) : TCustomInstrumentEdit(AOwner) {
-  SetNumberRadix(rdxHexadecimal);
-}
+TInstrumentEdit::TInstrumentEdit(TComponent* AOwner) : TCustomInstrumentEdit(AOwner) { SetNumberRadix(rdxHexadecimal); }
 
 void TInstrumentEdit::ApplySignalLinkProperties() {
   FBinding.ApplyLinkProperties([&](TIOSignalLink&) { SetNumberType(ntUnsignedInt); });
@@ -414,7 +408,9 @@ TInstrumentGraphSignal::~TInstrumentGraphSignal() {
     if (TInstrumentMultiGraph* G = MultiGraph()) G->UseLink(FLink, false);
 }
 
-TInstrumentMultiGraph* TInstrumentGraphSignal::MultiGraph() const { return dynamic_cast<TInstrumentMultiGraph*>(Graph()); }
+TInstrumentMultiGraph* TInstrumentGraphSignal::MultiGraph() const {
+  return dynamic_cast<TInstrumentMultiGraph*>(Graph());
+}
 
 void TInstrumentGraphSignal::SetSignalLink(TIOSignalLink* Value) {
   if (Value == FLink) return;
@@ -474,39 +470,39 @@ HRESULT TInstrumentMultiGraph::GetSignalItems(TList** Result) {
 
 // ---- Track bar and knob
 
-#define QW_SIGNAL_SLIDER_IMPL(Class, Base)                          \
-  void Class::ApplySignalLinkProperties() {                         \
-    FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) {         \
-      SetMaxValue(Link.GetMaxValue());                              \
-      SetMinValue(0);                                               \
-    });                                                             \
-  }                                                                 \
-  void Class::SetSignalValue(Cardinal V) {                          \
-    if (FWriting) return;                                           \
-    FWriting = true;                                                \
-    try {                                                           \
-      SetValue(V);                                                  \
-    } catch (...) {                                                 \
-      FWriting = false;                                             \
-      throw;                                                        \
-    }                                                               \
-    FWriting = false;                                               \
-  }                                                                 \
-  void Class::SetMinValue(double Value) {                           \
-    FBinding.Override();                                            \
-    Base::SetMinValue(Value);                                       \
-  }                                                                 \
-  void Class::SetMaxValue(double Value) {                           \
-    FBinding.Override();                                            \
-    Base::SetMaxValue(Value);                                       \
-  }                                                                 \
-  void Class::Changed() {                                           \
-    Base::Changed();                                                \
-    UserChange();                                          \
-  }                                                                 \
-  void Class::Loaded() {                                            \
-    Base::Loaded();                                                 \
-    ApplySignalLinkProperties();                                    \
+#define QW_SIGNAL_SLIDER_IMPL(Class, Base)                  \
+  void Class::ApplySignalLinkProperties() {                 \
+    FBinding.ApplyLinkProperties([&](TIOSignalLink& Link) { \
+      SetMaxValue(Link.GetMaxValue());                      \
+      SetMinValue(0);                                       \
+    });                                                     \
+  }                                                         \
+  void Class::SetSignalValue(Cardinal V) {                  \
+    if (FWriting) return;                                   \
+    FWriting = true;                                        \
+    try {                                                   \
+      SetValue(V);                                          \
+    } catch (...) {                                         \
+      FWriting = false;                                     \
+      throw;                                                \
+    }                                                       \
+    FWriting = false;                                       \
+  }                                                         \
+  void Class::SetMinValue(double Value) {                   \
+    FBinding.Override();                                    \
+    Base::SetMinValue(Value);                               \
+  }                                                         \
+  void Class::SetMaxValue(double Value) {                   \
+    FBinding.Override();                                    \
+    Base::SetMaxValue(Value);                               \
+  }                                                         \
+  void Class::Changed() {                                   \
+    Base::Changed();                                        \
+    UserChange();                                           \
+  }                                                         \
+  void Class::Loaded() {                                    \
+    Base::Loaded();                                         \
+    ApplySignalLinkProperties();                            \
   }
 QW_SIGNAL_SLIDER_IMPL(TInstrumentTrackBar, TCustomInstrumentTrackBar)
 QW_SIGNAL_SLIDER_IMPL(TInstrumentKnob, TCustomInstrumentKnob)

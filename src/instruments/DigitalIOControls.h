@@ -56,7 +56,8 @@ public:
   /// Stored only when the flag was cleared under a link.
   bool IsLinkedStored() const { return FLink && !FLinked; }
   /// Runs Apply when the range follows the link; the changes it makes are not overrides.
-  template <class F> void ApplyLinkProperties(F&& Apply) {
+  template <class F>
+  void ApplyLinkProperties(F&& Apply) {
     if (!FLinked || !FLink) return;
     FApplying = true;
     try {
@@ -85,49 +86,49 @@ void FitDigitsToWidth(TCustomInstrumentDigitsPanel* Panel, Integer Width, bool A
 /// The members every signal-bound control declares: the link property, the control interface and
 /// the notification that forgets a removed link. OnUserChange is the links' channel: a link sets it
 /// to hear of the user's changes.
-#define QW_SIGNAL_CONTROL(Self, Base)                                                              \
-  QW_CLASS(Self, Base)                                                                             \
-  QW_COMPONENT_INTERFACES(Base, ::qw::RT_Digital_IO::IDIOSignalControl)                            \
-                                                                                                   \
-public:                                                                                            \
-  ~Self() override {                                                                               \
-    SetSignalLink(nullptr);                                                                        \
-    ::qw::ForgetLegacySignalName(this);                                                            \
-  }                                                                                                \
-  ::qw::TIOSignalLink* SignalLink() const { return FBinding.Link(); }                              \
-  void SetSignalLink(::qw::TIOSignalLink* Value);                                                  \
-  ::qw::HRESULT GetSupportsInput(::qw::LongBool* Result) override {                                \
-    *Result = SupportsInput();                                                                     \
-    return ::qw::S_OK;                                                                             \
-  }                                                                                                \
-  ::qw::HRESULT GetSupportsOutput(::qw::LongBool* Result) override {                               \
-    *Result = SupportsOutput();                                                                    \
-    return ::qw::S_OK;                                                                             \
-  }                                                                                                \
-  ::qw::HRESULT SignalLinkChanged() override {                                                     \
-    ApplySignalLinkProperties();                                                                   \
-    return ::qw::S_OK;                                                                             \
-  }                                                                                                \
-  ::qw::TNotifyEvent OnUserChange;                                                                 \
-  void UserChange() {                                                                              \
-    if (OnUserChange) OnUserChange(this);                                                          \
-  }                                                                                                \
-  ::qw::dio::TSignalBinding& Binding() { return FBinding; }                                        \
-  bool SignalLinkPropertiesLinked() const { return FBinding.Linked(); }                            \
-  void SetSignalLinkPropertiesLinked(bool Value) { FBinding.SetLinked(Value); }                    \
-  bool IsLinkedStored() const { return FBinding.IsLinkedStored(); }                                \
-                                                                                                   \
-protected:                                                                                         \
-  void Notification(::qw::TComponent* AComponent, ::qw::TOperation Operation) override {           \
-    Base::Notification(AComponent, Operation);                                                     \
-    if (Operation == ::qw::opRemove) FBinding.Removed(AComponent);                                 \
-  }                                                                                                \
-  void DefineProperties(::qw::TFiler* Filer) override {                                            \
-    Base::DefineProperties(Filer);                                                                 \
-    ::qw::dio::DefineLegacySignalName(Filer, this);                                                \
-  }                                                                                                \
-  ::qw::dio::TSignalBinding FBinding{this};                                                        \
-                                                                                                   \
+#define QW_SIGNAL_CONTROL(Self, Base)                                                    \
+  QW_CLASS(Self, Base)                                                                   \
+  QW_COMPONENT_INTERFACES(Base, ::qw::RT_Digital_IO::IDIOSignalControl)                  \
+                                                                                         \
+public:                                                                                  \
+  ~Self() override {                                                                     \
+    SetSignalLink(nullptr);                                                              \
+    ::qw::ForgetLegacySignalName(this);                                                  \
+  }                                                                                      \
+  ::qw::TIOSignalLink* SignalLink() const { return FBinding.Link(); }                    \
+  void SetSignalLink(::qw::TIOSignalLink* Value);                                        \
+  ::qw::HRESULT GetSupportsInput(::qw::LongBool* Result) override {                      \
+    *Result = SupportsInput();                                                           \
+    return ::qw::S_OK;                                                                   \
+  }                                                                                      \
+  ::qw::HRESULT GetSupportsOutput(::qw::LongBool* Result) override {                     \
+    *Result = SupportsOutput();                                                          \
+    return ::qw::S_OK;                                                                   \
+  }                                                                                      \
+  ::qw::HRESULT SignalLinkChanged() override {                                           \
+    ApplySignalLinkProperties();                                                         \
+    return ::qw::S_OK;                                                                   \
+  }                                                                                      \
+  ::qw::TNotifyEvent OnUserChange;                                                       \
+  void UserChange() {                                                                    \
+    if (OnUserChange) OnUserChange(this);                                                \
+  }                                                                                      \
+  ::qw::dio::TSignalBinding& Binding() { return FBinding; }                              \
+  bool SignalLinkPropertiesLinked() const { return FBinding.Linked(); }                  \
+  void SetSignalLinkPropertiesLinked(bool Value) { FBinding.SetLinked(Value); }          \
+  bool IsLinkedStored() const { return FBinding.IsLinkedStored(); }                      \
+                                                                                         \
+protected:                                                                               \
+  void Notification(::qw::TComponent* AComponent, ::qw::TOperation Operation) override { \
+    Base::Notification(AComponent, Operation);                                           \
+    if (Operation == ::qw::opRemove) FBinding.Removed(AComponent);                       \
+  }                                                                                      \
+  void DefineProperties(::qw::TFiler* Filer) override {                                  \
+    Base::DefineProperties(Filer);                                                       \
+    ::qw::dio::DefineLegacySignalName(Filer, this);                                      \
+  }                                                                                      \
+  ::qw::dio::TSignalBinding FBinding{this};                                              \
+                                                                                         \
 public:
 
 class TInstrumentCheckBox : public TCustomInstrumentCheckBox, public RT_Digital_IO::IDIOSignalControl {
@@ -195,30 +196,30 @@ private:
 
 /// The members of the two panels that show a Double: overrides of the format and range clear the
 /// linked flag, and the default digit click steps a digit.
-#define QW_SIGNAL_DIGITS_MEMBERS(Base)                                      \
-  bool SupportsInput() const { return true; }                              \
-  bool SupportsOutput() const { return true; }                             \
-  void ApplySignalLinkProperties();                                        \
-  Cardinal SignalValue() const { return RoundToSignal(Value()); } \
-  void SetSignalValue(Cardinal V) { SetValue(V); }                         \
-  void ValueChanged() override { UserChange(); }                  \
-  void SetDigits(Integer Value) override;                                  \
-  void SetDigitsInGroup(Integer Value) override;                           \
-  void SetNumberType(TNumberType Value) override;                          \
-  void SetPrecision(Integer Value) override;                               \
-  void SetRadix(TRadix Value) override;                                    \
-  void SetRawMinValue(Int64 Value) override;                               \
-  void SetRawMaxValue(Int64 Value) override;                               \
-  bool UseDefaultDigitClick() const { return FUseDefaultDigitClick; }      \
+#define QW_SIGNAL_DIGITS_MEMBERS(Base)                                        \
+  bool SupportsInput() const { return true; }                                 \
+  bool SupportsOutput() const { return true; }                                \
+  void ApplySignalLinkProperties();                                           \
+  Cardinal SignalValue() const { return RoundToSignal(Value()); }             \
+  void SetSignalValue(Cardinal V) { SetValue(V); }                            \
+  void ValueChanged() override { UserChange(); }                              \
+  void SetDigits(Integer Value) override;                                     \
+  void SetDigitsInGroup(Integer Value) override;                              \
+  void SetNumberType(TNumberType Value) override;                             \
+  void SetPrecision(Integer Value) override;                                  \
+  void SetRadix(TRadix Value) override;                                       \
+  void SetRawMinValue(Int64 Value) override;                                  \
+  void SetRawMaxValue(Int64 Value) override;                                  \
+  bool UseDefaultDigitClick() const { return FUseDefaultDigitClick; }         \
   void SetUseDefaultDigitClick(bool Value) { FUseDefaultDigitClick = Value; } \
-  void Loaded() override;                                                  \
-                                                                           \
-protected:                                                                 \
-  void DigitClick(Integer DigitIndex, TMouseButton Button) override;       \
-                                                                           \
-private:                                                                   \
-  bool FUseDefaultDigitClick = false;                                      \
-                                                                           \
+  void Loaded() override;                                                     \
+                                                                              \
+protected:                                                                    \
+  void DigitClick(Integer DigitIndex, TMouseButton Button) override;          \
+                                                                              \
+private:                                                                      \
+  bool FUseDefaultDigitClick = false;                                         \
+                                                                              \
 public:
 
 class TInstrumentNumericPanel : public TCustomInstrumentNumericPanel, public RT_Digital_IO::IDIOSignalControl {
@@ -328,20 +329,20 @@ private:
 };
 
 /// The members of the track bar and the knob.
-#define QW_SIGNAL_SLIDER_MEMBERS                                                  \
-  bool SupportsInput() const { return false; }                                   \
-  bool SupportsOutput() const { return true; }                                   \
-  void ApplySignalLinkProperties();                                              \
-  Cardinal SignalValue() const { return RoundToSignal(Value()); }     \
-  void SetSignalValue(Cardinal V);                                               \
-  void SetMinValue(double Value) override;                                       \
-  void SetMaxValue(double Value) override;                                       \
-  void Changed() override;                                                       \
-  void Loaded() override;                                                        \
-                                                                                 \
-private:                                                                         \
-  bool FWriting = false;                                                         \
-                                                                                 \
+#define QW_SIGNAL_SLIDER_MEMBERS                                  \
+  bool SupportsInput() const { return false; }                    \
+  bool SupportsOutput() const { return true; }                    \
+  void ApplySignalLinkProperties();                               \
+  Cardinal SignalValue() const { return RoundToSignal(Value()); } \
+  void SetSignalValue(Cardinal V);                                \
+  void SetMinValue(double Value) override;                        \
+  void SetMaxValue(double Value) override;                        \
+  void Changed() override;                                        \
+  void Loaded() override;                                         \
+                                                                  \
+private:                                                          \
+  bool FWriting = false;                                          \
+                                                                  \
 public:
 
 class TInstrumentTrackBar : public TCustomInstrumentTrackBar, public RT_Digital_IO::IDIOSignalControl {

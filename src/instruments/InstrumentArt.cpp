@@ -71,8 +71,8 @@ public:
         const int A = int(P >> 24);
         auto Over = [A](int Pre, int K) { return Byte(std::clamp(Pre + K * (255 - A) / 255, 0, 255)); };
         const TColor C = A == 0 ? Key
-                                : RGB(Over(int((P >> 16) & 0xFF), GetRValue(Key)), Over(int((P >> 8) & 0xFF), GetGValue(Key)),
-                                      Over(int(P & 0xFF), GetBValue(Key)));
+                                : RGB(Over(int((P >> 16) & 0xFF), GetRValue(Key)),
+                                      Over(int((P >> 8) & 0xFF), GetGValue(Key)), Over(int(P & 0xFF), GetBValue(Key)));
         B.Canvas()->SetPixels(X, Y, C);
       }
     TStringStream Out("");
@@ -367,8 +367,8 @@ void RegisterInstrumentKnobArt() {
   const std::pair<const char*, int> Sizes[] = {{"XSMALL", 24}, {"SMALL", 32}, {"LARGE", 48}};
   for (const auto& [SizeName, Side] : Sizes)
     for (const auto& [ColorName, Cap] : Colors)
-      AddKnobStrip(std::string("INSTRUMENT_KNOB_") + SizeName + "_" + ColorName, Side, cKnobFrames[0], true, Cap,
-                   false, {0.97, 0.97, 0.97});
+      AddKnobStrip(std::string("INSTRUMENT_KNOB_") + SizeName + "_" + ColorName, Side, cKnobFrames[0], true, Cap, false,
+                   {0.97, 0.97, 0.97});
   const TRgbF Black{0.16, 0.16, 0.17}, Orange{1, 0.5, 0.1};
   AddKnobStrip("INSTRUMENT_KNOB_SMALL_X50B", 35, cKnobFrames[1], false, Black, true, Orange);
   AddKnobStrip("INSTRUMENT_KNOB_MEDIUM_X50B", 52, cKnobFrames[1], false, Black, true, Orange);

@@ -188,10 +188,8 @@ void TCustomGraphicInstrumentWithInterior::DoPaint(TCanvas* Canvas, Integer X, I
     const TInstrumentBackgroundOptions Options = BackgroundOptions();
     if (!Options.Contains(iboDrawBackground))
       BitBlt(FCache->Canvas()->Handle(), 0, 0, W, H, Canvas->Handle(), X, Y, SRCCOPY);
-    if (!UseCreamBackground())
-      DrawInstrumentBackground(FCache->Canvas(), R, Color(), Options);
-    else if (Options.Contains(iboDrawBackground))
-      DrawDisplayStyleBackground(FCache.get(), R, false, dsCream, false);
+    if (!UseCreamBackground()) DrawInstrumentBackground(FCache->Canvas(), R, Color(), Options);
+    else if (Options.Contains(iboDrawBackground)) DrawDisplayStyleBackground(FCache.get(), R, false, dsCream, false);
     FCacheValid = true;
   }
   auto Work = NewBitmap32(W, H);

@@ -69,8 +69,7 @@ TCustomInstrumentButton::~TCustomInstrumentButton() = default;
 
 bool TCustomInstrumentButton::IsFontStored() const {
   TFont* F = Font();
-  return F->Name() != "Arial" || F->Size() != 6 || F->Style() != TFontStyles{fsBold, fsItalic} ||
-         F->Color() != clWhite;
+  return F->Name() != "Arial" || F->Size() != 6 || F->Style() != TFontStyles{fsBold, fsItalic} || F->Color() != clWhite;
 }
 
 void TCustomInstrumentButton::SetBacklight(bool Value) {

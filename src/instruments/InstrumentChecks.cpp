@@ -197,8 +197,8 @@ void TCustomInstrumentCheckBox::PaintCheck(TCanvas* Canvas, const TRect& Rect, T
   Text.Offset(Rect.Left, Rect.Top);
   TColor C = Font()->Color();
   if (!Enabled()) C = GetThemeDrawMode() != tdmClassic ? XPGrayTextColor : clGrayText;
-  DrawCaption(Canvas, Text, Utf8ToWide(Caption()), Font(), C, taLeftJustify, tlCenter, TXPDrawCaptionFlags{dcfSmoothText},
-              epNone);
+  DrawCaption(Canvas, Text, Utf8ToWide(Caption()), Font(), C, taLeftJustify, tlCenter,
+              TXPDrawCaptionFlags{dcfSmoothText}, epNone);
 }
 
 void TCustomInstrumentCheckBox::PaintOnPanel(TCustomInstrumentBackgroundPanel* Panel) {
@@ -231,7 +231,8 @@ void TCustomInstrumentRadioButton::TurnSiblingsOff() {
   TWinControl* P = Parent();
   if (!P) return;
   for (Integer I = 0; I < P->ControlCount(); ++I)
-    if (auto* B = dynamic_cast<TCustomInstrumentRadioButton*>(P->Controls(I)); B && B != this && B->FGroupIndex == FGroupIndex)
+    if (auto* B = dynamic_cast<TCustomInstrumentRadioButton*>(P->Controls(I));
+        B && B != this && B->FGroupIndex == FGroupIndex)
       B->SetChecked(false);
 }
 

@@ -5,13 +5,12 @@
 
 namespace qw {
 
-QW_PUBLISHED(TInstrumentTicks, "InstrumentClasses",
-             Property("Color", &TInstrumentTicks::Color, &TInstrumentTicks::SetColor)
-                 .As(TypeInfoTColor())
-                 .Default(clBlack),
-             Property("Length", &TInstrumentTicks::Length, &TInstrumentTicks::SetLength).NoDefault(),
-             Property("Width", &TInstrumentTicks::Width, &TInstrumentTicks::SetWidth).NoDefault(),
-             Property("Visible", &TInstrumentTicks::Visible, &TInstrumentTicks::SetVisible).Default(true))
+QW_PUBLISHED(
+    TInstrumentTicks, "InstrumentClasses",
+    Property("Color", &TInstrumentTicks::Color, &TInstrumentTicks::SetColor).As(TypeInfoTColor()).Default(clBlack),
+    Property("Length", &TInstrumentTicks::Length, &TInstrumentTicks::SetLength).NoDefault(),
+    Property("Width", &TInstrumentTicks::Width, &TInstrumentTicks::SetWidth).NoDefault(),
+    Property("Visible", &TInstrumentTicks::Visible, &TInstrumentTicks::SetVisible).Default(true))
 QW_PUBLISHED(TInstrumentTicksInt, "InstrumentClasses",
              Property("Step", &TInstrumentTicksInt::Step, &TInstrumentTicksInt::SetStep).NoDefault())
 QW_PUBLISHED(TInstrumentTicksFloat, "InstrumentClasses",
@@ -28,10 +27,9 @@ QW_PUBLISHED(TInstrumentNumbersFloat, "InstrumentClasses", Property("Gap").Defau
              Property("Visible").Default(false))
 QW_PUBLISHED(TXPGradientItem, "InstrumentClasses",
              Property("Position", &TXPGradientItem::Position, &TXPGradientItem::SetPosition).NoDefault())
-QW_PUBLISHED(TXPGradientColorStop, "InstrumentClasses",
-             Property("Color", &TXPGradientColorStop::Color, &TXPGradientColorStop::SetColor)
-                 .As(TypeInfoTColor())
-                 .NoDefault())
+QW_PUBLISHED(
+    TXPGradientColorStop, "InstrumentClasses",
+    Property("Color", &TXPGradientColorStop::Color, &TXPGradientColorStop::SetColor).As(TypeInfoTColor()).NoDefault())
 QW_CLASS_IMPL(TXPGradient, "InstrumentClasses")
 
 // ---- Ticks

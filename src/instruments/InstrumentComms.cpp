@@ -83,8 +83,7 @@ TTerminalBuffer::TChange TTerminalBuffer::AddChar(char Ch, bool Transmit) {
   if (!FChars.empty() && Integer(FChars.back().size()) < FColumns) {
     FChars.back() += Ch;
     FAttrs.back() += Attr;
-  } else
-    Push(std::string(1, Ch), std::string(1, Attr));
+  } else Push(std::string(1, Ch), std::string(1, Attr));
   if (IsLineEnd(Ch) || Integer(FChars.back().size()) >= FColumns) Push({}, {});
   Trim();
   return tcChanged;
@@ -258,12 +257,9 @@ void TCustomInstrumentTerminal::SetTopLine(Integer Value) {
 
 void TCustomInstrumentTerminal::ScrollIntoView(Integer Line) {
   Integer Top = FTopLine;
-  if (FRows >= FBuffer.LineCount())
-    Top = 0;
-  else if (Line >= FTopLine + FRows)
-    Top = Line + 1 - FRows;
-  else if (Line < FTopLine)
-    Top = Line;
+  if (FRows >= FBuffer.LineCount()) Top = 0;
+  else if (Line >= FTopLine + FRows) Top = Line + 1 - FRows;
+  else if (Line < FTopLine) Top = Line;
   Top = std::max(Top, 0);
   if (Top == FTopLine) return;
   FScrollBar->SetPosition(Top);

@@ -18,9 +18,7 @@ inline constexpr Integer cDefaultScrollBack = 5000;
 struct TTerminalCell {
   Integer Col = 0, Line = 0;
   bool operator==(const TTerminalCell&) const = default;
-  auto operator<=>(const TTerminalCell& O) const {
-    return Line != O.Line ? Line <=> O.Line : Col <=> O.Col;
-  }
+  auto operator<=>(const TTerminalCell& O) const { return Line != O.Line ? Line <=> O.Line : Col <=> O.Col; }
 };
 
 class TTerminalBuffer {

@@ -75,25 +75,26 @@ QW_PUBLISHED(TCustomInstrumentNumericPanel, "InstrumentDigitPanels",
                  .Unpublished(),
              QW_DIGITS_NUMBER_DECLS(TCustomInstrumentNumericPanel),
              Message(CM_FONTCHANGED, &TCustomInstrumentNumericPanel::CMFontChanged))
-QW_PUBLISHED(TInstrumentNumericPanel, "InstrumentDigitPanels", QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS, Property("CreamBackground"),
-             Property("Margin").Default(2), Property("GroupSeparator"), Property("Font"), Property("ParentFont"))
-QW_PUBLISHED(TCustomInstrumentLEDDigits, "InstrumentDigitPanels",
-             Property("ActiveColor", &TCustomInstrumentLEDDigits::ActiveColor, &TCustomInstrumentLEDDigits::SetActiveColor)
-                 .As(TypeInfoTColor())
-                 .Stored(&TCustomInstrumentLEDDigits::IsCustomColors)
-                 .Unpublished(),
-             Property("InactiveColor", &TCustomInstrumentLEDDigits::InactiveColor,
-                      &TCustomInstrumentLEDDigits::SetInactiveColor)
-                 .As(TypeInfoTColor())
-                 .Stored(&TCustomInstrumentLEDDigits::IsCustomColors)
-                 .Unpublished(),
-             Property("ColorScheme", &TCustomInstrumentLEDDigits::ColorScheme, &TCustomInstrumentLEDDigits::SetColorScheme)
-                 .Default(lcsGreen)
-                 .Unpublished(),
-             QW_DIGITS_NUMBER_DECLS(TCustomInstrumentLEDDigits),
-             Message(CM_COLORCHANGED, &TCustomInstrumentLEDDigits::CMColorChanged))
-QW_PUBLISHED(TInstrumentLEDDigits, "InstrumentDigitPanels", QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS, Property("Margin").Default(1), Property("ActiveColor"),
-             Property("InactiveColor"), Property("ColorScheme"))
+QW_PUBLISHED(TInstrumentNumericPanel, "InstrumentDigitPanels", QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS,
+             Property("CreamBackground"), Property("Margin").Default(2), Property("GroupSeparator"), Property("Font"),
+             Property("ParentFont"))
+QW_PUBLISHED(
+    TCustomInstrumentLEDDigits, "InstrumentDigitPanels",
+    Property("ActiveColor", &TCustomInstrumentLEDDigits::ActiveColor, &TCustomInstrumentLEDDigits::SetActiveColor)
+        .As(TypeInfoTColor())
+        .Stored(&TCustomInstrumentLEDDigits::IsCustomColors)
+        .Unpublished(),
+    Property("InactiveColor", &TCustomInstrumentLEDDigits::InactiveColor, &TCustomInstrumentLEDDigits::SetInactiveColor)
+        .As(TypeInfoTColor())
+        .Stored(&TCustomInstrumentLEDDigits::IsCustomColors)
+        .Unpublished(),
+    Property("ColorScheme", &TCustomInstrumentLEDDigits::ColorScheme, &TCustomInstrumentLEDDigits::SetColorScheme)
+        .Default(lcsGreen)
+        .Unpublished(),
+    QW_DIGITS_NUMBER_DECLS(TCustomInstrumentLEDDigits),
+    Message(CM_COLORCHANGED, &TCustomInstrumentLEDDigits::CMColorChanged))
+QW_PUBLISHED(TInstrumentLEDDigits, "InstrumentDigitPanels", QW_DIGITS_PROPS, QW_DIGITS_NUMBER_PROPS,
+             Property("Margin").Default(1), Property("ActiveColor"), Property("InactiveColor"), Property("ColorScheme"))
 
 // ---- Cell codes
 
@@ -134,8 +135,7 @@ std::vector<Byte> BuildDigitCodes(const TDigitCodeFormat& F, Int64 Value) {
     }
     Put(Byte(Mag % R));
     Mag /= R;
-    if (Float && P > 0 && Frac >= 0 && Frac < P)
-      ++Frac;
+    if (Float && P > 0 && Frac >= 0 && Frac < P) ++Frac;
     else {
       ++Whole;
       Frac = -1;
@@ -338,8 +338,7 @@ void TCustomInstrumentDigitsPanel::SetRadix(TRadix Value) {
   if (Value != rdxDecimal) {
     FFormat.Precision = 0;
     FFormat.NumberType = ntUnsignedInt;
-  } else if (FFormat.Options.Contains(dpoGroupDigits))
-    FFormat.DigitsInGroup = 3;
+  } else if (FFormat.Options.Contains(dpoGroupDigits)) FFormat.DigitsInGroup = 3;
   FormatChanged(true);
 }
 
@@ -492,8 +491,12 @@ void TCustomInstrumentLEDsPanel::SetStyle(TInstrumentCheckStyle Value) {
   Invalidate();
 }
 
-Integer TCustomInstrumentLEDsPanel::GetDigitWidth() { return GetInstrumentCheckBitmap(FStyle, PanelStyle())->Width() / 2; }
-Integer TCustomInstrumentLEDsPanel::GetDigitHeight() { return GetInstrumentCheckBitmap(FStyle, PanelStyle())->Height(); }
+Integer TCustomInstrumentLEDsPanel::GetDigitWidth() {
+  return GetInstrumentCheckBitmap(FStyle, PanelStyle())->Width() / 2;
+}
+Integer TCustomInstrumentLEDsPanel::GetDigitHeight() {
+  return GetInstrumentCheckBitmap(FStyle, PanelStyle())->Height();
+}
 
 void TCustomInstrumentLEDsPanel::PaintDigit(TCanvas* Canvas, Byte Code, const TRect& Rect) {
   if (Code > 1) return;
@@ -540,14 +543,10 @@ Integer TCustomInstrumentNumericPanel::GetDigitHeight() { return MeasureA(Font()
 
 void TCustomInstrumentNumericPanel::PaintDigit(TCanvas* Canvas, Byte Code, const TRect& Rect) {
   char Text = 0;
-  if (Code < 16)
-    Text = "0123456789ABCDEF"[Code];
-  else if (Code == cdMinus)
-    Text = '-';
-  else if (Code == cdPoint)
-    Text = '.';
-  else if (Code == cdSeparator)
-    Text = FGroupSeparator;
+  if (Code < 16) Text = "0123456789ABCDEF"[Code];
+  else if (Code == cdMinus) Text = '-';
+  else if (Code == cdPoint) Text = '.';
+  else if (Code == cdSeparator) Text = FGroupSeparator;
   if (!Text) return;
   Canvas->SetFont(Font());
   Canvas->Brush()->SetStyle(bsClear);

@@ -220,12 +220,12 @@ public:
 };
 
 /// The mixin of the two panels whose value is a Double in user units.
-#define QW_DIGITS_FLOAT_VALUES                                                     \
-  double Value() const { return Scaled(RawValue()); }                              \
-  void SetValue(double Value) { SetRawValue(Unscaled(Value)); }                    \
-  double MinValue() const { return Scaled(RawMinValue()); }                        \
-  void SetMinValue(double Value) { SetRawMinValue(Unscaled(Value)); }              \
-  double MaxValue() const { return Scaled(RawMaxValue()); }                        \
+#define QW_DIGITS_FLOAT_VALUES                                        \
+  double Value() const { return Scaled(RawValue()); }                 \
+  void SetValue(double Value) { SetRawValue(Unscaled(Value)); }       \
+  double MinValue() const { return Scaled(RawMinValue()); }           \
+  void SetMinValue(double Value) { SetRawMinValue(Unscaled(Value)); } \
+  double MaxValue() const { return Scaled(RawMaxValue()); }           \
   void SetMaxValue(double Value) { SetRawMaxValue(Unscaled(Value)); }
 
 /// Font digits.

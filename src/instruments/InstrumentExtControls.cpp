@@ -6,10 +6,9 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCustomInstrumentShape, "InstrumentExtControls",
-             Property("Radius", &TCustomInstrumentShape::Radius, &TCustomInstrumentShape::SetRadius)
-                 .Default(16)
-                 .Unpublished())
+QW_PUBLISHED(
+    TCustomInstrumentShape, "InstrumentExtControls",
+    Property("Radius", &TCustomInstrumentShape::Radius, &TCustomInstrumentShape::SetRadius).Default(16).Unpublished())
 QW_PUBLISHED(TInstrumentShape, "InstrumentExtControls", Property("Radius"))
 QW_PUBLISHED(TInstrumentBackground, "InstrumentExtControls", QW_BACKGROUND_PROPS)
 QW_CLASS_IMPL(TInstrumentLEDButton, "InstrumentExtControls")
@@ -49,7 +48,9 @@ TRect ShapeFigureRect(TShapeType Shape, const TRect& Rect, Integer PenWidth) {
   return Bounds(X, Y, W, H);
 }
 
-TCustomInstrumentShape::TCustomInstrumentShape(TComponent* AOwner) : TShape(AOwner) { SetBounds(Left(), Top(), 64, 64); }
+TCustomInstrumentShape::TCustomInstrumentShape(TComponent* AOwner) : TShape(AOwner) {
+  SetBounds(Left(), Top(), 64, 64);
+}
 
 void TCustomInstrumentShape::SetRadius(Integer Value) {
   if (FRadius == Value) return;

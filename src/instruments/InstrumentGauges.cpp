@@ -11,22 +11,22 @@
 
 namespace qw {
 
-QW_PUBLISHED(TGaugeNeedle, "InstrumentGauges",
-             Property("CenterSize", &TGaugeNeedle::CenterSize, &TGaugeNeedle::SetCenterSize).Default(8),
-             Property("EdgeSize", &TGaugeNeedle::EdgeSize, &TGaugeNeedle::SetEdgeSize).Default(1),
-             Property("FillColor", &TGaugeNeedle::FillColor, &TGaugeNeedle::SetFillColor).As(TypeInfoTColor()).Default(0),
-             Property("Kind", &TGaugeNeedle::Kind, &TGaugeNeedle::SetKind).Default(gnkPin),
-             Property("LineColor", &TGaugeNeedle::LineColor, &TGaugeNeedle::SetLineColor)
-                 .As(TypeInfoTColor())
-                 .Default(0x0000FF),
-             Property("LineWidth", &TGaugeNeedle::LineWidth, &TGaugeNeedle::SetLineWidth).Default(0),
-             Property("Options", &TGaugeNeedle::Options, &TGaugeNeedle::SetOptions).Default(TGaugeNeedleOptions{}),
-             Property("Visible", &TGaugeNeedle::Visible, &TGaugeNeedle::SetVisible).Default(true))
-QW_PUBLISHED(TLargeGaugeTicks, "InstrumentGauges",
-             Property("DrawBaseLine", &TLargeGaugeTicks::DrawBaseLine, &TLargeGaugeTicks::SetDrawBaseLine).Default(false),
-             Property("Length").Stored(&TLargeGaugeTicks::IsLengthStored),
-             Property("Width").Stored(&TLargeGaugeTicks::IsWidthStored),
-             Property("Step").Stored(&TLargeGaugeTicks::IsStepStored))
+QW_PUBLISHED(
+    TGaugeNeedle, "InstrumentGauges",
+    Property("CenterSize", &TGaugeNeedle::CenterSize, &TGaugeNeedle::SetCenterSize).Default(8),
+    Property("EdgeSize", &TGaugeNeedle::EdgeSize, &TGaugeNeedle::SetEdgeSize).Default(1),
+    Property("FillColor", &TGaugeNeedle::FillColor, &TGaugeNeedle::SetFillColor).As(TypeInfoTColor()).Default(0),
+    Property("Kind", &TGaugeNeedle::Kind, &TGaugeNeedle::SetKind).Default(gnkPin),
+    Property("LineColor", &TGaugeNeedle::LineColor, &TGaugeNeedle::SetLineColor).As(TypeInfoTColor()).Default(0x0000FF),
+    Property("LineWidth", &TGaugeNeedle::LineWidth, &TGaugeNeedle::SetLineWidth).Default(0),
+    Property("Options", &TGaugeNeedle::Options, &TGaugeNeedle::SetOptions).Default(TGaugeNeedleOptions{}),
+    Property("Visible", &TGaugeNeedle::Visible, &TGaugeNeedle::SetVisible).Default(true))
+QW_PUBLISHED(
+    TLargeGaugeTicks, "InstrumentGauges",
+    Property("DrawBaseLine", &TLargeGaugeTicks::DrawBaseLine, &TLargeGaugeTicks::SetDrawBaseLine).Default(false),
+    Property("Length").Stored(&TLargeGaugeTicks::IsLengthStored),
+    Property("Width").Stored(&TLargeGaugeTicks::IsWidthStored),
+    Property("Step").Stored(&TLargeGaugeTicks::IsStepStored))
 QW_PUBLISHED(TMediumGaugeTicks, "InstrumentGauges", Property("Length").Stored(&TMediumGaugeTicks::IsLengthStored),
              Property("Width").Stored(&TMediumGaugeTicks::IsWidthStored),
              Property("Step").Stored(&TMediumGaugeTicks::IsStepStored))
@@ -48,7 +48,9 @@ QW_PUBLISHED(
     Property("StartAngle", &TCustomInstrumentGauge::StartAngle, &TCustomInstrumentGauge::SetStartAngle)
         .Default(135)
         .Unpublished(),
-    Property("EndAngle", &TCustomInstrumentGauge::EndAngle, &TCustomInstrumentGauge::SetEndAngle).Default(45).Unpublished(),
+    Property("EndAngle", &TCustomInstrumentGauge::EndAngle, &TCustomInstrumentGauge::SetEndAngle)
+        .Default(45)
+        .Unpublished(),
     Property("Radius", &TCustomInstrumentGauge::Radius, &TCustomInstrumentGauge::SetRadius).Default(100).Unpublished(),
     Property("Options", &TCustomInstrumentGauge::Options, &TCustomInstrumentGauge::SetOptions)
         .Default(TGaugeOptions{goClockwise})
@@ -61,7 +63,8 @@ QW_PUBLISHED(
         .Default(0xC0C0C0)
         .Unpublished(),
     Property("LargeTicks", &TCustomInstrumentGauge::LargeTicks, &TCustomInstrumentGauge::SetLargeTicks).Unpublished(),
-    Property("MediumTicks", &TCustomInstrumentGauge::MediumTicks, &TCustomInstrumentGauge::SetMediumTicks).Unpublished(),
+    Property("MediumTicks", &TCustomInstrumentGauge::MediumTicks, &TCustomInstrumentGauge::SetMediumTicks)
+        .Unpublished(),
     Property("SmallTicks", &TCustomInstrumentGauge::SmallTicks, &TCustomInstrumentGauge::SetSmallTicks).Unpublished(),
     Property("Numbers", &TCustomInstrumentGauge::Numbers, &TCustomInstrumentGauge::SetNumbers).Unpublished(),
     Property("Needle", &TCustomInstrumentGauge::Needle, &TCustomInstrumentGauge::SetNeedle).Unpublished(),
@@ -103,7 +106,8 @@ TSinglePoint At(TSinglePoint C, double Radius, double Angle) {
 }
 
 /// The values of a scale kind from the first multiple of Step not below Min up to End.
-template <class F> void ForEachScaleValue(double Min, double Max, double Step, double End, F&& Fn) {
+template <class F>
+void ForEachScaleValue(double Min, double Max, double Step, double End, F&& Fn) {
   if (Step <= 0 || (Max - Min) / Step > 1000) return;
   double V = Step * std::round(Min / Step);
   while (V < Min) V += Step;
@@ -301,20 +305,18 @@ void TCustomInstrumentGauge::MeasureGauge(TRect& Bounds, TSinglePoint& Centre) {
   }
   if (FNeedle->Visible() && FNeedle->Options().Contains(gnoCenterInView)) {
     const double B = FNeedle->LineWidth() + (FNeedle->Kind() == gnkTrapezoid ? FNeedle->CenterSize() * 4.0 / 5
-                                                                               : FNeedle->CenterSize() * 2.0 / 3);
+                                                                             : FNeedle->CenterSize() * 2.0 / 3);
     Include({float(C.X - B), float(C.Y - B)});
     Include({float(C.X + B), float(C.Y + B)});
   }
   if (FNumbers->Visible()) {
     const Integer H = std::abs(Font()->Height()), Gap = FNumbers->Gap();
     const double Around = 3.0 * H + Gap;
-    if (Inner)
-      Ends(FRadius - L - Around);
+    if (Inner) Ends(FRadius - L - Around);
     else {
       Ends(FRadius + L + Around);
       for (double D : Dirs)
-        if (GaugeArcPasses(A, D))
-          Include(At(C, D == 0 || D == 180 ? FRadius + L + Around : FRadius + L + Gap + H, D));
+        if (GaugeArcPasses(A, D)) Include(At(C, D == 0 || D == 180 ? FRadius + L + Around : FRadius + L + Gap + H, D));
     }
   }
   Integer Grow = Margin() + (BackgroundOptions().Contains(iboDrawBorder) ? 1 : 0);
@@ -357,8 +359,8 @@ std::vector<std::pair<double, AnsiString>> TCustomInstrumentGauge::ScaleNumbers(
   return R;
 }
 
-double TCustomInstrumentGauge::DrawTicks(TSmoothGraphics& G, TInstrumentTicksFloat* Ticks, TSinglePoint C,
-                                         double Skip, double RangeEnd) {
+double TCustomInstrumentGauge::DrawTicks(TSmoothGraphics& G, TInstrumentTicksFloat* Ticks, TSinglePoint C, double Skip,
+                                         double RangeEnd) {
   if (!Ticks->Visible()) return Skip;
   const double Step = Ticks->Step();
   const bool Inner = FOptions.Contains(goInnerScale);
@@ -367,7 +369,8 @@ double TCustomInstrumentGauge::DrawTicks(TSmoothGraphics& G, TInstrumentTicksFlo
     const bool Inactive = FDrawMode == gdmHighlighted && V > FPosition;
     G.SetPen(Inactive ? FInactiveColor : Ticks->Color(), std::max(Ticks->Width(), 1), true);
     const double A = ValueAngle(V);
-    const TSinglePoint P1 = At(C, FRadius, A), P2 = At(C, Inner ? FRadius - Ticks->Length() : FRadius + Ticks->Length(), A);
+    const TSinglePoint P1 = At(C, FRadius, A),
+                       P2 = At(C, Inner ? FRadius - Ticks->Length() : FRadius + Ticks->Length(), A);
     G.DrawLine(P1.X, P1.Y, P2.X, P2.Y);
   });
   if (auto* Large = dynamic_cast<TLargeGaugeTicks*>(Ticks); Large && Large->DrawBaseLine()) {
@@ -380,8 +383,8 @@ double TCustomInstrumentGauge::DrawTicks(TSmoothGraphics& G, TInstrumentTicksFlo
 
 void TCustomInstrumentGauge::DrawNumbers(TCanvas* Canvas, TSinglePoint C, double) {
   const bool Inner = FOptions.Contains(goInnerScale);
-  const double AnchorRadius = Inner ? FRadius - (FLargeTicks->Length() + FNumbers->Gap())
-                                    : FRadius + (FLargeTicks->Length() + FNumbers->Gap());
+  const double AnchorRadius =
+      Inner ? FRadius - (FLargeTicks->Length() + FNumbers->Gap()) : FRadius + (FLargeTicks->Length() + FNumbers->Gap());
   const TXPDrawCaptionFlags Flags{dcfNoPrefix, dcfSmoothText};
   for (auto& [V, Text] : ScaleNumbers()) {
     const double A = ValueAngle(V);
@@ -396,8 +399,13 @@ void TCustomInstrumentGauge::DrawNumbers(TCanvas* Canvas, TSinglePoint C, double
     const Integer Y = Vt == 0 ? AY : Vt == 2 ? AY - Size.Y : AY - Size.Y / 2;
     const bool Inactive = FDrawMode == gdmHighlighted && V > FPosition;
     DrawCaption(Canvas, Bounds(X, Y, Size.X, Size.Y), Wide, Font(), Inactive ? FInactiveColor : Font()->Color(),
-                H == 0 ? taLeftJustify : H == 1 ? taRightJustify : taCenter,
-                Vt == 0 ? tlTop : Vt == 2 ? tlBottom : tlCenter, Flags, epNone);
+                H == 0   ? taLeftJustify
+                : H == 1 ? taRightJustify
+                         : taCenter,
+                Vt == 0   ? tlTop
+                : Vt == 2 ? tlBottom
+                          : tlCenter,
+                Flags, epNone);
   }
 }
 

@@ -56,7 +56,8 @@ public:
   void SetVisible(bool Value) { Set(FVisible, Value, true); }
 
 private:
-  template <class T> void Set(T& Field, T Value, bool Adjust) {
+  template <class T>
+  void Set(T& Field, T Value, bool Adjust) {
     if (Field == Value) return;
     Field = Value;
     Changed(Adjust);

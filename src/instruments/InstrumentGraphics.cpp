@@ -62,7 +62,8 @@ DWORD* Row32(TBitmap* Bitmap, Integer Y) { return static_cast<DWORD*>(Bitmap->Sc
 
 void SmoothRect32(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Limit) {
   const Integer W = Bitmap->Width(), H = Bitmap->Height();
-  if (W <= 0 || H <= 0 || Bitmap->PixelFormat() != pf32bit) return SmoothBitmapRect(Bitmap, Left, Top, Right, Bottom, Limit);
+  if (W <= 0 || H <= 0 || Bitmap->PixelFormat() != pf32bit)
+    return SmoothBitmapRect(Bitmap, Left, Top, Right, Bottom, Limit);
   ClipRectToBitmap(Bitmap, Left, Top, Right, Bottom);
   std::vector<Byte*> Rows(static_cast<size_t>(H));
   for (Integer Y = 0; Y < H; ++Y) Rows[size_t(Y)] = reinterpret_cast<Byte*>(Row32(Bitmap, Y));
@@ -142,8 +143,7 @@ TColor DisplayStyleBaseColor(TDisplayStyle Style, bool Lit) {
   }
 }
 
-void DrawDisplayStyleBackground(TBitmap* Bitmap, const TRect& Rect, bool Lit, TDisplayStyle Style,
-                                bool NoOuterEdge) {
+void DrawDisplayStyleBackground(TBitmap* Bitmap, const TRect& Rect, bool Lit, TDisplayStyle Style, bool NoOuterEdge) {
   if (!Bitmap || Bitmap->Width() <= 0 || Bitmap->Height() <= 0) return;
   const TColor Base = DisplayStyleBaseColor(Style, Lit);
   if (Style == dsRedLed) {
@@ -196,8 +196,8 @@ void DrawDisplayStyleBackground(TBitmap* Bitmap, const TRect& Rect, bool Lit, TD
   }
 }
 
-void DrawFourBandGradient(TCanvas* Canvas, const TRect& Rect, TColor Color, double K0, double K1, double K2,
-                          double K3, double K4, double S1, double S2, double S3, bool Horizontal) {
+void DrawFourBandGradient(TCanvas* Canvas, const TRect& Rect, TColor Color, double K0, double K1, double K2, double K3,
+                          double K4, double S1, double S2, double S3, bool Horizontal) {
   const TColor C[5] = {ScaleColorBrightness(Color, K0), ScaleColorBrightness(Color, K1),
                        ScaleColorBrightness(Color, K2), ScaleColorBrightness(Color, K3),
                        ScaleColorBrightness(Color, K4)};
@@ -205,28 +205,24 @@ void DrawFourBandGradient(TCanvas* Canvas, const TRect& Rect, TColor Color, doub
   auto Split = [&](double S) { return Start + Integer(std::lround(S * (End - Start))); };
   const Integer P[5] = {Start, Split(S1), Split(S2), Split(S3), End};
   for (Integer I = 0; I < 4; ++I) {
-    const TRect Band = Horizontal ? TRect(P[I], Rect.Top, P[I + 1], Rect.Bottom)
-                                  : TRect(Rect.Left, P[I], Rect.Right, P[I + 1]);
+    const TRect Band =
+        Horizontal ? TRect(P[I], Rect.Top, P[I + 1], Rect.Bottom) : TRect(Rect.Left, P[I], Rect.Right, P[I + 1]);
     DrawLinearGradient(Canvas, Band, C[I], C[I + 1], Horizontal);
   }
 }
 
 void DrawInstrumentButton(TBitmap* Bitmap, TColor BaseColor, TColor FrameColor, const TRect& Rect,
-                          std::string_view Caption, TFont* Font, TColor LightColor,
-                          TDrawInstrumentButtonFlags Flags, TDrawInstrumentButtonCaptionStyle CaptionStyle,
-                          TGlowIntensity GlowIntensity) {
+                          std::string_view Caption, TFont* Font, TColor LightColor, TDrawInstrumentButtonFlags Flags,
+                          TDrawInstrumentButtonCaptionStyle CaptionStyle, TGlowIntensity GlowIntensity) {
   TCanvas* C = Bitmap->Canvas();
   const bool Pressed = Flags.Contains(dibfPressed), Backlit = Flags.Contains(dibfBacklighted);
   // 1. The caption's colour.
   TColor CaptionColor;
   if (Flags.Contains(dibfDisabled))
     CaptionColor = CaptionStyle == dibcNormal && Backlit ? TColor(0x625B66) : TColor(0xAFAFAF);
-  else if (CaptionStyle == dibcLightedOff)
-    CaptionColor = Font->Color();
-  else if (CaptionStyle == dibcLightedOn)
-    CaptionColor = LightColor;
-  else
-    CaptionColor = Backlit ? TColor(0x625B66) : TColor(0xFFFFFF);
+  else if (CaptionStyle == dibcLightedOff) CaptionColor = Font->Color();
+  else if (CaptionStyle == dibcLightedOn) CaptionColor = LightColor;
+  else CaptionColor = Backlit ? TColor(0x625B66) : TColor(0xFFFFFF);
   // 2. Frame.
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(FrameColor);
@@ -257,8 +253,8 @@ void DrawInstrumentButton(TBitmap* Bitmap, TColor BaseColor, TColor FrameColor, 
       LC->FillRect({0, 0, Layer->Width(), Layer->Height()});
       TPoint Size;
       MeasureCaption(LC, TextRect, Text, Font, TextFlags, epNone, Size);
-      TRect Box = Bounds(TextRect.Left + (TextRect.Width() - Size.X) / 2, TextRect.Top + (TextRect.Height() - Size.Y) / 2,
-                         Size.X, Size.Y);
+      TRect Box = Bounds(TextRect.Left + (TextRect.Width() - Size.X) / 2,
+                         TextRect.Top + (TextRect.Height() - Size.Y) / 2, Size.X, Size.Y);
       const Integer Widen = Integer(Text.size()) / 2;
       Box.Inflate(Widen, 0);
       Box.Offset(0, 1);

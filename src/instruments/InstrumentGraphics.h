@@ -15,20 +15,17 @@ namespace qw {
 TColor DisplayStyleBaseColor(TDisplayStyle Style, bool Lit);
 /// A display face in Rect of a 32-bit bitmap: a diagonal darkening with speckles (new at every
 /// call) and a bevel; NoOuterEdge leaves out the line outside the rectangle.
-void DrawDisplayStyleBackground(TBitmap* Bitmap, const TRect& Rect, bool Lit, TDisplayStyle Style,
-                                bool NoOuterEdge);
+void DrawDisplayStyleBackground(TBitmap* Bitmap, const TRect& Rect, bool Lit, TDisplayStyle Style, bool NoOuterEdge);
 /// Four adjacent linear gradients through the brightness factors K0..K4 of Color, split at the
 /// fractions S1..S3 of Rect's length.
-void DrawFourBandGradient(TCanvas* Canvas, const TRect& Rect, TColor Color, double K0, double K1, double K2,
-                          double K3, double K4, double S1, double S2, double S3, bool Horizontal);
+void DrawFourBandGradient(TCanvas* Canvas, const TRect& Rect, TColor Color, double K0, double K1, double K2, double K3,
+                          double K4, double S1, double S2, double S3, bool Horizontal);
 /// An instrument button face with its caption on a bitmap's canvas.
 void DrawInstrumentButton(TBitmap* Bitmap, TColor BaseColor, TColor FrameColor, const TRect& Rect,
-                          std::string_view Caption, TFont* Font, TColor LightColor,
-                          TDrawInstrumentButtonFlags Flags, TDrawInstrumentButtonCaptionStyle CaptionStyle,
-                          TGlowIntensity GlowIntensity);
+                          std::string_view Caption, TFont* Font, TColor LightColor, TDrawInstrumentButtonFlags Flags,
+                          TDrawInstrumentButtonCaptionStyle CaptionStyle, TGlowIntensity GlowIntensity);
 /// The soft background layer of the graphic instruments, blended onto Canvas at Rect.
-void DrawInstrumentBackground(TCanvas* Canvas, const TRect& Rect, TColor Color,
-                              TInstrumentBackgroundOptions Options);
+void DrawInstrumentBackground(TCanvas* Canvas, const TRect& Rect, TColor Color, TInstrumentBackgroundOptions Options);
 /// The colour stops of Gradient across Rect (vertically, position 0 lies on the bottom edge).
 void DrawGradient(TCanvas* Canvas, const TRect& Rect, TXPGradient* Gradient, bool Horizontal);
 /// Scales the brightness of the canvas pixels X1..X2 of row Y (both ends included).

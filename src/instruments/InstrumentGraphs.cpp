@@ -17,10 +17,11 @@ QW_PUBLISHED(TGraphGrid, "InstrumentGraphs", Property("Pen", &TGraphGrid::Pen, &
 QW_PUBLISHED(TGraphPolling, "InstrumentGraphs",
              Property("Enabled", &TGraphPolling::Enabled, &TGraphPolling::SetEnabled).Default(true),
              Property("Interval", &TGraphPolling::Interval, &TGraphPolling::SetInterval).Default(500))
-QW_PUBLISHED(TGraphThreshold, "InstrumentGraphs",
-             Property("Enabled", &TGraphThreshold::Enabled, &TGraphThreshold::SetEnabled).Default(false),
-             Property("Value", &TGraphThreshold::Value, &TGraphThreshold::SetValue).Stored(&TGraphThreshold::IsValueStored),
-             Property("Pen", &TGraphThreshold::Pen, &TGraphThreshold::SetPen))
+QW_PUBLISHED(
+    TGraphThreshold, "InstrumentGraphs",
+    Property("Enabled", &TGraphThreshold::Enabled, &TGraphThreshold::SetEnabled).Default(false),
+    Property("Value", &TGraphThreshold::Value, &TGraphThreshold::SetValue).Stored(&TGraphThreshold::IsValueStored),
+    Property("Pen", &TGraphThreshold::Pen, &TGraphThreshold::SetPen))
 QW_PUBLISHED(TGraphSignal, "InstrumentGraphs",
              Property("LowSignal", &TGraphSignal::LowSignal, &TGraphSignal::SetLowSignal),
              Property("LowFill", &TGraphSignal::LowFill, &TGraphSignal::SetLowFill),
@@ -31,22 +32,22 @@ QW_PUBLISHED(TGraphSignal, "InstrumentGraphs",
              Property("RelativeFill", &TGraphSignal::RelativeFill, &TGraphSignal::SetRelativeFill).Default(false),
              Property("Value", &TGraphSignal::Value, &TGraphSignal::SetValue).Stored(&TGraphSignal::IsValueStored))
 QW_CLASS_IMPL(TGraphSignals, "InstrumentGraphs")
-QW_PUBLISHED(TCustomInstrumentGraph, "InstrumentGraphs",
-             Property("Grid", &TCustomInstrumentGraph::Grid, &TCustomInstrumentGraph::SetGrid).Unpublished(),
-             Property("LowThreshold", &TCustomInstrumentGraph::LowThreshold, &TCustomInstrumentGraph::SetLowThreshold)
-                 .Unpublished(),
-             Property("HighThreshold", &TCustomInstrumentGraph::HighThreshold,
-                      &TCustomInstrumentGraph::SetHighThreshold)
-                 .Unpublished(),
-             Property("Polling", &TCustomInstrumentGraph::Polling, &TCustomInstrumentGraph::SetPolling).Unpublished(),
-             Property("Min", &TCustomInstrumentGraph::Min, &TCustomInstrumentGraph::SetMin)
-                 .Stored(&TCustomInstrumentGraph::IsMinStored)
-                 .Unpublished(),
-             Property("Max", &TCustomInstrumentGraph::Max, &TCustomInstrumentGraph::SetMax)
-                 .Stored(&TCustomInstrumentGraph::IsMaxStored)
-                 .Unpublished(),
-             Property("Shift", &TCustomInstrumentGraph::Shift, &TCustomInstrumentGraph::SetShift).Default(2).Unpublished(),
-             Message(CM_ENABLEDCHANGED, &TCustomInstrumentGraph::CMEnabledChanged))
+QW_PUBLISHED(
+    TCustomInstrumentGraph, "InstrumentGraphs",
+    Property("Grid", &TCustomInstrumentGraph::Grid, &TCustomInstrumentGraph::SetGrid).Unpublished(),
+    Property("LowThreshold", &TCustomInstrumentGraph::LowThreshold, &TCustomInstrumentGraph::SetLowThreshold)
+        .Unpublished(),
+    Property("HighThreshold", &TCustomInstrumentGraph::HighThreshold, &TCustomInstrumentGraph::SetHighThreshold)
+        .Unpublished(),
+    Property("Polling", &TCustomInstrumentGraph::Polling, &TCustomInstrumentGraph::SetPolling).Unpublished(),
+    Property("Min", &TCustomInstrumentGraph::Min, &TCustomInstrumentGraph::SetMin)
+        .Stored(&TCustomInstrumentGraph::IsMinStored)
+        .Unpublished(),
+    Property("Max", &TCustomInstrumentGraph::Max, &TCustomInstrumentGraph::SetMax)
+        .Stored(&TCustomInstrumentGraph::IsMaxStored)
+        .Unpublished(),
+    Property("Shift", &TCustomInstrumentGraph::Shift, &TCustomInstrumentGraph::SetShift).Default(2).Unpublished(),
+    Message(CM_ENABLEDCHANGED, &TCustomInstrumentGraph::CMEnabledChanged))
 QW_PUBLISHED(TCustomInstrumentSingleGraph, "InstrumentGraphs",
              Property("SignalForm", &TCustomInstrumentSingleGraph::SignalForm,
                       &TCustomInstrumentSingleGraph::SetSignalForm)
@@ -57,10 +58,10 @@ QW_PUBLISHED(TCustomInstrumentSingleGraph, "InstrumentGraphs",
              Event("OnGetValue", &TCustomInstrumentSingleGraph::OnGetValue).Unpublished())
 QW_PUBLISHED(TInstrumentGraph, "InstrumentGraphs", QW_GRAPH_PROPS, Property("SignalForm"), Property("Value"),
              Event("OnGetValue"))
-QW_PUBLISHED(TCustomInstrumentMultiGraph, "InstrumentGraphs",
-             Property("Signals", &TCustomInstrumentMultiGraph::Signals, &TCustomInstrumentMultiGraph::SetSignals)
-                 .Unpublished(),
-             Event("OnGetValue", &TCustomInstrumentMultiGraph::OnGetValue).Unpublished())
+QW_PUBLISHED(
+    TCustomInstrumentMultiGraph, "InstrumentGraphs",
+    Property("Signals", &TCustomInstrumentMultiGraph::Signals, &TCustomInstrumentMultiGraph::SetSignals).Unpublished(),
+    Event("OnGetValue", &TCustomInstrumentMultiGraph::OnGetValue).Unpublished())
 QW_PUBLISHED(TInstrumentMultiGraph, "InstrumentGraphs", QW_GRAPH_PROPS, Property("Signals"), Event("OnGetValue"))
 
 // ---- Splitting

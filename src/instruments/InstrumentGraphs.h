@@ -15,7 +15,8 @@ namespace qw {
 class TTimer;
 class TCustomInstrumentGraph;
 
-QW_EVENT(TGetValueEvent, void(TObject* Sender, double& AValue), "procedure(Sender: TObject; var AValue: Double) of object");
+QW_EVENT(TGetValueEvent, void(TObject* Sender, double& AValue),
+         "procedure(Sender: TObject; var AValue: Double) of object");
 QW_EVENT(TGetMultiValueEvent, void(TObject* Sender, double& AValue, Integer AIndex),
          "procedure(Sender: TObject; var AValue: Double; AIndex: Integer) of object");
 

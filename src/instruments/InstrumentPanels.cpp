@@ -33,7 +33,8 @@ QW_PUBLISHED(
     Property("Style", &TCustomInstrumentBackgroundPanel::Style, &TCustomInstrumentBackgroundPanel::SetStyle)
         .Default(ipsMidGray)
         .Unpublished(),
-    Property("Title", &TCustomInstrumentBackgroundPanel::Title, &TCustomInstrumentBackgroundPanel::SetTitle).Unpublished(),
+    Property("Title", &TCustomInstrumentBackgroundPanel::Title, &TCustomInstrumentBackgroundPanel::SetTitle)
+        .Unpublished(),
     Property("CoreName", &TCustomInstrumentBackgroundPanel::CoreName, &TCustomInstrumentBackgroundPanel::SetCoreName)
         .Stored(&TCustomInstrumentBackgroundPanel::IsCoreNameStored)
         .Unpublished(),
@@ -80,12 +81,18 @@ struct TPanelStyleRow {
 };
 
 constexpr TPanelStyleRow cPanelStyles[] = {
-    {dsCream, 1, 1, 1, 1, 0.9, 0.9, 0.9},           {dsWhite, 1.6, 1.65, 1.5, 0.7, 1.0, 1.03, 0.95},
-    {dsGray, 1, 1, 1, 0.8, 0.9, 0.9, 0.9},          {dsGray, 1, 0.25, 0.25, 1, 1.1, 0.7, 0.7},
-    {dsCream, 1, 1.2, 0.8, 0.75, 0.95, 1.05, 0.95}, {dsWhite, 0.6, 0.87, 0.82, 0.8, 0.9, 1.05, 1.05},
-    {dsCream, 1.2, 1.0, 0.8, 0.8, 1.05, 0.9, 0.85}, {dsGray, 0.85, 0.9, 1.05, 0.8, 1.0, 1.0, 1.05},
-    {dsBronze, 0.75, 1.18, 0.65, 0.75, 0.95, 1.1, 0.95}, {dsWhite, 0, 0.8, 1.2, 1, 0.5, 0.8, 1.1},
-    {dsLilac, 1.6, 1.65, 1.5, 0.75, 0.9, 0.9, 0.9}, {dsOrange, 1.6, 1.65, 1.5, 0.75, 0.9, 0.9, 0.9},
+    {dsCream, 1, 1, 1, 1, 0.9, 0.9, 0.9},
+    {dsWhite, 1.6, 1.65, 1.5, 0.7, 1.0, 1.03, 0.95},
+    {dsGray, 1, 1, 1, 0.8, 0.9, 0.9, 0.9},
+    {dsGray, 1, 0.25, 0.25, 1, 1.1, 0.7, 0.7},
+    {dsCream, 1, 1.2, 0.8, 0.75, 0.95, 1.05, 0.95},
+    {dsWhite, 0.6, 0.87, 0.82, 0.8, 0.9, 1.05, 1.05},
+    {dsCream, 1.2, 1.0, 0.8, 0.8, 1.05, 0.9, 0.85},
+    {dsGray, 0.85, 0.9, 1.05, 0.8, 1.0, 1.0, 1.05},
+    {dsBronze, 0.75, 1.18, 0.65, 0.75, 0.95, 1.1, 0.95},
+    {dsWhite, 0, 0.8, 1.2, 1, 0.5, 0.8, 1.1},
+    {dsLilac, 1.6, 1.65, 1.5, 0.75, 0.9, 0.9, 0.9},
+    {dsOrange, 1.6, 1.65, 1.5, 0.75, 0.9, 0.9, 0.9},
     {dsBlue, 1.6, 1.65, 1.5, 0.75, 0.9, 0.9, 0.9},
 };
 constexpr TColor cPlateBase = 0xA59B9B;

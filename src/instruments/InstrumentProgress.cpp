@@ -14,46 +14,43 @@ QW_PUBLISHED(TProgressBarMetrics, "InstrumentProgress",
              Property("BlockGap", &TProgressBarMetrics::BlockGap, &TProgressBarMetrics::SetBlockGap).Default(2),
              Property("BlockSize", &TProgressBarMetrics::BlockSize, &TProgressBarMetrics::SetBlockSize).Default(6))
 #define QW_PROGRESS_ACCESSORS(Name) &TCustomInstrumentProgressBar::Name, &TCustomInstrumentProgressBar::Set##Name
-QW_PUBLISHED(TCustomInstrumentProgressBar, "InstrumentProgress",
-             Property("ActiveColors", QW_PROGRESS_ACCESSORS(ActiveColors)).Unpublished(),
-             Property("InactiveColors", QW_PROGRESS_ACCESSORS(InactiveColors)).Unpublished(),
-             Property("Metrics", QW_PROGRESS_ACCESSORS(Metrics)).Unpublished(),
-             Property("Min", QW_PROGRESS_ACCESSORS(Min)).Stored(&TCustomInstrumentProgressBar::IsMinStored).Unpublished(),
-             Property("Max", QW_PROGRESS_ACCESSORS(Max)).Stored(&TCustomInstrumentProgressBar::IsMaxStored).Unpublished(),
-             Property("Position", QW_PROGRESS_ACCESSORS(Position))
-                 .Stored(&TCustomInstrumentProgressBar::IsPositionStored)
-                 .Unpublished(),
-             Property("Options", QW_PROGRESS_ACCESSORS(Options))
-                 .Default(TProgressBarOptions{pboDrawInactiveArea, pboBlur})
-                 .Unpublished(),
-             Property("Orientation", QW_PROGRESS_ACCESSORS(Orientation)).Default(pbVertical).Unpublished(),
-             Property("BarColor", QW_PROGRESS_ACCESSORS(BarColor)).As(TypeInfoTColor()).Stored(false).Unpublished(),
-             Property("BarMiddleColor", QW_PROGRESS_ACCESSORS(BarMiddleColor)).As(TypeInfoTColor()).Stored(false).Unpublished(),
-             Property("BarEndColor", QW_PROGRESS_ACCESSORS(BarEndColor)).As(TypeInfoTColor()).Stored(false).Unpublished(),
-             Property("BarInactiveColor", QW_PROGRESS_ACCESSORS(BarInactiveColor))
-                 .As(TypeInfoTColor())
-                 .Stored(false)
-                 .Unpublished(),
-             Property("ColorScheme", QW_PROGRESS_ACCESSORS(ColorScheme)).Stored(false).Unpublished())
+QW_PUBLISHED(
+    TCustomInstrumentProgressBar, "InstrumentProgress",
+    Property("ActiveColors", QW_PROGRESS_ACCESSORS(ActiveColors)).Unpublished(),
+    Property("InactiveColors", QW_PROGRESS_ACCESSORS(InactiveColors)).Unpublished(),
+    Property("Metrics", QW_PROGRESS_ACCESSORS(Metrics)).Unpublished(),
+    Property("Min", QW_PROGRESS_ACCESSORS(Min)).Stored(&TCustomInstrumentProgressBar::IsMinStored).Unpublished(),
+    Property("Max", QW_PROGRESS_ACCESSORS(Max)).Stored(&TCustomInstrumentProgressBar::IsMaxStored).Unpublished(),
+    Property("Position", QW_PROGRESS_ACCESSORS(Position))
+        .Stored(&TCustomInstrumentProgressBar::IsPositionStored)
+        .Unpublished(),
+    Property("Options", QW_PROGRESS_ACCESSORS(Options))
+        .Default(TProgressBarOptions{pboDrawInactiveArea, pboBlur})
+        .Unpublished(),
+    Property("Orientation", QW_PROGRESS_ACCESSORS(Orientation)).Default(pbVertical).Unpublished(),
+    Property("BarColor", QW_PROGRESS_ACCESSORS(BarColor)).As(TypeInfoTColor()).Stored(false).Unpublished(),
+    Property("BarMiddleColor", QW_PROGRESS_ACCESSORS(BarMiddleColor)).As(TypeInfoTColor()).Stored(false).Unpublished(),
+    Property("BarEndColor", QW_PROGRESS_ACCESSORS(BarEndColor)).As(TypeInfoTColor()).Stored(false).Unpublished(),
+    Property("BarInactiveColor", QW_PROGRESS_ACCESSORS(BarInactiveColor))
+        .As(TypeInfoTColor())
+        .Stored(false)
+        .Unpublished(),
+    Property("ColorScheme", QW_PROGRESS_ACCESSORS(ColorScheme)).Stored(false).Unpublished())
 QW_PUBLISHED(TInstrumentProgressBar, "InstrumentProgress", QW_PROGRESS_PROPS)
 
 // ---- Geometry
 
 TRect ProgressLitRect(const TRect& R, double F, bool Vertical) {
   TRect L = R;
-  if (Vertical)
-    L.Top = R.Bottom - Integer(std::lround((R.Bottom - R.Top) * F));
-  else
-    L.Right = R.Left + Integer(std::lround(F * (R.Right - R.Left)));
+  if (Vertical) L.Top = R.Bottom - Integer(std::lround((R.Bottom - R.Top) * F));
+  else L.Right = R.Left + Integer(std::lround(F * (R.Right - R.Left)));
   return L;
 }
 
 TRect ProgressUnlitRect(const TRect& R, double F, bool Vertical) {
   TRect U = R;
-  if (Vertical)
-    U.Bottom = R.Bottom - Integer(std::lround((R.Bottom - R.Top) * F));
-  else
-    U.Left = R.Left + Integer(std::lround(F * (R.Right - R.Left)));
+  if (Vertical) U.Bottom = R.Bottom - Integer(std::lround((R.Bottom - R.Top) * F));
+  else U.Left = R.Left + Integer(std::lround(F * (R.Right - R.Left)));
   return U;
 }
 
@@ -68,10 +65,8 @@ std::vector<TRect> ProgressBlocks(const TRect& R, const TRect& Part, bool Vertic
     if (Vertical ? B.Bottom <= R.Top : B.Left >= R.Right) break;
     const double CX = (B.Left + B.Right) / 2.0, CY = (B.Top + B.Bottom) / 2.0;
     const bool Inside = CX >= Part.Left && CX < Part.Right && CY >= Part.Top && CY < Part.Bottom;
-    if (Inside)
-      Blocks.push_back(B);
-    else if (StopAtFirstOutside)
-      break;
+    if (Inside) Blocks.push_back(B);
+    else if (StopAtFirstOutside) break;
   }
   return Blocks;
 }
@@ -242,10 +237,8 @@ void TCustomInstrumentProgressBar::DrawBar(TBitmap* Layer, const TRect& R) {
   if (!FOptions.Contains(pboDrawInactiveArea)) return;
   const std::vector<TRect> Unlit =
       ProgressBlocks(R, ProgressUnlitRect(R, F, Vertical), Vertical, Size, Gap, Smooth, false);
-  if (FOptions.Contains(pboDarkenedInactive))
-    Paint(Unlit, DarkColors(), ScaleColorBrightness(BarColor(), 0.5));
-  else
-    Paint(Unlit, FInactive.get(), BarInactiveColor());
+  if (FOptions.Contains(pboDarkenedInactive)) Paint(Unlit, DarkColors(), ScaleColorBrightness(BarColor(), 0.5));
+  else Paint(Unlit, FInactive.get(), BarInactiveColor());
 }
 
 void TCustomInstrumentProgressBar::PaintControlForeground(TBitmap* Bitmap, Integer X, Integer Y) {

@@ -45,7 +45,8 @@ QW_PUBLISHED(
         .Stored(&TCustomInstrumentSlider::IsValueIncrementStored)
         .Unpublished(),
     Property("LargeTicks", &TCustomInstrumentSlider::LargeTicks, &TCustomInstrumentSlider::SetLargeTicks).Unpublished(),
-    Property("MediumTicks", &TCustomInstrumentSlider::MediumTicks, &TCustomInstrumentSlider::SetMediumTicks).Unpublished(),
+    Property("MediumTicks", &TCustomInstrumentSlider::MediumTicks, &TCustomInstrumentSlider::SetMediumTicks)
+        .Unpublished(),
     Property("SmallTicks", &TCustomInstrumentSlider::SmallTicks, &TCustomInstrumentSlider::SetSmallTicks).Unpublished(),
     Property("Numbers", &TCustomInstrumentSlider::Numbers, &TCustomInstrumentSlider::SetNumbers).Unpublished(),
     Property("Increment", &TCustomInstrumentSlider::Increment, &TCustomInstrumentSlider::SetIncrement)
@@ -69,24 +70,26 @@ QW_PUBLISHED(TCustomInstrumentTrackBar, "InstrumentSliders",
                  .Unpublished(),
              Message(CM_FONTCHANGED, &TCustomInstrumentTrackBar::CMFontChanged))
 QW_PUBLISHED(TInstrumentTrackBar, "InstrumentSliders", QW_TRACKBAR_PROPS)
-QW_PUBLISHED(
-    TCustomInstrumentKnob, "InstrumentSliders",
-    Property("KnobColor", &TCustomInstrumentKnob::KnobColor, &TCustomInstrumentKnob::SetKnobColor)
-        .Default(ikcBlack)
-        .Unpublished(),
-    Property("KnobSize", &TCustomInstrumentKnob::HandleSize, &TCustomInstrumentKnob::SetHandleSize)
-        .Default(isLarge)
-        .Unpublished(),
-    Property("Style", &TCustomInstrumentKnob::Style, &TCustomInstrumentKnob::SetStyle).Default(iksStandard).Unpublished(),
-    Property("Sensitivity", &TCustomInstrumentKnob::Sensitivity, &TCustomInstrumentKnob::SetSensitivity)
-        .Default(100)
-        .Unpublished(),
-    Property("TickStartRadius", &TCustomInstrumentKnob::TickStartRadius, &TCustomInstrumentKnob::SetTickStartRadius)
-        .Stored(&TCustomInstrumentKnob::IsTickStartRadiusStored)
-        .Unpublished(),
-    Property("SideLength", &TCustomInstrumentKnob::SideLength, &TCustomInstrumentKnob::SetSideLength)
-        .Stored(&TCustomInstrumentKnob::IsSideLengthStored)
-        .Unpublished())
+QW_PUBLISHED(TCustomInstrumentKnob, "InstrumentSliders",
+             Property("KnobColor", &TCustomInstrumentKnob::KnobColor, &TCustomInstrumentKnob::SetKnobColor)
+                 .Default(ikcBlack)
+                 .Unpublished(),
+             Property("KnobSize", &TCustomInstrumentKnob::HandleSize, &TCustomInstrumentKnob::SetHandleSize)
+                 .Default(isLarge)
+                 .Unpublished(),
+             Property("Style", &TCustomInstrumentKnob::Style, &TCustomInstrumentKnob::SetStyle)
+                 .Default(iksStandard)
+                 .Unpublished(),
+             Property("Sensitivity", &TCustomInstrumentKnob::Sensitivity, &TCustomInstrumentKnob::SetSensitivity)
+                 .Default(100)
+                 .Unpublished(),
+             Property("TickStartRadius", &TCustomInstrumentKnob::TickStartRadius,
+                      &TCustomInstrumentKnob::SetTickStartRadius)
+                 .Stored(&TCustomInstrumentKnob::IsTickStartRadiusStored)
+                 .Unpublished(),
+             Property("SideLength", &TCustomInstrumentKnob::SideLength, &TCustomInstrumentKnob::SetSideLength)
+                 .Stored(&TCustomInstrumentKnob::IsSideLengthStored)
+                 .Unpublished())
 QW_PUBLISHED(TInstrumentKnob, "InstrumentSliders", QW_KNOB_PROPS)
 
 namespace {
@@ -100,7 +103,8 @@ constexpr Integer cKnobRadius[4][3] = {{15, 19, 27}, {20, 29, 38}, {20, 20, 20},
 constexpr Integer cKnobOffset[4] = {0, -1, 0, 1};
 constexpr Byte cOctantH[8] = {0, 0, 2, 1, 1, 1, 2, 0}, cOctantV[8] = {1, 0, 0, 0, 1, 2, 2, 2};
 
-template <class T> T& Cached(std::map<std::string, std::unique_ptr<T>>& Map, const std::string& Name) {
+template <class T>
+T& Cached(std::map<std::string, std::unique_ptr<T>>& Map, const std::string& Name) {
   auto& Slot = Map[Name];
   if (!Slot) {
     Slot = std::make_unique<T>();
@@ -185,10 +189,8 @@ TCustomInstrumentSlider::TCustomInstrumentSlider(TComponent* AOwner, bool Track)
       FLargeTicks(std::make_unique<TInstrumentSliderTicks>(this, 10, 100, false)),
       FMediumTicks(std::make_unique<TInstrumentSliderTicks>(this, 7, 50, false)),
       FSmallTicks(std::make_unique<TInstrumentSliderTicks>(this, 4, 20, Track)) {
-  if (Track)
-    FNumbers = std::make_unique<TInstrumentTrackBarNumbers>(this);
-  else
-    FNumbers = std::make_unique<TInstrumentNumbersFloat>(this);
+  if (Track) FNumbers = std::make_unique<TInstrumentTrackBarNumbers>(this);
+  else FNumbers = std::make_unique<TInstrumentNumbersFloat>(this);
   SetDoubleBuffered(true);
   Font()->SetName("Arial");
   Font()->SetSize(7);
@@ -414,12 +416,10 @@ bool TCustomInstrumentTrackBar::CanAutoSize(Integer& NewWidth, Integer& NewHeigh
     for (TInstrumentSide Side : {isdLeftOrTop, isdRightOrBottom})
       if (TrackNumbers()->Sides().Contains(Side))
         Thickness += FHorizontal == TrackNumbers()->VerticalText() ? (Chars + 1) * M.tmAveCharWidth + Numbers()->Gap()
-                                                                  : Numbers()->Gap() + M.tmHeight;
+                                                                   : Numbers()->Gap() + M.tmHeight;
   }
-  if (FHorizontal)
-    NewHeight = Thickness;
-  else
-    NewWidth = Thickness;
+  if (FHorizontal) NewHeight = Thickness;
+  else NewWidth = Thickness;
   return true;
 }
 
@@ -427,10 +427,8 @@ void TCustomInstrumentTrackBar::DrawSlot(TCanvas* Canvas, TPoint O) {
   const Integer X1 = StartMargin(), X2 = (FHorizontal ? Width() : Height()) - EndMargin(), Y = TrackLine();
   // Along the track and across it; a vertical bar is the horizontal one turned.
   auto Shade = [&](Integer A1, Integer A2, Integer B, double F) {
-    if (FHorizontal)
-      ShadeHorzLine(Canvas, O.X + A1, O.X + A2, O.Y + B, F);
-    else
-      ShadeVertLine(Canvas, O.X + B, O.Y + A1, O.Y + A2, F);
+    if (FHorizontal) ShadeHorzLine(Canvas, O.X + A1, O.X + A2, O.Y + B, F);
+    else ShadeVertLine(Canvas, O.X + B, O.Y + A1, O.Y + A2, F);
   };
   Shade(X1, X2, Y - 1, 0);
   Shade(X1, X2, Y, 0);
@@ -445,10 +443,8 @@ void TCustomInstrumentTrackBar::DrawSlot(TCanvas* Canvas, TPoint O) {
 void TCustomInstrumentTrackBar::DrawTick(TSmoothGraphics& G, TPoint O, TInstrumentTicksFloat* Ticks, double V) {
   const double Pos = ValueToPos(V), Line = TrackLine(), L = Ticks->Length();
   auto Draw = [&](double A1, double A2) {
-    if (FHorizontal)
-      G.DrawLine(O.X + Pos, O.Y + A1, O.X + Pos, O.Y + A2);
-    else
-      G.DrawLine(O.X + A1, O.Y + Pos, O.X + A2, O.Y + Pos);
+    if (FHorizontal) G.DrawLine(O.X + Pos, O.Y + A1, O.X + Pos, O.Y + A2);
+    else G.DrawLine(O.X + A1, O.Y + Pos, O.X + A2, O.Y + Pos);
   };
   Draw(Line - 4, Line - 4 - L);
   Draw(Line + 4, Line + 4 + L);
@@ -524,7 +520,9 @@ void TCustomInstrumentKnob::SetTickStartRadius(Integer Value) {
   Invalidate();
 }
 
-bool TCustomInstrumentKnob::IsTickStartRadiusStored() const { return FTickStartRadius != cKnobRadius[FStyle][HandleSize()]; }
+bool TCustomInstrumentKnob::IsTickStartRadiusStored() const {
+  return FTickStartRadius != cKnobRadius[FStyle][HandleSize()];
+}
 bool TCustomInstrumentKnob::IsSideLengthStored() const { return Width() != cKnobSide[FStyle][HandleSize()]; }
 
 Integer TCustomInstrumentKnob::FrameIndex() const {
@@ -572,7 +570,12 @@ void TCustomInstrumentKnob::DrawNumber(TCanvas* Canvas, TPoint O, double V, TIns
   const Integer X = H == 0 ? AX : H == 1 ? AX - Size.X : AX - Size.X / 2;
   const Integer Y = Vt == 0 ? AY : Vt == 2 ? AY - Size.Y : AY - Size.Y / 2;
   DrawCaption(Canvas, Bounds(X, Y, Size.X, Size.Y), Text, Font(), clDefault,
-              H == 0 ? taLeftJustify : H == 1 ? taRightJustify : taCenter, Vt == 0 ? tlTop : Vt == 2 ? tlBottom : tlCenter,
+              H == 0   ? taLeftJustify
+              : H == 1 ? taRightJustify
+                       : taCenter,
+              Vt == 0   ? tlTop
+              : Vt == 2 ? tlBottom
+                        : tlCenter,
               Flags, epNone);
 }
 

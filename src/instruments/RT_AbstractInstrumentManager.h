@@ -16,7 +16,8 @@ using RT_Digital_IO::IMemoryInstrument;
 using RT_Digital_IO::IMemoryInstrumentManager;
 
 /// Intf's interface U, or nil (also for nil).
-template <class U> ComPtr<U> QueryIntf(IInterface* Intf) {
+template <class U>
+ComPtr<U> QueryIntf(IInterface* Intf) {
   ComPtr<U> R;
   if (Intf) Supports(Intf, R);
   return R;

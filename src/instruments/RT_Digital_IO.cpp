@@ -35,13 +35,24 @@ QW_PUBLISHED(TSignalLinkManager, "RT_Digital_IO",
 
 const char* const cInputSignalKindNames[6] = {"LEDs", "Numeric", "LED Digits", "Bar", "Gauge", "None"};
 const char* const cOutputSignalKindNames[6] = {"LEDs", "Numeric", "LED Digits", "Slider", "Knob", "None"};
-const char* const cLEDStyleNames[15] = {"Mixed",           "Red",           "Green",
-                                        "Button",          "Rectangular Amber", "Rectangular Blue",
-                                        "Rectangular Green", "Rectangular Purple", "Rectangular Red",
-                                        "Rectangular Yellow", "Amber",       "Blue",
-                                        "Purple",          "Yellow",        "White"};
+const char* const cLEDStyleNames[15] = {"Mixed",
+                                        "Red",
+                                        "Green",
+                                        "Button",
+                                        "Rectangular Amber",
+                                        "Rectangular Blue",
+                                        "Rectangular Green",
+                                        "Rectangular Purple",
+                                        "Rectangular Red",
+                                        "Rectangular Yellow",
+                                        "Amber",
+                                        "Blue",
+                                        "Purple",
+                                        "Yellow",
+                                        "White"};
 const char* const cRadixNames[4] = {"Binary", "Octal", "Decimal", "Hexadecimal"};
-const char* const cLEDColorNames[9] = {"Custom", "Red", "Green", "Orange", "Black", "Blue", "Purple", "Yellow", "White"};
+const char* const cLEDColorNames[9] = {"Custom", "Red",    "Green",  "Orange", "Black",
+                                       "Blue",   "Purple", "Yellow", "White"};
 
 namespace {
 
@@ -73,7 +84,8 @@ TSignalInstrumentManager::TSignalInstrumentManager()
 
 TSignalInstrumentManager::~TSignalInstrumentManager() { FTimer->SetEnabled(false); }
 
-template <class F> void TSignalInstrumentManager::ForEachInstrument(F&& Fn) {
+template <class F>
+void TSignalInstrumentManager::ForEachInstrument(F&& Fn) {
   const auto Instruments = FInstruments;  // a handler may refresh the list
   for (auto& I : Instruments)
     if (ComPtr<ISignalInstrument> S = QueryIntf<ISignalInstrument>(I.Get())) Fn(S.Get());
@@ -224,8 +236,7 @@ TComponent* TIOSignalLink::GetParentComponent() const { return FManager; }
 
 void TIOSignalLink::SetParentComponent(TComponent* Value) {
   if (auto* M = dynamic_cast<TSignalLinkManager*>(Value); M && !ComponentState().Contains(csLoading)) SetManager(M);
-  else if (M)
-    M->AddSignalLink(this);
+  else if (M) M->AddSignalLink(this);
 }
 
 void TIOSignalLink::Resolve() {
@@ -376,7 +387,8 @@ void TIOSignalLink::Assign(TPersistent* Source) {
   FValue = L->FValue;
   FChunks.clear();
   for (auto& C : L->FChunks)
-    FChunks.push_back(std::make_unique<TDesignSignalChunk>(C->Signal(), C->Designator(), C->Name(), C->High(), C->Low()));
+    FChunks.push_back(
+        std::make_unique<TDesignSignalChunk>(C->Signal(), C->Designator(), C->Name(), C->High(), C->Low()));
   FResolved = L->FResolved;
   FResolvedGeneration = L->FResolvedGeneration;
   SetManager(L->FManager);

@@ -62,7 +62,8 @@ public:
   Cardinal PollingInterval() const;
 
 private:
-  template <class F> void ForEachInstrument(F&& Fn);
+  template <class F>
+  void ForEachInstrument(F&& Fn);
   std::unique_ptr<TTimer> FTimer;
   std::vector<ComPtr<ISignalInstrumentEventHandler>> FHandlers;
 };

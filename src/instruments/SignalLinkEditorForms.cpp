@@ -471,14 +471,16 @@ void AddToolButton(TToolBar* Bar, TAction* Action) {
   B->SetAction(Action);
 }
 
-template <class T> std::vector<T*> SelectedData(TdxTreeList* Tree, bool Parents) {
+template <class T>
+std::vector<T*> SelectedData(TdxTreeList* Tree, bool Parents) {
   std::vector<T*> R;
   for (TdxTreeListNode* N : Tree->Selections())
     if (N->Data() && (N->Parent() != nullptr) == Parents) R.push_back(static_cast<T*>(N->Data()));
   return R;
 }
 
-template <class T> void SelectData(TdxTreeList* Tree, const std::vector<T*>& Items) {
+template <class T>
+void SelectData(TdxTreeList* Tree, const std::vector<T*>& Items) {
   Tree->BeginSelection();
   for (Integer I = 0; I < Tree->AbsoluteCount(); ++I) {
     TdxTreeListNode* N = Tree->AbsoluteItems(I);
@@ -490,7 +492,9 @@ template <class T> void SelectData(TdxTreeList* Tree, const std::vector<T*>& Ite
 }  // namespace
 
 TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSignalLinksDesigner Designer)
-    : TForm(nullptr, 0), FManager(Manager), FDesigner(std::move(Designer)),
+    : TForm(nullptr, 0),
+      FManager(Manager),
+      FDesigner(std::move(Designer)),
       FModel(std::make_unique<TSignalLinksEditorModel>(Manager)) {
   SetName("SignalLinksEditorForm");
   SetClientWidth(620);
@@ -560,7 +564,8 @@ TSignalLinksEditorForm::TSignalLinksEditorForm(TSignalLinkManager* Manager, TSig
   TreeImages = MakeTreeImages(this);
   List_DesignSignals->SetImages(TreeImages);
   List_VirtualSignals->SetImages(TreeImages);
-  List_DesignSignals->OnCollapsing = TdxTreeListAllowEvent([](TObject*, TdxTreeListNode*, bool& Allow) { Allow = false; });
+  List_DesignSignals->OnCollapsing =
+      TdxTreeListAllowEvent([](TObject*, TdxTreeListNode*, bool& Allow) { Allow = false; });
   List_DesignSignals->OnSelectionChanged =
       TNotifyEvent([this](TObject*) { DesignSelectionChanged(List_DesignSignals->Focused()); });
   List_VirtualSignals->OnSelectionChanged =
@@ -643,8 +648,11 @@ void TSignalLinksEditorForm::ReimportDesign() {
     FModel->Instruments.clear();
     const Integer Cores = OleCheck(&RT_SoftDevices::IProjectLink::GetTesselCoreCount_Instrument, Link.Get());
     for (Integer I = 0; I < Cores; ++I) {
-      ComPtr<RT_SoftDevices::ITesselCore> Core = OleCheck(&RT_SoftDevices::IProjectLink::GetTesselCore_Instrument, Link.Get(), I);
-      if (!Core || !WideSameText(OleCheck(&RT_SoftDevices::ITesselCore::GetLibraryReference, Core.Get()), u"DIGITAL_IO")) continue;
+      ComPtr<RT_SoftDevices::ITesselCore> Core =
+          OleCheck(&RT_SoftDevices::IProjectLink::GetTesselCore_Instrument, Link.Get(), I);
+      if (!Core ||
+          !WideSameText(OleCheck(&RT_SoftDevices::ITesselCore::GetLibraryReference, Core.Get()), u"DIGITAL_IO"))
+        continue;
       AnsiString Parameters;
       GetConfigurationParameters(Core.Get(), Parameters);
       FModel->Instruments.push_back(ReadDesignInstrument(

@@ -12,9 +12,7 @@ namespace qw {
 
 AnsiString TDesignIOSignal::ChunkName() const { return (Instrument ? Instrument->Designator : "") + ":" + BaseName; }
 
-AnsiString TDesignSignalInstrument::DisplayText() const {
-  return Designator + " (ID = " + IntToStr(JtagId) + ")";
-}
+AnsiString TDesignSignalInstrument::DisplayText() const { return Designator + " (ID = " + IntToStr(JtagId) + ")"; }
 
 std::unique_ptr<TDesignSignalInstrument> ReadDesignInstrument(const AnsiString& Designator,
                                                               std::string_view Parameters) {

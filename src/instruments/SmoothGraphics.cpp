@@ -23,8 +23,7 @@ struct TSmoothGraphics::TImpl {
   double R = 0, G = 0, B = 0;
   bool Dirty = false;
 
-  TImpl(HDC DC, const TRect& A)
-      : Target(DC), Area(A), Pixels(std::max(A.Width(), 1), std::max(A.Height(), 1)) {
+  TImpl(HDC DC, const TRect& A) : Target(DC), Area(A), Pixels(std::max(A.Width(), 1), std::max(A.Height(), 1)) {
     BitBlt(Pixels.DC(), 0, 0, Pixels.Width(), Pixels.Height(), DC, A.Left, A.Top, SRCCOPY);
     const size_t N = size_t(Pixels.Width()) * Pixels.Height();
     Alpha.resize(N);
@@ -45,8 +44,7 @@ struct TSmoothGraphics::TImpl {
   }
   void Path(std::span<const TSinglePoint> Points) {
     cairo_new_path(CR);
-    for (size_t I = 0; I < Points.size(); ++I)
-      (I ? cairo_line_to : cairo_move_to)(CR, Points[I].X, Points[I].Y);
+    for (size_t I = 0; I < Points.size(); ++I) (I ? cairo_line_to : cairo_move_to)(CR, Points[I].X, Points[I].Y);
     cairo_close_path(CR);
   }
   void Stroke() {
@@ -78,10 +76,8 @@ void TSmoothGraphics::DrawLine(double X1, double Y1, double X2, double Y2) {
 void TSmoothGraphics::DrawArc(double CX, double CY, double Radius, double StartAngle, double Sweep) {
   constexpr double D = std::numbers::pi / 180;
   cairo_new_path(F->CR);
-  if (Sweep >= 0)
-    cairo_arc(F->CR, CX, CY, Radius, StartAngle * D, (StartAngle + Sweep) * D);
-  else
-    cairo_arc_negative(F->CR, CX, CY, Radius, StartAngle * D, (StartAngle + Sweep) * D);
+  if (Sweep >= 0) cairo_arc(F->CR, CX, CY, Radius, StartAngle * D, (StartAngle + Sweep) * D);
+  else cairo_arc_negative(F->CR, CX, CY, Radius, StartAngle * D, (StartAngle + Sweep) * D);
   F->Stroke();
 }
 

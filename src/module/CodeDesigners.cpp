@@ -245,7 +245,7 @@ void TStringsCodeDesigner::DeleteMethod(const AnsiString& Name) {
     FindBodyEnd(End);
     Unterminated = FParser->IsEOF();
   }
-  if (Unterminated) return;  // the rest of the text is no part of the method
+  if (Unterminated) return;          // the rest of the text is no part of the method
   const Integer From = Start.X - 1;  // 0-based column of the header keyword
   TUpdateScope<TStrings> Update(*FStrings);
   if (Start.Y == End.Y) {
@@ -279,7 +279,8 @@ bool TStringsCodeDesigner::DeleteNextEmptyMethod() {
       TPoint End;
       Empty = FindBodyEnd(End);
     }
-    const bool Earlier = std::any_of(Seen.begin(), Seen.end(), [&](const AnsiString& S) { return SameMethodName(S, Name); });
+    const bool Earlier =
+        std::any_of(Seen.begin(), Seen.end(), [&](const AnsiString& S) { return SameMethodName(S, Name); });
     if (Empty && !Earlier) {
       DeleteMethod(Name);
       return true;
@@ -450,8 +451,7 @@ TClass TPerlCodeDesigner::GetParserClass() { return TPerlParser::StaticClass(); 
 
 bool TPerlCodeDesigner::IsMethodHeader() { return Parser()->TokenView() == "sub"; }
 
-void TPerlCodeDesigner::BuildMethodHeader(const AnsiString& Name, const TMethodTypeInfo* TypeData,
-                                          AnsiString& Header) {
+void TPerlCodeDesigner::BuildMethodHeader(const AnsiString& Name, const TMethodTypeInfo* TypeData, AnsiString& Header) {
   Header = GetMethodKeyword(TypeData) + Name + " ";
   for (size_t I = 0; I < ParamCount(TypeData); ++I) Header += (I > 0 ? ", " : "# ") + TypeData->Params[I].Name;
 }
@@ -487,8 +487,8 @@ TClass THTMLCodeDesigner::GetParserClass() { return THTMLParser::StaticClass(); 
 
 void THTMLCodeDesigner::InitUnitSource(const AnsiString& UnitName, bool Fresh) {
   if (!Fresh || !GetStrings()) return;
-  GetStrings()->SetText(Format(
-      "<html>\r\n\r\n<head>\r\n<title>%s</title>\r\n</head>\r\n\r\n<body>\r\n</body>\r\n</html>", {UnitName}));
+  GetStrings()->SetText(
+      Format("<html>\r\n\r\n<head>\r\n<title>%s</title>\r\n</head>\r\n\r\n<body>\r\n</body>\r\n</html>", {UnitName}));
 }
 
 // --- Registration --------------------------------------------------------------------------------
@@ -503,7 +503,8 @@ void RegisterCodeDesigners() {
     const char* Pl;
     const char* Py;
   };
-  for (const TGroup& G : {TGroup{"vbs", "js", "pas", "pl", "py"}, TGroup{"scrvbs", "scrjs", "scrpas", "scrpl", "scrpy"}}) {
+  for (const TGroup& G :
+       {TGroup{"vbs", "js", "pas", "pl", "py"}, TGroup{"scrvbs", "scrjs", "scrpas", "scrpl", "scrpy"}}) {
     RegisterUnitCodeDesigner(TVbsCodeDesigner::StaticClass(), G.Vbs);
     RegisterUnitCodeDesigner(TJsCodeDesigner::StaticClass(), G.Js);
     RegisterUnitCodeDesigner(TUnitCodeDesigner::StaticClass(), G.Pas);

@@ -224,8 +224,8 @@ void TCodeExplorerForm::Groupsimilaritems1Click(TObject*) {
 }
 
 void TCodeExplorerForm::Showtypeinfo1Click(TObject*) {
-  Flags = Showtypeinfo1->Checked() ? Flags | TCodeExplorerTree::cShowTypeInfo
-                                   : Flags & ~TCodeExplorerTree::cShowTypeInfo;
+  Flags =
+      Showtypeinfo1->Checked() ? Flags | TCodeExplorerTree::cShowTypeInfo : Flags & ~TCodeExplorerTree::cShowTypeInfo;
   Tree->Rebuild(ModuleInfo.Get(), Flags);
 }
 

@@ -55,8 +55,8 @@ ComPtr<IProject> GetScriptProject(IDocumentNotification* Notification) {
   if (!Workspace) return {};
   ComPtr<IServerDocument> Document = OleCheck(&IDocumentNotification::GetServerDocument, Notification);
   if (!Document) return {};
-  ComPtr<IProject> Project = OleCheck(&IWorkspace::DM_GetProjectFromPath, Workspace,
-                                      OleCheck(&IServerDocument::GetFileName, Document));
+  ComPtr<IProject> Project =
+      OleCheck(&IWorkspace::DM_GetProjectFromPath, Workspace, OleCheck(&IServerDocument::GetFileName, Document));
   if (!Project || !IsScriptProjectPath(OleCheck(&IProject::DM_ProjectFullPath, Project))) return {};
   return Project;
 }
@@ -225,8 +225,7 @@ void TDataModuleManager::HandleNotification(INotification* Notification) {
       case cProjectClosing:
         if (ComPtr<IProject> Project = GetScriptProject(Doc.Get())) ReleaseProject(Project.Get());
         break;
-      default:
-        break;
+      default: break;
     }
     return;
   }

@@ -29,7 +29,9 @@ namespace {
 
 TForm_Evaluate* GEvaluateForm = nullptr;
 
-bool NoModifiers(TShiftState Shift) { return !(Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)); }
+bool NoModifiers(TShiftState Shift) {
+  return !(Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt));
+}
 
 bool Blank(const AnsiString& S) { return Trim(S).empty(); }
 

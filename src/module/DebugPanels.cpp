@@ -369,12 +369,12 @@ TWatchForm::TWatchForm(TComponent* AOwner) : TDebugPanelForm(AOwner, "Watch List
     const char* Hint;
     void (TWatchForm::*Handler)(TObject*);
   };
-  for (const TItemSpec& S : {TItemSpec{"EditWatch1", "&Edit Watch...", "Edit selected watch", &TWatchForm::EditWatch1Click},
-                             {"AddWatch1", "&Add Watch...", "Add new watch", &TWatchForm::AddWatch1Click},
-                             {"N1", "-", "", nullptr},
-                             {"DeleteWatch1", "&Delete Watch", "Remove selected watch", &TWatchForm::DeleteWatch1Click},
-                             {"DeleteAllWatches1", "Delete All Watches", "Remove all watches",
-                              &TWatchForm::DeleteAllWatches1Click}}) {
+  for (const TItemSpec& S :
+       {TItemSpec{"EditWatch1", "&Edit Watch...", "Edit selected watch", &TWatchForm::EditWatch1Click},
+        {"AddWatch1", "&Add Watch...", "Add new watch", &TWatchForm::AddWatch1Click},
+        {"N1", "-", "", nullptr},
+        {"DeleteWatch1", "&Delete Watch", "Remove selected watch", &TWatchForm::DeleteWatch1Click},
+        {"DeleteAllWatches1", "Delete All Watches", "Remove all watches", &TWatchForm::DeleteAllWatches1Click}}) {
     TMenuItem* Item = AddMenuItem(this, PopupMenu->Items(), nullptr, S.Caption);
     Item->SetName(S.Name);
     Item->SetHint(S.Hint);

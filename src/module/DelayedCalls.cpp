@@ -29,8 +29,8 @@ void TDelayedCalls::WndProc(TMessage& Message) {
     Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
     return;
   }
-  auto It = std::find_if(FCalls.begin(), FCalls.end(),
-                         [&](const TCall& C) { return C.Number == UInt64(Message.WParam); });
+  auto It =
+      std::find_if(FCalls.begin(), FCalls.end(), [&](const TCall& C) { return C.Number == UInt64(Message.WParam); });
   if (It == FCalls.end()) return;  // cancelled
   const TCall Call = *It;
   FCalls.erase(It);

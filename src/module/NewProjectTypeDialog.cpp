@@ -22,10 +22,14 @@ struct TProjectType {
 };
 // Data modules and include files are not offered here.
 constexpr TProjectType cProjectTypes[] = {
-    {"QuillPascal Script Unit", 3, TColor(0xB05010)}, {"QuillPascal Form", 4, TColor(0xD08030)},
-    {"Enable Unit", 1, TColor(0x207020)},             {"TCL/TK Unit", 2, TColor(0x2060A0)},
-    {"VB Script Unit", 6, TColor(0x802080)},          {"VB Script Form", 7, TColor(0xA050A0)},
-    {"Java Script Unit", 9, TColor(0x108080)},        {"Java Script Form", 10, TColor(0x40A0A0)},
+    {"QuillPascal Script Unit", 3, TColor(0xB05010)},
+    {"QuillPascal Form", 4, TColor(0xD08030)},
+    {"Enable Unit", 1, TColor(0x207020)},
+    {"TCL/TK Unit", 2, TColor(0x2060A0)},
+    {"VB Script Unit", 6, TColor(0x802080)},
+    {"VB Script Form", 7, TColor(0xA050A0)},
+    {"Java Script Unit", 9, TColor(0x108080)},
+    {"Java Script Form", 10, TColor(0x40A0A0)},
 };
 constexpr Integer cDefaultRow = 3;
 

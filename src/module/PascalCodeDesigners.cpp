@@ -70,10 +70,10 @@ AnsiString FieldDeclarationText(TComponent* Component, const AnsiString& Name) {
 
 AnsiString PascalTypeName(Integer TypeCode) {
   static constexpr std::array<const char*, 33> Names = {
-      "TColor",   "",         "",        "Smallint", "Longint", "Single",  "Double",  "Currency", "TDateTime",
-      "PWideChar", "Pointer", "Integer", "WordBool", "Variant", "Pointer", "PWideChar", "",       "ShortInt",
-      "Byte",     "Word",     "Cardinal", "Variant", "Variant", "Integer", "Cardinal", "Variant", "HResult",
-      "Pointer",  "Variant",  "Variant", "Variant",  "PChar",   "PWideChar"};
+      "TColor",    "",        "",         "Smallint", "Longint", "Single",   "Double",    "Currency", "TDateTime",
+      "PWideChar", "Pointer", "Integer",  "WordBool", "Variant", "Pointer",  "PWideChar", "",         "ShortInt",
+      "Byte",      "Word",    "Cardinal", "Variant",  "Variant", "Integer",  "Cardinal",  "Variant",  "HResult",
+      "Pointer",   "Variant", "Variant",  "Variant",  "PChar",   "PWideChar"};
   if (TypeCode < -1 || TypeCode > 31) return {};
   return Names[size_t(TypeCode + 1)];
 }
@@ -202,17 +202,20 @@ void TDelphiCodeDesigner::InitUnitSource(const AnsiString& UnitName, bool Fresh)
   }
   const AnsiString& RootName = Root->Name();
   if (Fresh) {
-    const AnsiString Ancestor = DefaultAncestorClassName.empty() ? AnsiString(Root->ClassName()) : DefaultAncestorClassName;
+    const AnsiString Ancestor =
+        DefaultAncestorClassName.empty() ? AnsiString(Root->ClassName()) : DefaultAncestorClassName;
     S->SetText(Format(cFreshFormTemplate, {UnitName, RootName, Ancestor, RootName, RootName}));
     return;
   }
   // The unit of every component's class joins the standard ones.
-  std::vector<AnsiString> Units = {"Windows", "Messages", "SysUtils", "Classes", "Graphics", "Controls", "Forms", "Dialogs"};
+  std::vector<AnsiString> Units = {"Windows",  "Messages", "SysUtils", "Classes",
+                                   "Graphics", "Controls", "Forms",    "Dialogs"};
   AnsiString Fields;
   for (Integer I = 0; I < Root->ComponentCount(); ++I) {
     TComponent* C = Root->Components(I);
     const AnsiString Unit = C->ClassType()->UnitName();
-    if (!Unit.empty() && std::none_of(Units.begin(), Units.end(), [&](const AnsiString& U) { return SameText(U, Unit); }))
+    if (!Unit.empty() &&
+        std::none_of(Units.begin(), Units.end(), [&](const AnsiString& U) { return SameText(U, Unit); }))
       Units.push_back(Unit);
     Fields += "    " + C->Name() + ": " + C->ClassName() + ";\r\n";
   }
@@ -230,7 +233,8 @@ void TDelphiCodeDesigner::InitUnitSource(const AnsiString& UnitName, bool Fresh)
     Run += Integer(Units[I].size()) + 2;
   }
   const AnsiString ClassName = "T" + RootName;
-  S->SetText(Format(cFormTemplate, {UnitName, UsesList, ClassName, AnsiString(Root->ClassName()), Fields, RootName, ClassName}));
+  S->SetText(Format(cFormTemplate,
+                    {UnitName, UsesList, ClassName, AnsiString(Root->ClassName()), Fields, RootName, ClassName}));
 }
 
 // --- TDelphiCodeDesigner: finding methods ------------------------------------------------------------
@@ -418,7 +422,8 @@ void TDelphiCodeDesigner::DeleteMethod(const AnsiString& Name) {
   if (!ResetParser()) return;
   SkipToUnitEnd();
   if (Parser()->IsEOF()) return;
-  for (Integer Line = Parser()->CurrentLine(); Line >= 2 && S->Strings(Line - 1).empty() && S->Strings(Line - 2).empty(); --Line)
+  for (Integer Line = Parser()->CurrentLine();
+       Line >= 2 && S->Strings(Line - 1).empty() && S->Strings(Line - 2).empty(); --Line)
     S->Delete(Line - 1);
 }
 

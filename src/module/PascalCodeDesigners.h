@@ -66,8 +66,7 @@ public:
 
   /// A handler's header: "procedure TForm1.Name(Sender: TObject);" With SignatureOnly just the
   /// parameter list's flags and types, every name written as "#".
-  AnsiString BuildHeader(const AnsiString& Name, const TMethodTypeInfo* TypeData, bool WithClass,
-                         bool SignatureOnly);
+  AnsiString BuildHeader(const AnsiString& Name, const TMethodTypeInfo* TypeData, bool WithClass, bool SignatureOnly);
   /// Declares a handler in the form class; false when there is no class to hold it.
   bool AddMethodDeclaration(const AnsiString& Header);
   /// Pos at the identifier "T" + root name of the form class declaration.

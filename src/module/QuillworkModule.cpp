@@ -30,7 +30,8 @@ TWatchForm* GWatchListForm = nullptr;
 
 template <class T>
 ComPtr<IServerDocument> MakeDocument(IServerModule* Module, const AnsiString& ServerKind, const AnsiString& FileName) {
-  return ComPtr<IServerDocument>(static_cast<TServerDocument*>(TServerDocument::New<T>(Module, ServerKind, FileName).Get()));
+  return ComPtr<IServerDocument>(
+      static_cast<TServerDocument*>(TServerDocument::New<T>(Module, ServerKind, FileName).Get()));
 }
 
 template <class T>
@@ -138,9 +139,7 @@ HRESULT TQuillworkModule::ReceiveNotification(INotification* ANotification) {
 }
 
 HRESULT TQuillworkModule::ShowObjectInspector() {
-  return SafeCall([&] {
-    ShowModulePanel(u"QuillworkObjectInspector");
-  });
+  return SafeCall([&] { ShowModulePanel(u"QuillworkObjectInspector"); });
 }
 
 void TQuillworkModule::RefreshDebugPanels() {

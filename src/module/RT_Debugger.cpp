@@ -222,7 +222,7 @@ ComPtr<TBreakpoint> TDebugger::CreateBreakpoint(const WideString& aFileName, Int
 }
 
 ComPtr<TWatch> TDebugger::CreateWatchExt(const WideString& aExpression, const WideString& aFullPath,
-                                          Integer aLineNumber) {
+                                         Integer aLineNumber) {
   ComPtr<TWatch> W = CreateWatch(aExpression);
   OleCheck(static_cast<IWatch*>(W.Get())->SetFullPath(aFullPath));
   OleCheck(static_cast<IWatch*>(W.Get())->SetLineNumber(aLineNumber));
@@ -484,7 +484,8 @@ HRESULT TDebugger::Watch_Remove(const WideString& aExpression) {
 HRESULT TDebugger::Watch_Find(const WideString& aExpression, IWatch** Result) {
   return SafeCall([&] {
     const Integer Index = FWatches->IndexOf(WideToUtf8(aExpression));
-    *Result = Index < 0 ? nullptr : ComPtr<IWatch>(static_cast<TWatchWrapper*>(FWatches->Objects(Index))->Watch).Detach();
+    *Result =
+        Index < 0 ? nullptr : ComPtr<IWatch>(static_cast<TWatchWrapper*>(FWatches->Objects(Index))->Watch).Detach();
   });
 }
 
@@ -525,7 +526,8 @@ using namespace RT_Debugger;
 ComPtr<IDebugger> GetEmbeddedDebugger() {
   ComPtr<RT_ClientServerInterface::IClient> C = Client();
   if (!C) return {};
-  ComPtr<IServerModule> Module = OleCheck(&RT_ClientServerInterface::IClient::GetServerModuleByName, C, u"ZodiRadeziva");
+  ComPtr<IServerModule> Module =
+      OleCheck(&RT_ClientServerInterface::IClient::GetServerModuleByName, C, u"ZodiRadeziva");
   ComPtr<IDebuggable> Debuggable;
   if (!Module || !Supports(Module, Debuggable)) return {};
   return OleCheck(&IDebuggable::GetDebugger, Debuggable);

@@ -199,7 +199,8 @@ private:
   ComPtr<IWatch> AddWatch(const WideString& aExpression, const std::function<ComPtr<TWatch>()>& Create);
   void FreeWrapper(Integer Index);
   /// Calls Notify on every breakpoint monitor in list order; a failure ends the round.
-  template <class F> void TellBreakpointMonitors(F Notify);
+  template <class F>
+  void TellBreakpointMonitors(F Notify);
 
   std::vector<IDebugStatusMonitor*> FStatusMonitors;
   std::vector<IBreakpointMonitor*> FBreakpointMonitors;

@@ -31,7 +31,8 @@ using TState = HRESULT (IScriptDocumentCommands::*)(LongBool*);
 template <TCommand Command>
 void Run(IServerDocumentView* View, TCommandBuffer) {
   try {
-    if (ComPtr<IScriptDocumentCommands> Doc = DocumentOf<IScriptDocumentCommands>(View)) OleCheck((Doc.Get()->*Command)());
+    if (ComPtr<IScriptDocumentCommands> Doc = DocumentOf<IScriptDocumentCommands>(View))
+      OleCheck((Doc.Get()->*Command)());
   } catch (const Exception& E) {
     ShowError(E.Message);
   }

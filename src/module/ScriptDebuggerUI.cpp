@@ -9,7 +9,7 @@ namespace qw {
 QW_CLASS_IMPL(TDebuggerUIHelper, "ScriptDebuggerUI")
 
 ComPtr<IScriptDocumentDebuggerUI> TDebuggerUIHelper::OpenScriptDocument(const AnsiString& FileName, bool Open,
-                                                                       bool Show) {
+                                                                        bool Show) {
   ComPtr<IClient> C = Client();
   if (!C) return {};
   const WideString Name = Utf8ToWide(FileName);
@@ -50,8 +50,7 @@ HRESULT TDebuggerUIHelper::ShowExecutionPoint(const WideString& AFileName, Integ
               [&](IScriptDocumentDebuggerUI* D) { return D->PlaceExecutionPoint(ALine); });
 }
 
-HRESULT TDebuggerUIHelper::ShowErrorLine(const WideString& AFileName, Integer ALine, Integer AColumn,
-                                         LongBool* Found) {
+HRESULT TDebuggerUIHelper::ShowErrorLine(const WideString& AFileName, Integer ALine, Integer AColumn, LongBool* Found) {
   return Mark(AFileName, FErrorLineFile, Found,
               [&](IScriptDocumentDebuggerUI* D) { return D->PlaceErrorLine(ALine, AColumn); });
 }
@@ -60,7 +59,9 @@ HRESULT TDebuggerUIHelper::ClearExecutionPoint() {
   return Unmark(FExecutionPointFile, &IScriptDocumentDebuggerUI::RemoveExecutionPoint);
 }
 
-HRESULT TDebuggerUIHelper::ClearErrorLine() { return Unmark(FErrorLineFile, &IScriptDocumentDebuggerUI::RemoveErrorLine); }
+HRESULT TDebuggerUIHelper::ClearErrorLine() {
+  return Unmark(FErrorLineFile, &IScriptDocumentDebuggerUI::RemoveErrorLine);
+}
 
 HRESULT TDebuggerUIHelper::RefreshDebugPanels() {
   return SafeCall([&] {

@@ -61,12 +61,14 @@ TScriptDocument::~TScriptDocument() {
 
 void TScriptDocument::CreateViews() {
   TScriptTextDocument::CreateViews();
-  ComPtr<IServerDocumentView> Explorer(static_cast<IServerDocumentView*>(new TScriptCodeExplorerDocView(static_cast<TServerDocument*>(this))));
+  ComPtr<IServerDocumentView> Explorer(
+      static_cast<IServerDocumentView*>(new TScriptCodeExplorerDocView(static_cast<TServerDocument*>(this))));
   AddView(Explorer.Get());
 }
 
 TClass TScriptDocument::GetWindowClass() {
-  return SameText(Kind(), "QUILLWORKINSTRUMENT") ? TInstrumentScriptEditor::StaticClass() : TScriptEditor::StaticClass();
+  return SameText(Kind(), "QUILLWORKINSTRUMENT") ? TInstrumentScriptEditor::StaticClass()
+                                                 : TScriptEditor::StaticClass();
 }
 
 void TScriptDocument::CreateWindow() {
@@ -307,10 +309,8 @@ HRESULT TScriptDocument::RemoveErrorLine() {
 void TScriptDocument::ToggleBreakpoint(Integer Line) {
   ComPtr<IScriptBreakPointList> List = RequireBreakPointList();
   const WideString File = Utf8ToWide(FileName());
-  if (OleCheck(&IScriptBreakPointList::Find, List, File, Line - 1))
-    OleCheck(List->Remove(File, Line - 1));
-  else
-    OleCheck(List->Add(File, Line - 1, WideString(), -1));
+  if (OleCheck(&IScriptBreakPointList::Find, List, File, Line - 1)) OleCheck(List->Remove(File, Line - 1));
+  else OleCheck(List->Add(File, Line - 1, WideString(), -1));
 }
 
 void TScriptDocument::ShowHostBreakPoint(IBreakPoint* BreakPoint) {
@@ -320,20 +320,20 @@ void TScriptDocument::ShowHostBreakPoint(IBreakPoint* BreakPoint) {
 
 void TScriptDocument::ShowHostBreakPointOf(IScriptBreakPointList* List, Integer Line) {
   RemoveBreakpointMark(Line + 1);
-  ComPtr<IFileBreakPointList> Points = OleCheck(&IScriptBreakPointList::GetFileBreakPoints, List, Utf8ToWide(FileName()));
+  ComPtr<IFileBreakPointList> Points =
+      OleCheck(&IScriptBreakPointList::GetFileBreakPoints, List, Utf8ToWide(FileName()));
   for (Integer I = 0, N = Points ? OleCheck(&IFileBreakPointList::GetCount, Points) : 0; I < N; ++I) {
     ComPtr<IBreakPoint> Point;
-    if (Supports(OleCheck(&IFileBreakPointList::GetItem, Points, I), Point) && OleCheck(&IBreakPoint::GetLine, Point) == Line)
+    if (Supports(OleCheck(&IFileBreakPointList::GetItem, Points, I), Point) &&
+        OleCheck(&IBreakPoint::GetLine, Point) == Line)
       ShowHostBreakPoint(Point.Get());
   }
 }
 
 void TScriptDocument::ApplyBreakPointState(IBreakPoint* BreakPoint) {
   const Integer Line = OleCheck(&IBreakPoint::GetLine, BreakPoint) + 1;
-  if (OleCheck(&IBreakPoint::GetEnabled, BreakPoint))
-    MarkEnabledBreakpoint(Line);
-  else
-    MarkDisabledBreakpoint(Line);
+  if (OleCheck(&IBreakPoint::GetEnabled, BreakPoint)) MarkEnabledBreakpoint(Line);
+  else MarkDisabledBreakpoint(Line);
 }
 
 void TScriptDocument::HandleNotification(INotification* ANotification) {

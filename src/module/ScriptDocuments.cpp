@@ -79,7 +79,8 @@ void TScriptTextDocument::DetachViewFromCrossInfo(const AnsiString& Name) {
 
 AnsiString TScriptTextDocument::GetProjectPathOfFile(const AnsiString& Name) {
   ComPtr<IWorkspace> Workspace = GetWorkspace();
-  ComPtr<IDocument> Document = Workspace ? OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Utf8ToWide(Name)) : nullptr;
+  ComPtr<IDocument> Document =
+      Workspace ? OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Utf8ToWide(Name)) : nullptr;
   ComPtr<IProject> Project = Document ? OleCheck(&IDocument::DM_Project, Document) : nullptr;
   return Project ? WideToUtf8(OleCheck(&IProject::DM_ProjectFullPath, Project)) : AnsiString();
 }
@@ -118,8 +119,7 @@ void TScriptTextDocument::RepaintChangedLines(TTextView* Pane) {
   Pane->InvalidateLines(From, std::max(Source->ChangedFromLine, Source->Caret().Y) + 100);
   if (auto* Window = dynamic_cast<TTextWindow*>(Pane->Owner()))
     for (TTextView* Each : {Window->FirstPane(), Window->SecondPane()}) Each->Invalidate();
-  else
-    Pane->Invalidate();
+  else Pane->Invalidate();
   Source->ChangedFromLine = -1;
 }
 
@@ -127,8 +127,7 @@ void TScriptTextDocument::ViewSourceChanged(TObject* Sender, TEasyEditSourceStat
   if (Changes.Contains(csPositionChanged)) FHelpTimer->SetEnabled(false);
   TTextDocument::ViewSourceChanged(Sender, Changes);
   if (Changes.Contains(csSelectionChanged)) ViewSelectionChanged(Sender);
-  if (Changes.Contains(csEdit) || Changes.Contains(csUndo))
-    crossinfo::GetGlobalCrossInfo()->ScheduleParse(FileName());
+  if (Changes.Contains(csEdit) || Changes.Contains(csUndo)) crossinfo::GetGlobalCrossInfo()->ScheduleParse(FileName());
 }
 
 void TScriptTextDocument::ViewSelectionChanged(TObject* Sender) {
@@ -186,8 +185,7 @@ HRESULT TInstrumentScriptDocument::SetFileName(const WideString& AFileName, Wide
     const AnsiString OldName = FileName();
     OleCheck(TDSScriptDocument::SetFileName(AFileName, Result));
     const AnsiString NewName = WideToUtf8(AFileName);
-    if (!SameText(ExtractFileExt(OldName), ".$$$") && SameText(ExtractFileExt(NewName), ".$$$") &&
-        FileExists(OldName))
+    if (!SameText(ExtractFileExt(OldName), ".$$$") && SameText(ExtractFileExt(NewName), ".$$$") && FileExists(OldName))
       CopyFile(OldName, NewName, false);
   });
 }

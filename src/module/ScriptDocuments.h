@@ -176,13 +176,13 @@ public:
   AnsiString GetCommentEnd() override { return End; }
 };
 
-inline constexpr char cBraceOpen[] = "{", cBraceClose[] = "}", cQuote[] = "'", cNothing[] = "",
-                      cSlashStar[] = "/*", cStarSlash[] = "*/";
+inline constexpr char cBraceOpen[] = "{", cBraceClose[] = "}", cQuote[] = "'", cNothing[] = "", cSlashStar[] = "/*",
+                      cStarSlash[] = "*/";
 
-#define QW_SCRIPT_DOCUMENT_CLASS(Name, Base, Start, End)       \
-  class Name : public TLanguageDocument<Base, Start, End> {     \
-    QW_CLASS(Name, Base)                                        \
-  public:                                                       \
+#define QW_SCRIPT_DOCUMENT_CLASS(Name, Base, Start, End)          \
+  class Name : public TLanguageDocument<Base, Start, End> {       \
+    QW_CLASS(Name, Base)                                          \
+  public:                                                         \
     using TLanguageDocument<Base, Start, End>::TLanguageDocument; \
   };
 QW_SCRIPT_DOCUMENT_CLASS(TDSScriptDocument, TScriptDocument, cBraceOpen, cBraceClose)

@@ -51,7 +51,9 @@ crossinfo::TCrossInfo* TScriptParser::GetCrossInfo() const {
   return crossinfo::GetGlobalCrossInfo()->FindCrossInfo(FileName());
 }
 
-Integer TScriptParser::GetBlockStartCount() { return CodeCollapsing ? CodeCollapsing->GetBlockStartCount(CurrentLine) : 0; }
+Integer TScriptParser::GetBlockStartCount() {
+  return CodeCollapsing ? CodeCollapsing->GetBlockStartCount(CurrentLine) : 0;
+}
 Integer TScriptParser::GetBlockEndCount() { return CodeCollapsing ? CodeCollapsing->GetBlockEndCount(CurrentLine) : 0; }
 
 TTextParser::TTextParser(TComponent* AOwner) : TScriptParser(AOwner) {
@@ -96,8 +98,10 @@ bool BuildScriptDragCommand(AnsiString& Process, AnsiString& Parameters) {
   ComPtr<RT_Workspace::IWorkspace> Workspace = Owner ? GetWorkspace() : nullptr;
   if (!Workspace) return false;
   const WideString FileName = OleCheck(&IServerDocument::GetFileName, Owner);
-  ComPtr<RT_Workspace::IDocument> Document = OleCheck(&RT_Workspace::IWorkspace::DM_GetDocumentFromPath, Workspace, FileName);
-  ComPtr<RT_Workspace::IProject> Project = Document ? OleCheck(&RT_Workspace::IDocument::DM_Project, Document) : nullptr;
+  ComPtr<RT_Workspace::IDocument> Document =
+      OleCheck(&RT_Workspace::IWorkspace::DM_GetDocumentFromPath, Workspace, FileName);
+  ComPtr<RT_Workspace::IProject> Project =
+      Document ? OleCheck(&RT_Workspace::IDocument::DM_Project, Document) : nullptr;
   if (!Project) return false;
   ComPtr<IScriptFileService> Files = OleCheck(&IScriptingSystem::GetScriptFileService, System);
   if (!Files) return false;
@@ -141,7 +145,8 @@ void TScriptSource::SourceChangedHook(TObject* Sender, const TSourceChange& Chan
 }
 
 TScriptEditSource::TScriptEditSource(TComponent* AOwner) : TScriptSource(AOwner) {
-  crossinfo::GetGlobalCrossInfo()->AddUnitParsedHandler(crossinfo::TUnitParsedEvent(&TScriptEditSource::UnitParsed, this));
+  crossinfo::GetGlobalCrossInfo()->AddUnitParsedHandler(
+      crossinfo::TUnitParsedEvent(&TScriptEditSource::UnitParsed, this));
 }
 
 TScriptEditSource::~TScriptEditSource() {

@@ -34,8 +34,8 @@ public:
 };
 
 /// The symbol kinds the highlighter colours, from 13, by the name of their editor style.
-inline constexpr const char* cSymbolStyleNames[] = {"tfunction", "tdefine", "tsymbol", "tfunctionhardware",
-                                                    "tfunctionexported", "tcodesymbolhardware"};
+inline constexpr const char* cSymbolStyleNames[] = {"tfunction",         "tdefine",           "tsymbol",
+                                                    "tfunctionhardware", "tfunctionexported", "tcodesymbolhardware"};
 
 /// The highlighter of script panes: identifiers take the colour of the kind of symbol they name.
 class TTextParser : public TScriptParser {

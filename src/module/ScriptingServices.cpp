@@ -37,7 +37,8 @@ ComPtr<IScriptBreakPointList> RequireBreakPointList() {
 }
 
 ComPtr<IScriptWatchList> RequireWatchList() {
-  return RequirePart<IScriptWatchList>(&IScriptingSystem::GetWatchList, "The host's scripting system has no watch list.");
+  return RequirePart<IScriptWatchList>(&IScriptingSystem::GetWatchList,
+                                       "The host's scripting system has no watch list.");
 }
 
 ComPtr<IScriptFileService> RequireScriptFileService() {

@@ -102,8 +102,7 @@ void TUniTextModule::HandleCodeInsightNotification(INotification* ANotification)
       case cDocumentOpening:
         if (ComPtr<IProject> Project = Workspace ? ProjectAt(Workspace.Get(), File) : nullptr)
           RegisterProjectUnits(Project.Get());
-        else
-          RegisterUnit(WideToUtf8(File));
+        else RegisterUnit(WideToUtf8(File));
         break;
       case cDocumentNameChanging: {
         ComPtr<ScriptModule::IScriptTextDocument> Text;
@@ -113,10 +112,8 @@ void TUniTextModule::HandleCodeInsightNotification(INotification* ANotification)
       }
       case cDocumentBeforeClose:
         if (!Workspace) break;
-        if (ComPtr<IProject> Project = ProjectAt(Workspace.Get(), File))
-          UnregisterProjectUnits(Project.Get());
-        else
-          UnregisterUnit(WideToUtf8(File), uuIgnoreOpen);
+        if (ComPtr<IProject> Project = ProjectAt(Workspace.Get(), File)) UnregisterProjectUnits(Project.Get());
+        else UnregisterUnit(WideToUtf8(File), uuIgnoreOpen);
         break;
       case cDocumentProjectChanged:
         if (ComPtr<IProject> Project = Workspace ? ProjectAt(Workspace.Get(), File) : nullptr) {
@@ -124,8 +121,7 @@ void TUniTextModule::HandleCodeInsightNotification(INotification* ANotification)
           RegisterProjectUnits(Project.Get());
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return;
   }

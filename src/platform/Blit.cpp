@@ -65,9 +65,9 @@ inline Integer Sample(Integer D, Integer D0, Integer DW, Integer S0, Integer SW)
 }
 
 struct TBlitGeometry {
-  TRect Dst;              // destination in surface coordinates, normalised
+  TRect Dst;  // destination in surface coordinates, normalised
   bool MirrorX = false, MirrorY = false;
-  TRect Src;              // normalised
+  TRect Src;  // normalised
 };
 
 // A rectangle from a corner and signed extents: a negative extent runs back from the corner,
@@ -78,8 +78,8 @@ TRect SpanRect(TPoint A, TPoint B, bool& MirrorX, bool& MirrorY) {
   return {MirrorX ? B.X + 1 : A.X, MirrorY ? B.Y + 1 : A.Y, MirrorX ? A.X + 1 : B.X, MirrorY ? A.Y + 1 : B.Y};
 }
 
-bool Geometry(TDrawTarget& D, int X, int Y, int W, int H, TDrawTarget* S, int XS, int YS,
-              int WS, int HS, TBlitGeometry& G) {
+bool Geometry(TDrawTarget& D, int X, int Y, int W, int H, TDrawTarget* S, int XS, int YS, int WS, int HS,
+              TBlitGeometry& G) {
   bool DMX, DMY, SMX = false, SMY = false;
   G.Dst = SpanRect(D.ToSurface(TPoint{X, Y}), D.ToSurface(TPoint{X + W, Y + H}), DMX, DMY);
   if (S) {
@@ -99,11 +99,13 @@ void PrepareSource(TDrawTarget& D, TDrawTarget& S, TSource& Src) {
   Src.Fore = PixelOf(ResolveColor(D.State().TextColor));
   Src.Back = PixelOf(ResolveColor(D.State().BkColor));
   Src.SrcBk = PixelOf(ResolveColor(S.State().BkColor));
-  if (&S.Surface() == &D.Surface()) Src.Snapshot.assign(Src.Surface->Bits, Src.Surface->Bits + size_t(Src.Surface->Width) * Src.Surface->Height);
+  if (&S.Surface() == &D.Surface())
+    Src.Snapshot.assign(Src.Surface->Bits, Src.Surface->Bits + size_t(Src.Surface->Width) * Src.Surface->Height);
 }
 
 // Walks destination pixels inside the clipping with their source coordinates.
-template <class F> void ForEachMapped(TDrawTarget& D, const TBlitGeometry& G, const TPixelSurface* S, F&& Fn) {
+template <class F>
+void ForEachMapped(TDrawTarget& D, const TBlitGeometry& G, const TPixelSurface* S, F&& Fn) {
   TPixelSurface& Dst = D.Surface();
   Integer DW = G.Dst.Width(), DH = G.Dst.Height(), SW = G.Src.Width(), SH = G.Src.Height();
   for (const TRect& C : D.Clip().Rects()) {
@@ -124,8 +126,8 @@ template <class F> void ForEachMapped(TDrawTarget& D, const TBlitGeometry& G, co
   }
 }
 
-BOOL Transfer(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, int WS, int HS,
-              DWORD Rop, HBITMAP Mask, int XM, int YM) {
+BOOL Transfer(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, int WS, int HS, DWORD Rop, HBITMAP Mask,
+              int XM, int YM) {
   Byte Fore = Byte(Rop >> 16), Back = Mask ? Byte(Rop >> 24) : Fore;
   bool NeedSrc = UsesSource(Fore) || UsesSource(Back);
   TDrawTarget D(Dest);
@@ -161,7 +163,8 @@ BOOL Transfer(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, i
         const DWORD* In = nullptr;
         if (NeedSrc) {
           Integer SY = Y - G.Dst.Top + G.Src.Top, SX = R.Left - G.Dst.Left + G.Src.Left;
-          In = Src.Snapshot.empty() ? Src.Surface->Row(SY) + SX : Src.Snapshot.data() + size_t(SY) * Src.Surface->Width + SX;
+          In = Src.Snapshot.empty() ? Src.Surface->Row(SY) + SX
+                                    : Src.Snapshot.data() + size_t(SY) * Src.Surface->Width + SX;
         }
         Integer N = R.Width();
         if (Fore == 0xCC) {
@@ -239,24 +242,25 @@ BOOL BitBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XS, int YS, DWORD
   return Transfer(Dest, X, Y, W, H, Src, XS, YS, W, H, Rop, 0, 0, 0);
 }
 
-BOOL StretchBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XS, int YS, int WS, int HS,
-                DWORD Rop) {
+BOOL StretchBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XS, int YS, int WS, int HS, DWORD Rop) {
   return Transfer(Dest, X, Y, W, H, Src, XS, YS, WS, HS, Rop, 0, 0, 0);
 }
 
-BOOL MaskBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XS, int YS, HBITMAP Mask,
-             int XM, int YM, DWORD Rop4) {
+BOOL MaskBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XS, int YS, HBITMAP Mask, int XM, int YM, DWORD Rop4) {
   if (!Mask) return Transfer(Dest, X, Y, W, H, Src, XS, YS, W, H, Rop4 & 0x00FFFFFF, 0, 0, 0);
   return Transfer(Dest, X, Y, W, H, Src, XS, YS, W, H, Rop4, Mask, XM, YM);
 }
 
 namespace {
 
-inline DWORD Mul255(DWORD A, DWORD B) { DWORD T = A * B + 128; return (T + (T >> 8)) >> 8; }
+inline DWORD Mul255(DWORD A, DWORD B) {
+  DWORD T = A * B + 128;
+  return (T + (T >> 8)) >> 8;
+}
 
 // Validates the common arguments of AlphaBlend and TransparentBlt: no mirroring, source inside.
-bool BlendGeometry(TDrawTarget& D, TDrawTarget& S, int X, int Y, int W, int H, int XS, int YS,
-                   int WS, int HS, TBlitGeometry& G) {
+bool BlendGeometry(TDrawTarget& D, TDrawTarget& S, int X, int Y, int W, int H, int XS, int YS, int WS, int HS,
+                   TBlitGeometry& G) {
   if (W < 0 || H < 0 || WS < 0 || HS < 0) return false;
   if (!Geometry(D, X, Y, W, H, &S, XS, YS, WS, HS, G)) return false;
   return S.Surface().Bounds().Contains(G.Src);
@@ -264,8 +268,7 @@ bool BlendGeometry(TDrawTarget& D, TDrawTarget& S, int X, int Y, int W, int H, i
 
 }  // namespace
 
-BOOL AlphaBlend(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, int WS, int HS,
-                BLENDFUNCTION Blend) {
+BOOL AlphaBlend(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, int WS, int HS, BLENDFUNCTION Blend) {
   TDrawTarget D(Dest), S(SrcDC);
   if (!D || !S || Blend.BlendOp != AC_SRC_OVER) return 0;
   S.ReadOnly();
@@ -295,8 +298,7 @@ BOOL AlphaBlend(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS,
   return 1;
 }
 
-BOOL TransparentBlt(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, int WS,
-                    int HS, UINT Transparent) {
+BOOL TransparentBlt(HDC Dest, int X, int Y, int W, int H, HDC SrcDC, int XS, int YS, int WS, int HS, UINT Transparent) {
   TDrawTarget D(Dest), S(SrcDC);
   if (!D || !S) return 0;
   S.ReadOnly();
@@ -322,8 +324,7 @@ inline DWORD VertexPixel(double R, double G, double B, double A) {
 
 }  // namespace
 
-BOOL GradientFill(HDC DC, const TRIVERTEX* V, UINT VertexCount, const void* Mesh, UINT MeshCount,
-                  DWORD Mode) {
+BOOL GradientFill(HDC DC, const TRIVERTEX* V, UINT VertexCount, const void* Mesh, UINT MeshCount, DWORD Mode) {
   TDrawTarget T(DC);
   if (!T || !V || !Mesh) return 0;
   const TRegion& Clip = T.Clip();
@@ -380,7 +381,10 @@ BOOL GradientFill(HDC DC, const TRIVERTEX* V, UINT VertexCount, const void* Mesh
           double R = 0, Gr = 0, B = 0, A = 0;
           for (int K = 0; K < 3; ++K) {
             const TRIVERTEX& Vx = V[Idx[K]];
-            R += W[K] * Vx.Red; Gr += W[K] * Vx.Green; B += W[K] * Vx.Blue; A += W[K] * Vx.Alpha;
+            R += W[K] * Vx.Red;
+            Gr += W[K] * Vx.Green;
+            B += W[K] * Vx.Blue;
+            A += W[K] * Vx.Alpha;
           }
           Row[X] = VertexPixel(R, Gr, B, A);
         }

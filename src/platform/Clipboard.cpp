@@ -31,7 +31,10 @@ bool OpenedHere(TClipboard& C) { return C.Open && C.OpenThread == UiThreadId(); 
 std::string Utf16Bytes(std::string_view Utf8) {
   WideString W = Utf8ToWide(Utf8);
   std::string Out;
-  for (char16_t U : W) { Out += char(U & 0xFF); Out += char(U >> 8); }
+  for (char16_t U : W) {
+    Out += char(U & 0xFF);
+    Out += char(U >> 8);
+  }
   Out.append(2, '\0');
   return Out;
 }
@@ -127,8 +130,7 @@ std::string GetClipboardData(UINT Format) {
   if (It != C.Data.end()) return It->second;
   if (Format == CF_UNICODETEXT) {
     for (UINT F : {CF_TEXT, CF_OEMTEXT})
-      if (auto T = C.Data.find(F); T != C.Data.end())
-        return Utf16Bytes(std::string_view(T->second.c_str()));
+      if (auto T = C.Data.find(F); T != C.Data.end()) return Utf16Bytes(std::string_view(T->second.c_str()));
   } else if (Format == CF_TEXT || Format == CF_OEMTEXT) {
     auto T = C.Data.find(CF_UNICODETEXT);
     if (T == C.Data.end()) T = C.Data.find(Format == CF_TEXT ? CF_OEMTEXT : CF_TEXT);

@@ -54,10 +54,14 @@ LRESULT HitTest(TWnd& W, TPoint Screen) {
 
 HCURSOR CursorForHit(LRESULT Hit) {
   switch (Hit) {
-    case HTLEFT: case HTRIGHT: return IDC_SIZEWE;
-    case HTTOP: case HTBOTTOM: return IDC_SIZENS;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: return IDC_SIZENWSE;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: return IDC_SIZENESW;
+    case HTLEFT:
+    case HTRIGHT: return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM: return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: return IDC_SIZENESW;
     default: return IDC_ARROW;
   }
 }
@@ -98,7 +102,10 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
       if (!(Pos->flags & SWP_NOMOVE))
         SendMessage(Wnd, WM_MOVE, 0, MAKELPARAM(W->Rect.Left + W->Client.Left, W->Rect.Top + W->Client.Top));
       if (!(Pos->flags & SWP_NOSIZE) && (W = FindWnd(Wnd)))
-        SendMessage(Wnd, WM_SIZE, W->Style & WS_MAXIMIZE ? SIZE_MAXIMIZED : W->Style & WS_MINIMIZE ? SIZE_MINIMIZED : SIZE_RESTORED,
+        SendMessage(Wnd, WM_SIZE,
+                    W->Style & WS_MAXIMIZE   ? SIZE_MAXIMIZED
+                    : W->Style & WS_MINIMIZE ? SIZE_MINIMIZED
+                                             : SIZE_RESTORED,
                     MAKELPARAM(W->Client.Width(), W->Client.Height()));
       return 0;
     }
@@ -137,11 +144,8 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
     case WM_ACTIVATE:
       if (LOWORD(WP) != WA_INACTIVE && !HIWORD(WP)) SetFocus(Wnd);
       return 0;
-    case WM_NCACTIVATE:
-      InvalidateTree(Wnd, nullptr, false, false, true);
-      return 1;
-    case WM_MOUSEWHEEL:
-      return W->Parent ? SendMessage(W->Parent, Msg, WP, LP) : 0;
+    case WM_NCACTIVATE: InvalidateTree(Wnd, nullptr, false, false, true); return 1;
+    case WM_MOUSEWHEEL: return W->Parent ? SendMessage(W->Parent, Msg, WP, LP) : 0;
     case WM_CANCELMODE:
       if (GetCapture() == Wnd) ReleaseCapture();
       return 0;
@@ -191,23 +195,28 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
       SetViewportOrgEx(DC, Old.X, Old.Y, nullptr);
       return 0;
     }
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
       bool Edit = Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX;
       SetTextColor(HDC(WP), GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(HDC(WP), GetSysColor(Edit ? COLOR_WINDOW : COLOR_BTNFACE));
       return LRESULT(GetSysColorBrush(Edit ? COLOR_WINDOW : COLOR_BTNFACE));
     }
-    case WM_SETREDRAW:
-      W->Redraw = WP != 0;
-      return 0;
-    case WM_QUERYENDSESSION: case WM_QUERYOPEN: return 1;
+    case WM_SETREDRAW: W->Redraw = WP != 0; return 0;
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN: return 1;
     case WM_GETICON: return 0;
     // System keys act on the top-level window, whichever of its windows has the focus: Alt+F4
     // closes it; Alt with a character, F10, and Alt pressed and released alone open its menu.
     case WM_SYSKEYDOWN:
       if (WP == WPARAM(VK_F4) && (LP & (1 << 29))) PostMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_CLOSE, 0);
-      else if (WP == WPARAM(VK_F10) && GetKeyState(VK_SHIFT) >= 0) SendMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      else if (WP == WPARAM(VK_F10) && GetKeyState(VK_SHIFT) >= 0)
+        SendMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     case WM_SYSKEYUP:
       if (TThreadQueue& Q = MyQueue(); IsAltKey(WP) && Q.AltAlone) {
@@ -218,8 +227,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WP, LPARAM LP) {
     case WM_SYSCHAR:
       if (WP >= WPARAM(' ')) SendMessage(TopLevelOf(Wnd), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(WP));
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -19,9 +19,7 @@ void InitState(TDCState& S) {
 
 }  // namespace
 
-TBitmapObject* TDCObject::SelectedBitmap() const {
-  return WindowSurface ? nullptr : FindBitmap(State.Bitmap);
-}
+TBitmapObject* TDCObject::SelectedBitmap() const { return WindowSurface ? nullptr : FindBitmap(State.Bitmap); }
 
 TPixelSurface* TDCObject::Surface() const {
   if (WindowSurface) return WindowSurface.get();
@@ -34,8 +32,7 @@ bool TDCObject::IsMono() const {
   return Bm && Bm->Mono;
 }
 
-HDC CreateSurfaceDC(HWND Wnd, std::shared_ptr<TPixelSurface> Surface, TPoint Origin,
-                    std::optional<TRegion> Visible) {
+HDC CreateSurfaceDC(HWND Wnd, std::shared_ptr<TPixelSurface> Surface, TPoint Origin, std::optional<TRegion> Visible) {
   auto D = std::make_unique<TDCObject>();
   D->Type = OBJ_DC;
   D->Wnd = Wnd;
@@ -46,8 +43,7 @@ HDC CreateSurfaceDC(HWND Wnd, std::shared_ptr<TPixelSurface> Surface, TPoint Ori
   return AddGdiObject(std::move(D));
 }
 
-void ResetSurfaceDC(HDC DC, std::shared_ptr<TPixelSurface> Surface, TPoint Origin,
-                    std::optional<TRegion> Visible) {
+void ResetSurfaceDC(HDC DC, std::shared_ptr<TPixelSurface> Surface, TPoint Origin, std::optional<TRegion> Visible) {
   if (TDCObject* D = FindDC(DC)) {
     D->WindowSurface = std::move(Surface);
     D->Origin = Origin;
@@ -154,15 +150,15 @@ QW_DC_ACCESSOR(COLORREF, TextColor, TextColor, CLR_INVALID)
 QW_DC_ACCESSOR(UINT, TextAlign, TextAlign, 0xFFFFFFFF)
 #undef QW_DC_ACCESSOR
 
-#define QW_DC_MODE(Name, Field, Lo, Hi)                                            \
-  int Set##Name(HDC DC, int Value) {                                               \
-    TDCObject* D = FindDC(DC);                                                     \
-    if (!D || Value < (Lo) || Value > (Hi)) return 0;                              \
-    return std::exchange(D->State.Field, Value);                                   \
-  }                                                                                \
-  int Get##Name(HDC DC) {                                                          \
-    TDCObject* D = FindDC(DC);                                                     \
-    return D ? D->State.Field : 0;                                                 \
+#define QW_DC_MODE(Name, Field, Lo, Hi)               \
+  int Set##Name(HDC DC, int Value) {                  \
+    TDCObject* D = FindDC(DC);                        \
+    if (!D || Value < (Lo) || Value > (Hi)) return 0; \
+    return std::exchange(D->State.Field, Value);      \
+  }                                                   \
+  int Get##Name(HDC DC) {                             \
+    TDCObject* D = FindDC(DC);                        \
+    return D ? D->State.Field : 0;                    \
   }
 QW_DC_MODE(BkMode, BkMode, TRANSPARENT, OPAQUE)
 QW_DC_MODE(ROP2, Rop2, R2_BLACK, R2_WHITE)
@@ -197,7 +193,8 @@ int GetDeviceCaps(HDC DC, int Index) {
     case BITSPIXEL: return D->IsMono() ? 1 : D->WindowSurface ? ScreenColorDepth() : 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
-    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
     case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP;
     case SIZEPALETTE: return 0;
     case SHADEBLENDCAPS: return 0x7F;
@@ -268,7 +265,10 @@ int SetMapMode(HDC DC, int Mode) {
   TDCObject* D = FindDC(DC);
   if (!D || Mode < MM_TEXT || Mode > MM_ANISOTROPIC) return 0;
   int Old = std::exchange(D->State.MapMode, Mode);
-  if (Mode == MM_TEXT) { D->State.WindowExt = {1, 1}; D->State.ViewportExt = {1, 1}; }
+  if (Mode == MM_TEXT) {
+    D->State.WindowExt = {1, 1};
+    D->State.ViewportExt = {1, 1};
+  }
   MetricExtents(D->State);
   return Old;
 }
@@ -280,7 +280,8 @@ int GetMapMode(HDC DC) {
 
 namespace {
 
-template <class T> BOOL SetPair(HDC DC, T TDCState::*Field, T Value, T* Old, bool Extent) {
+template <class T>
+BOOL SetPair(HDC DC, T TDCState::*Field, T Value, T* Old, bool Extent) {
   TDCObject* D = FindDC(DC);
   if (!D) return 0;
   if (Old) *Old = D->State.*Field;
@@ -295,7 +296,8 @@ template <class T> BOOL SetPair(HDC DC, T TDCState::*Field, T Value, T* Old, boo
   return 1;
 }
 
-template <class T> BOOL GetPair(HDC DC, T TDCState::*Field, T* Out) {
+template <class T>
+BOOL GetPair(HDC DC, T TDCState::*Field, T* Out) {
   TDCObject* D = FindDC(DC);
   if (!D || !Out) return 0;
   *Out = D->State.*Field;
@@ -306,11 +308,15 @@ template <class T> BOOL GetPair(HDC DC, T TDCState::*Field, T* Out) {
 
 BOOL SetWindowOrgEx(HDC DC, int X, int Y, TPoint* Old) { return SetPair(DC, &TDCState::WindowOrg, {X, Y}, Old, false); }
 BOOL GetWindowOrgEx(HDC DC, TPoint* P) { return GetPair(DC, &TDCState::WindowOrg, P); }
-BOOL SetViewportOrgEx(HDC DC, int X, int Y, TPoint* Old) { return SetPair(DC, &TDCState::ViewportOrg, {X, Y}, Old, false); }
+BOOL SetViewportOrgEx(HDC DC, int X, int Y, TPoint* Old) {
+  return SetPair(DC, &TDCState::ViewportOrg, {X, Y}, Old, false);
+}
 BOOL GetViewportOrgEx(HDC DC, TPoint* P) { return GetPair(DC, &TDCState::ViewportOrg, P); }
 BOOL SetWindowExtEx(HDC DC, int X, int Y, TSize* Old) { return SetPair(DC, &TDCState::WindowExt, {X, Y}, Old, true); }
 BOOL GetWindowExtEx(HDC DC, TSize* S) { return GetPair(DC, &TDCState::WindowExt, S); }
-BOOL SetViewportExtEx(HDC DC, int X, int Y, TSize* Old) { return SetPair(DC, &TDCState::ViewportExt, {X, Y}, Old, true); }
+BOOL SetViewportExtEx(HDC DC, int X, int Y, TSize* Old) {
+  return SetPair(DC, &TDCState::ViewportExt, {X, Y}, Old, true);
+}
 BOOL GetViewportExtEx(HDC DC, TSize* S) { return GetPair(DC, &TDCState::ViewportExt, S); }
 
 BOOL OffsetWindowOrgEx(HDC DC, int DX, int DY, TPoint* Old) {

@@ -31,8 +31,7 @@ HWND ChildHolding(HWND Dlg, HWND Wnd) {
 /// The next (or previous) child after From among List[First, Last) that can take the focus and
 /// passes Wanted, going round; 0 when none does.
 template <class TWanted>
-HWND NextAround(const std::vector<HWND>& List, size_t First, size_t Last, HWND From, bool Backward,
-                TWanted Wanted) {
+HWND NextAround(const std::vector<HWND>& List, size_t First, size_t Last, HWND From, bool Backward, TWanted Wanted) {
   const size_t Count = Last - First;
   size_t At = First;
   while (At < Last && List[At] != From) ++At;
@@ -46,8 +45,7 @@ HWND NextAround(const std::vector<HWND>& List, size_t First, size_t Last, HWND F
 
 HWND NextTabStop(HWND Dlg, HWND From, bool Backward) {
   const std::vector<HWND> List = ChildrenOf(Dlg);
-  return NextAround(List, 0, List.size(), From, Backward,
-                    [](HWND W) { return HasStyle(W, WS_TABSTOP); });
+  return NextAround(List, 0, List.size(), From, Backward, [](HWND W) { return HasStyle(W, WS_TABSTOP); });
 }
 
 HWND NextInGroup(HWND Dlg, HWND From, bool Backward) {
@@ -79,7 +77,10 @@ bool DialogKey(HWND Dlg, MSG& Msg) {
       if (HWND Next = NextTabStop(Dlg, Focused, GetKeyState(VK_SHIFT) < 0)) SetFocus(Next);
       return true;
     }
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: {
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
       if (Code & DLGC_WANTARROWS) return false;
       if (HWND Next = NextInGroup(Dlg, Focused, Key == VK_LEFT || Key == VK_UP)) SetFocus(Next);
       return true;
@@ -87,11 +88,8 @@ bool DialogKey(HWND Dlg, MSG& Msg) {
     case VK_RETURN:
       PressButton(Dlg, Code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON) ? GetDlgCtrlID(Msg.hwnd) : IDOK);
       return true;
-    case VK_ESCAPE:
-      PressButton(Dlg, IDCANCEL);
-      return true;
-    default:
-      return false;
+    case VK_ESCAPE: PressButton(Dlg, IDCANCEL); return true;
+    default: return false;
   }
 }
 

@@ -122,7 +122,10 @@ private:
 // Removes the "&" prefixes: "&&" is a literal ampersand, "&x" underlines x.
 TLine StripPrefix(std::u32string_view S, bool Prefix) {
   TLine L;
-  if (!Prefix) { L.Text = S; return L; }
+  if (!Prefix) {
+    L.Text = S;
+    return L;
+  }
   for (size_t I = 0; I < S.size(); ++I) {
     if (S[I] == U'&' && I + 1 < S.size()) {
       ++I;
@@ -226,12 +229,14 @@ int DrawTextCore(HDC DC, std::u32string_view Text, TRect* R, UINT Format) {
 
 int DrawText(HDC DC, const char* Str, int Count, TRect* R, UINT Format) {
   if (!Str) return 0;
-  return DrawTextCore(DC, CodePoints(Count < 0 ? std::string_view(Str) : std::string_view(Str, size_t(Count))), R, Format);
+  return DrawTextCore(DC, CodePoints(Count < 0 ? std::string_view(Str) : std::string_view(Str, size_t(Count))), R,
+                      Format);
 }
 
 int DrawTextW(HDC DC, const WideChar* Str, int Count, TRect* R, UINT Format) {
   if (!Str) return 0;
-  return DrawTextCore(DC, CodePoints(Count < 0 ? std::u16string_view(Str) : std::u16string_view(Str, size_t(Count))), R, Format);
+  return DrawTextCore(DC, CodePoints(Count < 0 ? std::u16string_view(Str) : std::u16string_view(Str, size_t(Count))), R,
+                      Format);
 }
 
 }  // namespace qw

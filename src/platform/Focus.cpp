@@ -199,18 +199,36 @@ void UpdateKeyStateFromMessage(TThreadQueue& Q, const MSG& M) {
     S = Byte(Down ? (S | 0x80) : (S & ~0x80));
   };
   switch (M.message) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
       // Alt pressed alone (its repeats included) may end up opening the menu bar.
       if (IsAltKey(M.wParam)) Q.AltAlone = Q.AltAlone || !(Q.KeyState[M.wParam & 0xFF] & 0x80);
       else Q.AltAlone = false;
       Set(int(M.wParam), true);
       break;
-    case WM_KEYUP: case WM_SYSKEYUP: Set(int(M.wParam), false); break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: Q.AltAlone = false; Set(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: case WM_NCLBUTTONUP: Set(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: Q.AltAlone = false; Set(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: case WM_NCRBUTTONUP: Set(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: Q.AltAlone = false; Set(VK_MBUTTON, true); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: Set(int(M.wParam), false); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+      Q.AltAlone = false;
+      Set(VK_LBUTTON, true);
+      break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: Set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+      Q.AltAlone = false;
+      Set(VK_RBUTTON, true);
+      break;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: Set(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      Q.AltAlone = false;
+      Set(VK_MBUTTON, true);
+      break;
     case WM_MBUTTONUP: Set(VK_MBUTTON, false); break;
     default: break;
   }
@@ -235,14 +253,17 @@ WideChar KeyChar(UINT Key, const Byte* State) {
   if (Key >= 'A' && Key <= 'Z') return WideChar(Shift != Caps ? Key : Key + 32);
   if (Key >= '0' && Key <= '9') return Shift ? WideChar(u")!@#$%^&*("[Key - '0']) : WideChar(Key);
   if (Key >= UINT(VK_NUMPAD0) && Key <= UINT(VK_NUMPAD0) + 9) return WideChar('0' + Key - VK_NUMPAD0);
-  struct TPair { UINT Key; char Plain, Shifted; };
-  static constexpr TPair cKeys[] = {
-      {VK_SPACE, ' ', ' '}, {VK_RETURN, '\r', '\r'}, {VK_TAB, '\t', '\t'}, {VK_BACK, 8, 8},
-      {VK_ESCAPE, 27, 27}, {VK_OEM_1, ';', ':'}, {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
-      {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'}, {VK_OEM_3, '`', '~'},
-      {VK_OEM_4, '[', '{'}, {VK_OEM_5, '\\', '|'}, {VK_OEM_6, ']', '}'}, {VK_OEM_7, '\'', '"'},
-      {VK_MULTIPLY, '*', '*'}, {VK_ADD, '+', '+'}, {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},
-      {VK_DIVIDE, '/', '/'}};
+  struct TPair {
+    UINT Key;
+    char Plain, Shifted;
+  };
+  static constexpr TPair cKeys[] = {{VK_SPACE, ' ', ' '},      {VK_RETURN, '\r', '\r'},  {VK_TAB, '\t', '\t'},
+                                    {VK_BACK, 8, 8},           {VK_ESCAPE, 27, 27},      {VK_OEM_1, ';', ':'},
+                                    {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
+                                    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},
+                                    {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},
+                                    {VK_OEM_7, '\'', '"'},     {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},
+                                    {VK_SUBTRACT, '-', '-'},   {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'}};
   for (const TPair& P : cKeys)
     if (P.Key == Key) return WideChar(Shift ? P.Shifted : P.Plain);
   return 0;
@@ -275,9 +296,12 @@ UINT MapVirtualKey(UINT Code, UINT MapType) {
   }
   if (MapType != 0) return 0;
   // Scan codes of the US keyboard for the keys tests type.
-  for (int I = 0; cRowQ[I]; ++I) if (Code == UINT(cRowQ[I])) return 0x10 + I;
-  for (int I = 0; cRowA[I]; ++I) if (Code == UINT(cRowA[I])) return 0x1E + I;
-  for (int I = 0; cRowZ[I]; ++I) if (Code == UINT(cRowZ[I])) return 0x2C + I;
+  for (int I = 0; cRowQ[I]; ++I)
+    if (Code == UINT(cRowQ[I])) return 0x10 + I;
+  for (int I = 0; cRowA[I]; ++I)
+    if (Code == UINT(cRowA[I])) return 0x1E + I;
+  for (int I = 0; cRowZ[I]; ++I)
+    if (Code == UINT(cRowZ[I])) return 0x2C + I;
   if (Code >= '1' && Code <= '9') return 0x02 + Code - '1';
   switch (Code) {
     case '0': return 0x0B;
@@ -338,7 +362,10 @@ int ShowCursor(BOOL Show) {
 }
 
 UINT GetDoubleClickTime() { return gDoubleClickTime; }
-BOOL SetDoubleClickTime(UINT Ms) { gDoubleClickTime = Ms ? Ms : 500; return 1; }
+BOOL SetDoubleClickTime(UINT Ms) {
+  gDoubleClickTime = Ms ? Ms : 500;
+  return 1;
+}
 
 // ---- Caret
 
@@ -346,7 +373,10 @@ BOOL CreateCaret(HWND Wnd, HBITMAP Bitmap, int Width, int Height) {
   if (!OwnWindow(Wnd)) return 0;
   if (Bitmap > 1) {
     BITMAP B;
-    if (GetObject(Bitmap, sizeof B, &B)) { Width = B.bmWidth; Height = B.bmHeight; }
+    if (GetObject(Bitmap, sizeof B, &B)) {
+      Width = B.bmWidth;
+      Height = B.bmHeight;
+    }
   }
   TCaret& C = Caret();
   std::lock_guard<std::mutex> G(C.Lock);

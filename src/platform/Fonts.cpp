@@ -23,7 +23,10 @@ namespace {
 // The design's face names and the installed family each is drawn with. Names not listed (and
 // not DejaVu families themselves) fall back to the first row's family, so that what is drawn never
 // depends on which other fonts a machine happens to have.
-struct TFontMap { const char* Face; const char* Family; };
+struct TFontMap {
+  const char* Face;
+  const char* Family;
+};
 constexpr TFontMap cFontMap[] = {
     {"", "DejaVu Sans"},
     {"MS Sans Serif", "DejaVu Sans Condensed"},
@@ -65,7 +68,9 @@ bool SameText(std::string_view A, std::string_view B) {
 struct TFaceKey {
   std::string Family;
   bool Bold, Italic;
-  bool operator<(const TFaceKey& K) const { return std::tie(Family, Bold, Italic) < std::tie(K.Family, K.Bold, K.Italic); }
+  bool operator<(const TFaceKey& K) const {
+    return std::tie(Family, Bold, Italic) < std::tie(K.Family, K.Bold, K.Italic);
+  }
 };
 
 struct TFaceEntry {
@@ -167,8 +172,8 @@ std::vector<std::string> KnownFaceNames() {
   return Names;
 }
 
-TFontInstance::TFontInstance(cairo_font_face_t* Face, double Em, const LOGFONT& Log,
-                             bool Antialias, bool FixedPitch, const std::string& Family)
+TFontInstance::TFontInstance(cairo_font_face_t* Face, double Em, const LOGFONT& Log, bool Antialias, bool FixedPitch,
+                             const std::string& Family)
     : FLog(Log), FFamily(Family) {
   cairo_matrix_t FontMatrix, Identity;
   cairo_matrix_init_scale(&FontMatrix, Em, Em);
@@ -205,8 +210,8 @@ TFontInstance::TFontInstance(cairo_font_face_t* Face, double Em, const LOGFONT& 
   M.tmUnderlined = Log.lfUnderline ? 1 : 0;
   M.tmStruckOut = Log.lfStrikeOut ? 1 : 0;
   // As on the platform, the "fixed pitch" bit is set for variable-pitch fonts.
-  M.tmPitchAndFamily = Byte(TMPF_TRUETYPE | TMPF_VECTOR | (FixedPitch ? 0 : TMPF_FIXED_PITCH) |
-                            (FixedPitch ? FF_MODERN : FF_SWISS));
+  M.tmPitchAndFamily =
+      Byte(TMPF_TRUETYPE | TMPF_VECTOR | (FixedPitch ? 0 : TMPF_FIXED_PITCH) | (FixedPitch ? FF_MODERN : FF_SWISS));
   M.tmCharSet = Log.lfCharSet;
   FThickness = std::max(1.0, std::round(Em / 14));
   FUnderlinePos = std::min<double>(M.tmDescent - FThickness, std::max(1.0, std::round(Em / 9)));
@@ -244,7 +249,10 @@ const TFontInstance::TGlyph& TFontInstance::Glyph(char32_t C) {
 
 const TFontInstance::TGlyph& TFontInstance::GlyphLocked(char32_t C) {
   if (C < 128) {
-    if (!FAsciiDone[C]) { FAscii[C] = Measure(C); FAsciiDone[C] = true; }
+    if (!FAsciiDone[C]) {
+      FAscii[C] = Measure(C);
+      FAsciiDone[C] = true;
+    }
     return FAscii[C];
   }
   auto It = FOther.find(C);

@@ -28,8 +28,8 @@ public:
     ABC Abc;
   };
 
-  TFontInstance(cairo_font_face_t* Face, double EmPixels, const LOGFONT& Log, bool Antialias,
-                bool FixedPitch, const std::string& Family);
+  TFontInstance(cairo_font_face_t* Face, double EmPixels, const LOGFONT& Log, bool Antialias, bool FixedPitch,
+                const std::string& Family);
   ~TFontInstance();
   TFontInstance(const TFontInstance&) = delete;
   TFontInstance& operator=(const TFontInstance&) = delete;

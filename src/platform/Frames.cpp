@@ -69,10 +69,26 @@ void Arrow(HDC DC, const TRect& R, int Dir, COLORREF C) {
   int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
   TPoint P[3];
   switch (Dir) {
-    case 0: P[0] = {CX - Size, CY + Size / 2}; P[1] = {CX + Size, CY + Size / 2}; P[2] = {CX, CY - Size / 2 - 1}; break;
-    case 1: P[0] = {CX - Size, CY - Size / 2}; P[1] = {CX + Size, CY - Size / 2}; P[2] = {CX, CY + Size / 2 + 1}; break;
-    case 2: P[0] = {CX + Size / 2, CY - Size}; P[1] = {CX + Size / 2, CY + Size}; P[2] = {CX - Size / 2 - 1, CY}; break;
-    default: P[0] = {CX - Size / 2, CY - Size}; P[1] = {CX - Size / 2, CY + Size}; P[2] = {CX + Size / 2 + 1, CY}; break;
+    case 0:
+      P[0] = {CX - Size, CY + Size / 2};
+      P[1] = {CX + Size, CY + Size / 2};
+      P[2] = {CX, CY - Size / 2 - 1};
+      break;
+    case 1:
+      P[0] = {CX - Size, CY - Size / 2};
+      P[1] = {CX + Size, CY - Size / 2};
+      P[2] = {CX, CY + Size / 2 + 1};
+      break;
+    case 2:
+      P[0] = {CX + Size / 2, CY - Size};
+      P[1] = {CX + Size / 2, CY + Size};
+      P[2] = {CX - Size / 2 - 1, CY};
+      break;
+    default:
+      P[0] = {CX - Size / 2, CY - Size};
+      P[1] = {CX - Size / 2, CY + Size};
+      P[2] = {CX + Size / 2 + 1, CY};
+      break;
   }
   HBRUSH B = CreateSolidBrush(C);
   HPEN Pen = CreatePen(PS_SOLID, 1, C);
@@ -86,7 +102,8 @@ void Arrow(HDC DC, const TRect& R, int Dir, COLORREF C) {
 
 void CheckMark(HDC DC, const TRect& R, COLORREF C) {
   int W = R.Width(), H = R.Height();
-  TPoint P[3] = {{R.Left + W / 5, R.Top + H / 2}, {R.Left + W * 2 / 5, R.Top + H * 7 / 10},
+  TPoint P[3] = {{R.Left + W / 5, R.Top + H / 2},
+                 {R.Left + W * 2 / 5, R.Top + H * 7 / 10},
                  {R.Left + W * 4 / 5, R.Top + H * 3 / 10}};
   for (int D = 0; D < 2; ++D) {
     Line(DC, P[0].X, P[0].Y + D, P[1].X, P[1].Y + D, C);
@@ -136,7 +153,8 @@ void DrawButton(HDC DC, TRect& R, UINT State) {
     }
     return;
   }
-  DrawEdge(DC, Box, EDGE_SUNKEN, BF_RECT | BF_ADJUST | (State & DFCS_FLAT ? BF_FLAT : 0) | (State & DFCS_MONO ? BF_MONO : 0));
+  DrawEdge(DC, Box, EDGE_SUNKEN,
+           BF_RECT | BF_ADJUST | (State & DFCS_FLAT ? BF_FLAT : 0) | (State & DFCS_MONO ? BF_MONO : 0));
   Fill(DC, Box, Face);
   if (State & DFCS_CHECKED) CheckMark(DC, Box, Text);
 }
@@ -147,9 +165,7 @@ BOOL DrawFrameControl(HDC DC, TRect& R, UINT Type, UINT State) {
   if (!FindDC(DC)) return 0;
   COLORREF Glyph = GetSysColor(State & DFCS_INACTIVE ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
   switch (Type) {
-    case DFC_BUTTON:
-      DrawButton(DC, R, State);
-      return 1;
+    case DFC_BUTTON: DrawButton(DC, R, State); return 1;
     case DFC_SCROLL:
     case DFC_CAPTION: {
       TRect Face = R;
@@ -162,15 +178,18 @@ BOOL DrawFrameControl(HDC DC, TRect& R, UINT Type, UINT State) {
         else if (Kind == DFCS_SCROLLCOMBOBOX) Arrow(DC, Face, 1, Glyph);
         else if (Kind == DFCS_SCROLLSIZEGRIP)
           for (int I = 0; I < 3; ++I)
-            Line(DC, R.Right - 1, R.Bottom - 4 - 4 * I, R.Right - 4 - 4 * I, R.Bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+            Line(DC, R.Right - 1, R.Bottom - 4 - 4 * I, R.Right - 4 - 4 * I, R.Bottom - 1,
+                 GetSysColor(COLOR_BTNSHADOW));
       } else if (Kind == DFCS_CAPTIONCLOSE) {
         Cross(DC, Face, Glyph);
       } else if (Kind == DFCS_CAPTIONMIN) {
-        Fill(DC, {Face.Left + Face.Width() / 4, Face.Bottom - Face.Height() / 4 - 2,
-                  Face.Right - Face.Width() / 4, Face.Bottom - Face.Height() / 4}, Glyph);
+        Fill(DC,
+             {Face.Left + Face.Width() / 4, Face.Bottom - Face.Height() / 4 - 2, Face.Right - Face.Width() / 4,
+              Face.Bottom - Face.Height() / 4},
+             Glyph);
       } else if (Kind == DFCS_CAPTIONMAX || Kind == DFCS_CAPTIONRESTORE) {
-        TRect Box(Face.Left + Face.Width() / 4, Face.Top + Face.Height() / 4,
-                  Face.Right - Face.Width() / 4, Face.Bottom - Face.Height() / 4);
+        TRect Box(Face.Left + Face.Width() / 4, Face.Top + Face.Height() / 4, Face.Right - Face.Width() / 4,
+                  Face.Bottom - Face.Height() / 4);
         HBRUSH B = CreateSolidBrush(Glyph);
         FrameRect(DC, Box, B);
         DeleteObject(B);
@@ -191,8 +210,7 @@ BOOL DrawFrameControl(HDC DC, TRect& R, UINT Type, UINT State) {
       }
       return 1;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

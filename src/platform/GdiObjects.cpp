@@ -113,8 +113,7 @@ TDCObject* FindDC(HDC DC) {
 
 HGDIOBJ GetStockObject(int Index) {
   Table();
-  return Index >= 0 && Index < cStockCount && FindGdiObject(cStockBase + Index) ? cStockBase + Index
-                                                                                 : 0;
+  return Index >= 0 && Index < cStockCount && FindGdiObject(cStockBase + Index) ? cStockBase + Index : 0;
 }
 
 DWORD GetObjectType(HGDIOBJ Obj) {
@@ -130,14 +129,11 @@ HPEN CreatePenIndirect(const LOGPEN& Pen) {
   return AddGdiObject(std::move(P));
 }
 
-HPEN CreatePen(int Style, int Width, COLORREF Color) {
-  return CreatePenIndirect({UINT(Style), {Width, 0}, Color});
-}
+HPEN CreatePen(int Style, int Width, COLORREF Color) { return CreatePenIndirect({UINT(Style), {Width, 0}, Color}); }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH& Brush) {
   if (Brush.lbStyle == BS_PATTERN) return CreatePatternBrush(HBITMAP(Brush.lbHatch));
-  if (Brush.lbStyle != BS_SOLID && Brush.lbStyle != BS_NULL && Brush.lbStyle != BS_HATCHED)
-    return 0;
+  if (Brush.lbStyle != BS_SOLID && Brush.lbStyle != BS_NULL && Brush.lbStyle != BS_HATCHED) return 0;
   return AddGdiObject(MakeBrush(Brush.lbStyle, Brush.lbColor, Brush.lbHatch));
 }
 
@@ -156,10 +152,10 @@ HBRUSH CreatePatternBrush(HBITMAP Pattern) {
   B->Log = {BS_PATTERN, 0, Pattern};
   B->PatternWidth = Bm->Surface->Width;
   B->PatternHeight = Bm->Surface->Height;
-  B->Pattern = Bm->Surface->Storage.empty()
-                   ? std::vector<DWORD>(Bm->Surface->Bits,
-                                        Bm->Surface->Bits + size_t(B->PatternWidth) * B->PatternHeight)
-                   : Bm->Surface->Storage;
+  B->Pattern =
+      Bm->Surface->Storage.empty()
+          ? std::vector<DWORD>(Bm->Surface->Bits, Bm->Surface->Bits + size_t(B->PatternWidth) * B->PatternHeight)
+          : Bm->Surface->Storage;
   B->PatternMono = Bm->Mono || (Bm->IsDIB && Bm->BitCount == 1);
   return AddGdiObject(std::move(B));
 }
@@ -192,13 +188,31 @@ Byte NearestIndex(const std::vector<RGBQUAD>& Pal, DWORD Pixel) {
   for (size_t I = 0; I < Pal.size(); ++I) {
     int DR = Pal[I].rgbRed - R, DG = Pal[I].rgbGreen - G, DB = Pal[I].rgbBlue - B;
     int D = DR * DR + DG * DG + DB * DB;
-    if (D < BestD) { BestD = D; Best = int(I); if (D == 0) break; }
+    if (D < BestD) {
+      BestD = D;
+      Best = int(I);
+      if (D == 0) break;
+    }
   }
   return Byte(Best);
 }
 
-int ShiftOf(DWORD Mask) { int S = 0; while (Mask && !(Mask & 1)) { Mask >>= 1; ++S; } return S; }
-int BitsOf(DWORD Mask) { int N = 0; while (Mask) { N += Mask & 1; Mask >>= 1; } return N; }
+int ShiftOf(DWORD Mask) {
+  int S = 0;
+  while (Mask && !(Mask & 1)) {
+    Mask >>= 1;
+    ++S;
+  }
+  return S;
+}
+int BitsOf(DWORD Mask) {
+  int N = 0;
+  while (Mask) {
+    N += Mask & 1;
+    Mask >>= 1;
+  }
+  return N;
+}
 Byte Expand(DWORD V, DWORD Mask) {
   int Bits = BitsOf(Mask);
   if (Bits == 0) return 0;
@@ -209,15 +223,21 @@ Byte Expand(DWORD V, DWORD Mask) {
 }  // namespace
 
 /// Converts rows of DIB bits of any supported depth to surface pixels.
-void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal,
-                     const DWORD* Masks, const Byte* Bits, TPixelSurface& S, int FirstLine,
-                     int Lines) {
+void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal, const DWORD* Masks, const Byte* Bits,
+                     TPixelSurface& S, int FirstLine, int Lines) {
   Integer W = S.Width;
   Int64 Rows = std::abs(Int64(H.biHeight)), Stride = DibStride(W, H.biBitCount);
   bool TopDown = H.biHeight < 0;
   DWORD RM = 0x7C00, GM = 0x3E0, BM = 0x1F;
-  if (H.biCompression == BI_BITFIELDS && Masks) { RM = Masks[0]; GM = Masks[1]; BM = Masks[2]; }
-  else if (H.biBitCount == 32) { RM = 0xFF0000; GM = 0xFF00; BM = 0xFF; }
+  if (H.biCompression == BI_BITFIELDS && Masks) {
+    RM = Masks[0];
+    GM = Masks[1];
+    BM = Masks[2];
+  } else if (H.biBitCount == 32) {
+    RM = 0xFF0000;
+    GM = 0xFF00;
+    BM = 0xFF;
+  }
   for (int L = 0; L < Lines; ++L) {
     int Line = FirstLine + L;  // counted from the bottom, as DIB scan lines are
     if (Line < 0 || Line >= Rows) continue;
@@ -261,8 +281,8 @@ void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal,
 }
 
 /// Converts surface pixels to rows of DIB bits (1, 4, 8, 16, 24 or 32 bits per pixel).
-void PixelsToDibRows(const TPixelSurface& S, const BITMAPINFOHEADER& H,
-                     const std::vector<RGBQUAD>& Pal, Byte* Bits, int FirstLine, int Lines) {
+void PixelsToDibRows(const TPixelSurface& S, const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal, Byte* Bits,
+                     int FirstLine, int Lines) {
   Integer W = S.Width;
   Int64 Rows = std::abs(Int64(H.biHeight)), Stride = DibStride(W, H.biBitCount);
   bool TopDown = H.biHeight < 0;
@@ -310,9 +330,7 @@ void PixelsToDibRows(const TPixelSurface& S, const BITMAPINFOHEADER& H,
           Dst[3 * X + 2] = Byte(Src[X] >> 16);
         }
         break;
-      case 32:
-        std::memcpy(Dst, Src, size_t(W) * 4);
-        break;
+      case 32: std::memcpy(Dst, Src, size_t(W) * 4); break;
     }
   }
 }
@@ -344,9 +362,7 @@ std::vector<RGBQUAD> ReadPalette(const BITMAPINFO* Info) {
   return std::vector<RGBQUAD>(Info->bmiColors, Info->bmiColors + N);
 }
 
-bool SupportedDepth(int Bits) {
-  return Bits == 1 || Bits == 4 || Bits == 8 || Bits == 16 || Bits == 24 || Bits == 32;
-}
+bool SupportedDepth(int Bits) { return Bits == 1 || Bits == 4 || Bits == 8 || Bits == 16 || Bits == 24 || Bits == 32; }
 
 HBITMAP MakeSurfaceBitmap(Integer W, Integer H, bool Mono) {
   auto Bm = std::make_unique<TBitmapObject>();
@@ -370,8 +386,7 @@ HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitCount, const vo
       DWORD* Row = Bm->Surface->Row(Y);
       const Byte* S = Src + size_t(Y) * Stride;
       if (Mono) {
-        for (Integer X = 0; X < Width; ++X)
-          Row[X] = (S[X >> 3] >> (7 - (X & 7))) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
+        for (Integer X = 0; X < Width; ++X) Row[X] = (S[X >> 3] >> (7 - (X & 7))) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
       } else if (BitCount == 32) {
         std::memcpy(Row, S, size_t(Width) * 4);
       }
@@ -439,16 +454,14 @@ int GetDIBits(HDC, HBITMAP Bitmap, UINT Start, UINT Lines, void* Bits, BITMAPINF
     H.biSizeImage = DWORD(DibStride(S.Width, H.biBitCount) * S.Height);
     return 1;
   }
-  if (!SupportedDepth(H.biBitCount) || H.biWidth != S.Width || std::abs(H.biHeight) != S.Height)
-    return 0;
+  if (!SupportedDepth(H.biBitCount) || H.biWidth != S.Width || std::abs(H.biHeight) != S.Height) return 0;
   if (Bm->Indirect()) Bm->LoadSurface();
   std::vector<RGBQUAD> Pal;
   if (H.biBitCount <= 8) {
     if (!Bm->Palette.empty() && Bm->Palette.size() <= (1u << H.biBitCount)) {
       Pal = Bm->Palette;
       Pal.resize(1u << H.biBitCount);
-    }
-    else if (H.biBitCount == 1) Pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    } else if (H.biBitCount == 1) Pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     else {
       for (UINT I = 0; I < (1u << H.biBitCount); ++I) {  // a grey ramp when no table fits
         Byte V = Byte(I * 255 / ((1u << H.biBitCount) - 1));
@@ -464,16 +477,14 @@ int GetDIBits(HDC, HBITMAP Bitmap, UINT Start, UINT Lines, void* Bits, BITMAPINF
   return int(Lines);
 }
 
-int SetDIBits(HDC, HBITMAP Bitmap, UINT Start, UINT Lines, const void* Bits,
-              const BITMAPINFO* Info, UINT) {
+int SetDIBits(HDC, HBITMAP Bitmap, UINT Start, UINT Lines, const void* Bits, const BITMAPINFO* Info, UINT) {
   TBitmapObject* Bm = FindBitmap(Bitmap);
   if (!Bm || !Info || !Bits) return 0;
   const auto& H = Info->bmiHeader;
   if (!SupportedDepth(H.biBitCount) || H.biWidth != Bm->Surface->Width) return 0;
   if (Bm->Indirect()) Bm->LoadSurface();
   const DWORD* Masks = reinterpret_cast<const DWORD*>(Info->bmiColors);
-  DibRowsToPixels(H, ReadPalette(Info), Masks, static_cast<const Byte*>(Bits), *Bm->Surface,
-                  int(Start), int(Lines));
+  DibRowsToPixels(H, ReadPalette(Info), Masks, static_cast<const Byte*>(Bits), *Bm->Surface, int(Start), int(Lines));
   if (Bm->Mono)
     for (DWORD& P : Bm->Surface->Storage) P = (P & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFFu : 0xFF000000u;
   Bm->StoreSurface();
@@ -541,8 +552,7 @@ BOOL FreeDCObject(HDC DC) {
   {
     std::lock_guard<std::mutex> G(T.Lock);
     auto It = T.Objects.find(DC);
-    if (It == T.Objects.end() || (It->second->Type != OBJ_DC && It->second->Type != OBJ_MEMDC))
-      return 0;
+    if (It == T.Objects.end() || (It->second->Type != OBJ_DC && It->second->Type != OBJ_MEMDC)) return 0;
     Doomed = std::move(It->second);
     T.Objects.erase(It);
   }

@@ -35,12 +35,8 @@ struct TPixelSurface {
 Int64 DibStride(Int64 Width, int BitCount);
 
 /// An opaque pixel of a colour.
-constexpr DWORD PixelOf(COLORREF C) {
-  return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
-}
-constexpr COLORREF ColorOfPixel(DWORD P) {
-  return ((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16);
-}
+constexpr DWORD PixelOf(COLORREF C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
+constexpr COLORREF ColorOfPixel(DWORD P) { return ((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16); }
 
 struct TGdiObject {
   explicit TGdiObject(DWORD AType) : Type(AType) {}
@@ -78,7 +74,7 @@ struct TRegionObject : TGdiObject {
 struct TBitmapObject : TGdiObject {
   TBitmapObject() : TGdiObject(OBJ_BITMAP) {}
   std::shared_ptr<TPixelSurface> Surface = std::make_shared<TPixelSurface>();
-  bool Mono = false;       // a monochrome device bitmap: only black and white pixels
+  bool Mono = false;  // a monochrome device bitmap: only black and white pixels
   bool IsDIB = false;
   Word BitCount = 32;
   bool TopDown = true;
@@ -139,7 +135,8 @@ struct TDCObject : TGdiObject {
 // Handle table.
 HGDIOBJ AddGdiObject(std::unique_ptr<TGdiObject> Obj);
 TGdiObject* FindGdiObject(HGDIOBJ H);
-template <class T> T* FindGdi(HGDIOBJ H, DWORD Type) {
+template <class T>
+T* FindGdi(HGDIOBJ H, DWORD Type) {
   TGdiObject* O = FindGdiObject(H);
   return O && O->Type == Type ? static_cast<T*>(O) : nullptr;
 }
@@ -155,11 +152,9 @@ inline TBitmapObject* FindBitmap(HBITMAP H) { return FindGdi<TBitmapObject>(H, O
 inline TRegionObject* FindRegion(HRGN H) { return FindGdi<TRegionObject>(H, OBJ_REGION); }
 
 /// A DC over a window's surface, for the window system.
-HDC CreateSurfaceDC(HWND Wnd, std::shared_ptr<TPixelSurface> Surface, TPoint Origin,
-                    std::optional<TRegion> Visible);
+HDC CreateSurfaceDC(HWND Wnd, std::shared_ptr<TPixelSurface> Surface, TPoint Origin, std::optional<TRegion> Visible);
 /// Moves a window DC to a new surface, origin and visible region (the window moved or resized).
-void ResetSurfaceDC(HDC DC, std::shared_ptr<TPixelSurface> Surface, TPoint Origin,
-                    std::optional<TRegion> Visible);
+void ResetSurfaceDC(HDC DC, std::shared_ptr<TPixelSurface> Surface, TPoint Origin, std::optional<TRegion> Visible);
 
 /// What one drawing call works on: the surface, the clipping in surface coordinates and the
 /// coordinate mapping. Keeps the bits of an indirect DIB in step for the call's duration.
@@ -223,11 +218,11 @@ private:
 void FillRegionWith(TDrawTarget& T, const TRegion& Area, const TBrushPaint& Paint, int Rop2);
 void FillRectWith(TDrawTarget& T, const TRect& SurfaceRect, const TBrushPaint& Paint, int Rop2);
 /// Fills pixels whose coverage (an A8 mask over Box) is at least half.
-void FillMaskWith(TDrawTarget& T, const TRect& Box, const Byte* Mask, int MaskStride,
-                  const TBrushPaint& Paint, int Rop2);
+void FillMaskWith(TDrawTarget& T, const TRect& Box, const Byte* Mask, int MaskStride, const TBrushPaint& Paint,
+                  int Rop2);
 /// A one-pixel line with the pen's style (the last point is not drawn unless Last is set).
-void DrawCosmeticLine(TDrawTarget& T, TPoint A, TPoint B, DWORD Color, UINT Style, int Rop2,
-                      int& StylePos, bool Last = false);
+void DrawCosmeticLine(TDrawTarget& T, TPoint A, TPoint B, DWORD Color, UINT Style, int Rop2, int& StylePos,
+                      bool Last = false);
 COLORREF ResolveColor(COLORREF C);
 
 // Fonts (Fonts.cpp).

@@ -16,7 +16,10 @@ struct TPoint {
   constexpr bool operator==(const TPoint&) const = default;
   constexpr TPoint operator+(const TPoint& P) const { return {X + P.X, Y + P.Y}; }
   constexpr TPoint operator-(const TPoint& P) const { return {X - P.X, Y - P.Y}; }
-  constexpr void Offset(Integer DX, Integer DY) { X += DX; Y += DY; }
+  constexpr void Offset(Integer DX, Integer DY) {
+    X += DX;
+    Y += DY;
+  }
 };
 
 struct TSize {
@@ -48,34 +51,37 @@ struct TRect {
   constexpr TPoint TopLeft() const { return {Left, Top}; }
   constexpr TPoint BottomRight() const { return {Right, Bottom}; }
   constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  constexpr bool Contains(const TPoint& P) const {
-    return P.X >= Left && P.X < Right && P.Y >= Top && P.Y < Bottom;
-  }
+  constexpr bool Contains(const TPoint& P) const { return P.X >= Left && P.X < Right && P.Y >= Top && P.Y < Bottom; }
   constexpr bool Contains(const TRect& R) const {
     return R.Left >= Left && R.Right <= Right && R.Top >= Top && R.Bottom <= Bottom;
   }
   constexpr bool IntersectsWith(const TRect& R) const {
-    return std::max(Left, R.Left) < std::min(Right, R.Right) &&
-           std::max(Top, R.Top) < std::min(Bottom, R.Bottom);
+    return std::max(Left, R.Left) < std::min(Right, R.Right) && std::max(Top, R.Top) < std::min(Bottom, R.Bottom);
   }
   /// The common part; an empty rectangle (all zero) when there is none.
   constexpr TRect Intersect(const TRect& R) const {
-    TRect Result(std::max(Left, R.Left), std::max(Top, R.Top), std::min(Right, R.Right),
-                 std::min(Bottom, R.Bottom));
+    TRect Result(std::max(Left, R.Left), std::max(Top, R.Top), std::min(Right, R.Right), std::min(Bottom, R.Bottom));
     return Result.IsEmpty() ? TRect() : Result;
   }
   /// The smallest rectangle holding both; an empty operand does not count.
   constexpr TRect Union(const TRect& R) const {
     if (R.IsEmpty()) return IsEmpty() ? TRect() : *this;
     if (IsEmpty()) return R;
-    return {std::min(Left, R.Left), std::min(Top, R.Top), std::max(Right, R.Right),
-            std::max(Bottom, R.Bottom)};
+    return {std::min(Left, R.Left), std::min(Top, R.Top), std::max(Right, R.Right), std::max(Bottom, R.Bottom)};
   }
-  constexpr void Offset(Integer DX, Integer DY) { Left += DX; Right += DX; Top += DY; Bottom += DY; }
-  constexpr void Inflate(Integer DX, Integer DY) { Left -= DX; Right += DX; Top -= DY; Bottom += DY; }
-  constexpr TRect Translated(Integer DX, Integer DY) const {
-    return {Left + DX, Top + DY, Right + DX, Bottom + DY};
+  constexpr void Offset(Integer DX, Integer DY) {
+    Left += DX;
+    Right += DX;
+    Top += DY;
+    Bottom += DY;
   }
+  constexpr void Inflate(Integer DX, Integer DY) {
+    Left -= DX;
+    Right += DX;
+    Top -= DY;
+    Bottom += DY;
+  }
+  constexpr TRect Translated(Integer DX, Integer DY) const { return {Left + DX, Top + DY, Right + DX, Bottom + DY}; }
   constexpr TRect Normalized() const {
     return {std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
   }
@@ -84,12 +90,11 @@ struct TRect {
 /// A colour: 0x00BBGGRR, or a system colour (0x80000000 | COLOR_xxx) resolved when used.
 using TColor = Integer;
 
-inline constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000,
-                        clOlive = 0x008080, clNavy = 0x800000, clPurple = 0x800080,
-                        clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0,
-                        clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
-                        clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
-                        clWhite = 0xFFFFFF, clNone = 0x1FFFFFFF, clDefault = 0x20000000;
+inline constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
+                        clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
+                        clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
+                        clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF,
+                        clNone = 0x1FFFFFFF, clDefault = 0x20000000;
 
 constexpr COLORREF RGB(Byte R, Byte G, Byte B) { return R | (G << 8) | (DWORD(B) << 16); }
 constexpr Byte GetRValue(COLORREF C) { return Byte(C); }
@@ -97,22 +102,35 @@ constexpr Byte GetGValue(COLORREF C) { return Byte(C >> 8); }
 constexpr Byte GetBValue(COLORREF C) { return Byte(C >> 16); }
 
 constexpr TPoint Point(Integer X, Integer Y) { return {X, Y}; }
-constexpr TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) {
-  return {Left, Top, Right, Bottom};
-}
+constexpr TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) { return {Left, Top, Right, Bottom}; }
 constexpr TRect Bounds(Integer Left, Integer Top, Integer Width, Integer Height) {
   return {Left, Top, Left + Width, Top + Height};
 }
 
 // The platform's free helpers, as one-line wrappers of the members.
-inline BOOL SetRect(TRect& R, int L, int T, int Rt, int B) { R = {L, T, Rt, B}; return 1; }
-inline BOOL SetRectEmpty(TRect& R) { R = {}; return 1; }
-inline BOOL CopyRect(TRect& Dst, const TRect& Src) { Dst = Src; return 1; }
+inline BOOL SetRect(TRect& R, int L, int T, int Rt, int B) {
+  R = {L, T, Rt, B};
+  return 1;
+}
+inline BOOL SetRectEmpty(TRect& R) {
+  R = {};
+  return 1;
+}
+inline BOOL CopyRect(TRect& Dst, const TRect& Src) {
+  Dst = Src;
+  return 1;
+}
 inline BOOL IsRectEmpty(const TRect& R) { return R.IsEmpty(); }
 inline BOOL EqualRect(const TRect& A, const TRect& B) { return A == B; }
 inline BOOL PtInRect(const TRect& R, const TPoint& P) { return R.Contains(P); }
-inline BOOL OffsetRect(TRect& R, int DX, int DY) { R.Offset(DX, DY); return 1; }
-inline BOOL InflateRect(TRect& R, int DX, int DY) { R.Inflate(DX, DY); return 1; }
+inline BOOL OffsetRect(TRect& R, int DX, int DY) {
+  R.Offset(DX, DY);
+  return 1;
+}
+inline BOOL InflateRect(TRect& R, int DX, int DY) {
+  R.Inflate(DX, DY);
+  return 1;
+}
 inline BOOL IntersectRect(TRect& Dst, const TRect& A, const TRect& B) {
   Dst = A.Intersect(B);
   return !Dst.IsEmpty();

@@ -12,17 +12,22 @@
 
 namespace qw {
 
-void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal, const DWORD* Masks,
-                     const Byte* Bits, TPixelSurface& S, int FirstLine, int Lines);
-void PixelsToDibRows(const TPixelSurface& S, const BITMAPINFOHEADER& H,
-                     const std::vector<RGBQUAD>& Pal, Byte* Bits, int FirstLine, int Lines);
+void DibRowsToPixels(const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal, const DWORD* Masks, const Byte* Bits,
+                     TPixelSurface& S, int FirstLine, int Lines);
+void PixelsToDibRows(const TPixelSurface& S, const BITMAPINFOHEADER& H, const std::vector<RGBQUAD>& Pal, Byte* Bits,
+                     int FirstLine, int Lines);
 
 namespace {
 
 DWORD Le32(const Byte* P) { return DWORD(P[0]) | (DWORD(P[1]) << 8) | (DWORD(P[2]) << 16) | (DWORD(P[3]) << 24); }
 Word Le16(const Byte* P) { return Word(P[0] | (P[1] << 8)); }
-void Put32(std::vector<Byte>& B, DWORD V) { for (int I = 0; I < 4; ++I) B.push_back(Byte(V >> (8 * I))); }
-void Put16(std::vector<Byte>& B, Word V) { B.push_back(Byte(V)); B.push_back(Byte(V >> 8)); }
+void Put32(std::vector<Byte>& B, DWORD V) {
+  for (int I = 0; I < 4; ++I) B.push_back(Byte(V >> (8 * I)));
+}
+void Put16(std::vector<Byte>& B, Word V) {
+  B.push_back(Byte(V));
+  B.push_back(Byte(V >> 8));
+}
 
 std::atomic<Int64> gMaxImageBytes{Int64(256) << 20};
 
@@ -50,7 +55,8 @@ HBITMAP ReadBMP(const Byte* Data, size_t Size) {
     Info.biBitCount = Le16(H + 14);
     Info.biCompression = Le32(H + 16);
     Info.biClrUsed = Le32(H + 32);
-    if (HeaderSize >= 56) for (int I = 0; I < 4; ++I) Masks[I] = Le32(H + 40 + 4 * I);
+    if (HeaderSize >= 56)
+      for (int I = 0; I < 4; ++I) Masks[I] = Le32(H + 40 + 4 * I);
   }
   int Bits = Info.biBitCount;
   if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32) return 0;
@@ -88,14 +94,16 @@ HBITMAP ReadBMP(const Byte* Data, size_t Size) {
   if (!Obj) return 0;
   bool HasAlphaMask = Masks[3] != 0;
   BITMAPINFOHEADER Src = Info;
-  if (Bits == 32 && Info.biCompression == BI_BITFIELDS && Masks[0] == 0xFF0000 && Masks[1] == 0xFF00 && Masks[2] == 0xFF)
+  if (Bits == 32 && Info.biCompression == BI_BITFIELDS && Masks[0] == 0xFF0000 && Masks[1] == 0xFF00 &&
+      Masks[2] == 0xFF)
     Src.biCompression = BI_RGB;  // the plain layout: keep the alpha byte
   DibRowsToPixels(Src, Pal, Masks, Data + OffBits, *Obj->Surface, 0, int(Ht));
   if (Bits == 32 && Src.biCompression == BI_RGB) {
     // Alpha only counts when some pixel has it; otherwise the fourth byte is padding.
     bool Any = HasAlphaMask;
     for (DWORD P : Obj->Surface->Storage) Any = Any || (P >> 24);
-    if (!Any) for (DWORD& P : Obj->Surface->Storage) P |= 0xFF000000u;
+    if (!Any)
+      for (DWORD& P : Obj->Surface->Storage) P |= 0xFF000000u;
   }
   Obj->StoreSurface();
   return Bm;
@@ -174,10 +182,11 @@ bool EncodeBitmapBMP(HBITMAP Bitmap, std::vector<Byte>& Out, int BitCount) {
   if (BitCount <= 8) {
     if (!Bm->Palette.empty() && Bm->Palette.size() <= (1u << BitCount)) Pal = Bm->Palette;
     else if (BitCount == 1) Pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-    else for (UINT I = 0; I < (1u << BitCount); ++I) {
-      Byte V = Byte(I * 255 / ((1u << BitCount) - 1));
-      Pal.push_back({V, V, V, 0});
-    }
+    else
+      for (UINT I = 0; I < (1u << BitCount); ++I) {
+        Byte V = Byte(I * 255 / ((1u << BitCount) - 1));
+        Pal.push_back({V, V, V, 0});
+      }
   }
   BITMAPINFOHEADER H;
   H.biWidth = S.Width;
@@ -212,7 +221,12 @@ bool EncodeBitmapBMP(HBITMAP Bitmap, std::vector<Byte>& Out, int BitCount) {
     Put32(Out, 0x73524742);  // sRGB
     for (int I = 0; I < 12; ++I) Put32(Out, 0);
   }
-  for (const RGBQUAD& Q : Pal) { Out.push_back(Q.rgbBlue); Out.push_back(Q.rgbGreen); Out.push_back(Q.rgbRed); Out.push_back(0); }
+  for (const RGBQUAD& Q : Pal) {
+    Out.push_back(Q.rgbBlue);
+    Out.push_back(Q.rgbGreen);
+    Out.push_back(Q.rgbRed);
+    Out.push_back(0);
+  }
   size_t Start = Out.size();
   Out.resize(Start + H.biSizeImage);
   PixelsToDibRows(S, H, Pal, Out.data() + Start, 0, S.Height);

@@ -23,12 +23,8 @@ struct TLastClick {
 std::mutex gInputLock;
 TLastClick gLast;
 
-UINT DownMsg(TMouseButton B) {
-  return B == mbLeft ? WM_LBUTTONDOWN : B == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-}
-int ButtonKey(TMouseButton B) {
-  return B == mbLeft ? VK_LBUTTON : B == mbRight ? VK_RBUTTON : VK_MBUTTON;
-}
+UINT DownMsg(TMouseButton B) { return B == mbLeft ? WM_LBUTTONDOWN : B == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN; }
+int ButtonKey(TMouseButton B) { return B == mbLeft ? VK_LBUTTON : B == mbRight ? VK_RBUTTON : VK_MBUTTON; }
 
 WPARAM KeyFlags() {
   WPARAM F = 0;
@@ -55,7 +51,10 @@ HWND AnyCapture() {
   if (HWND C = MyQueue().Capture) return C;
   HWND Found = 0;
   EnumWindows([&](HWND H) {
-    if (auto Q = QueueOfWindow(H); Q && Q->Capture) { Found = Q->Capture; return BOOL(0); }
+    if (auto Q = QueueOfWindow(H); Q && Q->Capture) {
+      Found = Q->Capture;
+      return BOOL(0);
+    }
     return BOOL(1);
   });
   return Found;
@@ -66,11 +65,18 @@ HWND KeyTarget(bool& NoFocus) {
   TThreadQueue& Me = MyQueue();
   NoFocus = false;
   if (Me.Focus) return Me.Focus;
-  if (Me.Active) { NoFocus = true; return Me.Active; }
+  if (Me.Active) {
+    NoFocus = true;
+    return Me.Active;
+  }
   HWND Found = 0;
   EnumWindows([&](HWND H) {
     auto Q = QueueOfWindow(H);
-    if (Q && (Q->Focus || Q->Active)) { Found = Q->Focus ? Q->Focus : Q->Active; NoFocus = !Q->Focus; return BOOL(0); }
+    if (Q && (Q->Focus || Q->Active)) {
+      Found = Q->Focus ? Q->Focus : Q->Active;
+      NoFocus = !Q->Focus;
+      return BOOL(0);
+    }
     return BOOL(1);
   });
   return Found;
@@ -110,8 +116,8 @@ void MouseEvent(UINT Msg, TPoint Screen) {
     // A second press of the same button, soon enough and near enough, is a double click.
     std::lock_guard<std::mutex> G(gInputLock);
     Int64 Now = UiNowMs();
-    bool Double = (ClassStyle & CS_DBLCLKS) && !gLast.WasDouble && gLast.Msg == Msg &&
-                  gLast.Wnd == Target && Now - gLast.Time <= Int64(GetDoubleClickTime()) &&
+    bool Double = (ClassStyle & CS_DBLCLKS) && !gLast.WasDouble && gLast.Msg == Msg && gLast.Wnd == Target &&
+                  Now - gLast.Time <= Int64(GetDoubleClickTime()) &&
                   std::abs(Screen.X - gLast.Pos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                   std::abs(Screen.Y - gLast.Pos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     gLast = {Msg, Target, Now, Screen, Double};
@@ -200,22 +206,49 @@ namespace {
 // The key and shift state that types an ASCII character on the US layout.
 bool KeyForChar(char32_t C, int& Key, bool& Shift) {
   Shift = false;
-  if (C >= 'a' && C <= 'z') { Key = int(C - 32); return true; }
-  if (C >= 'A' && C <= 'Z') { Key = int(C); Shift = true; return true; }
-  if (C >= '0' && C <= '9') { Key = int(C); return true; }
-  static constexpr std::u32string_view Shifted = U")!@#$%^&*(";
-  if (auto P = Shifted.find(C); P != Shifted.npos) { Key = int('0' + P); Shift = true; return true; }
-  struct TPair { int Key; char32_t Plain, Shifted; };
-  static constexpr TPair cKeys[] = {
-      {VK_SPACE, ' ', 0}, {VK_RETURN, '\r', 0}, {VK_TAB, '\t', 0}, {VK_OEM_1, ';', ':'},
-      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
-      {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'}, {VK_OEM_3, '`', '~'}, {VK_OEM_4, '[', '{'},
-      {VK_OEM_5, '\\', '|'}, {VK_OEM_6, ']', '}'}, {VK_OEM_7, '\'', '"'}};
-  for (const TPair& P : cKeys) {
-    if (P.Plain == C) { Key = P.Key; return true; }
-    if (P.Shifted && P.Shifted == C) { Key = P.Key; Shift = true; return true; }
+  if (C >= 'a' && C <= 'z') {
+    Key = int(C - 32);
+    return true;
   }
-  if (C == '\n') { Key = VK_RETURN; return true; }
+  if (C >= 'A' && C <= 'Z') {
+    Key = int(C);
+    Shift = true;
+    return true;
+  }
+  if (C >= '0' && C <= '9') {
+    Key = int(C);
+    return true;
+  }
+  static constexpr std::u32string_view Shifted = U")!@#$%^&*(";
+  if (auto P = Shifted.find(C); P != Shifted.npos) {
+    Key = int('0' + P);
+    Shift = true;
+    return true;
+  }
+  struct TPair {
+    int Key;
+    char32_t Plain, Shifted;
+  };
+  static constexpr TPair cKeys[] = {{VK_SPACE, ' ', 0},       {VK_RETURN, '\r', 0},      {VK_TAB, '\t', 0},
+                                    {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
+                                    {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+                                    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
+                                    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'}};
+  for (const TPair& P : cKeys) {
+    if (P.Plain == C) {
+      Key = P.Key;
+      return true;
+    }
+    if (P.Shifted && P.Shifted == C) {
+      Key = P.Key;
+      Shift = true;
+      return true;
+    }
+  }
+  if (C == '\n') {
+    Key = VK_RETURN;
+    return true;
+  }
   return false;
 }
 

@@ -107,8 +107,8 @@ bool PostToQueue(TThreadQueue& Q, const MSG& M) {
     if (Q.Closed) return false;
     // A move that nobody took yet gives way to the newer one, as on the platform.
     bool Move = M.message == WM_MOUSEMOVE || M.message == WM_NCMOUSEMOVE;
-    if (Move && !Q.Posted.empty() && Q.Posted.back().message == M.message &&
-        Q.Posted.back().hwnd == M.hwnd && Q.Posted.back().wParam == M.wParam)
+    if (Move && !Q.Posted.empty() && Q.Posted.back().message == M.message && Q.Posted.back().hwnd == M.hwnd &&
+        Q.Posted.back().wParam == M.wParam)
       Q.Posted.pop_back();
     Q.Posted.push_back(M);
     ++Q.WakeCount;
@@ -269,8 +269,14 @@ bool NextHook(int Kind, HHOOK After, THook& Out) {
   Cardinal Me = UiThreadId();
   bool Passed = After == 0;
   for (const THook& K : H.List) {
-    if (!Passed) { Passed = K.Id == After; continue; }
-    if (K.Kind == Kind && (K.Thread == 0 || K.Thread == Me)) { Out = K; return true; }
+    if (!Passed) {
+      Passed = K.Id == After;
+      continue;
+    }
+    if (K.Kind == Kind && (K.Thread == 0 || K.Thread == Me)) {
+      Out = K;
+      return true;
+    }
   }
   return false;
 }
@@ -280,7 +286,11 @@ bool NextHook(int Kind, HHOOK After, THook& Out) {
 HHOOK SetWindowsHookEx(int IdHook, HOOKPROC Proc, HINSTANCE, DWORD ThreadId) {
   if (!Proc) return 0;
   switch (IdHook) {
-    case WH_CALLWNDPROC: case WH_CALLWNDPROCRET: case WH_GETMESSAGE: case WH_MOUSE: case WH_KEYBOARD: break;
+    case WH_CALLWNDPROC:
+    case WH_CALLWNDPROCRET:
+    case WH_GETMESSAGE:
+    case WH_MOUSE:
+    case WH_KEYBOARD: break;
     default: return 0;
   }
   THooks& H = Hooks();
@@ -398,8 +408,7 @@ bool PushSent(TThreadQueue& Target, const TSentRef& M) {
 }
 
 // Sends across threads and waits for the answer, handling what is sent to us meanwhile.
-LRESULT SendAcross(TThreadQueue& Target, HWND Wnd, UINT Msg, WPARAM W, LPARAM L, Int64 Deadline,
-                   bool& TimedOut) {
+LRESULT SendAcross(TThreadQueue& Target, HWND Wnd, UINT Msg, WPARAM W, LPARAM L, Int64 Deadline, bool& TimedOut) {
   std::shared_ptr<TThreadQueue> Mine = QueueOf(UiThreadId());
   TThreadQueue& Me = *Mine;
   auto M = std::make_shared<TSentMessage>();
@@ -429,7 +438,10 @@ LRESULT SendAcross(TThreadQueue& Target, HWND Wnd, UINT Msg, WPARAM W, LPARAM L,
 
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
   if (Wnd == HWND_BROADCAST) {
-    EnumWindows([&](HWND H) { SendMessage(H, Msg, W, L); return BOOL(1); });
+    EnumWindows([&](HWND H) {
+      SendMessage(H, Msg, W, L);
+      return BOOL(1);
+    });
     return 0;
   }
   Cardinal Thread = WindowThread(Wnd);
@@ -441,8 +453,7 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
   return SendAcross(*Target, Wnd, Msg, W, L, -1, TimedOut);
 }
 
-LRESULT SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, UINT, UINT Timeout,
-                           NativeUInt* Result) {
+LRESULT SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM W, LPARAM L, UINT, UINT Timeout, NativeUInt* Result) {
   Cardinal Thread = WindowThread(Wnd);
   if (!Thread) return 0;
   LRESULT R;
@@ -490,7 +501,10 @@ BOOL ReplyMessage(LRESULT Result) {
 
 BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
   if (Wnd == HWND_BROADCAST) {
-    EnumWindows([&](HWND H) { PostMessage(H, Msg, W, L); return BOOL(1); });
+    EnumWindows([&](HWND H) {
+      PostMessage(H, Msg, W, L);
+      return BOOL(1);
+    });
     return 1;
   }
   Cardinal Thread = Wnd ? WindowThread(Wnd) : UiThreadId();
@@ -533,7 +547,9 @@ bool ForFilter(HWND MsgWnd, HWND Filter) {
   return MsgWnd == Filter || IsChild(Filter, MsgWnd);
 }
 
-bool IsMouse(UINT M) { return (M >= WM_MOUSEFIRST && M <= WM_MOUSELAST) || (M >= WM_NCMOUSEMOVE && M <= WM_NCXBUTTONDBLCLK); }
+bool IsMouse(UINT M) {
+  return (M >= WM_MOUSEFIRST && M <= WM_MOUSELAST) || (M >= WM_NCMOUSEMOVE && M <= WM_NCXBUTTONDBLCLK);
+}
 bool IsKey(UINT M) { return M >= WM_KEYFIRST && M <= WM_KEYLAST; }
 
 bool PeekCore(MSG& Out, HWND Filter, UINT Min, UINT Max, UINT Flags) {
@@ -661,8 +677,8 @@ DWORD GetQueueStatus(UINT Flags) {
   return Status & Flags;
 }
 
-DWORD MsgWaitForMultipleObjects(DWORD Count, THandleObject* const* Objects, BOOL WaitAll,
-                                DWORD Milliseconds, DWORD WakeMask) {
+DWORD MsgWaitForMultipleObjects(DWORD Count, THandleObject* const* Objects, BOOL WaitAll, DWORD Milliseconds,
+                                DWORD WakeMask) {
   if (Count && !Objects) return WAIT_FAILED;
   TThreadQueue& Q = MyQueue();
   Int64 Deadline = Milliseconds == 0xFFFFFFFF ? -1 : UiNowMs() + Milliseconds;
@@ -723,7 +739,8 @@ NativeUInt SetTimer(HWND Wnd, NativeUInt Id, UINT Elapse, TIMERPROC Func) {
       auto It = std::find_if(Q.Timers.begin(), Q.Timers.end(), [&](const TTimer& T) { return !T.Wnd && T.Id == Id; });
       if (It == Q.Timers.end()) Id = Q.NextTimerId++;
     }
-    auto It = std::find_if(Q.Timers.begin(), Q.Timers.end(), [&](const TTimer& T) { return T.Wnd == Wnd && T.Id == Id; });
+    auto It =
+        std::find_if(Q.Timers.begin(), Q.Timers.end(), [&](const TTimer& T) { return T.Wnd == Wnd && T.Id == Id; });
     TTimer T{Wnd, Id, Elapse, UiNowMs() + Elapse, Func};
     if (It != Q.Timers.end()) *It = T;
     else Q.Timers.push_back(T);

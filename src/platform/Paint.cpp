@@ -38,22 +38,27 @@ namespace {
 
 // 8x8 hatch masks, one byte per row, bit 7 the leftmost pixel.
 constexpr Byte cHatch[6][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0xFF},                              // horizontal
-    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01},         // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},         // forward diagonal
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},         // backward diagonal
-    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF},         // cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},         // diagonal cross
+    {0, 0, 0, 0, 0, 0, 0, 0xFF},                       // horizontal
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
-inline int Mod(int A, int B) { int M = A % B; return M < 0 ? M + B : M; }
+inline int Mod(int A, int B) {
+  int M = A % B;
+  return M < 0 ? M + B : M;
+}
 
 }  // namespace
 
-TBrushPaint::TBrushPaint(const TDCState& State, HBRUSH Brush, TPoint SurfaceBrushOrg)
-    : FOrg(SurfaceBrushOrg) {
+TBrushPaint::TBrushPaint(const TDCState& State, HBRUSH Brush, TPoint SurfaceBrushOrg) : FOrg(SurfaceBrushOrg) {
   TBrushObject* B = FindBrush(Brush);
-  if (!B || B->Log.lbStyle == BS_NULL) { FNull = true; return; }
+  if (!B || B->Log.lbStyle == BS_NULL) {
+    FNull = true;
+    return;
+  }
   FColor = PixelOf(ResolveColor(B->Log.lbColor));
   if (Brush == GetStockObject(DC_BRUSH)) FColor = PixelOf(ResolveColor(State.DCBrushColor));
   FBk = PixelOf(ResolveColor(State.BkColor));
@@ -70,10 +75,16 @@ TBrushPaint::TBrushPaint(const TDCState& State, HBRUSH Brush, TPoint SurfaceBrus
 }
 
 bool TBrushPaint::At(Integer X, Integer Y, DWORD& Pixel) const {
-  if (FSolid) { Pixel = FColor; return true; }
+  if (FSolid) {
+    Pixel = FColor;
+    return true;
+  }
   if (FHatch >= 0) {
     int PX = Mod(X - FOrg.X, 8), PY = Mod(Y - FOrg.Y, 8);
-    if (cHatch[FHatch][PY] & (0x80 >> PX)) { Pixel = FColor; return true; }
+    if (cHatch[FHatch][PY] & (0x80 >> PX)) {
+      Pixel = FColor;
+      return true;
+    }
     if (FTransparentBk) return false;
     Pixel = FBk;
     return true;
@@ -87,7 +98,8 @@ bool TBrushPaint::At(Integer X, Integer Y, DWORD& Pixel) const {
 
 namespace {
 
-template <class F> void ForClipped(TDrawTarget& T, const TRect& Box, F&& Span) {
+template <class F>
+void ForClipped(TDrawTarget& T, const TRect& Box, F&& Span) {
   for (const TRect& C : T.Clip().Rects()) {
     TRect R = C.Intersect(Box);
     if (R.IsEmpty()) continue;
@@ -120,8 +132,8 @@ void FillRegionWith(TDrawTarget& T, const TRegion& Area, const TBrushPaint& Pain
   for (const TRect& R : Area.Rects()) FillRectWith(T, R, Paint, Rop2);
 }
 
-void FillMaskWith(TDrawTarget& T, const TRect& Box, const Byte* Mask, int MaskStride,
-                  const TBrushPaint& Paint, int Rop2) {
+void FillMaskWith(TDrawTarget& T, const TRect& Box, const Byte* Mask, int MaskStride, const TBrushPaint& Paint,
+                  int Rop2) {
   if (Paint.Null() || Rop2 == R2_NOP) return;
   TPixelSurface& S = T.Surface();
   ForClipped(T, Box, [&](Integer Y, Integer L, Integer R) {
@@ -135,13 +147,16 @@ void FillMaskWith(TDrawTarget& T, const TRect& Box, const Byte* Mask, int MaskSt
 namespace {
 
 // Dash patterns of the cosmetic styles in pixels: on, off, on, off...
-struct TDashes { int Count; int Len[6]; };
+struct TDashes {
+  int Count;
+  int Len[6];
+};
 constexpr TDashes cDashes[] = {
-    {0, {}},                        // solid
-    {2, {18, 6}},                   // dash
-    {2, {3, 3}},                    // dot
-    {4, {9, 6, 3, 6}},              // dash dot
-    {6, {9, 3, 3, 3, 3, 3}},        // dash dot dot
+    {0, {}},                  // solid
+    {2, {18, 6}},             // dash
+    {2, {3, 3}},              // dot
+    {4, {9, 6, 3, 6}},        // dash dot
+    {6, {9, 3, 3, 3, 3, 3}},  // dash dot dot
 };
 
 // Whether position Pos along a styled line is on a dash.
@@ -162,8 +177,7 @@ bool OnDash(UINT Style, int Pos) {
 
 }  // namespace
 
-void DrawCosmeticLine(TDrawTarget& T, TPoint A, TPoint B, DWORD Color, UINT Style, int Rop2,
-                      int& StylePos, bool Last) {
+void DrawCosmeticLine(TDrawTarget& T, TPoint A, TPoint B, DWORD Color, UINT Style, int Rop2, int& StylePos, bool Last) {
   TPixelSurface& S = T.Surface();
   const TRegion& Clip = T.Clip();
   TRect Box = Clip.Bounds();
@@ -190,8 +204,14 @@ void DrawCosmeticLine(TDrawTarget& T, TPoint A, TPoint B, DWORD Color, UINT Styl
     ++StylePos;
     if (AtEnd) break;
     int E2 = 2 * Err;
-    if (E2 >= DY) { Err += DY; X += SX; }
-    if (E2 <= DX) { Err += DX; Y += SY; }
+    if (E2 >= DY) {
+      Err += DY;
+      X += SX;
+    }
+    if (E2 <= DX) {
+      Err += DX;
+      Y += SY;
+    }
   }
 }
 

@@ -106,9 +106,7 @@ void EnsureSurface(TWnd& W) {
   W.Surface = std::move(S);
 }
 
-bool NeedsPaint(const TWnd& W) {
-  return W.Redraw && (!W.Invalid.IsEmpty() || W.InternalPaint || W.FrameNeeded);
-}
+bool NeedsPaint(const TWnd& W) { return W.Redraw && (!W.Invalid.IsEmpty() || W.InternalPaint || W.FrameNeeded); }
 
 namespace {
 
@@ -163,7 +161,10 @@ void InvalidateTree(HWND Wnd, const TRegion* Area, bool Erase, bool Children, bo
 
 BOOL InvalidateRect(HWND Wnd, const TRect* R, BOOL Erase) {
   if (!Wnd) {
-    EnumWindows([&](HWND H) { InvalidateRect(H, nullptr, Erase); return BOOL(1); });
+    EnumWindows([&](HWND H) {
+      InvalidateRect(H, nullptr, Erase);
+      return BOOL(1);
+    });
     return 1;
   }
   TWnd* W = FindWnd(Wnd);
@@ -307,8 +308,9 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* PS) {
 BOOL EndPaint(HWND Wnd, const PAINTSTRUCT* PS) {
   TWnd* W = FindWnd(Wnd);
   if (PS && PS->hdc) {
-    if (W && W->OwnDC == PS->hdc) ResetSurfaceDC(PS->hdc, SurfaceOf(*W), SurfaceRect(*W, true).TopLeft(),
-                                                 VisibleRegion(*W, true, W->Style & WS_CLIPCHILDREN));
+    if (W && W->OwnDC == PS->hdc)
+      ResetSurfaceDC(PS->hdc, SurfaceOf(*W), SurfaceRect(*W, true).TopLeft(),
+                     VisibleRegion(*W, true, W->Style & WS_CLIPCHILDREN));
     else FreeDCObject(PS->hdc);
   }
   if (W) W->InPaint = false;
@@ -336,7 +338,10 @@ void PaintWindowTree(HWND Wnd) {
 
 BOOL RedrawWindow(HWND Wnd, const TRect* Update, HRGN UpdateRgn, UINT Flags) {
   if (!Wnd) {
-    EnumWindows([&](HWND H) { RedrawWindow(H, nullptr, 0, Flags); return BOOL(1); });
+    EnumWindows([&](HWND H) {
+      RedrawWindow(H, nullptr, 0, Flags);
+      return BOOL(1);
+    });
     return 1;
   }
   TWnd* W = FindWnd(Wnd);
@@ -345,7 +350,8 @@ BOOL RedrawWindow(HWND Wnd, const TRect* Update, HRGN UpdateRgn, UINT Flags) {
   if (TRegionObject* R = FindRegion(UpdateRgn)) Area = R->Rgn;
   else if (Update) Area = TRegion(Update->Normalized());
   bool Children = (Flags & RDW_ALLCHILDREN) || (!(Flags & RDW_NOCHILDREN) && !(W->Style & WS_CLIPCHILDREN));
-  if (Flags & RDW_INVALIDATE) InvalidateTree(Wnd, Area ? &*Area : nullptr, Flags & RDW_ERASE, Children, Flags & RDW_FRAME);
+  if (Flags & RDW_INVALIDATE)
+    InvalidateTree(Wnd, Area ? &*Area : nullptr, Flags & RDW_ERASE, Children, Flags & RDW_FRAME);
   if (Flags & RDW_INTERNALPAINT) W->InternalPaint = true;
   if (Flags & RDW_VALIDATE) {
     Validate(Wnd, Area ? &*Area : nullptr, Children);
@@ -410,8 +416,11 @@ void DrawNonClient(HWND Wnd, HDC DC) {
     COLORREF C0 = GetSysColor(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     COLORREF C1 = GetSysColor(Active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
     TRIVERTEX V[2];
-    V[0] = {Cap.Left, Cap.Top, COLOR16(GetRValue(C0) << 8), COLOR16(GetGValue(C0) << 8), COLOR16(GetBValue(C0) << 8), 0xFF00};
-    V[1] = {Cap.Right, Cap.Bottom, COLOR16(GetRValue(C1) << 8), COLOR16(GetGValue(C1) << 8), COLOR16(GetBValue(C1) << 8), 0xFF00};
+    V[0] = {Cap.Left, Cap.Top, COLOR16(GetRValue(C0) << 8), COLOR16(GetGValue(C0) << 8), COLOR16(GetBValue(C0) << 8),
+            0xFF00};
+    V[1] = {
+        Cap.Right, Cap.Bottom, COLOR16(GetRValue(C1) << 8), COLOR16(GetGValue(C1) << 8), COLOR16(GetBValue(C1) << 8),
+        0xFF00};
     GRADIENT_RECT GR{0, 1};
     GradientFill(DC, V, 2, &GR, 1, GRADIENT_FILL_RECT_H);
     FillRect(DC, {Cap.Left, Cap.Bottom, Cap.Right, Cap.Bottom + 1}, GetSysColorBrush(COLOR_BTNFACE));
@@ -460,7 +469,8 @@ void DrawNonClient(HWND Wnd, HDC DC) {
     DrawFrameControl(DC, Rt, DFC_SCROLL, DFCS_SCROLLRIGHT);
   }
   if ((W->Style & WS_VSCROLL) && (W->Style & WS_HSCROLL))
-    FillRect(DC, {W->Client.Right, W->Client.Bottom, W->Client.Right + SB, W->Client.Bottom + SB}, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(DC, {W->Client.Right, W->Client.Bottom, W->Client.Right + SB, W->Client.Bottom + SB},
+             GetSysColorBrush(COLOR_BTNFACE));
 }
 
 // ---- Pictures
@@ -482,7 +492,8 @@ HBITMAP CaptureWindow(HWND Wnd) {
   if (!Bm) return 0;
   DWORD* Out = static_cast<DWORD*>(Bits);
   for (Integer Y = 0; Y < R.Height(); ++Y)
-    for (Integer X = 0; X < R.Width(); ++X) Out[size_t(Y) * R.Width() + X] = S->Row(R.Top + Y)[R.Left + X] | 0xFF000000u;
+    for (Integer X = 0; X < R.Width(); ++X)
+      Out[size_t(Y) * R.Width() + X] = S->Row(R.Top + Y)[R.Left + X] | 0xFF000000u;
   // The caret, where it shows, as the inverted block it is on screen.
   TCaretInfo Caret = GetCaretInfo();
   if (Caret.Visible && (Caret.Wnd == Wnd || IsChild(Wnd, Caret.Wnd))) {

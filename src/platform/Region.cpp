@@ -33,8 +33,14 @@ void CombineSpans(const TSpans& A, const TSpans& B, int Mode, TSpans& Out) {
   Out.clear();
   std::vector<Integer> Xs;
   Xs.reserve((A.size() + B.size()) * 2);
-  for (auto& S : A) { Xs.push_back(S.first); Xs.push_back(S.second); }
-  for (auto& S : B) { Xs.push_back(S.first); Xs.push_back(S.second); }
+  for (auto& S : A) {
+    Xs.push_back(S.first);
+    Xs.push_back(S.second);
+  }
+  for (auto& S : B) {
+    Xs.push_back(S.first);
+    Xs.push_back(S.second);
+  }
   std::sort(Xs.begin(), Xs.end());
   Xs.erase(std::unique(Xs.begin(), Xs.end()), Xs.end());
   size_t IA = 0, IB = 0;
@@ -51,8 +57,7 @@ void CombineSpans(const TSpans& A, const TSpans& B, int Mode, TSpans& Out) {
 }
 
 // Appends a band, merging it into the previous one when it continues it with the same spans.
-void AddBand(std::vector<TRect>& Out, size_t& LastBand, Integer Top, Integer Bottom,
-             const TSpans& Spans) {
+void AddBand(std::vector<TRect>& Out, size_t& LastBand, Integer Top, Integer Bottom, const TSpans& Spans) {
   if (Spans.empty()) return;
   if (LastBand < Out.size() && Out[LastBand].Bottom == Top && Out.size() - LastBand == Spans.size()) {
     bool Same = true;
@@ -137,7 +142,10 @@ TRegion TRegion::RoundRect(const TRect& Box, Integer EW, Integer EH) {
 }
 
 TRegion TRegion::Polygons(const TPoint* Points, const int* Counts, int PolyCount, int FillMode) {
-  struct TEdge { double X0, Y0, X1, Y1; int Dir; };
+  struct TEdge {
+    double X0, Y0, X1, Y1;
+    int Dir;
+  };
   std::vector<TEdge> Edges;
   TRect Box;
   bool First = true;
@@ -147,9 +155,11 @@ TRegion TRegion::Polygons(const TPoint* Points, const int* Counts, int PolyCount
     for (int I = 0; I < C; ++I) {
       const TPoint& A = P[I];
       const TPoint& B = P[(I + 1) % C];
-      if (First) { Box = {A.X, A.Y, A.X, A.Y}; First = false; }
-      Box = {std::min(Box.Left, A.X), std::min(Box.Top, A.Y), std::max(Box.Right, A.X),
-             std::max(Box.Bottom, A.Y)};
+      if (First) {
+        Box = {A.X, A.Y, A.X, A.Y};
+        First = false;
+      }
+      Box = {std::min(Box.Left, A.X), std::min(Box.Top, A.Y), std::max(Box.Right, A.X), std::max(Box.Bottom, A.Y)};
       if (A.Y == B.Y) continue;
       Edges.push_back({double(A.X), double(A.Y), double(B.X), double(B.Y), B.Y > A.Y ? 1 : -1});
     }
@@ -208,18 +218,19 @@ void TRegion::Offset(Integer DX, Integer DY) {
 TRegion TRegion::Combine(const TRegion& A, const TRegion& B, int Mode) {
   if (Mode == RGN_COPY) return A;
   // Quick answers for the common clipping cases.
-  if (Mode == RGN_AND && (A.IsEmpty() || B.IsEmpty() || !A.FBounds.IntersectsWith(B.FBounds)))
-    return {};
+  if (Mode == RGN_AND && (A.IsEmpty() || B.IsEmpty() || !A.FBounds.IntersectsWith(B.FBounds))) return {};
   if ((Mode == RGN_OR || Mode == RGN_XOR) && B.IsEmpty()) return A;
   if ((Mode == RGN_OR || Mode == RGN_XOR) && A.IsEmpty()) return B;
-  if (Mode == RGN_DIFF && (A.IsEmpty() || B.IsEmpty() || !A.FBounds.IntersectsWith(B.FBounds)))
-    return A;
+  if (Mode == RGN_DIFF && (A.IsEmpty() || B.IsEmpty() || !A.FBounds.IntersectsWith(B.FBounds))) return A;
   if (Mode == RGN_AND && A.FRects.size() == 1 && B.FRects.size() == 1)
     return TRegion(A.FRects[0].Intersect(B.FRects[0]));
 
   std::vector<Integer> Ys;
   for (auto* R : {&A.FRects, &B.FRects})
-    for (auto& Rc : *R) { Ys.push_back(Rc.Top); Ys.push_back(Rc.Bottom); }
+    for (auto& Rc : *R) {
+      Ys.push_back(Rc.Top);
+      Ys.push_back(Rc.Bottom);
+    }
   std::sort(Ys.begin(), Ys.end());
   Ys.erase(std::unique(Ys.begin(), Ys.end()), Ys.end());
 
@@ -251,7 +262,10 @@ BOOL SubtractRect(TRect& Dst, const TRect& A, const TRect& B) {
     if (B.Top <= A.Top && B.Bottom > A.Top) Dst.Top = std::min(B.Bottom, A.Bottom);
     else if (B.Bottom >= A.Bottom && B.Top < A.Bottom) Dst.Bottom = std::max(B.Top, A.Top);
   }
-  if (Dst.IsEmpty()) { Dst = {}; return 0; }
+  if (Dst.IsEmpty()) {
+    Dst = {};
+    return 0;
+  }
   return 1;
 }
 

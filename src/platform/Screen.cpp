@@ -23,11 +23,10 @@ TScreen& Screen() {
 }
 
 // The classic defaults of the platform's standard scheme.
-DWORD gSysColors[31] = {
-    0xC8D0D4, 0x984E00, 0x6A240A, 0x808080, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x000000,
-    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
-    0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
-    0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0x6A240A, 0xC8D0D4};
+DWORD gSysColors[31] = {0xC8D0D4, 0x984E00, 0x6A240A, 0x808080, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x000000,
+                        0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
+                        0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
+                        0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0x6A240A, 0xC8D0D4};
 HBRUSH gSysBrushes[31] = {};
 std::mutex gSysLock;
 std::atomic<bool> gThemeActive{false};
@@ -64,29 +63,48 @@ int GetSystemMetrics(int Index) {
     case SM_CYSCREEN: return Primary.Height();
     case SM_CXFULLSCREEN: return Work.Width();
     case SM_CYFULLSCREEN: return Work.Height() - 19;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 17;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL: return 17;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return 17;
     case SM_CYCAPTION: return 19;
     case SM_CYSMCAPTION: return 17;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
     case SM_CYMENU: return 19;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
     case SM_CXMIN: return 112;
     case SM_CYMIN: return 27;
     case SM_CXMINTRACK: return 112;
     case SM_CYMINTRACK: return 27;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 13;
-    case SM_MOUSEPRESENT: case SM_MOUSEWHEELPRESENT: return 1;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 13;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT: return 1;
     case SM_CMOUSEBUTTONS: return 3;
-    case SM_SWAPBUTTON: case SM_REMOTESESSION: return 0;
-    case SM_CXFOCUSBORDER: case SM_CYFOCUSBORDER: return 1;
+    case SM_SWAPBUTTON:
+    case SM_REMOTESESSION: return 0;
+    case SM_CXFOCUSBORDER:
+    case SM_CYFOCUSBORDER: return 1;
     case SM_CMONITORS: return Count;
     case SM_XVIRTUALSCREEN: return VirtualScreenRect().Left;
     case SM_YVIRTUALSCREEN: return VirtualScreenRect().Top;
@@ -121,7 +139,10 @@ BOOL SetSysColors(int Count, const int* Elements, const COLORREF* Colors) {
       }
     }
   }
-  EnumWindows([](HWND W) { PostMessage(W, WM_SYSCOLORCHANGE, 0, 0); return BOOL(1); });
+  EnumWindows([](HWND W) {
+    PostMessage(W, WM_SYSCOLORCHANGE, 0, 0);
+    return BOOL(1);
+  });
   return 1;
 }
 
@@ -133,10 +154,18 @@ BOOL SystemParametersInfo(UINT Action, UINT, void* Data, UINT) {
       if (Data) *static_cast<TRect*>(Data) = S.Monitors[0].WorkArea;
       return 1;
     }
-    case SPI_GETWHEELSCROLLLINES: if (Data) *static_cast<UINT*>(Data) = 3; return 1;
-    case SPI_GETKEYBOARDDELAY: if (Data) *static_cast<int*>(Data) = 1; return 1;
-    case SPI_GETKEYBOARDSPEED: if (Data) *static_cast<DWORD*>(Data) = 31; return 1;
-    case SPI_GETFLATMENU: case SPI_GETDROPSHADOW: case SPI_GETGRADIENTCAPTIONS:
+    case SPI_GETWHEELSCROLLLINES:
+      if (Data) *static_cast<UINT*>(Data) = 3;
+      return 1;
+    case SPI_GETKEYBOARDDELAY:
+      if (Data) *static_cast<int*>(Data) = 1;
+      return 1;
+    case SPI_GETKEYBOARDSPEED:
+      if (Data) *static_cast<DWORD*>(Data) = 31;
+      return 1;
+    case SPI_GETFLATMENU:
+    case SPI_GETDROPSHADOW:
+    case SPI_GETGRADIENTCAPTIONS:
       if (Data) *static_cast<BOOL*>(Data) = Action == SPI_GETGRADIENTCAPTIONS;
       return 1;
     default: return 0;
@@ -153,7 +182,10 @@ HMONITOR MonitorFromRect(const TRect* R, DWORD Flags) {
   for (size_t I = 0; I < S.Monitors.size(); ++I) {
     TRect X = S.Monitors[I].Bounds.Intersect(*R);
     Int64 A = Int64(X.Width()) * X.Height();
-    if (A > BestArea) { BestArea = A; Best = HMONITOR(I + 1); }
+    if (A > BestArea) {
+      BestArea = A;
+      Best = HMONITOR(I + 1);
+    }
   }
   if (!Best && R->IsEmpty()) {
     for (size_t I = 0; I < S.Monitors.size(); ++I)
@@ -169,7 +201,10 @@ HMONITOR MonitorFromRect(const TRect* R, DWORD Flags) {
       Int64 DX = std::max({M.Left - C.X, 0, C.X - (M.Right - 1)});
       Int64 DY = std::max({M.Top - C.Y, 0, C.Y - (M.Bottom - 1)});
       Int64 D = DX * DX + DY * DY;
-      if (BestD < 0 || D < BestD) { BestD = D; Best = HMONITOR(I + 1); }
+      if (BestD < 0 || D < BestD) {
+        BestD = D;
+        Best = HMONITOR(I + 1);
+      }
     }
     return Best;
   }
@@ -215,7 +250,10 @@ BOOL IsAppThemed() { return gThemeActive; }
 
 void SetThemeActive(bool Active) {
   if (gThemeActive.exchange(Active) == Active) return;
-  EnumWindows([](HWND W) { PostMessage(W, WM_THEMECHANGED, 0, 0); return BOOL(1); });
+  EnumWindows([](HWND W) {
+    PostMessage(W, WM_THEMECHANGED, 0, 0);
+    return BOOL(1);
+  });
 }
 
 }  // namespace qw

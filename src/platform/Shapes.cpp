@@ -48,8 +48,8 @@ TBrushPaint PenPaint(TDrawTarget& T, DWORD Color) {
 }
 
 /// Renders a path into a coverage mask over its extents inside the clipping and paints it.
-void PaintPath(TDrawTarget& T, const TPathFunc& Path, bool Stroke, double Width,
-               const TBrushPaint& Paint, int FillRule = ALTERNATE) {
+void PaintPath(TDrawTarget& T, const TPathFunc& Path, bool Stroke, double Width, const TBrushPaint& Paint,
+               int FillRule = ALTERNATE) {
   if (Paint.Null()) return;
   TRect Clip = T.Clip().Bounds();
   if (Clip.IsEmpty()) return;
@@ -66,8 +66,9 @@ void PaintPath(TDrawTarget& T, const TPathFunc& Path, bool Stroke, double Width,
   }
   cairo_destroy(CR);
   cairo_surface_destroy(Scratch);
-  TRect Box = TRect(Integer(std::floor(X0)) - 1, Integer(std::floor(Y0)) - 1,
-                    Integer(std::ceil(X1)) + 1, Integer(std::ceil(Y1)) + 1).Intersect(Clip);
+  TRect Box = TRect(Integer(std::floor(X0)) - 1, Integer(std::floor(Y0)) - 1, Integer(std::ceil(X1)) + 1,
+                    Integer(std::ceil(Y1)) + 1)
+                  .Intersect(Clip);
   if (Box.IsEmpty()) return;
   cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Box.Width(), Box.Height());
   CR = cairo_create(Mask);
@@ -85,8 +86,7 @@ void PaintPath(TDrawTarget& T, const TPathFunc& Path, bool Stroke, double Width,
   }
   cairo_destroy(CR);
   cairo_surface_flush(Mask);
-  FillMaskWith(T, Box, cairo_image_surface_get_data(Mask), cairo_image_surface_get_stride(Mask),
-               Paint, T.State().Rop2);
+  FillMaskWith(T, Box, cairo_image_surface_get_data(Mask), cairo_image_surface_get_stride(Mask), Paint, T.State().Rop2);
   cairo_surface_destroy(Mask);
 }
 
@@ -103,9 +103,7 @@ void OutlinePath(TDrawTarget& T, const TPathFunc& Path, const TPenInfo& Pen) {
   for (int I = 0; I < Flat->num_data; I += Flat->data[I].header.length) {
     const cairo_path_data_t& D = Flat->data[I];
     switch (D.header.type) {
-      case CAIRO_PATH_MOVE_TO:
-        Start = Cur = Pix(Flat->data[I + 1].point.x, Flat->data[I + 1].point.y);
-        break;
+      case CAIRO_PATH_MOVE_TO: Start = Cur = Pix(Flat->data[I + 1].point.x, Flat->data[I + 1].point.y); break;
       case CAIRO_PATH_LINE_TO: {
         TPoint P = Pix(Flat->data[I + 1].point.x, Flat->data[I + 1].point.y);
         if (!(P == Cur)) DrawCosmeticLine(T, Cur, P, Pen.Color, Pen.Style, T.State().Rop2, StylePos);
@@ -131,7 +129,9 @@ void StrokeWith(TDrawTarget& T, const TPathFunc& Path, const TPenInfo& Pen) {
 }
 
 // Surface pixel-centre coordinates of a logical point.
-struct TCenter { double X, Y; };
+struct TCenter {
+  double X, Y;
+};
 TCenter CenterOf(TDrawTarget& T, TPoint P) {
   TPoint S = T.ToSurface(P);
   return {S.X + 0.5, S.Y + 0.5};
@@ -150,17 +150,22 @@ void DrawPolyline(TDrawTarget& T, const TPoint* Points, int Count) {
     }
     return;
   }
-  PaintPath(T, [&](cairo_t* CR) {
-    for (int I = 0; I < Count; ++I) {
-      TCenter C = CenterOf(T, Points[I]);
-      if (I == 0) cairo_move_to(CR, C.X, C.Y);
-      else cairo_line_to(CR, C.X, C.Y);
-    }
-  }, true, Pen.Width, PenPaint(T, Pen.Color));
+  PaintPath(
+      T,
+      [&](cairo_t* CR) {
+        for (int I = 0; I < Count; ++I) {
+          TCenter C = CenterOf(T, Points[I]);
+          if (I == 0) cairo_move_to(CR, C.X, C.Y);
+          else cairo_line_to(CR, C.X, C.Y);
+        }
+      },
+      true, Pen.Width, PenPaint(T, Pen.Color));
 }
 
 // The box of an ellipse through the centres of its outer pixels.
-struct TEllipseBox { double CX, CY, RX, RY; };
+struct TEllipseBox {
+  double CX, CY, RX, RY;
+};
 TEllipseBox EllipseBox(TDrawTarget& T, int L, int Tp, int R, int B) {
   TRect S = T.ToSurface(TRect(L, Tp, R, B));
   return {(S.Left + S.Right) / 2.0, (S.Top + S.Bottom) / 2.0, std::max(0.0, (S.Width() - 1) / 2.0),
@@ -242,14 +247,17 @@ BOOL Polyline(HDC DC, const TPoint* Points, int Count) {
 BOOL PolyBezier(HDC DC, const TPoint* Points, DWORD Count) {
   TDrawTarget T(DC);
   if (!T || !Points || Count < 4 || (Count - 1) % 3) return 0;
-  StrokeWith(T, [&](cairo_t* CR) {
-    TCenter C = CenterOf(T, Points[0]);
-    cairo_move_to(CR, C.X, C.Y);
-    for (DWORD I = 1; I + 2 < Count; I += 3) {
-      TCenter A = CenterOf(T, Points[I]), B = CenterOf(T, Points[I + 1]), E = CenterOf(T, Points[I + 2]);
-      cairo_curve_to(CR, A.X, A.Y, B.X, B.Y, E.X, E.Y);
-    }
-  }, PenOf(T));
+  StrokeWith(
+      T,
+      [&](cairo_t* CR) {
+        TCenter C = CenterOf(T, Points[0]);
+        cairo_move_to(CR, C.X, C.Y);
+        for (DWORD I = 1; I + 2 < Count; I += 3) {
+          TCenter A = CenterOf(T, Points[I]), B = CenterOf(T, Points[I + 1]), E = CenterOf(T, Points[I + 2]);
+          cairo_curve_to(CR, A.X, A.Y, B.X, B.Y, E.X, E.Y);
+        }
+      },
+      PenOf(T));
   return 1;
 }
 
@@ -274,13 +282,16 @@ BOOL PolyPolygon(HDC DC, const TPoint* Points, const int* Counts, int Polygons) 
       for (int I = 0; I < Counts[N]; ++I)
         DrawCosmeticLine(T, P[I], P[(I + 1) % Counts[N]], Pen.Color, Pen.Style, T.State().Rop2, StylePos);
     } else {
-      PaintPath(T, [&](cairo_t* CR) {
-        for (int I = 0; I < Counts[N]; ++I) {
-          if (I == 0) cairo_move_to(CR, P[I].X + 0.5, P[I].Y + 0.5);
-          else cairo_line_to(CR, P[I].X + 0.5, P[I].Y + 0.5);
-        }
-        cairo_close_path(CR);
-      }, true, Pen.Width, PenPaint(T, Pen.Color));
+      PaintPath(
+          T,
+          [&](cairo_t* CR) {
+            for (int I = 0; I < Counts[N]; ++I) {
+              if (I == 0) cairo_move_to(CR, P[I].X + 0.5, P[I].Y + 0.5);
+              else cairo_line_to(CR, P[I].X + 0.5, P[I].Y + 0.5);
+            }
+            cairo_close_path(CR);
+          },
+          true, Pen.Width, PenPaint(T, Pen.Color));
     }
   }
   return 1;
@@ -299,16 +310,21 @@ BOOL Rectangle(HDC DC, int L, int Tp, int R, int B) {
   FillRectWith(T, Inner, BrushOf(T, T.State().Brush), T.State().Rop2);
   if (Pen.Null) return 1;
   if (Pen.Cosmetic) {
-    TPoint C[5] = {{S.Left, S.Top}, {S.Right - 1, S.Top}, {S.Right - 1, S.Bottom - 1}, {S.Left, S.Bottom - 1}, {S.Left, S.Top}};
+    TPoint C[5] = {
+        {S.Left, S.Top}, {S.Right - 1, S.Top}, {S.Right - 1, S.Bottom - 1}, {S.Left, S.Bottom - 1}, {S.Left, S.Top}};
     int StylePos = 0;
     for (int I = 0; I < 4; ++I)
-      DrawCosmeticLine(T, C[I], C[I + 1], Pen.Color, Pen.Style, T.State().Rop2, StylePos, S.Width() == 1 || S.Height() == 1);
+      DrawCosmeticLine(T, C[I], C[I + 1], Pen.Color, Pen.Style, T.State().Rop2, StylePos,
+                       S.Width() == 1 || S.Height() == 1);
     return 1;
   }
   double Inset = Pen.Style == PS_INSIDEFRAME ? Pen.Width / 2 : 0.5;
-  PaintPath(T, [&](cairo_t* CR) {
-    cairo_rectangle(CR, S.Left + Inset, S.Top + Inset, S.Width() - 2 * Inset, S.Height() - 2 * Inset);
-  }, true, Pen.Width, PenPaint(T, Pen.Color));
+  PaintPath(
+      T,
+      [&](cairo_t* CR) {
+        cairo_rectangle(CR, S.Left + Inset, S.Top + Inset, S.Width() - 2 * Inset, S.Height() - 2 * Inset);
+      },
+      true, Pen.Width, PenPaint(T, Pen.Color));
   return 1;
 }
 

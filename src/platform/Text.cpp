@@ -24,8 +24,7 @@ std::u32string Utf16Of(const WideChar* Str, int Count) {
 
 }  // namespace
 
-BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_view Text,
-             const int* Dx) {
+BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_view Text, const int* Dx) {
   TDrawTarget T(DC);
   if (!T) return 0;
   TFontInstance* F = FontOfDC(T);
@@ -73,8 +72,8 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   const TRegion& Clip = Clipped ? *Clipped : T.Clip();
   if (Clip.IsEmpty()) return 1;
 
-  cairo_surface_t* CS = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(Sf.Bits), CAIRO_FORMAT_ARGB32, Sf.Width, Sf.Height, Sf.Width * 4);
+  cairo_surface_t* CS = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Sf.Bits),
+                                                            CAIRO_FORMAT_ARGB32, Sf.Width, Sf.Height, Sf.Width * 4);
   cairo_t* CR = cairo_create(CS);
   for (const TRect& C : Clip.Rects()) cairo_rectangle(CR, C.Left, C.Top, C.Width(), C.Height());
   cairo_clip(CR);
@@ -120,13 +119,11 @@ BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_
   return 1;
 }
 
-BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* R, const char* Str, UINT Count,
-                const int* Dx) {
+BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* R, const char* Str, UINT Count, const int* Dx) {
   return TextRun(DC, X, Y, Options, R, Utf8Of(Str, int(Count)), Dx);
 }
 
-BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Options, const TRect* R, const WideChar* Str,
-                 UINT Count, const int* Dx) {
+BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Options, const TRect* R, const WideChar* Str, UINT Count, const int* Dx) {
   return TextRun(DC, X, Y, Options, R, Utf16Of(Str, int(Count)), Dx);
 }
 
@@ -174,8 +171,7 @@ BOOL GetTextExtentPoint32W(HDC DC, const WideChar* Str, int Count, TSize* Size) 
   return 1;
 }
 
-BOOL GetTextExtentExPoint(HDC DC, const char* Str, int Count, int MaxExtent, int* Fit, int* Dx,
-                          TSize* Size) {
+BOOL GetTextExtentExPoint(HDC DC, const char* Str, int Count, int MaxExtent, int* Fit, int* Dx, TSize* Size) {
   TFontInstance* F = FontOfDC(DC);
   if (!F || Count < 0) return 0;
   std::u32string Text = Utf8Of(Str, Count);

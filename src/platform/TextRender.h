@@ -8,8 +8,7 @@
 namespace qw {
 
 /// ExtTextOut over code points.
-BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_view Text,
-             const int* Dx);
+BOOL TextRun(HDC DC, int X, int Y, UINT Options, const TRect* R, std::u32string_view Text, const int* Dx);
 /// Width and height of a single line in logical units.
 TSize TextExtent(HDC DC, std::u32string_view Text);
 

@@ -13,8 +13,8 @@ namespace qw {
 /// Milliseconds of the process clock.
 Int64 UiNowMs();
 /// Waits on Cond (Lock held) until Ready() or the clock reaches DeadlineMs (< 0: no deadline).
-bool UiWaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond,
-                 Int64 DeadlineMs, const std::function<bool()>& Ready);
+bool UiWaitUntil(std::unique_lock<std::mutex>& Lock, std::condition_variable& Cond, Int64 DeadlineMs,
+                 const std::function<bool()>& Ready);
 /// The calling thread's system identifier.
 Cardinal UiThreadId();
 

@@ -36,25 +36,25 @@ struct TWnd {
   std::shared_ptr<TWndClass> Class;
   WNDPROC Proc = nullptr;
   DWORD Style = 0, ExStyle = 0;
-  HWND Parent = 0;                 // child windows
-  HWND Owner = 0;                  // top-level windows
-  std::vector<HWND> Children;      // front to back
-  TRect Rect;                      // in the parent's client coordinates (top-level: screen)
-  TRect Client;                    // relative to the window's top-left corner
-  TRect Restore;                   // bounds before minimising or maximising
+  HWND Parent = 0;             // child windows
+  HWND Owner = 0;              // top-level windows
+  std::vector<HWND> Children;  // front to back
+  TRect Rect;                  // in the parent's client coordinates (top-level: screen)
+  TRect Client;                // relative to the window's top-left corner
+  TRect Restore;               // bounds before minimising or maximising
   AnsiString Text;
   NativeInt UserData = 0, Id = 0;
   HINSTANCE Instance = nullptr;
   std::map<std::string, HANDLE> Props;
   std::vector<Byte> Extra;
   Cardinal ThreadId = 0;
-  TRegion Invalid;                 // client coordinates
+  TRegion Invalid;  // client coordinates
   bool EraseNeeded = false, FrameNeeded = false, InternalPaint = false;
   bool Redraw = true;
   bool Destroying = false;
   bool InPaint = false;
   std::shared_ptr<TPixelSurface> Surface;  // top-level windows
-  std::optional<TRegion> Shape;    // SetWindowRgn, in window coordinates
+  std::optional<TRegion> Shape;            // SetWindowRgn, in window coordinates
   HDC OwnDC = 0;
   // Double-click detection.
   UINT LastDown = 0;
@@ -67,7 +67,7 @@ struct TSentMessage {
   LPARAM L;
   LRESULT Result = 0;
   bool Done = false;
-  bool NoReply = false;            // SendNotifyMessage, or the sender stopped waiting (sender's lock)
+  bool NoReply = false;  // SendNotifyMessage, or the sender stopped waiting (sender's lock)
   std::shared_ptr<TThreadQueue> Sender;
 };
 using TSentRef = std::shared_ptr<TSentMessage>;
@@ -92,12 +92,12 @@ struct TThreadQueue {
   std::vector<TTimer> Timers;
   NativeUInt NextTimerId = 1;
   HWND Focus = 0, Active = 0, Capture = 0;
-  Byte KeyState[256] = {};        // as of the last message taken from the queue
-  bool AltAlone = false;           // Alt went down and no other key or button since
+  Byte KeyState[256] = {};  // as of the last message taken from the queue
+  bool AltAlone = false;    // Alt went down and no other key or button since
   MSG Last;
   std::vector<TSentRef> Handling;  // sent messages being handled, innermost last (null: replied)
   Int64 WakeCount = 0;
-  bool Closed = false;             // the thread ended: nothing more is posted or sent to it
+  bool Closed = false;  // the thread ended: nothing more is posted or sent to it
 };
 
 }  // namespace qw::ws
@@ -160,7 +160,9 @@ void SetAsyncKeyState(int Key, bool Down);
 void UpdateKeyStateFromMessage(ws::TThreadQueue& Q, const MSG& M);
 /// The character a key gives on the US layout with the key state, or 0 (TranslateMessage's).
 WideChar KeyChar(UINT Key, const Byte* State);
-inline bool IsAltKey(WPARAM Key) { return Key == WPARAM(VK_MENU) || Key == WPARAM(VK_LMENU) || Key == WPARAM(VK_RMENU); }
+inline bool IsAltKey(WPARAM Key) {
+  return Key == WPARAM(VK_MENU) || Key == WPARAM(VK_LMENU) || Key == WPARAM(VK_RMENU);
+}
 void FreeThreadTimers(HWND Wnd);
 /// Moves timers that are due into WM_TIMER for the filter; answers whether it made one.
 bool TakeDueTimer(ws::TThreadQueue& Q, HWND Filter, UINT Min, UINT Max, bool Remove, MSG& Out);

@@ -23,7 +23,7 @@ struct TWindowTable {
   // By upper-case name and module: a class belongs to the module that registers it, so two
   // copies of a class library in one process (the host's and a loaded module's) keep theirs apart.
   std::map<std::pair<std::string, const void*>, std::shared_ptr<TWndClass>> Classes;
-  HWND Next = 0x00010004;       // handles only grow: a stale one never names a new window
+  HWND Next = 0x00010004;  // handles only grow: a stale one never names a new window
   ATOM NextAtom = 0xC000;
 };
 
@@ -274,9 +274,8 @@ NativeInt GetClassLongPtr(HWND Wnd, int Index) {
 
 // ---- Creation and destruction
 
-__attribute__((noinline)) HWND CreateWindowEx(DWORD ExStyle, const char* ClassName,
-                                              const char* WindowName, DWORD Style, int X, int Y,
-                                              int Width, int Height, HWND Parent, HMENU Menu,
+__attribute__((noinline)) HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style,
+                                              int X, int Y, int Width, int Height, HWND Parent, HMENU Menu,
                                               HINSTANCE Instance, Pointer Param) {
   const void* Module = ClassModule(Instance, QW_CALLER);
   TWindowTable& T = Table();
@@ -295,7 +294,10 @@ __attribute__((noinline)) HWND CreateWindowEx(DWORD ExStyle, const char* ClassNa
     if (It == T.Classes.end()) return 0;
     bool Child = Style & WS_CHILD;
     if (Child && !FindWnd(Parent)) return 0;  // a child needs a parent
-    if (Parent == HWND_MESSAGE) { Parent = 0; Child = false; }
+    if (Parent == HWND_MESSAGE) {
+      Parent = 0;
+      Child = false;
+    }
     if (!Child && Parent && !FindWnd(Parent)) return 0;
     W->Handle = T.Next;
     T.Next += 4;
@@ -312,8 +314,14 @@ __attribute__((noinline)) HWND CreateWindowEx(DWORD ExStyle, const char* ClassNa
     W->Extra.assign(size_t(W->Class->WndExtra), 0);
     if (Child) W->Parent = Parent;
     else if (Parent) W->Owner = TopLevelOf(Parent);
-    if (X == CW_USEDEFAULT) { X = 0; Y = 0; }
-    if (Width == CW_USEDEFAULT) { Width = 640; Height = 480; }
+    if (X == CW_USEDEFAULT) {
+      X = 0;
+      Y = 0;
+    }
+    if (Width == CW_USEDEFAULT) {
+      Width = 640;
+      Height = 480;
+    }
     W->Rect = Bounds(X, Y, std::max(0, Width), std::max(0, Height));
     W->Restore = W->Rect;
     T.Windows.emplace(W->Handle, std::move(New));
@@ -424,8 +432,14 @@ BOOL IsWindowEnabled(HWND Wnd) {
   return W && !(W->Style & WS_DISABLED);
 }
 
-BOOL IsIconic(HWND Wnd) { TWnd* W = FindWnd(Wnd); return W && (W->Style & WS_MINIMIZE); }
-BOOL IsZoomed(HWND Wnd) { TWnd* W = FindWnd(Wnd); return W && (W->Style & WS_MAXIMIZE); }
+BOOL IsIconic(HWND Wnd) {
+  TWnd* W = FindWnd(Wnd);
+  return W && (W->Style & WS_MINIMIZE);
+}
+BOOL IsZoomed(HWND Wnd) {
+  TWnd* W = FindWnd(Wnd);
+  return W && (W->Style & WS_MAXIMIZE);
+}
 
 BOOL EnableWindow(HWND Wnd, BOOL Enable) {
   TWnd* W = FindWnd(Wnd);
@@ -609,7 +623,9 @@ NativeInt SetWindowLongPtr(HWND Wnd, int Index, NativeInt Value) {
   switch (Index) {
     case GWLP_WNDPROC: W->Proc = reinterpret_cast<WNDPROC>(Value); break;
     case GWLP_HINSTANCE: W->Instance = reinterpret_cast<HINSTANCE>(Value); break;
-    case GWLP_HWNDPARENT: if (!W->Parent) W->Owner = HWND(Value); break;
+    case GWLP_HWNDPARENT:
+      if (!W->Parent) W->Owner = HWND(Value);
+      break;
     case GWLP_ID: W->Id = Value; break;
     case GWLP_USERDATA: W->UserData = Value; break;
     case GWL_STYLE:
@@ -701,7 +717,10 @@ HANDLE RemoveProp(HWND Wnd, const char* Name) {
   return H;
 }
 
-int GetDlgCtrlID(HWND Wnd) { TWnd* W = FindWnd(Wnd); return W ? int(W->Id) : 0; }
+int GetDlgCtrlID(HWND Wnd) {
+  TWnd* W = FindWnd(Wnd);
+  return W ? int(W->Id) : 0;
+}
 
 HWND GetDlgItem(HWND Dlg, int Id) {
   std::lock_guard<std::recursive_mutex> G(WindowLock());
@@ -817,8 +836,14 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
   bool Visible = W->Style & WS_VISIBLE;
   if ((Flags & SWP_SHOWWINDOW) && Visible) Pos.flags &= ~SWP_SHOWWINDOW;
   if ((Flags & SWP_HIDEWINDOW) && !Visible) Pos.flags &= ~SWP_HIDEWINDOW;
-  if (Pos.flags & SWP_NOMOVE) { Pos.x = W->Rect.Left; Pos.y = W->Rect.Top; }
-  if (Pos.flags & SWP_NOSIZE) { Pos.cx = W->Rect.Width(); Pos.cy = W->Rect.Height(); }
+  if (Pos.flags & SWP_NOMOVE) {
+    Pos.x = W->Rect.Left;
+    Pos.y = W->Rect.Top;
+  }
+  if (Pos.flags & SWP_NOSIZE) {
+    Pos.cx = W->Rect.Width();
+    Pos.cy = W->Rect.Height();
+  }
   if (!(Pos.flags & SWP_NOSENDCHANGING)) {
     SendMessage(Wnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&Pos));
     if (!(W = FindWnd(Wnd))) return 0;
@@ -826,8 +851,10 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
   TRect OldRect = W->Rect;
   TRect NewRect = Bounds(Pos.x, Pos.y, std::max(0, Pos.cx), std::max(0, Pos.cy));
   bool Moved = NewRect.TopLeft() != OldRect.TopLeft(), Sized = NewRect.Size() != OldRect.Size();
-  if (Moved) Pos.flags &= ~SWP_NOMOVE; else Pos.flags |= SWP_NOMOVE;
-  if (Sized) Pos.flags &= ~SWP_NOSIZE; else Pos.flags |= SWP_NOSIZE;
+  if (Moved) Pos.flags &= ~SWP_NOMOVE;
+  else Pos.flags |= SWP_NOMOVE;
+  if (Sized) Pos.flags &= ~SWP_NOSIZE;
+  else Pos.flags |= SWP_NOSIZE;
   bool OldVisible = IsVisibleTree(Wnd);
   {
     std::lock_guard<std::recursive_mutex> G(WindowLock());
@@ -850,7 +877,8 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
     TRegion Old(OldRect);
     InvalidateTree(W->Parent, &Old, true, true, false);
   }
-  if (!(Pos.flags & SWP_NOREDRAW) && (Sized || (Pos.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)) || (Moved && W->Parent)))
+  if (!(Pos.flags & SWP_NOREDRAW) &&
+      (Sized || (Pos.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)) || (Moved && W->Parent)))
     InvalidateTree(Wnd, nullptr, true, true, true);
   if ((Pos.flags & SWP_SHOWWINDOW) && !W->Parent && !(Pos.flags & SWP_NOACTIVATE) && !(W->ExStyle & WS_EX_NOACTIVATE))
     SetActiveWindow(Wnd);
@@ -862,7 +890,10 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
       if (W->Owner && IsWindowVisible(W->Owner)) Next = W->Owner;
       else
         for (HWND H : ThreadTopLevels(UiThreadId()))
-          if (H != Wnd && IsWindowVisible(H)) { Next = H; break; }
+          if (H != Wnd && IsWindowVisible(H)) {
+            Next = H;
+            break;
+          }
       SetActiveWindow(Next);
     }
   }
@@ -904,9 +935,9 @@ BOOL ShowWindow(HWND Wnd, int Cmd) {
       if (Max) W->Style |= WS_MAXIMIZE;
       if (Min) W->Style |= WS_MINIMIZE;
       if (!WasVisible) SendMessage(Wnd, WM_SHOWWINDOW, 1, 0);
-      SetWindowPos(Wnd, 0, Target.Left, Target.Top, Target.Width(), Target.Height(),
-                   SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW |
-                       (Cmd == SW_SHOWMINNOACTIVE || Min ? SWP_NOACTIVATE : 0));
+      SetWindowPos(
+          Wnd, 0, Target.Left, Target.Top, Target.Width(), Target.Height(),
+          SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW | (Cmd == SW_SHOWMINNOACTIVE || Min ? SWP_NOACTIVATE : 0));
       return WasVisible;
     }
     default: {
@@ -952,8 +983,7 @@ bool HitViewOf(HWND H, THitView& V) {
 // Whether a window of this thread answers HTTRANSPARENT at the point; windows of other threads are
 // not asked.
 bool Transparent(HWND H, const THitView& V, TPoint Screen) {
-  return V.ThreadId == UiThreadId() &&
-         SendMessage(H, WM_NCHITTEST, 0, PointToLParam(Screen)) == HTTRANSPARENT;
+  return V.ThreadId == UiThreadId() && SendMessage(H, WM_NCHITTEST, 0, PointToLParam(Screen)) == HTTRANSPARENT;
 }
 
 HWND ChildAt(HWND Parent, TPoint Screen, UINT Skip, bool Deep) {

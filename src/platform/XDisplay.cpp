@@ -42,17 +42,19 @@ struct TEventFree {
 };
 using TEvent = std::unique_ptr<xcb_generic_event_t, TEventFree>;
 
-template <class T> struct TReplyFree {
+template <class T>
+struct TReplyFree {
   void operator()(T* R) const { std::free(R); }
 };
-template <class T> using TReply = std::unique_ptr<T, TReplyFree<T>>;
+template <class T>
+using TReply = std::unique_ptr<T, TReplyFree<T>>;
 
 /// What a top-level window looks like to the display, read under the window lock.
 struct TWindowView {
   HWND Wnd = 0;
   bool Visible = false;
-  TRect Rect;     // ours, on the screen
-  TRect Insets;   // our frame and caption that the window manager's decoration replaces
+  TRect Rect;    // ours, on the screen
+  TRect Insets;  // our frame and caption that the window manager's decoration replaces
   DWORD Style = 0, ExStyle = 0;
   HWND Owner = 0;
   std::string Title;
@@ -63,14 +65,14 @@ struct TWindowView {
 struct TNative {
   xcb_window_t Id = 0;
   bool Override = false, Decorated = false;
-  bool Shown = false;       // mapped by us
-  bool Viewable = false;    // the server reported it mapped
-  TRect Geometry;           // content on the screen, as last sent or reported
+  bool Shown = false;     // mapped by us
+  bool Viewable = false;  // the server reported it mapped
+  TRect Geometry;         // content on the screen, as last sent or reported
   TRect Insets;
   std::string Title;
   HWND Owner = 0;
   TPixelSurface* Surface = nullptr;  // the surface last presented
-  TRect Exposed;            // surface coordinates still to present
+  TRect Exposed;                     // surface coordinates still to present
   bool ParentIsRoot = true;
 };
 
@@ -137,8 +139,8 @@ private:
   std::recursive_mutex FLock;
   std::map<HWND, TNative> FNatives;
   std::map<xcb_window_t, HWND> FByNative;
-  HWND FActive = 0;              // the active window the display was last told of
-  HWND FFocusWanted = 0;         // to focus once it shows
+  HWND FActive = 0;       // the active window the display was last told of
+  HWND FFocusWanted = 0;  // to focus once it shows
   bool FDeactivating = false;
   xcb_window_t FPointerWindow = 0;
   HCURSOR FCursor = 0;
@@ -207,8 +209,8 @@ TXDisplay::TXDisplay(xcb_connection_t* C) : FConn(C) {
   xcb_cursor_context_new(C, FScreen, &FCursors);
   FClipWindow = xcb_generate_id(C);
   uint32_t Mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_create_window(C, XCB_COPY_FROM_PARENT, FClipWindow, FScreen->root, -10, -10, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &Mask);
+  xcb_create_window(C, XCB_COPY_FROM_PARENT, FClipWindow, FScreen->root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &Mask);
   xcb_flush(C);
   FWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   FReader = std::thread([this] { Read(); });
@@ -253,9 +255,7 @@ void TXDisplay::Read() {
     while (xcb_generic_event_t* Raw = xcb_poll_for_event(FConn)) {
       TEvent E(Raw);
       switch (E->response_type & 0x7F) {
-        case XCB_SELECTION_REQUEST:
-          AnswerSelection(*reinterpret_cast<xcb_selection_request_event_t*>(E.get()));
-          break;
+        case XCB_SELECTION_REQUEST: AnswerSelection(*reinterpret_cast<xcb_selection_request_event_t*>(E.get())); break;
         case XCB_SELECTION_NOTIFY: {
           std::lock_guard<std::mutex> G(FClipLock);
           FClipReply = *reinterpret_cast<xcb_selection_notify_event_t*>(E.get());
@@ -299,7 +299,8 @@ std::vector<TWindowView> TXDisplay::Snapshot() {
     V.Title = W->Text;
     V.Surface = W->Surface;
     if ((W->Style & WS_CAPTION) == WS_CAPTION)
-      V.Insets = FrameInsets(W->Style & ~(WS_VSCROLL | WS_HSCROLL), W->ExStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+      V.Insets =
+          FrameInsets(W->Style & ~(WS_VSCROLL | WS_HSCROLL), W->ExStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
     Out.push_back(std::move(V));
   }
   return Out;
@@ -313,15 +314,13 @@ void TXDisplay::Create(const TWindowView& V, TNative& N) {
   N.Geometry = Deflated(V.Rect, V.Insets);
   uint32_t Values[] = {XCB_BACK_PIXMAP_NONE, N.Override ? 1u : 0u,
                        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
-                           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
-                           XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                           XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                           XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
                            XCB_EVENT_MASK_FOCUS_CHANGE};
-  xcb_create_window(FConn, XCB_COPY_FROM_PARENT, N.Id, FScreen->root, int16_t(N.Geometry.Left),
-                    int16_t(N.Geometry.Top), uint16_t(std::max(1, N.Geometry.Width())),
-                    uint16_t(std::max(1, N.Geometry.Height())), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    FScreen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
-                    Values);
+  xcb_create_window(FConn, XCB_COPY_FROM_PARENT, N.Id, FScreen->root, int16_t(N.Geometry.Left), int16_t(N.Geometry.Top),
+                    uint16_t(std::max(1, N.Geometry.Width())), uint16_t(std::max(1, N.Geometry.Height())), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, FScreen->root_visual,
+                    XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, Values);
   FByNative[N.Id] = V.Wnd;
   xcb_atom_t Delete = Atom("WM_DELETE_WINDOW");
   xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, N.Id, Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, &Delete);
@@ -429,14 +428,18 @@ void TXDisplay::Flush(bool Wait) {
   // Windows that went away, or are no longer top-level.
   for (auto It = FNatives.begin(); It != FNatives.end();) {
     bool Alive = std::any_of(Views.begin(), Views.end(), [&](const TWindowView& V) { return V.Wnd == It->first; });
-    if (Alive) { ++It; continue; }
+    if (Alive) {
+      ++It;
+      continue;
+    }
     xcb_destroy_window(FConn, It->second.Id);
     FByNative.erase(It->second.Id);
     if (FGrab == It->second.Id) FGrab = 0;
     It = FNatives.erase(It);
   }
   // Owners first, so that an owned window can name its owner's native window.
-  std::stable_sort(Views.begin(), Views.end(), [](const TWindowView& A, const TWindowView& B) { return !A.Owner && B.Owner; });
+  std::stable_sort(Views.begin(), Views.end(),
+                   [](const TWindowView& A, const TWindowView& B) { return !A.Owner && B.Owner; });
   for (const TWindowView& V : Views) {
     auto It = FNatives.find(V.Wnd);
     if (It == FNatives.end()) {
@@ -451,14 +454,17 @@ void TXDisplay::Flush(bool Wait) {
       N.Insets = V.Insets;
       uint32_t G4[] = {uint32_t(Geometry.Left), uint32_t(Geometry.Top), uint32_t(std::max(1, Geometry.Width())),
                        uint32_t(std::max(1, Geometry.Height()))};
-      xcb_configure_window(FConn, N.Id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, G4);
+      xcb_configure_window(
+          FConn, N.Id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+          G4);
       SetSizeHints(V, N);
     }
     if (V.Title != N.Title) SetTitle(N, V.Title);
     if (V.Owner != N.Owner) {
       N.Owner = V.Owner;
       if (TNative* O = NativeOf(V.Owner))
-        xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, N.Id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &O->Id);
+        xcb_change_property(FConn, XCB_PROP_MODE_REPLACE, N.Id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &O->Id);
     }
     if (V.Visible != N.Shown) {
       N.Shown = V.Visible;
@@ -525,8 +531,7 @@ void TXDisplay::Focus(TNative& N) {
     M.window = N.Id;
     M.type = Atom("_NET_ACTIVE_WINDOW");
     M.data.data32[0] = 1;
-    xcb_send_event(FConn, 0, FScreen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(FConn, 0, FScreen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&M));
   } else {
     uint32_t Above = XCB_STACK_MODE_ABOVE;
@@ -549,7 +554,8 @@ void TXDisplay::Configured(HWND Wnd, TNative& N, TRect Geometry) {
 
 void TXDisplay::LoadKeymap() {
   FKeyboard = xkb_x11_get_core_keyboard_device_id(FConn);
-  xkb_keymap* Map = FKeyboard >= 0 ? xkb_x11_keymap_new_from_device(FXkb, FConn, FKeyboard, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+  xkb_keymap* Map =
+      FKeyboard >= 0 ? xkb_x11_keymap_new_from_device(FXkb, FConn, FKeyboard, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
   if (!Map) return;
   if (FKeyState) xkb_state_unref(FKeyState);
   if (FKeymap) xkb_keymap_unref(FKeymap);
@@ -564,28 +570,40 @@ int VirtualKeyOf(xkb_keysym_t S) {
   if (S >= XKB_KEY_0 && S <= XKB_KEY_9) return int(S);
   if (S >= XKB_KEY_F1 && S <= XKB_KEY_F12) return VK_F1 + int(S - XKB_KEY_F1);
   if (S >= XKB_KEY_KP_0 && S <= XKB_KEY_KP_9) return VK_NUMPAD0 + int(S - XKB_KEY_KP_0);
-  struct TPair { xkb_keysym_t Sym; int Key; };
-  static constexpr TPair cKeys[] = {
-      {XKB_KEY_BackSpace, VK_BACK}, {XKB_KEY_Tab, VK_TAB}, {XKB_KEY_ISO_Left_Tab, VK_TAB},
-      {XKB_KEY_Return, VK_RETURN}, {XKB_KEY_KP_Enter, VK_RETURN}, {XKB_KEY_Escape, VK_ESCAPE},
-      {XKB_KEY_space, VK_SPACE}, {XKB_KEY_Delete, VK_DELETE}, {XKB_KEY_KP_Delete, VK_DELETE},
-      {XKB_KEY_Insert, VK_INSERT}, {XKB_KEY_KP_Insert, VK_INSERT}, {XKB_KEY_Home, VK_HOME},
-      {XKB_KEY_KP_Home, VK_HOME}, {XKB_KEY_End, VK_END}, {XKB_KEY_KP_End, VK_END},
-      {XKB_KEY_Prior, VK_PRIOR}, {XKB_KEY_KP_Prior, VK_PRIOR}, {XKB_KEY_Next, VK_NEXT},
-      {XKB_KEY_KP_Next, VK_NEXT}, {XKB_KEY_Left, VK_LEFT}, {XKB_KEY_KP_Left, VK_LEFT},
-      {XKB_KEY_Right, VK_RIGHT}, {XKB_KEY_KP_Right, VK_RIGHT}, {XKB_KEY_Up, VK_UP},
-      {XKB_KEY_KP_Up, VK_UP}, {XKB_KEY_Down, VK_DOWN}, {XKB_KEY_KP_Down, VK_DOWN},
-      {XKB_KEY_Shift_L, VK_SHIFT}, {XKB_KEY_Shift_R, VK_SHIFT}, {XKB_KEY_Control_L, VK_CONTROL},
-      {XKB_KEY_Control_R, VK_CONTROL}, {XKB_KEY_Alt_L, VK_MENU}, {XKB_KEY_Alt_R, VK_MENU},
-      {XKB_KEY_Meta_L, VK_MENU}, {XKB_KEY_Meta_R, VK_MENU}, {XKB_KEY_Super_L, VK_LWIN},
-      {XKB_KEY_Super_R, VK_RWIN}, {XKB_KEY_Menu, VK_APPS}, {XKB_KEY_Caps_Lock, VK_CAPITAL},
-      {XKB_KEY_Num_Lock, VK_NUMLOCK}, {XKB_KEY_Scroll_Lock, VK_SCROLL}, {XKB_KEY_Pause, VK_PAUSE},
-      {XKB_KEY_Print, VK_SNAPSHOT}, {XKB_KEY_KP_Multiply, VK_MULTIPLY}, {XKB_KEY_KP_Add, VK_ADD},
-      {XKB_KEY_KP_Subtract, VK_SUBTRACT}, {XKB_KEY_KP_Decimal, VK_DECIMAL},
-      {XKB_KEY_KP_Divide, VK_DIVIDE}, {XKB_KEY_semicolon, VK_OEM_1}, {XKB_KEY_equal, VK_OEM_PLUS},
-      {XKB_KEY_comma, VK_OEM_COMMA}, {XKB_KEY_minus, VK_OEM_MINUS}, {XKB_KEY_period, VK_OEM_PERIOD},
-      {XKB_KEY_slash, VK_OEM_2}, {XKB_KEY_grave, VK_OEM_3}, {XKB_KEY_bracketleft, VK_OEM_4},
-      {XKB_KEY_backslash, VK_OEM_5}, {XKB_KEY_bracketright, VK_OEM_6}, {XKB_KEY_apostrophe, VK_OEM_7}};
+  struct TPair {
+    xkb_keysym_t Sym;
+    int Key;
+  };
+  static constexpr TPair cKeys[] = {{XKB_KEY_BackSpace, VK_BACK},     {XKB_KEY_Tab, VK_TAB},
+                                    {XKB_KEY_ISO_Left_Tab, VK_TAB},   {XKB_KEY_Return, VK_RETURN},
+                                    {XKB_KEY_KP_Enter, VK_RETURN},    {XKB_KEY_Escape, VK_ESCAPE},
+                                    {XKB_KEY_space, VK_SPACE},        {XKB_KEY_Delete, VK_DELETE},
+                                    {XKB_KEY_KP_Delete, VK_DELETE},   {XKB_KEY_Insert, VK_INSERT},
+                                    {XKB_KEY_KP_Insert, VK_INSERT},   {XKB_KEY_Home, VK_HOME},
+                                    {XKB_KEY_KP_Home, VK_HOME},       {XKB_KEY_End, VK_END},
+                                    {XKB_KEY_KP_End, VK_END},         {XKB_KEY_Prior, VK_PRIOR},
+                                    {XKB_KEY_KP_Prior, VK_PRIOR},     {XKB_KEY_Next, VK_NEXT},
+                                    {XKB_KEY_KP_Next, VK_NEXT},       {XKB_KEY_Left, VK_LEFT},
+                                    {XKB_KEY_KP_Left, VK_LEFT},       {XKB_KEY_Right, VK_RIGHT},
+                                    {XKB_KEY_KP_Right, VK_RIGHT},     {XKB_KEY_Up, VK_UP},
+                                    {XKB_KEY_KP_Up, VK_UP},           {XKB_KEY_Down, VK_DOWN},
+                                    {XKB_KEY_KP_Down, VK_DOWN},       {XKB_KEY_Shift_L, VK_SHIFT},
+                                    {XKB_KEY_Shift_R, VK_SHIFT},      {XKB_KEY_Control_L, VK_CONTROL},
+                                    {XKB_KEY_Control_R, VK_CONTROL},  {XKB_KEY_Alt_L, VK_MENU},
+                                    {XKB_KEY_Alt_R, VK_MENU},         {XKB_KEY_Meta_L, VK_MENU},
+                                    {XKB_KEY_Meta_R, VK_MENU},        {XKB_KEY_Super_L, VK_LWIN},
+                                    {XKB_KEY_Super_R, VK_RWIN},       {XKB_KEY_Menu, VK_APPS},
+                                    {XKB_KEY_Caps_Lock, VK_CAPITAL},  {XKB_KEY_Num_Lock, VK_NUMLOCK},
+                                    {XKB_KEY_Scroll_Lock, VK_SCROLL}, {XKB_KEY_Pause, VK_PAUSE},
+                                    {XKB_KEY_Print, VK_SNAPSHOT},     {XKB_KEY_KP_Multiply, VK_MULTIPLY},
+                                    {XKB_KEY_KP_Add, VK_ADD},         {XKB_KEY_KP_Subtract, VK_SUBTRACT},
+                                    {XKB_KEY_KP_Decimal, VK_DECIMAL}, {XKB_KEY_KP_Divide, VK_DIVIDE},
+                                    {XKB_KEY_semicolon, VK_OEM_1},    {XKB_KEY_equal, VK_OEM_PLUS},
+                                    {XKB_KEY_comma, VK_OEM_COMMA},    {XKB_KEY_minus, VK_OEM_MINUS},
+                                    {XKB_KEY_period, VK_OEM_PERIOD},  {XKB_KEY_slash, VK_OEM_2},
+                                    {XKB_KEY_grave, VK_OEM_3},        {XKB_KEY_bracketleft, VK_OEM_4},
+                                    {XKB_KEY_backslash, VK_OEM_5},    {XKB_KEY_bracketright, VK_OEM_6},
+                                    {XKB_KEY_apostrophe, VK_OEM_7}};
   for (const TPair& P : cKeys)
     if (P.Sym == S) return P.Key;
   return 0;
@@ -608,7 +626,8 @@ void TXDisplay::Key(const xcb_key_press_event_t& E, bool Down) {
   int Count = xkb_keymap_key_get_syms_by_level(FKeymap, E.detail, Layout == XKB_LAYOUT_INVALID ? 0 : Layout, 0, &Syms);
   int Vk = Count > 0 ? VirtualKeyOf(Syms[0]) : 0;
   // Keypad keys give digits only with Num Lock; otherwise the key's symbol names it.
-  if (xkb_keysym_t Now = xkb_state_key_get_one_sym(FKeyState, E.detail); Now >= XKB_KEY_KP_Home && Now <= XKB_KEY_KP_Delete)
+  if (xkb_keysym_t Now = xkb_state_key_get_one_sym(FKeyState, E.detail);
+      Now >= XKB_KEY_KP_Home && Now <= XKB_KEY_KP_Delete)
     Vk = VirtualKeyOf(Now);
   char32_t Char = xkb_state_key_get_utf32(FKeyState, E.detail);
   bool Ctrl = E.state & XCB_MOD_MASK_CONTROL, Alt = E.state & XCB_MOD_MASK_1;
@@ -836,11 +855,8 @@ void TXDisplay::Handle(xcb_generic_event_t* E) {
     case XCB_KEY_RELEASE:
       Key(*reinterpret_cast<xcb_key_press_event_t*>(E), (E->response_type & 0x7F) == XCB_KEY_PRESS);
       break;
-    case XCB_MAPPING_NOTIFY:
-      LoadKeymap();
-      break;
-    default:
-      break;
+    case XCB_MAPPING_NOTIFY: LoadKeymap(); break;
+    default: break;
   }
 }
 
@@ -883,7 +899,8 @@ std::optional<std::string> TXDisplay::ImportClipboard() {
         FConn, xcb_get_property(FConn, 1, FClipWindow, Property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1000000), nullptr));
     Poke();
     if (!P || P->type == Atom("INCR")) return std::nullopt;
-    std::string Bytes(static_cast<const char*>(xcb_get_property_value(P.get())), size_t(xcb_get_property_value_length(P.get())));
+    std::string Bytes(static_cast<const char*>(xcb_get_property_value(P.get())),
+                      size_t(xcb_get_property_value_length(P.get())));
     if (Target == XCB_ATOM_STRING) {  // Latin-1
       WideString W;
       for (char B : Bytes) W += char16_t(Byte(B));

@@ -72,8 +72,8 @@ ComPtr<IServerDocumentView> GetClientCurrentView() {
   return OleCheck(&IClient::GetCurrentView, C);
 }
 
-void SendProcessLauncherMessage(std::string_view AProcess, AnsiChar* AParameters,
-                                Integer AMaxParameterSize, IServerDocumentView* AContext) {
+void SendProcessLauncherMessage(std::string_view AProcess, AnsiChar* AParameters, Integer AMaxParameterSize,
+                                IServerDocumentView* AContext) {
   ComPtr<IClient> C = Client();
   if (!C) return;
   ComPtr<IProcessLauncher> Launcher = C.As<IProcessLauncher>();
@@ -140,7 +140,7 @@ void ClientAPI_Synchronize(IThreadSynchronize* ASync) {
 
 void ClientAPI_DoneSynchronize(IThreadSynchronize* ASync) {
   if (!ASync || !Pending) return;
-  ComPtr<IThreadSynchronize> Dropped;   // released after the lock is let go
+  ComPtr<IThreadSynchronize> Dropped;  // released after the lock is let go
   std::lock_guard Guard(Pending->Lock);
   auto It = std::find(Pending->Items.begin(), Pending->Items.end(), ASync);
   if (It == Pending->Items.end()) return;

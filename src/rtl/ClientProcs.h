@@ -38,8 +38,7 @@ ComPtr<RT_ClientServerInterface::IServerDocumentView> GetClientCurrentView();
 /// Runs a host command ("Server:Command") synchronously; nothing without a client. The command
 /// may write its answer into the parameter buffer. Raises EIntfCastError when the client offers
 /// no process launcher.
-void SendProcessLauncherMessage(std::string_view AProcess, AnsiChar* AParameters,
-                                Integer AMaxParameterSize,
+void SendProcessLauncherMessage(std::string_view AProcess, AnsiChar* AParameters, Integer AMaxParameterSize,
                                 RT_ClientServerInterface::IServerDocumentView* AContext);
 /// The client's main window; 0 without a client.
 HWND GetClientMainWindowHandle();

@@ -112,9 +112,7 @@ void TExternalFormComponent::WndProc(TMessage& Message) {
         return;
       }
       break;
-    case WM_ACTIVATE:
-      Activate();
-      return;
+    case WM_ACTIVATE: Activate(); return;
     case CM_DIALOGKEY:
       // Tab leaves the hosted form through the form this control sits on.
       if (!FInDialogKey && GetKeyState(VK_MENU) >= 0 && Message.WParam == VK_TAB) {
@@ -142,14 +140,14 @@ void TExternalFormComponent::WndProc(TMessage& Message) {
       FTransparent = Message.WParam != 0;
       // A transparent holder is not opaque: its window is erased, from the parent, when painted.
       TControlStyle Style = ControlStyle();
-      if (FTransparent) Style.Exclude(csOpaque); else Style.Include(csOpaque);
+      if (FTransparent) Style.Exclude(csOpaque);
+      else Style.Include(csOpaque);
       SetControlStyle(Style);
       Invalidate();
       Message.Result = 1;
       return;
     }
-    default:
-      break;
+    default: break;
   }
   TPanel::WndProc(Message);
 }
@@ -181,18 +179,14 @@ void TServerExternalFormComponent::WndProc(TMessage& Message) {
     const WPARAM Key = Message.WParam;
     HWND Focus = GetFocus();
     // Our controls say they want Enter either way: as a special key or through their dialog code.
-    if ((Key == VK_RETURN || Key == VK_ESCAPE) && Focus &&
-        SendMessage(Focus, CM_WANTSPECIALKEY, Key, 0) == 0 &&
+    if ((Key == VK_RETURN || Key == VK_ESCAPE) && Focus && SendMessage(Focus, CM_WANTSPECIALKEY, Key, 0) == 0 &&
         (SendMessage(Focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS) == 0)
-      if (TCustomForm* Form = GetParentForm(this))
-        SendMessage(Form->Handle(), CM_DIALOGKEY, Key, Message.LParam);
+      if (TCustomForm* Form = GetParentForm(this)) SendMessage(Form->Handle(), CM_DIALOGKEY, Key, Message.LParam);
     return;
   }
   TExternalFormComponent::WndProc(Message);
 }
 
-void ExternalForm::Register() {
-  RegisterComponents("Samples", {TExternalFormComponent::StaticClass()});
-}
+void ExternalForm::Register() { RegisterComponents("Samples", {TExternalFormComponent::StaticClass()}); }
 
 }  // namespace qw

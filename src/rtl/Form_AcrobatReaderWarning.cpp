@@ -38,8 +38,9 @@ TAcrobatReaderWarning::TAcrobatReaderWarning(TComponent* AOwner) : TForm(AOwner,
   Image1 = Place<TImage>(this, "Image1", 12, 12, 32, 32);
   Label1 = Place<TLabel>(this, "Label1", 56, 12, 332, 40);
   Label1->SetWordWrap(true);
-  Label1->SetCaption("Some features of the documentation system need a newer version of Acrobat Reader. "
-                     "Version 6.0 or higher is recommended.");
+  Label1->SetCaption(
+      "Some features of the documentation system need a newer version of Acrobat Reader. "
+      "Version 6.0 or higher is recommended.");
   Label2 = Place<TLabel>(this, "Label2", 56, 60, 332, 30);
   Label2->SetWordWrap(true);
   Label2->SetCaption("The latest version can be downloaded from the Acrobat vendor's web site.");

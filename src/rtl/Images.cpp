@@ -148,7 +148,8 @@ void ReplaceBitmapColor(TBitmap* Bitmap, TColor OldColor, TColor NewColor) {
   const UINT Count = GetDIBColorTable(DC, 0, 256, Table);
   for (UINT I = 0; I < Count; ++I) {
     RGBQUAD& E = Table[I];
-    if (E.rgbRed == (OldColor & 0xFF) && E.rgbGreen == ((OldColor >> 8) & 0xFF) && E.rgbBlue == ((OldColor >> 16) & 0xFF)) {
+    if (E.rgbRed == (OldColor & 0xFF) && E.rgbGreen == ((OldColor >> 8) & 0xFF) &&
+        E.rgbBlue == ((OldColor >> 16) & 0xFF)) {
       E.rgbRed = Byte(NewColor), E.rgbGreen = Byte(NewColor >> 8), E.rgbBlue = Byte(NewColor >> 16);
       SetDIBColorTable(DC, I, 1, &E);
       break;

@@ -39,7 +39,8 @@ TAdvancedList::TAdvancedList(TListSortCompare Compare, TDuplicates Duplicates, I
 
 bool TAdvancedList::Find(void* Item, Integer& Index) const {
   if (!FCompare) return false;
-  return FindSorted(Count(), FDuplicates, [&](Integer I) { return FCompare(Get(I), Item); }, Index);
+  return FindSorted(
+      Count(), FDuplicates, [&](Integer I) { return FCompare(Get(I), Item); }, Index);
 }
 
 Integer TAdvancedList::Add(void* Item) {
@@ -72,7 +73,8 @@ TAdvancedInterfaceList::TAdvancedInterfaceList(TAdvancedInterfaceCompare Compare
 bool TAdvancedInterfaceList::Find(IInterface* Item, Integer& Index) {
   if (!FCompare) return false;
   TListLock Guard(*this);
-  return FindSorted(GetCount(), FDuplicates, [&](Integer I) { return FCompare(Get(I).Get(), Item); }, Index);
+  return FindSorted(
+      GetCount(), FDuplicates, [&](Integer I) { return FCompare(Get(I).Get(), Item); }, Index);
 }
 
 Integer TAdvancedInterfaceList::Add(IInterface* Item) {

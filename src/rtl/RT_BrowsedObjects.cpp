@@ -55,17 +55,15 @@ void Append(TBrowsedList& AList, std::unique_ptr<TBrowsedObject> AObject) {
 
 /// A browsed object of a kind chosen here; it gets its current document with the others later.
 template <class K>
-std::unique_ptr<TBrowsedObject> Make(TBrowsedObject& Creator, IDMObject* AObject,
-                                     Integer ALevel = 0) {
-  auto Result = std::make_unique<K>(AObject, Creator.Calculator().GetProject().Get(),
-                                    Creator.Calculator().GetDocumentPath());
+std::unique_ptr<TBrowsedObject> Make(TBrowsedObject& Creator, IDMObject* AObject, Integer ALevel = 0) {
+  auto Result =
+      std::make_unique<K>(AObject, Creator.Calculator().GetProject().Get(), Creator.Calculator().GetDocumentPath());
   Result->SetLevel(ALevel);
   return Result;
 }
 
 std::unique_ptr<TBrowsedObject> Create(TBrowsedObject& Creator, IDMObject* AObject) {
-  return CreateBrowsedObject(AObject, Creator.Calculator().GetProject().Get(),
-                             Creator.Calculator().GetDocumentPath());
+  return CreateBrowsedObject(AObject, Creator.Calculator().GetProject().Get(), Creator.Calculator().GetDocumentPath());
 }
 
 // -- The shared list builders ----------------------------------------------------------------------
@@ -78,8 +76,7 @@ void ItemsOfNet(TBrowsedObject& Creator, INet* ANet, TBrowsedList& AList) {
 }
 
 /// The parts (whole single-part components) and sheet symbols of a net, each once per builder.
-void InstancesOfNet(TBrowsedObject& Creator, INet* ANet, TUniqueAppender& Parts,
-                    TUniqueAppender& Symbols) {
+void InstancesOfNet(TBrowsedObject& Creator, INet* ANet, TUniqueAppender& Parts, TUniqueAppender& Symbols) {
   TProjectCalculator& Calc = Creator.Calculator();
   for (const auto& Pin : DMItems(ANet, &INet::DM_PinCount, &INet::DM_Pins)) {
     ComPtr<IPart> Part = OleCheck(&INetItem::DM_Part, Pin);
@@ -87,12 +84,10 @@ void InstancesOfNet(TBrowsedObject& Creator, INet* ANet, TUniqueAppender& Parts,
     ComPtr<IComponent> Component = Calc.FindComponentOfPart(Part.Get());
     if (Component && OleCheck(&IComponent::DM_SubPartCount, Component) == 1)
       Parts.Add(Make<TBrowsedPart>(Creator, Component.Get()));
-    else
-      Parts.Add(Make<TBrowsedPart>(Creator, Part.Get()));
+    else Parts.Add(Make<TBrowsedPart>(Creator, Part.Get()));
   }
-  const auto Items = Calc.GetScrapDocument()
-                         ? DMItems(ANet, &INet::DM_SheetEntryCount, &INet::DM_SheetEntrys)
-                         : DMItems(ANet, &INet::DM_RemovedNetItemCount, &INet::DM_RemovedNetItems);
+  const auto Items = Calc.GetScrapDocument() ? DMItems(ANet, &INet::DM_SheetEntryCount, &INet::DM_SheetEntrys)
+                                             : DMItems(ANet, &INet::DM_RemovedNetItemCount, &INet::DM_RemovedNetItems);
   for (const auto& Item : Items)
     if (ComPtr<ISheetSymbol> Symbol = OleCheck(&INetItem::DM_SheetSymbol, Item))
       Symbols.Add(Make<TBrowsedSheetSymbol>(Creator, Symbol.Get()));
@@ -111,8 +106,7 @@ void DocumentsOfNet(TBrowsedObject& Creator, IDMObject* AObject, TUniqueAppender
       Documents.Add(Create(Creator, Document.Get()));
 }
 
-void ComponentWithSubParts(TBrowsedObject& Creator, IComponent* AComponent, Integer ALevel,
-                           TBrowsedList& AList) {
+void ComponentWithSubParts(TBrowsedObject& Creator, IComponent* AComponent, Integer ALevel, TBrowsedList& AList) {
   Append(AList, Make<TBrowsedPart>(Creator, AComponent, ALevel));
   const auto SubParts = DMItems(AComponent, &IComponent::DM_SubPartCount, &IComponent::DM_SubParts);
   if (SubParts.size() > 1)
@@ -222,8 +216,7 @@ void TBrowsedObject::OwnerNetInstances(TBrowsedList& AList) {
 
 void TBrowsedObject::LinkObject(TBrowsedList& AList) {
   if (ComPtr<INetItem> I = Item())
-    if (ComPtr<INetItem> Link = OleCheck(&INetItem::DM_LinkObject, I))
-      Append(AList, Create(*this, Link.Get()));
+    if (ComPtr<INetItem> Link = OleCheck(&INetItem::DM_LinkObject, I)) Append(AList, Create(*this, Link.Get()));
 }
 
 WideString TBrowsedObject::TypedHint() {
@@ -272,8 +265,7 @@ void TBrowsedPart::GetParentInstances(TBrowsedList& AList) {
     if (SubParts.size() <= 1) return;
     TUniqueAppender Documents(AList);
     for (const auto& Sub : SubParts)
-      if (ComPtr<IDocument> Doc = OleCheck(&IPart::DM_OwnerDocument, Sub))
-        Documents.Add(Create(*this, Doc.Get()));
+      if (ComPtr<IDocument> Doc = OleCheck(&IPart::DM_OwnerDocument, Sub)) Documents.Add(Create(*this, Doc.Get()));
     return;
   }
   ComPtr<IPart> P = Part();
@@ -314,8 +306,7 @@ void TBrowsedPart::Nets(TBrowsedList& AList, bool Power) {
     if (!Whole && OleCheck(&INetItem::DM_PartID, Pin) != PartID) continue;
     ComPtr<INet> Net = FCalculator.GetOwnerNet(Pin.Get());
     if (!Net || OleCheck(&INet::DM_IsBusElement, Net)) continue;
-    if ((OleCheck(&INet::DM_PowerObjectCount, Net) > 0) == Power)
-      Nets.Add(Make<TBrowsedNet>(*this, Net.Get()));
+    if ((OleCheck(&INet::DM_PowerObjectCount, Net) > 0) == Power) Nets.Add(Make<TBrowsedNet>(*this, Net.Get()));
   }
 }
 
@@ -332,13 +323,9 @@ WideString TBrowsedPart::GetChildInstancesCaption() {
   return Designator() + (AsComponent() ? u" contains" : u" is on a different document than");
 }
 
-WideString TBrowsedPart::GetParentNetsCaption() {
-  return Designator() + u" is connected to the non-power nets";
-}
+WideString TBrowsedPart::GetParentNetsCaption() { return Designator() + u" is connected to the non-power nets"; }
 
-WideString TBrowsedPart::GetChildNetsCaption() {
-  return Designator() + u" is connected to the power nets";
-}
+WideString TBrowsedPart::GetChildNetsCaption() { return Designator() + u" is connected to the power nets"; }
 
 bool TBrowsedPart::IsSinglePart() {
   if (AsComponent()) return true;
@@ -385,8 +372,7 @@ void TBrowsedSheetSymbol::GetChildInstances(TBrowsedList& AList) {
 void TBrowsedSheetSymbol::GetParentNets(TBrowsedList& AList) {
   ComPtr<ISheetSymbol> S = As<ISheetSymbol>(FObject.Get());
   for (const auto& Entry : DMItems(S, &ISheetSymbol::DM_SheetEntryCount, &ISheetSymbol::DM_SheetEntries))
-    if (ComPtr<INet> Net = FCalculator.GetOwnerNet(Entry.Get()))
-      AList.push_back(Make<TBrowsedNet>(*this, Net.Get()));
+    if (ComPtr<INet> Net = FCalculator.GetOwnerNet(Entry.Get())) AList.push_back(Make<TBrowsedNet>(*this, Net.Get()));
 }
 
 void TBrowsedSheetSymbol::GetChildNets(TBrowsedList& AList) {
@@ -415,8 +401,7 @@ WideString TBrowsedSheetSymbol::GetHintText() {
 void TBrowsedPin::GetParentInstances(TBrowsedList& AList) {
   ComPtr<INetItem> I = Item();
   if (!I) return;
-  if (ComPtr<IComponent> C = FCalculator.FindComponentOfPin(I.Get()))
-    ComponentWithSubParts(*this, C.Get(), 0, AList);
+  if (ComPtr<IComponent> C = FCalculator.FindComponentOfPin(I.Get())) ComponentWithSubParts(*this, C.Get(), 0, AList);
 }
 
 void TBrowsedPin::GetChildInstances(TBrowsedList& AList) {
@@ -437,8 +422,7 @@ void TBrowsedSheetEntry::GetParentInstances(TBrowsedList& AList) {
 WideString TBrowsedSheetEntry::GetShortText() {
   ComPtr<INetItem> I = Item();
   if (!I) return {};
-  return OleCheck(&INetItem::DM_Id, I) + u" (" +
-         OleCheck(&INetItem::DM_ParentSheetSymbolSheetName, I) + u")";
+  return OleCheck(&INetItem::DM_Id, I) + u" (" + OleCheck(&INetItem::DM_ParentSheetSymbolSheetName, I) + u")";
 }
 
 WideString TBrowsedCrossSheet::GetHintText() { return BaseHint(); }
@@ -513,10 +497,8 @@ void TBrowsedNet::GetParentNets(TBrowsedList& AList) {
   ComPtr<INet> N = Net();
   if (!N) return;
   ComPtr<IBus> Bus;
-  if (OleCheck(&INet::DM_IsBusSection, N))
-    Bus = FCalculator.FindBusOfSection(N.Get());
-  else if (OleCheck(&INet::DM_IsBusElement, N))
-    Bus = FCalculator.FindBusOfMember(N.Get());
+  if (OleCheck(&INet::DM_IsBusSection, N)) Bus = FCalculator.FindBusOfSection(N.Get());
+  else if (OleCheck(&INet::DM_IsBusElement, N)) Bus = FCalculator.FindBusOfMember(N.Get());
   if (Bus) BusWithSections(*this, Bus.Get(), AList);
 }
 
@@ -576,8 +558,7 @@ void TBrowsedDocument::GetParentNets(TBrowsedList& AList) {
   ComPtr<IDocument> Comparison = GetComparisonDocument();
   ComPtr<IDocument> Flat = FCalculator.GetFlattenedDocument();
   for (const auto& Bus : DMItems(Flat, &IDocument::DM_BusCount, &IDocument::DM_Buses))
-    if (FCalculator.FindBusNetOnDocument(Bus.Get(), Comparison.Get()))
-      BusWithSections(*this, Bus.Get(), AList);
+    if (FCalculator.FindBusNetOnDocument(Bus.Get(), Comparison.Get())) BusWithSections(*this, Bus.Get(), AList);
 }
 
 void TBrowsedDocument::GetChildNets(TBrowsedList& AList) {
@@ -585,8 +566,7 @@ void TBrowsedDocument::GetChildNets(TBrowsedList& AList) {
   ComPtr<IDocument> Comparison = GetComparisonDocument();
   ComPtr<IDocument> Flat = FCalculator.GetFlattenedDocument();
   for (const auto& Net : DMItems(Flat, &IDocument::DM_NetCount, &IDocument::DM_Nets))
-    if (!OleCheck(&INet::DM_IsBusMember, Net) &&
-        FCalculator.FindNetItemOnDocument(Net.Get(), Comparison.Get()))
+    if (!OleCheck(&INet::DM_IsBusMember, Net) && FCalculator.FindNetItemOnDocument(Net.Get(), Comparison.Get()))
       AList.push_back(Make<TBrowsedNet>(*this, Net.Get()));
 }
 
@@ -621,31 +601,20 @@ std::unique_ptr<TBrowsedObject> CreateBrowsedObject(IDMObject* AObject, IProject
   if (!AObject) return {};
   std::unique_ptr<TBrowsedObject> Result;
   auto Kind = [&]<class K>() { Result = std::make_unique<K>(AObject, AProject, ADocumentPath); };
-  if (Supports(AObject, IPart::IID))
-    Kind.operator()<TBrowsedPart>();
-  else if (Supports(AObject, ISheetSymbol::IID))
-    Kind.operator()<TBrowsedSheetSymbol>();
-  else if (Supports(AObject, IBus::IID))
-    Kind.operator()<TBrowsedBus>();
-  else if (Supports(AObject, INet::IID))
-    Kind.operator()<TBrowsedNet>();
-  else if (Supports(AObject, IDocument::IID))
-    Kind.operator()<TBrowsedDocument>();
+  if (Supports(AObject, IPart::IID)) Kind.operator()<TBrowsedPart>();
+  else if (Supports(AObject, ISheetSymbol::IID)) Kind.operator()<TBrowsedSheetSymbol>();
+  else if (Supports(AObject, IBus::IID)) Kind.operator()<TBrowsedBus>();
+  else if (Supports(AObject, INet::IID)) Kind.operator()<TBrowsedNet>();
+  else if (Supports(AObject, IDocument::IID)) Kind.operator()<TBrowsedDocument>();
   else if (Supports(AObject, INetItem::IID)) {
     const WideString Text = OleCheck(&IDMObject::DM_ObjectKindString, AObject);
     auto Is = [&](std::u16string_view K) { return WideSameText(Text, K); };
-    if (Is(u"Pin"))
-      Kind.operator()<TBrowsedPin>();
-    else if (Is(u"Port"))
-      Kind.operator()<TBrowsedPort>();
-    else if (Is(u"Sheet entry"))
-      Kind.operator()<TBrowsedSheetEntry>();
-    else if (Is(u"Net Label"))
-      Kind.operator()<TBrowsedNetLabel>();
-    else if (Is(u"Power Object"))
-      Kind.operator()<TBrowsedPowerObject>();
-    else if (Is(u"Cross-Sheet Connector"))
-      Kind.operator()<TBrowsedCrossSheet>();
+    if (Is(u"Pin")) Kind.operator()<TBrowsedPin>();
+    else if (Is(u"Port")) Kind.operator()<TBrowsedPort>();
+    else if (Is(u"Sheet entry")) Kind.operator()<TBrowsedSheetEntry>();
+    else if (Is(u"Net Label")) Kind.operator()<TBrowsedNetLabel>();
+    else if (Is(u"Power Object")) Kind.operator()<TBrowsedPowerObject>();
+    else if (Is(u"Cross-Sheet Connector")) Kind.operator()<TBrowsedCrossSheet>();
   }
   if (Result) Result->UpdateDocument();
   return Result;

@@ -21,8 +21,7 @@ WideString NetScopeName(RT_Workspace::TNetScope AScope);
 class TBrowsedObject : public TObject {
   QW_CLASS(TBrowsedObject, TObject)
 public:
-  TBrowsedObject(RT_Workspace::IDMObject* AObject, RT_Workspace::IProject* AProject,
-                 const WideString& ADocumentPath);
+  TBrowsedObject(RT_Workspace::IDMObject* AObject, RT_Workspace::IProject* AProject, const WideString& ADocumentPath);
 
   virtual ComPtr<RT_Workspace::IDocument> GetDocument();
   virtual void GetParentInstances(TBrowsedList& /*AList*/) {}
@@ -133,9 +132,9 @@ public:
 };
 
 /// The net lists of the net-item kinds: the owner net, and the items of that net.
-#define QW_NET_ITEM_NETS(NetCaption)                                                   \
-  void GetParentNets(TBrowsedList& AList) override { OwnerNetAsList(AList); }          \
-  void GetChildNets(TBrowsedList& AList) override { OwnerNetItems(AList); }            \
+#define QW_NET_ITEM_NETS(NetCaption)                                                         \
+  void GetParentNets(TBrowsedList& AList) override { OwnerNetAsList(AList); }                \
+  void GetChildNets(TBrowsedList& AList) override { OwnerNetItems(AList); }                  \
   WideString GetParentNetsCaption() override { return Caption(u" belongs to " NetCaption); } \
   WideString GetChildNetsCaption() override { return Caption(u" is connected to"); }
 
@@ -185,17 +184,17 @@ public:
 };
 
 /// Cross-sheet connectors, net labels and power objects: the owner net's parts, no children.
-#define QW_CONNECTOR_KIND(Self, NetCaption, On, Off)                                      \
-  class Self : public TBrowsedObject {                                                    \
-    QW_CLASS(Self, TBrowsedObject)                                                        \
-  public:                                                                                 \
-    using TBrowsedObject::TBrowsedObject;                                                 \
-    void GetParentInstances(TBrowsedList& AList) override { OwnerNetInstances(AList); }   \
+#define QW_CONNECTOR_KIND(Self, NetCaption, On, Off)                                               \
+  class Self : public TBrowsedObject {                                                             \
+    QW_CLASS(Self, TBrowsedObject)                                                                 \
+  public:                                                                                          \
+    using TBrowsedObject::TBrowsedObject;                                                          \
+    void GetParentInstances(TBrowsedList& AList) override { OwnerNetInstances(AList); }            \
     WideString GetParentInstancesCaption() override { return Caption(u" is connected to parts"); } \
-    QW_NET_ITEM_NETS(NetCaption)                                                          \
-    Integer GetImageIndex() override { return ImageByDocument(On, Off); }                 \
-    Integer GetPlainImageIndex() override { return ImageIfObject(On); }                   \
-    WideString GetHintText() override;                                                    \
+    QW_NET_ITEM_NETS(NetCaption)                                                                   \
+    Integer GetImageIndex() override { return ImageByDocument(On, Off); }                          \
+    Integer GetPlainImageIndex() override { return ImageIfObject(On); }                            \
+    WideString GetHintText() override;                                                             \
   };
 
 QW_CONNECTOR_KIND(TBrowsedCrossSheet, u"net", 91, 101)
@@ -263,8 +262,7 @@ private:
 
 /// A browsed object of the kind the object's first interface asks for (a net item by its kind
 /// text), already given its current document; nil for other objects and kinds.
-std::unique_ptr<TBrowsedObject> CreateBrowsedObject(RT_Workspace::IDMObject* AObject,
-                                                    RT_Workspace::IProject* AProject,
+std::unique_ptr<TBrowsedObject> CreateBrowsedObject(RT_Workspace::IDMObject* AObject, RT_Workspace::IProject* AProject,
                                                     const WideString& ADocumentPath);
 
 }  // namespace qw

@@ -51,9 +51,7 @@ WideString TBrowserManager::GetChildInstancesCaption() {
 WideString TBrowserManager::GetParentNetsCaption() {
   return FCurrent ? FCurrent->GetParentNetsCaption() : WideString();
 }
-WideString TBrowserManager::GetChildNetsCaption() {
-  return FCurrent ? FCurrent->GetChildNetsCaption() : WideString();
-}
+WideString TBrowserManager::GetChildNetsCaption() { return FCurrent ? FCurrent->GetChildNetsCaption() : WideString(); }
 
 ComPtr<RT_ClientServerInterface::IHighlightedDocument> TBrowserManager::GetFocusedHighlightedDocument() {
   return FCalculator.GetFocusedHighlightedDocument();

@@ -21,8 +21,7 @@ namespace {
 // Room the report generator may use to answer in the parameter buffer.
 constexpr size_t cReportAnswerRoom = 1024;
 
-void NodeLines(const TReportNode& ANode, bool ASelectedOnly, bool AIncludeParents,
-               std::vector<AnsiString>& ALines) {
+void NodeLines(const TReportNode& ANode, bool ASelectedOnly, bool AIncludeParents, std::vector<AnsiString>& ALines) {
   const bool Leaf = ANode.Children.empty();
   if ((Leaf || AIncludeParents) && (!ASelectedOnly || ANode.Selected)) {
     AnsiString Line;
@@ -32,8 +31,7 @@ void NodeLines(const TReportNode& ANode, bool ASelectedOnly, bool AIncludeParent
     }
     ALines.push_back(std::move(Line));
   }
-  for (const TReportNode& Child : ANode.Children)
-    NodeLines(Child, ASelectedOnly, AIncludeParents, ALines);
+  for (const TReportNode& Child : ANode.Children) NodeLines(Child, ASelectedOnly, AIncludeParents, ALines);
 }
 }  // namespace
 
@@ -53,8 +51,8 @@ AnsiString EscapeReportText(std::string_view AText) {
   return Result;
 }
 
-std::vector<AnsiString> ReportDataLines(const TReportTree& ATree, std::string_view ATitle,
-                                        bool ASelectedOnly, bool AIncludeParents) {
+std::vector<AnsiString> ReportDataLines(const TReportTree& ATree, std::string_view ATitle, bool ASelectedOnly,
+                                        bool AIncludeParents) {
   AnsiString Header;
   for (const TReportColumn& Column : ATree.Columns) {
     if (!Header.empty()) Header += '|';
@@ -70,11 +68,10 @@ std::vector<AnsiString> ReportDataLines(const TReportTree& ATree, std::string_vi
   return Lines;
 }
 
-bool WriteReportDataFile(const TReportTree& ATree, const AnsiString& AFileName,
-                         std::string_view ATitle, bool ASelectedOnly, bool AIncludeParents) {
+bool WriteReportDataFile(const TReportTree& ATree, const AnsiString& AFileName, std::string_view ATitle,
+                         bool ASelectedOnly, bool AIncludeParents) {
   TStringList Lines;
-  for (const AnsiString& Line : ReportDataLines(ATree, ATitle, ASelectedOnly, AIncludeParents))
-    Lines.Add(Line);
+  for (const AnsiString& Line : ReportDataLines(ATree, ATitle, ASelectedOnly, AIncludeParents)) Lines.Add(Line);
   return SaveStringsToFileChecked(&Lines, AFileName);
 }
 
@@ -87,20 +84,18 @@ void RunReportGenerator(std::string_view AProjectFilePath, std::string_view ATem
   // The buffer fits the whole text, with room for the generator's answer.
   std::vector<AnsiChar> Buffer(std::max(Params.size() + 1, cReportAnswerRoom), '\0');
   std::memcpy(Buffer.data(), Params.data(), Params.size());
-  SendProcessLauncherMessage("ReportGenerator:RunReport", Buffer.data(), Integer(Buffer.size()),
-                             nullptr);
+  SendProcessLauncherMessage("ReportGenerator:RunReport", Buffer.data(), Integer(Buffer.size()), nullptr);
 }
 
 void ExportTreeListReport(const TReportTree& ATree, std::string_view AProjectFilePath,
-                          std::string_view ATemplateFilePath, std::string_view ATitle,
-                          bool ASelectedOnly, bool AIncludeParents) {
+                          std::string_view ATemplateFilePath, std::string_view ATitle, bool ASelectedOnly,
+                          bool AIncludeParents) {
   const AnsiString DataFile = GetTemporaryFileName();
   if (DataFile.empty()) return;
   TScopeExit Remove([&] { DeleteFile(DataFile); });
   if (!WriteReportDataFile(ATree, DataFile, ATitle, ASelectedOnly, AIncludeParents)) return;
   AnsiString Project(AProjectFilePath);
-  if (ExtractFilePath(Project).empty())
-    Project = IncludeTrailingPathDelimiter(SpecialFolder_MyDocuments()) + Project;
+  if (ExtractFilePath(Project).empty()) Project = IncludeTrailingPathDelimiter(SpecialFolder_MyDocuments()) + Project;
   RunReportGenerator(Project, ATemplateFilePath, DataFile);
 }
 

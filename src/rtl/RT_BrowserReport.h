@@ -34,18 +34,18 @@ AnsiString EscapeReportText(std::string_view AText);
 /// The data file's lines: the header ("Field=caption~String~caption~width" per column, joined by
 /// "|", then "Title=..."), then one line per node taken: leaves always, parents before their
 /// children when AIncludeParents, only selected nodes when ASelectedOnly.
-std::vector<AnsiString> ReportDataLines(const TReportTree& ATree, std::string_view ATitle,
-                                        bool ASelectedOnly, bool AIncludeParents);
+std::vector<AnsiString> ReportDataLines(const TReportTree& ATree, std::string_view ATitle, bool ASelectedOnly,
+                                        bool AIncludeParents);
 /// Saves the lines with the ownership-aware save; false when the save was refused.
-bool WriteReportDataFile(const TReportTree& ATree, const AnsiString& AFileName,
-                         std::string_view ATitle, bool ASelectedOnly, bool AIncludeParents);
+bool WriteReportDataFile(const TReportTree& ATree, const AnsiString& AFileName, std::string_view ATitle,
+                         bool ASelectedOnly, bool AIncludeParents);
 /// Runs the host's report generator with ProjectFilePath, TemplateFilePath and DataFilePath.
 void RunReportGenerator(std::string_view AProjectFilePath, std::string_view ATemplateFilePath,
                         std::string_view ADataFilePath);
 /// Writes the data file to a temporary file, runs the report unless the save was refused (a
 /// project path without a folder is taken in the user's documents folder) and deletes the file.
 void ExportTreeListReport(const TReportTree& ATree, std::string_view AProjectFilePath,
-                          std::string_view ATemplateFilePath, std::string_view ATitle,
-                          bool ASelectedOnly, bool AIncludeParents);
+                          std::string_view ATemplateFilePath, std::string_view ATitle, bool ASelectedOnly,
+                          bool AIncludeParents);
 
 }  // namespace qw

@@ -93,8 +93,7 @@ HRESULT TDocumentRequest::SetRequestResult(Integer aResult) {
   return SafeCall([&] { FRequestResult = aResult; });
 }
 
-TVCSNotification* TVCSNotification::CreateForStatusChanged(Integer ACode,
-                                                           const WideString& AVCSFileNames,
+TVCSNotification* TVCSNotification::CreateForStatusChanged(Integer ACode, const WideString& AVCSFileNames,
                                                            const WideString& AVcsRevisionString) {
   auto* N = new TVCSNotification(ACode, AVCSFileNames);
   N->FVcsRevisionString = AVcsRevisionString;
@@ -110,10 +109,9 @@ HRESULT TVCSNotification::GetVcsRevisionString(WideString* Result) {
 }
 
 TFastCrossSelectNotification::TFastCrossSelectNotification(
-    Integer ACode, const WideString& AObjectType, const WideString& AObjectDesignator,
-    const WideString& ASourceKind, Boolean ASelectionState, const WideString& AParameterString,
-    TLibIdentifierKind ALibIdentifierKind, const WideString& ALibIdentifier,
-    const WideString& ADesignItemId)
+    Integer ACode, const WideString& AObjectType, const WideString& AObjectDesignator, const WideString& ASourceKind,
+    Boolean ASelectionState, const WideString& AParameterString, TLibIdentifierKind ALibIdentifierKind,
+    const WideString& ALibIdentifier, const WideString& ADesignItemId)
     : TNotificationWithCode(ACode),
       FObjectType(AObjectType),
       FObjectDesignator(AObjectDesignator),
@@ -124,10 +122,8 @@ TFastCrossSelectNotification::TFastCrossSelectNotification(
       FLibIdentifier(ALibIdentifier),
       FDesignItemId(ADesignItemId) {}
 
-TFastCrossSelectNotification* TFastCrossSelectNotification::CreateBatch(
-    Integer ACode, const WideString& ASourceKind) {
-  return new TFastCrossSelectNotification(ACode, {}, {}, ASourceKind, false, {},
-                                          TLibIdentifierKind(0), {}, {});
+TFastCrossSelectNotification* TFastCrossSelectNotification::CreateBatch(Integer ACode, const WideString& ASourceKind) {
+  return new TFastCrossSelectNotification(ACode, {}, {}, ASourceKind, false, {}, TLibIdentifierKind(0), {}, {});
 }
 
 HRESULT TFastCrossSelectNotification::GetState_ObjectType(WideString* Result) {
@@ -179,16 +175,15 @@ HRESULT TSoftDesignNotification::AddFirmwareVersion(const WideString& AFirmwareV
   return SafeCall([&] { FFirmwareVersions.push_back(WideToUtf8(AFirmwareVersion)); });
 }
 
-TDocumentNotification* TDocumentNotification::CreateForRename(Integer ACode,
-                                                              IServerDocument* AServerDocument,
+TDocumentNotification* TDocumentNotification::CreateForRename(Integer ACode, IServerDocument* AServerDocument,
                                                               const AnsiString& AOldFileName) {
   auto* N = new TDocumentNotification(ACode, AServerDocument);
   N->FOldFileName = AOldFileName;
   return N;
 }
 
-TDocumentNotification* TDocumentNotification::CreateForVCSStatusChange(
-    Integer ACode, IServerDocument* AServerDocument, const AnsiString& AVcsRevisionString) {
+TDocumentNotification* TDocumentNotification::CreateForVCSStatusChange(Integer ACode, IServerDocument* AServerDocument,
+                                                                       const AnsiString& AVcsRevisionString) {
   auto* N = new TDocumentNotification(ACode, AServerDocument);
   N->FVcsRevisionString = AVcsRevisionString;
   return N;

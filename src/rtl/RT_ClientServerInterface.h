@@ -66,12 +66,12 @@ private:
 
 /// Declares a notification class on TNotificationWithCode that answers its coded interface and
 /// nothing more.
-#define QW_CODED_NOTIFICATION(Self, Intf)                           \
-  class Self : public TNotificationWithCode, public Intf {          \
-    QW_CLASS(Self, TNotificationWithCode)                           \
-    QW_INTERFACES(TNotificationWithCode, Intf)                      \
-  public:                                                           \
-    using TNotificationWithCode::TNotificationWithCode;             \
+#define QW_CODED_NOTIFICATION(Self, Intf)                                \
+  class Self : public TNotificationWithCode, public Intf {               \
+    QW_CLASS(Self, TNotificationWithCode)                                \
+    QW_INTERFACES(TNotificationWithCode, Intf)                           \
+  public:                                                                \
+    using TNotificationWithCode::TNotificationWithCode;                  \
     HRESULT GetCode(Integer* Result) override { return CodeOf(Result); } \
   };
 
@@ -94,8 +94,7 @@ private:
   AnsiString FModuleName;
 };
 
-class TVerdanePortalNotification : public TNotificationWithCode,
-                                   public IVerdanePortalNotification {
+class TVerdanePortalNotification : public TNotificationWithCode, public IVerdanePortalNotification {
   QW_CLASS(TVerdanePortalNotification, TNotificationWithCode)
   QW_INTERFACES(TNotificationWithCode, IVerdanePortalNotification)
 public:
@@ -156,15 +155,13 @@ private:
   WideString FVcsRevisionString;
 };
 
-class TFastCrossSelectNotification : public TNotificationWithCode,
-                                     public IFastCrossSelectNotification {
+class TFastCrossSelectNotification : public TNotificationWithCode, public IFastCrossSelectNotification {
   QW_CLASS(TFastCrossSelectNotification, TNotificationWithCode)
   QW_INTERFACES(TNotificationWithCode, IFastCrossSelectNotification)
 public:
-  TFastCrossSelectNotification(Integer ACode, const WideString& AObjectType,
-                               const WideString& AObjectDesignator, const WideString& ASourceKind,
-                               Boolean ASelectionState, const WideString& AParameterString,
-                               TLibIdentifierKind ALibIdentifierKind,
+  TFastCrossSelectNotification(Integer ACode, const WideString& AObjectType, const WideString& AObjectDesignator,
+                               const WideString& ASourceKind, Boolean ASelectionState,
+                               const WideString& AParameterString, TLibIdentifierKind ALibIdentifierKind,
                                const WideString& ALibIdentifier, const WideString& ADesignItemId);
   /// Keeps only the code and the source kind.
   static TFastCrossSelectNotification* CreateBatch(Integer ACode, const WideString& ASourceKind);
@@ -213,8 +210,7 @@ public:
       : FCode(ACode), FServerDocument(AServerDocument) {}
   static TDocumentNotification* CreateForRename(Integer ACode, IServerDocument* AServerDocument,
                                                 const AnsiString& AOldFileName);
-  static TDocumentNotification* CreateForVCSStatusChange(Integer ACode,
-                                                         IServerDocument* AServerDocument,
+  static TDocumentNotification* CreateForVCSStatusChange(Integer ACode, IServerDocument* AServerDocument,
                                                          const AnsiString& AVcsRevisionString);
   HRESULT GetCode(Integer* Result) override;
   HRESULT GetServerDocument(IServerDocument** Result) override;

@@ -45,8 +45,7 @@ Cardinal Power(Cardinal Base, Integer Index) {
 
 }  // namespace
 
-TBaseDIOSignal::TBaseDIOSignal(std::string_view AName, Integer AWidth, TSignalValueType AInitValue,
-                               Boolean AIsInput)
+TBaseDIOSignal::TBaseDIOSignal(std::string_view AName, Integer AWidth, TSignalValueType AInitValue, Boolean AIsInput)
     : FName(AName), FWidth(AWidth), FValue(AInitValue), FIsInput(AIsInput) {}
 
 HRESULT TBaseDIOSignal::GetValue(TSignalValueType* Result) {
@@ -57,8 +56,8 @@ HRESULT TBaseDIOSignal::SetValue(TSignalValueType AValue) {
   return SafeCall([&] { FValue = AValue; });
 }
 
-TBaseDIOSignal* TBaseDIOSignal::CreateSignal(std::string_view AName, Integer AWidth,
-                                             TSignalValueType AInitValue, Boolean AIsInput) const {
+TBaseDIOSignal* TBaseDIOSignal::CreateSignal(std::string_view AName, Integer AWidth, TSignalValueType AInitValue,
+                                             Boolean AIsInput) const {
   return new TBaseDIOSignal(AName, AWidth, AInitValue, AIsInput);
 }
 
@@ -96,30 +95,24 @@ void TBaseDIOSignal::ExportTo_ParamString(Integer AIndex, AnsiString& AParamStri
 void TBaseDIOSignal::ImportFrom_ParamString(Integer AIndex, std::string_view AParamString) {
   const AnsiString Prefix = GetDirectionName() + std::to_string(AIndex);
   AnsiString Text;
-  if (GetState_ParameterFromString(AParamString, Prefix + "Name", Text))
-    FName = DecodeSignalName(Text);
+  if (GetState_ParameterFromString(AParamString, Prefix + "Name", Text)) FName = DecodeSignalName(Text);
   Integer Width;
-  if (GetState_ParameterFromString(AParamString, Prefix + "Width", Text) &&
-      TryDecimal32(Trim(Text), Width))
+  if (GetState_ParameterFromString(AParamString, Prefix + "Width", Text) && TryDecimal32(Trim(Text), Width))
     FWidth = Width;
   Int64 Value;
-  if (GetState_ParameterFromString(AParamString, Prefix + "InitValue", Text) &&
-      TryDecimal(Trim(Text), Value))
+  if (GetState_ParameterFromString(AParamString, Prefix + "InitValue", Text) && TryDecimal(Trim(Text), Value))
     FValue = TSignalValueType(UInt64(Value));
 }
 
 AnsiString EncodeSignalName(std::string_view S) {
-  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(S, "[", "{1}"), "]", "{2}"), "=", "{3}"), "|",
-                    "{4}");
+  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(S, "[", "{1}"), "]", "{2}"), "=", "{3}"), "|", "{4}");
 }
 
 AnsiString DecodeSignalName(std::string_view S) {
-  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(S, "{1}", "["), "{2}", "]"), "{3}", "="), "{4}",
-                    "|");
+  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(S, "{1}", "["), "{2}", "]"), "{3}", "="), "{4}", "|");
 }
 
-bool ParseSignalRange(std::string_view Text, AnsiString& Name, Integer& FirstIndex,
-                      Integer& SecondIndex) {
+bool ParseSignalRange(std::string_view Text, AnsiString& Name, Integer& FirstIndex, Integer& SecondIndex) {
   Name = AnsiString(Text);
   FirstIndex = 0;
   SecondIndex = 0;
@@ -167,9 +160,9 @@ Cardinal ExtractBits(Cardinal Value, Integer HighBit, Integer LowBit) {
 }
 
 AnsiString DecodeConfigurationParameters(std::string_view S) {
-  return StringReplace(StringReplace(StringReplace(S, "{}", "|", {rfReplaceAll, rfIgnoreCase}), "[",
-                                     "=", {rfReplaceAll, rfIgnoreCase}),
-                       "]", "", {rfReplaceAll, rfIgnoreCase});
+  return StringReplace(
+      StringReplace(StringReplace(S, "{}", "|", {rfReplaceAll, rfIgnoreCase}), "[", "=", {rfReplaceAll, rfIgnoreCase}),
+      "]", "", {rfReplaceAll, rfIgnoreCase});
 }
 
 ComPtr<IProject> GetOwningProject(IProject* AProject) {
@@ -196,8 +189,7 @@ ComPtr<IProject> GetFPGAProjectOfFocusedScriptProject() {
   ComPtr<IProject> Focused = OleCheck(&IWorkspace::DM_FocusedProject, Workspace);
   if (!Focused) return nullptr;
   auto KindOf = [&](IProject* P) {
-    return OleCheck(&IClient::GetDocumentKindFromDocumentPath, C,
-                    OleCheck(&IProject::DM_ProjectFullPath, P));
+    return OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, OleCheck(&IProject::DM_ProjectFullPath, P));
   };
   if (!WideSameText(KindOf(Focused.Get()), u"SCRIPTPROJECT")) return nullptr;
   ComPtr<IProject> Owner = GetOwningProject(Focused.Get());
@@ -216,8 +208,7 @@ ComPtr<RT_Sch::ISch_Component> FindSchComponentByDesignator(RT_Sch::ISch_BasicCo
     ComPtr<ISch_Component> Component;
     if (!Supports(Object, Component)) return false;
     ComPtr<ISch_Designator> Designator = OleCheck(&ISch_Component::GetState_SchDesignator, Component);
-    if (Designator &&
-        SameText(WideToUtf8(OleCheck(&ISch_BasicContainer::GetState_Text, Designator)), ADesignator) &&
+    if (Designator && SameText(WideToUtf8(OleCheck(&ISch_BasicContainer::GetState_Text, Designator)), ADesignator) &&
         !OleCheck(&ISch_GraphicalObject::GetState_CompilationMasked, Component))
       Found = std::move(Component);
     return !Found;
@@ -246,23 +237,20 @@ void GetConfigurationParameters(RT_SoftDevices::ITesselCore* ACore, AnsiString& 
   if (!Document) return;
   if (!OleCheck(&IServerDocument::GetIsShown, Document)) {
     ComPtr<IWorkspace> Workspace = GetWorkspace();
-    ComPtr<IDocument> Known =
-        Workspace ? OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Path) : nullptr;
+    ComPtr<IDocument> Known = Workspace ? OleCheck(&IWorkspace::DM_GetDocumentFromPath, Workspace, Path) : nullptr;
     if (!Known) return;
     OleCheck(&IDocument::DM_ScrapCompile, Known, false);
   }
   ComPtr<RT_Sch::ISch_ServerInterface> Server = sch::SchServer();
   if (!Server) return;
-  ComPtr<RT_Sch::ISch_Document> Sheet =
-      OleCheck(&RT_Sch::ISch_ServerInterface::GetSchDocumentByPath, Server, Path);
+  ComPtr<RT_Sch::ISch_Document> Sheet = OleCheck(&RT_Sch::ISch_ServerInterface::GetSchDocumentByPath, Server, Path);
   if (!Sheet) return;
   ComPtr<RT_Sch::ISch_Component> Component = FindSchComponentByDesignator(Sheet.Get(), Designator);
   if (!Component) return;
-  ComPtr<RT_Sch::ISch_Parameter> Parameter =
-      sch::FindParameterByName(Component.Get(), cConfigurationParameters);
+  ComPtr<RT_Sch::ISch_Parameter> Parameter = sch::FindParameterByName(Component.Get(), cConfigurationParameters);
   if (Parameter)
-    AResult = DecodeConfigurationParameters(
-        WideToUtf8(OleCheck(&RT_Sch::ISch_BasicContainer::GetState_Text, Parameter)));
+    AResult =
+        DecodeConfigurationParameters(WideToUtf8(OleCheck(&RT_Sch::ISch_BasicContainer::GetState_Text, Parameter)));
 }
 
 }  // namespace qw

@@ -17,14 +17,13 @@ using TSignalValueType = Cardinal;
 class TBaseDIOSignal : public TInterfacedObject {
   QW_CLASS(TBaseDIOSignal, TInterfacedObject)
 public:
-  TBaseDIOSignal(std::string_view AName, Integer AWidth, TSignalValueType AInitValue,
-                 Boolean AIsInput);
+  TBaseDIOSignal(std::string_view AName, Integer AWidth, TSignalValueType AInitValue, Boolean AIsInput);
 
   virtual HRESULT GetValue(TSignalValueType* Result);
   virtual HRESULT SetValue(TSignalValueType AValue);
   /// A signal of this one's class made with the given fields; descendants answer their own class.
-  virtual TBaseDIOSignal* CreateSignal(std::string_view AName, Integer AWidth,
-                                       TSignalValueType AInitValue, Boolean AIsInput) const;
+  virtual TBaseDIOSignal* CreateSignal(std::string_view AName, Integer AWidth, TSignalValueType AInitValue,
+                                       Boolean AIsInput) const;
   /// A new signal of this one's class, with its name, width, value and direction.
   virtual TBaseDIOSignal* Clone() const;
   /// Name (with letter case), width, value and direction all equal.
@@ -59,8 +58,7 @@ AnsiString EncodeSignalName(std::string_view S);
 AnsiString DecodeSignalName(std::string_view S);
 /// 'DATA[7..0]' gives DATA, 7 and 0; 'LED[3]' gives LED, 3 and 3; false without a well-formed
 /// range (Name is then the text before "[", the indices as far as they were read).
-bool ParseSignalRange(std::string_view Text, AnsiString& Name, Integer& FirstIndex,
-                      Integer& SecondIndex);
+bool ParseSignalRange(std::string_view Text, AnsiString& Name, Integer& FirstIndex, Integer& SecondIndex);
 /// Digit number Index (0 the least significant) of Value in base Base.
 Cardinal GetDigitOfValue(Cardinal Value, Cardinal Base, Integer Index);
 /// Value with that digit replaced by Digit, which enters at its place value unchecked.

@@ -11,8 +11,7 @@ namespace qw {
 /// The items of a collection, index 0 up to its count minus 1; none for a nil owner.
 ///   for (const ComPtr<INet>& Wire : DMItems(Bus, &IBus::DM_WireCount, &IBus::DM_Wires)) ...
 template <class O, class C, class T>
-std::vector<ComPtr<T>> DMItems(const O& Owner, HRESULT (C::*Count)(Integer*),
-                               HRESULT (C::*At)(Integer, T**)) {
+std::vector<ComPtr<T>> DMItems(const O& Owner, HRESULT (C::*Count)(Integer*), HRESULT (C::*At)(Integer, T**)) {
   std::vector<ComPtr<T>> Result;
   C* Self = detail::RawIntf(Owner);
   if (!Self) return Result;

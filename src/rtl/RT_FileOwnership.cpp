@@ -40,10 +40,9 @@ void AddOwnershipMessage(std::string_view Class, const AnsiString& Text, std::st
   if (!Workspace) return;
   ComPtr<IMessagesManager> Messages = OleCheck(&IWorkspace::DM_MessagesManager, Workspace);
   if (!Messages) return;
-  OleCheck(Messages->AddMessage(
-      Utf8ToWide(Class), Utf8ToWide(Text), Utf8ToWide(cProductDisplayName), Utf8ToWide(FileName),
-      u"WorkspaceManager:OpenObject", Utf8ToWide("FileName=" + AnsiString(FileName)), ImageIndex,
-      false, 0, 0));
+  OleCheck(Messages->AddMessage(Utf8ToWide(Class), Utf8ToWide(Text), Utf8ToWide(cProductDisplayName),
+                                Utf8ToWide(FileName), u"WorkspaceManager:OpenObject",
+                                Utf8ToWide("FileName=" + AnsiString(FileName)), ImageIndex, false, 0, 0));
 }
 
 // "<file> is used by <user> on <computer>"; without an owner (something that is not a lock file
@@ -73,9 +72,8 @@ int CreateLockFile(std::string_view AFileName) {
   AnsiString LockName = GetLockFileName(AFileName);
   int Handle = FileCreateNew(LockName, fmShareDenyWrite);
   if (Handle < 0) return -1;
-  AnsiString Text =
-      "Filename=" + ExtractFileName(AFileName) + "\r\nComputerName=" + GetLocalComputerName() +
-      "\r\nUserName=" + GetLocalUserName() + "\r\nProcessID=" + LocalProcessID() + "\r\n";
+  AnsiString Text = "Filename=" + ExtractFileName(AFileName) + "\r\nComputerName=" + GetLocalComputerName() +
+                    "\r\nUserName=" + GetLocalUserName() + "\r\nProcessID=" + LocalProcessID() + "\r\n";
   if (FileWrite(Handle, Text.data(), Integer(Text.size())) != Integer(Text.size())) {
     DeleteFile(LockName);
     FileClose(Handle);
@@ -118,12 +116,9 @@ TLockState ReadLockFile(std::string_view AFileName, TFileOwnershipDetails& ADeta
   Lines.SetText(Text);
   for (Integer I = 0; I < Lines.Count(); ++I) {
     AnsiString Line = Lines[I];
-    if (Line.starts_with("ComputerName"))
-      ADetails.ComputerName = Line.size() > 13 ? Line.substr(13) : AnsiString();
-    else if (Line.starts_with("UserName"))
-      ADetails.UserName = Line.size() > 9 ? Line.substr(9) : AnsiString();
-    else if (Line.starts_with("ProcessID"))
-      ADetails.ProcessID = Line.size() > 10 ? Line.substr(10) : AnsiString();
+    if (Line.starts_with("ComputerName")) ADetails.ComputerName = Line.size() > 13 ? Line.substr(13) : AnsiString();
+    else if (Line.starts_with("UserName")) ADetails.UserName = Line.size() > 9 ? Line.substr(9) : AnsiString();
+    else if (Line.starts_with("ProcessID")) ADetails.ProcessID = Line.size() > 10 ? Line.substr(10) : AnsiString();
   }
   return TLockState::Read;
 }
@@ -138,8 +133,7 @@ bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADet
   return ReadLockFile(AFileName, ADetails) == TLockState::Read && Complete(ADetails);
 }
 
-bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
-                        AnsiString& AOwnerUser) {
+bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer, AnsiString& AOwnerUser) {
   AOwnerComputer.clear();
   AOwnerUser.clear();
   try {
@@ -152,41 +146,34 @@ bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
     if (!Complete(D)) return false;
     AOwnerComputer = D.ComputerName;
     AOwnerUser = D.UserName;
-    return !(StringsEqual(D.ComputerName, GetLocalComputerName()) &&
-             StringsEqual(D.UserName, GetLocalUserName()) &&
+    return !(StringsEqual(D.ComputerName, GetLocalComputerName()) && StringsEqual(D.UserName, GetLocalUserName()) &&
              StringsEqual(D.ProcessID, LocalProcessID()));
   } catch (const std::exception&) {
     return true;
   }
 }
 
-void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComputer,
-                         std::string_view AOwnerUser, TFileOwnershipWarningLevel ALevel) {
-  if (ALevel == eFileOwnershipWarningLevel_Message)
-    ReportLockedFileMessage(AFileName, AOwnerComputer, AOwnerUser);
-  else if (ALevel == eFileOwnershipWarningLevel_Dialog)
-    ShowLockedFileWarning(AFileName, AOwnerComputer, AOwnerUser);
+void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser,
+                         TFileOwnershipWarningLevel ALevel) {
+  if (ALevel == eFileOwnershipWarningLevel_Message) ReportLockedFileMessage(AFileName, AOwnerComputer, AOwnerUser);
+  else if (ALevel == eFileOwnershipWarningLevel_Dialog) ShowLockedFileWarning(AFileName, AOwnerComputer, AOwnerUser);
 }
 
-void ReportLockedFileMessage(std::string_view AFileName, std::string_view AOwnerComputer,
-                             std::string_view AOwnerUser) {
-  AddOwnershipMessage("[Locked File]",
-                      LockedBy(AFileName, AOwnerComputer, AOwnerUser, " is used by ") +
-                          ". You will not be able to save your changes.",
-                      AFileName, 73);
+void ReportLockedFileMessage(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser) {
+  AddOwnershipMessage(
+      "[Locked File]",
+      LockedBy(AFileName, AOwnerComputer, AOwnerUser, " is used by ") + ". You will not be able to save your changes.",
+      AFileName, 73);
 }
 
-void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view AComputer,
-                               std::string_view AUser) {
+void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view AComputer, std::string_view AUser) {
   AddOwnershipMessage("[Unlocked File]",
-                      ExtractFileName(AFileName) + " is available for " + AnsiString(AUser) +
-                          " on " + AnsiString(AComputer) +
-                          ". You will be able to save your changes.",
+                      ExtractFileName(AFileName) + " is available for " + AnsiString(AUser) + " on " +
+                          AnsiString(AComputer) + ". You will be able to save your changes.",
                       AFileName, 71);
 }
 
-void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer,
-                           std::string_view AOwnerUser) {
+void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser) {
   MessageDlg(LockedBy(AFileName, AOwnerComputer, AOwnerUser, " is used and locked by ") +
                  ".\nYou will not be able to save your changes.",
              mtWarning, TMsgDlgButtons{mbOK}, 0);
@@ -244,8 +231,7 @@ bool IsInOutputDirectory(std::string_view AFileName) {
   for (Integer I = 0; I < Count; ++I) {
     ComPtr<IProject> Project = OleCheck(&IWorkspace::DM_Projects, Workspace, I);
     if (!Project || Project == FreeDocuments) continue;
-    AnsiString ProjectFolder =
-        ExtractFileDir(WideToUtf8(OleCheck(&IProject::DM_ProjectFullPath, Project)));
+    AnsiString ProjectFolder = ExtractFileDir(WideToUtf8(OleCheck(&IProject::DM_ProjectFullPath, Project)));
     if (ProjectFolder.empty()) continue;
     AnsiString OutputFolder = WideToUtf8(OleCheck(&IProject::DM_GetOutputPath, Project));
     if (OutputFolder.empty()) OutputFolder = ProjectFolder;
@@ -253,8 +239,7 @@ bool IsInOutputDirectory(std::string_view AFileName) {
     OutputFolder = AddTrailingChar(OutputFolder, PathDelim);
     if (SameText(ProjectFolder, OutputFolder)) continue;
     if (SameText(ProjectFolder, DocumentFolder)) return false;
-    if (AFileName.size() >= OutputFolder.size() &&
-        SameText(AFileName.substr(0, OutputFolder.size()), OutputFolder))
+    if (AFileName.size() >= OutputFolder.size() && SameText(AFileName.substr(0, OutputFolder.size()), OutputFolder))
       Result = true;
   }
   return Result;
@@ -268,8 +253,7 @@ TFileOwnershipSettings GetFileOwnershipSettings() {
   if (!P) return S;
   S.Available = true;
   S.Enabled = OleCheck(&IWorkspacePreferences::GetFileOwnership_Enabled, P);
-  S.EnabledOutputDirectory =
-      OleCheck(&IWorkspacePreferences::GetFileOwnership_EnabledOutputDirectory, P);
+  S.EnabledOutputDirectory = OleCheck(&IWorkspacePreferences::GetFileOwnership_EnabledOutputDirectory, P);
   S.WarningLevelOpen = OleCheck(&IWorkspacePreferences::GetFileOwnership_WarningLevelOpen, P);
   S.WarningLevelSave = OleCheck(&IWorkspacePreferences::GetFileOwnership_WarningLevelSave, P);
   return S;

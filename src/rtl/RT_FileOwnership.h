@@ -37,19 +37,15 @@ bool ReadLockFileDetails(std::string_view AFileName, TFileOwnershipDetails& ADet
 /// cannot be read as a lock file stands at its name (a FIFO, a folder, a device, a link to
 /// nothing, an unreadable file: an owner that cannot be identified, so the owner stays empty);
 /// false when there is no lock file or an incomplete one.
-bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer,
-                        AnsiString& AOwnerUser);
+bool IsFileOwnedByOther(std::string_view AFileName, AnsiString& AOwnerComputer, AnsiString& AOwnerUser);
 /// Warns at the level: a message in the host's message panel, or a warning box. Without an owner
 /// the warnings name the lock file instead.
-void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComputer,
-                         std::string_view AOwnerUser, TFileOwnershipWarningLevel ALevel);
+void ReportFileOwnership(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser,
+                         TFileOwnershipWarningLevel ALevel);
 /// The "[Locked File]" and "[Unlocked File]" messages; nothing without the workspace's panel.
-void ReportLockedFileMessage(std::string_view AFileName, std::string_view AOwnerComputer,
-                             std::string_view AOwnerUser);
-void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view AComputer,
-                               std::string_view AUser);
-void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer,
-                           std::string_view AOwnerUser);
+void ReportLockedFileMessage(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser);
+void ReportUnlockedFileMessage(std::string_view AFileName, std::string_view AComputer, std::string_view AUser);
+void ShowLockedFileWarning(std::string_view AFileName, std::string_view AOwnerComputer, std::string_view AOwnerUser);
 /// True when the file exists and nobody holds it open (it opens for reading and writing without
 /// sharing); the test handle is closed again.
 bool CanOpenFileExclusively(std::string_view AFileName);
@@ -69,10 +65,8 @@ struct TFileOwnershipSettings {
   bool Available = false;  // the workspace and its preferences exist
   bool Enabled = false;
   bool EnabledOutputDirectory = false;
-  TFileOwnershipWarningLevel WarningLevelOpen =
-      RT_Workspace::cDefaultFileOwnership_WarningLevelOpen;
-  TFileOwnershipWarningLevel WarningLevelSave =
-      RT_Workspace::cDefaultFileOwnership_WarningLevelSave;
+  TFileOwnershipWarningLevel WarningLevelOpen = RT_Workspace::cDefaultFileOwnership_WarningLevelOpen;
+  TFileOwnershipWarningLevel WarningLevelSave = RT_Workspace::cDefaultFileOwnership_WarningLevelSave;
 };
 TFileOwnershipSettings GetFileOwnershipSettings();
 

@@ -83,7 +83,10 @@ AnsiString DecodeExpression(std::string_view AText) {
       case 'n': Result += cCRLF; break;
       case 'r': Result += '\r'; break;
       case 'l': Result += '\n'; break;
-      default: Result += '|'; Result += AText[I]; break;
+      default:
+        Result += '|';
+        Result += AText[I];
+        break;
     }
   }
   return Result;
@@ -123,15 +126,12 @@ void ParseHighlightParams(const AnsiString& AText, THighlightMethodSet& AMethods
   if (IsSet("Mask")) AMethods.Include(eHighlight_Filter);
   // The flag is stored as "Clear"; "ClearExisting" is read where "Clear" is missing.
   AnsiString Value;
-  if (GetState_ParameterValue(AText.c_str(), "Clear", Value))
-    AClearExisting = AnsiSameText(Value, "True");
-  else
-    AClearExisting = IsSet("ClearExisting");
+  if (GetState_ParameterValue(AText.c_str(), "Clear", Value)) AClearExisting = AnsiSameText(Value, "True");
+  else AClearExisting = IsSet("ClearExisting");
 }
 
 AnsiString ExampleFilterFileName(std::string_view AModuleName) {
-  return IncludeTrailingPathDelimiter(SystemFolder()) + "Example/" + AnsiString(AModuleName) +
-         "Filters.Txt";
+  return IncludeTrailingPathDelimiter(SystemFolder()) + "Example/" + AnsiString(AModuleName) + "Filters.Txt";
 }
 
 // -- The lists -------------------------------------------------------------------------------------
@@ -144,10 +144,8 @@ void TRecentExpressionList::AfterConstruction() {
   ComPtr<IOptionsManager> Manager = OptionsManager();
   if (!Manager) return;
   const AnsiString Legacy = LegacySettingsPath();
-  if (OleCheck(&IOptionsManager::OptionsExist, Manager, W(FModuleName), W(Legacy)))
-    LoadFrom(Legacy);
-  else
-    SeedFromExample();
+  if (OleCheck(&IOptionsManager::OptionsExist, Manager, W(FModuleName), W(Legacy))) LoadFrom(Legacy);
+  else SeedFromExample();
 }
 
 void TRecentExpressionList::BeforeDestruction() {
@@ -158,13 +156,11 @@ void TRecentExpressionList::BeforeDestruction() {
 TRecentExpressionList::~TRecentExpressionList() { Clear(); }
 
 AnsiString TRecentExpressionList::LegacySettingsPath() {
-  return IncludeTrailingPathDelimiter(SpecialFolder_VerdaneApplicationData()) + FModuleName +
-         GetListWord() + "Filters.Txt";
+  return IncludeTrailingPathDelimiter(SpecialFolder_VerdaneApplicationData()) + FModuleName + GetListWord() +
+         "Filters.Txt";
 }
 
-AnsiString TRecentExpressionList::SectionName() {
-  return GetListWord() + " " + FModuleName + " Filter Expressions";
-}
+AnsiString TRecentExpressionList::SectionName() { return GetListWord() + " " + FModuleName + " Filter Expressions"; }
 
 Integer TRecentExpressionList::AddEntry(TRecentExpression* AEntry) {
   return TStringList::AddObject(AEntry->Expression, AEntry);
@@ -230,8 +226,8 @@ void TRecentExpressionList::LoadFrom(const AnsiString& AOldSettingsPath) {
     ReadLegacyFile(AOldSettingsPath);
     return;
   }
-  const bool Escaped = OleCheck(&IOptionsReader::ReadInteger, Reader, Section, WideString(cFormatKey), 0) ==
-                       cEscapedFormat;
+  const bool Escaped =
+      OleCheck(&IOptionsReader::ReadInteger, Reader, Section, WideString(cFormatKey), 0) == cEscapedFormat;
   const AnsiString Word = GetListWord();
   const Integer N = OleCheck(&IOptionsReader::ReadInteger, Reader, Section, W(Word + "ExpressionCount"), 0);
   for (Integer I = 1; I <= N; ++I) {
@@ -286,8 +282,7 @@ void TRecentExpressionList::Save() {
     const AnsiString Number = IntToStr(I + 1);
     WriteString(Word + "Expression" + Number, EncodeExpression(Entry->Expression));
     WriteString(Word + "Description" + Number, Entry->Description);
-    WriteString(Word + "HighlightParams" + Number,
-                HighlightParamsText(Entry->HighlightMethods, Entry->ClearExisting));
+    WriteString(Word + "HighlightParams" + Number, HighlightParamsText(Entry->HighlightMethods, Entry->ClearExisting));
   }
 }
 

@@ -99,8 +99,7 @@ AnsiString DecodeLegacyExpression(std::string_view AText);
 
 /// "Select=..|Zoom=..|Clear=..|Mask=.." with True or False.
 AnsiString HighlightParamsText(RT_Workspace::THighlightMethodSet AMethods, bool AClearExisting);
-void ParseHighlightParams(const AnsiString& AText, RT_Workspace::THighlightMethodSet& AMethods,
-                          bool& AClearExisting);
+void ParseHighlightParams(const AnsiString& AText, RT_Workspace::THighlightMethodSet& AMethods, bool& AClearExisting);
 
 /// The host's example expressions: "<System>/Example/<module>Filters.Txt".
 AnsiString ExampleFilterFileName(std::string_view AModuleName);

@@ -22,18 +22,14 @@ struct TBlendFunction {
 
 constexpr DWORD cUlwAlpha = 2;
 
-using TUpdateLayeredWindow = BOOL (*)(HWND, HDC, TPoint*, TSize*, HDC, TPoint*, DWORD,
-                                      TBlendFunction*, DWORD);
+using TUpdateLayeredWindow = BOOL (*)(HWND, HDC, TPoint*, TSize*, HDC, TPoint*, DWORD, TBlendFunction*, DWORD);
 
-BOOL NoLayeredWindows(HWND, HDC, TPoint*, TSize*, HDC, TPoint*, DWORD, TBlendFunction*, DWORD) {
-  return true;
-}
+BOOL NoLayeredWindows(HWND, HDC, TPoint*, TSize*, HDC, TPoint*, DWORD, TBlendFunction*, DWORD) { return true; }
 
 TUpdateLayeredWindow UpdateLayeredWindowProc() {
   static const TUpdateLayeredWindow Proc = [] {
     if (HMODULE User = GetModuleHandle("User32.dll"))
-      if (void* P = GetProcAddress(User, "UpdateLayeredWindow"))
-        return reinterpret_cast<TUpdateLayeredWindow>(P);
+      if (void* P = GetProcAddress(User, "UpdateLayeredWindow")) return reinterpret_cast<TUpdateLayeredWindow>(P);
     return &NoLayeredWindows;
   }();
   return Proc;
@@ -43,16 +39,14 @@ Integer StepOf(Integer Distance) { return Distance / cFlyingFrames; }  // trunca
 
 }  // namespace
 
-TPoint FlyingStep(const TRect& AFrom, TPoint ATo) {
-  return {StepOf(ATo.X - AFrom.Left), StepOf(ATo.Y - AFrom.Top)};
-}
+TPoint FlyingStep(const TRect& AFrom, TPoint ATo) { return {StepOf(ATo.X - AFrom.Left), StepOf(ATo.Y - AFrom.Top)}; }
 
 std::vector<TFlyingFrame> FlyingSchedule(const TRect& AFrom, TPoint ATo) {
   const TPoint Step = FlyingStep(AFrom, ATo);
   std::vector<TFlyingFrame> Frames;
   for (Integer K = 1; K <= cFlyingFrames; ++K)
-    Frames.push_back({{AFrom.Left + K * Step.X, AFrom.Top + K * Step.Y},
-                      Byte(cFlyingStartAlpha + K * cFlyingAlphaStep)});
+    Frames.push_back(
+        {{AFrom.Left + K * Step.X, AFrom.Top + K * Step.Y}, Byte(cFlyingStartAlpha + K * cFlyingAlphaStep)});
   return Frames;
 }
 
@@ -80,8 +74,8 @@ void TMovingFormInfo::UpdateLayered() {
   TBlendFunction Blend;
   Blend.SourceConstantAlpha = FAlpha;
   TPoint Origin{0, 0};
-  UpdateLayeredWindowProc()(FWindow->Handle(), 0, nullptr, &FSize, FCopy->Canvas()->Handle(),
-                            &Origin, 0, &Blend, cUlwAlpha);
+  UpdateLayeredWindowProc()(FWindow->Handle(), 0, nullptr, &FSize, FCopy->Canvas()->Handle(), &Origin, 0, &Blend,
+                            cUlwAlpha);
 }
 
 void TMovingFormInfo::Step() {
@@ -98,10 +92,8 @@ void MoveRectangles(const std::vector<TRect>& ARects, const std::vector<TPoint>&
   if (ABeforeStart) ABeforeStart();
   for (Integer Frame = 1; Frame <= cFlyingFrames; ++Frame) {
     for (auto& Piece : Pieces) Piece->Step();
-    if (AFrameWait)
-      AFrameWait(Frame);
-    else
-      Sleep(5);
+    if (AFrameWait) AFrameWait(Frame);
+    else Sleep(5);
   }
 }
 

@@ -54,7 +54,6 @@ using TFlyingFrameWait = std::function<void(Integer AFrame)>;
 /// ABeforeStart, when given, once the windows exist. Blocks for the 16 frames and processes no
 /// messages; nothing is left afterwards.
 void MoveRectangles(const std::vector<TRect>& ARects, const std::vector<TPoint>& APoints,
-                    const std::function<void()>& ABeforeStart,
-                    const TFlyingFrameWait& AFrameWait = {});
+                    const std::function<void()>& ABeforeStart, const TFlyingFrameWait& AFrameWait = {});
 
 }  // namespace qw

@@ -45,7 +45,7 @@ void TCustomPointerBucketList::CheckNotLocked() const {
 }
 
 bool TCustomPointerBucketList::NeedsResize() const {
-  return FBucketCount < MaxBuckets && double(FCount) / FBucketCount > 230.4;
+  return FBucketCount<MaxBuckets&& double(FCount) / FBucketCount> 230.4;
 }
 
 Integer TCustomPointerBucketList::CheckedBucketFor(TKey Key) const {
@@ -83,10 +83,8 @@ THashTableBase::TValue TCustomPointerBucketList::DeleteItem(Integer Bucket, Inte
   ReleaseKey(Item.Key);
   if (!FClearing) {
     --B.Count;
-    if (B.Count == 0)
-      B.Items = {};
-    else
-      std::move(B.Items.begin() + Index + 1, B.Items.begin() + B.Count + 1, B.Items.begin() + Index);
+    if (B.Count == 0) B.Items = {};
+    else std::move(B.Items.begin() + Index + 1, B.Items.begin() + B.Count + 1, B.Items.begin() + Index);
   }
   --FCount;
   if (!FClearing && NeedsResize()) Resize(-1);

@@ -43,8 +43,7 @@ Integer PickCaption(const std::vector<WideString>& ACaptions, TPoint AAt) {
   return Result;
 }
 
-THighlighter::THighlighter(RT_ClientServerInterface::IServerDocument* ADocument)
-    : FDocument(ADocument) {}
+THighlighter::THighlighter(RT_ClientServerInterface::IServerDocument* ADocument) : FDocument(ADocument) {}
 
 void THighlighter::HL_Begin() {
   FHighlightMethods = {};
@@ -85,14 +84,12 @@ void THighlighter::HL_HighlightMethod_Clear(THighlightMethod AHighlightMethod) {
   }
 }
 
-void THighlighter::HL_HighlightMethod_IsApplicable(THighlightMethod AHighlightMethod,
-                                                   Boolean& Result) {
+void THighlighter::HL_HighlightMethod_IsApplicable(THighlightMethod AHighlightMethod, Boolean& Result) {
   Result = FHighlightMethods.Contains(AHighlightMethod);
 }
 
 WideString THighlighter::CandidateCaption(IDMObject* AObject) {
-  if (!Supports(AObject, ICrossSheet::IID))
-    return OleCheck(&IDMObject::DM_LongDescriptorString, AObject);
+  if (!Supports(AObject, ICrossSheet::IID)) return OleCheck(&IDMObject::DM_LongDescriptorString, AObject);
   WideString Result = OleCheck(&IDMObject::DM_ShortDescriptorString, AObject) + u" at(" +
                       OleCheck(&IDMObject::DM_LocationString, AObject) + u")";
   if (ComPtr<IDocument> Owner = OleCheck(&IDMObject::DM_OwnerDocument, AObject))
@@ -100,8 +97,7 @@ WideString THighlighter::CandidateCaption(IDMObject* AObject) {
   return Result;
 }
 
-bool THighlighter::ChooseObject(const std::vector<ComPtr<IDMObject>>& ACandidates,
-                                ComPtr<IDMObject>& AChosen) {
+bool THighlighter::ChooseObject(const std::vector<ComPtr<IDMObject>>& ACandidates, ComPtr<IDMObject>& AChosen) {
   std::vector<WideString> Captions;
   for (const auto& Candidate : ACandidates) Captions.push_back(CandidateCaption(Candidate.Get()));
   TPoint At;
@@ -121,15 +117,13 @@ void THighlighter::HL_GetLinkedObject(IDMObject* ADMObject, ComPtr<IDMObject>& R
     ComPtr<INet> Net = Owner && OleCheck(&IDocument::DM_IsPhysicalDocument, Owner)
                            ? OleCheck(&INetItem::DM_OwnerNetPhysical, Connector)
                            : OleCheck(&INetItem::DM_OwnerNetLogical, Connector);
-    for (const auto& Other :
-         DMItems(Net, &INet::DM_CrossSheetConnectorCount, &INet::DM_CrossSheetConnectors))
+    for (const auto& Other : DMItems(Net, &INet::DM_CrossSheetConnectorCount, &INet::DM_CrossSheetConnectors))
       if (Other.Get() != Connector.Get()) Candidates.push_back(ComPtr<IDMObject>(Other));
   } else if (ComPtr<INetItem> Item; Supports(ADMObject, Item)) {
     if (ComPtr<INetItem> Link = OleCheck(&INetItem::DM_LinkObject, Item)) Result = Link;
     return;
   } else if (ComPtr<ISheetSymbol> Symbol; Supports(ADMObject, Symbol)) {
-    for (const auto& Child :
-         DMItems(Symbol, &ISheetSymbol::DM_ChildSheetCount, &ISheetSymbol::DM_ChildSheet))
+    for (const auto& Child : DMItems(Symbol, &ISheetSymbol::DM_ChildSheetCount, &ISheetSymbol::DM_ChildSheet))
       Candidates.push_back(ComPtr<IDMObject>(Child));
     if (Candidates.size() == 1) {
       if (Candidates[0]) Result = Candidates[0];

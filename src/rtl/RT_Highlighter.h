@@ -44,13 +44,11 @@ public:
   void HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) override;
   void HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) override;
   void HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) override;
-  void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod,
-                                       Boolean& Result) override;
+  void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean& Result) override;
   void HL_UnRegister_AllObjects() override {}
   void HL_SetHighlightedNet(RT_Workspace::INet* ANet) override { FHighlightedNet = ANet; }
   void HL_GetHighlightedNet(ComPtr<RT_Workspace::INet>& Result) override { Result = FHighlightedNet; }
-  void HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject,
-                          ComPtr<RT_Workspace::IDMObject>& Result) override;
+  void HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, ComPtr<RT_Workspace::IDMObject>& Result) override;
   void HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean& Result) override;
 
   /// Lets the user pick one of the candidates at the mouse position; false when none was chosen.

@@ -27,9 +27,7 @@ AnsiString DocumentKindOf(std::string_view APath) {
 }
 
 // The file name, whichever delimiter the path was written with.
-AnsiString LibraryFileName(std::string_view APath) {
-  return ExtractFileName(GetUnixFileName(APath));
-}
+AnsiString LibraryFileName(std::string_view APath) { return ExtractFileName(GetUnixFileName(APath)); }
 
 bool HasDrive(std::string_view APath) {
   if (APath.size() >= 2 && APath[1] == ':' &&
@@ -43,9 +41,7 @@ bool IsRootedPath(std::string_view APath) { return APath.starts_with('/') || Has
 
 }  // namespace
 
-bool IsIntLibrary(std::string_view ALibraryPath) {
-  return SameText(DocumentKindOf(ALibraryPath), "INTLIBRARY");
-}
+bool IsIntLibrary(std::string_view ALibraryPath) { return SameText(DocumentKindOf(ALibraryPath), "INTLIBRARY"); }
 
 bool IsDBLibrary(std::string_view ALibraryPath) {
   AnsiString Kind = DocumentKindOf(ALibraryPath);
@@ -60,8 +56,8 @@ bool IsCompositeLibrary(std::string_view ALibraryPath) {
   return IsIntLibrary(ALibraryPath) || IsDBLibrary(ALibraryPath) || IsDesignLibrary(ALibraryPath);
 }
 
-Integer CompareLibraryIdentifiers(TLibIdentifierKind AKind1, std::string_view AIdentifier1,
-                                  TLibIdentifierKind AKind2, std::string_view AIdentifier2) {
+Integer CompareLibraryIdentifiers(TLibIdentifierKind AKind1, std::string_view AIdentifier1, TLibIdentifierKind AKind2,
+                                  std::string_view AIdentifier2) {
   if (AKind1 != AKind2) return Integer(AKind1) - Integer(AKind2);
   if (AKind1 == eLibIdentifierKind_Any) return 0;
   return AnsiCompareText(AIdentifier1, AIdentifier2);
@@ -76,14 +72,12 @@ AnsiString CalculateLibraryIdentifier(TLibIdentifierKind AKind, std::string_view
     case eLibIdentifierKind_FullPath: Result = AnsiString(ALibraryPath); break;
     default: break;
   }
-  if (!Result.empty() && !ADBTableName.empty() && IsDBLibrary(ALibraryPath))
-    Result += "/" + AnsiString(ADBTableName);
+  if (!Result.empty() && !ADBTableName.empty() && IsDBLibrary(ALibraryPath)) Result += "/" + AnsiString(ADBTableName);
   return Result;
 }
 
 TLibraryIdentifierParts SplitLibraryIdentifier(std::string_view AFullIdentifier) {
-  for (size_t P = AFullIdentifier.find('/', 1); P != std::string_view::npos;
-       P = AFullIdentifier.find('/', P + 1)) {
+  for (size_t P = AFullIdentifier.find('/', 1); P != std::string_view::npos; P = AFullIdentifier.find('/', P + 1)) {
     std::string_view Path = AFullIdentifier.substr(0, P);
     if (IsDBLibrary(Path)) return {AnsiString(Path), AnsiString(AFullIdentifier.substr(P + 1))};
   }
@@ -97,8 +91,7 @@ AnsiString ConvertLibraryIdentifier(TLibIdentifierKind ANewKind, std::string_vie
   return CalculateLibraryIdentifier(ANewKind, Parts.Path, Parts.Table);
 }
 
-TLibIdentifierKind GetLibIdentifierKindFromString(std::string_view AString,
-                                                  TLibIdentifierKind ADefault) {
+TLibIdentifierKind GetLibIdentifierKindFromString(std::string_view AString, TLibIdentifierKind ADefault) {
   const auto& Texts = idl::Enum_TLibIdentifierKind.Texts;
   for (size_t I = 0; I < Texts.size(); ++I)
     if (AnsiSameText(Texts[I], AString)) return TLibIdentifierKind(I);
@@ -111,7 +104,7 @@ TLibIdentifierKind GetLibIdentifierKindFromIdentifier(std::string_view AIdentifi
   if (Name.empty()) return eLibIdentifierKind_Any;
   AnsiString Kind = DocumentKindOf(Name);
   return AnsiSameText(std::string_view(Kind).substr(0, 7), "UNKNOWN") ? eLibIdentifierKind_NameNoType
-                                         : eLibIdentifierKind_NameWithType;
+                                                                      : eLibIdentifierKind_NameWithType;
 }
 
 ComPtr<IModelTypeManager> ModelTypeManager() {
@@ -157,8 +150,7 @@ HRESULT TServerModel::PortCount(Integer* Result) {
 }
 HRESULT TServerModel::PortName(Integer AnIndex, AnsiChar** Result) {
   return SafeCall([&] {
-    if (AnIndex < 0 || size_t(AnIndex) >= FPorts.size())
-      throw EListError("List index out of bounds (%d)", {AnIndex});
+    if (AnIndex < 0 || size_t(AnIndex) >= FPorts.size()) throw EListError("List index out of bounds (%d)", {AnIndex});
     *Result = FPorts[size_t(AnIndex)].data();
   });
 }
@@ -179,8 +171,7 @@ TLibraryReportInfo::TLibraryReportInfo(std::string_view AFileName) : FFileName(A
   FDocument = OleCheck(&IClient::GetDocumentByPath, C, Path);
   FWasOpen = FDocument != nullptr;
   if (!FWasOpen)
-    FDocument = OleCheck(&IClient::OpenDocument, C,
-                         OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, Path), Path);
+    FDocument = OleCheck(&IClient::OpenDocument, C, OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, Path), Path);
 }
 
 TLibraryReportInfo::~TLibraryReportInfo() {

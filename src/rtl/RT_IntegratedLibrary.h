@@ -32,16 +32,15 @@ bool IsCompositeLibrary(std::string_view ALibraryPath);
 
 /// The kinds' difference when they differ; else the identifiers compared ignoring case (0 for
 /// two of kind Any).
-Integer CompareLibraryIdentifiers(TLibIdentifierKind AKind1, std::string_view AIdentifier1,
-                                  TLibIdentifierKind AKind2, std::string_view AIdentifier2);
+Integer CompareLibraryIdentifiers(TLibIdentifierKind AKind1, std::string_view AIdentifier1, TLibIdentifierKind AKind2,
+                                  std::string_view AIdentifier2);
 /// The library's name, name with extension or full path, with "/" and the table name of a
 /// database library.
 AnsiString CalculateLibraryIdentifier(TLibIdentifierKind AKind, std::string_view ALibraryPath,
                                       std::string_view ADBTableName);
 AnsiString ConvertLibraryIdentifier(TLibIdentifierKind ANewKind, std::string_view AFullIdentifier);
 /// The kind whose display name ("Library Name Only", ...) is AString ignoring case; else ADefault.
-TLibIdentifierKind GetLibIdentifierKindFromString(std::string_view AString,
-                                                  TLibIdentifierKind ADefault);
+TLibIdentifierKind GetLibIdentifierKindFromString(std::string_view AString, TLibIdentifierKind ADefault);
 TLibIdentifierKind GetLibIdentifierKindFromIdentifier(std::string_view AIdentifier);
 
 /// A full identifier's library path and database table. The table follows the first "/" after a
@@ -61,8 +60,7 @@ ComPtr<I> ManagerFromEntry(const char* AEntry) {
   HMODULE Module = GetModuleHandle(cIntegratedLibraryServiceName);
   if (!Module) return Result;
   using TEntry = void (*)(I**);
-  if (auto Entry = reinterpret_cast<TEntry>(GetProcAddress(Module, AEntry)))
-    Entry(Result.Put());
+  if (auto Entry = reinterpret_cast<TEntry>(GetProcAddress(Module, AEntry))) Entry(Result.Put());
   return Result;
 }
 
@@ -115,8 +113,7 @@ private:
 /// operations are a descendant's; called on this class they fail as abstract operations.
 class TLibraryReportInfo : public TInterfacedObject, public RT_IntegratedLibrary::ILibraryReportInfo {
   QW_CLASS(TLibraryReportInfo, TInterfacedObject)
-  QW_INTERFACES(TInterfacedObject, RT_IntegratedLibrary::IReportParameters,
-                RT_IntegratedLibrary::ILibraryReportInfo)
+  QW_INTERFACES(TInterfacedObject, RT_IntegratedLibrary::IReportParameters, RT_IntegratedLibrary::ILibraryReportInfo)
 public:
   /// Needs the client; its failures raise.
   explicit TLibraryReportInfo(std::string_view AFileName);

@@ -27,10 +27,8 @@ using RT_Sch::ISch_SheetEntry;
 
 QW_CLASS_IMPL(TNavigationNotification, "RT_NavigationPanel")
 QW_CLASS_IMPL(TCrossProbeNotification, "RT_NavigationPanel")
-QW_PUBLISHED(TNavigationPopup, "RT_NavigationPanel",
-             Message(WM_NCCALCSIZE, &TNavigationPopup::WMNCCalcSize),
-             Message(WM_NCPAINT, &TNavigationPopup::WMNCPaint),
-             Message(WM_NCHITTEST, &TNavigationPopup::WMNCHitTest))
+QW_PUBLISHED(TNavigationPopup, "RT_NavigationPanel", Message(WM_NCCALCSIZE, &TNavigationPopup::WMNCCalcSize),
+             Message(WM_NCPAINT, &TNavigationPopup::WMNCPaint), Message(WM_NCHITTEST, &TNavigationPopup::WMNCHitTest))
 
 // -- Notifications ---------------------------------------------------------------------------------
 
@@ -40,8 +38,7 @@ TNavigationNotification::TNavigationNotification(Integer ACode, IDMObject* AObje
 
 WideString TNavigationNotification::DocumentPath() {
   if (!FObject) return {};
-  if (ComPtr<IDocument> Document; Supports(FObject, Document))
-    return OleCheck(&IDocument::DM_FullPath, Document);
+  if (ComPtr<IDocument> Document; Supports(FObject, Document)) return OleCheck(&IDocument::DM_FullPath, Document);
   return OleCheck(&IDMObject::DM_OwnerDocumentFullPath, FObject);
 }
 
@@ -58,8 +55,7 @@ HRESULT TNavigationNotification::GetHighlightMethods(THighlightMethodSet* Result
 }
 
 TCrossProbeNotification::TCrossProbeNotification(Integer ACode, IDMObject* AObject,
-                                                 THighlightMethodSet AHighlightMethods,
-                                                 const WideString& ADocumentPath)
+                                                 THighlightMethodSet AHighlightMethods, const WideString& ADocumentPath)
     : TNavigationNotification(ACode, AObject, AHighlightMethods), FDocumentPath(ADocumentPath) {}
 
 namespace {
@@ -86,9 +82,7 @@ ComPtr<I> SchObjectOf(IDMObject* AObject) {
   return Result;
 }
 
-bool ValidForNavigation(IDMObject* AObject) {
-  return AObject && OleCheck(&IDMObject::DM_ValidForNavigation, AObject);
-}
+bool ValidForNavigation(IDMObject* AObject) { return AObject && OleCheck(&IDMObject::DM_ValidForNavigation, AObject); }
 
 void ForEachNode(std::vector<TNavigationNode>& ANodes, const std::function<void(TNavigationNode&)>& F) {
   for (TNavigationNode& Node : ANodes) {
@@ -164,8 +158,7 @@ void TNavigationModel::AddDocument(IDocument* ADocument, std::vector<TNavigation
     Node.ImageIndex = Node.SelectedIndex = Node.Object->GetImageIndex();
   }
   Node.Expanded = true;
-  if (ComPtr<IDocument> Current = FManager.GetCurrentDocument(); Current.Get() == ADocument)
-    Node.Selected = true;
+  if (ComPtr<IDocument> Current = FManager.GetCurrentDocument(); Current.Get() == ADocument) Node.Selected = true;
   if (ABrowsed && ABrowsed->GetObject() && !Supports(ABrowsed->GetObject(), IDocument::IID) &&
       ABrowsed->IsOnDocument(ADocument)) {
     TNavigationNode Here;
@@ -206,8 +199,7 @@ void TNavigationModel::RebuildLists() {
       Node.Text = Object->GetShortText();
       Node.ImageIndex = Node.SelectedIndex = Object->GetImageIndex();
       if (L == nlChildNets) {
-        if (Current && Current->IsLinkedTo(Object.get()))
-          Node.Text += u" linked to " + Current->GetLongText();
+        if (Current && Current->IsLinkedTo(Object.get())) Node.Text += u" linked to " + Current->GetLongText();
         List.Nodes.push_back(std::move(Node));
       } else if (Object->GetLevel() == 0) {
         List.Nodes.push_back(std::move(Node));
@@ -230,15 +222,15 @@ void TNavigationModel::NavigateTo(IDMObject* AObject, TShiftState AShift) {
   if (AShift.Contains(ssAlt))
     if (ComPtr<IHighlightedDocument> Doc = FManager.GetFocusedHighlightedDocument()) {
       Broadcast(C.Get(), new TCrossProbeNotification(cObjectCrossprobed, AObject, {},
-                                                      OleCheck(&IServerDocument::GetFileName, Doc)));
+                                                     OleCheck(&IServerDocument::GetFileName, Doc)));
       OleCheck(&IClient::ShowDocument, C, static_cast<IServerDocument*>(Doc.Get()));
       OleCheck(&IServerDocument::Focus, Doc);
     }
   if (OnNavigated) OnNavigated();
 }
 
-void TNavigationModel::MouseDown(TNavigationList AList, TNavigationNode* ANode, bool AOverText,
-                                 bool ALeftButton, TShiftState AShift) {
+void TNavigationModel::MouseDown(TNavigationList AList, TNavigationNode* ANode, bool AOverText, bool ALeftButton,
+                                 TShiftState AShift) {
   FPressedNode = ANode;
   FPressedList = AList;
   if (!ANode) return;
@@ -257,8 +249,7 @@ void TNavigationModel::MouseMove() {
   SetStatusBarState(2, FHotNode && FHotNode->Object ? FHotNode->Object->GetHintText() : WideString());
 }
 
-TNavigationList TNavigationModel::KeyUp(TNavigationList AList, Word AKey, TShiftState AShift,
-                                        bool ASearching) {
+TNavigationList TNavigationModel::KeyUp(TNavigationList AList, Word AKey, TShiftState AShift, bool ASearching) {
   TNavigationListModel& List = FLists[AList];
   if (!List.Focused && !List.Nodes.empty()) List.Focused = &List.Nodes.front();
   if (TNavigationNode* Node = List.Focused) {
@@ -330,11 +321,10 @@ void TNavigationModel::AddCrossReferences(IDocument* ADocument) {
     const WideString LinkPath = OleCheck(&INetItem::DM_OwnerDocumentFullPath, Link);
     ComPtr<IServerDocument> LinkDocument = OpenSchematic(LinkPath);
     if (!LinkDocument) continue;
-    ComPtr<ISch_Document> LinkSchDocument =
-        OleCheck(&ISch_ServerInterface::GetSchDocumentByPath, Sch, LinkPath);
+    ComPtr<ISch_Document> LinkSchDocument = OleCheck(&ISch_ServerInterface::GetSchDocumentByPath, Sch, LinkPath);
     if (!LinkSchDocument) continue;
-    const AnsiString Sheet = ChangeFileExt(
-        ExtractFileName(WideToUtf8(OleCheck(&IServerDocument::GetFileName, LinkDocument))), "");
+    const AnsiString Sheet =
+        ChangeFileExt(ExtractFileName(WideToUtf8(OleCheck(&IServerDocument::GetFileName, LinkDocument))), "");
     const WideString Zone = OleCheck(&ISch_Document::ObjectReferenceZone, LinkSchDocument,
                                      static_cast<ISch_BasicContainer*>(SchEntry.Get()));
     OleCheck(&ISch_Port::SetState_CrossRef, SchPort, Utf8ToWide(Sheet) + u"[" + Zone + u"]");
@@ -434,15 +424,13 @@ void TNavigationPopup::PlaceAt(TControl* AControl, Integer X, Integer Y) {
 void TNavigationPopup::WMNCCalcSize(TMessage& Message) {
   TRect* R = reinterpret_cast<TRect*>(Message.LParam);
   if (Message.WParam) R = &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0];
-  if (R) *R = TRect(R->Left + 1, R->Top + 1, std::max(R->Left + 1, R->Right - 1),
-                    std::max(R->Top + 1, R->Bottom - 1));
+  if (R) *R = TRect(R->Left + 1, R->Top + 1, std::max(R->Left + 1, R->Right - 1), std::max(R->Top + 1, R->Bottom - 1));
   Message.Result = 0;
 }
 
 void TNavigationPopup::WMNCPaint(TMessage& Message) {
   HDC DC = GetWindowDC(Handle());
-  FrameRect(DC, TRect(0, 0, ClientWidth() + 2, ClientHeight() + 2),
-            HBRUSH(GetStockObject(BLACK_BRUSH)));
+  FrameRect(DC, TRect(0, 0, ClientWidth() + 2, ClientHeight() + 2), HBRUSH(GetStockObject(BLACK_BRUSH)));
   ReleaseDC(Handle(), DC);
   Message.Result = 0;
 }
@@ -484,8 +472,7 @@ void ShowNavigationPopup(TControl* AControl, Integer X, Integer Y, IDMObject* AO
     GPopup->PlaceAt(AControl, X, Y);
   } else {
     ComPtr<IProject> Project;
-    if (ComPtr<IWorkspace> Workspace = GetWorkspace())
-      Project = OleCheck(&IWorkspace::DM_FocusedProject, Workspace);
+    if (ComPtr<IWorkspace> Workspace = GetWorkspace()) Project = OleCheck(&IWorkspace::DM_FocusedProject, Workspace);
     GPopup = new TNavigationPopup(nullptr, Project.Get());
     GPopup->Model().OnNavigated = std::move(AOnNavigated);
     GPopup->Form()->BrowseObject(AObject);

@@ -54,8 +54,7 @@ class TCrossProbeNotification : public TNavigationNotification {
   QW_CLASS(TCrossProbeNotification, TNavigationNotification)
 public:
   TCrossProbeNotification(Integer ACode, RT_Workspace::IDMObject* AObject,
-                          RT_Workspace::THighlightMethodSet AHighlightMethods,
-                          const WideString& ADocumentPath);
+                          RT_Workspace::THighlightMethodSet AHighlightMethods, const WideString& ADocumentPath);
 
 protected:
   WideString DocumentPath() override { return FDocumentPath; }
@@ -66,8 +65,8 @@ private:
 
 /// The five lists of the panel.
 enum TNavigationList { nlParentInstances, nlParentNets, nlChildInstances, nlChildNets, nlDocuments };
-inline constexpr std::array<TNavigationList, 4> cRelatedLists{nlParentInstances, nlParentNets,
-                                                              nlChildInstances, nlChildNets};
+inline constexpr std::array<TNavigationList, 4> cRelatedLists{nlParentInstances, nlParentNets, nlChildInstances,
+                                                              nlChildNets};
 
 /// A node of a list: the browsed object it shows and how.
 struct TNavigationNode {
@@ -130,8 +129,7 @@ public:
   /// Then OnNavigated runs.
   void NavigateTo(RT_Workspace::IDMObject* AObject, TShiftState AShift);
   /// A press on a node (nil: beside every node); a left press on its text navigates.
-  void MouseDown(TNavigationList AList, TNavigationNode* ANode, bool AOverText, bool ALeftButton,
-                 TShiftState AShift);
+  void MouseDown(TNavigationList AList, TNavigationNode* ANode, bool AOverText, bool ALeftButton, TShiftState AShift);
   /// The node under the pointer when it is over the node's text; answers whether the pointer is
   /// the hand.
   bool HotTrack(TNavigationNode* ANode, bool AOverText);
@@ -144,8 +142,8 @@ public:
   bool DoubleClick(TNavigationList AList);
   /// The first node of the list, in tree order, whose browsed object wraps AObject.
   const TNavigationNode* FindNode(TNavigationList AList, RT_Workspace::IDMObject* AObject);
-  TNavigationCellStyle CellStyle(TNavigationList AList, const TNavigationNode& ANode,
-                                 TColor ABackground, TColor AFontColor, TShiftState AShift);
+  TNavigationCellStyle CellStyle(TNavigationList AList, const TNavigationNode& ANode, TColor ABackground,
+                                 TColor AFontColor, TShiftState AShift);
 
   // The commands.
   void AddCrossReferences(RT_Workspace::IDocument* ADocument);
@@ -165,8 +163,7 @@ public:
 
 private:
   void RebuildLists();
-  void AddDocument(RT_Workspace::IDocument* ADocument, std::vector<TNavigationNode>& AInto,
-                   TBrowsedObject* ABrowsed);
+  void AddDocument(RT_Workspace::IDocument* ADocument, std::vector<TNavigationNode>& AInto, TBrowsedObject* ABrowsed);
   void ForgetNodes();
 
   TBrowserManager FManager;
@@ -279,7 +276,7 @@ TNavigationPopup* NavigationPopup();
 /// closes the pop-up. Pending messages are processed before it returns; a call made while they
 /// are does nothing. A closed pop-up is freed once its messages are handled, so the handler may
 /// close it from inside the panel's own events.
-void ShowNavigationPopup(TControl* AControl, Integer X, Integer Y,
-                         RT_Workspace::IDMObject* AObject, std::function<void()> AOnNavigated);
+void ShowNavigationPopup(TControl* AControl, Integer X, Integer Y, RT_Workspace::IDMObject* AObject,
+                         std::function<void()> AOnNavigated);
 
 }  // namespace qw

@@ -34,8 +34,7 @@ TRect ScreenRect(TControl* AControl, const TRect& AClient) {
 
 }  // namespace
 
-TNavigationInfoForm::TNavigationInfoForm(TComponent* AOwner, IProject* AProject)
-    : TForm(AOwner, 0), FModel(AProject) {
+TNavigationInfoForm::TNavigationInfoForm(TComponent* AOwner, IProject* AProject) : TForm(AOwner, 0), FModel(AProject) {
   SetBorderStyle(bsNone);
   SetClientSize({237, 186});
   Image_BrowsedObject = new TImage(this);

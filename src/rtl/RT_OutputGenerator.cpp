@@ -46,8 +46,7 @@ WideString W(std::string_view S) { return Utf8ToWide(S); }
 
 ComPtr<IOutputGenerator> CurrentOutputGenerator() {
   ComPtr<IOutputGenerator> Result;
-  if (ComPtr<IInterface> Current = ClientProcs::ClientAPI_GetCurrentOutputGenerator())
-    Supports(Current, Result);
+  if (ComPtr<IInterface> Current = ClientProcs::ClientAPI_GetCurrentOutputGenerator()) Supports(Current, Result);
   return Result;
 }
 
@@ -65,13 +64,9 @@ AnsiString ReplaceLastPart(std::string_view AFolder, std::string_view ALastPart)
 Integer TOutputJobTable::PageSetCount() const { return std::max(ReadInt(FBlock), 0); }
 void TOutputJobTable::SetPageSetCount(Integer Value) { WriteInt(FBlock, Value); }
 
-Integer TOutputJobTable::DocumentCount() const {
-  return std::clamp(ReadInt(FBlock + 4), 0, cMaxJobDocuments);
-}
+Integer TOutputJobTable::DocumentCount() const { return std::clamp(ReadInt(FBlock + 4), 0, cMaxJobDocuments); }
 
-void TOutputJobTable::SetDocumentCount(Integer Value) {
-  WriteInt(FBlock + 4, std::clamp(Value, 0, cMaxJobDocuments));
-}
+void TOutputJobTable::SetDocumentCount(Integer Value) { WriteInt(FBlock + 4, std::clamp(Value, 0, cMaxJobDocuments)); }
 
 Integer TOutputJobTable::EntryValue(Integer ADocument, size_t AOffset) const {
   if (ADocument < 0 || ADocument >= cMaxJobDocuments) return 0;
@@ -98,8 +93,7 @@ TGeneratedPage::TGeneratedPage(TPageRenderer* APageRenderer)
     : FPageRenderer(APageRenderer), FMetafile(std::make_unique<TMetafile>()) {
   if (APageRenderer && APageRenderer->SetMetafileSize)
     FMetafile->SetSize(APageRenderer->MetafileWidth, APageRenderer->MetafileHeight);
-  FCanvas = std::make_unique<TMetafileCanvas>(FMetafile.get(),
-                                              APageRenderer ? APageRenderer->ReferenceDevice : 0);
+  FCanvas = std::make_unique<TMetafileCanvas>(FMetafile.get(), APageRenderer ? APageRenderer->ReferenceDevice : 0);
 }
 
 TGeneratedPage::~TGeneratedPage() { ClosePage(); }
@@ -228,16 +222,14 @@ bool TPageRenderer::PostProcessJob() {
 bool TPageRenderer::PreProcessDocument(Integer Index) {
   if (ComPtr<IOutputGenerator> G = OutputGenerator()) {
     OleCheck(&IOutputGenerator::SetDocumentPath, G, W(GetDocumentByIndex(Index)));
-    OleCheck(&IOutputGenerator::Notify_BeginPrintingDocument, G,
-             OleCheck(&IOutputGenerator::GetDocumentPath, G));
+    OleCheck(&IOutputGenerator::Notify_BeginPrintingDocument, G, OleCheck(&IOutputGenerator::GetDocumentPath, G));
   }
   return true;
 }
 
 bool TPageRenderer::PostProcessDocument(Integer) {
   if (ComPtr<IOutputGenerator> G = OutputGenerator())
-    OleCheck(&IOutputGenerator::Notify_FinishPrintingDocument, G,
-             OleCheck(&IOutputGenerator::GetDocumentPath, G));
+    OleCheck(&IOutputGenerator::Notify_FinishPrintingDocument, G, OleCheck(&IOutputGenerator::GetDocumentPath, G));
   return true;
 }
 
@@ -355,8 +347,8 @@ HRESULT TOutputGenerator::RunPropertiesForm(WordBool* Result) {
   return SafeCall([&] {
     *Result = false;
     if (!PropertiesFormCreator) return;
-    std::unique_ptr<TOutputPropertiesForm, void (*)(TObject*)> Form(
-        PropertiesFormCreator(FOutputSettings.get()), &Free);
+    std::unique_ptr<TOutputPropertiesForm, void (*)(TObject*)> Form(PropertiesFormCreator(FOutputSettings.get()),
+                                                                    &Free);
     if (!Form || !Form->PreProcess()) return;
     Form->SetState_Controls();
     const bool Ok = Form->ShowModal() == mrOk;
@@ -369,8 +361,8 @@ HRESULT TOutputGenerator::RunPreferencesForm(WordBool* Result) {
   return SafeCall([&] {
     *Result = false;
     if (!PreferencesFormCreator) return;
-    std::unique_ptr<TOutputPreferencesForm, void (*)(TObject*)> Form(
-        PreferencesFormCreator(FOutputPreferences.get()), &Free);
+    std::unique_ptr<TOutputPreferencesForm, void (*)(TObject*)> Form(PreferencesFormCreator(FOutputPreferences.get()),
+                                                                     &Free);
     if (!Form) return;
     Form->SetState_Controls();
     const bool Ok = Form->ShowModal() == mrOk;
@@ -383,8 +375,7 @@ HRESULT TOutputGenerator::RunWizard(Integer X, Integer Y, TDialogResult* Result)
   return SafeCall([&] {
     *Result = eDialogResultCancel;
     if (!WizardCreator) return;
-    std::unique_ptr<TOutputWizard, void (*)(TObject*)> Wizard(WizardCreator(FOutputSettings.get(), X, Y),
-                                                              &Free);
+    std::unique_ptr<TOutputWizard, void (*)(TObject*)> Wizard(WizardCreator(FOutputSettings.get(), X, Y), &Free);
     if (!Wizard) return;
     Wizard->SetState_Controls();
     Wizard->SetCaption(Name + " Output [" + ExtractFileName(FDocumentPath) + "]");
@@ -410,8 +401,7 @@ HRESULT TOutputGenerator::GetParameterCount(Integer* Result) {
 HRESULT TOutputGenerator::GetParameterValue(Integer Index, WideString* Result) {
   return SafeCall([&] {
     TStringList& Set = OpenParameterSet();
-    if (Index < 0 || Index >= Set.Count())
-      throw EStringListError("List index out of bounds (%d)", {Index});
+    if (Index < 0 || Index >= Set.Count()) throw EStringListError("List index out of bounds (%d)", {Index});
     *Result = W(Set.Strings(Index));
   });
 }
@@ -586,9 +576,7 @@ AnsiString TOutputFileMaker::DocumentPath() const {
   return Generator() ? Generator()->DocumentPathText() : AnsiString();
 }
 TPcbBoard* TOutputFileMaker::Board() const { return Generator() ? Generator()->Board() : nullptr; }
-AnsiString TOutputFileMaker::TargetFolder() const {
-  return Generator() ? Generator()->TargetFolder() : AnsiString();
-}
+AnsiString TOutputFileMaker::TargetFolder() const { return Generator() ? Generator()->TargetFolder() : AnsiString(); }
 
 void TOutputFileMaker::Notify_BeginGeneratingOutputFile(std::string_view GeneratedFileName) {
   if (Generator()) Generator()->Notify(RT_OutputGenerator::eNotifyStartedGeneratingFile, GeneratedFileName);
@@ -600,8 +588,7 @@ void TOutputFileMaker::ShowError(std::string_view S) { Log_OutputerError(S); }
 
 AnsiString TOutputFileMaker::MakeAddressForOutputFile(std::string_view Prefix, std::string_view Extension,
                                                       std::string_view /*EditorKind*/) {
-  const AnsiString BoardFile = Board() ? ClientProcs::ExtractFileNameFromPath(Board()->FileName.Get())
-                                       : AnsiString();
+  const AnsiString BoardFile = Board() ? ClientProcs::ExtractFileNameFromPath(Board()->FileName.Get()) : AnsiString();
   const size_t Room = Extension.size() < 49 ? 49 - Extension.size() : 0;
   const AnsiString Name = (AnsiString(Prefix) + BoardFile).substr(0, Room);
   return ReplaceLastPart(TargetFolder(), Name + "." + AnsiString(Extension));

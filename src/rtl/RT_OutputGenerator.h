@@ -28,8 +28,7 @@ class TPageRenderer;
 class TOutputFileMaker;
 
 /// The host's callbacks.
-using TOutputNotifyCallback = Integer (*)(Integer Handle, TOutputNotificationKind Kind,
-                                          const AnsiChar* Data);
+using TOutputNotifyCallback = Integer (*)(Integer Handle, TOutputNotificationKind Kind, const AnsiChar* Data);
 using TOutputAllowCancelCallback = Integer (*)();
 using TOutputCheckCancelledCallback = Integer (*)(Byte* Cancelled);
 
@@ -118,8 +117,7 @@ struct TOutputJobBlocks {
 class TPageRenderer : public TObject {
   QW_CLASS(TPageRenderer, TObject)
 public:
-  TPageRenderer(TOutputSettings* ASettings, const TOutputJobBlocks& ABlocks,
-                TGeneratedPageList& ARenderedPages);
+  TPageRenderer(TOutputSettings* ASettings, const TOutputJobBlocks& ABlocks, TGeneratedPageList& ARenderedPages);
   ~TPageRenderer() override;
 
   virtual void Run();
@@ -134,9 +132,8 @@ public:
   virtual bool PostProcessPageSet(Integer) { return true; }
   virtual bool PreProcessPage(Integer, Integer) { return true; }
   virtual bool PostProcessPage(Integer, Integer) { return true; }
-  virtual void RenderPage(TGeneratedPage* /*APage*/, Integer /*ATileX*/, Integer /*ATileY*/,
-                          Integer /*ADocument*/, Integer /*APageSet*/, Integer /*APageNumber*/,
-                          Integer /*ATotalPages*/) {}
+  virtual void RenderPage(TGeneratedPage* /*APage*/, Integer /*ATileX*/, Integer /*ATileY*/, Integer /*ADocument*/,
+                          Integer /*APageSet*/, Integer /*APageNumber*/, Integer /*ATotalPages*/) {}
   virtual void GetPageDefaults(IDispatch* /*APageOptions*/) {}
   virtual AnsiString ReturnDocumentKind() { return {}; }
   virtual AnsiString ReturnDocumentSortKey(RT_Workspace::IDocument* ADocument);
@@ -206,8 +203,8 @@ public:
   HRESULT SetCancelCallbacks(Pointer AllowCancel, Pointer CheckCancelled) override;
   HRESULT SetOutputPath(const WideString& ATargetFolder) override;
   HRESULT SetOutputMediumType(const WideString& OutputMediumType) override;
-  HRESULT GeneratePages(Pointer InputValues, Pointer PageOptions, Pointer ExtraValues,
-                        Pointer OutputValues, Integer& PageCount) override;
+  HRESULT GeneratePages(Pointer InputValues, Pointer PageOptions, Pointer ExtraValues, Pointer OutputValues,
+                        Integer& PageCount) override;
   HRESULT GetPageHandle(Integer PageIndex, Cardinal* Result) override;
   HRESULT SetPageOptionsToDefault(IDispatch* PageOptions) override;
   HRESULT Notify_BeginGeneratingOutputFile(const WideString& GeneratedFileName) override;
@@ -261,8 +258,7 @@ public:
   std::function<TOutputPropertiesForm*(TOutputSettings*)> PropertiesFormCreator;
   std::function<TOutputPreferencesForm*(TOutputPreferences*)> PreferencesFormCreator;
   std::function<TOutputWizard*(TOutputSettings*, Integer, Integer)> WizardCreator;
-  std::function<TPageRenderer*(TOutputSettings*, const TOutputJobBlocks&, TGeneratedPageList&)>
-      PageRendererCreator;
+  std::function<TPageRenderer*(TOutputSettings*, const TOutputJobBlocks&, TGeneratedPageList&)> PageRendererCreator;
 
 private:
   /// The parameter set of the transfer that is open; raises when none is.
@@ -302,8 +298,7 @@ public:
 
   /// <target folder>\<Prefix><board file name>.<Extension>, the name before the dot cut to
   /// 49 - length(Extension) characters.
-  AnsiString MakeAddressForOutputFile(std::string_view Prefix, std::string_view Extension,
-                                      std::string_view EditorKind);
+  AnsiString MakeAddressForOutputFile(std::string_view Prefix, std::string_view Extension, std::string_view EditorKind);
   AnsiString MakeOutputFilenameFromName(std::string_view S);
   /// <target folder>\<file name of FileName (empty: the document) with Extension>.
   AnsiString MakeOutputFilename(std::string_view FileName, std::string_view Extension);

@@ -34,9 +34,7 @@ void TOutputSettings::Import_FromParameterSet(TStringList* AParameterSet) {
 }
 
 TPcbBoard* TOutputSettings::Board() const { return FOutputGenerator ? FOutputGenerator->Board() : nullptr; }
-Integer TOutputSettings::BoardHandle() const {
-  return FOutputGenerator ? FOutputGenerator->BoardHandle() : 0;
-}
+Integer TOutputSettings::BoardHandle() const { return FOutputGenerator ? FOutputGenerator->BoardHandle() : 0; }
 AnsiString TOutputSettings::DocumentPath() const {
   return FOutputGenerator ? FOutputGenerator->DocumentPathText() : AnsiString();
 }
@@ -54,13 +52,10 @@ void TOutputSettings::ShowWarning(std::string_view S) { Log_OutputerWarning(S); 
 
 // -- Preferences -----------------------------------------------------------------------------------
 
-TOutputPreferences::TOutputPreferences(TOutputGenerator* AOutputGenerator)
-    : FOutputGenerator(AOutputGenerator) {}
+TOutputPreferences::TOutputPreferences(TOutputGenerator* AOutputGenerator) : FOutputGenerator(AOutputGenerator) {}
 
 TPcbBoard* TOutputPreferences::Board() const { return FOutputGenerator ? FOutputGenerator->Board() : nullptr; }
-Integer TOutputPreferences::BoardHandle() const {
-  return FOutputGenerator ? FOutputGenerator->BoardHandle() : 0;
-}
+Integer TOutputPreferences::BoardHandle() const { return FOutputGenerator ? FOutputGenerator->BoardHandle() : 0; }
 AnsiString TOutputPreferences::DocumentPath() const {
   return FOutputGenerator ? FOutputGenerator->DocumentPathText() : AnsiString();
 }

@@ -28,12 +28,11 @@ constexpr Integer LegacyPlaneBase = 38;       // Internal Plane 1 is legacy numb
 constexpr Integer LegacyMechanicalBase = 56;  // Mechanical Layer 1 is legacy number 57
 
 constexpr std::array<std::string_view, 27> PartitionNames = {
-    "No Layer",          "Top Layer",          "Mid Layer ",      "Bottom Layer",   "Internal Plane ",
-    "Mechanical Layer ", "Top Overlay",        "Bottom Overlay",  "Top Paste",      "Bottom Paste",
-    "Top Solder Mask",   "Bottom Solder Mask", "Drill Guide",     "Keep Out Layer", "Drill Drawing",
-    "Multi Layer",       "Connect Layer",      "BackGround",      "DRC Errors",     "Highlight Layer",
-    "Grid Color 1",      "Grid Color 10",      "Pad Hole Layer",  "Via Hole Layer", "Top Pad Master",
-    "Bottom Pad Master", "DRC Details"};
+    "No Layer",       "Top Layer",         "Mid Layer ",    "Bottom Layer",  "Internal Plane ", "Mechanical Layer ",
+    "Top Overlay",    "Bottom Overlay",    "Top Paste",     "Bottom Paste",  "Top Solder Mask", "Bottom Solder Mask",
+    "Drill Guide",    "Keep Out Layer",    "Drill Drawing", "Multi Layer",   "Connect Layer",   "BackGround",
+    "DRC Errors",     "Highlight Layer",   "Grid Color 1",  "Grid Color 10", "Pad Hole Layer",  "Via Hole Layer",
+    "Top Pad Master", "Bottom Pad Master", "DRC Details"};
 
 struct TClassEntry {
   TV7_Layer Layer;
@@ -150,9 +149,7 @@ bool TV7_Layer::IsMechanicalLayer() const {
   return IsLegacy() && Low >= 57 && Low <= 72;
 }
 
-bool TV7_Layer::IsBottomLayer() const {
-  return ID == 32 || ID == (SignalTag << 16) + Cardinal(MaxSignalLayerNumber);
-}
+bool TV7_Layer::IsBottomLayer() const { return ID == 32 || ID == (SignalTag << 16) + Cardinal(MaxSignalLayerNumber); }
 
 bool TV7_Layer::IsMidLayer() const { return IsSignalLayer() && !IsTopLayer() && !IsBottomLayer(); }
 
@@ -219,29 +216,21 @@ TV7_Layer TV7_Layer::ParentClass() const {
 
 Integer TV7_Layer::ToInteger_ForSave() const {
   Integer Code = 0;
-  if (IsSignalLayer())
-    Code = Index();
-  else if (IsInternalPlaneLayer())
-    Code = 0x10000 + Index();
-  else if (IsMechanicalLayer())
-    Code = 0x20000 + Index();
+  if (IsSignalLayer()) Code = Index();
+  else if (IsInternalPlaneLayer()) Code = 0x10000 + Index();
+  else if (IsMechanicalLayer()) Code = 0x20000 + Index();
   else if (IsLayerClass()) {
     auto It = std::find_if(LayerClasses.begin(), LayerClasses.end(),
                            [this](const TClassEntry& E) { return E.Layer == *this; });
-    if (It != LayerClasses.end())
-      Code = It->SaveCode;
-    else
-      AssertFailure("ID = " + IntToStr(Int64(ID)));
-  } else if (IsV6Form())
-    Code = 0x30000 + Partition();
-  else
-    AssertFailure("ID = " + IntToStr(Int64(ID)));
+    if (It != LayerClasses.end()) Code = It->SaveCode;
+    else AssertFailure("ID = " + IntToStr(Int64(ID)));
+  } else if (IsV6Form()) Code = 0x30000 + Partition();
+  else AssertFailure("ID = " + IntToStr(Int64(ID)));
   return Code | 0x01000000;
 }
 
 TV7_Layer TV7_Layer::CreateFromInteger_ForSave(Integer Value) {
-  if (!(Value & 0x01000000))
-    throw ELayerException("CreateFromInteger_ForSave(" + IntToStr(Value) + ")");
+  if (!(Value & 0x01000000)) throw ELayerException("CreateFromInteger_ForSave(" + IntToStr(Value) + ")");
   Integer Low = Value & 0xFFFF;
   switch ((Value >> 16) & 0xFF) {
     case 0: return SignalLayer(Low);
@@ -269,8 +258,7 @@ std::string_view LayerClassName(TV7_Layer LayerClass) {
   return {};
 }
 
-AnsiString TV7_Layer::ToString(TPartitionNameProvider PartitionNames,
-                               TClassNameProvider ClassNames) const {
+AnsiString TV7_Layer::ToString(TPartitionNameProvider PartitionNames, TClassNameProvider ClassNames) const {
   if (!PartitionNames) PartitionNames = &PartitionName;
   if (!ClassNames) ClassNames = &LayerClassName;
   if (IsLayerClass()) {
@@ -290,9 +278,8 @@ TV7_Layer TV7_Layer::FromString(std::string_view Text) {
     TLayerPartition Partition;
     TV7_Layer (*Create)(Int64);
   };
-  static constexpr TNumbered Numbered[] = {{eMechanicalLayers, &MechanicalLayer},
-                                           {eMidLayers, &MidLayer},
-                                           {eInternalPlaneLayers, &InternalPlaneLayer}};
+  static constexpr TNumbered Numbered[] = {
+      {eMechanicalLayers, &MechanicalLayer}, {eMidLayers, &MidLayer}, {eInternalPlaneLayers, &InternalPlaneLayer}};
   for (const TNumbered& K : Numbered) {
     Integer N;
     if (TryGetIntAfterPrefix(Upper, PartitionName(K.Partition), N)) {
@@ -345,14 +332,10 @@ AnsiString ObjectKindsToString(const TObjectSet& Kinds, bool Plural) {
     AnsiString Name(GetStateString_PcbObjectId(K));
     if (Name.empty()) continue;
     if (Plural) {
-      if (K == ePolyObject)
-        Name = "Polygons";
-      else if (Name.back() == 's')
-        Name += "es";
-      else if (Name.back() == 'y')
-        Name.replace(Name.size() - 1, 1, "ies");
-      else
-        Name += 's';
+      if (K == ePolyObject) Name = "Polygons";
+      else if (Name.back() == 's') Name += "es";
+      else if (Name.back() == 'y') Name.replace(Name.size() - 1, 1, "ies");
+      else Name += 's';
     }
     Names.Add(Name);
   }
@@ -403,18 +386,31 @@ std::string_view ModelTypeName(Integer ModelType) { return EnumText(idl::Enum_T3
 std::string_view ModelDisplayModeName(Integer Mode) { return EnumText(idl::Enum_TModelDisplayMode, Mode); }
 
 std::string_view PCBMessageKindName(Integer Message) {
-  static constexpr std::array<std::string_view, 19> Names = {
-      "Null",          "Begin Modify", "Board Registration", "End Modify",        "Cancel Modify",
-      "Create",        "Destroy",      "Process Start",      "Process End",       "Process Cancel",
-      "Yield To Robots", "Cycle End",  "Cycle Start",        "System InValid",    "System Valid",
-      "View Update",   "Undo Register", "Store Robot State", "Recall Robot State"};
+  static constexpr std::array<std::string_view, 19> Names = {"Null",
+                                                             "Begin Modify",
+                                                             "Board Registration",
+                                                             "End Modify",
+                                                             "Cancel Modify",
+                                                             "Create",
+                                                             "Destroy",
+                                                             "Process Start",
+                                                             "Process End",
+                                                             "Process Cancel",
+                                                             "Yield To Robots",
+                                                             "Cycle End",
+                                                             "Cycle Start",
+                                                             "System InValid",
+                                                             "System Valid",
+                                                             "View Update",
+                                                             "Undo Register",
+                                                             "Store Robot State",
+                                                             "Recall Robot State"};
   return Lookup(Names, Message);
 }
 
 std::string_view ComponentFilterName(Integer Filter) {
   static constexpr std::array<std::string_view, 4> Names = {"Top Side Components", "Bottom Side Components",
-                                                            "Inside Board Components",
-                                                            "Outside Board Components"};
+                                                            "Inside Board Components", "Outside Board Components"};
   return Lookup(Names, Filter);
 }
 

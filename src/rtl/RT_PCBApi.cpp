@@ -16,10 +16,8 @@ void* LookupInEditor(const char* Name) { return GModule ? GetProcAddress(GModule
 
 void BindPcbApi() {
   GModule = GetModuleHandle(cPcbEditorModuleName);
-  if (GModule)
-    RT_PCBApi::BindPcbApiProcedures(&LookupInEditor);
-  else
-    RT_PCBApi::ClearPcbApiProcedures();
+  if (GModule) RT_PCBApi::BindPcbApiProcedures(&LookupInEditor);
+  else RT_PCBApi::ClearPcbApiProcedures();
 }
 
 void EnsurePcbApiBound() {

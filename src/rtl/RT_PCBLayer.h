@@ -74,8 +74,7 @@ struct TV7_Layer {
   Integer ToInteger_ForSave() const;
   static TV7_Layer CreateFromInteger_ForSave(Integer Value);
 
-  AnsiString ToString(TPartitionNameProvider PartitionNames = nullptr,
-                      TClassNameProvider ClassNames = nullptr) const;
+  AnsiString ToString(TPartitionNameProvider PartitionNames = nullptr, TClassNameProvider ClassNames = nullptr) const;
   /// Parses a layer name in any case; no layer when the text names none.
   static TV7_Layer FromString(std::string_view Text);
 

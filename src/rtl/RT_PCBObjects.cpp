@@ -96,8 +96,7 @@ Integer TPCBObject::WithLegacyLayer(F Call) {
 
 Integer TPCBObject::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryPrimitive, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1,
-                 FIntValue2, FByteValue);
+  return PcbCall(PcbApi_QueryPrimitive, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FIntValue2, FByteValue);
 }
 
 Integer TPCBObject::GetBoundingRectangle(Integer& Left, Integer& Bottom, Integer& Right, Integer& Top) {
@@ -170,16 +169,16 @@ TPcbArc::TPcbArc(Integer AHandle) : TPCBObject(AHandle) { FObjectId = RT_PCB::eA
 
 Integer TPcbArc::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryArc, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue,
-                 FIntValue2, FX, FY, FRadius, FStartAngle, FEndAngle, FLineWidth, FExtra1);
+  return PcbCall(PcbApi_QueryArc, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue, FIntValue2, FX, FY,
+                 FRadius, FStartAngle, FEndAngle, FLineWidth, FExtra1);
 }
 
 TPcbTrack::TPcbTrack(Integer AHandle) : TPCBObject(AHandle) { FObjectId = RT_PCB::eTrackObject; }
 
 Integer TPcbTrack::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryTrack, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue,
-                 FIntValue2, FX, FY, FX2, FY2, FWidth, FExtra[0], FExtra[1], FExtra[2]);
+  return PcbCall(PcbApi_QueryTrack, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue, FIntValue2, FX,
+                 FY, FX2, FY2, FWidth, FExtra[0], FExtra[1], FExtra[2]);
 }
 
 void TPcbTrack::MoveByXY(Integer DX, Integer DY) {
@@ -192,8 +191,8 @@ TPcbFill::TPcbFill(Integer AHandle) : TPCBObject(AHandle) { FObjectId = RT_PCB::
 
 Integer TPcbFill::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryFill, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue,
-                 FIntValue2, FX, FY, FX2, FY2, FExtra1, FRotation);
+  return PcbCall(PcbApi_QueryFill, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue, FIntValue2, FX,
+                 FY, FX2, FY2, FExtra1, FRotation);
 }
 
 void TPcbFill::MoveByXY(Integer DX, Integer DY) {
@@ -209,12 +208,11 @@ TPcbPad::TPcbPad(Integer AHandle) : TPCBObject(AHandle) { FObjectId = RT_PCB::eP
 Integer TPcbPad::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
   TFirstFailure Failure;
-  if (Failure << PcbCall(PcbApi_QueryPad, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1,
-                         FByteValue, FIntValue2, FX, FY, FPadValues[0], FPadValues[1], FPadValues[2],
-                         FPadValues[3], FPadValues[4], FPadValues[5], FHoleSize, FPadShapeValues[0],
-                         FPadShapeValues[1], FPadShapeValues[2], &FName, FByte1, FByte2, FRotation,
-                         &FText1, &FText2, FInt1, &FText3, FByte3, FByte4, FInt2, FValue8, FInt3,
-                         FInt4, FInt5, FTestpointTop, FTestpointBottom))
+  if (Failure << PcbCall(PcbApi_QueryPad, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue, FIntValue2,
+                         FX, FY, FPadValues[0], FPadValues[1], FPadValues[2], FPadValues[3], FPadValues[4],
+                         FPadValues[5], FHoleSize, FPadShapeValues[0], FPadShapeValues[1], FPadShapeValues[2], &FName,
+                         FByte1, FByte2, FRotation, &FText1, &FText2, FInt1, &FText3, FByte3, FByte4, FInt2, FValue8,
+                         FInt3, FInt4, FInt5, FTestpointTop, FTestpointBottom))
     return Failure.Code;
   Failure << PcbCall(PcbApi_QueryPadStackMode, Mode, FHandle, FStackMode);
   // A layer the editor has no value for is no failure of the pad; a missing entry point is.
@@ -258,8 +256,7 @@ void TPcbPad::SetCornerRadiusPercentageOnLayer(Byte L, Byte Percentage) {
 }
 
 TPoint TPcbPad::CornerOnLayer(Byte L, size_t Index, Integer E) {
-  return RotatedRectangleCorners(FX, FY, GetXSizeOnLayer(L) + 2 * E, GetYSizeOnLayer(L) + 2 * E,
-                                 FRotation)[Index];
+  return RotatedRectangleCorners(FX, FY, GetXSizeOnLayer(L) + 2 * E, GetYSizeOnLayer(L) + 2 * E, FRotation)[Index];
 }
 
 TPoint TPcbPad::EndCentre(Byte L, size_t Index) {
@@ -279,9 +276,8 @@ TPcbVia::TPcbVia(Integer AHandle) : TPCBObject(AHandle) { FObjectId = RT_PCB::eV
 Integer TPcbVia::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
   return WithLegacyLayer([&](Byte& Layer) {
-    return PcbCall(PcbApi_QueryVia, Mode, FHandle, FFlags, FWordValue, Layer, FIntValue1, FByteValue,
-                   FIntValue2, FX, FY, FSize, FHoleSize, FViaValue1, FViaValue2, FTestpointTop,
-                   FTestpointBottom);
+    return PcbCall(PcbApi_QueryVia, Mode, FHandle, FFlags, FWordValue, Layer, FIntValue1, FByteValue, FIntValue2, FX,
+                   FY, FSize, FHoleSize, FViaValue1, FViaValue2, FTestpointTop, FTestpointBottom);
   });
 }
 
@@ -308,16 +304,14 @@ TPcbText::TPcbText(Integer AHandle) : TPCBObject(AHandle) {
 Integer TPcbText::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
   TFirstFailure Failure;
-  Failure << PcbCall(PcbApi_QueryText, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1,
-                     FByteValue, FIntValue2, FX, FY, FSize, FTextValue, FRotation, FMirrorValue,
-                     &FText, FWidth, FExtra2, FExtra3);
-  Failure << PcbCall(PcbApi_QueryTrueTypeTextInfo, Mode, FHandle, FTrueTypeByte, &FFontName,
-                     FTrueTypeBytes[0], FTrueTypeBytes[1], FTrueTypeBytes[2], FTrueTypeInt);
+  Failure << PcbCall(PcbApi_QueryText, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue, FIntValue2,
+                     FX, FY, FSize, FTextValue, FRotation, FMirrorValue, &FText, FWidth, FExtra2, FExtra3);
+  Failure << PcbCall(PcbApi_QueryTrueTypeTextInfo, Mode, FHandle, FTrueTypeByte, &FFontName, FTrueTypeBytes[0],
+                     FTrueTypeBytes[1], FTrueTypeBytes[2], FTrueTypeInt);
   TPcbShortString<255> Display;
   PcbCall(PcbApi_GetDesignatorDisplayString, &Display, FHandle);
   FDisplayString = Display.Get().substr(0, 254);
-  Failure << PcbCall(PcbApi_QueryBarCodeTextInfo, Mode, FHandle, FBarCode[0], FBarCode[1],
-                     FBarCode[2], FBarCode[3]);
+  Failure << PcbCall(PcbApi_QueryBarCodeTextInfo, Mode, FHandle, FBarCode[0], FBarCode[1], FBarCode[2], FBarCode[3]);
   return Failure.Code;
 }
 
@@ -330,8 +324,7 @@ TPcbFromTo::TPcbFromTo(Integer AHandle) : TPCBObject(AHandle) {
 
 Integer TPcbFromTo::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryFromTo, Mode, FHandle, FWordValue, FX, FY, FFromTo1, FX2, FY2, FFromTo2,
-                 FIntValue1);
+  return PcbCall(PcbApi_QueryFromTo, Mode, FHandle, FWordValue, FX, FY, FFromTo1, FX2, FY2, FFromTo2, FIntValue1);
 }
 
 TPcbNet::TPcbNet(Integer AHandle) : TPcbGroupObject(AHandle) { FObjectId = RT_PCB::eNetObject; }
@@ -381,16 +374,14 @@ TPcbManualFromTo::TPcbManualFromTo(Integer AHandle) : TPCBObject(AHandle) {
 
 Integer TPcbManualFromTo::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryManualFromTo, Mode, FHandle, FWordValue, &FTexts[0], &FTexts[1],
-                 &FTexts[2], FInt);
+  return PcbCall(PcbApi_QueryManualFromTo, Mode, FHandle, FWordValue, &FTexts[0], &FTexts[1], &FTexts[2], FInt);
 }
 
 TPcbViolation::TPcbViolation(Integer AHandle) : TPCBObject(AHandle) { FObjectId = RT_PCB::eViolationObject; }
 
 Integer TPcbViolation::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryViolation, Mode, FHandle, &FTexts[0], &FTexts[1], FInts[0], FInts[1],
-                 FInts[2]);
+  return PcbCall(PcbApi_QueryViolation, Mode, FHandle, &FTexts[0], &FTexts[1], FInts[0], FInts[1], FInts[2]);
 }
 
 TPcbComponentBody::TPcbComponentBody(Integer AHandle) : TPCBObject(AHandle) {
@@ -403,9 +394,7 @@ TPcbDifferentialPair::TPcbDifferentialPair(Integer AHandle) : TPCBObject(AHandle
 
 // -- Components ------------------------------------------------------------------------------------
 
-TPcbComponent::TPcbComponent(Integer AHandle) : TPcbGroupObject(AHandle) {
-  FObjectId = RT_PCB::eComponentObject;
-}
+TPcbComponent::TPcbComponent(Integer AHandle) : TPcbGroupObject(AHandle) { FObjectId = RT_PCB::eComponentObject; }
 
 Integer TPcbComponent::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
@@ -413,14 +402,13 @@ Integer TPcbComponent::Exchange(Byte Mode) {
   Failure << PcbCall(PcbApi_QueryComponentChannelOffset, Mode, FHandle, FChannelOffset);
   Failure << PcbCall(PcbApi_QueryComponentKind, Mode, FHandle, FKind);
   Failure << WithLegacyLayer([&](Byte& Layer) {
-    return PcbCall(PcbApi_QueryComponent, Mode, FHandle, FFlags, FWordValue, Layer, FByteValue,
-                   FDesignatorHandle, FSecondHandle, &FFootprint, FByte1, FByte2, FX, FY, FInt1,
-                   FRotation, FLastByte);
+    return PcbCall(PcbApi_QueryComponent, Mode, FHandle, FFlags, FWordValue, Layer, FByteValue, FDesignatorHandle,
+                   FSecondHandle, &FFootprint, FByte1, FByte2, FX, FY, FInt1, FRotation, FLastByte);
   });
   Failure << PcbCall(PcbApi_QueryComponentEx, Mode, FHandle, FExInt1, FExByte1, FExByte2, FExInt2);
-  Failure << PcbCall(PcbApi_QueryComponentSourceLinks, Mode, FHandle, &FSourceLinks[0],
-                     &FSourceLinks[1], &FSourceLinks[2], &FSourceLinks[3], &FSourceLinks[4],
-                     &FSourceLinks[5], &FSourceLinks[6], &FSourceLinks[7]);
+  Failure << PcbCall(PcbApi_QueryComponentSourceLinks, Mode, FHandle, &FSourceLinks[0], &FSourceLinks[1],
+                     &FSourceLinks[2], &FSourceLinks[3], &FSourceLinks[4], &FSourceLinks[5], &FSourceLinks[6],
+                     &FSourceLinks[7]);
   Failure << PcbCall(PcbApi_QueryDefaultPCB3DModel, Mode, FHandle, &FDefault3DModel);
   return Failure.Code;
 }
@@ -436,22 +424,18 @@ TPcbPolygon::TPcbPolygon(Integer AHandle)
 
 Integer TPcbPolygon::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryPolygon, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue,
-                 FByte2, FByte3, FByte4, FInt1, FInt2, FTrailing1, FTrailing2, FInt3, FByte1, FInt4,
-                 FSegments.get());
+  return PcbCall(PcbApi_QueryPolygon, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue, FByte2, FByte3,
+                 FByte4, FInt1, FInt2, FTrailing1, FTrailing2, FInt3, FByte1, FInt4, FSegments.get());
 }
 
-TPcbBoardOutline::TPcbBoardOutline(Integer AHandle) : TPcbPolygon(AHandle) {
-  FObjectId = RT_PCB::eBoardOutlineObject;
-}
+TPcbBoardOutline::TPcbBoardOutline(Integer AHandle) : TPcbPolygon(AHandle) { FObjectId = RT_PCB::eBoardOutlineObject; }
 
 TPCBRegion::TPCBRegion(Integer AHandle) : TPCBObject(AHandle) { FObjectId = RT_PCB::eRegionObject; }
 
 Integer TPCBRegion::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryRegion, Mode, FHandle, FByte, FFlags, FWordValue, FLayer, FIntValue1,
-                 FByteValue, FIntValue2, FValues[5], FValues[4], FValues[0], FValues[1], FValues[2],
-                 FValues[3]);
+  return PcbCall(PcbApi_QueryRegion, Mode, FHandle, FByte, FFlags, FWordValue, FLayer, FIntValue1, FByteValue,
+                 FIntValue2, FValues[5], FValues[4], FValues[0], FValues[1], FValues[2], FValues[3]);
 }
 
 TPcbSplitPlane::TPcbSplitPlane(Integer AHandle)
@@ -461,14 +445,13 @@ TPcbSplitPlane::TPcbSplitPlane(Integer AHandle)
 
 Integer TPcbSplitPlane::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QuerySplitPlane, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1,
-                 FByteValue, FTrailing, FInt, FSegments.get());
+  return PcbCall(PcbApi_QuerySplitPlane, Mode, FHandle, FFlags, FWordValue, FLayer, FIntValue1, FByteValue, FTrailing,
+                 FInt, FSegments.get());
 }
 
 // -- Dimensions and coordinates --------------------------------------------------------------------
 
-TPcbDimension::TPcbDimension(Integer AHandle)
-    : TPcbGroupObject(AHandle), FKind(RT_PCB::eOriginalDimension) {
+TPcbDimension::TPcbDimension(Integer AHandle) : TPcbGroupObject(AHandle), FKind(RT_PCB::eOriginalDimension) {
   FObjectId = RT_PCB::eDimensionObject;
 }
 
@@ -476,8 +459,8 @@ Integer TPcbDimension::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
   auto& V = FBlock.Values;
   TFirstFailure Failure;
-  Failure << PcbCall(PcbApi_QueryDimension, Mode, FHandle, FFlags, FWordValue, FByteValue, FX, FY,
-                     V[0], V[1], FLayer, V[2], V[3], V[4], V[5], V[6], FDimensionByte);
+  Failure << PcbCall(PcbApi_QueryDimension, Mode, FHandle, FFlags, FWordValue, FByteValue, FX, FY, V[0], V[1], FLayer,
+                     V[2], V[3], V[4], V[5], V[6], FDimensionByte);
   // The reference table has room for cPcbMaxReferences; a larger count is cut to it.
   Failure << PcbCall(PcbApi_References_Count, Mode, FHandle, FReferenceCount);
   FReferenceCount = std::clamp(FReferenceCount, 0, cPcbMaxReferences);
@@ -485,26 +468,23 @@ Integer TPcbDimension::Exchange(Byte Mode) {
     auto& R = FReferences[size_t(I)];
     Failure << PcbCall(PcbApi_References_At, Mode, FHandle, I, R[0], R[1], R[2], R[3]);
   }
-  Failure << PcbCall(PcbApi_QueryExtDimension, Mode, FHandle, FKind, FExt1, &FBlock, FExt3[0], FExt3[1],
-                     FExt3[2], FExt3[3], FExt3[4], FExt3[5], &FText1, FExt10[0], FExt10[1], FExt10[2],
-                     &FText2, FExt14[0], FExt14[1], FExt14[2], &FText3, FExt18);
+  Failure << PcbCall(PcbApi_QueryExtDimension, Mode, FHandle, FKind, FExt1, &FBlock, FExt3[0], FExt3[1], FExt3[2],
+                     FExt3[3], FExt3[4], FExt3[5], &FText1, FExt10[0], FExt10[1], FExt10[2], &FText2, FExt14[0],
+                     FExt14[1], FExt14[2], &FText3, FExt18);
   return Failure.Code;
 }
 
-TPcbCoordinate::TPcbCoordinate(Integer AHandle) : TPcbGroupObject(AHandle) {
-  FObjectId = RT_PCB::eCoordinateObject;
-}
+TPcbCoordinate::TPcbCoordinate(Integer AHandle) : TPcbGroupObject(AHandle) { FObjectId = RT_PCB::eCoordinateObject; }
 
 Integer TPcbCoordinate::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryCoordinate, Mode, FHandle, FFlags, FWordValue, FByteValue, FX, FY, FLayer,
-                 FValues[0], FValues[1], FValues[2], FValues[3], FValues[4], FValues[5]);
+  return PcbCall(PcbApi_QueryCoordinate, Mode, FHandle, FFlags, FWordValue, FByteValue, FX, FY, FLayer, FValues[0],
+                 FValues[1], FValues[2], FValues[3], FValues[4], FValues[5]);
 }
 
 // -- Embedded objects ------------------------------------------------------------------------------
 
-TPcbEmbedded::TPcbEmbedded(Integer AHandle)
-    : TPCBObject(AHandle), FBuffer(new Byte[cPcbEmbeddedBufferSize]()) {
+TPcbEmbedded::TPcbEmbedded(Integer AHandle) : TPCBObject(AHandle), FBuffer(new Byte[cPcbEmbeddedBufferSize]()) {
   FObjectId = RT_PCB::eEmbeddedObject;
 }
 
@@ -520,8 +500,8 @@ TPcbEmbeddedBoard::TPcbEmbeddedBoard(Integer AHandle) : TPCBObject(AHandle) {
 
 Integer TPcbEmbeddedBoard::Exchange(Byte Mode) {
   ExchangeBitFields(Mode);
-  return PcbCall(PcbApi_QueryEmbeddedBoard, Mode, FHandle, FFlags, FWordValue, FByteValue, FX, FY,
-                 &FText, FInts[0], FInts[1], FInts[2], FInts[3], FValue, FMirror, FFurther);
+  return PcbCall(PcbApi_QueryEmbeddedBoard, Mode, FHandle, FFlags, FWordValue, FByteValue, FX, FY, &FText, FInts[0],
+                 FInts[1], FInts[2], FInts[3], FValue, FMirror, FFurther);
 }
 
 // -- The factory -----------------------------------------------------------------------------------

@@ -236,7 +236,8 @@ void GetMirrorLayers(IPCB_Board* Board, TLayerToLayer* MirrorArray) {
   std::vector<L7> Stack;
   ComPtr<IPCB_LayerObjectIterator> It = OleCheck(&IPCB_Board::ElectricalLayerIterator, Board);
   for (bool More = It && It->First(); More; More = It->Next())
-    if (ComPtr<IPCB_LayerObject> Layer = It->LayerObject()) Stack.push_back(OleCheck(&IPCB_LayerObject::V7_LayerID, Layer));
+    if (ComPtr<IPCB_LayerObject> Layer = It->LayerObject())
+      Stack.push_back(OleCheck(&IPCB_LayerObject::V7_LayerID, Layer));
   for (size_t I = 0, N = Stack.size(); I < N / 2 + N % 2; ++I)
     if (Stack[I].IsElectricalLayer() && Stack[N - 1 - I].IsElectricalLayer()) Pair(Stack[I], Stack[N - 1 - I]);
 
@@ -328,10 +329,8 @@ void TPCB_LayerSetBase::SetMidLayers(bool In) {
   bool Top = Contains(L7::TopLayer()), Bottom = Contains(L7::BottomLayer());
   FPartitions[piSignal].SetAll(In);
   for (auto [Layer, Member] : {std::pair{L7::TopLayer(), Top}, {L7::BottomLayer(), Bottom}}) {
-    if (Member)
-      FPartitions[piSignal].Include(Layer);
-    else
-      FPartitions[piSignal].Exclude(Layer);
+    if (Member) FPartitions[piSignal].Include(Layer);
+    else FPartitions[piSignal].Exclude(Layer);
   }
 }
 
@@ -350,10 +349,8 @@ void TPCB_LayerSetBase::SetLayer(L7 L, bool In) {
   } else if (L == L7::MidLayers()) {
     SetMidLayers(In);
   } else if (TSetPartition* P = PartitionOf(L)) {
-    if (In)
-      P->Include(L);
-    else
-      P->Exclude(L);
+    if (In) P->Include(L);
+    else P->Exclude(L);
   }
 }
 
@@ -510,10 +507,8 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Complement(IPCB_LayerSet* SetA) {
     const TSetPartition& S = A->FPartitions[I];
     TSetPartition& P = R->FPartitions[I];
     P.IncludeAll = !S.IncludeAll;
-    if (!S.IncludeAll)
-      ForEachLayer(S.Includes, [&](L7 L) { P.Exclude(L); });
-    else
-      ForEachLayer(S.Excludes, [&](L7 L) { P.Include(L); });
+    if (!S.IncludeAll) ForEachLayer(S.Includes, [&](L7 L) { P.Exclude(L); });
+    else ForEachLayer(S.Excludes, [&](L7 L) { P.Include(L); });
   }
   return Result;
 }
@@ -530,10 +525,8 @@ ComPtr<IPCB_LayerSet> TPCB_LayerSetBase::Intersection(IPCB_LayerSet* SetA, IPCB_
     TSetPartition& P = R->FPartitions[I];
     P.IncludeAll = PA.IncludeAll && PB.IncludeAll;
     if (!P.IncludeAll) {
-      if (PA.IncludeAll)
-        ForEachLayer(PB.Includes, [&](L7 L) { P.Include(L); });
-      else if (PB.IncludeAll)
-        ForEachLayer(PA.Includes, [&](L7 L) { P.Include(L); });
+      if (PA.IncludeAll) ForEachLayer(PB.Includes, [&](L7 L) { P.Include(L); });
+      else if (PB.IncludeAll) ForEachLayer(PA.Includes, [&](L7 L) { P.Include(L); });
       else
         ForEachLayer(PA.Includes, [&](L7 L) {
           if (Holds(PB.Includes, L)) P.Include(L);
@@ -639,8 +632,12 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory(const L7& L) { return TPCB_LayerSe
 ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_4(const TLayerPartitionSet& P) {
   return TPCB_LayerSetBase::New()->Include_6(P);
 }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::FactoryA(std::span<L7 const> Ls) { return TPCB_LayerSetBase::New()->IncludeA(Ls); }
-ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_6(const TV6_LayerSet& S) { return TPCB_LayerSetBase::New()->Include_36(S); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::FactoryA(std::span<L7 const> Ls) {
+  return TPCB_LayerSetBase::New()->IncludeA(Ls);
+}
+ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_6(const TV6_LayerSet& S) {
+  return TPCB_LayerSetBase::New()->Include_36(S);
+}
 ComPtr<IPCB_LayerSet> TLayerSetUtils::Factory_7(IPCB_LayerIterator* I) { return TPCB_LayerSetBase::New()->Include(I); }
 ComPtr<IPCB_LayerSet> TLayerSetUtils::Complement(IPCB_LayerSet* SetA) { return TPCB_LayerSetBase::Complement(SetA); }
 
@@ -669,7 +666,9 @@ ComPtr<IPCB_LayerSet> TLayerSetUtils::NonEditableLayers() {
   return S;
 }
 
-ComPtr<IPCB_LayerSet> TLayerSetUtils::InternalPlaneLayers() { return TPCB_LayerSetBase::New()->IncludeInternalPlaneLayers(); }
+ComPtr<IPCB_LayerSet> TLayerSetUtils::InternalPlaneLayers() {
+  return TPCB_LayerSetBase::New()->IncludeInternalPlaneLayers();
+}
 ComPtr<IPCB_LayerSet> TLayerSetUtils::AllLayers() { return TPCB_LayerSetBase::New()->IncludeAllLayers(); }
 ComPtr<IPCB_LayerSet> TLayerSetUtils::SignalLayers() { return TPCB_LayerSetBase::New()->IncludeSignalLayers(); }
 ComPtr<IPCB_LayerSet> TLayerSetUtils::StandardLayers() { return TPCB_LayerSetBase::New()->IncludeStandardLayers(); }
@@ -795,8 +794,7 @@ void TLayerListIterator::Start() {
 Boolean TLayerListIterator::Next() {
   for (;;) {
     Integer Count = Integer(FLayers.size());
-    if (BeforeFirst)
-      Start();
+    if (BeforeFirst) Start();
     else if (FForward) {
       if (FIndex < Count) ++FIndex;
     } else if (FIndex >= 0) {
@@ -927,15 +925,13 @@ void Initialize_RT_PCBProcs() {
     // Options that cannot be read leave the digits as they are.
     try {
       ComPtr<IOptionsManager> Options = OleCheck(&IClient::GetOptionsManager, C);
-      ComPtr<IOptionsReader> Reader =
-          Options ? OleCheck(&IOptionsManager::GetOptionsReader, Options, WideString(u"Brevka"),
-                             Utf8ToWide(GetIniFileName()))
-                  : nullptr;
+      ComPtr<IOptionsReader> Reader = Options ? OleCheck(&IOptionsManager::GetOptionsReader, Options,
+                                                         WideString(u"Brevka"), Utf8ToWide(GetIniFileName()))
+                                              : nullptr;
       if (Reader)
         Digits = OleCheck(&IOptionsReader::ReadInteger, Reader, WideString(u"SystemOptions"),
                           WideString(u"FractionalDigits_mm"), Digits);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
   }
   SetFractionalDigits(eImperial, 3);
   SetFractionalDigits(eMetric, Digits);

@@ -16,7 +16,7 @@
 namespace qw {
 class TStrings;
 class TStringList;
-}
+}  // namespace qw
 
 namespace qw {
 
@@ -112,10 +112,8 @@ void DeserializeLayerHash(TCustomLayerHash* Table, std::string_view Text, char D
 /// True when the pairs hold the same two layers, in either order.
 bool LayerPairsEqual(TV7_Layer L1A, TV7_Layer L1B, TV7_Layer L2A, TV7_Layer L2B);
 /// `ForEach` procedures: AInfo becomes the larger (smaller) of itself and every non-zero value.
-void MaxNonZeroInteger(NativeInt& AInfo, THashTableBase::TKey AKey, THashTableBase::TValue& AData,
-                       bool& AContinue);
-void MinNonZeroInteger(NativeInt& AInfo, THashTableBase::TKey AKey, THashTableBase::TValue& AData,
-                       bool& AContinue);
+void MaxNonZeroInteger(NativeInt& AInfo, THashTableBase::TKey AKey, THashTableBase::TValue& AData, bool& AContinue);
+void MinNonZeroInteger(NativeInt& AInfo, THashTableBase::TKey AKey, THashTableBase::TValue& AData, bool& AContinue);
 
 /// Entries of the table whose layers the set contains (every entry for a nil set) are stored
 /// into Dest.
@@ -461,10 +459,9 @@ void FindZoomRect(const TCoordRect& FarRect, const TCoordRect& CloseRect, TCoord
 AnsiString AngleToFormattedString(double TextValue, std::string_view TextFormat, TDimensionUnit TextDimensionUnit,
                                   Integer TextPrecision, std::string_view TextPrefix, std::string_view TextSuffix,
                                   bool UseTTFonts);
-AnsiString DistanceToFormattedString(double TextValue, std::string_view TextFormat,
-                                     TDimensionUnit TextDimensionUnit, Integer TextPrecision,
-                                     std::string_view TextPrefix, std::string_view TextSuffix, TUnit DisplayUnit,
-                                     TDimensionKind DimensionKind, bool UseTTFonts);
+AnsiString DistanceToFormattedString(double TextValue, std::string_view TextFormat, TDimensionUnit TextDimensionUnit,
+                                     Integer TextPrecision, std::string_view TextPrefix, std::string_view TextSuffix,
+                                     TUnit DisplayUnit, TDimensionKind DimensionKind, bool UseTTFonts);
 
 // ---------------------------------------------------------------------------------------------
 // Locale, code page and fonts, through providers that tests replace.

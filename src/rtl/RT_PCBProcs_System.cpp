@@ -25,19 +25,19 @@ struct TNamedCode {
 };
 
 constexpr TNamedCode Languages[] = {
-    {"ar", "Arabic"},    {"bg", "Bulgarian"}, {"cs", "Czech"},     {"da", "Danish"},    {"de", "German"},
-    {"el", "Greek"},     {"en", "English"},   {"es", "Spanish"},   {"fi", "Finnish"},   {"fr", "French"},
-    {"he", "Hebrew"},    {"hu", "Hungarian"}, {"it", "Italian"},   {"ja", "Japanese"},  {"ko", "Korean"},
-    {"nl", "Dutch"},     {"nb", "Norwegian"}, {"no", "Norwegian"}, {"pl", "Polish"},    {"pt", "Portuguese"},
-    {"ro", "Romanian"},  {"ru", "Russian"},   {"sk", "Slovak"},    {"sv", "Swedish"},   {"th", "Thai"},
-    {"tr", "Turkish"},   {"uk", "Ukrainian"}, {"zh", "Chinese"},
+    {"ar", "Arabic"},   {"bg", "Bulgarian"}, {"cs", "Czech"},     {"da", "Danish"},   {"de", "German"},
+    {"el", "Greek"},    {"en", "English"},   {"es", "Spanish"},   {"fi", "Finnish"},  {"fr", "French"},
+    {"he", "Hebrew"},   {"hu", "Hungarian"}, {"it", "Italian"},   {"ja", "Japanese"}, {"ko", "Korean"},
+    {"nl", "Dutch"},    {"nb", "Norwegian"}, {"no", "Norwegian"}, {"pl", "Polish"},   {"pt", "Portuguese"},
+    {"ro", "Romanian"}, {"ru", "Russian"},   {"sk", "Slovak"},    {"sv", "Swedish"},  {"th", "Thai"},
+    {"tr", "Turkish"},  {"uk", "Ukrainian"}, {"zh", "Chinese"},
 };
 
 constexpr TNamedCode Countries[] = {
-    {"AU", "Australia"}, {"BR", "Brazil"},  {"CA", "Canada"},      {"CH", "Switzerland"},   {"CN", "China"},
-    {"DE", "Germany"},   {"ES", "Spain"},   {"FR", "France"},      {"GB", "United Kingdom"}, {"IN", "India"},
-    {"IT", "Italy"},     {"JP", "Japan"},   {"KR", "Korea"},       {"NL", "Netherlands"},   {"RU", "Russia"},
-    {"SE", "Sweden"},    {"TW", "Taiwan"},  {"US", "United States"},
+    {"AU", "Australia"}, {"BR", "Brazil"}, {"CA", "Canada"},        {"CH", "Switzerland"},    {"CN", "China"},
+    {"DE", "Germany"},   {"ES", "Spain"},  {"FR", "France"},        {"GB", "United Kingdom"}, {"IN", "India"},
+    {"IT", "Italy"},     {"JP", "Japan"},  {"KR", "Korea"},         {"NL", "Netherlands"},    {"RU", "Russia"},
+    {"SE", "Sweden"},    {"TW", "Taiwan"}, {"US", "United States"},
 };
 
 struct TLcid {

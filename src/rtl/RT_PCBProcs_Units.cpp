@@ -32,8 +32,7 @@ TDigits GMMDigits{5, 100000.0};
 /// Round to the nearest integer, ties to even; a value beyond 64 bits is an invalid operation.
 Int64 RoundEven(double X) {
   double R = std::nearbyint(X);
-  if (!(R >= -9223372036854775808.0 && R < 9223372036854775808.0))
-    throw EInvalidOp("Invalid floating point operation");
+  if (!(R >= -9223372036854775808.0 && R < 9223372036854775808.0)) throw EInvalidOp("Invalid floating point operation");
   return Int64(R);
 }
 
@@ -166,9 +165,7 @@ bool StartsWithLetter(std::string_view S) {
 
 bool MetricString(AnsiString& S, TUnit DefaultUnits) { return CutUnit(S, "MM", "MIL", DefaultUnits == eMetric); }
 
-bool ImperialString(AnsiString& S, TUnit DefaultUnits) {
-  return CutUnit(S, "MIL", "MM", DefaultUnits == eImperial);
-}
+bool ImperialString(AnsiString& S, TUnit DefaultUnits) { return CutUnit(S, "MIL", "MM", DefaultUnits == eImperial); }
 
 namespace {
 
@@ -344,10 +341,11 @@ void FindZoomRect(const TCoordRect& FarRect, const TCoordRect& CloseRect, TCoord
   ZoomRect = CloseRect;
   double F = (100 - Precision) / 100.0;
   if (F == 0) return;
-  Int64 H = RoundEven(F * (Int64(FarRect.top) - FarRect.bottom)), W = RoundEven(F * (Int64(FarRect.right) - FarRect.left));
+  Int64 H = RoundEven(F * (Int64(FarRect.top) - FarRect.bottom)),
+        W = RoundEven(F * (Int64(FarRect.right) - FarRect.left));
   // G: the close rectangle with a margin of a tenth of the framed size.
-  Int64 GL = Int64(CloseRect.left) - W / 10, GR = Int64(CloseRect.right) + W / 10, GB = Int64(CloseRect.bottom) - H / 10,
-        GT = Int64(CloseRect.top) + H / 10;
+  Int64 GL = Int64(CloseRect.left) - W / 10, GR = Int64(CloseRect.right) + W / 10,
+        GB = Int64(CloseRect.bottom) - H / 10, GT = Int64(CloseRect.top) + H / 10;
   Int64 Cx = GL / 2 + GR / 2, Cy = GT / 2 + GB / 2;
   Int64 Width = std::max(GR - GL, W), Height = std::max(GT - GB, H);
   Int64 L = Cx - Width / 2, R = Cx + Width / 2, B = Cy - Height / 2, T = Cy + Height / 2;
@@ -379,10 +377,9 @@ AnsiString AngleToFormattedString(double TextValue, std::string_view TextFormat,
   if (TextDimensionUnit == eRadians) {
     if (!TextFormat.empty()) Value = Fixed(TextValue * std::numbers::pi / 180, TextPrecision);
   } else if (!TextFormat.empty()) {
-    double D = std::trunc(TextValue), Minutes = (TextValue - D) * 60,
-           Seconds = (Minutes - std::trunc(Minutes)) * 60;
-    AnsiString Degree = IsLocaleLanguageAsian() && UseTTFonts ? CodePageProvider().FromWide(u"\u00B0")
-                                                               : Cp1252Char(176);
+    double D = std::trunc(TextValue), Minutes = (TextValue - D) * 60, Seconds = (Minutes - std::trunc(Minutes)) * 60;
+    AnsiString Degree =
+        IsLocaleLanguageAsian() && UseTTFonts ? CodePageProvider().FromWide(u"\u00B0") : Cp1252Char(176);
     AnsiString Whole = IntToStr(Int64(D));
     if (TextFormat == "10") {
       Value = Whole;
@@ -402,28 +399,36 @@ AnsiString AngleToFormattedString(double TextValue, std::string_view TextFormat,
   return AnsiString(TextPrefix) + Value + AnsiString(TextSuffix);
 }
 
-AnsiString DistanceToFormattedString(double TextValue, std::string_view TextFormat,
-                                     TDimensionUnit TextDimensionUnit, Integer TextPrecision,
-                                     std::string_view TextPrefix, std::string_view TextSuffix, TUnit DisplayUnit,
-                                     TDimensionKind DimensionKind, bool UseTTFonts) {
+AnsiString DistanceToFormattedString(double TextValue, std::string_view TextFormat, TDimensionUnit TextDimensionUnit,
+                                     Integer TextPrecision, std::string_view TextPrefix, std::string_view TextSuffix,
+                                     TUnit DisplayUnit, TDimensionKind DimensionKind, bool UseTTFonts) {
   Integer C = RoundCoord(TextValue);
   if (TextDimensionUnit == eAutomaticUnit) TextDimensionUnit = DisplayUnit == eImperial ? eMils : eMillimeters;
   double V = 0;
   const char* UnitText = "";
   switch (TextDimensionUnit) {
-    case eMils: V = CoordToMils(C); UnitText = "mil"; break;
-    case eInches: V = CoordToMils(C) / 1000; UnitText = "in"; break;
-    case eMillimeters: V = CoordToMMs(C); UnitText = "mm"; break;
-    case eCentimeters: V = CoordToMMs(C) / 10; UnitText = "cm"; break;
+    case eMils:
+      V = CoordToMils(C);
+      UnitText = "mil";
+      break;
+    case eInches:
+      V = CoordToMils(C) / 1000;
+      UnitText = "in";
+      break;
+    case eMillimeters:
+      V = CoordToMMs(C);
+      UnitText = "mm";
+      break;
+    case eCentimeters:
+      V = CoordToMMs(C) / 10;
+      UnitText = "cm";
+      break;
     default: break;
   }
   AnsiString Value;
-  if (TextFormat == "10")
-    Value = Fixed(V, TextPrecision);
-  else if (TextFormat == "10mil")
-    Value = Fixed(V, TextPrecision) + UnitText;
-  else if (TextFormat == "10 (mil)")
-    Value = Fixed(V, TextPrecision) + " (" + UnitText + ")";
+  if (TextFormat == "10") Value = Fixed(V, TextPrecision);
+  else if (TextFormat == "10mil") Value = Fixed(V, TextPrecision) + UnitText;
+  else if (TextFormat == "10 (mil)") Value = Fixed(V, TextPrecision) + " (" + UnitText + ")";
 
   AnsiString Prefix(TextPrefix);
   if (DimensionKind == eLinearDiameterDimension || DimensionKind == eRadialDiameterDimension) {
@@ -432,7 +437,8 @@ AnsiString DistanceToFormattedString(double TextValue, std::string_view TextForm
       WideString Given = Utf8ToWide(TextPrefix);
       if (Given.empty() || Given[0] <= 248) {
         Prefix = CodePageProvider().FromWide(u"\u03A6") + " ";
-        if (Given.size() > 1) Prefix += WideToUtf8(std::u16string_view(Given).substr(std::min<size_t>(2, Given.size())));
+        if (Given.size() > 1)
+          Prefix += WideToUtf8(std::u16string_view(Given).substr(std::min<size_t>(2, Given.size())));
       }
     } else {
       Prefix = Cp1252Char(248) + " ";

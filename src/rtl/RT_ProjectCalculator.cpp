@@ -84,8 +84,7 @@ bool TProjectCalculator::IsFocusedDocument(IDocument* ADocument) {
   ComPtr<IServerDocument> ServerDocument = GetFocusedServerDocument();
   if (!ServerDocument || !ADocument) return false;
   ComPtr<IDocument> Focused;
-  if (ComPtr<IWorkspace> Workspace = GetWorkspace())
-    Focused = OleCheck(&IWorkspace::DM_FocusedDocument, Workspace);
+  if (ComPtr<IWorkspace> Workspace = GetWorkspace()) Focused = OleCheck(&IWorkspace::DM_FocusedDocument, Workspace);
   WideString Room;
   ComPtr<IPhysicalSheetView> View;
   if (Supports(ServerDocument, View))
@@ -93,8 +92,8 @@ bool TProjectCalculator::IsFocusedDocument(IDocument* ADocument) {
   if (!Room.empty())
     return WideSameText(OleCheck(&IDocument::DM_PhysicalRoomName, ADocument), Room) &&
            OleCheck(&IDocument::DM_LogicalDocument, ADocument) == Focused;
-  return Focused && WideSameText(OleCheck(&IDocument::DM_FullPath, ADocument),
-                                 OleCheck(&IDocument::DM_FullPath, Focused));
+  return Focused &&
+         WideSameText(OleCheck(&IDocument::DM_FullPath, ADocument), OleCheck(&IDocument::DM_FullPath, Focused));
 }
 
 bool TProjectCalculator::IsObjectOnDocument(IDMObject* AObject, IDocument* ADocument) {
@@ -102,20 +101,16 @@ bool TProjectCalculator::IsObjectOnDocument(IDMObject* AObject, IDocument* ADocu
   if (ComPtr<IComponent> Component; Supports(AObject, Component))
     return bool(FindSubPartOnDocument(Component.Get(), ADocument));
   if (ComPtr<IPart> Part; Supports(AObject, Part)) return IsPartOnDocument(Part.Get(), ADocument);
-  if (ComPtr<INetItem> Item; Supports(AObject, Item))
-    return IsNetItemOnDocument(Item.Get(), ADocument);
-  if (ComPtr<INet> Net; Supports(AObject, Net))
-    return bool(FindNetItemOnDocument(Net.Get(), ADocument));
+  if (ComPtr<INetItem> Item; Supports(AObject, Item)) return IsNetItemOnDocument(Item.Get(), ADocument);
+  if (ComPtr<INet> Net; Supports(AObject, Net)) return bool(FindNetItemOnDocument(Net.Get(), ADocument));
   if (ComPtr<IBus> Bus; Supports(AObject, Bus)) return bool(FindBusNetOnDocument(Bus.Get(), ADocument));
-  if (ComPtr<ISheetSymbol> Symbol; Supports(AObject, Symbol))
-    return IsSheetSymbolOnDocument(Symbol.Get(), ADocument);
+  if (ComPtr<ISheetSymbol> Symbol; Supports(AObject, Symbol)) return IsSheetSymbolOnDocument(Symbol.Get(), ADocument);
   if (ComPtr<IDocument> Document; Supports(AObject, Document)) return Document.Get() == ADocument;
   return false;
 }
 
 ComPtr<IPart> TProjectCalculator::FindSubPartOnDocument(IComponent* AComponent, IDocument* ADocument) {
-  for (const ComPtr<IPart>& Part :
-       DMItems(AComponent, &IComponent::DM_SubPartCount, &IComponent::DM_SubParts))
+  for (const ComPtr<IPart>& Part : DMItems(AComponent, &IComponent::DM_SubPartCount, &IComponent::DM_SubParts))
     if (IsPartOnDocument(Part.Get(), ADocument)) return Part;
   return {};
 }
@@ -137,11 +132,10 @@ ComPtr<IDMObject> TProjectCalculator::FindNetItemOnDocument(INet* ANet, IDocumen
   if (!ANet) return {};
   using TItems = HRESULT (INet::*)(Integer, INetItem**);
   using TCount = HRESULT (INet::*)(Integer*);
-  static constexpr std::pair<TCount, TItems> Lists[] = {
-      {&INet::DM_AllNetItemCount, &INet::DM_AllNetItems},
-      {&INet::DM_PortCount, &INet::DM_Ports},
-      {&INet::DM_SheetEntryCount, &INet::DM_SheetEntrys},
-      {&INet::DM_RemovedNetItemCount, &INet::DM_RemovedNetItems}};
+  static constexpr std::pair<TCount, TItems> Lists[] = {{&INet::DM_AllNetItemCount, &INet::DM_AllNetItems},
+                                                        {&INet::DM_PortCount, &INet::DM_Ports},
+                                                        {&INet::DM_SheetEntryCount, &INet::DM_SheetEntrys},
+                                                        {&INet::DM_RemovedNetItemCount, &INet::DM_RemovedNetItems}};
   for (const auto& [Count, At] : Lists)
     for (const ComPtr<INetItem>& Item : DMItems(ANet, Count, At))
       if (IsNetItemOnDocument(Item.Get(), ADocument)) return ComPtr<IDMObject>(Item);
@@ -205,8 +199,7 @@ ComPtr<INet> TProjectCalculator::GetOwnerNet(INetItem* ANetItem) {
 ComPtr<IComponent> TProjectCalculator::FindComponentOfPin(INetItem* APin) {
   if (!APin) return {};
   ComPtr<IDocument> Flat = GetFlattenedDocument();
-  for (const ComPtr<IComponent>& Component :
-       DMItems(Flat, &IDocument::DM_ComponentCount, &IDocument::DM_Components))
+  for (const ComPtr<IComponent>& Component : DMItems(Flat, &IDocument::DM_ComponentCount, &IDocument::DM_Components))
     for (const ComPtr<INetItem>& Pin : DMItems(Component, &IComponent::DM_PinCount, &IComponent::DM_Pins))
       if (Pin.Get() == APin) return Component;
   return {};
@@ -216,11 +209,9 @@ ComPtr<IComponent> TProjectCalculator::FindComponentOfPart(IPart* APart) {
   if (!APart) return {};
   if (ComPtr<IComponent> Self; Supports(APart, Self)) return Self;
   ComPtr<IDocument> Flat = GetFlattenedDocument();
-  for (const ComPtr<IComponent>& Component :
-       DMItems(Flat, &IDocument::DM_ComponentCount, &IDocument::DM_Components)) {
+  for (const ComPtr<IComponent>& Component : DMItems(Flat, &IDocument::DM_ComponentCount, &IDocument::DM_Components)) {
     if (static_cast<IPart*>(Component.Get()) == APart) return Component;
-    for (const ComPtr<IPart>& Part :
-         DMItems(Component, &IComponent::DM_SubPartCount, &IComponent::DM_SubParts))
+    for (const ComPtr<IPart>& Part : DMItems(Component, &IComponent::DM_SubPartCount, &IComponent::DM_SubParts))
       if (Part.Get() == APart) return Component;
   }
   return {};

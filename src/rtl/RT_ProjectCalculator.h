@@ -45,13 +45,10 @@ public:
   ComPtr<RT_Workspace::IPart> FindSubPartOnDocument(RT_Workspace::IComponent* AComponent,
                                                     RT_Workspace::IDocument* ADocument);
   bool IsPartOnDocument(RT_Workspace::IPart* APart, RT_Workspace::IDocument* ADocument);
-  ComPtr<RT_Workspace::INet> FindBusNetOnDocument(RT_Workspace::IBus* ABus,
-                                                  RT_Workspace::IDocument* ADocument);
-  ComPtr<RT_Workspace::IDMObject> FindNetItemOnDocument(RT_Workspace::INet* ANet,
-                                                        RT_Workspace::IDocument* ADocument);
+  ComPtr<RT_Workspace::INet> FindBusNetOnDocument(RT_Workspace::IBus* ABus, RT_Workspace::IDocument* ADocument);
+  ComPtr<RT_Workspace::IDMObject> FindNetItemOnDocument(RT_Workspace::INet* ANet, RT_Workspace::IDocument* ADocument);
   bool IsNetItemOnDocument(RT_Workspace::INetItem* ANetItem, RT_Workspace::IDocument* ADocument);
-  bool IsSheetSymbolOnDocument(RT_Workspace::ISheetSymbol* ASheetSymbol,
-                               RT_Workspace::IDocument* ADocument);
+  bool IsSheetSymbolOnDocument(RT_Workspace::ISheetSymbol* ASheetSymbol, RT_Workspace::IDocument* ADocument);
   /// The project's physical document at the object's physical sheet index, none outside.
   ComPtr<RT_Workspace::IDocument> GetPhysicalDocumentOf(RT_Workspace::IDMObject* AObject);
   ComPtr<RT_Workspace::IBus> FindBusOfSection(RT_Workspace::INet* ANet);

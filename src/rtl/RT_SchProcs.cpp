@@ -45,8 +45,7 @@ bool ProjectHasFileName(IProject* AProject, std::string_view AFileName) {
   const Integer Count = OleCheck(&IProject::DM_LogicalDocumentCount, AProject);
   for (Integer I = 0; I < Count; ++I) {
     ComPtr<IDocument> Doc = OleCheck(&IProject::DM_LogicalDocuments, AProject, I);
-    if (Doc && AnsiSameText(ExtractFileName(WideToUtf8(OleCheck(&IDocument::DM_FullPath, Doc))),
-                            AFileName))
+    if (Doc && AnsiSameText(ExtractFileName(WideToUtf8(OleCheck(&IDocument::DM_FullPath, Doc))), AFileName))
       return true;
   }
   return false;
@@ -78,9 +77,8 @@ namespace {
 
 // Walks the objects that the iterator (made by AOwner, which destroys it) hands out, of the
 // kinds and to the depth, until AVisit answers false.
-void Walk(ISch_BasicContainer* AOwner, ComPtr<ISch_Iterator> Iterator, TIterationDepth ADepth,
-          const TObjectSet& AKinds, bool ACurrentDisplayModeOnly,
-          const std::function<bool(ISch_BasicContainer*)>& AVisit) {
+void Walk(ISch_BasicContainer* AOwner, ComPtr<ISch_Iterator> Iterator, TIterationDepth ADepth, const TObjectSet& AKinds,
+          bool ACurrentDisplayModeOnly, const std::function<bool(ISch_BasicContainer*)>& AVisit) {
   if (!Iterator) return;
   auto Destroy = [&] {
     ISch_Iterator* Raw = Iterator.Get();
@@ -92,8 +90,8 @@ void Walk(ISch_BasicContainer* AOwner, ComPtr<ISch_Iterator> Iterator, TIteratio
     OleCheck(Iterator->SetState_IterationDepth(ADepth));
     OleCheck(Iterator->AddFilter_ObjectSet(AKinds));
     if (ACurrentDisplayModeOnly) OleCheck(Iterator->AddFilter_CurrentDisplayModePrimitives());
-    for (ComPtr<ISch_BasicContainer> Object = OleCheck(&ISch_Iterator::FirstSchObject, Iterator);
-         Object; Object = OleCheck(&ISch_Iterator::NextSchObject, Iterator))
+    for (ComPtr<ISch_BasicContainer> Object = OleCheck(&ISch_Iterator::FirstSchObject, Iterator); Object;
+         Object = OleCheck(&ISch_Iterator::NextSchObject, Iterator))
       if (!AVisit(Object.Get())) break;
   } catch (...) {
     Destroy();
@@ -128,16 +126,14 @@ TList* Collect(ISch_BasicContainer* AOwner, ComPtr<ISch_Iterator> Iterator, TObj
 
 // The first object of the kind, answering I, that AMatch accepts.
 template <class I>
-ComPtr<I> FindFirst(ISch_BasicContainer* AContainer, TObjectId AKind,
-                    const std::function<bool(I*)>& AMatch) {
+ComPtr<I> FindFirst(ISch_BasicContainer* AContainer, TObjectId AKind, const std::function<bool(I*)>& AMatch) {
   ComPtr<I> Found;
-  Walk(AContainer, IteratorOf(AContainer), eIterateFirstLevel, KindSet(AKind), false,
-       [&](ISch_BasicContainer* Object) {
-         ComPtr<I> Candidate;
-         if (!Supports(Object, Candidate)) return false;
-         if (AMatch(Candidate.Get())) Found = std::move(Candidate);
-         return !Found;
-       });
+  Walk(AContainer, IteratorOf(AContainer), eIterateFirstLevel, KindSet(AKind), false, [&](ISch_BasicContainer* Object) {
+    ComPtr<I> Candidate;
+    if (!Supports(Object, Candidate)) return false;
+    if (AMatch(Candidate.Get())) Found = std::move(Candidate);
+    return !Found;
+  });
   return Found;
 }
 
@@ -169,14 +165,13 @@ const char* const cHarnessEntryParameter = "TAMBLE~HarnessEntry";
 
 }  // namespace
 
-void FindAllObjectsByIDAndDepth(ISch_BasicContainer* ASchObject, TObjectId ASchObjectID,
-                                TIterationDepth ADepth, TList* AResult) {
+void FindAllObjectsByIDAndDepth(ISch_BasicContainer* ASchObject, TObjectId ASchObjectID, TIterationDepth ADepth,
+                                TList* AResult) {
   if (!ASchObject) return;
-  Walk(ASchObject, IteratorOf(ASchObject), ADepth, KindSet(ASchObjectID), false,
-       [&](ISch_BasicContainer* Object) {
-         AResult->Add(OleCheck(&ISch_BasicContainer::I_ObjectAddress, Object));
-         return true;
-       });
+  Walk(ASchObject, IteratorOf(ASchObject), ADepth, KindSet(ASchObjectID), false, [&](ISch_BasicContainer* Object) {
+    AResult->Add(OleCheck(&ISch_BasicContainer::I_ObjectAddress, Object));
+    return true;
+  });
 }
 
 void ForEachSchObject(ISch_BasicContainer* AContainer, const TObjectSet& AKinds,
@@ -201,8 +196,7 @@ TList* GetState_AllPins(ISch_Component* ASchComponent) {
 }
 
 TList* GetState_AllComponents(ISch_Lib* ASchLib) {
-  return Collect<ISch_Component>(ASchLib, OleCheck(&ISch_Lib::SchLibIterator_Create, ASchLib),
-                                 eSchComponent);
+  return Collect<ISch_Component>(ASchLib, OleCheck(&ISch_Lib::SchLibIterator_Create, ASchLib), eSchComponent);
 }
 
 ComPtr<ISch_Pin> FindPinByDesignator(ISch_Component* ASchComponent, std::string_view APinDesignator) {
@@ -218,9 +212,7 @@ ComPtr<ISch_Parameter> FindParameterByName(ISch_BasicContainer* ASchObject, std:
 }
 
 void DestroySchComponent(ComPtr<ISch_Component>& AComponent) { DestroyAs(AComponent); }
-void DestroySchImplementation(ComPtr<ISch_Implementation>& AImplementation) {
-  DestroyAs(AImplementation);
-}
+void DestroySchImplementation(ComPtr<ISch_Implementation>& AImplementation) { DestroyAs(AImplementation); }
 void DestroySchParameter(ComPtr<ISch_Parameter>& AParameter) { DestroyAs(AParameter); }
 
 ComPtr<IProject> Sch_GetOwnerProject(ISch_BasicContainer* AContainer) {
@@ -241,19 +233,16 @@ TList* GetState_AllParameters(RT_Sch::ISch_BasicContainer* ASchObject) {
   return Result.release();
 }
 
-AnsiString ConvertFileName_LumoraToKelvo2004(std::string_view AOriginalName,
-                                             std::string_view ADocKind) {
+AnsiString ConvertFileName_LumoraToKelvo2004(std::string_view AOriginalName, std::string_view ADocKind) {
   if (AOriginalName.find(';') != std::string_view::npos) return AnsiString(AOriginalName);
   ComPtr<IClient> C = Client();
   if (!C) throw Exception("No client to convert a file name");
-  const AnsiString Kind = WideToUtf8(
-      OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, Utf8ToWide(AOriginalName)));
+  const AnsiString Kind = WideToUtf8(OleCheck(&IClient::GetDocumentKindFromDocumentPath, C, Utf8ToWide(AOriginalName)));
   if (!SameText(Kind, "PCBLIB") && !SameText(Kind, "SCHLIB") && SameText(Kind, ADocKind))
     return AnsiString(AOriginalName);
   const AnsiString Name = GetUnixFileName(AOriginalName);
   const AnsiString Ext = ExtractFileExt(Name);
-  AnsiString Default = WideToUtf8(
-      OleCheck(&IClient::GetDefaultExtensionForDocumentKind, C, Utf8ToWide(ADocKind)));
+  AnsiString Default = WideToUtf8(OleCheck(&IClient::GetDefaultExtensionForDocumentKind, C, Utf8ToWide(ADocKind)));
   if (Default.starts_with('.')) Default.erase(0, 1);
   if (!Ext.empty() && SameText(std::string_view(Ext).substr(1), Default)) return AnsiString(AOriginalName);
   AnsiString Base = ChangeFileExt(ExtractFileName(Name), "");
@@ -272,12 +261,10 @@ AnsiString GetResolvedSheetFileName(std::string_view AOriginalSFN, IProject* APr
 AnsiString ConvertSheetFileNameToFullPath_DeviceSheet(std::string_view ASheetFileName) {
   ComPtr<IDeviceSheetManager> Manager = DeviceSheetManager();
   if (!Manager) return AnsiString(ASheetFileName);
-  return WideToUtf8(
-      OleCheck(&IDeviceSheetManager::FindDeviceSheetPath, Manager, Utf8ToWide(ASheetFileName)));
+  return WideToUtf8(OleCheck(&IDeviceSheetManager::FindDeviceSheetPath, Manager, Utf8ToWide(ASheetFileName)));
 }
 
-AnsiString GetDeviceSheetFullPath_DesignItem(std::string_view ADesignItemID,
-                                             std::string_view ALibraryIdentifier,
+AnsiString GetDeviceSheetFullPath_DesignItem(std::string_view ADesignItemID, std::string_view ALibraryIdentifier,
                                              TLibIdentifierKind ALibIdentifierKind) {
   ComPtr<IVerdaneLibraryManager> Manager = VerdaneLibraryManager();
   if (!Manager) return {};
@@ -324,19 +311,16 @@ ComPtr<ITamble_Port> FindTerminalTamblePort(ITamble_Port* APort, TTambleFindPort
   View.SiblingPorts = [](TPort P) {
     std::vector<TPort> Result;
     ComPtr<ITamble_Component> Owner = OwnerComponentOf(P.Get());
-    ComPtr<ITamble_PortCollection> Ports =
-        Owner ? OleCheck(&ITamble_Component::GetState_SchPorts, Owner) : nullptr;
+    ComPtr<ITamble_PortCollection> Ports = Owner ? OleCheck(&ITamble_Component::GetState_SchPorts, Owner) : nullptr;
     if (!Ports) return Result;
     const Integer Count = OleCheck(&ITamble_PortCollection::GetCount, Ports);
-    for (Integer I = 0; I < Count; ++I)
-      Result.push_back(OleCheck(&ITamble_PortCollection::GetPortsSch, Ports, I));
+    for (Integer I = 0; I < Count; ++I) Result.push_back(OleCheck(&ITamble_PortCollection::GetPortsSch, Ports, I));
     return Result;
   };
   return FindTerminalTamblePort(View, TPort(APort), AOptions);
 }
 
-ComPtr<ITamble_Component> FindTerminalTambleComponent(ITamble_Port* APort,
-                                                      TTambleFindPortOptions AOptions) {
+ComPtr<ITamble_Component> FindTerminalTambleComponent(ITamble_Port* APort, TTambleFindPortOptions AOptions) {
   ComPtr<ITamble_Port> Terminal = FindTerminalTamblePort(APort, AOptions);
   return Terminal ? OwnerComponentOf(Terminal.Get()) : nullptr;
 }
@@ -374,8 +358,7 @@ void SetState_TamblePin_HarnessEntry(ISch_Pin* APin, std::string_view AHarnessEn
 
 AnsiString GetTamblePinGroup_PortName(ITamble_PinGroup* APinGroup) {
   if (!APinGroup) return {};
-  ComPtr<ISch_BasicContainer> Parent =
-      OleCheck(&ISch_BasicContainer::GetState_SchBasicContainer, APinGroup);
+  ComPtr<ISch_BasicContainer> Parent = OleCheck(&ISch_BasicContainer::GetState_SchBasicContainer, APinGroup);
   ComPtr<ITamble_Component> Component;
   if (!Parent || !Supports(Parent, Component)) return {};
   AnsiString Result = DesignatorTextOf(Component.Get());
@@ -388,8 +371,7 @@ AnsiString GetTamblePinGroup_HarnessType(ITamble_PinGroup* APinGroup) {
   if (!APinGroup) return {};
   AnsiString Result = WideToUtf8(OleCheck(&ITamble_PinGroup::GetState_HarnessType, APinGroup));
   if (!Result.empty()) return Result;
-  ComPtr<ISch_BasicContainer> Parent =
-      OleCheck(&ISch_BasicContainer::GetState_SchBasicContainer, APinGroup);
+  ComPtr<ISch_BasicContainer> Parent = OleCheck(&ISch_BasicContainer::GetState_SchBasicContainer, APinGroup);
   while (Parent) {
     ComPtr<ITamble_Component> Component;
     if (Supports(Parent, Component)) return DesignatorTextOf(Component.Get());
@@ -404,8 +386,8 @@ TTambleExportedInterruptsBuilder::TTambleExportedInterruptsBuilder(std::string_v
   std::vector<std::string_view> Items;
   for (size_t Start = 0;;) {
     const size_t Comma = AEncodedString.find(',', Start);
-    Items.push_back(AEncodedString.substr(Start, Comma == std::string_view::npos ? AEncodedString.npos
-                                                                                 : Comma - Start));
+    Items.push_back(
+        AEncodedString.substr(Start, Comma == std::string_view::npos ? AEncodedString.npos : Comma - Start));
     if (Comma == std::string_view::npos) break;
     Start = Comma + 1;
   }
@@ -454,11 +436,7 @@ Cardinal TTambleExportedInterruptsBuilder::GetMask_Control() const {
 }
 
 Cardinal TTambleExportedInterruptsBuilder::GetMask_Kinds() const { return GetMask_Control() & FKind; }
-Cardinal TTambleExportedInterruptsBuilder::GetMask_EdgeKinds() const {
-  return GetMask_Control() & FKind & FPolarity;
-}
-Cardinal TTambleExportedInterruptsBuilder::GetMask_LevelKinds() const {
-  return GetMask_Control() & ~FKind & FPolarity;
-}
+Cardinal TTambleExportedInterruptsBuilder::GetMask_EdgeKinds() const { return GetMask_Control() & FKind & FPolarity; }
+Cardinal TTambleExportedInterruptsBuilder::GetMask_LevelKinds() const { return GetMask_Control() & ~FKind & FPolarity; }
 
 }  // namespace qw::sch

@@ -25,11 +25,9 @@ void DestroySchObjectOf(ComPtr<RT_Sch::ISch_BasicContainer>& AObject);
 
 /// Appends the address (I_ObjectAddress) of every object of the kind in the container, first
 /// level only or to ADepth; nothing for a nil container. The iterator is destroyed on every path.
-void FindAllObjectsByID(RT_Sch::ISch_BasicContainer* ASchObject, RT_Sch::TObjectId ASchObjectID,
-                        TList* AResult);
-void FindAllObjectsByIDAndDepth(RT_Sch::ISch_BasicContainer* ASchObject,
-                                RT_Sch::TObjectId ASchObjectID, RT_Sch::TIterationDepth ADepth,
-                                TList* AResult);
+void FindAllObjectsByID(RT_Sch::ISch_BasicContainer* ASchObject, RT_Sch::TObjectId ASchObjectID, TList* AResult);
+void FindAllObjectsByIDAndDepth(RT_Sch::ISch_BasicContainer* ASchObject, RT_Sch::TObjectId ASchObjectID,
+                                RT_Sch::TIterationDepth ADepth, TList* AResult);
 /// A new list, which the caller owns, of the addresses of the object's parameters.
 TList* GetState_AllParameters(RT_Sch::ISch_BasicContainer* ASchObject);
 /// New lists of the component's implementations, of its pins (all, or only those of the current
@@ -46,11 +44,9 @@ void ForEachSchObject(RT_Sch::ISch_BasicContainer* AContainer, const RT_Sch::TOb
                       const std::function<bool(RT_Sch::ISch_BasicContainer*)>& AVisit);
 
 /// The component's first pin of that designator, ignoring case; nil when none has it.
-ComPtr<RT_Sch::ISch_Pin> FindPinByDesignator(RT_Sch::ISch_Component* ASchComponent,
-                                             std::string_view APinDesignator);
+ComPtr<RT_Sch::ISch_Pin> FindPinByDesignator(RT_Sch::ISch_Component* ASchComponent, std::string_view APinDesignator);
 /// The object's first parameter of that name, ignoring case; nil when none has it.
-ComPtr<RT_Sch::ISch_Parameter> FindParameterByName(RT_Sch::ISch_BasicContainer* ASchObject,
-                                                   std::string_view AName);
+ComPtr<RT_Sch::ISch_Parameter> FindParameterByName(RT_Sch::ISch_BasicContainer* ASchObject, std::string_view AName);
 /// Take the object out of the variable and have the schematic server destroy it.
 void DestroySchComponent(ComPtr<RT_Sch::ISch_Component>& AComponent);
 void DestroySchImplementation(ComPtr<RT_Sch::ISch_Implementation>& AImplementation);
@@ -62,16 +58,14 @@ ComPtr<RT_Workspace::IProject> Sch_GetOwnerProject(RT_Sch::ISch_BasicContainer* 
 /// a sheet the old extension kept in the base name ("Top.old" gives "Top_old.SchDoc"). Names
 /// holding ";" and names already right stay as they are. The host's default extension may be
 /// given with or without its dot. Needs the client.
-AnsiString ConvertFileName_LumoraToKelvo2004(std::string_view AOriginalName,
-                                             std::string_view ADocKind);
+AnsiString ConvertFileName_LumoraToKelvo2004(std::string_view AOriginalName, std::string_view ADocKind);
 /// A sheet symbol's child file name as the project knows it: the name itself when a logical
 /// document has it, else its converted name when one has that.
 AnsiString GetResolvedSheetFileName(std::string_view AOriginalSFN, RT_Workspace::IProject* AProject);
 /// The device-sheet manager's path of a sheet name; the name itself without the manager.
 AnsiString ConvertSheetFileNameToFullPath_DeviceSheet(std::string_view ASheetFileName);
 /// The file of a design item's device sheet; empty at any missing step.
-AnsiString GetDeviceSheetFullPath_DesignItem(std::string_view ADesignItemID,
-                                             std::string_view ALibraryIdentifier,
+AnsiString GetDeviceSheetFullPath_DesignItem(std::string_view ADesignItemID, std::string_view ALibraryIdentifier,
                                              RT_Workspace::TLibIdentifierKind ALibIdentifierKind);
 
 /// The bus-system design as the walk sees it: a port's linked port, its component's kind (nil
@@ -89,8 +83,7 @@ struct TTambleDesignView {
 /// When no way on through a component ends at a port, the last way's answer stands. Each port is
 /// entered once: a loop of links ends, with nil for the way round it.
 template <class TPort>
-TPort FindTerminalTamblePort(const TTambleDesignView<TPort>& D, TPort APort,
-                             RT_Sch::TTambleFindPortOptions AOptions) {
+TPort FindTerminalTamblePort(const TTambleDesignView<TPort>& D, TPort APort, RT_Sch::TTambleFindPortOptions AOptions) {
   using namespace RT_Sch;
   std::vector<TPort> Visited;
   std::function<TPort(TPort)> Walk = [&](TPort From) -> TPort {
@@ -101,8 +94,8 @@ TPort FindTerminalTamblePort(const TTambleDesignView<TPort>& D, TPort APort,
     const std::optional<TTambleComponentKind> Kind = D.OwnerKind(Linked);
     if (!Kind) return Linked;
     if (AOptions.Contains(tamblefpIgnorePeripherals) && *Kind == tambleckPeripheral) return TPort{};
-    const bool PassThrough = *Kind == tambleckConnector ||
-                             (*Kind == tambleckArbiter && !AOptions.Contains(tamblefpStopAtArbiter));
+    const bool PassThrough =
+        *Kind == tambleckConnector || (*Kind == tambleckArbiter && !AOptions.Contains(tamblefpStopAtArbiter));
     if (!PassThrough) return Linked;
     Visited.push_back(Linked);
     const TTamblePortType LinkedType = D.PortType(Linked);
@@ -126,8 +119,8 @@ ComPtr<RT_Sch::ITamble_Port> GetLinkedTamblePort(RT_Sch::ITamble_Port* APort);
 ComPtr<RT_Sch::ITamble_Port> FindTerminalTamblePort(RT_Sch::ITamble_Port* APort,
                                                     RT_Sch::TTambleFindPortOptions AOptions);
 /// The component of the terminal port; nil without one.
-ComPtr<RT_Sch::ITamble_Component> FindTerminalTambleComponent(
-    RT_Sch::ITamble_Port* APort, RT_Sch::TTambleFindPortOptions AOptions);
+ComPtr<RT_Sch::ITamble_Component> FindTerminalTambleComponent(RT_Sch::ITamble_Port* APort,
+                                                              RT_Sch::TTambleFindPortOptions AOptions);
 
 /// A bus-system pin's harness entry: its parameter "TAMBLE~HarnessEntry" when that has a text,
 /// else its designator; empty for nil.

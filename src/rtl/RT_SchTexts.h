@@ -41,10 +41,8 @@ RT_Sch::TSize StringToSize(std::string_view Value);
 RT_Sch::TLineStyle StringToLineStyle(std::string_view Value);
 RT_Sch::TLineShape StringToLineShape(std::string_view Value);
 RT_Sch::TArrowKind GetArrowKindFromString(std::string_view AString, RT_Sch::TArrowKind ADefault);
-RT_Sch::TBusTextStyle GetBusTextStyleFromString(std::string_view AString,
-                                                RT_Sch::TBusTextStyle ADefault);
-RT_Sch::TSheetSymbolType GetSheetSymbolTypeFromString(std::string_view AString,
-                                                      RT_Sch::TSheetSymbolType ADefault);
+RT_Sch::TBusTextStyle GetBusTextStyleFromString(std::string_view AString, RT_Sch::TBusTextStyle ADefault);
+RT_Sch::TSheetSymbolType GetSheetSymbolTypeFromString(std::string_view AString, RT_Sch::TSheetSymbolType ADefault);
 /// The bus-system values and their texts; a text that matches none gives the first value.
 AnsiString TamblePortTypeToString(RT_Sch::TTamblePortType AValue);
 RT_Sch::TTamblePortType StringToTamblePortType(std::string_view AValue);

@@ -32,8 +32,7 @@ double RoundDecimals(TExt X, Integer ADecimals) {
 
 Integer ToCoord(TExt X) {
   const TExt R = std::nearbyint(X);
-  if (!(R >= TExt(-2147483648.0L) && R <= TExt(2147483647.0L)))
-    throw ERangeError("Coordinate out of range");
+  if (!(R >= TExt(-2147483648.0L) && R <= TExt(2147483647.0L))) throw ERangeError("Coordinate out of range");
   return Integer(R);
 }
 
@@ -114,11 +113,9 @@ AnsiString CoordUnitToStringFixedDecimals(Integer C, TUnit U, Integer AFixedDeci
   return CoordText(C, U, AFixedDecimals, true);
 }
 
-AnsiString CoordUnitToStringWithAccuracy(Integer ACoord, TUnit AUnit, Integer ARounding,
-                                         Integer AFixedDecimals) {
+AnsiString CoordUnitToStringWithAccuracy(Integer ACoord, TUnit AUnit, Integer ARounding, Integer AFixedDecimals) {
   const TUnit U = ResolveAutoUnit(ACoord, IsUnit(AUnit) ? AUnit : eMil);
-  return NumberText(CoordIn(ACoord, U), ARounding < 0 ? 2 : ARounding, AFixedDecimals) +
-         SchUnitName(U);
+  return NumberText(CoordIn(ACoord, U), ARounding < 0 ? 2 : ARounding, AFixedDecimals) + SchUnitName(U);
 }
 
 AnsiString GetStateString_Location(const TSchLocation& N) {
@@ -135,8 +132,7 @@ AnsiString GetStateString_LocationUnit(const TSchLocation& N, TUnit U) {
   return S;
 }
 
-bool ExtractValueAndUnitFromString(std::string_view AInString, TUnit ADefaultUnit,
-                                   AnsiString& AValue, TUnit& AUnit) {
+bool ExtractValueAndUnitFromString(std::string_view AInString, TUnit ADefaultUnit, AnsiString& AValue, TUnit& AUnit) {
   AValue = AnsiString(AInString);
   AUnit = ADefaultUnit == eAutoImperial ? eMil : ADefaultUnit == eAutoMetric ? eMM : ADefaultUnit;
   const AnsiString Upper = UpperCase(AInString);
@@ -156,8 +152,7 @@ bool StringToCoordUnit(std::string_view S, Integer& C, TUnit ADefaultUnit) {
   C = 0;
   AnsiString Text(S);
   std::erase(Text, ' ');
-  if (Text.empty() || (Text[0] >= 'A' && Text[0] <= 'Z') || (Text[0] >= 'a' && Text[0] <= 'z'))
-    return false;
+  if (Text.empty() || (Text[0] >= 'A' && Text[0] <= 'Z') || (Text[0] >= 'a' && Text[0] <= 'z')) return false;
   AnsiString Value;
   TUnit Unit;
   if (!ExtractValueAndUnitFromString(Text, ADefaultUnit, Value, Unit)) {
@@ -167,7 +162,8 @@ bool StringToCoordUnit(std::string_view S, Integer& C, TUnit ADefaultUnit) {
   static const TFormatSettings cPoint{};
   const double V = StrToFloatDef(Value, 0, cPoint);
   switch (Unit) {
-    case eMM: case eAutoMetric: C = MMsToCoord(V); break;
+    case eMM:
+    case eAutoMetric: C = MMsToCoord(V); break;
     case eIN: C = InchesToCoord(V); break;
     case eCM: C = CMsToCoord(V); break;
     case eKelvo: C = KelvosToCoord(V); break;
@@ -192,14 +188,13 @@ namespace {
 // The current document's answer when there is one, else the preferences'; AWithout without a
 // schematic server.
 template <class T>
-T FromCurrentDocument(HRESULT (ISch_Document::*ADocumentValue)(T*),
-                      HRESULT (ISch_Preferences::*APreferencesValue)(T*), T AWithout) {
+T FromCurrentDocument(HRESULT (ISch_Document::*ADocumentValue)(T*), HRESULT (ISch_Preferences::*APreferencesValue)(T*),
+                      T AWithout) {
   ComPtr<ISch_ServerInterface> Server = SchServer();
   if (!Server) return AWithout;
   if (ComPtr<ISch_Document> Document = OleCheck(&ISch_ServerInterface::GetCurrentSchDocument, Server))
     return OleCheck(ADocumentValue, Document);
-  return OleCheck(APreferencesValue,
-                  OleCheck(&ISch_ServerInterface::GetState_SchPreferences, Server));
+  return OleCheck(APreferencesValue, OleCheck(&ISch_ServerInterface::GetState_SchPreferences, Server));
 }
 
 }  // namespace
@@ -209,8 +204,7 @@ TUnit GetCurrentDocumentUnit() {
 }
 
 TUnitSystem GetCurrentDocumentUnitSystem() {
-  return FromCurrentDocument(&ISch_Document::GetState_UnitSystem,
-                             &ISch_Preferences::Get_DefaultUnitSystem, eImperial);
+  return FromCurrentDocument(&ISch_Document::GetState_UnitSystem, &ISch_Preferences::Get_DefaultUnitSystem, eImperial);
 }
 
 TUnit GetSchObjectOwnerDocumentUnit(ISch_BasicContainer* AObject) {
@@ -218,8 +212,7 @@ TUnit GetSchObjectOwnerDocumentUnit(ISch_BasicContainer* AObject) {
     return OleCheck(&ISch_Document::GetState_Unit, Owner);
   ComPtr<ISch_ServerInterface> Server = SchServer();
   if (!Server) return eMil;
-  return OleCheck(&ISch_Preferences::Get_DefaultUnit,
-                  OleCheck(&ISch_ServerInterface::GetState_SchPreferences, Server));
+  return OleCheck(&ISch_Preferences::Get_DefaultUnit, OleCheck(&ISch_ServerInterface::GetState_SchPreferences, Server));
 }
 
 Integer AlignToGridIncrease(Integer AValue, Integer AGridSize) {
@@ -242,7 +235,7 @@ Integer AlignToGridClosest(Integer AValue, Integer AGridSize) {
 }
 
 void GetWholeAndFractionalPart_Kelvo2004SP2_To_Kelvo2004SP1(Integer ACoord, Integer& AWholePart,
-                                                             Integer& AFractionalPart) {
+                                                            Integer& AFractionalPart) {
   AWholePart = ACoord / 100000;
   AFractionalPart = ACoord % 100000;
 }

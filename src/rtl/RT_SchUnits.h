@@ -46,8 +46,7 @@ AnsiString CoordUnitToStringNoUnit(Integer C, TUnit U);
 /// At least AFixedDecimals decimals stay (never more than the unit's).
 AnsiString CoordUnitToStringFixedDecimals(Integer C, TUnit U, Integer AFixedDecimals);
 /// Written with ARounding decimals (2 when negative), trimmed down to AFixedDecimals.
-AnsiString CoordUnitToStringWithAccuracy(Integer ACoord, TUnit AUnit, Integer ARounding,
-                                         Integer AFixedDecimals);
+AnsiString CoordUnitToStringWithAccuracy(Integer ACoord, TUnit AUnit, Integer ARounding, Integer AFixedDecimals);
 
 /// "(X,Y)" in coordinates; the unit form is cut to 255 characters, the display form is not.
 AnsiString GetStateString_Location(const TSchLocation& N);
@@ -56,8 +55,7 @@ AnsiString GetDisplayStringFromLocation(const TSchLocation& ALocation, TUnit AUn
 
 /// The text before the first unit name found (names searched in unit order, upper-cased) and
 /// that unit; false, with the whole text and the default unit, when it names none.
-bool ExtractValueAndUnitFromString(std::string_view AInString, TUnit ADefaultUnit,
-                                   AnsiString& AValue, TUnit& AUnit);
+bool ExtractValueAndUnitFromString(std::string_view AInString, TUnit ADefaultUnit, AnsiString& AValue, TUnit& AUnit);
 /// A length typed with or without a unit, blanks ignored. False (C = 0) only for an empty text or
 /// one that begins with a letter; a value that is not a number reads as 0.
 bool StringToCoordUnit(std::string_view S, Integer& C, TUnit ADefaultUnit);
@@ -81,7 +79,7 @@ Integer AlignToGridDecrease(Integer AValue, Integer AGridSize);
 
 /// The older form: whole kelvos and the rest, both with the coordinate's sign.
 void GetWholeAndFractionalPart_Kelvo2004SP2_To_Kelvo2004SP1(Integer ACoord, Integer& AWholePart,
-                                                             Integer& AFractionalPart);
+                                                            Integer& AFractionalPart);
 Integer GetCoord_Kelvo2004SP1_To_Kelvo2004SP2(Integer AWholePart, Integer AFractionalPart);
 
 }  // namespace qw::sch

@@ -21,8 +21,7 @@ ComPtr<IScriptingSystem> GetScriptingSystem() {
   ComPtr<IScriptingSystem> Result;
   HMODULE Module = GetModuleHandle(cScriptingSystemLibraryName);
   if (!Module) return Result;
-  if (auto Entry = reinterpret_cast<TEntry>(GetProcAddress(Module, "GetScriptingSystem")))
-    Entry(Result.Put());
+  if (auto Entry = reinterpret_cast<TEntry>(GetProcAddress(Module, "GetScriptingSystem"))) Entry(Result.Put());
   return Result;
 }
 
@@ -35,8 +34,7 @@ ComPtr<ISceneManager> GetSceneManager() {
   HMODULE Module = GetModuleHandle(cWorkspaceLibraryName);
   if (Module != CachedModule) {
     CachedModule = Module;
-    CachedEntry =
-        Module ? reinterpret_cast<TEntry>(GetProcAddress(Module, "SceneManager")) : nullptr;
+    CachedEntry = Module ? reinterpret_cast<TEntry>(GetProcAddress(Module, "SceneManager")) : nullptr;
   }
   if (CachedEntry) OleCheck(CachedEntry(Result.Put()));
   return Result;
@@ -46,8 +44,7 @@ ComPtr<IServerDocument> CreateNewDocumentFromDocumentKind(const AnsiString& Docu
   ComPtr<IWorkspace> Workspace = GetWorkspace();
   ComPtr<IClient> C = Client();
   if (!Workspace || !C) return {};
-  WideString Path =
-      OleCheck(&IWorkspace::DM_CreateNewDocument, Workspace, Utf8ToWide(DocumentKind));
+  WideString Path = OleCheck(&IWorkspace::DM_CreateNewDocument, Workspace, Utf8ToWide(DocumentKind));
   if (Path.empty()) return {};
   return OleCheck(&IClient::GetDocumentByPath, C, Path);
 }
@@ -66,8 +63,7 @@ std::set<AnsiString> TakenNames() {
       Integer Documents = OleCheck(&IServerModule::GetDocumentCount, Module);
       for (Integer D = 0; D < Documents; ++D)
         if (ComPtr<IServerDocument> Doc = OleCheck(&IServerModule::GetDocuments, Module, D))
-          Taken.insert(
-              UpperCase(ExtractFileName(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc)))));
+          Taken.insert(UpperCase(ExtractFileName(WideToUtf8(OleCheck(&IServerDocument::GetFileName, Doc)))));
     }
   }
   if (ComPtr<IWorkspace> Workspace = GetWorkspace())
@@ -91,12 +87,10 @@ AnsiString NewFreeDocumentFileName(const AnsiString& ACaption, const AnsiString&
   }
 }
 
-ComPtr<IServerDocument> CreateNewFreeDocumentFromDocumentKind(const AnsiString& DocumentKind,
-                                                              bool AShow) {
+ComPtr<IServerDocument> CreateNewFreeDocumentFromDocumentKind(const AnsiString& DocumentKind, bool AShow) {
   ComPtr<IClient> C = Client();
   if (!C) return {};
-  ComPtr<IServerWindowKind> Kind =
-      OleCheck(&IClient::GetWindowKindByName, C, Utf8ToWide(DocumentKind));
+  ComPtr<IServerWindowKind> Kind = OleCheck(&IClient::GetWindowKindByName, C, Utf8ToWide(DocumentKind));
   if (!Kind) return {};
   ComPtr<IServerRecord> Record = OleCheck(&IServerWindowKind::GetServerRecord, Kind);
   if (!Record) return {};
@@ -104,11 +98,10 @@ ComPtr<IServerDocument> CreateNewFreeDocumentFromDocumentKind(const AnsiString& 
   OleCheck(&IClient::StartServer, C, ServerName);
   ComPtr<IServerModule> Module = OleCheck(&IClient::GetServerModuleByName, C, ServerName);
   if (!Module) return {};
-  AnsiString FileName = NewFreeDocumentFileName(
-      WideToUtf8(OleCheck(&IServerWindowKind::GetNewWindowCaption, Kind)),
-      WideToUtf8(OleCheck(&IServerWindowKind::GetNewWindowExtension, Kind)));
-  ComPtr<IServerDocument> Document = OleCheck(&IServerModule::CreateDocument, Module,
-                                              Utf8ToWide(DocumentKind), Utf8ToWide(FileName));
+  AnsiString FileName = NewFreeDocumentFileName(WideToUtf8(OleCheck(&IServerWindowKind::GetNewWindowCaption, Kind)),
+                                                WideToUtf8(OleCheck(&IServerWindowKind::GetNewWindowExtension, Kind)));
+  ComPtr<IServerDocument> Document =
+      OleCheck(&IServerModule::CreateDocument, Module, Utf8ToWide(DocumentKind), Utf8ToWide(FileName));
   if (!Document) return {};
   OleCheck(&IServerDocument::DoFileLoad, Document);
   if (AShow) OleCheck(&IClient::ShowDocument, C, Document.Get());

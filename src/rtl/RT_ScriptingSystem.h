@@ -25,8 +25,7 @@ ComPtr<IServerDocument> CreateNewDocumentFromDocumentKind(const AnsiString& Docu
 /// A new free document (outside any project) of the window kind, made by the module that owns
 /// the kind, loaded, and shown when AShow; nil when the kind, its server or the document is
 /// missing.
-ComPtr<IServerDocument> CreateNewFreeDocumentFromDocumentKind(const AnsiString& DocumentKind,
-                                                              bool AShow);
+ComPtr<IServerDocument> CreateNewFreeDocumentFromDocumentKind(const AnsiString& DocumentKind, bool AShow);
 /// The name of a new free document: ACaption, a number, "." and AExtension, the first number
 /// from 1 up whose name no open document and no document of the free-documents project has.
 AnsiString NewFreeDocumentFileName(const AnsiString& ACaption, const AnsiString& AExtension);

@@ -34,9 +34,7 @@ QW_CLASS_IMPL(TServerModule, "RT_ServerImplementation")
 QW_CLASS_IMPL(TServerDocument, "RT_ServerImplementation")
 QW_CLASS_IMPL(THighlightedDocument, "RT_ServerImplementation")
 
-bool TNameLess::operator()(std::string_view A, std::string_view B) const {
-  return CompareText(A, B) < 0;
-}
+bool TNameLess::operator()(std::string_view A, std::string_view B) const { return CompareText(A, B) < 0; }
 
 namespace {
 
@@ -45,8 +43,7 @@ std::string_view TextOf(const AnsiChar* P) { return P ? std::string_view(P) : st
 /// The entry at Index of an interface list; an index outside it raises.
 template <class T>
 const ComPtr<T>& ItemAt(const std::vector<ComPtr<T>>& List, Integer Index) {
-  if (Index < 0 || size_t(Index) >= List.size())
-    throw EListError("List index out of bounds (%d)", {Index});
+  if (Index < 0 || size_t(Index) >= List.size()) throw EListError("List index out of bounds (%d)", {Index});
   return List[size_t(Index)];
 }
 
@@ -87,8 +84,8 @@ TCommandStateProc TCommandLauncher::FindStateProc(std::string_view AProcessName)
   return It == FCommands.end() ? nullptr : It->second.StateProc;
 }
 
-HRESULT TCommandLauncher::LaunchCommand(AnsiChar* ACommandName, AnsiChar* AParameters,
-                                        Integer MaxParameterSize, IServerDocumentView* AContext) {
+HRESULT TCommandLauncher::LaunchCommand(AnsiChar* ACommandName, AnsiChar* AParameters, Integer MaxParameterSize,
+                                        IServerDocumentView* AContext) {
   return SafeCall([&] {
     TCommandRunProc Run = FindRunProc(TextOf(ACommandName));
     if (!Run) return;
@@ -103,9 +100,8 @@ HRESULT TCommandLauncher::LaunchCommand(AnsiChar* ACommandName, AnsiChar* AParam
   });
 }
 
-HRESULT TCommandLauncher::GetCommandState(AnsiChar* ACommandName, AnsiChar* AParameters,
-                                          IServerDocumentView* AContext, LongBool& Enabled,
-                                          LongBool& Checked, LongBool& Visible, AnsiChar* Caption,
+HRESULT TCommandLauncher::GetCommandState(AnsiChar* ACommandName, AnsiChar* AParameters, IServerDocumentView* AContext,
+                                          LongBool& Enabled, LongBool& Checked, LongBool& Visible, AnsiChar* Caption,
                                           AnsiChar* ImageFile) {
   return SafeCall([&] {
     Enabled = -1;
@@ -114,8 +110,7 @@ HRESULT TCommandLauncher::GetCommandState(AnsiChar* ACommandName, AnsiChar* APar
     if (Caption) Caption[0] = '\0';
     if (ImageFile) ImageFile[0] = '\0';
     if (TCommandStateProc State = FindStateProc(TextOf(ACommandName)))
-      State(AContext, TextOf(AParameters), Enabled, Checked, Visible,
-            TCommandBuffer(Caption, cCommandStateTextSize),
+      State(AContext, TextOf(AParameters), Enabled, Checked, Visible, TCommandBuffer(Caption, cCommandStateTextSize),
             TCommandBuffer(ImageFile, cCommandStateTextSize));
   });
 }
@@ -202,8 +197,7 @@ void TServerModule::Construct() {
   RegisterOptionsPages();
   if (auto Created = RtlHooks().OnModuleCreated) Created();
   if (auto Created = RtlHooks().OnModuleCreated2) Created();
-  if (FClient && Application)
-    Application->SetHandle(HWND(OleCheck(&IClient::GetApplicationHandle, FClient)));
+  if (FClient && Application) Application->SetHandle(HWND(OleCheck(&IClient::GetApplicationHandle, FClient)));
 }
 
 TServerModule::~TServerModule() {
@@ -228,8 +222,8 @@ void TServerModule::CreateCommandLauncher() { FCommandLauncher = new TCommandLau
 
 TObject* TServerModule::CreateOptionsForm(const AnsiString&) { return nullptr; }
 
-void TServerModule::NewDocumentShowOrHide(const WideString& AKind, const WideString& AFileName,
-                                          Boolean, ComPtr<IServerDocument>& ADocument) {
+void TServerModule::NewDocumentShowOrHide(const WideString& AKind, const WideString& AFileName, Boolean,
+                                          ComPtr<IServerDocument>& ADocument) {
   NewDocument(AKind, AFileName, ADocument);
 }
 
@@ -258,21 +252,18 @@ HRESULT TServerModule::ApplicationIdle() {
     HWND AppWindow = Application->Handle();
     PostMessage(AppWindow, WM_USER, 0, 0);
     Application->Idle(Msg);
-    while (PeekMessage(&Msg, AppWindow, WM_USER, WM_USER, PM_REMOVE)) {
-    }
+    while (PeekMessage(&Msg, AppWindow, WM_USER, WM_USER, PM_REMOVE)) {}
   });
 }
 
 HRESULT TServerModule::ReceiveNotification(INotification*) { return S_OK; }
 
-HRESULT TServerModule::CreateDocument(const WideString& AKind, const WideString& AFileName,
-                                      IServerDocument** Result) {
+HRESULT TServerModule::CreateDocument(const WideString& AKind, const WideString& AFileName, IServerDocument** Result) {
   return CreateDocumentShowOrHide(AKind, AFileName, true, Result);
 }
 
-HRESULT TServerModule::CreateDocumentShowOrHide(const WideString& AKind,
-                                                const WideString& AFileName, Boolean AShowInTree,
-                                                IServerDocument** Result) {
+HRESULT TServerModule::CreateDocumentShowOrHide(const WideString& AKind, const WideString& AFileName,
+                                                Boolean AShowInTree, IServerDocument** Result) {
   *Result = nullptr;
   return SafeCall([&] {
     ComPtr<IServerDocument> Document;
@@ -311,9 +302,7 @@ HRESULT TServerModule::GetDocumentCount(Integer* Result) {
 
 HRESULT TServerModule::GetDocuments(Integer Index, IServerDocument** Result) {
   *Result = nullptr;
-  return SafeCall([&] {
-    *Result = ComPtr<IServerDocument>(ItemAt(FDocuments, Index)).Detach();
-  });
+  return SafeCall([&] { *Result = ComPtr<IServerDocument>(ItemAt(FDocuments, Index)).Detach(); });
 }
 
 HRESULT TServerModule::GetHandle(Cardinal* Result) {
@@ -340,9 +329,7 @@ HRESULT TServerModule::GetViewCount(Integer* Result) {
 
 HRESULT TServerModule::GetViews(Integer Index, IServerView** Result) {
   *Result = nullptr;
-  return SafeCall([&] {
-    *Result = ComPtr<IServerView>(ItemAt(FViews, Index)).Detach();
-  });
+  return SafeCall([&] { *Result = ComPtr<IServerView>(ItemAt(FViews, Index)).Detach(); });
 }
 
 HRESULT TServerModule::CreateOptionsView(const WideString& AName, IDocumentOptionsView** Result) {
@@ -365,16 +352,15 @@ HRESULT TServerModule::CreateServerView(const WideString&, IServerView** Result)
   return S_OK;
 }
 
-HRESULT TServerModule::CreateServerDocView(const WideString&, IServerDocument*,
-                                           IServerDocumentView** Result) {
+HRESULT TServerModule::CreateServerDocView(const WideString&, IServerDocument*, IServerDocumentView** Result) {
   *Result = nullptr;
   return S_OK;
 }
 
 HRESULT TServerModule::RemoveServerView(IServerView* AView) {
   return SafeCall([&] {
-    auto It = std::find_if(FViews.begin(), FViews.end(),
-                           [&](const ComPtr<IServerView>& V) { return V.Get() == AView; });
+    auto It =
+        std::find_if(FViews.begin(), FViews.end(), [&](const ComPtr<IServerView>& V) { return V.Get() == AView; });
     if (It != FViews.end()) FViews.erase(It);
   });
 }
@@ -385,9 +371,8 @@ HRESULT TServerModule::AddServerView(IServerView* AView) {
 
 HRESULT TServerModule::CreateOptionsPageByName(const WideString& OptionsPageName, IOptionsPage** Result) {
   *Result = nullptr;
-  return SafeCall([&] {
-    *Result = CreateOptionsPageFromClass(FindOptionsPageClass(WideToUtf8(OptionsPageName))).Detach();
-  });
+  return SafeCall(
+      [&] { *Result = CreateOptionsPageFromClass(FindOptionsPageClass(WideToUtf8(OptionsPageName))).Detach(); });
 }
 
 HRESULT TServerModule::FlushOptions() { return S_OK; }
@@ -428,16 +413,14 @@ void Broadcast(INotification* Notification) {
 
 }  // namespace
 
-TServerDocument::TServerDocument(IServerModule* AServerModule, const AnsiString& AKind,
-                                 const AnsiString& AFileName)
+TServerDocument::TServerDocument(IServerModule* AServerModule, const AnsiString& AKind, const AnsiString& AFileName)
     : FFileName(AFileName), FKind(AKind), FServerModule(AServerModule) {}
 
 void TServerDocument::Construct() {
   FTimerHandler = ComPtr<TDocumentTimerHandler>(new TDocumentTimerHandler(this));
   if (ComPtr<ITimerManager> Timers = TimerManager())
-    FTimerHandlerId =
-        OleCheck(&ITimerManager::AddHandler, Timers,
-                 static_cast<ITimerHandler*>(FTimerHandler.Get()), Cardinal(10000), true);
+    FTimerHandlerId = OleCheck(&ITimerManager::AddHandler, Timers, static_cast<ITimerHandler*>(FTimerHandler.Get()),
+                               Cardinal(10000), true);
   FOwnedByOther = false;
   CreateViews();
   AfterCreateViews();
@@ -503,8 +486,7 @@ bool TServerDocument::Save(const WideString& AKind) {
     ComPtr<IClient> C = Client();
     if (!C) return;
     if (ComPtr<IDocumentPreviewManager> Previews = OleCheck(&IClient::GetDocumentPreviewManager, C))
-      OleCheck(&IDocumentPreviewManager::SavePreview, Previews,
-               static_cast<IServerDocument*>(this));
+      OleCheck(&IDocumentPreviewManager::SavePreview, Previews, static_cast<IServerDocument*>(this));
   });
   SaveFile(AKind, Success);
   return Success != 0;
@@ -579,17 +561,14 @@ HRESULT TServerDocument::GetServerModule(IServerModule** Result) {
 
 HRESULT TServerDocument::GetView(Integer Index, IServerDocumentView** Result) {
   *Result = nullptr;
-  return SafeCall([&] {
-    *Result = ComPtr<IServerDocumentView>(ItemAt(FViews, Index)).Detach();
-  });
+  return SafeCall([&] { *Result = ComPtr<IServerDocumentView>(ItemAt(FViews, Index)).Detach(); });
 }
 
 HRESULT TServerDocument::GetViewByName(const WideString& ViewName, IServerDocumentView** Result) {
   *Result = nullptr;
   return SafeCall([&] {
     for (const ComPtr<IServerDocumentView>& V : FViews)
-      if (SameText(WideToUtf8(OleCheck(&IServerDocumentView::GetViewName, V)),
-                   WideToUtf8(ViewName))) {
+      if (SameText(WideToUtf8(OleCheck(&IServerDocumentView::GetViewName, V)), WideToUtf8(ViewName))) {
         *Result = ComPtr<IServerDocumentView>(V).Detach();
         return;
       }
@@ -610,8 +589,7 @@ HRESULT TServerDocument::GetSupportsOwnSave(LongBool* Result) {
 
 HRESULT TServerDocument::GetContextHelpTopicName(WideString* Result) {
   return SafeCall([&] {
-    WideString Module =
-        FServerModule ? OleCheck(&IServerModule::GetModuleName, FServerModule) : WideString();
+    WideString Module = FServerModule ? OleCheck(&IServerModule::GetModuleName, FServerModule) : WideString();
     *Result = Module + Utf8ToWide(cContextHelpDelimiter) + Utf8ToWide(FKind);
   });
 }
@@ -625,8 +603,7 @@ HRESULT TServerDocument::SetFileModifiedDate(TDateTime AValue) {
 
 void TServerDocument::AcquireDataFile() {
   TFileOwnershipSettings S = GetFileOwnershipSettings();
-  if (S.Available && S.Enabled && FDataFileHandle == -1)
-    FDataFileHandle = FileOpen(FFileName, GetDataFileOpenMode());
+  if (S.Available && S.Enabled && FDataFileHandle == -1) FDataFileHandle = FileOpen(FFileName, GetDataFileOpenMode());
   if (FDataFileHandle < 0) FDataFileHandle = -1;
 }
 
@@ -668,8 +645,7 @@ bool TServerDocument::WarnIfOwned(TFileOwnershipWarningLevel AWarningLevel) {
   return true;
 }
 
-HRESULT TServerDocument::WarnIfOwnedByOther(TFileOwnershipWarningLevel AWarningLevel,
-                                            LongBool* Result) {
+HRESULT TServerDocument::WarnIfOwnedByOther(TFileOwnershipWarningLevel AWarningLevel, LongBool* Result) {
   return SafeCall([&] { *Result = WarnIfOwned(AWarningLevel) ? -1 : 0; });
 }
 
@@ -708,8 +684,8 @@ HRESULT TServerDocument::DoSafeFileSave(const WideString& AKind, LongBool* Resul
   });
 }
 
-HRESULT TServerDocument::DoSafeChangeFileNameAndSave(const WideString& ANewFileName,
-                                                     const WideString& AKind, LongBool* Result) {
+HRESULT TServerDocument::DoSafeChangeFileNameAndSave(const WideString& ANewFileName, const WideString& AKind,
+                                                     LongBool* Result) {
   return SafeCall([&] {
     *Result = 0;
     AnsiString NewName = WideToUtf8(ANewFileName);
@@ -765,8 +741,8 @@ void TServerDocument::HandleTimerEvent(Cardinal ID) {
 
 // Snippets: none here.
 
-HRESULT TServerDocument::CreateSnippetFile(IServerDocumentView*, const WideString&,
-                                           TSnippetCreationMode, Boolean, Boolean* Result) {
+HRESULT TServerDocument::CreateSnippetFile(IServerDocumentView*, const WideString&, TSnippetCreationMode, Boolean,
+                                           Boolean* Result) {
   *Result = false;
   return S_OK;
 }
@@ -790,8 +766,7 @@ HRESULT TServerDocument::CanPlaceSnippet(const WideString& ASnippetPath, Boolean
   });
 }
 
-HRESULT TServerDocument::CanCreateSnippet(IServerDocumentView*, TSnippetCreationMode, Boolean,
-                                          Boolean* Result) {
+HRESULT TServerDocument::CanCreateSnippet(IServerDocumentView*, TSnippetCreationMode, Boolean, Boolean* Result) {
   *Result = false;
   return S_OK;
 }
@@ -812,25 +787,21 @@ HRESULT THighlightedDocument::HL_Perform() {
   return SafeCall([&] { FHighlighter->HL_Perform(); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_Add(
-    RT_Workspace::THighlightMethod AHighlightMethod) {
+HRESULT THighlightedDocument::HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) {
   return SafeCall([&] { FHighlighter->HL_HighlightMethod_Add(AHighlightMethod); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_Remove(
-    RT_Workspace::THighlightMethod AHighlightMethod) {
+HRESULT THighlightedDocument::HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) {
   return SafeCall([&] { FHighlighter->HL_HighlightMethod_Remove(AHighlightMethod); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_Clear(
-    RT_Workspace::THighlightMethod AHighlightMethod) {
+HRESULT THighlightedDocument::HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) {
   return SafeCall([&] { FHighlighter->HL_HighlightMethod_Clear(AHighlightMethod); });
 }
 
-HRESULT THighlightedDocument::HL_HighlightMethod_IsApplicable(
-    RT_Workspace::THighlightMethod AHighlightMethod, Boolean* Result) {
-  return SafeCall(
-      [&] { FHighlighter->HL_HighlightMethod_IsApplicable(AHighlightMethod, *Result); });
+HRESULT THighlightedDocument::HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod,
+                                                              Boolean* Result) {
+  return SafeCall([&] { FHighlighter->HL_HighlightMethod_IsApplicable(AHighlightMethod, *Result); });
 }
 
 HRESULT THighlightedDocument::HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) {
@@ -899,8 +870,7 @@ HRESULT THighlightedDocument::HL_GetHighlightedNet(RT_Workspace::INet** Result) 
   });
 }
 
-HRESULT THighlightedDocument::HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject,
-                                                 RT_Workspace::IDMObject** Result) {
+HRESULT THighlightedDocument::HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, RT_Workspace::IDMObject** Result) {
   *Result = nullptr;
   return SafeCall([&] {
     ComPtr<RT_Workspace::IDMObject> Answer;
@@ -909,13 +879,11 @@ HRESULT THighlightedDocument::HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObj
   });
 }
 
-HRESULT THighlightedDocument::HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject,
-                                                         Boolean* Result) {
+HRESULT THighlightedDocument::HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean* Result) {
   return SafeCall([&] { FHighlighter->HL_ChooseObjectGraphically(ADMObject, *Result); });
 }
 
-HRESULT THighlightedDocument::HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject,
-                                                    Boolean* Result) {
+HRESULT THighlightedDocument::HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean* Result) {
   return SafeCall([&] { FHighlighter->HL_XProbeChooseObject(ADMObject, *Result); });
 }
 

@@ -56,9 +56,9 @@ inline constexpr Integer cCommandStateTextSize = 256;
 /// Runs a command with the parameter buffer the host passed, which it may answer into.
 using TCommandRunProc = void (*)(IServerDocumentView* AContext, TCommandBuffer AParameters);
 /// Reports a command's state; the flags and texts come in with their defaults.
-using TCommandStateProc = void (*)(IServerDocumentView* AContext, std::string_view AParameters,
-                                   LongBool& Enabled, LongBool& Checked, LongBool& Visible,
-                                   TCommandBuffer Caption, TCommandBuffer ImageFile);
+using TCommandStateProc = void (*)(IServerDocumentView* AContext, std::string_view AParameters, LongBool& Enabled,
+                                   LongBool& Checked, LongBool& Visible, TCommandBuffer Caption,
+                                   TCommandBuffer ImageFile);
 
 /// The module's commands by process name (case ignored). Not counted: the module owns it.
 class TCommandLauncher : public TInterfacedObjectNoRef, public ICommandLauncher {
@@ -66,8 +66,7 @@ class TCommandLauncher : public TInterfacedObjectNoRef, public ICommandLauncher 
   QW_INTERFACES(TInterfacedObjectNoRef, ICommandLauncher)
 public:
   /// A name registered already (in any letter case) keeps its first procedures.
-  void RegisterCommand(const AnsiString& AProcessName, TCommandRunProc ARunProc,
-                       TCommandStateProc AStateProc);
+  void RegisterCommand(const AnsiString& AProcessName, TCommandRunProc ARunProc, TCommandStateProc AStateProc);
   TCommandRunProc FindRunProc(std::string_view AProcessName) const;
   TCommandStateProc FindStateProc(std::string_view AProcessName) const;
 
@@ -76,9 +75,9 @@ public:
   HRESULT LaunchCommand(AnsiChar* ACommandName, AnsiChar* AParameters, Integer MaxParameterSize,
                         IServerDocumentView* AContext) override;
   /// Enabled, unchecked, visible, empty texts, then whatever the state procedure says.
-  HRESULT GetCommandState(AnsiChar* ACommandName, AnsiChar* AParameters,
-                          IServerDocumentView* AContext, LongBool& Enabled, LongBool& Checked,
-                          LongBool& Visible, AnsiChar* Caption, AnsiChar* ImageFile) override;
+  HRESULT GetCommandState(AnsiChar* ACommandName, AnsiChar* AParameters, IServerDocumentView* AContext,
+                          LongBool& Enabled, LongBool& Checked, LongBool& Visible, AnsiChar* Caption,
+                          AnsiChar* ImageFile) override;
 
 private:
   struct THandler {
@@ -130,8 +129,7 @@ public:
   // IServerModule
   HRESULT ApplicationIdle() override;
   HRESULT ReceiveNotification(INotification* ANotification) override;
-  HRESULT CreateDocument(const WideString& AKind, const WideString& AFileName,
-                         IServerDocument** Result) override;
+  HRESULT CreateDocument(const WideString& AKind, const WideString& AFileName, IServerDocument** Result) override;
   HRESULT DestroyDocument(IServerDocument* ADocument) override;
   HRESULT GetClient(IClient** Result) override;
   HRESULT GetCommandLauncher(ICommandLauncher** Result) override;
@@ -148,11 +146,10 @@ public:
                               IServerDocumentView** Result) override;
   HRESULT RemoveServerView(IServerView* AView) override;
   HRESULT AddServerView(IServerView* AView) override;
-  HRESULT CreateDocumentShowOrHide(const WideString& AKind, const WideString& AFileName,
-                                   Boolean AShowInTree, IServerDocument** Result) override;
+  HRESULT CreateDocumentShowOrHide(const WideString& AKind, const WideString& AFileName, Boolean AShowInTree,
+                                   IServerDocument** Result) override;
   // IServerOptions
-  HRESULT CreateOptionsPageByName(const WideString& OptionsPageName,
-                                  IOptionsPage** Result) override;
+  HRESULT CreateOptionsPageByName(const WideString& OptionsPageName, IOptionsPage** Result) override;
   HRESULT FlushOptions() override;
   HRESULT ReloadOptions() override;
 
@@ -177,8 +174,8 @@ protected:
   /// The module's document factory; ADocument may stay nil.
   virtual void NewDocument(const WideString& AKind, const WideString& AFileName,
                            ComPtr<IServerDocument>& ADocument) = 0;
-  virtual void NewDocumentShowOrHide(const WideString& AKind, const WideString& AFileName,
-                                     Boolean AShowInTree, ComPtr<IServerDocument>& ADocument);
+  virtual void NewDocumentShowOrHide(const WideString& AKind, const WideString& AFileName, Boolean AShowInTree,
+                                     ComPtr<IServerDocument>& ADocument);
 
   IClient* FClient;  // not counted: the host keeps its client alive
   std::vector<ComPtr<IServerDocument>> FDocuments;
@@ -246,15 +243,14 @@ public:
   HRESULT DoSafeFileSave(const WideString& AKind, LongBool* Result) override;
   HRESULT DoSafeChangeFileNameAndSave(const WideString& ANewFileName, const WideString& AKind,
                                       LongBool* Result) override;
-  HRESULT CreateSnippetFile(IServerDocumentView* AView, const WideString& ASnippetFilePath,
-                            TSnippetCreationMode AMode, Boolean AContextSensitive,
-                            Boolean* Result) override;
+  HRESULT CreateSnippetFile(IServerDocumentView* AView, const WideString& ASnippetFilePath, TSnippetCreationMode AMode,
+                            Boolean AContextSensitive, Boolean* Result) override;
   HRESULT ZoomSnippetContents() override;
   HRESULT GetSnippetView(IServerDocumentView** Result) override;
   HRESULT PlaceSnippet(const WideString& ASnippetAddress, IServerDocumentView* AView) override;
   HRESULT CanPlaceSnippet(const WideString& ASnippetPath, Boolean* Result) override;
-  HRESULT CanCreateSnippet(IServerDocumentView* AView, TSnippetCreationMode AMode,
-                           Boolean AContextSensitive, Boolean* Result) override;
+  HRESULT CanCreateSnippet(IServerDocumentView* AView, TSnippetCreationMode AMode, Boolean AContextSensitive,
+                           Boolean* Result) override;
 
   /// The 10-second check of the file's ownership (the host's timer calls it).
   void HandleTimerEvent(Cardinal ID);
@@ -265,8 +261,7 @@ public:
   bool Owns() const { return FDataFileHandle != -1 || FLockFileHandle != -1; }
 
 protected:
-  TServerDocument(IServerModule* AServerModule, const AnsiString& AKind,
-                  const AnsiString& AFileName);
+  TServerDocument(IServerModule* AServerModule, const AnsiString& AKind, const AnsiString& AFileName);
 
   /// The document's window and views, registered with AddView; the last construction step.
   virtual void CreateViews() = 0;
@@ -322,8 +317,7 @@ public:
   virtual void HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
   virtual void HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
   virtual void HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) = 0;
-  virtual void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod,
-                                               Boolean& Result) = 0;
+  virtual void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean& Result) = 0;
   virtual void HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) = 0;
   virtual void HL_Register_NetItem(RT_Workspace::INetItem* ANetItem) = 0;
   virtual void HL_Register_Net(RT_Workspace::INet* ANet) = 0;
@@ -338,8 +332,7 @@ public:
   virtual void HL_Objects(Integer AnIndex, ComPtr<RT_Workspace::IDMObject>& Result) = 0;
   virtual void HL_SetHighlightedNet(RT_Workspace::INet* ANet) = 0;
   virtual void HL_GetHighlightedNet(ComPtr<RT_Workspace::INet>& Result) = 0;
-  virtual void HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject,
-                                  ComPtr<RT_Workspace::IDMObject>& Result) = 0;
+  virtual void HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, ComPtr<RT_Workspace::IDMObject>& Result) = 0;
   virtual void HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean& Result) = 0;
   virtual void HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean& Result) = 0;
 };
@@ -361,9 +354,7 @@ public:
   HRESULT DoFileSave(const WideString& AKind, LongBool* Result) override {
     return TServerDocument::DoFileSave(AKind, Result);
   }
-  HRESULT SupportsReload(LongBool* Result) override {
-    return TServerDocument::SupportsReload(Result);
-  }
+  HRESULT SupportsReload(LongBool* Result) override { return TServerDocument::SupportsReload(Result); }
   HRESULT GetCanClose(LongBool* Result) override { return TServerDocument::GetCanClose(Result); }
   HRESULT GetCount(Integer* Result) override { return TServerDocument::GetCount(Result); }
   HRESULT GetFileName(WideString* Result) override { return TServerDocument::GetFileName(Result); }
@@ -373,34 +364,22 @@ public:
   HRESULT GetKind(WideString* Result) override { return TServerDocument::GetKind(Result); }
   HRESULT GetModified(LongBool* Result) override { return TServerDocument::GetModified(Result); }
   HRESULT GetIsShown(LongBool* Result) override { return TServerDocument::GetIsShown(Result); }
-  HRESULT GetBeingClosed(LongBool* Result) override {
-    return TServerDocument::GetBeingClosed(Result);
-  }
-  HRESULT GetFileModifiedDate(TDateTime* Result) override {
-    return TServerDocument::GetFileModifiedDate(Result);
-  }
+  HRESULT GetBeingClosed(LongBool* Result) override { return TServerDocument::GetBeingClosed(Result); }
+  HRESULT GetFileModifiedDate(TDateTime* Result) override { return TServerDocument::GetFileModifiedDate(Result); }
   HRESULT UpdateModifiedDate() override { return TServerDocument::UpdateModifiedDate(); }
-  HRESULT GetServerModule(IServerModule** Result) override {
-    return TServerDocument::GetServerModule(Result);
-  }
+  HRESULT GetServerModule(IServerModule** Result) override { return TServerDocument::GetServerModule(Result); }
   HRESULT GetView(Integer Index, IServerDocumentView** Result) override {
     return TServerDocument::GetView(Index, Result);
   }
   HRESULT GetViewByName(const WideString& ViewName, IServerDocumentView** Result) override {
     return TServerDocument::GetViewByName(ViewName, Result);
   }
-  HRESULT NotifyViews(INotification* ANotification) override {
-    return TServerDocument::NotifyViews(ANotification);
-  }
-  HRESULT GetSupportsOwnSave(LongBool* Result) override {
-    return TServerDocument::GetSupportsOwnSave(Result);
-  }
+  HRESULT NotifyViews(INotification* ANotification) override { return TServerDocument::NotifyViews(ANotification); }
+  HRESULT GetSupportsOwnSave(LongBool* Result) override { return TServerDocument::GetSupportsOwnSave(Result); }
   HRESULT GetContextHelpTopicName(WideString* Result) override {
     return TServerDocument::GetContextHelpTopicName(Result);
   }
-  HRESULT SetFileModifiedDate(TDateTime AValue) override {
-    return TServerDocument::SetFileModifiedDate(AValue);
-  }
+  HRESULT SetFileModifiedDate(TDateTime AValue) override { return TServerDocument::SetFileModifiedDate(AValue); }
   HRESULT WarnIfOwnedByOther(TFileOwnershipWarningLevel AWarningLevel, LongBool* Result) override {
     return TServerDocument::WarnIfOwnedByOther(AWarningLevel, Result);
   }
@@ -416,24 +395,20 @@ public:
                                       LongBool* Result) override {
     return TServerDocument::DoSafeChangeFileNameAndSave(ANewFileName, AKind, Result);
   }
-  HRESULT CreateSnippetFile(IServerDocumentView* AView, const WideString& ASnippetFilePath,
-                            TSnippetCreationMode AMode, Boolean AContextSensitive,
-                            Boolean* Result) override {
-    return TServerDocument::CreateSnippetFile(AView, ASnippetFilePath, AMode, AContextSensitive,
-                                              Result);
+  HRESULT CreateSnippetFile(IServerDocumentView* AView, const WideString& ASnippetFilePath, TSnippetCreationMode AMode,
+                            Boolean AContextSensitive, Boolean* Result) override {
+    return TServerDocument::CreateSnippetFile(AView, ASnippetFilePath, AMode, AContextSensitive, Result);
   }
   HRESULT ZoomSnippetContents() override { return TServerDocument::ZoomSnippetContents(); }
-  HRESULT GetSnippetView(IServerDocumentView** Result) override {
-    return TServerDocument::GetSnippetView(Result);
-  }
+  HRESULT GetSnippetView(IServerDocumentView** Result) override { return TServerDocument::GetSnippetView(Result); }
   HRESULT PlaceSnippet(const WideString& ASnippetAddress, IServerDocumentView* AView) override {
     return TServerDocument::PlaceSnippet(ASnippetAddress, AView);
   }
   HRESULT CanPlaceSnippet(const WideString& ASnippetPath, Boolean* Result) override {
     return TServerDocument::CanPlaceSnippet(ASnippetPath, Result);
   }
-  HRESULT CanCreateSnippet(IServerDocumentView* AView, TSnippetCreationMode AMode,
-                           Boolean AContextSensitive, Boolean* Result) override {
+  HRESULT CanCreateSnippet(IServerDocumentView* AView, TSnippetCreationMode AMode, Boolean AContextSensitive,
+                           Boolean* Result) override {
     return TServerDocument::CanCreateSnippet(AView, AMode, AContextSensitive, Result);
   }
 
@@ -444,8 +419,7 @@ public:
   HRESULT HL_HighlightMethod_Add(RT_Workspace::THighlightMethod AHighlightMethod) override;
   HRESULT HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod AHighlightMethod) override;
   HRESULT HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod AHighlightMethod) override;
-  HRESULT HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod,
-                                          Boolean* Result) override;
+  HRESULT HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod AHighlightMethod, Boolean* Result) override;
   HRESULT HL_Register_DMObject(RT_Workspace::IDMObject* AnObject) override;
   HRESULT HL_Register_NetItem(RT_Workspace::INetItem* ANetItem) override;
   HRESULT HL_Register_Net(RT_Workspace::INet* ANet) override;
@@ -460,8 +434,7 @@ public:
   HRESULT HL_Objects(Integer AnIndex, RT_Workspace::IDMObject** Result) override;
   HRESULT HL_SetHighlightedNet(RT_Workspace::INet* ANet) override;
   HRESULT HL_GetHighlightedNet(RT_Workspace::INet** Result) override;
-  HRESULT HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject,
-                             RT_Workspace::IDMObject** Result) override;
+  HRESULT HL_GetLinkedObject(RT_Workspace::IDMObject* ADMObject, RT_Workspace::IDMObject** Result) override;
   HRESULT HL_ChooseObjectGraphically(RT_Workspace::IDMObject** ADMObject, Boolean* Result) override;
   HRESULT HL_XProbeChooseObject(RT_Workspace::IDMObject** ADMObject, Boolean* Result) override;
 

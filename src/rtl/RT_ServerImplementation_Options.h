@@ -99,7 +99,10 @@ public:
   virtual void DocumentOptionsOperation1() {}
   virtual void DocumentOptionsOperation2() {}
   virtual void SetControlState(const AnsiString& AId, const AnsiString& AValue) { (void)AId, (void)AValue; }
-  virtual AnsiString GetControlState(const AnsiString& AId) { (void)AId; return {}; }
+  virtual AnsiString GetControlState(const AnsiString& AId) {
+    (void)AId;
+    return {};
+  }
 
   TDocumentOptionsView* OptionsView = nullptr;  // uncounted: the view wraps this form
 };

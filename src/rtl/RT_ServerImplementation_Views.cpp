@@ -42,12 +42,9 @@ TExternalForm::~TExternalForm() {
     Boolean Q = false;
     Quitting = SUCCEEDED(C->IsQuitting(&Q)) && Q;
   }
-  if (Quitting || FOwnsForm)
-    Free(FForm);
-  else if (FForm->HandleAllocated())
-    FForm->Release();
-  else
-    DelayedDestroy(FForm);
+  if (Quitting || FOwnsForm) Free(FForm);
+  else if (FForm->HandleAllocated()) FForm->Release();
+  else DelayedDestroy(FForm);
 }
 
 TCustomForm& TExternalForm::RequireForm() {
@@ -91,7 +88,8 @@ HRESULT TExternalForm::ParentWindowDestroyed() {
     if (FForm->OnHide) FForm->OnHide(FForm);
     auto SetRecreating = [this](bool On) {
       TControlState S = FForm->ControlState();
-      if (On) S.Include(csRecreating); else S.Exclude(csRecreating);
+      if (On) S.Include(csRecreating);
+      else S.Exclude(csRecreating);
       FForm->SetControlState(S);
     };
     SetRecreating(true);
@@ -240,8 +238,8 @@ HRESULT TAbstractServerView::DragTargetOperation3(IServerViewDragObject* ADragOb
 HRESULT TAbstractServerView::DragTargetOperation4(IServerViewDragObject* ADragObject) {
   return SafeCall([&] { DoDragTargetOperation4(ADragObject); });
 }
-HRESULT TAbstractServerView::DragTargetOperation5(IServerViewDragObject* ADragObject, Integer X,
-                                                  Integer Y, Boolean* Result) {
+HRESULT TAbstractServerView::DragTargetOperation5(IServerViewDragObject* ADragObject, Integer X, Integer Y,
+                                                  Boolean* Result) {
   return SafeCall([&] { *Result = DoDragTargetOperation5(ADragObject, X, Y); });
 }
 
@@ -333,8 +331,8 @@ void TServerPanelForm::RegisterTimer() {
   if (!C) return;
   ComPtr<ITimerManager> Timers = OleCheck(&IClient::GetTimerManager, C.Get());
   if (!Timers) return;
-  FTimerHandlerId = OleCheck(&ITimerManager::AddHandler, Timers.Get(),
-                             static_cast<ITimerHandler*>(this), Cardinal(500), Boolean(false));
+  FTimerHandlerId = OleCheck(&ITimerManager::AddHandler, Timers.Get(), static_cast<ITimerHandler*>(this), Cardinal(500),
+                             Boolean(false));
   FTimerRegistered = true;
 }
 
@@ -388,14 +386,12 @@ HRESULT TServerPanelForm::HandleTimerEvent(Cardinal ID) {
     SetTimerEnabled(false);
     if (!HandleAllocated()) return;
     HWND Focus = GetFocus(), Own = Handle();
-    if (Focus && (Focus == Own || IsChild(Own, Focus) || IsChild(Focus, Own)))
-      ShowDynamicHelpForControl(this, this);
+    if (Focus && (Focus == Own || IsChild(Own, Focus) || IsChild(Focus, Own))) ShowDynamicHelpForControl(this, this);
   });
 }
 
 HWND TServerPanelForm::HolderWindow() {
-  return FParentHolder ? HWND(OleCheck(&IExternalFormHolder::GetParentWindow, FParentHolder.Get()))
-                       : HWND(0);
+  return FParentHolder ? HWND(OleCheck(&IExternalFormHolder::GetParentWindow, FParentHolder.Get())) : HWND(0);
 }
 
 void TServerPanelForm::WndProc(TMessage& Message) {
@@ -404,9 +400,7 @@ void TServerPanelForm::WndProc(TMessage& Message) {
       TServerViewForm::WndProc(Message);
       if (HWND Frame = HolderWindow()) SetWindowText(Frame, Caption().c_str());
       return;
-    case WM_ActivatedByMouse:
-      EnableHelpTimer();
-      break;
+    case WM_ActivatedByMouse: EnableHelpTimer(); break;
     case WM_ERASEBKGND:
       if (HWND Frame = HolderWindow()) {
         HDC DC = HDC(Message.WParam);
@@ -420,8 +414,7 @@ void TServerPanelForm::WndProc(TMessage& Message) {
         return;
       }
       return;  // no frame yet: nothing is painted
-    default:
-      break;
+    default: break;
   }
   TServerViewForm::WndProc(Message);
 }

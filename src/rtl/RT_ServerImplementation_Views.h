@@ -72,25 +72,23 @@ private:
 void DelayedDestroy(TObject* AObject);
 
 // IServerView repeats IExternalForm: a view forwards those methods to the wrapper's.
-#define QW_EXTERNAL_FORM_FORWARDS(Base)                                                          \
-  HRESULT SetParentWindow(::qw::RT_ClientServerInterface::IExternalFormHolder* P) override {     \
-    return Base::SetParentWindow(P);                                                             \
-  }                                                                                              \
-  HRESULT ParentWindowCreated() override { return Base::ParentWindowCreated(); }                 \
-  HRESULT ParentWindowDestroyed() override { return Base::ParentWindowDestroyed(); }             \
-  HRESULT GetBounds(::qw::Integer& L, ::qw::Integer& T, ::qw::Integer& W, ::qw::Integer& H)      \
-      override {                                                                                 \
-    return Base::GetBounds(L, T, W, H);                                                          \
-  }                                                                                              \
-  HRESULT GetCaption(::qw::WideString* R) override { return Base::GetCaption(R); }               \
-  HRESULT GetHandle(::qw::HWND* R) override { return Base::GetHandle(R); }                       \
-  HRESULT Hide() override { return Base::Hide(); }                                               \
-  HRESULT SetBounds(::qw::Integer L, ::qw::Integer T, ::qw::Integer W, ::qw::Integer H)          \
-      override {                                                                                 \
-    return Base::SetBounds(L, T, W, H);                                                          \
-  }                                                                                              \
-  HRESULT SetFocus() override { return Base::SetFocus(); }                                       \
-  HRESULT Show() override { return Base::Show(); }                                               \
+#define QW_EXTERNAL_FORM_FORWARDS(Base)                                                                \
+  HRESULT SetParentWindow(::qw::RT_ClientServerInterface::IExternalFormHolder* P) override {           \
+    return Base::SetParentWindow(P);                                                                   \
+  }                                                                                                    \
+  HRESULT ParentWindowCreated() override { return Base::ParentWindowCreated(); }                       \
+  HRESULT ParentWindowDestroyed() override { return Base::ParentWindowDestroyed(); }                   \
+  HRESULT GetBounds(::qw::Integer& L, ::qw::Integer& T, ::qw::Integer& W, ::qw::Integer& H) override { \
+    return Base::GetBounds(L, T, W, H);                                                                \
+  }                                                                                                    \
+  HRESULT GetCaption(::qw::WideString* R) override { return Base::GetCaption(R); }                     \
+  HRESULT GetHandle(::qw::HWND* R) override { return Base::GetHandle(R); }                             \
+  HRESULT Hide() override { return Base::Hide(); }                                                     \
+  HRESULT SetBounds(::qw::Integer L, ::qw::Integer T, ::qw::Integer W, ::qw::Integer H) override {     \
+    return Base::SetBounds(L, T, W, H);                                                                \
+  }                                                                                                    \
+  HRESULT SetFocus() override { return Base::SetFocus(); }                                             \
+  HRESULT Show() override { return Base::Show(); }                                                     \
   HRESULT FocusFirstTabStop() override { return Base::FocusFirstTabStop(); }
 
 /// A view of the host: a wrapped form (not owned) with a view name and a view state.
@@ -98,8 +96,7 @@ class TAbstractServerView : public TExternalForm,
                             public RT_ClientServerInterface::IServerView,
                             public RT_ClientServerInterface::IServerViewDragTarget {
   QW_CLASS(TAbstractServerView, TExternalForm)
-  QW_INTERFACES(TExternalForm, RT_ClientServerInterface::IServerView,
-                RT_ClientServerInterface::IServerViewDragTarget)
+  QW_INTERFACES(TExternalForm, RT_ClientServerInterface::IServerView, RT_ClientServerInterface::IServerViewDragTarget)
 public:
   TAbstractServerView(const AnsiString& AName, TCustomForm* AForm);
   QW_EXTERNAL_FORM_FORWARDS(TExternalForm)
@@ -117,8 +114,8 @@ public:
   HRESULT DragTargetOperation2(RT_ClientServerInterface::IServerViewDragObject* ADragObject) override;
   HRESULT DragTargetOperation3(RT_ClientServerInterface::IServerViewDragObject* ADragObject) override;
   HRESULT DragTargetOperation4(RT_ClientServerInterface::IServerViewDragObject* ADragObject) override;
-  HRESULT DragTargetOperation5(RT_ClientServerInterface::IServerViewDragObject* ADragObject,
-                               Integer X, Integer Y, Boolean* Result) override;
+  HRESULT DragTargetOperation5(RT_ClientServerInterface::IServerViewDragObject* ADragObject, Integer X, Integer Y,
+                               Boolean* Result) override;
 
   const AnsiString& ViewName() const { return FViewName; }
 
@@ -128,17 +125,14 @@ protected:
   /// The state string GetViewState hands out; empty here.
   virtual AnsiString GetViewStateString() { return {}; }
   virtual void DoSetViewState(const WideString& AState) { (void)AState; }
-  virtual void DoReceiveNotification(RT_ClientServerInterface::INotification* ANotification) {
-    (void)ANotification;
-  }
+  virtual void DoReceiveNotification(RT_ClientServerInterface::INotification* ANotification) { (void)ANotification; }
   /// Shows the "no" cursor on the drag object: the view takes nothing dropped on it.
   virtual void DoDragTargetOperation1(RT_ClientServerInterface::IServerViewDragObject* ADragObject);
   virtual void DoDragTargetOperation2(RT_ClientServerInterface::IServerViewDragObject*) {}
   virtual void DoDragTargetOperation3(RT_ClientServerInterface::IServerViewDragObject*) {}
   virtual void DoDragTargetOperation4(RT_ClientServerInterface::IServerViewDragObject*) {}
   /// Whether the view accepts the drag object at the point; false here.
-  virtual bool DoDragTargetOperation5(RT_ClientServerInterface::IServerViewDragObject*, Integer,
-                                      Integer) {
+  virtual bool DoDragTargetOperation5(RT_ClientServerInterface::IServerViewDragObject*, Integer, Integer) {
     return false;
   }
   virtual WideString DoGetFavoritesViewState(bool AAddFavoriteView);
@@ -168,13 +162,11 @@ void SetFormViewState(TCustomForm* AForm, const WideString& AState);
 /// A view of a document. The document holds the counted references to its views; the view's
 /// pointer to the document is uncounted and cleared by the document when it goes, so a view the
 /// host keeps longer answers no document rather than a dangling one.
-class TServerDocView : public TAbstractServerView,
-                       public RT_ClientServerInterface::IServerDocumentView {
+class TServerDocView : public TAbstractServerView, public RT_ClientServerInterface::IServerDocumentView {
   QW_CLASS(TServerDocView, TAbstractServerView)
   QW_INTERFACES(TAbstractServerView, RT_ClientServerInterface::IServerDocumentView)
 public:
-  TServerDocView(const AnsiString& AName, RT_ClientServerInterface::IServerDocument* ADocument,
-                 TCustomForm* AForm);
+  TServerDocView(const AnsiString& AName, RT_ClientServerInterface::IServerDocument* ADocument, TCustomForm* AForm);
   QW_EXTERNAL_FORM_FORWARDS(TAbstractServerView)
   HRESULT GetIsPanel(LongBool* R) override { return TAbstractServerView::GetIsPanel(R); }
   HRESULT GetViewName(WideString* R) override { return TAbstractServerView::GetViewName(R); }
@@ -186,9 +178,7 @@ public:
   HRESULT GetFavoritesViewState(LongBool F, WideString* R) override {
     return TAbstractServerView::GetFavoritesViewState(F, R);
   }
-  HRESULT SetFavoritesViewState(const WideString& S) override {
-    return TAbstractServerView::SetFavoritesViewState(S);
-  }
+  HRESULT SetFavoritesViewState(const WideString& S) override { return TAbstractServerView::SetFavoritesViewState(S); }
 
   HRESULT GetOwnerDocument(RT_ClientServerInterface::IServerDocument** Result) override;
   HRESULT PerformAutoZoom() override;
@@ -210,8 +200,7 @@ private:
 class TServerDocumentPanelView : public TServerDocView {
   QW_CLASS(TServerDocumentPanelView, TServerDocView)
 public:
-  TServerDocumentPanelView(const AnsiString& AName,
-                           RT_ClientServerInterface::IServerDocument* ADocument,
+  TServerDocumentPanelView(const AnsiString& AName, RT_ClientServerInterface::IServerDocument* ADocument,
                            TCustomForm* APanelForm);
 
 protected:
@@ -226,8 +215,7 @@ protected:
 class TServerDocumentEditorView : public TServerDocView {
   QW_CLASS(TServerDocumentEditorView, TServerDocView)
 public:
-  TServerDocumentEditorView(const AnsiString& AName,
-                            RT_ClientServerInterface::IServerDocument* ADocument,
+  TServerDocumentEditorView(const AnsiString& AName, RT_ClientServerInterface::IServerDocument* ADocument,
                             TCustomForm* AEditorForm);
 
 protected:

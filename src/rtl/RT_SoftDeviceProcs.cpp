@@ -47,8 +47,7 @@ TServiceLibrary GUSBDriverInstaller{cUSBDriverInstallerLibraryName};
 // The installer's entries, each looked up until found and then kept.
 using TInstallerCallback = void (*)();
 using TInstallerMessage = void (*)(const WideString& S);
-using TInstallerRun = Integer (*)(TInstallerCallback OnBegin, TInstallerCallback OnEnd,
-                                  TInstallerMessage OnMessage);
+using TInstallerRun = Integer (*)(TInstallerCallback OnBegin, TInstallerCallback OnEnd, TInstallerMessage OnMessage);
 using TInstallerQuery = Integer (*)();
 TInstallerRun GUninstallEntry = nullptr;
 TInstallerRun GInstallEntry = nullptr;
@@ -98,8 +97,7 @@ bool RunInstaller(TInstallerRun AEntry, TInstallerCallback AOnBegin) {
   if (!AEntry) return false;
   GCallbackFailure = nullptr;
   const Integer Result = AEntry(AOnBegin, &OnEndDriverWork, &OnDriverMessage);
-  if (std::exception_ptr Failure = std::exchange(GCallbackFailure, nullptr))
-    std::rethrow_exception(Failure);
+  if (std::exception_ptr Failure = std::exchange(GCallbackFailure, nullptr)) std::rethrow_exception(Failure);
   return Result != 0;
 }
 
@@ -114,12 +112,11 @@ void CallEntry(const char* AName) {
   if (auto Entry = GSoftDevices.Entry<HRESULT (*)()>(AName)) OleCheck(Entry());
 }
 
-const Cardinal cPlinthIdCodes[] = {
-    cPlinthAshA_IdCode,   cPlinthAshB_IdCode,          cPlinthElm_IdCode,
-    cPlinthOakP_IdCode,   cPlinthOakP_Update_IdCode,   cPlinthOakP_Manufacture_IdCode,
-    cPlinthOakQ_IdCode,   cPlinthOakQ_Update_IdCode,   cPlinthOakQ_Manufacture_IdCode,
-    cPlinthOakR_IdCode,   cPlinthOakR_Update_IdCode,   cPlinthOakR_Manufacture_IdCode,
-    cPlinthCustom1_IdCode};
+const Cardinal cPlinthIdCodes[] = {cPlinthAshA_IdCode,   cPlinthAshB_IdCode,        cPlinthElm_IdCode,
+                                   cPlinthOakP_IdCode,   cPlinthOakP_Update_IdCode, cPlinthOakP_Manufacture_IdCode,
+                                   cPlinthOakQ_IdCode,   cPlinthOakQ_Update_IdCode, cPlinthOakQ_Manufacture_IdCode,
+                                   cPlinthOakR_IdCode,   cPlinthOakR_Update_IdCode, cPlinthOakR_Manufacture_IdCode,
+                                   cPlinthCustom1_IdCode};
 static_assert(std::size(cPlinthIdCodes) == Integer(ePlinthCustom1) + 1);
 
 template <class E>
@@ -157,8 +154,7 @@ ComPtr<IConfiguratorManager> GetConfiguratorManager() {
 
 Integer GetJTagPortCount() {
   Integer Count = 0;
-  if (auto Entry = GSoftDevices.Entry<HRESULT (*)(Integer*)>("GetJTagPortCount"))
-    OleCheck(Entry(&Count));
+  if (auto Entry = GSoftDevices.Entry<HRESULT (*)(Integer*)>("GetJTagPortCount")) OleCheck(Entry(&Count));
   return Count;
 }
 
@@ -195,8 +191,7 @@ ComPtr<ICoreGenerator> GetCoreGenerator() {
 void BeginDebugTrace() { CallEntry("BeginDebugTrace"); }
 void EndDebugTrace() { CallEntry("EndDebugTrace"); }
 void AddDebugTraceMessage(const WideString& S) {
-  if (auto Entry = GSoftDevices.Entry<HRESULT (*)(const WideString&)>("AddDebugTraceMessage"))
-    OleCheck(Entry(S));
+  if (auto Entry = GSoftDevices.Entry<HRESULT (*)(const WideString&)>("AddDebugTraceMessage")) OleCheck(Entry(S));
 }
 
 void ForgetSoftDeviceLibraries() {
@@ -209,8 +204,7 @@ void ForgetSoftDeviceLibraries() {
 }
 
 bool UninstallOldVerdaneUSBJTAGDrivers() {
-  return RunInstaller(InstallerEntry(GUninstallEntry, "UninstallOldVerdaneUSBJTAGDrivers"),
-                      &OnBeginUninstall);
+  return RunInstaller(InstallerEntry(GUninstallEntry, "UninstallOldVerdaneUSBJTAGDrivers"), &OnBeginUninstall);
 }
 
 bool IsLatestVerdaneUSBJTAGDriverInstalled() {
@@ -219,8 +213,7 @@ bool IsLatestVerdaneUSBJTAGDriverInstalled() {
 }
 
 bool InstallLatestVerdaneUSBJTAGDriver() {
-  return RunInstaller(InstallerEntry(GInstallEntry, "InstallLatestVerdaneUSBJTAGDriver"),
-                      &OnBeginInstall);
+  return RunInstaller(InstallerEntry(GInstallEntry, "InstallLatestVerdaneUSBJTAGDriver"), &OnBeginInstall);
 }
 
 WideString GetDeviceNameForProcessor(RT_Sch::ISch_Component* AProcessor) {
@@ -251,13 +244,10 @@ ComPtr<IDeviceMemoryInformation> GetDeviceMemoryInfoForProcessor(RT_Sch::ISch_Co
 }
 
 bool IsControlledInstrumentConfigurator(const WideString& AConfiguratorName) {
-  return WideSameText(AConfiguratorName, u"DIGITAL_IO") ||
-         WideSameText(AConfiguratorName, u"MEMORY_INSTRUMENT");
+  return WideSameText(AConfiguratorName, u"DIGITAL_IO") || WideSameText(AConfiguratorName, u"MEMORY_INSTRUMENT");
 }
 
-Cardinal GetMaskedIdCode(Cardinal IdCode) {
-  return ((IdCode >> 1) & 0x7FF) == 0x6E ? IdCode : IdCode & 0x0FFFFFFF;
-}
+Cardinal GetMaskedIdCode(Cardinal IdCode) { return ((IdCode >> 1) & 0x7FF) == 0x6E ? IdCode : IdCode & 0x0FFFFFFF; }
 
 bool CompareIdCodes(Cardinal IdCodeA, Cardinal IdCodeB) {
   if (ComPtr<IDeviceManager> Manager = GetDeviceManager())
@@ -278,17 +268,14 @@ bool IdCodeIsPlinthController(Cardinal IdCode) {
 }
 
 bool DeviceIsPlinthController(ITesselDevice* TesselDevice) {
-  return TesselDevice &&
-         IdCodeIsPlinthController(OleCheck(&IDeviceInformation::GetIdCode, TesselDevice));
+  return TesselDevice && IdCodeIsPlinthController(OleCheck(&IDeviceInformation::GetIdCode, TesselDevice));
 }
 
 void ClearMemoryImage(TMemoryImage& AImage) { AImage.fill(0); }
 
 bool ElementsEqual(Cardinal Element1, Cardinal Element2) { return Element1 == Element2; }
 
-Byte GetByteFromElement(Integer Index, Cardinal AElement) {
-  return Byte(AElement >> ((Cardinal(Index) * 8) % 32));
-}
+Byte GetByteFromElement(Integer Index, Cardinal AElement) { return Byte(AElement >> ((Cardinal(Index) * 8) % 32)); }
 
 void SetByteOnElement(Integer Index, Cardinal& AElement, Byte AByte) {
   if (Index < 0 || Index > 3) return;
@@ -301,8 +288,7 @@ TTesselAction GetTesselActionFromParameters(const AnsiChar* Parameters) {
 }
 
 TTesselActionTarget GetTesselActionTargetFromParameters(const AnsiChar* Parameters) {
-  return ValueFromParameters<TTesselActionTarget>(Parameters, "Target",
-                                                  idl::Enum_TTesselActionTarget);
+  return ValueFromParameters<TTesselActionTarget>(Parameters, "Target", idl::Enum_TTesselActionTarget);
 }
 
 AnsiString GetTesselActionParameterFromParameters(const AnsiChar* Parameters) {
@@ -332,9 +318,9 @@ namespace {
 
 // The differential standards added after the declared set was last extended (its stored form
 // ends at value 143); they are differential all the same.
-constexpr TDeviceIOStandardTypes cLaterDifferentialIOStandardTypes{
-    eDMOBILE_DDR, eDHSTLIIT_DCI, eDHSTLII_18T_DCI, eDSSTL15,
-    eDSSTL15_DCI, eDSSTL2IIT_DCI, eDSSTL18IIT_DCI, eDSSTL15T_DCI};
+constexpr TDeviceIOStandardTypes cLaterDifferentialIOStandardTypes{eDMOBILE_DDR,    eDHSTLIIT_DCI, eDHSTLII_18T_DCI,
+                                                                   eDSSTL15,        eDSSTL15_DCI,  eDSSTL2IIT_DCI,
+                                                                   eDSSTL18IIT_DCI, eDSSTL15T_DCI};
 
 }  // namespace
 
@@ -342,10 +328,8 @@ bool IsDifferentialIOStandard(std::string_view AStandardName) {
   const auto& Texts = idl::Enum_TDeviceIOStandardType.Texts;
   for (size_t I = 0; I < Texts.size(); ++I) {
     const auto Type = TDeviceIOStandardType(I);
-    if (!cDifferentialIOStandardTypes.Contains(Type) && !cLaterDifferentialIOStandardTypes.Contains(Type))
-      continue;
-    if (StringsEqual(IOStandardParameterName(Type), AStandardName) ||
-        StringsEqual(Texts[I], AStandardName))
+    if (!cDifferentialIOStandardTypes.Contains(Type) && !cLaterDifferentialIOStandardTypes.Contains(Type)) continue;
+    if (StringsEqual(IOStandardParameterName(Type), AStandardName) || StringsEqual(Texts[I], AStandardName))
       return true;
   }
   return false;
@@ -357,15 +341,13 @@ namespace {
 // before the device goes back to the manager (on every path). False when there is no such device.
 template <class F>
 bool WithFPGADevice(IDeviceManager* AManager, std::string_view LibraryReference, F AUse) {
-  ComPtr<ITesselDevice> Device =
-      OleCheck(&IDeviceManager::GetDevice, AManager, Utf8ToWide(LibraryReference));
+  ComPtr<ITesselDevice> Device = OleCheck(&IDeviceManager::GetDevice, AManager, Utf8ToWide(LibraryReference));
   if (!Device) return false;
   bool IsFPGA = false;
   try {
     if (OleCheck(&ITesselDevice::TesselDriver, Device)) {
       char Fpga[] = "FPGA", Cpld[] = "CPLD";
-      IsFPGA = OleCheck(&ITesselDevice::Supports, Device, Fpga) ||
-               OleCheck(&ITesselDevice::Supports, Device, Cpld);
+      IsFPGA = OleCheck(&ITesselDevice::Supports, Device, Fpga) || OleCheck(&ITesselDevice::Supports, Device, Cpld);
     }
     if (IsFPGA) AUse(Device.Get());
   } catch (...) {
@@ -383,8 +365,7 @@ bool IsFPGADevice(std::string_view LibraryReference) {
   return Manager && WithFPGADevice(Manager.Get(), LibraryReference, [](ITesselDevice*) {});
 }
 
-bool GetFPGAVendorKindFromLibRef(std::string_view LibraryReference,
-                                 RT_VHDLSynthesis::TFPGAVendorKind& AVendorKind) {
+bool GetFPGAVendorKindFromLibRef(std::string_view LibraryReference, RT_VHDLSynthesis::TFPGAVendorKind& AVendorKind) {
   using namespace RT_VHDLSynthesis;
   ComPtr<IDeviceManager> Manager = GetDeviceManager();
   if (!Manager) return true;
@@ -414,20 +395,18 @@ AnsiString GetFPGAPinNumber(std::string_view APinNumber, IDeviceInformation* Dev
     return AnsiString(APinNumber);
   if (!TakesPinPrefix(DeviceInfo, true)) return AnsiString(APinNumber);
   Integer Number;
-  if (APinNumber.empty()) StrToInt(APinNumber);  // raises the conversion error
+  if (APinNumber.empty()) StrToInt(APinNumber);                         // raises the conversion error
   if (!TryStrToInt(APinNumber, Number)) return AnsiString(APinNumber);  // "12A": no number
   return "P" + AnsiString(APinNumber);
 }
 
 AnsiString GetFPGASchPinNumber(std::string_view APortPinNumber, IDeviceInformation* DeviceInfo) {
-  if (APortPinNumber.starts_with('P') && TakesPinPrefix(DeviceInfo, true))
-    return AnsiString(APortPinNumber.substr(1));
+  if (APortPinNumber.starts_with('P') && TakesPinPrefix(DeviceInfo, true)) return AnsiString(APortPinNumber.substr(1));
   return AnsiString(APortPinNumber);
 }
 
 AnsiString GetFPGAVendorPinNumber(std::string_view APortPinNumber, IDeviceInformation* DeviceInfo) {
-  if (APortPinNumber.starts_with('P') && TakesPinPrefix(DeviceInfo, false))
-    return AnsiString(APortPinNumber.substr(1));
+  if (APortPinNumber.starts_with('P') && TakesPinPrefix(DeviceInfo, false)) return AnsiString(APortPinNumber.substr(1));
   return AnsiString(APortPinNumber);
 }
 
@@ -435,8 +414,7 @@ TTesselCoreKind GetTesselCoreKindFromString(std::string_view S) {
   const auto& Texts = idl::Enum_TTesselCoreKind.Texts;
   for (size_t I = 0; I < Texts.size(); ++I)
     if (StringsEqual(Texts[I], S)) return TTesselCoreKind(I);
-  return StringsEqual("Processor_Standard", S) ? eTesselCoreKind_Processor_Standard
-                                               : eTesselCoreKind_None;
+  return StringsEqual("Processor_Standard", S) ? eTesselCoreKind_Processor_Standard : eTesselCoreKind_None;
 }
 
 TTesselCoreKind GetTesselCoreKindFromParameters(const AnsiChar* Parameters) {

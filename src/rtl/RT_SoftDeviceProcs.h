@@ -33,12 +33,11 @@ inline constexpr const char* cUSBDriverInstallerLibraryName = "libUSBJTAGDriverI
 
 /// The designator prefix of each core kind, by its value: memories are "Memory_", clock managers
 /// "Clock_", the other kinds have none.
-inline constexpr std::u16string_view cTesselCoreKindDesignatorPrefixes[] = {
-    u"", u"", u"", u"", u"Memory_", u"Memory_", u"", u"Clock_"};
+inline constexpr std::u16string_view cTesselCoreKindDesignatorPrefixes[] = {u"",        u"",        u"", u"",
+                                                                            u"Memory_", u"Memory_", u"", u"Clock_"};
 /// The texts of the parallel-port cable kinds eTargetBoardKind_Unknown .. eTargetBoardKind_BurchBoard.
 inline constexpr std::u16string_view cTargetBoardKindTexts[] = {
-    u"Unknown",           u"Xilinx Standard",   u"Altera Standard",
-    u"Plinth-Ash (Rev1)", u"Plinth-Ash (Rev2)", u"Burch Board"};
+    u"Unknown", u"Xilinx Standard", u"Altera Standard", u"Plinth-Ash (Rev1)", u"Plinth-Ash (Rev2)", u"Burch Board"};
 
 /// A memory image: cMemoryLength + 1 elements of 32 bits.
 using TMemoryImage = std::array<Cardinal, RT_SoftDevices::cMemoryLength + 1>;
@@ -74,8 +73,7 @@ void ForgetSoftDeviceLibraries();
 WideString GetDeviceNameForProcessor(RT_Sch::ISch_Component* AProcessor);
 /// The memory layout of that device, from its driver; nil without a device name, device manager,
 /// device or driver. A device manager or driver without the interfaces raises EIntfCastError.
-ComPtr<RT_SoftDevices::IDeviceMemoryInformation> GetDeviceMemoryInfoForProcessor(
-    RT_Sch::ISch_Component* AProcessor);
+ComPtr<RT_SoftDevices::IDeviceMemoryInformation> GetDeviceMemoryInfoForProcessor(RT_Sch::ISch_Component* AProcessor);
 
 /// "DIGITAL_IO" and "MEMORY_INSTRUMENT", ignoring case.
 bool IsControlledInstrumentConfigurator(const WideString& AConfiguratorName);
@@ -113,8 +111,7 @@ bool IsDifferentialIOStandard(std::string_view AStandardName);
 bool IsFPGADevice(std::string_view LibraryReference);
 /// The vendor of such a device; true with AVendorKind unchanged when there is no device manager,
 /// no device, no driver or no FPGA or CPLD; false for another vendor.
-bool GetFPGAVendorKindFromLibRef(std::string_view LibraryReference,
-                                 RT_VHDLSynthesis::TFPGAVendorKind& AVendorKind);
+bool GetFPGAVendorKindFromLibRef(std::string_view LibraryReference, RT_VHDLSynthesis::TFPGAVendorKind& AVendorKind);
 /// Whether the package's name holds one of the grid-array marks ("BF", "BG", "FG", ...).
 bool IsGridArrayPackage(IDeviceInformation* DeviceInfo);
 /// The vendor's form of a schematic pin number: "P" in front for Actel and Xilinx devices in

@@ -32,8 +32,7 @@ HRESULT TTesselNotificationWithInterface::GetData(IInterface** Result) {
 
 ComPtr<ITesselWorkbench> GetTesselWorkbench() {
   if (!GLookedUp) {
-    if (ComPtr<IClient> C = Client())
-      OleCheck(&IClient::StartServer, C, Utf8ToWide(cFPGAFlowServerName));
+    if (ComPtr<IClient> C = Client()) OleCheck(&IClient::StartServer, C, Utf8ToWide(cFPGAFlowServerName));
     if (HMODULE Library = GetModuleHandle(cFPGAFlowLibraryName)) {
       GEntry = reinterpret_cast<TGetWorkspace>(GetProcAddress(Library, "GetTesselWorkspace"));
       GLookedUp = true;
@@ -47,8 +46,7 @@ ComPtr<ITesselWorkbench> GetTesselWorkbench() {
 ComPtr<ITesselDevicesView> GetCurrentDevicesView() {
   ComPtr<IClient> C = Client();
   if (!C) return nullptr;
-  ComPtr<RT_ClientServerInterface::IServerDocumentView> View =
-      OleCheck(&IClient::GetCurrentView, C);
+  ComPtr<RT_ClientServerInterface::IServerDocumentView> View = OleCheck(&IClient::GetCurrentView, C);
   ComPtr<ITesselDevicesView> Result;
   if (View) View->QueryInterface(ITesselDevicesView::IID, reinterpret_cast<void**>(Result.Put()));
   return Result;

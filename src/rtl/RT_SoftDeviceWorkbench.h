@@ -34,8 +34,7 @@ public:
 };
 
 /// Carries an object it does not own.
-class TTesselNotificationWithObject : public TTesselNotification,
-                                      public RT_SoftDevices::ITesselNotificationWithObject {
+class TTesselNotificationWithObject : public TTesselNotification, public RT_SoftDevices::ITesselNotificationWithObject {
   QW_CLASS(TTesselNotificationWithObject, TTesselNotification)
   QW_INTERFACES(TTesselNotification, RT_SoftDevices::ITesselNotificationWithObject)
 public:
@@ -54,8 +53,7 @@ class TTesselNotificationWithInterface : public TTesselNotification,
   QW_CLASS(TTesselNotificationWithInterface, TTesselNotification)
   QW_INTERFACES(TTesselNotification, RT_SoftDevices::ITesselNotificationWithInterface)
 public:
-  TTesselNotificationWithInterface(Integer ACode, IInterface* AData)
-      : TTesselNotification(ACode), FData(AData) {}
+  TTesselNotificationWithInterface(Integer ACode, IInterface* AData) : TTesselNotification(ACode), FData(AData) {}
   HRESULT GetCode(Integer* Result) override { return CodeOf(Result); }
   HRESULT GetData(IInterface** Result) override;
   TTesselPayload Payload() const override { return TTesselPayload::Interface; }
@@ -68,8 +66,7 @@ private:
 class TTesselPortChainsData : public TObject {
   QW_CLASS(TTesselPortChainsData, TObject)
 public:
-  TTesselPortChainsData(RT_SoftDevices::ITesselPort* ATesselPort,
-                        const RT_SoftDevices::TChannelSet& AChannels)
+  TTesselPortChainsData(RT_SoftDevices::ITesselPort* ATesselPort, const RT_SoftDevices::TChannelSet& AChannels)
       : FTesselPort(ATesselPort), FChannels(AChannels) {}
   RT_SoftDevices::ITesselPort* TesselPort() const { return FTesselPort.Get(); }
   const RT_SoftDevices::TChannelSet& Channels() const { return FChannels; }

@@ -67,8 +67,7 @@ void TWindowResultSink::SearchEnded(HWND AHandle) {
   if (AHandle) PostMessage(AHandle, CM_SUPPLIER_ENDSEARCHBYKEYWORD, 0, 0);
 }
 
-void TWindowResultSink::SearchFailed(HWND AHandle, const WideString& ASupplierName,
-                                     const WideString& AMessage) {
+void TWindowResultSink::SearchFailed(HWND AHandle, const WideString& ASupplierName, const WideString& AMessage) {
   if (!AHandle) {
     const AnsiString Text = WideToUtf8(ASupplierName + u": " + AMessage);
     TThread::Queue(nullptr, [Text] { ShowError(Text); });
@@ -137,8 +136,8 @@ void TSupplierThread::Post(std::unique_ptr<TRequest> ARequest) {
   throw Exception(WideToUtf8(FSupplierName) + ": the search thread has ended");
 }
 
-void TSupplierThread::BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount,
-                                                Integer StartRecord, const WideString& Options, HWND Handle) {
+void TSupplierThread::BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount, Integer StartRecord,
+                                                const WideString& Options, HWND Handle) {
   auto R = std::make_unique<TRequest>();
   R->Kind = TRequest::Keyword;
   R->Text = Keywords;
@@ -159,8 +158,7 @@ void TSupplierThread::BackgroundSearchBySupplierPartNumber(const WideString& Sup
   Post(std::move(R));
 }
 
-void TSupplierThread::BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,
-                                                               HWND Handle) {
+void TSupplierThread::BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber, HWND Handle) {
   auto R = std::make_unique<TRequest>();
   R->Kind = TRequest::ManufacturerPartNumber;
   R->Text = ManufacturerPartNumber;
@@ -176,8 +174,7 @@ void TSupplierThread::PostQuit() {
 
 bool TSupplierThread::WaitIdle(Cardinal TimeoutMs) {
   std::unique_lock Guard(FLock);
-  return WaitWithTimeout(Guard, FChanged, TimeoutMs,
-                         [&] { return (FQueue.empty() && !FBusy) || Finished(); });
+  return WaitWithTimeout(Guard, FChanged, TimeoutMs, [&] { return (FQueue.empty() && !FBusy) || Finished(); });
 }
 
 void TSupplierThread::Run(TRequest& ARequest) {
@@ -185,17 +182,13 @@ void TSupplierThread::Run(TRequest& ARequest) {
   // answers are released at once.
   switch (ARequest.Kind) {
     case TRequest::Keyword:
-      SearchByKeyword(ARequest.Text, ARequest.RecordCount, ARequest.StartRecord, ARequest.Options,
-                      ARequest.Handle);
+      SearchByKeyword(ARequest.Text, ARequest.RecordCount, ARequest.StartRecord, ARequest.Options, ARequest.Handle);
       break;
     case TRequest::SupplierPartNumber:
       SearchBySupplierPartNumber(ARequest.Text, ARequest.SkipOptions, ARequest.Handle);
       break;
-    case TRequest::ManufacturerPartNumber:
-      SearchByManufacturerPartNumber(ARequest.Text, ARequest.Handle);
-      break;
-    case TRequest::Quit:
-      break;
+    case TRequest::ManufacturerPartNumber: SearchByManufacturerPartNumber(ARequest.Text, ARequest.Handle); break;
+    case TRequest::Quit: break;
   }
 }
 
@@ -256,8 +249,7 @@ HRESULT TAbstractSupplier::SetState_Enabled(LongBool Value) {
 }
 
 HRESULT TAbstractSupplier::BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount,
-                                                     Integer StartRecord, const WideString& Options,
-                                                     HWND Handle) {
+                                                     Integer StartRecord, const WideString& Options, HWND Handle) {
   return SafeCall([&] {
     if (FSearchThread) FSearchThread->BackgroundSearchByKeyword(Keywords, RecordCount, StartRecord, Options, Handle);
   });
@@ -289,8 +281,8 @@ HRESULT TAbstractSupplier::SearchBySupplierPartNumber(const WideString& Supplier
 HRESULT TAbstractSupplier::SearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,
                                                           ISupplierSearchResults** Result) {
   return SafeCall([&] {
-    *Result = FSearchThread ? FSearchThread->SearchByManufacturerPartNumber(ManufacturerPartNumber, 0).Detach()
-                            : nullptr;
+    *Result =
+        FSearchThread ? FSearchThread->SearchByManufacturerPartNumber(ManufacturerPartNumber, 0).Detach() : nullptr;
   });
 }
 

@@ -126,8 +126,8 @@ public:
   // Queue a request; raise when the worker is gone (the request is dropped).
   void BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount, Integer StartRecord,
                                  const WideString& Options, HWND Handle);
-  void BackgroundSearchBySupplierPartNumber(const WideString& SupplierPartNumber,
-                                            const TSkipOptionSet& SkipOptions, HWND Handle);
+  void BackgroundSearchBySupplierPartNumber(const WideString& SupplierPartNumber, const TSkipOptionSet& SkipOptions,
+                                            HWND Handle);
   void BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber, HWND Handle);
   /// Asks the worker to end once it has taken the requests queued before.
   void PostQuit();
@@ -142,10 +142,11 @@ public:
   virtual ComPtr<ISupplierSearchResults> SearchByKeyword(const WideString& Keywords, Integer RecordCount,
                                                          Integer StartRecord, const WideString& Options,
                                                          HWND Handle) = 0;
-  virtual ComPtr<ISupplierSourceRelationship> SearchBySupplierPartNumber(
-      const WideString& SupplierPartNumber, const TSkipOptionSet& SkipOptions, HWND Handle) = 0;
-  virtual ComPtr<ISupplierSearchResults> SearchByManufacturerPartNumber(
-      const WideString& ManufacturerPartNumber, HWND Handle) = 0;
+  virtual ComPtr<ISupplierSourceRelationship> SearchBySupplierPartNumber(const WideString& SupplierPartNumber,
+                                                                         const TSkipOptionSet& SkipOptions,
+                                                                         HWND Handle) = 0;
+  virtual ComPtr<ISupplierSearchResults> SearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,
+                                                                        HWND Handle) = 0;
 
 protected:
   void Execute() override;
@@ -180,10 +181,9 @@ public:
   HRESULT SetState_Enabled(LongBool Value) override;
   HRESULT BackgroundSearchByKeyword(const WideString& Keywords, Integer RecordCount, Integer StartRecord,
                                     const WideString& Options, HWND Handle) override;
-  HRESULT BackgroundSearchBySupplierPartNumber(const WideString& SupplierPartNumber,
-                                               const TSkipOptionSet& SkipOptions, HWND Handle) override;
-  HRESULT BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,
-                                                   HWND Handle) override;
+  HRESULT BackgroundSearchBySupplierPartNumber(const WideString& SupplierPartNumber, const TSkipOptionSet& SkipOptions,
+                                               HWND Handle) override;
+  HRESULT BackgroundSearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber, HWND Handle) override;
   HRESULT SearchBySupplierPartNumber(const WideString& SupplierPartNumber, const TSkipOptionSet& SkipOptions,
                                      ISupplierSourceRelationship** Result) override;
   HRESULT SearchByManufacturerPartNumber(const WideString& ManufacturerPartNumber,

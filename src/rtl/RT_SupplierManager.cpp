@@ -87,8 +87,7 @@ void WriteItem(ISch_Component* C, const TEncodedParameter& E, TWriteRule Rule) {
   OleCheck(&ISch_Parameter::SetState_ParamType, P, RT_Sch::eParameterType_String);
   OleCheck(&ISch_Parameter::SetState_Name, P, W(E.Name));
   OleCheck(&ISch_BasicContainer::SetState_Text, P, W(E.Value));
-  OleCheck(&ISch_Parameter::SetState_ReadOnlyState, P,
-           Created && OwnedByLink ? RT_Sch::eReadOnly_NameAndValue : Kept);
+  OleCheck(&ISch_Parameter::SetState_ReadOnlyState, P, Created && OwnedByLink ? RT_Sch::eReadOnly_NameAndValue : Kept);
   if (!OleCheck(&ISch_Parameter::GetState_IsHidden, P)) OleCheck(&ISch_Parameter::GraphicallyInvalidate, P);
 }
 
@@ -110,9 +109,7 @@ std::vector<ComPtr<ISch_Parameter>> ParametersWhere(ISch_Component* C,
 
 }  // namespace
 
-ComPtr<ISupplierManager> SupplierManager() {
-  return ManagerFromEntry<ISupplierManager>("LibApi_GetSupplierManager");
-}
+ComPtr<ISupplierManager> SupplierManager() { return ManagerFromEntry<ISupplierManager>("LibApi_GetSupplierManager"); }
 
 // -- Names -----------------------------------------------------------------------------------------
 
@@ -154,21 +151,20 @@ bool IsCompulsorySourceRelationshipAttribute(TSourceRelationshipAttribute A) {
 }
 
 AnsiString SourceRelationshipAttributeName(TSourceRelationshipAttribute A) {
-  static constexpr const char* Names[] = {"Supplier", "Supplier Part Number", "Manufacturer",
-                                          "Manufacturer Part Number", "RoHS", "Description",
-                                          "Category", "Pricing", "Stock"};
+  static constexpr const char* Names[] = {
+      "Supplier", "Supplier Part Number", "Manufacturer", "Manufacturer Part Number",
+      "RoHS",     "Description",          "Category",     "Pricing",
+      "Stock"};
   return size_t(A) < std::size(Names) ? Names[A] : "";
 }
 
 AnsiString GetEncodedParameterName(std::string_view ParameterName, Integer I) {
   ComPtr<ISupplierImportParameterPref> Pref = FindPreference(ParameterName);
-  return Numbered(Pref ? A(OleCheck(&ISupplierImportParameterPref::Get_ImportName, Pref))
-                       : AnsiString(ParameterName),
+  return Numbered(Pref ? A(OleCheck(&ISupplierImportParameterPref::Get_ImportName, Pref)) : AnsiString(ParameterName),
                   I);
 }
 
-AnsiString ChangeEncodedParameterIndex(std::string_view ParameterName, Integer PreviousIndex,
-                                       Integer NewIndex) {
+AnsiString ChangeEncodedParameterIndex(std::string_view ParameterName, Integer PreviousIndex, Integer NewIndex) {
   std::vector<AnsiString> Words;
   size_t P = 0;
   while (P < ParameterName.size()) {
@@ -194,12 +190,10 @@ Integer DecodeParameterForSourceRelationship(std::string_view ParameterName) {
   Integer Last = -1;
   const Integer Count = OleCheck(&ISupplierManager::GetImportParameterPreferencesCount, Manager);
   for (Integer I = 0; I < Count; ++I) {
-    ComPtr<ISupplierImportParameterPref> Pref =
-        OleCheck(&ISupplierManager::GetImportParameterPreferences, Manager, I);
+    ComPtr<ISupplierImportParameterPref> Pref = OleCheck(&ISupplierManager::GetImportParameterPreferences, Manager, I);
     if (!Pref) continue;
     const AnsiString Prefix = A(OleCheck(&ISupplierImportParameterPref::Get_ImportName, Pref));
-    if (ParameterName.size() < Prefix.size() || !AnsiSameText(ParameterName.substr(0, Prefix.size()), Prefix))
-      continue;
+    if (ParameterName.size() < Prefix.size() || !AnsiSameText(ParameterName.substr(0, Prefix.size()), Prefix)) continue;
     const Integer N = DecodeAfter(ParameterName, Prefix);
     if (N >= 0) return N;
     Last = N;
@@ -260,8 +254,8 @@ void TEncodedParameterList::SetState_AddEncodedParameter(std::string_view AName,
 
 // -- Parameter sets --------------------------------------------------------------------------------
 
-void GetEncodedParametersForSourceRelationship(Integer I, ISupplierSourceRelationship* SR,
-                                               TEncodedParameterList* AList, bool AddParameters) {
+void GetEncodedParametersForSourceRelationship(Integer I, ISupplierSourceRelationship* SR, TEncodedParameterList* AList,
+                                               bool AddParameters) {
   if (!SR || !AList) return;
   using S = ISupplierSourceRelationship;
   AddAttribute("Supplier", A(OleCheck(&S::GetState_SupplierName, SR)), I, AList);
@@ -277,8 +271,8 @@ void GetEncodedParametersForSourceRelationship(Integer I, ISupplierSourceRelatio
   AddAttribute("Pricing", GetPricingParameterValueForSourceRelationship(SR), I, AList);
   for (const auto& P : DMItems(SR, &S::GetState_ParametersCount, &S::GetState_ParameterAt))
     if (P)
-      AddAttribute(A(OleCheck(&IItemParameter::GetState_Name, P)), A(OleCheck(&IItemParameter::GetState_Value, P)),
-                   I, AList);
+      AddAttribute(A(OleCheck(&IItemParameter::GetState_Name, P)), A(OleCheck(&IItemParameter::GetState_Value, P)), I,
+                   AList);
 }
 
 void GetEncodedParametersForSupplierParameters(IDragDropParameters* AParameters, TEncodedParameterList* AList) {
@@ -290,8 +284,7 @@ void GetEncodedParametersForSupplierParameters(IDragDropParameters* AParameters,
     if (ComPtr<ISupplierImportParameterPref> Pref = FindPreference(Name))
       AList->SetState_AddEncodedParameter(A(OleCheck(&ISupplierImportParameterPref::Get_ImportName, Pref)), Value,
                                           OleCheck(&ISupplierImportParameterPref::Get_Visible, Pref));
-    else
-      AList->SetState_AddEncodedParameter(Name, Value, false);
+    else AList->SetState_AddEncodedParameter(Name, Value, false);
   }
 }
 
@@ -303,8 +296,8 @@ void GetEncodedParametersForDataSheet(std::string_view ADataSheetURL, TEncodedPa
     ComPtr<ISch_Parameter> Existing = sch::FindParameterByName(ASchComponent, URLName);
     if (!Existing) {
       AList->SetState_AddEncodedParameter(URLName, ADataSheetURL, false);
-      AList->SetState_AddEncodedParameter(
-          Format(RT_SupplierManager::cComponentLinkDescriptionParameterName, {K}), ADataSheetURL, false);
+      AList->SetState_AddEncodedParameter(Format(RT_SupplierManager::cComponentLinkDescriptionParameterName, {K}),
+                                          ADataSheetURL, false);
       return;
     }
     if (AnsiSameText(ParameterText(Existing.Get()), ADataSheetURL)) return;
@@ -334,8 +327,7 @@ void AddSupplierParametersToSchComponent(IDragDropParameters* AParameters, ISch_
   WriteSet(ASchComponent, Set);
 }
 
-Integer AddSourceRelationshipToSchComponent(ISupplierSourceRelationship* SR, ISch_Component* C,
-                                            bool AddParameters) {
+Integer AddSourceRelationshipToSchComponent(ISupplierSourceRelationship* SR, ISch_Component* C, bool AddParameters) {
   if (!SR || !C) return -1;
   const AnsiString Supplier = A(OleCheck(&ISupplierSourceRelationship::GetState_SupplierName, SR));
   const AnsiString PartNumber = A(OleCheck(&ISupplierSourceRelationship::GetState_SupplierPartNumber, SR));
@@ -352,7 +344,8 @@ Integer AddSourceRelationshipToSchComponent(ISupplierSourceRelationship* SR, ISc
     if (AddParameters) {
       const Integer Count = OleCheck(&ISupplierSourceRelationship::GetState_SupportingDocumentsIdsCount, SR);
       for (Integer I = 0; I < Count; ++I)
-        AddDataSheetToSchComponent(A(OleCheck(&ISupplierSourceRelationship::GetState_SupportingDocumentIdAt, SR, I)), C);
+        AddDataSheetToSchComponent(A(OleCheck(&ISupplierSourceRelationship::GetState_SupportingDocumentIdAt, SR, I)),
+                                   C);
     }
     return Q;
   }

@@ -36,8 +36,7 @@ bool IsCompulsorySourceRelationshipAttribute(TSourceRelationshipAttribute A);
 AnsiString SourceRelationshipAttributeName(TSourceRelationshipAttribute A);
 AnsiString GetEncodedParameterName(std::string_view ParameterName, Integer I);
 /// The name with its last word renumbered from PreviousIndex + 1 to NewIndex + 1.
-AnsiString ChangeEncodedParameterIndex(std::string_view ParameterName, Integer PreviousIndex,
-                                       Integer NewIndex);
+AnsiString ChangeEncodedParameterIndex(std::string_view ParameterName, Integer PreviousIndex, Integer NewIndex);
 /// The link a parameter name belongs to, -1 for none.
 Integer DecodeParameterForSourceRelationship(std::string_view ParameterName);
 bool IsEncodedParameterForSourceRelationship(Integer I, std::string_view ParameterName);
@@ -58,9 +57,7 @@ class TEncodedParameterList : public TObjectList {
   QW_CLASS(TEncodedParameterList, TObjectList)
 public:
   TEncodedParameterList() : TObjectList(true) {}
-  TEncodedParameter* EncodedParameter(Integer Index) const {
-    return static_cast<TEncodedParameter*>(Get(Index));
-  }
+  TEncodedParameter* EncodedParameter(Integer Index) const { return static_cast<TEncodedParameter*>(Get(Index)); }
   void GetState_AsOrdinaryParameterList(TParameterList* AParameterList) const;
   TEncodedParameter* GetState_ParameterByName(std::string_view AName) const;
   bool GetState_ParameterAsString(std::string_view Name, AnsiString& Value) const;
@@ -80,9 +77,8 @@ void GetEncodedParametersForDataSheet(std::string_view ADataSheetURL, TEncodedPa
 /// link's index; -1 for a nil argument.
 Integer AddSourceRelationshipToSchComponent(ISupplierSourceRelationship* ASourceRelationship,
                                             RT_Sch::ISch_Component* ASchComponent, bool AddParameters);
-void AddSourceRelationshipsToSchComponent(
-    RT_SupplierManager::IDragDropSupplierSourceRelationships* ARelationships,
-    RT_Sch::ISch_Component* ASchComponent, bool AddParameters);
+void AddSourceRelationshipsToSchComponent(RT_SupplierManager::IDragDropSupplierSourceRelationships* ARelationships,
+                                          RT_Sch::ISch_Component* ASchComponent, bool AddParameters);
 void AddSupplierParametersToSchComponent(RT_SupplierManager::IDragDropParameters* AParameters,
                                          RT_Sch::ISch_Component* ASchComponent);
 void AddDataSheetToSchComponent(std::string_view ADataSheetURL, RT_Sch::ISch_Component* ASchComponent);

@@ -14,8 +14,7 @@ namespace {
 std::atomic<Cardinal> NextEventId{1};
 }  // namespace
 
-TThreadSynchronize::TThreadSynchronize()
-    : FThreadId(GetCurrentThreadId()), FEventId(NextEventId++) {}
+TThreadSynchronize::TThreadSynchronize() : FThreadId(GetCurrentThreadId()), FEventId(NextEventId++) {}
 
 HRESULT TThreadSynchronize::SynchronizeDone() {
   return SafeCall([&] { ClientAPI_DoneSynchronize(this); });

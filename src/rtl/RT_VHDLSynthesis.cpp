@@ -19,9 +19,8 @@ namespace qw {
 using namespace RT_VHDLSynthesis;
 
 const std::array<const char*, 14> cVHDLAttributeNames = {
-    "ARRAY_TO_NUMERIC", "CLOCK_BUFFER", "CRITICAL",  "ENUM_ENCODING", "FPGA_GSR",
-    "INHIBIT_BUF",      "MACROCELL",    "NUMERIC_TO_ARRAY", "PART_NAME", "PINNUM",
-    "PROPERTY",         "UNGROUP",      "XILINX_BUFG", "XILINX_GSR"};
+    "ARRAY_TO_NUMERIC", "CLOCK_BUFFER", "CRITICAL", "ENUM_ENCODING", "FPGA_GSR", "INHIBIT_BUF", "MACROCELL",
+    "NUMERIC_TO_ARRAY", "PART_NAME",    "PINNUM",   "PROPERTY",      "UNGROUP",  "XILINX_BUFG", "XILINX_GSR"};
 
 namespace {
 
@@ -32,8 +31,7 @@ struct TSynthesisLibrary {
   bool Load() {
     if (Library.Handle()) return true;
     if (!Library.Load()) return false;
-    for (size_t I = 0; I < Entries.size(); ++I)
-      Entries[I] = GetProcAddress(Library.Handle(), cSynthesisEntryNames[I]);
+    for (size_t I = 0; I < Entries.size(); ++I) Entries[I] = GetProcAddress(Library.Handle(), cSynthesisEntryNames[I]);
     return true;
   }
   void UnLoad() {
@@ -56,8 +54,7 @@ ComPtr<I> FromEditor(const char* AEntry) {
   }
   ComPtr<I> Result;
   if (!Editor) return Result;
-  if (auto Entry = reinterpret_cast<HRESULT (*)(I**)>(GetProcAddress(Editor, AEntry)))
-    OleCheck(Entry(Result.Put()));
+  if (auto Entry = reinterpret_cast<HRESULT (*)(I**)>(GetProcAddress(Editor, AEntry))) OleCheck(Entry(Result.Put()));
   return Result;
 }
 
@@ -75,19 +72,24 @@ const std::initializer_list<const char*> cPPC405 = {"PPC405A", "PPC405CR"};
 const std::initializer_list<const char*> cMicroblaze = {"MICROBLAZE"};
 const std::initializer_list<const char*> cNios = {"NIOS2"};
 const std::initializer_list<const char*> cCoreMP7 = {"COREMP7"};
-const std::initializer_list<const char*> cARM = {
-    "GenericARM7Device", "GenericARM920TDevice", "ARM720T_LH79520",  "LH75400N0M100C0",
-    "LH75401N0M100C0",   "LH75401N0Q100C0",      "LH75410N0M100C0",  "LH75411N0M100C0",
-    "LH75411N0Q100C0",   "LH79520N0M000B1",      "LH79520N0Q000B1",  "LH79525N0M100A0",
-    "LH79525N0Q100A0",   "LH79525N0Q100A1",      "LH7A404N0E000B0A", "LH7A404N0E000B1A",
-    "LH7A404N0E000B2",   "LH7A404N0E000B3",      "LH7A404N0F000B1A", "LH7A404N0F000B2",
-    "LH7A404N0F000B3",   "LH7A404N0F092B3",      "LPC2000",          "LPC2100",
-    "LPC2200",           "LPC2300",              "LPC2400",          "LPC2800"};
+const std::initializer_list<const char*> cARM = {"GenericARM7Device", "GenericARM920TDevice",
+                                                 "ARM720T_LH79520",   "LH75400N0M100C0",
+                                                 "LH75401N0M100C0",   "LH75401N0Q100C0",
+                                                 "LH75410N0M100C0",   "LH75411N0M100C0",
+                                                 "LH75411N0Q100C0",   "LH79520N0M000B1",
+                                                 "LH79520N0Q000B1",   "LH79525N0M100A0",
+                                                 "LH79525N0Q100A0",   "LH79525N0Q100A1",
+                                                 "LH7A404N0E000B0A",  "LH7A404N0E000B1A",
+                                                 "LH7A404N0E000B2",   "LH7A404N0E000B3",
+                                                 "LH7A404N0F000B1A",  "LH7A404N0F000B2",
+                                                 "LH7A404N0F000B3",   "LH7A404N0F092B3",
+                                                 "LPC2000",           "LPC2100",
+                                                 "LPC2200",           "LPC2300",
+                                                 "LPC2400",           "LPC2800"};
 
-const char* const cPinFileFilters[] = {
-    "Altera Pin, Report files (*.pin, *.fit.rpt)|*.PIN;*.FIT.RPT",
-    "Xilinx UCF, PAD, CSV files (*.ucf; *.pad; *.csv)|*.UCF;*.PAD;*.CSV",
-    "Actel Report files (*.rpt)|*.RPT", "Lattice PAD Files (*.pad)|*.PAD"};
+const char* const cPinFileFilters[] = {"Altera Pin, Report files (*.pin, *.fit.rpt)|*.PIN;*.FIT.RPT",
+                                       "Xilinx UCF, PAD, CSV files (*.ucf; *.pad; *.csv)|*.UCF;*.PAD;*.CSV",
+                                       "Actel Report files (*.rpt)|*.RPT", "Lattice PAD Files (*.pad)|*.PAD"};
 
 }  // namespace
 
@@ -98,17 +100,13 @@ void UnLoadHDLSynthesis() { GHDL.UnLoad(); }
 const TSynthesisEntries& VHDLSynthesisEntries() { return GVHDL.Entries; }
 const TSynthesisEntries& HDLSynthesisEntries() { return GHDL.Entries; }
 
-ComPtr<IVHDLSynthesizer> GetVHDLSynthesizer() {
-  return FromEditor<IVHDLSynthesizer>("GetEditVHDLSynthesizer");
-}
-ComPtr<IVHDLPreferences> GetVHDLPreferences() {
-  return FromEditor<IVHDLPreferences>("GetEditVHDLPreferences");
-}
+ComPtr<IVHDLSynthesizer> GetVHDLSynthesizer() { return FromEditor<IVHDLSynthesizer>("GetEditVHDLSynthesizer"); }
+ComPtr<IVHDLPreferences> GetVHDLPreferences() { return FromEditor<IVHDLPreferences>("GetEditVHDLPreferences"); }
 
-#define QW_CORES(Name, ...)                        \
-  TStringList* ProcessorCores_##Name() {           \
-    static std::unique_ptr<TStringList> List;      \
-    return KeptList(List, {__VA_ARGS__});          \
+#define QW_CORES(Name, ...)                   \
+  TStringList* ProcessorCores_##Name() {      \
+    static std::unique_ptr<TStringList> List; \
+    return KeptList(List, {__VA_ARGS__});     \
   }
 QW_CORES(QX1, {"QX1A", "QX1A_D", "QX1B", "QX1B_D", "QX1C", "QX1C_D"})
 QW_CORES(QX2, {"QX2A", "QX2A_D"})
@@ -129,8 +127,7 @@ AnsiString FPGAVendorName(TFPGAVendorKind AKind) {
 }
 
 AnsiString FPGAVendorPinFileFilter(TFPGAVendorKind AKind) {
-  return size_t(AKind) < std::size(cPinFileFilters) ? AnsiString(cPinFileFilters[size_t(AKind)])
-                                                    : AnsiString();
+  return size_t(AKind) < std::size(cPinFileFilters) ? AnsiString(cPinFileFilters[size_t(AKind)]) : AnsiString();
 }
 
 void Initialize_RT_VHDLSynthesis() {

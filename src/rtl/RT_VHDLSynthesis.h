@@ -21,17 +21,25 @@ inline constexpr const char* cVHDLEditorLibraryName = "libEditVHDL.so";
 inline constexpr const char* cVHDLEditorServerName = "EDITVHDL";
 
 /// The 19 entries that both synthesis libraries export, in their order.
-inline constexpr std::array<const char*, 19> cSynthesisEntryNames = {
-    "mmVHDLtoEDIF", "mmVHDLtoEDIF_SetCallback_ErrorMesssage",
-    "mmVHDLtoEDIF_SetCallback_ProgressMeter", "mmVHDLSetCancelButtonCallBack",
-    "mmVHDLSetUpdateStatusDialogCaptionCallBack", "mmVHDLGetVendorAndFamilyStrings",
-    "mmVHDLtoEDIFGetDevlistIndex", "mmVHDLtoEDIFIsIOBuffersVisible",
-    "mmVHDLtoEDIFGetVendorFromIndex", "mmVHDLtoEDIFGetFamilyFromIndex",
-    "mmVHDLtoEDIFGetOutputFileNameDefaultExtension", "mmVHDLSetSelectToplevelCallback",
-    "mmVHDLtoEDIF_SetCallback_RunConsoleApplication", "mmVHDLtoEDIF_PassAssoc3Callback",
-    "mmVHDLtoEDIF_PassAssoc2Callback", "mmVhdltoEdif_PassingioaAttributesCallback",
-    "mmVHDLtoEDIF_SetCallback_OutputPanel", "mmVHDLtoEDIF_AddDifferentialPort",
-    "mmVHDLToEDIF_SetDifferentialPortCallback"};
+inline constexpr std::array<const char*, 19> cSynthesisEntryNames = {"mmVHDLtoEDIF",
+                                                                     "mmVHDLtoEDIF_SetCallback_ErrorMesssage",
+                                                                     "mmVHDLtoEDIF_SetCallback_ProgressMeter",
+                                                                     "mmVHDLSetCancelButtonCallBack",
+                                                                     "mmVHDLSetUpdateStatusDialogCaptionCallBack",
+                                                                     "mmVHDLGetVendorAndFamilyStrings",
+                                                                     "mmVHDLtoEDIFGetDevlistIndex",
+                                                                     "mmVHDLtoEDIFIsIOBuffersVisible",
+                                                                     "mmVHDLtoEDIFGetVendorFromIndex",
+                                                                     "mmVHDLtoEDIFGetFamilyFromIndex",
+                                                                     "mmVHDLtoEDIFGetOutputFileNameDefaultExtension",
+                                                                     "mmVHDLSetSelectToplevelCallback",
+                                                                     "mmVHDLtoEDIF_SetCallback_RunConsoleApplication",
+                                                                     "mmVHDLtoEDIF_PassAssoc3Callback",
+                                                                     "mmVHDLtoEDIF_PassAssoc2Callback",
+                                                                     "mmVhdltoEdif_PassingioaAttributesCallback",
+                                                                     "mmVHDLtoEDIF_SetCallback_OutputPanel",
+                                                                     "mmVHDLtoEDIF_AddDifferentialPort",
+                                                                     "mmVHDLToEDIF_SetDifferentialPortCallback"};
 
 /// A synthesis library's entries, nil where it lacks one.
 using TSynthesisEntries = std::array<void*, cSynthesisEntryNames.size()>;

@@ -23,9 +23,7 @@ using TGetWorkspaceEntry = HRESULT (*)(IWorkspace** Workspace);
 HMODULE WorkspaceModule = nullptr;
 TGetWorkspaceEntry WorkspaceEntry = nullptr;
 
-bool SameWide(const WideString& A, const WideString& B) {
-  return SameText(WideToUtf8(A), WideToUtf8(B));
-}
+bool SameWide(const WideString& A, const WideString& B) { return SameText(WideToUtf8(A), WideToUtf8(B)); }
 
 }  // namespace
 
@@ -36,9 +34,7 @@ ComPtr<IWorkspace> GetWorkspace() {
   HMODULE Module = GetModuleHandle(cWorkspaceLibraryName);
   if (Module != WorkspaceModule) {
     WorkspaceModule = Module;
-    WorkspaceEntry =
-        Module ? reinterpret_cast<TGetWorkspaceEntry>(GetProcAddress(Module, "GetWorkspace"))
-               : nullptr;
+    WorkspaceEntry = Module ? reinterpret_cast<TGetWorkspaceEntry>(GetProcAddress(Module, "GetWorkspace")) : nullptr;
   }
   if (WorkspaceEntry) OleCheck(WorkspaceEntry(Result.Put()));
   return Result;
@@ -49,8 +45,7 @@ ComPtr<IWSM_ServerInterface> WSMServer() {
   if (!C) return {};
   ComPtr<IServerModule> Module = OleCheck(&IClient::GetServerModuleByName, C, u"WorkspaceManager");
   ComPtr<IWSM_ServerInterface> Result;
-  if (Module)
-    Module->QueryInterface(IWSM_ServerInterface::IID, reinterpret_cast<void**>(Result.Put()));
+  if (Module) Module->QueryInterface(IWSM_ServerInterface::IID, reinterpret_cast<void**>(Result.Put()));
   return Result;
 }
 
@@ -89,9 +84,7 @@ bool IsBusConnector(std::string_view ADesignItemID) {
   return false;
 }
 
-bool IsHarnessIdString(std::string_view S) {
-  return !S.empty() && S.find('{') != S.npos && S.back() == '}';
-}
+bool IsHarnessIdString(std::string_view S) { return !S.empty() && S.find('{') != S.npos && S.back() == '}'; }
 
 AnsiString CleanHarnessItemID(std::string_view S) {
   if (!S.empty() && S.front() == '{') S = S.substr(1, 255);
@@ -151,8 +144,7 @@ bool FindParameter(IDMObject* AObject, std::string_view AName, AnsiString* AValu
 
 }  // namespace
 
-bool GetVariantParameterValue(IProjectVariant* AProjectVariant, std::string_view AParameterName,
-                              AnsiString& AValue) {
+bool GetVariantParameterValue(IProjectVariant* AProjectVariant, std::string_view AParameterName, AnsiString& AValue) {
   AValue.clear();
   return AProjectVariant && FindParameter(AProjectVariant, AParameterName, &AValue);
 }
@@ -185,12 +177,11 @@ HRESULT TStringsAdapter::IndexOf(const WideString& Value, Integer* Result) {
 
 namespace {
 
-constexpr TErrorLevel N = eErrorLevelNoReport, W = eErrorLevelWarning, E = eErrorLevelError,
-                      F = eErrorLevelFatal;
-constexpr TErrorGroup Doc = eErrorGroupDocument, Comp = eErrorGroupComponent,
-                      Param = eErrorGroupParameters, Bus = eErrorGroupBus, Net = eErrorGroupNet,
-                      Misc = eErrorGroupMisc, Constr = eErrorGroupConstraint,
-                      Harn = eErrorGroupHarnesses, Code = eErrorGroupHighLevelCodeSymbols;
+constexpr TErrorLevel N = eErrorLevelNoReport, W = eErrorLevelWarning, E = eErrorLevelError, F = eErrorLevelFatal;
+constexpr TErrorGroup Doc = eErrorGroupDocument, Comp = eErrorGroupComponent, Param = eErrorGroupParameters,
+                      Bus = eErrorGroupBus, Net = eErrorGroupNet, Misc = eErrorGroupMisc,
+                      Constr = eErrorGroupConstraint, Harn = eErrorGroupHarnesses,
+                      Code = eErrorGroupHighLevelCodeSymbols;
 
 struct TKindRow {
   TErrorLevel Level;

@@ -54,8 +54,7 @@ void ExtractHarnessIdAndInstanceName(std::string_view AEntryName, AnsiString& AH
 
 // Variants.
 TVariantGraphics GetVariantGraphicsFromString(std::string_view Value, TVariantGraphics Default);
-bool GetVariantParameterValue(IProjectVariant* AProjectVariant, std::string_view AParameterName,
-                              AnsiString& AValue);
+bool GetVariantParameterValue(IProjectVariant* AProjectVariant, std::string_view AParameterName, AnsiString& AValue);
 bool IsVariantParameterName(IProject* AProject, std::string_view AParameterName);
 
 /// A read-only IStrings over a string list that the caller owns and keeps alive.

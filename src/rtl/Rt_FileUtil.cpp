@@ -55,7 +55,8 @@ bool ExistAnyWhere(AnsiString& Name) {
   Name = GetUnixFileName(Name);
   const AnsiString Whole = ExtractWholeFileNameFromPath(Name);
   std::vector<AnsiString> Candidates = {Name, ConvertFileNameToExeFileName(Name),
-                                        ConvertFileNameToExeSystemFileName(Name), ConvertPartialPathToExeFileName(Name)};
+                                        ConvertFileNameToExeSystemFileName(Name),
+                                        ConvertPartialPathToExeFileName(Name)};
   if (!Whole.empty()) {
     // Folders the system does not have here are left out rather than read as the root.
     const AnsiString Windows = SpecialFolder_WindowsFolder();
@@ -141,7 +142,8 @@ AnsiString GetMacroDescription(std::string_view FileName) {
   for (const AnsiString& Line : Lines) {
     const AnsiString Upper = UpperCase(Line);
     for (std::string_view Keyword : {"$SUMMARY", "$DESCRIPTION"})
-      if (const size_t At = Upper.find(Keyword); At != AnsiString::npos) return DescriptionAfter(Line, At + Keyword.size());
+      if (const size_t At = Upper.find(Keyword); At != AnsiString::npos)
+        return DescriptionAfter(Line, At + Keyword.size());
   }
   return {};
 }

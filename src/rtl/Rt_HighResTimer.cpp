@@ -9,18 +9,16 @@
 namespace qw {
 
 QW_CLASS_IMPL(TMMTimerThread, "Rt_HighResTimer")
-QW_PUBLISHED(THighResTimer, "Rt_HighResTimer",
-             Property("Accuracy", &THighResTimer::Accuracy, &THighResTimer::SetAccuracy),
-             Property("CountSpeed", &THighResTimer::CountSpeed, &THighResTimer::SetCountSpeed),
-             Property("Enabled", &THighResTimer::Enabled, &THighResTimer::SetEnabled).Default(false),
-             Property("MinAccuracy", &THighResTimer::MinAccuracy, &THighResTimer::SetMinAccuracy),
-             Property("MinResolution", &THighResTimer::MinResolution, &THighResTimer::SetMinResolution),
-             Property("Resolution", &THighResTimer::Resolution, &THighResTimer::SetResolution),
-             Property("ThreadClass", &THighResTimer::ThreadClass, &THighResTimer::SetThreadClass)
-                 .Default(tcNormal),
-             Property("ThreadPriority", &THighResTimer::ThreadPriority, &THighResTimer::SetThreadPriority)
-                 .Default(tpNormal),
-             Property("UseTSC", &THighResTimer::UseTSC, &THighResTimer::SetUseTSC))
+QW_PUBLISHED(
+    THighResTimer, "Rt_HighResTimer", Property("Accuracy", &THighResTimer::Accuracy, &THighResTimer::SetAccuracy),
+    Property("CountSpeed", &THighResTimer::CountSpeed, &THighResTimer::SetCountSpeed),
+    Property("Enabled", &THighResTimer::Enabled, &THighResTimer::SetEnabled).Default(false),
+    Property("MinAccuracy", &THighResTimer::MinAccuracy, &THighResTimer::SetMinAccuracy),
+    Property("MinResolution", &THighResTimer::MinResolution, &THighResTimer::SetMinResolution),
+    Property("Resolution", &THighResTimer::Resolution, &THighResTimer::SetResolution),
+    Property("ThreadClass", &THighResTimer::ThreadClass, &THighResTimer::SetThreadClass).Default(tcNormal),
+    Property("ThreadPriority", &THighResTimer::ThreadPriority, &THighResTimer::SetThreadPriority).Default(tpNormal),
+    Property("UseTSC", &THighResTimer::UseTSC, &THighResTimer::SetUseTSC))
 
 // ---- TMMTimerThread ---------------------------------------------------------------------------
 

@@ -279,10 +279,8 @@ bool GetState_ParameterPChar(const AnsiChar* Text, std::string_view Name, AnsiCh
 namespace {
 
 void SetInList(TParameterList& List, std::string_view Name, std::string_view Value) {
-  if (TParameter* P = List.GetState_ParameterByName(Name))
-    P->Value = Trim(Value);
-  else
-    List.SetState_AddParameter(Name, Value);
+  if (TParameter* P = List.GetState_ParameterByName(Name)) P->Value = Trim(Value);
+  else List.SetState_AddParameter(Name, Value);
 }
 
 }  // namespace

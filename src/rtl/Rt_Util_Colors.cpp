@@ -118,7 +118,9 @@ bool HasPixels(TBitmap* B) { return B && B->Width() > 0 && B->Height() > 0; }
 
 }  // namespace
 
-void DrawVerticalGradient(HDC DC, const TRect& R, TColor Color1, TColor Color2) { Gradient(DC, R, Color1, Color2, true); }
+void DrawVerticalGradient(HDC DC, const TRect& R, TColor Color1, TColor Color2) {
+  Gradient(DC, R, Color1, Color2, true);
+}
 void DrawHorizontalGradient(HDC DC, const TRect& R, TColor Color1, TColor Color2) {
   Gradient(DC, R, Color1, Color2, false);
 }

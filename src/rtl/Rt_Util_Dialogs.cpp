@@ -35,9 +35,7 @@ std::string_view KindTitle(TMsgDlgType Kind) {
   }
 }
 
-std::string_view OrDefault(std::string_view Title, std::string_view Default) {
-  return Title.empty() ? Default : Title;
-}
+std::string_view OrDefault(std::string_view Title, std::string_view Default) { return Title.empty() ? Default : Title; }
 
 /// The class library's message box, after the unattended check.
 Integer LibraryMessageBox(std::string_view Message, TMsgDlgButtons Buttons) {

@@ -35,7 +35,9 @@ bool TVisitedFolders::Enter(std::string_view Folder) {
 namespace {
 
 /// Folder with its delimiter; the empty folder is the root, as in the original listings.
-AnsiString Delimited(std::string_view Folder) { return Folder.empty() ? AnsiString("/") : AddTrailingBackslash(Folder); }
+AnsiString Delimited(std::string_view Folder) {
+  return Folder.empty() ? AnsiString("/") : AddTrailingBackslash(Folder);
+}
 
 bool FindInBranch(const AnsiString& Folder, std::string_view FileName, bool StoredName, AnsiString& Found,
                   TVisitedFolders& Visited) {
@@ -128,8 +130,8 @@ bool FolderAge(std::string_view FolderArg, TDateTime& Age) {
 }
 
 std::vector<AnsiString> StandardTemplateFolders() {
-  return {SpecialFolder_DesignTemplates(), SpecialFolder_VerdaneSystemTemplates(),
-          SpecialFolder_TemplatesForAllUsers(), SpecialFolder_CommonDocumnetTemplates()};
+  return {SpecialFolder_DesignTemplates(), SpecialFolder_VerdaneSystemTemplates(), SpecialFolder_TemplatesForAllUsers(),
+          SpecialFolder_CommonDocumnetTemplates()};
 }
 
 bool IsFileInStandardTemplateFolder(std::string_view FileNameArg) {

@@ -240,7 +240,8 @@ AnsiString URLDecode(std::string_view Text) {
 }
 
 void SendEmail(std::string_view Address, std::string_view Subject, std::string_view Body, TStrings* Attachments) {
-  std::vector<AnsiString> Arguments{"xdg-email", "--utf8", "--subject", AnsiString(Subject), "--body", AnsiString(Body)};
+  std::vector<AnsiString> Arguments{"xdg-email",         "--utf8", "--subject",
+                                    AnsiString(Subject), "--body", AnsiString(Body)};
   if (Attachments)
     for (Integer I = 0; I < Attachments->Count(); ++I) {
       Arguments.push_back("--attach");

@@ -353,9 +353,7 @@ AnsiString GetStringFromHugeInt(Int64 Value) { return IntToStr(Value); }
 AnsiString GetStringFromDouble(Double Value) { return FloatToStrF(Value, ffFixed, 15, 2); }
 AnsiString GetStringFromReal(Single Value) { return GetStringFromDouble(Value); }
 
-AnsiString GetStringFromPercent(Single Value) {
-  return IntToStr(Int64(RoundHalfEven(double(Value) * 100))) + "%";
-}
+AnsiString GetStringFromPercent(Single Value) { return IntToStr(Int64(RoundHalfEven(double(Value) * 100))) + "%"; }
 
 AnsiString ConvertDiskSizeToString(Int64 Size) {
   Single X = Single(Size);
@@ -390,12 +388,11 @@ AnsiString ExtendedToEng(Extended Value) {
     double Least, Factor;
     const char* Suffix;
   };
-  static constexpr TScale Scales[] = {
-      {9.995e17, 1e-18, "e18"}, {9.995e14, 1e-15, "e15"}, {9.995e11, 1e-12, "t"},
-      {9.995e8, 1e-9, "g"},     {999500, 1e-6, "meg"},    {999.5, 1e-3, "k"},
-      {0.9995, 1, ""},          {9.995e-4, 1e3, "m"},     {9.995e-7, 1e6, "u"},
-      {9.995e-10, 1e9, "n"},    {9.995e-13, 1e12, "p"},   {9.995e-16, 1e15, "e-15"},
-      {9.995e-19, 1e18, "e-18"}, {9.995e-22, 1e21, "e-21"}, {9.995e-25, 1e24, "e-24"}};
+  static constexpr TScale Scales[] = {{9.995e17, 1e-18, "e18"},  {9.995e14, 1e-15, "e15"},  {9.995e11, 1e-12, "t"},
+                                      {9.995e8, 1e-9, "g"},      {999500, 1e-6, "meg"},     {999.5, 1e-3, "k"},
+                                      {0.9995, 1, ""},           {9.995e-4, 1e3, "m"},      {9.995e-7, 1e6, "u"},
+                                      {9.995e-10, 1e9, "n"},     {9.995e-13, 1e12, "p"},    {9.995e-16, 1e15, "e-15"},
+                                      {9.995e-19, 1e18, "e-18"}, {9.995e-22, 1e21, "e-21"}, {9.995e-25, 1e24, "e-24"}};
   AnsiString S = Value < 0 ? "-" : " ";
   double X = std::abs(Value);
   if (X >= 1e21) return S + FloatToStrF(X, ffGeneral, 4, 3);

@@ -56,8 +56,7 @@ bool PartAt(std::string_view Part, std::string_view Text, size_t At, bool CaseSe
 
 bool TWildCard::Matches(std::string_view Text) const {
   if (FMask.empty() || FMask == "*") return true;
-  if (FMask.find('*') == AnsiString::npos)
-    return Text.size() == FMask.size() && PartAt(FMask, Text, 0, CaseSensitive);
+  if (FMask.find('*') == AnsiString::npos) return Text.size() == FMask.size() && PartAt(FMask, Text, 0, CaseSensitive);
   const size_t Count = FParts.size();
   for (size_t K = 0; K < Count; ++K) {
     const std::string_view Part = FParts[K];
@@ -114,7 +113,9 @@ AnsiString AddBackSlashToFrontAndBack(std::string_view Name) {
 
 AnsiString GetFullFileName(std::string_view NameArg) {
   const AnsiString NameUnix = GetUnixFileName(NameArg);
-  const std::string_view Name = NameUnix; return Name.empty() ? AnsiString() : ExpandFileName(Name); }
+  const std::string_view Name = NameUnix;
+  return Name.empty() ? AnsiString() : ExpandFileName(Name);
+}
 
 AnsiString GetShortFileName(std::string_view Name) { return AnsiString(Name); }
 AnsiString ToShortPath(std::string_view Path) { return AnsiString(Path); }
@@ -162,11 +163,15 @@ bool FindOrCreateFolder(std::string_view FolderArg) {
 
 bool IsPathRelative(std::string_view PathArg) {
   const AnsiString PathUnix = GetUnixFileName(PathArg);
-  const std::string_view Path = PathUnix; return !Path.starts_with(PathDelim); }
+  const std::string_view Path = PathUnix;
+  return !Path.starts_with(PathDelim);
+}
 
 bool IsFullPathToFile(std::string_view NameArg) {
   const AnsiString NameUnix = GetUnixFileName(NameArg);
-  const std::string_view Name = NameUnix; return ExtractFileName(Name) != Name; }
+  const std::string_view Name = NameUnix;
+  return ExtractFileName(Name) != Name;
+}
 
 AnsiString ExistingFile(std::string_view Path) {
   if (FileExists(Path)) return AnsiString(Path);
@@ -182,7 +187,9 @@ AnsiString ExistingFile(std::string_view Path) {
 
 bool IsFullPathToExistingFile(std::string_view NameArg) {
   const AnsiString NameUnix = GetUnixFileName(NameArg);
-  const std::string_view Name = NameUnix; return IsFullPathToFile(Name) && FileExists(Name); }
+  const std::string_view Name = NameUnix;
+  return IsFullPathToFile(Name) && FileExists(Name);
+}
 
 namespace {
 
@@ -202,8 +209,7 @@ bool IsFullPathToExistingStructuredStorage(std::string_view NameArg) {
   const std::string_view Name = NameUnix;
   static constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   unsigned char Head[8];
-  return IsFullPathToExistingFile(Name) && ReadHead(Name, Head, 8) == 8 &&
-         std::memcmp(Head, Signature, 8) == 0;
+  return IsFullPathToExistingFile(Name) && ReadHead(Name, Head, 8) == 8 && std::memcmp(Head, Signature, 8) == 0;
 }
 
 bool DocumentIsReadOnly(std::string_view NameArg) {
@@ -302,7 +308,8 @@ bool GetSingleExistingFileName(std::string_view Title, std::string_view Filter, 
 }
 
 AnsiString MinimizePath(std::string_view Path, TCanvas* Canvas, Integer MaxWidth) {
-  return MinimizePath(Path, [Canvas](std::string_view Text) { return Canvas->TextWidth(Text); }, MaxWidth);
+  return MinimizePath(
+      Path, [Canvas](std::string_view Text) { return Canvas->TextWidth(Text); }, MaxWidth);
 }
 
 AnsiString GetNextUniqueFileName(std::string_view Name, TStringList* List) {
@@ -340,8 +347,8 @@ bool SetFileAttributes(std::string_view NameArg, bool ReadOnly, bool Archive, bo
   constexpr Integer Four = faReadOnly | faArchive | faSysFile | faHidden;
   const Integer Attr = FileGetAttr(Name);
   if (Attr == -1) return false;
-  const Integer Wanted = (ReadOnly ? faReadOnly : 0) | (Archive ? faArchive : 0) | (System ? faSysFile : 0) |
-                         (Hidden ? faHidden : 0);
+  const Integer Wanted =
+      (ReadOnly ? faReadOnly : 0) | (Archive ? faArchive : 0) | (System ? faSysFile : 0) | (Hidden ? faHidden : 0);
   if ((Attr & Four) == Wanted) return false;
   if (FileSetAttr(Name, (Attr & ~Four) | Wanted) != 0) return false;
   // Only what the file system can hold is written: answer whether the file now has them all.

@@ -120,7 +120,9 @@ AnsiString SpecialFolder_DesignExamples() { return SpecialFolder_VerdaneOrrery()
 AnsiString SpecialFolder_VerdaneLibrary() { return SpecialFolder_VerdaneOrrery() + "Library/"; }
 AnsiString SpecialFolder_VerdaneLibraryIntegrated() { return SpecialFolder_VerdaneLibrary(); }
 AnsiString SpecialFolder_VerdaneLibraryPld() { return SpecialFolder_VerdaneLibrary() + "Pld/"; }
-AnsiString SpecialFolder_VerdaneLibrarySoftwarePlatform() { return SpecialFolder_VerdaneLibrary() + "Software Platform/"; }
+AnsiString SpecialFolder_VerdaneLibrarySoftwarePlatform() {
+  return SpecialFolder_VerdaneLibrary() + "Software Platform/";
+}
 AnsiString SpecialFolder_VerdaneLibraryVHDL() { return SpecialFolder_VerdaneLibrary() + "VHDL/"; }
 AnsiString SpecialFolder_VerdaneLibraryVHDLModels() { return SpecialFolder_VerdaneLibraryVHDL() + "Models/"; }
 AnsiString SpecialFolder_VerdaneLibraryVerificVHDL93() { return SpecialFolder_VerdaneLibraryVHDL() + "VHDL93/"; }
@@ -130,21 +132,29 @@ AnsiString SpecialFolder_VerdaneLibraryVHDL87() { return SpecialFolder_VerdaneLi
 AnsiString SpecialFolder_VerdaneSynthesisLibrary() { return SpecialFolder_VerdaneLibrary() + "VHDL_LIB/"; }
 AnsiString SpecialFolder_VerdaneLibraryEDIF() { return SpecialFolder_VerdaneLibrary() + "EDIF/"; }
 AnsiString SpecialFolder_VerdaneLibraryLMF() { return SpecialFolder_VerdaneLibraryEDIF(); }
-AnsiString SpecialFolder_VerdaneConstraintFiles() { return AddTrailingBackslash(SpecialFolder_VerdaneLibrary()) + "FPGA/"; }
+AnsiString SpecialFolder_VerdaneConstraintFiles() {
+  return AddTrailingBackslash(SpecialFolder_VerdaneLibrary()) + "FPGA/";
+}
 AnsiString SpecialFolder_VerdaneDeviceConstraintFiles() {
   return AddTrailingBackslash(SpecialFolder_VerdaneLibrary()) + "FPGA/Device Constraint Files/";
 }
-AnsiString SpecialFolder_VerdaneDeviceImages() { return AddTrailingBackslash(SpecialFolder_VerdaneLibrary()) + "DeviceImages/"; }
+AnsiString SpecialFolder_VerdaneDeviceImages() {
+  return AddTrailingBackslash(SpecialFolder_VerdaneLibrary()) + "DeviceImages/";
+}
 
 AnsiString SpecialFolder_MyDesigns() { return SpecialFolder_MyDocuments() + "/My Designs"; }
-AnsiString SpecialFolder_VerdaneApplicationData() { return CreatedFolder(SpecialFolder_ApplicationData() + ProductFolderName()); }
+AnsiString SpecialFolder_VerdaneApplicationData() {
+  return CreatedFolder(SpecialFolder_ApplicationData() + ProductFolderName());
+}
 AnsiString SpecialFolder_VerdaneLocalApplicationData() {
   return CreatedFolder(SpecialFolder_LocalApplicationData() + ProductFolderName());
 }
 AnsiString SpecialFolder_VerdaneAllUserApplicationData() {
   return CreatedFolder(SpecialFolder_AllUserApplicationData() + ProductFolderName());
 }
-AnsiString SpecialFolder_VerdaneBrindleApplicationData() { return CreatedFolder(SpecialFolder_VerdaneApplicationData() + "/Brindle"); }
+AnsiString SpecialFolder_VerdaneBrindleApplicationData() {
+  return CreatedFolder(SpecialFolder_VerdaneApplicationData() + "/Brindle");
+}
 AnsiString SpecialFolder_VerdaneViewConfigurationsApplicationData() {
   return CreatedFolder(SpecialFolder_VerdaneApplicationData() + "/ViewConfigurations");
 }
@@ -152,7 +162,9 @@ AnsiString SpecialFolder_VerdaneMeshAllUserApplicationData() {
   return CreatedFolder(SpecialFolder_VerdaneAllUserApplicationData() + "/Mesh");
 }
 AnsiString SpecialFolder_Recovery() { return SpecialFolder_VerdaneApplicationData() + "/Recovery/"; }
-AnsiString SpecialFolder_CommonApplicationData() { return ForcedFolder(SpecialFolder_ApplicationData() + ProductFolderName()); }
+AnsiString SpecialFolder_CommonApplicationData() {
+  return ForcedFolder(SpecialFolder_ApplicationData() + ProductFolderName());
+}
 AnsiString SpecialFolder_CommonLocalApplicationData() {
   return ForcedFolder(SpecialFolder_LocalApplicationData() + ProductFolderName());
 }

@@ -78,7 +78,9 @@ Integer GetFileTimeAndConvert(std::string_view FileNameArg, TFileTimeType Kind, 
 
 AnsiString ExpandFile(std::string_view FileNameArg) {
   const AnsiString FileNameUnix = GetUnixFileName(FileNameArg);
-  const std::string_view FileName = FileNameUnix; return ExpandFileName(FileName); }
+  const std::string_view FileName = FileNameUnix;
+  return ExpandFileName(FileName);
+}
 
 bool HasExtension(std::string_view FileName, Integer& Position) {
   for (size_t I = FileName.size(); I-- > 0;) {
@@ -112,7 +114,9 @@ AnsiString AddPathSeparator(std::string_view Folder) {
 
 bool OpenFolder(std::string_view NameArg, HWND) {
   const AnsiString NameUnix = GetUnixFileName(NameArg);
-  const std::string_view Name = NameUnix; return ShellExecute("open", Name, "", "", SW_SHOWNORMAL) > 32; }
+  const std::string_view Name = NameUnix;
+  return ShellExecute("open", Name, "", "", SW_SHOWNORMAL) > 32;
+}
 
 AnsiString GetTemporaryFileName() { return GetTempFileName(GetTempPath(), "Pro"); }
 AnsiString MakeTempFileName() { return GetTempFileName("", ""); }
@@ -198,9 +202,7 @@ DWORD WaitMilliSecondDelay(DWORD Ms) {
   return Now;
 }
 
-void GetCurrentTimeRec(TTime& Time) {
-  DecodeTime(Now(), Time.Hours, Time.Minutes, Time.Seconds, Time.MilliSeconds);
-}
+void GetCurrentTimeRec(TTime& Time) { DecodeTime(Now(), Time.Hours, Time.Minutes, Time.Seconds, Time.MilliSeconds); }
 
 void GetCurrentDate(TDate& Date) { DecodeDate(qw::Date(), Date.Year, Date.Month, Date.Day); }
 
@@ -241,7 +243,8 @@ AnsiString TimeString(const TTime& Time) {
   Min += Sec / 60, Sec %= 60;
   Hour += Min / 60, Min %= 60;
   Hour %= 24;
-  return FormatDateTime(DefaultFormatSettings().LongTimeFormat, EncodeTime(Word(Hour), Word(Min), Word(Sec), Word(MSec)));
+  return FormatDateTime(DefaultFormatSettings().LongTimeFormat,
+                        EncodeTime(Word(Hour), Word(Min), Word(Sec), Word(MSec)));
 }
 
 AnsiString TimeString_Elapsed(const TTime& Time) {
@@ -383,8 +386,7 @@ void WaitMS(LongWord Ms) { WaitMilliSecondDelay(Ms); }
 void TerminateWithExitCode(Integer ExitCode) {
   try {
     std::cout.flush();
-  } catch (...) {
-  }
+  } catch (...) {}
   std::fflush(stdout);
   std::_Exit(ExitCode);
 }
@@ -429,7 +431,13 @@ bool FocusControl(TWinControl* Control) {
 
 bool IsTreeListHotKey(Word Key) {
   switch (Key) {
-    case 8: case 9: case 13: case 27: case 45: case 46: case 113: return true;
+    case 8:
+    case 9:
+    case 13:
+    case 27:
+    case 45:
+    case 46:
+    case 113: return true;
     default: return Key >= 32 && Key <= 40;
   }
 }

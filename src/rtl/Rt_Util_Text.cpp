@@ -116,10 +116,16 @@ namespace {
 
 bool IsSeparator(char C) {
   switch (C) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '(': case ')': case ',': case '\'':
-      return true;
-    default:
-      return false;
+    case '\0':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '(':
+    case ')':
+    case ',':
+    case '\'': return true;
+    default: return false;
   }
 }
 
@@ -210,10 +216,10 @@ WideString ModifyStringByControlStringW(std::u16string_view Text, std::u16string
   return WideString(Control);
 }
 
-AnsiString ModifyStringByControlString(std::string_view Text, std::string_view Control,
-                                       std::string_view Replacement, bool IgnoreCase) {
-  return WideToUtf8(ModifyStringByControlStringW(Utf8ToWide(Text), Utf8ToWide(Control),
-                                                 Utf8ToWide(Replacement), IgnoreCase));
+AnsiString ModifyStringByControlString(std::string_view Text, std::string_view Control, std::string_view Replacement,
+                                       bool IgnoreCase) {
+  return WideToUtf8(
+      ModifyStringByControlStringW(Utf8ToWide(Text), Utf8ToWide(Control), Utf8ToWide(Replacement), IgnoreCase));
 }
 
 // ---- The older wildcard test ------------------------------------------------------------------
@@ -266,10 +272,8 @@ void IncrementStringAsText(AnsiString& Text, std::string_view Step) {
   if (!Base) return;
   const int N = C - Base + By;
   if (N < 0) return;
-  if (N >= 26)
-    Text.insert(Run, 1, char(Base + N % 26));
-  else
-    Text[Run - 1] = char(Base + N);
+  if (N >= 26) Text.insert(Run, 1, char(Base + N % 26));
+  else Text[Run - 1] = char(Base + N);
 }
 
 void ReadTextFromFile(std::string_view FileName, TStrings* List) {

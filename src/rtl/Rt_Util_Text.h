@@ -71,8 +71,8 @@ void ReadTokenFromPChar(const AnsiChar*& P, AnsiString& Token);
 
 /// Applies "{search=substitute}" groups of Control to Text ("!" in a group ignores case); without
 /// groups, replaces every Replacement in Text by Control; without either answers Control.
-AnsiString ModifyStringByControlString(std::string_view Text, std::string_view Control,
-                                       std::string_view Replacement, bool IgnoreCase);
+AnsiString ModifyStringByControlString(std::string_view Text, std::string_view Control, std::string_view Replacement,
+                                       bool IgnoreCase);
 WideString ModifyStringByControlStringW(std::u16string_view Text, std::u16string_view Control,
                                         std::u16string_view Replacement, bool IgnoreCase);
 /// The older wildcard test: "*" and "?" without backtracking, letters without case.

@@ -128,7 +128,8 @@ AnsiString TActelInstallManager::FindFromInstallDef(std::string_view Key) {
   Lines.LoadFromFile(Def);
   for (Integer I = 0; I < Lines.Count(); ++I) {
     const AnsiString Line = Lines.Strings(I), Upper = UpperCase(Line);
-    if (Upper.find("IDE_SITE_DESIGNER_LOC") == AnsiString::npos && Upper.find("IDE_SITE_SYNPLIFY_LOC") == AnsiString::npos)
+    if (Upper.find("IDE_SITE_DESIGNER_LOC") == AnsiString::npos &&
+        Upper.find("IDE_SITE_SYNPLIFY_LOC") == AnsiString::npos)
       continue;
     const size_t Open = Line.find('\'');
     const size_t Close = Open == AnsiString::npos ? Open : Line.find('\'', Open + 1);
@@ -238,7 +239,8 @@ AnsiString ReadLatticeIniValue(std::string_view Key) {
 AnsiString FindLatticeExecutable(std::string_view ToolName) {
   const AnsiString File = ChangeFileExt(ToolName, ".exe");
   for (const char* Key : {"FPGABinPath", "Bin", "ispVM"})
-    if (AnsiString Path = ExistingFile(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue(Key)), '/') + File); !Path.empty())
+    if (AnsiString Path = ExistingFile(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue(Key)), '/') + File);
+        !Path.empty())
       return Path;
   return ExistingFile(AddTrailingChar(GetUnixFileName(ReadLatticeIniValue("SynplifyPath")), '/') + "bin/" + File);
 }

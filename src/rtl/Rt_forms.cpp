@@ -43,11 +43,9 @@ void StepStatusBarProgress() {
   if (!Progress.Running) return;
   ++Progress.Done;
   Integer Percent = 100;
-  if (Progress.Total != 0)
-    Percent = Integer(std::nearbyint(double(Progress.Done) * 100 / Progress.Total));
+  if (Progress.Total != 0) Percent = Integer(std::nearbyint(double(Progress.Done) * 100 / Progress.Total));
   if (Percent > 100) Percent = 100;
-  for (Integer I = Progress.LastPercent; I < Percent; ++I)
-    SetStatusBarState(cStatusBar_StepProgress, {});
+  for (Integer I = Progress.LastPercent; I < Percent; ++I) SetStatusBarState(cStatusBar_StepProgress, {});
   Progress.LastPercent = Percent;
 }
 

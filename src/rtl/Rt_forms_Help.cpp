@@ -41,12 +41,11 @@ bool LessName(const std::pair<AnsiString, Integer>& A, const std::pair<AnsiStrin
   return CompareText(A.first, B.first) < 0;
 }
 
-bool ModifierDown() {
-  return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0;
-}
+bool ModifierDown() { return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0; }
 
 /// Every published font of the instance.
-template <class F> void ForEachPublishedFont(TObject* Instance, F&& Action) {
+template <class F>
+void ForEachPublishedFont(TObject* Instance, F&& Action) {
   for (const TPropInfo* Prop : GetPropList(Instance->ClassType(), TypeKind(tkClass), false))
     if (auto* Font = dynamic_cast<TFont*>(GetObjectProp(Instance, Prop))) Action(Font);
 }
@@ -81,9 +80,7 @@ void SetWhatsThisPopup(TWhatsThisPopup AProc) { WhatsThisPopup = AProc; }
 
 // -- Help files and topic tables ------------------------------------------------------------------
 
-AnsiString ModuleHtmlHelpFile() {
-  return GetHelpFileToUse(ChangeFileExt(WideToUtf8(GetModuleFileNameOnly()), ".chm"));
-}
+AnsiString ModuleHtmlHelpFile() { return GetHelpFileToUse(ChangeFileExt(WideToUtf8(GetModuleFileNameOnly()), ".chm")); }
 
 AnsiString ModuleWhatsThisHelpFile() {
   const AnsiString Name = WideToUtf8(GetModuleFileNameOnly());
@@ -170,8 +167,7 @@ void ForwardKeyToHost(Word AKey) {
   if (!C) return;
   ComPtr<IGUIManager> Gui = OleCheck(&IClient::GetGUIManager, C);
   if (!Gui) return;
-  const LongBool Alt = GetKeyState(VK_MENU) < 0, Shift = GetKeyState(VK_SHIFT) < 0,
-                 Ctrl = GetKeyState(VK_CONTROL) < 0;
+  const LongBool Alt = GetKeyState(VK_MENU) < 0, Shift = GetKeyState(VK_SHIFT) < 0, Ctrl = GetKeyState(VK_CONTROL) < 0;
   if (OleCheck(&IGUIManager::AddKeyToBuffer, Gui, Integer(AKey), Alt, Shift, Ctrl))
     OleCheck(Gui->LaunchCurrentHotkey());
 }
@@ -202,9 +198,7 @@ void TFormWithHelp::AfterConstruction() {
 
 bool TFormWithHelp::GetUseSystemFont() { return HostUsesSystemFont(); }
 
-bool TFormWithHelp::GetUseSystemLocaleLanguage() {
-  return ClientProcs::ClientAPI_GetUseSystemLocaleLanguage();
-}
+bool TFormWithHelp::GetUseSystemLocaleLanguage() { return ClientProcs::ClientAPI_GetUseSystemLocaleLanguage(); }
 
 void TFormWithHelp::ApplySystemFont(TFont* AFont) { HostUsesSystemFont(AFont); }
 
@@ -334,8 +328,7 @@ void TFormWithHelp::WndProc(TMessage& Message) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   TForm::WndProc(Message);
 }
@@ -350,8 +343,7 @@ void TServerDialog::AfterConstruction() {
 }
 
 bool TServerDialog::PlacementRemembered() {
-  return RememberPlacement() &&
-         (FSizeable || BorderStyle() == bsSizeable || BorderStyle() == bsSizeToolWin);
+  return RememberPlacement() && (FSizeable || BorderStyle() == bsSizeable || BorderStyle() == bsSizeToolWin);
 }
 
 void TServerDialog::Loaded() {
@@ -436,8 +428,7 @@ void TServerDialog::WndProc(TMessage& Message) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   TFormWithHelp::WndProc(Message);
 }
@@ -446,17 +437,12 @@ void TServerDialog::WndProc(TMessage& Message) {
 
 void TServerViewForm::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_GETDLGCODE:
-      Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
-      return;
+    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS; return;
     case WM_KEYDOWN:
       if (!HandleHelpKey(Word(Message.WParam), this)) ForwardKeyToHost(Word(Message.WParam));
       return;
-    case WM_SYSKEYDOWN:
-      ForwardKeyToHost(Word(Message.WParam));
-      return;
-    default:
-      break;
+    case WM_SYSKEYDOWN: ForwardKeyToHost(Word(Message.WParam)); return;
+    default: break;
   }
   TFormWithHelp::WndProc(Message);
 }

@@ -100,8 +100,8 @@ protected:
 
 private:
   void Construct();
-  Integer ResolveIn(THelpTopicTable& Table, const AnsiString& File, const AnsiString& Name,
-                    const AnsiString& Prefix, AnsiString& AHelpFile);
+  Integer ResolveIn(THelpTopicTable& Table, const AnsiString& File, const AnsiString& Name, const AnsiString& Prefix,
+                    AnsiString& AHelpFile);
 
   THelpTopicTable FHtmlHelp, FWhatsThisHelp;
   bool FHelpKeyHandled = false;

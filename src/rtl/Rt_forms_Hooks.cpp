@@ -62,8 +62,8 @@ bool Translate(std::string_view PropName, const WideString& Value, WideString& T
   ComPtr<ITranslationManager> Manager = TranslationManager();
   if (!Manager) return false;
   LongBool Found = 0;
-  OleCheck(Manager->GetTranslatedProperty(Utf8ToWide(CurrentComponentName), TranslationKey(PropName, Value),
-                                          Translated, &Found));
+  OleCheck(Manager->GetTranslatedProperty(Utf8ToWide(CurrentComponentName), TranslationKey(PropName, Value), Translated,
+                                          &Found));
   return Found != 0;
 }
 
@@ -160,8 +160,8 @@ bool CenterOnActiveMonitor(TCustomForm* AForm) {
   MONITORINFO Info;
   if (!Monitor || !GetMonitorInfo(Monitor, &Info)) return false;
   const TRect& M = Info.rcMonitor;
-  AForm->SetBounds((M.Left + M.Right - AForm->Width()) / 2, (M.Top + M.Bottom - AForm->Height()) / 2,
-                   AForm->Width(), AForm->Height());
+  AForm->SetBounds((M.Left + M.Right - AForm->Width()) / 2, (M.Top + M.Bottom - AForm->Height()) / 2, AForm->Width(),
+                   AForm->Height());
   return true;
 }
 
@@ -237,15 +237,15 @@ AnsiString ExceptionCodeName(Cardinal ACode) {
     Cardinal Code;
     const char* Name;
   } Names[] = {
-      {0xC0000005, "Access Violation"},        {0xC0000006, "In Page Error"},
-      {0xC0000008, "Invalid Handle"},          {0xC0000017, "No Memory"},
-      {0xC000001D, "Illegal Instruction"},     {0xC0000025, "Noncontinuable Exception"},
-      {0xC0000026, "Invalid Disposition"},     {0xC000008C, "Array Bounds Exceeded"},
-      {0xC000008D, "Float Denormal Operand"},  {0xC000008E, "Float Divide By Zero"},
-      {0xC000008F, "Float Inexact Result"},    {0xC0000090, "Float Invalid Operation"},
-      {0xC0000091, "Float Overflow"},          {0xC0000092, "Float Stack Check"},
-      {0xC0000093, "Float Underflow"},         {0xC0000094, "Integer Divide By Zero"},
-      {0xC0000095, "Integer Overflow"},        {0xC0000096, "Privileged Instruction"},
+      {0xC0000005, "Access Violation"},       {0xC0000006, "In Page Error"},
+      {0xC0000008, "Invalid Handle"},         {0xC0000017, "No Memory"},
+      {0xC000001D, "Illegal Instruction"},    {0xC0000025, "Noncontinuable Exception"},
+      {0xC0000026, "Invalid Disposition"},    {0xC000008C, "Array Bounds Exceeded"},
+      {0xC000008D, "Float Denormal Operand"}, {0xC000008E, "Float Divide By Zero"},
+      {0xC000008F, "Float Inexact Result"},   {0xC0000090, "Float Invalid Operation"},
+      {0xC0000091, "Float Overflow"},         {0xC0000092, "Float Stack Check"},
+      {0xC0000093, "Float Underflow"},        {0xC0000094, "Integer Divide By Zero"},
+      {0xC0000095, "Integer Overflow"},       {0xC0000096, "Privileged Instruction"},
       {0xC00000FD, "Stack Overflow"},
   };
   for (const auto& N : Names)
@@ -254,8 +254,8 @@ AnsiString ExceptionCodeName(Cardinal ACode) {
 }
 
 bool IsSeriousException(const Exception& E) {
-  if (E.Is<EExternal>() || E.Is<EHeapException>() || E.Is<EOSError>() || E.Is<EResNotFound>() ||
-      E.Is<EListError>() || E.Is<EStringListError>() || E.Is<EInvalidOperation>() || E.Is<EThread>())
+  if (E.Is<EExternal>() || E.Is<EHeapException>() || E.Is<EOSError>() || E.Is<EResNotFound>() || E.Is<EListError>() ||
+      E.Is<EStringListError>() || E.Is<EInvalidOperation>() || E.Is<EThread>())
     return true;
   for (TClass C = E.ClassType(); C; C = C->ClassParent())
     if (C->ClassNameIs("EOleError") || C->ClassNameIs("EPTStgException")) return true;
@@ -264,8 +264,8 @@ bool IsSeriousException(const Exception& E) {
 
 void ReportErrorToHost(const AnsiString& AMessage, const void* AAddress) {
   // The crash report: what is known here of the failure, in the host's report layout.
-  const AnsiString Report = "Exception message: " + AMessage + "\nAddress: " +
-                            IntToHex(Int64(reinterpret_cast<std::uintptr_t>(AAddress)), 8) + "\n";
+  const AnsiString Report = "Exception message: " + AMessage +
+                            "\nAddress: " + IntToHex(Int64(reinterpret_cast<std::uintptr_t>(AAddress)), 8) + "\n";
   ClientProcs::ClientAPI_SetErrorInfo(Utf8ToWide(AMessage), Utf8ToWide(Report), const_cast<void*>(AAddress));
 }
 

@@ -44,13 +44,13 @@ Boolean VFS_AssignFile(void* F, std::string_view AFileName) {
   return true;
 }
 
-AnsiString VFS_ImportFile(std::string_view Source, std::string_view TargetFolder, Boolean AsLink,
-                          Boolean AsText, Boolean ConfirmOverwrite) {
+AnsiString VFS_ImportFile(std::string_view Source, std::string_view TargetFolder, Boolean AsLink, Boolean AsText,
+                          Boolean ConfirmOverwrite) {
   auto* Proc = VfsApiSlots.VFSAPI_VFS_ImportFile;
   if (!Proc) return {};
   idl::TTextBuffer Answer({}, cHostTextBufferSize);
-  Proc(idl::TTextArg(Source), idl::TTextArg(TargetFolder), AsLink, ConfirmOverwrite, AsText,
-       Answer.Data(), Answer.Size());
+  Proc(idl::TTextArg(Source), idl::TTextArg(TargetFolder), AsLink, ConfirmOverwrite, AsText, Answer.Data(),
+       Answer.Size());
   return Answer.Text();
 }
 
@@ -63,13 +63,9 @@ TVFS_Stream::TVFS_Stream(std::string_view AVFSFileName, Integer AMode)
 
 TVFS_Stream::~TVFS_Stream() { VFS_StreamDestroy(FHandle); }
 
-Integer TVFS_Stream::Read(void* Buffer, Integer Count) {
-  return VFS_StreamRead(FHandle, Buffer, Count);
-}
+Integer TVFS_Stream::Read(void* Buffer, Integer Count) { return VFS_StreamRead(FHandle, Buffer, Count); }
 
-Integer TVFS_Stream::Write(const void* Buffer, Integer Count) {
-  return VFS_StreamWrite(FHandle, Buffer, Count);
-}
+Integer TVFS_Stream::Write(const void* Buffer, Integer Count) { return VFS_StreamWrite(FHandle, Buffer, Count); }
 
 Int64 TVFS_Stream::Seek(Int64 Offset, TSeekOrigin Origin) {
   if (Offset < -MaxInt - 1 || Offset > MaxInt) return -1;
@@ -80,12 +76,8 @@ void TVFS_Stream::SetSize(Int64 NewSize) {
   if (NewSize >= 0 && NewSize <= MaxInt) VFS_StreamSetSize(FHandle, Integer(NewSize));
 }
 
-void TVFS_Stream::LoadFromFile(std::string_view FileName) {
-  VFS_StreamLoadFromFile(FHandle, FileName);
-}
+void TVFS_Stream::LoadFromFile(std::string_view FileName) { VFS_StreamLoadFromFile(FHandle, FileName); }
 
-void TVFS_Stream::SaveToFile(std::string_view FileName) {
-  VFS_StreamSaveToFile(FHandle, FileName);
-}
+void TVFS_Stream::SaveToFile(std::string_view FileName) { VFS_StreamSaveToFile(FHandle, FileName); }
 
 }  // namespace qw

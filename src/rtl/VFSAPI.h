@@ -32,8 +32,8 @@ TDateTime VFS_FileAge(std::string_view AFileName);
 Boolean VFS_AssignFile(void* F, std::string_view AFileName);
 /// The text the host writes back. The host takes the flags in the order AsLink,
 /// ConfirmOverwrite, AsText.
-AnsiString VFS_ImportFile(std::string_view Source, std::string_view TargetFolder, Boolean AsLink,
-                          Boolean AsText, Boolean ConfirmOverwrite);
+AnsiString VFS_ImportFile(std::string_view Source, std::string_view TargetFolder, Boolean AsLink, Boolean AsText,
+                          Boolean ConfirmOverwrite);
 
 /// A stream over one of the host's virtual-file streams. Without the host's procedures its
 /// handle is 0 and Read, Write and Seek answer -1.

@@ -142,9 +142,7 @@ void TXCeedZip::Callback(Integer Kind, void* Record) {
   TXCeedZip* Z = Running;
   if (!Z || !Record) return;
   switch (Kind) {
-    case xckListingZipContents:
-      Z->FListResults->Add(static_cast<const TListingRec*>(Record)->FileName);
-      break;
+    case xckListingZipContents: Z->FListResults->Add(static_cast<const TListingRec*>(Record)->FileName); break;
     case xckGlobalStatus:
       if (Z->OnGlobalStatus) Z->OnGlobalStatus(Record);
       break;
@@ -156,8 +154,12 @@ void TXCeedZip::Callback(Integer Kind, void* Record) {
 }
 
 void TXCeedZip::Abort() { Call(Library.SetAbort, FHandle, Flag(true)); }
-void TXCeedZip::AddFilesToProcess(std::string_view Files) { Call(Library.AddFilesToProcess, FHandle, AnsiString(Files).c_str()); }
-void TXCeedZip::AddFilesToExclude(std::string_view Files) { Call(Library.AddFilesToExclude, FHandle, AnsiString(Files).c_str()); }
+void TXCeedZip::AddFilesToProcess(std::string_view Files) {
+  Call(Library.AddFilesToProcess, FHandle, AnsiString(Files).c_str());
+}
+void TXCeedZip::AddFilesToExclude(std::string_view Files) {
+  Call(Library.AddFilesToExclude, FHandle, AnsiString(Files).c_str());
+}
 Integer TXCeedZip::Zip() { return Run(Library.Zip); }
 Integer TXCeedZip::UnZip() { return Run(Library.Unzip); }
 

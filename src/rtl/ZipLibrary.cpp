@@ -55,7 +55,7 @@ AnsiString Plain(const AnsiChar* S) { return S ? AnsiString(S) : AnsiString(); }
 std::vector<AnsiString> Masks(const AnsiChar* S) {
   std::vector<AnsiString> List;
   AnsiString Item;
-  for (const AnsiChar* P = S ? S : ""; ; ++P) {
+  for (const AnsiChar* P = S ? S : "";; ++P) {
     if (*P == 0 || *P == '|' || *P == '\n' || *P == '\r') {
       if (!Trim(Item).empty()) List.push_back(GetUnixFileName(Trim(Item)));
       Item.clear();
@@ -107,11 +107,14 @@ std::vector<TInputFile> FilesToZip(const TZipObject& O) {
   std::vector<TInputFile> Result;
   std::set<AnsiString> Seen;
   for (const AnsiString& Entry : O.Process) {
-    const AnsiString Full = !O.BasePath.empty() && Entry[0] != '/' ? IncludeTrailingPathDelimiter(O.BasePath) + Entry : Entry;
+    const AnsiString Full =
+        !O.BasePath.empty() && Entry[0] != '/' ? IncludeTrailingPathDelimiter(O.BasePath) + Entry : Entry;
     std::vector<AnsiString> Files;
     AnsiString Root = ExtractFilePath(Full);
-    if (HasWildcards(ExtractFileName(Full))) AddFolder(ExtractFileDir(Full), ExtractFileName(Full), O.ProcessSubfolders, Files);
-    else if (DirectoryExists(Full)) AddFolder(Full, "*", true, Files), Root = ExtractFilePath(ExcludeTrailingPathDelimiter(Full));
+    if (HasWildcards(ExtractFileName(Full)))
+      AddFolder(ExtractFileDir(Full), ExtractFileName(Full), O.ProcessSubfolders, Files);
+    else if (DirectoryExists(Full))
+      AddFolder(Full, "*", true, Files), Root = ExtractFilePath(ExcludeTrailingPathDelimiter(Full));
     else if (FileExists(Full)) Files.push_back(Full);
     if (!O.BasePath.empty()) Root = IncludeTrailingPathDelimiter(O.BasePath);
     for (const AnsiString& File : Files) {
@@ -221,8 +224,8 @@ bool InsideTarget(const AnsiString& Folder, const AnsiString& Target) {
   char A[PATH_MAX], B[PATH_MAX];
   if (!realpath(Folder.c_str(), A) || !realpath(Target.c_str(), B)) return false;
   const std::string_view In = A, Root = B;
-  return In == Root || (In.size() > Root.size() && In.compare(0, Root.size(), Root) == 0 &&
-                        (Root == "/" || In[Root.size()] == '/'));
+  return In == Root ||
+         (In.size() > Root.size() && In.compare(0, Root.size(), Root) == 0 && (Root == "/" || In[Root.size()] == '/'));
 }
 
 bool WriteAll(int Fd, const char* Data, size_t Size) {
@@ -286,7 +289,7 @@ Integer WriteEntry(zip_t* Zip, zip_uint64_t Index, const TZipObject& O, const st
     if (N == 0) break;
     if (N < 0) {
       Result = WrongPassword(zip_error_code_zip(zip_file_get_error(In)), Encrypted) ? xerWrongPassword
-                                                                                   : xerCannotReadArchive;
+                                                                                    : xerCannotReadArchive;
       break;
     }
     if (N > Budget) {  // the entry holds more than its stated size let through
@@ -476,9 +479,9 @@ void XzDestroyXceedZip(TXzHandle H) {
   if (Objects.erase(O)) delete O;
 }
 
-#define QW_ZIP_SETTER(Name, Type, Body)        \
-  void Name(TXzHandle H, Type Value) {         \
-    if (TZipObject* O = Object(H)) Body;       \
+#define QW_ZIP_SETTER(Name, Type, Body)  \
+  void Name(TXzHandle H, Type Value) {   \
+    if (TZipObject* O = Object(H)) Body; \
   }
 
 QW_ZIP_SETTER(XzSetXceedZipCallback, TXzCallback, O->Callback = Value)
@@ -547,7 +550,6 @@ std::pair<AnsiString, void*> Entry(const char* Name, F* Function) {
 }
 
 
-
 }  // namespace
 
 Int64 ZipExtractLimit() {
@@ -564,25 +566,31 @@ Int64 ZipExtractLimit() {
 }
 
 void RegisterZipLibrary() {
-  RegisterInProcessModule(ZipLibraryFileName,
-                          {Entry("XceedZipInitDLL", XceedZipInitDLL), Entry("XceedZipShutdownDLL", XceedZipShutdownDLL),
-                           Entry("XzCreateXceedZipA", XzCreateXceedZipA), Entry("XzDestroyXceedZip", XzDestroyXceedZip),
-                           Entry("XzSetXceedZipCallback", XzSetXceedZipCallback),
-                           Entry("XzSetZipFilenameA", XzSetZipFilenameA), Entry("XzSetBasePathA", XzSetBasePathA),
-                           Entry("XzSetEncryptionPasswordA", XzSetEncryptionPasswordA),
-                           Entry("XzSetFilesToExcludeA", XzSetFilesToExcludeA),
-                           Entry("XzSetFilesToProcessA", XzSetFilesToProcessA), Entry("XzSetTempFolderA", XzSetTempFolderA),
-                           Entry("XzSetUnzipToFolderA", XzSetUnzipToFolderA),
-                           Entry("XzAddFilesToProcessA", XzAddFilesToProcessA),
-                           Entry("XzAddFilesToExcludeA", XzAddFilesToExcludeA), Entry("XzSetAbort", XzSetAbort),
-                           Entry("XzSetPreservePaths", XzSetPreservePaths),
-                           Entry("XzSetProcessSubfolders", XzSetProcessSubfolders),
-                           Entry("XzSetSkipIfExisting", XzSetSkipIfExisting),
-                           Entry("XzSetSkipIfNotExisting", XzSetSkipIfNotExisting),
-                           Entry("XzSetUseTempFile", XzSetUseTempFile),
-                           Entry("XzSetCompressionMethod", XzSetCompressionMethod), Entry("XzZip", XzZip),
-                           Entry("XzUnzip", XzUnzip), Entry("XzListZipContents", XzListZipContents),
-                           Entry("XzGetErrorDescriptionA", XzGetErrorDescriptionA)});
+  RegisterInProcessModule(ZipLibraryFileName, {Entry("XceedZipInitDLL", XceedZipInitDLL),
+                                               Entry("XceedZipShutdownDLL", XceedZipShutdownDLL),
+                                               Entry("XzCreateXceedZipA", XzCreateXceedZipA),
+                                               Entry("XzDestroyXceedZip", XzDestroyXceedZip),
+                                               Entry("XzSetXceedZipCallback", XzSetXceedZipCallback),
+                                               Entry("XzSetZipFilenameA", XzSetZipFilenameA),
+                                               Entry("XzSetBasePathA", XzSetBasePathA),
+                                               Entry("XzSetEncryptionPasswordA", XzSetEncryptionPasswordA),
+                                               Entry("XzSetFilesToExcludeA", XzSetFilesToExcludeA),
+                                               Entry("XzSetFilesToProcessA", XzSetFilesToProcessA),
+                                               Entry("XzSetTempFolderA", XzSetTempFolderA),
+                                               Entry("XzSetUnzipToFolderA", XzSetUnzipToFolderA),
+                                               Entry("XzAddFilesToProcessA", XzAddFilesToProcessA),
+                                               Entry("XzAddFilesToExcludeA", XzAddFilesToExcludeA),
+                                               Entry("XzSetAbort", XzSetAbort),
+                                               Entry("XzSetPreservePaths", XzSetPreservePaths),
+                                               Entry("XzSetProcessSubfolders", XzSetProcessSubfolders),
+                                               Entry("XzSetSkipIfExisting", XzSetSkipIfExisting),
+                                               Entry("XzSetSkipIfNotExisting", XzSetSkipIfNotExisting),
+                                               Entry("XzSetUseTempFile", XzSetUseTempFile),
+                                               Entry("XzSetCompressionMethod", XzSetCompressionMethod),
+                                               Entry("XzZip", XzZip),
+                                               Entry("XzUnzip", XzUnzip),
+                                               Entry("XzListZipContents", XzListZipContents),
+                                               Entry("XzGetErrorDescriptionA", XzGetErrorDescriptionA)});
 }
 
 void UnregisterZipLibrary() { UnregisterInProcessModule(ZipLibraryFileName); }

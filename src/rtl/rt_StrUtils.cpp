@@ -108,10 +108,8 @@ int CompareChunks(const TChunk& Shorter, const TChunk& Longer, bool CaseSensitiv
   const size_t N = Longer.Chars.size(), Pad = N - Shorter.Chars.size();
   for (size_t K = 0; K < N; ++K) {
     unsigned char A, B = Byte(Longer.Chars[K]);
-    if (Numbers)
-      A = K < Pad ? '0' : Byte(Shorter.Chars[K - Pad]);
-    else
-      A = K < Shorter.Chars.size() ? Byte(Shorter.Chars[K]) : 0;
+    if (Numbers) A = K < Pad ? '0' : Byte(Shorter.Chars[K - Pad]);
+    else A = K < Shorter.Chars.size() ? Byte(Shorter.Chars[K]) : 0;
     if (!Numbers && !CaseSensitive) {
       if (A >= 'A' && A <= 'Z') A = Byte(A + 32);
       if (B >= 'A' && B <= 'Z') B = Byte(B + 32);
@@ -167,12 +165,11 @@ namespace {
 /// Holds a list in an update for a scope, unsorted when it was sorted.
 class TChangeGuard {
 public:
-  explicit TChangeGuard(TStrings* List) : FList(List), FSorted(List->Is<TStringList>() ? static_cast<TStringList*>(List) : nullptr) {
+  explicit TChangeGuard(TStrings* List)
+      : FList(List), FSorted(List->Is<TStringList>() ? static_cast<TStringList*>(List) : nullptr) {
     FList->BeginUpdate();
-    if (FSorted && FSorted->Sorted())
-      FSorted->SetSorted(false);
-    else
-      FSorted = nullptr;
+    if (FSorted && FSorted->Sorted()) FSorted->SetSorted(false);
+    else FSorted = nullptr;
   }
   ~TChangeGuard() {
     if (FSorted) FSorted->SetSorted(true);

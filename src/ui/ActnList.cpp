@@ -13,38 +13,33 @@
 
 namespace qw {
 
-QW_PUBLISHED(TBasicAction, "ActnList",
-             Event("OnUpdate", &TBasicAction::OnUpdate),
+QW_PUBLISHED(TBasicAction, "ActnList", Event("OnUpdate", &TBasicAction::OnUpdate),
              Event("OnExecute", &TBasicAction::OnExecute, &TBasicAction::SetOnExecute).Unpublished())
 QW_PUBLISHED(TContainedAction, "ActnList",
              Property("Category", &TContainedAction::Category, &TContainedAction::SetCategory))
 QW_CLASS_IMPL(TShortCutList, "ActnList")
-QW_PUBLISHED(TCustomAction, "ActnList",
-             Property("AutoCheck", &TCustomAction::AutoCheck, &TCustomAction::SetAutoCheck)
-                 .Default(false).Unpublished(),
-             Property("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption).Unpublished(),
-             Property("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked).Default(false).Unpublished(),
-             Property("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(true).Unpublished(),
-             Property("GroupIndex", &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex).Default(0).Unpublished(),
-             Property("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext)
-                 .Default(0).Unpublished(),
-             Property("HelpKeyword", &TCustomAction::HelpKeyword, &TCustomAction::SetHelpKeyword).Unpublished(),
-             Property("HelpType", &TCustomAction::HelpType, &TCustomAction::SetHelpType)
-                 .Default(htKeyword).Unpublished(),
-             Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint).Unpublished(),
-             Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex)
-                 .Default(-1).Unpublished(),
-             Property("SecondaryShortCuts", &TCustomAction::SecondaryShortCuts, &TCustomAction::SetSecondaryShortCuts)
-                 .Stored(&TCustomAction::IsSecondaryShortCutsStored).Unpublished(),
-             Property("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut).Default(0).Unpublished(),
-             Property("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(true).Unpublished(),
-             Event("OnHint", &TCustomAction::OnHint).Unpublished())
-QW_PUBLISHED(TAction, "ActnList",
-             Property("AutoCheck"), Property("Caption"), Property("Checked"), Property("Enabled"),
+QW_PUBLISHED(
+    TCustomAction, "ActnList",
+    Property("AutoCheck", &TCustomAction::AutoCheck, &TCustomAction::SetAutoCheck).Default(false).Unpublished(),
+    Property("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption).Unpublished(),
+    Property("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked).Default(false).Unpublished(),
+    Property("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(true).Unpublished(),
+    Property("GroupIndex", &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex).Default(0).Unpublished(),
+    Property("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext).Default(0).Unpublished(),
+    Property("HelpKeyword", &TCustomAction::HelpKeyword, &TCustomAction::SetHelpKeyword).Unpublished(),
+    Property("HelpType", &TCustomAction::HelpType, &TCustomAction::SetHelpType).Default(htKeyword).Unpublished(),
+    Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint).Unpublished(),
+    Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex).Default(-1).Unpublished(),
+    Property("SecondaryShortCuts", &TCustomAction::SecondaryShortCuts, &TCustomAction::SetSecondaryShortCuts)
+        .Stored(&TCustomAction::IsSecondaryShortCutsStored)
+        .Unpublished(),
+    Property("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut).Default(0).Unpublished(),
+    Property("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(true).Unpublished(),
+    Event("OnHint", &TCustomAction::OnHint).Unpublished())
+QW_PUBLISHED(TAction, "ActnList", Property("AutoCheck"), Property("Caption"), Property("Checked"), Property("Enabled"),
              Property("GroupIndex"), Property("HelpContext"), Property("HelpKeyword"), Property("HelpType"),
-             Property("Hint"),
-             Property("ImageIndex"), Property("ShortCut"), Property("SecondaryShortCuts"), Property("Visible"),
-             Event("OnExecute"), Event("OnHint"))
+             Property("Hint"), Property("ImageIndex"), Property("ShortCut"), Property("SecondaryShortCuts"),
+             Property("Visible"), Event("OnExecute"), Event("OnHint"))
 QW_CLASS_IMPL(THintAction, "ActnList")
 QW_CLASS_IMPL(TBasicActionLink, "ActnList")
 QW_CLASS_IMPL(TActionLink, "ActnList")
@@ -54,8 +49,8 @@ QW_PUBLISHED(TCustomActionList, "ActnList",
              Event("OnChange", &TCustomActionList::OnChange).Unpublished(),
              Event("OnExecute", &TCustomActionList::OnExecute).Unpublished(),
              Event("OnUpdate", &TCustomActionList::OnUpdate).Unpublished())
-QW_PUBLISHED(TActionList, "ActnList",
-             Property("Images"), Property("State"), Event("OnChange"), Event("OnExecute"), Event("OnUpdate"))
+QW_PUBLISHED(TActionList, "ActnList", Property("Images"), Property("State"), Event("OnChange"), Event("OnExecute"),
+             Event("OnUpdate"))
 
 // ---- TBasicAction
 
@@ -80,9 +75,7 @@ bool TBasicAction::Update() {
   return true;
 }
 
-void TBasicAction::SetActionComponent(TComponent* Value) {
-  ReplaceReference(FActionComponent, Value);
-}
+void TBasicAction::SetActionComponent(TComponent* Value) { ReplaceReference(FActionComponent, Value); }
 
 void TBasicAction::SetOnExecute(const TNotifyEvent& Value) {
   if (FOnExecute == Value) return;
@@ -209,7 +202,8 @@ Integer TShortCutList::IndexOfShortCut(TShortCut ShortCut) {
 TCustomAction::TCustomAction(TComponent* AOwner) : TContainedAction(AOwner) {}
 TCustomAction::~TCustomAction() = default;
 
-template <class V, class F> void TCustomAction::SetLinked(V& Field, const V& Value, F&& Tell) {
+template <class V, class F>
+void TCustomAction::SetLinked(V& Field, const V& Value, F&& Tell) {
   if (Field == Value) return;
   for (TBasicActionLink* L : std::vector<TBasicActionLink*>(FClients))
     if (auto* Link = dynamic_cast<TActionLink*>(L)) Tell(*Link);
@@ -370,9 +364,7 @@ void TCustomActionList::RemoveAction(TContainedAction* Action) {
   Change();
 }
 
-void TCustomActionList::Change() {
-  OnChange(this);
-}
+void TCustomActionList::Change() { OnChange(this); }
 
 void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
@@ -381,9 +373,7 @@ void TCustomActionList::Notification(TComponent* AComponent, TOperation Operatio
   else if (auto* A = dynamic_cast<TContainedAction*>(AComponent)) RemoveAction(A);
 }
 
-void TCustomActionList::SetImages(TCustomImageList* Value) {
-  ReplaceReference(FImages, Value);
-}
+void TCustomActionList::SetImages(TCustomImageList* Value) { ReplaceReference(FImages, Value); }
 
 void TCustomActionList::SetState(TActionListState Value) {
   if (FState == Value) return;

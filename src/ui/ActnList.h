@@ -171,7 +171,8 @@ public:
   THintEvent OnHint;
 
 private:
-  template <class V, class F> void SetLinked(V& Field, const V& Value, F&& Tell);
+  template <class V, class F>
+  void SetLinked(V& Field, const V& Value, F&& Tell);
   AnsiString FCaption;
   bool FChecked = false;
   bool FEnabled = true;

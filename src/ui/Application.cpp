@@ -96,9 +96,7 @@ void TApplication::WndProc(TMessage& Message) {
         return;
       }
       break;
-    case CM_APPKEYDOWN:
-      Message.Result = IsShortCut(Message);
-      return;
+    case CM_APPKEYDOWN: Message.Result = IsShortCut(Message); return;
     case WM_ACTIVATEAPP:
       FActive = Message.WParam != 0;
       if (FActive) OnActivate(this);
@@ -138,10 +136,15 @@ bool TApplication::IsKeyMsg(MSG& Msg) {
 bool TApplication::IsHintMsg(const MSG& Msg) {
   if (FHintWindow && FHintWindow->HandleAllocated() && IsWindowVisible(FHintWindow->Handle())) {
     switch (Msg.message) {
-      case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-      case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_ACTIVATE: case WM_ACTIVATEAPP:
-        CancelHint();
-        break;
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+      case WM_ACTIVATE:
+      case WM_ACTIVATEAPP: CancelHint(); break;
       default: break;
     }
   }
@@ -166,8 +169,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
 
 void TApplication::ProcessMessages() {
   MSG Msg;
-  while (ProcessMessage(Msg)) {
-  }
+  while (ProcessMessage(Msg)) {}
 }
 
 void TApplication::HandleMessage() {
@@ -484,7 +486,8 @@ void THintWindow::ActivateHint(TRect Rect, const AnsiString& AHint) {
   // The border is outside the text's rectangle.
   Rect.Inflate(1, 1);
   HandleNeeded();
-  SetWindowPos(FHandle, HWND_TOPMOST, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  SetWindowPos(FHandle, HWND_TOPMOST, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
   FVisible = true;
   Invalidate();
 }

@@ -106,7 +106,8 @@ Word BitCountOf(TPixelFormat F) {
     case pf1bit: return 1;
     case pf4bit: return 4;
     case pf8bit: return 8;
-    case pf15bit: case pf16bit: return 16;
+    case pf15bit:
+    case pf16bit: return 16;
     case pf24bit: return 24;
     default: return 32;
   }
@@ -126,9 +127,9 @@ TPixelFormat FormatOfBitCount(Word Bits) {
 /// The colour table of a new bitmap: black and white, the sixteen standard colours, or those,
 /// a 6x6x6 cube and a grey ramp.
 void FillPalette(BITMAPINFO& BI, Word Bits) {
-  static constexpr COLORREF cStandard[16] = {
-      0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-      0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+  static constexpr COLORREF cStandard[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
+                                             0x808000, 0xC0C0C0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                             0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
   auto Set = [&](int I, COLORREF C) { BI.bmiColors[I] = {GetBValue(C), GetGValue(C), GetRValue(C), 0}; };
   if (Bits == 1) {
     Set(0, 0);
@@ -369,8 +370,7 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& R) {
     TransparentBlt(Dest, R.Left, R.Top, R.Width(), R.Height(), Src, 0, 0, FWidth, FHeight,
                    UINT(ColorToRGB(TransparentColor())));
   } else {
-    StretchBlt(Dest, R.Left, R.Top, R.Width(), R.Height(), Src, 0, 0, FWidth, FHeight,
-               DWORD(ACanvas->CopyMode()));
+    StretchBlt(Dest, R.Left, R.Top, R.Width(), R.Height(), Src, 0, 0, FWidth, FHeight, DWORD(ACanvas->CopyMode()));
   }
 }
 
@@ -382,7 +382,9 @@ std::vector<Byte> AsBitmapFile(std::span<const Byte> Data) {
   bool HasHeader = Data.size() >= 2 && Data[0] == 'B' && Data[1] == 'M';
   bool Png = Data.size() >= 4 && Data[0] == 0x89 && Data[1] == 'P';
   if (HasHeader || Png || Data.size() < 40) return {Data.begin(), Data.end()};
-  auto Le32 = [&](size_t At) { return DWORD(Data[At]) | DWORD(Data[At + 1]) << 8 | DWORD(Data[At + 2]) << 16 | DWORD(Data[At + 3]) << 24; };
+  auto Le32 = [&](size_t At) {
+    return DWORD(Data[At]) | DWORD(Data[At + 1]) << 8 | DWORD(Data[At + 2]) << 16 | DWORD(Data[At + 3]) << 24;
+  };
   DWORD HeaderSize = Le32(0);
   Word Bits = Word(Data[14] | (Data[15] << 8));
   DWORD Used = Le32(32);

@@ -42,16 +42,13 @@ TRect DrawButtonFace(TCanvas* Canvas, const TRect& Client, Integer BevelWidth, T
 
 QW_CLASS_IMPL(TSpeedButtonActionLink, "Buttons")
 QW_CLASS_IMPL(TBitBtnActionLink, "Buttons")
-QW_PUBLISHED(TSpeedButton, "Buttons",
-             Property("Action"), Property("Align"),
+QW_PUBLISHED(TSpeedButton, "Buttons", Property("Action"), Property("Align"),
              Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false),
              Property("Anchors"), Property("Constraints"),
              Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0),
-             Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(false),
-             Property("Caption"), Property("Enabled"),
-             Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(false),
-             Property("Font"),
-             Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph),
+             Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(false), Property("Caption"),
+             Property("Enabled"), Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(false),
+             Property("Font"), Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph),
              Property("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout).Default(blGlyphLeft),
              Property("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin).Default(-1),
              Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs).Default(1),
@@ -63,12 +60,10 @@ QW_PUBLISHED(TSpeedButton, "Buttons",
              Message(CM_BUTTONPRESSED, &TSpeedButton::CMButtonPressed),
              Message(CM_DIALOGCHAR, &TSpeedButton::CMDialogChar),
              Message(CM_ENABLEDCHANGED, &TSpeedButton::CMEnabledChanged),
-             Message(CM_TEXTCHANGED, &TSpeedButton::CMTextChanged),
-             Message(CM_MOUSEENTER, &TSpeedButton::CMMouseEnter),
+             Message(CM_TEXTCHANGED, &TSpeedButton::CMTextChanged), Message(CM_MOUSEENTER, &TSpeedButton::CMMouseEnter),
              Message(CM_MOUSELEAVE, &TSpeedButton::CMMouseLeave))
-QW_PUBLISHED(TBitBtn, "Buttons",
-             Property("Cancel").Stored(&TBitBtn::IsCustom), Property("Caption").Stored(&TBitBtn::IsCustomCaption),
-             Property("Default").Stored(&TBitBtn::IsCustom),
+QW_PUBLISHED(TBitBtn, "Buttons", Property("Cancel").Stored(&TBitBtn::IsCustom),
+             Property("Caption").Stored(&TBitBtn::IsCustomCaption), Property("Default").Stored(&TBitBtn::IsCustom),
              Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph).Stored(&TBitBtn::IsCustom),
              Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom),
              Property("Layout", &TBitBtn::Layout, &TBitBtn::SetLayout).Default(blGlyphLeft),
@@ -189,10 +184,22 @@ void TButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, TPoint Offset, con
     Spacing = (Along - (Margin + GlyphAlong) - TextAlong) / 2;
   }
   switch (Layout) {
-    case blGlyphLeft: GlyphPos.X = Margin; TextPos.X = GlyphPos.X + Glyph.cx + Spacing; break;
-    case blGlyphRight: GlyphPos.X = Area.cx - Margin - Glyph.cx; TextPos.X = GlyphPos.X - Spacing - Text.cx; break;
-    case blGlyphTop: GlyphPos.Y = Margin; TextPos.Y = GlyphPos.Y + Glyph.cy + Spacing; break;
-    case blGlyphBottom: GlyphPos.Y = Area.cy - Margin - Glyph.cy; TextPos.Y = GlyphPos.Y - Spacing - Text.cy; break;
+    case blGlyphLeft:
+      GlyphPos.X = Margin;
+      TextPos.X = GlyphPos.X + Glyph.cx + Spacing;
+      break;
+    case blGlyphRight:
+      GlyphPos.X = Area.cx - Margin - Glyph.cx;
+      TextPos.X = GlyphPos.X - Spacing - Text.cx;
+      break;
+    case blGlyphTop:
+      GlyphPos.Y = Margin;
+      TextPos.Y = GlyphPos.Y + Glyph.cy + Spacing;
+      break;
+    case blGlyphBottom:
+      GlyphPos.Y = Area.cy - Margin - Glyph.cy;
+      TextPos.Y = GlyphPos.Y - Spacing - Text.cy;
+      break;
   }
   GlyphPos = GlyphPos + TPoint(Client.Left + Offset.X, Client.Top + Offset.Y);
   TRect T(TextPos.X, TextPos.Y, TextPos.X + Text.cx, TextPos.Y + Text.cy);
@@ -417,7 +424,8 @@ void TSpeedButton::Paint() {
   if (FState == bsExclusive && (!FFlat || !FMouseInControl)) {
     // Staying down: a dithered face of highlight and button colour.
     for (Integer Y = R.Top; Y < R.Bottom; ++Y)
-      for (Integer X = R.Left + ((Y + R.Left) & 1); X < R.Right; X += 2) SetPixelV(DC, X, Y, GetSysColor(COLOR_BTNHIGHLIGHT));
+      for (Integer X = R.Left + ((Y + R.Left) & 1); X < R.Right; X += 2)
+        SetPixelV(DC, X, Y, GetSysColor(COLOR_BTNHIGHLIGHT));
   }
   TPoint Offset = Sunken ? TPoint(1, 1) : TPoint(0, 0);
   C->Font()->Assign(FFont.get());
@@ -435,10 +443,9 @@ struct TKindInfo {
 };
 
 const TKindInfo& KindInfo(TBitBtnKind K) {
-  static const TKindInfo Info[] = {{"", mrNone},          {"OK", mrOk},         {"Cancel", mrCancel},
-                                   {"&Help", mrNone},     {"&Yes", mrYes},      {"&No", mrNo},
-                                   {"&Close", mrNone},    {"Abort", mrAbort},   {"&Retry", mrRetry},
-                                   {"&Ignore", mrIgnore}, {"&All", mrAll}};
+  static const TKindInfo Info[] = {{"", mrNone},        {"OK", mrOk},          {"Cancel", mrCancel}, {"&Help", mrNone},
+                                   {"&Yes", mrYes},     {"&No", mrNo},         {"&Close", mrNone},   {"Abort", mrAbort},
+                                   {"&Retry", mrRetry}, {"&Ignore", mrIgnore}, {"&All", mrAll}};
   return Info[K];
 }
 
@@ -461,8 +468,12 @@ void DrawKindGlyph(TBitBtnKind Kind, TCanvas* C) {
     Lines(Color, 3, {{14, 4}, {4, 14}});
   };
   switch (Kind) {
-    case bkOK: case bkYes: Check(0); break;
-    case bkAll: Check(-2); Check(2); break;
+    case bkOK:
+    case bkYes: Check(0); break;
+    case bkAll:
+      Check(-2);
+      Check(2);
+      break;
     case bkCancel: Cross(clRed); break;
     case bkNo: {
       C->Pen()->SetColor(clRed);
@@ -636,8 +647,8 @@ void TBitBtn::PaintButton(HDC DC) {
   C.Font()->Assign(FFont.get());
   TButtonGlyph* G = !FGlyph->Glyph()->Empty() || Kind() == bkCustom ? FGlyph.get() : FKindGlyph.get();
   TRect TextBounds;
-  G->Draw(&C, Face, FDown ? TPoint(1, 1) : TPoint(0, 0), Caption(), FLayout, FMargin, FSpacing,
-          FDown ? bsDown : bsUp, true, FEnabled, FFont->Color(), &TextBounds);
+  G->Draw(&C, Face, FDown ? TPoint(1, 1) : TPoint(0, 0), Caption(), FLayout, FMargin, FSpacing, FDown ? bsDown : bsUp,
+          true, FEnabled, FFont->Color(), &TextBounds);
   if (Focused()) {
     TextBounds.Inflate(2, 1);
     DrawFocusRect(DC, TextBounds);

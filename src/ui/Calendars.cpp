@@ -12,57 +12,62 @@
 
 namespace qw {
 
-#define QW_CALENDAR_PROPS(C)                                                                                   \
-  Property("CalColors", &C::CalColors, &C::SetCalColors), Property("Date", &C::Date, &C::SetDate).As(TypeInfoTDateTime()),           \
-      Property("FirstDayOfWeek", &C::FirstDayOfWeek, &C::SetFirstDayOfWeek).Default(dowLocaleDefault),       \
-      Property("MaxDate", &C::MaxDate, &C::SetMaxDate).As(TypeInfoTDateTime()),                              \
-      Property("MinDate", &C::MinDate, &C::SetMinDate).As(TypeInfoTDateTime()),                              \
-      Property("ShowToday", &C::ShowToday, &C::SetShowToday).Default(true),                                  \
-      Property("ShowTodayCircle", &C::ShowTodayCircle, &C::SetShowTodayCircle).Default(true),                \
-      Property("WeekNumbers", &C::WeekNumbers, &C::SetWeekNumbers).Default(false),                           \
+#define QW_CALENDAR_PROPS(C)                                                                           \
+  Property("CalColors", &C::CalColors, &C::SetCalColors),                                              \
+      Property("Date", &C::Date, &C::SetDate).As(TypeInfoTDateTime()),                                 \
+      Property("FirstDayOfWeek", &C::FirstDayOfWeek, &C::SetFirstDayOfWeek).Default(dowLocaleDefault), \
+      Property("MaxDate", &C::MaxDate, &C::SetMaxDate).As(TypeInfoTDateTime()),                        \
+      Property("MinDate", &C::MinDate, &C::SetMinDate).As(TypeInfoTDateTime()),                        \
+      Property("ShowToday", &C::ShowToday, &C::SetShowToday).Default(true),                            \
+      Property("ShowTodayCircle", &C::ShowTodayCircle, &C::SetShowTodayCircle).Default(true),          \
+      Property("WeekNumbers", &C::WeekNumbers, &C::SetWeekNumbers).Default(false),                     \
       Event("OnGetMonthInfo", &C::OnGetMonthInfo)
 
 QW_PUBLISHED(TMonthCalColors, "ComCtrls",
              Property("BackColor", &TMonthCalColors::BackColor, &TMonthCalColors::SetBackColor)
-                 .As(TypeInfoTColor()).Default(clWindow),
+                 .As(TypeInfoTColor())
+                 .Default(clWindow),
              Property("TextColor", &TMonthCalColors::TextColor, &TMonthCalColors::SetTextColor)
-                 .As(TypeInfoTColor()).Default(clWindowText),
+                 .As(TypeInfoTColor())
+                 .Default(clWindowText),
              Property("TitleBackColor", &TMonthCalColors::TitleBackColor, &TMonthCalColors::SetTitleBackColor)
-                 .As(TypeInfoTColor()).Default(clActiveCaption),
+                 .As(TypeInfoTColor())
+                 .Default(clActiveCaption),
              Property("TitleTextColor", &TMonthCalColors::TitleTextColor, &TMonthCalColors::SetTitleTextColor)
-                 .As(TypeInfoTColor()).Default(clWhite),
+                 .As(TypeInfoTColor())
+                 .Default(clWhite),
              Property("MonthBackColor", &TMonthCalColors::MonthBackColor, &TMonthCalColors::SetMonthBackColor)
-                 .As(TypeInfoTColor()).Default(clWhite),
-             Property("TrailingTextColor", &TMonthCalColors::TrailingTextColor,
-                      &TMonthCalColors::SetTrailingTextColor)
-                 .As(TypeInfoTColor()).Default(clInactiveCaptionText))
+                 .As(TypeInfoTColor())
+                 .Default(clWhite),
+             Property("TrailingTextColor", &TMonthCalColors::TrailingTextColor, &TMonthCalColors::SetTrailingTextColor)
+                 .As(TypeInfoTColor())
+                 .Default(clInactiveCaptionText))
 QW_CLASS_IMPL(ECommonCalendarError, "ComCtrls")
 QW_CLASS_IMPL(EMonthCalError, "ComCtrls")
 QW_CLASS_IMPL(EDateTimeError, "ComCtrls")
 QW_CLASS_IMPL(TCommonCalendar, "ComCtrls")
-QW_PUBLISHED(TMonthCalendar, "ComCtrls", Property("Align"), QW_CALENDAR_PROPS(TMonthCalendar),
-             Property("EndDate", &TMonthCalendar::EndDate, &TMonthCalendar::SetEndDate).As(TypeInfoTDateTime()),
-             Property("MaxSelectRange", &TMonthCalendar::MaxSelectRange, &TMonthCalendar::SetMaxSelectRange)
-                 .Default(31),
-             Property("MultiSelect", &TMonthCalendar::MultiSelect, &TMonthCalendar::SetMultiSelect).Default(false),
-             QW_CONTROL_PROPS, QW_TAB_PROPS(true), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
-             Message(WM_GETDLGCODE, &TMonthCalendar::WMGetDlgCode))
-QW_PUBLISHED(TDateTimePicker, "ComCtrls", QW_CALENDAR_PROPS(TDateTimePicker),
-             Property("CalAlignment", &TDateTimePicker::CalAlignment, &TDateTimePicker::SetCalAlignment)
-                 .Default(dtaLeft),
-             Property("Time", &TDateTimePicker::Time, &TDateTimePicker::SetTime).As(TypeInfoTDateTime()),
-             Property("Checked", &TDateTimePicker::Checked, &TDateTimePicker::SetChecked).Default(true),
-             Property("DateFormat", &TDateTimePicker::DateFormat, &TDateTimePicker::SetDateFormat).Default(dfShort),
-             Property("DateMode", &TDateTimePicker::DateMode, &TDateTimePicker::SetDateMode).Default(dmComboBox),
-             Property("Format", &TDateTimePicker::Format, &TDateTimePicker::SetFormat),
-             Property("Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind).Default(dtkDate),
-             Property("ParseInput", &TDateTimePicker::ParseInput, &TDateTimePicker::SetParseInput).Default(false),
-             Property("ShowCheckbox", &TDateTimePicker::ShowCheckbox, &TDateTimePicker::SetShowCheckbox)
-                 .Default(false),
-             QW_CONTROL_PROPS, QW_TAB_PROPS(true), Event("OnChange", &TDateTimePicker::OnChange),
-             Event("OnCloseUp", &TDateTimePicker::OnCloseUp), Event("OnDropDown", &TDateTimePicker::OnDropDown),
-             Event("OnUserInput", &TDateTimePicker::OnUserInput), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
-             Message(WM_GETDLGCODE, &TDateTimePicker::WMGetDlgCode))
+QW_PUBLISHED(
+    TMonthCalendar, "ComCtrls", Property("Align"), QW_CALENDAR_PROPS(TMonthCalendar),
+    Property("EndDate", &TMonthCalendar::EndDate, &TMonthCalendar::SetEndDate).As(TypeInfoTDateTime()),
+    Property("MaxSelectRange", &TMonthCalendar::MaxSelectRange, &TMonthCalendar::SetMaxSelectRange).Default(31),
+    Property("MultiSelect", &TMonthCalendar::MultiSelect, &TMonthCalendar::SetMultiSelect).Default(false),
+    QW_CONTROL_PROPS, QW_TAB_PROPS(true), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+    Message(WM_GETDLGCODE, &TMonthCalendar::WMGetDlgCode))
+QW_PUBLISHED(
+    TDateTimePicker, "ComCtrls", QW_CALENDAR_PROPS(TDateTimePicker),
+    Property("CalAlignment", &TDateTimePicker::CalAlignment, &TDateTimePicker::SetCalAlignment).Default(dtaLeft),
+    Property("Time", &TDateTimePicker::Time, &TDateTimePicker::SetTime).As(TypeInfoTDateTime()),
+    Property("Checked", &TDateTimePicker::Checked, &TDateTimePicker::SetChecked).Default(true),
+    Property("DateFormat", &TDateTimePicker::DateFormat, &TDateTimePicker::SetDateFormat).Default(dfShort),
+    Property("DateMode", &TDateTimePicker::DateMode, &TDateTimePicker::SetDateMode).Default(dmComboBox),
+    Property("Format", &TDateTimePicker::Format, &TDateTimePicker::SetFormat),
+    Property("Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind).Default(dtkDate),
+    Property("ParseInput", &TDateTimePicker::ParseInput, &TDateTimePicker::SetParseInput).Default(false),
+    Property("ShowCheckbox", &TDateTimePicker::ShowCheckbox, &TDateTimePicker::SetShowCheckbox).Default(false),
+    QW_CONTROL_PROPS, QW_TAB_PROPS(true), Event("OnChange", &TDateTimePicker::OnChange),
+    Event("OnCloseUp", &TDateTimePicker::OnCloseUp), Event("OnDropDown", &TDateTimePicker::OnDropDown),
+    Event("OnUserInput", &TDateTimePicker::OnUserInput), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+    Message(WM_GETDLGCODE, &TDateTimePicker::WMGetDlgCode))
 
 // ---- TMonthCalColors
 
@@ -122,8 +127,8 @@ void TCommonCalendar::SetEndDate(TDateTime Value) {
   Value = Day(Value);
   if (!FMultiSelect) return;
   CheckValidDate(Value);
-  if (Value < Date()) throw EMonthCalError("The end date %s lies before the date %s",
-                                           {DateText(Value), DateText(Date())});
+  if (Value < Date())
+    throw EMonthCalError("The end date %s lies before the date %s", {DateText(Value), DateText(Date())});
   if (Value - Date() >= FMaxSelectRange)
     throw EMonthCalError("A range of at most %d days can be chosen", {FMaxSelectRange});
   FEndDate = Value;
@@ -296,8 +301,9 @@ void TCommonCalendar::PaintMonth(TCanvas* C, const TRect& Area) {
         C->FillRect(Cell);
         C->Brush()->SetStyle(bsClear);
       }
-      C->Font()->SetColor(Chosen ? clHighlightText : EM == M ? FCalColors->TextColor()
-                                                              : FCalColors->TrailingTextColor());
+      C->Font()->SetColor(Chosen    ? clHighlightText
+                          : EM == M ? FCalColors->TextColor()
+                                    : FCalColors->TrailingTextColor());
       C->Font()->SetStyle(EM == M && (Bold >> (ED - 1) & 1) ? TFontStyles{fsBold} : TFontStyles{});
       C->TextOut(Cell.Left + 2, Cell.Top, std::to_string(ED));
       if (FShowTodayCircle && Each == Day(Now())) {
@@ -373,10 +379,8 @@ void TMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
     const TDateTime To = D + (FDateTime - Day(FDateTime));
     if (!InRangeOk(To)) return;
     // Shift chooses the end of a range.
-    if (MultiSelect() && Shift.Contains(ssShift) && D >= Date() && D - Date() < MaxSelectRange())
-      SetEndDate(D);
-    else
-      SetDateTime(To);
+    if (MultiSelect() && Shift.Contains(ssShift) && D >= Date() && D - Date() < MaxSelectRange()) SetEndDate(D);
+    else SetDateTime(To);
     Click();
   }
 }
@@ -561,10 +565,8 @@ void TDateTimePicker::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     SetChecked(!FChecked);
     Change();
   } else if (B.Contains({X, Y})) {
-    if (FKind == dtkDate && FDateMode == dmComboBox)
-      SetDroppedDown(!DroppedDown());
-    else
-      StepPart(Y < (B.Top + B.Bottom) / 2 ? 1 : -1);
+    if (FKind == dtkDate && FDateMode == dmComboBox) SetDroppedDown(!DroppedDown());
+    else StepPart(Y < (B.Top + B.Bottom) / 2 ? 1 : -1);
   }
 }
 

@@ -7,10 +7,8 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCanvas, "Graphics",
-             Property("CopyMode", &TCanvas::CopyMode, &TCanvas::SetCopyMode).Default(cmSrcCopy),
-             Property("Font", &TCanvas::Font, &TCanvas::SetFont),
-             Property("Pen", &TCanvas::Pen, &TCanvas::SetPen),
+QW_PUBLISHED(TCanvas, "Graphics", Property("CopyMode", &TCanvas::CopyMode, &TCanvas::SetCopyMode).Default(cmSrcCopy),
+             Property("Font", &TCanvas::Font, &TCanvas::SetFont), Property("Pen", &TCanvas::Pen, &TCanvas::SetPen),
              Property("Brush", &TCanvas::Brush, &TCanvas::SetBrush))
 
 namespace {
@@ -262,7 +260,9 @@ void TCanvas::FloodFill(Integer X, Integer Y, TColor Color, TFillStyle FillStyle
     bool Match = RGBAt(PX, PY) == Key;
     return FillStyle == fsSurface ? Match : !Match;
   };
-  struct TSpan { Integer Y, X1, X2; };
+  struct TSpan {
+    Integer Y, X1, X2;
+  };
   std::vector<TSpan> Spans;
   std::vector<TPoint> Stack{{X - Box.Left, Y - Box.Top}};
   while (!Stack.empty()) {
@@ -306,11 +306,12 @@ void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, std::string_view Te
 }
 
 UINT TextFormatToFlags(TTextFormat Format) {
-  static constexpr UINT cFlags[] = {
-      DT_BOTTOM, DT_CALCRECT, DT_CENTER, DT_EDITCONTROL, DT_END_ELLIPSIS, DT_PATH_ELLIPSIS,
-      DT_EXPANDTABS, DT_EXTERNALLEADING, DT_LEFT, DT_MODIFYSTRING, DT_NOCLIP, DT_NOPREFIX, DT_RIGHT,
-      DT_RTLREADING, DT_SINGLELINE, DT_TOP, DT_VCENTER, DT_WORDBREAK, DT_HIDEPREFIX,
-      DT_NOFULLWIDTHCHARBREAK, DT_PREFIXONLY, DT_TABSTOP, DT_WORD_ELLIPSIS, 0};
+  static constexpr UINT cFlags[] = {DT_BOTTOM,       DT_CALCRECT,      DT_CENTER,        DT_EDITCONTROL,
+                                    DT_END_ELLIPSIS, DT_PATH_ELLIPSIS, DT_EXPANDTABS,    DT_EXTERNALLEADING,
+                                    DT_LEFT,         DT_MODIFYSTRING,  DT_NOCLIP,        DT_NOPREFIX,
+                                    DT_RIGHT,        DT_RTLREADING,    DT_SINGLELINE,    DT_TOP,
+                                    DT_VCENTER,      DT_WORDBREAK,     DT_HIDEPREFIX,    DT_NOFULLWIDTHCHARBREAK,
+                                    DT_PREFIXONLY,   DT_TABSTOP,       DT_WORD_ELLIPSIS, 0};
   UINT Flags = 0;
   for (TTextFormats F : Format) Flags |= cFlags[F];
   return Flags;
@@ -351,8 +352,8 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
   TDrawing D(*this, &TCanvas::Changing, &TCanvas::Changed);
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   Canvas->RequiredState({csHandleValid, csBrushValid});
-  StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas->FHandle, Source.Left,
-             Source.Top, Source.Width(), Source.Height(), DWORD(FCopyMode));
+  StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas->FHandle, Source.Left, Source.Top,
+             Source.Width(), Source.Height(), DWORD(FCopyMode));
 }
 
 void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color) {

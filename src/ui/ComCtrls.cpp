@@ -29,22 +29,16 @@ QW_PUBLISHED(TStatusPanel, "ComCtrls",
              Property("Text", &TStatusPanel::Text, &TStatusPanel::SetText),
              Property("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth))
 QW_CLASS_IMPL(TStatusPanels, "ComCtrls")
-QW_PUBLISHED(TStatusBar, "ComCtrls",
-             Property("Align").Default(alBottom),
-             Property("AutoHint", &TStatusBar::AutoHint, &TStatusBar::SetAutoHint).Default(false),
-             Property("Color"),
+QW_PUBLISHED(TStatusBar, "ComCtrls", Property("Align").Default(alBottom),
+             Property("AutoHint", &TStatusBar::AutoHint, &TStatusBar::SetAutoHint).Default(false), Property("Color"),
              Property("Panels", &TStatusBar::Panels, &TStatusBar::SetPanels),
              Property("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel).Default(false),
              Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText),
-             Property("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip).Default(true),
-             QW_CONTROL_PROPS, Property("ParentColor").Default(false), Event("OnClick"),
-             Event("OnContextPopup"), Event("OnDblClick"),
-             Event("OnDrawPanel", &TStatusBar::OnDrawPanel),
-             Event("OnHint", &TStatusBar::OnHint),
-             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
-             Message(WM_SIZE, &TStatusBar::WMSize))
-QW_PUBLISHED(TTrackBar, "ComCtrls",
-             Property("Align"),
+             Property("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip).Default(true), QW_CONTROL_PROPS,
+             Property("ParentColor").Default(false), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"),
+             Event("OnDrawPanel", &TStatusBar::OnDrawPanel), Event("OnHint", &TStatusBar::OnHint), Event("OnMouseDown"),
+             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"), Message(WM_SIZE, &TStatusBar::WMSize))
+QW_PUBLISHED(TTrackBar, "ComCtrls", Property("Align"),
              Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1),
              Property("LineSize", &TTrackBar::LineSize, &TTrackBar::SetLineSize).Default(1),
              Property("Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10),
@@ -57,58 +51,41 @@ QW_PUBLISHED(TTrackBar, "ComCtrls",
              Property("SliderVisible", &TTrackBar::SliderVisible, &TTrackBar::SetSliderVisible).Default(true),
              Property("ThumbLength", &TTrackBar::ThumbLength, &TTrackBar::SetThumbLength).Default(20),
              Property("TickMarks", &TTrackBar::TickMarks, &TTrackBar::SetTickMarks).Default(tmBottomRight),
-             Property("TickStyle", &TTrackBar::TickStyle, &TTrackBar::SetTickStyle).Default(tsAuto),
-             QW_CONTROL_PROPS, QW_TAB_PROPS(true),
-             Event("OnChange", &TTrackBar::OnChange),
-             Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),
-             Event("OnStartDrag"), QW_KEY_EVENTS,
-             Message(WM_PAINT, &TTrackBar::WMPaint),
-             Message(WM_ERASEBKGND, &TTrackBar::WMEraseBkgnd),
-             Message(WM_GETDLGCODE, &TTrackBar::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TTrackBar::WMKeyDown),
-             Message(WM_LBUTTONDOWN, &TTrackBar::WMLButtonDown),
-             Message(WM_MOUSEMOVE, &TTrackBar::WMMouseMove),
+             Property("TickStyle", &TTrackBar::TickStyle, &TTrackBar::SetTickStyle).Default(tsAuto), QW_CONTROL_PROPS,
+             QW_TAB_PROPS(true), Event("OnChange", &TTrackBar::OnChange), Event("OnContextPopup"), Event("OnDragDrop"),
+             Event("OnDragOver"), Event("OnEndDrag"), Event("OnStartDrag"), QW_KEY_EVENTS,
+             Message(WM_PAINT, &TTrackBar::WMPaint), Message(WM_ERASEBKGND, &TTrackBar::WMEraseBkgnd),
+             Message(WM_GETDLGCODE, &TTrackBar::WMGetDlgCode), Message(WM_KEYDOWN, &TTrackBar::WMKeyDown),
+             Message(WM_LBUTTONDOWN, &TTrackBar::WMLButtonDown), Message(WM_MOUSEMOVE, &TTrackBar::WMMouseMove),
              Message(WM_LBUTTONUP, &TTrackBar::WMLButtonUp))
-QW_PUBLISHED(TProgressBar, "ComCtrls",
-             Property("Align"),
+QW_PUBLISHED(TProgressBar, "ComCtrls", Property("Align"),
              Property("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100),
              Property("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0),
              Property("Orientation", &TProgressBar::Orientation, &TProgressBar::SetOrientation).Default(pbHorizontal),
              Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0),
              Property("Smooth", &TProgressBar::Smooth, &TProgressBar::SetSmooth).Default(false),
              Property("State", &TProgressBar::State, &TProgressBar::SetState).Default(pbsNormal),
-             Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10),
-             QW_CONTROL_PROPS, QW_TAB_PROPS(false), QW_MOUSE_EVENTS,
-             Message(WM_PAINT, &TProgressBar::WMPaint),
+             Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10), QW_CONTROL_PROPS,
+             QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Message(WM_PAINT, &TProgressBar::WMPaint),
              Message(WM_ERASEBKGND, &TProgressBar::WMEraseBkgnd))
 QW_PUBLISHED(TUpDown, "ComCtrls",
              Property("AlignButton", &TUpDown::AlignButton, &TUpDown::SetAlignButton).Default(udRight),
-             Property("Anchors"),
-             Property("ArrowKeys", &TUpDown::ArrowKeys, &TUpDown::SetArrowKeys).Default(true),
-             Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate),
-             Property("Enabled"),
+             Property("Anchors"), Property("ArrowKeys", &TUpDown::ArrowKeys, &TUpDown::SetArrowKeys).Default(true),
+             Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate), Property("Enabled"),
              Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1),
              Property("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100),
              Property("Min", &TUpDown::Min, &TUpDown::SetMin).Default(0),
              Property("Orientation", &TUpDown::Orientation, &TUpDown::SetOrientation).Default(udVertical),
              Property("ParentShowHint"), Property("PopupMenu"),
-             Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0),
-             Property("ShowHint"), QW_TAB_PROPS(false),
-             Property("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands).Default(true),
-             Property("Visible"),
-             Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(false),
-             Event("OnChanging", &TUpDown::OnChanging),
-             Event("OnClick", &TUpDown::OnClick),
-             Event("OnContextPopup"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"),
-             Message(WM_PAINT, &TUpDown::WMPaint),
-             Message(WM_ERASEBKGND, &TUpDown::WMEraseBkgnd),
-             Message(WM_LBUTTONDOWN, &TUpDown::WMLButtonDown),
-             Message(WM_LBUTTONDBLCLK, &TUpDown::WMLButtonDown),
-             Message(WM_LBUTTONUP, &TUpDown::WMLButtonUp),
-             Message(WM_TIMER, &TUpDown::WMTimer),
-             Message(WM_GETDLGCODE, &TUpDown::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TUpDown::WMKeyDown))
+             Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0), Property("ShowHint"),
+             QW_TAB_PROPS(false), Property("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands).Default(true),
+             Property("Visible"), Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(false),
+             Event("OnChanging", &TUpDown::OnChanging), Event("OnClick", &TUpDown::OnClick), Event("OnContextPopup"),
+             Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),
+             Message(WM_PAINT, &TUpDown::WMPaint), Message(WM_ERASEBKGND, &TUpDown::WMEraseBkgnd),
+             Message(WM_LBUTTONDOWN, &TUpDown::WMLButtonDown), Message(WM_LBUTTONDBLCLK, &TUpDown::WMLButtonDown),
+             Message(WM_LBUTTONUP, &TUpDown::WMLButtonUp), Message(WM_TIMER, &TUpDown::WMTimer),
+             Message(WM_GETDLGCODE, &TUpDown::WMGetDlgCode), Message(WM_KEYDOWN, &TUpDown::WMKeyDown))
 QW_PUBLISHED(THeaderSection, "ComCtrls",
              Property("Alignment", &THeaderSection::Alignment, &THeaderSection::SetAlignment).Default(taLeftJustify),
              Property("AllowClick", &THeaderSection::AllowClick, &THeaderSection::SetAllowClick).Default(true),
@@ -119,15 +96,13 @@ QW_PUBLISHED(THeaderSection, "ComCtrls",
              Property("Text", &THeaderSection::Text, &THeaderSection::SetText),
              Property("Width", &THeaderSection::Width, &THeaderSection::SetWidth))
 QW_CLASS_IMPL(THeaderSections, "ComCtrls")
-QW_PUBLISHED(THeaderControl, "ComCtrls",
-             Property("Align").Default(alTop),
+QW_PUBLISHED(THeaderControl, "ComCtrls", Property("Align").Default(alTop),
              Property("DragReorder", &THeaderControl::DragReorder, &THeaderControl::SetDragReorder).Default(false),
              Property("HotTrack", &THeaderControl::HotTrack, &THeaderControl::SetHotTrack).Default(false),
              Property("Images", &THeaderControl::Images, &THeaderControl::SetImages),
-             Property("Sections", &THeaderControl::Sections, &THeaderControl::SetSections),
-             QW_CONTROL_PROPS, Event("OnContextPopup"),
-             Event("OnDrawSection", &THeaderControl::OnDrawSection),
-             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
+             Property("Sections", &THeaderControl::Sections, &THeaderControl::SetSections), QW_CONTROL_PROPS,
+             Event("OnContextPopup"), Event("OnDrawSection", &THeaderControl::OnDrawSection), Event("OnMouseDown"),
+             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
              Event("OnSectionClick", &THeaderControl::OnSectionClick),
              Event("OnSectionResize", &THeaderControl::OnSectionResize),
              Event("OnSectionTrack", &THeaderControl::OnSectionTrack),
@@ -542,8 +517,10 @@ void TTrackBar::WMKeyDown(TMessage& Message) {
   if (DoKeyDown(Message)) return;
   Integer P = FPosition;
   switch (Message.WParam) {
-    case VK_LEFT: case VK_UP: P -= FLineSize; break;
-    case VK_RIGHT: case VK_DOWN: P += FLineSize; break;
+    case VK_LEFT:
+    case VK_UP: P -= FLineSize; break;
+    case VK_RIGHT:
+    case VK_DOWN: P += FLineSize; break;
     case VK_PRIOR: P -= FPageSize; break;
     case VK_NEXT: P += FPageSize; break;
     case VK_HOME: P = FMin; break;
@@ -668,14 +645,16 @@ void TProgressBar::WMPaint(TMessage& Message) {
     TColor Bar = FState == pbsError ? clRed : FState == pbsPaused ? clOlive : clHighlight;
     C->Brush()->SetColor(Bar);
     if (FSmooth) {
-      TRect F = Horz ? TRect(R.Left, R.Top, R.Left + Filled, R.Bottom) : TRect(R.Left, R.Bottom - Filled, R.Right, R.Bottom);
+      TRect F =
+          Horz ? TRect(R.Left, R.Top, R.Left + Filled, R.Bottom) : TRect(R.Left, R.Bottom - Filled, R.Right, R.Bottom);
       C->FillRect(F);
     } else {
       // Blocks two thirds as long as the bar is thick, two pixels apart.
       Integer Block = std::max(2, (Horz ? R.Height() : R.Width()) * 2 / 3);
       for (Integer At = 0; At < Filled; At += Block + 2) {
         Integer End = std::min(At + Block, Len);
-        TRect F = Horz ? TRect(R.Left + At, R.Top, R.Left + End, R.Bottom) : TRect(R.Left, R.Bottom - End, R.Right, R.Bottom - At);
+        TRect F = Horz ? TRect(R.Left + At, R.Top, R.Left + End, R.Bottom)
+                       : TRect(R.Left, R.Bottom - End, R.Right, R.Bottom - At);
         C->FillRect(F);
       }
     }
@@ -857,8 +836,10 @@ void TUpDown::WMPaint(TMessage& Message) {
   TRect Next = Vert ? TRect(0, 0, FWidth, FHeight / 2) : TRect(FWidth / 2, 0, FWidth, FHeight);
   TRect Prev = Vert ? TRect(0, FHeight / 2, FWidth, FHeight) : TRect(0, 0, FWidth / 2, FHeight);
   UINT Dis = FEnabled ? 0 : DFCS_INACTIVE;
-  DrawFrameControl(DC, Next, DFC_SCROLL, (Vert ? DFCS_SCROLLUP : DFCS_SCROLLRIGHT) | Dis | (FPressed == 0 ? DFCS_PUSHED : 0));
-  DrawFrameControl(DC, Prev, DFC_SCROLL, (Vert ? DFCS_SCROLLDOWN : DFCS_SCROLLLEFT) | Dis | (FPressed == 1 ? DFCS_PUSHED : 0));
+  DrawFrameControl(DC, Next, DFC_SCROLL,
+                   (Vert ? DFCS_SCROLLUP : DFCS_SCROLLRIGHT) | Dis | (FPressed == 0 ? DFCS_PUSHED : 0));
+  DrawFrameControl(DC, Prev, DFC_SCROLL,
+                   (Vert ? DFCS_SCROLLDOWN : DFCS_SCROLLLEFT) | Dis | (FPressed == 1 ? DFCS_PUSHED : 0));
   if (!Message.WParam) EndPaint(FHandle, &PS);
 }
 
@@ -960,7 +941,8 @@ Integer THeaderSection::Left() const {
   Integer X = 0;
   TCollection* C = Collection();
   if (!C) return 0;
-  for (Integer I = 0; I < C->Count() && C->Items(I) != this; ++I) X += static_cast<THeaderSection*>(C->Items(I))->FWidth;
+  for (Integer I = 0; I < C->Count() && C->Items(I) != this; ++I)
+    X += static_cast<THeaderSection*>(C->Items(I))->FWidth;
   return X;
 }
 

@@ -1244,7 +1244,7 @@ private:
     Integer Length;
     TCharFormat Format;
   };
-  std::vector<TRun> FRuns;   // cover the text in order
+  std::vector<TRun> FRuns;  // cover the text in order
   TCharFormat FDefault;
   std::optional<TCharFormat> FPending;  // set with no selection: what typing gives next
   std::vector<std::pair<TCharFormat, std::unique_ptr<TFont>>> FFonts;
@@ -1325,9 +1325,11 @@ QW_EVENT(TSectionNotifyEvent, void(THeaderControl* HeaderControl, THeaderSection
          "procedure(HeaderControl: THeaderControl; Section: THeaderSection) of object");
 QW_EVENT(TSectionTrackEvent,
          void(THeaderControl* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
-         "procedure(HeaderControl: THeaderControl; Section: THeaderSection; Width: Integer; State: TSectionTrackState) of object");
-QW_EVENT(TDrawSectionEvent, void(THeaderControl* HeaderControl, THeaderSection* Section, TRect Rect, bool Pressed),
-         "procedure(HeaderControl: THeaderControl; Section: THeaderSection; const Rect: TRect; Pressed: Boolean) of object");
+         "procedure(HeaderControl: THeaderControl; Section: THeaderSection; Width: Integer; State: TSectionTrackState) "
+         "of object");
+QW_EVENT(
+    TDrawSectionEvent, void(THeaderControl* HeaderControl, THeaderSection* Section, TRect Rect, bool Pressed),
+    "procedure(HeaderControl: THeaderControl; Section: THeaderSection; const Rect: TRect; Pressed: Boolean) of object");
 
 /// Column headers that can be clicked and resized by their dividers.
 class THeaderControl : public TCustomControl {

@@ -10,34 +10,32 @@
 
 namespace qw {
 
-QW_PUBLISHED(TComboExItem, "ComCtrls", Property("Caption", &TComboExItem::Caption, &TComboExItem::SetCaption),
-             Property("ImageIndex", &TComboExItem::ImageIndex, &TComboExItem::SetImageIndex).Default(-1),
-             Property("Indent", &TComboExItem::Indent, &TComboExItem::SetIndent).Default(0),
-             Property("OverlayImageIndex", &TComboExItem::OverlayImageIndex, &TComboExItem::SetOverlayImageIndex)
-                 .Default(-1),
-             Property("SelectedImageIndex", &TComboExItem::SelectedImageIndex,
-                      &TComboExItem::SetSelectedImageIndex)
-                 .Default(-1))
+QW_PUBLISHED(
+    TComboExItem, "ComCtrls", Property("Caption", &TComboExItem::Caption, &TComboExItem::SetCaption),
+    Property("ImageIndex", &TComboExItem::ImageIndex, &TComboExItem::SetImageIndex).Default(-1),
+    Property("Indent", &TComboExItem::Indent, &TComboExItem::SetIndent).Default(0),
+    Property("OverlayImageIndex", &TComboExItem::OverlayImageIndex, &TComboExItem::SetOverlayImageIndex).Default(-1),
+    Property("SelectedImageIndex", &TComboExItem::SelectedImageIndex, &TComboExItem::SetSelectedImageIndex).Default(-1))
 QW_CLASS_IMPL(TComboExItems, "ComCtrls")
 QW_CLASS_IMPL(TComboBoxExStrings, "ComCtrls")
 QW_CLASS_IMPL(TComboBoxExActionLink, "ComCtrls")
-QW_PUBLISHED(TCustomComboBoxEx, "ComCtrls",
-             Property("AutoCompleteOptions", &TCustomComboBoxEx::AutoCompleteOptions,
-                      &TCustomComboBoxEx::SetAutoCompleteOptions)
-                 .Default(TAutoCompleteOptions{acoAutoAppend}).Unpublished(),
-             Property("Images", &TCustomComboBoxEx::Images, &TCustomComboBoxEx::SetImages).Unpublished(),
-             Property("ItemsEx", &TCustomComboBoxEx::ItemsEx, &TCustomComboBoxEx::SetItemsEx).Unpublished(),
-             Property("Style", &TCustomComboBoxEx::Style, &TCustomComboBoxEx::SetStyle)
-                 .Default(csExDropDown).Unpublished(),
-             Property("StyleEx", &TCustomComboBoxEx::StyleEx, &TCustomComboBoxEx::SetStyleEx)
-                 .Default(TComboBoxExStyles{}).Unpublished(),
-             Message(WM_PAINT, &TCustomComboBoxEx::WMPaint))
+QW_PUBLISHED(
+    TCustomComboBoxEx, "ComCtrls",
+    Property("AutoCompleteOptions", &TCustomComboBoxEx::AutoCompleteOptions, &TCustomComboBoxEx::SetAutoCompleteOptions)
+        .Default(TAutoCompleteOptions{acoAutoAppend})
+        .Unpublished(),
+    Property("Images", &TCustomComboBoxEx::Images, &TCustomComboBoxEx::SetImages).Unpublished(),
+    Property("ItemsEx", &TCustomComboBoxEx::ItemsEx, &TCustomComboBoxEx::SetItemsEx).Unpublished(),
+    Property("Style", &TCustomComboBoxEx::Style, &TCustomComboBoxEx::SetStyle).Default(csExDropDown).Unpublished(),
+    Property("StyleEx", &TCustomComboBoxEx::StyleEx, &TCustomComboBoxEx::SetStyleEx)
+        .Default(TComboBoxExStyles{})
+        .Unpublished(),
+    Message(WM_PAINT, &TCustomComboBoxEx::WMPaint))
 QW_PUBLISHED(TComboBoxEx, "ComCtrls", Property("Align"), Property("AutoCompleteOptions"),
              Property("AutoSize").Default(true), Property("Color"), Property("DropDownCount"), Property("Images"),
-             Property("ItemIndex"), Property("MaxLength"), Property("Style"), Property("StyleEx"),
-             Property("Text"), QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true),
-             Event("OnChange"), Event("OnCloseUp"), Event("OnDropDown"), Event("OnSelect"), QW_MOUSE_EVENTS,
-             QW_KEY_EVENTS,
+             Property("ItemIndex"), Property("MaxLength"), Property("Style"), Property("StyleEx"), Property("Text"),
+             QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"),
+             Event("OnCloseUp"), Event("OnDropDown"), Event("OnSelect"), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
              // The items come last: ItemIndex is kept until they are read.
              Property("ItemsEx"))
 
@@ -55,9 +53,7 @@ void TComboExItem::Assign(TPersistent* Source) {
   Changed(false);
 }
 
-AnsiString TComboExItem::GetDisplayName() {
-  return FCaption.empty() ? TCollectionItem::GetDisplayName() : FCaption;
-}
+AnsiString TComboExItem::GetDisplayName() { return FCaption.empty() ? TCollectionItem::GetDisplayName() : FCaption; }
 
 void TComboExItem::SetCaption(const AnsiString& Value) {
   if (FCaption == Value) return;
@@ -124,7 +120,9 @@ TComboBoxExStrings::TComboBoxExStrings(TCustomComboBoxEx* Owner) : FCombo(Owner)
 TComboExItems* TComboBoxExStrings::ItemsEx() const { return FCombo->ItemsEx(); }
 void TComboBoxExStrings::SetItemsEx(TComboExItems* Value) { ItemsEx()->Assign(Value); }
 
-AnsiString TComboBoxExStrings::Get(Integer Index) { return static_cast<TComboExItem*>(ItemsEx()->Items(Index))->Caption(); }
+AnsiString TComboBoxExStrings::Get(Integer Index) {
+  return static_cast<TComboExItem*>(ItemsEx()->Items(Index))->Caption();
+}
 Integer TComboBoxExStrings::GetCount() { return ItemsEx()->Count(); }
 
 TObject* TComboBoxExStrings::GetObject(Integer Index) {
@@ -184,7 +182,8 @@ void TComboBoxExStrings::SetSortType(TListItemsSortType Value) {
 // ---- TCustomComboBoxEx
 
 TCustomComboBoxEx::TCustomComboBoxEx(TComponent* AOwner)
-    : TCustomComboBox(AOwner), FItemsEx(std::make_unique<TComboExItems>(this)),
+    : TCustomComboBox(AOwner),
+      FItemsEx(std::make_unique<TComboExItems>(this)),
       FStrings(std::make_unique<TComboBoxExStrings>(this)) {
   // Strings changed through Items make and remove the matching items.
   auto* L = static_cast<TControlStrings*>(Items());
@@ -318,18 +317,15 @@ Integer TCustomComboBoxEx::ImageSpace(const TComboExItem* Item, bool InEdit) con
   return (Item ? Item->Indent() : 0) * (FImages ? FImages->Width() : 10) + Image;
 }
 
-void TCustomComboBoxEx::DrawItemImage(TCanvas* Canvas, const TComboExItem* Item, Integer X, TRect Rect,
-                                      bool Selected) {
+void TCustomComboBoxEx::DrawItemImage(TCanvas* Canvas, const TComboExItem* Item, Integer X, TRect Rect, bool Selected) {
   if (!FImages || !Item) return;
-  const Integer Index =
-      Selected && Item->SelectedImageIndex() >= 0 ? Item->SelectedImageIndex() : Item->ImageIndex();
+  const Integer Index = Selected && Item->SelectedImageIndex() >= 0 ? Item->SelectedImageIndex() : Item->ImageIndex();
   if (Index < 0 || Index >= FImages->Count()) return;
   const Integer Y = Rect.Top + (Rect.Height() - FImages->Height()) / 2;
   const Integer Overlay = Item->OverlayImageIndex();
   if (Overlay >= ovOverlay0 && Overlay <= ovOverlay3)
     FImages->DrawOverlay(Canvas, X, Y, Index, TOverlay(Overlay), Enabled());
-  else
-    FImages->Draw(Canvas, X, Y, Index, Enabled());
+  else FImages->Draw(Canvas, X, Y, Index, Enabled());
 }
 
 void TCustomComboBoxEx::DrawListItem(Integer Index, TRect Rect, TOwnerDrawState State) {
@@ -353,8 +349,7 @@ Integer TCustomComboBoxEx::EditTextOffset() { return ImageSpace(SelectedItem(), 
 
 void TCustomComboBoxEx::WMPaint(TMessage& Message) {
   TCustomComboBox::WMPaint(Message);
-  if (!FImages || FStyleEx.Contains(csExNoEditImage) || FStyleEx.Contains(csExNoEditImageIndent))
-    return;
+  if (!FImages || FStyleEx.Contains(csExNoEditImage) || FStyleEx.Contains(csExNoEditImageIndent)) return;
   const TComboExItem* Item = SelectedItem();
   if (!Item) return;
   HDC DC = Message.WParam ? HDC(Message.WParam) : GetDC(FHandle);

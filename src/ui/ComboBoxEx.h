@@ -65,9 +65,7 @@ public:
                         Integer OverlayImageIndex, Integer Indent, Pointer Data);
   TComboExItem* Insert(Integer Index) { return static_cast<TComboExItem*>(TCollection::Insert(Index)); }
   /// The item at Index; nil while it is still being made.
-  TComboExItem* ComboItems(Integer Index) const {
-    return dynamic_cast<TComboExItem*>(TCollection::Items(Index));
-  }
+  TComboExItem* ComboItems(Integer Index) const { return dynamic_cast<TComboExItem*>(TCollection::Items(Index)); }
   /// Tells the combo box that the item at Index changed.
   virtual void SetItem(Integer Index);
   TCustomComboBoxEx* ComboBox() const { return FCombo; }

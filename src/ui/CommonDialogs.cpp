@@ -19,14 +19,11 @@ namespace qw {
 
 using namespace dialogkit;
 
-QW_PUBLISHED(TCommonDialog, "Dialogs",
-             Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D).Default(true),
+QW_PUBLISHED(TCommonDialog, "Dialogs", Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D).Default(true),
              Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0),
-             Event("OnClose", &TCommonDialog::OnClose),
-             Event("OnShow", &TCommonDialog::OnShow))
+             Event("OnClose", &TCommonDialog::OnClose), Event("OnShow", &TCommonDialog::OnShow))
 
-QW_PUBLISHED(TOpenDialog, "Dialogs",
-             Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt),
+QW_PUBLISHED(TOpenDialog, "Dialogs", Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt),
              Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName),
              Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter),
              Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1),
@@ -38,13 +35,13 @@ QW_PUBLISHED(TOpenDialog, "Dialogs",
              Event("OnSelectionChange", &TOpenDialog::OnSelectionChange),
              Event("OnTypeChange", &TOpenDialog::OnTypeChange))
 QW_CLASS_IMPL(TSaveDialog, "Dialogs")
-QW_PUBLISHED(TFontDialog, "Dialogs",
-             Property("Font", &TFontDialog::Font, &TFontDialog::SetFont),
-             Property("Device", &TFontDialog::Device, &TFontDialog::SetDevice).Default(fdScreen),
-             Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0),
-             Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0),
-             Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects}),
-             Event("OnApply", &TFontDialog::OnApply))
+QW_PUBLISHED(
+    TFontDialog, "Dialogs", Property("Font", &TFontDialog::Font, &TFontDialog::SetFont),
+    Property("Device", &TFontDialog::Device, &TFontDialog::SetDevice).Default(fdScreen),
+    Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0),
+    Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0),
+    Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects}),
+    Event("OnApply", &TFontDialog::OnApply))
 QW_PUBLISHED(TColorDialog, "Dialogs",
              Property("Color", &TColorDialog::Color, &TColorDialog::SetColor).As(TypeInfoTColor()).Default(clBlack),
              Property("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors),
@@ -60,8 +57,7 @@ QW_PUBLISHED(TPrintDialog, "Dialogs",
              Property("PrintRange", &TPrintDialog::PrintRange, &TPrintDialog::SetPrintRange).Default(prAllPages),
              Property("ToPage", &TPrintDialog::ToPage, &TPrintDialog::SetToPage).Default(0))
 QW_CLASS_IMPL(TPrinterSetupDialog, "Dialogs")
-QW_PUBLISHED(TFindDialog, "Dialogs",
-             Property("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText),
+QW_PUBLISHED(TFindDialog, "Dialogs", Property("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText),
              Property("Options", &TFindDialog::Options, &TFindDialog::SetOptions).Default(TFindOptions{frDown}),
              Event("OnFind", &TFindDialog::OnFind))
 QW_PUBLISHED(TReplaceDialog, "Dialogs",
@@ -79,10 +75,10 @@ struct TNamedColor {
   const char* Name;
 };
 constexpr TNamedColor cFontColors[] = {
-    {clBlack, "Black"}, {clMaroon, "Maroon"}, {clGreen, "Green"}, {clOlive, "Olive"},  {clNavy, "Navy"},
-    {clPurple, "Purple"}, {clTeal, "Teal"},   {clGray, "Gray"},   {clSilver, "Silver"}, {clRed, "Red"},
-    {clLime, "Lime"},   {clYellow, "Yellow"}, {clBlue, "Blue"},   {clFuchsia, "Fuchsia"}, {clAqua, "Aqua"},
-    {clWhite, "White"}};
+    {clBlack, "Black"},   {clMaroon, "Maroon"},   {clGreen, "Green"}, {clOlive, "Olive"},
+    {clNavy, "Navy"},     {clPurple, "Purple"},   {clTeal, "Teal"},   {clGray, "Gray"},
+    {clSilver, "Silver"}, {clRed, "Red"},         {clLime, "Lime"},   {clYellow, "Yellow"},
+    {clBlue, "Blue"},     {clFuchsia, "Fuchsia"}, {clAqua, "Aqua"},   {clWhite, "White"}};
 
 /// The colour dialog's basic colours: six shades of eight hues, then greys.
 std::vector<TColor> BasicColors() {
@@ -93,8 +89,7 @@ std::vector<TColor> BasicColors() {
   for (Integer Row = 0; Row < 5; ++Row)
     for (auto& H : Hues) {
       Integer C[3];
-      for (Integer K = 0; K < 3; ++K)
-        C[K] = Row == 0 ? (H[K] + 255) / 2 : Row == 1 ? H[K] : H[K] * Light[Row] / 255;
+      for (Integer K = 0; K < 3; ++K) C[K] = Row == 0 ? (H[K] + 255) / 2 : Row == 1 ? H[K] : H[K] * Light[Row] / 255;
       Result.push_back(TColor(C[0] | (C[1] << 8) | (C[2] << 16)));
     }
   for (Integer G = 0; G < 8; ++G) {
@@ -152,8 +147,8 @@ bool TFontDialog::Execute() {
     for (auto& C : cFontColors) Colors->Items()->Add(C.Name);
     SampleTop = 184;
   }
-  auto* Sample = Put<TPanel>(Form.get(), Effects ? 186 : 8, SampleTop + 8, Effects ? 236 : 414, Effects ? 88 : 34,
-                             "SamplePanel");
+  auto* Sample =
+      Put<TPanel>(Form.get(), Effects ? 186 : 8, SampleTop + 8, Effects ? 236 : 414, Effects ? 88 : 34, "SamplePanel");
   Sample->SetBevelOuter(bvLowered);
   Sample->SetCaption("AaBbYyZz");
   Sample->SetParentFont(false);
@@ -239,7 +234,8 @@ bool TFontDialog::Execute() {
 
 // ---- TColorDialog
 
-TColorDialog::TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
+TColorDialog::TColorDialog(TComponent* AOwner)
+    : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
 TColorDialog::~TColorDialog() = default;
 
 bool TColorDialog::Execute() {
@@ -269,7 +265,8 @@ bool TColorDialog::Execute() {
   Current->SetBevelOuter(bvLowered);
   Current->SetParentColor(false);
   PutButton(Form.get(), Cols * Cell + 8 - 160, (BasicRows + 2) * Cell + 80, "OK", mrOk, "OKButton", true);
-  PutButton(Form.get(), Cols * Cell + 8 - 80, (BasicRows + 2) * Cell + 80, "Cancel", mrCancel, "CancelButton", false, true);
+  PutButton(Form.get(), Cols * Cell + 8 - 80, (BasicRows + 2) * Cell + 80, "Cancel", mrCancel, "CancelButton", false,
+            true);
   TColor Chosen = FColor;
   auto CellRect = [&](Integer Index) {
     bool IsCustom = Index >= Integer(Cells.size());
@@ -377,8 +374,8 @@ bool TPrintDialog::Execute() {
       if (!FOptions.Contains(poPageNums) || !TryStrToInt(From->Text(), F) || !TryStrToInt(To->Text(), T) ||
           F < FMinPage || T > FMaxPage || F > T) {
         Form->SetModalResult(mrNone);
-        MessageDlg("This value is not within the page range.\nEnter a number between " + IntToStr(FMinPage) +
-                       " and " + IntToStr(FMaxPage) + ".",
+        MessageDlg("This value is not within the page range.\nEnter a number between " + IntToStr(FMinPage) + " and " +
+                       IntToStr(FMaxPage) + ".",
                    mtWarning, {mbOK}, 0);
       }
     }
@@ -571,9 +568,18 @@ void TFindDialog::Answered(const TDialogAnswer& A) {
   if (A.Apply) A.Apply(this);
   FOptions = FOptions - TFindOptions{frFindNext, frReplace, frReplaceAll};
   switch (A.Result) {
-    case mrOk: FOptions.Include(frFindNext); DoFind(); break;
-    case mrYes: FOptions.Include(frReplace); DoReplace(); break;
-    case mrAll: FOptions.Include(frReplaceAll); DoReplace(); break;
+    case mrOk:
+      FOptions.Include(frFindNext);
+      DoFind();
+      break;
+    case mrYes:
+      FOptions.Include(frReplace);
+      DoReplace();
+      break;
+    case mrAll:
+      FOptions.Include(frReplaceAll);
+      DoReplace();
+      break;
     default: break;
   }
   DoClose();
@@ -583,8 +589,8 @@ bool TFindDialog::Execute() {
   AnsiString Caption = IsReplace() ? "Replace" : "Find";
   DoShow();
   TDialogAnswer A;
-  if (DialogServiceAnswer({IsReplace() ? dkReplace : dkFind, Caption, FFindText},
-                          Caption + " dialog: " + FFindText, A)) {
+  if (DialogServiceAnswer({IsReplace() ? dkReplace : dkFind, Caption, FFindText}, Caption + " dialog: " + FFindText,
+                          A)) {
     Answered(A);
     return true;
   }

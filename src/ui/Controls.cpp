@@ -23,97 +23,101 @@ QW_CLASS_IMPL(TDragObject, "Controls")
 QW_CLASS_IMPL(TControlActionLink, "Controls")
 QW_CLASS_IMPL(TMouse, "Controls")
 
-QW_PUBLISHED(TControl, "Controls",
-             Property("Left", &TControl::Left, &TControl::SetLeft),
-             Property("Top", &TControl::Top, &TControl::SetTop),
-             Property("Width", &TControl::Width, &TControl::SetWidth),
-             Property("Height", &TControl::Height, &TControl::SetHeight),
-             Property("Cursor", &TControl::Cursor, &TControl::SetCursor).As(TypeInfoTCursor()).Default(crDefault),
-             Property("Hint", &TControl::Hint, &TControl::SetHint).Stored(&TControl::IsHintStored),
-             Property("HelpType", &TControl::HelpType, &TControl::SetHelpType).Default(htContext),
-             Property("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword),
-             Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext)
-                 .Stored(&TControl::IsHelpContextStored).Default(0),
-             Property("Action", &TControl::Action, &TControl::SetAction).Unpublished(),
-             Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone).Unpublished(),
-             Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
-                 .Default(TAnchors{akLeft, akTop}).Unpublished(),
-             Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false).Unpublished(),
-             Property("Caption", &TControl::Caption, &TControl::SetCaption)
-                 .Stored(&TControl::IsCaptionStored).Unpublished(),
-             Property("Color", &TControl::Color, &TControl::SetColor)
-                 .As(TypeInfoTColor()).Stored(&TControl::IsColorStored).Unpublished(),
-             Property("Constraints", &TControl::Constraints, &TControl::SetConstraints).Unpublished(),
-             Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor)
-                 .As(TypeInfoTCursor()).Default(crDrag).Unpublished(),
-             Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual).Unpublished(),
-             Property("Enabled", &TControl::Enabled, &TControl::SetEnabled)
-                 .Stored(&TControl::IsEnabledStored).Default(true).Unpublished(),
-             Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored).Unpublished(),
-             Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true).Unpublished(),
-             Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true).Unpublished(),
-             Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
-                 .Default(true).Unpublished(),
-             Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu).Unpublished(),
-             Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
-                 .Stored(&TControl::IsShowHintStored).Unpublished(),
-             Property("Text", &TControl::Text, &TControl::SetText).Unpublished(),
-             Property("Visible", &TControl::Visible, &TControl::SetVisible)
-                 .Stored(&TControl::IsVisibleStored).Default(true).Unpublished(),
-             Event("OnCanResize", &TControl::OnCanResize).Unpublished(),
-             Event("OnClick", &TControl::OnClick).Stored(&TControl::IsOnClickStored).Unpublished(),
-             Event("OnConstrainedResize", &TControl::OnConstrainedResize).Unpublished(),
-             Event("OnContextPopup", &TControl::OnContextPopup).Unpublished(),
-             Event("OnDblClick", &TControl::OnDblClick).Unpublished(),
-             Event("OnDragDrop", &TControl::OnDragDrop).Unpublished(),
-             Event("OnDragOver", &TControl::OnDragOver).Unpublished(),
-             Event("OnEndDrag", &TControl::OnEndDrag).Unpublished(),
-             Event("OnMouseDown", &TControl::OnMouseDown).Unpublished(),
-             Event("OnMouseEnter", &TControl::OnMouseEnter).Unpublished(),
-             Event("OnMouseLeave", &TControl::OnMouseLeave).Unpublished(),
-             Event("OnMouseMove", &TControl::OnMouseMove).Unpublished(),
-             Event("OnMouseUp", &TControl::OnMouseUp).Unpublished(),
-             Event("OnMouseWheel", &TControl::OnMouseWheel).Unpublished(),
-             Event("OnMouseWheelDown", &TControl::OnMouseWheelDown).Unpublished(),
-             Event("OnMouseWheelUp", &TControl::OnMouseWheelUp).Unpublished(),
-             Event("OnResize", &TControl::OnResize).Unpublished(),
-             Event("OnStartDrag", &TControl::OnStartDrag).Unpublished(),
-             Message(WM_LBUTTONDOWN, &TControl::WMLButtonDown),
-             Message(WM_RBUTTONDOWN, &TControl::WMRButtonDown),
-             Message(WM_MBUTTONDOWN, &TControl::WMMButtonDown),
-             Message(WM_LBUTTONDBLCLK, &TControl::WMLButtonDblClk),
-             Message(WM_RBUTTONDBLCLK, &TControl::WMRButtonDblClk),
-             Message(WM_MBUTTONDBLCLK, &TControl::WMMButtonDblClk),
-             Message(WM_MOUSEMOVE, &TControl::WMMouseMove),
-             Message(WM_LBUTTONUP, &TControl::WMLButtonUp),
-             Message(WM_RBUTTONUP, &TControl::WMRButtonUp),
-             Message(WM_MBUTTONUP, &TControl::WMMButtonUp),
-             Message(WM_MOUSEWHEEL, &TControl::WMMouseWheel),
-             Message(WM_CANCELMODE, &TControl::WMCancelMode),
-             Message(WM_CONTEXTMENU, &TControl::WMContextMenu),
-             Message(CM_VISIBLECHANGED, &TControl::CMVisibleChanged),
-             Message(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged),
-             Message(CM_FONTCHANGED, &TControl::CMFontChanged),
-             Message(CM_COLORCHANGED, &TControl::CMColorChanged),
-             Message(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged),
-             Message(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged),
-             Message(CM_PARENTSHOWHINTCHANGED, &TControl::CMParentShowHintChanged),
-             Message(CM_HITTEST, &TControl::CMHitTest),
-             Message(CM_MOUSEENTER, &TControl::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TControl::CMMouseLeave),
-             Message(CM_HINTSHOW, &TControl::CMHintShow),
-             Message(CM_SYSCOLORCHANGE, &TControl::CMSysColorChange))
+QW_PUBLISHED(
+    TControl, "Controls", Property("Left", &TControl::Left, &TControl::SetLeft),
+    Property("Top", &TControl::Top, &TControl::SetTop), Property("Width", &TControl::Width, &TControl::SetWidth),
+    Property("Height", &TControl::Height, &TControl::SetHeight),
+    Property("Cursor", &TControl::Cursor, &TControl::SetCursor).As(TypeInfoTCursor()).Default(crDefault),
+    Property("Hint", &TControl::Hint, &TControl::SetHint).Stored(&TControl::IsHintStored),
+    Property("HelpType", &TControl::HelpType, &TControl::SetHelpType).Default(htContext),
+    Property("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword),
+    Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext)
+        .Stored(&TControl::IsHelpContextStored)
+        .Default(0),
+    Property("Action", &TControl::Action, &TControl::SetAction).Unpublished(),
+    Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone).Unpublished(),
+    Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}).Unpublished(),
+    Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false).Unpublished(),
+    Property("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored).Unpublished(),
+    Property("Color", &TControl::Color, &TControl::SetColor)
+        .As(TypeInfoTColor())
+        .Stored(&TControl::IsColorStored)
+        .Unpublished(),
+    Property("Constraints", &TControl::Constraints, &TControl::SetConstraints).Unpublished(),
+    Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor)
+        .As(TypeInfoTCursor())
+        .Default(crDrag)
+        .Unpublished(),
+    Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual).Unpublished(),
+    Property("Enabled", &TControl::Enabled, &TControl::SetEnabled)
+        .Stored(&TControl::IsEnabledStored)
+        .Default(true)
+        .Unpublished(),
+    Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored).Unpublished(),
+    Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true).Unpublished(),
+    Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true).Unpublished(),
+    Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true).Unpublished(),
+    Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu).Unpublished(),
+    Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored).Unpublished(),
+    Property("Text", &TControl::Text, &TControl::SetText).Unpublished(),
+    Property("Visible", &TControl::Visible, &TControl::SetVisible)
+        .Stored(&TControl::IsVisibleStored)
+        .Default(true)
+        .Unpublished(),
+    Event("OnCanResize", &TControl::OnCanResize).Unpublished(),
+    Event("OnClick", &TControl::OnClick).Stored(&TControl::IsOnClickStored).Unpublished(),
+    Event("OnConstrainedResize", &TControl::OnConstrainedResize).Unpublished(),
+    Event("OnContextPopup", &TControl::OnContextPopup).Unpublished(),
+    Event("OnDblClick", &TControl::OnDblClick).Unpublished(), Event("OnDragDrop", &TControl::OnDragDrop).Unpublished(),
+    Event("OnDragOver", &TControl::OnDragOver).Unpublished(), Event("OnEndDrag", &TControl::OnEndDrag).Unpublished(),
+    Event("OnMouseDown", &TControl::OnMouseDown).Unpublished(),
+    Event("OnMouseEnter", &TControl::OnMouseEnter).Unpublished(),
+    Event("OnMouseLeave", &TControl::OnMouseLeave).Unpublished(),
+    Event("OnMouseMove", &TControl::OnMouseMove).Unpublished(), Event("OnMouseUp", &TControl::OnMouseUp).Unpublished(),
+    Event("OnMouseWheel", &TControl::OnMouseWheel).Unpublished(),
+    Event("OnMouseWheelDown", &TControl::OnMouseWheelDown).Unpublished(),
+    Event("OnMouseWheelUp", &TControl::OnMouseWheelUp).Unpublished(),
+    Event("OnResize", &TControl::OnResize).Unpublished(), Event("OnStartDrag", &TControl::OnStartDrag).Unpublished(),
+    Message(WM_LBUTTONDOWN, &TControl::WMLButtonDown), Message(WM_RBUTTONDOWN, &TControl::WMRButtonDown),
+    Message(WM_MBUTTONDOWN, &TControl::WMMButtonDown), Message(WM_LBUTTONDBLCLK, &TControl::WMLButtonDblClk),
+    Message(WM_RBUTTONDBLCLK, &TControl::WMRButtonDblClk), Message(WM_MBUTTONDBLCLK, &TControl::WMMButtonDblClk),
+    Message(WM_MOUSEMOVE, &TControl::WMMouseMove), Message(WM_LBUTTONUP, &TControl::WMLButtonUp),
+    Message(WM_RBUTTONUP, &TControl::WMRButtonUp), Message(WM_MBUTTONUP, &TControl::WMMButtonUp),
+    Message(WM_MOUSEWHEEL, &TControl::WMMouseWheel), Message(WM_CANCELMODE, &TControl::WMCancelMode),
+    Message(WM_CONTEXTMENU, &TControl::WMContextMenu), Message(CM_VISIBLECHANGED, &TControl::CMVisibleChanged),
+    Message(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged), Message(CM_FONTCHANGED, &TControl::CMFontChanged),
+    Message(CM_COLORCHANGED, &TControl::CMColorChanged),
+    Message(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged),
+    Message(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged),
+    Message(CM_PARENTSHOWHINTCHANGED, &TControl::CMParentShowHintChanged), Message(CM_HITTEST, &TControl::CMHitTest),
+    Message(CM_MOUSEENTER, &TControl::CMMouseEnter), Message(CM_MOUSELEAVE, &TControl::CMMouseLeave),
+    Message(CM_HINTSHOW, &TControl::CMHintShow), Message(CM_SYSCOLORCHANGE, &TControl::CMSysColorChange))
 
 namespace {
 
 constexpr TIdentMapEntry cCursors[] = {
-    {crDefault, "crDefault"}, {crArrow, "crArrow"}, {crCross, "crCross"}, {crIBeam, "crIBeam"},
-    {crSizeNESW, "crSizeNESW"}, {crSizeNS, "crSizeNS"}, {crSizeNWSE, "crSizeNWSE"},
-    {crSizeWE, "crSizeWE"}, {crUpArrow, "crUpArrow"}, {crHourGlass, "crHourGlass"},
-    {crDrag, "crDrag"}, {crNoDrop, "crNoDrop"}, {crHSplit, "crHSplit"}, {crVSplit, "crVSplit"},
-    {crMultiDrag, "crMultiDrag"}, {crSQLWait, "crSQLWait"}, {crNo, "crNo"},
-    {crAppStart, "crAppStart"}, {crHelp, "crHelp"}, {crHandPoint, "crHandPoint"},
-    {crSizeAll, "crSizeAll"}, {crNone, "crNone"},
+    {crDefault, "crDefault"},
+    {crArrow, "crArrow"},
+    {crCross, "crCross"},
+    {crIBeam, "crIBeam"},
+    {crSizeNESW, "crSizeNESW"},
+    {crSizeNS, "crSizeNS"},
+    {crSizeNWSE, "crSizeNWSE"},
+    {crSizeWE, "crSizeWE"},
+    {crUpArrow, "crUpArrow"},
+    {crHourGlass, "crHourGlass"},
+    {crDrag, "crDrag"},
+    {crNoDrop, "crNoDrop"},
+    {crHSplit, "crHSplit"},
+    {crVSplit, "crVSplit"},
+    {crMultiDrag, "crMultiDrag"},
+    {crSQLWait, "crSQLWait"},
+    {crNo, "crNo"},
+    {crAppStart, "crAppStart"},
+    {crHelp, "crHelp"},
+    {crHandPoint, "crHandPoint"},
+    {crSizeAll, "crSizeAll"},
+    {crNone, "crNone"},
 };
 
 }  // namespace
@@ -204,7 +208,8 @@ TCustomForm* GetParentForm(TControl* Control, bool TopForm) {
 
 TCustomForm* ValidParentForm(TControl* Control, bool TopForm) {
   TCustomForm* F = GetParentForm(Control, TopForm);
-  if (!F) throw EInvalidOperation(Format("Control '%s' has no parent form", {Control ? Control->Name() : AnsiString()}));
+  if (!F)
+    throw EInvalidOperation(Format("Control '%s' has no parent form", {Control ? Control->Name() : AnsiString()}));
   return F;
 }
 
@@ -299,8 +304,7 @@ TComponent* TControl::GetParentComponent() const { return FParent; }
 void TControl::SetName(const AnsiString& NewName) {
   auto* OwnerControl = dynamic_cast<TControl*>(Owner());
   bool ChangeText = FControlStyle.Contains(csSetCaption) && !ComponentState().Contains(csLoading) &&
-                    Name() == GetText() &&
-                    (!OwnerControl || !OwnerControl->ComponentState().Contains(csLoading));
+                    Name() == GetText() && (!OwnerControl || !OwnerControl->ComponentState().Contains(csLoading));
   TComponent::SetName(NewName);
   if (ChangeText) SetText(NewName);
 }
@@ -411,8 +415,7 @@ void TControl::SetAlign(TAlign Value) {
       bool Vertical = Old == alTop || Old == alBottom, Horizontal = Value == alLeft || Value == alRight;
       if (Vertical == Horizontal && Old != alNone && Old != alClient && Value != alNone && Value != alClient)
         SetBounds(FLeft, FTop, FHeight, FWidth);  // turned between a row and a column: swap the sizes
-      else
-        AdjustSize();
+      else AdjustSize();
     }
   }
   RequestAlign();
@@ -532,9 +535,7 @@ void TControl::SetParentShowHint(bool Value) {
   if (FParent && !ComponentState().Contains(csReading)) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
 }
 
-void TControl::SetPopupMenu(TPopupMenu* Value) {
-  ReplaceReference(FPopupMenu, Value);
-}
+void TControl::SetPopupMenu(TPopupMenu* Value) { ReplaceReference(FPopupMenu, Value); }
 
 void TControl::SetHelpKeyword(const AnsiString& Value) {
   FHelpKeyword = Value;
@@ -643,16 +644,15 @@ void TControl::WndProc(TMessage& Message) {
       case WM_MOUSEMOVE:
         if (Application) Application->HintMouseMessage(this, Message);
         break;
-      case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
         if (FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning)) {
           BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold());
           return;
         }
         FControlState.Include(csLButtonDown);
         break;
-      case WM_LBUTTONUP:
-        FControlState.Exclude(csLButtonDown);
-        break;
+      case WM_LBUTTONUP: FControlState.Exclude(csLButtonDown); break;
       default: break;
     }
   }
@@ -817,9 +817,7 @@ void TControl::WMContextMenu(TMessage& Message) {
 
 void TControl::DoContextPopup(TPoint MousePos, bool& Handled) { OnContextPopup(this, MousePos, Handled); }
 
-void TControl::CMVisibleChanged(TMessage&) {
-  InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque));
-}
+void TControl::CMVisibleChanged(TMessage&) { InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque)); }
 
 void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
 void TControl::CMFontChanged(TMessage&) { Invalidate(); }
@@ -963,7 +961,8 @@ bool TControl::Dragging() const { return gDrag && gDrag->Source == this; }
 void DragTo(TPoint Screen) {
   if (!gDrag) return;
   if (gDrag->Threshold >= 0) {
-    if (std::abs(Screen.X - gDrag->Start.X) < gDrag->Threshold && std::abs(Screen.Y - gDrag->Start.Y) < gDrag->Threshold)
+    if (std::abs(Screen.X - gDrag->Start.X) < gDrag->Threshold &&
+        std::abs(Screen.Y - gDrag->Start.Y) < gDrag->Threshold)
       return;
     gDrag->Threshold = -1;
   }
@@ -1081,8 +1080,8 @@ void TControl::DefineProperties(TFiler* Filer) {
   Explicit("ExplicitLeft", &TRect::Left, false);
   Explicit("ExplicitTop", &TRect::Top, false);
   Filer->DefineProperty(
-      "ExplicitWidth", [this](TReader* R) { FExplicitBounds.Right = FExplicitBounds.Left + R->ReadInteger(); },
-      nullptr, false);
+      "ExplicitWidth", [this](TReader* R) { FExplicitBounds.Right = FExplicitBounds.Left + R->ReadInteger(); }, nullptr,
+      false);
   Filer->DefineProperty(
       "ExplicitHeight", [this](TReader* R) { FExplicitBounds.Bottom = FExplicitBounds.Top + R->ReadInteger(); },
       nullptr, false);

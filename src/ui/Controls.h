@@ -23,43 +23,33 @@ class TControlCanvas;
 // ---- Control messages: the class library's own message numbers
 
 inline constexpr UINT CM_BASE = 0xB000;
-inline constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
-                      CM_GOTFOCUS = CM_BASE + 2, CM_LOSTFOCUS = CM_BASE + 3,
-                      CM_CANCELMODE = CM_BASE + 4, CM_DIALOGKEY = CM_BASE + 5,
-                      CM_DIALOGCHAR = CM_BASE + 6, CM_FOCUSCHANGED = CM_BASE + 7,
-                      CM_PARENTFONTCHANGED = CM_BASE + 8, CM_PARENTCOLORCHANGED = CM_BASE + 9,
-                      CM_HITTEST = CM_BASE + 10, CM_VISIBLECHANGED = CM_BASE + 11,
-                      CM_ENABLEDCHANGED = CM_BASE + 12, CM_COLORCHANGED = CM_BASE + 13,
-                      CM_FONTCHANGED = CM_BASE + 14, CM_CURSORCHANGED = CM_BASE + 15,
-                      CM_CTL3DCHANGED = CM_BASE + 16, CM_PARENTCTL3DCHANGED = CM_BASE + 17,
-                      CM_TEXTCHANGED = CM_BASE + 18, CM_MOUSEENTER = CM_BASE + 19,
-                      CM_MOUSELEAVE = CM_BASE + 20, CM_MENUCHANGED = CM_BASE + 21,
-                      CM_APPKEYDOWN = CM_BASE + 22, CM_APPSYSCOMMAND = CM_BASE + 23,
-                      CM_BUTTONPRESSED = CM_BASE + 24, CM_SHOWINGCHANGED = CM_BASE + 25,
-                      CM_ENTER = CM_BASE + 26, CM_EXIT = CM_BASE + 27,
-                      CM_DESIGNHITTEST = CM_BASE + 28, CM_ICONCHANGED = CM_BASE + 29,
-                      CM_WANTSPECIALKEY = CM_BASE + 30, CM_INVOKEHELP = CM_BASE + 31,
-                      CM_WINDOWHOOK = CM_BASE + 32, CM_RELEASE = CM_BASE + 33,
+inline constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_GOTFOCUS = CM_BASE + 2,
+                      CM_LOSTFOCUS = CM_BASE + 3, CM_CANCELMODE = CM_BASE + 4, CM_DIALOGKEY = CM_BASE + 5,
+                      CM_DIALOGCHAR = CM_BASE + 6, CM_FOCUSCHANGED = CM_BASE + 7, CM_PARENTFONTCHANGED = CM_BASE + 8,
+                      CM_PARENTCOLORCHANGED = CM_BASE + 9, CM_HITTEST = CM_BASE + 10, CM_VISIBLECHANGED = CM_BASE + 11,
+                      CM_ENABLEDCHANGED = CM_BASE + 12, CM_COLORCHANGED = CM_BASE + 13, CM_FONTCHANGED = CM_BASE + 14,
+                      CM_CURSORCHANGED = CM_BASE + 15, CM_CTL3DCHANGED = CM_BASE + 16,
+                      CM_PARENTCTL3DCHANGED = CM_BASE + 17, CM_TEXTCHANGED = CM_BASE + 18, CM_MOUSEENTER = CM_BASE + 19,
+                      CM_MOUSELEAVE = CM_BASE + 20, CM_MENUCHANGED = CM_BASE + 21, CM_APPKEYDOWN = CM_BASE + 22,
+                      CM_APPSYSCOMMAND = CM_BASE + 23, CM_BUTTONPRESSED = CM_BASE + 24,
+                      CM_SHOWINGCHANGED = CM_BASE + 25, CM_ENTER = CM_BASE + 26, CM_EXIT = CM_BASE + 27,
+                      CM_DESIGNHITTEST = CM_BASE + 28, CM_ICONCHANGED = CM_BASE + 29, CM_WANTSPECIALKEY = CM_BASE + 30,
+                      CM_INVOKEHELP = CM_BASE + 31, CM_WINDOWHOOK = CM_BASE + 32, CM_RELEASE = CM_BASE + 33,
                       CM_SHOWHINTCHANGED = CM_BASE + 34, CM_PARENTSHOWHINTCHANGED = CM_BASE + 35,
-                      CM_SYSCOLORCHANGE = CM_BASE + 36, CM_WININICHANGE = CM_BASE + 37,
-                      CM_FONTCHANGE = CM_BASE + 38, CM_TIMECHANGE = CM_BASE + 39,
-                      CM_TABSTOPCHANGED = CM_BASE + 40, CM_UIACTIVATE = CM_BASE + 41,
+                      CM_SYSCOLORCHANGE = CM_BASE + 36, CM_WININICHANGE = CM_BASE + 37, CM_FONTCHANGE = CM_BASE + 38,
+                      CM_TIMECHANGE = CM_BASE + 39, CM_TABSTOPCHANGED = CM_BASE + 40, CM_UIACTIVATE = CM_BASE + 41,
                       CM_UIDEACTIVATE = CM_BASE + 42, CM_DOCWINDOWACTIVATE = CM_BASE + 43,
-                      CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_GETDATALINK = CM_BASE + 45,
-                      CM_CHILDKEY = CM_BASE + 46, CM_DRAG = CM_BASE + 47,
-                      CM_HINTSHOW = CM_BASE + 48, CM_DIALOGHANDLE = CM_BASE + 49,
-                      CM_ISTOOLCONTROL = CM_BASE + 50, CM_RECREATEWND = CM_BASE + 51,
-                      CM_INVALIDATE = CM_BASE + 52, CM_SYSFONTCHANGED = CM_BASE + 53,
-                      CM_CONTROLCHANGE = CM_BASE + 54, CM_CHANGED = CM_BASE + 55,
-                      CM_BORDERCHANGED = CM_BASE + 59, CM_ACTIONUPDATE = CM_BASE + 63,
-                      CM_ACTIONEXECUTE = CM_BASE + 64, CM_HINTSHOWPAUSE = CM_BASE + 65,
-                      CM_MOUSEWHEEL = CM_BASE + 67, CM_ISSHORTCUT = CM_BASE + 68;
+                      CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_GETDATALINK = CM_BASE + 45, CM_CHILDKEY = CM_BASE + 46,
+                      CM_DRAG = CM_BASE + 47, CM_HINTSHOW = CM_BASE + 48, CM_DIALOGHANDLE = CM_BASE + 49,
+                      CM_ISTOOLCONTROL = CM_BASE + 50, CM_RECREATEWND = CM_BASE + 51, CM_INVALIDATE = CM_BASE + 52,
+                      CM_SYSFONTCHANGED = CM_BASE + 53, CM_CONTROLCHANGE = CM_BASE + 54, CM_CHANGED = CM_BASE + 55,
+                      CM_BORDERCHANGED = CM_BASE + 59, CM_ACTIONUPDATE = CM_BASE + 63, CM_ACTIONEXECUTE = CM_BASE + 64,
+                      CM_HINTSHOWPAUSE = CM_BASE + 65, CM_MOUSEWHEEL = CM_BASE + 67, CM_ISSHORTCUT = CM_BASE + 68;
 /// Messages a window reflects back to its control (CN_KEYDOWN = CN_BASE + WM_KEYDOWN, ...).
 inline constexpr UINT CN_BASE = 0xBC00;
-inline constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM_KEYUP,
-                      CN_CHAR = CN_BASE + WM_CHAR, CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN,
-                      CN_SYSCHAR = CN_BASE + WM_SYSCHAR, CN_COMMAND = CN_BASE + WM_COMMAND,
-                      CN_NOTIFY = CN_BASE + WM_NOTIFY;
+inline constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM_KEYUP, CN_CHAR = CN_BASE + WM_CHAR,
+                      CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN, CN_SYSCHAR = CN_BASE + WM_SYSCHAR,
+                      CN_COMMAND = CN_BASE + WM_COMMAND, CN_NOTIFY = CN_BASE + WM_NOTIFY;
 
 
 // ---- Enumerations and small types
@@ -67,15 +57,14 @@ inline constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM
 QW_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 QW_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
 QW_SET(TAnchors, TAnchorKind)
-QW_ENUM(TControlStateItem, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded,
-        csFocusing, csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking,
-        csDesignerHide, csPanning, csRecreating, csAligning, csGlassPaint, csPrintClient)
+QW_ENUM(TControlStateItem, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing,
+        csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking, csDesignerHide, csPanning, csRecreating,
+        csAligning, csGlassPaint, csPrintClient)
 QW_SET(TControlState, TControlStateItem)
-QW_ENUM(TControlStyleItem, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents,
-        csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight,
-        csNoDesignVisible, csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector,
-        csActionClient, csMenuEvents, csNeedsBorderPaint, csParentBackground, csPannable,
-        csAlignWithMargins, csGestures, csPaintBlackOpaqueOnGlass, csOverrideStylePaint)
+QW_ENUM(TControlStyleItem, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed,
+        csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable,
+        csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents, csNeedsBorderPaint,
+        csParentBackground, csPannable, csAlignWithMargins, csGestures, csPaintBlackOpaqueOnGlass, csOverrideStylePaint)
 QW_SET(TControlStyle, TControlStyleItem)
 QW_ENUM_INFO(TMouseButton, mbLeft, mbRight, mbMiddle)
 QW_ENUM(TDragMode, dmManual, dmAutomatic)
@@ -93,17 +82,15 @@ using TTabOrder = SmallInt;
 
 /// The button that closed a modal form (the platform's IDOK ... values).
 using TModalResult = Integer;
-inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
-                              mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9,
-                              mrYesToAll = 10;
+inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                              mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
 /// A cursor: an index into Screen->Cursors.
 using TCursor = SmallInt;
-inline constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
-                         crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9,
-                         crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
-                         crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17,
-                         crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
+inline constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
+                         crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11,
+                         crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16,
+                         crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
                          crSizeAll = -22, crSize = -22;
 const TTypeInfo* TypeInfoTCursor();
 bool CursorToIdent(Integer Cursor, AnsiString& Ident);
@@ -127,8 +114,7 @@ QW_EVENT(TMouseMoveEvent, void(TObject* Sender, TShiftState Shift, Integer X, In
 QW_EVENT(TKeyEvent, void(TObject* Sender, Word& Key, TShiftState Shift),
          "procedure(Sender: TObject; var Key: Word; Shift: TShiftState) of object");
 /// Key is the typed character (a UTF-16 unit; characters beyond ASCII arrive as typed).
-QW_EVENT(TKeyPressEvent, void(TObject* Sender, WideChar& Key),
-         "procedure(Sender: TObject; var Key: Char) of object");
+QW_EVENT(TKeyPressEvent, void(TObject* Sender, WideChar& Key), "procedure(Sender: TObject; var Key: Char) of object");
 QW_EVENT(TContextPopupEvent, void(TObject* Sender, TPoint MousePos, bool& Handled),
          "procedure(Sender: TObject; MousePos: TPoint; var Handled: Boolean) of object");
 QW_EVENT(TCanResizeEvent, void(TObject* Sender, Integer& NewWidth, Integer& NewHeight, bool& Resize),
@@ -136,13 +122,12 @@ QW_EVENT(TCanResizeEvent, void(TObject* Sender, Integer& NewWidth, Integer& NewH
 QW_EVENT(TConstrainedResizeEvent,
          void(TObject* Sender, Integer& MinWidth, Integer& MinHeight, Integer& MaxWidth, Integer& MaxHeight),
          "procedure(Sender: TObject; var MinWidth, MinHeight, MaxWidth, MaxHeight: Integer) of object");
-QW_EVENT(TMouseWheelEvent,
-         void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled),
-         "procedure(Sender: TObject; Shift: TShiftState; WheelDelta: Integer; MousePos: TPoint; var Handled: Boolean) of object");
+QW_EVENT(TMouseWheelEvent, void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled),
+         "procedure(Sender: TObject; Shift: TShiftState; WheelDelta: Integer; MousePos: TPoint; var Handled: Boolean) "
+         "of object");
 QW_EVENT(TMouseWheelUpDownEvent, void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled),
          "procedure(Sender: TObject; Shift: TShiftState; MousePos: TPoint; var Handled: Boolean) of object");
-QW_EVENT(TDragOverEvent,
-         void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept),
+QW_EVENT(TDragOverEvent, void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept),
          "procedure(Sender, Source: TObject; X, Y: Integer; State: TDragState; var Accept: Boolean) of object");
 QW_EVENT(TDragDropEvent, void(TObject* Sender, TObject* Source, Integer X, Integer Y),
          "procedure(Sender, Source: TObject; X, Y: Integer) of object");
@@ -700,9 +685,9 @@ protected:
   Integer FBorderWidth = 0;
   TPoint FDesignSize;
   std::unique_ptr<TBrush> FBrush;
-  std::vector<TControl*> FControls;     // non-windowed children, back to front
+  std::vector<TControl*> FControls;        // non-windowed children, back to front
   std::vector<TWinControl*> FWinControls;  // windowed children, back to front
-  std::vector<TWinControl*> FTabList;   // windowed children in tab order
+  std::vector<TWinControl*> FTabList;      // windowed children in tab order
 
 private:
   void Insert(TControl* AControl);

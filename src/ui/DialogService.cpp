@@ -50,9 +50,7 @@ bool DialogServiceAnswer(const TDialogRequest& Request, const AnsiString& Line, 
   std::unique_lock<std::mutex> G(S.Lock);
   switch (S.Mode) {
     case dsmInteractive: return false;
-    case dsmUnattended:
-      G.unlock();
-      EndUnattended(Line);
+    case dsmUnattended: G.unlock(); EndUnattended(Line);
     case dsmScripted:
       S.Requests.push_back(Request);
       if (S.Answers.empty())

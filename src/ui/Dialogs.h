@@ -17,14 +17,12 @@ class TButton;
 
 // ---- Message boxes by the platform's names
 
-inline constexpr UINT MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3,
-                      MB_YESNO = 4, MB_RETRYCANCEL = 5, MB_TYPEMASK = 0xF, MB_ICONHAND = 0x10,
-                      MB_ICONSTOP = 0x10, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
-                      MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40,
-                      MB_ICONINFORMATION = 0x40, MB_ICONMASK = 0xF0, MB_DEFBUTTON1 = 0,
-                      MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_DEFMASK = 0xF00,
-                      MB_APPLMODAL = 0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000,
-                      MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
+inline constexpr UINT MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4,
+                      MB_RETRYCANCEL = 5, MB_TYPEMASK = 0xF, MB_ICONHAND = 0x10, MB_ICONSTOP = 0x10,
+                      MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30,
+                      MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40, MB_ICONMASK = 0xF0, MB_DEFBUTTON1 = 0,
+                      MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_DEFMASK = 0xF00, MB_APPLMODAL = 0,
+                      MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000, MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
 
 /// A message box (through the dialog service); answers the ID of the button pressed.
 Integer MessageBox(HWND Owner, const char* Text, const char* Caption, UINT Type);
@@ -49,8 +47,8 @@ public:
 TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
 Integer MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx);
 /// MessageDlg at a screen position (-1 for both: centred on the screen).
-Integer MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx,
-                      Integer X, Integer Y);
+Integer MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx, Integer X,
+                      Integer Y);
 void ShowMessage(const AnsiString& Msg);
 void ShowMessagePos(const AnsiString& Msg, Integer X, Integer Y);
 /// Asks for a value; true (with Value changed) when the user pressed OK.
@@ -62,8 +60,8 @@ bool SelectDirectory(const AnsiString& Caption, const AnsiString& Root, AnsiStri
 // ---- The service
 
 QW_ENUM(TDialogServiceMode, dsmInteractive, dsmScripted, dsmUnattended)
-QW_ENUM(TDialogKind, dkMessage, dkModalForm, dkInput, dkOpen, dkSave, dkFont, dkColor, dkPrint,
-        dkPrinterSetup, dkFind, dkReplace, dkFolder)
+QW_ENUM(TDialogKind, dkMessage, dkModalForm, dkInput, dkOpen, dkSave, dkFont, dkColor, dkPrint, dkPrinterSetup, dkFind,
+        dkReplace, dkFolder)
 
 /// What a dialog asks: its kind, caption and text (message, prompt, title or class name).
 struct TDialogRequest {
@@ -75,11 +73,11 @@ struct TDialogRequest {
 /// A scripted answer: the button pressed and what the dialog's fields take.
 struct TDialogAnswer {
   TModalResult Result = mrOk;
-  AnsiString Text;                   // an input value, a file or folder name, the text to find
-  std::vector<AnsiString> Files;     // the files of a multiple selection
-  AnsiString ReplaceText;            // the replacement of a replace dialog
-  TColor Color = clBlack;            // a colour dialog's choice
-  Integer Options = -1;              // option bits to set (-1: keep the dialog's)
+  AnsiString Text;                // an input value, a file or folder name, the text to find
+  std::vector<AnsiString> Files;  // the files of a multiple selection
+  AnsiString ReplaceText;         // the replacement of a replace dialog
+  TColor Color = clBlack;         // a colour dialog's choice
+  Integer Options = -1;           // option bits to set (-1: keep the dialog's)
   /// Fills the form or dialog before it closes (a modal form's controls, a font).
   std::function<void(TObject* Dialog)> Apply;
 };
@@ -143,10 +141,9 @@ private:
 };
 
 QW_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
-        ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,
-        ofShareAware, ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames,
-        ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent,
-        ofForceShowHidden)
+        ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware,
+        ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog,
+        ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent, ofForceShowHidden)
 QW_SET(TOpenOptions, TOpenOption)
 
 QW_EVENT(TCloseQueryDialogEvent, void(TObject* Sender, bool& CanClose),
@@ -208,9 +205,9 @@ public:
   bool Execute() override;
 };
 
-QW_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist,
-        fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp,
-        fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton)
+QW_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel,
+        fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize,
+        fdScalableOnly, fdApplyButton)
 QW_SET(TFontDialogOptions, TFontDialogOption)
 QW_ENUM(TFontDialogDevice, fdScreen, fdPrinter, fdBoth)
 

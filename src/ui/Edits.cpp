@@ -17,10 +17,10 @@ namespace qw {
 namespace {
 
 // The edit messages this engine answers, by the platform's numbers.
-constexpr UINT EM_GETSEL = 0xB0, EM_SETSEL = 0xB1, EM_SCROLLCARET = 0xB7, EM_GETMODIFY = 0xB8,
-               EM_SETMODIFY = 0xB9, EM_GETLINECOUNT = 0xBA, EM_LINEINDEX = 0xBB, EM_REPLACESEL = 0xC2,
-               EM_LIMITTEXT = 0xC5, EM_CANUNDO = 0xC6, EM_UNDO = 0xC7, EM_LINEFROMCHAR = 0xC9,
-               EM_EMPTYUNDOBUFFER = 0xCD, EM_SETREADONLY = 0xCF;
+constexpr UINT EM_GETSEL = 0xB0, EM_SETSEL = 0xB1, EM_SCROLLCARET = 0xB7, EM_GETMODIFY = 0xB8, EM_SETMODIFY = 0xB9,
+               EM_GETLINECOUNT = 0xBA, EM_LINEINDEX = 0xBB, EM_REPLACESEL = 0xC2, EM_LIMITTEXT = 0xC5,
+               EM_CANUNDO = 0xC6, EM_UNDO = 0xC7, EM_LINEFROMCHAR = 0xC9, EM_EMPTYUNDOBUFFER = 0xCD,
+               EM_SETREADONLY = 0xCF;
 
 constexpr Integer cMargin = 1;
 
@@ -38,51 +38,38 @@ AnsiString ToExternal(const std::u32string& Text, bool MultiLine) {
 
 }  // namespace
 
-QW_PUBLISHED(TCustomEdit, "StdCtrls",
-             Property("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(true).Unpublished(),
-             Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
-                 .Default(bsSingle).Unpublished(),
-             Property("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal).Unpublished(),
-             Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection)
-                 .Default(true).Unpublished(),
-             Property("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0).Unpublished(),
-             Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar)
-                 .Default(0).Unpublished(),
-             Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false).Unpublished(),
-             Event("OnChange", &TCustomEdit::OnChange).Unpublished(),
-             Message(WM_PAINT, &TCustomEdit::WMPaint),
-             Message(WM_ERASEBKGND, &TCustomEdit::WMEraseBkgnd),
-             Message(WM_SETFOCUS, &TCustomEdit::WMSetFocus),
-             Message(WM_KILLFOCUS, &TCustomEdit::WMKillFocus),
-             Message(WM_GETDLGCODE, &TCustomEdit::WMGetDlgCode),
-             Message(WM_LBUTTONDOWN, &TCustomEdit::WMLButtonDown),
-             Message(WM_LBUTTONDBLCLK, &TCustomEdit::WMLButtonDblClk),
-             Message(WM_MOUSEMOVE, &TCustomEdit::WMMouseMove),
-             Message(WM_LBUTTONUP, &TCustomEdit::WMLButtonUp),
-             Message(WM_SIZE, &TCustomEdit::WMSize),
-             Message(WM_VSCROLL, &TCustomEdit::WMVScroll),
-             Message(WM_MOUSEWHEEL, &TCustomEdit::WMMouseWheel),
-             Message(CM_FONTCHANGED, &TCustomEdit::CMFontChanged),
-             Message(CM_ENABLEDCHANGED, &TCustomEdit::CMEnabledChanged))
-QW_PUBLISHED(TEdit, "StdCtrls",
-             Property("Align"), Property("AutoSelect"), Property("AutoSize").Default(true), Property("BorderStyle"),
-             Property("CharCase"), Property("Color"), Property("HideSelection"), Property("MaxLength"),
-             Property("PasswordChar"), Property("ReadOnly"), Property("Text"), QW_CONTROL_PROPS,
+QW_PUBLISHED(
+    TCustomEdit, "StdCtrls",
+    Property("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(true).Unpublished(),
+    Property("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle).Unpublished(),
+    Property("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal).Unpublished(),
+    Property("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(true).Unpublished(),
+    Property("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0).Unpublished(),
+    Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0).Unpublished(),
+    Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false).Unpublished(),
+    Event("OnChange", &TCustomEdit::OnChange).Unpublished(), Message(WM_PAINT, &TCustomEdit::WMPaint),
+    Message(WM_ERASEBKGND, &TCustomEdit::WMEraseBkgnd), Message(WM_SETFOCUS, &TCustomEdit::WMSetFocus),
+    Message(WM_KILLFOCUS, &TCustomEdit::WMKillFocus), Message(WM_GETDLGCODE, &TCustomEdit::WMGetDlgCode),
+    Message(WM_LBUTTONDOWN, &TCustomEdit::WMLButtonDown), Message(WM_LBUTTONDBLCLK, &TCustomEdit::WMLButtonDblClk),
+    Message(WM_MOUSEMOVE, &TCustomEdit::WMMouseMove), Message(WM_LBUTTONUP, &TCustomEdit::WMLButtonUp),
+    Message(WM_SIZE, &TCustomEdit::WMSize), Message(WM_VSCROLL, &TCustomEdit::WMVScroll),
+    Message(WM_MOUSEWHEEL, &TCustomEdit::WMMouseWheel), Message(CM_FONTCHANGED, &TCustomEdit::CMFontChanged),
+    Message(CM_ENABLEDCHANGED, &TCustomEdit::CMEnabledChanged))
+QW_PUBLISHED(TEdit, "StdCtrls", Property("Align"), Property("AutoSelect"), Property("AutoSize").Default(true),
+             Property("BorderStyle"), Property("CharCase"), Property("Color"), Property("HideSelection"),
+             Property("MaxLength"), Property("PasswordChar"), Property("ReadOnly"), Property("Text"), QW_CONTROL_PROPS,
              Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), QW_MOUSE_EVENTS,
              QW_KEY_EVENTS)
-QW_PUBLISHED(TCustomMemo, "StdCtrls",
-             Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment)
-                 .Default(taLeftJustify).Unpublished(),
-             Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines).Unpublished(),
-             Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars)
-                 .Default(ssNone).Unpublished(),
-             Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns)
-                 .Default(true).Unpublished(),
-             Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false).Unpublished(),
-             Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(true).Unpublished(),
-             Message(WM_GETDLGCODE, &TCustomMemo::WMGetDlgCode))
-QW_PUBLISHED(TMemo, "StdCtrls",
-             Property("Align"), Property("Alignment"), Property("BorderStyle"), Property("Color"),
+QW_PUBLISHED(
+    TCustomMemo, "StdCtrls",
+    Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment).Default(taLeftJustify).Unpublished(),
+    Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines).Unpublished(),
+    Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone).Unpublished(),
+    Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(true).Unpublished(),
+    Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false).Unpublished(),
+    Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(true).Unpublished(),
+    Message(WM_GETDLGCODE, &TCustomMemo::WMGetDlgCode))
+QW_PUBLISHED(TMemo, "StdCtrls", Property("Align"), Property("Alignment"), Property("BorderStyle"), Property("Color"),
              Property("HideSelection"), Property("Lines"), Property("MaxLength"), Property("ReadOnly"),
              Property("ScrollBars"), Property("WantReturns"), Property("WantTabs"), Property("WordWrap"),
              QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"),
@@ -284,7 +271,8 @@ std::vector<TTextRow> TCustomEdit::LayoutText(HDC DC, const std::u32string& Show
 Integer TCustomEdit::PosAtPoint(TPoint P) {
   const auto& R = Rows();
   TRect A = TextArea();
-  Integer Row = IsMultiLine() ? std::clamp((P.Y - A.Top) / std::max(RowHeight(), 1) + FTopRow, 0, Integer(R.size()) - 1) : 0;
+  Integer Row =
+      IsMultiLine() ? std::clamp((P.Y - A.Top) / std::max(RowHeight(), 1) + FTopRow, 0, Integer(R.size()) - 1) : 0;
   return PosInRow(R[size_t(Row)], P.X - A.Left + FScrollX);
 }
 
@@ -398,7 +386,11 @@ void TCustomEdit::DefaultHandler(void* Message) {
     case WM_COPY: CopyToClipboard(); return;
     case WM_PASTE: PasteFromClipboard(); return;
     case WM_CLEAR: ClearSelection(); return;
-    case WM_UNDO: case EM_UNDO: M.Result = FBuffer->CanUndo(); Undo(); return;
+    case WM_UNDO:
+    case EM_UNDO:
+      M.Result = FBuffer->CanUndo();
+      Undo();
+      return;
     case EM_CANUNDO: M.Result = FBuffer->CanUndo(); return;
     case EM_EMPTYUNDOBUFFER: FBuffer->ClearUndo(); return;
     case EM_GETSEL: {
@@ -426,9 +418,15 @@ void TCustomEdit::DefaultHandler(void* Message) {
     case EM_REPLACESEL: SetSelText(M.LParam ? reinterpret_cast<const char*>(M.LParam) : ""); return;
     case EM_GETMODIFY: M.Result = FModified; return;
     case EM_SETMODIFY: FModified = M.WParam != 0; return;
-    case EM_SETREADONLY: FReadOnly = M.WParam != 0; M.Result = 1; return;
+    case EM_SETREADONLY:
+      FReadOnly = M.WParam != 0;
+      M.Result = 1;
+      return;
     case EM_LIMITTEXT: FBuffer->MaxLength = Integer(M.WParam); return;
-    case EM_SCROLLCARET: ScrollCaretIntoView(); Invalidate(); return;
+    case EM_SCROLLCARET:
+      ScrollCaretIntoView();
+      Invalidate();
+      return;
     case EM_GETLINECOUNT: M.Result = LRESULT(Rows().size()); return;
     case EM_LINEINDEX: {
       Integer Row = M.WParam == WPARAM(-1) ? RowOf(Rows(), FBuffer->Caret) : Integer(M.WParam);
@@ -445,10 +443,10 @@ void TCustomEdit::DefaultHandler(void* Message) {
 
 void TCustomEdit::TypeChar(WideChar Key) {
   switch (Key) {
-    case 3: CopyToClipboard(); return;   // Ctrl+C
+    case 3: CopyToClipboard(); return;      // Ctrl+C
     case 22: PasteFromClipboard(); return;  // Ctrl+V
-    case 24: CutToClipboard(); return;   // Ctrl+X
-    case 26: Undo(); return;             // Ctrl+Z
+    case 24: CutToClipboard(); return;      // Ctrl+X
+    case 26: Undo(); return;                // Ctrl+Z
     case 8:
       if (!FReadOnly && FBuffer->Backspace()) TextEdited();
       return;

@@ -14,79 +14,61 @@
 
 namespace qw {
 
-QW_PUBLISHED(TBevel, "ExtCtrls",
-             Property("Align"), Property("Anchors"), Property("Constraints"), Property("ParentShowHint"),
-             Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox),
-             Property("ShowHint"),
-             Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered),
+QW_PUBLISHED(TBevel, "ExtCtrls", Property("Align"), Property("Anchors"), Property("Constraints"),
+             Property("ParentShowHint"), Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox),
+             Property("ShowHint"), Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered),
              Property("Visible"))
-QW_PUBLISHED(TShape, "ExtCtrls",
-             Property("Align"),
-             Property("Brush", &TShape::Brush, &TShape::SetBrush),
+QW_PUBLISHED(TShape, "ExtCtrls", Property("Align"), Property("Brush", &TShape::Brush, &TShape::SetBrush),
              Property("Pen", &TShape::Pen, &TShape::SetPen),
-             Property("Shape", &TShape::Shape, &TShape::SetShape).Default(stRectangle),
-             QW_CONTROL_PROPS, QW_MOUSE_EVENTS)
-QW_PUBLISHED(TImage, "ExtCtrls",
-             Property("Align"), Property("AutoSize"),
+             Property("Shape", &TShape::Shape, &TShape::SetShape).Default(stRectangle), QW_CONTROL_PROPS,
+             QW_MOUSE_EVENTS)
+QW_PUBLISHED(TImage, "ExtCtrls", Property("Align"), Property("AutoSize"),
              Property("Center", &TImage::Center, &TImage::SetCenter).Default(false),
              Property("Picture", &TImage::Picture, &TImage::SetPicture),
              Property("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(false),
              Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false),
-             Property("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false),
-             QW_CONTROL_PROPS, QW_MOUSE_EVENTS)
-QW_PUBLISHED(TPaintBox, "ExtCtrls",
-             Property("Align"), Property("Color"), QW_CONTROL_PROPS, Property("ParentColor"), QW_MOUSE_EVENTS,
-             Event("OnPaint", &TPaintBox::OnPaint))
-QW_PUBLISHED(TCustomPanel, "ExtCtrls",
-             Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment)
-                 .Default(taCenter).Unpublished(),
-             Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner)
-                 .Default(bvNone).Unpublished(),
-             Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter)
-                 .Default(bvRaised).Unpublished(),
-             Property("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1).Unpublished(),
-             Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle)
-                 .Default(bsNone).Unpublished(),
-             Property("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint)
-                 .Default(true).Unpublished(),
-             Property("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked).Default(false).Unpublished(),
-             Property("ShowCaption", &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption)
-                 .Default(true).Unpublished(),
-             Property("VerticalAlignment", &TCustomPanel::VerticalAlignment, &TCustomPanel::SetVerticalAlignment)
-                 .Default(tlCenter).Unpublished(),
-             Message(CM_TEXTCHANGED, &TCustomPanel::CMTextChanged))
-QW_PUBLISHED(TPanel, "ExtCtrls",
-             Property("Align"), Property("Alignment"), Property("AutoSize"), Property("BevelInner"),
+             Property("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false), QW_CONTROL_PROPS,
+             QW_MOUSE_EVENTS)
+QW_PUBLISHED(TPaintBox, "ExtCtrls", Property("Align"), Property("Color"), QW_CONTROL_PROPS, Property("ParentColor"),
+             QW_MOUSE_EVENTS, Event("OnPaint", &TPaintBox::OnPaint))
+QW_PUBLISHED(
+    TCustomPanel, "ExtCtrls",
+    Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment).Default(taCenter).Unpublished(),
+    Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone).Unpublished(),
+    Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter).Default(bvRaised).Unpublished(),
+    Property("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1).Unpublished(),
+    Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle).Default(bsNone).Unpublished(),
+    Property("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint).Default(true).Unpublished(),
+    Property("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked).Default(false).Unpublished(),
+    Property("ShowCaption", &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption).Default(true).Unpublished(),
+    Property("VerticalAlignment", &TCustomPanel::VerticalAlignment, &TCustomPanel::SetVerticalAlignment)
+        .Default(tlCenter)
+        .Unpublished(),
+    Message(CM_TEXTCHANGED, &TCustomPanel::CMTextChanged))
+QW_PUBLISHED(TPanel, "ExtCtrls", Property("Align"), Property("Alignment"), Property("AutoSize"), Property("BevelInner"),
              Property("BevelOuter"), Property("BevelWidth"), Property("BorderWidth"), Property("BorderStyle"),
              Property("Caption"), Property("Color"), Property("FullRepaint"), Property("Locked"),
              Property("ShowCaption"), Property("VerticalAlignment"), QW_CONTROL_PROPS, Property("ParentColor"),
-             QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Event("OnCanResize"), Event("OnConstrainedResize"),
-             Event("OnEnter"), Event("OnExit"), Event("OnResize"))
-QW_PUBLISHED(TSplitter, "ExtCtrls",
-             Property("Align").Default(alLeft),
-             Property("AutoSnap", &TSplitter::AutoSnap, &TSplitter::SetAutoSnap).Default(true),
-             Property("Color"), Property("Cursor").Default(crHSplit),
-             Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30),
-             Property("ParentColor"),
+             QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Event("OnCanResize"), Event("OnConstrainedResize"), Event("OnEnter"),
+             Event("OnExit"), Event("OnResize"))
+QW_PUBLISHED(TSplitter, "ExtCtrls", Property("Align").Default(alLeft),
+             Property("AutoSnap", &TSplitter::AutoSnap, &TSplitter::SetAutoSnap).Default(true), Property("Color"),
+             Property("Cursor").Default(crHSplit),
+             Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30), Property("ParentColor"),
              Property("ResizeStyle", &TSplitter::ResizeStyle, &TSplitter::SetResizeStyle).Default(rsPattern),
-             Property("Visible"),
-             Event("OnCanResize", &TSplitter::OnCanResize),
-             Event("OnMoved", &TSplitter::OnMoved),
+             Property("Visible"), Event("OnCanResize", &TSplitter::OnCanResize), Event("OnMoved", &TSplitter::OnMoved),
              Event("OnPaint", &TSplitter::OnPaint))
-QW_PUBLISHED(TCustomRadioGroup, "ExtCtrls",
-             Property("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns).Default(1).Unpublished(),
-             Property("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex)
-                 .Default(-1).Unpublished(),
-             Property("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems).Unpublished(),
-             Message(WM_SIZE, &TCustomRadioGroup::WMSize),
-             Message(CM_ENABLEDCHANGED, &TCustomRadioGroup::CMEnabledChanged),
-             Message(CM_FONTCHANGED, &TCustomRadioGroup::CMFontChanged))
-QW_PUBLISHED(TRadioGroup, "ExtCtrls",
-             Property("Align"), Property("Caption"), Property("Color"), Property("Columns"), Property("ItemIndex"),
-             Property("Items"), QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
+QW_PUBLISHED(
+    TCustomRadioGroup, "ExtCtrls",
+    Property("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns).Default(1).Unpublished(),
+    Property("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex).Default(-1).Unpublished(),
+    Property("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems).Unpublished(),
+    Message(WM_SIZE, &TCustomRadioGroup::WMSize), Message(CM_ENABLEDCHANGED, &TCustomRadioGroup::CMEnabledChanged),
+    Message(CM_FONTCHANGED, &TCustomRadioGroup::CMFontChanged))
+QW_PUBLISHED(TRadioGroup, "ExtCtrls", Property("Align"), Property("Caption"), Property("Color"), Property("Columns"),
+             Property("ItemIndex"), Property("Items"), QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
              Event("OnClick"), Event("OnContextPopup"), Event("OnEnter"), Event("OnExit"))
-QW_PUBLISHED(TTimer, "ExtCtrls",
-             Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true),
+QW_PUBLISHED(TTimer, "ExtCtrls", Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true),
              Property("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000),
              Event("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer))
 
@@ -153,10 +135,22 @@ void TBevel::Paint() {
       BevelRect({1, 1, FWidth - 1, FHeight - 1}, C2, C2);
       BevelRect({0, 0, FWidth - 2, FHeight - 2}, C1, C1);
       break;
-    case bsTopLine: Line(C1, 0, 0, FWidth, 0); Line(C2, 0, 1, FWidth, 1); break;
-    case bsBottomLine: Line(C1, 0, FHeight - 2, FWidth, FHeight - 2); Line(C2, 0, FHeight - 1, FWidth, FHeight - 1); break;
-    case bsLeftLine: Line(C1, 0, 0, 0, FHeight); Line(C2, 1, 0, 1, FHeight); break;
-    case bsRightLine: Line(C1, FWidth - 2, 0, FWidth - 2, FHeight); Line(C2, FWidth - 1, 0, FWidth - 1, FHeight); break;
+    case bsTopLine:
+      Line(C1, 0, 0, FWidth, 0);
+      Line(C2, 0, 1, FWidth, 1);
+      break;
+    case bsBottomLine:
+      Line(C1, 0, FHeight - 2, FWidth, FHeight - 2);
+      Line(C2, 0, FHeight - 1, FWidth, FHeight - 1);
+      break;
+    case bsLeftLine:
+      Line(C1, 0, 0, 0, FHeight);
+      Line(C2, 1, 0, 1, FHeight);
+      break;
+    case bsRightLine:
+      Line(C1, FWidth - 2, 0, FWidth - 2, FHeight);
+      Line(C2, FWidth - 1, 0, FWidth - 1, FHeight);
+      break;
     case bsSpacer: break;
   }
 }
@@ -199,9 +193,12 @@ void TShape::Paint() {
     W = H = S;
   }
   switch (FShape) {
-    case stRectangle: case stSquare: C->Rectangle(X, Y, X + W, Y + H); break;
-    case stRoundRect: case stRoundSquare: C->RoundRect(X, Y, X + W, Y + H, S / 4, S / 4); break;
-    case stEllipse: case stCircle: C->Ellipse(X, Y, X + W, Y + H); break;
+    case stRectangle:
+    case stSquare: C->Rectangle(X, Y, X + W, Y + H); break;
+    case stRoundRect:
+    case stRoundSquare: C->RoundRect(X, Y, X + W, Y + H, S / 4, S / 4); break;
+    case stEllipse:
+    case stCircle: C->Ellipse(X, Y, X + W, Y + H); break;
   }
 }
 
@@ -271,14 +268,14 @@ TRect TImage::DestRect() {
 }
 
 void TImage::PictureChanged(TObject*) {
-  if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0) SetBounds(FLeft, FTop, FPicture->Width(), FPicture->Height());
+  if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
+    SetBounds(FLeft, FTop, FPicture->Width(), FPicture->Height());
   if (TGraphic* G = FPicture->Graphic()) {
     if (!G->Is<TIcon>()) G->SetTransparent(FTransparent);
     TRect D = DestRect();
     if (!G->Transparent() && D.Left <= 0 && D.Top <= 0 && D.Right >= FWidth && D.Bottom >= FHeight)
       FControlStyle.Include(csOpaque);
-    else
-      FControlStyle.Exclude(csOpaque);
+    else FControlStyle.Exclude(csOpaque);
   } else {
     FControlStyle.Exclude(csOpaque);
   }
@@ -334,8 +331,8 @@ void TPaintBox::Paint() {
 // ---- TCustomPanel
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
-                   csReplicatable, csParentBackground};
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents,  csSetCaption,
+                   csOpaque,          csDoubleClicks, csReplicatable, csParentBackground};
   FWidth = 185;
   FHeight = 41;
   FColor = clBtnFace;
@@ -524,9 +521,7 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
   OnMoved(this);
 }
 
-void TSplitter::SetControl(TControl* Value) {
-  ReplaceReference(FControl, Value);
-}
+void TSplitter::SetControl(TControl* Value) { ReplaceReference(FControl, Value); }
 
 void TSplitter::Notification(TComponent* AComponent, TOperation Operation) {
   TGraphicControl::Notification(AComponent, Operation);

@@ -98,7 +98,8 @@ bool TOpenDialog::ValidateNames(bool Save) {
       return false;
     }
     if (FOptions.Contains(ofCreatePrompt) && !Exists &&
-        MessageDlg(Name + "\nThis file does not exist.\nDo you want to create it?", mtConfirmation, mbYesNo, 0) != mrYes)
+        MessageDlg(Name + "\nThis file does not exist.\nDo you want to create it?", mtConfirmation, mbYesNo, 0) !=
+            mrYes)
       return false;
     if (Save && FOptions.Contains(ofOverwritePrompt) && Exists &&
         MessageDlg(Name + " already exists.\nDo you want to replace it?", mtWarning, mbYesNo, 0) != mrYes)
@@ -184,7 +185,9 @@ bool TOpenDialog::DoExecute(bool Save) {
       if (Entry.is_directory(E2)) {
         Dirs.push_back(N);
       } else {
-        AnsiString Masks = !Mask.empty() ? Mask : Types->ItemIndex() >= 0 ? Filters[size_t(Types->ItemIndex())].second : "*";
+        AnsiString Masks = !Mask.empty()             ? Mask
+                           : Types->ItemIndex() >= 0 ? Filters[size_t(Types->ItemIndex())].second
+                                                     : "*";
         if (MatchesMasks(N, Masks)) Files.push_back(N);
       }
     }
@@ -229,7 +232,8 @@ bool TOpenDialog::DoExecute(bool Save) {
         return;
       }
     }
-    if (ReadOnly) FOptions = ReadOnly->Checked() ? FOptions + TOpenOptions{ofReadOnly} : FOptions - TOpenOptions{ofReadOnly};
+    if (ReadOnly)
+      FOptions = ReadOnly->Checked() ? FOptions + TOpenOptions{ofReadOnly} : FOptions - TOpenOptions{ofReadOnly};
     if (Accept(Names, Dir)) Form->SetModalResult(mrOk);
   };
   List->OnClick = [&](TObject*) {
@@ -317,7 +321,8 @@ bool SelectDirectory(const AnsiString& Caption, const AnsiString& Root, AnsiStri
       AnsiString N = Entry.path().filename().string();
       if (Entry.is_directory(E2) && !N.empty() && N[0] != '.') Names.push_back(N);
     }
-    std::sort(Names.begin(), Names.end(), [](const AnsiString& X, const AnsiString& Y) { return AnsiCompareText(X, Y) < 0; });
+    std::sort(Names.begin(), Names.end(),
+              [](const AnsiString& X, const AnsiString& Y) { return AnsiCompareText(X, Y) < 0; });
     for (auto& N : Names) AddFolder(Node, IncludeTrailingPathDelimiter(Path) + N, N);
   };
   TTreeNode* RootNode = AddFolder(nullptr, Top, Top);

@@ -17,82 +17,70 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCustomForm, "Forms",
-             Property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl).Unpublished(),
-             Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
-                 .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}).Unpublished(),
-             Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
-                 .Default(bsSizeable).Unpublished(),
-             Property("ClientHeight", &TCustomForm::ClientHeightProp, &TCustomForm::SetClientHeightProp)
-                 .Stored(&TCustomForm::IsClientSizeStored).Unpublished(),
-             Property("ClientWidth", &TCustomForm::ClientWidthProp, &TCustomForm::SetClientWidthProp)
-                 .Stored(&TCustomForm::IsClientSizeStored).Unpublished(),
-             Property("DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor)
-                 .Default(dmActiveForm).Unpublished(),
-             Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal).Unpublished(),
-             Property("HelpFile", &TCustomForm::HelpFile, &TCustomForm::SetHelpFile).Unpublished(),
-             Property("Icon", &TCustomForm::Icon, &TCustomForm::SetIcon).Unpublished(),
-             Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false).Unpublished(),
-             Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu).Unpublished(),
-             Property("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder).Unpublished(),
-             Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).Unpublished(),
-             Property("PopupMode", &TCustomForm::PopupMode, &TCustomForm::SetPopupMode).Default(pmNone).Unpublished(),
-             Property("PopupParent", &TCustomForm::PopupParent, &TCustomForm::SetPopupParent).Unpublished(),
-             Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned).Unpublished(),
-             Property("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true).Unpublished(),
-             Property("Visible", &TControl::Visible, &TCustomForm::SetVisible).Default(false).Unpublished(),
-             Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState)
-                 .Default(wsNormal).Unpublished(),
-             Event("OnActivate", &TCustomForm::OnActivate).Unpublished(),
-             Event("OnClose", &TCustomForm::OnClose).Unpublished(),
-             Event("OnCloseQuery", &TCustomForm::OnCloseQuery).Unpublished(),
-             Event("OnCreate", &TCustomForm::OnCreate).Unpublished(),
-             Event("OnDeactivate", &TCustomForm::OnDeactivate).Unpublished(),
-             Event("OnDestroy", &TCustomForm::OnDestroy).Unpublished(),
-             Event("OnHelp", &TCustomForm::OnHelp).Unpublished(),
-             Event("OnHide", &TCustomForm::OnHide).Unpublished(),
-             Event("OnPaint", &TCustomForm::OnPaint).Unpublished(),
-             Event("OnShortCut", &TCustomForm::OnShortCut).Unpublished(),
-             Event("OnShow", &TCustomForm::OnShow).Unpublished(),
-             Message(WM_ACTIVATE, &TCustomForm::WMActivate),
-             Message(WM_PAINT, &TCustomForm::WMPaint),
-             Message(WM_CLOSE, &TCustomForm::WMClose),
-             Message(WM_NCCALCSIZE, &TCustomForm::WMNCCalcSize),
-             Message(WM_NCPAINT, &TCustomForm::WMNCPaint),
-             Message(WM_NCHITTEST, &TCustomForm::WMNCHitTest),
-             Message(WM_NCLBUTTONDOWN, &TCustomForm::WMNCLButtonDown),
-             Message(WM_SYSCOMMAND, &TCustomForm::WMSysCommand),
-             Message(WM_GETMINMAXINFO, &TCustomForm::WMGetMinMaxInfo),
-             Message(WM_SIZE, &TCustomForm::WMSize),
-             Message(CM_ACTIVATE, &TCustomForm::CMActivate),
-             Message(CM_DEACTIVATE, &TCustomForm::CMDeactivate),
-             Message(CM_DIALOGKEY, &TCustomForm::CMDialogKey),
-             Message(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged),
-             Message(CM_RELEASE, &TCustomForm::CMRelease),
-             Message(CM_MENUCHANGED, &TCustomForm::CMMenuChanged))
+QW_PUBLISHED(
+    TCustomForm, "Forms",
+    Property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl).Unpublished(),
+    Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+        .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize})
+        .Unpublished(),
+    Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable).Unpublished(),
+    Property("ClientHeight", &TCustomForm::ClientHeightProp, &TCustomForm::SetClientHeightProp)
+        .Stored(&TCustomForm::IsClientSizeStored)
+        .Unpublished(),
+    Property("ClientWidth", &TCustomForm::ClientWidthProp, &TCustomForm::SetClientWidthProp)
+        .Stored(&TCustomForm::IsClientSizeStored)
+        .Unpublished(),
+    Property("DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor)
+        .Default(dmActiveForm)
+        .Unpublished(),
+    Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal).Unpublished(),
+    Property("HelpFile", &TCustomForm::HelpFile, &TCustomForm::SetHelpFile).Unpublished(),
+    Property("Icon", &TCustomForm::Icon, &TCustomForm::SetIcon).Unpublished(),
+    Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false).Unpublished(),
+    Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu).Unpublished(),
+    Property("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder).Unpublished(),
+    Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).Unpublished(),
+    Property("PopupMode", &TCustomForm::PopupMode, &TCustomForm::SetPopupMode).Default(pmNone).Unpublished(),
+    Property("PopupParent", &TCustomForm::PopupParent, &TCustomForm::SetPopupParent).Unpublished(),
+    Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned).Unpublished(),
+    Property("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true).Unpublished(),
+    Property("Visible", &TControl::Visible, &TCustomForm::SetVisible).Default(false).Unpublished(),
+    Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal).Unpublished(),
+    Event("OnActivate", &TCustomForm::OnActivate).Unpublished(), Event("OnClose", &TCustomForm::OnClose).Unpublished(),
+    Event("OnCloseQuery", &TCustomForm::OnCloseQuery).Unpublished(),
+    Event("OnCreate", &TCustomForm::OnCreate).Unpublished(),
+    Event("OnDeactivate", &TCustomForm::OnDeactivate).Unpublished(),
+    Event("OnDestroy", &TCustomForm::OnDestroy).Unpublished(), Event("OnHelp", &TCustomForm::OnHelp).Unpublished(),
+    Event("OnHide", &TCustomForm::OnHide).Unpublished(), Event("OnPaint", &TCustomForm::OnPaint).Unpublished(),
+    Event("OnShortCut", &TCustomForm::OnShortCut).Unpublished(), Event("OnShow", &TCustomForm::OnShow).Unpublished(),
+    Message(WM_ACTIVATE, &TCustomForm::WMActivate), Message(WM_PAINT, &TCustomForm::WMPaint),
+    Message(WM_CLOSE, &TCustomForm::WMClose), Message(WM_NCCALCSIZE, &TCustomForm::WMNCCalcSize),
+    Message(WM_NCPAINT, &TCustomForm::WMNCPaint), Message(WM_NCHITTEST, &TCustomForm::WMNCHitTest),
+    Message(WM_NCLBUTTONDOWN, &TCustomForm::WMNCLButtonDown), Message(WM_SYSCOMMAND, &TCustomForm::WMSysCommand),
+    Message(WM_GETMINMAXINFO, &TCustomForm::WMGetMinMaxInfo), Message(WM_SIZE, &TCustomForm::WMSize),
+    Message(CM_ACTIVATE, &TCustomForm::CMActivate), Message(CM_DEACTIVATE, &TCustomForm::CMDeactivate),
+    Message(CM_DIALOGKEY, &TCustomForm::CMDialogKey), Message(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged),
+    Message(CM_RELEASE, &TCustomForm::CMRelease), Message(CM_MENUCHANGED, &TCustomForm::CMMenuChanged))
 
 
-QW_PUBLISHED(TForm, "Forms",
-             Property("Action"), Property("ActiveControl"), Property("Align"), Property("Anchors"),
+QW_PUBLISHED(TForm, "Forms", Property("Action"), Property("ActiveControl"), Property("Align"), Property("Anchors"),
              Property("AutoScroll"), Property("AutoSize"), Property("BorderIcons"), Property("BorderStyle"),
              Property("BorderWidth"), Property("Caption"), Property("ClientHeight"), Property("ClientWidth"),
-             Property("Color").Stored(&TCustomForm::IsColorStored), Property("Constraints"),
-             Property("DefaultMonitor"), Property("DoubleBuffered"), Property("DragMode"),
-             Property("Enabled"), Property("ParentFont").Default(false),
-             Property("Font").Stored(&TCustomForm::IsFormFontStored), Property("FormStyle"),
-             Property("Height").Stored(&TCustomForm::IsBoundsSizeStored), Property("HelpFile"),
+             Property("Color").Stored(&TCustomForm::IsColorStored), Property("Constraints"), Property("DefaultMonitor"),
+             Property("DoubleBuffered"), Property("DragMode"), Property("Enabled"),
+             Property("ParentFont").Default(false), Property("Font").Stored(&TCustomForm::IsFormFontStored),
+             Property("FormStyle"), Property("Height").Stored(&TCustomForm::IsBoundsSizeStored), Property("HelpFile"),
              Property("HorzScrollBar"), Property("Icon"), Property("KeyPreview"), Property("Menu"),
              Property("OldCreateOrder"), Property("PixelsPerInch"), Property("PopupMenu"), Property("PopupMode"),
              Property("PopupParent"), Property("Position"), Property("Scaled"), Property("ShowHint"),
-             Property("VertScrollBar"), Property("Visible"),
-             Property("Width").Stored(&TCustomForm::IsBoundsSizeStored), Property("WindowState"), Event("OnActivate"),
-             Event("OnCanResize"), Event("OnClick"), Event("OnClose"), Event("OnCloseQuery"),
-             Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnCreate"), Event("OnDblClick"),
-             Event("OnDestroy"), Event("OnDeactivate"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnHelp"),
-             Event("OnHide"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Event("OnMouseWheel"), Event("OnMouseWheelDown"), Event("OnMouseWheelUp"), Event("OnPaint"),
-             Event("OnResize"), Event("OnShortCut"), Event("OnShow"))
+             Property("VertScrollBar"), Property("Visible"), Property("Width").Stored(&TCustomForm::IsBoundsSizeStored),
+             Property("WindowState"), Event("OnActivate"), Event("OnCanResize"), Event("OnClick"), Event("OnClose"),
+             Event("OnCloseQuery"), Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnCreate"),
+             Event("OnDblClick"), Event("OnDestroy"), Event("OnDeactivate"), Event("OnDragDrop"), Event("OnDragOver"),
+             Event("OnHelp"), Event("OnHide"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
+             Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnMouseWheel"), Event("OnMouseWheelDown"), Event("OnMouseWheelUp"),
+             Event("OnPaint"), Event("OnResize"), Event("OnShortCut"), Event("OnShow"))
 
 // ---- Creation and destruction
 
@@ -145,8 +133,7 @@ void TCustomForm::BeforeDestruction() {
   if (FHandle && FVisible && FFormStyle != fsMDIChild) {
     try {
       Hide();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   DoDestroy();
   TScrollingWinControl::BeforeDestruction();
@@ -265,7 +252,8 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation != opRemove) return;
   if (AComponent == FMenu) {
     FMenu = nullptr;
-    if (FHandle) SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (FHandle)
+      SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   } else if (AComponent == FPopupParent) {
     FPopupParent = nullptr;
   }
@@ -290,8 +278,10 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
       if (!FParent && !FParentWindow) Params.Style |= WS_POPUP;
       Icons = {};
       break;
-    case bsSingle: case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
-    case bsSizeable: case bsSizeToolWin: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsSingle:
+    case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable:
+    case bsSizeToolWin: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
     case bsDialog:
       Params.Style |= WS_POPUP | WS_CAPTION;
       Params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
@@ -320,7 +310,8 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
-  if (FMenu) SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (FMenu)
+    SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TCustomForm::DestroyWnd() {
@@ -360,7 +351,9 @@ void TCustomForm::SetWindowState(TWindowState Value) {
   if (FWindowState == Value) return;
   FWindowState = Value;
   if (!ComponentState().Contains(csDesigning) && FShowing)
-    ShowWindow(FHandle, Value == wsMinimized ? SW_SHOWMINNOACTIVE : Value == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    ShowWindow(FHandle, Value == wsMinimized   ? SW_SHOWMINNOACTIVE
+                        : Value == wsMaximized ? SW_SHOWMAXIMIZED
+                                               : SW_SHOWNORMAL);
 }
 
 void TCustomForm::WMSize(TMessage& Message) {
@@ -414,7 +407,8 @@ void TCustomForm::PlaceForm() {
       X = Desk.Left + Desk.Width() / 2 - FWidth / 2;
       Y = Desk.Top + Desk.Height() / 2 - FHeight / 2;
       break;
-    case poMainFormCenter: case poOwnerFormCenter: {
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
       TCustomForm* Center = Application ? Application->MainForm() : nullptr;
       if (FPosition == poOwnerFormCenter) {
         if (auto* O = dynamic_cast<TCustomForm*>(Owner())) Center = O;
@@ -476,7 +470,9 @@ void TCustomForm::ShowFormWindow() {
   if (FParent || FParentWindow) {
     SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   } else {
-    int Cmd = FWindowState == wsMaximized ? SW_SHOWMAXIMIZED : FWindowState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    int Cmd = FWindowState == wsMaximized   ? SW_SHOWMAXIMIZED
+              : FWindowState == wsMinimized ? SW_SHOWMINIMIZED
+                                            : SW_SHOWNORMAL;
     ShowWindow(FHandle, Cmd);
   }
 }
@@ -649,9 +645,8 @@ Integer TCustomForm::ShowModal() {
   FFormState.Include(fsModal);
   HWND ActiveWindow = GetActiveWindow();
   // Forms are remembered by their windows: a form freed while this one is up is not touched.
-  HWND SavedFocus = Screen && Screen->FFocusedForm && Screen->FFocusedForm->HandleAllocated()
-                        ? Screen->FFocusedForm->Handle()
-                        : 0;
+  HWND SavedFocus =
+      Screen && Screen->FFocusedForm && Screen->FFocusedForm->HandleAllocated() ? Screen->FFocusedForm->Handle() : 0;
   if (Screen) Screen->FFocusedForm = this;
   TCursor SaveCursor = Screen ? Screen->Cursor() : crDefault;
   if (Screen) Screen->SetCursor(crDefault);
@@ -701,9 +696,13 @@ void TCustomForm::CMDialogKey(TMessage& Message) {
           return;
         }
         break;
-      case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
         if (FActiveControl && FActiveControl->Parent()) {
-          FActiveControl->Parent()->SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN, false);
+          FActiveControl->Parent()->SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN,
+                                               false);
           Message.Result = 1;
         }
         return;
@@ -778,11 +777,13 @@ void TCustomForm::Paint() { OnPaint(this); }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
   if (!ReplaceReference(FMenu, Value)) return;
-  if (FHandle) SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (FHandle)
+    SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TCustomForm::CMMenuChanged(TMessage&) {
-  if (FHandle) SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (FHandle)
+    SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 namespace {
@@ -846,7 +847,8 @@ void TCustomForm::WMSysCommand(TMessage& Message) {
     Integer Index = Key ? MenuBarAccelItem(FMenu, Key) : MenuBarFirstItem(FMenu);
     TRect W;
     GetWindowRect(FHandle, &W);
-    if (Index >= 0) TrackMenuBar(FMenu, this, MenuBarRect(FHandle).Translated(W.Left, W.Top), Index, Key ? mbsKeyboard : mbsSelect);
+    if (Index >= 0)
+      TrackMenuBar(FMenu, this, MenuBarRect(FHandle).Translated(W.Left, W.Top), Index, Key ? mbsKeyboard : mbsSelect);
     return;
   }
   DefaultHandler(&Message);
@@ -866,13 +868,12 @@ TBitmap* TCustomForm::GetFormImage() {
 // ---- TCustomFrame
 
 QW_CLASS_IMPL(TCustomFrame, "Forms")
-QW_PUBLISHED(TFrame, "Forms",
-             Property("Align"), Property("Anchors"), Property("AutoScroll"), Property("AutoSize"), Property("Color"),
-             Property("Constraints"), Property("Enabled"), Property("Font"), Property("ParentColor"),
+QW_PUBLISHED(TFrame, "Forms", Property("Align"), Property("Anchors"), Property("AutoScroll"), Property("AutoSize"),
+             Property("Color"), Property("Constraints"), Property("Enabled"), Property("Font"), Property("ParentColor"),
              Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
-             Property("TabOrder"), Property("TabStop"), Property("Visible"),
-             Event("OnClick"), Event("OnDblClick"), Event("OnEnter"), Event("OnExit"),
-             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"))
+             Property("TabOrder"), Property("TabStop"), Property("Visible"), Event("OnClick"), Event("OnDblClick"),
+             Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),
+             Event("OnResize"))
 
 TCustomFrame::TCustomFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -899,8 +900,7 @@ void TCustomFrame::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 
 QW_PUBLISHED(TDataModule, "Classes",
              Property("OldCreateOrder", &TDataModule::OldCreateOrder, &TDataModule::SetOldCreateOrder),
-             Event("OnCreate", &TDataModule::OnCreate),
-             Event("OnDestroy", &TDataModule::OnDestroy))
+             Event("OnCreate", &TDataModule::OnCreate), Event("OnDestroy", &TDataModule::OnDestroy))
 
 TDataModule::TDataModule(TComponent* AOwner, Integer) : TComponent(AOwner) {
   FCreatedNew = true;

@@ -24,8 +24,8 @@ QW_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
 QW_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 QW_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
 QW_SET(TBorderIcons, TBorderIcon)
-QW_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-        poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
+QW_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+        poMainFormCenter, poOwnerFormCenter)
 QW_ENUM(TDefaultMonitor, dmDesktop, dmPrimary, dmMainForm, dmActiveForm)
 QW_ENUM(TPrintScale, poNone, poProportional, poPrintToFit)
 QW_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
@@ -52,8 +52,7 @@ QW_EVENT(TCloseEvent, void(TObject* Sender, TCloseAction& Action),
          "procedure(Sender: TObject; var Action: TCloseAction) of object");
 QW_EVENT(TCloseQueryEvent, void(TObject* Sender, bool& CanClose),
          "procedure(Sender: TObject; var CanClose: Boolean) of object");
-QW_EVENT(TExceptionEvent, void(TObject* Sender, Exception* E),
-         "procedure(Sender: TObject; E: Exception) of object");
+QW_EVENT(TExceptionEvent, void(TObject* Sender, Exception* E), "procedure(Sender: TObject; E: Exception) of object");
 QW_EVENT(TIdleEvent, void(TObject* Sender, bool& Done), "procedure(Sender: TObject; var Done: Boolean) of object");
 QW_EVENT(TMessageEvent, void(MSG& Msg, bool& Handled), "procedure(var Msg: TMsg; var Handled: Boolean) of object");
 QW_EVENT(TShortCutEvent, void(TMessage& Msg, bool& Handled),
@@ -408,7 +407,8 @@ private:
 
 /// Makes an object of class T and runs what its class reference would run after the
 /// constructor (a form reads its form stream and fires OnCreate).
-template <class T, class... A> T* Construct(A&&... Args) {
+template <class T, class... A>
+T* Construct(A&&... Args) {
   T* Obj = new T(std::forward<A>(Args)...);
   try {
     Obj->AfterConstruction();
@@ -553,7 +553,8 @@ public:
   TForm* MainForm() const { return FMainForm; }
   /// Makes a form of InstanceClass owned by the application; the first one is the main form.
   void CreateForm(TClass InstanceClass, void* Reference);
-  template <class T> void CreateForm(T*& Reference) {
+  template <class T>
+  void CreateForm(T*& Reference) {
     CreateForm(T::StaticClass(), &Reference);
   }
   /// Shows the main form and runs the message loop until Terminate.

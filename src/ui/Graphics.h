@@ -25,24 +25,20 @@ class TIcon;
 /// A system colour: resolved through GetSysColor when drawn.
 constexpr TColor SystemColor(int Index) { return TColor(0x80000000u | unsigned(Index)); }
 
-inline constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1),
-                        clActiveCaption = SystemColor(2), clInactiveCaption = SystemColor(3),
-                        clMenu = SystemColor(4), clWindow = SystemColor(5),
-                        clWindowFrame = SystemColor(6), clMenuText = SystemColor(7),
-                        clWindowText = SystemColor(8), clCaptionText = SystemColor(9),
-                        clActiveBorder = SystemColor(10), clInactiveBorder = SystemColor(11),
-                        clAppWorkSpace = SystemColor(12), clHighlight = SystemColor(13),
-                        clHighlightText = SystemColor(14), clBtnFace = SystemColor(15),
-                        clBtnShadow = SystemColor(16), clGrayText = SystemColor(17),
-                        clBtnText = SystemColor(18), clInactiveCaptionText = SystemColor(19),
-                        clBtnHighlight = SystemColor(20), cl3DDkShadow = SystemColor(21),
-                        cl3DLight = SystemColor(22), clInfoText = SystemColor(23),
+inline constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1), clActiveCaption = SystemColor(2),
+                        clInactiveCaption = SystemColor(3), clMenu = SystemColor(4), clWindow = SystemColor(5),
+                        clWindowFrame = SystemColor(6), clMenuText = SystemColor(7), clWindowText = SystemColor(8),
+                        clCaptionText = SystemColor(9), clActiveBorder = SystemColor(10),
+                        clInactiveBorder = SystemColor(11), clAppWorkSpace = SystemColor(12),
+                        clHighlight = SystemColor(13), clHighlightText = SystemColor(14), clBtnFace = SystemColor(15),
+                        clBtnShadow = SystemColor(16), clGrayText = SystemColor(17), clBtnText = SystemColor(18),
+                        clInactiveCaptionText = SystemColor(19), clBtnHighlight = SystemColor(20),
+                        cl3DDkShadow = SystemColor(21), cl3DLight = SystemColor(22), clInfoText = SystemColor(23),
                         clInfoBk = SystemColor(24), clHotLight = SystemColor(26),
-                        clGradientActiveCaption = SystemColor(27),
-                        clGradientInactiveCaption = SystemColor(28),
+                        clGradientActiveCaption = SystemColor(27), clGradientInactiveCaption = SystemColor(28),
                         clMenuHighlight = SystemColor(29), clMenuBar = SystemColor(30);
-inline constexpr TColor clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6, clCream = 0xF0FBFF,
-                        clMedGray = 0xA4A0A0, clLtGray = 0xC0C0C0, clDkGray = 0x808080;
+inline constexpr TColor clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6, clCream = 0xF0FBFF, clMedGray = 0xA4A0A0,
+                        clLtGray = 0xC0C0C0, clDkGray = 0x808080;
 
 /// The RGB value of a colour; system colours are looked up, clNone and clDefault stay as they are.
 Integer ColorToRGB(TColor Color);
@@ -64,22 +60,19 @@ bool IdentToCharset(std::string_view Ident, Integer& Charset);
 // ---- Enumerations
 
 QW_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
-QW_ENUM(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType,
-        fqClearTypeNatural)
-QW_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame,
-        psUserStyle, psAlternate)
-QW_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-        pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor)
-QW_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
-        bsDiagCross)
+QW_ENUM(TFontQuality, fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural)
+QW_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate)
+QW_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
+        pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor)
+QW_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross)
 QW_ENUM(TFillStyle, fsSurface, fsBorder)
 QW_ENUM(TFillMode, fmAlternate, fmWinding)
 QW_ENUM(TCanvasState, csHandleValid, csFontValid, csPenValid, csBrushValid)
 QW_SET(TCanvasStates, TCanvasState)
-QW_ENUM(TTextFormats, tfBottom, tfCalcRect, tfCenter, tfEditControl, tfEndEllipsis, tfPathEllipsis,
-        tfExpandTabs, tfExternalLeading, tfLeft, tfModifyString, tfNoClip, tfNoPrefix, tfRight,
-        tfRtlReading, tfSingleLine, tfTop, tfVerticalCenter, tfWordBreak, tfHidePrefix,
-        tfNoFullWidthCharBreak, tfPrefixOnly, tfTabStop, tfWordEllipsis, tfComposited)
+QW_ENUM(TTextFormats, tfBottom, tfCalcRect, tfCenter, tfEditControl, tfEndEllipsis, tfPathEllipsis, tfExpandTabs,
+        tfExternalLeading, tfLeft, tfModifyString, tfNoClip, tfNoPrefix, tfRight, tfRtlReading, tfSingleLine, tfTop,
+        tfVerticalCenter, tfWordBreak, tfHidePrefix, tfNoFullWidthCharBreak, tfPrefixOnly, tfTabStop, tfWordEllipsis,
+        tfComposited)
 QW_SET(TTextFormat, TTextFormats)
 QW_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom)
 QW_ENUM(TTransparentMode, tmAuto, tmFixed)
@@ -88,13 +81,11 @@ QW_ENUM(TBitmapHandleType, bmDIB, bmDDB)
 using TFontCharset = Byte;
 /// A raster operation for CopyRect and Draw (the platform's SRCCOPY and the rest).
 using TCopyMode = Integer;
-inline constexpr TCopyMode cmBlackness = 0x00000042, cmDstInvert = 0x00550009,
-                           cmMergeCopy = 0x00C000CA, cmMergePaint = 0x00BB0226,
-                           cmNotSrcCopy = 0x00330008, cmNotSrcErase = 0x001100A6,
-                           cmPatCopy = 0x00F00021, cmPatInvert = 0x005A0049,
-                           cmPatPaint = 0x00FB0A09, cmSrcAnd = 0x008800C6, cmSrcCopy = 0x00CC0020,
-                           cmSrcErase = 0x00440328, cmSrcInvert = 0x00660046,
-                           cmSrcPaint = 0x00EE0086, cmWhiteness = 0x00FF0062;
+inline constexpr TCopyMode cmBlackness = 0x00000042, cmDstInvert = 0x00550009, cmMergeCopy = 0x00C000CA,
+                           cmMergePaint = 0x00BB0226, cmNotSrcCopy = 0x00330008, cmNotSrcErase = 0x001100A6,
+                           cmPatCopy = 0x00F00021, cmPatInvert = 0x005A0049, cmPatPaint = 0x00FB0A09,
+                           cmSrcAnd = 0x008800C6, cmSrcCopy = 0x00CC0020, cmSrcErase = 0x00440328,
+                           cmSrcInvert = 0x00660046, cmSrcPaint = 0x00EE0086, cmWhiteness = 0x00FF0062;
 
 // ---- Drawing objects
 

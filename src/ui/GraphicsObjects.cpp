@@ -10,19 +10,16 @@ namespace qw {
 
 QW_CLASS_IMPL(TGraphicsObject, "Graphics")
 
-QW_PUBLISHED(TFont, "Graphics",
-             Property("Charset", &TFont::Charset, &TFont::SetCharset).As(TypeInfoTFontCharset()),
+QW_PUBLISHED(TFont, "Graphics", Property("Charset", &TFont::Charset, &TFont::SetCharset).As(TypeInfoTFontCharset()),
              Property("Color", &TFont::Color, &TFont::SetColor).As(TypeInfoTColor()),
-             Property("Height", &TFont::Height, &TFont::SetHeight),
-             Property("Name", &TFont::Name, &TFont::SetName),
+             Property("Height", &TFont::Height, &TFont::SetHeight), Property("Name", &TFont::Name, &TFont::SetName),
              Property("Orientation", &TFont::Orientation, &TFont::SetOrientation).Default(0),
              Property("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault),
              Property("Size", &TFont::Size, &TFont::SetSize).Stored(false),
              Property("Style", &TFont::Style, &TFont::SetStyle).Default(TFontStyles{}),
              Property("Quality", &TFont::Quality, &TFont::SetQuality).Default(fqDefault))
 
-QW_PUBLISHED(TPen, "Graphics",
-             Property("Color", &TPen::Color, &TPen::SetColor).As(TypeInfoTColor()).Default(clBlack),
+QW_PUBLISHED(TPen, "Graphics", Property("Color", &TPen::Color, &TPen::SetColor).As(TypeInfoTColor()).Default(clBlack),
              Property("Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy),
              Property("Style", &TPen::Style, &TPen::SetStyle).Default(psSolid),
              Property("Width", &TPen::Width, &TPen::SetWidth).Default(1))
@@ -55,13 +52,12 @@ TFont::~TFont() { FreeHandle(); }
 void TFont::Assign(TPersistent* Source) {
   if (auto* F = dynamic_cast<TFont*>(Source)) {
     if (F == this) return;
-    bool Same = FColor == F->FColor && FHeight == F->FHeight && FName == F->FName &&
-                FStyle == F->FStyle && FPitch == F->FPitch && FCharset == F->FCharset &&
-                FOrientation == F->FOrientation && FQuality == F->FQuality;
+    bool Same = FColor == F->FColor && FHeight == F->FHeight && FName == F->FName && FStyle == F->FStyle &&
+                FPitch == F->FPitch && FCharset == F->FCharset && FOrientation == F->FOrientation &&
+                FQuality == F->FQuality;
     FColor = F->FColor;
     // The size in points is what carries over between resolutions.
-    FHeight = F->FPixelsPerInch == FPixelsPerInch ? F->FHeight
-                                                  : -((F->Size() * FPixelsPerInch + 36) / 72);
+    FHeight = F->FPixelsPerInch == FPixelsPerInch ? F->FHeight : -((F->Size() * FPixelsPerInch + 36) / 72);
     FName = F->FName;
     FStyle = F->FStyle;
     FPitch = F->FPitch;
@@ -176,10 +172,10 @@ void TFont::SetQuality(TFontQuality Value) {
 // ---- TPen
 
 int PenModeToRop2(TPenMode Mode) {
-  static constexpr int cRop2[] = {R2_BLACK, R2_WHITE, R2_NOP, R2_NOT, R2_COPYPEN, R2_NOTCOPYPEN,
-                                  R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN,
-                                  R2_MERGEPEN, R2_NOTMERGEPEN, R2_MASKPEN, R2_NOTMASKPEN,
-                                  R2_XORPEN, R2_NOTXORPEN};
+  static constexpr int cRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                  R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                  R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                  R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
   return cRop2[Mode];
 }
 

@@ -10,17 +10,18 @@ namespace qw {
 QW_PUBLISHED(TCustomHotKey, "ComCtrls",
              Property("HotKey", &TCustomHotKey::HotKey, &TCustomHotKey::SetHotKey).Unpublished(),
              Property("InvalidKeys", &TCustomHotKey::InvalidKeys, &TCustomHotKey::SetInvalidKeys)
-                 .Default(THKInvalidKeys{hcNone, hcShift}).Unpublished(),
+                 .Default(THKInvalidKeys{hcNone, hcShift})
+                 .Unpublished(),
              Property("Modifiers", &TCustomHotKey::Modifiers, &TCustomHotKey::SetModifiers)
-                 .Default(THKModifiers{hkAlt}).Unpublished(),
+                 .Default(THKModifiers{hkAlt})
+                 .Unpublished(),
              Event("OnChange", &TCustomHotKey::OnChange).Unpublished(),
              Message(WM_GETDLGCODE, &TCustomHotKey::WMGetDlgCode))
 QW_PUBLISHED(THotKey, "ComCtrls", Property("Align"), Property("AutoSize").Default(true), Property("HotKey"),
              Property("InvalidKeys"), Property("Modifiers"), Event("OnChange"), QW_CONTROL_PROPS, QW_TAB_PROPS(true),
              QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 
-TCustomHotKey::TCustomHotKey(TComponent* AOwner)
-    : TCustomControl(AOwner), FHotKey(TShortCut(scAlt | 'A')) {
+TCustomHotKey::TCustomHotKey(TComponent* AOwner) : TCustomControl(AOwner), FHotKey(TShortCut(scAlt | 'A')) {
   FWidth = 121;
   FHeight = 19;
   FTabStop = true;
@@ -52,8 +53,8 @@ void TCustomHotKey::SetModifiers(THKModifiers Value) {
 
 TShortCut TCustomHotKey::Combine(Word Key, TShiftState Shift) const {
   const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl), A = Shift.Contains(ssAlt);
-  static constexpr THKInvalidKey cCombination[8] = {hcNone,  hcShift,     hcCtrl,     hcShiftCtrl,
-                                                    hcAlt,   hcShiftAlt,  hcCtrlAlt,  hcShiftCtrlAlt};
+  static constexpr THKInvalidKey cCombination[8] = {hcNone, hcShift,    hcCtrl,    hcShiftCtrl,
+                                                    hcAlt,  hcShiftAlt, hcCtrlAlt, hcShiftCtrlAlt};
   TShortCut Mods = TShortCut((S ? scShift : 0) | (C ? scCtrl : 0) | (A ? scAlt : 0));
   if (FInvalidKeys.Contains(cCombination[(S ? 1 : 0) | (C ? 2 : 0) | (A ? 4 : 0)]))
     Mods = TShortCut((FModifiers.Contains(hkShift) ? scShift : 0) | (FModifiers.Contains(hkCtrl) ? scCtrl : 0) |

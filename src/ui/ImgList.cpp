@@ -15,32 +15,35 @@
 namespace qw {
 
 QW_CLASS_IMPL(TChangeLink, "ImgList")
-QW_PUBLISHED(TCustomImageList, "ImgList",
-             Property("AllocBy", &TCustomImageList::AllocBy, &TCustomImageList::SetAllocBy).Default(4).Unpublished(),
-             Property("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor)
-                 .As(TypeInfoTColor()).Default(clNone).Unpublished(),
-             Property("BlendColor", &TCustomImageList::BlendColor, &TCustomImageList::SetBlendColor)
-                 .As(TypeInfoTColor()).Default(clNone).Unpublished(),
-             Property("DrawingStyle", &TCustomImageList::DrawingStyle, &TCustomImageList::SetDrawingStyle)
-                 .Default(dsNormal).Unpublished(),
-             Property("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16).Unpublished(),
-             Property("ImageType", &TCustomImageList::ImageType, &TCustomImageList::SetImageType)
-                 .Default(itImage).Unpublished(),
-             Property("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked).Default(true).Unpublished(),
-             Property("ShareImages", &TCustomImageList::ShareImages, &TCustomImageList::SetShareImages)
-                 .Default(false).Unpublished(),
-             Property("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Unpublished(),
-             Event("OnChange", &TCustomImageList::OnChange).Unpublished())
-QW_PUBLISHED(TImageList, "ImgList",
-             Property("AllocBy"), Property("BlendColor"), Property("BkColor"), Property("DrawingStyle"),
-             Property("Height"), Property("ImageType"), Property("Masked"), Property("ShareImages"), Property("Width"),
-             Event("OnChange"))
+QW_PUBLISHED(
+    TCustomImageList, "ImgList",
+    Property("AllocBy", &TCustomImageList::AllocBy, &TCustomImageList::SetAllocBy).Default(4).Unpublished(),
+    Property("BkColor", &TCustomImageList::BkColor, &TCustomImageList::SetBkColor)
+        .As(TypeInfoTColor())
+        .Default(clNone)
+        .Unpublished(),
+    Property("BlendColor", &TCustomImageList::BlendColor, &TCustomImageList::SetBlendColor)
+        .As(TypeInfoTColor())
+        .Default(clNone)
+        .Unpublished(),
+    Property("DrawingStyle", &TCustomImageList::DrawingStyle, &TCustomImageList::SetDrawingStyle)
+        .Default(dsNormal)
+        .Unpublished(),
+    Property("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16).Unpublished(),
+    Property("ImageType", &TCustomImageList::ImageType, &TCustomImageList::SetImageType).Default(itImage).Unpublished(),
+    Property("Masked", &TCustomImageList::Masked, &TCustomImageList::SetMasked).Default(true).Unpublished(),
+    Property("ShareImages", &TCustomImageList::ShareImages, &TCustomImageList::SetShareImages)
+        .Default(false)
+        .Unpublished(),
+    Property("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16).Unpublished(),
+    Event("OnChange", &TCustomImageList::OnChange).Unpublished())
+QW_PUBLISHED(TImageList, "ImgList", Property("AllocBy"), Property("BlendColor"), Property("BkColor"),
+             Property("DrawingStyle"), Property("Height"), Property("ImageType"), Property("Masked"),
+             Property("ShareImages"), Property("Width"), Event("OnChange"))
 
 namespace {
 
-constexpr DWORD Opaque(COLORREF C) {
-  return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
-}
+constexpr DWORD Opaque(COLORREF C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
 constexpr COLORREF RGBOf(DWORD P) { return ((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16); }
 
 /// A 32-bit top-down copy of a bitmap's pixels.
@@ -184,7 +187,7 @@ void TCustomImageList::CheckIndex(Integer Index, bool AllowEnd) const {
 }
 
 std::vector<TCustomImageList::TEntry> TCustomImageList::Split(TBitmap* Image, TBitmap* Mask, TColor MaskColor,
-                                                             bool UseColor) const {
+                                                              bool UseColor) const {
   if (!Image || Image->Empty()) throw EInvalidOperation("Invalid image size");
   Integer W = Image->Width(), H = Image->Height();
   std::vector<DWORD> Img = PixelsOf(Image);
@@ -192,7 +195,8 @@ std::vector<TCustomImageList::TEntry> TCustomImageList::Split(TBitmap* Image, TB
   if (Mask && !Mask->Empty() && !UseColor) Msk = PixelsOf(Mask);
   Integer MW = Mask ? Mask->Width() : 0, MH = Mask ? Mask->Height() : 0;
   COLORREF Key = 0;
-  if (UseColor) Key = COLORREF(MaskColor == clDefault ? RGBOf(Img[size_t(H - 1) * W]) : ColorToRGB(MaskColor)) & 0xFFFFFF;
+  if (UseColor)
+    Key = COLORREF(MaskColor == clDefault ? RGBOf(Img[size_t(H - 1) * W]) : ColorToRGB(MaskColor)) & 0xFFFFFF;
   Integer N = std::max(1, W / FWidth);
   std::vector<TEntry> Out(static_cast<size_t>(N));
   for (Integer I = 0; I < N; ++I) {
@@ -214,7 +218,8 @@ std::vector<TCustomImageList::TEntry> TCustomImageList::Split(TBitmap* Image, TB
 }
 
 void TCustomImageList::InsertEntries(Integer Index, std::vector<TEntry> Entries) {
-  FImages.insert(FImages.begin() + Index, std::make_move_iterator(Entries.begin()), std::make_move_iterator(Entries.end()));
+  FImages.insert(FImages.begin() + Index, std::make_move_iterator(Entries.begin()),
+                 std::make_move_iterator(Entries.end()));
   Change();
 }
 
@@ -433,7 +438,9 @@ constexpr Word ILC_MASK = 0x0001, ILC_COLOR32 = 0x0020;
 HBITMAP ReadStreamBitmap(TStream* S) {
   Byte Head[14 + 40];
   S->ReadBuffer(Head, sizeof Head);
-  auto Le32 = [&](size_t At) { return DWORD(Head[At]) | DWORD(Head[At + 1]) << 8 | DWORD(Head[At + 2]) << 16 | DWORD(Head[At + 3]) << 24; };
+  auto Le32 = [&](size_t At) {
+    return DWORD(Head[At]) | DWORD(Head[At + 1]) << 8 | DWORD(Head[At + 2]) << 16 | DWORD(Head[At + 3]) << 24;
+  };
   if (Head[0] != 'B' || Head[1] != 'M') throw EReadError("Invalid image list stream");
   DWORD OffBits = Le32(10);
   Integer W = Integer(Le32(18)), H = Integer(Le32(22));

@@ -82,8 +82,8 @@ public:
   void Move(Integer CurIndex, Integer NewIndex);
   /// Draws image Index; a disabled image is drawn embossed in the button colours.
   void Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, bool Enabled = true);
-  void Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, TDrawingStyle ADrawingStyle,
-            TImageType AImageType, bool Enabled = true);
+  void Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, TDrawingStyle ADrawingStyle, TImageType AImageType,
+            bool Enabled = true);
   void Draw(HDC DC, Integer X, Integer Y, Integer Index, bool Enabled = true);
   /// Draws image Index with the image that overlay Overlay stands for on top.
   void DrawOverlay(TCanvas* Canvas, Integer X, Integer Y, Integer ImageIndex, TOverlay Overlay, bool Enabled = true);

@@ -17,73 +17,61 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCustomListBox, "StdCtrls",
-             Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle)
-                 .Default(bsSingle).Unpublished(),
-             Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect)
-                 .Default(true).Unpublished(),
-             Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight)
-                 .Default(false).Unpublished(),
-             Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Unpublished(),
-             Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems).Unpublished(),
-             Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect)
-                 .Default(false).Unpublished(),
-             Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false).Unpublished(),
-             Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard).Unpublished(),
-             Event("OnDrawItem", &TCustomListBox::OnDrawItem).Unpublished(),
-             Event("OnMeasureItem", &TCustomListBox::OnMeasureItem).Unpublished(),
-             Message(WM_PAINT, &TCustomListBox::WMPaint),
-             Message(WM_ERASEBKGND, &TCustomListBox::WMEraseBkgnd),
-             Message(WM_GETDLGCODE, &TCustomListBox::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TCustomListBox::WMKeyDown),
-             Message(WM_LBUTTONDOWN, &TCustomListBox::WMLButtonDown),
-             Message(WM_LBUTTONDBLCLK, &TCustomListBox::WMLButtonDblClk),
-             Message(WM_MOUSEMOVE, &TCustomListBox::WMMouseMove),
-             Message(WM_LBUTTONUP, &TCustomListBox::WMLButtonUp),
-             Message(WM_VSCROLL, &TCustomListBox::WMVScroll),
-             Message(WM_MOUSEWHEEL, &TCustomListBox::WMMouseWheel),
-             Message(WM_SIZE, &TCustomListBox::WMSize),
-             Message(WM_SETFOCUS, &TCustomListBox::WMSetFocus),
-             Message(WM_KILLFOCUS, &TCustomListBox::WMKillFocus))
-QW_PUBLISHED(TListBox, "StdCtrls",
-             Property("Align"), Property("BorderStyle"), Property("Color"), Property("ExtendedSelect"),
-             Property("IntegralHeight"), Property("ItemHeight"), Property("Items"), Property("MultiSelect"),
-             Property("Sorted"), Property("Style"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
-             QW_TAB_PROPS(true), Event("OnDrawItem"), Event("OnMeasureItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
-QW_PUBLISHED(TCustomComboBox, "StdCtrls",
-             Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase)
-                 .Default(ecNormal).Unpublished(),
-             Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount)
-                 .Default(8).Unpublished(),
-             Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Unpublished(),
-             Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex)
-                 .Default(-1).Unpublished(),
-             Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems).Unpublished(),
-             Property("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength)
-                 .Default(0).Unpublished(),
-             Property("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false).Unpublished(),
-             Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown).Unpublished(),
-             Event("OnChange", &TCustomComboBox::OnChange).Unpublished(),
-             Event("OnCloseUp", &TCustomComboBox::OnCloseUp).Unpublished(),
-             Event("OnDrawItem", &TCustomComboBox::OnDrawItem).Unpublished(),
-             Event("OnDropDown", &TCustomComboBox::OnDropDown).Unpublished(),
-             Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem).Unpublished(),
-             Event("OnSelect", &TCustomComboBox::OnSelect).Unpublished(),
-             Message(WM_PAINT, &TCustomComboBox::WMPaint),
-             Message(WM_ERASEBKGND, &TCustomComboBox::WMEraseBkgnd),
-             Message(WM_GETDLGCODE, &TCustomComboBox::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TCustomComboBox::WMKeyDown),
-             Message(WM_CHAR, &TCustomComboBox::WMChar),
-             Message(WM_LBUTTONDOWN, &TCustomComboBox::WMLButtonDown),
-             Message(WM_SETFOCUS, &TCustomComboBox::WMSetFocus),
-             Message(WM_KILLFOCUS, &TCustomComboBox::WMKillFocus),
-             Message(WM_MOUSEWHEEL, &TCustomComboBox::WMMouseWheel),
-             Message(CM_CANCELMODE, &TCustomComboBox::CMCancelMode),
-             Message(CM_FONTCHANGED, &TCustomComboBox::CMFontChanged))
-QW_PUBLISHED(TComboBox, "StdCtrls",
-             Property("Align"), Property("AutoSize").Default(true), Property("CharCase"), Property("Color"),
-             Property("DropDownCount"), Property("ItemHeight"), Property("ItemIndex"), Property("MaxLength"),
-             Property("Sorted"), Property("Style"), Property("Text"), QW_CONTROL_PROPS,
+QW_PUBLISHED(
+    TCustomListBox, "StdCtrls",
+    Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle)
+        .Default(bsSingle)
+        .Unpublished(),
+    Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect)
+        .Default(true)
+        .Unpublished(),
+    Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight)
+        .Default(false)
+        .Unpublished(),
+    Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Unpublished(),
+    Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems).Unpublished(),
+    Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false).Unpublished(),
+    Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false).Unpublished(),
+    Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard).Unpublished(),
+    Event("OnDrawItem", &TCustomListBox::OnDrawItem).Unpublished(),
+    Event("OnMeasureItem", &TCustomListBox::OnMeasureItem).Unpublished(), Message(WM_PAINT, &TCustomListBox::WMPaint),
+    Message(WM_ERASEBKGND, &TCustomListBox::WMEraseBkgnd), Message(WM_GETDLGCODE, &TCustomListBox::WMGetDlgCode),
+    Message(WM_KEYDOWN, &TCustomListBox::WMKeyDown), Message(WM_LBUTTONDOWN, &TCustomListBox::WMLButtonDown),
+    Message(WM_LBUTTONDBLCLK, &TCustomListBox::WMLButtonDblClk), Message(WM_MOUSEMOVE, &TCustomListBox::WMMouseMove),
+    Message(WM_LBUTTONUP, &TCustomListBox::WMLButtonUp), Message(WM_VSCROLL, &TCustomListBox::WMVScroll),
+    Message(WM_MOUSEWHEEL, &TCustomListBox::WMMouseWheel), Message(WM_SIZE, &TCustomListBox::WMSize),
+    Message(WM_SETFOCUS, &TCustomListBox::WMSetFocus), Message(WM_KILLFOCUS, &TCustomListBox::WMKillFocus))
+QW_PUBLISHED(TListBox, "StdCtrls", Property("Align"), Property("BorderStyle"), Property("Color"),
+             Property("ExtendedSelect"), Property("IntegralHeight"), Property("ItemHeight"), Property("Items"),
+             Property("MultiSelect"), Property("Sorted"), Property("Style"), QW_CONTROL_PROPS,
+             Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnDrawItem"), Event("OnMeasureItem"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+QW_PUBLISHED(
+    TCustomComboBox, "StdCtrls",
+    Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal).Unpublished(),
+    Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount)
+        .Default(8)
+        .Unpublished(),
+    Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Unpublished(),
+    Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1).Unpublished(),
+    Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems).Unpublished(),
+    Property("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0).Unpublished(),
+    Property("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false).Unpublished(),
+    Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown).Unpublished(),
+    Event("OnChange", &TCustomComboBox::OnChange).Unpublished(),
+    Event("OnCloseUp", &TCustomComboBox::OnCloseUp).Unpublished(),
+    Event("OnDrawItem", &TCustomComboBox::OnDrawItem).Unpublished(),
+    Event("OnDropDown", &TCustomComboBox::OnDropDown).Unpublished(),
+    Event("OnMeasureItem", &TCustomComboBox::OnMeasureItem).Unpublished(),
+    Event("OnSelect", &TCustomComboBox::OnSelect).Unpublished(), Message(WM_PAINT, &TCustomComboBox::WMPaint),
+    Message(WM_ERASEBKGND, &TCustomComboBox::WMEraseBkgnd), Message(WM_GETDLGCODE, &TCustomComboBox::WMGetDlgCode),
+    Message(WM_KEYDOWN, &TCustomComboBox::WMKeyDown), Message(WM_CHAR, &TCustomComboBox::WMChar),
+    Message(WM_LBUTTONDOWN, &TCustomComboBox::WMLButtonDown), Message(WM_SETFOCUS, &TCustomComboBox::WMSetFocus),
+    Message(WM_KILLFOCUS, &TCustomComboBox::WMKillFocus), Message(WM_MOUSEWHEEL, &TCustomComboBox::WMMouseWheel),
+    Message(CM_CANCELMODE, &TCustomComboBox::CMCancelMode), Message(CM_FONTCHANGED, &TCustomComboBox::CMFontChanged))
+QW_PUBLISHED(TComboBox, "StdCtrls", Property("Align"), Property("AutoSize").Default(true), Property("CharCase"),
+             Property("Color"), Property("DropDownCount"), Property("ItemHeight"), Property("ItemIndex"),
+             Property("MaxLength"), Property("Sorted"), Property("Style"), Property("Text"), QW_CONTROL_PROPS,
              Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), Event("OnCloseUp"),
              Event("OnDrawItem"), Event("OnDropDown"), Event("OnMeasureItem"), Event("OnSelect"), QW_MOUSE_EVENTS,
              QW_KEY_EVENTS,
@@ -543,7 +531,9 @@ private:
 // ---- TCustomComboBox
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner), FItems(std::make_unique<TControlStrings>()), FBuffer(std::make_unique<TTextBuffer>()),
+    : TWinControl(AOwner),
+      FItems(std::make_unique<TControlStrings>()),
+      FBuffer(std::make_unique<TTextBuffer>()),
       FCanvas(std::make_unique<TControlCanvas>()) {
   FControlStyle = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
   FWidth = 145;
@@ -633,7 +623,7 @@ void TCustomComboBox::SetSorted(bool Value) {
 
 Integer TCustomComboBox::ItemHeight() const {
   return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable ? (FItemHeight ? FItemHeight : 16)
-                                                                      : FontHeight(FFont.get());
+                                                                     : FontHeight(FFont.get());
 }
 
 void TCustomComboBox::SetAutoSize(bool Value) {
@@ -765,7 +755,8 @@ void TCustomComboBox::PaintCombo(HDC DC) {
   DeleteObject(B);
   TRect Btn = ButtonRect();
   if (FStyle != csSimple)
-    DrawFrameControl(DC, Btn, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0) | (FEnabled ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(DC, Btn, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0) | (FEnabled ? 0 : DFCS_INACTIVE));
   TRect T(C.Left + 1, C.Top + 1, (FStyle == csSimple ? C.Right : Btn.Left) - 1, C.Bottom - 1);
   TDCSaver Saver(DC);
   IntersectClipRect(DC, T.Left, T.Top, T.Right, T.Bottom);
@@ -858,7 +849,8 @@ void TCustomComboBox::WndProc(TMessage& Message) {
           Choose(Item, true);
         }
         return;
-      case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
         if (!InList) SetDroppedDown(false);
         return;
       default: return;
@@ -881,7 +873,8 @@ void TCustomComboBox::WMKeyDown(TMessage& Message) {
   }
   if (DroppedDown()) {
     switch (Key) {
-      case VK_UP: case VK_DOWN: {
+      case VK_UP:
+      case VK_DOWN: {
         Integer I = std::clamp((FHotItem < 0 ? (Key == VK_DOWN ? -1 : 0) : FHotItem) + (Key == VK_DOWN ? 1 : -1), 0,
                                FItems->Count() - 1);
         FHotItem = I;
@@ -903,19 +896,22 @@ void TCustomComboBox::WMKeyDown(TMessage& Message) {
   }
   Integer N = FItems->Count();
   switch (Key) {
-    case VK_UP: case VK_LEFT:
+    case VK_UP:
+    case VK_LEFT:
       if (!Editable() || Key == VK_UP) {
         if (N && FItemIndex != 0) Choose(FItemIndex < 0 ? 0 : FItemIndex - 1, false);
         return;
       }
       break;
-    case VK_DOWN: case VK_RIGHT:
+    case VK_DOWN:
+    case VK_RIGHT:
       if (!Editable() || Key == VK_DOWN) {
         if (N && FItemIndex < N - 1) Choose(FItemIndex + 1, false);
         return;
       }
       break;
-    case VK_HOME: case VK_END:
+    case VK_HOME:
+    case VK_END:
       if (!Editable()) {
         if (N) Choose(Key == VK_HOME ? 0 : N - 1, false);
         return;

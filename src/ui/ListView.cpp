@@ -29,54 +29,48 @@ QW_PUBLISHED(TListColumn, "ComCtrls",
 QW_CLASS_IMPL(TListColumns, "ComCtrls")
 QW_CLASS_IMPL(TListItem, "ComCtrls")
 QW_CLASS_IMPL(TListItems, "ComCtrls")
-QW_PUBLISHED(TCustomListView, "ComCtrls",
-             Property("BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle)
-                 .Default(bsSingle).Unpublished(),
-             Property("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes)
-                 .Default(false).Unpublished(),
-             Property("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns).Unpublished(),
-             Property("GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines)
-                 .Default(false).Unpublished(),
-             Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection)
-                 .Default(true).Unpublished(),
-             Property("Items", &TCustomListView::Items, &TCustomListView::SetItems).Unpublished(),
-             Property("LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages).Unpublished(),
-             Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect)
-                 .Default(false).Unpublished(),
-             Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly)
-                 .Default(false).Unpublished(),
-             Property("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect)
-                 .Default(false).Unpublished(),
-             Property("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)
-                 .Default(true).Unpublished(),
-             Property("SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages).Unpublished(),
-             Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType)
-                 .Default(stNone).Unpublished(),
-             Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle)
-                 .Default(vsIcon).Unpublished(),
-             Event("OnChange", &TCustomListView::OnChange).Unpublished(),
-             Event("OnColumnClick", &TCustomListView::OnColumnClick).Unpublished(),
-             Event("OnCompare", &TCustomListView::OnCompare).Unpublished(),
-             Event("OnDeletion", &TCustomListView::OnDeletion).Unpublished(),
-             Event("OnInsert", &TCustomListView::OnInsert).Unpublished(),
-             Event("OnSelectItem", &TCustomListView::OnSelectItem).Unpublished(),
-             Message(WM_GETDLGCODE, &TCustomListView::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TCustomListView::WMKeyDown),
-             Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown),
-             Message(WM_LBUTTONDBLCLK, &TCustomListView::WMLButtonDblClk),
-             Message(WM_VSCROLL, &TCustomListView::WMVScroll),
-             Message(WM_MOUSEWHEEL, &TCustomListView::WMMouseWheel),
-             Message(WM_SIZE, &TCustomListView::WMSize),
-             Message(WM_SETFOCUS, &TCustomListView::WMSetFocus),
-             Message(WM_KILLFOCUS, &TCustomListView::WMKillFocus))
-QW_PUBLISHED(TListView, "ComCtrls",
-             Property("Align"), Property("BorderStyle"), Property("Checkboxes"), Property("Color"),
-             Property("Columns"), Property("GridLines"), Property("HideSelection"), Property("LargeImages"),
-             Property("MultiSelect"), Property("ReadOnly"), Property("RowSelect"), Property("ShowColumnHeaders"),
-             Property("SmallImages"), Property("SortType"), Property("ViewStyle"), QW_CONTROL_PROPS,
-             Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), Event("OnColumnClick"),
-             Event("OnCompare"), Event("OnDeletion"), Event("OnInsert"), Event("OnSelectItem"), QW_MOUSE_EVENTS,
-             QW_KEY_EVENTS, Property("Items"))
+QW_PUBLISHED(
+    TCustomListView, "ComCtrls",
+    Property("BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle)
+        .Default(bsSingle)
+        .Unpublished(),
+    Property("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes).Default(false).Unpublished(),
+    Property("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns).Unpublished(),
+    Property("GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines).Default(false).Unpublished(),
+    Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection)
+        .Default(true)
+        .Unpublished(),
+    Property("Items", &TCustomListView::Items, &TCustomListView::SetItems).Unpublished(),
+    Property("LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages).Unpublished(),
+    Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect)
+        .Default(false)
+        .Unpublished(),
+    Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(false).Unpublished(),
+    Property("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect).Default(false).Unpublished(),
+    Property("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)
+        .Default(true)
+        .Unpublished(),
+    Property("SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages).Unpublished(),
+    Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone).Unpublished(),
+    Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon).Unpublished(),
+    Event("OnChange", &TCustomListView::OnChange).Unpublished(),
+    Event("OnColumnClick", &TCustomListView::OnColumnClick).Unpublished(),
+    Event("OnCompare", &TCustomListView::OnCompare).Unpublished(),
+    Event("OnDeletion", &TCustomListView::OnDeletion).Unpublished(),
+    Event("OnInsert", &TCustomListView::OnInsert).Unpublished(),
+    Event("OnSelectItem", &TCustomListView::OnSelectItem).Unpublished(),
+    Message(WM_GETDLGCODE, &TCustomListView::WMGetDlgCode), Message(WM_KEYDOWN, &TCustomListView::WMKeyDown),
+    Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown),
+    Message(WM_LBUTTONDBLCLK, &TCustomListView::WMLButtonDblClk), Message(WM_VSCROLL, &TCustomListView::WMVScroll),
+    Message(WM_MOUSEWHEEL, &TCustomListView::WMMouseWheel), Message(WM_SIZE, &TCustomListView::WMSize),
+    Message(WM_SETFOCUS, &TCustomListView::WMSetFocus), Message(WM_KILLFOCUS, &TCustomListView::WMKillFocus))
+QW_PUBLISHED(TListView, "ComCtrls", Property("Align"), Property("BorderStyle"), Property("Checkboxes"),
+             Property("Color"), Property("Columns"), Property("GridLines"), Property("HideSelection"),
+             Property("LargeImages"), Property("MultiSelect"), Property("ReadOnly"), Property("RowSelect"),
+             Property("ShowColumnHeaders"), Property("SmallImages"), Property("SortType"), Property("ViewStyle"),
+             QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"),
+             Event("OnColumnClick"), Event("OnCompare"), Event("OnDeletion"), Event("OnInsert"), Event("OnSelectItem"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS, Property("Items"))
 
 namespace {
 
@@ -373,7 +367,9 @@ void TListItems::DefineProperties(TFiler* Filer) {
 // ---- TCustomListView
 
 TCustomListView::TCustomListView(TComponent* AOwner)
-    : TCustomControl(AOwner), FColumns(std::make_unique<TListColumns>(this)), FItems(std::make_unique<TListItems>(this)) {
+    : TCustomControl(AOwner),
+      FColumns(std::make_unique<TListColumns>(this)),
+      FItems(std::make_unique<TListItems>(this)) {
   FControlStyle = {csCaptureMouse, csDoubleClicks, csOpaque, csReflector};
   FWidth = 250;
   FHeight = 150;
@@ -534,9 +530,7 @@ Integer TCustomListView::RowHeight() {
   return H;
 }
 
-Integer TCustomListView::ItemsTop() {
-  return FViewStyle == vsReport && FShowColumnHeaders ? RowHeight() + 4 : 0;
-}
+Integer TCustomListView::ItemsTop() { return FViewStyle == vsReport && FShowColumnHeaders ? RowHeight() + 4 : 0; }
 
 namespace {
 
@@ -566,7 +560,8 @@ static TGrid GridOf(TCustomListView* V, Integer RowH, Integer ClientW, Integer C
       G.PerLine = std::max(1, ClientW / G.CellW);
       break;
     }
-    case vsSmallIcon: case vsList: {
+    case vsSmallIcon:
+    case vsList: {
       Integer ImgW = V->SmallImages() ? V->SmallImages()->Width() + 2 : 0;
       G.CellW = std::min(std::max(WidestCaption() + ImgW + 12 + (V->Checkboxes() ? cCheckSize + 3 : 0), 40), 300);
       if (V->ViewStyle() == vsList) {
@@ -836,8 +831,12 @@ void TCustomListView::WMKeyDown(TMessage& Message) {
   switch (Message.WParam) {
     case VK_UP: Target = I < 0 ? 0 : I - Vert; break;
     case VK_DOWN: Target = I < 0 ? 0 : I + Vert; break;
-    case VK_LEFT: if (Horz) Target = I < 0 ? 0 : I - Horz; break;
-    case VK_RIGHT: if (Horz) Target = I < 0 ? 0 : I + Horz; break;
+    case VK_LEFT:
+      if (Horz) Target = I < 0 ? 0 : I - Horz;
+      break;
+    case VK_RIGHT:
+      if (Horz) Target = I < 0 ? 0 : I + Horz;
+      break;
     case VK_HOME: Target = 0; break;
     case VK_END: Target = N - 1; break;
     case VK_PRIOR: Target = std::max(0, I - Page + 1); break;

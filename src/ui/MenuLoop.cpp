@@ -105,16 +105,18 @@ void PaintLevel(HDC DC, const TMenuLevel& L) {
     }
     bool Selected = Integer(I) == L.Selected;
     if (Selected) FillRect(DC, IR, GetSysColorBrush(COLOR_HIGHLIGHT));
-    COLORREF TextColor = GetSysColor(!Item->Enabled() ? COLOR_GRAYTEXT : Selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    COLORREF TextColor = GetSysColor(!Item->Enabled() ? COLOR_GRAYTEXT
+                                     : Selected       ? COLOR_HIGHLIGHTTEXT
+                                                      : COLOR_MENUTEXT);
     TRect Check(IR.Left, IR.Top, IR.Left + cCheckWidth, IR.Bottom);
     if (Item->Checked()) {
       TRect Mark = Check;
       Mark.Inflate(-3, -3);
-      DrawFrameControl(DC, Mark, DFC_MENU, (Item->RadioItem() ? DFCS_MENUBULLET : DFCS_MENUCHECK) |
-                                                (Item->Enabled() ? 0 : DFCS_INACTIVE));
+      DrawFrameControl(DC, Mark, DFC_MENU,
+                       (Item->RadioItem() ? DFCS_MENUBULLET : DFCS_MENUCHECK) | (Item->Enabled() ? 0 : DFCS_INACTIVE));
     } else if (Images && Item->ImageIndex() >= 0) {
-      Images->Draw(DC, Check.Left + (cCheckWidth - Images->Width()) / 2, Check.Top + (Check.Height() - Images->Height()) / 2,
-                   Item->ImageIndex(), Item->Enabled());
+      Images->Draw(DC, Check.Left + (cCheckWidth - Images->Width()) / 2,
+                   Check.Top + (Check.Height() - Images->Height()) / 2, Item->ImageIndex(), Item->Enabled());
     }
     TRect TextRect(Check.Right, IR.Top, IR.Right - cArrowWidth, IR.Bottom);
     auto Draw = [&](TRect Where, const AnsiString& S, UINT Align, COLORREF C) {
@@ -210,8 +212,8 @@ public:
     L->Root = Root;
     Layout(*L);
     L->Origin = Place(L->Size, At, Alignment);
-    L->Wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, MenuClass(), "", WS_POPUP,
-                            L->Origin.X, L->Origin.Y, L->Size.cx, L->Size.cy, 0, 0, 0, nullptr);
+    L->Wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, MenuClass(), "", WS_POPUP, L->Origin.X,
+                            L->Origin.Y, L->Size.cx, L->Size.cy, 0, 0, 0, nullptr);
     {
       std::lock_guard<std::mutex> G(gWindowsLock);
       gWindows[L->Wnd] = L.get();
@@ -339,7 +341,8 @@ public:
         if (FLevels.size() > 1 || FBarMenu) Close();
         else FDone = true;
         break;
-      case VK_MENU: case VK_F10: FDone = true; break;
+      case VK_MENU:
+      case VK_F10: FDone = true; break;
       default:
         if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) Accelerator(char(Key));
         break;
@@ -462,9 +465,14 @@ public:
   /// A key while the bar item alone is selected.
   void BarKey(WPARAM Key) {
     switch (Key) {
-      case VK_LEFT: case VK_RIGHT: MoveOnBar(Key == VK_RIGHT ? 1 : -1); break;
-      case VK_DOWN: case VK_UP: case VK_RETURN: DropBar(FBarIndex, true); break;
-      case VK_ESCAPE: case VK_MENU: case VK_F10: FDone = true; break;
+      case VK_LEFT:
+      case VK_RIGHT: MoveOnBar(Key == VK_RIGHT ? 1 : -1); break;
+      case VK_DOWN:
+      case VK_UP:
+      case VK_RETURN: DropBar(FBarIndex, true); break;
+      case VK_ESCAPE:
+      case VK_MENU:
+      case VK_F10: FDone = true; break;
       default:
         if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))
           if (Integer I = MenuBarAccelItem(FBarMenu, WideChar(Key)); I >= 0) DropBar(I, true);
@@ -506,14 +514,25 @@ public:
           PostQuitMessage(int(M.wParam));
           FDone = true;
           break;
-        case WM_KEYDOWN: case WM_SYSKEYDOWN: Key(M.wParam); break;
-        case WM_KEYUP: case WM_SYSKEYUP: case WM_CHAR: case WM_SYSCHAR: break;
-        case WM_MOUSEMOVE: case WM_NCMOUSEMOVE: MouseMove(M.pt); break;
-        case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN:
-          ButtonDown(M.pt);
-          break;
-        case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_NCLBUTTONUP: case WM_NCRBUTTONUP: ButtonUp(M.pt); break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: Key(M.wParam); break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case WM_SYSCHAR: break;
+        case WM_MOUSEMOVE:
+        case WM_NCMOUSEMOVE: MouseMove(M.pt); break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN: ButtonDown(M.pt); break;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_NCLBUTTONUP:
+        case WM_NCRBUTTONUP: ButtonUp(M.pt); break;
         case CM_RELEASE: Released.push_back(M.hwnd); break;
         default:
           TranslateMessage(&M);

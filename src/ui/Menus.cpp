@@ -19,39 +19,35 @@ namespace qw {
 
 QW_CLASS_IMPL(EMenuError, "Menus")
 QW_CLASS_IMPL(TMenuActionLink, "Menus")
-QW_PUBLISHED(TMenuItem, "Menus",
-             Property("Action", &TMenuItem::Action, &TMenuItem::SetAction),
-             Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false),
-             Property("Bitmap", &TMenuItem::Bitmap, &TMenuItem::SetBitmap).Stored(&TMenuItem::IsBitmapStored),
-             Property("Break", &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone),
-             Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption).Stored(&TMenuItem::IsCaptionStored),
-             Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Stored(&TMenuItem::IsCheckedStored).Default(false),
-             Property("Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(false),
-             Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Stored(&TMenuItem::IsEnabledStored).Default(true),
-             Property("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0),
-             Property("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext).Default(0),
-             Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint).Stored(&TMenuItem::IsHintStored),
-             Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1),
-             Property("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false),
-             Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Stored(&TMenuItem::IsShortCutStored).Default(0),
-             Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Stored(&TMenuItem::IsVisibleStored).Default(true),
-             Event("OnClick", &TMenuItem::OnClick).Stored(&TMenuItem::IsOnClickStored),
-             Event("OnDrawItem", &TMenuItem::OnDrawItem),
-             Event("OnMeasureItem", &TMenuItem::OnMeasureItem))
-QW_PUBLISHED(TMenu, "Menus",
-             Property("Images", &TMenu::Images, &TMenu::SetImages).Unpublished(),
+QW_PUBLISHED(
+    TMenuItem, "Menus", Property("Action", &TMenuItem::Action, &TMenuItem::SetAction),
+    Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false),
+    Property("Bitmap", &TMenuItem::Bitmap, &TMenuItem::SetBitmap).Stored(&TMenuItem::IsBitmapStored),
+    Property("Break", &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone),
+    Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption).Stored(&TMenuItem::IsCaptionStored),
+    Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Stored(&TMenuItem::IsCheckedStored).Default(false),
+    Property("Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(false),
+    Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Stored(&TMenuItem::IsEnabledStored).Default(true),
+    Property("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0),
+    Property("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext).Default(0),
+    Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint).Stored(&TMenuItem::IsHintStored),
+    Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1),
+    Property("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false),
+    Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Stored(&TMenuItem::IsShortCutStored).Default(0),
+    Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Stored(&TMenuItem::IsVisibleStored).Default(true),
+    Event("OnClick", &TMenuItem::OnClick).Stored(&TMenuItem::IsOnClickStored),
+    Event("OnDrawItem", &TMenuItem::OnDrawItem), Event("OnMeasureItem", &TMenuItem::OnMeasureItem))
+QW_PUBLISHED(TMenu, "Menus", Property("Images", &TMenu::Images, &TMenu::SetImages).Unpublished(),
              Property("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false).Unpublished(),
              Event("OnChange", &TMenu::OnChange).Unpublished())
-QW_PUBLISHED(TMainMenu, "Menus",
-             Property("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false),
+QW_PUBLISHED(TMainMenu, "Menus", Property("AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge).Default(false),
              Property("Images"), Property("OwnerDraw"), Event("OnChange"))
 QW_PUBLISHED(TPopupMenu, "Menus",
              Property("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment).Default(paLeft),
-             Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true),
-             Property("Images"), Property("OwnerDraw"),
+             Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true), Property("Images"),
+             Property("OwnerDraw"),
              Property("TrackButton", &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton).Default(tbRightButton),
-             Event("OnChange"),
-             Event("OnPopup", &TPopupMenu::OnPopup))
+             Event("OnChange"), Event("OnPopup", &TPopupMenu::OnPopup))
 QW_CLASS_IMPL(TPopupList, "Menus")
 
 // ---- Shortcut texts
@@ -64,14 +60,41 @@ struct TKeyName {
 };
 
 constexpr TKeyName cKeyNames[] = {
-    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"}, {VK_SPACE, "Space"},
-    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"},
-    {VK_UP, "Up"}, {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
-    {VK_PAUSE, "Pause"}, {VK_CAPITAL, "Caps Lock"}, {VK_NUMLOCK, "Num Lock"}, {VK_SCROLL, "Scroll Lock"},
-    {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"}, {VK_SUBTRACT, "Num -"}, {VK_DECIMAL, "Num Del"},
-    {VK_DIVIDE, "Num /"}, {VK_OEM_1, ";"}, {VK_OEM_PLUS, "="}, {VK_OEM_COMMA, ","}, {VK_OEM_MINUS, "-"},
-    {VK_OEM_PERIOD, "."}, {VK_OEM_2, "/"}, {VK_OEM_3, "`"}, {VK_OEM_4, "["}, {VK_OEM_5, "\\"},
-    {VK_OEM_6, "]"}, {VK_OEM_7, "'"},
+    {VK_BACK, "BkSp"},
+    {VK_TAB, "Tab"},
+    {VK_RETURN, "Enter"},
+    {VK_ESCAPE, "Esc"},
+    {VK_SPACE, "Space"},
+    {VK_PRIOR, "PgUp"},
+    {VK_NEXT, "PgDn"},
+    {VK_END, "End"},
+    {VK_HOME, "Home"},
+    {VK_LEFT, "Left"},
+    {VK_UP, "Up"},
+    {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"},
+    {VK_INSERT, "Ins"},
+    {VK_DELETE, "Del"},
+    {VK_PAUSE, "Pause"},
+    {VK_CAPITAL, "Caps Lock"},
+    {VK_NUMLOCK, "Num Lock"},
+    {VK_SCROLL, "Scroll Lock"},
+    {VK_MULTIPLY, "Num *"},
+    {VK_ADD, "Num +"},
+    {VK_SUBTRACT, "Num -"},
+    {VK_DECIMAL, "Num Del"},
+    {VK_DIVIDE, "Num /"},
+    {VK_OEM_1, ";"},
+    {VK_OEM_PLUS, "="},
+    {VK_OEM_COMMA, ","},
+    {VK_OEM_MINUS, "-"},
+    {VK_OEM_PERIOD, "."},
+    {VK_OEM_2, "/"},
+    {VK_OEM_3, "`"},
+    {VK_OEM_4, "["},
+    {VK_OEM_5, "\\"},
+    {VK_OEM_6, "]"},
+    {VK_OEM_7, "'"},
 };
 
 AnsiString KeyName(Byte Key) {
@@ -539,9 +562,7 @@ TMenu::~TMenu() {
   FItems->FMenu = nullptr;
 }
 
-void TMenu::SetImages(TCustomImageList* Value) {
-  ReplaceReference(FImages, Value);
-}
+void TMenu::SetImages(TCustomImageList* Value) { ReplaceReference(FImages, Value); }
 
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
@@ -651,9 +672,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   if (Chosen) PostMessage(PopupList->Window(), WM_COMMAND, Chosen->Command(), 0);
 }
 
-void TPopupMenu::SetPopupComponent(TComponent* Value) {
-  ReplaceReference(FPopupComponent, Value);
-}
+void TPopupMenu::SetPopupComponent(TComponent* Value) { ReplaceReference(FPopupComponent, Value); }
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TMenu::Notification(AComponent, Operation);

@@ -22,10 +22,17 @@ struct TButtonInfo {
 };
 
 constexpr TButtonInfo cButtons[] = {
-    {"Yes", "&Yes", mrYes},         {"No", "&No", mrNo},           {"OK", "OK", mrOk},
-    {"Cancel", "Cancel", mrCancel}, {"Abort", "&Abort", mrAbort},  {"Retry", "&Retry", mrRetry},
-    {"Ignore", "&Ignore", mrIgnore}, {"All", "&All", mrAll},       {"NoToAll", "N&o to All", mrNoToAll},
-    {"YesToAll", "Yes to &All", mrYesToAll}, {"Help", "&Help", mrNone},
+    {"Yes", "&Yes", mrYes},
+    {"No", "&No", mrNo},
+    {"OK", "OK", mrOk},
+    {"Cancel", "Cancel", mrCancel},
+    {"Abort", "&Abort", mrAbort},
+    {"Retry", "&Retry", mrRetry},
+    {"Ignore", "&Ignore", mrIgnore},
+    {"All", "&All", mrAll},
+    {"NoToAll", "N&o to All", mrNoToAll},
+    {"YesToAll", "Yes to &All", mrYesToAll},
+    {"Help", "&Help", mrNone},
 };
 
 AnsiString CaptionOf(TMsgDlgType Type) {
@@ -114,7 +121,8 @@ TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgBu
     Integer HorzSpacing = MulDivI(10, Units.X, 4), VertSpacing = MulDivI(10, Units.Y, 8);
     Integer ButtonWidth = MulDivI(50, Units.X, 4), ButtonHeight = MulDivI(14, Units.Y, 8);
     Integer ButtonSpacing = MulDivI(4, Units.X, 4);
-    for (TMsgDlgBtn B : Buttons) ButtonWidth = std::max(ButtonWidth, C->TextWidth(StripHotkey(cButtons[B].Caption)) + 8);
+    for (TMsgDlgBtn B : Buttons)
+      ButtonWidth = std::max(ButtonWidth, C->TextWidth(StripHotkey(cButtons[B].Caption)) + 8);
     TRect TextRect(0, 0, (Screen ? Screen->Width() : 1024) / 2, 0);
     AnsiString Text = Msg;
     C->TextRect(TextRect, Text, {tfExpandTabs, tfCalcRect, tfWordBreak});
@@ -167,8 +175,8 @@ TForm* CreateMessageDialog(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgBu
   return Form;
 }
 
-Integer MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx,
-                      Integer X, Integer Y) {
+Integer MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx, Integer X,
+                      Integer Y) {
   AnsiString Caption = CaptionOf(DlgType);
   TDialogAnswer A;
   if (DialogServiceAnswer({dkMessage, Caption, Msg}, "Message dialog " + Caption + ": " + Msg, A)) return A.Result;

@@ -14,8 +14,7 @@ QW_PUBLISHED(TPageScroller, "ComCtrls", Property("Align"),
              Property("Color"), Property("Control", &TPageScroller::Control, &TPageScroller::SetControl),
              Property("DragScroll", &TPageScroller::DragScroll, &TPageScroller::SetDragScroll).Default(true),
              Property("Margin", &TPageScroller::Margin, &TPageScroller::SetMargin).Default(0),
-             Property("Orientation", &TPageScroller::Orientation, &TPageScroller::SetOrientation)
-                 .Default(soHorizontal),
+             Property("Orientation", &TPageScroller::Orientation, &TPageScroller::SetOrientation).Default(soHorizontal),
              Property("ParentColor"),
              Property("Position", &TPageScroller::Position, &TPageScroller::SetPosition).Default(0),
              Event("OnScroll", &TPageScroller::OnScroll), QW_CONTROL_PROPS, QW_TAB_PROPS(false), QW_MOUSE_EVENTS)
@@ -87,8 +86,7 @@ void TPageScroller::UpdateControl() {
     FPosition = std::clamp(FPosition, 0, MaxPosition());
     if (FOrientation == soHorizontal)
       FControl->SetBounds(-FPosition, FMargin, FControl->Width(), std::max(R.Height() - 2 * FMargin, 0));
-    else
-      FControl->SetBounds(FMargin, -FPosition, std::max(R.Width() - 2 * FMargin, 0), FControl->Height());
+    else FControl->SetBounds(FMargin, -FPosition, std::max(R.Width() - 2 * FMargin, 0), FControl->Height());
   }
   Invalidate();
 }
@@ -142,7 +140,8 @@ void TPageScroller::Paint() {
   for (TPageScrollerButton B : {sbFirst, sbLast}) {
     if (GetButtonState(B) == bsInvisible) continue;
     TRect R = ButtonRect(B);
-    const UINT Arrow = B == sbFirst ? (Horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) : (Horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN);
+    const UINT Arrow =
+        B == sbFirst ? (Horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) : (Horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN);
     DrawFrameControl(C->Handle(), R, DFC_SCROLL, Arrow | DFCS_FLAT);
   }
 }

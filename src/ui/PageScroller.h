@@ -51,8 +51,7 @@ public:
 
 protected:
   /// Asks OnScroll for the distance of one scroll step.
-  virtual void Scroll(TShiftState Shift, Integer X, Integer Y, TPageScrollerOrientation Orientation,
-                      Integer& Delta);
+  virtual void Scroll(TShiftState Shift, Integer X, Integer Y, TPageScrollerOrientation Orientation, Integer& Delta);
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Resize() override;
   /// Places the control at its scrolled position.

@@ -21,8 +21,13 @@ QW_CLASS_IMPL(TPicture, "Graphics")
 namespace {
 
 DWORD Le32(const Byte* P) { return DWORD(P[0]) | DWORD(P[1]) << 8 | DWORD(P[2]) << 16 | DWORD(P[3]) << 24; }
-void Put16(std::vector<Byte>& B, Word V) { B.push_back(Byte(V)); B.push_back(Byte(V >> 8)); }
-void Put32(std::vector<Byte>& B, DWORD V) { for (int I = 0; I < 4; ++I) B.push_back(Byte(V >> (8 * I))); }
+void Put16(std::vector<Byte>& B, Word V) {
+  B.push_back(Byte(V));
+  B.push_back(Byte(V >> 8));
+}
+void Put32(std::vector<Byte>& B, DWORD V) {
+  for (int I = 0; I < 4; ++I) B.push_back(Byte(V >> (8 * I)));
+}
 
 /// Straight alpha to the premultiplied pixels that AlphaBlend draws.
 void Premultiply(TBitmap& Bm) {
@@ -75,7 +80,10 @@ bool DecodeIconImage(const Byte* P, size_t Size, TBitmap& Out) {
   if (Bits == 32)
     for (Integer Y = 0; Y < H && !HasAlpha; ++Y)
       for (Integer X = 0; X < W; ++X)
-        if (static_cast<DWORD*>(Out.ScanLine(Y))[X] >> 24) { HasAlpha = true; break; }
+        if (static_cast<DWORD*>(Out.ScanLine(Y))[X] >> 24) {
+          HasAlpha = true;
+          break;
+        }
   const Byte* Mask = P + XorOff + XorStride * H;
   bool HasMask = XorOff + XorStride * H + AndStride * H <= Size;
   for (Integer Y = 0; Y < H; ++Y) {
@@ -124,8 +132,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
     throw EInvalidGraphic("Icon image is not valid");
   DWORD ImageSize = Le32(P + 6 + 8), Offset = Le32(P + 6 + 12);
   TBitmap Image;
-  if (Offset >= Bytes.size() || ImageSize > Bytes.size() - Offset ||
-      !DecodeIconImage(P + Offset, ImageSize, Image))
+  if (Offset >= Bytes.size() || ImageSize > Bytes.size() - Offset || !DecodeIconImage(P + Offset, ImageSize, Image))
     throw EInvalidGraphic("Icon image is not valid");
   FImage->Assign(&Image);
   Changed(this);
@@ -174,8 +181,8 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& R) {
   if (Empty()) return;
   BLENDFUNCTION Blend;
   Blend.AlphaFormat = AC_SRC_ALPHA;
-  AlphaBlend(ACanvas->Handle(), R.Left, R.Top, R.Width(), R.Height(), FImage->Canvas()->Handle(), 0, 0,
-             Width(), Height(), Blend);
+  AlphaBlend(ACanvas->Handle(), R.Left, R.Top, R.Width(), R.Height(), FImage->Canvas()->Handle(), 0, 0, Width(),
+             Height(), Blend);
 }
 
 // ---- The file-format registry
@@ -335,8 +342,7 @@ void TPicture::DefineProperties(TFiler* Filer) {
   bool HasData;
   if (auto* Ancestor = dynamic_cast<TPicture*>(Filer->Ancestor()))
     HasData = Ancestor->FGraphic ? !FGraphic || !FGraphic->Equals(Ancestor->FGraphic.get()) : FGraphic != nullptr;
-  else
-    HasData = FGraphic && !FGraphic->Empty();
+  else HasData = FGraphic && !FGraphic->Empty();
   Filer->DefineBinaryProperty(
       "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, HasData);
 }

@@ -23,21 +23,21 @@ namespace qw {
 
 QW_CLASS_IMPL(TTextAttributes, "ComCtrls")
 QW_CLASS_IMPL(TParaAttributes, "ComCtrls")
-QW_PUBLISHED(TCustomRichEdit, "ComCtrls",
-             Property("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars)
-                 .Default(true).Unpublished(),
-             Property("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText)
-                 .Default(false).Unpublished(),
-             Event("OnProtectChange", &TCustomRichEdit::OnProtectChange).Unpublished(),
-             Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange).Unpublished(),
-             Message(CM_FONTCHANGED, &TCustomRichEdit::CMFontChanged))
-QW_PUBLISHED(TRichEdit, "ComCtrls",
-             Property("Align"), Property("Alignment"), Property("BorderStyle"), Property("Color"),
-             Property("HideScrollBars"), Property("HideSelection"), Property("Lines"), Property("MaxLength"),
-             Property("PlainText"), Property("ReadOnly"), Property("ScrollBars"), Property("WantReturns"),
-             Property("WantTabs"), Property("WordWrap"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
-             QW_TAB_PROPS(true), Event("OnChange"), Event("OnProtectChange"), Event("OnSelectionChange"),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+QW_PUBLISHED(
+    TCustomRichEdit, "ComCtrls",
+    Property("HideScrollBars", &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars)
+        .Default(true)
+        .Unpublished(),
+    Property("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText).Default(false).Unpublished(),
+    Event("OnProtectChange", &TCustomRichEdit::OnProtectChange).Unpublished(),
+    Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange).Unpublished(),
+    Message(CM_FONTCHANGED, &TCustomRichEdit::CMFontChanged))
+QW_PUBLISHED(TRichEdit, "ComCtrls", Property("Align"), Property("Alignment"), Property("BorderStyle"),
+             Property("Color"), Property("HideScrollBars"), Property("HideSelection"), Property("Lines"),
+             Property("MaxLength"), Property("PlainText"), Property("ReadOnly"), Property("ScrollBars"),
+             Property("WantReturns"), Property("WantTabs"), Property("WordWrap"), QW_CONTROL_PROPS,
+             Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), Event("OnProtectChange"),
+             Event("OnSelectionChange"), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 
 namespace {
 
@@ -52,7 +52,8 @@ TCharFormat FormatOfFont(TFont* Font) {
 
 // Letters, digits and the underscore make words (every letter beyond ASCII counts as one).
 bool IsWordChar(char32_t C) {
-  return C == '_' || (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= 0xC0 && C != 0xD7 && C != 0xF7);
+  return C == '_' || (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') ||
+         (C >= 0xC0 && C != 0xD7 && C != 0xF7);
 }
 
 }  // namespace
@@ -98,11 +99,17 @@ void TTextAttributes::Assign(TPersistent* Source) {
 }
 
 TColor TTextAttributes::Color() const { return Get().Color; }
-void TTextAttributes::SetColor(TColor Value) { Set([&](TCharFormat& F) { F.Color = Value; }); }
+void TTextAttributes::SetColor(TColor Value) {
+  Set([&](TCharFormat& F) { F.Color = Value; });
+}
 AnsiString TTextAttributes::Name() const { return Get().Name; }
-void TTextAttributes::SetName(const AnsiString& Value) { Set([&](TCharFormat& F) { F.Name = Value; }); }
+void TTextAttributes::SetName(const AnsiString& Value) {
+  Set([&](TCharFormat& F) { F.Name = Value; });
+}
 Integer TTextAttributes::Size() const { return Get().Size; }
-void TTextAttributes::SetSize(Integer Value) { Set([&](TCharFormat& F) { F.Size = Value; }); }
+void TTextAttributes::SetSize(Integer Value) {
+  Set([&](TCharFormat& F) { F.Size = Value; });
+}
 Integer TTextAttributes::Height() const {
   Integer Ppi = Screen ? Screen->PixelsPerInch() : 96;
   return -((Get().Size * Ppi + 36) / 72);
@@ -112,7 +119,9 @@ void TTextAttributes::SetHeight(Integer Value) {
   SetSize((std::abs(Value) * 72 + Ppi / 2) / Ppi);
 }
 TFontStyles TTextAttributes::Style() const { return Get().Style; }
-void TTextAttributes::SetStyle(TFontStyles Value) { Set([&](TCharFormat& F) { F.Style = Value; }); }
+void TTextAttributes::SetStyle(TFontStyles Value) {
+  Set([&](TCharFormat& F) { F.Style = Value; });
+}
 
 TConsistentAttributes TTextAttributes::ConsistentAttributes() const {
   TConsistentAttributes All{caBold, caColor, caFace, caItalic, caSize, caStrikeOut, caUnderline, caProtected};
@@ -411,7 +420,9 @@ void TCustomRichEdit::Paint(HDC DC) {
     for (size_t R = 0; R < FRuns.size(); ++R)
       for (Integer K = 0; K < FRuns[R].Length && At < Text.size(); ++K) RunOf[At++] = Integer(R);
   }
-  auto FormatOf = [&](Integer I) -> const TCharFormat& { return RunOf[size_t(I)] >= 0 ? FRuns[size_t(RunOf[size_t(I)])].Format : FDefault; };
+  auto FormatOf = [&](Integer I) -> const TCharFormat& {
+    return RunOf[size_t(I)] >= 0 ? FRuns[size_t(RunOf[size_t(I)])].Format : FDefault;
+  };
   for (Integer I = FTopRow; I < Integer(Rows.size()); ++I) {
     Integer Y = A.Top + (I - FTopRow) * H;
     if (Y >= A.Bottom) break;
@@ -506,9 +517,9 @@ AnsiString RtfEscape(const std::u32string& Text) {
 // Code page 1252's characters 0x80-0x9F; the others are Latin-1.
 char32_t FromCp1252(Byte B) {
   static const char32_t High[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+                                    0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
   return B >= 0x80 && B < 0xA0 ? High[B - 0x80] : char32_t(B);
 }
 
@@ -544,7 +555,8 @@ AnsiString TCustomRichEdit::RichText() const {
   Out += "}\r\n{\\colortbl ;";
   for (TColor C : Colors) {
     Integer RGB = ColorToRGB(C);
-    Out += "\\red" + IntToStr(RGB & 0xFF) + "\\green" + IntToStr((RGB >> 8) & 0xFF) + "\\blue" + IntToStr((RGB >> 16) & 0xFF) + ";";
+    Out += "\\red" + IntToStr(RGB & 0xFF) + "\\green" + IntToStr((RGB >> 8) & 0xFF) + "\\blue" +
+           IntToStr((RGB >> 16) & 0xFF) + ";";
   }
   Out += "}\r\n\\viewkind4\\uc1\\pard";
   switch (FParagraph->Alignment()) {
@@ -672,7 +684,8 @@ void TCustomRichEdit::SetRichText(std::string_view Rtf) {
     }
     if (D == '\'') {
       unsigned V = 0;
-      if (I + 2 < N + 1 && std::sscanf(std::string(Rtf.substr(I + 1, 2)).c_str(), "%2x", &V) == 1) Emit(FromCp1252(Byte(V)));
+      if (I + 2 < N + 1 && std::sscanf(std::string(Rtf.substr(I + 1, 2)).c_str(), "%2x", &V) == 1)
+        Emit(FromCp1252(Byte(V)));
       I += 3;
       continue;
     }
@@ -740,16 +753,21 @@ void TCustomRichEdit::SetRichText(std::string_view Rtf) {
       PendingSkip = St.UnicodeSkip;
     } else if (Word == "uc") St.UnicodeSkip = Param;
     else if (Word == "plain") St.Format = FDefault, St.Format.Style = {}, St.Format.Color = clWindowText;
-    else if (Word == "f" && HasParam && Param >= 0 && Param < Integer(FontNames.size())) St.Format.Name = FontNames[size_t(Param)];
+    else if (Word == "f" && HasParam && Param >= 0 && Param < Integer(FontNames.size()))
+      St.Format.Name = FontNames[size_t(Param)];
     else if (Word == "fs" && HasParam) St.Format.Size = Param / 2;
     else if (Word == "cf" && HasParam)
       // Entry 0 of the table is the automatic colour.
       St.Format.Color = Param > 0 && Param < Integer(ColorTable.size()) ? ColorTable[size_t(Param)] : clWindowText;
-    else if (Word == "b") St.Format.Style = On ? St.Format.Style + TFontStyles{fsBold} : St.Format.Style - TFontStyles{fsBold};
-    else if (Word == "i") St.Format.Style = On ? St.Format.Style + TFontStyles{fsItalic} : St.Format.Style - TFontStyles{fsItalic};
-    else if (Word == "ul") St.Format.Style = On ? St.Format.Style + TFontStyles{fsUnderline} : St.Format.Style - TFontStyles{fsUnderline};
+    else if (Word == "b")
+      St.Format.Style = On ? St.Format.Style + TFontStyles{fsBold} : St.Format.Style - TFontStyles{fsBold};
+    else if (Word == "i")
+      St.Format.Style = On ? St.Format.Style + TFontStyles{fsItalic} : St.Format.Style - TFontStyles{fsItalic};
+    else if (Word == "ul")
+      St.Format.Style = On ? St.Format.Style + TFontStyles{fsUnderline} : St.Format.Style - TFontStyles{fsUnderline};
     else if (Word == "ulnone") St.Format.Style.Exclude(fsUnderline);
-    else if (Word == "strike") St.Format.Style = On ? St.Format.Style + TFontStyles{fsStrikeOut} : St.Format.Style - TFontStyles{fsStrikeOut};
+    else if (Word == "strike")
+      St.Format.Style = On ? St.Format.Style + TFontStyles{fsStrikeOut} : St.Format.Style - TFontStyles{fsStrikeOut};
     else if (Word == "qc") Align = taCenter;
     else if (Word == "qr") Align = taRightJustify;
     else if (Word == "ql" || Word == "qj" || Word == "pard") Align = Word == "pard" ? Align : taLeftJustify;

@@ -44,21 +44,27 @@ namespace {
 /// The system cursor each of the library's cursors shows.
 HCURSOR SystemCursor(TCursor C) {
   switch (C) {
-    case crArrow: case crDefault: return LoadCursor(0, IDC_ARROW);
+    case crArrow:
+    case crDefault: return LoadCursor(0, IDC_ARROW);
     case crCross: return LoadCursor(0, IDC_CROSS);
     case crIBeam: return LoadCursor(0, IDC_IBEAM);
     case crSizeNESW: return LoadCursor(0, IDC_SIZENESW);
-    case crSizeNS: case crVSplit: return LoadCursor(0, IDC_SIZENS);
+    case crSizeNS:
+    case crVSplit: return LoadCursor(0, IDC_SIZENS);
     case crSizeNWSE: return LoadCursor(0, IDC_SIZENWSE);
-    case crSizeWE: case crHSplit: return LoadCursor(0, IDC_SIZEWE);
+    case crSizeWE:
+    case crHSplit: return LoadCursor(0, IDC_SIZEWE);
     case crUpArrow: return LoadCursor(0, IDC_UPARROW);
-    case crHourGlass: case crSQLWait: return LoadCursor(0, IDC_WAIT);
-    case crNo: case crNoDrop: return LoadCursor(0, IDC_NO);
+    case crHourGlass:
+    case crSQLWait: return LoadCursor(0, IDC_WAIT);
+    case crNo:
+    case crNoDrop: return LoadCursor(0, IDC_NO);
     case crAppStart: return LoadCursor(0, IDC_APPSTARTING);
     case crHelp: return LoadCursor(0, IDC_HELP);
     case crHandPoint: return LoadCursor(0, IDC_HAND);
     case crSizeAll: return LoadCursor(0, IDC_SIZEALL);
-    case crDrag: case crMultiDrag: return LoadCursor(0, IDC_ARROW);
+    case crDrag:
+    case crMultiDrag: return LoadCursor(0, IDC_ARROW);
     default: return 0;
   }
 }
@@ -73,7 +79,9 @@ std::unique_ptr<TFont> SystemFont(const char* Name, Integer Height) {
 }  // namespace
 
 TScreen::TScreen(TComponent* AOwner)
-    : TComponent(AOwner), FHintFont(SystemFont("Tahoma", -11)), FIconFont(SystemFont("Tahoma", -11)),
+    : TComponent(AOwner),
+      FHintFont(SystemFont("Tahoma", -11)),
+      FIconFont(SystemFont("Tahoma", -11)),
       FMenuFont(SystemFont("Tahoma", -11)) {
   FHintFont->SetColor(clInfoText);
 }
@@ -126,8 +134,8 @@ void TScreen::FormFocused(TCustomForm* Form, TWinControl* Control) {
   FActiveControl = Control;
   FActiveCustomForm = Form;
   std::rotate(FCustomForms.begin(), Listed, Listed + 1);
-  auto InForms = std::find_if(FForms.begin(), FForms.end(),
-                              [&](TForm* F) { return static_cast<TCustomForm*>(F) == Form; });
+  auto InForms =
+      std::find_if(FForms.begin(), FForms.end(), [&](TForm* F) { return static_cast<TCustomForm*>(F) == Form; });
   if (InForms != FForms.end()) std::rotate(FForms.begin(), InForms, InForms + 1);
   if (ControlChanged) OnActiveControlChange(this);
   if (FormChanged) OnActiveFormChange(this);
@@ -257,8 +265,7 @@ void Initialize_Forms() {
   Application->Handle();
   // Work queued for the main thread wakes its message loop.
   SetWakeMainThread([] { PostThreadMessage(MainThreadID(), WM_NULL, 0, 0); });
-  RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TDataModule::StaticClass(),
-                   TScrollBox::StaticClass()});
+  RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TDataModule::StaticClass(), TScrollBox::StaticClass()});
 }
 
 void Finalize_Forms() {

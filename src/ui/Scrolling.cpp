@@ -18,24 +18,23 @@ QW_PUBLISHED(TControlScrollBar, "Forms",
 
 QW_PUBLISHED(TScrollingWinControl, "Forms",
              Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
-                 .Default(true).Unpublished(),
+                 .Default(true)
+                 .Unpublished(),
              Property("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, &TScrollingWinControl::SetHorzScrollBar)
                  .Unpublished(),
              Property("VertScrollBar", &TScrollingWinControl::VertScrollBar, &TScrollingWinControl::SetVertScrollBar)
                  .Unpublished(),
              Message(WM_HSCROLL, &TScrollingWinControl::WMHScroll),
-             Message(WM_VSCROLL, &TScrollingWinControl::WMVScroll),
-             Message(WM_SIZE, &TScrollingWinControl::WMSize))
+             Message(WM_VSCROLL, &TScrollingWinControl::WMVScroll), Message(WM_SIZE, &TScrollingWinControl::WMSize))
 
-QW_PUBLISHED(TScrollBox, "Forms",
-             Property("Align"), Property("Anchors"), Property("AutoScroll"), Property("AutoSize"),
+QW_PUBLISHED(TScrollBox, "Forms", Property("Align"), Property("Anchors"), Property("AutoScroll"), Property("AutoSize"),
              Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle),
              Property("Color"), Property("Constraints"), Property("Enabled"), Property("Font"),
              Property("HorzScrollBar"), Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"),
              Property("PopupMenu"), Property("ShowHint"), Property("TabOrder"), Property("TabStop"),
-             Property("VertScrollBar"), Property("Visible"), Event("OnClick"),
-             Event("OnDblClick"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnMouseWheel"), Event("OnResize"))
+             Property("VertScrollBar"), Property("Visible"), Event("OnClick"), Event("OnDblClick"), Event("OnEnter"),
+             Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnMouseWheel"),
+             Event("OnResize"))
 
 // ---- TControlScrollBar
 
@@ -74,7 +73,8 @@ void TControlScrollBar::SetPosition(Integer Value) {
   FPosition = Value;
   if (FKind == sbHorizontal) FControl->ScrollBy(Old - Value, 0);
   else FControl->ScrollBy(0, Old - Value);
-  if (FControl->HandleAllocated()) SetScrollPos(FControl->Handle(), FKind == sbHorizontal ? SB_HORZ : SB_VERT, Value, true);
+  if (FControl->HandleAllocated())
+    SetScrollPos(FControl->Handle(), FKind == sbHorizontal ? SB_HORZ : SB_VERT, Value, true);
 }
 
 void TControlScrollBar::SetRange(Integer Value) {
@@ -198,9 +198,11 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
   }
   TRect C = TWinControl::ClientRect();
   if (R.Left < 0) FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + R.Left);
-  else if (R.Right > C.Right) FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + std::min(R.Right - C.Right, R.Left));
+  else if (R.Right > C.Right)
+    FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + std::min(R.Right - C.Right, R.Left));
   if (R.Top < 0) FVertScrollBar->SetPosition(FVertScrollBar->FPosition + R.Top);
-  else if (R.Bottom > C.Bottom) FVertScrollBar->SetPosition(FVertScrollBar->FPosition + std::min(R.Bottom - C.Bottom, R.Top));
+  else if (R.Bottom > C.Bottom)
+    FVertScrollBar->SetPosition(FVertScrollBar->FPosition + std::min(R.Bottom - C.Bottom, R.Top));
 }
 
 void TScrollingWinControl::AutoScrollInView(TControl* AControl) {

@@ -16,79 +16,64 @@ namespace qw {
 
 QW_CLASS_IMPL(TControlStrings, "StdCtrls")
 
-QW_PUBLISHED(TCustomLabel, "StdCtrls",
-             Property("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment)
-                 .Default(taLeftJustify).Unpublished(),
-             Property("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl).Unpublished(),
-             Property("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout).Default(tlTop).Unpublished(),
-             Property("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar)
-                 .Default(true).Unpublished(),
-             Property("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent)
-                 .Default(false).Unpublished(),
-             Property("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap).Default(false).Unpublished(),
-             Message(CM_TEXTCHANGED, &TCustomLabel::CMTextChanged),
-             Message(CM_FONTCHANGED, &TCustomLabel::CMFontChanged),
-             Message(CM_DIALOGCHAR, &TCustomLabel::CMDialogChar))
-QW_PUBLISHED(TLabel, "StdCtrls",
-             Property("Align"), Property("Alignment"), Property("AutoSize").Default(true), Property("Caption"),
-             Property("Color"), Property("FocusControl"), Property("Layout"), Property("ShowAccelChar"),
-             Property("Transparent"), Property("WordWrap"), QW_CONTROL_PROPS, Property("ParentColor"), QW_MOUSE_EVENTS)
+QW_PUBLISHED(
+    TCustomLabel, "StdCtrls",
+    Property("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment).Default(taLeftJustify).Unpublished(),
+    Property("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl).Unpublished(),
+    Property("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout).Default(tlTop).Unpublished(),
+    Property("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar)
+        .Default(true)
+        .Unpublished(),
+    Property("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent).Default(false).Unpublished(),
+    Property("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap).Default(false).Unpublished(),
+    Message(CM_TEXTCHANGED, &TCustomLabel::CMTextChanged), Message(CM_FONTCHANGED, &TCustomLabel::CMFontChanged),
+    Message(CM_DIALOGCHAR, &TCustomLabel::CMDialogChar))
+QW_PUBLISHED(TLabel, "StdCtrls", Property("Align"), Property("Alignment"), Property("AutoSize").Default(true),
+             Property("Caption"), Property("Color"), Property("FocusControl"), Property("Layout"),
+             Property("ShowAccelChar"), Property("Transparent"), Property("WordWrap"), QW_CONTROL_PROPS,
+             Property("ParentColor"), QW_MOUSE_EVENTS)
 
 QW_PUBLISHED(TButtonControl, "StdCtrls",
              Property("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap).Default(false).Unpublished(),
-             Message(WM_ERASEBKGND, &TButtonControl::WMEraseBkgnd),
-             Message(WM_KEYDOWN, &TButtonControl::WMKeyDown),
-             Message(WM_KEYUP, &TButtonControl::WMKeyUp),
-             Message(WM_LBUTTONDOWN, &TButtonControl::WMLButtonDown),
+             Message(WM_ERASEBKGND, &TButtonControl::WMEraseBkgnd), Message(WM_KEYDOWN, &TButtonControl::WMKeyDown),
+             Message(WM_KEYUP, &TButtonControl::WMKeyUp), Message(WM_LBUTTONDOWN, &TButtonControl::WMLButtonDown),
              Message(WM_LBUTTONDBLCLK, &TButtonControl::WMLButtonDblClk),
-             Message(WM_MOUSEMOVE, &TButtonControl::WMMouseMove),
-             Message(WM_LBUTTONUP, &TButtonControl::WMLButtonUp),
-             Message(WM_SETFOCUS, &TButtonControl::WMSetFocus),
-             Message(WM_KILLFOCUS, &TButtonControl::WMKillFocus),
-             Message(WM_PAINT, &TButtonControl::WMPaint),
-             Message(CM_TEXTCHANGED, &TButtonControl::CMTextChanged),
+             Message(WM_MOUSEMOVE, &TButtonControl::WMMouseMove), Message(WM_LBUTTONUP, &TButtonControl::WMLButtonUp),
+             Message(WM_SETFOCUS, &TButtonControl::WMSetFocus), Message(WM_KILLFOCUS, &TButtonControl::WMKillFocus),
+             Message(WM_PAINT, &TButtonControl::WMPaint), Message(CM_TEXTCHANGED, &TButtonControl::CMTextChanged),
              Message(CM_ENABLEDCHANGED, &TButtonControl::CMEnabledChanged),
              Message(CM_DIALOGCHAR, &TButtonControl::CMDialogChar))
-QW_PUBLISHED(TButton, "StdCtrls",
-             Property("Action"), Property("Align"),
-             Property("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false),
-             Property("Caption"),
+QW_PUBLISHED(TButton, "StdCtrls", Property("Action"), Property("Align"),
+             Property("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false), Property("Caption"),
              Property("Default", &TButton::Default, &TButton::SetDefault).Default(false),
-             Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0),
-             Property("WordWrap"), QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
-             Message(CM_DIALOGKEY, &TButton::CMDialogKey),
-             Message(CM_FOCUSCHANGED, &TButton::CMFocusChanged),
-             Message(WM_GETDLGCODE, &TButton::WMGetDlgCode))
+             Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0), Property("WordWrap"),
+             QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true), QW_MOUSE_EVENTS,
+             QW_KEY_EVENTS, Message(CM_DIALOGKEY, &TButton::CMDialogKey),
+             Message(CM_FOCUSCHANGED, &TButton::CMFocusChanged), Message(WM_GETDLGCODE, &TButton::WMGetDlgCode))
 QW_PUBLISHED(TCustomCheckBox, "StdCtrls",
              Property("Alignment", &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment)
-                 .Default(lrRightJustify).Unpublished(),
+                 .Default(lrRightJustify)
+                 .Unpublished(),
              Property("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed)
-                 .Default(false).Unpublished(),
+                 .Default(false)
+                 .Unpublished(),
              Property("Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked).Default(false).Unpublished(),
              Property("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState).Default(cbUnchecked).Unpublished(),
              Message(WM_GETDLGCODE, &TCustomCheckBox::WMGetDlgCode))
-QW_PUBLISHED(TCheckBox, "StdCtrls",
-             Property("Action"), Property("Alignment"), Property("AllowGrayed"), Property("Caption"),
-             Property("Checked"), Property("Color"), Property("State"), Property("WordWrap"), QW_CONTROL_PROPS,
-             Property("ParentColor"), QW_TAB_PROPS(true), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
-QW_PUBLISHED(TRadioButton, "StdCtrls",
-             Property("Action"),
+QW_PUBLISHED(TCheckBox, "StdCtrls", Property("Action"), Property("Alignment"), Property("AllowGrayed"),
+             Property("Caption"), Property("Checked"), Property("Color"), Property("State"), Property("WordWrap"),
+             QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(true), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+QW_PUBLISHED(TRadioButton, "StdCtrls", Property("Action"),
              Property("Alignment", &TRadioButton::Alignment, &TRadioButton::SetAlignment).Default(lrRightJustify),
-             Property("Caption"),
-             Property("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(false),
+             Property("Caption"), Property("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(false),
              Property("Color"), Property("WordWrap"), QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
-             Message(WM_GETDLGCODE, &TRadioButton::WMGetDlgCode),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS, Message(WM_GETDLGCODE, &TRadioButton::WMGetDlgCode),
              Message(WM_SETFOCUS, &TRadioButton::WMSetFocus))
-QW_PUBLISHED(TCustomGroupBox, "StdCtrls",
-             Message(CM_TEXTCHANGED, &TCustomGroupBox::CMTextChanged),
+QW_PUBLISHED(TCustomGroupBox, "StdCtrls", Message(CM_TEXTCHANGED, &TCustomGroupBox::CMTextChanged),
              Message(CM_DIALOGCHAR, &TCustomGroupBox::CMDialogChar))
-QW_PUBLISHED(TGroupBox, "StdCtrls",
-             Property("Align"), Property("Caption"), Property("Color"), QW_CONTROL_PROPS, Property("ParentColor"),
-             QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Event("OnEnter"), Event("OnExit"))
-QW_PUBLISHED(TScrollBar, "StdCtrls",
-             Property("Align"),
+QW_PUBLISHED(TGroupBox, "StdCtrls", Property("Align"), Property("Caption"), Property("Color"), QW_CONTROL_PROPS,
+             Property("ParentColor"), QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Event("OnEnter"), Event("OnExit"))
+QW_PUBLISHED(TScrollBar, "StdCtrls", Property("Align"),
              Property("Kind", &TScrollBar::Kind, &TScrollBar::SetKind).Default(sbHorizontal),
              Property("LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange).Default(1),
              Property("Max", &TScrollBar::Max, &TScrollBar::SetMax).Default(100),
@@ -97,17 +82,12 @@ QW_PUBLISHED(TScrollBar, "StdCtrls",
              Property("Position", &TScrollBar::Position, &TScrollBar::SetPosition).Default(0),
              Property("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange).Default(1),
              QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(true), QW_KEY_EVENTS,
-             Event("OnChange", &TScrollBar::OnChange),
-             Event("OnScroll", &TScrollBar::OnScroll),
+             Event("OnChange", &TScrollBar::OnChange), Event("OnScroll", &TScrollBar::OnScroll),
              Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),
-             Event("OnStartDrag"),
-             Message(WM_PAINT, &TScrollBar::WMPaint),
-             Message(WM_ERASEBKGND, &TScrollBar::WMEraseBkgnd),
-             Message(WM_GETDLGCODE, &TScrollBar::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TScrollBar::WMKeyDown),
-             Message(WM_LBUTTONDOWN, &TScrollBar::WMLButtonDown),
-             Message(WM_MOUSEMOVE, &TScrollBar::WMMouseMove),
-             Message(WM_LBUTTONUP, &TScrollBar::WMLButtonUp))
+             Event("OnStartDrag"), Message(WM_PAINT, &TScrollBar::WMPaint),
+             Message(WM_ERASEBKGND, &TScrollBar::WMEraseBkgnd), Message(WM_GETDLGCODE, &TScrollBar::WMGetDlgCode),
+             Message(WM_KEYDOWN, &TScrollBar::WMKeyDown), Message(WM_LBUTTONDOWN, &TScrollBar::WMLButtonDown),
+             Message(WM_MOUSEMOVE, &TScrollBar::WMMouseMove), Message(WM_LBUTTONUP, &TScrollBar::WMLButtonUp))
 
 namespace {
 
@@ -189,9 +169,7 @@ void TCustomLabel::SetAlignment(TAlignment Value) {
   Invalidate();
 }
 
-void TCustomLabel::SetFocusControl(TWinControl* Value) {
-  ReplaceReference(FFocusControl, Value);
-}
+void TCustomLabel::SetFocusControl(TWinControl* Value) { ReplaceReference(FFocusControl, Value); }
 
 void TCustomLabel::SetLayout(TTextLayout Value) {
   if (FLayout == Value) return;
@@ -256,7 +234,9 @@ void TCustomLabel::Paint() {
     Canvas()->FillRect(R);
   }
   UINT Flags = DT_EXPANDTABS | (FWordWrap ? DT_WORDBREAK : 0) |
-               (FAlignment == taRightJustify ? DT_RIGHT : FAlignment == taCenter ? DT_CENTER : DT_LEFT);
+               (FAlignment == taRightJustify ? DT_RIGHT
+                : FAlignment == taCenter     ? DT_CENTER
+                                             : DT_LEFT);
   if (FLayout != tlTop) {
     TRect Calc = R;
     DoDrawText(Calc, Flags | DT_CALCRECT);
@@ -513,7 +493,8 @@ void PaintCheck(TButtonControl& C, HDC DC, UINT Kind, bool Checked, bool Grayed,
   Integer S = GetSystemMetrics(SM_CXMENUCHECK);
   TRect Box = Alignment == lrRightJustify ? Bounds(R.Left, R.Top + (R.Height() - S) / 2, S, S)
                                           : Bounds(R.Right - S, R.Top + (R.Height() - S) / 2, S, S);
-  UINT State = Kind | (Checked || Grayed ? DFCS_CHECKED : 0) | (Down ? DFCS_PUSHED : 0) | (C.Enabled() ? 0 : DFCS_INACTIVE);
+  UINT State =
+      Kind | (Checked || Grayed ? DFCS_CHECKED : 0) | (Down ? DFCS_PUSHED : 0) | (C.Enabled() ? 0 : DFCS_INACTIVE);
   if (Grayed) State |= DFCS_BUTTON3STATE;
   DrawFrameControl(DC, Box, DFC_BUTTON, State);
   TRect T = Alignment == lrRightJustify ? TRect(Box.Right + 4, R.Top, R.Right, R.Bottom)
@@ -605,8 +586,8 @@ void TRadioButton::PaintButton(HDC DC) { PaintCheck(*this, DC, DFCS_BUTTONRADIO,
 // ---- TCustomGroupBox
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
-  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csReplicatable,
-                   csParentBackground};
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents,     csSetCaption,
+                   csDoubleClicks,    csReplicatable, csParentBackground};
   FWidth = 185;
   FHeight = 105;
 }
@@ -703,7 +684,8 @@ void TScrollBar::DoScroll(TScrollCode Code, Integer Pos) {
     case scLineDown: ScrollPos += FSmallChange; break;
     case scPageUp: ScrollPos -= FLargeChange; break;
     case scPageDown: ScrollPos += FLargeChange; break;
-    case scPosition: case scTrack: ScrollPos = Pos; break;
+    case scPosition:
+    case scTrack: ScrollPos = Pos; break;
     case scTop: ScrollPos = FMin; break;
     case scBottom: ScrollPos = MaxPos; break;
     default: break;
@@ -759,8 +741,10 @@ void TScrollBar::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARR
 void TScrollBar::WMKeyDown(TMessage& Message) {
   if (DoKeyDown(Message)) return;
   switch (Message.WParam) {
-    case VK_LEFT: case VK_UP: DoScroll(scLineUp, 0); break;
-    case VK_RIGHT: case VK_DOWN: DoScroll(scLineDown, 0); break;
+    case VK_LEFT:
+    case VK_UP: DoScroll(scLineUp, 0); break;
+    case VK_RIGHT:
+    case VK_DOWN: DoScroll(scLineDown, 0); break;
     case VK_PRIOR: DoScroll(scPageUp, 0); break;
     case VK_NEXT: DoScroll(scPageDown, 0); break;
     case VK_HOME: DoScroll(scTop, 0); break;

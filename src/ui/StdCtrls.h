@@ -20,8 +20,8 @@ QW_ENUM(TLeftRight, lrLeftJustify, lrRightJustify)
 QW_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw)
 QW_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
 QW_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll)
-QW_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
-        odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
+QW_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive,
+        odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
 QW_SET(TOwnerDrawState, TOwnerDrawStateItem)
 
 QW_EVENT(TDrawItemEvent, void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State),
@@ -187,8 +187,8 @@ protected:
 
   std::unique_ptr<TTextBuffer> FBuffer;
   std::unique_ptr<std::vector<TTextRow>> FRows;  // laid out on demand
-  Integer FScrollX = 0;   // horizontal offset of a single line
-  Integer FTopRow = 0;    // first row shown in a memo
+  Integer FScrollX = 0;                          // horizontal offset of a single line
+  Integer FTopRow = 0;                           // first row shown in a memo
   bool FAutoSelect = true;
   bool FHideSelection = true;
   bool FModified = false;

@@ -43,7 +43,8 @@ inline AnsiString ReadShortString(TStream* Stream) {
 }
 
 /// Whether A and B write the same bytes with Write.
-template <class T> bool WriteSameData(T* A, T* B, void (T::*Write)(TStream*)) {
+template <class T>
+bool WriteSameData(T* A, T* B, void (T::*Write)(TStream*)) {
   TMemoryStream DataA, DataB;
   (A->*Write)(&DataA);
   (B->*Write)(&DataB);
@@ -57,8 +58,7 @@ void DefineBinaryData(TFiler* Filer, std::string_view Name, T* Self, void (T::*R
                       void (T::*Write)(TStream*), bool HasData) {
   if (auto* Ancestor = dynamic_cast<T*>(Filer->Ancestor())) HasData = !WriteSameData(Self, Ancestor, Write);
   Filer->DefineBinaryProperty(
-      Name, [Self, Read](TStream* S) { (Self->*Read)(S); }, [Self, Write](TStream* S) { (Self->*Write)(S); },
-      HasData);
+      Name, [Self, Read](TStream* S) { (Self->*Read)(S); }, [Self, Write](TStream* S) { (Self->*Write)(S); }, HasData);
 }
 
 }  // namespace qw::streamdata

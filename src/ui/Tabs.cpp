@@ -11,64 +11,53 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCustomTabControl, "ComCtrls",
-             Property("HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack)
-                 .Default(false).Unpublished(),
-             Property("Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages).Unpublished(),
-             Property("MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine)
-                 .Default(false).Unpublished(),
-             Property("Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs).Unpublished(),
-             Property("TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight)
-                 .Default(0).Unpublished(),
-             Property("TabIndex", &TCustomTabControl::TabIndex, &TCustomTabControl::SetTabIndex)
-                 .Default(-1).Unpublished(),
-             Property("TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition)
-                 .Default(tpTop).Unpublished(),
-             Property("TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth)
-                 .Default(0).Unpublished(),
-             Property("Tabs", &TCustomTabControl::Tabs, &TCustomTabControl::SetTabs).Unpublished(),
-             Event("OnChange", &TCustomTabControl::OnChange).Unpublished(),
-             Event("OnChanging", &TCustomTabControl::OnChanging).Unpublished(),
-             Event("OnDrawTab", &TCustomTabControl::OnDrawTab).Unpublished(),
-             Event("OnGetImageIndex", &TCustomTabControl::OnGetImageIndex).Unpublished(),
-             Message(WM_LBUTTONDOWN, &TCustomTabControl::WMLButtonDown),
-             Message(WM_KEYDOWN, &TCustomTabControl::WMKeyDown),
-             Message(WM_GETDLGCODE, &TCustomTabControl::WMGetDlgCode),
-             Message(WM_SIZE, &TCustomTabControl::WMSize),
-             Message(CM_DIALOGCHAR, &TCustomTabControl::CMDialogChar))
-QW_PUBLISHED(TTabControl, "ComCtrls",
-             Property("Align"), Property("HotTrack"), Property("Images"), Property("MultiLine"), Property("Style"),
-             Property("TabHeight"), Property("TabPosition"), Property("TabWidth"), QW_CONTROL_PROPS,
-             QW_TAB_PROPS(true), Event("OnChange"), Event("OnChanging"), Event("OnDrawTab"), Event("OnGetImageIndex"),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS, Event("OnResize"), Property("Tabs"), Property("TabIndex"))
-QW_PUBLISHED(TTabSheet, "ComCtrls",
-             Property("BorderWidth"), Property("Caption"), Property("Constraints"), Property("DragMode"),
-             Property("Enabled"), Property("Font"),
+QW_PUBLISHED(
+    TCustomTabControl, "ComCtrls",
+    Property("HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack).Default(false).Unpublished(),
+    Property("Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages).Unpublished(),
+    Property("MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine).Default(false).Unpublished(),
+    Property("Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs).Unpublished(),
+    Property("TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight).Default(0).Unpublished(),
+    Property("TabIndex", &TCustomTabControl::TabIndex, &TCustomTabControl::SetTabIndex).Default(-1).Unpublished(),
+    Property("TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition)
+        .Default(tpTop)
+        .Unpublished(),
+    Property("TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth).Default(0).Unpublished(),
+    Property("Tabs", &TCustomTabControl::Tabs, &TCustomTabControl::SetTabs).Unpublished(),
+    Event("OnChange", &TCustomTabControl::OnChange).Unpublished(),
+    Event("OnChanging", &TCustomTabControl::OnChanging).Unpublished(),
+    Event("OnDrawTab", &TCustomTabControl::OnDrawTab).Unpublished(),
+    Event("OnGetImageIndex", &TCustomTabControl::OnGetImageIndex).Unpublished(),
+    Message(WM_LBUTTONDOWN, &TCustomTabControl::WMLButtonDown), Message(WM_KEYDOWN, &TCustomTabControl::WMKeyDown),
+    Message(WM_GETDLGCODE, &TCustomTabControl::WMGetDlgCode), Message(WM_SIZE, &TCustomTabControl::WMSize),
+    Message(CM_DIALOGCHAR, &TCustomTabControl::CMDialogChar))
+QW_PUBLISHED(TTabControl, "ComCtrls", Property("Align"), Property("HotTrack"), Property("Images"),
+             Property("MultiLine"), Property("Style"), Property("TabHeight"), Property("TabPosition"),
+             Property("TabWidth"), QW_CONTROL_PROPS, QW_TAB_PROPS(true), Event("OnChange"), Event("OnChanging"),
+             Event("OnDrawTab"), Event("OnGetImageIndex"), QW_MOUSE_EVENTS, QW_KEY_EVENTS, Event("OnResize"),
+             Property("Tabs"), Property("TabIndex"))
+QW_PUBLISHED(TTabSheet, "ComCtrls", Property("BorderWidth"), Property("Caption"), Property("Constraints"),
+             Property("DragMode"), Property("Enabled"), Property("Font"),
              Property("Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted).Default(false),
              Property("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(0),
              Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
              Property("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible).Default(true),
              Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),
-             Event("OnExit"),
-             Event("OnHide", &TTabSheet::OnHide),
-             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
-             Event("OnShow", &TTabSheet::OnShow),
-             Event("OnStartDrag"),
+             Event("OnExit"), Event("OnHide", &TTabSheet::OnHide), Event("OnMouseDown"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnResize"), Event("OnShow", &TTabSheet::OnShow), Event("OnStartDrag"),
              Message(CM_TEXTCHANGED, &TTabSheet::CMTextChanged),
              Message(CM_SHOWINGCHANGED, &TTabSheet::CMShowingChanged))
-QW_PUBLISHED(TPageControl, "ComCtrls",
-             Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage),
+QW_PUBLISHED(TPageControl, "ComCtrls", Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage),
              Property("Align"), Property("HotTrack"), Property("Images"), Property("MultiLine"), Property("Style"),
-             Property("TabHeight"), Property("TabPosition"), Property("TabWidth"), QW_CONTROL_PROPS,
-             QW_TAB_PROPS(true), Event("OnChange"), Event("OnChanging"), Event("OnDrawTab"), Event("OnGetImageIndex"),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS, Event("OnResize"),
-             Message(CM_DIALOGKEY, &TPageControl::CMDialogKey))
+             Property("TabHeight"), Property("TabPosition"), Property("TabWidth"), QW_CONTROL_PROPS, QW_TAB_PROPS(true),
+             Event("OnChange"), Event("OnChanging"), Event("OnDrawTab"), Event("OnGetImageIndex"), QW_MOUSE_EVENTS,
+             QW_KEY_EVENTS, Event("OnResize"), Message(CM_DIALOGKEY, &TPageControl::CMDialogKey))
 
 namespace {
 
-constexpr Integer cTabPad = 6;    // between a tab's edge and its text
-constexpr Integer cTabLead = 2;   // before the first tab and above the tab row
-constexpr Integer cFrame = 4;     // between the display frame and the display area
+constexpr Integer cTabPad = 6;   // between a tab's edge and its text
+constexpr Integer cTabLead = 2;  // before the first tab and above the tab row
+constexpr Integer cFrame = 4;    // between the display frame and the display area
 
 bool Vertical(TTabPosition P) { return P == tpLeft || P == tpRight; }
 
@@ -343,10 +332,26 @@ void TCustomTabControl::Paint() {
     // The active tab stands out by two pixels and opens into the display frame.
     if (Active) {
       switch (FTabPosition) {
-        case tpTop: R.Inflate(2, 0); R.Top -= 2; R.Bottom += 1; break;
-        case tpBottom: R.Inflate(2, 0); R.Bottom += 2; R.Top -= 1; break;
-        case tpLeft: R.Inflate(0, 2); R.Left -= 2; R.Right += 1; break;
-        case tpRight: R.Inflate(0, 2); R.Right += 2; R.Left -= 1; break;
+        case tpTop:
+          R.Inflate(2, 0);
+          R.Top -= 2;
+          R.Bottom += 1;
+          break;
+        case tpBottom:
+          R.Inflate(2, 0);
+          R.Bottom += 2;
+          R.Top -= 1;
+          break;
+        case tpLeft:
+          R.Inflate(0, 2);
+          R.Left -= 2;
+          R.Right += 1;
+          break;
+        case tpRight:
+          R.Inflate(0, 2);
+          R.Right += 2;
+          R.Left -= 1;
+          break;
       }
     }
     C->Brush()->SetStyle(bsSolid);
@@ -391,10 +396,12 @@ void TCustomTabControl::WMKeyDown(TMessage& Message) {
   if (DoKeyDown(Message)) return;
   Integer N = TabCount();
   switch (Message.WParam) {
-    case VK_LEFT: case VK_UP:
+    case VK_LEFT:
+    case VK_UP:
       if (FTabIndex > 0) SelectTab(FTabIndex - 1);
       return;
-    case VK_RIGHT: case VK_DOWN:
+    case VK_RIGHT:
+    case VK_DOWN:
       if (FTabIndex < N - 1) SelectTab(FTabIndex + 1);
       return;
     case VK_HOME: SelectTab(0); return;
@@ -511,9 +518,7 @@ void TTabSheet::CMShowingChanged(TMessage& Message) {
 
 // ---- TPageControl
 
-TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) {
-  FControlStyle.Exclude(csAcceptsControls);
-}
+TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) { FControlStyle.Exclude(csAcceptsControls); }
 
 TPageControl::~TPageControl() {
   for (TTabSheet* P : FPages) P->FPageControl = nullptr;
@@ -532,8 +537,7 @@ void TPageControl::InsertPage(TTabSheet* Page) {
   // The first page of a page control made at run time becomes its active page.
   if (!FActivePage && !ComponentState().Contains(csLoading) && !Page->ComponentState().Contains(csLoading))
     ChangeActivePage(Page);
-  else
-    UpdateTabs();
+  else UpdateTabs();
 }
 
 void TPageControl::RemovePage(TTabSheet* Page) {

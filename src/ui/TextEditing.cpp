@@ -103,7 +103,9 @@ bool TTextBuffer::Undo() {
 
 namespace {
 
-bool IsWordChar(char32_t C) { return C == '_' || (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C >= 0x80; }
+bool IsWordChar(char32_t C) {
+  return C == '_' || (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C >= 0x80;
+}
 
 }  // namespace
 
@@ -144,8 +146,7 @@ std::vector<TTextRow> LayoutRows(HDC DC, const std::u32string& Text, bool MultiL
     Integer LineEnd = LineStart;
     if (MultiLine)
       while (LineEnd < N && Text[size_t(LineEnd)] != '\n') ++LineEnd;
-    else
-      LineEnd = N;
+    else LineEnd = N;
     // Break the line into rows that fit, at the last blank that fits where there is one.
     Integer RowStart = LineStart;
     do {

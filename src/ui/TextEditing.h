@@ -17,10 +17,10 @@ namespace qw {
 
 class TTextBuffer {
 public:
-  std::u32string Text;      // lines end with '\n' in a multi-line buffer
-  Integer Caret = 0;        // where typing goes
-  Integer Anchor = 0;       // the other end of the selection
-  Integer MaxLength = 0;    // 0: no limit
+  std::u32string Text;    // lines end with '\n' in a multi-line buffer
+  Integer Caret = 0;      // where typing goes
+  Integer Anchor = 0;     // the other end of the selection
+  Integer MaxLength = 0;  // 0: no limit
   bool MultiLine = false;
 
   Integer Length() const { return Integer(Text.size()); }
@@ -58,9 +58,9 @@ private:
 
 /// One row of laid-out text: a range of the buffer and where its characters start.
 struct TTextRow {
-  Integer Start = 0;             // first character
-  Integer End = 0;               // past the last character shown (before a '\n')
-  std::vector<Integer> X;        // X[i]: left of character Start + i; X.back(): right of the row
+  Integer Start = 0;       // first character
+  Integer End = 0;         // past the last character shown (before a '\n')
+  std::vector<Integer> X;  // X[i]: left of character Start + i; X.back(): right of the row
 };
 
 /// Lays out a buffer in rows for a DC's font: one row per line, or lines broken at blanks to fit

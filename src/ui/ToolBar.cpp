@@ -12,30 +12,22 @@
 
 namespace qw {
 
-QW_PUBLISHED(TToolButton, "ComCtrls",
-             Property("Action"),
+QW_PUBLISHED(TToolButton, "ComCtrls", Property("Action"),
              Property("AllowAllUp", &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp).Default(false),
              Property("AutoSize"), Property("Caption"),
-             Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(false),
-             Property("DragCursor"), Property("DragMode"),
-             Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu),
-             Property("Enabled"),
-             Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(false),
+             Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(false), Property("DragCursor"),
+             Property("DragMode"), Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu),
+             Property("Enabled"), Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(false),
              Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1),
              Property("Indeterminate", &TToolButton::Indeterminate, &TToolButton::SetIndeterminate).Default(false),
              Property("Marked", &TToolButton::Marked, &TToolButton::SetMarked).Default(false),
-             Property("MenuItem", &TToolButton::MenuItem, &TToolButton::SetMenuItem),
-             Property("ParentShowHint"), Property("PopupMenu"),
-             Property("Wrap", &TToolButton::Wrap, &TToolButton::SetWrap).Default(false),
-             Property("ShowHint"),
-             Property("Style", &TToolButton::Style, &TToolButton::SetStyle).Default(tbsButton),
-             Property("Visible"), QW_MOUSE_EVENTS,
-             Message(CM_TEXTCHANGED, &TToolButton::CMTextChanged),
+             Property("MenuItem", &TToolButton::MenuItem, &TToolButton::SetMenuItem), Property("ParentShowHint"),
+             Property("PopupMenu"), Property("Wrap", &TToolButton::Wrap, &TToolButton::SetWrap).Default(false),
+             Property("ShowHint"), Property("Style", &TToolButton::Style, &TToolButton::SetStyle).Default(tbsButton),
+             Property("Visible"), QW_MOUSE_EVENTS, Message(CM_TEXTCHANGED, &TToolButton::CMTextChanged),
              Message(CM_ENABLEDCHANGED, &TToolButton::CMEnabledChanged),
-             Message(CM_MOUSEENTER, &TToolButton::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TToolButton::CMMouseLeave))
-QW_PUBLISHED(TToolBar, "ComCtrls",
-             Property("Align").Default(alTop), Property("AutoSize"),
+             Message(CM_MOUSEENTER, &TToolButton::CMMouseEnter), Message(CM_MOUSELEAVE, &TToolButton::CMMouseLeave))
+QW_PUBLISHED(TToolBar, "ComCtrls", Property("Align").Default(alTop), Property("AutoSize"),
              Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22),
              Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23),
              Property("Caption"), Property("Color"),
@@ -48,10 +40,9 @@ QW_PUBLISHED(TToolBar, "ComCtrls",
              Property("List", &TToolBar::List, &TToolBar::SetList).Default(false),
              Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(false),
              QW_CONTROL_PROPS, Property("ParentColor"), QW_TAB_PROPS(false),
-             Property("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(true),
-             Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnMouseDown"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
-             Message(WM_SIZE, &TToolBar::WMSize))
+             Property("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(true), Event("OnClick"),
+             Event("OnContextPopup"), Event("OnDblClick"), Event("OnMouseDown"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnResize"), Message(WM_SIZE, &TToolBar::WMSize))
 
 namespace {
 
@@ -118,10 +109,11 @@ void TToolButton::SetDown(bool Value) {
   if (Value && FGrouped && FStyle == tbsCheck) {
     if (TToolBar* Bar = ToolBar()) {
       Integer I = Index();
-      for (Integer J = I - 1; J >= 0 && Bar->FButtons[size_t(J)]->FGrouped && Bar->FButtons[size_t(J)]->FStyle == tbsCheck; --J)
+      for (Integer J = I - 1;
+           J >= 0 && Bar->FButtons[size_t(J)]->FGrouped && Bar->FButtons[size_t(J)]->FStyle == tbsCheck; --J)
         Bar->FButtons[size_t(J)]->SetDown(false);
-      for (Integer J = I + 1; J < Bar->ButtonCount() && Bar->FButtons[size_t(J)]->FGrouped &&
-                              Bar->FButtons[size_t(J)]->FStyle == tbsCheck;
+      for (Integer J = I + 1;
+           J < Bar->ButtonCount() && Bar->FButtons[size_t(J)]->FGrouped && Bar->FButtons[size_t(J)]->FStyle == tbsCheck;
            ++J)
         Bar->FButtons[size_t(J)]->SetDown(false);
     }
@@ -145,9 +137,7 @@ void TToolButton::SetWrap(bool Value) {
   if (TToolBar* Bar = ToolBar()) Bar->ArrangeButtons();
 }
 
-void TToolButton::SetDropdownMenu(TPopupMenu* Value) {
-  ReplaceReference(FDropdownMenu, Value);
-}
+void TToolButton::SetDropdownMenu(TPopupMenu* Value) { ReplaceReference(FDropdownMenu, Value); }
 
 void TToolButton::SetMenuItem(TMenuItem* Value) {
   if (!ReplaceReference(FMenuItem, Value)) return;
@@ -176,7 +166,8 @@ void TToolButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !FEnabled || FStyle == tbsSeparator || FStyle == tbsDivider) return;
   TToolBar* Bar = ToolBar();
-  if (Bar && (OnArrow(X) || (FStyle != tbsDropDown && (FMenuItem || (FDropdownMenu && FStyle == tbsButton && !OnClick))))) {
+  if (Bar &&
+      (OnArrow(X) || (FStyle != tbsDropDown && (FMenuItem || (FDropdownMenu && FStyle == tbsButton && !OnClick))))) {
     // The menu of the button drops down at once; the press ends with it.
     FPressed = true;
     Invalidate();
@@ -190,9 +181,7 @@ void TToolButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
   Invalidate();
 }
 
-void TToolButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  TGraphicControl::MouseMove(Shift, X, Y);
-}
+void TToolButton::MouseMove(TShiftState Shift, Integer X, Integer Y) { TGraphicControl::MouseMove(Shift, X, Y); }
 
 void TToolButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   bool WasPressed = FPressed;
@@ -252,7 +241,8 @@ void TToolButton::Paint() {
   Frame(Face);
   if (FStyle == tbsDropDown) {
     TRect A(Face.Right, 0, FWidth, FHeight);
-    if (!Flat || FHot || Sunken) DrawEdge(DC, A, FPressed ? BDR_SUNKENOUTER : (Flat ? BDR_RAISEDINNER : EDGE_RAISED), BF_RECT);
+    if (!Flat || FHot || Sunken)
+      DrawEdge(DC, A, FPressed ? BDR_SUNKENOUTER : (Flat ? BDR_RAISEDINNER : EDGE_RAISED), BF_RECT);
     // The arrow: a small triangle pointing down.
     Integer Cx = A.Left + A.Width() / 2, Cy = A.Top + A.Height() / 2;
     C->Pen()->SetColor(FEnabled ? clBtnText : clGrayText);
@@ -302,7 +292,8 @@ void TToolButton::Paint() {
   if (FMarked) {
     // A marked button shows a hatch of highlight over its face.
     for (Integer Y = Face.Top + 2; Y < Face.Bottom - 2; ++Y)
-      for (Integer X = Face.Left + 2 + (Y & 1); X < Face.Right - 2; X += 2) SetPixelV(DC, X, Y, GetSysColor(COLOR_HIGHLIGHT));
+      for (Integer X = Face.Left + 2 + (Y & 1); X < Face.Right - 2; X += 2)
+        SetPixelV(DC, X, Y, GetSysColor(COLOR_HIGHLIGHT));
   }
 }
 
@@ -333,7 +324,7 @@ void TToolBar::InsertButton(TToolButton* Button) {
   // A button takes its place by where it stands: before the first button at or right of it
   // (or below it).
   auto It = std::find_if(FButtons.begin(), FButtons.end(), [&](TToolButton* B) {
-    if (Button->Top() >= B->Top() + B->Height()) return false;  // a row below B's
+    if (Button->Top() >= B->Top() + B->Height()) return false;      // a row below B's
     if (Button->Top() + Button->Height() <= B->Top()) return true;  // a row above
     return B->Left() >= Button->Left();
   });
@@ -506,7 +497,8 @@ bool TToolBar::CanAutoSize(Integer& NewWidth, Integer& NewHeight) {
   for (TToolButton* B : FButtons)
     if (B->Visible()) Bottom = std::max(Bottom, B->Top() + B->Height());
   if (FButtons.empty()) Bottom = ButtonExtent().cy;
-  NewHeight = Bottom + (FEdgeBorders.Contains(ebBottom) ? 2 : 0) + (FEdgeBorders.Contains(ebTop) && FButtons.empty() ? 2 : 0);
+  NewHeight =
+      Bottom + (FEdgeBorders.Contains(ebBottom) ? 2 : 0) + (FEdgeBorders.Contains(ebTop) && FButtons.empty() ? 2 : 0);
   (void)NewWidth;
   return true;
 }

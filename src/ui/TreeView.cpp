@@ -22,53 +22,46 @@ namespace qw {
 
 QW_CLASS_IMPL(TTreeNode, "ComCtrls")
 QW_CLASS_IMPL(TTreeNodes, "ComCtrls")
-QW_PUBLISHED(TCustomTreeView, "ComCtrls",
-             Property("AutoExpand", &TCustomTreeView::AutoExpand, &TCustomTreeView::SetAutoExpand)
-                 .Default(false).Unpublished(),
-             Property("BorderStyle", &TCustomTreeView::BorderStyle, &TCustomTreeView::SetBorderStyle)
-                 .Default(bsSingle).Unpublished(),
-             Property("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection)
-                 .Default(true).Unpublished(),
-             Property("Images", &TCustomTreeView::Images, &TCustomTreeView::SetImages).Unpublished(),
-             Property("Indent", &TCustomTreeView::Indent, &TCustomTreeView::SetIndent).Default(19).Unpublished(),
-             Property("Items", &TCustomTreeView::Items, &TCustomTreeView::SetItems).Unpublished(),
-             Property("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly)
-                 .Default(false).Unpublished(),
-             Property("RowSelect", &TCustomTreeView::RowSelect, &TCustomTreeView::SetRowSelect)
-                 .Default(false).Unpublished(),
-             Property("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons)
-                 .Default(true).Unpublished(),
-             Property("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines)
-                 .Default(true).Unpublished(),
-             Property("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot)
-                 .Default(true).Unpublished(),
-             Property("SortType", &TCustomTreeView::SortType, &TCustomTreeView::SetSortType)
-                 .Default(stNone).Unpublished(),
-             Property("StateImages", &TCustomTreeView::StateImages, &TCustomTreeView::SetStateImages).Unpublished(),
-             Event("OnAddition", &TCustomTreeView::OnAddition).Unpublished(),
-             Event("OnChange", &TCustomTreeView::OnChange).Unpublished(),
-             Event("OnChanging", &TCustomTreeView::OnChanging).Unpublished(),
-             Event("OnCollapsed", &TCustomTreeView::OnCollapsed).Unpublished(),
-             Event("OnCollapsing", &TCustomTreeView::OnCollapsing).Unpublished(),
-             Event("OnCompare", &TCustomTreeView::OnCompare).Unpublished(),
-             Event("OnDeletion", &TCustomTreeView::OnDeletion).Unpublished(),
-             Event("OnEdited", &TCustomTreeView::OnEdited).Unpublished(),
-             Event("OnExpanded", &TCustomTreeView::OnExpanded).Unpublished(),
-             Event("OnExpanding", &TCustomTreeView::OnExpanding).Unpublished(),
-             Event("OnGetImageIndex", &TCustomTreeView::OnGetImageIndex).Unpublished(),
-             Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex).Unpublished(),
-             Message(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TCustomTreeView::WMKeyDown),
-             Message(WM_LBUTTONDOWN, &TCustomTreeView::WMLButtonDown),
-             Message(WM_LBUTTONDBLCLK, &TCustomTreeView::WMLButtonDblClk),
-             Message(WM_VSCROLL, &TCustomTreeView::WMVScroll),
-             Message(WM_MOUSEWHEEL, &TCustomTreeView::WMMouseWheel),
-             Message(WM_SIZE, &TCustomTreeView::WMSize),
-             Message(WM_SETFOCUS, &TCustomTreeView::WMSetFocus),
-             Message(WM_KILLFOCUS, &TCustomTreeView::WMKillFocus))
-QW_PUBLISHED(TTreeView, "ComCtrls",
-             Property("Align"), Property("AutoExpand"), Property("BorderStyle"), Property("Color"),
-             Property("HideSelection"), Property("Images"), Property("Indent"), Property("ReadOnly"),
+QW_PUBLISHED(
+    TCustomTreeView, "ComCtrls",
+    Property("AutoExpand", &TCustomTreeView::AutoExpand, &TCustomTreeView::SetAutoExpand).Default(false).Unpublished(),
+    Property("BorderStyle", &TCustomTreeView::BorderStyle, &TCustomTreeView::SetBorderStyle)
+        .Default(bsSingle)
+        .Unpublished(),
+    Property("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection)
+        .Default(true)
+        .Unpublished(),
+    Property("Images", &TCustomTreeView::Images, &TCustomTreeView::SetImages).Unpublished(),
+    Property("Indent", &TCustomTreeView::Indent, &TCustomTreeView::SetIndent).Default(19).Unpublished(),
+    Property("Items", &TCustomTreeView::Items, &TCustomTreeView::SetItems).Unpublished(),
+    Property("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly).Default(false).Unpublished(),
+    Property("RowSelect", &TCustomTreeView::RowSelect, &TCustomTreeView::SetRowSelect).Default(false).Unpublished(),
+    Property("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons)
+        .Default(true)
+        .Unpublished(),
+    Property("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines).Default(true).Unpublished(),
+    Property("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot).Default(true).Unpublished(),
+    Property("SortType", &TCustomTreeView::SortType, &TCustomTreeView::SetSortType).Default(stNone).Unpublished(),
+    Property("StateImages", &TCustomTreeView::StateImages, &TCustomTreeView::SetStateImages).Unpublished(),
+    Event("OnAddition", &TCustomTreeView::OnAddition).Unpublished(),
+    Event("OnChange", &TCustomTreeView::OnChange).Unpublished(),
+    Event("OnChanging", &TCustomTreeView::OnChanging).Unpublished(),
+    Event("OnCollapsed", &TCustomTreeView::OnCollapsed).Unpublished(),
+    Event("OnCollapsing", &TCustomTreeView::OnCollapsing).Unpublished(),
+    Event("OnCompare", &TCustomTreeView::OnCompare).Unpublished(),
+    Event("OnDeletion", &TCustomTreeView::OnDeletion).Unpublished(),
+    Event("OnEdited", &TCustomTreeView::OnEdited).Unpublished(),
+    Event("OnExpanded", &TCustomTreeView::OnExpanded).Unpublished(),
+    Event("OnExpanding", &TCustomTreeView::OnExpanding).Unpublished(),
+    Event("OnGetImageIndex", &TCustomTreeView::OnGetImageIndex).Unpublished(),
+    Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex).Unpublished(),
+    Message(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode), Message(WM_KEYDOWN, &TCustomTreeView::WMKeyDown),
+    Message(WM_LBUTTONDOWN, &TCustomTreeView::WMLButtonDown),
+    Message(WM_LBUTTONDBLCLK, &TCustomTreeView::WMLButtonDblClk), Message(WM_VSCROLL, &TCustomTreeView::WMVScroll),
+    Message(WM_MOUSEWHEEL, &TCustomTreeView::WMMouseWheel), Message(WM_SIZE, &TCustomTreeView::WMSize),
+    Message(WM_SETFOCUS, &TCustomTreeView::WMSetFocus), Message(WM_KILLFOCUS, &TCustomTreeView::WMKillFocus))
+QW_PUBLISHED(TTreeView, "ComCtrls", Property("Align"), Property("AutoExpand"), Property("BorderStyle"),
+             Property("Color"), Property("HideSelection"), Property("Images"), Property("Indent"), Property("ReadOnly"),
              Property("RowSelect"), Property("ShowButtons"), Property("ShowLines"), Property("ShowRoot"),
              Property("SortType"), Property("StateImages"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
              QW_TAB_PROPS(true), Event("OnAddition"), Event("OnChange"), Event("OnChanging"), Event("OnCollapsed"),
@@ -355,19 +348,23 @@ TTreeNode* TTreeNodes::Item(Integer Index) const {
   return P;
 }
 
-std::vector<TTreeNode*>& TTreeNodes::SiblingsOf(TTreeNode* Node) { return Node->FParent ? Node->FParent->FChildren : FRoots; }
+std::vector<TTreeNode*>& TTreeNodes::SiblingsOf(TTreeNode* Node) {
+  return Node->FParent ? Node->FParent->FChildren : FRoots;
+}
 
 void TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
   TTreeNode* Parent = nullptr;
   std::vector<TTreeNode*>* List = &FRoots;
   size_t At = 0;
   switch (Mode) {
-    case naAdd: case naAddFirst:
+    case naAdd:
+    case naAddFirst:
       Parent = Relative ? Relative->FParent : nullptr;
       List = Parent ? &Parent->FChildren : &FRoots;
       At = Mode == naAdd ? List->size() : 0;
       break;
-    case naAddChild: case naAddChildFirst:
+    case naAddChild:
+    case naAddChildFirst:
       Parent = Relative;
       List = Parent ? &Parent->FChildren : &FRoots;
       At = Mode == naAddChild ? List->size() : 0;
@@ -403,7 +400,9 @@ TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiS
   return Node;
 }
 
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const AnsiString& S) { return AddNode(nullptr, Sibling, S, nullptr, naAdd); }
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const AnsiString& S) {
+  return AddNode(nullptr, Sibling, S, nullptr, naAdd);
+}
 TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const AnsiString& S, Pointer Ptr) {
   return AddNode(nullptr, Sibling, S, Ptr, naAdd);
 }
@@ -819,8 +818,7 @@ void TCustomTreeView::Paint() {
       if (Image >= 0) {
         if (N->FOverlayIndex >= 0)
           FImages->DrawOverlay(C, X, Y + (H - FImages->Height()) / 2, Image, TOverlay(N->FOverlayIndex), FEnabled);
-        else
-          FImages->Draw(C, X, Y + (H - FImages->Height()) / 2, Image, FEnabled);
+        else FImages->Draw(C, X, Y + (H - FImages->Height()) / 2, Image, FEnabled);
       }
       X += FImages->Width() + 1;
     }

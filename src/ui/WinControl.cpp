@@ -19,51 +19,35 @@ namespace qw {
 QW_PUBLISHED(TWinControl, "Controls",
              Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0).Unpublished(),
              Property("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)
-                 .Default(false).Unpublished(),
+                 .Default(false)
+                 .Unpublished(),
              Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1).Unpublished(),
              Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false).Unpublished(),
-             Event("OnEnter", &TWinControl::OnEnter).Unpublished(),
-             Event("OnExit", &TWinControl::OnExit).Unpublished(),
+             Event("OnEnter", &TWinControl::OnEnter).Unpublished(), Event("OnExit", &TWinControl::OnExit).Unpublished(),
              Event("OnKeyDown", &TWinControl::OnKeyDown).Unpublished(),
              Event("OnKeyPress", &TWinControl::OnKeyPress).Unpublished(),
-             Event("OnKeyUp", &TWinControl::OnKeyUp).Unpublished(),
-             Message(WM_PAINT, &TWinControl::WMPaint),
-             Message(WM_ERASEBKGND, &TWinControl::WMEraseBkgnd),
-             Message(WM_SIZE, &TWinControl::WMSize),
-             Message(WM_MOVE, &TWinControl::WMMove),
-             Message(WM_NCDESTROY, &TWinControl::WMNCDestroy),
-             Message(WM_NCPAINT, &TWinControl::WMNCPaint),
-             Message(WM_NCLBUTTONDOWN, &TWinControl::WMNCLButtonDown),
-             Message(WM_SETCURSOR, &TWinControl::WMSetCursor),
-             Message(WM_KEYDOWN, &TWinControl::WMKeyDown),
-             Message(WM_SYSKEYDOWN, &TWinControl::WMSysKeyDown),
-             Message(WM_KEYUP, &TWinControl::WMKeyUp),
-             Message(WM_SYSKEYUP, &TWinControl::WMSysKeyUp),
-             Message(WM_CHAR, &TWinControl::WMChar),
-             Message(WM_SETFOCUS, &TWinControl::WMSetFocus),
-             Message(WM_KILLFOCUS, &TWinControl::WMKillFocus),
-             Message(WM_LBUTTONDOWN, &TWinControl::WMLButtonDown),
-             Message(WM_CONTEXTMENU, &TWinControl::WMContextMenu),
-             Message(WM_SYSCOLORCHANGE, &TWinControl::WMSysColorChange),
-             Message(CN_KEYDOWN, &TWinControl::CNKeyDown),
-             Message(CN_KEYUP, &TWinControl::CNKeyUp),
-             Message(CN_CHAR, &TWinControl::CNChar),
-             Message(CN_SYSKEYDOWN, &TWinControl::CNSysKeyDown),
-             Message(CN_SYSCHAR, &TWinControl::CNSysChar),
-             Message(CM_ENTER, &TWinControl::CMEnter),
-             Message(CM_EXIT, &TWinControl::CMExit),
-             Message(CM_FOCUSCHANGED, &TWinControl::CMFocusChanged),
-             Message(CM_DIALOGKEY, &TWinControl::CMDialogKey),
-             Message(CM_CHILDKEY, &TWinControl::CMChildKey),
-             Message(CM_DIALOGCHAR, &TWinControl::CMDialogChar),
+             Event("OnKeyUp", &TWinControl::OnKeyUp).Unpublished(), Message(WM_PAINT, &TWinControl::WMPaint),
+             Message(WM_ERASEBKGND, &TWinControl::WMEraseBkgnd), Message(WM_SIZE, &TWinControl::WMSize),
+             Message(WM_MOVE, &TWinControl::WMMove), Message(WM_NCDESTROY, &TWinControl::WMNCDestroy),
+             Message(WM_NCPAINT, &TWinControl::WMNCPaint), Message(WM_NCLBUTTONDOWN, &TWinControl::WMNCLButtonDown),
+             Message(WM_SETCURSOR, &TWinControl::WMSetCursor), Message(WM_KEYDOWN, &TWinControl::WMKeyDown),
+             Message(WM_SYSKEYDOWN, &TWinControl::WMSysKeyDown), Message(WM_KEYUP, &TWinControl::WMKeyUp),
+             Message(WM_SYSKEYUP, &TWinControl::WMSysKeyUp), Message(WM_CHAR, &TWinControl::WMChar),
+             Message(WM_SETFOCUS, &TWinControl::WMSetFocus), Message(WM_KILLFOCUS, &TWinControl::WMKillFocus),
+             Message(WM_LBUTTONDOWN, &TWinControl::WMLButtonDown), Message(WM_CONTEXTMENU, &TWinControl::WMContextMenu),
+             Message(WM_SYSCOLORCHANGE, &TWinControl::WMSysColorChange), Message(CN_KEYDOWN, &TWinControl::CNKeyDown),
+             Message(CN_KEYUP, &TWinControl::CNKeyUp), Message(CN_CHAR, &TWinControl::CNChar),
+             Message(CN_SYSKEYDOWN, &TWinControl::CNSysKeyDown), Message(CN_SYSCHAR, &TWinControl::CNSysChar),
+             Message(CM_ENTER, &TWinControl::CMEnter), Message(CM_EXIT, &TWinControl::CMExit),
+             Message(CM_FOCUSCHANGED, &TWinControl::CMFocusChanged), Message(CM_DIALOGKEY, &TWinControl::CMDialogKey),
+             Message(CM_CHILDKEY, &TWinControl::CMChildKey), Message(CM_DIALOGCHAR, &TWinControl::CMDialogChar),
              Message(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged),
              Message(CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged),
              Message(CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged),
              Message(CM_COLORCHANGED, &TWinControl::CMColorChanged),
              Message(CM_FONTCHANGED, &TWinControl::CMFontChanged),
              Message(CM_SHOWHINTCHANGED, &TWinControl::CMShowHintChanged),
-             Message(CM_INVALIDATE, &TWinControl::CMInvalidate),
-             Message(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
+             Message(CM_INVALIDATE, &TWinControl::CMInvalidate), Message(CM_RECREATEWND, &TWinControl::CMRecreateWnd),
              Message(CM_SYSCOLORCHANGE, &TWinControl::CMSysColorChange))
 
 namespace {
@@ -228,10 +212,8 @@ void TWinControl::CreateWnd() {
   CreateParams(Params);
   if (!Params.WndParent && (Params.Style & WS_CHILD)) {
     auto* OwnerWin = dynamic_cast<TWinControl*>(Owner());
-    if (OwnerWin && OwnerWin->ComponentState().Contains(csReading))
-      Params.WndParent = OwnerWin->Handle();
-    else
-      throw EInvalidOperation(Format("Control '%s' has no parent window", {Name()}));
+    if (OwnerWin && OwnerWin->ComponentState().Contains(csReading)) Params.WndParent = OwnerWin->Handle();
+    else throw EInvalidOperation(Format("Control '%s' has no parent window", {Name()}));
   }
   FDefWndProc = Params.WindowClass.lpfnWndProc;
   WNDCLASSEX Existing;
@@ -254,8 +236,8 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   gCreationControl = this;
-  HWND H = CreateWindowEx(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
-                          Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, 0, 0, Params.Param);
+  HWND H = CreateWindowEx(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style, Params.X,
+                          Params.Y, Params.Width, Params.Height, Params.WndParent, 0, 0, Params.Param);
   gCreationControl = nullptr;
   if (!H) FHandle = 0;
 }
@@ -591,7 +573,8 @@ void TWinControl::WndProc(TMessage& Message) {
       return;
     }
     if (IsControlMouseMsg(Message)) {
-      if (Message.Result == 0 && FHandle) DefaultWindowProc(DefWindowProc, FHandle, Msg, Message.WParam, Message.LParam);
+      if (Message.Result == 0 && FHandle)
+        DefaultWindowProc(DefWindowProc, FHandle, Msg, Message.WParam, Message.LParam);
       return;
     }
   } else if (Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST) {
@@ -648,7 +631,8 @@ void TWinControl::WMContextMenu(TMessage& Message) {
   if (Message.Result) return;
   TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
   if (!(P.X == -1 && P.Y == -1))
-    if (TControl* C = ControlAtPos(ScreenToClient(P), false)) Message.Result = C->Perform(WM_CONTEXTMENU, 0, Message.LParam);
+    if (TControl* C = ControlAtPos(ScreenToClient(P), false))
+      Message.Result = C->Perform(WM_CONTEXTMENU, 0, Message.LParam);
   if (!Message.Result) TControl::WMContextMenu(Message);
 }
 
@@ -725,8 +709,8 @@ bool TWinControl::ContainsControl(TControl* Control) {
 
 TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls) {
   auto Hit = [&](TControl* C) {
-    if (!(C->Visible() || (C->ComponentState().Contains(csDesigning) &&
-                           !C->ControlStyle().Contains(csNoDesignVisible))))
+    if (!(C->Visible() ||
+          (C->ComponentState().Contains(csDesigning) && !C->ControlStyle().Contains(csNoDesignVisible))))
       return false;
     if (!C->Enabled() && !AllowDisabled) return false;
     if (!C->BoundsRect().Contains(Pos)) return false;
@@ -846,7 +830,8 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {
   }
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) {
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) {
   std::vector<TWinControl*> List;
   GetTabOrderList(List);
   if (List.empty()) return nullptr;
@@ -963,8 +948,13 @@ void TWinControl::CNKeyDown(TMessage& Message) {
     LRESULT Mask = 0;
     switch (Message.WParam) {
       case VK_TAB: Mask = DLGC_WANTTAB; break;
-      case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: Mask = DLGC_WANTARROWS; break;
-      case VK_RETURN: case VK_ESCAPE: case VK_CANCEL: Mask = DLGC_WANTALLKEYS; break;
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN: Mask = DLGC_WANTARROWS; break;
+      case VK_RETURN:
+      case VK_ESCAPE:
+      case VK_CANCEL: Mask = DLGC_WANTALLKEYS; break;
       default: break;
     }
     if (Mask && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
@@ -1044,7 +1034,8 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
   if (It == FControls.end()) It = FControls.begin();
   for (; It != FControls.end(); ++It) {
     TControl* C = *It;
-    if (!(C->Visible() || (C->ComponentState().Contains(csDesigning) && !C->ControlStyle().Contains(csNoDesignVisible))))
+    if (!(C->Visible() ||
+          (C->ComponentState().Contains(csDesigning) && !C->ControlStyle().Contains(csNoDesignVisible))))
       continue;
     TRect R = C->BoundsRect();
     if (!RectVisible(DC, &R)) continue;
@@ -1143,10 +1134,19 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     Integer NewLeft = Rect.Left, NewTop = Rect.Top;
     switch (A) {
       case alTop: Rect.Top += NewHeight; break;
-      case alBottom: Rect.Bottom -= NewHeight; NewTop = Rect.Bottom; break;
+      case alBottom:
+        Rect.Bottom -= NewHeight;
+        NewTop = Rect.Bottom;
+        break;
       case alLeft: Rect.Left += NewWidth; break;
-      case alRight: Rect.Right -= NewWidth; NewLeft = Rect.Right; break;
-      case alCustom: NewLeft = C->FLeft; NewTop = C->FTop; break;
+      case alRight:
+        Rect.Right -= NewWidth;
+        NewLeft = Rect.Right;
+        break;
+      case alCustom:
+        NewLeft = C->FLeft;
+        NewTop = C->FTop;
+        break;
       default: break;
     }
     C->FAnchorMove = true;
@@ -1228,9 +1228,7 @@ void TWinControl::DefineProperties(TFiler* Filer) {
       Needed);
 }
 
-void TWinControl::InitiateAction() {
-  TControl::InitiateAction();
-}
+void TWinControl::InitiateAction() { TControl::InitiateAction(); }
 
 // ---- TControlCanvas
 
@@ -1287,8 +1285,7 @@ void TControlCanvas::UpdateTextFlags() {}
 
 QW_PUBLISHED(TGraphicControl, "Controls", Message(WM_PAINT, &TGraphicControl::WMPaint))
 
-TGraphicControl::TGraphicControl(TComponent* AOwner)
-    : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
   FCanvas->SetControl(this);
 }
 
@@ -1306,14 +1303,11 @@ void TGraphicControl::WMPaint(TMessage& Message) {
 
 QW_PUBLISHED(TCustomControl, "Controls", Message(WM_PAINT, &TCustomControl::WMPaint))
 
-TCustomControl::TCustomControl(TComponent* AOwner)
-    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
   FCanvas->SetControl(this);
 }
 
-TCustomControl::~TCustomControl() {
-  FCanvas->FreeHandle();
-}
+TCustomControl::~TCustomControl() { FCanvas->FreeHandle(); }
 
 TCanvas* TCustomControl::Canvas() const { return FCanvas.get(); }
 

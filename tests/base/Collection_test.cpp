@@ -32,9 +32,7 @@ public:
   std::vector<std::string> Log;
 
 protected:
-  static std::string Name(TCollectionItem* Item) {
-    return Item ? std::to_string(Item->ID()) : std::string("all");
-  }
+  static std::string Name(TCollectionItem* Item) { return Item ? std::to_string(Item->ID()) : std::string("all"); }
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
     static const char* const Names[] = {"added ", "extracting ", "deleting "};
     Log.push_back(Names[Action] + Name(Item));
@@ -52,7 +50,7 @@ TEST(Collection, TellsAboutEveryChangeInOrder) {
   EXPECT_EQ(C.Log, (std::vector<std::string>{"deleting 0", "extracting 0", "update all"}));
   C.Log.clear();
   static_cast<TNamedItem*>(C.Items(0))->Touch();  // one item changed
-  C.Items(0)->SetIndex(0);                         // no move: nothing to tell
+  C.Items(0)->SetIndex(0);                        // no move: nothing to tell
   EXPECT_EQ(C.Log, (std::vector<std::string>{"update 1"}));
   C.Log.clear();
   C.BeginUpdate();

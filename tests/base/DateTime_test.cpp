@@ -20,9 +20,8 @@ TEST(DateTime, EncodeAndDecodeDates) {
     double Value;
     Word DOW;
   } Cases[] = {
-      {1899, 12, 30, 0, 7},       {1899, 12, 29, -1, 6},     {1900, 1, 1, 2, 2},
-      {2000, 1, 1, 36526, 7},     {2024, 2, 29, 45351, 5},   {1, 1, 1, -693593, 2},
-      {9999, 12, 31, 2958465, 6}, {1600, 2, 29, -109512, 3},
+      {1899, 12, 30, 0, 7},    {1899, 12, 29, -1, 6}, {1900, 1, 1, 2, 2},         {2000, 1, 1, 36526, 7},
+      {2024, 2, 29, 45351, 5}, {1, 1, 1, -693593, 2}, {9999, 12, 31, 2958465, 6}, {1600, 2, 29, -109512, 3},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Value);
@@ -43,8 +42,7 @@ TEST(DateTime, EncodeAndDecodeDates) {
     EXPECT_FALSE(TryEncodeDate(I[0], I[1], I[2], D));
     EXPECT_EQ(D, 123);
   }
-  EXPECT_EQ(MessageOf<EConvertError>([] { EncodeDate(2023, 2, 29); }),
-            "Invalid argument to date encode");
+  EXPECT_EQ(MessageOf<EConvertError>([] { EncodeDate(2023, 2, 29); }), "Invalid argument to date encode");
 }
 
 TEST(DateTime, EveryDayRoundTrips) {
@@ -64,8 +62,7 @@ TEST(DateTime, EncodeAndDecodeTimes) {
   for (const auto& T : Times) {
     Word H, M, S, MS;
     DecodeTime(45351 + EncodeTime(T[0], T[1], T[2], T[3]), H, M, S, MS);
-    EXPECT_TRUE(H == T[0] && M == T[1] && S == T[2] && MS == T[3])
-        << H << ':' << M << ':' << S << '.' << MS;
+    EXPECT_TRUE(H == T[0] && M == T[1] && S == T[2] && MS == T[3]) << H << ':' << M << ':' << S << '.' << MS;
   }
   const Word Invalid[][4] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}};
   for (const auto& T : Invalid) {
@@ -107,7 +104,7 @@ TEST(DateTime, IncMonthKeepsTheTimeAndClampsTheDay) {
     Integer Months;
     Word Y2, M2, D2;
   } Cases[] = {
-      {2024, 1, 31, 1, 2024, 2, 29}, {2023, 1, 31, 1, 2023, 2, 28}, {2024, 11, 15, 3, 2025, 2, 15},
+      {2024, 1, 31, 1, 2024, 2, 29},  {2023, 1, 31, 1, 2023, 2, 28},    {2024, 11, 15, 3, 2025, 2, 15},
       {2024, 3, 31, -1, 2024, 2, 29}, {2024, 1, 10, -13, 2022, 12, 10}, {2024, 5, 5, 0, 2024, 5, 5},
   };
   for (const auto& C : Cases) {
@@ -139,14 +136,12 @@ TEST(DateTime, ClockIsReplaceable) {
   std::time_t T = std::time(nullptr);
   std::tm Local{};
   localtime_r(&T, &Local);
-  TDateTime Expected =
-      EncodeDate(Word(Local.tm_year + 1900), Word(Local.tm_mon + 1), Word(Local.tm_mday)) +
-      EncodeTime(Word(Local.tm_hour), Word(Local.tm_min), Word(std::min(Local.tm_sec, 59)), 0);
+  TDateTime Expected = EncodeDate(Word(Local.tm_year + 1900), Word(Local.tm_mon + 1), Word(Local.tm_mday)) +
+                       EncodeTime(Word(Local.tm_hour), Word(Local.tm_min), Word(std::min(Local.tm_sec, 59)), 0);
   EXPECT_NEAR(Now(), Expected, 5.0 / SecsPerDay);
 }
 
-const TDateTime Moment =
-    45356 + (14 * 3600 + 7 * 60 + 9 + 0.045) / 86400;  // 2024-03-05 14:07:09.045
+const TDateTime Moment = 45356 + (14 * 3600 + 7 * 60 + 9 + 0.045) / 86400;  // 2024-03-05 14:07:09.045
 
 TEST(DateTime, FormatDateTimePictures) {
   const struct {
@@ -194,8 +189,7 @@ TEST(DateTime, TwelveHourClockAndSettings) {
     Word H, N;
     const char* Expected;
   } Hours[] = {{0, 30, "12:30 AM"}, {11, 59, "11:59 AM"}, {12, 0, "12:00 PM"}, {23, 1, "11:01 PM"}};
-  for (const auto& C : Hours)
-    EXPECT_EQ(FormatDateTime("t", EncodeTime(C.H, C.N, 0, 0)), C.Expected);
+  for (const auto& C : Hours) EXPECT_EQ(FormatDateTime("t", EncodeTime(C.H, C.N, 0, 0)), C.Expected);
 
   TFormatSettings FS;
   FS.DateSeparator = '-';
@@ -218,24 +212,22 @@ TEST(DateTime, StrToDate) {
     const char* Text;
     Word Y, M, D;
   } Valid[] = {
-      {"3/5/2024", 2024, 3, 5},     {" 3 / 5 / 2024 ", 2024, 3, 5},
-      {"12/31/1999", 1999, 12, 31}, {"3/5/24", 2024, 3, 5},
-      {"3/5/74", 1974, 3, 5},       {"3/5/73", 2073, 3, 5},  // century window
-      {"3/5", 2024, 3, 5},          {"3/5/0024", 24, 3, 5},  // four digits are taken as written
+      {"3/5/2024", 2024, 3, 5}, {" 3 / 5 / 2024 ", 2024, 3, 5}, {"12/31/1999", 1999, 12, 31},
+      {"3/5/24", 2024, 3, 5},   {"3/5/74", 1974, 3, 5},         {"3/5/73", 2073, 3, 5},  // century window
+      {"3/5", 2024, 3, 5},      {"3/5/0024", 24, 3, 5},  // four digits are taken as written
   };
   for (const auto& C : Valid) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(StrToDate(C.Text), EncodeDate(C.Y, C.M, C.D));
   }
-  for (const char* Text : {"13/1/2024", "2/30/2024", "3-5-2024", "", "3/5/2024x", "3//2024", "abc",
-                           "3/5/2024 10:00", "3/5/123456"}) {
+  for (const char* Text :
+       {"13/1/2024", "2/30/2024", "3-5-2024", "", "3/5/2024x", "3//2024", "abc", "3/5/2024 10:00", "3/5/123456"}) {
     SCOPED_TRACE(Text);
     TDateTime V = 7;
     EXPECT_FALSE(TryStrToDate(Text, V));
     EXPECT_EQ(V, 7);
   }
-  EXPECT_EQ(MessageOf<EConvertError>([] { StrToDate("2/30/2024"); }),
-            "'2/30/2024' is not a valid date");
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToDate("2/30/2024"); }), "'2/30/2024' is not a valid date");
   TFormatSettings FS;
   FS.ShortDateFormat = "dd.mm.yyyy";
   FS.DateSeparator = '.';
@@ -260,8 +252,7 @@ TEST(DateTime, StrToTime) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(StrToTime(C.Text), EncodeTime(C.H, C.N, C.S, C.MS));
   }
-  for (const char* Text :
-       {"25:00", "13:00 PM", "0:00 AM", "12:60", "abc", "", "10:", "10:30x", "10:30:", "1:2:3."}) {
+  for (const char* Text : {"25:00", "13:00 PM", "0:00 AM", "12:60", "abc", "", "10:", "10:30x", "10:30:", "1:2:3."}) {
     SCOPED_TRACE(Text);
     TDateTime V;
     EXPECT_FALSE(TryStrToTime(Text, V));

@@ -54,16 +54,14 @@ public:
       case idItem:
         if (Flags & DISPATCH_PROPERTYPUT)
           FItems[Params.Args[1].AsInteger()] = Params.Args[0];  // Args[0] is the named value
-        else
-          *VarResult = FItems[Params.Args[0].AsInteger()];
+        else *VarResult = FItems[Params.Args[0].AsInteger()];
         return S_OK;
       case idFail:
         ExcepInfo->Source = u"Calculator";
         ExcepInfo->Description = u"Cannot do that";
         ExcepInfo->SCode = E_FAIL;
         return DISP_E_EXCEPTION;
-      default:
-        return Params.ArgCount == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
+      default: return Params.ArgCount == 2 ? S_OK : DISP_E_BADPARAMCOUNT;
     }
   }
 

@@ -110,7 +110,7 @@ TEST(SpecialFolders, WithoutQuillworkHomeTheXdgFoldersAnswer) {
   TEnvScope Tmp("TMPDIR", T.Path("t").c_str());
   ForceDirectories(T.Path("cfg"));
   std::ofstream(T.Path("cfg/user-dirs.dirs")) << "# written by xdg-user-dirs-update\n"
-                                                  "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+                                                 "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
   AnsiString Path;
   ASSERT_TRUE(SHGetSpecialFolderPath(Path, CSIDL_APPDATA, false));
   EXPECT_EQ(Path, T.Path("cfg"));

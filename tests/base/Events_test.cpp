@@ -105,11 +105,11 @@ TEST(Closures, VariantHandlersGetArgumentsLastFirstAndWriteVarParametersBack) {
   TTestControl Sender(nullptr);
   Sender.SetName("Sender1");
   std::vector<std::string> Seen;
-  TCloseQueryEvent Query = TCloseQueryEvent(
-      TClosure::FromVariants([&](Integer ArgCount, Variant* Args, Variant& Result) {
+  TCloseQueryEvent Query =
+      TCloseQueryEvent(TClosure::FromVariants([&](Integer ArgCount, Variant* Args, Variant& Result) {
         ASSERT_EQ(ArgCount, 2);
-        Seen.push_back(VarToStr(Args[0]));                         // Reason, the last argument
-        auto* Obj = VariantToObject(Args[1]);                      // Sender, the first
+        Seen.push_back(VarToStr(Args[0]));     // Reason, the last argument
+        auto* Obj = VariantToObject(Args[1]);  // Sender, the first
         Seen.push_back(Obj ? static_cast<TComponent*>(Obj)->Name() : "nil");
         Args[0] = Variant("changed");
         Result = Variant(true);
@@ -120,12 +120,10 @@ TEST(Closures, VariantHandlersGetArgumentsLastFirstAndWriteVarParametersBack) {
   EXPECT_EQ(Seen, (std::vector<std::string>{"asked", "Sender1"}));
 
   // Objects cross as the engine's wrappers once it installs them.
-  TNotifyEvent Plain = TNotifyEvent(TClosure::FromVariants([&](Integer, Variant* Args, Variant&) {
-    Seen.push_back(VarToStr(Args[0]));
-  }));
+  TNotifyEvent Plain = TNotifyEvent(
+      TClosure::FromVariants([&](Integer, Variant* Args, Variant&) { Seen.push_back(VarToStr(Args[0])); }));
   {
-    TScopedHooks Wrapped(&TBaseHooks::ObjectToVariant,
-                         [](TObject* Obj) { return Variant(Obj ? "wrapped" : "none"); });
+    TScopedHooks Wrapped(&TBaseHooks::ObjectToVariant, [](TObject* Obj) { return Variant(Obj ? "wrapped" : "none"); });
     Plain(&Sender);
     EXPECT_EQ(Seen.back(), "wrapped");
   }
@@ -140,8 +138,9 @@ TEST(Closures, EventPropertiesAcceptClosuresThroughTypeInformation) {
   const TPropInfo* OnClick = GetPropInfo(&Button, "OnClick");
   ASSERT_NE(OnClick, nullptr);
   EXPECT_EQ(OnClick->PropType, TypeInfo<TNotifyEvent>());
-  SetMethodProp(&Button, OnClick, TClosure(static_cast<const TClosureTarget*>(Form.MethodAddress("ButtonClick")),
-                                           MethodData<TComponent>(&Form)));
+  SetMethodProp(
+      &Button, OnClick,
+      TClosure(static_cast<const TClosureTarget*>(Form.MethodAddress("ButtonClick")), MethodData<TComponent>(&Form)));
   Button.OnClick(&Button);
   EXPECT_EQ(Form.Clicks, (std::vector<std::string>{"click B"}));
   EXPECT_EQ(GetMethodProp(&Button, OnClick), Button.OnClick);

@@ -43,8 +43,12 @@ TEST(Extended, KnownValuesHaveTheirBytes) {
 
 TEST(Extended, EveryDoubleComesBackExactly) {
   std::mt19937_64 Random(7);
-  std::vector<double> Values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                                std::numeric_limits<double>::denorm_min(), -1e-310, 123.456, -0.0};
+  std::vector<double> Values = {std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                -1e-310,
+                                123.456,
+                                -0.0};
   for (int I = 0; I < 20000; ++I) Values.push_back(std::bit_cast<double>(Random()));
   for (double V : Values) {
     Byte B[10];
@@ -56,12 +60,12 @@ TEST(Extended, EveryDoubleComesBackExactly) {
 
 TEST(Extended, WiderValuesRoundToTheNearestDouble) {
   const std::pair<const char*, double> Cases[] = {
-      {"0004000000000080FF3F", 1.0},                        // half an ulp: ties to the even 1.0
-      {"000C000000000080FF3F", 1.0 + 2 * 2.220446049250313e-16},  // 1.5 ulp: ties to even (2 ulp)
-      {"0104000000000080FF3F", 1.0 + 2.220446049250313e-16},  // just above half: up
-      {"FFFFFFFFFFFFFFFFFE7F", std::numeric_limits<double>::infinity()},  // beyond double's range
-      {"00000000000000800180", -0.0},                        // far below: signed zero
-      {"0000000000000080CC3B", 0.0},                        // 2^-1075: ties to even zero
+      {"0004000000000080FF3F", 1.0},                                        // half an ulp: ties to the even 1.0
+      {"000C000000000080FF3F", 1.0 + 2 * 2.220446049250313e-16},            // 1.5 ulp: ties to even (2 ulp)
+      {"0104000000000080FF3F", 1.0 + 2.220446049250313e-16},                // just above half: up
+      {"FFFFFFFFFFFFFFFFFE7F", std::numeric_limits<double>::infinity()},    // beyond double's range
+      {"00000000000000800180", -0.0},                                       // far below: signed zero
+      {"0000000000000080CC3B", 0.0},                                        // 2^-1075: ties to even zero
       {"0000000000000040CE3B", std::numeric_limits<double>::denorm_min()},  // unnormalised input
   };
   for (const auto& [Bytes, Expected] : Cases) {

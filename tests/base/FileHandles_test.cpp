@@ -102,7 +102,7 @@ TEST(FileHandles, RefusedCreateLeavesTheFileAlone) {
 
   const int Created = FileCreate(F);
   ASSERT_GE(Created, 0);
-  EXPECT_EQ(ReadText(F), "");  // emptied once nobody objects
+  EXPECT_EQ(ReadText(F), "");                               // emptied once nobody objects
   EXPECT_LT(FileOpen(F, fmOpenRead | fmShareDenyNone), 0);  // and held exclusively
   EXPECT_EQ(FileWrite(Created, "new", 3), 3);
   EXPECT_EQ(FileSeek(Created, 0, 0), 0);

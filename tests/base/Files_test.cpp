@@ -17,9 +17,7 @@ namespace {
 
 using test::TTempFolder;
 
-void WriteText(const std::string& Path, const std::string& Text) {
-  std::ofstream(Path, std::ios::binary) << Text;
-}
+void WriteText(const std::string& Path, const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
 
 std::string ReadText(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
@@ -132,16 +130,14 @@ std::vector<std::string> FindAll(const std::string& Path, Integer Attr, Integer*
     Names.push_back(F.Name);
     R = FindNext(F);
   }
-  EXPECT_TRUE(R == ERROR_NO_MORE_FILES || R == ERROR_FILE_NOT_FOUND || R == ERROR_PATH_NOT_FOUND)
-      << R;
+  EXPECT_TRUE(R == ERROR_NO_MORE_FILES || R == ERROR_FILE_NOT_FOUND || R == ERROR_PATH_NOT_FOUND) << R;
   FindClose(F);
   return Names;
 }
 
 TEST(Files, FindFirstFiltersByMaskAndAttributes) {
   TTempFolder T;
-  for (const char* Name : {"b.pas", "A.PAS", ".hidden.pas", "notes.txt", "c.pas.bak"})
-    WriteText(T.Path(Name), "12345");
+  for (const char* Name : {"b.pas", "A.PAS", ".hidden.pas", "notes.txt", "c.pas.bak"}) WriteText(T.Path(Name), "12345");
   ForceDirectories(T.Path("sub.pas"));
   using V = std::vector<std::string>;
   EXPECT_EQ(FindAll(T.Path("*.pas"), 0), (V{"A.PAS", "b.pas"}));

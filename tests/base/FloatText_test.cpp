@@ -106,14 +106,12 @@ TEST(FloatText, CurrencyFormatsFollowTheSettings) {
     const char* Positive;
     const char* Negative;
   } Cases[] = {
-      {0, 0, "EUR1.50", "(EUR1.50)"},   {1, 1, "1.50EUR", "-EUR1.50"},
-      {2, 2, "EUR 1.50", "EUR-1.50"},   {3, 3, "1.50 EUR", "EUR1.50-"},
-      {0, 4, "EUR1.50", "(1.50EUR)"},   {0, 5, "EUR1.50", "-1.50EUR"},
-      {0, 6, "EUR1.50", "1.50-EUR"},    {0, 7, "EUR1.50", "1.50EUR-"},
-      {0, 8, "EUR1.50", "-1.50 EUR"},   {0, 9, "EUR1.50", "-EUR 1.50"},
-      {0, 10, "EUR1.50", "1.50 EUR-"},  {0, 11, "EUR1.50", "EUR 1.50-"},
-      {0, 12, "EUR1.50", "EUR -1.50"},  {0, 13, "EUR1.50", "1.50- EUR"},
-      {0, 14, "EUR1.50", "(EUR 1.50)"}, {0, 15, "EUR1.50", "(1.50 EUR)"},
+      {0, 0, "EUR1.50", "(EUR1.50)"},   {1, 1, "1.50EUR", "-EUR1.50"},   {2, 2, "EUR 1.50", "EUR-1.50"},
+      {3, 3, "1.50 EUR", "EUR1.50-"},   {0, 4, "EUR1.50", "(1.50EUR)"},  {0, 5, "EUR1.50", "-1.50EUR"},
+      {0, 6, "EUR1.50", "1.50-EUR"},    {0, 7, "EUR1.50", "1.50EUR-"},   {0, 8, "EUR1.50", "-1.50 EUR"},
+      {0, 9, "EUR1.50", "-EUR 1.50"},   {0, 10, "EUR1.50", "1.50 EUR-"}, {0, 11, "EUR1.50", "EUR 1.50-"},
+      {0, 12, "EUR1.50", "EUR -1.50"},  {0, 13, "EUR1.50", "1.50- EUR"}, {0, 14, "EUR1.50", "(EUR 1.50)"},
+      {0, 15, "EUR1.50", "(1.50 EUR)"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Negative);
@@ -229,8 +227,7 @@ TEST(FloatText, StrToFloatReadsTheClassLibraryForms) {
     EXPECT_EQ(V, 7);
     EXPECT_EQ(StrToFloatDef(Text, 2.5), 2.5);
   }
-  EXPECT_EQ(MessageOf<EConvertError>([] { StrToFloat("1,5"); }),
-            "'1,5' is not a valid floating point value");
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToFloat("1,5"); }), "'1,5' is not a valid floating point value");
 }
 
 TEST(FloatText, TextRoundTripsThroughStrToFloat) {
@@ -330,13 +327,10 @@ TEST(FloatText, FloatToCurrRoundsToFourDecimals) {
     double Value;
     Int64 Raw;
   } Cases[] = {
-      {1.5, 15000},
-      {-2.71828, -27183},
-      {0.1, 1000},
-      {0.00005, 1},     // the double lies just above the tie
-      {0.00015, 1},     // and this one just below it
-      {1.00005, 10001},
-      {922337203685477.0, 9223372036854770000},  // exact beyond the 53 bits of a double product
+      {1.5, 15000},     {-2.71828, -27183},
+      {0.1, 1000},      {0.00005, 1},                              // the double lies just above the tie
+      {0.00015, 1},                                                // and this one just below it
+      {1.00005, 10001}, {922337203685477.0, 9223372036854770000},  // exact beyond the 53 bits of a double product
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Value);
@@ -346,8 +340,7 @@ TEST(FloatText, FloatToCurrRoundsToFourDecimals) {
     Currency V;
     EXPECT_FALSE(TryFloatToCurr(Bad, V));
   }
-  EXPECT_EQ(MessageOf<EConvertError>([] { FloatToCurr(1e20); }),
-            "'1E20' is not a valid currency value");
+  EXPECT_EQ(MessageOf<EConvertError>([] { FloatToCurr(1e20); }), "'1E20' is not a valid currency value");
 }
 
 }  // namespace

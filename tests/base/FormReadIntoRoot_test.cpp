@@ -108,8 +108,7 @@ TEST_F(FormReadIntoRoot, AContainerFailingAfterItsChildrenFreesEachOnce) {
            In.ReadComponentRes(&Form);
          }},
         {"ReadComponentRes by name", [&](TPanelForm& Form) { ReadComponentRes("TPanelForm", &Form); }},
-        {"InitInheritedComponent",
-         [&](TPanelForm& Form) { InitInheritedComponent(&Form, TTestForm::StaticClass()); }},
+        {"InitInheritedComponent", [&](TPanelForm& Form) { InitInheritedComponent(&Form, TTestForm::StaticClass()); }},
         {"a reader inside global loading",
          [&](TPanelForm& Form) {
            BeginGlobalLoading();
@@ -137,7 +136,7 @@ TEST_F(FormReadIntoRoot, AnErrorHandlerThatGoesOnKeepsWhatReadWell) {
   // Unknown classes are skipped with their bodies; the container and the good children stay.
   const std::string Binary =
       FormTextToBinary(FormWithFailingChild("    object Button2: TNoSuchClass\n      object X: TTestControl\n"
-                                        "      end\n    end\n"));
+                                            "      end\n    end\n"));
   TStringStream In(Binary);
   TReader Reader(&In);
   int Errors = 0;
@@ -180,8 +179,8 @@ TEST_F(FormReadIntoRoot, DamagedStreamsIntoAGivenRootLeaveItAsItWas) {
       "  end\n"
       "end\n");
   // Class and property names spliced in make children fail at every depth.
-  const std::vector<std::string> Tokens = {"\x0BTNoSuchThing", "\x0ATTestPanel", "\x0CTTestControl",
-                                           "\x05NoSuch", std::string("\x00\x00", 2), std::string(1, '\0')};
+  const std::vector<std::string> Tokens = {"\x0BTNoSuchThing", "\x0ATTestPanel",           "\x0CTTestControl",
+                                           "\x05NoSuch",       std::string("\x00\x00", 2), std::string(1, '\0')};
   for (bool Recover : {false, true}) {
     SCOPED_TRACE(Recover ? "an error handler goes on" : "the first error ends the read");
     FuzzReader(TMutator(Seed, Recover ? 31 : 32, Tokens), 3000, [&](const std::string& Input) {

@@ -40,9 +40,30 @@ constexpr const char* SeedText =
     "  end\n"
     "end\n";
 
-const std::vector<std::string> TextTokens = {"(", "((((", ")", "<", ">", "[", "]", "{", "}", "'", "#", "#$FFFF",
-                                             "#99999999999", "$FFFFFFFFFFFFFFFFF", "1e99999", "object X: Y\n",
-                                             "item", "end", "inherited", "=", ".", "+", "-", "99999999999999999999"};
+const std::vector<std::string> TextTokens = {"(",
+                                             "((((",
+                                             ")",
+                                             "<",
+                                             ">",
+                                             "[",
+                                             "]",
+                                             "{",
+                                             "}",
+                                             "'",
+                                             "#",
+                                             "#$FFFF",
+                                             "#99999999999",
+                                             "$FFFFFFFFFFFFFFFFF",
+                                             "1e99999",
+                                             "object X: Y\n",
+                                             "item",
+                                             "end",
+                                             "inherited",
+                                             "=",
+                                             ".",
+                                             "+",
+                                             "-",
+                                             "99999999999999999999"};
 
 std::string TextToBinary(std::string_view Text) {
   TStringStream In(Text), Out;
@@ -101,14 +122,19 @@ TEST_F(FormStreamsFuzz, DeepNestingIsAnErrorNotAStackOverflow) {
   std::string Text = "object A: TTestForm\n  Tag = " + std::string(200000, '(') + "\nend\n";
   TStringStream In(Text), Out;
   EXPECT_THROW(ObjectTextToBinary(&In, &Out), Exception);
-  std::string Binary = "TPF0\x09TTestForm\x01" "A\x03Tag" + std::string(200000, '\x01');
+  std::string Binary =
+      "TPF0\x09TTestForm\x01"
+      "A\x03Tag" +
+      std::string(200000, '\x01');
   TStringStream BinIn(Binary), BinOut;
   EXPECT_THROW(ObjectBinaryToText(&BinIn, &BinOut), Exception);
   TStringStream FormIn(Binary);
   TTestForm Form(nullptr);
   EXPECT_THROW(FormIn.ReadComponent(&Form), Exception);
 
-  std::string Nested = "TPF0\x09TTestForm\x01" "A\x00";
+  std::string Nested =
+      "TPF0\x09TTestForm\x01"
+      "A\x00";
   for (int I = 0; I < 100000; ++I) Nested += std::string("\x0CTTestControl\x00\x00", 15);
   for (TComponent* Root : {static_cast<TComponent*>(&Form), static_cast<TComponent*>(nullptr)}) {
     TStringStream In(Nested), Out;

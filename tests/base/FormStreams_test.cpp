@@ -191,9 +191,8 @@ TEST_F(FormStreams, ResourcesRoundTripAndLoadByClassName) {
 
 TEST_F(FormStreams, StreamFormatIsRecognised) {
   const std::pair<std::string, TStreamOriginalFormat> Cases[] = {
-      {"TPF0", sofBinary},       {"\xFF\x0A\x00", sofBinary}, {"object A: TA", sofText},
-      {"inherited A", sofText},  {"\nobject", sofText},       {"\xEF\xBB\xBFobject", sofUTF8Text},
-      {"garbage", sofUnknown},   {"", sofUnknown},
+      {"TPF0", sofBinary},   {"\xFF\x0A\x00", sofBinary},         {"object A: TA", sofText}, {"inherited A", sofText},
+      {"\nobject", sofText}, {"\xEF\xBB\xBFobject", sofUTF8Text}, {"garbage", sofUnknown},   {"", sofUnknown},
   };
   for (const auto& [Bytes, Expected] : Cases) {
     TStringStream S(Bytes);
@@ -237,20 +236,26 @@ TEST_F(FormStreams, IdentifiersLongerThanAStoredNameAreRefusedWithTheirPlace) {
     std::string Text;
     const char* Message;
   } const Cases[] = {
-      {"object A: TTestForm\n  " + Long + " = 1\nend\n", "Identifier longer than 255 characters at position 3 on line 2"},
+      {"object A: TTestForm\n  " + Long + " = 1\nend\n",
+       "Identifier longer than 255 characters at position 3 on line 2"},
       {"object A: " + Long + "\nend\n", "Identifier longer than 255 characters at position 11 on line 1"},
       {"object " + Long + ": TTestForm\nend\n", "Identifier longer than 255 characters at position 8 on line 1"},
-      {"object A: TTestForm\n  Layout = " + Long + "\nend\n", "Identifier longer than 255 characters at position 12 on line 2"},
-      {"object A: TTestForm\n  Buddy = Other." + Longest + "\nend\n", "Identifier longer than 255 characters at position 11 on line 2"},
-      {"object A: TTestForm\n  Font." + Longest + " = 1\nend\n", "Identifier longer than 255 characters at position 8 on line 2"},
-      {"object A: TTestForm\n  Styles = [tsBold,\n    " + Long + "]\nend\n", "Identifier longer than 255 characters at position 5 on line 3"},
+      {"object A: TTestForm\n  Layout = " + Long + "\nend\n",
+       "Identifier longer than 255 characters at position 12 on line 2"},
+      {"object A: TTestForm\n  Buddy = Other." + Longest + "\nend\n",
+       "Identifier longer than 255 characters at position 11 on line 2"},
+      {"object A: TTestForm\n  Font." + Longest + " = 1\nend\n",
+       "Identifier longer than 255 characters at position 8 on line 2"},
+      {"object A: TTestForm\n  Styles = [tsBold,\n    " + Long + "]\nend\n",
+       "Identifier longer than 255 characters at position 5 on line 3"},
   };
   for (const TCase& C : Cases) {
     std::string Message = MessageOf<EParserError>([&] { TextToBinary(C.Text); });
     EXPECT_EQ(Message, C.Message) << C.Text.substr(0, 40);
   }
   // 255 characters are kept whole.
-  const std::string Kept = "object A: TTestForm\n  Layout = " + Longest + "\n  Buddy = B." + std::string(253, 'c') + "\nend\n";
+  const std::string Kept =
+      "object A: TTestForm\n  Layout = " + Longest + "\n  Buddy = B." + std::string(253, 'c') + "\nend\n";
   EXPECT_EQ(BinaryToText(TextToBinary(Kept)), Kept);
 }
 
@@ -408,7 +413,8 @@ TEST_F(FormStreams, ReaderHooksFindMethodsNamesAndClasses) {
 }
 
 TEST_F(FormStreams, UnknownHandlerNamesAreAnError) {
-  std::string Binary = TextToBinary("object F: TTestForm\n  object A: TTestControl\n    OnClick = Nowhere\n  end\nend\n");
+  std::string Binary =
+      TextToBinary("object F: TTestForm\n  object A: TTestControl\n    OnClick = Nowhere\n  end\nend\n");
   TTestForm Form(nullptr);
   TStringStream In(Binary);
   EXPECT_EQ(MessageOf<Exception>([&] { In.ReadComponent(&Form); }).substr(0, 53),
@@ -417,7 +423,8 @@ TEST_F(FormStreams, UnknownHandlerNamesAreAnError) {
 
 TEST_F(FormStreams, ReferencesToOtherFormsResolveWhenThatFormExists) {
   std::string First = TextToBinary("object Main: TTestForm\n  object Target: TTestControl\n  end\nend\n");
-  std::string Second = TextToBinary("object Dialog: TTestForm\n  object Pointer: TTestControl\n    Buddy = Main.Target\n  end\nend\n");
+  std::string Second =
+      TextToBinary("object Dialog: TTestForm\n  object Pointer: TTestControl\n    Buddy = Main.Target\n  end\nend\n");
   std::vector<TComponent*> Roots;
   TFindGlobalComponent Finder([&](std::string_view Name) -> TComponent* {
     for (TComponent* R : Roots)
@@ -440,14 +447,15 @@ TEST_F(FormStreams, ReferencesToOtherFormsResolveWhenThatFormExists) {
 }
 
 TEST_F(FormStreams, PendingReferencesOfAFreedFormAreDropped) {
-  std::string Binary = TextToBinary("object D: TTestForm\n  object P: TTestControl\n    Buddy = Elsewhere.X\n  end\nend\n");
-  std::unique_ptr<TTestForm> Elsewhere = Load(TextToBinary("object Elsewhere: TTestForm\n  object X: TTestControl\n  end\nend\n"));
+  std::string Binary =
+      TextToBinary("object D: TTestForm\n  object P: TTestControl\n    Buddy = Elsewhere.X\n  end\nend\n");
+  std::unique_ptr<TTestForm> Elsewhere =
+      Load(TextToBinary("object Elsewhere: TTestForm\n  object X: TTestControl\n  end\nend\n"));
   auto Form = Load(Binary);
   auto* P = static_cast<TTestControl*>(Form->FindComponent("P"));
   Form.reset();  // its reference to Elsewhere.X is still pending
-  TFindGlobalComponent Finder([&](std::string_view Name) -> TComponent* {
-    return SameText(Name, "Elsewhere") ? Elsewhere.get() : nullptr;
-  });
+  TFindGlobalComponent Finder(
+      [&](std::string_view Name) -> TComponent* { return SameText(Name, "Elsewhere") ? Elsewhere.get() : nullptr; });
   RegisterFindGlobalComponentProc(Finder);
   GlobalFixupReferences();  // must not write into the freed P
   UnRegisterFindGlobalComponentProc(Finder);

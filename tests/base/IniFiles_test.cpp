@@ -58,20 +58,19 @@ TEST_F(IniTest, ProfileStringsReadTheWayTheSystemDoes) {
     const char* Key;
     const char* Expected;
   } Cases[] = {
-      {"General", "Name", "Quillwork Tool"},     // blanks around key and value go
-      {"GENERAL", "name", "Quillwork Tool"},     // names ignore case; the first key wins
-      {"General", "Quoted", "  padded  "},        // matching quotes go, what they hold stays
+      {"General", "Name", "Quillwork Tool"},  // blanks around key and value go
+      {"GENERAL", "name", "Quillwork Tool"},  // names ignore case; the first key wins
+      {"General", "Quoted", "  padded  "},    // matching quotes go, what they hold stays
       {"General", "Single", "x"},
-      {"General", "Half", "\"open"},              // a lone quote stays
+      {"General", "Half", "\"open"},  // a lone quote stays
       {"General", "Empty", ""},
       {"General", "NoValue", ""},
       {"Paths", "Home", "/home/user;not a comment"},
-      {"General", "Later", "<default>"},          // only the first [General] counts
+      {"General", "Later", "<default>"},  // only the first [General] counts
       {"Missing", "Name", "<default>"},
   };
   for (const auto& C : Cases)
-    EXPECT_EQ(GetPrivateProfileString(C.Section, C.Key, "<default>  ", F), C.Expected)
-        << C.Section << "/" << C.Key;
+    EXPECT_EQ(GetPrivateProfileString(C.Section, C.Key, "<default>  ", F), C.Expected) << C.Section << "/" << C.Key;
   EXPECT_EQ(GetPrivateProfileSectionNames(F), (V{"General", "Paths"}));
   EXPECT_EQ(GetPrivateProfileKeyNames("general", F),
             (V{"Name", "Quoted", "Single", "Half", "Empty", "NoValue", "name"}));
@@ -134,10 +133,8 @@ TEST_F(IniTest, TextEncodingsAndByteOrderMarkSurviveEdits) {
     TTextEncoding Encoding;
     V Lines;
   } Cases[] = {
-      {"a\r\nb\rc\nd", teUtf8, {"a", "b", "c", "d"}},
-      {"a\n\nb\n", teUtf8, {"a", "", "b"}},
-      {"\xEF\xBB\xBFx\r\n", teUtf8Bom, {"x"}},
-      {"caf\xE9\r\n", teWindows1252, {"caf\xC3\xA9"}},
+      {"a\r\nb\rc\nd", teUtf8, {"a", "b", "c", "d"}}, {"a\n\nb\n", teUtf8, {"a", "", "b"}},
+      {"\xEF\xBB\xBFx\r\n", teUtf8Bom, {"x"}},        {"caf\xE9\r\n", teWindows1252, {"caf\xC3\xA9"}},
       {"\xC3", teWindows1252, {"\xC3\x83"}},  // a cut-off sequence is not UTF-8
   };
   for (const auto& C : Cases) {
@@ -418,8 +415,8 @@ TEST_F(IniTest, RegistryIniFilesKeepSectionsAsKeys) {
   Ini.ReadSections(&List);
   EXPECT_EQ(ListOf(List), (V{"Data", "Window"}));
   Ini.ReadSectionValues("Window", &List);
-  EXPECT_EQ(ListOf(List), (V{"Width=800", "Title=Main", "Visible=1", "Height=600",
-                             "Saved=0000000000F9E540", "Typed=1.25"}));
+  EXPECT_EQ(ListOf(List),
+            (V{"Width=800", "Title=Main", "Visible=1", "Height=600", "Saved=0000000000F9E540", "Typed=1.25"}));
   EXPECT_TRUE(Ini.ValueExists("Window", "Title"));
   Ini.DeleteKey("Window", "Title");
   EXPECT_FALSE(Ini.ValueExists("Window", "Title"));

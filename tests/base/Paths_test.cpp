@@ -48,8 +48,7 @@ constexpr TMaskCase MaskCases[] = {
 
 TEST(Paths, FileMasksFollowTheSystemRules) {
   for (const TMaskCase& C : MaskCases)
-    EXPECT_EQ(MatchesFileMask(C.Name, C.Mask), C.Matches)
-        << C.Mask << " vs " << C.Name << ": " << C.Why;
+    EXPECT_EQ(MatchesFileMask(C.Name, C.Mask), C.Matches) << C.Mask << " vs " << C.Name << ": " << C.Why;
 }
 
 struct TPathCase {

@@ -63,8 +63,8 @@ TEST_F(PrivateFolderTest, TheRuntimeFolderWhenItIsTheUsersAloneElseTheSettingsFo
 
   ASSERT_EQ(symlink(Temp.Path("runtime").c_str(), Temp.Path("link").c_str()), 0);
   ASSERT_EQ(mkdir(Temp.Path("open").c_str(), 0755), 0);
-  for (const std::string& Unusable : {Temp.Path("open"), Temp.Path("link"), std::string("relative/run"),
-                                      Temp.Path("missing"), std::string()}) {
+  for (const std::string& Unusable :
+       {Temp.Path("open"), Temp.Path("link"), std::string("relative/run"), Temp.Path("missing"), std::string()}) {
     SCOPED_TRACE(Unusable);
     test::TEnvScope Other{"XDG_RUNTIME_DIR", Unusable.c_str()};
     EXPECT_EQ(PrivateFolder(), Temp.Path("home/settings/run"));
@@ -95,7 +95,8 @@ TEST_F(PrivateFolderTest, AFolderOrObjectNotTheUsersAloneIsRefusedByName) {
        [&] { unlink(Locks.c_str()), unlink(Block.c_str()); }, Folder + "/"},
       {"the objects are links",
        [&] {
-         for (const AnsiString& F : {Locks, Block}) unlink(F.c_str()), symlink(Temp.Path("data.txt").c_str(), F.c_str());
+         for (const AnsiString& F : {Locks, Block})
+           unlink(F.c_str()), symlink(Temp.Path("data.txt").c_str(), F.c_str());
        },
        [&] { unlink(Locks.c_str()), unlink(Block.c_str()); }, Folder + "/"},
       {"the objects are FIFOs",

@@ -48,10 +48,21 @@ std::string WaitForFile(const std::string& File) {
 
 TEST(Process, HostileArgumentsArriveUnchanged) {
   TTempFolder T;
-  const V Args = {"with blank", "\"quoted\" and \\\"escaped\\\"", "semi;colon", "pipe|here",
-                  "$(touch " + T.Path("pwned") + ")", "`touch " + T.Path("pwned") + "`",
-                  "line\nbreak", "", "back\\slash\\", "'single'", "*", "&& exit 3", ">redirect",
-                  "tab\there", "\xC3\xA4\xE2\x82\xAC"};
+  const V Args = {"with blank",
+                  "\"quoted\" and \\\"escaped\\\"",
+                  "semi;colon",
+                  "pipe|here",
+                  "$(touch " + T.Path("pwned") + ")",
+                  "`touch " + T.Path("pwned") + "`",
+                  "line\nbreak",
+                  "",
+                  "back\\slash\\",
+                  "'single'",
+                  "*",
+                  "&& exit 3",
+                  ">redirect",
+                  "tab\there",
+                  "\xC3\xA4\xE2\x82\xAC"};
   TProcessStartInfo Info;
   Info.Arguments = {ChildProgram(), "args"};
   Info.Arguments.insert(Info.Arguments.end(), Args.begin(), Args.end());
@@ -204,12 +215,12 @@ TEST(Process, CommandLinesSplitTheSystemWay) {
       {"  prog   a\t b  ", {"prog", "a", "b"}},
       {"\"C:\\Program Files\\tool.exe\" -x", {"C:\\Program Files\\tool.exe", "-x"}},
       {"prog \"a b\" c", {"prog", "a b", "c"}},
-      {"prog a\\\\b", {"prog", "a\\\\b"}},            // backslashes without a quote stay
-      {"prog a\\\"b", {"prog", "a\"b"}},              // \" is a quote
-      {"prog a\\\\\"b c\"", {"prog", "a\\b c"}},      // \\" is a backslash and a quote that groups
-      {"prog \"a\"\"b\"", {"prog", "a\"b"}},          // "" inside quotes
-      {"prog \"\"", {"prog", ""}},                    // an empty argument
-      {"prog ab\"c d\"e", {"prog", "abc de"}},        // quotes inside an argument
+      {"prog a\\\\b", {"prog", "a\\\\b"}},        // backslashes without a quote stay
+      {"prog a\\\"b", {"prog", "a\"b"}},          // \" is a quote
+      {"prog a\\\\\"b c\"", {"prog", "a\\b c"}},  // \\" is a backslash and a quote that groups
+      {"prog \"a\"\"b\"", {"prog", "a\"b"}},      // "" inside quotes
+      {"prog \"\"", {"prog", ""}},                // an empty argument
+      {"prog ab\"c d\"e", {"prog", "abc de"}},    // quotes inside an argument
       {"", {}},
   };
   for (const TSplitCase& C : Cases) EXPECT_EQ(SplitCommandLine(C.Line), C.Args) << C.Line;
@@ -219,8 +230,7 @@ TEST(Process, ShellExecuteAndWinExecPassArgumentsAsAList) {
   TTempFolder T;
   // A stand-in for the desktop's opener that records what it was given.
   const std::string Opener = T.Path("opener");
-  std::ofstream(Opener) << "#!/bin/sh\nexec '" << ChildProgram() << "' record '" << T.Path("opened")
-                        << "' \"$@\"\n";
+  std::ofstream(Opener) << "#!/bin/sh\nexec '" << ChildProgram() << "' record '" << T.Path("opened") << "' \"$@\"\n";
   chmod(Opener.c_str(), 0755);
   SetDesktopOpener(Opener);
 
@@ -239,8 +249,7 @@ TEST(Process, ShellExecuteAndWinExecPassArgumentsAsAList) {
   EXPECT_EQ(ShellExecute("print", T.Path(Doc), "", "", 1), 31);
 
   // An executable runs directly with its parameters split as a command line.
-  EXPECT_GT(ShellExecute("open", ChildProgram(),
-                         "record \"" + T.Path("ran") + "\" \"a b\" c;d", T.Path(), 1), 32);
+  EXPECT_GT(ShellExecute("open", ChildProgram(), "record \"" + T.Path("ran") + "\" \"a b\" c;d", T.Path(), 1), 32);
   EXPECT_EQ(SplitNul(WaitForFile(T.Path("ran"))), (V{"a b", "c;d"}));
 
   EXPECT_GT(WinExec("\"" + ChildProgram() + "\" record " + T.Path("exec") + " \"x y\" $(z)", 0), 31u);

@@ -82,8 +82,7 @@ TEST_F(RegistryTest, ValuesOfEveryKindRoundTripThroughTheFile) {
   EXPECT_EQ(Reg.ReadBinaryData("Blob", Buf, sizeof Buf), 4);
   EXPECT_EQ(Buf[2], 0xFE);
   EXPECT_EQ(Reg.ReadString(""), "default");
-  EXPECT_EQ(Reg.ValueNames(),
-            (V{"Caption", "Path", "Width", "Visible", "Ratio", "Saved", "Price", "Blob", ""}));
+  EXPECT_EQ(Reg.ValueNames(), (V{"Caption", "Path", "Width", "Visible", "Ratio", "Saved", "Price", "Blob", ""}));
 
   TRegDataInfo Info;
   ASSERT_TRUE(Reg.GetDataInfo("Caption", Info));
@@ -195,8 +194,7 @@ TEST_F(RegistryTest, BrokenStoreFileIsReportedWithItsPosition) {
   const AnsiString File = RegistryStoreFile(HKEY_CURRENT_USER);
   WriteFileAtomic(File, "[Software]\n\"Good\"=dword:1\n\"Bad\"=dword:x\n");
   TRegistry Reg;
-  EXPECT_EQ(MessageOf([&] { Reg.OpenKey("Software", false); }),
-            File + ":3:13: number expected");
+  EXPECT_EQ(MessageOf([&] { Reg.OpenKey("Software", false); }), File + ":3:13: number expected");
   // A writer does not replace what it cannot read.
   EXPECT_THROW(Reg.OpenKey("Other", true), ERegistryException);
   AnsiString Text;

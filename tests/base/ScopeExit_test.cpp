@@ -33,7 +33,8 @@ TEST(ScopeExit, CleanupRunsInReverseOrderOnReturnAndOnException) {
       TScopeExit First([&] { Log.push_back("first"); });
       auto Saved = ScopedValue(Value, 2);
       auto Raised = ScopedInclude(Flags, flTwo);
-      TScopeExit Second([&] { Log.push_back("second " + std::to_string(Value) + (Flags.Contains(flTwo) ? "+" : "-")); });
+      TScopeExit Second(
+          [&] { Log.push_back("second " + std::to_string(Value) + (Flags.Contains(flTwo) ? "+" : "-")); });
       if (Raise) throw std::runtime_error("body");
     };
     if (Raise) EXPECT_THROW(Body(), std::runtime_error);
@@ -70,8 +71,7 @@ TEST(ScopeExit, AnErrorOfTheCleanupPassesOnUnlessAnotherIsOnItsWay) {
       }
     });
     throw std::runtime_error("body");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_TRUE(CaughtInCleanup);
 }
 

@@ -55,8 +55,7 @@ TEST(Set, PascalAlgebra) {
 
 TEST(Set, IteratesInOrderAcrossWords) {
   TWideSet S{TWide::Last, TWide(63), TWide(64), TWide::First, TWide::Middle};
-  EXPECT_EQ(Members(S),
-            (std::vector<TWide>{TWide::First, TWide(63), TWide(64), TWide::Middle, TWide::Last}));
+  EXPECT_EQ(Members(S), (std::vector<TWide>{TWide::First, TWide(63), TWide(64), TWide::Middle, TWide::Last}));
   EXPECT_TRUE(Members(TWideSet{}).empty());
   EXPECT_FALSE(S.Contains(TWide(200)));  // beyond the range: never a member
   S.Include(TWide(250));
@@ -92,8 +91,7 @@ TEST(Set, ByteForm) {
   EXPECT_EQ(Members(High), (std::vector<char>{'a', '\x80', '\xFF'}));
 
   EXPECT_TRUE(TFontStyles::FromBytes("").Empty());  // missing bytes are empty
-  EXPECT_TRUE(TFontStyles::FromBytes("\xFF\xFF") ==
-              (TFontStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut}));
+  EXPECT_TRUE(TFontStyles::FromBytes("\xFF\xFF") == (TFontStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut}));
   EXPECT_TRUE(TWideSet::FromBytes(std::string(40, '\xFF')).Size() == 200);
 }
 

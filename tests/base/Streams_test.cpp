@@ -126,7 +126,9 @@ TEST(Stream, ResourceHeadersAreSkippedOrRefused) {
   S.WriteBuffer("TPF0", 4);
   S.FixupResourceHeader(Fixup);
   std::string Bytes = Contents(S);
-  EXPECT_EQ(Bytes.substr(0, 9), std::string("\xFF\x0A\x00" "FORM1\0", 9));
+  EXPECT_EQ(Bytes.substr(0, 9), std::string("\xFF\x0A\x00"
+                                            "FORM1\0",
+                                            9));
   EXPECT_EQ(Bytes.substr(11, 4), std::string("\x04\0\0\0", 4));  // the size, filled in
   S.SetPosition(0);
   S.ReadResHeader();

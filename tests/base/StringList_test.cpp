@@ -57,31 +57,29 @@ TEST_P(SortedAdd, KeepsOrderAndAppliesTheDuplicatesRule) {
   EXPECT_EQ(Items(L), C.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StringList, SortedAdd,
-    testing::Values(
-        // "B" equals "b" without case and is dropped, as is the second "a".
-        TSortedAddCase{"IgnoreCaseInsensitive", dupIgnore, false, {"a", "b", "c"}},
-        // Equal strings go before their equals (Find answers the first of them).
-        TSortedAddCase{"AcceptCaseInsensitive", dupAccept, false, {"a", "a", "B", "b", "c"}},
-        TSortedAddCase{"ErrorCaseInsensitive", dupError, false, {}},
-        // With case, the small letter sorts first: a < b < B < c.
-        TSortedAddCase{"IgnoreCaseSensitive", dupIgnore, true, {"a", "b", "B", "c"}}),
-    [](const testing::TestParamInfo<TSortedAddCase>& I) { return I.param.Name; });
+INSTANTIATE_TEST_SUITE_P(StringList, SortedAdd,
+                         testing::Values(
+                             // "B" equals "b" without case and is dropped, as is the second "a".
+                             TSortedAddCase{"IgnoreCaseInsensitive", dupIgnore, false, {"a", "b", "c"}},
+                             // Equal strings go before their equals (Find answers the first of them).
+                             TSortedAddCase{"AcceptCaseInsensitive", dupAccept, false, {"a", "a", "B", "b", "c"}},
+                             TSortedAddCase{"ErrorCaseInsensitive", dupError, false, {}},
+                             // With case, the small letter sorts first: a < b < B < c.
+                             TSortedAddCase{"IgnoreCaseSensitive", dupIgnore, true, {"a", "b", "B", "c"}}),
+                         [](const testing::TestParamInfo<TSortedAddCase>& I) { return I.param.Name; });
 
 TEST(StringList, OrdersAsThePeoplesComparisonDoes) {
   // The lists compare ASCII text without decoding it: the order must be AnsiCompareStr's and
   // AnsiCompareText's exactly.
-  const char* Words[] = {"", "a", "A", "b", "B", "_", "ab", "Ab", "aB", "a_", "A1", "z", "Z", "[", "`",
-                         "abc", "ABC", "Grüße", "grüsse", "GRÜSSE", "é", "E", "e",
+  const char* Words[] = {"", "a", "A", "b", "B", "_", "ab", "Ab", "aB", "a_", "A1", "z", "Z", "[", "`", "abc", "ABC",
+                         "Grüße", "grüsse", "GRÜSSE", "é", "E", "e",
                          // Eight bytes and more are compared a word at a time: the letters' edges
                          // ('@' 'A' 'Z' '[' '`' 'a' 'z' '{' DEL) in the last byte of a word, case
                          // differences before a decisive byte, text beyond ASCII after a word.
-                         "abcdefg@", "abcdefgA", "abcdefga", "abcdefgZ", "abcdefgz", "abcdefg[",
-                         "abcdefg`", "abcdefg{", "abcdefg\x7f", "abcdefgh", "ABCDEFGH", "abcdEfgh",
-                         "abcdefghi", "abcdefghI", "Abcdefghijk", "abcdefghijz", "ABCDEFGHabcdefgh1",
-                         "abcdefghABCDEFGH2", "abcdefghabcdefgh", "abcdefghé", "abcdefghE", "abcdefgé",
-                         "ABCDEFGHÉ"};
+                         "abcdefg@", "abcdefgA", "abcdefga", "abcdefgZ", "abcdefgz", "abcdefg[", "abcdefg`", "abcdefg{",
+                         "abcdefg\x7f", "abcdefgh", "ABCDEFGH", "abcdEfgh", "abcdefghi", "abcdefghI", "Abcdefghijk",
+                         "abcdefghijz", "ABCDEFGHabcdefgh1", "abcdefghABCDEFGH2", "abcdefghabcdefgh", "abcdefghé",
+                         "abcdefghE", "abcdefgé", "ABCDEFGHÉ"};
   auto Sign = [](int V) { return V < 0 ? -1 : V > 0 ? 1 : 0; };
   for (bool Case : {false, true}) {
     TStringList L;
@@ -133,15 +131,24 @@ TEST(StringList, EditsKeepStringsAndObjectsOfAnyLength) {
         Model.insert(Model.begin() + At, {S, O});
         break;
       }
-      case 1: L.Delete(I); Model.erase(Model.begin() + I); break;
+      case 1:
+        L.Delete(I);
+        Model.erase(Model.begin() + I);
+        break;
       case 2: {
         AnsiString S = Text();
         L.SetStrings(I, S);
         Model[size_t(I)].first = S;
         break;
       }
-      case 3: L.SetObjects(I, O); Model[size_t(I)].second = O; break;
-      case 4: L.Exchange(I, J); std::swap(Model[size_t(I)], Model[size_t(J)]); break;
+      case 3:
+        L.SetObjects(I, O);
+        Model[size_t(I)].second = O;
+        break;
+      case 4:
+        L.Exchange(I, J);
+        std::swap(Model[size_t(I)], Model[size_t(J)]);
+        break;
       case 5: {
         L.Move(I, J);
         auto Moved = Model[size_t(I)];
@@ -247,13 +254,13 @@ struct TCommaCase {
 TEST(StringList, CommaTextQuotesWhatWouldNotSurviveTheTrip) {
   const TCommaCase Cases[] = {
       {{"a", "b"}, "a,b"},
-      {{"a b", "c"}, "\"a b\",c"},                // a blank
-      {{"x,y"}, "\"x,y\""},                        // the delimiter
-      {{"say \"hi\""}, "\"say \"\"hi\"\"\""},      // quotes are doubled
-      {{""}, "\"\""},                              // one empty string is not an empty list
-      {{"", "a"}, ",a"},                           // an empty item needs no quotes among others
-      {{"tab\there"}, "\"tab\there\""},            // a control character
-      {{"Grüße"}, "Grüße"},                        // 8-bit text needs no quotes
+      {{"a b", "c"}, "\"a b\",c"},             // a blank
+      {{"x,y"}, "\"x,y\""},                    // the delimiter
+      {{"say \"hi\""}, "\"say \"\"hi\"\"\""},  // quotes are doubled
+      {{""}, "\"\""},                          // one empty string is not an empty list
+      {{"", "a"}, ",a"},                       // an empty item needs no quotes among others
+      {{"tab\there"}, "\"tab\there\""},        // a control character
+      {{"Grüße"}, "Grüße"},                    // 8-bit text needs no quotes
       {{}, ""},
   };
   for (const TCommaCase& C : Cases) {

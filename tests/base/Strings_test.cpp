@@ -10,8 +10,7 @@ namespace qw {
 namespace {
 
 TEST(Strings, Utf8AndUtf16RoundTrip) {
-  const char* Texts[] = {"", "plain", "\u00e9t\u00e9 \u0416 \u20ac", "\U0001F600 and \U00010348",
-                         "nul\0inside"};
+  const char* Texts[] = {"", "plain", "\u00e9t\u00e9 \u0416 \u20ac", "\U0001F600 and \U00010348", "nul\0inside"};
   for (const char* T : Texts) {
     SCOPED_TRACE(T);
     EXPECT_EQ(WideToUtf8(Utf8ToWide(T)), T);
@@ -92,8 +91,7 @@ TEST(Strings, PascalEditingIsOneBasedAndClamped) {
   const struct {
     int Index, Count;
     const char* Expected;
-  } Deletes[] = {{2, 2, "adef"},   {1, 100, ""},    {0, 2, "abcdef"},
-                 {7, 1, "abcdef"}, {6, 1, "abcde"}, {3, 0, "abcdef"}};
+  } Deletes[] = {{2, 2, "adef"}, {1, 100, ""}, {0, 2, "abcdef"}, {7, 1, "abcdef"}, {6, 1, "abcde"}, {3, 0, "abcdef"}};
   for (const auto& C : Deletes) {
     AnsiString S = "abcdef";
     Delete(S, C.Index, C.Count);
@@ -152,13 +150,10 @@ TEST(Strings, Comparisons) {
     const char* B;
     int Str, Text, AnsiStr, AnsiText;
   } Cases[] = {
-      {"abc", "abc", 0, 0, 0, 0},
-      {"abc", "ABC", 1, 0, -1, 0},  // small letters first for people, last for bytes
-      {"a", "B", 1, -1, -1, -1},
-      {"ab", "abc", -1, -1, -1, -1},
+      {"abc", "abc", 0, 0, 0, 0},        {"abc", "ABC", 1, 0, -1, 0},  // small letters first for people, last for bytes
+      {"a", "B", 1, -1, -1, -1},         {"ab", "abc", -1, -1, -1, -1},
       {"_", "a", -1, 1, -1, -1},  // CompareText compares capitals: '_' > 'A'
-      {"\u00e9", "\u00c9", 1, 1, -1, 0},
-      {"\u00e9a", "\u00c9b", 1, 1, -1, -1},
+      {"\u00e9", "\u00c9", 1, 1, -1, 0}, {"\u00e9a", "\u00c9b", 1, 1, -1, -1},
       {"z", "\u00e9", -1, -1, -1, -1},
   };
   for (const auto& C : Cases) {
@@ -194,7 +189,7 @@ TEST(Strings, Quoting) {
   } Dequoted[] = {
       {"'abc'", "abc"}, {"'a''b'", "a'b"}, {"abc", "abc"},
       {"''", ""},       {"", ""},          {"'abc", "'abc"},  // no closing quote: kept as it is
-      {"'ab'c", "ab"},  // text after the closing quote is dropped
+      {"'ab'c", "ab"},                                        // text after the closing quote is dropped
   };
   for (const auto& C : Dequoted) EXPECT_EQ(AnsiDequotedStr(C.In, '\''), C.Out) << C.In;
 }
@@ -294,9 +289,8 @@ TEST(Strings, StrToIntReadsTheClassLibraryForms) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(StrToInt(C.Text), C.Value);
   }
-  const char* Invalid[] = {"",           " ", "12 ", "1.5", "abc", "2147483648", "-2147483649",
-                           "$100000000", "$", "0x",  "--1", "1e3", "+",          "- 1",
-                           "\t1",        "$G"};
+  const char* Invalid[] = {"",  " ",  "12 ", "1.5", "abc", "2147483648", "-2147483649", "$100000000",
+                           "$", "0x", "--1", "1e3", "+",   "- 1",        "\t1",         "$G"};
   for (const char* Text : Invalid) {
     SCOPED_TRACE(Text);
     Integer V = 99;
@@ -304,8 +298,7 @@ TEST(Strings, StrToIntReadsTheClassLibraryForms) {
     EXPECT_EQ(V, 99);
     EXPECT_EQ(StrToIntDef(Text, -7), -7);
   }
-  EXPECT_EQ(MessageOf<EConvertError>([] { StrToInt("12x"); }),
-            "'12x' is not a valid integer value");
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToInt("12x"); }), "'12x' is not a valid integer value");
 }
 
 TEST(Strings, StrToInt64UsesTheFullWidth) {
@@ -332,8 +325,7 @@ TEST(Strings, Booleans) {
   bool B;
   EXPECT_FALSE(TryStrToBool("yes", B));
   EXPECT_TRUE(StrToBoolDef("", true));
-  EXPECT_EQ(MessageOf<EConvertError>([] { StrToBool("maybe"); }),
-            "'maybe' is not a valid boolean value");
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToBool("maybe"); }), "'maybe' is not a valid boolean value");
 }
 
 }  // namespace

@@ -9,40 +9,28 @@
 
 namespace qw::test {
 
-QW_PUBLISHED(TTestFont, "TestComponents",
-             Property("Name", &TTestFont::Name),
-             Property("Size", &TTestFont::Size).Default(8),
-             Property("Style", &TTestFont::Style).Default(TTestStyles{}))
+QW_PUBLISHED(TTestFont, "TestComponents", Property("Name", &TTestFont::Name),
+             Property("Size", &TTestFont::Size).Default(8), Property("Style", &TTestFont::Style).Default(TTestStyles{}))
 
-QW_PUBLISHED(TTestItem, "TestComponents",
-             Property("Caption", &TTestItem::Caption),
-             Property("Value", &TTestItem::Value).Default(0),
-             Property("Weight", &TTestItem::Weight))
+QW_PUBLISHED(TTestItem, "TestComponents", Property("Caption", &TTestItem::Caption),
+             Property("Value", &TTestItem::Value).Default(0), Property("Weight", &TTestItem::Weight))
 
-QW_PUBLISHED(TTestControl, "TestComponents",
-             Property("Layout", &TTestControl::Layout).Default(tlNone),
+QW_PUBLISHED(TTestControl, "TestComponents", Property("Layout", &TTestControl::Layout).Default(tlNone),
              Property("Styles", &TTestControl::Styles).Default(TTestStyles{}),
-             Property("Caption", &TTestControl::Caption),
-             Property("Hint", &TTestControl::Hint),
-             Property("Ratio", &TTestControl::Ratio),
-             Property("Price", &TTestControl::Price),
+             Property("Caption", &TTestControl::Caption), Property("Hint", &TTestControl::Hint),
+             Property("Ratio", &TTestControl::Ratio), Property("Price", &TTestControl::Price),
              Property("Stamp", &TTestControl::Stamp).As(TypeInfoTDateTime()),
              Property("Visible", &TTestControl::Visible).Default(true),
-             Property("Count", &TTestControl::Count).Default(0),
-             Property("Big", &TTestControl::Big),
+             Property("Count", &TTestControl::Count).Default(0), Property("Big", &TTestControl::Big),
              Property("Letter", &TTestControl::Letter).Default('A'),
              Property("Font", &TTestControl::Font, &TTestControl::SetFont),
              Property("Items", &TTestControl::Items, &TTestControl::SetItems).Stored(&TTestControl::ItemsStored),
              Property("Lines", &TTestControl::Lines, &TTestControl::SetLines),
-             Property("Buddy", &TTestControl::Buddy, &TTestControl::SetBuddy),
-             Property("Extra", &TTestControl::Extra),
-             Event("OnClick", &TTestControl::OnClick),
-             Event("OnChange", &TTestControl::OnChange))
+             Property("Buddy", &TTestControl::Buddy, &TTestControl::SetBuddy), Property("Extra", &TTestControl::Extra),
+             Event("OnClick", &TTestControl::OnClick), Event("OnChange", &TTestControl::OnChange))
 
-QW_PUBLISHED(TTestForm, "TestComponents",
-             Method("ButtonClick", &TTestForm::ButtonClick),
-             Method("ListChange", &TTestForm::ListChange),
-             Field("Button1", &TTestForm::Button1))
+QW_PUBLISHED(TTestForm, "TestComponents", Method("ButtonClick", &TTestForm::ButtonClick),
+             Method("ListChange", &TTestForm::ListChange), Field("Button1", &TTestForm::Button1))
 
 QW_CLASS_IMPL(TTestForm2, "TestComponents")
 
@@ -134,6 +122,8 @@ void TTestForm::Loaded() {
   ++LoadedCount;
 }
 
-void RegisterTestClasses() { RegisterClasses({TTestForm::StaticClass(), TTestForm2::StaticClass(), TTestControl::StaticClass()}); }
+void RegisterTestClasses() {
+  RegisterClasses({TTestForm::StaticClass(), TTestForm2::StaticClass(), TTestControl::StaticClass()});
+}
 
 }  // namespace qw::test

@@ -20,9 +20,10 @@
 namespace qw::test {
 namespace {
 
-const std::vector<std::string> FormatTokens = {"%", "%*", "*", "%:", "%2147483647:d", "%-", "%999999999d",
-                                               "%.999999999f", "%*.*f", "%4294967295d", "%0:s", "%-*s",
-                                               ".", "-", "%.*s", "%99:x", "%%", "%m", "%p", "%n", "%e"};
+const std::vector<std::string> FormatTokens = {
+    "%",    "%*",   "*", "%:", "%2147483647:d", "%-",    "%999999999d", "%.999999999f", "%*.*f", "%4294967295d",
+    "%0:s", "%-*s", ".", "-",  "%.*s",          "%99:x", "%%",          "%m",           "%p",    "%n",
+    "%e"};
 
 TEST(TextInputFuzz, HostileFormatStringsAreRefusedAsConvertErrors) {
   AnsiString Text = "text";
@@ -59,8 +60,9 @@ TEST(TextInputFuzz, HostileWidthsAndPrecisionsAreRefusedWithoutHugeAllocations) 
 }
 
 TEST(TextInputFuzz, NumbersDatesAndGuidsFromHostileText) {
-  const std::vector<std::string> NumberTokens = {"e", "E", "e99999", "e-99999", "$", "0x", "-", "+", ".", ",",
-                                                 "9999999999999999999999", "INF", "NaN", " ", "/", ":"};
+  const std::vector<std::string> NumberTokens = {
+      "e",   "E",   "e99999", "e-99999", "$", "0x", "-", "+", ".", ",", "9999999999999999999999",
+      "INF", "NaN", " ",      "/",       ":"};
   FuzzReader(TMutator("-1234567.125e-3", 4, NumberTokens), 3000, [](const std::string& S) {
     Extended F = 0;
     TryStrToFloat(S, F);
@@ -92,9 +94,8 @@ TEST(TextInputFuzz, NumbersDatesAndGuidsFromHostileText) {
 }
 
 TEST(TextInputFuzz, VariantsFromHostileStrings) {
-  const TVarType Types[] = {varSmallint, varInteger, varSingle, varDouble, varCurrency, varDate,
-                            varBoolean,  varShortInt, varByte,  varWord,   varLongWord, varInt64,
-                            varOleStr};
+  const TVarType Types[] = {varSmallint, varInteger, varSingle, varDouble,   varCurrency, varDate,  varBoolean,
+                            varShortInt, varByte,    varWord,   varLongWord, varInt64,    varOleStr};
   for (const char* Seed : {"-32768", "1.5e308", "12/31/2024 12:00", "True", "922337203685477.5807"})
     FuzzReader(TMutator(Seed, 8, {"e999", "$", "-", "9999999999999999999", ".", "/", ":"}), 300,
                [&](const std::string& S) {
@@ -102,17 +103,22 @@ TEST(TextInputFuzz, VariantsFromHostileStrings) {
                  for (TVarType T : Types) {
                    try {
                      VarAsType(V, T);
-                   } catch (const Exception&) {
-                   }
+                   } catch (const Exception&) {}
                  }
                });
 }
 
 TEST(TextInputFuzz, TextFileBytesAlwaysDecodeToValidLines) {
   TTextEncoding Marked;
-  EXPECT_EQ(DecodeText("\xEF\xBB\xBF" "caf\xE9", &Marked), "caf\xC3\xA9");
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBF"
+                       "caf\xE9",
+                       &Marked),
+            "caf\xC3\xA9");
   EXPECT_EQ(Marked, teWindows1252);
-  std::string Seed = "\xEF\xBB\xBF" "first line\r\nGr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\rthird\n\xF0\x9F\x98\x80 end";
+  std::string Seed =
+      "\xEF\xBB\xBF"
+      "first line\r\nGr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC\rthird\n\xF0\x9F\x98\x80 end";
   FuzzReader(TMutator(Seed, 9), 3000, [](const std::string& Bytes) {
     TTextEncoding Encoding;
     AnsiString Text = DecodeText(Bytes, &Encoding);
@@ -123,8 +129,9 @@ TEST(TextInputFuzz, TextFileBytesAlwaysDecodeToValidLines) {
 }
 
 TEST(TextInputFuzz, DamagedIniAndSettingsFilesAreReadOrRefused) {
-  const std::vector<std::string> Tokens = {"[", "]", "=", "\"", "\\", "\\x", "\\xZZ", "hex:", "hex(99999999999):",
-                                           "dword:", "qword:", "multi:", "expand:", ",", "@", ";", "\n"};
+  const std::vector<std::string> Tokens = {
+      "[",      "]",      "=",      "\"",      "\\", "\\x", "\\xZZ", "hex:", "hex(99999999999):",
+      "dword:", "qword:", "multi:", "expand:", ",",  "@",   ";",     "\n"};
   FuzzReader(TMutator("; comment\n[Section]\nName=Value\n Spaced = x \n[Other]\n=empty\nKey\n", 10, Tokens), 2000,
              [](const std::string& Text) {
                TMemIniFile Ini("");

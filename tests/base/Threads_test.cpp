@@ -18,8 +18,7 @@ namespace {
 // A worker that runs a function given at construction.
 class TFnThread : public TThread {
 public:
-  TFnThread(bool Suspended, std::function<void(TFnThread&)> Body)
-      : TThread(Suspended), FBody(std::move(Body)) {}
+  TFnThread(bool Suspended, std::function<void(TFnThread&)> Body) : TThread(Suspended), FBody(std::move(Body)) {}
   using TThread::Queue;
   using TThread::Synchronize;
   void SetReturn(Integer Value) { ReturnValue = Value; }
@@ -32,7 +31,8 @@ private:
 };
 
 // Drains the main thread's queue until Done() or about ten seconds of real time pass.
-template <class F> void DrainUntil(F Done) {
+template <class F>
+void DrainUntil(F Done) {
   for (int I = 0; I < 100000 && !Done(); ++I) CheckSynchronize(1);
 }
 

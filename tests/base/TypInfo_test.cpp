@@ -38,19 +38,13 @@ public:
   Integer ReadOnly() const { return 42; }
 };
 
-QW_PUBLISHED(TShape, "Shapes",
-             Property("Width", &TShape::Width).Default(0),
-             Property("Title", &TShape::Title),
+QW_PUBLISHED(TShape, "Shapes", Property("Width", &TShape::Width).Default(0), Property("Title", &TShape::Title),
              Property("Height", &TShape::GetHeight, &TShape::SetHeight).NoDefault().Stored(&TShape::Big))
 
-QW_PUBLISHED(TBox, "Shapes",
-             Property("Depth", &TBox::Depth),
+QW_PUBLISHED(TBox, "Shapes", Property("Depth", &TBox::Depth),
              Property("Width", &TBox::Width).Default(10),  // declared again: keeps its place
-             Property("Alpha", &TBox::Alpha).Default(255).Stored(false),
-             Property("Mark", &TBox::Mark),
-             Property("Scale", &TBox::Scale),
-             Property("Link", &TBox::Link),
-             Property("ReadOnly", &TBox::ReadOnly))
+             Property("Alpha", &TBox::Alpha).Default(255).Stored(false), Property("Mark", &TBox::Mark),
+             Property("Scale", &TBox::Scale), Property("Link", &TBox::Link), Property("ReadOnly", &TBox::ReadOnly))
 
 // A component that declares properties it does not publish, a descendant that publishes them
 // by name, and descendants that name what no ancestor declares.
@@ -87,14 +81,11 @@ public:
   using TGauge::TGauge;
 };
 
-QW_PUBLISHED(TGauge, "Gauges",
-             Property("Caption", &TGauge::Caption),
-             Property("Level", &TGauge::GetLevel, &TGauge::SetLevel)
-                 .Default(0).Stored(&TGauge::IsLevelStored).Unpublished(),
-             Property("Limit", &TGauge::Limit).Default(100).Unpublished())
-QW_PUBLISHED(TDial, "Gauges",
-             Property("Turns", &TDial::Turns).Default(0),
-             Property("Level"),
+QW_PUBLISHED(
+    TGauge, "Gauges", Property("Caption", &TGauge::Caption),
+    Property("Level", &TGauge::GetLevel, &TGauge::SetLevel).Default(0).Stored(&TGauge::IsLevelStored).Unpublished(),
+    Property("Limit", &TGauge::Limit).Default(100).Unpublished())
+QW_PUBLISHED(TDial, "Gauges", Property("Turns", &TDial::Turns).Default(0), Property("Level"),
              Property("Limit").Default(360),
              Property("Caption").Stored(false))  // published by the ancestor: keeps its place
 QW_PUBLISHED(TStrayGauge, "Gauges", Property("Level"), Property("Turns"))
@@ -116,8 +107,8 @@ TEST(TypInfo, EnumerationNamesAndValues) {
     Int64 Value;
     const char* Name;
   } const Cases[] = {
-      {Layout, 0, "tlNone"},         {Layout, 3, "tlClient"},       {Layout, 4, ""},
-      {Layout, -1, ""},              {TypeInfo<bool>(), 1, "True"}, {TypeInfo<Integer>(), -12, "-12"},
+      {Layout, 0, "tlNone"}, {Layout, 3, "tlClient"},       {Layout, 4, ""},
+      {Layout, -1, ""},      {TypeInfo<bool>(), 1, "True"}, {TypeInfo<Integer>(), -12, "-12"},
   };
   for (const TCase& C : Cases) EXPECT_EQ(GetEnumName(C.Type, C.Value), C.Name) << C.Value;
   EXPECT_EQ(GetEnumValue(Layout, "TLBOTTOM"), 2);
@@ -135,7 +126,8 @@ TEST(TypInfo, SetsAsText) {
   EXPECT_EQ(SetToString(Styles, 0, true), "[]");
   EXPECT_EQ(StringToSet(Styles, " [ tsunderline , tsBold ] "), Bits);
   EXPECT_EQ(StringToSet(Styles, ""), 0);
-  EXPECT_EQ(MessageOf<Exception>([&] { StringToSet(Styles, "[tsBold, tsBlink]"); }), "Invalid property element: tsBlink");
+  EXPECT_EQ(MessageOf<Exception>([&] { StringToSet(Styles, "[tsBold, tsBlink]"); }),
+            "Invalid property element: tsBlink");
 }
 
 TEST(TypInfo, MethodTypesReadAndWriteTheirPascalText) {
@@ -160,8 +152,7 @@ TEST(TypInfo, MethodTypesReadAndWriteTheirPascalText) {
   EXPECT_EQ(Info.Params[1].Flags, ParamFlag(pfVar));
   EXPECT_EQ(Info.Params[1].TypeName, "Integer");
   EXPECT_EQ(Info.Params[2].Flags, ParamFlag(pfConst) | ParamFlag(pfArray));
-  EXPECT_EQ(MethodTypeToText(Info),
-            "procedure(var A: Integer; var B: Integer; const C: array of const) of object");
+  EXPECT_EQ(MethodTypeToText(Info), "procedure(var A: Integer; var B: Integer; const C: array of const) of object");
   ParseMethodType("function: Boolean of object", Info);
   EXPECT_EQ(Info.MethodKind, mkFunction);
   EXPECT_EQ(Info.ResultType, "Boolean");
@@ -174,12 +165,12 @@ TEST(TypInfo, MethodTypesReadAndWriteTheirPascalText) {
 }
 
 TEST(TypInfo, PropertiesComeInDeclarationOrderAndByName) {
-  EXPECT_EQ(Names(GetPropList(TBox::StaticClass(), tkAny, false)),
-            (std::vector<std::string>{"Width", "Title", "Height", "Depth", "Alpha", "Mark", "Scale", "Link",
-                                      "ReadOnly"}));
-  EXPECT_EQ(Names(GetPropList(TBox::StaticClass())),
-            (std::vector<std::string>{"Alpha", "Depth", "Height", "Link", "Mark", "ReadOnly", "Scale", "Title",
-                                      "Width"}));
+  EXPECT_EQ(
+      Names(GetPropList(TBox::StaticClass(), tkAny, false)),
+      (std::vector<std::string>{"Width", "Title", "Height", "Depth", "Alpha", "Mark", "Scale", "Link", "ReadOnly"}));
+  EXPECT_EQ(
+      Names(GetPropList(TBox::StaticClass())),
+      (std::vector<std::string>{"Alpha", "Depth", "Height", "Link", "Mark", "ReadOnly", "Scale", "Title", "Width"}));
   EXPECT_EQ(Names(GetPropList(TBox::StaticClass(), TypeKind(tkLString) | TypeKind(tkFloat))),
             (std::vector<std::string>{"Scale", "Title"}));
   const TPropInfo* Width = GetPropInfo(TBox::StaticClass(), "WIDTH");
@@ -218,13 +209,13 @@ TEST(TypInfo, ADescendantPublishesAnAncestorsPropertyByName) {
   EXPECT_EQ(Level->NameIndex, 4);
   EXPECT_EQ(Caption->NameIndex, 2);
   EXPECT_EQ(Level->Owner, TDial::StaticClass());
-  EXPECT_EQ(Level->Default, 0);    // the ancestor's
-  EXPECT_EQ(Limit->Default, 360);  // given anew
+  EXPECT_EQ(Level->Default, 0);                                                 // the ancestor's
+  EXPECT_EQ(Limit->Default, 360);                                               // given anew
   EXPECT_EQ(GetPropInfo(TGauge::StaticClass(), "Caption")->StoredValue, true);  // the ancestor keeps its own
 
   TDial Dial(nullptr);
   SetPropValue(&Dial, "Level", Variant(400));
-  EXPECT_EQ(Dial.GetLevel(), 360);  // through the ancestor's setter
+  EXPECT_EQ(Dial.GetLevel(), 360);           // through the ancestor's setter
   EXPECT_FALSE(IsStoredProp(&Dial, Level));  // the ancestor's stored rule
   SetPropValue(&Dial, "Level", Variant(90));
   EXPECT_TRUE(IsStoredProp(&Dial, Level));
@@ -421,8 +412,8 @@ TEST(TypInfo, MessagesReachTheNearestHandler) {
     TTestMessage M{Msg, &Log};
     R.Dispatch(&M);
   }
-  EXPECT_EQ(Log, (std::vector<std::string>{"derived ping", "base ping", "base pong", "derived other", "default",
-                                           "default"}));
+  EXPECT_EQ(
+      Log, (std::vector<std::string>{"derived ping", "base ping", "base pong", "derived other", "default", "default"}));
 }
 
 }  // namespace

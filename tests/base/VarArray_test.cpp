@@ -46,28 +46,50 @@ TEST(VarArray, Errors) {
     std::function<void()> Fn;
     const char* Expected;
   } Cases[] = {
-      {"odd bound list", [] { VarArrayCreate({0, 1, 2}, varInteger); },
+      {"odd bound list",
+       [] {
+         VarArrayCreate({0, 1, 2}, varInteger);
+       },
        "EVariantArrayCreateError: Error creating variant or safe array"},
-      {"high below low", [] { VarArrayCreate({5, 3}, varInteger); },
+      {"high below low",
+       [] {
+         VarArrayCreate({5, 3}, varInteger);
+       },
        "EVariantArrayCreateError: Error creating variant or safe array"},
-      {"no strings of the 8-bit kind", [] { VarArrayCreate({0, 1}, varString); },
+      {"no strings of the 8-bit kind",
+       [] {
+         VarArrayCreate({0, 1}, varString);
+       },
        "EVariantArrayCreateError: Error creating variant or safe array"},
-      {"too large", [] { VarArrayCreate({0, 0x7FFFFFFF, 0, 0x7FFFFFFF}, varByte); },
+      {"too large",
+       [] {
+         VarArrayCreate({0, 0x7FFFFFFF, 0, 0x7FFFFFFF}, varByte);
+       },
        "EVariantArrayCreateError: Error creating variant or safe array"},
-      {"index above", [&] { VarArrayGet(A, {4}); },
-       "EVariantBadIndexError: Variant or safe array index out of bounds"},
+      {"index above", [&] { VarArrayGet(A, {4}); }, "EVariantBadIndexError: Variant or safe array index out of bounds"},
       {"index below", [&] { VarArrayPut(A, 1, {0}); },
        "EVariantBadIndexError: Variant or safe array index out of bounds"},
-      {"wrong number of indices", [&] { VarArrayGet(A, {1, 1}); },
+      {"wrong number of indices",
+       [&] {
+         VarArrayGet(A, {1, 1});
+       },
        "EVariantBadIndexError: Variant or safe array index out of bounds"},
       {"no such dimension", [&] { VarArrayLowBound(A, 2); },
        "EVariantBadIndexError: Variant or safe array index out of bounds"},
       {"not an array", [] { VarArrayGet(Variant(5), {0}); }, "EVariantNotAnArrayError: Variant is not an array"},
-      {"not an array", [] { Variant V = "x"; VarArrayRedim(V, 3); },
+      {"not an array",
+       [] {
+         Variant V = "x";
+         VarArrayRedim(V, 3);
+       },
        "EVariantNotAnArrayError: Variant is not an array"},
       {"element does not convert", [&] { VarArrayPut(A, "x", {1}); },
        "EVariantTypeCastError: Could not convert variant of type (String) into type (Integer)"},
-      {"element does not fit", [] { Variant B = VarArrayCreate({0, 0}, varByte); VarArrayPut(B, 256, {0}); },
+      {"element does not fit",
+       [] {
+         Variant B = VarArrayCreate({0, 0}, varByte);
+         VarArrayPut(B, 256, {0});
+       },
        "EVariantOverflowError: Overflow while converting variant of type (Integer) into type (Byte)"},
       {"redim below the low bound", [&] { VarArrayRedim(A, -1); }, "EVariantInvalidArgError: Invalid argument"},
       {"unlock without lock", [&] { VarArrayUnlock(A); }, "EVariantUnexpectedError: Unexpected variant error"},
@@ -183,8 +205,7 @@ TEST(VarArray, LockExposesTheElementsAndBlocksResizing) {
   const Byte Payload[] = {1, 2, 3, 250};
   std::memcpy(Data, Payload, 4);
   Variant Copy = Bytes;  // a copy of a locked array gets its own elements
-  EXPECT_EQ(ErrorOf([&] { VarArrayRedim(Bytes, 10); }),
-            "EVariantArrayLockedError: Variant or safe array is locked");
+  EXPECT_EQ(ErrorOf([&] { VarArrayRedim(Bytes, 10); }), "EVariantArrayLockedError: Variant or safe array is locked");
   EXPECT_EQ(ErrorOf([&] { VarClear(Bytes); }), "EVariantArrayLockedError: Variant or safe array is locked");
   Data[0] = 77;
   VarArrayUnlock(Bytes);

@@ -45,10 +45,8 @@ TEST(Variant, IsSixteenBytesAndHoldsEveryScalarInItsOwnType) {
       {VarAsError(E_FAIL), "Error "},
   };
   for (const Case& C : Cases) {
-    if (VarIsError(C.V))
-      EXPECT_EQ(VarTypeAsText(VarType(C.V)), "Error");
-    else
-      EXPECT_EQ(Show(C.V), C.Shown);
+    if (VarIsError(C.V)) EXPECT_EQ(VarTypeAsText(VarType(C.V)), "Error");
+    else EXPECT_EQ(Show(C.V), C.Shown);
   }
 }
 
@@ -243,9 +241,16 @@ TEST(Variant, TypeNames) {
     TVarType Type;
     const char* Name;
   } Cases[] = {
-      {varEmpty, "Empty"}, {varSmallint, "Smallint"}, {varOleStr, "OleStr"}, {varVariant, "Variant"},
-      {varShortInt, "ShortInt"}, {varLongWord, "LongWord"}, {varInt64, "Int64"}, {varString, "String"},
-      {varArray | varVariant, "Array Variant"}, {varByRef | varInteger, "ByRef Integer"},
+      {varEmpty, "Empty"},
+      {varSmallint, "Smallint"},
+      {varOleStr, "OleStr"},
+      {varVariant, "Variant"},
+      {varShortInt, "ShortInt"},
+      {varLongWord, "LongWord"},
+      {varInt64, "Int64"},
+      {varString, "String"},
+      {varArray | varVariant, "Array Variant"},
+      {varByRef | varInteger, "ByRef Integer"},
       {0x0123, "$0123"},
   };
   for (const Case& C : Cases) EXPECT_EQ(VarTypeAsText(C.Type), C.Name);

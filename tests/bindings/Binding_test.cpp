@@ -19,8 +19,12 @@ const TEntry cSample[] = {
     Routine<&Twice>("Twice", "function(V: Integer): Integer"),
     Class<TStringList>(),
     Routine<&Joined>("Joined", "function(const A: string; const B: string): string"),
-    Constant("cByte", 255), Constant("cWord", 256), Constant("cLong", 65536), Constant("cNegative", -1),
-    TypedConstant("cShort", -3, varShortInt), CurrencyConstant("cMoney", 12345),
+    Constant("cByte", 255),
+    Constant("cWord", 256),
+    Constant("cLong", 65536),
+    Constant("cNegative", -1),
+    TypedConstant("cShort", -3, varShortInt),
+    CurrencyConstant("cMoney", 12345),
     Routine<+[]() { return 1; }>("Twice", "function: Integer"),  // a second registration is refused
 };
 const TUnit cSampleUnit{"Sample", cSample};
@@ -61,7 +65,7 @@ TEST_F(Framework, ConstantsTakeThePackedTypeOfTheirValue) {
     TVarType Type;
     const char* Text;
   } Cases[] = {
-      {"cByte", varByte, "255"},   {"cWord", varWord, "256"},         {"cLong", varLongWord, "65536"},
+      {"cByte", varByte, "255"},       {"cWord", varWord, "256"},     {"cLong", varLongWord, "65536"},
       {"cNegative", varInteger, "-1"}, {"cShort", varShortInt, "-3"}, {"cMoney", varCurrency, "1.2345"},
       {"cText", varString, "t"},
   };
@@ -98,14 +102,15 @@ TEST_F(Framework, AGlobalNameFoundOnceGivesWayToAHostVariableOrComponentThatTake
   Runner->AddNamedItem("vcl", true, EmptyWrapperDispatch());
   Runner->AddNamedItem("@@@", true, Own.Get());
   Runner->AddNamedItem("Form", true, GetObjectDispatch(&Owner).Get());
-  ASSERT_TRUE(Runner->CompileScript("function Test; var I; begin\n"
-                                    "  for I := 1 to 3 do begin\n"
-                                    "    if I = 3 then AddShade;\n"
-                                    "    if I = 3 then Result := Result + Shade.Name else Result := Result + Shade;\n"
-                                    "    Expose\n"
-                                    "  end\n"
-                                    "end;\nbegin end.",
-                                    ""));
+  ASSERT_TRUE(
+      Runner->CompileScript("function Test; var I; begin\n"
+                            "  for I := 1 to 3 do begin\n"
+                            "    if I = 3 then AddShade;\n"
+                            "    if I = 3 then Result := Result + Shade.Name else Result := Result + Shade;\n"
+                            "    Expose\n"
+                            "  end\n"
+                            "end;\nbegin end.",
+                            ""));
   const WideString Name = Utf8ToWide("Test");
   DISPID ID = 0;
   Runner->GetIDsOfNames(GUID_NULL, &Name, 1, 0, &ID);
@@ -121,19 +126,23 @@ TEST_F(Framework, AGlobalNameFoundOnceGivesWayToAHostVariableOrComponentThatTake
 
 // A member found on one object serves every object of its class, and only of its class.
 TEST_F(Framework, AMemberNameMeansWhatEachObjectsClassMakesOfIt) {
-  EXPECT_EQ(Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
-                " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; Result := Result + IntToStr(O.Count) end end"),
-            "!Undeclared identifier: Count");
-  EXPECT_EQ(Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
-                " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; O.Clear end;"
-                " Result := IntToStr(A.Count) + IntToStr(B.Size) end"),
-            "00");
+  EXPECT_EQ(
+      Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
+          " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; Result := Result + IntToStr(O.Count) end "
+          "end"),
+      "!Undeclared identifier: Count");
+  EXPECT_EQ(
+      Run("var A, B, O, I; begin A := TStringList.Create; A.Add('x'); B := TMemoryStream.Create; B.Write('abc', 3);"
+          " for I := 1 to 4 do begin if I mod 2 = 1 then O := A else O := B; O.Clear end;"
+          " Result := IntToStr(A.Count) + IntToStr(B.Size) end"),
+      "00");
 }
 
 TEST_F(Framework, AnObjectAClassConstructorMadeGoesWithTheScriptsLastReference) {
   const TTypeEntry None[] = {TE<Integer>()};
-  RegisterNativeRoutine(TCounted::StaticClass(), "Create", "constructor", mkiConstructor, std::span(None, 0), 0,
-                        [](void*, std::span<Variant>, Variant& Result) { ScriptObjectToVariant(new TCounted, Result); });
+  RegisterNativeRoutine(
+      TCounted::StaticClass(), "Create", "constructor", mkiConstructor, std::span(None, 0), 0,
+      [](void*, std::span<Variant>, Variant& Result) { ScriptObjectToVariant(new TCounted, Result); });
   RegisterScriptClass(TCounted::StaticClass());
   EXPECT_EQ(Run("var A, B; begin A := TCounted.Create; B := A; A := nil; Result := B.ClassName end"), "TCounted");
   EXPECT_EQ(Run("begin TCounted.Create end"), "");

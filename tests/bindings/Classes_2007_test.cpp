@@ -153,9 +153,11 @@ TEST_F(Classes, InterfacesAreRegisteredWithTheirMethodsAndProperties) {
        " L.Insert(0, L.Items[1]); Result := IntToStr(L.Count) + IntToStr(L.IndexOf(M)) + IntToStr(L.GetCount) end",
        "303"},
       {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Count := 1; L.Put(0, M);"
-       " L.Exchange(0, 0); M.Count := 4; Result := IntToStr(L.First.Count) + IntToStr(L.Remove(M)) + IntToStr(L.Count) end",
+       " L.Exchange(0, 0); M.Count := 4; Result := IntToStr(L.First.Count) + IntToStr(L.Remove(M)) + IntToStr(L.Count) "
+       "end",
        "400"},
-      {"var L; begin L := TInterfaceList.Create; L.Count := 1; L.Items[0] := 5 end", "!An interface list holds interfaces"},
+      {"var L; begin L := TInterfaceList.Create; L.Count := 1; L.Items[0] := 5 end",
+       "!An interface list holds interfaces"},
       {"var L; begin L := TInterfaceList.Create; Result := L.Get(2) end", "!List index out of bounds (2)"},
       // the list's own members
       {"var L, M; begin L := TInterfaceList.Create; M := TInterfaceList.Create; L.Add(M); L.Add(L); L.Lock;"
@@ -250,11 +252,13 @@ TEST_F(Classes, ListsBitsAndThreads) {
       {"var A, B; begin A := TList.Create; B := TList.Create; B.Assign(A, laOr) end",
        "!Only copying a list (laCopy) is supported"},
       {"begin TList.Error('Bad item %d', 7) end", "!Bad item 7"},
-      {"var B; begin B := TBits.Create; B[0] := True; B.Bits[2] := True; Result := IntToStr(B.OpenBit) + IntToStr(B.Size) end",
+      {"var B; begin B := TBits.Create; B[0] := True; B.Bits[2] := True; Result := IntToStr(B.OpenBit) + "
+       "IntToStr(B.Size) end",
        "13"},
       {"begin TThread.Create(False) end", "!Scripts cannot start threads: a script runs on the thread that called it"},
       {"var T, S, L; begin T := TThreadList.Create; S := TStringList.Create; T.Add(S); T.Add(S); L := T.LockList;"
-       " Result := IntToStr(L.Count) + L[0].ClassName; T.UnlockList; T.Remove(S); Result := Result + IntToStr(T.LockList.Count);"
+       " Result := IntToStr(L.Count) + L[0].ClassName; T.UnlockList; T.Remove(S); Result := Result + "
+       "IntToStr(T.LockList.Count);"
        " T.UnlockList end",
        "1TStringList0"},
   };

@@ -148,11 +148,17 @@ TEST_F(HostProcs, OptionalArgumentsTakeTheirDefaultsAndOtherCountsFail) {
 TEST_F(HostProcs, ScriptReadsAndWritesThroughTheVirtualFileSystem) {
   test::TTempFolder Dir;
   const std::string Path = Dir.Path("note.txt");
-  EXPECT_EQ(Run("var S, Buf, N;\nbegin\n  S := TVFS_Stream.Create('" + Path + "', $FFFF);\n"
+  EXPECT_EQ(Run("var S, Buf, N;\nbegin\n  S := TVFS_Stream.Create('" + Path +
+                "', $FFFF);\n"
                 "  S.Write('hello vfs', 9);\n  S.Free;\n"
-                "  S := TVFS_Stream.Create('" + Path + "', fmOpenRead);\n  N := S.Read(Buf, 100);\n  S.Free;\n"
-                "  Result := Buf + ' ' + IntToStr(N) + ' ' + VFS_ExtractFileExt('" + Path + "') + ' ' + "
-                "BoolToStr(VFS_FileExists('" + Path + "'), True);\nend"),
+                "  S := TVFS_Stream.Create('" +
+                Path +
+                "', fmOpenRead);\n  N := S.Read(Buf, 100);\n  S.Free;\n"
+                "  Result := Buf + ' ' + IntToStr(N) + ' ' + VFS_ExtractFileExt('" +
+                Path +
+                "') + ' ' + "
+                "BoolToStr(VFS_FileExists('" +
+                Path + "'), True);\nend"),
             "hello vfs 9 .txt True");
   EXPECT_EQ(test::ReadFileText(Path), "hello vfs");
 }
@@ -162,7 +168,8 @@ TEST_F(HostProcs, FileVariablesReadAndWriteVirtualFiles) {
   test::TTempFolder Dir;
   const std::string Data = Dir.Path("data.bin"), Text = Dir.Path("notes.txt");
   // Records of one byte, written and read back through the host's streams.
-  EXPECT_EQ(Run("var F, Buf, N, Bound;\nbegin\n  Bound := VFS_AssignFile(F, '" + Data + "');\n  Rewrite(F, 1);\n"
+  EXPECT_EQ(Run("var F, Buf, N, Bound;\nbegin\n  Bound := VFS_AssignFile(F, '" + Data +
+                "');\n  Rewrite(F, 1);\n"
                 "  VFS_BlockWrite(F, 'hello vfs', 9, N);\n  VFS_CloseFile(F);\n  VFS_Reset(F);\n"
                 "  Result := BoolToStr(Bound, True) + ' ' + IntToStr(N) + ' ' + IntToStr(VFS_FileSize(F));\n"
                 "  VFS_BlockRead(F, Buf, 100, N);\n  Result := Result + ' ' + Buf + ' ' + IntToStr(N) + ' ' + "
@@ -170,17 +177,20 @@ TEST_F(HostProcs, FileVariablesReadAndWriteVirtualFiles) {
             "True 9 9 hello vfs 9 True 9");
   EXPECT_EQ(test::ReadFileText(Data), "hello vfs");
   // A text file bound by VFS_Assign, with the engine's own file routines.
-  EXPECT_EQ(Run("var T, S;\nbegin\n  VFS_Assign(T, '" + Text + "');\n  Rewrite(T);\n  Writeln(T, 'line one');\n"
-                "  CloseFile(T);\n  Append(T);\n  Writeln(T, 'line two');\n  CloseFile(T);\n  Reset(T);\n"
-                "  Readln(T, S);\n  Result := S;\n  Readln(T, S);\n  Result := Result + '|' + S;\n  CloseFile(T);\nend"),
-            "line one|line two");
+  EXPECT_EQ(
+      Run("var T, S;\nbegin\n  VFS_Assign(T, '" + Text +
+          "');\n  Rewrite(T);\n  Writeln(T, 'line one');\n"
+          "  CloseFile(T);\n  Append(T);\n  Writeln(T, 'line two');\n  CloseFile(T);\n  Reset(T);\n"
+          "  Readln(T, S);\n  Result := S;\n  Readln(T, S);\n  Result := Result + '|' + S;\n  CloseFile(T);\nend"),
+      "line one|line two");
   EXPECT_EQ(test::ReadFileText(Text), "line one\nline two\n");
   EXPECT_EQ(Calls(), (std::vector<std::string>{"StreamCreate data.bin 65535", "StreamCreate data.bin 2",
                                                "StreamCreate notes.txt 65535", "StreamCreate notes.txt 1",
                                                "StreamCreate notes.txt 0"}));
 
   // Lengths are checked; a value that is not a file variable is refused.
-  EXPECT_EQ(Run("var F, N;\nbegin\n  VFS_AssignFile(F, '" + Data + "');\n  Rewrite(F, 4);\n"
+  EXPECT_EQ(Run("var F, N;\nbegin\n  VFS_AssignFile(F, '" + Data +
+                "');\n  Rewrite(F, 4);\n"
                 "  VFS_BlockWrite(F, 'abc', 2, N);\nend"),
             "!VFS_BlockWrite: 2 records need 8 bytes, the buffer has 3");
   EXPECT_EQ(Run("var N;\nbegin\n  VFS_BlockRead(5, N, 1, N);\nend"), "!VFS_BlockRead needs a file variable");
@@ -202,8 +212,7 @@ TEST_F(HostProcs, RecordAdaptersAndBuffersOfTheClient) {
   EXPECT_EQ(Run("var P;\nbegin\n  P := StringOfChar(' ', 100);\n  GetPCharFromFile(P, 'x.txt', 'me');\n"
                 "  Result := P;\nend"),
             "text of x.txt");
-  EXPECT_EQ(Run("var P;\nbegin\n  P := 'abcd';\n  GetPCharFromFile(P, 'x.txt', 'me');\n  Result := P;\nend"),
-            "text");
+  EXPECT_EQ(Run("var P;\nbegin\n  P := 'abcd';\n  GetPCharFromFile(P, 'x.txt', 'me');\n  Result := P;\nend"), "text");
   // The update source cannot be set from scripts.
   EXPECT_FALSE(IsRegisteredRoutine("ClientAPI_SetUpdatesInfo"));
 }

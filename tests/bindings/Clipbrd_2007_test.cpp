@@ -29,7 +29,8 @@ TEST_F(Clipbrd, ScriptsPutTextAndComponentsOnTheClipboard) {
       {"var S; begin Clipboard.SetTextBuf('abcdef'); Result := IntToStr(Clipboard.GetTextBuf(S, 4)) + S end", "3abc"},
       {"var C, O, N; begin C := TComponent.Create(nil); C.Tag := 9; Clipboard.SetComponent(C);"
        " O := TComponent.Create(nil); N := Clipboard.GetComponent(O, nil);"
-       " Result := IntToStr(N.Tag) + IntToStr(O.ComponentCount) + BoolToStr(Clipboard.HasFormat(CF_COMPONENT), True) end",
+       " Result := IntToStr(N.Tag) + IntToStr(O.ComponentCount) + BoolToStr(Clipboard.HasFormat(CF_COMPONENT), True) "
+       "end",
        "91True"},
       {"begin Clipboard.Clear; Result := IntToStr(Clipboard.FormatCount) + IntToStr(Clipboard.Formats[0]) end", "00"},
       {"begin CF_COMPONENT := 65536 + 77; Result := CF_COMPONENT end", "77"},

@@ -211,7 +211,8 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
 TEST_F(CommonControls, CalendarsPickersHotKeysAndScrollers) {
   const test::TScriptCase Cases[] = {
       {"var P; begin P := TDateTimePicker.Create(Obj('')); P.Parent := Obj(''); P.DateTime := EncodeDate(2024, 5, 6)"
-       " + 0.5; P.Kind := dtkTime; Result := FormatDateTime('yyyy-mm-dd hh', P.Date + P.Time) + IntToStr(Ord(P.DroppedDown))"
+       " + 0.5; P.Kind := dtkTime; Result := FormatDateTime('yyyy-mm-dd hh', P.Date + P.Time) + "
+       "IntToStr(Ord(P.DroppedDown))"
        " end",
        "2024-05-06 120"},
       {"var C; begin C := TMonthCalendar.Create(Obj('')); C.MinDate := EncodeDate(2024, 1, 1);"

@@ -50,7 +50,8 @@ TEST_F(DateUtils, ScriptsCallTheRoutines) {
       {"FormatDateTime('yyyy-mm-dd', EncodeDateDay(2024, 366))", "2024-12-31"},
       {"EncodeDateDay(2023, 366)", "!(2023, 366) is not a valid DateDay pair"},
       {"FormatDateTime('yyyy-mm-dd', EncodeDayOfWeekInMonth(2024, 11, 4, 4))", "2024-11-28"},
-      {"FormatDateTime('yyyy-mm-dd hh:nn', RecodeHour(EncodeDateTime(2024, 5, 6, 7, 8, 0, 0), 20))", "2024-05-06 20:08"},
+      {"FormatDateTime('yyyy-mm-dd hh:nn', RecodeHour(EncodeDateTime(2024, 5, 6, 7, 8, 0, 0), 20))",
+       "2024-05-06 20:08"},
       {"RecodeDay(EncodeDate(2023, 2, 1), 30)", "!'2023/2/30 0:0:0.0' is not a valid date and time"},
       {"EncodeDateTime(2023, 2, 29, 0, 0, 0, 0)", "!'2023/2/29 0:0:0.0' is not a valid date and time"},
       {"CompareDateTime(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2)) + 10 * CompareTime(0.5, 0.25)", "9"},
@@ -75,8 +76,9 @@ TEST_F(DateUtils, DecodingFillsTheOutParameters) {
   EXPECT_EQ(Run("var Y, M, W, D; begin DecodeDateMonthWeek(EncodeDate(2024, 3, 31), Y, M, W, D);"
                 " Result := Format('%d %d %d %d', [Y, M, W, D]) end"),
             "2024 3 4 7");  // the week of its Thursday, the 28th
-  EXPECT_EQ(Run("var V; begin if TryEncodeDateMonthWeek(2024, 3, 4, 7, V) then Result := FormatDateTime('mm-dd', V) end"),
-            "03-31");
+  EXPECT_EQ(
+      Run("var V; begin if TryEncodeDateMonthWeek(2024, 3, 4, 7, V) then Result := FormatDateTime('mm-dd', V) end"),
+      "03-31");
   EXPECT_EQ(Run("var V; begin Result := TryEncodeDateMonthWeek(2024, 3, 5, 1, V) end"), "False");  // April's week
   EXPECT_EQ(Run("var V; begin Result := TryEncodeDateTime(2024, 1, 1, 25, 0, 0, 0, V) end"), "False");
 }

@@ -26,15 +26,19 @@ TEST_F(IniFiles, ScriptsReadAndWriteIniFiles) {
   const std::string Path = ::testing::TempDir() + "bindings_ini_test.ini";
   std::remove(Path.c_str());
   const std::string Open = "TIniFile.Create('" + Path + "')";
-  EXPECT_EQ(Run("var F; begin F := " + Open + "; F.WriteString('Main', 'Name', 'quill'); F.WriteInteger('Main', 'Size', 12);"
+  EXPECT_EQ(Run("var F; begin F := " + Open +
+                "; F.WriteString('Main', 'Name', 'quill'); F.WriteInteger('Main', 'Size', 12);"
                 " F.WriteBool('Flags', 'On', True); F.WriteFloat('Main', 'Ratio', 0.5); F.Free end"),
             "");
-  EXPECT_EQ(Run("var F, L; begin F := " + Open + "; L := TStringList.Create; F.ReadSections(L);"
-                " Result := F.ReadString('Main', 'Name', '?') + ' ' + IntToStr(F.ReadInteger('Main', 'Size', 0)) + ' ' +"
-                " BoolToStr(F.ReadBool('Flags', 'On', False), True) + ' ' + FloatToStr(F.ReadFloat('Main', 'Ratio', 0)) +"
-                " ' ' + L.CommaText + ' ' + F.ReadString('Main', 'Missing', 'dflt') end"),
-            "quill 12 True 0.5 Main,Flags dflt");
-  EXPECT_EQ(Run("var F; begin F := TMemIniFile.Create('" + Path + "'); F.DeleteKey('Main', 'Size'); F.EraseSection('Flags');"
+  EXPECT_EQ(
+      Run("var F, L; begin F := " + Open +
+          "; L := TStringList.Create; F.ReadSections(L);"
+          " Result := F.ReadString('Main', 'Name', '?') + ' ' + IntToStr(F.ReadInteger('Main', 'Size', 0)) + ' ' +"
+          " BoolToStr(F.ReadBool('Flags', 'On', False), True) + ' ' + FloatToStr(F.ReadFloat('Main', 'Ratio', 0)) +"
+          " ' ' + L.CommaText + ' ' + F.ReadString('Main', 'Missing', 'dflt') end"),
+      "quill 12 True 0.5 Main,Flags dflt");
+  EXPECT_EQ(Run("var F; begin F := TMemIniFile.Create('" + Path +
+                "'); F.DeleteKey('Main', 'Size'); F.EraseSection('Flags');"
                 " F.UpdateFile; Result := BoolToStr(F.ValueExists('Main', 'Size'), True) + ' ' +"
                 " BoolToStr(F.SectionExists('Flags'), True) + ' ' + ExtractFileName(F.FileName) end"),
             "False False bindings_ini_test.ini");

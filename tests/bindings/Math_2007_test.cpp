@@ -28,7 +28,8 @@ TEST_F(Maths, TheUnitsTotals) {
   const struct {
     const char* Name;
     TVarType Type;
-  } Types[] = {{"NegativeValue", varShortInt}, {"ZeroValue", varByte}, {"MinExtended", varDouble}, {"exPrecision", varByte}};
+  } Types[] = {
+      {"NegativeValue", varShortInt}, {"ZeroValue", varByte}, {"MinExtended", varDouble}, {"exPrecision", varByte}};
   for (const auto& C : Types) {
     Variant V;
     GetRegisteredConstantValue(C.Name, V);
@@ -83,8 +84,9 @@ TEST_F(Maths, VarParametersAndDefaultsByArgumentCount) {
   EXPECT_EQ(Run("var S, C; begin SinCos(0, S, C); Result := FloatToStr(S) + FloatToStr(C) end"), "01");
   EXPECT_EQ(Run("var R, M; begin DivMod(17, 5, R, M); Result := R * 10 + M end"), "32");
   EXPECT_EQ(Run("var M, E; begin Frexp(8, M, E); Result := FloatToStr(M) + ' ' + IntToStr(E) end"), "0.5 4");
-  EXPECT_EQ(Run("var M, S; begin MeanAndStdDev([1, 3], M, S); Result := FloatToStr(M) + ' ' + FormatFloat('0.000', S) end"),
-            "2 1.414");
+  EXPECT_EQ(
+      Run("var M, S; begin MeanAndStdDev([1, 3], M, S); Result := FloatToStr(M) + ' ' + FormatFloat('0.000', S) end"),
+      "2 1.414");
   EXPECT_EQ(Run("var A, B, C, D, S, K; begin MomentSkewKurtosis([1, 2, 3], A, B, C, D, S, K);"
                 " Result := FormatFloat('0.###', B) + ' ' + FloatToStr(S) + ' ' + FloatToStr(K) end"),
             "0.667 0 1.5");

@@ -157,9 +157,10 @@ TEST_F(RT_ClientServer_Script, MessagesAndPreviewRectanglesCrossAsRecordWrappers
   SharedPreview = &Image;
   const bind::TEntry Entries[] = {bind::Routine<&PreviewImage>("PreviewImage", "function: IPreviewImage")};
   bind::RegisterUnit({"PreviewTest", Entries});
-  EXPECT_EQ(Run("var R;\nbegin\n  R := TRect;\n  R.Left := 3;\n  R.Bottom := 8;\n"
-                "  PreviewImage.DrawLargeImageProportional(17, R);\n  PreviewImage.DrawLargeImageProportional(1, nil);\nend"),
-            "");
+  EXPECT_EQ(
+      Run("var R;\nbegin\n  R := TRect;\n  R.Left := 3;\n  R.Bottom := 8;\n"
+          "  PreviewImage.DrawLargeImageProportional(17, R);\n  PreviewImage.DrawLargeImageProportional(1, nil);\nend"),
+      "");
   EXPECT_EQ(Drawn, (std::vector<std::string>{"17:3,8"}));
 }
 

@@ -97,7 +97,8 @@ TEST_F(DebuggerScript, GlobalRoutinesOfNoOtherUnit) {
   ASSERT_NE(Add, nullptr);
   EXPECT_EQ(Add->Slot, 3);
   EXPECT_TRUE(IsRegisteredClassName("TServerExternalFormComponent"));
-  EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  Result := Obj2Int(L) = Obj2Int(L);\n  L.Free;\nend"), "True");
+  EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  Result := Obj2Int(L) = Obj2Int(L);\n  L.Free;\nend"),
+            "True");
   EXPECT_EQ(Run("var L;\nbegin\n  L := TStringList.Create;\n  FindFiles('" + Dir.Path() +
                 "', '*.txt', faArchive, False, L);\n  Result := IntToStr(L.Count);\n  L.Free;\nend"),
             "2");

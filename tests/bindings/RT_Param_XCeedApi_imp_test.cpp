@@ -13,8 +13,8 @@ namespace qw {
 
 namespace {
 
-using test::HostBindingTest;
 using bind::TKind;
+using test::HostBindingTest;
 
 TEST(ParamZipFileUtil_imp, TablesHaveTheRoutinesClassesRecordsAndConstants) {
   struct TCase {
@@ -83,10 +83,12 @@ TEST_F(ParamsAndArchives, ScriptsListAndExtractArchivesInsideTheTargetFolder) {
   const std::string Target = Dir.Path("out");
   std::filesystem::create_directory(Target);
   EXPECT_EQ(Run("var L, S, I;\nbegin\n  L := TStringList.Create;\n"
-                "  if ListFilesFromArchive('" + Archive + "', L) then\n"
+                "  if ListFilesFromArchive('" +
+                Archive +
+                "', L) then\n"
                 "    for I := 0 to L.Count - 1 do S := S + L[I] + ';';\n  L.Free;\n"
-                "  Result := S + BoolToStr(ExtractFilesFromArchiveUsingPassword('" + Archive + "', '" + Target +
-                "', '*', '', True), True);\nend"),
+                "  Result := S + BoolToStr(ExtractFilesFromArchiveUsingPassword('" +
+                Archive + "', '" + Target + "', '*', '', True), True);\nend"),
             "a.txt;sub/b.txt;True");
   EXPECT_EQ(test::ReadFileText(Dir.Path("out/a.txt")), "payload");
   EXPECT_EQ(test::ReadFileText(Dir.Path("out/sub/b.txt")), "payload");
@@ -115,10 +117,11 @@ TEST_F(ParamsAndArchives, StatusRecordsStartZeroAndTheirPackedFieldsStayApart) {
                 "IntToStr(L.nCompressionRatio) + ' ' + IntToStr(L.xAttributes) + ' ' + BoolToStr(L.bEncrypted, True) + "
                 "' ' + IntToStr(L.xMethod) + ' ' + IntToStr(L.lDiskNumber);\nend"),
             "0 -1 44 0 True 0 0");
-  EXPECT_EQ(Run("var G;\nbegin\n  G := TGlobalStatusRec;\n  G.nFilesPercent := -5;\n  G.lBytesTotal := 70000;\n"
-                "  Result := IntToStr(G.lFilesSkipped) + ' ' + IntToStr(G.nFilesPercent) + ' ' + IntToStr(G.lBytesTotal) + "
-                "' ' + IntToStr(G.lBytesProcessed);\nend"),
-            "0 -5 70000 0");
+  EXPECT_EQ(
+      Run("var G;\nbegin\n  G := TGlobalStatusRec;\n  G.nFilesPercent := -5;\n  G.lBytesTotal := 70000;\n"
+          "  Result := IntToStr(G.lFilesSkipped) + ' ' + IntToStr(G.nFilesPercent) + ' ' + IntToStr(G.lBytesTotal) + "
+          "' ' + IntToStr(G.lBytesProcessed);\nend"),
+      "0 -5 70000 0");
 }
 
 TEST_F(ParamsAndArchives, FileNamesAndSearches) {
@@ -137,7 +140,8 @@ TEST_F(ParamsAndArchives, FileNamesAndSearches) {
 TEST_F(ParamsAndArchives, TheArchiveClassWritesItsSettingsAndListsItsEntries) {
   test::TTempFolder Dir;
   const std::string Archive = test::WriteZipArchive(Dir.Path("in.zip"), {"one.txt", "two.txt"});
-  EXPECT_EQ(Run("var Z, Code;\nbegin\n  Z := TXCeedZip.Create('" + Archive + "');\n  Z.PreservePaths := True;\n"
+  EXPECT_EQ(Run("var Z, Code;\nbegin\n  Z := TXCeedZip.Create('" + Archive +
+                "');\n  Z.PreservePaths := True;\n"
                 "  Code := Z.List;\n  Result := IntToStr(Code) + ' ' + IntToStr(Z.ListResults.Count);\n  Z.Free;\nend"),
             "0 2");
 }

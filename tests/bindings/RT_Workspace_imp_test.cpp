@@ -17,22 +17,78 @@ using test::HostBindingTest;
 
 // The interfaces scripts reach, with the number of their own methods each registers.
 const std::pair<const char*, size_t> cInterfaceMethods[] = {
-    {"IAbstractVHDLProject", 7}, {"IBlanket", 6}, {"IBoardProject", 2}, {"IBus", 17}, {"IChangeManager", 4},
-    {"IComponent", 10}, {"IComponentImplementation", 22}, {"IComponentMappings", 7}, {"IComponentVariation", 14},
-    {"IConfiguration", 7}, {"IConstraint", 2}, {"IConstraintGroup", 4}, {"ICoreProject", 2},
-    {"ICustomClipboardFormat", 1}, {"IDataBaseLibCommands", 10}, {"IDatabaseLibDocument", 40},
-    {"IDeviceSheetFolder", 2}, {"IDMObject", 33}, {"IDocument", 78}, {"IDocumentStructure", 8}, {"IECO", 7},
-    {"IEmbeddedProject", 10}, {"IExternalParameter", 4}, {"IFPGAProject", 3}, {"IFreeDocumentsProject", 1},
-    {"IHarnessDefinition", 4}, {"IHarnessDefinitionList", 7}, {"IInstalledConstraintFiles", 5}, {"IInstance", 6},
-    {"ILine", 5}, {"IMessageItem", 14}, {"IMessagesManager", 9}, {"INavigationHistory", 4}, {"INet", 53},
-    {"INetItem", 47}, {"IObjectClass", 3}, {"IOptionsStorage", 10}, {"IOutputer", 12}, {"IOutputJob", 3},
-    {"IOutputMedium", 3}, {"IParameter", 11}, {"IParameterVariation", 4}, {"IPart", 52}, {"IPartProperties", 11},
-    {"IProject", 87}, {"IProjectProperties", 21}, {"IProjectVariant", 11}, {"IReleaseManager", 3}, {"IRoom", 7},
-    {"IRule", 20}, {"ISearchPath", 4}, {"ISheetSymbol", 9}, {"ISignal", 24}, {"ISignalHarnessProject", 1},
-    {"ISignalLink", 16}, {"ISignalManager", 10}, {"ISignalNode", 21}, {"IStrings", 3}, {"ISubNet", 21},
-    {"ISVNDatabaseLibDocument", 1}, {"ISymbolGenerator", 4}, {"ITextFrame", 1}, {"IToDoManager", 5},
-    {"IVariantOption", 37}, {"IVHDLEntity", 1}, {"IViolation", 8}, {"IWebDAVPublisher", 7}, {"IWorkspace", 45},
-    {"IWorkspacePreferences", 15}, {"IWrapper", 2}, {"IWSM_OutputJobDocument", 12}, {"IWSM_ServerInterface", 2},
+    {"IAbstractVHDLProject", 7},
+    {"IBlanket", 6},
+    {"IBoardProject", 2},
+    {"IBus", 17},
+    {"IChangeManager", 4},
+    {"IComponent", 10},
+    {"IComponentImplementation", 22},
+    {"IComponentMappings", 7},
+    {"IComponentVariation", 14},
+    {"IConfiguration", 7},
+    {"IConstraint", 2},
+    {"IConstraintGroup", 4},
+    {"ICoreProject", 2},
+    {"ICustomClipboardFormat", 1},
+    {"IDataBaseLibCommands", 10},
+    {"IDatabaseLibDocument", 40},
+    {"IDeviceSheetFolder", 2},
+    {"IDMObject", 33},
+    {"IDocument", 78},
+    {"IDocumentStructure", 8},
+    {"IECO", 7},
+    {"IEmbeddedProject", 10},
+    {"IExternalParameter", 4},
+    {"IFPGAProject", 3},
+    {"IFreeDocumentsProject", 1},
+    {"IHarnessDefinition", 4},
+    {"IHarnessDefinitionList", 7},
+    {"IInstalledConstraintFiles", 5},
+    {"IInstance", 6},
+    {"ILine", 5},
+    {"IMessageItem", 14},
+    {"IMessagesManager", 9},
+    {"INavigationHistory", 4},
+    {"INet", 53},
+    {"INetItem", 47},
+    {"IObjectClass", 3},
+    {"IOptionsStorage", 10},
+    {"IOutputer", 12},
+    {"IOutputJob", 3},
+    {"IOutputMedium", 3},
+    {"IParameter", 11},
+    {"IParameterVariation", 4},
+    {"IPart", 52},
+    {"IPartProperties", 11},
+    {"IProject", 87},
+    {"IProjectProperties", 21},
+    {"IProjectVariant", 11},
+    {"IReleaseManager", 3},
+    {"IRoom", 7},
+    {"IRule", 20},
+    {"ISearchPath", 4},
+    {"ISheetSymbol", 9},
+    {"ISignal", 24},
+    {"ISignalHarnessProject", 1},
+    {"ISignalLink", 16},
+    {"ISignalManager", 10},
+    {"ISignalNode", 21},
+    {"IStrings", 3},
+    {"ISubNet", 21},
+    {"ISVNDatabaseLibDocument", 1},
+    {"ISymbolGenerator", 4},
+    {"ITextFrame", 1},
+    {"IToDoManager", 5},
+    {"IVariantOption", 37},
+    {"IVHDLEntity", 1},
+    {"IViolation", 8},
+    {"IWebDAVPublisher", 7},
+    {"IWorkspace", 45},
+    {"IWorkspacePreferences", 15},
+    {"IWrapper", 2},
+    {"IWSM_OutputJobDocument", 12},
+    {"IWSM_ServerInterface", 2},
 };
 
 TEST(RT_Workspace_imp, GeneratedTableHasTheInterfacesMethodsPropertiesAndConstants) {
@@ -73,12 +129,18 @@ TEST_F(RT_Workspace_Script, MethodsSitAtTheirSlotsAndLeftOutOnesAreUnreachable) 
   };
   // IInterface has 3 slots, IDMObject 33 more: IWorkspace's own start at 36.
   const TCase Cases[] = {
-      {"IDMObject", "DM_ObjectAdress", 3},       {"IDMObject", "DM_CalculateParameterValue", 35},
-      {"IWorkspace", "DM_WorkspaceFullPath", 36}, {"IWorkspace", "DM_AddDocumentToActiveProject", 55},
-      {"IWorkspace", "DM_AddOutputLine", -1},     {"IWorkspace", "DM_GetOutputLine", 57},
-      {"IWorkspace", "DM_GetOutputCharCount", 81}, {"IMessagesManager", "AddMessage", -1},
-      {"IMessagesManager", "AddMessageParametric", 4}, {"IMessagesManager", "Messages", 12},
-      {"IStrings", "GetItem", 4},                 {"IOutputer", "DM_Generate_OutputFiles", 40},
+      {"IDMObject", "DM_ObjectAdress", 3},
+      {"IDMObject", "DM_CalculateParameterValue", 35},
+      {"IWorkspace", "DM_WorkspaceFullPath", 36},
+      {"IWorkspace", "DM_AddDocumentToActiveProject", 55},
+      {"IWorkspace", "DM_AddOutputLine", -1},
+      {"IWorkspace", "DM_GetOutputLine", 57},
+      {"IWorkspace", "DM_GetOutputCharCount", 81},
+      {"IMessagesManager", "AddMessage", -1},
+      {"IMessagesManager", "AddMessageParametric", 4},
+      {"IMessagesManager", "Messages", 12},
+      {"IStrings", "GetItem", 4},
+      {"IOutputer", "DM_Generate_OutputFiles", 40},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Interface) + "." + C.Method);
@@ -134,11 +196,11 @@ TEST_F(RT_Workspace_Script, ViolationRecordsAreNewWrappersOfTheTable) {
                 "  Result := IntToStr(A.DefaultLevel) + A.Description + '/' + IntToStr(B.DefaultLevel) + "
                 "IntToStr(B.Group) + B.Description + '.';\nend"),
             "3x/00.");
-  const std::string Same = Run(
-      "var R;\nbegin\n  R := GetViolationTypeInformation(eError_DuplicateNets);\n"
-      "  Result := (R.DefaultLevel = GetViolationTypeDefaultLevel(eError_DuplicateNets)) and "
-      "(R.Group = GetViolationTypeGroup(eError_DuplicateNets)) and "
-      "(R.Description = GetViolationTypeDescription(eError_DuplicateNets)) and (R.Description <> '');\nend");
+  const std::string Same =
+      Run("var R;\nbegin\n  R := GetViolationTypeInformation(eError_DuplicateNets);\n"
+          "  Result := (R.DefaultLevel = GetViolationTypeDefaultLevel(eError_DuplicateNets)) and "
+          "(R.Group = GetViolationTypeGroup(eError_DuplicateNets)) and "
+          "(R.Description = GetViolationTypeDescription(eError_DuplicateNets)) and (R.Description <> '');\nend");
   EXPECT_EQ(Same, "True");
   EXPECT_EQ(Run("var R;\nbegin\n  R := GetViolationTypeInformation(500);\n"
                 "  Result := IntToStr(R.getDefaultLevel) + ' ' + IntToStr(R.Group) + ' ' + R.Description;\nend"),
@@ -185,16 +247,16 @@ TEST_F(RT_Workspace_Script, ScriptWalksTheWorkspaceItsProjectsDocumentsAndParame
   Host.Workspace.Results.DM_ProjectCount = 1;
   Host.Workspace.Results.DM_Projects = &Project;
 
-  const std::string Walk = Run(
-      "var W, P, D, Par, I, J, K, S;\nbegin\n"
-      "  W := GetWorkspace;\n  S := W.DM_WorkspaceFileName;\n"
-      "  for I := 0 to W.DM_ProjectCount - 1 do\n  begin\n"
-      "    P := W.DM_Projects(I);\n    S := S + ' ' + P.DM_ProjectFileName + ':';\n"
-      "    for J := 0 to P.DM_LogicalDocumentCount - 1 do\n    begin\n"
-      "      D := P.DM_LogicalDocuments(J);\n      S := S + ' ' + D.DM_FileName;\n"
-      "      for K := 0 to D.DM_ParameterCount - 1 do\n      begin\n"
-      "        Par := D.DM_Parameters(K);\n        S := S + ' ' + Par.DM_Name + '=' + Par.DM_Value;\n"
-      "      end;\n    end;\n  end;\n  Result := S;\nend");
+  const std::string Walk =
+      Run("var W, P, D, Par, I, J, K, S;\nbegin\n"
+          "  W := GetWorkspace;\n  S := W.DM_WorkspaceFileName;\n"
+          "  for I := 0 to W.DM_ProjectCount - 1 do\n  begin\n"
+          "    P := W.DM_Projects(I);\n    S := S + ' ' + P.DM_ProjectFileName + ':';\n"
+          "    for J := 0 to P.DM_LogicalDocumentCount - 1 do\n    begin\n"
+          "      D := P.DM_LogicalDocuments(J);\n      S := S + ' ' + D.DM_FileName;\n"
+          "      for K := 0 to D.DM_ParameterCount - 1 do\n      begin\n"
+          "        Par := D.DM_Parameters(K);\n        S := S + ' ' + Par.DM_Name + '=' + Par.DM_Value;\n"
+          "      end;\n    end;\n  end;\n  Result := S;\nend");
   EXPECT_EQ(Walk, "Work.DsnWrk Demo.PrjPcb: Main.SchDoc Author=Ada Revision=B Board.PcbDoc");
   EXPECT_EQ(Project.FakeJournal().Last(), "DM_LogicalDocuments(1)");
 

@@ -15,57 +15,278 @@ using namespace bind;
 
 // The unit's global routines, in the order scripts and code insight get them.
 const char* const cCatalogue[] = {
-    "CheckWin32Version", "GetFileVersion", "Languages", "NewStr", "DisposeStr", "AssignStr", "AppendStr",
-    "UpperCase", "LowerCase", "CompareStr", "SameStr", "CompareMem", "CompareText", "SameText",
-    "AnsiUpperCase", "AnsiLowerCase", "AnsiCompareStr", "AnsiSameStr", "AnsiCompareText", "AnsiSameText",
-    "AnsiStrComp", "AnsiStrIComp", "AnsiStrLComp", "AnsiStrLIComp", "AnsiStrLower", "AnsiStrUpper",
-    "AnsiLastChar", "AnsiStrLastChar", "WideUpperCase", "WideLowerCase", "WideCompareStr", "WideSameStr",
-    "WideCompareText", "WideSameText", "Trim", "TrimLeft", "TrimRight", "QuotedStr", "AnsiQuotedStr",
-    "AnsiExtractQuotedStr", "AnsiDequotedStr", "AdjustLineBreaks", "IsValidIdent", "IntToStr", "IntToHex",
-    "StrToInt", "StrToIntDef", "TryStrToInt", "StrToBool", "StrToBoolDef", "TryStrToBool", "BoolToStr",
-    "LoadStr", "FmtLoadStr", "FileOpen", "FileCreate", "FileRead", "FileWrite", "FileSeek", "FileClose",
-    "FileAge", "FileExists", "DirectoryExists", "ForceDirectories", "FindFirst", "FindNext", "FindClose",
-    "FileGetDate", "FileSetDate", "FileGetAttr", "FileSetAttr", "FileIsReadOnly", "FileSetReadOnly",
-    "DeleteFile", "RenameFile", "IsAssembly", "ChangeFileExt", "ChangeFilePath", "ExtractFilePath",
-    "ExtractFileDir", "ExtractFileDrive", "ExtractFileName", "ExtractFileExt", "ExpandFileName",
-    "ExpandFileNameCase", "ExpandUNCFileName", "ExtractRelativePath", "ExtractShortPathName", "FileSearch",
-    "FileDateToDateTime", "DateTimeToFileDate", "GetCurrentDir", "SetCurrentDir", "CreateDir", "RemoveDir",
-    "StrLen", "StrEnd", "StrMove", "StrCopy", "StrECopy", "StrLCopy", "StrPCopy", "StrPLCopy", "StrCat",
-    "StrLCat", "StrComp", "StrIComp", "StrLComp", "StrLIComp", "StrScan", "StrRScan", "StrPos", "StrUpper",
-    "StrLower", "StrPas", "StrAlloc", "StrBufSize", "StrNew", "StrDispose", "Format", "FmtStr", "StrFmt",
-    "StrLFmt", "FormatBuf", "WideFormat", "WideFmtStr", "WideFormatBuf", "FloatToStr", "CurrToStr",
-    "FloatToCurr", "TryFloatToCurr", "FloatToStrF", "CurrToStrF", "FloatToText", "FormatFloat", "FormatCurr",
-    "FloatToTextFmt", "StrToFloat", "StrToFloatDef", "TryStrToFloat", "StrToCurr", "StrToCurrDef",
-    "TryStrToCurr", "TextToFloat", "FloatToDecimal", "DateTimeToTimeStamp", "TimeStampToDateTime",
-    "MSecsToTimeStamp", "TimeStampToMSecs", "EncodeDate", "EncodeTime", "TryEncodeDate", "TryEncodeTime",
-    "DecodeDate", "DecodeDateFully", "DecodeTime", "DateTimeToSystemTime", "SystemTimeToDateTime",
-    "DayOfWeek", "Date", "Time", "GetTime", "Now", "CurrentYear", "IncMonth", "ReplaceTime", "ReplaceDate",
-    "IsLeapYear", "DateToStr", "TimeToStr", "DateTimeToStr", "StrToDate", "StrToDateDef", "TryStrToDate",
-    "StrToTime", "StrToTimeDef", "TryStrToTime", "StrToDateTime", "StrToDateTimeDef", "TryStrToDateTime",
-    "FormatDateTime", "DateTimeToString", "FloatToDateTime", "TryFloatToDateTime", "SysErrorMessage",
-    "GetLocaleStr", "GetLocaleChar", "GetFormatSettings", "GetLocaleFormatSettings", "Sleep",
-    "GetModuleName", "ExceptionErrorMessage", "ShowException", "Abort", "OutOfMemoryError", "Beep",
-    "ByteType", "StrByteType", "ByteToCharLen", "CharToByteLen", "ByteToCharIndex", "CharToByteIndex",
-    "StrCharLength", "StrNextChar", "CharLength", "NextCharIndex", "IsPathDelimiter", "IsDelimiter",
-    "IncludeTrailingPathDelimiter", "IncludeTrailingBackslash", "ExcludeTrailingPathDelimiter",
-    "ExcludeTrailingBackslash", "LastDelimiter", "AnsiCompareFileName", "SameFileName",
-    "AnsiLowerCaseFileName", "AnsiUpperCaseFileName", "AnsiPos", "AnsiStrPos", "AnsiStrRScan", "AnsiStrScan",
-    "StringReplace", "WrapText", "FindCmdLineSwitch", "FreeAndNil", "Supports", "CreateGUID", "StringToGUID",
-    "GUIDToString", "IsEqualGUID", "LoadPackage", "UnloadPackage", "GetPackageDescription",
-    "InitializePackage", "FinalizePackage", "RaiseLastOSError", "RaiseLastWin32Error", "Win32Check",
-    "CallTerminateProcs", "SafeLoadLibrary",
+    "CheckWin32Version",
+    "GetFileVersion",
+    "Languages",
+    "NewStr",
+    "DisposeStr",
+    "AssignStr",
+    "AppendStr",
+    "UpperCase",
+    "LowerCase",
+    "CompareStr",
+    "SameStr",
+    "CompareMem",
+    "CompareText",
+    "SameText",
+    "AnsiUpperCase",
+    "AnsiLowerCase",
+    "AnsiCompareStr",
+    "AnsiSameStr",
+    "AnsiCompareText",
+    "AnsiSameText",
+    "AnsiStrComp",
+    "AnsiStrIComp",
+    "AnsiStrLComp",
+    "AnsiStrLIComp",
+    "AnsiStrLower",
+    "AnsiStrUpper",
+    "AnsiLastChar",
+    "AnsiStrLastChar",
+    "WideUpperCase",
+    "WideLowerCase",
+    "WideCompareStr",
+    "WideSameStr",
+    "WideCompareText",
+    "WideSameText",
+    "Trim",
+    "TrimLeft",
+    "TrimRight",
+    "QuotedStr",
+    "AnsiQuotedStr",
+    "AnsiExtractQuotedStr",
+    "AnsiDequotedStr",
+    "AdjustLineBreaks",
+    "IsValidIdent",
+    "IntToStr",
+    "IntToHex",
+    "StrToInt",
+    "StrToIntDef",
+    "TryStrToInt",
+    "StrToBool",
+    "StrToBoolDef",
+    "TryStrToBool",
+    "BoolToStr",
+    "LoadStr",
+    "FmtLoadStr",
+    "FileOpen",
+    "FileCreate",
+    "FileRead",
+    "FileWrite",
+    "FileSeek",
+    "FileClose",
+    "FileAge",
+    "FileExists",
+    "DirectoryExists",
+    "ForceDirectories",
+    "FindFirst",
+    "FindNext",
+    "FindClose",
+    "FileGetDate",
+    "FileSetDate",
+    "FileGetAttr",
+    "FileSetAttr",
+    "FileIsReadOnly",
+    "FileSetReadOnly",
+    "DeleteFile",
+    "RenameFile",
+    "IsAssembly",
+    "ChangeFileExt",
+    "ChangeFilePath",
+    "ExtractFilePath",
+    "ExtractFileDir",
+    "ExtractFileDrive",
+    "ExtractFileName",
+    "ExtractFileExt",
+    "ExpandFileName",
+    "ExpandFileNameCase",
+    "ExpandUNCFileName",
+    "ExtractRelativePath",
+    "ExtractShortPathName",
+    "FileSearch",
+    "FileDateToDateTime",
+    "DateTimeToFileDate",
+    "GetCurrentDir",
+    "SetCurrentDir",
+    "CreateDir",
+    "RemoveDir",
+    "StrLen",
+    "StrEnd",
+    "StrMove",
+    "StrCopy",
+    "StrECopy",
+    "StrLCopy",
+    "StrPCopy",
+    "StrPLCopy",
+    "StrCat",
+    "StrLCat",
+    "StrComp",
+    "StrIComp",
+    "StrLComp",
+    "StrLIComp",
+    "StrScan",
+    "StrRScan",
+    "StrPos",
+    "StrUpper",
+    "StrLower",
+    "StrPas",
+    "StrAlloc",
+    "StrBufSize",
+    "StrNew",
+    "StrDispose",
+    "Format",
+    "FmtStr",
+    "StrFmt",
+    "StrLFmt",
+    "FormatBuf",
+    "WideFormat",
+    "WideFmtStr",
+    "WideFormatBuf",
+    "FloatToStr",
+    "CurrToStr",
+    "FloatToCurr",
+    "TryFloatToCurr",
+    "FloatToStrF",
+    "CurrToStrF",
+    "FloatToText",
+    "FormatFloat",
+    "FormatCurr",
+    "FloatToTextFmt",
+    "StrToFloat",
+    "StrToFloatDef",
+    "TryStrToFloat",
+    "StrToCurr",
+    "StrToCurrDef",
+    "TryStrToCurr",
+    "TextToFloat",
+    "FloatToDecimal",
+    "DateTimeToTimeStamp",
+    "TimeStampToDateTime",
+    "MSecsToTimeStamp",
+    "TimeStampToMSecs",
+    "EncodeDate",
+    "EncodeTime",
+    "TryEncodeDate",
+    "TryEncodeTime",
+    "DecodeDate",
+    "DecodeDateFully",
+    "DecodeTime",
+    "DateTimeToSystemTime",
+    "SystemTimeToDateTime",
+    "DayOfWeek",
+    "Date",
+    "Time",
+    "GetTime",
+    "Now",
+    "CurrentYear",
+    "IncMonth",
+    "ReplaceTime",
+    "ReplaceDate",
+    "IsLeapYear",
+    "DateToStr",
+    "TimeToStr",
+    "DateTimeToStr",
+    "StrToDate",
+    "StrToDateDef",
+    "TryStrToDate",
+    "StrToTime",
+    "StrToTimeDef",
+    "TryStrToTime",
+    "StrToDateTime",
+    "StrToDateTimeDef",
+    "TryStrToDateTime",
+    "FormatDateTime",
+    "DateTimeToString",
+    "FloatToDateTime",
+    "TryFloatToDateTime",
+    "SysErrorMessage",
+    "GetLocaleStr",
+    "GetLocaleChar",
+    "GetFormatSettings",
+    "GetLocaleFormatSettings",
+    "Sleep",
+    "GetModuleName",
+    "ExceptionErrorMessage",
+    "ShowException",
+    "Abort",
+    "OutOfMemoryError",
+    "Beep",
+    "ByteType",
+    "StrByteType",
+    "ByteToCharLen",
+    "CharToByteLen",
+    "ByteToCharIndex",
+    "CharToByteIndex",
+    "StrCharLength",
+    "StrNextChar",
+    "CharLength",
+    "NextCharIndex",
+    "IsPathDelimiter",
+    "IsDelimiter",
+    "IncludeTrailingPathDelimiter",
+    "IncludeTrailingBackslash",
+    "ExcludeTrailingPathDelimiter",
+    "ExcludeTrailingBackslash",
+    "LastDelimiter",
+    "AnsiCompareFileName",
+    "SameFileName",
+    "AnsiLowerCaseFileName",
+    "AnsiUpperCaseFileName",
+    "AnsiPos",
+    "AnsiStrPos",
+    "AnsiStrRScan",
+    "AnsiStrScan",
+    "StringReplace",
+    "WrapText",
+    "FindCmdLineSwitch",
+    "FreeAndNil",
+    "Supports",
+    "CreateGUID",
+    "StringToGUID",
+    "GUIDToString",
+    "IsEqualGUID",
+    "LoadPackage",
+    "UnloadPackage",
+    "GetPackageDescription",
+    "InitializePackage",
+    "FinalizePackage",
+    "RaiseLastOSError",
+    "RaiseLastWin32Error",
+    "Win32Check",
+    "CallTerminateProcs",
+    "SafeLoadLibrary",
 };
 // Routines of the catalogue the unit does not register (yet, or on purpose).
 const char* const cUnbound[] = {
     // exception reports: one writes into a buffer at an address, the other shows the exception at one
-    "ExceptionErrorMessage", "ShowException",
+    "ExceptionErrorMessage",
+    "ShowException",
     // memory blocks and addresses, which scripts do not reach (FloatToDecimal reads a value's
     // bytes; no record of the system-time routines has a wrapper)
-    "NewStr", "DisposeStr", "AssignStr", "CompareMem", "StrMove", "StrAlloc", "StrBufSize", "StrNew", "StrDispose",
-    "FormatBuf", "WideFormatBuf", "FloatToText", "FloatToTextFmt", "TextToFloat", "FloatToDecimal",
-    "DateTimeToSystemTime", "SystemTimeToDateTime",
+    "NewStr",
+    "DisposeStr",
+    "AssignStr",
+    "CompareMem",
+    "StrMove",
+    "StrAlloc",
+    "StrBufSize",
+    "StrNew",
+    "StrDispose",
+    "FormatBuf",
+    "WideFormatBuf",
+    "FloatToText",
+    "FloatToTextFmt",
+    "TextToFloat",
+    "FloatToDecimal",
+    "DateTimeToSystemTime",
+    "SystemTimeToDateTime",
     // libraries and packages, which scripts do not load here
-    "LoadPackage", "UnloadPackage", "GetPackageDescription", "InitializePackage", "FinalizePackage", "SafeLoadLibrary",
+    "LoadPackage",
+    "UnloadPackage",
+    "GetPackageDescription",
+    "InitializePackage",
+    "FinalizePackage",
+    "SafeLoadLibrary",
 };
 
 std::vector<std::string> NamesOf(const TUnit& Unit, TKind Kind) {
@@ -95,7 +316,7 @@ TEST_F(SysUtils, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(TKind::Constant)], 79u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 25u);  // of 27: the null strings hold addresses
   EXPECT_EQ(T[size_t(TKind::RecordType)], 10u);
-  EXPECT_EQ(T[size_t(TKind::Class)], 39u);     // of 40: no thread-local counter
+  EXPECT_EQ(T[size_t(TKind::Class)], 39u);  // of 40: no thread-local counter
   EXPECT_EQ(T[size_t(TKind::Member)], 19u);
   EXPECT_EQ(T[size_t(TKind::Field)], 2u);
   EXPECT_EQ(T[size_t(TKind::Interface)], 1u);
@@ -130,8 +351,10 @@ TEST_F(SysUtils, ScriptsCallTheRoutines) {
       {"ExtractFileExt('/tmp/a.pas') + ChangeFileExt('b.txt', '.ini')", ".pasb.ini"},
       {"SwitchChars", "160"},
       {"StrLen('abc'#0'def') + 10 * StrComp('abc', 'abd') + 100 * StrIComp('ABC', 'abc')", "-7"},
-      {"StrPas(StrScan('a.b.c', '.')) + '|' + StrPas(StrRScan('a.b.c', '.')) + '|' + StrPos('abc', 'bc')", ".b.c|.c|bc"},
-      {"BoolToStr(StrScan('abc', 'x') = nil, True) + '|' + AnsiLastChar('xyz') + StrUpper('q') + AnsiStrLower('Q')", "True|zQq"},
+      {"StrPas(StrScan('a.b.c', '.')) + '|' + StrPas(StrRScan('a.b.c', '.')) + '|' + StrPos('abc', 'bc')",
+       ".b.c|.c|bc"},
+      {"BoolToStr(StrScan('abc', 'x') = nil, True) + '|' + AnsiLastChar('xyz') + StrUpper('q') + AnsiStrLower('Q')",
+       "True|zQq"},
       {"AnsiStrLComp('abcX', 'abcY', 3) + AnsiStrLIComp('ABC', 'abd', 3) + AnsiStrComp('b', 'a')", "0"},
       {"WrapText('aaa bbb ccc', '/', [' '], 4)", "aaa /bbb /ccc"},
       {"ByteToCharLen('abc', 10) + CharToByteIndex('abc', 4) + NextCharIndex('abc', 1)", "5"},
@@ -164,8 +387,11 @@ TEST_F(SysUtils, DefaultParametersAreChosenByArgumentCount) {
 
 TEST_F(SysUtils, FileRoutinesReachOnlyTheFilesTheScriptOpened) {
   const std::string Path = ::testing::TempDir() + "bindings_file_routines.txt";
-  EXPECT_EQ(Run("var H, S, N; begin H := FileCreate('" + Path + "'); N := FileWrite(H, 'hello world', 5);"
-                " FileClose(H); H := FileOpen('" + Path + "', fmOpenRead); FileSeek(H, 1, 0);"
+  EXPECT_EQ(Run("var H, S, N; begin H := FileCreate('" + Path +
+                "'); N := FileWrite(H, 'hello world', 5);"
+                " FileClose(H); H := FileOpen('" +
+                Path +
+                "', fmOpenRead); FileSeek(H, 1, 0);"
                 " N := N + FileRead(H, S, 100); FileClose(H); Result := S + IntToStr(N) end"),
             "ello9");
   EXPECT_EQ(Run("var S; begin Result := FileRead(0, S, 10) end"), "!0 is not a file handle the script opened");
@@ -199,8 +425,10 @@ TEST_F(SysUtils, RecordsAreWrappersTheRoutinesCheck) {
       {"var G; begin G := StringToGUID('{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}');"
        " Result := GUIDToString(G) + IntToHex(G.D2, 4) end",
        "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}4B5A"},
-      {"var A, B; begin A := StringToGUID('{00000001-0000-0000-0000-000000000000}'); B := StringToGUID(GUIDToString(A));"
-       " Result := BoolToStr(IsEqualGUID(A, B), True); B.D1 := 2; Result := Result + ' ' + BoolToStr(IsEqualGUID(A, B), True) end",
+      {"var A, B; begin A := StringToGUID('{00000001-0000-0000-0000-000000000000}'); B := "
+       "StringToGUID(GUIDToString(A));"
+       " Result := BoolToStr(IsEqualGUID(A, B), True); B.D1 := 2; Result := Result + ' ' + BoolToStr(IsEqualGUID(A, "
+       "B), True) end",
        "True False"},
       {"var T; begin T := DateTimeToTimeStamp(EncodeDate(2024, 1, 2) + 0.5);"
        " Result := Format('%d %d ', [T.Date, T.Time]) + FormatDateTime('yyyy-mm-dd hh:nn', TimeStampToDateTime(T)) end",
@@ -208,7 +436,8 @@ TEST_F(SysUtils, RecordsAreWrappersTheRoutinesCheck) {
       {"var T; begin T := TTimeStamp; Result := Format('%d %d', [T.Date, T.Time]) end", "0 0"},
       {"var S, L; begin S := SysLocale; S.FarEast := True; L := SysLocale; Result := BoolToStr(L.FarEast, True) end",
        "False"},
-      {"var F; begin F := TFormatSettings; GetLocaleFormatSettings(0, F); Result := F.DecimalSeparator + F.ShortDateFormat end",
+      {"var F; begin F := TFormatSettings; GetLocaleFormatSettings(0, F); Result := F.DecimalSeparator + "
+       "F.ShortDateFormat end",
        ".M/d/yyyy"},
       {"begin Result := GUIDToString(TTimeStamp) end", "!__TTimeStamp__Wrapper is not a TGUID record"},
       {"begin Result := GUIDToString(nil) end", "!A TGUID record is needed, not nil"},
@@ -220,10 +449,13 @@ TEST_F(SysUtils, RecordsAreWrappersTheRoutinesCheck) {
 
 TEST_F(SysUtils, ASearchRecordWalksOneSearch) {
   const std::string Dir = ::testing::TempDir() + "bindings_find";
-  ASSERT_EQ(Run("begin ForceDirectories('" + Dir + "'); FileClose(FileCreate('" + Dir + "/a.txt'));"
-                " FileClose(FileCreate('" + Dir + "/b.txt')) end"),
+  ASSERT_EQ(Run("begin ForceDirectories('" + Dir + "'); FileClose(FileCreate('" + Dir +
+                "/a.txt'));"
+                " FileClose(FileCreate('" +
+                Dir + "/b.txt')) end"),
             "");
-  EXPECT_EQ(Run("var F, N; begin F := TSearchRec; N := 0; if FindFirst('" + Dir + "/*.txt', faAnyFile, F) = 0 then"
+  EXPECT_EQ(Run("var F, N; begin F := TSearchRec; N := 0; if FindFirst('" + Dir +
+                "/*.txt', faAnyFile, F) = 0 then"
                 " repeat N := N + 1 until FindNext(F) <> 0; Result := IntToStr(N) + ' ' + IntToStr(F.FindHandle);"
                 " FindClose(F); Result := Result + ' ' + IntToStr(F.FindHandle) end"),
             "2 1 0");
@@ -234,7 +466,8 @@ TEST_F(SysUtils, ASearchRecordWalksOneSearch) {
 
 TEST_F(SysUtils, VarParametersComeBack) {
   EXPECT_EQ(Run("var V; begin if TryStrToInt('17', V) then Result := V + 1 end"), "18");
-  EXPECT_EQ(Run("var Y, M, D; begin DecodeDate(EncodeDate(2024, 2, 29) + 1, Y, M, D); Result := Format('%d %d %d', [Y, M, D]) end"),
+  EXPECT_EQ(Run("var Y, M, D; begin DecodeDate(EncodeDate(2024, 2, 29) + 1, Y, M, D); Result := Format('%d %d %d', [Y, "
+                "M, D]) end"),
             "2024 3 1");
   EXPECT_EQ(Run("var S; begin FmtStr(S, '<%s>', ['x']); Result := S end"), "<x>");
 }
@@ -248,7 +481,8 @@ TEST_F(SysUtils, TheFormatSettingsAreVariablesTheRoutinesUse) {
 }
 
 TEST_F(SysUtils, ExceptionsAreObjectsWithAMessage) {
-  EXPECT_EQ(Run("var E; begin E := EConvertError.Create('bad'); Result := E.Message; E.Message := E.Message + '!'; Result := Result + E.Message end"),
+  EXPECT_EQ(Run("var E; begin E := EConvertError.Create('bad'); Result := E.Message; E.Message := E.Message + '!'; "
+                "Result := Result + E.Message end"),
             "badbad!");
   const struct {
     const char* Expression;
@@ -269,7 +503,8 @@ TEST_F(SysUtils, ExceptionsAreObjectsWithAMessage) {
 TEST_F(SysUtils, ScriptsRaiseAndCatchExceptions) {
   // A native failure is caught with its class's message; a script's own exception object gives
   // the message it raises, and its code field stays the script's to read.
-  EXPECT_EQ(Run("begin try StrToInt('x') except Result := ExceptionMessage end end"), "'x' is not a valid integer value");
+  EXPECT_EQ(Run("begin try StrToInt('x') except Result := ExceptionMessage end end"),
+            "'x' is not a valid integer value");
   EXPECT_EQ(Run("var E; begin E := EOSError.CreateFmt('lost %s', ['disk']); E.ErrorCode := 5;"
                 " try raise(E.Message) except Result := ExceptionMessage + IntToStr(E.ErrorCode) end end"),
             "lost disk5");
@@ -278,10 +513,13 @@ TEST_F(SysUtils, ScriptsRaiseAndCatchExceptions) {
 
 TEST_F(SysUtils, TheLanguageListHoldsTheSystemsLocale) {
   EXPECT_EQ(Eval("Languages.Count"), "1");
-  EXPECT_EQ(Eval("Languages.Name[0] + '|' + Languages.Ext[0] + '|' + Languages.ID[0] + '|' + IntToStr(Languages.LocaleID[0])"),
-            "English (United States)|ENU|$00000409|1033");
+  EXPECT_EQ(
+      Eval(
+          "Languages.Name[0] + '|' + Languages.Ext[0] + '|' + Languages.ID[0] + '|' + IntToStr(Languages.LocaleID[0])"),
+      "English (United States)|ENU|$00000409|1033");
   EXPECT_EQ(Eval("IntToStr(Languages.IndexOf(1033)) + IntToStr(Languages.IndexOf(1031))"), "0-1");
-  EXPECT_EQ(Eval("Languages.NameFromLocaleID[1033] + '|' + Languages.NameFromLCID['$409'] + '|' + Languages.NameFromLCID['x']"),
+  EXPECT_EQ(Eval("Languages.NameFromLocaleID[1033] + '|' + Languages.NameFromLCID['$409'] + '|' + "
+                 "Languages.NameFromLCID['x']"),
             "English (United States)|English (United States)|");
   EXPECT_EQ(Eval("TLanguages.Create.Name[1]"), "!List index out of bounds (1)");
   EXPECT_EQ(Run("begin Languages.Free end"), "!TLanguages is not the script's to free");

@@ -25,7 +25,8 @@ TEST_F(Types, ScriptsMakeAndCombineRectangles) {
     const char* Script;
     const char* Result;
   } Cases[] = {
-      {"var R; begin R := Bounds(10, 20, 30, 40); Result := Format('%d %d %d %d', [R.Left, R.Top, R.Right, R.Bottom]) end",
+      {"var R; begin R := Bounds(10, 20, 30, 40); Result := Format('%d %d %d %d', [R.Left, R.Top, R.Right, R.Bottom]) "
+       "end",
        "10 20 40 60"},
       {"var R; begin R := Rect(0, 0, 10, 10); Result := Format('%d%d%d', [Ord(PtInRect(R, Point(0, 0))),"
        " Ord(PtInRect(R, Point(10, 5))), Ord(PtInRect(R, Point(5, 10)))]) end",
@@ -36,7 +37,8 @@ TEST_F(Types, ScriptsMakeAndCombineRectangles) {
       {"var R; begin R := TRect; Result := BoolToStr(UnionRect(R, Rect(0, 0, 0, 0), Rect(10, 10, 20, 20)), True) +"
        " Format(' %d %d %d %d', [R.Left, R.Top, R.Right, R.Bottom]) end",
        "True 0 0 20 20"},
-      {"var R; begin R := Rect(0, 0, 10, 10); OffsetRect(R, 5, -5); Result := Format('%d %d %d %d', [R.Left, R.Top, R.Right, R.Bottom]) end",
+      {"var R; begin R := Rect(0, 0, 10, 10); OffsetRect(R, 5, -5); Result := Format('%d %d %d %d', [R.Left, R.Top, "
+       "R.Right, R.Bottom]) end",
        "5 -5 15 5"},
       {"var P, Q; begin P := CenterPoint(Rect(0, 0, 5, 5)); Q := CenterPoint(Rect(0, 0, -5, -5));"
        " Result := Format('%d %d %d %d', [P.X, P.Y, Q.X, Q.Y]) end",

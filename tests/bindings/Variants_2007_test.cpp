@@ -14,8 +14,8 @@ class Variants : public test::BindingTest {};
 
 TEST_F(Variants, TheUnitsTotals) {
   const TTotals T = CountEntries(Variants_2007());
-  EXPECT_EQ(T[size_t(TKind::Routine)], 51u);   // of 55: the array locks and dynamic-array moves take addresses
-  EXPECT_EQ(T[size_t(TKind::Class)], 15u);     // of 17: the custom variant type classes remain
+  EXPECT_EQ(T[size_t(TKind::Routine)], 51u);  // of 55: the array locks and dynamic-array moves take addresses
+  EXPECT_EQ(T[size_t(TKind::Class)], 15u);    // of 17: the custom variant type classes remain
   EXPECT_EQ(T[size_t(TKind::Constant)], 13u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 8u);
   for (const TEntry& E : Variants_2007().Entries)
@@ -39,7 +39,8 @@ TEST_F(Variants, ScriptsTestConvertAndBuildVariants) {
       {"begin Result := BoolToStr(VarIsEmpty(Unassigned) and VarIsNull(Null) and not VarIsNull(0), True) end", "True"},
       {"begin Result := VarTypeAsText(VarType('s')) + ' ' + VarTypeAsText(VarType(1.5)) end", "String Double"},
       {"begin Result := VarCompareValue(1, 2) * 10 + VarCompareValue('b', 'a') end", "12"},
-      {"begin Result := BoolToStr(VarIsEmptyParam(EmptyParam) and VarIsNumeric(3) and VarIsStr('s'), True) end", "True"},
+      {"begin Result := BoolToStr(VarIsEmptyParam(EmptyParam) and VarIsNumeric(3) and VarIsStr('s'), True) end",
+       "True"},
       {"begin NullAsStringValue := '<null>'; Result := VarToStr(Null) + VarToStrDef(Null, 'd') end", "<null>d"},
       {"var E; begin Result := BoolToStr(VarIsError(VarAsError(5), E), True) + IntToStr(E) end", "True5"},
       {"begin Result := VarEnsureRange(12, 0, 10) + Ord(VarInRange(5, 1, 9)) end", "11"},

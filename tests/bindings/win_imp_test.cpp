@@ -32,7 +32,8 @@ TEST_F(WinImp, ScriptsListTypefacesAndSendOnlyMessagesOfPlainNumbers) {
                 " Result := BoolToStr((N > 0) and (L.Count = 2 * N) and (L[0] = L[N]), True) end"),
             "True");
   EXPECT_EQ(Eval("SendMessage(123456, EM_CANUNDO, 0, 0) + SendMessageA(123456, EM_UNDO, 0, 0)"), "0");
-  EXPECT_EQ(Eval("SendMessageW(123456, $000C, 0, 4096)"), "!Message $C may carry addresses and is not sent from scripts");
+  EXPECT_EQ(Eval("SendMessageW(123456, $000C, 0, 4096)"),
+            "!Message $C may carry addresses and is not sent from scripts");
 }
 
 }  // namespace qw

@@ -22,15 +22,12 @@ TEST(AutoScrollStep, EighthOfTheDistanceOutsideTheDeadZone) {
     Integer Step;
     TPanCursor Cursor;
   } Cases[] = {
-      {{0, 10}, true, true, false, 0, pcAll},       // inside the dead zone
-      {{0, 15}, true, true, false, 0, pcAll},
-      {{0, 16}, true, true, true, 2, pcDown},
-      {{0, -40}, true, true, true, -5, pcUp},
-      {{-17, 3}, true, true, false, -2, pcLeft},
-      {{40, 40}, true, true, false, 5, pcRight},    // a tie scrolls horizontally
-      {{40, 40}, false, true, true, 5, pcDown},     // no horizontal range: vertical only
-      {{40, 0}, false, true, false, 0, pcAll},
-      {{-30, 50}, true, false, false, -3, pcLeft},
+      {{0, 10}, true, true, false, 0, pcAll},  // inside the dead zone
+      {{0, 15}, true, true, false, 0, pcAll},    {{0, 16}, true, true, true, 2, pcDown},
+      {{0, -40}, true, true, true, -5, pcUp},    {{-17, 3}, true, true, false, -2, pcLeft},
+      {{40, 40}, true, true, false, 5, pcRight},  // a tie scrolls horizontally
+      {{40, 40}, false, true, true, 5, pcDown},   // no horizontal range: vertical only
+      {{40, 0}, false, true, false, 0, pcAll},   {{-30, 50}, true, false, false, -3, pcLeft},
   };
   for (const TCase& C : Cases) {
     const TAutoScrollStep S = AutoScrollStep(C.Delta, C.CanH, C.CanV, pcAll);

@@ -124,32 +124,32 @@ std::unique_ptr<TScriptView> OpenScript(const char* Scheme, std::vector<TUnitSpe
 // The four fixture projects. Each has the edited unit first, another unit of its project and a
 // unit of another project; TComponent (with Make, Create, Owner) and Max are registered names.
 inline constexpr const char* cPascalMain =
-    "var Comp: TComponent;\n"                            // 0
-    "    Count: Integer;\n"                              // 1
-    "\n"                                                 // 2
-    "function Add(A: Integer; B: Integer): Integer;\n"   // 3
-    "var Sum: Integer;\n"                                // 4
-    "begin\n"                                            // 5
-    "  Sum := A + B;\n"                                  // 6
-    "  Result := Sum;\n"                                 // 7
-    "end;\n"                                             // 8
-    "\n"                                                 // 9
-    "procedure Run(Times: Integer);\n"                   // 10
-    "var Twig: Integer;\n"                               // 11
-    "begin\n"                                            // 12
-    "  Comp.`1\n"                                        // 13
-    "  Count := 0;\n"                                    // 14
-    "  tw`2\n"                                           // 15
-    "  Count := Add(Count, `3\n"                         // 16
-    "  Count := 0;\n"                                    // 17
-    "  Count := Max(Add(1, 2), `4\n"                     // 18
-    "  Count := `5Twice(Times) + `6Sum;\n"               // 19
-    "  `7Comp.Owner.`8\n"                                // 20
-    "end;\n"                                             // 21
-    "\n"                                                 // 22
-    "begin\n"                                            // 23
-    "  Run(1);\n"                                        // 24
-    "end.\n";                                            // 25
+    "var Comp: TComponent;\n"                           // 0
+    "    Count: Integer;\n"                             // 1
+    "\n"                                                // 2
+    "function Add(A: Integer; B: Integer): Integer;\n"  // 3
+    "var Sum: Integer;\n"                               // 4
+    "begin\n"                                           // 5
+    "  Sum := A + B;\n"                                 // 6
+    "  Result := Sum;\n"                                // 7
+    "end;\n"                                            // 8
+    "\n"                                                // 9
+    "procedure Run(Times: Integer);\n"                  // 10
+    "var Twig: Integer;\n"                              // 11
+    "begin\n"                                           // 12
+    "  Comp.`1\n"                                       // 13
+    "  Count := 0;\n"                                   // 14
+    "  tw`2\n"                                          // 15
+    "  Count := Add(Count, `3\n"                        // 16
+    "  Count := 0;\n"                                   // 17
+    "  Count := Max(Add(1, 2), `4\n"                    // 18
+    "  Count := `5Twice(Times) + `6Sum;\n"              // 19
+    "  `7Comp.Owner.`8\n"                               // 20
+    "end;\n"                                            // 21
+    "\n"                                                // 22
+    "begin\n"                                           // 23
+    "  Run(1);\n"                                       // 24
+    "end.\n";                                           // 25
 
 inline std::unique_ptr<TScriptView> PascalScript() {
   return OpenScript<TPasCodeHints, TPascalCrossRefInfo>(
@@ -164,44 +164,45 @@ inline std::unique_ptr<TScriptView> PascalScript() {
 }
 
 inline constexpr const char* cVBMain =
-    "Dim Count\n"                                        // 0
-    "Function Add(ByVal A, ByVal B)\n"                   // 1
-    "  Dim Sum\n"                                        // 2
-    "  Add = A + B\n"                                    // 3
-    "End Function\n"                                     // 4
-    "Sub Run(Times)\n"                                   // 5
-    "  Dim Twig\n"                                       // 6
-    "  TComponent.`1\n"                                  // 7
-    "  tw`2\n"                                           // 8
-    "  Count = Add(Count, `3\n"                          // 9
-    "  Count = Max(Add(1, 2), `4\n"                      // 10
-    "  Count = `5Twice(Times)\n"                         // 11
-    "  TComponent.\n"                                    // 12
-    "  `7Ma`8\n"                                         // 13
-    "End Sub\n";                                         // 14
+    "Dim Count\n"                       // 0
+    "Function Add(ByVal A, ByVal B)\n"  // 1
+    "  Dim Sum\n"                       // 2
+    "  Add = A + B\n"                   // 3
+    "End Function\n"                    // 4
+    "Sub Run(Times)\n"                  // 5
+    "  Dim Twig\n"                      // 6
+    "  TComponent.`1\n"                 // 7
+    "  tw`2\n"                          // 8
+    "  Count = Add(Count, `3\n"         // 9
+    "  Count = Max(Add(1, 2), `4\n"     // 10
+    "  Count = `5Twice(Times)\n"        // 11
+    "  TComponent.\n"                   // 12
+    "  `7Ma`8\n"                        // 13
+    "End Sub\n";                        // 14
 
 inline std::unique_ptr<TScriptView> VBScript() {
   return OpenScript<TVBCodeHints, TVBCrossRefInfo>(
       "VBScript.syn", {{"/proj/Main.vbs", "/proj/P.PrjScr", cVBMain},
-                       {"/proj/Tools.vbs", "/proj/P.PrjScr", "Dim Total\nFunction Twice(X)\n  Twice = X * 2\nEnd Function\nFunction Max(X)\nEnd Function\n"},
+                       {"/proj/Tools.vbs", "/proj/P.PrjScr",
+                        "Dim Total\nFunction Twice(X)\n  Twice = X * 2\nEnd Function\nFunction Max(X)\nEnd Function\n"},
                        {"/far/Far.vbs", "/far/F.PrjScr", "Sub Twin\nEnd Sub\n"}});
 }
 
 inline constexpr const char* cJSMain =
-    "var count;\n"                                       // 0
-    "function add(a, b) {\n"                             // 1
-    "  var sum = a + b;\n"                               // 2
-    "  return sum;\n"                                    // 3
-    "}\n"                                                // 4
-    "function run(times) {\n"                            // 5
-    "  var twig, Twig;\n"                                // 6
-    "  TComponent.`1\n"                                  // 7
-    "  count = 0;\n"                                     // 8
-    "  tw`2\n"                                           // 9
-    "  count = add(count, `3\n"                          // 10
-    "  count = Max(add(1, 2), `4\n"                      // 11
-    "  count = `5twice(times);\n"                        // 12
-    "}\n";                                               // 13
+    "var count;\n"                   // 0
+    "function add(a, b) {\n"         // 1
+    "  var sum = a + b;\n"           // 2
+    "  return sum;\n"                // 3
+    "}\n"                            // 4
+    "function run(times) {\n"        // 5
+    "  var twig, Twig;\n"            // 6
+    "  TComponent.`1\n"              // 7
+    "  count = 0;\n"                 // 8
+    "  tw`2\n"                       // 9
+    "  count = add(count, `3\n"      // 10
+    "  count = Max(add(1, 2), `4\n"  // 11
+    "  count = `5twice(times);\n"    // 12
+    "}\n";                           // 13
 
 inline std::unique_ptr<TScriptView> JScript() {
   return OpenScript<TJSCodeHints, TJSCrossRefInfo>(
@@ -211,20 +212,20 @@ inline std::unique_ptr<TScriptView> JScript() {
 }
 
 inline constexpr const char* cTclMain =
-    "global count\n"                                     // 0
-    "proc add {a b} {\n"                                 // 1
-    "  set sum [expr $a + $b]\n"                         // 2
-    "}\n"                                                // 3
-    "proc run {times} {\n"                               // 4
-    "  global twig\n"                                    // 5
-    "  TComponent.`1\n"                                  // 6
-    "  tw`2\n"                                           // 7
-    "  add {1 `3\n"                                      // 8
-    "  Max {1 `4\n"                                      // 9
-    "  set count [`5twice $times]\n"                     // 10
-    "  add `6{1\n"                                       // 11
-    "  2 `7\n"                                           // 12
-    "}\n";                                               // 13
+    "global count\n"                  // 0
+    "proc add {a b} {\n"              // 1
+    "  set sum [expr $a + $b]\n"      // 2
+    "}\n"                             // 3
+    "proc run {times} {\n"            // 4
+    "  global twig\n"                 // 5
+    "  TComponent.`1\n"               // 6
+    "  tw`2\n"                        // 7
+    "  add {1 `3\n"                   // 8
+    "  Max {1 `4\n"                   // 9
+    "  set count [`5twice $times]\n"  // 10
+    "  add `6{1\n"                    // 11
+    "  2 `7\n"                        // 12
+    "}\n";                            // 13
 
 inline std::unique_ptr<TScriptView> TclScript() {
   return OpenScript<TTclCodeHints, TTclCrossRefInfo>(

@@ -75,19 +75,37 @@ TEST_F(CodeHints, CompletionListsAtTheCaret) {
     bool Explicit;
     std::vector<AnsiString> Rows;
   } Cases[] = {
-      {"Pascal: a typed '.' after a variable of a registered class lists the class's members", &PascalScript, 1, false,
+      {"Pascal: a typed '.' after a variable of a registered class lists the class's members",
+       &PascalScript,
+       1,
+       false,
        {"Create", "Make", "Name", "Owner", "Tag"}},
-      {"Pascal: a member chain resolves member by member", &PascalScript, 8, false,
+      {"Pascal: a member chain resolves member by member",
+       &PascalScript,
+       8,
+       false,
        {"Create", "Make", "Name", "Owner", "Tag"}},
-      {"Pascal: a partial word lists locals and the project's symbols, letter case ignored", &PascalScript, 2, true,
+      {"Pascal: a partial word lists locals and the project's symbols, letter case ignored",
+       &PascalScript,
+       2,
+       true,
        {"Twice", "Twig"}},
-      {"VBScript: a registered class name lists its members", &VBScript, 1, false,
+      {"VBScript: a registered class name lists its members",
+       &VBScript,
+       1,
+       false,
        {"Create", "Make", "Name", "Owner", "Tag"}},
       {"VBScript: locals and the project's routines", &VBScript, 2, true, {"Twice", "Twig"}},
       {"JScript: names that differ in letter case stay two items", &JScript, 2, true, {"twice", "Twig", "twig"}},
-      {"JScript: a registered class name lists its members", &JScript, 1, false,
+      {"JScript: a registered class name lists its members",
+       &JScript,
+       1,
+       false,
        {"Create", "Make", "Name", "Owner", "Tag"}},
-      {"Tcl: a registered class name lists its members", &TclScript, 1, false,
+      {"Tcl: a registered class name lists its members",
+       &TclScript,
+       1,
+       false,
        {"Create", "Make", "Name", "Owner", "Tag"}},
       {"Tcl: globals of the routine and the project's routines", &TclScript, 2, true, {"twice", "twig"}},
   };
@@ -115,20 +133,38 @@ TEST_F(CodeHints, CompletionRowsShowTheKindColouredAndTheNameBold) {
   TStringList Insert, Display;
   V->Hints->FillCompletionList(Ref.Get(), "", &Insert, &Display);
   ASSERT_EQ(Insert.Count(), 5);
-  EXPECT_EQ(Display.Strings(1), "\x05" "808080class function\x01\t\x02Make\x01(var Value : Integer) : Integer;")
+  EXPECT_EQ(Display.Strings(1),
+            "\x05"
+            "808080class function\x01\t\x02Make\x01(var Value : Integer) : Integer;")
       << "a class function: both words in the function colour";
-  EXPECT_EQ(Display.Strings(0), "\x05" "00FF00constructor\x01\t\x02" "Create\x01(AOwner : TComponent);");
-  EXPECT_EQ(Display.Strings(3), "\x05" "800000property\x01\t\x02Owner\x01 : TComponent;");
+  EXPECT_EQ(Display.Strings(0),
+            "\x05"
+            "00FF00constructor\x01\t\x02"
+            "Create\x01(AOwner : TComponent);");
+  EXPECT_EQ(Display.Strings(3),
+            "\x05"
+            "800000property\x01\t\x02Owner\x01 : TComponent;");
 
   const struct {
     const char* Description;
     const char* Text;
   } Rows[] = {
-      {"Count : Integer", "\t\x02" "Count\x01 : Integer"},
-      {"procedure Run(Times : Integer);", "\x05" "808000procedure\x01\t\x02Run\x01(Times : Integer);"},
-      {"var X", "\x05" "000080var\x01\t\x02X\x01"},
-      {"class TThing", "\x05" "000000class\x01\t\x02TThing\x01"},
-      {"Function Big", "\x05" "808080function\x01\t\x02" "Big\x01"},
+      {"Count : Integer",
+       "\t\x02"
+       "Count\x01 : Integer"},
+      {"procedure Run(Times : Integer);",
+       "\x05"
+       "808000procedure\x01\t\x02Run\x01(Times : Integer);"},
+      {"var X",
+       "\x05"
+       "000080var\x01\t\x02X\x01"},
+      {"class TThing",
+       "\x05"
+       "000000class\x01\t\x02TThing\x01"},
+      {"Function Big",
+       "\x05"
+       "808080function\x01\t\x02"
+       "Big\x01"},
   };
   for (const auto& R : Rows) {
     AnsiString Text;
@@ -144,12 +180,15 @@ TEST_F(CodeHints, ParameterHintsMarkTheCurrentArgument) {
     Integer Mark;
     std::vector<AnsiString> Hints;
   } Cases[] = {
-      {"Pascal: the second argument of a unit's routine", &PascalScript, 3,
-       {"function Add(A; *B*);|Main.pas (4)"}},
-      {"Pascal: a nested call's separators do not count; a registered routine has no file line", &PascalScript, 4,
+      {"Pascal: the second argument of a unit's routine", &PascalScript, 3, {"function Add(A; *B*);|Main.pas (4)"}},
+      {"Pascal: a nested call's separators do not count; a registered routine has no file line",
+       &PascalScript,
+       4,
        {"function Max(A : Integer; *B : Integer*);"}},
       {"VBScript", &VBScript, 3, {"function Add(ByVal A, *ByVal B*)|Main.vbs (2)"}},
-      {"VBScript: the registered routine and a unit's routine of the same name", &VBScript, 4,
+      {"VBScript: the registered routine and a unit's routine of the same name",
+       &VBScript,
+       4,
        {"function Max(A, *B*)", "function Max(X)|Tools.vbs (5)"}},
       {"JScript", &JScript, 3, {"function add(a, *b*)|main.js (2)"}},
       {"Tcl: braces hold the arguments, blanks separate them", &TclScript, 3, {"proc add\\{a  *b*\\}|main.tcl (2)"}},
@@ -191,7 +230,8 @@ TEST_F(CodeHints, TheWalkBackSkipsCommentsAndStopsAfterAHundredLines) {
   } Cases[] = {
       {"the call 99 lines above the caret", Call(98), {"function Max(A : Integer; *B : Integer*);"}},
       {"the call 100 lines above: the walk ends before it", Call(99), {"closed"}},
-      {"comments and strings between the arguments", "begin\n  Max({ a, b } 'x,y', (* , *) `1\nend.\n",
+      {"comments and strings between the arguments",
+       "begin\n  Max({ a, b } 'x,y', (* , *) `1\nend.\n",
        {"function Max(A : Integer; *B : Integer*);"}},
   };
   for (const auto& C : Cases) {
@@ -207,7 +247,10 @@ TEST_F(CodeHints, DeclarationHints) {
     Integer Mark;
     std::vector<AnsiString> Hints;
   } Cases[] = {
-      {"Pascal: another unit's routine, with its file and line", &PascalScript, 5, {"function Twice(X);|Tools.pas (2)"}},
+      {"Pascal: another unit's routine, with its file and line",
+       &PascalScript,
+       5,
+       {"function Twice(X);|Tools.pas (2)"}},
       {"Pascal: a local of another routine is not seen; the module-level search finds nothing", &PascalScript, 6, {}},
       {"Pascal: a variable", &PascalScript, 7, {"Comp|Main.pas (1)"}},
       {"VBScript", &VBScript, 5, {"function Twice(X)|Tools.vbs (2)"}},
@@ -230,11 +273,11 @@ TEST_F(CodeHints, WordAtAPosition) {
     const char* Word;
     Integer Start;
   } Cases[] = {
-      {{6, 0}, "Comp", 4},       // inside
-      {{8, 0}, "Comp", 4},       // on the colon just after the name
-      {{4, 0}, "Comp", 4},       // first character
-      {{-3, 0}, "", 0},          // before the line
-      {{40, 0}, "", 40},         // past its end
+      {{6, 0}, "Comp", 4},  // inside
+      {{8, 0}, "Comp", 4},  // on the colon just after the name
+      {{4, 0}, "Comp", 4},  // first character
+      {{-3, 0}, "", 0},     // before the line
+      {{40, 0}, "", 40},    // past its end
       {{2, 14}, "Count", 2},
   };
   for (const auto& C : Cases) {

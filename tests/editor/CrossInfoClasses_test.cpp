@@ -80,14 +80,14 @@ TEST(SymbolModel, RoutinesAreFoundByTheirBlocks) {
   M->AddSymbol(Routine("B", {0, 10}, {7, 14}).Get());
   M->AddSymbol(Routine("A", {0, 2}, {7, 6}).Get());
   M->AddSymbol(Routine("Open", {0, 20}, {0, 0}).Get());  // its end was never recorded
-  M->AddSymbol(Routine("A", {0, 2}, {7, 6}).Get());     // the same block again
+  M->AddSymbol(Routine("A", {0, 2}, {7, 6}).Get());      // the same block again
   EXPECT_EQ(M->GetRoutineCount(), 4);
   EXPECT_EQ(M->Blocks().Count(), 3) << "a block is listed once";
   const struct {
     TPoint At;
     const char16_t* Routine;
   } Cases[] = {
-      {{0, 2}, u"A"},  {{3, 4}, u"A"},     {{7, 6}, u"A"},      {{0, 8}, nullptr}, {{0, 10}, u"B"},
+      {{0, 2}, u"A"},  {{3, 4}, u"A"},     {{7, 6}, u"A"},     {{0, 8}, nullptr}, {{0, 10}, u"B"},
       {{2, 14}, u"B"}, {{0, 20}, u"Open"}, {{1, 21}, nullptr}, {{0, 0}, nullptr},
   };
   for (const auto& C : Cases) {

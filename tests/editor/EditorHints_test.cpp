@@ -378,8 +378,8 @@ TEST_F(EditorHints, CtrlClickOpensTheDeclaration) {
   for (Integer Row : {0, 1}) {
     Opened.Caret = {-1, -1};
     TDialogScript Pick({TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [Row](TObject* D) {
-                          static_cast<TfrmSelectSymbol*>(D)->lbSymbols->SetItemIndex(Row);
-                        }}});
+                                        static_cast<TfrmSelectSymbol*>(D)->lbSymbols->SetItemIndex(Row);
+                                      }}});
     CtrlClick(Max);
   }
   EXPECT_EQ(Paths, (std::vector<AnsiString>{"/proj/Tools.vbs"})) << "the registered routine opens nothing";
@@ -575,8 +575,11 @@ TEST_F(EvaluateOnHover, OnlyAPausedScriptIsAsked) {
   const struct {
     AnsiString Text;
     bool Valid;
-  } Lengths[] = {{AnsiString(500, ' ') + "x", false}, {AnsiString(499, ' ') + "x" + AnsiString(600, ' '), true},
-                 {" x\t", true}, {" \t", false}, {"", false}};
+  } Lengths[] = {{AnsiString(500, ' ') + "x", false},
+                 {AnsiString(499, ' ') + "x" + AnsiString(600, ' '), true},
+                 {" x\t", true},
+                 {" \t", false},
+                 {"", false}};
   for (const auto& L : Lengths) EXPECT_EQ(Helper->IsValidExpression(L.Text), L.Valid) << L.Text.size();
 }
 

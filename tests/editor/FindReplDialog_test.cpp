@@ -20,9 +20,17 @@ using TDialog = TDialogPtr<TFindReplDlgForm>;
 
 class FindReplDialog : public test::FormTest {
 protected:
-  void SetUp() override { { TTextEditorSearchSettings Fresh; GlobalSearchSettings().Assign(&Fresh); } }
+  void SetUp() override {
+    {
+      TTextEditorSearchSettings Fresh;
+      GlobalSearchSettings().Assign(&Fresh);
+    }
+  }
   void TearDown() override {
-    { TTextEditorSearchSettings Fresh; GlobalSearchSettings().Assign(&Fresh); }
+    {
+      TTextEditorSearchSettings Fresh;
+      GlobalSearchSettings().Assign(&Fresh);
+    }
     FormTest::TearDown();
   }
   static TDialog Make(bool Replace) {
@@ -140,15 +148,18 @@ TEST_F(FindReplDialog, ClosingChecksAndStores) {
       {"replace with All", cmdReplace, "x", "", mrAll, nullptr, cmdReplaceAll},
   };
   for (const TCase& C : Cases) {
-    { TTextEditorSearchSettings Fresh; GlobalSearchSettings().Assign(&Fresh); }
+    {
+      TTextEditorSearchSettings Fresh;
+      GlobalSearchSettings().Assign(&Fresh);
+    }
     GlobalSearchSettings().Target = stDirectories;
     const bool Replace = C.Command == cmdReplace || C.Command == cmdReplaceInFiles;
     TDialog D = Make(Replace);
     D->Perform(WM_FINDREPL_SETUP, 0, C.Command);
-    THistoryEdit* Text = C.Command == cmdFind            ? D->hedFTextToFind
-                         : C.Command == cmdReplace       ? D->hedRTextToFind
-                         : C.Command == cmdFindInFiles   ? D->hedF2TextToFind
-                                                         : D->hedR2TextToFind;
+    THistoryEdit* Text = C.Command == cmdFind          ? D->hedFTextToFind
+                         : C.Command == cmdReplace     ? D->hedRTextToFind
+                         : C.Command == cmdFindInFiles ? D->hedF2TextToFind
+                                                       : D->hedR2TextToFind;
     Text->SetText(C.Text);
     (Replace ? D->hedR2FileMask : D->hedF2FileMask)->SetText(C.Mask);
     TDialogScript Script;

@@ -32,7 +32,8 @@ TEST(FindReplRequest, EveryKey) {
       {"nothing asked: every match, folders", "", false,
        [](auto& S) { return S.Options == TInFilesOptions{O::ProcessAll} && S.Target == cTargetDirectories; }},
       {"Target ProjectDocs", "Target=ProjectDocs", false, [](auto& S) { return S.Target == cTargetProjectDocs; }},
-      {"Target OpenedDocs in any case", "Target=openeddocs", false, [](auto& S) { return S.Target == cTargetOpenedDocs; }},
+      {"Target OpenedDocs in any case", "Target=openeddocs", false,
+       [](auto& S) { return S.Target == cTargetOpenedDocs; }},
       {"Target Directories", "Target=Directories", false, [](auto& S) { return S.Target == cTargetDirectories; }},
       {"any other Target searches folders", "Target=Elsewhere", false,
        [](auto& S) { return S.Target == cTargetDirectories; }},
@@ -49,10 +50,12 @@ TEST(FindReplRequest, EveryKey) {
       {"the first of two items counts", "RegExpr=False|RegExpr=True", false, Only({O::ProcessAll})},
       {"FileMask is kept as it stands", "FileMask=\"/src/My Files/*.pas\"", false,
        [](auto& S) { return S.FileMask == "\"/src/My Files/*.pas\""; }},
-      {"TextToFind is unquoted", "TextToFind=\"say \\\"hi\\\"\"", false, [](auto& S) { return S.TextToFind == "say \"hi\""; }},
+      {"TextToFind is unquoted", "TextToFind=\"say \\\"hi\\\"\"", false,
+       [](auto& S) { return S.TextToFind == "say \"hi\""; }},
       {"ReplaceWith when replacing", "ReplaceWith=\"x\"", true, [](auto& S) { return S.ReplaceWith == "x"; }},
       {"but not when finding", "ReplaceWith=\"x\"", false, [](auto& S) { return S.ReplaceWith.empty(); }},
-      {"names in any case, blanks around them", " textTOfind =\"a\"", false, [](auto& S) { return S.TextToFind == "a"; }},
+      {"names in any case, blanks around them", " textTOfind =\"a\"", false,
+       [](auto& S) { return S.TextToFind == "a"; }},
       {"an item without '=' says nothing", "RegExpr|CaseSensitive=True", false,
        Only({O::ProcessAll, O::CaseSensitive})},
   };
@@ -65,9 +68,9 @@ TEST(FindReplRequest, EveryKey) {
     const char* Request;
     bool Dialog;
   };
-  for (auto [Request, Dialog] : {TDialogCase{"ShowDialog=True", true}, TDialogCase{"ShowDialog=true", true},
-                                 TDialogCase{"Action=Find", true}, TDialogCase{"ShowDialog=False", false},
-                                 TDialogCase{"ShowDialog=", false}}) {
+  for (auto [Request, Dialog] :
+       {TDialogCase{"ShowDialog=True", true}, TDialogCase{"ShowDialog=true", true}, TDialogCase{"Action=Find", true},
+        TDialogCase{"ShowDialog=False", false}, TDialogCase{"ShowDialog=", false}}) {
     bool Got = false;
     Read(Request, false, &Got);
     EXPECT_EQ(Got, Dialog) << Request;
@@ -78,13 +81,14 @@ TEST(FindReplRequest, EveryKey) {
 // holds (quotes, backslashes, the item separator, "=", long text).
 TEST(FindReplRequest, QuotedTextComesBackUnchanged) {
   const std::string Long(300, 'x');
-  const char* Texts[] = {"plain",       "a\\b",   "ends with \\", "\\\\\"",  "say \"hi\"", "a|b",
-                         "cat|dog|\"x\"", "k=v",  "  padded  ",   "\\|",     "\"",          ""};
+  const char* Texts[] = {"plain",         "a\\b", "ends with \\", "\\\\\"", "say \"hi\"", "a|b",
+                         "cat|dog|\"x\"", "k=v",  "  padded  ",   "\\|",    "\"",         ""};
   std::vector<std::string> All(std::begin(Texts), std::end(Texts));
   All.push_back(Long);
   for (const std::string& Text : All) {
     const AnsiString Request = "Action=Find|Target=Directories|FileMask=\"*.*\"|TextToFind=" + QuoteRequestValue(Text) +
-                               "|ReplaceWith=" + QuoteRequestValue("r|" + Text) + "|SearchSelected=False|ShowDialog=False";
+                               "|ReplaceWith=" + QuoteRequestValue("r|" + Text) +
+                               "|SearchSelected=False|ShowDialog=False";
     const TFindReplInFilesSettings S = Read(Request, true);
     EXPECT_EQ(S.TextToFind, Text) << Request;
     EXPECT_EQ(S.ReplaceWith, "r|" + Text) << Request;
@@ -98,9 +102,8 @@ TEST(FindReplRequest, UnquotingRemovesQuotesOnlyWhereThereAreQuotes) {
     const char* Expected;
   };
   const TCase Cases[] = {
-      {"\"abc\"", "abc"},        {"abc", "abc"},           {"\"abc", "\"abc"},     {"abc\"", "abc\""},
-      {"\"", "\""},              {"\"\"", ""},             {"a\\\"b", "a\\\"b"},   {"\"a\\\"b\"", "a\"b"},
-      {"\"a\\\\b\"", "a\\b"},    {"\"a\\nb\"", "a\\nb"},
+      {"\"abc\"", "abc"}, {"abc", "abc"},       {"\"abc", "\"abc"},     {"abc\"", "abc\""},     {"\"", "\""},
+      {"\"\"", ""},       {"a\\\"b", "a\\\"b"}, {"\"a\\\"b\"", "a\"b"}, {"\"a\\\\b\"", "a\\b"}, {"\"a\\nb\"", "a\\nb"},
   };
   for (const TCase& C : Cases) EXPECT_EQ(UnquoteRequestValue(C.Value), C.Expected) << C.Value;
 }

@@ -197,19 +197,31 @@ TEST_F(FindReplRun, FindsThroughFolderTrees) {
     std::vector<TMessageLine> Expected;
   };
   const TCase Cases[] = {
-      {"one folder, case ignored", "root/*.pas", "foo", "",
+      {"one folder, case ignored",
+       "root/*.pas",
+       "foo",
+       "",
        {Found("root/a.pas", 3, 2, 3, "  Foo;"),
         Error("Cannot open file \"" + Path("root/broken.pas") + "\". No such file or directory")}},
-      {"and its subfolders", "root/*.pas", "foo", "|Recursively=True",
+      {"and its subfolders",
+       "root/*.pas",
+       "foo",
+       "|Recursively=True",
        {Found("root/a.pas", 3, 2, 3, "  Foo;"),
         Error("Cannot open file \"" + Path("root/broken.pas") + "\". No such file or directory"),
         Found("root/sub/c.pas", 6, 1, 3, "x := foo;"), Found("root/sub/deep/d.pas", 1, 1, 3, "foo")}},
       {"case counts", "root/*.txt", "foo", "|CaseSensitive=True", {Found("root/b.txt", 1, 1, 3, "foo bar FOO")}},
-      {"every match of a line", "root/b.txt", "foo", "", {Found("root/b.txt", 1, 1, 3, "foo bar FOO"),
-                                                         Found("root/b.txt", 9, 1, 3, "foo bar FOO")}},
+      {"every match of a line",
+       "root/b.txt",
+       "foo",
+       "",
+       {Found("root/b.txt", 1, 1, 3, "foo bar FOO"), Found("root/b.txt", 9, 1, 3, "foo bar FOO")}},
       {"a folder alone means all its files", "root/sub", "foo", "", {Found("root/sub/c.pas", 6, 1, 3, "x := foo;")}},
       {"an expression", "root/sub/", "f.o;$", "|RegExpr=True", {Found("root/sub/c.pas", 6, 1, 4, "x := foo;")}},
-      {"a bad expression ends the run with its reason", "root/*.pas", "(foo", "|RegExpr=True",
+      {"a bad expression ends the run with its reason",
+       "root/*.pas",
+       "(foo",
+       "|RegExpr=True",
        {Error("Invalid regular expression: missing closing parenthesis at offset 4")}},
   };
   for (const TCase& C : Cases) {
@@ -253,11 +265,19 @@ TEST_F(FindReplRun, OpenDocumentsAreSearchedInTheirEditors) {
     size_t Closed;
   };
   const TCase Cases[] = {
-      {"from disk", "", false,
-       {Found("root/closed.txt", 8, 1, 4, "closed text"), Found("root/open.txt", 1, 1, 4, "text on disk")}, 0},
-      {"in the editor", "|OpenInEditor=True", false,
-       {Found("root/closed.txt", 8, 1, 4, "closed text"), Found("root/open.txt", 1, 1, 4, "text in the editor")}, 0},
-      {"hidden lines too, closed files opened", "|OpenInEditor=True|SearchHidden=True", true,
+      {"from disk",
+       "",
+       false,
+       {Found("root/closed.txt", 8, 1, 4, "closed text"), Found("root/open.txt", 1, 1, 4, "text on disk")},
+       0},
+      {"in the editor",
+       "|OpenInEditor=True",
+       false,
+       {Found("root/closed.txt", 8, 1, 4, "closed text"), Found("root/open.txt", 1, 1, 4, "text in the editor")},
+       0},
+      {"hidden lines too, closed files opened",
+       "|OpenInEditor=True|SearchHidden=True",
+       true,
        {Found("root/closed.txt", 8, 1, 4, "closed text"), Found("root/open.txt", 1, 1, 4, "text in the editor"),
         Found("root/open.txt", 8, 2, 4, "folded text")},
        1},
@@ -290,11 +310,11 @@ TEST_F(FindReplRun, ReplacesWithPromptsInClosedAndOpenFiles) {
   EXPECT_EQ(D.Lines, (std::vector<AnsiString>{"new x new", "new"}));
   EXPECT_EQ(D.Log, (std::vector<std::string>{"Select 0,0-3,0", "Begin", "Replace 0,0,3:new", "Replace 6,0,3:new",
                                              "Replace 0,1,3:new", "End", "Select 0,0-0,0"}));
-  EXPECT_EQ(Messages, (std::vector<TMessageLine>{
-                          Found("root/closed1.txt", 5, 1, 3, "new old"), Replaced("root/closed1.txt", 1, 1, 3, "old old"),
-                          Replaced("root/closed2.txt", 5, 1, 3, "one old"),
-                          Replaced("root/open.txt", 1, 1, 3, "old x old"), Replaced("root/open.txt", 7, 1, 3, "new x old"),
-                          Replaced("root/open.txt", 1, 2, 3, "old")}));
+  EXPECT_EQ(Messages,
+            (std::vector<TMessageLine>{
+                Found("root/closed1.txt", 5, 1, 3, "new old"), Replaced("root/closed1.txt", 1, 1, 3, "old old"),
+                Replaced("root/closed2.txt", 5, 1, 3, "one old"), Replaced("root/open.txt", 1, 1, 3, "old x old"),
+                Replaced("root/open.txt", 7, 1, 3, "new x old"), Replaced("root/open.txt", 1, 2, 3, "old")}));
   const auto& Asked = Script.Requests();
   ASSERT_EQ(Asked.size(), 5u);
   EXPECT_EQ(Asked[0].Text, "Replace \"old\" with \"new\" ?");
@@ -329,9 +349,11 @@ TEST_F(FindReplRun, AnOpenDocumentChangedMeanwhileIsLeftAlone) {
       {[&](TTestWrapper&) { D.Lines[0] = "typed old"; }});
   EXPECT_EQ(D.Lines, (std::vector<AnsiString>{"typed old", "old"}));
   EXPECT_EQ(Read("root/b.txt"), "new\n");
-  EXPECT_EQ(Messages, (std::vector<TMessageLine>{
-                          Error(Path("root/a.txt") + " was changed in its editor during the replace; its other matches were left"),
-                          Replaced("root/b.txt", 1, 1, 3, "old")}));
+  EXPECT_EQ(
+      Messages,
+      (std::vector<TMessageLine>{
+          Error(Path("root/a.txt") + " was changed in its editor during the replace; its other matches were left"),
+          Replaced("root/b.txt", 1, 1, 3, "old")}));
 }
 
 // Cancelling (the prompt's Cancel, or Escape in the progress window) stops the run: the open
@@ -354,7 +376,7 @@ TEST_F(FindReplRun, ACancelledReplaceListsOnlyWhatWasWritten) {
     Write("root/c.txt", "old\n");
     TFakeTextDocument& D = OpenDocument(Path("root/a.txt"), {"old"});
     TDialogScript Script;
-  Answer(Script, {mrYes, mrYes, C.ThirdAnswer, mrOk});
+    Answer(Script, {mrYes, mrYes, C.ThirdAnswer, mrOk});
     Run(Request("Replace", "root/*.txt", "old", "|PromptOnReplace=True|ReplaceWith=\"new\""),
         {nullptr, nullptr, C.AtThirdPrompt});
     EXPECT_EQ(D.Lines, std::vector<AnsiString>{"new"}) << C.Why;
@@ -375,8 +397,7 @@ TEST_F(FindReplRun, TwoRunsNeverWorkOnOneFileAtOnce) {
   TDialogScript Script;
   Answer(Script, {mrYes, mrOk, mrOk});
   bool SecondWaited = false;
-  Run(Request("Replace", "root/f.txt", "one", "|PromptOnReplace=True|ReplaceWith=\"1\""),
-      {[&](TTestWrapper&) {
+  Run(Request("Replace", "root/f.txt", "one", "|PromptOnReplace=True|ReplaceWith=\"1\""), {[&](TTestWrapper&) {
         RunFindReplInFiles(Request("Replace", "root/f.txt", "two", "|ReplaceWith=\"2\""));
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (TFileClaim::Waiting() == 0 && std::chrono::steady_clock::now() < Deadline) CheckSynchronize(5);
@@ -420,10 +441,12 @@ TEST_F(FindReplRun, ClosedFilesAreRewrittenAsTheyWere) {
 // it, which leaves the messages panel as it was.
 TEST_F(FindReplRun, TheRequestsDialogDecides) {
   Write("root/f.txt", "needle\n");
-  const std::string Asked = "Action=Find|Target=Directories|FileMask=" + QuoteRequestValue(Path("root/*.txt")) +
-                            "|TextToFind=\"pin\"";
+  const std::string Asked =
+      "Action=Find|Target=Directories|FileMask=" + QuoteRequestValue(Path("root/*.txt")) + "|TextToFind=\"pin\"";
   TDialogAnswer Ok;
-  Ok.Apply = [](TObject* F) { static_cast<TComboBox*>(static_cast<TComponent*>(F)->FindComponent("hedF2TextToFind"))->SetText("needle"); };
+  Ok.Apply = [](TObject* F) {
+    static_cast<TComboBox*>(static_cast<TComponent*>(F)->FindComponent("hedF2TextToFind"))->SetText("needle");
+  };
   TDialogScript Script({Ok});
   Run(Asked);
   EXPECT_EQ(Messages, std::vector<TMessageLine>{Found("root/f.txt", 1, 1, 6, "needle")});

@@ -34,7 +34,9 @@ namespace {
 // An answer that types Text into the single-line input dialog.
 TDialogAnswer Typed(const AnsiString& Text) {
   TDialogAnswer A;
-  A.Apply = [Text](TObject* D) { static_cast<TXPEdit*>(static_cast<TComponent*>(D)->FindComponent("DelimiterEdit"))->SetText(Text); };
+  A.Apply = [Text](TObject* D) {
+    static_cast<TXPEdit*>(static_cast<TComponent*>(D)->FindComponent("DelimiterEdit"))->SetText(Text);
+  };
   return A;
 }
 
@@ -57,7 +59,8 @@ TDialogAnswer TypedPair(const AnsiString& First, const AnsiString& Second) {
 }
 
 // An answer that runs Steps in a modal form of class T and then closes it with Result.
-template <class T> TDialogAnswer Driving(std::function<void(T*)> Steps, TModalResult Result = mrOk) {
+template <class T>
+TDialogAnswer Driving(std::function<void(T*)> Steps, TModalResult Result = mrOk) {
   TDialogAnswer A;
   A.Result = Result;
   A.Apply = [Steps](TObject* D) { Steps(static_cast<T*>(D)); };
@@ -75,9 +78,9 @@ TEST(LanguageNames, TenCharactersAndBlankNamesAreRefused) {
   const struct {
     const char* Name;
     bool Valid;
-  } Cases[] = {{"Script", true},   {"Copy of Script", true}, {"  ", false}, {"", false},  {"a.b", false},
-               {"a\\b", false},    {"a/b", false},           {"a:b", false}, {"a*", false}, {"a?", false},
-               {"\"a\"", false},   {"a>b", false},           {"a<b", false}, {"a|b", false}, {"a-b_c (2)", true}};
+  } Cases[] = {{"Script", true}, {"Copy of Script", true}, {"  ", false},  {"", false},    {"a.b", false},
+               {"a\\b", false},  {"a/b", false},           {"a:b", false}, {"a*", false},  {"a?", false},
+               {"\"a\"", false}, {"a>b", false},           {"a<b", false}, {"a|b", false}, {"a-b_c (2)", true}};
   for (const auto& C : Cases) EXPECT_EQ(IsValidLanguageName(C.Name), C.Valid) << C.Name;
   EXPECT_EQ(InvalidLanguageNameMessage(),
             "Language names cannot contain any of the following characters:\n. \\ / : * ? \" > < | ");
@@ -88,8 +91,9 @@ TEST(LanguageNames, TenCharactersAndBlankNamesAreRefused) {
 class LanguageSetup : public test::FormTest {
 protected:
   static void Ship(test::TLanguageFolders& T) {
-    T.Write("system/Pascal.syn", "scheme \"Pascal\"\nfont 0 tcomment\nblock \"Main\"\nUseComments yes\n"
-                                 "UseMultiLineComments yes\nMultiLineComment \"{\" \"}\" 0\n");
+    T.Write("system/Pascal.syn",
+            "scheme \"Pascal\"\nfont 0 tcomment\nblock \"Main\"\nUseComments yes\n"
+            "UseMultiLineComments yes\nMultiLineComment \"{\" \"}\" 0\n");
     TEasyCodeTemplates Templates;
     Templates.Add("forb", "for begin", {"for | do", "begin", "end;"});
     Templates.SaveToFile(T.Temp.Path("system/Pascal.tpl"));
@@ -155,16 +159,35 @@ TEST_F(LanguageSetup, ActionsChangeTheLanguagesAndTheirFiles) {
     std::function<void(TFolders&)> Check;
     const char* Message = "";  // what the user was told or asked
   } Cases[] = {
-      {"new: a blank scheme in the user folder", "Basic", &TLanguageForm::NewClick, {Typed(" Script ")},
-       {Basic, Pascal, Notes, "Script user/Script.syn "}, "Script",
+      {"new: a blank scheme in the user folder",
+       "Basic",
+       &TLanguageForm::NewClick,
+       {Typed(" Script ")},
+       {Basic, Pascal, Notes, "Script user/Script.syn "},
+       "Script",
        [](TFolders& T) { EXPECT_EQ(SchemeName(T, "user/Script.syn"), "Script"); }},
-      {"new: an invalid name", "Basic", &TLanguageForm::NewClick, {Typed("a|b"), Ok}, {Basic, Pascal, Notes},
-       "Basic", nullptr, "Language names cannot contain"},
-      {"new over an existing name, declined", "Basic", &TLanguageForm::NewClick, {Typed("BASIC"), Press(mrNo)},
-       {Basic, Pascal, Notes}, "Basic", nullptr, "Language BASIC already exists, do you wish to overwrite it?"},
+      {"new: an invalid name",
+       "Basic",
+       &TLanguageForm::NewClick,
+       {Typed("a|b"), Ok},
+       {Basic, Pascal, Notes},
+       "Basic",
+       nullptr,
+       "Language names cannot contain"},
+      {"new over an existing name, declined",
+       "Basic",
+       &TLanguageForm::NewClick,
+       {Typed("BASIC"), Press(mrNo)},
+       {Basic, Pascal, Notes},
+       "Basic",
+       nullptr,
+       "Language BASIC already exists, do you wish to overwrite it?"},
       {"new over an existing name: the shipped files stay, the user's scheme and an empty template hide them",
-       "Basic", &TLanguageForm::NewClick, {Typed("pascal"), Press(mrYes)},
-       {Basic, Notes, "pascal user/pascal.syn user/pascal.tpl"}, "pascal",
+       "Basic",
+       &TLanguageForm::NewClick,
+       {Typed("pascal"), Press(mrYes)},
+       {Basic, Notes, "pascal user/pascal.syn user/pascal.tpl"},
+       "pascal",
        [](TFolders& T) {
          EXPECT_TRUE(T.Exists("system/Pascal.syn") && T.Exists("system/Pascal.tpl"));
          EXPECT_TRUE(T.Extensions("Pascal").empty()) << "the old language's associations go";
@@ -172,69 +195,155 @@ TEST_F(LanguageSetup, ActionsChangeTheLanguagesAndTheirFiles) {
          T.M.Load();
          EXPECT_EQ(T.Languages()[0], "pascal user/pascal.syn user/pascal.tpl") << "and stay hidden when reloaded";
        }},
-      {"duplicate: scheme and templates copied under the new name", "Pascal", &TLanguageForm::DuplicateClick, {Ok},
-       {Basic, Pascal, Notes, "Copy of Pascal user/Copy of Pascal.syn user/Copy of Pascal.tpl"}, "Copy of Pascal",
+      {"duplicate: scheme and templates copied under the new name",
+       "Pascal",
+       &TLanguageForm::DuplicateClick,
+       {Ok},
+       {Basic, Pascal, Notes, "Copy of Pascal user/Copy of Pascal.syn user/Copy of Pascal.tpl"},
+       "Copy of Pascal",
        [](TFolders& T) {
          EXPECT_NE(T.Read("user/Copy of Pascal.syn").find("MultiLineComment"), std::string::npos);
          EXPECT_EQ(T.Read("user/Copy of Pascal.tpl"), T.Read("system/Pascal.tpl"));
        }},
-      {"duplicate onto its own name leaves it whole", "Pascal", &TLanguageForm::DuplicateClick,
-       {Typed("PASCAL"), Ok}, {Basic, Pascal, Notes}, "Pascal",
+      {"duplicate onto its own name leaves it whole",
+       "Pascal",
+       &TLanguageForm::DuplicateClick,
+       {Typed("PASCAL"), Ok},
+       {Basic, Pascal, Notes},
+       "Pascal",
        [](TFolders& T) { EXPECT_TRUE(T.Exists("system/Pascal.syn") && T.Exists("system/Pascal.tpl")); },
        "cannot be duplicated onto itself"},
-      {"duplicate over another language", "Pascal", &TLanguageForm::DuplicateClick, {Typed("basic"), Press(mrYes)},
-       {Pascal, Notes, "basic user/basic.syn user/basic.tpl"}, "basic",
+      {"duplicate over another language",
+       "Pascal",
+       &TLanguageForm::DuplicateClick,
+       {Typed("basic"), Press(mrYes)},
+       {Pascal, Notes, "basic user/basic.syn user/basic.tpl"},
+       "basic",
        [](TFolders& T) { EXPECT_TRUE(T.Exists("system/Basic.syn")) << "shipped files stay"; }},
-      {"duplicate of a language without a scheme", "Notes", &TLanguageForm::DuplicateClick, {Ok, Ok},
-       {Basic, Pascal, Notes}, "Notes", nullptr, "Unable to find the syntax scheme of Notes"},
-      {"templates of a language without a scheme", "Notes", &TLanguageForm::TemplatesClick, {Ok},
-       {Basic, Pascal, "Notes  user/Notes.tpl"}, "Notes", nullptr},
-      {"syntax: the edited scheme goes to the user folder", "Pascal", &TLanguageForm::SyntaxClick,
+      {"duplicate of a language without a scheme",
+       "Notes",
+       &TLanguageForm::DuplicateClick,
+       {Ok, Ok},
+       {Basic, Pascal, Notes},
+       "Notes",
+       nullptr,
+       "Unable to find the syntax scheme of Notes"},
+      {"templates of a language without a scheme",
+       "Notes",
+       &TLanguageForm::TemplatesClick,
+       {Ok},
+       {Basic, Pascal, "Notes  user/Notes.tpl"},
+       "Notes",
+       nullptr},
+      {"syntax: the edited scheme goes to the user folder",
+       "Pascal",
+       &TLanguageForm::SyntaxClick,
        {Driving<TSyntaxSchemeEditForm>([](TSyntaxSchemeEditForm* D) {
          D->CaseSensitiveCheck->SetChecked(true);
          D->OKButtonClick(nullptr);
        })},
-       {Basic, "Pascal user/Pascal.syn system/Pascal.tpl", Notes}, "Pascal",
+       {Basic, "Pascal user/Pascal.syn system/Pascal.tpl", Notes},
+       "Pascal",
        [](TFolders& T) { EXPECT_NE(T.Read("user/Pascal.syn").find("CaseSensitive yes"), std::string::npos); }},
-      {"syntax cancelled", "Pascal", &TLanguageForm::SyntaxClick, {Press(mrCancel)}, {Basic, Pascal, Notes}, "Pascal",
+      {"syntax cancelled",
+       "Pascal",
+       &TLanguageForm::SyntaxClick,
+       {Press(mrCancel)},
+       {Basic, Pascal, Notes},
+       "Pascal",
        nullptr},
-      {"syntax of a language without a scheme", "Notes", &TLanguageForm::SyntaxClick, {Ok}, {Basic, Pascal, Notes},
-       "Notes", nullptr, "Unable to find the syntax scheme of Notes"},
-      {"rename: the files move to the user folder, the associations follow", "Pascal", &TLanguageForm::RenameClick,
-       {Typed("Renamed")}, {Basic, "Renamed user/Renamed.syn user/Renamed.tpl", Notes}, "Renamed",
+      {"syntax of a language without a scheme",
+       "Notes",
+       &TLanguageForm::SyntaxClick,
+       {Ok},
+       {Basic, Pascal, Notes},
+       "Notes",
+       nullptr,
+       "Unable to find the syntax scheme of Notes"},
+      {"rename: the files move to the user folder, the associations follow",
+       "Pascal",
+       &TLanguageForm::RenameClick,
+       {Typed("Renamed")},
+       {Basic, "Renamed user/Renamed.syn user/Renamed.tpl", Notes},
+       "Renamed",
        [](TFolders& T) {
          EXPECT_EQ(T.Extensions("Renamed"), (std::vector<std::string>{"pas"}));
          EXPECT_FALSE(T.Exists("system/Pascal.syn"));
          EXPECT_EQ(SchemeName(T, "user/Renamed.syn"), "Renamed");
        }},
-      {"rename over another language", "Pascal", &TLanguageForm::RenameClick, {Typed("Basic"), Press(mrYes)},
-       {"Basic user/Basic.syn user/Basic.tpl", Notes}, "Basic",
+      {"rename over another language",
+       "Pascal",
+       &TLanguageForm::RenameClick,
+       {Typed("Basic"), Press(mrYes)},
+       {"Basic user/Basic.syn user/Basic.tpl", Notes},
+       "Basic",
        [](TFolders& T) { EXPECT_TRUE(T.Exists("system/Basic.syn")) << "shipped files stay"; }},
-      {"rename to the same name in another letter case", "Pascal", &TLanguageForm::RenameClick, {Typed("PASCAL")},
-       {Basic, Pascal, Notes}, "Pascal", nullptr},
-      {"rename to an invalid name", "Pascal", &TLanguageForm::RenameClick, {Typed("x:y"), Ok},
-       {Basic, Pascal, Notes}, "Pascal", nullptr},
-      {"rename cancelled", "Pascal", &TLanguageForm::RenameClick, {Press(mrCancel)}, {Basic, Pascal, Notes}, "Pascal",
+      {"rename to the same name in another letter case",
+       "Pascal",
+       &TLanguageForm::RenameClick,
+       {Typed("PASCAL")},
+       {Basic, Pascal, Notes},
+       "Pascal",
        nullptr},
-      {"remove: its files go from both folders, the next line is selected", "Pascal", &TLanguageForm::RemoveClick, {Press(mrYes)}, {Basic, Notes},
-       "Notes", [](TFolders& T) { EXPECT_FALSE(T.Exists("system/Pascal.syn") || T.Exists("system/Pascal.tpl")); }},
-      {"remove the last line: the line before is selected", "Notes", &TLanguageForm::RemoveClick, {Press(mrYes)},
-       {Basic, Pascal}, "Pascal", nullptr},
-      {"remove declined", "Basic", &TLanguageForm::RemoveClick, {Press(mrNo)}, {Basic, Pascal, Notes}, "Basic", nullptr,
+      {"rename to an invalid name",
+       "Pascal",
+       &TLanguageForm::RenameClick,
+       {Typed("x:y"), Ok},
+       {Basic, Pascal, Notes},
+       "Pascal",
+       nullptr},
+      {"rename cancelled",
+       "Pascal",
+       &TLanguageForm::RenameClick,
+       {Press(mrCancel)},
+       {Basic, Pascal, Notes},
+       "Pascal",
+       nullptr},
+      {"remove: its files go from both folders, the next line is selected",
+       "Pascal",
+       &TLanguageForm::RemoveClick,
+       {Press(mrYes)},
+       {Basic, Notes},
+       "Notes",
+       [](TFolders& T) { EXPECT_FALSE(T.Exists("system/Pascal.syn") || T.Exists("system/Pascal.tpl")); }},
+      {"remove the last line: the line before is selected",
+       "Notes",
+       &TLanguageForm::RemoveClick,
+       {Press(mrYes)},
+       {Basic, Pascal},
+       "Pascal",
+       nullptr},
+      {"remove declined",
+       "Basic",
+       &TLanguageForm::RemoveClick,
+       {Press(mrNo)},
+       {Basic, Pascal, Notes},
+       "Basic",
+       nullptr,
        "Are you sure you want to delete language Basic"},
-      {"associations: an extension moves from another language", "Basic", &TLanguageForm::AssociationsClick,
+      {"associations: an extension moves from another language",
+       "Basic",
+       &TLanguageForm::AssociationsClick,
        {Driving<TAssociationsForm>([](TAssociationsForm* D) { D->AddClick(nullptr); }), Typed("PAS")},
-       {Basic, Pascal, Notes}, "Basic",
+       {Basic, Pascal, Notes},
+       "Basic",
        [](TFolders& T) {
          EXPECT_EQ(T.Extensions("Basic"), (std::vector<std::string>{"pas", "bas"})) << "spelt as first made";
          EXPECT_TRUE(T.Extensions("Pascal").empty());
        }},
-      {"associations: all removed", "Basic", &TLanguageForm::AssociationsClick,
-       {Driving<TAssociationsForm>([](TAssociationsForm* D) { D->RemoveClick(nullptr); })}, {Basic, Pascal, Notes},
-       "Basic", [](TFolders& T) { EXPECT_TRUE(T.Extensions("Basic").empty()); }},
-      {"associations cancelled", "Basic", &TLanguageForm::AssociationsClick,
+      {"associations: all removed",
+       "Basic",
+       &TLanguageForm::AssociationsClick,
+       {Driving<TAssociationsForm>([](TAssociationsForm* D) { D->RemoveClick(nullptr); })},
+       {Basic, Pascal, Notes},
+       "Basic",
+       [](TFolders& T) { EXPECT_TRUE(T.Extensions("Basic").empty()); }},
+      {"associations cancelled",
+       "Basic",
+       &TLanguageForm::AssociationsClick,
        {Driving<TAssociationsForm>([](TAssociationsForm* D) { D->RemoveClick(nullptr); }, mrCancel)},
-       {Basic, Pascal, Notes}, "Basic",
+       {Basic, Pascal, Notes},
+       "Basic",
        [](TFolders& T) { EXPECT_EQ(T.Extensions("Basic"), (std::vector<std::string>{"bas"})); }},
   };
   for (const auto& C : Cases) {
@@ -302,12 +411,14 @@ TEST_F(AssociationsDialog, ExtensionsAreSortedAndEachOnce) {
   EXPECT_EQ(Script.Requests()[1].Caption, "Add Association");
   EXPECT_EQ(Script.Requests()[3].Caption, "Edit Association");
 
-  Script.Answer(Driving<TAssociationsForm>([](TAssociationsForm* D) {
-    D->RemoveClick(nullptr);
-    D->RemoveClick(nullptr);
-    EXPECT_FALSE(D->AssociationsListBox->Enabled() || D->EditButton->Enabled() || D->RemoveButton->Enabled());
-    D->EditClick(nullptr);  // nothing to edit: no dialog
-  }, mrCancel));
+  Script.Answer(Driving<TAssociationsForm>(
+      [](TAssociationsForm* D) {
+        D->RemoveClick(nullptr);
+        D->RemoveClick(nullptr);
+        EXPECT_FALSE(D->AssociationsListBox->Enabled() || D->EditButton->Enabled() || D->RemoveButton->Enabled());
+        D->EditClick(nullptr);  // nothing to edit: no dialog
+      },
+      mrCancel));
   EXPECT_FALSE(EditAssociations(nullptr, &Extensions));
   EXPECT_EQ(Extensions.CommaText(), "inc,pas") << "Cancel changes nothing";
 }
@@ -397,8 +508,8 @@ TEST_F(CodeTemplateEditor, TemplatesAreAddedInNaturalOrderAndKeepTheirPlaceWhenR
 
 TEST_F(CodeTemplateEditor, TheRoutineNamesTheLanguageAndEditsInPlace) {
   TDialogScript Script;
-  Script.Answer(Driving<TCodeTemplateEditorForm>([](TCodeTemplateEditorForm* F) { F->RemoveClick(nullptr); },
-                                                 mrCancel));
+  Script.Answer(
+      Driving<TCodeTemplateEditorForm>([](TCodeTemplateEditorForm* F) { F->RemoveClick(nullptr); }, mrCancel));
   EXPECT_FALSE(EditCodeTemplates(nullptr, Temp.Path("none.syn"), "Pascal", &Templates));
   EXPECT_EQ(Script.Requests()[0].Caption, "Pascal Code Templates Editor");
   EXPECT_EQ(Names(), "abc9") << "edited in place; the caller does not save it";
@@ -410,8 +521,9 @@ using SyntaxEditorDialog = test::FormTest;
 TEST_F(SyntaxEditorDialog, AnEditedSchemeIsPutInOrderSavedAndReadBackWhole) {
   test::TTempFolder Temp;
   auto Scheme = CreateBlankSyntaxScheme();
-  Scheme->LoadFromText("scheme \"Script\"\nfont 0 tcomment\nfont 9 unused\nblock \"Main\"\n"
-                       "UseNumbers yes\nNumPrefix \"$\" 0\nFIIntNum 0\n");
+  Scheme->LoadFromText(
+      "scheme \"Script\"\nfont 0 tcomment\nfont 9 unused\nblock \"Main\"\n"
+      "UseNumbers yes\nNumPrefix \"$\" 0\nFIIntNum 0\n");
   const AnsiString Before = Scheme->SaveToText();
   TDialogAnswer Comment, String;
   Comment.Apply = [](TObject* F) {

@@ -58,6 +58,7 @@ public:
 };
 
 /// A fixture of Base (a test or a form test) with the folders.
-template <class Base> class LanguageFolderTest : public Base, public TLanguageFolders {};
+template <class Base>
+class LanguageFolderTest : public Base, public TLanguageFolders {};
 
 }  // namespace qw::test

@@ -13,29 +13,29 @@ namespace {
 // A unit with a function (parameters, locals, Result), a procedure, a global and a syntax error
 // inside a routine that the compile goes on after.
 constexpr const char* cUnit =
-    "var Total: Integer;\n"               // 0
-    "\n"                                  // 1
+    "var Total: Integer;\n"                                 // 0
+    "\n"                                                    // 1
     "function Add(A: Integer; var B: Integer): Integer;\n"  // 2
-    "var Sum: Integer;\n"                 // 3
-    "    Text: String;\n"                 // 4
-    "begin\n"                             // 5
-    "  Sum := A + B;\n"                   // 6
-    "  Result := Sum;\n"                  // 7
-    "end;\n"                              // 8
-    "\n"                                  // 9
-    "procedure Broken;\n"                 // 10
-    "begin\n"                             // 11
-    "  Total := ;\n"                      // 12
-    "end;\n"                              // 13
-    "\n"                                  // 14
-    "procedure Show(S: String);\n"        // 15
-    "begin\n"                             // 16
-    "  Total := Total + 1;\n"             // 17
-    "end;\n"                              // 18
-    "\n"                                  // 19
-    "begin\n"                             // 20
-    "  Show('x');\n"                      // 21
-    "end.\n";                             // 22
+    "var Sum: Integer;\n"                                   // 3
+    "    Text: String;\n"                                   // 4
+    "begin\n"                                               // 5
+    "  Sum := A + B;\n"                                     // 6
+    "  Result := Sum;\n"                                    // 7
+    "end;\n"                                                // 8
+    "\n"                                                    // 9
+    "procedure Broken;\n"                                   // 10
+    "begin\n"                                               // 11
+    "  Total := ;\n"                                        // 12
+    "end;\n"                                                // 13
+    "\n"                                                    // 14
+    "procedure Show(S: String);\n"                          // 15
+    "begin\n"                                               // 16
+    "  Total := Total + 1;\n"                               // 17
+    "end;\n"                                                // 18
+    "\n"                                                    // 19
+    "begin\n"                                               // 20
+    "  Show('x');\n"                                        // 21
+    "end.\n";                                               // 22
 
 class PascalUnits : public ::testing::Test {
 protected:
@@ -87,9 +87,8 @@ TEST_F(PascalUnits, KindsNamesAndFolders) {
     const char16_t *Name, *Qualifier;
     Integer Kind;  // 0: unknown
   } Cases[] = {
-      {u"Total", u"", skVariable}, {u"add", u"", skRoutine},   {u"Sum", u"Add", skVariable},
-      {u"Sum", u"", 0},            {u"Result", u"Add", 0},     {u"A", u"Add", skVariable},
-      {u"ShowMessage", u"", 0},    {u"Show", u"", skRoutine},
+      {u"Total", u"", skVariable}, {u"add", u"", skRoutine},   {u"Sum", u"Add", skVariable}, {u"Sum", u"", 0},
+      {u"Result", u"Add", 0},      {u"A", u"Add", skVariable}, {u"ShowMessage", u"", 0},     {u"Show", u"", skRoutine},
   };
   for (const auto& C : Cases) {
     Integer Kind = 0;

@@ -135,8 +135,8 @@ TEST_F(RegisteredNames, ClassesListTheirMembersUpTheRegisteredAncestors) {
 TEST_F(RegisteredNames, InterfacesShowPropertiesInsteadOfTheirAccessors) {
   TPascalCrossRefInfo Pascal;
   ComPtr<ISymbolInfo> List = Pascal.BuildInterfaceSymbol("IList");
-  EXPECT_EQ(Members(List.Get()), (std::vector<AnsiString>{"Items: property Items [Index: Integer] : Integer;",
-                                                           "Clear: procedure Clear;"}));
+  EXPECT_EQ(Members(List.Get()),
+            (std::vector<AnsiString>{"Items: property Items [Index: Integer] : Integer;", "Clear: procedure Clear;"}));
   ComPtr<TInterfaceList> Found(new TInterfaceList);
   Pascal.FindSymbols(u"IList", Found.Get());
   Pascal.FindSymbols(u"max", Found.Get());
@@ -149,8 +149,11 @@ TEST_F(RegisteredNames, KindsAndTheGlobalNames) {
     const char* Name;
     bool Found;
     Integer Kind;
-  } Cases[] = {{"max", true, skRoutine}, {"TComponent", true, skVariable}, {"IBase", true, skVariable},
-               {"Answer", false, 0},     {"Nope", false, 0}};
+  } Cases[] = {{"max", true, skRoutine},
+               {"TComponent", true, skVariable},
+               {"IBase", true, skVariable},
+               {"Answer", false, 0},
+               {"Nope", false, 0}};
   for (const auto& C : Cases) {
     Integer Kind = 0;
     EXPECT_EQ(RegisteredKind(C.Name, Kind), C.Found) << C.Name;
@@ -163,15 +166,16 @@ TEST_F(RegisteredNames, KindsAndTheGlobalNames) {
   for (Integer I = 0; I < Names->Count(); ++I) {
     AnsiString L = Names->Strings(I);
     // The engine's own script routines are registered too: only this test's names are compared.
-    static const std::set<AnsiString> Ours{"Answer", "Nothing", "Bump", "Max", "TComponent", "TPersistent", "IBase", "IList"};
+    static const std::set<AnsiString> Ours{"Answer",     "Nothing",     "Bump",  "Max",
+                                           "TComponent", "TPersistent", "IBase", "IList"};
     if (!Ours.contains(L.substr(0, L.find('\1')))) continue;
     std::replace(L.begin(), L.end(), '\1', '|');
     Lines.push_back(L);
   }
-  EXPECT_EQ(Lines, (std::vector<AnsiString>{"Answer|const Answer = 42;", "Nothing|const Nothing;",
-                                            "Bump|sub Bump(ByRef Count)", "Max|function Max(A, B)",
-                                            "TComponent| TComponent;", "TPersistent| TPersistent;",
-                                            "IBase|interface IBase;", "IList|interface IList;"}));
+  EXPECT_EQ(Lines,
+            (std::vector<AnsiString>{"Answer|const Answer = 42;", "Nothing|const Nothing;",
+                                     "Bump|sub Bump(ByRef Count)", "Max|function Max(A, B)", "TComponent| TComponent;",
+                                     "TPersistent| TPersistent;", "IBase|interface IBase;", "IList|interface IList;"}));
   EXPECT_EQ(VB.GetGlobalNames(), Names) << "built once";
 }
 

@@ -53,8 +53,7 @@ const TProjectFile cProject[] = {
      "begin\n"
      "  Result := X * 2;\n"
      "end;\n",
-     {"var Last @1:11 'Last : Integer'", "var Total @1:4 'Total : Integer'",
-      "routine Twice @3:9 '' (X) [] 4:0..6:0"},
+     {"var Last @1:11 'Last : Integer'", "var Total @1:4 'Total : Integer'", "routine Twice @3:9 '' (X) [] 4:0..6:0"},
      {},
      {3},
      {6}},
@@ -90,8 +89,7 @@ const TProjectFile cProject[] = {
      "  global outdir\n"
      "  puts $target\n"
      "}\n",
-     {"var outdir @1:9 'global outdir'",
-      "routine build @0:0 'proc build' (target, {mode release}) [] 1:2..3:1"},
+     {"var outdir @1:9 'global outdir'", "routine build @0:0 'proc build' (target, {mode release}) [] 1:2..3:1"},
      {},
      {},
      {}},
@@ -184,7 +182,7 @@ TEST_F(ScriptProject, DeclarationsAreFoundFromTheirUses) {
       {"/proj/Main.pas", 6, 18, "/proj/Main.pas", 3, 14},  // Times -> the parameter
       {"/proj/Main.pas", 0, 6, "", 0, 0},                  // a unit name declares nothing here
       {"/proj/Report.vbs", 2, 6, "/proj/Report.vbs", 2, 0},
-      {"/proj/Report.vbs", 9, 0, "", 0, 0},                // beyond the text
+      {"/proj/Report.vbs", 9, 0, "", 0, 0},  // beyond the text
   };
   for (const auto& C : Cases) {
     TPoint Target{-9, -9};

@@ -49,7 +49,10 @@ protected:
 
 // Every key is read with the value held as its default, so keys the store lacks keep theirs.
 TEST_F(SearchSettingsStore, LoadsWhatIsStored) {
-  Values = {{"TextToFind", "needle"}, {"CaseSensitive", "1"}, {"PromptOnReplace", "0"}, {"Target", "2"},
+  Values = {{"TextToFind", "needle"},
+            {"CaseSensitive", "1"},
+            {"PromptOnReplace", "0"},
+            {"Target", "2"},
             {"FileMask", "*.pas"}};
   TTextEditorSearchSettings S;
   S.ReplaceWith = "kept";

@@ -124,13 +124,14 @@ TEST(SyntaxEditorModel, NormalisingSwitchesOffWhatHasNothingToSwitch) {
 }
 
 TEST(SyntaxEditorModel, NormalisingTiesEveryUsedFontToAStyleAndDropsTheRest) {
-  auto S = SchemeOf("font 0 x\nfont 1 x\nfont 1 second\nfont 2 x\nfont 3 x\nfont 4 x\nfont 5 x\nfont 6 x\n"
-                    "font 7 unused\nfont 300 x\nfont 8 x",
-                    "FIText 0\nFIIntNum 4\nFIFloatNum 5\nFIHexNum 4\nFIIdentifier 6\nFISymbol 300\n"
-                    "UseComments yes\nUseSingleLineComments yes\nSingleLineComment \"//\" 1\n"
-                    "UseStrings no\nSingleLineString \"'\" \"'\" 2\n"
-                    "UseKeywords yes\nKeywordSet \"Words\" 3\nKeywords begin\n"
-                    "IdentPrefix \"$\" 8");
+  auto S = SchemeOf(
+      "font 0 x\nfont 1 x\nfont 1 second\nfont 2 x\nfont 3 x\nfont 4 x\nfont 5 x\nfont 6 x\n"
+      "font 7 unused\nfont 300 x\nfont 8 x",
+      "FIText 0\nFIIntNum 4\nFIFloatNum 5\nFIHexNum 4\nFIIdentifier 6\nFISymbol 300\n"
+      "UseComments yes\nUseSingleLineComments yes\nSingleLineComment \"//\" 1\n"
+      "UseStrings no\nSingleLineString \"'\" \"'\" 2\n"
+      "UseKeywords yes\nKeywordSet \"Words\" 3\nKeywords begin\n"
+      "IdentPrefix \"$\" 8");
   NormalizeSyntaxScheme(S.get());
   EXPECT_EQ(FontsOf(*S), "0:twhitespace 1:tcomment 3:tresword 4:tinteger 5:tfloat 6:tident")
       << "the first of a repeated number stays; unused, out-of-range and identifier-affix fonts go";
@@ -142,9 +143,10 @@ TEST(SyntaxEditorModel, NormalisingTiesEveryUsedFontToAStyleAndDropsTheRest) {
 class SyntaxEditorTokens : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto S = SchemeOf("", "UseComments yes\nSingleLineComment \"//\" 1\nMultiLineComment \"{\" \"}\" 1\n"
-                          "FullLineComment \"#\" 1\nNumPrefix \"$\" 2\nNumPrefixSuffix \"0x\" \"h\" 2\n"
-                          "SingleLineString \"'\" \"'\" 3");
+    auto S = SchemeOf("",
+                      "UseComments yes\nSingleLineComment \"//\" 1\nMultiLineComment \"{\" \"}\" 1\n"
+                      "FullLineComment \"#\" 1\nNumPrefix \"$\" 2\nNumPrefixSuffix \"0x\" \"h\" 2\n"
+                      "SingleLineString \"'\" \"'\" 3");
     M.LoadScheme(S.get());
   }
   std::vector<std::string> Rows(TTokenPage Page) {
@@ -182,9 +184,9 @@ TEST_F(SyntaxEditorTokens, KindTextsReadBackAsKinds) {
     const char* Text;
     Integer Kind;
   } Cases[] = {
-      {TTokenPage::Comments, "Single line", 0}, {TTokenPage::Comments, "multi LINE", 1},
-      {TTokenPage::Comments, "Full line", 2},   {TTokenPage::Strings, "Multi line", 1},
-      {TTokenPage::Strings, "Full line", 0},    {TTokenPage::Numbers, "Suffix", 1},
+      {TTokenPage::Comments, "Single line", 0},      {TTokenPage::Comments, "multi LINE", 1},
+      {TTokenPage::Comments, "Full line", 2},        {TTokenPage::Strings, "Multi line", 1},
+      {TTokenPage::Strings, "Full line", 0},         {TTokenPage::Numbers, "Suffix", 1},
       {TTokenPage::Numbers, "Prefix and Suffix", 2}, {TTokenPage::Numbers, "", 0},
   };
   for (const auto& C : Cases) EXPECT_EQ(TSyntaxEditorModel::KindOfText(C.Page, C.Text), C.Kind) << C.Text;
@@ -198,11 +200,15 @@ TEST_F(SyntaxEditorTokens, EnablingFollowsTheSwitchesAndLists) {
     bool Expected;
   } Cases[] = {
       {"comments on with rows", [](auto&) {}, [](auto& E) { return E.Grid[0]; }, true},
-      {"comments off", [](auto& M) { M.Block()->UseComments = false; }, [](auto& E) { return E.Grid[0] || E.TokenAdd[0]; },
-       false},
+      {"comments off", [](auto& M) { M.Block()->UseComments = false; },
+       [](auto& E) { return E.Grid[0] || E.TokenAdd[0]; }, false},
       {"strings off by default", [](auto&) {}, [](auto& E) { return E.TokenAdd[1]; }, false},
       {"numbers on, rows", [](auto&) {}, [](auto& E) { return E.Grid[2] && E.NumberOptions; }, true},
-      {"numbers on, no rows", [](auto& M) { M.Block()->NumPrefixes.Clear(); M.Block()->NumPrefixesSuffixes.Clear(); },
+      {"numbers on, no rows",
+       [](auto& M) {
+         M.Block()->NumPrefixes.Clear();
+         M.Block()->NumPrefixesSuffixes.Clear();
+       },
        [](auto& E) { return E.Grid[2]; }, false},
       {"keywords off", [](auto& M) { M.AddKeywordSet("W"); }, [](auto& E) { return E.KeywordSets || E.Keywords; },
        false},

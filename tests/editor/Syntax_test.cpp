@@ -19,8 +19,9 @@ TEST_F(LanguageManager, LanguagesComeFromTheFilesAndAssociationsFromTheIni) {
   Write("system/Pascal.tpl");
   Write("system/Languages.ini", "[FileAssociations]\npas=Script\ntxt=Missing\nnts=Notes\n");
   M.Load();
-  EXPECT_EQ(Languages(), (std::vector<std::string>{"Script user/Script.syn ", "Pascal system/Pascal.syn system/Pascal.tpl",
-                                                   "Notes  system/Notes.tpl"}))
+  EXPECT_EQ(Languages(),
+            (std::vector<std::string>{"Script user/Script.syn ", "Pascal system/Pascal.syn system/Pascal.tpl",
+                                      "Notes  system/Notes.tpl"}))
       << "user folder first; a template-only language comes last and has no scheme file";
   EXPECT_EQ(M.AssociationCount(), 2) << "txt names no language";
   M.AddAssociation("PAS", "Pascal");

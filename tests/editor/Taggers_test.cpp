@@ -38,8 +38,7 @@ TEST(VBScriptTagger, Declarations) {
        {"routine A @0:0 'Sub A' () [] 1:2..2:7"}},
       {"a Sub without its end ends at the next Public declaration",
        "Sub A(ByRef a, ByVal b)\n  Dim t\nPublic Function F\nEnd Function\n",
-       {"routine A @0:0 'Sub A' (ByRef a, ByVal b) [Dim t] 1:2..1:7",
-        "routine F @2:0 'Function F' () [] 3:0..3:12"}},
+       {"routine A @0:0 'Sub A' (ByRef a, ByVal b) [Dim t] 1:2..1:7", "routine F @2:0 'Function F' () [] 3:0..3:12"}},
       {"Dim declares the first name only; ReDim Preserve keeps its word",
        "Dim a, b\nReDim Preserve x(10)\n",
        {"var a @0:0 'Dim a'", "var x @1:0 'Preserve x()'"}},
@@ -58,8 +57,7 @@ TEST(VBScriptTagger, Declarations) {
 
 TEST(JScriptTagger, Declarations) {
   const TCase Cases[] = {
-      {"every name of a var statement", "var a = 1, b = f(2);\n",
-       {"var a @0:4 'var a'", "var b @0:11 'var b'"}},
+      {"every name of a var statement", "var a = 1, b = f(2);\n", {"var a @0:4 'var a'", "var b @0:11 'var b'"}},
       {"a dotted function name with its parameter and local",
        "function ns.util.f(x) {\n  var y;\n  if (x) { y = 1; }\n}\n",
        {"routine ns.util.f @0:0 '' (x) [var y] 1:2..3:1"}},
@@ -79,10 +77,13 @@ TEST(TclTagger, Declarations) {
       {"global declares the names of its own statement only",
        "proc q {} {\n  global g1 g2; set x 1\n  global g1 $v\n}\n",
        {"var g1 @1:9 'global g1'", "var g2 @1:12 'global g2'", "routine q @0:0 'proc q' () [] 1:2..3:1"}},
-      {"a bracketed name is read whole", "proc [name x] {} {\n}\n", {"routine name x @0:0 'proc name x' () [] 1:0..1:1"}},
-      {"an argument list cut off by the end of the text", "proc r {a b", {"routine r @0:0 'proc r' (a, b) [] 0:10..0:11"}},
-      {"proc in any letter case", "Proc s {} {}\n",
-       {"routine s @0:0 'proc s' () [] 0:11..0:12"}},
+      {"a bracketed name is read whole",
+       "proc [name x] {} {\n}\n",
+       {"routine name x @0:0 'proc name x' () [] 1:0..1:1"}},
+      {"an argument list cut off by the end of the text",
+       "proc r {a b",
+       {"routine r @0:0 'proc r' (a, b) [] 0:10..0:11"}},
+      {"proc in any letter case", "Proc s {} {}\n", {"routine s @0:0 'proc s' () [] 0:11..0:12"}},
   };
   for (const TCase& C : Cases) EXPECT_EQ(Tag<TTclUnit>("a.tcl", C.Text), C.Module) << C.Why;
 }
@@ -95,8 +96,8 @@ TEST(Taggers, LanguagesOwnTheirExtensionsOnly) {
     const char* File;
     bool VB, JS, Tcl;
   } Cases[] = {
-      {"/p/a.vbs", true, false, false}, {"/p/A.VBS", true, false, false}, {"/p/a.js", false, true, false},
-      {"/p/a.tcl", false, false, true}, {"/p/a.vb", false, false, false}, {"/p/noext", false, false, false},
+      {"/p/a.vbs", true, false, false},  {"/p/A.VBS", true, false, false}, {"/p/a.js", false, true, false},
+      {"/p/a.tcl", false, false, true},  {"/p/a.vb", false, false, false}, {"/p/noext", false, false, false},
       {"/p/a.jsx", false, false, false},
   };
   for (const auto& C : Cases) {

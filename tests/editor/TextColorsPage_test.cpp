@@ -103,8 +103,8 @@ TEST_F(TextColorsPage, AClickInThePreviewPicksTheElementUnderTheMouse) {
   struct {
     Integer Col, Line, Element;
   } Cases[] = {
-      {25, 7, etSearchMatch}, {13, 7, etActiveSel},    {3, 8, etInvBreakpoint}, {3, 9, etExecPoint},
-      {3, 11, etEnaBreakpoint}, {3, 12, etDisBreakpoint}, {3, 13, etErrorLine},   {3, 4, etNone},
+      {25, 7, etSearchMatch},   {13, 7, etActiveSel},     {3, 8, etInvBreakpoint}, {3, 9, etExecPoint},
+      {3, 11, etEnaBreakpoint}, {3, 12, etDisBreakpoint}, {3, 13, etErrorLine},    {3, 4, etNone},
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(Page->PickElementAt(At(C.Col, C.Line)), C.Element) << C.Line << ":" << C.Col;

@@ -236,7 +236,7 @@ TEST_F(TextDocumentTest, WrapLimitAndSplitMode) {
       char Caption[8] = {}, Image[8] = {};
       Commands().WrapLimitState(AnsiString("Limit=") + Asked, E, Checked, V, TCommandBuffer(Caption, 8),
                                 TCommandBuffer(Image, 8));
-      const bool Expected = SameText(Asked, "None") ? !C.WordWrap
+      const bool Expected = SameText(Asked, "None")     ? !C.WordWrap
                             : SameText(Asked, "Margin") ? C.WordWrap && C.AtMargin
                                                         : C.WordWrap && !C.AtMargin;
       EXPECT_EQ(Checked != 0, Expected) << C.Limit << " asked " << Asked;
@@ -317,9 +317,8 @@ TEST_F(TextDocumentTest, FilesAtTheCursorOpenWithTheirPathEncoded) {
   RT_ClientServerInterface::TFakeIProcessLauncher Launcher;
   Client.FakeAnswer(RT_ClientServerInterface::IProcessLauncher::IID, &Launcher);
   std::vector<std::pair<AnsiString, AnsiString>> Sent;
-  Launcher.On.SendMessage = [&](AnsiChar* Process, AnsiChar* Params, Integer, RT_ClientServerInterface::IServerDocumentView*) {
-    Sent.emplace_back(Process, Params);
-  };
+  Launcher.On.SendMessage = [&](AnsiChar* Process, AnsiChar* Params, Integer,
+                                RT_ClientServerInterface::IServerDocumentView*) { Sent.emplace_back(Process, Params); };
   Source().WordDelimiters.Exclude('|');
   Source().WordDelimiters.Exclude('=');
   Source().SetCaret({7, 0});
@@ -434,8 +433,8 @@ TEST(TextEditorCommands, TheInterfaceHasItsHundredAndFortySevenMethods) {
 }
 
 TEST_F(TextDocumentTest, CommandStates) {
-  using TState = void (ITextEditorCommands::*)(std::string_view, LongBool&, LongBool&, LongBool&, TCommandBuffer,
-                                               TCommandBuffer);
+  using TState =
+      void (ITextEditorCommands::*)(std::string_view, LongBool&, LongBool&, LongBool&, TCommandBuffer, TCommandBuffer);
   auto Enabled = [&](TState State) {
     LongBool E = 7, C = 7, V = 7;
     char Caption[4] = {}, Image[4] = {};
@@ -449,10 +448,10 @@ TEST_F(TextDocumentTest, CommandStates) {
     TState State;
     bool Plain, Selected;
   } Cases[] = {
-      {&ITextEditorCommands::CutState, false, true},     {&ITextEditorCommands::CopyState, false, true},
+      {&ITextEditorCommands::CutState, false, true},       {&ITextEditorCommands::CopyState, false, true},
       {&ITextEditorCommands::SelectionState, false, true}, {&ITextEditorCommands::EnabledState1, true, true},
-      {&ITextEditorCommands::EnabledState2, true, true}, {&ITextEditorCommands::EnabledState3, true, true},
-      {&ITextEditorCommands::UndoState, false, false},   {&ITextEditorCommands::RedoState, false, false},
+      {&ITextEditorCommands::EnabledState2, true, true},   {&ITextEditorCommands::EnabledState3, true, true},
+      {&ITextEditorCommands::UndoState, false, false},     {&ITextEditorCommands::RedoState, false, false},
   };
   for (const TCase& C : Cases) {
     Source().ClearSelection();

@@ -57,8 +57,10 @@ TEST_F(TextHighlights, RegisteredObjectsGiveOneAreaEachOfTheirLength) {
   TFakeIBus Bus;
   Properties.Results.DM_DesignItemID = u"RES_0805";
   U1.FakeAnswer(IPartProperties::IID, &Properties);
-  Objects = {static_cast<IDMObject*>(&Place(R12, 13, 1)),   static_cast<IDMObject*>(&Place(Twice, 13, 1)),
-             static_cast<IDMObject*>(&Place(U1, 1, 1)),     static_cast<IDMObject*>(&Place(Entity, 5, 2)),
+  Objects = {static_cast<IDMObject*>(&Place(R12, 13, 1)),
+             static_cast<IDMObject*>(&Place(Twice, 13, 1)),
+             static_cast<IDMObject*>(&Place(U1, 1, 1)),
+             static_cast<IDMObject*>(&Place(Entity, 5, 2)),
              static_cast<IDMObject*>(&Place(Elsewhere, 3, 3, "/other.net")),
              static_cast<IDMObject*>(&Place(Bus, 3, 3, "/other.net"))};
   Window->HighlightAreas(&Highlighted, hkSelect);
@@ -191,10 +193,8 @@ public:
     SetBounds(0, 0, 1, 1);
   }
   void WndProc(TMessage& Message) override {
-    if (Message.Msg == cProbe && OnProbe)
-      OnProbe();
-    else
-      TWinControl::WndProc(Message);
+    if (Message.Msg == cProbe && OnProbe) OnProbe();
+    else TWinControl::WndProc(Message);
   }
   std::function<void()> OnProbe;
 };

@@ -111,7 +111,7 @@ protected:
       S += HasLineStyle(P, L, cBreakpointStyle)           ? 'B'
            : HasLineStyle(P, L, cDisabledBreakpointStyle) ? 'D'
            : HasLineStyle(P, L, cInvalidBreakpointStyle)  ? 'I'
-                                                           : '.';
+                                                          : '.';
     return S;
   }
   ComPtr<TFakeDebugger> Debugger{new TFakeDebugger};

@@ -131,9 +131,10 @@ TEST_F(TextOptionPages, LeavingTheTabStopsReportsTheirFirstFault) {
   auto Page = this->Page<TTextPrefsForm_General>();
   Page->Show();
   AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-                                       Shown = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
-                                     }}};
+  TDialogScript Script{TDialogAnswer{
+      mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
+        Shown = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
+      }}};
   Page->TabStopEdit->SetText("4, 8, 8");
   Page->BlockIndentEdit->SetFocus();
   EXPECT_FALSE(Page->CheckTabStopEdit());

@@ -46,8 +46,8 @@ TEST_F(TextPreferences, WhatIsSavedIsReadBack) {
   auto& Section = Store.Values["TextEdit/Text Preferences"];
   Integer ElementKeys = 0;
   for (Integer E = 0; E < EditorElementCount; ++E)
-    for (const char* Suffix : {"Color", "BkColor", "Bold", "Italic", "Underline", "UseDefaultForeground",
-                               "UseDefaultBackground"})
+    for (const char* Suffix :
+         {"Color", "BkColor", "Bold", "Italic", "Underline", "UseDefaultForeground", "UseDefaultBackground"})
       ElementKeys += Integer(Section.count(AnsiString(ElementKey(E)) + Suffix));
   EXPECT_EQ(ElementKeys, 224);
   EXPECT_EQ(Section.count("UnseSyntaxHighlighting"), 1u) << "the key keeps its old spelling";
@@ -148,8 +148,7 @@ protected:
         << "[Software\\Brindle\\EmbeddedWorkbench\\4.0]\n\"InstallDir\"=\"" << Folder << "\"\n";
   }
   void InstallVisualStudio() {
-    std::filesystem::copy_file(QW_EDITOR_TEST_DATA "/HKEY_CURRENT_USER.settings",
-                               RegistryStoreFile(HKEY_CURRENT_USER),
+    std::filesystem::copy_file(QW_EDITOR_TEST_DATA "/HKEY_CURRENT_USER.settings", RegistryStoreFile(HKEY_CURRENT_USER),
                                std::filesystem::copy_options::overwrite_existing);
   }
   TEnvScope HomeVar{"QUILLWORK_HOME", Temp.Path("home").c_str()};

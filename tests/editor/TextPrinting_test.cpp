@@ -170,15 +170,13 @@ TEST_F(TextPrinting, AMarginThatIsNoNumberIsRefusedAndKeepsTheIndent) {
   bool PrintNow = false, Selected = false;
   AnsiString Refusal;
   TDialogScript Script{PrintOptions(mrOk, [&](TPrintForm& D) {
-                         D.MarginEdit->SetText("wide");
-                         TDialogScript Inner{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-                                                             Refusal = static_cast<TControl*>(
-                                                                           static_cast<TComponent*>(Box)->FindComponent(
-                                                                               "Message"))
-                                                                           ->Caption();
-                                                           }}};
-                         EXPECT_FALSE(D.MarginEditExit());
-                       })};
+    D.MarginEdit->SetText("wide");
+    TDialogScript Inner{TDialogAnswer{
+        mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
+          Refusal = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
+        }}};
+    EXPECT_FALSE(D.MarginEditExit());
+  })};
   ASSERT_TRUE(ShowPrintOptions(Doc->ActivePane(), "unit.pas", false, PrintNow, Selected, EditorPreferences()));
   EXPECT_EQ(Refusal, "Please enter a number");
   EXPECT_DOUBLE_EQ(EditorPreferences().PrintIndent, 0.25);
@@ -193,11 +191,10 @@ TEST_F(TextPrinting, APrinterThatRefusesTheJobIsReported) {
     return AnsiString("the printer is out of paper");
   };
   AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-                                       Shown = static_cast<TControl*>(
-                                                   static_cast<TComponent*>(Box)->FindComponent("Message"))
-                                                   ->Caption();
-                                     }}};
+  TDialogScript Script{TDialogAnswer{
+      mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
+        Shown = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
+      }}};
   Run(&ITextEditorCommands::Print, "");
   EXPECT_EQ(Sent, std::vector<AnsiString>{"Lab"});
   EXPECT_EQ(Shown, "The printer \"Lab\" did not print the document: the printer is out of paper.");
@@ -231,11 +228,10 @@ TEST_F(TextPrinting, TheProgressWindowShowsThePagesWhileTheyPrint) {
 TEST_F(TextPrinting, APrinterTheSystemDoesNotKnowIsReportedByThePrintService) {
   UseSystemPrinters({"No such printer here"}, "No such printer here");
   AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
-                                       Shown = static_cast<TControl*>(
-                                                   static_cast<TComponent*>(Box)->FindComponent("Message"))
-                                                   ->Caption();
-                                     }}};
+  TDialogScript Script{TDialogAnswer{
+      mrOk, {}, {}, {}, clBlack, -1, [&](TObject* Box) {
+        Shown = static_cast<TControl*>(static_cast<TComponent*>(Box)->FindComponent("Message"))->Caption();
+      }}};
   Run(&ITextEditorCommands::Print, "");
   EXPECT_TRUE(Shown.starts_with("The printer \"No such printer here\" did not print the document: ")) << Shown;
   EXPECT_GT(Shown.size(), 70u) << "with the service's reason";
@@ -259,7 +255,8 @@ TEST_F(TextPrinting, OpeningAnOpenDocumentAtAPositionShowsItWithTheHistoryOff) {
   TFakeINavigationSystem Navigation;
   Client.Results.GetNavigationSystem = &Navigation;
   Client.Results.IsDocumentOpen = -1;
-  Client.Results.GetDocumentByPath = ComPtr<IServerDocument>(static_cast<IServerDocument*>(static_cast<TServerDocument*>(Doc.Get())));
+  Client.Results.GetDocumentByPath =
+      ComPtr<IServerDocument>(static_cast<IServerDocument*>(static_cast<TServerDocument*>(Doc.Get())));
   OpenTextDocumentAtPosition(Path, {4, 60}, true);
   EXPECT_EQ(Client.FakeJournal().Count("OpenDocument"), 0u) << "not opened again";
   EXPECT_EQ(Client.FakeJournal().Count("ShowDocument"), 1u);
@@ -349,10 +346,8 @@ TEST_F(TextPrinting, TheDocumentPreviewIsItsFirstPageOnAWhiteSheet) {
     EXPECT_TRUE(Result);
     EXPECT_EQ(Surface.Image.FakeJournal().Count("FinalizeFullsizeDrawing"), 1u);
     EXPECT_EQ(Surface.At(2, 2), RGB(255, 255, 255)) << "a white sheet";
-    if (*Text)
-      EXPECT_GT(Surface.Ink(), 20) << "the text is drawn";
-    else
-      EXPECT_EQ(Surface.Ink(), 0) << "no lines: a white page";
+    if (*Text) EXPECT_GT(Surface.Ink(), 20) << "the text is drawn";
+    else EXPECT_EQ(Surface.Ink(), 0) << "no lines: a white page";
   }
 }
 

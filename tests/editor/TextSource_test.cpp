@@ -49,12 +49,9 @@ TEST_F(TextSourceTest, BracketsMatchOnTheCaretLine) {
     TPoint Caret;
     TPoint Open, Close;  // (-1, -1): no pair marked
   } Cases[] = {
-      {"f(a, b);", {3, 0}, {1, 0}, {6, 0}},
-      {"x := [a(b)c];", {8, 0}, {7, 0}, {9, 0}},
-      {"x := [a(b)c];", {6, 0}, {5, 0}, {11, 0}},
-      {"s('a)b', c);", {8, 0}, {1, 0}, {10, 0}},
-      {"f(a,\n  b);", {3, 0}, {-1, -1}, {-1, -1}},
-      {"no brackets", {3, 0}, {-1, -1}, {-1, -1}},
+      {"f(a, b);", {3, 0}, {1, 0}, {6, 0}},        {"x := [a(b)c];", {8, 0}, {7, 0}, {9, 0}},
+      {"x := [a(b)c];", {6, 0}, {5, 0}, {11, 0}},  {"s('a)b', c);", {8, 0}, {1, 0}, {10, 0}},
+      {"f(a,\n  b);", {3, 0}, {-1, -1}, {-1, -1}}, {"no brackets", {3, 0}, {-1, -1}, {-1, -1}},
   };
   for (const TCase& C : Cases) {
     S->SetText(C.Text);

@@ -109,7 +109,9 @@ TEST_F(TextDocumentTest, UpdatesAreOneUndoableChange) {
 
   Source().SetReadOnly(true);
   AnsiString Shown;
-  TDialogScript Script{TDialogAnswer{.Apply = [&](TObject* F) { Shown = static_cast<TLabel*>(static_cast<TComponent*>(F)->FindComponent("Message"))->Caption(); }}};
+  TDialogScript Script{TDialogAnswer{.Apply = [&](TObject* F) {
+    Shown = static_cast<TLabel*>(static_cast<TComponent*>(F)->FindComponent("Message"))->Caption();
+  }}};
   Doc->ToDo_ItemUpdate(u"Name=added|UID=U2", u"", &Ok);
   EXPECT_FALSE(Ok);
   EXPECT_EQ(Script.Requests().size(), 1u) << "the message shows once";

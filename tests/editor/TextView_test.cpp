@@ -62,9 +62,8 @@ TEST_F(TextViewTest, KeysGoToTheHostUnlessTheyAreTyping) {
     TShiftState Shift;
     bool Offered;
   } Cases[] = {
-      {'A', {}, false},        {'7', {}, false},         {'A', {ssShift}, true},
-      {'7', {ssCtrl}, true},   {VK_F5, {}, true},        {VK_LEFT, {}, true},
-      {'Z', {ssAlt}, true},
+      {'A', {}, false},  {'7', {}, false},    {'A', {ssShift}, true}, {'7', {ssCtrl}, true},
+      {VK_F5, {}, true}, {VK_LEFT, {}, true}, {'Z', {ssAlt}, true},
   };
   for (const TCase& C : Cases) {
     Gui.FakeJournal().Clear();
@@ -97,10 +96,10 @@ TEST_F(TextViewTest, RightDragScrollsAndThenShowsNoMenu) {
     Integer TopRow, Dy, ExpectedTop;
     bool Menu;
   } Cases[] = {
-      {50, H / 2, 50, true},      // less than a line: no scroll, the menu shows
-      {50, 3 * H, 47, false},     // the text follows the mouse down
+      {50, H / 2, 50, true},   // less than a line: no scroll, the menu shows
+      {50, 3 * H, 47, false},  // the text follows the mouse down
       {50, -2 * H - 1, 52, false},
-      {1, 5 * H, 0, false},       // never above the first line
+      {1, 5 * H, 0, false},  // never above the first line
   };
   for (const TCase& C : Cases) {
     Pane->SetTopRow(C.TopRow);
@@ -163,7 +162,9 @@ TEST_F(TextViewTest, SpecialSymbolsAndTemplateEntries) {
   TEasyCodeTemplate T;
   T.Name = "forb";
   T.Desc = "for loop";
-  EXPECT_EQ(Pane->CodeTemplates()->EntryText(T), "for loop\t\x02" "forb\x01");
+  EXPECT_EQ(Pane->CodeTemplates()->EntryText(T),
+            "for loop\t\x02"
+            "forb\x01");
 }
 
 TEST_F(TextViewTest, CtrlShiftYDeletesTheCaretLine) {
@@ -203,9 +204,9 @@ TEST_F(TextViewTest, EditsBeforeThePauseMakeOneTextChangedEvent) {
 }
 
 TEST_F(TextViewTest, GutterStylesInPriorityOrderWithTheirBitmaps) {
-  const char* Names[] = {cErrorLineStyle,         cExecutionPointStyle,     cExecutionBreakpointStyle,
-                         cExecutionDisabledBreakpointStyle, cBreakpointStyle, cDisabledBreakpointStyle,
-                         cInvalidBreakpointStyle, cCodePointStyle};
+  const char* Names[] = {
+      cErrorLineStyle,  cExecutionPointStyle,     cExecutionBreakpointStyle, cExecutionDisabledBreakpointStyle,
+      cBreakpointStyle, cDisabledBreakpointStyle, cInvalidBreakpointStyle,   cCodePointStyle};
   ASSERT_EQ(Pane->LineStyleCount(), 8);
   for (Integer I = 0; I < 8; ++I) {
     EXPECT_EQ(Pane->FindLineStyle(Names[I]), I);

@@ -20,7 +20,7 @@ namespace {
 using namespace RT_ClientServerInterface;
 
 const char* const cScript =
-    "{ Counts the objects of the current board }\n"  // 0
+    "{ Counts the objects of the current board }\n"    // 0
     "procedure CountObjects;\n"                        // 1
     "var\n"                                            // 2
     "  Board : IPCB_Board;\n"                          // 3
@@ -120,8 +120,8 @@ TEST_F(TextWindowPicture, APascalScriptWithMarksBracketsAFoldAndTheStatusBar) {
   };
   // The gutter shows each mark's bitmap: its middle pixel is somewhere beside the line.
   TBitmap Mark;
-  for (auto [Line, File] : {std::pair{7, "TextBreakpoint.bmp"}, std::pair{8, "TextExecution.bmp"},
-                            std::pair{11, "TextError.bmp"}}) {
+  for (auto [Line, File] :
+       {std::pair{7, "TextBreakpoint.bmp"}, std::pair{8, "TextExecution.bmp"}, std::pair{11, "TextError.bmp"}}) {
     Mark.LoadFromFile(IncludeTrailingPathDelimiter(ProgramFolder()) + "System/Buttons/" + File);
     const COLORREF Centre = COLORREF(ColorToRGB(Mark.Canvas()->Pixels(Mark.Width() / 2, Mark.Height() / 2)));
     EXPECT_TRUE(Shows(Shot, Pane, GutterOf(Line), Centre, 8)) << File;

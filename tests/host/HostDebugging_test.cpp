@@ -53,9 +53,8 @@ const char* const cFails =
 class HostDebugging : public test::FormTest {
 protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("qwhostdebug-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = std::filesystem::temp_directory_path() / ("qwhostdebug-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     Write("Unit1.pas", cUnit1);
@@ -76,8 +75,8 @@ protected:
       return true;
     };
     for (const char* Name : {"QuillworkBreakPoints", "QuillworkCallStack", "QuillworkWatchList"}) {
-      ComPtr<IServerView> View = OleCheck(&IClient::GetServerViewFromName, static_cast<IClient*>(&Host->Client),
-                                          Utf8ToWide(Name));
+      ComPtr<IServerView> View =
+          OleCheck(&IClient::GetServerViewFromName, static_cast<IClient*>(&Host->Client), Utf8ToWide(Name));
       ASSERT_TRUE(View) << Name;
       Panels.push_back(static_cast<TDebugPanelForm*>(dynamic_cast<TExternalForm*>(View.Get())->Form()));
       Panels.back()->Show();
@@ -103,8 +102,8 @@ protected:
   WideString Path(const char* Name) { return Utf8ToWide((Folder / Name).string()); }
   /// Opens the file through the host, as the debugger's documents open.
   TScriptDocument* Open(const char* Name) {
-    ComPtr<IServerDocument> Doc = OleCheck(&IClient::OpenDocument, static_cast<IClient*>(&Host->Client),
-                                           WideString(u"QUILLWORK"), Path(Name));
+    ComPtr<IServerDocument> Doc =
+        OleCheck(&IClient::OpenDocument, static_cast<IClient*>(&Host->Client), WideString(u"QUILLWORK"), Path(Name));
     Documents[Name] = Doc;
     return dynamic_cast<TScriptDocument*>(Doc.Get());
   }
@@ -139,11 +138,11 @@ protected:
     ComPtr<IFileBreakPointList> Points = OleCheck(&IScriptBreakPointList::GetFileBreakPoints, List, Path(Name));
     for (Integer I = 0; Points && I < OleCheck(&IFileBreakPointList::GetCount, Points); ++I) {
       ComPtr<IBreakPoint> B;
-      if (Supports(OleCheck(&IFileBreakPointList::GetItem, Points, I), B)) Listed.push_back(OleCheck(&IBreakPoint::GetLine, B));
+      if (Supports(OleCheck(&IFileBreakPointList::GetItem, Points, I), B))
+        Listed.push_back(OleCheck(&IBreakPoint::GetLine, B));
     }
     for (Integer L = 0; L < Doc(Name)->GetLineCount(); ++L)
-      if (HasBreakpointMark(Pane(Name), L))
-        Marked.push_back(L);
+      if (HasBreakpointMark(Pane(Name), L)) Marked.push_back(L);
     return {Listed, Marked};
   }
   /// A panel's rows, each as its shown values joined by "|".
@@ -200,9 +199,11 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
   };
   std::vector<TPause> Pauses;
   // At each pause: what the documents and panels show, then the next command.
-  const std::vector<std::pair<const char*, const char*>> Next = {
-      {"StepInto", "Unit1.pas"}, {"StepOver", "Unit2.pas"}, {"StepOver", "Unit2.pas"},
-      {"StepOver", "Unit2.pas"}, {"Stop", "Unit1.pas"}};
+  const std::vector<std::pair<const char*, const char*>> Next = {{"StepInto", "Unit1.pas"},
+                                                                 {"StepOver", "Unit2.pas"},
+                                                                 {"StepOver", "Unit2.pas"},
+                                                                 {"StepOver", "Unit2.pas"},
+                                                                 {"Stop", "Unit1.pas"}};
   Host->Scripting->OnPaused = [&] {
     TPause P{Where(), ExecutionMarks("Unit1.pas"), ExecutionMarks("Unit2.pas"), Rows(Watches, 2).at(0), "", ""};
     if (CallStack->Grid->Count() > 0)
@@ -211,7 +212,8 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
       // The argument of the routine, selected in its unit.
       Pane("Unit2.pas")->EditSource()->SetSelection({12, 4}, {17, 4});
       Command("ShowEvaluateDialog", "Unit2.pas");
-      if (EvaluateForm()) P.Evaluated = EvaluateForm()->txtExpression->GetText() + "=" + EvaluateForm()->txtResult->GetText();
+      if (EvaluateForm())
+        P.Evaluated = EvaluateForm()->txtExpression->GetText() + "=" + EvaluateForm()->txtResult->GetText();
     }
     Pauses.push_back(P);
     const auto& [Name, Document] = Next.at(std::min(Pauses.size(), Next.size()) - 1);
@@ -233,10 +235,8 @@ TEST_F(HostDebugging, AProjectRunsStopsStepsAndStopsThroughTheModule) {
     EXPECT_EQ(P.Unit2Marks, InUnit1 ? std::vector<Integer>{} : Line);
     // Watches are evaluated where the script is paused; the main block has no frame of a routine.
     EXPECT_EQ(P.Watch, InUnit1 ? "X|5" : "X|Undeclared identifier: X");
-    if (InUnit1)
-      EXPECT_EQ(P.TopFrame, "");
-    else
-      EXPECT_EQ(P.TopFrame.substr(P.TopFrame.rfind('@') + 1), Where[I].substr(6)) << P.TopFrame;
+    if (InUnit1) EXPECT_EQ(P.TopFrame, "");
+    else EXPECT_EQ(P.TopFrame.substr(P.TopFrame.rfind('@') + 1), Where[I].substr(6)) << P.TopFrame;
   }
   EXPECT_NE(Pauses[1].TopFrame.find("Twice"), std::string::npos) << Pauses[1].TopFrame;
   EXPECT_EQ(Pauses[1].Evaluated, "a * 2=10");
@@ -290,7 +290,8 @@ TEST_F(HostDebugging, AnOpenedScriptIsParsedIntoItsExplorerAndMarksItsCompileErr
   TCodeExplorerTree* Tree = Explorer->ExplorerForm()->Tree;
   for (TdxTreeListNode* N = Tree->Count() ? Tree->Items(0) : nullptr; N; N = N->GetNext())
     Paths.push_back(TCodeExplorerTree::GetNodePath(N));
-  EXPECT_NE(std::find(Paths.begin(), Paths.end(), "Procedures & Functions\\Twice\\"), Paths.end()) << ::testing::PrintToString(Paths);
+  EXPECT_NE(std::find(Paths.begin(), Paths.end(), "Procedures & Functions\\Twice\\"), Paths.end())
+      << ::testing::PrintToString(Paths);
   EXPECT_NE(std::find(Paths.begin(), Paths.end(), "Variables\\Calls\\"), Paths.end());
 
   Parsed("Broken.pas");

@@ -92,7 +92,9 @@ protected:
     int Bad = 0;
     for (int Y = 0; Y < H; Y += 7)
       for (int X = 0; X < W; X += 7)
-        if ((Bits[size_t(Y + At.Y) * size_t(B.bmWidth) + size_t(X + At.X)] & 0xFFFFFF) != Shown[size_t(Y) * size_t(W) + size_t(X)]) ++Bad;
+        if ((Bits[size_t(Y + At.Y) * size_t(B.bmWidth) + size_t(X + At.X)] & 0xFFFFFF) !=
+            Shown[size_t(Y) * size_t(W) + size_t(X)])
+          ++Bad;
     DeleteObject(Render);
     return W > 0 && H > 0 ? Bad : -1;
   }
@@ -246,11 +248,13 @@ TEST_F(HostDisplay, TheMainWindowWithADocumentOpen) {
     Host.MainWindow = &Window;
     ComPtr<TShownModule> Module = TServerModule::New<TShownModule>(&Host.Client, "Quillwork");
     Host.Modules.push_back(Module);
-    ComPtr<TServerPanelView> Inspector = ListPanel("QuillworkObjectInspector", "Object Inspector", {"Caption", "Color", "Font", "Height"});
+    ComPtr<TServerPanelView> Inspector =
+        ListPanel("QuillworkObjectInspector", "Object Inspector", {"Caption", "Color", "Font", "Height"});
     ComPtr<TServerPanelView> Watches = ListPanel("QuillworkWatchList", "Watch List", {"Count = 3", "Name = 'Unit1'"});
     OleCheck(Host.Client.AddServerView(Inspector.Get()));
     OleCheck(Host.Client.AddServerView(Watches.Get()));
-    ComPtr<IServerDocument> Doc = OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT", Utf8ToWide(Temp.Path("Hello.pas")));
+    ComPtr<IServerDocument> Doc =
+        OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT", Utf8ToWide(Temp.Path("Hello.pas")));
     Window.AddDocument(Doc.Get());
     Host.Messages.Add("Compiler", "Hello.pas compiled");
     OleCheck(Host.GUIManager.StatusBar_SetState(0, u"Line 1, Column 1"));
@@ -282,7 +286,8 @@ TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
   qw::test::TLocalFileSystem FileSystem;
   std::ofstream(Temp.Path("Unit1.pas")) << fixtures::cUnit1;
   std::ofstream(Temp.Path("Unit2.pas")) << fixtures::cUnit2;
-  std::ofstream(Temp.Path("Script.PrjScr")) << "[Document1]\nDocumentPath=Unit1.pas\n[Document2]\nDocumentPath=Unit2.pas\n";
+  std::ofstream(Temp.Path("Script.PrjScr"))
+      << "[Document1]\nDocumentPath=Unit1.pas\n[Document2]\nDocumentPath=Unit2.pas\n";
   THost Host{Temp.Path("settings/Options/")};
   SetClient(&Host.Client);
   std::optional<fixtures::THostLibraries> Libraries(std::in_place, Host);
@@ -325,7 +330,8 @@ TEST_F(HostDisplay, AScriptPausedInTheMainWindow) {
       OleCheck(OleCheck(&IScriptingSystem::GetDebugger, static_cast<IScriptingSystem*>(Host.Scripting.get()))->Stop());
     };
     OleCheck(Host.Scripting->PrepareScript(Utf8ToWide(Temp.Path("Unit1.pas"))));
-    OleCheck(OleCheck(&IScriptingSystem::GetDebugger, static_cast<IScriptingSystem*>(Host.Scripting.get()))->Run(Variant()));
+    OleCheck(
+        OleCheck(&IScriptingSystem::GetDebugger, static_cast<IScriptingSystem*>(Host.Scripting.get()))->Run(Variant()));
     Host.Idle();
     EXPECT_TRUE(Saved) << "the window was shown while the script was paused";
 

@@ -55,10 +55,8 @@ public:
   using TServerModule::TServerModule;
 
 protected:
-  void NewDocument(const WideString& AKind, const WideString& AFileName,
-                   ComPtr<IServerDocument>& ADocument) override {
-    ADocument =
-        TServerDocument::New<TPlainDocument>(this, WideToUtf8(AKind), WideToUtf8(AFileName));
+  void NewDocument(const WideString& AKind, const WideString& AFileName, ComPtr<IServerDocument>& ADocument) override {
+    ADocument = TServerDocument::New<TPlainDocument>(this, WideToUtf8(AKind), WideToUtf8(AFileName));
   }
 };
 
@@ -73,9 +71,8 @@ HRESULT HostWorkspaceEntry(RT_Workspace::IWorkspace** Result) {
 class HostDocuments : public ::testing::Test {
 protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("qwhostdocs-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = std::filesystem::temp_directory_path() / ("qwhostdocs-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     File = (Folder / "a.pas").string();
@@ -90,22 +87,19 @@ TEST_F(HostDocuments, TheTenSecondCheckOnTheHostsTimerTakesOverALeftFile) {
   TManualClockScope Clock;
   THost Host((Folder / "Options/").string());
   WorkspaceHost = &Host;
-  RegisterInProcessModule(cWorkspaceLibraryName,
-                          {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
+  RegisterInProcessModule(cWorkspaceLibraryName, {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
   HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
   {
     ComPtr<TPlainModule> Module = TServerModule::New<TPlainModule>(&Host.Client, "Quillwork");
     Host.Modules.emplace_back(Module.Get());
     // Another program of this computer holds the file.
-    std::ofstream(GetLockFileName(File))
-        << "Filename=a.pas\r\nComputerName=" << GetLocalComputerName()
-        << "\r\nUserName=colleague\r\nProcessID=1\r\n";
+    std::ofstream(GetLockFileName(File)) << "Filename=a.pas\r\nComputerName=" << GetLocalComputerName()
+                                         << "\r\nUserName=colleague\r\nProcessID=1\r\n";
     ComPtr<IServerDocument> Doc =
         OleCheck(&IServerModule::CreateDocument, Module, u"QUILLWORKDSUNIT", Utf8ToWide(File));
     EXPECT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
     ASSERT_FALSE(Host.Messages.Lines().empty());
-    EXPECT_EQ(Host.Messages.Lines().back(), "[Locked File] a.pas is used by colleague on " +
-                                                GetLocalComputerName() +
+    EXPECT_EQ(Host.Messages.Lines().back(), "[Locked File] a.pas is used by colleague on " + GetLocalComputerName() +
                                                 ". You will not be able to save your changes.");
     Clock->Advance(10000);
     EXPECT_EQ(Host.Timers.Tick(), 1);
@@ -119,8 +113,7 @@ TEST_F(HostDocuments, TheTenSecondCheckOnTheHostsTimerTakesOverALeftFile) {
     EXPECT_EQ(Host.Timers.Tick(), 1);
     EXPECT_TRUE(OleCheck(&IServerDocument::OwnsFile, Doc));
     EXPECT_EQ(Host.Messages.Lines().back().rfind("[Unlocked File] a.pas is available for ", 0), 0u);
-    EXPECT_NE(ReadAll(GetLockFileName(File)).find("ProcessID=" + std::to_string(getpid())),
-              std::string::npos);
+    EXPECT_NE(ReadAll(GetLockFileName(File)).find("ProcessID=" + std::to_string(getpid())), std::string::npos);
 
     OleCheck(&IServerModule::DestroyDocument, Module, Doc.Get());
     EXPECT_FALSE(FileExists(GetLockFileName(File)));
@@ -136,14 +129,13 @@ TEST_F(HostDocuments, TheTenSecondCheckOnTheHostsTimerTakesOverALeftFile) {
 TEST_F(HostDocuments, ProjectsOnDiskAndTheirOutputFolders) {
   THost Host((Folder / "Options/").string());
   WorkspaceHost = &Host;
-  RegisterInProcessModule(cWorkspaceLibraryName,
-                          {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
+  RegisterInProcessModule(cWorkspaceLibraryName, {{"GetWorkspace", reinterpret_cast<void*>(&HostWorkspaceEntry)}});
   HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
   std::filesystem::create_directories(Folder / "Project Outputs");
   std::string Generated = (Folder / "Project Outputs" / "gen.pas").string();
   std::ofstream(Generated) << "unit gen;";
   std::ofstream(Folder / "Board.PrjPcb") << "[Document1]\nDocumentPath=a.pas\n"
-                                             "[Document2]\nDocumentPath=Project Outputs\\gen.pas\n";
+                                            "[Document2]\nDocumentPath=Project Outputs\\gen.pas\n";
   Host.Workspace.AddProject((Folder / "Board.PrjPcb").string());
   {
     ComPtr<TPlainModule> Module = TServerModule::New<TPlainModule>(&Host.Client, "Quillwork");
@@ -191,11 +183,9 @@ TEST_F(HostDocuments, AFailureInsideTheModuleReachesTheHostWithItsErrorInformati
   TProcess Host(Info);
   ASSERT_TRUE(Host.WaitFor(20000));
   EXPECT_EQ(Host.ExitCode(), 1);
-  EXPECT_NE(Host.Output().find("cannot load " + Missing + ": Cannot open file \"" + Missing + "\""),
-            std::string::npos)
+  EXPECT_NE(Host.Output().find("cannot load " + Missing + ": Cannot open file \"" + Missing + "\""), std::string::npos)
       << Host.Output();
-  EXPECT_NE(Host.Output().find("(libquillwork.so, code $8000FFFF)"), std::string::npos)
-      << Host.Output();
+  EXPECT_NE(Host.Output().find("(libquillwork.so, code $8000FFFF)"), std::string::npos) << Host.Output();
 }
 
 TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
@@ -214,11 +204,8 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
   ASSERT_TRUE(First->WaitForOutput("opened", 40000)) << First->Output() << First->ErrorOutput();
   // While the first one holds the file its lock file names its computer, user and process.
   std::string Lock = ReadAll(GetLockFileName(File));
-  EXPECT_NE(Lock.find("ProcessID=" + std::to_string(First->ProcessId()) + "\r\n"),
-            std::string::npos)
-      << Lock;
-  EXPECT_NE(Lock.find("ComputerName=" + GetLocalComputerName() + "\r\n"), std::string::npos)
-      << Lock;
+  EXPECT_NE(Lock.find("ProcessID=" + std::to_string(First->ProcessId()) + "\r\n"), std::string::npos) << Lock;
+  EXPECT_NE(Lock.find("ComputerName=" + GetLocalComputerName() + "\r\n"), std::string::npos) << Lock;
   EXPECT_NE(Lock.find("UserName=" + GetLocalUserName() + "\r\n"), std::string::npos) << Lock;
 
   auto Second = Start({"--open", File, "--save", "--run", "16"});
@@ -230,8 +217,7 @@ TEST_F(HostDocuments, TwoHostProgramsOnOneFileSeeEachOthersLocks) {
       "[Locked File] a.pas is used by " + GetLocalUserName() + " on " + GetLocalComputerName() +
           ". You will not be able to save your changes.",
       "quillwork: could not save " + File,
-      "[Unlocked File] a.pas is available for " + GetLocalUserName() + " on " +
-          GetLocalComputerName(),
+      "[Unlocked File] a.pas is available for " + GetLocalUserName() + " on " + GetLocalComputerName(),
       "quillwork: closed " + File + " (owned)",
   };
   size_t At = 0;
@@ -271,9 +257,8 @@ protected:
 class HostTextDocuments : public test::FormTest {
 protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("qwhosttext-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = std::filesystem::temp_directory_path() / ("qwhosttext-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     File = (Folder / "unit.pas").string();

@@ -166,8 +166,8 @@ TEST_F(HostForms, OptionPagesInThePreferencesDialogApplyAndCancel) {
     TOptionsDialog Dialog(Host.Messages);
     EXPECT_FALSE(Dialog.AddPage(Module.Get(), "Display"));
     ASSERT_TRUE(Dialog.AddPage(Module.Get(), "general"));
-    auto* Page = dynamic_cast<TGeneralPage*>(FindControl(HWND(OleCheck(&IExternalForm::GetHandle,
-                                                                         Dialog.Holder().Form()))));
+    auto* Page =
+        dynamic_cast<TGeneralPage*>(FindControl(HWND(OleCheck(&IExternalForm::GetHandle, Dialog.Holder().Form()))));
     ASSERT_TRUE(Page);
     EXPECT_EQ(Page->TabWidth->Text(), "4") << "loaded from the store's default";
     EXPECT_FALSE(Dialog.Modified()) << "loading is no change";
@@ -228,7 +228,8 @@ Boolean FileOnDisk(const AnsiChar* Name) { return FileExists(Name); }
 TEST_F(HostForms, NavigateToAddressTakesTheFirstWayThatFits) {
   // The desktop opens what the shell is asked to open: here it writes what it got to a log.
   const std::string Log = Temp.Path("opened"), Opener = Temp.Path("opener.sh");
-  std::ofstream(Opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Log << ".tmp'\nmv '" << Log << ".tmp' '" << Log << "'\n";
+  std::ofstream(Opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << Log << ".tmp'\nmv '" << Log << ".tmp' '" << Log
+                        << "'\n";
   chmod(Opener.c_str(), 0755);
   SetDesktopOpener(Opener);
   auto Opened = [&] { return test::TakeFirstLine(Log); };

@@ -15,8 +15,7 @@ TEST(HostMessages, ParametricMessagesShowATextAsTheToolWroteIt) {
   TMessages Messages;
   THostMessagesManager Manager(Messages);
   // A tool's line holds the separators of parameter strings; the module encodes its values.
-  const char* const Lines[] = {"WARNING:Xst:737 - Found 1-bit latch for signal <a|b>.", "x = y",
-                               "plain"};
+  const char* const Lines[] = {"WARNING:Xst:737 - Found 1-bit latch for signal <a|b>.", "x = y", "plain"};
   for (const char* Line : Lines) {
     AnsiString Params = "Class=" + EncodeParameterString("Flow Info") + "|Text=" + EncodeParameterString(Line) +
                         "|Source=Map|ImageIndex=71";

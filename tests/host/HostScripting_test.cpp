@@ -96,9 +96,8 @@ using fixtures::cUnit2;
 class HostScripting : public ::testing::Test {
 protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("qwscripting-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = std::filesystem::temp_directory_path() / ("qwscripting-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     Write("Unit1.pas", cUnit1);
@@ -339,7 +338,8 @@ TEST_F(HostScripting, DroppedScriptsRunOnlyWhenTheUserAgrees) {
       Asked.clear();
       Pauses.clear();
       const size_t Errors = Host->Messages.Lines().size();
-      OleCheck(Host->Launcher.SendMessage(const_cast<AnsiChar*>(C.Process), Params.data(), Integer(Params.size()), nullptr));
+      OleCheck(
+          Host->Launcher.SendMessage(const_cast<AnsiChar*>(C.Process), Params.data(), Integer(Params.size()), nullptr));
       ASSERT_EQ(Asked.size(), 1u) << C.Process;
       if (!Yes) {
         EXPECT_EQ(State(), THostScriptingSystem::dsIdle) << "refused: nothing runs";
@@ -347,10 +347,8 @@ TEST_F(HostScripting, DroppedScriptsRunOnlyWhenTheUserAgrees) {
       }
       Host->Idle();
       EXPECT_EQ(State(), THostScriptingSystem::dsIdle);
-      if (C.Paused)
-        EXPECT_EQ(Pauses, (std::vector<std::string>{C.Paused})) << C.Process;
-      else
-        EXPECT_GT(Host->Messages.Lines().size(), Errors) << "the dropped text ran and failed";
+      if (C.Paused) EXPECT_EQ(Pauses, (std::vector<std::string>{C.Paused})) << C.Process;
+      else EXPECT_GT(Host->Messages.Lines().size(), Errors) << "the dropped text ran and failed";
     }
   }
 }
@@ -415,9 +413,9 @@ TEST_F(HostScripting, TheWatchListNumbersItsWatches) {
   OleCheck(Watches->Remove(B));
   OleCheck(Watches->Remove(B));  // gone already: nothing
   EXPECT_NE(A, B);
-  EXPECT_EQ(Recorder.Seen, (std::vector<std::string>{"w0 " + std::to_string(A) + " X", "w0 " + std::to_string(B) + " Y + 1",
-                                                     "w2 " + std::to_string(A) + " X * 2",
-                                                     "w1 " + std::to_string(B) + " Y + 1"}));
+  EXPECT_EQ(Recorder.Seen,
+            (std::vector<std::string>{"w0 " + std::to_string(A) + " X", "w0 " + std::to_string(B) + " Y + 1",
+                                      "w2 " + std::to_string(A) + " X * 2", "w1 " + std::to_string(B) + " Y + 1"}));
 }
 
 TEST_F(HostScripting, TheCallStackListsTheFramesInnermostFirst) {
@@ -452,8 +450,9 @@ TEST_F(HostScripting, TheFileServiceAnswersFormFilesAndProjectNames) {
   for (const char16_t* Other : {u"Calls", u"Calls := 0", u""})
     EXPECT_LT(OleCheck(&IScriptUnit::IndexOfProcedure, Unit, WideString(Other)), 0) << "not a routine";
   OleCheck(System->StoreProjectStartupProc(Path("P.PrjScr"), u"Main"));
-  EXPECT_EQ(OleCheck(&IScriptingSystem::GetProjectStartupProc, static_cast<IScriptingSystem*>(System), Path("p.prjscr")),
-            u"Main");
+  EXPECT_EQ(
+      OleCheck(&IScriptingSystem::GetProjectStartupProc, static_cast<IScriptingSystem*>(System), Path("p.prjscr")),
+      u"Main");
 }
 
 }  // namespace

@@ -18,9 +18,8 @@ using namespace qw::RT_ClientServerInterface;
 class HostTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("qwhost-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = std::filesystem::temp_directory_path() / ("qwhost-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Folder);
     Host = std::make_unique<THost>(Folder.string() + "/Options/");
   }
@@ -107,8 +106,7 @@ TEST_F(HostTest, ProcessesRunFromTheHostTableOrTheNamedModule) {
   EXPECT_EQ(Host->Messages.Lines().back(), "[Process] Client:RunHelpTopic Topic=Dlg_Find");
   OleCheck(Launcher->SendMessage(const_cast<char*>("textedit:SetupLanguage"), Params, sizeof Params, nullptr));
   EXPECT_EQ(Commands.FakeJournal().Last(), "LaunchCommand('SetupLanguage', 'Topic=Dlg_Find', 64, nil)");
-  EXPECT_EQ(Launcher->SendMessage(const_cast<char*>("Nobody:Nothing"), Params, sizeof Params, nullptr),
-            E_UNEXPECTED);
+  EXPECT_EQ(Launcher->SendMessage(const_cast<char*>("Nobody:Nothing"), Params, sizeof Params, nullptr), E_UNEXPECTED);
 
   OleCheck(Launcher->PostMessage(const_cast<char*>("TextEdit:Later"), Params, sizeof Params, nullptr));
   EXPECT_EQ(Commands.FakeJournal().Count("LaunchCommand"), 1u) << "posted: not yet";
@@ -116,8 +114,8 @@ TEST_F(HostTest, ProcessesRunFromTheHostTableOrTheNamedModule) {
   EXPECT_EQ(Commands.FakeJournal().Count("LaunchCommand"), 2u);
 
   LongBool Enabled = 0, Checked = 0, Visible = 0;
-  OleCheck(Launcher->GetCommandState(const_cast<char*>("Client:RunCommonDialog"), Params, nullptr,
-                                     Enabled, Checked, Visible, nullptr, nullptr));
+  OleCheck(Launcher->GetCommandState(const_cast<char*>("Client:RunCommonDialog"), Params, nullptr, Enabled, Checked,
+                                     Visible, nullptr, nullptr));
   EXPECT_TRUE(Enabled && Visible);
   Launcher.Reset();
   Host->Modules.clear();
@@ -132,8 +130,8 @@ TEST_F(HostTest, TheTextEditorsProcessesGoToTheModuleWhenNoServerHasItsName) {
   Host->Modules.emplace_back(&Module);
   ComPtr<IProcessLauncher> Launcher = ComPtr<IClient>(&Host->Client).As<IProcessLauncher>();
   char Params[64] = "SendNotification=False";
-  OleCheck(Launcher->SendMessage(const_cast<char*>("TextEdit:ImportEditorSettingsFromBrindle"), Params,
-                                 sizeof Params, nullptr));
+  OleCheck(Launcher->SendMessage(const_cast<char*>("TextEdit:ImportEditorSettingsFromBrindle"), Params, sizeof Params,
+                                 nullptr));
   EXPECT_EQ(Commands.FakeJournal().Last(),
             "LaunchCommand('ImportEditorSettingsFromBrindle', 'SendNotification=False', 64, nil)");
   EXPECT_EQ(Launcher->SendMessage(const_cast<char*>("Nobody:Nothing"), Params, sizeof Params, nullptr), E_UNEXPECTED);

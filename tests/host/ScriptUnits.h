@@ -14,13 +14,13 @@ namespace qwhost::fixtures {
 
 /// A unit that uses a second one and calls its routine; lines are numbered from 0.
 inline const char* const cUnit1 =
-    "uses Unit2;\n"         // 0
-    "var X, Y;\n"           // 1
-    "begin\n"               // 2
-    "  X := 5;\n"           // 3
-    "  Y := Twice(X);\n"    // 4
-    "  X := Y + 1;\n"       // 5
-    "end.\n";               // 6
+    "uses Unit2;\n"       // 0
+    "var X, Y;\n"         // 1
+    "begin\n"             // 2
+    "  X := 5;\n"         // 3
+    "  Y := Twice(X);\n"  // 4
+    "  X := Y + 1;\n"     // 5
+    "end.\n";             // 6
 
 inline const char* const cUnit2 =
     "var Calls;\n"                   // 0

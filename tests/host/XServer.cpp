@@ -14,18 +14,21 @@ using namespace qw;
 
 namespace {
 
-template <class T> struct TFree {
+template <class T>
+struct TFree {
   void operator()(T* P) const { std::free(P); }
 };
-template <class T> using TReply = std::unique_ptr<T, TFree<T>>;
+template <class T>
+using TReply = std::unique_ptr<T, TFree<T>>;
 
 }  // namespace
 
 TXServer::TXServer(int Width, int Height) {
   TProcessStartInfo Info;
   // Xvfb picks a free display number itself and writes it out once it accepts connections.
-  Info.Arguments = {"Xvfb", "-displayfd", "1", "-screen", "0", std::to_string(Width) + "x" + std::to_string(Height) + "x24",
-                    "-nolisten", "tcp", "-noreset"};
+  Info.Arguments = {"Xvfb",      "-displayfd", "1",
+                    "-screen",   "0",          std::to_string(Width) + "x" + std::to_string(Height) + "x24",
+                    "-nolisten", "tcp",        "-noreset"};
   Info.CaptureOutput = true;
   Info.Hidden = true;
   try {
@@ -124,7 +127,8 @@ std::vector<DWORD> TXServer::Pixels(xcb_window_t Window, int& Width, int& Height
       nullptr));
   if (!I) return {};
   std::vector<DWORD> Out(size_t(Width) * size_t(Height));
-  std::memcpy(Out.data(), xcb_get_image_data(I.get()), std::min<size_t>(Out.size() * 4, size_t(xcb_get_image_data_length(I.get()))));
+  std::memcpy(Out.data(), xcb_get_image_data(I.get()),
+              std::min<size_t>(Out.size() * 4, size_t(xcb_get_image_data_length(I.get()))));
   for (DWORD& P : Out) P &= 0xFFFFFF;
   return Out;
 }
@@ -149,8 +153,8 @@ void TXServer::Click(TPoint P, int Button) {
 xcb_keycode_t TXServer::KeyOf(xcb_keysym_t Sym, bool& Shift) {
   const xcb_setup_t* Setup = xcb_get_setup(FConn);
   uint8_t Count = uint8_t(Setup->max_keycode - Setup->min_keycode + 1);
-  TReply<xcb_get_keyboard_mapping_reply_t> M(xcb_get_keyboard_mapping_reply(
-      FConn, xcb_get_keyboard_mapping(FConn, Setup->min_keycode, Count), nullptr));
+  TReply<xcb_get_keyboard_mapping_reply_t> M(
+      xcb_get_keyboard_mapping_reply(FConn, xcb_get_keyboard_mapping(FConn, Setup->min_keycode, Count), nullptr));
   if (!M) return 0;
   xcb_keysym_t* Syms = xcb_get_keyboard_mapping_keysyms(M.get());
   for (int K = 0; K < Count; ++K)

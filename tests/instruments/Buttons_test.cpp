@@ -57,8 +57,8 @@ TEST_F(InstrumentButtons, LEDStylesApplyTheirPresetsAndHandMadeColoursMakeThemCu
     TColor Font, Light;
     Integer Glow;
   };
-  const Case Cases[] = {{ilsWhite, 0x2D2D2D, 0xFFFFFF, 9}, {ilsRed, 0x000046, 0x6F6FFF, 7},
-                        {ilsGreen, 0x003200, 0x32FA32, 5}, {ilsBlue, 0x8C1E1E, 0xFFDC14, 5},
+  const Case Cases[] = {{ilsWhite, 0x2D2D2D, 0xFFFFFF, 9},  {ilsRed, 0x000046, 0x6F6FFF, 7},
+                        {ilsGreen, 0x003200, 0x32FA32, 5},  {ilsBlue, 0x8C1E1E, 0xFFDC14, 5},
                         {ilsYellow, 0x285A5A, 0x28FFFF, 7}, {ilsAmber, 0x28465A, 0x28BEFF, 9},
                         {ilsPurple, 0x5A285A, 0xFF8CF0, 10}};
   auto* B = Put<TInstrumentGlyphButton>(nullptr, 10, 10, 60, 24);
@@ -91,8 +91,8 @@ TEST_F(InstrumentButtons, AnLEDButtonTogglesItsCaptionLightOnEachClickWithADarkF
   EXPECT_EQ(B->GetCaptionFontColor(false, true), TColor(0x32FA32));
   EXPECT_FALSE(B->GetDrawFlags(false, true).Contains(dibfBacklighted)) << "only the caption lights";
   // The lit face stays as dark as the unlit one away from the caption.
-  EXPECT_LT(std::abs(Brightness(PixelOf(B->Face(false, true), 4, 4)) - Brightness(PixelOf(B->Face(false, false), 4, 4))),
-            60);
+  EXPECT_LT(
+      std::abs(Brightness(PixelOf(B->Face(false, true), 4, 4)) - Brightness(PixelOf(B->Face(false, false), 4, 4))), 60);
   B->ClickStep();
   EXPECT_FALSE(B->Backlight());
   EXPECT_EQ(B->GetDrawCaptionStyle(false, false), dibcLightedOff);

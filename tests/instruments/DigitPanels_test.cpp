@@ -152,8 +152,10 @@ TEST_F(DigitPanels, SegmentsArePaintedInTheActiveAndInactiveColours) {
   const TRect R = D->CellRect(0);
   const Integer M = (R.Top + R.Bottom - 1) / 2;
   auto Near = [](TColor A, TColor B) {
-    return std::abs(Integer(A & 0xFF) - Integer(B & 0xFF)) + std::abs(Integer((A >> 8) & 0xFF) - Integer((B >> 8) & 0xFF)) +
-               std::abs(Integer((A >> 16) & 0xFF) - Integer((B >> 16) & 0xFF)) < 120;
+    return std::abs(Integer(A & 0xFF) - Integer(B & 0xFF)) +
+               std::abs(Integer((A >> 8) & 0xFF) - Integer((B >> 8) & 0xFF)) +
+               std::abs(Integer((A >> 16) & 0xFF) - Integer((B >> 16) & 0xFF)) <
+           120;
   };
   EXPECT_TRUE(Near(PixelOf(Shot.get(), R.Right - 1, R.Top + 4), 0x00FF00)) << "upper right lit";
   EXPECT_TRUE(Near(PixelOf(Shot.get(), R.Left, R.Top + 4), 0x008000)) << "upper left unlit";

@@ -14,10 +14,8 @@ TEST(ShapeGeometry, FiguresKeepTheirProportionsInTheRectangle) {
     TRect Figure;
   } Cases[] = {
       {stRoundSquare, 1, Bounds(20, 0, 60, 60)},  // 100 x 60: a square centred across
-      {stRectangle, 1, Bounds(0, 0, 100, 60)},
-      {stRectangle, 4, Bounds(2, 2, 97, 57)},
-      {stCircle, 0, Bounds(20, 0, 60, 60)},
-      {stEllipse, 0, Bounds(0, 0, 100, 60)},
+      {stRectangle, 1, Bounds(0, 0, 100, 60)},   {stRectangle, 4, Bounds(2, 2, 97, 57)},
+      {stCircle, 0, Bounds(20, 0, 60, 60)},      {stEllipse, 0, Bounds(0, 0, 100, 60)},
   };
   for (auto& C : Cases) EXPECT_EQ(ShapeFigureRect(C.Shape, {0, 0, 100, 60}, C.Pen), C.Figure) << C.Shape;
 }

@@ -32,7 +32,10 @@ protected:
     Binary.SetPosition(0);
     Binary.ReadComponent(Form.get());
   }
-  template <class T> T* Find(const char* Name) { return dynamic_cast<T*>(Form->FindComponent(Name)); }
+  template <class T>
+  T* Find(const char* Name) {
+    return dynamic_cast<T*>(Form->FindComponent(Name));
+  }
 };
 
 TEST_F(FrontPanel, LoadsBoundToItsLinksWithoutWritingTheDevice) {

@@ -16,10 +16,10 @@ TEST(GaugeGeometry, ArcsAndValueAngles) {
     bool Clockwise;
     double S, E, AtMin, AtMid, AtMax;
   } Cases[] = {
-      {135, 45, true, -135, -45, -135, -90, -45},     // defaults: 90 degrees over the top
-      {225, 315, true, -225, 45, -225, -90, 45},      // 270 degrees through the top
+      {135, 45, true, -135, -45, -135, -90, -45},       // defaults: 90 degrees over the top
+      {225, 315, true, -225, 45, -225, -90, 45},        // 270 degrees through the top
       {225, 315, false, -315, -225, -225, -270, -315},  // 90 degrees through the bottom
-      {45, 315, true, -45, 45, -45, 0, 45},           // through 3 o'clock
+      {45, 315, true, -45, 45, -45, 0, 45},             // through 3 o'clock
   };
   for (auto& C : Cases) {
     const TGaugeArc A = GaugeArc(C.Start, C.End, C.Clockwise);
@@ -114,8 +114,8 @@ TEST_F(Sliders, ClampingAndSnapping) {
   struct {
     bool Discrete;
     double Increment, In, Out;
-  } Cases[] = {{false, 1, 47.3, 47.3}, {true, 10, 47, 50}, {true, 10, 44, 40}, {false, 1, -5, 0}, {false, 1, 500, 100},
-               {true, 30, 100, 90}};
+  } Cases[] = {{false, 1, 47.3, 47.3}, {true, 10, 47, 50},   {true, 10, 44, 40},
+               {false, 1, -5, 0},      {false, 1, 500, 100}, {true, 30, 100, 90}};
   for (auto& C : Cases) {
     T->SetDiscrete(C.Discrete);
     T->SetValueIncrement(C.Increment);
@@ -140,10 +140,8 @@ TEST_F(Sliders, TrackBarMapsValuesToPositionsBothWays) {
   for (auto& C : Cases) {
     T->SetHorizontal(C.Horizontal);
     T->SetAutoSize(false);
-    if (C.Horizontal)
-      T->SetBounds(10, 10, 220, 19);
-    else
-      T->SetBounds(10, 10, 19, 220);
+    if (C.Horizontal) T->SetBounds(10, 10, 220, 19);
+    else T->SetBounds(10, 10, 19, 220);
     EXPECT_DOUBLE_EQ(T->ValueToPos(C.V), C.Pos) << C.Horizontal << " " << C.V;
     const Integer P = Integer(C.Pos);
     EXPECT_NEAR(C.Horizontal ? T->GetPositionFromMouse(P, 5) : T->GetPositionFromMouse(5, P), C.V, 1e-9);

@@ -40,8 +40,7 @@ TEST(InstrumentManagers, SoftDeviceEventsRebuildTheList) {
   Notify(Chains.Get());
   EXPECT_EQ(Refreshes, 4);
   // The same code carrying an interface (the two share a GUID) is never read as an object.
-  Notify(ComPtr<TTesselNotificationWithInterface>(
-             new TTesselNotificationWithInterface(cTesselPortChainsChanged, &Port))
+  Notify(ComPtr<TTesselNotificationWithInterface>(new TTesselNotificationWithInterface(cTesselPortChainsChanged, &Port))
              .Get());
   EXPECT_EQ(Refreshes, 5);
   M = nullptr;

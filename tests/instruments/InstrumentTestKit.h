@@ -34,7 +34,8 @@ protected:
     Form.reset();
     FormTest::TearDown();
   }
-  template <class T> T* Put(TWinControl* Parent, Integer Left, Integer Top, Integer Width, Integer Height) {
+  template <class T>
+  T* Put(TWinControl* Parent, Integer Left, Integer Top, Integer Width, Integer Height) {
     auto* C = new T(Form.get());
     C->SetParent(Parent ? Parent : Form.get());
     C->SetBounds(Left, Top, Width, Height);

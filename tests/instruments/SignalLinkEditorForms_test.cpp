@@ -148,7 +148,8 @@ protected:
   }
   std::vector<AnsiString> LinkTexts(TSignalLinksEditorForm* E) {
     std::vector<AnsiString> R;
-    for (Integer I = 0; I < E->List_VirtualSignals->Count(); ++I) R.push_back(E->List_VirtualSignals->Items(I)->Strings(0));
+    for (Integer I = 0; I < E->List_VirtualSignals->Count(); ++I)
+      R.push_back(E->List_VirtualSignals->Items(I)->Strings(0));
     return R;
   }
   TPersistent* Selected = nullptr;
@@ -339,7 +340,8 @@ TEST_F(SignalLinksEditor, ReimportReadsTheDigitalIOCoresOfTheFPGAProject) {
     return WideToUtf8(Path).ends_with(".PrjScr") ? u"SCRIPTPROJECT" : u"FPGAPROJECT";
   };
   Host.On.StartServer = [&](const WideString&) {
-    RegisterInProcessModule(cFPGAFlowLibraryName, {{"GetTesselWorkspace", reinterpret_cast<void*>(&GetTesselWorkspace)}});
+    RegisterInProcessModule(cFPGAFlowLibraryName,
+                            {{"GetTesselWorkspace", reinterpret_cast<void*>(&GetTesselWorkspace)}});
     LoadLibrary(cFPGAFlowLibraryName);
     return Boolean(true);
   };

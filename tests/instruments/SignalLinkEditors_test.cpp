@@ -60,8 +60,8 @@ TEST_F(SignalLinkEditors, SplitMergeAndCopy) {
   };
   EXPECT_TRUE(Editor->CopyAll());
   EXPECT_EQ(Asked, "This will clear existing signal links. Continue?");
-  EXPECT_EQ(LinkNames(), (std::vector<AnsiString>{"U1_LEDS_7_0=U1:LEDS[7..0]", "U1_SW_3_0=U1:SW[3..0]",
-                                                  "U1_GO_0=U1:GO", "U2_B_1_0=U2:B[1..0]"}));
+  EXPECT_EQ(LinkNames(), (std::vector<AnsiString>{"U1_LEDS_7_0=U1:LEDS[7..0]", "U1_SW_3_0=U1:SW[3..0]", "U1_GO_0=U1:GO",
+                                                  "U2_B_1_0=U2:B[1..0]"}));
   EXPECT_EQ(Manager->SignalLinks(0)->Value(), 5u) << "the initial value";
   EXPECT_FALSE(Manager->SignalLinks(1)->IsInput());
   TIOSignalLink* Merged = Editor->MergeSelected({Signal(0, 1), Signal(1, 0)});

@@ -50,10 +50,10 @@ TEST_F(SignalLinks, CompoundNamesComposeAndDecomposeThroughTheirMasks) {
       {"U1:A[7..4],U1:B[3..0]", 0xA5, 0x0C, 8, 0xAC, 0x3F, 0x35, 0x0F},
       {"U1:A[5]", 0x20, 0, 1, 1, 0, 0x00, 0},
       {"U1:A", 0x03, 0, 1, 1, 0, 0x02, 0},
-      {"U1:A[2..5]", 0xFF, 0, 0, 0, 0, 0xFF, 0},           // high below low: empty, ignores writes
-      {"NoColon,U1:B[1..0]", 0, 0x2, 2, 2, 1, 0, 0x1},     // an item without ":" is skipped
+      {"U1:A[2..5]", 0xFF, 0, 0, 0, 0, 0xFF, 0},        // high below low: empty, ignores writes
+      {"NoColon,U1:B[1..0]", 0, 0x2, 2, 2, 1, 0, 0x1},  // an item without ":" is skipped
       {"U1:B[3..0],U1:A[31..0]", 0x10, 0xF, 36, 0x10, 0x12345678, 0x12345678, 0x0},  // 32 bits after 4
-      {"U9:X[3..0],U1:B[3..0]", 0, 0x5, 8, 0x05, 0xFF, 0, 0xF},  // unknown instrument: reads 0
+      {"U9:X[3..0],U1:B[3..0]", 0, 0x5, 8, 0x05, 0xFF, 0, 0xF},                      // unknown instrument: reads 0
       {"", 0, 0, 0, 0, 0, 0, 0},
   };
   for (auto& C : Cases) {

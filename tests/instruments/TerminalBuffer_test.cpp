@@ -28,9 +28,13 @@ TEST(TerminalBuffer, EditsOfTheText) {
     TTerminalCell Caret;
   } Cases[] = {
       {"OK\r\n", 20, {"OK\r", "\n", ""}, {0, 2}},
-      {"A\x1F" "B", 20, {"AB"}, {2, 0}},  // 31 is ignored
-      {"A\aB", 20, {"AB"}, {2, 0}},       // 7 beeps and stores nothing
-      {"AB\r\b", 20, {"AB"}, {2, 0}},     // backspace after a return takes line and return
+      {"A\x1F"
+       "B",
+       20,
+       {"AB"},
+       {2, 0}},                        // 31 is ignored
+      {"A\aB", 20, {"AB"}, {2, 0}},    // 7 beeps and stores nothing
+      {"AB\r\b", 20, {"AB"}, {2, 0}},  // backspace after a return takes line and return
       {"ABC\b\b", 20, {"A"}, {1, 0}},
       {"\b\b", 20, {}, {0, 0}},
       {std::string(25, 'x'), 10, {std::string(10, 'x'), std::string(10, 'x'), std::string(5, 'x')}, {5, 2}},

@@ -73,18 +73,19 @@ struct TGolden {
 TEST_F(ScriptCodeDesigners, HandlersAreWrittenRenamedAndDeletedInEachLanguage) {
   const TGolden Cases[] = {
       // VBScript
-      {"vbs", "a handler goes after the text, one empty line between", "Dim Count",
-       Create("Button1Click", ButtonEvent), "Dim Count\n\nSub Button1Click(Sender, Button)\n\nEnd Sub"},
+      {"vbs", "a handler goes after the text, one empty line between", "Dim Count", Create("Button1Click", ButtonEvent),
+       "Dim Count\n\nSub Button1Click(Sender, Button)\n\nEnd Sub"},
       {"vbs", "a function without parameters has no parentheses", "", Create("IsReady", QueryEvent),
        "Function IsReady\n\nEnd Function"},
-      {"vbs", "renaming ignores case and leaves the calls", "Sub Button1Click(Sender)\nEnd Sub\nSub Other\n  Button1Click Nothing\nEnd Sub",
+      {"vbs", "renaming ignores case and leaves the calls",
+       "Sub Button1Click(Sender)\nEnd Sub\nSub Other\n  Button1Click Nothing\nEnd Sub",
        Rename("BUTTON1CLICK", "OkClick"), "Sub OkClick(Sender)\nEnd Sub\nSub Other\n  Button1Click Nothing\nEnd Sub"},
       {"vbs", "deleting takes the handler's lines only", "Dim X\nSub A(Sender)\n  X = 1\nEnd Sub\nSub B\nEnd Sub",
        Delete("a"), "Dim X\nSub B\nEnd Sub"},
       {"vbs", "a handler that runs to the end of the text is left alone", "Dim X\nSub A\n  X = 1", Delete("A"),
        "Dim X\nSub A\n  X = 1"},
-      {"pas", "so is a Pascal-syntax one", "unit U;\ninterface\nimplementation\nprocedure A;\nbegin\n  A;",
-       Delete("A"), "unit U;\ninterface\nimplementation\nprocedure A;\nbegin\n  A;"},
+      {"pas", "so is a Pascal-syntax one", "unit U;\ninterface\nimplementation\nprocedure A;\nbegin\n  A;", Delete("A"),
+       "unit U;\ninterface\nimplementation\nprocedure A;\nbegin\n  A;"},
       {"vbs", "empty handlers go, with or without a parameter list; a comment is content",
        "Sub A(Sender)\nEnd Sub\nSub B\n  ' keep me\nEnd Sub\nFunction C\n\nEnd Function\nDim X", DeleteEmpty(),
        "Sub B\n  ' keep me\nEnd Sub\nDim X"},
@@ -111,14 +112,15 @@ TEST_F(ScriptCodeDesigners, HandlersAreWrittenRenamedAndDeletedInEachLanguage) {
       {"js", "a handler on one line goes from its keyword through its brace", "x = 1; function A() { } y = 2;",
        Delete("A"), "x = 1;  y = 2;"},
       {"js", "only handlers without a token inside go",
-       "function A(Sender)\n{\n}\nfunction B(Sender)\n{\n  if (x) { y(); }\n}\nfunction C()\n{\n  // later\n}", DeleteEmpty(),
-       "function B(Sender)\n{\n  if (x) { y(); }\n}\nfunction C()\n{\n  // later\n}"},
+       "function A(Sender)\n{\n}\nfunction B(Sender)\n{\n  if (x) { y(); }\n}\nfunction C()\n{\n  // later\n}",
+       DeleteEmpty(), "function B(Sender)\n{\n  if (x) { y(); }\n}\nfunction C()\n{\n  // later\n}"},
       {"js", "used units", "var x;", AddUnits("Tools"), "//USEUNIT  Tools\nvar x;"},
       // Perl
       {"pl", "the parameters go into a comment", "my $x;", Create("Button1Click", ButtonEvent),
        "my $x;\n\nsub Button1Click # Sender, Button\n{\n\n}"},
       {"pl", "no parameters", "", Create("Tick", PlainEvent), "sub Tick \n{\n\n}"},
-      {"pl", "empty handlers go", "sub A # Sender\n{\n}\nsub B\n{\n  print 1;\n}", DeleteEmpty(), "sub B\n{\n  print 1;\n}"},
+      {"pl", "empty handlers go", "sub A # Sender\n{\n}\nsub B\n{\n  print 1;\n}", DeleteEmpty(),
+       "sub B\n{\n  print 1;\n}"},
       {"pl", "deleting keeps to the letter case", "sub a\n{\n}\nsub A\n{\n}", Delete("A"), "sub a\n{\n}"},
       {"pl", "renaming", "sub Tick # Sender\n{\n}", Rename("Tick", "Tock"), "sub Tock # Sender\n{\n}"},
       {"pl", "used units", "my $x;", AddUnits("Tools"), "#USEUNIT  Tools\nmy $x;"},
@@ -127,8 +129,10 @@ TEST_F(ScriptCodeDesigners, HandlersAreWrittenRenamedAndDeletedInEachLanguage) {
        "x = 1\n\ndef Button1Click(Sender, Button):\n\n#def"},
       {"py", "no parameters", "", Create("Tick", PlainEvent), "def Tick:\n\n#def"},
       {"py", "a handler with parameters and nothing in it is empty",
-       "def A(Sender):\n\n#def\ndef B(Sender):\n  pass\n#def\ndef C:\n#def", DeleteEmpty(), "def B(Sender):\n  pass\n#def"},
-      {"py", "deleting takes the handler through its #def line", "def A(Sender):\n  pass\n#def\nx = 1", Delete("A"), "x = 1"},
+       "def A(Sender):\n\n#def\ndef B(Sender):\n  pass\n#def\ndef C:\n#def", DeleteEmpty(),
+       "def B(Sender):\n  pass\n#def"},
+      {"py", "deleting takes the handler through its #def line", "def A(Sender):\n  pass\n#def\nx = 1", Delete("A"),
+       "x = 1"},
       {"py", "renaming ignores case", "def Tick(Sender):\n  pass\n#def", Rename("tick", "Tock"),
        "def Tock(Sender):\n  pass\n#def"},
       {"py", "used units", "x = 1", AddUnits("Tools"), "#USEUNIT  Tools\nx = 1"},
@@ -194,8 +198,8 @@ TEST_F(ScriptCodeDesigners, NewAndShownHandlersPutTheCaretOnTheirBody) {
   const struct {
     const char* Extension;
     const char* Text;
-    Integer ShownLine;   // ShowMethod("A")
-    Integer CreatedLine; // CreateMethod("New", ClickEvent)
+    Integer ShownLine;    // ShowMethod("A")
+    Integer CreatedLine;  // CreateMethod("New", ClickEvent)
   } Cases[] = {
       {"vbs", "Dim X\nSub A(Sender)\n\nEnd Sub", 2, 6},
       {"js", "function A(Sender)\n{\n\n}", 2, 7},
@@ -232,7 +236,8 @@ TEST_F(ScriptCodeDesigners, UsedUnitsAreReadFromTheirCommentLines) {
     const char* Text;
     const char* Units;
   } Cases[] = {
-      {"vbs", "'USEUNIT  Lib1 ' the first\n' USEUNIT Spaced\n'USEUNIT C:\\lib\\My_Unit2.vbs\nDim X", "Lib1,C:\\lib\\My_Unit2.vbs"},
+      {"vbs", "'USEUNIT  Lib1 ' the first\n' USEUNIT Spaced\n'USEUNIT C:\\lib\\My_Unit2.vbs\nDim X",
+       "Lib1,C:\\lib\\My_Unit2.vbs"},
       {"js", "//USEUNIT Tools;\n/* //USEUNIT Hidden */", "Tools"},
       {"py", "#USEUNIT tools.helpers", "tools.helpers"},
       {"vbs", "'useunit lower", ""},
@@ -276,9 +281,9 @@ TEST_F(ScriptCodeDesigners, IdentifiersMustNotBeTheLanguagesKeywords) {
     const char* Name;
     bool Valid;
   } Cases[] = {
-      {"vbs", "Sub", false},  {"vbs", "end", false},     {"vbs", "Button1", true}, {"vbs", "1Button", false},
-      {"js", "Function", false}, {"py", "DEF", false},   {"pas", "begin", false},  {"pas", "Begin1", true},
-      {"sql", "select", false},  {"pl", "my", false},    {"pl", "", false},
+      {"vbs", "Sub", false},     {"vbs", "end", false}, {"vbs", "Button1", true}, {"vbs", "1Button", false},
+      {"js", "Function", false}, {"py", "DEF", false},  {"pas", "begin", false},  {"pas", "Begin1", true},
+      {"sql", "select", false},  {"pl", "my", false},   {"pl", "", false},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::string(C.Extension) + ": " + C.Name);
@@ -292,11 +297,13 @@ TEST_F(ScriptCodeDesigners, TypeNamesFollowTheVariantTypeCode) {
     Integer Code;
     const char* Name;
   } Cases[] = {
-      {"vbs", -1, "Color"},  {"vbs", 0, ""},          {"vbs", 3, "Long"},     {"vbs", 14, "Decimal"},
-      {"vbs", 16, "Byte"},   {"vbs", 25, "Longint"},  {"vbs", 31, "String"},  {"vbs", 32, ""},
-      {"vbs", -2, ""},       {"js", 3, ""},           {"pas", -1, "TColor"},  {"pas", 2, "Smallint"},
-      {"pas", 7, "TDateTime"}, {"pas", 15, ""},       {"pas", 19, "Cardinal"}, {"pas", 25, "HResult"},
-      {"pas", 30, "PChar"},  {"pas", 31, "PWideChar"}, {"pas", 32, ""},
+      {"vbs", -1, "Color"},    {"vbs", 0, ""},        {"vbs", 3, "Long"},
+      {"vbs", 14, "Decimal"},  {"vbs", 16, "Byte"},   {"vbs", 25, "Longint"},
+      {"vbs", 31, "String"},   {"vbs", 32, ""},       {"vbs", -2, ""},
+      {"js", 3, ""},           {"pas", -1, "TColor"}, {"pas", 2, "Smallint"},
+      {"pas", 7, "TDateTime"}, {"pas", 15, ""},       {"pas", 19, "Cardinal"},
+      {"pas", 25, "HResult"},  {"pas", 30, "PChar"},  {"pas", 31, "PWideChar"},
+      {"pas", 32, ""},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::string(C.Extension) + " " + std::to_string(C.Code));
@@ -310,12 +317,18 @@ TEST_F(ScriptCodeDesigners, EachExtensionHasItsUnitAndFormDesigner) {
     bool ForUnit;
     TClass Class;
   } Cases[] = {
-      {"vbs", true, TVbsCodeDesigner::StaticClass()},      {"vbs", false, TVbsCodeDesigner::StaticClass()},
-      {"pas", true, TUnitCodeDesigner::StaticClass()},     {"pas", false, TDelphiCodeDesigner::StaticClass()},
-      {".SCRPAS", false, TDelphiCodeDesigner::StaticClass()}, {"scrjs", true, TJsCodeDesigner::StaticClass()},
-      {"scrpl", false, TPerlCodeDesigner::StaticClass()},  {"py", false, TPythonCodeDesigner::StaticClass()},
-      {"sql", true, TSqlCodeDesigner::StaticClass()},      {"sql", false, nullptr},
-      {"htm", true, THTMLCodeDesigner::StaticClass()},     {"html", true, THTMLCodeDesigner::StaticClass()},
+      {"vbs", true, TVbsCodeDesigner::StaticClass()},
+      {"vbs", false, TVbsCodeDesigner::StaticClass()},
+      {"pas", true, TUnitCodeDesigner::StaticClass()},
+      {"pas", false, TDelphiCodeDesigner::StaticClass()},
+      {".SCRPAS", false, TDelphiCodeDesigner::StaticClass()},
+      {"scrjs", true, TJsCodeDesigner::StaticClass()},
+      {"scrpl", false, TPerlCodeDesigner::StaticClass()},
+      {"py", false, TPythonCodeDesigner::StaticClass()},
+      {"sql", true, TSqlCodeDesigner::StaticClass()},
+      {"sql", false, nullptr},
+      {"htm", true, THTMLCodeDesigner::StaticClass()},
+      {"html", true, THTMLCodeDesigner::StaticClass()},
       {"tcl", false, nullptr},
   };
   for (const auto& C : Cases) {

@@ -17,7 +17,8 @@ namespace {
 using namespace crossinfo;
 using namespace RT_ClientServerInterface;
 
-template <class T> ComPtr<T> Symbol(const char* Name, TPoint Position, TPoint BlockStart = NoPosition) {
+template <class T>
+ComPtr<T> Symbol(const char* Name, TPoint Position, TPoint BlockStart = NoPosition) {
   ComPtr<T> S(new T);
   S->SetName(AnsiString(Name));
   S->SetPosition(Position);
@@ -26,7 +27,8 @@ template <class T> ComPtr<T> Symbol(const char* Name, TPoint Position, TPoint Bl
 }
 
 /// The symbol interface of a symbol object (its classes reach it by more than one path).
-template <class T> ISymbolInfo* Intf(const ComPtr<T>& S) {
+template <class T>
+ISymbolInfo* Intf(const ComPtr<T>& S) {
   return static_cast<ISetSymbolInfo*>(static_cast<TSymbolInfo*>(S.Get()));
 }
 
@@ -78,12 +80,12 @@ using Paths = std::vector<std::string>;
 
 TEST_F(CodeExplorer, SymbolsSortAndGroupAsTheMenuSays) {
   Form->SetModuleInfo(Module().Get());
-  EXPECT_EQ(Tree(), (Paths{"Routines\\", "Routines\\beta\\", "Routines\\Delta\\", "Routines\\Gamma\\",
-                           "Variables\\", "Variables\\X\\"}))
+  EXPECT_EQ(Tree(), (Paths{"Routines\\", "Routines\\beta\\", "Routines\\Delta\\", "Routines\\Gamma\\", "Variables\\",
+                           "Variables\\X\\"}))
       << "alphabetical, case ignored";
   Form->Sortbydeclarationorder1->Click();
-  EXPECT_EQ(Tree(), (Paths{"Routines\\", "Routines\\Gamma\\", "Routines\\Delta\\", "Routines\\beta\\",
-                           "Variables\\", "Variables\\X\\"}))
+  EXPECT_EQ(Tree(), (Paths{"Routines\\", "Routines\\Gamma\\", "Routines\\Delta\\", "Routines\\beta\\", "Variables\\",
+                           "Variables\\X\\"}))
       << "by line, then by column";
   Form->Groupsimilaritems1->Click();
   EXPECT_FALSE(Form->Groupsimilaritems1->Checked());

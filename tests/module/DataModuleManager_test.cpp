@@ -42,7 +42,8 @@ TEST(DataModuleNames, TheDigitsThatEndTheNameNumberTheModule) {
 }
 
 AnsiString DataModuleForm(const AnsiString& Name) {
-  return "object " + Name + ": TDataModule\n  OldCreateOrder = False\n  Left = 10\n  Height = 150\n  Width = 215\nend\n";
+  return "object " + Name +
+         ": TDataModule\n  OldCreateOrder = False\n  Left = 10\n  Height = 150\n  Width = 215\nend\n";
 }
 
 const char* const cFormForm =
@@ -92,7 +93,9 @@ protected:
       return WideString(SameText(ExtractFileExt(WideToUtf8(Path)), ".PrjScr") ? u"SCRIPTPROJECT" : u"SCRIPT");
     };
     SetClient(&Client);
-    Files.On.GetFormFileName = [](const WideString& Unit) { return Utf8ToWide(ChangeFileExt(WideToUtf8(Unit), ".dfm")); };
+    Files.On.GetFormFileName = [](const WideString& Unit) {
+      return Utf8ToWide(ChangeFileExt(WideToUtf8(Unit), ".dfm"));
+    };
     Scripting.Results.GetScriptFileService = &Files;
     Current = &Scripting;
     RegisterInProcessModule(cScriptingSystemLibraryName, {{"GetScriptingSystem", reinterpret_cast<void*>(&Entry)}});

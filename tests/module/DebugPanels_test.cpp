@@ -84,7 +84,8 @@ protected:
           return;
         }
     };
-    BreakPoints.On.Update = [this](const WideString& File, Integer Line, const WideString& Condition, LongBool Enabled) {
+    BreakPoints.On.Update = [this](const WideString& File, Integer Line, const WideString& Condition,
+                                   LongBool Enabled) {
       if (TFakeIBreakPoint* B = Find(File, Line)) {
         B->Results.GetCondition = Condition;
         B->Results.GetEnabled = Enabled;
@@ -131,7 +132,8 @@ protected:
     N.Results.GetExpression = Expression;
     OleCheck(Client.BroadcastNotification(&N));
   }
-  template <class T> std::unique_ptr<T, void (*)(TObject*)> Make() {
+  template <class T>
+  std::unique_ptr<T, void (*)(TObject*)> Make() {
     std::unique_ptr<T, void (*)(TObject*)> P(new T(nullptr), &Free);
     P->AfterConstruction();
     return P;
@@ -192,8 +194,8 @@ TEST_F(DebugPanels, RowActionsWithoutAFocusedRowDoNothing) {
   Panel->Grid->SetFocusedNode(nullptr);
   BreakPoints.FakeJournal().Clear();
   Client.FakeJournal().Clear();
-  for (TAction* A : {Panel->actEnabled, Panel->actDelete, Panel->actProperties, Panel->actViewSource,
-                     Panel->actEditSource})
+  for (TAction* A :
+       {Panel->actEnabled, Panel->actDelete, Panel->actProperties, Panel->actViewSource, Panel->actEditSource})
     A->Execute();
   EXPECT_EQ(BreakPoints.FakeJournal().Count(), 0u);
   EXPECT_EQ(Client.FakeJournal().Count(), 0u);
@@ -315,8 +317,10 @@ TEST_F(DebugPanels, ThePanelsWhileAScriptIsPaused) {
     TForm* Form;
     TRect R;
   };
-  for (TPlace P : {TPlace{BreakPointsPanel.get(), {0, 0, 480, 130}}, {WatchPanel.get(), {0, 130, 480, 260}},
-                   {CallStack.get(), {0, 260, 480, 390}}, {Explorer.get(), {480, 0, 750, 390}}}) {
+  for (TPlace P : {TPlace{BreakPointsPanel.get(), {0, 0, 480, 130}},
+                   {WatchPanel.get(), {0, 130, 480, 260}},
+                   {CallStack.get(), {0, 260, 480, 390}},
+                   {Explorer.get(), {480, 0, 750, 390}}}) {
     P.Form->SetBorderStyle(bsNone);
     P.Form->SetParent(Frame.get());
     P.Form->SetBoundsRect(P.R);
@@ -404,7 +408,9 @@ TEST_F(DebugDialogs, TheBreakpointDialogChecksItsInputInOrder) {
     D->txtLineNumber->SetText(C.Line);
     AnsiString Shown;
     TDialogAnswer Answer;
-    Answer.Apply = [&](TObject* F) { Shown = static_cast<TLabel*>(static_cast<TComponent*>(F)->FindComponent("Message"))->Caption(); };
+    Answer.Apply = [&](TObject* F) {
+      Shown = static_cast<TLabel*>(static_cast<TComponent*>(F)->FindComponent("Message"))->Caption();
+    };
     TDialogScript Script{Answer};
     bool Passed = D->ValidateInput();
     EXPECT_EQ(Passed, C.Message == nullptr) << C.Line;

@@ -23,17 +23,23 @@ const TLanguage Languages[] = {
     {"pas",
      "unit Unit1;\ninterface\nuses Windows, Forms; // ui\ntype\n  TForm1 = class(TForm)\n    Button1: TButton;\n"
      "    procedure Button1Click(Sender: TObject);\n  private\n  public\n  end;\nvar\n  Form1: TForm1;\n"
-     "implementation\nuses Tools;\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n  try X; finally end;\nend;\n"
+     "implementation\nuses Tools;\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n  try X; finally "
+     "end;\nend;\n"
      "procedure TForm1.A;\nbegin\nend;\nend.",
-     {"procedure ", "function ", "begin", "end", "end.", ";", ".", "(", ")", ":", "uses ", "private", "public",
-      "record", "implementation", "interface", "type", "class(", "TForm1", "Form1", "{", "}", "'", "//"}},
-    {"vbs", "'USEUNIT Lib\nSub Button1Click(Sender)\n  X = 1\nEnd Sub\nSub A\nEnd Sub\nFunction F\nEnd Function",
+     {"procedure ", "function ", "begin",  "end",    "end.",           ";",         ".",    "(",      ")",      ":",
+      "uses ",      "private",   "public", "record", "implementation", "interface", "type", "class(", "TForm1", "Form1",
+      "{",          "}",         "'",      "//"}},
+    {"vbs",
+     "'USEUNIT Lib\nSub Button1Click(Sender)\n  X = 1\nEnd Sub\nSub A\nEnd Sub\nFunction F\nEnd Function",
      {"Sub ", "End Sub", "Function ", "End", "(", ")", "'", "\"", "'USEUNIT "}},
-    {"js", "//USEUNIT Lib\nfunction Button1Click(Sender)\n{\n  x = 1;\n}\nfunction A() { }",
+    {"js",
+     "//USEUNIT Lib\nfunction Button1Click(Sender)\n{\n  x = 1;\n}\nfunction A() { }",
      {"function ", "{", "}", "(", ")", "//", "/*", "*/", "'"}},
-    {"pl", "#USEUNIT Lib\nsub Button1Click # Sender\n{\n  print 1;\n}\nsub A\n{\n}",
+    {"pl",
+     "#USEUNIT Lib\nsub Button1Click # Sender\n{\n  print 1;\n}\nsub A\n{\n}",
      {"sub ", "{", "}", "#", "<<", "\"", "$#"}},
-    {"py", "#USEUNIT Lib\ndef Button1Click(Sender):\n  pass\n#def\ndef A:\n#def",
+    {"py",
+     "#USEUNIT Lib\ndef Button1Click(Sender):\n  pass\n#def\ndef A:\n#def",
      {"def ", "#def", ":", "(", ")", "'''", "\"", "#"}},
 };
 

@@ -44,8 +44,7 @@ using test::Event;
 
 const TMethodTypeInfo ClickEvent = Event("procedure(Sender: TObject) of object");
 const TMethodTypeInfo KeyEvent = Event("procedure(Sender: TObject; var Key: Word; Shift: TShiftState) of object");
-const TMethodTypeInfo DropQuery =
-    Event("function(Sender, Source: TObject; X, Y: Integer): Boolean of object");
+const TMethodTypeInfo DropQuery = Event("function(Sender, Source: TObject; X, Y: Integer): Boolean of object");
 
 // A form unit as the designer keeps it.
 const char* const cUnit1 = R"(unit Unit1;
@@ -161,8 +160,8 @@ TEST_F(PascalCodeDesigners, FormUnitsFollowTheDesignerAndKeepCompiling) {
       Replaced(Replaced(cUnit1, "    procedure Button1Click(Sender: TObject);\n",
                         "    procedure Button1Click(Sender: TObject);\n    procedure FormCreate(Sender: TObject);\n"),
                "end;\n\nend.", "end;\n\nprocedure TForm1.FormCreate(Sender: TObject);\nbegin\n\nend;\n\nend.");
-  const std::string LongUses =
-      Replaced(cUnit1, "uses Windows, Forms;", "uses Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs;");
+  const std::string LongUses = Replaced(
+      cUnit1, "uses Windows, Forms;", "uses Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs;");
   const std::string WithoutHandler = R"(unit Unit1;
 
 interface
@@ -220,14 +219,16 @@ end.)"},
        "follows the handler",
        Replaced(cUnit1, "end;\n\nend.", "end;\nend."),
        [](TDelphiCodeDesigner& D, TForm&) { D.CreateMethod("CanDrop", &DropQuery); },
-       Replaced(Replaced(cUnit1, "    procedure Button1Click(Sender: TObject);\n",
-                         "    procedure Button1Click(Sender: TObject);\n"
-                         "    function CanDrop(Sender, Source: TObject; X, Y: Integer): Boolean;\n"),
-                "end;\n\nend.",
-                "end;\nfunction TForm1.CanDrop(Sender, Source: TObject; X, Y: Integer): Boolean;\nbegin\n\nend;\n\n\nend.")},
+       Replaced(
+           Replaced(cUnit1, "    procedure Button1Click(Sender: TObject);\n",
+                    "    procedure Button1Click(Sender: TObject);\n"
+                    "    function CanDrop(Sender, Source: TObject; X, Y: Integer): Boolean;\n"),
+           "end;\n\nend.",
+           "end;\nfunction TForm1.CanDrop(Sender, Source: TObject; X, Y: Integer): Boolean;\nbegin\n\nend;\n\n\nend.")},
       {"renaming changes the method and its declaration", cUnit1,
        [](TDelphiCodeDesigner& D, TForm&) { D.RenameMethod("button1click", "OkClick"); },
-       Replaced(Replaced(cUnit1, "procedure Button1Click", "procedure OkClick"), "TForm1.Button1Click", "TForm1.OkClick")},
+       Replaced(Replaced(cUnit1, "procedure Button1Click", "procedure OkClick"), "TForm1.Button1Click",
+                "TForm1.OkClick")},
       {"deleting removes the method, its declaration and the blank lines it leaves", cUnit1,
        [](TDelphiCodeDesigner& D, TForm&) { D.DeleteMethod("Button1Click"); }, WithoutHandler},
       {"a body with try and case blocks goes whole",
@@ -236,17 +237,20 @@ end.)"},
        [](TDelphiCodeDesigner& D, TForm&) { D.DeleteMethod("Button1Click"); }, WithoutHandler},
       {"empty handlers go with their declarations; handlers with code stay", WithFormCreate,
        [](TDelphiCodeDesigner& D, TForm&) { D.DeleteEmptyMethods(); }, cUnit1},
-      {"a long uses clause wraps before column 80 and ends with \"; \"", LongUses, AddUnits("StdCtrls,ExtCtrls,Buttons,forms", true),
+      {"a long uses clause wraps before column 80 and ends with \"; \"", LongUses,
+       AddUnits("StdCtrls,ExtCtrls,Buttons,forms", true),
        Replaced(LongUses, "Forms, Dialogs;", "Forms, Dialogs,\n  StdCtrls, ExtCtrls, Buttons; ")},
-      {"a clause that spans lines grows on its last line", Replaced(cUnit1, "uses Windows, Forms;", "uses Windows,\n  Forms;"),
-       AddUnits("Dialogs", true), Replaced(cUnit1, "uses Windows, Forms;", "uses Windows,\n  Forms,Dialogs; ")},
+      {"a clause that spans lines grows on its last line",
+       Replaced(cUnit1, "uses Windows, Forms;", "uses Windows,\n  Forms;"), AddUnits("Dialogs", true),
+       Replaced(cUnit1, "uses Windows, Forms;", "uses Windows,\n  Forms,Dialogs; ")},
       {"what followed the clause's \";\" stays after it",
        Replaced(cUnit1, "uses Windows, Forms;", "uses Windows, Forms; // the form's units"), AddUnits("Dialogs", true),
        Replaced(cUnit1, "uses Windows, Forms;", "uses Windows, Forms,Dialogs; // the form's units")},
       {"the implementation part gets a clause of its own", cUnit1, AddUnits("Dialogs", false),
        Replaced(cUnit1, "implementation\n", "implementation\nuses\n  Dialogs; \n")},
       {"renaming the unit changes its heading only", cUnit1,
-       [](TDelphiCodeDesigner& D, TForm&) { D.RenameUnit("unit1", "Main"); }, Replaced(cUnit1, "unit Unit1;", "unit Main;")},
+       [](TDelphiCodeDesigner& D, TForm&) { D.RenameUnit("unit1", "Main"); },
+       Replaced(cUnit1, "unit Unit1;", "unit Main;")},
       {"renaming the form renames its class, variable and method qualifiers, nothing else", cUnit1,
        [](TDelphiCodeDesigner& D, TForm& F) { D.ComponentRenamed(&F, "Main"); },
        Replaced(Replaced(Replaced(cUnit1, "TForm1 = class", "TMain = class"), "Form1: TForm1;", "Main: TMain;"),
@@ -263,20 +267,28 @@ end.)"},
       {"without a private line the handler is declared where the published part ends", cPublicOnly,
        [](TDelphiCodeDesigner& D, TForm&) { D.CreateMethod("Button1Click", &ClickEvent); },
        Replaced(Replaced(cPublicOnly, "  public\n", "    procedure Button1Click(Sender: TObject);\n  public\n"),
-                "implementation\n\n", "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n")},
+                "implementation\n\n",
+                "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n")},
       {"and deleting it finds it there",
        Replaced(Replaced(cPublicOnly, "  public\n", "    procedure Button1Click(Sender: TObject);\n  public\n"),
-                "implementation\n\n", "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n"),
+                "implementation\n\n",
+                "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n"),
        [](TDelphiCodeDesigner& D, TForm&) { D.DeleteMethod("Button1Click"); }, cPublicOnly},
-      {"a class with no section at all takes it above its end", Replaced(cPublicOnly, "  public\n    Count: Integer;\n", ""),
+      {"a class with no section at all takes it above its end",
+       Replaced(cPublicOnly, "  public\n    Count: Integer;\n", ""),
        [](TDelphiCodeDesigner& D, TForm&) { D.CreateMethod("Button1Click", &ClickEvent); },
-       Replaced(Replaced(cPublicOnly, "  public\n    Count: Integer;\n", "    procedure Button1Click(Sender: TObject);\n"),
-                "implementation\n\n", "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n")},
+       Replaced(
+           Replaced(cPublicOnly, "  public\n    Count: Integer;\n", "    procedure Button1Click(Sender: TObject);\n"),
+           "implementation\n\n",
+           "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n")},
       {"a class on one line gets no declaration, the method is written all the same",
-       Replaced(cPublicOnly, "class(TForm)\n    Button1: TButton;\n  public\n    Count: Integer;\n  end;", "class(TForm) end;"),
+       Replaced(cPublicOnly, "class(TForm)\n    Button1: TButton;\n  public\n    Count: Integer;\n  end;",
+                "class(TForm) end;"),
        [](TDelphiCodeDesigner& D, TForm&) { D.CreateMethod("Button1Click", &ClickEvent); },
-       Replaced(Replaced(cPublicOnly, "class(TForm)\n    Button1: TButton;\n  public\n    Count: Integer;\n  end;", "class(TForm) end;"),
-                "implementation\n\n", "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n")},
+       Replaced(Replaced(cPublicOnly, "class(TForm)\n    Button1: TButton;\n  public\n    Count: Integer;\n  end;",
+                         "class(TForm) end;"),
+                "implementation\n\n",
+                "implementation\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n\n")},
   };
   for (const TGolden& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -446,7 +458,8 @@ TEST_F(PascalCodeDesigners, TemplatesMakeUnitsProgramsAndForms) {
   } Cases[] = {
       {"a unit", false, true, false, "", "unit Tools;\n\ninterface\n\nimplementation\n\nend."},
       {"a program", false, true, true, "", "program Tools;\n\nbegin\n\nend."},
-      {"a form unit without a form is a unit", false, true, false, "TForm", "unit Tools;\n\ninterface\n\nimplementation\n\nend."},
+      {"a form unit without a form is a unit", false, true, false, "TForm",
+       "unit Tools;\n\ninterface\n\nimplementation\n\nend."},
       {"a fresh form", true, true, false, "TForm", R"(unit Tools;
 
 interface
@@ -471,19 +484,23 @@ implementation
 
 end.)"},
       {"a fresh data module: the default ancestor, not the root's class", true, true, false, "TDataModule",
-       "unit Tools;\n\ninterface\n\nuses\n  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs;\n\n"
-       "type\n  TForm1 = class(TDataModule)\n  private\n    { Private declarations }\n  public\n    { Public declarations }\n"
+       "unit Tools;\n\ninterface\n\nuses\n  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, "
+       "Dialogs;\n\n"
+       "type\n  TForm1 = class(TDataModule)\n  private\n    { Private declarations }\n  public\n    { Public "
+       "declarations }\n"
        "  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.DFM}\n\nend."},
       {"without a default ancestor the root's class is the ancestor", true, true, false, "",
-       "unit Tools;\n\ninterface\n\nuses\n  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs;\n\n"
+       "unit Tools;\n\ninterface\n\nuses\n  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, "
+       "Dialogs;\n\n"
        "type\n  TForm1 = class(TForm)\n  private\n    { Private declarations }\n  public\n    { Public declarations }\n"
        "  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.DFM}\n\nend."},
-      {"a form written from its components", true, false, false, "TDataModule", R"(unit Tools;
+      {"a form written from its components", true, false, false, "TDataModule",
+       R"(unit Tools;
 
 interface
 
 uses Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, )"
-                                                                   R"(
+       R"(
      Dialogs, StdCtrls, ExtCtrls;
 
 type

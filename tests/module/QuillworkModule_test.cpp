@@ -64,7 +64,9 @@ public:
   TScriptingSystemFixture() {
     Current = &System;
     System.Results.GetScriptFileService = &Files;
-    Files.On.GetFormFileName = [](const WideString& Unit) { return Utf8ToWide(ChangeFileExt(WideToUtf8(Unit), ".dfm")); };
+    Files.On.GetFormFileName = [](const WideString& Unit) {
+      return Utf8ToWide(ChangeFileExt(WideToUtf8(Unit), ".dfm"));
+    };
     Files.On.HasFormFile = [](const WideString&) { return LongBool(-1); };
     RegisterInProcessModule(cScriptingSystemLibraryName, {{"GetScriptingSystem", reinterpret_cast<void*>(&Entry)}});
     Library = LoadLibrary(cScriptingSystemLibraryName);
@@ -196,8 +198,9 @@ TEST_F(QuillworkModule, AKindWithoutARowAsksTheUser) {
 }
 
 TEST_F(QuillworkModule, OpenedFilesTakeTheirKindFromExtensionAndFormFile) {
-  const AnsiString DataModule = "object DM1: TDataModule1\n  OldCreateOrder = False\n  OnCreate = DMCreate\n"
-                                "  Left = 10\n  Top = 20\n  Height = 150\n  Width = 215\nend\n";
+  const AnsiString DataModule =
+      "object DM1: TDataModule1\n  OldCreateOrder = False\n  OnCreate = DMCreate\n"
+      "  Left = 10\n  Top = 20\n  Height = 150\n  Width = 215\nend\n";
   const AnsiString Form = "object Form1: TForm1\n  Left = 10\n  Caption = 'Form1'\nend\n";
   const struct {
     const char* File;
@@ -272,11 +275,13 @@ TEST_F(QuillworkModule, ARenameMovesTheExecutionPointItsDocumentHolds) {
   OleCheck(Module->DebuggerUI()->ShowExecutionPoint(u"/s/Unit1.pas", 3, &Found));
   ASSERT_TRUE(Found);
   Document.Results.GetFileName = u"/s/Other.pas";
-  ComPtr<INotification> Unrelated(TDocumentNotification::CreateForRename(cDocumentNameChanging, &Document, "/s/Unit9.pas"));
+  ComPtr<INotification> Unrelated(
+      TDocumentNotification::CreateForRename(cDocumentNameChanging, &Document, "/s/Unit9.pas"));
   OleCheck(Module->ReceiveNotification(Unrelated.Get()));
   EXPECT_EQ(Module->DebuggerUI()->ExecutionPointFile(), "/s/Unit1.pas");
   Document.Results.GetFileName = u"/s/Renamed.pas";
-  ComPtr<INotification> Rename(TDocumentNotification::CreateForRename(cDocumentNameChanging, &Document, "/S/UNIT1.PAS"));
+  ComPtr<INotification> Rename(
+      TDocumentNotification::CreateForRename(cDocumentNameChanging, &Document, "/S/UNIT1.PAS"));
   OleCheck(Module->ReceiveNotification(Rename.Get()));
   EXPECT_EQ(Module->DebuggerUI()->ExecutionPointFile(), "/s/Renamed.pas");
   Client.Results.OpenDocument = nullptr;
@@ -302,7 +307,8 @@ protected:
     GUI.On.StatusBar_SetState = [this](Integer Pane, const WideString& Text) {
       if (Pane == 3) Hint = WideToUtf8(Text);
     };
-    for (idl::TFake* F : std::initializer_list<idl::TFake*>{&Debugger, &BreakPoints, &Scripting.System}) F->ShareJournal(Journal);
+    for (idl::TFake* F : std::initializer_list<idl::TFake*>{&Debugger, &BreakPoints, &Scripting.System})
+      F->ShareJournal(Journal);
     WriteFile("Unit1.pas", "unit Unit1;\ninterface\nimplementation\nbegin\nend.\n");
     Doc = Create("QUILLWORKDSUNIT", Temp.Path("Unit1.pas"));
     LongBool Loaded = 0;
@@ -326,7 +332,7 @@ protected:
     for (Integer L = 0; L < Script->GetLineCount(); ++L)
       S += HasLineStyle(Script->ActivePane(), L, cBreakpointStyle)           ? 'B'
            : HasLineStyle(Script->ActivePane(), L, cDisabledBreakpointStyle) ? 'D'
-                                                                              : '.';
+                                                                             : '.';
     return S;
   }
 };
@@ -389,8 +395,9 @@ TEST_F(ScriptDocumentCommands, ARunWaitsForTheMessageLoopAndPreparesTheFile) {
   EXPECT_EQ(Journal.Count(), 0u) << "nothing reaches the host inside the command";
   Pump();
   EXPECT_FALSE(Script->Busy());
-  EXPECT_NE(std::find(Journal.Texts().begin(), Journal.Texts().end(),
-                      "PrepareScript('" + Temp.Path("Unit1.pas") + "')"), Journal.Texts().end());
+  EXPECT_NE(
+      std::find(Journal.Texts().begin(), Journal.Texts().end(), "PrepareScript('" + Temp.Path("Unit1.pas") + "')"),
+      Journal.Texts().end());
   EXPECT_EQ(Journal.Last(), "Run(<Variant>)");
   EXPECT_EQ(Hint, "Use Ctrl+Break to pause the script.");
   EXPECT_EQ(Script->DebuggerState(), 2);
@@ -574,8 +581,11 @@ TEST_F(ScriptDocumentCommands, AddedAndJoinedLinesMoveTheHostsBreakpoints) {
        ecDeleteCharRight,
        {"Find(3)", "Remove(3)", "LinesShifted(3, False)"},
        "....."},
-      {"Backspace at column 0 joins the line to the one above", {0, 3}, ecDeleteCharLeft,
-       {"Find(3)", "Remove(3)", "LinesShifted(3, False)"}, "....."},
+      {"Backspace at column 0 joins the line to the one above",
+       {0, 3},
+       ecDeleteCharLeft,
+       {"Find(3)", "Remove(3)", "LinesShifted(3, False)"},
+       "....."},
       {"Delete inside a line moves no line", {1, 2}, ecDeleteCharRight, {}, "...B.."},
   };
   const AnsiString Text = Script->ActivePane()->EditSource()->Text();
@@ -653,7 +663,8 @@ TEST_F(QuillworkModule, AnInstrumentEditsItsCodeMemberAndKeepsTheOthers) {
     L.Sort();
     return Trim(L.Text());
   };
-  MakeArchive("Meter.Instrument", {{"config", "[Meter]"}, {"design", "object Meter end"}, {"code", "begin end."}, {"notes", "kept"}});
+  MakeArchive("Meter.Instrument",
+              {{"config", "[Meter]"}, {"design", "object Meter end"}, {"code", "begin end."}, {"notes", "kept"}});
   ComPtr<IServerDocument> Doc = Create("QUILLWORKINSTRUMENT", Temp.Path("Meter.Instrument"));
   ASSERT_TRUE(Doc);
   ASSERT_TRUE(OleCheck(&IServerDocument::DoFileLoad, Doc));
@@ -700,11 +711,24 @@ TEST_F(ScriptDocumentCommands, DraggedTextCarriesTheCommandThatRunsIt) {
     TPoint From, To;
     AnsiString Expected;  // empty: no drag data
   } Cases[] = {
-      {"a procedure of the unit", true, "Tools", {5, 0}, {10, 0},
+      {"a procedure of the unit",
+       true,
+       "Tools",
+       {5, 0},
+       {10, 0},
        "ScriptingSystem:RunScript?ProjectName=Tools|ProcName=Unit1.pas>Unit1"},
-      {"a procedure, no project name: the whole path", true, "", {5, 0}, {10, 0},
+      {"a procedure, no project name: the whole path",
+       true,
+       "",
+       {5, 0},
+       {10, 0},
        "ScriptingSystem:RunScript?ProjectName=|ProcName=" + File + ">Unit1"},
-      {"two lines of text", true, "Tools", {0, 1}, {14, 2}, "ScriptingSystem:RunScriptText?Text=interface implementation"},
+      {"two lines of text",
+       true,
+       "Tools",
+       {0, 1},
+       {14, 2},
+       "ScriptingSystem:RunScriptText?Text=interface implementation"},
       {"nothing selected", true, "Tools", {3, 1}, {3, 1}, ""},
       {"a file the workspace does not know", false, "Tools", {5, 0}, {10, 0}, ""},
   };
@@ -798,7 +822,8 @@ TEST_F(ScriptDocumentCommands, EachParseOfItsUnitReplacesTheErrorMarks) {
   auto Marks = [&] {
     std::vector<std::string> R;
     for (const TEditErrorMark& M : Source->ErrorMarks())
-      R.push_back(std::to_string(M.Pos.Y) + ":" + std::to_string(M.Pos.X) + "+" + std::to_string(M.Length) + " " + M.Message);
+      R.push_back(std::to_string(M.Pos.Y) + ":" + std::to_string(M.Pos.X) + "+" + std::to_string(M.Length) + " " +
+                  M.Message);
     return R;
   };
   const AnsiString Own = Temp.Path("Unit1.pas");

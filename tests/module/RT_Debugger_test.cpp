@@ -44,8 +44,9 @@ TEST(Debugger, ABreakpointPlaceIsAFileIgnoringCaseAndALine) {
   EXPECT_FALSE(W.Add(u"c:\\s\\UNIT1.PAS", 3)) << "a place that has one gives nil";
   W.Add(u"C:\\S\\Unit1.pas", 7);
   W.Add(u"C:\\S\\Unit2.pas", 3);
-  EXPECT_EQ(W.Journal.Texts(), (std::vector<std::string>{"Added(IBreakpoint)", "Added(IBreakpoint)", "Added(IBreakpoint)",
-                                                        "Added(IBreakpoint)", "Added(IBreakpoint)", "Added(IBreakpoint)"}));
+  EXPECT_EQ(W.Journal.Texts(),
+            (std::vector<std::string>{"Added(IBreakpoint)", "Added(IBreakpoint)", "Added(IBreakpoint)",
+                                      "Added(IBreakpoint)", "Added(IBreakpoint)", "Added(IBreakpoint)"}));
   EXPECT_TRUE(W.D->BreakpointsChanged());
   IDebugger* D = W.D.Get();
   EXPECT_EQ(OleCheck(&IDebugger::BreakPoint_Find, D, WideString(u"c:\\s\\unit1.pas"), Integer(3)), A);
@@ -84,10 +85,8 @@ TEST(Debugger, ABreakpointReportsOnlyRealChanges) {
     ComPtr<IBreakpoint> B = W.Add(u"a.pas", 3);
     W.Journal.Clear();
     ASSERT_EQ(C.Change(B.Get()), S_OK) << C.Name;
-    if (C.Told)
-      EXPECT_EQ(W.Journal.Texts(), (std::vector<std::string>{C.Told, C.Told})) << C.Name;
-    else
-      EXPECT_EQ(W.Journal.Count(), 0u) << C.Name;
+    if (C.Told) EXPECT_EQ(W.Journal.Texts(), (std::vector<std::string>{C.Told, C.Told})) << C.Name;
+    else EXPECT_EQ(W.Journal.Count(), 0u) << C.Name;
   }
 }
 
@@ -144,8 +143,8 @@ TEST(Debugger, UpdatingAllValuesBracketsTheWatchesMonitors) {
   OleCheck(A->AttachMonitor(&Row));
   OleCheck(B->AttachMonitor(&Row));
   OleCheck(D->Watch_UpdateAllValues());
-  EXPECT_EQ(Journal.Texts(), (std::vector<std::string>{"BeginUpdate()", "UpdateValue(IWatch)", "UpdateValue(IWatch)",
-                                                      "EndUpdate()"}));
+  EXPECT_EQ(Journal.Texts(),
+            (std::vector<std::string>{"BeginUpdate()", "UpdateValue(IWatch)", "UpdateValue(IWatch)", "EndUpdate()"}));
   Journal.Clear();
   OleCheck(A->SetExpression(u"A + 1"));
   OleCheck(A->SetValue(u"3"));
@@ -171,7 +170,8 @@ public:
 
 TEST(Debugger, CodePointsComeFromTheDerivedDebugger) {
   ComPtr<TDebugger> Base = NewDebugger();
-  EXPECT_FALSE(OleCheck(&IDebugger::CodePoint_IsCodePoint, static_cast<IDebugger*>(Base.Get()), WideString(u"a"), Integer(0)));
+  EXPECT_FALSE(
+      OleCheck(&IDebugger::CodePoint_IsCodePoint, static_cast<IDebugger*>(Base.Get()), WideString(u"a"), Integer(0)));
   EXPECT_EQ(OleCheck(&IDebugger::State, static_cast<IDebugger*>(Base.Get())), eDSDisabled);
   WideString File = u"kept";
   Integer Line = 7;
@@ -182,8 +182,10 @@ TEST(Debugger, CodePointsComeFromTheDerivedDebugger) {
   EXPECT_EQ(Line, 7);
   ComPtr<TDebugger> Derived(new TCodePointDebugger);
   for (Integer L : {4, 9})
-    EXPECT_TRUE(OleCheck(&IDebugger::CodePoint_IsCodePoint, static_cast<IDebugger*>(Derived.Get()), WideString(u"a"), L));
-  EXPECT_FALSE(OleCheck(&IDebugger::CodePoint_IsCodePoint, static_cast<IDebugger*>(Derived.Get()), WideString(u"a"), Integer(5)));
+    EXPECT_TRUE(
+        OleCheck(&IDebugger::CodePoint_IsCodePoint, static_cast<IDebugger*>(Derived.Get()), WideString(u"a"), L));
+  EXPECT_FALSE(OleCheck(&IDebugger::CodePoint_IsCodePoint, static_cast<IDebugger*>(Derived.Get()), WideString(u"a"),
+                        Integer(5)));
 }
 
 TEST(Debugger, BreakpointsAndWatchesOutliveTheirDebuggerSafely) {

@@ -50,9 +50,15 @@ protected:
   }
 };
 
-constexpr const char* cDocumentCommands[] = {"RunMacro",           "RunToCursor",   "StepInto", "StepOver",
-                                             "ToggleBreakPoint",   "ShowEvaluateDialog", "AddBreakPoint",
-                                             "Stop",               "SetProjectStartupProc"};
+constexpr const char* cDocumentCommands[] = {"RunMacro",
+                                             "RunToCursor",
+                                             "StepInto",
+                                             "StepOver",
+                                             "ToggleBreakPoint",
+                                             "ShowEvaluateDialog",
+                                             "AddBreakPoint",
+                                             "Stop",
+                                             "SetProjectStartupProc"};
 
 TEST_F(ScriptCommands, EachCommandCallsItsMethodAndAsksItsState) {
   Document.FakeAnswer(IScriptDocumentCommands::IID, &Commands);
@@ -96,7 +102,8 @@ TEST_F(ScriptCommands, EachCommandCallsItsMethodAndAsksItsState) {
 }
 
 TEST_F(ScriptCommands, AViewOfAnotherDocumentDisablesAllButAddWatch) {
-  for (IServerDocumentView* Context : {static_cast<IServerDocumentView*>(&View), static_cast<IServerDocumentView*>(nullptr)}) {
+  for (IServerDocumentView* Context :
+       {static_cast<IServerDocumentView*>(&View), static_cast<IServerDocumentView*>(nullptr)}) {
     for (const char* Command : cDocumentCommands) EXPECT_FALSE(Enabled(Command, Context)) << Command;
     EXPECT_FALSE(Enabled("ToggleFormDesigner", Context));
     EXPECT_TRUE(Enabled("AddWatch", Context));

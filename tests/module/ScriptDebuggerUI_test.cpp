@@ -45,7 +45,7 @@ protected:
 TEST_F(DebuggerUI, TheExecutionPointOpensShowsAndMarksTheDocument) {
   EXPECT_TRUE(Show(u"/s/Unit1.pas", 4));
   EXPECT_EQ(Journal.Texts(), (std::vector<std::string>{"OpenDocument('QUILLWORK', '/s/Unit1.pas')",
-                                                      "ShowDocument(IServerDocument)", "PlaceExecutionPoint(4)"}));
+                                                       "ShowDocument(IServerDocument)", "PlaceExecutionPoint(4)"}));
   EXPECT_EQ(Helper.ExecutionPointFile(), "/s/Unit1.pas");
   Journal.Clear();
   OleCheck(Helper.ClearExecutionPoint());

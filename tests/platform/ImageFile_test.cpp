@@ -73,7 +73,8 @@ TEST_F(ImageFileTest, BmpRoundTripAtEveryDepth) {
     EXPECT_EQ(D.dsBm.bmWidth, 5);
     EXPECT_EQ(D.dsBm.bmHeight, 3);
     for (int Y = 0; Y < 3; ++Y)
-      for (int X = 0; X < 5; ++X) EXPECT_EQ(PixelOfBitmap(Back, X, Y), PixelOfBitmap(B, X, Y)) << Bits << ": " << X << "," << Y;
+      for (int X = 0; X < 5; ++X)
+        EXPECT_EQ(PixelOfBitmap(Back, X, Y), PixelOfBitmap(B, X, Y)) << Bits << ": " << X << "," << Y;
     DeleteObject(B);
     DeleteObject(Back);
   }
@@ -106,10 +107,9 @@ TEST_F(ImageFileTest, AlphaSurvivesBmpAndPng) {
 
 TEST_F(ImageFileTest, ThirtyTwoBitBmpWithoutAlphaIsOpaque) {
   // A plain 40-byte header, 32 bits, every fourth byte zero.
-  const unsigned char File1x1[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                                   40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0,
-                                   4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0x30, 0x20, 0x10, 0};
+  const unsigned char File1x1[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40,   0,    0,    0, 1, 0,
+                                   0,   0,   1,  0, 0, 0, 1, 0, 32, 0, 0,  0, 0, 0, 4,    0,    0,    0, 0, 0,
+                                   0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0x30, 0x20, 0x10, 0};
   HBITMAP B = LoadBitmapFromMemory(File1x1, sizeof File1x1);
   ASSERT_TRUE(B);
   DIBSECTION D;
@@ -126,10 +126,17 @@ TEST(DibStride, WideRowsAtEveryDepth) {
     int Bits;
     Int64 Stride;
   } const Cases[] = {
-      {1, 1, 4},         {32, 1, 4},           {33, 1, 8},
-      {5, 4, 4},         {9, 8, 12},           {3, 16, 8},
-      {5, 24, 16},       {1, 32, 4},           {Int64(1) << 26, 32, Int64(1) << 28},
-      {Int64(1) << 27, 24, 3 * (Int64(1) << 27)}, {Int64(1) << 28, 32, Int64(1) << 30},
+      {1, 1, 4},
+      {32, 1, 4},
+      {33, 1, 8},
+      {5, 4, 4},
+      {9, 8, 12},
+      {3, 16, 8},
+      {5, 24, 16},
+      {1, 32, 4},
+      {Int64(1) << 26, 32, Int64(1) << 28},
+      {Int64(1) << 27, 24, 3 * (Int64(1) << 27)},
+      {Int64(1) << 28, 32, Int64(1) << 30},
       {(Int64(1) << 28) + 1, 1, (Int64(1) << 25) + 4},
   };
   for (const TCase& C : Cases) EXPECT_EQ(DibStride(C.Width, C.Bits), C.Stride) << C.Width << " x " << C.Bits;
@@ -138,7 +145,9 @@ TEST(DibStride, WideRowsAtEveryDepth) {
 // A PNG file whose rows (of a bit depth and colour type) are all zero.
 std::vector<Byte> ZeroPng(Cardinal W, Cardinal H, int Depth, int ColourType) {
   std::vector<Byte> File = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto Be32 = [](std::vector<Byte>& B, Cardinal V) { for (int S = 24; S >= 0; S -= 8) B.push_back(Byte(V >> S)); };
+  auto Be32 = [](std::vector<Byte>& B, Cardinal V) {
+    for (int S = 24; S >= 0; S -= 8) B.push_back(Byte(V >> S));
+  };
   auto Chunk = [&](const char* Type, const std::vector<Byte>& Body) {
     std::vector<Byte> Typed(Type, Type + 4);
     Typed.insert(Typed.end(), Body.begin(), Body.end());
@@ -200,12 +209,12 @@ TEST_F(ImageFileTest, DecodedImagesAreBoundedInSize) {
 }
 
 TEST_F(ImageFileTest, MalformedFilesAreRefused) {
-  const unsigned char Truncated[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                                     40, 0, 0, 0, 0x10, 0x27, 0, 0, 0x10, 0x27, 0, 0, 1, 0, 24, 0};
+  const unsigned char Truncated[] = {'B', 'M', 58, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
+                                     0,   0,   0,  0x10, 0x27, 0, 0, 0x10, 0x27, 0, 0,  1, 0, 24, 0};
   EXPECT_EQ(LoadBitmapFromMemory(Truncated, sizeof Truncated), 0u) << "pixels beyond the end";
-  const unsigned char Huge[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                                40, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 32, 0,
-                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char Huge[] = {'B',  'M',  0,    0,    0,    0,    0,    0,    0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 32, 0, 0, 0, 0,  0, 0, 0,
+                                0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0,  0, 0, 0, 0,  0, 0, 0};
   EXPECT_EQ(LoadBitmapFromMemory(Huge, sizeof Huge), 0u) << "absurd dimensions";
   const unsigned char NotPng[] = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(LoadBitmapFromMemory(NotPng, sizeof NotPng), 0u);

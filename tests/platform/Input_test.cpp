@@ -19,8 +19,7 @@ std::vector<std::pair<UINT, WPARAM>> gKeys;
 SmallInt gShiftDuringChar = 0;
 
 LRESULT InputProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
-  if ((Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST))
-    gMouse.push_back({Msg, WP, {GET_X_LPARAM(LP), GET_Y_LPARAM(LP)}});
+  if ((Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST)) gMouse.push_back({Msg, WP, {GET_X_LPARAM(LP), GET_Y_LPARAM(LP)}});
   if (Msg == WM_KEYDOWN || Msg == WM_KEYUP || Msg == WM_CHAR || Msg == WM_SYSKEYDOWN) {
     gKeys.emplace_back(Msg, WP);
     if (Msg == WM_CHAR) gShiftDuringChar = GetKeyState(VK_SHIFT);

@@ -23,15 +23,11 @@ std::atomic<Cardinal> gHandlerThread{0};
 
 LRESULT EchoProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
   switch (Msg) {
-    case WM_USER + 1:
-      gHandlerThread = GetCurrentThreadId();
-      return LRESULT(WP * 2);
+    case WM_USER + 1: gHandlerThread = GetCurrentThreadId(); return LRESULT(WP * 2);
     case WM_USER + 2:  // ask back the sender's window while the sender waits
       return SendMessage(HWND(LP), WM_USER + 3, WP, 0) + 1;
-    case WM_USER + 3:
-      return LRESULT(WP * 10);
-    default:
-      return DefWindowProc(W, Msg, WP, LP);
+    case WM_USER + 3: return LRESULT(WP * 10);
+    default: return DefWindowProc(W, Msg, WP, LP);
   }
 }
 
@@ -101,11 +97,21 @@ TEST_F(Messages, CallersRacingTheEndOfTheTargetThreadAreSafe) {
     });
     const auto [W, Id] = Ready.get_future().get();
     std::thread Callers[] = {
-        std::thread([Id = Id] { while (PostThreadMessage(Id, WM_USER, 0, 0)) std::this_thread::yield(); }),
-        std::thread([W = W] { while (PostMessage(W, WM_USER, 0, 0)) std::this_thread::yield(); }),
-        std::thread([W = W] { while (SendNotifyMessage(W, WM_USER, 0, 0)) std::this_thread::yield(); }),
-        std::thread([W = W] { while (IsWindow(W)) SendMessage(W, WM_USER + 1, 1, 0); }),
-        std::thread([W = W] { while (IsWindow(W)) InjectMouseMove(W, {2, 2}); }),
+        std::thread([Id = Id] {
+          while (PostThreadMessage(Id, WM_USER, 0, 0)) std::this_thread::yield();
+        }),
+        std::thread([W = W] {
+          while (PostMessage(W, WM_USER, 0, 0)) std::this_thread::yield();
+        }),
+        std::thread([W = W] {
+          while (SendNotifyMessage(W, WM_USER, 0, 0)) std::this_thread::yield();
+        }),
+        std::thread([W = W] {
+          while (IsWindow(W)) SendMessage(W, WM_USER + 1, 1, 0);
+        }),
+        std::thread([W = W] {
+          while (IsWindow(W)) InjectMouseMove(W, {2, 2});
+        }),
     };
     Stop = true;
     Worker.join();
@@ -189,8 +195,14 @@ LRESULT RetHook(int Code, WPARAM W, LPARAM L) {
 
 HHOOK gFirst = 0, gSecond = 0;
 std::vector<int> gOrder;
-LRESULT FirstHook(int Code, WPARAM W, LPARAM L) { gOrder.push_back(1); return CallNextHookEx(gFirst, Code, W, L); }
-LRESULT SecondHook(int Code, WPARAM W, LPARAM L) { gOrder.push_back(2); return CallNextHookEx(gSecond, Code, W, L); }
+LRESULT FirstHook(int Code, WPARAM W, LPARAM L) {
+  gOrder.push_back(1);
+  return CallNextHookEx(gFirst, Code, W, L);
+}
+LRESULT SecondHook(int Code, WPARAM W, LPARAM L) {
+  gOrder.push_back(2);
+  return CallNextHookEx(gSecond, Code, W, L);
+}
 
 TEST_F(Messages, HooksSeeAndChangeMessages) {
   HWND A = Top("A", {0, 0, 10, 10}, WS_POPUP);
@@ -263,8 +275,10 @@ TEST_F(Messages, SubclassingChainsToThePreviousProcedure) {
   // A window method as procedure, as the class library's controls install.
   int Seen = 0;
   WNDPROC Method = MakeObjectInstance([&](TMessage& M) {
-    if (M.Msg == WM_USER + 2) { Seen = int(M.WParam); M.Result = 5; }
-    else M.Result = CallWindowProc(SubclassProc, A, M.Msg, M.WParam, M.LParam);
+    if (M.Msg == WM_USER + 2) {
+      Seen = int(M.WParam);
+      M.Result = 5;
+    } else M.Result = CallWindowProc(SubclassProc, A, M.Msg, M.WParam, M.LParam);
   });
   WNDPROC Previous = reinterpret_cast<WNDPROC>(SetWindowLongPtr(A, GWLP_WNDPROC, NativeInt(Method)));
   EXPECT_EQ(Previous, SubclassProc);

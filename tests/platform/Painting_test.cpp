@@ -37,7 +37,8 @@ HWND PaintWindow(TRect R) {
   C.lpszClassName = "Painter";
   C.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
   RegisterClassEx(C);
-  return CreateWindowEx(0, "Painter", "", WS_POPUP | WS_VISIBLE, R.Left, R.Top, R.Width(), R.Height(), 0, 0, 0, nullptr);
+  return CreateWindowEx(0, "Painter", "", WS_POPUP | WS_VISIBLE, R.Left, R.Top, R.Width(), R.Height(), 0, 0, 0,
+                        nullptr);
 }
 
 TEST_F(Painting, PaintComesWhenTheQueueIsEmpty) {

@@ -28,7 +28,8 @@ TEST(Region, CombineModes) {
     TRect Box;
     GetRgnBox(D, &Box);
     EXPECT_EQ(Box, C.Box) << C.Mode;
-    for (int I = 0; I < 4; ++I) EXPECT_EQ(bool(PtInRegion(D, Probe[I].X, Probe[I].Y)), C.In[I]) << C.Mode << " probe " << I;
+    for (int I = 0; I < 4; ++I)
+      EXPECT_EQ(bool(PtInRegion(D, Probe[I].X, Probe[I].Y)), C.In[I]) << C.Mode << " probe " << I;
   }
   EXPECT_EQ(CombineRgn(D, A, A, RGN_DIFF), NULLREGION);
   EXPECT_EQ(CombineRgn(D, A, 0, RGN_OR), ERROR) << "a missing operand";

@@ -104,11 +104,12 @@ TEST_F(Screenshot, WindowWithChildrenShapesAndText) {
   Register("ShotShapes", ShapesProc);
   Register("ShotLabel", LabelProc);
   Register("ShotButton", ButtonProc);
-  HWND Frame = CreateWindowEx(0, "ShotFrame", "Quillwork - screenshot", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              40, 40, 360, 240, 0, 0, 0, nullptr);
-  HWND Shapes = CreateWindowEx(WS_EX_CLIENTEDGE, "ShotShapes", "", WS_CHILD | WS_VISIBLE, 8, 8, 184, 104, Frame, 0, 0, nullptr);
-  HWND Label = CreateWindowEx(0, "ShotLabel", "A label whose text is far too long for it", WS_CHILD | WS_VISIBLE,
-                              8, 120, 180, 20, Frame, 0, 0, nullptr);
+  HWND Frame = CreateWindowEx(0, "ShotFrame", "Quillwork - screenshot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 360,
+                              240, 0, 0, 0, nullptr);
+  HWND Shapes =
+      CreateWindowEx(WS_EX_CLIENTEDGE, "ShotShapes", "", WS_CHILD | WS_VISIBLE, 8, 8, 184, 104, Frame, 0, 0, nullptr);
+  HWND Label = CreateWindowEx(0, "ShotLabel", "A label whose text is far too long for it", WS_CHILD | WS_VISIBLE, 8,
+                              120, 180, 20, Frame, 0, 0, nullptr);
   HWND Run = CreateWindowEx(0, "ShotButton", "", WS_CHILD | WS_VISIBLE, 250, 160, 80, 25, Frame, HMENU(1), 0, nullptr);
   CreateWindowEx(0, "ShotButton", "", WS_CHILD | WS_VISIBLE, 8, 150, 120, 20, Frame, HMENU(2), 0, nullptr);
 

@@ -7,12 +7,8 @@
 namespace qw {
 namespace {
 
-LRESULT FirstProc(HWND W, UINT M, WPARAM WP, LPARAM LP) {
-  return M == WM_USER ? 1 : DefWindowProc(W, M, WP, LP);
-}
-LRESULT SecondProc(HWND W, UINT M, WPARAM WP, LPARAM LP) {
-  return M == WM_USER ? 2 : DefWindowProc(W, M, WP, LP);
-}
+LRESULT FirstProc(HWND W, UINT M, WPARAM WP, LPARAM LP) { return M == WM_USER ? 1 : DefWindowProc(W, M, WP, LP); }
+LRESULT SecondProc(HWND W, UINT M, WPARAM WP, LPARAM LP) { return M == WM_USER ? 2 : DefWindowProc(W, M, WP, LP); }
 
 TEST(WindowClasses, EachModuleKeepsItsOwnClassOfAName) {
   static int First, Second;

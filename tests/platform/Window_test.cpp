@@ -14,17 +14,17 @@ class Windows : public test::WindowTest {};
 
 TEST_F(Windows, CreationMessagesInOrder) {
   WatchMessages({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
-                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
-                 WM_SETFOCUS, WM_PARENTNOTIFY});
+                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                 WM_PARENTNOTIFY});
   HWND T = Top();
   EXPECT_EQ(MessageLog(), (Lines{"Top:GETMINMAXINFO", "Top:NCCREATE", "Top:NCCALCSIZE", "Top:CREATE", "Top:SIZE",
                                  "Top:MOVE", "Top:SHOWWINDOW", "Top:WINDOWPOSCHANGING", "Top:ACTIVATEAPP",
                                  "Top:NCACTIVATE", "Top:ACTIVATE", "Top:SETFOCUS", "Top:WINDOWPOSCHANGED"}));
   MessageLog().clear();
   Child(T, "Kid", {10, 10, 50, 30});
-  EXPECT_EQ(MessageLog(), (Lines{"Kid:NCCREATE", "Kid:NCCALCSIZE", "Kid:CREATE", "Kid:SIZE", "Kid:MOVE",
-                                 "Kid:SHOWWINDOW", "Kid:WINDOWPOSCHANGING", "Kid:WINDOWPOSCHANGED",
-                                 "Top:PARENTNOTIFY"}));
+  EXPECT_EQ(MessageLog(),
+            (Lines{"Kid:NCCREATE", "Kid:NCCALCSIZE", "Kid:CREATE", "Kid:SIZE", "Kid:MOVE", "Kid:SHOWWINDOW",
+                   "Kid:WINDOWPOSCHANGING", "Kid:WINDOWPOSCHANGED", "Top:PARENTNOTIFY"}));
   EXPECT_EQ(GetFocus(), T);
   EXPECT_EQ(GetActiveWindow(), T);
 }
@@ -52,8 +52,8 @@ TEST_F(Windows, DestructionParentFirstNonClientLast) {
   SetFocus(L);
   WatchMessages({WM_DESTROY, WM_NCDESTROY, WM_KILLFOCUS});
   EXPECT_TRUE(DestroyWindow(T));
-  EXPECT_EQ(MessageLog(), (Lines{"Leaf:KILLFOCUS", "Top:DESTROY", "Mid:DESTROY", "Leaf:DESTROY",
-                                 "Leaf:NCDESTROY", "Mid:NCDESTROY", "Top:NCDESTROY"}));
+  EXPECT_EQ(MessageLog(), (Lines{"Leaf:KILLFOCUS", "Top:DESTROY", "Mid:DESTROY", "Leaf:DESTROY", "Leaf:NCDESTROY",
+                                 "Mid:NCDESTROY", "Top:NCDESTROY"}));
   EXPECT_FALSE(IsWindow(T));
   EXPECT_FALSE(IsWindow(L));
   EXPECT_EQ(GetFocus(), 0u);
@@ -89,13 +89,14 @@ TEST_F(Windows, FocusAndActivationOrder) {
   EXPECT_EQ(MessageLog(), (Lines{"A:KILLFOCUS", "B:SETFOCUS"}));
   MessageLog().clear();
   SetFocus(C);
-  EXPECT_EQ(MessageLog(), (Lines{"One:NCACTIVATE", "One:ACTIVATE", "Two:NCACTIVATE", "Two:ACTIVATE",
-                                 "B:KILLFOCUS", "Two:SETFOCUS", "Two:KILLFOCUS", "C:SETFOCUS"}));
+  EXPECT_EQ(MessageLog(), (Lines{"One:NCACTIVATE", "One:ACTIVATE", "Two:NCACTIVATE", "Two:ACTIVATE", "B:KILLFOCUS",
+                                 "Two:SETFOCUS", "Two:KILLFOCUS", "C:SETFOCUS"}));
   EXPECT_EQ(GetActiveWindow(), T2);
   EXPECT_EQ(GetFocus(), C);
   MessageLog().clear();
   SetActiveWindow(0);
-  EXPECT_EQ(MessageLog(), (Lines{"Two:NCACTIVATE", "Two:ACTIVATE", "C:KILLFOCUS", "Two:ACTIVATEAPP", "One:ACTIVATEAPP"}))
+  EXPECT_EQ(MessageLog(),
+            (Lines{"Two:NCACTIVATE", "Two:ACTIVATE", "C:KILLFOCUS", "Two:ACTIVATEAPP", "One:ACTIVATEAPP"}))
       << "the application's windows hear of it front to back";
   // Disabling the focus window takes the focus away.
   SetFocus(A);
@@ -128,8 +129,8 @@ TEST_F(Windows, GeometryWithBorders) {
   AdjustWindowRectEx(&Expected, WS_OVERLAPPEDWINDOW, false, 0);
   EXPECT_EQ(R.Width(), 300 - (Expected.Width() - 300));
   EXPECT_EQ(R.Height(), 200 - (Expected.Height() - 200));
-  HWND K = CreateWindowEx(WS_EX_CLIENTEDGE, test::RecordingClass("Edit"), "", WS_CHILD | WS_VISIBLE | WS_BORDER,
-                          10, 20, 100, 50, T, 0, 0, nullptr);
+  HWND K = CreateWindowEx(WS_EX_CLIENTEDGE, test::RecordingClass("Edit"), "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20,
+                          100, 50, T, 0, 0, nullptr);
   GetClientRect(K, &R);
   EXPECT_EQ(R, TRect(0, 0, 94, 44)) << "1 of border and 2 of client edge on each side";
   TPoint P(0, 0);
@@ -170,7 +171,10 @@ TEST_F(Windows, HitTestingAndZOrder) {
   EXPECT_TRUE(IsChild(T, B));
   EXPECT_FALSE(IsChild(A, B));
   int Count = 0;
-  EnumChildWindows(T, [&](HWND) { ++Count; return BOOL(1); });
+  EnumChildWindows(T, [&](HWND) {
+    ++Count;
+    return BOOL(1);
+  });
   EXPECT_EQ(Count, 4);
 }
 

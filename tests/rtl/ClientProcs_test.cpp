@@ -25,7 +25,7 @@ QW_HOST_EXPORT void ClientAPI_SetPrefPopupDelay(qw::Integer Value) { PopupDelay 
 QW_HOST_EXPORT qw::Integer ClientAPI_GetGroupingInDocumentsBar() { return 2; }
 QW_HOST_EXPORT void ClientAPI_GetFavoritesThumbnailSize(qw::TSize* Size) {
   FavoritesWidthSeen = Size->cx;
-  Size->cx = 128;   // the height stays as the module preset it
+  Size->cx = 128;  // the height stays as the module preset it
 }
 /// Answers a file name far longer than the buffer, cut to it.
 QW_HOST_EXPORT void ClientAPI_ExtractFileNameFromPath(const qw::AnsiChar* Path, qw::AnsiChar* Buffer,
@@ -33,8 +33,7 @@ QW_HOST_EXPORT void ClientAPI_ExtractFileNameFromPath(const qw::AnsiChar* Path, 
   qw::AnswerInBuffer(std::string(5000, *Path), Buffer, BufferSize);
 }
 /// Fills the whole buffer and leaves no terminating zero.
-QW_HOST_EXPORT void ClientAPI_FilePathInShort(const qw::AnsiChar*, qw::AnsiChar* Buffer,
-                                              qw::Integer BufferSize) {
+QW_HOST_EXPORT void ClientAPI_FilePathInShort(const qw::AnsiChar*, qw::AnsiChar* Buffer, qw::Integer BufferSize) {
   std::memset(Buffer, 'x', std::size_t(BufferSize));
 }
 
@@ -45,11 +44,13 @@ using namespace RT_ClientServerInterface;
 
 namespace {
 
-constexpr const char* ExportedHere[] = {
-    "ClientAPI_GetPrefUseLuna",           "ClientAPI_GetPrefPopupDelay",
-    "ClientAPI_SetPrefPopupDelay",        "ClientAPI_GetGroupingInDocumentsBar",
-    "ClientAPI_GetFavoritesThumbnailSize", "ClientAPI_ExtractFileNameFromPath",
-    "ClientAPI_FilePathInShort"};
+constexpr const char* ExportedHere[] = {"ClientAPI_GetPrefUseLuna",
+                                        "ClientAPI_GetPrefPopupDelay",
+                                        "ClientAPI_SetPrefPopupDelay",
+                                        "ClientAPI_GetGroupingInDocumentsBar",
+                                        "ClientAPI_GetFavoritesThumbnailSize",
+                                        "ClientAPI_ExtractFileNameFromPath",
+                                        "ClientAPI_FilePathInShort"};
 
 TEST(ClientProcs, TheTableNames135DistinctProcedures) {
   auto Names = ClientApiProcedureNames();
@@ -66,7 +67,8 @@ TEST(ClientProcs, WithoutHostProceduresEveryWrapperAnswersItsDefault) {
   EXPECT_EQ(ClientApiBoundCount(), 0);
 
   // Each preference answers its default and its setter does nothing.
-#define QW_PREFERENCE(Name, Default) {#Name, &ClientAPI_Get##Name, &ClientAPI_Set##Name, Default}
+#define QW_PREFERENCE(Name, Default) \
+  { #Name, &ClientAPI_Get##Name, &ClientAPI_Set##Name, Default }
   struct TBoolPreference {
     const char* Name;
     Boolean (*Get)();
@@ -142,9 +144,9 @@ TEST(ClientProcs, WithoutHostProceduresEveryWrapperAnswersItsDefault) {
   EXPECT_EQ(ClientAPI_GetGroupingInDocumentsBar(), dbgByDocKind);
   EXPECT_EQ(ClientAPI_GetReloadDocumentsModifiedOutside(), coAskFirst);
 
-  for (auto FileNameHelper : {&ExtractFileDirFromPath, &ExtractFileExtFromPath, &ExtractFileNameFromPath,
-                              &ExtractWholeFileNameFromPath, &FilePathInShort, &FormatFilePath,
-                              &ConvertFileNameToWildCard, &ConvertFileNameToExeFileName})
+  for (auto FileNameHelper :
+       {&ExtractFileDirFromPath, &ExtractFileExtFromPath, &ExtractFileNameFromPath, &ExtractWholeFileNameFromPath,
+        &FilePathInShort, &FormatFilePath, &ConvertFileNameToWildCard, &ConvertFileNameToExeFileName})
     EXPECT_EQ(FileNameHelper("/a/b.pas"), "");
   EXPECT_EQ(ForceFileNameExtension("a", "pas"), "");
   EXPECT_EQ(ClientAPI_GetPrefNoRestoreKind(0), "");
@@ -210,7 +212,7 @@ TEST(ClientProcs, AnswersLongerThanTheBufferAreCut) {
   char Small[4];
   AnswerInBuffer("abcdef", Small, sizeof Small);
   EXPECT_STREQ(Small, "abc");
-  AnswerInBuffer("abcdef", Small, 0);   // no room at all: nothing written
+  AnswerInBuffer("abcdef", Small, 0);  // no room at all: nothing written
 }
 
 TEST(ClientHelpers, WithoutAClientTheyDoNothing) {
@@ -261,8 +263,7 @@ TEST(ClientHelpers, ReportEditorMovesTheTextEditorToTheTop) {
   const char* Report = QW_TEST_BINARY_DIR "/report.txt";
   std::ofstream(Report) << "report\n";
   RunReportEditorWithFile(Report, "Text");
-  EXPECT_EQ(Launcher.FakeJournal().Last(),
-            "LaunchCommand('TextEdit:MoveCursorToTopOfDocument', '', 0, nil)");
+  EXPECT_EQ(Launcher.FakeJournal().Last(), "LaunchCommand('TextEdit:MoveCursorToTopOfDocument', '', 0, nil)");
   EXPECT_EQ(Doc.FakeJournal().Count("DoFileLoad"), 1u);
   EXPECT_EQ(Host.FakeJournal().Count("ShowDocument"), 1u);
   EXPECT_EQ(Host.FakeJournal().Count("OpenDocument"), 0u);

@@ -18,8 +18,7 @@ struct TDeclaredInterface {
   size_t OwnOps;
 };
 
-inline void CheckDeclaredInterfaces(const idl::TUnitDesc& Unit,
-                                    std::span<const TDeclaredInterface> Declared) {
+inline void CheckDeclaredInterfaces(const idl::TUnitDesc& Unit, std::span<const TDeclaredInterface> Declared) {
   EXPECT_EQ(Unit.Interfaces.size(), Declared.size());
   for (const TDeclaredInterface& D : Declared) {
     const idl::TInterfaceDesc* I = Unit.FindInterface(D.Name);

@@ -199,7 +199,8 @@ LRESULT DialogItemProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
     case WM_GETDLGCODE: return GetDlgCtrlID(Wnd) == IDCANCEL ? DLGC_UNDEFPUSHBUTTON : 0;
     case WM_KEYDOWN:
       if (W == VK_SHIFT) return 0;
-      DialogLog().push_back(Id + ":KEYDOWN " + std::to_string(W)); return 0;
+      DialogLog().push_back(Id + ":KEYDOWN " + std::to_string(W));
+      return 0;
     case WM_CHAR: DialogLog().push_back(Id + ":CHAR " + std::to_string(W)); return 0;
     case CN_KEYDOWN: DialogLog().push_back(Id + ":CN_KEYDOWN " + std::to_string(W)); return 0;
     default: return DefWindowProc(Wnd, Msg, W, L);
@@ -230,11 +231,11 @@ struct ForeignDialog : FormHolder {
     Router->SetParent(Frame);
     Router->SetBounds(10, 10, 240, 140);
     Frame->Show();
-    Dialog = CreateWindowEx(0, RegisterDialogClass(DialogClass, DialogProc), "", WS_CHILD | WS_VISIBLE, 0, 0,
-                            240, 140, Router->Handle(), 0, 0, nullptr);
-    const std::pair<int, DWORD> Items[] = {{cName, WS_TABSTOP | WS_GROUP}, {cRed, WS_TABSTOP | WS_GROUP},
-                                           {cGreen, 0}, {cBlue, 0},
-                                           {IDOK, WS_TABSTOP | WS_GROUP}, {IDCANCEL, WS_TABSTOP}};
+    Dialog = CreateWindowEx(0, RegisterDialogClass(DialogClass, DialogProc), "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 140,
+                            Router->Handle(), 0, 0, nullptr);
+    const std::pair<int, DWORD> Items[] = {
+        {cName, WS_TABSTOP | WS_GROUP}, {cRed, WS_TABSTOP | WS_GROUP}, {cGreen, 0}, {cBlue, 0},
+        {IDOK, WS_TABSTOP | WS_GROUP},  {IDCANCEL, WS_TABSTOP}};
     int Top = 0;
     for (auto [Id, Style] : Items)
       CreateWindowEx(0, RegisterDialogClass("DialogItem", DialogItemProc), "", WS_CHILD | WS_VISIBLE | Style, 0,
@@ -253,14 +254,14 @@ TEST_F(ForeignDialog, KeysGoThroughTheSystemDialogsOwnProcessing) {
     int Focus;
     const char* Log;
   } const Cases[] = {
-      {VK_TAB, false, cRed, ""},          // tab stops in order, options after the first skipped
+      {VK_TAB, false, cRed, ""},  // tab stops in order, options after the first skipped
       {VK_TAB, false, IDOK, ""},
       {VK_TAB, false, IDCANCEL, ""},
-      {VK_TAB, false, cName, ""},         // round again
+      {VK_TAB, false, cName, ""},  // round again
       {VK_TAB, true, IDCANCEL, ""},
       {VK_TAB, true, IDOK, ""},
       {VK_TAB, true, cRed, ""},
-      {VK_DOWN, false, cGreen, ""},       // arrows stay in the group
+      {VK_DOWN, false, cGreen, ""},  // arrows stay in the group
       {VK_RIGHT, false, cBlue, ""},
       {VK_DOWN, false, cRed, ""},
       {VK_UP, false, cBlue, ""},

@@ -26,8 +26,8 @@ using qw::test::TStopwatch;
 
 namespace {
 
-const std::vector<std::string_view> ParameterPieces = {"|", "=", "||", "==", "|=", "=|", "Name=", "Value=",
-                                                       "Name", "[]", "{}", "True", "$FF", "0x10", "1.5e3"};
+const std::vector<std::string_view> ParameterPieces = {
+    "|", "=", "||", "==", "|=", "=|", "Name=", "Value=", "Name", "[]", "{}", "True", "$FF", "0x10", "1.5e3"};
 
 /// A caller's buffer of Size bytes with guard bytes behind it.
 struct TGuardedBuffer {
@@ -47,8 +47,8 @@ struct TGuardedBuffer {
 TEST(RtlFuzz, ParameterStringsAnyTextAnyBufferSize) {
   TFuzzInputs Gen;
   const std::string Huge = "Big=" + std::string(3000, 'v') + "|Name=x";
-  for (const std::string& Text :
-       Gen.Corpus({"Name=Value|Count=12|Flag=True|Real=1.5|Hex=$FF|Name=Second", "=|=|", Huge}, 2500, ParameterPieces)) {
+  for (const std::string& Text : Gen.Corpus(
+           {"Name=Value|Count=12|Flag=True|Real=1.5|Hex=$FF|Name=Second", "=|=|", Huge}, 2500, ParameterPieces)) {
     const std::string_view Name = Gen.OneIn(3) ? std::string_view("Value") : std::string_view("Name");
     AnsiString Value;
     GetState_Parameter(Text.c_str(), Name, Value);
@@ -64,8 +64,7 @@ TEST(RtlFuzz, ParameterStringsAnyTextAnyBufferSize) {
     Double D = 0;
     try {
       List.GetState_ParameterAsDouble("Real", D);
-    } catch (const EConvertError&) {
-    }
+    } catch (const EConvertError&) {}
     for (Integer Size : {0, 1, 2, 7, 64, Integer(Gen.Below(Text.size() + 8))}) {
       TGuardedBuffer Out(Size);
       if (GetState_ParameterPChar(Text.c_str(), Name, Out.Bytes.data(), Size)) {
@@ -125,10 +124,10 @@ TEST(RtlFuzz, WildcardMasksMatchByDefinitionInBoundedTime) {
 
 TEST(RtlFuzz, BusNamesWithHostileRanges) {
   TFuzzInputs Gen;
-  const std::vector<std::string_view> Pieces = {"[", "]", "..", "(", ")", "<", ">", ":", "-", "999999999",
-                                                "2147483647", "-5", "A", "_"};
-  for (const std::string& Text : Gen.Corpus({"A[0..999999999]", "D[0..2147483647]", "D[2147483647..0]",
-                                             "D[-5..-9]", "D[7..0]", "D(7:0)", "A12", "D[..]"},
+  const std::vector<std::string_view> Pieces = {"[", "]", "..",        "(",          ")",  "<", ">",
+                                                ":", "-", "999999999", "2147483647", "-5", "A", "_"};
+  for (const std::string& Text : Gen.Corpus({"A[0..999999999]", "D[0..2147483647]", "D[2147483647..0]", "D[-5..-9]",
+                                             "D[7..0]", "D(7:0)", "A12", "D[..]"},
                                             3000, Pieces)) {
     AnsiString Prefix, StartText, EndText;
     Integer Index, Width, Start, End;
@@ -198,11 +197,25 @@ TEST(RtlFuzz, StoredLayerTextsRaiseOnlyLayerErrors) {
   ComPtr<IPCB_LayerSet> Set = LayerSetUtils()->EmptySet();
   Set->Include_5(TV7_Layer::BottomLayer())->Include_5(TV7_Layer::MechanicalLayer(40))->IncludeSignalLayers();
   const AnsiString SetText = Set->SerializeToString();
-  const std::vector<std::string_view> Pieces = {",", "=", "_", "~", "\"", "Text=1,", "16777217", "16973824",
-                                                "25165824", "25165829", "50331648", "16908288", ".All~-1",
-                                                ".Include~", ".Exclude~", "Mid Layer ", "Mechanical Layer "};
-  for (const std::string& Text : Gen.Corpus({HashText, SetText, "Text=1,\"Top Layer=4\",\"Mid Layer 2=3\""}, 2500,
-                                            Pieces)) {
+  const std::vector<std::string_view> Pieces = {",",
+                                                "=",
+                                                "_",
+                                                "~",
+                                                "\"",
+                                                "Text=1,",
+                                                "16777217",
+                                                "16973824",
+                                                "25165824",
+                                                "25165829",
+                                                "50331648",
+                                                "16908288",
+                                                ".All~-1",
+                                                ".Include~",
+                                                ".Exclude~",
+                                                "Mid Layer ",
+                                                "Mechanical Layer "};
+  for (const std::string& Text :
+       Gen.Corpus({HashText, SetText, "Text=1,\"Top Layer=4\",\"Mid Layer 2=3\""}, 2500, Pieces)) {
     TV7_Layer::FromString(Text);
     TLayerHash H;
     H.SetValue(TV7_Layer::BottomLayer(), 8);
@@ -214,14 +227,12 @@ TEST(RtlFuzz, StoredLayerTextsRaiseOnlyLayerErrors) {
     }
     try {
       LayerSetUtils()->SerializeFromString(Text);
-    } catch (const ELayerException&) {
-    }
+    } catch (const ELayerException&) {}
   }
   for (Integer Code = 0x01030000; Code <= 0x010300FF; ++Code) {
     try {
       TV7_Layer::CreateFromInteger_ForSave(Code);
-    } catch (const ELayerException&) {
-    }
+    } catch (const ELayerException&) {}
   }
 }
 

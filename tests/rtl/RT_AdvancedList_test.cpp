@@ -99,9 +99,7 @@ public:
   int Key;
 };
 
-int ByInterfaceKey(IInterface* A, IInterface* B) {
-  return static_cast<TKeyed*>(A)->Key - static_cast<TKeyed*>(B)->Key;
-}
+int ByInterfaceKey(IInterface* A, IInterface* B) { return static_cast<TKeyed*>(A)->Key - static_cast<TKeyed*>(B)->Key; }
 
 TEST(AdvancedList, InterfaceListSortsAndHoldsReferences) {
   ComPtr<TAdvancedInterfaceList> L(new TAdvancedInterfaceList(ByInterfaceKey, dupAccept, 8));

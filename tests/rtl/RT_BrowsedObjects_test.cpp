@@ -26,10 +26,11 @@ struct TListCase {
 
 IDMObject* Find(TConnectivityDesign& D, std::string_view Name) {
   const std::pair<const char*, IDMObject*> Objects[] = {
-      {"R1", &D.R1},          {"U1", &D.U1},   {"U1A", &D.SubPart(D.U1, 0)}, {"U2-1", &D.U2_1},
-      {"S1", &D.S1},          {"E1", &D.E1},   {"P1", &D.P1},                {"L1", &D.L1},
-      {"C1", &D.C1},          {"PWR", &D.Pwr}, {"DATA", &D.Data},            {"Section", &D.Section},
-      {"Bus", &D.Bus},        {"A", &D.A}};
+      {"R1", &D.R1},     {"U1", &D.U1},     {"U1A", &D.SubPart(D.U1, 0)},
+      {"U2-1", &D.U2_1}, {"S1", &D.S1},     {"E1", &D.E1},
+      {"P1", &D.P1},     {"L1", &D.L1},     {"C1", &D.C1},
+      {"PWR", &D.Pwr},   {"DATA", &D.Data}, {"Section", &D.Section},
+      {"Bus", &D.Bus},   {"A", &D.A}};
   for (const auto& [N, O] : Objects)
     if (N == Name) return O;
   return nullptr;
@@ -76,7 +77,9 @@ TEST_F(BrowsedObjectsTest, EveryKindListsItsRelatedObjectsUnderACaption) {
       {"Bus", ChildInstances, "D[0..1] is connected to the instances", {"U1B"}},
       {"Bus", ParentNets, "D[0..1] contains the slices", {"D[0..1]"}},
       {"Bus", ChildNets, "D[0..1] contains the nets", {"D0", "D1"}},
-      {"A", ParentInstances, "A contains the parts",
+      {"A",
+       ParentInstances,
+       "A contains the parts",
        {"R1", "U1", "  U1A", "  U1B", "  U1C", "  U1D", "U2", "  U2A", "  U2B"}},
       {"A", ChildInstances, "A contains the ports", {"P1"}},
       {"A", ParentNets, "A contains the buses", {"D[0..1]", "  D[0..1]"}},
@@ -104,7 +107,7 @@ TEST_F(BrowsedObjectsTest, ImagesTellWhetherTheObjectIsOnTheCurrentDocument) {
     const char* Object;
     Integer Image, Plain;
   } Cases[] = {
-      {"R1", 20, 20}, {"U1A", 2, 2}, {"L1", 83, 22}, {"P1", 17, 17}, {"C1", 91, 91},
+      {"R1", 20, 20}, {"U1A", 2, 2},       {"L1", 83, 22},  {"P1", 17, 17}, {"C1", 91, 91},
       {"DATA", 1, 1}, {"Section", 93, 92}, {"Bus", 21, 21}, {"S1", 88, 13}, {"E1", 82, 14},
   };
   for (const auto& C : Cases) {

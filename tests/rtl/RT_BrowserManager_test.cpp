@@ -21,8 +21,8 @@ TEST_F(BrowserManagerTest, BrowsingAPinFillsTheFourListsWithCurrentDocuments) {
   EXPECT_EQ(Manager.GetChildNetCount(), 5);
   EXPECT_EQ(Manager.GetParentNetsCaption(), u"U2-1 belongs to net");
   // Objects made directly by a kind get their current document from the manager's refresh.
-  for (const TBrowsedList* List : {&Manager.ParentInstances(), &Manager.ChildInstances(),
-                                   &Manager.ParentNets(), &Manager.ChildNets()})
+  for (const TBrowsedList* List :
+       {&Manager.ParentInstances(), &Manager.ChildInstances(), &Manager.ParentNets(), &Manager.ChildNets()})
     for (const auto& Object : *List) EXPECT_EQ(Object->CurrentDocument().Get(), &D.A);
   EXPECT_EQ(Manager.GetCurrentDocument().Get(), &D.A);
   EXPECT_EQ(Manager.GetTopLevelDocument().Get(), &D.Top);
@@ -36,14 +36,14 @@ TEST_F(BrowserManagerTest, GettersAnswerNilOutsideTheLists) {
 }
 
 TEST_F(BrowserManagerTest, BrowsingNothingOrAnUnknownKindEmptiesTheManager) {
-  for (RT_Workspace::IDMObject* Object : {static_cast<RT_Workspace::IDMObject*>(nullptr),
-                                          static_cast<RT_Workspace::IDMObject*>(&D.Project)}) {
+  for (RT_Workspace::IDMObject* Object :
+       {static_cast<RT_Workspace::IDMObject*>(nullptr), static_cast<RT_Workspace::IDMObject*>(&D.Project)}) {
     Manager.Browse(&D.Data);
     ASSERT_GT(Manager.GetChildNetCount(), 0);
     Manager.Browse(Object);
     EXPECT_EQ(Manager.GetCurrent(), nullptr);
-    EXPECT_EQ(Manager.GetParentInstanceCount() + Manager.GetChildInstanceCount() +
-                  Manager.GetParentNetCount() + Manager.GetChildNetCount(),
+    EXPECT_EQ(Manager.GetParentInstanceCount() + Manager.GetChildInstanceCount() + Manager.GetParentNetCount() +
+                  Manager.GetChildNetCount(),
               0);
     EXPECT_EQ(Manager.GetChildNetsCaption(), u"");
   }

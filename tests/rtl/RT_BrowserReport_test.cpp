@@ -38,7 +38,10 @@ TEST(BrowserReport, TheDataFileHasAHeaderAndALinePerTakenNode) {
       {Parent, "", false, false, {"Field=Parts~String~Parts~80", "U1A", "U1B"}},
       {Parent, "", false, true, {"Field=Parts~String~Parts~80", "U1", "U1A", "U1B"}},
       {Parent, "", true, true, {"Field=Parts~String~Parts~80", "U1B"}},
-      {TwoColumns, "T", false, false,
+      {TwoColumns,
+       "T",
+       false,
+       false,
        {"Field=Document~String~Document~100|Field=File~String~File~50|Title=T", "Top|Top.SchDoc"}},
       {{{}, {}}, "Only", false, false, {"Title=Only"}},
   };
@@ -49,8 +52,7 @@ TEST(BrowserReport, TheDataFileHasAHeaderAndALinePerTakenNode) {
 TEST(BrowserReport, CaptionsAndCellsCannotAddFieldsOrLines) {
   const TReportTree Tree{{{"A|B~C", 10}}, {Leaf("x|y"), Leaf("back\\slash"), Leaf("two\r\nlines")}};
   EXPECT_EQ(ReportDataLines(Tree, "T|x", false, false),
-            (TLines{"Field=A\\|B\\~C~String~A\\|B\\~C~10|Title=T\\|x", "x\\|y", "back\\\\slash",
-                    "two\\r\\nlines"}));
+            (TLines{"Field=A\\|B\\~C~String~A\\|B\\~C~10|Title=T\\|x", "x\\|y", "back\\\\slash", "two\\r\\nlines"}));
 }
 
 /// The host's report generator: what it was sent and what the data file held meanwhile.

@@ -131,8 +131,8 @@ TEST(HostContract, OperationsKeepTheirSlots) {
   } const Cases[] = {
       {idl::Desc_IClient, "BeginDocumentLoad", 3},
       {idl::Desc_IClient, "GetLabsManager", 70},
-      {idl::Desc_IServerDocumentView, "GetOwnerDocument", 21},   // after IExternalForm, IServerView
-      {idl::Desc_IServerDocumentView, "SetBounds", 10},           // found in a parent
+      {idl::Desc_IServerDocumentView, "GetOwnerDocument", 21},  // after IExternalForm, IServerView
+      {idl::Desc_IServerDocumentView, "SetBounds", 10},         // found in a parent
       {idl::Desc_IHighlightedDocument, "HL_Begin", 42},
       {idl::Desc_INavigationSystem, "ParseDestinationString", 7},  // two unnamed slots before it
       {idl::Desc_IBackForwardNavigator, "GetForwardHistoryCount", 9},
@@ -185,9 +185,8 @@ TEST(HostContract, EnumerationsAndConstants) {
   struct {
     const char* Name;
     std::size_t Count;
-  } const Enums[] = {{"TDocumentsBarGrouping", 3}, {"TSnippetCreationMode", 2},
-                     {"TConfirmationOption", 4},   {"TFontQueryMode", 2},
-                     {"TLiveHighlightMode", 3},    {"TWebUpdate_CheckFrequency", 7}};
+  } const Enums[] = {{"TDocumentsBarGrouping", 3}, {"TSnippetCreationMode", 2}, {"TConfirmationOption", 4},
+                     {"TFontQueryMode", 2},        {"TLiveHighlightMode", 3},   {"TWebUpdate_CheckFrequency", 7}};
   for (const auto& E : Enums) {
     const idl::TEnumDesc* D = Unit.FindEnum(E.Name);
     ASSERT_NE(D, nullptr) << E.Name;
@@ -229,12 +228,9 @@ TEST(ClientSlot, ServerSlotFollowsTheModuleObject) {
 TFakeIClient* LoadedHostClient = nullptr;
 
 void* HostWithClient(const char* Name) {
-  static auto Fetch = [](IClient** AClient) {
-    *AClient = ComPtr<IClient>(LoadedHostClient).Detach();
-  };
+  static auto Fetch = [](IClient** AClient) { *AClient = ComPtr<IClient>(LoadedHostClient).Detach(); };
   static void (*FetchProc)(IClient**) = Fetch;
-  return std::string_view(Name) == "ClientAPI_GetClientInterface" ? reinterpret_cast<void*>(FetchProc)
-                                                                  : nullptr;
+  return std::string_view(Name) == "ClientAPI_GetClientInterface" ? reinterpret_cast<void*>(FetchProc) : nullptr;
 }
 
 TEST(ClientSlot, FetchedAtLoadWhenTheHostOffersIt) {
@@ -258,10 +254,18 @@ TEST(DocBarGrouping, TextsAndParsing) {
     const char* Text;
     TDocumentsBarGrouping Value;
   } const Cases[] = {
-      {"1", dbgByDocKind},         {"true", dbgByDocKind},      {"TRUE", dbgByDocKind},
-      {"0", dbgNone},              {"False", dbgNone},          {"by project", dbgByProject},
-      {"By Document Kind", dbgByDocKind}, {"NONE", dbgNone},    {"2", dbgNone},
-      {"", dbgNone},               {" 1", dbgNone},             {"By Projects", dbgNone},
+      {"1", dbgByDocKind},
+      {"true", dbgByDocKind},
+      {"TRUE", dbgByDocKind},
+      {"0", dbgNone},
+      {"False", dbgNone},
+      {"by project", dbgByProject},
+      {"By Document Kind", dbgByDocKind},
+      {"NONE", dbgNone},
+      {"2", dbgNone},
+      {"", dbgNone},
+      {" 1", dbgNone},
+      {"By Projects", dbgNone},
   };
   for (const auto& C : Cases) EXPECT_EQ(StringToDocBarGrouping(C.Text), C.Value) << C.Text;
   EXPECT_EQ(DocBarGroupingToString(dbgNone), "None");
@@ -293,22 +297,20 @@ TEST(Notifications, EachClassAnswersItsCodedInterface) {
     Integer Expected;
   } const Cases[] = {
       {"TNotificationWithCode", Notification(new TNotificationWithCode(7)), nullptr, 7},
-      {"TViewNotification", Notification(new TViewNotification(cObjectNavigated)),
-       &CodeThrough<IViewNotification>, 150},
+      {"TViewNotification", Notification(new TViewNotification(cObjectNavigated)), &CodeThrough<IViewNotification>,
+       150},
       {"TDocumentFormNotification", Notification(new TDocumentFormNotification(1)),
        &CodeThrough<IDocumentFormNotification>, 1},
-      {"TSystemNotification",
-       Notification(new TSystemNotification(cTextEditPreferencesChanged)),
+      {"TSystemNotification", Notification(new TSystemNotification(cTextEditPreferencesChanged)),
        &CodeThrough<ISystemNotification>, 2},
       {"TMessagesNotification", Notification(new TMessagesNotification(cMessagesClearAll)),
        &CodeThrough<IMessagesNotification>, 3},
-      {"TModuleNotification", Notification(new TModuleNotification("Quillwork", 0)),
-       &CodeThrough<IModuleNotification>, 0},
-      {"TVerdanePortalNotification",
-       Notification(new TVerdanePortalNotification(cConnectWithVerdaneChanged, "App")),
+      {"TModuleNotification", Notification(new TModuleNotification("Quillwork", 0)), &CodeThrough<IModuleNotification>,
+       0},
+      {"TVerdanePortalNotification", Notification(new TVerdanePortalNotification(cConnectWithVerdaneChanged, "App")),
        &CodeThrough<IVerdanePortalNotification>, 10},
-      {"TDragDropNotification", Notification(new TDragDropNotification(1, &Drag)),
-       &CodeThrough<IDragDropNotification>, 1},
+      {"TDragDropNotification", Notification(new TDragDropNotification(1, &Drag)), &CodeThrough<IDragDropNotification>,
+       1},
       {"TDocumentRequest", Notification(new TDocumentRequest(cDocumentCanClose, 5, &Doc)),
        &CodeThrough<IDocumentRequest>, 1},
       {"TVCSNotification", Notification(new TVCSNotification(cVCSStatusChanged, u"a;b")),
@@ -316,10 +318,9 @@ TEST(Notifications, EachClassAnswersItsCodedInterface) {
       {"TFastCrossSelectNotification",
        Notification(TFastCrossSelectNotification::CreateBatch(cFastCrossSelect, u"SCH")),
        &CodeThrough<IFastCrossSelectNotification>, 300},
-      {"TSoftDesignNotification", Notification(new TSoftDesignNotification(1)),
-       &CodeThrough<ISoftDesignNotification>, 1},
-      {"TDocumentNotification",
-       Notification(new TDocumentNotification(cDocumentSaved, &Doc)),
+      {"TSoftDesignNotification", Notification(new TSoftDesignNotification(1)), &CodeThrough<ISoftDesignNotification>,
+       1},
+      {"TDocumentNotification", Notification(new TDocumentNotification(cDocumentSaved, &Doc)),
        &CodeThrough<IDocumentNotification>, 10},
   };
   for (const auto& C : Cases) {
@@ -346,8 +347,7 @@ TEST(Notifications, DataComesBackAsGiven) {
   EXPECT_EQ(OleCheck(&IDocumentNotification::GetServerDocument, Plain).Get(), &Doc);
   EXPECT_EQ(OleCheck(&IDocumentNotification::GetOldFileName, Plain), u"");
   EXPECT_EQ(OleCheck(&IDocumentNotification::GetVcsRevisionString, Plain), u"");
-  ComPtr<IDocumentNotification> Renamed(
-      TDocumentNotification::CreateForRename(cDocumentNameChanging, &Doc, "Old.pas"));
+  ComPtr<IDocumentNotification> Renamed(TDocumentNotification::CreateForRename(cDocumentNameChanging, &Doc, "Old.pas"));
   EXPECT_EQ(OleCheck(&IDocumentNotification::GetOldFileName, Renamed), u"Old.pas");
   ComPtr<IDocumentNotification> Vcs(
       TDocumentNotification::CreateForVCSStatusChange(cDocumentVCSStatusChanged, &Doc, "r42"));
@@ -355,8 +355,7 @@ TEST(Notifications, DataComesBackAsGiven) {
 
   ComPtr<IVCSNotification> Files(new TVCSNotification(cDocumentsCommited, u"a.pas"));
   EXPECT_EQ(OleCheck(&IVCSNotification::GetVcsRevisionString, Files), u"");
-  ComPtr<IVCSNotification> Status(
-      TVCSNotification::CreateForStatusChanged(cVCSStatusChanged, u"a.pas", u"r7"));
+  ComPtr<IVCSNotification> Status(TVCSNotification::CreateForStatusChanged(cVCSStatusChanged, u"a.pas", u"r7"));
   EXPECT_EQ(OleCheck(&IVCSNotification::GetFileNames, Status), u"a.pas");
   EXPECT_EQ(OleCheck(&IVCSNotification::GetVcsRevisionString, Status), u"r7");
 
@@ -366,15 +365,13 @@ TEST(Notifications, DataComesBackAsGiven) {
 }
 
 TEST(Notifications, BatchCrossSelectKeepsOnlyCodeAndSourceKind) {
-  ComPtr<IFastCrossSelectNotification> N(
-      TFastCrossSelectNotification::CreateBatch(cBatchFastCrossSelectBegin, u"PCB"));
+  ComPtr<IFastCrossSelectNotification> N(TFastCrossSelectNotification::CreateBatch(cBatchFastCrossSelectBegin, u"PCB"));
   EXPECT_EQ(OleCheck(&IFastCrossSelectNotification::GetCode, N), 310);
   EXPECT_EQ(OleCheck(&IFastCrossSelectNotification::GetState_SourceKind, N), u"PCB");
   EXPECT_EQ(OleCheck(&IFastCrossSelectNotification::GetState_ObjectType, N), u"");
   EXPECT_EQ(OleCheck(&IFastCrossSelectNotification::GetState_DesignItemId, N), u"");
   EXPECT_FALSE(OleCheck(&IFastCrossSelectNotification::GetState_SelectionState, N));
-  EXPECT_EQ(OleCheck(&IFastCrossSelectNotification::GetState_LibIdentifierKind, N),
-            TLibIdentifierKind(0));
+  EXPECT_EQ(OleCheck(&IFastCrossSelectNotification::GetState_LibIdentifierKind, N), TLibIdentifierKind(0));
 }
 
 TEST(Notifications, SoftDesignListsFailOutsideTheirRange) {
@@ -411,9 +408,8 @@ TEST(RecordingFakes, JournalArgumentsAndAnswerFromResultsOrCallbacks) {
   EXPECT_EQ(Keys, u"F9");
 
   EXPECT_EQ(Gui.FakeJournal().Texts(),
-            (std::vector<std::string>{"GetFocusedPanelName()", "GetFocusedPanelName()",
-                                      "StatusBar_GetState(2)", "StatusBar_SetState(0, 'It''s ready')",
-                                      "GetAllAvailableHotkeys(out, out)"}));
+            (std::vector<std::string>{"GetFocusedPanelName()", "GetFocusedPanelName()", "StatusBar_GetState(2)",
+                                      "StatusBar_SetState(0, 'It''s ready')", "GetAllAvailableHotkeys(out, out)"}));
   auto Calls = Gui.FakeJournal().Calls();
   EXPECT_EQ(Calls[3].Op->Slot, idl::Desc_IGUIManager.FindOp("StatusBar_SetState")->Slot);
   EXPECT_EQ(std::any_cast<WideString>(Calls[3].Args[1]), u"It's ready");
@@ -426,16 +422,15 @@ TEST(RecordingFakes, SetsOfTheClassLibraryCrossTheContract) {
   EXPECT_EQ(OleCheck(&IProcessLauncherInfo::GetShift, &Info), (TShiftState{ssCtrl, ssShift}));
 
   TFakeIClient Host;
-  Host.On.QuerySystemFont = [](TFontQueryMode, Boolean&, WideString&, Integer&, TFontStyles& Style,
-                               TColor&, TFontCharset&) { Style.Include(fsItalic); };
+  Host.On.QuerySystemFont = [](TFontQueryMode, Boolean&, WideString&, Integer&, TFontStyles& Style, TColor&,
+                               TFontCharset&) { Style.Include(fsItalic); };
   Boolean UseSystemFont = false;
   WideString Name;
   Integer Size = 0;
   TFontStyles Style{fsBold};
   TColor Color = 0;
   TFontCharset Charset = 0;
-  OleCheck(&IClient::QuerySystemFont, &Host, TFontQueryMode(0), UseSystemFont, Name, Size, Style,
-           Color, Charset);
+  OleCheck(&IClient::QuerySystemFont, &Host, TFontQueryMode(0), UseSystemFont, Name, Size, Style, Color, Charset);
   EXPECT_EQ(Style, (TFontStyles{fsBold, fsItalic}));
   ASSERT_EQ(Host.FakeJournal().Texts().size(), 1u);
   EXPECT_NE(Host.FakeJournal().Texts()[0].find("[0]"), std::string::npos)

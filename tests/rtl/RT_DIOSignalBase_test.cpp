@@ -97,11 +97,9 @@ TEST(DIOSignalBase, SignalRanges) {
     Integer First, Second;
   };
   const TCase Cases[] = {
-      {"DATA[7..0]", true, "DATA", 7, 0},  {"LED[3]", true, "LED", 3, 3},
-      {"CLK", false, "CLK", 0, 0},         {"BUS[x..0]", false, "BUS", 0, 0},
-      {"D[ 3 .. 1 ]", true, "D", 3, 1},    {"D[3..1", false, "D", 3, 0},
-      {"A..B[2]", true, "A..B", 2, 2},     {"Q[$F]", false, "Q", 0, 0},
-      {"R]x[1", false, "R]x", 0, 0},
+      {"DATA[7..0]", true, "DATA", 7, 0}, {"LED[3]", true, "LED", 3, 3},    {"CLK", false, "CLK", 0, 0},
+      {"BUS[x..0]", false, "BUS", 0, 0},  {"D[ 3 .. 1 ]", true, "D", 3, 1}, {"D[3..1", false, "D", 3, 0},
+      {"A..B[2]", true, "A..B", 2, 2},    {"Q[$F]", false, "Q", 0, 0},      {"R]x[1", false, "R]x", 0, 0},
   };
   for (const TCase& C : Cases) {
     AnsiString Name;
@@ -134,8 +132,7 @@ TEST(DIOSignalBase, DigitsAndBitFields) {
 }
 
 TEST(DIOSignalBase, ConfigurationParameters) {
-  EXPECT_EQ(DecodeConfigurationParameters("Input0Name[A]{}Input0Width[8]"),
-            "Input0Name=A|Input0Width=8");
+  EXPECT_EQ(DecodeConfigurationParameters("Input0Name[A]{}Input0Width[8]"), "Input0Name=A|Input0Width=8");
   EXPECT_EQ(DecodeConfigurationParameters(""), "");
 }
 

@@ -53,9 +53,9 @@ TEST(LockFiles, CreatedOnceReadAndDeleted) {
   std::string Doc = Dir.Path("Unit1.pas");
   int Handle = CreateLockFile(Doc);
   ASSERT_GE(Handle, 0);
-  EXPECT_EQ(ReadAll(GetLockFileName(Doc)),
-            "Filename=Unit1.pas\r\nComputerName=" + GetLocalComputerName() + "\r\nUserName=" +
-                GetLocalUserName() + "\r\nProcessID=" + std::to_string(getpid()) + "\r\n");
+  EXPECT_EQ(ReadAll(GetLockFileName(Doc)), "Filename=Unit1.pas\r\nComputerName=" + GetLocalComputerName() +
+                                               "\r\nUserName=" + GetLocalUserName() +
+                                               "\r\nProcessID=" + std::to_string(getpid()) + "\r\n");
   // The lock file exists: nobody else (nor this program again) can create it.
   EXPECT_EQ(CreateLockFile(Doc), -1);
   EXPECT_FALSE(CanOpenFileExclusively(GetLockFileName(Doc)));
@@ -72,8 +72,7 @@ TEST(LockFiles, CreatedOnceReadAndDeleted) {
 TEST(LockFiles, WhoCountsAsAnotherOwner) {
   test::TTempFolder Dir;
   std::string Doc = Dir.Path("a.pas");
-  const std::string Here = GetLocalComputerName(), Me = GetLocalUserName(),
-                    Pid = std::to_string(getpid());
+  const std::string Here = GetLocalComputerName(), Me = GetLocalUserName(), Pid = std::to_string(getpid());
   struct {
     std::string Computer, User, ProcessID;
     bool Other;
@@ -84,8 +83,7 @@ TEST(LockFiles, WhoCountsAsAnotherOwner) {
   for (const auto& C : Cases) {
     WriteLock(Doc, C.Computer, C.User, C.ProcessID);
     AnsiString Computer, User;
-    EXPECT_EQ(IsFileOwnedByOther(Doc, Computer, User), C.Other)
-        << C.Computer << " " << C.User << " " << C.ProcessID;
+    EXPECT_EQ(IsFileOwnedByOther(Doc, Computer, User), C.Other) << C.Computer << " " << C.User << " " << C.ProcessID;
   }
   DeleteFile(GetLockFileName(Doc));
   AnsiString Computer = "x", User = "y";
@@ -220,8 +218,7 @@ TEST_F(Ownership, TheTenSecondCheckTakesOverAFileItsOwnerLeft) {
   EXPECT_TRUE(Doc->Owns());
   EXPECT_FALSE(Doc->IsOwnedByOther());
   EXPECT_EQ(Broadcasts(), Before + 1);
-  EXPECT_NE(W.Messages.FakeJournal().Last().find("'[Unlocked File]', 'a.pas is available for "),
-            std::string::npos);
+  EXPECT_NE(W.Messages.FakeJournal().Last().find("'[Unlocked File]', 'a.pas is available for "), std::string::npos);
   AnsiString Computer, User;
   EXPECT_FALSE(IsFileOwnedByOther(File, Computer, User));
   EXPECT_EQ(User, GetLocalUserName());

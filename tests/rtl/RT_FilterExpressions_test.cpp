@@ -33,7 +33,9 @@ struct TOptionsStore {
   explicit TOptionsStore(const char16_t* AModuleName) {
     Module.Results.GetModuleName = AModuleName;
     Manager.On.OptionsExist = [this](const WideString&, const WideString&) { return LongBool(Exists ? -1 : 0); };
-    Manager.On.GetOptionsReader = [this](const WideString&, const WideString&) { return ComPtr<IOptionsReader>(&Reader); };
+    Manager.On.GetOptionsReader = [this](const WideString&, const WideString&) {
+      return ComPtr<IOptionsReader>(&Reader);
+    };
     Manager.On.GetOptionsWriter = [this](const WideString&) { return ComPtr<IOptionsWriter>(&Writer); };
     Reader.On.ReadString = [this](const WideString& S, const WideString& N, const WideString& D) {
       const std::string* V = Find(S, N);
@@ -103,13 +105,11 @@ TEST(FilterExpressions, AFreshInstallationStartsEmptyAndStoresBothSections) {
 TEST(FilterExpressions, StoredListsLoadAndSaveUnderTheirNumbers) {
   TOptionsStore Store(u"Nowhere");
   Store.Exists = true;
-  Store.Sections[cRecent] = {{"NewFileFormat", "true"},
-                             {"RecentExpressionCount", "3"},
-                             {"RecentExpression1", ""},
-                             {"RecentExpression2", "IsPin||x|IsNet"},
-                             {"RecentDescription2", "pins"},
-                             {"RecentHighlightParams2", "Select=True|Zoom=False|Clear=True|Mask=False"},
-                             {"RecentExpression3", "IsPort"}};
+  Store.Sections[cRecent] = {
+      {"NewFileFormat", "true"},      {"RecentExpressionCount", "3"},
+      {"RecentExpression1", ""},      {"RecentExpression2", "IsPin||x|IsNet"},
+      {"RecentDescription2", "pins"}, {"RecentHighlightParams2", "Select=True|Zoom=False|Clear=True|Mask=False"},
+      {"RecentExpression3", "IsPort"}};
   {
     auto Recent = Make<TRecentExpressionList>();
     ASSERT_EQ(Expressions(*Recent), (std::vector<std::string>{"<(All)>", "IsPin|x\r\nIsNet", "IsPort"}));

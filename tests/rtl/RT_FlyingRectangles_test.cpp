@@ -13,9 +13,9 @@ TEST(FlyingRectangles, PiecesStepASixteenthOfTheWayAndGrowMoreOpaque) {
     TPoint To;
     TPoint Step, End;
   } Cases[] = {
-      {{0, 0, 10, 10}, {100, 0}, {6, 0}, {96, 0}},       // ends 4 pixels short
+      {{0, 0, 10, 10}, {100, 0}, {6, 0}, {96, 0}},          // ends 4 pixels short
       {{200, 50, 210, 60}, {100, 50}, {-6, 0}, {104, 50}},  // truncated toward zero, not -7
-      {{0, 0, 10, 10}, {15, -15}, {0, 0}, {0, 0}},       // less than a step: stays
+      {{0, 0, 10, 10}, {15, -15}, {0, 0}, {0, 0}},          // less than a step: stays
       {{10, 20, 30, 40}, {10 + 160, 20 - 32}, {10, -2}, {170, -12}},
   };
   for (const auto& C : Cases) {
@@ -47,9 +47,10 @@ TEST_F(FlyingWindowsTest, EachPieceIsAWindowThatMovesByTheSchedule) {
 TEST_F(FlyingWindowsTest, TheAnimationStartsAfterTheWindowsExistAndLeavesNothing) {
   const Integer Before = Screen->CustomFormCount();
   std::vector<Integer> FormsAtStart, Frames;
-  MoveRectangles({{0, 0, 20, 20}, {50, 50, 60, 60}}, {{100, 100}, {0, 0}},
-                 [&] { FormsAtStart.push_back(Screen->CustomFormCount() - Before); },
-                 [&](Integer Frame) { Frames.push_back(Frame); });
+  MoveRectangles(
+      {{0, 0, 20, 20}, {50, 50, 60, 60}}, {{100, 100}, {0, 0}},
+      [&] { FormsAtStart.push_back(Screen->CustomFormCount() - Before); },
+      [&](Integer Frame) { Frames.push_back(Frame); });
   EXPECT_EQ(FormsAtStart, (std::vector<Integer>{2}));
   ASSERT_EQ(Frames.size(), 16u);
   EXPECT_EQ(Frames.back(), 16);
@@ -58,8 +59,9 @@ TEST_F(FlyingWindowsTest, TheAnimationStartsAfterTheWindowsExistAndLeavesNothing
   // No pieces: the handler still runs and the frames still pass.
   FormsAtStart.clear();
   Frames.clear();
-  MoveRectangles({}, {}, [&] { FormsAtStart.push_back(Screen->CustomFormCount() - Before); },
-                 [&](Integer Frame) { Frames.push_back(Frame); });
+  MoveRectangles(
+      {}, {}, [&] { FormsAtStart.push_back(Screen->CustomFormCount() - Before); },
+      [&](Integer Frame) { Frames.push_back(Frame); });
   EXPECT_EQ(FormsAtStart, (std::vector<Integer>{0}));
   EXPECT_EQ(Frames.size(), 16u);
   MoveRectangles({{0, 0, 5, 5}}, {{1, 1}}, nullptr, [](Integer) {});  // without a handler

@@ -93,8 +93,7 @@ TEST(BucketList, ForEachWritesValuesBackAndLocksTheTable) {
   EXPECT_THROW(T.ForEach([](NativeInt&, TKey K, TValue&, bool&) { Self->Remove(K); }), EListError);
   T.SetValue(9, 9);  // unlocked again after the failure
   NativeInt Seen = 0;
-  EXPECT_FALSE(T.ForEach(
-      [](NativeInt& Info, TKey, TValue&, bool& Continue) { Continue = ++Info < 2; }, Seen));
+  EXPECT_FALSE(T.ForEach([](NativeInt& Info, TKey, TValue&, bool& Continue) { Continue = ++Info < 2; }, Seen));
   EXPECT_EQ(Seen, 2);
 }
 

@@ -84,9 +84,8 @@ TEST_F(HighlighterTest, APassCallsTheHooksOfItsMethodsInAFixedOrder) {
 
 TEST_F(HighlighterTest, ClearingAMethodCallsItsClearHookAndKeepsTheSet) {
   const std::pair<THighlightMethod, TCalls> Cases[] = {
-      {eHighlight_Filter, {"ClearFilter"}}, {eHighlight_Zoom, {"ClearZoom"}},
-      {eHighlight_Select, {"ClearSelect"}}, {eHighlight_Graph, {"ClearGraph"}},
-      {eHighlight_Dim, {"ClearDim"}},       {eHighlight_Thicken, {}},
+      {eHighlight_Filter, {"ClearFilter"}}, {eHighlight_Zoom, {"ClearZoom"}}, {eHighlight_Select, {"ClearSelect"}},
+      {eHighlight_Graph, {"ClearGraph"}},   {eHighlight_Dim, {"ClearDim"}},   {eHighlight_Thicken, {}},
       {eHighlight_ZoomCursor, {}},
   };
   H.HL_HighlightMethod_Add(eHighlight_Zoom);

@@ -64,19 +64,16 @@ TEST(IntegratedLibraryDeclarations, SampleSlotsAndConventions) {
       {"IDeviceSheetManager", "ConvertDeviceSheetPathToName", 12, Safecall},
       {"IModelTypeManager", "ModelDatafileTypeFromKind", 9, Safecall},
   };
-  CheckSlotSamples([](const char* N) { return idl::Unit_RT_IntegratedLibrary.FindInterface(N); },
-                   Cases);
+  CheckSlotSamples([](const char* N) { return idl::Unit_RT_IntegratedLibrary.FindInterface(N); }, Cases);
   // The report settings form follows the external form's slots.
   EXPECT_EQ(idl::DescOf<ILibraryReportExternalSettings>().FirstSlot,
             idl::DescOf<RT_ClientServerInterface::IExternalForm>().SlotCount);
 }
 
 TEST(IntegratedLibraryDeclarations, IdentifierKindsAndTheirDisplayNames) {
-  const char* const Texts[] = {"Any", "Library Name Only", "Library Name And Type",
-                               "Library Full Path"};
+  const char* const Texts[] = {"Any", "Library Name Only", "Library Name And Type", "Library Full Path"};
   ASSERT_EQ(idl::Enum_TLibIdentifierKind.Texts.size(), std::size(Texts));
-  for (size_t I = 0; I < std::size(Texts); ++I)
-    EXPECT_STREQ(idl::Enum_TLibIdentifierKind.Texts[I], Texts[I]);
+  for (size_t I = 0; I < std::size(Texts); ++I) EXPECT_STREQ(idl::Enum_TLibIdentifierKind.Texts[I], Texts[I]);
   EXPECT_EQ(Integer(RT_Workspace::eLibIdentifierKind_FullPath), 3);
   EXPECT_EQ(Integer(eLibDesignItems), 7);
   EXPECT_EQ(Integer(eModelEditContext_VerdaneLibrary), 2);

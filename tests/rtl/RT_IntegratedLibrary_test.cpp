@@ -41,10 +41,8 @@ TEST_F(IntegratedLibrary, KindTests) {
     bool Int, DB, Design, Composite;
   };
   const TCase Cases[] = {
-      {"/libs/Parts.IntLib", true, false, false, true},
-      {"C:\\Libs\\Parts.DbLib", false, true, false, true},
-      {"parts.svndblib", false, true, false, true},
-      {"/libs/Board.designlib", false, false, true, true},
+      {"/libs/Parts.IntLib", true, false, false, true},   {"C:\\Libs\\Parts.DbLib", false, true, false, true},
+      {"parts.svndblib", false, true, false, true},       {"/libs/Board.designlib", false, false, true, true},
       {"/libs/Parts.SchLib", false, false, false, false},
   };
   for (const TCase& C : Cases) {
@@ -94,8 +92,7 @@ TEST_F(IntegratedLibrary, CalculateAndConvertIdentifiers) {
       {eLibIdentifierKind_NameWithType, "/libs/Parts.IntLib", "Resistors", "Parts.IntLib"},
       {eLibIdentifierKind_Any, "/libs/Parts.DbLib", "Resistors", ""},
   };
-  for (const TCase& C : Cases)
-    EXPECT_EQ(CalculateLibraryIdentifier(C.Kind, C.Path, C.Table), C.Expected) << C.Path;
+  for (const TCase& C : Cases) EXPECT_EQ(CalculateLibraryIdentifier(C.Kind, C.Path, C.Table), C.Expected) << C.Path;
 
   struct TConvert {
     TLibIdentifierKind Kind;
@@ -115,11 +112,9 @@ TEST_F(IntegratedLibrary, CalculateAndConvertIdentifiers) {
 }
 
 TEST_F(IntegratedLibrary, KindsFromTextsAndIdentifiers) {
-  EXPECT_EQ(GetLibIdentifierKindFromString("library full path", eLibIdentifierKind_Any),
-            eLibIdentifierKind_FullPath);
+  EXPECT_EQ(GetLibIdentifierKindFromString("library full path", eLibIdentifierKind_Any), eLibIdentifierKind_FullPath);
   EXPECT_EQ(GetLibIdentifierKindFromString("ANY", eLibIdentifierKind_FullPath), eLibIdentifierKind_Any);
-  EXPECT_EQ(GetLibIdentifierKindFromString("Full Path", eLibIdentifierKind_NameNoType),
-            eLibIdentifierKind_NameNoType);
+  EXPECT_EQ(GetLibIdentifierKindFromString("Full Path", eLibIdentifierKind_NameNoType), eLibIdentifierKind_NameNoType);
 
   const std::pair<const char*, TLibIdentifierKind> Cases[] = {
       {"", eLibIdentifierKind_Any},
@@ -130,8 +125,7 @@ TEST_F(IntegratedLibrary, KindsFromTextsAndIdentifiers) {
       {"Parts/Resistors", eLibIdentifierKind_NameNoType},
       {"Parts.IntLib", eLibIdentifierKind_NameWithType},
   };
-  for (auto [Identifier, Kind] : Cases)
-    EXPECT_EQ(GetLibIdentifierKindFromIdentifier(Identifier), Kind) << Identifier;
+  for (auto [Identifier, Kind] : Cases) EXPECT_EQ(GetLibIdentifierKindFromIdentifier(Identifier), Kind) << Identifier;
 }
 
 TEST_F(IntegratedLibrary, ReportInfoHoldsTheLibraryOpen) {

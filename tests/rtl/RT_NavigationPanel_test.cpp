@@ -77,8 +77,8 @@ TEST_F(NavigationPanelTest, BrowsingFillsTheHeaderCaptionsAndLists) {
   EXPECT_EQ(Texts(nlChildNets), (TTexts{"R1-2", "U2-1", "E1 (S1)", "P1", "L1"}));
   for (TNavigationList L : cRelatedLists) EXPECT_TRUE(Model.List(L).Visible) << L;
   // The documents below the top level; the pin lies on A, the current document.
-  EXPECT_EQ(Texts(nlDocuments), (TTexts{"Document Top.SchDoc", "  Document A.SchDoc", "    Pin U2-1",
-                                        "  Document B.SchDoc"}));
+  EXPECT_EQ(Texts(nlDocuments),
+            (TTexts{"Document Top.SchDoc", "  Document A.SchDoc", "    Pin U2-1", "  Document B.SchDoc"}));
   const TNavigationNode* Current = Model.List(nlDocuments).Focused;
   ASSERT_TRUE(Current);
   EXPECT_EQ(Current->Text, u"Document A.SchDoc");
@@ -257,7 +257,7 @@ struct CrossReferenceTest : NavigationPanelTest {
     Sch.On.GetSchDocumentByPath = [this](const WideString& Path) {
       return ComPtr<RT_Sch::ISch_Document>(Path == u"/design/Top.SchDoc" ? &TopSheet
                                            : Path == u"/design/A.SchDoc" ? &SheetA
-                                                                           : nullptr);
+                                                                         : nullptr);
     };
     TopSheet.On.ObjectReferenceZone = [](RT_Sch::ISch_BasicContainer*) { return WideString(u"C4"); };
     SheetA.On.ObjectReferenceZone = [](RT_Sch::ISch_BasicContainer*) { return WideString(u"wrong"); };
@@ -394,7 +394,7 @@ struct NavigationFormTest : test::FormTest {
     const TRect R = List->CellRect(Node, nullptr);
     const Integer Y = (R.Top + R.Bottom) / 2;
     EXPECT_FALSE(R.IsEmpty()) << "the row is in view";
-  if (Part == BesideText) return List->ClientToScreen({R.Right - 3, Y});
+    if (Part == BesideText) return List->ClientToScreen({R.Right - 3, Y});
     const TdxHitTest Wanted = Part == OnImage ? htIcon : htLabel;
     for (Integer X = R.Left; X < R.Right; ++X)
       if (List->GetHitInfo({X, Y}).HitType == Wanted) return List->ClientToScreen({X + 4, Y});

@@ -137,7 +137,8 @@ struct OutputGeneratorTest : test::FormTest {
       ClientProcs::ClientApiSlots.ClientAPI_ExtractFileNameFromPath, &FileNameOf};
   TSlotScope<decltype(VFSAPI::VfsApiSlots.VFSAPI_VFS_ProcessPath)> Process{VFSAPI::VfsApiSlots.VFSAPI_VFS_ProcessPath,
                                                                            &ProcessPath};
-  TSlotScope<decltype(VFSAPI::VfsApiSlots.VFSAPI_VFS_MakePath)> Make{VFSAPI::VfsApiSlots.VFSAPI_VFS_MakePath, &MakePath};
+  TSlotScope<decltype(VFSAPI::VfsApiSlots.VFSAPI_VFS_MakePath)> Make{VFSAPI::VfsApiSlots.VFSAPI_VFS_MakePath,
+                                                                     &MakePath};
   TSlotScope<decltype(VFSAPI::VfsApiSlots.VFSAPI_VFS_DirectoryExists)> Exists{
       VFSAPI::VfsApiSlots.VFSAPI_VFS_DirectoryExists, &FolderExists};
   TSlotScope<decltype(VFSAPI::VfsApiSlots.VFSAPI_VFS_CreateDir)> Create{VFSAPI::VfsApiSlots.VFSAPI_VFS_CreateDir,
@@ -153,8 +154,8 @@ struct OutputGeneratorTest : test::FormTest {
     GRunning = static_cast<IOutputGenerator*>(Generator.Get());
     GNotified.clear();
     TTestRenderer::Rendered.clear();
-    OleCheck(Generator->Initialize(reinterpret_cast<Pointer>(&Notified), 9, &M.Project, u"Gerber",
-                                   A.Results.DM_FullPath));
+    OleCheck(
+        Generator->Initialize(reinterpret_cast<Pointer>(&Notified), 9, &M.Project, u"Gerber", A.Results.DM_FullPath));
   }
   ~OutputGeneratorTest() override {
     GRunning = nullptr;
@@ -176,8 +177,8 @@ TEST_F(OutputGeneratorTest, PagesRunRowsFromTheLastAndAreKeptAsMetafiles) {
             (std::vector<std::string>{"(0,2) d0 s0 1/7", "(1,2) d0 s0 2/7", "(0,1) d0 s0 3/7", "(1,1) d0 s0 4/7",
                                       "(0,0) d0 s0 5/7", "(1,0) d0 s0 6/7", "(0,0) d1 s0 7/7"}));
   const std::string APath = Folder.Path("A.SchDoc");
-  EXPECT_EQ(GNotified, (std::vector<std::string>{"9:4:" + APath, "9:5:" + APath, "9:4:/design/B.SchDoc",
-                                                  "9:5:/design/B.SchDoc"}));
+  EXPECT_EQ(GNotified,
+            (std::vector<std::string>{"9:4:" + APath, "9:5:" + APath, "9:4:/design/B.SchDoc", "9:5:/design/B.SchDoc"}));
   Cardinal Handle = 0;
   OleCheck(Generator->GetPageHandle(0, &Handle));
   TMetafile* Page = TMetafile::FromHandle(Handle);
@@ -288,9 +289,7 @@ TEST_F(OutputGeneratorTest, RunningTheGeneratorWritesItsFiles) {
 }
 
 TEST_F(OutputGeneratorTest, TheWizardsNoAnswerGoesBackAndReadsTheControls) {
-  Generator->WizardCreator = [](TOutputSettings* S, Integer X, Integer Y) {
-    return new TTestWizard(S, X, Y);
-  };
+  Generator->WizardCreator = [](TOutputSettings* S, Integer X, Integer Y) { return new TTestWizard(S, X, Y); };
   const std::pair<TModalResult, TDialogResult> Cases[] = {
       {mrOk, eDialogResultOK}, {mrNo, eDialogResultBack}, {mrCancel, eDialogResultCancel}};
   for (const auto& [Modal, Expected] : Cases) {
@@ -300,10 +299,8 @@ TEST_F(OutputGeneratorTest, TheWizardsNoAnswerGoesBackAndReadsTheControls) {
     TDialogResult Result = eDialogResultOK;
     OleCheck(Generator->RunWizard(100, 200, &Result));
     EXPECT_EQ(Result, Expected);
-    if (Modal == mrCancel)
-      EXPECT_EQ(TTestWizard::Calls, (std::vector<std::string>{"set"}));
-    else
-      EXPECT_EQ(TTestWizard::Calls, (std::vector<std::string>{"set", "get Test Output [A.SchDoc]"}));
+    if (Modal == mrCancel) EXPECT_EQ(TTestWizard::Calls, (std::vector<std::string>{"set"}));
+    else EXPECT_EQ(TTestWizard::Calls, (std::vector<std::string>{"set", "get Test Output [A.SchDoc]"}));
   }
 }
 

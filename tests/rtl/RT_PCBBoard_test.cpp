@@ -48,22 +48,25 @@ TEST_F(PcbBoardTest, TheExchangeRunsInItsFixedOrder) {
   std::vector<std::string> Order;
   for (const std::string& C : Editor.Calls)
     if (std::find(Order.begin(), Order.end(), C) == Order.end()) Order.push_back(C);
-  EXPECT_EQ(Order, (std::vector<std::string>{
-                       "PcbApi_QueryBoard", "PcbApi_QueryBoardLayerInfo", "PcbApi_QueryLayer",
-                       "PcbApi_QueryLayerDielectric", "PcbApi_QueryInternalPlane",
-                       "PcbApi_QueryBoardSplitPlaneMode", "PcbApi_QueryBoardGridsEx",
-                       "PcbApi_QueryBoardOutputOptions", "PcbApi_QueryBoardOutputOptionsPlotLayers",
-                       "PcbApi_QueryBoardOutputOptionsFlipLayers", "PcbApi_QueryBoardGerberOptions",
-                       "PcbApi_QueryBoardPrinterOptions", "PcbApi_QueryBoardPrinterOptionsPlotterPen",
-                       "PcbApi_QueryBoardPrinterOptionsCompositeLayer",
-                       "PcbApi_QueryBoardAdvancedPlacerOptions",
-                       "PcbApi_QueryBoardEngineeringChangeOrderOptions", "PcbApi_QueryBoardLayerPairsCount",
-                       "PcbApi_QueryBoardLayerPairAt", "PcbApi_QueryBoardExternalDielectrics"}));
+  EXPECT_EQ(Order,
+            (std::vector<std::string>{
+                "PcbApi_QueryBoard", "PcbApi_QueryBoardLayerInfo", "PcbApi_QueryLayer", "PcbApi_QueryLayerDielectric",
+                "PcbApi_QueryInternalPlane", "PcbApi_QueryBoardSplitPlaneMode", "PcbApi_QueryBoardGridsEx",
+                "PcbApi_QueryBoardOutputOptions", "PcbApi_QueryBoardOutputOptionsPlotLayers",
+                "PcbApi_QueryBoardOutputOptionsFlipLayers", "PcbApi_QueryBoardGerberOptions",
+                "PcbApi_QueryBoardPrinterOptions", "PcbApi_QueryBoardPrinterOptionsPlotterPen",
+                "PcbApi_QueryBoardPrinterOptionsCompositeLayer", "PcbApi_QueryBoardAdvancedPlacerOptions",
+                "PcbApi_QueryBoardEngineeringChangeOrderOptions", "PcbApi_QueryBoardLayerPairsCount",
+                "PcbApi_QueryBoardLayerPairAt", "PcbApi_QueryBoardExternalDielectrics"}));
   const std::pair<const char*, long> Counts[] = {
-      {"PcbApi_QueryBoardLayerInfo", 82}, {"PcbApi_QueryLayer", 66},
-      {"PcbApi_QueryInternalPlane", 16},  {"PcbApi_QueryLayerDielectric", 82},
-      {"PcbApi_QueryBoardOutputOptionsPlotLayers", 109}, {"PcbApi_QueryBoardOutputOptionsFlipLayers", 109},
-      {"PcbApi_QueryBoardPrinterOptionsPlotterPen", 8}, {"PcbApi_QueryBoardPrinterOptionsCompositeLayer", 82},
+      {"PcbApi_QueryBoardLayerInfo", 82},
+      {"PcbApi_QueryLayer", 66},
+      {"PcbApi_QueryInternalPlane", 16},
+      {"PcbApi_QueryLayerDielectric", 82},
+      {"PcbApi_QueryBoardOutputOptionsPlotLayers", 109},
+      {"PcbApi_QueryBoardOutputOptionsFlipLayers", 109},
+      {"PcbApi_QueryBoardPrinterOptionsPlotterPen", 8},
+      {"PcbApi_QueryBoardPrinterOptionsCompositeLayer", 82},
   };
   for (const auto& [Name, Count] : Counts)
     EXPECT_EQ(std::count(Editor.Calls.begin(), Editor.Calls.end(), Name), Count) << Name;
@@ -88,9 +91,7 @@ TEST_F(PcbBoardTest, PairsAreNamedTopDownAlongTheStack) {
   EXPECT_EQ(Board.LayerPairs[0]->Name.Get(), "Top - Bottom") << "the editor gave the bottom layer first";
   EXPECT_EQ(Board.LayerPairs[1]->Name.Get(), "BottomOverlay - TopOverlay")
       << "layers outside the stack both stand at 0: the second comes first";
-  const struct {
-    Integer Layer, Position;
-  } Positions[] = {{1, 1}, {39, 2}, {32, 3}, {33, 0}, {2, 3}};
+  const struct { Integer Layer, Position; } Positions[] = {{1, 1}, {39, 2}, {32, 3}, {33, 0}, {2, 3}};
   for (const auto& P : Positions) EXPECT_EQ(Board.GetCopperLayerPosition(Board.Layer(P.Layer)), P.Position) << P.Layer;
   EXPECT_EQ(Board.GetFirstStackLayer(), Board.Layer(1));
   EXPECT_EQ(Board.GetNextStackLayer(Board.Layer(39)), Board.Layer(32));

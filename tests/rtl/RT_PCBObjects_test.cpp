@@ -57,12 +57,34 @@ TEST_F(PcbObjectsTest, TheFactoryBuildsTheClassOfTheObjectsKind) {
     Integer Kind;
     const char* Class;
   } Cases[] = {
-      {1, "TPcbArc"}, {2, "TPcbPad"}, {3, "TPcbVia"}, {4, "TPcbTrack"}, {5, "TPcbText"},
-      {6, "TPcbFill"}, {7, "TPcbFromTo"}, {8, "TPcbNet"}, {9, "TPcbComponent"}, {10, "TPcbPolygon"},
-      {11, "TPCBRegion"}, {12, "TPcbComponentBody"}, {13, "TPcbDimension"}, {14, "TPcbCoordinate"},
-      {15, "TPCBObjectClass"}, {16, "TPcbRule"}, {17, "TPcbManualFromTo"}, {18, "TPcbDifferentialPair"},
-      {19, "TPcbViolation"}, {20, "TPcbEmbedded"}, {21, "TPcbEmbeddedBoard"}, {22, "TPcbSplitPlane"},
-      {26, "TPcbBoardOutline"}, {0, nullptr}, {23, nullptr}, {24, nullptr}, {25, nullptr}, {27, nullptr},
+      {1, "TPcbArc"},
+      {2, "TPcbPad"},
+      {3, "TPcbVia"},
+      {4, "TPcbTrack"},
+      {5, "TPcbText"},
+      {6, "TPcbFill"},
+      {7, "TPcbFromTo"},
+      {8, "TPcbNet"},
+      {9, "TPcbComponent"},
+      {10, "TPcbPolygon"},
+      {11, "TPCBRegion"},
+      {12, "TPcbComponentBody"},
+      {13, "TPcbDimension"},
+      {14, "TPcbCoordinate"},
+      {15, "TPCBObjectClass"},
+      {16, "TPcbRule"},
+      {17, "TPcbManualFromTo"},
+      {18, "TPcbDifferentialPair"},
+      {19, "TPcbViolation"},
+      {20, "TPcbEmbedded"},
+      {21, "TPcbEmbeddedBoard"},
+      {22, "TPcbSplitPlane"},
+      {26, "TPcbBoardOutline"},
+      {0, nullptr},
+      {23, nullptr},
+      {24, nullptr},
+      {25, nullptr},
+      {27, nullptr},
   };
   for (const auto& C : Cases) {
     Editor.Objects[100 + C.Kind].Kind = C.Kind;
@@ -79,8 +101,15 @@ TEST_F(PcbObjectsTest, TheFactoryBuildsTheClassOfTheObjectsKind) {
 }
 
 TEST_F(PcbObjectsTest, AnObjectArrivesFilledAndWritesItselfBack) {
-  Editor.Objects[5] = {.Kind = RT_PCB::eTrackObject, .Flags = 0x0100, .BitField3 = 4,
-                       .Layer = TV7_Layer::FromV6(32), .X = 10, .Y = 20, .X2 = 110, .Y2 = 20, .Width = 8};
+  Editor.Objects[5] = {.Kind = RT_PCB::eTrackObject,
+                       .Flags = 0x0100,
+                       .BitField3 = 4,
+                       .Layer = TV7_Layer::FromV6(32),
+                       .X = 10,
+                       .Y = 20,
+                       .X2 = 110,
+                       .Y2 = 20,
+                       .Width = 8};
   auto Track = CreatePCBObjectFromHandle(5);
   ASSERT_TRUE(Track);
   EXPECT_EQ(Track->GetX2(), 110);
@@ -92,8 +121,8 @@ TEST_F(PcbObjectsTest, AnObjectArrivesFilledAndWritesItselfBack) {
   Editor.Calls.clear();
   Track->SetFlagBit8Clear(true);
   EXPECT_EQ(Editor.Objects[5].Flags, 0) << "bit 8 cleared and written back";
-  EXPECT_EQ(Editor.TakeCalls(), (std::vector<std::string>{"PcbApi_GetObjectBitField2",
-                                                           "PcbApi_GetObjectBitField3", "PcbApi_QueryTrack"}));
+  EXPECT_EQ(Editor.TakeCalls(),
+            (std::vector<std::string>{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", "PcbApi_QueryTrack"}));
   Track->MoveByXY(5, -5);
   EXPECT_EQ(Track->GetX2(), 115);
   EXPECT_EQ(Track->GetY2(), 15);
@@ -109,7 +138,7 @@ TEST_F(PcbObjectsTest, CornersOfTheTurnedRectangleAroundTheTwoPoints) {
     Integer E;
     std::array<TPoint, 4> Corners;
   } Cases[] = {
-      {{0, 0}, {100, 0}, 0, 0, {{{0, 0}, {100, 0}, {0, 0}, {100, 0}}}},            // no height
+      {{0, 0}, {100, 0}, 0, 0, {{{0, 0}, {100, 0}, {0, 0}, {100, 0}}}},             // no height
       {{0, 0}, {100, 0}, 0, 10, {{{-10, -10}, {110, -10}, {-10, 10}, {110, 10}}}},  // grown: general form
       {{0, 0}, {100, 20}, 90, 0, {{{60, -40}, {60, 60}, {40, -40}, {40, 60}}}},
       {{100, 0}, {0, 0}, 0, 0, {{{0, 0}, {100, 0}, {0, 0}, {100, 0}}}},
@@ -177,8 +206,11 @@ TEST_F(PcbObjectsTest, ATextReportsAFailureOfAnyOfItsQueries) {
     Integer Text, TrueType, BarCode, Result;
   } Cases[] = {{0, 0, 0, 0}, {5, 0, 0, 5}, {0, 3, 0, 3}, {0, 0, 1, 1}, {4, 3, 1, 4}};
   for (const auto& C : Cases) {
-    Editor.Objects[3] = {.Kind = RT_PCB::eTextObject, .Text = "R12", .Result = C.Text,
-                         .TrueTypeResult = C.TrueType, .BarCodeResult = C.BarCode};
+    Editor.Objects[3] = {.Kind = RT_PCB::eTextObject,
+                         .Text = "R12",
+                         .Result = C.Text,
+                         .TrueTypeResult = C.TrueType,
+                         .BarCodeResult = C.BarCode};
     TPcbText Text(3);
     EXPECT_EQ(Text.Exchange(1), C.Result);
     EXPECT_EQ(Text.DisplayString(), "R12");

@@ -73,7 +73,7 @@ TEST(LayerHash, ReadingByLayerName) {
   const Case Cases[] = {
       {"Text=1,\"Top Layer=4\",Bogus=5,\"Mid Layer 2=x\"", 1},
       {"Text=1,Top Layer=4,Bogus=5,Mid Layer 2=x", 0},  // unquoted blanks split the items
-      {"Text=,16777217=4", 1},                            // an empty Text keeps the integer names
+      {"Text=,16777217=4", 1},                          // an empty Text keeps the integer names
   };
   for (const Case& C : Cases) {
     TLayerHash H;
@@ -109,7 +109,7 @@ TEST(LayerHash, FreeValuesFreesObjectsOnly) {
   TLayerHash H;
   H.SetObject(L::TopLayer(), new TCounted(Live));
   H.SetObject(L::BottomLayer(), new TCounted(Live));
-  H.SetValue(L::MidLayer(1), 12345);             // a number, not an object
+  H.SetValue(L::MidLayer(1), 12345);  // a number, not an object
   ASSERT_EQ(Live, 2);
   TCounted* Replaced = new TCounted(Live);
   H.SetObject(L::MidLayer(4), Replaced);
@@ -170,8 +170,14 @@ TEST(MirrorLayers, BoardStackAndMechanicalPairs) {
   TFakeIPCB_MechanicalLayer Mech[3];
   const L MechLayers[] = {L::MechanicalLayer(1), L::MechanicalLayer(2), L::MechanicalLayer(40)};
   for (int I = 0; I < 3; ++I) Mech[I].Results.V7_LayerID = MechLayers[I];
-  Mech[0].On.GetState_PairedLayer = [](L& Pair) { Pair = L::MechanicalLayer(2); return true; };
-  Mech[1].On.GetState_PairedLayer = [](L& Pair) { Pair = L::MechanicalLayer(1); return true; };
+  Mech[0].On.GetState_PairedLayer = [](L& Pair) {
+    Pair = L::MechanicalLayer(2);
+    return true;
+  };
+  Mech[1].On.GetState_PairedLayer = [](L& Pair) {
+    Pair = L::MechanicalLayer(1);
+    return true;
+  };
   TLayerObjectList Mechanical({&Mech[0], &Mech[1], &Mech[2]});
   TLayerObjectList Odd({&Stack[0], &Stack[1], &Stack[3]});
   TLayerObjectList None({});
@@ -184,13 +190,20 @@ TEST(MirrorLayers, BoardStackAndMechanicalPairs) {
   Map.SetLayer(L::MidLayer(9), L::MidLayer(9));  // cleared first
   GetMirrorLayers(&Board, &Map);
   const std::pair<L, L> Expected[] = {
-      {L::TopLayer(), L::BottomLayer()},       {L::BottomLayer(), L::TopLayer()},
-      {L::MidLayer(1), L::InternalPlaneLayer(1)}, {L::InternalPlaneLayer(1), L::MidLayer(1)},
-      {L::TopOverlay(), L::BottomOverlay()},   {L::BottomSolder(), L::TopSolder()},
-      {L::BottomPaste(), L::TopPaste()},       {L::MultiLayer(), L::MultiLayer()},
-      {L::KeepOutLayer(), L::KeepOutLayer()},  {L::DrillDrawing(), L::DrillDrawing()},
-      {L::DrillGuide(), L::DrillGuide()},      {L::MechanicalLayer(1), L::MechanicalLayer(2)},
-      {L::MechanicalLayer(2), L::MechanicalLayer(1)}, {L::MechanicalLayer(40), L::MechanicalLayer(40)},
+      {L::TopLayer(), L::BottomLayer()},
+      {L::BottomLayer(), L::TopLayer()},
+      {L::MidLayer(1), L::InternalPlaneLayer(1)},
+      {L::InternalPlaneLayer(1), L::MidLayer(1)},
+      {L::TopOverlay(), L::BottomOverlay()},
+      {L::BottomSolder(), L::TopSolder()},
+      {L::BottomPaste(), L::TopPaste()},
+      {L::MultiLayer(), L::MultiLayer()},
+      {L::KeepOutLayer(), L::KeepOutLayer()},
+      {L::DrillDrawing(), L::DrillDrawing()},
+      {L::DrillGuide(), L::DrillGuide()},
+      {L::MechanicalLayer(1), L::MechanicalLayer(2)},
+      {L::MechanicalLayer(2), L::MechanicalLayer(1)},
+      {L::MechanicalLayer(40), L::MechanicalLayer(40)},
   };
   for (auto [From, To] : Expected) EXPECT_EQ(Map.GetLayer(From), To) << From.ToString();
   EXPECT_EQ(Map.Count(), 17);

@@ -256,11 +256,9 @@ TEST(LayerSet, BadStoredTextChangesNothing) {
   SetPtr Ref(static_cast<IPCB_LayerSet*>(Set));
   Set->Include_5(L::BottomLayer());
   AnsiString Before = Set->SerializeToString();
-  EXPECT_THROW(Set->ReadFromString("Signal.All~0_Signal.Include~16777217=1,5=1_Mechanical.All~-1"),
-               ELayerException);
+  EXPECT_THROW(Set->ReadFromString("Signal.All~0_Signal.Include~16777217=1,5=1_Mechanical.All~-1"), ELayerException);
   EXPECT_EQ(Set->SerializeToString(), Before);
-  EXPECT_THROW(LayerSetUtils()->SerializeFromString("Standard.All~0_Standard.Include~x=1,33=1"),
-               ELayerException);
+  EXPECT_THROW(LayerSetUtils()->SerializeFromString("Standard.All~0_Standard.Include~x=1,33=1"), ELayerException);
 }
 
 TEST(LayerSet, DisplayText) {

@@ -84,9 +84,8 @@ TEST(Units, LengthTexts) {
     const char* Text;
   };
   const Case Cases[] = {
-      {10000, eImperial, "1mil"},  {254000, eMetric, "0.64516mm"}, {0, eImperial, "0mil"},
-      {0, eMetric, "0mm"},         {15, eImperial, "0.002mil"},    {-123456, eImperial, "-12.346mil"},
-      {3937008, eMetric, "10mm"},
+      {10000, eImperial, "1mil"},  {254000, eMetric, "0.64516mm"},     {0, eImperial, "0mil"},     {0, eMetric, "0mm"},
+      {15, eImperial, "0.002mil"}, {-123456, eImperial, "-12.346mil"}, {3937008, eMetric, "10mm"},
   };
   for (const Case& C : Cases) EXPECT_EQ(CoordUnitToString(C.C, C.U), C.Text) << C.C;
   EXPECT_EQ(RealUnitToString(12.5, eImperial), "0.001mil");
@@ -107,11 +106,16 @@ TEST(Units, ParsingLengths) {
     TUnit U;
   };
   const Case Cases[] = {
-      {"10 mm", eImperial, 3937008, eMetric},  {"25", eImperial, 250000, eImperial},
-      {"25", eMetric, MMsToCoord(25), eMetric}, {"mm10", eImperial, 0, eImperial},
-      {"1.5mil", eMetric, 15000, eImperial},   {" 2 MIL ", eMetric, 20000, eImperial},
-      {"-0.5mm", eImperial, MMsToCoord(-0.5), eMetric}, {"abc", eMetric, 0, eMetric},
-      {"12x", eImperial, 0, eImperial},          {"", eMetric, 0, eMetric},
+      {"10 mm", eImperial, 3937008, eMetric},
+      {"25", eImperial, 250000, eImperial},
+      {"25", eMetric, MMsToCoord(25), eMetric},
+      {"mm10", eImperial, 0, eImperial},
+      {"1.5mil", eMetric, 15000, eImperial},
+      {" 2 MIL ", eMetric, 20000, eImperial},
+      {"-0.5mm", eImperial, MMsToCoord(-0.5), eMetric},
+      {"abc", eMetric, 0, eMetric},
+      {"12x", eImperial, 0, eImperial},
+      {"", eMetric, 0, eMetric},
   };
   for (const Case& C : Cases) {
     Integer Coord = 99;
@@ -154,8 +158,7 @@ TEST(Units, Names) {
   EXPECT_EQ(UnitToString(eImperial), "Imperial (mil)");
   EXPECT_EQ(StringToUnit("metric (mm)"), eMetric);
   EXPECT_EQ(StringToUnit("Metric"), eImperial);
-  for (Integer S = eNoShape; S <= eRoundedRectangular; ++S)
-    EXPECT_EQ(StringToShape(ShapeToString(TShape(S))), S);
+  for (Integer S = eNoShape; S <= eRoundedRectangular; ++S) EXPECT_EQ(StringToShape(ShapeToString(TShape(S))), S);
   EXPECT_EQ(ShapeToString(eRoundedRectangular), "Rounded Rectangular");
   EXPECT_EQ(StringToShape("rotatedrect"), eRotatedRectShape);
   EXPECT_EQ(StringToShape("Hexagon"), eNoShape);
@@ -163,8 +166,13 @@ TEST(Units, Names) {
 }
 
 TEST(Angles, NormalisingAndRotating) {
-  const std::pair<double, double> Normal[] = {{0, 0},     {360, 360}, {361, 1},  {-90, 270},
-                                              {720, 360}, {725, 5},   {1e12, std::fmod(1e12, 360)},
+  const std::pair<double, double> Normal[] = {{0, 0},
+                                              {360, 360},
+                                              {361, 1},
+                                              {-90, 270},
+                                              {720, 360},
+                                              {725, 5},
+                                              {1e12, std::fmod(1e12, 360)},
                                               {-1e12, 360 - std::fmod(1e12, 360)}};
   for (auto [In, Out] : Normal) {
     double A = In;
@@ -180,9 +188,9 @@ TEST(Angles, NormalisingAndRotating) {
     Integer RX, RY;
   };
   const Case Cases[] = {
-      {10, 0, 0, 0, 90, 0, 10},     {10, 0, 0, 0, 450, 0, 10},   {10, 0, 0, 0, 45, 7, 7},
-      {10, 0, 0, 0, 180, -10, 0},   {10, 0, 0, 0, 270, 0, -10},  {10, 0, 0, 0, 0, 10, 0},
-      {10, 0, 0, 0, 360, 10, 0},    {7, 3, 5, 1, 90, 3, 3},      {7, 3, 5, 1, -90, 7, -1},
+      {10, 0, 0, 0, 90, 0, 10},   {10, 0, 0, 0, 450, 0, 10},  {10, 0, 0, 0, 45, 7, 7},
+      {10, 0, 0, 0, 180, -10, 0}, {10, 0, 0, 0, 270, 0, -10}, {10, 0, 0, 0, 0, 10, 0},
+      {10, 0, 0, 0, 360, 10, 0},  {7, 3, 5, 1, 90, 3, 3},     {7, 3, 5, 1, -90, 7, -1},
   };
   for (const Case& C : Cases) {
     Integer X = C.X, Y = C.Y;
@@ -229,8 +237,7 @@ TEST(DimensionTexts, DegreeSignOfAsianTrueTypeTextsComesFromTheCodePage) {
 TEST(DimensionTexts, CoordinatesRoundHalfToEven) {
   TDigitsGuard Guard;
   SetFractionalDigits(eImperial, 4);
-  const std::pair<double, const char*> Cases[] = {
-      {2.5, "0.0002"}, {3.5, "0.0004"}, {-2.5, "-0.0002"}, {2.6, "0.0003"}};
+  const std::pair<double, const char*> Cases[] = {{2.5, "0.0002"}, {3.5, "0.0004"}, {-2.5, "-0.0002"}, {2.6, "0.0003"}};
   for (auto [Value, Text] : Cases)
     EXPECT_EQ(DistanceToFormattedString(Value, "10", eMils, 4, "", "", eImperial, eLinearDimension, false), Text);
 }
@@ -272,7 +279,7 @@ TEST(DimensionTexts, DiameterPrefix) {
       {"English", false, "abc", "\u00F8 10"},
       {"Chinese", false, "abc", "\u00F8 10"},
       {"Chinese", true, "", "<\u03A6> 10"},
-      {"Korean", true, "\u00F8 R", "<\u03A6> R10"},  // keeps the given prefix from its third character
+      {"Korean", true, "\u00F8 R", "<\u03A6> R10"},          // keeps the given prefix from its third character
       {"Japanese", true, "\u4E00\u4E8C", "\u4E00\u4E8C10"},  // a first character above 248 stays
   };
   for (const Case& C : Cases) {
@@ -327,10 +334,8 @@ public:
     setenv(Name, Value, 1);
   }
   ~TEnvGuard() {
-    if (FHad)
-      setenv(FName, FOld.c_str(), 1);
-    else
-      unsetenv(FName);
+    if (FHad) setenv(FName, FOld.c_str(), 1);
+    else unsetenv(FName);
   }
 
 private:

@@ -72,10 +72,17 @@ TEST(PCBDeclarations, SampleSlots) {
   };
   CheckSlotSamples(Find, Cases);
   const std::pair<const char*, Integer> FirstSlots[] = {
-      {"IPCB_Rule", 129},      {"IPCB_ObjectClass", 129}, {"IPCB_ClearanceConstraint", 161},
-      {"IPCB_CheckNetAntennaeRule", 161}, {"IPCB_DifferentialPairsRoutingRule2", 169},
-      {"IPCB_Board", 129},     {"IPCB_Net", 147},         {"IPCB_RadialDiameterDimension", 228},
-      {"IPCB_BoardOutline", 216}, {"IPCB_LayerListIterator", 14}, {"IPCB_Model", 3},
+      {"IPCB_Rule", 129},
+      {"IPCB_ObjectClass", 129},
+      {"IPCB_ClearanceConstraint", 161},
+      {"IPCB_CheckNetAntennaeRule", 161},
+      {"IPCB_DifferentialPairsRoutingRule2", 169},
+      {"IPCB_Board", 129},
+      {"IPCB_Net", 147},
+      {"IPCB_RadialDiameterDimension", 228},
+      {"IPCB_BoardOutline", 216},
+      {"IPCB_LayerListIterator", 14},
+      {"IPCB_Model", 3},
   };
   for (auto [Name, First] : FirstSlots) EXPECT_EQ(Find(Name)->FirstSlot, First) << Name;
   EXPECT_EQ(Find("IPCB_Board")->SlotCount, 284);

@@ -43,8 +43,8 @@ std::vector<L> SampleLayers() {
 }
 
 std::vector<L> LayerClasses() {
-  return {L::MidLayers(), L::AllLayers(), L::SignalLayers(), L::InternalPlaneLayers(), L::ElectricalLayers(),
-          L::MechanicalLayers()};
+  return {L::MidLayers(),           L::AllLayers(),        L::SignalLayers(),
+          L::InternalPlaneLayers(), L::ElectricalLayers(), L::MechanicalLayers()};
 }
 
 TEST(V7Layer, Constructors) {
@@ -54,13 +54,20 @@ TEST(V7Layer, Constructors) {
     Cardinal ID;
   };
   const Case Cases[] = {
-      {&L::SignalLayer, 1, 1},           {&L::SignalLayer, 31, 31},
-      {&L::SignalLayer, 32, 0x01010020}, {&L::SignalLayer, 65534, 0x0101FFFE},
-      {&L::SignalLayer, 65535, 32},      {&L::MidLayer, 1, 2},
-      {&L::MidLayer, 30, 31},            {&L::MidLayer, 31, 0x01010020},
-      {&L::InternalPlaneLayer, 1, 39},   {&L::InternalPlaneLayer, 16, 54},
-      {&L::InternalPlaneLayer, 17, 0x01040011}, {&L::MechanicalLayer, 1, 57},
-      {&L::MechanicalLayer, 16, 72},     {&L::MechanicalLayer, 17, 0x04000011},
+      {&L::SignalLayer, 1, 1},
+      {&L::SignalLayer, 31, 31},
+      {&L::SignalLayer, 32, 0x01010020},
+      {&L::SignalLayer, 65534, 0x0101FFFE},
+      {&L::SignalLayer, 65535, 32},
+      {&L::MidLayer, 1, 2},
+      {&L::MidLayer, 30, 31},
+      {&L::MidLayer, 31, 0x01010020},
+      {&L::InternalPlaneLayer, 1, 39},
+      {&L::InternalPlaneLayer, 16, 54},
+      {&L::InternalPlaneLayer, 17, 0x01040011},
+      {&L::MechanicalLayer, 1, 57},
+      {&L::MechanicalLayer, 16, 72},
+      {&L::MechanicalLayer, 17, 0x04000011},
   };
   for (const Case& C : Cases) EXPECT_EQ(C.Create(C.N).ID, C.ID) << C.N;
 }
@@ -137,9 +144,12 @@ TEST(V7Layer, Classification) {
 
 TEST(V7Layer, ClassTree) {
   const std::pair<L, L> Parents[] = {
-      {L::MidLayers(), L::SignalLayers()},           {L::SignalLayers(), L::ElectricalLayers()},
-      {L::InternalPlaneLayers(), L::ElectricalLayers()}, {L::ElectricalLayers(), L::AllLayers()},
-      {L::MechanicalLayers(), L::AllLayers()},        {L::AllLayers(), L::NoLayer()},
+      {L::MidLayers(), L::SignalLayers()},
+      {L::SignalLayers(), L::ElectricalLayers()},
+      {L::InternalPlaneLayers(), L::ElectricalLayers()},
+      {L::ElectricalLayers(), L::AllLayers()},
+      {L::MechanicalLayers(), L::AllLayers()},
+      {L::AllLayers(), L::NoLayer()},
   };
   for (auto [Class, Parent] : Parents) {
     EXPECT_TRUE(Class.IsLayerClass());
@@ -197,14 +207,22 @@ TEST(V7Layer, NamesBothWaysOverEveryLayer) {
 
 TEST(V7Layer, NameTexts) {
   const std::pair<L, const char*> Cases[] = {
-      {L(0), "No Layer"},          {L(1), "Top Layer"},
-      {L(2), "Mid Layer 1"},       {L(31), "Mid Layer 30"},
-      {L(32), "Bottom Layer"},     {L::SignalLayer(40), "Mid Layer 39"},
-      {L(39), "Internal Plane 1"}, {L(0x01040011), "Internal Plane 17"},
-      {L(57), "Mechanical Layer 1"}, {L(0x04000014), "Mechanical Layer 20"},
-      {L(37), "Top Solder Mask"},  {L(76), "BackGround"},
-      {L(77), "DRC Errors"},       {L::BottomPadMaster(), "Bottom Pad Master"},
-      {L::MidLayers(), "Mid Layers"}, {L::ElectricalLayers(), "Electrical Layers"},
+      {L(0), "No Layer"},
+      {L(1), "Top Layer"},
+      {L(2), "Mid Layer 1"},
+      {L(31), "Mid Layer 30"},
+      {L(32), "Bottom Layer"},
+      {L::SignalLayer(40), "Mid Layer 39"},
+      {L(39), "Internal Plane 1"},
+      {L(0x01040011), "Internal Plane 17"},
+      {L(57), "Mechanical Layer 1"},
+      {L(0x04000014), "Mechanical Layer 20"},
+      {L(37), "Top Solder Mask"},
+      {L(76), "BackGround"},
+      {L(77), "DRC Errors"},
+      {L::BottomPadMaster(), "Bottom Pad Master"},
+      {L::MidLayers(), "Mid Layers"},
+      {L::ElectricalLayers(), "Electrical Layers"},
   };
   for (auto [Layer, Name] : Cases) EXPECT_EQ(Layer.ToString(), Name);
   EXPECT_EQ(Layer2String(eV6_MidLayer1), "Mid Layer 1");
@@ -240,11 +258,10 @@ TEST(V7Layer, SaveFormRoundTrip) {
     EXPECT_EQ(L::CreateFromInteger_ForSave(Saved), Layer) << Layer.ToString();
   }
   const std::pair<L, Integer> Codes[] = {
-      {L::TopLayer(), 16777217},        {L::NoLayer(), 16973824},
-      {L(2), 0x01000002},               {L::BottomLayer(), 0x0100FFFF},
-      {L(39), 0x01010001},              {L(57), 0x01020001},
-      {L::TopOverlay(), 0x01030006},    {L::DRCDetails(), 0x0103001A},
-      {L::ElectricalLayers(), 0x01800001}, {L::MidLayers(), 0x01800006},
+      {L::TopLayer(), 16777217},      {L::NoLayer(), 16973824},      {L(2), 0x01000002},
+      {L::BottomLayer(), 0x0100FFFF}, {L(39), 0x01010001},           {L(57), 0x01020001},
+      {L::TopOverlay(), 0x01030006},  {L::DRCDetails(), 0x0103001A}, {L::ElectricalLayers(), 0x01800001},
+      {L::MidLayers(), 0x01800006},
   };
   for (auto [Layer, Code] : Codes) EXPECT_EQ(Layer.ToInteger_ForSave(), Code) << Layer.ToString();
 }
@@ -268,15 +285,13 @@ TEST(V7Layer, SaveFormRejectsBadIntegers) {
 }
 
 TEST(V7Layer, PlotLayerMaps) {
-  const std::pair<Integer, Integer> ToPlot[] = {{0, 0},   {1, 1},   {54, 54}, {55, 72}, {56, 73},
-                                                {57, 74}, {72, 89}, {73, 107}, {74, 0}, {82, 0}};
+  const std::pair<Integer, Integer> ToPlot[] = {{0, 0},   {1, 1},   {54, 54},  {55, 72}, {56, 73},
+                                                {57, 74}, {72, 89}, {73, 107}, {74, 0},  {82, 0}};
   for (auto [Layer, Plot] : ToPlot) EXPECT_EQ(LayerTypeToPlot(TV6_Layer(Layer)), Plot) << Layer;
-  const std::pair<Integer, Integer> ToLayer[] = {{0, 0},   {1, 1},   {54, 54}, {55, 55}, {72, 55},
-                                                 {73, 56}, {74, 57}, {89, 72}, {90, 73}, {107, 73},
-                                                 {108, 0}, {109, 0}};
+  const std::pair<Integer, Integer> ToLayer[] = {{0, 0},   {1, 1},   {54, 54}, {55, 55},  {72, 55}, {73, 56},
+                                                 {74, 57}, {89, 72}, {90, 73}, {107, 73}, {108, 0}, {109, 0}};
   for (auto [Plot, Layer] : ToLayer) EXPECT_EQ(PlotTypeToLayer(TV6_PlotLayer(Plot)), Layer) << Plot;
-  for (Integer V = 1; V <= 73; ++V)
-    EXPECT_EQ(PlotTypeToLayer(LayerTypeToPlot(TV6_Layer(V))), V);
+  for (Integer V = 1; V <= 73; ++V) EXPECT_EQ(PlotTypeToLayer(LayerTypeToPlot(TV6_Layer(V))), V);
 }
 
 TObjectSet Kinds(std::initializer_list<TObjectId> Ids) {

@@ -53,13 +53,13 @@ TEST_F(ProjectCalculatorTest, ObjectsLieOnTheDocumentsOfTheirItems) {
     TDMDocument* Document;
     bool On;
   } Cases[] = {
-      {&U1, &A, true},  {&U1, &B, true},   {&U1, &Top, false}, {&Net, &A, true},
+      {&U1, &A, true},   {&U1, &B, true},    {&U1, &Top, false}, {&Net, &A, true},
       {&Net, &B, false}, {&Top, &Top, true}, {&Top, &A, false},  {nullptr, &A, false},
   };
   for (const auto& C : Cases)
     EXPECT_EQ(Calc.IsObjectOnDocument(C.Object, C.Document), C.On)
-        << (C.Object ? WideToUtf8(OleCheck(&IDMObject::DM_ShortDescriptorString, C.Object)) : "nil")
-        << " on " << WideToUtf8(C.Document->Results.DM_FileName);
+        << (C.Object ? WideToUtf8(OleCheck(&IDMObject::DM_ShortDescriptorString, C.Object)) : "nil") << " on "
+        << WideToUtf8(C.Document->Results.DM_FileName);
 }
 
 TEST_F(ProjectCalculatorTest, LinesLieOnThePhysicalDocumentOfTheirSheetIndex) {

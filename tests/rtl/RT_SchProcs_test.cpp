@@ -55,14 +55,16 @@ std::string Found(const char* P) { return P ? P : "nil"; }
 
 TEST(SchProcs, TerminalPortsThroughConnectorsAndArbiters) {
   TDesign D;
-  D.Components = {{"CPU", tambleckProcessor}, {"CON", tambleckConnector},
-                  {"ARB", tambleckArbiter},   {"UART", tambleckPeripheral},
+  D.Components = {{"CPU", tambleckProcessor},
+                  {"CON", tambleckConnector},
+                  {"ARB", tambleckArbiter},
+                  {"UART", tambleckPeripheral},
                   {"MEM", tambleckMemory}};
   D.Ports = {
-      {"CPU.m", {"CPU", tambleptMaster, "CON.s"}},  {"CON.s", {"CON", tambleptSlave, "CPU.m"}},
-      {"CON.m", {"CON", tambleptMaster, "UART.s"}}, {"UART.s", {"UART", tambleptSlave, "CON.m"}},
-      {"CPU.m2", {"CPU", tambleptMaster, "ARB.s"}}, {"ARB.s", {"ARB", tambleptSlave, "CPU.m2"}},
-      {"ARB.m", {"ARB", tambleptMaster, "MEM.s"}},  {"MEM.s", {"MEM", tambleptSlave, "ARB.m"}},
+      {"CPU.m", {"CPU", tambleptMaster, "CON.s"}},    {"CON.s", {"CON", tambleptSlave, "CPU.m"}},
+      {"CON.m", {"CON", tambleptMaster, "UART.s"}},   {"UART.s", {"UART", tambleptSlave, "CON.m"}},
+      {"CPU.m2", {"CPU", tambleptMaster, "ARB.s"}},   {"ARB.s", {"ARB", tambleptSlave, "CPU.m2"}},
+      {"ARB.m", {"ARB", tambleptMaster, "MEM.s"}},    {"MEM.s", {"MEM", tambleptSlave, "ARB.m"}},
       {"CPU.free", {"CPU", tambleptMaster, nullptr}},
   };
   const auto V = D.View();
@@ -83,8 +85,7 @@ TEST(SchProcs, ALoopOfLinksEnds) {
       {"C1.m", {"C1", tambleptMaster, "C2.s"}},   {"C2.s", {"C2", tambleptSlave, "C1.m"}},
       {"C2.m", {"C2", tambleptMaster, "C1.s2"}},  {"C1.s2", {"C1", tambleptSlave, "C2.m"}},
   };
-  EXPECT_EQ(Found(FindTerminalTamblePort(D.View(), D.Name("CPU.m"), {})), "nil")
-      << "a ring has no terminal port";
+  EXPECT_EQ(Found(FindTerminalTamblePort(D.View(), D.Name("CPU.m"), {})), "nil") << "a ring has no terminal port";
   D.Ports["C1.m2"] = {"C1", tambleptMaster, nullptr};  // a way out of the ring
   EXPECT_EQ(Found(FindTerminalTamblePort(D.View(), D.Name("CPU.m"), {})), "C1.m2");
 }
@@ -104,10 +105,8 @@ TEST(SchProcs, ExportedInterrupts) {
   EXPECT_EQ(B.GetEncodedString(), "8000000000000005,80000001,00000002");
   EXPECT_EQ(TTambleExportedInterruptsBuilder("0x8000000000000005,0X80000001,2").GetEncodedString(),
             "8000000000000005,80000001,00000002");
-  EXPECT_EQ(TTambleExportedInterruptsBuilder("FF,1").GetEncodedString(),
-            "0000000000000000,00000000,00000000");
-  EXPECT_EQ(TTambleExportedInterruptsBuilder("F,G,1").GetEncodedString(),
-            "000000000000000F,00000000,00000001");
+  EXPECT_EQ(TTambleExportedInterruptsBuilder("FF,1").GetEncodedString(), "0000000000000000,00000000,00000000");
+  EXPECT_EQ(TTambleExportedInterruptsBuilder("F,G,1").GetEncodedString(), "000000000000000F,00000000,00000001");
 }
 
 class SchFileNames : public ::testing::Test {
@@ -348,25 +347,20 @@ TEST(SchProcs, BusSystemWalkOverTheSchematicsObjects) {
     const char* Component;
   };
   const TCase Cases[] = {
-      {"CPU.m", {}, "UART.s", "UART"},
-      {"CPU.m", {tamblefpIgnorePeripherals}, "nil", "nil"},
-      {"CPU.m2", {}, "MEM.s", "MEM"},
-      {"CPU.m2", {tamblefpStopAtArbiter}, "ARB.s", "ARB"},
-      {"CPU.m3", {}, "nil", "nil"},  // the ring has no end
-      {"CPU.s", {}, "SHEET.m", "nil"},
-      {"UART.s", {}, "CPU.m", "CPU"},  // back through the connector
+      {"CPU.m", {}, "UART.s", "UART"}, {"CPU.m", {tamblefpIgnorePeripherals}, "nil", "nil"},
+      {"CPU.m2", {}, "MEM.s", "MEM"},  {"CPU.m2", {tamblefpStopAtArbiter}, "ARB.s", "ARB"},
+      {"CPU.m3", {}, "nil", "nil"},                                     // the ring has no end
+      {"CPU.s", {}, "SHEET.m", "nil"}, {"UART.s", {}, "CPU.m", "CPU"},  // back through the connector
   };
   for (const TCase& C : Cases) {
     EXPECT_EQ(D.NameOf(FindTerminalTamblePort(D.PortOf[C.From], C.Options).Get()), C.Port) << C.From;
-    EXPECT_EQ(D.NameOf(FindTerminalTambleComponent(D.PortOf[C.From], C.Options).Get()), C.Component)
-        << C.From;
+    EXPECT_EQ(D.NameOf(FindTerminalTambleComponent(D.PortOf[C.From], C.Options).Get()), C.Component) << C.From;
   }
   EXPECT_FALSE(FindTerminalTamblePort(nullptr, {}));
 
   const std::pair<const char*, TTamblePortKind> Kinds[] = {
-      {"CPU.m", tamblepkPeripheralMaster}, {"UART.s", tamblepkPeripheralSlave},
-      {"ARB.m", tamblepkArbiterMaster},    {"ARB.s", tamblepkArbiterSlave},
-      {"CON.m", tamblepkConnectorMaster},  {"C1.s", tamblepkConnectorSlave},
+      {"CPU.m", tamblepkPeripheralMaster},   {"UART.s", tamblepkPeripheralSlave}, {"ARB.m", tamblepkArbiterMaster},
+      {"ARB.s", tamblepkArbiterSlave},       {"CON.m", tamblepkConnectorMaster},  {"C1.s", tamblepkConnectorSlave},
       {"SHEET.m", tamblepkPeripheralMaster},
   };
   for (auto [Port, Kind] : Kinds) EXPECT_EQ(GetTamblePortKind(D.PortOf[Port]), Kind) << Port;
@@ -414,8 +408,7 @@ TEST(SchProcs, PinsParametersAndComponentsByKind) {
   Objects = {&Other, &Stray, &Config};
   EXPECT_FALSE(FindParameterByName(&Component, "ConfigurationParameters"))
       << "the walk ends at the first object that is no parameter";
-  EXPECT_EQ(Component.FakeJournal().Count("SchIterator_Destroy"),
-            Component.FakeJournal().Count("SchIterator_Create"))
+  EXPECT_EQ(Component.FakeJournal().Count("SchIterator_Destroy"), Component.FakeJournal().Count("SchIterator_Create"))
       << "every iterator is given back";
 
   // A library's components come from its own iterator, given back to the library.
@@ -474,8 +467,7 @@ TEST(SchProcs, HarnessEntriesOfBusSystemPins) {
     EXPECT_EQ(Made.FakeJournal().Texts(),
               (std::vector<std::string>{"SetState_Name('TAMBLE~HarnessEntry')", "SetState_Text('SCL')",
                                         "SetState_ReadOnlyState(eReadOnly_Name)",
-                                        "SetState_ParamType(eParameterType_String)",
-                                        "SetState_IsHidden(True)"}));
+                                        "SetState_ParamType(eParameterType_String)", "SetState_IsHidden(True)"}));
     EXPECT_EQ(Pin.FakeJournal().Count("AddSchObject"), 1);
     SetState_TamblePin_HarnessEntry(nullptr, "SCL");
   }

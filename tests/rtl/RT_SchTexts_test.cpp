@@ -65,10 +65,8 @@ TEST(SchTexts, TextsBackToValues) {
   EXPECT_EQ(GetArrowKindFromString("Arrow Tail", eArrowKind_Arrow), eArrowKind_ArrowTail);
   EXPECT_EQ(GetArrowKindFromString("Tail", eArrowKind_Triangle), eArrowKind_Triangle);
   EXPECT_EQ(GetBusTextStyleFromString("PREFIX", eBusTextStyle_Full), eBusTextStyle_Prefix);
-  EXPECT_EQ(GetSheetSymbolTypeFromString("design item", eSheetSymbolType_Normal),
-            eSheetSymbolType_DesignItem);
-  EXPECT_EQ(GetSheetSymbolTypeFromString("x", eSheetSymbolType_DeviceSheet),
-            eSheetSymbolType_DeviceSheet);
+  EXPECT_EQ(GetSheetSymbolTypeFromString("design item", eSheetSymbolType_Normal), eSheetSymbolType_DesignItem);
+  EXPECT_EQ(GetSheetSymbolTypeFromString("x", eSheetSymbolType_DeviceSheet), eSheetSymbolType_DeviceSheet);
   EXPECT_EQ(StringToTamblePortType("slave"), tambleptSlave);
   EXPECT_EQ(StringToTamblePortType("boss"), tambleptUnspecified);
   EXPECT_EQ(StringToTambleComponentKind("Memory"), tambleckMemory);

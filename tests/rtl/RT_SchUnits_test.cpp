@@ -18,12 +18,11 @@ TEST(SchUnits, CoordinatesToLengthsRoundHalfToEven) {
     double Expected;
   };
   const TCase Cases[] = {
-      {CoordToMils, 15000, 1.5},        {CoordToMils, -15000, -1.5},
-      {CoordToMils, 5, 0.0},            {CoordToMils, 15, 0.002},  // 0.0015: the half goes to even
-      {CoordToMils, 25, 0.002},         {CoordToMils, -25, -0.002},
-      {CoordToKelvos, 100000, 1.0},     {CoordToInches, 12700000, 1.27},
-      {CoordToMMs, 393701, 1.0},        {CoordToCMs, 3937008, 1.0},
-      {CoordToMs, 393700787, 1.0},      {CoordToMMs, 10000, 0.0254},
+      {CoordToMils, 15000, 1.5},       {CoordToMils, -15000, -1.5}, {CoordToMils, 5, 0.0},
+      {CoordToMils, 15, 0.002},  // 0.0015: the half goes to even
+      {CoordToMils, 25, 0.002},        {CoordToMils, -25, -0.002},  {CoordToKelvos, 100000, 1.0},
+      {CoordToInches, 12700000, 1.27}, {CoordToMMs, 393701, 1.0},   {CoordToCMs, 3937008, 1.0},
+      {CoordToMs, 393700787, 1.0},     {CoordToMMs, 10000, 0.0254},
   };
   for (const TCase& C : Cases) EXPECT_DOUBLE_EQ(C.Convert(C.C), C.Expected) << C.C;
 }
@@ -35,11 +34,9 @@ TEST(SchUnits, LengthsToCoordinates) {
     Integer Expected;
   };
   const TCase Cases[] = {
-      {MilsToCoord, 1.5, 15000},     {MilsToCoord, 0.00004, 0},
-      {MilsToCoord, 0.00006, 1},     {KelvosToCoord, 1, 100000},
-      {InchesToCoord, 1, 10000000},  {MMsToCoord, 1.5, 590551},
-      {MMsToCoord, 1, 393701},       {CMsToCoord, 1, 3937008},
-      {MsToCoord, 1, 393700787},     {MilsToCoord, -1.5, -15000},
+      {MilsToCoord, 1.5, 15000},    {MilsToCoord, 0.00004, 0},   {MilsToCoord, 0.00006, 1}, {KelvosToCoord, 1, 100000},
+      {InchesToCoord, 1, 10000000}, {MMsToCoord, 1.5, 590551},   {MMsToCoord, 1, 393701},   {CMsToCoord, 1, 3937008},
+      {MsToCoord, 1, 393700787},    {MilsToCoord, -1.5, -15000},
   };
   for (const TCase& C : Cases) EXPECT_EQ(C.Convert(C.M), C.Expected) << C.M;
   EXPECT_THROW(InchesToCoord(1000), ERangeError) << "beyond 32 bits does not wrap";
@@ -94,13 +91,9 @@ TEST(SchUnits, ValuesAndUnitsFromTexts) {
     TUnit Unit;
   };
   const TCase Cases[] = {
-      {"12.5mm", eMil, true, "12.5", eMM},
-      {"2 CM", eMil, true, "2 ", eCM},
-      {"7", eAutoMetric, false, "7", eMM},
-      {"7", eAutoImperial, false, "7", eMil},
-      {"3mil", eMM, true, "3", eMil},   // "mil" is searched before "m"
-      {"1.5in", eMM, true, "1.5", eIN},
-      {"4m", eMil, true, "4", eM},
+      {"12.5mm", eMil, true, "12.5", eMM},    {"2 CM", eMil, true, "2 ", eCM}, {"7", eAutoMetric, false, "7", eMM},
+      {"7", eAutoImperial, false, "7", eMil}, {"3mil", eMM, true, "3", eMil},  // "mil" is searched before "m"
+      {"1.5in", eMM, true, "1.5", eIN},       {"4m", eMil, true, "4", eM},
   };
   for (const TCase& C : Cases) {
     AnsiString Value;
@@ -117,11 +110,16 @@ TEST(SchUnits, ValuesAndUnitsFromTexts) {
     Integer C;
   };
   const TCoordCase Coords[] = {
-      {"1.5mm", eMil, true, 590551},   {"1.5mm", eIN, true, 590551},
-      {"mm", eMil, false, 0},          {"", eMil, false, 0},
-      {"10", eMil, true, 100000},      {" 1 0 mil", eMM, true, 100000},
-      {"10", eAutoMetric, true, 3937008}, {"2in", eMil, true, 20000000},
-      {"1kelvo", eMil, true, 0},       {"x1", eMil, false, 0},
+      {"1.5mm", eMil, true, 590551},
+      {"1.5mm", eIN, true, 590551},
+      {"mm", eMil, false, 0},
+      {"", eMil, false, 0},
+      {"10", eMil, true, 100000},
+      {" 1 0 mil", eMM, true, 100000},
+      {"10", eAutoMetric, true, 3937008},
+      {"2in", eMil, true, 20000000},
+      {"1kelvo", eMil, true, 0},
+      {"x1", eMil, false, 0},
   };
   for (const TCoordCase& C : Coords) {
     Integer Coord = -1;
@@ -148,11 +146,10 @@ TEST(SchUnits, GridAlignmentAndTheOlderCoordinateForm) {
     Integer Value, Grid, Expected;
   };
   const TCase Cases[] = {
-      {AlignToGridIncrease, -5, 10, -10}, {AlignToGridIncrease, 11, 10, 20},
-      {AlignToGridIncrease, 20, 10, 20},  {AlignToGridDecrease, -15, 10, -10},
-      {AlignToGridDecrease, 19, 10, 10},  {AlignToGridClosest, 15, 10, 20},
-      {AlignToGridClosest, 25, 10, 20},   {AlignToGridClosest, -15, 10, -20},
-      {AlignToGridClosest, 7, 0, 7},      {AlignToGridIncrease, 7, -3, 7},
+      {AlignToGridIncrease, -5, 10, -10},  {AlignToGridIncrease, 11, 10, 20},  {AlignToGridIncrease, 20, 10, 20},
+      {AlignToGridDecrease, -15, 10, -10}, {AlignToGridDecrease, 19, 10, 10},  {AlignToGridClosest, 15, 10, 20},
+      {AlignToGridClosest, 25, 10, 20},    {AlignToGridClosest, -15, 10, -20}, {AlignToGridClosest, 7, 0, 7},
+      {AlignToGridIncrease, 7, -3, 7},
   };
   for (const TCase& C : Cases) EXPECT_EQ(C.Align(C.Value, C.Grid), C.Expected) << C.Value;
 

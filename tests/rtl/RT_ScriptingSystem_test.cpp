@@ -25,9 +25,8 @@ HRESULT GetScriptingSystemEntry(IScriptingSystem** Result) {
 
 TEST(HostServices, TheScriptingSystemOnceItsLibraryIsLoaded) {
   EXPECT_FALSE(GetScriptingSystem());
-  RegisterInProcessModule(
-      cScriptingSystemLibraryName,
-      {{"GetScriptingSystem", reinterpret_cast<void*>(&GetScriptingSystemEntry)}});
+  RegisterInProcessModule(cScriptingSystemLibraryName,
+                          {{"GetScriptingSystem", reinterpret_cast<void*>(&GetScriptingSystemEntry)}});
   EXPECT_FALSE(GetScriptingSystem());  // registered, not loaded by the host yet
   HMODULE Library = LoadLibrary(cScriptingSystemLibraryName);
   EXPECT_EQ(GetScriptingSystem().Get(), &ScriptingSystem);
@@ -50,9 +49,7 @@ struct FreeDocuments : ::testing::Test {
   void SetUp() override {
     SetClient(&Host);
     Host.Results.GetCount = 2;
-    Host.On.GetServerModule = [&](Integer I) {
-      return ComPtr<IServerModule>(I == 0 ? &Scripts : &Other);
-    };
+    Host.On.GetServerModule = [&](Integer I) { return ComPtr<IServerModule>(I == 0 ? &Scripts : &Other); };
     Scripts.Results.GetDocumentCount = 1;
     Scripts.Results.GetDocuments = &Open1;
     Open1.Results.GetFileName = u"/w/Script1.pas";
@@ -80,9 +77,7 @@ TEST_F(FreeDocuments, TheFirstNameNobodyHas) {
   std::vector<TFakeIDocument> Docs(1001);
   for (size_t I = 0; I < Docs.size(); ++I)
     Docs[I].Results.DM_FileName = Utf8ToWide("Script" + std::to_string(I + 1) + ".pas");
-  FreeProject.On.DM_LogicalDocuments = [&](Integer I) {
-    return ComPtr<IDocument>(&Docs[size_t(I)]);
-  };
+  FreeProject.On.DM_LogicalDocuments = [&](Integer I) { return ComPtr<IDocument>(&Docs[size_t(I)]); };
   EXPECT_EQ(NewFreeDocumentFileName("Script", "pas"), "Script1002.pas");
   FreeProject.On.DM_LogicalDocuments = nullptr;
 }
@@ -137,8 +132,7 @@ HRESULT SceneManagerEntry(ISceneManager** Result) {
 
 TEST(HostServices, TheSceneManagerOfTheWorkspaceLibrary) {
   EXPECT_FALSE(GetSceneManager());
-  RegisterInProcessModule(cWorkspaceLibraryName,
-                          {{"SceneManager", reinterpret_cast<void*>(&SceneManagerEntry)}});
+  RegisterInProcessModule(cWorkspaceLibraryName, {{"SceneManager", reinterpret_cast<void*>(&SceneManagerEntry)}});
   HMODULE Library = LoadLibrary(cWorkspaceLibraryName);
   EXPECT_EQ(GetSceneManager().Get(), &Scenes);
   SceneStatus = E_FAIL;

@@ -105,8 +105,7 @@ TEST_F(ExternalForms, ReleasingTheWrappedFormWhileTheHostRuns) {
     const char* Name;
     bool Quitting, OwnsForm, HasWindow, FreedAtOnce;
   };
-  for (const Case& C : {Case{"quitting", true, false, true, true},
-                        Case{"owned", false, true, true, true},
+  for (const Case& C : {Case{"quitting", true, false, true, true}, Case{"owned", false, true, true, true},
                         Case{"released through its window", false, false, true, false},
                         Case{"released through a delayed destroyer", false, false, false, false}}) {
     SCOPED_TRACE(C.Name);

@@ -92,23 +92,17 @@ TEST_F(Launcher, StateDefaultsAndTheStateProcedure) {
   std::fill(std::begin(Caption), std::end(Caption), 'x');
   Caption[0] = Image[0] = 'x';
   char Unknown[] = "Unknown";
-  EXPECT_EQ(Commands.GetCommandState(Unknown, nullptr, nullptr, Enabled, Checked, Visible, Caption,
-                                     Image),
-            S_OK);
+  EXPECT_EQ(Commands.GetCommandState(Unknown, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image), S_OK);
   EXPECT_EQ(std::tuple(Enabled, Checked, Visible), std::tuple(-1, 0, -1));
   EXPECT_EQ(Caption[0], 0);
   EXPECT_EQ(Image[0], 0);
 
   char NoState[] = "AddWatch";
-  EXPECT_EQ(Commands.GetCommandState(NoState, nullptr, nullptr, Enabled, Checked, Visible, Caption,
-                                     Image),
-            S_OK);
+  EXPECT_EQ(Commands.GetCommandState(NoState, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image), S_OK);
   EXPECT_EQ(std::tuple(Enabled, Checked, Visible), std::tuple(-1, 0, -1));
 
   char Name[] = "RUNmacro";
-  EXPECT_EQ(
-      Commands.GetCommandState(Name, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image),
-      S_OK);
+  EXPECT_EQ(Commands.GetCommandState(Name, nullptr, nullptr, Enabled, Checked, Visible, Caption, Image), S_OK);
   EXPECT_EQ(std::tuple(Enabled, Checked, Visible), std::tuple(0, -1, -1));
   EXPECT_EQ(std::string(Caption).size(), size_t(cCommandStateTextSize - 1));
   EXPECT_EQ(Caption[cCommandStateTextSize], 'x');  // nothing written past the buffer
@@ -137,9 +131,7 @@ struct Module : ::testing::Test {
   TFakeIClient Host;
   TScopedHooks<TRtlHooks> ModuleHooks{[](TRtlHooks& H) {
     H.OnModuleCreated = [] { Hooks.push_back("Created:" + std::string(Server() ? "server" : "none")); };
-    H.OnModuleDestroying = [] {
-      Hooks.push_back("Destroying:" + std::string(Server() ? "server" : "none"));
-    };
+    H.OnModuleDestroying = [] { Hooks.push_back("Destroying:" + std::string(Server() ? "server" : "none")); };
   }};
   void SetUp() override { Hooks.clear(); }
   void TearDown() override { SetClient(nullptr); }
@@ -240,9 +232,7 @@ struct TRecordingHighlighter : TAbstractHighlighter {
   }
   void HL_HighlightMethod_Remove(RT_Workspace::THighlightMethod) override {}
   void HL_HighlightMethod_Clear(RT_Workspace::THighlightMethod) override {}
-  void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod, Boolean& Result) override {
-    Result = true;
-  }
+  void HL_HighlightMethod_IsApplicable(RT_Workspace::THighlightMethod, Boolean& Result) override { Result = true; }
   void HL_Register_DMObject(RT_Workspace::IDMObject*) override {}
   void HL_Register_NetItem(RT_Workspace::INetItem*) override {}
   void HL_Register_Net(RT_Workspace::INet*) override {}
@@ -250,9 +240,7 @@ struct TRecordingHighlighter : TAbstractHighlighter {
   void HL_Register_Part(RT_Workspace::IPart*) override {}
   void HL_Register_Component(RT_Workspace::IComponent*) override {}
   void HL_Register_VHDLEntity(RT_Workspace::IVHDLEntity*) override {}
-  void HL_Register_Area(const TRect& R) override {
-    Calls.push_back("Area " + std::to_string(R.Right));
-  }
+  void HL_Register_Area(const TRect& R) override { Calls.push_back("Area " + std::to_string(R.Right)); }
   void HL_UnRegister_Object(RT_Workspace::IDMObject*) override {}
   void HL_UnRegister_AllObjects() override {}
   void HL_ObjectCount(Integer& Result) override { Result = 3; }
@@ -272,28 +260,24 @@ struct TRecordingHighlighter : TAbstractHighlighter {
 
 class THighlightedTestDocument : public THighlightedDocument {
 public:
-  THighlightedTestDocument(IServerModule* M, std::vector<std::string>& ACalls,
-                           RT_Workspace::IDMObject* AObject)
+  THighlightedTestDocument(IServerModule* M, std::vector<std::string>& ACalls, RT_Workspace::IDMObject* AObject)
       : THighlightedDocument(M, "PCB", "/w/a.PcbDoc"), Calls(ACalls), Object(AObject) {}
   std::vector<std::string>& Calls;
   RT_Workspace::IDMObject* Object;
 
 protected:
   void CreateViews() override { Calls.push_back(Highlighter() ? "views after" : "views before"); }
-  TAbstractHighlighter* CreateHighlighter() override {
-    return new TRecordingHighlighter(Calls, Object);
-  }
+  TAbstractHighlighter* CreateHighlighter() override { return new TRecordingHighlighter(Calls, Object); }
 };
 
 TEST(HighlightedDocument, ForwardsEveryRequestToItsHighlighter) {
   std::vector<std::string> Calls;
   RT_Workspace::TFakeIDMObject Object;
   {
-    ComPtr<THighlightedTestDocument> Doc =
-        TServerDocument::New<THighlightedTestDocument>(nullptr, Calls, &Object);
+    ComPtr<THighlightedTestDocument> Doc = TServerDocument::New<THighlightedTestDocument>(nullptr, Calls, &Object);
     ComPtr<IHighlightedDocument> H;
-    ASSERT_EQ(static_cast<TServerDocument*>(Doc.Get())->QueryInterface(
-                  IHighlightedDocument::IID, reinterpret_cast<void**>(H.Put())),
+    ASSERT_EQ(static_cast<TServerDocument*>(Doc.Get())->QueryInterface(IHighlightedDocument::IID,
+                                                                       reinterpret_cast<void**>(H.Put())),
               S_OK);
     EXPECT_EQ(H->HL_Begin(), S_OK);
     EXPECT_EQ(H->HL_HighlightMethod_Add(RT_Workspace::eHighlight_Dim), S_OK);
@@ -319,8 +303,7 @@ TEST(HighlightedDocument, ForwardsEveryRequestToItsHighlighter) {
     EXPECT_EQ(H->GetKind(&Kind), S_OK);
     EXPECT_EQ(Kind, u"PCB");
   }
-  EXPECT_EQ(Calls,
-            (std::vector<std::string>{"views before", "Begin", "Add 4", "Area 30", "freed"}));
+  EXPECT_EQ(Calls, (std::vector<std::string>{"views before", "Begin", "Add 4", "Area 30", "freed"}));
 }
 
 }  // namespace

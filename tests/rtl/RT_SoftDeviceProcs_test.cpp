@@ -42,11 +42,9 @@ struct TSoftDeviceHost {
   }
 
   explicit TSoftDeviceHost(bool WithManagerEntry = true) {
-    TSymbolTable Symbols = {
-        {"GetJTagPortCount", reinterpret_cast<void*>(&GetJTagPortCount)},
-        {"GetJTagPort", reinterpret_cast<void*>(&GetJTagPort)}};
-    if (WithManagerEntry)
-      Symbols.push_back({"GetDeviceManager", reinterpret_cast<void*>(&GetDeviceManager)});
+    TSymbolTable Symbols = {{"GetJTagPortCount", reinterpret_cast<void*>(&GetJTagPortCount)},
+                            {"GetJTagPort", reinterpret_cast<void*>(&GetJTagPort)}};
+    if (WithManagerEntry) Symbols.push_back({"GetDeviceManager", reinterpret_cast<void*>(&GetDeviceManager)});
     RegisterInProcessModule(cSoftDeviceLibraryName, std::move(Symbols));
     ForgetSoftDeviceLibraries();
   }
@@ -76,9 +74,8 @@ TEST(SoftDeviceProcs, IdentificationCodesAndBoardKinds) {
   EXPECT_EQ(GetMaskedIdCode(0xF1234567u), 0x01234567u);
 
   const std::pair<Cardinal, TPlinthKind> Kinds[] = {
-      {0x18473, ePlinthAshA},          {0x50018473, ePlinthAshA},
-      {0x1d473, ePlinthOakP_Update},   {0x26473, ePlinthCustom1},
-      {0x12345, ePlinthElm},
+      {0x18473, ePlinthAshA},    {0x50018473, ePlinthAshA}, {0x1d473, ePlinthOakP_Update},
+      {0x26473, ePlinthCustom1}, {0x12345, ePlinthElm},
   };
   for (auto [Code, Kind] : Kinds) EXPECT_EQ(GetPlinthKindFromIdCode(Code), Kind) << std::hex << Code;
   EXPECT_TRUE(IdCodeIsPlinthController(0x9001f473));
@@ -143,8 +140,7 @@ TEST(SoftDeviceProcs, ActionParametersAndConfigurators) {
       {"resetdevice", eTesselAction_DeviceReset, eTesselActionTarget_None},
       {"Action=Fly|Target=Moon", eTesselAction_None, eTesselActionTarget_None},
       {"", eTesselAction_None, eTesselActionTarget_None},
-      {"Action=ToggleFirmwareAutoUpdate", eTesselAction_ToggleFirmwareAutoUpdate,
-       eTesselActionTarget_None},
+      {"Action=ToggleFirmwareAutoUpdate", eTesselAction_ToggleFirmwareAutoUpdate, eTesselActionTarget_None},
   };
   for (const TCase& C : Cases) {
     EXPECT_EQ(GetTesselActionFromParameters(C.Parameters), C.Action) << C.Parameters;
@@ -160,10 +156,9 @@ TEST(SoftDeviceProcs, ActionParametersAndConfigurators) {
 
 TEST(SoftDeviceProcs, DifferentialStandards) {
   const std::pair<const char*, bool> Cases[] = {
-      {"lvds", true},           {"Bus LVDS 2.5V", true},  {"LVCMOS33", false},
-      {"Differential Mobile DDR", true}, {"DMobile_DDR", true}, {"LVDS_E_3R", true},
-      {"DSSTL 1.5V T DCI", true}, {"DHSTLII_18T_DCI", true}, {"Mobile_DDR", false},
-      {"SSTL15T_DCI", false},   {"3.3V GTL", false},      {"", false},
+      {"lvds", true},        {"Bus LVDS 2.5V", true}, {"LVCMOS33", false},        {"Differential Mobile DDR", true},
+      {"DMobile_DDR", true}, {"LVDS_E_3R", true},     {"DSSTL 1.5V T DCI", true}, {"DHSTLII_18T_DCI", true},
+      {"Mobile_DDR", false}, {"SSTL15T_DCI", false},  {"3.3V GTL", false},        {"", false},
   };
   for (auto [Name, Differential] : Cases) EXPECT_EQ(IsDifferentialIOStandard(Name), Differential) << Name;
   EXPECT_EQ(IOStandardParameterName(eGTLP25), "2.5V GTL+");
@@ -209,15 +204,9 @@ TEST(SoftDeviceProcs, FPGAPinNumbers) {
     const char* VendorOnlyActel;
   };
   const TCase Cases[] = {
-      {"12", &Actel, "P12", "12", "12"},
-      {"12", &ActelGrid, "12", "12", "12"},
-      {"12", &Xilinx, "P12", "12", "12"},
-      {"P12", &Xilinx, "P12", "12", "P12"},
-      {"P12", &Actel, "P12", "12", "12"},
-      {"12", &Other, "12", "12", "12"},
-      {"A3", &Actel, "A3", "A3", "A3"},
-      {"12A", &Actel, "12A", "12A", "12A"},
-      {"12", nullptr, "12", "12", "12"},
+      {"12", &Actel, "P12", "12", "12"},    {"12", &ActelGrid, "12", "12", "12"}, {"12", &Xilinx, "P12", "12", "12"},
+      {"P12", &Xilinx, "P12", "12", "P12"}, {"P12", &Actel, "P12", "12", "12"},   {"12", &Other, "12", "12", "12"},
+      {"A3", &Actel, "A3", "A3", "A3"},     {"12A", &Actel, "12A", "12A", "12A"}, {"12", nullptr, "12", "12", "12"},
   };
   for (const TCase& C : Cases) {
     EXPECT_EQ(GetFPGAPinNumber(C.Pin, C.Info), C.Vendor) << C.Pin;
@@ -318,8 +307,7 @@ TEST_F(USBDriverTest, InstallingShowsBusyStateAndMessages) {
 
   EXPECT_TRUE(InstallLatestVerdaneUSBJTAGDriver());
   EXPECT_EQ(Gui.FakeJournal().Texts(),
-            (std::vector<std::string>{"StatusBar_SetState(-3, '')",
-                                      "StatusBar_SetState(1, 'Installing USB driver...')",
+            (std::vector<std::string>{"StatusBar_SetState(-3, '')", "StatusBar_SetState(1, 'Installing USB driver...')",
                                       "StatusBar_SetState(-4, '')"}));
   EXPECT_EQ(Cursors, (std::vector<Integer>{-11, 0})) << "the hourglass, then the cursor back";
   ASSERT_EQ(Boxes.Requests().size(), 1u) << "an empty message shows nothing";
@@ -331,8 +319,7 @@ TEST_F(USBDriverTest, InstallingShowsBusyStateAndMessages) {
   TDriverInstaller::Result = 1;
 
   Gui.On.StatusBar_SetState = [](Integer, const WideString&) { throw Exception("status bar gone"); };
-  EXPECT_THROW(InstallLatestVerdaneUSBJTAGDriver(), Exception)
-      << "raised once the installer has returned";
+  EXPECT_THROW(InstallLatestVerdaneUSBJTAGDriver(), Exception) << "raised once the installer has returned";
   EXPECT_TRUE(TDriverInstaller::Finished);
   Gui.On.StatusBar_SetState = nullptr;
 
@@ -358,8 +345,7 @@ struct TConfiguratorHost {
     return S_OK;
   }
   TConfiguratorHost() {
-    RegisterInProcessModule(cConfiguratorLibraryName,
-                            {{"GetConfiguratorManager", reinterpret_cast<void*>(&Entry)}});
+    RegisterInProcessModule(cConfiguratorLibraryName, {{"GetConfiguratorManager", reinterpret_cast<void*>(&Entry)}});
     ForgetSoftDeviceLibraries();
   }
   ~TConfiguratorHost() {

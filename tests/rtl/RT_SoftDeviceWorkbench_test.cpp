@@ -77,10 +77,8 @@ TEST(SoftDeviceWorkbench, NotificationsSayWhatTheyCarry) {
   TFakeITesselPort Port;
   {
     TTesselPortChainsData Chains(&Port, TChannelSet{eChannel_Hard, eChannel_Soft});
-    ComPtr<ITesselNotificationWithObject> Changed(
-        new TTesselNotificationWithObject(cTesselPortChainsChanged, &Chains));
-    auto* Carried = static_cast<TTesselPortChainsData*>(
-        OleCheck(&ITesselNotificationWithObject::GetData, Changed));
+    ComPtr<ITesselNotificationWithObject> Changed(new TTesselNotificationWithObject(cTesselPortChainsChanged, &Chains));
+    auto* Carried = static_cast<TTesselPortChainsData*>(OleCheck(&ITesselNotificationWithObject::GetData, Changed));
     EXPECT_EQ(Carried->TesselPort(), &Port);
     EXPECT_TRUE(Carried->Channels().Contains(eChannel_Soft));
     EXPECT_FALSE(Carried->Channels().Contains(eChannel_Board));

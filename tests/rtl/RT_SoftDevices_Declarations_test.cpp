@@ -90,10 +90,8 @@ TEST(SoftDeviceDeclarations, SampleSlotsAndConventions) {
       {"IDriverManager", "GetDeviceInterface", 4, Safecall},
       {"ICoreGenerator", "GenerateModule", 3, Safecall},
   };
-  CheckSlotSamples([](const char* N) { return idl::Unit_RT_SoftDevices.FindInterface(N); },
-                   Cases);
-  EXPECT_EQ(idl::DescOf<IInstrumentView>().FirstSlot,
-            idl::DescOf<RT_ClientServerInterface::IExternalForm>().SlotCount);
+  CheckSlotSamples([](const char* N) { return idl::Unit_RT_SoftDevices.FindInterface(N); }, Cases);
+  EXPECT_EQ(idl::DescOf<IInstrumentView>().FirstSlot, idl::DescOf<RT_ClientServerInterface::IExternalForm>().SlotCount);
   EXPECT_EQ(idl::DescOf<ITesselDriver>().FirstSlot, 3 + 45);
 }
 
@@ -151,11 +149,10 @@ TEST(SoftDeviceDeclarations, DifferentialStandardsAcrossTheWholeEnumeration) {
     if (cDifferentialIOStandardTypes.Contains(TDeviceIOStandardType(V))) ++Members;
   EXPECT_EQ(Members, 54u);
   const std::pair<TDeviceIOStandardType, bool> Cases[] = {
-      {eLVTTL15, false}, {eDHSTLI, true},       {eLVDS_E_3R, true},   {eGTL33, false},
+      {eLVTTL15, false},     {eDHSTLI, true},        {eLVDS_E_3R, true},     {eGTL33, false},
       {eDMOBILE_DDR, false}, {eDHSTLIIT_DCI, false}, {eDSSTL15T_DCI, false}, {eLVDS, true},
   };
-  for (auto [V, Member] : Cases)
-    EXPECT_EQ(cDifferentialIOStandardTypes.Contains(V), Member) << Integer(V);
+  for (auto [V, Member] : Cases) EXPECT_EQ(cDifferentialIOStandardTypes.Contains(V), Member) << Integer(V);
   const idl::TConstDesc* C = idl::Unit_RT_SoftDevices_Types.FindConst("cDifferentialIOStandardTypes");
   ASSERT_TRUE(C);
   EXPECT_EQ(C->Text.size(), 21u);  // one bit per value, 161 values

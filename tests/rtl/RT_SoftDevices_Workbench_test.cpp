@@ -42,8 +42,7 @@ TEST(SoftDeviceWorkbench, DeclarationsAndTheSharedGuid) {
       {"ITesselWorkbench", "GetProjectFromDevice", 17, Safecall},
       {"ITesselNotificationWithObject", "GetData", 4, Safecall},  // INotification has no own slots
   };
-  CheckSlotSamples([](const char* N) { return idl::Unit_RT_SoftDevices_Workbench.FindInterface(N); },
-                   Cases);
+  CheckSlotSamples([](const char* N) { return idl::Unit_RT_SoftDevices_Workbench.FindInterface(N); }, Cases);
 }
 
 TEST(SoftDeviceWorkbench, CoreKinds) {

@@ -65,9 +65,12 @@ TEST(SupplierParameterNames, RenumberOnlyTheirLastWord) {
 
 TEST(SupplierParameterNames, DataSheetsAreKeptOnlyAsWebAddresses) {
   const std::pair<const char*, bool> Cases[] = {
-      {"http://parts.example/ds.pdf", true}, {"HTTPS://parts.example/ds.pdf", true},
-      {"file:///etc/passwd", false},          {"javascript:alert(1)", false},
-      {"https://", false},                    {"", false},
+      {"http://parts.example/ds.pdf", true},
+      {"HTTPS://parts.example/ds.pdf", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"https://", false},
+      {"", false},
   };
   for (const auto& [URL, Kept] : Cases) EXPECT_EQ(IsDataSheetAddress(URL), Kept) << URL;
 }
@@ -148,9 +151,8 @@ TEST(SupplierParameterSets, ALinksAttributesFollowTheImportPreferences) {
   for (Integer I = 0; I < Set.Count(); ++I)
     Items.push_back(Set.EncodedParameter(I)->Name + "=" + Set.EncodedParameter(I)->Value +
                     (Set.EncodedParameter(I)->Visible ? " (visible)" : ""));
-  EXPECT_EQ(Items, (std::vector<std::string>{"Supplier=Fake Parts", "Supplier Part Number=R-1",
-                                             "Mfr 2=Acme (visible)", "Stock=1200",
-                                             "Pricing=1=0.10, 100=0.05 (EUR)", "Tolerance=1%"}));
+  EXPECT_EQ(Items, (std::vector<std::string>{"Supplier=Fake Parts", "Supplier Part Number=R-1", "Mfr 2=Acme (visible)",
+                                             "Stock=1200", "Pricing=1=0.10, 100=0.05 (EUR)", "Tolerance=1%"}));
   Part.Results.GetState_UnitPriceCount = 0;
   EXPECT_EQ(GetPricingParameterValueForSourceRelationship(&Part), "");
   // A name of an import preference decodes by its number.
@@ -263,9 +265,9 @@ TEST(SupplierLinks, RemovingALinkRenumbersTheLaterOnes) {
   }
   C.Add(u"Value", u"10k");
   RemoveSourceRelationshipFromSchComponent(&C.Component, 0);
-  EXPECT_EQ(C.Listing(), (std::vector<std::string>{"Supplier 1=S2 (ro)", "Supplier Part Number 1=P2 (ro)",
-                                                   "Supplier 2=S3 (ro)", "Supplier Part Number 2=P3 (ro)",
-                                                   "Value=10k"}));
+  EXPECT_EQ(C.Listing(),
+            (std::vector<std::string>{"Supplier 1=S2 (ro)", "Supplier Part Number 1=P2 (ro)", "Supplier 2=S3 (ro)",
+                                      "Supplier Part Number 2=P3 (ro)", "Value=10k"}));
   EXPECT_EQ(C.Sch.Server.FakeJournal().Count("DestroySchObject"), 2u);
   RemoveSourceRelationshipFromSchComponent(&C.Component, 5);
   EXPECT_EQ(C.Listing().size(), 5u) << "no such link";

@@ -158,7 +158,9 @@ TEST_F(SupplierTest, DirectSearchesRunOnTheCallersThread) {
   ComPtr<ISupplierSourceRelationship> First;
   OleCheck(Found->GetSupplierSourceRelationship(0, First.Put()));
   EXPECT_EQ(OleCheck(&ISupplierSourceRelationship::GetState_SupplierPartNumber, First), u"P0");
-  EXPECT_EQ(OleCheck(&ISearchStatistics::SearchResultCount, OleCheck(&ISupplierSearchResults::GetSearchStatistics, Found)), 100);
+  EXPECT_EQ(
+      OleCheck(&ISearchStatistics::SearchResultCount, OleCheck(&ISupplierSearchResults::GetSearchStatistics, Found)),
+      100);
   const auto Searches = Supplier->Thread->Searches();
   ASSERT_EQ(Searches.size(), 1u);
   EXPECT_EQ(Searches[0].Thread, GetCurrentThreadId());

@@ -59,8 +59,7 @@ std::atomic<int> Alive{0};
 /// A worker's result: records where its work ran.
 class TResult : public TThreadSynchronize {
 public:
-  explicit TResult(int AValue, std::vector<int>* ASink, bool AFail = false)
-      : Value(AValue), Sink(ASink), Fail(AFail) {
+  explicit TResult(int AValue, std::vector<int>* ASink, bool AFail = false) : Value(AValue), Sink(ASink), Fail(AFail) {
     ++Alive;
   }
   ~TResult() override { --Alive; }
@@ -99,9 +98,8 @@ TEST_F(ThreadSync, TwoWorkersHandOverAndTheMainThreadRunsTheWork) {
   auto Work = [&](int Index) {
     Workers[Index] = GetCurrentThreadId();
     ComPtr<IThreadSynchronize> Sync(new TResult(Index + 1, &Ran));
-    EXPECT_EQ(static_cast<TThreadSynchronize*>(static_cast<TResult*>(Sync.Get()))->ThreadId(),
-              GetCurrentThreadId());
-    ClientAPI_Synchronize(Sync.Get());   // no waiting: the pending list keeps it alive
+    EXPECT_EQ(static_cast<TThreadSynchronize*>(static_cast<TResult*>(Sync.Get()))->ThreadId(), GetCurrentThreadId());
+    ClientAPI_Synchronize(Sync.Get());  // no waiting: the pending list keeps it alive
   };
   std::thread A(Work, 0), B(Work, 1);
   A.join();
@@ -167,7 +165,7 @@ TEST_F(ThreadSync, PendingObjectsAreWithdrawnAtUnload) {
     ClientAPI_Synchronize(ComPtr<IThreadSynchronize>(new TResult(2, &Ran)).Get());
   }).join();
   EXPECT_EQ(PendingSynchronizeCount(), 2);
-  Finalize_ClientProcs();   // the host never ran them
+  Finalize_ClientProcs();  // the host never ran them
   EXPECT_EQ(Withdrawn, 2);
   EXPECT_EQ(PendingSynchronizeCount(), 0);
   EXPECT_EQ(Alive, 0);

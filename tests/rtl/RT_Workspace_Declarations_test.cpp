@@ -145,8 +145,7 @@ TEST(WorkspaceDeclarations, SampleSlotsAndConventions) {
       {"IStrings", "IndexOf", 5, Safecall},
       {"IWorkspace", "DM_AddOutputLine", 56, Safecall},
   };
-  CheckSlotSamples([](const char* Name) { return idl::Unit_RT_Workspace.FindInterface(Name); },
-                   Cases);
+  CheckSlotSamples([](const char* Name) { return idl::Unit_RT_Workspace.FindInterface(Name); }, Cases);
 }
 
 TEST(WorkspaceDeclarations, EnumerationsAndConstants) {

@@ -119,12 +119,9 @@ TEST(HarnessIdentifiers, Texts) {
 }
 
 TEST(Variants, GraphicsAndParameters) {
-  EXPECT_EQ(GetVariantGraphicsFromString("gray box", eVariantGraphics_Cross),
-            eVariantGraphics_MeshBox);
-  EXPECT_EQ(GetVariantGraphicsFromString("RED CROSS", eVariantGraphics_MeshBox),
-            eVariantGraphics_Cross);
-  EXPECT_EQ(GetVariantGraphicsFromString("Box", eVariantGraphics_MeshBox),
-            eVariantGraphics_MeshBox);
+  EXPECT_EQ(GetVariantGraphicsFromString("gray box", eVariantGraphics_Cross), eVariantGraphics_MeshBox);
+  EXPECT_EQ(GetVariantGraphicsFromString("RED CROSS", eVariantGraphics_MeshBox), eVariantGraphics_Cross);
+  EXPECT_EQ(GetVariantGraphicsFromString("Box", eVariantGraphics_MeshBox), eVariantGraphics_MeshBox);
 
   TFakeIParameter A, B;
   A.Results.DM_Name = u"Fitted";
@@ -145,9 +142,7 @@ TEST(Variants, GraphicsAndParameters) {
   TFakeIProject Project;
   TFakeIProjectVariant Empty;
   Project.Results.DM_ProjectVariantCount = 2;
-  Project.On.DM_ProjectVariants = [&](Integer I) {
-    return ComPtr<IProjectVariant>(I == 0 ? &Empty : &Variant);
-  };
+  Project.On.DM_ProjectVariants = [&](Integer I) { return ComPtr<IProjectVariant>(I == 0 ? &Empty : &Variant); };
   EXPECT_TRUE(IsVariantParameterName(&Project, "FITTED"));
   EXPECT_FALSE(IsVariantParameterName(&Project, "Other"));
   EXPECT_FALSE(IsVariantParameterName(nullptr, "Fitted"));
@@ -181,26 +176,22 @@ TEST(ViolationKinds, SampledRows) {
     TErrorGroup Group;
   } const Cases[] = {
       {eError_OffGridObject, "Off-grid object", eErrorLevelWarning, eErrorGroupMisc},
-      {eError_MismatchedFirstGenericIndex, "Mismatched Generics on bus (First Index) ",
-       eErrorLevelWarning, eErrorGroupBus},
-      {eError_DuplicateSheetSymbolDesignator, "Duplicate Sheet Symbol Names", eErrorLevelError,
-       eErrorGroupDocument},
+      {eError_MismatchedFirstGenericIndex, "Mismatched Generics on bus (First Index) ", eErrorLevelWarning,
+       eErrorGroupBus},
+      {eError_DuplicateSheetSymbolDesignator, "Duplicate Sheet Symbol Names", eErrorLevelError, eErrorGroupDocument},
       {eError_DuplicateNets, "Duplicate Nets", eErrorLevelError, eErrorGroupNet},
-      {eError_SameParameterWithDifferentValues, "Same parameter containing different values",
-       eErrorLevelNoReport, eErrorGroupParameters},
+      {eError_SameParameterWithDifferentValues, "Same parameter containing different values", eErrorLevelNoReport,
+       eErrorGroupParameters},
       {eError_SinglePinNet, "Nets with only one pin", eErrorLevelNoReport, eErrorGroupNet},
       {eError_NoError, cNoErrorString, eErrorLevelNoReport, eErrorGroupMisc},
-      {eError_MultipleConfigurationTargets, "Multiple Configuration Targets", eErrorLevelFatal,
-       eErrorGroupDocument},
-      {eError_ConstraintBoardNotFound, "Constraint Board Not Found in Configuration",
-       eErrorLevelWarning, eErrorGroupConstraint},
+      {eError_MultipleConfigurationTargets, "Multiple Configuration Targets", eErrorLevelFatal, eErrorGroupDocument},
+      {eError_ConstraintBoardNotFound, "Constraint Board Not Found in Configuration", eErrorLevelWarning,
+       eErrorGroupConstraint},
       {eError_HarnessConnectorNameSyntax, "Harness Connector Type Syntax Error", eErrorLevelWarning,
        eErrorGroupHarnesses},
-      {eError_CodeSymbolIdentifierCaseMismatch,
-       "Identifier Case Mismatch Between Code Symbol and Source File", eErrorLevelError,
-       eErrorGroupHighLevelCodeSymbols},
-      {eError_HDLIdentifierRenamed, "HDL Identifier Renamed", eErrorLevelNoReport,
-       eErrorGroupDocument},
+      {eError_CodeSymbolIdentifierCaseMismatch, "Identifier Case Mismatch Between Code Symbol and Source File",
+       eErrorLevelError, eErrorGroupHighLevelCodeSymbols},
+      {eError_HDLIdentifierRenamed, "HDL Identifier Renamed", eErrorLevelNoReport, eErrorGroupDocument},
       // Scripts may pass any number.
       {TErrorKind(98), "Unknown Violation", eErrorLevelWarning, eErrorGroupMisc},
       {TErrorKind(200), "Unknown Violation", eErrorLevelWarning, eErrorGroupMisc},

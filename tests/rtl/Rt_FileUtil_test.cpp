@@ -119,10 +119,10 @@ TEST_F(FileUtilTest, FileNameChecks) {
     const char* Name;
     bool Folders, Long, Valid;
   } const Cases[] = {
-      {"a:b", true, true, true},    {"a:b", false, true, false}, {"a b", true, false, false},
-      {"a b", true, true, true},    {"", true, true, false},     {"a/b", true, true, false},
-      {"a\\b", true, true, true},   {"a\\b", false, true, false}, {"x[1]", true, false, false},
-      {"a?", true, true, false},    {"plain.txt", false, false, true},
+      {"a:b", true, true, true},  {"a:b", false, true, false},       {"a b", true, false, false},
+      {"a b", true, true, true},  {"", true, true, false},           {"a/b", true, true, false},
+      {"a\\b", true, true, true}, {"a\\b", false, true, false},      {"x[1]", true, false, false},
+      {"a?", true, true, false},  {"plain.txt", false, false, true},
   };
   for (const auto& C : Cases) EXPECT_EQ(ValidFileName(C.Name, C.Folders, C.Long), C.Valid) << C.Name;
 

@@ -23,12 +23,12 @@ TEST(RtParam, ParsingKeepsNamedItemsAndNormalises) {
     const char* Text;
     const char* Written;
   } const Cases[] = {
-      {"A=1|B|C=x=y", "A=1|C=x=y"},      // an item without "=" is dropped; "=" in a value is kept
+      {"A=1|B|C=x=y", "A=1|C=x=y"},  // an item without "=" is dropped; "=" in a value is kept
       {"  Name  =  v a l  ", "Name=v a l"},
-      {"=5|X=2", "X=2"},                 // an empty name is dropped
+      {"=5|X=2", "X=2"},  // an empty name is dropped
       {"   =5", ""},
-      {"A=", "A= "},                     // an empty value is written as one blank
-      {"A=1|A=2", "A=1|A=2"},            // repeated names are all kept
+      {"A=", "A= "},           // an empty value is written as one blank
+      {"A=1|A=2", "A=1|A=2"},  // repeated names are all kept
       {"|||", ""},
       {"", ""},
       {"A=1|", "A=1"},
@@ -45,7 +45,7 @@ TEST(RtParam, NamesMatchIgnoringLetterCaseAndControlEnds) {
   struct {
     const char* Name;
     bool Found;
-  } const Lookups[] = {{"Path", true}, {"PATH", true},  {"path", true}, {"\tPath\r", true},
+  } const Lookups[] = {{"Path", true},   {"PATH", true},   {"path", true}, {"\tPath\r", true},
                        {" Path", false}, {"Path ", false}, {"Pat", false}, {"Paths", false}};
   for (const auto& C : Lookups) {
     EXPECT_EQ(L.GetState_ParameterAsString(C.Name, V), C.Found) << '"' << C.Name << '"';

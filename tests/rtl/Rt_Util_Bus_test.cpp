@@ -105,8 +105,8 @@ TEST(RtUtilBus, MeasureUnits) {
   EXPECT_EQ(ConvertMeasureUnits(2, cUnitM, cUnitCM), 200);
   for (Byte From = cUnitMil; From <= cUnitM; ++From)
     for (Byte To = cUnitMil; To <= cUnitM; ++To)
-      EXPECT_NEAR(ConvertMeasureUnits(ConvertMeasureUnits(7, TMeasureUnit(From), TMeasureUnit(To)),
-                                      TMeasureUnit(To), TMeasureUnit(From)),
+      EXPECT_NEAR(ConvertMeasureUnits(ConvertMeasureUnits(7, TMeasureUnit(From), TMeasureUnit(To)), TMeasureUnit(To),
+                                      TMeasureUnit(From)),
                   7, 1e-12)
           << MeasureUnitSuffix(TMeasureUnit(From)) << " " << MeasureUnitSuffix(TMeasureUnit(To));
 
@@ -114,11 +114,10 @@ TEST(RtUtilBus, MeasureUnits) {
     const char *Text, *Left;
     bool Found;
     TMeasureUnit Unit;
-  } const Strips[] = {{"10mm", "10", true, cUnitMM},       {"5m", "5", true, cUnitM},
-                      {"2cm", "2", true, cUnitCM},         {"7mil", "7", true, cUnitMil},
-                      {"3kelvo", "3", true, cUnitKelvo},   {"1in", "1", true, cUnitIN},
-                      {"12", "12", false, cUnitKelvo},     {"4MM", "4MM", false, cUnitKelvo},
-                      {"1mm2mm", "12mm", true, cUnitMM}};
+  } const Strips[] = {
+      {"10mm", "10", true, cUnitMM},   {"5m", "5", true, cUnitM},         {"2cm", "2", true, cUnitCM},
+      {"7mil", "7", true, cUnitMil},   {"3kelvo", "3", true, cUnitKelvo}, {"1in", "1", true, cUnitIN},
+      {"12", "12", false, cUnitKelvo}, {"4MM", "4MM", false, cUnitKelvo}, {"1mm2mm", "12mm", true, cUnitMM}};
   for (const auto& C : Strips) {
     AnsiString Text = C.Text;
     Double Value = 42;

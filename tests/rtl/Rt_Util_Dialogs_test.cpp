@@ -104,7 +104,8 @@ TEST(MessageBoxes, TheHostsOpenDialog) {
   TFakeIClient Host;
   TFakeIProcessLauncher Launcher;
   AnsiString Sent;
-  AnsiString Reply = "Result=TRUE|Path=/work/a b.pas|SelectedType=Pascal|DocumentType=PAS|File1=/x/1|File2=/x/2|File3=/x/3";
+  AnsiString Reply =
+      "Result=TRUE|Path=/work/a b.pas|SelectedType=Pascal|DocumentType=PAS|File1=/x/1|File2=/x/2|File3=/x/3";
   Launcher.On.SendMessage = [&](AnsiChar*, AnsiChar* Params, Integer Max, IServerDocumentView*) {
     EXPECT_EQ(Max, 64000);
     Sent = Params;

@@ -33,8 +33,8 @@ TEST(RtUtilLinks, NumbersAndUnits) {
     Double Hz;
     const char *Value, *Unit, *PeriodValue, *PeriodUnit;
   } Cases[] = {
-      {500, " 0.5", "KHz", " 2", "mSecs"},          {499.5, "499.5", "Hz", " 2.002", "mSecs"},
-      {1000000, " 1", "MHz", " 1", "uSecs"},        {0, " 0", "Hz", " 0", "uSecs"},
+      {500, " 0.5", "KHz", " 2", "mSecs"},   {499.5, "499.5", "Hz", " 2.002", "mSecs"},
+      {1000000, " 1", "MHz", " 1", "uSecs"}, {0, " 0", "Hz", " 0", "uSecs"},
       {2, " 2", "Hz", " 0.5", "Secs"},
   };
   for (const auto& C : Cases) {
@@ -86,9 +86,7 @@ protected:
         << "[" << VersionKey << "]\n";
   }
   /// The arguments the reader was started with, "|" after each.
-  std::string Arguments() {
-    return test::TakeFirstLine(Temp.Path("log"));
-  }
+  std::string Arguments() { return test::TakeFirstLine(Temp.Path("log")); }
 
   test::TTempFolder Temp;
   test::TEnvScope Home{"QUILLWORK_HOME", Temp.Path("home").c_str()};

@@ -50,13 +50,24 @@ TEST(RtUtilNumbers, IntegerConversionReportsWhereItStopped) {
     const char* Text;
     Integer Code, Value;
   } const Cases[] = {
-      {"12", 0, 12},        {"  -7", 0, -7},       {"+3", 0, 3},
-      {"$1F", 0, 31},       {"x1f", 0, 31},        {"0X10", 0, 16},
-      {"-$10", 0, -16},     {"$FFFFFFFF", 0, -1},  {"2147483647", 0, 2147483647},
+      {"12", 0, 12},
+      {"  -7", 0, -7},
+      {"+3", 0, 3},
+      {"$1F", 0, 31},
+      {"x1f", 0, 31},
+      {"0X10", 0, 16},
+      {"-$10", 0, -16},
+      {"$FFFFFFFF", 0, -1},
+      {"2147483647", 0, 2147483647},
       {"-2147483648", 0, -2147483647 - 1},
-      {"2147483648", 10, 0}, {"$100000000", 10, 0}, {"12a", 3, 0},
-      {"", 1, 0},           {"-", 2, 0},           {"$", 2, 0},
-      {"1 ", 2, 0},         {"1.5", 2, 0},
+      {"2147483648", 10, 0},
+      {"$100000000", 10, 0},
+      {"12a", 3, 0},
+      {"", 1, 0},
+      {"-", 2, 0},
+      {"$", 2, 0},
+      {"1 ", 2, 0},
+      {"1.5", 2, 0},
   };
   for (const auto& C : Cases) {
     Integer V = 0;
@@ -77,10 +88,9 @@ TEST(RtUtilNumbers, FloatConversionTakesDotsAndExponents) {
     Integer Code;
     double Value;
   } const Cases[] = {
-      {"1.5", 0, 1.5},    {" -2.5e3", 0, -2500}, {"+.5", 0, 0.5}, {"3.", 0, 3},
-      {"1E-2", 0, 0.01},  {"1e400", 1, 0},       {"1e-400", 0, 0}, {"", 1, 0},
-      {"1,5", 2, 0},      {"2.2meg", 4, 0},      {"1e", 2, 0},     {"1e5x", 4, 0},
-      {"abc", 1, 0},      {"1.5 ", 4, 0},
+      {"1.5", 0, 1.5}, {" -2.5e3", 0, -2500}, {"+.5", 0, 0.5}, {"3.", 0, 3},   {"1E-2", 0, 0.01},
+      {"1e400", 1, 0}, {"1e-400", 0, 0},      {"", 1, 0},      {"1,5", 2, 0},  {"2.2meg", 4, 0},
+      {"1e", 2, 0},    {"1e5x", 4, 0},        {"abc", 1, 0},   {"1.5 ", 4, 0},
   };
   for (const auto& C : Cases) {
     Double V = 99;
@@ -171,15 +181,15 @@ TEST(RtUtilNumbers, NumbersToTexts) {
   struct {
     Integer Size;
     const char* Text;
-  } const Sizes[] = {{999, "999 Bytes"},         {-5, "-5 Bytes"},        {1000, "0.98 KB"},
-                     {2048, "2.00 KB"},          {1048576, "1.00 MB"},    {1023 * 1024, "1.00 MB"},
+  } const Sizes[] = {{999, "999 Bytes"},        {-5, "-5 Bytes"},       {1000, "0.98 KB"},
+                     {2048, "2.00 KB"},         {1048576, "1.00 MB"},   {1023 * 1024, "1.00 MB"},
                      {1024000000, "976.56 MB"}, {2147483647, "2.00 GB"}};
   for (const auto& C : Sizes) EXPECT_EQ(ConvertDiskSizeToString(C.Size), C.Text) << C.Size;
   EXPECT_EQ(ConvertGateCountToString(1500000), "1M");
   EXPECT_EQ(ConvertGateCountToString(47000), "47K");
   EXPECT_EQ(ConvertGateCountToString(9999), "9999");
-  for (auto [Id, Text] : {std::pair{1, "A"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {702, "ZZ"},
-                          {703, "AAA"}, {0, ""}, {-3, ""}})
+  for (auto [Id, Text] :
+       {std::pair{1, "A"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {702, "ZZ"}, {703, "AAA"}, {0, ""}, {-3, ""}})
     EXPECT_EQ(ConvertPartIDToAlphaString(Id), Text) << Id;
   EXPECT_EQ(GetHashID_ForString("AB"), 65 + 2 * 66);
   EXPECT_EQ(GetHashID_ForString("\xFF"), 255) << "characters count as unsigned codes";
@@ -190,11 +200,9 @@ TEST(RtUtilNumbers, EngineeringNotationBothWays) {
     double Value;
     const char* Text;
   } const Cases[] = {
-      {1500, " 1.500k"},      {47000, " 47.00k"},     {-0.0022, "-2.200m"},
-      {0, " 0.000"},          {123.456, " 123.5"},    {2.2e6, " 2.200meg"},
-      {999.5, " 1.000k"},     {1e-12, " 1.000p"},     {4.7e-9, " 4.700n"},
-      {1e18, " 1.000e18"},    {3.3e-17, " 33.00e-18"}, {1e-30, " 0.000"},
-      {2.5e21, " 2.5E021"},
+      {1500, " 1.500k"},       {47000, " 47.00k"}, {-0.0022, "-2.200m"}, {0, " 0.000"},       {123.456, " 123.5"},
+      {2.2e6, " 2.200meg"},    {999.5, " 1.000k"}, {1e-12, " 1.000p"},   {4.7e-9, " 4.700n"}, {1e18, " 1.000e18"},
+      {3.3e-17, " 33.00e-18"}, {1e-30, " 0.000"},  {2.5e21, " 2.5E021"},
   };
   for (const auto& C : Cases) EXPECT_EQ(ExtendedToEng(C.Value), C.Text) << C.Value;
 
@@ -202,10 +210,9 @@ TEST(RtUtilNumbers, EngineeringNotationBothWays) {
     const char* Text;
     double Value;
   } const Reads[] = {
-      {"4.7k", 4700},    {"2.2meg", 2.2e6}, {"2.2MEG", 2.2e6}, {"10m", 0.01},
-      {"1u", 1e-6},      {"3n", 3e-9},      {"5p", 5e-12},     {"2f", 2e-15},
-      {"1g", 1e9},       {"1t", 1e12},      {" 1.000e18", 1e18}, {"7", 7},
-      {"", 0},           {"5x", 5},         {"k", 0},
+      {"4.7k", 4700},      {"2.2meg", 2.2e6}, {"2.2MEG", 2.2e6}, {"10m", 0.01}, {"1u", 1e-6},
+      {"3n", 3e-9},        {"5p", 5e-12},     {"2f", 2e-15},     {"1g", 1e9},   {"1t", 1e12},
+      {" 1.000e18", 1e18}, {"7", 7},          {"", 0},           {"5x", 5},     {"k", 0},
   };
   for (const auto& R : Reads) EXPECT_NEAR(EngToExtended(R.Text), R.Value, std::abs(R.Value) * 1e-12) << R.Text;
   for (const auto& C : Cases) {

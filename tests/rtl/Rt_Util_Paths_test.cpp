@@ -42,12 +42,12 @@ TEST(RtUtilPaths, WildcardTable) {
       {"ABC", "abc", true, false},
       {"a*", "", false, false},
       {"*x", "x", true, true},
-      {"*.*", "noext", false, false},        // a dot is an ordinary character here
+      {"*.*", "noext", false, false},  // a dot is an ordinary character here
       {"?*?", "ab", true, true},
       {"?*?", "a", false, false},
-      {"*b?d*", "abcdbxd", true, true},      // the first place that fits is taken
+      {"*b?d*", "abcdbxd", true, true},  // the first place that fits is taken
       {"a*b", "ab", true, true},
-      {"*[ab]*", "x[ab]y", true, true},      // no character sets
+      {"*[ab]*", "x[ab]y", true, true},  // no character sets
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(CheckAgainstWildCard(C.Mask, C.Text), C.Matches) << C.Mask << " ~ " << C.Text;
@@ -140,10 +140,13 @@ TEST(RtUtilPaths, UniqueNames) {
 TEST(RtUtilPaths, MinimizePathShortensFolderByFolder) {
   auto Width = [](std::string_view S) { return Integer(S.size()); };
   const std::string_view Windows = "C:\\Program Files\\Vendor\\App\\file.txt";
-  const char* const Steps[] = {"C:\\Program Files\\Vendor\\App\\file.txt", "C:\\...\\Vendor\\App\\file.txt",
-                               "C:\\...\\App\\file.txt", "C:\\...\\file.txt", "...\\file.txt", "file.txt"};
-  for (const char* Step : Steps)
-    EXPECT_EQ(MinimizePath(Windows, Width, Integer(std::strlen(Step))), Step);
+  const char* const Steps[] = {"C:\\Program Files\\Vendor\\App\\file.txt",
+                               "C:\\...\\Vendor\\App\\file.txt",
+                               "C:\\...\\App\\file.txt",
+                               "C:\\...\\file.txt",
+                               "...\\file.txt",
+                               "file.txt"};
+  for (const char* Step : Steps) EXPECT_EQ(MinimizePath(Windows, Width, Integer(std::strlen(Step))), Step);
   EXPECT_EQ(MinimizePath(Windows, Width, 1), "file.txt") << "the name itself is never cut";
   EXPECT_EQ(MinimizePath("/home/user/projects/file.txt", Width, 18), "/.../file.txt");
   EXPECT_EQ(MinimizePath("/home/user/projects/file.txt", Width, 22), "/.../projects/file.txt");
@@ -173,7 +176,8 @@ TEST(RtUtilPaths, FilesOnDisk) {
   EXPECT_EQ(GetLongFileNameThatExists(Dir + "/deeper/mixedcase.txt"), Dir + "/Deeper/MixedCase.TXT");
   EXPECT_EQ(GetLongFileNameThatExists(Temp.Path("sub dir/DEEPER/")), Dir + "/Deeper/");
   EXPECT_EQ(GetLongFileNameThatExists(Dir + "/missing/mixedcase.txt"), Dir + "/missing/mixedcase.txt");
-  EXPECT_EQ(GetLongFileNameThatExists(Dir + "/Deeper/../deeper/mixedcase.txt"), Dir + "/Deeper/../Deeper/MixedCase.TXT");
+  EXPECT_EQ(GetLongFileNameThatExists(Dir + "/Deeper/../deeper/mixedcase.txt"),
+            Dir + "/Deeper/../Deeper/MixedCase.TXT");
 
   EXPECT_TRUE(FileIsTextual(Dir + "/Deeper/MixedCase.TXT"));
   EXPECT_FALSE(FileIsTextual(Dir + "/binary.bin"));

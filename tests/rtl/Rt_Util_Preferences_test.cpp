@@ -61,8 +61,9 @@ TEST_F(PreferencesTest, LocationsComeFromTheUserThenTheFileThenTheDefault) {
 }
 
 TEST_F(PreferencesTest, PreviousLocationsEndAtTheFirstIncompletePair) {
-  WritePrefFolder("[Previous Locations]\nName1=Release 6\nApplication1=Verdane6\nName2=Release 5\n"
-                  "Name3=Release 4\nApplication3=Verdane4\n");
+  WritePrefFolder(
+      "[Previous Locations]\nName1=Release 6\nApplication1=Verdane6\nName2=Release 5\n"
+      "Name3=Release 4\nApplication3=Verdane4\n");
   EXPECT_EQ(GetPreviousLocationCount(), 1);
   EXPECT_EQ(GetPrevSettings_Count(), 1);
   EXPECT_EQ(GetPrevSettings_Name(0), "Release 6");
@@ -107,8 +108,7 @@ TEST_F(PreferencesTest, LanguageMappingsAreReadOnceAndSkipBadLines) {
   EXPECT_EQ(GetLocaleID(), System & 0x3FF);
   EXPECT_EQ(GetMappedLocaleID(), System) << "no mapping file";
   ForceDirectories(Temp.Path("install/System/Resources"));
-  std::ofstream(Temp.Path("install/System/Resources/LanguageMappings.dat"))
-      << "x=5\n" << System << "=2052\n";
+  std::ofstream(Temp.Path("install/System/Resources/LanguageMappings.dat")) << "x=5\n" << System << "=2052\n";
   EXPECT_EQ(GetMappedLocaleID(), System) << "a missing file is not looked for again";
   FreeLanguageMappings();
   EXPECT_EQ(GetMappedLocaleID(), 2052);
@@ -137,8 +137,11 @@ TEST(SystemChecks, GenerationsByVersion) {
   const struct {
     TSystemVersion V;
     bool Win2000, XP, Vista;
-  } Cases[] = {{{5, 0}, true, false, false}, {{5, 1}, false, true, false}, {{6, 0}, false, true, true},
-               {{6, 1}, false, true, true}, {{4, 9}, false, false, false}};
+  } Cases[] = {{{5, 0}, true, false, false},
+               {{5, 1}, false, true, false},
+               {{6, 0}, false, true, true},
+               {{6, 1}, false, true, true},
+               {{4, 9}, false, false, false}};
   for (const auto& C : Cases) {
     EXPECT_EQ(UnderWin2000(C.V), C.Win2000) << C.V.Major << "." << C.V.Minor;
     EXPECT_EQ(UnderXP(C.V), C.XP) << C.V.Major << "." << C.V.Minor;

@@ -123,7 +123,7 @@ TEST(RtUtilStreams, DecompressionStopsAtItsLimit) {
     Integer Expected;
     bool Inflates;
   } const Cases[] = {
-      {1000, 1000, 0, true},   {1001, 1000, 0, false},   {1000, 1000, 5000, true},
+      {1000, 1000, 0, true},     {1001, 1000, 0, false},         {1000, 1000, 5000, true},
       {100000, 99999, 0, false}, {100000, 100000, 100000, true}, {0, 0, 0, true},
   };
   for (const TCase& C : Cases) {
@@ -237,9 +237,12 @@ TEST(RtUtilStreams, ListRoutines) {
     bool Repeat;
     std::vector<AnsiString> Result;
   } const Cases[] = {
-      {{"a", "b"}, 4, true, {"a", "b", "b", "b"}}, {{"a", "b"}, 4, false, {"a", "b", "", ""}},
-      {{"a", "b"}, 1, true, {"a"}},                {{"a", "b"}, 0, true, {}},
-      {{"a", "b"}, -3, false, {}},                 {{}, 2, true, {"", ""}},
+      {{"a", "b"}, 4, true, {"a", "b", "b", "b"}},
+      {{"a", "b"}, 4, false, {"a", "b", "", ""}},
+      {{"a", "b"}, 1, true, {"a"}},
+      {{"a", "b"}, 0, true, {}},
+      {{"a", "b"}, -3, false, {}},
+      {{}, 2, true, {"", ""}},
   };
   for (const auto& C : Cases) {
     TStringList L;
@@ -263,8 +266,9 @@ TEST(RtUtilStreams, NumbersBitsAndInterfaces) {
   struct {
     double X;
     Integer R;
-  } const Rounds[] = {{2.5, 2},          {3.5, 4},          {-2.5, -2},         {1e12, 2147483647},
-                      {-1e12, -2147483647 - 1}, {2147483646.6, 2147483647}, {0.49, 0}};
+  } const Rounds[] = {
+      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {1e12, 2147483647}, {-1e12, -2147483647 - 1}, {2147483646.6, 2147483647},
+      {0.49, 0}};
   for (const auto& C : Rounds) EXPECT_EQ(RoundSaturate(C.X), C.R) << C.X;
   EXPECT_EQ(ReverseBits(1), 2147483648u);
   EXPECT_EQ(ReverseBits(0x12345678), 0x1E6A2C48u);

@@ -197,8 +197,9 @@ TEST(RtUtilSystem, PluralsAndKeys) {
   const struct {
     const char* Word;
     const char* Plural;
-  } Plurals[] = {{"CITY", "CITIES"}, {"Match", "Matches"}, {"key", "keies"}, {"BUS", "BUSS"},
-                 {"box", "boxs"},    {"DOG", "DOGS"},       {"", ""},         {"PATH", "PATHES"}, {"x1", "x1S"}};
+  } Plurals[] = {{"CITY", "CITIES"}, {"Match", "Matches"}, {"key", "keies"},
+                 {"BUS", "BUSS"},    {"box", "boxs"},      {"DOG", "DOGS"},
+                 {"", ""},           {"PATH", "PATHES"},   {"x1", "x1S"}};
   for (const auto& P : Plurals) EXPECT_EQ(GetPluralString(P.Word), P.Plural) << P.Word;
 
   EXPECT_TRUE(IsControlKey('a', 'A', {ssCtrl}));

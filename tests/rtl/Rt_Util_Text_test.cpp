@@ -33,25 +33,44 @@ TEST(RtUtilText, EdgesPaddingAndQuotes) {
     AnsiString Got;
     const char* Expected;
   } const Cases[] = {
-      {AddTrailingChar("", ';'), ";"},       {AddTrailingChar("a;", ';'), "a;"},
-      {AddTrailingChar("a", ';'), "a;"},     {RemoveTrailingChar("a;;", ';'), "a;"},
-      {AddLeadingChar("", '_'), ""},         {AddLeadingChar("_a", '_'), "_a"},
-      {AddLeadingChar("a", '_'), "_a"},      {AddAnySlash(""), "/"},
-      {AddAnySlash("a\\"), "a\\"},           {AddAnySlash("a"), "a/"},
-      {RemoveStartSlash("\\a"), "a"},        {RemoveStartSlash("//a"), "/a"},
-      {CharStr('x', 3), "xxx"},              {CharStr('x', -1), ""},
-      {PadRightCh("ab", '.', 5), "ab..."},   {PadLeftCh("ab", '.', 5), "...ab"},
-      {PadRight("abcdef", 3), "abcdef"},     {RightJust("7", 3), "  7"},
-      {LeftJust("7", 3), "7  "},             {PadLeft("", 2), "  "},
-      {Center("ab", 10), "    ab    "},      {CenterCh("ab", '*', 5), "*ab**"},
-      {Center("abc", 2), "abc"},             {TrimLead(" \ta "), "a "},
-      {TrimTrail(" a \r\n"), " a"},          {CropStringToLength(" abc def", 5), "abc"},
-      {IndentString(2), "  "},               {Quote(""), "\"\""},
-      {Quote("\""), "\"\"\""},               {Quote("\"a\""), "\"a\""},
-      {Quote("a"), "\"a\""},                 {UnQuote("\"a\""), "a"},
-      {UnQuote("\""), "\""},                 {UnQuote("\"a"), "\"a"},
-      {QuoteWith("a", '\''), "'a'"},         {UnQuoteWith("'a'", '\''), "a"},
-      {ConvertPCharToString(nullptr), ""},   {ConvertPCharToString("p"), "p"},
+      {AddTrailingChar("", ';'), ";"},
+      {AddTrailingChar("a;", ';'), "a;"},
+      {AddTrailingChar("a", ';'), "a;"},
+      {RemoveTrailingChar("a;;", ';'), "a;"},
+      {AddLeadingChar("", '_'), ""},
+      {AddLeadingChar("_a", '_'), "_a"},
+      {AddLeadingChar("a", '_'), "_a"},
+      {AddAnySlash(""), "/"},
+      {AddAnySlash("a\\"), "a\\"},
+      {AddAnySlash("a"), "a/"},
+      {RemoveStartSlash("\\a"), "a"},
+      {RemoveStartSlash("//a"), "/a"},
+      {CharStr('x', 3), "xxx"},
+      {CharStr('x', -1), ""},
+      {PadRightCh("ab", '.', 5), "ab..."},
+      {PadLeftCh("ab", '.', 5), "...ab"},
+      {PadRight("abcdef", 3), "abcdef"},
+      {RightJust("7", 3), "  7"},
+      {LeftJust("7", 3), "7  "},
+      {PadLeft("", 2), "  "},
+      {Center("ab", 10), "    ab    "},
+      {CenterCh("ab", '*', 5), "*ab**"},
+      {Center("abc", 2), "abc"},
+      {TrimLead(" \ta "), "a "},
+      {TrimTrail(" a \r\n"), " a"},
+      {CropStringToLength(" abc def", 5), "abc"},
+      {IndentString(2), "  "},
+      {Quote(""), "\"\""},
+      {Quote("\""), "\"\"\""},
+      {Quote("\"a\""), "\"a\""},
+      {Quote("a"), "\"a\""},
+      {UnQuote("\"a\""), "a"},
+      {UnQuote("\""), "\""},
+      {UnQuote("\"a"), "\"a"},
+      {QuoteWith("a", '\''), "'a'"},
+      {UnQuoteWith("'a'", '\''), "a"},
+      {ConvertPCharToString(nullptr), ""},
+      {ConvertPCharToString("p"), "p"},
   };
   for (const auto& C : Cases) EXPECT_EQ(C.Got, C.Expected);
 
@@ -133,7 +152,7 @@ TEST(RtUtilText, ControlStrings) {
       {"ab", "}{a=b", "", false, "ab"},                        // "}" before "{": no group
       {"Net1 and NET1", "GND", "net1", false, "GND and GND"},  // no groups: replacement by control
       {"x", "ctl", "", false, "ctl"},
-      {"Größe x", "{!GRÖßE=Size}", "", false, "Size x"},       // letters fold beyond ASCII too
+      {"Größe x", "{!GRÖßE=Size}", "", false, "Size x"},  // letters fold beyond ASCII too
   };
   for (const auto& C : Cases)
     EXPECT_EQ(ModifyStringByControlString(C.Text, C.Control, C.Replacement, C.IgnoreCase), C.Expected)
@@ -146,23 +165,31 @@ TEST(RtUtilText, OlderWildcardTest) {
     const char *Mask, *Text;
     bool Matches;
   } const Cases[] = {
-      {"A*C", "abbc", true},      {"*.PAS", "unit1.pas", true}, {"A?C", "ABC", false},
-      {"A?C", "A?C", true},       {"*", "", true},              {"", "", true},
-      {"", "a", false},           {"ABC", "abc", true},         {"ABC*", "abcdef", true},
-      {"A*", "a", false},         {"A*C", "abd", false},        {"*X", "abc", false},
-      {"A*B*C", "aXXbYYc", true}, {"A**C", "axxc", true},       {"AB", "ABC", false},
+      {"A*C", "abbc", true},
+      {"*.PAS", "unit1.pas", true},
+      {"A?C", "ABC", false},
+      {"A?C", "A?C", true},
+      {"*", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"ABC", "abc", true},
+      {"ABC*", "abcdef", true},
+      {"A*", "a", false},
+      {"A*C", "abd", false},
+      {"*X", "abc", false},
+      {"A*B*C", "aXXbYYc", true},
+      {"A**C", "axxc", true},
+      {"AB", "ABC", false},
   };
-  for (const auto& C : Cases)
-    EXPECT_EQ(CheckAgainstWildCard_Old(C.Mask, C.Text), C.Matches) << C.Mask << " " << C.Text;
+  for (const auto& C : Cases) EXPECT_EQ(CheckAgainstWildCard_Old(C.Mask, C.Text), C.Matches) << C.Mask << " " << C.Text;
 }
 
 TEST(RtUtilText, IncrementStringAsText) {
   struct {
     const char *Text, *Step, *Expected;
   } const Cases[] = {
-      {"R1", "A", "S1"},   {"Z3", "A", "ZA3"},     {"r1", "b", "t1"},     {"U1.2-3", "A", "V1.2-3"},
-      {"X", "C", "XA"},    {"12", "A", "12"},      {"a_1", "A", "a_1"},   {"", "A", ""},
-      {"B2", "", "B2"},    {"z9", "z", "zz9"},
+      {"R1", "A", "S1"}, {"Z3", "A", "ZA3"},  {"r1", "b", "t1"}, {"U1.2-3", "A", "V1.2-3"}, {"X", "C", "XA"},
+      {"12", "A", "12"}, {"a_1", "A", "a_1"}, {"", "A", ""},     {"B2", "", "B2"},          {"z9", "z", "zz9"},
   };
   for (const auto& C : Cases) {
     AnsiString T = C.Text;

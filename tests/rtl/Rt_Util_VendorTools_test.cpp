@@ -93,11 +93,19 @@ TEST_F(VendorToolsTest, ActelToolsFromLiberoAndDesignerSettings) {
     for (char C : Temp.Path(Rel)) S += C == '/' ? std::string("\\\\") : std::string(1, C);
     return S;
   };
-  Machine("[Software\\Actel\\Libero\\v8.0]\n"
-          "[Software\\Actel\\Libero\\v9.1]\n\"Path\"=\"" + Escaped("libero") + "\"\n"
-          "[Software\\Actel\\Libero\\v9.1\\Designer]\n\"Path\"=\"" + Escaped("designer") + "\"\n"
-          "[Software\\Actel\\Libero\\v9.1\\AMPI]\n\"Path\"=\"" + Escaped("amp") + "\"\n"
-          "[Software\\Actel\\Designer\\v9.1]\n\"Designer Path\"=\"" + Escaped("libero") + "\"\n");
+  Machine(
+      "[Software\\Actel\\Libero\\v8.0]\n"
+      "[Software\\Actel\\Libero\\v9.1]\n\"Path\"=\"" +
+      Escaped("libero") +
+      "\"\n"
+      "[Software\\Actel\\Libero\\v9.1\\Designer]\n\"Path\"=\"" +
+      Escaped("designer") +
+      "\"\n"
+      "[Software\\Actel\\Libero\\v9.1\\AMPI]\n\"Path\"=\"" +
+      Escaped("amp") +
+      "\"\n"
+      "[Software\\Actel\\Designer\\v9.1]\n\"Designer Path\"=\"" +
+      Escaped("libero") + "\"\n");
   EXPECT_EQ(TActelInstallManager("x").Version(), "v9.1") << "the last version listed";
 
   const std::string Amp = Make("amp/ampi.exe"), Layout = Make("designer/layout.exe");

@@ -118,7 +118,8 @@ struct HelpForms : test::FormTest {
     TTabSheet *Colors, *Fonts;
     TEdit *InColors, *InFonts, *InAdvanced;
   };
-  template <class P, class L> static TPagedForm PagedForm() {
+  template <class P, class L>
+  static TPagedForm PagedForm() {
     TPagedForm F;
     F.Form.reset(Construct<TFormWithHelp>(nullptr, 0));
     TFormWithHelp* Form = F.Form.get();
@@ -177,7 +178,7 @@ TEST_F(HelpForms, TopicTablesResolveNumbersAndReferencesToOtherServersHelp) {
       {"options", 1200, ModuleHtmlHelpFile()},  // names ignore case
       {"Words", 0, ModuleHtmlHelpFile()},       // a value that is no number
       {"Setup", 4321, GetHelpFileToUse("Client.chm")},
-      {"Elsewhere", 0, ModuleHtmlHelpFile()},   // the client knows no server for it
+      {"Elsewhere", 0, ModuleHtmlHelpFile()},  // the client knows no server for it
       {"Missing", 0, ModuleHtmlHelpFile()},
   };
   for (const auto& C : Cases) {
@@ -264,19 +265,15 @@ TEST_F(HelpForms, F1ShowsTheActivePageOfTheControlLibrarysPageControl) {
        ShownInKnowledgeCentre(PagesChm, "Dlg_Fonts.htm")},
       {"an active page without one: the form's", true, F.Colors, F.Pages,
        ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
-      {"in the library's tab sheet", true, F.Fonts, F.InAdvanced,
-       ShownInKnowledgeCentre(PagesChm, "Dlg_Advanced.htm")},
-      {"not the library's: no active page", false, F.Fonts, F.Pages,
-       ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
+      {"in the library's tab sheet", true, F.Fonts, F.InAdvanced, ShownInKnowledgeCentre(PagesChm, "Dlg_Advanced.htm")},
+      {"not the library's: no active page", false, F.Fonts, F.Pages, ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
       {"not the library's: a plain panel", false, F.Fonts, F.InAdvanced,
        ShownInKnowledgeCentre(Chm, "Dlg_Options.htm")},
   };
   TFormsControlLibrary Library;
   Library.PageControlClass = TLibraryPageControl::StaticClass();
   Library.TabSheetClass = TLibraryTabSheet::StaticClass();
-  Library.ActivePage = [](TControl* P) -> TControl* {
-    return static_cast<TLibraryPageControl*>(P)->ActivePage();
-  };
+  Library.ActivePage = [](TControl* P) -> TControl* { return static_cast<TLibraryPageControl*>(P)->ActivePage(); };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     TScopedHooks Registered(&TRtlHooks::FormsControlLibrary, C.Registered ? Library : TFormsControlLibrary{});
@@ -301,10 +298,14 @@ TEST_F(HelpForms, PanelFormsShowTheHostsPanelTopicWhenTheFocusStays) {
     bool FocusStays;
     std::vector<std::string> Expected;
   } Cases[] = {
-      {"the host knows the panel", "Watches", true,
+      {"the host knows the panel",
+       "Watches",
+       true,
        {"HelpAdvisor:ShowDynamicHelp | Address=" + GetHelpFileToUse("kelvo.chm") + "::/Watches_Panel.htm"}},
       {"the focus moved away", "Watches", false, {}},
-      {"the host does not: the form's own topic", "Breakpoints", true,
+      {"the host does not: the form's own topic",
+       "Breakpoints",
+       true,
        {"HelpAdvisor:ShowDynamicHelp | Address=" + ModuleHtmlHelpFile() + "::/Dlg_Options.htm"}},
   };
   for (const auto& C : Cases) {
@@ -355,8 +356,13 @@ TEST_F(HelpForms, EditorFormsAnswerF1WithTheirDocumentsTopic) {
       {u"ScriptHelp",
        {"Client:CustomizeResources | ObjectKind=Panel|Action=Show|Id=KnowledgeCenter",
         ShownInKnowledgeCentre(GetHelpFileToUse("scripts.chm"), "Script_Editing.htm")},
-       0, 0},
-      {u"\x01" u"file:///manual/index.html", {}, 0, 1},
+       0,
+       0},
+      {u"\x01"
+       u"file:///manual/index.html",
+       {},
+       0,
+       1},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(WideToUtf8(C.Topic));
@@ -391,9 +397,10 @@ public:
 QW_CLASS_IMPL(TSizeableDialog, "Rt_forms_Help_test")
 
 void RegisterSizeableDialog() {
-  RegisterFormText("TSizeableDialog", "object SizeableDialog: TSizeableDialog\n  Left = 100\n  Top = 80\n"
-                                      "  Width = 320\n  Height = 200\n  BorderStyle = bsSizeable\n"
-                                      "  Caption = 'Find Text'\nend\n");
+  RegisterFormText("TSizeableDialog",
+                   "object SizeableDialog: TSizeableDialog\n  Left = 100\n  Top = 80\n"
+                   "  Width = 320\n  Height = 200\n  BorderStyle = bsSizeable\n"
+                   "  Caption = 'Find Text'\nend\n");
 }
 
 TEST_F(HelpForms, ResizableDialogsKeepTheirPlacementWhenTheyClose) {
@@ -449,8 +456,8 @@ TEST_F(HelpForms, DialogsTakeTheControlLibrarysFrameBeforeTheyArePlaced) {
 // The what's-this pop-up as the system would show it.
 std::vector<std::string> Popups;
 void RecordPopup(const AnsiString& File, Integer Context, TPoint Mouse) {
-  Popups.push_back(ExtractFileName(File) + " " + std::to_string(Context) + " at " + std::to_string(Mouse.X) +
-                   "," + std::to_string(Mouse.Y));
+  Popups.push_back(ExtractFileName(File) + " " + std::to_string(Context) + " at " + std::to_string(Mouse.X) + "," +
+                   std::to_string(Mouse.Y));
 }
 std::vector<bool> HidePanelsSet;
 Boolean HidePanels() { return true; }
@@ -477,9 +484,9 @@ TEST_F(HelpForms, WhatsThisHelpNamesTheControlWithinItsFormOrItsParent) {
     TEdit* Control;
     const char* Shown;
   } Cases[] = {
-      {Edit("TabWidth", Editor), "tests_rtlwth.hlp 77 at 5,6"},  // "Dlg_" + form name + "_" + control name
-      {Edit("Undo", Editor), "tests_rtlwth.hlp 78 at 5,6"},      // the parent's name
-      {Edit("Fonts", Editor), "tests_rtlwth.hlp 79 at 5,6"},     // the form's class name without its T
+      {Edit("TabWidth", Editor), "tests_rtlwth.hlp 77 at 5,6"},    // "Dlg_" + form name + "_" + control name
+      {Edit("Undo", Editor), "tests_rtlwth.hlp 78 at 5,6"},        // the parent's name
+      {Edit("Fonts", Editor), "tests_rtlwth.hlp 79 at 5,6"},       // the form's class name without its T
       {Edit("Margins", Form.get()), "tests_rtlwth.hlp 0 at 5,6"},  // shown also without a topic
   };
   for (const auto& C : Cases) {

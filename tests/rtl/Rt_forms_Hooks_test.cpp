@@ -40,8 +40,9 @@ public:
 QW_PUBLISHED(TApplyDialog, "Rt_forms_Hooks_test", Field("Apply", &TApplyDialog::Apply))
 
 void RegisterApplyDialog() {
-  RegisterFormText("TApplyDialog", "object ApplyDialog: TApplyDialog\n  Caption = 'Options'\n"
-                                   "  object Apply: TButton\n    Caption = 'Apply'\n  end\nend\n");
+  RegisterFormText("TApplyDialog",
+                   "object ApplyDialog: TApplyDialog\n  Caption = 'Options'\n"
+                   "  object Apply: TButton\n    Caption = 'Apply'\n  end\nend\n");
 }
 
 // The host's answers, by procedure.
@@ -159,7 +160,9 @@ TEST_F(FormHooks, ErrorsReachTheHost) {
   const struct {
     Cardinal Code;
     const char* Name;
-  } Codes[] = {{0xC0000005, "Access Violation"}, {0xC00000FD, "Stack Overflow"}, {0xC0000094, "Integer Divide By Zero"},
+  } Codes[] = {{0xC0000005, "Access Violation"},
+               {0xC00000FD, "Stack Overflow"},
+               {0xC0000094, "Integer Divide By Zero"},
                {0xC0000123, "Error (C0000123)"}};
   for (const auto& C : Codes) EXPECT_EQ(ExceptionCodeName(C.Code), C.Name);
 
@@ -200,8 +203,8 @@ TEST_F(FormHooks, MessageDialogsOpenInTheMiddleOfTheActiveMonitor) {
 }
 
 TEST_F(FormHooks, ControlsInsertedIntoAFormWithHelpTakeTheHostsFont) {
-  Host.On.QuerySystemFont = [](TFontQueryMode, Boolean& Use, WideString& Name, Integer& Size, TFontStyles&,
-                               TColor&, TFontCharset&) {
+  Host.On.QuerySystemFont = [](TFontQueryMode, Boolean& Use, WideString& Name, Integer& Size, TFontStyles&, TColor&,
+                               TFontCharset&) {
     Use = true;
     Name = u"DejaVu Serif";
     Size = 11;

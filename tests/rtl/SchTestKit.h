@@ -20,8 +20,7 @@ struct TSchHost {
 
   TSchHost() {
     Module.FakeAnswer(RT_Sch::ISch_ServerInterface::IID, &Server);
-    Client.On.GetServerModuleByName =
-        [this](const WideString&) -> RT_ClientServerInterface::IServerModule* {
+    Client.On.GetServerModuleByName = [this](const WideString&) -> RT_ClientServerInterface::IServerModule* {
       return Present ? &Module : nullptr;
     };
     SetClient(&Client);

@@ -47,8 +47,7 @@ public:
 protected:
   void AfterListsCreated() override { Steps.push_back("AfterListsCreated"); }
   void RegisterOptionsPages() override { Steps.push_back("RegisterOptionsPages"); }
-  void NewDocument(const WideString& AKind, const WideString& AFileName,
-                   ComPtr<IServerDocument>& ADocument) override {
+  void NewDocument(const WideString& AKind, const WideString& AFileName, ComPtr<IServerDocument>& ADocument) override {
     if (AKind == cNoDocumentKind) return;
     ADocument = TServerDocument::New<TTestDocument>(this, WideToUtf8(AKind), WideToUtf8(AFileName));
   }

@@ -73,15 +73,14 @@ TEST(VFSAPI, WithoutHostProceduresEveryWrapperAnswersItsDefault) {
   char Buf[4];
   VFS_BlockRead(&Record, Buf, 4, Moved);
   EXPECT_EQ(Moved, 0);
-  for (auto Test : {&VFS_CreateDir, &VFS_DirectoryExists, &VFS_IsValidPath, &VFS_FileExists,
-                    &VFS_IsVFSFileName, &VFS_IsNullAddress, &VFS_CreateStorageDevice})
+  for (auto Test : {&VFS_CreateDir, &VFS_DirectoryExists, &VFS_IsValidPath, &VFS_FileExists, &VFS_IsVFSFileName,
+                    &VFS_IsNullAddress, &VFS_CreateStorageDevice})
     EXPECT_FALSE(Test("/tmp"));
   EXPECT_FALSE(VFS_DeleteFile("/tmp/x"));
   EXPECT_EQ(VFS_FileSizeByName("/tmp/x"), -1);
-  for (auto Path : {&VFS_ExtractFileDir, &VFS_ExtractFilePath, &VFS_ExtractFileDrive,
-                    &VFS_ExtractFileOffset, &VFS_ExtractFileExt, &VFS_ExtractFileName,
-                    &VFS_GetFullPathForFile, &VFS_GetFullPathDisplay, &VFS_PreviousFolder,
-                    &VFS_ResolveShortCut, &VFS_GetFileEditorName})
+  for (auto Path : {&VFS_ExtractFileDir, &VFS_ExtractFilePath, &VFS_ExtractFileDrive, &VFS_ExtractFileOffset,
+                    &VFS_ExtractFileExt, &VFS_ExtractFileName, &VFS_GetFullPathForFile, &VFS_GetFullPathDisplay,
+                    &VFS_PreviousFolder, &VFS_ResolveShortCut, &VFS_GetFileEditorName})
     EXPECT_EQ(Path("/a/b.pas"), "");
   AnsiString D = "d", P = "p", F = "f";
   VFS_ProcessPath("/a", D, P, F);

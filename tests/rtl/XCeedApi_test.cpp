@@ -198,8 +198,14 @@ TEST_F(ZipTest, UnboundEntryPointsAndOneShutDownAfterTheLastWrapper) {
   Calls.clear();
   RegisterInProcessModule(
       ZipLibraryFileName,
-      {{"XceedZipInitDLL", reinterpret_cast<void*>(+[]() -> Integer { Calls.push_back("init"); return -1; })},
-       {"XceedZipShutdownDLL", reinterpret_cast<void*>(+[]() -> Integer { Calls.push_back("shutdown"); return -1; })},
+      {{"XceedZipInitDLL", reinterpret_cast<void*>(+[]() -> Integer {
+          Calls.push_back("init");
+          return -1;
+        })},
+       {"XceedZipShutdownDLL", reinterpret_cast<void*>(+[]() -> Integer {
+          Calls.push_back("shutdown");
+          return -1;
+        })},
        {"XzCreateXceedZipA", reinterpret_cast<void*>(+[](const AnsiChar*) -> TXzHandle {
           Calls.push_back("create");
           return &Objects;

@@ -60,8 +60,8 @@ protected:
 
 TEST_F(ZipExtraction, AFailedEntryLeavesTheTargetAsItWas) {
   Write("out/one.txt", "mine");
-  const std::string A = Archive("a.zip", {{"one.txt", "theirs", ZIP_EM_AES_256, "pw"},
-                                          {"new/two.txt", "two", ZIP_EM_AES_256, "other"}});
+  const std::string A =
+      Archive("a.zip", {{"one.txt", "theirs", ZIP_EM_AES_256, "pw"}, {"new/two.txt", "two", ZIP_EM_AES_256, "other"}});
   AnsiString Message;
   EXPECT_EQ(Unzip(A, Temp.Path("out"), "pw", &Message), xerWrongPassword);
   EXPECT_EQ(Message, "The password is wrong or missing");

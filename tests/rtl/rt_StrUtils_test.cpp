@@ -25,8 +25,8 @@ TEST(RtStrUtils, PathsAndTokens) {
 
   struct {
     const char *Text, *Delimiter, *Token, *Rest;
-  } const Cases[] = {{"a,b,c", ",", "a", "b,c"}, {"abc", ",", "abc", ""},  {"a::b", "::", "a", "b"},
-                     {",a", ",", "", "a"},        {"a,b", "", "a,b", ""},   {"", ",", "", ""}};
+  } const Cases[] = {{"a,b,c", ",", "a", "b,c"}, {"abc", ",", "abc", ""}, {"a::b", "::", "a", "b"},
+                     {",a", ",", "", "a"},       {"a,b", "", "a,b", ""},  {"", ",", "", ""}};
   for (const auto& C : Cases) {
     AnsiString S = C.Text;
     EXPECT_EQ(FetchToken(S, C.Delimiter), C.Token) << C.Text;
@@ -60,14 +60,27 @@ TEST(RtStrUtils, NaturalOrder) {
     bool CaseSensitive;
     Integer Expected;
   } const Cases[] = {
-      {"file2", "file10", false, -1},  {"file10", "file2", false, 1},   {"x9y", "x10y", false, -1},
-      {"a01", "a1", false, -1},        // equal by value: the plain comparison decides
-      {"abc", "abc1", false, -1},      {"ABC", "abd", false, -1},       {"ABC", "abc", false, 0},
-      {"ABC", "abc", true, -1},        {"abc", "ABD", true, 1},         {"", "a", false, -1},
-      {"a", "", false, 1},             {"", "", false, 0},              {"  a2", "a10", false, -1},
-      {"a 10", "a9", false, 1},        {"a b", "ab", false, -1},        // blanks do not count; plain decides
-      {"v1.10", "v1.9", false, 1},     {"007", "7", false, -1},         {"x100", "x99z", false, 1},
-      {"Z", "a", false, 1},            {"Z", "a", true, -1},            {"item_2", "item 2", false, 1},
+      {"file2", "file10", false, -1},
+      {"file10", "file2", false, 1},
+      {"x9y", "x10y", false, -1},
+      {"a01", "a1", false, -1},  // equal by value: the plain comparison decides
+      {"abc", "abc1", false, -1},
+      {"ABC", "abd", false, -1},
+      {"ABC", "abc", false, 0},
+      {"ABC", "abc", true, -1},
+      {"abc", "ABD", true, 1},
+      {"", "a", false, -1},
+      {"a", "", false, 1},
+      {"", "", false, 0},
+      {"  a2", "a10", false, -1},
+      {"a 10", "a9", false, 1},
+      {"a b", "ab", false, -1},  // blanks do not count; plain decides
+      {"v1.10", "v1.9", false, 1},
+      {"007", "7", false, -1},
+      {"x100", "x99z", false, 1},
+      {"Z", "a", false, 1},
+      {"Z", "a", true, -1},
+      {"item_2", "item 2", false, 1},
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(CompareTextNatural(C.A, C.B, C.CaseSensitive), C.Expected)

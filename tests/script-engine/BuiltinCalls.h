@@ -49,7 +49,8 @@ protected:
     return Result;
   }
   /// The message of the exception a call raises; empty when it raises none.
-  template <class E = Exception> static AnsiString Failure(std::string_view Name, std::vector<Variant> Args) {
+  template <class E = Exception>
+  static AnsiString Failure(std::string_view Name, std::vector<Variant> Args) {
     try {
       Call(Name, std::move(Args));
     } catch (const E& X) {

@@ -36,16 +36,16 @@ public:
   }
   HRESULT Invoke(DISPID Id, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* Result, EXCEPINFO* Info,
                  Cardinal*) override {
-    const Cardinal Needed = Id == 0 ? (Flags == DISPATCH_PROPERTYPUT ? 2 : 1) : Id == 4 ? 1
-                            : Id == 1 && Flags == DISPATCH_PROPERTYPUT ? 1 : 0;
+    const Cardinal Needed = Id == 0                                    ? (Flags == DISPATCH_PROPERTYPUT ? 2 : 1)
+                            : Id == 4                                  ? 1
+                            : Id == 1 && Flags == DISPATCH_PROPERTYPUT ? 1
+                                                                       : 0;
     LastNamed = Params.NamedArgCount ? Params.NamedArgs[0] : 0;
     if (Params.ArgCount < Needed) return DISP_E_BADPARAMCOUNT;
     switch (Id) {
       case 0:
-        if (Flags == DISPATCH_PROPERTYPUT)
-          Written.push_back({Params.Args[1].AsInteger(), Params.Args[0]});
-        else
-          *Result = Params.Args[0].AsInteger() * 10;
+        if (Flags == DISPATCH_PROPERTYPUT) Written.push_back({Params.Args[1].AsInteger(), Params.Args[0]});
+        else *Result = Params.Args[0].AsInteger() * 10;
         return S_OK;
       case 1:
         if (Flags == DISPATCH_PROPERTYPUT) Value = Params.Args[0];
@@ -63,9 +63,7 @@ public:
         return S_OK;
       }
       case 5: *Result = static_cast<IDispatch*>(this); return S_OK;
-      default:
-        Info->Description = u"Cannot do that";
-        return DISP_E_EXCEPTION;
+      default: Info->Description = u"Cannot do that"; return DISP_E_EXCEPTION;
     }
   }
   Variant Value;

@@ -39,26 +39,33 @@ struct TLanguage {
 
 const std::vector<TLanguage>& Languages() {
   static const std::vector<TLanguage> L = {
-      {"Pascal", [] { return std::make_unique<TDelphiParser>(); },
+      {"Pascal",
+       [] { return std::make_unique<TDelphiParser>(); },
        "program P; { brace }\r\nvar S: string = 'it''s'#13#$0A;\r\n(* star *) begin\r\n"
        "  asm mov eax, 1 // c\r\n { b } (* s *) end;\r\n  X := $FF + 1.5e3; // end\r\nend.",
        {"{", "}", "(*", "*)", "'", "#", "#$", "$", "asm", "end", "//", "1.", "e+"}},
-      {"VBScript", [] { return std::make_unique<TVBScriptParser>(); },
+      {"VBScript",
+       [] { return std::make_unique<TVBScriptParser>(); },
        "Dim S\r\nS = \"a\"\"b\" & &HFF ' comment\r\nRem note\r\nIf S Then End If",
        {"\"", "&H", "&", "'", "Rem", "Rem ", "1e", "."}},
-      {"JavaScript", [] { return std::make_unique<TJavaScriptParser>(); },
+      {"JavaScript",
+       [] { return std::make_unique<TJavaScriptParser>(); },
        "var s = 'a\\'b' + \"c\\\\\"; /* multi\r\nline */ x = 0x1F + 0x; // c\r\nfunction f() {}",
        {"/*", "*/", "//", "\\", "'", "\"", "0x", "0"}},
-      {"Python", [] { return std::make_unique<TPythonParser>(); },
+      {"Python",
+       [] { return std::make_unique<TPythonParser>(); },
        "def f(x):\r\n  s = '''one\r\ntwo''' + \"\"\"a\r\nb\"\"\" # c\r\n  return 'x'#1",
        {"'''", "\"\"\"", "'", "\"", "#", "\\"}},
-      {"Perl", [] { return std::make_unique<TPerlParser>(); },
+      {"Perl",
+       [] { return std::make_unique<TPerlParser>(); },
        "my $x = \"a\\\"b\"; $#arr; $'; # c\r\nprint <<\"EOT\";\r\nbody EOT2\r\nEOT\r\n<<X\r\nX",
        {"<<", "<<\"", "<<'", "$#", "$", "#", "\\", "EOT"}},
-      {"SQL", [] { return std::make_unique<TSqlParser>(); },
+      {"SQL",
+       [] { return std::make_unique<TSqlParser>(); },
        "SELECT \"col\", 'it''s' FROM T -- c\r\nWHERE /* multi\r\nline */ X = 1.5",
        {"/*", "*/", "--", "'", "\"", "-"}},
-      {"HTML", [] { return std::make_unique<THTMLParser>(); },
+      {"HTML",
+       [] { return std::make_unique<THTMLParser>(); },
        "<html><body a=\"1\" b=2>text <!-- comment\r\nmore --> <br/></body>",
        {"<", ">", "<!--", "-->", "\"", "-", "</"}},
   };
@@ -116,8 +123,9 @@ TEST(EngineFuzz, LanguageTokenizersReadEveryInputToItsEnd) {
 }
 
 TEST(EngineFuzz, ColorizeLineColoursEveryCharacterFromEveryState) {
-  static constexpr Integer States[] = {lsNormal, lsBraceComment, lsBlockComment, lsTag, lsAsm, lsAsmBraceComment,
-                                       lsAsmSlash, lsAsmStarComment, lsTripleSingle, lsTripleDouble, lsHereDoc};
+  static constexpr Integer States[] = {lsNormal,       lsBraceComment,    lsBlockComment, lsTag,
+                                       lsAsm,          lsAsmBraceComment, lsAsmSlash,     lsAsmStarComment,
+                                       lsTripleSingle, lsTripleDouble,    lsHereDoc};
   for (const TLanguage& Lang : Languages()) {
     SCOPED_TRACE(Lang.Name);
     TFuzzInputs Gen;
@@ -139,9 +147,39 @@ TEST(EngineFuzz, ColorizeLineColoursEveryCharacterFromEveryState) {
 namespace {
 
 const std::vector<std::string_view> DirectivePieces = {
-    "{$DEFINE X}", "{$UNDEF X}", "{$IFDEF X}", "{$IFNDEF X}", "{$IFOPT R+}", "{$IF DEFINED(X)}", "{$ELSE}",
-    "{$ENDIF}", "{$IFEND}", "{$I ", "{$INCLUDE ", "{$R ", "{$", "{$I+}", "{$R-}", "{", "}", "(*", "*)", "'",
-    "#", "#$", "asm", "end", "inc.pas", "self.pas", "'sp ace.pas'", "*.pas", "folder", "..", "/", "\\", "nowhere",
+    "{$DEFINE X}",
+    "{$UNDEF X}",
+    "{$IFDEF X}",
+    "{$IFNDEF X}",
+    "{$IFOPT R+}",
+    "{$IF DEFINED(X)}",
+    "{$ELSE}",
+    "{$ENDIF}",
+    "{$IFEND}",
+    "{$I ",
+    "{$INCLUDE ",
+    "{$R ",
+    "{$",
+    "{$I+}",
+    "{$R-}",
+    "{",
+    "}",
+    "(*",
+    "*)",
+    "'",
+    "#",
+    "#$",
+    "asm",
+    "end",
+    "inc.pas",
+    "self.pas",
+    "'sp ace.pas'",
+    "*.pas",
+    "folder",
+    "..",
+    "/",
+    "\\",
+    "nowhere",
     "{$IFDEF X}{$IFDEF X}{$IFDEF X}{$IFDEF X}{$IFDEF X}{$IFDEF X}{$IFDEF X}{$IFDEF X}"};
 
 const char* const ModuleSeed =
@@ -203,8 +241,8 @@ TEST(EngineFuzz, IncludeParserReadsOddIncludeNames) {
 
   TFuzzInputs Gen;
   std::vector<std::string_view> Pieces = DirectivePieces;
-  for (std::string_view Extra : {"{$I inc.pas}", "{$I self}", "{$I 'sp ace.pas'}", "{$I folder/deep}",
-                                 "{$I dir.pas}", "{$I empty}", "{$I folder}", "{$I *.pas}", "{$I /}", "{$I}"})
+  for (std::string_view Extra : {"{$I inc.pas}", "{$I self}", "{$I 'sp ace.pas'}", "{$I folder/deep}", "{$I dir.pas}",
+                                 "{$I empty}", "{$I folder}", "{$I *.pas}", "{$I /}", "{$I}"})
     Pieces.push_back(Extra);
   for (const std::string& Text : Gen.Corpus({ModuleSeed, "{$I inc.pas} x {$I folder/deep.pas} y"}, 600, Pieces)) {
     TDCIncludeParser P;
@@ -234,8 +272,9 @@ TEST(EngineFuzz, MutatedIdentifierImagesReadWholeOrNotAtAll) {
   const std::string Image = Stream.DataString();
 
   TFuzzInputs Gen;
-  const std::vector<std::string_view> Pieces = {"\x06\xFF", "\x0C\xFF\xFF\xFF\x7F", "\x0C\x00\x00\x00\x80",
-                                                "\x14\xFF\xFF\xFF\x7F", "\r\n", "\x02", "\x03", "\x04"};
+  const std::vector<std::string_view> Pieces = {
+      "\x06\xFF", "\x0C\xFF\xFF\xFF\x7F", "\x0C\x00\x00\x00\x80", "\x14\xFF\xFF\xFF\x7F", "\r\n", "\x02", "\x03",
+      "\x04"};
   for (const std::string& Bytes : Gen.Corpus({Image}, 3000, Pieces)) {
     TIdentList Back;
     Back.AddIdentifier("Kept", 1);
@@ -296,24 +335,25 @@ TEST(EngineFuzz, EvaluatorTakesAnyText) {
   Initialize_dcscript();
   TScopeExit Done([] { Finalize_dcscript(); });  // after the runner goes
   TDelphiRunner Runner(nullptr);
-  Runner.CompileScript("const Limit = 10;\nvar Text, Items;\n"
-                       "function Add(a, b): Integer;\nbegin\n  Result := a + b;\nend;\n"
-                       "procedure Touch;\nbegin\nend;\n"
-                       "begin\n  Text := 'abc';\n  Items := [1, 'two', 3.5];\nend.",
-                       "");
+  Runner.CompileScript(
+      "const Limit = 10;\nvar Text, Items;\n"
+      "function Add(a, b): Integer;\nbegin\n  Result := a + b;\nend;\n"
+      "procedure Touch;\nbegin\nend;\n"
+      "begin\n  Text := 'abc';\n  Items := [1, 'two', 3.5];\nend.",
+      "");
   Runner.RunMain();
   TFuzzInputs Gen;
   for (const std::string& Text :
        Gen.Corpus({"Add(Limit, 2) * (3 - -1) div 2 mod 7", "Text[2] + 'x''y'#65 like '*'", "not (1 <= 2) or $FF shl 3",
                    "Items[1, 2] <> nil", "Touch.Text(1, Add(2))", "1.5e3 / 0.25 >= pi"},
-                  3000, {"(", ")", "[", "]", ",", ".", "'", "#", "$", "-", "not ", "Add", "Text", "Items", "1e400",
-                         "99999999999", "Touch", " div 0", "/0"})) {
+                  3000,
+                  {"(", ")", "[", "]", ",", ".", "'", "#", "$", "-", "not ", "Add", "Text", "Items", "1e400",
+                   "99999999999", "Touch", " div 0", "/0"})) {
     TStopwatch Watch;
     try {
       Variant V;
       Runner.Evaluate(AnsiString(Text), V);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     ASSERT_LT(Watch.Milliseconds(), test::FuzzInputLimitMs) << testing::PrintToString(Text);
   }
 }

@@ -52,9 +52,11 @@ public:
     const TProgItem& I = Code[size_t(Program->IP)];
     Int64 Values = I.Op == ocEnter ? I.A : I.Op == ocNewArray ? I.B : 0;
     if (I.Op == ocNewArrayDims)
-      for (Integer D = 0, Words = DataWordCount(Code, size_t(Program->IP)); D + 1 < Words && Values < Budget * 1024; D += 2)
-        Values = std::max<Int64>(Values, 1) * std::max<Int64>(0, Int64(DataWord(Code, size_t(Program->IP), size_t(D + 1))) -
-                                                                     DataWord(Code, size_t(Program->IP), size_t(D)) + 1);
+      for (Integer D = 0, Words = DataWordCount(Code, size_t(Program->IP)); D + 1 < Words && Values < Budget * 1024;
+           D += 2)
+        Values =
+            std::max<Int64>(Values, 1) * std::max<Int64>(0, Int64(DataWord(Code, size_t(Program->IP), size_t(D + 1))) -
+                                                                DataWord(Code, size_t(Program->IP), size_t(D)) + 1);
     Instructions += Integer(std::min<Int64>(Values / 1024, Budget + 1));
   }
   void StepReturned() override { ++StepReturns; }

@@ -35,14 +35,13 @@ inline std::ostream& operator<<(std::ostream& Os, const Tok& T) {
 inline std::vector<Tok> ReadTokens(TCustomDCParser& P, bool Decoded = false) {
   std::vector<Tok> Out;
   for (int Guard = 0; Guard < 10000 && P.NextToken() != ttEOF; ++Guard)
-    Out.push_back({P.Token(), Decoded ? P.GetTokenText() : std::string(P.TokenView()),
-                   P.GetTokenColumn(), P.CurrentLine(), P.Token() == ttKeyword ? P.WordId() : -1});
+    Out.push_back({P.Token(), Decoded ? P.GetTokenText() : std::string(P.TokenView()), P.GetTokenColumn(),
+                   P.CurrentLine(), P.Token() == ttKeyword ? P.WordId() : -1});
   return Out;
 }
 
 /// Compares the tokens read with the expected ones, field by field where given.
-inline void ExpectTokens(const std::vector<Tok>& Got, const std::vector<Tok>& Want,
-                         const std::string& Source) {
+inline void ExpectTokens(const std::vector<Tok>& Got, const std::vector<Tok>& Want, const std::string& Source) {
   SCOPED_TRACE("source: \"" + Source + "\"");
   ASSERT_EQ(Got.size(), Want.size()) << ::testing::PrintToString(Got);
   for (size_t I = 0; I < Want.size(); ++I) {

@@ -82,12 +82,13 @@ TEST_F(AxScript, AJScriptUnitCallsANativeObjectsMethodAndProperty) {
   TJavaScriptRunner& R = NewRunner();
   ComPtr<IDispatch> D = GetObjectDispatch(&Counter);
   R.AddNamedItem("Counter1", true, D.Get());
-  ASSERT_TRUE(R.CompileScript("var Loaded = Counter1.Caption;\n"
-                              "function Run(n) {\n"
-                              "  Counter1.Caption = 'was ' + Counter1.Caption;\n"
-                              "  return Counter1.Add(n, 2);\n"
-                              "}\n",
-                              "Unit1.js"));
+  ASSERT_TRUE(
+      R.CompileScript("var Loaded = Counter1.Caption;\n"
+                      "function Run(n) {\n"
+                      "  Counter1.Caption = 'was ' + Counter1.Caption;\n"
+                      "  return Counter1.Add(n, 2);\n"
+                      "}\n",
+                      "Unit1.js"));
   Variant Args[1] = {Variant(5)};
   Variant Result;
   R.CallRoutine("Run", 1, Args, Result);
@@ -105,9 +106,10 @@ TEST_F(AxScript, AJScriptUnitCallsANativeObjectsMethodAndProperty) {
 }
 
 TEST_F(AxScript, MembersOfGlobalItemsAreReachedByTheirBareNames) {
-  RegisterRoutine(nullptr, "Twice", mkiRoutine, NewMethodTypeInfo("T", "function(N: Integer): Integer"),
-                  {TE<Integer>(), TE<Integer>()}, [](void*, std::span<Variant> A, Variant& R) { R = Variant(2 * A[0].AsInteger()); },
-                  ccRegister);
+  RegisterRoutine(
+      nullptr, "Twice", mkiRoutine, NewMethodTypeInfo("T", "function(N: Integer): Integer"),
+      {TE<Integer>(), TE<Integer>()},
+      [](void*, std::span<Variant> A, Variant& R) { R = Variant(2 * A[0].AsInteger()); }, ccRegister);
   struct TCase {
     const char* Script;
     const char* Caption;
@@ -115,7 +117,8 @@ TEST_F(AxScript, MembersOfGlobalItemsAreReachedByTheirBareNames) {
   } Cases[] = {
       {"var Count = 1;\nfunction Run() { Caption = 'bare ' + Caption; return Twice(Count + 20); }", "bare start", 42},
       // A name the script declares is its own, though an item knows it too.
-      {"var Caption = 'mine';\nfunction Run() { Caption = Caption + '!'; return Caption == 'mine!' ? 1 : 0; }", "start", 1},
+      {"var Caption = 'mine';\nfunction Run() { Caption = Caption + '!'; return Caption == 'mine!' ? 1 : 0; }", "start",
+       1},
       // Strings, comments and member names are not read as names.
       {"function Run() { /* Twice */ var s = 'Caption';\n"
        "  return Object.keys(this).indexOf('Twice') < 0 && Object.keys(this).indexOf('Caption') < 0 ? 2 : 0; }",
@@ -180,9 +183,10 @@ TEST_F(AxScript, ANativeFailureIsAScriptErrorTheScriptMayCatch) {
                  [](void*, std::span<Variant>, Variant&) { throw EConvertError("bad value"); });
   TJavaScriptRunner& R = NewRunner();
   R.AddNamedItem("Counter1", true, GetObjectDispatch(&Counter).Get());
-  ASSERT_TRUE(R.CompileScript("function Caught() { try { Counter1.Fail(); } catch (e) { return 'caught ' + e.message; } }\n"
-                              "function Uncaught() { Counter1.Fail(); }\n",
-                              "Unit1.js"));
+  ASSERT_TRUE(
+      R.CompileScript("function Caught() { try { Counter1.Fail(); } catch (e) { return 'caught ' + e.message; } }\n"
+                      "function Uncaught() { Counter1.Fail(); }\n",
+                      "Unit1.js"));
   Variant Result;
   R.CallRoutine("Caught", 0, nullptr, Result);
   EXPECT_EQ(VarToStr(Result), "caught bad value");
@@ -227,7 +231,7 @@ TEST_F(AxScript, TheSiteHoldsItsItemsAndAnswersTheEnginesQuestions) {
   TJavaScriptRunner& R = NewRunner();
   R.AddNamedItem("Counter1", false, D.Get());
   R.AddNamedItem("counter1", false, GetObjectDispatch(nullptr).Get());  // the first of a name stays
-  EXPECT_EQ(Wrapper->RefCount(), Before + 2);  // the site's and the script object's
+  EXPECT_EQ(Wrapper->RefCount(), Before + 2);                           // the site's and the script object's
   TActiveScriptSite* Site = R.Run()->Site();
   ComPtr<IInterface> Item;
   ITypeInfo* Info = reinterpret_cast<ITypeInfo*>(1);

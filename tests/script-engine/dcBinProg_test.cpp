@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         TOpCase{"string <", "abc", "abd", ocLess, true}, TOpCase{"string >=", "b", "abc", ocGreaterEqual, true},
         TOpCase{"int = double", 2, 2.0, ocEqual, true}, TOpCase{"string <>", "a", "A", ocNotEqual, true},
         TOpCase{"empty = empty", Variant(), Variant(), ocEqual, true},
-        TOpCase{"empty <> 0", Variant(), 0, ocNotEqual, true},
-        TOpCase{"like", "Hello", "h*O", ocLike, true}, TOpCase{"not like", "Hello", "h?O", ocLike, false}));
+        TOpCase{"empty <> 0", Variant(), 0, ocNotEqual, true}, TOpCase{"like", "Hello", "h*O", ocLike, true},
+        TOpCase{"not like", "Hello", "h?O", ocLike, false}));
 
 struct TUnaryCase {
   const char* Name;
@@ -133,20 +133,17 @@ TEST_P(BinProgUnary, ChangesItsVariable) {
   TBinProg P(Main({Ins(ocLoadConst, G0, 0), Ins(C.Op, G0)}, {C.Value}).Image());
   P.RunProgram();
   EXPECT_EQ(P.Global(0).Type(), C.Expected.Type()) << C.Name;
-  if (C.Expected.Type() == varDouble)
-    EXPECT_NEAR(P.Global(0).AsDouble(), C.Expected.AsDouble(), 1e-12) << C.Name;
-  else
-    EXPECT_TRUE(VarCompareOp(P.Global(0), C.Expected, opCmpEQ)) << C.Name;
+  if (C.Expected.Type() == varDouble) EXPECT_NEAR(P.Global(0).AsDouble(), C.Expected.AsDouble(), 1e-12) << C.Name;
+  else EXPECT_TRUE(VarCompareOp(P.Global(0), C.Expected, opCmpEQ)) << C.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BinProgUnary,
-    ::testing::Values(TUnaryCase{"inc wraps", MaxInt, ocIncrement, MinInt},
-                      TUnaryCase{"dec", 0, ocDecrement, -1}, TUnaryCase{"inc double", 1.5, ocIncrement, 2.5},
+    ::testing::Values(TUnaryCase{"inc wraps", MaxInt, ocIncrement, MinInt}, TUnaryCase{"dec", 0, ocDecrement, -1},
+                      TUnaryCase{"inc double", 1.5, ocIncrement, 2.5},
                       TUnaryCase{"negate wraps", MinInt, ocNegate, MinInt},
-                      TUnaryCase{"negate double", 2.5, ocNegate, -2.5},
-                      TUnaryCase{"not int", 0, ocNot, -1}, TUnaryCase{"not bool", true, ocNot, false},
-                      TUnaryCase{"not boolean text", "False", ocNot, true},
+                      TUnaryCase{"negate double", 2.5, ocNegate, -2.5}, TUnaryCase{"not int", 0, ocNot, -1},
+                      TUnaryCase{"not bool", true, ocNot, false}, TUnaryCase{"not boolean text", "False", ocNot, true},
                       TUnaryCase{"sqr", 3, ocSqr, 9}, TUnaryCase{"sqrt", 9, ocSqrt, 3.0},
                       TUnaryCase{"cos", 0, ocCos, 1.0}, TUnaryCase{"ln", 1, ocLn, 0.0}));
 
@@ -156,9 +153,9 @@ Integer Branch(TProgItem Test, Variant Value) {
   // 7 G0 := 1; 8 halt
   TAsm A;
   A.Consts = {Value, Variant(10)};
-  A.Code = {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G1, 0), Test,
-            Ins(ocJump, 5), Ins(ocJump, 7), Ins(ocLoadInteger, G0, 2),
-            Ins(ocJump, 8), Ins(ocLoadInteger, G0, 1), Ins(ocHalt)};
+  A.Code = {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G1, 0),   Test,           Ins(ocJump, 5),
+            Ins(ocJump, 7),      Ins(ocLoadInteger, G0, 2), Ins(ocJump, 8), Ins(ocLoadInteger, G0, 1),
+            Ins(ocHalt)};
   TBinProg P(A.Image());
   P.RunProgram();
   return P.Global(0).AsInteger();
@@ -171,17 +168,23 @@ TEST(BinProg, CompareAndSkipFormsAndConditionalJumps) {
     Integer Expected;  // 1: skipped (or jumped to 4 -> 7), 2: fell through
   } Cases[] = {
       {Ins(ocSkipLessEqual, G1, G2), Variant(), 1},
-      {Ins(ocSkipLessEqualImm, G1, 10), 10, 1},     {Ins(ocSkipLessEqualImm, G1, 10), 11, 2},
-      {Ins(ocSkipLessImm, G1, 10), 9.5, 1},         // a loop variable that is no longer an Integer
-      {Ins(ocSkipGreaterImm, G1, 10), 10.5, 1},     {Ins(ocSkipGreaterEqualImm, G1, 10), "9", 2},
+      {Ins(ocSkipLessEqualImm, G1, 10), 10, 1},
+      {Ins(ocSkipLessEqualImm, G1, 10), 11, 2},
+      {Ins(ocSkipLessImm, G1, 10), 9.5, 1},  // a loop variable that is no longer an Integer
+      {Ins(ocSkipGreaterImm, G1, 10), 10.5, 1},
+      {Ins(ocSkipGreaterEqualImm, G1, 10), "9", 2},
       {Ins(ocConstSource + ocSkipGreater, G1, 1), 11, 1},
       {Ins(ocConstSource + ocSkipLess, G1, 1), 11, 2},
       {Ins(ocConstSource + ocSkipEqual, G1, 1), 10.0, 1},
       {Ins(ocConstSource + ocSkipNotEqual, G1, 1), 10, 2},
-      {Ins(ocJumpIfNot, G1, 4), false, 1},          {Ins(ocJumpIfNot, G1, 4), true, 2},
-      {Ins(ocJumpIfNot, G1, 4), 0, 1},              {Ins(ocJumpIfNot, G1, 4), 1, 1},
-      {Ins(ocJumpIfNot, G1, 4), -1, 2},             {Ins(ocJumpIfTrue, G1, 4), -1, 1},
-      {Ins(ocJumpIfTrue, G1, 4), 1, 2},             {Ins(ocJumpIfFalse, G1, 4), 0, 1},
+      {Ins(ocJumpIfNot, G1, 4), false, 1},
+      {Ins(ocJumpIfNot, G1, 4), true, 2},
+      {Ins(ocJumpIfNot, G1, 4), 0, 1},
+      {Ins(ocJumpIfNot, G1, 4), 1, 1},
+      {Ins(ocJumpIfNot, G1, 4), -1, 2},
+      {Ins(ocJumpIfTrue, G1, 4), -1, 1},
+      {Ins(ocJumpIfTrue, G1, 4), 1, 2},
+      {Ins(ocJumpIfFalse, G1, 4), 0, 1},
       {Ins(ocJumpIfFalse, G1, 4), Variant(), 2},
   };
   for (size_t K = 0; K < std::size(Cases); ++K)
@@ -239,8 +242,8 @@ TEST_P(BinProgRuns, LeaveTheExpectedState) {
   }
   for (auto [Index, Expected] : {std::pair{0, &C.G0}, std::pair{1, &C.G1}}) {
     EXPECT_EQ(P.Global(Index).Type(), Expected->Type()) << C.Name << " G" << Index;
-    EXPECT_TRUE(VariantsEqual(P.Global(Index), *Expected)) << C.Name << " G" << Index << " = "
-                                                           << P.Global(Index).AsString().c_str();
+    EXPECT_TRUE(VariantsEqual(P.Global(Index), *Expected))
+        << C.Name << " G" << Index << " = " << P.Global(Index).AsString().c_str();
   }
 }
 
@@ -252,66 +255,136 @@ INSTANTIATE_TEST_SUITE_P(
                  {Ins(ocJump, 6), Ins(ocEnter, 1, 0), Ins(ocAssign, 0, -2), Ins(ocAdd, 0, -1), Ins(ocAssign, -3, 0),
                   Ins(ocReturn), Ins(ocEnter, 1, -1), Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocPushConst, 1),
                   Ins(ocCall, 1), Ins(ocPop, G0), Ins(ocHalt)},
-                 {40, 2}, {2}, 42, Variant()},
+                 {40, 2},
+                 {2},
+                 42,
+                 Variant()},
         TRunCase{"recursive fib",
-                 {Ins(ocJump, 23), Ins(ocEnter, 2, 0), Ins(ocAssign, 0, -1), Ins(ocSkipLessImm, 0, 2), Ins(ocJump, 7),
-                  Ins(ocAssign, -2, -1), Ins(ocReturn), Ins(ocPushEmpty), Ins(ocAssign, 1, -1), Ins(ocDecrement, 1),
-                  Ins(ocPush, 1), Ins(ocCall, 1), Ins(ocPop, 1), Ins(ocPushEmpty), Ins(ocAssign, 2, -1),
-                  Ins(ocDecrement, 2), Ins(ocDecrement, 2), Ins(ocPush, 2), Ins(ocCall, 1), Ins(ocPop, 2),
-                  Ins(ocAdd, 1, 2), Ins(ocAssign, -2, 1), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocPushEmpty),
-                  Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocPop, G0), Ins(ocHalt)},
-                 {20}, {1}, 6765, Variant()},
+                 {Ins(ocJump, 23),      Ins(ocEnter, 2, 0),    Ins(ocAssign, 0, -1), Ins(ocSkipLessImm, 0, 2),
+                  Ins(ocJump, 7),       Ins(ocAssign, -2, -1), Ins(ocReturn),        Ins(ocPushEmpty),
+                  Ins(ocAssign, 1, -1), Ins(ocDecrement, 1),   Ins(ocPush, 1),       Ins(ocCall, 1),
+                  Ins(ocPop, 1),        Ins(ocPushEmpty),      Ins(ocAssign, 2, -1), Ins(ocDecrement, 2),
+                  Ins(ocDecrement, 2),  Ins(ocPush, 2),        Ins(ocCall, 1),       Ins(ocPop, 2),
+                  Ins(ocAdd, 1, 2),     Ins(ocAssign, -2, 1),  Ins(ocReturn),        Ins(ocEnter, 0, -1),
+                  Ins(ocPushEmpty),     Ins(ocPushConst, 0),   Ins(ocCall, 1),       Ins(ocPop, G0),
+                  Ins(ocHalt)},
+                 {20},
+                 {1},
+                 6765,
+                 Variant()},
         // count(n) = count(n - 1) + 1 through 200,000 frames; each level also writes the caller's
         // local through a reference parameter, which must stay valid while the stack grows.
         TRunCase{"deep recursion with a reference to the outer frame",
-                 {Ins(ocJump, 16), Ins(ocEnter, 1, 0), Ins(ocAssign, 0, -2), Ins(ocSkipGreaterImm, 0, 0),
-                  Ins(ocJump, 14), Ins(ocPushEmpty), Ins(ocDecrement, 0), Ins(ocPush, 0), Ins(ocPushRef, RefParamBase + 1),
-                  Ins(ocCall, 1), Ins(ocPop, 1), Ins(ocIncrement, 1), Ins(ocAssign, -3, 1), Ins(ocReturn),
-                  Ins(ocIncrement, RefParamBase + 1), Ins(ocReturn), Ins(ocEnter, 1, -1), Ins(ocLoadInteger, 0, 0),
-                  Ins(ocPushEmpty), Ins(ocPushConst, 0), Ins(ocPushRef, 0), Ins(ocCall, 1), Ins(ocPop, G0),
-                  Ins(ocAssign, G1, 0), Ins(ocHalt)},
-                 {200000}, {2}, 200000, 1},
+                 {Ins(ocJump, 16),
+                  Ins(ocEnter, 1, 0),
+                  Ins(ocAssign, 0, -2),
+                  Ins(ocSkipGreaterImm, 0, 0),
+                  Ins(ocJump, 14),
+                  Ins(ocPushEmpty),
+                  Ins(ocDecrement, 0),
+                  Ins(ocPush, 0),
+                  Ins(ocPushRef, RefParamBase + 1),
+                  Ins(ocCall, 1),
+                  Ins(ocPop, 1),
+                  Ins(ocIncrement, 1),
+                  Ins(ocAssign, -3, 1),
+                  Ins(ocReturn),
+                  Ins(ocIncrement, RefParamBase + 1),
+                  Ins(ocReturn),
+                  Ins(ocEnter, 1, -1),
+                  Ins(ocLoadInteger, 0, 0),
+                  Ins(ocPushEmpty),
+                  Ins(ocPushConst, 0),
+                  Ins(ocPushRef, 0),
+                  Ins(ocCall, 1),
+                  Ins(ocPop, G0),
+                  Ins(ocAssign, G1, 0),
+                  Ins(ocHalt)},
+                 {200000},
+                 {2},
+                 200000,
+                 1},
         TRunCase{"raise caught by except, handler runs",
                  {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G0, 0), Ins(ocTry, 6, 1), Ins(ocRaise, G0), Ins(ocLeaveTry),
                   Ins(ocLeaveJump, 7), Ins(ocLoadInteger, G1, 1), Ins(ocHalt)},
-                 {"boom"}, {}, "boom", 1},
+                 {"boom"},
+                 {},
+                 "boom",
+                 1},
         TRunCase{"exception through finally without handler runs finally then leaves",
-                 {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G0, 0), Ins(ocTry, 5, 0), Ins(ocRaise, G0),
-                  Ins(ocClearPending), Ins(ocLeaveTry), Ins(ocLoadInteger, G1, 7), Ins(ocEndFinally), Ins(ocHalt)},
-                 {"boom"}, {}, "boom", 7, "boom", 3},
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G0, 0), Ins(ocTry, 5, 0), Ins(ocRaise, G0), Ins(ocClearPending),
+                  Ins(ocLeaveTry), Ins(ocLoadInteger, G1, 7), Ins(ocEndFinally), Ins(ocHalt)},
+                 {"boom"},
+                 {},
+                 "boom",
+                 7,
+                 "boom",
+                 3},
         TRunCase{"raise again inside the handler reaches the outer handler",
                  {Ins(ocEnter, 0, -1), Ins(ocLoadConst, G0, 0), Ins(ocTry, 9, 1), Ins(ocTry, 6, 1), Ins(ocRaise, G0),
-                  Ins(ocLeaveTry), Ins(ocLoadInteger, G1, 1), Ins(ocRaise, -1), Ins(ocLeaveTry),
-                  Ins(ocIncrement, G1), Ins(ocHalt)},
-                 {"boom"}, {}, "boom", 2},
+                  Ins(ocLeaveTry), Ins(ocLoadInteger, G1, 1), Ins(ocRaise, -1), Ins(ocLeaveTry), Ins(ocIncrement, G1),
+                  Ins(ocHalt)},
+                 {"boom"},
+                 {},
+                 "boom",
+                 2},
         TRunCase{"exit through finally runs it before returning",
                  {Ins(ocJump, 9), Ins(ocEnter, 0, 0), Ins(ocTry, 5, 0), Ins(ocReturn), Ins(ocClearPending),
                   Ins(ocLeaveTry), Ins(ocIncrement, G1), Ins(ocEndFinally), Ins(ocReturn), Ins(ocEnter, 0, -1),
                   Ins(ocLoadInteger, G1, 0), Ins(ocCall, 1), Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
-                 {}, {0}, 1, 1},
+                 {},
+                 {0},
+                 1,
+                 1},
         TRunCase{"break through finally runs it and then jumps",
                  {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocTry, 5, 0), Ins(ocLeaveJump, 9),
                   Ins(ocClearPending), Ins(ocLeaveTry), Ins(ocIncrement, G1), Ins(ocEndFinally),
                   Ins(ocLoadInteger, G1, 99), Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
-                 {}, {}, 1, 1},
+                 {},
+                 {},
+                 1,
+                 1},
         TRunCase{"break out of try-except drops the block without running the handler",
                  {Ins(ocEnter, 0, -1), Ins(ocTry, 5, 1), Ins(ocLeaveJump, 6), Ins(ocLeaveTry), Ins(ocLeaveJump, 6),
                   Ins(ocLoadInteger, G1, 99), Ins(ocLoadConst, G0, 0), Ins(ocRaise, G0), Ins(ocHalt)},
-                 {"after"}, {}, "after", Variant(), "after", 7},
+                 {"after"},
+                 {},
+                 "after",
+                 Variant(),
+                 "after",
+                 7},
         TRunCase{"exception unwinds the frames of called routines",
                  {Ins(ocJump, 4), Ins(ocEnter, 1, 0), Ins(ocRaise, G0), Ins(ocReturn), Ins(ocEnter, 0, -1),
                   Ins(ocLoadConst, G0, 0), Ins(ocTry, 11, 1), Ins(ocPushConst, 0), Ins(ocCall, 1), Ins(ocLeaveTry),
                   Ins(ocLeaveJump, 12), Ins(ocLoadInteger, G1, 1), Ins(ocHalt)},
-                 {"deep"}, {1}, "deep", 1},
+                 {"deep"},
+                 {1},
+                 "deep",
+                 1},
         TRunCase{"an opcode the machine has no operation for",
-                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 1), Ins(ocInvalid76), Ins(ocHalt)}, {}, {}, 1, Variant(),
-                 "Invalid operation code", 2},
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 1), Ins(ocInvalid76), Ins(ocHalt)},
+                 {},
+                 {},
+                 1,
+                 Variant(),
+                 "Invalid operation code",
+                 2},
         TRunCase{"pop from the empty stack",
-                 {Ins(ocEnter, 0, -1), Ins(ocPop, G0), Ins(ocPop, G0), Ins(ocHalt)}, {}, {}, Variant(), Variant(),
-                 "Stack is empty", 2},
+                 {Ins(ocEnter, 0, -1), Ins(ocPop, G0), Ins(ocPop, G0), Ins(ocHalt)},
+                 {},
+                 {},
+                 Variant(),
+                 Variant(),
+                 "Stack is empty",
+                 2},
         TRunCase{"a frame slot outside the stack",
-                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, 5, 1), Ins(ocHalt)}, {}, {}, Variant(), Variant(),
-                 "Range check error", 1}),
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, 5, 1), Ins(ocHalt)},
+                 {},
+                 {},
+                 Variant(),
+                 Variant(),
+                 "Range check error",
+                 1}),
     [](const auto& Info) {
       std::string Name = Info.param.Name;
       for (char& C : Name)
@@ -326,7 +399,7 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 0; for b := 1 to 10 do a := a + b * 2;",
       "a := 0; c := 3; for b := 10 downto c do a := a * 2 + b;",
       "a := 0; for b := 1 to 5 do begin a := a + b; if b = 2 then b := 2.5; end;",  // no longer an Integer
-      "a := 0; c := 4; for b := 1 to c do begin a := a + 1; c := 1; end;",           // the bound is taken once
+      "a := 0; c := 4; for b := 1 to c do begin a := a + 1; c := 1; end;",          // the bound is taken once
       "a := 0; for b := 5 to 1 do a := 1;",
       "a := 'b'; b := 0; while a < 'bbbb' do begin a := a + 'b'; b := b + 1; end;",
       "a := 7; b := a mod 3; c := a - b * 2;",
@@ -339,7 +412,7 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 'abc'; b := 2; c := a[b];",
       "d[2] := 5; b := 2; c := d[b]; a := d[b] + d[b];",
       "b := 3; d[b] := True; d[1] := 'x'; d[1] := 4; c := d[b]; a := d[1];",
-      "b := 9; d[b] := False;",   // past the bounds: the element write's error, at its place
+      "b := 9; d[b] := False;",                  // past the bounds: the element write's error, at its place
       "a := 'abc'; b := 2; a[b] := 1; c := a;",  // not an array: the plain write
 
       "b := 5; c := d[b];",
@@ -384,8 +457,8 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       const Variant &Fused = Outcome[0].Globals[G], &Plain = Outcome[1].Globals[G];
       EXPECT_EQ(Fused.Type(), Plain.Type()) << Body << " global " << G;
       if (Fused.Type() == Plain.Type() && !VarIsArray(Fused)) {
-        EXPECT_TRUE(VarCompareOp(Fused, Plain, opCmpEQ)) << Body << " global " << G << ": " << Fused.AsString()
-                                                       << " / " << Plain.AsString();
+        EXPECT_TRUE(VarCompareOp(Fused, Plain, opCmpEQ))
+            << Body << " global " << G << ": " << Fused.AsString() << " / " << Plain.AsString();
       }
     }
   }
@@ -408,7 +481,10 @@ TEST(BinProg, ArrayAndStringElements) {
     const char* Read;     // the character read back at Index
     const char* Written;  // the text after the write, or the error
   } Cases[] = {
-      {1, "Zz", "Z", "Zbc"}, {3, "q", "q", "abq"}, {2, "", "b", "abc"}, {0, "q", "", "Range check error"},
+      {1, "Zz", "Z", "Zbc"},
+      {3, "q", "q", "abq"},
+      {2, "", "b", "abc"},
+      {0, "q", "", "Range check error"},
       {4, "q", "", "Range check error"},
   };
   for (const auto& C : Cases) {
@@ -474,8 +550,8 @@ TEST(BinProg, BetweenInBothOperandForms) {
     Variant Value, Low, High;
     bool Expected;
   } Cases[] = {
-      {3, 1, 3, true},     {1, 1, 3, true},      {0, 1, 3, false},    {4, 1, 3, false},
-      {2.5, 1, 3, true},   {"b", "a", "c", true}, {"d", "a", "c", false},
+      {3, 1, 3, true},   {1, 1, 3, true},       {0, 1, 3, false},       {4, 1, 3, false},
+      {2.5, 1, 3, true}, {"b", "a", "c", true}, {"d", "a", "c", false},
   };
   for (const auto& C : Cases)
     for (bool ConstSource : {false, true}) {
@@ -486,7 +562,8 @@ TEST(BinProg, BetweenInBothOperandForms) {
       TBinProg P(A.Image());
       P.RunProgram();
       EXPECT_EQ(P.Global(0).Type(), varBoolean);
-      EXPECT_EQ(P.Global(0).AsBoolean(), C.Expected) << C.Value.AsString().c_str() << (ConstSource ? " (constant)" : "");
+      EXPECT_EQ(P.Global(0).AsBoolean(), C.Expected)
+          << C.Value.AsString().c_str() << (ConstSource ? " (constant)" : "");
     }
 }
 
@@ -496,40 +573,69 @@ INSTANTIATE_TEST_SUITE_P(
     ThroughNestedBlocks, BinProgRuns,
     ::testing::Values(
         TRunCase{"exit through two finally blocks runs both, inner first",
-                 {Ins(ocJump, 16), Ins(ocEnter, 0, 0), Ins(ocTry, 11, 0), Ins(ocTry, 7, 0), Ins(ocReturn),
-                  Ins(ocClearPending), Ins(ocNop), Ins(ocLeaveTry), Ins(ocConstSource + ocMul, G1, 0),
-                  Ins(ocConstSource + ocAdd, G1, 1), Ins(ocEndFinally), Ins(ocLeaveTry),
-                  Ins(ocConstSource + ocMul, G1, 0), Ins(ocConstSource + ocAdd, G1, 2), Ins(ocEndFinally),
-                  Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocCall, 1),
-                  Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
-                 {10, 1, 2}, {0}, 1, 12},
+                 {Ins(ocJump, 16),
+                  Ins(ocEnter, 0, 0),
+                  Ins(ocTry, 11, 0),
+                  Ins(ocTry, 7, 0),
+                  Ins(ocReturn),
+                  Ins(ocClearPending),
+                  Ins(ocNop),
+                  Ins(ocLeaveTry),
+                  Ins(ocConstSource + ocMul, G1, 0),
+                  Ins(ocConstSource + ocAdd, G1, 1),
+                  Ins(ocEndFinally),
+                  Ins(ocLeaveTry),
+                  Ins(ocConstSource + ocMul, G1, 0),
+                  Ins(ocConstSource + ocAdd, G1, 2),
+                  Ins(ocEndFinally),
+                  Ins(ocReturn),
+                  Ins(ocEnter, 0, -1),
+                  Ins(ocLoadInteger, G1, 0),
+                  Ins(ocCall, 1),
+                  Ins(ocLoadInteger, G0, 1),
+                  Ins(ocHalt)},
+                 {10, 1, 2},
+                 {0},
+                 1,
+                 12},
         TRunCase{"break through two finally blocks",
                  {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocLoadInteger, G0, 0), Ins(ocIncrement, G0),
                   Ins(ocTry, 13, 0), Ins(ocTry, 9, 0), Ins(ocLeaveJump, 17), Ins(ocClearPending), Ins(ocNop),
                   Ins(ocLeaveTry), Ins(ocConstSource + ocMul, G1, 0), Ins(ocConstSource + ocAdd, G1, 1),
                   Ins(ocEndFinally), Ins(ocLeaveTry), Ins(ocConstSource + ocMul, G1, 0),
                   Ins(ocConstSource + ocAdd, G1, 2), Ins(ocEndFinally), Ins(ocHalt)},
-                 {10, 1, 2}, {}, 1, 12},
+                 {10, 1, 2},
+                 {},
+                 1,
+                 12},
         TRunCase{"continue through finally runs it on every round",
-                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 0), Ins(ocLoadInteger, G1, 0),
-                  Ins(ocSkipLessImm, G0, 3), Ins(ocJump, 12), Ins(ocIncrement, G0), Ins(ocTry, 9, 0),
-                  Ins(ocLeaveJump, 3), Ins(ocClearPending), Ins(ocLeaveTry), Ins(ocIncrement, G1),
-                  Ins(ocEndFinally), Ins(ocHalt)},
-                 {}, {}, 3, 3},
+                 {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G0, 0), Ins(ocLoadInteger, G1, 0), Ins(ocSkipLessImm, G0, 3),
+                  Ins(ocJump, 12), Ins(ocIncrement, G0), Ins(ocTry, 9, 0), Ins(ocLeaveJump, 3), Ins(ocClearPending),
+                  Ins(ocLeaveTry), Ins(ocIncrement, G1), Ins(ocEndFinally), Ins(ocHalt)},
+                 {},
+                 {},
+                 3,
+                 3},
         TRunCase{"goto out of an except block inside a finally block runs only the finally code",
                  {Ins(ocEnter, 0, -1), Ins(ocLoadInteger, G1, 0), Ins(ocTry, 10, 0), Ins(ocTry, 7, 1),
                   Ins(ocLeaveJump, 14), Ins(ocLeaveTry), Ins(ocLeaveJump, 8), Ins(ocLoadInteger, G1, 99),
                   Ins(ocClearPending), Ins(ocNop), Ins(ocLeaveTry), Ins(ocConstSource + ocAdd, G1, 0),
                   Ins(ocEndFinally), Ins(ocLoadInteger, G0, 99), Ins(ocLoadInteger, G0, 1), Ins(ocHalt)},
-                 {1}, {}, 1, 1},
+                 {1},
+                 {},
+                 1,
+                 1},
         // R0(n): if n > 0 then R0(n - 1) else raise; the handler of the main block catches it
         // 10,000 frames further up, and every frame is gone.
         TRunCase{"an exception unwinds ten thousand frames",
                  {Ins(ocJump, 8), Ins(ocEnter, 0, 0), Ins(ocSkipGreaterImm, -1, 0), Ins(ocRaise, G0),
                   Ins(ocDecrement, -1), Ins(ocPush, -1), Ins(ocCall, 1), Ins(ocReturn), Ins(ocEnter, 0, -1),
-                  Ins(ocLoadConst, G0, 0), Ins(ocTry, 15, 1), Ins(ocPushConst, 1), Ins(ocCall, 1),
-                  Ins(ocLeaveTry), Ins(ocLeaveJump, 16), Ins(ocLoadInteger, G1, 1), Ins(ocHalt)},
-                 {"deep", 10000}, {1}, "deep", 1}),
+                  Ins(ocLoadConst, G0, 0), Ins(ocTry, 15, 1), Ins(ocPushConst, 1), Ins(ocCall, 1), Ins(ocLeaveTry),
+                  Ins(ocLeaveJump, 16), Ins(ocLoadInteger, G1, 1), Ins(ocHalt)},
+                 {"deep", 10000},
+                 {1},
+                 "deep",
+                 1}),
     [](const auto& Info) {
       std::string Name = Info.param.Name;
       for (char& C : Name)
@@ -552,7 +658,9 @@ public:
   bool StopOnError = false;
 
   TCallSite() {
-    Beep.Handler = [](void* Data, Integer Count, Variant*) { static_cast<TCallSite*>(Data)->BeepCounts.push_back(Count); };
+    Beep.Handler = [](void* Data, Integer Count, Variant*) {
+      static_cast<TCallSite*>(Data)->BeepCounts.push_back(Count);
+    };
     Beep.HandlerData = this;
     TwiceRecord.Native = TNativeCall::Of<TNativeShape::Float>(&Twice);
   }
@@ -603,43 +711,73 @@ TEST(BinProg, CallsByName) {
   const TNameCase Cases[] = {
       {"a named item is the object, and a member read on it pops it",
        {Ins(ocGetName, 0, 0), Ins(ocGetNameOn, 1, 1), Ins(ocPopObject), Ins(ocAssign, G0, 1)},
-       {}, {"Obj", "Value"}, 5},
+       {},
+       {"Obj", "Value"},
+       5},
       {"a property write on the object pushed from a variable takes it and leaves nothing",
        {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, 1, 7), Ins(ocPushObject, 0), Ins(ocSetName, 1, 1),
         Data(1), Ins(ocPushObject, 0), Ins(ocGetNameOn, 1, 1), Ins(ocPopObject), Ins(ocAssign, G0, 1)},
-       {}, {"Obj", "Value"}, 7},
+       {},
+       {"Obj", "Value"},
+       7},
       {"a method with arguments found on a global item, arguments in order",
        {Ins(ocLoadConst, 0, 0), Ins(ocLoadConst, 1, 1), Ins(ocCallName, 1, 2), Words(0, 0, 1), Ins(ocPopObject),
         Ins(ocAssign, G0, 1)},
-       {"ab", "cd"}, {"Concat"}, "abcd"},
+       {"ab", "cd"},
+       {"Concat"},
+       "abcd"},
       {"the innermost with object comes before the global items",
        {Ins(ocGetName, 0, 1), Ins(ocPopObject), Ins(ocPushWith, 0), Ins(ocGetName, 1, 0), Ins(ocPopObject),
         Ins(ocPopWith), Ins(ocAssign, G0, 1)},
-       {}, {"Value", "Obj"}, 5},
+       {},
+       {"Value", "Obj"},
+       5},
       {"a by-reference argument lets the callee change the variable",
        {Ins(ocLoadInteger, 0, 41), Ins(ocMakeRef, 1, 0), Ins(ocCallName, 1, 1), Words(0, 1), Ins(ocPopObject),
         Ins(ocAssign, G0, 0)},
-       {}, {"Bump"}, 42},
-      {"a global name with a direct handler", {Ins(ocCallName, 0, 2), Words(0, 0, 1), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)},
-       {}, {"Beep"}, 1},
+       {},
+       {"Bump"},
+       42},
+      {"a global name with a direct handler",
+       {Ins(ocCallName, 0, 2), Words(0, 0, 1), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)},
+       {},
+       {"Beep"},
+       1},
       {"ExceptionMessage after a handled raise",
        {Ins(ocLoadConst, 0, 0), Ins(ocTry, 5, 1), Ins(ocRaise, 0), Ins(ocLeaveTry), Ins(ocNop), Ins(ocGetName, 1, 0),
         Ins(ocPopObject), Ins(ocAssign, G0, 1)},
-       {"oops"}, {"ExceptionMessage"}, "oops"},
+       {"oops"},
+       {"ExceptionMessage"},
+       "oops"},
       {"an unknown name outside protected blocks is reported and the run goes on",
-       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)}, {}, {"Nope"}, 1,
+       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)},
+       {},
+       {"Nope"},
+       1,
        {"Undeclared identifier: Nope"}},
       {"a failing member gives its own text",
-       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)}, {}, {"Fail"}, 1, {"Cannot do that"}},
+       {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, G0, 1)},
+       {},
+       {"Fail"},
+       1,
+       {"Cannot do that"}},
       {"inside a protected block the error is an exception the handler catches",
        {Ins(ocTry, 4, 1), Ins(ocGetName, 0, 0), Ins(ocLeaveTry), Ins(ocLeaveJump, 5), Ins(ocLoadInteger, G0, 2)},
-       {}, {"Nope"}, 2, {"Undeclared identifier: Nope"}},
+       {},
+       {"Nope"},
+       2,
+       {"Undeclared identifier: Nope"}},
       {"index read and write through the default property",
        {Ins(ocGetName, 0, 0), Ins(ocPopObject), Ins(ocLoadInteger, 1, 4), Ins(ocIndexRead, 1, 0), Ins(ocAssign, G0, 1),
         Ins(ocLoadInteger, 1, 2), Ins(ocIndexWrite, 1, 0), Data(G0)},
-       {}, {"Obj"}, 40},
+       {},
+       {"Obj"},
+       40},
       {"a member call with nothing on the object stack looks the name up",
-       {Ins(ocGetNameOn, 0, 0), Ins(ocPopObject), Ins(ocAssign, G0, 0)}, {}, {"Value"}, 6},
+       {Ins(ocGetNameOn, 0, 0), Ins(ocPopObject), Ins(ocAssign, G0, 0)},
+       {},
+       {"Value"},
+       6},
       {"popping the empty object stack", {Ins(ocPopObject)}, {}, {}, Variant(), {}, "Stack is empty"},
   };
   for (const TNameCase& C : Cases) {
@@ -727,9 +865,9 @@ TEST(BinProg, NativeAndOutsideLibraryCalls) {
 TEST(BinProg, MultiIndexArraysAndRunnerOperations) {
   TCallSite Site;
   // G0 := array[0..2, 1..3]; s0 := 2; s1 := 3; G0[s0, s1] := 7; G1 := G0[s0, s1] (into s0)
-  TAsm A = Main({Ins(ocNewArrayDims, G0, 2), Words(0, 2, 1), Words(3), Ins(ocLoadInteger, 0, 2), Ins(ocLoadInteger, 1, 3),
-                 Ins(ocLoadInteger, G2, 7), Ins(ocMultiIndexWrite, 2, G0), Words(0, 1, G2), Ins(ocMultiIndexRead, 2, G0),
-                 Words(0, 1), Ins(ocAssign, G1, 0),
+  TAsm A = Main({Ins(ocNewArrayDims, G0, 2), Words(0, 2, 1), Words(3), Ins(ocLoadInteger, 0, 2),
+                 Ins(ocLoadInteger, 1, 3), Ins(ocLoadInteger, G2, 7), Ins(ocMultiIndexWrite, 2, G0), Words(0, 1, G2),
+                 Ins(ocMultiIndexRead, 2, G0), Words(0, 1), Ins(ocAssign, G1, 0),
                  // G2 := "hello"; s0 := 2; s0 := G2[s0, s1] (a text takes the first index)
                  Ins(ocLoadConst, G2, 0), Ins(ocLoadInteger, 0, 2), Ins(ocMultiIndexRead, 2, G2), Words(0, 1),
                  Ins(ocAssign, G3, 0),
@@ -745,8 +883,8 @@ TEST(BinProg, MultiIndexArraysAndRunnerOperations) {
   EXPECT_EQ(P.Global(1).AsInteger(), 7);
   EXPECT_EQ(P.Global(3).AsString(), "e");
   EXPECT_EQ(P.Global(2).AsInteger(), 42);
-  EXPECT_EQ(Site.Events, (std::vector<AnsiString>{"eval 1 + 1", "use Unit2", "release Unit2", "write Unit2",
-                                                  "writeln Unit2"}));
+  EXPECT_EQ(Site.Events,
+            (std::vector<AnsiString>{"eval 1 + 1", "use Unit2", "release Unit2", "write Unit2", "writeln Unit2"}));
 
   // An array the machine refuses to make is reported at its instruction.
   TAsm Big = Main({Ins(ocNewArrayDims, G0, 2), Words(0, 100000, 0), Words(100000)});
@@ -768,8 +906,9 @@ TEST(BinProg, ReferencesNeverOutliveTheirVariables) {
     const char* Error;
   } Cases[] = {
       // s1 := @s0 is fine; a copy of s1 is a value, not a reference
-      {"a copy of a reference is the value", {Ins(ocLoadInteger, 0, 3), Ins(ocMakeRef, 1, 0), Ins(ocAssign, G0, 1),
-                                              Ins(ocPush, 1), Ins(ocPop, G1)}, nullptr},
+      {"a copy of a reference is the value",
+       {Ins(ocLoadInteger, 0, 3), Ins(ocMakeRef, 1, 0), Ins(ocAssign, G0, 1), Ins(ocPush, 1), Ins(ocPop, G1)},
+       nullptr},
       {"a global may not refer to a frame slot", {Ins(ocMakeRef, G0, 0)}, "Invalid variable reference"},
       {"a slot may not refer to a slot above it", {Ins(ocMakeRef, 0, 1)}, "Invalid variable reference"},
       {"a variable may not refer to itself", {Ins(ocMakeRef, G0, G0)}, "Invalid variable reference"},
@@ -799,8 +938,14 @@ namespace {
 TEST(BinProg, CallRoutineFromOutsideFillsDefaultsAndWritesBackVarParameters) {
   // R0(a, var b, c = 100): Result := a + c; b := b + 1
   TAsm A;
-  A.Code = {Ins(ocJump, 6), Ins(ocEnter, 0, 0), Ins(ocAssign, -4, -3), Ins(ocAdd, -4, -1),
-            Ins(ocIncrement, RefParamBase + 2), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocHalt)};
+  A.Code = {Ins(ocJump, 6),
+            Ins(ocEnter, 0, 0),
+            Ins(ocAssign, -4, -3),
+            Ins(ocAdd, -4, -1),
+            Ins(ocIncrement, RefParamBase + 2),
+            Ins(ocReturn),
+            Ins(ocEnter, 0, -1),
+            Ins(ocHalt)};
   A.Consts = {100};
   TFakeSite Site;
   TIdentListItem* R = Site.AddRoutine(3, ikFunction);
@@ -825,10 +970,25 @@ TEST(BinProg, CallRoutineFromOutsideFillsDefaultsAndWritesBackVarParameters) {
 // "after" in the protected block that was open around the call: its handler must still be there.
 TEST(BinProg, CallRoutineWhileTheProgramRuns) {
   TAsm A;
-  A.Code = {Ins(ocJump, 7), Ins(ocEnter, 0, 0), Ins(ocIncrement, G1), Ins(ocReturn), Ins(ocEnter, 0, 1),
-            Ins(ocLoadConst, G3, 1), Ins(ocRaise, G3), Ins(ocEnter, 1, -1), Ins(ocLoadConst, G0, 0),
-            Ins(ocLoadInteger, G1, 0), Ins(ocTry, 17, 1), Ins(ocCallName, 0, 0), Words(0), Ins(ocPopObject),
-            Ins(ocRaise, G0), Ins(ocLeaveTry), Ins(ocLeaveJump, 18), Ins(ocLoadInteger, G2, 1), Ins(ocHalt)};
+  A.Code = {Ins(ocJump, 7),
+            Ins(ocEnter, 0, 0),
+            Ins(ocIncrement, G1),
+            Ins(ocReturn),
+            Ins(ocEnter, 0, 1),
+            Ins(ocLoadConst, G3, 1),
+            Ins(ocRaise, G3),
+            Ins(ocEnter, 1, -1),
+            Ins(ocLoadConst, G0, 0),
+            Ins(ocLoadInteger, G1, 0),
+            Ins(ocTry, 17, 1),
+            Ins(ocCallName, 0, 0),
+            Words(0),
+            Ins(ocPopObject),
+            Ins(ocRaise, G0),
+            Ins(ocLeaveTry),
+            Ins(ocLeaveJump, 18),
+            Ins(ocLoadInteger, G2, 1),
+            Ins(ocHalt)};
   A.Consts = {"after", "inner"};
   A.Globals = 4;
   struct THookSite : TFakeSite {
@@ -890,16 +1050,26 @@ TEST(BinProg, DebuggerPauseSequences) {
   // R0 (lines 10 to 13) adds 2 to G1; the main block (lines 20 to 26) calls it twice and counts
   // the calls in G0.
   TAsm A;
-  A.Code = {At(Ins(ocJump, 5), 1),        At(Ins(ocEnter, 0, 0), 10),      At(Ins(ocIncrement, G1), 11),
-            At(Ins(ocIncrement, G1), 12), At(Ins(ocReturn), 13),           At(Ins(ocEnter, 0, -1), 20),
-            At(Ins(ocLoadInteger, G0, 0), 21), At(Ins(ocCall, 1), 22),     At(Ins(ocIncrement, G0), 23),
-            At(Ins(ocCall, 1), 24),       At(Ins(ocIncrement, G0), 25),    At(Ins(ocHalt), 26)};
+  A.Code = {At(Ins(ocJump, 5), 1),
+            At(Ins(ocEnter, 0, 0), 10),
+            At(Ins(ocIncrement, G1), 11),
+            At(Ins(ocIncrement, G1), 12),
+            At(Ins(ocReturn), 13),
+            At(Ins(ocEnter, 0, -1), 20),
+            At(Ins(ocLoadInteger, G0, 0), 21),
+            At(Ins(ocCall, 1), 22),
+            At(Ins(ocIncrement, G0), 23),
+            At(Ins(ocCall, 1), 24),
+            At(Ins(ocIncrement, G0), 25),
+            At(Ins(ocHalt), 26)};
   const TPauseCase Cases[] = {
       {"a breakpoint", {21}, {}, {21}},
       {"a breakpoint in a routine called twice", {11}, {}, {11, 11}},
       {"breakpoints on consecutive lines", {21, 22}, {}, {21, 22}},
       {"step into a call pauses on the routine's first line, not its entry",
-       {21}, {"into", "into", "into", "into", "into"}, {21, 22, 11, 12, 13, 23}},
+       {21},
+       {"into", "into", "into", "into", "into"},
+       {21, 22, 11, 12, 13, 23}},
       {"step over a call pauses on the caller's next line", {22}, {"over"}, {22, 23}, 1},
       {"step over the last line of a routine pauses in the caller", {12}, {"over", "over"}, {12, 13, 23, 12}, 1},
       {"ending the run in a pause skips the instruction", {23}, {"end"}, {23}, 0, 0, 2},
@@ -928,9 +1098,9 @@ TEST(BinProg, DebuggerPauseSequences) {
   // on line 3 the breakpoint pauses once, on arrival.
   for (bool OneLine : {false, true}) {
     TAsm L;
-    L.Code = {At(Ins(ocEnter, 0, -1), 1), At(Ins(ocLoadInteger, G0, 0), 2), At(Ins(ocIncrement, G0), 3),
-              At(Ins(ocSkipGreaterEqualImm, G0, 3), OneLine ? 3 : 4), At(Ins(ocJump, 2), OneLine ? 3 : 4),
-              At(Ins(ocHalt), 5)};
+    L.Code = {At(Ins(ocEnter, 0, -1), 1),          At(Ins(ocLoadInteger, G0, 0), 2),
+              At(Ins(ocIncrement, G0), 3),         At(Ins(ocSkipGreaterEqualImm, G0, 3), OneLine ? 3 : 4),
+              At(Ins(ocJump, 2), OneLine ? 3 : 4), At(Ins(ocHalt), 5)};
     TDebugSite Site;
     TBinProg P(L.Image(), &Site);
     Site.Debugger.Program = &P;
@@ -951,22 +1121,53 @@ namespace {
 // runner's operations and `between`, all inside a protected block.
 TAsm FuzzSeed() {
   TAsm A;
-  A.Code = {Ins(ocJump, 6),        Ins(ocEnter, 1, 0),          Ins(ocAssign, 0, -1),
-            Ins(ocConstSource + ocAdd, 0, 1), Ins(ocAssign, -2, 0), Ins(ocReturn),
-            Ins(ocEnter, 3, -1),   Ins(ocLoadInteger, G0, 0),   Ins(ocTry, 45, 1),
-            Ins(ocPushEmpty),      Ins(ocPushConst, 2),         Ins(ocCall, 1),
-            Ins(ocPop, G1),        Ins(ocNewArrayDims, G2, 2),  Words(0, 2, 1),
-            Words(3),              Ins(ocLoadInteger, 0, 2),    Ins(ocLoadInteger, 1, 3),
-            Ins(ocMultiIndexWrite, 2, G2), Words(0, 1, G1),     Ins(ocMultiIndexRead, 2, G2),
-            Words(0, 1),           Ins(ocGetName, 1, 0),        Ins(ocPopObject),
-            Ins(ocPushWith, 1),    Ins(ocGetName, 2, 1),        Ins(ocPopObject),
-            Ins(ocPopWith),        Ins(ocLoadInteger, 2, 3),    Ins(ocMakeRef, 3, 2),
-            Ins(ocCallName, 1, 1), Words(2, 3),                 Ins(ocPopObject),
-            Ins(ocCallNative, 1, 3), Words(1, 2),               Ins(ocCallExternal, G0, 1),
-            Words(2),              Ins(ocLoadConst, 0, 2),      Ins(ocWriteLn, 0),
-            Ins(ocEvaluate, 0),    Ins(ocBetween, 2, 1),        Data(G0),
-            Ins(ocLoadInteger, G0, 1), Ins(ocLeaveTry),         Ins(ocLeaveJump, 46),
-            Ins(ocLoadInteger, G0, 2), Ins(ocHalt)};
+  A.Code = {Ins(ocJump, 6),
+            Ins(ocEnter, 1, 0),
+            Ins(ocAssign, 0, -1),
+            Ins(ocConstSource + ocAdd, 0, 1),
+            Ins(ocAssign, -2, 0),
+            Ins(ocReturn),
+            Ins(ocEnter, 3, -1),
+            Ins(ocLoadInteger, G0, 0),
+            Ins(ocTry, 45, 1),
+            Ins(ocPushEmpty),
+            Ins(ocPushConst, 2),
+            Ins(ocCall, 1),
+            Ins(ocPop, G1),
+            Ins(ocNewArrayDims, G2, 2),
+            Words(0, 2, 1),
+            Words(3),
+            Ins(ocLoadInteger, 0, 2),
+            Ins(ocLoadInteger, 1, 3),
+            Ins(ocMultiIndexWrite, 2, G2),
+            Words(0, 1, G1),
+            Ins(ocMultiIndexRead, 2, G2),
+            Words(0, 1),
+            Ins(ocGetName, 1, 0),
+            Ins(ocPopObject),
+            Ins(ocPushWith, 1),
+            Ins(ocGetName, 2, 1),
+            Ins(ocPopObject),
+            Ins(ocPopWith),
+            Ins(ocLoadInteger, 2, 3),
+            Ins(ocMakeRef, 3, 2),
+            Ins(ocCallName, 1, 1),
+            Words(2, 3),
+            Ins(ocPopObject),
+            Ins(ocCallNative, 1, 3),
+            Words(1, 2),
+            Ins(ocCallExternal, G0, 1),
+            Words(2),
+            Ins(ocLoadConst, 0, 2),
+            Ins(ocWriteLn, 0),
+            Ins(ocEvaluate, 0),
+            Ins(ocBetween, 2, 1),
+            Data(G0),
+            Ins(ocLoadInteger, G0, 1),
+            Ins(ocLeaveTry),
+            Ins(ocLeaveJump, 46),
+            Ins(ocLoadInteger, G0, 2),
+            Ins(ocHalt)};
   A.Consts = {0, 1, 5};  // no text: a damaged loop could double it until memory runs out
   return A;
 }
@@ -1025,9 +1226,26 @@ TEST(BinProg, DamagedImagesAreRefusedOrRunSafely) {
 
   // Damaged instructions: fields replaced by boundary values, other opcodes and operands.
   std::mt19937 Gen(20261214);
-  const Integer Boundaries[] = {-1, 0, 1, 2, 3, 45, 46, 47, -3, -1000, GlobalBase, GlobalBase + 2, GlobalBase + 3,
-                                RefParamBase, RefParamBase + 1, RefParamBase + 3, std::numeric_limits<Integer>::min(),
-                                std::numeric_limits<Integer>::max(), 1 << 24, 100000};
+  const Integer Boundaries[] = {-1,
+                                0,
+                                1,
+                                2,
+                                3,
+                                45,
+                                46,
+                                47,
+                                -3,
+                                -1000,
+                                GlobalBase,
+                                GlobalBase + 2,
+                                GlobalBase + 3,
+                                RefParamBase,
+                                RefParamBase + 1,
+                                RefParamBase + 3,
+                                std::numeric_limits<Integer>::min(),
+                                std::numeric_limits<Integer>::max(),
+                                1 << 24,
+                                100000};
   const TProgramImage Seed = FuzzImage();
   for (int Round = 0; Round < 3000; ++Round) {
     TProgramImage Image = Seed;
@@ -1051,7 +1269,8 @@ TEST(BinProg, DamagedImagesAreRefusedOrRunSafely) {
       RunDamaged(Image);
     } catch (const Exception&) {
     } catch (const std::exception& E) {
-      ADD_FAILURE() << "round " << Round << ": " << typeid(E).name() << " " << E.what() << "\n" << Disassemble(Image.Code);
+      ADD_FAILURE() << "round " << Round << ": " << typeid(E).name() << " " << E.what() << "\n"
+                    << Disassemble(Image.Code);
       break;
     }
   }
@@ -1067,10 +1286,21 @@ TEST(BinProg, TheInitializationBlockRunsOnceBeforeTheFirstEntry) {
   // 0 main: G1 := G1 + 1 (counts the runs); 3 R0: G2 := G0[0]; 7 initialization: G0 := array
   // with G0[0] = 5, G1 := 0
   TAsm A;
-  A.Code = {Ins(ocEnter, 0, -1), Ins(ocIncrement, G1), Ins(ocHalt), Ins(ocEnter, 0, 0), Ins(ocLoadInteger, G2, 0),
-            Ins(ocIndexRead, G2, G0), Ins(ocReturn), Ins(ocEnter, 0, -1), Ins(ocNewArray, G0, 1),
-            Ins(ocLoadInteger, G2, 5), Ins(ocLoadInteger, G1, 0), Ins(ocIndexWrite, G1, G0), Data(G2),
-            Ins(ocLoadInteger, G2, 0), Ins(ocHalt)};
+  A.Code = {Ins(ocEnter, 0, -1),
+            Ins(ocIncrement, G1),
+            Ins(ocHalt),
+            Ins(ocEnter, 0, 0),
+            Ins(ocLoadInteger, G2, 0),
+            Ins(ocIndexRead, G2, G0),
+            Ins(ocReturn),
+            Ins(ocEnter, 0, -1),
+            Ins(ocNewArray, G0, 1),
+            Ins(ocLoadInteger, G2, 5),
+            Ins(ocLoadInteger, G1, 0),
+            Ins(ocIndexWrite, G1, G0),
+            Data(G2),
+            Ins(ocLoadInteger, G2, 0),
+            Ins(ocHalt)};
   TProgramImage Image = A.Image();
   Image.InitBlock = 7;
   TFakeSite Site;

@@ -433,9 +433,10 @@ TEST_F(Builtins, TheLanguageIsRegisteredForItsExtensions) {
   RegisterQuillPascalLanguage(test::TBuiltinRunner::StaticClass());
   // Other suites register runner classes for these names too: ask for this class's own entries.
   for (const char* Ext : {"PAS", "scrpas"})
-    EXPECT_NE(FindRegistrationExact(test::TBuiltinRunner::StaticClass(), {"ScriptRun.Extension", "ScriptRun.Description"},
-                                    moIgnoreCase, {Variant(Ext), Variant("QuillPascal")}),
-              nullptr);
+    EXPECT_NE(
+        FindRegistrationExact(test::TBuiltinRunner::StaticClass(), {"ScriptRun.Extension", "ScriptRun.Description"},
+                              moIgnoreCase, {Variant(Ext), Variant("QuillPascal")}),
+        nullptr);
 }
 
 }  // namespace qw

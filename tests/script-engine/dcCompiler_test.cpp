@@ -29,8 +29,7 @@ struct TIdentSite : TBinProgSite {
 // A runner and script component for the compiler: each answer is a field; errors are recorded.
 class TFakeSite : public TCompilerSite {
 public:
-  bool Silent = false, Handles = false, CompileOnlyMode = false, Component = true, Strict = false,
-       EqualsAssign = false;
+  bool Silent = false, Handles = false, CompileOnlyMode = false, Component = true, Strict = false, EqualsAssign = false;
   std::vector<AnsiString> NamedItems;
   std::map<AnsiString, TNativeShape> GlobalNames;
   std::map<AnsiString, Variant> Resolved;
@@ -130,51 +129,65 @@ TEST(Compiler, StatementAndExpressionForms) {
   const TGolden Cases[] = {
       {"constant folding: 2 + 3 * 4 is one load", "a := 2 + 3 * 4", "2: LoadInteger g0, 14\n"},
       {"a whole real is stored as an Integer", "a := 2.0", "2: LoadInteger g0, 2\n"},
-      {"other constants go through the table", "a := 'x' + 'y'; b := 2.5", "2: LoadConst g0, #0\n3: LoadConst g1, #1\n#0 = xy\n#1 = 2.5\n"},
+      {"other constants go through the table", "a := 'x' + 'y'; b := 2.5",
+       "2: LoadConst g0, #0\n3: LoadConst g1, #1\n#0 = xy\n#1 = 2.5\n"},
       {"a Boolean constant", "a := not False", "2: LoadBoolean s3, 1\n3: Assign g0, s3\n"},
       {"copy of a variable", "a := b", "2: Assign g0, g1\n"},
       {"x := x + 1 is one increment", "a := a + 1", "2: Increment g0\n"},
       {"y := x + 1: copy, increment, store", "b := a + 1", "2: Assign s3, g0\n3: Increment s3\n4: Assign g1, s3\n"},
       {"x := x * 3 takes the constant source", "a := a * 3", "2: MulK g0, #0\n#0 = 3\n"},
       {"x / 4 multiplies by 0.25", "a := b / 4", "2: Assign s3, g1\n3: MulK s3, #0\n4: Assign g0, s3\n#0 = 0.25\n"},
-      {"a variable right operand is used in place", "a := b - c", "2: Assign s3, g1\n3: Sub s3, g2\n4: Assign g0, s3\n"},
-      {"a constant left operand is loaded", "a := 10 - b", "2: Assign s3, g1\n3: LoadInteger s4, 10\n4: Sub s4, s3\n5: Assign g0, s4\n"},
+      {"a variable right operand is used in place", "a := b - c",
+       "2: Assign s3, g1\n3: Sub s3, g2\n4: Assign g0, s3\n"},
+      {"a constant left operand is loaded", "a := 10 - b",
+       "2: Assign s3, g1\n3: LoadInteger s4, 10\n4: Sub s4, s3\n5: Assign g0, s4\n"},
       {"operators bind by level", "a := b + c * 2 < 7",
-       "2: Assign s3, g1\n3: Assign s4, g2\n4: MulK s4, #0\n5: Add s3, s4\n6: LessK s3, #1\n7: Assign g0, s3\n#0 = 2\n#1 = 7\n"},
+       "2: Assign s3, g1\n3: Assign s4, g2\n4: MulK s4, #0\n5: Add s3, s4\n6: LessK s3, #1\n7: Assign g0, s3\n#0 = "
+       "2\n#1 = 7\n"},
       {"div mod shl shr xor like", "a := b div 2 mod 3 shl 1 shr 1 xor c like 'x*'",
        "2: Assign s3, g1\n3: IntDivK s3, #0\n4: ModK s3, #1\n5: ShlK s3, #2\n6: ShrK s3, #3\n7: Assign s4, g2\n"
        "8: LikeK s4, #4\n9: Xor s3, s4\n10: Assign g0, s3\n#0 = 2\n#1 = 3\n#2 = 1\n#3 = 1\n#4 = x*\n"},
-      {"not and negation of a variable", "a := not b; a := -b", "2: Assign s3, g1\n3: Not s3\n4: Assign g0, s3\n5: Assign s4, g1\n6: Negate s4\n7: Assign g0, s4\n"},
+      {"not and negation of a variable", "a := not b; a := -b",
+       "2: Assign s3, g1\n3: Not s3\n4: Assign g0, s3\n5: Assign s4, g1\n6: Negate s4\n7: Assign g0, s4\n"},
       {"and skips its right operand", "a := b and c",
        "2: Assign s3, g1\n3: JumpIfFalse s3, @5\n4: And s3, g2\n5: Assign g0, s3\n"},
-      {"|| skips its right operand", "a := b || c", "2: Assign s3, g1\n3: JumpIfTrue s3, @5\n4: Or s3, g2\n5: Assign g0, s3\n"},
+      {"|| skips its right operand", "a := b || c",
+       "2: Assign s3, g1\n3: JumpIfTrue s3, @5\n4: Or s3, g2\n5: Assign g0, s3\n"},
       {"a constant True left of and is loaded after the right operand", "a := True and b",
        "2: Assign s3, g1\n3: LoadBoolean s4, 1\n4: And s4, s3\n5: Assign g0, s4\n"},
       {"a constant False left of and drops the right operand", "a := False and F(b)",
        "2: LoadBoolean s3, 0\n3: Assign g0, s3\n"},
-      {"a constant True left of or drops the right operand", "a := True or F(b)", "2: LoadBoolean s3, 1\n3: Assign g0, s3\n"},
+      {"a constant True left of or drops the right operand", "a := True or F(b)",
+       "2: LoadBoolean s3, 1\n3: Assign g0, s3\n"},
       {"between", "a := b between 1 and c",
        "2: Assign s3, g1\n3: Assign s4, g2\n4: LoadInteger s5, 1\n5: Between s3, s5 [s4]\n7: Assign g0, s3\n"},
       {"between with a constant tested value", "a := 3 between b and c",
        "2: Assign s3, g1\n3: Assign s4, g2\n4: LoadInteger s5, 3\n5: Between s5, s3 [s4]\n7: Assign g0, s5\n"},
       {"constant between folds", "a := 3 between 1 and 3", "2: LoadBoolean s3, 1\n3: Assign g0, s3\n"},
       {"array constructor", "a := [1, b]",
-       "2: NewArray s3, 2\n3: LoadInteger s4, 1\n4: InitElement 0, s4 [s3]\n6: Assign s5, g1\n7: InitElement 1, s5 [s3]\n9: Assign g0, s3\n"},
+       "2: NewArray s3, 2\n3: LoadInteger s4, 1\n4: InitElement 0, s4 [s3]\n6: Assign s5, g1\n7: InitElement 1, s5 "
+       "[s3]\n9: Assign g0, s3\n"},
       {"index read and write", "a[1] := b[c]; a[1, 2] := 0",
-       "2: LoadInteger s3, 1\n3: Assign s5, g2\n4: IndexRead s5, g1\n5: IndexWrite s3, g0 [s5]\n7: LoadInteger s6, 1\n8: LoadInteger s7, 2\n9: LoadInteger s8, 0\n10: MultiIndexWrite 2, g0 [s6, s7, s8]\n"},
-      {"a condition ending in a comparison skips over the jump", "if b[a] = 1 then c := 2; while a + 1 < b do a := a + 2",
-       "2: Assign s4, g0\n3: IndexRead s4, g1\n4: SkipEqualK s4, #0\n5: Jump @7\n6: LoadInteger g2, 2\n7: Assign s4, g0\n"
+       "2: LoadInteger s3, 1\n3: Assign s5, g2\n4: IndexRead s5, g1\n5: IndexWrite s3, g0 [s5]\n7: LoadInteger s6, "
+       "1\n8: LoadInteger s7, 2\n9: LoadInteger s8, 0\n10: MultiIndexWrite 2, g0 [s6, s7, s8]\n"},
+      {"a condition ending in a comparison skips over the jump",
+       "if b[a] = 1 then c := 2; while a + 1 < b do a := a + 2",
+       "2: Assign s4, g0\n3: IndexRead s4, g1\n4: SkipEqualK s4, #0\n5: Jump @7\n6: LoadInteger g2, 2\n7: Assign s4, "
+       "g0\n"
        "8: Increment s4\n9: SkipLess s4, g1\n10: Jump @13\n11: AddK g0, #1\n12: LeaveJump @7\n#0 = 1\n#1 = 2\n"},
       {"an element is written at a variable index unless the value calls out", "b[a] := a * 2; b[a] := Foo",
-       "2: Assign s4, g0\n3: MulK s4, #0\n4: IndexWrite g0, g1 [s4]\n6: Assign s5, g0\n7: GetName s6, n0\n8: PopObject\n"
+       "2: Assign s4, g0\n3: MulK s4, #0\n4: IndexWrite g0, g1 [s4]\n6: Assign s5, g0\n7: GetName s6, n0\n8: "
+       "PopObject\n"
        "9: IndexWrite s5, g1 [s6]\n#0 = 2\n"},
       {"V := V op E with E computed first when it calls nothing", "a := a - b * c; a := a - Foo",
-       "2: Assign s4, g1\n3: Mul s4, g2\n4: Sub g0, s4\n5: Assign s5, g0\n6: GetName s6, n0\n7: PopObject\n8: Sub s5, s6\n"
+       "2: Assign s4, g1\n3: Mul s4, g2\n4: Sub g0, s4\n5: Assign s5, g0\n6: GetName s6, n0\n7: PopObject\n8: Sub s5, "
+       "s6\n"
        "9: Assign g0, s5\n"},
       {"an element is read from the variable itself unless its index calls out", "c := b[a + 1]; c := b[Foo(a)]",
        "2: Assign s4, g0\n3: Increment s4\n4: IndexRead s4, g1\n5: Assign g2, s4\n6: Assign s5, g1\n7: MakeRef s6, g0\n"
        "8: CallName s7, 1 [n0, s6]\n10: PopObject\n11: IndexRead s7, s5\n12: Assign g2, s7\n"},
-      {"math routines fold or run", "a := Sqr(3); a := Cos(b)", "2: LoadInteger g0, 9\n3: Assign s3, g1\n4: Cos s3\n5: Assign g0, s3\n"},
+      {"math routines fold or run", "a := Sqr(3); a := Cos(b)",
+       "2: LoadInteger g0, 9\n3: Assign s3, g1\n4: Cos s3\n5: Assign g0, s3\n"},
       {"pi and declared constants", "a := pi * 0", "2: LoadInteger g0, 0\n"},
       {"if with a variable compared to a constant is a compare-and-skip", "if a > 5 then b := 1",
        "2: SkipGreaterK g0, #0\n3: Jump @5\n4: LoadInteger g1, 1\n#0 = 5\n"},
@@ -189,13 +202,17 @@ TEST(Compiler, StatementAndExpressionForms) {
       {"for to an integer literal", "for a := 1 to 10 do b := b + a",
        "2: LoadInteger g0, 1\n3: LeaveJump @6\n4: Add g1, g0\n5: Increment g0\n6: SkipGreaterImm g0, 10\n7: Jump @4\n"},
       {"for downto a variable", "for a := 10 downto b do c := a",
-       "2: LoadInteger g0, 10\n3: Assign s3, g1\n4: LeaveJump @7\n5: Assign g2, g0\n6: Decrement g0\n7: SkipLess g0, s3\n8: Jump @5\n"},
+       "2: LoadInteger g0, 10\n3: Assign s3, g1\n4: LeaveJump @7\n5: Assign g2, g0\n6: Decrement g0\n7: SkipLess g0, "
+       "s3\n8: Jump @5\n"},
       {"break and continue", "while True do begin if a then break; continue end",
-       "2: LoadBoolean s3, 1\n3: JumpIfNot s3, @9\n4: Assign s4, g0\n5: JumpIfNot s4, @7\n6: LeaveJump @9\n7: LeaveJump @2\n8: LeaveJump @2\n"},
+       "2: LoadBoolean s3, 1\n3: JumpIfNot s3, @9\n4: Assign s4, g0\n5: JumpIfNot s4, @7\n6: LeaveJump @9\n7: "
+       "LeaveJump @2\n8: LeaveJump @2\n"},
       {"case with a range followed by a value, and else", "case a of 5..10, 1: b := 1; 2: b := 2 else b := 3 end",
-       "2: Assign s3, g0\n3: SkipGreaterEqualK s3, #0\n4: Jump @9\n5: SkipGreaterK s3, #1\n6: Jump @12\n7: SkipNotEqualK s3, #2\n"
+       "2: Assign s3, g0\n3: SkipGreaterEqualK s3, #0\n4: Jump @9\n5: SkipGreaterK s3, #1\n6: Jump @12\n7: "
+       "SkipNotEqualK s3, #2\n"
        "8: Jump @12\n9: SkipNotEqualK s3, #3\n10: Jump @12\n11: Jump @14\n12: LoadInteger g1, 1\n13: Jump @20\n"
-       "14: SkipNotEqualK s3, #4\n15: Jump @17\n16: Jump @19\n17: LoadInteger g1, 2\n18: Jump @20\n19: LoadInteger g1, 3\n"
+       "14: SkipNotEqualK s3, #4\n15: Jump @17\n16: Jump @19\n17: LoadInteger g1, 2\n18: Jump @20\n19: LoadInteger g1, "
+       "3\n"
        "#0 = 5\n#1 = 10\n#2 = 5\n#3 = 1\n#4 = 2\n"},
       {"with over two objects pushes two and pops two", "with a, b do c := 1",
        "2: Assign s3, g0\n3: PushWith s3\n4: Assign s4, g1\n5: PushWith s4\n6: Try @9, 0\n7: LoadInteger g2, 1\n"
@@ -212,9 +229,11 @@ TEST(Compiler, StatementAndExpressionForms) {
       {"late-bound member chain and property write", "a := Obj.Items[2].Count; Obj.Caption := 'x'",
        "2: GetName s3, n0\n3: LoadInteger s4, 2\n4: CallNameOn s5, 1 [n1, s4]\n6: GetNameOn s6, n2\n7: PopObject\n"
        "8: Assign g0, s6\n9: GetName s7, n0\n10: LoadConst s8, #0\n11: SetName n3, 1 [s8]\n#0 = x\n"},
-      {"member chain on a variable", "a.Show(1)", "2: PushObject g0\n3: LoadInteger s3, 1\n4: CallNameOn s4, 1 [n0, s3]\n6: PopObject\n"},
+      {"member chain on a variable", "a.Show(1)",
+       "2: PushObject g0\n3: LoadInteger s3, 1\n4: CallNameOn s4, 1 [n0, s3]\n6: PopObject\n"},
       {"Evaluate, UseUnit, UnloadUnit", "Evaluate 'a'; UseUnit 'u'; a := Evaluate(b)",
-       "2: LoadConst s3, #0\n3: Evaluate s3\n4: LoadConst s4, #1\n5: UseUnit s4\n6: Assign s5, g1\n7: Evaluate s5\n8: Assign g0, s5\n#0 = a\n#1 = u\n"},
+       "2: LoadConst s3, #0\n3: Evaluate s3\n4: LoadConst s4, #1\n5: UseUnit s4\n6: Assign s5, g1\n7: Evaluate s5\n8: "
+       "Assign g0, s5\n#0 = a\n#1 = u\n"},
       {"out keeps the rest of its line", "out  writes this; too\na := 1", "2: Out n0\n3: LoadInteger g0, 1\n"},
       {"external routine held in a variable", "a(1, b)",
        "2: PushEmpty\n3: LoadInteger s3, 1\n4: Assign s4, g1\n5: CallExternal g0, 2 [s3, s4]\n7: Pop s5\n"},
@@ -224,28 +243,39 @@ TEST(Compiler, StatementAndExpressionForms) {
 
 TEST(Compiler, ProgramStructure) {
   const TGolden Cases[] = {
-      {"an empty main block is five instructions", "begin end.", "0: Nop\n1: Enter 1, -1\n2: Halt\n3: Enter 0, 0\n4: Halt\n"},
+      {"an empty main block is five instructions", "begin end.",
+       "0: Nop\n1: Enter 1, -1\n2: Halt\n3: Enter 0, 0\n4: Halt\n"},
       {"routines with parameters, defaults and a result",
        "var a;\n"
        "procedure P(x, y: Integer = 4); begin a := x + y; end;\n"
        "function F(var x): Integer; begin Result := x * 2; x := 0 end;\n"
        "begin P(1); P(1, 2); a := F(a); end.",
-       "0: LeaveJump @12\n1: Enter 1, 5\n2: Assign s0, s-2\n3: Add s0, s-1\n4: Assign g0, s0\n5: Return\n6: Enter 1, 2\n7: Assign s0, r1\n8: MulK s0, #1\n9: Assign s-2, s0\n10: LoadInteger r1, 0\n11: Return\n12: Enter 3, -1\n13: LoadInteger s1, 1\n14: Push s1\n15: PushConst #0\n16: Call @1\n17: LoadInteger s1, 1\n18: Push s1\n19: LoadInteger s1, 2\n20: Push s1\n21: Call @1\n22: PushEmpty\n23: PushRef g0\n24: Call @6\n25: Pop s1\n26: Assign g0, s1\n27: Halt\n28: Enter 0, 0\n29: Halt\n#0 = 4\n#1 = 2\n"},
+       "0: LeaveJump @12\n1: Enter 1, 5\n2: Assign s0, s-2\n3: Add s0, s-1\n4: Assign g0, s0\n5: Return\n6: Enter 1, "
+       "2\n7: Assign s0, r1\n8: MulK s0, #1\n9: Assign s-2, s0\n10: LoadInteger r1, 0\n11: Return\n12: Enter 3, "
+       "-1\n13: LoadInteger s1, 1\n14: Push s1\n15: PushConst #0\n16: Call @1\n17: LoadInteger s1, 1\n18: Push s1\n19: "
+       "LoadInteger s1, 2\n20: Push s1\n21: Call @1\n22: PushEmpty\n23: PushRef g0\n24: Call @6\n25: Pop s1\n26: "
+       "Assign g0, s1\n27: Halt\n28: Enter 0, 0\n29: Halt\n#0 = 4\n#1 = 2\n"},
       {"a variable argument is pushed as it stands, an expression through a temporary that serves again",
        "var a, b;\nfunction F(x, y); begin Result := x end;\nbegin a := F(b, b + 1) end.",
-       "0: LeaveJump @4\n1: Enter 0, 3\n2: Assign s-3, s-2\n3: Return\n4: Enter 4, -1\n5: PushEmpty\n6: Push g1\n7: Assign s2, g1\n"
+       "0: LeaveJump @4\n1: Enter 0, 3\n2: Assign s-3, s-2\n3: Return\n4: Enter 4, -1\n5: PushEmpty\n6: Push g1\n7: "
+       "Assign s2, g1\n"
        "8: Increment s2\n9: Push s2\n10: Call @1\n11: Pop s2\n12: Assign g0, s2\n13: Halt\n14: Enter 0, 0\n15: Halt\n"},
       {"a forward declaration is taken up by the body",
        "procedure Q; forward;\nprocedure P; begin Q end;\nprocedure Q; begin end;\nbegin P end.",
-       "0: LeaveJump @6\n1: Enter 0, 1\n2: Call @4\n3: Return\n4: Enter 0, 2\n5: Return\n6: Enter 1, -1\n7: Call @1\n8: Halt\n9: Enter 0, 0\n10: Halt\n"},
+       "0: LeaveJump @6\n1: Enter 0, 1\n2: Call @4\n3: Return\n4: Enter 0, 2\n5: Return\n6: Enter 1, -1\n7: Call "
+       "@1\n8: Halt\n9: Enter 0, 0\n10: Halt\n"},
       {"global and local arrays are created at entry and in the initialization block",
-       "var g: array[1..3] of Integer;\nprocedure P; var l: array[0..1, 2..4] of Integer; begin l[0, 2] := g[1] end;\nbegin end.",
-       "0: LeaveJump @12\n1: Enter 5, 2\n2: NewArrayDims s0, 2 [0, 1, 2, 4]\n5: LoadInteger s1, 0\n6: LoadInteger s2, 2\n7: LoadInteger s4, 1\n8: IndexRead s4, g0\n9: MultiIndexWrite 2, s0 [s1, s2, s4]\n11: Return\n12: Enter 2, -1\n13: Halt\n14: Enter 0, 0\n15: NewArrayDims g0, 1 [1, 3]\n17: Halt\n"},
-      {"goto and labels",
-       "label L;\nvar a;\nbegin goto L; a := 1; L: a := 2 end.",
-       "0: Nop\n1: Enter 2, -1\n2: LeaveJump @4\n3: LoadInteger g0, 1\n4: LoadInteger g0, 2\n5: Halt\n6: Enter 0, 0\n7: Halt\n"},
+       "var g: array[1..3] of Integer;\nprocedure P; var l: array[0..1, 2..4] of Integer; begin l[0, 2] := g[1] "
+       "end;\nbegin end.",
+       "0: LeaveJump @12\n1: Enter 5, 2\n2: NewArrayDims s0, 2 [0, 1, 2, 4]\n5: LoadInteger s1, 0\n6: LoadInteger s2, "
+       "2\n7: LoadInteger s4, 1\n8: IndexRead s4, g0\n9: MultiIndexWrite 2, s0 [s1, s2, s4]\n11: Return\n12: Enter 2, "
+       "-1\n13: Halt\n14: Enter 0, 0\n15: NewArrayDims g0, 1 [1, 3]\n17: Halt\n"},
+      {"goto and labels", "label L;\nvar a;\nbegin goto L; a := 1; L: a := 2 end.",
+       "0: Nop\n1: Enter 2, -1\n2: LeaveJump @4\n3: LoadInteger g0, 1\n4: LoadInteger g0, 2\n5: Halt\n6: Enter 0, "
+       "0\n7: Halt\n"},
       {"methods of a class name space reach its fields",
-       "type TForm1 = class(TForm)\n  Button1: TButton;\n  procedure Click(Sender: TObject);\nprivate\n  Count: Integer;\nend;\n"
+       "type TForm1 = class(TForm)\n  Button1: TButton;\n  procedure Click(Sender: TObject);\nprivate\n  Count: "
+       "Integer;\nend;\n"
        "procedure TForm1.Click(Sender: TObject); begin Count := Count + 1 end;\nbegin end.",
        "0: LeaveJump @4\n1: Enter 0, 1\n2: Increment g0\n3: Return\n4: Enter 2, -1\n5: Halt\n6: Enter 0, 0\n7: Halt\n"},
       {"a repeated constant keeps its first value; the compiler's own symbol is defined",
@@ -253,7 +283,9 @@ TEST(Compiler, ProgramStructure) {
        "0: Nop\n1: Enter 2, -1\n2: LoadInteger g0, 1\n3: LoadInteger g0, 3\n4: Halt\n5: Enter 0, 0\n6: Halt\n"},
       {"a jump onto a jump that leaves protected blocks leaves them too",
        "var a;\nbegin while a do try if a then a := 1 else a := 2; break finally a := 3 end end.",
-       "0: Nop\n1: Enter 4, -1\n2: Assign s1, g0\n3: JumpIfNot s1, @16\n4: Try @12, 0\n5: Assign s2, g0\n6: JumpIfNot s2, @9\n7: LoadInteger g0, 1\n8: LeaveJump @16\n9: LoadInteger g0, 2\n10: LeaveJump @16\n11: ClearPending\n12: LeaveTry\n13: LoadInteger g0, 3\n14: EndFinally\n15: LeaveJump @2\n16: Halt\n17: Enter 0, 0\n18: Halt\n"},
+       "0: Nop\n1: Enter 4, -1\n2: Assign s1, g0\n3: JumpIfNot s1, @16\n4: Try @12, 0\n5: Assign s2, g0\n6: JumpIfNot "
+       "s2, @9\n7: LoadInteger g0, 1\n8: LeaveJump @16\n9: LoadInteger g0, 2\n10: LeaveJump @16\n11: ClearPending\n12: "
+       "LeaveTry\n13: LoadInteger g0, 3\n14: EndFinally\n15: LeaveJump @2\n16: Halt\n17: Enter 0, 0\n18: Halt\n"},
   };
   for (const TGolden& G : Cases) Check(G, Compile(G.Source));
 }
@@ -292,7 +324,8 @@ TEST(Compiler, ErrorsAreReportedWhereTheScanStands) {
       {"procedure P: Integer;\nbegin end;\nbegin end.", "Procedure can't have a result type", 0, 21},
       {"procedure P(a, b = 2); begin end;\nbegin\n  P\nend.", "Bad parameters count", 3, 3},
       {"procedure P; forward;\nbegin\n  P\nend.", "Procedure P not found", 2, 3},
-      {"procedure P;\nvar x;\n  procedure Q; begin x := 1 end;\nbegin end;\nbegin end.", "Can't access top level variable", 2, 22},
+      {"procedure P;\nvar x;\n  procedure Q; begin x := 1 end;\nbegin end;\nbegin end.",
+       "Can't access top level variable", 2, 22},
       {"var a;\nbegin\n  for a := 1 of 3 do\nend.", "TO or  DOWNTO expected", 2, 15},
       {"var a;\nbegin\n  try a := 1 end\nend.", "EXCEPT or FINALLY expected", 2, 16},
       {"var a;\nbegin\n  case a of 1 2 end\nend.", ", or  : expected", 2, 15},
@@ -398,7 +431,8 @@ TEST(Compiler, DefaultsBelongToTheirOwnParameters) {
 TEST(Compiler, ScriptComponentNames) {
   TFakeSite Site;
   Site.NamedItems = {"Board"};
-  Site.GlobalNames = {{"MAX2", TNativeShape::TwoTexts}, {"NOW", TNativeShape::Variant}, {"SUM", TNativeShape::EachText}};
+  Site.GlobalNames = {
+      {"MAX2", TNativeShape::TwoTexts}, {"NOW", TNativeShape::Variant}, {"SUM", TNativeShape::EachText}};
   Site.Resolved = {{"WIDTH", Variant(640)}};
   const TGolden Cases[] = {
       {"a global object given to the script is not declared again", "", ""},
@@ -406,7 +440,8 @@ TEST(Compiler, ScriptComponentNames) {
        "2: LoadInteger s3, 1\n3: Assign s4, g1\n4: CallNative s5, n0 [2, s3, s4]\n6: Assign g0, s5\n"},
       {"native call without arguments", "a := Now", "2: CallNative s3, n0 [0]\n4: Assign g0, s3\n"},
       {"native call with a variable argument count", "a := Sum(1, 2, 3)",
-       "2: LoadInteger s3, 1\n3: LoadInteger s4, 2\n4: LoadInteger s5, 3\n5: CallNative s6, n0 [3, s3, s4, s5]\n8: Assign g0, s6\n"},
+       "2: LoadInteger s3, 1\n3: LoadInteger s4, 2\n4: LoadInteger s5, 3\n5: CallNative s6, n0 [3, s3, s4, s5]\n8: "
+       "Assign g0, s6\n"},
       {"a resolved identifier is a constant", "a := Width div 2", "2: LoadInteger g0, 320\n"},
       {"a number suffix changes the constant", "a := 10mil", "2: LoadConst g0, #0\n#0 = 0.254\n"},
       {"a suffix that keeps the value is only consumed", "a := 3x + 1", "2: LoadInteger g0, 4\n"},
@@ -442,33 +477,33 @@ TEST(Compiler, StrictNamesAndEqualsAsAssignment) {
 
 TEST(Compiler, CompileOnlyCollectsEveryErrorAndTheIdentifiers) {
   const char* Source =
-      "unit Sample;\n"                       // 0
-      "interface\n"                          // 1
-      "var Shared;\n"                        // 2
-      "procedure First(a, b = 2);\n"         // 3
-      "begin\n"                              // 4
-      "  Shared := a + b;\n"                 // 5
-      "end;\n"                               // 6
-      "procedure Second;\n"                  // 7
-      "begin\n"                              // 8
-      "  Shared := 1 +;\n"                   // 9
-      "end;\n"                               // 10
-      "procedure Fourth;\n"                  // 11
-      "begin\n"                              // 12
-      "  Inc(Nothing);\n"                    // 13
-      "end;\n"                               // 14
-      "function Third(x): Integer;\n"        // 15
-      "var k: array[0..9] of Integer;\n"     // 16
-      "begin\n"                              // 17
-      "  for k := 1 to x do\n"               // 18
-      "    Result := Result + k;\n"          // 19
-      "end;\n"                               // 20
-      "begin\n"                              // 21
-      "  if Shared then\n"                   // 22
-      "  begin\n"                            // 23
-      "    Shared := 1;\n"                   // 24
-      "  end;\n"                             // 25
-      "  Shared := ;\n"                      // 26
+      "unit Sample;\n"                    // 0
+      "interface\n"                       // 1
+      "var Shared;\n"                     // 2
+      "procedure First(a, b = 2);\n"      // 3
+      "begin\n"                           // 4
+      "  Shared := a + b;\n"              // 5
+      "end;\n"                            // 6
+      "procedure Second;\n"               // 7
+      "begin\n"                           // 8
+      "  Shared := 1 +;\n"                // 9
+      "end;\n"                            // 10
+      "procedure Fourth;\n"               // 11
+      "begin\n"                           // 12
+      "  Inc(Nothing);\n"                 // 13
+      "end;\n"                            // 14
+      "function Third(x): Integer;\n"     // 15
+      "var k: array[0..9] of Integer;\n"  // 16
+      "begin\n"                           // 17
+      "  for k := 1 to x do\n"            // 18
+      "    Result := Result + k;\n"       // 19
+      "end;\n"                            // 20
+      "begin\n"                           // 21
+      "  if Shared then\n"                // 22
+      "  begin\n"                         // 23
+      "    Shared := 1;\n"                // 24
+      "  end;\n"                          // 25
+      "  Shared := ;\n"                   // 26
       "end.\n";
   TFakeSite Site;
   Site.CompileOnlyMode = true;
@@ -523,8 +558,8 @@ TEST(Compiler, CompileOnlyGoesOnAfterAnErrorInANestedRoutine) {
   Site.CompileOnlyMode = true;
   Site.Silent = true;
   THalCompiler C(
-      "procedure Outer;\n  procedure Inner; begin x := ; end;\nbegin end;\nprocedure After(a); begin end;\nbegin end.", "",
-      &Site, nullptr);
+      "procedure Outer;\n  procedure Inner; begin x := ; end;\nbegin end;\nprocedure After(a); begin end;\nbegin end.",
+      "", &Site, nullptr);
   C.Compile();
   ASSERT_EQ(C.Errors().size(), 1u);
   EXPECT_EQ(C.Errors()[0].Line, 1);
@@ -535,8 +570,8 @@ TEST(Compiler, CompileOnlyGoesOnAfterAnErrorInANestedRoutine) {
 
 TEST(Compiler, SavedProgramKeepsDefaultsAndArrayBounds) {
   TMemoryStream Out;
-  THalCompiler C("var m: array[1..2, 0..5] of Integer;\nprocedure P(a; b = 'x'); begin end;\nbegin P(1) end.", "", nullptr,
-                 &Out);
+  THalCompiler C("var m: array[1..2, 0..5] of Integer;\nprocedure P(a; b = 'x'); begin end;\nbegin P(1) end.", "",
+                 nullptr, &Out);
   C.Compile();
   EXPECT_EQ(std::string(static_cast<const char*>(Out.Memory()), size_t(Out.Size())), C.Program().Bytes)
       << "the output receives the program image";
@@ -574,7 +609,8 @@ struct TRunCase {
 TEST(Compiler, CompiledProgramsRun) {
   const TRunCase Cases[] = {
       {"arithmetic and folding", "var a, b; begin a := 7; b := a * 3 - 2 * (a + 1) div 4; a := a / 2 end.", {3.5, 17}},
-      {"loops", "var i, s, t; begin for i := 1 to 10 do s := s + i; for i := 3 downto 1 do t := t * 10 + i; end.",
+      {"loops",
+       "var i, s, t; begin for i := 1 to 10 do s := s + i; for i := 3 downto 1 do t := t * 10 + i; end.",
        {Variant(0), 55, 321}},
       {"while, repeat, break and continue",
        "var i, n; begin i := 0; while True do begin i := i + 1; if i mod 2 = 0 then continue; if i > 7 then break; "
@@ -632,7 +668,8 @@ TEST(Compiler, CompiledProgramsRun) {
       continue;
     }
     for (size_t I = 0; I < C.Globals.size(); ++I)
-      EXPECT_TRUE(VariantsEqual(Prog.Global(Integer(I)), C.Globals[I]) && Prog.Global(Integer(I)).Type() == C.Globals[I].Type())
+      EXPECT_TRUE(VariantsEqual(Prog.Global(Integer(I)), C.Globals[I]) &&
+                  Prog.Global(Integer(I)).Type() == C.Globals[I].Type())
           << C.Name << ": global " << I << " is " << Prog.Global(Integer(I)).AsString();
   }
 }
@@ -668,13 +705,16 @@ TEST(Compiler, DamagedScriptsAreRefusedOrCompiled) {
       "label L;\nvar a, b: array[1..2] of Integer; c;\n"
       "procedure T.M(x); begin F := x end;\n"
       "function G(var p; q = 1): Integer; var t; begin Result := p + q; p := 0 end;\n"
-      "begin\n  for c := 1 to K do a[c] := G(c) * 2 div 1;\n  if (c > 1) and not (c = 2) | (b between 1 and 2) then c := -c else\n"
-      "  case c of 1..2: c := 0; 3: begin end else c := 1 end;\n  while c < 3 do begin Inc(c); if c = 2 then break end;\n"
+      "begin\n  for c := 1 to K do a[c] := G(c) * 2 div 1;\n  if (c > 1) and not (c = 2) | (b between 1 and 2) then c "
+      ":= -c else\n"
+      "  case c of 1..2: c := 0; 3: begin end else c := 1 end;\n  while c < 3 do begin Inc(c); if c = 2 then break "
+      "end;\n"
       "  repeat Dec(c) until c <= 0;\n  try Obj.Items[1].Caption := S; with Obj do Show finally exit end;\n"
       "  goto L; L: raise('x')\nend.\n";
-  const std::vector<std::string> Pieces = {"begin", "end", "(", ")", "[", "]", ";", ":=", "if", "then", "else",
-                                           "case", "of", "..", "try", "finally", "except", "procedure P;",
-                                           "function", "var", "{$IFDEF X}", "{$ENDIF}", "'", "$", "1e", ",", "."};
+  const std::vector<std::string> Pieces = {
+      "begin",    "end",  "(",          ")",        "[",  "]",   ";",       ":=",     "if",
+      "then",     "else", "case",       "of",       "..", "try", "finally", "except", "procedure P;",
+      "function", "var",  "{$IFDEF X}", "{$ENDIF}", "'",  "$",   "1e",      ",",      "."};
   TFakeSite Site;
   Site.CompileOnlyMode = true;
   Site.Silent = true;
@@ -682,8 +722,7 @@ TEST(Compiler, DamagedScriptsAreRefusedOrCompiled) {
     THalCompiler Insight(Text, "", &Site, nullptr);
     try {
       Insight.Compile();
-    } catch (const EAbort&) {
-    }
+    } catch (const EAbort&) {}
     THalCompiler C(Text, "", nullptr, nullptr);
     C.Compile();
     ValidateProgram(C.Program());

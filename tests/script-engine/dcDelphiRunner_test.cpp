@@ -123,10 +123,8 @@ TEST_F(DelphiRunner, RoutinesAreCalledByNameWithTheirParameterCounts) {
     EXCEPINFO Info;
     Variant R = Invoke("add", DISPATCH_METHOD, C.Args, Status, &Info);
     EXPECT_EQ(Status, C.Status);
-    if (Status == S_OK)
-      EXPECT_EQ(R.AsInteger(), C.Result);
-    else
-      EXPECT_EQ(WideToUtf8(Info.Description), "Bad parameters count");
+    if (Status == S_OK) EXPECT_EQ(R.AsInteger(), C.Result);
+    else EXPECT_EQ(WideToUtf8(Info.Description), "Bad parameters count");
   }
 }
 
@@ -200,10 +198,12 @@ TEST_F(DelphiRunner, RunTimeErrorsStopTheRunAndReachTheCaller) {
 // The machine keeps what a call by name found among the global items; each change of what the
 // name could reach must show in the next call. Items are asked last added first.
 TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
-  RegisterRunnerRoutine(TDelphiRunner::StaticClass(), "CachedGreeting", nullptr, {},
-                        [](void*, std::span<Variant>, Variant& R) { R = Variant("first"); }, ccRegister, mkiRoutineAdapter);
-  RegisterRunnerRoutine(TScriptRunner::StaticClass(), "CachedGreeting", nullptr, {},
-                        [](void*, std::span<Variant>, Variant& R) { R = Variant("second"); }, ccRegister, mkiRoutineAdapter);
+  RegisterRunnerRoutine(
+      TDelphiRunner::StaticClass(), "CachedGreeting", nullptr, {},
+      [](void*, std::span<Variant>, Variant& R) { R = Variant("first"); }, ccRegister, mkiRoutineAdapter);
+  RegisterRunnerRoutine(
+      TScriptRunner::StaticClass(), "CachedGreeting", nullptr, {},
+      [](void*, std::span<Variant>, Variant& R) { R = Variant("second"); }, ccRegister, mkiRoutineAdapter);
   ComPtr<IDispatch> Second(new TDCompWrapper), Third(new TDCompWrapper);
   auto* SecondWrapper = static_cast<TDCompWrapper*>(Second.Get());
   SecondWrapper->BindRunner(TScriptRunner::StaticClass(), nullptr, nullptr);
@@ -221,8 +221,8 @@ TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
       {"the last item that knows the name answers", [] {}, "second"},
       {"a wrapper bound again", [&] { SecondWrapper->BindRunner(nullptr, nullptr, nullptr); }, "first"},
       {"a new registration", [] { RegisterConstant("CachedGreeting", Variant("constant")); }, "constant"},
-      {"a named item of the name", [&] { Runner->AddNamedItem("CachedGreeting", false, GetObjectDispatch(&Item).Get()); },
-       nullptr},
+      {"a named item of the name",
+       [&] { Runner->AddNamedItem("CachedGreeting", false, GetObjectDispatch(&Item).Get()); }, nullptr},
       {"the named item gone", [&] { Runner->DeleteNamedItem("CachedGreeting"); }, "constant"},
   };
   for (const auto& S : Steps) {
@@ -231,10 +231,8 @@ TEST_F(DelphiRunner, CallsByNameFollowChangesOfWhatTheNameReaches) {
       HRESULT Status;
       const Variant R = Invoke("Probe", DISPATCH_METHOD, {}, Status);
       ASSERT_EQ(Status, S_OK) << S.Change;
-      if (S.Expected)
-        EXPECT_TRUE(R == Variant(S.Expected)) << S.Change << ": " << R.AsString();
-      else
-        EXPECT_EQ(ScriptVariantToObject(R), &Item) << S.Change;
+      if (S.Expected) EXPECT_TRUE(R == Variant(S.Expected)) << S.Change << ": " << R.AsString();
+      else EXPECT_EQ(ScriptVariantToObject(R), &Item) << S.Change;
     }
   }
 }
@@ -291,12 +289,13 @@ TEST_F(DelphiRunner, GlobalNamesOfTheScripterAreNativeCallsOrHandlers) {
 
 // What the evaluator gives against an idle program ("!" starts an expected error message).
 TEST_F(DelphiRunner, EvaluatorExpressions) {
-  Compile("const Limit = 10;\n"
-          "var Text, Items;\n"
-          "function Add(a, b = 10): Integer;\n"
-          "begin\n  Result := a + b;\nend;\n"
-          "procedure Touch;\nbegin\n  Text := 'touched';\nend;\n"
-          "begin\n  Text := 'abc';\n  Items := [1, 'two', 3.5];\nend.");
+  Compile(
+      "const Limit = 10;\n"
+      "var Text, Items;\n"
+      "function Add(a, b = 10): Integer;\n"
+      "begin\n  Result := a + b;\nend;\n"
+      "procedure Touch;\nbegin\n  Text := 'touched';\nend;\n"
+      "begin\n  Text := 'abc';\n  Items := [1, 'two', 3.5];\nend.");
   Runner->RunMain();
   ComPtr<TDispatchTarget> Box(new TDispatchTarget);
   Box->Value = Variant(5);
@@ -426,8 +425,14 @@ TEST_F(DelphiRunner, SteppingThroughTheRunner) {
     std::vector<const char*> Actions;
     std::vector<Integer> Pauses;
   } Cases[] = {
-      {"trace into from the start, then step over", &TDelphiRunner::TraceInto, {"over", "over", "over"}, {14, 15, 16, 17}},
-      {"step over from the start, then into a routine", &TDelphiRunner::StepOver, {"over", "over", "into"}, {14, 15, 16, 8}},
+      {"trace into from the start, then step over",
+       &TDelphiRunner::TraceInto,
+       {"over", "over", "over"},
+       {14, 15, 16, 17}},
+      {"step over from the start, then into a routine",
+       &TDelphiRunner::StepOver,
+       {"over", "over", "into"},
+       {14, 15, 16, 8}},
   };
   for (const auto& C : Cases) {
     TObjectDebugger Debugger;
@@ -511,9 +516,10 @@ TEST_F(DelphiRunner, CodeInsightAccessors) {
   EXPECT_EQ(Runner->CountBlocksStartingAt(0), 0);
   Runner->CompileOnlyMode = true;
   Runner->Silent = true;
-  Runner->CompileScript("procedure A;\nbegin\n  if 1 then\n  begin\n  end;\nend;\n"
-                        "procedure B;\nbegin\n  x := ;\nend;\nbegin\nend.",
-                        "");
+  Runner->CompileScript(
+      "procedure A;\nbegin\n  if 1 then\n  begin\n  end;\nend;\n"
+      "procedure B;\nbegin\n  x := ;\nend;\nbegin\nend.",
+      "");
   ASSERT_NE(Runner->GetGlobalIdentifiers(), nullptr);
   Integer Index;
   EXPECT_TRUE(Runner->GetGlobalIdentifiers()->Find("A", Index));
@@ -564,8 +570,9 @@ TEST_F(DelphiRunner, LoadingASavedProgramStopsAtItsEnd) {
 // Runs of the machine nested through Evaluate are counted: a script that evaluates itself ends
 // in "Stack overflow", which its try catches, instead of overflowing the native stack.
 TEST_F(DelphiRunner, EvaluateRecursionIsAStackOverflowTheScriptCatches) {
-  Compile("var Caught;\nfunction F: Integer;\nbegin\n  Result := Evaluate('F');\nend;\n"
-          "begin\n  try\n    F;\n  except\n    Caught := ExceptionMessage;\n  end;\nend.");
+  Compile(
+      "var Caught;\nfunction F: Integer;\nbegin\n  Result := Evaluate('F');\nend;\n"
+      "begin\n  try\n    F;\n  except\n    Caught := ExceptionMessage;\n  end;\nend.");
   Runner->RunMain();
   HRESULT Status;
   EXPECT_EQ(Invoke("Caught", DISPATCH_PROPERTYGET, {}, Status).AsString(), "Stack overflow");
@@ -575,9 +582,10 @@ TEST_F(DelphiRunner, EvaluateRecursionIsAStackOverflowTheScriptCatches) {
 // and finally see.
 TEST_F(DelphiRunner, AScriptPastItsMemoryLimitGetsOutOfMemory) {
   Runner->SetMemoryLimit(8 << 20);
-  Compile("var S, Caught, Cleaned;\nbegin\n  try\n    try\n      S := 'x';\n"
-          "      while True do S := S + S;\n    finally\n      Cleaned := 1;\n    end;\n"
-          "  except\n    Caught := ExceptionMessage;\n    S := '';\n  end;\nend.");
+  Compile(
+      "var S, Caught, Cleaned;\nbegin\n  try\n    try\n      S := 'x';\n"
+      "      while True do S := S + S;\n    finally\n      Cleaned := 1;\n    end;\n"
+      "  except\n    Caught := ExceptionMessage;\n    S := '';\n  end;\nend.");
   Runner->RunMain();
   HRESULT Status;
   EXPECT_EQ(Invoke("Caught", DISPATCH_PROPERTYGET, {}, Status).AsString(), "Out of memory");
@@ -596,8 +604,9 @@ TEST_F(DelphiRunner, ALoopThatCallsNothingCanBeStopped) {
     Scripter.GlobalNames()->AddObject("Started", &Started);
     Scripter.GlobalNameMode = true;
     Runner->Scripter = &Scripter;
-    Compile("var Excepted, Cleaned;\nbegin\n  try\n    try\n      Started;\n      while True do ;\n"
-            "    except\n      Excepted := 1;\n    end;\n  finally\n    Cleaned := 1;\n  end;\nend.");
+    Compile(
+        "var Excepted, Cleaned;\nbegin\n  try\n    try\n      Started;\n      while True do ;\n"
+        "    except\n      Excepted := 1;\n    end;\n  finally\n    Cleaned := 1;\n  end;\nend.");
     bool Stopped = false;
     std::thread Run([&] {
       try {
@@ -607,10 +616,8 @@ TEST_F(DelphiRunner, ALoopThatCallsNothingCanBeStopped) {
       }
     });
     ASSERT_EQ(Running.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    if (Abort)
-      Runner->Program()->Abort();
-    else
-      Runner->Halt();
+    if (Abort) Runner->Program()->Abort();
+    else Runner->Halt();
     Run.join();
     HRESULT Status;
     EXPECT_EQ(Stopped, Abort);
@@ -623,34 +630,36 @@ TEST_F(DelphiRunner, ALoopThatCallsNothingCanBeStopped) {
 
 TEST_F(DelphiRunner, HostVariablesAndMembersWrittenByNameLeaveNoObjectBehind) {
   static Integer Shared = 0;
-  RegisterVariable("Shared", [](void*, std::span<Variant>, Variant& R) { R = Variant(Shared); },
-                   [](void*, std::span<Variant> A, Variant&) { Shared = A[0].AsInteger(); });
+  RegisterVariable(
+      "Shared", [](void*, std::span<Variant>, Variant& R) { R = Variant(Shared); },
+      [](void*, std::span<Variant> A, Variant&) { Shared = A[0].AsInteger(); });
   Runner->AddNamedItem("vcl", true, EmptyWrapperDispatch());
   ComPtr<TDispatchTarget> Box(new TDispatchTarget);
   Runner->AddNamedItem("Box", false, Box.Get());
   // Each write by name must find the variable again; a chain or a `with` that an error left
   // half done must not take the names that follow.
-  Compile("var z, Seen;\n"
-          "begin\n"
-          "  z := 0;\n"
-          "  Shared := 1;\n"
-          "  Shared := Shared + 2;\n"
-          "  try\n"
-          "    Box.Concat('a', 1 div z);\n"
-          "  except\n"
-          "  end;\n"
-          "  Shared := Shared * 10;\n"
-          "  Box.Value := Shared;\n"
-          "  try\n"
-          "    with Box do Value := 1 div z;\n"
-          "  except\n"
-          "  end;\n"
-          "  try\n"
-          "    Seen := Value;\n"
-          "  except\n"
-          "    Seen := 'none';\n"
-          "  end;\n"
-          "end.");
+  Compile(
+      "var z, Seen;\n"
+      "begin\n"
+      "  z := 0;\n"
+      "  Shared := 1;\n"
+      "  Shared := Shared + 2;\n"
+      "  try\n"
+      "    Box.Concat('a', 1 div z);\n"
+      "  except\n"
+      "  end;\n"
+      "  Shared := Shared * 10;\n"
+      "  Box.Value := Shared;\n"
+      "  try\n"
+      "    with Box do Value := 1 div z;\n"
+      "  except\n"
+      "  end;\n"
+      "  try\n"
+      "    Seen := Value;\n"
+      "  except\n"
+      "    Seen := 'none';\n"
+      "  end;\n"
+      "end.");
   Runner->RunMain();
   EXPECT_EQ(Shared, 30);
   EXPECT_EQ(Box->Value.AsInteger(), 30);

@@ -67,9 +67,10 @@ protected:
         [](void* I, std::span<Variant> A, Variant& R) { R = Variant(Self(I)->Cells.at(size_t(A[0].AsInteger()))); },
         [](void* I, std::span<Variant> A, Variant&) { Self(I)->Cells.at(size_t(A[0].AsInteger())) = A[1].AsInteger(); },
         "Integer");
-    RegisterRoutine(nullptr, "Twice", mkiRoutine, NewMethodTypeInfo("T", "function(N: Integer): Integer"),
-                    {TE<Integer>(), TE<Integer>()},
-                    [](void*, std::span<Variant> A, Variant& R) { R = Variant(2 * A[0].AsInteger()); }, ccRegister);
+    RegisterRoutine(
+        nullptr, "Twice", mkiRoutine, NewMethodTypeInfo("T", "function(N: Integer): Integer"),
+        {TE<Integer>(), TE<Integer>()},
+        [](void*, std::span<Variant> A, Variant& R) { R = Variant(2 * A[0].AsInteger()); }, ccRegister);
     Gauge.SetName("Gauge1");
   }
   void TearDown() override {
@@ -81,10 +82,8 @@ protected:
   static TPyGauge* Self(void* I) { return static_cast<TPyGauge*>(static_cast<TObject*>(I)); }
   /// A runner with the gauge as a global item, its script compiled.
   TAxScriptRunner& NewRunner(const char* Script, bool WithItems = true) {
-    if (Perl)
-      Runner = std::make_unique<TPerlScriptRunner>(&Host, "Unit1.pl");
-    else
-      Runner = std::make_unique<TPythonScriptRunner>(&Host, "Unit1.py");
+    if (Perl) Runner = std::make_unique<TPerlScriptRunner>(&Host, "Unit1.pl");
+    else Runner = std::make_unique<TPythonScriptRunner>(&Host, "Unit1.py");
     Runner->OnError = [this](TObject*, const EXCEPINFO& E, Integer Char, Integer Line, bool& Handled) {
       Errors.push_back(WideToUtf8(E.Source) + " @" + std::to_string(Line) + ":" + std::to_string(Char) + " " +
                        WideToUtf8(E.Description));
@@ -154,8 +153,9 @@ TEST_F(EngineScript, MembersOfGlobalItemsAreReadAndCalledByTheirBareNames) {
 }
 
 TEST_F(EngineScript, ValuesConvertBothWays) {
-  NewRunner("def Echo(x):\n    return x\n"
-            "def TypeOf(x):\n    return type(x).__name__\n");
+  NewRunner(
+      "def Echo(x):\n    return x\n"
+      "def TypeOf(x):\n    return type(x).__name__\n");
   ComPtr<IDispatch> D = GetObjectDispatch(&Gauge);
   struct TCase {
     Variant In;
@@ -192,9 +192,10 @@ TEST_F(EngineScript, ValuesConvertBothWays) {
     }
   }
   // Python values that have no Variant of their own: big integers, tuples, other objects.
-  NewRunner("def Big():\n    return 10 ** 30\n"
-            "def Pair():\n    return (1, 'a')\n"
-            "def Other():\n    return {'k': 1}\n");
+  NewRunner(
+      "def Big():\n    return 10 ** 30\n"
+      "def Pair():\n    return (1, 'a')\n"
+      "def Other():\n    return {'k': 1}\n");
   EXPECT_DOUBLE_EQ(Call("Big").AsDouble(), 1e30);
   EXPECT_TRUE(VarIsArray(Call("Pair")));
   EXPECT_EQ(VarToStr(Call("Other")), "{'k': 1}");
@@ -217,8 +218,9 @@ TEST_F(EngineScript, ErrorsReachTheScripterWithLineAndColumn) {
     SCOPED_TRACE(C.Continue);
     Errors.clear();
     Continue = C.Continue;
-    NewRunner("def Two():\n    return 2\n"
-              "def Bad():\n    x = 1\n    return x + missing\n");
+    NewRunner(
+        "def Two():\n    return 2\n"
+        "def Bad():\n    x = 1\n    return x + missing\n");
     ASSERT_TRUE(Compiled);
     Call("Bad");
     ASSERT_EQ(Errors.size(), 1u);
@@ -231,15 +233,16 @@ TEST_F(EngineScript, ErrorsReachTheScripterWithLineAndColumn) {
 
   // A native failure is an exception the script may catch.
   Errors.clear();
-  NewRunner("def Caught():\n"
-            "    try:\n"
-            "        Gauge1.Fail()\n"
-            "    except RuntimeError as e:\n"
-            "        return 'caught ' + str(e)\n"
-            "def Uncaught():\n"
-            "    Gauge1.Fail()\n"
-            "def Unknown():\n"
-            "    Gauge1.NoSuchMember = 1\n");
+  NewRunner(
+      "def Caught():\n"
+      "    try:\n"
+      "        Gauge1.Fail()\n"
+      "    except RuntimeError as e:\n"
+      "        return 'caught ' + str(e)\n"
+      "def Uncaught():\n"
+      "    Gauge1.Fail()\n"
+      "def Unknown():\n"
+      "    Gauge1.NoSuchMember = 1\n");
   EXPECT_EQ(VarToStr(Call("Caught")), "caught bad value");
   EXPECT_TRUE(Errors.empty());
   Continue = true;
@@ -256,23 +259,25 @@ TEST_F(EngineScript, RunsSeeNeitherEachOthersGlobalsNorModulesAndLetGoOfTheirIte
   Integer Before = Wrapper->RefCount();
   auto First = std::make_unique<TPythonScriptRunner>(&Host, "First.py");
   First->AddNamedItem("Gauge1", true, D.Get());
-  ASSERT_TRUE(First->CompileScript("import sys, builtins, json  # the standard library is there\n"
-                                   "sys.shared = 1\n"
-                                   "builtins.planted = 1\n"
-                                   "Kept = [Gauge1, Gauge1.Add]\n"
-                                   "Cycle = []\n"
-                                   "Cycle.append(Cycle)\n"
-                                   "Cycle.append(Gauge1)\n",
-                                   "First.py"));
+  ASSERT_TRUE(
+      First->CompileScript("import sys, builtins, json  # the standard library is there\n"
+                           "sys.shared = 1\n"
+                           "builtins.planted = 1\n"
+                           "Kept = [Gauge1, Gauge1.Add]\n"
+                           "Cycle = []\n"
+                           "Cycle.append(Cycle)\n"
+                           "Cycle.append(Gauge1)\n",
+                           "First.py"));
   Variant Value;
   First->Evaluate("sys.shared + planted", Value);
   EXPECT_EQ(Value.AsInteger(), 2);
   EXPECT_GT(Wrapper->RefCount(), Before);
 
-  NewRunner("import sys\n"
-            "def Seen():\n"
-            "    return [hasattr(sys, 'shared'), 'planted' in dir(__builtins__), 'Kept' in globals()]\n",
-            false);
+  NewRunner(
+      "import sys\n"
+      "def Seen():\n"
+      "    return [hasattr(sys, 'shared'), 'planted' in dir(__builtins__), 'Kept' in globals()]\n",
+      false);
   Variant Seen = Call("Seen");
   ASSERT_TRUE(VarIsArray(Seen));
   for (Integer I = 0; I < 3; ++I) EXPECT_FALSE(VarArrayGet(Seen, {&I, 1}).AsBoolean()) << I;
@@ -321,8 +326,9 @@ TEST_F(EngineScript, APerlUnitReadsWritesAndCallsNativeObjectsAndBareNames) {
 
 TEST_F(EngineScript, PerlValuesConvertBothWays) {
   Perl = true;
-  NewRunner("sub Echo { return $_[0]; }\n"
-            "sub TypeOf { my $x = shift; return !defined $x ? 'undef' : ref($x) ? ref($x) : 'scalar'; }\n");
+  NewRunner(
+      "sub Echo { return $_[0]; }\n"
+      "sub TypeOf { my $x = shift; return !defined $x ? 'undef' : ref($x) ? ref($x) : 'scalar'; }\n");
   ComPtr<IDispatch> D = GetObjectDispatch(&Gauge);
   struct TCase {
     Variant In;
@@ -368,10 +374,11 @@ TEST_F(EngineScript, PerlErrorsReachTheScripterWithTheirLine) {
     SCOPED_TRACE(Go);
     Errors.clear();
     Continue = Go;
-    NewRunner("sub Two { return 2; }\n"
-              "sub Bad {\n"
-              "  die 'broken';\n"
-              "}\n");
+    NewRunner(
+        "sub Two { return 2; }\n"
+        "sub Bad {\n"
+        "  die 'broken';\n"
+        "}\n");
     Call("Bad");
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], "Perl runtime error @2:0 broken");
@@ -492,8 +499,7 @@ TEST_F(EngineUnit, AClickRunsTheUnitsHandlerAndItsErrorReachesTheScripter) {
     const char* File;
     const char* Script;
     const char* Error;  // line:column, 1-based
-  } Cases[] = {{"Unit1.py", cPythonUnit, "8:9 ValueError: second click"},
-               {"Unit2.pl", cPerlUnit, "7:1 second click"}};
+  } Cases[] = {{"Unit1.py", cPythonUnit, "8:9 ValueError: second click"}, {"Unit2.pl", cPerlUnit, "7:1 second click"}};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.File);
     std::string Base = std::string(C.File).substr(0, 5);

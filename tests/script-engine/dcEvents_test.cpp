@@ -15,7 +15,8 @@ namespace qw {
 
 QW_EVENT(TEvQueryEvent, void(TObject* Sender, bool& CanClose),
          "procedure(Sender: TObject; var CanClose: Boolean) of object");
-QW_EVENT(TEvCountEvent, Integer(TObject* Sender, Integer N), "function(Sender: TObject; N: Integer): Integer of object");
+QW_EVENT(TEvCountEvent, Integer(TObject* Sender, Integer N),
+         "function(Sender: TObject; N: Integer): Integer of object");
 QW_EVENT(TEvOtherEvent, void(TObject* Sender, Integer X), "procedure(Sender: TObject; X: Integer) of object");
 
 class TEvComp : public TComponent {
@@ -107,7 +108,9 @@ TEST_P(EventStubs, ArgumentsArriveLastFirstAndVarParametersAreWrittenBack) {
   EXPECT_FALSE(Comp.Query());
   EXPECT_EQ(Script.Calls, (std::vector<std::string>{"FormCloseQuery(obj, var True)"}));
 
-  Script.Body = [](const char*, int, Variant* Args, Variant& Result) { Result = Variant(DerefVariant(Args[0]).AsInteger() + 1); };
+  Script.Body = [](const char*, int, Variant* Args, Variant& Result) {
+    Result = Variant(DerefVariant(Args[0]).AsInteger() + 1);
+  };
   ASSERT_TRUE(LinkEventByName(&Comp, "OnCount", true, "Next", Script.Target()));
   EXPECT_EQ(Comp.Count(41), 42);
 }
@@ -139,8 +142,7 @@ TEST_P(EventStubs, AReentrantCallBoxesItsOwnArguments) {
 TEST_P(EventStubs, ChainingRunsThePreviousHandlerWhoseResultIsTheEvents) {
   // Handlers that take their arguments by address chain only to handlers of that kind.
   bool Typed = GetParam();
-  if (Typed)
-    Comp.OnCount = TEvCountEvent(&TEvComp::Counted, &Comp);
+  if (Typed) Comp.OnCount = TEvCountEvent(&TEvComp::Counted, &Comp);
   else
     Comp.OnCount = TClosure::Dynamic([&](TEventCall& Call) {
       Comp.Log.push_back("dynamic previous");
@@ -249,7 +251,8 @@ TEST_F(EventLinks, HandlersOfObjectsOutsideTheComponentsOwnersAreLeftAlone) {
   struct TCase {
     TNotifyEvent Handler;
     size_t Linked;
-  } Cases[] = {{ByAddress, 0}, {TNotifyEvent(&TEvComp::Clicked, &Stranger), 0}, {TNotifyEvent(&TEvComp::Clicked, &Comp), 1}};
+  } Cases[] = {
+      {ByAddress, 0}, {TNotifyEvent(&TEvComp::Clicked, &Stranger), 0}, {TNotifyEvent(&TEvComp::Clicked, &Comp), 1}};
   for (TCase& C : Cases) {
     Comp.OnClick = C.Handler;
     LinkComponentEvents(&Comp, true, Script.Target());

@@ -52,8 +52,7 @@ AnsiString ParseError(const char* Text) {
 }  // namespace
 
 TEST_F(External, DeclarationsGiveParametersResultAndConvention) {
-  auto M = ParseRoutineDeclaration(
-      "function(hWnd: HWND; lpText, lpCaption: PChar; uType: UINT): Integer; stdcall");
+  auto M = ParseRoutineDeclaration("function(hWnd: HWND; lpText, lpCaption: PChar; uType: UINT): Integer; stdcall");
   ASSERT_EQ(M->ParamCount, 4);
   EXPECT_EQ(M->ParamTypeNames, (std::vector<AnsiString>{"HWND", "PChar", "PChar", "UINT"}));
   EXPECT_EQ(M->ParamTypes[1], tePChar);
@@ -71,8 +70,9 @@ TEST_F(External, DeclarationsGiveParametersResultAndConvention) {
   EXPECT_EQ(M->ResultType, teNone);
   EXPECT_EQ(M->CallConv, cvCdecl) << "no directive: the platform's C convention";
 
-  M = ParseRoutineDeclaration("function(A: integer = 5; const S: STRING; out N: dword; V: array of const): double; "
-                              "cdecl of object");
+  M = ParseRoutineDeclaration(
+      "function(A: integer = 5; const S: STRING; out N: dword; V: array of const): double; "
+      "cdecl of object");
   EXPECT_EQ(M->ParamKinds, (std::vector<Byte>{pkValue, pkConst, pkOut, pkOpenArray}));
   EXPECT_EQ(M->ParamTypeNames[0], "integer") << "the default value is dropped, the type kept";
   EXPECT_EQ(M->ParamTypes[3], teConstArray);
@@ -101,13 +101,17 @@ TEST_F(External, LaunchersRefuseWhatThisMachineCannotCall) {
     const char* Declaration;
     const char* Message;
   } Cases[] = {
-      {"function(S: PChar): Integer; register", "The calling convention register does not exist on this machine: declare the routine cdecl"},
-      {"function(S: PChar): Integer; stdcall", "The calling convention stdcall does not exist on this machine: declare the routine cdecl"},
+      {"function(S: PChar): Integer; register",
+       "The calling convention register does not exist on this machine: declare the routine cdecl"},
+      {"function(S: PChar): Integer; stdcall",
+       "The calling convention stdcall does not exist on this machine: declare the routine cdecl"},
       {"procedure; pascal", "The calling convention pascal does not exist on this machine: declare the routine cdecl"},
       {"procedure; cdecl of object", "A routine of an outside library cannot be a method (of object)"},
       {"procedure(A: array of Integer); cdecl", "Parameter 1: open arrays cannot be passed to an outside routine"},
-      {"procedure(X: Integer; V: Variant); cdecl", "Parameter 2: the type Variant cannot be passed to an outside routine"},
-      {"procedure(var S: PChar); cdecl", "Parameter 1: only numbers can be var or out parameters of an outside routine"},
+      {"procedure(X: Integer; V: Variant); cdecl",
+       "Parameter 2: the type Variant cannot be passed to an outside routine"},
+      {"procedure(var S: PChar); cdecl",
+       "Parameter 1: only numbers can be var or out parameters of an outside routine"},
       {"function: Pointer; cdecl", "The result type Pointer cannot come back from an outside routine"},
   };
   for (const auto& C : Cases) {

@@ -169,8 +169,9 @@ TEST(DeclConstList, ScopedLookups) {
     const char* Scope;
     const char* Name;
     Integer Want;  // -1: not found
-  } Cases[] = {{"Unit1.Form1.", "X", 1}, {"Unit1.Form1.", "Y", 2}, {"Unit1.Form1.", "Z", 3},
-               {"Unit1.", "X", -1},      {"", "Y", -1},           {"unit1.form1.", "x", 1}};
+  } Cases[] = {
+      {"Unit1.Form1.", "X", 1}, {"Unit1.Form1.", "Y", 2}, {"Unit1.Form1.", "Z", 3}, {"Unit1.", "X", -1}, {"", "Y", -1},
+      {"unit1.form1.", "x", 1}};
   for (const Case& C : Cases) {
     V = Variant();
     bool Found = D.FindScoped(C.Scope, C.Name, V);

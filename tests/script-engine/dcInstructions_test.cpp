@@ -34,8 +34,7 @@ TEST(Instructions, EveryOpcodeOfTheSetIsDescribedAndNoOther) {
     EXPECT_EQ(OpInfo(Op).Data, OpInfo(Op - 2000).Data) << Op;
     EXPECT_EQ(BaseOpcode(Op), Op - 2000);
   }
-  for (Integer Op : {-1, 89, 1000, 1020, 1023, 1024, 1027, 2000, 2027, 2029})
-    EXPECT_EQ(OpInfo(Op).Name, nullptr) << Op;
+  for (Integer Op : {-1, 89, 1000, 1020, 1023, 1024, 1027, 2000, 2027, 2029}) EXPECT_EQ(OpInfo(Op).Name, nullptr) << Op;
 }
 
 // Data words run Op, A, B of the following slots; a partly used slot is skipped whole.
@@ -49,8 +48,7 @@ TEST(Instructions, DataWordsAndSlots) {
       {{{5, 3, ocBetween}, W(7)}, 1, 2, "Between s5, s3 [s7]"},
       {{{0, 2, ocCallName}, W(4, 10, 11)}, 3, 2, "CallName s0, 2 [n4, s10, s11]"},
       {{{0, 3, ocCallName}, W(4, 10, 11), W(12)}, 4, 3, "CallName s0, 3 [n4, s10, s11, s12]"},
-      {{{2, 9, ocMultiIndexWrite}, W(GlobalBase, 1, RefParamBase + 2)}, 3, 2,
-       "MultiIndexWrite 2, s9 [g0, s1, r2]"},
+      {{{2, 9, ocMultiIndexWrite}, W(GlobalBase, 1, RefParamBase + 2)}, 3, 2, "MultiIndexWrite 2, s9 [g0, s1, r2]"},
       {{{1, 2, ocNewArrayDims}, W(0, 4, 1), W(3)}, 4, 3, "NewArrayDims s1, 2 [0, 4, 1, 3]"},
       {{{3, 1, ocInitElement}, W(0, 6)}, 3, 2, "InitElement 3, s1 [s6]"},
       {{{0, 0, ocCallNative}, W(2, 5, 6)}, 3, 2, "CallNative s0, n0 [2, s5, s6]"},
@@ -85,9 +83,15 @@ TProgramImage SampleImage() {
                      Variant(1.5f),
                      Variant(Currency::FromRaw(123456))};
   Image.Names = {"Caption", "ShowMessage", std::string(400, 'n')};
-  Image.Code = {{0, -1, ocEnter},          {GlobalBase, 6, ocLoadConst},  {GlobalBase + 1, 3, ocLoadInteger},
-                {GlobalBase + 1, 5, 1025}, {6, 0, ocJump},          {GlobalBase + 1, ocIncrement + 0, ocIncrement},
-                {3, 0, ocJump},            {0, 1, ocCallName},      W(0, 3),
+  Image.Code = {{0, -1, ocEnter},
+                {GlobalBase, 6, ocLoadConst},
+                {GlobalBase + 1, 3, ocLoadInteger},
+                {GlobalBase + 1, 5, 1025},
+                {6, 0, ocJump},
+                {GlobalBase + 1, ocIncrement + 0, ocIncrement},
+                {3, 0, ocJump},
+                {0, 1, ocCallName},
+                W(0, 3),
                 {ocHalt, 0, 0, 12, 4}};
   Image.Code[5].B = 0;
   Image.GlobalCount = 2;
@@ -128,13 +132,14 @@ TEST(ProgramImage, SmallestImageHasTheFilerLayout) {
   TProgramImage Image;
   Image.Code = {{1, 2, ocHalt, 3, 4}};
   std::string Bytes = WriteProgramImage(Image);
-  const std::string Expected("\x02\x00"                  // no constants
-                             "\x02\x00"                  // no names
-                             "\x02\x01"                  // one instruction
-                             "\x01\0\0\0\x02\0\0\0\x36\0\0\0\x03\0\0\0\x04\0\0\0"  // A, B, Op, Line, Column
-                             "\x02\x00"                  // no globals
-                             "\x02\x00",                 // initialization at 0
-                             30);
+  const std::string Expected(
+      "\x02\x00"                                            // no constants
+      "\x02\x00"                                            // no names
+      "\x02\x01"                                            // one instruction
+      "\x01\0\0\0\x02\0\0\0\x36\0\0\0\x03\0\0\0\x04\0\0\0"  // A, B, Op, Line, Column
+      "\x02\x00"                                            // no globals
+      "\x02\x00",                                           // initialization at 0
+      30);
   EXPECT_EQ(Bytes, Expected);
   TProgramImage Read = ReadProgramImage(Bytes);
   EXPECT_EQ(Read.GlobalCount, 0);

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 /// The texts of the non-comment tokens, decoded.
 std::vector<std::string> Words(TCustomDCParser& P) {
   std::vector<std::string> Out;
-  for (int Guard = 0; Guard < 10000 && P.NextNonCommentToken() != ttEOF; ++Guard)
-    Out.push_back(P.GetTokenText());
+  for (int Guard = 0; Guard < 10000 && P.NextNonCommentToken() != ttEOF; ++Guard) Out.push_back(P.GetTokenText());
   return Out;
 }
 
@@ -53,8 +52,12 @@ TEST(ConditionalDirectives, Sections) {
        " {$IFDEF INNER} e {$ENDIF} f",
        {"d", "f"}},
       {"fixed symbols", "{$IFDEF WIN32}a{$ENDIF}{$IFDEF mswindows}b{$ENDIF}{$IFNDEF VER180}c{$ENDIF}", {"a", "b"}},
-      {"linux conditions", "{$IF DEFINED(LINUX) AND DEFINED(VER140)}a{$IFEND}{$IF NOT (DEFINED(LINUX) AND DEFINED(VER140))}b{$IFEND}", {"b"}},
-      {"other IF expressions are symbol names", "{$IF Version > 3}a{$IFEND}{$IF ConditionalExpressions}b{$IFEND}", {"b"}},
+      {"linux conditions",
+       "{$IF DEFINED(LINUX) AND DEFINED(VER140)}a{$IFEND}{$IF NOT (DEFINED(LINUX) AND DEFINED(VER140))}b{$IFEND}",
+       {"b"}},
+      {"other IF expressions are symbol names",
+       "{$IF Version > 3}a{$IFEND}{$IF ConditionalExpressions}b{$IFEND}",
+       {"b"}},
       {"IFOPT is always taken", "{$IFOPT R+}a{$ELSE}b{$ENDIF}", {"a"}},
       {"ELSE at level 0 inverts", "{$IFDEF WIN32}a{$ELSE}b{$ENDIF}c", {"a", "c"}},
       {"ELSE inside a skipped section stays skipped", "{$IFDEF NOPE}{$IFDEF WIN32}a{$ELSE}b{$ENDIF}{$ENDIF}c", {"c"}},
@@ -66,7 +69,7 @@ TEST(ConditionalDirectives, Sections) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_EQ(WordsOf(C.Source, {"X"}) , C.Want) << C.Source;
+    EXPECT_EQ(WordsOf(C.Source, {"X"}), C.Want) << C.Source;
   }
   EXPECT_EQ(WordsOf("{$IFNDEF RODADADO}a{$ENDIF}b", {"RODADADO"}), Strings{"b"});
 }
@@ -80,8 +83,7 @@ TEST(ConditionalDirectives, NestingLimitIsThirtyTwoLevels) {
     return S;
   };
   EXPECT_EQ(WordsOf(Nested(32)), Strings{"x"});
-  EXPECT_EQ(ErrorOf(Nested(33)),
-            "Only 32 nested levels of compiler directives are allowed at Line:1, Char:449. ");
+  EXPECT_EQ(ErrorOf(Nested(33)), "Only 32 nested levels of compiler directives are allowed at Line:1, Char:449. ");
 }
 
 TEST(ConditionalDirectives, UnopenedSectionsAreInvalid) {
@@ -131,19 +133,19 @@ TEST(ModuleParser, StringsAreDecoded) {
 class IncludeFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dir = fs::path(QW_TEST_BINARY_DIR) / ("include-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    Dir = fs::path(QW_TEST_BINARY_DIR) /
+          ("include-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  void Write(const std::string& Name, const std::string& Text) {
-    std::ofstream(Dir / Name, std::ios::binary) << Text;
-  }
+  void Write(const std::string& Name, const std::string& Text) { std::ofstream(Dir / Name, std::ios::binary) << Text; }
   /// A parser reading the file Name of the folder.
   std::unique_ptr<TDCIncludeParser> Open(const std::string& Name) {
     std::ifstream In(Dir / Name, std::ios::binary);
-    Texts.push_back(std::make_unique<std::string>((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>()));
+    Texts.push_back(
+        std::make_unique<std::string>((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>()));
     auto P = std::make_unique<TDCIncludeParser>();
     P->FileName = (Dir / Name).string();
     P->SetSource(Texts.back()->c_str());
@@ -159,7 +161,8 @@ TEST_F(IncludeFiles, IncludedTokensFollowTheDirectiveWithTheirOwnLines) {
   Write("inc.inc", "x\n  y");
   auto P = Open("Main.pas");
   std::vector<test::Tok> Got;
-  while (P->NextNonCommentToken() != ttEOF) Got.push_back({P->Token(), P->GetTokenText(), P->GetTokenColumn(), P->CurrentLine()});
+  while (P->NextNonCommentToken() != ttEOF)
+    Got.push_back({P->Token(), P->GetTokenText(), P->GetTokenColumn(), P->CurrentLine()});
   test::ExpectTokens(Got,
                      {{ttIdentifier, "a", 0, 0},
                       {ttIdentifier, "x", 0, 0},

@@ -50,7 +50,8 @@ TEST(TokenizerFramework, EmptyAndBlankTextsEndAtOnce) {
 
 TEST(TokenizerFramework, LineBreakVariantsCountOneLineEach) {
   // CR LF, LF CR, a lone CR and a lone LF each end one line; CR CR ends two.
-  RunCases(Lang::Pascal, {{"breaks", "a\r\nb\n\rc\rd\ne\r\rf",
+  RunCases(Lang::Pascal, {{"breaks",
+                           "a\r\nb\n\rc\rd\ne\r\rf",
                            {{ttIdentifier, "a", 0, 0},
                             {ttIdentifier, "b", 0, 1},
                             {ttIdentifier, "c", 0, 2},
@@ -80,13 +81,11 @@ TEST(TokenizerFramework, KeywordListIsTrimmedAndLaterDuplicatesKeepTheirId) {
 
 TEST(TokenizerFramework, CaseSensitiveKeywordsNeedTheListedSpelling) {
   auto P = MakeParser(Lang::Pascal, "BEGIN begin");
-  test::ExpectTokens(test::ReadTokens(*P),
-                     {{ttKeyword, "BEGIN", 0, 0, kwBegin}, {ttKeyword, "begin", 6, 0, kwBegin}},
+  test::ExpectTokens(test::ReadTokens(*P), {{ttKeyword, "BEGIN", 0, 0, kwBegin}, {ttKeyword, "begin", 6, 0, kwBegin}},
                      "insensitive");
   P = MakeParser(Lang::Pascal, "BEGIN begin");
   P->SetCaseSensitive(true);
-  test::ExpectTokens(test::ReadTokens(*P),
-                     {{ttIdentifier, "BEGIN"}, {ttKeyword, "begin", 6, 0, kwBegin}}, "sensitive");
+  test::ExpectTokens(test::ReadTokens(*P), {{ttIdentifier, "BEGIN"}, {ttKeyword, "begin", 6, 0, kwBegin}}, "sensitive");
 }
 
 TEST(TokenizerFramework, SnapshotsRestorePositionLineAndState) {
@@ -156,10 +155,10 @@ TEST(StringsTokenizer, ReadsLineAfterLine) {
   P.SetStrings(&Lines);
   EXPECT_EQ(P.NextTokenString(), "a");
   P.SaveState();
-  test::ExpectTokens(test::ReadTokens(P),
-                     {{ttComment, "{x", 2, 0}, {ttComment, "y}", 0, 1}, {ttIdentifier, "b", 3, 1},
-                      {ttIdentifier, "c", 2, 3}},
-                     Lines.Text());
+  test::ExpectTokens(
+      test::ReadTokens(P),
+      {{ttComment, "{x", 2, 0}, {ttComment, "y}", 0, 1}, {ttIdentifier, "b", 3, 1}, {ttIdentifier, "c", 2, 3}},
+      Lines.Text());
   EXPECT_EQ(P.CurrentLine(), 4);
   P.RestoreState();  // the line is loaded again
   EXPECT_EQ(P.CurrentLine(), 0);
@@ -168,46 +167,84 @@ TEST(StringsTokenizer, ReadsLineAfterLine) {
 
   P.SetLine(1);
   EXPECT_EQ(P.NextTokenString(), "y}");  // the lexer state carries on: still in the comment
-  P.SetLine(1);                           // the same unchanged line: the position stays
+  P.SetLine(1);                          // the same unchanged line: the position stays
   EXPECT_EQ(P.NextTokenString(), "b");
   P.SetStrings(nullptr);
   EXPECT_THROW(P.NextToken(), Exception);
 }
 
 TEST(PascalTokenizer, Tokens) {
-  RunCases(Lang::Pascal, {
-      {"keywords and identifiers", "begin _a1 End",
-       {{ttKeyword, "begin", 0, 0, kwBegin}, {ttIdentifier, "_a1", 6}, {ttKeyword, "End", 10, 0, kwEnd}}},
-      {"character codes join quoted parts", "x:='it''s'#13#10'b'+#$41;",
-       {{ttIdentifier, "x"}, {ttSymbol, ":"}, {ttSymbol, "="}, {ttString, "'it''s'#13#10'b'", 3},
-        {ttSymbol, "+"}, {ttString, "#$41"}, {ttSymbol, ";"}}},
-      {"numbers", "$FF $ 12.5e-3 12.x 1e 1..2",
-       {{ttInteger, "$FF"}, {ttInteger, "$"}, {ttFloat, "12.5e-3"}, {ttInteger, "12"},
-        {ttSymbol, "."}, {ttIdentifier, "x"}, {ttFloat, "1e"}, {ttInteger, "1"}, {ttSymbol, "."},
-        {ttSymbol, "."}, {ttInteger, "2"}}},
-      {"comment kinds", "{ a } (* b *) // c",
-       {{ttComment, "{ a }", 0}, {ttComment, "(* b *)", 6}, {ttComment, "// c", 14}}},
-      {"star comment closed by its own star", "(*)x", {{ttComment, "(*)"}, {ttIdentifier, "x"}}},
-      {"brace comment across lines", "{ open\nstill } x",
-       {{ttComment, "{ open", 0, 0}, {ttComment, "still }", 0, 1}, {ttIdentifier, "x", 8, 1}}},
-      {"star comment across lines", "(* a\n b *) c",
-       {{ttComment, "(* a", 0, 0}, {ttComment, "b *)", 1, 1}, {ttIdentifier, "c", 6, 1}}},
-      {"slash and paren symbols", "a/b(c)",
-       {{ttIdentifier, "a"}, {ttSymbol, "/"}, {ttIdentifier, "b"}, {ttSymbol, "("},
-        {ttIdentifier, "c"}, {ttSymbol, ")"}}},
-      {"unterminated string ends with the line", "'abc\nx",
-       {{ttString, "'abc", 0, 0}, {ttIdentifier, "x", 0, 1}}},
-      {"assembler block", "asm mov eax, 1 end;",
-       {{ttKeyword, "asm", 0, 0, kwAsm}, {ttAsm, "mov", 4}, {ttAsm, "eax,", 8}, {ttAsm, "1", 13},
-        {ttAsm, "", 15}, {ttKeyword, "end", 15, 0, kwEnd}, {ttSymbol, ";"}}},
-      {"end right after asm", "asm end",
-       {{ttKeyword, "asm"}, {ttAsm, "", 4}, {ttKeyword, "end", 4}}},
-      {"end inside a word stays assembler", "asm Xend end",
-       {{ttKeyword, "asm"}, {ttAsm, "Xend"}, {ttAsm, ""}, {ttKeyword, "end"}}},
-      {"comments inside assembler", "asm a{c}b (* d *) /x //e",
-       {{ttKeyword, "asm"}, {ttAsm, "a"}, {ttComment, "{c}"}, {ttAsm, "b"}, {ttComment, "(* d *)"},
-        {ttAsm, "/"}, {ttAsm, "x"}, {ttComment, "//e"}}},
-  });
+  RunCases(
+      Lang::Pascal,
+      {
+          {"keywords and identifiers",
+           "begin _a1 End",
+           {{ttKeyword, "begin", 0, 0, kwBegin}, {ttIdentifier, "_a1", 6}, {ttKeyword, "End", 10, 0, kwEnd}}},
+          {"character codes join quoted parts",
+           "x:='it''s'#13#10'b'+#$41;",
+           {{ttIdentifier, "x"},
+            {ttSymbol, ":"},
+            {ttSymbol, "="},
+            {ttString, "'it''s'#13#10'b'", 3},
+            {ttSymbol, "+"},
+            {ttString, "#$41"},
+            {ttSymbol, ";"}}},
+          {"numbers",
+           "$FF $ 12.5e-3 12.x 1e 1..2",
+           {{ttInteger, "$FF"},
+            {ttInteger, "$"},
+            {ttFloat, "12.5e-3"},
+            {ttInteger, "12"},
+            {ttSymbol, "."},
+            {ttIdentifier, "x"},
+            {ttFloat, "1e"},
+            {ttInteger, "1"},
+            {ttSymbol, "."},
+            {ttSymbol, "."},
+            {ttInteger, "2"}}},
+          {"comment kinds",
+           "{ a } (* b *) // c",
+           {{ttComment, "{ a }", 0}, {ttComment, "(* b *)", 6}, {ttComment, "// c", 14}}},
+          {"star comment closed by its own star", "(*)x", {{ttComment, "(*)"}, {ttIdentifier, "x"}}},
+          {"brace comment across lines",
+           "{ open\nstill } x",
+           {{ttComment, "{ open", 0, 0}, {ttComment, "still }", 0, 1}, {ttIdentifier, "x", 8, 1}}},
+          {"star comment across lines",
+           "(* a\n b *) c",
+           {{ttComment, "(* a", 0, 0}, {ttComment, "b *)", 1, 1}, {ttIdentifier, "c", 6, 1}}},
+          {"slash and paren symbols",
+           "a/b(c)",
+           {{ttIdentifier, "a"},
+            {ttSymbol, "/"},
+            {ttIdentifier, "b"},
+            {ttSymbol, "("},
+            {ttIdentifier, "c"},
+            {ttSymbol, ")"}}},
+          {"unterminated string ends with the line", "'abc\nx", {{ttString, "'abc", 0, 0}, {ttIdentifier, "x", 0, 1}}},
+          {"assembler block",
+           "asm mov eax, 1 end;",
+           {{ttKeyword, "asm", 0, 0, kwAsm},
+            {ttAsm, "mov", 4},
+            {ttAsm, "eax,", 8},
+            {ttAsm, "1", 13},
+            {ttAsm, "", 15},
+            {ttKeyword, "end", 15, 0, kwEnd},
+            {ttSymbol, ";"}}},
+          {"end right after asm", "asm end", {{ttKeyword, "asm"}, {ttAsm, "", 4}, {ttKeyword, "end", 4}}},
+          {"end inside a word stays assembler",
+           "asm Xend end",
+           {{ttKeyword, "asm"}, {ttAsm, "Xend"}, {ttAsm, ""}, {ttKeyword, "end"}}},
+          {"comments inside assembler",
+           "asm a{c}b (* d *) /x //e",
+           {{ttKeyword, "asm"},
+            {ttAsm, "a"},
+            {ttComment, "{c}"},
+            {ttAsm, "b"},
+            {ttComment, "(* d *)"},
+            {ttAsm, "/"},
+            {ttAsm, "x"},
+            {ttComment, "//e"}}},
+      });
 }
 
 TEST(PascalTokenizer, UnterminatedFlagFollowsTheLastString) {
@@ -219,27 +256,42 @@ TEST(PascalTokenizer, UnterminatedFlagFollowsTheLastString) {
 }
 
 TEST(VBScriptTokenizer, Tokens) {
-  RunCases(Lang::VBScript, {
-      {"Rem comments in any case", "Rem all of it\nREM too\nRemark",
-       {{ttComment, "Rem all of it", 0, 0}, {ttComment, "REM too", 0, 1}, {ttIdentifier, "Remark", 0, 2}}},
-      {"quote comment", "x = 1 ' note", {{ttIdentifier, "x"}, {ttSymbol, "="}, {ttInteger, "1"}, {ttComment, "' note"}}},
-      {"hex and ampersand", "&H1F & &h", {{ttInteger, "&H1F"}, {ttSymbol, "&"}, {ttInteger, "&h"}}},
-      {"doubled quote continues", "\"a\"\"b\" c", {{ttString, "\"a\"\"b\""}, {ttIdentifier, "c"}}},
-      {"keywords", "Dim x As String",
-       {{ttKeyword, "Dim", 0, 0, 5}, {ttIdentifier, "x"}, {ttKeyword, "As", 6, 0, 1}, {ttKeyword, "String", 9, 0, 37}}},
-  });
+  RunCases(Lang::VBScript,
+           {
+               {"Rem comments in any case",
+                "Rem all of it\nREM too\nRemark",
+                {{ttComment, "Rem all of it", 0, 0}, {ttComment, "REM too", 0, 1}, {ttIdentifier, "Remark", 0, 2}}},
+               {"quote comment",
+                "x = 1 ' note",
+                {{ttIdentifier, "x"}, {ttSymbol, "="}, {ttInteger, "1"}, {ttComment, "' note"}}},
+               {"hex and ampersand", "&H1F & &h", {{ttInteger, "&H1F"}, {ttSymbol, "&"}, {ttInteger, "&h"}}},
+               {"doubled quote continues", "\"a\"\"b\" c", {{ttString, "\"a\"\"b\""}, {ttIdentifier, "c"}}},
+               {"keywords",
+                "Dim x As String",
+                {{ttKeyword, "Dim", 0, 0, 5},
+                 {ttIdentifier, "x"},
+                 {ttKeyword, "As", 6, 0, 1},
+                 {ttKeyword, "String", 9, 0, 37}}},
+           });
 }
 
 TEST(JavaScriptTokenizer, Tokens) {
-  RunCases(Lang::JavaScript, {
-      {"hex numbers", "0x1F 0xg 0 07", {{ttInteger, "0x1F"}, {ttSymbol, "0"}, {ttIdentifier, "xg"}, {ttInteger, "0"}, {ttInteger, "07"}}},
-      {"letter case of keywords", "If if", {{ttIdentifier, "If"}, {ttKeyword, "if", 3, 0, 26}}},
-      {"comments", "/* a */ b // c", {{ttComment, "/* a */"}, {ttIdentifier, "b"}, {ttComment, "// c"}}},
-      {"star comment needs a star of its own", "/*/ x */y", {{ttComment, "/*/ x */"}, {ttIdentifier, "y"}}},
-      {"comment across lines", "/* a\nb */ c", {{ttComment, "/* a", 0, 0}, {ttComment, "b */", 0, 1}, {ttIdentifier, "c", 5, 1}}},
-      {"escaped quotes", R"('a\'b' "c\\" d)", {{ttString, R"('a\'b')"}, {ttString, R"("c\\")"}, {ttIdentifier, "d"}}},
-      {"division", "a / b", {{ttIdentifier, "a"}, {ttSymbol, "/"}, {ttIdentifier, "b"}}},
-  });
+  RunCases(Lang::JavaScript,
+           {
+               {"hex numbers",
+                "0x1F 0xg 0 07",
+                {{ttInteger, "0x1F"}, {ttSymbol, "0"}, {ttIdentifier, "xg"}, {ttInteger, "0"}, {ttInteger, "07"}}},
+               {"letter case of keywords", "If if", {{ttIdentifier, "If"}, {ttKeyword, "if", 3, 0, 26}}},
+               {"comments", "/* a */ b // c", {{ttComment, "/* a */"}, {ttIdentifier, "b"}, {ttComment, "// c"}}},
+               {"star comment needs a star of its own", "/*/ x */y", {{ttComment, "/*/ x */"}, {ttIdentifier, "y"}}},
+               {"comment across lines",
+                "/* a\nb */ c",
+                {{ttComment, "/* a", 0, 0}, {ttComment, "b */", 0, 1}, {ttIdentifier, "c", 5, 1}}},
+               {"escaped quotes",
+                R"('a\'b' "c\\" d)",
+                {{ttString, R"('a\'b')"}, {ttString, R"("c\\")"}, {ttIdentifier, "d"}}},
+               {"division", "a / b", {{ttIdentifier, "a"}, {ttSymbol, "/"}, {ttIdentifier, "b"}}},
+           });
 }
 
 TEST(TokenizerColouring, LinesCarryTheirStateOn) {

@@ -231,8 +231,11 @@ TEST_F(Runner, RunnersAreMadeThroughTheirClassAndFoundByExtensionOrLanguage) {
   const struct {
     const char* Extension;
     TClass Expected;
-  } Cases[] = {{"fake", TFakeRunner::StaticClass()}, {"VBS", TOtherRunner::StaticClass()},
-               {"Vbs", TOtherRunner::StaticClass()}, {"pl", nullptr}, {"", nullptr}};
+  } Cases[] = {{"fake", TFakeRunner::StaticClass()},
+               {"VBS", TOtherRunner::StaticClass()},
+               {"Vbs", TOtherRunner::StaticClass()},
+               {"pl", nullptr},
+               {"", nullptr}};
   for (const auto& C : Cases) EXPECT_EQ(FindRunnerByExtension(C.Extension), C.Expected) << C.Extension;
   EXPECT_EQ(FindRunnerByLanguage("vbscript"), TOtherRunner::StaticClass());
   EXPECT_EQ(FindRunnerByLanguage("Pascal"), nullptr);
@@ -268,11 +271,10 @@ TEST_F(Runner, ScripterServicesAnswerFromTheirHandlersAndTheMainScripter) {
 
   Extended Value = 2;
   EXPECT_FALSE(Unit.CheckConstantSuffix("k", Value));
-  Unit.OnCheckConstantSuffix =
-      TCheckConstSuffixEvent([](TObject*, const AnsiString& Suffix, Extended& X, bool& Found) {
-        Found = Suffix == "k";
-        if (Found) X *= 1000;
-      });
+  Unit.OnCheckConstantSuffix = TCheckConstSuffixEvent([](TObject*, const AnsiString& Suffix, Extended& X, bool& Found) {
+    Found = Suffix == "k";
+    if (Found) X *= 1000;
+  });
   EXPECT_TRUE(Unit.CheckConstantSuffix("k", Value));
   EXPECT_EQ(Value, 2000);
   EXPECT_FALSE(Unit.CheckConstantSuffix("M", Value));
@@ -331,8 +333,7 @@ TEST_F(Runner, RunsAreActiveWhileTheirProcessOrScripterLives) {
 
 TEST_F(Runner, RunProgramRunsTheFirstUnitThatHasARunner) {
   ScripterClass = TFakeScripter::StaticClass();
-  const TRunUnits Units = {{"Notes", "/p/Notes.txt", ""}, {"Main", "/p/Main.fake", ""},
-                               {"Other", "/p/Other.fake", ""}};
+  const TRunUnits Units = {{"Notes", "/p/Notes.txt", ""}, {"Main", "/p/Main.fake", ""}, {"Other", "/p/Other.fake", ""}};
   TScripterBase* S = RunProgramEx(Units, true);
   ASSERT_NE(S, nullptr);
   auto* F = static_cast<TFakeScripter*>(S);

@@ -107,7 +107,8 @@ TEST(Runtime, DispatchErrorTexts) {
 }
 
 TEST(Runtime, CompileErrorText) {
-  EXPECT_EQ(CompileErrorText("Undeclared identifier: x", 4, 12), "Error at Line: 12  Char: 4\r\nUndeclared identifier: x");
+  EXPECT_EQ(CompileErrorText("Undeclared identifier: x", 4, 12),
+            "Error at Line: 12  Char: 4\r\nUndeclared identifier: x");
 }
 
 // Constants come back in the types the machine computes with.

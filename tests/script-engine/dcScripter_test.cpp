@@ -554,10 +554,27 @@ TEST_F(Scripter, AFormNameMeansTheFormOfTheScriptersOwnRun) {
 
 TEST_F(Scripter, PublishesItsPropertiesAndEventsWithTheirDefaults) {
   TDCScripter S(nullptr);
-  for (const char* Name : {"SilentRun", "Events", "Language", "LinkEvents", "ModalRun", "Module", "Script", "ScriptFile",
-                           "ScriptName", "UseModule", "UseExceptions", "Version", "OnError", "OnGetUserVarID",
-                           "OnGetUserVar", "OnSetUserVar", "OnGetUnitFileName", "OnGetUnitScripter", "OnModuleLoaded",
-                           "OnAutoCreateForm", "OnCheckConstantSuffix"})
+  for (const char* Name : {"SilentRun",
+                           "Events",
+                           "Language",
+                           "LinkEvents",
+                           "ModalRun",
+                           "Module",
+                           "Script",
+                           "ScriptFile",
+                           "ScriptName",
+                           "UseModule",
+                           "UseExceptions",
+                           "Version",
+                           "OnError",
+                           "OnGetUserVarID",
+                           "OnGetUserVar",
+                           "OnSetUserVar",
+                           "OnGetUnitFileName",
+                           "OnGetUnitScripter",
+                           "OnModuleLoaded",
+                           "OnAutoCreateForm",
+                           "OnCheckConstantSuffix"})
     EXPECT_NE(GetPropInfo(TDCScripter::StaticClass(), Name), nullptr) << Name;
   EXPECT_FALSE(GetPropValue(&S, "SilentRun").AsBoolean());
   EXPECT_TRUE(GetPropValue(&S, "LinkEvents").AsBoolean());

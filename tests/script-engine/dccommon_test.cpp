@@ -46,10 +46,8 @@ std::unique_ptr<TMemoryStream> TextStream(std::string_view Text) {
 std::unique_ptr<TMemoryStream> BinaryStream(std::string_view Text, bool Resource) {
   auto In = TextStream(Text);
   auto Out = std::make_unique<TMemoryStream>();
-  if (Resource)
-    ObjectTextToResource(In.get(), Out.get());
-  else
-    ObjectTextToBinary(In.get(), Out.get());
+  if (Resource) ObjectTextToResource(In.get(), Out.get());
+  else ObjectTextToBinary(In.get(), Out.get());
   Out->SetPosition(0);
   return Out;
 }
@@ -110,10 +108,10 @@ TEST_F(FormLoading, ProbesTellTextFromBinaryAndFormsFromDataModules) {
     std::string Bytes;
     bool Text;
   };
-  for (const TProbe& P : {TProbe{"OBJECT Form1: TForm1", true}, TProbe{"Inherited Form1: TForm1", true},
-                          TProbe{" object Form1: TForm1", false}, TProbe{"", false}, TProbe{"ob", false},
-                          TProbe{"objec", false}, TProbe{"TPF0\xF0", false},
-                          TProbe{"\xEF\xBB\xBFobject F: TF", true}}) {
+  for (const TProbe& P :
+       {TProbe{"OBJECT Form1: TForm1", true}, TProbe{"Inherited Form1: TForm1", true},
+        TProbe{" object Form1: TForm1", false}, TProbe{"", false}, TProbe{"ob", false}, TProbe{"objec", false},
+        TProbe{"TPF0\xF0", false}, TProbe{"\xEF\xBB\xBFobject F: TF", true}}) {
     SCOPED_TRACE(P.Bytes);
     auto S = TextStream(P.Bytes);
     EXPECT_EQ(IsTextFormStream(*S), P.Text);
@@ -124,7 +122,8 @@ TEST_F(FormLoading, ProbesTellTextFromBinaryAndFormsFromDataModules) {
     bool DataModule;
   };
   for (const TModule& M :
-       {TModule{"Left = 1\nTop = 2\nWidth = 300\nHeight = 200\nOldCreateOrder = False\nOnCreate = A\nOnDestroy = B\n", true},
+       {TModule{"Left = 1\nTop = 2\nWidth = 300\nHeight = 200\nOldCreateOrder = False\nOnCreate = A\nOnDestroy = B\n",
+                true},
         TModule{"Left = 1\nCaption = 'x'\nOnCreate = A\n", false}, TModule{"", true},
         TModule{"OnCreate = 'NotAnIdent'\n", false}}) {
     SCOPED_TRACE(M.Props);
@@ -151,7 +150,8 @@ TEST_F(FormLoading, AFormFileShorterThanAHeaderIsAnErrorWithAMessage) {
 }
 
 TEST_F(FormLoading, RenamingAndLentNamesBelongToOneLoad) {
-  const char* Panelled = "object Form2: TForm2\n  Caption = 'p'\n  object P: TScriptPanel\n    OnClick = PClick\n  end\nend\n";
+  const char* Panelled =
+      "object Form2: TForm2\n  Caption = 'p'\n  object P: TScriptPanel\n    OnClick = PClick\n  end\nend\n";
   TCompFiler Other;
   Filer.RenameStreamClass("TScriptPanel", TPanel::StaticClass());
   auto S = TextStream(Panelled);
@@ -203,7 +203,10 @@ TEST_F(FormLoading, TheOwningFormOrDataModuleIsFoundThroughParentsThenOwners) {
     TComponent* Component;
     TCustomForm* Form;
     TComponent* FormOrModule;
-  } Cases[] = {{Panel, Form, Form}, {Edit, Form, Form}, {InModule, nullptr, Module}, {Module, nullptr, Module},
+  } Cases[] = {{Panel, Form, Form},
+               {Edit, Form, Form},
+               {InModule, nullptr, Module},
+               {Module, nullptr, Module},
                {nullptr, nullptr, nullptr}};
   for (const TCase& C : Cases) {
     EXPECT_EQ(GetOwnerForm(C.Component), C.Form);

@@ -69,7 +69,7 @@ TEST_F(Hook, ReceiversMayUnregisterDuringABroadcast) {
   L.clear();
   TRecv* Late = nullptr;
   B.OnMessage = [&](TMessage&) {
-    RemoveMessageReceiver(&A);    // one not yet called
+    RemoveMessageReceiver(&A);     // one not yet called
     Late = new TRecv(&L, "late");  // added during the walk: not called
   };
   Broadcast(3000);
@@ -117,7 +117,8 @@ void VerbExecute(TObjectParamListItem* Entry) {
 
 TEST_F(Hook, VerbBatchesAnnounceOnce) {
   TRecv A(&L, "a");
-  RegisterVerbs({{"Run.Run", &VerbState, &VerbExecute}, {"Run.InternalRun", &VerbState, &VerbExecute},
+  RegisterVerbs({{"Run.Run", &VerbState, &VerbExecute},
+                 {"Run.InternalRun", &VerbState, &VerbExecute},
                  {"Run.ProgramReset", nullptr, &VerbExecute}});
   EXPECT_EQ(L, (Log{"a:2055", "a:2053", "a:2045"}));
   L.clear();
@@ -187,9 +188,12 @@ TEST_F(Hook, LookupsByClassRelation) {
     Integer Mode;
     TObjectParamListItem* Want;
   } Cases[] = {
-      {Derived, rmOfClass, EBase},      {Base, rmOfClass, EBase},
-      {Base, rmOfDescendant, EBase},    {Derived, rmOfDescendant, EDerived},
-      {Derived, rmExact, EDerived},     {TOtherThing::StaticClass(), rmOfClass, nullptr},
+      {Derived, rmOfClass, EBase},
+      {Base, rmOfClass, EBase},
+      {Base, rmOfDescendant, EBase},
+      {Derived, rmOfDescendant, EDerived},
+      {Derived, rmExact, EDerived},
+      {TOtherThing::StaticClass(), rmOfClass, nullptr},
       {TObject::StaticClass(), rmOfDescendant, EBase},
   };
   for (const Case& C : Cases)
@@ -203,7 +207,8 @@ TEST_F(Hook, LookupsByClassRelation) {
 
 TEST_F(Hook, ParameterValuesMatchByTypeAndOptions) {
   TClass Base = TBaseThing::StaticClass();
-  TObjectParamListItem* E = RegisterClassParams(Base, {"Name", "Flag", "Count"}, {Variant("Alpha"), Variant(true), Variant(3)});
+  TObjectParamListItem* E =
+      RegisterClassParams(Base, {"Name", "Flag", "Count"}, {Variant("Alpha"), Variant(true), Variant(3)});
   struct Case {
     const char* Why;
     TParamNames Names;
@@ -289,7 +294,8 @@ TEST_F(Hook, GlobalComponentFinderIsInstalledOnce) {
     ++FirstCalls;
     return Name == "Main" ? &Found : nullptr;
   })));
-  EXPECT_FALSE(InstallGlobalComponentFinder(TFindGlobalComponent([](std::string_view) -> TComponent* { return nullptr; })));
+  EXPECT_FALSE(
+      InstallGlobalComponentFinder(TFindGlobalComponent([](std::string_view) -> TComponent* { return nullptr; })));
   EXPECT_EQ(FindGlobalComponent("Main"), &Found);
   EXPECT_EQ(FirstCalls, 1);
   RemoveGlobalComponentFinder();

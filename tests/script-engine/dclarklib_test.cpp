@@ -20,11 +20,11 @@ TEST(WildcardMatch, Masks) {
     std::string_view Text, Mask;
     bool CaseSensitive, Want;
   } Cases[] = {
-      {"", "*", true, true},         {"", "?", true, false},       {"", "", true, true},
-      {"a", "", true, false},        {"A", "a*", false, true},     {"A", "a*", true, false},
-      {"xab", "*?b", true, true},    {"abc", "*b*", true, true},   {"ac", "a?c", true, false},
-      {"abc", "abc", true, true},    {"abd", "abc", true, false},  {"ABC", "abc", false, true},
-      {"abc", "a**c", true, true},   {"abcbc", "*bc", true, true}, {"abcb", "*bc", true, false},
+      {"", "*", true, true},           {"", "?", true, false},        {"", "", true, true},
+      {"a", "", true, false},          {"A", "a*", false, true},      {"A", "a*", true, false},
+      {"xab", "*?b", true, true},      {"abc", "*b*", true, true},    {"ac", "a?c", true, false},
+      {"abc", "abc", true, true},      {"abd", "abc", true, false},   {"ABC", "abc", false, true},
+      {"abc", "a**c", true, true},     {"abcbc", "*bc", true, true},  {"abcb", "*bc", true, false},
       {"x.pas", "*.PAS", false, true}, {"x.pas", "*.?", true, false},
   };
   for (const Case& C : Cases)
@@ -58,8 +58,7 @@ TEST(StringEdits, Dequote) {
   struct Case {
     std::string_view S, Want;
   } Cases[] = {
-      {"'it''s'", "it's"}, {"'", "'"}, {"", ""}, {"''", ""}, {"a''''b", "a''b"}, {"x'y", "x'y"},
-      {"'abc", "'abc"},
+      {"'it''s'", "it's"}, {"'", "'"}, {"", ""}, {"''", ""}, {"a''''b", "a''b"}, {"x'y", "x'y"}, {"'abc", "'abc"},
   };
   for (const Case& C : Cases) {
     AnsiString R = "old";
@@ -124,9 +123,9 @@ TEST(Conversions, OleStringsTypeNamesAndSizes) {
   struct Case {
     Integer Code;
     std::string_view Name;
-  } Cases[] = {{-2, ""}, {-1, "TColor"}, {0, ""}, {1, ""}, {2, "Smallint"}, {8, "PWideChar"},
-               {11, "WordBool"}, {15, ""}, {16, "ShortInt"}, {25, "HResult"}, {30, "PChar"},
-               {31, "PWideChar"}, {32, ""}, {256, ""}};
+  } Cases[] = {{-2, ""},         {-1, "TColor"},    {0, ""},  {1, ""},          {2, "Smallint"},
+               {8, "PWideChar"}, {11, "WordBool"},  {15, ""}, {16, "ShortInt"}, {25, "HResult"},
+               {30, "PChar"},    {31, "PWideChar"}, {32, ""}, {256, ""}};
   AnsiString Name;
   for (const Case& C : Cases) {
     VarTypeToPascalTypeName(C.Code, Name);
@@ -176,7 +175,9 @@ TEST(Streams, RawWriters) {
   StreamWriteInteger(S, -2);
   StreamWriteWord(S, 0x1234);
   StreamWriteShortString(S, "ab");
-  EXPECT_EQ(S.DataString(), std::string("\xFE\xFF\xFF\xFF\x34\x12\x02" "ab", 9));
+  EXPECT_EQ(S.DataString(), std::string("\xFE\xFF\xFF\xFF\x34\x12\x02"
+                                        "ab",
+                                        9));
   TStringStream Long;
   StreamWriteShortString(Long, std::string(300, 'x'));
   EXPECT_EQ(Long.DataString().size(), 256u);

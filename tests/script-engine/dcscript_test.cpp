@@ -167,44 +167,46 @@ void RegisterDriver() {
                    A[0] = Variant("changed");  // a value parameter: never written back
                    R = Variant("echo");
                  });
-  RegisterMethod(C, "Fail", Sig("procedure"), {}, [](void*, std::span<Variant>, Variant&) {
-    throw EConvertError("bad value");
-  });
-  RegisterRoutine(C, "Create", mkiConstructor, Sig("constructor(AOwner: TComponent)"), {TE<TComponent*>()},
-                  [](void* Class, std::span<Variant> A, Variant& R) {
-                    auto* Owner = static_cast<TComponent*>(ScriptVariantToObject(A[0]));
-                    TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(Owner);
-                    ScriptObjectToVariant(Obj, R);
-                  },
-                  ccRegister);
+  RegisterMethod(C, "Fail", Sig("procedure"), {},
+                 [](void*, std::span<Variant>, Variant&) { throw EConvertError("bad value"); });
+  RegisterRoutine(
+      C, "Create", mkiConstructor, Sig("constructor(AOwner: TComponent)"), {TE<TComponent*>()},
+      [](void* Class, std::span<Variant> A, Variant& R) {
+        auto* Owner = static_cast<TComponent*>(ScriptVariantToObject(A[0]));
+        TObject* Obj = static_cast<const TMetaClass*>(Class)->Create(Owner);
+        ScriptObjectToVariant(Obj, R);
+      },
+      ccRegister);
   RegisterNativeProperty<&TDriver::Doubled, &TDriver::SetDoubled>(C, "Doubled", "Integer");
-  RegisterSimpleProperty(C, "ReadOnly", [](void*, std::span<Variant>, Variant& R) { R = Variant(1); }, nullptr,
-                         "Integer");
+  RegisterSimpleProperty(
+      C, "ReadOnly", [](void*, std::span<Variant>, Variant& R) { R = Variant(1); }, nullptr, "Integer");
   // Indexed: the getter receives the index, the setter the index and then the value.
-  RegisterProperty(C, "Items", 1, true,
-                   [](void* I, std::span<Variant> A, Variant& R) { R = Variant(Self(I)->Items.at(size_t(A[0].AsInteger()))); },
-                   [](void* I, std::span<Variant> A, Variant&) {
-                     Self(I)->Items.at(size_t(A[0].AsInteger())) = A[1].AsInteger();
-                     ++Self(I)->BaseDefaultPuts;
-                   },
-                   "Integer");
-  RegisterProperty(TSubDriver::StaticClass(), "SubItems", 1, true,
-                   [](void* I, std::span<Variant> A, Variant& R) { R = Variant(-Self(I)->Items.at(size_t(A[0].AsInteger()))); },
-                   [](void* I, std::span<Variant> A, Variant&) {
-                     Self(I)->Items.at(size_t(A[0].AsInteger())) = -A[1].AsInteger();
-                     ++static_cast<TSubDriver*>(Self(I))->SubDefaultPuts;
-                   },
-                   "Integer");
+  RegisterProperty(
+      C, "Items", 1, true,
+      [](void* I, std::span<Variant> A, Variant& R) { R = Variant(Self(I)->Items.at(size_t(A[0].AsInteger()))); },
+      [](void* I, std::span<Variant> A, Variant&) {
+        Self(I)->Items.at(size_t(A[0].AsInteger())) = A[1].AsInteger();
+        ++Self(I)->BaseDefaultPuts;
+      },
+      "Integer");
+  RegisterProperty(
+      TSubDriver::StaticClass(), "SubItems", 1, true,
+      [](void* I, std::span<Variant> A, Variant& R) { R = Variant(-Self(I)->Items.at(size_t(A[0].AsInteger()))); },
+      [](void* I, std::span<Variant> A, Variant&) {
+        Self(I)->Items.at(size_t(A[0].AsInteger())) = -A[1].AsInteger();
+        ++static_cast<TSubDriver*>(Self(I))->SubDefaultPuts;
+      },
+      "Integer");
   TDriver Probe(nullptr);
-  RegisterField(C, "Raw", Integer(reinterpret_cast<Byte*>(&Probe.Raw) - reinterpret_cast<Byte*>(static_cast<TObject*>(&Probe))),
+  RegisterField(C, "Raw",
+                Integer(reinterpret_cast<Byte*>(&Probe.Raw) - reinterpret_cast<Byte*>(static_cast<TObject*>(&Probe))),
                 fkInteger);
   RegisterInterface(IShape::IID, static_cast<const TInterfaceTypeInfo*>(IShape::TypeInfo()));
   RegisterInterface(ISolid::IID, static_cast<const TInterfaceTypeInfo*>(ISolid::TypeInfo()));
-  RegisterInterfaceMethod(IShape::IID, "Area", Sig("function: Integer"), {TE<Integer>()}, 3,
-                          Invoker<&IShape::Area>(), ccRegister);
+  RegisterInterfaceMethod(IShape::IID, "Area", Sig("function: Integer"), {TE<Integer>()}, 3, Invoker<&IShape::Area>(),
+                          ccRegister);
   RegisterSafeCallInterfaceMethod(IShape::IID, "Check", Sig("function(Code: Integer): Integer"),
-                                  {TE<Integer>(), TE<Integer>()}, 4,
-                                  SafeInvoker<&IShape::Check>());
+                                  {TE<Integer>(), TE<Integer>()}, 4, SafeInvoker<&IShape::Check>());
   RegisterSimpleInterfaceProperty(ISolid::IID, "Size", "Area", "", "Integer");
   RegisterInterfaceAdapter(ISolid::IID, "Volume", Sig("function: Integer"), {TE<Integer>()},
                            [](void* I, std::span<Variant>, Variant& R) { R = Variant(Self(I)->Volume()); });
@@ -214,8 +216,9 @@ void RegisterDriver() {
   });
   RegisterConstant("Answer", Variant(42));
   static Integer Shared = 5;
-  RegisterVariable("Shared", [](void*, std::span<Variant>, Variant& R) { R = Variant(Shared); },
-                   [](void*, std::span<Variant> A, Variant&) { Shared = A[0].AsInteger(); });
+  RegisterVariable(
+      "Shared", [](void*, std::span<Variant>, Variant& R) { R = Variant(Shared); },
+      [](void*, std::span<Variant> A, Variant&) { Shared = A[0].AsInteger(); });
   RegisterScriptClass(TSubDriver::StaticClass());
 }
 
@@ -300,8 +303,10 @@ TEST_F(Script, LookupsWalkUpTheClassChain) {
   struct Case {
     TClass From;
     TMethodInfo* Expected;
-  } Cases[] = {{TSubDriver::StaticClass(), Sub}, {TDriver::StaticClass(), Base},
-               {TComponent::StaticClass(), nullptr}, {TPlain::StaticClass(), nullptr}};
+  } Cases[] = {{TSubDriver::StaticClass(), Sub},
+               {TDriver::StaticClass(), Base},
+               {TComponent::StaticClass(), nullptr},
+               {TPlain::StaticClass(), nullptr}};
   for (const Case& C : Cases) {
     EXPECT_EQ(FindClassMethod(C.From, "RUN"), C.Expected) << C.From->ClassName();
     EXPECT_EQ(FindClassProperty(C.From, "tagged") != nullptr, C.From->InheritsFrom(TComponent::StaticClass()));
@@ -328,9 +333,8 @@ TEST_F(Script, ClassEntryCacheFollowsInsertions) {
   EXPECT_EQ(Moved, Top + 2);
   EXPECT_EQ(GetRegisteredClasses()[size_t(Moved)]->RegClass, Classes[2]);
   auto All = GetRegisteredClasses();
-  EXPECT_TRUE(std::is_sorted(All.begin(), All.end(), [](auto* A, auto* B) {
-    return std::less<const void*>()(A->RegClass, B->RegClass);
-  }));
+  EXPECT_TRUE(std::is_sorted(All.begin(), All.end(),
+                             [](auto* A, auto* B) { return std::less<const void*>()(A->RegClass, B->RegClass); }));
   EXPECT_TRUE(IsRegisteredClassRef(Classes[1]));
   EXPECT_FALSE(IsRegisteredClassRef(TSubDriver::StaticClass()));
 }
@@ -338,8 +342,8 @@ TEST_F(Script, ClassEntryCacheFollowsInsertions) {
 TEST_F(Script, InterfaceEntriesAndTheParentWalk) {
   auto Nop = [](void*, std::span<Variant>, Variant&) {};
   // A method first: the entry has a GUID and no name until the interface is registered.
-  TIntfMethodInfo* Area = RegisterInterfaceMethod(IShape::IID, "Area", Sig("function: Integer"), {TE<Integer>()}, 3,
-                                                  Nop, ccRegister);
+  TIntfMethodInfo* Area =
+      RegisterInterfaceMethod(IShape::IID, "Area", Sig("function: Integer"), {TE<Integer>()}, 3, Nop, ccRegister);
   TRegisteredIntfInfo* Shape = FindRegisteredInterface(IShape::IID);
   ASSERT_NE(Shape, nullptr);
   EXPECT_TRUE(Shape->Name.empty());
@@ -360,7 +364,8 @@ TEST_F(Script, InterfaceEntriesAndTheParentWalk) {
 }
 
 TEST_F(Script, EventTypesKeepOneEntryRefilledOnEachRegistration) {
-  const TMethodTypeInfo* Click = NewMethodTypeInfo("TClickEvent", "procedure(Sender: TObject; var Handled: Boolean) of object");
+  const TMethodTypeInfo* Click =
+      NewMethodTypeInfo("TClickEvent", "procedure(Sender: TObject; var Handled: Boolean) of object");
   RegisterEvent(Click, {TE<TObject*>()});
   TEventInfo* E = FindEventInfo(Click);
   ASSERT_NE(E, nullptr);
@@ -378,8 +383,8 @@ TEST_F(Script, RegistrationsOfTypesThatCannotCrossAreRefused) {
   auto Nop = [](void*, std::span<Variant>, Variant&) {};
   for (TTypeEntry Bad : {TE(&Record), TE(&Big), TTypeEntry(7u), TTypeEntry(teOpenArrayBase + 5)}) {
     try {
-      RegisterMethod(TDriver::StaticClass(), "Move", Sig("procedure(Where: Integer; R: TRect)"),
-                     {TE<Integer>(), Bad}, Nop);
+      RegisterMethod(TDriver::StaticClass(), "Move", Sig("procedure(Where: Integer; R: TRect)"), {TE<Integer>(), Bad},
+                     Nop);
       ADD_FAILURE() << "accepted " << Bad.Code;
     } catch (const EScriptError& E) {
       EXPECT_NE(E.Message.find("Move"), std::string::npos) << E.Message;
@@ -602,14 +607,15 @@ TEST_F(Script, ADriverReachesAnObjectThroughDispatchOnly) {
 }
 
 TEST_F(Script, PublishedPropertiesKeepTheirTypesAndYieldToRegisteredOnes) {
-  RegisterProperty(TStyled::StaticClass(), "Shade", 0, false,
-                   [](void* I, std::span<Variant>, Variant& R) {
-                     R = Variant(static_cast<TStyled*>(static_cast<TObject*>(I))->Shade * 100);
-                   },
-                   [](void* I, std::span<Variant> A, Variant&) {
-                     static_cast<TStyled*>(static_cast<TObject*>(I))->Shade = A[0].AsInteger() / 100;
-                   },
-                   "Integer");
+  RegisterProperty(
+      TStyled::StaticClass(), "Shade", 0, false,
+      [](void* I, std::span<Variant>, Variant& R) {
+        R = Variant(static_cast<TStyled*>(static_cast<TObject*>(I))->Shade * 100);
+      },
+      [](void* I, std::span<Variant> A, Variant&) {
+        static_cast<TStyled*>(static_cast<TObject*>(I))->Shade = A[0].AsInteger() / 100;
+      },
+      "Integer");
   TStyled Obj(nullptr);
   ComPtr<IDispatch> D = GetObjectDispatch(&Obj);
   TDriverCall S(D.Get());
@@ -736,7 +742,8 @@ TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {
   static const TInterfaceDesc Shape{"IShape", IShape::IID, &Desc_IInterface, "Shapes", 3, 5, Ops, Props};
   const TDeclaredInvoker Invokers[] = {
       {[](void* I, std::span<Variant>, Variant& R) { R = Variant(static_cast<IShape*>(I)->Area()); }, nullptr},
-      {nullptr, [](void* I, std::span<Variant> A, Variant& R) -> HRESULT {
+      {nullptr,
+       [](void* I, std::span<Variant> A, Variant& R) -> HRESULT {
          Integer Out = 0;
          HRESULT S = static_cast<IShape*>(I)->Check(A[0].AsInteger(), &Out);
          R = Variant(Out);
@@ -759,8 +766,8 @@ TEST_F(Script, DeclaredInterfacesRegisterFromTheirTables) {
 
   static const TParamDesc BadParams[] = {{"Where", "TPoint", TKind::Record, TParamMode::Value, false}};
   static const TOperationDesc BadOps[] = {{"MoveTo", 3, TCallConv::Direct, BadParams, nullptr, TKind::Void}};
-  static const TInterfaceDesc Bad{"IMover", GUID{"{5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D09}"}, &Desc_IInterface,
-                                  "Shapes", 3, 4, BadOps, {}};
+  static const TInterfaceDesc Bad{
+      "IMover", GUID{"{5B0A34C1-7D11-4E0B-9C61-0F3A1B2C4D09}"}, &Desc_IInterface, "Shapes", 3, 4, BadOps, {}};
   const TDeclaredInvoker BadInvokers[] = {{[](void*, std::span<Variant>, Variant&) {}, nullptr}};
   EXPECT_THROW(RegisterDeclaredInterface(Bad, BadInvokers), EScriptError);
 }
@@ -924,21 +931,37 @@ TEST_F(Script, NativeCallsTakeTheirArgumentsInDeclarationOrder) {
     std::vector<Variant> Args;
     Variant Expected;
   } Cases[] = {
-      {TNativeCall::Of<S::Variant>(+[](void*, Variant& V) { V = Variant(5); }, &T), {}, Variant(5)},
+      {TNativeCall::Of<S::Variant>(
+           +[](void*, Variant& V) { V = Variant(5); }, &T),
+       {},
+       Variant(5)},
       {TNativeCall::Of<S::EachText>(+Log, &T), {Variant("no"), Variant("yes"), Variant("no")}, Variant(true)},
-      {TNativeCall::Of<S::Float>(+[](void*, double X) { return X * 2; }, &T), {Variant(1.25)}, Variant(2.5)},
+      {TNativeCall::Of<S::Float>(
+           +[](void*, double X) { return X * 2; }, &T),
+       {Variant(1.25)},
+       Variant(2.5)},
       {TNativeCall::Of<S::IntTextInt>(
            +[](void*, Integer A, const AnsiString& B, Integer C) { return A == 1 && B == "b" && C == 3; }, &T),
-       {Variant(1), Variant("b"), Variant(3)}, Variant(true)},
-      {TNativeCall::Of<S::OneValue>(+[](const Variant& A, Variant& V) { V = A; }), {Variant("as is")}, Variant("as is")},
-      {TNativeCall::Of<S::Object>(+[](void* D) { return static_cast<TObject*>(D); }, static_cast<TObject*>(&Obj)),
-       {}, ObjV},
-      {TNativeCall::Of<S::TextOut>(+[](void*, const AnsiString& A, AnsiString& S) { S = A + A; }, &T),
-       {Variant("ab")}, Variant("abab")},
-      {TNativeCall::Of<S::ObjTwoTextsInt>(+[](void*, TObject* O, const AnsiString& A, const AnsiString& B, Integer N) {
-         return static_cast<TDriver*>(O)->Caption == "c" && A + B == "xy" && N == 9;
-       }, &T),
-       {ObjV, Variant("x"), Variant("y"), Variant(9)}, Variant(true)},
+       {Variant(1), Variant("b"), Variant(3)},
+       Variant(true)},
+      {TNativeCall::Of<S::OneValue>(+[](const Variant& A, Variant& V) { V = A; }),
+       {Variant("as is")},
+       Variant("as is")},
+      {TNativeCall::Of<S::Object>(
+           +[](void* D) { return static_cast<TObject*>(D); }, static_cast<TObject*>(&Obj)),
+       {},
+       ObjV},
+      {TNativeCall::Of<S::TextOut>(
+           +[](void*, const AnsiString& A, AnsiString& S) { S = A + A; }, &T),
+       {Variant("ab")},
+       Variant("abab")},
+      {TNativeCall::Of<S::ObjTwoTextsInt>(
+           +[](void*, TObject* O, const AnsiString& A, const AnsiString& B, Integer N) {
+             return static_cast<TDriver*>(O)->Caption == "c" && A + B == "xy" && N == 9;
+           },
+           &T),
+       {ObjV, Variant("x"), Variant("y"), Variant(9)},
+       Variant(true)},
   };
   for (Case& C : Cases) {
     std::vector<Variant*> Args;

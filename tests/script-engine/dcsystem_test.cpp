@@ -87,9 +87,9 @@ TEST(SortedList, KeysRemovalAndCounting) {
   Key = 9;
   EXPECT_EQ(L.FindByKey(&Key), nullptr);
   EXPECT_EQ(L.Tags(), "abBbc");  // each new equal entry goes before the others
-  EXPECT_EQ(L.CountOf(&B), 1);    // from the first equal entry on, while identical
-  EXPECT_EQ(L.CountOf(&B2), 0);   // the first equal entry is not B2 itself
-  L.RemoveAll(&B);  // removes every entry equal to it
+  EXPECT_EQ(L.CountOf(&B), 1);   // from the first equal entry on, while identical
+  EXPECT_EQ(L.CountOf(&B2), 0);  // the first equal entry is not B2 itself
+  L.RemoveAll(&B);               // removes every entry equal to it
   EXPECT_EQ(L.Tags(), "ac");
   EXPECT_EQ(L.Deletes, 3);
   L.DeleteAll();

@@ -12,9 +12,7 @@ namespace {
 /// Answers a collection's count and items from a list the object keeps.
 template <class T, class AtF, class CountF>
 void Serve(std::vector<T*>& Items, AtF& At, CountF& Count) {
-  At = [&Items](Integer I) {
-    return I >= 0 && size_t(I) < Items.size() ? ComPtr<T>(Items[size_t(I)]) : ComPtr<T>();
-  };
+  At = [&Items](Integer I) { return I >= 0 && size_t(I) < Items.size() ? ComPtr<T>(Items[size_t(I)]) : ComPtr<T>(); };
   Count = [&Items] { return Integer(Items.size()); };
 }
 
@@ -88,8 +86,7 @@ TDesignModel::TDesignModel() {
   Host.Workspace.Results.DM_FocusedProject = &Project;
   Client.On.GetDocumentByPath = [this](const WideString& Path) {
     auto It = OpenDocuments.find(Path);
-    return ComPtr<RT_ClientServerInterface::IServerDocument>(It == OpenDocuments.end() ? nullptr
-                                                                                     : It->second);
+    return ComPtr<RT_ClientServerInterface::IServerDocument>(It == OpenDocuments.end() ? nullptr : It->second);
   };
   SetClient(&Client);
 }
@@ -123,8 +120,7 @@ TDMDocument& TDesignModel::Document(const WideString& Name, bool Physical) {
   return D;
 }
 
-TDMComponent& TDesignModel::Component(const WideString& Designator,
-                                      std::initializer_list<TDMDocument*> Sheets) {
+TDMComponent& TDesignModel::Component(const WideString& Designator, std::initializer_list<TDMDocument*> Sheets) {
   auto& C = Make<TDMComponent>();
   const Integer Count = Integer(Sheets.size());
   Describe(C.Results, u"Part", Designator);
@@ -201,8 +197,7 @@ TDMNet& TDesignModel::Net(const WideString& Name, TDMDocument* ADocument) {
   return N;
 }
 
-TDMNetItem& TDesignModel::NetItem(const char16_t* AKind, TDMDocument& ADocument,
-                                  const WideString& Name, TDMNet* ANet) {
+TDMNetItem& TDesignModel::NetItem(const char16_t* AKind, TDMDocument& ADocument, const WideString& Name, TDMNet* ANet) {
   auto& Item = Make<TDMNetItem>();
   const WideString Kind = AKind;
   Describe(Item.Results, Kind, Name);
@@ -221,8 +216,7 @@ TDMNetItem& TDesignModel::NetItem(const char16_t* AKind, TDMDocument& ADocument,
   return Item;
 }
 
-TDMCrossSheet& TDesignModel::CrossSheet(TDMDocument& ADocument, const WideString& Name,
-                                        TDMNet* ANet) {
+TDMCrossSheet& TDesignModel::CrossSheet(TDMDocument& ADocument, const WideString& Name, TDMNet* ANet) {
   auto& Item = Make<TDMCrossSheet>();
   Describe(Item.Results, cCrossSheetKind, Name);
   Item.Results.DM_Id = Name;
@@ -286,8 +280,6 @@ TDMLine& TDesignModel::Line(TDMNet& ANet, Integer PhysicalSheetIndex) {
   return L;
 }
 
-void TDesignModel::Focus(TDMDocument& ADocument) {
-  Host.Workspace.Results.DM_FocusedDocument = &ADocument;
-}
+void TDesignModel::Focus(TDMDocument& ADocument) { Host.Workspace.Results.DM_FocusedDocument = &ADocument; }
 
 }  // namespace qw

@@ -64,8 +64,7 @@ struct TDMCrossSheet : TDMObject<RT_Workspace::TFakeICrossSheet> {};
 struct TDMLine : TDMObject<RT_Workspace::TFakeILine> {};
 
 struct TDMNet : TDMObject<RT_Workspace::TFakeINet> {
-  std::vector<RT_Workspace::INetItem*> AllItems, RemovedItems, Pins, Ports, SheetEntries,
-      PowerObjects;
+  std::vector<RT_Workspace::INetItem*> AllItems, RemovedItems, Pins, Ports, SheetEntries, PowerObjects;
   std::vector<RT_Workspace::ICrossSheet*> CrossSheets;
   std::vector<RT_Workspace::ILine*> Lines;
   std::vector<RT_Workspace::INet*> SubWires;
@@ -127,8 +126,7 @@ public:
   /// A net of the flattened document; without a document its items decide where it lies.
   TDMNet& Net(const WideString& Name, TDMDocument* ADocument = nullptr);
   /// A port, sheet entry, net label or power object on a document, in Net.
-  TDMNetItem& NetItem(const char16_t* AKind, TDMDocument& ADocument, const WideString& Name,
-                      TDMNet* ANet);
+  TDMNetItem& NetItem(const char16_t* AKind, TDMDocument& ADocument, const WideString& Name, TDMNet* ANet);
   TDMCrossSheet& CrossSheet(TDMDocument& ADocument, const WideString& Name, TDMNet* ANet);
   /// A sheet symbol on a document, with its child sheets.
   TDMSheetSymbol& SheetSymbol(TDMDocument& ADocument, const WideString& Name,

@@ -45,9 +45,10 @@ public:
   /// Seed with one to four mutations; Pieces are fragments of the syntax the parser reads.
   std::string Mutate(std::string_view Seed, const std::vector<std::string_view>& Pieces = {}) {
     static constexpr std::string_view Boundaries[] = {
-        "0", "-1", "2147483647", "-2147483648", "2147483648", "4294967295", "4294967296",
-        "9223372036854775807", "-9223372036854775808", "99999999999999999999999", "1e308", "1e-400",
-        "$FFFFFFFF", "0x7FFFFFFF", " ", "\r\n", "\t"};
+        "0",          "-1",         "2147483647",          "-2147483648",          "2147483648",
+        "4294967295", "4294967296", "9223372036854775807", "-9223372036854775808", "99999999999999999999999",
+        "1e308",      "1e-400",     "$FFFFFFFF",           "0x7FFFFFFF",           " ",
+        "\r\n",       "\t"};
     std::vector<std::string_view> Tokens(Pieces);
     Tokens.insert(Tokens.end(), std::begin(Boundaries), std::end(Boundaries));
     std::string S(Seed);
@@ -86,8 +87,7 @@ inline bool ReferenceWildcardMatch(std::string_view Mask, std::string_view Text,
   for (size_t I = Mask.size(); I-- > 0;)
     for (size_t J = Text.size() + 1; J-- > 0;) {
       const char M = Mask[I];
-      if (M == '*')
-        Matches[I][J] = Matches[I + 1][J] || (J < Text.size() && Matches[I][J + 1]);
+      if (M == '*') Matches[I][J] = Matches[I + 1][J] || (J < Text.size() && Matches[I][J + 1]);
       else if (J < Text.size() && (M == '?' || (CaseSensitive ? M == Text[J] : Up(M) == Up(Text[J]))))
         Matches[I][J] = Matches[I + 1][J + 1];
     }

@@ -15,14 +15,22 @@ using namespace RT_SoftDevices;
 namespace {
 // The controller's table, written down apart from the code under test.
 constexpr TTapState cNext[17][2] = {
-    {TapState_Undefined, TapState_Undefined}, {RUN_TEST_IDLE, TEST_LOGIC_RESET},
-    {RUN_TEST_IDLE, SELECT_DR},               {CAPTURE_DR, SELECT_IR},
-    {SHIFT_DR, EXIT1_DR},                     {SHIFT_DR, EXIT1_DR},
-    {PAUSE_DR, UPDATE_DR},                    {PAUSE_DR, EXIT2_DR},
-    {SHIFT_DR, UPDATE_DR},                    {RUN_TEST_IDLE, SELECT_DR},
-    {CAPTURE_IR, TEST_LOGIC_RESET},           {SHIFT_IR, EXIT1_IR},
-    {SHIFT_IR, EXIT1_IR},                     {PAUSE_IR, UPDATE_IR},
-    {PAUSE_IR, EXIT2_IR},                     {SHIFT_IR, UPDATE_IR},
+    {TapState_Undefined, TapState_Undefined},
+    {RUN_TEST_IDLE, TEST_LOGIC_RESET},
+    {RUN_TEST_IDLE, SELECT_DR},
+    {CAPTURE_DR, SELECT_IR},
+    {SHIFT_DR, EXIT1_DR},
+    {SHIFT_DR, EXIT1_DR},
+    {PAUSE_DR, UPDATE_DR},
+    {PAUSE_DR, EXIT2_DR},
+    {SHIFT_DR, UPDATE_DR},
+    {RUN_TEST_IDLE, SELECT_DR},
+    {CAPTURE_IR, TEST_LOGIC_RESET},
+    {SHIFT_IR, EXIT1_IR},
+    {SHIFT_IR, EXIT1_IR},
+    {PAUSE_IR, UPDATE_IR},
+    {PAUSE_IR, EXIT2_IR},
+    {SHIFT_IR, UPDATE_IR},
     {RUN_TEST_IDLE, SELECT_DR},
 };
 
@@ -112,9 +120,7 @@ TFakeJtagChain::TFakeJtagChain() {
     }
     return Utf8ToWide(Captured);
   };
-  auto InShift = [this](const char* Name) {
-    Expect(State == SHIFT_DR || State == SHIFT_IR, Name, StateText(State));
-  };
+  auto InShift = [this](const char* Name) { Expect(State == SHIFT_DR || State == SHIFT_IR, Name, StateText(State)); };
   On.Shift_Word_In = [=, this](Cardinal, Integer, Integer) { InShift("Shift_Word_In"); };
   On.Shift_String_In = [=, this](const WideString&, Integer) { InShift("Shift_String_In"); };
   On.Shift_Word_InOut = [=, this](Cardinal, Integer, Integer) {
@@ -166,9 +172,7 @@ void TFakeJtagChain::Expect(bool Ok, const char* Call, std::string_view Where) {
   if (!Ok) Faults.push_back(std::string(Call) + " in " + std::string(Where));
 }
 
-TRecordedWaits::TRecordedWaits(idl::TFakeJournal& Journal) : FJournal(Journal) {
-  SetProgrammingWaits(this);
-}
+TRecordedWaits::TRecordedWaits(idl::TFakeJournal& Journal) : FJournal(Journal) { SetProgrammingWaits(this); }
 TRecordedWaits::~TRecordedWaits() { SetProgrammingWaits(nullptr); }
 void TRecordedWaits::WaitMilliseconds(Cardinal Ms) { AddText(FJournal, "WaitMS(" + std::to_string(Ms) + ")"); }
 void TRecordedWaits::WaitMicroseconds(THighResTimer&, Cardinal Us) {
@@ -177,8 +181,8 @@ void TRecordedWaits::WaitMicroseconds(THighResTimer&, Cardinal Us) {
 
 // ---- The flash ----------------------------------------------------------------------------------
 
-TFakeSpiFlash::TFakeSpiFlash(TFakeJtagChain& Chain, Integer DeviceIndex, Integer APageSize,
-                             Integer APagesPerBlock, Integer Blocks)
+TFakeSpiFlash::TFakeSpiFlash(TFakeJtagChain& Chain, Integer DeviceIndex, Integer APageSize, Integer APagesPerBlock,
+                             Integer Blocks)
     : Memory(size_t(APageSize * APagesPerBlock * Blocks), 0xFF), PageSize(APageSize), PagesPerBlock(APagesPerBlock) {
   Chain.OnShiftDR = [this, &Chain, DeviceIndex](const std::string& Bits, Integer Index) {
     if (Index != DeviceIndex || Chain.Instructions[size_t(Index)] != 3) return Zeros(Bits.size());
@@ -211,7 +215,8 @@ std::string TFakeSpiFlash::Answer(const std::string& Bits) {
     Reply.replace(3, 2, IntToHex(Int64(Status), 2));
   } else if (Command == "84") {
     FBuffer.clear();
-    for (size_t I = 6; I + 2 <= Rest.size(); I += 2) FBuffer.push_back(Byte(std::stoul(Rest.substr(I, 2), nullptr, 16)));
+    for (size_t I = 6; I + 2 <= Rest.size(); I += 2)
+      FBuffer.push_back(Byte(std::stoul(Rest.substr(I, 2), nullptr, 16)));
     Log.push_back("buffer " + std::to_string(FBuffer.size()) + " bytes");
   } else if (Command == "88") {
     Log.push_back("program " + Digits(0));

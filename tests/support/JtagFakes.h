@@ -93,8 +93,7 @@ private:
 /// out where the controller reads it.
 class TFakeSpiFlash {
 public:
-  TFakeSpiFlash(TFakeJtagChain& Chain, Integer DeviceIndex, Integer PageSize, Integer PagesPerBlock,
-                Integer Blocks);
+  TFakeSpiFlash(TFakeJtagChain& Chain, Integer DeviceIndex, Integer PageSize, Integer PagesPerBlock, Integer Blocks);
   std::vector<Byte> Memory;
   Integer PageSize, PagesPerBlock;
   Integer PageAddressStep = 0x200, BlockAddressStep = 0x1000;

@@ -33,7 +33,7 @@ inline void MutateOnce(std::mt19937& Gen, std::string& S, std::span<const std::s
     return char(Values[Pick(0, int(sizeof Values) - 1)]);
   };
   static constexpr std::uint32_t Lengths[] = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x10000000,
-                                              0x0000FFFF, 0x00010000, 0x7FFF, 0xFFFFFFFE};
+                                              0x0000FFFF, 0x00010000, 0x7FFF,     0xFFFFFFFE};
   switch (Pick(0, 9)) {
     case 0:
       if (!S.empty()) S[At()] ^= char(1 << Pick(0, 7));
@@ -74,9 +74,10 @@ inline void MutateOnce(std::mt19937& Gen, std::string& S, std::span<const std::s
 class TMutator {
 public:
   /// Tokens are spliced into text inputs (format specifiers, keywords, delimiters).
-  explicit TMutator(std::string Seed, std::uint32_t RandomSeed = 20261213,
-                    std::vector<std::string> Tokens = {})
-      : FSeed(std::move(Seed)), FTokens(std::move(Tokens)), FTokenViews(FTokens.begin(), FTokens.end()),
+  explicit TMutator(std::string Seed, std::uint32_t RandomSeed = 20261213, std::vector<std::string> Tokens = {})
+      : FSeed(std::move(Seed)),
+        FTokens(std::move(Tokens)),
+        FTokenViews(FTokens.begin(), FTokens.end()),
         FGen(RandomSeed) {}
 
   /// The next damaged copy of the seed: one to four mutations on top of each other.
@@ -130,14 +131,12 @@ inline int FuzzReader(const TMutator& Mutator, int Count, const std::function<vo
     } catch (const Exception&) {
       ++Refused;
     } catch (const std::exception& E) {
-      ADD_FAILURE() << "mutant " << I << " raised " << typeid(E).name() << " (" << E.what()
-                    << "): " << Escaped(Input);
+      ADD_FAILURE() << "mutant " << I << " raised " << typeid(E).name() << " (" << E.what() << "): " << Escaped(Input);
       return Refused;
     }
     auto Took = std::chrono::steady_clock::now() - Start;
     if (Took > std::chrono::duration<double, std::milli>(FuzzInputLimitMs)) {
-      ADD_FAILURE() << "mutant " << I << " took "
-                    << std::chrono::duration_cast<std::chrono::milliseconds>(Took).count()
+      ADD_FAILURE() << "mutant " << I << " took " << std::chrono::duration_cast<std::chrono::milliseconds>(Took).count()
                     << " ms: " << Escaped(Input);
       return Refused;
     }

@@ -26,8 +26,8 @@ public:
     std::error_code Ignored;
     // Read-only files and folders of a test must not keep the folder alive.
     for (auto& E : std::filesystem::recursive_directory_iterator(FPath, Ignored))
-      std::filesystem::permissions(E.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, Ignored);
+      std::filesystem::permissions(E.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   Ignored);
     std::filesystem::remove_all(FPath, Ignored);
   }
   TTempFolder(const TTempFolder&) = delete;
@@ -44,10 +44,12 @@ class TEnvScope {
 public:
   TEnvScope(const char* Name, const char* Value) : FName(Name) {
     if (const char* Old = getenv(Name)) FOld = Old, FHadOld = true;
-    if (Value) setenv(Name, Value, 1); else unsetenv(Name);
+    if (Value) setenv(Name, Value, 1);
+    else unsetenv(Name);
   }
   ~TEnvScope() {
-    if (FHadOld) setenv(FName.c_str(), FOld.c_str(), 1); else unsetenv(FName.c_str());
+    if (FHadOld) setenv(FName.c_str(), FOld.c_str(), 1);
+    else unsetenv(FName.c_str());
   }
 
 private:

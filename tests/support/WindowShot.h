@@ -15,8 +15,7 @@ namespace qw::test {
 /// The distance of two colours: the sum of the differences of red, green and blue.
 inline int ColorDistance(COLORREF A, COLORREF B) {
   int D = 0;
-  for (int Shift = 0; Shift < 24; Shift += 8)
-    D += std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF));
+  for (int Shift = 0; Shift < 24; Shift += 8) D += std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF));
   return D;
 }
 
@@ -37,9 +36,7 @@ public:
   bool Valid() const { return FShot != 0; }
   COLORREF At(TControl* C, TPoint Client) const { return ScreenPixel(C->ClientToScreen(Client)); }
   /// A pixel at a screen point.
-  COLORREF ScreenPixel(TPoint S) const {
-    return COLORREF(GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top));
-  }
+  COLORREF ScreenPixel(TPoint S) const { return COLORREF(GetPixel(FDC, S.X - FWindow.Left, S.Y - FWindow.Top)); }
   /// Pixels of the control's client area within Tolerance of Wanted.
   int Count(TControl* C, COLORREF Wanted, int Tolerance = 0) const {
     int N = 0;

@@ -47,18 +47,42 @@ const char* RecordingClass(const char* Name, UINT Style) {
 
 std::string MessageName(UINT Msg) {
   static const std::map<UINT, const char*> Names = {
-      {WM_NCCREATE, "NCCREATE"}, {WM_NCCALCSIZE, "NCCALCSIZE"}, {WM_CREATE, "CREATE"},
-      {WM_SIZE, "SIZE"}, {WM_MOVE, "MOVE"}, {WM_SHOWWINDOW, "SHOWWINDOW"},
-      {WM_WINDOWPOSCHANGING, "WINDOWPOSCHANGING"}, {WM_WINDOWPOSCHANGED, "WINDOWPOSCHANGED"},
-      {WM_DESTROY, "DESTROY"}, {WM_NCDESTROY, "NCDESTROY"}, {WM_PARENTNOTIFY, "PARENTNOTIFY"},
-      {WM_SETFOCUS, "SETFOCUS"}, {WM_KILLFOCUS, "KILLFOCUS"}, {WM_ACTIVATE, "ACTIVATE"},
-      {WM_ACTIVATEAPP, "ACTIVATEAPP"}, {WM_NCACTIVATE, "NCACTIVATE"}, {WM_GETMINMAXINFO, "GETMINMAXINFO"},
-      {WM_PAINT, "PAINT"}, {WM_ERASEBKGND, "ERASEBKGND"}, {WM_NCPAINT, "NCPAINT"},
-      {WM_CAPTURECHANGED, "CAPTURECHANGED"}, {WM_CANCELMODE, "CANCELMODE"}, {WM_ENABLE, "ENABLE"},
-      {WM_STYLECHANGING, "STYLECHANGING"}, {WM_STYLECHANGED, "STYLECHANGED"}, {WM_TIMER, "TIMER"},
-      {WM_MOUSEMOVE, "MOUSEMOVE"}, {WM_LBUTTONDOWN, "LBUTTONDOWN"}, {WM_LBUTTONUP, "LBUTTONUP"},
-      {WM_LBUTTONDBLCLK, "LBUTTONDBLCLK"}, {WM_SETCURSOR, "SETCURSOR"}, {WM_MOUSEACTIVATE, "MOUSEACTIVATE"},
-      {WM_KEYDOWN, "KEYDOWN"}, {WM_KEYUP, "KEYUP"}, {WM_CHAR, "CHAR"}, {WM_MOUSEWHEEL, "MOUSEWHEEL"},
+      {WM_NCCREATE, "NCCREATE"},
+      {WM_NCCALCSIZE, "NCCALCSIZE"},
+      {WM_CREATE, "CREATE"},
+      {WM_SIZE, "SIZE"},
+      {WM_MOVE, "MOVE"},
+      {WM_SHOWWINDOW, "SHOWWINDOW"},
+      {WM_WINDOWPOSCHANGING, "WINDOWPOSCHANGING"},
+      {WM_WINDOWPOSCHANGED, "WINDOWPOSCHANGED"},
+      {WM_DESTROY, "DESTROY"},
+      {WM_NCDESTROY, "NCDESTROY"},
+      {WM_PARENTNOTIFY, "PARENTNOTIFY"},
+      {WM_SETFOCUS, "SETFOCUS"},
+      {WM_KILLFOCUS, "KILLFOCUS"},
+      {WM_ACTIVATE, "ACTIVATE"},
+      {WM_ACTIVATEAPP, "ACTIVATEAPP"},
+      {WM_NCACTIVATE, "NCACTIVATE"},
+      {WM_GETMINMAXINFO, "GETMINMAXINFO"},
+      {WM_PAINT, "PAINT"},
+      {WM_ERASEBKGND, "ERASEBKGND"},
+      {WM_NCPAINT, "NCPAINT"},
+      {WM_CAPTURECHANGED, "CAPTURECHANGED"},
+      {WM_CANCELMODE, "CANCELMODE"},
+      {WM_ENABLE, "ENABLE"},
+      {WM_STYLECHANGING, "STYLECHANGING"},
+      {WM_STYLECHANGED, "STYLECHANGED"},
+      {WM_TIMER, "TIMER"},
+      {WM_MOUSEMOVE, "MOUSEMOVE"},
+      {WM_LBUTTONDOWN, "LBUTTONDOWN"},
+      {WM_LBUTTONUP, "LBUTTONUP"},
+      {WM_LBUTTONDBLCLK, "LBUTTONDBLCLK"},
+      {WM_SETCURSOR, "SETCURSOR"},
+      {WM_MOUSEACTIVATE, "MOUSEACTIVATE"},
+      {WM_KEYDOWN, "KEYDOWN"},
+      {WM_KEYUP, "KEYUP"},
+      {WM_CHAR, "CHAR"},
+      {WM_MOUSEWHEEL, "MOUSEWHEEL"},
   };
   auto It = Names.find(Msg);
   return It == Names.end() ? "0x" + std::to_string(Msg) : It->second;
@@ -80,7 +104,10 @@ void PumpMessages() {
 namespace qw::test {
 
 void WindowTest::TearDown() {
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND H) { DestroyWindow(H); return BOOL(1); });
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND H) {
+    DestroyWindow(H);
+    return BOOL(1);
+  });
   ReleaseCapture();
   SetFocus(0);
   ResetInput();
@@ -94,8 +121,8 @@ HWND WindowTest::Top(const char* Class, TRect R, DWORD Style) {
 }
 
 HWND WindowTest::Child(HWND Parent, const char* Class, TRect R, DWORD Style, int Id) {
-  return CreateWindowEx(0, RecordingClass(Class), Class, WS_CHILD | Style, R.Left, R.Top, R.Width(), R.Height(),
-                        Parent, HMENU(Id), 0, nullptr);
+  return CreateWindowEx(0, RecordingClass(Class), Class, WS_CHILD | Style, R.Left, R.Top, R.Width(), R.Height(), Parent,
+                        HMENU(Id), 0, nullptr);
 }
 
 }  // namespace qw::test

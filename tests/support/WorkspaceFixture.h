@@ -20,8 +20,7 @@ public:
     Current = &Workspace;
     Workspace.Results.DM_Preferences = &Preferences;
     Workspace.Results.DM_MessagesManager = &Messages;
-    RegisterInProcessModule(cWorkspaceLibraryName,
-                            {{"GetWorkspace", reinterpret_cast<void*>(&Entry)}});
+    RegisterInProcessModule(cWorkspaceLibraryName, {{"GetWorkspace", reinterpret_cast<void*>(&Entry)}});
     Library = LoadLibrary(cWorkspaceLibraryName);
   }
   ~TWorkspaceFixture() {

@@ -32,8 +32,7 @@ void Painter_SetKind(qw::Integer Kind) { KindSeen = Kind; }
 void Painter_ShapeName(qw::Integer Index, qw::AnsiChar* Result, qw::Integer BufferSize) {
   std::memset(Result, '0' + Index, std::size_t(BufferSize));
 }
-void Painter_Join(const qw::AnsiChar* A, const qw::AnsiChar* B, qw::AnsiChar* Result,
-                  qw::Integer BufferSize) {
+void Painter_Join(const qw::AnsiChar* A, const qw::AnsiChar* B, qw::AnsiChar* Result, qw::Integer BufferSize) {
   JoinSizeSeen = BufferSize;
   std::snprintf(Result, std::size_t(BufferSize), "%s+%s", A, B);
 }
@@ -155,7 +154,9 @@ TEST(GeneratedDeclarations, ConstantsAndSets) {
   EXPECT_EQ(U.FindConst("cTolerance")->Int, 50);
   EXPECT_EQ(U.FindConst("cBigMask")->Int, 0x80000000ll);
   EXPECT_EQ(U.FindConst("cDefaultKind")->Int, eRound);
-  EXPECT_EQ(U.FindConst("cWide")->Text, "Gr\xc3\xb6\xc3\x9f" "e");
+  EXPECT_EQ(U.FindConst("cWide")->Text,
+            "Gr\xc3\xb6\xc3\x9f"
+            "e");
   EXPECT_STREQ(idl::Enum_TShapeKind.Texts[1], "Round");
   EXPECT_STREQ(idl::Enum_TShapeKind.Texts[0], "eNoShape") << "a value without a text shows its name";
   EXPECT_STREQ(idl::Enum_TShapeLayer.Texts[3], "Top Overlay Of The Board") << "wrapped whole";
@@ -181,8 +182,7 @@ TEST(GeneratedFakes, DirectAndSafecallOperations) {
   List.Results.GetItem.Reset();
   EXPECT_EQ(List.FakeRefCount(), 0);
   EXPECT_EQ(List.FakeJournal().Texts(),
-            (std::vector<std::string>{"Area()", "Area()", "GetState_Point(3)", "CreateCopy('copy')",
-                                      "GetItem(0)"}));
+            (std::vector<std::string>{"Area()", "Area()", "GetState_Point(3)", "CreateCopy('copy')", "GetItem(0)"}));
 }
 
 TEST(GeneratedFakes, JournalTextsOfArraysSetsAndVarParameters) {
@@ -190,9 +190,7 @@ TEST(GeneratedFakes, JournalTextsOfArraysSetsAndVarParameters) {
   TFakeIShape S1, S2;
   IShape* Shapes[] = {&S1, &S2};
   Boolean Done = true;
-  Drawing.On.Draw = [](ICanvas*, std::span<IShape* const> Items, Boolean& Done) {
-    Done = Items.size() == 2;
-  };
+  Drawing.On.Draw = [](ICanvas*, std::span<IShape* const> Items, Boolean& Done) { Done = Items.size() == 2; };
   EXPECT_EQ(Drawing.Draw(nullptr, Shapes, Done), S_OK);
   int Data = 0;
   Drawing.Fill(TShapeKinds{eRound, eSlot}, eSquare, &Data, "x");
@@ -200,8 +198,8 @@ TEST(GeneratedFakes, JournalTextsOfArraysSetsAndVarParameters) {
   LongBool Ok = 0;
   Drawing.Bounds(R, &Ok);
   EXPECT_EQ(Drawing.FakeJournal().Texts(),
-            (std::vector<std::string>{"Draw(nil, [2 items], True)",
-                                      "Fill([eRound, eSlot], eSquare, out, 'x')", "Bounds(out)"}));
+            (std::vector<std::string>{"Draw(nil, [2 items], True)", "Fill([eRound, eSlot], eSquare, out, 'x')",
+                                      "Bounds(out)"}));
   auto Calls = Drawing.FakeJournal().Calls();
   EXPECT_EQ(std::any_cast<std::vector<IShape*>>(Calls[0].Args[1])[1], &S2);
 }

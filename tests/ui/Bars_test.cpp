@@ -222,8 +222,10 @@ TEST_F(Bars, ToolBarsArrangeTheirButtonsAndGroupCheckButtons) {
     TToolButton* Button;
     TRect Expected;
   };
-  const TCase Cases[] = {{First, {0, Top, 23, Top + 22}}, {A, {23, Top, 46, Top + 22}},
-                         {Sep, {46, Top, 54, Top + 22}},   {B, {54, Top, 77, Top + 22}},
+  const TCase Cases[] = {{First, {0, Top, 23, Top + 22}},
+                         {A, {23, Top, 46, Top + 22}},
+                         {Sep, {46, Top, 54, Top + 22}},
+                         {B, {54, Top, 77, Top + 22}},
                          {C, {77, Top, 100, Top + 22}}};
   for (const TCase& K : Cases) EXPECT_EQ(K.Button->BoundsRect(), K.Expected) << K.Button->Index();
   // Narrower than its buttons, the bar wraps them onto the next row.
@@ -234,7 +236,8 @@ TEST_F(Bars, ToolBarsArrangeTheirButtonsAndGroupCheckButtons) {
   F->Show();
   Pump();
   Strings Log;
-  for (TToolButton* T : {A, B, C}) T->OnClick = TNotifyEvent([&Log, T](TObject*) { Log.push_back(std::to_string(T->Index())); });
+  for (TToolButton* T : {A, B, C})
+    T->OnClick = TNotifyEvent([&Log, T](TObject*) { Log.push_back(std::to_string(T->Index())); });
   auto Click = [&](TToolButton* T) {
     InjectClick(mbLeft, At(T, {10, 10}));
     Pump();
@@ -331,9 +334,12 @@ TEST_F(Bars, BitmapButtonKindsGiveCaptionResultRoleAndGlyph) {
     TModalResult Result;
     bool Default, Cancel;
   };
-  const TCase Cases[] = {{bkOK, "OK", mrOk, true, false},         {bkCancel, "Cancel", mrCancel, false, true},
-                         {bkYes, "&Yes", mrYes, true, false},     {bkNo, "&No", mrNo, false, true},
-                         {bkRetry, "&Retry", mrRetry, false, false}, {bkClose, "&Close", mrNone, false, false}};
+  const TCase Cases[] = {{bkOK, "OK", mrOk, true, false},
+                         {bkCancel, "Cancel", mrCancel, false, true},
+                         {bkYes, "&Yes", mrYes, true, false},
+                         {bkNo, "&No", mrNo, false, true},
+                         {bkRetry, "&Retry", mrRetry, false, false},
+                         {bkClose, "&Close", mrNone, false, false}};
   for (const TCase& C : Cases) {
     auto* B = Put<TBitBtn>(10, 10, 75, 25);
     B->SetKind(C.Kind);
@@ -441,8 +447,8 @@ TEST_F(Bars, RichEditsFindTextWithTheOptionsAsked) {
   };
   const TCase Cases[] = {
       {"cat", 0, {}, 4},
-      {"cat", 5, {}, 16},                       // inside "Concatenate" (a line break counts one)
-      {"cat", 5, {stWholeWord}, 29},            // the word, in any case
+      {"cat", 5, {}, 16},             // inside "Concatenate" (a line break counts one)
+      {"cat", 5, {stWholeWord}, 29},  // the word, in any case
       {"cat", 5, {stWholeWord, stMatchCase}, -1},
       {"CAT", 0, {stMatchCase}, 29},
       {"dog", 0, {}, -1},

@@ -85,8 +85,10 @@ TEST_F(PickerControls, CalendarsMoveByKeysAndClicks) {
   const struct {
     int Key;
     TDateTime Date;
-  } Steps[] = {{VK_RIGHT, EncodeDate(2024, 3, 16)}, {VK_DOWN, EncodeDate(2024, 3, 23)},
-               {VK_NEXT, EncodeDate(2024, 4, 23)}, {VK_UP, EncodeDate(2024, 4, 16)}};
+  } Steps[] = {{VK_RIGHT, EncodeDate(2024, 3, 16)},
+               {VK_DOWN, EncodeDate(2024, 3, 23)},
+               {VK_NEXT, EncodeDate(2024, 4, 23)},
+               {VK_UP, EncodeDate(2024, 4, 16)}};
   for (const auto& S : Steps) {
     InjectKeyStroke(S.Key);
     Pump();
@@ -166,11 +168,9 @@ TEST_F(PickerControls, HotKeysTakeWhatIsPressedAndReplaceRefusedModifiers) {
     bool Shift, Ctrl;
     const char* Text;
   } Cases[] = {
-      {'K', false, true, "Ctrl+K"},
-      {'B', false, false, "Alt+B"},  // no modifier is refused: Alt stands in
-      {'C', true, false, "Alt+C"},   // Shift alone too
-      {'D', true, true, "Shift+Ctrl+D"},
-      {VK_BACK, false, false, "None"},
+      {'K', false, true, "Ctrl+K"},      {'B', false, false, "Alt+B"},  // no modifier is refused: Alt stands in
+      {'C', true, false, "Alt+C"},                                      // Shift alone too
+      {'D', true, true, "Shift+Ctrl+D"}, {VK_BACK, false, false, "None"},
   };
   for (const auto& C : Cases) {
     InjectKeyStroke(C.Key, C.Shift, C.Ctrl);

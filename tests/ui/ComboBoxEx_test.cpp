@@ -129,10 +129,8 @@ TEST_F(ExtendedCombo, ImagesComeBeforeTheTextIndentedByLevel) {
     TColor Colour;
     bool Drawn;
   } Cases[] = {
-      {0, false, {2, 4, 10, 12}, clRed, true},
-      {0, true, {2, 4, 10, 12}, clBlue, true},
-      {1, false, {18, 4, 26, 12}, clRed, true},
-      {1, false, {2, 0, 18, 16}, clRed, false},
+      {0, false, {2, 4, 10, 12}, clRed, true},   {0, true, {2, 4, 10, 12}, clBlue, true},
+      {1, false, {18, 4, 26, 12}, clRed, true},  {1, false, {2, 0, 18, 16}, clRed, false},
       {2, false, {0, 0, 100, 16}, clRed, false},
   };
   for (const auto& K : Cases) {

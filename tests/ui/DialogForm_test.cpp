@@ -45,14 +45,13 @@ public:
   void CopyItemClick(TObject*) { Log.push_back("copy"); }
 };
 
-QW_PUBLISHED(TTestDialog, "DialogForm_test",
-             Field("TopPanel", &TTestDialog::TopPanel), Field("NameLabel", &TTestDialog::NameLabel),
-             Field("NameEdit", &TTestDialog::NameEdit), Field("SymbolList", &TTestDialog::SymbolList),
-             Field("ButtonPanel", &TTestDialog::ButtonPanel), Field("OKButton", &TTestDialog::OKButton),
-             Field("CancelButton", &TTestDialog::CancelButton), Field("Actions", &TTestDialog::Actions),
-             Field("RefreshAction", &TTestDialog::RefreshAction), Field("ListMenu", &TTestDialog::ListMenu),
-             Field("CopyItem", &TTestDialog::CopyItem), Field("RefreshItem", &TTestDialog::RefreshItem),
-             Method("NameEditChange", &TTestDialog::NameEditChange),
+QW_PUBLISHED(TTestDialog, "DialogForm_test", Field("TopPanel", &TTestDialog::TopPanel),
+             Field("NameLabel", &TTestDialog::NameLabel), Field("NameEdit", &TTestDialog::NameEdit),
+             Field("SymbolList", &TTestDialog::SymbolList), Field("ButtonPanel", &TTestDialog::ButtonPanel),
+             Field("OKButton", &TTestDialog::OKButton), Field("CancelButton", &TTestDialog::CancelButton),
+             Field("Actions", &TTestDialog::Actions), Field("RefreshAction", &TTestDialog::RefreshAction),
+             Field("ListMenu", &TTestDialog::ListMenu), Field("CopyItem", &TTestDialog::CopyItem),
+             Field("RefreshItem", &TTestDialog::RefreshItem), Method("NameEditChange", &TTestDialog::NameEditChange),
              Method("RefreshActionExecute", &TTestDialog::RefreshActionExecute),
              Method("CopyItemClick", &TTestDialog::CopyItemClick))
 
@@ -118,9 +117,10 @@ TEST_F(DialogForm, ReadsComponentsPropertiesAndEventsByName) {
 
 TEST_F(DialogForm, WritesBackAFormStreamThatReadsTheSame) {
   std::string Text = ComponentText(F);
-  for (const char* Expected : {"object TestDialog: TTestDialog", "  object NameEdit: TEdit", "OnChange = NameEditChange",
-                               "ShortCut = 116", "Items.Strings = (", "PopupMenu = ListMenu", "Action = RefreshAction",
-                               "BorderStyle = bsDialog", "ClientWidth = 320"})
+  for (const char* Expected :
+       {"object TestDialog: TTestDialog", "  object NameEdit: TEdit", "OnChange = NameEditChange", "ShortCut = 116",
+        "Items.Strings = (", "PopupMenu = ListMenu", "Action = RefreshAction", "BorderStyle = bsDialog",
+        "ClientWidth = 320"})
     EXPECT_NE(Text.find(Expected), std::string::npos) << Expected << "\n" << Text;
   // The item's caption and shortcut come from its action: only the link is written.
   EXPECT_NE(Text.find("object RefreshItem: TMenuItem\n      Action = RefreshAction\n    end"), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(DialogForm, AlignedAndAnchoredControlsFollowAResize) {
   EXPECT_EQ(F->ButtonPanel->BoundsRect(), TRect(0, 259, 400, 300));
   // Left and right anchored, the edit stretches.
   EXPECT_EQ(F->NameEdit->BoundsRect(), TRect(56, 10, 392, 10 + F->NameEdit->Height()));
-  EXPECT_EQ(F->OKButton->BoundsRect(), TRect(232, 8, 307, 33));   // right anchored: it keeps its margin
+  EXPECT_EQ(F->OKButton->BoundsRect(), TRect(232, 8, 307, 33));  // right anchored: it keeps its margin
   EXPECT_EQ(F->CancelButton->Left(), 317);
 }
 
@@ -153,7 +153,8 @@ TEST_F(DialogForm, TabOrderAndSelectNextWalkTheControls) {
   EXPECT_TRUE(F->NameEdit->Focused());
   std::vector<TWinControl*> Order;
   F->GetTabOrderList(Order);
-  std::vector<TWinControl*> Expected{F->TopPanel, F->NameEdit, F->SymbolList, F->ButtonPanel, F->OKButton, F->CancelButton};
+  std::vector<TWinControl*> Expected{F->TopPanel,    F->NameEdit, F->SymbolList,
+                                     F->ButtonPanel, F->OKButton, F->CancelButton};
   EXPECT_EQ(Order, Expected);
   F->SelectNext(F->ActiveControl(), true, true);
   EXPECT_EQ(F->ActiveControl(), F->SymbolList);
@@ -203,7 +204,7 @@ TEST_F(DialogForm, TheActionShortcutRunsItsHandler) {
   F->RefreshAction->SetEnabled(false);
   InjectKeyStroke(VK_F5);
   Pump();
-  EXPECT_EQ(F->Log.size(), 1u);  // a disabled action does not run
+  EXPECT_EQ(F->Log.size(), 1u);             // a disabled action does not run
   EXPECT_FALSE(F->RefreshItem->Enabled());  // and its menu item follows it
 }
 

@@ -24,12 +24,9 @@ TEST_F(DialogService, UnattendedDialogsPrintTheirTextAndEndTheProcessWithCode1) 
     const char* Line;
   };
   const TCase Cases[] = {
-      {"message", "Message dialog Child: Saved"},
-      {"confirm", "Message dialog Confirm: Delete the file?"},
-      {"box", "Message box Backup: Disk full"},
-      {"input", "Input query Rename: New name:"},
-      {"modal", "Running modal dialog TForm Options"},
-      {"open", "Open dialog Open Project"},
+      {"message", "Message dialog Child: Saved"},        {"confirm", "Message dialog Confirm: Delete the file?"},
+      {"box", "Message box Backup: Disk full"},          {"input", "Input query Rename: New name:"},
+      {"modal", "Running modal dialog TForm Options"},   {"open", "Open dialog Open Project"},
       {"folder", "Folder dialog Choose a folder: /tmp"},
   };
   for (const TCase& C : Cases) {

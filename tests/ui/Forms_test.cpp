@@ -211,10 +211,8 @@ TEST_F(FormLife, AFormThatGoesLeavesTheScreensListsForGood) {
     Edit->SetFocus();
     Pump();
     const TCustomForm* Gone = F;
-    if (ByFree)
-      Free(F);
-    else
-      delete F;  // its windows still hear of the focus going as they are destroyed
+    if (ByFree) Free(F);
+    else delete F;  // its windows still hear of the focus going as they are destroyed
     for (Integer I = 0; I < Screen->CustomFormCount(); ++I) EXPECT_NE(Screen->CustomForms(I), Gone) << ByFree;
     EXPECT_NE(Screen->ActiveCustomForm(), Gone) << ByFree;
   }
@@ -365,7 +363,7 @@ TEST_F(FormLife, ParentPropertiesFollowTheParentUntilSetOnTheControl) {
   F->Font()->SetName("Arial");
   F->SetColor(clAqua);
   F->SetShowHint(true);
-  EXPECT_EQ(Inherits->Font()->Name(), "Arial");   // through the panel
+  EXPECT_EQ(Inherits->Font()->Name(), "Arial");  // through the panel
   EXPECT_EQ(Inherits->Color(), clAqua);
   EXPECT_TRUE(Inherits->ShowHint());
   EXPECT_EQ(Own->Font()->Name(), "Courier New");

@@ -19,10 +19,18 @@ std::unique_ptr<TBitmap> WhiteBitmap(Integer W, Integer H) {
 }
 
 TEST(Colors, NamesAndNumbersConvertBothWays) {
-  struct TCase { TColor Color; const char* Text; };
+  struct TCase {
+    TColor Color;
+    const char* Text;
+  };
   const TCase Cases[] = {
-      {clRed, "clRed"}, {clBtnFace, "clBtnFace"}, {clNone, "clNone"}, {clDefault, "clDefault"},
-      {clMoneyGreen, "clMoneyGreen"}, {0x123456, "$00123456"}, {TColor(0x80000040), "$80000040"},
+      {clRed, "clRed"},
+      {clBtnFace, "clBtnFace"},
+      {clNone, "clNone"},
+      {clDefault, "clDefault"},
+      {clMoneyGreen, "clMoneyGreen"},
+      {0x123456, "$00123456"},
+      {TColor(0x80000040), "$80000040"},
   };
   for (const TCase& C : Cases) {
     EXPECT_EQ(ColorToString(C.Color), C.Text);
@@ -47,7 +55,7 @@ TEST(Canvas, ShapesUseThePenForTheOutlineAndTheBrushInside) {
   C->Brush()->SetColor(clRed);
   C->Rectangle(5, 5, 20, 15);
   EXPECT_EQ(C->Pixels(5, 5), clBlue);
-  EXPECT_EQ(C->Pixels(19, 14), clBlue);   // the last row and column inside the rectangle
+  EXPECT_EQ(C->Pixels(19, 14), clBlue);  // the last row and column inside the rectangle
   EXPECT_EQ(C->Pixels(10, 10), clRed);
   EXPECT_EQ(C->Pixels(20, 15), clWhite);  // right and bottom edges are outside
 
@@ -79,8 +87,8 @@ TEST(Canvas, FloodFillStopsAtTheBorderOrKeepsToTheSurface) {
   C->FloodFill(10, 10, clBlack, fsBorder);
   EXPECT_EQ(C->Pixels(10, 10), clLime);
   EXPECT_EQ(C->Pixels(23, 23), clLime);
-  EXPECT_EQ(C->Pixels(5, 10), clBlack);   // the border stays
-  EXPECT_EQ(C->Pixels(2, 2), clWhite);    // outside is not reached
+  EXPECT_EQ(C->Pixels(5, 10), clBlack);  // the border stays
+  EXPECT_EQ(C->Pixels(2, 2), clWhite);   // outside is not reached
   C->Brush()->SetColor(clNavy);
   C->FloodFill(1, 1, clWhite, fsSurface);
   EXPECT_EQ(C->Pixels(29, 29), clNavy);

@@ -30,7 +30,8 @@ std::unique_ptr<TBitmap> Pattern(Integer W, Integer H, TPixelFormat Format) {
   B->SetPixelFormat(Format);
   B->SetSize(W, H);
   for (Integer Y = 0; Y < H; ++Y)
-    for (Integer X = 0; X < W; ++X) B->Canvas()->SetPixels(X, Y, TColor((X * 40) | (Y * 50) << 8 | ((X + Y) * 20) << 16));
+    for (Integer X = 0; X < W; ++X)
+      B->Canvas()->SetPixels(X, Y, TColor((X * 40) | (Y * 50) << 8 | ((X + Y) * 20) << 16));
   return B;
 }
 
@@ -47,7 +48,8 @@ TEST(ImageFuzz, DamagedBmpAndPngFilesGiveNoBitmap) {
     ASSERT_TRUE(EncodeBitmapBMP(B->Handle(), Bmp, Bits));
     FuzzReader(TMutator(Bytes(Bmp), std::uint32_t(Bits)), 600, LoadAndFree);
   }
-  std::string File = (std::filesystem::temp_directory_path() / ("qw_fuzz_" + std::to_string(::getpid()) + ".png")).string();
+  std::string File =
+      (std::filesystem::temp_directory_path() / ("qw_fuzz_" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(SaveBitmapToPNG(B->Handle(), File));
   std::ifstream F(File, std::ios::binary);
   std::string Png((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
@@ -67,8 +69,8 @@ TEST(ImageFuzz, APngClaimingMoreRowsThanItsDataCanHoldGivesNoBitmap) {
   // 16384 x 16384 pixels of one bit, with a few bytes of image data: a gigabyte of pixels.
   std::string Header = {0, 0, 0x40, 0, 0, 0, 0x40, 0, 1, 0, 0, 0, 0};
   std::string Idat = {0x78, char(0x9C), 0x63, 0, 0, 0, 1, 0, 1};
-  std::string Png = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", Header) + PngChunk("IDAT", Idat) +
-                    PngChunk("IEND", "");
+  std::string Png =
+      std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", Header) + PngChunk("IDAT", Idat) + PngChunk("IEND", "");
   EXPECT_EQ(LoadBitmapFromMemory(Png.data(), Png.size()), HBITMAP(0));
 }
 

@@ -42,7 +42,11 @@ TEST(ImageList, MaskedImagesDrawTheirColoursAndLeaveTheKeyColourOut) {
   TCanvas* C = Target->Canvas();
   L.Draw(C, 1, 2, 0);
   L.Draw(C, 11, 2, 1);
-  struct TCase { Integer X, Y; TColor Expected; const char* What; };
+  struct TCase {
+    Integer X, Y;
+    TColor Expected;
+    const char* What;
+  };
   const TCase Cases[] = {
       {1 + 3, 2 + 3, clRed, "inside the first image"},
       {11 + 3, 2 + 3, clBlue, "inside the second image"},
@@ -75,7 +79,7 @@ TEST(ImageList, DisabledImagesAreEmbossedInTheButtonColours) {
   TCanvas* C = Target->Canvas();
   L.Draw(C, 0, 0, 0, false);
   const TColor Shadow = TColor(ColorToRGB(clBtnShadow)), Highlight = TColor(ColorToRGB(clBtnHighlight));
-  EXPECT_EQ(C->Pixels(2, 2), Shadow);     // the dark square in the shadow colour
+  EXPECT_EQ(C->Pixels(2, 2), Shadow);  // the dark square in the shadow colour
   EXPECT_EQ(C->Pixels(5, 5), Shadow);
   EXPECT_EQ(C->Pixels(6, 6), Highlight);  // its highlight one pixel down and right
   EXPECT_EQ(C->Pixels(0, 0), clWhite);    // the transparent part stays out
@@ -106,11 +110,11 @@ TEST(ImageList, InsertDeleteReplaceAndMoveKeepTheOrder) {
   auto S = Strip({clRed, clBlue});
   L.AddMasked(S.get(), clLime);
   auto G = Strip({clGreen});
-  L.InsertMasked(1, G.get(), clLime);     // red, green, blue
+  L.InsertMasked(1, G.get(), clLime);  // red, green, blue
   auto Y = Strip({clYellow});
-  L.ReplaceMasked(2, Y.get(), clLime);    // red, green, yellow
-  L.Move(0, 2);                           // green, yellow, red
-  L.Delete(1);                            // green, red
+  L.ReplaceMasked(2, Y.get(), clLime);  // red, green, yellow
+  L.Move(0, 2);                         // green, yellow, red
+  L.Delete(1);                          // green, red
   ASSERT_EQ(L.Count(), 2);
   const TColor Expected[] = {clGreen, clRed};
   for (Integer I = 0; I < L.Count(); ++I) {

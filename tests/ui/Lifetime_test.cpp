@@ -249,7 +249,8 @@ TEST_F(Lifetime, AShortcutsHandlersMayFreeTheItemOrTheFocusedControl) {
     AddItem(Recent, "&1 a.pas", TNotifyEvent([&](TObject*) {
               ++Opened;
               Fill();
-            }))->SetShortCut(ShortCut('R', {ssCtrl}));
+            }))
+        ->SetShortCut(ShortCut('R', {ssCtrl}));
     AddItem(Recent, "&Close edit", TNotifyEvent([&Edit](TObject*) { FreeAndNil(Edit); }))
         ->SetShortCut(ShortCut('E', {ssCtrl}));
     ++Filled;

@@ -75,7 +75,7 @@ TEST_F(Pages, TabsChooseThePageWithChangingAndChangeAroundIt) {
   Pump();
   EXPECT_EQ(PC->ActivePage(), A);  // the first page of a page control made in code
   EXPECT_EQ(PC->PageCount(), 4);
-  EXPECT_EQ(C->TabIndex(), 2);      // the hidden page has no tab
+  EXPECT_EQ(C->TabIndex(), 2);  // the hidden page has no tab
   EXPECT_EQ(Hidden->TabIndex(), -1);
   EXPECT_EQ(A->BoundsRect(), PC->DisplayRect());
   Log.clear();
@@ -105,8 +105,11 @@ TEST_F(Pages, TabsChooseThePageWithChangingAndChangeAroundIt) {
     bool Shift, Ctrl;
     TTabSheet* Page;
   };
-  const TStep Steps[] = {{VK_TAB, false, true, C}, {VK_TAB, false, true, A}, {VK_TAB, true, true, C},
-                         {VK_LEFT, false, false, B}, {VK_HOME, false, false, A}};
+  const TStep Steps[] = {{VK_TAB, false, true, C},
+                         {VK_TAB, false, true, A},
+                         {VK_TAB, true, true, C},
+                         {VK_LEFT, false, false, B},
+                         {VK_HOME, false, false, A}};
   for (const TStep& S : Steps) {
     InjectKeyStroke(S.Key, S.Shift, S.Ctrl);
     Pump();
@@ -279,12 +282,15 @@ TEST_F(Pages, TreeNodesAreWrittenInTheClassLibrarysBinaryLayout) {
   for (size_t I = Text.find('{', At) + 1; I < Text.size() && Text[I] != '}'; ++I)
     if (!std::isspace(static_cast<unsigned char>(Text[I]))) Hex += Text[I];
   EXPECT_EQ(Hex,
-            "01000000"                  // one top node
-            "1B000000"                  // its record: 24 bytes, the length byte and 2 characters
-            "01000000" "00000000"       // image and selected index
-            "FFFFFFFF" "FFFFFFFF"       // state and overlay index
-            "00000000" "00000000"       // data, children
-            "026162");                  // "ab"
+            "01000000"  // one top node
+            "1B000000"  // its record: 24 bytes, the length byte and 2 characters
+            "01000000"
+            "00000000"  // image and selected index
+            "FFFFFFFF"
+            "FFFFFFFF"  // state and overlay index
+            "00000000"
+            "00000000"  // data, children
+            "026162");  // "ab"
 }
 
 TEST_F(Pages, ListViewsSelectByClicksAndKeysInTheReportView) {
@@ -430,10 +436,10 @@ TEST_F(Pages, ListsScrollByTheBarTheWheelAndTheKeysThatMoveTheFocus) {
       Integer Top;
     };
     const TStep Steps[] = {
-        {SB_LINEDOWN, 0, 1},         {SB_PAGEDOWN, 0, 1 + Page}, {SB_LINEUP, 0, Page},
-        {SB_THUMBPOSITION, 5, 5},    {SB_THUMBTRACK, 7, 7},      {SB_ENDSCROLL, 0, 7},
-        {SB_BOTTOM, 0, Last},        {SB_LINEDOWN, 0, Last},     {SB_PAGEUP, 0, Last - Page},
-        {SB_TOP, 0, 0},              {SB_LINEUP, 0, 0},
+        {SB_LINEDOWN, 0, 1},      {SB_PAGEDOWN, 0, 1 + Page}, {SB_LINEUP, 0, Page},
+        {SB_THUMBPOSITION, 5, 5}, {SB_THUMBTRACK, 7, 7},      {SB_ENDSCROLL, 0, 7},
+        {SB_BOTTOM, 0, Last},     {SB_LINEDOWN, 0, Last},     {SB_PAGEUP, 0, Last - Page},
+        {SB_TOP, 0, 0},           {SB_LINEUP, 0, 0},
     };
     for (const TStep& S : Steps) {
       SendMessage(H, WM_VSCROLL, MAKEWPARAM(S.Code, S.Thumb), 0);

@@ -162,11 +162,18 @@ TEST_F(StdControls, ListBoxesMoveTheSelectionByKeysClicksAndTyping) {
   const Integer H = L->ItemHeight();
   const TStep Steps[] = {
       {[] { InjectKeyStroke(VK_DOWN); }, 0, "Down with nothing selected takes the first"},
-      {[] { InjectKeyStroke(VK_DOWN); InjectKeyStroke(VK_DOWN); }, 2, "Down moves on"},
+      {[] {
+         InjectKeyStroke(VK_DOWN);
+         InjectKeyStroke(VK_DOWN);
+       },
+       2, "Down moves on"},
       {[] { InjectKeyStroke(VK_END); }, 5, "End takes the last"},
       {[] { InjectKeyStroke(VK_HOME); }, 0, "Home takes the first"},
       {[] { InjectText("d"); }, 3, "typing finds the item that starts so"},
-      {[&] { InjectClick(mbLeft, At(L, {20, H * 4 + H / 2})); }, 4, "a click selects the item under it"},
+      {[&] {
+         InjectClick(mbLeft, At(L, {20, H * 4 + H / 2}));
+       },
+       4, "a click selects the item under it"},
   };
   Integer Expected = 0;
   for (const TStep& S : Steps) {

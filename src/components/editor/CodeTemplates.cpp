@@ -93,9 +93,7 @@ AnsiString TEasyCodeTemplates::SaveToText() const {
   return S;
 }
 
-void TEasyCodeTemplates::LoadFromFile(std::string_view FileName) {
-  LoadFromText(ReadDataFile(FileName), FileName);
-}
+void TEasyCodeTemplates::LoadFromFile(std::string_view FileName) { LoadFromText(ReadDataFile(FileName), FileName); }
 
 void TEasyCodeTemplates::SaveToFile(std::string_view FileName) const { WriteDataFile(FileName, SaveToText()); }
 

@@ -29,12 +29,12 @@ class TEasyPrintSettings;
 namespace ed {
 struct TLineLayout;
 class TLayoutCache;
-}
+}  // namespace ed
 
 QW_ENUM(TEasyEditOption, eoDoubleClickLine, eoBlockCaretInOverwrite, eoEnableDragging, eoShowSpecialSymbols,
-        eoHighlightBrackets, eoWrapAtMargin, eoShowMargin, eoPersistentBlocks, eoOverwriteBlocks,
-        eoFindTextAtCursor, eoSelectFoundText, eoDblClickBetweenBrackets, eoPaintGutter, eoLineStyleBeyondEol,
-        eoThumbTracking, eoHighlightCurrentLine, eoKeepSelectionType, eoWantTabs, eoWantReturns)
+        eoHighlightBrackets, eoWrapAtMargin, eoShowMargin, eoPersistentBlocks, eoOverwriteBlocks, eoFindTextAtCursor,
+        eoSelectFoundText, eoDblClickBetweenBrackets, eoPaintGutter, eoLineStyleBeyondEol, eoThumbTracking,
+        eoHighlightCurrentLine, eoKeepSelectionType, eoWantTabs, eoWantReturns)
 QW_SET(TEasyEditOptions, TEasyEditOption)
 /// The second flag set: find the selected text on Find Next, paint change marks, advanced block
 /// editing, smart Home key.
@@ -84,14 +84,16 @@ QW_EVENT(TBeforeInsertPopupEvent, void(TObject* Sender, AnsiString& S),
          "procedure(Sender: TObject; var s: string) of object");
 QW_EVENT(TFindStringInPopupEvent,
          void(TObject* Sender, TStrings* Strings, const AnsiString& S, Integer& Index, bool& Handled),
-         "procedure(Sender: TObject; Strings: TStrings; const s: string; var Index: Integer; var Handled: Boolean) of object");
+         "procedure(Sender: TObject; Strings: TStrings; const s: string; var Index: Integer; var Handled: Boolean) of "
+         "object");
 QW_EVENT(TAllowHideHintEvent, void(TObject* Sender, bool& AllowHide),
          "procedure(Sender: TObject; var AllowHide: Boolean) of object");
 QW_EVENT(TEditSetCursorEvent, void(TObject* Sender, bool& Handled),
          "procedure(Sender: TObject; var Handled: Boolean) of object");
 QW_EVENT(TMouseDownExEvent,
          void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y, bool& Handled),
-         "procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer; var Handled: Boolean) of object");
+         "procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer; var Handled: Boolean) of "
+         "object");
 QW_EVENT(TPopupDelimiterEvent, void(TObject* Sender, WideChar Ch, bool& IsDelimiter),
          "procedure(Sender: TObject; Ch: Char; var IsDelimiter: Boolean) of object");
 /// Whether a new text piece starts at column Col of a line.
@@ -100,9 +102,10 @@ QW_EVENT(TSplitDrawEvent, void(TObject* Sender, Integer Line, Integer Col, bool&
 /// Before the view paints (cdsBeforePaint), each piece of text (cdsPiece: Line and Col where it
 /// starts; its colours may change) and after it painted (cdsAfterPaint).
 QW_EVENT(TCustomDrawEvent,
-         void(TObject* Sender, TCanvas* Canvas, TCustomDrawStage Stage, Integer Line, Integer Col,
-              TColor& TextColor, TColor& BackColor),
-         "procedure(Sender: TObject; Canvas: TCanvas; Stage: TCustomDrawStage; Line, Col: Integer; var TextColor, BackColor: TColor) of object");
+         void(TObject* Sender, TCanvas* Canvas, TCustomDrawStage Stage, Integer Line, Integer Col, TColor& TextColor,
+              TColor& BackColor),
+         "procedure(Sender: TObject; Canvas: TCanvas; Stage: TCustomDrawStage; Line, Col: Integer; var TextColor, "
+         "BackColor: TColor) of object");
 /// A hint handler: Kind 0 (may a hint show at HintInfo.Pos), 1 (it is about to show), 2 (it hides).
 QW_EVENT(THintHandler, void(TObject* Sender, Integer Kind, bool& Handled, TPopupHintDesc& HintInfo),
          "procedure(Sender: TObject; Kind: Integer; var Handled: Boolean; var HintInfo: TPopupHintDesc) of object");
@@ -400,11 +403,11 @@ private:
   Integer FStylesVersion = -1;
 
   // Input state
-  Integer FDesiredX = -1;        // the pixel column vertical motions keep; -1: the caret's
-  TPoint FDesiredAt{-1, -1};     // the caret FDesiredX belongs to (a caret moved since forgets it)
-  bool FSelecting = false;       // the left button extends the selection
+  Integer FDesiredX = -1;     // the pixel column vertical motions keep; -1: the caret's
+  TPoint FDesiredAt{-1, -1};  // the caret FDesiredX belongs to (a caret moved since forgets it)
+  bool FSelecting = false;    // the left button extends the selection
   TSelKind FMouseKind = selStream;
-  Integer FClickCount = 0;       // 1, 2 (word), 3 (line)
+  Integer FClickCount = 0;  // 1, 2 (word), 3 (line)
   TPoint FWordAnchorStart, FWordAnchorEnd;
   DWORD FLastClickTime = 0;
   TPoint FLastClickPos;

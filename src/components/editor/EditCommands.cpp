@@ -102,8 +102,7 @@ public:
         while (First < Len && IsBlank(Line[size_t(First)])) ++First;
         return {C.X == First ? 0 : First, C.Y};
       }
-      case mvLineEnd:
-        return {Len, C.Y};
+      case mvLineEnd: return {Len, C.Y};
       case mvPageUp:
       case mvPageDown: {
         Integer Page = std::max(E.VisibleRows() - 1, 1) * (Motion == mvPageUp ? -1 : 1);
@@ -111,12 +110,9 @@ public:
         E.SetTopRow(E.FTopRow + Page);
         return Vertical(E.LineOfRow(Row));
       }
-      case mvWindowTop:
-        return Vertical(E.LineOfRow(std::min(E.FTopRow, E.RowCount() - 1)));
-      case mvWindowBottom:
-        return Vertical(E.LineOfRow(std::min(E.FTopRow + E.VisibleRows() - 1, E.RowCount() - 1)));
-      case mvDocumentStart:
-        return {0, 0};
+      case mvWindowTop: return Vertical(E.LineOfRow(std::min(E.FTopRow, E.RowCount() - 1)));
+      case mvWindowBottom: return Vertical(E.LineOfRow(std::min(E.FTopRow + E.VisibleRows() - 1, E.RowCount() - 1)));
+      case mvDocumentStart: return {0, 0};
       case mvDocumentEnd: {
         Integer Last = S->LineCount() - 1;
         return {S->LineLength(Last), Last};
@@ -142,7 +138,8 @@ public:
   }
 
   static void CmdSelect(TEasyEdit& E, Integer Motion) {
-    TSelKind Kind = E.FSource->SelKind() == selColumn && E.FOptions.Contains(eoKeepSelectionType) ? selColumn : selStream;
+    TSelKind Kind =
+        E.FSource->SelKind() == selColumn && E.FOptions.Contains(eoKeepSelectionType) ? selColumn : selStream;
     if (E.BlockMode == bmColumn) Kind = selColumn;
     TPoint P = Target(E, Motion);
     E.FSource->SetCaret(P, true, Kind);
@@ -262,7 +259,8 @@ public:
     S->BeginUpdate();
     S->SelectLine();
     if (C.Y + 1 >= S->LineCount() && C.Y > 0)
-      S->SetSelection({S->LineLength(C.Y - 1), C.Y - 1}, {S->LineLength(C.Y), C.Y});  // the last line takes the break before it
+      S->SetSelection({S->LineLength(C.Y - 1), C.Y - 1},
+                      {S->LineLength(C.Y), C.Y});  // the last line takes the break before it
     S->DeleteSelection();
     S->SetCaret({0, std::min(C.Y, S->LineCount() - 1)});
     S->EndUpdate();
@@ -308,7 +306,8 @@ public:
       TPoint End = C;
       while (true) {
         size_t Nl = Piece.find('\n', From);
-        std::string_view Row = std::string_view(Piece).substr(From, Nl == AnsiString::npos ? AnsiString::npos : Nl - From);
+        std::string_view Row =
+            std::string_view(Piece).substr(From, Nl == AnsiString::npos ? AnsiString::npos : Nl - From);
         if (Y >= S->LineCount()) S->Insert({S->LineLength(S->LineCount() - 1), S->LineCount() - 1}, "\n");
         End = S->Insert({S->ColOfCell(Y, Cell), Y}, Row);
         if (Nl == AnsiString::npos) break;
@@ -371,7 +370,8 @@ public:
       size_t N = 0;
       while (N < Line.size() && N < size_t(C.X) && IsBlank(Line[N])) ++N;
       Integer Cells = S->CellOf(C.Y, Integer(N));
-      if (C.X > S->LineLength(C.Y) && N == Line.size()) Cells = S->CellOf(C.Y, C.X);  // a blank line keeps the caret's cell
+      if (C.X > S->LineLength(C.Y) && N == Line.size())
+        Cells = S->CellOf(C.Y, C.X);  // a blank line keeps the caret's cell
       Indent = IndentText(E, Cells);
     }
     TPoint At{std::min(C.X, S->LineLength(C.Y)), C.Y};
@@ -438,7 +438,8 @@ public:
     if (S->HasSelection()) {
       First = S->SelStart().Y;
       Last = S->SelEnd().Y;
-      if (S->SelKind() != selColumn && S->SelEnd().X == 0 && Last > First) --Last;  // a selection ending at a line start
+      if (S->SelKind() != selColumn && S->SelEnd().X == 0 && Last > First)
+        --Last;  // a selection ending at a line start
     }
     Integer Step = std::max(E.BlockIndent, 1);
     TPoint A = S->Anchor(), C = S->Caret();
@@ -594,9 +595,7 @@ public:
   static void Run(TEasyEdit& E, TEditorCommand Command) {
     switch (Command) {
 #define QW_COMMAND_CASE(Id, Code, Name, Routine, Arg) \
-  case Id:                                            \
-    Routine(E, Arg);                                  \
-    break;
+  case Id: Routine(E, Arg); break;
       QW_EDITOR_COMMANDS(QW_COMMAND_CASE)
 #undef QW_COMMAND_CASE
     }

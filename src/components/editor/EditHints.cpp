@@ -81,7 +81,7 @@ void TEasyEdit::SetHintText(const AnsiString& Text) {
 
 void TEasyEdit::DestroyHint() {
   FHintHandlers.clear();
-  FHint = nullptr;   // owned by the view: freed with it
+  FHint = nullptr;  // owned by the view: freed with it
   FPopup = nullptr;
 }
 
@@ -274,11 +274,11 @@ bool TEasyEdit::CompletionKey(Word Key) {
       FSwallowChar = true;
       OpenCompletion(0);
       return true;
-    case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
-      CloseCompletion();
-      return false;
-    default:
-      return false;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_END: CloseCompletion(); return false;
+    default: return false;
   }
 }
 
@@ -363,7 +363,8 @@ void TEasyEdit::UpdateBracketMatch() {
   // The bracket before the caret, else the one after it.
   static constexpr std::string_view Opens = "([{", Closes = ")]}";
   Integer At = -1;
-  if (C.X > 0 && C.X <= Integer(Line.size()) && std::string_view("()[]{}").find(Line[size_t(C.X) - 1]) != std::string_view::npos)
+  if (C.X > 0 && C.X <= Integer(Line.size()) &&
+      std::string_view("()[]{}").find(Line[size_t(C.X) - 1]) != std::string_view::npos)
     At = C.X - 1;
   else if (C.X < Integer(Line.size()) && std::string_view("()[]{}").find(Line[size_t(C.X)]) != std::string_view::npos)
     At = C.X;

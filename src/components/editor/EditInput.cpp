@@ -332,8 +332,7 @@ void TEasyEdit::WMTimer(TMessage& Message) {
         KillTimer(FHandle, cScrollTimer);
       }
       break;
-    default:
-      DefaultHandler(&Message);
+    default: DefaultHandler(&Message);
   }
 }
 

@@ -213,9 +213,7 @@ TEasyCompletionPopup::~TEasyCompletionPopup() = default;
 
 TStrings* TEasyCompletionPopup::Strings() const { return FStrings.get(); }
 
-Integer TEasyCompletionPopup::RowHeight() {
-  return std::max(ScreenTextMetrics(FFont->Handle()).tmHeight + 2, 8);
-}
+Integer TEasyCompletionPopup::RowHeight() { return std::max(ScreenTextMetrics(FFont->Handle()).tmHeight + 2, 8); }
 
 void TEasyCompletionPopup::SetItemIndex(Integer Value) {
   Integer N = FStrings->Count();

@@ -29,11 +29,13 @@ protected:
 /// its index in StepData, hsAfter); Handled stops the window's own measuring of that step.
 QW_EVENT(THintCalcSizeEvent,
          void(TObject* Sender, const AnsiString& Str, TSize& ASize, THintStep Step, Integer StepData, bool& Handled),
-         "procedure(Sender: TObject; const Str: string; var ASize: TSize; Step: THintStep; StepData: Integer; var Handled: Boolean) of object");
+         "procedure(Sender: TObject; const Str: string; var ASize: TSize; Step: THintStep; StepData: Integer; var "
+         "Handled: Boolean) of object");
 QW_EVENT(THintCustomPaintEvent,
          void(TObject* Sender, TCanvas* Canvas, const AnsiString& Str, TRect& DrawRect, THintStep Step,
               Integer StepData, bool& Handled),
-         "procedure(Sender: TObject; Canvas: TCanvas; const Str: string; var DrawRect: TRect; Step: THintStep; StepData: Integer; var Handled: Boolean) of object");
+         "procedure(Sender: TObject; Canvas: TCanvas; const Str: string; var DrawRect: TRect; Step: THintStep; "
+         "StepData: Integer; var Handled: Boolean) of object");
 
 class TEasyHintWindow : public TEasyPopup {
   QW_CLASS(TEasyHintWindow, TEasyPopup)

@@ -159,8 +159,7 @@ TEasyPrintJob::TEasyPrintJob(TEasyEditSource* Source, const TEasyPrintSettings& 
         const TCell& Cell = Cells[size_t(C)];
         if (!Row.Runs.empty() && Row.Runs.back().Color == Cell.Color && Row.Runs.back().Style == Cell.Style)
           Row.Runs.back().Text += Cell.Ch;
-        else
-          Row.Runs.push_back({double(C - C0), 0, AnsiString(Cell.Ch), Cell.Color, Cell.Style});
+        else Row.Runs.push_back({double(C - C0), 0, AnsiString(Cell.Ch), Cell.Color, Cell.Style});
       }
       Rows.push_back(std::move(Row));
     }
@@ -278,7 +277,8 @@ bool TEasyPrintJob::SaveToPDF(std::string_view FileName,
   for (const auto& Page : FPages) {
     if (Progress) Progress(Integer(&Page - FPages.data()) + 1, PageCount());
     for (const TPrintRun& Run : Page->Runs) {
-      cairo_select_font_face(CR, Family.c_str(), Run.Style & efsItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+      cairo_select_font_face(CR, Family.c_str(),
+                             Run.Style & efsItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                              Run.Style & efsBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
       cairo_set_font_size(CR, FFontSize);
       cairo_set_source_rgb(CR, GetRValue(Run.Color) / 255.0, GetGValue(Run.Color) / 255.0,

@@ -65,7 +65,8 @@ bool TEasyEdit::FindText(TEasySearchSettings* Settings) {
   St->FirstSearch = false;
   if (!Found) {
     FFound = {};
-    if (St->ShowNotFound) MessageDlg(Format("Search string '%s' not found", {St->TextToFind}), mtInformation, {mbOK}, 0);
+    if (St->ShowNotFound)
+      MessageDlg(Format("Search string '%s' not found", {St->TextToFind}), mtInformation, {mbOK}, 0);
     return false;
   }
   TPoint A = S->PointOf(Pos), B = S->PointOf(Pos + Len);
@@ -108,8 +109,7 @@ Integer TEasyEdit::ReplaceText(TEasySearchSettings* Settings) {
   // Every match of the scope, as one undo step.
   Integer From, To;
   ScopeOf(S, St, From, To);
-  if (St->Origin == soFromCursor && !(St->Scope == ssSelected && S->HasSelection()))
-    From = S->OffsetOf(S->Caret());
+  if (St->Origin == soFromCursor && !(St->Scope == ssSelected && S->HasSelection())) From = S->OffsetOf(S->Caret());
   bool Ask = St->PromptOnReplace;
   S->BeginUpdate();
   S->BeginUndoGroup();
@@ -146,7 +146,8 @@ bool TEasyEdit::FindAgain(bool Backward) {
   if ((FFlags2 & ef2FindTextUsingSelected) && HasSelection() && FSource->SelStart().Y == FSource->SelEnd().Y)
     St->TextToFind = SelText();
   if (St->TextToFind.empty()) return false;
-  auto Direction = ScopedValue(St->Direction, Backward ? (St->Direction == sdForward ? sdBackward : sdForward) : St->Direction);
+  auto Direction =
+      ScopedValue(St->Direction, Backward ? (St->Direction == sdForward ? sdBackward : sdForward) : St->Direction);
   auto Origin = ScopedValue(St->Origin, soFromCursor);
   auto Scope = ScopedValue(St->Scope, ssGlobal);
   return FindText(St);
@@ -171,8 +172,7 @@ void TEasyEdit::ShowSearchDialog(Integer Kind) {
   if (FOptions.Contains(eoFindTextAtCursor)) {
     if (HasSelection() && FSource->SelKind() == selStream && FSource->SelStart().Y == FSource->SelEnd().Y)
       St->TextToFind = SelText();
-    else if (AnsiString W = FSource->WordAtCaret(); !W.empty())
-      St->TextToFind = W;
+    else if (AnsiString W = FSource->WordAtCaret(); !W.empty()) St->TextToFind = W;
   }
   St->InReplace = Kind == 1;
   TCustomForm* Dialog = nullptr;

@@ -40,10 +40,8 @@ public:
   }
   void Insert(Integer Index, const AnsiString& S) override {
     if (Index < 0 || Index > FSource->LineCount()) Error("List index out of bounds (%d)", Index);
-    if (Index == FSource->LineCount())
-      FSource->Insert({FSource->LineLength(Index - 1), Index - 1}, "\n" + S);
-    else
-      FSource->Insert({0, Index}, S + "\n");
+    if (Index == FSource->LineCount()) FSource->Insert({FSource->LineLength(Index - 1), Index - 1}, "\n" + S);
+    else FSource->Insert({0, Index}, S + "\n");
   }
 
 protected:
@@ -72,8 +70,11 @@ bool EditorOverwriteMode() { return GOverwrite; }
 void SetEditorOverwriteMode(bool Value) { GOverwrite = Value; }
 
 TEasyEditSource::TEasyEditSource(TComponent* AOwner)
-    : TComponent(AOwner), FBuffer(std::make_unique<TEditBuffer>()), FFolding(std::make_unique<TFolding>()),
-      FLineData(std::make_unique<TLineArrays>()), FSearchSettings(std::make_unique<TEasySearchSettings>()) {
+    : TComponent(AOwner),
+      FBuffer(std::make_unique<TEditBuffer>()),
+      FFolding(std::make_unique<TFolding>()),
+      FLineData(std::make_unique<TLineArrays>()),
+      FSearchSettings(std::make_unique<TEasySearchSettings>()) {
   FStyler = std::make_unique<TStyler>(*FBuffer);
   WordDelimiters = DefaultWordDelimiters();
   FOptions = {soAutoIndent, soGroupUndo, soBeyondEol, soAllowHiddenLines, soUndoAfterSave};
@@ -205,9 +206,7 @@ void TEasyEditSource::AddWatcher(IEditSourceWatcher* Watcher) {
   if (std::find(FWatchers.begin(), FWatchers.end(), Watcher) == FWatchers.end()) FWatchers.push_back(Watcher);
 }
 
-void TEasyEditSource::RemoveWatcher(IEditSourceWatcher* Watcher) {
-  std::erase(FWatchers, Watcher);
-}
+void TEasyEditSource::RemoveWatcher(IEditSourceWatcher* Watcher) { std::erase(FWatchers, Watcher); }
 
 void TEasyEditSource::AddChangeHook(const TSourceChangeHook& Hook) { FHooks.push_back(Hook); }
 
@@ -307,8 +306,9 @@ void TEasyEditSource::AddErrorMark(TPoint Pos, Integer Length, const AnsiString&
 
 void TEasyEditSource::ClearErrorMarks() {
   if (FErrorMarks.empty()) return;
-  auto [Lo, Hi] = std::minmax_element(FErrorMarks.begin(), FErrorMarks.end(),
-                                      [](const TEditErrorMark& A, const TEditErrorMark& B) { return A.Pos.Y < B.Pos.Y; });
+  auto [Lo, Hi] =
+      std::minmax_element(FErrorMarks.begin(), FErrorMarks.end(),
+                          [](const TEditErrorMark& A, const TEditErrorMark& B) { return A.Pos.Y < B.Pos.Y; });
   TSourceChange Change{ckMarks, Lo->Pos.Y, Hi->Pos.Y, 0, {}};
   FErrorMarks.clear();
   Notify(Change);

@@ -30,13 +30,13 @@ class TLineArrays;
 }  // namespace ed
 
 /// What changed since watchers were last told (the set a view reports in OnSourceChanged).
-QW_ENUM(TEasyEditSourceState, csSelectionChanged, csPositionChanged, csLineCountChanged, csEdit,
-        csModifiedChanged, csUndo, csParsingNeeded, csReadOnlyChanged, csOverwriteChanged)
+QW_ENUM(TEasyEditSourceState, csSelectionChanged, csPositionChanged, csLineCountChanged, csEdit, csModifiedChanged,
+        csUndo, csParsingNeeded, csReadOnlyChanged, csOverwriteChanged)
 QW_SET(TEasyEditSourceStates, TEasyEditSourceState)
 
-QW_ENUM(TSourceOption, soAutoIndent, soSmartTab, soBackspaceUnindents, soGroupUndo, soBeyondEof, soBeyondEol,
-        soUseTab, soCursorThroughTabs, soOptimalFill, soAllowHiddenLines, soUndoOnlyChanges,
-        soExtendedLiveSpell, soUndoAfterSave, soHighlightUrls)
+QW_ENUM(TSourceOption, soAutoIndent, soSmartTab, soBackspaceUnindents, soGroupUndo, soBeyondEof, soBeyondEol, soUseTab,
+        soCursorThroughTabs, soOptimalFill, soAllowHiddenLines, soUndoOnlyChanges, soExtendedLiveSpell, soUndoAfterSave,
+        soHighlightUrls)
 QW_SET(TSourceOptions, TSourceOption)
 
 /// The kind of the current selection.
@@ -295,9 +295,9 @@ private:
   TSelKind FSelKind = selNone;
   bool FReadOnly = false;
   bool FWasModified = false;
-  bool FDirty = false;          // changed without the undo history knowing
+  bool FDirty = false;  // changed without the undo history knowing
   bool FInUndo = false;
-  bool FEditSinceCaret = false; // the next caret move is where the last change left it
+  bool FEditSinceCaret = false;  // the next caret move is where the last change left it
   AnsiString FTabStops;
   std::vector<Integer> FTabList;
   TSourceOptions FOptions;

@@ -27,10 +27,10 @@ QW_PUBLISHED(TEasyEdit, "EasyEdit", Property("Align"), Property("Anchors"), Prop
              Event("OnSourceChanged", &TEasyEdit::OnSourceChanged), Event("OnScroll", &TEasyEdit::OnScroll),
              Event("OnHideHint", &TEasyEdit::OnHideHint), Event("OnHighlightRemoved", &TEasyEdit::OnHighlightRemoved),
              Event("OnBeforeContextMenu", &TEasyEdit::OnBeforeContextMenu),
-             Event("OnAfterContextMenu", &TEasyEdit::OnAfterContextMenu),
-             Event("OnKeyDown"), Event("OnKeyUp"), Event("OnKeyPress"), Event("OnMouseDown"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnEnter"), Event("OnExit"),
-             Message(WM_VSCROLL, &TEasyEdit::WMVScroll), Message(WM_ERASEBKGND, &TEasyEdit::WMEraseBkgnd), Message(WM_HSCROLL, &TEasyEdit::WMHScroll),
+             Event("OnAfterContextMenu", &TEasyEdit::OnAfterContextMenu), Event("OnKeyDown"), Event("OnKeyUp"),
+             Event("OnKeyPress"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnEnter"),
+             Event("OnExit"), Message(WM_VSCROLL, &TEasyEdit::WMVScroll),
+             Message(WM_ERASEBKGND, &TEasyEdit::WMEraseBkgnd), Message(WM_HSCROLL, &TEasyEdit::WMHScroll),
              Message(WM_SETFOCUS, &TEasyEdit::WMSetFocus), Message(WM_KILLFOCUS, &TEasyEdit::WMKillFocus),
              Message(WM_GETDLGCODE, &TEasyEdit::WMGetDlgCode), Message(WM_SETCURSOR, &TEasyEdit::WMSetCursor),
              Message(WM_TIMER, &TEasyEdit::WMTimer), Message(CM_FONTCHANGED, &TEasyEdit::CMFontChanged),
@@ -63,8 +63,9 @@ TEasyEdit::TEasyEdit(TComponent* AOwner) : TCustomControl(AOwner), FLayouts(std:
   FParentFont = false;
   FFont->SetName("Courier New");
   FFont->SetSize(10);
-  FOptions = {eoEnableDragging, eoHighlightBrackets, eoShowMargin, eoOverwriteBlocks, eoFindTextAtCursor,
-              eoSelectFoundText, eoPaintGutter, eoThumbTracking, eoHighlightCurrentLine, eoWantTabs, eoWantReturns};
+  FOptions = {eoEnableDragging,       eoHighlightBrackets, eoShowMargin,  eoOverwriteBlocks,
+              eoFindTextAtCursor,     eoSelectFoundText,   eoPaintGutter, eoThumbTracking,
+              eoHighlightCurrentLine, eoWantTabs,          eoWantReturns};
   FCollapseOptions = {coPaintLines, coButtonsOnGutter, coPaintCollapsedButtons};
   FOwnSource = static_cast<TEasyEditSource*>(GetEditSourceClass()->Create(this));
   FSource = FOwnSource;
@@ -216,7 +217,8 @@ Integer TEasyEdit::AddLineStyleWithBitmap(TEasyLineStyle Style, std::string_view
       Image.LoadFromFile(AnsiString(BitmapFile));
       if (!FGutterImages) SetGutterImages(new TImageList(this, 16, 16));
       Integer W = FGutterImages->Width(), H = FGutterImages->Height();
-      TColor Clear = Image.Width() > 0 && Image.Height() > 0 ? Image.Canvas()->Pixels(0, Image.Height() - 1) : clFuchsia;
+      TColor Clear =
+          Image.Width() > 0 && Image.Height() > 0 ? Image.Canvas()->Pixels(0, Image.Height() - 1) : clFuchsia;
       TBitmap Cell;
       Cell.SetSize(W, H);
       Cell.Canvas()->Brush()->SetColor(Clear);
@@ -251,9 +253,7 @@ void TEasyEdit::SourceChanged(TEasyEditSource*, const TSourceChange& Change) {
       }
       break;
     case ckStyles:
-    case ckMarks:
-      InvalidateLines(Change.FirstLine, Change.LastLine);
-      break;
+    case ckMarks: InvalidateLines(Change.FirstLine, Change.LastLine); break;
     case ckOutlines:
     case ckReset:
       FLayouts->Clear();
@@ -263,9 +263,7 @@ void TEasyEdit::SourceChanged(TEasyEditSource*, const TSourceChange& Change) {
       UpdateCaret();
       Invalidate();
       break;
-    case ckStates:
-      SourceStateChanged(Change.States);
-      break;
+    case ckStates: SourceStateChanged(Change.States); break;
   }
 }
 

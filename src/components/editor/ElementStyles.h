@@ -12,38 +12,38 @@ namespace qw {
 
 /// Each element once: its identifier, its key name (schemes and settings refer to it) and the
 /// caption people see.
-#define QW_EDITOR_ELEMENTS(X)                                               \
-  X(etNone, "tnone", "<default>")                                           \
-  X(etString, "tstring", "String")                                          \
-  X(etComment, "tcomment", "Comment")                                       \
-  X(etIdent, "tident", "Ident")                                             \
-  X(etInteger, "tinteger", "Integer")                                       \
-  X(etFloat, "tfloat", "Float")                                             \
-  X(etResword, "tresword", "Resword")                                       \
-  X(etResword1, "tresword1", "Resword 1")                                   \
-  X(etResword2, "tresword2", "Resword 2")                                   \
-  X(etAssembler, "tassembler", "Assembler")                                 \
-  X(etUrl, "turl", "URL")                                                   \
-  X(etWhitespace, "twhitespace", "White Space")                             \
-  X(etDirective, "tdirective", "Directive")                                 \
-  X(etFunction, "tfunction", "Function")                                    \
-  X(etDefine, "tdefine", "Define")                                          \
-  X(etSymbol, "tsymbol", "Symbol")                                          \
-  X(etFunctionHardware, "tfunctionhardware", "Function In Hardware")        \
+#define QW_EDITOR_ELEMENTS(X)                                                   \
+  X(etNone, "tnone", "<default>")                                               \
+  X(etString, "tstring", "String")                                              \
+  X(etComment, "tcomment", "Comment")                                           \
+  X(etIdent, "tident", "Ident")                                                 \
+  X(etInteger, "tinteger", "Integer")                                           \
+  X(etFloat, "tfloat", "Float")                                                 \
+  X(etResword, "tresword", "Resword")                                           \
+  X(etResword1, "tresword1", "Resword 1")                                       \
+  X(etResword2, "tresword2", "Resword 2")                                       \
+  X(etAssembler, "tassembler", "Assembler")                                     \
+  X(etUrl, "turl", "URL")                                                       \
+  X(etWhitespace, "twhitespace", "White Space")                                 \
+  X(etDirective, "tdirective", "Directive")                                     \
+  X(etFunction, "tfunction", "Function")                                        \
+  X(etDefine, "tdefine", "Define")                                              \
+  X(etSymbol, "tsymbol", "Symbol")                                              \
+  X(etFunctionHardware, "tfunctionhardware", "Function In Hardware")            \
   X(etFunctionExported, "tfunctionexported", "Function Exported From Hardware") \
-  X(etCodeSymbolHardware, "tcodesymbolhardware", "Symbol In Hardware")      \
-  X(etBraces, "tbraces", "Brace Matching")                                  \
-  X(etActiveSel, "tactivesel", "Active Selection")                          \
-  X(etInactiveSel, "tinactivesel", "Inactive Selection")                    \
-  X(etSearchMatch, "tsearchmatch", "Search Match")                          \
-  X(etDisabled, "tdisabled", "Disabled Color")                              \
-  X(etReadOnly, "treadonly", "ReadOnly Color")                              \
-  X(etErrorLine, "terrorline", "Error Line")                                \
-  X(etExecPoint, "texecpoint", "Execution Point")                           \
-  X(etEnaBreakpoint, "tenabreakpoint", "Enabled Breakpoint")                \
-  X(etDisBreakpoint, "tdisbreakpoint", "Disabled Breakpoint")               \
-  X(etInvBreakpoint, "tinvbreakpoint", "Invalid Breakpoint")                \
-  X(etModifiedLine, "tmodifiedline", "Modified Line")                       \
+  X(etCodeSymbolHardware, "tcodesymbolhardware", "Symbol In Hardware")          \
+  X(etBraces, "tbraces", "Brace Matching")                                      \
+  X(etActiveSel, "tactivesel", "Active Selection")                              \
+  X(etInactiveSel, "tinactivesel", "Inactive Selection")                        \
+  X(etSearchMatch, "tsearchmatch", "Search Match")                              \
+  X(etDisabled, "tdisabled", "Disabled Color")                                  \
+  X(etReadOnly, "treadonly", "ReadOnly Color")                                  \
+  X(etErrorLine, "terrorline", "Error Line")                                    \
+  X(etExecPoint, "texecpoint", "Execution Point")                               \
+  X(etEnaBreakpoint, "tenabreakpoint", "Enabled Breakpoint")                    \
+  X(etDisBreakpoint, "tdisbreakpoint", "Disabled Breakpoint")                   \
+  X(etInvBreakpoint, "tinvbreakpoint", "Invalid Breakpoint")                    \
+  X(etModifiedLine, "tmodifiedline", "Modified Line")                           \
   X(etSavedModifiedLine, "tsavedmodifiedline", "Saved Modified Line")
 
 enum TEditorElement : Byte {

@@ -58,8 +58,7 @@ void TFolding::Rebuild(Integer LineCount, const TBlockCounts& Counts, const TInd
   std::sort(FRegions.begin(), FRegions.end(), [](const TOutline& A, const TOutline& B) {
     return A.Start != B.Start ? A.Start < B.Start : A.End > B.End;
   });
-  for (TOutline& R : FRegions)
-    R.Collapsed = std::binary_search(Collapsed.begin(), Collapsed.end(), R.Start);
+  for (TOutline& R : FRegions) R.Collapsed = std::binary_search(Collapsed.begin(), Collapsed.end(), R.Start);
   UpdateSpans();
 }
 
@@ -119,7 +118,8 @@ void TFolding::UpdateSpans() {
 namespace {
 
 /// The last span starting at or before Line, or -1.
-template <class S> Integer SpanBefore(const std::vector<S>& Spans, Integer Line) {
+template <class S>
+Integer SpanBefore(const std::vector<S>& Spans, Integer Line) {
   auto It = std::upper_bound(Spans.begin(), Spans.end(), Line, [](Integer L, const S& Sp) { return L < Sp.First; });
   return Integer(It - Spans.begin()) - 1;
 }

@@ -14,7 +14,8 @@ namespace qw::ed {
 
 /// Elements are trivially copyable. Storage is not cleared when it grows, so pages that are never
 /// written (styles of text nobody looked at) cost no memory.
-template <class T> class TGapBuffer {
+template <class T>
+class TGapBuffer {
   static_assert(std::is_trivially_copyable_v<T>);
 
 public:
@@ -77,16 +78,14 @@ public:
     if (Count <= 0) return;
     Integer N1 = std::clamp(FPart1 - Pos, 0, Count);
     if (N1) std::memcpy(Out, FBody.get() + Pos, sizeof(T) * size_t(N1));
-    if (Count > N1)
-      std::memcpy(Out + N1, FBody.get() + Pos + N1 + FGap, sizeof(T) * size_t(Count - N1));
+    if (Count > N1) std::memcpy(Out + N1, FBody.get() + Pos + N1 + FGap, sizeof(T) * size_t(Count - N1));
   }
   /// Overwrites Count elements from Pos.
   void Set(Integer Pos, const T* Items, Integer Count) {
     if (Count <= 0) return;
     Integer N1 = std::clamp(FPart1 - Pos, 0, Count);
     if (N1) std::memcpy(FBody.get() + Pos, Items, sizeof(T) * size_t(N1));
-    if (Count > N1)
-      std::memcpy(FBody.get() + Pos + N1 + FGap, Items + N1, sizeof(T) * size_t(Count - N1));
+    if (Count > N1) std::memcpy(FBody.get() + Pos + N1 + FGap, Items + N1, sizeof(T) * size_t(Count - N1));
   }
   /// Takes over a block of Capacity elements whose first Length are the content.
   void Adopt(TBlock<T> Body, Integer Length, Integer Capacity) {
@@ -113,10 +112,8 @@ private:
   void MoveGap(Integer Pos) {
     if (Pos == FPart1) return;
     T* B = FBody.get();
-    if (Pos < FPart1)
-      std::memmove(B + Pos + FGap, B + Pos, sizeof(T) * size_t(FPart1 - Pos));
-    else
-      std::memmove(B + FPart1, B + FPart1 + FGap, sizeof(T) * size_t(Pos - FPart1));
+    if (Pos < FPart1) std::memmove(B + Pos + FGap, B + Pos, sizeof(T) * size_t(FPart1 - Pos));
+    else std::memmove(B + FPart1, B + FPart1 + FGap, sizeof(T) * size_t(Pos - FPart1));
     FPart1 = Pos;
   }
   void Grow(Integer Need) {

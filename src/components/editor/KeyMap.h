@@ -20,7 +20,7 @@ struct TKeyStroke {
 
 struct TKeyBinding {
   TKeyStroke First;
-  TKeyStroke Second;  // Key 0 for a single stroke
+  TKeyStroke Second;      // Key 0 for a single stroke
   Word Command = ecNone;  // a TEditorCommand, or a code from ecUserCommand on of the editor's owner
 };
 

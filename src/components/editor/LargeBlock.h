@@ -17,10 +17,12 @@ struct TBlockDeleter {
   void operator()(void* P) const { FreeBlock(P, Bytes); }
 };
 
-template <class T> using TBlock = std::unique_ptr<T[], TBlockDeleter>;
+template <class T>
+using TBlock = std::unique_ptr<T[], TBlockDeleter>;
 
 /// Room for Count elements, not initialised.
-template <class T> TBlock<T> NewBlock(size_t Count) {
+template <class T>
+TBlock<T> NewBlock(size_t Count) {
   return TBlock<T>(static_cast<T*>(AllocateBlock(Count * sizeof(T))), TBlockDeleter{Count * sizeof(T)});
 }
 

@@ -8,7 +8,8 @@
 namespace qw::ed {
 
 /// One value per line, default until set; no storage while every line has the default.
-template <class T> class TLineArray {
+template <class T>
+class TLineArray {
 public:
   T Get(Integer Line) const { return Line >= 0 && Line < FData.Length() ? FData[Line] : T{}; }
   void Set(Integer Line, T Value, Integer LineCount) {
@@ -24,7 +25,8 @@ public:
     if (FData.Length()) FData.InsertValue(Line, Count, T{});
   }
   /// Count lines from Line go; Merge combines each into the line Into (when Into >= 0).
-  template <class F> void Removed(Integer Line, Integer Count, Integer Into, F Merge) {
+  template <class F>
+  void Removed(Integer Line, Integer Count, Integer Into, F Merge) {
     if (!FData.Length()) return;
     if (Into >= 0) {
       T V = FData[Into];

@@ -32,7 +32,8 @@ public:
   void Reset(const std::vector<Integer>& StartsAfterBreaks, Integer TextLength);
   void Reset(Integer TextLength) { Reset({}, TextLength); }
   /// The same for Breaks line breaks whose starts Each hands, in order, to the adder it gets.
-  template <class F> void Reset(Integer TextLength, Integer Breaks, F Each) {
+  template <class F>
+  void Reset(Integer TextLength, Integer Breaks, F Each) {
     FStarts.Release();
     FStarts.Reserve(Breaks + 2);
     Integer Zero = 0;

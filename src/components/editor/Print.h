@@ -65,7 +65,8 @@ public:
   HBITMAP RenderPage(Integer Index, Integer Dpi) const;
   /// Writes every page to a PDF file; false when the file cannot be written. Progress, when
   /// given, hears of each page (one-based) before it is written.
-  bool SaveToPDF(std::string_view FileName, const std::function<void(Integer Page, Integer Count)>& Progress = {}) const;
+  bool SaveToPDF(std::string_view FileName,
+                 const std::function<void(Integer Page, Integer Count)>& Progress = {}) const;
 
 private:
   std::vector<std::unique_ptr<ed::TPrintPage>> FPages;

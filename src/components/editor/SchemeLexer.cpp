@@ -10,9 +10,7 @@ namespace qw::ed {
 namespace {
 
 char Lower(char C) { return C >= 'A' && C <= 'Z' ? char(C + 32) : C; }
-bool IsHexDigit(char C) {
-  return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F');
-}
+bool IsHexDigit(char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F'); }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 }  // namespace
@@ -48,8 +46,7 @@ void TSchemeLexer::Compile(const TSyntaxScheme* Scheme) {
 
   auto AddLine = [&](const TOwnedList<TLineToken>& L, TDelimKind Kind, TTokenClass Class) {
     for (const auto& T : L)
-      if (!T->LeftDelimiter.empty())
-        FDelims.push_back({T->LeftDelimiter, {}, Class, StyleOfFont(T->FontID), 0, Kind});
+      if (!T->LeftDelimiter.empty()) FDelims.push_back({T->LeftDelimiter, {}, Class, StyleOfFont(T->FontID), 0, Kind});
   };
   auto AddBlock = [&](const TOwnedList<TBlockToken>& L, TDelimKind Kind, TTokenClass Class,
                       std::vector<Integer>* States) {
@@ -76,8 +73,7 @@ void TSchemeLexer::Compile(const TSyntaxScheme* Scheme) {
   }
   if (B->UseNumbers) {
     if (B->UsePrefixedNumbers) AddLine(B->NumPrefixes, dkNumPrefix, tcAffixedNumber);
-    if (B->UsePrefixedSuffixedNumbers)
-      AddBlock(B->NumPrefixesSuffixes, dkNumPrefixSuffix, tcAffixedNumber, nullptr);
+    if (B->UsePrefixedSuffixedNumbers) AddBlock(B->NumPrefixesSuffixes, dkNumPrefixSuffix, tcAffixedNumber, nullptr);
     if (B->UseSuffixedNumbers)
       for (const auto& T : B->NumSuffixes)
         if (!T->LeftDelimiter.empty()) FNumSuffixes.emplace_back(T->LeftDelimiter, StyleOfFont(T->FontID));
@@ -86,8 +82,7 @@ void TSchemeLexer::Compile(const TSyntaxScheme* Scheme) {
         if (!T->LeftDelimiter.empty()) FNumSuffixes.emplace_back(T->LeftDelimiter, StyleOfFont(T->FontID));
   }
   if (B->UsePrefixedIdentifiers) AddLine(B->IdentPrefixes, dkIdentPrefix, tcIdentifier);
-  if (B->UsePrefixedSuffixedIdentifiers)
-    AddBlock(B->IdentPrefixesSuffixes, dkIdentPrefixSuffix, tcIdentifier, nullptr);
+  if (B->UsePrefixedSuffixedIdentifiers) AddBlock(B->IdentPrefixesSuffixes, dkIdentPrefixSuffix, tcIdentifier, nullptr);
   if (B->UseSuffixedIdentifiers)
     for (const auto& T : B->IdentSuffixes)
       if (!T->LeftDelimiter.empty()) FIdentSuffixList.emplace_back(T->LeftDelimiter, StyleOfFont(T->FontID));
@@ -203,8 +198,9 @@ bool TSchemeLexer::ReadNumber(std::string_view Line, Integer Pos, TToken& T) con
 TToken TSchemeLexer::Continue(std::string_view Line, Integer Pos, Integer& State) const {
   Integer N = Integer(Line.size());
   Integer Kind = State & cStateKindMask, Index = State & ~cStateKindMask;
-  const std::vector<Integer>& Table =
-      Kind == cStateBlockComment ? FBlockComments : Kind == cStateBlockString ? FBlockStrings : FLineStrings;
+  const std::vector<Integer>& Table = Kind == cStateBlockComment  ? FBlockComments
+                                      : Kind == cStateBlockString ? FBlockStrings
+                                                                  : FLineStrings;
   if (Index >= Integer(Table.size())) {  // a state of another scheme: start afresh
     State = 0;
     return Next(Line, Pos, State);
@@ -244,7 +240,8 @@ TToken TSchemeLexer::Next(std::string_view Line, Integer Pos, Integer& State) co
   }
   if (!FFullLine.empty() || !FDirectivePrefix.empty()) {
     bool AtStart = true;
-    for (Integer I = 0; I < Pos && AtStart; ++I) AtStart = FClass[static_cast<unsigned char>(Line[size_t(I)])] == ccBlank;
+    for (Integer I = 0; I < Pos && AtStart; ++I)
+      AtStart = FClass[static_cast<unsigned char>(Line[size_t(I)])] == ccBlank;
     if (AtStart) {
       for (const TDelim& D : FFullLine)
         if (Matches(Line, Pos, D.Left)) return {Pos, N, tcFullLineComment, D.Style};
@@ -257,8 +254,7 @@ TToken TSchemeLexer::Next(std::string_view Line, Integer Pos, Integer& State) co
       if (!Matches(Line, Pos, D.Left)) continue;
       Integer After = Pos + Integer(D.Left.size());
       switch (D.Kind) {
-        case dkLineComment:
-          return {Pos, N, D.Class, D.Style};
+        case dkLineComment: return {Pos, N, D.Class, D.Style};
         case dkBlockComment: {
           for (Integer J = After; J + Integer(D.Right.size()) <= N; ++J)
             if (Matches(Line, J, D.Right)) return {Pos, J + Integer(D.Right.size()), D.Class, D.Style};

@@ -18,16 +18,16 @@ namespace qw::ed {
 
 /// Token classes, as the highlighter's raw mode answers them.
 enum TTokenClass : Byte {
-  tcText = 0,          // blanks and text the scheme does not classify
-  tcComment = 1,       // single-line comment
+  tcText = 0,     // blanks and text the scheme does not classify
+  tcComment = 1,  // single-line comment
   tcBlockComment = 2,
-  tcDirective = 3,     // line-start directive
+  tcDirective = 3,  // line-start directive
   tcFullLineComment = 4,
   tcString = 5,
   tcMultiLineString = 6,
   tcInteger = 7,
   tcReal = 8,
-  tcAffixedNumber = 9, // a number with a prefix or suffix
+  tcAffixedNumber = 9,  // a number with a prefix or suffix
   tcIdentifier = 10,
   tcKeyword = 11,
   tcSymbol = 12,
@@ -65,8 +65,14 @@ private:
     Byte Kind;      // TDelimKind
   };
   enum TDelimKind : Byte {
-    dkLineComment, dkBlockComment, dkLineString, dkBlockString, dkNumPrefix, dkNumPrefixSuffix,
-    dkIdentPrefix, dkIdentPrefixSuffix
+    dkLineComment,
+    dkBlockComment,
+    dkLineString,
+    dkBlockString,
+    dkNumPrefix,
+    dkNumPrefixSuffix,
+    dkIdentPrefix,
+    dkIdentPrefixSuffix
   };
   enum TCharClass : Byte { ccOther, ccBlank, ccIdentStart, ccDigit, ccSymbol };
 
@@ -80,15 +86,14 @@ private:
 
   bool FActive = false;
   bool FCaseSensitive = false;
-  bool FUseNumbers = false, FUseSymbols = false, FUseKeywords = false, FUseMeta = false,
-       FMetaWraps = false, FMultipleSuffixes = false, FIdentSuffixes = false;
+  bool FUseNumbers = false, FUseSymbols = false, FUseKeywords = false, FUseMeta = false, FMetaWraps = false,
+       FMultipleSuffixes = false, FIdentSuffixes = false;
   char FMeta = 0;
-  Byte FText = cNoFont, FInt = cNoFont, FFloat = cNoFont, FSymbol = cNoFont, FIdent = cNoFont,
-       FDirective = cNoFont;
+  Byte FText = cNoFont, FInt = cNoFont, FFloat = cNoFont, FSymbol = cNoFont, FIdent = cNoFont, FDirective = cNoFont;
   std::string FDirectivePrefix;
-  std::vector<TDelim> FDelims;                // every delimiter rule
-  std::vector<std::vector<Integer>> FByFirst; // per first byte: FDelims indexes, longest first
-  std::vector<TDelim> FFullLine;              // full-line comments
+  std::vector<TDelim> FDelims;                 // every delimiter rule
+  std::vector<std::vector<Integer>> FByFirst;  // per first byte: FDelims indexes, longest first
+  std::vector<TDelim> FFullLine;               // full-line comments
   std::vector<std::pair<std::string, Byte>> FNumSuffixes, FIdentSuffixList;
   std::vector<Integer> FBlockComments, FBlockStrings, FLineStrings;  // FDelims index by state
   std::unordered_map<std::string, Byte> FKeywords;
@@ -97,7 +102,7 @@ private:
 };
 
 /// States: 0 outside any construct, else the construct a line ended inside.
-inline constexpr Integer cStateBlockComment = 0x1000, cStateBlockString = 0x2000,
-                         cStateWrappedString = 0x3000, cStateKindMask = 0xF000;
+inline constexpr Integer cStateBlockComment = 0x1000, cStateBlockString = 0x2000, cStateWrappedString = 0x3000,
+                         cStateKindMask = 0xF000;
 
 }  // namespace qw::ed

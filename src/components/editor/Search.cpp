@@ -111,8 +111,8 @@ bool TEasyRegExpr::Compile(std::string_view Pattern, bool CaseSensitive, bool Li
   if (Literal) Options |= PCRE2_LITERAL;
   int Err = 0;
   PCRE2_SIZE Offset = 0;
-  pcre2_code* Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Pattern.data()), Pattern.size(), Options, &Err,
-                                   &Offset, nullptr);
+  pcre2_code* Code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Pattern.data()), Pattern.size(), Options, &Err, &Offset, nullptr);
   if (!Code) {
     PCRE2_UCHAR Buf[256];
     pcre2_get_error_message(Err, Buf, sizeof Buf);

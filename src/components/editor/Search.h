@@ -92,8 +92,8 @@ TSysCharSet DefaultWordDelimiters();
 
 /// Finds Text in Lines from (Line, Col) on (forwards, or backwards before it): on success Line,
 /// Col and Length give the match. With RegExpr the compiled expression is used instead of Text.
-bool SearchLines(TStrings* Lines, std::string_view Text, Byte Flags, Integer& Line, Integer& Col,
-                 Integer& Length, TEasyRegExpr* RegExpr = nullptr, const TSysCharSet* Delimiters = nullptr);
+bool SearchLines(TStrings* Lines, std::string_view Text, Byte Flags, Integer& Line, Integer& Col, Integer& Length,
+                 TEasyRegExpr* RegExpr = nullptr, const TSysCharSet* Delimiters = nullptr);
 
 namespace ed {
 

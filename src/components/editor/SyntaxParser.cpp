@@ -14,7 +14,9 @@ QW_CLASS_IMPL(TEasySyntaxParser, "EasySyntax")
 using namespace ed;
 
 TEasySyntaxParser::TEasySyntaxParser(TComponent* AOwner)
-    : TComponent(AOwner), FScheme(std::make_unique<TSyntaxScheme>()), FLexer(std::make_unique<TSchemeLexer>()),
+    : TComponent(AOwner),
+      FScheme(std::make_unique<TSyntaxScheme>()),
+      FLexer(std::make_unique<TSchemeLexer>()),
       FFont(std::make_unique<TFont>()) {
   FScheme->OnChange = TNotifyEvent(&TEasySyntaxParser::SchemeChanged, this);
   FFont->SetName("Courier New");
@@ -79,9 +81,7 @@ void TEasySyntaxParser::StyleLine(std::string_view Line, Integer LineIndex, Inte
   RawMode = Raw;
 }
 
-Integer TEasySyntaxParser::LineEndState(std::string_view Line, Integer State) {
-  return Lexer().EndState(Line, State);
-}
+Integer TEasySyntaxParser::LineEndState(std::string_view Line, Integer State) { return Lexer().EndState(Line, State); }
 
 TAttrItem* TEasySyntaxParser::FontOf(Byte Style) const {
   Byte Base = Style & 0x7F;

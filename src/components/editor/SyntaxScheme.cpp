@@ -58,9 +58,12 @@ struct TFontField {
   Integer TSyntaxBlock::*Member;
 };
 constexpr TFontField cFonts[] = {
-    {"FIText", &TSyntaxBlock::FIText},           {"FIIntNum", &TSyntaxBlock::FIIntNum},
-    {"FIFloatNum", &TSyntaxBlock::FIFloatNum},   {"FIHexNum", &TSyntaxBlock::FIHexNum},
-    {"FIDirective", &TSyntaxBlock::FIDirective}, {"FISymbol", &TSyntaxBlock::FISymbol},
+    {"FIText", &TSyntaxBlock::FIText},
+    {"FIIntNum", &TSyntaxBlock::FIIntNum},
+    {"FIFloatNum", &TSyntaxBlock::FIFloatNum},
+    {"FIHexNum", &TSyntaxBlock::FIHexNum},
+    {"FIDirective", &TSyntaxBlock::FIDirective},
+    {"FISymbol", &TSyntaxBlock::FISymbol},
     {"FIIdentifier", &TSyntaxBlock::FIIdentifier},
 };
 
@@ -89,7 +92,8 @@ constexpr TBlockList cBlockLists[] = {
     {"IdentPrefixSuffix", &TSyntaxBlock::IdentPrefixesSuffixes},
 };
 
-template <class T> void CopyList(TOwnedList<T>& To, const TOwnedList<T>& From) {
+template <class T>
+void CopyList(TOwnedList<T>& To, const TOwnedList<T>& From) {
   To.Clear();
   for (const auto& Item : From) To.Add(std::make_unique<T>(*Item));
 }
@@ -303,8 +307,8 @@ AnsiString TSyntaxScheme::SaveToText() const {
         S += AnsiString(L.Name) + " " + QuoteWord(T->LeftDelimiter, true) + " " + std::to_string(T->FontID) + "\n";
     for (const TBlockList& L : cBlockLists)
       for (const auto& T : (*B).*L.Member)
-        S += AnsiString(L.Name) + " " + QuoteWord(T->LeftDelimiter, true) + " " +
-             QuoteWord(T->RightDelimiter, true) + " " + std::to_string(T->FontID) + "\n";
+        S += AnsiString(L.Name) + " " + QuoteWord(T->LeftDelimiter, true) + " " + QuoteWord(T->RightDelimiter, true) +
+             " " + std::to_string(T->FontID) + "\n";
     for (const auto& K : B->KeywordSets) {
       S += "KeywordSet " + QuoteWord(K->Name, true) + " " + std::to_string(K->FontID) + "\n";
       AnsiString Line;
@@ -322,9 +326,7 @@ AnsiString TSyntaxScheme::SaveToText() const {
   return S;
 }
 
-void TSyntaxScheme::LoadFromFile(std::string_view FileName) {
-  LoadFromText(ReadDataFile(FileName), FileName);
-}
+void TSyntaxScheme::LoadFromFile(std::string_view FileName) { LoadFromText(ReadDataFile(FileName), FileName); }
 
 void TSyntaxScheme::SaveToFile(std::string_view FileName) const { WriteDataFile(FileName, SaveToText()); }
 

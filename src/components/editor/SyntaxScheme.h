@@ -15,14 +15,18 @@
 namespace qw {
 
 /// A list that owns its items; an item keeps its address while it is in the list.
-template <class T> class TOwnedList {
+template <class T>
+class TOwnedList {
 public:
   Integer Count() const { return Integer(FItems.size()); }
   bool Empty() const { return FItems.empty(); }
   T* operator[](Integer Index) const { return FItems[size_t(Index)].get(); }
   T* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
   T* Add(std::unique_ptr<T> Item) { return FItems.emplace_back(std::move(Item)).get(); }
-  template <class... A> T* AddNew(A&&... Args) { return Add(std::make_unique<T>(std::forward<A>(Args)...)); }
+  template <class... A>
+  T* AddNew(A&&... Args) {
+    return Add(std::make_unique<T>(std::forward<A>(Args)...));
+  }
   Integer IndexOf(const T* Item) const {
     for (size_t I = 0; I < FItems.size(); ++I)
       if (FItems[I].get() == Item) return Integer(I);

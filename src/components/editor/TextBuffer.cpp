@@ -83,8 +83,7 @@ Integer TEditBuffer::Insert(Integer Pos, std::string_view Text) {
   if (N == 0) return 0;
   CheckSize(size_t(Length()) + Text.size());
   std::vector<Integer> Breaks;
-  for (const char* P = Text.data(); (P = static_cast<const char*>(std::memchr(P, '\n', Text.data() + N - P)));
-       ++P)
+  for (const char* P = Text.data(); (P = static_cast<const char*>(std::memchr(P, '\n', Text.data() + N - P))); ++P)
     Breaks.push_back(Pos + Integer(P - Text.data()));
   FText.Insert(Pos, Text);
   FLines.Inserted(Pos, N, Breaks.data(), Integer(Breaks.size()));

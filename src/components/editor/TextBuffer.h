@@ -22,9 +22,7 @@ public:
   Integer LineCount() const { return FLines.Count(); }
   Integer LineStart(Integer Line) const { return FLines.Start(Line); }
   /// The end of a line's text: its line break, or the end of the text on the last line.
-  Integer LineEnd(Integer Line) const {
-    return Line + 1 < LineCount() ? FLines.Start(Line + 1) - 1 : Length();
-  }
+  Integer LineEnd(Integer Line) const { return Line + 1 < LineCount() ? FLines.Start(Line + 1) - 1 : Length(); }
   Integer LineLength(Integer Line) const { return LineEnd(Line) - LineStart(Line); }
   Integer LineOf(Integer Pos) const { return FLines.LineOf(Pos); }
 

@@ -103,8 +103,7 @@ std::string_view TChunkedText::View(Integer Pos, Integer Count) {
   Integer K = ChunkOf(Pos);
   TChunk& C = *FChunks[size_t(K)];
   Integer Off = Pos - FStarts[size_t(K)];
-  if (Off + Count <= C.Length())
-    return {C.Slice ? C.Slice + Off : C.Text.RangePointer(Off, Count), size_t(Count)};
+  if (Off + Count <= C.Length()) return {C.Slice ? C.Slice + Off : C.Text.RangePointer(Off, Count), size_t(Count)};
   FScratch.resize(size_t(Count));
   Get(FScratch.data(), Pos, Count);
   return FScratch;
@@ -177,7 +176,8 @@ void TChunkedText::Split(Integer Index) {
   }
   FChunks.erase(FChunks.begin() + Index);
   FStarts.erase(FStarts.begin() + Index);
-  FChunks.insert(FChunks.begin() + Index, std::make_move_iterator(Pieces.begin()), std::make_move_iterator(Pieces.end()));
+  FChunks.insert(FChunks.begin() + Index, std::make_move_iterator(Pieces.begin()),
+                 std::make_move_iterator(Pieces.end()));
   FStarts.insert(FStarts.begin() + Index, Starts.begin(), Starts.end());
 }
 
@@ -281,7 +281,8 @@ void TChunkedText::GetStyles(Byte* Out, Integer Pos, Integer Count) const {
 
 size_t TChunkedText::MemoryUsed() const {
   size_t Total = FScratch.capacity() + FChunks.size() * sizeof(TChunk);
-  for (const auto& C : FChunks) Total += C->Text.Capacity() + C->Styles.Capacity() + (C->Slice ? size_t(C->SliceLength) : 0);
+  for (const auto& C : FChunks)
+    Total += C->Text.Capacity() + C->Styles.Capacity() + (C->Slice ? size_t(C->SliceLength) : 0);
   return Total;
 }
 

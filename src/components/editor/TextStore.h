@@ -49,7 +49,7 @@ private:
 
   std::vector<std::unique_ptr<TChunk>> FChunks;
   std::vector<Integer> FStarts;  // where each chunk starts
-  TBlock<char> FLoaded;  // the block a loaded text was read into
+  TBlock<char> FLoaded;          // the block a loaded text was read into
   Integer FLength = 0;
   std::string FScratch;
 };

@@ -21,8 +21,8 @@ void TUndoHistory::Record(TEditAction Action, const TCaretState& Before, TMergeK
     S.Actions.push_back(std::move(Action));
     return;
   }
-  bool Merge = MergeRuns && Kind != TMergeKind::None && FMergeOpen && FCurrent == FSteps.size() &&
-               FCurrent > 0 && FSavePoint != Integer(FCurrent) && FSteps.back().Kind == Kind &&
+  bool Merge = MergeRuns && Kind != TMergeKind::None && FMergeOpen && FCurrent == FSteps.size() && FCurrent > 0 &&
+               FSavePoint != Integer(FCurrent) && FSteps.back().Kind == Kind &&
                Action.Text.find('\n') == AnsiString::npos;
   if (Merge) {
     TEditAction& Last = FSteps.back().Actions.back();
@@ -42,9 +42,7 @@ void TUndoHistory::Record(TEditAction Action, const TCaretState& Before, TMergeK
         Merge = !Last.Insert && Action.Pos == Last.Pos;
         if (Merge) Last.Text += Action.Text;
         break;
-      case TMergeKind::None:
-        Merge = false;
-        break;
+      case TMergeKind::None: Merge = false; break;
     }
     if (Merge) return;
   }

@@ -71,11 +71,11 @@ private:
   TUndoStep& OpenStep(const TCaretState& Before, TMergeKind Kind);
 
   std::vector<TUndoStep> FSteps;
-  size_t FCurrent = 0;        // steps done; FSteps[FCurrent..] can be redone
-  Integer FSavePoint = 0;     // FCurrent at the last save; -1: no longer reachable
+  size_t FCurrent = 0;     // steps done; FSteps[FCurrent..] can be redone
+  Integer FSavePoint = 0;  // FCurrent at the last save; -1: no longer reachable
   Integer FGroupDepth = 0;
-  bool FGroupHasStep = false; // the open group has its step
-  bool FMergeOpen = false;    // the last step may take a following merge
+  bool FGroupHasStep = false;  // the open group has its step
+  bool FMergeOpen = false;     // the last step may take a following merge
 };
 
 }  // namespace qw::ed

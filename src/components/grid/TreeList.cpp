@@ -571,7 +571,9 @@ void TdxTreeList::SetFocusedColumn(Integer Value) {
   Invalidate();
 }
 
-void TdxTreeList::FocusedColumnChanged(TdxTreeListNode*, Integer Column) { OnChangeColumn(this, VisibleColumns(Column)); }
+void TdxTreeList::FocusedColumnChanged(TdxTreeListNode*, Integer Column) {
+  OnChangeColumn(this, VisibleColumns(Column));
+}
 
 TdxTreeListColumn* TdxTreeList::FocusedColumnObject() const { return VisibleColumns(FFocusedColumn); }
 
@@ -779,9 +781,9 @@ bool TdxTreeList::ShowEditor() {
   FEditNode = Node;
   FEditColumn = Column;
   E->SetEditReadOnly(false);
-  if (Kind == ekText || Kind == ekButton)
-    E->SetTextOptions(Column->FCharCase, Column->FMaxLength, Column->FOEMConvert);
-  if (Kind == ekDropDown || Kind == ekPick) E->SetPickList(Column->Items(), Column->FItemsSorted, Column->FCaseSensitive);
+  if (Kind == ekText || Kind == ekButton) E->SetTextOptions(Column->FCharCase, Column->FMaxLength, Column->FOEMConvert);
+  if (Kind == ekDropDown || Kind == ekPick)
+    E->SetPickList(Column->Items(), Column->FItemsSorted, Column->FCaseSensitive);
   OnInitEdit(this, Node, Column, E);
   {
     // Loading the cell is no change of the editor's text.

@@ -20,9 +20,8 @@ class TdxTreeListColumn;
 class TdxInplaceEdit;
 class TStrings;
 
-QW_ENUM(TdxTreeListOption, aoColumnSizing, aoColumnMoving, aoEditing, aoMultiSelect, aoImmediateEditor,
-        aoAutoWidth, aoAutoSort, aoAutoSortRefresh, aoRowSelect, aoTabThrough, aoAutoSearch,
-        aoEnterShowEditor, aoHideFocusRect)
+QW_ENUM(TdxTreeListOption, aoColumnSizing, aoColumnMoving, aoEditing, aoMultiSelect, aoImmediateEditor, aoAutoWidth,
+        aoAutoSort, aoAutoSortRefresh, aoRowSelect, aoTabThrough, aoAutoSearch, aoEnterShowEditor, aoHideFocusRect)
 QW_SET(TdxTreeListOptions, TdxTreeListOption)
 /// The grid's look: the classic raised header, a flat one, or lines only.
 QW_ENUM(TdxLookAndFeel, lfStandard, lfFlat, lfUltraFlat)
@@ -31,8 +30,8 @@ QW_ENUM(TdxSortOrder, soNone, soAscending, soDescending)
 /// from, a text with a button, or none (the cell is read-only).
 QW_ENUM(TdxEditKind, ekText, ekDropDown, ekPick, ekButton, ekNone)
 /// What lies under a point of the grid.
-QW_ENUM(TdxHitTest, htNowhere, htHeader, htHeaderEdge, htIndent, htButton, htStateIcon, htIcon, htLabel,
-        htRight, htBelow)
+QW_ENUM(TdxHitTest, htNowhere, htHeader, htHeaderEdge, htIndent, htButton, htStateIcon, htIcon, htLabel, htRight,
+        htBelow)
 
 QW_EVENT(TdxTreeListNodeEvent, void(TObject* Sender, TdxTreeListNode* Node),
          "procedure(Sender: TObject; Node: TdxTreeListNode) of object");
@@ -51,13 +50,14 @@ QW_EVENT(TdxTreeListCellStyleEvent,
          "procedure(Sender: TObject; Node: TdxTreeListNode; Column: TdxTreeListColumn; AFont: TFont; "
          "var AColor: TColor; Selected: Boolean) of object");
 QW_EVENT(TdxTreeListDrawCellEvent,
-         void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, TdxTreeListNode* Node,
-              TdxTreeListColumn* Column, bool Selected, bool Focused, bool& Done),
+         void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, TdxTreeListNode* Node, TdxTreeListColumn* Column,
+              bool Selected, bool Focused, bool& Done),
          "procedure(Sender: TObject; ACanvas: TCanvas; const ARect: TRect; Node: TdxTreeListNode; "
          "Column: TdxTreeListColumn; Selected, Focused: Boolean; var Done: Boolean) of object");
-QW_EVENT(TdxTreeListEditKindEvent,
-         void(TObject* Sender, TdxTreeListNode* Node, TdxTreeListColumn* Column, TdxEditKind& Kind),
-         "procedure(Sender: TObject; Node: TdxTreeListNode; Column: TdxTreeListColumn; var Kind: TdxEditKind) of object");
+QW_EVENT(
+    TdxTreeListEditKindEvent,
+    void(TObject* Sender, TdxTreeListNode* Node, TdxTreeListColumn* Column, TdxEditKind& Kind),
+    "procedure(Sender: TObject; Node: TdxTreeListNode; Column: TdxTreeListColumn; var Kind: TdxEditKind) of object");
 QW_EVENT(TdxTreeListInitEditEvent,
          void(TObject* Sender, TdxTreeListNode* Node, TdxTreeListColumn* Column, TdxInplaceEdit* Editor),
          "procedure(Sender: TObject; Node: TdxTreeListNode; Column: TdxTreeListColumn; Editor: TObject) of object");
@@ -380,9 +380,9 @@ public:
   bool DblClickExpand() const { return FDblClickExpand; }
   void SetDblClickExpand(bool Value) { FDblClickExpand = Value; }
 
-  TdxTreeListNodeEvent OnChange;                 // a node's texts changed
-  TdxTreeListChangeNodeEvent OnChangeNode;       // the focused node moved
-  TdxTreeListColumnEvent OnChangeColumn;         // the focused column moved
+  TdxTreeListNodeEvent OnChange;            // a node's texts changed
+  TdxTreeListChangeNodeEvent OnChangeNode;  // the focused node moved
+  TdxTreeListColumnEvent OnChangeColumn;    // the focused column moved
   TNotifyEvent OnSelectionChanged;
   TdxTreeListAllowEvent OnExpanding, OnCollapsing;
   TdxTreeListNodeEvent OnExpanded, OnCollapsed;
@@ -504,13 +504,13 @@ private:
   bool HasFocusInside();
 
   std::vector<std::unique_ptr<TdxTreeListColumn>> FColumns;
-  std::vector<TdxTreeListColumn*> FVisibleColumns;   // in display order
+  std::vector<TdxTreeListColumn*> FVisibleColumns;  // in display order
   std::vector<TdxTreeListNode*> FRoots;
-  std::vector<TdxTreeListNode*> FRows;               // the shown rows, built on demand
-  std::vector<TdxTreeListNode*> FAll;                // every node in tree order, built on demand
+  std::vector<TdxTreeListNode*> FRows;  // the shown rows, built on demand
+  std::vector<TdxTreeListNode*> FAll;   // every node in tree order, built on demand
   bool FRowsValid = true, FAllValid = true;
   TdxTreeListNode* FFocused = nullptr;
-  TdxTreeListNode* FAnchor = nullptr;                // where a Shift range starts
+  TdxTreeListNode* FAnchor = nullptr;  // where a Shift range starts
   Integer FFocusedColumn = -1;
   Integer FSelectionCount = 0;
   Integer FSelectionLock = 0;
@@ -534,7 +534,7 @@ private:
   TdxTreeListNode* FEditNode = nullptr;
   TdxTreeListColumn* FEditColumn = nullptr;
   TWndMethod FEditorWindowProc;
-  std::vector<TWinControl*> FClosedEditors;          // hidden, freed from the queue
+  std::vector<TWinControl*> FClosedEditors;  // hidden, freed from the queue
   bool FClosingEditor = false, FLoadingEditor = false;
   // Header dragging: the column being sized or moved, and where the drag began.
   TdxTreeListColumn* FSizingColumn = nullptr;

@@ -16,49 +16,46 @@
 
 namespace qw {
 
-QW_PUBLISHED(TdxTreeList, "TreeList",
-             Property("Align"), Property("Anchors"), Property("Color").Default(clWindow), Property("Constraints"),
-             Property("Enabled"), Property("Font"), Property("ParentColor").Default(false), Property("ParentFont"),
-             Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"), Property("TabOrder"),
-             Property("TabStop").Default(true), Property("Visible"),
-             Property("BorderStyle", &TdxTreeList::BorderStyle, &TdxTreeList::SetBorderStyle).Default(bsSingle),
-             Property("LookAndFeel", &TdxTreeList::LookAndFeel, &TdxTreeList::SetLookAndFeel).Default(lfStandard),
-             Property("ShowGrid", &TdxTreeList::ShowGrid, &TdxTreeList::SetShowGrid).Default(false),
-             Property("ShowLines", &TdxTreeList::ShowLines, &TdxTreeList::SetShowLines).Default(true),
-             Property("ShowRoot", &TdxTreeList::ShowRoot, &TdxTreeList::SetShowRoot).Default(true),
-             Property("ShowButtons", &TdxTreeList::ShowButtons, &TdxTreeList::SetShowButtons).Default(true),
-             Property("ShowHeader", &TdxTreeList::ShowHeader, &TdxTreeList::SetShowHeader).Default(true),
-             Property("GridLineColor", &TdxTreeList::GridLineColor, &TdxTreeList::SetGridLineColor).Default(clBtnFace),
-             Property("TreeLineColor", &TdxTreeList::TreeLineColor, &TdxTreeList::SetTreeLineColor).Default(clGrayText),
-             Property("HideSelection", &TdxTreeList::HideSelection, &TdxTreeList::SetHideSelection).Default(false),
-             Property("Indent", &TdxTreeList::Indent, &TdxTreeList::SetIndent).Default(16),
-             Property("Images", &TdxTreeList::Images, &TdxTreeList::SetImages),
-             Property("StateImages", &TdxTreeList::StateImages, &TdxTreeList::SetStateImages),
-             Property("EnableUnicodeSupport", &TdxTreeList::EnableUnicodeSupport,
-                      &TdxTreeList::SetEnableUnicodeSupport).Default(false),
-             Property("DrawTransparent", &TdxTreeList::DrawTransparent, &TdxTreeList::SetDrawTransparent)
-                 .Default(false),
-             Event("OnChange", &TdxTreeList::OnChange), Event("OnChangeNode", &TdxTreeList::OnChangeNode),
-             Event("OnChangeColumn", &TdxTreeList::OnChangeColumn),
-             Event("OnSelectionChanged", &TdxTreeList::OnSelectionChanged),
-             Event("OnExpanding", &TdxTreeList::OnExpanding), Event("OnCollapsing", &TdxTreeList::OnCollapsing),
-             Event("OnExpanded", &TdxTreeList::OnExpanded), Event("OnCollapsed", &TdxTreeList::OnCollapsed),
-             Event("OnDeletion", &TdxTreeList::OnDeletion), Event("OnCompare", &TdxTreeList::OnCompare),
-             Event("OnColumnClick", &TdxTreeList::OnColumnClick), Event("OnEditing", &TdxTreeList::OnEditing),
-             Event("OnEdited", &TdxTreeList::OnEdited), Event("OnEditChange", &TdxTreeList::OnEditChange),
-             Event("OnEditValidate", &TdxTreeList::OnEditValidate),
-             Event("OnGetEditKind", &TdxTreeList::OnGetEditKind), Event("OnInitEdit", &TdxTreeList::OnInitEdit),
-             Event("OnEditButtonClick", &TdxTreeList::OnEditButtonClick),
-             Event("OnGetCellStyle", &TdxTreeList::OnGetCellStyle),
-             Event("OnCustomDrawCell", &TdxTreeList::OnCustomDrawCell), Event("OnClick"), Event("OnDblClick"),
-             Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
-             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnContextPopup"),
-             Message(WM_GETDLGCODE, &TdxTreeList::WMGetDlgCode), Message(WM_VSCROLL, &TdxTreeList::WMVScroll),
-             Message(WM_HSCROLL, &TdxTreeList::WMHScroll), Message(WM_SETFOCUS, &TdxTreeList::WMSetFocus),
-             Message(WM_KILLFOCUS, &TdxTreeList::WMKillFocus), Message(WM_NCPAINT, &TdxTreeList::WMNCPaint),
-             Message(WM_SETCURSOR, &TdxTreeList::WMSetCursor), Message(WM_ERASEBKGND, &TdxTreeList::WMEraseBkgnd),
-             Message(CM_FONTCHANGED, &TdxTreeList::CMFontChanged),
-             Message(TdxTreeList::WM_DXFREEEDITOR, &TdxTreeList::WMFreeEditor))
+QW_PUBLISHED(
+    TdxTreeList, "TreeList", Property("Align"), Property("Anchors"), Property("Color").Default(clWindow),
+    Property("Constraints"), Property("Enabled"), Property("Font"), Property("ParentColor").Default(false),
+    Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
+    Property("TabOrder"), Property("TabStop").Default(true), Property("Visible"),
+    Property("BorderStyle", &TdxTreeList::BorderStyle, &TdxTreeList::SetBorderStyle).Default(bsSingle),
+    Property("LookAndFeel", &TdxTreeList::LookAndFeel, &TdxTreeList::SetLookAndFeel).Default(lfStandard),
+    Property("ShowGrid", &TdxTreeList::ShowGrid, &TdxTreeList::SetShowGrid).Default(false),
+    Property("ShowLines", &TdxTreeList::ShowLines, &TdxTreeList::SetShowLines).Default(true),
+    Property("ShowRoot", &TdxTreeList::ShowRoot, &TdxTreeList::SetShowRoot).Default(true),
+    Property("ShowButtons", &TdxTreeList::ShowButtons, &TdxTreeList::SetShowButtons).Default(true),
+    Property("ShowHeader", &TdxTreeList::ShowHeader, &TdxTreeList::SetShowHeader).Default(true),
+    Property("GridLineColor", &TdxTreeList::GridLineColor, &TdxTreeList::SetGridLineColor).Default(clBtnFace),
+    Property("TreeLineColor", &TdxTreeList::TreeLineColor, &TdxTreeList::SetTreeLineColor).Default(clGrayText),
+    Property("HideSelection", &TdxTreeList::HideSelection, &TdxTreeList::SetHideSelection).Default(false),
+    Property("Indent", &TdxTreeList::Indent, &TdxTreeList::SetIndent).Default(16),
+    Property("Images", &TdxTreeList::Images, &TdxTreeList::SetImages),
+    Property("StateImages", &TdxTreeList::StateImages, &TdxTreeList::SetStateImages),
+    Property("EnableUnicodeSupport", &TdxTreeList::EnableUnicodeSupport, &TdxTreeList::SetEnableUnicodeSupport)
+        .Default(false),
+    Property("DrawTransparent", &TdxTreeList::DrawTransparent, &TdxTreeList::SetDrawTransparent).Default(false),
+    Event("OnChange", &TdxTreeList::OnChange), Event("OnChangeNode", &TdxTreeList::OnChangeNode),
+    Event("OnChangeColumn", &TdxTreeList::OnChangeColumn),
+    Event("OnSelectionChanged", &TdxTreeList::OnSelectionChanged), Event("OnExpanding", &TdxTreeList::OnExpanding),
+    Event("OnCollapsing", &TdxTreeList::OnCollapsing), Event("OnExpanded", &TdxTreeList::OnExpanded),
+    Event("OnCollapsed", &TdxTreeList::OnCollapsed), Event("OnDeletion", &TdxTreeList::OnDeletion),
+    Event("OnCompare", &TdxTreeList::OnCompare), Event("OnColumnClick", &TdxTreeList::OnColumnClick),
+    Event("OnEditing", &TdxTreeList::OnEditing), Event("OnEdited", &TdxTreeList::OnEdited),
+    Event("OnEditChange", &TdxTreeList::OnEditChange), Event("OnEditValidate", &TdxTreeList::OnEditValidate),
+    Event("OnGetEditKind", &TdxTreeList::OnGetEditKind), Event("OnInitEdit", &TdxTreeList::OnInitEdit),
+    Event("OnEditButtonClick", &TdxTreeList::OnEditButtonClick), Event("OnGetCellStyle", &TdxTreeList::OnGetCellStyle),
+    Event("OnCustomDrawCell", &TdxTreeList::OnCustomDrawCell), Event("OnClick"), Event("OnDblClick"), Event("OnEnter"),
+    Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"),
+    Event("OnMouseMove"), Event("OnMouseUp"), Event("OnContextPopup"),
+    Message(WM_GETDLGCODE, &TdxTreeList::WMGetDlgCode), Message(WM_VSCROLL, &TdxTreeList::WMVScroll),
+    Message(WM_HSCROLL, &TdxTreeList::WMHScroll), Message(WM_SETFOCUS, &TdxTreeList::WMSetFocus),
+    Message(WM_KILLFOCUS, &TdxTreeList::WMKillFocus), Message(WM_NCPAINT, &TdxTreeList::WMNCPaint),
+    Message(WM_SETCURSOR, &TdxTreeList::WMSetCursor), Message(WM_ERASEBKGND, &TdxTreeList::WMEraseBkgnd),
+    Message(CM_FONTCHANGED, &TdxTreeList::CMFontChanged),
+    Message(TdxTreeList::WM_DXFREEEDITOR, &TdxTreeList::WMFreeEditor))
 
 namespace {
 // The header border a press must move past before it moves a column, and the band either side of
@@ -95,11 +92,11 @@ void TdxTreeList::SetOptions(TdxTreeListOptions Value) {
   ColumnsChanged();
 }
 
-#define QW_GRID_SETTER(Name, Type, Field)      \
-  void TdxTreeList::Set##Name(Type Value) {   \
-    if (Field == Value) return;               \
-    Field = Value;                            \
-    Invalidate();                             \
+#define QW_GRID_SETTER(Name, Type, Field)   \
+  void TdxTreeList::Set##Name(Type Value) { \
+    if (Field == Value) return;             \
+    Field = Value;                          \
+    Invalidate();                           \
   }
 QW_GRID_SETTER(ShowGrid, bool, FShowGrid)
 QW_GRID_SETTER(ShowLines, bool, FShowLines)
@@ -441,7 +438,9 @@ void TdxTreeList::DrawHeaderCaption(TCanvas* C, const TRect& R, TdxTreeListColum
   C->Brush()->SetStyle(bsClear);
   C->Font()->Assign(Font());
   C->Font()->SetColor(TextColor);
-  const UINT Align = Column->FAlignment == taRightJustify ? DT_RIGHT : Column->FAlignment == taCenter ? DT_CENTER : DT_LEFT;
+  const UINT Align = Column->FAlignment == taRightJustify ? DT_RIGHT
+                     : Column->FAlignment == taCenter     ? DT_CENTER
+                                                          : DT_LEFT;
   DrawText(C->Handle(), Column->FCaption.data(), Integer(Column->FCaption.size()), &T,
            Align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   C->Brush()->SetStyle(bsSolid);
@@ -498,12 +497,13 @@ void TdxTreeList::PaintRow(TCanvas* C, TdxTreeListNode* N, Integer Y, const TRec
     if (Cell.Right <= 0 || Cell.Left >= Area.Right) continue;
     // A group row shows its first text across the row, from the first column on.
     if (N->FGroup && V > 0) continue;
-    if (N->FGroup) Cell.Right = std::max(Cell.Right, X + [&] {
-                                  Integer Rest = 0;
-                                  for (Integer K = V + 1; K < VisibleColumnCount(); ++K)
-                                    Rest += FVisibleColumns[size_t(K)]->FDisplayWidth;
-                                  return Rest;
-                                }());
+    if (N->FGroup)
+      Cell.Right = std::max(
+          Cell.Right, X + [&] {
+            Integer Rest = 0;
+            for (Integer K = V + 1; K < VisibleColumnCount(); ++K) Rest += FVisibleColumns[size_t(K)]->FDisplayWidth;
+            return Rest;
+          }());
     const bool FocusCell = N == FFocused && (RowSelect || V == FFocusedColumn || N->FGroup);
     const bool Sel = ShowSelection;
     TColor Back = FColor;
@@ -542,7 +542,8 @@ void TdxTreeList::PaintRow(TCanvas* C, TdxTreeListNode* N, Integer Y, const TRec
           for (Integer Px = Cx + ((Cx + 1) & 1); Px < Left; Px += 2) SetPixelV(DC, Px, Cy, LineColor);
           Integer L = Level - 1;
           for (TdxTreeListNode* P = N->FParent; P && L > 0; P = P->FParent, --L)
-            if (P->GetNextSibling() && (P->FParent || FShowRoot)) DottedV(Inner.Left + L * FIndent - FIndent / 2, Y, Y + H);
+            if (P->GetNextSibling() && (P->FParent || FShowRoot))
+              DottedV(Inner.Left + L * FIndent - FIndent / 2, Y, Y + H);
         }
         if (FShowButtons && N->HasChildren() && Level > 0)
           DrawExpandButton(C, TRect(Left - FIndent, Y, Left, Y + H), N->FExpanded);
@@ -558,16 +559,19 @@ void TdxTreeList::PaintRow(TCanvas* C, TdxTreeListNode* N, Integer Y, const TRec
         Text.Left = std::min(Left, Inner.Right);
       }
       FillSolid(DC, Text, Back);
-      const AnsiString& S = N->Strings(N->FGroup ? (FVisibleColumns.empty() ? 0 : FVisibleColumns[0]->FIndex) : Col->FIndex);
+      const AnsiString& S =
+          N->Strings(N->FGroup ? (FVisibleColumns.empty() ? 0 : FVisibleColumns[0]->FIndex) : Col->FIndex);
       if (!S.empty()) {
         TRect T(Text.Left + 2, Text.Top, Text.Right - 2, Text.Bottom);
-        const UINT Align =
-            Col->FAlignment == taRightJustify ? DT_RIGHT : Col->FAlignment == taCenter ? DT_CENTER : DT_LEFT;
+        const UINT Align = Col->FAlignment == taRightJustify ? DT_RIGHT
+                           : Col->FAlignment == taCenter     ? DT_CENTER
+                                                             : DT_LEFT;
         C->Brush()->SetStyle(bsClear);
         SetBkMode(DC, TRANSPARENT);
         SelectObject(DC, C->Font()->Handle());
         SetTextColor(DC, RGBOf(C->Font()->Color()));
-        DrawText(DC, S.data(), Integer(S.size()), &T, Align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        DrawText(DC, S.data(), Integer(S.size()), &T,
+                 Align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
         C->Brush()->SetStyle(bsSolid);
       }
       if (FocusCell && HasFocus && !FOptions.Contains(aoHideFocusRect) && !RowSelect && !Editing())
@@ -873,7 +877,10 @@ void TdxTreeList::EditorWindowProc(TMessage& Message) {
     const TShiftState Shift = KeyDataToShiftState(Message.LParam);
     if (Message.Msg == WM_CHAR) {
       // The characters of the keys the grid took.
-      if ((Key == 13 || Key == 27 || Key == 9) && !E->WantsKey(Key == 13 ? VK_RETURN : Key == 27 ? VK_ESCAPE : VK_TAB, Shift))
+      if ((Key == 13 || Key == 27 || Key == 9) && !E->WantsKey(Key == 13   ? VK_RETURN
+                                                               : Key == 27 ? VK_ESCAPE
+                                                                           : VK_TAB,
+                                                               Shift))
         return;
     } else if (!E->WantsKey(Key, Shift)) {
       switch (Key) {
@@ -881,9 +888,7 @@ void TdxTreeList::EditorWindowProc(TMessage& Message) {
           if (!Shift.Empty()) break;
           PostEditor();
           return;
-        case VK_ESCAPE:
-          CancelEditor();
-          return;
+        case VK_ESCAPE: CancelEditor(); return;
         case VK_TAB:
           if (!FOptions.Contains(aoTabThrough)) break;
           PostEditor();

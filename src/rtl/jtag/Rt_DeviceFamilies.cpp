@@ -11,20 +11,20 @@ using namespace RT_SoftDevices;
 
 namespace {
 constexpr const char* cNames[cDeviceFamilyCount] = {
-    "ProASICPlus", "ProASIC3", "ProASIC3E", "IGLOO", "IGLOOE", "IGLOOnano", "IGLOOPLUS", "Fusion",
-    "MAX3000A", "MAX7000AE", "MAX7000B", "MAX7000S", "MAX2", "Cyclone", "Cyclone2", "Cyclone3", "Stratix",
-    "StratixGX", "Stratix2", "Stratix2GX", "Stratix3", "ArriaGX", "EC", "ECP", "ECP2", "ECP2M", "XP", "XP2",
-    "MachXO", "SC", "SCM", "ispXPLD5000MX", "ispMACH4000B", "ispMACH4000C", "ispMACH4000V", "ispMACH4000Z",
-    "XC9500", "XC9500XL", "XA9500XL", "XC9500XV", "CoolRunner2", "XACoolRunner2", "CoolRunnerXPLA3",
-    "Spartan2", "Spartan2E", "Spartan3", "Spartan3E", "XASpartan3E", "Spartan3L", "Spartan3A", "XASpartan3A",
-    "Spartan3ADSP", "XASpartan3ADSP", "Spartan3AN", "Spartan6", "Virtex", "VirtexE", "Virtex2", "Virtex2P",
-    "Virtex4", "Virtex5", "Virtex6", "XC17V00", "XC18V00", "XCF", "BLUESTREAK", "PPC405",
+    "ProASICPlus",     "ProASIC3",    "ProASIC3E",    "IGLOO",          "IGLOOE",       "IGLOOnano",    "IGLOOPLUS",
+    "Fusion",          "MAX3000A",    "MAX7000AE",    "MAX7000B",       "MAX7000S",     "MAX2",         "Cyclone",
+    "Cyclone2",        "Cyclone3",    "Stratix",      "StratixGX",      "Stratix2",     "Stratix2GX",   "Stratix3",
+    "ArriaGX",         "EC",          "ECP",          "ECP2",           "ECP2M",        "XP",           "XP2",
+    "MachXO",          "SC",          "SCM",          "ispXPLD5000MX",  "ispMACH4000B", "ispMACH4000C", "ispMACH4000V",
+    "ispMACH4000Z",    "XC9500",      "XC9500XL",     "XA9500XL",       "XC9500XV",     "CoolRunner2",  "XACoolRunner2",
+    "CoolRunnerXPLA3", "Spartan2",    "Spartan2E",    "Spartan3",       "Spartan3E",    "XASpartan3E",  "Spartan3L",
+    "Spartan3A",       "XASpartan3A", "Spartan3ADSP", "XASpartan3ADSP", "Spartan3AN",   "Spartan6",     "Virtex",
+    "VirtexE",         "Virtex2",     "Virtex2P",     "Virtex4",        "Virtex5",      "Virtex6",      "XC17V00",
+    "XC18V00",         "XCF",         "BLUESTREAK",   "PPC405",
 };
 }  // namespace
 
-const char* DeviceFamilyName(TDeviceFamily Family) {
-  return Family < cDeviceFamilyCount ? cNames[Family] : "Unknown";
-}
+const char* DeviceFamilyName(TDeviceFamily Family) { return Family < cDeviceFamilyCount ? cNames[Family] : "Unknown"; }
 
 const char* DeviceFamilyVendor(TDeviceFamily Family) {
   if (Family <= eDeviceFamily_Fusion) return "Actel";
@@ -67,8 +67,8 @@ HRESULT TAbstractDeviceIOStandard::GetDriveStrength(Integer, WideString* Result)
 
 HRESULT TAbstractDevicePin::GetUniqueDifferentialID(WideString* Result) {
   return SafeCall([&] {
-    *Result = OleCheck(&IDevicePin::GetIOBank, this) + u"|" + OleCheck(&IDevicePin::GetDifferentialId, this) +
-              u"|" + OleCheck(&IDevicePin::GetClkDifferentialId, this);
+    *Result = OleCheck(&IDevicePin::GetIOBank, this) + u"|" + OleCheck(&IDevicePin::GetDifferentialId, this) + u"|" +
+              OleCheck(&IDevicePin::GetClkDifferentialId, this);
   });
 }
 

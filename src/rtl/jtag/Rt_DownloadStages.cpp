@@ -24,8 +24,8 @@ void AddDownloadMessage(const AnsiString& Text) {
   if (ComPtr<IMessagesManager> Messages = OleCheck(&IWorkspace::DM_MessagesManager, Workspace)) {
     OleCheck(&IMessagesManager::BeginUpdate, Messages);
     TScopeExit End([&] { OleCheck(&IMessagesManager::EndUpdate, Messages); });
-    OleCheck(&IMessagesManager::AddMessage, Messages, WideString(u"ProcessFlowInfo"), Utf8ToWide(Text),
-             WideString(), WideString(), WideString(), WideString(), 71, false, 0, 0);
+    OleCheck(&IMessagesManager::AddMessage, Messages, WideString(u"ProcessFlowInfo"), Utf8ToWide(Text), WideString(),
+             WideString(), WideString(), WideString(), 71, false, 0, 0);
   }
   AnsiString Line = Text;
   OleCheck(&IWorkspace::DM_AddOutputLine, Workspace, Line.data(), false);
@@ -88,9 +88,10 @@ bool ChooseProgrammingFile(AnsiString& FileName, ITesselDevice* Device) {
              LowerCase(Mask) + ")|" + UpperCase(Mask) + "|All files (*.*)|*.*";
     Index = 1;
   } else {
-    Filter = "Altera files (*.rbf; *.svf)|*.RBF; *.SVF|Xilinx files (*.bit; *.svf; *.mcs; *.rbt)|"
-             "*.BIT; *.SVF; *.MCS; *.RBT|Actel files (*.stp)|*.STP|Lattice files (*.dbt; *.jed)|*.DBT; *.JED|"
-             "All files (*.*)|*.*";
+    Filter =
+        "Altera files (*.rbf; *.svf)|*.RBF; *.SVF|Xilinx files (*.bit; *.svf; *.mcs; *.rbt)|"
+        "*.BIT; *.SVF; *.MCS; *.RBT|Actel files (*.stp)|*.STP|Lattice files (*.dbt; *.jed)|*.DBT; *.JED|"
+        "All files (*.*)|*.*";
     if (Device) {
       const AnsiString Vendor = WideToUtf8(OleCheck(&IDeviceInformation::GetVendorName, Device));
       Index = SameText(Vendor, "Altera")    ? 1

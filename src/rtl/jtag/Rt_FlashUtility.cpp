@@ -35,9 +35,8 @@ HRESULT TDataChunkImageInterface::SetLength(Integer AValue) {
   });
 }
 HRESULT TDataChunkImageInterface::GetData(Integer AIndex, Cardinal* Result) {
-  return SafeCall([&] {
-    *Result = AIndex >= 0 && size_t(AIndex) < FImage.Data.size() ? FImage.Data[size_t(AIndex)] : 0;
-  });
+  return SafeCall(
+      [&] { *Result = AIndex >= 0 && size_t(AIndex) < FImage.Data.size() ? FImage.Data[size_t(AIndex)] : 0; });
 }
 HRESULT TDataChunkImageInterface::SetData(Integer AIndex, Cardinal AValue) {
   return SafeCall([&] {

@@ -190,8 +190,7 @@ bool TInSystemFlashController::EraseAll() { return Erase(0, FBlocksPerSector * F
 
 bool TInSystemFlashController::Erase(Int64 StartAddress, Integer BlockCount) {
   if (!Ready()) return false;
-  if (BlockCount > 0 &&
-      !FlashAddressesFit(StartAddress, StartAddress + Int64(BlockCount - 1) * FBlockAddressStep))
+  if (BlockCount > 0 && !FlashAddressesFit(StartAddress, StartAddress + Int64(BlockCount - 1) * FBlockAddressStep))
     return false;
   BeginHourGlass(-11);
   BeginStatusBarProgress("Erasing In System Flash Via JTag...", BlockCount);
@@ -242,7 +241,8 @@ bool TInSystemFlashController::LoadFile(const AnsiString& FileName) {
 }
 
 AnsiString TInSystemFlashController::ReadPage(Int64 Address) {
-  const AnsiString Reply = SpiCommand("03" + FlashAddressDigits(Address) + "00", AnsiString(size_t(FPageSize) * 2, '0'));
+  const AnsiString Reply =
+      SpiCommand("03" + FlashAddressDigits(Address) + "00", AnsiString(size_t(FPageSize) * 2, '0'));
   return Reply.size() > 9 ? Reply.substr(9) : AnsiString();
 }
 
@@ -266,7 +266,8 @@ bool TInSystemFlashController::Program(const AnsiString& FileName, Int64 StartAd
   if (!LoadFile(FileName)) return false;
   const Int64 FirstPage = StartAddress / FPageSize;
   const Int64 Pages = (StartAddress % FPageSize + Int64(FImage.size()) + FPageSize - 1) / FPageSize;
-  if (!FlashAddressesFit(FirstPage * FPageAddressStep, (FirstPage + std::max<Int64>(Pages, 1) - 1) * FPageAddressStep)) {
+  if (!FlashAddressesFit(FirstPage * FPageAddressStep,
+                         (FirstPage + std::max<Int64>(Pages, 1) - 1) * FPageAddressStep)) {
     Message = "The image does not fit the flash's addresses";
     return false;
   }
@@ -301,8 +302,7 @@ bool TInSystemFlashController::Program(const AnsiString& FileName, Int64 StartAd
     if (!Text.empty()) WritePage((FirstPage + Written) * FPageAddressStep, Text);
   }
   const Double Seconds = Double(DWORD(GetTickCount() - Start)) / 1000;
-  const AnsiString Done =
-      Rate("Programing In System Flash via JTAG completed in", Seconds, Double(FImage.size()) * 8);
+  const AnsiString Done = Rate("Programing In System Flash via JTAG completed in", Seconds, Double(FImage.size()) * 8);
   AddDownloadMessage(Done);
   Message = Done + "\r\r" + "Filename: " + FileName;
   return true;

@@ -138,7 +138,10 @@ private:
 
 bool TElfFile::Load() {
   FData = ReadWholeFile(FFileName);
-  if (FData.size() < 4 || std::memcmp(FData.data(), "\x7F" "ELF", 4) != 0) {
+  if (FData.size() < 4 || std::memcmp(FData.data(),
+                                      "\x7F"
+                                      "ELF",
+                                      4) != 0) {
     ShowError(ExtractFileName(FFileName) + " is not an ELF file");
     return false;
   }
@@ -183,8 +186,7 @@ void ShowElfErrors(const AnsiString& FileName) {
 
 // ---- Hex ----------------------------------------------------------------------------------------
 
-bool LoadHexFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly,
-                 Integer& ErrorCount) {
+bool LoadHexFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly, Integer& ErrorCount) {
   Size = 0;
   ErrorCount = 0;
   if (!SizeOnly && Buffer.empty()) return false;
@@ -243,7 +245,10 @@ bool LoadHexFileWithCallback(const AnsiString& FileName, const TLoadFileCallBack
 bool IsElfFile(const AnsiString& FileName) {
   std::ifstream In(FileName, std::ios::binary);
   char Head[4] = {};
-  return In.read(Head, 4) && std::memcmp(Head, "\x7F" "ELF", 4) == 0;
+  return In.read(Head, 4) && std::memcmp(Head,
+                                         "\x7F"
+                                         "ELF",
+                                         4) == 0;
 }
 
 bool LoadElfFile(const AnsiString& FileName, TWordBuffer Buffer, Integer& ErrorCount, Int64& Size) {
@@ -265,8 +270,7 @@ bool LoadElfFile(const AnsiString& FileName, TWordBuffer Buffer, Integer& ErrorC
       continue;
     }
     const std::string_view Bytes = Elf.Contents(S);
-    for (size_t J = 0; J < S.Size; ++J)
-      Buffer[S.Address + J] = J < Bytes.size() ? Byte(Bytes[J]) : 0;
+    for (size_t J = 0; J < S.Size; ++J) Buffer[S.Address + J] = J < Bytes.size() ? Byte(Bytes[J]) : 0;
   }
   if (!Result) ShowElfErrors(FileName);
   return Result;
@@ -279,9 +283,7 @@ bool LoadElfFileWithCallback(const AnsiString& FileName, const TLoadFileCallBack
     return false;
   }
   for (const TSection& S : Elf.Sections) {
-    if (!TElfFile::Loadable(S) ||
-        !(S.NameText.starts_with(".text") || S.NameText.starts_with(".rodata")))
-      continue;
+    if (!TElfFile::Loadable(S) || !(S.NameText.starts_with(".text") || S.NameText.starts_with(".rodata"))) continue;
     if (Int64(S.Size) > cMaxCollectedImage) {
       ShowElfErrors(FileName);
       return false;
@@ -322,8 +324,7 @@ bool LoadBinFileWithCallback(const AnsiString& FileName, const TLoadFileCallBack
 
 // ---- Choosing a loader --------------------------------------------------------------------------
 
-bool LoadProgramFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly,
-                     Integer& ErrorCount) {
+bool LoadProgramFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly, Integer& ErrorCount) {
   if (SameText(ExtractFileExt(FileName), ".hex")) return LoadHexFile(FileName, Buffer, Size, SizeOnly, ErrorCount);
   if (IsElfFile(FileName)) return LoadElfFile(FileName, Buffer, ErrorCount, Size);
   return LoadBinFile(FileName, Buffer, Size, ErrorCount);
@@ -341,12 +342,12 @@ bool TLoadFileCallBackHelper::Load(const AnsiString& FileName) {
   std::vector<std::pair<Int64, std::vector<Cardinal>>> InOrder;
   bool TooLarge = false;
   const bool Loaded = FLoader && FLoader(FileName, [&](const Cardinal* Words, Int64 Count, Int64 Address) {
-    if (Count < 0 || Count > cMaxCollectedImage) {
-      TooLarge = true;
-      return;
-    }
-    InOrder.emplace_back(Address, std::vector<Cardinal>(Words, Words + Count));
-  });
+                        if (Count < 0 || Count > cMaxCollectedImage) {
+                          TooLarge = true;
+                          return;
+                        }
+                        InOrder.emplace_back(Address, std::vector<Cardinal>(Words, Words + Count));
+                      });
   if (!Loaded || TooLarge) return false;
   if (InOrder.empty()) {
     FData.clear();  // a file without data is an empty image, not a word of zeros

@@ -20,8 +20,7 @@ using TWordBuffer = std::span<Cardinal>;
 
 /// ".hex" (ignoring case) loads as Intel hex, a file with the ELF signature as ELF, any other as
 /// raw binary. SizeOnly (hex files) finds the image size without writing.
-bool LoadProgramFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly,
-                     Integer& ErrorCount);
+bool LoadProgramFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly, Integer& ErrorCount);
 bool LoadProgramFileWithCallback(const AnsiString& FileName, const TLoadFileCallBack& CallBack);
 /// The file begins with 7Fh "ELF".
 bool IsElfFile(const AnsiString& FileName);
@@ -29,8 +28,7 @@ bool IsElfFile(const AnsiString& FileName);
 /// Data records (type 0) after extended linear addresses (type 4), up to the end-of-file record
 /// (type 1); other types are skipped. Bad lines and data outside the buffer count as errors; the
 /// good records are stored all the same. The buffer's first 65,536 words are cleared first.
-bool LoadHexFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly,
-                 Integer& ErrorCount);
+bool LoadHexFile(const AnsiString& FileName, TWordBuffer Buffer, Int64& Size, bool SizeOnly, Integer& ErrorCount);
 /// One chunk per run of data records between extended addresses.
 bool LoadHexFileWithCallback(const AnsiString& FileName, const TLoadFileCallBack& CallBack);
 /// The allocated ".text" section into the buffer at its address.

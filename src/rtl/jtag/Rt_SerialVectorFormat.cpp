@@ -31,10 +31,21 @@ struct TCommandRow {
   bool Kept;
 };
 constexpr TCommandRow cCommands[cSvfCommandCount] = {
-    {"UndefinedCommand", false}, {"ENDDR", true}, {"ENDIR", true},   {"FREQUENCY", false},
-    {"HDR", false},              {"HIR", false},  {"PIO", false},    {"PIOMAP", false},
-    {"RUNTEST", true},           {"SDR", true},   {"SIR", true},     {"STATE", true},
-    {"TDR", false},              {"TIR", false},  {"TRST", true},
+    {"UndefinedCommand", false},
+    {"ENDDR", true},
+    {"ENDIR", true},
+    {"FREQUENCY", false},
+    {"HDR", false},
+    {"HIR", false},
+    {"PIO", false},
+    {"PIOMAP", false},
+    {"RUNTEST", true},
+    {"SDR", true},
+    {"SIR", true},
+    {"STATE", true},
+    {"TDR", false},
+    {"TIR", false},
+    {"TRST", true},
 };
 
 constexpr Integer cScanAttempts = 33;
@@ -50,8 +61,7 @@ TSvfCommand CommandOfToken(std::string_view Token) {
 TSvfCommand CommandOfStatement(std::string_view Statement) {
   for (Integer I = 0; I < cSvfCommandCount; ++I) {
     const std::string_view Name = cCommands[I].Name;
-    if (Statement.size() >= Name.size() && StringsEqual(Statement.substr(0, Name.size()), Name))
-      return TSvfCommand(I);
+    if (Statement.size() >= Name.size() && StringsEqual(Statement.substr(0, Name.size()), Name)) return TSvfCommand(I);
   }
   return TSvfCommand::Undefined;
 }
@@ -72,8 +82,7 @@ std::vector<AnsiString> Words(std::string_view S) {
       Result.push_back(std::move(Value));
     } else {
       size_t J = I;
-      while (J < S.size() && S[J] != ' ' && S[J] != ',' && S[J] != '(' && S[J] != ')' && S[J] != '\t')
-        ++J;
+      while (J < S.size() && S[J] != ' ' && S[J] != ',' && S[J] != '(' && S[J] != ')' && S[J] != '\t') ++J;
       Result.emplace_back(S.substr(I, J - I));
       I = J;
     }
@@ -233,8 +242,8 @@ Integer TSerialVectorProcessor::Play(TStrings* List) {
 }
 
 bool TSerialVectorProcessor::Fail(Integer RecordNumber, const AnsiString& Record, std::string_view Why) {
-  ShowError("Serial Vector Error In Statement " + IntToStr(RecordNumber + 1) + ": " + AnsiString(Why) +
-            "\r\r" + Record.substr(0, 200));
+  ShowError("Serial Vector Error In Statement " + IntToStr(RecordNumber + 1) + ": " + AnsiString(Why) + "\r\r" +
+            Record.substr(0, 200));
   return false;
 }
 
@@ -318,16 +327,14 @@ bool TSerialVectorProcessor::ExecuteRecord(Integer RecordNumber, const AnsiStrin
       continue;
     }
     *Target = HexStringToBinaryString(*Text, Length);
-    if (Integer(Target->size()) != Length)
-      return Fail(RecordNumber, Record, "a value is wider than the scan");
+    if (Integer(Target->size()) != Length) return Fail(RecordNumber, Record, "a value is wider than the scan");
   }
   New.Length = Length;
   R = std::move(New);
 
   if (!Trim(NextRecord).empty()) ParseRunTest(NextRecord, false);
   if (Length == 0) return true;
-  return Scan == TSvfCommand::SIR ? ExecuteSIR(Length, Given.Tdo != nullptr)
-                                  : ExecuteSDR(Length, Given.Tdo != nullptr);
+  return Scan == TSvfCommand::SIR ? ExecuteSIR(Length, Given.Tdo != nullptr) : ExecuteSDR(Length, Given.Tdo != nullptr);
 }
 
 TSerialVectorProcessor::TRunTest TSerialVectorProcessor::ParseRunTest(const AnsiString& Record, bool Execute) {
@@ -440,10 +447,8 @@ bool TSerialVectorProcessor::ExecuteSIR(Integer Length, bool TdoGiven) {
   }
   Port.MoveFromStateToState(RUN_TEST_IDLE, SHIFT_IR);
   AnsiString Captured;
-  if (Compare)
-    Captured = Port.ShiftIR_String_InOut(FIR.Tdi, DeviceIndex);
-  else
-    Port.ShiftIR_String_In(FIR.Tdi, DeviceIndex);
+  if (Compare) Captured = Port.ShiftIR_String_InOut(FIR.Tdi, DeviceIndex);
+  else Port.ShiftIR_String_In(FIR.Tdi, DeviceIndex);
   Port.NextState(0);  // IRPAUSE
   if (!GotoStableState(Port, FEndIR)) return false;
   FTotalBits += Length;
@@ -472,8 +477,8 @@ bool LoadSerialVectorFileSkipIdCheck(const AnsiString& FileName, TStrings* List,
   return LoadWith(FileName, List, StopOnError, true);
 }
 
-Integer PlaySerialVectorList(TStrings* List, IJTagChannel* Channel, Integer DeviceIndex,
-                             bool StopOnError, Byte TimingMode) {
+Integer PlaySerialVectorList(TStrings* List, IJTagChannel* Channel, Integer DeviceIndex, bool StopOnError,
+                             Byte TimingMode) {
   BeginHourGlass(-11);
   TScopeExit End([] { EndHourGlass(); });
   TSerialVectorProcessor Processor(StopOnError, false);

@@ -19,7 +19,20 @@ class THighResTimer;
 
 /// The commands by kind; a statement matches the first whose name begins it (ignoring case).
 enum class TSvfCommand : Byte {
-  Undefined, ENDDR, ENDIR, FREQUENCY, HDR, HIR, PIO, PIOMAP, RUNTEST, SDR, SIR, STATE, TDR, TIR,
+  Undefined,
+  ENDDR,
+  ENDIR,
+  FREQUENCY,
+  HDR,
+  HIR,
+  PIO,
+  PIOMAP,
+  RUNTEST,
+  SDR,
+  SIR,
+  STATE,
+  TDR,
+  TIR,
   TRST
 };
 inline constexpr Integer cSvfCommandCount = 15;
@@ -85,9 +98,9 @@ private:
   Int64 FTotalBits = 0;
   TTapState FEndDR, FEndIR, FRunState, FEndState;
   bool FEndStateGiven = false;
-  Int64 FRunCount = 0;     // clocks
+  Int64 FRunCount = 0;  // clocks
   bool FRunClocksTck = true;
-  Int64 FRunMinUs = 0;     // the least time, in microseconds
+  Int64 FRunMinUs = 0;  // the least time, in microseconds
   bool FStopOnError, FSkipIdentification;
   std::unique_ptr<THighResTimer> FTimer;
   Integer FErrorCount = 0;
@@ -102,7 +115,7 @@ bool LoadSerialVectorFile(const AnsiString& FileName, TStrings* List, bool StopO
 bool LoadSerialVectorFileSkipIdCheck(const AnsiString& FileName, TStrings* List, bool StopOnError);
 /// Plays the list on the channel at the device index; timing mode 1 waits a tenth of each RUNTEST
 /// and keeps retry waits as they are. The bits shifted; 0 means failure.
-Integer PlaySerialVectorList(TStrings* List, IJTagChannel* Channel, Integer DeviceIndex,
-                             bool StopOnError, Byte TimingMode);
+Integer PlaySerialVectorList(TStrings* List, IJTagChannel* Channel, Integer DeviceIndex, bool StopOnError,
+                             Byte TimingMode);
 
 }  // namespace qw

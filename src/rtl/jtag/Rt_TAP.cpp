@@ -73,8 +73,7 @@ bool WalkPath(TJtagPort& Port, std::string_view Path, bool Nested) {
     } else if (!Nested && IsStableTapState(Target)) {
       if (!GotoStableState(Port, Target)) return false;
     } else {
-      ShowError(AnsiString("Illegal TAP State Change \r\rFrom ") + TapStateName(Cur) + " To  " +
-                TapStateName(Target));
+      ShowError(AnsiString("Illegal TAP State Change \r\rFrom ") + TapStateName(Cur) + " To  " + TapStateName(Target));
       return false;
     }
     if (Port.CurrentTapState() == TEST_LOGIC_RESET) Port.ResetTAP();

@@ -61,8 +61,9 @@ struct TXilinxChain {
   void StartUp(Cardinal Instruction) {
     Port.MoveFromStateToState(RUN_TEST_IDLE, SHIFT_IR);
     Port.ShiftIR_Word_In(Instruction, Index);
-    static const char* const Direct[] = {"Virtex2P", "Spartan3", "Spartan3E", "Spartan3L", "Spartan3A", "Spartan3AN",
-                                         "Spartan3ADSP", "Spartan6", "Virtex2", "Virtex4", "Virtex5", "Virtex6"};
+    static const char* const Direct[] = {"Virtex2P",  "Spartan3",   "Spartan3E",    "Spartan3L",
+                                         "Spartan3A", "Spartan3AN", "Spartan3ADSP", "Spartan6",
+                                         "Virtex2",   "Virtex4",    "Virtex5",      "Virtex6"};
     const AnsiString Family = WideToUtf8(OleCheck(&IDeviceInformation::GetFamilyName, Driver));
     bool Listed = false;
     for (const char* F : Direct) Listed = Listed || SameText(Family, F);
@@ -166,15 +167,14 @@ LongBool Virtex2_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, 
   });
 }
 
-Cardinal XilinxFPGA_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In,
-                                            Cardinal JTAG_Cfg_Out, Cardinal) {
+Cardinal XilinxFPGA_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal JTAG_Cfg_Out,
+                                            Cardinal) {
   return ReadStatusRegister(TesselDriver, JTAG_Cfg_In, JTAG_Cfg_Out, {0x2800E001, 0});
 }
 
 Cardinal Virtex2_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal JTAG_Cfg_Out,
                                          Cardinal) {
-  return ReadStatusRegister(TesselDriver, JTAG_Cfg_In, JTAG_Cfg_Out,
-                            {0xFFFFFFFF, 0xAA995566, 0x2800E002, 0, 0, 0});
+  return ReadStatusRegister(TesselDriver, JTAG_Cfg_In, JTAG_Cfg_Out, {0xFFFFFFFF, 0xAA995566, 0x2800E002, 0, 0, 0});
 }
 
 TDeviceState XilinxFPGA_GetDeviceState(ITesselDriver* TesselDriver, Cardinal BitMask) {

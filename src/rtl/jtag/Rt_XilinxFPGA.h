@@ -10,16 +10,26 @@
 namespace qw {
 
 enum TXilinxConfigurationCommand : Byte {
-  eXilinxConfigurationCommand_ResetCrcRegister, eXilinxConfigurationCommand_ChangeCclkRequency,
-  eXilinxConfigurationCommand_SetAgHigh, eXilinxConfigurationCommand_WriteConfigurationData,
-  eXilinxConfigurationCommand_ReadConfigurationData, eXilinxConfigurationCommand_LastFrameWrite,
+  eXilinxConfigurationCommand_ResetCrcRegister,
+  eXilinxConfigurationCommand_ChangeCclkRequency,
+  eXilinxConfigurationCommand_SetAgHigh,
+  eXilinxConfigurationCommand_WriteConfigurationData,
+  eXilinxConfigurationCommand_ReadConfigurationData,
+  eXilinxConfigurationCommand_LastFrameWrite,
   eXilinxConfigurationCommand_BeginStartupSequence
 };
 enum TXilinxRegister : Byte {
-  eXilinxRegister_Command, eXilinxRegister_FrameLength, eXilinxRegister_ConfigurationOption,
-  eXilinxRegister_ControlMask, eXilinxRegister_Control, eXilinxRegister_FrameAddress,
-  eXilinxRegister_FrameDataInput, eXilinxRegister_CyclicRedundencyCheck, eXilinxRegister_FrameDataOutput,
-  eXilinxRegister_DaisyChainDataOut, eXilinxRegister_Status
+  eXilinxRegister_Command,
+  eXilinxRegister_FrameLength,
+  eXilinxRegister_ConfigurationOption,
+  eXilinxRegister_ControlMask,
+  eXilinxRegister_Control,
+  eXilinxRegister_FrameAddress,
+  eXilinxRegister_FrameDataInput,
+  eXilinxRegister_CyclicRedundencyCheck,
+  eXilinxRegister_FrameDataOutput,
+  eXilinxRegister_DaisyChainDataOut,
+  eXilinxRegister_Status
 };
 Cardinal XilinxCommandCode(TXilinxConfigurationCommand Command);
 Cardinal XilinxRegisterHeader(TXilinxRegister Register);
@@ -31,10 +41,10 @@ LongBool XilinxFPGA_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_I
                                 Cardinal JTAG_JStart);
 LongBool Virtex2_ResetDevice(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal JTAG_Cfg_Out,
                              Cardinal JTAG_JStart, Cardinal JTAG_JShutDown);
-Cardinal XilinxFPGA_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In,
-                                            Cardinal JTAG_Cfg_Out, Cardinal JTAG_JStart);
-Cardinal Virtex2_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In,
-                                         Cardinal JTAG_Cfg_Out, Cardinal JTAG_JStart);
+Cardinal XilinxFPGA_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal JTAG_Cfg_Out,
+                                            Cardinal JTAG_JStart);
+Cardinal Virtex2_GetDeviceStatusRegister(ITesselDriver* TesselDriver, Cardinal JTAG_Cfg_In, Cardinal JTAG_Cfg_Out,
+                                         Cardinal JTAG_JStart);
 /// Programmed when the captured instruction register shares a bit with BitMask.
 RT_SoftDevices::TDeviceState XilinxFPGA_GetDeviceState(ITesselDriver* TesselDriver, Cardinal BitMask);
 Cardinal XilinxFPGA_ReadUserCode(ITesselDriver* TesselDriver, Cardinal JTAG_UserCode);

@@ -75,9 +75,8 @@ bool MatchesFilter(const std::vector<AnsiString>& List, std::string_view Value) 
 
 // -- Options --------------------------------------------------------------------------------------
 
-TFPGAOption_Abstract::TFPGAOption_Abstract(TFPGAOptionKind AKind, std::string_view ASection,
-                                           std::string_view AId, std::string_view AFlag,
-                                           std::string_view ADefault)
+TFPGAOption_Abstract::TFPGAOption_Abstract(TFPGAOptionKind AKind, std::string_view ASection, std::string_view AId,
+                                           std::string_view AFlag, std::string_view ADefault)
     : FDefaultValue(ADefault),
       FSection(ASection),
       FId(AId),
@@ -89,12 +88,9 @@ TFPGAOption_Abstract::TFPGAOption_Abstract(TFPGAOptionKind AKind, std::string_vi
 bool TFPGAOption_Abstract::AppliesToDevice(std::string_view DeviceName) {
   ComPtr<IDeviceManager> Manager = GetDeviceManager();
   if (!Manager) return true;
-  ComPtr<IDeviceInformation> Info =
-      OleCheck(&IDeviceManager::GetDeviceInformation, Manager, Utf8ToWide(DeviceName));
+  ComPtr<IDeviceInformation> Info = OleCheck(&IDeviceManager::GetDeviceInformation, Manager, Utf8ToWide(DeviceName));
   if (!Info) return true;
-  auto Text = [&](HRESULT (IDeviceInformation::*Get)(WideString*)) {
-    return WideToUtf8(OleCheck(Get, Info));
-  };
+  auto Text = [&](HRESULT (IDeviceInformation::*Get)(WideString*)) { return WideToUtf8(OleCheck(Get, Info)); };
   return MatchesFilter(FDeviceFamilies, Text(&IDeviceInformation::GetFamilyName)) &&
          MatchesFilter(FDeviceBaseNames, Text(&IDeviceInformation::GetBaseName)) &&
          MatchesFilter(FDevicePackages, Text(&IDeviceInformation::GetPackageName)) &&
@@ -138,10 +134,8 @@ AnsiString TFPGAOption_Abstract::SelectEntry(const std::vector<TFPGAScript>& Ent
   AnsiString Result;
   for (const TFPGAScript& E : Entries) {
     if (FStored) {
-      if (!E.IsDefault && SameText(E.Id, V))
-        Result = E.Text;
-      else if (E.IsDefault && Result.empty())
-        Result = E.Text;
+      if (!E.IsDefault && SameText(E.Id, V)) Result = E.Text;
+      else if (E.IsDefault && Result.empty()) Result = E.Text;
     } else if (E.IsDefault) {
       Result = E.Text;
     }
@@ -245,32 +239,28 @@ std::unique_ptr<T> NumberOption(std::string_view Section, std::string_view Id, s
 
 }  // namespace
 
-TFPGAOption_Abstract* TFPGAOptions::AddBoolean(std::string_view Section, std::string_view Id,
-                                               std::string_view Flag, std::string_view Default,
-                                               std::string_view Values) {
+TFPGAOption_Abstract* TFPGAOptions::AddBoolean(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                               std::string_view Default, std::string_view Values) {
   return Add(ChoiceOption<TFPGAOption_Boolean>(Section, Id, Flag, Default, Values));
 }
 
-TFPGAOption_Abstract* TFPGAOptions::AddString(std::string_view Section, std::string_view Id,
-                                              std::string_view Flag, std::string_view Default) {
+TFPGAOption_Abstract* TFPGAOptions::AddString(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                              std::string_view Default) {
   return Add(std::make_unique<TFPGAOption_String>(Section, Id, Flag, Default));
 }
 
-TFPGAOption_Abstract* TFPGAOptions::AddEnum(std::string_view Section, std::string_view Id,
-                                            std::string_view Flag, std::string_view Default,
-                                            std::string_view Values) {
+TFPGAOption_Abstract* TFPGAOptions::AddEnum(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                            std::string_view Default, std::string_view Values) {
   return Add(ChoiceOption<TFPGAOption_Enum>(Section, Id, Flag, Default, Values));
 }
 
-TFPGAOption_Abstract* TFPGAOptions::AddInteger(std::string_view Section, std::string_view Id,
-                                               std::string_view Flag, std::string_view Default,
-                                               std::string_view Min, std::string_view Max) {
+TFPGAOption_Abstract* TFPGAOptions::AddInteger(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                               std::string_view Default, std::string_view Min, std::string_view Max) {
   return Add(NumberOption<TFPGAOption_Integer>(Section, Id, Flag, Default, Min, Max));
 }
 
-TFPGAOption_Abstract* TFPGAOptions::AddReal(std::string_view Section, std::string_view Id,
-                                            std::string_view Flag, std::string_view Default,
-                                            std::string_view Min, std::string_view Max) {
+TFPGAOption_Abstract* TFPGAOptions::AddReal(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                            std::string_view Default, std::string_view Min, std::string_view Max) {
   return Add(NumberOption<TFPGAOption_Real>(Section, Id, Flag, Default, Min, Max));
 }
 
@@ -289,13 +279,12 @@ AnsiString TFPGAOptions::SaveToParameterString() const {
 
 void TFPGAOptions::LoadFromProject(RT_Workspace::IProject* Project, std::string_view Key) {
   if (!Project) return;
-  ComPtr<RT_Workspace::IOptionsStorage> Storage =
-      OleCheck(&RT_Workspace::IProject::DM_OptionsStorage, Project);
+  ComPtr<RT_Workspace::IOptionsStorage> Storage = OleCheck(&RT_Workspace::IProject::DM_OptionsStorage, Project);
   if (!Storage) return;
   const WideString Section = Utf8ToWide(Key);
   auto Read = [&](std::string_view Name) {
-    return WideToUtf8(OleCheck(&RT_Workspace::IOptionsStorage::GetExternalParameterValue, Storage,
-                               Section, Utf8ToWide(Name), WideString()));
+    return WideToUtf8(OleCheck(&RT_Workspace::IOptionsStorage::GetExternalParameterValue, Storage, Section,
+                               Utf8ToWide(Name), WideString()));
   };
   for (const auto& O : FOptions) {
     O->FStored = false;
@@ -313,19 +302,16 @@ void TFPGAOptions::LoadFromProject(RT_Workspace::IProject* Project, std::string_
 
 void TFPGAOptions::SaveToProject(RT_Workspace::IProject* Project, std::string_view Key) {
   if (!Project) return;
-  ComPtr<RT_Workspace::IOptionsStorage> Storage =
-      OleCheck(&RT_Workspace::IProject::DM_OptionsStorage, Project);
+  ComPtr<RT_Workspace::IOptionsStorage> Storage = OleCheck(&RT_Workspace::IProject::DM_OptionsStorage, Project);
   if (!Storage) return;
   const WideString Section = Utf8ToWide(Key);
   for (const auto& O : FOptions) {
-    if (O->FExplicit)
-      OleCheck(Storage->AddExternalParameter(Section, Utf8ToWide(O->FId), Utf8ToWide(O->FValue)));
-    else
-      OleCheck(Storage->DeleteExternalParameter(Section, Utf8ToWide(O->FId)));
+    if (O->FExplicit) OleCheck(Storage->AddExternalParameter(Section, Utf8ToWide(O->FId), Utf8ToWide(O->FValue)));
+    else OleCheck(Storage->DeleteExternalParameter(Section, Utf8ToWide(O->FId)));
   }
   OleCheck(Storage->DeleteExternalParameter(Section, u"AdvancedOptionsEnabled"));
-  OleCheck(Storage->AddExternalParameter(Section, u"AdvancedOptionsEnabled",
-                                         FAdvancedOptionsEnabled ? u"True" : u"False"));
+  OleCheck(
+      Storage->AddExternalParameter(Section, u"AdvancedOptionsEnabled", FAdvancedOptionsEnabled ? u"True" : u"False"));
 }
 
 void TFPGAOptions::LoadFromXMLFile(std::string_view FileName) {
@@ -333,9 +319,7 @@ void TFPGAOptions::LoadFromXMLFile(std::string_view FileName) {
   pugi::xml_document Doc;
   const AnsiString Name(FileName);
   pugi::xml_parse_result Parsed = Doc.load_file(Name.c_str());
-  if (!Parsed)
-    throw EXMLError("%s: %s at offset %d", {Name, AnsiString(Parsed.description()),
-                                            Integer(Parsed.offset)});
+  if (!Parsed) throw EXMLError("%s: %s at offset %d", {Name, AnsiString(Parsed.description()), Integer(Parsed.offset)});
   Clear();
   pugi::xml_node Root = Doc.document_element();
   auto Attr = [](pugi::xml_node N, std::string_view A) -> AnsiString {
@@ -380,16 +364,11 @@ void TFPGAOptions::LoadFromXMLFile(std::string_view FileName) {
         }
         const AnsiString Id = Attr(Option, "id");
         TFPGAOption_Abstract* O;
-        if (SameText(OptKind, "integer"))
-          O = AddInteger(Section, Id, Flag, Default, Min, Max);
-        else if (SameText(OptKind, "real"))
-          O = AddReal(Section, Id, Flag, Default, Min, Max);
-        else if (SameText(OptKind, "boolean"))
-          O = AddBoolean(Section, Id, Flag, Default, Values);
-        else if (SameText(OptKind, "enum"))
-          O = AddEnum(Section, Id, Flag, Default, Values);
-        else
-          O = AddString(Section, Id, Flag, Default);
+        if (SameText(OptKind, "integer")) O = AddInteger(Section, Id, Flag, Default, Min, Max);
+        else if (SameText(OptKind, "real")) O = AddReal(Section, Id, Flag, Default, Min, Max);
+        else if (SameText(OptKind, "boolean")) O = AddBoolean(Section, Id, Flag, Default, Values);
+        else if (SameText(OptKind, "enum")) O = AddEnum(Section, Id, Flag, Default, Values);
+        else O = AddString(Section, Id, Flag, Default);
         O->FAdvanced = Advanced;
         O->FDeviceFamilies = CommaTextItems(Families);
         O->FDeviceBaseNames = CommaTextItems(BaseNames);

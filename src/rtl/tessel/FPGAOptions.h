@@ -35,8 +35,8 @@ struct TFPGAScript {
 class TFPGAOption_Abstract : public TObject {
   QW_CLASS(TFPGAOption_Abstract, TObject)
 public:
-  TFPGAOption_Abstract(TFPGAOptionKind AKind, std::string_view ASection, std::string_view AId,
-                       std::string_view AFlag, std::string_view ADefault);
+  TFPGAOption_Abstract(TFPGAOptionKind AKind, std::string_view ASection, std::string_view AId, std::string_view AFlag,
+                       std::string_view ADefault);
 
   std::vector<AnsiString> FDeviceFamilies;
   std::vector<AnsiString> FDeviceBaseNames;
@@ -87,8 +87,8 @@ protected:
 class TFPGAOption_String : public TFPGAOption_Abstract {
   QW_CLASS(TFPGAOption_String, TFPGAOption_Abstract)
 public:
-  TFPGAOption_String(std::string_view ASection, std::string_view AId, std::string_view AFlag,
-                     std::string_view ADefault, TFPGAOptionKind AKind = eFPGAOption_String)
+  TFPGAOption_String(std::string_view ASection, std::string_view AId, std::string_view AFlag, std::string_view ADefault,
+                     TFPGAOptionKind AKind = eFPGAOption_String)
       : TFPGAOption_Abstract(AKind, ASection, AId, AFlag, ADefault) {}
   std::unique_ptr<TFPGAOption_Abstract> Clone() const override;
 };
@@ -96,8 +96,7 @@ public:
 class TFPGAOption_Enum : public TFPGAOption_String {
   QW_CLASS(TFPGAOption_Enum, TFPGAOption_String)
 public:
-  TFPGAOption_Enum(std::string_view ASection, std::string_view AId, std::string_view AFlag,
-                   std::string_view ADefault)
+  TFPGAOption_Enum(std::string_view ASection, std::string_view AId, std::string_view AFlag, std::string_view ADefault)
       : TFPGAOption_String(ASection, AId, AFlag, ADefault, eFPGAOption_Enum) {}
   std::vector<AnsiString> FValues;
   std::unique_ptr<TFPGAOption_Abstract> Clone() const override;
@@ -130,8 +129,7 @@ public:
 class TFPGAOption_Real : public TFPGAOption_AbstractNumber {
   QW_CLASS(TFPGAOption_Real, TFPGAOption_AbstractNumber)
 public:
-  TFPGAOption_Real(std::string_view ASection, std::string_view AId, std::string_view AFlag,
-                   std::string_view ADefault)
+  TFPGAOption_Real(std::string_view ASection, std::string_view AId, std::string_view AFlag, std::string_view ADefault)
       : TFPGAOption_AbstractNumber(eFPGAOption_Real, ASection, AId, AFlag, ADefault) {}
   std::unique_ptr<TFPGAOption_Abstract> Clone() const override;
   bool IsValidValue(std::string_view Text) const override;
@@ -169,20 +167,16 @@ public:
   virtual TFPGAOption_Abstract* Add(std::unique_ptr<TFPGAOption_Abstract> Option);
   virtual void SaveToProject(RT_Workspace::IProject* Project, std::string_view Key);
   virtual void LoadFromProject(RT_Workspace::IProject* Project, std::string_view Key);
-  virtual TFPGAOption_Abstract* AddBoolean(std::string_view Section, std::string_view Id,
-                                           std::string_view Flag, std::string_view Default,
-                                           std::string_view Values);
-  virtual TFPGAOption_Abstract* AddString(std::string_view Section, std::string_view Id,
-                                          std::string_view Flag, std::string_view Default);
-  virtual TFPGAOption_Abstract* AddEnum(std::string_view Section, std::string_view Id,
-                                        std::string_view Flag, std::string_view Default,
-                                        std::string_view Values);
-  virtual TFPGAOption_Abstract* AddInteger(std::string_view Section, std::string_view Id,
-                                           std::string_view Flag, std::string_view Default,
-                                           std::string_view Min, std::string_view Max);
-  virtual TFPGAOption_Abstract* AddReal(std::string_view Section, std::string_view Id,
-                                        std::string_view Flag, std::string_view Default,
-                                        std::string_view Min, std::string_view Max);
+  virtual TFPGAOption_Abstract* AddBoolean(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                           std::string_view Default, std::string_view Values);
+  virtual TFPGAOption_Abstract* AddString(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                          std::string_view Default);
+  virtual TFPGAOption_Abstract* AddEnum(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                        std::string_view Default, std::string_view Values);
+  virtual TFPGAOption_Abstract* AddInteger(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                           std::string_view Default, std::string_view Min, std::string_view Max);
+  virtual TFPGAOption_Abstract* AddReal(std::string_view Section, std::string_view Id, std::string_view Flag,
+                                        std::string_view Default, std::string_view Min, std::string_view Max);
 
   Integer Count() const { return Integer(FOptions.size()); }
   TFPGAOption_Abstract* Items(Integer Index) const { return FOptions.at(size_t(Index)).get(); }

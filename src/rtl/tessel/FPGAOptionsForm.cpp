@@ -182,8 +182,7 @@ void TFPGAOptionsFrame::WndProc(TMessage& Message) {
   Message.Result = 1;
 }
 
-void TFPGAOptionsFrame::SetOptions(TFPGAOptions* Options, std::string_view DeviceName,
-                                   std::string_view ToolVersion) {
+void TFPGAOptionsFrame::SetOptions(TFPGAOptions* Options, std::string_view DeviceName, std::string_view ToolVersion) {
   FOptions = Options;
   FDeviceName = DeviceName;
   FToolVersion = ToolVersion;
@@ -267,9 +266,7 @@ void TFPGAOptionsFrame::AddOptionRow(const AnsiString& Section, TFPGAOption_Abst
       for (const AnsiString& V : CommaTextItems(O->GetValuesText())) Row.Items.push_back(V);
       Row.Hint = WrapHintText(O->FTooltip);
       break;
-    default:
-      Row.Kind = TInspectorRow::rkText;
-      Row.Hint = WrapHintText(O->FTooltip);
+    default: Row.Kind = TInspectorRow::rkText; Row.Hint = WrapHintText(O->FTooltip);
   }
   Inspector->Rows.insert(Inspector->Rows.begin() + std::ptrdiff_t(At), Row);
   // Category rows after the insertion moved down by one.
@@ -367,17 +364,15 @@ TFPGAOptionsForm::TFPGAOptionsForm(TComponent* AOwner) : TForm(AOwner, 0) {
 }
 
 void TFPGAOptionsForm::Check_AdvancedModeClick(TObject*) {
-  if (Check_AdvancedMode->Checked())
-    Frame->ShowAllOptions();
-  else
-    Frame->ShowBasicOptions();
+  if (Check_AdvancedMode->Checked()) Frame->ShowAllOptions();
+  else Frame->ShowBasicOptions();
   Frame->UpdateDisplay();
 }
 
 void TFPGAOptionsForm::Button_DefaultsClick(TObject*) { Frame->ResetToDefaults(); }
 
-bool ShowFPGAOptionsDialog(std::string_view Caption, TFPGAOptions& Options,
-                           std::string_view DeviceName, std::string_view ToolVersion) {
+bool ShowFPGAOptionsDialog(std::string_view Caption, TFPGAOptions& Options, std::string_view DeviceName,
+                           std::string_view ToolVersion) {
   struct TSaved {
     AnsiString EditValue;
     bool Explicit, Stored;
@@ -393,10 +388,8 @@ bool ShowFPGAOptionsDialog(std::string_view Caption, TFPGAOptions& Options,
   Form->SetCaption(AnsiString(Caption));
   Form->Frame->SetOptions(&Options, DeviceName, ToolVersion);
   Form->Check_AdvancedMode->SetChecked(Options.FAdvancedOptionsEnabled);
-  if (Options.FAdvancedOptionsEnabled)
-    Form->Frame->ShowAllOptions();
-  else
-    Form->Frame->ShowBasicOptions();
+  if (Options.FAdvancedOptionsEnabled) Form->Frame->ShowAllOptions();
+  else Form->Frame->ShowBasicOptions();
   Form->Frame->UpdateDisplay();
   if (Form->ShowModal() == mrOk) {
     Form->Frame->ApplyValues();

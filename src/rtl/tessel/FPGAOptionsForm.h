@@ -30,7 +30,7 @@ struct TInspectorRow {
   TKind Kind = rkCategory;
   AnsiString Caption;
   AnsiString Text;
-  std::vector<AnsiString> Items;  // pick rows
+  std::vector<AnsiString> Items;      // pick rows
   Double MinValue = 0, MaxValue = 0;  // spin rows
   AnsiString Hint;
   TFPGAOption_Abstract* Option = nullptr;
@@ -128,8 +128,8 @@ public:
 
 /// Shows the dialog for the option set; true when it was closed with OK (the values applied).
 /// Cancel restores every option to its state before the dialog.
-bool ShowFPGAOptionsDialog(std::string_view Caption, TFPGAOptions& Options,
-                           std::string_view DeviceName, std::string_view ToolVersion);
+bool ShowFPGAOptionsDialog(std::string_view Caption, TFPGAOptions& Options, std::string_view DeviceName,
+                           std::string_view ToolVersion);
 
 /// A tooltip with line breaks after the first blank or tab past 80 characters of a line.
 AnsiString WrapHintText(std::string_view Text);

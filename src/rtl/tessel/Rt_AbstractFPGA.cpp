@@ -47,16 +47,12 @@ AnsiString FamilyString(std::string_view FamilyName, std::string_view Key, std::
   if (!Manager) return AnsiString(Default);
   ComPtr<IDeviceFamilyManager> Families = OleCheck(&IDeviceManager::GetDeviceFamilyManager, Manager);
   if (!Families) return AnsiString(Default);
-  ComPtr<IDeviceFamily> Family =
-      OleCheck(&IDeviceFamilyManager::GetFamily, Families, AnsiString(FamilyName));
-  if (!Family || !OleCheck(&IDeviceFamily::IsKeyValidForString, Family, AnsiString(Key)))
-    return AnsiString(Default);
+  ComPtr<IDeviceFamily> Family = OleCheck(&IDeviceFamilyManager::GetFamily, Families, AnsiString(FamilyName));
+  if (!Family || !OleCheck(&IDeviceFamily::IsKeyValidForString, Family, AnsiString(Key))) return AnsiString(Default);
   return WideToUtf8(OleCheck(&IDeviceFamily::GetStringValueByKey, Family, AnsiString(Key)));
 }
 
-void TouchFile(const AnsiString& FileName) {
-  FileSetDate(FileName, DateTimeToFileDate(Now()));
-}
+void TouchFile(const AnsiString& FileName) { FileSetDate(FileName, DateTimeToFileDate(Now())); }
 
 namespace {
 
@@ -80,7 +76,8 @@ Double VersionNumber(std::string_view Text) {
 }
 
 bool PlainForCommandLine(char C) {
-  return std::isalnum(static_cast<unsigned char>(C)) || std::string_view("_-+./:,@%=").find(C) != std::string_view::npos;
+  return std::isalnum(static_cast<unsigned char>(C)) ||
+         std::string_view("_-+./:,@%=").find(C) != std::string_view::npos;
 }
 
 }  // namespace
@@ -150,8 +147,7 @@ AnsiString ReplacePlaceholders(std::string_view Line, std::span<const TPlacehold
   return Result;
 }
 
-AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder,
-                              std::string_view Value) {
+AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder, std::string_view Value) {
   const TPlaceholder One[] = {{Placeholder, AnsiString(Value)}};
   return ReplacePlaceholders(Line, One);
 }
@@ -168,10 +164,11 @@ AnsiString BackupFileName(std::string_view FileName) {
 
 // -- TFlowStage_VendorProcess ---------------------------------------------------------------------
 
-TFlowStage_VendorProcess::TFlowStage_VendorProcess(
-    std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
-    std::string_view AName, std::string_view ACaption, std::string_view ADescription,
-    std::string_view AnApplicationName, std::string_view AnApplicationPath, ITesselDriver* ADriver)
+TFlowStage_VendorProcess::TFlowStage_VendorProcess(std::string_view AInputExt, std::string_view AOutputExt,
+                                                   std::string_view AReportExts, std::string_view AName,
+                                                   std::string_view ACaption, std::string_view ADescription,
+                                                   std::string_view AnApplicationName,
+                                                   std::string_view AnApplicationPath, ITesselDriver* ADriver)
     : TProcessFlowStage(AName, ACaption, ADescription),
       FApplicationName(AnApplicationName),
       FApplicationPath(AnApplicationPath),
@@ -204,10 +201,8 @@ void TFlowStage_VendorProcess::ReportToolMessage(const AnsiString& Line, TReport
   Integer Position = 0;
   if (ComPtr<IWorkspace> W = GetWorkspace()) Position = OleCheck(&IWorkspace::DM_GetOutputCharCount, W);
   const AnsiString CallBack = "ShowInOutput=" + IntToStr(Position);
-  if (Level == eReportLevelError)
-    ReportError(Line, 0, "WorkspaceManager:View", CallBack);
-  else
-    ReportWarning(Line, 0, "WorkspaceManager:View", CallBack);
+  if (Level == eReportLevelError) ReportError(Line, 0, "WorkspaceManager:View", CallBack);
+  else ReportWarning(Line, 0, "WorkspaceManager:View", CallBack);
 }
 
 TReportLevel TFlowStage_VendorProcess::ProcessReportLine(const AnsiString& S) {
@@ -231,9 +226,7 @@ TReportLevel TFlowStage_VendorProcess::ProcessReportLine(const AnsiString& S) {
 
 AnsiString TFlowStage_VendorProcess::InputFile() { return ChangeFileExt(BasePath(), FInputExt); }
 AnsiString TFlowStage_VendorProcess::OutputFile() { return ChangeFileExt(BasePath(), FOutputExt); }
-AnsiString TFlowStage_VendorProcess::ConstraintsFile_Merged() {
-  return ChangeFileExt(BasePath(), FConstraintsExt);
-}
+AnsiString TFlowStage_VendorProcess::ConstraintsFile_Merged() { return ChangeFileExt(BasePath(), FConstraintsExt); }
 AnsiString TFlowStage_VendorProcess::ConstraintsFile_Build() {
   return ChangeFileExt(BasePath(), "_BUILD" + FConstraintsExt);
 }
@@ -282,8 +275,7 @@ void TFlowStage_VendorProcess::MergeConstraintFiles() {
   TStringList Lines;
   const Integer Count = OleCheck(&RT_Workspace::IProject::DM_LogicalDocumentCount, Project);
   for (Integer I = 0; I < Count; ++I) {
-    ComPtr<RT_Workspace::IDocument> Doc =
-        OleCheck(&RT_Workspace::IProject::DM_LogicalDocuments, Project, I);
+    ComPtr<RT_Workspace::IDocument> Doc = OleCheck(&RT_Workspace::IProject::DM_LogicalDocuments, Project, I);
     if (!Doc) continue;
     const AnsiString Path = WideToUtf8(OleCheck(&RT_Workspace::IDocument::DM_FullPath, Doc));
     if (!SameText(ExtractFileExt(Path), FConstraintsExt)) continue;
@@ -302,10 +294,10 @@ void TFlowStage_VendorProcess::BackupFile(const AnsiString& Name) {
   RenameFile(FileName, Backup);
 }
 
-TFlowRunResult TFlowStage_VendorProcess::RunAndSummarize(
-    IProcessFlowRunner* Runner, const AnsiString& Report,
-    TSummaryLines (*Parse)(const std::vector<AnsiString>&), const char* Section, bool AfterFailure,
-    const std::function<TFlowRunResult()>& Run) {
+TFlowRunResult TFlowStage_VendorProcess::RunAndSummarize(IProcessFlowRunner* Runner, const AnsiString& Report,
+                                                         TSummaryLines (*Parse)(const std::vector<AnsiString>&),
+                                                         const char* Section, bool AfterFailure,
+                                                         const std::function<TFlowRunResult()>& Run) {
   if (const AnsiString Old = ExistingFile(Report); !Old.empty()) DeleteFile(Old);
   const TFlowRunResult Result = Run ? Run() : TFlowStage_VendorProcess::Execute(Runner);
   if (Result == eFlowRun_Cancelled || (Result != eFlowRun_Success && !AfterFailure)) return Result;
@@ -321,9 +313,9 @@ bool TFlowStage_VendorProcess::TimingAnalysisWanted() {
 
 Cardinal TFlowStage_VendorProcess::RunProgram(const AnsiString& Path, const AnsiString& Params,
                                               const AnsiString& Folder) {
-  TConsoleAppWrapper App(Path, Params, {}, Folder,
-                         [this](const AnsiString& Line) { ProcessReportLine(Line); },
-                         [](const AnsiString&) {}, true, true);
+  TConsoleAppWrapper App(
+      Path, Params, {}, Folder, [this](const AnsiString& Line) { ProcessReportLine(Line); }, [](const AnsiString&) {},
+      true, true);
   FConsoleApp = &App;
   struct TClear {
     TConsoleAppWrapper*& App;
@@ -363,13 +355,10 @@ TFlowRunResult TFlowStage_VendorProcess::Execute(IProcessFlowRunner*) {
   if (StopRequested()) return eFlowRun_Cancelled;
   TFlowRunResult Result;
   if (!ExistingFile(OutputFile()).empty()) {
-    if (ExitCode != 0)
-      ReportError(FApplicationName + " - Exited With Code " + IntToStr(Integer(ExitCode)));
+    if (ExitCode != 0) ReportError(FApplicationName + " - Exited With Code " + IntToStr(Integer(ExitCode)));
     Result = FErrorsFound || ExitCode != 0 ? eFlowRun_Failure : eFlowRun_Success;
-    if (Result == eFlowRun_Success)
-      ReportProgress(FApplicationName + " - Completed Successfully", 2);
-    else
-      ReportInfo(FApplicationName + " - Errors Occurred");
+    if (Result == eFlowRun_Success) ReportProgress(FApplicationName + " - Completed Successfully", 2);
+    else ReportInfo(FApplicationName + " - Errors Occurred");
   } else {
     ReportInfo(FApplicationName + " - Failed To Generate File : " + ExtractFileName(OutputFile()));
     Result = eFlowRun_Failure;
@@ -407,9 +396,7 @@ AnsiString TFlowStage_VendorProcess::NodeReportPath(Integer Index) {
 }
 
 bool TFlowStage_VendorProcess::NodeOutputExists() { return !ExistingFile(OutputFile()).empty(); }
-TDateTime TFlowStage_VendorProcess::NodeOutputDate() {
-  return GetFileDateTime(ExistingFile(OutputFile()));
-}
+TDateTime TFlowStage_VendorProcess::NodeOutputDate() { return GetFileDateTime(ExistingFile(OutputFile())); }
 
 // -- Tool discovery -------------------------------------------------------------------------------
 
@@ -486,12 +473,10 @@ bool LatticeToolsPresent() { return !FindLatticeExecutable("NGDBuild").empty(); 
 Double ParseLatticeVersion(std::string_view S) {
   Double Weight;
   const size_t Dot = S.find('.');
-  if (!S.empty() && S[0] == '.')
-    Weight = 0.1;
+  if (!S.empty() && S[0] == '.') Weight = 0.1;
   else if (Dot != std::string_view::npos)
     Weight = std::pow(10.0, Double(Dot) - 1);  // position of the dot (from 1) minus 2
-  else
-    Weight = std::pow(10.0, Double(S.size()) - 1);
+  else Weight = std::pow(10.0, Double(S.size()) - 1);
   Double Result = 0;
   for (char C : S) {
     if (C < '0' || C > '9') continue;

@@ -27,12 +27,7 @@ class TFPGAOption_Abstract;
 
 using RT_SoftDevices::ITesselDriver;
 
-enum TReportLevel : Byte {
-  eReportLevelNoReport,
-  eReportLevelInfo,
-  eReportLevelWarning,
-  eReportLevelError
-};
+enum TReportLevel : Byte { eReportLevelNoReport, eReportLevelInfo, eReportLevelWarning, eReportLevelError };
 
 /// Where a line with placeholders goes.
 enum TLineTarget : Byte {
@@ -63,8 +58,7 @@ struct TPlaceholder {
 /// bring in a placeholder of its own.
 AnsiString ReplacePlaceholders(std::string_view Line, std::span<const TPlaceholder> Table);
 /// Replaces Placeholder without regard to case at every occurrence.
-AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder,
-                              std::string_view Value);
+AnsiString ReplacePlaceholder(std::string_view Line, std::string_view Placeholder, std::string_view Value);
 /// Raises EProcessFlowError when a line for a tool's command file holds a line break: a value
 /// must never add a line of its own to the file.
 void CheckCommandFileLine(std::string_view Line);
@@ -72,9 +66,8 @@ void CheckCommandFileLine(std::string_view Line);
 class TFlowStage_VendorProcess : public TProcessFlowStage {
   QW_CLASS(TFlowStage_VendorProcess, TProcessFlowStage)
 public:
-  TFlowStage_VendorProcess(std::string_view AInputExt, std::string_view AOutputExt,
-                           std::string_view AReportExts, std::string_view AName,
-                           std::string_view ACaption, std::string_view ADescription,
+  TFlowStage_VendorProcess(std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
+                           std::string_view AName, std::string_view ACaption, std::string_view ADescription,
                            std::string_view AnApplicationName, std::string_view AnApplicationPath,
                            ITesselDriver* ADriver);
   ~TFlowStage_VendorProcess() override;
@@ -129,9 +122,8 @@ protected:
   /// Runs the stage (Run, the vendor stage's run by default) after deleting its report, then
   /// hands the report to Parse when it exists and the run succeeded or AfterFailure is set.
   TFlowRunResult RunAndSummarize(IProcessFlowRunner* Runner, const AnsiString& Report,
-                                 TSummaryLines (*Parse)(const std::vector<AnsiString>&),
-                                 const char* Section, bool AfterFailure,
-                                 const std::function<TFlowRunResult()>& Run = nullptr);
+                                 TSummaryLines (*Parse)(const std::vector<AnsiString>&), const char* Section,
+                                 bool AfterFailure, const std::function<TFlowRunResult()>& Run = nullptr);
   /// Whether the option "Skip Timing Analysis" exists and is not "True".
   bool TimingAnalysisWanted();
   /// Moves an existing file to its backup name (".~" before its extension).

@@ -31,9 +31,8 @@ QW_CLASS_IMPL(TProcessFlow_ACTELFPGA, "Rt_ActelFPGA")
 QW_CLASS_IMPL(TProcessFlow_ACTELCPLD, "Rt_ActelFPGA")
 
 AnsiString ACTELDesignStateText(TACTELDesignState State) {
-  static const char* const Texts[] = {"SETUP_DESIGN", "DEVICE_SELECTION", "NETLIST_IMPORT",
-                                      "COMPILE",      "LAYOUT",           "BACKANNOTATE",
-                                      "PROGRAMMING_FILE"};
+  static const char* const Texts[] = {"SETUP_DESIGN", "DEVICE_SELECTION", "NETLIST_IMPORT",  "COMPILE",
+                                      "LAYOUT",       "BACKANNOTATE",     "PROGRAMMING_FILE"};
   return Texts[State];
 }
 
@@ -44,8 +43,7 @@ THostLibrary& EDIFUpdater() {
   return Library;
 }
 
-using TUpdateEDIFForACTELFlavor = Boolean (*)(const AnsiChar* Folder, const AnsiChar* Files,
-                                              const AnsiChar* Target);
+using TUpdateEDIFForACTELFlavor = Boolean (*)(const AnsiChar* Folder, const AnsiChar* Files, const AnsiChar* Target);
 
 /// The kept lines of a resource report: trimmed, without empties and duplicates, each split at
 /// its first ":" with the value's "/" moved to column 7.
@@ -76,8 +74,8 @@ void Finalize_Rt_ActelFPGA() { UnloadEDIFUpdater(); }
 TSummaryLines ParseActelImporterReport(const std::vector<AnsiString>& Lines) {
   std::vector<AnsiString> Kept;
   for (const AnsiString& Line : ReportSection(Lines, {"Importer Summary"}, {"Constraints processed"})) {
-    if (HasText(Line, "PART-PACKAGE") || HasText(Line, "IMPORTER SUMMARY") ||
-        HasText(Line, "===============") || Trim(Line).empty())
+    if (HasText(Line, "PART-PACKAGE") || HasText(Line, "IMPORTER SUMMARY") || HasText(Line, "===============") ||
+        Trim(Line).empty())
       continue;
     AnsiString S = Line;
     for (const auto& [From, To] : {std::pair{"  -->  Usage: ", " ("}, std::pair{"percent", "%)"},
@@ -89,8 +87,8 @@ TSummaryLines ParseActelImporterReport(const std::vector<AnsiString>& Lines) {
 }
 
 TSummaryLines ParseActelCompileReport(const std::vector<AnsiString>& Lines) {
-  static const char* const Wanted[] = {"CORE", "IO (W/ clocks)", "Differential IO",
-                                       "GLOBAL (Chip+Quadrant)", "PLL", "RAM/FIFO ", "FlashROM "};
+  static const char* const Wanted[] = {"CORE", "IO (W/ clocks)", "Differential IO", "GLOBAL (Chip+Quadrant)",
+                                       "PLL",  "RAM/FIFO ",      "FlashROM "};
   std::vector<AnsiString> Kept;
   for (const AnsiString& Line : ReportSection(Lines, {"Compile report:"}, {"Global Information:"})) {
     bool Keep = false;
@@ -165,8 +163,7 @@ std::vector<AnsiString> PatchSTAPLLines(const std::vector<AnsiString>& Lines, bo
   return Result;
 }
 
-AnsiString CopyCoreMP7File(std::string_view ATargetFolder, std::string_view AFamilyName,
-                           std::string_view ABaseName) {
+AnsiString CopyCoreMP7File(std::string_view ATargetFolder, std::string_view AFamilyName, std::string_view ABaseName) {
   const AnsiString Source = IncludeTrailingPathDelimiter(SpecialFolder_VerdaneLibraryEDIF()) + "Actel/" +
                             AnsiString(AFamilyName) + "/" + AnsiString(ABaseName) + "_coremp7.cdb";
   if (!FileExists(Source)) return {};
@@ -177,30 +174,27 @@ AnsiString CopyCoreMP7File(std::string_view ATargetFolder, std::string_view AFam
 // -- The common stage -----------------------------------------------------------------------------
 
 TFlowStage_ACTEL_VendorProcess::TFlowStage_ACTEL_VendorProcess(
-    std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
-    std::string_view AName, std::string_view ACaption, std::string_view ADescription,
-    std::string_view AnApplicationName, std::string_view AnApplicationPath, ITesselDriver* ADriver,
-    std::string_view AStageWord, std::string_view AOptionsFile, TACTELDesignState AState1,
-    TACTELDesignState AState2)
-    : TFlowStage_VendorProcess(AInputExt, AOutputExt, AReportExts, AName, ACaption, ADescription,
-                               AnApplicationName, AnApplicationPath, ADriver),
+    std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts, std::string_view AName,
+    std::string_view ACaption, std::string_view ADescription, std::string_view AnApplicationName,
+    std::string_view AnApplicationPath, ITesselDriver* ADriver, std::string_view AStageWord,
+    std::string_view AOptionsFile, TACTELDesignState AState1, TACTELDesignState AState2)
+    : TFlowStage_VendorProcess(AInputExt, AOutputExt, AReportExts, AName, ACaption, ADescription, AnApplicationName,
+                               AnApplicationPath, ADriver),
       FOptionsFileName(AOptionsFile),
       FDesignState1(AState1),
       FDesignState2(AState2),
       FStageWord(AStageWord) {}
 
-AnsiString TFlowStage_ACTEL_VendorProcess::ExtractName(const AnsiString& Path) {
-  return ExtractFileName(Path);
-}
+AnsiString TFlowStage_ACTEL_VendorProcess::ExtractName(const AnsiString& Path) { return ExtractFileName(Path); }
 
 AnsiString TFlowStage_ACTEL_VendorProcess::ProjectName() const {
   return ChangeFileExt(ExtractFileName(BasePath()), "");
 }
 
 AnsiString TFlowStage_ACTEL_VendorProcess::FamilyName() {
-  return FDriver ? WideToUtf8(OleCheck(&IDeviceInformation::GetFamilyName,
-                                       static_cast<IDeviceInformation*>(FDriver.Get())))
-                 : AnsiString();
+  return FDriver
+             ? WideToUtf8(OleCheck(&IDeviceInformation::GetFamilyName, static_cast<IDeviceInformation*>(FDriver.Get())))
+             : AnsiString();
 }
 
 AnsiString TFlowStage_ACTEL_VendorProcess::DesignerFamilyName() {
@@ -247,9 +241,10 @@ std::vector<TPlaceholder> TFlowStage_ACTEL_VendorProcess::Placeholders(TLineTarg
 TFlowRunResult TFlowStage_ACTEL_VendorProcess::Execute(IProcessFlowRunner*) {
   const AnsiString Folder = ExcludeTrailingPathDelimiter(ExtractFilePath(BasePath()));
   if (Folder.find(' ') != AnsiString::npos) {
-    ReportError("ERROR: ACTEL vendor tools don't allow spaces in the project path. Please move your "
-                "project to a directory that doesn't contain spaces. The current directory is [" +
-                Folder + "]");
+    ReportError(
+        "ERROR: ACTEL vendor tools don't allow spaces in the project path. Please move your "
+        "project to a directory that doesn't contain spaces. The current directory is [" +
+        Folder + "]");
     return eFlowRun_Failure;
   }
   if (FApplicationPath.empty() || !FileExists(FApplicationPath)) {
@@ -283,13 +278,11 @@ TFlowRunResult TFlowStage_ACTEL_VendorProcess::Execute(IProcessFlowRunner*) {
 
 // -- The stages -----------------------------------------------------------------------------------
 
-TFlowStage_ACTEL_TranslateDesign::TFlowStage_ACTEL_TranslateDesign(ITesselDriver* ATesselDriver,
-                                                                   std::string_view APath,
+TFlowStage_ACTEL_TranslateDesign::TFlowStage_ACTEL_TranslateDesign(ITesselDriver* ATesselDriver, std::string_view APath,
                                                                    std::string_view OutputExt)
     : TFlowStage_ACTEL_VendorProcess(".EDF", OutputExt, "", "Translate Design", "&Translate Design",
-                                     "Create ACTEL design and set device", cACTELProgram_Designer,
-                                     APath, ATesselDriver, cCreateDesignStageName,
-                                     "DefaultOptions_Actel_Translate.xml", eDEVICE_SELECTION,
+                                     "Create ACTEL design and set device", cACTELProgram_Designer, APath, ATesselDriver,
+                                     cCreateDesignStageName, "DefaultOptions_Actel_Translate.xml", eDEVICE_SELECTION,
                                      eSETUP_DESIGN) {
   FConstraintsExt = SameText(FamilyName(), "ProASICPlus") ? ".GCF" : ".PDC";
 }
@@ -303,12 +296,10 @@ TFlowRunResult TFlowStage_ACTEL_TranslateDesign::Execute(IProcessFlowRunner* Run
   return TFlowStage_ACTEL_VendorProcess::Execute(Runner);
 }
 
-TFlowStage_ACTEL_MapDesign::TFlowStage_ACTEL_MapDesign(ITesselDriver* ATesselDriver,
-                                                       std::string_view APath,
+TFlowStage_ACTEL_MapDesign::TFlowStage_ACTEL_MapDesign(ITesselDriver* ATesselDriver, std::string_view APath,
                                                        std::string_view OutputExt)
-    : TFlowStage_ACTEL_VendorProcess(".EDF", OutputExt, ".MAP.RPT", "Map Design", "&Map Design",
-                                     "Compile ACTEL design", cACTELProgram_Designer, APath,
-                                     ATesselDriver, cMapDesignStageName,
+    : TFlowStage_ACTEL_VendorProcess(".EDF", OutputExt, ".MAP.RPT", "Map Design", "&Map Design", "Compile ACTEL design",
+                                     cACTELProgram_Designer, APath, ATesselDriver, cMapDesignStageName,
                                      "DefaultOptions_Actel_MAP.xml", eCOMPILE, eNETLIST_IMPORT) {}
 
 bool TFlowStage_ACTEL_MapDesign::PostProcess() {
@@ -329,31 +320,27 @@ bool TFlowStage_ACTEL_MapDesign::PostProcess() {
 TFlowRunResult TFlowStage_ACTEL_MapDesign::Execute(IProcessFlowRunner* Runner) {
   const bool Compile = SameText(FOutputExt, ".Map.Rpt");
   return RunAndSummarize(Runner, ChangeFileExt(InputFile(), ".map.rpt"),
-                         Compile ? ParseActelCompileReport : ParseActelImporterReport,
-                         cSummarySection_Resources, false,
+                         Compile ? ParseActelCompileReport : ParseActelImporterReport, cSummarySection_Resources, false,
                          [&] { return TFlowStage_ACTEL_VendorProcess::Execute(Runner); });
 }
 
-TFlowStage_ACTEL_FitDesign::TFlowStage_ACTEL_FitDesign(ITesselDriver* ATesselDriver,
-                                                       std::string_view APath,
+TFlowStage_ACTEL_FitDesign::TFlowStage_ACTEL_FitDesign(ITesselDriver* ATesselDriver, std::string_view APath,
                                                        std::string_view OutputExt)
-    : TFlowStage_ACTEL_VendorProcess(".ADL", OutputExt, ".FIT.RPT", "Place and Route",
-                                     "&Place and Route", "Place and Route", cACTELProgram_Designer,
-                                     APath, ATesselDriver, cFitDesignStageName,
-                                     "DefaultOptions_Actel_PAR.xml", eLAYOUT, eBACKANNOTATE) {}
+    : TFlowStage_ACTEL_VendorProcess(".ADL", OutputExt, ".FIT.RPT", "Place and Route", "&Place and Route",
+                                     "Place and Route", cACTELProgram_Designer, APath, ATesselDriver,
+                                     cFitDesignStageName, "DefaultOptions_Actel_PAR.xml", eLAYOUT, eBACKANNOTATE) {}
 
 AnsiString TFlowStage_ACTEL_FitDesign::ACTELOutputFile() {
   if (SameText(FOutputExt, ".FIT.RPT")) return ChangeFileExt(BasePath(), ".FIT.RPT");
   return ChangeFileExt(BasePath(), "") + "-am" + FOutputExt;
 }
 
-TFlowStage_ACTEL_TimingRpt::TFlowStage_ACTEL_TimingRpt(ITesselDriver* ATesselDriver,
-                                                       std::string_view APath,
+TFlowStage_ACTEL_TimingRpt::TFlowStage_ACTEL_TimingRpt(ITesselDriver* ATesselDriver, std::string_view APath,
                                                        std::string_view OutputExt)
-    : TFlowStage_ACTEL_VendorProcess(".SDF", OutputExt, ".TIMING.RPT", "Timing Analysis",
-                                     "&Timing Analysis", "Timing Analysis", cACTELProgram_Designer,
-                                     APath, ATesselDriver, cCreateTimmingRPTStageName,
-                                     "DefaultOptions_Actel_Timing.xml", eLAYOUT, eBACKANNOTATE) {}
+    : TFlowStage_ACTEL_VendorProcess(".SDF", OutputExt, ".TIMING.RPT", "Timing Analysis", "&Timing Analysis",
+                                     "Timing Analysis", cACTELProgram_Designer, APath, ATesselDriver,
+                                     cCreateTimmingRPTStageName, "DefaultOptions_Actel_Timing.xml", eLAYOUT,
+                                     eBACKANNOTATE) {}
 
 AnsiString TFlowStage_ACTEL_TimingRpt::ACTELOutputFile() {
   return ChangeFileExt(BasePath(), "") + ".timing" + FOutputExt;
@@ -375,12 +362,10 @@ TFlowRunResult TFlowStage_ACTEL_TimingRpt::Execute(IProcessFlowRunner* Runner) {
   return Result;
 }
 
-TFlowStage_ACTEL_CreateSTAPLFile::TFlowStage_ACTEL_CreateSTAPLFile(ITesselDriver* ATesselDriver,
-                                                                   std::string_view APath,
+TFlowStage_ACTEL_CreateSTAPLFile::TFlowStage_ACTEL_CreateSTAPLFile(ITesselDriver* ATesselDriver, std::string_view APath,
                                                                    std::string_view OutputExt)
-    : TFlowStage_ACTEL_VendorProcess(".SDF", OutputExt, "", "Make STAPL File", "&Make STAPL File",
-                                     "Make STAPL File", cACTELProgram_Designer, APath,
-                                     ATesselDriver, cCreateSTAPLStageName,
+    : TFlowStage_ACTEL_VendorProcess(".SDF", OutputExt, "", "Make STAPL File", "&Make STAPL File", "Make STAPL File",
+                                     cACTELProgram_Designer, APath, ATesselDriver, cCreateSTAPLStageName,
                                      "DefaultOptions_Actel_Stapl.xml", eLAYOUT, eBACKANNOTATE) {}
 
 bool TFlowStage_ACTEL_CreateSTAPLFile::PostProcess() {
@@ -461,14 +446,12 @@ bool TFlowStage_ACTEL_CreateSTAPLFile::StagePostProcess() {
 
 namespace {
 
-void BuildActelFlow(TProcessFlowCategory& Category, ITesselDriver* Driver, const AnsiString& Path,
-                    bool ProASICPlus) {
-  ChainStages(Category,
-              {new TFlowStage_ACTEL_TranslateDesign(Driver, Path, ".ADB"),
-               new TFlowStage_ACTEL_MapDesign(Driver, Path, ProASICPlus ? ".ADL" : ".MAP.RPT"),
-               new TFlowStage_ACTEL_FitDesign(Driver, Path, ProASICPlus ? ".SDF" : ".FIT.RPT"),
-               new TFlowStage_ACTEL_TimingRpt(Driver, Path, ".RPT"),
-               new TFlowStage_ACTEL_CreateSTAPLFile(Driver, Path, ".STP")});
+void BuildActelFlow(TProcessFlowCategory& Category, ITesselDriver* Driver, const AnsiString& Path, bool ProASICPlus) {
+  ChainStages(Category, {new TFlowStage_ACTEL_TranslateDesign(Driver, Path, ".ADB"),
+                         new TFlowStage_ACTEL_MapDesign(Driver, Path, ProASICPlus ? ".ADL" : ".MAP.RPT"),
+                         new TFlowStage_ACTEL_FitDesign(Driver, Path, ProASICPlus ? ".SDF" : ".FIT.RPT"),
+                         new TFlowStage_ACTEL_TimingRpt(Driver, Path, ".RPT"),
+                         new TFlowStage_ACTEL_CreateSTAPLFile(Driver, Path, ".STP")});
 }
 
 }  // namespace

@@ -51,20 +51,17 @@ TSummaryLines ParseActelSummaryReport(const std::vector<AnsiString>& Lines);
 std::vector<AnsiString> PatchSTAPLLines(const std::vector<AnsiString>& Lines, bool ProASICPlus);
 /// Copies the processor core's database of the family into the folder; its path there, or
 /// empty when the library has none.
-AnsiString CopyCoreMP7File(std::string_view ATargetFolder, std::string_view AFamilyName,
-                           std::string_view ABaseName);
+AnsiString CopyCoreMP7File(std::string_view ATargetFolder, std::string_view AFamilyName, std::string_view ABaseName);
 /// Frees the EDIF updater when this module loaded it.
 void UnloadEDIFUpdater();
 
 class TFlowStage_ACTEL_VendorProcess : public TFlowStage_VendorProcess {
   QW_CLASS(TFlowStage_ACTEL_VendorProcess, TFlowStage_VendorProcess)
 public:
-  TFlowStage_ACTEL_VendorProcess(std::string_view AInputExt, std::string_view AOutputExt,
-                                 std::string_view AReportExts, std::string_view AName,
-                                 std::string_view ACaption, std::string_view ADescription,
-                                 std::string_view AnApplicationName,
-                                 std::string_view AnApplicationPath, ITesselDriver* ADriver,
-                                 std::string_view AStageWord, std::string_view AOptionsFile,
+  TFlowStage_ACTEL_VendorProcess(std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
+                                 std::string_view AName, std::string_view ACaption, std::string_view ADescription,
+                                 std::string_view AnApplicationName, std::string_view AnApplicationPath,
+                                 ITesselDriver* ADriver, std::string_view AStageWord, std::string_view AOptionsFile,
                                  TACTELDesignState AState1, TACTELDesignState AState2);
 
   virtual bool PostProcess() { return true; }
@@ -97,8 +94,7 @@ private:
 class TFlowStage_ACTEL_TranslateDesign : public TFlowStage_ACTEL_VendorProcess {
   QW_CLASS(TFlowStage_ACTEL_TranslateDesign, TFlowStage_ACTEL_VendorProcess)
 public:
-  TFlowStage_ACTEL_TranslateDesign(ITesselDriver* ATesselDriver, std::string_view APath,
-                                   std::string_view OutputExt);
+  TFlowStage_ACTEL_TranslateDesign(ITesselDriver* ATesselDriver, std::string_view APath, std::string_view OutputExt);
 
 protected:
   TFlowRunResult Execute(IProcessFlowRunner* Runner) override;
@@ -107,8 +103,7 @@ protected:
 class TFlowStage_ACTEL_MapDesign : public TFlowStage_ACTEL_VendorProcess {
   QW_CLASS(TFlowStage_ACTEL_MapDesign, TFlowStage_ACTEL_VendorProcess)
 public:
-  TFlowStage_ACTEL_MapDesign(ITesselDriver* ATesselDriver, std::string_view APath,
-                             std::string_view OutputExt);
+  TFlowStage_ACTEL_MapDesign(ITesselDriver* ATesselDriver, std::string_view APath, std::string_view OutputExt);
   bool PostProcess() override;
 
 protected:
@@ -118,16 +113,14 @@ protected:
 class TFlowStage_ACTEL_FitDesign : public TFlowStage_ACTEL_VendorProcess {
   QW_CLASS(TFlowStage_ACTEL_FitDesign, TFlowStage_ACTEL_VendorProcess)
 public:
-  TFlowStage_ACTEL_FitDesign(ITesselDriver* ATesselDriver, std::string_view APath,
-                             std::string_view OutputExt);
+  TFlowStage_ACTEL_FitDesign(ITesselDriver* ATesselDriver, std::string_view APath, std::string_view OutputExt);
   AnsiString ACTELOutputFile() override;
 };
 
 class TFlowStage_ACTEL_TimingRpt : public TFlowStage_ACTEL_VendorProcess {
   QW_CLASS(TFlowStage_ACTEL_TimingRpt, TFlowStage_ACTEL_VendorProcess)
 public:
-  TFlowStage_ACTEL_TimingRpt(ITesselDriver* ATesselDriver, std::string_view APath,
-                             std::string_view OutputExt);
+  TFlowStage_ACTEL_TimingRpt(ITesselDriver* ATesselDriver, std::string_view APath, std::string_view OutputExt);
   AnsiString ACTELOutputFile() override;
 
 protected:
@@ -137,8 +130,7 @@ protected:
 class TFlowStage_ACTEL_CreateSTAPLFile : public TFlowStage_ACTEL_VendorProcess {
   QW_CLASS(TFlowStage_ACTEL_CreateSTAPLFile, TFlowStage_ACTEL_VendorProcess)
 public:
-  TFlowStage_ACTEL_CreateSTAPLFile(ITesselDriver* ATesselDriver, std::string_view APath,
-                                   std::string_view OutputExt);
+  TFlowStage_ACTEL_CreateSTAPLFile(ITesselDriver* ATesselDriver, std::string_view APath, std::string_view OutputExt);
   bool PostProcess() override;
   bool StagePostProcess() override;
   std::vector<TPlaceholder> Placeholders(TLineTarget Target) override;

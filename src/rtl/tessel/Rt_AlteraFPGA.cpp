@@ -41,8 +41,7 @@ AnsiString InstalledQuartusVersion() {
 }
 
 bool IsOldRelease(std::string_view Version) {
-  return HasAlteraVersion(Version, cAlteraSoftwareVersion_3x) ||
-         HasAlteraVersion(Version, cAlteraSoftwareVersion_4x) ||
+  return HasAlteraVersion(Version, cAlteraSoftwareVersion_3x) || HasAlteraVersion(Version, cAlteraSoftwareVersion_4x) ||
          HasAlteraVersion(Version, cAlteraSoftwareVersion_5x);
 }
 
@@ -69,8 +68,8 @@ AnsiString Altera_ReplaceLine(std::string_view ALine, TFPGAOptions*, RT_Workspac
   if (Device.ends_with('N')) Device.pop_back();
   AnsiString ProjectName(DefaultProjectName), UserID = "FFFFFFFF";
   if (Project) {
-    ProjectName = ChangeFileExt(
-        ExtractFileName(WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, Project))), "");
+    ProjectName =
+        ChangeFileExt(ExtractFileName(WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, Project))), "");
     UserID = WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_UserID, Project));
     if (UserID.starts_with('$')) UserID.erase(0, 1);
     if (UserID.starts_with("0x")) UserID.erase(0, 2);
@@ -97,10 +96,17 @@ AnsiString Altera_ReplaceLine(std::string_view ALine, TFPGAOptions*, RT_Workspac
 // -- Reports --------------------------------------------------------------------------------------
 
 TSummaryLines ParseAlteraResourceReport(const std::vector<AnsiString>& Lines) {
-  static const char* const Names[] = {"Total logic elements", "Total ALUTs", "Total registers",
-                                      "I/O pins", "Total memory bits", "Total RAM block bits",
-                                      "DSP block 9-bit elements", "Global clocks", "Logic Cells",
-                                      "Registers", "DSP"};
+  static const char* const Names[] = {"Total logic elements",
+                                      "Total ALUTs",
+                                      "Total registers",
+                                      "I/O pins",
+                                      "Total memory bits",
+                                      "Total RAM block bits",
+                                      "DSP block 9-bit elements",
+                                      "Global clocks",
+                                      "Logic Cells",
+                                      "Registers",
+                                      "DSP"};
   TSummaryLines Result;
   bool Collecting = false;
   for (const AnsiString& Line : Lines) {
@@ -188,8 +194,7 @@ void AddItem(std::vector<AnsiString>& Items, const AnsiString& Item) {
 TSummaryLines ParseAlteraTimingReport(const std::vector<AnsiString>& Lines) {
   std::vector<AnsiString> Items;
   bool Seen = false;
-  for (const AnsiString& Line :
-       ReportSection(Lines, {"; Timing Analyzer Summary"}, {"; Timing Analyzer Settings"})) {
+  for (const AnsiString& Line : ReportSection(Lines, {"; Timing Analyzer Summary"}, {"; Timing Analyzer Settings"})) {
     if (Line.empty() || (!HasText(Line, "CLOCK SETUP") && !HasText(Line, "WORST-CASE"))) continue;
     const std::vector<AnsiString> F = TableFields(Line);
     if (F.size() < 4) continue;
@@ -225,20 +230,19 @@ TSummaryLines ParseAlteraTimeQuestReport(const std::vector<AnsiString>& Lines) {
 
 // -- The stages -----------------------------------------------------------------------------------
 
-TFlowStage_Altera_Abstract::TFlowStage_Altera_Abstract(
-    std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
-    std::string_view AName, std::string_view ACaption, std::string_view ADescription,
-    std::string_view AnApplicationName, ITesselDriver* ADriver, bool ReadVersion)
-    : TFlowStage_VendorProcess(AInputExt, AOutputExt, AReportExts, AName, ACaption, ADescription,
-                               AnApplicationName, FindAlteraExecutable(AnApplicationName), ADriver) {
+TFlowStage_Altera_Abstract::TFlowStage_Altera_Abstract(std::string_view AInputExt, std::string_view AOutputExt,
+                                                       std::string_view AReportExts, std::string_view AName,
+                                                       std::string_view ACaption, std::string_view ADescription,
+                                                       std::string_view AnApplicationName, ITesselDriver* ADriver,
+                                                       bool ReadVersion)
+    : TFlowStage_VendorProcess(AInputExt, AOutputExt, AReportExts, AName, ACaption, ADescription, AnApplicationName,
+                               FindAlteraExecutable(AnApplicationName), ADriver) {
   if (ReadVersion) FQuartusVersion = InstalledQuartusVersion();
 }
 
 bool TFlowStage_Altera_Abstract::OldRelease() const { return IsOldRelease(FQuartusVersion); }
 
-AnsiString TFlowStage_Altera_Abstract::ProjectName() const {
-  return ChangeFileExt(ExtractFileName(BasePath()), "");
-}
+AnsiString TFlowStage_Altera_Abstract::ProjectName() const { return ChangeFileExt(ExtractFileName(BasePath()), ""); }
 
 AnsiString TFlowStage_Altera_Abstract::ReplaceLine(const AnsiString& ALine, TLineTarget Target) {
   ComPtr<RT_Workspace::IProject> Project = GetFlowProject(this);
@@ -254,11 +258,9 @@ bool TFlowStage_Altera_Abstract::UsesQuartusSynthesizer() {
   return SameText(Synthesizer, "Altera Quartus II");
 }
 
-TFlowStage_Altera_MakeScriptFile::TFlowStage_Altera_MakeScriptFile(ITesselDriver* ATesselDriver,
-                                                                   bool APLDFlow)
-    : TFlowStage_Altera_Abstract("", ProjectExtension(InstalledQuartusVersion()) + "_orig", "",
-                                 "Translate Design", "&Translate Design",
-                                 "Create project and translate options", cAlteraProgram_RunScript,
+TFlowStage_Altera_MakeScriptFile::TFlowStage_Altera_MakeScriptFile(ITesselDriver* ATesselDriver, bool APLDFlow)
+    : TFlowStage_Altera_Abstract("", ProjectExtension(InstalledQuartusVersion()) + "_orig", "", "Translate Design",
+                                 "&Translate Design", "Create project and translate options", cAlteraProgram_RunScript,
                                  ATesselDriver),
       FProjectExtension(ProjectExtension(FQuartusVersion)) {
   FPLDFlow = APLDFlow;
@@ -291,9 +293,8 @@ TFlowRunResult TFlowStage_Altera_MakeScriptFile::Execute(IProcessFlowRunner* Run
 
 TFlowStage_Altera_QuartusMap::TFlowStage_Altera_QuartusMap(ITesselDriver* ATesselDriver)
     : TFlowStage_Altera_Abstract(ProjectExtension(InstalledQuartusVersion()) + "_orig",
-                                 MapOutput(InstalledQuartusVersion()), ".MAP.RPT", "Map Design",
-                                 "&Map Design", "Map Design To Vendor Primitives",
-                                 cAlteraProgram_QuartusMap, ATesselDriver),
+                                 MapOutput(InstalledQuartusVersion()), ".MAP.RPT", "Map Design", "&Map Design",
+                                 "Map Design To Vendor Primitives", cAlteraProgram_QuartusMap, ATesselDriver),
       FProjectExtension(ProjectExtension(FQuartusVersion)) {}
 
 AnsiString TFlowStage_Altera_QuartusMap::Parameters() { return QuoteForCommandLine(ProjectName()); }
@@ -321,10 +322,9 @@ TFlowRunResult TFlowStage_Altera_QuartusMap::Execute(IProcessFlowRunner* Runner)
 }
 
 TFlowStage_Altera_QuartusFit::TFlowStage_Altera_QuartusFit(ITesselDriver* ATesselDriver)
-    : TFlowStage_Altera_Abstract(MapOutput(InstalledQuartusVersion()),
-                                 FitOutput(InstalledQuartusVersion()), ".FIT.RPT",
-                                 "Place and Route", "&Place and Route", "Place & Route",
-                                 cAlteraProgram_QuartusFit, ATesselDriver) {}
+    : TFlowStage_Altera_Abstract(MapOutput(InstalledQuartusVersion()), FitOutput(InstalledQuartusVersion()), ".FIT.RPT",
+                                 "Place and Route", "&Place and Route", "Place & Route", cAlteraProgram_QuartusFit,
+                                 ATesselDriver) {}
 
 AnsiString TFlowStage_Altera_QuartusFit::Parameters() { return QuoteForCommandLine(ProjectName()); }
 
@@ -333,11 +333,10 @@ TFlowRunResult TFlowStage_Altera_QuartusFit::Execute(IProcessFlowRunner* Runner)
                          cSummarySection_Resources, true);
 }
 
-TFlowStage_Altera_QuartusTan::TFlowStage_Altera_QuartusTan(
-    ITesselDriver* ATesselDriver, TFlowStage_Altera_MakeScriptFile* MakeScriptFile_Stage)
-    : TFlowStage_Altera_Abstract(FitOutput(InstalledQuartusVersion()), ".TAN.RPT", ".TAN.RPT",
-                                 "Timing Analysis", "Timing &Analysis", "Timing Analysis",
-                                 cAlteraProgram_QuartusTan, ATesselDriver),
+TFlowStage_Altera_QuartusTan::TFlowStage_Altera_QuartusTan(ITesselDriver* ATesselDriver,
+                                                           TFlowStage_Altera_MakeScriptFile* MakeScriptFile_Stage)
+    : TFlowStage_Altera_Abstract(FitOutput(InstalledQuartusVersion()), ".TAN.RPT", ".TAN.RPT", "Timing Analysis",
+                                 "Timing &Analysis", "Timing Analysis", cAlteraProgram_QuartusTan, ATesselDriver),
       FMakeScriptFileStage(MakeScriptFile_Stage) {
   FOptionsFile = "DefaultOptions_Quartus_Tan.xml";
 }
@@ -348,8 +347,7 @@ bool TFlowStage_Altera_QuartusTan::UsesTimeQuest() {
                           "ArriaGX"))
     return true;
   TFPGAOption_Abstract* Option =
-      FMakeScriptFileStage ? FMakeScriptFileStage->Options().FindOption("Use TimeQuest Timing Analyzer")
-                           : nullptr;
+      FMakeScriptFileStage ? FMakeScriptFileStage->Options().FindOption("Use TimeQuest Timing Analyzer") : nullptr;
   return Option && Option->FValue == "True";
 }
 
@@ -383,17 +381,15 @@ TFlowRunResult TFlowStage_Altera_QuartusTan::Execute(IProcessFlowRunner* Runner)
 }
 
 TFlowStage_Altera_QuartusAsm::TFlowStage_Altera_QuartusAsm(ITesselDriver* ATesselDriver)
-    : TFlowStage_Altera_Abstract(FitOutput(InstalledQuartusVersion()), ".RBF", ".ASM.RPT",
-                                 "Make BIT File", "&Make BIT File",
-                                 "Generate RBF file for programming FPGA", cAlteraProgram_QuartusAsm,
+    : TFlowStage_Altera_Abstract(FitOutput(InstalledQuartusVersion()), ".RBF", ".ASM.RPT", "Make BIT File",
+                                 "&Make BIT File", "Generate RBF file for programming FPGA", cAlteraProgram_QuartusAsm,
                                  ATesselDriver) {}
 
 AnsiString TFlowStage_Altera_QuartusAsm::Parameters() { return QuoteForCommandLine(ProjectName()); }
 
 TFlowStage_Altera_QuartusSVF::TFlowStage_Altera_QuartusSVF(ITesselDriver* ATesselDriver)
-    : TFlowStage_Altera_Abstract(FitOutput(InstalledQuartusVersion()), ".POF", ".ASM.RPT",
-                                 "Create SVF", "&Create SVF", "Generate file for programming PLD",
-                                 cAlteraProgram_QuartusAsm, ATesselDriver) {}
+    : TFlowStage_Altera_Abstract(FitOutput(InstalledQuartusVersion()), ".POF", ".ASM.RPT", "Create SVF", "&Create SVF",
+                                 "Generate file for programming PLD", cAlteraProgram_QuartusAsm, ATesselDriver) {}
 
 AnsiString TFlowStage_Altera_QuartusSVF::Parameters() { return QuoteForCommandLine(ProjectName()); }
 
@@ -408,9 +404,9 @@ bool TFlowStage_Altera_QuartusSVF::ConvertToSVF() {
   const AnsiString Svf = ChangeFileExt(BasePath(), ".svf");
   if (Pof.empty()) return false;
   BackupFile(Svf);
-  const AnsiString Family = WideToUtf8(
-      FDriver ? OleCheck(&IDeviceInformation::GetFamilyName, static_cast<IDeviceInformation*>(FDriver.Get()))
-              : WideString());
+  const AnsiString Family =
+      WideToUtf8(FDriver ? OleCheck(&IDeviceInformation::GetFamilyName, static_cast<IDeviceInformation*>(FDriver.Get()))
+                         : WideString());
   const AnsiString Speed = FamilyString(Family, "SVFSpeed", "1Mhz");
   const AnsiString Converter = FindAlteraExecutable(cAlteraProgram_GenerateSVF);
   if (Converter.empty()) {
@@ -418,8 +414,8 @@ bool TFlowStage_Altera_QuartusSVF::ConvertToSVF() {
     return false;
   }
   RunProgram(Converter,
-             "-c -n P -q" + QuoteForCommandLine(Speed) + " -g5.0 " + QuoteForCommandLine(Pof, true) +
-                 " " + QuoteForCommandLine(Svf, true),
+             "-c -n P -q" + QuoteForCommandLine(Speed) + " -g5.0 " + QuoteForCommandLine(Pof, true) + " " +
+                 QuoteForCommandLine(Svf, true),
              ExtractFilePath(Pof));
   if (!ExistingFile(Svf).empty()) {
     ReportInfo("Quartus_Csf - Completed Successfully");
@@ -430,9 +426,9 @@ bool TFlowStage_Altera_QuartusSVF::ConvertToSVF() {
 }
 
 TFlowStage_Altera_GeneratePofFile::TFlowStage_Altera_GeneratePofFile(ITesselDriver* ATesselDriver)
-    : TFlowStage_Altera_Abstract(".TCLQ", ".POF", ".CSF,.RPT", "Quartus Compiler",
-                                 "&Quartus Compiler", "Generate file for programming CPLD",
-                                 cAlteraProgram_GenerateProgrammingFile, ATesselDriver, false) {}
+    : TFlowStage_Altera_Abstract(".TCLQ", ".POF", ".CSF,.RPT", "Quartus Compiler", "&Quartus Compiler",
+                                 "Generate file for programming CPLD", cAlteraProgram_GenerateProgrammingFile,
+                                 ATesselDriver, false) {}
 
 AnsiString TFlowStage_Altera_GeneratePofFile::Parameters() {
   // The script as it is named on disk.
@@ -447,13 +443,11 @@ namespace {
 void BuildAlteraFlow(TProcessFlowCategory& Category, ITesselDriver* Driver, bool PLD) {
   ComPtr<TFlowStage_Altera_MakeScriptFile> Script(new TFlowStage_Altera_MakeScriptFile(Driver, PLD));
   ComPtr<IProcessFlow> Last;
-  if (PLD)
-    Last = new TFlowStage_Altera_QuartusSVF(Driver);
-  else
-    Last = new TFlowStage_Altera_QuartusAsm(Driver);
-  ChainStages(Category, {Script.Get(), new TFlowStage_Altera_QuartusMap(Driver),
-                         new TFlowStage_Altera_QuartusFit(Driver),
-                         new TFlowStage_Altera_QuartusTan(Driver, Script.Get()), Last});
+  if (PLD) Last = new TFlowStage_Altera_QuartusSVF(Driver);
+  else Last = new TFlowStage_Altera_QuartusAsm(Driver);
+  ChainStages(Category,
+              {Script.Get(), new TFlowStage_Altera_QuartusMap(Driver), new TFlowStage_Altera_QuartusFit(Driver),
+               new TFlowStage_Altera_QuartusTan(Driver, Script.Get()), Last});
 }
 
 }  // namespace

@@ -45,11 +45,9 @@ TSummaryLines ParseAlteraTimeQuestReport(const std::vector<AnsiString>& Lines);
 class TFlowStage_Altera_Abstract : public TFlowStage_VendorProcess {
   QW_CLASS(TFlowStage_Altera_Abstract, TFlowStage_VendorProcess)
 public:
-  TFlowStage_Altera_Abstract(std::string_view AInputExt, std::string_view AOutputExt,
-                             std::string_view AReportExts, std::string_view AName,
-                             std::string_view ACaption, std::string_view ADescription,
-                             std::string_view AnApplicationName, ITesselDriver* ADriver,
-                             bool ReadVersion = true);
+  TFlowStage_Altera_Abstract(std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
+                             std::string_view AName, std::string_view ACaption, std::string_view ADescription,
+                             std::string_view AnApplicationName, ITesselDriver* ADriver, bool ReadVersion = true);
   AnsiString ReplaceLine(const AnsiString& ALine, TLineTarget Target) override;
   AnsiString DefaultOptionsFileName() override { return FOptionsFile; }
   /// Whether the project is synthesized by Quartus itself (never without a project).
@@ -101,8 +99,7 @@ protected:
 class TFlowStage_Altera_QuartusTan : public TFlowStage_Altera_Abstract {
   QW_CLASS(TFlowStage_Altera_QuartusTan, TFlowStage_Altera_Abstract)
 public:
-  TFlowStage_Altera_QuartusTan(ITesselDriver* ATesselDriver,
-                               TFlowStage_Altera_MakeScriptFile* MakeScriptFile_Stage);
+  TFlowStage_Altera_QuartusTan(ITesselDriver* ATesselDriver, TFlowStage_Altera_MakeScriptFile* MakeScriptFile_Stage);
   AnsiString Parameters() override;
   bool UsesTimeQuest();
 

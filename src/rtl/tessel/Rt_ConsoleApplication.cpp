@@ -78,8 +78,7 @@ void TConsoleLineSplitter::Dispatch() {
 TConsoleAppWrapper::TConsoleAppWrapper(std::string_view AExecutable, std::string_view AParameters,
                                        std::vector<std::pair<AnsiString, AnsiString>> AEnvironment,
                                        std::string_view AWorkingDir, TConsoleLineEvent AOnNewLine,
-                                       TConsoleLineEvent AOnLineUpdate, bool ARedirect,
-                                       bool AProcessMessages)
+                                       TConsoleLineEvent AOnLineUpdate, bool ARedirect, bool AProcessMessages)
     : FExecutable(AExecutable),
       FParameters(AParameters),
       FEnvironment(std::move(AEnvironment)),
@@ -129,10 +128,8 @@ std::vector<AnsiString> TConsoleAppWrapper::CommandArguments() const {
 }
 
 void TConsoleAppWrapper::LetUserInterfaceRun() {
-  if (FProcessMessages && Application)
-    Application->ProcessMessages();
-  else
-    std::this_thread::yield();
+  if (FProcessMessages && Application) Application->ProcessMessages();
+  else std::this_thread::yield();
 }
 
 Cardinal TConsoleAppWrapper::RunAndWait(Integer TimeoutSeconds, bool ResetTimeoutOnOutput, Cardinal) {
@@ -196,9 +193,7 @@ void TConsoleAppWrapper::Terminate() {
   if (FRunning && FProcess) FProcess->Terminate(0);
 }
 
-AnsiString TConsoleAppWrapper::GetEnvironmentValue(std::string_view Name) {
-  return GetEnvironmentVariable(Name);
-}
+AnsiString TConsoleAppWrapper::GetEnvironmentValue(std::string_view Name) { return GetEnvironmentVariable(Name); }
 
 void TConsoleAppWrapper::SetEnvironmentValue(std::string_view Name, std::string_view Value) {
   SetEnvironmentVariable(Name, Value);

@@ -56,9 +56,9 @@ public:
   /// AEnvironment: variables the child gets beside the host's; empty: the host's environment.
   /// ARedirect captures the output, hides the window and waits for the end together.
   TConsoleAppWrapper(std::string_view AExecutable, std::string_view AParameters,
-                     std::vector<std::pair<AnsiString, AnsiString>> AEnvironment,
-                     std::string_view AWorkingDir, TConsoleLineEvent AOnNewLine,
-                     TConsoleLineEvent AOnLineUpdate, bool ARedirect, bool AProcessMessages);
+                     std::vector<std::pair<AnsiString, AnsiString>> AEnvironment, std::string_view AWorkingDir,
+                     TConsoleLineEvent AOnNewLine, TConsoleLineEvent AOnLineUpdate, bool ARedirect,
+                     bool AProcessMessages);
   ~TConsoleAppWrapper() override;
 
   /// Runs the program and answers its exit code; 0 when not waiting or when a run is already in

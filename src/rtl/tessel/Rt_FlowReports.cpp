@@ -7,17 +7,15 @@
 
 namespace qw {
 
-void AddSummaryLines(IProcessFlowRunner* Runner, std::string_view Section,
-                     const TSummaryLines& Lines, std::string_view ReportPath) {
+void AddSummaryLines(IProcessFlowRunner* Runner, std::string_view Section, const TSummaryLines& Lines,
+                     std::string_view ReportPath) {
   if (!Runner) return;
   for (const auto& [Name, Value] : Lines)
-    OleCheck(Runner->AddSummaryLine(Utf8ToWide(Section), Utf8ToWide(Name), Utf8ToWide(Value),
-                                    Utf8ToWide(ReportPath)));
+    OleCheck(Runner->AddSummaryLine(Utf8ToWide(Section), Utf8ToWide(Name), Utf8ToWide(Value), Utf8ToWide(ReportPath)));
 }
 
 AnsiString PeriodToFrequency(std::string_view Period) {
-  static const std::pair<const char*, const char*> Units[] = {
-      {"ns", " MHz"}, {"us", " kHz"}, {"ms", "  Hz"}};
+  static const std::pair<const char*, const char*> Units[] = {{"ns", " MHz"}, {"us", " kHz"}, {"ms", "  Hz"}};
   for (const auto& [Unit, Suffix] : Units) {
     const size_t At = TextPos(Period, Unit);
     if (At == 0) continue;
@@ -32,9 +30,7 @@ AnsiString PeriodToFrequency(std::string_view Period) {
 
 bool HasText(std::string_view S, std::string_view Sub) { return TextPos(S, Sub) > 0; }
 
-size_t TextPos(std::string_view S, std::string_view Sub) {
-  return size_t(Pos(UpperCase(Sub), UpperCase(S)));
-}
+size_t TextPos(std::string_view S, std::string_view Sub) { return size_t(Pos(UpperCase(Sub), UpperCase(S))); }
 
 AnsiString UpperFirst(AnsiString S) {
   if (!S.empty()) S[0] = char(std::toupper(static_cast<unsigned char>(S[0])));
@@ -82,8 +78,7 @@ std::vector<AnsiString> SplitFields(std::string_view S) {
   return Fields;
 }
 
-std::vector<AnsiString> ReportSection(const std::vector<AnsiString>& Lines,
-                                      const std::vector<const char*>& Starts,
+std::vector<AnsiString> ReportSection(const std::vector<AnsiString>& Lines, const std::vector<const char*>& Starts,
                                       const std::vector<const char*>& Stops) {
   std::vector<AnsiString> Result;
   bool Collecting = false;

@@ -18,8 +18,8 @@ using TSummaryLine = std::pair<AnsiString, AnsiString>;
 using TSummaryLines = std::vector<TSummaryLine>;
 
 /// Sends summary lines of a report to the runner (none without one).
-void AddSummaryLines(IProcessFlowRunner* Runner, std::string_view Section,
-                     const TSummaryLines& Lines, std::string_view ReportPath);
+void AddSummaryLines(IProcessFlowRunner* Runner, std::string_view Section, const TSummaryLines& Lines,
+                     std::string_view ReportPath);
 /// A period text ("9.876ns") as a frequency ("101.26 MHz"); unchanged when it has no unit or
 /// its number is 0 or does not convert.
 AnsiString PeriodToFrequency(std::string_view Period);
@@ -41,8 +41,7 @@ AnsiString AlignAt(const AnsiString& Value, std::string_view Mark, size_t Column
 std::vector<AnsiString> SplitFields(std::string_view S);
 /// The lines from the first that holds one of Starts up to (not including) the first later one
 /// that holds one of Stops (all without regard to case).
-std::vector<AnsiString> ReportSection(const std::vector<AnsiString>& Lines,
-                                      const std::vector<const char*>& Starts,
+std::vector<AnsiString> ReportSection(const std::vector<AnsiString>& Lines, const std::vector<const char*>& Starts,
                                       const std::vector<const char*>& Stops);
 
 }  // namespace qw

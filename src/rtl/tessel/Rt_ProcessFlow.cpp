@@ -23,17 +23,11 @@ QW_CLASS_IMPL(EProcessFlowError, "Rt_ProcessFlow")
 
 // -- Helpers on the caller's side -----------------------------------------------------------------
 
-AnsiString FlowStageName(IProcessFlow* Flow) {
-  return WideToUtf8(OleCheck(&IProcessFlow::StageName, Flow));
-}
+AnsiString FlowStageName(IProcessFlow* Flow) { return WideToUtf8(OleCheck(&IProcessFlow::StageName, Flow)); }
 
-TFlowRunResult FlowLastRunResult(IProcessFlow* Flow) {
-  return OleCheck(&IProcessFlow::LastRunResult, Flow);
-}
+TFlowRunResult FlowLastRunResult(IProcessFlow* Flow) { return OleCheck(&IProcessFlow::LastRunResult, Flow); }
 
-TProcessFlowState FlowStateOf(IProcessFlow* Flow) {
-  return OleCheck(&IProcessFlow::FlowState, Flow);
-}
+TProcessFlowState FlowStateOf(IProcessFlow* Flow) { return OleCheck(&IProcessFlow::FlowState, Flow); }
 
 ComPtr<IProcessFlow_Internal> FlowInternal(IProcessFlow* Flow) {
   return ComPtr<IProcessFlow>(Flow).As<IProcessFlow_Internal>();
@@ -186,8 +180,8 @@ HRESULT TAbstractProcessFlow::IsCategory(LongBool* Result) {
   return SafeCall([&] { *Result = NodeIsCategory(); });
 }
 
-TFlowRunResult TAbstractProcessFlow::EntryRun(IProcessFlowRunner* Runner, bool ForceSelf,
-                                              bool WholeStage, bool ForceAll) {
+TFlowRunResult TAbstractProcessFlow::EntryRun(IProcessFlowRunner* Runner, bool ForceSelf, bool WholeStage,
+                                              bool ForceAll) {
   ComPtr<IProcessFlow> Guard(this);  // the run may drop the caller's last reference
   if (Runner) OleCheck(Runner->RunStarted());
   TFlowRunResult Result = eFlowRun_DidNotRun;
@@ -259,8 +253,7 @@ HRESULT TAbstractProcessFlow::RunningStage(IProcessFlow** Result) {
     } else {
       for (Integer I = 0; I < Count; ++I) {
         ComPtr<IProcessFlow> Child = NodeChild(I);
-        if (OleCheck(&IProcessFlow::IsRunning, Child))
-          Found = OleCheck(&IProcessFlow::RunningStage, Child);
+        if (OleCheck(&IProcessFlow::IsRunning, Child)) Found = OleCheck(&IProcessFlow::RunningStage, Child);
       }
     }
     *Result = Found.Detach();
@@ -275,8 +268,7 @@ HRESULT TAbstractProcessFlow::ClearLastRunResult() {
   return SafeCall([&] {
     FStopRequested = false;
     FLastRunResult = eFlowRun_DidNotRun;
-    for (Integer I = 0, N = NodeChildCount(); I < N; ++I)
-      OleCheck(&IProcessFlow::ClearLastRunResult, NodeChild(I));
+    for (Integer I = 0, N = NodeChildCount(); I < N; ++I) OleCheck(&IProcessFlow::ClearLastRunResult, NodeChild(I));
   });
 }
 
@@ -354,9 +346,8 @@ HRESULT TAbstractProcessFlow::AddDependency(IProcessFlow* AStage) {
 
 // -- IProcessFlow_Internal ------------------------------------------------------------------------
 
-HRESULT TAbstractProcessFlow::InternalRun(LongBool ForceSelf, LongBool WholeStage,
-                                          LongBool ForceAll, IProcessFlowRunner* Runner,
-                                          TFlowRunResult* Result) {
+HRESULT TAbstractProcessFlow::InternalRun(LongBool ForceSelf, LongBool WholeStage, LongBool ForceAll,
+                                          IProcessFlowRunner* Runner, TFlowRunResult* Result) {
   return SafeCall([&] {
     if (!ForceSelf && !WholeStage && !ForceAll && FFlowState == eFlowState_UpToDate) {
       *Result = eFlowRun_Success;
@@ -379,19 +370,15 @@ HRESULT TAbstractProcessFlow::InternalRun(LongBool ForceSelf, LongBool WholeStag
 
 HRESULT TAbstractProcessFlow::BeginRun() {
   return SafeCall([&] {
-    if (FParentStage)
-      OleCheck(FlowInternal(FParentStage.Get())->BeginRun());
-    else
-      OleCheck(ResetRunState());
+    if (FParentStage) OleCheck(FlowInternal(FParentStage.Get())->BeginRun());
+    else OleCheck(ResetRunState());
   });
 }
 
 HRESULT TAbstractProcessFlow::EndRun() {
   return SafeCall([&] {
-    if (FParentStage)
-      OleCheck(FlowInternal(FParentStage.Get())->EndRun());
-    else
-      OleCheck(FinishRunState());
+    if (FParentStage) OleCheck(FlowInternal(FParentStage.Get())->EndRun());
+    else OleCheck(FinishRunState());
   });
 }
 
@@ -401,8 +388,7 @@ HRESULT TAbstractProcessFlow::FinishRunState() {
   return SafeCall([&] {
     if (FRunning) FLastRunResult = eFlowRun_Failure;
     FRunning = false;
-    for (Integer I = 0, N = NodeChildCount(); I < N; ++I)
-      OleCheck(FlowInternal(NodeChild(I).Get())->FinishRunState());
+    for (Integer I = 0, N = NodeChildCount(); I < N; ++I) OleCheck(FlowInternal(NodeChild(I).Get())->FinishRunState());
   });
 }
 
@@ -419,8 +405,7 @@ HRESULT TAbstractProcessFlow::OutputExists(LongBool* Result) {
 HRESULT TAbstractProcessFlow::OutputDate(TDateTime* Result) {
   return SafeCall([&] { *Result = NodeOutputDate(); });
 }
-HRESULT TAbstractProcessFlow::RunDependencies(LongBool Force, IProcessFlowRunner* Runner,
-                                              TFlowRunResult* Result) {
+HRESULT TAbstractProcessFlow::RunDependencies(LongBool Force, IProcessFlowRunner* Runner, TFlowRunResult* Result) {
   return SafeCall([&] { *Result = RunDependenciesOf(Force, Runner); });
 }
 
@@ -453,8 +438,7 @@ HRESULT TAbstractProcessFlow::DependenciesUpToDate(LongBool* Result) {
 
 bool TAbstractProcessFlow::NodeDependenciesExist() {
   if (FDependencies.empty())
-    return !FParentStage || OleCheck(&IProcessFlow_Internal::DependenciesExist,
-                                     FlowInternal(FParentStage.Get()));
+    return !FParentStage || OleCheck(&IProcessFlow_Internal::DependenciesExist, FlowInternal(FParentStage.Get()));
   for (const auto& D : FDependencies)
     if (!OleCheck(&IProcessFlow_Internal::OutputExists, FlowInternal(D.Get()))) return false;
   return true;
@@ -462,24 +446,19 @@ bool TAbstractProcessFlow::NodeDependenciesExist() {
 
 TDateTime TAbstractProcessFlow::NodeDependenciesDate() {
   if (FDependencies.empty())
-    return FParentStage ? OleCheck(&IProcessFlow_Internal::DependenciesDate,
-                                   FlowInternal(FParentStage.Get()))
-                        : 0;
+    return FParentStage ? OleCheck(&IProcessFlow_Internal::DependenciesDate, FlowInternal(FParentStage.Get())) : 0;
   if (!NodeDependenciesExist()) return 0;
   TDateTime Result = 0;
   for (const auto& D : FDependencies) {
-    if (OleCheck(&IProcessFlow::IsRunning, D))
-      Result = Now();
-    else
-      Result = LaterDate(Result, OleCheck(&IProcessFlow_Internal::OutputDate, FlowInternal(D.Get())));
+    if (OleCheck(&IProcessFlow::IsRunning, D)) Result = Now();
+    else Result = LaterDate(Result, OleCheck(&IProcessFlow_Internal::OutputDate, FlowInternal(D.Get())));
   }
   return Result;
 }
 
 bool TAbstractProcessFlow::NodeDependenciesUpToDate() {
   if (FDependencies.empty())
-    return !FParentStage || OleCheck(&IProcessFlow_Internal::DependenciesUpToDate,
-                                     FlowInternal(FParentStage.Get()));
+    return !FParentStage || OleCheck(&IProcessFlow_Internal::DependenciesUpToDate, FlowInternal(FParentStage.Get()));
   for (const auto& D : FDependencies)
     if (FlowStateOf(D.Get()) != eFlowState_UpToDate) return false;
   return true;
@@ -500,41 +479,33 @@ void TAbstractProcessFlow::AddRawOutputLine(std::string_view Text) {
 
 void TAbstractProcessFlow::AddSeparatorLine() { AddOutputLine(AnsiString(21, '-')); }
 
-AnsiString TAbstractProcessFlow::FlowMessageParameters(std::string_view Text,
-                                                       std::string_view MessageClass,
+AnsiString TAbstractProcessFlow::FlowMessageParameters(std::string_view Text, std::string_view MessageClass,
                                                        Integer ImageIndex, Byte ReplaceMode,
                                                        std::string_view CallBackProcess) {
   // Every value is encoded: a "|" or "=" in a tool's line must not start keys of its own.
-  AnsiString Result = "Class=" + EncodeParameterString(MessageClass) +
-                      "|Text=" + EncodeParameterString(Text) +
-                      "|Source=" + EncodeParameterString(FName) +
-                      "|Document=" + EncodeParameterString(NodeInputDescription()) +
-                      "|CallBackProcess=" + EncodeParameterString(CallBackProcess) +
-                      "|ImageIndex=" + IntToStr(ImageIndex);
-  if (ReplaceMode == 1)
-    Result += "|ReplaceLastMessageIfSameClass=True";
-  else if (ReplaceMode == 2)
-    Result += "|ReplaceLastMessageOfSameClass=True";
+  AnsiString Result =
+      "Class=" + EncodeParameterString(MessageClass) + "|Text=" + EncodeParameterString(Text) +
+      "|Source=" + EncodeParameterString(FName) + "|Document=" + EncodeParameterString(NodeInputDescription()) +
+      "|CallBackProcess=" + EncodeParameterString(CallBackProcess) + "|ImageIndex=" + IntToStr(ImageIndex);
+  if (ReplaceMode == 1) Result += "|ReplaceLastMessageIfSameClass=True";
+  else if (ReplaceMode == 2) Result += "|ReplaceLastMessageOfSameClass=True";
   return Result;
 }
 
-void TAbstractProcessFlow::AddFlowMessage(std::string_view Text, std::string_view MessageClass,
-                                          Integer ImageIndex, Byte ReplaceMode,
-                                          std::string_view CallBackProcess,
+void TAbstractProcessFlow::AddFlowMessage(std::string_view Text, std::string_view MessageClass, Integer ImageIndex,
+                                          Byte ReplaceMode, std::string_view CallBackProcess,
                                           std::string_view CallBackParameters) {
   ComPtr<IWorkspace> Workspace = GetWorkspace();
   if (!Workspace) return;
   ComPtr<IMessagesManager> Messages = OleCheck(&IWorkspace::DM_MessagesManager, Workspace);
   if (!Messages) return;
-  AnsiString Params =
-      FlowMessageParameters(Text, MessageClass, ImageIndex, ReplaceMode, CallBackProcess);
+  AnsiString Params = FlowMessageParameters(Text, MessageClass, ImageIndex, ReplaceMode, CallBackProcess);
   AnsiString CallBack(CallBackParameters);
   OleCheck(Messages->AddMessageParametric(Params.data(), CallBack.data()));
 }
 
-void TAbstractProcessFlow::Report(std::string_view Text, const char* MessageClass,
-                                  Integer ImageIndex, bool StatusBar, Byte ReplaceMode,
-                                  std::string_view CallBackProcess,
+void TAbstractProcessFlow::Report(std::string_view Text, const char* MessageClass, Integer ImageIndex, bool StatusBar,
+                                  Byte ReplaceMode, std::string_view CallBackProcess,
                                   std::string_view CallBackParameters) {
   AddOutputLine(Text);
   if (Text.empty()) return;
@@ -542,27 +513,21 @@ void TAbstractProcessFlow::Report(std::string_view Text, const char* MessageClas
   if (StatusBar) SetStatusBarState(2, Utf8ToWide(Text));
 }
 
-void TAbstractProcessFlow::ReportError(std::string_view Text, Byte ReplaceMode,
-                                       std::string_view CallBackProcess,
+void TAbstractProcessFlow::ReportError(std::string_view Text, Byte ReplaceMode, std::string_view CallBackProcess,
                                        std::string_view CallBackParameters) {
   Report(Text, cFlowMessageClass_Error, 73, false, ReplaceMode, CallBackProcess, CallBackParameters);
 }
-void TAbstractProcessFlow::ReportWarning(std::string_view Text, Byte ReplaceMode,
-                                         std::string_view CallBackProcess,
+void TAbstractProcessFlow::ReportWarning(std::string_view Text, Byte ReplaceMode, std::string_view CallBackProcess,
                                          std::string_view CallBackParameters) {
-  Report(Text, cFlowMessageClass_Warning, 72, false, ReplaceMode, CallBackProcess,
-         CallBackParameters);
+  Report(Text, cFlowMessageClass_Warning, 72, false, ReplaceMode, CallBackProcess, CallBackParameters);
 }
-void TAbstractProcessFlow::ReportInfo(std::string_view Text, Byte ReplaceMode,
-                                      std::string_view CallBackProcess,
+void TAbstractProcessFlow::ReportInfo(std::string_view Text, Byte ReplaceMode, std::string_view CallBackProcess,
                                       std::string_view CallBackParameters) {
   Report(Text, cFlowMessageClass_Info, 71, true, ReplaceMode, CallBackProcess, CallBackParameters);
 }
-void TAbstractProcessFlow::ReportProgress(std::string_view Text, Byte ReplaceMode,
-                                          std::string_view CallBackProcess,
+void TAbstractProcessFlow::ReportProgress(std::string_view Text, Byte ReplaceMode, std::string_view CallBackProcess,
                                           std::string_view CallBackParameters) {
-  Report(Text, cFlowMessageClass_Progress, 71, true, ReplaceMode, CallBackProcess,
-         CallBackParameters);
+  Report(Text, cFlowMessageClass_Progress, 71, true, ReplaceMode, CallBackProcess, CallBackParameters);
 }
 
 void ChainStages(TProcessFlowCategory& Category, const std::vector<ComPtr<IProcessFlow>>& Stages) {
@@ -573,8 +538,7 @@ void ChainStages(TProcessFlowCategory& Category, const std::vector<ComPtr<IProce
 // -- TProcessFlowCategory -------------------------------------------------------------------------
 
 TProcessFlowCategory::TProcessFlowCategory(std::string_view AName, std::string_view ACaption,
-                                           std::string_view ADescription,
-                                           std::string_view AInputDescription,
+                                           std::string_view ADescription, std::string_view AInputDescription,
                                            std::string_view AOutputDescription)
     : TAbstractProcessFlow(AName, ACaption, ADescription),
       FInputDescription(AInputDescription),
@@ -583,13 +547,11 @@ TProcessFlowCategory::TProcessFlowCategory(std::string_view AName, std::string_v
 TProcessFlowCategory::~TProcessFlowCategory() {
   try {
     NodeClearChildren();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 ComPtr<IProcessFlow> TProcessFlowCategory::NodeChild(Integer Index) {
-  if (Index < 0 || size_t(Index) >= FChildren.size())
-    throw EListError("List index out of bounds (%d)", {Index});
+  if (Index < 0 || size_t(Index) >= FChildren.size()) throw EListError("List index out of bounds (%d)", {Index});
   return FChildren[size_t(Index)];
 }
 
@@ -629,8 +591,7 @@ bool TProcessFlowCategory::IsDependencyOfRunnableChild(IProcessFlow* Child) {
   return false;
 }
 
-TFlowRunResult TProcessFlowCategory::DoRun(IProcessFlowRunner* Runner, bool ForceAll,
-                                           bool WholeStage, bool ForceSelf) {
+TFlowRunResult TProcessFlowCategory::DoRun(IProcessFlowRunner* Runner, bool ForceAll, bool WholeStage, bool ForceSelf) {
   TFlowRunResult Result = eFlowRun_Success;
   const auto Children = FChildren;
   for (const auto& Child : Children) {
@@ -659,10 +620,8 @@ bool TProcessFlowCategory::NodeUpdateFlowState() {
     if (S == eFlowState_Missing) AnyMissing = true;
   }
   TProcessFlowState State;
-  if (AllUpToDate && NodeDependenciesUpToDate())
-    State = eFlowState_UpToDate;
-  else
-    State = AnyMissing ? eFlowState_Missing : eFlowState_OutOfDate;
+  if (AllUpToDate && NodeDependenciesUpToDate()) State = eFlowState_UpToDate;
+  else State = AnyMissing ? eFlowState_Missing : eFlowState_OutOfDate;
   return SetFlowState(State) || Changed;
 }
 

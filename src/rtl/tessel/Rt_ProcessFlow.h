@@ -33,8 +33,8 @@ QW_EXCEPTION(EProcessFlowError, Exception)
 /// The calls between the nodes of a flow.
 struct IProcessFlow_Internal : IProcessFlow {
   static constexpr GUID IID{"{7D4A3E67-0954-44CC-9A20-6F21E44E4047}"};
-  virtual HRESULT InternalRun(LongBool ForceSelf, LongBool WholeStage, LongBool ForceAll,
-                              IProcessFlowRunner* Runner, TFlowRunResult* Result) = 0;
+  virtual HRESULT InternalRun(LongBool ForceSelf, LongBool WholeStage, LongBool ForceAll, IProcessFlowRunner* Runner,
+                              TFlowRunResult* Result) = 0;
   virtual HRESULT BeginRun() = 0;
   virtual HRESULT EndRun() = 0;
   virtual HRESULT ResetRunState() = 0;
@@ -42,8 +42,7 @@ struct IProcessFlow_Internal : IProcessFlow {
   virtual HRESULT SetLastRunResult(TFlowRunResult Value) = 0;
   virtual HRESULT OutputExists(LongBool* Result) = 0;
   virtual HRESULT OutputDate(TDateTime* Result) = 0;
-  virtual HRESULT RunDependencies(LongBool Force, IProcessFlowRunner* Runner,
-                                  TFlowRunResult* Result) = 0;
+  virtual HRESULT RunDependencies(LongBool Force, IProcessFlowRunner* Runner, TFlowRunResult* Result) = 0;
   virtual HRESULT DependenciesExist(LongBool* Result) = 0;
   virtual HRESULT DependenciesDate(TDateTime* Result) = 0;
   virtual HRESULT DependenciesUpToDate(LongBool* Result) = 0;
@@ -60,8 +59,7 @@ class TAbstractProcessFlow : public TInterfacedObject, public IProcessFlow_Inter
   QW_CLASS(TAbstractProcessFlow, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IProcessFlow, IProcessFlow_Internal)
 public:
-  TAbstractProcessFlow(std::string_view AName, std::string_view ACaption,
-                       std::string_view ADescription);
+  TAbstractProcessFlow(std::string_view AName, std::string_view ACaption, std::string_view ADescription);
   ~TAbstractProcessFlow() override;
 
   // IProcessFlow
@@ -102,8 +100,8 @@ public:
   HRESULT AddDependency(IProcessFlow* AStage) override;
 
   // IProcessFlow_Internal
-  HRESULT InternalRun(LongBool ForceSelf, LongBool WholeStage, LongBool ForceAll,
-                      IProcessFlowRunner* Runner, TFlowRunResult* Result) override;
+  HRESULT InternalRun(LongBool ForceSelf, LongBool WholeStage, LongBool ForceAll, IProcessFlowRunner* Runner,
+                      TFlowRunResult* Result) override;
   HRESULT BeginRun() override;
   HRESULT EndRun() override;
   HRESULT ResetRunState() override;
@@ -111,8 +109,7 @@ public:
   HRESULT SetLastRunResult(TFlowRunResult Value) override;
   HRESULT OutputExists(LongBool* Result) override;
   HRESULT OutputDate(TDateTime* Result) override;
-  HRESULT RunDependencies(LongBool Force, IProcessFlowRunner* Runner,
-                          TFlowRunResult* Result) override;
+  HRESULT RunDependencies(LongBool Force, IProcessFlowRunner* Runner, TFlowRunResult* Result) override;
   HRESULT DependenciesExist(LongBool* Result) override;
   HRESULT DependenciesDate(TDateTime* Result) override;
   HRESULT DependenciesUpToDate(LongBool* Result) override;
@@ -132,13 +129,11 @@ public:
   // message panel. Info and progress texts also go to pane 2 of the status bar.
   void ReportError(std::string_view Text, Byte ReplaceMode = 0, std::string_view CallBackProcess = {},
                    std::string_view CallBackParameters = {});
-  void ReportWarning(std::string_view Text, Byte ReplaceMode = 0,
-                     std::string_view CallBackProcess = {},
+  void ReportWarning(std::string_view Text, Byte ReplaceMode = 0, std::string_view CallBackProcess = {},
                      std::string_view CallBackParameters = {});
   void ReportInfo(std::string_view Text, Byte ReplaceMode = 0, std::string_view CallBackProcess = {},
                   std::string_view CallBackParameters = {});
-  void ReportProgress(std::string_view Text, Byte ReplaceMode = 0,
-                      std::string_view CallBackProcess = {},
+  void ReportProgress(std::string_view Text, Byte ReplaceMode = 0, std::string_view CallBackProcess = {},
                       std::string_view CallBackParameters = {});
   /// Appends a line to the workspace output ("---" for an empty text); nothing without one.
   static void AddOutputLine(std::string_view Text);
@@ -147,18 +142,15 @@ public:
   static void AddSeparatorLine();
   /// Posts one message. Replace mode 1 replaces the last message if it is of the same class,
   /// mode 2 the last message of the class.
-  void AddFlowMessage(std::string_view Text, std::string_view MessageClass, Integer ImageIndex,
-                      Byte ReplaceMode, std::string_view CallBackProcess,
-                      std::string_view CallBackParameters);
+  void AddFlowMessage(std::string_view Text, std::string_view MessageClass, Integer ImageIndex, Byte ReplaceMode,
+                      std::string_view CallBackProcess, std::string_view CallBackParameters);
   /// The parameter string AddFlowMessage posts.
-  AnsiString FlowMessageParameters(std::string_view Text, std::string_view MessageClass,
-                                   Integer ImageIndex, Byte ReplaceMode,
-                                   std::string_view CallBackProcess);
+  AnsiString FlowMessageParameters(std::string_view Text, std::string_view MessageClass, Integer ImageIndex,
+                                   Byte ReplaceMode, std::string_view CallBackProcess);
 
 protected:
   /// The node's run body.
-  virtual TFlowRunResult DoRun(IProcessFlowRunner* Runner, bool ForceAll, bool WholeStage,
-                               bool ForceSelf) = 0;
+  virtual TFlowRunResult DoRun(IProcessFlowRunner* Runner, bool ForceAll, bool WholeStage, bool ForceSelf) = 0;
   virtual AnsiString NodeInputDescription() = 0;
   virtual AnsiString NodeOutputDescription() = 0;
   virtual bool NodeCanRun() = 0;
@@ -201,11 +193,9 @@ private:
   TProcessFlowState FFlowState;
   AnsiString FProjectPath;
 
-  TFlowRunResult EntryRun(IProcessFlowRunner* Runner, bool ForceSelf, bool WholeStage,
-                          bool ForceAll);
-  void Report(std::string_view Text, const char* MessageClass, Integer ImageIndex,
-              bool StatusBar, Byte ReplaceMode, std::string_view CallBackProcess,
-              std::string_view CallBackParameters);
+  TFlowRunResult EntryRun(IProcessFlowRunner* Runner, bool ForceSelf, bool WholeStage, bool ForceAll);
+  void Report(std::string_view Text, const char* MessageClass, Integer ImageIndex, bool StatusBar, Byte ReplaceMode,
+              std::string_view CallBackProcess, std::string_view CallBackParameters);
 };
 
 /// A node that holds child nodes, kept so that every child comes after the children it depends
@@ -213,17 +203,15 @@ private:
 class TProcessFlowCategory : public TAbstractProcessFlow {
   QW_CLASS(TProcessFlowCategory, TAbstractProcessFlow)
 public:
-  TProcessFlowCategory(std::string_view AName, std::string_view ACaption,
-                       std::string_view ADescription, std::string_view AInputDescription,
-                       std::string_view AOutputDescription);
+  TProcessFlowCategory(std::string_view AName, std::string_view ACaption, std::string_view ADescription,
+                       std::string_view AInputDescription, std::string_view AOutputDescription);
   ~TProcessFlowCategory() override;
 
   /// Whether some child that can run lists Child among its own dependencies.
   bool IsDependencyOfRunnableChild(IProcessFlow* Child);
 
 protected:
-  TFlowRunResult DoRun(IProcessFlowRunner* Runner, bool ForceAll, bool WholeStage,
-                       bool ForceSelf) override;
+  TFlowRunResult DoRun(IProcessFlowRunner* Runner, bool ForceAll, bool WholeStage, bool ForceSelf) override;
   AnsiString NodeInputDescription() override { return FInputDescription; }
   AnsiString NodeOutputDescription() override { return FOutputDescription; }
   bool NodeCanRun() override { return !FChildren.empty(); }
@@ -255,9 +243,7 @@ public:
 protected:
   /// The stage's job.
   virtual TFlowRunResult Execute(IProcessFlowRunner* Runner) = 0;
-  TFlowRunResult DoRun(IProcessFlowRunner* Runner, bool, bool, bool) override {
-    return Execute(Runner);
-  }
+  TFlowRunResult DoRun(IProcessFlowRunner* Runner, bool, bool, bool) override { return Execute(Runner); }
   bool NodeCanRun() override { return true; }
   bool NodeIsCategory() override { return false; }
 };

@@ -111,8 +111,7 @@ bool SplitSignalNameIntoParts(std::string_view AName, AnsiString& Prefix, AnsiSt
   return true;
 }
 
-void GetGroupAndLocalSignalNameFromSignalName(std::string_view AName, AnsiString& AGroupName,
-                                              AnsiString& ALocalName) {
+void GetGroupAndLocalSignalNameFromSignalName(std::string_view AName, AnsiString& AGroupName, AnsiString& ALocalName) {
   const size_t Slash = AName.rfind('/');
   if (Slash == std::string_view::npos) {
     AGroupName.clear();
@@ -143,14 +142,10 @@ AnsiString FixVHDLIdentifier(std::string_view S) {
     if (Result.empty() || Result.back() != '_') Result += '_';
   };
   for (char C : Source) {
-    if (Letter(C) || (C >= '0' && C <= '9'))
-      Result += C;
-    else if (C == '+')
-      Result += "PLUS";
-    else if (C == '-')
-      Result += "MINUS";
-    else
-      Underscore();  // "_", ".", blanks and everything else
+    if (Letter(C) || (C >= '0' && C <= '9')) Result += C;
+    else if (C == '+') Result += "PLUS";
+    else if (C == '-') Result += "MINUS";
+    else Underscore();  // "_", ".", blanks and everything else
   }
   if (!Result.empty() && Result.back() == '_') Result.pop_back();
   return Result.empty() ? AnsiString("UNDEFINED") : Result;

@@ -55,8 +55,7 @@ public:
 std::vector<std::unique_ptr<TVHDLLibraryUnit>> VHDLLibrary_GetActiveUnits(std::string_view ALibraryFileName);
 
 bool SplitSignalNameIntoParts(std::string_view AName, AnsiString& Prefix, AnsiString& Suffix);
-void GetGroupAndLocalSignalNameFromSignalName(std::string_view AName, AnsiString& AGroupName,
-                                              AnsiString& ALocalName);
+void GetGroupAndLocalSignalNameFromSignalName(std::string_view AName, AnsiString& AGroupName, AnsiString& ALocalName);
 AnsiString GetLocalSignalNameFromSignalName(std::string_view AName);
 AnsiString GetGroupSignalNameFromSignalName(std::string_view AName);
 /// A valid VHDL identifier made of any text ("9 bit.bus+" gives "X_9_bit_busPLUS").

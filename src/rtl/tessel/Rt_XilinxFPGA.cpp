@@ -46,9 +46,8 @@ AnsiString GetInternalXilinxFamilyName(std::string_view AFamily) {
 }
 
 TSummaryLines ParseXilinxMapReport(const std::vector<AnsiString>& Lines) {
-  static const char* const Dropped[] = {"IOB FLIP FLOP",   "SEE NOTES",         "TWO LUTS",
-                                        "NUMBER USED AS",  "NUMBER USED FOR",   "LOGIC UTILIZATION",
-                                        "LOGIC DISTRIBUTION"};
+  static const char* const Dropped[] = {"IOB FLIP FLOP",   "SEE NOTES",         "TWO LUTS",          "NUMBER USED AS",
+                                        "NUMBER USED FOR", "LOGIC UTILIZATION", "LOGIC DISTRIBUTION"};
   static const std::pair<const char*, const char*> Replacements[] = {
       {"out of ", "/"},
       {"Total Number 4 input LUTs", "4-Input LUTs - Total"},
@@ -66,9 +65,7 @@ TSummaryLines ParseXilinxMapReport(const std::vector<AnsiString>& Lines) {
   for (const AnsiString& Line :
        ReportSection(Lines, {"Logic Utilization"}, {"Total equivalent", "Peak Memory Usage"})) {
     if (Trim(Line).empty()) continue;
-    if (std::any_of(std::begin(Dropped), std::end(Dropped),
-                    [&](const char* D) { return HasText(Line, D); }))
-      continue;
+    if (std::any_of(std::begin(Dropped), std::end(Dropped), [&](const char* D) { return HasText(Line, D); })) continue;
     AnsiString S = Trim(Line);
     for (const auto& [From, To] : Replacements) S = ReplacePlaceholder(S, From, To);
     S = UpperFirst(Trim(S));
@@ -99,8 +96,7 @@ void ParseTraceEntry(AnsiString& Entry, const AnsiString& Line) {
     return;
   }
   const size_t Colon = Line.find(':'), Eq = Line.find('=');
-  if (HasText(Line, "Timing Constraint") && Colon != AnsiString::npos && Eq != AnsiString::npos &&
-      Colon < Eq) {
+  if (HasText(Line, "Timing Constraint") && Colon != AnsiString::npos && Eq != AnsiString::npos && Colon < Eq) {
     const size_t End = Eq >= 1 ? Eq - 1 : Eq;
     AnsiString Name = Trim(Line.substr(Colon + 1, End > Colon + 1 ? End - Colon - 1 : 0));
     if (SameText(Name, "Unconstrained")) return;
@@ -183,12 +179,12 @@ TSummaryLines ParseXilinxTraceReport(const std::vector<AnsiString>& Lines) {
 
 // -- The stages -----------------------------------------------------------------------------------
 
-TFlowStage_Xilinx_Abstract::TFlowStage_Xilinx_Abstract(
-    std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
-    std::string_view AName, std::string_view ACaption, std::string_view ADescription,
-    std::string_view AnApplicationName, ITesselDriver* ADriver)
-    : TFlowStage_VendorProcess(AInputExt, AOutputExt, AReportExts, AName, ACaption, ADescription,
-                               AnApplicationName, FindXilinxExecutable(AnApplicationName), ADriver) {}
+TFlowStage_Xilinx_Abstract::TFlowStage_Xilinx_Abstract(std::string_view AInputExt, std::string_view AOutputExt,
+                                                       std::string_view AReportExts, std::string_view AName,
+                                                       std::string_view ACaption, std::string_view ADescription,
+                                                       std::string_view AnApplicationName, ITesselDriver* ADriver)
+    : TFlowStage_VendorProcess(AInputExt, AOutputExt, AReportExts, AName, ACaption, ADescription, AnApplicationName,
+                               FindXilinxExecutable(AnApplicationName), ADriver) {}
 
 AnsiString TFlowStage_Xilinx_Abstract::DerivedFile(const AnsiString& Ext) {
   if (Ext.starts_with('_')) return ChangeFileExt(BasePath(), "") + Ext;
@@ -198,8 +194,7 @@ AnsiString TFlowStage_Xilinx_Abstract::DerivedFile(const AnsiString& Ext) {
 AnsiString TFlowStage_Xilinx_Abstract::InputFile() { return DerivedFile(FInputExt); }
 AnsiString TFlowStage_Xilinx_Abstract::OutputFile() { return DerivedFile(FOutputExt); }
 
-AnsiString TFlowStage_Xilinx_Abstract::DriverText(
-    HRESULT (RT_SoftDevices::IDeviceInformation::*Get)(WideString*)) {
+AnsiString TFlowStage_Xilinx_Abstract::DriverText(HRESULT (RT_SoftDevices::IDeviceInformation::*Get)(WideString*)) {
   if (!FDriver) return {};
   return WideToUtf8(OleCheck(Get, static_cast<IDeviceInformation*>(FDriver.Get())));
 }
@@ -215,14 +210,11 @@ AnsiString TFlowStage_Xilinx_Abstract::FPGAPartName() {
 
 AnsiString TFlowStage_Xilinx_Abstract::CPLDPartName() {
   if (!FDriver) return {};
-  return DriverText(&IDeviceInformation::GetBaseName) + "-" +
-         DriverText(&IDeviceInformation::GetSpeedGradeId) + "-" +
+  return DriverText(&IDeviceInformation::GetBaseName) + "-" + DriverText(&IDeviceInformation::GetSpeedGradeId) + "-" +
          DriverText(&IDeviceInformation::GetPackageId);
 }
 
-TFPGAOption_Abstract* TFlowStage_Xilinx_Abstract::Option(std::string_view Id) {
-  return FOptions->FindOption(Id);
-}
+TFPGAOption_Abstract* TFlowStage_Xilinx_Abstract::Option(std::string_view Id) { return FOptions->FindOption(Id); }
 
 bool TFlowStage_Xilinx_Abstract::ShouldIgnoreLine(std::string_view ALine) {
   return TFlowStage_VendorProcess::ShouldIgnoreLine(ALine) || HasText(ALine, "Par:288") ||
@@ -237,15 +229,14 @@ AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLin
     return ExtractFileName(Found.empty() ? Path : Found);
   };
   const AnsiString Folder = ExcludeTrailingPathDelimiter(ExtractFilePath(InputFile()));
-  const AnsiString TempDir =
-      Folder.empty() ? AnsiString("\"\"") : QuoteForCommandLine(Folder + "/_ngo", true);
+  const AnsiString TempDir = Folder.empty() ? AnsiString("\"\"") : QuoteForCommandLine(Folder + "/_ngo", true);
   ComPtr<RT_Workspace::IProject> Project = GetFlowProject(this);
   const AnsiString BaseName = ChangeFileExt(ExtractFileName(BasePath()), "");
   AnsiString UserID = "FFFFFFFF", ProjectName = BaseName;
   if (Project) {
     UserID = WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_UserID, Project));
-    ProjectName = ChangeFileExt(
-        ExtractFileName(WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, Project))), "");
+    ProjectName =
+        ChangeFileExt(ExtractFileName(WideToUtf8(OleCheck(&RT_Workspace::IProject::DM_ProjectFullPath, Project))), "");
   }
   const TPlaceholder Values[] = {
       {".ReplaceTemporaryDirectory", TempDir},
@@ -264,8 +255,8 @@ AnsiString TFlowStage_Xilinx_Abstract::ReplaceLine(const AnsiString& ALine, TLin
 
 TFlowStage_Xilinx_Build::TFlowStage_Xilinx_Build(ITesselDriver* ATesselDriver)
     : TFlowStage_Xilinx_Abstract(".EDF", ".ngd", ".BLD", "Build", "&Translate Design",
-                                 "Convert EDIF Files to NGD (Native Generic Database)",
-                                 cXilinxProgram_Build, ATesselDriver) {
+                                 "Convert EDIF Files to NGD (Native Generic Database)", cXilinxProgram_Build,
+                                 ATesselDriver) {
   FConstraintsExt = ".ucf";
   FOptionsFile = "DefaultOptions_Xilinx_NGBuild.xml";
 }
@@ -304,8 +295,8 @@ TFlowRunResult TFlowStage_Xilinx_Build::Execute(IProcessFlowRunner* Runner) {
   if (XilinxGetVersion() > 10.1 && ObsoletDevices_ISE111.Contains(GetDeviceFamilyFromName(Family))) {
     ReportError("Device Obsolescence");
     ReportError("The following devices are not supported in the latest version of Xilinx ISE:");
-    for (const char* Name : {"Virtex", "Virtex-E", "Virtex-II", "Virtex-II Pro", "Spartan-II",
-                             "Spartan-IIE", "9500XV"}) {
+    for (const char* Name :
+         {"Virtex", "Virtex-E", "Virtex-II", "Virtex-II Pro", "Spartan-II", "Spartan-IIE", "9500XV"}) {
       AnsiString Padded = Name;
       Padded.resize(20, ' ');
       ReportError("\xE2\x80\xA2 " + Padded);
@@ -342,8 +333,7 @@ TFlowRunResult TFlowStage_Xilinx_Build::Execute(IProcessFlowRunner* Runner) {
 
 TFlowStage_Xilinx_Map::TFlowStage_Xilinx_Map(ITesselDriver* ATesselDriver)
     : TFlowStage_Xilinx_Abstract(".ngd", "_map.ncd", "_MAP.MRP", "Map", "&Map Design To FPGA",
-                                 "Map Design To FPGA Primitives", cXilinxProgram_Map,
-                                 ATesselDriver) {
+                                 "Map Design To FPGA Primitives", cXilinxProgram_Map, ATesselDriver) {
   FOptionsFile = "DefaultOptions_Xilinx_MAP.xml";
 }
 
@@ -353,8 +343,8 @@ TFlowRunResult TFlowStage_Xilinx_Map::Execute(IProcessFlowRunner* Runner) {
 }
 
 TFlowStage_Xilinx_PlaceAndRoute::TFlowStage_Xilinx_PlaceAndRoute(ITesselDriver* ATesselDriver)
-    : TFlowStage_Xilinx_Abstract("_map.ncd", ".ncd", ".PAR,", "Place & Route", "&Place and Route",
-                                 "Place & Route", cXilinxProgram_PlaceAndRoute, ATesselDriver) {
+    : TFlowStage_Xilinx_Abstract("_map.ncd", ".ncd", ".PAR,", "Place & Route", "&Place and Route", "Place & Route",
+                                 cXilinxProgram_PlaceAndRoute, ATesselDriver) {
   FConstraintsExt = ".PCF";
   FOptionsFile = "DefaultOptions_Xilinx_PAR.xml";
 }
@@ -364,8 +354,8 @@ AnsiString TFlowStage_Xilinx_PlaceAndRoute::ConstraintParameters() {
 }
 
 TFlowStage_Xilinx_Trace::TFlowStage_Xilinx_Trace(ITesselDriver* ATesselDriver)
-    : TFlowStage_Xilinx_Abstract(".ncd", ".TWR", ".TWR", "Timing Analysis", "Timing &Analysis",
-                                 "Timing Analysis", cXilinxProgram_Trace, ATesselDriver) {
+    : TFlowStage_Xilinx_Abstract(".ncd", ".TWR", ".TWR", "Timing Analysis", "Timing &Analysis", "Timing Analysis",
+                                 cXilinxProgram_Trace, ATesselDriver) {
   FConstraintsExt = ".PCF";
   FOptionsFile = "DefaultOptions_Xilinx_Trace.xml";
 }
@@ -383,15 +373,14 @@ void TFlowStage_Xilinx_Trace::NodeProjectChanged(const AnsiString& Path) {
 
 TFlowRunResult TFlowStage_Xilinx_Trace::Execute(IProcessFlowRunner* Runner) {
   if (!NodeCanRun()) return eFlowRun_Success;
-  return RunAndSummarize(Runner, ChangeFileExt(InputFile(), ".twr"), ParseXilinxTraceReport,
-                         cSummarySection_Timing, true);
+  return RunAndSummarize(Runner, ChangeFileExt(InputFile(), ".twr"), ParseXilinxTraceReport, cSummarySection_Timing,
+                         true);
 }
 
-TFlowStage_Xilinx_GenerateProgrammingFile::TFlowStage_Xilinx_GenerateProgrammingFile(
-    ITesselDriver* ATesselDriver)
-    : TFlowStage_Xilinx_Abstract(".NCD", ".RBT", ".BGN", "Programming File Generation",
-                                 "&Make Bit File", "Generate RBT file for programming FPGA",
-                                 cXilinxProgram_GenerateProgrammingFile, ATesselDriver) {
+TFlowStage_Xilinx_GenerateProgrammingFile::TFlowStage_Xilinx_GenerateProgrammingFile(ITesselDriver* ATesselDriver)
+    : TFlowStage_Xilinx_Abstract(".NCD", ".RBT", ".BGN", "Programming File Generation", "&Make Bit File",
+                                 "Generate RBT file for programming FPGA", cXilinxProgram_GenerateProgrammingFile,
+                                 ATesselDriver) {
   FOptionsFile = "DefaultOptions_Xilinx_Bitgen.xml";
 }
 
@@ -421,9 +410,8 @@ TFlowRunResult TFlowStage_Xilinx_GenerateProgrammingFile::Execute(IProcessFlowRu
 }
 
 TFlowStage_Xilinx_GeneratePromFile::TFlowStage_Xilinx_GeneratePromFile(ITesselDriver* ATesselDriver)
-    : TFlowStage_Xilinx_Abstract("_cclk.bit", ".MCS", ".PRM", "PROM File Generation",
-                                 "Make PR&OM File", "Generate MCS file for Serial PROM",
-                                 cXilinxProgram_GeneratePromFile, ATesselDriver) {
+    : TFlowStage_Xilinx_Abstract("_cclk.bit", ".MCS", ".PRM", "PROM File Generation", "Make PR&OM File",
+                                 "Generate MCS file for Serial PROM", cXilinxProgram_GeneratePromFile, ATesselDriver) {
   FOptionsFile = "DefaultOptions_Xilinx_PROM.xml";
 }
 
@@ -465,32 +453,29 @@ TFlowRunResult TFlowStage_Xilinx_GeneratePromFile::Execute(IProcessFlowRunner* R
 }
 
 TFlowStage_Xilinx_Fit::TFlowStage_Xilinx_Fit(ITesselDriver* ATesselDriver)
-    : TFlowStage_Xilinx_Abstract(".NGD", ".VM6", ".RPT", "CPLD Fit", "Optimize And Fit",
-                                 "Convert NGD To JEDEC File", cXilinxProgram_Fit, ATesselDriver) {
+    : TFlowStage_Xilinx_Abstract(".NGD", ".VM6", ".RPT", "CPLD Fit", "Optimize And Fit", "Convert NGD To JEDEC File",
+                                 cXilinxProgram_Fit, ATesselDriver) {
   FOptionsFile = "DefaultOptions_Xilinx_CPLDFit.xml";
 }
 
 TFlowStage_Xilinx_MakeJedec::TFlowStage_Xilinx_MakeJedec(ITesselDriver* ATesselDriver)
     : TFlowStage_Xilinx_Abstract(".VM6", ".JED", ".RPT", "Make JEDEC File", "Make JEDEC File",
-                                 "Convert VM6 File To JEDEC File", cXilinxProgram_GenerateJedec,
-                                 ATesselDriver) {}
+                                 "Convert VM6 File To JEDEC File", cXilinxProgram_GenerateJedec, ATesselDriver) {}
 
 AnsiString TFlowStage_Xilinx_MakeJedec::DefaultOptionsFileName() {
-  return XilinxGetVersion() <= 10.1 ? "DefaultOptions_Xilinx_Jedec.xml"
-                                    : "DefaultOptions_Xilinx_Jedec_ISE111.xml";
+  return XilinxGetVersion() <= 10.1 ? "DefaultOptions_Xilinx_Jedec.xml" : "DefaultOptions_Xilinx_Jedec_ISE111.xml";
 }
 
-TFlowStage_Xilinx_GenerateSerialVectorFile::TFlowStage_Xilinx_GenerateSerialVectorFile(
-    ITesselDriver* ATesselDriver, std::string_view AInputExt, std::string_view AOptionsFile)
-    : TFlowStage_Xilinx_Abstract(AInputExt, ".SVF", "", "SVF File Generation", "&Make SVF File",
-                                 "Generate SVF file", cXilinxProgram_GenerateSerialVectorFile,
-                                 ATesselDriver) {
+TFlowStage_Xilinx_GenerateSerialVectorFile::TFlowStage_Xilinx_GenerateSerialVectorFile(ITesselDriver* ATesselDriver,
+                                                                                       std::string_view AInputExt,
+                                                                                       std::string_view AOptionsFile)
+    : TFlowStage_Xilinx_Abstract(AInputExt, ".SVF", "", "SVF File Generation", "&Make SVF File", "Generate SVF file",
+                                 cXilinxProgram_GenerateSerialVectorFile, ATesselDriver) {
   FOptionsFile = AOptionsFile;
 }
 
 TFlowStage_Xilinx_McsToSVF::TFlowStage_Xilinx_McsToSVF(ITesselDriver* ATesselDriver)
-    : TFlowStage_Xilinx_GenerateSerialVectorFile(ATesselDriver, ".mcs",
-                                                 "DefaultOptions_Xilinx_MCS2SVF.xml") {}
+    : TFlowStage_Xilinx_GenerateSerialVectorFile(ATesselDriver, ".mcs", "DefaultOptions_Xilinx_MCS2SVF.xml") {}
 
 namespace {
 
@@ -504,17 +489,14 @@ ComPtr<T> CreateLoaded(ITesselDriver* Driver) {
 
 }  // namespace
 
-ComPtr<TFlowStage_Xilinx_McsToSVF> TFlowStage_Xilinx_McsToSVF::CreateWithOptions(
-    ITesselDriver* ATesselDriver) {
+ComPtr<TFlowStage_Xilinx_McsToSVF> TFlowStage_Xilinx_McsToSVF::CreateWithOptions(ITesselDriver* ATesselDriver) {
   return CreateLoaded<TFlowStage_Xilinx_McsToSVF>(ATesselDriver);
 }
 
 TFlowStage_Xilinx_MakeEraseSVF::TFlowStage_Xilinx_MakeEraseSVF(ITesselDriver* ATesselDriver)
-    : TFlowStage_Xilinx_GenerateSerialVectorFile(ATesselDriver, ".xyz",
-                                                 "DefaultOptions_Xilinx_EraseSVF.xml") {}
+    : TFlowStage_Xilinx_GenerateSerialVectorFile(ATesselDriver, ".xyz", "DefaultOptions_Xilinx_EraseSVF.xml") {}
 
-ComPtr<TFlowStage_Xilinx_MakeEraseSVF> TFlowStage_Xilinx_MakeEraseSVF::CreateWithOptions(
-    ITesselDriver* ATesselDriver) {
+ComPtr<TFlowStage_Xilinx_MakeEraseSVF> TFlowStage_Xilinx_MakeEraseSVF::CreateWithOptions(ITesselDriver* ATesselDriver) {
   return CreateLoaded<TFlowStage_Xilinx_MakeEraseSVF>(ATesselDriver);
 }
 
@@ -545,18 +527,15 @@ void Finalize_Rt_XilinxFPGA() { SetXilinxSvfStageRunners(nullptr, nullptr); }
 
 TProcessFlow_XilinxFPGA::TProcessFlow_XilinxFPGA(ITesselDriver* ATesselDriver)
     : TProcessFlowCategory("Build", "&Build", "Build Bit File", "EDIF Files", "Bit File") {
-  ChainStages(*this, {new TFlowStage_Xilinx_Build(ATesselDriver),
-                      new TFlowStage_Xilinx_Map(ATesselDriver),
-                      new TFlowStage_Xilinx_PlaceAndRoute(ATesselDriver),
-                      new TFlowStage_Xilinx_Trace(ATesselDriver),
+  ChainStages(*this, {new TFlowStage_Xilinx_Build(ATesselDriver), new TFlowStage_Xilinx_Map(ATesselDriver),
+                      new TFlowStage_Xilinx_PlaceAndRoute(ATesselDriver), new TFlowStage_Xilinx_Trace(ATesselDriver),
                       new TFlowStage_Xilinx_GenerateProgrammingFile(ATesselDriver),
                       new TFlowStage_Xilinx_GeneratePromFile(ATesselDriver)});
 }
 
 TProcessFlow_XilinxCPLD::TProcessFlow_XilinxCPLD(ITesselDriver* ATesselDriver)
     : TProcessFlowCategory("Build", "&Build", "Build JEDEC File", "EDIF Files", "JEDEC File") {
-  ChainStages(*this, {new TFlowStage_Xilinx_Build(ATesselDriver),
-                      new TFlowStage_Xilinx_Fit(ATesselDriver),
+  ChainStages(*this, {new TFlowStage_Xilinx_Build(ATesselDriver), new TFlowStage_Xilinx_Fit(ATesselDriver),
                       new TFlowStage_Xilinx_MakeJedec(ATesselDriver),
                       new TFlowStage_Xilinx_GenerateSerialVectorFile(ATesselDriver)});
 }

@@ -38,9 +38,8 @@ TSummaryLines ParseXilinxTraceReport(const std::vector<AnsiString>& Lines);
 class TFlowStage_Xilinx_Abstract : public TFlowStage_VendorProcess {
   QW_CLASS(TFlowStage_Xilinx_Abstract, TFlowStage_VendorProcess)
 public:
-  TFlowStage_Xilinx_Abstract(std::string_view AInputExt, std::string_view AOutputExt,
-                             std::string_view AReportExts, std::string_view AName,
-                             std::string_view ACaption, std::string_view ADescription,
+  TFlowStage_Xilinx_Abstract(std::string_view AInputExt, std::string_view AOutputExt, std::string_view AReportExts,
+                             std::string_view AName, std::string_view ACaption, std::string_view ADescription,
                              std::string_view AnApplicationName, ITesselDriver* ADriver);
 
   virtual AnsiString ConstraintParameters() { return {}; }
@@ -146,10 +145,8 @@ public:
 class TFlowStage_Xilinx_GenerateSerialVectorFile : public TFlowStage_Xilinx_Abstract {
   QW_CLASS(TFlowStage_Xilinx_GenerateSerialVectorFile, TFlowStage_Xilinx_Abstract)
 public:
-  explicit TFlowStage_Xilinx_GenerateSerialVectorFile(ITesselDriver* ATesselDriver,
-                                                      std::string_view AInputExt = ".JED",
-                                                      std::string_view AOptionsFile =
-                                                          "DefaultOptions_Xilinx_SVF.xml");
+  explicit TFlowStage_Xilinx_GenerateSerialVectorFile(ITesselDriver* ATesselDriver, std::string_view AInputExt = ".JED",
+                                                      std::string_view AOptionsFile = "DefaultOptions_Xilinx_SVF.xml");
 };
 
 class TFlowStage_Xilinx_McsToSVF : public TFlowStage_Xilinx_GenerateSerialVectorFile {

@@ -35,9 +35,7 @@ struct TAlphaHeader {
 #pragma pack(pop)
 static_assert(sizeof(TAlphaHeader) == 40);
 
-[[noreturn]] void BadImage(const char* Why) {
-  throw EReadError(AnsiString("Invalid alpha image: ") + Why);
-}
+[[noreturn]] void BadImage(const char* Why) { throw EReadError(AnsiString("Invalid alpha image: ") + Why); }
 
 void FreeSection(TAlphaSection& S) {
   if (S.Handle) DeleteObject(S.Handle);
@@ -206,8 +204,7 @@ void TAlphaImage::ReplaceColor(TColor OldColor, TColor NewColor) {
   DWORD Old = DWORD(ColorToRGB(OldColor)), New = DWORD(ColorToRGB(NewColor));
   auto Bgr = [](DWORD C) { return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); };
   for (Int64 I = 0; I < Int64(FImage.Width) * FImage.Height; ++I)
-    if ((FImage.Bits[I] & 0xFFFFFF) == Bgr(Old))
-      FImage.Bits[I] = (FImage.Bits[I] & 0xFF000000) | Bgr(New);
+    if ((FImage.Bits[I] & 0xFFFFFF) == Bgr(Old)) FImage.Bits[I] = (FImage.Bits[I] & 0xFF000000) | Bgr(New);
 }
 
 // ---- TAlphaBitmapCanvas
@@ -337,9 +334,7 @@ void TAlphaBitmap::ReadAlphaData(TStream* Stream) {
 
 void TAlphaBitmap::SaveToStream(TStream* Stream) { xp::WriteAlphaStream(Stream, FImage); }
 
-void TAlphaBitmap::Draw(TCanvas* ACanvas, const TRect& R) {
-  DrawPart(ACanvas, {0, 0, Width(), Height()}, R);
-}
+void TAlphaBitmap::Draw(TCanvas* ACanvas, const TRect& R) { DrawPart(ACanvas, {0, 0, Width(), Height()}, R); }
 
 void TAlphaBitmap::DrawAt(TCanvas* ACanvas, Integer X, Integer Y) {
   DrawPart(ACanvas, {0, 0, Width(), Height()}, Bounds(X, Y, Width(), Height()));
@@ -352,11 +347,11 @@ void TAlphaBitmap::DrawPart(TCanvas* ACanvas, const TRect& S, const TRect& D) {
   HDC Dest = ACanvas->Handle();
   SetStretchBltMode(Dest, HALFTONE);
   if (FPerPixelAlpha)
-    AlphaStretchBlt(Dest, D.Left, D.Top, D.Width(), D.Height(), Canvas()->Handle(), S.Left, S.Top,
-                    S.Width(), S.Height(), SRCCOPY);
+    AlphaStretchBlt(Dest, D.Left, D.Top, D.Width(), D.Height(), Canvas()->Handle(), S.Left, S.Top, S.Width(),
+                    S.Height(), SRCCOPY);
   else
-    TransparentStretchBlit(Dest, D.Left, D.Top, D.Width(), D.Height(), Canvas()->Handle(), S.Left,
-                           S.Top, S.Width(), S.Height(), CornerColor());
+    TransparentStretchBlit(Dest, D.Left, D.Top, D.Width(), D.Height(), Canvas()->Handle(), S.Left, S.Top, S.Width(),
+                           S.Height(), CornerColor());
 }
 
 void TAlphaBitmap::LoadFromClipboardFormat() {
@@ -423,8 +418,7 @@ void LoadAlphaBitmapFromResource(TAlphaBitmap* Bitmap, std::string_view ResName)
 }
 
 void Initialize_AlphaImage() {
-  TPicture::RegisterFileFormat("img", "Compressed bitmaps with alpha channel",
-                               TAlphaBitmap::StaticClass());
+  TPicture::RegisterFileFormat("img", "Compressed bitmaps with alpha channel", TAlphaBitmap::StaticClass());
 }
 
 void Finalize_AlphaImage() { TPicture::UnregisterGraphicClass(TAlphaBitmap::StaticClass()); }

@@ -15,38 +15,34 @@
 namespace qw {
 
 QW_CLASS_IMPL(TXPToolPaletteItem, "KelvoPalette")
-QW_PUBLISHED(TXPToolPalette, "KelvoPalette",
-             Property("Gap", &TXPToolPalette::Gap, &TXPToolPalette::SetGap).Default(1),
-             Property("GlyphSize", &TXPToolPalette::GlyphSize, &TXPToolPalette::SetGlyphSize).Default(pisMedium),
-             Property("HotColor", &TXPToolPalette::HotColor, &TXPToolPalette::SetHotColor).Default(0xEFBEC6),
-             Property("ItemHeight", &TXPToolPalette::ItemHeight, &TXPToolPalette::SetItemHeight).Default(75),
-             Property("ItemWidth", &TXPToolPalette::ItemWidth, &TXPToolPalette::SetItemWidth).Default(75),
-             Property("Margin", &TXPToolPalette::Margin, &TXPToolPalette::SetMargin).Default(2),
-             Property("Options", &TXPToolPalette::Options, &TXPToolPalette::SetOptions)
-                 .Default(TXPPaletteOptions{xpoListLayout, xpoShowItemCaptions, xpoShowTooltips, xpoUseGradient,
-                                            xpoVerticalLayout}),
-             Property("SelectedColor", &TXPToolPalette::SelectedColor, &TXPToolPalette::SetSelectedColor)
-                 .Default(0xEFD3C6),
-             Property("SmoothDraw", &TXPToolPalette::SmoothDraw, &TXPToolPalette::SetSmoothDraw).Default(false),
-             Property("Transparent", &TXPToolPalette::Transparent, &TXPToolPalette::SetTransparent).Default(true),
-             Event("OnClearSelection", &TXPToolPalette::OnClearSelection),
-             Event("OnCompareCategories", &TXPToolPalette::OnCompareCategories),
-             Event("OnCompareItems", &TXPToolPalette::OnCompareItems),
-             Event("OnGetCategoryColor", &TXPToolPalette::OnGetCategoryColor),
-             Event("OnGetItemCaption", &TXPToolPalette::OnGetItemCaption),
-             Event("OnGetItemGlyph", &TXPToolPalette::OnGetItemGlyph),
-             Event("OnGetItemHint", &TXPToolPalette::OnGetItemHint),
-             Event("OnHotChanged", &TXPToolPalette::OnHotChanged), Event("OnItemClick", &TXPToolPalette::OnItemClick),
-             Event("OnItemDblClick", &TXPToolPalette::OnItemDblClick), Property("Align"), Property("Anchors"),
-             Property("Color"), Property("Constraints"), Property("DragCursor"),
-             Property("DragMode"), Property("Enabled"), Property("Font"), Property("ParentColor"),
-             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
-             Property("TabOrder"), Property("TabStop"), Property("Visible"), Event("OnCanResize"), Event("OnClick"),
-             Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
-             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"))
+QW_PUBLISHED(
+    TXPToolPalette, "KelvoPalette", Property("Gap", &TXPToolPalette::Gap, &TXPToolPalette::SetGap).Default(1),
+    Property("GlyphSize", &TXPToolPalette::GlyphSize, &TXPToolPalette::SetGlyphSize).Default(pisMedium),
+    Property("HotColor", &TXPToolPalette::HotColor, &TXPToolPalette::SetHotColor).Default(0xEFBEC6),
+    Property("ItemHeight", &TXPToolPalette::ItemHeight, &TXPToolPalette::SetItemHeight).Default(75),
+    Property("ItemWidth", &TXPToolPalette::ItemWidth, &TXPToolPalette::SetItemWidth).Default(75),
+    Property("Margin", &TXPToolPalette::Margin, &TXPToolPalette::SetMargin).Default(2),
+    Property("Options", &TXPToolPalette::Options, &TXPToolPalette::SetOptions)
+        .Default(TXPPaletteOptions{xpoListLayout, xpoShowItemCaptions, xpoShowTooltips, xpoUseGradient,
+                                   xpoVerticalLayout}),
+    Property("SelectedColor", &TXPToolPalette::SelectedColor, &TXPToolPalette::SetSelectedColor).Default(0xEFD3C6),
+    Property("SmoothDraw", &TXPToolPalette::SmoothDraw, &TXPToolPalette::SetSmoothDraw).Default(false),
+    Property("Transparent", &TXPToolPalette::Transparent, &TXPToolPalette::SetTransparent).Default(true),
+    Event("OnClearSelection", &TXPToolPalette::OnClearSelection),
+    Event("OnCompareCategories", &TXPToolPalette::OnCompareCategories),
+    Event("OnCompareItems", &TXPToolPalette::OnCompareItems),
+    Event("OnGetCategoryColor", &TXPToolPalette::OnGetCategoryColor),
+    Event("OnGetItemCaption", &TXPToolPalette::OnGetItemCaption),
+    Event("OnGetItemGlyph", &TXPToolPalette::OnGetItemGlyph), Event("OnGetItemHint", &TXPToolPalette::OnGetItemHint),
+    Event("OnHotChanged", &TXPToolPalette::OnHotChanged), Event("OnItemClick", &TXPToolPalette::OnItemClick),
+    Event("OnItemDblClick", &TXPToolPalette::OnItemDblClick), Property("Align"), Property("Anchors"), Property("Color"),
+    Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"),
+    Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
+    Property("ShowHint"), Property("TabOrder"), Property("TabStop"), Property("Visible"), Event("OnCanResize"),
+    Event("OnClick"), Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
+    Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"),
+    Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"),
+    Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"))
 
 namespace {
 
@@ -186,8 +182,8 @@ void TXPToolPalette::ComponentInserted(TComponent*) { PostClearSelection(); }
 // ---- Start-up
 
 void Initialize_XPPalette() {
-  RegisterClasses({TXPToolPalette::StaticClass(), TXPToolPaletteItem::StaticClass(),
-                   TXPPaletteCategory::StaticClass()});
+  RegisterClasses(
+      {TXPToolPalette::StaticClass(), TXPToolPaletteItem::StaticClass(), TXPPaletteCategory::StaticClass()});
 }
 
 }  // namespace qw

@@ -12,9 +12,9 @@ QW_PUBLISHED(TPathLabel, "PathLabel", Property("Align"), Property("Alignment"), 
              Property("Font"), Property("Layout"), Property("ParentColor"), Property("ParentFont"),
              Property("ParentShowHint"), Property("PopupMenu"), Property("ShowAccelChar"), Property("ShowHint"),
              Property("Transparent").Default(true), Property("Visible"), Property("WordWrap"), Event("OnClick"),
-             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),
-             Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
+             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),
+             Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnStartDrag"))
 
 TPathLabel::TPathLabel(TComponent* AOwner) : TXPCustomLabel(AOwner) { SetEllipsisPosition(epPathEllipsis); }
 

@@ -24,7 +24,8 @@ struct TRunState {
 };
 
 bool IsMarkup(char C) {
-  return C == cRichReset || C == cRichBold || C == cRichItalic || C == cRichUnderline || C == cRichColor || C == cRichTab;
+  return C == cRichReset || C == cRichBold || C == cRichItalic || C == cRichUnderline || C == cRichColor ||
+         C == cRichTab;
 }
 
 }  // namespace
@@ -97,8 +98,8 @@ void TXPRichListBox::DrawRichItem(TWinControl*, Integer Index, TRect Rect, TOwne
       F.Assign(Font());
       F.SetStyle(S.Style);
       C->SetFont(&F);
-      DrawCaptionDC(DC, {S.X, Rect.Top, Rect.Right, Rect.Bottom}, Utf8ToWide(Run), &F, S.Color, taLeftJustify,
-                    tlCenter, TXPDrawCaptionFlags{dcfNoPrefix}, epNone);
+      DrawCaptionDC(DC, {S.X, Rect.Top, Rect.Right, Rect.Bottom}, Utf8ToWide(Run), &F, S.Color, taLeftJustify, tlCenter,
+                    TXPDrawCaptionFlags{dcfNoPrefix}, epNone);
       HGDIOBJ Old = SelectObject(DC, F.Handle());
       TRect M{0, 0, 0, 0};
       DrawText(DC, Run.data(), Integer(Run.size()), &M, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);

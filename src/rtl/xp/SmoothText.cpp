@@ -84,8 +84,7 @@ WideString Encode(char32_t C) {
 }
 
 bool IsWordChar(char16_t C) {
-  if (C < 0x80) return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') ||
-                       (C >= 'a' && C <= 'z') || C == '_';
+  if (C < 0x80) return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
   // Letters of the other scripts; general punctuation and the ideographic space are not.
   return C >= 0xC0 && !(C >= 0x2000 && C <= 0x206F) && C != 0x3000 && C != 0xD7 && C != 0xF7;
 }
@@ -162,8 +161,7 @@ public:
     }
   }
 
-  std::vector<TLine> Lines(std::u16string_view Text, const TRect& Rect,
-                           TXPDrawCaptionFlags Flags) const {
+  std::vector<TLine> Lines(std::u16string_view Text, const TRect& Rect, TXPDrawCaptionFlags Flags) const {
     std::vector<TLine> Result;
     if (!Flags.Contains(dcfMultiline)) {
       Result.push_back({WideString(Text), false});
@@ -185,8 +183,7 @@ public:
   Integer Height(std::u16string_view Text, const TRect& Rect, TXPDrawCaptionFlags Flags) const {
     std::u16string_view T = Text.empty() ? u"X" : Text;
     Int64 Sum = 0, Count = 0;
-    for (size_t I = 0, Len; I < T.size(); I += Len, ++Count)
-      Sum += FSet->Glyph(CodePointAt(T, I, Len)).Height;
+    for (size_t I = 0, Len; I < T.size(); I += Len, ++Count) Sum += FSet->Glyph(CodePointAt(T, I, Len)).Height;
     Integer H = Count ? Integer(std::lrint(double(Sum) / Count)) : 0;
     Integer N = Flags.Contains(dcfMultiline) ? Integer(Lines(Text, Rect, Flags).size()) : 1;
     return H * std::max(N, 1);
@@ -197,8 +194,8 @@ private:
 };
 
 /// The placement of a vertical block on the screen (bottom to top, or top to bottom).
-void ScreenPlacement(TXPDrawCaptionFlags Flags, TAlignment Alignment, TTextLayout Layout,
-                     TAlignment& ScreenAlignment, TTextLayout& ScreenLayout) {
+void ScreenPlacement(TXPDrawCaptionFlags Flags, TAlignment Alignment, TTextLayout Layout, TAlignment& ScreenAlignment,
+                     TTextLayout& ScreenLayout) {
   ScreenAlignment = Alignment;
   ScreenLayout = Layout;
   if (!Flags.Contains(dcfVertical)) return;
@@ -243,8 +240,7 @@ void TFastBMP::FillRectColor(Integer X, Integer Y, TColor Color, Integer AHeight
   GdiFlush();
 }
 
-void TFastBMP::DownsampleTo(TFastBMP& Dest, Integer DestWidth, Integer Factor,
-                            Integer DestHeight) const {
+void TFastBMP::DownsampleTo(TFastBMP& Dest, Integer DestWidth, Integer Factor, Integer DestHeight) const {
   GdiFlush();
   const Integer Area = Factor * Factor;
   for (Integer Y = 0; Y < DestHeight && Y < Dest.FHeight; ++Y) {
@@ -254,8 +250,7 @@ void TFastBMP::DownsampleTo(TFastBMP& Dest, Integer DestWidth, Integer Factor,
         Integer Sum = 0;
         for (Integer DY = 0; DY < Factor; ++DY) {
           const Byte* In = Row(std::min(FHeight - 1, Y * Factor + DY));
-          for (Integer DX = 0; DX < Factor; ++DX)
-            Sum += In[3 * std::min(FWidth - 1, X * Factor + DX) + C];
+          for (Integer DX = 0; DX < Factor; ++DX) Sum += In[3 * std::min(FWidth - 1, X * Factor + DX) + C];
         }
         Out[3 * X + C] = Byte(Sum / Area);
       }
@@ -325,8 +320,7 @@ const TSmoothGlyph& TSmoothSymbolSet::Glyph(char32_t C) {
     G.Data.resize(size_t(W) * H);
     for (Integer Y = 0; Y < H; ++Y) {
       const Byte* P = Small.Row(Y);
-      for (Integer X = 0; X < W; ++X)
-        G.Data[size_t(Y) * W + X] = Byte((P[3 * X] + P[3 * X + 1] + P[3 * X + 2]) / 3);
+      for (Integer X = 0; X < W; ++X) G.Data[size_t(Y) * W + X] = Byte((P[3 * X] + P[3 * X + 1] + P[3 * X + 2]) / 3);
     }
   }
   FMemory += cGlyphOverhead + Int64(G.Data.size());
@@ -337,15 +331,13 @@ const TSmoothGlyph& TSmoothSymbolSet::Glyph(char32_t C) {
 // pixels are both 10 points at 96 pixels per inch), and a set renders at its own font's height.
 bool FontsMatch(TFont* A, TFont* B) {
   if (B->Height() != A->Height()) return false;
-  return A->Name() == B->Name() && A->Pitch() == B->Pitch() &&
-         A->PixelsPerInch() == B->PixelsPerInch() && A->Style() == B->Style();
+  return A->Name() == B->Name() && A->Pitch() == B->Pitch() && A->PixelsPerInch() == B->PixelsPerInch() &&
+         A->Style() == B->Style();
 }
 
 namespace xp {
 
-Integer SmoothRenderFactor(Integer XHeight) {
-  return XHeight <= 50 ? 16 : XHeight <= 100 ? 8 : 4;
-}
+Integer SmoothRenderFactor(Integer XHeight) { return XHeight <= 50 ? 16 : XHeight <= 100 ? 8 : 4; }
 
 Integer SmoothCacheSlotOf(TFont* Font) {
   TCache& C = Cache();
@@ -389,8 +381,7 @@ void Finalize_SmoothText() {
 
 // ---- Measuring
 
-Integer SmoothTextWidthInRect(TCanvas* Canvas, std::u16string_view Text, const TRect& Rect,
-                              TXPDrawCaptionFlags Flags) {
+Integer SmoothTextWidthInRect(TCanvas* Canvas, std::u16string_view Text, const TRect& Rect, TXPDrawCaptionFlags Flags) {
   TCacheScope Scope;
   return TLayout(Canvas->Font()).Width(Text, Rect, Flags);
 }
@@ -411,21 +402,19 @@ Integer SmoothTextHeight(TCanvas* Canvas, std::u16string_view Text) {
 
 // ---- Drawing
 
-void SmoothDrawText(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font,
-                    TColor Color, TAlignment Alignment, TTextLayout Layout,
-                    TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis) {
+void SmoothDrawText(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
+                    TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis) {
   if (Flags.Contains(dcfSunkenDisabled)) {
-    SmoothDrawTextPass(Canvas, Rect.Translated(1, 1), Text, Font, clBtnHighlight, Alignment,
-                       Layout, Flags, Ellipsis);
+    SmoothDrawTextPass(Canvas, Rect.Translated(1, 1), Text, Font, clBtnHighlight, Alignment, Layout, Flags, Ellipsis);
     SmoothDrawTextPass(Canvas, Rect, Text, Font, clBtnShadow, Alignment, Layout, Flags, Ellipsis);
   } else {
     SmoothDrawTextPass(Canvas, Rect, Text, Font, Color, Alignment, Layout, Flags, Ellipsis);
   }
 }
 
-void SmoothDrawTextPass(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font,
-                        TColor Color, TAlignment Alignment, TTextLayout Layout,
-                        TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis) {
+void SmoothDrawTextPass(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
+                        TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags,
+                        TEllipsisPosition Ellipsis) {
   TCacheScope Scope;
   HDC DC = Canvas->Handle();
   HRGN Saved;
@@ -449,8 +438,7 @@ void SmoothDrawTextPass(TCanvas* Canvas, const TRect& Rect, std::u16string_view 
     size_t Slash = S.rfind(u'\\');
     if (Ellipsis == epPathEllipsis && Slash != WideString::npos) {
       WideString Tail = S.substr(Slash);
-      for (Integer N = Integer(Slash) - 1; N >= 0; --N)
-        Candidates.push_back(S.substr(0, N) + u"..." + Tail);
+      for (Integer N = Integer(Slash) - 1; N >= 0; --N) Candidates.push_back(S.substr(0, N) + u"..." + Tail);
     } else {
       for (Integer N = Integer(S.size()); N >= 1; --N) Candidates.push_back(S.substr(0, N) + u"...");
     }
@@ -486,8 +474,7 @@ void SmoothDrawTextPass(TCanvas* Canvas, const TRect& Rect, std::u16string_view 
       for (size_t I = 0, Len; I < Line.Text.size(); I += Len) {
         char32_t C = CodePointAt(Line.Text, I, Len);
         Count += Integer(Len);
-        const TSmoothGlyph& G =
-            (Underlined && Count - Integer(Len) + 1 == Accel ? Underlined : L.Set())->Glyph(C);
+        const TSmoothGlyph& G = (Underlined && Count - Integer(Len) + 1 == Accel ? Underlined : L.Set())->Glyph(C);
         for (Integer GY = 0; GY < G.Height; ++GY) {
           Integer CY = Row * LineHeight + GY;
           if (CY < 0 || CY >= TH) continue;

@@ -71,18 +71,15 @@ private:
 /// style; not the colour).
 bool FontsMatch(TFont* A, TFont* B);
 
-void SmoothDrawText(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font,
-                    TColor Color, TAlignment Alignment, TTextLayout Layout,
-                    TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis);
+void SmoothDrawText(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
+                    TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis);
 /// One pass in one colour.
-void SmoothDrawTextPass(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font,
-                        TColor Color, TAlignment Alignment, TTextLayout Layout,
-                        TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis);
+void SmoothDrawTextPass(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
+                        TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags,
+                        TEllipsisPosition Ellipsis);
 /// The width of the widest line of Text as laid out in Rect (the canvas's font).
-Integer SmoothTextWidthInRect(TCanvas* Canvas, std::u16string_view Text, const TRect& Rect,
-                              TXPDrawCaptionFlags Flags);
-Integer SmoothTextHeightInRect(TCanvas* Canvas, std::u16string_view Text, const TRect& Rect,
-                               TXPDrawCaptionFlags Flags);
+Integer SmoothTextWidthInRect(TCanvas* Canvas, std::u16string_view Text, const TRect& Rect, TXPDrawCaptionFlags Flags);
+Integer SmoothTextHeightInRect(TCanvas* Canvas, std::u16string_view Text, const TRect& Rect, TXPDrawCaptionFlags Flags);
 /// The same for an empty rectangle with dcfMultiline: lines break only at CR LF.
 Integer SmoothTextWidth(TCanvas* Canvas, std::u16string_view Text);
 Integer SmoothTextHeight(TCanvas* Canvas, std::u16string_view Text);

@@ -24,9 +24,9 @@ struct TKind {
   bool Default, Cancel;
 };
 constexpr TKind cKinds[] = {
-    {"", mrNone, false, false},        {"OK", mrOk, true, false},         {"Cancel", mrCancel, false, true},
-    {"&Help", mrNone, false, false},   {"&Yes", mrYes, true, false},      {"&No", mrNo, false, true},
-    {"&Close", mrNone, false, false},  {"Abort", mrAbort, false, false},  {"&Retry", mrRetry, false, false},
+    {"", mrNone, false, false},          {"OK", mrOk, true, false},        {"Cancel", mrCancel, false, true},
+    {"&Help", mrNone, false, false},     {"&Yes", mrYes, true, false},     {"&No", mrNo, false, true},
+    {"&Close", mrNone, false, false},    {"Abort", mrAbort, false, false}, {"&Retry", mrRetry, false, false},
     {"&Ignore", mrIgnore, false, false}, {"&All", mrAll, false, false}};
 
 /// The glyph of a standard kind: its picture and a grey copy beside it (normal and disabled).
@@ -76,73 +76,63 @@ QW_PUBLISHED(TWinXPCustomButtonControl, "WinXPButtons",
              Message(CM_MOUSEENTER, &TWinXPCustomButtonControl::CMMouseEnter),
              Message(CM_MOUSELEAVE, &TWinXPCustomButtonControl::CMMouseLeave))
 
-QW_PUBLISHED(TWinXPCustomButton, "WinXPButtons",
-             Property("Cancel", &TWinXPCustomButton::Cancel, &TWinXPCustomButton::SetCancel)
-                 .Default(false)
-                 .Unpublished(),
-             Property("Default", &TWinXPCustomButton::Default, &TWinXPCustomButton::SetDefault)
-                 .Default(false)
-                 .Unpublished(),
-             Property("ModalResult", &TWinXPCustomButton::ModalResult, &TWinXPCustomButton::SetModalResult)
-                 .Default(0)
-                 .Unpublished(),
-             Property("Style", &TWinXPCustomButton::Style, &TWinXPCustomButton::SetStyle)
-                 .Default(xpbsWindows)
-                 .Unpublished(),
-             Property("FrameColor", &TWinXPCustomButton::FrameColor, &TWinXPCustomButton::SetFrameColor)
-                 .As(TypeInfoTColor())
-                 .Default(clWindowFrame)
-                 .Unpublished(),
-             Property("HotColor", &TWinXPCustomButton::HotColor, &TWinXPCustomButton::SetHotColor)
-                 .As(TypeInfoTColor())
-                 .Default(0xD2BDB6)
-                 .Unpublished(),
-             Property("HotFrameColor", &TWinXPCustomButton::HotFrameColor, &TWinXPCustomButton::SetHotFrameColor)
-                 .As(TypeInfoTColor())
-                 .Default(0x6A240A)
-                 .Unpublished(),
-             Property("PressedColor", &TWinXPCustomButton::PressedColor, &TWinXPCustomButton::SetPressedColor)
-                 .As(TypeInfoTColor())
-                 .Default(0xB59285)
-                 .Unpublished(),
-             // A second name for WordWrap that older forms hold: read, never written.
-             Property("MultilineCaption", &TWinXPCustomButton::WordWrap, &TWinXPCustomButton::SetWordWrap)
-                 .Stored(false)
-                 .Unpublished(),
-             Message(CM_FOCUSCHANGED, &TWinXPCustomButton::CMFocusChanged),
-             Message(CM_DIALOGKEY, &TWinXPCustomButton::CMDialogKey),
-             Message(CM_DIALOGCHAR, &TWinXPCustomButton::CMDialogChar))
+QW_PUBLISHED(
+    TWinXPCustomButton, "WinXPButtons",
+    Property("Cancel", &TWinXPCustomButton::Cancel, &TWinXPCustomButton::SetCancel).Default(false).Unpublished(),
+    Property("Default", &TWinXPCustomButton::Default, &TWinXPCustomButton::SetDefault).Default(false).Unpublished(),
+    Property("ModalResult", &TWinXPCustomButton::ModalResult, &TWinXPCustomButton::SetModalResult)
+        .Default(0)
+        .Unpublished(),
+    Property("Style", &TWinXPCustomButton::Style, &TWinXPCustomButton::SetStyle).Default(xpbsWindows).Unpublished(),
+    Property("FrameColor", &TWinXPCustomButton::FrameColor, &TWinXPCustomButton::SetFrameColor)
+        .As(TypeInfoTColor())
+        .Default(clWindowFrame)
+        .Unpublished(),
+    Property("HotColor", &TWinXPCustomButton::HotColor, &TWinXPCustomButton::SetHotColor)
+        .As(TypeInfoTColor())
+        .Default(0xD2BDB6)
+        .Unpublished(),
+    Property("HotFrameColor", &TWinXPCustomButton::HotFrameColor, &TWinXPCustomButton::SetHotFrameColor)
+        .As(TypeInfoTColor())
+        .Default(0x6A240A)
+        .Unpublished(),
+    Property("PressedColor", &TWinXPCustomButton::PressedColor, &TWinXPCustomButton::SetPressedColor)
+        .As(TypeInfoTColor())
+        .Default(0xB59285)
+        .Unpublished(),
+    // A second name for WordWrap that older forms hold: read, never written.
+    Property("MultilineCaption", &TWinXPCustomButton::WordWrap, &TWinXPCustomButton::SetWordWrap)
+        .Stored(false)
+        .Unpublished(),
+    Message(CM_FOCUSCHANGED, &TWinXPCustomButton::CMFocusChanged),
+    Message(CM_DIALOGKEY, &TWinXPCustomButton::CMDialogKey), Message(CM_DIALOGCHAR, &TWinXPCustomButton::CMDialogChar))
 
-#define QW_XP_BUTTON_PROPS                                                                          \
-  Property("Action"), Property("Align"), Property("Anchors"), Property("Caption"),                  \
-      Property("Constraints"), Property("DragCursor"), Property("DragMode"),  \
-      Property("Enabled"), Property("Font"), Property("ParentFont"), Property("ParentShowHint"),     \
-      Property("PopupMenu"), Property("ShowHint"), Property("SmoothDraw"), Property("TabOrder"),    \
-      Property("TabStop").Default(true), Property("Visible"), Property("WordWrap")
-#define QW_XP_BUTTON_EVENTS                                                                      \
-  Event("OnClick"), Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"),           \
-      Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),                 \
-      Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),       \
-      Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
-#define QW_XP_BUTTON_COLORS                                                                         \
-  Property("Color").Default(clBtnFace), Property("FrameColor"), Property("HotColor"),               \
-      Property("HotFrameColor"), Property("PressedColor")
+#define QW_XP_BUTTON_PROPS                                                                                         \
+  Property("Action"), Property("Align"), Property("Anchors"), Property("Caption"), Property("Constraints"),        \
+      Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"), Property("ParentFont"), \
+      Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"), Property("SmoothDraw"),             \
+      Property("TabOrder"), Property("TabStop").Default(true), Property("Visible"), Property("WordWrap")
+#define QW_XP_BUTTON_EVENTS                                                                                         \
+  Event("OnClick"), Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),          \
+      Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),                 \
+      Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), \
+      Event("OnStartDrag")
+#define QW_XP_BUTTON_COLORS                                                                                      \
+  Property("Color").Default(clBtnFace), Property("FrameColor"), Property("HotColor"), Property("HotFrameColor"), \
+      Property("PressedColor")
 
 QW_PUBLISHED(TWinXPButton, "WinXPButtons", QW_XP_BUTTON_PROPS, Property("Cancel"), Property("Default"),
              Property("ModalResult"), Property("MultilineCaption"), Property("Style"), QW_XP_BUTTON_COLORS,
              QW_XP_BUTTON_EVENTS)
 
-QW_PUBLISHED(TXPCustomBitBtn, "WinXPButtons",
-             Property("Glyph", &TXPCustomBitBtn::Glyph, &TXPCustomBitBtn::SetGlyph).Unpublished(),
-             Property("Kind", &TXPCustomBitBtn::Kind, &TXPCustomBitBtn::SetKind).Default(bkCustom).Unpublished(),
-             Property("Layout", &TXPCustomBitBtn::Layout, &TXPCustomBitBtn::SetLayout)
-                 .Default(blGlyphLeft)
-                 .Unpublished(),
-             Property("Margin", &TXPCustomBitBtn::Margin, &TXPCustomBitBtn::SetMargin).Default(-1).Unpublished(),
-             Property("NumGlyphs", &TXPCustomBitBtn::NumGlyphs, &TXPCustomBitBtn::SetNumGlyphs)
-                 .Default(1)
-                 .Unpublished(),
-             Property("Spacing", &TXPCustomBitBtn::Spacing, &TXPCustomBitBtn::SetSpacing).Default(4).Unpublished())
+QW_PUBLISHED(
+    TXPCustomBitBtn, "WinXPButtons",
+    Property("Glyph", &TXPCustomBitBtn::Glyph, &TXPCustomBitBtn::SetGlyph).Unpublished(),
+    Property("Kind", &TXPCustomBitBtn::Kind, &TXPCustomBitBtn::SetKind).Default(bkCustom).Unpublished(),
+    Property("Layout", &TXPCustomBitBtn::Layout, &TXPCustomBitBtn::SetLayout).Default(blGlyphLeft).Unpublished(),
+    Property("Margin", &TXPCustomBitBtn::Margin, &TXPCustomBitBtn::SetMargin).Default(-1).Unpublished(),
+    Property("NumGlyphs", &TXPCustomBitBtn::NumGlyphs, &TXPCustomBitBtn::SetNumGlyphs).Default(1).Unpublished(),
+    Property("Spacing", &TXPCustomBitBtn::Spacing, &TXPCustomBitBtn::SetSpacing).Default(4).Unpublished())
 
 QW_PUBLISHED(TXPBitBtn, "WinXPButtons", QW_XP_BUTTON_PROPS, Property("Cancel").Stored(&TXPCustomBitBtn::IsCustom),
              Property("Default").Stored(&TXPCustomBitBtn::IsCustom),
@@ -164,17 +154,16 @@ QW_PUBLISHED(TXPCheckControl, "WinXPButtons",
 QW_PUBLISHED(TXPCheckBox, "WinXPButtons",
              Property("AllowGrayed", &TXPCheckBox::AllowGrayed, &TXPCheckBox::SetAllowGrayed).Default(false),
              Property("Checked", &TXPCheckBox::GetChecked, &TXPCheckBox::SetChecked).Stored(false),
-             Property("State", &TXPCheckBox::State, &TXPCheckBox::SetState).Default(cbUnchecked),
-             QW_XP_BUTTON_PROPS, Property("Alignment"), Property("Color").Stored(false),
-             Property("DrawFocusRect"), Property("ParentColor").Stored(false), QW_XP_BUTTON_EVENTS,
-             Event("OnDblClick"))
+             Property("State", &TXPCheckBox::State, &TXPCheckBox::SetState).Default(cbUnchecked), QW_XP_BUTTON_PROPS,
+             Property("Alignment"), Property("Color").Stored(false), Property("DrawFocusRect"),
+             Property("ParentColor").Stored(false), QW_XP_BUTTON_EVENTS, Event("OnDblClick"))
 
 QW_PUBLISHED(TXPRadioButton, "WinXPButtons",
              Property("Checked", &TXPRadioButton::GetChecked, &TXPRadioButton::SetChecked).Default(false),
              Property("GroupIndex", &TXPRadioButton::GroupIndex, &TXPRadioButton::SetGroupIndex).Default(0),
-             QW_XP_BUTTON_PROPS, Property("Alignment"), Property("Color").Stored(false),
-             Property("DrawFocusRect"), Property("ParentColor").Stored(false), QW_XP_BUTTON_EVENTS,
-             Event("OnDblClick"), Message(WM_LBUTTONDOWN, &TXPRadioButton::WMLButtonDown))
+             QW_XP_BUTTON_PROPS, Property("Alignment"), Property("Color").Stored(false), Property("DrawFocusRect"),
+             Property("ParentColor").Stored(false), QW_XP_BUTTON_EVENTS, Event("OnDblClick"),
+             Message(WM_LBUTTONDOWN, &TXPRadioButton::WMLButtonDown))
 
 // ---- TWinXPCustomButtonControl
 
@@ -185,7 +174,8 @@ std::unique_ptr<TAlphaImage> GPushButtonImage, GCheckBoxImage, GRadioButtonImage
 /// A strip of the theme's button states First to First + Count - 1, one cell each.
 std::unique_ptr<TAlphaImage> ThemeStrip(Integer Width, Integer Height, Integer First, Integer Count) {
   return std::unique_ptr<TAlphaImage>(TAlphaImage::CreateStrip(
-      Width, Height, Count, [First](HDC DC, const TRect& Cell, Integer I) { xp::DrawThemeButton(DC, Cell, First + I); }));
+      Width, Height, Count,
+      [First](HDC DC, const TRect& Cell, Integer I) { xp::DrawThemeButton(DC, Cell, First + I); }));
 }
 
 }  // namespace
@@ -253,8 +243,8 @@ Integer TWinXPCustomButtonControl::CurrentControlState() {
 }
 
 void TWinXPCustomButtonControl::WndProc(TMessage& Message) {
-  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
-      !ComponentState().Contains(csDesigning) && !Focused()) {
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && !ComponentState().Contains(csDesigning) &&
+      !Focused()) {
     // A click first focuses the button; when the focus cannot move here the click is lost.
     FSuppressClick = true;
     {
@@ -487,7 +477,8 @@ void TWinXPCustomButton::Paint() {
 // ---- TXPCustomBitBtn
 
 TXPCustomBitBtn::TXPCustomBitBtn(TComponent* AOwner)
-    : TWinXPCustomButton(AOwner), FImageList(std::make_unique<TCustomImageList>(nullptr)),
+    : TWinXPCustomButton(AOwner),
+      FImageList(std::make_unique<TCustomImageList>(nullptr)),
       FGlyph(std::make_unique<TBitmap>()) {
   FGlyph->OnChange = TNotifyEvent(&TXPCustomBitBtn::GlyphChanged, this);
 }
@@ -548,8 +539,7 @@ void TXPCustomBitBtn::SetNumGlyphs(Integer Value) {
 TBitBtnKind TXPCustomBitBtn::Kind() {
   if (FKind != bkCustom) {
     const TKind& K = cKinds[FKind];
-    if (Default() != K.Default || Cancel() != K.Cancel || ModalResult() != K.Result || FModifiedGlyph)
-      FKind = bkCustom;
+    if (Default() != K.Default || Cancel() != K.Cancel || ModalResult() != K.Result || FModifiedGlyph) FKind = bkCustom;
   }
   return FKind;
 }
@@ -576,8 +566,8 @@ void TXPCustomBitBtn::ReDrawInside(TRect ARect, TColor AFontColor) {
   const TPoint GlyphSize = HasGlyph ? TPoint{FImageList->Width(), FImageList->Height()} : TPoint{0, 0};
   TPoint Total, GlyphPos;
   TRect TextBounds;
-  CalcButtonLayout(Canvas(), ARect, Font(), Utf8ToWide(Caption()), GlyphSize, FLayout, FMargin, FSpacing,
-                   Total, GlyphPos, TextBounds, CaptionFlags(FWordWrap, SmoothDraw()));
+  CalcButtonLayout(Canvas(), ARect, Font(), Utf8ToWide(Caption()), GlyphSize, FLayout, FMargin, FSpacing, Total,
+                   GlyphPos, TextBounds, CaptionFlags(FWordWrap, SmoothDraw()));
   if (HasGlyph) {
     Integer Cell = 0;
     if (!Enabled() && FNumGlyphs >= 2) Cell = 1;
@@ -670,8 +660,8 @@ void TXPCheckControl::ReDrawCaption(TColor, TColor AFontColor) {
   if (!BoxLeft) TextBounds.Offset(-TextBounds.Left, 0);
   TRect Inner = Client;
   Inner.Inflate(-1, -1);
-  DrawCaption(Canvas(), TextBounds.Intersect(Inner), Utf8ToWide(Caption()), Font(), AFontColor, taLeftJustify,
-              tlCenter, Flags, epNone);
+  DrawCaption(Canvas(), TextBounds.Intersect(Inner), Utf8ToWide(Caption()), Font(), AFontColor, taLeftJustify, tlCenter,
+              Flags, epNone);
 }
 
 void TXPCheckControl::Paint() {

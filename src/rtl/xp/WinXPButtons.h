@@ -106,8 +106,8 @@ public:
   virtual void ReDrawInside(TRect ARect, TColor AFontColor);
   /// The face in the current drawing mode, clipped to AClipRect when given, then (ADrawInside)
   /// what is inside it.
-  virtual void DrawButtonFace(TColor AFontColor, TRect ARect, const TRect* AClipRect, bool AEnabled,
-                              bool APressed, bool AHot, bool ADrawInside);
+  virtual void DrawButtonFace(TColor AFontColor, TRect ARect, const TRect* AClipRect, bool AEnabled, bool APressed,
+                              bool AHot, bool ADrawInside);
   Integer GetControlState(bool AEnabled, bool APressed, bool AHot) override;
   void Click() override;
   void Paint() override;
@@ -123,8 +123,7 @@ private:
   bool FCancel = false, FDefault = false, FShowsDefault = false;
   TModalResult FModalResult = mrNone;
   TXPButtonStyle FStyle = xpbsWindows;
-  TColor FHotColor = 0xD2BDB6, FPressedColor = 0xB59285, FHotFrameColor = 0x6A240A,
-         FFrameColor = clWindowFrame;
+  TColor FHotColor = 0xD2BDB6, FPressedColor = 0xB59285, FHotFrameColor = 0x6A240A, FFrameColor = clWindowFrame;
 };
 
 class TWinXPButton : public TWinXPCustomButton {

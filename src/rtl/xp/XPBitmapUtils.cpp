@@ -94,8 +94,7 @@ void ClipRectToBitmap(TBitmap* Bitmap, Integer& Left, Integer& Top, Integer& Rig
   Bottom = std::min(Bottom, Bitmap->Height() - 1);
 }
 
-void SmoothBitmapRect(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom,
-                      Integer Limit) {
+void SmoothBitmapRect(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Limit) {
   if (!Usable(Bitmap)) return;
   ClipRectToBitmap(Bitmap, Left, Top, Right, Bottom);
   const Integer W = Bitmap->Width(), H = Bitmap->Height();
@@ -107,8 +106,7 @@ void SmoothBitmapRect(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right,
         for (Integer DY = -1; DY <= 1; ++DY)
           for (Integer DX = -1; DX <= 1; ++DX) {
             Integer NX = X + DX, NY = Y + DY;
-            if (NX >= 0 && NX < W && NY >= 0 && NY < H)
-              Sum += reinterpret_cast<Byte*>(&Row(Bitmap, NY)[NX])[C];
+            if (NX >= 0 && NX < W && NY >= 0 && NY < H) Sum += reinterpret_cast<Byte*>(&Row(Bitmap, NY)[NX])[C];
           }
         Integer Old = Px[C];
         Px[C] = Byte(std::clamp(Sum / 9, Old - Limit, Old + Limit));
@@ -149,8 +147,7 @@ void GaussianBlurBitmap(TBitmap* Bitmap, double Radius) {
   }
 }
 
-void AddBitmapNoise(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom,
-                    Integer Limit) {
+void AddBitmapNoise(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Limit) {
   if (!Usable(Bitmap)) return;
   ClipRectToBitmap(Bitmap, Left, Top, Right, Bottom);
   for (Integer Y = Top; Y < Bottom; ++Y)
@@ -192,8 +189,8 @@ void ColorToAlpha(TBitmap* Bitmap, TColor Color) {
   if (!Usable(Bitmap)) return;
   const Integer Key = ColorToRGB(Color);
   ForEachPixel(Bitmap, [&](TPixel& P) {
-    Integer D = std::abs(P.R - (Key & 0xFF)) + std::abs(P.G - ((Key >> 8) & 0xFF)) +
-                std::abs(P.B - ((Key >> 16) & 0xFF));
+    Integer D =
+        std::abs(P.R - (Key & 0xFF)) + std::abs(P.G - ((Key >> 8) & 0xFF)) + std::abs(P.B - ((Key >> 16) & 0xFF));
     if (D > 254) D = 255;
     P.A = Byte(D);
     if (D != 255) P.R = MulDiv255(P.R, D), P.G = MulDiv255(P.G, D), P.B = MulDiv255(P.B, D);
@@ -205,8 +202,7 @@ void PremultiplyAlpha(TAlphaBitmap* Bitmap) {
     TPixel* P = reinterpret_cast<TPixel*>(Bitmap->ScanLine(Y));
     for (Integer X = 0; X < Bitmap->Width(); ++X)
       if (P[X].A != 255)
-        P[X].R = MulDiv255(P[X].R, P[X].A), P[X].G = MulDiv255(P[X].G, P[X].A),
-        P[X].B = MulDiv255(P[X].B, P[X].A);
+        P[X].R = MulDiv255(P[X].R, P[X].A), P[X].G = MulDiv255(P[X].G, P[X].A), P[X].B = MulDiv255(P[X].B, P[X].A);
   }
 }
 

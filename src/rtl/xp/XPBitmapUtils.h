@@ -14,12 +14,10 @@ class TAlphaBitmap;
 void ClipRectToBitmap(TBitmap* Bitmap, Integer& Left, Integer& Top, Integer& Right, Integer& Bottom);
 /// Softens the inner pixels of the rectangle: each byte moves towards its 3 x 3 mean, by at most
 /// Limit.
-void SmoothBitmapRect(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom,
-                      Integer Limit);
+void SmoothBitmapRect(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Limit);
 void GaussianBlurBitmap(TBitmap* Bitmap, double Radius);
 /// Lightens pixels by random amounts below Limit (alpha becomes 0).
-void AddBitmapNoise(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom,
-                    Integer Limit);
+void AddBitmapNoise(TBitmap* Bitmap, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Limit);
 void AddStreakNoise(TBitmap* Bitmap, Integer Range, Integer RunLength, double Step);
 /// Overwrites every pixel with premultiplied random white or black.
 void FillNoiseBitmap(TBitmap* Bitmap, Integer Amount);

@@ -15,77 +15,68 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPCustomButton, "XPButton",
-             Property("Alignment", &TXPCustomButton::Alignment, &TXPCustomButton::SetAlignment)
-                 .Default(taCenter)
-                 .Unpublished(),
-             Property("CanBeDown", &TXPCustomButton::CanBeDown, &TXPCustomButton::SetCanBeDown)
-                 .Default(false)
-                 .Unpublished(),
-             Property("Cancel", &TXPCustomButton::Cancel, &TXPCustomButton::SetCancel).Default(false).Unpublished(),
-             Property("Default", &TXPCustomButton::Default, &TXPCustomButton::SetDefault).Default(false).Unpublished(),
-             Property("Down", &TXPCustomButton::Down, &TXPCustomButton::SetDown).Default(false).Unpublished(),
-             Property("DownColor", &TXPCustomButton::DownColor, &TXPCustomButton::SetDownColor)
-                 .As(TypeInfoTColor())
-                 .Default(clBtnFace)
-                 .Unpublished(),
-             Property("FrameColor", &TXPCustomButton::FrameColor, &TXPCustomButton::SetFrameColor)
-                 .As(TypeInfoTColor())
-                 .Default(clWindowFrame)
-                 .Unpublished(),
-             Property("HotColor", &TXPCustomButton::HotColor, &TXPCustomButton::SetHotColor)
-                 .As(TypeInfoTColor())
-                 .Default(TColor(0xD2BDB6))
-                 .Unpublished(),
-             Property("HotFrameColor", &TXPCustomButton::HotFrameColor, &TXPCustomButton::SetHotFrameColor)
-                 .As(TypeInfoTColor())
-                 .Default(TColor(0x6A240A))
-                 .Unpublished(),
-             Property("ModalResult", &TXPCustomButton::ModalResult, &TXPCustomButton::SetModalResult)
-                 .Default(0)
-                 .Unpublished(),
-             Property("MultilineCaption", &TXPCustomButton::MultilineCaption, &TXPCustomButton::SetMultilineCaption)
-                 .Default(false)
-                 .Unpublished(),
-             Property("OnlyDrawBitmap", &TXPCustomButton::OnlyDrawBitmap, &TXPCustomButton::SetOnlyDrawBitmap)
-                 .Default(false)
-                 .Unpublished(),
-             Property("PressedColor", &TXPCustomButton::PressedColor, &TXPCustomButton::SetPressedColor)
-                 .As(TypeInfoTColor())
-                 .Default(TColor(0xB59285))
-                 .Unpublished(),
-             Property("ShiftOnPress", &TXPCustomButton::ShiftOnPress, &TXPCustomButton::SetShiftOnPress)
-                 .Default(true)
-                 .Unpublished(),
-             Property("State", &TXPCustomButton::State, &TXPCustomButton::SetState).Stored(false).Unpublished(),
-             Property("MenuDropped", &TXPCustomButton::MenuDropped, &TXPCustomButton::SetMenuDropped)
-                 .Stored(false)
-                 .Unpublished(),
-             Event("OnMouseHover", &TXPCustomButton::OnMouseHover).Unpublished(),
-             Message(CM_DIALOGCHAR, &TXPCustomButton::CMDialogChar),
-             Message(CM_DIALOGKEY, &TXPCustomButton::CMDialogKey),
-             Message(CM_ENABLEDCHANGED, &TXPCustomButton::CMRepaint),
-             Message(CM_TEXTCHANGED, &TXPCustomButton::CMRepaint),
-             Message(CM_FOCUSCHANGED, &TXPCustomButton::CMFocusChanged),
-             Message(CM_MOUSEENTER, &TXPCustomButton::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TXPCustomButton::CMMouseLeave),
-             Message(WM_CANCELMODE, &TXPCustomButton::WMCancelMode),
-             Message(WM_LBUTTONUP, &TXPCustomButton::WMLButtonUp),
-             Message(WM_CAPTURECHANGED, &TXPCustomButton::WMCaptureChanged))
+QW_PUBLISHED(
+    TXPCustomButton, "XPButton",
+    Property("Alignment", &TXPCustomButton::Alignment, &TXPCustomButton::SetAlignment).Default(taCenter).Unpublished(),
+    Property("CanBeDown", &TXPCustomButton::CanBeDown, &TXPCustomButton::SetCanBeDown).Default(false).Unpublished(),
+    Property("Cancel", &TXPCustomButton::Cancel, &TXPCustomButton::SetCancel).Default(false).Unpublished(),
+    Property("Default", &TXPCustomButton::Default, &TXPCustomButton::SetDefault).Default(false).Unpublished(),
+    Property("Down", &TXPCustomButton::Down, &TXPCustomButton::SetDown).Default(false).Unpublished(),
+    Property("DownColor", &TXPCustomButton::DownColor, &TXPCustomButton::SetDownColor)
+        .As(TypeInfoTColor())
+        .Default(clBtnFace)
+        .Unpublished(),
+    Property("FrameColor", &TXPCustomButton::FrameColor, &TXPCustomButton::SetFrameColor)
+        .As(TypeInfoTColor())
+        .Default(clWindowFrame)
+        .Unpublished(),
+    Property("HotColor", &TXPCustomButton::HotColor, &TXPCustomButton::SetHotColor)
+        .As(TypeInfoTColor())
+        .Default(TColor(0xD2BDB6))
+        .Unpublished(),
+    Property("HotFrameColor", &TXPCustomButton::HotFrameColor, &TXPCustomButton::SetHotFrameColor)
+        .As(TypeInfoTColor())
+        .Default(TColor(0x6A240A))
+        .Unpublished(),
+    Property("ModalResult", &TXPCustomButton::ModalResult, &TXPCustomButton::SetModalResult).Default(0).Unpublished(),
+    Property("MultilineCaption", &TXPCustomButton::MultilineCaption, &TXPCustomButton::SetMultilineCaption)
+        .Default(false)
+        .Unpublished(),
+    Property("OnlyDrawBitmap", &TXPCustomButton::OnlyDrawBitmap, &TXPCustomButton::SetOnlyDrawBitmap)
+        .Default(false)
+        .Unpublished(),
+    Property("PressedColor", &TXPCustomButton::PressedColor, &TXPCustomButton::SetPressedColor)
+        .As(TypeInfoTColor())
+        .Default(TColor(0xB59285))
+        .Unpublished(),
+    Property("ShiftOnPress", &TXPCustomButton::ShiftOnPress, &TXPCustomButton::SetShiftOnPress)
+        .Default(true)
+        .Unpublished(),
+    Property("State", &TXPCustomButton::State, &TXPCustomButton::SetState).Stored(false).Unpublished(),
+    Property("MenuDropped", &TXPCustomButton::MenuDropped, &TXPCustomButton::SetMenuDropped)
+        .Stored(false)
+        .Unpublished(),
+    Event("OnMouseHover", &TXPCustomButton::OnMouseHover).Unpublished(),
+    Message(CM_DIALOGCHAR, &TXPCustomButton::CMDialogChar), Message(CM_DIALOGKEY, &TXPCustomButton::CMDialogKey),
+    Message(CM_ENABLEDCHANGED, &TXPCustomButton::CMRepaint), Message(CM_TEXTCHANGED, &TXPCustomButton::CMRepaint),
+    Message(CM_FOCUSCHANGED, &TXPCustomButton::CMFocusChanged), Message(CM_MOUSEENTER, &TXPCustomButton::CMMouseEnter),
+    Message(CM_MOUSELEAVE, &TXPCustomButton::CMMouseLeave), Message(WM_CANCELMODE, &TXPCustomButton::WMCancelMode),
+    Message(WM_LBUTTONUP, &TXPCustomButton::WMLButtonUp),
+    Message(WM_CAPTURECHANGED, &TXPCustomButton::WMCaptureChanged))
 
-#define QW_XP_FLAT_BUTTON_PROPS                                                                                \
-  Property("Align"), Property("Alignment"), Property("Anchors"), Property("CanBeDown"), Property("Cancel"),    \
-      Property("Caption"), Property("Color").Default(clBtnFace), Property("Constraints"), Property("Default"),  \
-      Property("Down"), Property("DownColor"), Property("DragCursor"), Property("DragMode"), Property("Enabled"), \
+#define QW_XP_FLAT_BUTTON_PROPS                                                                                    \
+  Property("Align"), Property("Alignment"), Property("Anchors"), Property("CanBeDown"), Property("Cancel"),        \
+      Property("Caption"), Property("Color").Default(clBtnFace), Property("Constraints"), Property("Default"),     \
+      Property("Down"), Property("DownColor"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),  \
       Property("Font"), Property("FrameColor"), Property("Hint"), Property("HotColor"), Property("HotFrameColor"), \
-      Property("ModalResult"), Property("MultilineCaption"), Property("OnlyDrawBitmap"),                         \
-      Property("ParentColor").Default(true), Property("ParentFont"), Property("ParentShowHint"),                 \
-      Property("PopupMenu"), Property("PressedColor"), Property("ShiftOnPress"), Property("ShowHint"),           \
-      Property("SmoothDraw"), Property("TabOrder"), Property("TabStop").Default(true), Property("Visible"),       \
-      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),  \
-      Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"),            \
-      Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseHover"),                      \
-      Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
+      Property("ModalResult"), Property("MultilineCaption"), Property("OnlyDrawBitmap"),                           \
+      Property("ParentColor").Default(true), Property("ParentFont"), Property("ParentShowHint"),                   \
+      Property("PopupMenu"), Property("PressedColor"), Property("ShiftOnPress"), Property("ShowHint"),             \
+      Property("SmoothDraw"), Property("TabOrder"), Property("TabStop").Default(true), Property("Visible"),        \
+      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),    \
+      Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"),              \
+      Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseHover"), Event("OnMouseLeave"), \
+      Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
 
 QW_PUBLISHED(TXPButton, "XPButton", QW_XP_FLAT_BUTTON_PROPS,
              Property("Bitmap", &TXPButton::Bitmap, &TXPButton::SetBitmap),
@@ -95,16 +86,14 @@ QW_PUBLISHED(TXPButton, "XPButton", QW_XP_FLAT_BUTTON_PROPS,
              Property("DarkBitmap", &TXPButton::DarkBitmap, &TXPButton::SetDarkBitmap),
              Property("LightBitmap", &TXPButton::LightBitmap, &TXPButton::SetLightBitmap))
 
-QW_PUBLISHED(TXPButtonEx, "XPButton", QW_XP_FLAT_BUTTON_PROPS,
-             Property("Images", &TXPButtonEx::Images, &TXPButtonEx::SetImages),
-             Property("BitmapIndex", &TXPButtonEx::BitmapIndex, &TXPButtonEx::SetBitmapIndex).Default(-1),
-             Property("DownBitmapIndex", &TXPButtonEx::DownBitmapIndex, &TXPButtonEx::SetDownBitmapIndex).Default(-1),
-             Property("HotBitmapIndex", &TXPButtonEx::HotBitmapIndex, &TXPButtonEx::SetHotBitmapIndex).Default(-1),
-             Property("PressedBitmapIndex", &TXPButtonEx::PressedBitmapIndex, &TXPButtonEx::SetPressedBitmapIndex)
-                 .Default(-1),
-             Property("DarkBitmapIndex", &TXPButtonEx::DarkBitmapIndex, &TXPButtonEx::SetDarkBitmapIndex).Default(-1),
-             Property("LightBitmapIndex", &TXPButtonEx::LightBitmapIndex, &TXPButtonEx::SetLightBitmapIndex)
-                 .Default(-1))
+QW_PUBLISHED(
+    TXPButtonEx, "XPButton", QW_XP_FLAT_BUTTON_PROPS, Property("Images", &TXPButtonEx::Images, &TXPButtonEx::SetImages),
+    Property("BitmapIndex", &TXPButtonEx::BitmapIndex, &TXPButtonEx::SetBitmapIndex).Default(-1),
+    Property("DownBitmapIndex", &TXPButtonEx::DownBitmapIndex, &TXPButtonEx::SetDownBitmapIndex).Default(-1),
+    Property("HotBitmapIndex", &TXPButtonEx::HotBitmapIndex, &TXPButtonEx::SetHotBitmapIndex).Default(-1),
+    Property("PressedBitmapIndex", &TXPButtonEx::PressedBitmapIndex, &TXPButtonEx::SetPressedBitmapIndex).Default(-1),
+    Property("DarkBitmapIndex", &TXPButtonEx::DarkBitmapIndex, &TXPButtonEx::SetDarkBitmapIndex).Default(-1),
+    Property("LightBitmapIndex", &TXPButtonEx::LightBitmapIndex, &TXPButtonEx::SetLightBitmapIndex).Default(-1))
 
 QW_PUBLISHED(TXPCustomGraphicButton, "XPButton",
              Property("Glyph", &TXPCustomGraphicButton::Glyph, &TXPCustomGraphicButton::SetGlyph).Unpublished(),
@@ -113,20 +102,19 @@ QW_PUBLISHED(TXPCustomGraphicButton, "XPButton",
                  .Unpublished())
 
 QW_PUBLISHED(TXPGraphicButton, "XPButton", Property("Align"), Property("Anchors"), Property("Caption"),
-             Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"),
-             Property("DragMode"), Property("Enabled"), Property("Font"), Property("Glyph"),
-             Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
-             Property("ShiftOnPress"), Property("ShowHint"), Property("Visible"), Event("OnClick"),
-             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),
-             Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
+             Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
+             Property("Enabled"), Property("Font"), Property("Glyph"), Property("ParentColor"), Property("ParentFont"),
+             Property("ParentShowHint"), Property("PopupMenu"), Property("ShiftOnPress"), Property("ShowHint"),
+             Property("Visible"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
+             Event("OnDragOver"), Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"),
+             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
 
 QW_CLASS_IMPL(TXPScrollUpButton, "XPButton")
 QW_CLASS_IMPL(TXPScrollDownButton, "XPButton")
 
 QW_PUBLISHED(TXPScrollBox, "XPButton", Property("Align"), Property("Anchors"), Property("AutoScroll").Default(true),
-             Property("AutoSize"), Property("BorderStyle", &TXPScrollBox::BorderStyle, &TXPScrollBox::SetBorderStyle)
-                                       .Default(bsSingle),
+             Property("AutoSize"),
+             Property("BorderStyle", &TXPScrollBox::BorderStyle, &TXPScrollBox::SetBorderStyle).Default(bsSingle),
              Property("Color"), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
              Property("Enabled"), Property("Font"), Property("ParentColor").Default(true), Property("ParentFont"),
              Property("ParentShowHint"), Property("PopupMenu"),
@@ -453,7 +441,7 @@ TXPButton::~TXPButton() {
 }
 
 TBitmap* TXPButton::CurrentBitmap() {
-  TBitmap* B = Down()                   ? FDownBitmap.get()
+  TBitmap* B = Down()                  ? FDownBitmap.get()
                : State() == xbsHot     ? FHotBitmap.get()
                : State() == xbsPressed ? FPressedBitmap.get()
                                        : nullptr;
@@ -516,7 +504,10 @@ void TXPButtonEx::SetIndex(Integer Which, Integer Value) {
 }
 
 Integer TXPButtonEx::CurrentIndex() {
-  Integer I = Down() ? DownBitmapIndex() : State() == xbsHot ? HotBitmapIndex() : State() == xbsPressed ? PressedBitmapIndex() : -1;
+  Integer I = Down()                  ? DownBitmapIndex()
+              : State() == xbsHot     ? HotBitmapIndex()
+              : State() == xbsPressed ? PressedBitmapIndex()
+                                      : -1;
   if (!ValidIndex(I)) {
     const Integer Sum = ChannelSum(Color());
     I = Sum < 150 ? DarkBitmapIndex() : Sum > 600 ? LightBitmapIndex() : -1;
@@ -807,14 +798,10 @@ void TabEnd(TCanvas* C, Integer W, Integer H, TPoint A, TPoint B, TPoint Seed) {
 struct TTabEndShape {
   TPoint A, B, Seed;
 };
-constexpr TTabEndShape cTopEnds[4] = {{{0, 13}, {6, 0}, {5, 12}},
-                                      {{6, 13}, {0, 0}, {1, 5}},
-                                      {{0, 0}, {6, 13}, {6, 1}},
-                                      {{6, 0}, {0, 13}, {1, 1}}};
-constexpr TTabEndShape cSideEnds[4] = {{{13, 6}, {0, 0}, {1, 5}},
-                                       {{0, 6}, {13, 0}, {1, 1}},
-                                       {{0, 6}, {13, 0}, {13, 1}},
-                                       {{13, 6}, {0, 0}, {13, 5}}};
+constexpr TTabEndShape cTopEnds[4] = {
+    {{0, 13}, {6, 0}, {5, 12}}, {{6, 13}, {0, 0}, {1, 5}}, {{0, 0}, {6, 13}, {6, 1}}, {{6, 0}, {0, 13}, {1, 1}}};
+constexpr TTabEndShape cSideEnds[4] = {
+    {{13, 6}, {0, 0}, {1, 5}}, {{0, 6}, {13, 0}, {1, 1}}, {{0, 6}, {13, 0}, {13, 1}}, {{13, 6}, {0, 0}, {13, 5}}};
 
 }  // namespace
 

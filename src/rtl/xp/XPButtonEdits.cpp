@@ -12,8 +12,7 @@
 namespace qw {
 
 QW_PUBLISHED(TXPEditButton, "XPEdits", Message(WM_LBUTTONDOWN, &TXPEditButton::WMLButtonDown),
-             Message(CM_MOUSEENTER, &TXPEditButton::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TXPEditButton::CMMouseLeave))
+             Message(CM_MOUSEENTER, &TXPEditButton::CMMouseEnter), Message(CM_MOUSELEAVE, &TXPEditButton::CMMouseLeave))
 
 QW_PUBLISHED(TXPCustomButtonEdit, "XPEdits",
              Property("ShowButton", &TXPCustomButtonEdit::ShowButton, &TXPCustomButtonEdit::SetShowButton)
@@ -33,12 +32,11 @@ namespace {
 constexpr const char* cComboXP[] = {"         ", " ####### ", "  #####  ", "   ###   ", "    #    ", "         "};
 constexpr const char* cComboStd[] = {"       ", "#######", " ##### ", "  ###  ", "   #   ", "       "};
 constexpr const char* cEllipsis[] = {"           ", "##  ##  ## ", "##  ##  ## ", "           "};
-constexpr const char* cDirectory[] = {"            ", " ###        ", "#ooo#       ", "##########  ",
-                                      "#oooooooo#  ", "#oooooooo#  ", "#oooooooo#  ", "#oooooooo#  ",
-                                      "##########  ", "            "};
-constexpr const char* cFileName[] = {"          ", " ######   ", " #oooo##  ", " #oooo#o# ", " #oooo####",
-                                     " #ooooooo#", " #ooooooo#", " #ooooooo#", " #ooooooo#", " #ooooooo#",
-                                     " #########", "          "};
+constexpr const char* cDirectory[] = {"            ", " ###        ", "#ooo#       ", "##########  ", "#oooooooo#  ",
+                                      "#oooooooo#  ", "#oooooooo#  ", "#oooooooo#  ", "##########  ", "            "};
+constexpr const char* cFileName[] = {"          ", " ######   ", " #oooo##  ", " #oooo#o# ",
+                                     " #oooo####", " #ooooooo#", " #ooooooo#", " #ooooooo#",
+                                     " #ooooooo#", " #ooooooo#", " #########", "          "};
 
 constexpr TColor cTransparent = clFuchsia;
 

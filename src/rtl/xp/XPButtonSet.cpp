@@ -16,8 +16,8 @@ namespace qw {
 
 QW_PUBLISHED(TXPMultiButton, "XPButtonSet", Property("Align"), Property("Anchors"),
              Property("Captions", &TXPMultiButton::Captions, &TXPMultiButton::SetCaptions),
-             Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"),
-             Property("DragMode"), Property("Enabled"), Property("Font"),
+             Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
+             Property("Enabled"), Property("Font"),
              Property("MultilineCaption", &TXPMultiButton::MultilineCaption, &TXPMultiButton::SetMultilineCaption)
                  .Default(false),
              Property("ParentColor").Default(true), Property("ParentFont"), Property("ParentShowHint"),
@@ -25,14 +25,16 @@ QW_PUBLISHED(TXPMultiButton, "XPButtonSet", Property("Align"), Property("Anchors
              Property("TabStop").Default(false), Property("Visible"),
              Event("OnButtonClick", &TXPMultiButton::OnButtonClick), Event("OnContextPopup"), Event("OnDragDrop"),
              Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),
-             Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"),
-             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"),
-             Message(WM_LBUTTONDOWN, &TXPMultiButton::WMLButtonDown), Message(WM_LBUTTONUP, &TXPMultiButton::WMLButtonUp),
+             Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),
+             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"),
+             Message(WM_LBUTTONDOWN, &TXPMultiButton::WMLButtonDown),
+             Message(WM_LBUTTONUP, &TXPMultiButton::WMLButtonUp),
              Message(WM_LBUTTONDBLCLK, &TXPMultiButton::WMLButtonDblClk),
              Message(WM_MOUSEMOVE, &TXPMultiButton::WMMouseMove), Message(CM_MOUSELEAVE, &TXPMultiButton::CMMouseLeave),
              Message(CM_ENABLEDCHANGED, &TXPMultiButton::CMEnabledChanged))
 
-TXPMultiButton::TXPMultiButton(TComponent* AOwner) : TXPCustomControl(AOwner), FCaptions(std::make_unique<TStringList>()) {
+TXPMultiButton::TXPMultiButton(TComponent* AOwner)
+    : TXPCustomControl(AOwner), FCaptions(std::make_unique<TStringList>()) {
   FCaptions->OnChange = TNotifyEvent(&TXPMultiButton::CaptionsChanged, this);
   SetTabStop(false);
   SetBounds(Left(), Top(), 75, 25);

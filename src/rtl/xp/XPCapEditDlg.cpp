@@ -86,9 +86,7 @@ std::string GFormResource;  // the resource points into it
 
 }  // namespace
 
-void TXPCaptionEditForm::MemoChange(TObject*) {
-  LineCount->SetCaption(IntToStr(Memo->Lines()->Count()) + " line(s)");
-}
+void TXPCaptionEditForm::MemoChange(TObject*) { LineCount->SetCaption(IntToStr(Memo->Lines()->Count()) + " line(s)"); }
 
 void TXPCaptionEditForm::MemoKeyDown(TObject*, Word& Key, TShiftState) {
   if (Key == VK_ESCAPE) CancelButton->Click();

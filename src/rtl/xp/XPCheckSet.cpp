@@ -21,31 +21,28 @@ QW_PUBLISHED(TXPCheckBoxItem, "XPCheckSet",
              Event("OnClick", &TXPCheckBoxItem::OnClick, &TXPCheckBoxItem::SetOnClick))
 QW_CLASS_IMPL(TXPCheckBoxItems, "XPCheckSet")
 
-QW_PUBLISHED(TXPCheckBoxesControl, "XPCheckSet", Property("Align"),
-             Property("Alignment", &TXPCheckBoxesControl::Alignment, &TXPCheckBoxesControl::SetAlignment)
-                 .Default(lrRightJustify),
-             Property("Anchors"),
-             Property("AutoSize", &TXPCheckBoxesControl::AutoSize, &TXPCheckBoxesControl::SetAutoSize).Default(false),
-             Property("CheckBoxes", &TXPCheckBoxesControl::CheckBoxes, &TXPCheckBoxesControl::SetCheckBoxes),
-             Property("Color").Stored(false), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
-             Property("Enabled"),
-             Property("EqualColumns", &TXPCheckBoxesControl::EqualColumns, &TXPCheckBoxesControl::SetEqualColumns)
-                 .Default(true),
-             Property("Font"),
-             Property("HorizontalGap", &TXPCheckBoxesControl::HorizontalGap, &TXPCheckBoxesControl::SetHorizontalGap)
-                 .Default(8),
-             Property("ParentColor").Stored(false), Property("ParentFont"), Property("ParentShowHint"),
-             Property("PopupMenu"), Property("ShowHint"), Property("SmoothDraw"), Property("TabOrder"),
-             Property("TabStop").Default(false),
-             Property("VerticalGap", &TXPCheckBoxesControl::VerticalGap, &TXPCheckBoxesControl::SetVerticalGap)
-                 .Default(0),
-             Property("Visible"), Event("OnCanResize"), Event("OnClick"), Event("OnConstrainedResize"),
-             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),
-             Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"),
-             Message(CM_FONTCHANGED, &TXPCheckBoxesControl::CMFontChanged),
-             Message(WM_ERASEBKGND, &TXPCheckBoxesControl::WMEraseBkgnd),
-             Message(WM_XPREQUESTALIGN, &TXPCheckBoxesControl::WMRequestAlign))
+QW_PUBLISHED(
+    TXPCheckBoxesControl, "XPCheckSet", Property("Align"),
+    Property("Alignment", &TXPCheckBoxesControl::Alignment, &TXPCheckBoxesControl::SetAlignment)
+        .Default(lrRightJustify),
+    Property("Anchors"),
+    Property("AutoSize", &TXPCheckBoxesControl::AutoSize, &TXPCheckBoxesControl::SetAutoSize).Default(false),
+    Property("CheckBoxes", &TXPCheckBoxesControl::CheckBoxes, &TXPCheckBoxesControl::SetCheckBoxes),
+    Property("Color").Stored(false), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
+    Property("Enabled"),
+    Property("EqualColumns", &TXPCheckBoxesControl::EqualColumns, &TXPCheckBoxesControl::SetEqualColumns).Default(true),
+    Property("Font"),
+    Property("HorizontalGap", &TXPCheckBoxesControl::HorizontalGap, &TXPCheckBoxesControl::SetHorizontalGap).Default(8),
+    Property("ParentColor").Stored(false), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
+    Property("ShowHint"), Property("SmoothDraw"), Property("TabOrder"), Property("TabStop").Default(false),
+    Property("VerticalGap", &TXPCheckBoxesControl::VerticalGap, &TXPCheckBoxesControl::SetVerticalGap).Default(0),
+    Property("Visible"), Event("OnCanResize"), Event("OnClick"), Event("OnConstrainedResize"), Event("OnContextPopup"),
+    Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),
+    Event("OnExit"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
+    Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"),
+    Message(CM_FONTCHANGED, &TXPCheckBoxesControl::CMFontChanged),
+    Message(WM_ERASEBKGND, &TXPCheckBoxesControl::WMEraseBkgnd),
+    Message(WM_XPREQUESTALIGN, &TXPCheckBoxesControl::WMRequestAlign))
 
 // ---- TXPCheckBoxItem
 
@@ -292,8 +289,10 @@ void TXPCheckBoxesControl::ArrangeBoxes() {
     H = std::max(H, B->Top() + B->Height());
   }
   switch (Align()) {
-    case alTop: case alBottom: SetHeight(H); break;
-    case alLeft: case alRight: SetWidth(W); break;
+    case alTop:
+    case alBottom: SetHeight(H); break;
+    case alLeft:
+    case alRight: SetWidth(W); break;
     case alNone: SetBounds(Left(), Top(), W, H); break;
     default: break;
   }

@@ -96,114 +96,93 @@ private:
   TXPCustomComboBox* FCombo;
 };
 
-QW_PUBLISHED(TXPCustomComboBox, "XPCombo",
-             Property("AutoComplete", &TXPCustomComboBox::AutoComplete, &TXPCustomComboBox::SetAutoComplete)
-                 .Default(true)
-                 .Unpublished(),
-             Property("AutoCompleteDelay", &TXPCustomComboBox::AutoCompleteDelay,
-                      &TXPCustomComboBox::SetAutoCompleteDelay)
-                 .Default(500)
-                 .Unpublished(),
-             Property("AutoDropDown", &TXPCustomComboBox::AutoDropDown, &TXPCustomComboBox::SetAutoDropDown)
-                 .Default(false)
-                 .Unpublished(),
-             Property("AutoDropWidth", &TXPCustomComboBox::AutoDropWidth, &TXPCustomComboBox::SetAutoDropWidth)
-                 .Default(true)
-                 .Unpublished(),
-             Property("BorderStyle", &TXPCustomComboBox::BorderStyle, &TXPCustomComboBox::SetBorderStyle)
-                 .Default(bsSingle)
-                 .Unpublished(),
-             Property("CharCase", &TXPCustomComboBox::CharCase, &TXPCustomComboBox::SetCharCase)
-                 .Default(ecNormal)
-                 .Unpublished(),
-             Property("HideSelection", &TXPCustomComboBox::HideSelection, &TXPCustomComboBox::SetHideSelection)
-                 .Default(true)
-                 .Unpublished(),
-             Property("ImeMode", &TXPCustomComboBox::ImeMode, &TXPCustomComboBox::SetImeMode)
-                 .Default(imDontCare)
-                 .Unpublished(),
-             Property("ImeName", &TXPCustomComboBox::ImeName, &TXPCustomComboBox::SetImeName).Unpublished(),
-             Property("MaxLength", &TXPCustomComboBox::MaxLength, &TXPCustomComboBox::SetMaxLength)
-                 .Default(0)
-                 .Unpublished(),
-             Property("OEMConvert", &TXPCustomComboBox::OEMConvert, &TXPCustomComboBox::SetOEMConvert)
-                 .Default(false)
-                 .Unpublished(),
-             Property("ShowButton", &TXPCustomComboBox::ShowButton, &TXPCustomComboBox::SetShowButton)
-                 .Default(true)
-                 .Unpublished(),
-             Event("OnButtonClick", &TXPCustomComboBox::OnButtonClick).Unpublished(),
-             Property("CaseSensitive", &TXPCustomComboBox::CaseSensitive, &TXPCustomComboBox::SetCaseSensitive)
-                 .Default(true)
-                 .Unpublished(),
-             Property("DropDownCount", &TXPCustomComboBox::DropDownCount, &TXPCustomComboBox::SetDropDownCount)
-                 .Default(8)
-                 .Unpublished(),
-             Property("ItemHeight", &TXPCustomComboBox::ItemHeight, &TXPCustomComboBox::SetItemHeight)
-                 .Default(16)
-                 .Unpublished(),
-             Property("Items", &TXPCustomComboBox::Items, &TXPCustomComboBox::SetItems).Unpublished(),
-             Property("ItemIndex", &TXPCustomComboBox::ItemIndex, &TXPCustomComboBox::SetItemIndex)
-                 .Default(-1)
-                 .Unpublished(),
-             Property("ReadOnly", &TXPCustomComboBox::ReadOnly, &TXPCustomComboBox::SetReadOnly)
-                 .Default(false)
-                 .Unpublished(),
-             Property("Sorted", &TXPCustomComboBox::Sorted, &TXPCustomComboBox::SetSorted).Default(false).Unpublished(),
-             Property("ShowButton2", &TXPCustomComboBox::ShowButton2, &TXPCustomComboBox::SetShowButton2)
-                 .Default(false)
-                 .Unpublished(),
-             Property("HotTrack", &TXPCustomComboBox::HotTrack, &TXPCustomComboBox::SetHotTrack)
-                 .Default(false)
-                 .Unpublished(),
-             Property("Transparent", &TXPCustomComboBox::Transparent, &TXPCustomComboBox::SetTransparent)
-                 .Default(false)
-                 .Unpublished(),
-             Event("OnButton2Click", &TXPCustomComboBox::OnButton2Click).Unpublished(),
-             Event("OnDrawItem", &TXPCustomComboBox::GetOnDrawItem, &TXPCustomComboBox::SetOnDrawItem).Unpublished(),
-             Property("Style", &TXPCustomComboBox::Style, &TXPCustomComboBox::SetStyle).NoDefault().Unpublished(),
-             Event("OnChange", &TXPCustomComboBox::OnChange).Unpublished(),
-             Event("OnCloseUp", &TXPCustomComboBox::OnCloseUp).Unpublished(),
-             Event("OnDropDown", &TXPCustomComboBox::OnDropDown).Unpublished(),
-             Event("OnSelect", &TXPCustomComboBox::OnSelect).Unpublished(),
-             Message(WM_LBUTTONDOWN, &TXPCustomComboBox::WMLButtonDown),
-             Message(WM_LBUTTONUP, &TXPCustomComboBox::WMLButtonUp),
-             Message(WM_KILLFOCUS, &TXPCustomComboBox::WMKillFocus),
-             Message(WM_SETFOCUS, &TXPCustomComboBox::WMSetFocus),
-             Message(WM_MOUSEWHEEL, &TXPCustomComboBox::WMMouseWheel),
-             Message(WM_KEYDOWN, &TXPCustomComboBox::WMKeyDown),
-             Message(WM_SYSKEYDOWN, &TXPCustomComboBox::WMKeyDown),
-             Message(WM_CHAR, &TXPCustomComboBox::WMChar),
-             Message(WM_SIZE, &TXPCustomComboBox::WMSize),
-             Message(CM_WANTSPECIALKEY, &TXPCustomComboBox::CMWantSpecialKey),
-             Message(CM_ENABLEDCHANGED, &TXPCustomComboBox::CMEnabledChanged),
-             Message(CM_FONTCHANGED, &TXPCustomComboBox::CMFontChanged),
-             Message(CM_MOUSEENTER, &TXPCustomComboBox::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TXPCustomComboBox::CMMouseLeave),
-             Message(WM_MOUSEMOVE, &TXPCustomComboBox::WMMouseMove))
+QW_PUBLISHED(
+    TXPCustomComboBox, "XPCombo",
+    Property("AutoComplete", &TXPCustomComboBox::AutoComplete, &TXPCustomComboBox::SetAutoComplete)
+        .Default(true)
+        .Unpublished(),
+    Property("AutoCompleteDelay", &TXPCustomComboBox::AutoCompleteDelay, &TXPCustomComboBox::SetAutoCompleteDelay)
+        .Default(500)
+        .Unpublished(),
+    Property("AutoDropDown", &TXPCustomComboBox::AutoDropDown, &TXPCustomComboBox::SetAutoDropDown)
+        .Default(false)
+        .Unpublished(),
+    Property("AutoDropWidth", &TXPCustomComboBox::AutoDropWidth, &TXPCustomComboBox::SetAutoDropWidth)
+        .Default(true)
+        .Unpublished(),
+    Property("BorderStyle", &TXPCustomComboBox::BorderStyle, &TXPCustomComboBox::SetBorderStyle)
+        .Default(bsSingle)
+        .Unpublished(),
+    Property("CharCase", &TXPCustomComboBox::CharCase, &TXPCustomComboBox::SetCharCase).Default(ecNormal).Unpublished(),
+    Property("HideSelection", &TXPCustomComboBox::HideSelection, &TXPCustomComboBox::SetHideSelection)
+        .Default(true)
+        .Unpublished(),
+    Property("ImeMode", &TXPCustomComboBox::ImeMode, &TXPCustomComboBox::SetImeMode).Default(imDontCare).Unpublished(),
+    Property("ImeName", &TXPCustomComboBox::ImeName, &TXPCustomComboBox::SetImeName).Unpublished(),
+    Property("MaxLength", &TXPCustomComboBox::MaxLength, &TXPCustomComboBox::SetMaxLength).Default(0).Unpublished(),
+    Property("OEMConvert", &TXPCustomComboBox::OEMConvert, &TXPCustomComboBox::SetOEMConvert)
+        .Default(false)
+        .Unpublished(),
+    Property("ShowButton", &TXPCustomComboBox::ShowButton, &TXPCustomComboBox::SetShowButton)
+        .Default(true)
+        .Unpublished(),
+    Event("OnButtonClick", &TXPCustomComboBox::OnButtonClick).Unpublished(),
+    Property("CaseSensitive", &TXPCustomComboBox::CaseSensitive, &TXPCustomComboBox::SetCaseSensitive)
+        .Default(true)
+        .Unpublished(),
+    Property("DropDownCount", &TXPCustomComboBox::DropDownCount, &TXPCustomComboBox::SetDropDownCount)
+        .Default(8)
+        .Unpublished(),
+    Property("ItemHeight", &TXPCustomComboBox::ItemHeight, &TXPCustomComboBox::SetItemHeight).Default(16).Unpublished(),
+    Property("Items", &TXPCustomComboBox::Items, &TXPCustomComboBox::SetItems).Unpublished(),
+    Property("ItemIndex", &TXPCustomComboBox::ItemIndex, &TXPCustomComboBox::SetItemIndex).Default(-1).Unpublished(),
+    Property("ReadOnly", &TXPCustomComboBox::ReadOnly, &TXPCustomComboBox::SetReadOnly).Default(false).Unpublished(),
+    Property("Sorted", &TXPCustomComboBox::Sorted, &TXPCustomComboBox::SetSorted).Default(false).Unpublished(),
+    Property("ShowButton2", &TXPCustomComboBox::ShowButton2, &TXPCustomComboBox::SetShowButton2)
+        .Default(false)
+        .Unpublished(),
+    Property("HotTrack", &TXPCustomComboBox::HotTrack, &TXPCustomComboBox::SetHotTrack).Default(false).Unpublished(),
+    Property("Transparent", &TXPCustomComboBox::Transparent, &TXPCustomComboBox::SetTransparent)
+        .Default(false)
+        .Unpublished(),
+    Event("OnButton2Click", &TXPCustomComboBox::OnButton2Click).Unpublished(),
+    Event("OnDrawItem", &TXPCustomComboBox::GetOnDrawItem, &TXPCustomComboBox::SetOnDrawItem).Unpublished(),
+    Property("Style", &TXPCustomComboBox::Style, &TXPCustomComboBox::SetStyle).NoDefault().Unpublished(),
+    Event("OnChange", &TXPCustomComboBox::OnChange).Unpublished(),
+    Event("OnCloseUp", &TXPCustomComboBox::OnCloseUp).Unpublished(),
+    Event("OnDropDown", &TXPCustomComboBox::OnDropDown).Unpublished(),
+    Event("OnSelect", &TXPCustomComboBox::OnSelect).Unpublished(),
+    Message(WM_LBUTTONDOWN, &TXPCustomComboBox::WMLButtonDown), Message(WM_LBUTTONUP, &TXPCustomComboBox::WMLButtonUp),
+    Message(WM_KILLFOCUS, &TXPCustomComboBox::WMKillFocus), Message(WM_SETFOCUS, &TXPCustomComboBox::WMSetFocus),
+    Message(WM_MOUSEWHEEL, &TXPCustomComboBox::WMMouseWheel), Message(WM_KEYDOWN, &TXPCustomComboBox::WMKeyDown),
+    Message(WM_SYSKEYDOWN, &TXPCustomComboBox::WMKeyDown), Message(WM_CHAR, &TXPCustomComboBox::WMChar),
+    Message(WM_SIZE, &TXPCustomComboBox::WMSize), Message(CM_WANTSPECIALKEY, &TXPCustomComboBox::CMWantSpecialKey),
+    Message(CM_ENABLEDCHANGED, &TXPCustomComboBox::CMEnabledChanged),
+    Message(CM_FONTCHANGED, &TXPCustomComboBox::CMFontChanged),
+    Message(CM_MOUSEENTER, &TXPCustomComboBox::CMMouseEnter), Message(CM_MOUSELEAVE, &TXPCustomComboBox::CMMouseLeave),
+    Message(WM_MOUSEMOVE, &TXPCustomComboBox::WMMouseMove))
 
 // The order of the published names is the order form streams write them; Style comes before
 // Items and ItemIndex so that a list style checks the text against the items read before it.
-QW_PUBLISHED(TXPComboBox, "XPCombo", Property("Align"),
-             Property("Anchors"), Property("AutoComplete"), Property("AutoCompleteDelay"), Property("AutoDropDown"),
-             Property("AutoDropWidth"), Property("AutoSize").Default(true), Property("BorderStyle"),
-             Property("CaseSensitive"), Property("CharCase"), Property("Color").Default(clWindow),
-             Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("DropDownCount"),
-             Property("Enabled"), Property("Font"), Property("HideSelection"), Property("HotTrack"),
-             Property("ImeMode"), Property("ImeName"), Property("ItemHeight"), Property("Style"), Property("Items"),
-             Property("ItemIndex"), Property("MaxLength"), Property("OEMConvert"), Property("ParentColor").Default(false),
-             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"),
-             Property("ShowButton"), Property("ShowButton2"), Property("ShowHint"), Property("Sorted"),
-             Property("TabOrder"), Property("TabStop").Default(true), Property("Text"), Property("Transparent"),
-             Property("Visible"), Event("OnButtonClick"), Event("OnButton2Click"), Event("OnChange"), Event("OnClick"), Event("OnCloseUp"), Event("OnContextPopup"), Event("OnDblClick"),
-             Event("OnDragDrop"), Event("OnDragOver"), Event("OnDrawItem"), Event("OnDropDown"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),
-             Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),
-             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnSelect"),
-             Event("OnStartDrag"))
+QW_PUBLISHED(TXPComboBox, "XPCombo", Property("Align"), Property("Anchors"), Property("AutoComplete"),
+             Property("AutoCompleteDelay"), Property("AutoDropDown"), Property("AutoDropWidth"),
+             Property("AutoSize").Default(true), Property("BorderStyle"), Property("CaseSensitive"),
+             Property("CharCase"), Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"),
+             Property("DragMode"), Property("DropDownCount"), Property("Enabled"), Property("Font"),
+             Property("HideSelection"), Property("HotTrack"), Property("ImeMode"), Property("ImeName"),
+             Property("ItemHeight"), Property("Style"), Property("Items"), Property("ItemIndex"), Property("MaxLength"),
+             Property("OEMConvert"), Property("ParentColor").Default(false), Property("ParentFont"),
+             Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"), Property("ShowButton"),
+             Property("ShowButton2"), Property("ShowHint"), Property("Sorted"), Property("TabOrder"),
+             Property("TabStop").Default(true), Property("Text"), Property("Transparent"), Property("Visible"),
+             Event("OnButtonClick"), Event("OnButton2Click"), Event("OnChange"), Event("OnClick"), Event("OnCloseUp"),
+             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),
+             Event("OnDrawItem"), Event("OnDropDown"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
+             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),
+             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnSelect"), Event("OnStartDrag"))
 
 QW_PUBLISHED(TXPPopupListBox, "XPCombo", Message(WM_LBUTTONDOWN, &TXPPopupListBox::WMLButtonDown),
-             Message(WM_LBUTTONUP, &TXPPopupListBox::WMLButtonUp),
-             Message(WM_MOUSEMOVE, &TXPPopupListBox::WMMouseMove))
+             Message(WM_LBUTTONUP, &TXPPopupListBox::WMLButtonUp), Message(WM_MOUSEMOVE, &TXPPopupListBox::WMMouseMove))
 
 // ---- The popping list
 
@@ -369,12 +348,14 @@ TXPCustomComboBox::~TXPCustomComboBox() {
 }
 
 void TXPCustomComboBox::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
-  TXPCustomControl::GetChildren([&](TComponent* C) { if (C != FEdit) Proc(C); }, Root);
+  TXPCustomControl::GetChildren(
+      [&](TComponent* C) {
+        if (C != FEdit) Proc(C);
+      },
+      Root);
 }
 
-TRect TXPCustomComboBox::ComboClientRect() {
-  return HandleAllocated() ? ClientRect() : TRect(0, 0, Width(), Height());
-}
+TRect TXPCustomComboBox::ComboClientRect() { return HandleAllocated() ? ClientRect() : TRect(0, 0, Width(), Height()); }
 
 TRect TXPCustomComboBox::Button2Rect() {
   const TRect C = ComboClientRect();
@@ -406,8 +387,8 @@ void TXPCustomComboBox::PlaceEdit() {
 void TXPCustomComboBox::CreateParams(TCreateParams& Params) {
   TXPCustomControl::CreateParams(Params);
   if (FTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
-  else if (FBorderStyle == bsNone) {}
-  else if (GetThemeDrawMode() == tdmClassic) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  else if (FBorderStyle == bsNone) {
+  } else if (GetThemeDrawMode() == tdmClassic) Params.ExStyle |= WS_EX_CLIENTEDGE;
   else Params.Style |= WS_BORDER;
   Params.Style |= WS_CLIPCHILDREN;
 }
@@ -571,7 +552,8 @@ void TXPCustomComboBox::SetDroppedDown(bool Value) {
   FDroppedDown = Value;
   if (Value) {
     DropDown();
-    if (CanFocus() && !Focused() && !FEdit->Focused()) (IsListStyle() ? static_cast<TWinControl*>(this) : FEdit)->SetFocus();
+    if (CanFocus() && !Focused() && !FEdit->Focused())
+      (IsListStyle() ? static_cast<TWinControl*>(this) : FEdit)->SetFocus();
     TPoint P = ClientToScreen({0, Height()});
     if (GetThemeDrawMode() == tdmClassic) P.Offset(-GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
     FPopupList->Popup(P.X, P.Y);
@@ -676,7 +658,8 @@ void TXPCustomComboBox::WMMouseMove(TMessage& Message) {
 void TXPCustomComboBox::WMLButtonDown(TMessage& Message) {
   InheritedMessage(TXPCustomComboBox::StaticClass(), &Message);
   const TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
-  if (CanFocus() && !Focused() && !FEdit->Focused()) (IsListStyle() ? static_cast<TWinControl*>(this) : FEdit)->SetFocus();
+  if (CanFocus() && !Focused() && !FEdit->Focused())
+    (IsListStyle() ? static_cast<TWinControl*>(this) : FEdit)->SetFocus();
   // The press that closed the list matters only to the button it fell on: any other press in
   // the combo forgets it, so that the next button click opens the list.
   FButtonPressed = ButtonRect().Contains(P);
@@ -741,9 +724,14 @@ void TXPCustomComboBox::ComboKeyDown(Word& Key, TShiftState Shift) {
   if (FDroppedDown) {
     // While the list is open it takes the keys that move in it.
     switch (Key) {
-      case VK_RETURN: case VK_ESCAPE: case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_UP: case VK_DOWN:
-        FPopupList->KeyDown(Key, Shift);
-        return;
+      case VK_RETURN:
+      case VK_ESCAPE:
+      case VK_PRIOR:
+      case VK_NEXT:
+      case VK_END:
+      case VK_HOME:
+      case VK_UP:
+      case VK_DOWN: FPopupList->KeyDown(Key, Shift); return;
       default: break;
     }
   }
@@ -774,10 +762,18 @@ void TXPCustomComboBox::ComboKeyDown(Word& Key, TShiftState Shift) {
   switch (Key) {
     case VK_UP: Choose(I < 2 ? 0 : I - 1); break;
     case VK_DOWN: Choose(I + 1); break;
-    case VK_LEFT: if (IsListStyle()) Choose(I < 2 ? 0 : I - 1); break;
-    case VK_RIGHT: if (IsListStyle()) Choose(I + 1); break;
-    case VK_END: if (IsListStyle()) Choose(Items()->Count() - 1); break;
-    case VK_HOME: if (IsListStyle()) Choose(0); break;
+    case VK_LEFT:
+      if (IsListStyle()) Choose(I < 2 ? 0 : I - 1);
+      break;
+    case VK_RIGHT:
+      if (IsListStyle()) Choose(I + 1);
+      break;
+    case VK_END:
+      if (IsListStyle()) Choose(Items()->Count() - 1);
+      break;
+    case VK_HOME:
+      if (IsListStyle()) Choose(0);
+      break;
     default: break;
   }
 }
@@ -922,9 +918,9 @@ void TXPCustomComboBox::PaintButton2(HDC DC, const TRect& R) {
   const bool Pressed = FButton2Pressed && FButton2Hot;
   if (GetThemeDrawMode() == tdmClassic) {
     TRect F = R;
-    DrawFrameControl(DC, F, DFC_BUTTON,
-                     DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0) | (FButton2Hot ? DFCS_HOT : 0) |
-                         (Enabled() ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(
+        DC, F, DFC_BUTTON,
+        DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0) | (FButton2Hot ? DFCS_HOT : 0) | (Enabled() ? 0 : DFCS_INACTIVE));
   } else {
     const Integer Look = !Enabled() ? 3 : Pressed ? 2 : FButton2Hot ? 1 : 0;
     xp::DrawThemeButton(DC, R, tbPushButtonNormal + Look);

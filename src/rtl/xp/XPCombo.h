@@ -13,8 +13,8 @@ class TXPCustomComboBox;
 
 /// The input-method modes a form file may name. There is no input method here: a combo keeps
 /// its mode and name so that form files load and save them unchanged.
-QW_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
-        imChinese, imSHanguel, imHanguel)
+QW_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+        imSHanguel, imHanguel)
 
 /// The list that pops up under a combo box; while it is open it takes the combo's keys and
 /// watches the thread's mouse clicks.

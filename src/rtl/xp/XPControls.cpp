@@ -10,8 +10,7 @@ QW_PUBLISHED(TXPCustomControl, "XPControls",
              Property("SmoothDraw", &TXPCustomControl::SmoothDraw, &TXPCustomControl::SetSmoothDraw)
                  .Default(false)
                  .Unpublished(),
-             Message(WM_ERASEBKGND, &TXPCustomControl::WMEraseBkgnd),
-             Message(WM_PRINT, &TXPCustomControl::WMPrint),
+             Message(WM_ERASEBKGND, &TXPCustomControl::WMEraseBkgnd), Message(WM_PRINT, &TXPCustomControl::WMPrint),
              Message(WM_PRINTCLIENT, &TXPCustomControl::WMPrintClient),
              Message(WM_XPVALUEMODIFIED, &TXPCustomControl::WMValueModified))
 
@@ -66,8 +65,7 @@ void TXPCustomControl::WMValueModified(TMessage& Message) {
   else if (Message.WParam == 2) ResetValueModified();
 }
 
-TXPCustomTransparentControl::TXPCustomTransparentControl(TComponent* AOwner)
-    : TXPCustomControl(AOwner) {}
+TXPCustomTransparentControl::TXPCustomTransparentControl(TComponent* AOwner) : TXPCustomControl(AOwner) {}
 
 void TXPCustomTransparentControl::SetTransparent(bool Value) {
   if (FTransparent == Value) return;

@@ -19,8 +19,7 @@
 namespace qw {
 
 QW_PUBLISHED(TXPDXPopupListBox, "XPDXCombo", Message(WM_LBUTTONDOWN, &TXPDXPopupListBox::WMLButtonDown),
-             Message(WM_MOUSEMOVE, &TXPDXPopupListBox::WMMouseMove),
-             Message(WM_KEYDOWN, &TXPDXPopupListBox::WMKeyDown),
+             Message(WM_MOUSEMOVE, &TXPDXPopupListBox::WMMouseMove), Message(WM_KEYDOWN, &TXPDXPopupListBox::WMKeyDown),
              Message(WM_SYSKEYDOWN, &TXPDXPopupListBox::WMSysKeyDown), Message(WM_CHAR, &TXPDXPopupListBox::WMChar),
              Message(CM_WANTSPECIALKEY, &TXPDXPopupListBox::CMWantSpecialKey))
 QW_PUBLISHED(TXPDXCustomComboBox, "XPDXCombo", Message(CM_ENABLEDCHANGED, &TXPDXCustomComboBox::CMEnabledChanged),
@@ -138,7 +137,8 @@ void TXPDXPopupListBox::CloseUp(bool Accept) {
     if (GMouseHook) UnhookWindowsHookEx(GMouseHook);
     GMouseHook = 0;
   }
-  if (HandleAllocated()) SetWindowPos(Handle(), 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  if (HandleAllocated())
+    SetWindowPos(Handle(), 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   SetVisible(false);
   TXPDXCustomComboBox* C = FCombo;
   C->SetDroppedDown(false);
@@ -313,8 +313,9 @@ TRect TXPDXCustomComboBox::GetExcludeRect() {
   TRect R = TXPDXCustomButtonEdit::GetExcludeRect();
   if (FShowButton2) {
     const TRect B2 = FButton2->BoundsRect();
-    R = R.IsEmpty() ? B2 : TRect(std::min(R.Left, B2.Left), std::min(R.Top, B2.Top), std::max(R.Right, B2.Right),
-                               std::max(R.Bottom, B2.Bottom));
+    R = R.IsEmpty() ? B2
+                    : TRect(std::min(R.Left, B2.Left), std::min(R.Top, B2.Top), std::max(R.Right, B2.Right),
+                            std::max(R.Bottom, B2.Bottom));
   }
   return R;
 }
@@ -673,8 +674,8 @@ std::unique_ptr<TScopedHooks<TGridEditorHooks>> GGridHooks;
 
 void Initialize_XPDXCombo() {
   RegisterClasses({TXPTreeList::StaticClass()});
-  GGridHooks = std::make_unique<TScopedHooks<TGridEditorHooks>>(&TGridEditorHooks::CreateEditor,
-                                                                 &CreateUnicodeTreeListEditor);
+  GGridHooks =
+      std::make_unique<TScopedHooks<TGridEditorHooks>>(&TGridEditorHooks::CreateEditor, &CreateUnicodeTreeListEditor);
 }
 
 void Finalize_XPDXCombo() { GGridHooks.reset(); }

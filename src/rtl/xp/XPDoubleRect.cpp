@@ -10,39 +10,33 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPDoubleRect, "XPDoubleRect", Property("Align"), Property("Anchors"),
-             Property("BottomCaption", &TXPDoubleRect::BottomCaption, &TXPDoubleRect::SetBottomCaption),
-             Property("Color"),
-             Property("Connection", &TXPDoubleRect::Connection, &TXPDoubleRect::SetConnection)
-                 .Default(drcLeft2Left),
-             Property("ConnectionColor", &TXPDoubleRect::ConnectionColor, &TXPDoubleRect::SetConnectionColor)
-                 .As(TypeInfoTColor())
-                 .Default(clWindowFrame),
-             Property("ConnectionWidth", &TXPDoubleRect::ConnectionWidth, &TXPDoubleRect::SetConnectionWidth)
-                 .Default(1),
-             Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),
-             Property("FillColor", &TXPDoubleRect::FillColor, &TXPDoubleRect::SetFillColor)
-                 .As(TypeInfoTColor())
-                 .Default(clWindow),
-             Property("Font"),
-             Property("FrameColor", &TXPDoubleRect::FrameColor, &TXPDoubleRect::SetFrameColor)
-                 .As(TypeInfoTColor())
-                 .Default(clWindowFrame),
-             Property("FrameWidth", &TXPDoubleRect::FrameWidth, &TXPDoubleRect::SetFrameWidth).Default(1),
-             Property("Margin", &TXPDoubleRect::Margin, &TXPDoubleRect::SetMargin).Default(XPDoubleRect::CDefMargin),
-             Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
-             Property("ShowHint"), Property("TabOrder"), Property("TabStop"),
-             Property("TopCaption", &TXPDoubleRect::TopCaption, &TXPDoubleRect::SetTopCaption),
-             Property("Visible"), Event("OnClick"),
-             Event("OnConnectionChange", &TXPDoubleRect::OnConnectionChange), Event("OnContextPopup"),
-             Event("OnDblClick"), Event("OnEnter"), Event("OnExit"), Event("OnResize"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDrag"), Event("OnStartDrag"), Event("OnMouseDown"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Message(WM_LBUTTONDOWN, &TXPDoubleRect::WMLButtonDown),
-             Message(WM_MOUSEMOVE, &TXPDoubleRect::WMMouseMove),
-             Message(WM_LBUTTONUP, &TXPDoubleRect::WMLButtonUp),
-             Message(WM_LBUTTONDBLCLK, &TXPDoubleRect::WMLButtonDblClk),
-             Message(WM_SETCURSOR, &TXPDoubleRect::WMSetCursor))
+QW_PUBLISHED(
+    TXPDoubleRect, "XPDoubleRect", Property("Align"), Property("Anchors"),
+    Property("BottomCaption", &TXPDoubleRect::BottomCaption, &TXPDoubleRect::SetBottomCaption), Property("Color"),
+    Property("Connection", &TXPDoubleRect::Connection, &TXPDoubleRect::SetConnection).Default(drcLeft2Left),
+    Property("ConnectionColor", &TXPDoubleRect::ConnectionColor, &TXPDoubleRect::SetConnectionColor)
+        .As(TypeInfoTColor())
+        .Default(clWindowFrame),
+    Property("ConnectionWidth", &TXPDoubleRect::ConnectionWidth, &TXPDoubleRect::SetConnectionWidth).Default(1),
+    Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),
+    Property("FillColor", &TXPDoubleRect::FillColor, &TXPDoubleRect::SetFillColor)
+        .As(TypeInfoTColor())
+        .Default(clWindow),
+    Property("Font"),
+    Property("FrameColor", &TXPDoubleRect::FrameColor, &TXPDoubleRect::SetFrameColor)
+        .As(TypeInfoTColor())
+        .Default(clWindowFrame),
+    Property("FrameWidth", &TXPDoubleRect::FrameWidth, &TXPDoubleRect::SetFrameWidth).Default(1),
+    Property("Margin", &TXPDoubleRect::Margin, &TXPDoubleRect::SetMargin).Default(XPDoubleRect::CDefMargin),
+    Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
+    Property("ShowHint"), Property("TabOrder"), Property("TabStop"),
+    Property("TopCaption", &TXPDoubleRect::TopCaption, &TXPDoubleRect::SetTopCaption), Property("Visible"),
+    Event("OnClick"), Event("OnConnectionChange", &TXPDoubleRect::OnConnectionChange), Event("OnContextPopup"),
+    Event("OnDblClick"), Event("OnEnter"), Event("OnExit"), Event("OnResize"), Event("OnDragDrop"), Event("OnDragOver"),
+    Event("OnEndDrag"), Event("OnStartDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),
+    Event("OnMouseMove"), Event("OnMouseUp"), Message(WM_LBUTTONDOWN, &TXPDoubleRect::WMLButtonDown),
+    Message(WM_MOUSEMOVE, &TXPDoubleRect::WMMouseMove), Message(WM_LBUTTONUP, &TXPDoubleRect::WMLButtonUp),
+    Message(WM_LBUTTONDBLCLK, &TXPDoubleRect::WMLButtonDblClk), Message(WM_SETCURSOR, &TXPDoubleRect::WMSetCursor))
 
 TXDoubleRectConnection WithTopSide(TXDoubleRectConnection C, bool Right) {
   const bool Bottom = C == drcLeft2Right || C == drcRight2Right;

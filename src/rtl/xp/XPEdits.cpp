@@ -23,83 +23,52 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCustomXPEdit, "XPEdits",
-             Property("AutoSelect", &TCustomXPEdit::AutoSelect, &TCustomXPEdit::SetAutoSelect)
-                 .Default(true)
-                 .Unpublished(),
-             Property("BorderStyle", &TCustomXPEdit::BorderStyle, &TCustomXPEdit::SetBorderStyle)
-                 .Default(bsSingle)
-                 .Unpublished(),
-             Property("CharCase", &TCustomXPEdit::CharCase, &TCustomXPEdit::SetCharCase)
-                 .Default(ecNormal)
-                 .Unpublished(),
-             Property("HideSelection", &TCustomXPEdit::HideSelection, &TCustomXPEdit::SetHideSelection)
-                 .Default(true)
-                 .Unpublished(),
-             Property("HotTrack", &TCustomXPEdit::HotTrack, &TCustomXPEdit::SetHotTrack)
-                 .Default(false)
-                 .Unpublished(),
-             Property("MaxLength", &TCustomXPEdit::MaxLength, &TCustomXPEdit::SetMaxLength)
-                 .Default(0)
-                 .Unpublished(),
-             Property("NumberPrecision", &TCustomXPEdit::NumberPrecision,
-                      &TCustomXPEdit::SetNumberPrecision)
-                 .Default(3)
-                 .Unpublished(),
-             Property("NumberRadix", &TCustomXPEdit::NumberRadix, &TCustomXPEdit::SetNumberRadix)
-                 .Default(rdxDecimal)
-                 .Unpublished(),
-             Property("NumberType", &TCustomXPEdit::NumberType, &TCustomXPEdit::SetNumberType)
-                 .Default(ntNone)
-                 .Unpublished(),
-             Property("OEMConvert", &TCustomXPEdit::OEMConvert, &TCustomXPEdit::SetOEMConvert)
-                 .Default(false)
-                 .Unpublished(),
-             Property("PasswordChar", &TCustomXPEdit::PasswordChar, &TCustomXPEdit::SetPasswordChar)
-                 .Default(0)
-                 .Unpublished(),
-             Property("ReadOnly", &TCustomXPEdit::ReadOnly, &TCustomXPEdit::SetReadOnly)
-                 .Default(false)
-                 .Unpublished(),
-             Property("Transparent", &TCustomXPEdit::Transparent, &TCustomXPEdit::SetTransparent)
-                 .Default(false)
-                 .Unpublished(),
-             Event("OnChange", &TCustomXPEdit::OnChange).Unpublished(),
-             Message(WM_SETFOCUS, &TCustomXPEdit::WMSetFocus),
-             Message(WM_KILLFOCUS, &TCustomXPEdit::WMKillFocus),
-             Message(WM_GETDLGCODE, &TCustomXPEdit::WMGetDlgCode),
-             Message(WM_SIZE, &TCustomXPEdit::WMSize),
-             Message(WM_CANCELMODE, &TCustomXPEdit::WMCancelMode),
-             Message(WM_SETCURSOR, &TCustomXPEdit::WMSetCursor),
-             Message(WM_SETTEXT, &TCustomXPEdit::WMSetText),
-             Message(WM_GETTEXT, &TCustomXPEdit::WMGetText),
-             Message(WM_GETTEXTLENGTH, &TCustomXPEdit::WMGetTextLength),
-             Message(WM_CHAR, &TCustomXPEdit::WMChar),
-             Message(WM_ERASEBKGND, &TCustomXPEdit::WMEraseBkgnd),
-             Message(CM_ENTER, &TCustomXPEdit::CMEnter),
-             Message(CM_ENABLEDCHANGED, &TCustomXPEdit::CMEnabledChanged),
-             Message(CM_FONTCHANGED, &TCustomXPEdit::CMFontChanged),
-             Message(CM_TEXTCHANGED, &TCustomXPEdit::CMTextChanged),
-             Message(CM_MOUSEENTER, &TCustomXPEdit::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TCustomXPEdit::CMMouseLeave))
+QW_PUBLISHED(
+    TCustomXPEdit, "XPEdits",
+    Property("AutoSelect", &TCustomXPEdit::AutoSelect, &TCustomXPEdit::SetAutoSelect).Default(true).Unpublished(),
+    Property("BorderStyle", &TCustomXPEdit::BorderStyle, &TCustomXPEdit::SetBorderStyle)
+        .Default(bsSingle)
+        .Unpublished(),
+    Property("CharCase", &TCustomXPEdit::CharCase, &TCustomXPEdit::SetCharCase).Default(ecNormal).Unpublished(),
+    Property("HideSelection", &TCustomXPEdit::HideSelection, &TCustomXPEdit::SetHideSelection)
+        .Default(true)
+        .Unpublished(),
+    Property("HotTrack", &TCustomXPEdit::HotTrack, &TCustomXPEdit::SetHotTrack).Default(false).Unpublished(),
+    Property("MaxLength", &TCustomXPEdit::MaxLength, &TCustomXPEdit::SetMaxLength).Default(0).Unpublished(),
+    Property("NumberPrecision", &TCustomXPEdit::NumberPrecision, &TCustomXPEdit::SetNumberPrecision)
+        .Default(3)
+        .Unpublished(),
+    Property("NumberRadix", &TCustomXPEdit::NumberRadix, &TCustomXPEdit::SetNumberRadix)
+        .Default(rdxDecimal)
+        .Unpublished(),
+    Property("NumberType", &TCustomXPEdit::NumberType, &TCustomXPEdit::SetNumberType).Default(ntNone).Unpublished(),
+    Property("OEMConvert", &TCustomXPEdit::OEMConvert, &TCustomXPEdit::SetOEMConvert).Default(false).Unpublished(),
+    Property("PasswordChar", &TCustomXPEdit::PasswordChar, &TCustomXPEdit::SetPasswordChar).Default(0).Unpublished(),
+    Property("ReadOnly", &TCustomXPEdit::ReadOnly, &TCustomXPEdit::SetReadOnly).Default(false).Unpublished(),
+    Property("Transparent", &TCustomXPEdit::Transparent, &TCustomXPEdit::SetTransparent).Default(false).Unpublished(),
+    Event("OnChange", &TCustomXPEdit::OnChange).Unpublished(), Message(WM_SETFOCUS, &TCustomXPEdit::WMSetFocus),
+    Message(WM_KILLFOCUS, &TCustomXPEdit::WMKillFocus), Message(WM_GETDLGCODE, &TCustomXPEdit::WMGetDlgCode),
+    Message(WM_SIZE, &TCustomXPEdit::WMSize), Message(WM_CANCELMODE, &TCustomXPEdit::WMCancelMode),
+    Message(WM_SETCURSOR, &TCustomXPEdit::WMSetCursor), Message(WM_SETTEXT, &TCustomXPEdit::WMSetText),
+    Message(WM_GETTEXT, &TCustomXPEdit::WMGetText), Message(WM_GETTEXTLENGTH, &TCustomXPEdit::WMGetTextLength),
+    Message(WM_CHAR, &TCustomXPEdit::WMChar), Message(WM_ERASEBKGND, &TCustomXPEdit::WMEraseBkgnd),
+    Message(CM_ENTER, &TCustomXPEdit::CMEnter), Message(CM_ENABLEDCHANGED, &TCustomXPEdit::CMEnabledChanged),
+    Message(CM_FONTCHANGED, &TCustomXPEdit::CMFontChanged), Message(CM_TEXTCHANGED, &TCustomXPEdit::CMTextChanged),
+    Message(CM_MOUSEENTER, &TCustomXPEdit::CMMouseEnter), Message(CM_MOUSELEAVE, &TCustomXPEdit::CMMouseLeave))
 
-QW_PUBLISHED(TXPEdit, "XPEdits",
-             Property("Align"), Property("Anchors"), Property("AutoSelect"),
+QW_PUBLISHED(TXPEdit, "XPEdits", Property("Align"), Property("Anchors"), Property("AutoSelect"),
              Property("AutoSize").Default(true), Property("BorderStyle"), Property("CharCase"),
-             Property("Color").Default(clWindow), Property("Constraints"),
-             Property("Cursor").Default(crDefault), Property("DragCursor"), Property("DragMode"),
-             Property("Enabled"), Property("Font"), Property("HideSelection"), Property("HotTrack"),
-             Property("MaxLength"), Property("NumberPrecision"), Property("NumberRadix"),
-             Property("NumberType"), Property("OEMConvert"), Property("ParentColor").Default(false),
-             Property("ParentFont").Default(true), Property("ParentShowHint"),
-             Property("PasswordChar"), Property("PopupMenu"), Property("ReadOnly"),
-             Property("ShowHint"), Property("TabOrder"), Property("TabStop").Default(true),
-             Property("Text"), Property("Transparent"), Property("Visible"), Event("OnChange"),
-             Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
-             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"),
-             Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Event("OnStartDrag"))
+             Property("Color").Default(clWindow), Property("Constraints"), Property("Cursor").Default(crDefault),
+             Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"),
+             Property("HideSelection"), Property("HotTrack"), Property("MaxLength"), Property("NumberPrecision"),
+             Property("NumberRadix"), Property("NumberType"), Property("OEMConvert"),
+             Property("ParentColor").Default(false), Property("ParentFont").Default(true), Property("ParentShowHint"),
+             Property("PasswordChar"), Property("PopupMenu"), Property("ReadOnly"), Property("ShowHint"),
+             Property("TabOrder"), Property("TabStop").Default(true), Property("Text"), Property("Transparent"),
+             Property("Visible"), Event("OnChange"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"),
+             Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
+             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),
+             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
 
 namespace {
 
@@ -212,9 +181,7 @@ TCustomXPEdit::~TCustomXPEdit() {
   if (GContextMenu && GContextMenu->PopupComponent() == this) GContextMenu->SetPopupComponent(nullptr);
 }
 
-bool TCustomXPEdit::Loading() {
-  return ComponentState().Contains(csLoading) || ComponentState().Contains(csReading);
-}
+bool TCustomXPEdit::Loading() { return ComponentState().Contains(csLoading) || ComponentState().Contains(csReading); }
 
 void TCustomXPEdit::UpdateFrameWidths() {
   const bool Drawn = GetThemeDrawMode() != tdmClassic;
@@ -708,8 +675,7 @@ bool TCustomXPEdit::TryNumberText(const AnsiString& Text, double& Value) const {
 
 double TCustomXPEdit::NumberValue() {
   double V;
-  if (!TryNumberValue(V))
-    throw EConvertError("'%s' is not a valid number", {GetText()});
+  if (!TryNumberValue(V)) throw EConvertError("'%s' is not a valid number", {GetText()});
   return V;
 }
 
@@ -736,9 +702,7 @@ void TCustomXPEdit::SetNumberValue(double Value) {
       S = IntToStr(V);
       break;
     }
-    case ntFloat:
-      S = Format("%." + IntToStr(Integer(FNumberPrecision)) + "f", {Value}, PointSettings());
-      break;
+    case ntFloat: S = Format("%." + IntToStr(Integer(FNumberPrecision)) + "f", {Value}, PointSettings()); break;
     default: break;
   }
   SetText(S);
@@ -771,8 +735,7 @@ void TCustomXPEdit::SetNumberRadix(TRadix Value) {
   double V;
   const bool Valid = TryNumberValue(V);
   FNumberRadix = Value;
-  if (Value != rdxDecimal && (FNumberType == ntSignedInt || FNumberType == ntFloat))
-    FNumberType = ntUnsignedInt;
+  if (Value != rdxDecimal && (FNumberType == ntSignedInt || FNumberType == ntFloat)) FNumberType = ntUnsignedInt;
   if (Valid) SetNumberValue(V);
   NumberFormatChanged();
 }
@@ -861,8 +824,7 @@ void TCustomXPEdit::ChangeHotFont(bool IsHot) {
 
 void TCustomXPEdit::CreateParams(TCreateParams& Params) {
   TXPCustomControl::CreateParams(Params);
-  if (GetThemeDrawMode() == tdmClassic && FBorderStyle == bsSingle && !FTransparent)
-    Params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (GetThemeDrawMode() == tdmClassic && FBorderStyle == bsSingle && !FTransparent) Params.ExStyle |= WS_EX_CLIENTEDGE;
   if (FTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
 }
 
@@ -916,8 +878,7 @@ void TCustomXPEdit::WMSetCursor(TMessage& Message) {
   // The I-beam over the text area is shown without changing the Cursor property, which form
   // files store.
   if (!ComponentState().Contains(csDesigning) && HWND(Message.WParam) == Handle() &&
-      SmallInt(Message.LParamLo()) == HTCLIENT && Cursor() == crDefault && Screen &&
-      Screen->Cursor() == crDefault) {
+      SmallInt(Message.LParamLo()) == HTCLIENT && Cursor() == crDefault && Screen && Screen->Cursor() == crDefault) {
     InternalSetCursor();
     Message.Result = 1;
     return;
@@ -1088,8 +1049,7 @@ void TCustomXPEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
   TXPCustomControl::MouseDown(Button, Shift, X, Y);
   if ((Button == mbLeft || Button == mbRight) && !Focused() && CanFocus()) SetFocus();
   const TRect R = GetEditorBounds();
-  if (Button == mbLeft && !Shift.Contains(ssDouble) && X >= R.Left && X < R.Right && Y >= R.Top &&
-      Y < R.Bottom) {
+  if (Button == mbLeft && !Shift.Contains(ssDouble) && X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) {
     SetCaretPos(PositionFromPoint(X));
     SetMouseCapture(true);
     FMouseSelecting = true;
@@ -1221,8 +1181,8 @@ void TCustomXPEdit::Paint() {
   DrawInside(GetEditorBounds(), Fill, Frame, HLText, HL, Text);
 }
 
-void TCustomXPEdit::DrawInside(const TRect& ARect, TColor AColor, TColor, TColor AHLTextColor,
-                               TColor AHLColor, TColor AFontColor) {
+void TCustomXPEdit::DrawInside(const TRect& ARect, TColor AColor, TColor, TColor AHLTextColor, TColor AHLColor,
+                               TColor AFontColor) {
   TCanvas* C = Canvas();
   PrepareCanvas();
   HDC DC = C->Handle();
@@ -1241,8 +1201,8 @@ void TCustomXPEdit::DrawInside(const TRect& ARect, TColor AColor, TColor, TColor
     SetBkColor(DC, ColorToRGB(Back));
     SetBkMode(DC, Opaque ? OPAQUE : TRANSPARENT);
     // Drawn from the first visible character so that the glyphs stand where one run puts them.
-    ExtTextOutW(DC, ARect.Left, ARect.Top, ETO_CLIPPED | (Opaque ? ETO_OPAQUE : 0), &R,
-                FDisplayText.data() + First, UINT(To - First), nullptr);
+    ExtTextOutW(DC, ARect.Left, ARect.Top, ETO_CLIPPED | (Opaque ? ETO_OPAQUE : 0), &R, FDisplayText.data() + First,
+                UINT(To - First), nullptr);
     X = Right;
   };
   Segment(First, S0, AFontColor, AColor, !FTransparent);

@@ -15,8 +15,8 @@ namespace qw {
 QW_ENUM(TRadix, rdxBinary, rdxOctal, rdxDecimal, rdxHexadecimal)
 QW_ENUM(TNumberTypeEx, ntNone, ntUnsignedInt, ntSignedInt, ntFloat)
 /// The states of the themed edit field.
-QW_ENUM(TThemedEdit, teEditTextNormal, teEditTextHot, teEditTextSelected, teEditTextDisabled,
-        teEditTextFocused, teEditTextReadOnly)
+QW_ENUM(TThemedEdit, teEditTextNormal, teEditTextHot, teEditTextSelected, teEditTextDisabled, teEditTextFocused,
+        teEditTextReadOnly)
 using TPrecision = Byte;  // 0 to 15
 
 /// Extra width scripts add around an edit's text.
@@ -149,8 +149,8 @@ protected:
   virtual void ChangeHotFont(bool IsHot);
   virtual void NumberFormatChanged() {}
   virtual void DoEndCapture();
-  virtual void DrawInside(const TRect& ARect, TColor AColor, TColor AFrameColor, TColor AHLTextColor,
-                          TColor AHLColor, TColor AFontColor);
+  virtual void DrawInside(const TRect& ARect, TColor AColor, TColor AFrameColor, TColor AHLTextColor, TColor AHLColor,
+                          TColor AFontColor);
   virtual void CreateCaret();
   virtual void DestroyCaret();
   void CreateParams(TCreateParams& Params) override;

@@ -9,37 +9,34 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPSplitter, "XPExtCtrls", Property("Align").Default(alLeft), Property("AutoSnap"),
-             Property("Color"), Property("Cursor").Default(crHSplit),
+QW_PUBLISHED(TXPSplitter, "XPExtCtrls", Property("Align").Default(alLeft), Property("AutoSnap"), Property("Color"),
+             Property("Cursor").Default(crHSplit),
              Property("DrawNotch", &TXPSplitter::DrawNotch, &TXPSplitter::SetDrawNotch).Default(false),
              Property("MinSize"), Property("ParentColor"), Property("ResizeStyle"),
              Property("Transparent", &TXPSplitter::Transparent, &TXPSplitter::SetTransparent).Default(true),
-             Property("UseDefaultColor", &TXPSplitter::UseDefaultColor, &TXPSplitter::SetUseDefaultColor)
-                 .Default(true),
+             Property("UseDefaultColor", &TXPSplitter::UseDefaultColor, &TXPSplitter::SetUseDefaultColor).Default(true),
              Property("Visible"), Event("OnCanResize"), Event("OnMoved"), Event("OnPaint"))
 
-#define QW_XP_LABEL_EVENTS                                                                          \
-  Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),              \
-      Event("OnDragOver"), Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"),         \
-      Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
-#define QW_XP_LABEL_PROPS                                                                           \
-  Property("Align"), Property("Alignment"), Property("Anchors"), Property("AutoSize").Default(true), \
-      Property("Caption"), Property("Color"), Property("Constraints"), Property("DragCursor"),      \
-      Property("DragMode"), Property("Enabled"), Property("FocusControl"), Property("Font"),        \
-      Property("Layout"), Property("ParentColor"), Property("ParentFont"),                          \
-      Property("ParentShowHint"), Property("PopupMenu"), Property("ShowAccelChar"),                 \
-      Property("ShowHint"), Property("Transparent").Default(true), Property("Visible"),             \
-      Property("WordWrap")
+#define QW_XP_LABEL_EVENTS                                                                                          \
+  Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),         \
+      Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), \
+      Event("OnMouseUp"), Event("OnStartDrag")
+#define QW_XP_LABEL_PROPS                                                                                            \
+  Property("Align"), Property("Alignment"), Property("Anchors"), Property("AutoSize").Default(true),                 \
+      Property("Caption"), Property("Color"), Property("Constraints"), Property("DragCursor"), Property("DragMode"), \
+      Property("Enabled"), Property("FocusControl"), Property("Font"), Property("Layout"), Property("ParentColor"),  \
+      Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowAccelChar"),          \
+      Property("ShowHint"), Property("Transparent").Default(true), Property("Visible"), Property("WordWrap")
 
 QW_PUBLISHED(TXPHotLink, "XPExtCtrls", Property("Action"), Property("Align"), Property("Anchors"),
-             Property("AutoSize").Default(true), Property("Caption"), Property("Color"),
-             Property("Constraints"), Property("Cursor").Default(crHandPoint), Property("DragCursor"),
-             Property("DragMode"), Property("Enabled"), Property("Font"), Property("Glyph"),
+             Property("AutoSize").Default(true), Property("Caption"), Property("Color"), Property("Constraints"),
+             Property("Cursor").Default(crHandPoint), Property("DragCursor"), Property("DragMode"), Property("Enabled"),
+             Property("Font"), Property("Glyph"),
              Property("HotFontColor", &TXPHotLink::HotFontColor, &TXPHotLink::SetHotFontColor)
                  .As(TypeInfoTColor())
                  .Default(clHotLight),
-             Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"),
-             Property("PopupMenu"), Property("ShowHint"), Property("SmoothDraw"), Property("SunkenDisabled"),
+             Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
+             Property("ShowHint"), Property("SmoothDraw"), Property("SunkenDisabled"),
              Property("Transparent").Default(true), Property("Visible"), QW_XP_LABEL_EVENTS)
 
 QW_PUBLISHED(TXPURLLabel, "XPExtCtrls", QW_XP_LABEL_PROPS,
@@ -129,9 +126,7 @@ TXPHotLink::TXPHotLink(TComponent* AOwner) : TXPCustomLabel(AOwner) {
   SetBounds(Left(), Top(), 100, 16);
 }
 
-Integer TXPHotLink::GetTextLeftOffset() const {
-  return Glyph() && !Glyph()->Empty() ? Glyph()->Width() + 3 : 0;
-}
+Integer TXPHotLink::GetTextLeftOffset() const { return Glyph() && !Glyph()->Empty() ? Glyph()->Width() + 3 : 0; }
 
 TXPURLLabel::TXPURLLabel(TComponent* AOwner) : TXPCustomLabel(AOwner) {
   HotTrack()->SetTrackFontStyle(true);

@@ -109,13 +109,12 @@ private:
 std::unique_ptr<TBitmap> XPPanelButtonStrip(std::string_view Name);
 
 // The host UI flags and double-click answers of the browser's host interface.
-inline constexpr Cardinal DOCHOSTUIFLAG_DIALOG = 1, DOCHOSTUIFLAG_DISABLE_HELP_MENU = 2,
-                          DOCHOSTUIFLAG_NO3DBORDER = 4, DOCHOSTUIFLAG_SCROLL_NO = 8,
-                          DOCHOSTUIFLAG_DISABLE_SCRIPT_INACTIVE = 16, DOCHOSTUIFLAG_OPENNEWWIN = 32,
-                          DOCHOSTUIFLAG_DISABLE_OFFSCREEN = 64, DOCHOSTUIFLAG_FLAT_SCROLLBAR = 128,
-                          DOCHOSTUIFLAG_DIV_BLOCKDEFAULT = 256, DOCHOSTUIFLAG_ACTIVATE_CLIENTHIT_ONLY = 512;
-inline constexpr Cardinal DOCHOSTUIDBLCLK_DEFAULT = 0, DOCHOSTUIDBLCLK_SHOWPROPERTIES = 1,
-                          DOCHOSTUIDBLCLK_SHOWCODE = 2;
+inline constexpr Cardinal DOCHOSTUIFLAG_DIALOG = 1, DOCHOSTUIFLAG_DISABLE_HELP_MENU = 2, DOCHOSTUIFLAG_NO3DBORDER = 4,
+                          DOCHOSTUIFLAG_SCROLL_NO = 8, DOCHOSTUIFLAG_DISABLE_SCRIPT_INACTIVE = 16,
+                          DOCHOSTUIFLAG_OPENNEWWIN = 32, DOCHOSTUIFLAG_DISABLE_OFFSCREEN = 64,
+                          DOCHOSTUIFLAG_FLAT_SCROLLBAR = 128, DOCHOSTUIFLAG_DIV_BLOCKDEFAULT = 256,
+                          DOCHOSTUIFLAG_ACTIVATE_CLIENTHIT_ONLY = 512;
+inline constexpr Cardinal DOCHOSTUIDBLCLK_DEFAULT = 0, DOCHOSTUIDBLCLK_SHOWPROPERTIES = 1, DOCHOSTUIDBLCLK_SHOWCODE = 2;
 
 /// What the browser asks its host about its user interface.
 struct TDocHostUIInfo {

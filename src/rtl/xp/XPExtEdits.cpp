@@ -17,40 +17,38 @@ namespace qw {
 AnsiString XPHistoryEditRegKey;
 
 // The properties the button edits publish, their own after them.
-#define QW_XP_BUTTON_EDIT_PROPS                                                                                   \
-  Property("Align"), Property("Anchors"), Property("AutoSelect"), Property("AutoSize").Default(true),            \
-      Property("BorderStyle"), Property("CharCase"), Property("Color").Default(clWindow), Property("Constraints"), \
-      Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"),                         \
-      Property("HideSelection"), Property("HotTrack"), Property("MaxLength"), Property("OEMConvert"),              \
-      Property("ParentColor").Default(false), Property("ParentFont").Default(true), Property("ParentShowHint"),    \
-      Property("PopupMenu"), Property("ReadOnly"), Property("ShowButton"), Property("ShowHint"),                   \
-      Property("TabOrder"), Property("TabStop").Default(true), Property("Text"), Property("Transparent"),          \
-      Property("Visible"), Event("OnButtonClick"), Event("OnChange"), Event("OnClick"), Event("OnContextPopup"),   \
-      Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),         \
-      Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"),           \
-      Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
+#define QW_XP_BUTTON_EDIT_PROPS                                                                                       \
+  Property("Align"), Property("Anchors"), Property("AutoSelect"), Property("AutoSize").Default(true),                 \
+      Property("BorderStyle"), Property("CharCase"), Property("Color").Default(clWindow), Property("Constraints"),    \
+      Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Font"), Property("HideSelection"), \
+      Property("HotTrack"), Property("MaxLength"), Property("OEMConvert"), Property("ParentColor").Default(false),    \
+      Property("ParentFont").Default(true), Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"),  \
+      Property("ShowButton"), Property("ShowHint"), Property("TabOrder"), Property("TabStop").Default(true),          \
+      Property("Text"), Property("Transparent"), Property("Visible"), Event("OnButtonClick"), Event("OnChange"),      \
+      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),       \
+      Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"),                 \
+      Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"),     \
+      Event("OnMouseUp"), Event("OnStartDrag")
 
 QW_PUBLISHED(TXPHistoryEdit, "XPExtEdits", Property("Align"), Property("Anchors"), Property("AutoComplete"),
              Property("AutoCompleteDelay"), Property("AutoDropDown"), Property("AutoDropWidth"),
              Property("AutoSize").Default(true), Property("BorderStyle"), Property("CaseSensitive"),
-             Property("CharCase"), Property("Color").Default(clWindow), Property("Constraints"),
-             Property("DragCursor"), Property("DragMode"), Property("DropDownCount"), Property("Enabled"),
-             Property("Font"), Property("HideSelection"), Property("HotTrack"), Property("ImeMode"),
-             Property("ImeName"), Property("ItemHeight"), Property("Style"), Property("Items"), Property("ItemIndex"),
-             Property("MaxLength"), Property("OEMConvert"), Property("ParentColor").Default(false),
-             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"),
+             Property("CharCase"), Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"),
+             Property("DragMode"), Property("DropDownCount"), Property("Enabled"), Property("Font"),
+             Property("HideSelection"), Property("HotTrack"), Property("ImeMode"), Property("ImeName"),
+             Property("ItemHeight"), Property("Style"), Property("Items"), Property("ItemIndex"), Property("MaxLength"),
+             Property("OEMConvert"), Property("ParentColor").Default(false), Property("ParentFont"),
+             Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"),
              Property("RegKey", &TXPHistoryEdit::RegKey, &TXPHistoryEdit::SetRegKey),
-             Property("AddToHistoryOnExit", &TXPHistoryEdit::AddToHistoryOnExit,
-                      &TXPHistoryEdit::SetAddToHistoryOnExit)
+             Property("AddToHistoryOnExit", &TXPHistoryEdit::AddToHistoryOnExit, &TXPHistoryEdit::SetAddToHistoryOnExit)
                  .Default(true),
              Property("ShowButton"), Property("ShowHint"), Property("Sorted"), Property("TabOrder"),
              Property("TabStop").Default(true), Property("Text"), Property("Transparent"), Property("Visible"),
              Event("OnChange"), Event("OnClick"), Event("OnCloseUp"), Event("OnContextPopup"), Event("OnDblClick"),
              Event("OnDragDrop"), Event("OnDragOver"), Event("OnDropDown"), Event("OnEndDrag"),
-             Event("OnEnterHit", &TXPHistoryEdit::OnEnterHit), Event("OnEnter"), Event("OnExit"),
-             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"),
-             Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Event("OnSelect"), Event("OnStartDrag"),
+             Event("OnEnterHit", &TXPHistoryEdit::OnEnterHit), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),
+             Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"),
+             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnSelect"), Event("OnStartDrag"),
              Message(CM_WANTSPECIALKEY, &TXPHistoryEdit::CMWantSpecialKey),
              Message(WM_DESTROY, &TXPHistoryEdit::WMDestroy))
 
@@ -61,25 +59,24 @@ QW_PUBLISHED(TXPDropFilesEdit, "XPExtEdits",
              Event("OnDropFiles", &TXPDropFilesEdit::OnDropFiles).Unpublished(),
              Message(WM_DROPFILES, &TXPDropFilesEdit::WMDropFiles))
 
-QW_PUBLISHED(TXPDirectoryEdit, "XPExtEdits", QW_XP_BUTTON_EDIT_PROPS,
-             Property("DialogText", &TXPDirectoryEdit::DialogText, &TXPDirectoryEdit::SetDialogText),
-             Property("InitialDir", &TXPDirectoryEdit::InitialDir, &TXPDirectoryEdit::SetInitialDir),
-             Property("AcceptFiles"),
-             Property("MultipleDirs", &TXPDirectoryEdit::MultipleDirs, &TXPDirectoryEdit::SetMultipleDirs)
-                 .Default(false),
-             Event("OnDropFiles"))
+QW_PUBLISHED(
+    TXPDirectoryEdit, "XPExtEdits", QW_XP_BUTTON_EDIT_PROPS,
+    Property("DialogText", &TXPDirectoryEdit::DialogText, &TXPDirectoryEdit::SetDialogText),
+    Property("InitialDir", &TXPDirectoryEdit::InitialDir, &TXPDirectoryEdit::SetInitialDir), Property("AcceptFiles"),
+    Property("MultipleDirs", &TXPDirectoryEdit::MultipleDirs, &TXPDirectoryEdit::SetMultipleDirs).Default(false),
+    Event("OnDropFiles"))
 
-QW_PUBLISHED(TXPFileNameEdit, "XPExtEdits", QW_XP_BUTTON_EDIT_PROPS,
-             Property("UseSaveDialog", &TXPFileNameEdit::UseSaveDialog, &TXPFileNameEdit::SetUseSaveDialog)
-                 .Default(false),
-             Property("AcceptFiles"), Event("OnDropFiles"),
-             Property("DefaultExt", &TXPFileNameEdit::DefaultExt, &TXPFileNameEdit::SetDefaultExt),
-             Property("Filter", &TXPFileNameEdit::Filter, &TXPFileNameEdit::SetFilter),
-             Property("FilterIndex", &TXPFileNameEdit::FilterIndex, &TXPFileNameEdit::SetFilterIndex).Default(0),
-             Property("InitialDir", &TXPFileNameEdit::InitialDir, &TXPFileNameEdit::SetInitialDir),
-             Property("Options", &TXPFileNameEdit::Options, &TXPFileNameEdit::SetOptions)
-                 .Default(TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing}),
-             Property("Title", &TXPFileNameEdit::Title, &TXPFileNameEdit::SetTitle))
+QW_PUBLISHED(
+    TXPFileNameEdit, "XPExtEdits", QW_XP_BUTTON_EDIT_PROPS,
+    Property("UseSaveDialog", &TXPFileNameEdit::UseSaveDialog, &TXPFileNameEdit::SetUseSaveDialog).Default(false),
+    Property("AcceptFiles"), Event("OnDropFiles"),
+    Property("DefaultExt", &TXPFileNameEdit::DefaultExt, &TXPFileNameEdit::SetDefaultExt),
+    Property("Filter", &TXPFileNameEdit::Filter, &TXPFileNameEdit::SetFilter),
+    Property("FilterIndex", &TXPFileNameEdit::FilterIndex, &TXPFileNameEdit::SetFilterIndex).Default(0),
+    Property("InitialDir", &TXPFileNameEdit::InitialDir, &TXPFileNameEdit::SetInitialDir),
+    Property("Options", &TXPFileNameEdit::Options, &TXPFileNameEdit::SetOptions)
+        .Default(TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing}),
+    Property("Title", &TXPFileNameEdit::Title, &TXPFileNameEdit::SetTitle))
 
 QW_PUBLISHED(TXPButtonEdit, "XPExtEdits", QW_XP_BUTTON_EDIT_PROPS)
 

@@ -10,33 +10,32 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPCustomCollapsePanel, "XPExtPanels",
-             Property("Expanded", &TXPCustomCollapsePanel::Expanded, &TXPCustomCollapsePanel::SetExpanded)
-                 .Stored(false)
-                 .Unpublished(),
-             Property("Options", &TXPCustomCollapsePanel::Options, &TXPCustomCollapsePanel::SetOptions)
-                 .Default(TXPCollapsePanelOptions{cpoDrawCollapsedCaption})
-                 .Unpublished(),
-             Property("ShowCloseButton", &TXPCustomCollapsePanel::ShowCloseButton,
-                      &TXPCustomCollapsePanel::SetShowCloseButton)
-                 .Default(true)
-                 .Unpublished(),
-             Property("CaptionIndent", &TXPCustomCollapsePanel::CaptionIndent, &TXPCustomCollapsePanel::SetCaptionIndent)
-                 .Default(4)
-                 .Unpublished(),
-             Property("SmoothDraw", &TXPCustomCollapsePanel::SmoothDraw, &TXPCustomCollapsePanel::SetSmoothDraw)
-                 .Default(false)
-                 .Unpublished(),
-             Event("OnExpandClick", &TXPCustomCollapsePanel::OnExpandClick).Unpublished(),
-             Event("OnCloseClick", &TXPCustomCollapsePanel::OnCloseClick).Unpublished(),
-             Message(CM_FONTCHANGED, &TXPCustomCollapsePanel::CMFontChanged),
-             Message(WM_SIZE, &TXPCustomCollapsePanel::WMSize))
+QW_PUBLISHED(
+    TXPCustomCollapsePanel, "XPExtPanels",
+    Property("Expanded", &TXPCustomCollapsePanel::Expanded, &TXPCustomCollapsePanel::SetExpanded)
+        .Stored(false)
+        .Unpublished(),
+    Property("Options", &TXPCustomCollapsePanel::Options, &TXPCustomCollapsePanel::SetOptions)
+        .Default(TXPCollapsePanelOptions{cpoDrawCollapsedCaption})
+        .Unpublished(),
+    Property("ShowCloseButton", &TXPCustomCollapsePanel::ShowCloseButton, &TXPCustomCollapsePanel::SetShowCloseButton)
+        .Default(true)
+        .Unpublished(),
+    Property("CaptionIndent", &TXPCustomCollapsePanel::CaptionIndent, &TXPCustomCollapsePanel::SetCaptionIndent)
+        .Default(4)
+        .Unpublished(),
+    Property("SmoothDraw", &TXPCustomCollapsePanel::SmoothDraw, &TXPCustomCollapsePanel::SetSmoothDraw)
+        .Default(false)
+        .Unpublished(),
+    Event("OnExpandClick", &TXPCustomCollapsePanel::OnExpandClick).Unpublished(),
+    Event("OnCloseClick", &TXPCustomCollapsePanel::OnCloseClick).Unpublished(),
+    Message(CM_FONTCHANGED, &TXPCustomCollapsePanel::CMFontChanged), Message(WM_SIZE, &TXPCustomCollapsePanel::WMSize))
 
 QW_PUBLISHED(TXPCollapsePanel, "XPExtPanels", Property("Align"), Property("Alignment"), Property("Anchors"),
              Property("AutoSize"), Property("BeginColor"), Property("Bitmap"), Property("BitmapTransparent"),
              Property("BorderColor"), Property("BorderWidth"), Property("Caption"), Property("CaptionIndent"),
-             Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"),
-             Property("DragMode"), Property("Enabled"), Property("EndColor"), Property("Expanded"), Property("Font"),
+             Property("Color").Default(clWindow), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
+             Property("Enabled"), Property("EndColor"), Property("Expanded"), Property("Font"),
              Property("GradientStyle"), Property("Kind"), Property("Layout"), Property("Options"),
              Property("ParentColor").Default(false), Property("ParentFont"), Property("ParentShowHint"),
              Property("PopupMenu"), Property("ShowBorder"), Property("ShowBottom"), Property("ShowCloseButton"),
@@ -46,8 +45,7 @@ QW_PUBLISHED(TXPCollapsePanel, "XPExtPanels", Property("Align"), Property("Align
              Event("OnClick"), Event("OnCloseClick"), Event("OnConstrainedResize"), Event("OnContextPopup"),
              Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),
              Event("OnExit"), Event("OnExpandClick"), Event("OnMouseDown"), Event("OnMouseEnter"),
-             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
-             Event("OnStartDrag"))
+             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"))
 
 QW_CLASS_IMPL(TXPShieldPanel, "XPExtPanels")
 
@@ -153,8 +151,8 @@ void TXPCustomCollapsePanel::ArrangeButtons() {
       X -= FCloseButton->Height() + Top;
       FCloseButton->SetBounds(X, Top, FCloseButton->Width(), FCloseButton->Height());
     }
-    FExpandButton->SetBounds(X - FExpandButton->Height() - 4, (C - FExpandButton->Height()) / 2,
-                             FExpandButton->Width(), FExpandButton->Height());
+    FExpandButton->SetBounds(X - FExpandButton->Height() - 4, (C - FExpandButton->Height()) / 2, FExpandButton->Width(),
+                             FExpandButton->Height());
   } else {
     Integer Y = 0;
     if (FCloseButton->Visible()) {
@@ -162,8 +160,7 @@ void TXPCustomCollapsePanel::ArrangeButtons() {
       FCloseButton->SetBounds(L, L, FCloseButton->Width(), FCloseButton->Height());
       Y = L + FCloseButton->Height();
     }
-    FExpandButton->SetBounds((C - FExpandButton->Width()) / 2, Y + 4, FExpandButton->Width(),
-                             FExpandButton->Height());
+    FExpandButton->SetBounds((C - FExpandButton->Width()) / 2, Y + 4, FExpandButton->Width(), FExpandButton->Height());
   }
 }
 
@@ -283,8 +280,8 @@ void TXPShieldPanel::Paint() {
     Layout = tlTop;
   }
   if (Panel->SmoothDraw()) Flags.Include(dcfSmoothText);
-  DrawCaption(Canvas(), R, Utf8ToWide(Panel->Caption()), Canvas()->Font(), Canvas()->Font()->Color(), Alignment,
-              Layout, Flags, epEndEllipsis);
+  DrawCaption(Canvas(), R, Utf8ToWide(Panel->Caption()), Canvas()->Font(), Canvas()->Font()->Color(), Alignment, Layout,
+              Flags, epEndEllipsis);
 }
 
 void Initialize_XPExtPanels() { RegisterClasses({TXPCollapsePanel::StaticClass()}); }

@@ -54,8 +54,7 @@ void SearchFolder(const AnsiString& Folder, const AnsiString& Mask, Integer Attr
 
 }  // namespace
 
-void FindFiles(const AnsiString& Path, const AnsiString& FileMasks, Integer Attr, bool SubFolders,
-               TStrings* FileList) {
+void FindFiles(const AnsiString& Path, const AnsiString& FileMasks, Integer Attr, bool SubFolders, TStrings* FileList) {
   std::vector<AnsiString> Masks;
   if (FileMasks.empty()) {
     Masks.push_back("*.*");

@@ -22,7 +22,6 @@ bool SelectDirectoryDialog(const AnsiString& Caption, const WideString& Root, An
 /// FileMasks (separated by ";" or line breaks; "*.*" when empty) and the attribute filter Attr.
 /// The paths keep their letter case; each is listed once, in the order of names ignoring case.
 /// A folder reached again through a link is not searched twice.
-void FindFiles(const AnsiString& Path, const AnsiString& FileMasks, Integer Attr, bool SubFolders,
-               TStrings* FileList);
+void FindFiles(const AnsiString& Path, const AnsiString& FileMasks, Integer Attr, bool SubFolders, TStrings* FileList);
 
 }  // namespace qw

@@ -32,9 +32,8 @@ UINT AlignFlag(TAlignment Alignment) {
 }
 
 /// Step 6 of the system caption: places the measured block and draws it.
-void DrawPlacedText(HDC DC, const TRect& Rect, std::u16string_view Text, TColor Color,
-                    TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags, UINT F,
-                    Integer TW, Integer TH) {
+void DrawPlacedText(HDC DC, const TRect& Rect, std::u16string_view Text, TColor Color, TAlignment Alignment,
+                    TTextLayout Layout, TXPDrawCaptionFlags Flags, UINT F, Integer TW, Integer TH) {
   TRect T = Rect;
   if (Alignment == taRightJustify) T.Offset(Rect.Width() - TW, 0);
   else if (Alignment == taCenter) T.Offset((Rect.Width() - TW) / 2, 0);
@@ -70,11 +69,9 @@ void SoftwareGradient(HDC DC, const TRect& R, TColor C1, TColor C2, bool Horizon
     else SetPixelV(DC, R.Left, R.Top + I, C);
   }
   if (Horizontal)
-    for (Integer Y = R.Top + 1; Y < R.Bottom; ++Y)
-      BitBlt(DC, R.Left, Y, R.Width(), 1, DC, R.Left, R.Top, SRCCOPY);
+    for (Integer Y = R.Top + 1; Y < R.Bottom; ++Y) BitBlt(DC, R.Left, Y, R.Width(), 1, DC, R.Left, R.Top, SRCCOPY);
   else
-    for (Integer X = R.Left + 1; X < R.Right; ++X)
-      BitBlt(DC, X, R.Top, 1, R.Height(), DC, R.Left, R.Top, SRCCOPY);
+    for (Integer X = R.Left + 1; X < R.Right; ++X) BitBlt(DC, X, R.Top, 1, R.Height(), DC, R.Left, R.Top, SRCCOPY);
 }
 
 /// A monochrome mask of the source area: 1 where the source has TransparentColor.
@@ -101,10 +98,9 @@ const struct {
   TColor Color;
   const char* Name;
 } cExtraColors[] = {
-    {clMSMoneyGreen, "clMSMoneyGreen"}, {clMSMoneySand, "clMSMoneySand"},
-    {clMSMoneyViolet, "clMSMoneyViolet"}, {clMSMoneyBlue, "clMSMoneyBlue"},
-    {clMSMoneyPink, "clMSMoneyPink"}, {clMSMoneyApricot, "clMSMoneyApricot"},
-    {clMSMoneyCyan, "clMSMoneyCyan"}, {clMSMoneyTeal, "clMSMoneyTeal"},
+    {clMSMoneyGreen, "clMSMoneyGreen"}, {clMSMoneySand, "clMSMoneySand"}, {clMSMoneyViolet, "clMSMoneyViolet"},
+    {clMSMoneyBlue, "clMSMoneyBlue"},   {clMSMoneyPink, "clMSMoneyPink"}, {clMSMoneyApricot, "clMSMoneyApricot"},
+    {clMSMoneyCyan, "clMSMoneyCyan"},   {clMSMoneyTeal, "clMSMoneyTeal"},
 };
 
 }  // namespace
@@ -144,7 +140,10 @@ int AtLeastOne(int N) { return std::max(N, 1); }
 }  // namespace
 
 TTurnedArea::TTurnedArea(HDC Target, const TRect& Area, TTurn Turn)
-    : FTarget(Target), FArea(Area), FTurn(Turn), FAreaCopy(AtLeastOne(Area.Width()), AtLeastOne(Area.Height())),
+    : FTarget(Target),
+      FArea(Area),
+      FTurn(Turn),
+      FAreaCopy(AtLeastOne(Area.Width()), AtLeastOne(Area.Height())),
       FTurned(Turn == TTurn::None ? FAreaCopy.Width() : FAreaCopy.Height(),
               Turn == TTurn::None ? FAreaCopy.Height() : FAreaCopy.Width()) {
   BitBlt(FAreaCopy.DC(), 0, 0, FAreaCopy.Width(), FAreaCopy.Height(), Target, Area.Left, Area.Top, SRCCOPY);
@@ -179,19 +178,16 @@ void TTurnedArea::Commit() {
 
 // ---- Captions
 
-void DrawCaption(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font,
-                 TColor Color, TAlignment Alignment, TTextLayout Layout,
-                 TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis) {
+void DrawCaption(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
+                 TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis) {
   if (Color == clDefault) Color = Font->Color();
   if (Flags.Contains(dcfSmoothText))
     SmoothDrawText(Canvas, Rect, Text, Font, Color, Alignment, Layout, Flags, Ellipsis);
-  else
-    DrawCaptionDC(Canvas->Handle(), Rect, Text, Font, Color, Alignment, Layout, Flags, Ellipsis);
+  else DrawCaptionDC(Canvas->Handle(), Rect, Text, Font, Color, Alignment, Layout, Flags, Ellipsis);
 }
 
-void DrawCaptionDC(HDC DC, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
-                   TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags,
-                   TEllipsisPosition Ellipsis) {
+void DrawCaptionDC(HDC DC, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color, TAlignment Alignment,
+                   TTextLayout Layout, TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis) {
   if (Color == clDefault) Color = Font->Color();
   TDCSaver Saver(DC);
   HGDIOBJ OldFont = SelectObject(DC, Font->Handle());
@@ -249,8 +245,7 @@ void MeasureCaption(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text
 TGradientRoutine GradientRoutine() { return GGradient; }
 void SetGradientRoutine(TGradientRoutine Value) { GGradient = Value; }
 
-void DrawLinearGradient(TCanvas* Canvas, const TRect& Rect, TColor BeginColor, TColor EndColor,
-                        bool Horizontal) {
+void DrawLinearGradient(TCanvas* Canvas, const TRect& Rect, TColor BeginColor, TColor EndColor, bool Horizontal) {
   Integer C1 = ColorToRGB(BeginColor), C2 = ColorToRGB(EndColor);
   HDC DC = Canvas->Handle();
   if (GGradient == TGradientRoutine::Software) {
@@ -272,47 +267,42 @@ void DrawLinearGradient(TCanvas* Canvas, const TRect& Rect, TColor BeginColor, T
   GradientFill(DC, V, 2, &Mesh, 1, Horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
 }
 
-void TransparentBlit(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX,
-                     int SrcY, TColor TransparentColor) {
+void TransparentBlit(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY,
+                     TColor TransparentColor) {
   if (Width <= 0 || Height <= 0) return;
   TMask Mask(SrcDC, SrcX, SrcY, Width, Height, TransparentColor);
   MaskBlt(DestDC, X, Y, Width, Height, SrcDC, SrcX, SrcY, Mask.Bitmap, 0, 0, 0xCCAA0029);
 }
 
-void TransparentStretchBlit(HDC DestDC, int X, int Y, int DestWidth, int DestHeight, HDC SrcDC,
-                            int SrcX, int SrcY, int SrcWidth, int SrcHeight,
-                            TColor TransparentColor) {
+void TransparentStretchBlit(HDC DestDC, int X, int Y, int DestWidth, int DestHeight, HDC SrcDC, int SrcX, int SrcY,
+                            int SrcWidth, int SrcHeight, TColor TransparentColor) {
   if (SrcWidth <= 0 || SrcHeight <= 0 || DestWidth <= 0 || DestHeight <= 0) return;
   TMask Mask(SrcDC, SrcX, SrcY, SrcWidth, SrcHeight, TransparentColor);
   COLORREF OldBk = SetBkColor(DestDC, 0xFFFFFF), OldText = SetTextColor(DestDC, 0);
-  StretchBlt(DestDC, X, Y, DestWidth, DestHeight, SrcDC, SrcX, SrcY, SrcWidth, SrcHeight,
-             SRCINVERT);
+  StretchBlt(DestDC, X, Y, DestWidth, DestHeight, SrcDC, SrcX, SrcY, SrcWidth, SrcHeight, SRCINVERT);
   StretchBlt(DestDC, X, Y, DestWidth, DestHeight, Mask.DC, 0, 0, SrcWidth, SrcHeight, SRCAND);
-  StretchBlt(DestDC, X, Y, DestWidth, DestHeight, SrcDC, SrcX, SrcY, SrcWidth, SrcHeight,
-             SRCINVERT);
+  StretchBlt(DestDC, X, Y, DestWidth, DestHeight, SrcDC, SrcX, SrcY, SrcWidth, SrcHeight, SRCINVERT);
   SetBkColor(DestDC, OldBk);
   SetTextColor(DestDC, OldText);
 }
 
-void AlphaBitBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY,
-                 DWORD Rop) {
+void AlphaBitBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, DWORD Rop) {
   AlphaStretchBlt(DestDC, X, Y, Width, Height, SrcDC, SrcX, SrcY, Width, Height, Rop);
 }
 
-void AlphaStretchBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX,
-                     int SrcY, int SrcWidth, int SrcHeight, DWORD) {
+void AlphaStretchBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, int SrcWidth,
+                     int SrcHeight, DWORD) {
   BLENDFUNCTION B{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   AlphaBlend(DestDC, X, Y, Width, Height, SrcDC, SrcX, SrcY, SrcWidth, SrcHeight, B);
 }
 
-void AlphaBlendDC(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY,
-                  Byte Opacity, bool PerPixelAlpha) {
+void AlphaBlendDC(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, Byte Opacity,
+                  bool PerPixelAlpha) {
   BLENDFUNCTION B{AC_SRC_OVER, 0, Opacity, Byte(PerPixelAlpha ? AC_SRC_ALPHA : 0)};
   AlphaBlend(DestDC, X, Y, Width, Height, SrcDC, SrcX, SrcY, Width, Height, B);
 }
 
-void DrawSkinBitmap(const TRect& Dest, const TRect& Inner, const TRect& Source, HDC DC,
-                    HBITMAP Bitmap, bool Alpha) {
+void DrawSkinBitmap(const TRect& Dest, const TRect& Inner, const TRect& Source, HDC DC, HBITMAP Bitmap, bool Alpha) {
   SetStretchBltMode(DC, HALFTONE);
   HDC Mem = CreateCompatibleDC(0);
   HGDIOBJ Old = SelectObject(Mem, Bitmap);
@@ -400,7 +390,7 @@ TColor HSLToColor(Byte H, Byte S, Byte L) {
   auto HueToChannel = [&](double X) {
     if (X < 0) X += 1;
     else if (X > 1) X -= 1;
-    double V = 6 * X < 1 ? M1 + (M2 - M1) * 6 * X
+    double V = 6 * X < 1   ? M1 + (M2 - M1) * 6 * X
                : 2 * X < 1 ? M2
                : 3 * X < 2 ? M1 + (M2 - M1) * (2.0 / 3 - X) * 6
                            : M1;
@@ -423,8 +413,7 @@ TColor ScaleColorBrightness(TColor Color, double Factor) {
 
 TColor ScaleColorRGB(TColor Color, double RedFactor, double GreenFactor, double BlueFactor) {
   Integer C = ColorToRGB(Color);
-  return (C & 0xFF000000) | RGB(Clamp255(Round(R_(C) * RedFactor)),
-                                Clamp255(Round(G_(C) * GreenFactor)),
+  return (C & 0xFF000000) | RGB(Clamp255(Round(R_(C) * RedFactor)), Clamp255(Round(G_(C) * GreenFactor)),
                                 Clamp255(Round(B_(C) * BlueFactor)));
 }
 

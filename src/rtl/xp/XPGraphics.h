@@ -11,56 +11,49 @@
 
 namespace qw {
 
-QW_ENUM(TXPDrawCaptionFlag, dcfFocusRect, dcfSunkenDisabled, dcfMultiline, dcfNoPrefix,
-        dcfSmoothText, dcfVertical, dcfVertClockwise)
+QW_ENUM(TXPDrawCaptionFlag, dcfFocusRect, dcfSunkenDisabled, dcfMultiline, dcfNoPrefix, dcfSmoothText, dcfVertical,
+        dcfVertClockwise)
 QW_SET(TXPDrawCaptionFlags, TXPDrawCaptionFlag)
 QW_ENUM(TEllipsisPosition, epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis)
 
 // The eight extra colour names.
-inline constexpr TColor clMSMoneyPink = 0xAFB2D0, clMSMoneyGreen = 0xB3C7AE,
-                        clMSMoneyApricot = 0xC2F0FF, clMSMoneyViolet = 0xC8AFA4,
-                        clMSMoneyTeal = 0xCBC9A3, clMSMoneyBlue = 0xD6CABC,
+inline constexpr TColor clMSMoneyPink = 0xAFB2D0, clMSMoneyGreen = 0xB3C7AE, clMSMoneyApricot = 0xC2F0FF,
+                        clMSMoneyViolet = 0xC8AFA4, clMSMoneyTeal = 0xCBC9A3, clMSMoneyBlue = 0xD6CABC,
                         clMSMoneyCyan = 0xDAC6A3, clMSMoneySand = 0xDAECF0;
 
 // ---- Captions
 
 /// Draws Text in Rect; clDefault stands for the font's colour. With dcfSmoothText through the
 /// anti-aliased renderer, else through the system's text output (DrawCaptionDC).
-void DrawCaption(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font,
-                 TColor Color, TAlignment Alignment, TTextLayout Layout,
-                 TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis);
-void DrawCaptionDC(HDC DC, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
-                   TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags,
-                   TEllipsisPosition Ellipsis);
+void DrawCaption(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color,
+                 TAlignment Alignment, TTextLayout Layout, TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis);
+void DrawCaptionDC(HDC DC, const TRect& Rect, std::u16string_view Text, TFont* Font, TColor Color, TAlignment Alignment,
+                   TTextLayout Layout, TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis);
 /// The width (X) and height (Y) DrawCaption needs for Text in Rect.
 void MeasureCaption(TCanvas* Canvas, const TRect& Rect, std::u16string_view Text, TFont* Font,
                     TXPDrawCaptionFlags Flags, TEllipsisPosition Ellipsis, TPoint& Size);
 
 // ---- Gradients and blits
 
-void DrawLinearGradient(TCanvas* Canvas, const TRect& Rect, TColor BeginColor, TColor EndColor,
-                        bool Horizontal);
+void DrawLinearGradient(TCanvas* Canvas, const TRect& Rect, TColor BeginColor, TColor EndColor, bool Horizontal);
 /// The gradient routine DrawLinearGradient uses: the system's GradientFill or the software one.
 enum class TGradientRoutine { System, Software };
 TGradientRoutine GradientRoutine();
 void SetGradientRoutine(TGradientRoutine Value);
 /// Copies an area leaving out the source pixels of TransparentColor.
-void TransparentBlit(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX,
-                     int SrcY, TColor TransparentColor);
-void TransparentStretchBlit(HDC DestDC, int X, int Y, int DestWidth, int DestHeight, HDC SrcDC,
-                            int SrcX, int SrcY, int SrcWidth, int SrcHeight,
-                            TColor TransparentColor);
+void TransparentBlit(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY,
+                     TColor TransparentColor);
+void TransparentStretchBlit(HDC DestDC, int X, int Y, int DestWidth, int DestHeight, HDC SrcDC, int SrcX, int SrcY,
+                            int SrcWidth, int SrcHeight, TColor TransparentColor);
 /// BitBlt's arguments; blends through the source's per-pixel alpha (Rop is ignored).
-void AlphaBitBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY,
-                 DWORD Rop);
-void AlphaStretchBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX,
-                     int SrcY, int SrcWidth, int SrcHeight, DWORD Rop);
-void AlphaBlendDC(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY,
-                  Byte Opacity, bool PerPixelAlpha);
+void AlphaBitBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, DWORD Rop);
+void AlphaStretchBlt(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, int SrcWidth,
+                     int SrcHeight, DWORD Rop);
+void AlphaBlendDC(HDC DestDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, Byte Opacity,
+                  bool PerPixelAlpha);
 /// Nine-part stretch of Source (an area of Bitmap) into Dest; Inner gives, relative to Source,
 /// the left and top border sizes and where the right and bottom borders begin.
-void DrawSkinBitmap(const TRect& Dest, const TRect& Inner, const TRect& Source, HDC DC,
-                    HBITMAP Bitmap, bool Alpha);
+void DrawSkinBitmap(const TRect& Dest, const TRect& Inner, const TRect& Source, HDC DC, HBITMAP Bitmap, bool Alpha);
 
 // ---- Angles
 
@@ -99,9 +92,9 @@ void DrawCaptionFocusRect(HDC DC, TRect R);
 /// How an area is turned for text that runs vertically: none, bottom to top, top to bottom.
 enum class TTurn { None, CounterClockwise, Clockwise };
 inline TTurn VerticalTurn(TXPDrawCaptionFlags Flags) {
-  return !Flags.Contains(dcfVertical)        ? TTurn::None
+  return !Flags.Contains(dcfVertical)       ? TTurn::None
          : Flags.Contains(dcfVertClockwise) ? TTurn::Clockwise
-                                             : TTurn::CounterClockwise;
+                                            : TTurn::CounterClockwise;
 }
 
 /// A 32-bit top-down picture of Width x Height pixels selected into a memory DC of its own.

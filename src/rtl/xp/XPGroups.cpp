@@ -25,33 +25,30 @@ QW_PUBLISHED(TXPGroupBox, "XPGroups", Property("Align"), Property("Anchors"), Pr
              Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"),
              Property("Font"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
              Property("ShowHint"), Property("SmoothDraw"), Property("TabOrder"), Property("TabStop"),
-             Property("Visible"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"),
-             Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
-             Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnStartDrag"))
+             Property("Visible"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
+             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"),
+             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"),
+             Event("OnStartDrag"))
 
-QW_PUBLISHED(TXPCustomRadioGroup, "XPGroups",
-             Property("Columns", &TXPCustomRadioGroup::Columns, &TXPCustomRadioGroup::SetColumns)
-                 .Default(1)
-                 .Unpublished(),
-             Property("ItemIndex", &TXPCustomRadioGroup::ItemIndex, &TXPCustomRadioGroup::SetItemIndex)
-                 .Default(-1)
-                 .Unpublished(),
-             Property("Items", &TXPCustomRadioGroup::Items, &TXPCustomRadioGroup::SetItems).Unpublished(),
-             Message(CM_ENABLEDCHANGED, &TXPCustomRadioGroup::CMEnabledChanged),
-             Message(CM_FONTCHANGED, &TXPCustomRadioGroup::CMFontChanged),
-             Message(WM_SIZE, &TXPCustomRadioGroup::WMSize))
+QW_PUBLISHED(
+    TXPCustomRadioGroup, "XPGroups",
+    Property("Columns", &TXPCustomRadioGroup::Columns, &TXPCustomRadioGroup::SetColumns).Default(1).Unpublished(),
+    Property("ItemIndex", &TXPCustomRadioGroup::ItemIndex, &TXPCustomRadioGroup::SetItemIndex)
+        .Default(-1)
+        .Unpublished(),
+    Property("Items", &TXPCustomRadioGroup::Items, &TXPCustomRadioGroup::SetItems).Unpublished(),
+    Message(CM_ENABLEDCHANGED, &TXPCustomRadioGroup::CMEnabledChanged),
+    Message(CM_FONTCHANGED, &TXPCustomRadioGroup::CMFontChanged), Message(WM_SIZE, &TXPCustomRadioGroup::WMSize))
 
 // Items come before ItemIndex, so that a stream's index finds its button.
 QW_PUBLISHED(TXPRadioGroup, "XPGroups", Property("Align"), Property("Anchors"), Property("Caption"),
              Property("Columns"), Property("Constraints"), Property("DragCursor"), Property("DragMode"),
-             Property("Enabled"), Property("Font"), Property("Items"), Property("ItemIndex"),
-             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
-             Property("SmoothDraw"), Property("TabOrder"), Property("TabStop"), Property("Visible"),
-             Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Event("OnStartDrag"))
+             Property("Enabled"), Property("Font"), Property("Items"), Property("ItemIndex"), Property("ParentFont"),
+             Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"), Property("SmoothDraw"),
+             Property("TabOrder"), Property("TabStop"), Property("Visible"), Event("OnClick"), Event("OnContextPopup"),
+             Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),
+             Event("OnExit"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnStartDrag"))
 
 QW_CLASS_IMPL(TXPGroupButton, "XPGroups")
 
@@ -170,11 +167,10 @@ void TXPCustomGroupBox::Paint() {
     const TColor Border = XPShadowColor;
     const Integer L = 0, T = Canvas()->TextHeight("0") / 2 - 1, R = Width(), B = Height();
     Canvas()->Pen()->SetColor(Border);
-    const TPoint Path[] = {{L + 2, T},     {R - 3, T},     {R - 3, T + 1}, {R - 2, T + 1}, {R - 2, T + 2},
-                           {R - 1, T + 2}, {R - 1, B - 3}, {R - 2, B - 3}, {R - 2, B - 2}, {R - 3, B - 2},
-                           {R - 3, B - 1}, {L + 2, B - 1}, {L + 2, B - 2}, {L + 1, B - 2}, {L + 1, B - 3},
-                           {L, B - 3},     {L, T + 2},     {L + 1, T + 2}, {L + 1, T + 1}, {L + 2, T + 1},
-                           {L + 2, T}};
+    const TPoint Path[] = {
+        {L + 2, T},     {R - 3, T},     {R - 3, T + 1}, {R - 2, T + 1}, {R - 2, T + 2}, {R - 1, T + 2}, {R - 1, B - 3},
+        {R - 2, B - 3}, {R - 2, B - 2}, {R - 3, B - 2}, {R - 3, B - 1}, {L + 2, B - 1}, {L + 2, B - 2}, {L + 1, B - 2},
+        {L + 1, B - 3}, {L, B - 3},     {L, T + 2},     {L + 1, T + 2}, {L + 1, T + 1}, {L + 2, T + 1}, {L + 2, T}};
     Canvas()->MoveTo(Path[0].X, Path[0].Y);
     for (const TPoint& P : Path) Canvas()->LineTo(P.X, P.Y);
     TextColor = Enabled() ? TColor(13977088) : Border;

@@ -50,14 +50,13 @@ void TXPImageList::DefineProperties(TFiler* Filer) {
     TMemoryStream Mine, Theirs;
     WriteData(&Mine);
     List->WriteData(&Theirs);
-    HasData = Mine.Size() != Theirs.Size() ||
-              std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
+    HasData = Mine.Size() != Theirs.Size() || std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
   } else {
     HasData = Ancestor ? !dynamic_cast<TCustomImageList*>(Ancestor) || Count() > 0 : Count() > 0;
   }
   Filer->DefineBinaryProperty(
-      "CompressedBitmap", [this](TStream* S) { ReadCompressed(S); },
-      [this](TStream* S) { WriteCompressed(S); }, HasData);
+      "CompressedBitmap", [this](TStream* S) { ReadCompressed(S); }, [this](TStream* S) { WriteCompressed(S); },
+      HasData);
 }
 
 void TCompressedBitmap::ReadData(TStream* Stream) {

@@ -17,71 +17,56 @@
 namespace qw {
 
 QW_PUBLISHED(TXPHotTrack, "XPLabels",
-             Property("TrackFontColor", &TXPHotTrack::TrackFontColor, &TXPHotTrack::SetTrackFontColor)
-                 .Default(false),
+             Property("TrackFontColor", &TXPHotTrack::TrackFontColor, &TXPHotTrack::SetTrackFontColor).Default(false),
              Property("HotFontColor", &TXPHotTrack::HotFontColor, &TXPHotTrack::SetHotFontColor)
                  .As(TypeInfoTColor())
                  .Default(clHotLight),
-             Property("TrackFontStyle", &TXPHotTrack::TrackFontStyle, &TXPHotTrack::SetTrackFontStyle)
-                 .Default(false),
+             Property("TrackFontStyle", &TXPHotTrack::TrackFontStyle, &TXPHotTrack::SetTrackFontStyle).Default(false),
              Property("HotFontStyle", &TXPHotTrack::HotFontStyle, &TXPHotTrack::SetHotFontStyle)
                  .Default(TFontStyles{fsUnderline}),
-             Property("TrackCursor", &TXPHotTrack::TrackCursor, &TXPHotTrack::SetTrackCursor)
-                 .Default(false),
+             Property("TrackCursor", &TXPHotTrack::TrackCursor, &TXPHotTrack::SetTrackCursor).Default(false),
              Property("HotCursor", &TXPHotTrack::HotCursor, &TXPHotTrack::SetHotCursor)
                  .As(TypeInfoTCursor())
                  .Default(crHandPoint))
 
-QW_PUBLISHED(TXPCustomLabel, "XPLabels",
-             Property("EllipsisPosition", &TXPCustomLabel::EllipsisPosition,
-                      &TXPCustomLabel::SetEllipsisPosition)
-                 .Default(epNone)
-                 .Unpublished(),
-             Property("Glyph", &TXPCustomLabel::Glyph, &TXPCustomLabel::SetGlyph).Unpublished(),
-             Property("GlyphLayout", &TXPCustomLabel::GlyphLayout, &TXPCustomLabel::SetGlyphLayout)
-                 .Default(xglLeft)
-                 .Unpublished(),
-             Property("HotTrack", &TXPCustomLabel::HotTrack, &TXPCustomLabel::SetHotTrack).Unpublished(),
-             Property("LinkAddress", &TXPCustomLabel::LinkAddress, &TXPCustomLabel::SetLinkAddress)
-                 .Unpublished(),
-             Property("LinkStyle", &TXPCustomLabel::LinkStyle, &TXPCustomLabel::SetLinkStyle)
-                 .Default(xlsCustom)
-                 .Unpublished(),
-             Property("Orientation", &TXPCustomLabel::Orientation, &TXPCustomLabel::SetOrientation)
-                 .Default(xtoDefault)
-                 .Unpublished(),
-             Property("SmoothDraw", &TXPCustomLabel::SmoothDraw, &TXPCustomLabel::SetSmoothDraw)
-                 .Default(false)
-                 .Unpublished(),
-             Property("SunkenDisabled", &TXPCustomLabel::SunkenDisabled,
-                      &TXPCustomLabel::SetSunkenDisabled)
-                 .Default(true)
-                 .Unpublished(),
-             Property("UnicodeText", &TXPCustomLabel::UnicodeText, &TXPCustomLabel::SetUnicodeText)
-                 .Unpublished(),
-             Message(CM_MOUSEENTER, &TXPCustomLabel::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TXPCustomLabel::CMMouseLeave),
-             Message(CM_FONTCHANGED, &TXPCustomLabel::CMFontChanged),
-             Message(CM_PARENTFONTCHANGED, &TXPCustomLabel::CMParentFontChanged),
-             Message(CM_CURSORCHANGED, &TXPCustomLabel::CMCursorChanged),
-             Message(CM_ENABLEDCHANGED, &TXPCustomLabel::CMEnabledChanged),
-             Message(CM_TEXTCHANGED, &TXPCustomLabel::CMTextChanged))
+QW_PUBLISHED(
+    TXPCustomLabel, "XPLabels",
+    Property("EllipsisPosition", &TXPCustomLabel::EllipsisPosition, &TXPCustomLabel::SetEllipsisPosition)
+        .Default(epNone)
+        .Unpublished(),
+    Property("Glyph", &TXPCustomLabel::Glyph, &TXPCustomLabel::SetGlyph).Unpublished(),
+    Property("GlyphLayout", &TXPCustomLabel::GlyphLayout, &TXPCustomLabel::SetGlyphLayout)
+        .Default(xglLeft)
+        .Unpublished(),
+    Property("HotTrack", &TXPCustomLabel::HotTrack, &TXPCustomLabel::SetHotTrack).Unpublished(),
+    Property("LinkAddress", &TXPCustomLabel::LinkAddress, &TXPCustomLabel::SetLinkAddress).Unpublished(),
+    Property("LinkStyle", &TXPCustomLabel::LinkStyle, &TXPCustomLabel::SetLinkStyle).Default(xlsCustom).Unpublished(),
+    Property("Orientation", &TXPCustomLabel::Orientation, &TXPCustomLabel::SetOrientation)
+        .Default(xtoDefault)
+        .Unpublished(),
+    Property("SmoothDraw", &TXPCustomLabel::SmoothDraw, &TXPCustomLabel::SetSmoothDraw).Default(false).Unpublished(),
+    Property("SunkenDisabled", &TXPCustomLabel::SunkenDisabled, &TXPCustomLabel::SetSunkenDisabled)
+        .Default(true)
+        .Unpublished(),
+    Property("UnicodeText", &TXPCustomLabel::UnicodeText, &TXPCustomLabel::SetUnicodeText).Unpublished(),
+    Message(CM_MOUSEENTER, &TXPCustomLabel::CMMouseEnter), Message(CM_MOUSELEAVE, &TXPCustomLabel::CMMouseLeave),
+    Message(CM_FONTCHANGED, &TXPCustomLabel::CMFontChanged),
+    Message(CM_PARENTFONTCHANGED, &TXPCustomLabel::CMParentFontChanged),
+    Message(CM_CURSORCHANGED, &TXPCustomLabel::CMCursorChanged),
+    Message(CM_ENABLEDCHANGED, &TXPCustomLabel::CMEnabledChanged),
+    Message(CM_TEXTCHANGED, &TXPCustomLabel::CMTextChanged))
 
-QW_PUBLISHED(TXPLabel, "XPLabels",
-             Property("Action"), Property("Align"), Property("Alignment"), Property("Anchors"),
-             Property("AutoSize").Default(true), Property("Caption"), Property("Color"),
-             Property("Constraints"), Property("DragCursor"), Property("DragMode"),
-             Property("EllipsisPosition"), Property("Enabled"), Property("FocusControl"),
-             Property("Font"), Property("Glyph"), Property("GlyphLayout"), Property("HotTrack"),
-             Property("Layout"), Property("LinkAddress"), Property("LinkStyle"),
-             Property("Orientation"), Property("ParentColor"), Property("ParentFont"),
-             Property("ParentShowHint"), Property("PopupMenu"), Property("ShowAccelChar"),
-             Property("ShowHint"), Property("SmoothDraw"), Property("SunkenDisabled"),
-             Property("Transparent").Default(true), Property("UnicodeText"), Property("Visible"),
-             Property("WordWrap"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"),
-             Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnMouseDown"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnStartDrag"))
+QW_PUBLISHED(TXPLabel, "XPLabels", Property("Action"), Property("Align"), Property("Alignment"), Property("Anchors"),
+             Property("AutoSize").Default(true), Property("Caption"), Property("Color"), Property("Constraints"),
+             Property("DragCursor"), Property("DragMode"), Property("EllipsisPosition"), Property("Enabled"),
+             Property("FocusControl"), Property("Font"), Property("Glyph"), Property("GlyphLayout"),
+             Property("HotTrack"), Property("Layout"), Property("LinkAddress"), Property("LinkStyle"),
+             Property("Orientation"), Property("ParentColor"), Property("ParentFont"), Property("ParentShowHint"),
+             Property("PopupMenu"), Property("ShowAccelChar"), Property("ShowHint"), Property("SmoothDraw"),
+             Property("SunkenDisabled"), Property("Transparent").Default(true), Property("UnicodeText"),
+             Property("Visible"), Property("WordWrap"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"),
+             Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"),
+             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
 
 bool IsWebAddress(std::string_view Link) {
   for (std::string_view Scheme : {"http://", "https://"})
@@ -212,8 +197,9 @@ void TXPCustomLabel::FollowLink() {
     case xlsOpenExternally:
       // Only web addresses reach the system's opener: anything else could name a program.
       if (IsWebAddress(FLinkAddress)) ShellExecute("", FLinkAddress, "", "", SW_SHOW);
-      else MessageDlg("The link \"" + FLinkAddress + "\" is not a web address and was not opened.",
-                      mtError, TMsgDlgButtons{mbOK}, 0);
+      else
+        MessageDlg("The link \"" + FLinkAddress + "\" is not a web address and was not opened.", mtError,
+                   TMsgDlgButtons{mbOK}, 0);
       break;
   }
 }
@@ -298,8 +284,7 @@ void TXPCustomLabel::CMTextChanged(TMessage& Message) {
 }
 
 void TXPCustomLabel::AdjustBounds() {
-  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading) || !AutoSize())
-    return;
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading) || !AutoSize()) return;
   TRect R = ClientRect();
   HDC DC = GetDC(0);
   Canvas()->SetHandle(DC);
@@ -365,8 +350,7 @@ void TXPCustomLabel::DoDrawText(TRect& Rect, bool Calc) {
     TransparentBlit(Canvas()->Handle(), At.X, At.Y, W, H, Image->Canvas()->Handle(), 0, 0,
                     Image->Canvas()->Pixels(0, H - 1));
   }
-  DrawCaption(Canvas(), TextRect, FUnicodeText, Font(), Color, Alignment(), Layout(), Flags,
-              FEllipsisPosition);
+  DrawCaption(Canvas(), TextRect, FUnicodeText, Font(), Color, Alignment(), Layout(), Flags, FEllipsisPosition);
 }
 
 void TXPCustomLabel::Paint() {

@@ -37,73 +37,65 @@ QW_CLASS_IMPL(TXPListPanel, "XPLists")
 QW_CLASS_IMPL(TXPListItem, "XPLists")
 QW_CLASS_IMPL(TXPListBoxStrings, "XPLists")
 
-QW_PUBLISHED(TCustomXPListBox, "XPLists",
-             Property("AllowGrayed", &TCustomXPListBox::AllowGrayed, &TCustomXPListBox::SetAllowGrayed)
-                 .Default(false)
-                 .Unpublished(),
-             Property("AlphaNumericSorting", &TCustomXPListBox::AlphaNumericSorting,
-                      &TCustomXPListBox::SetAlphaNumericSorting)
-                 .Default(true)
-                 .Unpublished(),
-             Property("AutoComplete", &TCustomXPListBox::AutoComplete, &TCustomXPListBox::SetAutoComplete)
-                 .Default(true)
-                 .Unpublished(),
-             Property("AutoCompleteDelay", &TCustomXPListBox::AutoCompleteDelay,
-                      &TCustomXPListBox::SetAutoCompleteDelay)
-                 .Default(500)
-                 .Unpublished(),
-             Property("BorderStyle", &TCustomXPListBox::BorderStyle, &TCustomXPListBox::SetBorderStyle)
-                 .Default(bsSingle)
-                 .Unpublished(),
-             Property("Columns", &TCustomXPListBox::Columns, &TCustomXPListBox::SetColumns).Default(0).Unpublished(),
-             Property("ExtendedSelect", &TCustomXPListBox::ExtendedSelect, &TCustomXPListBox::SetExtendedSelect)
-                 .Default(true)
-                 .Unpublished(),
-             Property("ItemHeight", &TCustomXPListBox::ItemHeight, &TCustomXPListBox::SetItemHeight)
-                 .Default(16)
-                 .Unpublished(),
-             Property("Items", &TCustomXPListBox::Items, &TCustomXPListBox::SetItems).Unpublished(),
-             Property("MultiSelect", &TCustomXPListBox::MultiSelect, &TCustomXPListBox::SetMultiSelect)
-                 .Default(false)
-                 .Unpublished(),
-             Property("ScrollBars", &TCustomXPListBox::ScrollBars, &TCustomXPListBox::SetScrollBars)
-                 .Default(pssAuto)
-                 .Unpublished(),
-             Property("Sorted", &TCustomXPListBox::Sorted, &TCustomXPListBox::SetSorted).Default(false).Unpublished(),
-             Property("Style", &TCustomXPListBox::Style, &TCustomXPListBox::SetStyle).Default(lbStandard).Unpublished(),
-             Property("UseCheckBoxes", &TCustomXPListBox::UseCheckBoxes, &TCustomXPListBox::SetUseCheckBoxes)
-                 .Default(false)
-                 .Unpublished(),
-             Event("OnClickCheck", &TCustomXPListBox::OnClickCheck).Unpublished(),
-             Event("OnDrawItem", &TCustomXPListBox::OnDrawItem).Unpublished(),
-             Event("OnSelectionChanged", &TCustomXPListBox::OnSelectionChanged).Unpublished(),
-             Message(CM_FONTCHANGED, &TCustomXPListBox::CMFontChanged),
-             Message(CM_ENABLEDCHANGED, &TCustomXPListBox::CMEnabledChanged),
-             Message(CM_MOUSELEAVE, &TCustomXPListBox::CMMouseLeave),
-             Message(WM_GETDLGCODE, &TCustomXPListBox::WMGetDlgCode),
-             Message(WM_LBUTTONDOWN, &TCustomXPListBox::WMLButtonDown),
-             Message(WM_MOUSEMOVE, &TCustomXPListBox::WMMouseMove),
-             Message(WM_LBUTTONUP, &TCustomXPListBox::WMLButtonUp),
-             Message(WM_SETFOCUS, &TCustomXPListBox::WMSetFocus),
-             Message(WM_KILLFOCUS, &TCustomXPListBox::WMKillFocus),
-             Message(WM_MOUSEWHEEL, &TCustomXPListBox::WMMouseWheel),
-             Message(WM_SIZE, &TCustomXPListBox::WMSize),
-             Message(WM_NCCALCSIZE, &TCustomXPListBox::WMNCCalcSize),
-             Message(WM_NCPAINT, &TCustomXPListBox::WMNCPaint))
+QW_PUBLISHED(
+    TCustomXPListBox, "XPLists",
+    Property("AllowGrayed", &TCustomXPListBox::AllowGrayed, &TCustomXPListBox::SetAllowGrayed)
+        .Default(false)
+        .Unpublished(),
+    Property("AlphaNumericSorting", &TCustomXPListBox::AlphaNumericSorting, &TCustomXPListBox::SetAlphaNumericSorting)
+        .Default(true)
+        .Unpublished(),
+    Property("AutoComplete", &TCustomXPListBox::AutoComplete, &TCustomXPListBox::SetAutoComplete)
+        .Default(true)
+        .Unpublished(),
+    Property("AutoCompleteDelay", &TCustomXPListBox::AutoCompleteDelay, &TCustomXPListBox::SetAutoCompleteDelay)
+        .Default(500)
+        .Unpublished(),
+    Property("BorderStyle", &TCustomXPListBox::BorderStyle, &TCustomXPListBox::SetBorderStyle)
+        .Default(bsSingle)
+        .Unpublished(),
+    Property("Columns", &TCustomXPListBox::Columns, &TCustomXPListBox::SetColumns).Default(0).Unpublished(),
+    Property("ExtendedSelect", &TCustomXPListBox::ExtendedSelect, &TCustomXPListBox::SetExtendedSelect)
+        .Default(true)
+        .Unpublished(),
+    Property("ItemHeight", &TCustomXPListBox::ItemHeight, &TCustomXPListBox::SetItemHeight).Default(16).Unpublished(),
+    Property("Items", &TCustomXPListBox::Items, &TCustomXPListBox::SetItems).Unpublished(),
+    Property("MultiSelect", &TCustomXPListBox::MultiSelect, &TCustomXPListBox::SetMultiSelect)
+        .Default(false)
+        .Unpublished(),
+    Property("ScrollBars", &TCustomXPListBox::ScrollBars, &TCustomXPListBox::SetScrollBars)
+        .Default(pssAuto)
+        .Unpublished(),
+    Property("Sorted", &TCustomXPListBox::Sorted, &TCustomXPListBox::SetSorted).Default(false).Unpublished(),
+    Property("Style", &TCustomXPListBox::Style, &TCustomXPListBox::SetStyle).Default(lbStandard).Unpublished(),
+    Property("UseCheckBoxes", &TCustomXPListBox::UseCheckBoxes, &TCustomXPListBox::SetUseCheckBoxes)
+        .Default(false)
+        .Unpublished(),
+    Event("OnClickCheck", &TCustomXPListBox::OnClickCheck).Unpublished(),
+    Event("OnDrawItem", &TCustomXPListBox::OnDrawItem).Unpublished(),
+    Event("OnSelectionChanged", &TCustomXPListBox::OnSelectionChanged).Unpublished(),
+    Message(CM_FONTCHANGED, &TCustomXPListBox::CMFontChanged),
+    Message(CM_ENABLEDCHANGED, &TCustomXPListBox::CMEnabledChanged),
+    Message(CM_MOUSELEAVE, &TCustomXPListBox::CMMouseLeave), Message(WM_GETDLGCODE, &TCustomXPListBox::WMGetDlgCode),
+    Message(WM_LBUTTONDOWN, &TCustomXPListBox::WMLButtonDown), Message(WM_MOUSEMOVE, &TCustomXPListBox::WMMouseMove),
+    Message(WM_LBUTTONUP, &TCustomXPListBox::WMLButtonUp), Message(WM_SETFOCUS, &TCustomXPListBox::WMSetFocus),
+    Message(WM_KILLFOCUS, &TCustomXPListBox::WMKillFocus), Message(WM_MOUSEWHEEL, &TCustomXPListBox::WMMouseWheel),
+    Message(WM_SIZE, &TCustomXPListBox::WMSize), Message(WM_NCCALCSIZE, &TCustomXPListBox::WMNCCalcSize),
+    Message(WM_NCPAINT, &TCustomXPListBox::WMNCPaint))
 
 QW_PUBLISHED(TXPListBox, "XPLists", Property("Align"), Property("AllowGrayed"), Property("AlphaNumericSorting"),
              Property("Anchors"), Property("AutoComplete"), Property("AutoCompleteDelay"), Property("BorderStyle"),
-             Property("Color").Default(clWindow), Property("Columns"), Property("Constraints"),
-             Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("ExtendedSelect"),
-             Property("Font"), Property("ItemHeight"), Property("Items"), Property("MultiSelect"),
-             Property("ParentColor").Default(false), Property("ParentFont"), Property("ParentShowHint"),
-             Property("PopupMenu"), Property("ScrollBars"), Property("ShowHint"), Property("Sorted"),
-             Property("Style"), Property("TabOrder"), Property("TabStop").Default(true), Property("UseCheckBoxes"),
-             Property("Visible"), Event("OnClick"), Event("OnClickCheck"), Event("OnContextPopup"),
-             Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnDrawItem"), Event("OnEndDrag"),
-             Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnSelectionChanged"), Event("OnStartDrag"))
+             Property("Color").Default(clWindow), Property("Columns"), Property("Constraints"), Property("DragCursor"),
+             Property("DragMode"), Property("Enabled"), Property("ExtendedSelect"), Property("Font"),
+             Property("ItemHeight"), Property("Items"), Property("MultiSelect"), Property("ParentColor").Default(false),
+             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ScrollBars"),
+             Property("ShowHint"), Property("Sorted"), Property("Style"), Property("TabOrder"),
+             Property("TabStop").Default(true), Property("UseCheckBoxes"), Property("Visible"), Event("OnClick"),
+             Event("OnClickCheck"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
+             Event("OnDragOver"), Event("OnDrawItem"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
+             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),
+             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnSelectionChanged"),
+             Event("OnStartDrag"))
 
 // ---- Items
 
@@ -318,9 +310,7 @@ void TCustomXPListBox::SetItems(TStrings* Value) {
 void TCustomXPListBox::SelectionChanged() { OnSelectionChanged(this); }
 void TCustomXPListBox::ClickCheck() { OnClickCheck(this); }
 
-Integer TCustomXPListBox::GetTextShift() {
-  return FUseCheckBoxes ? GetThemeCheckSize().X + 2 : 0;
-}
+Integer TCustomXPListBox::GetTextShift() { return FUseCheckBoxes ? GetThemeCheckSize().X + 2 : 0; }
 
 TPoint TCustomXPListBox::GetThemeCheckSize() {
   return GetThemeDrawMode() == tdmThemed ? xp::ThemePartSize(BP_CHECKBOX) : TPoint{13, 13};
@@ -579,8 +569,9 @@ void TCustomXPListBox::UpdateLayout() {
 }
 
 void TCustomXPListBox::UpdateVertScrollBarVisible() {
-  const bool Show = !InColumns() && (FScrollBars == pssVertical || FScrollBars == pssBoth ||
-                                     ((FScrollBars == pssAuto || FScrollBars == pssAutoVertical) && FPageItems < Count()));
+  const bool Show =
+      !InColumns() && (FScrollBars == pssVertical || FScrollBars == pssBoth ||
+                       ((FScrollBars == pssAuto || FScrollBars == pssAutoVertical) && FPageItems < Count()));
   if (Show == FVertScrollBar->Visible()) return;
   FVertScrollBar->SetVisible(Show);
   FCornerPanel->SetVisible(Show);

@@ -167,7 +167,10 @@ public:
   void UpdateItemHeight();
   void UpdateLayout();
   /// The height of an item's row: RowHeight, the same for every item.
-  Integer GetItemHeight(Integer Index) const { (void)Index; return FRowHeight; }
+  Integer GetItemHeight(Integer Index) const {
+    (void)Index;
+    return FRowHeight;
+  }
   /// Draws an item's check box when UseCheckBoxes and the index is valid: DoDrawCheck in column
   /// mode, in the standard style or at design time, else the owner drawing of the whole item.
   void DrawItemCheck(Integer Index);

@@ -53,16 +53,16 @@ QW_PUBLISHED(TWinXPCustomTabControl, "XPPageControl",
              Message(CM_FONTCHANGED, &TWinXPCustomTabControl::CMFontChanged),
              Message(CM_MOUSELEAVE, &TWinXPCustomTabControl::CMMouseLeave))
 
-#define QW_XP_TAB_CONTROL_PROPS                                                                                 \
-  Property("Align"), Property("Anchors"), Property("Constraints"), Property("DragCursor"), Property("DragMode"), \
-      Property("Enabled"), Property("Font"), Property("HelpContext"), Property("Images"),                      \
-      Property("ParentFont"), Property("ParentShowHint"), Property("PassFocusOnChange"), Property("PopupMenu"),  \
-      Property("ShowHint"), Property("SmoothDraw"), Property("TabOrder"), Property("TabPosition"),               \
-      Property("TabStop").Default(true), Property("Visible"), Event("OnChange"), Event("OnChanging"),            \
-      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),  \
-      Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"),            \
-      Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), \
-      Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag")
+#define QW_XP_TAB_CONTROL_PROPS                                                                                   \
+  Property("Align"), Property("Anchors"), Property("Constraints"), Property("DragCursor"), Property("DragMode"),  \
+      Property("Enabled"), Property("Font"), Property("HelpContext"), Property("Images"), Property("ParentFont"), \
+      Property("ParentShowHint"), Property("PassFocusOnChange"), Property("PopupMenu"), Property("ShowHint"),     \
+      Property("SmoothDraw"), Property("TabOrder"), Property("TabPosition"), Property("TabStop").Default(true),   \
+      Property("Visible"), Event("OnChange"), Event("OnChanging"), Event("OnClick"), Event("OnContextPopup"),     \
+      Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),        \
+      Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"),           \
+      Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),  \
+      Event("OnStartDrag")
 
 QW_PUBLISHED(TWinXPTabControl, "XPPageControl", QW_XP_TAB_CONTROL_PROPS, Property("Tabs"), Property("TabIndex"))
 
@@ -85,8 +85,8 @@ QW_PUBLISHED(TWinXPTabSheet, "XPPageControl", Property("BorderWidth"), Property(
              Property("Width").Stored(false), Property("Height").Stored(false),
              Event("OnHide", &TWinXPTabSheet::OnHide), Event("OnShow", &TWinXPTabSheet::OnShow),
              Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),
-             Event("OnExit"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"),
+             Event("OnExit"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"),
              Message(CM_SHOWINGCHANGED, &TWinXPTabSheet::CMShowingChanged),
              Message(CM_ENABLEDCHANGED, &TWinXPTabSheet::CMEnabledChanged),
              Message(CM_TEXTCHANGED, &TWinXPTabSheet::CMTextChanged),
@@ -575,7 +575,8 @@ void TWinXPCustomTabControl::DrawTabBackground(TCanvas* C, Integer Part, Integer
     const Integer L = R.Left, Rt = Clip.Right - 1;
     const Integer Y0 = TopTabs() ? R.Top : R.Bottom - 1, Y1 = TopTabs() ? R.Top + 1 : R.Bottom - 2;
     const TColor Face = clBtnFace;
-    for (auto [X, Y] : {std::pair{L, Y0}, {L + 1, Y0}, {L, Y1}, {Rt, Y0}, {Rt - 1, Y0}, {Rt, Y1}}) C->SetPixels(X, Y, Face);
+    for (auto [X, Y] : {std::pair{L, Y0}, {L + 1, Y0}, {L, Y1}, {Rt, Y0}, {Rt - 1, Y0}, {Rt, Y1}})
+      C->SetPixels(X, Y, Face);
     C->SetPixels(L + 1, Y1, clBtnHighlight);
     C->SetPixels(Rt - 1, Y1, cl3DDkShadow);
   }
@@ -592,9 +593,9 @@ void TWinXPCustomTabControl::DrawTab(Integer ATabIndex, TRect ARect, bool AActiv
                        : Last        ? xp::ttTabItemRightEdge
                                      : xp::ttTabItem;
   const Integer State = !Enabled() || !CanShowTab(ATabIndex) ? 3
-                        : AActive                             ? (Focused() ? 4 : 2)
-                        : ATabIndex == FHotIndex              ? 1
-                                                              : 0;
+                        : AActive                            ? (Focused() ? 4 : 2)
+                        : ATabIndex == FHotIndex             ? 1
+                                                             : 0;
   TRect Clip = ARect, Focus = ARect;
   if (AActive && Last && !First) {
     Focus.Right -= 2;
@@ -758,7 +759,8 @@ TWinXPTabSheet* TWinXPPageControl::Pages(Integer Index) const {
 Integer TWinXPPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
 
 bool TWinXPPageControl::CanShowTab(Integer Index) {
-  return TWinXPCustomTabControl::CanShowTab(Index) && Index >= 0 && Index < PageCount() && FPages[size_t(Index)]->Enabled();
+  return TWinXPCustomTabControl::CanShowTab(Index) && Index >= 0 && Index < PageCount() &&
+         FPages[size_t(Index)]->Enabled();
 }
 
 bool TWinXPPageControl::IsTabVisible(Integer Index) {

@@ -397,8 +397,7 @@ void TXPCustomPaletteCategory::ArrangeItems() {
 
 void TXPCustomPaletteCategory::UpdateSize() {
   TXPCustomPalette* P = Palette();
-  if (!P || ComponentState().Contains(csLoading) || FUpdateCount > 0 || P->Updating() || FArranging || FSizing)
-    return;
+  if (!P || ComponentState().Contains(csLoading) || FUpdateCount > 0 || P->Updating() || FArranging || FSizing) return;
   auto Guard = ScopedValue(FSizing, true);
   const bool Vertical = P->Options().Contains(xpoVerticalLayout);
   Integer S = GetCaptionHeight();
@@ -708,10 +707,10 @@ void TXPCustomPalette::SetOptions(TXPPaletteOptions Value) {
 }
 
 #define QW_PALETTE_SETTER(Name, Type, Field, Then) \
-  void TXPCustomPalette::Set##Name(Type Value) {  \
-    if (Field == Value) return;                   \
-    Field = Value;                                \
-    Then;                                         \
+  void TXPCustomPalette::Set##Name(Type Value) {   \
+    if (Field == Value) return;                    \
+    Field = Value;                                 \
+    Then;                                          \
   }
 QW_PALETTE_SETTER(Gap, Integer, FGap, RearrangeItems())
 QW_PALETTE_SETTER(Margin, Integer, FMargin, ArrangeCategories())
@@ -749,7 +748,9 @@ void TXPCustomPalette::DoGetCategoryColor(TXPCustomPaletteCategory* Category, TC
 }
 
 void TXPCustomPalette::DoGetItemCaption(TXPCustomPaletteItem* Item, AnsiString& S) { OnGetItemCaption(this, Item, S); }
-void TXPCustomPalette::DoGetItemGlyph(TXPCustomPaletteItem* Item, TGraphic*& Glyph) { OnGetItemGlyph(this, Item, Glyph); }
+void TXPCustomPalette::DoGetItemGlyph(TXPCustomPaletteItem* Item, TGraphic*& Glyph) {
+  OnGetItemGlyph(this, Item, Glyph);
+}
 void TXPCustomPalette::DoGetItemHint(TXPCustomPaletteItem* Item, AnsiString& S) { OnGetItemHint(this, Item, S); }
 void TXPCustomPalette::DoHotChanged(TXPCustomPaletteItem* Item) { OnHotChanged(this, Item); }
 void TXPCustomPalette::DoItemClick(TXPCustomPaletteItem* Item) { OnItemClick(this, Item); }

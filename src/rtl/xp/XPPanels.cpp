@@ -15,42 +15,55 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPCustomExtPanel, "XPPanels",
-             Property("Kind", &TXPCustomExtPanel::Kind, &TXPCustomExtPanel::SetKind).Default(epkBackground).Unpublished(),
-             Property("BeginColor", &TXPCustomExtPanel::BeginColor, &TXPCustomExtPanel::SetBeginColor)
-                 .As(TypeInfoTColor()).Default(cl3DDkShadow).Unpublished(),
-             Property("EndColor", &TXPCustomExtPanel::EndColor, &TXPCustomExtPanel::SetEndColor)
-                 .As(TypeInfoTColor()).Default(clBtnFace).Unpublished(),
-             Property("GradientStyle", &TXPCustomExtPanel::GradientStyle, &TXPCustomExtPanel::SetGradientStyle)
-                 .Default(gsTopShadow).Unpublished(),
-             Property("Bitmap", &TXPCustomExtPanel::Bitmap, &TXPCustomExtPanel::SetBitmap).Unpublished(),
-             Property("BitmapTransparent", &TXPCustomExtPanel::BitmapTransparent, &TXPCustomExtPanel::SetBitmapTransparent)
-                 .Default(false).Unpublished(),
-             Property("Alignment", &TXPCustomExtPanel::Alignment, &TXPCustomExtPanel::SetAlignment)
-                 .Default(taLeftJustify).Unpublished(),
-             Property("Layout", &TXPCustomExtPanel::Layout, &TXPCustomExtPanel::SetLayout).Default(tlTop).Unpublished(),
-             Property("Stretch", &TXPCustomExtPanel::Stretch, &TXPCustomExtPanel::SetStretch).Default(false).Unpublished(),
-             Property("BorderColor", &TXPCustomExtPanel::BorderColor, &TXPCustomExtPanel::SetBorderColor)
-                 .As(TypeInfoTColor()).Default(cl3DDkShadow).Unpublished(),
-             Property("BorderWidth", &TXPCustomExtPanel::BorderWidth, &TXPCustomExtPanel::SetBorderWidth)
-                 .Default(0).Unpublished(),
-             Property("ShowBorder", &TXPCustomExtPanel::ShowBorder, &TXPCustomExtPanel::SetShowBorder)
-                 .Default(false).Unpublished(),
-             Property("ShowTop", &TXPCustomExtPanel::ShowTop, &TXPCustomExtPanel::SetShowTop).Default(true).Unpublished(),
-             Property("ShowBottom", &TXPCustomExtPanel::ShowBottom, &TXPCustomExtPanel::SetShowBottom)
-                 .Default(true).Unpublished(),
-             Property("ShowLeft", &TXPCustomExtPanel::ShowLeft, &TXPCustomExtPanel::SetShowLeft).Default(true).Unpublished(),
-             Property("ShowRight", &TXPCustomExtPanel::ShowRight, &TXPCustomExtPanel::SetShowRight)
-                 .Default(true).Unpublished(),
-             Property("Transparent", &TXPCustomExtPanel::Transparent, &TXPCustomExtPanel::SetTransparent)
-                 .Default(true).Unpublished(),
-             Property("UseDefaultColor", &TXPCustomExtPanel::UseDefaultColor, &TXPCustomExtPanel::SetUseDefaultColor)
-                 .Default(true).Unpublished(),
-             Event("OnPaint", &TXPCustomExtPanel::OnPaint).Unpublished(),
-             Message(WM_ERASEBKGND, &TXPCustomExtPanel::WMEraseBkgnd),
-             Message(WM_DESTROY, &TXPCustomExtPanel::WMDestroy), Message(WM_SIZE, &TXPCustomExtPanel::WMSize),
-             Message(CM_COLORCHANGED, &TXPCustomExtPanel::CMColorChanged),
-             Message(CM_TEXTCHANGED, &TXPCustomExtPanel::CMTextChanged))
+QW_PUBLISHED(
+    TXPCustomExtPanel, "XPPanels",
+    Property("Kind", &TXPCustomExtPanel::Kind, &TXPCustomExtPanel::SetKind).Default(epkBackground).Unpublished(),
+    Property("BeginColor", &TXPCustomExtPanel::BeginColor, &TXPCustomExtPanel::SetBeginColor)
+        .As(TypeInfoTColor())
+        .Default(cl3DDkShadow)
+        .Unpublished(),
+    Property("EndColor", &TXPCustomExtPanel::EndColor, &TXPCustomExtPanel::SetEndColor)
+        .As(TypeInfoTColor())
+        .Default(clBtnFace)
+        .Unpublished(),
+    Property("GradientStyle", &TXPCustomExtPanel::GradientStyle, &TXPCustomExtPanel::SetGradientStyle)
+        .Default(gsTopShadow)
+        .Unpublished(),
+    Property("Bitmap", &TXPCustomExtPanel::Bitmap, &TXPCustomExtPanel::SetBitmap).Unpublished(),
+    Property("BitmapTransparent", &TXPCustomExtPanel::BitmapTransparent, &TXPCustomExtPanel::SetBitmapTransparent)
+        .Default(false)
+        .Unpublished(),
+    Property("Alignment", &TXPCustomExtPanel::Alignment, &TXPCustomExtPanel::SetAlignment)
+        .Default(taLeftJustify)
+        .Unpublished(),
+    Property("Layout", &TXPCustomExtPanel::Layout, &TXPCustomExtPanel::SetLayout).Default(tlTop).Unpublished(),
+    Property("Stretch", &TXPCustomExtPanel::Stretch, &TXPCustomExtPanel::SetStretch).Default(false).Unpublished(),
+    Property("BorderColor", &TXPCustomExtPanel::BorderColor, &TXPCustomExtPanel::SetBorderColor)
+        .As(TypeInfoTColor())
+        .Default(cl3DDkShadow)
+        .Unpublished(),
+    Property("BorderWidth", &TXPCustomExtPanel::BorderWidth, &TXPCustomExtPanel::SetBorderWidth)
+        .Default(0)
+        .Unpublished(),
+    Property("ShowBorder", &TXPCustomExtPanel::ShowBorder, &TXPCustomExtPanel::SetShowBorder)
+        .Default(false)
+        .Unpublished(),
+    Property("ShowTop", &TXPCustomExtPanel::ShowTop, &TXPCustomExtPanel::SetShowTop).Default(true).Unpublished(),
+    Property("ShowBottom", &TXPCustomExtPanel::ShowBottom, &TXPCustomExtPanel::SetShowBottom)
+        .Default(true)
+        .Unpublished(),
+    Property("ShowLeft", &TXPCustomExtPanel::ShowLeft, &TXPCustomExtPanel::SetShowLeft).Default(true).Unpublished(),
+    Property("ShowRight", &TXPCustomExtPanel::ShowRight, &TXPCustomExtPanel::SetShowRight).Default(true).Unpublished(),
+    Property("Transparent", &TXPCustomExtPanel::Transparent, &TXPCustomExtPanel::SetTransparent)
+        .Default(true)
+        .Unpublished(),
+    Property("UseDefaultColor", &TXPCustomExtPanel::UseDefaultColor, &TXPCustomExtPanel::SetUseDefaultColor)
+        .Default(true)
+        .Unpublished(),
+    Event("OnPaint", &TXPCustomExtPanel::OnPaint).Unpublished(),
+    Message(WM_ERASEBKGND, &TXPCustomExtPanel::WMEraseBkgnd), Message(WM_DESTROY, &TXPCustomExtPanel::WMDestroy),
+    Message(WM_SIZE, &TXPCustomExtPanel::WMSize), Message(CM_COLORCHANGED, &TXPCustomExtPanel::CMColorChanged),
+    Message(CM_TEXTCHANGED, &TXPCustomExtPanel::CMTextChanged))
 
 QW_PUBLISHED(TXPExtPanel, "XPPanels", Property("Align"), Property("Alignment"), Property("Anchors"),
              Property("AutoSize"), Property("BeginColor"), Property("Bitmap"), Property("BitmapTransparent"),
@@ -201,7 +214,9 @@ void TXPCustomExtPanel::SetUseDefaultColor(bool Value) {
 
 // ---- Region
 
-HRGN TXPCustomExtPanel::DoCreateRegion() { return CreateRoundRectRgn(0, 0, ClientWidth() + 1, ClientHeight() + 1, 5, 5); }
+HRGN TXPCustomExtPanel::DoCreateRegion() {
+  return CreateRoundRectRgn(0, 0, ClientWidth() + 1, ClientHeight() + 1, 5, 5);
+}
 
 void TXPCustomExtPanel::UpdateRegion() {
   if (UseRegion()) {

@@ -9,8 +9,8 @@
 
 namespace qw {
 
-QW_ENUM(TXPExtPanelKind, epkBackground, epkBitmap, epkGradient, epkSimple, epkMSMoney, epkWavy,
-        epkGradientWithBitmap, epkVerticalWavy)
+QW_ENUM(TXPExtPanelKind, epkBackground, epkBitmap, epkGradient, epkSimple, epkMSMoney, epkWavy, epkGradientWithBitmap,
+        epkVerticalWavy)
 QW_ENUM(TGradientPanelStyle, gsLeftToRight, gsTopToBottom, gsTopShadow)
 QW_ENUM(TXPDrawingMode, xdmFull, xdmBackground)
 

@@ -15,20 +15,19 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPProgressBar, "XPProgress", Property("Align"), Property("Anchors"), Property("Constraints"),
-             Property("DragCursor"), Property("DragMode"), Property("Enabled"),
-             Property("Max", &TXPProgressBar::Max, &TXPProgressBar::SetMax).Default(100),
-             Property("Min", &TXPProgressBar::Min, &TXPProgressBar::SetMin).Default(0),
-             Property("Orientation", &TXPProgressBar::Orientation, &TXPProgressBar::SetOrientation)
-                 .Default(pbHorizontal),
-             Property("ParentShowHint"), Property("PopupMenu"),
-             Property("Position", &TXPProgressBar::Position, &TXPProgressBar::SetPosition).NoDefault(),
-             Property("ShowHint"), Property("Smooth", &TXPProgressBar::Smooth, &TXPProgressBar::SetSmooth).Default(false),
-             Property("Step", &TXPProgressBar::Step, &TXPProgressBar::SetStep).Default(10), Property("TabOrder"),
-             Property("TabStop").Default(false), Property("Visible"), Event("OnContextPopup"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Event("OnStartDrag"))
+QW_PUBLISHED(
+    TXPProgressBar, "XPProgress", Property("Align"), Property("Anchors"), Property("Constraints"),
+    Property("DragCursor"), Property("DragMode"), Property("Enabled"),
+    Property("Max", &TXPProgressBar::Max, &TXPProgressBar::SetMax).Default(100),
+    Property("Min", &TXPProgressBar::Min, &TXPProgressBar::SetMin).Default(0),
+    Property("Orientation", &TXPProgressBar::Orientation, &TXPProgressBar::SetOrientation).Default(pbHorizontal),
+    Property("ParentShowHint"), Property("PopupMenu"),
+    Property("Position", &TXPProgressBar::Position, &TXPProgressBar::SetPosition).NoDefault(), Property("ShowHint"),
+    Property("Smooth", &TXPProgressBar::Smooth, &TXPProgressBar::SetSmooth).Default(false),
+    Property("Step", &TXPProgressBar::Step, &TXPProgressBar::SetStep).Default(10), Property("TabOrder"),
+    Property("TabStop").Default(false), Property("Visible"), Event("OnContextPopup"), Event("OnDragDrop"),
+    Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"),
+    Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
 
 TXPProgressBar::TXPProgressBar(TComponent* AOwner) : TXPCustomControl(AOwner) {
   SetBounds(Left(), Top(), 150, XPScrollBarSize);
@@ -175,8 +174,7 @@ void TXPProgressBar::Paint() {
   if (Mode == tdmSkin) {
     if (Horizontal)
       DrawSkinBitmap(Client, {4, 3, 5, 16}, {0, 0, 9, 19}, DC, XPSkinImage("XPPROGRESSBARHORZ")->Handle(), true);
-    else
-      DrawSkinBitmap(Client, {3, 4, 16, 5}, {0, 0, 19, 9}, DC, XPSkinImage("XPPROGRESSBARVERT")->Handle(), true);
+    else DrawSkinBitmap(Client, {3, 4, 16, 5}, {0, 0, 19, 9}, DC, XPSkinImage("XPPROGRESSBARVERT")->Handle(), true);
     Select();
     for (Integer I = 0; I < L.Count; ++I) {
       if (Horizontal)
@@ -191,7 +189,8 @@ void TXPProgressBar::Paint() {
   xp::DrawThemeProgressBar(DC, Client, !Horizontal);
   Select();
   if (L.Chunk != 1 || L.Gap != 0) {
-    TRect Cell = Horizontal ? TRect{R.Left, R.Top, R.Left + L.Chunk, R.Bottom} : TRect{R.Left, R.Bottom - Step, R.Right, R.Bottom};
+    TRect Cell = Horizontal ? TRect{R.Left, R.Top, R.Left + L.Chunk, R.Bottom}
+                            : TRect{R.Left, R.Bottom - Step, R.Right, R.Bottom};
     for (Integer I = 0; I < L.Count; ++I) {
       xp::DrawThemeProgressChunk(DC, Cell, !Horizontal);
       if (Horizontal) Cell.Offset(Step, 0);

@@ -10,47 +10,39 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCustomXPScrollBar, "XPScrolls",
-             Property("Kind", &TCustomXPScrollBar::Kind, &TCustomXPScrollBar::SetKind)
-                 .Default(sbHorizontal)
-                 .Unpublished(),
-             Property("LargeChange", &TCustomXPScrollBar::LargeChange, &TCustomXPScrollBar::SetLargeChange)
-                 .Default(1)
-                 .Unpublished(),
-             Property("Max", &TCustomXPScrollBar::Max, &TCustomXPScrollBar::SetMax).Default(100).Unpublished(),
-             Property("Min", &TCustomXPScrollBar::Min, &TCustomXPScrollBar::SetMin).Default(0).Unpublished(),
-             Property("PageSize", &TCustomXPScrollBar::PageSize, &TCustomXPScrollBar::SetPageSize)
-                 .Default(0)
-                 .Unpublished(),
-             Property("Position", &TCustomXPScrollBar::Position, &TCustomXPScrollBar::SetPosition)
-                 .Default(0)
-                 .Unpublished(),
-             Property("SmallChange", &TCustomXPScrollBar::SmallChange, &TCustomXPScrollBar::SetSmallChange)
-                 .Default(1)
-                 .Unpublished(),
-             Event("OnChange", &TCustomXPScrollBar::OnChange).Unpublished(),
-             Event("OnScroll", &TCustomXPScrollBar::OnScroll).Unpublished(),
-             Message(CM_ENABLEDCHANGED, &TCustomXPScrollBar::CMEnabledChanged),
-             Message(CM_MOUSEENTER, &TCustomXPScrollBar::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TCustomXPScrollBar::CMMouseLeave),
-             Message(WM_LBUTTONDOWN, &TCustomXPScrollBar::WMLButtonDown),
-             Message(WM_MOUSEMOVE, &TCustomXPScrollBar::WMMouseMove),
-             Message(WM_LBUTTONUP, &TCustomXPScrollBar::WMLButtonUp),
-             Message(WM_LBUTTONDBLCLK, &TCustomXPScrollBar::WMLButtonDblClk),
-             Message(WM_GETDLGCODE, &TCustomXPScrollBar::WMGetDlgCode),
-             Message(WM_KEYDOWN, &TCustomXPScrollBar::WMKeyDown),
-             Message(WM_KEYUP, &TCustomXPScrollBar::WMKeyUp))
+QW_PUBLISHED(
+    TCustomXPScrollBar, "XPScrolls",
+    Property("Kind", &TCustomXPScrollBar::Kind, &TCustomXPScrollBar::SetKind).Default(sbHorizontal).Unpublished(),
+    Property("LargeChange", &TCustomXPScrollBar::LargeChange, &TCustomXPScrollBar::SetLargeChange)
+        .Default(1)
+        .Unpublished(),
+    Property("Max", &TCustomXPScrollBar::Max, &TCustomXPScrollBar::SetMax).Default(100).Unpublished(),
+    Property("Min", &TCustomXPScrollBar::Min, &TCustomXPScrollBar::SetMin).Default(0).Unpublished(),
+    Property("PageSize", &TCustomXPScrollBar::PageSize, &TCustomXPScrollBar::SetPageSize).Default(0).Unpublished(),
+    Property("Position", &TCustomXPScrollBar::Position, &TCustomXPScrollBar::SetPosition).Default(0).Unpublished(),
+    Property("SmallChange", &TCustomXPScrollBar::SmallChange, &TCustomXPScrollBar::SetSmallChange)
+        .Default(1)
+        .Unpublished(),
+    Event("OnChange", &TCustomXPScrollBar::OnChange).Unpublished(),
+    Event("OnScroll", &TCustomXPScrollBar::OnScroll).Unpublished(),
+    Message(CM_ENABLEDCHANGED, &TCustomXPScrollBar::CMEnabledChanged),
+    Message(CM_MOUSEENTER, &TCustomXPScrollBar::CMMouseEnter),
+    Message(CM_MOUSELEAVE, &TCustomXPScrollBar::CMMouseLeave),
+    Message(WM_LBUTTONDOWN, &TCustomXPScrollBar::WMLButtonDown),
+    Message(WM_MOUSEMOVE, &TCustomXPScrollBar::WMMouseMove), Message(WM_LBUTTONUP, &TCustomXPScrollBar::WMLButtonUp),
+    Message(WM_LBUTTONDBLCLK, &TCustomXPScrollBar::WMLButtonDblClk),
+    Message(WM_GETDLGCODE, &TCustomXPScrollBar::WMGetDlgCode), Message(WM_KEYDOWN, &TCustomXPScrollBar::WMKeyDown),
+    Message(WM_KEYUP, &TCustomXPScrollBar::WMKeyUp))
 
 // The order of the published names is the order form streams write them.
 QW_PUBLISHED(TXPScrollBar, "XPScrolls", Property("Align"), Property("Anchors"), Property("Constraints"),
              Property("DragCursor"), Property("DragMode"), Property("Enabled"), Property("Kind"),
              Property("LargeChange"), Property("Max"), Property("Min"), Property("PageSize"),
              Property("ParentShowHint"), Property("PopupMenu"), Property("Position"), Property("ShowHint"),
-             Property("SmallChange"), Property("TabOrder"), Property("TabStop").Default(true),
-             Property("Visible"), Event("OnContextPopup"), Event("OnChange"), Event("OnDragDrop"),
-             Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),
-             Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"),
-             Event("OnScroll"), Event("OnStartDrag"))
+             Property("SmallChange"), Property("TabOrder"), Property("TabStop").Default(true), Property("Visible"),
+             Event("OnContextPopup"), Event("OnChange"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"),
+             Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
+             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnScroll"), Event("OnStartDrag"))
 
 Integer XPMulDiv(Integer A, Integer B, Integer C) {
   if (C == 0) return -1;
@@ -377,8 +369,7 @@ void TCustomXPScrollBar::DrawShaft(TRect ARect, Integer AState) {
       TBitmap Pattern;
       Pattern.SetSize(8, 8);
       for (Integer Y = 0; Y < 8; ++Y)
-        for (Integer X = 0; X < 8; ++X)
-          Pattern.Canvas()->SetPixels(X, Y, (X + Y) % 2 ? clBtnFace : clBtnHighlight);
+        for (Integer X = 0; X < 8; ++X) Pattern.Canvas()->SetPixels(X, Y, (X + Y) % 2 ? clBtnFace : clBtnHighlight);
       HBRUSH B = CreatePatternBrush(Pattern.Handle());
       FillRect(DC, ARect, B);
       DeleteObject(B);

@@ -95,8 +95,7 @@ public:
   }
   TSkin Flipped() const {
     TSkin T(FW, FH);
-    for (int Y = 0; Y < FH; ++Y)
-      std::copy_n(&FPixels[size_t(Y) * FW], FW, &T.FPixels[size_t(FH - 1 - Y) * FW]);
+    for (int Y = 0; Y < FH; ++Y) std::copy_n(&FPixels[size_t(Y) * FW], FW, &T.FPixels[size_t(FH - 1 - Y) * FW]);
     return T;
   }
 
@@ -414,8 +413,7 @@ void Add(const std::string& Name, std::string_view Type, std::string Data) {
 void AddSkin(const std::string& Name, const TSkin& S) { Add(Name, RT_RCDATA, S.Compressed()); }
 
 /// The thumbs pointing down, up and nowhere, and the same turned to point right, left and nowhere.
-void AddThumbs(const std::string& Prefix, TSkin (*Make)(TThumbKind), int CellW, int CellH, int Count,
-               bool Stacked) {
+void AddThumbs(const std::string& Prefix, TSkin (*Make)(TThumbKind), int CellW, int CellH, int Count, bool Stacked) {
   const char* Names[][2] = {{"DOWN", "RIGHT"}, {"UP", "LEFT"}, {"HORZ", "VERT"}};
   for (TThumbKind Kind : {tkDown, tkUp, tkPlain}) {
     const TSkin S = Make(Kind);

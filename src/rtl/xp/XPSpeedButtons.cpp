@@ -17,65 +17,49 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPCustomSpeedButton, "XPExtCtrls",
-             Property("AllowAllUp", &TXPCustomSpeedButton::AllowAllUp, &TXPCustomSpeedButton::SetAllowAllUp)
-                 .Default(false)
-                 .Unpublished(),
-             Property("Down", &TXPCustomSpeedButton::Down, &TXPCustomSpeedButton::SetDown)
-                 .Default(false)
-                 .Unpublished(),
-             Property("DropdownMenu", &TXPCustomSpeedButton::DropdownMenu, &TXPCustomSpeedButton::SetDropdownMenu)
-                 .Unpublished(),
-             Property("Flat", &TXPCustomSpeedButton::Flat, &TXPCustomSpeedButton::SetFlat)
-                 .Default(false)
-                 .Unpublished(),
-             Property("Glyph", &TXPCustomSpeedButton::Glyph, &TXPCustomSpeedButton::SetGlyph)
-                 .Unpublished(),
-             Property("GroupIndex", &TXPCustomSpeedButton::GroupIndex, &TXPCustomSpeedButton::SetGroupIndex)
-                 .Default(0)
-                 .Unpublished(),
-             Property("Kind", &TXPCustomSpeedButton::Kind, &TXPCustomSpeedButton::SetKind)
-                 .Default(xskStandard)
-                 .Unpublished(),
-             Property("Layout", &TXPCustomSpeedButton::Layout, &TXPCustomSpeedButton::SetLayout)
-                 .Default(blGlyphLeft)
-                 .Unpublished(),
-             Property("Margin", &TXPCustomSpeedButton::Margin, &TXPCustomSpeedButton::SetMargin)
-                 .Default(-1)
-                 .Unpublished(),
-             Property("NumGlyphs", &TXPCustomSpeedButton::NumGlyphs, &TXPCustomSpeedButton::SetNumGlyphs)
-                 .Default(1)
-                 .Unpublished(),
-             Property("Spacing", &TXPCustomSpeedButton::Spacing, &TXPCustomSpeedButton::SetSpacing)
-                 .Default(4)
-                 .Unpublished(),
-             Property("Style", &TXPCustomSpeedButton::Style, &TXPCustomSpeedButton::SetStyle)
-                 .Default(xssButton)
-                 .Unpublished(),
-             Message(CM_MOUSEENTER, &TXPCustomSpeedButton::CMMouseEnter),
-             Message(CM_MOUSELEAVE, &TXPCustomSpeedButton::CMMouseLeave),
-             Message(CM_DIALOGCHAR, &TXPCustomSpeedButton::CMDialogChar),
-             Message(CM_BUTTONPRESSED, &TXPCustomSpeedButton::CMButtonPressed),
-             Message(CM_ENABLEDCHANGED, &TXPCustomSpeedButton::CMEnabledChanged),
-             Message(CM_SYSCOLORCHANGE, &TXPCustomSpeedButton::CMSysColorChange),
-             Message(CM_FONTCHANGED, &TXPCustomSpeedButton::CMFontChanged),
-             Message(CM_TEXTCHANGED, &TXPCustomSpeedButton::CMTextChanged),
-             Message(WM_LBUTTONDBLCLK, &TXPCustomSpeedButton::WMLButtonDblClk),
-             Message(WM_ERASEBKGND, &TXPCustomSpeedButton::WMEraseBkgnd),
-             Message(WM_SIZE, &TXPCustomSpeedButton::WMSize))
+QW_PUBLISHED(
+    TXPCustomSpeedButton, "XPExtCtrls",
+    Property("AllowAllUp", &TXPCustomSpeedButton::AllowAllUp, &TXPCustomSpeedButton::SetAllowAllUp)
+        .Default(false)
+        .Unpublished(),
+    Property("Down", &TXPCustomSpeedButton::Down, &TXPCustomSpeedButton::SetDown).Default(false).Unpublished(),
+    Property("DropdownMenu", &TXPCustomSpeedButton::DropdownMenu, &TXPCustomSpeedButton::SetDropdownMenu).Unpublished(),
+    Property("Flat", &TXPCustomSpeedButton::Flat, &TXPCustomSpeedButton::SetFlat).Default(false).Unpublished(),
+    Property("Glyph", &TXPCustomSpeedButton::Glyph, &TXPCustomSpeedButton::SetGlyph).Unpublished(),
+    Property("GroupIndex", &TXPCustomSpeedButton::GroupIndex, &TXPCustomSpeedButton::SetGroupIndex)
+        .Default(0)
+        .Unpublished(),
+    Property("Kind", &TXPCustomSpeedButton::Kind, &TXPCustomSpeedButton::SetKind).Default(xskStandard).Unpublished(),
+    Property("Layout", &TXPCustomSpeedButton::Layout, &TXPCustomSpeedButton::SetLayout)
+        .Default(blGlyphLeft)
+        .Unpublished(),
+    Property("Margin", &TXPCustomSpeedButton::Margin, &TXPCustomSpeedButton::SetMargin).Default(-1).Unpublished(),
+    Property("NumGlyphs", &TXPCustomSpeedButton::NumGlyphs, &TXPCustomSpeedButton::SetNumGlyphs)
+        .Default(1)
+        .Unpublished(),
+    Property("Spacing", &TXPCustomSpeedButton::Spacing, &TXPCustomSpeedButton::SetSpacing).Default(4).Unpublished(),
+    Property("Style", &TXPCustomSpeedButton::Style, &TXPCustomSpeedButton::SetStyle).Default(xssButton).Unpublished(),
+    Message(CM_MOUSEENTER, &TXPCustomSpeedButton::CMMouseEnter),
+    Message(CM_MOUSELEAVE, &TXPCustomSpeedButton::CMMouseLeave),
+    Message(CM_DIALOGCHAR, &TXPCustomSpeedButton::CMDialogChar),
+    Message(CM_BUTTONPRESSED, &TXPCustomSpeedButton::CMButtonPressed),
+    Message(CM_ENABLEDCHANGED, &TXPCustomSpeedButton::CMEnabledChanged),
+    Message(CM_SYSCOLORCHANGE, &TXPCustomSpeedButton::CMSysColorChange),
+    Message(CM_FONTCHANGED, &TXPCustomSpeedButton::CMFontChanged),
+    Message(CM_TEXTCHANGED, &TXPCustomSpeedButton::CMTextChanged),
+    Message(WM_LBUTTONDBLCLK, &TXPCustomSpeedButton::WMLButtonDblClk),
+    Message(WM_ERASEBKGND, &TXPCustomSpeedButton::WMEraseBkgnd), Message(WM_SIZE, &TXPCustomSpeedButton::WMSize))
 
 QW_PUBLISHED(TXPSpeedButton, "XPExtCtrls", Property("Action"), Property("Align"), Property("AllowAllUp"),
-             Property("Anchors"), Property("Caption"), Property("Color"), Property("Constraints"),
-             Property("Down"), Property("DragCursor"), Property("DragMode"), Property("DropdownMenu"),
-             Property("Enabled"), Property("Flat"), Property("Font"), Property("Glyph"),
-             Property("GroupIndex"), Property("Kind"), Property("Layout"), Property("Margin"),
-             Property("NumGlyphs"), Property("ParentColor"), Property("ParentFont"),
-             Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
-             Property("SmoothDraw"), Property("Spacing"), Property("Style"),
-             Property("Transparent").Default(true), Property("Visible"), Event("OnClick"),
-             Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),
-             Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
+             Property("Anchors"), Property("Caption"), Property("Color"), Property("Constraints"), Property("Down"),
+             Property("DragCursor"), Property("DragMode"), Property("DropdownMenu"), Property("Enabled"),
+             Property("Flat"), Property("Font"), Property("Glyph"), Property("GroupIndex"), Property("Kind"),
+             Property("Layout"), Property("Margin"), Property("NumGlyphs"), Property("ParentColor"),
+             Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"), Property("ShowHint"),
+             Property("SmoothDraw"), Property("Spacing"), Property("Style"), Property("Transparent").Default(true),
+             Property("Visible"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
+             Event("OnDragOver"), Event("OnEndDrag"), Event("OnMouseDown"), Event("OnMouseEnter"),
+             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"))
 
 void Initialize_XPSpeedButtons() { RegisterClasses({TXPSpeedButton::StaticClass()}); }
 
@@ -88,12 +72,8 @@ struct TThemedFace {
   TColor Fill, Border;
 };
 constexpr TThemedFace cThemedFaces[] = {
-    {false, 0, 0},
-    {true, TColor(0xFFF6EF), TColor(0xB99D7F)},
-    {true, TColor(0xE3CBB9), TColor(0x9D7F5A)},
-    {false, 0, 0},
-    {true, TColor(0xF0E2D8), TColor(0xB99D7F)},
-    {true, TColor(0xE8D4C6), TColor(0x9D7F5A)},
+    {false, 0, 0}, {true, TColor(0xFFF6EF), TColor(0xB99D7F)}, {true, TColor(0xE3CBB9), TColor(0x9D7F5A)},
+    {false, 0, 0}, {true, TColor(0xF0E2D8), TColor(0xB99D7F)}, {true, TColor(0xE8D4C6), TColor(0x9D7F5A)},
 };
 
 // ---- The skins
@@ -361,8 +341,8 @@ TXPSpeedButtonActionLink::TXPSpeedButtonActionLink(TObject* AClient)
 
 bool TXPSpeedButtonActionLink::IsCheckedLinked() {
   auto* A = dynamic_cast<TCustomAction*>(FAction);
-  return TControlActionLink::IsCheckedLinked() && FButton && A && FButton->GroupIndex() != 0 &&
-         FButton->AllowAllUp() && A->Checked() == FButton->Down();
+  return TControlActionLink::IsCheckedLinked() && FButton && A && FButton->GroupIndex() != 0 && FButton->AllowAllUp() &&
+         A->Checked() == FButton->Down();
 }
 
 bool TXPSpeedButtonActionLink::IsGroupIndexLinked() {
@@ -680,15 +660,16 @@ void TXPCustomSpeedButton::CalculatePositions(const TRect& ARect, TPoint& TotalS
                                               TRect& TextBounds) {
   TPoint GlyphSize;
   GetGlyphSize(GlyphSize);
-  CalcButtonLayout(Canvas(), ARect, Font(), Utf8ToWide(Caption()), GlyphSize, FLayout, FMargin, FSpacing,
-                   TotalSize, GlyphPos, TextBounds, GetDrawCaptionFlags());
+  CalcButtonLayout(Canvas(), ARect, Font(), Utf8ToWide(Caption()), GlyphSize, FLayout, FMargin, FSpacing, TotalSize,
+                   GlyphPos, TextBounds, GetDrawCaptionFlags());
 }
 
 void TXPCustomSpeedButton::RedrawInside(const TRect& ARect, TColor AFontColor) {
   TRect R2 = ARect;
   R2.Inflate(-1, -1);
   const Integer Skin = GetButtonSkinState();
-  if (GetShiftContentIfPressed() && (Skin == cBtnStatePressed || Skin == cBtnStateChecked || Skin == cBtnStateCheckedHot))
+  if (GetShiftContentIfPressed() &&
+      (Skin == cBtnStatePressed || Skin == cBtnStateChecked || Skin == cBtnStateCheckedHot))
     R2.Offset(1, 1);
   TPoint Total, GlyphPos, GlyphSize;
   TRect TextBounds;
@@ -704,8 +685,8 @@ void TXPCustomSpeedButton::RedrawInside(const TRect& ARect, TColor AFontColor) {
 
 void TXPCustomSpeedButton::RedrawCaption(const TRect& ARect, const AnsiString& ACaption, TColor AFontColor) {
   if (ACaption.empty()) return;
-  DrawCaption(Canvas(), ARect, Utf8ToWide(ACaption), Font(), AFontColor, taLeftJustify, tlCenter,
-              GetDrawCaptionFlags(), GetEllipsisPosition());
+  DrawCaption(Canvas(), ARect, Utf8ToWide(ACaption), Font(), AFontColor, taLeftJustify, tlCenter, GetDrawCaptionFlags(),
+              GetEllipsisPosition());
 }
 
 void TXPCustomSpeedButton::RedrawGlyph(TAlphaBitmap* AGlyph, Integer ANumGlyphs, const TRect& ARect) {

@@ -14,55 +14,44 @@ QW_PUBLISHED(TBaseXPSpinEdit, "XPEdits",
                  .Default(true)
                  .Unpublished(),
              Message(WM_MOUSEWHEEL, &TBaseXPSpinEdit::WMMouseWheel),
-             Message(CM_TEXTCHANGED, &TBaseXPSpinEdit::CMTextChanged),
-             Message(CM_EXIT, &TBaseXPSpinEdit::CMExit),
+             Message(CM_TEXTCHANGED, &TBaseXPSpinEdit::CMTextChanged), Message(CM_EXIT, &TBaseXPSpinEdit::CMExit),
              Message(CM_MOUSEENTER, &TBaseXPSpinEdit::CMMouseEnter),
              Message(CM_MOUSELEAVE, &TBaseXPSpinEdit::CMMouseLeave),
              Message(CM_ENABLEDCHANGED, &TBaseXPSpinEdit::CMEnabledChanged))
 
-QW_PUBLISHED(TCustomXPSpinEdit, "XPEdits",
-             Property("Increment", &TCustomXPSpinEdit::Increment, &TCustomXPSpinEdit::SetIncrement)
-                 .Default(1)
-                 .Unpublished(),
-             Property("MaxValue", &TCustomXPSpinEdit::MaxValue, &TCustomXPSpinEdit::SetMaxValue)
-                 .Default(0)
-                 .Unpublished(),
-             Property("MinValue", &TCustomXPSpinEdit::MinValue, &TCustomXPSpinEdit::SetMinValue)
-                 .Default(0)
-                 .Unpublished(),
-             Property("Value", &TCustomXPSpinEdit::Value, &TCustomXPSpinEdit::SetValue)
-                 .Default(0)
-                 .Unpublished())
+QW_PUBLISHED(
+    TCustomXPSpinEdit, "XPEdits",
+    Property("Increment", &TCustomXPSpinEdit::Increment, &TCustomXPSpinEdit::SetIncrement).Default(1).Unpublished(),
+    Property("MaxValue", &TCustomXPSpinEdit::MaxValue, &TCustomXPSpinEdit::SetMaxValue).Default(0).Unpublished(),
+    Property("MinValue", &TCustomXPSpinEdit::MinValue, &TCustomXPSpinEdit::SetMinValue).Default(0).Unpublished(),
+    Property("Value", &TCustomXPSpinEdit::Value, &TCustomXPSpinEdit::SetValue).Default(0).Unpublished())
 
-QW_PUBLISHED(TCustomXPWideSpinEdit, "XPEdits",
-             Property("Increment", &TCustomXPWideSpinEdit::Increment, &TCustomXPWideSpinEdit::SetIncrement)
-                 .Default(1)
-                 .Unpublished(),
-             Property("MaxValue", &TCustomXPWideSpinEdit::MaxValue, &TCustomXPWideSpinEdit::SetMaxValue)
-                 .Default(0)
-                 .Unpublished(),
-             Property("MinValue", &TCustomXPWideSpinEdit::MinValue, &TCustomXPWideSpinEdit::SetMinValue)
-                 .Default(0)
-                 .Unpublished(),
-             Property("Value", &TCustomXPWideSpinEdit::Value, &TCustomXPWideSpinEdit::SetValue)
-                 .Default(0)
-                 .Unpublished())
+QW_PUBLISHED(
+    TCustomXPWideSpinEdit, "XPEdits",
+    Property("Increment", &TCustomXPWideSpinEdit::Increment, &TCustomXPWideSpinEdit::SetIncrement)
+        .Default(1)
+        .Unpublished(),
+    Property("MaxValue", &TCustomXPWideSpinEdit::MaxValue, &TCustomXPWideSpinEdit::SetMaxValue)
+        .Default(0)
+        .Unpublished(),
+    Property("MinValue", &TCustomXPWideSpinEdit::MinValue, &TCustomXPWideSpinEdit::SetMinValue)
+        .Default(0)
+        .Unpublished(),
+    Property("Value", &TCustomXPWideSpinEdit::Value, &TCustomXPWideSpinEdit::SetValue).Default(0).Unpublished())
 
 // The two published spin edits differ only in the width of their values.
-#define QW_SPIN_EDIT_PROPS                                                                         \
-  Property("Align"), Property("Anchors"), Property("AutoSelect"), Property("AutoSize").Default(true), \
-      Property("BorderStyle"), Property("Color"), Property("Constraints"), Property("Cursor"),     \
-      Property("DragCursor"), Property("DragMode"), Property("EditorEnabled"), Property("Enabled"), \
-      Property("Font"), Property("HideSelection"), Property("HotTrack"), Property("Increment"),     \
-      Property("MaxLength"), Property("MaxValue"), Property("MinValue"), Property("ParentColor"),   \
-      Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),                   \
-      Property("ReadOnly"), Property("ShowHint"), Property("TabOrder"), Property("TabStop"),       \
-      Property("Transparent"), Property("Value"), Property("Visible"), Event("OnChange"),         \
-      Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),         \
-      Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),                  \
-      Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"),            \
-      Event("OnMouseLeave"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),       \
-      Event("OnStartDrag")
+#define QW_SPIN_EDIT_PROPS                                                                                             \
+  Property("Align"), Property("Anchors"), Property("AutoSelect"), Property("AutoSize").Default(true),                  \
+      Property("BorderStyle"), Property("Color"), Property("Constraints"), Property("Cursor"), Property("DragCursor"), \
+      Property("DragMode"), Property("EditorEnabled"), Property("Enabled"), Property("Font"),                          \
+      Property("HideSelection"), Property("HotTrack"), Property("Increment"), Property("MaxLength"),                   \
+      Property("MaxValue"), Property("MinValue"), Property("ParentColor"), Property("ParentFont"),                     \
+      Property("ParentShowHint"), Property("PopupMenu"), Property("ReadOnly"), Property("ShowHint"),                   \
+      Property("TabOrder"), Property("TabStop"), Property("Transparent"), Property("Value"), Property("Visible"),      \
+      Event("OnChange"), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),          \
+      Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"),                  \
+      Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseDown"),       \
+      Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag")
 
 QW_PUBLISHED(TXPSpinEdit, "XPEdits", QW_SPIN_EDIT_PROPS)
 QW_PUBLISHED(TXPWideSpinEdit, "XPEdits", QW_SPIN_EDIT_PROPS)

@@ -10,24 +10,22 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPSplitPanel, "XPSplit", Property("Align"), Property("Anchors"), Property("Color").Default(clWindow),
-             Property("Constraints"),
-             Property("Control1", &TXPSplitPanel::Control1, &TXPSplitPanel::SetControl1),
-             Property("Control2", &TXPSplitPanel::Control2, &TXPSplitPanel::SetControl2), Property("DragCursor"),
-             Property("DragMode"), Property("Enabled"), Property("Font"),
-             Property("MinSize", &TXPSplitPanel::MinSize, &TXPSplitPanel::SetMinSize).Default(50),
-             Property("ParentColor").Default(true), Property("ParentFont"), Property("ParentShowHint"),
-             Property("PopupMenu"), Property("ShowHint"),
-             Property("Splitting", &TXPSplitPanel::Splitting, &TXPSplitPanel::SetSplitting).Default(xskHorizontal),
-             Property("SplitterPosition", &TXPSplitPanel::SplitterPosition, &TXPSplitPanel::SetSplitterPosition)
-                 .NoDefault(),
-             Property("SplitterWidth", &TXPSplitPanel::SplitterWidth, &TXPSplitPanel::SetSplitterWidth).Default(5),
-             Property("TabOrder"), Property("TabStop").Default(false), Property("Visible"), Event("OnCanResize"),
-             Event("OnClick"), Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnDblClick"),
-             Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
-             Event("OnMouseDown"), Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"),
-             Event("OnMouseUp"), Event("OnResize"), Event("OnStartDrag"),
-             Message(WM_ERASEBKGND, &TXPSplitPanel::WMEraseBkgnd))
+QW_PUBLISHED(
+    TXPSplitPanel, "XPSplit", Property("Align"), Property("Anchors"), Property("Color").Default(clWindow),
+    Property("Constraints"), Property("Control1", &TXPSplitPanel::Control1, &TXPSplitPanel::SetControl1),
+    Property("Control2", &TXPSplitPanel::Control2, &TXPSplitPanel::SetControl2), Property("DragCursor"),
+    Property("DragMode"), Property("Enabled"), Property("Font"),
+    Property("MinSize", &TXPSplitPanel::MinSize, &TXPSplitPanel::SetMinSize).Default(50),
+    Property("ParentColor").Default(true), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),
+    Property("ShowHint"),
+    Property("Splitting", &TXPSplitPanel::Splitting, &TXPSplitPanel::SetSplitting).Default(xskHorizontal),
+    Property("SplitterPosition", &TXPSplitPanel::SplitterPosition, &TXPSplitPanel::SetSplitterPosition).NoDefault(),
+    Property("SplitterWidth", &TXPSplitPanel::SplitterWidth, &TXPSplitPanel::SetSplitterWidth).Default(5),
+    Property("TabOrder"), Property("TabStop").Default(false), Property("Visible"), Event("OnCanResize"),
+    Event("OnClick"), Event("OnConstrainedResize"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"),
+    Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"),
+    Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
+    Event("OnStartDrag"), Message(WM_ERASEBKGND, &TXPSplitPanel::WMEraseBkgnd))
 
 TXPSplitPanel::TXPSplitPanel(TComponent* AOwner) : TXPCustomControl(AOwner) {
   FControlStyle.Exclude(csAcceptsControls);

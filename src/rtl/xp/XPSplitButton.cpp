@@ -26,13 +26,12 @@ QW_PUBLISHED(TXPSplitButton, "XPSplitButton", Property("Action"), Property("Alig
              Property("PopupMenu"), Property("ShowHint"), Property("SmoothDraw"), Property("Spacing"),
              Property("TabOrder"), Property("TabStop"), Property("Visible"), Property("WordWrap"),
              Event("OnAfterHidePopup", &TXPSplitButton::OnAfterHidePopup),
-             Event("OnBeforeShowPopup", &TXPSplitButton::OnBeforeShowPopup), Event("OnClick"),
-             Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"),
-             Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"),
-             Event("OnMouseEnter"), Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Event("OnStartDrag"), Message(WM_XPSHOWPOPUP, &TXPSplitButton::WMShowPopup),
-             Message(WM_XPHIDEPOPUP, &TXPSplitButton::WMHidePopup),
-             Message(WM_LBUTTONUP, &TXPSplitButton::WMLButtonUp))
+             Event("OnBeforeShowPopup", &TXPSplitButton::OnBeforeShowPopup), Event("OnClick"), Event("OnContextPopup"),
+             Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
+             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnMouseDown"), Event("OnMouseEnter"),
+             Event("OnMouseLeave"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnStartDrag"),
+             Message(WM_XPSHOWPOPUP, &TXPSplitButton::WMShowPopup),
+             Message(WM_XPHIDEPOPUP, &TXPSplitButton::WMHidePopup), Message(WM_LBUTTONUP, &TXPSplitButton::WMLButtonUp))
 
 namespace {
 constexpr Integer cDropWidth = 16;

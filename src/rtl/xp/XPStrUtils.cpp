@@ -88,13 +88,13 @@ Integer NaturalCompareText(std::string_view S1, std::string_view S2) {
   if (S1 == S2) return 0;
   Double X, Y;
   if (NumberText(S1, X) && NumberText(S2, Y)) return X < Y ? -1 : X > Y ? 1 : 0;
-  auto HasNumeric = [](std::string_view S) {
-    return std::any_of(S.begin(), S.end(), IsNumeric);
-  };
+  auto HasNumeric = [](std::string_view S) { return std::any_of(S.begin(), S.end(), IsNumeric); };
   if (!HasNumeric(S1) || !HasNumeric(S2)) return Sign(CompareText(S1, S2));
   AnsiString A, B;
-  for (char C : S1) if (C != ' ') A += C;
-  for (char C : S2) if (C != ' ') B += C;
+  for (char C : S1)
+    if (C != ' ') A += C;
+  for (char C : S2)
+    if (C != ' ') B += C;
   std::string_view RA = A, RB = B;
   bool First = true;
   while (!RA.empty() || !RB.empty()) {

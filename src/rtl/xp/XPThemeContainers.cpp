@@ -21,7 +21,8 @@ void Frame(HDC DC, const TRect& R, TColor C) {
 void VGradient(HDC DC, const TRect& R, TColor Top, TColor Bottom) {
   const Integer H = R.Height();
   for (Integer Y = 0; Y < H; ++Y)
-    FillSolid(DC, {R.Left, R.Top + Y, R.Right, R.Top + Y + 1}, InterpolateColor(Top, Bottom, H > 1 ? double(Y) / (H - 1) : 0));
+    FillSolid(DC, {R.Left, R.Top + Y, R.Right, R.Top + Y + 1},
+              InterpolateColor(Top, Bottom, H > 1 ? double(Y) / (H - 1) : 0));
 }
 
 }  // namespace
@@ -59,7 +60,9 @@ void DrawThemeGroupBox(HDC DC, const TRect& R, bool Enabled) {
   FillSolid(DC, {R.Left + 2, R.Bottom - 1, R.Right - 2, R.Bottom}, C);
   FillSolid(DC, {R.Left, R.Top + 2, R.Left + 1, R.Bottom - 2}, C);
   FillSolid(DC, {R.Right - 1, R.Top + 2, R.Right, R.Bottom - 2}, C);
-  for (auto [X, Y] : {std::pair{R.Left + 1, R.Top + 1}, {R.Right - 2, R.Top + 1}, {R.Left + 1, R.Bottom - 2},
+  for (auto [X, Y] : {std::pair{R.Left + 1, R.Top + 1},
+                      {R.Right - 2, R.Top + 1},
+                      {R.Left + 1, R.Bottom - 2},
                       {R.Right - 2, R.Bottom - 2}})
     FillSolid(DC, {X, Y, X + 1, Y + 1}, C);
 }
@@ -95,10 +98,18 @@ void DrawThemeThumb(HDC DC, const TRect& R, TThemeThumb Kind, Integer State) {
   for (Integer I = 0; I < Tip; ++I) {
     const Integer Inset = (I + 1) * (Vertical ? Body.Height() : Body.Width()) / (2 * (Tip + 1));
     switch (Kind) {
-      case tthDown: FillSolid(DC, {Body.Left + Inset, Body.Bottom + I, Body.Right - Inset, Body.Bottom + I + 1}, L.Border); break;
-      case tthUp: FillSolid(DC, {Body.Left + Inset, Body.Top - I - 1, Body.Right - Inset, Body.Top - I}, L.Border); break;
-      case tthRight: FillSolid(DC, {Body.Right + I, Body.Top + Inset, Body.Right + I + 1, Body.Bottom - Inset}, L.Border); break;
-      case tthLeft: FillSolid(DC, {Body.Left - I - 1, Body.Top + Inset, Body.Left - I, Body.Bottom - Inset}, L.Border); break;
+      case tthDown:
+        FillSolid(DC, {Body.Left + Inset, Body.Bottom + I, Body.Right - Inset, Body.Bottom + I + 1}, L.Border);
+        break;
+      case tthUp:
+        FillSolid(DC, {Body.Left + Inset, Body.Top - I - 1, Body.Right - Inset, Body.Top - I}, L.Border);
+        break;
+      case tthRight:
+        FillSolid(DC, {Body.Right + I, Body.Top + Inset, Body.Right + I + 1, Body.Bottom - Inset}, L.Border);
+        break;
+      case tthLeft:
+        FillSolid(DC, {Body.Left - I - 1, Body.Top + Inset, Body.Left - I, Body.Bottom - Inset}, L.Border);
+        break;
       default: break;
     }
   }

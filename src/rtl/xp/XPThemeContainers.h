@@ -12,9 +12,8 @@ namespace qw::xp {
 // (0 normal, 1 hot, 2 selected, 3 disabled, 4 focused).
 inline constexpr Integer ttTabItem = 22, ttTabItemLeftEdge = 27, ttTabItemRightEdge = 32, ttTabItemBothEdges = 37;
 inline constexpr TColor cThemeTabBorder = 0x958C89, cThemeTabFace = 0xFCFCFE, cThemeTabLowFace = 0xE6EAEC,
-                        cThemeTabHotLine = 0x3CA2E5, cThemeTabFocusLine = 0x21A121,
-                        cThemeGroupBorder = 0xBFD0D0, cThemeGroupText = 0xD54600,
-                        cThemeGroupDisabledText = 0xA0A0A0, cThemeTrackTick = 0xA0A0A0,
+                        cThemeTabHotLine = 0x3CA2E5, cThemeTabFocusLine = 0x21A121, cThemeGroupBorder = 0xBFD0D0,
+                        cThemeGroupText = 0xD54600, cThemeGroupDisabledText = 0xA0A0A0, cThemeTrackTick = 0xA0A0A0,
                         cThemeProgressBorder = 0x8C8C8C, cThemeProgressChunk = 0x3CBE2C;
 
 /// The pane under the tabs.

@@ -22,12 +22,10 @@ QW_PUBLISHED(TThemeForm, "XPThemeForm", Message(WM_CREATE, &TThemeForm::WMCreate
              Message(WM_NCCALCSIZE, &TThemeForm::WMNCCalcSize),
              Message(WM_WINDOWPOSCHANGING, &TThemeForm::WMWindowPosChanging),
              Message(WM_NCPAINT, &TThemeForm::WMNCPaint), Message(WM_NCACTIVATE, &TThemeForm::WMNCActivate),
-             Message(WM_GETMINMAXINFO, &TThemeForm::WMGetMinMaxInfo),
-             Message(WM_NCHITTEST, &TThemeForm::WMNCHitTest), Message(WM_NCMOUSEMOVE, &TThemeForm::WMNCMouseMove),
-             Message(WM_NCMOUSELEAVE, &TThemeForm::WMNCMouseLeave),
+             Message(WM_GETMINMAXINFO, &TThemeForm::WMGetMinMaxInfo), Message(WM_NCHITTEST, &TThemeForm::WMNCHitTest),
+             Message(WM_NCMOUSEMOVE, &TThemeForm::WMNCMouseMove), Message(WM_NCMOUSELEAVE, &TThemeForm::WMNCMouseLeave),
              Message(WM_NCLBUTTONDOWN, &TThemeForm::WMNCLButtonDown), Message(WM_MOUSEMOVE, &TThemeForm::WMMouseMove),
-             Message(WM_LBUTTONUP, &TThemeForm::WMLButtonUp),
-             Message(WM_CAPTURECHANGED, &TThemeForm::WMCaptureChanged))
+             Message(WM_LBUTTONUP, &TThemeForm::WMLButtonUp), Message(WM_CAPTURECHANGED, &TThemeForm::WMCaptureChanged))
 
 namespace {
 
@@ -216,9 +214,7 @@ void TThemeForm::SetRegion(Integer Width, Integer Height, bool Redraw) {
 
 // ---- Geometry
 
-bool TThemeForm::ShowsIcon() {
-  return FForm->BorderIcons().Contains(biSystemMenu) && FForm->BorderStyle() != bsDialog;
-}
+bool TThemeForm::ShowsIcon() { return FForm->BorderIcons().Contains(biSystemMenu) && FForm->BorderStyle() != bsDialog; }
 bool TThemeForm::ShowsClose() { return FForm->BorderIcons().Contains(biSystemMenu); }
 bool TThemeForm::ShowsHelp() {
   const TBorderIcons I = FForm->BorderIcons();
@@ -303,8 +299,7 @@ void TThemeForm::PaintCaptionBar(HDC DC, bool Active) {
   if (ShowsMaximize()) {
     if (FForm->HandleAllocated() && IsZoomed(FForm->Handle()))
       FThemeData->DrawRestoreButton(ButtonRect(tfbMaximize), B, ButtonState(tfbMaximize), Active);
-    else
-      FThemeData->DrawMaxButton(ButtonRect(tfbMaximize), B, ButtonState(tfbMaximize), Active);
+    else FThemeData->DrawMaxButton(ButtonRect(tfbMaximize), B, ButtonState(tfbMaximize), Active);
   }
   if (ShowsMinimize()) FThemeData->DrawMinButton(ButtonRect(tfbMinimize), B, ButtonState(tfbMinimize), Active);
   if (ShowsHelp()) FThemeData->DrawHelpButton(ButtonRect(tfbHelp), B, ButtonState(tfbHelp), Active);
@@ -378,8 +373,8 @@ void TThemeForm::WMWindowPosChanging(TMessage& Message) {
   DefaultHandler(&Message);
   auto* Pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
   if (!Pos || (Pos->flags & SWP_NOSIZE)) return;
-  const bool Grows = Pos->cx >= FWindowWidth && Pos->cy >= FWindowHeight &&
-                     (Pos->cx != FWindowWidth || Pos->cy != FWindowHeight);
+  const bool Grows =
+      Pos->cx >= FWindowWidth && Pos->cy >= FWindowHeight && (Pos->cx != FWindowWidth || Pos->cy != FWindowHeight);
   if (!Grows) return;
   FResizing = true;
   TScopeExit Clear([this] { FResizing = false; });
@@ -506,9 +501,8 @@ std::optional<TScopedHooks<TRtlHooks>> ThemeHooks;
 }  // namespace
 
 void Initialize_XPThemeForm() {
-  ThemeHooks.emplace([](TRtlHooks& H) {
-    H.FormsControlLibrary.ApplyXPThemeToForm = [](TServerDialog* D) { ApplyXPThemeToForm(D); };
-  });
+  ThemeHooks.emplace(
+      [](TRtlHooks& H) { H.FormsControlLibrary.ApplyXPThemeToForm = [](TServerDialog* D) { ApplyXPThemeToForm(D); }; });
 }
 
 void Finalize_XPThemeForm() {

@@ -26,8 +26,7 @@ void Face(HDC DC, const TRect& R, const TThemeLook& L) {
   In.Inflate(-1, -1);
   FillSolid(DC, In, L.Face);
   // The lower half a shade darker, as a gentle gradient.
-  FillSolid(DC, {In.Left, In.Top + In.Height() / 2, In.Right, In.Bottom},
-            ScaleColorBrightness(L.Face, 0.95));
+  FillSolid(DC, {In.Left, In.Top + In.Height() / 2, In.Right, In.Bottom}, ScaleColorBrightness(L.Face, 0.95));
   RoundedFrame(DC, R, L.Border);
 }
 

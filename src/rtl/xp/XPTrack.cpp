@@ -17,34 +17,31 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPTrackBar, "XPTrack", Property("Align"), Property("Anchors"), Property("Constraints"),
-             Property("DragCursor"), Property("DragMode"), Property("Enabled"),
-             Property("Frequency", &TXPTrackBar::Frequency, &TXPTrackBar::SetFrequency).Default(1),
-             Property("LineSize", &TXPTrackBar::LineSize, &TXPTrackBar::SetLineSize).Default(1),
-             Property("Max", &TXPTrackBar::Max, &TXPTrackBar::SetMax).Default(10),
-             Property("Min", &TXPTrackBar::Min, &TXPTrackBar::SetMin).Default(0),
-             Property("Orientation", &TXPTrackBar::Orientation, &TXPTrackBar::SetOrientation).Default(trHorizontal),
-             Property("PageSize", &TXPTrackBar::PageSize, &TXPTrackBar::SetPageSize).Default(2),
-             Property("ParentShowHint"), Property("PopupMenu"),
-             Property("Position", &TXPTrackBar::Position, &TXPTrackBar::SetPosition).Default(0),
-             Property("PositionToolTip", &TXPTrackBar::PositionToolTip, &TXPTrackBar::SetPositionToolTip)
-                 .Default(ptNone),
-             Property("SelEnd", &TXPTrackBar::SelEnd, &TXPTrackBar::SetSelEnd).Default(0),
-             Property("SelStart", &TXPTrackBar::SelStart, &TXPTrackBar::SetSelStart).Default(0),
-             Property("ShowHint"),
-             Property("SliderVisible", &TXPTrackBar::SliderVisible, &TXPTrackBar::SetSliderVisible).Default(true),
-             Property("TabOrder"), Property("TabStop").Default(true),
-             Property("ThumbLength", &TXPTrackBar::ThumbLength, &TXPTrackBar::SetThumbLength).Default(20),
-             Property("TickMarks", &TXPTrackBar::TickMarks, &TXPTrackBar::SetTickMarks).Default(tmBottomRight),
-             Property("TickStyle", &TXPTrackBar::TickStyle, &TXPTrackBar::SetTickStyle).Default(tsAuto),
-             Property("Visible"), Event("OnChange", &TXPTrackBar::OnChange), Event("OnContextPopup"),
-             Event("OnDragDrop"), Event("OnDragOver"), Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"),
-             Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"), Event("OnStartDrag"),
-             Message(WM_SETFOCUS, &TXPTrackBar::WMFocusChanged), Message(WM_KILLFOCUS, &TXPTrackBar::WMFocusChanged),
-             Message(WM_GETDLGCODE, &TXPTrackBar::WMGetDlgCode), Message(WM_LBUTTONDOWN, &TXPTrackBar::WMLButtonDown),
-             Message(WM_LBUTTONUP, &TXPTrackBar::WMLButtonUp), Message(WM_MOUSEMOVE, &TXPTrackBar::WMMouseMove),
-             Message(WM_MOUSEWHEEL, &TXPTrackBar::WMMouseWheel),
-             Message(CM_ENABLEDCHANGED, &TXPTrackBar::CMEnabledChanged))
+QW_PUBLISHED(
+    TXPTrackBar, "XPTrack", Property("Align"), Property("Anchors"), Property("Constraints"), Property("DragCursor"),
+    Property("DragMode"), Property("Enabled"),
+    Property("Frequency", &TXPTrackBar::Frequency, &TXPTrackBar::SetFrequency).Default(1),
+    Property("LineSize", &TXPTrackBar::LineSize, &TXPTrackBar::SetLineSize).Default(1),
+    Property("Max", &TXPTrackBar::Max, &TXPTrackBar::SetMax).Default(10),
+    Property("Min", &TXPTrackBar::Min, &TXPTrackBar::SetMin).Default(0),
+    Property("Orientation", &TXPTrackBar::Orientation, &TXPTrackBar::SetOrientation).Default(trHorizontal),
+    Property("PageSize", &TXPTrackBar::PageSize, &TXPTrackBar::SetPageSize).Default(2), Property("ParentShowHint"),
+    Property("PopupMenu"), Property("Position", &TXPTrackBar::Position, &TXPTrackBar::SetPosition).Default(0),
+    Property("PositionToolTip", &TXPTrackBar::PositionToolTip, &TXPTrackBar::SetPositionToolTip).Default(ptNone),
+    Property("SelEnd", &TXPTrackBar::SelEnd, &TXPTrackBar::SetSelEnd).Default(0),
+    Property("SelStart", &TXPTrackBar::SelStart, &TXPTrackBar::SetSelStart).Default(0), Property("ShowHint"),
+    Property("SliderVisible", &TXPTrackBar::SliderVisible, &TXPTrackBar::SetSliderVisible).Default(true),
+    Property("TabOrder"), Property("TabStop").Default(true),
+    Property("ThumbLength", &TXPTrackBar::ThumbLength, &TXPTrackBar::SetThumbLength).Default(20),
+    Property("TickMarks", &TXPTrackBar::TickMarks, &TXPTrackBar::SetTickMarks).Default(tmBottomRight),
+    Property("TickStyle", &TXPTrackBar::TickStyle, &TXPTrackBar::SetTickStyle).Default(tsAuto), Property("Visible"),
+    Event("OnChange", &TXPTrackBar::OnChange), Event("OnContextPopup"), Event("OnDragDrop"), Event("OnDragOver"),
+    Event("OnEndDrag"), Event("OnEnter"), Event("OnExit"), Event("OnKeyDown"), Event("OnKeyPress"), Event("OnKeyUp"),
+    Event("OnStartDrag"), Message(WM_SETFOCUS, &TXPTrackBar::WMFocusChanged),
+    Message(WM_KILLFOCUS, &TXPTrackBar::WMFocusChanged), Message(WM_GETDLGCODE, &TXPTrackBar::WMGetDlgCode),
+    Message(WM_LBUTTONDOWN, &TXPTrackBar::WMLButtonDown), Message(WM_LBUTTONUP, &TXPTrackBar::WMLButtonUp),
+    Message(WM_MOUSEMOVE, &TXPTrackBar::WMMouseMove), Message(WM_MOUSEWHEEL, &TXPTrackBar::WMMouseWheel),
+    Message(CM_ENABLEDCHANGED, &TXPTrackBar::CMEnabledChanged))
 
 namespace {
 
@@ -221,9 +218,7 @@ void TXPTrackBar::Paint() {
         DrawCell(DC, XPSkinImage("XPTHUMB" + Suffix), Cell, R);
         break;
       }
-      default:
-        xp::DrawThemeThumb(DC, R, xp::TThemeThumb((Horizontal ? 0 : 3) + Kind), State);
-        break;
+      default: xp::DrawThemeThumb(DC, R, xp::TThemeThumb((Horizontal ? 0 : 3) + Kind), State); break;
     }
   }
   if (FTickStyle != tsNone) {
@@ -315,8 +310,10 @@ void TXPTrackBar::KeyDown(Word& Key, TShiftState Shift) {
     case VK_NEXT: SetPosition(FPosition + FPageSize); break;
     case VK_END: SetPosition(FMax); break;
     case VK_HOME: SetPosition(FMin); break;
-    case VK_LEFT: case VK_UP: SetPosition(FPosition - FLineSize); break;
-    case VK_RIGHT: case VK_DOWN: SetPosition(FPosition + FLineSize); break;
+    case VK_LEFT:
+    case VK_UP: SetPosition(FPosition - FLineSize); break;
+    case VK_RIGHT:
+    case VK_DOWN: SetPosition(FPosition + FLineSize); break;
     default: TXPCustomControl::KeyDown(Key, Shift); break;
   }
 }

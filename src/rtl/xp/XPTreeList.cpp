@@ -18,34 +18,30 @@
 
 namespace qw {
 
-QW_PUBLISHED(TXPTreeList, "XPTreeList",
-             Event("OnCanChangeCellContents", &TXPTreeList::OnCanChangeCellContents),
-             Event("OnCanDeleteSelection", &TXPTreeList::OnCanDeleteSelection),
-             Event("OnCanOverwriteSelection", &TXPTreeList::OnCanOverwriteSelection),
-             Event("OnReadCellData", &TXPTreeList::OnReadCellData),
-             Event("OnWriteCellData", &TXPTreeList::OnWriteCellData),
-             Event("OnEditedAndChanged", &TXPTreeList::OnEditedAndChanged),
-             Event("OnUpdateNodeFromColumnStrings", &TXPTreeList::OnUpdateNodeFromColumnStrings),
-             Property("SelectionDrawStyle", &TXPTreeList::SelectionDrawStyle, &TXPTreeList::SetSelectionDrawStyle)
-                 .Default(sdsRowColumn),
-             Property("BorderStyle").Default(bsNone), Property("LookAndFeel").Default(lfFlat),
-             Property("BorderColor", &TXPTreeList::BorderColor, &TXPTreeList::SetBorderColor).Default(clWindowFrame),
-             Property("DrawTransparent"),
-             Property("RectangularSelection", &TXPTreeList::RectangularSelection,
-                      &TXPTreeList::SetRectangularSelection)
-                 .Default(true),
-             Property("OddRowColor", &TXPTreeList::OddRowColor, &TXPTreeList::SetOddRowColor).Default(0xFAFAFA),
-             Property("ShowOddRowColor", &TXPTreeList::ShowOddRowColor, &TXPTreeList::SetShowOddRowColor)
-                 .Default(false),
-             Property("ShowGrid").Default(true), Property("ShowRoot").Default(false),
-             Property("ShowLines").Default(false), Message(WM_TIMER, &TXPTreeList::WMTimer),
-             Message(WM_ERASEBKGND, &TXPTreeList::WMEraseBkgnd))
+QW_PUBLISHED(
+    TXPTreeList, "XPTreeList", Event("OnCanChangeCellContents", &TXPTreeList::OnCanChangeCellContents),
+    Event("OnCanDeleteSelection", &TXPTreeList::OnCanDeleteSelection),
+    Event("OnCanOverwriteSelection", &TXPTreeList::OnCanOverwriteSelection),
+    Event("OnReadCellData", &TXPTreeList::OnReadCellData), Event("OnWriteCellData", &TXPTreeList::OnWriteCellData),
+    Event("OnEditedAndChanged", &TXPTreeList::OnEditedAndChanged),
+    Event("OnUpdateNodeFromColumnStrings", &TXPTreeList::OnUpdateNodeFromColumnStrings),
+    Property("SelectionDrawStyle", &TXPTreeList::SelectionDrawStyle, &TXPTreeList::SetSelectionDrawStyle)
+        .Default(sdsRowColumn),
+    Property("BorderStyle").Default(bsNone), Property("LookAndFeel").Default(lfFlat),
+    Property("BorderColor", &TXPTreeList::BorderColor, &TXPTreeList::SetBorderColor).Default(clWindowFrame),
+    Property("DrawTransparent"),
+    Property("RectangularSelection", &TXPTreeList::RectangularSelection, &TXPTreeList::SetRectangularSelection)
+        .Default(true),
+    Property("OddRowColor", &TXPTreeList::OddRowColor, &TXPTreeList::SetOddRowColor).Default(0xFAFAFA),
+    Property("ShowOddRowColor", &TXPTreeList::ShowOddRowColor, &TXPTreeList::SetShowOddRowColor).Default(false),
+    Property("ShowGrid").Default(true), Property("ShowRoot").Default(false), Property("ShowLines").Default(false),
+    Message(WM_TIMER, &TXPTreeList::WMTimer), Message(WM_ERASEBKGND, &TXPTreeList::WMEraseBkgnd))
 
 TXPTreeList::TXPTreeList(TComponent* AOwner) : TdxTreeList(AOwner) {
   SetBorderStyle(bsNone);
   SetLookAndFeel(lfFlat);
-  SetOptions({aoColumnSizing, aoEditing, aoMultiSelect, aoImmediateEditor, aoAutoWidth, aoAutoSort,
-              aoAutoSortRefresh, aoAutoSearch});
+  SetOptions({aoColumnSizing, aoEditing, aoMultiSelect, aoImmediateEditor, aoAutoWidth, aoAutoSort, aoAutoSortRefresh,
+              aoAutoSearch});
   SetTreeLineColor(clGrayText);
   SetShowGrid(true);
   SetShowRoot(false);
@@ -109,9 +105,7 @@ const std::vector<TdxTreeListNode*>& TXPTreeList::GetRowList() {
   return FRowList;
 }
 
-Integer TXPTreeList::GetSelectedColumnCount() {
-  return FFirstCol < 0 || FLastCol < 0 ? 0 : FLastCol - FFirstCol + 1;
-}
+Integer TXPTreeList::GetSelectedColumnCount() { return FFirstCol < 0 || FLastCol < 0 ? 0 : FLastCol - FFirstCol + 1; }
 
 TdxTreeListColumn* TXPTreeList::GetSelectedColumn(Integer I) {
   if (I < 0 || I >= GetSelectedColumnCount()) return nullptr;
@@ -517,8 +511,7 @@ void TXPTreeList::DrawHeaderSection(TCanvas* ACanvas, const TRect& R, TdxTreeLis
 }
 
 void TXPTreeList::WMEraseBkgnd(TMessage& Message) {
-  if (DrawTransparent() && !ComponentState().Contains(csDesigning))
-    XPPaintParentBackground(this, HDC(Message.WParam));
+  if (DrawTransparent() && !ComponentState().Contains(csDesigning)) XPPaintParentBackground(this, HDC(Message.WParam));
   Message.Result = 1;
 }
 

@@ -16,16 +16,18 @@ class TStrings;
 QW_ENUM(TSelectionDrawStyle, sdsDefault, sdsCellsOnly, sdsRowColumn, sdsSpreadsheet)
 
 class TdxTreeListColumn;
-QW_EVENT(TXPTreeListCanChangeCellContents,
-         void(TObject* Sender, TdxTreeListNode* ANode, TdxTreeListColumn* AColumn, bool& Allow),
-         "procedure(Sender: TObject; ANode: TdxTreeListNode; AColumn: TdxTreeListColumn; var Allow: Boolean) of object");
+QW_EVENT(
+    TXPTreeListCanChangeCellContents,
+    void(TObject* Sender, TdxTreeListNode* ANode, TdxTreeListColumn* AColumn, bool& Allow),
+    "procedure(Sender: TObject; ANode: TdxTreeListNode; AColumn: TdxTreeListColumn; var Allow: Boolean) of object");
 QW_EVENT(TXPTreeListCanDeleteSelection, void(TObject* Sender, bool& Allow),
          "procedure(Sender: TObject; var Allow: Boolean) of object");
 QW_EVENT(TXPTreeListCanOverwriteSelection, void(TObject* Sender, bool& Allow),
          "procedure(Sender: TObject; var Allow: Boolean) of object");
-QW_EVENT(TXPTreeListReadCellData,
-         void(TObject* Sender, TdxTreeListNode* ANode, TdxTreeListColumn* AColumn, AnsiString& CellData),
-         "procedure(Sender: TObject; ANode: TdxTreeListNode; AColumn: TdxTreeListColumn; var CellData: string) of object");
+QW_EVENT(
+    TXPTreeListReadCellData,
+    void(TObject* Sender, TdxTreeListNode* ANode, TdxTreeListColumn* AColumn, AnsiString& CellData),
+    "procedure(Sender: TObject; ANode: TdxTreeListNode; AColumn: TdxTreeListColumn; var CellData: string) of object");
 QW_EVENT(TXPTreeListWriteCellData,
          void(TObject* Sender, TdxTreeListNode* ANode, TdxTreeListColumn* AColumn, const AnsiString& CellData),
          "procedure(Sender: TObject; ANode: TdxTreeListNode; AColumn: TdxTreeListColumn; CellData: string) of object");
@@ -33,7 +35,8 @@ QW_EVENT(TXPTreeListEditedAndChanged, void(TObject* Sender, TdxTreeListNode* Nod
          "procedure(Sender: TObject; Node: TdxTreeListNode) of object");
 QW_EVENT(TXPUpdateNodeFromColumnStrings,
          void(TObject* Sender, TdxTreeListNode* Node, TStrings* ColumnItems, Integer TargetColumnVisibleIndex),
-         "procedure(Sender: TObject; Node: TdxTreeListNode; ColumnItems: TStrings; TargetColumnVisibleIndex: Integer) of object");
+         "procedure(Sender: TObject; Node: TdxTreeListNode; ColumnItems: TStrings; TargetColumnVisibleIndex: Integer) "
+         "of object");
 
 class TXPTreeList : public TdxTreeList {
   QW_CLASS(TXPTreeList, TdxTreeList)

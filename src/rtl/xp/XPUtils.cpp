@@ -17,8 +17,8 @@ namespace qw {
 QW_CLASS_IMPL(TScrollBoxWrapper, "XPUtils")
 
 TColor XPWindowColor = clWindow, XPBtnFaceColor = clBtnFace, XPHighlightColor = clHighlight,
-       XPHighlightTextColor = clHighlightText, XPShadowColor = clBtnShadow,
-       XPLightColor = clBtnHighlight, XPGrayTextColor = clGrayText;
+       XPHighlightTextColor = clHighlightText, XPShadowColor = clBtnShadow, XPLightColor = clBtnHighlight,
+       XPGrayTextColor = clGrayText;
 Integer XPScrollBarSize = 17;
 bool UseLunaLook = false;
 
@@ -61,9 +61,7 @@ void SetXPThemesEnabled(bool Value) { GThemes = Value; }
 TXPSystemVersion XPSystemVersion() { return GVersion; }
 void SetXPSystemVersion(TXPSystemVersion Value) { GVersion = Value; }
 
-bool IsWindowsXPOrLater() {
-  return GVersion.Major > 5 || (GVersion.Major == 5 && GVersion.Minor > 0);
-}
+bool IsWindowsXPOrLater() { return GVersion.Major > 5 || (GVersion.Major == 5 && GVersion.Minor > 0); }
 
 Byte GetThemeDrawMode() {
   if (XPThemesEnabled()) return tdmThemed;
@@ -93,8 +91,7 @@ void UpdateXPColors() {
   }
 }
 
-bool GetFlatThemeColor(std::string_view ClassName, Integer Part, Integer State, Integer Prop,
-                       TColor& Color) {
+bool GetFlatThemeColor(std::string_view ClassName, Integer Part, Integer State, Integer Prop, TColor& Color) {
   for (const TThemeColor& E : cFlatTheme)
     if (E.ClassName == ClassName && E.Part == Part && E.State == State && E.Prop == Prop) {
       Color = E.Color;
@@ -129,9 +126,7 @@ void XPPaintParentBackground(TControl* Control, HDC DC, const TRect* ClipRect) {
   if (ClipRect) ClipRegionRestore(DC, Saved);
 }
 
-TColor ParentOrOwnColor(TControl* Control) {
-  return Control->Parent() ? Control->Parent()->Color() : Control->Color();
-}
+TColor ParentOrOwnColor(TControl* Control) { return Control->Parent() ? Control->Parent()->Color() : Control->Color(); }
 
 NativeUInt FindResourceModule(std::string_view Name, std::string_view ResType) {
   // Every module of the process shares one resource bundle, which stands for the module itself.
@@ -168,9 +163,8 @@ void XPSysColorChanged() {
   }
 }
 
-void CalcButtonLayoutForTextSize(TCanvas*, const TRect& Client, TPoint GlyphSize,
-                                 TPoint TextSize, TButtonLayout Layout, Integer Margin,
-                                 Integer Spacing, TPoint& TotalSize, TPoint& GlyphPos,
+void CalcButtonLayoutForTextSize(TCanvas*, const TRect& Client, TPoint GlyphSize, TPoint TextSize, TButtonLayout Layout,
+                                 Integer Margin, Integer Spacing, TPoint& TotalSize, TPoint& GlyphPos,
                                  TRect& TextBounds) {
   const TPoint ClientSize{Client.Width(), Client.Height()};
   const bool Horizontal = Layout == blGlyphLeft || Layout == blGlyphRight;
@@ -220,9 +214,8 @@ void CalcButtonLayoutForTextSize(TCanvas*, const TRect& Client, TPoint GlyphSize
   TextBounds.Bottom = TextBounds.Top + TextSize.Y;
 }
 
-void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TFont* Font,
-                      std::u16string_view Caption, TPoint GlyphSize, TButtonLayout Layout,
-                      Integer Margin, Integer Spacing, TPoint& TotalSize, TPoint& GlyphPos,
+void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TFont* Font, std::u16string_view Caption, TPoint GlyphSize,
+                      TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& TotalSize, TPoint& GlyphPos,
                       TRect& TextBounds, TXPDrawCaptionFlags Flags) {
   TPoint TextSize;
   if (!Caption.empty()) {
@@ -235,8 +228,8 @@ void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TFont* Font,
     }
     MeasureCaption(Canvas, R, Caption, Font, Flags, epNone, TextSize);
   }
-  CalcButtonLayoutForTextSize(Canvas, Client, GlyphSize, TextSize, Layout, Margin, Spacing,
-                              TotalSize, GlyphPos, TextBounds);
+  CalcButtonLayoutForTextSize(Canvas, Client, GlyphSize, TextSize, Layout, Margin, Spacing, TotalSize, GlyphPos,
+                              TextBounds);
 }
 
 HDC XPGetWindowDC(HWND Wnd) { return GPrintDCs.empty() ? GetWindowDC(Wnd) : GPrintDCs.back(); }
@@ -268,9 +261,8 @@ void Initialize_XPUtils() {
   SysColorImages().clear();
   if (!GListener) GListener = AllocateHWnd(ListenerProc);
   // The module's dialogs take the button face colour when the library draws themed.
-  FormsHooks.emplace([](TRtlHooks& H) {
-    H.FormsControlLibrary.VisualStylesActive = [] { return GetThemeDrawMode() == tdmThemed; };
-  });
+  FormsHooks.emplace(
+      [](TRtlHooks& H) { H.FormsControlLibrary.VisualStylesActive = [] { return GetThemeDrawMode() == tdmThemed; }; });
 }
 
 void Finalize_XPUtils() {

@@ -20,8 +20,8 @@ inline constexpr Byte tdmClassic = 0, tdmSkin = 1, tdmThemed = 2;
 
 // The library palette: system colours in the classic and themed modes, fixed ones in the own-skin
 // mode (UpdateXPColors).
-extern TColor XPWindowColor, XPBtnFaceColor, XPHighlightColor, XPHighlightTextColor,
-    XPShadowColor, XPLightColor, XPGrayTextColor;
+extern TColor XPWindowColor, XPBtnFaceColor, XPHighlightColor, XPHighlightTextColor, XPShadowColor, XPLightColor,
+    XPGrayTextColor;
 extern Integer XPScrollBarSize;
 
 /// The host's preference for the Luna look, false at load; read at every GetThemeDrawMode.
@@ -44,13 +44,12 @@ void UpdateXPColors();
 
 // Theme parts, states and properties the library asks its flat theme for.
 inline constexpr Integer EP_EDITTEXT = 1;
-inline constexpr Integer ETS_NORMAL = 1, ETS_HOT = 2, ETS_SELECTED = 3, ETS_DISABLED = 4,
-                         ETS_FOCUSED = 5, ETS_READONLY = 6;
+inline constexpr Integer ETS_NORMAL = 1, ETS_HOT = 2, ETS_SELECTED = 3, ETS_DISABLED = 4, ETS_FOCUSED = 5,
+                         ETS_READONLY = 6;
 inline constexpr Integer TMT_FILLCOLOR = 3802, TMT_TEXTCOLOR = 3803, TMT_BORDERCOLOR = 3801;
 /// A colour of the flat theme: false when the theme has none for that class, part, state and
 /// property.
-bool GetFlatThemeColor(std::string_view ClassName, Integer Part, Integer State, Integer Prop,
-                       TColor& Color);
+bool GetFlatThemeColor(std::string_view ClassName, Integer Part, Integer State, Integer Prop, TColor& Color);
 /// Replaces the two colours by the theme's for an edit field; nothing unless the mode is 2.
 void GetThemeEditColors(bool Enabled, bool ReadOnly, TColor& FillColor, TColor& TextColor);
 
@@ -73,15 +72,13 @@ void ReloadSysColorAlphaImage(TAlphaImage* Image, std::string_view ResName);
 void XPSysColorChanged();
 
 /// Measures Caption and places glyph and caption inside Client.
-void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TFont* Font,
-                      std::u16string_view Caption, TPoint GlyphSize, TButtonLayout Layout,
-                      Integer Margin, Integer Spacing, TPoint& TotalSize, TPoint& GlyphPos,
+void CalcButtonLayout(TCanvas* Canvas, const TRect& Client, TFont* Font, std::u16string_view Caption, TPoint GlyphSize,
+                      TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& TotalSize, TPoint& GlyphPos,
                       TRect& TextBounds, TXPDrawCaptionFlags Flags);
 /// The same placement for a caption size the caller measured (Margin and Spacing -1: automatic).
-void CalcButtonLayoutForTextSize(TCanvas* Canvas, const TRect& Client, TPoint GlyphSize,
-                                 TPoint TextSize, TButtonLayout Layout, Integer Margin,
-                                 Integer Spacing, TPoint& TotalSize, TPoint& GlyphPos,
-                                 TRect& TextBounds);
+void CalcButtonLayoutForTextSize(TCanvas* Canvas, const TRect& Client, TPoint GlyphSize, TPoint TextSize,
+                                 TButtonLayout Layout, Integer Margin, Integer Spacing, TPoint& TotalSize,
+                                 TPoint& GlyphPos, TRect& TextBounds);
 
 /// The whole-window DC through which the library's controls paint their non-client parts: the
 /// DC of the innermost print in progress (whatever window is asked for), else the window's own.

@@ -27,14 +27,17 @@ namespace qw {
 
 namespace invoke {
 
-template <class T> using Bare = std::remove_cvref_t<T>;
-template <class T> constexpr bool IsObjectPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+template <class T>
+using Bare = std::remove_cvref_t<T>;
+template <class T>
+constexpr bool IsObjectPointer =
+    std::is_pointer_v<T>&& std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
 [[noreturn]] void WrongClass(TObject* Obj, TClass Wanted);
 
 /// A script value as the C++ type T.
-template <class T> T FromScript(const Variant& V) {
+template <class T>
+T FromScript(const Variant& V) {
   if constexpr (std::is_same_v<T, bool>) return V.AsBoolean();
   else if constexpr (std::is_same_v<T, AnsiString>) return V.AsString();
   else if constexpr (std::is_same_v<T, WideString>) return V.AsWideString();
@@ -42,7 +45,8 @@ template <class T> T FromScript(const Variant& V) {
   else if constexpr (std::is_same_v<T, Currency>) return V.AsCurrency();
   else if constexpr (std::is_floating_point_v<T>) return static_cast<T>(V.AsDouble());
   else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) return static_cast<T>(V.AsInt64());
-  else if constexpr (std::is_integral_v<T>) return static_cast<T>(V.Type() == varBoolean ? Int64(V.AsBoolean()) : V.AsInt64());
+  else if constexpr (std::is_integral_v<T>)
+    return static_cast<T>(V.Type() == varBoolean ? Int64(V.AsBoolean()) : V.AsInt64());
   else if constexpr (std::is_same_v<T, void*>) return VariantToPointer(V);
   else if constexpr (IsObjectPointer<T>) {
     using C = std::remove_cv_t<std::remove_pointer_t<T>>;
@@ -56,15 +60,18 @@ template <class T> T FromScript(const Variant& V) {
 }
 
 /// Result := the C++ value as a script value.
-template <class T> void ToScript(Variant& Result, const T& Value) {
-  if constexpr (IsObjectPointer<T>) ScriptObjectToVariant(const_cast<TObject*>(static_cast<const TObject*>(Value)), Result);
+template <class T>
+void ToScript(Variant& Result, const T& Value) {
+  if constexpr (IsObjectPointer<T>)
+    ScriptObjectToVariant(const_cast<TObject*>(static_cast<const TObject*>(Value)), Result);
   else if constexpr (std::is_same_v<T, IDispatch*>) Result = Variant(Value);
   else if constexpr (std::is_same_v<T, void*>) PointerToVariant(Value, Result);
   else Result = Variant(Value);
 }
 
 /// One argument for the duration of a call: converted in, and for a `var` parameter written back.
-template <class T> struct TParam {
+template <class T>
+struct TParam {
   using V = Bare<T>;
   V Value;
   explicit TParam(Variant& Arg) : Value(FromScript<V>(DerefVariant(Arg))) {}
@@ -73,24 +80,26 @@ template <class T> struct TParam {
     else return Value;
   }
   void WriteBack(Variant& Arg) {
-    if constexpr (std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>)
-      ToScript(Arg, Value);
+    if constexpr (std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>) ToScript(Arg, Value);
   }
 };
 /// The argument itself: the callee reads and writes the script's value.
-template <> struct TParam<Variant&> {
+template <>
+struct TParam<Variant&> {
   Variant& Value;
   explicit TParam(Variant& Arg) : Value(Arg) {}
   Variant& Get() { return Value; }
   void WriteBack(Variant&) {}
 };
-template <> struct TParam<const Variant&> {
+template <>
+struct TParam<const Variant&> {
   const Variant& Value;
   explicit TParam(Variant& Arg) : Value(DerefVariant(Arg)) {}
   const Variant& Get() { return Value; }
   void WriteBack(Variant&) {}
 };
-template <> struct TParam<IDispatch*> {
+template <>
+struct TParam<IDispatch*> {
   ComPtr<IDispatch> Value;
   explicit TParam(Variant& Arg) { VariantToDispatch(Arg, Value); }
   IDispatch* Get() { return Value.Get(); }
@@ -98,7 +107,8 @@ template <> struct TParam<IDispatch*> {
 };
 
 /// The type entry a registration records for a C++ parameter or result type.
-template <class T> TTypeEntry TypeEntryOf() {
+template <class T>
+TTypeEntry TypeEntryOf() {
   using U = Bare<T>;
   if constexpr (std::is_same_v<U, bool>) return BooleanTypeInfo();
   else if constexpr (std::is_same_v<U, void*>) return tePointer;
@@ -122,8 +132,10 @@ void CallConverted(Call& F, std::type_identity<R(A...)>, std::index_sequence<I..
 }
 
 /// The signature of F: its class (void for a free function), result and parameters.
-template <auto F> struct TSignature;
-template <class R, class... A, R (*F)(A...)> struct TSignature<F> {
+template <auto F>
+struct TSignature;
+template <class R, class... A, R (*F)(A...)>
+struct TSignature<F> {
   using Class = void;
   using Result = R;
   using Params = std::tuple<A...>;
@@ -133,11 +145,13 @@ template <class R, class... A, R (*F)(A...)> struct TSignature<F> {
     CallConverted(Call, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
   }
 };
-template <class C> C* InstanceAs(void* Instance) {
+template <class C>
+C* InstanceAs(void* Instance) {
   if constexpr (std::is_base_of_v<TObject, C>) return static_cast<C*>(static_cast<TObject*>(Instance));
   else return static_cast<C*>(Instance);  // an interface method's instance is the interface
 }
-template <class C, class R, class... A, R (C::*F)(A...)> struct TSignature<F> {
+template <class C, class R, class... A, R (C::*F)(A...)>
+struct TSignature<F> {
   using Class = C;
   using Result = R;
   using Params = std::tuple<A...>;
@@ -148,7 +162,8 @@ template <class C, class R, class... A, R (C::*F)(A...)> struct TSignature<F> {
     CallConverted(Call, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
   }
 };
-template <class C, class R, class... A, R (C::*F)(A...) const> struct TSignature<F> {
+template <class C, class R, class... A, R (C::*F)(A...) const>
+struct TSignature<F> {
   using Class = C;
   using Result = R;
   using Params = std::tuple<A...>;
@@ -160,9 +175,12 @@ template <class C, class R, class... A, R (C::*F)(A...) const> struct TSignature
   }
 };
 
-template <class Tuple> struct TEntries;
-template <class... A> struct TEntries<std::tuple<A...>> {
-  template <class R> static std::vector<TTypeEntry> With() {
+template <class Tuple>
+struct TEntries;
+template <class... A>
+struct TEntries<std::tuple<A...>> {
+  template <class R>
+  static std::vector<TTypeEntry> With() {
     std::vector<TTypeEntry> Types{TypeEntryOf<A>()...};
     if constexpr (!std::is_void_v<R>) Types.push_back(TypeEntryOf<R>());
     return Types;
@@ -171,8 +189,10 @@ template <class... A> struct TEntries<std::tuple<A...>> {
 
 /// A safecall method `HRESULT (I::*)(A..., R* Result)`: the status is answered, the result
 /// written through its place.
-template <auto F> struct TSafeSignature;
-template <class C, class... P, HRESULT (C::*F)(P...)> struct TSafeSignature<F> {
+template <auto F>
+struct TSafeSignature;
+template <class C, class... P, HRESULT (C::*F)(P...)>
+struct TSafeSignature<F> {
   using Params = std::tuple<P...>;
   static constexpr size_t Count = sizeof...(P) - 1;
   using R = std::remove_pointer_t<std::tuple_element_t<Count, Params>>;
@@ -196,11 +216,18 @@ template <class C, class... P, HRESULT (C::*F)(P...)> struct TSafeSignature<F> {
 
 /// The invoker of F: a free function, or a member function called on the instance (an object of
 /// its class, or the interface an interface method is registered for).
-template <auto F> constexpr TScriptInvoker Invoker() { return &invoke::TSignature<F>::Invoke; }
+template <auto F>
+constexpr TScriptInvoker Invoker() {
+  return &invoke::TSignature<F>::Invoke;
+}
 /// The invoker of a safecall interface method `HRESULT (I::*)(Args..., Result*)`.
-template <auto F> constexpr TSafeCallInvoker SafeInvoker() { return &invoke::TSafeSignature<F>::Invoke; }
+template <auto F>
+constexpr TSafeCallInvoker SafeInvoker() {
+  return &invoke::TSafeSignature<F>::Invoke;
+}
 /// The type entries of F's parameters, then its result.
-template <auto F> std::vector<TTypeEntry> TypeEntries() {
+template <auto F>
+std::vector<TTypeEntry> TypeEntries() {
   using S = invoke::TSignature<F>;
   return invoke::TEntries<typename S::Params>::template With<typename S::Result>();
 }
@@ -211,7 +238,8 @@ template <auto F> std::vector<TTypeEntry> TypeEntries() {
 /// the class entry already has.
 TMethodInfo* RegisterNativeRoutine(TClass Class, std::string_view Name, std::string_view Heading, Byte Kind,
                                    std::span<const TTypeEntry> Types, size_t CppParams, TScriptInvoker Invoker);
-template <auto F> TMethodInfo* RegisterNative(TClass Class, std::string_view Name, std::string_view Heading) {
+template <auto F>
+TMethodInfo* RegisterNative(TClass Class, std::string_view Name, std::string_view Heading) {
   using S = invoke::TSignature<F>;
   const std::vector<TTypeEntry> Types = TypeEntries<F>();
   const Byte Kind = std::is_void_v<typename S::Class> ? mkiRoutine : mkiMethod;
@@ -219,10 +247,9 @@ template <auto F> TMethodInfo* RegisterNative(TClass Class, std::string_view Nam
 }
 /// A routine private to the runner class RunnerClass (the built-ins of a language).
 TMethodInfo* RegisterNativeRunnerRoutine(TClass RunnerClass, std::string_view Name, std::string_view Heading,
-                                         std::span<const TTypeEntry> Types, size_t CppParams,
-                                         TScriptInvoker Invoker);
-template <auto F> TMethodInfo* RegisterNativeRunnerProc(TClass RunnerClass, std::string_view Name,
-                                                        std::string_view Heading) {
+                                         std::span<const TTypeEntry> Types, size_t CppParams, TScriptInvoker Invoker);
+template <auto F>
+TMethodInfo* RegisterNativeRunnerProc(TClass RunnerClass, std::string_view Name, std::string_view Heading) {
   return RegisterNativeRunnerRoutine(RunnerClass, Name, Heading, TypeEntries<F>(), invoke::TSignature<F>::Count,
                                      Invoker<F>());
 }
@@ -235,7 +262,8 @@ void RegisterNativeProperty(TClass Class, std::string_view Name, std::string_vie
   RegisterProperty(Class, Name, Integer(invoke::TSignature<Get>::Count), IsDefault, Invoker<Get>(), Setter, TypeName);
 }
 /// A global variable read by Get and written by Set (nullptr: read-only): free functions.
-template <auto Get, auto Set = nullptr> TVarInfo* RegisterNativeVariable(std::string_view Name) {
+template <auto Get, auto Set = nullptr>
+TVarInfo* RegisterNativeVariable(std::string_view Name) {
   TScriptInvoker Setter = nullptr;
   if constexpr (!std::is_null_pointer_v<decltype(Set)>) Setter = Invoker<Set>();
   return RegisterVariable(Name, Invoker<Get>(), Setter);

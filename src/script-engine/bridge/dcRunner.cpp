@@ -61,8 +61,7 @@ TScriptRunner::~TScriptRunner() {
 
 // --- Handlers as script values -----------------------------------------------------------------
 
-TScriptMethodValue::TScriptMethodValue(TScriptRunner* Runner, std::string_view Name)
-    : FRunner(Runner), FName(Name) {
+TScriptMethodValue::TScriptMethodValue(TScriptRunner* Runner, std::string_view Name) : FRunner(Runner), FName(Name) {
   AddFreeNotification(FRunner, {&RunnerFreed, this});
 }
 
@@ -73,7 +72,9 @@ TScriptMethodValue::~TScriptMethodValue() {
   if (FRunner) RemoveFreeNotification(FRunner, {&RunnerFreed, this});
 }
 
-void TScriptMethodValue::RunnerFreed(void* Data, TObject*) { static_cast<TScriptMethodValue*>(Data)->FRunner = nullptr; }
+void TScriptMethodValue::RunnerFreed(void* Data, TObject*) {
+  static_cast<TScriptMethodValue*>(Data)->FRunner = nullptr;
+}
 
 HRESULT TScriptMethodValue::GetTypeInfoCount(Integer* Count) {
   if (Count) *Count = 0;
@@ -119,8 +120,7 @@ void TScriptRunner::ForwardHook2(Integer A, Integer B, Integer C, Integer D, Int
 
 ComPtr<IDispatch> TScriptRunner::GetScriptDispatch() { return nullptr; }
 
-void TScriptRunner::HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo,
-                                bool& Handled) {
+void TScriptRunner::HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) {
   ErrorLine = LineNo;
   ErrorChar = CharNo;
   ErrorMessage = WideToUtf8(ExcepInfo.Description);
@@ -237,8 +237,7 @@ TObjectParamListItem* RegisterScriptRunner(TClass RunnerClass, std::string_view 
 
 // Every runner family derives from the runner root, so the lookups search below it.
 TClass FindRunnerByExtension(std::string_view Extension) {
-  return FindClassByParams(TAbstractScriptRunner::StaticClass(), {cExtensionParam}, moIgnoreCase,
-                           {Variant(Extension)});
+  return FindClassByParams(TAbstractScriptRunner::StaticClass(), {cExtensionParam}, moIgnoreCase, {Variant(Extension)});
 }
 
 TClass FindRunnerByLanguage(std::string_view Description) {
@@ -285,8 +284,7 @@ bool FindScripter(const AnsiString& FilerID, const AnsiString& FileName, TScript
   if (!LiveList()) return false;
   for (Integer I = 0; I < LiveList()->Count(); ++I) {
     Scripter = static_cast<TScripterBase*>(LiveList()->Items(I));
-    if (AnsiSameText(Scripter->ScriptFile, FileName) && Scripter->FilerID == FilerID &&
-        Scripter->MainScripter == Owner)
+    if (AnsiSameText(Scripter->ScriptFile, FileName) && Scripter->FilerID == FilerID && Scripter->MainScripter == Owner)
       return true;
   }
   return false;
@@ -316,10 +314,8 @@ bool IsRunActive(const TRunTarget& Run) {
 
 void StopRun(const TRunTarget& Run) {
   if (!IsRunActive(Run)) return;
-  if (Run.Process)
-    Run.Process->Terminate(0);
-  else
-    delete Run.Scripter;
+  if (Run.Process) Run.Process->Terminate(0);
+  else delete Run.Scripter;
 }
 
 TScripterBase* RunProgram(const TRunUnits& Units) { return RunProgramEx(Units, false); }

@@ -142,8 +142,7 @@ public:
   /// The runner's script object; nil here.
   virtual ComPtr<IDispatch> GetScriptDispatch();
   /// Records the error's position and text, then calls OnError (with the runner as Sender).
-  virtual void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo,
-                           bool& Handled);
+  virtual void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled);
   virtual void Reset() {}
   /// The name under which scripts see the module component; empty here.
   virtual void GetSelfName(AnsiString& Name) { Name.clear(); }

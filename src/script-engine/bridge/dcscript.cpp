@@ -199,9 +199,8 @@ TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, con
   return AddClassRoutine(Class, Name, Kind, ProcType, Types, Invoker, nullptr, CallConv);
 }
 
-TMethodInfo* RegisterSafeCallRoutine(TClass Class, std::string_view Name, Byte Kind,
-                                     const TMethodTypeInfo* ProcType, TTypeList Types,
-                                     TSafeCallInvoker Invoker) {
+TMethodInfo* RegisterSafeCallRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
+                                     TTypeList Types, TSafeCallInvoker Invoker) {
   return AddClassRoutine(Class, Name, Kind, ProcType, Types, nullptr, Invoker, ccSafeCall);
 }
 
@@ -245,8 +244,7 @@ TMethodInfo* RegisterNativeRoutine(TClass Class, std::string_view Name, std::str
 }
 
 TMethodInfo* RegisterNativeRunnerRoutine(TClass RunnerClass, std::string_view Name, std::string_view Heading,
-                                         std::span<const TTypeEntry> Types, size_t CppParams,
-                                         TScriptInvoker Invoker) {
+                                         std::span<const TTypeEntry> Types, size_t CppParams, TScriptInvoker Invoker) {
   return RegisterRunnerProc(RunnerClass, Name, HeadingType(Name, Heading, CppParams), TTypeList(Types), Invoker,
                             ccRegister);
 }
@@ -261,8 +259,8 @@ void WrongClass(TObject* Obj, TClass Wanted) {
 
 TMethodInfo* RegisterRecordType(std::string_view RecordName, TScriptInvoker Creator) {
   static const TMethodTypeInfo* const RecordFunc = NewMethodTypeInfo("__TRW", "function: IDispatch");
-  return RegisterRoutine(nullptr, RecordName, mkiRoutine, RecordFunc, {TE(TypeInfo<ComPtr<IDispatch>>())},
-                         Creator, ccRegister);
+  return RegisterRoutine(nullptr, RecordName, mkiRoutine, RecordFunc, {TE(TypeInfo<ComPtr<IDispatch>>())}, Creator,
+                         ccRegister);
 }
 
 void RegisterField(TClass Class, std::string_view Name, Integer Offset, Byte FieldKind) {
@@ -280,8 +278,8 @@ void RegisterField(TClass Class, std::string_view Name, Integer Offset, Byte Fie
   Entry->Fields.emplace(std::string_view(F->Name), F);
 }
 
-void RegisterProperty(TClass Class, std::string_view Name, Integer IndexCount, bool IsDefault,
-                      TScriptInvoker Getter, TScriptInvoker Setter, std::string_view TypeName) {
+void RegisterProperty(TClass Class, std::string_view Name, Integer IndexCount, bool IsDefault, TScriptInvoker Getter,
+                      TScriptInvoker Setter, std::string_view TypeName) {
   if (!Regs) RaiseNotRegistered();
   TRegisteredClassInfo* Entry = ClassEntry(Class);
   auto* P = new TPropertyInfo;
@@ -417,8 +415,8 @@ TIntfMethodInfo* AddInterfaceMethod(const GUID& IID, std::unique_ptr<TIntfMethod
 namespace {
 
 TIntfMethodInfo* AddInterfaceMethod(const GUID& IID, std::string_view Name, const TMethodTypeInfo* ProcType,
-                                    TTypeList Types, Integer Slot, TScriptInvoker Invoker,
-                                    TSafeCallInvoker SafeInvoker, Byte CallConv) {
+                                    TTypeList Types, Integer Slot, TScriptInvoker Invoker, TSafeCallInvoker SafeInvoker,
+                                    Byte CallConv) {
   if (!Regs) RaiseNotRegistered();
   auto M = std::make_unique<TIntfMethodInfo>();
   FillMethodInfo(*M, Name, ProcType, Types, CallConv, mkiMethod, true);
@@ -505,8 +503,7 @@ TMethodInfo* FindRunnerMethod(TClass RunnerClass, std::string_view Name) {
 }
 
 TPropertyInfo* FindClassProperty(TClass Class, std::string_view Name) {
-  return Regs ? FindInChain<TPropertyInfo>(Class, Name, Regs->Classes, &TRegisteredClassInfo::Properties)
-              : nullptr;
+  return Regs ? FindInChain<TPropertyInfo>(Class, Name, Regs->Classes, &TRegisteredClassInfo::Properties) : nullptr;
 }
 
 TFieldInfo* FindClassField(TClass Class, std::string_view Name) {
@@ -645,11 +642,17 @@ TTypeEntry TypeEntryOfKind(idl::TKind Kind) {
   using K = idl::TKind;
   switch (Kind) {
     case K::ShortInt: return TE<std::int8_t>();
-    case K::Byte: case K::AnsiChar: return TE<std::uint8_t>();
+    case K::Byte:
+    case K::AnsiChar: return TE<std::uint8_t>();
     case K::SmallInt: return TE<std::int16_t>();
-    case K::Word: case K::WordBool: case K::WideChar: return TE<std::uint16_t>();
-    case K::Integer: case K::LongBool: case K::Enum: return TE<Integer>();
-    case K::Cardinal: case K::Set: return TE<Cardinal>();
+    case K::Word:
+    case K::WordBool:
+    case K::WideChar: return TE<std::uint16_t>();
+    case K::Integer:
+    case K::LongBool:
+    case K::Enum: return TE<Integer>();
+    case K::Cardinal:
+    case K::Set: return TE<Cardinal>();
     case K::Boolean: return TE(BooleanTypeInfo());
     case K::Single: return TE<float>();
     case K::Double: return TE<double>();
@@ -728,8 +731,7 @@ void RegisterDeclaredInterface(const idl::TInterfaceDesc& Desc, std::span<const 
     const TMethodTypeInfo* Type = DeclaredMethodType(Op);
     if (Op.Conv == idl::TCallConv::Safecall && Inv.Safe)
       RegisterSafeCallInterfaceMethod(Desc.IID, Op.Name, Type, List, Op.Slot, Inv.Safe);
-    else if (Inv.Direct)
-      RegisterInterfaceMethod(Desc.IID, Op.Name, Type, List, Op.Slot, Inv.Direct, ccRegister);
+    else if (Inv.Direct) RegisterInterfaceMethod(Desc.IID, Op.Name, Type, List, Op.Slot, Inv.Direct, ccRegister);
   }
   for (const idl::TPropertyDesc& P : Desc.Props)
     RegisterInterfaceProperty(Desc.IID, P.Name, P.IndexCount, P.IsDefault, P.Getter ? P.Getter : "",

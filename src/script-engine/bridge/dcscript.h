@@ -89,7 +89,10 @@ inline constexpr TTypeEntry teUntyped{4u};
 inline constexpr TTypeEntry teConstArray{5u};
 inline constexpr TTypeEntry tePointer{6u};
 inline TTypeEntry TE(const TTypeInfo* Info) { return TTypeEntry(Info); }
-template <class T> TTypeEntry TE() { return TE(TypeInfo<T>()); }
+template <class T>
+TTypeEntry TE() {
+  return TE(TypeInfo<T>());
+}
 /// The type entries of a registration: a braced list at the call, or a table built at run time.
 class TTypeList {
 public:
@@ -141,14 +144,21 @@ struct TParamDescriptor {
 };
 
 TTypeConverter GetTypeConverter(TTypeEntry Entry);
-void InitParamDescriptor(const TTypeConverter& Converter, TParamDescriptor& Desc, Byte Flags,
-                         Integer& StackSize, TTypeEntry Entry);
+void InitParamDescriptor(const TTypeConverter& Converter, TParamDescriptor& Desc, Byte Flags, Integer& StackSize,
+                         TTypeEntry Entry);
 
 // --- Descriptors -------------------------------------------------------------------------------
 
 /// Kind of a method descriptor.
-enum : Byte { mkiRoutine, mkiMethod, mkiClassMethod, mkiConstructor, mkiDestructor,
-              mkiRoutineAdapter, mkiMethodAdapter };
+enum : Byte {
+  mkiRoutine,
+  mkiMethod,
+  mkiClassMethod,
+  mkiConstructor,
+  mkiDestructor,
+  mkiRoutineAdapter,
+  mkiMethodAdapter
+};
 /// Calling conventions; safecall (4) marks host-interface methods, whose invokers raise on a
 /// failed status code.
 enum : Byte { ccRegister, ccCdecl, ccPascal, ccStdCall, ccSafeCall };
@@ -201,8 +211,21 @@ public:
   Integer DispID = 0;
 };
 
-enum : Byte { fkShortInt, fkByte, fkSmallInt, fkWord, fkInteger, fkCardinal, fkSingle, fkDouble,
-              fkExtended, fkComp, fkCurrency, fkString, fkWideString };
+enum : Byte {
+  fkShortInt,
+  fkByte,
+  fkSmallInt,
+  fkWord,
+  fkInteger,
+  fkCardinal,
+  fkSingle,
+  fkDouble,
+  fkExtended,
+  fkComp,
+  fkCurrency,
+  fkString,
+  fkWideString
+};
 
 class TFieldInfo : public TObject {
   QW_CLASS(TFieldInfo, TObject)
@@ -286,11 +309,10 @@ Cardinal NameRegistryVersion();
 /// Raises EScriptError naming the routine and the parameter when a type entry has no converter.
 TMethodInfo* RegisterRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
                              TTypeList Types, TScriptInvoker Invoker, Byte CallConv);
-TMethodInfo* RegisterSafeCallRoutine(TClass Class, std::string_view Name, Byte Kind,
-                                     const TMethodTypeInfo* ProcType, TTypeList Types,
-                                     TSafeCallInvoker Invoker);
-TMethodInfo* RegisterMethod(TClass Class, std::string_view Name, const TMethodTypeInfo* ProcType,
-                            TTypeList Types, TScriptInvoker Invoker);
+TMethodInfo* RegisterSafeCallRoutine(TClass Class, std::string_view Name, Byte Kind, const TMethodTypeInfo* ProcType,
+                                     TTypeList Types, TSafeCallInvoker Invoker);
+TMethodInfo* RegisterMethod(TClass Class, std::string_view Name, const TMethodTypeInfo* ProcType, TTypeList Types,
+                            TScriptInvoker Invoker);
 TMethodInfo* RegisterRunnerRoutine(TClass RunnerClass, std::string_view Name, const TMethodTypeInfo* ProcType,
                                    TTypeList Types, TScriptInvoker Invoker, Byte CallConv, Byte Kind);
 TMethodInfo* RegisterRunnerProc(TClass RunnerClass, std::string_view Name, const TMethodTypeInfo* ProcType,
@@ -298,8 +320,8 @@ TMethodInfo* RegisterRunnerProc(TClass RunnerClass, std::string_view Name, const
 /// A global function named after the record that answers a new record wrapper.
 TMethodInfo* RegisterRecordType(std::string_view RecordName, TScriptInvoker Creator);
 void RegisterField(TClass Class, std::string_view Name, Integer Offset, Byte FieldKind);
-void RegisterProperty(TClass Class, std::string_view Name, Integer IndexCount, bool IsDefault,
-                      TScriptInvoker Getter, TScriptInvoker Setter, std::string_view TypeName);
+void RegisterProperty(TClass Class, std::string_view Name, Integer IndexCount, bool IsDefault, TScriptInvoker Getter,
+                      TScriptInvoker Setter, std::string_view TypeName);
 void RegisterSimpleProperty(TClass Class, std::string_view Name, TScriptInvoker Getter, TScriptInvoker Setter,
                             std::string_view TypeName);
 void RegisterScriptClass(TClass Class);
@@ -446,6 +468,7 @@ public:
   virtual Integer GetUserVarID(std::string_view Name) = 0;
   virtual void GetUserVar(Integer Index, Variant& Value) = 0;
   virtual bool SetUserVar(Integer Index, const Variant& Value) = 0;
+
 protected:
   ~IScriptHostVars() = default;
 };
@@ -466,8 +489,8 @@ public:
   HRESULT GetTypeInfo(Integer Index, LCID LocaleID, ITypeInfo** TypeInfo) override;
   HRESULT GetIDsOfNames(const GUID& IID, const WideString* Names, Integer NameCount, LCID LocaleID,
                         DISPID* DispIDs) override;
-  HRESULT Invoke(DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags, DISPPARAMS& Params,
-                 Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal* ArgErr) override;
+  HRESULT Invoke(DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags, DISPPARAMS& Params, Variant* VarResult,
+                 EXCEPINFO* ExcepInfo, Cardinal* ArgErr) override;
 
   /// The identifier of Name (8-bit), DISPID_UNKNOWN when none: the typed member lookup.
   DISPID FindName(std::string_view Name);
@@ -548,14 +571,17 @@ public:
   void* GetRecordAddress() override = 0;
   IDispatch* Dispatch() { return FCompanion; }
   TDCompWrapper* Companion() const { return FCompanion; }
+
 protected:
   void* InterfaceOf(const GUID& IID) override;
+
 private:
   TDCompWrapper* FCompanion;
 };
 
 /// The wrapper record class for a C++ record type: fields are published by the caller.
-template <class R> class TRecordWrapperOf : public TDCRecordWrapper {
+template <class R>
+class TRecordWrapperOf : public TDCRecordWrapper {
 public:
   R Record{};
   void* GetRecordAddress() override { return &Record; }
@@ -615,29 +641,29 @@ void CreateObject(std::span<Variant> Args, Variant& Result);
 /// Arguments cross as the parameter types say: texts as strings, Integer, Double, objects through
 /// their wrappers; a `const Variant&` takes the argument as it is. EachText is called once per
 /// argument and answers True when any call did.
-#define QW_NATIVE_SHAPES(X)                                                                         \
-  X(Variant, 0, void(void*, Variant&))                                                              \
-  X(EachText, 1, bool(void*, const AnsiString&))                                                    \
-  X(TwoTexts, 2, bool(void*, const AnsiString&, const AnsiString&))                                 \
-  X(Float, 3, double(void*, double))                                                                \
-  X(TwoFloats, 4, bool(void*, double, double))                                                      \
-  X(FourFloats, 5, bool(void*, double, double, double, double))                                     \
-  X(IntegerVariant, 6, void(void*, Integer, Variant&))                                              \
-  X(IntTextInt, 7, bool(void*, Integer, const AnsiString&, Integer))                                \
-  X(IntTwoTextsInt, 8, bool(void*, Integer, const AnsiString&, const AnsiString&, Integer))         \
-  X(TextInt, 9, bool(void*, const AnsiString&, Integer))                                            \
-  X(TwoTextsInt, 10, bool(void*, const AnsiString&, const AnsiString&, Integer))                    \
-  X(IntText, 11, bool(void*, Integer, const AnsiString&))                                           \
-  X(IntTwoTexts, 12, bool(void*, Integer, const AnsiString&, const AnsiString&))                    \
-  X(OneValue, 13, void(const Variant&, Variant&))                                                   \
-  X(TwoValues, 14, void(const Variant&, const Variant&, Variant&))                                  \
-  X(ThreeValues, 15, void(const Variant&, const Variant&, const Variant&, Variant&))                \
-  X(Object, 16, TObject*(void*))                                                                     \
-  X(ObjectVariant, 17, void(void*, TObject*, Variant&))                                             \
-  X(TextOut, 18, void(void*, const AnsiString&, AnsiString&))                                       \
-  X(ObjText, 19, bool(void*, TObject*, const AnsiString&))                                          \
-  X(ObjTwoTexts, 20, bool(void*, TObject*, const AnsiString&, const AnsiString&))                   \
-  X(ObjTextInt, 21, bool(void*, TObject*, const AnsiString&, Integer))                              \
+#define QW_NATIVE_SHAPES(X)                                                                 \
+  X(Variant, 0, void(void*, Variant&))                                                      \
+  X(EachText, 1, bool(void*, const AnsiString&))                                            \
+  X(TwoTexts, 2, bool(void*, const AnsiString&, const AnsiString&))                         \
+  X(Float, 3, double(void*, double))                                                        \
+  X(TwoFloats, 4, bool(void*, double, double))                                              \
+  X(FourFloats, 5, bool(void*, double, double, double, double))                             \
+  X(IntegerVariant, 6, void(void*, Integer, Variant&))                                      \
+  X(IntTextInt, 7, bool(void*, Integer, const AnsiString&, Integer))                        \
+  X(IntTwoTextsInt, 8, bool(void*, Integer, const AnsiString&, const AnsiString&, Integer)) \
+  X(TextInt, 9, bool(void*, const AnsiString&, Integer))                                    \
+  X(TwoTextsInt, 10, bool(void*, const AnsiString&, const AnsiString&, Integer))            \
+  X(IntText, 11, bool(void*, Integer, const AnsiString&))                                   \
+  X(IntTwoTexts, 12, bool(void*, Integer, const AnsiString&, const AnsiString&))            \
+  X(OneValue, 13, void(const Variant&, Variant&))                                           \
+  X(TwoValues, 14, void(const Variant&, const Variant&, Variant&))                          \
+  X(ThreeValues, 15, void(const Variant&, const Variant&, const Variant&, Variant&))        \
+  X(Object, 16, TObject*(void*))                                                            \
+  X(ObjectVariant, 17, void(void*, TObject*, Variant&))                                     \
+  X(TextOut, 18, void(void*, const AnsiString&, AnsiString&))                               \
+  X(ObjText, 19, bool(void*, TObject*, const AnsiString&))                                  \
+  X(ObjTwoTexts, 20, bool(void*, TObject*, const AnsiString&, const AnsiString&))           \
+  X(ObjTextInt, 21, bool(void*, TObject*, const AnsiString&, Integer))                      \
   X(ObjTwoTextsInt, 22, bool(void*, TObject*, const AnsiString&, const AnsiString&, Integer))
 
 enum class TNativeShape : Byte {
@@ -647,9 +673,13 @@ enum class TNativeShape : Byte {
 };
 
 /// The C++ function type of a shape.
-template <TNativeShape S> struct TNativeShapeOf;
+template <TNativeShape S>
+struct TNativeShapeOf;
 #define QW_SHAPE_TYPE(Name, Number, Signature) \
-  template <> struct TNativeShapeOf<TNativeShape::Name> { using Type = Signature; };
+  template <>                                  \
+  struct TNativeShapeOf<TNativeShape::Name> {  \
+    using Type = Signature;                    \
+  };
 QW_NATIVE_SHAPES(QW_SHAPE_TYPE)
 #undef QW_SHAPE_TYPE
 

@@ -15,7 +15,15 @@ namespace se {
 
 /// What a dispatch identifier of the entry table names.
 enum TEntryKind : Byte {
-  ekMethod, ekProperty, ekField, ekVariable, ekConstant, ekIntfProp, ekClassRef, ekPublished, ekModule
+  ekMethod,
+  ekProperty,
+  ekField,
+  ekVariable,
+  ekConstant,
+  ekIntfProp,
+  ekClassRef,
+  ekPublished,
+  ekModule
 };
 
 struct TDispEntry {

@@ -40,10 +40,8 @@ Variant& DerefVariant(Variant& V) { return const_cast<Variant&>(DerefVariant(std
 
 void VariantToDispatch(const Variant& Src, ComPtr<IDispatch>& Disp) {
   const Variant& V = DerefVariant(Src);
-  if (V.Type() == varDispatch)
-    Disp = static_cast<IDispatch*>(V.AsInterface());
-  else if (V.Type() == (varByRef | varDispatch))
-    Disp = *static_cast<IDispatch* const*>(V.RawPointer());
+  if (V.Type() == varDispatch) Disp = static_cast<IDispatch*>(V.AsInterface());
+  else if (V.Type() == (varByRef | varDispatch)) Disp = *static_cast<IDispatch* const*>(V.RawPointer());
 }
 
 void VariantToInterface(const Variant& V, ComPtr<IInterface>& Intf) {
@@ -80,8 +78,7 @@ void* VariantToPointer(const Variant& Src) {
   if (V.Type() == varNull || V.Type() == varEmpty) return nullptr;
   // A script's nil is the number 0.
   if ((V.Type() == varInteger || V.Type() == varSmallint) && V.AsInteger() == 0) return nullptr;
-  throw EScriptError("A pointer parameter takes an object or nil, not a value of type %s",
-                     {VarTypeAsText(V.Type())});
+  throw EScriptError("A pointer parameter takes an object or nil, not a value of type %s", {VarTypeAsText(V.Type())});
 }
 
 void PointerToVariant(void* P, Variant& V) {
@@ -112,7 +109,8 @@ void SetToVariant(const void* SetVar, Integer Size, Variant& V) {
       V = Variant(W);
       return;
     }
-    case 3: case 4: {
+    case 3:
+    case 4: {
       Integer I = 0;
       std::memcpy(&I, B, size_t(Size));
       V = Variant(I);
@@ -238,11 +236,13 @@ Int64 OrdinalOf(const Variant& Src, TOrdType OrdType) {
     WideString S = V.AsWideString();
     return S.empty() ? 0 : Byte(S[0]);
   }
-  if (OrdType == otULong && (V.Type() == varOleStr || V.Type() == varString)) return StrToInt64(V.AsString()) & 0xFFFFFFFF;
+  if (OrdType == otULong && (V.Type() == varOleStr || V.Type() == varString))
+    return StrToInt64(V.AsString()) & 0xFFFFFFFF;
   return V.AsInt64();
 }
 
-template <class T> void OrdFrom(const Variant& V, void* Dest, const void* Ref) {
+template <class T>
+void OrdFrom(const Variant& V, void* Dest, const void* Ref) {
   const auto* Info = static_cast<const TTypeInfo*>(Ref);
   if (Info && Info->Kind == tkSet) {
     VariantToSet(Dest, Integer(sizeof(T)), V);
@@ -251,15 +251,15 @@ template <class T> void OrdFrom(const Variant& V, void* Dest, const void* Ref) {
   TOrdType OT = Info && Info->Kind != tkSet && OrdinalData(Info) ? OrdinalData(Info)->OrdType : otSLong;
   *static_cast<T*>(Dest) = T(OrdinalOf(V, OT));
 }
-template <class T> void OrdTo(const void* Src, Variant& V, Byte) {
+template <class T>
+void OrdTo(const void* Src, Variant& V, Byte) {
   T Value;
   std::memcpy(&Value, Src, sizeof(T));
-  if constexpr (std::is_same_v<T, Cardinal>)
-    V = Variant(Integer(Value));
-  else
-    V = Variant(Value);
+  if constexpr (std::is_same_v<T, Cardinal>) V = Variant(Integer(Value));
+  else V = Variant(Value);
 }
-template <class T> void OrdAssign(void* Dest, const Variant& Src, const void* Ref) {
+template <class T>
+void OrdAssign(void* Dest, const Variant& Src, const void* Ref) {
   const Variant& V = DerefVariant(Src);
   if constexpr (sizeof(T) <= 2 && std::is_unsigned_v<T>) {
     if (V.Type() == varString || V.Type() == varOleStr) {
@@ -271,9 +271,13 @@ template <class T> void OrdAssign(void* Dest, const Variant& Src, const void* Re
   OrdFrom<T>(V, Dest, Ref);
 }
 
-template <class T> void Destroy(void* Slot) { std::destroy_at(static_cast<T*>(Slot)); }
+template <class T>
+void Destroy(void* Slot) {
+  std::destroy_at(static_cast<T*>(Slot));
+}
 
-template <class T> TTypeConverter Ordinal(const void* Ref) {
+template <class T>
+TTypeConverter Ordinal(const void* Ref) {
   return {Ref, Integer(sizeof(T)), OrdFrom<T>, OrdTo<T>, OrdAssign<T>, nullptr, true};
 }
 
@@ -290,17 +294,24 @@ TTypeConverter OrdinalConverter(TOrdType OT, const void* Ref) {
 
 void BoolTo(const void* Src, Variant& V, Byte) { V = Variant(*static_cast<const Byte*>(Src) != 0); }
 
-template <class T> void FloatFrom(const Variant& V, void* Dest, const void*) {
+template <class T>
+void FloatFrom(const Variant& V, void* Dest, const void*) {
   double D = DerefVariant(V).AsDouble();
-  if constexpr (std::is_same_v<T, Int64>)
-    *static_cast<Int64*>(Dest) = Int64(std::nearbyint(D));
-  else
-    *static_cast<T*>(Dest) = T(D);
+  if constexpr (std::is_same_v<T, Int64>) *static_cast<Int64*>(Dest) = Int64(std::nearbyint(D));
+  else *static_cast<T*>(Dest) = T(D);
 }
-template <class T> void FloatTo(const void* Src, Variant& V, Byte) { V = Variant(double(*static_cast<const T*>(Src))); }
-template <class T> void FloatAssign(void* Dest, const Variant& V, const void* Ref) { FloatFrom<T>(V, Dest, Ref); }
+template <class T>
+void FloatTo(const void* Src, Variant& V, Byte) {
+  V = Variant(double(*static_cast<const T*>(Src)));
+}
+template <class T>
+void FloatAssign(void* Dest, const Variant& V, const void* Ref) {
+  FloatFrom<T>(V, Dest, Ref);
+}
 
-void CurrFrom(const Variant& V, void* Dest, const void*) { *static_cast<Currency*>(Dest) = DerefVariant(V).AsCurrency(); }
+void CurrFrom(const Variant& V, void* Dest, const void*) {
+  *static_cast<Currency*>(Dest) = DerefVariant(V).AsCurrency();
+}
 void CurrTo(const void* Src, Variant& V, Byte) { V = Variant(*static_cast<const Currency*>(Src)); }
 void CurrAssign(void* Dest, const Variant& V, const void* Ref) { CurrFrom(V, Dest, Ref); }
 
@@ -322,10 +333,14 @@ void ShortAssign(void* Dest, const Variant& V, const void*) {
   *static_cast<AnsiString*>(Dest) = std::move(S);
 }
 void LStrFrom(const Variant& V, void* Dest, const void*) { new (Dest) AnsiString(DerefVariant(V).AsString()); }
-void LStrAssign(void* Dest, const Variant& V, const void*) { *static_cast<AnsiString*>(Dest) = DerefVariant(V).AsString(); }
+void LStrAssign(void* Dest, const Variant& V, const void*) {
+  *static_cast<AnsiString*>(Dest) = DerefVariant(V).AsString();
+}
 void WStrFrom(const Variant& V, void* Dest, const void*) { new (Dest) WideString(DerefVariant(V).AsWideString()); }
 void WStrTo(const void* Src, Variant& V, Byte) { V = Variant(*static_cast<const WideString*>(Src)); }
-void WStrAssign(void* Dest, const Variant& V, const void*) { *static_cast<WideString*>(Dest) = DerefVariant(V).AsWideString(); }
+void WStrAssign(void* Dest, const Variant& V, const void*) {
+  *static_cast<WideString*>(Dest) = DerefVariant(V).AsWideString();
+}
 
 void VarFrom(const Variant& V, void* Dest, const void*) { new (Dest) Variant(DerefVariant(V)); }
 void VarTo(const void* Src, Variant& V, Byte) { V = ToOleCopy(*static_cast<const Variant*>(Src)); }
@@ -342,8 +357,7 @@ void IntfFrom(const Variant& V, void* Dest, const void* Ref) {
   const auto* Info = static_cast<const TInterfaceTypeInfo*>(Ref);
   if (D && Info && Info->Kind == tkInterface && Info != TypeInfoIInterface() && Info->Guid != IDispatch::IID)
     D->QueryInterface(Info->Guid, reinterpret_cast<void**>(&Result));  // nil when unsupported
-  else
-    Result = D.Detach();
+  else Result = D.Detach();
   *static_cast<IInterface**>(Dest) = Result;
 }
 void IntfTo(const void* Src, Variant& V, Byte) {
@@ -370,31 +384,33 @@ void LargeSetFrom(const Variant& V, void* Dest, const void* Ref) {
 
 /// PChar and PWideChar slots hold a copy the call owns. A number is refused (0 is nil): a
 /// script's Integer is never an address.
-template <class C> void PStrFrom(const Variant& Src, void* Dest, const void*) {
+template <class C>
+void PStrFrom(const Variant& Src, void* Dest, const void*) {
   const Variant& V = DerefVariant(Src);
   C* Copy = nullptr;
   if (VarIsOrdinal(V) && V.Type() != varBoolean) {
     if (V.AsInt64() != 0) throw EScriptError("A character-pointer parameter takes a string, not a number");
   } else if (!VarIsNull(V)) {
     std::basic_string<C> S;
-    if constexpr (std::is_same_v<C, char>)
-      S = V.AsString();
-    else
-      S = V.AsWideString();
+    if constexpr (std::is_same_v<C, char>) S = V.AsString();
+    else S = V.AsWideString();
     Copy = new C[S.size() + 1];
     std::memcpy(Copy, S.c_str(), (S.size() + 1) * sizeof(C));
   }
   *static_cast<C**>(Dest) = Copy;
 }
-template <class C> void PStrTo(const void* Src, Variant& V, Byte) {
+template <class C>
+void PStrTo(const void* Src, Variant& V, Byte) {
   const C* P = *static_cast<const C* const*>(Src);
-  if constexpr (std::is_same_v<C, char>)
-    V = Variant(Utf8ToWide(P ? P : ""));
-  else
-    V = Variant(WideString(P ? P : u""));
+  if constexpr (std::is_same_v<C, char>) V = Variant(Utf8ToWide(P ? P : ""));
+  else V = Variant(WideString(P ? P : u""));
 }
-template <class C> void PStrCleanup(void* Slot) { delete[] std::exchange(*static_cast<C**>(Slot), nullptr); }
-template <class C> void PStrAssign(void* Dest, const Variant& V, const void* Ref) {
+template <class C>
+void PStrCleanup(void* Slot) {
+  delete[] std::exchange(*static_cast<C**>(Slot), nullptr);
+}
+template <class C>
+void PStrAssign(void* Dest, const Variant& V, const void* Ref) {
   PStrCleanup<C>(Dest);
   PStrFrom<C>(V, Dest, Ref);
 }
@@ -448,12 +464,16 @@ void ConstArrayFrom(const Variant& V, void* Dest, const void*) {
   for (Integer I = Lo; I <= Hi; ++I) {
     Variant E = VarArrayGet(A, {I});
     switch (E.Type()) {
-      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-        Slot->Items.emplace_back(E.AsInteger());
-        break;
-      case varSingle: case varDouble: Slot->Items.emplace_back(E.AsDouble()); break;
+      case varSmallint:
+      case varInteger:
+      case varShortInt:
+      case varByte:
+      case varWord: Slot->Items.emplace_back(E.AsInteger()); break;
+      case varSingle:
+      case varDouble: Slot->Items.emplace_back(E.AsDouble()); break;
       case varCurrency: Slot->Items.emplace_back(Slot->Currencies.emplace_back(E.AsCurrency())); break;
-      case varOleStr: case varString: Slot->Items.emplace_back(Slot->Strings.emplace_back(E.AsString())); break;
+      case varOleStr:
+      case varString: Slot->Items.emplace_back(Slot->Strings.emplace_back(E.AsString())); break;
       case varDispatch: Slot->Items.emplace_back(ScriptVariantToObject(E)); break;
       default: Slot->Items.emplace_back(0); break;
     }
@@ -515,31 +535,50 @@ void DynArrayFrom(const Variant& V, void* Dest, const void*) {
 const TTypeInfo* BooleanTypeInfo() { return BooleanInfo; }
 
 namespace se {
-bool IsOpenArray(TTypeEntry E) { return !E.Info && E.Code >= teOpenArrayBase && E.Code < teOpenArrayBase + teTableLimit; }
+bool IsOpenArray(TTypeEntry E) {
+  return !E.Info && E.Code >= teOpenArrayBase && E.Code < teOpenArrayBase + teTableLimit;
+}
 bool IsDynArray(TTypeEntry E) { return !E.Info && E.Code >= teDynArrayBase && E.Code < teDynArrayBase + teTableLimit; }
 }  // namespace se
 
 TTypeConverter GetTypeConverter(TTypeEntry E) {
   if (IsDynArray(E)) {
     if (!Regs || E.Code - teDynArrayBase >= Regs->DynArrays.size()) return {};
-    return {Regs->DynArrays[E.Code - teDynArrayBase], Integer(sizeof(Variant)), DynArrayFrom, nullptr, nullptr,
-            Destroy<Variant>, true};
+    return {Regs->DynArrays[E.Code - teDynArrayBase],
+            Integer(sizeof(Variant)),
+            DynArrayFrom,
+            nullptr,
+            nullptr,
+            Destroy<Variant>,
+            true};
   }
   if (IsOpenArray(E)) {
     if (!Regs || E.Code - teOpenArrayBase >= Regs->OpenArrays.size()) return {};
-    return {&Regs->OpenArrays[E.Code - teOpenArrayBase], Integer(sizeof(void*)), OpenArrayFrom, nullptr, nullptr,
-            OpenArrayCleanup, true};
+    return {&Regs->OpenArrays[E.Code - teOpenArrayBase],
+            Integer(sizeof(void*)),
+            OpenArrayFrom,
+            nullptr,
+            nullptr,
+            OpenArrayCleanup,
+            true};
   }
   if (!E.Info) {
     switch (E.Code) {
       case 1:
-        return {nullptr, Integer(sizeof(char*)), PStrFrom<char>, PStrTo<char>, PStrAssign<char>, PStrCleanup<char>, true};
+        return {nullptr, Integer(sizeof(char*)), PStrFrom<char>, PStrTo<char>, PStrAssign<char>, PStrCleanup<char>,
+                true};
       case 2:
-        return {nullptr, Integer(sizeof(char16_t*)), PStrFrom<char16_t>, PStrTo<char16_t>, PStrAssign<char16_t>,
-                PStrCleanup<char16_t>, true};
+        return {nullptr,
+                Integer(sizeof(char16_t*)),
+                PStrFrom<char16_t>,
+                PStrTo<char16_t>,
+                PStrAssign<char16_t>,
+                PStrCleanup<char16_t>,
+                true};
       case 3: return {nullptr, 6, Real48From, Real48To, Real48Assign, nullptr, true};
       case 4: return {nullptr, 6, nullptr, nullptr, nullptr, nullptr, true};
-      case 5: return {nullptr, Integer(sizeof(void*)), ConstArrayFrom, nullptr, ConstArrayAssign, ConstArrayCleanup, true};
+      case 5:
+        return {nullptr, Integer(sizeof(void*)), ConstArrayFrom, nullptr, ConstArrayAssign, ConstArrayCleanup, true};
       case 6: return {nullptr, Integer(sizeof(void*)), PointerFrom, PointerTo, PointerAssign, nullptr, true};
       default: return {};  // no type, or a code nothing defines
     }
@@ -547,7 +586,10 @@ TTypeConverter GetTypeConverter(TTypeEntry E) {
   const TTypeInfo* Info = E.Info;
   if (Info == BooleanInfo) return {Info, 1, OrdFrom<Byte>, BoolTo, OrdAssign<Byte>, nullptr, true};
   switch (Info->Kind) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkWChar: {
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkWChar: {
       const TOrdinalTypeInfo* O = OrdinalData(Info);
       return OrdinalConverter(O ? O->OrdType : otSLong, Info);
     }
@@ -560,14 +602,11 @@ TTypeConverter GetTypeConverter(TTypeEntry E) {
         case ftCurr: return {Info, 8, CurrFrom, CurrTo, CurrAssign, nullptr, true};
       }
       return {};
-    case tkString:
-      return {Info, Integer(sizeof(AnsiString)), ShortFrom, StrTo, ShortAssign, Destroy<AnsiString>, true};
+    case tkString: return {Info, Integer(sizeof(AnsiString)), ShortFrom, StrTo, ShortAssign, Destroy<AnsiString>, true};
     case tkClass: return {Info, Integer(sizeof(TObject*)), ObjFrom, ObjTo, ObjAssign, nullptr, true};
     case tkMethod: return {Info, 16, nullptr, nullptr, nullptr, nullptr, true};
-    case tkLString:
-      return {Info, Integer(sizeof(AnsiString)), LStrFrom, StrTo, LStrAssign, Destroy<AnsiString>, true};
-    case tkWString:
-      return {Info, Integer(sizeof(WideString)), WStrFrom, WStrTo, WStrAssign, Destroy<WideString>, true};
+    case tkLString: return {Info, Integer(sizeof(AnsiString)), LStrFrom, StrTo, LStrAssign, Destroy<AnsiString>, true};
+    case tkWString: return {Info, Integer(sizeof(WideString)), WStrFrom, WStrTo, WStrAssign, Destroy<WideString>, true};
     case tkVariant: return {Info, Integer(sizeof(Variant)), VarFrom, VarTo, VarAssign, Destroy<Variant>, true};
     case tkInterface: return {Info, Integer(sizeof(void*)), IntfFrom, IntfTo, IntfAssign, IntfCleanup, true};
     case tkSet: {

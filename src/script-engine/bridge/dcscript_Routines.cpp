@@ -61,7 +61,8 @@ void PadFront(AnsiString& A, AnsiString& B) {
   if (B.size() < A.size()) B.insert(0, A.size() - B.size(), '\0');
 }
 
-template <class Op> Variant SetOp(const Variant& A, const Variant& B, Op F) {
+template <class Op>
+Variant SetOp(const Variant& A, const Variant& B, Op F) {
   const Variant& X = DerefVariant(A);
   const Variant& Y = DerefVariant(B);
   if (X.Type() == varInteger && Y.Type() == varInteger)
@@ -78,9 +79,7 @@ Integer SetElement(const Variant& V) {
   return Integer(E);
 }
 
-void SetBit(AnsiString& Bytes, Integer Highest, Integer E) {
-  Bytes[size_t(Highest / 8 - E / 8)] |= char(1 << (E % 8));
-}
+void SetBit(AnsiString& Bytes, Integer Highest, Integer E) { Bytes[size_t(Highest / 8 - E / 8)] |= char(1 << (E % 8)); }
 
 }  // namespace se
 
@@ -141,8 +140,7 @@ Variant SetDifference(const Variant& A, const Variant& B) {
 bool SubSet(const Variant& A, const Variant& B) {
   const Variant& X = DerefVariant(A);
   const Variant& Y = DerefVariant(B);
-  if (X.Type() == varInteger && Y.Type() == varInteger)
-    return (X.RawInteger() & Y.RawInteger()) == X.RawInteger();
+  if (X.Type() == varInteger && Y.Type() == varInteger) return (X.RawInteger() & Y.RawInteger()) == X.RawInteger();
   AnsiString SA = SetBytes(X), SB = SetBytes(Y);
   PadFront(SA, SB);
   for (size_t I = 0; I < SA.size(); ++I)
@@ -165,8 +163,8 @@ void CreateObject(std::span<Variant> Args, Variant& Result) {
   if (!Ctor) return;
   // The constructor's invoker reads as many arguments as it declares.
   if (Integer(Args.size()) - 1 != Ctor->ParamCount)
-    throw EScriptError("%s.Create takes %d arguments, not %d", {AnsiString(Class->ClassName()), Ctor->ParamCount,
-                                                                  Integer(Args.size()) - 1});
+    throw EScriptError("%s.Create takes %d arguments, not %d",
+                       {AnsiString(Class->ClassName()), Ctor->ParamCount, Integer(Args.size()) - 1});
   InvokeRegisteredMethod(nullptr, Class, Ctor, Args.subspan(1), Result);
 }
 
@@ -228,11 +226,13 @@ void RegisterScriptRoutines() {
                   {tePChar, TE<Cardinal>()}, Invoker<&ScriptLoadLibrary>(), ccStdCall);
   RegisterRoutine(nullptr, "FreeLibrary", mkiRoutine, Sig("_TFreeLibrary", "function(Handle: Cardinal): LongBool"),
                   {TE<Cardinal>(), Bool}, Invoker<&ScriptFreeLibrary>(), ccStdCall);
-  RegisterRoutine(nullptr, "InSet", mkiRoutine, Sig("DC_T_InSet", "function(Element: Integer; SetValue: Variant): Boolean"),
-                  {Int, Var, Bool}, Invoker<&ScriptInSet>(), ccRegister);
+  RegisterRoutine(nullptr, "InSet", mkiRoutine,
+                  Sig("DC_T_InSet", "function(Element: Integer; SetValue: Variant): Boolean"), {Int, Var, Bool},
+                  Invoker<&ScriptInSet>(), ccRegister);
   RegisterRoutine(nullptr, "MkSet", mkiRoutineAdapter, nullptr, {}, ScriptMkSet, ccRegister);
-  RegisterRoutine(nullptr, "MkSetRange", mkiRoutine, Sig("DC_T_MkSetRange", "function(Lo: Integer; Hi: Integer): Variant"),
-                  {Int, Int, Var}, Invoker<&MkSetRange>(), ccRegister);
+  RegisterRoutine(nullptr, "MkSetRange", mkiRoutine,
+                  Sig("DC_T_MkSetRange", "function(Lo: Integer; Hi: Integer): Variant"), {Int, Int, Var},
+                  Invoker<&MkSetRange>(), ccRegister);
   RegisterRoutine(nullptr, "Chr", mkiRoutine, Sig("DC_T_Chr", "function(Code: Byte): string"),
                   {TE<Byte>(), TE<AnsiString>()}, Invoker<&ScriptChr>(), ccRegister);
   RegisterRoutine(nullptr, "CreateObject", mkiRoutineAdapter, nullptr, {}, ScriptCreateObject, ccRegister);
@@ -250,7 +250,8 @@ void RegisterScriptRoutines() {
 namespace {
 
 /// One argument of a native shape, by the parameter's type.
-template <class T> auto ShapeArgument(Variant& Arg) {
+template <class T>
+auto ShapeArgument(Variant& Arg) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, AnsiString>) return DerefVariant(Arg).AsString();
   else if constexpr (std::is_same_v<U, Integer>) return DerefVariant(Arg).AsInteger();
@@ -260,18 +261,22 @@ template <class T> auto ShapeArgument(Variant& Arg) {
   else static_assert(std::is_same_v<U, void>, "a native shape takes no such parameter");
 }
 
-template <class T> void ShapeResult(Variant& Result, T&& Value) {
+template <class T>
+void ShapeResult(Variant& Result, T&& Value) {
   if constexpr (std::is_same_v<std::remove_cvref_t<T>, TObject*>) ScriptObjectToVariant(Value, Result);
   else Result = Variant(std::forward<T>(Value));
 }
 
 /// A shape's call, derived from its C++ signature: Data first when the routine takes it, the
 /// arguments in between, a result place last when the routine fills one.
-template <class Signature> struct TShape;
-template <class R, class... A> struct TShape<R(A...)> {
+template <class Signature>
+struct TShape;
+template <class R, class... A>
+struct TShape<R(A...)> {
   using Params = std::tuple<A...>;
   static constexpr size_t Total = sizeof...(A);
-  template <size_t I> using Param = std::tuple_element_t<I, Params>;
+  template <size_t I>
+  using Param = std::tuple_element_t<I, Params>;
   static constexpr bool HasData = Total > 0 && std::is_same_v<Param<0>, void*>;
   static constexpr bool HasOut = [] {
     if constexpr (Total == 0) return false;
@@ -291,7 +296,8 @@ template <class R, class... A> struct TShape<R(A...)> {
   static void Invoke(const TNativeCall& C, std::span<Variant* const> Args, Variant& Result, std::index_sequence<I...>) {
     auto* F = reinterpret_cast<R (*)(A...)>(C.Code);
     // Read in declaration order, each into a local, before the call.
-    std::tuple<decltype(ShapeArgument<Param<HasData + I>>(*Args[I]))...> In{ShapeArgument<Param<HasData + I>>(*Args[I])...};
+    std::tuple<decltype(ShapeArgument<Param<HasData + I>>(*Args[I]))...> In{
+        ShapeArgument<Param<HasData + I>>(*Args[I])...};
     auto Prefix = [&](auto&&... Rest) -> decltype(auto) {
       if constexpr (HasData) return F(C.Data, std::forward<decltype(Rest)>(Rest)...);
       else return F(std::forward<decltype(Rest)>(Rest)...);
@@ -312,8 +318,7 @@ Integer NativeArgCount(TNativeShape Shape) {
   if (Shape == TNativeShape::EachText) return -1;
   switch (Shape) {
 #define QW_SHAPE_COUNT(Name, Number, Signature) \
-  case TNativeShape::Name:                      \
-    return Integer(TShape<Signature>::Arguments);
+  case TNativeShape::Name: return Integer(TShape<Signature>::Arguments);
     QW_NATIVE_SHAPES(QW_SHAPE_COUNT)
 #undef QW_SHAPE_COUNT
   }
@@ -325,7 +330,7 @@ bool IsNativeShape(Integer Number) {
 #define QW_SHAPE_NUMBER(Name, Number, Signature) case Number:
     QW_NATIVE_SHAPES(QW_SHAPE_NUMBER)
 #undef QW_SHAPE_NUMBER
-      return true;
+    return true;
     default: return false;
   }
 }
@@ -341,9 +346,7 @@ void CallNativeRoutine(const TNativeCall& Call, std::span<Variant* const> Args, 
   }
   switch (Call.Shape) {
 #define QW_SHAPE_CALL(Name, Number, Signature) \
-  case TNativeShape::Name:                     \
-    TShape<Signature>::Call(Call, Args, Result); \
-    return;
+  case TNativeShape::Name: TShape<Signature>::Call(Call, Args, Result); return;
     QW_NATIVE_SHAPES(QW_SHAPE_CALL)
 #undef QW_SHAPE_CALL
   }

@@ -106,9 +106,12 @@ void WriteField(TObject* Obj, const TFieldInfo* F, const Variant& Src) {
   Byte* P = reinterpret_cast<Byte*>(Obj) + F->Offset;
   auto Put = [P](auto Value) { std::memcpy(P, &Value, sizeof(Value)); };
   switch (F->FieldKind) {
-    case fkShortInt: case fkByte: Put(std::uint8_t(OrdinalOf(V, otSByte))); break;
-    case fkSmallInt: case fkWord: Put(std::uint16_t(OrdinalOf(V, otSWord))); break;
-    case fkInteger: case fkCardinal: Put(std::uint32_t(OrdinalOf(V, otSLong))); break;
+    case fkShortInt:
+    case fkByte: Put(std::uint8_t(OrdinalOf(V, otSByte))); break;
+    case fkSmallInt:
+    case fkWord: Put(std::uint16_t(OrdinalOf(V, otSWord))); break;
+    case fkInteger:
+    case fkCardinal: Put(std::uint32_t(OrdinalOf(V, otSLong))); break;
     case fkSingle: Put(float(V.AsDouble())); break;
     case fkDouble: Put(V.AsDouble()); break;
     case fkExtended: DoubleToExtended(V.AsDouble(), *reinterpret_cast<Byte(*)[10]>(P)); break;
@@ -122,23 +125,26 @@ void WriteField(TObject* Obj, const TFieldInfo* F, const Variant& Src) {
 
 Variant PublishedGet(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Args, HRESULT& Status) {
   switch (PropType(Prop)) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: {
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkSet:
+    case tkWChar: {
       Int64 Value = GetOrdProp(Obj, Prop);
       if (Prop->PropType == BooleanInfo) return Variant(Value != 0);
       return Variant(Integer(Value));
     }
     case tkInt64: return Variant(GetInt64Prop(Obj, Prop));
     case tkFloat: return Variant(GetFloatProp(Obj, Prop));
-    case tkString: case tkLString: return Variant(GetStrProp(Obj, Prop));
+    case tkString:
+    case tkLString: return Variant(GetStrProp(Obj, Prop));
     case tkWString: return Variant(GetWideStrProp(Obj, Prop));
     case tkClass: {
       TObject* Value = GetObjectProp(Obj, Prop);
       if (!Value) return Null();
       Variant Result;
-      if (!Args.empty())
-        Status = DefaultPropertyGet(Value, Args, Result);
-      else
-        ObjectToDispatchVariant(Result, Value);
+      if (!Args.empty()) Status = DefaultPropertyGet(Value, Args, Result);
+      else ObjectToDispatchVariant(Result, Value);
       return Result;
     }
     case tkVariant: return GetVariantProp(Obj, Prop);
@@ -158,7 +164,10 @@ HRESULT PublishedPut(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Arg
       SetOrdProp(Obj, Prop, Bits);
       return S_OK;
     }
-    case tkInteger: case tkChar: case tkEnumeration: case tkWChar: {
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkWChar: {
       Int64 Value = V.Type() == varBoolean ? (V.AsBoolean() ? 1 : 0) : V.AsInt64();
       if (Prop->PropType == BooleanInfo) Value = Value != 0;
       SetOrdProp(Obj, Prop, Value);
@@ -166,17 +175,16 @@ HRESULT PublishedPut(TObject* Obj, const TPropInfo* Prop, std::span<Variant> Arg
     }
     case tkInt64: SetInt64Prop(Obj, Prop, V.AsInt64()); return S_OK;
     case tkFloat: SetFloatProp(Obj, Prop, V.AsDouble()); return S_OK;
-    case tkString: case tkLString: SetStrProp(Obj, Prop, V.AsString()); return S_OK;
+    case tkString:
+    case tkLString: SetStrProp(Obj, Prop, V.AsString()); return S_OK;
     case tkWString: SetWideStrProp(Obj, Prop, V.AsWideString()); return S_OK;
     case tkClass:
       if (Args.size() >= 2) {
         TObject* Held = GetObjectProp(Obj, Prop);
         return Held ? DefaultPropertyPut(Held, Args) : DISP_E_BADPARAMCOUNT;
       }
-      if (V.Type() == varNull)
-        SetObjectProp(Obj, Prop, nullptr);
-      else if (V.Type() == varDispatch)
-        SetObjectProp(Obj, Prop, ScriptVariantToObject(V));
+      if (V.Type() == varNull) SetObjectProp(Obj, Prop, nullptr);
+      else if (V.Type() == varDispatch) SetObjectProp(Obj, Prop, ScriptVariantToObject(V));
       return S_OK;
     case tkVariant: SetVariantProp(Obj, Prop, V); return S_OK;
     case tkMethod:
@@ -214,12 +222,9 @@ void TDCompWrapper::Unlist() {
 }
 
 HRESULT TDCompWrapper::QueryInterface(const GUID& IID, void** Obj) {
-  if (IID == IInterface::IID || IID == IDispatch::IID)
-    *Obj = static_cast<IDispatch*>(this);
-  else if (IID == IDCompWrapper::IID)
-    *Obj = static_cast<IDCompWrapper*>(this);
-  else if (FObject && FObject->GetInterface(IID, Obj))
-    return S_OK;
+  if (IID == IInterface::IID || IID == IDispatch::IID) *Obj = static_cast<IDispatch*>(this);
+  else if (IID == IDCompWrapper::IID) *Obj = static_cast<IDCompWrapper*>(this);
+  else if (FObject && FObject->GetInterface(IID, Obj)) return S_OK;
   else {
     *Obj = nullptr;
     return E_NOINTERFACE;
@@ -369,16 +374,15 @@ bool TDCompWrapper::StillMisses(std::string_view Name) {
   return !C || !C->FindComponent(Name);
 }
 
-HRESULT TDCompWrapper::GetIDsOfNames(const GUID&, const WideString* Names, Integer NameCount, LCID,
-                                     DISPID* DispIDs) {
+HRESULT TDCompWrapper::GetIDsOfNames(const GUID&, const WideString* Names, Integer NameCount, LCID, DISPID* DispIDs) {
   if (NameCount <= 0) return S_OK;
   DispIDs[0] = FindName(WideToUtf8(Names[0]));
   for (Integer I = 1; I < NameCount; ++I) DispIDs[I] = DISPID_UNKNOWN;
   return DispIDs[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
-HRESULT TDCompWrapper::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISPPARAMS& Params,
-                              Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal*) {
+HRESULT TDCompWrapper::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISPPARAMS& Params, Variant* VarResult,
+                              EXCEPINFO* ExcepInfo, Cardinal*) {
   // Keep the wrapper alive while a call frees its object or lets go of the script's reference.
   ComPtr<IDispatch> Self(this);
   try {
@@ -401,10 +405,14 @@ HRESULT TDCompWrapper::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
 HRESULT TDCompWrapper::CallMember(DISPID DispID, Word Flags, std::span<Variant> Args, Variant& Result) {
   if (DispID == DISPID_UNKNOWN) return DISP_E_MEMBERNOTFOUND;
   switch (Flags) {
-    case DISPATCH_METHOD: case DISPATCH_PROPERTYGET: case DISPATCH_METHOD | DISPATCH_PROPERTYGET:
-      return GetPath(DispID, Args, Result);
-    case DISPATCH_PROPERTYPUT: case DISPATCH_PROPERTYPUT | DISPATCH_METHOD: case DISPATCH_PROPERTYPUTREF:
-    case DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD: case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF:
+    case DISPATCH_METHOD:
+    case DISPATCH_PROPERTYGET:
+    case DISPATCH_METHOD | DISPATCH_PROPERTYGET: return GetPath(DispID, Args, Result);
+    case DISPATCH_PROPERTYPUT:
+    case DISPATCH_PROPERTYPUT | DISPATCH_METHOD:
+    case DISPATCH_PROPERTYPUTREF:
+    case DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD:
+    case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF:
     case DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF | DISPATCH_METHOD:
       if (Args.empty()) return DISP_E_BADPARAMCOUNT;
       return PutPath(DispID, Args);
@@ -437,10 +445,8 @@ TMethodInfo* TDCompWrapper::MethodOf(DISPID DispID) {
 HRESULT TDCompWrapper::GetPath(DISPID DispID, std::span<Variant> Args, Variant& Result) {
   if (DispID == DISPID_VALUE) {
     if (!Args.empty()) return DefaultPropertyGet(FObject, Args, Result);
-    if (FClassRef)
-      Result = Variant(static_cast<IDispatch*>(this));
-    else
-      ObjectToDispatchVariant(Result, FObject);
+    if (FClassRef) Result = Variant(static_cast<IDispatch*>(this));
+    else ObjectToDispatchVariant(Result, FObject);
     return S_OK;
   }
   if (DispID > 0 && DispID <= 65535) {
@@ -616,7 +622,8 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
                             Variant& Result) {
   void* Self = Instance;
   if (M->IsInterfaceMethod) {
-    if (!static_cast<TIntfMethodInfo*>(M)->IsAdapter) Self = InterfaceForMethod(Instance, static_cast<TIntfMethodInfo*>(M));
+    if (!static_cast<TIntfMethodInfo*>(M)->IsAdapter)
+      Self = InterfaceForMethod(Instance, static_cast<TIntfMethodInfo*>(M));
     else if (!Instance) throw EScriptError("Interface method %s called without an object", {M->Name});
   } else if (M->Kind == mkiClassMethod || M->Kind == mkiConstructor) {
     Self = const_cast<TMetaClass*>(Instance ? Instance->ClassType() : ClassRef);

@@ -74,11 +74,13 @@ bool ValuesMatch(const Variant& A, const Variant& B, Byte Options) {
   }
 }
 
-template <class T> T ProcFromVariant(const Variant& V) {
+template <class T>
+T ProcFromVariant(const Variant& V) {
   return reinterpret_cast<T>(static_cast<std::intptr_t>(V.AsInt64()));
 }
 
-template <class T> Variant ProcToVariant(T Proc) {
+template <class T>
+Variant ProcToVariant(T Proc) {
   return Variant(static_cast<long long>(reinterpret_cast<std::intptr_t>(Proc)));
 }
 
@@ -102,8 +104,7 @@ void RemoveMessageReceiver(TObject* Receiver) {
   if (GReceivers) GReceivers->Remove(Receiver);
 }
 
-bool BroadcastToList(TObject*, TList* List, Cardinal Msg, WPARAM WParam, LPARAM LParam,
-                     bool StopWhenHandled) {
+bool BroadcastToList(TObject*, TList* List, Cardinal Msg, WPARAM WParam, LPARAM LParam, bool StopWhenHandled) {
   TMessage M{Msg, WParam, LParam, 0};
   return WalkBackwards<void*>([&] { return List->Count(); }, [&](Integer I) { return List->Get(I); },
                               [&](void* Receiver, Integer) {
@@ -112,8 +113,7 @@ bool BroadcastToList(TObject*, TList* List, Cardinal Msg, WPARAM WParam, LPARAM 
                               });
 }
 
-bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam,
-                          bool StopWhenHandled) {
+bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam, bool StopWhenHandled) {
   return BroadcastToList(Sender, GetMessageReceivers(), Msg, WParam, LParam, StopWhenHandled);
 }
 
@@ -189,8 +189,8 @@ void SetParam(TObjectParamListItem* Item, std::string_view Name, const Variant& 
 
 const void* GetItemData(TObjectParamListItem* Item) { return Item->Data; }
 
-TObjectParamListItem* FindObjectParams(TClass AClass, const TParamNames& Names, TList* List, Integer Mode,
-                                       Byte Options, const TParamValues& Values) {
+TObjectParamListItem* FindObjectParams(TClass AClass, const TParamNames& Names, TList* List, Integer Mode, Byte Options,
+                                       const TParamValues& Values) {
   TObjectParamList* Registry = GetObjectParamList();
   for (Integer I = 0; I < Registry->Count(); ++I) {
     TObjectParamListItem* Item = Registry->Items(I);
@@ -232,14 +232,14 @@ void ForEachRegisteredDescendant(
     TObjectParamList* List, TClass BaseClass, void* P1, void* P2,
     const std::function<void(TObjectParamListItem* Item, void* P1, void* P2, bool& Stop, NativeInt Context)>& Callback,
     NativeInt Context) {
-  WalkBackwards<TObjectParamListItem*>(
-      [&] { return List->Count(); }, [&](Integer I) { return List->Items(I); },
-      [&](TObjectParamListItem* Item, Integer) {
-        if (!Item->IsClass || !Related(BaseClass, Item->AsClass(), rmOfClass)) return true;
-        bool Stop = false;
-        Callback(Item, P1, P2, Stop, Context);
-        return !Stop;
-      });
+  WalkBackwards<TObjectParamListItem*>([&] { return List->Count(); }, [&](Integer I) { return List->Items(I); },
+                                       [&](TObjectParamListItem* Item, Integer) {
+                                         if (!Item->IsClass || !Related(BaseClass, Item->AsClass(), rmOfClass))
+                                           return true;
+                                         bool Stop = false;
+                                         Callback(Item, P1, P2, Stop, Context);
+                                         return !Stop;
+                                       });
 }
 
 // --- Code designers -------------------------------------------------------------------------
@@ -265,8 +265,8 @@ TClass FindCodeDesignerEx(std::string_view Extension, bool ForUnit) {
   AnsiString Ext;
   for (char C : Extension)
     if (C != '.') Ext += C;
-  return FindClassByParams(TCodeDesigner::StaticClass(), {ParamCodeDesForUnit, ParamCodeDesExtension},
-                           moIgnoreCase, {Variant(ForUnit), Variant(Ext)});
+  return FindClassByParams(TCodeDesigner::StaticClass(), {ParamCodeDesForUnit, ParamCodeDesExtension}, moIgnoreCase,
+                           {Variant(ForUnit), Variant(Ext)});
 }
 
 TClass FindCodeDesignerClass(std::string_view Extension) { return FindCodeDesignerEx(Extension, false); }
@@ -379,9 +379,8 @@ bool IsClassItemVisible(TClass AClass) {
 bool InstallGlobalComponentFinder(const TFindGlobalComponent& Finder) {
   if (GFinderMethod) return false;
   GFinderMethod = Finder;
-  GFinderProc = TFindGlobalComponent([](std::string_view Name) -> TComponent* {
-    return GFinderMethod ? GFinderMethod(Name) : nullptr;
-  });
+  GFinderProc = TFindGlobalComponent(
+      [](std::string_view Name) -> TComponent* { return GFinderMethod ? GFinderMethod(Name) : nullptr; });
   RegisterFindGlobalComponentProc(GFinderProc);
   return true;
 }

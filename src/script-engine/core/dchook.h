@@ -24,13 +24,13 @@ struct TMethodTypeInfo;
 
 /// Message numbers of the engine's own broadcasts.
 enum : Cardinal {
-  DCM_ShowInspector = 2037,      // WParam: 0 or 1
+  DCM_ShowInspector = 2037,  // WParam: 0 or 1
   DCM_HideInspector = 2041,
   DCM_VerbsChanged = 2045,
   DCM_EndVerbUpdate = 2053,
   DCM_BeginVerbUpdate = 2055,
   DCM_ShowInspectorForm = 2057,
-  DCM_ObjectsDeleted = 2059,     // WParam: the object, or LParam: a TList of objects
+  DCM_ObjectsDeleted = 2059,  // WParam: the object, or LParam: a TList of objects
 };
 
 /// The receivers, oldest first; created on first use.
@@ -42,10 +42,8 @@ void RemoveMessageReceiver(TObject* Receiver);
 /// whole broadcast, so a receiver sees the Result left before it); receivers may add and remove
 /// receivers meanwhile. False exactly when StopWhenHandled is set and a receiver left a
 /// non-zero Result.
-bool BroadcastToList(TObject* Sender, TList* List, Cardinal Msg, WPARAM WParam, LPARAM LParam,
-                     bool StopWhenHandled);
-bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam,
-                          bool StopWhenHandled);
+bool BroadcastToList(TObject* Sender, TList* List, Cardinal Msg, WPARAM WParam, LPARAM LParam, bool StopWhenHandled);
+bool BroadcastToReceivers(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam, bool StopWhenHandled);
 /// True when no receiver handled the message (left a non-zero Result).
 bool BroadcastUntilHandled(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam);
 void BroadcastMessage(TObject* Sender, Cardinal Msg, WPARAM WParam, LPARAM LParam);
@@ -132,8 +130,8 @@ void SetParam(TObjectParamListItem* Item, std::string_view Name, const Variant& 
 const void* GetItemData(TObjectParamListItem* Item);
 /// The first class registration in relation Mode to AClass whose parameters match; with a
 /// List every match is appended to it and the answer is nullptr. Never raises.
-TObjectParamListItem* FindObjectParams(TClass AClass, const TParamNames& Names, TList* List, Integer Mode,
-                                       Byte Options, const TParamValues& Values);
+TObjectParamListItem* FindObjectParams(TClass AClass, const TParamNames& Names, TList* List, Integer Mode, Byte Options,
+                                       const TParamValues& Values);
 TObjectParamListItem* FindRegistrationOfClass(TClass AClass, const TParamNames& Names, Byte Options,
                                               const TParamValues& Values);
 TObjectParamListItem* FindRegistrationOfDescendant(TClass AClass, const TParamNames& Names, Byte Options,

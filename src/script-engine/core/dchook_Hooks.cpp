@@ -122,8 +122,7 @@ LRESULT ActiveHookProc(int Code, WPARAM W, LPARAM L) {
   if (Msg.message != WM_SETFOCUS) return Result;
   std::vector<TCustomActiveNotifier*> Notifiers = *GNotifiers;
   for (TCustomActiveNotifier* N : Notifiers)
-    if (GNotifiers && std::find(GNotifiers->begin(), GNotifiers->end(), N) != GNotifiers->end())
-      N->ActiveChanged(Msg);
+    if (GNotifiers && std::find(GNotifiers->begin(), GNotifiers->end(), N) != GNotifiers->end()) N->ActiveChanged(Msg);
   return Result;
 }
 

@@ -185,12 +185,11 @@ void CLSIDToString(const GUID& Id, AnsiString& S) { S = GUIDToString(Id); }
 
 void VarTypeToPascalTypeName(Integer VarType, AnsiString& Name) {
   static constexpr const char* Names[] = {
-      "TColor",   // -1
-      "",         "",         "Smallint", "Longint",   "Single",  "Double",  "Currency",
-      "TDateTime", "PWideChar", "Pointer", "Integer",  "WordBool", "Variant", "Pointer",
-      "PWideChar", "",        "ShortInt", "Byte",      "Word",    "Cardinal", "Variant",
-      "Variant",  "Integer",  "Cardinal", "Variant",   "HResult", "Pointer", "Variant",
-      "Variant",  "Variant",  "PChar",    "PWideChar",
+      "TColor",  // -1
+      "",          "",        "Smallint", "Longint",  "Single",  "Double",  "Currency",  "TDateTime",
+      "PWideChar", "Pointer", "Integer",  "WordBool", "Variant", "Pointer", "PWideChar", "",
+      "ShortInt",  "Byte",    "Word",     "Cardinal", "Variant", "Variant", "Integer",   "Cardinal",
+      "Variant",   "HResult", "Pointer",  "Variant",  "Variant", "Variant", "PChar",     "PWideChar",
   };
   static_assert(std::size(Names) == 33);
   Name = VarType >= -1 && VarType <= 31 ? Names[VarType + 1] : "";

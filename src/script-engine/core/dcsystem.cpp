@@ -55,17 +55,17 @@ Integer ComparePointers(const void* A, const void* B) {
 
 Integer TCustomSortedList::CompareKey(const void* Item, const void* Key) { return ComparePointers(Item, Key); }
 
-Integer TCustomSortedList::CompareItems(const void* Item1, const void* Item2) {
-  return ComparePointers(Item1, Item2);
-}
+Integer TCustomSortedList::CompareItems(const void* Item1, const void* Item2) { return ComparePointers(Item1, Item2); }
 
 void TCustomSortedList::Delete(Integer Index) { FList.Delete(Index); }
 
 // With dupAccept the search ends on the first of several equal entries (the place to insert
 // before them); otherwise on the first equal entry it meets.
-template <class TCompare> bool TCustomSortedList::Search(TCompare&& Compare, Integer& Index) {
+template <class TCompare>
+bool TCustomSortedList::Search(TCompare&& Compare, Integer& Index) {
   void** Items = FList.List();
-  return FindSorted(Count(), Duplicates, [&](Integer I) { return Compare(Items[I]); }, Index);
+  return FindSorted(
+      Count(), Duplicates, [&](Integer I) { return Compare(Items[I]); }, Index);
 }
 
 bool TCustomSortedList::Find(const void* Item, Integer& Index) {
@@ -121,8 +121,7 @@ Integer TCustomSortedList::Remove(const void* Item) {
 }
 
 void TCustomSortedList::RemoveAll(const void* Item) {
-  while (Remove(Item) != -1) {
-  }
+  while (Remove(Item) != -1) {}
 }
 
 void TCustomSortedList::DeleteAll() {
@@ -153,9 +152,7 @@ Integer TCustomSortedList::CountOf(const void* Item) {
   return N;
 }
 
-Integer TSortedKeyList::CompareKey(const void* Item, const void* Key) {
-  return ComparePointers(GetKey(Item), Key);
-}
+Integer TSortedKeyList::CompareKey(const void* Item, const void* Key) { return ComparePointers(GetKey(Item), Key); }
 
 Integer TSortedKeyList::CompareItems(const void* Item1, const void* Item2) {
   return ComparePointers(GetKey(Item1), GetKey(Item2));

@@ -70,7 +70,8 @@ public:
   TDuplicates Duplicates = dupIgnore;
 
 private:
-  template <class TCompare> bool Search(TCompare&& Compare, Integer& Index);
+  template <class TCompare>
+  bool Search(TCompare&& Compare, Integer& Index);
 
   TFastList FList;
   bool FSorted = true;
@@ -222,15 +223,20 @@ bool WalkBackwards(TCountFn&& CountOf, TItemFn&& ItemAt, TVisitFn&& Visit) {
 void FreeListObjects(TList* List);
 /// Frees the items of a list and the list; nothing for nullptr, EInvalidCast for a non-list.
 void FreeListWithObjects(TObject* List);
-template <class T> void FreeListWithObjectsAndNil(T*& List) {
+template <class T>
+void FreeListWithObjectsAndNil(T*& List) {
   T* Tmp = List;
   List = nullptr;
   FreeListWithObjects(Tmp);
 }
-template <class T> void FreeObjectAndNil(T*& Obj) { FreeAndNil(Obj); }
+template <class T>
+void FreeObjectAndNil(T*& Obj) {
+  FreeAndNil(Obj);
+}
 /// Frees the items of a sorted list, each removed through its Delete first.
 void FreeSortedListItems(TCustomSortedList* List);
-template <class T> void FreeSortedListAndNil(T*& List) {
+template <class T>
+void FreeSortedListAndNil(T*& List) {
   if (!List) return;
   FreeSortedListItems(List);
   FreeAndNil(List);
@@ -264,7 +270,10 @@ using TInterfaceArray = std::vector<ComPtr<IInterface>>;
 /// Releases the interfaces, taking each from the front until the list is empty.
 void ReleaseInterfaces(TInterfaceArray& List);
 void FreeInterfaceListAndNil(TInterfaceArray*& List);
-template <class T> void ClearInterface(ComPtr<T>& Intf) { Intf = nullptr; }
+template <class T>
+void ClearInterface(ComPtr<T>& Intf) {
+  Intf = nullptr;
+}
 /// Quicksort of the interfaces by Compare (< 0, 0, > 0).
 void SortInterfaceList(TInterfaceArray& List, Integer (*Compare)(IInterface* A, IInterface* B));
 
@@ -273,7 +282,8 @@ void SortInterfaceList(TInterfaceArray& List, Integer (*Compare)(IInterface* A, 
 TStringList* CreateSortedStringList();
 /// Frees the object of every line, last line first; the lines stay.
 void FreeStringsObjects(TStrings* Strings);
-template <class T> void FreeStringsObjectsAndNil(T*& Strings) {
+template <class T>
+void FreeStringsObjectsAndNil(T*& Strings) {
   if (!Strings) return;
   FreeStringsObjects(Strings);
   FreeAndNil(Strings);
@@ -380,7 +390,8 @@ void SetEnabledOfComponents(std::span<TObject* const> Components, bool Value);
 using TPropCallback = std::function<void(TObject* Instance, const TPropInfo* PropInfo, void* Data)>;
 /// The published properties of the kinds asked for, sorted by name; with OnlyStored those whose
 /// stored condition is False are skipped.
-void ForEachPropOfKinds(TObject* Instance, TTypeKinds Kinds, bool OnlyStored, void* Data, const TPropCallback& Callback);
+void ForEachPropOfKinds(TObject* Instance, TTypeKinds Kinds, bool OnlyStored, void* Data,
+                        const TPropCallback& Callback);
 void ForEachPublishedProp(TObject* Instance, bool OnlyStored, void* Data, const TPropCallback& Callback);
 TPersistent* GetPersistentOwner(TObject* Obj);
 

@@ -33,10 +33,8 @@ namespace qw {
 // --- Script error information --------------------------------------------------------------------
 
 void TDCExcepInfoWrapper::Assign(TPersistent* Source) {
-  if (Source && Source->Is<TDCExcepInfoWrapper>())
-    CopyPublishedProps(Source, this);
-  else
-    TPersistent::Assign(Source);
+  if (Source && Source->Is<TDCExcepInfoWrapper>()) CopyPublishedProps(Source, this);
+  else TPersistent::Assign(Source);
 }
 
 void TDCExcepInfoWrapper::ToExcepInfo(EXCEPINFO& Info) const {
@@ -75,7 +73,6 @@ void TDCScriptErrorInfoWrapper::ToErrorInfo(TScriptErrorInfo& Info) const {
 void Error(const AnsiString& Msg) { throw Exception(Msg); }
 
 void RaiseErrorFmt(std::string_view Fmt, TVarRecs Args) { throw Exception(Format(Fmt, Args)); }
-
 
 
 // --- Virtual file systems ------------------------------------------------------------------------
@@ -251,10 +248,8 @@ void ExpandInFileSystem(const AnsiString& Folder, const AnsiString& FileName, co
   // system's, is changed for it.
   AnsiString Base = Folder;
   if (Base.empty()) Use.FS->GetCurrentDir(Base);
-  if (!FileName.empty() && FileName[0] == PathDelim)
-    Result = ExpandFileName(FileName);
-  else
-    Result = ExpandFileName(IncludeTrailingPathDelimiter(Base.empty() ? AnsiString(".") : Base) + FileName);
+  if (!FileName.empty() && FileName[0] == PathDelim) Result = ExpandFileName(FileName);
+  else Result = ExpandFileName(IncludeTrailingPathDelimiter(Base.empty() ? AnsiString(".") : Base) + FileName);
 }
 
 void GetFormFileName(const AnsiString& UnitFileName, const AnsiString&, AnsiString& FormFileName) {
@@ -283,14 +278,12 @@ HMODULE GetModuleOfAddress(const void* Address) {
 }
 
 void GetResourceTypeName(std::uintptr_t ResType, AnsiString& Name) {
-  static const char* const Names[] = {"",        "CURSOR",       "BITMAP",   "ICON",         "MENU",   "DIALOG",
-                                      "STRING",  "FONTDIR",      "FONT",     "ACCELERATOR",  "RCDATA", "MESSAGETABLE",
-                                      "GROUP_CURSOR", "",        "GROUP_ICON", "",           "VERSION", "DLGINCLUDE",
-                                      "",        "PLUGPLAY",     "VXD",      "ANICURSOR",    "ANIICON"};
-  if (ResType > 22)
-    Name = reinterpret_cast<const char*>(ResType);
-  else
-    Name = Names[ResType];
+  static const char* const Names[] = {
+      "",        "CURSOR",      "BITMAP", "ICON",         "MENU",         "DIALOG",    "STRING",     "FONTDIR",
+      "FONT",    "ACCELERATOR", "RCDATA", "MESSAGETABLE", "GROUP_CURSOR", "",          "GROUP_ICON", "",
+      "VERSION", "DLGINCLUDE",  "",       "PLUGPLAY",     "VXD",          "ANICURSOR", "ANIICON"};
+  if (ResType > 22) Name = reinterpret_cast<const char*>(ResType);
+  else Name = Names[ResType];
 }
 
 void FinalizeFileSystems() {

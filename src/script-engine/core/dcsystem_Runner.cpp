@@ -52,10 +52,8 @@ QW_PUBLISHED(TDCScriptErrorInfoWrapper, "dcsystem", Property("FilerID", &TDCScri
              Property("ExcepInfo", &TDCScriptErrorInfoWrapper::GetExcepInfo, &TDCScriptErrorInfoWrapper::SetExcepInfo))
 
 void TDCNamedItem::Assign(TPersistent* Source) {
-  if (Source && Source->Is<TDCNamedItem>())
-    CopyPublishedProps(Source, this);
-  else
-    TCollectionItem::Assign(Source);
+  if (Source && Source->Is<TDCNamedItem>()) CopyPublishedProps(Source, this);
+  else TCollectionItem::Assign(Source);
 }
 
 AnsiString TDCNamedItem::GetDisplayName() { return Name.empty() ? TCollectionItem::GetDisplayName() : Name; }
@@ -71,7 +69,9 @@ TCustomDCNamedItems::~TCustomDCNamedItems() {
   if (FOwner) RemoveFreeNotification(FOwner, {OwnerFreed, this});
 }
 
-void TCustomDCNamedItems::OwnerFreed(void* Data, TObject*) { static_cast<TCustomDCNamedItems*>(Data)->FOwner = nullptr; }
+void TCustomDCNamedItems::OwnerFreed(void* Data, TObject*) {
+  static_cast<TCustomDCNamedItems*>(Data)->FOwner = nullptr;
+}
 
 TPersistent* TCustomDCNamedItems::GetOwner() { return FOwner; }
 
@@ -104,13 +104,16 @@ void CopyPropByName(TObject* Source, TObject* Dest, std::string_view Name) {
 void CopyPropValue(TObject* Source, TObject* Dest, const TPropInfo* SI, const TPropInfo* DI) {
   if (!SI || !DI || !DI->SetProc) return;
   switch (PropType(SI)) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet:
-      SetOrdProp(Dest, DI, GetOrdProp(Source, SI));
-      break;
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkSet: SetOrdProp(Dest, DI, GetOrdProp(Source, SI)); break;
     case tkClass: SetObjectProp(Dest, DI, GetObjectProp(Source, SI)); break;
     case tkFloat: SetFloatProp(Dest, DI, GetFloatProp(Source, SI)); break;
-    case tkString: case tkLString: SetStrProp(Dest, DI, GetStrProp(Source, SI)); break;
-    case tkWString: case tkWChar: SetWideStrProp(Dest, DI, GetWideStrProp(Source, SI)); break;
+    case tkString:
+    case tkLString: SetStrProp(Dest, DI, GetStrProp(Source, SI)); break;
+    case tkWString:
+    case tkWChar: SetWideStrProp(Dest, DI, GetWideStrProp(Source, SI)); break;
     case tkVariant: SetVariantProp(Dest, DI, GetVariantProp(Source, SI)); break;
     default: break;  // methods, arrays, records, interfaces, Int64 and dynamic arrays stay
   }
@@ -122,12 +125,15 @@ void GetPropAsVariant(TObject* Instance, const TPropInfo* PropInfo, Variant& V) 
     return;
   }
   switch (PropType(PropInfo)) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar:
-      V = Variant(Integer(GetOrdProp(Instance, PropInfo)));
-      break;
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkSet:
+    case tkWChar: V = Variant(Integer(GetOrdProp(Instance, PropInfo))); break;
     case tkClass: V = ObjectToVariant(GetObjectProp(Instance, PropInfo)); break;  // as scripts see objects
     case tkFloat: V = Variant(GetFloatProp(Instance, PropInfo)); break;
-    case tkString: case tkLString: V = Variant(GetStrProp(Instance, PropInfo)); break;
+    case tkString:
+    case tkLString: V = Variant(GetStrProp(Instance, PropInfo)); break;
     case tkWString: V = Variant(GetWideStrProp(Instance, PropInfo)); break;
     case tkVariant: V = GetVariantProp(Instance, PropInfo); break;
     default: break;
@@ -142,7 +148,11 @@ void VarCopyBoolAsInt(const Variant& Source, Variant& Dest) {
 void SetPropFromVariant(TObject* Instance, const TPropInfo* PropInfo, const Variant& V) {
   if (!PropInfo) return;
   switch (PropType(PropInfo)) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: {
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkSet:
+    case tkWChar: {
       if (VarIsStr(V)) {
         SetOrdProp(Instance, PropInfo, StrToInt(V.AsString()));
       } else {
@@ -153,7 +163,8 @@ void SetPropFromVariant(TObject* Instance, const TPropInfo* PropInfo, const Vari
       break;
     }
     case tkFloat: SetFloatProp(Instance, PropInfo, V.AsDouble()); break;
-    case tkString: case tkLString: SetStrProp(Instance, PropInfo, V.AsString()); break;
+    case tkString:
+    case tkLString: SetStrProp(Instance, PropInfo, V.AsString()); break;
     case tkWString: SetWideStrProp(Instance, PropInfo, V.AsWideString()); break;
     case tkVariant: SetVariantProp(Instance, PropInfo, V); break;
     case tkClass: {
@@ -257,8 +268,7 @@ bool SkipResourceHeader(TStream& Stream, bool PeekOnly) {
   bool Header = Buffer[0] == 0xFF && Buffer[1] == 10;
   if (Header && !PeekOnly)
     Stream.SetPosition(Start + Int64(std::strlen(reinterpret_cast<const char*>(Buffer + 3))) + 10);
-  else
-    Stream.SetPosition(Start);
+  else Stream.SetPosition(Start);
   return Header;
 }
 
@@ -327,8 +337,7 @@ void LoadStringsFromRegistry(std::string_view Name, TStrings* Strings) {
 
 void SaveStringsToRegistry(std::string_view Name, TStrings* Strings) {
   TRegistry Reg;
-  if (!Reg.OpenKey(DesignerSettingsKey, true))
-    throw EWriteError("Cannot open settings key %s", {DesignerSettingsKey});
+  if (!Reg.OpenKey(DesignerSettingsKey, true)) throw EWriteError("Cannot open settings key %s", {DesignerSettingsKey});
   Reg.WriteString(Name, Strings->Text());
 }
 

@@ -36,8 +36,7 @@ HRESULT TActiveScriptSite::GetItemInfo(const WideString& Name, DWORD ReturnMask,
       break;
     }
   if (ReturnMask == SCRIPTINFO_IUNKNOWN && Item) {
-    if (Found)
-      *Item = Found;
+    if (Found) *Item = Found;
     else if (SameText(Key, FScriptName))
       *Item = ComPtr<IInterface>(GetObjectDispatch(nullptr));  // the global namespace
   } else if (ReturnMask == SCRIPTINFO_ITYPEINFO && TypeInfo && Found) {
@@ -141,7 +140,8 @@ void TScriptRun::Close() {
 // --- The runner --------------------------------------------------------------------------------
 
 TAxScriptRunner::TAxScriptRunner(TScripterBase* AScripter)
-    : TScriptRunner(AScripter), FHost(dynamic_cast<IAxScriptHost*>(AScripter)),
+    : TScriptRunner(AScripter),
+      FHost(dynamic_cast<IAxScriptHost*>(AScripter)),
       FRun(std::make_unique<TScriptRun>("", this)) {}
 
 TAxScriptRunner::TAxScriptRunner(IAxScriptHost* Host, std::string_view AScriptName)
@@ -181,7 +181,8 @@ bool TAxScriptRunner::CompileScript(const AnsiString& Text, const AnsiString&) {
 }
 
 void TAxScriptRunner::AddNamedItem(std::string_view Name, bool Global, IDispatch* Item) {
-  if (TActiveScriptSite* Site = FRun->Site()) Site->AddNamedItem(Name, Item, Global ? DWORD(SCRIPTITEM_GLOBALMEMBERS) : DWORD(0));
+  if (TActiveScriptSite* Site = FRun->Site())
+    Site->AddNamedItem(Name, Item, Global ? DWORD(SCRIPTITEM_GLOBALMEMBERS) : DWORD(0));
 }
 
 void TAxScriptRunner::GetGlobalNames(TStrings* List) {
@@ -198,8 +199,8 @@ void TAxScriptRunner::Evaluate(const AnsiString& Expression, Variant& Value) {
   if (!Parse) return;
   OleCheck(FRun->Engine()->SetScriptState(SCRIPTSTATE_CONNECTED));
   EXCEPINFO Info;
-  HRESULT Status = Parse->ParseScriptText(Utf8ToWide(Expression), u"", nullptr, u"", 0, 0, SCRIPTTEXT_ISEXPRESSION,
-                                          &Value, &Info);
+  HRESULT Status =
+      Parse->ParseScriptText(Utf8ToWide(Expression), u"", nullptr, u"", 0, 0, SCRIPTTEXT_ISEXPRESSION, &Value, &Info);
   if (FAILED(Status)) VarClear(Value);
 }
 
@@ -218,8 +219,7 @@ std::unique_ptr<TAxScriptRunner> CreateAxScriptRunner(TClass RunnerClass, IAxScr
 
 // --- What the engines share --------------------------------------------------------------------
 
-HRESULT CallDispatch(IDispatch* D, DISPID ID, Word Flags, std::span<Variant> Args, Variant& Result,
-                     AnsiString& Error) {
+HRESULT CallDispatch(IDispatch* D, DISPID ID, Word Flags, std::span<Variant> Args, Variant& Result, AnsiString& Error) {
   DISPPARAMS P;
   P.Args = Args.data();
   P.ArgCount = Cardinal(Args.size());

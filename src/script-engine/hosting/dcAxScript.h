@@ -24,8 +24,14 @@ namespace qw {
 // --- The engine's interfaces -------------------------------------------------------------------
 
 /// Script states.
-enum : Integer { SCRIPTSTATE_UNINITIALIZED = 0, SCRIPTSTATE_STARTED = 1, SCRIPTSTATE_CONNECTED = 2,
-                 SCRIPTSTATE_DISCONNECTED = 3, SCRIPTSTATE_CLOSED = 4, SCRIPTSTATE_INITIALIZED = 5 };
+enum : Integer {
+  SCRIPTSTATE_UNINITIALIZED = 0,
+  SCRIPTSTATE_STARTED = 1,
+  SCRIPTSTATE_CONNECTED = 2,
+  SCRIPTSTATE_DISCONNECTED = 3,
+  SCRIPTSTATE_CLOSED = 4,
+  SCRIPTSTATE_INITIALIZED = 5
+};
 /// Named-item flags.
 enum : DWORD { SCRIPTITEM_ISVISIBLE = 2, SCRIPTITEM_GLOBALMEMBERS = 8 };
 /// What GetItemInfo is asked for.
@@ -80,8 +86,8 @@ struct IActiveScriptParse : IInterface {
   virtual HRESULT InitNew() = 0;
   /// With SCRIPTTEXT_ISEXPRESSION the text is evaluated at once and Result takes its value.
   virtual HRESULT ParseScriptText(const WideString& Code, const WideString& ItemName, IInterface* Context,
-                                  const WideString& Delimiter, DWORD SourceContext, Cardinal StartingLine,
-                                  DWORD Flags, Variant* Result, EXCEPINFO* ExcepInfo) = 0;
+                                  const WideString& Delimiter, DWORD SourceContext, Cardinal StartingLine, DWORD Flags,
+                                  Variant* Result, EXCEPINFO* ExcepInfo) = 0;
 };
 
 // --- Engine class ids --------------------------------------------------------------------------
@@ -117,7 +123,8 @@ public:
   explicit TActiveScriptSite(std::string_view Name) : FScriptName(Name) {}
 
   HRESULT GetLCID(LCID& Lcid) override;
-  HRESULT GetItemInfo(const WideString& Name, DWORD ReturnMask, ComPtr<IInterface>* Item, ITypeInfo** TypeInfo) override;
+  HRESULT GetItemInfo(const WideString& Name, DWORD ReturnMask, ComPtr<IInterface>* Item,
+                      ITypeInfo** TypeInfo) override;
   HRESULT GetDocVersionString(WideString& Version) override;
   HRESULT OnScriptTerminate(const Variant*, const EXCEPINFO*) override { return S_OK; }
   HRESULT OnStateChange(Integer) override { return S_OK; }
@@ -212,18 +219,17 @@ private:
   bool FStarted = false;
 };
 
-#define QW_AX_RUNNER(Name, ClassId, Language)                                      \
-  class Name : public TAxScriptRunner {                                           \
-    QW_CLASS(Name, TAxScriptRunner)                                               \
-  public:                                                                         \
-    using TCreateArg = TScripterBase*;                                            \
-    explicit Name(TScripterBase* S) : TAxScriptRunner(S) { SetEngine(ClassId); } \
-    Name(IAxScriptHost* Host, std::string_view ScriptName) : TAxScriptRunner(Host, ScriptName) { \
-      SetEngine(ClassId);                                                         \
-    }                                                                             \
-  protected:                                                                      \
-    GUID GetEngineClassID() const override { return ClassId; }                   \
-    const char* LanguageName() const override { return Language; }               \
+#define QW_AX_RUNNER(Name, ClassId, Language)                                                                          \
+  class Name : public TAxScriptRunner {                                                                                \
+    QW_CLASS(Name, TAxScriptRunner)                                                                                    \
+  public:                                                                                                              \
+    using TCreateArg = TScripterBase*;                                                                                 \
+    explicit Name(TScripterBase* S) : TAxScriptRunner(S) { SetEngine(ClassId); }                                       \
+    Name(IAxScriptHost* Host, std::string_view ScriptName) : TAxScriptRunner(Host, ScriptName) { SetEngine(ClassId); } \
+                                                                                                                       \
+  protected:                                                                                                           \
+    GUID GetEngineClassID() const override { return ClassId; }                                                         \
+    const char* LanguageName() const override { return Language; }                                                     \
   };
 
 QW_AX_RUNNER(TVbScriptRunner, CLSID_VBScript, "VBScript")
@@ -249,8 +255,7 @@ ComPtr<IInterface> CreatePerlEngine();
 
 /// Invokes member ID of D with Args (last argument first; a put's value first) and catches what
 /// the call throws. A failure's text goes to Error.
-HRESULT CallDispatch(IDispatch* D, DISPID ID, Word Flags, std::span<Variant> Args, Variant& Result,
-                     AnsiString& Error);
+HRESULT CallDispatch(IDispatch* D, DISPID ID, Word Flags, std::span<Variant> Args, Variant& Result, AnsiString& Error);
 /// The member id of Name in D, DISPID_UNKNOWN when D does not know it.
 DISPID DispIDOfName(IDispatch* D, std::string_view Name);
 /// Member ids of a script's global names, handed out from 1 as the names are first asked for.

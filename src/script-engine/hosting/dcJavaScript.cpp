@@ -23,8 +23,12 @@ namespace qw {
 
 namespace {
 
-constexpr const char* cDispKey = "\xFF" "disp";
-constexpr const char* cIdKey = "\xFF" "dispid";
+constexpr const char* cDispKey =
+    "\xFF"
+    "disp";
+constexpr const char* cIdKey =
+    "\xFF"
+    "dispid";
 
 class TJSEngine;
 
@@ -52,13 +56,12 @@ void PushVariant(duk_context* Ctx, const Variant& Src) {
     case varEmpty: duk_push_undefined(Ctx); return;
     case varNull: duk_push_null(Ctx); return;
     case varBoolean: duk_push_boolean(Ctx, V.AsBoolean()); return;
-    case varDispatch: case varUnknown: {
+    case varDispatch:
+    case varUnknown: {
       ComPtr<IDispatch> D;
       if (IInterface* I = V.AsInterface()) Supports(I, D);
-      if (D)
-        PushDispatch(Ctx, D.Get());
-      else
-        duk_push_null(Ctx);
+      if (D) PushDispatch(Ctx, D.Get());
+      else duk_push_null(Ctx);
       return;
     }
     default: break;
@@ -118,7 +121,8 @@ void HoldDispatch(duk_context* Ctx, IDispatch* D) {
 
 /// Runs Body, which pushes the answer, or fills Msg and answers false. Every C++ object of Body
 /// has ended before its failure becomes a script error (a long jump).
-template <class F> duk_ret_t Trap(duk_context* Ctx, duk_errcode_t Code, F&& Body) {
+template <class F>
+duk_ret_t Trap(duk_context* Ctx, duk_errcode_t Code, F&& Body) {
   char Msg[512] = {};
   // No C source position: the error takes the line of the script that called.
   if (!Body(Msg)) duk_error_raw(Ctx, Code, nullptr, 0, "%s", Msg);
@@ -133,7 +137,7 @@ duk_ret_t CallMethod(duk_context* Ctx) {
   DISPID ID = DISPID(duk_get_int(Ctx, -1));
   duk_pop_2(Ctx);
   if (!D) return 0;
-  return Trap(Ctx, DUK_ERR_ERROR, [&](char (&Msg)[512]) {
+  return Trap(Ctx, DUK_ERR_ERROR, [&](char(&Msg)[512]) {
     std::vector<Variant> Args(static_cast<size_t>(N));
     for (duk_idx_t I = 0; I < N; ++I) Args[size_t(N - 1 - I)] = ToVariant(Ctx, I);
     Variant Result;
@@ -162,10 +166,8 @@ bool PushMember(duk_context* Ctx, IDispatch* D, DISPID ID, char (&Msg)[512]) {
   HRESULT Status = Invoke(D, ID, DISPATCH_PROPERTYGET, None, Result, Msg);
   if (Status == DISP_E_BADPARAMCOUNT && !Wrapper)
     PushMethod(Ctx, D, ID);  // another object's member that takes arguments
-  else if (FAILED(Status))
-    return false;
-  else
-    PushVariant(Ctx, Result);
+  else if (FAILED(Status)) return false;
+  else PushVariant(Ctx, Result);
   return true;
 }
 
@@ -179,7 +181,7 @@ bool PutMember(duk_context* Ctx, IDispatch* D, DISPID ID, duk_idx_t Value, char 
 duk_ret_t ProxyGet(duk_context* Ctx) {
   IDispatch* D = DispatchOf(Ctx, 0);
   if (!D || !duk_is_string(Ctx, 1)) return 0;
-  return Trap(Ctx, DUK_ERR_ERROR, [&](char (&Msg)[512]) {
+  return Trap(Ctx, DUK_ERR_ERROR, [&](char(&Msg)[512]) {
     DISPID ID = FindID(D, ToUtf8(Ctx, 1).c_str());
     if (ID != DISPID_UNKNOWN) return PushMember(Ctx, D, ID, Msg);
     duk_push_undefined(Ctx);
@@ -190,7 +192,7 @@ duk_ret_t ProxyGet(duk_context* Ctx) {
 duk_ret_t ProxySet(duk_context* Ctx) {
   IDispatch* D = DispatchOf(Ctx, 0);
   if (!D || !duk_is_string(Ctx, 1)) return 0;
-  return Trap(Ctx, DUK_ERR_TYPE_ERROR, [&](char (&Msg)[512]) {
+  return Trap(Ctx, DUK_ERR_TYPE_ERROR, [&](char(&Msg)[512]) {
     AnsiString Name = ToUtf8(Ctx, 1);
     DISPID ID = FindID(D, Name.c_str());
     if (ID == DISPID_UNKNOWN) {
@@ -217,14 +219,14 @@ duk_ret_t GlobalGet(duk_context* Ctx) {
   DISPID ID = 0;
   IDispatch* D = AccessorMember(Ctx, ID);
   if (!D) return 0;
-  return Trap(Ctx, DUK_ERR_ERROR, [&](char (&Msg)[512]) { return PushMember(Ctx, D, ID, Msg); });
+  return Trap(Ctx, DUK_ERR_ERROR, [&](char(&Msg)[512]) { return PushMember(Ctx, D, ID, Msg); });
 }
 
 duk_ret_t GlobalSet(duk_context* Ctx) {
   DISPID ID = 0;
   IDispatch* D = AccessorMember(Ctx, ID);
   if (!D) return 0;
-  Trap(Ctx, DUK_ERR_TYPE_ERROR, [&](char (&Msg)[512]) {
+  Trap(Ctx, DUK_ERR_TYPE_ERROR, [&](char(&Msg)[512]) {
     if (!PutMember(Ctx, D, ID, 0, Msg)) return false;
     duk_push_undefined(Ctx);
     return true;
@@ -256,10 +258,8 @@ void ScanIdentifiers(const AnsiString& Text, std::vector<AnsiString>& Used, std:
       size_t End = I;
       while (End < Text.size() && IsPart(Text[End])) ++End;
       AnsiString Word = Text.substr(I, End - I);
-      if (AfterDeclarer)
-        Declared.push_back(Word);
-      else if (!AfterDot)
-        Used.push_back(Word);
+      if (AfterDeclarer) Declared.push_back(Word);
+      else if (!AfterDot) Used.push_back(Word);
       AfterDeclarer = Word == "var" || Word == "let" || Word == "const" || Word == "function";
       AfterDot = false;
       I = End;
@@ -315,8 +315,7 @@ public:
     duk_push_global_stash(Ctx);
     if (duk_peval_string(Ctx, "(function (t, h) { return new Proxy(t, h); })") == DUK_EXEC_SUCCESS)
       duk_put_prop_string(Ctx, -2, "makeProxy");
-    else
-      duk_pop(Ctx);
+    else duk_pop(Ctx);
     duk_push_object(Ctx);
     duk_push_c_function(Ctx, ProxyGet, 3);
     duk_put_prop_string(Ctx, -2, "get");
@@ -363,8 +362,9 @@ public:
           duk_push_int(Ctx, ID);
           duk_put_prop_string(Ctx, -2, cIdKey);
         }
-        duk_def_prop(Ctx, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
-                                  DUK_DEFPROP_SET_ENUMERABLE);
+        duk_def_prop(Ctx, -4,
+                     DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
+                         DUK_DEFPROP_SET_ENUMERABLE);
         break;
       }
     }
@@ -398,9 +398,7 @@ public:
   }
 
   /// Tells the site about the error at the top of the stack; false stops the script.
-  bool Report(bool Compiling) {
-    return ReportToSite(MakeError(Ctx, Compiling).Get());
-  }
+  bool Report(bool Compiling) { return ReportToSite(MakeError(Ctx, Compiling).Get()); }
 
   bool Alive() const override { return Ctx != nullptr; }
   void RunPending() override {

@@ -95,9 +95,11 @@ SV* NewNative(pTHX_ IDispatch* D) {
 SV* ToPerl(pTHX_ const Variant& Src) {
   const Variant& V = DerefVariant(Src);
   switch (V.Type()) {
-    case varEmpty: case varNull: return newSV(0);
+    case varEmpty:
+    case varNull: return newSV(0);
     case varBoolean: return newSVsv(V.AsBoolean() ? &PL_sv_yes : &PL_sv_no);
-    case varDispatch: case varUnknown: {
+    case varDispatch:
+    case varUnknown: {
       ComPtr<IDispatch> D;
       if (IInterface* I = V.AsInterface()) Supports(I, D);
       return D ? NewNative(aTHX_ D.Get()) : newSV(0);
@@ -282,9 +284,11 @@ private:
     // Errors outside an eval (compilation errors, a die in the main body) are kept for Report
     // (Perl prints them too). exit ends the script, not the process: it dies with an object
     // that Report knows. The script counts its lines from 1.
-    AnsiString Program = "BEGIN { $SIG{__DIE__} = sub { $Quillwork::Died = $_[0] unless $^S };\n"
-                         "  *CORE::GLOBAL::exit = sub { die bless [$_[0] // 0], 'Quillwork::Exit' }; }\n"
-                         "#line 1 \"script\"\n" + Text + "\n";
+    AnsiString Program =
+        "BEGIN { $SIG{__DIE__} = sub { $Quillwork::Died = $_[0] unless $^S };\n"
+        "  *CORE::GLOBAL::exit = sub { die bless [$_[0] // 0], 'Quillwork::Exit' }; }\n"
+        "#line 1 \"script\"\n" +
+        Text + "\n";
     const char* Args[] = {"", "-e", Program.c_str(), nullptr};
     Parsing = this;
     int Status = perl_parse(P, &InitXS, 3, const_cast<char**>(Args), nullptr);
@@ -312,17 +316,17 @@ TPerlEngine* TPerlEngine::Parsing = nullptr;
 // --- The XS side -------------------------------------------------------------------------------
 
 /// Arguments ST(From)... as Variants, in call order.
-#define QW_PERL_ARGS(From, Into)                                   \
-  std::vector<Variant> Into;                                       \
+#define QW_PERL_ARGS(From, Into) \
+  std::vector<Variant> Into;     \
   for (I32 Arg = (From); Arg < items; ++Arg) Into.push_back(FromPerl(aTHX_ ST(Arg)))
 
 /// Ends an XS function with Answer, or dies with the error. Every C++ object lives inside the
 /// block that computes them, which ends before Perl's croak jumps out.
-#define QW_PERL_RETURN(Answer, Error)                          \
-  do {                                                         \
-    if (!(Answer)) Perl_croak(aTHX_ "%s", (Error));            \
-    ST(0) = sv_2mortal(Answer);                                \
-    XSRETURN(1);                                               \
+#define QW_PERL_RETURN(Answer, Error)               \
+  do {                                              \
+    if (!(Answer)) Perl_croak(aTHX_ "%s", (Error)); \
+    ST(0) = sv_2mortal(Answer);                     \
+    XSRETURN(1);                                    \
   } while (0)
 
 /// The member name of $AUTOLOAD in the package of CV.
@@ -412,10 +416,8 @@ XS(TieStore) {
       DISPID ID = DispIDOfName(D, Name);
       std::vector<Variant> Args{FromPerl(aTHX_ ST(2))};
       Variant Ignored;
-      if (ID == DISPID_UNKNOWN)
-        Text = "The object has no member '" + Name + "'";
-      else
-        Ok = SUCCEEDED(CallDispatch(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Text));
+      if (ID == DISPID_UNKNOWN) Text = "The object has no member '" + Name + "'";
+      else Ok = SUCCEEDED(CallDispatch(D, ID, DISPATCH_PROPERTYPUT, Args, Ignored, Text));
       if (!Ok) std::snprintf(Error, sizeof Error, "%s", Text.c_str());
     }
   }
@@ -511,10 +513,8 @@ private:
     Variant Value;
     if (Count == 1) Value = FromPerl(aTHX_ POPs);
     PUTBACK;
-    if (SvTRUE(ERRSV))
-      Status = FPl->Report(false, ExcepInfo) ? S_OK : DISP_E_EXCEPTION;
-    else if (Result)
-      *Result = std::move(Value);
+    if (SvTRUE(ERRSV)) Status = FPl->Report(false, ExcepInfo) ? S_OK : DISP_E_EXCEPTION;
+    else if (Result) *Result = std::move(Value);
     FREETMPS;
     LEAVE;
     return Status;

@@ -46,16 +46,12 @@ bool StartPython() {
 class TPyEnter {
 public:
   explicit TPyEnter(PyThreadState* State) : FPrevious(_PyThreadState_UncheckedGet()) {
-    if (FPrevious)
-      PyThreadState_Swap(State);
-    else
-      PyEval_RestoreThread(State);
+    if (FPrevious) PyThreadState_Swap(State);
+    else PyEval_RestoreThread(State);
   }
   ~TPyEnter() {
-    if (FPrevious)
-      PyThreadState_Swap(FPrevious);
-    else
-      PyEval_SaveThread();
+    if (FPrevious) PyThreadState_Swap(FPrevious);
+    else PyEval_SaveThread();
   }
   TPyEnter(const TPyEnter&) = delete;
   TPyEnter& operator=(const TPyEnter&) = delete;
@@ -104,8 +100,7 @@ class TPyEngine;
 
 /// A native object, or one member of it that takes arguments (a method or an indexed property).
 struct TPyNative {
-  PyObject_HEAD
-  IDispatch* D;
+  PyObject_HEAD IDispatch* D;
   DISPID Member;
   TPyEngine* Engine;
 };
@@ -116,8 +111,8 @@ bool FromPython(TPyEngine* E, PyObject* O, Variant& Out);
 /// Raises the failure of a native call as a Python exception; nil for the caller to answer.
 PyObject* RaiseNative(HRESULT Status, const AnsiString& Error) {
   PyObject* Type = Status == DISP_E_MEMBERNOTFOUND || Status == DISP_E_UNKNOWNNAME ? PyExc_AttributeError
-                   : Status == DISP_E_BADPARAMCOUNT                                 ? PyExc_TypeError
-                                                                                    : PyExc_RuntimeError;
+                   : Status == DISP_E_BADPARAMCOUNT                                ? PyExc_TypeError
+                                                                                   : PyExc_RuntimeError;
   PyErr_SetString(Type, Error.c_str());
   return nullptr;
 }
@@ -287,9 +282,7 @@ public:
     N->Engine = this;
     return reinterpret_cast<PyObject*>(N);
   }
-  bool IsNative(PyObject* O) const {
-    return Py_IS_TYPE(O, ObjectType) || Py_IS_TYPE(O, MemberType);
-  }
+  bool IsNative(PyObject* O) const { return Py_IS_TYPE(O, ObjectType) || Py_IS_TYPE(O, MemberType); }
 
   /// What the script reads as member ID of D: a method or an indexed property as a callable,
   /// subscriptable member, a property as its value.
@@ -433,7 +426,9 @@ PyObject* NativeCompare(PyObject* A, PyObject* B, int Op) {
   return PyBool_FromLong(Same == (Op == Py_EQ));
 }
 
-Py_hash_t NativeHash(PyObject* O) { return Py_hash_t(reinterpret_cast<intptr_t>(NativeOf(O)->D) >> 4) ^ NativeOf(O)->Member; }
+Py_hash_t NativeHash(PyObject* O) {
+  return Py_hash_t(reinterpret_cast<intptr_t>(NativeOf(O)->D) >> 4) ^ NativeOf(O)->Member;
+}
 
 struct TPyGlobals {
   PyDictObject Dict;
@@ -468,10 +463,10 @@ bool TPyEngine::MakeTypes() {
                                       {Py_tp_hash, reinterpret_cast<void*>(NativeHash)},
                                       {0, nullptr}};
   static PyType_Spec MemberSpec{"quillwork.NativeMember", sizeof(TPyNative), 0, Py_TPFLAGS_DEFAULT, MemberSlots};
-  static PyMethodDef GlobalsMethods[] = {{"__missing__", GlobalsMissing, METH_O, nullptr}, {nullptr, nullptr, 0, nullptr}};
-  static PyType_Slot GlobalsSlots[] = {{Py_tp_methods, GlobalsMethods},
-                                       {Py_tp_dealloc, reinterpret_cast<void*>(GlobalsDealloc)},
-                                       {0, nullptr}};
+  static PyMethodDef GlobalsMethods[] = {{"__missing__", GlobalsMissing, METH_O, nullptr},
+                                         {nullptr, nullptr, 0, nullptr}};
+  static PyType_Slot GlobalsSlots[] = {
+      {Py_tp_methods, GlobalsMethods}, {Py_tp_dealloc, reinterpret_cast<void*>(GlobalsDealloc)}, {0, nullptr}};
   static PyType_Spec GlobalsSpec{"quillwork.ScriptGlobals", sizeof(TPyGlobals), 0, Py_TPFLAGS_DEFAULT, GlobalsSlots};
 
   ObjectType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&ObjectSpec));
@@ -491,9 +486,11 @@ bool TPyEngine::MakeTypes() {
 PyObject* ToPython(TPyEngine* E, const Variant& Src) {
   const Variant& V = DerefVariant(Src);
   switch (V.Type()) {
-    case varEmpty: case varNull: Py_RETURN_NONE;
+    case varEmpty:
+    case varNull: Py_RETURN_NONE;
     case varBoolean: return PyBool_FromLong(V.AsBoolean());
-    case varDispatch: case varUnknown: {
+    case varDispatch:
+    case varUnknown: {
       ComPtr<IDispatch> D;
       if (IInterface* I = V.AsInterface()) Supports(I, D);
       if (!D) Py_RETURN_NONE;
@@ -526,12 +523,9 @@ bool FromPython(TPyEngine* E, PyObject* O, Variant& Out) {
   } else if (PyLong_Check(O)) {
     int Overflow = 0;
     long long Value = PyLong_AsLongLongAndOverflow(O, &Overflow);
-    if (Overflow)
-      Out = Variant(PyLong_AsDouble(O));
-    else if (Value >= INT32_MIN && Value <= INT32_MAX)
-      Out = Variant(Integer(Value));
-    else
-      Out = Variant(Value);
+    if (Overflow) Out = Variant(PyLong_AsDouble(O));
+    else if (Value >= INT32_MIN && Value <= INT32_MAX) Out = Variant(Integer(Value));
+    else Out = Variant(Value);
   } else if (PyFloat_Check(O)) {
     Out = Variant(PyFloat_AS_DOUBLE(O));
   } else if (PyUnicode_Check(O)) {
@@ -622,9 +616,7 @@ private:
     return S_OK;
   }
   /// Reports the pending error; S_OK when the site lets the script go on.
-  HRESULT Failed(EXCEPINFO* ExcepInfo) {
-    return FPy->Report(false, ExcepInfo) ? S_OK : DISP_E_EXCEPTION;
-  }
+  HRESULT Failed(EXCEPINFO* ExcepInfo) { return FPy->Report(false, ExcepInfo) ? S_OK : DISP_E_EXCEPTION; }
 
   TPyEngine* FPy;
 };

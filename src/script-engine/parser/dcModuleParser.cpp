@@ -18,8 +18,20 @@ QW_CLASS_IMPL(TDCIncludeParser, "dcparser")
 namespace {
 
 enum TDirective {
-  dNone, dDefine, dElse, dEndif, dI, dIf, dIfend, dIfdef, dIfndef, dIfopt, dInclude, dR,
-  dResource, dUndef
+  dNone,
+  dDefine,
+  dElse,
+  dEndif,
+  dI,
+  dIf,
+  dIfend,
+  dIfdef,
+  dIfndef,
+  dIfopt,
+  dInclude,
+  dR,
+  dResource,
+  dUndef
 };
 
 struct TDirectiveName {
@@ -28,10 +40,9 @@ struct TDirectiveName {
 };
 
 constexpr TDirectiveName DirectiveNames[] = {
-    {"DEFINE", dDefine}, {"ELSE", dElse},       {"ENDIF", dEndif},   {"I", dI},
-    {"IF", dIf},         {"IFDEF", dIfdef},     {"IFEND", dIfend},   {"IFNDEF", dIfndef},
-    {"IFOPT", dIfopt},   {"INCLUDE", dInclude}, {"R", dR},           {"RESOURCE", dResource},
-    {"UNDEF", dUndef},
+    {"DEFINE", dDefine}, {"ELSE", dElse},         {"ENDIF", dEndif},   {"I", dI},         {"IF", dIf},
+    {"IFDEF", dIfdef},   {"IFEND", dIfend},       {"IFNDEF", dIfndef}, {"IFOPT", dIfopt}, {"INCLUDE", dInclude},
+    {"R", dR},           {"RESOURCE", dResource}, {"UNDEF", dUndef},
 };
 
 TDirective FindDirective(std::string_view Word) {
@@ -73,34 +84,27 @@ TModuleParser::TModuleParser(TComponent* AOwner) : TCustomDCParser(AOwner) {
 
 void TModuleParser::Define(std::string_view Name) {
   if (Name.empty()) return;
-  auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name, [](const AnsiString& A, std::string_view B) {
-    return LessText(A, B);
-  });
+  auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name,
+                             [](const AnsiString& A, std::string_view B) { return LessText(A, B); });
   if (It == FDefines.end() || !SameText(*It, Name)) FDefines.insert(It, AnsiString(Name));
 }
 
 void TModuleParser::Undefine(std::string_view Name) {
-  auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name, [](const AnsiString& A, std::string_view B) {
-    return LessText(A, B);
-  });
+  auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name,
+                             [](const AnsiString& A, std::string_view B) { return LessText(A, B); });
   if (It != FDefines.end() && SameText(*It, Name)) FDefines.erase(It);
 }
 
 bool TModuleParser::IsSymbolDefined(std::string_view Name) const {
-  auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name, [](const AnsiString& A, std::string_view B) {
-    return LessText(A, B);
-  });
+  auto It = std::lower_bound(FDefines.begin(), FDefines.end(), Name,
+                             [](const AnsiString& A, std::string_view B) { return LessText(A, B); });
   return It != FDefines.end() && SameText(*It, Name);
 }
 
 bool TModuleParser::IsDefined(std::string_view Text) {
-  if (SameText(Text, "MSWINDOWS") || SameText(Text, "WIN32") ||
-      SameText(Text, "ConditionalExpressions"))
-    return true;
-  if (SameText(Text, "NOT (DEFINED(LINUX) AND DEFINED(VER140))"))
-    return !(IsDefined("LINUX") && IsDefined("VER140"));
-  if (SameText(Text, "DEFINED(LINUX) AND DEFINED(VER140)"))
-    return IsDefined("LINUX") && IsDefined("VER140");
+  if (SameText(Text, "MSWINDOWS") || SameText(Text, "WIN32") || SameText(Text, "ConditionalExpressions")) return true;
+  if (SameText(Text, "NOT (DEFINED(LINUX) AND DEFINED(VER140))")) return !(IsDefined("LINUX") && IsDefined("VER140"));
+  if (SameText(Text, "DEFINED(LINUX) AND DEFINED(VER140)")) return IsDefined("LINUX") && IsDefined("VER140");
   return IsSymbolDefined(Text);
 }
 
@@ -173,9 +177,10 @@ Integer TModuleParser::ScanBraceComment() {
   }
   if (Out.ErrorFormat) {
     // Reported at the "{", the directive consumed, so that a caller may read on after it.
-    AnsiString Message = Out.ErrorName ? ErrorText(Out.ErrorFormat, {Out.ErrorName})
-                                       : ErrorText(Out.ErrorFormat, {Out.ErrorNumber});
-    AnsiString Text = Out.ErrorName ? Format(Out.ErrorFormat, {Out.ErrorName}) : Format(Out.ErrorFormat, {Out.ErrorNumber});
+    AnsiString Message =
+        Out.ErrorName ? ErrorText(Out.ErrorFormat, {Out.ErrorName}) : ErrorText(Out.ErrorFormat, {Out.ErrorNumber});
+    AnsiString Text =
+        Out.ErrorName ? Format(Out.ErrorFormat, {Out.ErrorName}) : Format(Out.ErrorFormat, {Out.ErrorNumber});
     TCustomDCParser::ScanBraceComment();
     throw EScanError(std::move(Message), std::move(Text));
   }
@@ -277,9 +282,7 @@ TDCIncludeParser::~TDCIncludeParser() {
   FSnapshots.clear();  // their undo entries may own buffers
 }
 
-std::unique_ptr<TTokenData> TDCIncludeParser::NewTokenData() {
-  return std::make_unique<TDCIncludeTokenData>();
-}
+std::unique_ptr<TTokenData> TDCIncludeParser::NewTokenData() { return std::make_unique<TDCIncludeTokenData>(); }
 
 void TDCIncludeParser::DropBuffer(TIncludeBuffer* Buffer) {
   for (size_t I = FBuffers.size(); I-- > 0;)

@@ -12,10 +12,10 @@
 
 namespace qw {
 
-QW_PUBLISHED(TCustomDCParser, "dcparser", Property("Version", &TCustomDCParser::Version),
-             Event("OnGetColorData", &TCustomDCParser::OnGetColorData),
-             Property("CaseSensitive", &TCustomDCParser::CaseSensitive, &TCustomDCParser::SetCaseSensitive)
-                 .Unpublished())
+QW_PUBLISHED(
+    TCustomDCParser, "dcparser", Property("Version", &TCustomDCParser::Version),
+    Event("OnGetColorData", &TCustomDCParser::OnGetColorData),
+    Property("CaseSensitive", &TCustomDCParser::CaseSensitive, &TCustomDCParser::SetCaseSensitive).Unpublished())
 QW_CLASS_IMPL(TStringsParser, "dcparser")
 QW_CLASS_IMPL(EScanError, "dcparser")
 
@@ -66,9 +66,8 @@ void TCustomDCParser::RebuildKeywords() {
     AnsiString Word = Trim(FKeywords->Strings(I));
     if (Word.empty()) continue;
     auto& Bucket = FBuckets[static_cast<size_t>(KeywordHash(Word))];
-    bool Present = std::any_of(Bucket.begin(), Bucket.end(), [&](const TKeywordEntry& E) {
-      return SameText(E.Word, Word);
-    });
+    bool Present =
+        std::any_of(Bucket.begin(), Bucket.end(), [&](const TKeywordEntry& E) { return SameText(E.Word, Word); });
     if (!Present) Bucket.push_back({std::move(Word), I});
   }
 }
@@ -88,12 +87,11 @@ void TCustomDCParser::SetCharHandler(const TSysCharSet& Chars, TScanHandler Hand
   SetStateCharHandler({lsNormal}, Handler, Chars);
 }
 
-void TCustomDCParser::SetStateCharHandler(std::initializer_list<Integer> States,
-                                          TScanHandler Handler, const TSysCharSet& Chars) {
+void TCustomDCParser::SetStateCharHandler(std::initializer_list<Integer> States, TScanHandler Handler,
+                                          const TSysCharSet& Chars) {
   Integer Highest = -1;
   for (Integer S : States) Highest = std::max(Highest, S);
-  while (static_cast<Integer>(FTables.size()) <= Highest)
-    FTables.push_back(std::make_unique<TStateTable>(EmptyTable));
+  while (static_cast<Integer>(FTables.size()) <= Highest) FTables.push_back(std::make_unique<TStateTable>(EmptyTable));
   for (Integer S : States) {
     if (S < 0) continue;
     TStateTable& Table = *FTables[static_cast<size_t>(S)];
@@ -166,9 +164,7 @@ AnsiString TCustomDCParser::Peek(AnsiString (TCustomDCParser::*Read)()) {
 
 AnsiString TCustomDCParser::PeekTokenString() { return Peek(&TCustomDCParser::NextTokenString); }
 
-AnsiString TCustomDCParser::PeekNonCommentTokenString() {
-  return Peek(&TCustomDCParser::NextNonCommentTokenString);
-}
+AnsiString TCustomDCParser::PeekNonCommentTokenString() { return Peek(&TCustomDCParser::NextNonCommentTokenString); }
 
 bool TCustomDCParser::NextIsKeyword(Integer Id) {
   NextToken();
@@ -185,17 +181,13 @@ bool TCustomDCParser::SkipToKeyword(Integer Id) {
   return FToken != ttEOF;
 }
 
-TParserPosition TCustomDCParser::GetPosition() {
-  return {GetTokenColumn() + 1, LineNumber() + 1};
-}
+TParserPosition TCustomDCParser::GetPosition() { return {GetTokenColumn() + 1, LineNumber() + 1}; }
 
 void TCustomDCParser::SetLine(Integer N) { SetLineNumber(N); }
 
 // --- Snapshots -----------------------------------------------------------------------------
 
-std::unique_ptr<TTokenData> TCustomDCParser::NewTokenData() {
-  return std::make_unique<TTokenData>();
-}
+std::unique_ptr<TTokenData> TCustomDCParser::NewTokenData() { return std::make_unique<TTokenData>(); }
 
 Integer TCustomDCParser::SaveState() {
   auto Data = NewTokenData();
@@ -205,8 +197,7 @@ Integer TCustomDCParser::SaveState() {
 }
 
 Integer TCustomDCParser::RestoreState() {
-  while (PopState()) {
-  }
+  while (PopState()) {}
   return FToken;
 }
 
@@ -246,8 +237,7 @@ void TCustomDCParser::RestoreFromTokenData(TTokenData& Data) {
 
 // --- Colouring and errors --------------------------------------------------------------------
 
-Integer TCustomDCParser::ColorizeLine(const AnsiString& Text, Integer StartState,
-                                      AnsiString& Colors) {
+Integer TCustomDCParser::ColorizeLine(const AnsiString& Text, Integer StartState, AnsiString& Colors) {
   if (Text.empty() || Colors.empty()) return StartState;
   FState = StartState;
   FSource = FPtr = FLineStart = FTokenStart = Text.c_str();
@@ -267,8 +257,7 @@ Integer TCustomDCParser::ColorizeLine(const AnsiString& Text, Integer StartState
   return FState;
 }
 
-void TCustomDCParser::DoGetColorData(Integer Token, const AnsiString& TokenStr,
-                                     AnsiString& ColorData) {
+void TCustomDCParser::DoGetColorData(Integer Token, const AnsiString& TokenStr, AnsiString& ColorData) {
   if (OnGetColorData) OnGetColorData(this, Token, TokenStr, ColorData);
   ColorData.resize(TokenStr.size(), static_cast<char>(Token));
 }
@@ -452,8 +441,7 @@ void TStringsParser::LoadLine() {
 }
 
 void TStringsParser::SetLine(Integer N) {
-  if (N == LineNumber() && FStrings && N >= 0 && N < FStrings->Count() && FStrings->Strings(N) == FLine)
-    return;
+  if (N == LineNumber() && FStrings && N >= 0 && N < FStrings->Count() && FStrings->Strings(N) == FLine) return;
   SetLineNumber(N);
   LoadLine();
 }

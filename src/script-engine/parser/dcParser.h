@@ -119,8 +119,7 @@ public:
 
   // --- Syntax set-up --------------------------------------------------------------------
   void SetCharHandler(const TSysCharSet& Chars, TScanHandler Handler);
-  void SetStateCharHandler(std::initializer_list<Integer> States, TScanHandler Handler,
-                           const TSysCharSet& Chars);
+  void SetStateCharHandler(std::initializer_list<Integer> States, TScanHandler Handler, const TSysCharSet& Chars);
   void SetLineBreakHandlers(Integer State);
   /// Removes every handler of every state.
   void ClearSyntax();
@@ -138,9 +137,7 @@ public:
   virtual Integer NextToken();
   virtual AnsiString GetTokenText();
   /// The raw bytes of the current token, without copying.
-  std::string_view TokenView() const {
-    return std::string_view(FTokenStart, static_cast<size_t>(FPtr - FTokenStart));
-  }
+  std::string_view TokenView() const { return std::string_view(FTokenStart, static_cast<size_t>(FPtr - FTokenStart)); }
   Integer NextNonCommentToken();
   AnsiString NextTokenString();
   AnsiString NextNonCommentTokenString();
@@ -236,8 +233,7 @@ protected:
 
   using TStateTable = std::array<TScanHandler, 256>;
   const TStateTable& TableFor(Integer State) const {
-    return static_cast<size_t>(State) < FTables.size() ? *FTables[static_cast<size_t>(State)]
-                                                       : EmptyTable;
+    return static_cast<size_t>(State) < FTables.size() ? *FTables[static_cast<size_t>(State)] : EmptyTable;
   }
   static const TStateTable EmptyTable;
 
@@ -301,19 +297,113 @@ std::span<const char* const> JavaScriptKeywords();
 
 /// Word ids of the Pascal-syntax keywords that the compiler and the evaluator test.
 enum : Integer {
-  kwAbsolute = 0, kwAbstract, kwAnd, kwArray, kwAs, kwAsm, kwAssembler, kwAutomated, kwBegin,
-  kwBetween, kwBreak, kwCase, kwCdecl, kwClass, kwConst, kwConstructor, kwContinue, kwDefault,
-  kwDeprecated, kwDestructor, kwDispid, kwDispinterface, kwDiv, kwDo, kwDownto, kwDynamic,
-  kwElse, kwEnd, kwExcept, kwExit, kwExport, kwExports, kwExternal, kwFar, kwFile,
-  kwFinalization, kwFinally, kwFor, kwForward, kwFunction, kwGoto, kwIf, kwImplementation,
-  kwIn, kwIndex, kwInherited, kwInitialization, kwInline, kwInterface, kwIs, kwLabel,
-  kwLibrary, kwLike, kwMessage, kwMod, kwNear, kwNil, kwNodefault, kwNot, kwObject, kwOf, kwOr,
-  kwOut, kwOverload, kwOverride, kwPacked, kwPascal, kwPlatform, kwPrivate, kwProcedure,
-  kwProgram, kwProperty, kwProtected, kwPublic, kwPublished, kwRaise, kwRead, kwReadonly,
-  kwRecord, kwRegister, kwReintroduce, kwRepeat, kwResident, kwResourcestring, kwSafecall,
-  kwSet, kwShl, kwShr, kwStdcall, kwStored, kwString, kwStringresource, kwThen, kwThreadvar,
-  kwTo, kwTry, kwType, kwUnit, kwUntil, kwUses, kwVar, kwVirtual, kwWhile, kwWith, kwWrite,
-  kwWriteonly, kwXor
+  kwAbsolute = 0,
+  kwAbstract,
+  kwAnd,
+  kwArray,
+  kwAs,
+  kwAsm,
+  kwAssembler,
+  kwAutomated,
+  kwBegin,
+  kwBetween,
+  kwBreak,
+  kwCase,
+  kwCdecl,
+  kwClass,
+  kwConst,
+  kwConstructor,
+  kwContinue,
+  kwDefault,
+  kwDeprecated,
+  kwDestructor,
+  kwDispid,
+  kwDispinterface,
+  kwDiv,
+  kwDo,
+  kwDownto,
+  kwDynamic,
+  kwElse,
+  kwEnd,
+  kwExcept,
+  kwExit,
+  kwExport,
+  kwExports,
+  kwExternal,
+  kwFar,
+  kwFile,
+  kwFinalization,
+  kwFinally,
+  kwFor,
+  kwForward,
+  kwFunction,
+  kwGoto,
+  kwIf,
+  kwImplementation,
+  kwIn,
+  kwIndex,
+  kwInherited,
+  kwInitialization,
+  kwInline,
+  kwInterface,
+  kwIs,
+  kwLabel,
+  kwLibrary,
+  kwLike,
+  kwMessage,
+  kwMod,
+  kwNear,
+  kwNil,
+  kwNodefault,
+  kwNot,
+  kwObject,
+  kwOf,
+  kwOr,
+  kwOut,
+  kwOverload,
+  kwOverride,
+  kwPacked,
+  kwPascal,
+  kwPlatform,
+  kwPrivate,
+  kwProcedure,
+  kwProgram,
+  kwProperty,
+  kwProtected,
+  kwPublic,
+  kwPublished,
+  kwRaise,
+  kwRead,
+  kwReadonly,
+  kwRecord,
+  kwRegister,
+  kwReintroduce,
+  kwRepeat,
+  kwResident,
+  kwResourcestring,
+  kwSafecall,
+  kwSet,
+  kwShl,
+  kwShr,
+  kwStdcall,
+  kwStored,
+  kwString,
+  kwStringresource,
+  kwThen,
+  kwThreadvar,
+  kwTo,
+  kwTry,
+  kwType,
+  kwUnit,
+  kwUntil,
+  kwUses,
+  kwVar,
+  kwVirtual,
+  kwWhile,
+  kwWith,
+  kwWrite,
+  kwWriteonly,
+  kwXor
 };
 
 /// The keywords that scripts may use as names: `read`, `write`, `index`, `dispid` and `default`.

@@ -50,8 +50,7 @@ constexpr unsigned char UpCase(unsigned char C) { return C >= 'a' && C <= 'z' ? 
 constexpr bool SameWord(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t I = 0; I < A.size(); ++I)
-    if (UpCase(static_cast<unsigned char>(A[I])) != UpCase(static_cast<unsigned char>(B[I])))
-      return false;
+    if (UpCase(static_cast<unsigned char>(A[I])) != UpCase(static_cast<unsigned char>(B[I]))) return false;
   return true;
 }
 

@@ -15,37 +15,45 @@ QW_PUBLISHED(THTMLParser, "dcparser", Property("CaseSensitive"))
 
 namespace {
 
-constexpr const char* PythonWords[] = {
-    "and", "assert", "break", "class", "continue", "def", "del", "elif", "else", "except",
-    "exec", "finally", "for", "from", "global", "if", "import", "in", "is", "lambda", "not",
-    "or", "pass", "print", "raise", "return", "try", "while"};
+constexpr const char* PythonWords[] = {"and",    "assert", "break",  "class", "continue", "def",    "del",
+                                       "elif",   "else",   "except", "exec",  "finally",  "for",    "from",
+                                       "global", "if",     "import", "in",    "is",       "lambda", "not",
+                                       "or",     "pass",   "print",  "raise", "return",   "try",    "while"};
 static_assert(std::size(PythonWords) == 28);
 
 constexpr const char* PerlWords[] = {
-    "and", "cmp", "continue", "do", "else", "elsif", "eq", "for", "foreach", "ge", "goto",
-    "gt", "if", "last", "le", "local", "lt", "my", "ne", "next", "not", "or", "package",
-    "require", "return", "strict", "sub", "switch", "unless", "until", "use", "while", "xor"};
+    "and",     "cmp",     "continue", "do",     "else",  "elsif",  "eq",     "for",   "foreach", "ge",    "goto",
+    "gt",      "if",      "last",     "le",     "local", "lt",     "my",     "ne",    "next",    "not",   "or",
+    "package", "require", "return",   "strict", "sub",   "switch", "unless", "until", "use",     "while", "xor"};
 static_assert(std::size(PerlWords) == 33);
 
 constexpr const char* SqlWords[] = {
-    "ACTIVE", "ALL", "AFTER", "ALTER ", "AND", "ANY", "AS", "ASC", "ASCENDING", "AT", "AUTO",
-    "AUTOINC", "BASE_NAME", "BEFORE", "BEGIN", "BETWEEN", "BLOB", "BOOLEAN", "BOTH", "BY",
-    "BYTES", "CACHE", "CAST", "CHARACTER", "CHECK", "COLUMN", "COMMIT", "COMMITTED",
-    "COMPUTED", "CONDITIONAL", "CONNECT", "CONSTRAINT", "CONTAINING", "COUNT", "CREATE",
-    "CURRENT", "CURSOR", "DATABASE", "DATE", "DEBUG", "DECIMAL", "DECLARE", "DEFAULT",
-    "DELETE", "DESC", "DESCENDING", "DISTINCT", "DOMAIN", "DO", "DROP", "ELSE", "END",
-    "ENTRY_POINT", "ESCAPE", "EXCEPTION", "EXECUTE", "EXISTS", "EXIT", "EXTERNAL", "EXTRACT",
-    "FILTER", "FLOAT", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION", "GENERATOR", "GO",
-    "GRANT", "GROUP", "HAVING", "IF", "IN", "INACTIVE", "INDEX", "INNER", "INSERT", "INTEGER",
-    "INTO", "IS", "ISOLATION", "JOIN", "KEY", "NULL", "LEADING", "LEFT", "LEVEL", "LIKE",
-    "MERGE", "MONEY", "NAMES", "NO", "NOT", "NUMERIC", "OF", "ON", "ONLY", "OR", "ORDER",
-    "OUTER", "PARAMETER", "PASSWORD", "PIVOT", "PLAN", "POSITION", "PROCEDURE", "PROTECTED",
-    "PRIMARY", "PRIVILEGES", "READ", "REFERENCES", "RETAIN", "RETURNING_VALUES", "RETURNS",
-    "REVOKE", "RIGHT", "ROLLBACK", "SCHEMA", "SELECT", "SET", "SHARED", "SHADOW", "SMALLINT",
-    "SNAPSHOT", "SOME", "SUSPEND", "TABLE", "THEN", "TIME", "TIMESTAMP", "TO", "TRAILING",
-    "TRANSFORM", "TRANSACTION", "TRIGGER", "UNCOMMITTED", "UNION", "UNIQUE", "UPDATE", "USER",
-    "USING", "VALUES", "VARCHAR", "VARIABLE", "VIEW", "WAIT", "WHEN", "WHERE", "WHILE", "WITH",
-    "WORK"};
+    "ACTIVE",    "ALL",        "AFTER",       "ALTER ",     "AND",         "ANY",
+    "AS",        "ASC",        "ASCENDING",   "AT",         "AUTO",        "AUTOINC",
+    "BASE_NAME", "BEFORE",     "BEGIN",       "BETWEEN",    "BLOB",        "BOOLEAN",
+    "BOTH",      "BY",         "BYTES",       "CACHE",      "CAST",        "CHARACTER",
+    "CHECK",     "COLUMN",     "COMMIT",      "COMMITTED",  "COMPUTED",    "CONDITIONAL",
+    "CONNECT",   "CONSTRAINT", "CONTAINING",  "COUNT",      "CREATE",      "CURRENT",
+    "CURSOR",    "DATABASE",   "DATE",        "DEBUG",      "DECIMAL",     "DECLARE",
+    "DEFAULT",   "DELETE",     "DESC",        "DESCENDING", "DISTINCT",    "DOMAIN",
+    "DO",        "DROP",       "ELSE",        "END",        "ENTRY_POINT", "ESCAPE",
+    "EXCEPTION", "EXECUTE",    "EXISTS",      "EXIT",       "EXTERNAL",    "EXTRACT",
+    "FILTER",    "FLOAT",      "FOR",         "FOREIGN",    "FROM",        "FULL",
+    "FUNCTION",  "GENERATOR",  "GO",          "GRANT",      "GROUP",       "HAVING",
+    "IF",        "IN",         "INACTIVE",    "INDEX",      "INNER",       "INSERT",
+    "INTEGER",   "INTO",       "IS",          "ISOLATION",  "JOIN",        "KEY",
+    "NULL",      "LEADING",    "LEFT",        "LEVEL",      "LIKE",        "MERGE",
+    "MONEY",     "NAMES",      "NO",          "NOT",        "NUMERIC",     "OF",
+    "ON",        "ONLY",       "OR",          "ORDER",      "OUTER",       "PARAMETER",
+    "PASSWORD",  "PIVOT",      "PLAN",        "POSITION",   "PROCEDURE",   "PROTECTED",
+    "PRIMARY",   "PRIVILEGES", "READ",        "REFERENCES", "RETAIN",      "RETURNING_VALUES",
+    "RETURNS",   "REVOKE",     "RIGHT",       "ROLLBACK",   "SCHEMA",      "SELECT",
+    "SET",       "SHARED",     "SHADOW",      "SMALLINT",   "SNAPSHOT",    "SOME",
+    "SUSPEND",   "TABLE",      "THEN",        "TIME",       "TIMESTAMP",   "TO",
+    "TRAILING",  "TRANSFORM",  "TRANSACTION", "TRIGGER",    "UNCOMMITTED", "UNION",
+    "UNIQUE",    "UPDATE",     "USER",        "USING",      "VALUES",      "VARCHAR",
+    "VARIABLE",  "VIEW",       "WAIT",        "WHEN",       "WHERE",       "WHILE",
+    "WITH",      "WORK"};
 static_assert(std::size(SqlWords) == 152);
 
 /// The end of a line for the scanners that stop only there: NUL, CR and LF.

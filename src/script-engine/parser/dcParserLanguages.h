@@ -40,7 +40,7 @@ public:
 
 private:
   friend struct TLanguageHandlers;
-  AnsiString FTerminator;     // the word that ends the open here-document
+  AnsiString FTerminator;      // the word that ends the open here-document
   TSysCharSet FTerminatorSet;  // the characters its words are made of
 };
 

@@ -10,39 +10,132 @@ namespace qw {
 
 namespace {
 
-constexpr const char* PascalWords[] = {
-    "absolute", "abstract", "and", "array", "as", "asm", "assembler", "automated", "begin",
-    "between", "break", "case", "cdecl", "class", "const", "constructor", "continue", "default",
-    "deprecated", "destructor", "dispid", "dispinterface", "div", "do", "downto", "dynamic",
-    "else", "end", "except", "exit", "export", "exports", "external", "far", "file",
-    "finalization", "finally", "for", "forward", "function", "goto", "if", "implementation",
-    "in", "index", "inherited", "initialization", "inline", "interface", "is", "label",
-    "library", "like", "message", "mod", "near", "nil", "nodefault", "not", "object", "of", "or",
-    "out", "overload", "override", "packed", "pascal", "platform", "private", "procedure",
-    "program", "property", "protected", "public", "published", "raise", "read", "readonly",
-    "record", "register", "reintroduce", "repeat", "resident", "resourcestring", "safecall",
-    "set", "shl", "shr", "stdcall", "stored", "string", "stringresource", "then", "threadvar",
-    "to", "try", "type", "unit", "until", "uses", "var", "virtual", "while", "with", "write",
-    "writeonly", "xor"};
+constexpr const char* PascalWords[] = {"absolute",
+                                       "abstract",
+                                       "and",
+                                       "array",
+                                       "as",
+                                       "asm",
+                                       "assembler",
+                                       "automated",
+                                       "begin",
+                                       "between",
+                                       "break",
+                                       "case",
+                                       "cdecl",
+                                       "class",
+                                       "const",
+                                       "constructor",
+                                       "continue",
+                                       "default",
+                                       "deprecated",
+                                       "destructor",
+                                       "dispid",
+                                       "dispinterface",
+                                       "div",
+                                       "do",
+                                       "downto",
+                                       "dynamic",
+                                       "else",
+                                       "end",
+                                       "except",
+                                       "exit",
+                                       "export",
+                                       "exports",
+                                       "external",
+                                       "far",
+                                       "file",
+                                       "finalization",
+                                       "finally",
+                                       "for",
+                                       "forward",
+                                       "function",
+                                       "goto",
+                                       "if",
+                                       "implementation",
+                                       "in",
+                                       "index",
+                                       "inherited",
+                                       "initialization",
+                                       "inline",
+                                       "interface",
+                                       "is",
+                                       "label",
+                                       "library",
+                                       "like",
+                                       "message",
+                                       "mod",
+                                       "near",
+                                       "nil",
+                                       "nodefault",
+                                       "not",
+                                       "object",
+                                       "of",
+                                       "or",
+                                       "out",
+                                       "overload",
+                                       "override",
+                                       "packed",
+                                       "pascal",
+                                       "platform",
+                                       "private",
+                                       "procedure",
+                                       "program",
+                                       "property",
+                                       "protected",
+                                       "public",
+                                       "published",
+                                       "raise",
+                                       "read",
+                                       "readonly",
+                                       "record",
+                                       "register",
+                                       "reintroduce",
+                                       "repeat",
+                                       "resident",
+                                       "resourcestring",
+                                       "safecall",
+                                       "set",
+                                       "shl",
+                                       "shr",
+                                       "stdcall",
+                                       "stored",
+                                       "string",
+                                       "stringresource",
+                                       "then",
+                                       "threadvar",
+                                       "to",
+                                       "try",
+                                       "type",
+                                       "unit",
+                                       "until",
+                                       "uses",
+                                       "var",
+                                       "virtual",
+                                       "while",
+                                       "with",
+                                       "write",
+                                       "writeonly",
+                                       "xor"};
 static_assert(std::size(PascalWords) == 107);
 
 constexpr const char* VBScriptWords[] = {
-    "And", "As", "Call", "Const", "Date", "Dim", "Do", "Empty", "Exit", "False", "For", "Each",
-    "Elseif", "Function", "If", "Then", "Else", "Is", "Loop", "Mod", "Next", "Not", "Nothing",
-    "Null", "On", "Error", "Option", "Explicit", "Base", "Compare", "Or", "Private", "Public",
-    "ReDim", "Select", "Case", "Set", "String", "Sub", "True", "While", "Wend", "Xor", "Rem",
-    "end", "ByVal", "Attribute", "Declare", "To", "Type", "property", "get", "let", "friend",
-    "With", "Class"};
+    "And",      "As",      "Call",    "Const",    "Date",   "Dim",   "Do",        "Empty",    "Exit", "False",
+    "For",      "Each",    "Elseif",  "Function", "If",     "Then",  "Else",      "Is",       "Loop", "Mod",
+    "Next",     "Not",     "Nothing", "Null",     "On",     "Error", "Option",    "Explicit", "Base", "Compare",
+    "Or",       "Private", "Public",  "ReDim",    "Select", "Case",  "Set",       "String",   "Sub",  "True",
+    "While",    "Wend",    "Xor",     "Rem",      "end",    "ByVal", "Attribute", "Declare",  "To",   "Type",
+    "property", "get",     "let",     "friend",   "With",   "Class"};
 static_assert(std::size(VBScriptWords) == 56);
 
 constexpr const char* JavaScriptWords[] = {
-    "abstract", "boolean", "break", "byte", "case", "catch", "char", "class", "const",
-    "continue", "debugger", "default", "delete", "do", "double", "else", "enum", "export",
-    "extends", "false", "final", "finally", "float", "for", "function", "goto", "if",
-    "implements", "import", "in", "instanceof", "int", "interface", "long", "native", "new",
-    "null", "package", "private", "protected", "public", "return", "short", "static", "super",
-    "switch", "synchronized", "this", "throw", "throws", "transient", "true", "try", "typeof",
-    "var", "void", "while", "with"};
+    "abstract",   "boolean",      "break",   "byte",       "case",   "catch",     "char",     "class",  "const",
+    "continue",   "debugger",     "default", "delete",     "do",     "double",    "else",     "enum",   "export",
+    "extends",    "false",        "final",   "finally",    "float",  "for",       "function", "goto",   "if",
+    "implements", "import",       "in",      "instanceof", "int",    "interface", "long",     "native", "new",
+    "null",       "package",      "private", "protected",  "public", "return",    "short",    "static", "super",
+    "switch",     "synchronized", "this",    "throw",      "throws", "transient", "true",     "try",    "typeof",
+    "var",        "void",         "while",   "with"};
 static_assert(std::size(JavaScriptWords) == 58);
 
 }  // namespace
@@ -84,9 +177,8 @@ struct TSyntaxHandlers {
   // "end" closes an assembler block unless it is part of a longer word.
   static bool AtAsmEnd(const P& Parser, const char* S) {
     if (!S[0] || !S[1] || !S[2]) return false;
-    bool Match = Parser.FCaseSensitive
-                     ? S[0] == 'e' && S[1] == 'n' && S[2] == 'd'
-                     : chars::SameWord(std::string_view(S, 3), "end");
+    bool Match = Parser.FCaseSensitive ? S[0] == 'e' && S[1] == 'n' && S[2] == 'd'
+                                       : chars::SameWord(std::string_view(S, 3), "end");
     if (!Match) return false;
     if (S > Parser.FSource) {
       unsigned char B = static_cast<unsigned char>(S[-1]);
@@ -158,8 +250,7 @@ struct TSyntaxHandlers {
 
   static Integer VBIdentifier(P& Parser) {
     Integer Kind = P::ScanIdentifier(Parser);
-    if (Kind == ttKeyword && Parser.FLineCommentKeyword >= 0 &&
-        Parser.FWordId == Parser.FLineCommentKeyword)
+    if (Kind == ttKeyword && Parser.FLineCommentKeyword >= 0 && Parser.FWordId == Parser.FLineCommentKeyword)
       return P::ScanLineComment(Parser);
     return Kind;
   }

@@ -10,8 +10,7 @@ namespace qw {
 
 QW_EVENT(TParserNotifyEvent, void(TComponent* Sender, void* Param, Integer Code),
          "procedure(Sender: TComponent; Param: Pointer; Code: Integer) of object");
-QW_EVENT(TGetColorDataEvent,
-         void(TObject* Sender, Integer Token, const AnsiString& TokenStr, AnsiString& ColorData),
+QW_EVENT(TGetColorDataEvent, void(TObject* Sender, Integer Token, const AnsiString& TokenStr, AnsiString& ColorData),
          "procedure(Sender: TObject; Token: Integer; const TokenStr: string; var ColorData: string) of object");
 
 class TNotifierListItem : public TCollectionItem {

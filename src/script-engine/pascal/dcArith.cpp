@@ -69,9 +69,7 @@ void Sqrt(Variant& D) { D = std::sqrt(D.AsDouble()); }
 void ApplyBinary(Integer Op, Variant& D, const Variant& S) {
   switch (Op) {
 #define QW_APPLY(Name) \
-  case oc##Name:       \
-    arith::Name(D, S); \
-    return;
+  case oc##Name: arith::Name(D, S); return;
     QW_BINARY_OPERATORS(QW_APPLY)
 #undef QW_APPLY
     default: throw EScriptError("Invalid operation code");
@@ -81,9 +79,7 @@ void ApplyBinary(Integer Op, Variant& D, const Variant& S) {
 void ApplyUnary(Integer Op, Variant& D) {
   switch (Op) {
 #define QW_APPLY(Name) \
-  case oc##Name:       \
-    arith::Name(D);    \
-    return;
+  case oc##Name: arith::Name(D); return;
     QW_UNARY_OPERATORS(QW_APPLY)
 #undef QW_APPLY
     default: throw EScriptError("Invalid operation code");

@@ -12,9 +12,10 @@
 namespace qw {
 
 /// The binary operators, by the name of their opcode (ocAdd ...) and of their function below.
-#define QW_BINARY_OPERATORS(X)                                                                        \
-  X(Add) X(Sub) X(Mul) X(IntDiv) X(Mod) X(Like) X(Shl) X(Shr) X(Or) X(Xor) X(And) X(Divide)            \
-  X(GreaterEqual) X(Equal) X(LessEqual) X(NotEqual) X(Greater) X(Less)
+#define QW_BINARY_OPERATORS(X)                                                                                \
+  X(Add)                                                                                                      \
+  X(Sub) X(Mul) X(IntDiv) X(Mod) X(Like) X(Shl) X(Shr) X(Or) X(Xor) X(And) X(Divide) X(GreaterEqual) X(Equal) \
+      X(LessEqual) X(NotEqual) X(Greater) X(Less)
 /// The operators of one operand, likewise.
 #define QW_UNARY_OPERATORS(X) \
   X(Not) X(Negate) X(Increment) X(Decrement) X(Cos) X(Sin) X(Exp) X(Ln) X(ArcTan) X(Sqr) X(Sqrt)
@@ -59,62 +60,64 @@ bool Between(const Variant& X, const Variant& Low, const Variant& High);
 
 // The binary operators: D := D op S. `+` onto a string this variable alone holds appends in place.
 [[gnu::always_inline]] inline void Add(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger())); else AddGeneral(D, S);
+  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) + S.RawInteger()));
+  else AddGeneral(D, S);
 }
 [[gnu::always_inline]] inline void Sub(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) - S.RawInteger())); else VariantOperator(D, S, opSubtract);
+  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) - S.RawInteger()));
+  else VariantOperator(D, S, opSubtract);
 }
 [[gnu::always_inline]] inline void Mul(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) * S.RawInteger())); else VariantOperator(D, S, opMultiply);
+  if (BothInt(D, S)) PutPlain(D, Wrap(Int64(D.RawInteger()) * S.RawInteger()));
+  else VariantOperator(D, S, opMultiply);
 }
 [[gnu::always_inline]] inline void IntDiv(Variant& D, const Variant& S) {
-  if (BothInt(D, S) && S.RawInteger() != 0)
-    PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
-  else
-    VariantOperator(D, S, opIntDivide);
+  if (BothInt(D, S) && S.RawInteger() != 0) PutPlain(D, Wrap(Int64(D.RawInteger()) / S.RawInteger()));
+  else VariantOperator(D, S, opIntDivide);
 }
 [[gnu::always_inline]] inline void Mod(Variant& D, const Variant& S) {
-  if (BothInt(D, S) && S.RawInteger() != 0)
-    PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
-  else
-    VariantOperator(D, S, opModulus);
+  if (BothInt(D, S) && S.RawInteger() != 0) PutPlain(D, Wrap(Int64(D.RawInteger()) % S.RawInteger()));
+  else VariantOperator(D, S, opModulus);
 }
 [[gnu::always_inline]] inline void Shl(Variant& D, const Variant& S) {
-  if (BothInt(D, S))
-    PutPlain(D, Integer(uint32_t(D.RawInteger()) << (S.RawInteger() & 31)));
-  else
-    VariantOperator(D, S, opShiftLeft);
+  if (BothInt(D, S)) PutPlain(D, Integer(uint32_t(D.RawInteger()) << (S.RawInteger() & 31)));
+  else VariantOperator(D, S, opShiftLeft);
 }
 [[gnu::always_inline]] inline void Shr(Variant& D, const Variant& S) {
-  if (BothInt(D, S))
-    PutPlain(D, Integer(uint32_t(D.RawInteger()) >> (S.RawInteger() & 31)));
-  else
-    VariantOperator(D, S, opShiftRight);
+  if (BothInt(D, S)) PutPlain(D, Integer(uint32_t(D.RawInteger()) >> (S.RawInteger() & 31)));
+  else VariantOperator(D, S, opShiftRight);
 }
 // The logical operators: bitwise on two Integers, logical on two Booleans, else the Variant form.
 [[gnu::always_inline]] inline void Or(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() | S.RawInteger()); else LogicalGeneral(D, S, opOr);
+  if (BothInt(D, S)) PutPlain(D, D.RawInteger() | S.RawInteger());
+  else LogicalGeneral(D, S, opOr);
 }
 [[gnu::always_inline]] inline void Xor(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() ^ S.RawInteger()); else LogicalGeneral(D, S, opXor);
+  if (BothInt(D, S)) PutPlain(D, D.RawInteger() ^ S.RawInteger());
+  else LogicalGeneral(D, S, opXor);
 }
 [[gnu::always_inline]] inline void And(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() & S.RawInteger()); else LogicalGeneral(D, S, opAnd);
+  if (BothInt(D, S)) PutPlain(D, D.RawInteger() & S.RawInteger());
+  else LogicalGeneral(D, S, opAnd);
 }
 void Divide(Variant& D, const Variant& S);
 /// `like`: "*" any run, "?" one character, letter case ignored.
 void Like(Variant& D, const Variant& S);
 [[gnu::always_inline]] inline void GreaterEqual(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() >= S.RawInteger()); else D = CompareGeneral(D, S, opCmpGE);
+  if (BothInt(D, S)) PutPlain(D, D.RawInteger() >= S.RawInteger());
+  else D = CompareGeneral(D, S, opCmpGE);
 }
 [[gnu::always_inline]] inline void LessEqual(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() <= S.RawInteger()); else D = CompareGeneral(D, S, opCmpLE);
+  if (BothInt(D, S)) PutPlain(D, D.RawInteger() <= S.RawInteger());
+  else D = CompareGeneral(D, S, opCmpLE);
 }
 [[gnu::always_inline]] inline void Greater(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() > S.RawInteger()); else D = CompareGeneral(D, S, opCmpGT);
+  if (BothInt(D, S)) PutPlain(D, D.RawInteger() > S.RawInteger());
+  else D = CompareGeneral(D, S, opCmpGT);
 }
 [[gnu::always_inline]] inline void Less(Variant& D, const Variant& S) {
-  if (BothInt(D, S)) PutPlain(D, D.RawInteger() < S.RawInteger()); else D = CompareGeneral(D, S, opCmpLT);
+  if (BothInt(D, S)) PutPlain(D, D.RawInteger() < S.RawInteger());
+  else D = CompareGeneral(D, S, opCmpLT);
 }
 inline void Equal(Variant& D, const Variant& S) { D = Equals(D, S); }
 inline void NotEqual(Variant& D, const Variant& S) { D = !Equals(D, S); }
@@ -122,16 +125,20 @@ inline void NotEqual(Variant& D, const Variant& S) { D = !Equals(D, S); }
 // The unary operators: D := op D.
 /// Integer: the bitwise complement; Boolean and a text that reads as one: the opposite Boolean.
 [[gnu::always_inline]] inline void Not(Variant& D) {
-  if (IsInt(D)) PutPlain(D, ~D.RawInteger()); else NotGeneral(D);
+  if (IsInt(D)) PutPlain(D, ~D.RawInteger());
+  else NotGeneral(D);
 }
 [[gnu::always_inline]] inline void Negate(Variant& D) {
-  if (IsInt(D)) PutPlain(D, Wrap(-Int64(D.RawInteger()))); else NegateGeneral(D);
+  if (IsInt(D)) PutPlain(D, Wrap(-Int64(D.RawInteger())));
+  else NegateGeneral(D);
 }
 [[gnu::always_inline]] inline void Increment(Variant& D) {
-  if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) + 1)); else StepGeneral(D, 1);
+  if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) + 1));
+  else StepGeneral(D, 1);
 }
 [[gnu::always_inline]] inline void Decrement(Variant& D) {
-  if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) - 1)); else StepGeneral(D, -1);
+  if (IsInt(D)) PutPlain(D, Wrap(Int64(D.RawInteger()) - 1));
+  else StepGeneral(D, -1);
 }
 void Cos(Variant& D);
 void Sin(Variant& D);

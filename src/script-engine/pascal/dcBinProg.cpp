@@ -45,10 +45,8 @@ inline bool IsPlain(const Variant& V) {
 // does not go through the general assignment.
 template <class T>
 [[gnu::always_inline]] inline void Put(Variant& D, T Value) {
-  if (IsPlain(D))
-    ::new (static_cast<void*>(&D)) Variant(Value);
-  else
-    D = Variant(Value);
+  if (IsPlain(D)) ::new (static_cast<void*>(&D)) Variant(Value);
+  else D = Variant(Value);
 }
 
 // Stores a copy of S in D. A reference made by the machine is followed, so that it never leaves
@@ -130,30 +128,30 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 /// where they are, so a jump to one of them runs it alone; the debug instantiation runs the plain
 /// code. Numbers: 1100.. the loops, 1200 + the operator's opcode, 1300 + the skip's opcode
 /// (1330.. the immediate forms, 1340.. the constant-source forms), 1400 + the operator's opcode.
-#define QW_FUSED_LOOPS(X)                                          \
-  X(ForUp, 1100)           /* Increment v; SkipGreater v, w; Jump */   \
-  X(ForUpImm, 1101)        /* Increment v; SkipGreaterImm v, n; Jump */ \
-  X(ForDown, 1102)         /* Decrement v; SkipLess v, w; Jump */      \
-  X(ForDownImm, 1103)      /* Decrement v; SkipLessImm v, n; Jump */   \
-  X(AssignIndexRead, 1104) /* Assign t, i; IndexRead t, a */ \
-  X(CallEnter, 1105)       /* Call r, the Enter r starts with */ \
-  X(PushCall, 1106)        /* Push x; Call r, the Enter r starts with */ \
-  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */ \
+#define QW_FUSED_LOOPS(X)                                                      \
+  X(ForUp, 1100)                 /* Increment v; SkipGreater v, w; Jump */     \
+  X(ForUpImm, 1101)              /* Increment v; SkipGreaterImm v, n; Jump */  \
+  X(ForDown, 1102)               /* Decrement v; SkipLess v, w; Jump */        \
+  X(ForDownImm, 1103)            /* Decrement v; SkipLessImm v, n; Jump */     \
+  X(AssignIndexRead, 1104)       /* Assign t, i; IndexRead t, a */             \
+  X(CallEnter, 1105)             /* Call r, the Enter r starts with */         \
+  X(PushCall, 1106)              /* Push x; Call r, the Enter r starts with */ \
+  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */   \
   X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
 constexpr Integer FusedStoreBase = 1400;
 /// `Skip a, b` then `Jump`: the jump when the test fails.
-#define QW_FUSED_SKIPS(X)                                                                          \
-  X(SkipLessEqual, 1321, arith::IsLessEqual) X(SkipGreaterEqual, 1322, arith::IsGreaterEqual)     \
-  X(SkipEqual, 1323, arith::Equals) X(SkipNotEqual, 1324, !arith::Equals)                          \
-  X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
+#define QW_FUSED_SKIPS(X)                                                            \
+  X(SkipLessEqual, 1321, arith::IsLessEqual)                                         \
+  X(SkipGreaterEqual, 1322, arith::IsGreaterEqual) X(SkipEqual, 1323, arith::Equals) \
+      X(SkipNotEqual, 1324, !arith::Equals) X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
 constexpr Integer FusedSkipBase = 1300, FusedSkipImmBase = 1330 - ocSkipLessEqualImm,
                   FusedSkipConstBase = 1340 - ocSkipLessEqual;
-#define QW_FUSED_SKIPS_IMM(X)                                                                     \
-  X(SkipLessEqualImm, 1330, <=, opCmpLE) X(SkipGreaterEqualImm, 1331, >=, opCmpGE)               \
-  X(SkipGreaterImm, 1334, >, opCmpGT) X(SkipLessImm, 1335, <, opCmpLT)
+#define QW_FUSED_SKIPS_IMM(X)            \
+  X(SkipLessEqualImm, 1330, <=, opCmpLE) \
+  X(SkipGreaterEqualImm, 1331, >=, opCmpGE) X(SkipGreaterImm, 1334, >, opCmpGT) X(SkipLessImm, 1335, <, opCmpLT)
 enum : Integer {
 #define QW_FUSED_ENUM(Name, Number) ocFused##Name = Number,
   QW_FUSED_LOOPS(QW_FUSED_ENUM)
@@ -226,8 +224,8 @@ constexpr Integer CommitSlots = 4096;  // 64 KiB
 TSlotStack::TSlotStack() {
   // Address space only; pages are committed as the stack grows and read as Empty (all zero).
   for (Integer Slots = Integer(1) << 26; Slots >= (Integer(1) << 16); Slots /= 2) {
-    void* P = mmap(nullptr, size_t(Slots) * sizeof(Variant), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                   -1, 0);
+    void* P =
+        mmap(nullptr, size_t(Slots) * sizeof(Variant), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (P != MAP_FAILED) {
       FData = static_cast<Variant*>(P);
       FReserved = Slots;
@@ -324,7 +322,8 @@ void TBinProg::Fuse() {
     const TProgItem& N = Code[At + 1];
     Integer& Fused = FFused[At].Op;
     switch (I.Op) {
-      case ocIncrement: case ocDecrement: {
+      case ocIncrement:
+      case ocDecrement: {
         const bool Up = I.Op == ocIncrement;
         if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) break;
         if (N.Op == (Up ? ocSkipGreater : ocSkipLess)) Fused = Up ? ocFusedForUp : ocFusedForDown;
@@ -343,15 +342,26 @@ void TBinProg::Fuse() {
         if (IsBinary(BaseOpcode(I.Op)) && N.Op == ocAssign && N.B == I.A && N.A != I.A)
           Fused = FusedStoreBase + BaseOpcode(I.Op);
         break;
-      case ocSkipLessEqual: case ocSkipGreaterEqual: case ocSkipEqual: case ocSkipNotEqual: case ocSkipGreater:
+      case ocSkipLessEqual:
+      case ocSkipGreaterEqual:
+      case ocSkipEqual:
+      case ocSkipNotEqual:
+      case ocSkipGreater:
       case ocSkipLess:
         if (N.Op == ocJump) Fused = FusedSkipBase + I.Op;
         break;
-      case ocSkipLessEqualImm: case ocSkipGreaterEqualImm: case ocSkipGreaterImm: case ocSkipLessImm:
+      case ocSkipLessEqualImm:
+      case ocSkipGreaterEqualImm:
+      case ocSkipGreaterImm:
+      case ocSkipLessImm:
         if (N.Op == ocJump) Fused = FusedSkipImmBase + I.Op;
         break;
-      case ocConstSource + ocSkipLessEqual: case ocConstSource + ocSkipGreaterEqual: case ocConstSource + ocSkipEqual:
-      case ocConstSource + ocSkipNotEqual: case ocConstSource + ocSkipGreater: case ocConstSource + ocSkipLess:
+      case ocConstSource + ocSkipLessEqual:
+      case ocConstSource + ocSkipGreaterEqual:
+      case ocConstSource + ocSkipEqual:
+      case ocConstSource + ocSkipNotEqual:
+      case ocConstSource + ocSkipGreater:
+      case ocConstSource + ocSkipLess:
         if (N.Op == ocJump) Fused = FusedSkipConstBase + (I.Op - ocConstSource);
         break;
     }
@@ -581,10 +591,8 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   const Integer ResultSlot = FStack.Count();
   if (IsFunction) FStack.PushEmpty(1);
   for (Integer K = 0, C = 0; K < M; ++K) {
-    if (Routine->Parameters[size_t(K)].Mode == pmVar)
-      FStack.Push(Variant(Cells[size_t(C++)].Slot));
-    else
-      FStack.Push(DerefVariant(Args[size_t(M - 1 - K)]));
+    if (Routine->Parameters[size_t(K)].Mode == pmVar) FStack.Push(Variant(Cells[size_t(C++)].Slot));
+    else FStack.Push(DerefVariant(Args[size_t(M - 1 - K)]));
   }
   const Integer Defaults = Routine ? Integer(Routine->Defaults.size()) : 0;
   for (Integer J = M; J < N; ++J) {
@@ -619,9 +627,7 @@ void TBinProg::CallRoutine(Integer Entry, std::span<Variant> Args, TIdentListIte
   Finish();
 }
 
-bool TBinProg::Terminated() {
-  return IsTerminated(*FSite);
-}
+bool TBinProg::Terminated() { return IsTerminated(*FSite); }
 
 namespace {
 
@@ -771,13 +777,14 @@ void TBinProg::StepOutCheck() {
 // A call by name of a global item's member is kept when every wrapper asked answered for good:
 // the hit holds while nothing they depend on changes.
 const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMeaning& Meaning,
-                                               const TNameContext& Context) {
+                                                const TNameContext& Context) {
   const Integer Names = FSite->NamesVersion();
   if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
   if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
   TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Meaning.Wrapper->MethodOf(Meaning.Member),
-         *Context.Asked};
+  Hit = {
+      Names,         NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Meaning.Wrapper->MethodOf(Meaning.Member),
+      *Context.Asked};
   return &Hit;
 }
 
@@ -1036,35 +1043,33 @@ bool TBinProg::Execute() {
   }
   if (static_cast<unsigned>(Ip) > static_cast<unsigned>(Count)) QW_LEAVE(false)
   try {
-
-  // A frame slot, checked; frame slots first, then globals, reference parameters out of line.
+    // A frame slot, checked; frame slots first, then globals, reference parameters out of line.
 #define Slot(Index) \
   (*(static_cast<unsigned>(Index) < static_cast<unsigned>(FStack.Count()) ? &Slots[Index] : BadSlotPtr()))
-#define Var(V)                                                                           \
-  (*((V) < RefParamBase ? &Slot(Base + (V)) : (V) >= GlobalBase ? &Globals[(V) - GlobalBase] \
-                                                                : &RefTarget((V), Base)))
+#define Var(V) \
+  (*((V) < RefParamBase ? &Slot(Base + (V)) : (V) >= GlobalBase ? &Globals[(V)-GlobalBase] : &RefTarget((V), Base)))
 // After an instruction that called out of the script: the callee may have stopped the machine.
-#define QW_CALLED_OUT                                                      \
-  if (Stop) QW_LEAVE(true)                                                 \
-  if (MemoryLimit && --PollCount <= 0) {                                   \
-    PollCount = Interval;                                                  \
-    if (!Poll()) QW_LEAVE(true)                                            \
-  }
-// On every taken jump, a countdown; when it runs out, the stop flags are read, so that a loop
-// that calls nothing can be stopped too, at the cost of one decrement per jump.
-#define QW_POLL                          \
-  if (--PollCount <= 0) [[unlikely]] {   \
+#define QW_CALLED_OUT                    \
+  if (Stop) QW_LEAVE(true)               \
+  if (MemoryLimit && --PollCount <= 0) { \
     PollCount = Interval;                \
     if (!Poll()) QW_LEAVE(true)          \
   }
+// On every taken jump, a countdown; when it runs out, the stop flags are read, so that a loop
+// that calls nothing can be stopped too, at the cost of one decrement per jump.
+#define QW_POLL                        \
+  if (--PollCount <= 0) [[unlikely]] { \
+    PollCount = Interval;              \
+    if (!Poll()) QW_LEAVE(true)        \
+  }
 
-  const TProgItem* I = nullptr;
-  Integer Op = 0;
-  const Variant* Src = nullptr;
-  // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
-  // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
-  // live in a block that closes before its QW_NEXT. Every opcode of the list has its entry, each
-  // constant-source form its trampoline (below), which sets the source and runs the plain form.
+    const TProgItem* I = nullptr;
+    Integer Op = 0;
+    const Variant* Src = nullptr;
+    // Threaded dispatch: every operation ends in its own copy of the fetch, so the indirect jump
+    // of each is predicted on its own. A computed goto runs no destructors: an operation's objects
+    // live in a block that closes before its QW_NEXT. Every opcode of the list has its entry, each
+    // constant-source form its trampoline (below), which sets the source and runs the plain form.
 #define QW_IF_K(...) __VA_ARGS__
 #define QW_IF_N(...)
 #define QW_LABEL_ENTRY(Name, Number, OperandA, OperandB, Data, Form) \
@@ -1074,481 +1079,511 @@ bool TBinProg::Execute() {
 #define QW_FUSED_SKIP_ENTRY(Name, Number, Test) \
   {FusedSkipBase + oc##Name, &&FS_##Name}, {FusedSkipConstBase + oc##Name, &&FSK_##Name},
 #define QW_FUSED_SKIP_IMM_ENTRY(Name, Number, Rel, VarOp) {FusedSkipImmBase + oc##Name, &&FS_##Name},
-  static const TLabelEntry Entries[] = {QW_OPCODES(QW_LABEL_ENTRY) QW_FUSED_LOOPS(QW_FUSED_LOOP_ENTRY)
-                                            QW_BINARY_OPERATORS(QW_FUSED_ASSIGN_ENTRY)
-                                                QW_FUSED_SKIPS(QW_FUSED_SKIP_ENTRY)
-                                                    QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM_ENTRY)};
+    static const TLabelEntry Entries[] = {
+        QW_OPCODES(QW_LABEL_ENTRY) QW_FUSED_LOOPS(QW_FUSED_LOOP_ENTRY) QW_BINARY_OPERATORS(QW_FUSED_ASSIGN_ENTRY)
+            QW_FUSED_SKIPS(QW_FUSED_SKIP_ENTRY) QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM_ENTRY)};
 #undef QW_FUSED_LOOP_ENTRY
 #undef QW_FUSED_ASSIGN_ENTRY
 #undef QW_FUSED_SKIP_ENTRY
 #undef QW_FUSED_SKIP_IMM_ENTRY
 #undef QW_LABEL_ENTRY
-  static const TLabelTable LabelTable = MakeLabelTable(Entries, &&L_Invalid, &&End);
-  void* const* const Labels = LabelTable.data();
-#define QW_DISPATCH                                                             \
-  {                                                                             \
-    I = &Code[Ip];                                                              \
-    At = Ip++;                                                                  \
-    Src = nullptr;                                                              \
-    Op = I->Op;                                                                 \
-    goto* Labels[Op & Integer(LabelCount - 1)];                                 \
+    static const TLabelTable LabelTable = MakeLabelTable(Entries, &&L_Invalid, &&End);
+    void* const* const Labels = LabelTable.data();
+#define QW_DISPATCH                             \
+  {                                             \
+    I = &Code[Ip];                              \
+    At = Ip++;                                  \
+    Src = nullptr;                              \
+    Op = I->Op;                                 \
+    goto* Labels[Op & Integer(LabelCount - 1)]; \
   }
 // The debug instantiation goes back through the hook instead.
-#define QW_NEXT             \
-  if constexpr (Debug)      \
-    goto AfterInstruction;  \
-  else                      \
-    QW_DISPATCH
+#define QW_NEXT                               \
+  if constexpr (Debug) goto AfterInstruction; \
+  else QW_DISPATCH
 #define QW_SRC (Src ? *Src : Var(I->B))
-#define QW_SKIP(Test)                \
-  {                                  \
+#define QW_SKIP(Test)                  \
+  {                                    \
     if (Test(Var(I->A), QW_SRC)) ++Ip; \
-    QW_NEXT;                         \
+    QW_NEXT;                           \
   }
-#define QW_SKIP_IMM(Rel, VarOpCode)                                           \
-  {                                                                           \
-    const Variant& D = Var(I->A);                                             \
-    if (arith::IsInt(D) ? D.RawInteger() Rel I->B                             \
-                        : arith::CompareGeneral(D, Variant(I->B), VarOpCode)) \
-      ++Ip;                                                                   \
-    QW_NEXT;                                                                  \
+#define QW_SKIP_IMM(Rel, VarOpCode)                                                                           \
+  {                                                                                                           \
+    const Variant& D = Var(I->A);                                                                             \
+    if (arith::IsInt(D) ? D.RawInteger() Rel I->B : arith::CompareGeneral(D, Variant(I->B), VarOpCode)) ++Ip; \
+    QW_NEXT;                                                                                                  \
   }
 
-Top: __attribute__((unused));
-  if constexpr (Debug) {
-    if (static_cast<unsigned>(Ip) >= static_cast<unsigned>(Count)) QW_LEAVE(false)
-    IP = At = Ip;
-    if (DebugMode) DebugHook(Ip);
-    if (Stop) QW_LEAVE(true)
-  }
-  QW_DISPATCH
-End:
-  if (Op == EndOfCode) QW_LEAVE(false)
-  goto L_Invalid;
+  Top:
+    __attribute__((unused));
+    if constexpr (Debug) {
+      if (static_cast<unsigned>(Ip) >= static_cast<unsigned>(Count)) QW_LEAVE(false)
+      IP = At = Ip;
+      if (DebugMode) DebugHook(Ip);
+      if (Stop) QW_LEAVE(true)
+    }
+    QW_DISPATCH
+  End:
+    if (Op == EndOfCode) QW_LEAVE(false)
+    goto L_Invalid;
 #define QW_TRAMPOLINE(Name, Number, OperandA, OperandB, Data, Form) \
   QW_IF_##Form(K_##Name : Src = &Consts[I->B]; Op -= ocConstSource; goto L_##Name;)
-  QW_OPCODES(QW_TRAMPOLINE)
+    QW_OPCODES(QW_TRAMPOLINE)
 #undef QW_TRAMPOLINE
 #undef QW_IF_K
 #undef QW_IF_N
-L_Jump:
-  Ip = I->A;
-  QW_POLL
-  QW_NEXT;
-      // The fused operations (see QW_FUSED_LOOPS); Ip is the instruction after the first.
-      // A for loop's step, test and jump back.
-#define QW_FUSED_FOR(Name, First, Delta, Rel, Limit)                \
-      F_##Name: {                                                   \
-        if constexpr (Debug) goto L_Invalid;                        \
-        Variant& V = Var(I->A);                                     \
-        const TProgItem& Test = Plain[Ip];                          \
-        const Variant* Bound = Limit;                               \
-        if (IsInt(V) && (!Bound || IsInt(*Bound))) {                \
-          const Integer Value = arith::Wrap(Int64(V.RawInteger()) + Delta); \
-          arith::PutPlain(V, Value);                                \
-          if (Value Rel (Bound ? Bound->RawInteger() : Test.B)) {   \
-            Ip += 2;                                                \
-            QW_NEXT;                                                \
-          }                                                         \
-          Ip = Plain[Ip + 1].A;                                     \
-          QW_POLL                                                   \
-          QW_NEXT;                                                  \
-        }                                                           \
-        goto L_##First;                                             \
-      }
-      QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(Test.B))
-      QW_FUSED_FOR(ForUpImm, Increment, 1, >, nullptr)
-      QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(Test.B))
-      QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
+  L_Jump:
+    Ip = I->A;
+    QW_POLL
+    QW_NEXT;
+    // The fused operations (see QW_FUSED_LOOPS); Ip is the instruction after the first.
+    // A for loop's step, test and jump back.
+#define QW_FUSED_FOR(Name, First, Delta, Rel, Limit)                    \
+  F_##Name : {                                                          \
+    if constexpr (Debug) goto L_Invalid;                                \
+    Variant& V = Var(I->A);                                             \
+    const TProgItem& Test = Plain[Ip];                                  \
+    const Variant* Bound = Limit;                                       \
+    if (IsInt(V) && (!Bound || IsInt(*Bound))) {                        \
+      const Integer Value = arith::Wrap(Int64(V.RawInteger()) + Delta); \
+      arith::PutPlain(V, Value);                                        \
+      if (Value Rel(Bound ? Bound->RawInteger() : Test.B)) {            \
+        Ip += 2;                                                        \
+        QW_NEXT;                                                        \
+      }                                                                 \
+      Ip = Plain[Ip + 1].A;                                             \
+      QW_POLL                                                           \
+      QW_NEXT;                                                          \
+    }                                                                   \
+    goto L_##First;                                                     \
+  }
+    QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(Test.B))
+    QW_FUSED_FOR(ForUpImm, Increment, 1, >, nullptr)
+    QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(Test.B))
+    QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
 #undef QW_FUSED_FOR
-      // An element read at a variable index.
-      F_AssignIndexRead: {
-        if constexpr (Debug) goto L_Invalid;
-        const Variant& Index = Var(I->B);
-        if (IsInt(Index)) {
-          Variant& Into = Var(I->A);
-          const Variant& From = Target(Var(Plain[Ip].B));
-          const Variant* E = VarArrayElement(From, Index.RawInteger());
-          if (E && &Into != &From) {
-            Into = *E;
-            ++Ip;
-            QW_NEXT;
-          }
-        }
-        goto L_Assign;
+  // An element read at a variable index.
+  F_AssignIndexRead : {
+    if constexpr (Debug) goto L_Invalid;
+    const Variant& Index = Var(I->B);
+    if (IsInt(Index)) {
+      Variant& Into = Var(I->A);
+      const Variant& From = Target(Var(Plain[Ip].B));
+      const Variant* E = VarArrayElement(From, Index.RawInteger());
+      if (E && &Into != &From) {
+        Into = *E;
+        ++Ip;
+        QW_NEXT;
       }
-      // a[i] := constant: the element of a Variant array at an Integer index is written in place.
-#define QW_FUSED_CONST_WRITE(Label, First, Value)                                \
-      Label: {                                                                   \
-        if constexpr (Debug) goto L_Invalid;                                     \
-        const TProgItem& W = Plain[Ip];                                          \
-        const Variant& Index = Var(W.A);                                         \
-        Variant& T = Var(I->A);                                                  \
-        if (IsInt(Index) && IsPlain(T)) {                                        \
-          At = Ip;                                                               \
-          if (Variant* E = VarArrayElementForWrite(Target(Var(W.B)), Index.RawInteger())) { \
-            arith::PutPlain(T, Value);                                           \
-            *E = Variant(Value);                                                 \
-            Ip += 2;                                                             \
-            QW_NEXT;                                                             \
-          }                                                                      \
-          At = Ip - 1;                                                           \
-        }                                                                        \
-        goto First;                                                              \
-      }
-      QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
-      QW_FUSED_CONST_WRITE(F_LoadBooleanIndexWrite, L_LoadBoolean, I->B != 0)
+    }
+    goto L_Assign;
+  }
+  // a[i] := constant: the element of a Variant array at an Integer index is written in place.
+#define QW_FUSED_CONST_WRITE(Label, First, Value)                                       \
+  Label : {                                                                             \
+    if constexpr (Debug) goto L_Invalid;                                                \
+    const TProgItem& W = Plain[Ip];                                                     \
+    const Variant& Index = Var(W.A);                                                    \
+    Variant& T = Var(I->A);                                                             \
+    if (IsInt(Index) && IsPlain(T)) {                                                   \
+      At = Ip;                                                                          \
+      if (Variant* E = VarArrayElementForWrite(Target(Var(W.B)), Index.RawInteger())) { \
+        arith::PutPlain(T, Value);                                                      \
+        *E = Variant(Value);                                                            \
+        Ip += 2;                                                                        \
+        QW_NEXT;                                                                        \
+      }                                                                                 \
+      At = Ip - 1;                                                                      \
+    }                                                                                   \
+    goto First;                                                                         \
+  }
+    QW_FUSED_CONST_WRITE(F_LoadIntegerIndexWrite, L_LoadInteger, I->B)
+    QW_FUSED_CONST_WRITE(F_LoadBooleanIndexWrite, L_LoadBoolean, I->B != 0)
 #undef QW_FUSED_CONST_WRITE
-      // t := x op y, the operator's Integer path inline.
-#define QW_FUSED_ASSIGN(Name)                                                     \
-      FA_##Name: {                                                                \
-        if constexpr (Debug) goto L_Invalid;                                      \
-        const TProgItem& N = Plain[Ip];                                           \
-        const Variant& X = Var(I->B);                                             \
-        const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B);        \
-        Variant& T = Var(I->A);                                                   \
-        if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {                     \
-          arith::PutPlain(T, X.RawInteger());                                     \
-          At = Ip++;                                                              \
-          arith::Name(T, Y);                                                      \
-          QW_NEXT;                                                                \
-        }                                                                         \
-        goto L_Assign;                                                            \
-      }
-      QW_BINARY_OPERATORS(QW_FUSED_ASSIGN)
+    // t := x op y, the operator's Integer path inline.
+#define QW_FUSED_ASSIGN(Name)                                          \
+  FA_##Name : {                                                        \
+    if constexpr (Debug) goto L_Invalid;                               \
+    const TProgItem& N = Plain[Ip];                                    \
+    const Variant& X = Var(I->B);                                      \
+    const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B); \
+    Variant& T = Var(I->A);                                            \
+    if (IsInt(X) && IsInt(Y) && IsPlain(T) && &Y != &T) {              \
+      arith::PutPlain(T, X.RawInteger());                              \
+      At = Ip++;                                                       \
+      arith::Name(T, Y);                                               \
+      QW_NEXT;                                                         \
+    }                                                                  \
+    goto L_Assign;                                                     \
+  }
+    QW_BINARY_OPERATORS(QW_FUSED_ASSIGN)
 #undef QW_FUSED_ASSIGN
-      // z := t op y, and t keeps it too.
-#define QW_FUSED_STORE(Name)                                                      \
-      FT_##Name: {                                                                \
-        if constexpr (Debug) goto L_Invalid;                                      \
-        const bool FromConstant = Plain[At].Op >= ocConstSource;                  \
-        Variant& T = Var(I->A);                                                   \
-        const Variant& Y = FromConstant ? Consts[I->B] : Var(I->B);               \
-        if (IsInt(T) && IsInt(Y)) {                                               \
-          arith::Name(T, Y);                                                      \
-          Variant& Z = Var(Plain[Ip].A);                                          \
-          if (IsInt(T) && IsPlain(Z)) {                                           \
-            arith::PutPlain(Z, T.RawInteger());                                   \
-            ++Ip;                                                                 \
-          }                                                                       \
-          QW_NEXT;                                                                \
-        }                                                                         \
-        if (FromConstant) Src = &Consts[I->B];                                    \
-        goto L_##Name;                                                            \
-      }
-      QW_BINARY_OPERATORS(QW_FUSED_STORE)
+    // z := t op y, and t keeps it too.
+#define QW_FUSED_STORE(Name)                                    \
+  FT_##Name : {                                                 \
+    if constexpr (Debug) goto L_Invalid;                        \
+    const bool FromConstant = Plain[At].Op >= ocConstSource;    \
+    Variant& T = Var(I->A);                                     \
+    const Variant& Y = FromConstant ? Consts[I->B] : Var(I->B); \
+    if (IsInt(T) && IsInt(Y)) {                                 \
+      arith::Name(T, Y);                                        \
+      Variant& Z = Var(Plain[Ip].A);                            \
+      if (IsInt(T) && IsPlain(Z)) {                             \
+        arith::PutPlain(Z, T.RawInteger());                     \
+        ++Ip;                                                   \
+      }                                                         \
+      QW_NEXT;                                                  \
+    }                                                           \
+    if (FromConstant) Src = &Consts[I->B];                      \
+    goto L_##Name;                                              \
+  }
+    QW_BINARY_OPERATORS(QW_FUSED_STORE)
 #undef QW_FUSED_STORE
-      // A call, and the frame its routine starts by making.
-#define QW_CALL_AND_ENTER(Routine, ReturnTo)           \
-      {                                                \
-        const Integer Entry = (Routine);               \
-        FReturns.push_back(ReturnTo);                  \
-        const TProgItem& E = Plain[Entry];             \
-        At = Entry;                                    \
-        Ip = IP = Entry + 1;                           \
-        Enter(E.A, E.B);                               \
-        Base = FFrameBase;                             \
-        QW_NEXT;                                       \
-      }
-      F_CallEnter:
-        if constexpr (Debug) goto L_Invalid;
-        QW_CALL_AND_ENTER(I->A, Ip)
-      F_PushCall: {
-        if constexpr (Debug) goto L_Invalid;
-        const Variant& V = Var(I->A);
-        if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V))); else FStack.Push(V);
-        if (FFused[size_t(Ip)].Op != ocFusedCallEnter) {  // a plain call runs as written
-          QW_NEXT;
-        }
-        At = Ip;
-        QW_CALL_AND_ENTER(Plain[Ip].A, Ip + 1)
-      }
+    // A call, and the frame its routine starts by making.
+#define QW_CALL_AND_ENTER(Routine, ReturnTo) \
+  {                                          \
+    const Integer Entry = (Routine);         \
+    FReturns.push_back(ReturnTo);            \
+    const TProgItem& E = Plain[Entry];       \
+    At = Entry;                              \
+    Ip = IP = Entry + 1;                     \
+    Enter(E.A, E.B);                         \
+    Base = FFrameBase;                       \
+    QW_NEXT;                                 \
+  }
+  F_CallEnter:
+    if constexpr (Debug) goto L_Invalid;
+    QW_CALL_AND_ENTER(I->A, Ip)
+  F_PushCall : {
+    if constexpr (Debug) goto L_Invalid;
+    const Variant& V = Var(I->A);
+    if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V)));
+    else FStack.Push(V);
+    if (FFused[size_t(Ip)].Op != ocFusedCallEnter) {  // a plain call runs as written
+      QW_NEXT;
+    }
+    At = Ip;
+    QW_CALL_AND_ENTER(Plain[Ip].A, Ip + 1)
+  }
 #undef QW_CALL_AND_ENTER
-      // A test and the jump it passes over: the jump when the test fails.
-#define QW_FUSED_SKIP_JUMP(Label, Passes)  \
-      Label: {                             \
-        if constexpr (Debug) goto L_Invalid; \
-        if (Passes) {                      \
-          ++Ip;                            \
-          QW_NEXT;                         \
-        }                                  \
-        Ip = Plain[Ip].A;                  \
-        QW_POLL                            \
-        QW_NEXT;                           \
-      }
-#define QW_FUSED_SKIP(Name, Number, Test)                        \
-      QW_FUSED_SKIP_JUMP(FS_##Name, Test(Var(I->A), Var(I->B)))  \
-      QW_FUSED_SKIP_JUMP(FSK_##Name, Test(Var(I->A), Consts[I->B]))
-      QW_FUSED_SKIPS(QW_FUSED_SKIP)
+  // A test and the jump it passes over: the jump when the test fails.
+#define QW_FUSED_SKIP_JUMP(Label, Passes) \
+  Label : {                               \
+    if constexpr (Debug) goto L_Invalid;  \
+    if (Passes) {                         \
+      ++Ip;                               \
+      QW_NEXT;                            \
+    }                                     \
+    Ip = Plain[Ip].A;                     \
+    QW_POLL                               \
+    QW_NEXT;                              \
+  }
+#define QW_FUSED_SKIP(Name, Number, Test)                   \
+  QW_FUSED_SKIP_JUMP(FS_##Name, Test(Var(I->A), Var(I->B))) \
+  QW_FUSED_SKIP_JUMP(FSK_##Name, Test(Var(I->A), Consts[I->B]))
+    QW_FUSED_SKIPS(QW_FUSED_SKIP)
 #undef QW_FUSED_SKIP
-#define QW_FUSED_SKIP_IMM(Name, Number, Rel, VarOp)                                           \
-      QW_FUSED_SKIP_JUMP(FS_##Name, IsInt(Var(I->A)) ? Var(I->A).RawInteger() Rel I->B         \
-                                                     : arith::CompareGeneral(Var(I->A), Variant(I->B), VarOp))
-      QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM)
+#define QW_FUSED_SKIP_IMM(Name, Number, Rel, VarOp)                                \
+  QW_FUSED_SKIP_JUMP(FS_##Name, IsInt(Var(I->A)) ? Var(I->A).RawInteger() Rel I->B \
+                                                 : arith::CompareGeneral(Var(I->A), Variant(I->B), VarOp))
+    QW_FUSED_SKIPS_IMM(QW_FUSED_SKIP_IMM)
 #undef QW_FUSED_SKIP_IMM
 #undef QW_FUSED_SKIP_JUMP
-      L_Nop: QW_NEXT;
-      // The operators: the arithmetic core's functions, the Integer fast paths inline. `+` onto a
-      // variable appends in place to a string only it holds (a step of Inc and Dec is a `+`).
-      L_AddStep: goto L_Add;
-      L_SubStep: goto L_Sub;
-#define QW_BINARY(Name)                \
+  L_Nop:
+    QW_NEXT;
+  // The operators: the arithmetic core's functions, the Integer fast paths inline. `+` onto a
+  // variable appends in place to a string only it holds (a step of Inc and Dec is a `+`).
+  L_AddStep:
+    goto L_Add;
+  L_SubStep:
+    goto L_Sub;
+#define QW_BINARY(Name)                      \
   L_##Name : arith::Name(Var(I->A), QW_SRC); \
   QW_NEXT;
-      QW_BINARY_OPERATORS(QW_BINARY)
+    QW_BINARY_OPERATORS(QW_BINARY)
 #undef QW_BINARY
-#define QW_UNARY(Name)         \
+#define QW_UNARY(Name)               \
   L_##Name : arith::Name(Var(I->A)); \
   QW_NEXT;
-      QW_UNARY_OPERATORS(QW_UNARY)
+    QW_UNARY_OPERATORS(QW_UNARY)
 #undef QW_UNARY
-      L_Between: {
-        Variant& D = Var(I->A);
-        const bool In = arith::Between(D, QW_SRC, Var(Code[Ip].Op));
-        D = In;
-        ++Ip;
-        QW_NEXT;
-      }
-      L_SkipLessEqual: QW_SKIP(arith::IsLessEqual)
-      L_SkipGreaterEqual: QW_SKIP(arith::IsGreaterEqual)
-      L_SkipGreater: QW_SKIP(arith::IsGreater)
-      L_SkipLess: QW_SKIP(arith::IsLess)
-      L_SkipEqual: QW_SKIP(arith::Equals)
-      L_SkipNotEqual: QW_SKIP(!arith::Equals)
-      L_SkipLessEqualImm: QW_SKIP_IMM(<=, opCmpLE)
-      L_SkipGreaterEqualImm: QW_SKIP_IMM(>=, opCmpGE)
-      L_SkipGreaterImm: QW_SKIP_IMM(>, opCmpGT)
-      L_SkipLessImm: QW_SKIP_IMM(<, opCmpLT)
-      L_JumpIfNot: {
-        const Variant& C = Var(I->A);
-        if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) {
-          Ip = I->B;
-          QW_POLL
-        }
-        QW_NEXT;
-      }
-      L_JumpIfTrue: {
-        const Variant& C = Var(I->A);
-        if (C.Type() == varBoolean ? C.AsBoolean() : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
-        QW_NEXT;
-      }
-      L_JumpIfFalse: {
-        const Variant& C = Var(I->A);
-        if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
-        QW_NEXT;
-      }
-      L_LoadConst: Var(I->A) = Consts[I->B]; QW_NEXT;
-      L_Assign: CopyValue(Var(I->A), QW_SRC); QW_NEXT;
-      L_LoadInteger: Put(Var(I->A), I->B); QW_NEXT;
-      L_LoadBoolean: Put(Var(I->A), I->B != 0); QW_NEXT;
-      L_NewArray:
-        if (I->B > MaxArrayElements) {
-          ErrorIP = At;
-          ReportError("Error creating variant or safe array");
-        }
-        MakeVariantArray(Var(I->A), I->B);
-        QW_NEXT;
-      L_InitElement: {
-        Variant Value;
-        CopyValue(Value, Var(I->B));
-        VarArrayPut(FrameVar(Base, Code[Ip].A), Value, {I->A});
-        ++Ip;
-      }
-      QW_NEXT;
-      L_IndexRead: {
-        Variant& Index = Var(I->A);
-        const Variant& From = Target(Var(I->B));
-        if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr)
-          Index = *E;
-        else if (IsText(From))
-          CharAt(From.AsString(), Index.AsInteger(), Index);
-        else if (From.Type() == varDispatch)
-          ObjectIndexRead(DispatchOf(From).Get(), Index.AsInteger(), Index);
-        else
-          Index = VarArrayGet(From, {Index.AsInteger()});
-        QW_NEXT;
-      }
-      L_IndexWrite: {
-        const Variant& IndexValue = Var(I->A);
-        const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
-        Variant& Into = Target(Var(I->B));
-        Variant Value;
-        CopyValue(Value, Var(Code[Ip].Op));
-        ++Ip;
-        // The value is a copy: an array stored into one of its own elements is the array as it
-        // was, not a reference to itself.
-        Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
-        if (E)
-          *E = std::move(Value);
-        else if (IsText(Into))
-          TextIndexWrite(Into, Index, Value);
-        else if (Into.Type() == varDispatch)
-          ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
-        else
-          VarArrayPut(Into, Value, {Index});
-      }
-      QW_NEXT;
-      L_MultiIndexRead: L_MultiIndexWrite:
-        IP = Ip;
-        MultiIndex(At, Base, Op == ocMultiIndexWrite);
-        Ip = At + Extent[At];
-        QW_NEXT;
-      L_NewArrayDims:
-        IP = Ip;
-        NewArrayDims(At, Base);
-        Ip = At + Extent[At];
-        QW_NEXT;
-      L_MakeRef: {
-        const Integer To = Handle(I->A, Base), From = Handle(I->B, Base);
-        Variant& Target = DerefVariant(HandleVar(From));
-        Variant& Dest = HandleVar(To);
-        // A reference may not outlive what it refers to: stack slots go from the top, globals
-        // last; and it may not refer to itself.
-        if ((From >= 0 && (To < 0 || To < From)) || &Target == &Dest)
-          throw EScriptError("Invalid variable reference");
-        Dest = VarByRef(Target);
-        QW_NEXT;
-      }
-      L_PushEmpty: FStack.PushEmpty(1); QW_NEXT;
-      L_Push: {
-        const Variant& V = Var(I->A);
-        if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V))); else FStack.Push(V);
-        QW_NEXT;
-      }
-      L_PushConst: FStack.Push(Consts[I->A]); QW_NEXT;
-      L_PushRef: FStack.Push(Variant(Handle(I->A, Base))); QW_NEXT;
-      L_Pop: {
-        Variant Top = FStack.Pop();
-        Variant& D = Var(I->A);
-        if (IsVariantRef(Top))
-          CopyValue(D, Top);
-        else
-          D = std::move(Top);
-      }
-      QW_NEXT;
-      L_Call:
-        FReturns.push_back(Ip);
-        Ip = I->A;
-        QW_NEXT;
-      L_Enter:
-        IP = Ip;
-        Enter(I->A, I->B);
-        Base = FFrameBase;
-        QW_NEXT;
-      L_Return:
-        // The common case inline: no protected block of this frame open, back to a caller.
-        if (!Debug && (FTries.empty() || FTries.back().FrameDepth != Integer(FFrames.size())) && !FReturns.empty() &&
-            FReturns.back() < Count && !FFrames.empty()) {
-          const TFrame F = FFrames.back();
-          FFrames.pop_back();
-          FStack.Drop(F.Slots);
-          Base = FFrameBase = F.CallerBase;
-          Ip = FReturns.back();
-          FReturns.pop_back();
-          QW_NEXT;
-        }
-        IP = Ip;
-        if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
-        Ip = IP;
-        Base = FFrameBase;
-        QW_NEXT;
-      L_Halt:
-        IP = Ip;
-        LeaveFrame();
-        QW_LEAVE(false)
-      L_LeaveJump:
-        if (FTries.empty()) {  // no protected block to leave: a plain jump
-          Ip = I->A;
-          QW_POLL
-          QW_NEXT;
-        }
-        IP = Ip;
-        Jump(I->A);
-        Ip = IP;
-        QW_POLL
-        QW_NEXT;
-      L_Try:
-        IP = Ip;
-        PushTry(I->A, I->B == 0);
-        QW_NEXT;
-      L_LeaveTry: DropTry(); QW_NEXT;
-      L_ClearPending: FPending = paNone; QW_NEXT;
-      L_EndFinally: {
-        IP = Ip;
-        const Integer Pending = FPending;
-        FPending = paNone;
-        if (Pending == paJump) {
-          Jump(FPendingTarget);
-        } else if (Pending == paReturn) {
-          if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
-        } else if (Pending == paException) {
-          if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
-          ErrorIP = FPendingErrorIP;
-          ErrorMessage = FPendingMessage;
-          throw EScriptError(ErrorMessage);
-        }
-        Ip = IP;
-        Base = FFrameBase;
-        QW_NEXT;
-      }
-      L_Raise:
-        IP = Ip;
-        if (I->A != -1) ErrorMessage = Var(I->A).AsString();
-        throw EScriptError(ErrorMessage);
-      L_CallName: L_GetName: L_CallNameOn: L_GetNameOn: L_SetName: L_CallNative: L_CallExternal:
-        IP = Ip;
-        ErrorIP = -1;  // an error of a nested run that the callee caught is not this one
-        if (Op == ocCallNative)
-          CallNative(At, Base);
-        else if (Op == ocCallExternal)
-          CallExternal(At, Base);
-        else
-          CallByName(Op, At, Base);
-        Ip = At + Extent[At];
-        QW_CALLED_OUT
-        QW_NEXT;
-      L_PushObject: FObjects.push_back(DispatchOf(Var(I->A))); QW_NEXT;
-      L_PopObject:
-        if (FObjects.empty()) StackIsEmpty();
-        FObjects.pop_back();
-        QW_NEXT;
-      L_PushWith: FWith.push_back(DispatchOf(Var(I->A))); QW_NEXT;
-      L_PopWith:
-        if (FWith.empty()) StackIsEmpty();
-        FWith.pop_back();
-        QW_NEXT;
-      L_Evaluate: {
-        IP = Ip;
-        Variant Value;
-        FSite->Evaluate(Var(I->A).AsString(), Value);
-        Var(I->A) = std::move(Value);
-      }
-      QW_CALLED_OUT
-      QW_NEXT;
-      L_UseUnit:
-        IP = Ip;
-        FSite->UseUnit(Var(I->A).AsString());
-        QW_CALLED_OUT
-        QW_NEXT;
-      L_ReleaseUnit:
-        IP = Ip;
-        FSite->ReleaseUnit(Var(I->A).AsString());
-        QW_CALLED_OUT
-        QW_NEXT;
-      L_Write: L_WriteLn:
-        IP = Ip;
-        FSite->WriteText(Var(I->A).AsString(), Op == ocWriteLn);
-        QW_CALLED_OUT
-        QW_NEXT;
-L_Out: L_Invalid76: L_Invalid77:
-L_Invalid:
-  IP = Ip;
-  InvalidOpcode();
-AfterInstruction: __attribute__((unused));
-  if constexpr (Debug) {
-    if (Stop || Terminated()) QW_LEAVE(true)
-    goto Top;
+  L_Between : {
+    Variant& D = Var(I->A);
+    const bool In = arith::Between(D, QW_SRC, Var(Code[Ip].Op));
+    D = In;
+    ++Ip;
+    QW_NEXT;
   }
+  L_SkipLessEqual:
+    QW_SKIP(arith::IsLessEqual)
+  L_SkipGreaterEqual:
+    QW_SKIP(arith::IsGreaterEqual)
+  L_SkipGreater:
+    QW_SKIP(arith::IsGreater)
+  L_SkipLess:
+    QW_SKIP(arith::IsLess)
+  L_SkipEqual:
+    QW_SKIP(arith::Equals)
+  L_SkipNotEqual:
+    QW_SKIP(!arith::Equals)
+  L_SkipLessEqualImm:
+    QW_SKIP_IMM(<=, opCmpLE)
+  L_SkipGreaterEqualImm:
+    QW_SKIP_IMM(>=, opCmpGE)
+  L_SkipGreaterImm:
+    QW_SKIP_IMM(>, opCmpGT)
+  L_SkipLessImm:
+    QW_SKIP_IMM(<, opCmpLT)
+  L_JumpIfNot : {
+    const Variant& C = Var(I->A);
+    if (C.Type() == varBoolean ? !C.AsBoolean() : VarUnaryOp(C, opNot).AsBoolean()) {
+      Ip = I->B;
+      QW_POLL
+    }
+    QW_NEXT;
+  }
+  L_JumpIfTrue : {
+    const Variant& C = Var(I->A);
+    if (C.Type() == varBoolean ? C.AsBoolean() : IsInt(C) && C.RawInteger() == -1) Ip = I->B;
+    QW_NEXT;
+  }
+  L_JumpIfFalse : {
+    const Variant& C = Var(I->A);
+    if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
+    QW_NEXT;
+  }
+  L_LoadConst:
+    Var(I->A) = Consts[I->B];
+    QW_NEXT;
+  L_Assign:
+    CopyValue(Var(I->A), QW_SRC);
+    QW_NEXT;
+  L_LoadInteger:
+    Put(Var(I->A), I->B);
+    QW_NEXT;
+  L_LoadBoolean:
+    Put(Var(I->A), I->B != 0);
+    QW_NEXT;
+  L_NewArray:
+    if (I->B > MaxArrayElements) {
+      ErrorIP = At;
+      ReportError("Error creating variant or safe array");
+    }
+    MakeVariantArray(Var(I->A), I->B);
+    QW_NEXT;
+  L_InitElement : {
+    Variant Value;
+    CopyValue(Value, Var(I->B));
+    VarArrayPut(FrameVar(Base, Code[Ip].A), Value, {I->A});
+    ++Ip;
+  }
+    QW_NEXT;
+  L_IndexRead : {
+    Variant& Index = Var(I->A);
+    const Variant& From = Target(Var(I->B));
+    if (const Variant* E = IsInt(Index) ? VarArrayElement(From, Index.RawInteger()) : nullptr) Index = *E;
+    else if (IsText(From)) CharAt(From.AsString(), Index.AsInteger(), Index);
+    else if (From.Type() == varDispatch) ObjectIndexRead(DispatchOf(From).Get(), Index.AsInteger(), Index);
+    else Index = VarArrayGet(From, {Index.AsInteger()});
+    QW_NEXT;
+  }
+  L_IndexWrite : {
+    const Variant& IndexValue = Var(I->A);
+    const Integer Index = IsInt(IndexValue) ? IndexValue.RawInteger() : IndexValue.AsInteger();
+    Variant& Into = Target(Var(I->B));
+    Variant Value;
+    CopyValue(Value, Var(Code[Ip].Op));
+    ++Ip;
+    // The value is a copy: an array stored into one of its own elements is the array as it
+    // was, not a reference to itself.
+    Variant* E = VarIsByRef(Value) ? nullptr : VarArrayElementForWrite(Into, Index);
+    if (E) *E = std::move(Value);
+    else if (IsText(Into)) TextIndexWrite(Into, Index, Value);
+    else if (Into.Type() == varDispatch) ObjectIndexWrite(DispatchOf(Into).Get(), Index, Value);
+    else VarArrayPut(Into, Value, {Index});
+  }
+    QW_NEXT;
+  L_MultiIndexRead:
+  L_MultiIndexWrite:
+    IP = Ip;
+    MultiIndex(At, Base, Op == ocMultiIndexWrite);
+    Ip = At + Extent[At];
+    QW_NEXT;
+  L_NewArrayDims:
+    IP = Ip;
+    NewArrayDims(At, Base);
+    Ip = At + Extent[At];
+    QW_NEXT;
+  L_MakeRef : {
+    const Integer To = Handle(I->A, Base), From = Handle(I->B, Base);
+    Variant& Target = DerefVariant(HandleVar(From));
+    Variant& Dest = HandleVar(To);
+    // A reference may not outlive what it refers to: stack slots go from the top, globals
+    // last; and it may not refer to itself.
+    if ((From >= 0 && (To < 0 || To < From)) || &Target == &Dest) throw EScriptError("Invalid variable reference");
+    Dest = VarByRef(Target);
+    QW_NEXT;
+  }
+  L_PushEmpty:
+    FStack.PushEmpty(1);
+    QW_NEXT;
+  L_Push : {
+    const Variant& V = Var(I->A);
+    if (IsVariantRef(V)) FStack.Push(Variant(DerefVariant(V)));
+    else FStack.Push(V);
+    QW_NEXT;
+  }
+  L_PushConst:
+    FStack.Push(Consts[I->A]);
+    QW_NEXT;
+  L_PushRef:
+    FStack.Push(Variant(Handle(I->A, Base)));
+    QW_NEXT;
+  L_Pop : {
+    Variant Top = FStack.Pop();
+    Variant& D = Var(I->A);
+    if (IsVariantRef(Top)) CopyValue(D, Top);
+    else D = std::move(Top);
+  }
+    QW_NEXT;
+  L_Call:
+    FReturns.push_back(Ip);
+    Ip = I->A;
+    QW_NEXT;
+  L_Enter:
+    IP = Ip;
+    Enter(I->A, I->B);
+    Base = FFrameBase;
+    QW_NEXT;
+  L_Return:
+    // The common case inline: no protected block of this frame open, back to a caller.
+    if (!Debug && (FTries.empty() || FTries.back().FrameDepth != Integer(FFrames.size())) && !FReturns.empty() &&
+        FReturns.back() < Count && !FFrames.empty()) {
+      const TFrame F = FFrames.back();
+      FFrames.pop_back();
+      FStack.Drop(F.Slots);
+      Base = FFrameBase = F.CallerBase;
+      Ip = FReturns.back();
+      FReturns.pop_back();
+      QW_NEXT;
+    }
+    IP = Ip;
+    if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
+    Ip = IP;
+    Base = FFrameBase;
+    QW_NEXT;
+  L_Halt:
+    IP = Ip;
+    LeaveFrame();
+    QW_LEAVE(false)
+  L_LeaveJump:
+    if (FTries.empty()) {  // no protected block to leave: a plain jump
+      Ip = I->A;
+      QW_POLL
+      QW_NEXT;
+    }
+    IP = Ip;
+    Jump(I->A);
+    Ip = IP;
+    QW_POLL
+    QW_NEXT;
+  L_Try:
+    IP = Ip;
+    PushTry(I->A, I->B == 0);
+    QW_NEXT;
+  L_LeaveTry:
+    DropTry();
+    QW_NEXT;
+  L_ClearPending:
+    FPending = paNone;
+    QW_NEXT;
+  L_EndFinally : {
+    IP = Ip;
+    const Integer Pending = FPending;
+    FPending = paNone;
+    if (Pending == paJump) {
+      Jump(FPendingTarget);
+    } else if (Pending == paReturn) {
+      if (!Return<Debug>()) QW_LEAVE_SYNCED(false)
+    } else if (Pending == paException) {
+      if (FAbort.load(std::memory_order_relaxed)) throw EScriptStopped("Stopped");
+      ErrorIP = FPendingErrorIP;
+      ErrorMessage = FPendingMessage;
+      throw EScriptError(ErrorMessage);
+    }
+    Ip = IP;
+    Base = FFrameBase;
+    QW_NEXT;
+  }
+  L_Raise:
+    IP = Ip;
+    if (I->A != -1) ErrorMessage = Var(I->A).AsString();
+    throw EScriptError(ErrorMessage);
+  L_CallName:
+  L_GetName:
+  L_CallNameOn:
+  L_GetNameOn:
+  L_SetName:
+  L_CallNative:
+  L_CallExternal:
+    IP = Ip;
+    ErrorIP = -1;  // an error of a nested run that the callee caught is not this one
+    if (Op == ocCallNative) CallNative(At, Base);
+    else if (Op == ocCallExternal) CallExternal(At, Base);
+    else CallByName(Op, At, Base);
+    Ip = At + Extent[At];
+    QW_CALLED_OUT
+    QW_NEXT;
+  L_PushObject:
+    FObjects.push_back(DispatchOf(Var(I->A)));
+    QW_NEXT;
+  L_PopObject:
+    if (FObjects.empty()) StackIsEmpty();
+    FObjects.pop_back();
+    QW_NEXT;
+  L_PushWith:
+    FWith.push_back(DispatchOf(Var(I->A)));
+    QW_NEXT;
+  L_PopWith:
+    if (FWith.empty()) StackIsEmpty();
+    FWith.pop_back();
+    QW_NEXT;
+  L_Evaluate : {
+    IP = Ip;
+    Variant Value;
+    FSite->Evaluate(Var(I->A).AsString(), Value);
+    Var(I->A) = std::move(Value);
+  }
+    QW_CALLED_OUT
+    QW_NEXT;
+  L_UseUnit:
+    IP = Ip;
+    FSite->UseUnit(Var(I->A).AsString());
+    QW_CALLED_OUT
+    QW_NEXT;
+  L_ReleaseUnit:
+    IP = Ip;
+    FSite->ReleaseUnit(Var(I->A).AsString());
+    QW_CALLED_OUT
+    QW_NEXT;
+  L_Write:
+  L_WriteLn:
+    IP = Ip;
+    FSite->WriteText(Var(I->A).AsString(), Op == ocWriteLn);
+    QW_CALLED_OUT
+    QW_NEXT;
+  L_Out:
+  L_Invalid76:
+  L_Invalid77:
+  L_Invalid:
+    IP = Ip;
+    InvalidOpcode();
+  AfterInstruction:
+    __attribute__((unused));
+    if constexpr (Debug) {
+      if (Stop || Terminated()) QW_LEAVE(true)
+      goto Top;
+    }
 #undef QW_SRC
 #undef QW_SKIP
 #undef QW_SKIP_IMM

@@ -282,9 +282,11 @@ private:
   Variant& FrameVar(Integer Base, Int64 Offset);
   /// A variable operand, checked (the dispatch loop has its own inline form).
   Variant& RefOrVar(Integer V, Integer Base);
-  template <bool Debug> bool Execute();
+  template <bool Debug>
+  bool Execute();
   void Jump(Integer Target);
-  template <bool Debug> bool Return();
+  template <bool Debug>
+  bool Return();
   void Enter(Integer Locals, Integer Routine);
   void LeaveFrame();
   void PushTry(Integer Handler, bool IsFinally);

@@ -224,7 +224,8 @@ Integer DoLength(const Variant& V) {
 }
 bool DoAssigned(const Variant& V) {
   switch (V.Type()) {
-    case varNull: case varEmpty: return false;
+    case varNull:
+    case varEmpty: return false;
     case varUnknown: return V.AsInterface() != nullptr;
     case varDispatch: {
       // A script object passes the object behind it: the wrapper of nothing is nil.
@@ -238,7 +239,12 @@ bool DoAssigned(const Variant& V) {
 double DoAbs(double X) { return std::fabs(X); }
 Integer DoOrd(const Variant& V) {
   switch (V.Type()) {
-    case varSmallint: case varInteger: case varByte: case varShortInt: case varWord: case varLongWord:
+    case varSmallint:
+    case varInteger:
+    case varByte:
+    case varShortInt:
+    case varWord:
+    case varLongWord:
     case varInt64: return Integer(V.AsInt64());
     case varBoolean: return V.AsBoolean() ? 1 : 0;
     case varOleStr: {
@@ -274,7 +280,8 @@ struct TFileArg {
   TScriptFileRec& File() const { return *Handle->GetFileRec(); }
 };
 
-template <class F> void WithFile(const Variant& V, F&& Action) {
+template <class F>
+void WithFile(const Variant& V, F&& Action) {
   TFileArg File(V);
   if (!File) return;
   Action(File);
@@ -295,7 +302,8 @@ void DoAppend(Variant& FileVar) {
   });
 }
 /// (F): a text file; (F, RecSize): a file of records; other counts: nothing.
-template <bool Create> void DoOpen(void*, std::span<Variant> A, Variant&) {
+template <bool Create>
+void DoOpen(void*, std::span<Variant> A, Variant&) {
   if (A.size() == 1) {
     WithFile(A[0], [](TFileArg& F) {
       F.Handle->SetIsText(true);
@@ -363,10 +371,8 @@ Variant DoSeekEoln(Variant& FileVar) {
 }
 void DoErase(Variant& FileVar) {
   WithFile(FileVar, [](TFileArg& F) {
-    if (F.IsText())
-      EraseFileName(F.Text().Name, F.Text().Mode != fmsClosed);
-    else
-      EraseFileName(F.File().Name, F.File().Mode != fmsClosed);
+    if (F.IsText()) EraseFileName(F.Text().Name, F.Text().Mode != fmsClosed);
+    else EraseFileName(F.File().Name, F.File().Mode != fmsClosed);
   });
 }
 void DoRename(Variant& FileVar, const Variant& To) {
@@ -381,7 +387,8 @@ void DoRename(Variant& FileVar, const Variant& To) {
   });
 }
 /// (F, Buffer, Count) or (F, Buffer, Count, var Done), not in text mode; other counts: nothing.
-template <bool Reading> void DoBlock(void*, std::span<Variant> A, Variant&) {
+template <bool Reading>
+void DoBlock(void*, std::span<Variant> A, Variant&) {
   if (A.size() != 3 && A.size() != 4) return;
   TFileArg F(A[0]);
   if (!F || F.IsText()) return;
@@ -390,10 +397,8 @@ template <bool Reading> void DoBlock(void*, std::span<Variant> A, Variant&) {
   Byte* Buffer = BlockBytes(A[1], Bytes, Reading ? "BlockRead" : "BlockWrite");
   Integer Done = 0;
   const bool WantDone = A.size() == 4 && A[3].Type() == (varByRef | varVariant);
-  if (Reading)
-    BlockReadBinary(F.File(), Buffer, Count, WantDone ? &Done : nullptr);
-  else
-    BlockWriteBinary(F.File(), Buffer, Count, WantDone ? &Done : nullptr);
+  if (Reading) BlockReadBinary(F.File(), Buffer, Count, WantDone ? &Done : nullptr);
+  else BlockWriteBinary(F.File(), Buffer, Count, WantDone ? &Done : nullptr);
   if (WantDone) DerefVariant(A[3]) = Variant(Done);
   CheckScriptIO();
 }
@@ -409,7 +414,8 @@ TScriptTextRec* TextTarget(std::span<Variant> A, TScriptTextRec& Standard, ComPt
   return Holder->GetIsText() ? Holder->GetTextRec() : nullptr;
 }
 
-template <bool Line> void DoRead(void*, std::span<Variant> A, Variant&) {
+template <bool Line>
+void DoRead(void*, std::span<Variant> A, Variant&) {
   if (A.empty()) {
     if (Line) {
       AnsiString Skipped;
@@ -438,7 +444,8 @@ template <bool Line> void DoRead(void*, std::span<Variant> A, Variant&) {
   }
 }
 
-template <bool Line> void DoWrite(void*, std::span<Variant> A, Variant&) {
+template <bool Line>
+void DoWrite(void*, std::span<Variant> A, Variant&) {
   if (A.empty()) {
     if (Line) {
       WriteText(StandardOutput(), "\n");
@@ -510,7 +517,10 @@ void RegisterBuiltins(TClass RunnerClass) {
       {"GetMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Invoker<&DoGetMem>()},
       {"ReallocMem", "procedure(var p0: Pointer; p1: Integer)", {Ptr, Int}, Invoker<&DoReallocMem>()},
       {"Release", "procedure(var p0: Pointer)", {Ptr}, Invoker<&DoRelease>()},
-      {"Copy", "function(const p0: string; p1: Integer; p2: Integer): string", {Str, Int, Int, Str}, Invoker<&DoCopy>()},
+      {"Copy",
+       "function(const p0: string; p1: Integer; p2: Integer): string",
+       {Str, Int, Int, Str},
+       Invoker<&DoCopy>()},
       {"Delete", "procedure(var p0: string; p1: Integer; p2: Integer)", {Str, Int, Int}, Invoker<&DoDelete>()},
       {"Insert", "procedure(const p0: string; var p1: string; p2: Integer)", {Str, Str, Int}, Invoker<&DoInsert>()},
       {"Pos", "function(const p0: string; const p1: string): Integer", {Str, Str, Int}, Invoker<&DoPos>()},
@@ -525,8 +535,10 @@ void RegisterBuiltins(TClass RunnerClass) {
       {"Succ", "function(value: Integer): Integer", {Int, Int}, Invoker<&DoSucc>()},
       {"Include", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Invoker<&DoInclude>()},
       {"Exclude", "procedure(var ASet: Integer; elem: Integer)", {Int, Int}, Invoker<&DoExclude>()},
-      {"LoadExternalProc", "function(p0: Cardinal; const p1: string; const p2: string): TDCExternalProcLauncher",
-       {TE<Cardinal>(), Str, Str, Var}, Invoker<&DoLoadExternalProc>()},
+      {"LoadExternalProc",
+       "function(p0: Cardinal; const p1: string; const p2: string): TDCExternalProcLauncher",
+       {TE<Cardinal>(), Str, Str, Var},
+       Invoker<&DoLoadExternalProc>()},
   };
   Register(RunnerClass, General);
   RegisterFileRoutines(RunnerClass);

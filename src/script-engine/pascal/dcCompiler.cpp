@@ -30,27 +30,31 @@ using arith::Wrap;
 
 bool IsNumber(const Variant& V) {
   switch (V.Type()) {
-    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency: case varShortInt:
-    case varByte: case varWord: case varLongWord: case varInt64:
-      return true;
-    default:
-      return false;
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: return false;
   }
 }
 
 bool IsZero(const Variant& V) { return IsNumber(V) && V.AsDouble() == 0; }
 
 // An integer literal is an Integer where it fits, else an Int64.
-Variant IntegerConstant(Int64 V) {
-  return V >= INT32_MIN && V <= INT32_MAX ? Variant(Integer(V)) : Variant(V);
-}
+Variant IntegerConstant(Int64 V) { return V >= INT32_MIN && V <= INT32_MAX ? Variant(Integer(V)) : Variant(V); }
 
 struct TMathName {
   const char* Name;
   Integer Op;
 };
-constexpr TMathName MathNames[] = {{"COS", ocCos}, {"SIN", ocSin},   {"EXP", ocExp},      {"SQR", ocSqr},
-                                   {"SQRT", ocSqrt}, {"LN", ocLn}, {"ARCTAN", ocArcTan}};
+constexpr TMathName MathNames[] = {{"COS", ocCos},   {"SIN", ocSin}, {"EXP", ocExp},      {"SQR", ocSqr},
+                                   {"SQRT", ocSqrt}, {"LN", ocLn},   {"ARCTAN", ocArcTan}};
 
 // The compare-and-skip opcode that skips when the comparison holds.
 Integer SkipOpcode(Integer Compare) {
@@ -66,11 +70,19 @@ Integer SkipOpcode(Integer Compare) {
 
 bool IsDirective(Integer Tok) {
   switch (Tok) {
-    case kwAbstract: case kwCdecl: case kwDynamic: case kwMessage: case kwOverload: case kwOverride:
-    case kwPascal: case kwRegister: case kwReintroduce: case kwSafecall: case kwStdcall: case kwVirtual:
-      return true;
-    default:
-      return false;
+    case kwAbstract:
+    case kwCdecl:
+    case kwDynamic:
+    case kwMessage:
+    case kwOverload:
+    case kwOverride:
+    case kwPascal:
+    case kwRegister:
+    case kwReintroduce:
+    case kwSafecall:
+    case kwStdcall:
+    case kwVirtual: return true;
+    default: return false;
   }
 }
 
@@ -90,7 +102,8 @@ struct TTextHash {
   size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
 };
 
-template <class T> using TTextMap = std::unordered_map<std::string, T, TTextHash, std::equal_to<>>;
+template <class T>
+using TTextMap = std::unordered_map<std::string, T, TTextHash, std::equal_to<>>;
 
 // Identifiers by full name, letter case ignored: open addressing over the items themselves, so a
 // lookup copies nothing and the index owns nothing but its array.
@@ -368,7 +381,9 @@ private:
 };
 
 THalCompiler::TCompilation::TCompilation(THalCompiler& Owner)
-    : C(Owner), FRunner(Owner.FRunner), FNoCode(FRunner && FRunner->CompileOnly()),
+    : C(Owner),
+      FRunner(Owner.FRunner),
+      FNoCode(FRunner && FRunner->CompileOnly()),
       FComponent(FRunner && FRunner->HasScriptComponent()) {
   FParser = std::make_unique<TDCIncludeParser>();
   FParser->FileName = C.FFileName;
@@ -556,9 +571,7 @@ Integer THalCompiler::TCompilation::Materialize(const Variant& V) {
   Integer T = NewTemp();
   switch (V.Type()) {
     case varSmallint:
-    case varInteger:
-      Emit(ocLoadInteger, T, V.AsInteger());
-      return T;
+    case varInteger: Emit(ocLoadInteger, T, V.AsInteger()); return T;
     case varSingle:
     case varDouble: {
       double D = V.AsDouble();
@@ -568,11 +581,8 @@ Integer THalCompiler::TCompilation::Materialize(const Variant& V) {
       }
       break;
     }
-    case varBoolean:
-      Emit(ocLoadBoolean, T, V.AsBoolean() ? 1 : 0);
-      return T;
-    default:
-      break;
+    case varBoolean: Emit(ocLoadBoolean, T, V.AsBoolean() ? 1 : 0); return T;
+    default: break;
   }
   Emit(ocLoadConst, T, AddConst(V));
   return T;
@@ -861,9 +871,7 @@ void THalCompiler::TCompilation::Declaration() {
       VarSection();
       return;
     case kwProcedure:
-    case kwFunction:
-      Routine();
-      return;
+    case kwFunction: Routine(); return;
     case kwLabel:
       Next();
       LabelSection();
@@ -876,11 +884,8 @@ void THalCompiler::TCompilation::Declaration() {
       while (!IsSym(';') && FTok != tEOF) Next();
       return;
     case kwInterface:
-    case kwImplementation:
-      Next();
-      return;
-    default:
-      Error("Error in declaration block");
+    case kwImplementation: Next(); return;
+    default: Error("Error in declaration block");
   }
 }
 
@@ -1040,8 +1045,7 @@ void THalCompiler::TCompilation::ClassBody(const AnsiString& Name) {
         Next();
         SetScope(Saved);
         return;
-      case tEOF:
-        Expected("End");
+      case tEOF: Expected("End");
       case kwProcedure:
       case kwFunction:
       case kwConstructor:
@@ -1058,8 +1062,7 @@ void THalCompiler::TCompilation::ClassBody(const AnsiString& Name) {
         InSection = true;
         Next();
         break;
-      case kwProperty:
-        Error("Properties are not supported");
+      case kwProperty: Error("Properties are not supported");
       default:
         if (IsSym(';')) {
           Next();
@@ -1150,8 +1153,7 @@ void THalCompiler::TCompilation::Parameters(TIdentListItem* Routine, const AnsiS
         if (!IsSym(',')) break;
         Next();
       }
-      if (!(IsSym(':') || IsSym(')') || IsSym(';') || IsSym('=') || FTok < tSymbol))
-        ExpectedFound("':', ')' or ','");
+      if (!(IsSym(':') || IsSym(')') || IsSym(';') || IsSym('=') || FTok < tSymbol)) ExpectedFound("':', ')' or ','");
       if (IsSym(':')) {
         Next();
         ReadTypeText();
@@ -1333,20 +1335,15 @@ bool THalCompiler::TCompilation::Statement() {
       Emit(ocRaise, Message);
       return true;
     }
-    case kwOut:
-      OutStatement();
-      return false;
-    case tIdent:
-      return NameStatement();
+    case kwOut: OutStatement(); return false;
+    case tIdent: return NameStatement();
     case Sym(';'):
     case kwEnd:
     case kwElse:
     case kwUntil:
     case kwExcept:
-    case kwFinally:
-      return true;  // the empty statement
-    default:
-      Error("Unknown identifier: " + FText);
+    case kwFinally: return true;  // the empty statement
+    default: Error("Unknown identifier: " + FText);
   }
 }
 
@@ -1383,7 +1380,7 @@ bool THalCompiler::TCompilation::NameStatement() {
     IncDec(SameText(Name, "Inc"));
     return true;
   }
-  Integer Op = SameText(Name, "Evaluate")   ? ocEvaluate
+  Integer Op = SameText(Name, "Evaluate")     ? ocEvaluate
                : SameText(Name, "UseUnit")    ? ocUseUnit
                : SameText(Name, "UnloadUnit") ? ocReleaseUnit
                                               : ocNop;
@@ -1859,9 +1856,7 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Term() {
         Next();
         L = ShortCircuit(std::move(L), true, &TCompilation::Primary, At);
         continue;
-      case kwBetween:
-        L = Between(std::move(L), At);
-        continue;
+      case kwBetween: L = Between(std::move(L), At); continue;
       case kwDiv: Op = ocIntDiv; break;
       case kwLike: Op = ocLike; break;
       case kwMod: Op = ocMod; break;
@@ -1881,8 +1876,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Term() {
 // L op R, two-address: the result is in L's slot. Two constants fold; a constant right operand
 // is the instruction's constant source; a right operand that only copied a variable is replaced
 // by the variable itself.
-THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Combine(TExpr L, Integer Op, TExpr R,
-                                                                      Integer RightStart, TPosition At) {
+THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Combine(TExpr L, Integer Op, TExpr R, Integer RightStart,
+                                                                      TPosition At) {
   auto Fail = [&] { ErrorAt("Operator not applicable to this operand type", At); };
   bool ZeroDivisor = (Op == ocDivide || Op == ocIntDiv || Op == ocMod) && R.IsConst() && IsZero(R.Value);
   if (L.IsConst() && R.IsConst()) {
@@ -1999,12 +1994,8 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
       }
       return E;
     }
-    case Sym('+'):
-      Next();
-      return Primary();
-    case kwNil:
-      Next();
-      return {Variant(0)};
+    case Sym('+'): Next(); return Primary();
+    case kwNil: Next(); return {Variant(0)};
     case Sym('@'): {
       Next();
       TPosition At = Here();
@@ -2035,12 +2026,9 @@ THalCompiler::TCompilation::TExpr THalCompiler::TCompilation::Primary() {
       Expect(Sym(')'), ")");
       return E;
     }
-    case Sym('['):
-      return ArrayConstructor();
-    case tIdent:
-      return IdentPrimary(HandlerValue);
-    default:
-      ExpectedFound("Expression");
+    case Sym('['): return ArrayConstructor();
+    case tIdent: return IdentPrimary(HandlerValue);
+    default: ExpectedFound("Expression");
   }
 }
 
@@ -2188,9 +2176,9 @@ Integer THalCompiler::TCompilation::IndexRead(Integer From, const std::vector<In
 bool THalCompiler::TCompilation::CallsNothing(Integer At) {
   for (Integer K = At; K < CodeSize(); ++K) {
     const Integer Op = Code(K).Op, Base = BaseOpcode(Op);
-    const bool Pure = (Base >= ocAdd && Base <= ocLess && Base != ocBetween) || Op == ocLoadConst ||
-                      Op == ocAssign || Op == ocLoadInteger || Op == ocLoadBoolean || Op == ocNegate ||
-                      Op == ocIncrement || Op == ocDecrement;
+    const bool Pure = (Base >= ocAdd && Base <= ocLess && Base != ocBetween) || Op == ocLoadConst || Op == ocAssign ||
+                      Op == ocLoadInteger || Op == ocLoadBoolean || Op == ocNegate || Op == ocIncrement ||
+                      Op == ocDecrement;
     if (!Pure) return false;
   }
   return true;
@@ -2304,8 +2292,7 @@ Integer THalCompiler::TCompilation::CallRoutine(TIdentListItem* Routine) {
           TProgItem* Copy = CodeSize() == Start + 1 ? &Code(Start) : nullptr;
           if (Copy && Copy->Op == ocAssign && Copy->A == Arg && Arg == FSlot - 1)
             *Copy = {Copy->B, 0, ocPush, Copy->Line, Copy->Column};
-          else
-            Emit(ocPush, Arg);
+          else Emit(ocPush, Arg);
           // The argument is a copy on the stack now: the temporaries that computed it serve
           // again, so that a frame holds fewer slots to make and clear.
           ReuseTemps(Temps);
@@ -2371,8 +2358,11 @@ Integer THalCompiler::TCompilation::NativeCall(const AnsiString& Name, TNativeSh
 // --- THalCompiler -----------------------------------------------------------------------------
 
 THalCompiler::THalCompiler(TCompilerSite* Runner)
-    : FRunner(Runner), FIdents(std::make_unique<TIdentList>()), FLabelNames(std::make_unique<TIdentList>()),
-      FConsts(std::make_unique<TConstList>()), FLabels(std::make_unique<TIDLabelList>()),
+    : FRunner(Runner),
+      FIdents(std::make_unique<TIdentList>()),
+      FLabelNames(std::make_unique<TIdentList>()),
+      FConsts(std::make_unique<TConstList>()),
+      FLabels(std::make_unique<TIDLabelList>()),
       FDeclConsts(std::make_unique<TDeclConstList>()) {}
 
 THalCompiler::THalCompiler(std::string_view Source, AnsiString FileName, TCompilerSite* Runner, TStream* Output)

@@ -207,10 +207,8 @@ void TDelphiRunner::HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Int
 }
 
 void TDelphiRunner::ReleaseRunner() {
-  if (FRefCount.load() > 0)
-    FFreeOnRelease = true;
-  else
-    delete this;
+  if (FRefCount.load() > 0) FFreeOnRelease = true;
+  else delete this;
 }
 
 // --- IDispatch ---------------------------------------------------------------------------------
@@ -243,8 +241,7 @@ HRESULT TDelphiRunner::GetTypeInfo(Integer, LCID, ITypeInfo** TypeInfo) {
   return E_NOTIMPL;
 }
 
-HRESULT TDelphiRunner::GetIDsOfNames(const GUID&, const WideString* Names, Integer NameCount, LCID,
-                                     DISPID* DispIDs) {
+HRESULT TDelphiRunner::GetIDsOfNames(const GUID&, const WideString* Names, Integer NameCount, LCID, DISPID* DispIDs) {
   if (NameCount <= 0) return S_OK;
   for (Integer I = 1; I < NameCount; ++I) DispIDs[I] = -1;
   const AnsiString Name = WideToUtf8(Names[0]);
@@ -275,8 +272,7 @@ HRESULT TDelphiRunner::Invoke(DISPID DispID, const GUID&, LCID, Word Flags, DISP
     if (DispID < 0 && DispID >= -65534) {
       const Integer Index = -1 - DispID;
       if (Index >= NamedItemCount()) return DISP_E_MEMBERNOTFOUND;
-      if (WantsResult && (Flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
-        *VarResult = Variant(NamedItem(Index));
+      if (WantsResult && (Flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) *VarResult = Variant(NamedItem(Index));
       return S_OK;
     }
     if (DispID <= 0) return DISP_E_MEMBERNOTFOUND;
@@ -360,7 +356,8 @@ void TDelphiRunner::SetGlobal(TIdentListItem* Entry, DISPPARAMS& Params) {
     return;
   }
   std::vector<Integer> Indices;
-  for (Integer I = Integer(Params.ArgCount) - 1; I >= 1; --I) Indices.push_back(DerefVariant(Params.Args[I]).AsInteger());
+  for (Integer I = Integer(Params.ArgCount) - 1; I >= 1; --I)
+    Indices.push_back(DerefVariant(Params.Args[I]).AsInteger());
   VarArrayPutIndexed(Target, Value, Indices);
 }
 

@@ -64,8 +64,7 @@ public:
   void StepOver() override;
   Integer GetCurrentLine() override;
   void Resume() override;
-  void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo,
-                   bool& Handled) override;
+  void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled) override;
 
   /// The scripter's debugger object (when it is one), as OnGetDebugger leaves it; nil without.
   TScriptDebugger* GetDebugger() override;
@@ -101,8 +100,8 @@ public:
   HRESULT GetTypeInfo(Integer Index, LCID LocaleID, ITypeInfo** TypeInfo) override;
   HRESULT GetIDsOfNames(const GUID& IID, const WideString* Names, Integer NameCount, LCID LocaleID,
                         DISPID* DispIDs) override;
-  HRESULT Invoke(DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags, DISPPARAMS& Params,
-                 Variant* VarResult, EXCEPINFO* ExcepInfo, Cardinal* ArgErr) override;
+  HRESULT Invoke(DISPID DispID, const GUID& IID, LCID LocaleID, Word Flags, DISPPARAMS& Params, Variant* VarResult,
+                 EXCEPINFO* ExcepInfo, Cardinal* ArgErr) override;
 
   // What the compiler asks.
   bool IsSilent() override { return TScriptRunner::IsSilent(); }

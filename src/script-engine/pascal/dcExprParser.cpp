@@ -64,25 +64,23 @@ void TExprParser::Expression(Variant& Value) {
   SimpleExpr(Value);
   Peek();
   const bool EqualsNext = FKind[1] == ttSymbol && FText[1] == "=";
-  if (NextIsSymbol('='))
-    ApplyOperator(ocEqual, 1, Value, &TExprParser::SimpleExpr);
+  if (NextIsSymbol('=')) ApplyOperator(ocEqual, 1, Value, &TExprParser::SimpleExpr);
   else if (NextIsSymbol('>'))
     ApplyOperator(EqualsNext ? ocGreaterEqual : ocGreater, EqualsNext ? 2 : 1, Value, &TExprParser::SimpleExpr);
   else if (NextIsSymbol('<') && (EqualsNext || (FKind[1] == ttSymbol && FText[1] == ">")))
     ApplyOperator(EqualsNext ? ocLessEqual : ocNotEqual, 2, Value, &TExprParser::SimpleExpr);
-  else if (NextIsSymbol('<'))
-    ApplyOperator(ocLess, 1, Value, &TExprParser::SimpleExpr);
+  else if (NextIsSymbol('<')) ApplyOperator(ocLess, 1, Value, &TExprParser::SimpleExpr);
 }
 
 void TExprParser::SimpleExpr(Variant& Value) {
   Term(Value);
   for (;;) {
     Peek();
-    const Integer Op = NextIsSymbol('+')         ? ocAdd
-                       : NextIsSymbol('-')       ? ocSub
-                       : NextIsKeyword(kwOr)     ? ocOr
-                       : NextIsKeyword(kwXor)    ? ocXor
-                                                 : -1;
+    const Integer Op = NextIsSymbol('+')      ? ocAdd
+                       : NextIsSymbol('-')    ? ocSub
+                       : NextIsKeyword(kwOr)  ? ocOr
+                       : NextIsKeyword(kwXor) ? ocXor
+                                              : -1;
     if (Op < 0) return;
     ApplyOperator(Op, 1, Value, &TExprParser::Term);
   }
@@ -92,15 +90,15 @@ void TExprParser::Term(Variant& Value) {
   Factor(Value);
   for (;;) {
     Peek();
-    const Integer Op = NextIsKeyword(kwShl)   ? ocShl
-                       : NextIsKeyword(kwShr) ? ocShr
-                       : NextIsKeyword(kwAnd) ? ocAnd
-                       : NextIsKeyword(kwDiv) ? ocIntDiv
-                       : NextIsKeyword(kwMod) ? ocMod
+    const Integer Op = NextIsKeyword(kwShl)    ? ocShl
+                       : NextIsKeyword(kwShr)  ? ocShr
+                       : NextIsKeyword(kwAnd)  ? ocAnd
+                       : NextIsKeyword(kwDiv)  ? ocIntDiv
+                       : NextIsKeyword(kwMod)  ? ocMod
                        : NextIsKeyword(kwLike) ? ocLike
-                       : NextIsSymbol('*')    ? ocMul
-                       : NextIsSymbol('/')    ? ocDivide
-                                              : -1;
+                       : NextIsSymbol('*')     ? ocMul
+                       : NextIsSymbol('/')     ? ocDivide
+                                               : -1;
     if (Op < 0) return;
     ApplyOperator(Op, 1, Value, &TExprParser::Factor);
   }
@@ -118,15 +116,9 @@ void TExprParser::Factor(Variant& Value) {
       // The language's literal: quoted parts with doubled quotes, #nn and #$hh codes.
       Value = Variant(std::string_view(TModuleParser::DecodeString(Text)));
       break;
-    case ttIdentifier:
-      Identifier(Text, Value);
-      break;
-    case ttInteger:
-      Value = Variant(StrToInt(Text));
-      break;
-    case ttFloat:
-      Value = DotTextToFloat(Text);
-      break;
+    case ttIdentifier: Identifier(Text, Value); break;
+    case ttInteger: Value = Variant(StrToInt(Text)); break;
+    case ttFloat: Value = DotTextToFloat(Text); break;
     case ttKeyword:
       if (WordId() == kwNil) {
         Value = Variant(0);
@@ -190,8 +182,8 @@ void TExprParser::Identifier(const AnsiString& Name, Variant& Value) {
     // A member call that fails without a message lets the next item try.
     EXCEPINFO Info;
     Variant Result;
-    const HRESULT Code = CallMember(M.Object, M.Wrapper, M.Member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args,
-                                    Result, Info);
+    const HRESULT Code =
+        CallMember(M.Object, M.Wrapper, M.Member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args, Result, Info);
     if (Code == S_OK) {
       M.Value = DerefVariant(Result);
       return true;
@@ -207,11 +199,8 @@ void TExprParser::Identifier(const AnsiString& Name, Variant& Value) {
       Expression(Value);
       Expect(')');
       return;
-    case TNameStep::Identifier:
-      ScriptIdentifier(Name, M.Ident, Value);
-      return;
-    default:
-      Value = M.Value;
+    case TNameStep::Identifier: ScriptIdentifier(Name, M.Ident, Value); return;
+    default: Value = M.Value;
   }
 }
 

@@ -87,23 +87,49 @@ void RegisterExternalTypeNames() {
       {{"Word", "LANGID", "SECURITY_DESCRIPTOR_CONTROL", "LOWORD", "ATOM", "TAtom", "COLOR16"}, TE<Word>(), K::UInt16},
       {{"ShortInt"}, TE<std::int8_t>(), K::Int8},
       {{"SHORT"}, TE<std::int16_t>(), K::Int16},
-      {{"LongWord", "Cardinal", "DWORD", "UINT", "ULONG", "LCID", "THandle", "SID_NAME_USE", "AUDIT_EVENT_TYPE",
-        "SECURITY_INFORMATION", "HGLOBAL", "HLOCAL", "HINST", "HMODULE", "HRSRC", "HFILE", "COLORREF", "TColorRef",
-        "HDWP", "HELPPOLY", "LCTYPE", "CALTYPE", "CALID", "REGSAM", "ACCESS_MASK"},
-       Card, K::UInt32},
-      {{"Integer", "WPARAM", "LPARAM", "LRESULT", "LCSCSTYPE", "LCSGAMUTMATCH", "FXPT16DOT16", "FXPT2DOT30"}, Int,
+      {{"LongWord",
+        "Cardinal",
+        "DWORD",
+        "UINT",
+        "ULONG",
+        "LCID",
+        "THandle",
+        "SID_NAME_USE",
+        "AUDIT_EVENT_TYPE",
+        "SECURITY_INFORMATION",
+        "HGLOBAL",
+        "HLOCAL",
+        "HINST",
+        "HMODULE",
+        "HRSRC",
+        "HFILE",
+        "COLORREF",
+        "TColorRef",
+        "HDWP",
+        "HELPPOLY",
+        "LCTYPE",
+        "CALTYPE",
+        "CALID",
+        "REGSAM",
+        "ACCESS_MASK"},
+       Card,
+       K::UInt32},
+      {{"Integer", "WPARAM", "LPARAM", "LRESULT", "LCSCSTYPE", "LCSGAMUTMATCH", "FXPT16DOT16", "FXPT2DOT30"},
+       Int,
        K::Int32},
       {{"LONGLONG", "TLargeInteger"}, TE<Int64>(), K::Int64},
       {{"BOOL"}, Int, K::LongBool},
       {{"SECURITY_CONTEXT_TRACKING_MODE", "Boolean"}, TE(BooleanTypeInfo()), K::Boolean},
-      {{"HWND", "HHOOK", "HGDIOBJ", "HACCEL", "HBITMAP", "HBRUSH", "HCOLORSPACE", "HDC", "HGLRC", "HDESK",
-        "HENHMETAFILE", "HFONT", "HICON", "HMENU", "HMETAFILE", "HPALETTE", "HPEN", "HRGN", "HSTR", "HTASK",
-        "HWINSTA", "HKL", "HKEY", "HCURSOR"},
-       Handle, K::UInt64},
+      {{"HWND",  "HHOOK", "HGDIOBJ",      "HACCEL", "HBITMAP", "HBRUSH", "HCOLORSPACE", "HDC",
+        "HGLRC", "HDESK", "HENHMETAFILE", "HFONT",  "HICON",   "HMENU",  "HMETAFILE",   "HPALETTE",
+        "HPEN",  "HRGN",  "HSTR",         "HTASK",  "HWINSTA", "HKL",    "HKEY",        "HCURSOR"},
+       Handle,
+       K::UInt64},
       {{"TAclInformationClass", "TTokenType", "TTokenInformationClass", "_GET_FILEEX_INFO_LEVELS",
         "TGetFileExInfoLevels", "GET_FILEEX_INFO_LEVELS", "_FINDEX_INFO_LEVELS", "TFindexInfoLevels",
         "FINDEX_INFO_LEVELS", "_FINDEX_SEARCH_OPS", "TFindexSearchOps", "FINDEX_SEARCH_OPS"},
-       Int, K::Int32},
+       Int,
+       K::Int32},
       {{"TComStateFlag", "TOwnerDrawState"}, Int, K::Int32},
       {{"TComStateFlags"}, Card, K::UInt32},
       {{"WCHAR", "WideChar"}, TE<char16_t>(), K::UInt16},
@@ -255,24 +281,28 @@ namespace {
 ffi_type* FfiTypeOf(TNativeKind Kind) {
   switch (Kind) {
     case TNativeKind::Int8: return &ffi_type_sint8;
-    case TNativeKind::UInt8: case TNativeKind::Boolean: return &ffi_type_uint8;
+    case TNativeKind::UInt8:
+    case TNativeKind::Boolean: return &ffi_type_uint8;
     case TNativeKind::Int16: return &ffi_type_sint16;
     case TNativeKind::UInt16: return &ffi_type_uint16;
-    case TNativeKind::Int32: case TNativeKind::LongBool: return &ffi_type_sint32;
+    case TNativeKind::Int32:
+    case TNativeKind::LongBool: return &ffi_type_sint32;
     case TNativeKind::UInt32: return &ffi_type_uint32;
-    case TNativeKind::Int64: case TNativeKind::Currency: return &ffi_type_sint64;
+    case TNativeKind::Int64:
+    case TNativeKind::Currency: return &ffi_type_sint64;
     case TNativeKind::UInt64: return &ffi_type_uint64;
     case TNativeKind::Single: return &ffi_type_float;
     case TNativeKind::Double: return &ffi_type_double;
-    case TNativeKind::PChar: case TNativeKind::PWideChar: case TNativeKind::Pointer: case TNativeKind::String:
+    case TNativeKind::PChar:
+    case TNativeKind::PWideChar:
+    case TNativeKind::Pointer:
+    case TNativeKind::String:
     case TNativeKind::WideString: return &ffi_type_pointer;
     default: return nullptr;
   }
 }
 
-bool IsNumeric(TNativeKind Kind) {
-  return Kind >= TNativeKind::Int8 && Kind <= TNativeKind::LongBool;
-}
+bool IsNumeric(TNativeKind Kind) { return Kind >= TNativeKind::Int8 && Kind <= TNativeKind::LongBool; }
 
 const char* ConventionName(Byte Code) {
   switch (Code) {
@@ -297,13 +327,41 @@ union TNativeSlot {
 void StoreNumber(TNativeKind Kind, const Variant& V, TNativeSlot& S) {
   S.U64 = 0;
   switch (Kind) {
-    case TNativeKind::Int8: { std::int8_t X = std::int8_t(V.AsInt64()); std::memcpy(&S, &X, 1); break; }
-    case TNativeKind::UInt8: { std::uint8_t X = std::uint8_t(V.AsInt64()); std::memcpy(&S, &X, 1); break; }
-    case TNativeKind::Int16: { std::int16_t X = std::int16_t(V.AsInt64()); std::memcpy(&S, &X, 2); break; }
-    case TNativeKind::UInt16: { std::uint16_t X = std::uint16_t(V.AsInt64()); std::memcpy(&S, &X, 2); break; }
-    case TNativeKind::Int32: { std::int32_t X = std::int32_t(V.AsInt64()); std::memcpy(&S, &X, 4); break; }
-    case TNativeKind::UInt32: { std::uint32_t X = std::uint32_t(V.AsInt64()); std::memcpy(&S, &X, 4); break; }
-    case TNativeKind::LongBool: { std::int32_t X = V.AsBoolean() ? -1 : 0; std::memcpy(&S, &X, 4); break; }
+    case TNativeKind::Int8: {
+      std::int8_t X = std::int8_t(V.AsInt64());
+      std::memcpy(&S, &X, 1);
+      break;
+    }
+    case TNativeKind::UInt8: {
+      std::uint8_t X = std::uint8_t(V.AsInt64());
+      std::memcpy(&S, &X, 1);
+      break;
+    }
+    case TNativeKind::Int16: {
+      std::int16_t X = std::int16_t(V.AsInt64());
+      std::memcpy(&S, &X, 2);
+      break;
+    }
+    case TNativeKind::UInt16: {
+      std::uint16_t X = std::uint16_t(V.AsInt64());
+      std::memcpy(&S, &X, 2);
+      break;
+    }
+    case TNativeKind::Int32: {
+      std::int32_t X = std::int32_t(V.AsInt64());
+      std::memcpy(&S, &X, 4);
+      break;
+    }
+    case TNativeKind::UInt32: {
+      std::uint32_t X = std::uint32_t(V.AsInt64());
+      std::memcpy(&S, &X, 4);
+      break;
+    }
+    case TNativeKind::LongBool: {
+      std::int32_t X = V.AsBoolean() ? -1 : 0;
+      std::memcpy(&S, &X, 4);
+      break;
+    }
     case TNativeKind::Boolean: S.Bytes[0] = V.AsBoolean() ? 1 : 0; break;
     case TNativeKind::Int64: S.I64 = V.AsInt64(); break;
     case TNativeKind::UInt64: S.U64 = std::uint64_t(V.AsInt64()); break;
@@ -338,8 +396,16 @@ Variant LoadNumber(TNativeKind Kind, const void* P, bool Wide) {
     case TNativeKind::Int64: return Variant(Int64(Get(std::int64_t{})));
     case TNativeKind::UInt64: return Variant(Int64(Get(std::uint64_t{})));
     case TNativeKind::Currency: return Variant(Currency::FromRaw(Int64(Get(std::int64_t{}))));
-    case TNativeKind::Single: { float F; std::memcpy(&F, P, 4); return Variant(double(F)); }
-    case TNativeKind::Double: { double D; std::memcpy(&D, P, 8); return Variant(D); }
+    case TNativeKind::Single: {
+      float F;
+      std::memcpy(&F, P, 4);
+      return Variant(double(F));
+    }
+    case TNativeKind::Double: {
+      double D;
+      std::memcpy(&D, P, 8);
+      return Variant(D);
+    }
     default: return Variant();
   }
 }
@@ -348,11 +414,17 @@ Variant LoadNumber(TNativeKind Kind, const void* P, bool Wide) {
 /// block, or (Pointer and untyped only) a script object; never a number taken as an address.
 void* AddressArgument(const Variant& V, bool AllowObject) {
   switch (V.Type()) {
-    case varNull: case varEmpty: return nullptr;
+    case varNull:
+    case varEmpty: return nullptr;
     case varDispatch:
       if (AllowObject) return VariantToPointer(V);
       break;
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
     case varInt64: {
       const Int64 H = V.AsInt64();
       if (H == 0) return nullptr;
@@ -443,23 +515,15 @@ void TDCExternalProcLauncher::Call(int ArgCount, Variant* Args, Variant& Result)
     TNativeSlot& S = Slots[K];
     S.U64 = 0;
     switch (Kind) {
-      case TNativeKind::String:
-        S.P = Texts.emplace_back(V.AsString()).data();
-        break;
-      case TNativeKind::WideString:
-        S.P = WideTexts.emplace_back(V.AsWideString()).data();
-        break;
+      case TNativeKind::String: S.P = Texts.emplace_back(V.AsString()).data(); break;
+      case TNativeKind::WideString: S.P = WideTexts.emplace_back(V.AsWideString()).data(); break;
       case TNativeKind::PChar:
-        if (V.Type() == varString || V.Type() == varOleStr)
-          S.P = Texts.emplace_back(V.AsString()).data();
-        else
-          S.P = AddressArgument(V, false);
+        if (V.Type() == varString || V.Type() == varOleStr) S.P = Texts.emplace_back(V.AsString()).data();
+        else S.P = AddressArgument(V, false);
         break;
       case TNativeKind::PWideChar:
-        if (V.Type() == varString || V.Type() == varOleStr)
-          S.P = WideTexts.emplace_back(V.AsWideString()).data();
-        else
-          S.P = AddressArgument(V, false);
+        if (V.Type() == varString || V.Type() == varOleStr) S.P = WideTexts.emplace_back(V.AsWideString()).data();
+        else S.P = AddressArgument(V, false);
         break;
       case TNativeKind::Pointer: S.P = AddressArgument(V, true); break;
       default: StoreNumber(Kind, V, S); break;
@@ -484,12 +548,10 @@ void TDCExternalProcLauncher::Call(int ArgCount, Variant* Args, Variant& Result)
   switch (FCif->ResultKind) {
     case TNativeKind::None: break;
     case TNativeKind::PChar: Result = Variant(AnsiString(Out.P ? static_cast<const char*>(Out.P) : "")); break;
-    case TNativeKind::PWideChar:
-      Result = Variant(WideString(Out.P ? static_cast<const char16_t*>(Out.P) : u""));
-      break;
+    case TNativeKind::PWideChar: Result = Variant(WideString(Out.P ? static_cast<const char16_t*>(Out.P) : u"")); break;
     default:
-      Result = LoadNumber(FCif->ResultKind, &Out, FCif->ResultKind != TNativeKind::Single &&
-                                                      FCif->ResultKind != TNativeKind::Double);
+      Result = LoadNumber(FCif->ResultKind, &Out,
+                          FCif->ResultKind != TNativeKind::Single && FCif->ResultKind != TNativeKind::Double);
   }
 }
 

@@ -20,8 +20,25 @@ extern bool ScriptExternalCalls;
 
 /// How an accepted type crosses to native code.
 enum class TNativeKind : Byte {
-  None, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Single, Double, Currency,
-  Boolean, LongBool, PChar, PWideChar, Pointer, String, WideString,
+  None,
+  Int8,
+  UInt8,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
+  Int64,
+  UInt64,
+  Single,
+  Double,
+  Currency,
+  Boolean,
+  LongBool,
+  PChar,
+  PWideChar,
+  Pointer,
+  String,
+  WideString,
   Refused  // known to the parser, but nothing crosses to native code in it
 };
 

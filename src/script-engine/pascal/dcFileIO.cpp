@@ -24,9 +24,16 @@ namespace {
 Integer CodeOfErrno(int Error, Integer Default) {
   switch (Error) {
     case ENOENT: return ioFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: return ioPathNotFound;
-    case EMFILE: case ENFILE: return ioTooManyOpenFiles;
-    case EACCES: case EPERM: case EBUSY: case EISDIR: case EROFS: case EEXIST: return ioAccessDenied;
+    case ENOTDIR:
+    case ENAMETOOLONG: return ioPathNotFound;
+    case EMFILE:
+    case ENFILE: return ioTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EISDIR:
+    case EROFS:
+    case EEXIST: return ioAccessDenied;
     default: return Default;
   }
 }
@@ -44,7 +51,8 @@ bool Fail(Integer Code) {
   return false;
 }
 
-template <class TRec> bool Usable(TRec& F, bool Input, bool Output) {
+template <class TRec>
+bool Usable(TRec& F, bool Input, bool Output) {
   if (!NoPendingResult()) return false;
   if (F.Mode == fmsClosed) return Fail(ioFileNotOpen);
   if (Input && F.Mode == fmsOutput) return Fail(ioNotOpenForInput);
@@ -66,7 +74,8 @@ bool CheckName(const AnsiString& Name) { return !Name.empty() || Fail(ioFileNotA
 // The file's bytes, on the disk through its handle or in its file system through its stream.
 
 /// Opens F's file for Mode (fmCreate: made empty); false with errno set when it cannot.
-template <class TRec> bool OpenBytes(TRec& F, Word Mode) {
+template <class TRec>
+bool OpenBytes(TRec& F, Word Mode) {
   if (F.FileSystem) {
     F.Stream = F.FileSystem->Open(F.Name, Mode);
     if (!F.Stream) errno = ENOENT;
@@ -75,20 +84,22 @@ template <class TRec> bool OpenBytes(TRec& F, Word Mode) {
   F.Handle = Mode == fmCreate ? CreateForWriting(F.Name) : FileOpen(F.Name, Mode | fmShareDenyNone);
   return F.Handle >= 0;
 }
-template <class TRec> Integer ReadBytes(TRec& F, void* Buffer, Integer Count) {
+template <class TRec>
+Integer ReadBytes(TRec& F, void* Buffer, Integer Count) {
   return F.Stream ? F.Stream->Read(Buffer, Count) : FileRead(F.Handle, Buffer, Count);
 }
-template <class TRec> Integer WriteBytes(TRec& F, const void* Buffer, Integer Count) {
+template <class TRec>
+Integer WriteBytes(TRec& F, const void* Buffer, Integer Count) {
   return F.Stream ? F.Stream->Write(Buffer, Count) : FileWrite(F.Handle, Buffer, Count);
 }
-template <class TRec> Int64 SeekBytes(TRec& F, Int64 Offset, int Origin) {
+template <class TRec>
+Int64 SeekBytes(TRec& F, Int64 Offset, int Origin) {
   return F.Stream ? F.Stream->Seek(Offset, TSeekOrigin(Origin)) : FileSeek(F.Handle, Offset, Origin);
 }
-template <class TRec> void CloseBytes(TRec& F) {
-  if (F.Stream)
-    F.Stream.reset();
-  else
-    FileClose(F.Handle);
+template <class TRec>
+void CloseBytes(TRec& F) {
+  if (F.Stream) F.Stream.reset();
+  else FileClose(F.Handle);
   F.Handle = -1;
 }
 
@@ -390,10 +401,8 @@ void BlockReadBinary(TScriptFileRec& F, void* Buffer, Integer Count, Integer* Do
   }
   // A partial record is given back to the file.
   if (Got % F.RecSize) SeekBytes(F, -(Got % F.RecSize), 1);
-  if (Done)
-    *Done = Integer(Got / F.RecSize);
-  else if (Got < Want)
-    Fail(ioDiskReadError);
+  if (Done) *Done = Integer(Got / F.RecSize);
+  else if (Got < Want) Fail(ioDiskReadError);
 }
 
 void BlockWriteBinary(TScriptFileRec& F, const void* Buffer, Integer Count, Integer* Done) {
@@ -407,10 +416,8 @@ void BlockWriteBinary(TScriptFileRec& F, const void* Buffer, Integer Count, Inte
     if (N <= 0) break;
     Put += N;
   }
-  if (Done)
-    *Done = Integer(Put / F.RecSize);
-  else if (Put < Want)
-    Fail(ioDiskWriteError);
+  if (Done) *Done = Integer(Put / F.RecSize);
+  else if (Put < Want) Fail(ioDiskWriteError);
 }
 
 void AssignFileObject(IScriptFileHandle& F, std::string_view Name, TScriptFileSystem* FileSystem) {

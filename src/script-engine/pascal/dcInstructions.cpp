@@ -25,8 +25,8 @@ constexpr bool HasConstantForm(char Form) { return Form == 'K'; }
 constexpr size_t OpTableSize = 2048;
 constexpr auto OpTable = [] {
   std::array<TOpInfo, OpTableSize> Table{};
-#define QW_OPCODE_INFO(Name, Number, A, B, Data, Form)                             \
-  Table[Number] = {#Name, K::A, K::B, D::Data};                                   \
+#define QW_OPCODE_INFO(Name, Number, A, B, Data, Form) \
+  Table[Number] = {#Name, K::A, K::B, D::Data};        \
   if (HasConstantForm(#Form[0])) Table[ocConstSource + Number] = {#Name, K::A, K::Constant, D::Data};
   QW_OPCODES(QW_OPCODE_INFO)
 #undef QW_OPCODE_INFO
@@ -58,7 +58,8 @@ Integer DataWordCount(const std::vector<TProgItem>& Code, size_t At) {
   Int64 Words = 0;
   switch (OpInfo(I.Op).Data) {
     case D::None: return 0;
-    case D::UpperBound: case D::Value: Words = 1; break;
+    case D::UpperBound:
+    case D::Value: Words = 1; break;
     case D::ArraySlot: Words = 3; break;
     case D::NameAndArgs: Words = I.B < 0 ? -1 : 1 + Int64(I.B); break;
     case D::Args: Words = I.B; break;
@@ -106,9 +107,12 @@ AnsiString OperandText(K Kind, Integer V) {
 
 K DataWordKind(D Data, Integer Index) {
   switch (Data) {
-    case D::UpperBound: case D::Value: case D::Indices: case D::IndicesValue: return K::Variable;
-    case D::NameAndArgs: case D::NativeArgs:
-      return Index == 0 ? (Data == D::NameAndArgs ? K::Name : K::Count) : K::FrameSlot;
+    case D::UpperBound:
+    case D::Value:
+    case D::Indices:
+    case D::IndicesValue: return K::Variable;
+    case D::NameAndArgs:
+    case D::NativeArgs: return Index == 0 ? (Data == D::NameAndArgs ? K::Name : K::Count) : K::FrameSlot;
     case D::Args: return K::FrameSlot;
     default: return K::Immediate;
   }
@@ -170,8 +174,12 @@ void ValidateProgram(const TProgramImage& Image) {
   auto Check = [&](size_t At, K Kind, Integer V, const char* What) {
     bool Ok = true;
     switch (Kind) {
-      case K::None: case K::Immediate: case K::FrameSlot: break;
-      case K::VarOrNone: if (V == -1) break; [[fallthrough]];
+      case K::None:
+      case K::Immediate:
+      case K::FrameSlot: break;
+      case K::VarOrNone:
+        if (V == -1) break;
+        [[fallthrough]];
       case K::Variable: Ok = V < GlobalBase || V - GlobalBase < Image.GlobalCount; break;
       case K::Constant: Ok = V >= 0 && size_t(V) < Image.Constants.size(); break;
       case K::Count: Ok = V >= 0; break;

@@ -20,100 +20,100 @@ class TIdentList;
 /// data words, and whether the opcode has a constant-source form (K: number + ocConstSource runs
 /// it with constant B as the source; N: none). Expanded into TOpcode, OpInfo (and so the names,
 /// the validation and the listings) and the machine's dispatch table.
-#define QW_OPCODES(X)                                                   \
-  X(Nop,                 0, None,      None,     None,         N)      \
-  X(Add,                 1, Variable,  Variable, None,         K)      \
-  X(Sub,                 2, Variable,  Variable, None,         K)      \
-  X(Mul,                 3, Variable,  Variable, None,         K)      \
-  X(IntDiv,              4, Variable,  Variable, None,         K)      \
-  X(Mod,                 5, Variable,  Variable, None,         K)      \
-  X(Like,                6, Variable,  Variable, None,         K)      \
-  X(Between,             7, Variable,  Variable, UpperBound,   K)      \
-  X(Shl,                 8, Variable,  Variable, None,         K)      \
-  X(Shr,                 9, Variable,  Variable, None,         K)      \
-  X(Not,                10, Variable,  None,     None,         K)      \
-  X(Or,                 11, Variable,  Variable, None,         K)      \
-  X(Xor,                12, Variable,  Variable, None,         K)      \
-  X(And,                13, Variable,  Variable, None,         K)      \
-  X(Divide,             14, Variable,  Variable, None,         K)      \
-  X(GreaterEqual,       15, Variable,  Variable, None,         K)      \
-  X(Equal,              16, Variable,  Variable, None,         K)      \
-  X(LessEqual,          17, Variable,  Variable, None,         K)      \
-  X(NotEqual,           18, Variable,  Variable, None,         K)      \
-  X(Greater,            19, Variable,  Variable, None,         K)      \
-  X(Less,               20, Variable,  Variable, None,         K)      \
-  X(SkipLessEqual,      21, Variable,  Variable, None,         K)      \
-  X(SkipGreaterEqual,   22, Variable,  Variable, None,         K)      \
-  X(SkipEqual,          23, Variable,  Variable, None,         K)      \
-  X(SkipNotEqual,       24, Variable,  Variable, None,         K)      \
-  X(SkipGreater,        25, Variable,  Variable, None,         K)      \
-  X(SkipLess,           26, Variable,  Variable, None,         K)      \
-  X(JumpIfNot,          27, Variable,  Target,   None,         N)      \
-  X(LoadConst,          28, Variable,  Constant, None,         N)      \
-  X(Assign,             29, Variable,  Variable, None,         N)      \
-  X(Return,             30, None,      None,     None,         N)      \
-  X(Enter,              31, Count,     Routine,  None,         N)      \
-  X(NewArray,           32, Variable,  Count,    None,         N)      \
-  X(InitElement,        33, Immediate, Variable, ArraySlot,    N)      \
-  X(CallName,           34, FrameSlot, Count,    NameAndArgs,  N)      \
-  X(GetName,            35, FrameSlot, Name,     None,         N)      \
-  X(CallNameOn,         36, FrameSlot, Count,    NameAndArgs,  N)      \
-  X(GetNameOn,          37, FrameSlot, Name,     None,         N)      \
-  X(SetName,            38, Name,      Count,    Args,         N)      \
-  X(PushObject,         39, Variable,  None,     None,         N)      \
-  X(Try,                40, Target,    Kind,     None,         N)      \
-  X(IndexRead,          41, Variable,  Variable, None,         N)      \
-  X(MultiIndexRead,     42, Count,     Variable, Indices,      N)      \
-  X(IndexWrite,         43, Variable,  Variable, Value,        N)      \
-  X(MultiIndexWrite,    44, Count,     Variable, IndicesValue, N)      \
-  X(JumpIfTrue,         45, Variable,  Target,   None,         N)      \
-  X(JumpIfFalse,        46, Variable,  Target,   None,         N)      \
-  X(MakeRef,            47, Variable,  Variable, None,         N)      \
-  X(CallNative,         48, FrameSlot, Name,     NativeArgs,   N)      \
-  X(Negate,             49, Variable,  None,     None,         N)      \
-  X(LeaveJump,          50, Target,    None,     None,         N)      \
-  X(Jump,               51, Target,    None,     None,         N)      \
-  X(LoadInteger,        52, Variable,  Immediate, None,        N)      \
-  X(LoadBoolean,        53, Variable,  Immediate, None,        N)      \
-  X(Halt,               54, None,      None,     None,         N)      \
-  X(Increment,          55, Variable,  None,     None,         N)      \
-  X(Decrement,          56, Variable,  None,     None,         N)      \
-  X(Call,               57, Target,    None,     None,         N)      \
-  X(PopObject,          58, None,      None,     None,         N)      \
-  X(EndFinally,         59, None,      None,     None,         N)      \
-  X(ClearPending,       60, None,      None,     None,         N)      \
-  X(LeaveTry,           61, None,      None,     None,         N)      \
-  X(Raise,              62, VarOrNone, None,     None,         N)      \
-  X(PushWith,           63, Variable,  None,     None,         N)      \
-  X(PopWith,            64, None,      None,     None,         N)      \
-  X(PushEmpty,          65, None,      None,     None,         N)      \
-  X(Push,               66, Variable,  None,     None,         N)      \
-  X(Pop,                67, Variable,  None,     None,         N)      \
-  X(PushRef,            68, Variable,  None,     None,         N)      \
-  X(PushConst,          69, Constant,  None,     None,         N)      \
-  X(Out,                70, Name,      None,     None,         N)      \
-  X(Evaluate,           71, Variable,  None,     None,         N)      \
-  X(UseUnit,            72, Variable,  None,     None,         N)      \
-  X(ReleaseUnit,        73, Variable,  None,     None,         N)      \
-  X(Write,              74, Variable,  None,     None,         N)      \
-  X(WriteLn,            75, Variable,  None,     None,         N)      \
-  X(Invalid76,          76, None,      None,     None,         N)      \
-  X(Invalid77,          77, None,      None,     None,         N)      \
-  X(Cos,                78, Variable,  None,     None,         N)      \
-  X(Sin,                79, Variable,  None,     None,         N)      \
-  X(Exp,                80, Variable,  None,     None,         N)      \
-  X(Ln,                 81, Variable,  None,     None,         N)      \
-  X(ArcTan,             82, Variable,  None,     None,         N)      \
-  X(Sqr,                83, Variable,  None,     None,         N)      \
-  X(Sqrt,               84, Variable,  None,     None,         N)      \
-  X(NewArrayDims,       85, Variable,  Count,    Bounds,       N)      \
-  X(AddStep,            86, Variable,  Variable, None,         N)      \
-  X(SubStep,            87, Variable,  Variable, None,         N)      \
-  X(CallExternal,       88, Variable,  Count,    Args,         N)      \
-  X(SkipLessEqualImm, 1021, Variable,  Immediate, None,        N)      \
-  X(SkipGreaterEqualImm, 1022, Variable, Immediate, None,      N)      \
-  X(SkipGreaterImm,   1025, Variable,  Immediate, None,        N)      \
-  X(SkipLessImm,      1026, Variable,  Immediate, None,        N)
+#define QW_OPCODES(X)                                        \
+  X(Nop, 0, None, None, None, N)                             \
+  X(Add, 1, Variable, Variable, None, K)                     \
+  X(Sub, 2, Variable, Variable, None, K)                     \
+  X(Mul, 3, Variable, Variable, None, K)                     \
+  X(IntDiv, 4, Variable, Variable, None, K)                  \
+  X(Mod, 5, Variable, Variable, None, K)                     \
+  X(Like, 6, Variable, Variable, None, K)                    \
+  X(Between, 7, Variable, Variable, UpperBound, K)           \
+  X(Shl, 8, Variable, Variable, None, K)                     \
+  X(Shr, 9, Variable, Variable, None, K)                     \
+  X(Not, 10, Variable, None, None, K)                        \
+  X(Or, 11, Variable, Variable, None, K)                     \
+  X(Xor, 12, Variable, Variable, None, K)                    \
+  X(And, 13, Variable, Variable, None, K)                    \
+  X(Divide, 14, Variable, Variable, None, K)                 \
+  X(GreaterEqual, 15, Variable, Variable, None, K)           \
+  X(Equal, 16, Variable, Variable, None, K)                  \
+  X(LessEqual, 17, Variable, Variable, None, K)              \
+  X(NotEqual, 18, Variable, Variable, None, K)               \
+  X(Greater, 19, Variable, Variable, None, K)                \
+  X(Less, 20, Variable, Variable, None, K)                   \
+  X(SkipLessEqual, 21, Variable, Variable, None, K)          \
+  X(SkipGreaterEqual, 22, Variable, Variable, None, K)       \
+  X(SkipEqual, 23, Variable, Variable, None, K)              \
+  X(SkipNotEqual, 24, Variable, Variable, None, K)           \
+  X(SkipGreater, 25, Variable, Variable, None, K)            \
+  X(SkipLess, 26, Variable, Variable, None, K)               \
+  X(JumpIfNot, 27, Variable, Target, None, N)                \
+  X(LoadConst, 28, Variable, Constant, None, N)              \
+  X(Assign, 29, Variable, Variable, None, N)                 \
+  X(Return, 30, None, None, None, N)                         \
+  X(Enter, 31, Count, Routine, None, N)                      \
+  X(NewArray, 32, Variable, Count, None, N)                  \
+  X(InitElement, 33, Immediate, Variable, ArraySlot, N)      \
+  X(CallName, 34, FrameSlot, Count, NameAndArgs, N)          \
+  X(GetName, 35, FrameSlot, Name, None, N)                   \
+  X(CallNameOn, 36, FrameSlot, Count, NameAndArgs, N)        \
+  X(GetNameOn, 37, FrameSlot, Name, None, N)                 \
+  X(SetName, 38, Name, Count, Args, N)                       \
+  X(PushObject, 39, Variable, None, None, N)                 \
+  X(Try, 40, Target, Kind, None, N)                          \
+  X(IndexRead, 41, Variable, Variable, None, N)              \
+  X(MultiIndexRead, 42, Count, Variable, Indices, N)         \
+  X(IndexWrite, 43, Variable, Variable, Value, N)            \
+  X(MultiIndexWrite, 44, Count, Variable, IndicesValue, N)   \
+  X(JumpIfTrue, 45, Variable, Target, None, N)               \
+  X(JumpIfFalse, 46, Variable, Target, None, N)              \
+  X(MakeRef, 47, Variable, Variable, None, N)                \
+  X(CallNative, 48, FrameSlot, Name, NativeArgs, N)          \
+  X(Negate, 49, Variable, None, None, N)                     \
+  X(LeaveJump, 50, Target, None, None, N)                    \
+  X(Jump, 51, Target, None, None, N)                         \
+  X(LoadInteger, 52, Variable, Immediate, None, N)           \
+  X(LoadBoolean, 53, Variable, Immediate, None, N)           \
+  X(Halt, 54, None, None, None, N)                           \
+  X(Increment, 55, Variable, None, None, N)                  \
+  X(Decrement, 56, Variable, None, None, N)                  \
+  X(Call, 57, Target, None, None, N)                         \
+  X(PopObject, 58, None, None, None, N)                      \
+  X(EndFinally, 59, None, None, None, N)                     \
+  X(ClearPending, 60, None, None, None, N)                   \
+  X(LeaveTry, 61, None, None, None, N)                       \
+  X(Raise, 62, VarOrNone, None, None, N)                     \
+  X(PushWith, 63, Variable, None, None, N)                   \
+  X(PopWith, 64, None, None, None, N)                        \
+  X(PushEmpty, 65, None, None, None, N)                      \
+  X(Push, 66, Variable, None, None, N)                       \
+  X(Pop, 67, Variable, None, None, N)                        \
+  X(PushRef, 68, Variable, None, None, N)                    \
+  X(PushConst, 69, Constant, None, None, N)                  \
+  X(Out, 70, Name, None, None, N)                            \
+  X(Evaluate, 71, Variable, None, None, N)                   \
+  X(UseUnit, 72, Variable, None, None, N)                    \
+  X(ReleaseUnit, 73, Variable, None, None, N)                \
+  X(Write, 74, Variable, None, None, N)                      \
+  X(WriteLn, 75, Variable, None, None, N)                    \
+  X(Invalid76, 76, None, None, None, N)                      \
+  X(Invalid77, 77, None, None, None, N)                      \
+  X(Cos, 78, Variable, None, None, N)                        \
+  X(Sin, 79, Variable, None, None, N)                        \
+  X(Exp, 80, Variable, None, None, N)                        \
+  X(Ln, 81, Variable, None, None, N)                         \
+  X(ArcTan, 82, Variable, None, None, N)                     \
+  X(Sqr, 83, Variable, None, None, N)                        \
+  X(Sqrt, 84, Variable, None, None, N)                       \
+  X(NewArrayDims, 85, Variable, Count, Bounds, N)            \
+  X(AddStep, 86, Variable, Variable, None, N)                \
+  X(SubStep, 87, Variable, Variable, None, N)                \
+  X(CallExternal, 88, Variable, Count, Args, N)              \
+  X(SkipLessEqualImm, 1021, Variable, Immediate, None, N)    \
+  X(SkipGreaterEqualImm, 1022, Variable, Immediate, None, N) \
+  X(SkipGreaterImm, 1025, Variable, Immediate, None, N)      \
+  X(SkipLessImm, 1026, Variable, Immediate, None, N)
 
 /// Opcodes as they stand in images. The native call (ocCallNative) names the global routine by a
 /// name-table number, resolved when the image is loaded; its data words are the argument count
@@ -124,7 +124,7 @@ enum TOpcode : Integer {
 #define QW_OPCODE_ENUM(Name, Number, A, B, Data, Form) oc##Name = Number,
   QW_OPCODES(QW_OPCODE_ENUM)
 #undef QW_OPCODE_ENUM
-  ocLastPlain = ocCallExternal,
+      ocLastPlain = ocCallExternal,
   ocConstSource = 2000,
 };
 
@@ -134,30 +134,30 @@ inline constexpr Integer ocLastConstSourceBase = ocSkipLess;
 /// What the A or B field of an instruction holds.
 enum class TOperandKind : Byte {
   None,
-  Variable,    ///< a variable operand (global, reference parameter or frame slot)
-  VarOrNone,   ///< a variable operand or -1
-  Constant,    ///< a constant-table number
-  Immediate,   ///< an integer taken as it stands
-  Count,       ///< a non-negative count
-  Target,      ///< an instruction index
-  Name,        ///< a name-table number
-  FrameSlot,   ///< a slot of the current frame (frame base + value)
-  Routine,     ///< an identifier-table index, -1 for the main and the initialization block
-  Kind,        ///< 0 or 1
+  Variable,   ///< a variable operand (global, reference parameter or frame slot)
+  VarOrNone,  ///< a variable operand or -1
+  Constant,   ///< a constant-table number
+  Immediate,  ///< an integer taken as it stands
+  Count,      ///< a non-negative count
+  Target,     ///< an instruction index
+  Name,       ///< a name-table number
+  FrameSlot,  ///< a slot of the current frame (frame base + value)
+  Routine,    ///< an identifier-table index, -1 for the main and the initialization block
+  Kind,       ///< 0 or 1
 };
 
 /// What follows an instruction in its data words.
 enum class TDataKind : Byte {
   None,
-  UpperBound,     ///< one variable (between)
-  ArraySlot,      ///< the next slot whole; its A is the array's frame slot
-  NameAndArgs,    ///< a name number, then B frame slots
-  Args,           ///< B frame slots
-  Indices,        ///< A variables
-  Value,          ///< one variable
-  IndicesValue,   ///< A variables, then the value variable
-  NativeArgs,     ///< an argument count N, then N frame slots
-  Bounds,         ///< two integers (low, high) per dimension, B dimensions
+  UpperBound,    ///< one variable (between)
+  ArraySlot,     ///< the next slot whole; its A is the array's frame slot
+  NameAndArgs,   ///< a name number, then B frame slots
+  Args,          ///< B frame slots
+  Indices,       ///< A variables
+  Value,         ///< one variable
+  IndicesValue,  ///< A variables, then the value variable
+  NativeArgs,    ///< an argument count N, then N frame slots
+  Bounds,        ///< two integers (low, high) per dimension, B dimensions
 };
 
 struct TOpInfo {

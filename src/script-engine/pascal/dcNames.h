@@ -40,17 +40,15 @@ enum class TNameStep : Byte {
 };
 
 /// The runner's dispatch interface (GetIDsOfNames).
-inline constexpr TNameStep cDispatchOrder[] = {TNameStep::Identifier, TNameStep::ModuleMember,
-                                               TNameStep::FormMember, TNameStep::NamedItem,
-                                               TNameStep::DeclaredConstant};
+inline constexpr TNameStep cDispatchOrder[] = {TNameStep::Identifier, TNameStep::ModuleMember, TNameStep::FormMember,
+                                               TNameStep::NamedItem, TNameStep::DeclaredConstant};
 /// A name the compiler left to run time (a call by name).
-inline constexpr TNameStep cCallByNameOrder[] = {TNameStep::NamedItem, TNameStep::GlobalName,
-                                                 TNameStep::WithMember, TNameStep::ItemMember,
-                                                 TNameStep::ExceptionMessage};
+inline constexpr TNameStep cCallByNameOrder[] = {TNameStep::NamedItem, TNameStep::GlobalName, TNameStep::WithMember,
+                                                 TNameStep::ItemMember, TNameStep::ExceptionMessage};
 /// An identifier of an evaluated expression.
-inline constexpr TNameStep cEvaluatorOrder[] = {TNameStep::Literal, TNameStep::DeclaredConstant,
-                                                TNameStep::RegisteredConstant, TNameStep::ClassName,
-                                                TNameStep::Identifier, TNameStep::ItemOrMember};
+inline constexpr TNameStep cEvaluatorOrder[] = {
+    TNameStep::Literal,   TNameStep::DeclaredConstant, TNameStep::RegisteredConstant,
+    TNameStep::ClassName, TNameStep::Identifier,       TNameStep::ItemOrMember};
 
 struct TNameMeaning {
   bool Found = false;

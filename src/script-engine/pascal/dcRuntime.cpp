@@ -29,7 +29,8 @@ bool IsOrdinalType(TVarType T) {
 Int64 VariantOrdinal(const Variant& V) {
   switch (V.Type()) {
     case varNull: return 0;
-    case varSmallint: case varInteger: return V.AsInteger();
+    case varSmallint:
+    case varInteger: return V.AsInteger();
     case varDispatch: return Int64(reinterpret_cast<std::intptr_t>(V.RawPointer()));
     default: return -1;
   }
@@ -57,10 +58,8 @@ void VarArrayPutIndexed(Variant& Array, const Variant& Value, std::span<const In
 }
 
 void CharAt(std::string_view Text, Integer Position, Variant& Result) {
-  if (Position >= 1 && size_t(Position) <= Text.size())
-    Result = Text.substr(size_t(Position) - 1, 1);
-  else
-    Result = std::string_view();
+  if (Position >= 1 && size_t(Position) <= Text.size()) Result = Text.substr(size_t(Position) - 1, 1);
+  else Result = std::string_view();
 }
 
 void InvokeByName(IDispatch* Disp, std::u16string_view Name, Variant* Params, Variant& Result, bool& Found,
@@ -91,8 +90,8 @@ void InvokeDispID(IDispatch* Disp, Integer Id, Variant* Params, Variant& Result,
   Found = Code == S_OK;
 }
 
-bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, AnsiString& ErrorText,
-                  Variant& Result, Variant* Params) {
+bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, AnsiString& ErrorText, Variant& Result,
+                  Variant* Params) {
   EXCEPINFO Info;
   bool Found = false;
   HRESULT Code = S_OK;
@@ -128,9 +127,8 @@ private:
 }  // namespace
 
 void ResolveDispatchName(std::span<const ComPtr<IDispatch>> WithObjects, std::span<IDispatch* const> GlobalItems,
-                         const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params,
-                         Variant& Result, bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags,
-                         Integer ArgCount) {
+                         const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params, Variant& Result,
+                         bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount) {
   static constexpr TNameStep Steps[] = {TNameStep::WithMember, TNameStep::ItemMember, TNameStep::ExceptionMessage};
   Found = false;
   Result = Variant();
@@ -155,12 +153,18 @@ void ResolveDispatchName(std::span<const ComPtr<IDispatch>> WithObjects, std::sp
 
 bool IsDispatchError(HRESULT Code) {
   switch (Code) {
-    case DispUnknownIdentifier: case DISP_E_UNKNOWNINTERFACE: case DISP_E_MEMBERNOTFOUND:
-    case DISP_E_PARAMNOTFOUND: case DISP_E_TYPEMISMATCH: case DISP_E_NONAMEDARGS: case DISP_E_BADVARTYPE:
-    case DISP_E_OVERFLOW: case DISP_E_BADPARAMCOUNT: case DISP_E_PARAMNOTOPTIONAL: case E_OUTOFMEMORY:
-      return true;
-    default:
-      return false;
+    case DispUnknownIdentifier:
+    case DISP_E_UNKNOWNINTERFACE:
+    case DISP_E_MEMBERNOTFOUND:
+    case DISP_E_PARAMNOTFOUND:
+    case DISP_E_TYPEMISMATCH:
+    case DISP_E_NONAMEDARGS:
+    case DISP_E_BADVARTYPE:
+    case DISP_E_OVERFLOW:
+    case DISP_E_BADPARAMCOUNT:
+    case DISP_E_PARAMNOTOPTIONAL:
+    case E_OUTOFMEMORY: return true;
+    default: return false;
   }
 }
 
@@ -173,7 +177,8 @@ AnsiString DispatchErrorText(HRESULT Code) {
     case DISP_E_TYPEMISMATCH: return "Parameter type mismatch";
     case DISP_E_NONAMEDARGS: return "Named arguments are not supported";
     case DISP_E_BADVARTYPE: return "One of the params is not a valid variant type";
-    case DISP_E_OVERFLOW: case DISP_E_BADPARAMCOUNT: return " Wrong  number of params";
+    case DISP_E_OVERFLOW:
+    case DISP_E_BADPARAMCOUNT: return " Wrong  number of params";
     case DISP_E_PARAMNOTOPTIONAL: return "A required parameter was omitted";
     case E_OUTOFMEMORY: return "Not enough storage is available to complete this operation.";
     default: return "Unknown error";

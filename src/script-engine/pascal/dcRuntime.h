@@ -47,8 +47,8 @@ void InvokeByName(IDispatch* Disp, std::u16string_view Name, Variant* Params, Va
 void InvokeDispID(IDispatch* Disp, Integer Id, Variant* Params, Variant& Result, bool& Found, HRESULT& Code,
                   EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount);
 /// A method call or property read; on failure ErrorText is the callee's description (maybe empty).
-bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, AnsiString& ErrorText,
-                  Variant& Result, Variant* Params);
+bool InvokeMember(IDispatch* Disp, std::u16string_view Name, Integer ArgCount, AnsiString& ErrorText, Variant& Result,
+                  Variant* Params);
 /// Reads the default indexed property (DISPID 0) with one index; answers Invoke's result.
 HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result);
 
@@ -57,9 +57,8 @@ HRESULT GetDefaultIndexed(IDispatch* Disp, const Variant& Index, Variant& Result
 /// finds the name or fails ends the search. A method call or read (Flags 3) of
 /// "ExceptionMessage" that no object answered gives *ExceptionMessage when one is given.
 void ResolveDispatchName(std::span<const ComPtr<IDispatch>> WithObjects, std::span<IDispatch* const> GlobalItems,
-                         const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params,
-                         Variant& Result, bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags,
-                         Integer ArgCount);
+                         const AnsiString* ExceptionMessage, std::u16string_view Name, Variant* Params, Variant& Result,
+                         bool& Found, HRESULT& Code, EXCEPINFO* ExcepInfo, Word Flags, Integer ArgCount);
 
 /// Failure code of an object that did not know a name.
 inline constexpr HRESULT DispUnknownIdentifier = 1001;

@@ -196,8 +196,7 @@ const TMethodNameTable* NamesFor(TComponent* Instance, const TClosure& Method, c
 
 /// The name of the routine that the handler in a property stands for: a stream's handler name
 /// or a published method's name; empty for anything else (generated handlers included).
-AnsiString HandlerName(TComponent* Instance, const TClosure& Method, const TMethodNameTable* Names,
-                       bool& FromStream) {
+AnsiString HandlerName(TComponent* Instance, const TClosure& Method, const TMethodNameTable* Names, bool& FromStream) {
   FromStream = false;
   if (!Method.Assigned() || !Method.Data()) return {};
   if (const TMethodNameTable* T = NamesFor(Instance, Method, Names)) {
@@ -226,8 +225,8 @@ const void* LinkEventByName(TComponent* Instance, std::string_view EventName, bo
 }
 
 const void* LinkEventProperty(TComponent* Instance, const TPropInfo* Prop, bool CallExisting,
-                              std::string_view ScriptMethod, TScriptCallTarget Target,
-                              const TMethodNameTable* Names, TLinkFailures* Failures) {
+                              std::string_view ScriptMethod, TScriptCallTarget Target, const TMethodNameTable* Names,
+                              TLinkFailures* Failures) {
   TClosure Current = GetMethodProp(Instance, Prop);
   bool FromStream = false;
   AnsiString Name(ScriptMethod);
@@ -271,7 +270,8 @@ void RestoreEventProperty(TComponent* Instance, const TPropInfo* Prop, bool Forc
 
 void LinkComponentEvents(TComponent* Instance, bool CallExisting, TScriptCallTarget Target,
                          const TMethodNameTable* Names, TLinkFailures* Failures) {
-  ForEachEvent(Instance, [&](const TPropInfo* P) { LinkEventProperty(Instance, P, CallExisting, "", Target, Names, Failures); });
+  ForEachEvent(Instance,
+               [&](const TPropInfo* P) { LinkEventProperty(Instance, P, CallExisting, "", Target, Names, Failures); });
 }
 
 void RestoreComponentEvents(TComponent* Instance, TScriptCallRoutine Routine) {
@@ -333,7 +333,8 @@ std::map<const void*, TAssignedHandler>& Assigned() {
 }
 
 /// The assigned handlers of which Fits says yes, taken off the list.
-template <class F> std::vector<std::pair<const void*, TAssignedHandler>> TakeAssigned(F Fits) {
+template <class F>
+std::vector<std::pair<const void*, TAssignedHandler>> TakeAssigned(F Fits) {
   std::vector<std::pair<const void*, TAssignedHandler>> Taken;
   std::lock_guard Guard(AssignedLock);
   for (auto It = Assigned().begin(); It != Assigned().end();)
@@ -374,8 +375,10 @@ void ForgetAssigned(const void* Code) {
 
 bool IsNilValue(const Variant& V) {
   switch (V.Type()) {
-    case varEmpty: case varNull: return true;
-    case varDispatch: case varUnknown: return V.AsInterface() == nullptr;
+    case varEmpty:
+    case varNull: return true;
+    case varDispatch:
+    case varUnknown: return V.AsInterface() == nullptr;
     default: return VarIsNumeric(V) && V.AsInt64() == 0;
   }
 }
@@ -426,7 +429,8 @@ void WriteEventProperty(TObject* Instance, const TPropInfo* Prop, const Variant&
     {
       std::lock_guard Guard(AssignedLock);
       Watch = !Watched(Instance);
-      Assigned()[Handler.Code()] = {Instance, Prop, static_cast<TScriptRunner*>(FindEventStub(Handler.Code())->Target.Object)};
+      Assigned()[Handler.Code()] = {Instance, Prop,
+                                    static_cast<TScriptRunner*>(FindEventStub(Handler.Code())->Target.Object)};
     }
     if (Watch) AddFreeNotification(Instance, {&AssignedInstanceFreed, nullptr});
   }

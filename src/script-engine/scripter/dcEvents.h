@@ -75,8 +75,10 @@ bool StubChains(const TEventStub& Stub);
 const TClosure& StubPrevious(const TEventStub& Stub);
 using TStubMaker = TClosure (*)(const std::shared_ptr<TEventStub>& Stub, const void* Data);
 void RegisterStubMaker(const TTypeInfo* EventType, TStubMaker Maker);
-template <class R, class... A> struct TTypedStub;
-template <class R, class... A> struct TTypedStub<R(A...)> : TClosureTarget {
+template <class R, class... A>
+struct TTypedStub;
+template <class R, class... A>
+struct TTypedStub<R(A...)> : TClosureTarget {
   std::shared_ptr<TEventStub> Stub;
   static R Call(const TClosureTarget* Self, const void*, A... Args) {
     std::shared_ptr<TEventStub> S = static_cast<const TTypedStub*>(Self)->Stub;  // outlives a restore
@@ -92,7 +94,8 @@ template <class R, class... A> struct TTypedStub<R(A...)> : TClosureTarget {
       return Result;
     }
   }
-  template <class T> static TEventArg Arg(T& Value) {
+  template <class T>
+  static TEventArg Arg(T& Value) {
     using P = std::remove_reference_t<T>;
     return {TypeInfoOrUnknown<P>(), const_cast<void*>(static_cast<const void*>(&Value)),
             !std::is_const_v<P> && std::is_lvalue_reference_v<T>};
@@ -110,7 +113,8 @@ template <class R, class... A> struct TTypedStub<R(A...)> : TClosureTarget {
 
 /// Registers the event type E with the script registries (RegisterEvent) together with a
 /// handler maker of E's own signature.
-template <class E> void RegisterEventAdapter(TTypeList Types) {
+template <class E>
+void RegisterEventAdapter(TTypeList Types) {
   RegisterEvent(static_cast<const TMethodTypeInfo*>(E::TypeInfo()), Types);
   se::RegisterStubMaker(E::TypeInfo(), &se::TTypedStub<typename E::TSignature>::Make);
 }
@@ -137,8 +141,8 @@ void RestoreComponentEvents(TComponent* Instance, TScriptCallRoutine Routine);
 void RestoreAllComponentEvents(TComponent* Instance);
 /// Links (DoLink) the handlers named in Root and every component it owns to Target; the event
 /// restorer remembers each component.
-void LinkModuleEvents(TComponent* Root, TScriptCallTarget Target, bool DoLink,
-                      const TMethodNameTable* Names = nullptr, TLinkFailures* Failures = nullptr);
+void LinkModuleEvents(TComponent* Root, TScriptCallTarget Target, bool DoLink, const TMethodNameTable* Names = nullptr,
+                      TLinkFailures* Failures = nullptr);
 void RestoreModuleEvents(TComponent* Root, TScriptCallRoutine Routine);
 /// LinkModuleEvents with the handler names of Filer's last read lent for Root meanwhile.
 void LinkModuleEventsWithFiler(TComponent* Root, TScriptCallTarget Target, bool DoLink, TCompFiler* Filer,

@@ -45,7 +45,9 @@ AnsiString FormatScriptErrorMessage(const EXCEPINFO& ExcepInfo, std::string_view
   return Msg;
 }
 
-AnsiString ExternalRunnerPath() { return IncludeTrailingPathDelimiter(ProgramFolder()) + AnsiString(cRunnerProgramName); }
+AnsiString ExternalRunnerPath() {
+  return IncludeTrailingPathDelimiter(ProgramFolder()) + AnsiString(cRunnerProgramName);
+}
 
 AnsiString LoadedPackageList() {
   std::vector<AnsiString> Names;
@@ -109,8 +111,7 @@ TScriptErrorQueue::TScriptErrorQueue(void* Block, size_t BlockSize)
 }
 
 bool TScriptErrorQueue::HasRoom() const {
-  return FHeader->Written.load(std::memory_order_relaxed) - FHeader->Taken.load(std::memory_order_acquire) <
-         SlotCount;
+  return FHeader->Written.load(std::memory_order_relaxed) - FHeader->Taken.load(std::memory_order_acquire) < SlotCount;
 }
 
 void* TScriptErrorQueue::NextSlot() const {
@@ -199,16 +200,13 @@ protected:
   void Execute() override {
     try {
       while (!Terminated()) {
-        if (FState->Channel->Block)
-          FState->Channel->Event->WaitFor(100);
-        else
-          Sleep(100);
+        if (FState->Channel->Block) FState->Channel->Event->WaitFor(100);
+        else Sleep(100);
         TakeReports();
         if (!Running()) break;
       }
       TakeReports();  // what the runner wrote just before it ended
-    } catch (...) {
-    }
+    } catch (...) {}
     {
       std::lock_guard Guard(FState->Lock);
       if (FState->Process->Running()) FState->Process->Terminate(0);
@@ -248,8 +246,8 @@ private:
   void ReportEnd() {
     const Integer Code = FState->ExitCode;
     if (FState->Stopped || Code == 0 || (Code == 1 && FState->Reports > 0)) return;
-    const AnsiString Text = Format("Error running program : %s ended with status %d",
-                                   {ExtractFileName(FState->Runner), Code});
+    const AnsiString Text =
+        Format("Error running program : %s ended with status %d", {ExtractFileName(FState->Runner), Code});
     Synchronize([this, &Text] {
       if (!Terminated() && Application) Application->MessageBox(Text, Application->Title(), MB_ICONERROR | MB_OK);
     });

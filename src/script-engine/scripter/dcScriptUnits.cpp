@@ -31,10 +31,8 @@ TObject* CreateModuleInstance(TClass Class, TObject* Arg) {
                        {AnsiString(Class->ClassName())});
   auto* Owner = static_cast<TComponent*>(Arg);
   TComponent* Module;
-  if (Class->InheritsFrom(TScriptUnitForm::StaticClass()))
-    Module = new TScriptUnitForm(Owner, C, true);
-  else
-    Module = new TScriptUnitDataModule(Owner, C, true);
+  if (Class->InheritsFrom(TScriptUnitForm::StaticClass())) Module = new TScriptUnitForm(Owner, C, true);
+  else Module = new TScriptUnitDataModule(Owner, C, true);
   // Made whole (AfterConstruction) by the class's Create; the form file is read afterwards.
   return Module;
 }

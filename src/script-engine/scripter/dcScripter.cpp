@@ -147,10 +147,8 @@ void TDCScripter::SetLanguage(const AnsiString& Value) { FLanguage = Value; }
 void TDCScripter::SetLinkEvents(bool Value) {
   if (FLinkEvents == Value) return;
   FLinkEvents = Value;
-  if (Value)
-    LinkAllEvents();
-  else
-    UnlinkAllEvents();
+  if (Value) LinkAllEvents();
+  else UnlinkAllEvents();
 }
 
 void TDCScripter::SetModule(TComponent* Value) {
@@ -208,10 +206,8 @@ void TDCScripter::RenameEventLinks(const AnsiString& OldName, const AnsiString& 
   for (Integer I = FEvents->Count() - 1; I >= 0; --I) {
     TEventItem* E = FEvents->Items(I);
     if (!SameText(E->ScriptMethod(), OldName)) continue;
-    if (NewName.empty())
-      delete E;
-    else
-      E->SetScriptMethod(NewName);
+    if (NewName.empty()) delete E;
+    else E->SetScriptMethod(NewName);
   }
 }
 
@@ -319,10 +315,8 @@ void TDCScripter::HandleError(TObject*, const EXCEPINFO& ExcepInfo, Integer Char
     if (Ax->Run() && Ax->Run()->Site()) Ax->Run()->Site()->Aborted = true;
   if (FOwnsModule)
     if (auto* Form = dynamic_cast<TCustomForm*>(FModule)) {
-      if (Form->FormState().Contains(fsModal))
-        Form->SetModalResult(mrAbort);
-      else
-        Form->Release();
+      if (Form->FormState().Contains(fsModal)) Form->SetModalResult(mrAbort);
+      else Form->Release();
     }
 }
 
@@ -578,10 +572,8 @@ void TDCScripter::Notification(TComponent* AComponent, TOperation Operation) {
     return;
   }
   // Either of these may free the scripter: nothing of it is touched afterwards.
-  if (MainScripter == this)
-    delete this;
-  else
-    Release();
+  if (MainScripter == this) delete this;
+  else Release();
 }
 
 // --- Host variables ----------------------------------------------------------------------------
@@ -598,8 +590,7 @@ Integer TDCScripter::GetUserVarID(std::string_view VarName) {
 void TDCScripter::GetUserVar(Integer Index, Variant& Value) {
   if (Index >= 0 && Index < FUserVars->Count() && OnGetUserVar)
     OnGetUserVar(FUserVars->Strings(Index), Integer(reinterpret_cast<NativeInt>(FUserVars->Objects(Index))), Value);
-  else
-    VarClear(Value);
+  else VarClear(Value);
 }
 
 bool TDCScripter::SetUserVar(Integer Index, const Variant& Value) {

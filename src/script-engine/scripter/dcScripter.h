@@ -111,8 +111,7 @@ public:
   virtual bool Start();
   virtual TClass GetRunnerClass();
   /// The runner's error handler (positions 0-based).
-  virtual void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo,
-                           bool& Handled);
+  virtual void HandleError(TObject* Sender, const EXCEPINFO& ExcepInfo, Integer CharNo, Integer LineNo, bool& Handled);
   bool IsDebugging() override { return false; }
   virtual void AttachDebugger() {}
   virtual void DetachDebugger() {}

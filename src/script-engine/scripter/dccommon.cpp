@@ -73,10 +73,8 @@ private:
 /// The stream's rest in binary form: a text form converted, a binary one copied.
 void ToBinary(TStream& Stream, TMemoryStream& Binary) {
   TKeepPosition Keep(Stream);
-  if (IsTextFormStream(Stream))
-    ObjectTextToBinary(&Stream, &Binary);
-  else
-    Binary.CopyFrom(&Stream, Stream.Size() - Stream.Position());
+  if (IsTextFormStream(Stream)) ObjectTextToBinary(&Stream, &Binary);
+  else Binary.CopyFrom(&Stream, Stream.Size() - Stream.Position());
   Binary.SetPosition(0);
 }
 
@@ -141,12 +139,10 @@ bool IsEmptyFormStream(TStream& Stream) {
     AnsiString Prop = Reader.ReadStr();
     TValueType Value = Reader.NextValue();
     bool Fits = false;
-    if (Prop.size() > 2 && SameText(Prop.substr(0, 2), "On"))
-      Fits = Value == vaIdent;
+    if (Prop.size() > 2 && SameText(Prop.substr(0, 2), "On")) Fits = Value == vaIdent;
     else if (SameText(Prop, "Left") || SameText(Prop, "Top") || SameText(Prop, "Width") || SameText(Prop, "Height"))
       Fits = Value == vaInt8 || Value == vaInt16 || Value == vaInt32;
-    else if (SameText(Prop, "OldCreateOrder"))
-      Fits = Value == vaFalse || Value == vaTrue;
+    else if (SameText(Prop, "OldCreateOrder")) Fits = Value == vaFalse || Value == vaTrue;
     if (!Fits) return false;
     Reader.SkipValue();
   }
@@ -204,10 +200,8 @@ TComponent* GetOwnerFormOrDataModule(TComponent* Component) {
 
 void CallOnCreate(TComponent* Component) {
   TNotifyEvent Handler;
-  if (auto* F = dynamic_cast<TCustomForm*>(Component))
-    Handler = F->OnCreate;
-  else if (auto* D = dynamic_cast<TDataModule*>(Component))
-    Handler = D->OnCreate;
+  if (auto* F = dynamic_cast<TCustomForm*>(Component)) Handler = F->OnCreate;
+  else if (auto* D = dynamic_cast<TDataModule*>(Component)) Handler = D->OnCreate;
   if (!Handler) return;
   try {
     Handler(Component);
@@ -319,7 +313,9 @@ void TCompFiler::EndDesign(TComponent* Instance) {
   RestoreMethodTable(Instance);
 }
 
-void TCompFiler::RenameStreamClass(std::string_view StreamName, TClass Native) { FClasses.RenameClass(StreamName, Native); }
+void TCompFiler::RenameStreamClass(std::string_view StreamName, TClass Native) {
+  FClasses.RenameClass(StreamName, Native);
+}
 
 TComponent* TCompFiler::FindGlobalComponent(std::string_view Name) {
   if (!Screen) return nullptr;

@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
   }
   if (Mode == "ini-write") {  // ini-write <count> <section> <file>: Key0..n-1 into the section
     for (int I = 0; I < atoi(argv[2]); ++I)
-      if (!WritePrivateProfileString(argv[3], ("Key" + std::to_string(I)).c_str(),
-                                     std::to_string(I).c_str(), argv[4]))
+      if (!WritePrivateProfileString(argv[3], ("Key" + std::to_string(I)).c_str(), std::to_string(I).c_str(), argv[4]))
         return 1;
     return 0;
   }

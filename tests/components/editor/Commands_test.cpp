@@ -37,25 +37,18 @@ TEST_F(Commands, MotionsFromAFewPlaces) {
     TEditorCommand Command;
     TPoint To;
   } Cases[] = {
-      {{0, 1}, ecMoveCharLeft, {13, 0}},   // over the line break
-      {{13, 0}, ecMoveCharRight, {0, 1}},
-      {{0, 0}, ecMoveCharLeft, {0, 0}},     // nothing before the text
-      {{2, 1}, ecMoveWordRight, {7, 1}},    // "x := " to "a_b": the underscore is in the word
-      {{7, 1}, ecMoveWordRight, {13, 1}},
-      {{13, 1}, ecMoveWordLeft, {7, 1}},
-      {{0, 1}, ecMoveWordLeft, {13, 0}},
-      {{16, 1}, ecMoveWordRight, {0, 2}},
-      {{9, 1}, ecMoveLineStart, {2, 1}},    // the smart Home key: first the indentation
-      {{2, 1}, ecMoveLineStart, {0, 1}},    // then column 0
-      {{3, 1}, ecMoveLineEnd, {16, 1}},
-      {{10, 0}, ecMoveLineDown, {10, 1}},
-      {{14, 1}, ecMoveLineDown, {0, 2}},    // a short line: its end
-      {{3, 3}, ecMoveLineUp, {0, 2}},
-      {{5, 2}, ecMoveDocumentStart, {0, 0}},
-      {{0, 0}, ecMoveDocumentEnd, {4, 3}},
-      {{3, 2}, ecMoveWindowTop, {0, 0}},
-      {{0, 0}, ecMoveWindowBottom, {0, 3}},
-      {{4, 0}, ecMovePageDown, {4, 3}},
+      {{0, 1}, ecMoveCharLeft, {13, 0}},                                       // over the line break
+      {{13, 0}, ecMoveCharRight, {0, 1}},   {{0, 0}, ecMoveCharLeft, {0, 0}},  // nothing before the text
+      {{2, 1}, ecMoveWordRight, {7, 1}},  // "x := " to "a_b": the underscore is in the word
+      {{7, 1}, ecMoveWordRight, {13, 1}},   {{13, 1}, ecMoveWordLeft, {7, 1}},
+      {{0, 1}, ecMoveWordLeft, {13, 0}},    {{16, 1}, ecMoveWordRight, {0, 2}},
+      {{9, 1}, ecMoveLineStart, {2, 1}},  // the smart Home key: first the indentation
+      {{2, 1}, ecMoveLineStart, {0, 1}},  // then column 0
+      {{3, 1}, ecMoveLineEnd, {16, 1}},     {{10, 0}, ecMoveLineDown, {10, 1}},
+      {{14, 1}, ecMoveLineDown, {0, 2}},  // a short line: its end
+      {{3, 3}, ecMoveLineUp, {0, 2}},       {{5, 2}, ecMoveDocumentStart, {0, 0}},
+      {{0, 0}, ecMoveDocumentEnd, {4, 3}},  {{3, 2}, ecMoveWindowTop, {0, 0}},
+      {{0, 0}, ecMoveWindowBottom, {0, 3}}, {{4, 0}, ecMovePageDown, {4, 3}},
       {{2, 3}, ecMovePageUp, {2, 0}},
   };
   for (const TCase& C : Cases) {

@@ -127,7 +127,7 @@ TEST(EditSource, ErrorMarksMoveWithTheirTextAndGoWithANewText) {
   S->AddChangeHook(Hook);
   S->AddErrorMark({7, 1}, 1, "Expression expected");
   S->AddErrorMark({0, 2}, 0, "Unexpected end");  // an empty stretch still marks a character
-  S->AddErrorMark({2, 9}, 3, "Past the end");      // a line beyond the text marks the last one
+  S->AddErrorMark({2, 9}, 3, "Past the end");    // a line beyond the text marks the last one
   EXPECT_EQ(Told, (std::vector<std::pair<Integer, Integer>>{{1, 1}, {2, 2}, {2, 2}}));
   ASSERT_EQ(S->ErrorMarks().size(), 3u);
   EXPECT_EQ(S->ErrorMarks()[1].Length, 1);
@@ -156,11 +156,11 @@ TEST(EditSource, LineFetchesNeverWritePastTheCallersBuffer) {
     const char* Text;
   } Cases[] = {
       {0, 64, 19, "a long line of text"},
-      {0, 7, 6, "a long"},   // cut to the buffer, ended with a zero
-      {1, 3, 2, "xy"},       // just fits
-      {1, 1, 0, ""},         // room for the zero only
-      {0, 0, -1, nullptr},   // no room at all: untouched
-      {-1, 64, -1, nullptr}, // no such line: untouched
+      {0, 7, 6, "a long"},    // cut to the buffer, ended with a zero
+      {1, 3, 2, "xy"},        // just fits
+      {1, 1, 0, ""},          // room for the zero only
+      {0, 0, -1, nullptr},    // no room at all: untouched
+      {-1, 64, -1, nullptr},  // no such line: untouched
       {2, 64, -1, nullptr},
   };
   for (const TCase& C : Cases) {

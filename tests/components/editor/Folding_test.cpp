@@ -29,7 +29,7 @@ TEST(Folding, RegionsByIndentation) {
   } Cases[] = {
       {{0, 2, 2, 0}, "0-2"},
       {{0, 2, 4, 4, 2, 0}, "0-4 1-3"},
-      {{0, 2, -1, 2, 0, 2}, "0-3 4-5"},       // a blank line inside a body does not end it
+      {{0, 2, -1, 2, 0, 2}, "0-3 4-5"},  // a blank line inside a body does not end it
       {{0, 0, 0}, ""},
       {{2, 4, 0}, "0-1"},
   };
@@ -44,10 +44,12 @@ TEST(Folding, RegionsByBlockCounts) {
   // Starts and ends per line; blocks that begin and end on one line make no region.
   std::vector<std::pair<Integer, Integer>> Counts = {{1, 0}, {0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 1}, {1, 0}};
   TFolding F;
-  F.Rebuild(Integer(Counts.size()), [&](Integer L, Integer& S, Integer& E) {
-    S = Counts[size_t(L)].first;
-    E = Counts[size_t(L)].second;
-  }, {});
+  F.Rebuild(Integer(Counts.size()),
+            [&](Integer L, Integer& S, Integer& E) {
+              S = Counts[size_t(L)].first;
+              E = Counts[size_t(L)].second;
+            },
+            {});
   EXPECT_EQ(Show(F), "0-5 2-3") << "an unclosed start at the end makes no region";
 }
 
@@ -61,8 +63,8 @@ TEST(Folding, CollapsedRegionsHideTheirBodies) {
   struct TRow {
     Integer Line, Row;
     bool Hidden;
-  } Rows[] = {{0, 0, false}, {1, 1, false}, {2, 1, true}, {3, 2, false}, {4, 3, false},
-              {5, 3, true},  {6, 3, true},  {7, 4, false}};
+  } Rows[] = {{0, 0, false}, {1, 1, false}, {2, 1, true}, {3, 2, false},
+              {4, 3, false}, {5, 3, true},  {6, 3, true}, {7, 4, false}};
   for (const TRow& R : Rows) {
     EXPECT_EQ(F.IsHidden(R.Line), R.Hidden) << R.Line;
     EXPECT_EQ(F.RowOfLine(R.Line), R.Row) << R.Line;

@@ -49,7 +49,8 @@ TEST_F(Highlighter, PascalTokens) {
       {"x := $FF + #13 + 1.5e3;",
        "tident:x twhitespace:: twhitespace:= tinteger:$FF twhitespace:+ tstring:#13 twhitespace:+ tfloat:1.5e3 "
        "twhitespace:;"},
-      {"s := 'it''s'; // done", "tident:s twhitespace:: twhitespace:= tstring:'it' tstring:'s' twhitespace:; tcomment:// done"},
+      {"s := 'it''s'; // done",
+       "tident:s twhitespace:: twhitespace:= tstring:'it' tstring:'s' twhitespace:; tcomment:// done"},
       {"{$IFDEF X} (* c *) {c}", "tdirective:{$IFDEF X} tcomment:(* c *) tcomment:{c}"},
       {"Integer result", "tresword1:Integer tresword1:result"},
   };

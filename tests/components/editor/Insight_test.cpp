@@ -224,9 +224,9 @@ TEST_F(Insight, LinksAndBracketMarks) {
     Integer Caret;
     TPoint Open, Close;
   } Cases[] = {
-      {2, {1, 0}, {11, 0}},    // after "(": the pair it opens
-      {4, {3, 0}, {5, 0}},     // after "["
-      {11, {8, 0}, {10, 0}},   // after ")" of "(b)"
+      {2, {1, 0}, {11, 0}},   // after "(": the pair it opens
+      {4, {3, 0}, {5, 0}},    // after "["
+      {11, {8, 0}, {10, 0}},  // after ")" of "(b)"
       {14, {-1, -1}, {-1, -1}},
   };
   for (const TCase& C : Cases) {

@@ -46,12 +46,18 @@ TEST_F(Printing, PagesFollowPaperFontWrappingAndScope) {
     std::function<void(TEasyPrintSettings&)> Change;
     std::function<bool(Integer)> Expect;  // on the page count
   } Cases[] = {
-      {"landscape holds fewer lines", [](auto& S) { S.Orientation = orLandscape; }, [&](Integer N) { return N > Pages; }},
+      {"landscape holds fewer lines", [](auto& S) { S.Orientation = orLandscape; },
+       [&](Integer N) { return N > Pages; }},
       {"a smaller font holds more", [](auto& S) { S.FontSize = 6; }, [&](Integer N) { return N < Pages; }},
       {"A3 holds more", [](auto& S) { S.Paper = epA3; }, [&](Integer N) { return N < Pages; }},
-      {"wrapped long lines take more", [](auto& S) { S.FontSize = 30; S.Options.Include(peWrapLines); },
+      {"wrapped long lines take more",
+       [](auto& S) {
+         S.FontSize = 30;
+         S.Options.Include(peWrapLines);
+       },
        [&](Integer N) { return N > Pages * 2; }},
-      {"no header or page numbers: room for more", [](auto& S) { S.Options = {}; }, [&](Integer N) { return N <= Pages; }},
+      {"no header or page numbers: room for more", [](auto& S) { S.Options = {}; },
+       [&](Integer N) { return N <= Pages; }},
   };
   for (const TCase& C : Cases) {
     TEasyPrintSettings S = Settings;

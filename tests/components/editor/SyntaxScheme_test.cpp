@@ -44,8 +44,7 @@ TEST(SyntaxScheme, ReadsWhatItWritesAndTheReverse) {
   ASSERT_EQ(B->SingleLineStringDelimiters.Count(), 1);
   EXPECT_EQ(B->SingleLineStringDelimiters[0]->LeftDelimiter, "\tA");
   ASSERT_EQ(B->KeywordSets.Count(), 1);
-  EXPECT_EQ(B->KeywordSets[0]->KeywordList(),
-            (std::vector<AnsiString>{"begin", "end", "two words", "#hash", "more"}));
+  EXPECT_EQ(B->KeywordSets[0]->KeywordList(), (std::vector<AnsiString>{"begin", "end", "two words", "#hash", "more"}));
   TAttrItem* F = S.FindFont(1);
   ASSERT_NE(F, nullptr);
   EXPECT_EQ(F->GlobalAttrID, "tcomment");
@@ -101,7 +100,7 @@ TEST(SyntaxScheme, AssignCopiesDeeply) {
 
 TEST(SyntaxScheme, EveryShippedLanguageHasASchemeAndTemplatesThatRead) {
   const char* Languages[] = {"QuillPascal", "VBScript", "JScript", "Tcl", "Basic", "Python",
-                             "Perl", "SQL", "HTML", "INI", "Text"};
+                             "Perl",        "SQL",      "HTML",    "INI", "Text"};
   for (const char* L : Languages) {
     std::string Base = std::string(QW_LANGUAGES_DIR) + "/" + L;
     TSyntaxScheme S;
@@ -135,8 +134,9 @@ TEST(SyntaxScheme, FilesThatCannotBeReadRaise) {
 
 TEST(CodeTemplates, ReadWriteAndErrors) {
   TEasyCodeTemplates T;
-  T.LoadFromText("# comment\ntemplate forb \"for loop\"\n|for | := 0 to  do\n|begin\n|  \n|end;\n"
-                 "template \"pipe\" \"a || b\"\n|a || b|\n");
+  T.LoadFromText(
+      "# comment\ntemplate forb \"for loop\"\n|for | := 0 to  do\n|begin\n|  \n|end;\n"
+      "template \"pipe\" \"a || b\"\n|a || b|\n");
   ASSERT_EQ(T.Count(), 2);
   EXPECT_EQ(T.Items(0)->Name, "forb");
   EXPECT_EQ(T.Items(0)->Code, (std::vector<AnsiString>{"for | := 0 to  do", "begin", "  ", "end;"}));

@@ -38,8 +38,8 @@ struct TEditCase {
   const char* Start;
   bool Insert;
   Integer Pos;
-  const char* Text;   // inserted text
-  Integer Count;      // deleted bytes
+  const char* Text;  // inserted text
+  Integer Count;     // deleted bytes
   const char* Result;
 };
 

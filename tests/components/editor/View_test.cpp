@@ -18,7 +18,7 @@ namespace qw {
 namespace {
 
 const char* const cScript =
-    "{ Counts the objects of the current board }\n"  // 0
+    "{ Counts the objects of the current board }\n"    // 0
     "procedure CountObjects;\n"                        // 1
     "var\n"                                            // 2
     "  Board : IPCB_Board;\n"                          // 3
@@ -99,12 +99,12 @@ TEST_F(EditorView, APascalScriptWithMarksSelectionAndAFold) {
   Red.Canvas()->Pen()->SetColor(clRed);
   Red.Canvas()->Ellipse(1, 1, 11, 11);
   Red.SaveToFile(Dir.Path("TextBreakpoint.bmp"));
-  Integer Error = Edit->AddLineStyleWithBitmap({"Error line", clWindow, TColor(RGB(128, 0, 0))},
-                                               Dir.Path("TextError.bmp"));
-  Integer Exec = Edit->AddLineStyleWithBitmap({"ExecutionPoint", clWindow, TColor(RGB(0, 0, 255))},
-                                              Dir.Path("TextExecution.bmp"));
-  Integer Break = Edit->AddLineStyleWithBitmap({"BreakPoint", clWindow, TColor(RGB(255, 0, 0))},
-                                               Dir.Path("TextBreakpoint.bmp"));
+  Integer Error =
+      Edit->AddLineStyleWithBitmap({"Error line", clWindow, TColor(RGB(128, 0, 0))}, Dir.Path("TextError.bmp"));
+  Integer Exec =
+      Edit->AddLineStyleWithBitmap({"ExecutionPoint", clWindow, TColor(RGB(0, 0, 255))}, Dir.Path("TextExecution.bmp"));
+  Integer Break =
+      Edit->AddLineStyleWithBitmap({"BreakPoint", clWindow, TColor(RGB(255, 0, 0))}, Dir.Path("TextBreakpoint.bmp"));
   ASSERT_EQ(Edit->FindLineStyle("breakpoint"), Break);
   EXPECT_EQ(Edit->LineStyle(Error).ImageIndex, -1) << "a missing bitmap leaves a drawn mark";
   EXPECT_GE(Edit->LineStyle(Break).ImageIndex, 0);
@@ -260,12 +260,13 @@ TEST_F(EditorView, DrawEventsAndTheMargin) {
   Edit->SetOptions(Edit->Options() - TEasyEditOptions{eoHighlightCurrentLine});
   std::vector<TCustomDrawStage> Stages;
   // A piece starts at column 3 of line 0; the owner paints it on yellow.
-  Edit->OnSplitDraw = TSplitDrawEvent([](TObject*, Integer Line, Integer Col, bool& Split) { Split = Line == 0 && Col == 3; });
-  Edit->OnCustomDraw = TCustomDrawEvent([&](TObject*, TCanvas*, TCustomDrawStage Stage, Integer Line, Integer Col,
-                                            TColor&, TColor& Back) {
-    Stages.push_back(Stage);
-    if (Stage == cdsPiece && Line == 0 && Col == 3) Back = clYellow;
-  });
+  Edit->OnSplitDraw =
+      TSplitDrawEvent([](TObject*, Integer Line, Integer Col, bool& Split) { Split = Line == 0 && Col == 3; });
+  Edit->OnCustomDraw = TCustomDrawEvent(
+      [&](TObject*, TCanvas*, TCustomDrawStage Stage, Integer Line, Integer Col, TColor&, TColor& Back) {
+        Stages.push_back(Stage);
+        if (Stage == cdsPiece && Line == 0 && Col == 3) Back = clYellow;
+      });
   Form->Show();
   Capture();
   auto Middle = [&](TPoint P) {

@@ -207,9 +207,19 @@ TEST_F(TreeList, KeysMoveTheFocusAndShiftExtendsAMultiSelection) {
       {"Down moves one row", [] { InjectKeyStroke(VK_DOWN); }, "r1", 0, 1},
       {"Right on a collapsed parent moves to the next column first", [] { InjectKeyStroke(VK_RIGHT); }, "r1", 1, 1},
       {"Left goes back a column", [] { InjectKeyStroke(VK_LEFT); }, "r1", 0, 1},
-      {"+ expands, Down enters the child", [] { InjectKeyStroke(VK_ADD); InjectKeyStroke(VK_DOWN); }, "child", 0, 1},
+      {"+ expands, Down enters the child",
+       [] {
+         InjectKeyStroke(VK_ADD);
+         InjectKeyStroke(VK_DOWN);
+       },
+       "child", 0, 1},
       {"Left on a leaf goes to its parent", [] { InjectKeyStroke(VK_LEFT); }, "r1", 0, 1},
-      {"Shift+Down twice selects three rows", [] { InjectKeyStroke(VK_DOWN, true); InjectKeyStroke(VK_DOWN, true); }, "r2", 0, 3},
+      {"Shift+Down twice selects three rows",
+       [] {
+         InjectKeyStroke(VK_DOWN, true);
+         InjectKeyStroke(VK_DOWN, true);
+       },
+       "r2", 0, 3},
       {"a plain move drops the range", [] { InjectKeyStroke(VK_UP); }, "child", 0, 1},
       {"Ctrl+End goes to the last row", [] { InjectKeyStroke(VK_END, false, true); }, "r39", 0, 1},
       {"PageUp goes a page up", [] { InjectKeyStroke(VK_PRIOR); }, nullptr, 0, 1},
@@ -282,8 +292,10 @@ TEST_F(TreeList, CellsAreEditedThroughTheInputDriver) {
   Row({"two", "2"});
   G->SetOptions({aoEditing});
   std::vector<std::string> Journal;
-  G->OnEditing = TdxTreeListAllowEvent([&](TObject*, TdxTreeListNode* N, bool&) { Journal.push_back("editing " + N->Strings(0)); });
-  G->OnEdited = TdxTreeListNodeEvent([&](TObject*, TdxTreeListNode* N) { Journal.push_back("edited " + N->Strings(1)); });
+  G->OnEditing = TdxTreeListAllowEvent(
+      [&](TObject*, TdxTreeListNode* N, bool&) { Journal.push_back("editing " + N->Strings(0)); });
+  G->OnEdited =
+      TdxTreeListNodeEvent([&](TObject*, TdxTreeListNode* N) { Journal.push_back("edited " + N->Strings(1)); });
   Integer Changes = 0;
   G->OnEditChange = TNotifyEvent([&](TObject*) { ++Changes; });
   ShowAndFocus();
@@ -300,7 +312,11 @@ TEST_F(TreeList, CellsAreEditedThroughTheInputDriver) {
   EXPECT_TRUE(G->Focused()) << "the focus is back in the grid";
 
   // F2 opens with the cell's text; Escape cancels; the column's MaxLength applies.
-  Keys({[] { InjectKeyStroke(VK_F2); }, [] { InjectKeyStroke(VK_END); InjectText("345678"); }});
+  Keys({[] { InjectKeyStroke(VK_F2); },
+        [] {
+          InjectKeyStroke(VK_END);
+          InjectText("345678");
+        }});
   ASSERT_TRUE(G->Editing());
   EXPECT_EQ(G->InplaceEditor()->GetEditingText(), u"423456");
   Keys([] { InjectKeyStroke(VK_ESCAPE); });
@@ -319,19 +335,24 @@ TEST_F(TreeList, CellsAreEditedThroughTheInputDriver) {
   EXPECT_EQ(G->FocusedNode(), G->Items(1));
 
   // Validation may refuse: the editor stays open with the text.
-  G->OnEditValidate = TdxTreeListValidateEvent([](TObject*, TdxTreeListNode*, TdxTreeListColumn*, WideString& T, bool& Accept) {
-    Accept = T != u"bad";
-    if (T == u"fix") T = u"fixed";
-  });
+  G->OnEditValidate =
+      TdxTreeListValidateEvent([](TObject*, TdxTreeListNode*, TdxTreeListColumn*, WideString& T, bool& Accept) {
+        Accept = T != u"bad";
+        if (T == u"fix") T = u"fixed";
+      });
   Type("bad");
   Keys([] { InjectKeyStroke(VK_RETURN); });
   EXPECT_TRUE(G->Editing());
-  Keys([] { InjectKeyStroke(VK_HOME, true); InjectText("fix"); InjectKeyStroke(VK_RETURN); });
+  Keys([] {
+    InjectKeyStroke(VK_HOME, true);
+    InjectText("fix");
+    InjectKeyStroke(VK_RETURN);
+  });
   EXPECT_FALSE(G->Editing());
   EXPECT_EQ(G->Items(1)->Strings(1), "fixed") << "the validated text goes in";
 
-  EXPECT_EQ(Journal, (std::vector<std::string>{"editing one", "edited 42", "editing one", "editing one",
-                                                "edited -42", "editing two", "edited fixed"}));
+  EXPECT_EQ(Journal, (std::vector<std::string>{"editing one", "edited 42", "editing one", "editing one", "edited -42",
+                                               "editing two", "edited fixed"}));
 }
 
 TEST_F(TreeList, PickAndButtonCellsOpenTheirEditors) {
@@ -418,8 +439,8 @@ TEST_F(TreeList, OnlyTheRowsInViewArePainted) {
   for (Integer I = 0; I < 100000; ++I) Row({std::to_string(I), "b", "c"});
   G->EndUpdate();
   std::vector<Integer> Painted;
-  G->OnGetCellStyle = TdxTreeListCellStyleEvent(
-      [&](TObject*, TdxTreeListNode* N, TdxTreeListColumn* C, TFont*, TColor&, bool) {
+  G->OnGetCellStyle =
+      TdxTreeListCellStyleEvent([&](TObject*, TdxTreeListNode* N, TdxTreeListColumn* C, TFont*, TColor&, bool) {
         if (C->Index() == 0) Painted.push_back(N->VisibleIndex());
       });
   ShowAndFocus();

@@ -36,10 +36,8 @@ int main(int Argc, char** Argv) {
       TServerDialog* Dialog = Construct<TServerDialog>(nullptr, 0);
       Dialog->SetCaption(Text);
       Dialog->ShowModal();
-    }
-    else return 2;
-  } catch (const EDialogScriptError&) {
-  }
+    } else return 2;
+  } catch (const EDialogScriptError&) {}
   std::printf("the dialog came back\n");
   return 0;
 }

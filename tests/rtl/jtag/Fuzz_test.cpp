@@ -33,8 +33,9 @@ TEST_F(JtagFuzz, SerialVectorFiles) {
       "! header\nTRST OFF;\nENDIR IRPAUSE;\nENDDR DRPAUSE;\nSTATE RESET IDLE;\nSIR 8 TDI (FE) TDO (01) MASK (03);\n"
       "SDR 32 TDI (00000000)\n TDO (12345678) MASK (0FFFFFFF);\nRUNTEST 10 TCK;\nSDR 16 TDI (ABCD) SMASK (FFFF);\n"
       "// note\nSTATE DRPAUSE;\n";
-  test::TMutator Mutator(Seed, 26, {";", "(", ")", "SDR ", "SIR ", "TDI", "TDO", "MASK", "RUNTEST", "ENDDR",
-                                    "STATE", "DRSHIFT", "!", "//", "\t", "\n", "99999999", "-1", "1E-3 SEC"});
+  test::TMutator Mutator(Seed, 26,
+                         {";", "(", ")", "SDR ", "SIR ", "TDI", "TDO", "MASK", "RUNTEST", "ENDDR", "STATE", "DRSHIFT",
+                          "!", "//", "\t", "\n", "99999999", "-1", "1E-3 SEC"});
   test::TFakeJtagChain Chain;
   Chain.AddDevice({8, 0});
   test::TRecordedWaits Waits(Chain.Journal);
@@ -72,15 +73,17 @@ TEST_F(JtagFuzz, ElfFiles) {
   std::string Seed(52, '\0');
   Seed[0] = 0x7F, Seed[1] = 'E', Seed[2] = 'L', Seed[3] = 'F', Seed[4] = 1, Seed[5] = 2;
   const std::string Names = std::string("\0.text\0.rodata\0.shstrtab\0", 25);
-  const std::string Contents = "\x11\x22\x33\x44" "RODATA" + Names;
+  const std::string Contents =
+      "\x11\x22\x33\x44"
+      "RODATA" +
+      Names;
   Seed += Contents;
   auto Be32 = [](Cardinal V) {
     std::string S(4, '\0');
     for (int I = 0; I < 4; ++I) S[size_t(I)] = char(V >> (24 - 8 * I));
     return S;
   };
-  auto Header = [&](Cardinal Name, Cardinal Type, Cardinal Flags, Cardinal Address, Cardinal Offset,
-                    Cardinal Size) {
+  auto Header = [&](Cardinal Name, Cardinal Type, Cardinal Flags, Cardinal Address, Cardinal Offset, Cardinal Size) {
     return Be32(Name) + Be32(Type) + Be32(Flags) + Be32(Address) + Be32(Offset) + Be32(Size) + std::string(16, '\0');
   };
   const Cardinal At = Cardinal(Seed.size());
@@ -89,7 +92,10 @@ TEST_F(JtagFuzz, ElfFiles) {
   const std::string Fields = Be32(At).substr(0, 4);
   Seed.replace(32, 4, Fields);
   Seed[47] = 40, Seed[49] = 4, Seed[51] = 3;
-  test::TMutator Mutator(Seed, 28, {"\x7F" "ELF", std::string(4, '\xFF'), std::string("\x01\x01", 2)});
+  test::TMutator Mutator(Seed, 28,
+                         {"\x7F"
+                          "ELF",
+                          std::string(4, '\xFF'), std::string("\x01\x01", 2)});
   std::vector<Cardinal> Guarded(0x1000 + 256, 0x5A5A5A5A);
   Path = Temp.Path("input.elf");
   test::FuzzReader(Mutator, 1500, [&](const std::string& Input) {

@@ -102,8 +102,16 @@ TEST_F(AlteraTest, PassiveConfigurationBitByBit) {
   Host.Family.Results.GetIntegerValueByKey = 1;
   EXPECT_EQ(CycloneStratix_Program(&Soft.Driver, Write("top.rbf", "\x7F\x05"), &Chain.Channel, 1), 16)
       << "all bytes count, the ignored one too";
-  TCalls G = {"OpenChannel()", "FlushJTAGBuffer()", "WaitMS(40)", "ForceToState(RUN_TEST_IDLE)", "LoadIR_In(720, 1)",
-              "ForceToState(RUN_TEST_IDLE)", "LoadIR_In(2, 1)", "WaitMS(1000)", "SetTDI(1)", "Write()",
+  TCalls G = {"OpenChannel()",
+              "FlushJTAGBuffer()",
+              "WaitMS(40)",
+              "ForceToState(RUN_TEST_IDLE)",
+              "LoadIR_In(720, 1)",
+              "ForceToState(RUN_TEST_IDLE)",
+              "LoadIR_In(2, 1)",
+              "WaitMS(1000)",
+              "SetTDI(1)",
+              "Write()",
               "MoveFromStateToState(RUN_TEST_IDLE, SHIFT_DR)"};
   for (int I = 0; I < 175; ++I) Add(G, {"SetTCK(0)", "Write()", "SetTCK(1)", "Write()"});
   Add(G, {"SetTDI(0)", "SetTMS(0)", "SetTCK(0)", "Write()"});
@@ -118,7 +126,8 @@ TEST_F(AlteraTest, PassiveConfigurationBitByBit) {
   }
   Add(G, {"SetTDI(0)", "Write()", "SetTCK(0)", "Write()", "NextState(0)", "NextState(1)",
           "MoveFromStateToState(EXIT1_DR, RUN_TEST_IDLE)", "LoadIR_In(3, 1)"});
-  for (int I = 0; I < 200; ++I) Add(G, {"SetTDI(0)", "Write()", "NextState(0)", "SetTDI(1)", "Write()", "NextState(0)"});
+  for (int I = 0; I < 200; ++I)
+    Add(G, {"SetTDI(0)", "Write()", "NextState(0)", "SetTDI(1)", "Write()", "NextState(0)"});
   Add(G, {"ForceToState(RUN_TEST_IDLE)", "CloseChannel()"});
   ExpectCalls(G);
 
@@ -161,30 +170,29 @@ TEST_F(AlteraTest, CpldResets) {
   };
   TCalls G = {"OpenChannel()", "ForceToState(RUN_TEST_IDLE)", "LoadIR_In(1023, 1)", "LoadIR_In(716, 1)",
               "LoadIR_In(515, 1)"};
-  for (const TCalls& Part : {Data("000000000000000"), TCalls{"LoadIR_In(754, 1)", "FlushJTAGBuffer()", "WaitMS(500)",
-                                                              "LoadIR_In(515, 1)"},
-                             Data("000000000000001"), TCalls{"LoadIR_In(754, 1)", "FlushJTAGBuffer()", "WaitMS(500)",
-                                                              "LoadIR_In(515, 1)"},
-                             Data("000000001000001"), TCalls{"LoadIR_In(754, 1)", "LoadIR_In(513, 1)",
-                                                              "LoadIR_In(1023, 1)", "FlushJTAGBuffer()",
-                                                              "CloseChannel()"}})
+  for (const TCalls& Part :
+       {Data("000000000000000"), TCalls{"LoadIR_In(754, 1)", "FlushJTAGBuffer()", "WaitMS(500)", "LoadIR_In(515, 1)"},
+        Data("000000000000001"), TCalls{"LoadIR_In(754, 1)", "FlushJTAGBuffer()", "WaitMS(500)", "LoadIR_In(515, 1)"},
+        Data("000000001000001"),
+        TCalls{"LoadIR_In(754, 1)", "LoadIR_In(513, 1)", "LoadIR_In(1023, 1)", "FlushJTAGBuffer()", "CloseChannel()"}})
     G.insert(G.end(), Part.begin(), Part.end());
   ExpectCalls(G);
   EXPECT_FALSE(MAX2_ResetDevice(&Soft.Driver, "EPM", nullptr, 0));
 }
 
 TEST_F(AlteraTest, CpldProgramsPlayTheirVectorFiles) {
-  const std::string Svf = Write("cpld.svf", "! Checking Silicon ID\nSIR 10 TDI (006);\nSDR 32 TDI (00000000) TDO (FFFFFFFF);\n"
-                                            "! Program\nSIR 10 TDI (203);\nSDR 8 TDI (AA);\nRUNTEST 1000 TCK;");
+  const std::string Svf = Write("cpld.svf",
+                                "! Checking Silicon ID\nSIR 10 TDI (006);\nSDR 32 TDI (00000000) TDO (FFFFFFFF);\n"
+                                "! Program\nSIR 10 TDI (203);\nSDR 8 TDI (AA);\nRUNTEST 1000 TCK;");
   EXPECT_EQ(MAX_Program(&Soft.Driver, Svf, &Chain.Channel, 1), 0) << "the identification fails on this chain";
   Chain.Clear();
   EXPECT_EQ(MAX2_Program(&Soft.Driver, Svf, &Chain.Channel, 1), 18) << "skipped by the MAX II load";
   EXPECT_EQ(Chain.CallsFrom("FlushJTAGBuffer")[1], "WaitUS(100)") << "timing mode 1";
   EXPECT_EQ(MAX_Program(&Soft.Driver, Svf, &Chain.Channel, -1), 0);
   EXPECT_EQ(MAX_Program(&Soft.Driver, Svf, nullptr, 0), 0);
-  EXPECT_EQ(Errors.Take(), (std::vector<std::string>{
-                               "Device Programming Error\r\rProblem Detected While Programming\rDevice: EP1C6",
-                               "JTAG Device Index Out of Range"}));
+  EXPECT_EQ(Errors.Take(),
+            (std::vector<std::string>{"Device Programming Error\r\rProblem Detected While Programming\rDevice: EP1C6",
+                                      "JTAG Device Index Out of Range"}));
   Chain.WordCaptures = {0xABCD};
   EXPECT_EQ(MAX_ReadUserCode(&Chain.Channel, 1), 0xABCDu);
   EXPECT_EQ(Chain.Calls()[Chain.Calls().size() - 3], "LoadIR_In(7, 1)");

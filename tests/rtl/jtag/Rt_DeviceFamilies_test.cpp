@@ -22,13 +22,20 @@ TEST(DeviceFamilies, NamesAnswerTheirFamilyAndOthersUnknown) {
     TDeviceFamily Family;
     const char* Vendor;
   } Cases[] = {
-      {"spartan3e", eDeviceFamily_Spartan3E, "Xilinx"}, {"PPC405", eDeviceFamily_AMCC_PPC405, "AMCC"},
-      {"ProASICPlus", eDeviceFamily_ProAsicPlus, "Actel"}, {"Fusion", eDeviceFamily_Fusion, "Actel"},
-      {"MAX3000A", eDeviceFamily_Max3000A, "Altera"},   {"ArriaGX", eDeviceFamily_ArriaGX, "Altera"},
-      {"EC", eDeviceFamily_EC, "Lattice"},              {"ispMACH4000Z", eDeviceFamily_ispMACH4000Z, "Lattice"},
-      {"XC9500", eDeviceFamily_XC9500, "Xilinx"},       {"XCF", eDeviceFamily_XCF, "Xilinx"},
-      {"BlueStreak", eDeviceFamily_BlueStreak, "Sharp"}, {"AMCC_PPC405", eDeviceFamily_Unknown, ""},
-      {"", eDeviceFamily_Unknown, ""},                  {"Spartan", eDeviceFamily_Unknown, ""},
+      {"spartan3e", eDeviceFamily_Spartan3E, "Xilinx"},
+      {"PPC405", eDeviceFamily_AMCC_PPC405, "AMCC"},
+      {"ProASICPlus", eDeviceFamily_ProAsicPlus, "Actel"},
+      {"Fusion", eDeviceFamily_Fusion, "Actel"},
+      {"MAX3000A", eDeviceFamily_Max3000A, "Altera"},
+      {"ArriaGX", eDeviceFamily_ArriaGX, "Altera"},
+      {"EC", eDeviceFamily_EC, "Lattice"},
+      {"ispMACH4000Z", eDeviceFamily_ispMACH4000Z, "Lattice"},
+      {"XC9500", eDeviceFamily_XC9500, "Xilinx"},
+      {"XCF", eDeviceFamily_XCF, "Xilinx"},
+      {"BlueStreak", eDeviceFamily_BlueStreak, "Sharp"},
+      {"AMCC_PPC405", eDeviceFamily_Unknown, ""},
+      {"", eDeviceFamily_Unknown, ""},
+      {"Spartan", eDeviceFamily_Unknown, ""},
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(GetDeviceFamilyFromName(C.Name), C.Family) << C.Name;
@@ -44,14 +51,22 @@ public:
   WideString Bank = u"2", Diff = u"5", ClkDiff;
   bool DiffP = false, HDiffP = false, DCIP = false, ClkDiffP = false, DiffN = false;
   int Asked = 0;
-  HRESULT GetPinNumber(WideString* R) override { return SafeCall([&] { *R = u"A1"; }); }
-  HRESULT GetIOBank(WideString* R) override { return SafeCall([&] { *R = Bank; }); }
+  HRESULT GetPinNumber(WideString* R) override {
+    return SafeCall([&] { *R = u"A1"; });
+  }
+  HRESULT GetIOBank(WideString* R) override {
+    return SafeCall([&] { *R = Bank; });
+  }
   HRESULT GetIsIOPin(Boolean* R) override { return Flag(R, true); }
   HRESULT GetIsCLKPin(Boolean* R) override { return Flag(R, false); }
   HRESULT GetIsVREFPin(Boolean* R) override { return Flag(R, false); }
   HRESULT GetIsSpecialPin(Boolean* R) override { return Flag(R, false); }
-  HRESULT GetIOStandardCount(Integer* R) override { return SafeCall([&] { *R = 0; }); }
-  HRESULT GetIOStandard(Integer, IDeviceIOStandard** R) override { return SafeCall([&] { *R = nullptr; }); }
+  HRESULT GetIOStandardCount(Integer* R) override {
+    return SafeCall([&] { *R = 0; });
+  }
+  HRESULT GetIOStandard(Integer, IDeviceIOStandard** R) override {
+    return SafeCall([&] { *R = nullptr; });
+  }
   HRESULT GetIsInputOnlyPin(Boolean* R) override { return Flag(R, false); }
   HRESULT GetIsDCIP_Pin(Boolean* R) override { return Asking(R, DCIP); }
   HRESULT GetIsDCIN_Pin(Boolean* R) override { return Asking(R, false); }
@@ -64,11 +79,17 @@ public:
   HRESULT GetIsClkDiffP_Pin(Boolean* R) override { return Asking(R, ClkDiffP); }
   HRESULT GetIsClkDiffN_Pin(Boolean* R) override { return Asking(R, false); }
   HRESULT GetIsDLLPin(Boolean* R) override { return Flag(R, false); }
-  HRESULT GetDifferentialId(WideString* R) override { return SafeCall([&] { *R = Diff; }); }
-  HRESULT GetClkDifferentialId(WideString* R) override { return SafeCall([&] { *R = ClkDiff; }); }
+  HRESULT GetDifferentialId(WideString* R) override {
+    return SafeCall([&] { *R = Diff; });
+  }
+  HRESULT GetClkDifferentialId(WideString* R) override {
+    return SafeCall([&] { *R = ClkDiff; });
+  }
 
 private:
-  static HRESULT Flag(Boolean* R, bool V) { return SafeCall([&] { *R = V; }); }
+  static HRESULT Flag(Boolean* R, bool V) {
+    return SafeCall([&] { *R = V; });
+  }
   HRESULT Asking(Boolean* R, bool V) {
     ++Asked;
     return Flag(R, V);
@@ -89,8 +110,10 @@ TEST(DeviceFamilies, PinsAndStandards) {
     bool Pos;
     int Asked;
   } Cases[] = {
-      {false, false, false, false, false, 4}, {true, false, false, false, true, 1},
-      {false, false, true, false, true, 3},   {false, false, false, true, true, 4},
+      {false, false, false, false, false, 4},
+      {true, false, false, false, true, 1},
+      {false, false, true, false, true, 3},
+      {false, false, false, true, true, 4},
   };
   for (const auto& C : Cases) {
     Pin.DiffP = C.DiffP, Pin.HDiffP = C.HDiffP, Pin.DCIP = C.DCIP, Pin.ClkDiffP = C.ClkDiffP;

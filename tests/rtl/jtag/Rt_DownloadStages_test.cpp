@@ -51,9 +51,9 @@ TEST_F(DownloadTest, ProgrammingAFileReportsTimeRateAndOutcome) {
     EXPECT_EQ(DownloadProgrammingFile(&Soft.Device, Bit, true, false), eFlowRun_Success);
     EXPECT_TRUE(Boxes.Texts().empty()) << "no box when not interactive";
   }
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "Downloading via JTAG",
-                            "Downloading via JTAG Completed in 2.00 Seconds at 0.50 K Bits/Sec"}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"Downloading via JTAG",
+                                      "Downloading via JTAG Completed in 2.00 Seconds at 0.50 K Bits/Sec"}));
   EXPECT_EQ(Soft.Device.FakeJournal().Count("ResetDevice"), 1u);
   EXPECT_EQ(Workspace.Workspace.FakeJournal().Last(),
             "DM_AddOutputLine('Downloading via JTAG Completed in 2.00 Seconds at 0.50 K Bits/Sec', False)")
@@ -72,9 +72,10 @@ TEST_F(DownloadTest, ProgrammingAFileReportsTimeRateAndOutcome) {
   EXPECT_EQ(DownloadProgrammingFile(&Soft.Device, Bit, true, false), eFlowRun_Failure);
   EXPECT_EQ(DownloadProgrammingFile(&Soft.Device, Temp.Path("none.bit"), true, false), eFlowRun_Failure);
   EXPECT_EQ(DownloadProgrammingFile(nullptr, Bit, true, false), eFlowRun_Failure);
-  EXPECT_EQ(Boxes.Texts(), (std::vector<std::string>{
-                               "Failed To Program Device:XC3S400 on the board",
-                               "Unable To Reset Device:XC3S400 on the board\r\rIt may be necessary to Power-Down the Device"}));
+  EXPECT_EQ(Boxes.Texts(),
+            (std::vector<std::string>{
+                "Failed To Program Device:XC3S400 on the board",
+                "Unable To Reset Device:XC3S400 on the board\r\rIt may be necessary to Power-Down the Device"}));
 }
 
 TEST_F(DownloadTest, ChoosingTheFile) {
@@ -127,7 +128,7 @@ TEST(Download, TheUserCodeRead) {
   Chain.WordCaptures = {0x12345678};
   EXPECT_EQ(ReadUserCodeGeneric(&Chain.Channel, 1, 7), 0x12345678u);
   EXPECT_EQ(Chain.Calls(), (std::vector<std::string>{"OpenChannel()", "ForceToState(RUN_TEST_IDLE)", "LoadIR_In(7, 1)",
-                                                    "LoadDR_InOut(0, 32, 1)", "CloseChannel()"}));
+                                                     "LoadDR_InOut(0, 32, 1)", "CloseChannel()"}));
   EXPECT_EQ(ReadUserCodeGeneric(nullptr, 0, 7), 0xFFFFFFFFu);
 }
 

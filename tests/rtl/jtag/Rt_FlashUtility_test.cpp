@@ -48,7 +48,8 @@ protected:
     Writer.On.WriteImage = [&](Integer, IDataChunkImage* Image, Integer, Integer, Integer, Integer) {
       Written.StartAddress = OleCheck(&IDataChunkImage::GetStartAddress, Image);
       Written.Length = OleCheck(&IDataChunkImage::GetLength, Image);
-      for (Integer I = 0; I < Written.Length; ++I) Written.Data.push_back(OleCheck(&IDataChunkImage::GetData, Image, I));
+      for (Integer I = 0; I < Written.Length; ++I)
+        Written.Data.push_back(OleCheck(&IDataChunkImage::GetData, Image, I));
       return Integer(0);
     };
     Project.Results.DM_InitializeOutputPath = Utf8ToWide(Temp.Path("out"));
@@ -73,10 +74,9 @@ protected:
 TEST_F(FlashDownloadTest, TheProjectsImageGoesToTheFirstRegion) {
   WriteHex(":0400000001020304F2\r\n:020000040001F9\r\n:02000000AABB99\r\n:00000001FF\r\n");
   EXPECT_TRUE(DownloadProjectToFlash(&Link));
-  EXPECT_EQ(Journal.Texts(), (std::vector<std::string>{"GetFlashRegionCount()", "GetFlashRegion(0)",
-                                                      "BeginFlashAccess()",
-                                                      "WriteImage(0, IDataChunkImage, 1, 0, 1, 0)",
-                                                      "EndFlashAccess()"}));
+  EXPECT_EQ(Journal.Texts(),
+            (std::vector<std::string>{"GetFlashRegionCount()", "GetFlashRegion(0)", "BeginFlashAccess()",
+                                      "WriteImage(0, IDataChunkImage, 1, 0, 1, 0)", "EndFlashAccess()"}));
   EXPECT_EQ(Written.StartAddress, 0x400000);
   // The second range keeps its place after the gap.
   ASSERT_EQ(Written.Data.size(), 0x10002u);

@@ -18,9 +18,9 @@ class FlashTest : public test::FormTest {
 protected:
   void SetUp() override {
     Chain.AddDevice({6, 0});
-    Soft.Parameters = {{"ISF_Sectors", "2"},         {"ISF_Blocks", "4"},          {"ISF_SectorsPerBitstream", "1"},
-                       {"ISF_PagesPerSectors", "16"}, {"ISF_PagesPerBlocks", "8"},  {"ISF_BaseBlockAddr", "4096"},
-                       {"ISF_BasePageAddr", "512"},   {"ISF_MaskMemSize", "28"},    {"ISF_PageSize", "16"},
+    Soft.Parameters = {{"ISF_Sectors", "2"},          {"ISF_Blocks", "4"},         {"ISF_SectorsPerBitstream", "1"},
+                       {"ISF_PagesPerSectors", "16"}, {"ISF_PagesPerBlocks", "8"}, {"ISF_BaseBlockAddr", "4096"},
+                       {"ISF_BasePageAddr", "512"},   {"ISF_MaskMemSize", "28"},   {"ISF_PageSize", "16"},
                        {"ISF_PageSizeP2Mode", "8"}};
     std::fill(Flash.Memory.begin(), Flash.Memory.end(), Byte(0));
   }
@@ -50,8 +50,8 @@ TEST_F(FlashTest, EraseSendsOneBlockEraseACommandAfterTheProtectionCommands) {
   EXPECT_EQ(Controller.PageSize(), 16);
   EXPECT_EQ(Controller.BlockSize(), 128);
   EXPECT_TRUE(Controller.Erase(0, 3));
-  EXPECT_EQ(Commands(), (std::vector<std::string>{"3D2A7FCF", "3D2A7FFC", "erase 000000", "erase 001000",
-                                                  "erase 002000"}));
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"3D2A7FCF", "3D2A7FFC", "erase 000000", "erase 001000", "erase 002000"}));
   EXPECT_EQ(Flash.Memory[0], 0xFF);
   EXPECT_EQ(Flash.Memory[3 * 128 - 1], 0xFF);
   EXPECT_EQ(Flash.Memory[3 * 128], 0x00) << "the fourth block stays";
@@ -74,10 +74,11 @@ TEST_F(FlashTest, EraseSendsOneBlockEraseACommandAfterTheProtectionCommands) {
   EXPECT_FALSE(Controller.Erase(0xFFF000, 2)) << "the second block starts at 16 MB";
   EXPECT_FALSE(Controller.Erase(-4096, 1));
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(Errors.Take(), (std::vector<std::string>{
-                               "The flash address $01000000 does not fit the three address bytes of the flash commands",
-                               "The flash address $01000000 does not fit the three address bytes of the flash commands",
-                               "The flash address $FFFFFFFFFFFFF000 does not fit the three address bytes of the flash commands"}));
+  EXPECT_EQ(Errors.Take(),
+            (std::vector<std::string>{
+                "The flash address $01000000 does not fit the three address bytes of the flash commands",
+                "The flash address $01000000 does not fit the three address bytes of the flash commands",
+                "The flash address $FFFFFFFFFFFFF000 does not fit the three address bytes of the flash commands"}));
 }
 
 TEST_F(FlashTest, ProgramKeepsThePagesEarlierBytesAndCompletesTheLastPage) {
@@ -92,8 +93,8 @@ TEST_F(FlashTest, ProgramKeepsThePagesEarlierBytesAndCompletesTheLastPage) {
   for (size_t I = 0; I < 8; ++I) EXPECT_EQ(Flash.Memory[I], 0xA0 + I) << I;
   for (size_t I = 8; I < 28; ++I) EXPECT_EQ(Flash.Memory[I], I - 7) << I;
   for (size_t I = 28; I < 32; ++I) EXPECT_EQ(Flash.Memory[I], 0xA0 + I % 16) << I;
-  EXPECT_EQ(Commands(), (std::vector<std::string>{"read 000000", "buffer 16 bytes", "program 000000",
-                                                  "read 000200", "buffer 16 bytes", "program 000200"}));
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"read 000000", "buffer 16 bytes", "program 000000", "read 000200",
+                                                  "buffer 16 bytes", "program 000200"}));
 
   // An image whose last page lies beyond the commands' three address bytes is not written at all.
   Flash.Log.clear();
@@ -107,7 +108,9 @@ TEST_F(FlashTest, ImagesOfEachFileKind) {
   TInSystemFlashController Controller(&Soft.Driver);
   AnsiString Message;
   // A bitstream from its first FFh FFh FFh FFh on, header left out.
-  ASSERT_TRUE(Controller.Program(Write("top.bit", std::string(50, 'h') + "\xFF\xFF\xFF\xFF" "AB"), 0, Message));
+  ASSERT_TRUE(Controller.Program(Write("top.bit", std::string(50, 'h') + "\xFF\xFF\xFF\xFF"
+                                                                         "AB"),
+                                 0, Message));
   EXPECT_EQ(Flash.Memory[0], 0xFF);
   EXPECT_EQ(Flash.Memory[4], 'A');
   EXPECT_EQ(Flash.Memory[6], 0x00) << "completed from the page's contents";

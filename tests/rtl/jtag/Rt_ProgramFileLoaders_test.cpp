@@ -150,9 +150,9 @@ TEST_F(LoaderTest, BadHexLinesCountAndTheRestStillLoads) {
   EXPECT_FALSE(LoadHexFile(Path, Buffer, Size, false, Count));
   EXPECT_EQ(Count, 2);
   EXPECT_EQ(Buffer[0x200 + 199], 199u);
-  EXPECT_EQ(Errors.Take(), (std::vector<std::string>{
-                               "Hex File Error : Line 1",
-                               "Errors Found When Loading Hex File: bad.hex\r\r     Lines With Errors: 2"}));
+  EXPECT_EQ(Errors.Take(),
+            (std::vector<std::string>{"Hex File Error : Line 1",
+                                      "Errors Found When Loading Hex File: bad.hex\r\r     Lines With Errors: 2"}));
 
   // Addresses far beyond the buffer are refused, not written.
   const std::string Far = Write("far.hex", HexLine(4, 0, {0xFF, 0xFF}) + HexLine(0, 0xFFF0, Counting(0, 32)));
@@ -168,12 +168,12 @@ TEST_F(LoaderTest, BadHexLinesCountAndTheRestStillLoads) {
 TEST_F(LoaderTest, ElfFilesOfEitherByteOrder) {
   for (bool Big : {true, false}) {
     const std::string Bytes = MakeElf(Big, {
-        {".rodata", 1, 2, 0x300, "RO"},
-        {".text", 1, 6, 0x100, "\x11\x22\x33"},
-        {".text.startup", 1, 6, 0x200, "\x44"},
-        {".comment", 1, 0, 0x400, "not allocated"},
-        {".bss", 8, 3, 0x500, ""},
-    });
+                                               {".rodata", 1, 2, 0x300, "RO"},
+                                               {".text", 1, 6, 0x100, "\x11\x22\x33"},
+                                               {".text.startup", 1, 6, 0x200, "\x44"},
+                                               {".comment", 1, 0, 0x400, "not allocated"},
+                                               {".bss", 8, 3, 0x500, ""},
+                                           });
     const std::string Path = Write("app.bin", Bytes);
     ASSERT_TRUE(IsElfFile(Path));
     std::vector<Cardinal> Buffer(0x1000);
@@ -196,7 +196,9 @@ TEST_F(LoaderTest, ElfFilesOfEitherByteOrder) {
     const char* Box;
   } Bad[] = {
       {MakeElf(true, {{".text", 1, 6, 0, "x"}}, 2), "app.elf is not an valid ELF file"},
-      {"\x7F" "ELF", "app.elf is not an valid ELF file"},
+      {"\x7F"
+       "ELF",
+       "app.elf is not an valid ELF file"},
       {MakeElf(false, {{".text", 1, 6, 0, "x"}}).substr(0, 80), "app.elf is not an valid ELF file"},
       {"ELF\x7F", "app.elf is not an ELF file"},
   };
@@ -222,7 +224,8 @@ TEST_F(LoaderTest, RawFilesAndCollectedChunks) {
   std::vector<Cardinal> Guarded(12, 9);
   EXPECT_FALSE(LoadBinFile(Write("long.bin", "0123456789"), TWordBuffer(Guarded.data(), 8), Size, Count));
   EXPECT_EQ(Guarded[8], 9u);
-  EXPECT_EQ(Errors.Take(), (std::vector<std::string>{"Errors Found When Loading Bin File: long.bin\r\r    Number of Errors: 1"}));
+  EXPECT_EQ(Errors.Take(),
+            (std::vector<std::string>{"Errors Found When Loading Bin File: long.bin\r\r    Number of Errors: 1"}));
   EXPECT_FALSE(LoadBinFile(Temp.Path("none.bin"), Buffer, Size, Count));
   EXPECT_TRUE(Errors.Take().empty()) << "a missing raw file shows nothing";
 

@@ -47,12 +47,8 @@ TEST_F(SvfLimits, RunTestsAboveTheLimitsAreRefused) {
     bool Refused;
     size_t Slices;  // of a second each
   } Cases[] = {
-      {"RUNTEST 1000000001 TCK;", true, 0},
-      {"RUNTEST 1E15 TCK;", true, 0},
-      {"RUNTEST 3601 SEC;", true, 0},
-      {"RUNTEST IDLE 10 TCK 1E9 SEC;", true, 0},
-      {"RUNTEST 1.05 SEC;", false, 2},
-      {"RUNTEST 3600 SEC;", false, 3600},
+      {"RUNTEST 1000000001 TCK;", true, 0},      {"RUNTEST 1E15 TCK;", true, 0},  {"RUNTEST 3601 SEC;", true, 0},
+      {"RUNTEST IDLE 10 TCK 1E9 SEC;", true, 0}, {"RUNTEST 1.05 SEC;", false, 2}, {"RUNTEST 3600 SEC;", false, 3600},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -63,9 +59,10 @@ TEST_F(SvfLimits, RunTestsAboveTheLimitsAreRefused) {
     if (C.Refused) {
       EXPECT_EQ(Bits, 0);
       ASSERT_EQ(Boxes.size(), 1u);
-      EXPECT_EQ(Boxes[0], "Serial Vector Error In Statement 1: RUNTEST asks for more than 1000000000 clocks or 3600 "
-                          "seconds\r\r" +
-                              UpperCase(C.Text).substr(0, std::string_view(C.Text).size() - 1));
+      EXPECT_EQ(Boxes[0],
+                "Serial Vector Error In Statement 1: RUNTEST asks for more than 1000000000 clocks or 3600 "
+                "seconds\r\r" +
+                    UpperCase(C.Text).substr(0, std::string_view(C.Text).size() - 1));
       EXPECT_EQ(Count("NextState(0)"), 0u);
     } else {
       EXPECT_EQ(Bits, 8);

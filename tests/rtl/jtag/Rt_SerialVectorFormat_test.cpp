@@ -64,24 +64,36 @@ TEST_F(SvfTest, LoadingKeepsThePlayersStatements) {
     std::vector<std::string> Boxes;
   } Cases[] = {
       {"SIR 8 TDI (FE);", false, true, {"SIR 8 TDI (FE)"}, {}},
-      {"FREQUENCY 1E6 HZ;\nHDR 0;\nFOO 1;\nSIR 8 TDI (FE);", false, false, {"SIR 8 TDI (FE)"},
+      {"FREQUENCY 1E6 HZ;\nHDR 0;\nFOO 1;\nSIR 8 TDI (FE);",
+       false,
+       false,
+       {"SIR 8 TDI (FE)"},
        {"Errors Found When Loading Serial Vector File: design.svf\r\r     Lines With Errors: 1"}},
       // Empty statements and blanks after the last one are no statements.
       {"TRST OFF;;\r\n;  \tSTATE RESET;  \n  ", false, true, {"TRST OFF", "STATE RESET"}, {}},
       // A statement over several lines; its words stay apart, tabs are blanks.
-      {"SDR 8\nTDI (0\r\nF) ! what goes in\n;SDR\t8 TDI (01); // a note\nSTATE\tIDLE;", false, true,
-       {"SDR 8 TDI (0 F)", "SDR 8 TDI (01)", "STATE IDLE"}, {}},
-      {"! Checking Silicon ID\nSIR 8 TDI (01);\nSDR 32 TDO (12345678);\n! Erase\nSIR 8 TDI (02);", true,
-       true, {"SIR 8 TDI (02)"}, {}},
-      {"! Checking Silicon ID\nSIR 8 TDI (01);\n! Erase\nSIR 8 TDI (02);", false, true,
-       {"SIR 8 TDI (01)", "SIR 8 TDI (02)"}, {}},
+      {"SDR 8\nTDI (0\r\nF) ! what goes in\n;SDR\t8 TDI (01); // a note\nSTATE\tIDLE;",
+       false,
+       true,
+       {"SDR 8 TDI (0 F)", "SDR 8 TDI (01)", "STATE IDLE"},
+       {}},
+      {"! Checking Silicon ID\nSIR 8 TDI (01);\nSDR 32 TDO (12345678);\n! Erase\nSIR 8 TDI (02);",
+       true,
+       true,
+       {"SIR 8 TDI (02)"},
+       {}},
+      {"! Checking Silicon ID\nSIR 8 TDI (01);\n! Erase\nSIR 8 TDI (02);",
+       false,
+       true,
+       {"SIR 8 TDI (01)", "SIR 8 TDI (02)"},
+       {}},
       {"PIOMAP (IN A);\nENDIR IRPAUSE;", false, true, {"ENDIR IRPAUSE"}, {}},
   };
   for (const auto& C : Cases) {
     TStringList List;
     const std::string Path = Write(C.Text);
-    const bool Ok = C.Skip ? LoadSerialVectorFileSkipIdCheck(Path, &List, true)
-                           : LoadSerialVectorFile(Path, &List, true);
+    const bool Ok =
+        C.Skip ? LoadSerialVectorFileSkipIdCheck(Path, &List, true) : LoadSerialVectorFile(Path, &List, true);
     EXPECT_EQ(Ok, C.Ok) << C.Text;
     EXPECT_EQ(Lines(List), C.List) << C.Text;
     EXPECT_EQ(Errors.Take(), C.Boxes) << C.Text;
@@ -91,17 +103,16 @@ TEST_F(SvfTest, LoadingKeepsThePlayersStatements) {
   }
   TStringList List;
   EXPECT_FALSE(LoadSerialVectorFile(Temp.Path("missing.svf"), &List, true));
-  EXPECT_EQ(Errors.Take(), (std::vector<std::string>{
-                                "File " + Temp.Path("missing.svf") + " Not Found",
-                                "Errors Found When Loading Serial Vector File: missing.svf\r\r     Lines With Errors: 0"}));
+  EXPECT_EQ(Errors.Take(),
+            (std::vector<std::string>{
+                "File " + Temp.Path("missing.svf") + " Not Found",
+                "Errors Found When Loading Serial Vector File: missing.svf\r\r     Lines With Errors: 0"}));
 }
 
 TEST_F(SvfTest, ScansShiftTheirValuesAndEndWhereTheEndStatesSay) {
-  EXPECT_EQ(Play("ENDDR DRPAUSE;\nSDR 8 TDI (0\nF);\nENDIR IRPAUSE;\nSIR 8 TDI (FE);\nSDR 8;\nSTATE IDLE;"),
-            24);
-  EXPECT_EQ(Shifts(), (std::vector<std::string>{"ShiftDR_String_In('00001111', 0)",
-                                               "ShiftIR_String_In('11111110', 0)",
-                                               "ShiftDR_String_In('00001111', 0)"}));
+  EXPECT_EQ(Play("ENDDR DRPAUSE;\nSDR 8 TDI (0\nF);\nENDIR IRPAUSE;\nSIR 8 TDI (FE);\nSDR 8;\nSTATE IDLE;"), 24);
+  EXPECT_EQ(Shifts(), (std::vector<std::string>{"ShiftDR_String_In('00001111', 0)", "ShiftIR_String_In('11111110', 0)",
+                                                "ShiftDR_String_In('00001111', 0)"}));
   const std::vector<std::string> Tail = Chain.CallsFrom("ShiftIR_String_In");
   // After the instruction: DRPAUSE is left for IRPAUSE ... then IDLE for the next data scan.
   EXPECT_EQ(Tail[1], "NextState(0)");
@@ -178,8 +189,7 @@ TEST_F(SvfTest, RunTestClocksAndWaits) {
     ASSERT_GE(From.size(), 2u) << C.Text;
     EXPECT_EQ(From[1], C.Wait) << C.Text;
     size_t Clocks = 0;
-    for (const std::string& S : Chain.Calls())
-      Clocks += S == "NextState(0)";
+    for (const std::string& S : Chain.Calls()) Clocks += S == "NextState(0)";
     EXPECT_GE(Clocks, C.Clocks) << C.Text;
     EXPECT_LE(Clocks, C.Clocks + 8) << C.Text << ": the clocks of the moves only";
     EXPECT_EQ(Chain.State, C.End) << C.Text;

@@ -28,8 +28,7 @@ TEST(Tap, NextStateOfEveryStateAndInputAndTheNames) {
     for (Integer Tms = 0; Tms <= 1; ++Tms)
       EXPECT_EQ(GetNextTapState(S, Tms != 0), test::NextTapState(TTapState(S), Tms))
           << TapStateName(S) << " on TMS " << Tms;
-  for (Integer Outside : {-1, 17, 1000})
-    EXPECT_EQ(GetNextTapState(Outside, true), TapState_Undefined) << Outside;
+  for (Integer Outside : {-1, 17, 1000}) EXPECT_EQ(GetNextTapState(Outside, true), TapState_Undefined) << Outside;
 
   for (Integer S = 0; S < cTapStateCount; ++S) {
     EXPECT_EQ(GetTapStateFromName(TapStateName(S)), S);
@@ -58,8 +57,7 @@ TEST(Tap, StablePathsWalkTheTable) {
       while (!Path.empty()) {
         const size_t Blank = Path.find(' ');
         const TTapState Next = GetTapStateFromName(Path.substr(0, Blank));
-        if (First)
-          EXPECT_EQ(Next, From);
+        if (First) EXPECT_EQ(Next, From);
         else
           EXPECT_TRUE(Next == test::NextTapState(At, 0) || Next == test::NextTapState(At, 1))
               << TapStateName(At) << " to " << TapStateName(Next);
@@ -77,12 +75,18 @@ TEST_F(TapTest, GoingToAStableStateClocksTheExactTmsSequence) {
     TTapState From, To;
     const char* Tms;
   } Cases[] = {
-      {TEST_LOGIC_RESET, RUN_TEST_IDLE, "1,0"},     {TEST_LOGIC_RESET, PAUSE_DR, "1,0,1,0,1,0"},
-      {TEST_LOGIC_RESET, PAUSE_IR, "1,0,1,1,0,1,0"}, {RUN_TEST_IDLE, TEST_LOGIC_RESET, "0,1,1,1"},
-      {RUN_TEST_IDLE, PAUSE_DR, "0,1,0,1,0"},       {RUN_TEST_IDLE, PAUSE_IR, "0,1,1,0,1,0"},
-      {PAUSE_DR, TEST_LOGIC_RESET, "0,1,1,1,1,1"},  {PAUSE_DR, RUN_TEST_IDLE, "0,1,1,0"},
-      {PAUSE_DR, PAUSE_IR, "0,1,1,1,1,0,1,0"},      {PAUSE_IR, TEST_LOGIC_RESET, "0,1,1,1,1,1"},
-      {PAUSE_IR, RUN_TEST_IDLE, "0,1,1,0"},         {PAUSE_IR, PAUSE_DR, "0,1,1,1,0,1,0"},
+      {TEST_LOGIC_RESET, RUN_TEST_IDLE, "1,0"},
+      {TEST_LOGIC_RESET, PAUSE_DR, "1,0,1,0,1,0"},
+      {TEST_LOGIC_RESET, PAUSE_IR, "1,0,1,1,0,1,0"},
+      {RUN_TEST_IDLE, TEST_LOGIC_RESET, "0,1,1,1"},
+      {RUN_TEST_IDLE, PAUSE_DR, "0,1,0,1,0"},
+      {RUN_TEST_IDLE, PAUSE_IR, "0,1,1,0,1,0"},
+      {PAUSE_DR, TEST_LOGIC_RESET, "0,1,1,1,1,1"},
+      {PAUSE_DR, RUN_TEST_IDLE, "0,1,1,0"},
+      {PAUSE_DR, PAUSE_IR, "0,1,1,1,1,0,1,0"},
+      {PAUSE_IR, TEST_LOGIC_RESET, "0,1,1,1,1,1"},
+      {PAUSE_IR, RUN_TEST_IDLE, "0,1,1,0"},
+      {PAUSE_IR, PAUSE_DR, "0,1,1,1,0,1,0"},
       {PAUSE_DR, PAUSE_DR, ""},
   };
   for (const auto& C : Cases) {
@@ -93,8 +97,7 @@ TEST_F(TapTest, GoingToAStableStateClocksTheExactTmsSequence) {
     EXPECT_EQ(Clocks(Chain.Calls()), C.Tms) << TapStateName(C.From) << " to " << TapStateName(C.To);
     EXPECT_EQ(Chain.State, C.To);
     // Every clock that ends in RESET resets the TAP: the first one from RESET, the last to it.
-    EXPECT_EQ(Chain.Journal.Count("ResetTAP"),
-              size_t(C.From == TEST_LOGIC_RESET) + size_t(C.To == TEST_LOGIC_RESET));
+    EXPECT_EQ(Chain.Journal.Count("ResetTAP"), size_t(C.From == TEST_LOGIC_RESET) + size_t(C.To == TEST_LOGIC_RESET));
   }
 }
 

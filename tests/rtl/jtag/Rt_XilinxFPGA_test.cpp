@@ -116,8 +116,8 @@ TEST_F(XilinxTest, ReadsOfStatusStateAndUserCode) {
                "LoadIR_InOut(4294967295, 1)", "CloseChannel()"});
   Chain.WordCaptures = {0x1234};
   EXPECT_EQ(XilinxFPGA_ReadUserCode(&Soft.Driver, 8), 0x1234u);
-  ExpectCalls({"OpenChannel()", "ForceToState(RUN_TEST_IDLE)", "LoadIR_In(8, 1)", "LoadDR_InOut(0, 32, 1)",
-               "CloseChannel()"});
+  ExpectCalls(
+      {"OpenChannel()", "ForceToState(RUN_TEST_IDLE)", "LoadIR_In(8, 1)", "LoadDR_InOut(0, 32, 1)", "CloseChannel()"});
 
   // Without a soft device nothing touches a chain.
   test::TFakeSoftDevice None(nullptr);
@@ -139,7 +139,11 @@ TEST_F(XilinxTest, ReadsOfStatusStateAndUserCode) {
 TEST_F(XilinxTest, ProgrammingABitstreamAndATextBitFile) {
   // Six header bytes, then the sync run and six bytes more: 64 digits after eight bytes, the
   // remaining two bytes at the end.
-  const std::string Bytes = std::string("\x00\x09\xFF\xFF\xFF\x0F" "\xFF\xFF\xFF\xFF" "\x01\x80\xAA\x55\x00\x03", 16);
+  const std::string Bytes = std::string(
+      "\x00\x09\xFF\xFF\xFF\x0F"
+      "\xFF\xFF\xFF\xFF"
+      "\x01\x80\xAA\x55\x00\x03",
+      16);
   EXPECT_EQ(XilinxFPGA_ProgramDevice(&Soft.Driver, Utf8ToWide(Write("top.bit", Bytes)), 5, 4, 12), 16 * 8);
   auto ByteText = [](Byte B) {
     std::string S;
@@ -170,9 +174,10 @@ TEST_F(XilinxTest, ProgrammingABitstreamAndATextBitFile) {
   G.push_back("CloseChannel()");
   ExpectCalls(G);
 
-  const std::string Text = "Xilinx ASCII Bitstream\nCreated\nDesign: top\nArchitecture: spartan3\n"
-                           "Part: 3s200\nDate: today\nBits: 96\n"
-                           "11111111111111111111111111110000tail\n01\n";
+  const std::string Text =
+      "Xilinx ASCII Bitstream\nCreated\nDesign: top\nArchitecture: spartan3\n"
+      "Part: 3s200\nDate: today\nBits: 96\n"
+      "11111111111111111111111111110000tail\n01\n";
   EXPECT_EQ(XilinxFPGA_ProgramDevice(&Soft.Driver, Utf8ToWide(Write("top.rbt", Text)), 5, 4, 12), 96);
   G = {"OpenChannel()", "FlushJTAGBuffer()", "WaitMS(40)", "ForceToState(RUN_TEST_IDLE)"};
   EnterDR(G, 5, 1);
@@ -184,7 +189,8 @@ TEST_F(XilinxTest, ProgrammingABitstreamAndATextBitFile) {
   G.push_back("CloseChannel()");
   ExpectCalls(G);
 
-  EXPECT_EQ(XilinxFPGA_ProgramDevice(&Soft.Driver, Utf8ToWide(Write("short.rbt", "a\nb\nc\nd\ne\nf\ng\nh\n")), 5, 4, 12), 0);
+  EXPECT_EQ(
+      XilinxFPGA_ProgramDevice(&Soft.Driver, Utf8ToWide(Write("short.rbt", "a\nb\nc\nd\ne\nf\ng\nh\n")), 5, 4, 12), 0);
   EXPECT_TRUE(Chain.Calls().empty()) << "no \"Bits:\" line, nothing programmed";
 }
 
@@ -226,9 +232,9 @@ TEST_F(XilinxTest, SerialPromsPlayTheirVectorFiles) {
 
 TEST_F(XilinxTest, FlashRoutinesReportTheControllersOutcome) {
   test::TFakeSpiFlash Flash(Chain, 1, 16, 8, 4);
-  Soft.Parameters = {{"ISF_Sectors", "2"},         {"ISF_Blocks", "4"},          {"ISF_SectorsPerBitstream", "1"},
-                     {"ISF_PagesPerSectors", "16"}, {"ISF_PagesPerBlocks", "8"},  {"ISF_BaseBlockAddr", "4096"},
-                     {"ISF_BasePageAddr", "512"},   {"ISF_MaskMemSize", "28"},    {"ISF_PageSize", "16"},
+  Soft.Parameters = {{"ISF_Sectors", "2"},          {"ISF_Blocks", "4"},         {"ISF_SectorsPerBitstream", "1"},
+                     {"ISF_PagesPerSectors", "16"}, {"ISF_PagesPerBlocks", "8"}, {"ISF_BaseBlockAddr", "4096"},
+                     {"ISF_BasePageAddr", "512"},   {"ISF_MaskMemSize", "28"},   {"ISF_PageSize", "16"},
                      {"ISF_PageSizeP2Mode", "8"}};
   EXPECT_TRUE(XilinxFPGA_ResetFlash(&Soft.Driver));
   EXPECT_EQ(XilinxFPGA_ProgramFlash(&Soft.Driver, Utf8ToWide(Write("a.raw", "abcd"))), 32);

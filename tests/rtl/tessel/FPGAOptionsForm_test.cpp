@@ -73,8 +73,7 @@ protected:
   }
   TFPGAOption_Abstract& Opt(const char* Id) { return *Options.FindOption(Id); }
   /// Shows the dialog, lets Act work on it, and closes it with Result.
-  bool RunDialog(std::function<void(TFPGAOptionsForm&)> Act, TModalResult Result,
-                 const char* Device = "XC3S") {
+  bool RunDialog(std::function<void(TFPGAOptionsForm&)> Act, TModalResult Result, const char* Device = "XC3S") {
     TDialogScript Script({Answer(std::move(Act), Result)});
     return ShowFPGAOptionsDialog("Options for Build", Options, Device, "");
   }
@@ -100,8 +99,8 @@ TEST_F(OptionEditor, RowsShowUnspecifiedChoicesBoldStoredValuesAndGreyUnmetCondi
   const auto& Rows = Frame.Inspector->Rows;
   std::vector<std::string> Captions;
   for (const auto& R : Rows) Captions.push_back(R.Caption);
-  EXPECT_EQ(Captions, (std::vector<std::string>{"Translate", "Allow Unmatched LOC", "Macro Search Path",
-                                                "Effort", "Advanced", "Pack Registers", "Fanout", "Ghost"}))
+  EXPECT_EQ(Captions, (std::vector<std::string>{"Translate", "Allow Unmatched LOC", "Macro Search Path", "Effort",
+                                                "Advanced", "Pack Registers", "Fanout", "Ghost"}))
       << "the Virtex option is not shown for a Spartan device";
   const Integer Aul = Frame.RowOf("Allow Unmatched LOC");
   EXPECT_EQ(Rows[size_t(Aul)].Text, "Unspecified");
@@ -197,8 +196,7 @@ TEST_F(OptionEditor, AStageStoresItsOptionsOnlyWhenTheDialogIsConfirmed) {
   Stage->Options().LoadFromXMLFile(Files.Path("options.xml"));
   EXPECT_TRUE(OleCheck(&IProcessFlow::CanEditProperties, Stage));
   auto Writes = [&] {
-    return Storage.FakeJournal().Count("AddExternalParameter") +
-           Storage.FakeJournal().Count("DeleteExternalParameter");
+    return Storage.FakeJournal().Count("AddExternalParameter") + Storage.FakeJournal().Count("DeleteExternalParameter");
   };
   TDialogScript Script(
       {Answer([](TFPGAOptionsForm& Form) { Form.Frame->OptionValueChanged(Form.Frame->RowOf("Effort"), "high"); },
@@ -220,9 +218,7 @@ TEST_F(OptionEditor, OptionsHiddenByTheDeviceFilterKeepTheirStoredValues) {
     auto It = Stored.find(N);
     return It == Stored.end() ? D : It->second;
   };
-  Storage.On.AddExternalParameter = [&](const WideString&, const WideString& N, const WideString& V) {
-    Stored[N] = V;
-  };
+  Storage.On.AddExternalParameter = [&](const WideString&, const WideString& N, const WideString& V) { Stored[N] = V; };
   Storage.On.DeleteExternalParameter = [&](const WideString&, const WideString& N) { Stored.erase(N); };
   Options.LoadFromProject(&Project, "BuildNGDBuild");
   EXPECT_TRUE(RunDialog([](TFPGAOptionsForm&) {}, mrOk, "XC3S"));

@@ -131,8 +131,7 @@ TEST(FPGAOptions, FiltersAcceptAndRejectFamilies) {
       {{"Spartan3", "!Virtex4"}, "Virtex2", false},
       {{"Spartan3", "!Virtex4"}, "Virtex4", false},
   };
-  for (const Case& C : Cases)
-    EXPECT_EQ(MatchesFilter(C.Filter, C.Family), C.Accepted) << C.Family;
+  for (const Case& C : Cases) EXPECT_EQ(MatchesFilter(C.Filter, C.Family), C.Accepted) << C.Family;
 
   // Through the device manager's information; an unknown device passes every filter.
   TFakeIDeviceInformation Virtex, Spartan;
@@ -187,21 +186,18 @@ TEST(FPGAOptions, ParameterStringsAndProjectStorageKeepLongValuesWhole) {
   O.LoadFromParameterString("|Top=  " + Long + "  |Fanout=7|Unknown=1");
   EXPECT_EQ(O.FindOption("Top")->FValue, Long);
   EXPECT_EQ(O.FindOption("Fanout")->FValue, "7");
-  EXPECT_EQ(O.SaveToParameterString(),
-            "|Allow Unmatched LOC=False|Top=" + Long + "|Effort=std|Fanout=7");
+  EXPECT_EQ(O.SaveToParameterString(), "|Allow Unmatched LOC=False|Top=" + Long + "|Effort=std|Fanout=7");
 
   // Held fakes first.
   RT_Workspace::TFakeIOptionsStorage Storage;
   RT_Workspace::TFakeIProject Project;
   Project.Results.DM_OptionsStorage = &Storage;
   std::map<WideString, WideString> Stored;
-  Storage.On.AddExternalParameter = [&](const WideString& S, const WideString& N,
-                                        const WideString& V) { Stored[S + u"/" + N] = V; };
-  Storage.On.DeleteExternalParameter = [&](const WideString& S, const WideString& N) {
-    Stored.erase(S + u"/" + N);
+  Storage.On.AddExternalParameter = [&](const WideString& S, const WideString& N, const WideString& V) {
+    Stored[S + u"/" + N] = V;
   };
-  Storage.On.GetExternalParameterValue = [&](const WideString& S, const WideString& N,
-                                             const WideString& D) {
+  Storage.On.DeleteExternalParameter = [&](const WideString& S, const WideString& N) { Stored.erase(S + u"/" + N); };
+  Storage.On.GetExternalParameterValue = [&](const WideString& S, const WideString& N, const WideString& D) {
     auto It = Stored.find(S + u"/" + N);
     return It == Stored.end() ? D : It->second;
   };

@@ -74,8 +74,7 @@ public:
   TDeviceHost() {
     Current = &Manager;
     Manager.Results.GetDeviceFamilyManager = &Families;
-    RegisterInProcessModule(cSoftDeviceLibraryName,
-                            {{"GetDeviceManager", reinterpret_cast<void*>(&Entry)}});
+    RegisterInProcessModule(cSoftDeviceLibraryName, {{"GetDeviceManager", reinterpret_cast<void*>(&Entry)}});
     ForgetSoftDeviceLibraries();
   }
   ~TDeviceHost() {
@@ -95,9 +94,8 @@ private:
 
 /// Device information answering a family, base name, package and speed grade.
 template <class TFakeDevice>
-void DescribeDevice(TFakeDevice& D, const char16_t* Name,
-                           const char16_t* Family, const char16_t* Base, const char16_t* Package,
-                           const char16_t* Speed) {
+void DescribeDevice(TFakeDevice& D, const char16_t* Name, const char16_t* Family, const char16_t* Base,
+                    const char16_t* Package, const char16_t* Speed) {
   D.Results.GetDeviceName = Name;
   D.Results.GetFamilyName = Family;
   D.Results.GetBaseName = Base;
@@ -148,8 +146,7 @@ struct TEditorHost {
   HMODULE Library;
   explicit TEditorHost(RT_VHDLSynthesis::TFakeIVHDLSynthesizer& S) {
     Current = &S;
-    RegisterInProcessModule(cVHDLEditorLibraryName,
-                            {{"GetEditVHDLSynthesizer", reinterpret_cast<void*>(&Entry)}});
+    RegisterInProcessModule(cVHDLEditorLibraryName, {{"GetEditVHDLSynthesizer", reinterpret_cast<void*>(&Entry)}});
     Library = LoadLibrary(cVHDLEditorLibraryName);
   }
   ~TEditorHost() {

@@ -103,8 +103,7 @@ TEST(VendorToolQuoting, ValuesStayOneWordOfTheirLine) {
 class TTestVendorStage : public TFlowStage_VendorProcess {
 public:
   TTestVendorStage(const std::string& Tool)
-      : TFlowStage_VendorProcess(".in", ".out", ".rpt,", "Map", "&Map", "Map it", "MyTool", Tool,
-                                 nullptr) {
+      : TFlowStage_VendorProcess(".in", ".out", ".rpt,", "Map", "&Map", "Map it", "MyTool", Tool, nullptr) {
     Options().FScriptHead = "-p .ReplaceBaseName";
     Options().FCommandFileName = "run.cmd";
     Options().FCommandHead = "open .ReplaceBaseName";
@@ -145,14 +144,13 @@ TEST(VendorStage, RunsTheToolAndJudgesItsRun) {
     const char* Note;
   };
   const Case Cases[] = {
-      {"output and no error", "mytool write design.out\nmytool print WARNING: slow\n",
-       eFlowRun_Success, "MyTool - Completed Successfully"},
-      {"an error line", "mytool write design.out\nmytool print    error: no net\n",
-       eFlowRun_Failure, "MyTool - Errors Occurred"},
-      {"a non-zero exit code without error line", "mytool write design.out\nmytool exit 2\n",
-       eFlowRun_Failure, "MyTool - Exited With Code 2"},
-      {"no output", "mytool print working\n", eFlowRun_Failure,
-       "MyTool - Failed To Generate File : design.out"},
+      {"output and no error", "mytool write design.out\nmytool print WARNING: slow\n", eFlowRun_Success,
+       "MyTool - Completed Successfully"},
+      {"an error line", "mytool write design.out\nmytool print    error: no net\n", eFlowRun_Failure,
+       "MyTool - Errors Occurred"},
+      {"a non-zero exit code without error line", "mytool write design.out\nmytool exit 2\n", eFlowRun_Failure,
+       "MyTool - Exited With Code 2"},
+      {"no output", "mytool print working\n", eFlowRun_Failure, "MyTool - Failed To Generate File : design.out"},
   };
   for (const Case& C : Cases) {
     TStageRun R(C.Scenario);

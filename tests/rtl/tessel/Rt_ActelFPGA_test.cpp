@@ -63,29 +63,26 @@ TEST(ActelReports, ResourceAndTimingSummaries) {
             (TSummaryLines{{"CORE", "  123 /   3072   (4.00%)"},
                            {"IO (W/ clocks)", "   12 /     68   (17.65%)"},
                            {"PLL", "    0 /      1   (0.00%)"}}));
-  EXPECT_EQ(ParseActelImporterReport(
-                {"Importer Summary", "================", "Part-Package: A3P250",
-                 "  Combinational  -->  Usage: 45 of 6144    (1 percent)", "Constraints processed", "x: 1"}),
+  EXPECT_EQ(ParseActelImporterReport({"Importer Summary", "================", "Part-Package: A3P250",
+                                      "  Combinational  -->  Usage: 45 of 6144    (1 percent)", "Constraints processed",
+                                      "x: 1"}),
             (TSummaryLines{{"Combinational (45 of 6144 (1 %))", ""}}));
   EXPECT_EQ(ParseActelClockFrequencyReport(Lines(cClockReport)),
-            (TSummaryLines{{"clk (Constraint = 100.0 MHz)", "120.5 MHz"},
-                           {"clk2 (Constraint = 50 MHz)", "80 MHz"}}));
+            (TSummaryLines{{"clk (Constraint = 100.0 MHz)", "120.5 MHz"}, {"clk2 (Constraint = 50 MHz)", "80 MHz"}}));
   EXPECT_EQ(ParseActelClockFrequencyReport({}), (TSummaryLines{{"No timing constraints.", ""}}));
   EXPECT_EQ(ParseActelSummaryReport({"SUMMARY", "Clock Domain: clk", "Frequency (MHz): 120.5",
-                                     "Required Frequency (MHz): 100", "END SUMMARY",
-                                     "Required Frequency (MHz): 1"}),
+                                     "Required Frequency (MHz): 100", "END SUMMARY", "Required Frequency (MHz): 1"}),
             (TSummaryLines{{"clk (Constraint = 100 MHz)", "120.5 MHz"}}));
   EXPECT_TRUE(ParseActelSummaryReport({"SUMMARY", "END SUMMARY"}).empty());
 }
 
 TEST(ActelReports, STAPLPatches) {
   EXPECT_EQ(PatchSTAPLLines(Lines(cStapl), false),
-            (std::vector<AnsiString>{"NOTE \"CREATOR\" \"Designer\";", "CRC 0000;", "CRC 12345;",
-                                     "ACTION PROGRAM;"}));
+            (std::vector<AnsiString>{"NOTE \"CREATOR\" \"Designer\";", "CRC 0000;", "CRC 12345;", "ACTION PROGRAM;"}));
   EXPECT_EQ(PatchSTAPLLines({"INTEGER freq = 4;", "BOOLEAN USE_RCK=0;", "PROCEDURE INITIALIZE USES X;"}, true),
             (std::vector<AnsiString>{".ReplaceFrequency", ".ReplaceUseRCK", "PROCEDURE INITIALIZE USES X;",
-                                     "PREIR .ReplacePREIR;", "POSTIR .ReplacePOSTIR;",
-                                     "PREDR .ReplacePREDR;", "POSTDR .ReplacePOSTDR;"}));
+                                     "PREIR .ReplacePREIR;", "POSTIR .ReplacePOSTIR;", "PREDR .ReplacePREDR;",
+                                     "POSTDR .ReplacePOSTDR;"}));
 }
 
 // The host's EDIF updater, recording what it is given.
@@ -98,8 +95,7 @@ struct TEDIFUpdaterHost {
   HMODULE Library;
   TEDIFUpdaterHost() {
     Calls.clear();
-    RegisterInProcessModule(cEDIFUpdaterDllName,
-                            {{"UpdateEDIFForACTELFlavor", reinterpret_cast<void*>(&Update)}});
+    RegisterInProcessModule(cEDIFUpdaterDllName, {{"UpdateEDIFForACTELFlavor", reinterpret_cast<void*>(&Update)}});
     Library = LoadLibrary(cEDIFUpdaterDllName);
   }
   ~TEDIFUpdaterHost() {
@@ -125,7 +121,8 @@ struct TActelSetup {
       T.Write(std::string("install/System/") + File,
               std::string("<o><script pos='head'>script:.ReplaceTCLScriptName</script>"
                           "<command_filename>.ReplaceTCLScriptName</command_filename>"
-                          "<command pos='head'>") + Commands + "</command></o>");
+                          "<command pos='head'>") +
+                  Commands + "</command></o>");
     };
     Options("DefaultOptions_Actel_Translate.xml",
             "new_design -name .ReplaceProjectName -family .ReplaceFamilyName\n"
@@ -135,16 +132,13 @@ struct TActelSetup {
     Options("DefaultOptions_Actel_PAR.xml", "layout .ReplaceLayoutDoneState");
     Options("DefaultOptions_Actel_Timing.xml", "report -type timing .ReplaceBackannotateDoneState");
     Options("DefaultOptions_Actel_Stapl.xml", "export -format stapl");
-    DescribeDevice(Driver, u"A3P250-PQ208", ProASICPlus ? u"ProASICPlus" : u"ProASIC3", u"A3P250",
-                   u"PQ208", u"STD");
+    DescribeDevice(Driver, u"A3P250-PQ208", ProASICPlus ? u"ProASICPlus" : u"ProASIC3", u"A3P250", u"PQ208", u"STD");
     T.Write(Folder + "/design.EDF", "(edif)");
     T.Write("compile.rpt", cCompileReport);
     T.Write("clock.rpt", cClockReport);
     T.Write("stapl.stp", cStapl);
-    if (ProASICPlus)
-      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTEL_ProASICPlus(&Driver));
-    else
-      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTELFPGA(&Driver));
+    if (ProASICPlus) Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTEL_ProASICPlus(&Driver));
+    else Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_ACTELFPGA(&Driver));
     OleCheck(Flow->SetBasePath(Utf8ToWide(T.Path(Folder + "/design"))));
     OleCheck(Flow->ProjectChanged(u""));
   }
@@ -180,8 +174,10 @@ TEST(ActelFlow, RunsDesignerThroughEveryStateThenDatGen) {
   ASSERT_EQ(Summary.size(), 3u + 2u);
   EXPECT_EQ(Summary[0], "AddSummaryLine('Device Resources - Usage Summary', 'CORE', '  123 /   3072   (4.00%)', '" +
                             S.T.Path("proj/design.map.rpt") + "')");
-  EXPECT_EQ(Summary[3], "AddSummaryLine('Design Statistics - Timing Summary', 'clk (Constraint = 100.0 MHz)', "
-                        "'120.5 MHz', '" + S.T.Path("proj/design.timing.rpt") + "')");
+  EXPECT_EQ(Summary[3],
+            "AddSummaryLine('Design Statistics - Timing Summary', 'clk (Constraint = 100.0 MHz)', "
+            "'120.5 MHz', '" +
+                S.T.Path("proj/design.timing.rpt") + "')");
   EXPECT_TRUE(S.Posted("DatGen - Completed Successfully on design.stp"));
 }
 
@@ -207,15 +203,17 @@ TEST(ActelFlow, DesignerRunsUnderTheHostsBusyCursor) {
 
 TEST(ActelFlow, AProASICPlusFlowImportsNetlistsAndPatchesTheSTAPLTemplate) {
   TActelSetup S("proj", true);
-  S.T.Write("import.rpt", "Importer Summary\n  Core Cells  -->  Usage: 45 of 6144    (1 percent\n"
-                          "Constraints processed\n");
+  S.T.Write("import.rpt",
+            "Importer Summary\n  Core Cells  -->  Usage: 45 of 6144    (1 percent\n"
+            "Constraints processed\n");
   S.T.Write("plus.stp", "INTEGER freq = 4;\nCRC ABCD;\n");
-  S.T.Scenario("designer write design.ADB\n"
-               "designer write design.ADL\n"
-               "designer copy import.rpt design.map.rpt\n"
-               "designer write design-am.SDF\n"
-               "designer copy clock.rpt design.timing.RPT\n"
-               "designer copy plus.stp design.STP\n");
+  S.T.Scenario(
+      "designer write design.ADB\n"
+      "designer write design.ADL\n"
+      "designer copy import.rpt design.map.rpt\n"
+      "designer write design-am.SDF\n"
+      "designer copy clock.rpt design.timing.RPT\n"
+      "designer copy plus.stp design.STP\n");
   EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
   EXPECT_EQ(S.T.CalledTools(), "designer designer designer designer designer") << "no DatGen";
   const std::vector<std::string> Summary = SummaryCalls(S.Runner);

@@ -60,8 +60,7 @@ TEST(AlteraReports, ResourceUsageAndTimingSummaries) {
   std::vector<AnsiString> NoClock = Lines(cTimingReport);
   NoClock.erase(NoClock.begin() + 5);
   EXPECT_EQ(ParseAlteraTimingReport(NoClock).front(), (TSummaryLine{"No timing constraints.", ""}));
-  EXPECT_EQ(ParseAlteraTimeQuestReport(Lines(cTimeQuestReport)),
-            (TSummaryLines{{"clk", "215.24 MHz"}}));
+  EXPECT_EQ(ParseAlteraTimeQuestReport(Lines(cTimeQuestReport)), (TSummaryLines{{"clk", "215.24 MHz"}}));
 }
 
 TEST(AlteraPlaceholders, ValuesAreQuotedForTheScriptAndDefaultsServeWithoutAProject) {
@@ -82,11 +81,11 @@ TEST(AlteraPlaceholders, ValuesAreQuotedForTheScriptAndDefaultsServeWithoutAProj
   EXPECT_EQ(Altera_ReplaceLine(Line, nullptr, &Project, &Device, true, ltScript, "design"),
             "set_global_assignment -name FAMILY \"Cyclone\\ II\" -device EP2C35F672C6 -project "
             "my\\ \\[fpga\\] -id 1234 -pld 1 -flag cyclone_optimization_technique");
-  EXPECT_EQ(Altera_ReplaceLine(".ReplaceProjectName .ReplaceUserID", nullptr, nullptr, &Device, false,
-                               ltCommandLine, "my design"),
+  EXPECT_EQ(Altera_ReplaceLine(".ReplaceProjectName .ReplaceUserID", nullptr, nullptr, &Device, false, ltCommandLine,
+                               "my design"),
             "\"my design\" FFFFFFFF");
-  EXPECT_EQ(Altera_ReplaceLine(".ReplaceAddTimeQuestFile x", nullptr, nullptr, nullptr, false, ltScript, ""),
-            "# x") << "no accepted Quartus installed";
+  EXPECT_EQ(Altera_ReplaceLine(".ReplaceAddTimeQuestFile x", nullptr, nullptr, nullptr, false, ltScript, ""), "# x")
+      << "no accepted Quartus installed";
 }
 
 // A Quartus 7.2 installation with every tool and its option files, a design, a runner and the FPGA
@@ -101,8 +100,8 @@ struct TQuartusSetup {
 
   explicit TQuartusSetup(bool Cpld = false) {
     SetInstallationFolder(T.Path("install"));
-    for (const char* Tool : {"Quartus_sh", "Quartus_Map", "Quartus_Fit", "Quartus_Tan",
-                             "Quartus_Sta", "Quartus_Asm", "Quartus_Cpf", "Quartus_Cmd"})
+    for (const char* Tool : {"Quartus_sh", "Quartus_Map", "Quartus_Fit", "Quartus_Tan", "Quartus_Sta", "Quartus_Asm",
+                             "Quartus_Cpf", "Quartus_Cmd"})
       T.AddTool("quartus/bin64", std::string(Tool) + ".exe");
     T.Write("quartus/readme.txt", "Quartus II Version 7.2 Build 151\n");
     T.Write("install/System/AlteraVersions.Txt", "7.2\n");
@@ -122,10 +121,8 @@ struct TQuartusSetup {
     T.Write("fit.rpt", cFitReport);
     T.Write("tan.rpt", cTimingReport);
     T.Write("sta.rpt", cTimeQuestReport);
-    if (Cpld)
-      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_AlteraCPLD(&Driver));
-    else
-      Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_AlteraFPGA(&Driver));
+    if (Cpld) Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_AlteraCPLD(&Driver));
+    else Flow = ComPtr<TProcessFlowCategory>(new TProcessFlow_AlteraFPGA(&Driver));
     OleCheck(Flow->SetBasePath(Utf8ToWide(T.Path("proj/my design"))));
     OleCheck(Flow->ProjectChanged(u""));
   }
@@ -159,11 +156,14 @@ TEST(AlteraFlow, RunsTheProjectScriptAndEveryToolOnTheProject) {
             " set_global_assignment -name SDC_FILE my\\ design.sdc\n");
   const std::vector<std::string> Summary = S.Summary();
   ASSERT_EQ(Summary.size(), 3u + 3u);
-  EXPECT_EQ(Summary[0], "AddSummaryLine('Device Resources - Usage Summary', 'Total logic elements', "
-                        "'  1,234 /   4,608 (27%)', '" + S.T.Path("proj/my design.fit.rpt") + "')");
-  EXPECT_EQ(Summary[5], "AddSummaryLine('Design Statistics - Timing Summary', "
-                        "'clk (Constraint = 50.00 MHz)', '215.24 MHz', '" +
-                            S.T.Path("proj/my design.tan.rpt") + "')");
+  EXPECT_EQ(Summary[0],
+            "AddSummaryLine('Device Resources - Usage Summary', 'Total logic elements', "
+            "'  1,234 /   4,608 (27%)', '" +
+                S.T.Path("proj/my design.fit.rpt") + "')");
+  EXPECT_EQ(Summary[5],
+            "AddSummaryLine('Design Statistics - Timing Summary', "
+            "'clk (Constraint = 50.00 MHz)', '215.24 MHz', '" +
+                S.T.Path("proj/my design.tan.rpt") + "')");
 }
 
 TEST(AlteraFlow, TimeQuestWritesTheTimingStagesOutputAndAFailingFitterStopsTheFlow) {
@@ -228,8 +228,8 @@ TEST(AlteraFlow, TheCpldFlowConvertsItsProgrammingFileToVectorsAtTheFamilysSpeed
   EXPECT_EQ(OleCheck(&IProcessFlow::RunAll, S.Flow, &S.Runner), eFlowRun_Success);
   EXPECT_EQ(S.T.CalledTools(), "Quartus_sh Quartus_Map Quartus_Fit Quartus_Tan Quartus_Asm Quartus_Cpf");
   const std::string Proj = S.T.Path("proj");
-  EXPECT_EQ(S.T.Calls().back(), "Quartus_Cpf\t" + Proj + "\t-c\t-n\tP\t-q10Mhz\t-g5.0\t" + Proj +
-                                    "/my design.pof\t" + Proj + "/my design.svf");
+  EXPECT_EQ(S.T.Calls().back(), "Quartus_Cpf\t" + Proj + "\t-c\t-n\tP\t-q10Mhz\t-g5.0\t" + Proj + "/my design.pof\t" +
+                                    Proj + "/my design.svf");
   EXPECT_EQ(S.T.Read("proj/my design.~.SVF"), "old vectors") << "the earlier file is kept aside";
   EXPECT_EQ(S.T.Read("proj/my design.svf"), "SIR 10 TDI (0AC);\n");
   EXPECT_TRUE(Posted(S.W.Workspace, "DM_AddOutputLine('Info: converted'")) << "the converter's lines";
@@ -249,8 +249,8 @@ TEST(AlteraFlow, TheCompilerStageMakesAProgrammingFileFromItsScript) {
   S.T.Write("proj/my design.tclq", "compile");
   S.T.Scenario("Quartus_cmd write \"my design.pof\"\n");
   EXPECT_EQ(OleCheck(&IProcessFlow::Run, Stage, &S.Runner), eFlowRun_Success);
-  EXPECT_EQ(S.T.Calls(), std::vector<std::string>{"Quartus_Cmd\t" + S.T.Path("proj") + "\t-f\t" +
-                                                  S.T.Path("proj/my design.tclq")});
+  EXPECT_EQ(S.T.Calls(),
+            std::vector<std::string>{"Quartus_Cmd\t" + S.T.Path("proj") + "\t-f\t" + S.T.Path("proj/my design.tclq")});
   EXPECT_EQ(FlowStageName(Stage.Get()), "Quartus Compiler");
   EXPECT_EQ(OleCheck(&IProcessFlow::ReportCount, Stage), 2);
   EXPECT_EQ(WideToUtf8(OleCheck(&IProcessFlow::ReportPath, Stage, 1)), S.T.Path("proj/my design.RPT"));

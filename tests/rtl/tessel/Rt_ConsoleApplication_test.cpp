@@ -34,15 +34,14 @@ TEST(ConsoleLineSplitter, CutsByteChunksIntoLinesWhereverTheChunksEnd) {
        {"new:start", "new:10%", "upd:20%", "upd:done", "new:next", "new:"}},
       {"a long line comes in pieces of 257, each new",
        Long + "\r\n",
-       {"new:" + Long.substr(0, 257), "new:" + Long.substr(257, 257), "new:" + Long.substr(514),
-        "new:"}},
-      {"a line of exactly 257 adds no empty line", Long.substr(0, 257) + "\nz",
+       {"new:" + Long.substr(0, 257), "new:" + Long.substr(257, 257), "new:" + Long.substr(514), "new:"}},
+      {"a line of exactly 257 adds no empty line",
+       Long.substr(0, 257) + "\nz",
        {"new:" + Long.substr(0, 257), "new:z"}},
       {"a file name line is put in front of the next",
        "File: top.ucf\r\n   cannot be read  \r\nrest\r\n",
        {"new:File: top.ucf: cannot be read", "new:rest", "new:"}},
-      {"a missing file note too", "top.ngc file Not found\nERROR:1\n",
-       {"new:top.ngc file Not found: ERROR:1", "new:"}},
+      {"a missing file note too", "top.ngc file Not found\nERROR:1\n", {"new:top.ngc file Not found: ERROR:1", "new:"}},
   };
   for (const Case& C : Cases)
     for (size_t Chunk : {size_t(1), size_t(2), size_t(3), size_t(256), C.Output.size() + 1})
@@ -64,10 +63,8 @@ TEST(ConsoleAppWrapper, QuotesAnExecutableWithBlanksOnce) {
     TConsoleAppWrapper W(C.Exe, C.Params, {}, "", nullptr, nullptr, true, false);
     EXPECT_EQ(W.CommandLine(), C.Line);
   }
-  TConsoleAppWrapper W("/opt/my ise/ngdbuild", " -intstyle ise \"a b.edf\"", {}, "", nullptr,
-                       nullptr, true, false);
-  EXPECT_EQ(W.CommandArguments(),
-            (std::vector<AnsiString>{"/opt/my ise/ngdbuild", "-intstyle", "ise", "a b.edf"}));
+  TConsoleAppWrapper W("/opt/my ise/ngdbuild", " -intstyle ise \"a b.edf\"", {}, "", nullptr, nullptr, true, false);
+  EXPECT_EQ(W.CommandArguments(), (std::vector<AnsiString>{"/opt/my ise/ngdbuild", "-intstyle", "ise", "a b.edf"}));
 }
 
 TEST(ConsoleAppWrapper, RunsTheToolWithItsOwnPathAndFolderAndHandsOnItsLines) {
@@ -83,12 +80,12 @@ TEST(ConsoleAppWrapper, RunsTheToolWithItsOwnPathAndFolderAndHandsOnItsLines) {
   const AnsiString HostPath = GetEnvironmentVariable("PATH");
   const AnsiString HostFolder = GetCurrentDir();
   std::vector<std::string> Lines;
-  TConsoleAppWrapper W("mytool", "-x \"a b\"", {{"PATH", Tools.Path("tools")}}, Tools.Path("work"),
-                       [&](const AnsiString& L) { Lines.push_back(L); }, nullptr, true, false);
+  TConsoleAppWrapper W(
+      "mytool", "-x \"a b\"", {{"PATH", Tools.Path("tools")}}, Tools.Path("work"),
+      [&](const AnsiString& L) { Lines.push_back(L); }, nullptr, true, false);
   EXPECT_EQ(W.RunAndWait(100, false, 0), 3u);
   EXPECT_FALSE(W.Running());
-  EXPECT_EQ(Lines, (std::vector<std::string>{"first", "WARNING: second",
-                                             "PATH=" + Tools.Path("tools"), ""}));
+  EXPECT_EQ(Lines, (std::vector<std::string>{"first", "WARNING: second", "PATH=" + Tools.Path("tools"), ""}));
   EXPECT_TRUE(Tools.Exists("work/made.txt")) << "the working folder is the child's";
   EXPECT_EQ(GetEnvironmentVariable("PATH"), HostPath) << "the host's PATH never changes";
   EXPECT_EQ(GetCurrentDir(), HostFolder) << "nor its current folder";
@@ -101,20 +98,21 @@ TEST(ConsoleAppWrapper, EndsAToolThatOutlivesItsTimeOutOrIsTerminated) {
   const std::string Tool = Tools.AddTool("bin", "slow");
   Tools.Scenario("slow print begun\nslow sleep 20000\nslow print never\n");
   std::vector<std::string> Lines;
-  TConsoleAppWrapper W(Tool, "", {}, "", [&](const AnsiString& L) { Lines.push_back(L); }, nullptr,
-                       true, false);
+  TConsoleAppWrapper W(
+      Tool, "", {}, "", [&](const AnsiString& L) { Lines.push_back(L); }, nullptr, true, false);
   W.RunAndWait(1, false, 0);
   EXPECT_EQ(Lines, (std::vector<std::string>{"begun", ""}));
 
   // A handler may end the run (a flow's Stop arrives while the lines are handed on).
   Lines.clear();
   TConsoleAppWrapper* Self = nullptr;
-  TConsoleAppWrapper Stopped(Tool, "", {}, "",
-                             [&](const AnsiString& L) {
-                               Lines.push_back(L);
-                               Self->Terminate();
-                             },
-                             nullptr, true, false);
+  TConsoleAppWrapper Stopped(
+      Tool, "", {}, "",
+      [&](const AnsiString& L) {
+        Lines.push_back(L);
+        Self->Terminate();
+      },
+      nullptr, true, false);
   Self = &Stopped;
   EXPECT_EQ(Stopped.RunAndWait(100, false, 0), 0u) << "the exit code Terminate gives";
   EXPECT_EQ(Lines.front(), "begun");

@@ -25,8 +25,7 @@ struct TFlowTree {
 
   explicit TFlowTree(std::string_view AddOrder = "ABC") {
     Build = ComPtr<TProcessFlowCategory>(new TProcessFlowCategory("Build", "&Build", "", "", ""));
-    for (const char* N : {"A", "B", "C", "X"})
-      Stages[N] = ComPtr<TLoggedStage>(new TLoggedStage(N, Log, Clock));
+    for (const char* N : {"A", "B", "C", "X"}) Stages[N] = ComPtr<TLoggedStage>(new TLoggedStage(N, Log, Clock));
     OleCheck(Stage("B")->AddDependency(Stage("A")));
     OleCheck(Stage("C")->AddDependency(Stage("B")));
     for (char N : AddOrder) OleCheck(Build->AddChildStage(Stage(std::string(1, N))));
@@ -74,14 +73,13 @@ TEST(ProcessFlowCycles, AreRefusedWhereTheyWouldBeMade) {
     const char* Cycle;
   };
   const Case Cases[] = {
-      {"a stage on itself", [](TFlowTree& T) { return T.Stage("X")->AddDependency(T.Stage("X")); },
-       "X -> X"},
-      {"two stages on each other",
-       [](TFlowTree& T) { return T.Stage("A")->AddDependency(T.Stage("C")); }, "A -> C -> B -> A"},
+      {"a stage on itself", [](TFlowTree& T) { return T.Stage("X")->AddDependency(T.Stage("X")); }, "X -> X"},
+      {"two stages on each other", [](TFlowTree& T) { return T.Stage("A")->AddDependency(T.Stage("C")); },
+       "A -> C -> B -> A"},
       {"a category on a child that inherits its dependencies",
        [](TFlowTree& T) { return T.Build->AddDependency(T.Stage("A")); }, "A -> A"},
-      {"a stage on its own category",
-       [](TFlowTree& T) { return T.Stage("A")->AddDependency(T.Build.Get()); }, "Build -> A -> Build"},
+      {"a stage on its own category", [](TFlowTree& T) { return T.Stage("A")->AddDependency(T.Build.Get()); },
+       "Build -> A -> Build"},
   };
   for (const Case& C : Cases) {
     TFlowTree T;
@@ -122,15 +120,13 @@ TEST(ProcessFlowRun, RunsWhatEachEntryAndStateAsksFor) {
       {"up to date, run if out of date", "C", RunIfOutOfDate, nullptr, "", eFlowRun_Success},
       {"up to date, run", "C", Run, nullptr, "C", eFlowRun_Success},
       {"a missing first stage, run", "C", Run, Missing("A"), "ABC", eFlowRun_Success},
-      {"a missing first stage, run if out of date", "B", RunIfOutOfDate, Missing("A"), "AB",
+      {"a missing first stage, run if out of date", "B", RunIfOutOfDate, Missing("A"), "AB", eFlowRun_Success},
+      {"an older middle output", "C", RunIfOutOfDate, [](TFlowTree& T) { T.Stages["B"]->Date = 0.1; }, "BC",
        eFlowRun_Success},
-      {"an older middle output", "C", RunIfOutOfDate,
-       [](TFlowTree& T) { T.Stages["B"]->Date = 0.1; }, "BC", eFlowRun_Success},
       {"run all reruns everything", "C", RunAll, nullptr, "ABC", eFlowRun_Success},
       {"category run forces its final stage only", "Build", Run, nullptr, "C", eFlowRun_Success},
       {"category run all", "Build", RunAll, nullptr, "ABC", eFlowRun_Success},
-      {"category run whole stage runs every child", "Build", RunWholeStage, nullptr, "ABC",
-       eFlowRun_Success},
+      {"category run whole stage runs every child", "Build", RunWholeStage, nullptr, "ABC", eFlowRun_Success},
       {"a failing dependency stops the run", "C", Run,
        [](TFlowTree& T) {
          T.Stages["A"]->Exists = false;

@@ -19,7 +19,7 @@ TEST(VHDLDeclarations, ToolInterfacesKeepTheirSlots) {
     const char* Op;
   };
   const Case Cases[] = {
-      {"IVHDLCompiler", 15, "Abort"},   {"IAnalyzer", 16, "SetXilinx"},
+      {"IVHDLCompiler", 15, "Abort"},       {"IAnalyzer", 16, "SetXilinx"},
       {"IElaborator", 31, "SetSyntExtras"}, {"IGenerator", 16, "SetDebugInfo"},
       {"ISimulator", 10, "GetPercentage"},  {"ISimulator", 8, ""},
       {"ISimulator", 19, "SetBinFile"},     {"ISimulator", 40, "AtBreakPoint"},
@@ -94,9 +94,12 @@ TEST(VHDLNames, SignalNamesAndIdentifiers) {
   EXPECT_EQ(A + "," + B, ",abc");
   EXPECT_EQ(GetGroupSignalNameFromSignalName("abc"), "abc");
   EXPECT_EQ(GetLocalSignalNameFromSignalName("a/b/c"), "c");
-  const std::pair<const char*, const char*> Cases[] = {
-      {"9 bit.bus+", "X_9_bit_busPLUS"}, {"__", "X"},       {"-clk", "MINUSclk"},
-      {"", "UNDEFINED"},                 {"a..b  c_", "a_b_c"}, {"_", "X"}};
+  const std::pair<const char*, const char*> Cases[] = {{"9 bit.bus+", "X_9_bit_busPLUS"},
+                                                       {"__", "X"},
+                                                       {"-clk", "MINUSclk"},
+                                                       {"", "UNDEFINED"},
+                                                       {"a..b  c_", "a_b_c"},
+                                                       {"_", "X"}};
   for (const auto& [In, Out] : Cases) EXPECT_EQ(FixVHDLIdentifier(In), Out) << In;
 }
 

@@ -78,9 +78,12 @@ TEST(XilinxReports, TimingConstraintsAndStatistics) {
     const char* Period;
     AnsiString Frequency;
   };
-  const Case Cases[] = {{"20ns", MHz(20)},   {"4us", FloatToStrF(250, ffFixed, 5, 3) + " kHz"},
+  const Case Cases[] = {{"20ns", MHz(20)},
+                        {"4us", FloatToStrF(250, ffFixed, 5, 3) + " kHz"},
                         {"2MS", FloatToStrF(500, ffFixed, 5, 3) + "  Hz"},
-                        {"0ns", "0ns"},      {"xns", "xns"}, {"12", "12"}};
+                        {"0ns", "0ns"},
+                        {"xns", "xns"},
+                        {"12", "12"}};
   for (const Case& C : Cases) EXPECT_EQ(PeriodToFrequency(C.Period), C.Frequency) << C.Period;
 }
 
@@ -95,8 +98,7 @@ struct TXilinxSetup {
   ComPtr<TProcessFlow_XilinxFPGA> Flow;
   std::string Design;
 
-  explicit TXilinxSetup(const char* Version = "10.1i", const char* Folder = "proj",
-                        bool Tools = true) {
+  explicit TXilinxSetup(const char* Version = "10.1i", const char* Folder = "proj", bool Tools = true) {
     SetInstallationFolder(T.Path("install"));
     if (Tools)
       for (const char* Tool : {"NGDBuild", "MAP", "PAR", "trce", "Bitgen", "PromGen"})
@@ -104,8 +106,7 @@ struct TXilinxSetup {
     T.Write("ise/fileset.txt", std::string("ISE version=") + Version + "\n");
     T.Write("install/System/XilinxVersions.Txt", "10.1i\n11.1\n");
     auto Options = [&](const char* File, const std::string& Head, const std::string& Sections = "") {
-      T.Write(std::string("install/System/") + File,
-              "<o><script pos='head'>" + Head + "</script>" + Sections + "</o>");
+      T.Write(std::string("install/System/") + File, "<o><script pos='head'>" + Head + "</script>" + Sections + "</o>");
     };
     Options("DefaultOptions_Xilinx_NGBuild.xml",
             "-intstyle ise -dd .ReplaceTemporaryDirectory -p .ReplaceDeviceName "
@@ -172,13 +173,10 @@ TEST(XilinxFlow, RunsEveryStageInOrderWithItsPlaceholdersAndReports) {
   EXPECT_EQ(S.T.CalledTools(), "NGDBuild MAP PAR trce Bitgen Bitgen") << "no PROM is targeted";
   const std::string Proj = S.T.Path("proj");
   EXPECT_EQ(S.Args("NGDBuild"),
-            (std::vector<std::string>{"-intstyle", "ise", "-dd", Proj + "/_ngo", "-p",
-                                      "xc3s400-pq208-4", "-uc", Proj + "/design.ucf", "design.EDF",
-                                      "design.ngd"}));
-  EXPECT_EQ(S.Args("MAP"), (std::vector<std::string>{"-p", "xc3s400-pq208-4", "-o",
-                                                     "design_map.ncd", "design.ngd"}));
-  EXPECT_EQ(S.Args("PAR"), (std::vector<std::string>{"-w", "design_map.ncd", "design.ncd",
-                                                     Proj + "/design_map.pcf"}));
+            (std::vector<std::string>{"-intstyle", "ise", "-dd", Proj + "/_ngo", "-p", "xc3s400-pq208-4", "-uc",
+                                      Proj + "/design.ucf", "design.EDF", "design.ngd"}));
+  EXPECT_EQ(S.Args("MAP"), (std::vector<std::string>{"-p", "xc3s400-pq208-4", "-o", "design_map.ncd", "design.ngd"}));
+  EXPECT_EQ(S.Args("PAR"), (std::vector<std::string>{"-w", "design_map.ncd", "design.ncd", Proj + "/design_map.pcf"}));
   // Bitgen runs twice, the second time for the configuration clock; the project-less flow takes
   // defaults for the user code and the project name.
   std::vector<std::string> Bitgen;
@@ -186,8 +184,8 @@ TEST(XilinxFlow, RunsEveryStageInOrderWithItsPlaceholdersAndReports) {
     if (C.starts_with("Bitgen")) Bitgen.push_back(C);
   ASSERT_EQ(Bitgen.size(), 2u);
   EXPECT_EQ(TXilinxSetup::SplitArgs(Bitgen[0]),
-            (std::vector<std::string>{"-w", "-g", "StartUpClk:JtagClk", "-g", "UserID:FFFFFFFF",
-                                      "-g", "Name:design", "design.ncd", "design.bit"}))
+            (std::vector<std::string>{"-w", "-g", "StartUpClk:JtagClk", "-g", "UserID:FFFFFFFF", "-g", "Name:design",
+                                      "design.ncd", "design.bit"}))
       << "the input file as the tool wrote it";
   EXPECT_EQ(TXilinxSetup::SplitArgs(Bitgen[1])[2], "StartUpClk:cclk");
   EXPECT_EQ(TXilinxSetup::SplitArgs(Bitgen[1]).back(), "design_cclk.bit");
@@ -197,8 +195,10 @@ TEST(XilinxFlow, RunsEveryStageInOrderWithItsPlaceholdersAndReports) {
             "DEVSPEED -4\nDEVTOPLEVELMODULETYPE EDIF\nSOURCE design.EDF\nDEPASSOC design design_BUILD.ucf\n");
   const std::vector<std::string> Summary = S.Summary();
   ASSERT_EQ(Summary.size(), 7u + 4u);
-  EXPECT_EQ(Summary[0], "AddSummaryLine('Device Resources - Usage Summary', '4-Input LUTs - Logic', "
-                        "'   80 /  7,168    1%', '" + Proj + "/design_map.mrp')");
+  EXPECT_EQ(Summary[0],
+            "AddSummaryLine('Device Resources - Usage Summary', '4-Input LUTs - Logic', "
+            "'   80 /  7,168    1%', '" +
+                Proj + "/design_map.mrp')");
   EXPECT_TRUE(Summary[7].starts_with("AddSummaryLine('Design Statistics - Timing Summary', 'clk ("));
   EXPECT_TRUE(S.Posted("Class=ProcessFlowWarning|Text=WARNING:Pack:249 - unused|Source=Map"));
   EXPECT_TRUE(S.Posted("Bitgen - Completed Successfully"));
@@ -263,8 +263,7 @@ TEST(XilinxFlow, ObsoleteDevicesAndMissingToolsEndTheBuildWithAMessage) {
 
 TEST(XilinxFlow, PartNamesFollowTheInstalledVersion) {
   TXilinxSetup New("10.1i");
-  auto* Build = static_cast<TFlowStage_Xilinx_Build*>(
-      OleCheck(&IProcessFlow::GetChildStage, New.Flow, 0).Get());
+  auto* Build = static_cast<TFlowStage_Xilinx_Build*>(OleCheck(&IProcessFlow::GetChildStage, New.Flow, 0).Get());
   EXPECT_EQ(Build->FPGAPartName(), "xc3s400-pq208-4");
   EXPECT_EQ(Build->CPLDPartName(), "xc3s400-4-pq208");
   New.T.Write("ise/fileset.txt", "ISE version=9.2i\n");

@@ -31,8 +31,8 @@ protected:
     Options("DefaultOptions_Xilinx_NGBuild.xml", "-p .ReplaceCPLDDeviceName .ReplaceInputFile .ReplaceOutputFile");
     Options("DefaultOptions_Xilinx_CPLDFit.xml", "-p .ReplaceCPLDDeviceName .ReplaceInputFile");
     Options("DefaultOptions_Xilinx_Jedec.xml", ".ReplaceInputFile");
-    for (const char* File : {"DefaultOptions_Xilinx_SVF.xml", "DefaultOptions_Xilinx_MCS2SVF.xml",
-                             "DefaultOptions_Xilinx_EraseSVF.xml"})
+    for (const char* File :
+         {"DefaultOptions_Xilinx_SVF.xml", "DefaultOptions_Xilinx_MCS2SVF.xml", "DefaultOptions_Xilinx_EraseSVF.xml"})
       Options(File, "-batch .ReplaceBaseName.cmd",
               "<command pos='head'>setCable -port svf -file .ReplaceOutputFile\n"
               "program -p 1 -file .ReplaceInputFile</command>"
@@ -123,8 +123,8 @@ TEST_F(XilinxSvfTest, APromImageIsConvertedByTheFlowsStageAndPlayed) {
   EXPECT_EQ(XilinxSerialPROM_ProgramDevice(&Soft.Driver, Utf8ToWide(Mcs)),
             Integer(std::string(cProgramSvf).size() + 1));
   EXPECT_EQ(Errors.Take(), std::vector<std::string>{});
-  EXPECT_EQ(Calls(), std::vector<std::string>{"Impact " + ExcludeTrailingPathDelimiter(Temp.Path("")) +
-                                              " -batch Prom.cmd"});
+  EXPECT_EQ(Calls(),
+            std::vector<std::string>{"Impact " + ExcludeTrailingPathDelimiter(Temp.Path("")) + " -batch Prom.cmd"});
   EXPECT_EQ(ReadFileText(Temp.Path("Prom.cmd")), "setCable -port svf -file Prom.SVF\nprogram -p 1 -file Prom.MCS\n");
   EXPECT_EQ(Played(), "ShiftIR_String_In('11101110', 1)") << "at the device's index";
   EXPECT_EQ(ConvertMcsToSVF(&Soft.Driver, Mcs), Temp.Path("prom.svf")) << "the file the tool made";
@@ -144,8 +144,8 @@ TEST_F(XilinxSvfTest, APromIsErasedWithTheVectorFileMadeInTheTemporaryFolder) {
   EXPECT_EQ(Errors.Take(), std::vector<std::string>{});
   const AnsiString Tmp = SpecialFolder_TemporarySlash();
   EXPECT_EQ(Tmp, T.Path("home/tmp/"));
-  EXPECT_EQ(Calls(), std::vector<std::string>{"Impact " + ExcludeTrailingPathDelimiter(Tmp) +
-                                              " -batch EraseXilinxProm.cmd"});
+  EXPECT_EQ(Calls(),
+            std::vector<std::string>{"Impact " + ExcludeTrailingPathDelimiter(Tmp) + " -batch EraseXilinxProm.cmd"});
   EXPECT_EQ(ReadFileText(Tmp + "EraseXilinxProm.cmd"),
             "setCable -port svf -file EraseXilinxProm.SVF\nprogram -p 1 -file EraseXilinxProm.xyz\n");
   EXPECT_EQ(Played(), "ShiftIR_String_In('11101101', 1)");
@@ -153,7 +153,8 @@ TEST_F(XilinxSvfTest, APromIsErasedWithTheVectorFileMadeInTheTemporaryFolder) {
   T.Scenario("Impact print nothing made\n");
   std::filesystem::remove(Tmp + "EraseXilinxProm.svf");
   EXPECT_EQ(XilinxSerialPROM_EraseDevice(&Soft.Driver), 0);
-  EXPECT_EQ(Errors.Take(), std::vector<std::string>{"Failed To Generate Serial Vector File For\r\rEraseXilinxProm.txt"});
+  EXPECT_EQ(Errors.Take(),
+            std::vector<std::string>{"Failed To Generate Serial Vector File For\r\rEraseXilinxProm.txt"});
 }
 
 }  // namespace

@@ -45,15 +45,13 @@ TEST(ToolCommandLines, AProjectNameCannotSmuggleAParameterInThroughTheUserID) {
   RT_Workspace::TFakeIProject Project;
   Project.Results.DM_ProjectFullPath = u"/w/a b.ReplaceUserID.PrjFpg";
   Project.Results.DM_UserID = u"x -t evil.tcl y";
-  const AnsiString Line =
-      Altera_ReplaceLine("quartus_map .ReplaceProjectName --uid=.ReplaceUserID", nullptr, &Project, nullptr, false,
-                         ltCommandLine, "design");
+  const AnsiString Line = Altera_ReplaceLine("quartus_map .ReplaceProjectName --uid=.ReplaceUserID", nullptr, &Project,
+                                             nullptr, false, ltCommandLine, "design");
   EXPECT_EQ(SplitCommandLine(Line),
             (std::vector<AnsiString>{"quartus_map", "a b.ReplaceUserID", "--uid=x -t evil.tcl y"}))
       << Line;
-  const AnsiString Script =
-      Altera_ReplaceLine("project_open .ReplaceProjectName -uid .ReplaceUserID", nullptr, &Project, nullptr, false, ltScript,
-                         "design");
+  const AnsiString Script = Altera_ReplaceLine("project_open .ReplaceProjectName -uid .ReplaceUserID", nullptr,
+                                               &Project, nullptr, false, ltScript, "design");
   EXPECT_EQ(Script, "project_open a\\ b.ReplaceUserID -uid x\\ -t\\ evil.tcl\\ y");
 }
 

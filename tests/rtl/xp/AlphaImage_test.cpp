@@ -26,8 +26,7 @@ std::vector<DWORD> PixelsOf(TAlphaBitmap& B) {
   return P;
 }
 
-const std::vector<DWORD> cStraight = {0xFFFF0000, 0x80FF8040, 0x00123456, 0x01FFFFFF,
-                                      0x7F010203, 0xC0808080};
+const std::vector<DWORD> cStraight = {0xFFFF0000, 0x80FF8040, 0x00123456, 0x01FFFFFF, 0x7F010203, 0xC0808080};
 
 TEST(AlphaImage, LoadingPremultipliesAndSavingRoundTripsEveryPixel) {
   TStringStream In(Compressed(AlphaContent(3, 2, cStraight)));
@@ -149,8 +148,7 @@ TEST(AlphaImage, DrawsThroughItsAlpha) {
 
 TEST(AlphaImage, ResourcesAndColourReplacement) {
   static const std::string Data = Compressed(AlphaContent(2, 1, {0xFFFFFFFF, 0xFF808080}));
-  RegisterResource("XPTESTIMAGE", RT_RCDATA,
-                   {reinterpret_cast<const Byte*>(Data.data()), Data.size()});
+  RegisterResource("XPTESTIMAGE", RT_RCDATA, {reinterpret_cast<const Byte*>(Data.data()), Data.size()});
   std::unique_ptr<TAlphaImage> Image(TAlphaImage::CreateFromResource("XPTESTIMAGE"));
   EXPECT_EQ(Image->ResName(), "XPTESTIMAGE");
   ASSERT_EQ(Image->Width(), 2);
@@ -204,7 +202,10 @@ TEST_F(XPImages, ImageListsStreamCompressed) {
   Form.WriteComponent(&List);
   const std::string Bytes = Form.DataString();
   EXPECT_NE(Bytes.find("CompressedBitmap"), std::string::npos);
-  EXPECT_EQ(Bytes.find("\x06" "Bitmap"), std::string::npos) << "the usual property is not written";
+  EXPECT_EQ(Bytes.find("\x06"
+                       "Bitmap"),
+            std::string::npos)
+      << "the usual property is not written";
   TXPImageList Copy(nullptr);
   Form.SetPosition(0);
   Form.ReadComponent(&Copy);

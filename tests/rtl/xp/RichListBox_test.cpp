@@ -57,7 +57,8 @@ protected:
       return C[Channel] > 150 && C[(Channel + 1) % 3] < 120 && C[(Channel + 2) % 3] < 120;
     });
   }
-  template <class F> int CountWhere(const TWindowShot& S, Integer I, F Pred) {
+  template <class F>
+  int CountWhere(const TWindowShot& S, Integer I, F Pred) {
     const TRect R = L->ItemRect(I);
     int N = 0;
     for (Integer Y = R.Top; Y < R.Bottom; ++Y)
@@ -82,8 +83,10 @@ TEST_F(RichListBox, MarkupCharactersAreNeverDrawn) {
       "\x05XYZXYZword", "word",  // six letters that are no number are swallowed; the colour stays
       "\x02\x01plain", "plain",  // a reset undoes the bold
       "\x03\x04\x01text", "text",
-      "\x05" "ABCDE", "",        // fewer than six characters at the end are all swallowed
-      "tabs\x09\x09", "tabs",    // tab stops move nothing visible
+      "\x05"
+      "ABCDE",
+      "",                      // fewer than six characters at the end are all swallowed
+      "tabs\x09\x09", "tabs",  // tab stops move nothing visible
   });
   for (Integer I = 0; I < 10; I += 2) EXPECT_TRUE(SameRows(*S, I, I + 1)) << "row " << I;
   EXPECT_FALSE(SameRows(*S, 0, 5)) << "the rows do differ from an empty one";
@@ -96,7 +99,14 @@ TEST_F(RichListBox, StylesAccumulateUntilAReset) {
 }
 
 TEST_F(RichListBox, ColoursComeFromSixDigitsUnlessTheRowIsSelected) {
-  const auto S = Show({"\x05" "FF0000blue", "\x05" "0000FFred", "\x05" "FF0000blue", "blue"});
+  const auto S =
+      Show({"\x05"
+            "FF0000blue",
+            "\x05"
+            "0000FFred",
+            "\x05"
+            "FF0000blue",
+            "blue"});
   EXPECT_GT(CountTinted(*S, 0, 2), 3) << "digits read blue, green, red";
   EXPECT_EQ(CountTinted(*S, 0, 0), 0);
   EXPECT_GT(CountTinted(*S, 1, 0), 3);
@@ -111,7 +121,10 @@ TEST_F(RichListBox, ColoursComeFromSixDigitsUnlessTheRowIsSelected) {
 }
 
 TEST_F(RichListBox, TabsMoveThePenToTheNextStop) {
-  const auto S = Show({"\x02" "ab\x01\x09Kind", "Kind"});
+  const auto S =
+      Show({"\x02"
+            "ab\x01\x09Kind",
+            "Kind"});
   // The first tab stands at character 5: the stops are 90% of four average characters apart.
   const Integer Avg = ScreenTextMetrics(L->Font()->Handle()).tmAveCharWidth;
   EXPECT_EQ(L->TabWidth(), Integer(std::lround(4.0 * Avg * 9 / 10)));

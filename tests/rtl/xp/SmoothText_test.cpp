@@ -82,8 +82,8 @@ TEST_F(SmoothText, CharactersOutsideTheBasicPlaneAreOneGlyph) {
 
 TEST_F(SmoothText, DrawsInsideItsRectangleInTheColour) {
   TSurfaceCanvas S(120, 40);
-  SmoothDrawText(&S.Canvas, {10, 10, 110, 30}, u"Smooth text", &Font, clBlack, taLeftJustify,
-                 tlTop, {dcfSmoothText}, epNone);
+  SmoothDrawText(&S.Canvas, {10, 10, 110, 30}, u"Smooth text", &Font, clBlack, taLeftJustify, tlTop, {dcfSmoothText},
+                 epNone);
   TRect Ink = S.Surface.InkBounds(clWhite);
   EXPECT_FALSE(Ink.IsEmpty());
   EXPECT_TRUE(TRect(9, 9, 111, 31).Contains(Ink));
@@ -94,18 +94,17 @@ TEST_F(SmoothText, DrawsInsideItsRectangleInTheColour) {
   // Grey edges: the mask blends.
   int Grey = 0;
   for (int Y = Ink.Top; Y < Ink.Bottom; ++Y)
-    for (int X = Ink.Left; X < Ink.Right; ++X)
-      Grey += S.Surface.At(X, Y) != clBlack && S.Surface.At(X, Y) != clWhite;
+    for (int X = Ink.Left; X < Ink.Right; ++X) Grey += S.Surface.At(X, Y) != clBlack && S.Surface.At(X, Y) != clWhite;
   EXPECT_GT(Grey, 10);
 }
 
 TEST_F(SmoothText, AcceleratorOnTheSecondLineCountsTheLineBreak) {
   // "ab CR LF &cd": the accelerator is the 5th character of the stripped text.
   TSurfaceCanvas Marked(80, 60), Plain(80, 60);
-  SmoothDrawText(&Marked.Canvas, {0, 0, 80, 60}, u"ab\r\n&cd", &Font, clBlack, taLeftJustify,
-                 tlTop, {dcfMultiline}, epNone);
-  SmoothDrawText(&Plain.Canvas, {0, 0, 80, 60}, u"ab\r\ncd", &Font, clBlack, taLeftJustify,
-                 tlTop, {dcfMultiline, dcfNoPrefix}, epNone);
+  SmoothDrawText(&Marked.Canvas, {0, 0, 80, 60}, u"ab\r\n&cd", &Font, clBlack, taLeftJustify, tlTop, {dcfMultiline},
+                 epNone);
+  SmoothDrawText(&Plain.Canvas, {0, 0, 80, 60}, u"ab\r\ncd", &Font, clBlack, taLeftJustify, tlTop,
+                 {dcfMultiline, dcfNoPrefix}, epNone);
   Integer Line = xp::SmoothSymbolSet(&Font)->Glyph(U'X').Height;
   int DiffFirst = 0, DiffSecond = 0;
   for (int Y = 0; Y < 60; ++Y)
@@ -139,8 +138,7 @@ TEST_F(SmoothText, VerticalClockwiseLeftAlignedStartsAtTheTop) {
   EXPECT_GT(Ink.Height(), Ink.Width());
   EXPECT_GT(Ink.Left, 10) << "the first line stands at the right";
   TSurfaceCanvas U(30, 150);
-  SmoothDrawText(&U.Canvas, {0, 0, 30, 150}, u"Up", &Font, clBlack, taLeftJustify, tlTop,
-                 {dcfVertical}, epNone);
+  SmoothDrawText(&U.Canvas, {0, 0, 30, 150}, u"Up", &Font, clBlack, taLeftJustify, tlTop, {dcfVertical}, epNone);
   EXPECT_GT(U.Surface.InkBounds(clWhite).Bottom, 144);
 }
 

@@ -164,8 +164,7 @@ TEST_F(WinXPButtons, DefaultAndCancelButtons) {
   Cancel->SetCancel(true);
   Cancel->SetModalResult(mrCancel);
   AnsiString Log;
-  for (auto* B : {Ok, Apply, Cancel})
-    B->OnClick = TNotifyEvent([&, B](TObject*) { Log += B->Caption() + " "; });
+  for (auto* B : {Ok, Apply, Cancel}) B->OnClick = TNotifyEvent([&, B](TObject*) { Log += B->Caption() + " "; });
   ShowAndFocus(Edit);
   // Another kind of control focused: every Default button shows the frame.
   EXPECT_TRUE(Ok->ShowsDefault());
@@ -401,7 +400,9 @@ TEST_F(WinXPButtons, GalleryInBothLooks) {
     ASSERT_TRUE(Shot.Valid());
     auto Find = [&](const char* Name) { return static_cast<TControl*>(G->FindComponent(Name)); };
     auto Pixel = [&](const char* Name, TPoint P) { return Shot.At(Find(Name), P); };
-    auto Count = [&](const char* Name, COLORREF Wanted, int Tolerance) { return Shot.Count(Find(Name), Wanted, Tolerance); };
+    auto Count = [&](const char* Name, COLORREF Wanted, int Tolerance) {
+      return Shot.Count(Find(Name), Wanted, Tolerance);
+    };
     auto Sys = SysRGB;
     SCOPED_TRACE(Themed ? "themed" : "classic");
     EXPECT_GT(Count("TWinXPButtonNormal", Sys(clBtnText), 60), 8) << "the caption";

@@ -16,8 +16,7 @@ std::unique_ptr<TBitmap> Filled(Integer W, Integer H, TColor C, TPixelFormat For
   B->SetSize(W, H);
   for (Integer Y = 0; Y < H && Format == pf32bit; ++Y) {
     DWORD* Row = static_cast<DWORD*>(B->ScanLine(Y));
-    for (Integer X = 0; X < W; ++X)
-      Row[X] = 0xFF000000u | (DWORD(C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+    for (Integer X = 0; X < W; ++X) Row[X] = 0xFF000000u | (DWORD(C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
   }
   return B;
 }

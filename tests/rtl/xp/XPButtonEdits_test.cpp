@@ -127,8 +127,8 @@ TEST(XPButtonEditFaces, CleanFaceRunsSmoothsWhatStandsOut) {
   S.Canvas.Brush()->SetColor(TColor(0xE3CBB9));
   S.Canvas.FillRect({0, 0, 12, 3});
   S.Canvas.Brush()->SetColor(TColor(0x4D3D2F));
-  S.Canvas.FillRect({4, 0, 7, 1});    // a mark inside the first row
-  S.Canvas.FillRect({8, 1, 12, 2});   // one that reaches the end of the second
+  S.Canvas.FillRect({4, 0, 7, 1});   // a mark inside the first row
+  S.Canvas.FillRect({8, 1, 12, 2});  // one that reaches the end of the second
   CleanFaceRuns(&S.Canvas, {0, 0, 12, 3});
   for (Integer X = 0; X < 12; ++X) EXPECT_EQ(S.Canvas.Pixels(X, 0), TColor(0xE3CBB9)) << X;
   EXPECT_EQ(S.Canvas.Pixels(9, 1), TColor(0x4D3D2F)) << "a run to the row's end stays";

@@ -100,8 +100,7 @@ TEST_F(XPButton, TheBitmapFollowsTheStateAndTheColourOfTheFace) {
     TXPButtonState State;
     TBitmap* Wanted;
   } const Cases[] = {
-      {TColor(0x808080), xbsNone, B->Bitmap()},
-      {TColor(0x808080), xbsHot, B->HotBitmap()},
+      {TColor(0x808080), xbsNone, B->Bitmap()},      {TColor(0x808080), xbsHot, B->HotBitmap()},
       {TColor(0x202020), xbsNone, B->DarkBitmap()},   // red + green + blue 96
       {TColor(0x323232), xbsNone, B->Bitmap()},       // exactly 150: neither dark nor light
       {TColor(0xC8C8C8), xbsNone, B->Bitmap()},       // exactly 600
@@ -244,10 +243,8 @@ TEST_F(XPButton, TheCaptionTabIsWhereTheCaptionSits) {
     bool Tab;
     TPoint In, Out;
   } const Cases[] = {
-      {cpTop, true, {W / 2 + 13, 8}, {W + 40, 8}},
-      {cpTop, false, {4, 4}, {W + 10, 4}},
-      {cpBottom, true, {W / 2 + 13, 112}, {W + 40, 112}},
-      {cpLeft, true, {195, W / 2 + 13}, {10, W / 2 + 13}},
+      {cpTop, true, {W / 2 + 13, 8}, {W + 40, 8}},         {cpTop, false, {4, 4}, {W + 10, 4}},
+      {cpBottom, true, {W / 2 + 13, 112}, {W + 40, 112}},  {cpLeft, true, {195, W / 2 + 13}, {10, W / 2 + 13}},
       {cpRight, true, {5, W / 2 + 13}, {100, W / 2 + 13}},
   };
   for (const auto& C : Cases) {

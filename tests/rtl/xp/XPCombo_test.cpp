@@ -439,8 +439,10 @@ TEST_F(XPCombo, TheEditPartsPropertiesStreamWithTheirDefaults) {
        [](TXPComboBox& B) { return B.CharCase() == ecUpperCase; }},
       {"HideSelection = False", [](TXPComboBox* B) { B->SetHideSelection(false); },
        [](TXPComboBox& B) { return !B.HideSelection(); }},
-      {"MaxLength = 12", [](TXPComboBox* B) { B->SetMaxLength(12); }, [](TXPComboBox& B) { return B.MaxLength() == 12; }},
-      {"OEMConvert = True", [](TXPComboBox* B) { B->SetOEMConvert(true); }, [](TXPComboBox& B) { return B.OEMConvert(); }},
+      {"MaxLength = 12", [](TXPComboBox* B) { B->SetMaxLength(12); },
+       [](TXPComboBox& B) { return B.MaxLength() == 12; }},
+      {"OEMConvert = True", [](TXPComboBox* B) { B->SetOEMConvert(true); },
+       [](TXPComboBox& B) { return B.OEMConvert(); }},
       {"ImeMode = imClose", [](TXPComboBox* B) { B->SetImeMode(imClose); },
        [](TXPComboBox& B) { return B.ImeMode() == imClose; }},
       {"ImeName = 'Pinyin'", [](TXPComboBox* B) { B->SetImeName("Pinyin"); },
@@ -635,7 +637,8 @@ TEST_F(XPCombo, HeightFollowsTheFont) {
                      {true, bsSingle, 8, true},
                      {true, bsNone, 8, false}};
   for (const auto& L : Looks) {
-    SCOPED_TRACE(testing::Message() << (L.Themed ? "themed, " : "classic, ") << (L.Border == bsNone ? "no frame" : "framed"));
+    SCOPED_TRACE(testing::Message() << (L.Themed ? "themed, " : "classic, ")
+                                    << (L.Border == bsNone ? "no frame" : "framed"));
     SetXPThemesEnabled(L.Themed);
     auto* B = new TXPComboBox(F.get());
     B->SetBorderStyle(L.Border);
@@ -726,8 +729,7 @@ TEST_F(XPCombo, GalleryInBothLooks) {
     G->Show();
     List->SetFocus();
     Pump();
-    const std::string Png =
-        std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-combo-themed.png" : "/xp-combo-classic.png");
+    const std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-combo-themed.png" : "/xp-combo-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
     const TWindowShot Shot(G->Handle());
     auto Pixel = [&](const char* Name, TPoint P) { return Shot.At(static_cast<TControl*>(G->FindComponent(Name)), P); };

@@ -35,7 +35,8 @@ protected:
                         Initialize_XPStatus, Initialize_XPButton, Initialize_XPCheckSet})
       Start();
   }
-  template <class T> T* Put(TWinControl* Parent, const char* Name, TRect Bounds) {
+  template <class T>
+  T* Put(TWinControl* Parent, const char* Name, TRect Bounds) {
     auto* C = new T(Form.get());
     C->SetName(Name);
     C->SetParent(Parent);
@@ -102,9 +103,9 @@ protected:
 TEST_F(XPContainersForm, EveryContainerInAPageControlIsReadBackAsWritten) {
   BuildForm();
   const std::string Written = ComponentText(Form.get());
-  for (const char* Class : {"TWinXPPageControl", "TWinXPTabSheet", "TXPExtPanel", "TXPCollapsePanel", "TXPSplitPanel",
-                            "TXPGroupBox", "TXPRadioGroup", "TXPCheckBoxesControl", "TXPScrollBox", "TXPPanel",
-                            "TWinXPTabControl", "TXStatusBar"})
+  for (const char* Class :
+       {"TWinXPPageControl", "TWinXPTabSheet", "TXPExtPanel", "TXPCollapsePanel", "TXPSplitPanel", "TXPGroupBox",
+        "TXPRadioGroup", "TXPCheckBoxesControl", "TXPScrollBox", "TXPPanel", "TWinXPTabControl", "TXStatusBar"})
     EXPECT_NE(Written.find(Class), std::string::npos) << Class;
   EXPECT_EQ(Written.find("Part1"), std::string::npos) << "a split panel's own parts are not written";
   TMemoryStream Binary;

@@ -74,7 +74,8 @@ TAction PressedAt(TPoint P) {
 }
 TWinControl* Self(TControl* C) { return dynamic_cast<TWinControl*>(C); }
 
-template <class T> T* Captioned(TComponent* Owner, const char* Caption) {
+template <class T>
+T* Captioned(TComponent* Owner, const char* Caption) {
   auto* C = new T(Owner);
   C->SetCaption(Caption);
   return C;
@@ -87,9 +88,8 @@ TPoint TabCentre(TControl* C, Integer I) {
 
 std::vector<TRowKind> Rows() {
   std::vector<TRowKind> R;
-  R.push_back({"TXPExtPanel",
-               [](TComponent* O) -> TControl* { return Captioned<TXPExtPanel>(O, ""); }, 120, 40, nullptr, nullptr,
-               nullptr, 0});
+  R.push_back({"TXPExtPanel", [](TComponent* O) -> TControl* { return Captioned<TXPExtPanel>(O, ""); }, 120, 40,
+               nullptr, nullptr, nullptr, 0});
   R.push_back({"Card panel",
                [](TComponent* O) -> TControl* {
                  auto* P = Captioned<TXPExtPanel>(O, "Card");
@@ -98,11 +98,10 @@ std::vector<TRowKind> Rows() {
                  return P;
                },
                120, 40, nullptr, nullptr, nullptr, 0});
-  R.push_back({"TXPCollapsePanel",
-               [](TComponent* O) -> TControl* { return Captioned<TXPCollapsePanel>(O, "Panel"); }, 120, 40,
+  R.push_back({"TXPCollapsePanel", [](TComponent* O) -> TControl* { return Captioned<TXPCollapsePanel>(O, "Panel"); },
+               120, 40,
                [](TControl* C) { static_cast<TXPCollapsePanel*>(C)->ExpandButton()->Perform(CM_MOUSEENTER, 0, 0); },
-               [](TControl* C) { static_cast<TXPCollapsePanel*>(C)->SetExpanded(false); }, nullptr,
-               shHot | shPressed});
+               [](TControl* C) { static_cast<TXPCollapsePanel*>(C)->SetExpanded(false); }, nullptr, shHot | shPressed});
   R.push_back({"TXPSplitPanel",
                [](TComponent* O) -> TControl* {
                  auto* S = new TXPSplitPanel(O);
@@ -150,8 +149,12 @@ std::vector<TRowKind> Rows() {
   R.push_back({"TXPRichListBox",
                [](TComponent* O) -> TControl* {
                  auto* L = new TXPRichListBox(O);
-                 L->Items()->Add("\x02" "Bold\x01 plain");
-                 L->Items()->Add("\x05" "0000FFred");
+                 L->Items()->Add(
+                     "\x02"
+                     "Bold\x01 plain");
+                 L->Items()->Add(
+                     "\x05"
+                     "0000FFred");
                  L->SetItemIndex(0);
                  return L;
                },
@@ -212,9 +215,8 @@ std::vector<TRowKind> Rows() {
                },
                Self, shHotDrawn | shPressed | shFocus | shDisabled});
   R.push_back({"TXPSplitButton", [](TComponent* O) -> TControl* { return Captioned<TXPSplitButton>(O, "Split"); }, 80,
-               25, HotAt({10, 10}),
-               [](TControl* C) { static_cast<TWinXPCustomButtonControl*>(C)->SetPressed(true); }, Self,
-               shPressed | shFocus | shDisabled});
+               25, HotAt({10, 10}), [](TControl* C) { static_cast<TWinXPCustomButtonControl*>(C)->SetPressed(true); },
+               Self, shPressed | shFocus | shDisabled});
   R.push_back({"TXPMultiButton",
                [](TComponent* O) -> TControl* {
                  auto* M = new TXPMultiButton(O);
@@ -225,7 +227,8 @@ std::vector<TRowKind> Rows() {
   R.push_back({"TXPCheckBoxesControl",
                [](TComponent* O) -> TControl* {
                  auto* S = new TXPCheckBoxesControl(O);
-                 for (const char* C : {"On", "Off"}) static_cast<TXPCheckBoxItem*>(S->CheckBoxes()->Add())->SetCaption(C);
+                 for (const char* C : {"On", "Off"})
+                   static_cast<TXPCheckBoxItem*>(S->CheckBoxes()->Add())->SetCaption(C);
                  S->SetChecked(0, true);
                  return S;
                },
@@ -237,11 +240,10 @@ std::vector<TRowKind> Rows() {
                  return P;
                },
                120, 17, nullptr, nullptr, nullptr, 0});
-  R.push_back({"TPathLabel",
-               [](TComponent* O) -> TControl* {
-                 return Captioned<TPathLabel>(O, "/home/user/scripts/folder/unit.pas");
-               },
-               120, 16, nullptr, nullptr, nullptr, shDisabled});
+  R.push_back(
+      {"TPathLabel",
+       [](TComponent* O) -> TControl* { return Captioned<TPathLabel>(O, "/home/user/scripts/folder/unit.pas"); }, 120,
+       16, nullptr, nullptr, nullptr, shDisabled});
   return R;
 }
 
@@ -249,11 +251,12 @@ class XPContainersGallery : public XPFormTest {
 protected:
   static void SetUpTestSuite() {
     XPFormTest::SetUpTestSuite();
-    for (auto* Start : {Initialize_XPLabels, Initialize_WinXPButtons, Initialize_XPExtCtrls, Initialize_XPLists,
-                        Initialize_XPCombo, Initialize_XPPanels, Initialize_XPExtPanels, Initialize_XPSplit,
-                        Initialize_XPThemeForm, Initialize_XPPageControl, Initialize_XPGroups, Initialize_XPExtEdits,
-                        Initialize_XPStatus, Initialize_XPButton, Initialize_XPTrack, Initialize_XPSplitButton,
-                        Initialize_XPButtonSet, Initialize_XPCheckSet, Initialize_XPProgress, Initialize_PathLabel})
+    for (auto* Start :
+         {Initialize_XPLabels,    Initialize_WinXPButtons,  Initialize_XPExtCtrls,  Initialize_XPLists,
+          Initialize_XPCombo,     Initialize_XPPanels,      Initialize_XPExtPanels, Initialize_XPSplit,
+          Initialize_XPThemeForm, Initialize_XPPageControl, Initialize_XPGroups,    Initialize_XPExtEdits,
+          Initialize_XPStatus,    Initialize_XPButton,      Initialize_XPTrack,     Initialize_XPSplitButton,
+          Initialize_XPButtonSet, Initialize_XPCheckSet,    Initialize_XPProgress,  Initialize_PathLabel})
       Start();
   }
   static void TearDownTestSuite() {
@@ -349,7 +352,8 @@ TEST_F(XPContainersGallery, EveryControlInEveryLook) {
       const auto& C = Cells[R];
       SCOPED_TRACE(K.Name);
       for (TControl* Cell : C)
-        EXPECT_GT(Cell->ClientWidth() * Cell->ClientHeight() - P->Count(Cell, Face), 10) << K.Name << ": something of its own";
+        EXPECT_GT(Cell->ClientWidth() * Cell->ClientHeight() - P->Count(Cell, Face), 10)
+            << K.Name << ": something of its own";
       const bool Hot = (K.Shows & shHot) || ((K.Shows & shHotDrawn) && M != TMode::Classic);
       EXPECT_TRUE(!Hot || !P->Same(C[lkHot], C[lkNormal])) << K.Name << ": hot";
       EXPECT_TRUE(!(K.Shows & shPressed) || !P->Same(C[lkPressed], C[lkHot])) << K.Name << ": pressed";

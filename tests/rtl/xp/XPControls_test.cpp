@@ -75,7 +75,7 @@ TEST_F(XPControls, DrawingModeAndPalette) {
     Integer Major, Minor;
     Byte Mode;
   } const Cases[] = {
-      {true, false, 6, 1, tdmThemed}, {true, true, 5, 0, tdmThemed},   // styles on: always 2
+      {true, false, 6, 1, tdmThemed},   {true, true, 5, 0, tdmThemed},  // styles on: always 2
       {false, true, 5, 1, tdmClassic},                                  // XP without styles
       {false, true, 5, 0, tdmSkin},                                     // 2000 with the preference
       {false, false, 5, 0, tdmClassic},
@@ -203,8 +203,7 @@ TEST_F(XPControls, PrintingRedirectsTheFramesAndNests) {
 TEST_F(XPControls, ButtonLayout) {
   TPoint Total, Glyph;
   TRect Text;
-  CalcButtonLayoutForTextSize(nullptr, {0, 0, 100, 24}, {16, 16}, {40, 12}, blGlyphLeft, -1, -1,
-                              Total, Glyph, Text);
+  CalcButtonLayoutForTextSize(nullptr, {0, 0, 100, 24}, {16, 16}, {40, 12}, blGlyphLeft, -1, -1, Total, Glyph, Text);
   EXPECT_EQ(Glyph, TPoint(14, 4));
   EXPECT_EQ(Text, TRect(44, 6, 84, 18));
   struct {
@@ -213,22 +212,20 @@ TEST_F(XPControls, ButtonLayout) {
     TPoint Glyph;
     TRect Text;
   } const Cases[] = {
-      {blGlyphRight, 4, -1, {80, 4}, {20, 6, 60, 18}},   // spacing (100-4-16-40)/2 = 20
-      {blGlyphTop, -1, 2, {42, 15}, {30, 33, 70, 45}},   // on a 100 x 60 button below
+      {blGlyphRight, 4, -1, {80, 4}, {20, 6, 60, 18}},  // spacing (100-4-16-40)/2 = 20
+      {blGlyphTop, -1, 2, {42, 15}, {30, 33, 70, 45}},  // on a 100 x 60 button below
       {blGlyphBottom, 3, 3, {42, 41}, {30, 26, 70, 38}},
   };
   for (auto C : Cases) {
     TRect Client = C.Layout == blGlyphRight ? TRect(0, 0, 100, 24) : TRect(0, 0, 100, 60);
-    CalcButtonLayoutForTextSize(nullptr, Client, {16, 16}, {40, 12}, C.Layout, C.Margin, C.Spacing,
-                                Total, Glyph, Text);
+    CalcButtonLayoutForTextSize(nullptr, Client, {16, 16}, {40, 12}, C.Layout, C.Margin, C.Spacing, Total, Glyph, Text);
     EXPECT_EQ(Glyph, C.Glyph) << int(C.Layout);
     EXPECT_EQ(Text, C.Text) << int(C.Layout);
   }
   // An empty caption measures 0 x 0, and the spacing falls away with it.
   TBitmap B;
   TFont Font;
-  CalcButtonLayout(B.Canvas(), {10, 5, 110, 29}, &Font, u"", {16, 16}, blGlyphLeft, -1, 5, Total,
-                   Glyph, Text, {});
+  CalcButtonLayout(B.Canvas(), {10, 5, 110, 29}, &Font, u"", {16, 16}, blGlyphLeft, -1, 5, Total, Glyph, Text, {});
   EXPECT_EQ(Glyph, TPoint(10 + 42, 5 + 4));
   EXPECT_EQ(Text.Width(), 0);
 }
@@ -246,7 +243,10 @@ TEST_F(XPControls, SystemColourImagesFollowColourChanges) {
   const int Element = COLOR_BTNHIGHLIGHT;
   const COLORREF Old = GetSysColor(Element), New = RGB(1, 2, 3);
   SetSysColors(1, &Element, &New);
-  TScopeExit RestoreColour([&] { SetSysColors(1, &Element, &Old); Pump(); });
+  TScopeExit RestoreColour([&] {
+    SetSysColors(1, &Element, &Old);
+    Pump();
+  });
   Pump();
   EXPECT_EQ(Rgb(Image->Bits()[0]), New);
   EXPECT_EQ(FindResourceModule("XPTESTSYSCOLOR", RT_RCDATA), NativeUInt(1));

@@ -71,10 +71,10 @@ TEST_F(XPDoubleRect, DraggingAnEndBetweenHandles) {
     TXDoubleRectConnection End;
     int Changes;
   } const Cases[] = {
-      {drcLeft2Left, {16, 75}, {84, 75}, drcLeft2Right, 1},   // the bottom end to the right
-      {drcLeft2Left, {16, 75}, {50, 75}, drcLeft2Left, 0},    // dropped between the handles
-      {drcLeft2Right, {16, 25}, {84, 25}, drcRight2Right, 1}, // the top end to the right
-      {drcRight2Right, {84, 75}, {16, 25}, drcRight2Right, 0}, // the bottom end on a top handle
+      {drcLeft2Left, {16, 75}, {84, 75}, drcLeft2Right, 1},     // the bottom end to the right
+      {drcLeft2Left, {16, 75}, {50, 75}, drcLeft2Left, 0},      // dropped between the handles
+      {drcLeft2Right, {16, 25}, {84, 25}, drcRight2Right, 1},   // the top end to the right
+      {drcRight2Right, {84, 75}, {16, 25}, drcRight2Right, 0},  // the bottom end on a top handle
       {drcRight2Left, {84, 25}, {16, 25}, drcLeft2Left, 1},
   };
   for (const auto& C : Cases) {

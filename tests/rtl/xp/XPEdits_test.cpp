@@ -38,8 +38,8 @@ protected:
 };
 
 struct TProbe : TXPEdit {
-  using TXPEdit::TXPEdit;
   using TCustomXPEdit::SelectWordAt;
+  using TXPEdit::TXPEdit;
 };
 
 /// An edit of another library that sets its cursor itself.
@@ -168,7 +168,7 @@ TEST_F(XPEdits, MaxLengthCutsInsertedText) {
     const char16_t* Result;
   } const Cases[] = {
       {u"abcd", u"xyz", u"abcdx"},
-      {u"abcdefg", u"xyz", u"abcdefg"},  // over the limit already: nothing
+      {u"abcdefg", u"xyz", u"abcdefg"},   // over the limit already: nothing
       {u"abcd", u"\U0001F600", u"abcd"},  // half a character is never inserted
   };
   TXPEdit* E = NewEdit();
@@ -227,11 +227,11 @@ TEST_F(XPEdits, ClipboardKeys) {
     const char16_t* Text;
     const char16_t* Clipboard;
   } const Cases[] = {
-      {'C', false, true, u"one two", u"two"},       // Ctrl+C
-      {VK_INSERT, false, true, u"one two", u"two"}, // Ctrl+Insert
-      {'X', false, true, u"one ", u"two"},          // Ctrl+X
-      {VK_DELETE, true, false, u"one ", u"two"},    // Shift+Delete
-      {'V', false, true, u"one clip", u"clip"},     // Ctrl+V
+      {'C', false, true, u"one two", u"two"},        // Ctrl+C
+      {VK_INSERT, false, true, u"one two", u"two"},  // Ctrl+Insert
+      {'X', false, true, u"one ", u"two"},           // Ctrl+X
+      {VK_DELETE, true, false, u"one ", u"two"},     // Shift+Delete
+      {'V', false, true, u"one clip", u"clip"},      // Ctrl+V
       {VK_INSERT, true, false, u"one clip", u"clip"},
       {VK_DELETE, false, false, u"one ", u"clip"},
   };
@@ -314,8 +314,8 @@ TEST_F(XPEdits, MouseSelectsBetweenCharacters) {
   EXPECT_EQ(E->SelLength(), 8) << "a drag selects to the mouse";
   for (Integer I = 0; I <= 8; ++I) {
     // Each boundary maps back to itself.
-    const Integer X = E->GetEditorBounds().Left +
-                      (I == 0 ? 0 : E->Canvas()->TextWidth(WideToUtf8(E->UnicodeText().substr(0, I))));
+    const Integer X =
+        E->GetEditorBounds().Left + (I == 0 ? 0 : E->Canvas()->TextWidth(WideToUtf8(E->UnicodeText().substr(0, I))));
     EXPECT_EQ(E->PositionFromPoint(X), I) << I;
   }
 }
@@ -326,9 +326,8 @@ TEST_F(XPEdits, DoubleClickSelectsAWord) {
     Integer Pos;
     const char16_t* Selected;
   } const Cases[] = {
-      {u"ab  cd", 2, u"ab"}, {u"  cd", 0, u"cd"}, {u"a b", 1, u"b"},
-      {u"ab cd", 4, u"cd"},  {u"ab cd", 5, u"cd"}, {u"ab   ", 5, u"ab"},
-      {u"   ", 0, u""},
+      {u"ab  cd", 2, u"ab"}, {u"  cd", 0, u"cd"},  {u"a b", 1, u"b"}, {u"ab cd", 4, u"cd"},
+      {u"ab cd", 5, u"cd"},  {u"ab   ", 5, u"ab"}, {u"   ", 0, u""},
   };
   for (const auto& C : Cases) {
     TProbe E(nullptr);

@@ -17,8 +17,8 @@ namespace {
 class XPFileUtils : public FormTest {
 protected:
   void SetUp() override {
-    for (const char* F : {"Alpha.TXT", "beta.txt", "Gamma.pas", "sub/Delta.txt", "sub/deep/Eps.TXT",
-                          ".hidden/h.txt", "sub/.dot.txt"}) {
+    for (const char* F :
+         {"Alpha.TXT", "beta.txt", "Gamma.pas", "sub/Delta.txt", "sub/deep/Eps.TXT", ".hidden/h.txt", "sub/.dot.txt"}) {
       std::filesystem::create_directories(std::filesystem::path(T.Path(F)).parent_path());
       std::ofstream(T.Path(F)) << "x";
     }

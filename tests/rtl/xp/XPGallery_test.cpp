@@ -67,54 +67,90 @@ TAlphaBitmap* GreenGlyph() {
   return G.get();
 }
 
-template <class T> T* Captioned(TComponent* Owner, const char* Caption) {
+template <class T>
+T* Captioned(TComponent* Owner, const char* Caption) {
   auto* C = new T(Owner);
   C->SetCaption(Caption);
   return C;
 }
 
 const TRowKind cRows[] = {
-    {"TXPLabel", [](TComponent* O) -> TControl* { return Captioned<TXPLabel>(O, "Label"); }, 90, 16, {5, 5},
-     shDisabled, true},
-    {"TXPHotLink", [](TComponent* O) -> TControl* { return Captioned<TXPHotLink>(O, "Hot link"); }, 90, 16, {5, 5},
-     shHot | shDisabled, true},
+    {"TXPLabel",
+     [](TComponent* O) -> TControl* { return Captioned<TXPLabel>(O, "Label"); },
+     90,
+     16,
+     {5, 5},
+     shDisabled,
+     true},
+    {"TXPHotLink",
+     [](TComponent* O) -> TControl* { return Captioned<TXPHotLink>(O, "Hot link"); },
+     90,
+     16,
+     {5, 5},
+     shHot | shDisabled,
+     true},
     {"TXPURLLabel",
      [](TComponent* O) -> TControl* {
        auto* L = Captioned<TXPURLLabel>(O, "example.org");
        L->SetURL("https://example.org/");
        return L;
      },
-     90, 16, {5, 5}, shHot | shDisabled, false},
-    {"TXPUnicodeLabel", [](TComponent* O) -> TControl* { return Captioned<TXPUnicodeLabel>(O, "Ünïcode"); }, 90,
-     16, {5, 5}, shDisabled, true},
+     90,
+     16,
+     {5, 5},
+     shHot | shDisabled,
+     false},
+    {"TXPUnicodeLabel",
+     [](TComponent* O) -> TControl* { return Captioned<TXPUnicodeLabel>(O, "Ünïcode"); },
+     90,
+     16,
+     {5, 5},
+     shDisabled,
+     true},
     {"TXPEdit",
      [](TComponent* O) -> TControl* {
        auto* E = new TXPEdit(O);
        E->SetText("Text");
        return E;
      },
-     90, 21, {30, 8}, shFocus | shDisabled, true},
+     90,
+     21,
+     {30, 8},
+     shFocus | shDisabled,
+     true},
     {"TXPSpinEdit",
      [](TComponent* O) -> TControl* {
        auto* E = new TXPSpinEdit(O);
        E->SetValue(42);
        return E;
      },
-     90, 21, {82, 5}, shFocus | shDisabled, true},
+     90,
+     21,
+     {82, 5},
+     shFocus | shDisabled,
+     true},
     {"TXPWideSpinEdit",
      [](TComponent* O) -> TControl* {
        auto* E = new TXPWideSpinEdit(O);
        E->SetValue(Int64(1) << 40);
        return E;
      },
-     90, 21, {82, 15}, shFocus | shDisabled, true},
+     90,
+     21,
+     {82, 15},
+     shFocus | shDisabled,
+     true},
     {"Button edit",
      [](TComponent* O) -> TControl* {
        auto* E = new TGalleryButtonEdit(O);
        E->SetText("File");
        return E;
      },
-     90, 21, {80, 10}, shFocus | shDisabled, true},
+     90,
+     21,
+     {80, 10},
+     shFocus | shDisabled,
+     true},
     {"TXPComboBox",
      [](TComponent* O) -> TControl* {
        auto* C = new TXPComboBox(O);
@@ -124,9 +160,18 @@ const TRowKind cRows[] = {
        C->SetShowButton2(true);
        return C;
      },
-     90, 22, {58, 10}, shThemedHot | shPressed | shFocus | shDisabled, true},
-    {"TXPUpDown", [](TComponent* O) -> TControl* { return new TXPUpDown(O); }, 32, 16, {6, 8},
-     shThemedHot | shPressed | shDisabled, true},
+     90,
+     22,
+     {58, 10},
+     shThemedHot | shPressed | shFocus | shDisabled,
+     true},
+    {"TXPUpDown",
+     [](TComponent* O) -> TControl* { return new TXPUpDown(O); },
+     32,
+     16,
+     {6, 8},
+     shThemedHot | shPressed | shDisabled,
+     true},
     {"TXPSpeedButton",
      [](TComponent* O) -> TControl* {
        auto* B = Captioned<TXPSpeedButton>(O, "Go");
@@ -135,9 +180,18 @@ const TRowKind cRows[] = {
        B->SetFlat(true);
        return B;
      },
-     60, 24, {10, 10}, shHot | shPressed | shDisabled, true},
-    {"TWinXPButton", [](TComponent* O) -> TControl* { return Captioned<TWinXPButton>(O, "Button"); }, 90, 25,
-     {10, 10}, shThemedHot | shPressed | shFocus | shDisabled, true},
+     60,
+     24,
+     {10, 10},
+     shHot | shPressed | shDisabled,
+     true},
+    {"TWinXPButton",
+     [](TComponent* O) -> TControl* { return Captioned<TWinXPButton>(O, "Button"); },
+     90,
+     25,
+     {10, 10},
+     shThemedHot | shPressed | shFocus | shDisabled,
+     true},
     {"TXPBitBtn",
      [](TComponent* O) -> TControl* {
        auto* B = Captioned<TXPBitBtn>(O, "Glyph");
@@ -150,14 +204,22 @@ const TRowKind cRows[] = {
        B->SetGlyph(&G);
        return B;
      },
-     90, 25, {10, 10}, shThemedHot | shPressed | shFocus | shDisabled, true},
+     90,
+     25,
+     {10, 10},
+     shThemedHot | shPressed | shFocus | shDisabled,
+     true},
     {"TXPCheckBox",
      [](TComponent* O) -> TControl* {
        auto* C = Captioned<TXPCheckBox>(O, "Check");
        C->SetChecked(true);
        return C;
      },
-     90, 17, {6, 8}, shThemedHot | shPressed | shFocus | shDisabled, true},
+     90,
+     17,
+     {6, 8},
+     shThemedHot | shPressed | shFocus | shDisabled,
+     true},
     {"TXPRadioButton",
      [](TComponent* O) -> TControl* {
        auto* R = Captioned<TXPRadioButton>(O, "Radio");
@@ -166,14 +228,22 @@ const TRowKind cRows[] = {
        R->SetChecked(true);
        return R;
      },
-     90, 17, {6, 8}, shThemedHot | shPressed | shFocus | shDisabled, true},
+     90,
+     17,
+     {6, 8},
+     shThemedHot | shPressed | shFocus | shDisabled,
+     true},
     {"TXPScrollBar",
      [](TComponent* O) -> TControl* {
        auto* B = new TXPScrollBar(O);
        B->SetParams(30, 0, 100);
        return B;
      },
-     90, 17, {84, 8}, shThemedHot | shPressed | shDisabled, true},
+     90,
+     17,
+     {84, 8},
+     shThemedHot | shPressed | shDisabled,
+     true},
     {"TXPListBox",
      [](TComponent* O) -> TControl* {
        auto* L = new TXPListBox(O);
@@ -181,7 +251,11 @@ const TRowKind cRows[] = {
        L->SetItemIndex(0);
        return L;
      },
-     90, 40, {20, 22}, shPressed | shFocus | shDisabled, true},
+     90,
+     40,
+     {20, 22},
+     shPressed | shFocus | shDisabled,
+     true},
     {"TXPSplitter",
      [](TComponent* O) -> TControl* {
        auto* S = new TXPSplitter(O);
@@ -190,10 +264,18 @@ const TRowKind cRows[] = {
        S->SetTransparent(false);
        return S;
      },
-     90, 8, {40, 4}, 0, false},
+     90,
+     8,
+     {40, 4},
+     0,
+     false},
     {"TXPTransButton",
-     [](TComponent* O) -> TControl* { return new TXPTransButton(O, cXPPanelExpandBtn, true); }, 0, 0, {4, 4},
-     shHot, false},
+     [](TComponent* O) -> TControl* { return new TXPTransButton(O, cXPPanelExpandBtn, true); },
+     0,
+     0,
+     {4, 4},
+     shHot,
+     false},
     {"TXPDoubleRect",
      [](TComponent* O) -> TControl* {
        auto* D = new TXPDoubleRect(O);
@@ -201,7 +283,11 @@ const TRowKind cRows[] = {
        D->SetBottomCaption("Out");
        return D;
      },
-     90, 40, {10, 10}, 0, false},
+     90,
+     40,
+     {10, 10},
+     0,
+     false},
     {"TxpWebBrowser", [](TComponent* O) -> TControl* { return new TxpWebBrowser(O); }, 90, 44, {10, 10}, 0, false},
 };
 
@@ -290,7 +376,8 @@ TEST_F(XPGallery, EveryControlInEveryLook) {
     SCOPED_TRACE(Themed ? "themed" : "classic");
     Build(Themed);
     std::unique_ptr<TWindowShot> P = Picture();
-    ASSERT_TRUE(P->SaveToPNG(std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-gallery-themed.png" : "/xp-gallery-classic.png")));
+    ASSERT_TRUE(
+        P->SaveToPNG(std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-gallery-themed.png" : "/xp-gallery-classic.png")));
     const COLORREF Face = SysRGB(clBtnFace);
     for (size_t R = 0; R < Cells.size(); ++R) {
       const TRowKind& K = cRows[R];

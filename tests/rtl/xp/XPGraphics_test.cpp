@@ -116,9 +116,8 @@ TEST(XPGraphics, TransparentBlitsLeaveTheKeyColourOut) {
 
 TEST(XPGraphics, SkinBitmapStretchesTheMiddleOnly) {
   // A 6 x 6 source: a 2-pixel red border around a green centre.
-  HBITMAP Src = MakeBitmap(6, 6, [](int X, int Y) {
-    return X >= 2 && X < 4 && Y >= 2 && Y < 4 ? 0xFF00FF00u : 0xFFFF0000u;
-  });
+  HBITMAP Src =
+      MakeBitmap(6, 6, [](int X, int Y) { return X >= 2 && X < 4 && Y >= 2 && Y < 4 ? 0xFF00FF00u : 0xFFFF0000u; });
   TSurfaceDC Dest(20, 10, clWhite);
   DrawSkinBitmap({0, 0, 20, 10}, {2, 2, 4, 4}, {0, 0, 6, 6}, Dest.DC(), Src, false);
   EXPECT_EQ(Dest.Count(clLime), 16 * 6);
@@ -142,8 +141,8 @@ TEST(XPGraphics, CaptionColoursAndFocus) {
   {
     TSurfaceCanvas S(80, 30);
     S.Surface.Clear(clBlack);
-    DrawCaption(&S.Canvas, {0, 0, 80, 30}, u"Wide", &Font, clDefault, taLeftJustify, tlTop,
-                {dcfSunkenDisabled}, epNone);
+    DrawCaption(&S.Canvas, {0, 0, 80, 30}, u"Wide", &Font, clDefault, taLeftJustify, tlTop, {dcfSunkenDisabled},
+                epNone);
     COLORREF Light = ColorToRGB(clBtnHighlight), Shadow = ColorToRGB(clBtnShadow);
     EXPECT_GT(CountNear(S.Surface, Light, 40), 5);
     EXPECT_GT(CountNear(S.Surface, Shadow, 40), 10);
@@ -153,8 +152,7 @@ TEST(XPGraphics, CaptionColoursAndFocus) {
   }
   {
     TSurfaceCanvas S(80, 30);
-    DrawCaption(&S.Canvas, {10, 5, 70, 25}, u"", &Font, clBlack, taLeftJustify, tlTop,
-                {dcfFocusRect}, epNone);
+    DrawCaption(&S.Canvas, {10, 5, 70, 25}, u"", &Font, clBlack, taLeftJustify, tlTop, {dcfFocusRect}, epNone);
     EXPECT_EQ(S.Surface.InkBounds(clWhite), TRect()) << "no focus rectangle for an empty text";
   }
 }
@@ -186,9 +184,8 @@ TEST(XPGraphics, EllipsisCaptionsArePlacedByTheirShortenedWidth) {
     TEllipsisPosition Ellipsis;
     bool Smooth;
   } const Cases[] = {
-      {taLeftJustify, epEndEllipsis, false}, {taCenter, epEndEllipsis, false},
-      {taRightJustify, epEndEllipsis, false}, {taCenter, epWordEllipsis, false},
-      {taCenter, epPathEllipsis, false}, {taCenter, epEndEllipsis, true},
+      {taLeftJustify, epEndEllipsis, false}, {taCenter, epEndEllipsis, false},  {taRightJustify, epEndEllipsis, false},
+      {taCenter, epWordEllipsis, false},     {taCenter, epPathEllipsis, false}, {taCenter, epEndEllipsis, true},
       {taRightJustify, epEndEllipsis, true},
   };
   for (const auto& C : Cases) {

@@ -63,8 +63,8 @@ TEST_F(XPLabels, ClicksFollowLinksByStyle) {
     int Clicks;
     size_t Navigated, NewWindow;
   } const Cases[] = {
-      {xlsCustom, "doc.pas", 1, 0, 0},        // OnClick once: Click does not follow custom links
-      {xlsNavigate, "", 1, 0, 0},              // no address: OnClick only
+      {xlsCustom, "doc.pas", 1, 0, 0},  // OnClick once: Click does not follow custom links
+      {xlsNavigate, "", 1, 0, 0},       // no address: OnClick only
       {xlsNavigate, "doc.pas", 1, 1, 0},
       {xlsNavigateInNewWindow, "https://example.org/", 1, 0, 1},
   };
@@ -89,8 +89,8 @@ TEST_F(XPLabels, ClicksFollowLinksByStyle) {
 TEST_F(XPLabels, OnlyWebAddressesAreOpenedExternally) {
   EXPECT_TRUE(IsWebAddress("https://example.org/a?b=c"));
   EXPECT_TRUE(IsWebAddress("HTTP://example.org"));
-  for (const char* Refused : {"/bin/sh", "file:///etc/passwd", "javascript:alert(1)", "http://",
-                              "ftp://example.org", "https://a b", "C:\\Windows\\calc.exe"})
+  for (const char* Refused : {"/bin/sh", "file:///etc/passwd", "javascript:alert(1)", "http://", "ftp://example.org",
+                              "https://a b", "C:\\Windows\\calc.exe"})
     EXPECT_FALSE(IsWebAddress(Refused)) << Refused;
   SetDesktopOpener("true");
   TXPLabel L(nullptr);

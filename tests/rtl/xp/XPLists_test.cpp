@@ -157,9 +157,11 @@ TEST_F(XPLists, KeysMoveByRowsOrColumns) {
     Integer From;
     int Key;
     Integer To;
-  } const Single[] = {{3, VK_LEFT, 3}, {3, VK_RIGHT, 3}, {0, VK_LEFT, 0}, {3, VK_UP, 2}, {1, VK_UP, 0},
-                      {3, VK_DOWN, 4}, {0, VK_END, 39}, {39, VK_HOME, 0}, {0, VK_NEXT, Rows - 1},
-                      {10, VK_PRIOR, 10 - Rows + 1 < 0 ? 0 : 10 - Rows + 1}};
+  } const Single[] = {{3, VK_LEFT, 3},        {3, VK_RIGHT, 3},
+                      {0, VK_LEFT, 0},        {3, VK_UP, 2},
+                      {1, VK_UP, 0},          {3, VK_DOWN, 4},
+                      {0, VK_END, 39},        {39, VK_HOME, 0},
+                      {0, VK_NEXT, Rows - 1}, {10, VK_PRIOR, 10 - Rows + 1 < 0 ? 0 : 10 - Rows + 1}};
   for (auto C : Single) {
     L->SetItemIndex(C.From);
     InjectKeyStroke(C.Key);
@@ -203,7 +205,9 @@ TEST_F(XPLists, ShiftAndArrowsExtendTheSelection) {
 
 TEST_F(XPLists, TheWheelScrollsLinesOrAPage) {
   for (int I = 0; I < 60; ++I) L->Items()->Add(AnsiString("row") + std::to_string(I));
-  auto Wheel = [&](int Delta, WPARAM Keys) { L->Perform(WM_MOUSEWHEEL, (WPARAM(Word(SmallInt(Delta))) << 16) | Keys, 0); };
+  auto Wheel = [&](int Delta, WPARAM Keys) {
+    L->Perform(WM_MOUSEWHEEL, (WPARAM(Word(SmallInt(Delta))) << 16) | Keys, 0);
+  };
   Wheel(-120, 0);
   EXPECT_EQ(L->TopIndex(), 3);
   Wheel(-120, MK_CONTROL);
@@ -464,8 +468,7 @@ TEST_F(XPLists, GalleryInBothLooks) {
     G->Show();
     Plain->SetFocus();
     Pump();
-    const std::string Png =
-        std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-lists-themed.png" : "/xp-lists-classic.png");
+    const std::string Png = std::string(QW_DOCS_IMAGES) + (Themed ? "/xp-lists-themed.png" : "/xp-lists-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(G->Handle(), Png));
     const TWindowShot Shot(G->Handle());
     auto Pixel = [&](const char* Name, TPoint P) { return Shot.At(static_cast<TControl*>(G->FindComponent(Name)), P); };

@@ -127,11 +127,8 @@ TEST_F(XPPanels, ChildrenKeepTheMarginsOfTheKind) {
     Integer BorderWidth;
     TRect Wanted;  // within a 200 x 100 panel; the card's top depends on the font
   } const Cases[] = {
-      {epkSimple, 0, {0, 0, 200, 100}},
-      {epkSimple, 5, {5, 5, 195, 95}},
-      {epkBackground, 0, {3, 3, 197, 97}},
-      {epkBackground, 2, {5, 5, 195, 95}},
-      {epkMSMoney, 0, {67, -1, 193, 93}},
+      {epkSimple, 0, {0, 0, 200, 100}},    {epkSimple, 5, {5, 5, 195, 95}},    {epkBackground, 0, {3, 3, 197, 97}},
+      {epkBackground, 2, {5, 5, 195, 95}}, {epkMSMoney, 0, {67, -1, 193, 93}},
   };
   auto* P = Put<TXPExtPanel>(0, 0, 200, 100);
   ShowForm();

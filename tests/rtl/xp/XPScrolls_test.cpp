@@ -180,8 +180,8 @@ TEST_F(XPScrolls, KeysStepTheSameWayWhateverTheKind) {
   struct {
     int Key;
     Integer Position;
-  } const Cases[] = {{VK_LEFT, 49}, {VK_UP, 48}, {VK_RIGHT, 49}, {VK_DOWN, 50},
-                     {VK_PRIOR, 40}, {VK_NEXT, 50}, {VK_HOME, 0}, {VK_END, 91}};
+  } const Cases[] = {{VK_LEFT, 49},  {VK_UP, 48},   {VK_RIGHT, 49}, {VK_DOWN, 50},
+                     {VK_PRIOR, 40}, {VK_NEXT, 50}, {VK_HOME, 0},   {VK_END, 91}};
   for (auto C : Cases) {
     Codes.clear();
     InjectKeyStroke(C.Key);
@@ -265,10 +265,12 @@ TEST_F(XPScrolls, GalleryInBothLooks) {
     } else {
       const COLORREF A = Pixel("Normal", InTrack), B = Pixel("Normal", InTrack + TPoint{1, 0});
       EXPECT_NE(A, B) << "the checkered track";
-      EXPECT_TRUE((A == Sys(clBtnFace) && B == Sys(clBtnHighlight)) || (B == Sys(clBtnFace) && A == Sys(clBtnHighlight)));
+      EXPECT_TRUE((A == Sys(clBtnFace) && B == Sys(clBtnHighlight)) ||
+                  (B == Sys(clBtnFace) && A == Sys(clBtnHighlight)));
       EXPECT_EQ(Pixel("Normal", {T.Left + T.Width() / 2, T.Top + T.Height() / 2}), Sys(clBtnFace)) << "the thumb";
       const TPoint Mid{T.Left + T.Width() / 2, T.Top + T.Height() / 2};
-      EXPECT_NE(Pixel("Disabled", Mid), Pixel("Disabled", Mid + TPoint{1, 0})) << "a disabled bar shows track, no thumb";
+      EXPECT_NE(Pixel("Disabled", Mid), Pixel("Disabled", Mid + TPoint{1, 0}))
+          << "a disabled bar shows track, no thumb";
     }
     InjectMouseUp(mbLeft, Pressed->ClientToScreen({Thumb.Left + 3, 5}));
     FormTest::Pump();

@@ -63,8 +63,8 @@ TEST_F(XPSpeedButtons, TheSkinsHoldOneCellPerState) {
   const struct {
     const char* Name;
     Integer Width, Height;
-  } Sizes[] = {{"XPSPEEDSPLIT", 24, 138}, {"XPSPEEDDROPDOWN", 11, 138}, {"XPSPINBTNUP", 15, 64},
-               {"XPSPINBTNRIGHT", 15, 64},  {"XPSPINGLYPHDOWN", 7, 24},  {"XPSPINGLYPHLEFT", 6, 28}};
+  } Sizes[] = {{"XPSPEEDSPLIT", 24, 138},  {"XPSPEEDDROPDOWN", 11, 138}, {"XPSPINBTNUP", 15, 64},
+               {"XPSPINBTNRIGHT", 15, 64}, {"XPSPINGLYPHDOWN", 7, 24},   {"XPSPINGLYPHLEFT", 6, 28}};
   for (const auto& S : Sizes) {
     TAlphaImage* I = ExtCtrlsSkin(S.Name);
     ASSERT_TRUE(I) << S.Name;

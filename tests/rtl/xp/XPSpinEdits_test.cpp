@@ -107,12 +107,12 @@ TEST_F(XPSpinEdits, LimitsAndSteps) {
     bool Up;
     Integer Result;
   } const Cases[] = {
-      {0, 0, 1, -50, true, -49},                  // no limits
-      {5, 5, 1, 7, true, 5},                      // every value becomes 5
-      {0, 100, 1, 100, true, 100},                // no wrap at the maximum
-      {0, 100, 1, 0, false, 0},                   // nor at the minimum
+      {0, 0, 1, -50, true, -49},    // no limits
+      {5, 5, 1, 7, true, 5},        // every value becomes 5
+      {0, 100, 1, 100, true, 100},  // no wrap at the maximum
+      {0, 100, 1, 0, false, 0},     // nor at the minimum
       {0, 100, 30, 90, true, 100},
-      {0, 0, 10, 2147483640, true, 2147483647},   // no limits: the integer's own
+      {0, 0, 10, 2147483640, true, 2147483647},  // no limits: the integer's own
       {0, 0, 10, -2147483640, false, -2147483647 - 1},
   };
   for (const auto& C : Cases) {
@@ -179,15 +179,12 @@ TEST_F(XPSpinEdits, KeysAndWheel) {
     Integer UpClicks;
   } const Cases[] = {
       {true, false, "12.5", 0, 0, "125", 0},  // integer spin edits refuse the separator
-      {true, false, "+-7x", 0, 0, "+-7", 0},
-      {true, false, "", VK_UP, 0, "1", 1},
-      {true, false, "", VK_DOWN, 0, "-1", 0},
-      {true, false, "", 0, WHEEL_DELTA, "1", 1},
-      {true, false, "", 0, -WHEEL_DELTA, "-1", 0},
-      {false, false, "5", 0, 0, "0", 0},       // the editor is off: no digits
-      {false, false, "\b", 0, 0, "0", 0},      // nor Backspace
-      {false, false, "", VK_UP, 0, "1", 1},    // but the arrows step
-      {true, true, "", VK_UP, 0, "0", 0},      // read-only: no step, no event
+      {true, false, "+-7x", 0, 0, "+-7", 0},       {true, false, "", VK_UP, 0, "1", 1},
+      {true, false, "", VK_DOWN, 0, "-1", 0},      {true, false, "", 0, WHEEL_DELTA, "1", 1},
+      {true, false, "", 0, -WHEEL_DELTA, "-1", 0}, {false, false, "5", 0, 0, "0", 0},  // the editor is off: no digits
+      {false, false, "\b", 0, 0, "0", 0},                                              // nor Backspace
+      {false, false, "", VK_UP, 0, "1", 1},                                            // but the arrows step
+      {true, true, "", VK_UP, 0, "0", 0},                                              // read-only: no step, no event
       {true, true, "", 0, WHEEL_DELTA, "0", 0},
   };
   for (const auto& C : Cases) {

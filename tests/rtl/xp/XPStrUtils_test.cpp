@@ -42,19 +42,15 @@ TEST(XPStrUtils, NaturalCompareText) {
     const char* B;
     Integer Expected;
   } const Cases[] = {
-      {"item9", "item10", -1},   // runs compared by value
-      {"item10", "item9", 1},
-      {"2.5", "10", -1},         // number texts by value
-      {"Abc", "aBC", 0},         // only letter case differs
-      {"a 1", "a1", 0},          // only spaces differ, with digits
-      {"abc", "abd", -1},
-      {"x-2", "x-10", -1},
-      {"-5", "3", -1},
-      {"v1.10", "v1.9", -1},     // "1.10" and "1.9" are number texts: 1.1 < 1.9
+      {"item9", "item10", -1},                     // runs compared by value
+      {"item10", "item9", 1},  {"2.5", "10", -1},  // number texts by value
+      {"Abc", "aBC", 0},                           // only letter case differs
+      {"a 1", "a1", 0},                            // only spaces differ, with digits
+      {"abc", "abd", -1},      {"x-2", "x-10", -1},
+      {"-5", "3", -1},         {"v1.10", "v1.9", -1},  // "1.10" and "1.9" are number texts: 1.1 < 1.9
       {"same", "same", 0},
   };
-  for (const auto& C : Cases)
-    EXPECT_EQ(NaturalCompareText(C.A, C.B), C.Expected) << C.A << " vs " << C.B;
+  for (const auto& C : Cases) EXPECT_EQ(NaturalCompareText(C.A, C.B), C.Expected) << C.A << " vs " << C.B;
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ protected:
     return Form.get();
   }
   /// A control of Form, placed.
-  template <class T> T* Put(Integer Left, Integer Top, Integer Width, Integer Height) {
+  template <class T>
+  T* Put(Integer Left, Integer Top, Integer Width, Integer Height) {
     auto* C = new T(Form.get());
     C->SetParent(Form.get());
     C->SetBounds(Left, Top, Width, Height);
@@ -82,7 +83,8 @@ protected:
   }
   /// Writes Form to docs/images/Name-classic.png or -themed.png.
   void SaveGallery(const std::string& Name) {
-    const std::string Png = std::string(QW_DOCS_IMAGES) + "/" + Name + (XPThemesEnabled() ? "-themed.png" : "-classic.png");
+    const std::string Png =
+        std::string(QW_DOCS_IMAGES) + "/" + Name + (XPThemesEnabled() ? "-themed.png" : "-classic.png");
     ASSERT_TRUE(SaveWindowToPNG(Form->Handle(), Png));
   }
   std::unique_ptr<TForm> Form;
@@ -90,8 +92,8 @@ protected:
 
 /// The inflated alpha format of W x H straight pixels (bottom row first); ByteCount 0 is the
 /// right one.
-inline std::string AlphaContent(Integer W, Integer H, const std::vector<DWORD>& Pixels,
-                                DWORD ByteCount = 0, DWORD HeaderSize = 40) {
+inline std::string AlphaContent(Integer W, Integer H, const std::vector<DWORD>& Pixels, DWORD ByteCount = 0,
+                                DWORD HeaderSize = 40) {
   std::string S(44, '\0');
   DWORD Count = ByteCount ? ByteCount : DWORD(40 + 4 * W * H);
   Word Planes = 1, Bits = 32;

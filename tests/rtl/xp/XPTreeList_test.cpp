@@ -207,9 +207,8 @@ TEST_F(XPTreeListTest, UnicodeCellsAreEditedWithTheLibrarysEditorsAndPostedOrCan
   G->Columns(1)->Items()->SetText("abcdef\nxyz");
   G->Columns(2)->SetEditKind(ekButton);
   std::vector<std::string> Changed;
-  G->OnEditedAndChanged = TXPTreeListEditedAndChanged([&](TObject*, TdxTreeListNode* N) {
-    Changed.push_back(N->Strings(0) + "|" + N->Strings(1));
-  });
+  G->OnEditedAndChanged = TXPTreeListEditedAndChanged(
+      [&](TObject*, TdxTreeListNode* N) { Changed.push_back(N->Strings(0) + "|" + N->Strings(1)); });
   Integer EditChanges = 0, Buttons = 0;
   G->OnEditChange = TNotifyEvent([&](TObject*) { ++EditChanges; });
   G->OnEditButtonClick = TdxTreeListNodeEvent([&](TObject*, TdxTreeListNode*) { ++Buttons; });

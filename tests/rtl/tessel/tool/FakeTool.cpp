@@ -38,9 +38,21 @@ std::string Unescape(const std::string& S) {
   for (size_t I = 0; I < S.size(); ++I) {
     if (S[I] == '\\' && I + 1 < S.size()) {
       char N = S[I + 1];
-      if (N == 'r') { R += '\r'; ++I; continue; }
-      if (N == 'n') { R += '\n'; ++I; continue; }
-      if (N == 't') { R += '\t'; ++I; continue; }
+      if (N == 'r') {
+        R += '\r';
+        ++I;
+        continue;
+      }
+      if (N == 'n') {
+        R += '\n';
+        ++I;
+        continue;
+      }
+      if (N == 't') {
+        R += '\t';
+        ++I;
+        continue;
+      }
     }
     R += S[I];
   }

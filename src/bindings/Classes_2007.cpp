@@ -1,6 +1,7 @@
 // The classes unit for scripts: string lists, streams, lists and bits, collections, components,
 // threads, the streaming routines and the unit's constants.
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/Collection.h"
 #include "base/Component.h"
@@ -21,6 +22,7 @@
 #include "bindings/EventBinding.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
+#include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
 
 namespace qw {
@@ -310,6 +312,105 @@ Variant InterfaceValue(ComPtr<IInterface> Intf) {
 // A script's interface list lives as long as interface references hold it.
 Variant NewInterfaceList(const TMetaClass*) {
   return InterfaceValue(ComPtr<IInterface>(static_cast<IInterfaceList*>(new TInterfaceList)));
+}
+
+
+// --- Filers and the parser ---------------------------------------------------------------------------
+// A reader, writer or parser goes on using its stream until it is freed: meanwhile a stream the
+// script owns is held for it (the script cannot free it, and losing the script's references does
+// not), and given back to the script's references when the last of its users goes.
+
+struct TLoan {
+  Integer Users = 0;
+  bool Held = false;  // handed over here, so given back here
+};
+std::unordered_map<const TObject*, TLoan>& Loans() {
+  static std::unordered_map<const TObject*, TLoan> Map;
+  return Map;
+}
+std::unordered_map<const TObject*, TObject*>& Borrowers() {
+  static std::unordered_map<const TObject*, TObject*> Map;
+  return Map;
+}
+// Runs after the borrower's destructor, which may still have used the stream.
+void BorrowerFreed(void*, TObject* Borrower) {
+  auto It = Borrowers().find(Borrower);
+  if (It == Borrowers().end()) return;
+  TObject* Stream = It->second;
+  Borrowers().erase(It);
+  auto L = Loans().find(Stream);
+  if (L == Loans().end() || --L->second.Users > 0) return;
+  const bool Held = L->second.Held;
+  Loans().erase(L);
+  if (Held) TakeBack(Stream);
+}
+template <class T>
+T* Borrowing(T* Borrower, TStream* Stream) {
+  TLoan& L = Loans()[Stream];
+  if (L.Users++ == 0 && !IsHandedOver(Stream)) {
+    HandOver(Stream);
+    L.Held = IsHandedOver(Stream);
+  }
+  Borrowers()[Borrower] = Stream;
+  AddFreeNotification(Borrower, {&BorrowerFreed, nullptr});
+  return Borrower;
+}
+TStream* StreamArg(TStream* Stream) {
+  if (!Stream) throw EScriptError("A stream is needed, not nil");
+  return Stream;
+}
+// The buffer of a filer: at least its own minimum, never more than a megabyte.
+Integer FilerBufSize(Integer BufSize) { return std::clamp(BufSize, 16, 1 << 20); }
+
+// TFiler.Create on TReader or TWriter makes one of those; a filer of its own is abstract.
+TFiler* NewFiler(const TMetaClass* Class, TStream* Stream, Integer BufSize) {
+  StreamArg(Stream);
+  if (Class->InheritsFrom(TReader::StaticClass()))
+    return Borrowing<TFiler>(new TReader(Stream, FilerBufSize(BufSize)), Stream);
+  if (Class->InheritsFrom(TWriter::StaticClass()))
+    return Borrowing<TFiler>(new TWriter(Stream, FilerBufSize(BufSize)), Stream);
+  throw EScriptError("%s is abstract: create a TReader or a TWriter", {AnsiString(Class->ClassName())});
+}
+
+// An object a method makes for the script belongs to the script's references (a component with
+// an owner to its owner), as one a constructor makes.
+Variant Made(TObject* Obj) {
+  Variant V;
+  ScriptObjectToVariant(Obj, V);
+  AdoptConstructed(V);
+  return V;
+}
+// A component the reader made (none given) is the script's, unless it has an owner.
+Variant ReadNew(TComponent* Given, TComponent* Read) {
+  if (Given) {
+    Variant V;
+    ScriptObjectToVariant(Read, V);
+    return V;
+  }
+  return Made(Read);
+}
+
+// The reader's own steps, protected in the library.
+struct TReaderAccess : TReader {
+  using TReader::Error;
+  using TReader::SetName;
+};
+
+// Reads fill a script string with exactly Count bytes; writes take no more than the string holds.
+AnsiString ReaderRead(TReader* R, AnsiString& Buf, Integer Count) {
+  AnsiString Data(size_t(std::max(Count, 0)), '\0');
+  R->Read(Data.data(), Integer(Data.size()));
+  Buf = std::move(Data);
+  return Buf;
+}
+void WriterWrite(TWriter* W, const AnsiString& Buf, Integer Count) {
+  if (Count > Integer(Buf.size())) throw EWriteError("Stream write error");
+  W->Write(Buf.data(), std::max(Count, 0));
+}
+WideString WideText(WideChar C) { return WideString(1, C); }
+WideChar WideCharOf(const Variant& V) {
+  const WideString S = DerefVariant(V).AsWideString();
+  return S.empty() ? WideChar(0) : S[0];
 }
 
 // --- Actions ---------------------------------------------------------------------------------------
@@ -622,6 +723,101 @@ const TEntry cEntries[] = {
     Method<TStringStream, &TStringStream::ReadString>("ReadString", "function(Count: Integer): string"),
     Method<TStringStream, &TStringStream::WriteString>("WriteString", "procedure(const AString: string)"),
 
+
+    // TFiler
+    Constructor<TFiler, &NewFiler>("Create", "constructor(Stream: TStream; BufSize: Integer)"),
+    Method<TFiler, &TFiler::SetRoot>("SetRoot", "procedure(Value: TComponent)"),
+    Method<TFiler, &TFiler::FlushBuffer>("FlushBuffer", "procedure"),
+    // TParser
+    Constructor<TParser, +[](const TMetaClass*, TStream* S) { return Borrowing(new TParser(StreamArg(S)), S); }>(
+        "Create", "constructor(Stream: TStream)"),
+    Method<TParser, +[](TParser* P, const Variant& T) { P->CheckToken(VariantToChar(T)); }>("CheckToken",
+                                                                                            "procedure(T: Char)"),
+    Method<TParser, +[](TParser* P, SV S) { P->CheckTokenSymbol(S); }>("CheckTokenSymbol",
+                                                                       "procedure(const S: string)"),
+    Method<TParser, +[](TParser* P, SV Ident) { P->Error(Ident); }>("Error", "procedure(const Ident: string)"),
+    Method<TParser, +[](TParser* P, SV Ident, const Variant& Args) { P->Error(FormatScript(Ident, Args)); }>(
+        "ErrorFmt", "procedure(const Ident: string; const Args: array of const)"),
+    Method<TParser, +[](TParser* P, SV Message) { P->Error(Message); }>("ErrorStr", "procedure(const Message: string)"),
+    Method<TParser, +[](TParser* P, TStream* S) { P->HexToBinary(StreamArg(S)); }>("HexToBinary",
+                                                                                   "procedure(Stream: TStream)"),
+    Method<TParser, +[](TParser* P) { return CharText(P->NextToken()); }>("NextToken", "function: Char"),
+    Method<TParser, +[](TParser* P) { return Integer(P->SourcePos()); }>("SourcePos", "function: Longint"),
+    Method<TParser, &TParser::TokenComponentIdent>("TokenComponentIdent", "function: string"),
+    Method<TParser, &TParser::TokenFloat>("TokenFloat", "function: Extended"),
+    Method<TParser, &TParser::TokenString>("TokenString", "function: string"),
+    Method<TParser, &TParser::TokenWideString>("TokenWideString", "function: WideString"),
+    Method<TParser, +[](TParser* P, SV S) { return P->TokenSymbolIs(S); }>("TokenSymbolIs",
+                                                                           "function(const S: string): Boolean"),
+    // TReader
+    Method<TReader, +[](TReader* R, const AnsiString& Message) { return (R->*(&TReaderAccess::Error))(Message); }>(
+        "Error", "function(const Message: string): Boolean"),
+    Method<TReader, +[](TReader* R, TComponent* C, AnsiString& Name) { (R->*(&TReaderAccess::SetName))(C, Name); }>(
+        "SetName", "procedure(Component: TComponent; var Name: string)"),
+    Method<TReader,
+           +[](TReader* R, Integer& Flags, Integer& AChildPos) {
+             TFilerFlags F;
+             R->ReadPrefix(F, AChildPos);
+             Flags = Integer(F.ToInteger());
+           }>("ReadPrefix", "procedure(var Flags: TFilerFlags; var AChildPos: Integer)"),
+    Method<TReader, +[](TReader* R, Integer Value) { R->CheckValue(TValueType(Value)); }>(
+        "CheckValue", "procedure(Value: TValueType)"),
+    Method<TReader, &TReader::EndOfList>("EndOfList", "function: Boolean"),
+    Method<TReader, +[](TReader* R) { return Integer(R->NextValue()); }>("NextValue", "function: TValueType"),
+    Method<TReader, &ReaderRead>("Read", "procedure(var Buf: string; Count: Integer)"),
+    Method<TReader, &TReader::ReadBoolean>("ReadBoolean", "function: Boolean"),
+    Method<TReader, +[](TReader* R) { return CharText(R->ReadChar()); }>("ReadChar", "function: Char"),
+    Method<TReader, +[](TReader* R) { return WideText(R->ReadWideChar()); }>("ReadWideChar", "function: WideChar"),
+    Method<TReader, &TReader::ReadCollection>("ReadCollection", "procedure(Collection: TCollection)"),
+    Method<TReader, +[](TReader* R, TComponent* C) { return ReadNew(C, R->ReadComponent(C)); }>(
+        "ReadComponent", "function(Component: TComponent): TComponent"),
+    Method<TReader, &TReader::ReadFloat>("ReadFloat", "function: Extended"),
+    Method<TReader, +[](TReader* R) { return double(R->ReadSingle()); }>("ReadSingle", "function: Single"),
+    Method<TReader, &TReader::ReadCurrency>("ReadCurrency", "function: Currency"),
+    Method<TReader, +[](TReader* R) { return VarFromDateTime(R->ReadDate()); }>("ReadDate", "function: TDateTime"),
+    Method<TReader, &TReader::ReadIdent>("ReadIdent", "function: string"),
+    Method<TReader, &TReader::ReadInteger>("ReadInteger", "function: Longint"),
+    Method<TReader, &TReader::ReadListBegin>("ReadListBegin", "procedure"),
+    Method<TReader, &TReader::ReadListEnd>("ReadListEnd", "procedure"),
+    Method<TReader, +[](TReader* R, TComponent* Root) { return ReadNew(Root, R->ReadRootComponent(Root)); }>(
+        "ReadRootComponent", "function(Root: TComponent): TComponent"),
+    Method<TReader, &TReader::ReadSignature>("ReadSignature", "procedure"),
+    Method<TReader, &TReader::ReadStr>("ReadStr", "function: string"),
+    Method<TReader, &TReader::ReadString>("ReadString", "function: string"),
+    Method<TReader, &TReader::ReadWideString>("ReadWideString", "function: WideString"),
+    Method<TReader, +[](TReader* R) { return Integer(R->ReadValue()); }>("ReadValue", "function: TValueType"),
+    Method<TReader, &TReader::ReadVariant>("ReadVariant", "function: Variant"),
+    Method<TReader, &TReader::SkipValue>("SkipValue", "procedure"),
+    // TWriter
+    Method<TWriter, &TWriter::WriteData>("WriteData", "procedure(Instance: TComponent)"),
+    Method<TWriter, &WriterWrite>("Write", "procedure(const Buf: string; Count: Integer)"),
+    Method<TWriter, &TWriter::WriteBoolean>("WriteBoolean", "procedure(Value: Boolean)"),
+    Method<TWriter, &TWriter::WriteCollection>("WriteCollection", "procedure(Value: TCollection)"),
+    Method<TWriter, &TWriter::WriteComponent>("WriteComponent", "procedure(Component: TComponent)"),
+    Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteChar(VariantToChar(V)); }>("WriteChar",
+                                                                                           "procedure(Value: Char)"),
+    Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteWideChar(WideCharOf(V)); }>(
+        "WriteWideChar", "procedure(Value: WideChar)"),
+    Method<TWriter, &TWriter::WriteDescendent>("WriteDescendent", "procedure(Root: TComponent; AAncestor: TComponent)"),
+    Method<TWriter, &TWriter::WriteFloat>("WriteFloat", "procedure(const Value: Extended)"),
+    Method<TWriter, +[](TWriter* W, double V) { W->WriteSingle(Single(V)); }>("WriteSingle",
+                                                                              "procedure(const Value: Single)"),
+    Method<TWriter, &TWriter::WriteCurrency>("WriteCurrency", "procedure(const Value: Currency)"),
+    Method<TWriter, &TWriter::WriteDate>("WriteDate", "procedure(const Value: TDateTime)"),
+    Method<TWriter, +[](TWriter* W, SV Ident) { W->WriteIdent(Ident); }>("WriteIdent",
+                                                                         "procedure(const Ident: string)"),
+    Method<TWriter, +[](TWriter* W, Integer V) { W->WriteInteger(V); }>("WriteInteger", "procedure(Value: Longint)"),
+    Method<TWriter, &TWriter::WriteListBegin>("WriteListBegin", "procedure"),
+    Method<TWriter, &TWriter::WriteListEnd>("WriteListEnd", "procedure"),
+    Method<TWriter, &TWriter::WriteRootComponent>("WriteRootComponent", "procedure(Root: TComponent)"),
+    Method<TWriter, &TWriter::WriteSignature>("WriteSignature", "procedure"),
+    Method<TWriter, +[](TWriter* W, SV S) { W->WriteStr(S.substr(0, 255)); }>("WriteStr",
+                                                                              "procedure(const Value: string)"),
+    Method<TWriter, +[](TWriter* W, SV S) { W->WriteString(S); }>("WriteString", "procedure(const Value: string)"),
+    Method<TWriter, +[](TWriter* W, std::u16string_view S) { W->WriteWideString(S); }>(
+        "WriteWideString", "procedure(const Value: WideString)"),
+    Method<TWriter, &TWriter::WriteVariant>("WriteVariant", "procedure(const Value: Variant)"),
+
     // Event types. A reader's method finder answers a method, which no script can make.
     Event<TFindAncestorEvent>("TFindAncestorEvent"),
     Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
@@ -665,19 +861,23 @@ const TEntry cEntries[] = {
     Class<TCollectionItem>(),
     Class<TComponent>(),
     Class<TCustomMemoryStream>(),
+    Class<TFiler>(),
     Class<TFileStream>(),
     Class<THandleStream>(),
     Class<TInterfaceList>(),
     Class<TList>(),
     Class<TMemoryStream>(),
     Class<TOwnedCollection>(),
+    Class<TParser>(),
     Class<TPersistent>(),
+    Class<TReader>(),
     Class<TStream>(),
     Class<TStringList>(),
     Class<TStrings>(),
     Class<TStringStream>(),
     Class<TThread>(),
     Class<TThreadList>(),
+    Class<TWriter>(),
 
     // Constants
     Constant("MaxListSize", 134217727),
@@ -858,6 +1058,23 @@ const TEntry cEntries[] = {
     // TThreadList
     Property<TThreadList, &TThreadList::Duplicates, &TThreadList::SetDuplicates>("Duplicates", "TDuplicates"),
 
+    // TFiler, TReader, TWriter
+    Property<TFiler, &TFiler::Root, &TFiler::SetRoot>("Root", "TComponent"),
+    Property<TFiler, &TFiler::LookupRoot>("LookupRoot", "TComponent"),
+    Property<TFiler, &TFiler::Ancestor, &TFiler::SetAncestor>("Ancestor", "TPersistent"),
+    Property<TFiler, &TFiler::IgnoreChildren, &TFiler::SetIgnoreChildren>("IgnoreChildren", "Boolean"),
+    Property<TReader, &TReader::Owner, &TReader::SetOwner>("Owner", "TComponent"),
+    Property<TReader, &TReader::Parent, &TReader::SetParent>("Parent", "TComponent"),
+    Property<TReader, +[](TReader* R) { return Integer(R->Position()); },
+             +[](TReader* R, Integer P) { R->SetPosition(P); }>("Position", "Longint"),
+    Property<TWriter, +[](TWriter* W) { return Integer(W->Position()); },
+             +[](TWriter* W, Integer P) { W->SetPosition(P); }>("Position", "Longint"),
+    Property<TWriter, &TWriter::RootAncestor, &TWriter::SetRootAncestor>("RootAncestor", "TComponent"),
+    // TParser
+    Property<TParser, +[](TParser* P) { return CharText(P->FloatType()); }>("FloatType", "Char"),
+    Property<TParser, &TParser::SourceLine>("SourceLine", "Integer"),
+    Property<TParser, +[](TParser* P) { return P->SourceColumn() - 1; }>("LinePos", "Integer"),
+    Property<TParser, +[](TParser* P) { return CharText(P->Token()); }>("Token", "Char"),
     // TStream
     Property<TStream, +[](TStream* S) { return S->Position(); }, +[](TStream* S, Int64 P) { S->SetPosition(P); }>(
         "Position", "Int64"),

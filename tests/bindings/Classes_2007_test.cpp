@@ -115,6 +115,63 @@ TEST_F(Classes, AListTakesAnotherAsAnArgumentAndRefusesAnyOtherObject) {
             "!EConvertError is not a TStrings");
 }
 
+
+TEST_F(Classes, FilersAndTheParser) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // Values written by a writer read back in order; the buffer is flushed when it goes.
+      {"var M, W, R, S; begin M := TMemoryStream.Create; W := TWriter.Create(M, 16); W.WriteSignature;"
+       " W.WriteInteger(300); W.WriteString('hi'); W.WriteBoolean(True); W.WriteListBegin; W.WriteIdent('alTop');"
+       " W.WriteChar('x'); W.WriteListEnd; W.WriteFloat(1.5); W.Write('abc', 2); W.Free;"
+       " M.Position := 0; R := TReader.Create(M, 4096); R.ReadSignature;"
+       " Result := IntToStr(R.ReadInteger) + R.ReadString + BoolToStr(R.ReadBoolean, True); R.ReadListBegin;"
+       " Result := Result + IntToStr(R.NextValue) + R.ReadIdent + R.ReadChar + BoolToStr(R.EndOfList, True);"
+       " R.ReadListEnd; Result := Result + FloatToStr(R.ReadFloat); R.Read(S, 2); Result := Result + S;"
+       " Result := Result + IntToStr(R.Position) + '/' + IntToStr(M.Size); R.Free end",
+       "300hiTrue7alTopxTrue1.5ab37/37"},
+      // A root component written and read back into a new one, which is the script's.
+      {"var M, W, R, C, D; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Name := 'Abc';"
+       " C.Tag := 7; W := TWriter.Create(M, 4096); W.WriteRootComponent(C); W.Free; C.Free; M.Position := 0;"
+       " R := TReader.Create(M, 4096); D := R.ReadRootComponent(nil); Result := D.Name + IntToStr(D.Tag); R.Free;"
+       " D.Free end",
+       "Abc7"},
+      // A filer keeps its stream: the script frees it only once the filer is gone.
+      {"var M, R; begin M := TMemoryStream.Create; R := TReader.Create(M, 100); M.Free end",
+       "!TMemoryStream is not the script's to free"},
+      {"var M, R, W; begin M := TMemoryStream.Create; R := TReader.Create(M, 100); W := TWriter.Create(M, 100);"
+       " R.Free; W.Free; M.Free; Result := 'freed' end",
+       "freed"},
+      {"var M, R, S; begin M := TStringStream.Create('TPF0'); R := TReader.Create(M, 100); R.ReadSignature;"
+       " R.Read(S, 1) end",
+       "!Stream read error at offset 0"},
+      {"var M; begin M := TMemoryStream.Create; TFiler.Create(M, 10) end",
+       "!TFiler is abstract: create a TReader or a TWriter"},
+      {"begin TReader.Create(nil, 10) end", "!A stream is needed, not nil"},
+      // The parser: tokens, their kinds and text, lines and errors with the line.
+      {"var S, P; begin S := TStringStream.Create('object A1: TB' + #10 + '  X = -12.5e1s' + #10 + '  Y = ''it''''s'''"
+       " + #10 + 'end'); P := TParser.Create(S); P.CheckTokenSymbol('OBJECT'); P.NextToken;"
+       " Result := P.TokenComponentIdent; P.NextToken; P.CheckToken(':'); P.NextToken; P.NextToken;"
+       " Result := Result + P.TokenString + IntToStr(P.SourceLine) + IntToStr(P.LinePos); P.NextToken;"
+       " P.NextToken; P.CheckToken(toFloat);"
+       " Result := Result + FloatToStr(P.TokenFloat) + P.FloatType + IntToStr(Ord(P.Token)); P.NextToken; P.NextToken;"
+       " P.NextToken; Result := Result + P.TokenString + BoolToStr(P.TokenSymbolIs('end'), True); P.NextToken;"
+       " Result := Result + BoolToStr(P.TokenSymbolIs('END'), True) + IntToStr(P.SourcePos); P.NextToken;"
+       " Result := Result + IntToStr(Ord(P.Token)) end",
+       "A1X22-125s4it'sFalseTrue430"},
+      {"var P; begin P := TParser.Create(TStringStream.Create('a' + #10 + '12')); P.NextToken; P.CheckToken(toString)"
+       " end",
+       "!String expected on line 2"},
+      {"var P; begin P := TParser.Create(TStringStream.Create('a')); P.ErrorFmt('Bad %s at %d', ['x', 3]) end",
+       "!Bad x at 3 on line 1"},
+      {"var P, M; begin P := TParser.Create(TStringStream.Create('{4142 43}x')); M := TMemoryStream.Create;"
+       " P.HexToBinary(M); M.Position := 0; Result := IntToStr(M.Size) + P.TokenString end",
+       "3x"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw
 
 namespace qw {
@@ -125,7 +182,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 38u);  // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 42u);  // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {

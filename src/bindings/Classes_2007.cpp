@@ -11,6 +11,8 @@
 #include "base/FormStreams.h"
 #include "base/Lists.h"
 #include "base/Parser.h"
+#include "base/Recall.h"
+#include "base/StreamAdapter.h"
 #include "base/Strings.h"
 #include "base/SyncObjs.h"
 #include "base/Threads.h"
@@ -20,10 +22,12 @@
 #include "base/Streams.h"
 #include "bindings/Binding.h"
 #include "bindings/EventBinding.h"
+#include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
 #include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
+#include "ui/Forms.h"
 
 namespace qw {
 
@@ -411,6 +415,117 @@ WideString WideText(WideChar C) { return WideString(1, C); }
 WideChar WideCharOf(const Variant& V) {
   const WideString S = DerefVariant(V).AsWideString();
   return S.empty() ? WideChar(0) : S[0];
+}
+
+// --- Stream adapters, recalls, data modules, resources -------------------------------------------
+
+// An adapter that owns its stream frees it: only a stream the script made and holds alone can be
+// given to it. One that refers to its stream keeps it as a filer does.
+void GiveStream(TStreamAdapter* A, TStream* S) {
+  if (IsHandedOver(S) || (HandOver(S), !IsHandedOver(S)))
+    throw EScriptError("%s is not the script's to give away", {AnsiString(S->ClassName())});
+  A->SetStreamOwnership(soOwned);
+}
+void SetAdapterOwnership(TStreamAdapter* A, Integer Value) {
+  const auto Ownership = TStreamOwnership(Value == soOwned ? soOwned : soReference);
+  if (Ownership == A->StreamOwnership()) return;
+  TStream* S = A->Stream();
+  if (Ownership == soReference) {
+    A->SetStreamOwnership(soReference);
+    TakeBack(S);
+    Borrowing(static_cast<TObject*>(A), S);
+    return;
+  }
+  // Owned from now on: the loan of this adapter alone becomes the hand-over.
+  auto L = Loans().find(S);
+  if (L == Loans().end() || L->second.Users != 1 || !L->second.Held)
+    throw EScriptError("%s is not the script's to give away", {AnsiString(S->ClassName())});
+  Loans().erase(L);
+  Borrowers().erase(A);
+  RemoveFreeNotification(A, {&BorrowerFreed, nullptr});
+  A->SetStreamOwnership(soOwned);
+}
+Variant NewStreamAdapter(const TMetaClass*, TStream* Stream, Integer Ownership) {
+  StreamArg(Stream);
+  ComPtr<IInterface> Intf(static_cast<IStream*>(new TStreamAdapter(Stream, soReference)));
+  auto* A = static_cast<TStreamAdapter*>(static_cast<IStream*>(Intf.Get()));
+  if (Ownership == soOwned) GiveStream(A, Stream);
+  else Borrowing(static_cast<TObject*>(A), Stream);
+  return InterfaceValue(Intf);
+}
+// The buffers are script strings: a read fills one with what it read, a write takes no more than
+// the string holds.
+HRESULT AdapterRead(TStreamAdapter* A, AnsiString& Data, Integer cb, Integer& pcbRead) {
+  AnsiString Buffer(size_t(std::max(cb, 0)), '\0');
+  Cardinal Done = 0;
+  const HRESULT Status = A->Read(Buffer.data(), Cardinal(Buffer.size()), &Done);
+  Buffer.resize(Done);
+  Data = std::move(Buffer);
+  pcbRead = Integer(Done);
+  return Status;
+}
+HRESULT AdapterWrite(TStreamAdapter* A, const AnsiString& Data, Integer cb, Integer& pcbWritten) {
+  Cardinal Done = 0;
+  const HRESULT Status = A->Write(Data.data(), Cardinal(std::clamp(cb, 0, Integer(Data.size()))), &Done);
+  pcbWritten = Integer(Done);
+  return Status;
+}
+
+// A recall frees its storage, so it takes only a storage object the script made; when its
+// reference goes first, it forgets it.
+std::unordered_map<const TObject*, TObject*>& RecallReferences() {
+  static std::unordered_map<const TObject*, TObject*> Map;
+  return Map;
+}
+void RecallReferenceFreed(void* Recall, TObject*) {
+  static_cast<TRecall*>(Recall)->Forget();
+  RecallReferences().erase(static_cast<TRecall*>(Recall));
+}
+// Runs after the recall's destructor: the reference it watched is still alive.
+void RecallFreed(void*, TObject* Recall) {
+  auto It = RecallReferences().find(Recall);
+  if (It == RecallReferences().end()) return;
+  RemoveFreeNotification(It->second, {&RecallReferenceFreed, Recall});
+  RecallReferences().erase(It);
+}
+TRecall* NewRecall(const TMetaClass*, TPersistent* Storage, TPersistent* Reference) {
+  if (!Storage) throw EScriptError("A recall needs an object to store into");
+  if (IsHandedOver(Storage) || (HandOver(Storage), !IsHandedOver(Storage)))
+    throw EScriptError("%s is not the script's to give away", {AnsiString(Storage->ClassName())});
+  TRecall* R = nullptr;
+  try {
+    R = new TRecall(Storage, Reference);
+  } catch (...) {
+    TakeBack(Storage);
+    throw;
+  }
+  if (Reference) {
+    RecallReferences()[R] = Reference;
+    AddFreeNotification(Reference, {&RecallReferenceFreed, R});
+    AddFreeNotification(R, {&RecallFreed, nullptr});
+  }
+  return R;
+}
+
+// The data module's own steps, protected in the library.
+struct TDataModuleAccess : TDataModule {
+  using TDataModule::DoCreate;
+  using TDataModule::DoDestroy;
+};
+// A design point crosses as a new TPoint record; assigning one copies its fields, nil changes
+// nothing.
+void SetDesignPoint(TPoint& Point, const Variant& Value) {
+  if (bind::detail::RecordObject(Value)) Point = RecordArg<WPoint>(Value);
+}
+
+// Resources are named by text or by number ("#12"); a resource type by its name or by its number
+// (10 is raw data).
+AnsiString ResourceIDName(Integer ID) { return "#" + IntToStr(ID); }
+AnsiString ResourceType(const Variant& Type) {
+  const Variant& T = DerefVariant(Type);
+  if (T.Type() == varString || T.Type() == varOleStr) return T.AsString();
+  const Integer N = T.AsInteger();
+  return N == 10 ? AnsiString(RT_RCDATA) : ResourceIDName(N);
 }
 
 // --- Actions ---------------------------------------------------------------------------------------
@@ -818,6 +933,59 @@ const TEntry cEntries[] = {
         "WriteWideString", "procedure(const Value: WideString)"),
     Method<TWriter, &TWriter::WriteVariant>("WriteVariant", "procedure(const Value: Variant)"),
 
+    // TStreamAdapter: counted through its interfaces, as the library's
+    Constructor<TStreamAdapter, &NewStreamAdapter>("Create",
+                                                   "constructor(Stream: TStream; Ownership: TStreamOwnership)"),
+    Method<TStreamAdapter, &AdapterRead>("Read",
+                                         "function(var pv: string; cb: Integer; var pcbRead: Longint): HRESULT"),
+    Method<TStreamAdapter, &AdapterWrite>("Write",
+                                          "function(const pv: string; cb: Integer; var pcbWritten: Longint): HRESULT"),
+    Method<TStreamAdapter, +[](TStreamAdapter* A, Integer Flags) { return A->Commit(Cardinal(Flags)); }>(
+        "Commit", "function(grfCommitFlags: Integer): HRESULT"),
+    Method<TStreamAdapter, +[](TStreamAdapter* A) { return A->Revert(); }>("Revert", "function: HRESULT"),
+    Method<TStreamAdapter,
+           +[](TStreamAdapter* A, Variant& stm) {
+             IStream* Clone = nullptr;
+             const HRESULT Status = A->Clone(&Clone);
+             stm = InterfaceValue(ComPtr<IInterface>(Clone));
+             if (Clone) Clone->Release();
+             return Status;
+           }>("Clone", "function(out stm: IStream): HRESULT"),
+    // TInterfaceListEnumerator
+    Constructor<TInterfaceListEnumerator,
+                +[](const TMetaClass*, TInterfaceList* L) {
+                  if (!L) throw EScriptError("An enumerator needs a list");
+                  return new TInterfaceListEnumerator(L);
+                }>("Create", "constructor(AInterfaceList: TInterfaceList)"),
+    Method<TInterfaceListEnumerator, +[](TInterfaceListEnumerator* E) { return InterfaceValue(E->GetCurrent()); }>(
+        "GetCurrent", "function: IInterface"),
+    Method<TInterfaceListEnumerator, &TInterfaceListEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TInterfaceList, +[](TInterfaceList* L) { return Made(L->GetEnumerator()); }>(
+        "GetEnumerator", "function: TInterfaceListEnumerator"),
+    // TRecall
+    Constructor<TRecall, &NewRecall>("Create", "constructor(AStorage: TPersistent; AReference: TPersistent)"),
+    Method<TRecall, &TRecall::Store>("Store", "procedure"),
+    Method<TRecall, &TRecall::Forget>("Forget", "procedure"),
+    // TDataModule
+    Constructor<TDataModule,
+                +[](const TMetaClass* C, TComponent* Owner, Integer Dummy) -> TDataModule* {
+                  if (C != TDataModule::StaticClass())
+                    throw EScriptError("%s is made by Create", {AnsiString(C->ClassName())});
+                  return Construct<TDataModule>(Owner, Dummy);
+                }>("CreateNew", "constructor(AOwner: TComponent; Dummy: Integer)"),
+    Method<TDataModule, +[](TDataModule* D) { (D->*(&TDataModuleAccess::DoCreate))(); }>("DoCreate", "procedure"),
+    Method<TDataModule, +[](TDataModule* D) { (D->*(&TDataModuleAccess::DoDestroy))(); }>("DoDestroy", "procedure"),
+    // TResourceStream
+    Constructor<TResourceStream,
+                +[](const TMetaClass*, Integer Instance, SV ResName, const Variant& ResType) {
+                  return new TResourceStream(NativeUInt(Cardinal(Instance)), ResName, ResourceType(ResType));
+                }>("Create", "constructor(Instance: Cardinal; const ResName: string; ResType: PAnsiChar)"),
+    Constructor<TResourceStream,
+                +[](const TMetaClass*, Integer Instance, Integer ResID, const Variant& ResType) {
+                  return new TResourceStream(NativeUInt(Cardinal(Instance)), ResourceIDName(ResID),
+                                             ResourceType(ResType));
+                }>("CreateFromID", "constructor(Instance: Cardinal; ResID: Integer; ResType: PAnsiChar)"),
+
     // Event types. A reader's method finder answers a method, which no script can make.
     Event<TFindAncestorEvent>("TFindAncestorEvent"),
     Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
@@ -861,17 +1029,22 @@ const TEntry cEntries[] = {
     Class<TCollectionItem>(),
     Class<TComponent>(),
     Class<TCustomMemoryStream>(),
+    Class<TDataModule>(),
     Class<TFiler>(),
     Class<TFileStream>(),
     Class<THandleStream>(),
     Class<TInterfaceList>(),
+    Class<TInterfaceListEnumerator>(),
     Class<TList>(),
     Class<TMemoryStream>(),
     Class<TOwnedCollection>(),
     Class<TParser>(),
     Class<TPersistent>(),
     Class<TReader>(),
+    Class<TRecall>(),
+    Class<TResourceStream>(),
     Class<TStream>(),
+    Class<TStreamAdapter>(),
     Class<TStringList>(),
     Class<TStrings>(),
     Class<TStringStream>(),
@@ -1075,6 +1248,17 @@ const TEntry cEntries[] = {
     Property<TParser, &TParser::SourceLine>("SourceLine", "Integer"),
     Property<TParser, +[](TParser* P) { return P->SourceColumn() - 1; }>("LinePos", "Integer"),
     Property<TParser, +[](TParser* P) { return CharText(P->Token()); }>("Token", "Char"),
+    // TStreamAdapter, TInterfaceListEnumerator, TRecall, TDataModule
+    Property<TStreamAdapter, &TStreamAdapter::Stream>("Stream", "TStream"),
+    Property<TStreamAdapter, +[](TStreamAdapter* A) { return Integer(A->StreamOwnership()); }, &SetAdapterOwnership>(
+        "StreamOwnership", "TStreamOwnership"),
+    Property<TInterfaceListEnumerator, +[](TInterfaceListEnumerator* E) { return InterfaceValue(E->GetCurrent()); }>(
+        "Current", "IInterface"),
+    Property<TRecall, &TRecall::Reference>("Reference", "TPersistent"),
+    Property<TDataModule, +[](TDataModule* D) { return NewRecord<WPoint>(D->DesignOffset); },
+             +[](TDataModule* D, const Variant& V) { SetDesignPoint(D->DesignOffset, V); }>("DesignOffset", "TPoint"),
+    Property<TDataModule, +[](TDataModule* D) { return NewRecord<WPoint>(D->DesignSize); },
+             +[](TDataModule* D, const Variant& V) { SetDesignPoint(D->DesignSize, V); }>("DesignSize", "TPoint"),
     // TStream
     Property<TStream, +[](TStream* S) { return S->Position(); }, +[](TStream* S, Int64 P) { S->SetPosition(P); }>(
         "Position", "Int64"),

@@ -5,6 +5,9 @@
 #include "base/InterfaceList.h"
 #include "base/Parser.h"
 #include "base/Published.h"
+#include "base/Streams.h"
+#include "base/ClassRegistry.h"
+#include "ui/Forms.h"
 
 namespace qw {
 
@@ -172,6 +175,78 @@ TEST_F(Classes, FilersAndTheParser) {
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
+
+TEST_F(Classes, AdaptersRecallsDataModulesAndResources) {
+  static const Byte cData[] = {'r', 'e', 's'};
+  RegisterResource("CLASSES_TEST_DATA", RT_RCDATA, cData);
+  RegisterResource("#77", RT_RCDATA, cData);
+  RegisterClass(TDataModule::StaticClass());  // as the screen does at start-up
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // An adapter reads and writes its stream through script strings.
+      {"var M, A, S, N, R; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soReference);"
+       " R := A.Write('abcdef', 4, N); M.Position := 1; R := R + A.Read(S, 10, N);"
+       " Result := S + IntToStr(N) + IntToStr(R) + IntToStr(A.Commit(0)) + IntToStr(Ord(A.Revert = 0))"
+       " + IntToStr(Ord(A.Clone(S) = 0)) + A.Stream.ClassName end",
+       "bcd3000"
+       "0TMemoryStream"},
+      // Referred to, the stream stays the script's but cannot go while the adapter needs it.
+      {"var M, A; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soReference); M.Free end",
+       "!TMemoryStream is not the script's to free"},
+      // Owned, it goes with the adapter; ownership can change while the adapter lives.
+      {"var M, A; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soOwned);"
+       " Result := IntToStr(A.StreamOwnership); A.StreamOwnership := soReference; A.StreamOwnership := soOwned;"
+       " M.Free end",
+       "!TMemoryStream is not the script's to free"},
+      {"var M, A, B; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soReference);"
+       " B := TStreamAdapter.Create(M, soOwned) end",
+       "!TMemoryStream is not the script's to give away"},
+      // An interface list's enumerator holds the list.
+      {"var L, E, N; begin L := TInterfaceList.Create; L.Add(L); L.Add(TInterfaceList.Create);"
+       " E := L.GetEnumerator; L := nil; N := 0; while E.MoveNext do N := N + E.Current.Count + 10;"
+       " Result := IntToStr(N) + BoolToStr(E.MoveNext, True) end",
+       "22False"},
+      {"var L, E; begin L := TInterfaceList.Create; E := TInterfaceListEnumerator.Create(L);"
+       " Result := BoolToStr(E.MoveNext, True); E.Free end",
+       "False"},
+      // A recall puts the reference back when it goes, unless told to forget.
+      {"var L, R; begin L := TStringList.Create; L.Add('a'); R := TRecall.Create(TStringList.Create, L);"
+       " L.Add('b'); R.Free; Result := L.CommaText; R := TRecall.Create(TStringList.Create, L); L.Clear;"
+       " R.Forget; R.Free; Result := Result + '|' + L.CommaText end",
+       "a|"},
+      {"var L, R; begin L := TStringList.Create; R := TRecall.Create(TStringList.Create, L); L.Free;"
+       " Result := BoolToStr(R.Reference = nil, True); R.Free end",
+       "True"},
+      {"var S, R; begin S := TStringList.Create; R := TRecall.Create(S, TStringList.Create); S.Free end",
+       "!TStringList is not the script's to free"},
+      // A data module: created with its events, its design points as records.
+      {"var D, P; begin D := TDataModule.CreateNew(nil, 0); P := D.DesignSize;"
+       " Result := IntToStr(P.X) + ',' + IntToStr(P.Y); P.X := 5; P.Y := 6;"
+       " Result := Result + IntToStr(D.DesignSize.X); D.DesignOffset := P; D.DesignOffset := nil;"
+       " Result := Result + IntToStr(D.DesignOffset.X) + IntToStr(D.DesignOffset.Y); D.Free end",
+       "215,15021556"},
+      {"var D; begin D := TDataModule.CreateNew(nil, 0); D.DesignOffset := TStringList.Create end",
+       "!TStringList is not a TPoint record"},
+      {"var T, B, R, D; begin T := TStringStream.Create('object Data1: TDataModule' + #10 + '  Tag = 4' + #10 + 'end');"
+       " B := TMemoryStream.Create; ObjectTextToBinary(T, B); B.Position := 0; R := TReader.Create(B, 100);"
+       " D := R.ReadRootComponent(nil); Result := D.ClassName + D.Name + IntToStr(D.Tag); R.Free; D.Free end",
+       "TDataModuleData14"},
+      // Resources by name and by number.
+      {"var S, T; begin S := TResourceStream.Create(0, 'classes_test_data', 10); S.Read(T, 10);"
+       " Result := T; S := TResourceStream.CreateFromID(0, 77, 'RCDATA'); Result := Result + IntToStr(S.Size) end",
+       "res3"},
+      {"begin TResourceStream.Create(0, 'NoSuchResource', 'RCDATA') end", "!Resource NoSuchResource not found"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+  // Once the adapter's references are gone, the stream is the script's again.
+  EXPECT_EQ(RunProgram("procedure Use(M); var A; begin A := TStreamAdapter.Create(M, soReference) end;\n"
+                       "function Test; var M; begin M := TMemoryStream.Create; Use(M); M.Free; Result := 'freed' end;\n"
+                       "begin end."),
+            "freed");
+}
+
 }  // namespace qw
 
 namespace qw {
@@ -182,7 +257,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 42u);  // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 47u);  // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {

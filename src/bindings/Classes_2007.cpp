@@ -1,5 +1,10 @@
 // The classes unit for scripts: string lists, streams, lists and bits, collections, components,
 // threads, the streaming routines and the unit's constants.
+//
+// Not for scripts: members that take or answer methods or code addresses (a reader's FindMethod
+// and FindMethodInstance, a writer's FindMethodName, QueryInterface), the COM registration and
+// interface bookkeeping of components (UpdateRegistry, FreeOnRelease, IsImplementorOf,
+// ReferenceInterface), and GetChildren, whose callback is a native routine.
 #include <algorithm>
 #include <unordered_map>
 
@@ -160,6 +165,19 @@ void SetItemCollection(TCollectionItem* Item, TCollection* Collection) {
   if (Collection) HandOver(Item);
   else TakeBack(Item);
 }
+
+// An object argument a step cannot do without.
+template <class T>
+T* Needed(T* Obj) {
+  if (!Obj) throw EScriptError("A %s is needed, not nil", {AnsiString(T::StaticClass()->ClassName())});
+  return Obj;
+}
+
+// The collections' own steps, protected in the library.
+struct TCollectionAccess : TCollection {
+  using TCollection::Notify;
+  using TCollection::Update;
+};
 
 // --- Components -----------------------------------------------------------------------------------
 
@@ -764,6 +782,12 @@ const TEntry cEntries[] = {
     Method<TCollection, &TCollection::Delete>("Delete", "procedure(Index: Integer)"),
     Method<TCollection, &TCollection::FindItemID>("FindItemID", "function(ID: Integer): TCollectionItem"),
     Method<TCollection, &TCollection::Insert>("Insert", "function(Index: Integer): TCollectionItem"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem* Item, Integer Action) {
+             (C->*(&TCollectionAccess::Notify))(Item, TCollectionNotification(std::clamp(Action, 0, 2)));
+           }>("Notify", "procedure(Item: TCollectionItem; Action: TCollectionNotification)"),
+    Method<TCollection, +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Update))(Item); }>(
+        "Update", "procedure(Item: TCollectionItem)"),
     // TCollectionItem: made into a collection, which owns it
     Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
     Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName", "function: string"),
@@ -792,6 +816,30 @@ const TEntry cEntries[] = {
     Method<TComponent, &InsertComponent>("InsertComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &RemoveComponent>("RemoveComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &TComponent::SetSubComponent>("SetSubComponent", "procedure(IsSubComponent: Boolean)"),
+    // The component's steps that descendants override: a call runs the instance's own.
+    Method<TComponent,
+           +[](TComponent* C, TComponent* Child, Integer Order) { C->SetChildOrder(Needed(Child), Order); }>(
+        "SetChildOrder", "procedure(Child: TComponent; Order: Integer)"),
+    Method<TComponent, &TComponent::SetParentComponent>("SetParentComponent", "procedure(Value: TComponent)"),
+    Method<TComponent, &TComponent::Updating>("Updating", "procedure"),
+    Method<TComponent, &TComponent::Updated>("Updated", "procedure"),
+    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateContainer(Needed(AComponent)); }>(
+        "ValidateContainer", "procedure(AComponent: TComponent)"),
+    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateInsert(Needed(AComponent)); }>(
+        "ValidateInsert", "procedure(AComponent: TComponent)"),
+    Method<TComponent, &TComponent::Loaded>("Loaded", "procedure"),
+    Method<TComponent,
+           +[](TComponent* C, TComponent* AComponent, Integer Operation) {
+             C->Notification(AComponent, TOperation(std::clamp(Operation, 0, 1)));
+           }>("Notification", "procedure(AComponent: TComponent; Operation: TOperation)"),
+    Method<TComponent, +[](TComponent* C, TReader* Reader) { C->ReadState(Needed(Reader)); }>(
+        "ReadState", "procedure(Reader: TReader)"),
+    Method<TComponent, &TComponent::SetName>("SetName", "procedure(const NewName: TComponentName)"),
+    Method<TComponent, &TComponent::ValidateRename>(
+        "ValidateRename", "procedure(AComponent: TComponent; const CurName: string; const NewName: string)"),
+    Method<TComponent, +[](TComponent* C, TWriter* Writer) { C->WriteState(Needed(Writer)); }>(
+        "WriteState", "procedure(Writer: TWriter)"),
+    Method<TComponent, &TComponent::Destroying>("Destroying", "procedure"),
     // TList
     Constructor<TList>(),
     Method<TList, &TList::Clear>("Clear", "procedure"),

@@ -247,6 +247,40 @@ TEST_F(Classes, AdaptersRecallsDataModulesAndResources) {
             "freed");
 }
 
+
+TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // The action's own Notification forgets a component that goes.
+      {"var A, C; begin A := TBasicAction.Create(nil); C := TComponent.Create(nil); A.ActionComponent := C;"
+       " A.Notification(C, opInsert); Result := BoolToStr(A.ActionComponent = C, True);"
+       " A.Notification(C, opRemove); Result := Result + BoolToStr(A.ActionComponent = nil, True) end",
+       "TrueTrue"},
+      {"var C; begin C := TComponent.Create(nil); C.Updating; Result := IntToStr(C.ComponentState); C.Updated;"
+       " Result := Result + IntToStr(C.ComponentState); C.Loaded; C.SetName('Named'); Result := Result + C.Name end",
+       "640Named"},
+      {"var O, A, B; begin O := TComponent.Create(nil); A := TComponent.Create(O); A.Name := 'A';"
+       " B := TComponent.Create(O); B.Name := 'B'; O.ValidateRename(B, 'B', 'B2'); O.ValidateContainer(A);"
+       " O.ValidateInsert(A); O.SetChildOrder(A, 0); O.ValidateRename(B, 'B', 'a') end",
+       "!A component named a already exists"},
+      {"var C; begin C := TComponent.Create(nil); C.ValidateInsert(nil) end", "!A TComponent is needed, not nil"},
+      {"var C; begin C := TComponent.Create(nil); C.ReadState(nil) end", "!A TReader is needed, not nil"},
+      {"var C; begin C := TComponent.Create(nil); C.Destroying; Result := IntToStr(C.ComponentState); C.Free end", "8"},
+      // A component's state written and read into another.
+      {"var M, W, R, C, D; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Tag := 9;"
+       " W := TWriter.Create(M, 100); W.WriteListEnd; W.WriteListEnd; W.Free; M.Position := 0;"
+       " D := TComponent.Create(nil); R := TReader.Create(M, 100); D.ReadState(R);"
+       " Result := IntToStr(R.Position) + IntToStr(D.Tag) end",
+       "20"},
+      {"var C, I; begin C := TCollection.Create(TCollectionItem); I := C.Add; C.Notify(I, cnAdded); C.Update(I);"
+       " C.Update(nil); Result := C.Count end",
+       "1"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw
 
 namespace qw {
@@ -257,8 +291,10 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 47u);  // of 54: the classes the library has that scripts use
-  EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 47u);     // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 247u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Property)], 75u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
     const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));

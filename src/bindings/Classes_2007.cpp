@@ -381,6 +381,11 @@ TStream* StreamArg(TStream* Stream) {
   if (!Stream) throw EScriptError("A stream is needed, not nil");
   return Stream;
 }
+/// A conversion between two streams, neither of which may be nil.
+template <void (*Convert)(TStream*, TStream*)>
+void Converted(TStream* Input, TStream* Output) {
+  Convert(StreamArg(Input), StreamArg(Output));
+}
 // The buffer of a filer: at least its own minimum, never more than a megabyte.
 Integer FilerBufSize(Integer BufSize) { return std::clamp(BufSize, 16, 1 << 20); }
 
@@ -620,11 +625,11 @@ const TEntry cEntries[] = {
       while (P && OwnerOf(P)) P = OwnerOf(P);
       return P;
     }>("GetUltimateOwner", "function(ACollectionItem: TCollectionItem): TPersistent"),
-    Routine<&ObjectBinaryToText>("ObjectBinaryToText", "procedure(Input: TStream; Output: TStream)"),
-    Routine<&ObjectTextToBinary>("ObjectTextToBinary", "procedure(Input: TStream; Output: TStream)"),
-    Routine<&ObjectResourceToText>("ObjectResourceToText", "procedure(Input: TStream; Output: TStream)"),
-    Routine<&ObjectTextToResource>("ObjectTextToResource", "procedure(Input: TStream; Output: TStream)"),
-    Routine<+[](TStream* S) { return Integer(TestStreamFormat(S)); }>(
+    Routine<&Converted<&ObjectBinaryToText>>("ObjectBinaryToText", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&Converted<&ObjectTextToBinary>>("ObjectTextToBinary", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&Converted<&ObjectResourceToText>>("ObjectResourceToText", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&Converted<&ObjectTextToResource>>("ObjectTextToResource", "procedure(Input: TStream; Output: TStream)"),
+    Routine<+[](TStream* S) { return Integer(TestStreamFormat(StreamArg(S))); }>(
         "TestStreamFormat", "function(Stream: TStream): TStreamOriginalFormat"),
     Routine<&ScriptExtractStrings>("ExtractStrings",
                                    "function(Separators: TSysCharSet; WhiteSpace: TSysCharSet; "
@@ -704,7 +709,8 @@ const TEntry cEntries[] = {
     LinkExecuteEntry(),
 
     // TCustomMemoryStream
-    Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TCustomMemoryStream, +[](TCustomMemoryStream* M, TStream* S) { M->SaveToStream(StreamArg(S)); }>(
+        "SaveToStream", "procedure(Stream: TStream)"),
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
     // TFileStream
     Constructor<TFileStream, +[](const TMetaClass*, const AnsiString& Name,
@@ -712,7 +718,8 @@ const TEntry cEntries[] = {
         "Create", "constructor(const FileName: string; Mode: Word)"),
     // TMemoryStream
     Method<TMemoryStream, &TMemoryStream::Clear>("Clear", "procedure"),
-    Method<TMemoryStream, &TMemoryStream::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
+    Method<TMemoryStream, +[](TMemoryStream* M, TStream* S) { M->LoadFromStream(StreamArg(S)); }>(
+        "LoadFromStream", "procedure(Stream: TStream)"),
     Method<TMemoryStream, &TMemoryStream::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
     Constructor<TMemoryStream>(),
     // TStream
@@ -720,9 +727,36 @@ const TEntry cEntries[] = {
     Method<TStream, &StreamWrite>("Write", "function(const Buffer: string; Count: Integer): Integer"),
     Method<TStream, +[](TStream* S, Integer Offset, TSeekOrigin Origin) { return Integer(S->Seek(Offset, Origin)); }>(
         "Seek", "function(Offset: Integer; Origin: Word): Integer"),
+    Method<TStream, +[](TStream* S, Integer NewSize) { S->SetSize(NewSize); }>("SetSize",
+                                                                               "procedure(NewSize: Longint)"),
+    Method<TStream, +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponent(Instance)); }>(
+        "ReadComponent", "function(Instance: TComponent): TComponent"),
+    Method<TStream, +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponentRes(Instance)); }>(
+        "ReadComponentRes", "function(Instance: TComponent): TComponent"),
+    Method<TStream, +[](TStream* S, TComponent* Instance) { S->WriteComponent(Needed(Instance)); }>(
+        "WriteComponent", "procedure(Instance: TComponent)"),
+    Method<TStream,
+           +[](TStream* S, SV ResName, TComponent* Instance) { S->WriteComponentRes(ResName, Needed(Instance)); }>(
+        "WriteComponentRes", "procedure(const ResName: string; Instance: TComponent)"),
+    Method<TStream, +[](TStream* S, TComponent* Instance,
+                        TComponent* Ancestor) { S->WriteDescendent(Needed(Instance), Ancestor); }>(
+        "WriteDescendent", "procedure(Instance: TComponent; Ancestor: TComponent)"),
+    Method<TStream, +[](TStream* S, SV ResName, TComponent* Instance,
+                        TComponent* Ancestor) { S->WriteDescendentRes(ResName, Needed(Instance), Ancestor); }>(
+        "WriteDescendentRes", "procedure(const ResName: string; Instance: TComponent; Ancestor: TComponent)"),
+    Method<TStream,
+           +[](TStream* S, SV ResName, Integer& FixupInfo) {
+             Int64 Info = 0;
+             S->WriteResourceHeader(ResName, Info);
+             FixupInfo = Integer(Info);
+           }>("WriteResourceHeader", "procedure(const ResName: string; out FixupInfo: Integer)"),
+    Method<TStream, +[](TStream* S, Integer FixupInfo) { S->FixupResourceHeader(FixupInfo); }>(
+        "FixupResourceHeader", "procedure(FixupInfo: Integer)"),
+    Method<TStream, &TStream::ReadResHeader>("ReadResHeader", "procedure"),
     Method<TStream, &StreamReadBuffer>("ReadBuffer", "procedure(var Buffer: string; Count: Integer)"),
     Method<TStream, &StreamWriteBuffer>("WriteBuffer", "procedure(const Buffer: string; Count: Integer)"),
-    Method<TStream, +[](TStream* S, TStream* Source, Integer Count) { return Integer(S->CopyFrom(Source, Count)); }>(
+    Method<TStream,
+           +[](TStream* S, TStream* Source, Integer Count) { return Integer(S->CopyFrom(StreamArg(Source), Count)); }>(
         "CopyFrom", "function(Source: TStream; Count: Int64): Int64"),
     // TStringList
     Method<TStringList, +[](TStringList* L, SV S, Integer& Index) { return L->Find(S, Index); }>(
@@ -745,10 +779,12 @@ const TEntry cEntries[] = {
     Method<TStrings, &TStrings::InsertObject>("InsertObject",
                                               "procedure(Index: Integer; const S: string; AObject: TObject)"),
     Method<TStrings, &TStrings::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
-    Method<TStrings, &TStrings::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
+    Method<TStrings, +[](TStrings* L, TStream* S) { L->LoadFromStream(StreamArg(S)); }>("LoadFromStream",
+                                                                                        "procedure(Stream: TStream)"),
     Method<TStrings, &TStrings::Move>("Move", "procedure(CurIndex: Integer; NewIndex: Integer)"),
     Method<TStrings, &TStrings::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
-    Method<TStrings, &TStrings::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TStrings, +[](TStrings* L, TStream* S) { L->SaveToStream(StreamArg(S)); }>("SaveToStream",
+                                                                                      "procedure(Stream: TStream)"),
     Method<TStrings, &TStrings::Append>("Append", "procedure(const S: string)"),
     Method<TStrings, &TStrings::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TStrings, &TStrings::EndUpdate>("EndUpdate", "procedure"),
@@ -931,7 +967,8 @@ const TEntry cEntries[] = {
     Method<TReader, &TReader::ReadBoolean>("ReadBoolean", "function: Boolean"),
     Method<TReader, +[](TReader* R) { return CharText(R->ReadChar()); }>("ReadChar", "function: Char"),
     Method<TReader, +[](TReader* R) { return WideText(R->ReadWideChar()); }>("ReadWideChar", "function: WideChar"),
-    Method<TReader, &TReader::ReadCollection>("ReadCollection", "procedure(Collection: TCollection)"),
+    Method<TReader, +[](TReader* R, TCollection* C) { R->ReadCollection(Needed(C)); }>(
+        "ReadCollection", "procedure(Collection: TCollection)"),
     Method<TReader, +[](TReader* R, TComponent* C) { return ReadNew(C, R->ReadComponent(C)); }>(
         "ReadComponent", "function(Component: TComponent): TComponent"),
     Method<TReader, &TReader::ReadFloat>("ReadFloat", "function: Extended"),
@@ -952,16 +989,20 @@ const TEntry cEntries[] = {
     Method<TReader, &TReader::ReadVariant>("ReadVariant", "function: Variant"),
     Method<TReader, &TReader::SkipValue>("SkipValue", "procedure"),
     // TWriter
-    Method<TWriter, &TWriter::WriteData>("WriteData", "procedure(Instance: TComponent)"),
+    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteData(Needed(C)); }>("WriteData",
+                                                                                 "procedure(Instance: TComponent)"),
     Method<TWriter, &WriterWrite>("Write", "procedure(const Buf: string; Count: Integer)"),
     Method<TWriter, &TWriter::WriteBoolean>("WriteBoolean", "procedure(Value: Boolean)"),
     Method<TWriter, &TWriter::WriteCollection>("WriteCollection", "procedure(Value: TCollection)"),
-    Method<TWriter, &TWriter::WriteComponent>("WriteComponent", "procedure(Component: TComponent)"),
+    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteComponent(Needed(C)); }>(
+        "WriteComponent", "procedure(Component: TComponent)"),
     Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteChar(VariantToChar(V)); }>("WriteChar",
                                                                                            "procedure(Value: Char)"),
     Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteWideChar(WideCharOf(V)); }>(
         "WriteWideChar", "procedure(Value: WideChar)"),
-    Method<TWriter, &TWriter::WriteDescendent>("WriteDescendent", "procedure(Root: TComponent; AAncestor: TComponent)"),
+    Method<TWriter,
+           +[](TWriter* W, TComponent* Root, TComponent* AAncestor) { W->WriteDescendent(Needed(Root), AAncestor); }>(
+        "WriteDescendent", "procedure(Root: TComponent; AAncestor: TComponent)"),
     Method<TWriter, &TWriter::WriteFloat>("WriteFloat", "procedure(const Value: Extended)"),
     Method<TWriter, +[](TWriter* W, double V) { W->WriteSingle(Single(V)); }>("WriteSingle",
                                                                               "procedure(const Value: Single)"),
@@ -972,7 +1013,8 @@ const TEntry cEntries[] = {
     Method<TWriter, +[](TWriter* W, Integer V) { W->WriteInteger(V); }>("WriteInteger", "procedure(Value: Longint)"),
     Method<TWriter, &TWriter::WriteListBegin>("WriteListBegin", "procedure"),
     Method<TWriter, &TWriter::WriteListEnd>("WriteListEnd", "procedure"),
-    Method<TWriter, &TWriter::WriteRootComponent>("WriteRootComponent", "procedure(Root: TComponent)"),
+    Method<TWriter, +[](TWriter* W, TComponent* Root) { W->WriteRootComponent(Needed(Root)); }>(
+        "WriteRootComponent", "procedure(Root: TComponent)"),
     Method<TWriter, &TWriter::WriteSignature>("WriteSignature", "procedure"),
     Method<TWriter, +[](TWriter* W, SV S) { W->WriteStr(S.substr(0, 255)); }>("WriteStr",
                                                                               "procedure(const Value: string)"),

@@ -281,6 +281,35 @@ TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
+
+TEST_F(Classes, StreamsCarryComponentsAndRefuseNil) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var M, C, D; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Name := 'Res1'; C.Tag := 3;"
+       " M.WriteComponentRes('TRES', C); M.Position := 0; D := M.ReadComponentRes(nil);"
+       " Result := D.Name + IntToStr(D.Tag); D.Free; C.Free end",
+       "Res13"},
+      {"var M, C, D, F; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Tag := 5;"
+       " M.WriteResourceHeader('X', F); M.WriteComponent(C); M.FixupResourceHeader(F); M.Position := 0;"
+       " M.ReadResHeader; D := TComponent.Create(nil); M.ReadComponent(D); Result := IntToStr(D.Tag);"
+       " M.SetSize(2); Result := Result + IntToStr(M.Size) end",
+       "52"},
+      // Nil where a stream or an object is needed is an error of the call, never a crash.
+      {"begin TStringList.Create.LoadFromStream(nil) end", "!A stream is needed, not nil"},
+      {"begin TMemoryStream.Create.CopyFrom(nil, 0) end", "!A stream is needed, not nil"},
+      {"begin ObjectTextToBinary(TStringStream.Create('object A: TComponent end'), nil) end",
+       "!A stream is needed, not nil"},
+      {"begin TMemoryStream.Create.WriteComponent(nil) end", "!A TComponent is needed, not nil"},
+      {"var W; begin W := TWriter.Create(TMemoryStream.Create, 100); W.WriteRootComponent(nil) end",
+       "!A TComponent is needed, not nil"},
+      {"var R; begin R := TReader.Create(TMemoryStream.Create, 100); R.ReadCollection(nil) end",
+       "!A TCollection is needed, not nil"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw
 
 namespace qw {
@@ -293,7 +322,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 47u);     // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
-  EXPECT_EQ(T[size_t(bind::TKind::Member)], 247u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 257u);   // of 324 with the interface methods; see the unit for the rest
   EXPECT_EQ(T[size_t(bind::TKind::Property)], 75u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {

@@ -245,6 +245,11 @@ TEST_F(Classes, AdaptersRecallsDataModulesAndResources) {
                        "function Test; var M; begin M := TMemoryStream.Create; Use(M); M.Free; Result := 'freed' end;\n"
                        "begin end."),
             "freed");
+  // A data module's events: OnDestroy runs once, however the module goes.
+  EXPECT_EQ(RunProgram("var Count;\nprocedure Seen(Sender); begin Count := Count + 1 end;\n"
+                       "function Test; var D; begin Count := 0; D := TDataModule.CreateNew(nil, 0); D.OnCreate := Seen;"
+                       " D.OnDestroy := Seen; D.DoCreate; D.DoDestroy; D.Free; Result := Count end;\nbegin end."),
+            "2");
 }
 
 

@@ -10,6 +10,7 @@
 
 #include "base/Collection.h"
 #include "base/Component.h"
+#include "base/Enumerators.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/InterfaceList.h"
@@ -551,6 +552,42 @@ AnsiString ResourceType(const Variant& Type) {
   return N == 10 ? AnsiString(RT_RCDATA) : ResourceIDName(N);
 }
 
+// --- Enumerators --------------------------------------------------------------------------------------
+// An enumerator walks a container it does not hold: when the container goes first, the enumerator
+// says so instead of reaching it.
+
+std::unordered_map<const TObject*, TObject*>& Walked() {  // enumerator -> container, nil once gone
+  static std::unordered_map<const TObject*, TObject*> Map;
+  return Map;
+}
+void WalkedFreed(void* Enumerator, TObject*) { Walked()[static_cast<TObject*>(Enumerator)] = nullptr; }
+// Runs after the enumerator's destructor.
+void WalkerFreed(void*, TObject* Enumerator) {
+  auto It = Walked().find(Enumerator);
+  if (It == Walked().end()) return;
+  if (It->second) RemoveFreeNotification(It->second, {&WalkedFreed, Enumerator});
+  Walked().erase(It);
+}
+template <class E, class C>
+E* NewEnumerator(C* Container) {
+  auto* Enumerator = new E(Needed(Container));
+  Walked()[Enumerator] = Container;
+  AddFreeNotification(Container, {&WalkedFreed, Enumerator});
+  AddFreeNotification(Enumerator, {&WalkerFreed, nullptr});
+  return Enumerator;
+}
+template <class E>
+E* Walking(E* Enumerator) {
+  if (auto It = Walked().find(Enumerator); It != Walked().end() && !It->second)
+    throw EScriptError("The object %s walked is gone", {AnsiString(Enumerator->ClassName())});
+  return Enumerator;
+}
+/// A new enumerator of Container for the script (GetEnumerator).
+template <class E, class C>
+Variant EnumeratorOf(C* Container) {
+  return Made(NewEnumerator<E>(Container));
+}
+
 // --- Actions ---------------------------------------------------------------------------------------
 
 // The actions' and links' own steps, protected in the library.
@@ -1076,6 +1113,41 @@ const TEntry cEntries[] = {
                                              ResourceType(ResType));
                 }>("CreateFromID", "constructor(Instance: Cardinal; ResID: Integer; ResType: PAnsiChar)"),
 
+    // Enumerators
+    Constructor<TCollectionEnumerator,
+                +[](const TMetaClass*, TCollection* C) { return NewEnumerator<TCollectionEnumerator>(C); }>(
+        "Create", "constructor(ACollection: TCollection)"),
+    Method<TCollectionEnumerator, +[](TCollectionEnumerator* E) { return Walking(E)->GetCurrent(); }>(
+        "GetCurrent", "function: TCollectionItem"),
+    Method<TCollectionEnumerator, +[](TCollectionEnumerator* E) { return Walking(E)->MoveNext(); }>(
+        "MoveNext", "function: Boolean"),
+    Method<TCollection, &EnumeratorOf<TCollectionEnumerator, TCollection>>("GetEnumerator",
+                                                                           "function: TCollectionEnumerator"),
+    Constructor<TComponentEnumerator,
+                +[](const TMetaClass*, TComponent* C) { return NewEnumerator<TComponentEnumerator>(C); }>(
+        "Create", "constructor(AComponent: TComponent)"),
+    Method<TComponentEnumerator, +[](TComponentEnumerator* E) { return Walking(E)->GetCurrent(); }>(
+        "GetCurrent", "function: TComponent"),
+    Method<TComponentEnumerator, +[](TComponentEnumerator* E) { return Walking(E)->MoveNext(); }>("MoveNext",
+                                                                                                  "function: Boolean"),
+    Method<TComponent, &EnumeratorOf<TComponentEnumerator, TComponent>>("GetEnumerator",
+                                                                        "function: TComponentEnumerator"),
+    Constructor<TListEnumerator, +[](const TMetaClass*, TList* L) { return NewEnumerator<TListEnumerator>(L); }>(
+        "Create", "constructor(AList: TList)"),
+    Method<TListEnumerator, +[](TListEnumerator* E) { return ItemValue(Walking(E)->GetCurrent()); }>(
+        "GetCurrent", "function: Pointer"),
+    Method<TListEnumerator, +[](TListEnumerator* E) { return Walking(E)->MoveNext(); }>("MoveNext",
+                                                                                        "function: Boolean"),
+    Method<TList, &EnumeratorOf<TListEnumerator, TList>>("GetEnumerator", "function: TListEnumerator"),
+    Constructor<TStringsEnumerator,
+                +[](const TMetaClass*, TStrings* S) { return NewEnumerator<TStringsEnumerator>(S); }>(
+        "Create", "constructor(AStrings: TStrings)"),
+    Method<TStringsEnumerator, +[](TStringsEnumerator* E) { return Walking(E)->GetCurrent(); }>("GetCurrent",
+                                                                                                "function: string"),
+    Method<TStringsEnumerator, +[](TStringsEnumerator* E) { return Walking(E)->MoveNext(); }>("MoveNext",
+                                                                                              "function: Boolean"),
+    Method<TStrings, &EnumeratorOf<TStringsEnumerator, TStrings>>("GetEnumerator", "function: TStringsEnumerator"),
+
     // Event types. A reader's method finder answers a method, which no script can make.
     Event<TFindAncestorEvent>("TFindAncestorEvent"),
     Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
@@ -1116,8 +1188,10 @@ const TEntry cEntries[] = {
     Class<TBasicActionLink>(),
     Class<TBits>(),
     Class<TCollection>(),
+    Class<TCollectionEnumerator>(),
     Class<TCollectionItem>(),
     Class<TComponent>(),
+    Class<TComponentEnumerator>(),
     Class<TCustomMemoryStream>(),
     Class<TDataModule>(),
     Class<TFiler>(),
@@ -1126,6 +1200,7 @@ const TEntry cEntries[] = {
     Class<TInterfaceList>(),
     Class<TInterfaceListEnumerator>(),
     Class<TList>(),
+    Class<TListEnumerator>(),
     Class<TMemoryStream>(),
     Class<TOwnedCollection>(),
     Class<TParser>(),
@@ -1137,6 +1212,7 @@ const TEntry cEntries[] = {
     Class<TStreamAdapter>(),
     Class<TStringList>(),
     Class<TStrings>(),
+    Class<TStringsEnumerator>(),
     Class<TStringStream>(),
     Class<TThread>(),
     Class<TThreadList>(),
@@ -1349,6 +1425,14 @@ const TEntry cEntries[] = {
              +[](TDataModule* D, const Variant& V) { SetDesignPoint(D->DesignOffset, V); }>("DesignOffset", "TPoint"),
     Property<TDataModule, +[](TDataModule* D) { return NewRecord<WPoint>(D->DesignSize); },
              +[](TDataModule* D, const Variant& V) { SetDesignPoint(D->DesignSize, V); }>("DesignSize", "TPoint"),
+    // Enumerators
+    Property<TCollectionEnumerator, +[](TCollectionEnumerator* E) { return Walking(E)->GetCurrent(); }>(
+        "Current", "TCollectionItem"),
+    Property<TComponentEnumerator, +[](TComponentEnumerator* E) { return Walking(E)->GetCurrent(); }>("Current",
+                                                                                                      "TComponent"),
+    Property<TListEnumerator, +[](TListEnumerator* E) { return ItemValue(Walking(E)->GetCurrent()); }>("Current",
+                                                                                                       "Pointer"),
+    Property<TStringsEnumerator, +[](TStringsEnumerator* E) { return Walking(E)->GetCurrent(); }>("Current", "string"),
     // TStream
     Property<TStream, +[](TStream* S) { return S->Position(); }, +[](TStream* S, Int64 P) { S->SetPosition(P); }>(
         "Position", "Int64"),

@@ -315,6 +315,35 @@ TEST_F(Classes, StreamsCarryComponentsAndRefuseNil) {
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
+
+TEST_F(Classes, EnumeratorsWalkTheirContainers) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var L, E; begin L := TStringList.Create; L.CommaText := 'a,b,c'; E := L.GetEnumerator;"
+       " while E.MoveNext do Result := Result + E.Current; Result := Result + BoolToStr(E.MoveNext, True) end",
+       "abcFalse"},
+      {"var L, E, S; begin L := TList.Create; S := TStringList.Create; L.Add(S); E := TListEnumerator.Create(L);"
+       " E.MoveNext; Result := E.GetCurrent.ClassName end",
+       "TStringList"},
+      {"var C, E; begin C := TCollection.Create(TCollectionItem); C.Add; C.Add; E := C.GetEnumerator;"
+       " while E.MoveNext do Result := Result + IntToStr(E.Current.ID) end",
+       "01"},
+      {"var O, A, E; begin O := TComponent.Create(nil); A := TComponent.Create(O); A.Name := 'Kid';"
+       " E := TComponentEnumerator.Create(O); if E.MoveNext then Result := E.Current.Name;"
+       " Result := Result + BoolToStr(E.MoveNext, True) end",
+       "KidFalse"},
+      // A container that goes before its enumerator is not reached.
+      {"var L, E; begin L := TStringList.Create; L.Add('x'); E := L.GetEnumerator; L.Free; E.MoveNext end",
+       "!The object TStringsEnumerator walked is gone"},
+      {"var E; begin E := TStringsEnumerator.Create(nil) end", "!A TStrings is needed, not nil"},
+      {"var L, E; begin L := TStringList.Create; E := L.GetEnumerator; Result := E.Current end",
+       "!List index out of bounds (-1)"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw
 
 namespace qw {
@@ -325,10 +354,10 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 47u);     // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 51u);     // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
-  EXPECT_EQ(T[size_t(bind::TKind::Member)], 257u);   // of 324 with the interface methods; see the unit for the rest
-  EXPECT_EQ(T[size_t(bind::TKind::Property)], 75u);  // with the record fields
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 273u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Property)], 79u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
     const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));

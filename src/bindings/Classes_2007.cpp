@@ -34,6 +34,7 @@
 #include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
 #include "ui/Forms.h"
+#include "ui/Graphics.h"
 
 namespace qw {
 
@@ -1177,6 +1178,7 @@ const TEntry cEntries[] = {
     Class<EInvalidOperation>(),
     Class<EListError>(),
     Class<EMethodNotFound>(),
+    Class<EOutOfResources>(),
     Class<EParserError>(),
     Class<EReadError>(),
     Class<EResNotFound>(),

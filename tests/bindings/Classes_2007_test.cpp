@@ -354,7 +354,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 51u);     // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 52u);     // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
   EXPECT_EQ(T[size_t(bind::TKind::Member)], 273u);   // of 324 with the interface methods; see the unit for the rest
   EXPECT_EQ(T[size_t(bind::TKind::Property)], 79u);  // with the record fields
@@ -364,6 +364,7 @@ TEST_F(Classes, TheUnitsTotals) {
     ASSERT_TRUE(E && E->Info) << Type->Name;
   }
   EXPECT_EQ(Eval("IntToStr(vaDouble) + IntToStr(csDesignInstance) + IntToStr(Length(toWString))"), "21101");
+  EXPECT_EQ(Run("var E; begin E := EOutOfResources.Create('low'); Result := E.Message; E.Free end"), "low");
 }
 
 TEST_F(Classes, InterfacesAreRegisteredWithTheirMethodsAndProperties) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <typeinfo>
 
 #include "base/Exceptions.h"
 #include "base/Strings.h"
@@ -88,6 +89,14 @@ TCustomVariantType::~TCustomVariantType() {
   std::lock_guard Guard(R.Lock);
   TCustomVariantType* Self = this;
   R.Types[FVarType - CFirstUserType].compare_exchange_strong(Self, nullptr);
+}
+
+bool TCustomVariantType::HasPlainData() const {
+  return typeid(*this) == typeid(TCustomVariantType) || typeid(*this) == typeid(TInvokeableVariantType);
+}
+
+void* TCustomVariantType::InterfaceOf(const GUID& IID) {
+  return IID == IInterface::IID ? static_cast<IInterface*>(this) : nullptr;
 }
 
 void TCustomVariantType::RaiseCastError() const { VarCastError(); }

@@ -66,11 +66,12 @@ struct IVarInvokeable : IInterface {
   virtual bool SetProperty(const TVarData& V, const AnsiString& Name, const TVarData& Value) = 0;
 };
 
-/// A custom variant type: it owns a type code from its creation to its destruction. The
-/// defaults treat the data as a plain value (copied bit for bit, nothing to free) that converts
-/// to nothing and supports no operator.
-class TCustomVariantType : public TInterfacedObjectNoRef {
-  QW_CLASS(TCustomVariantType, TInterfacedObjectNoRef)
+/// A custom variant type: it owns a type code from its creation to its destruction, and its
+/// owner decides its life (its interfaces count no references). The defaults treat the data as a
+/// plain value (copied bit for bit, nothing to free) that converts to nothing and supports no
+/// operator.
+class TCustomVariantType : public TObject, public IInterface {
+  QW_CLASS(TCustomVariantType, TObject)
 public:
   /// Takes the next free code (EVariantError when none is left).
   TCustomVariantType();
@@ -81,6 +82,13 @@ public:
   TCustomVariantType& operator=(const TCustomVariantType&) = delete;
 
   TVarType VarType() const { return FVarType; }
+  /// Whether the type keeps its values as plain data: true for the base classes themselves,
+  /// whose values anyone may copy bit for bit.
+  bool HasPlainData() const;
+
+  HRESULT QueryInterface(const GUID& IID, void** Obj) override { return GetInterface(IID, Obj) ? S_OK : E_NOINTERFACE; }
+  Integer AddRef() override { return -1; }
+  Integer Release() override { return -1; }
 
   virtual bool IsClear(const TVarData& V);
   /// Dest (clear) receives Source converted to this type; the default refuses.
@@ -105,6 +113,7 @@ public:
   virtual bool OlePromotion(const TVarData& V, TVarType& RequiredVarType);
 
 protected:
+  void* InterfaceOf(const GUID& IID) override;
   [[noreturn]] void RaiseCastError() const;
   [[noreturn]] void RaiseInvalidOp() const;
 

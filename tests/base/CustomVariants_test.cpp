@@ -117,6 +117,15 @@ TEST_F(CustomVariants, TheCodeNamesTheType) {
   const TVarType Code = Type->VarType();
   auto Other = std::make_unique<TCustomVariantType>();
   EXPECT_NE(Other->VarType(), Code);
+  EXPECT_TRUE(Other->HasPlainData());
+  EXPECT_FALSE(Type->HasPlainData());
+  // An invokeable type answers its interface; no type counts references.
+  TInvokeableVariantType Invokeable;
+  void* Calls = nullptr;
+  EXPECT_TRUE(Invokeable.GetInterface(IVarInvokeable::IID, &Calls));
+  EXPECT_EQ(static_cast<IVarInvokeable*>(Calls)->Release(), -1);
+  EXPECT_FALSE(Other->GetInterface(IVarInvokeable::IID, &Calls));
+  EXPECT_TRUE(Other->GetInterface(IInterface::IID, &Calls));
   EXPECT_EQ(ErrorOf([&] { TCustomVariantType Twice(Code); }).find("EVariantError: Custom variant type ($"), 0u);
   EXPECT_EQ(ErrorOf([] { TCustomVariantType Low(varInteger); }),
             "EVariantError: Custom variant type ($0003) is out of range");

@@ -86,7 +86,9 @@ TEST_F(Variants, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(TKind::Property)], 1u);
   EXPECT_EQ(T[size_t(TKind::Variable)], 8u);
   for (const TEntry& E : Variants_2007().Entries)
-    if (E.Kind == TKind::Routine) EXPECT_TRUE(IsRegisteredRoutine(E.Name)) << E.Name;
+    if (E.Kind == TKind::Routine) {
+      EXPECT_TRUE(IsRegisteredRoutine(E.Name)) << E.Name;
+    }
 }
 
 TEST_F(Variants, ScriptsTestConvertAndBuildVariants) {

@@ -11,6 +11,7 @@ namespace {
 /// An interface list whose class registers no default property of its own: indexing it reaches
 /// the default property of the interface (Items of IInterfaceList).
 class TListFacade : public TInterfacedObject, public IInterfaceList {
+  QW_CLASS(TListFacade, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IInterfaceList)
 public:
   ComPtr<IInterface> Get(Integer Index) override { return FList.Get(Index); }
@@ -34,6 +35,7 @@ public:
 private:
   TInterfaceList FList;
 };
+QW_CLASS_IMPL(TListFacade, "InterfaceDefaultProperty_test")
 
 Variant AsScriptValue(IInterface* Intf) {
   ComPtr<IInterface> Held(Intf);

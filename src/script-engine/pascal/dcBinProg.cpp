@@ -143,10 +143,11 @@ constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
 constexpr Integer FusedStoreBase = 1400;
 /// `Skip a, b` then `Jump`: the jump when the test fails.
-#define QW_FUSED_SKIPS(X)                                                            \
-  X(SkipLessEqual, 1321, arith::IsLessEqual)                                         \
-  X(SkipGreaterEqual, 1322, arith::IsGreaterEqual) X(SkipEqual, 1323, arith::Equals) \
-      X(SkipNotEqual, 1324, !arith::Equals) X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
+#define QW_FUSED_SKIPS(X)                                                                                        \
+  X(SkipLessEqual, 1321, arith::IsLessEqual)                                                                     \
+  X(SkipGreaterEqual, 1322, arith::IsGreaterEqual)                                                               \
+  X(SkipEqual, 1323, arith::Equals) X(SkipNotEqual, 1324, !arith::Equals) X(SkipGreater, 1325, arith::IsGreater) \
+      X(SkipLess, 1326, arith::IsLess)
 constexpr Integer FusedSkipBase = 1300, FusedSkipImmBase = 1330 - ocSkipLessEqualImm,
                   FusedSkipConstBase = 1340 - ocSkipLessEqual;
 #define QW_FUSED_SKIPS_IMM(X)            \
@@ -366,6 +367,10 @@ void TBinProg::Fuse() {
         break;
     }
   }
+  // The fused code's Enter holds its routine's parameter count where the line stands (errors
+  // take their position from the image's code), so that a call looks nothing up.
+  for (size_t At = 0; At < Size; ++At)
+    if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Line = ParamCount(Code[At].B);
   // A call whose routine starts by making its frame (every compiled routine does) makes it too.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
@@ -410,8 +415,11 @@ Variant& TBinProg::HandleVar(Integer H) {
 
 Variant& TBinProg::RefTarget(Integer V, Integer Base) { return HandleVar(Handle(V, Base)); }
 
-[[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine) {
-  Integer Params = Routine >= 0 && static_cast<size_t>(Routine) < FParamCounts.size() ? FParamCounts[Routine] : 0;
+Integer TBinProg::ParamCount(Integer Routine) const {
+  return Routine >= 0 && static_cast<size_t>(Routine) < FParamCounts.size() ? FParamCounts[size_t(Routine)] : 0;
+}
+
+[[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine, Integer Params) {
   Integer Slots = Params;
   FFrames.push_back({FFrameBase, 0, Routine});
   FFrameBase = FStack.Count();
@@ -1244,10 +1252,10 @@ bool TBinProg::Execute() {
   {                                          \
     const Integer Entry = (Routine);         \
     FReturns.push_back(ReturnTo);            \
-    const TProgItem& E = Plain[Entry];       \
+    const TProgItem& E = Code[Entry];        \
     At = Entry;                              \
     Ip = IP = Entry + 1;                     \
-    Enter(E.A, E.B);                         \
+    Enter(E.A, E.B, E.Line);                 \
     Base = FFrameBase;                       \
     QW_NEXT;                                 \
   }
@@ -1452,7 +1460,7 @@ bool TBinProg::Execute() {
     QW_NEXT;
   L_Enter:
     IP = Ip;
-    Enter(I->A, I->B);
+    Enter(I->A, I->B, Debug ? ParamCount(I->B) : I->Line);
     Base = FFrameBase;
     QW_NEXT;
   L_Return:
@@ -1465,6 +1473,16 @@ bool TBinProg::Execute() {
       Base = FFrameBase = F.CallerBase;
       Ip = FReturns.back();
       FReturns.pop_back();
+      // A function's result taken into a frame slot of the caller: moved there at once.
+      const TProgItem& Next = Code[Ip];
+      const Integer To = Base + Next.A;
+      if (Next.Op == ocPop && Next.A < RefParamBase && static_cast<unsigned>(To) + 1 < unsigned(FStack.Count())) {
+        Variant& D = Slots[To];
+        if (IsPlain(D) && !IsVariantRef(FStack.Top())) {
+          At = Ip++;
+          FStack.PopInto(D);
+        }
+      }
       QW_NEXT;
     }
     IP = Ip;

@@ -137,17 +137,18 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
   X(CallEnter, 1105)             /* Call r, the Enter r starts with */         \
   X(PushCall, 1106)              /* Push x; Call r, the Enter r starts with */ \
   X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */   \
-  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */
+  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */   \
+  X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
 constexpr Integer FusedStoreBase = 1400;
 /// `Skip a, b` then `Jump`: the jump when the test fails.
-#define QW_FUSED_SKIPS(X)                                                                                        \
-  X(SkipLessEqual, 1321, arith::IsLessEqual)                                                                     \
-  X(SkipGreaterEqual, 1322, arith::IsGreaterEqual)                                                               \
-  X(SkipEqual, 1323, arith::Equals) X(SkipNotEqual, 1324, !arith::Equals) X(SkipGreater, 1325, arith::IsGreater) \
-      X(SkipLess, 1326, arith::IsLess)
+#define QW_FUSED_SKIPS(X)                          \
+  X(SkipLessEqual, 1321, arith::IsLessEqual)       \
+  X(SkipGreaterEqual, 1322, arith::IsGreaterEqual) \
+  X(SkipEqual, 1323, arith::Equals)                \
+  X(SkipNotEqual, 1324, !arith::Equals) X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
 constexpr Integer FusedSkipBase = 1300, FusedSkipImmBase = 1330 - ocSkipLessEqualImm,
                   FusedSkipConstBase = 1340 - ocSkipLessEqual;
 #define QW_FUSED_SKIPS_IMM(X)            \
@@ -319,6 +320,15 @@ void TBinProg::Fuse() {
       continue;
     }
     if (!Single(At) || !Single(At + 1)) continue;
+    // z := x + a[i] (the sum of an array's elements).
+    if (Code[At].Op == ocAssign && Single(At + 2) && Single(At + 3) && Single(At + 4)) {
+      const TProgItem &T = Code[At], &U = Code[At + 1], &R = Code[At + 2], &S = Code[At + 3], &Z = Code[At + 4];
+      if (U.Op == ocAssign && R.Op == ocIndexRead && S.Op == ocAdd && Z.Op == ocAssign && R.A == U.A && S.A == T.A &&
+          S.B == U.A && Z.B == T.A && U.A != T.A && U.B != T.A && R.B != T.A && R.B != U.A) {
+        FFused[At].Op = ocFusedAddElement;
+        continue;
+      }
+    }
     const TProgItem& I = Code[At];
     const TProgItem& N = Code[At + 1];
     Integer& Fused = FFused[At].Op;
@@ -1181,6 +1191,29 @@ bool TBinProg::Execute() {
       if (E && &Into != &From) {
         Into = *E;
         ++Ip;
+        QW_NEXT;
+      }
+    }
+    goto L_Assign;
+  }
+  // z := x + a[i]: the sum and the element also in the temporaries t and u that the plain code
+  // leaves them in.
+  F_AddElement : {
+    if constexpr (Debug) goto L_Invalid;
+    const Variant& X = Var(I->B);
+    const Variant& Index = Var(Plain[Ip].B);
+    if (IsInt(X) && IsInt(Index)) {
+      const Variant* E = VarArrayElement(Target(Var(Plain[Ip + 1].B)), Index.RawInteger());
+      Variant& T = Var(I->A);
+      Variant& U = Var(Plain[Ip].A);
+      Variant& Z = Var(Plain[Ip + 3].A);
+      if (E && IsInt(*E) && IsPlain(T) && IsPlain(U) && IsPlain(Z)) {
+        const Integer Element = E->RawInteger();
+        const Integer Sum = arith::Wrap(Int64(X.RawInteger()) + Element);
+        arith::PutPlain(T, Sum);
+        arith::PutPlain(U, Element);
+        arith::PutPlain(Z, Sum);
+        Ip += 4;
         QW_NEXT;
       }
     }

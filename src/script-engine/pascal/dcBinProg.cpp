@@ -128,17 +128,18 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 /// where they are, so a jump to one of them runs it alone; the debug instantiation runs the plain
 /// code. Numbers: 1100.. the loops, 1200 + the operator's opcode, 1300 + the skip's opcode
 /// (1330.. the immediate forms, 1340.. the constant-source forms), 1400 + the operator's opcode.
-#define QW_FUSED_LOOPS(X)                                                      \
-  X(ForUp, 1100)                 /* Increment v; SkipGreater v, w; Jump */     \
-  X(ForUpImm, 1101)              /* Increment v; SkipGreaterImm v, n; Jump */  \
-  X(ForDown, 1102)               /* Decrement v; SkipLess v, w; Jump */        \
-  X(ForDownImm, 1103)            /* Decrement v; SkipLessImm v, n; Jump */     \
-  X(AssignIndexRead, 1104)       /* Assign t, i; IndexRead t, a */             \
-  X(CallEnter, 1105)             /* Call r, the Enter r starts with */         \
-  X(PushCall, 1106)              /* Push x; Call r, the Enter r starts with */ \
-  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */   \
-  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */   \
-  X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */
+#define QW_FUSED_LOOPS(X)                                                                              \
+  X(ForUp, 1100)                 /* Increment v; SkipGreater v, w; Jump */                             \
+  X(ForUpImm, 1101)              /* Increment v; SkipGreaterImm v, n; Jump */                          \
+  X(ForDown, 1102)               /* Decrement v; SkipLess v, w; Jump */                                \
+  X(ForDownImm, 1103)            /* Decrement v; SkipLessImm v, n; Jump */                             \
+  X(AssignIndexRead, 1104)       /* Assign t, i; IndexRead t, a */                                     \
+  X(CallEnter, 1105)             /* Call r, the Enter r starts with */                                 \
+  X(PushCall, 1106)              /* Push x; Call r, the Enter r starts with */                         \
+  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */                           \
+  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */                           \
+  X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */ \
+  X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
@@ -385,6 +386,17 @@ void TBinProg::Fuse() {
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
       FFused[At].Op = ocFusedCallEnter;
+  // f(x + n) or f(x - n) of a function: its result's slot, the argument and the call at once.
+  for (size_t At = 0; At + 4 < Size; ++At) {
+    if (!FStarts[At] || Code[At].Op != ocPushEmpty || !Single(At + 1) || !Single(At + 2) || !Single(At + 3) ||
+        !Single(At + 4))
+      continue;
+    const TProgItem &Load = Code[At + 1], &Step = Code[At + 2], &Push = Code[At + 3];
+    const bool Adds = Step.Op == ocConstSource + ocAdd || Step.Op == ocConstSource + ocSub;
+    if (Load.Op == ocAssign && Adds && Step.A == Load.A && arith::IsInt(FImage.Constants[size_t(Step.B)]) &&
+        Push.Op == ocPush && Push.A == Load.A && FFused[At + 4].Op == ocFusedCallEnter)
+      FFused[At].Op = ocFusedCallStep;
+  }
 }
 
 TBinProg::~TBinProg() {
@@ -1305,6 +1317,23 @@ bool TBinProg::Execute() {
     }
     At = Ip;
     QW_CALL_AND_ENTER(Plain[Ip].A, Ip + 1)
+  }
+  F_CallStep : {
+    if constexpr (Debug) goto L_Invalid;
+    const TProgItem &Load = Plain[Ip], &Step = Plain[Ip + 1];
+    const Variant& X = Var(Load.B);
+    Variant& T = Var(Load.A);
+    if (IsInt(X) && IsPlain(T)) {
+      const Int64 N = Consts[Step.B].RawInteger();
+      const Integer Value = arith::Wrap(Step.Op == ocConstSource + ocAdd ? X.RawInteger() + N : X.RawInteger() - N);
+      arith::PutPlain(T, Value);
+      FStack.PushEmpty(1);
+      At = Ip + 2;
+      FStack.Push(Variant(Value));
+      At = Ip + 3;
+      QW_CALL_AND_ENTER(Plain[Ip + 3].A, Ip + 4)
+    }
+    goto L_PushEmpty;
   }
 #undef QW_CALL_AND_ENTER
   // A test and the jump it passes over: the jump when the test fails.

@@ -430,7 +430,7 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := 'x'; c := 1; d[1] := 2; b := c + a[c];",
       // Results of functions taken into temporaries: Integers and texts.
       "a := Fib(3) + Fib(4) * Fib(5); b := Twice('x') + Twice('y');",
-      "c := 'x'; a := Fib(c + 1);",
+      "c := 'x'; a := Fib(c + 1); b := Twice(Twice(c));",
       "c := 2147483647; a := Twice(c + 1); b := Twice(c - 1.5);",
   };
   for (const char* Body : Programs) {

@@ -139,7 +139,8 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
   X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */                           \
   X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */                           \
   X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */ \
-  X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */
+  X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */ \
+  X(AssignReturn, 1111)          /* Assign z, x; Return */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
@@ -343,6 +344,7 @@ void TBinProg::Fuse() {
         break;
       }
       case ocAssign:
+        if (N.Op == ocReturn) Fused = ocFusedAssignReturn;
         if (N.A != I.A) break;
         if (N.Op == ocIndexRead && N.B != I.A) Fused = ocFusedAssignIndexRead;
         else if (IsBinary(BaseOpcode(N.Op))) Fused = FusedAssignBase + BaseOpcode(N.Op);
@@ -442,14 +444,10 @@ Integer TBinProg::ParamCount(Integer Routine) const {
 }
 
 [[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine, Integer Params) {
-  Integer Slots = Params;
-  FFrames.push_back({FFrameBase, 0, Routine});
+  const Integer Made = Locals > 0 ? Locals + 1 : 0;
+  FFrames.push_back({FFrameBase, Params + Made, Routine});
   FFrameBase = FStack.Count();
-  if (Locals > 0) {
-    FStack.PushEmpty(Locals + 1);
-    Slots += Locals + 1;
-  }
-  FFrames.back().Slots = Slots;
+  if (Made) FStack.PushEmpty(Made);
 }
 
 void TBinProg::LeaveFrame() {
@@ -1336,7 +1334,13 @@ bool TBinProg::Execute() {
     goto L_PushEmpty;
   }
 #undef QW_CALL_AND_ENTER
-  // A test and the jump it passes over: the jump when the test fails.
+  // A function's result, and the return.
+  F_AssignReturn:
+    if constexpr (Debug) goto L_Invalid;
+    CopyValue(Var(I->A), Var(I->B));
+    At = Ip++;
+    goto L_Return;
+    // A test and the jump it passes over: the jump when the test fails.
 #define QW_FUSED_SKIP_JUMP(Label, Passes) \
   Label : {                               \
     if constexpr (Debug) goto L_Invalid;  \

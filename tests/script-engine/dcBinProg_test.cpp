@@ -431,6 +431,12 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       // Results of functions taken into temporaries: Integers and texts.
       "a := Fib(3) + Fib(4) * Fib(5); b := Twice('x') + Twice('y');",
       "c := 'x'; a := Fib(c + 1); b := Twice(Twice(c));",
+      // Sums of an operator's results: Integers, wrapping, a Double, a Boolean, a text, an error.
+      "a := 0; for b := 1 to 10 do a := a + b mod 3; c := 2147483647; c := c + a * 1;",
+      "a := 0; b := 3; a := a + b / 2; c := 1; c := c + (b < 2); d[1] := 'x'; d[1] := d[1] + b * 2;",
+      "a := 'x'; b := 2; a := a + b * 2;",
+      "a := 5; c := 0; a := a + a div c;",
+
       "c := 2147483647; a := Twice(c + 1); b := Twice(c - 1.5);",
   };
   for (const char* Body : Programs) {

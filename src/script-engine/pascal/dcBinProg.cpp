@@ -145,6 +145,8 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
 constexpr Integer FusedStoreBase = 1400;
+/// `Assign t, x`, `op t, y` (or its constant form), then `Add z, t`: z := z + (x op y), and t := x op y.
+constexpr Integer FusedAccumulateBase = 1500;
 /// `Skip a, b` then `Jump`: the jump when the test fails.
 #define QW_FUSED_SKIPS(X)                          \
   X(SkipLessEqual, 1321, arith::IsLessEqual)       \
@@ -347,7 +349,11 @@ void TBinProg::Fuse() {
         if (N.Op == ocReturn) Fused = ocFusedAssignReturn;
         if (N.A != I.A) break;
         if (N.Op == ocIndexRead && N.B != I.A) Fused = ocFusedAssignIndexRead;
-        else if (IsBinary(BaseOpcode(N.Op))) Fused = FusedAssignBase + BaseOpcode(N.Op);
+        else if (IsBinary(BaseOpcode(N.Op))) {
+          const bool Accumulates =
+              Single(At + 2) && Code[At + 2].Op == ocAdd && Code[At + 2].B == I.A && Code[At + 2].A != I.A;
+          Fused = (Accumulates ? FusedAccumulateBase : FusedAssignBase) + BaseOpcode(N.Op);
+        }
         break;
       case ocPush:
         if (N.Op == ocCall) Fused = ocFusedPushCall;
@@ -1103,7 +1109,9 @@ bool TBinProg::Execute() {
 #define QW_LABEL_ENTRY(Name, Number, OperandA, OperandB, Data, Form) \
   {Number, &&L_##Name}, QW_IF_##Form({ocConstSource + Number, &&K_##Name}, )
 #define QW_FUSED_LOOP_ENTRY(Name, Number) {Number, &&F_##Name},
-#define QW_FUSED_ASSIGN_ENTRY(Name) {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name},
+#define QW_FUSED_ASSIGN_ENTRY(Name)                                                    \
+  {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name}, \
+      {FusedAccumulateBase + oc##Name, &&FU_##Name},
 #define QW_FUSED_SKIP_ENTRY(Name, Number, Test) \
   {FusedSkipBase + oc##Name, &&FS_##Name}, {FusedSkipConstBase + oc##Name, &&FSK_##Name},
 #define QW_FUSED_SKIP_IMM_ENTRY(Name, Number, Rel, VarOp) {FusedSkipImmBase + oc##Name, &&FS_##Name},
@@ -1269,6 +1277,29 @@ bool TBinProg::Execute() {
   }
     QW_BINARY_OPERATORS(QW_FUSED_ASSIGN)
 #undef QW_FUSED_ASSIGN
+    // z := z + (x op y), t := x op y; each step positioned at its own instruction.
+#define QW_FUSED_ACCUMULATE(Name)                                                 \
+  FU_##Name : {                                                                   \
+    if constexpr (Debug) goto L_Invalid;                                          \
+    const TProgItem& N = Plain[Ip];                                               \
+    const Variant& X = Var(I->B);                                                 \
+    const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B);            \
+    Variant& T = Var(I->A);                                                       \
+    Variant& Z = Var(Plain[Ip + 1].A);                                            \
+    if (IsInt(X) && IsInt(Y) && IsInt(Z) && IsPlain(T) && &Y != &T && &Z != &T) { \
+      arith::PutPlain(T, X.RawInteger());                                         \
+      At = Ip++;                                                                  \
+      arith::Name(T, Y);                                                          \
+      if (IsInt(T)) {                                                             \
+        At = Ip++;                                                                \
+        arith::PutPlain(Z, arith::Wrap(Int64(Z.RawInteger()) + T.RawInteger()));  \
+      }                                                                           \
+      QW_NEXT;                                                                    \
+    }                                                                             \
+    goto L_Assign;                                                                \
+  }
+    QW_BINARY_OPERATORS(QW_FUSED_ACCUMULATE)
+#undef QW_FUSED_ACCUMULATE
     // z := t op y, and t keeps it too.
 #define QW_FUSED_STORE(Name)                                    \
   FT_##Name : {                                                 \

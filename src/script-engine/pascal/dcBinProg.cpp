@@ -1328,7 +1328,7 @@ bool TBinProg::Execute() {
     FReturns.push_back(ReturnTo);            \
     const TProgItem& E = Code[Entry];        \
     At = Entry;                              \
-    Ip = IP = Entry + 1;                     \
+    Ip = Entry + 1;                          \
     Enter(E.A, E.B, E.Line);                 \
     Base = FFrameBase;                       \
     QW_NEXT;                                 \

@@ -343,6 +343,12 @@ void TBinProg::Fuse() {
         if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) break;
         if (N.Op == (Up ? ocSkipGreater : ocSkipLess)) Fused = Up ? ocFusedForUp : ocFusedForDown;
         else if (N.Op == (Up ? ocSkipGreaterImm : ocSkipLessImm)) Fused = Up ? ocFusedForUpImm : ocFusedForDownImm;
+        // The fused step holds the loop's start in B and the test's operand where the line stands,
+        // so that it reads one instruction only.
+        if (Fused != I.Op) {
+          FFused[At].B = Code[At + 2].A;
+          FFused[At].Line = N.B;
+        }
         break;
       }
       case ocAssign:
@@ -1178,24 +1184,23 @@ bool TBinProg::Execute() {
   F_##Name : {                                                          \
     if constexpr (Debug) goto L_Invalid;                                \
     Variant& V = Var(I->A);                                             \
-    const TProgItem& Test = Plain[Ip];                                  \
     const Variant* Bound = Limit;                                       \
     if (IsInt(V) && (!Bound || IsInt(*Bound))) {                        \
       const Integer Value = arith::Wrap(Int64(V.RawInteger()) + Delta); \
       arith::PutPlain(V, Value);                                        \
-      if (Value Rel(Bound ? Bound->RawInteger() : Test.B)) {            \
+      if (Value Rel(Bound ? Bound->RawInteger() : I->Line)) {           \
         Ip += 2;                                                        \
         QW_NEXT;                                                        \
       }                                                                 \
-      Ip = Plain[Ip + 1].A;                                             \
+      Ip = I->B;                                                        \
       QW_POLL                                                           \
       QW_NEXT;                                                          \
     }                                                                   \
     goto L_##First;                                                     \
   }
-    QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(Test.B))
+    QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(I->Line))
     QW_FUSED_FOR(ForUpImm, Increment, 1, >, nullptr)
-    QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(Test.B))
+    QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(I->Line))
     QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
 #undef QW_FUSED_FOR
   // An element read at a variable index.

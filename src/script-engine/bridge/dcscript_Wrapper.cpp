@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "base/Component.h"
@@ -740,7 +741,7 @@ bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp) {
 TDCompWrapper* WrapperOf(IDispatch* Disp) {
   if (!Disp) return nullptr;
   // Our own wrappers are known by their type, without a query and its two reference counts.
-  if (auto* Own = dynamic_cast<TDCompWrapper*>(Disp)) return Own->Wrapper();
+  if (typeid(*Disp) == typeid(TDCompWrapper)) return static_cast<TDCompWrapper*>(Disp);
   IDCompWrapper* W = nullptr;
   if (FAILED(Disp->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(&W))) || !W) return nullptr;
   TDCompWrapper* Result = W->Wrapper();

@@ -9,6 +9,7 @@
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
+#include "ui/ToolBarDock.h"
 
 namespace qw {
 
@@ -27,6 +28,8 @@ QW_PUBLISHED(TToolButton, "ComCtrls", Property("Action"),
              Property("Visible"), QW_MOUSE_EVENTS, Message(CM_TEXTCHANGED, &TToolButton::CMTextChanged),
              Message(CM_ENABLEDCHANGED, &TToolButton::CMEnabledChanged),
              Message(CM_MOUSEENTER, &TToolButton::CMMouseEnter), Message(CM_MOUSELEAVE, &TToolButton::CMMouseLeave))
+QW_CLASS_IMPL(TToolButtonActionLink, "ComCtrls")
+QW_CLASS_IMPL(TToolBarDockObject, "ComCtrls")
 QW_PUBLISHED(TToolBar, "ComCtrls", Property("Align").Default(alTop), Property("AutoSize"),
              Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22),
              Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23),
@@ -151,6 +154,28 @@ void TToolButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || FImageIndex == -1) SetImageIndex(A->ImageIndex());
   }
 }
+
+TClass TToolButton::GetActionLinkClass() const { return TToolButtonActionLink::StaticClass(); }
+
+bool TToolButtonActionLink::IsCheckedLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action());
+  return TControlActionLink::IsCheckedLinked() && A && Button()->Down() == A->Checked();
+}
+
+bool TToolButtonActionLink::IsImageIndexLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action());
+  return TControlActionLink::IsImageIndexLinked() && A && Button()->ImageIndex() == A->ImageIndex();
+}
+
+void TToolButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) Button()->SetDown(Value);
+}
+
+void TToolButtonActionLink::SetImageIndex(Integer Value) {
+  if (IsImageIndexLinked()) Button()->SetImageIndex(Value);
+}
+
+bool TToolBarDockObject::ToolDockImage(bool) { return false; }
 
 bool TToolButton::OnArrow(Integer X) const { return FStyle == tbsDropDown && X >= FWidth - cArrowWidth; }
 

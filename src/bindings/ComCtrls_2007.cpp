@@ -195,8 +195,6 @@ QW_EVENT(TTBButtonEvent, void(TToolBar* Sender, TToolButton* Button),
 QW_EVENT(
     TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, Integer State, bool& DefaultDraw),
     "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
-QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
-         "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
 QW_EVENT(TTBNewButtonEvent, void(TToolBar* Sender, Integer Index, TToolButton*& Button),
          "procedure(Sender: TToolBar; Index: Integer; var Button: TToolButton) of object");
 QW_EVENT(TTVAdvancedCustomDrawItemEvent,
@@ -519,6 +517,11 @@ const TEntry cEntries[] = {
     Method<THeaderSection, +[](THeaderSection*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
     // TCustomRichEdit
     Method<TCustomRichEdit,
+           +[](TCustomRichEdit* E, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) E->RequestSize(*R);
+           }>("RequestSize", "procedure(const Rect: IDispatch)"),
+    Method<TCustomRichEdit, &TCustomRichEdit::SelectionChange>("SelectionChange", "procedure"),
+    Method<TCustomRichEdit,
            +[](TCustomRichEdit* E, const AnsiString& S, Integer Start, Integer Length, const Variant& Options) {
              return E->FindText(S, Start, Length, TSearchTypes::FromInteger(SetBits(Options) & 0xFF));
            }>("FindText",
@@ -532,13 +535,23 @@ const TEntry cEntries[] = {
         "CheckMenuDropdown", "function(Button: TToolButton): Boolean"),
     Method<TToolBar, +[](TToolBar* B, TToolButton* Button) { (B->*&TToolBarAccess::ClickButton)(Button); }>(
         "ClickButton", "procedure(Button: TToolButton)"),
+    Method<TToolBar, &TToolBar::DoQueryInsert>("DoQueryInsert", "function(Index: Integer): Boolean"),
+    Method<TToolBar, &TToolBar::DoQueryDelete>("DoQueryDelete", "function(Index: Integer): Boolean"),
     Method<TToolBar, +[](TToolBar* B) { return ScriptOwned(new TToolBarEnumerator(B)); }>(
         "GetEnumerator", "function: TToolBarEnumerator"),
+    // TToolBarDockObject
+    Method<TToolBarDockObject, &TToolBarDockObject::ToolDockImage>("ToolDockImage",
+                                                                   "function(Erase: Boolean): Boolean"),
     // TToolBarEnumerator
     Constructor<TToolBarEnumerator, +[](const TMetaClass*, TToolBar* B) { return new TToolBarEnumerator(B); }>(
         "Create", "constructor(AToolBar: TToolBar)"),
     Method<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("GetCurrent", "function: TToolButton"),
     Method<TToolBarEnumerator, &TToolBarEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TToolButton
+    Method<TToolButton, &TToolButton::RefreshControl>("RefreshControl", "procedure"),
+    Method<TToolButton, &TToolButton::UpdateControl>("UpdateControl", "procedure"),
+    Method<TToolButton, +[](TToolButton* B) { return B->CheckMenuDropdown(); }>("CheckMenuDropdown",
+                                                                                "function: Boolean"),
     // TTrackBar
     Method<TTrackBar, +[](TTrackBar* T) { (T->*&TTrackBarAccess::Changed)(); }>("Changed", "procedure"),
     Method<TTrackBar, &TTrackBar::SetTick>("SetTick", "procedure(Value: Integer)"),
@@ -1103,6 +1116,10 @@ const TEntry cEntries[] = {
                                                                                                    "TTextAttributes"),
     Property<TCustomRichEdit, &TCustomRichEdit::SelAttributes, &TCustomRichEdit::SetSelAttributes>("SelAttributes",
                                                                                                    "TTextAttributes"),
+    Property<TCustomRichEdit, +[](TCustomRichEdit* E) { return NewRecord<WRect>(E->PageRect()); },
+             +[](TCustomRichEdit* E, const Variant& V) {
+               if (const TRect* R = RecordArg<TRect>(V)) E->SetPageRect(*R);
+             }>("PageRect", "TRect"),
     Property<TCustomRichEdit, &TCustomRichEdit::Paragraph>("Paragraph", "TParaAttributes"),
     // TCustomStatusBar, TStatusPanels
     Property<TCustomStatusBar, &TCustomStatusBar::Canvas>("Canvas", "TCanvas"),
@@ -1132,6 +1149,10 @@ const TEntry cEntries[] = {
     // TToolBar, TToolButton
     Property<TToolBar, &TToolBar::ButtonCount>("ButtonCount", "Integer"),
     Property<TToolBar, &TToolBar::Buttons>("Buttons", "TToolButton"),
+    Property<TToolBar, &TToolBar::Canvas>("Canvas", "TCanvas"),
+    Property<TToolBar, &TToolBar::CustomizeKeyName, &TToolBar::SetCustomizeKeyName>("CustomizeKeyName", "string"),
+    Property<TToolBar, &TToolBar::CustomizeValueName, &TToolBar::SetCustomizeValueName>("CustomizeValueName", "string"),
+    Property<TToolBar, &TToolBar::RowCount>("RowCount", "Integer"),
     Property<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("Current", "TToolButton"),
     Property<TToolButton, &TToolButton::Index>("Index", "Integer"),
     // TWorkArea, TWorkAreas

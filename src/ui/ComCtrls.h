@@ -1227,6 +1227,11 @@ public:
   /// The button's place in its tool bar.
   Integer Index() const;
   TToolBar* ToolBar() const;
+  /// Shows the button's drop-down menu (or menu item's submenu); true when it has one.
+  bool CheckMenuDropdown();
+  /// Repaints the button, and (RefreshControl) lays its bar out again first.
+  void UpdateControl() { Invalidate(); }
+  void RefreshControl();
   void Click() override;
   void Paint() override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
@@ -1269,6 +1274,9 @@ public:
 private:
   TToolButton* Button() const { return static_cast<TToolButton*>(Client()); }
 };
+
+QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
+         "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
 
 QW_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
 QW_SET(TEdgeBorders, TEdgeBorder)
@@ -1316,8 +1324,21 @@ public:
   /// Drops down a button's menu (its drop-down menu, or its menu item's items) below it;
   /// true when there was one.
   virtual bool CheckMenuDropdown(TToolButton* Button);
+  /// Whether a button may be inserted at, or deleted from, Index while the bar is customized.
+  virtual bool DoQueryInsert(Integer Index);
+  virtual bool DoQueryDelete(Integer Index);
   /// The size of the tool buttons (grown to fit their captions when ShowCaptions).
   TSize ButtonExtent();
+  /// The number of rows the buttons take.
+  Integer RowCount();
+  /// Where the bar's customized state is saved: a settings key and the value under it.
+  const AnsiString& CustomizeKeyName() const { return FCustomizeKeyName; }
+  void SetCustomizeKeyName(const AnsiString& Value) { FCustomizeKeyName = Value; }
+  const AnsiString& CustomizeValueName() const { return FCustomizeValueName; }
+  void SetCustomizeValueName(const AnsiString& Value) { FCustomizeValueName = Value; }
+
+  TTBCustomizeQueryEvent OnCustomizeCanInsert;
+  TTBCustomizeQueryEvent OnCustomizeCanDelete;
 
 protected:
   friend class TToolButton;
@@ -1339,6 +1360,7 @@ private:
   bool FFlat = false, FShowCaptions = false, FList = false, FWrapable = true;
   bool FArranging = false;
   TEdgeBorders FEdgeBorders{ebTop};
+  AnsiString FCustomizeKeyName = "Software\\Quillwork\\Toolbar", FCustomizeValueName = "Settings";
 };
 
 // ---- Rich edits
@@ -1414,6 +1436,8 @@ private:
   TNumberingStyle FNumbering = nsNone;
 };
 
+QW_EVENT(TRichEditResizeEvent, void(TObject* Sender, TRect Rect), "procedure(Sender: TObject; Rect: TRect) of object");
+
 /// A memo with character formatting per run of text, read and written as plain text or as
 /// rich text (the basic attributes: colour, face, size, bold, italic, underline, strike-out).
 class TCustomRichEdit : public TCustomMemo {
@@ -1443,8 +1467,16 @@ public:
 
   TNotifyEvent OnSelectionChange;
   TNotifyEvent OnProtectChange;
+  TRichEditResizeEvent OnResizeRequest;
 
   void Change() override;
+  /// Tells OnSelectionChange that the selection moved.
+  virtual void SelectionChange();
+  /// Tells OnResizeRequest the size the text would need.
+  virtual void RequestSize(const TRect& Rect);
+  /// The part of a printed page the text takes.
+  const TRect& PageRect() const { return FPageRect; }
+  void SetPageRect(const TRect& Value) { FPageRect = Value; }
 
 protected:
   friend class TTextAttributes;
@@ -1483,6 +1515,7 @@ private:
   std::unique_ptr<TTextAttributes> FDefAttributes, FSelAttributes;
   std::unique_ptr<TParaAttributes> FParagraph;
   bool FPlainText = false, FHideScrollBars = true, FSyncing = false;
+  TRect FPageRect;
   std::u32string FLastText;
   Integer FLastCaret = 0;
 };

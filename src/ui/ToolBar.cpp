@@ -177,6 +177,35 @@ void TToolButtonActionLink::SetImageIndex(Integer Value) {
 
 bool TToolBarDockObject::ToolDockImage(bool) { return false; }
 
+bool TToolButton::CheckMenuDropdown() {
+  TToolBar* Bar = ToolBar();
+  return Bar && Bar->CheckMenuDropdown(this);
+}
+
+void TToolButton::RefreshControl() {
+  if (TToolBar* Bar = ToolBar()) Bar->ArrangeButtons();
+  Invalidate();
+}
+
+bool TToolBar::DoQueryInsert(Integer Index) {
+  bool Allow = true;
+  OnCustomizeCanInsert(this, Index, Allow);
+  return Allow;
+}
+
+bool TToolBar::DoQueryDelete(Integer Index) {
+  bool Allow = true;
+  OnCustomizeCanDelete(this, Index, Allow);
+  return Allow;
+}
+
+Integer TToolBar::RowCount() {
+  std::vector<Integer> Tops;
+  for (TToolButton* B : FButtons)
+    if (B->Visible() && std::find(Tops.begin(), Tops.end(), B->Top()) == Tops.end()) Tops.push_back(B->Top());
+  return std::max<Integer>(1, Integer(Tops.size()));
+}
+
 bool TToolButton::OnArrow(Integer X) const { return FStyle == tbsDropDown && X >= FWidth - cArrowWidth; }
 
 void TToolButton::Click() {

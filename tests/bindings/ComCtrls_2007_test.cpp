@@ -362,4 +362,28 @@ TEST_F(CommonControls, ScriptsSelectTreeNodes) {
   }
 }
 
+// Tool bars asked about their rows and customizing; rich edits' page rectangles and notices.
+TEST_F(CommonControls, ToolBarsAndRichEditsAnswerTheirQuestions) {
+  Integer Refused = -1, SelectionChanges = 0;
+  Bar->OnCustomizeCanDelete = [&](TToolBar*, Integer Index, bool& Allow) {
+    Refused = Index;
+    Allow = false;
+  };
+  Rich->OnSelectionChange = [&](TObject*) { ++SelectionChanges; };
+  const test::TScriptCase Cases[] = {
+      {"var B; begin B := Obj('Bar'); B.CustomizeKeyName := 'Tools'; Result := B.CustomizeKeyName"
+       " + IntToStr(B.RowCount) + IntToStr(Ord(B.DoQueryInsert(0))) + IntToStr(Ord(B.DoQueryDelete(1))) end",
+       "Tools110"},
+      {"var B; begin B := Obj('Bar'); B.Buttons[0].RefreshControl; B.Buttons[0].UpdateControl;"
+       " Result := B.Buttons[0].CheckMenuDropdown end",
+       "False"},
+      {"var R; begin R := Obj('Rich'); R.PageRect := Obj('Pages').TabRect(0); R.PageRect := nil;"
+       " Result := IntToStr(Ord(R.PageRect.Right = Obj('Pages').TabRect(0).Right)); R.SelectionChange end",
+       "1"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(Refused, 1);
+  EXPECT_EQ(SelectionChanges, 1);
+}
+
 }  // namespace qw

@@ -1,5 +1,6 @@
 // The common controls' base classes and helpers: tool buttons that follow their actions, list
 // views with work areas and icon options, and the tree view's own error.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +305,19 @@ TEST_F(CommonControlClasses, TreeViewsAskForNodeImagesWhenTheyDrawThem) {
   Pump();
   ASSERT_FALSE(Asked.empty());
   EXPECT_EQ(Asked.front(), "selected n");
+}
+
+TEST_F(CommonControlClasses, ToolBarsCountTheRowsTheirButtonsTake) {
+  auto* Bar = Put<TToolBar>();
+  Bar->SetWrapable(true);
+  Bar->SetBounds(0, 0, 60, 80);
+  for (Integer I = 0; I < 5; ++I) Put<TToolButton>(Bar);
+  Bar->ArrangeButtons();
+  const Integer PerRow = std::max<Integer>(1, 60 / Bar->ButtonExtent().cx);
+  EXPECT_EQ(Bar->RowCount(), (5 + PerRow - 1) / PerRow);
+  Bar->SetWrapable(false);
+  Bar->ArrangeButtons();
+  EXPECT_EQ(Bar->RowCount(), 1);
 }
 
 }  // namespace

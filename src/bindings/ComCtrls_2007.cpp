@@ -62,6 +62,7 @@ QW_WRAPPER(TNodeCache)
 QW_WRAPPER(TNodeDataInfo)
 QW_WRAPPER(TNodeInfo)
 QW_WRAPPER(TRichEditStreamInfo)
+QW_WRAPPER(TSystemTime)
 
 QW_PUBLISHED(TConversionFormatWrapper, "ComCtrls", QW_FIELD(TConversionFormatWrapper, Extension))
 QW_PUBLISHED(TNodeCacheWrapper, "ComCtrls", QW_FIELD(TNodeCacheWrapper, CacheNode),
@@ -72,6 +73,10 @@ QW_PUBLISHED(TNodeCacheWrapper, "ComCtrls", QW_FIELD(TNodeCacheWrapper, CacheNod
 QW_PUBLISHED(TNodeDataInfoWrapper, "ComCtrls", QW_NODE_FIELDS(TNodeDataInfoWrapper),
              QW_FIELD(TNodeDataInfoWrapper, TextLen))
 QW_PUBLISHED(TNodeInfoWrapper, "ComCtrls", QW_NODE_FIELDS(TNodeInfoWrapper))
+QW_PUBLISHED(TSystemTimeWrapper, "ComCtrls", QW_FIELD(TSystemTimeWrapper, wYear), QW_FIELD(TSystemTimeWrapper, wMonth),
+             QW_FIELD(TSystemTimeWrapper, wDayOfWeek), QW_FIELD(TSystemTimeWrapper, wDay),
+             QW_FIELD(TSystemTimeWrapper, wHour), QW_FIELD(TSystemTimeWrapper, wMinute),
+             QW_FIELD(TSystemTimeWrapper, wSecond), QW_FIELD(TSystemTimeWrapper, wMilliseconds))
 QW_PUBLISHED(TRichEditStreamInfoWrapper, "ComCtrls", QW_FIELD(TRichEditStreamInfoWrapper, Converter),
              QW_FIELD(TRichEditStreamInfoWrapper, Stream))
 
@@ -284,6 +289,11 @@ const TEntry cEntries[] = {
     Method<TCommonCalendar,
            +[](TCommonCalendar* C, Integer Index, Integer Color) { return C->MsgSetCalColors(Index, TColor(Color)); }>(
         "MsgSetCalColors", "function(ColorIndex: Integer; ColorValue: TColor): Boolean"),
+    Method<TCommonCalendar,
+           +[](TCommonCalendar* C, const Variant& Value) {
+             const TSystemTime* T = RecordArg<TSystemTime>(Value);
+             return T && C->MsgSetDateTime(*T);
+           }>("MsgSetDateTime", "function(const Value: IDispatch): Boolean"),
     Method<TCommonCalendar,
            +[](TCommonCalendar*, const Variant& Days, Cardinal& Info) {
              const std::vector<Cardinal> D = DaysOf(Days);

@@ -231,6 +231,7 @@ TEST_F(CommonControls, CalendarsPickersHotKeysAndScrollers) {
        " Result := IntToStr(Ord(Result)) + IntToStr(C.CalColors.TextColor) + IntToStr(Ord(C.MsgSetCalColors(6, 0)))"
        " end",
        "12550"},
+      {"var C; begin C := TMonthCalendar.Create(Obj('')); Result := C.MsgSetDateTime(nil) end", "False"},
       {"var H; begin H := THotKey.Create(Obj('')); H.HotKey := 16459; Result := H.HotKey end", "16459"},
       {"var S, D; begin S := TPageScroller.Create(Obj('')); D := 5; S.Scroll(1, 1, 2, soVertical, D);"
        " Result := IntToStr(D) + IntToStr(S.GetButtonState(sbFirst)) end",

@@ -7,6 +7,8 @@
 
 #include "support/FormTestKit.h"
 #include "ui/ActnList.h"
+#include "base/DateTime.h"
+#include "ui/Calendars.h"
 #include "ui/ComCtrls.h"
 
 namespace qw::test {
@@ -318,6 +320,26 @@ TEST_F(CommonControlClasses, ToolBarsCountTheRowsTheirButtonsTake) {
   Bar->SetWrapable(false);
   Bar->ArrangeButtons();
   EXPECT_EQ(Bar->RowCount(), 1);
+}
+
+TEST_F(CommonControlClasses, CalendarsTakeADateInCalendarFieldsWithinTheirLimits) {
+  auto* Cal = Put<TMonthCalendar>();
+  Cal->SetMinDate(EncodeDate(2024, 1, 1));
+  Cal->SetMaxDate(EncodeDate(2024, 12, 31));
+  Cal->SetDate(EncodeDate(2024, 6, 1));
+  struct {
+    TSystemTime Value;
+    bool Taken;
+  } Cases[] = {
+      {{2024, 3, 0, 15, 0, 0, 0, 0}, true},   {{2024, 2, 0, 30, 0, 0, 0, 0}, false},  // no such day
+      {{2023, 12, 0, 31, 0, 0, 0, 0}, false}, {{2025, 1, 0, 1, 0, 0, 0, 0}, false},
+      {{2024, 3, 0, 15, 25, 0, 0, 0}, false},  // no such hour
+  };
+  for (const auto& C : Cases) {
+    const TDateTime Before = Cal->Date();
+    EXPECT_EQ(Cal->MsgSetDateTime(C.Value), C.Taken) << C.Value.wYear << "-" << C.Value.wMonth << "-" << C.Value.wDay;
+    EXPECT_EQ(Cal->Date(), C.Taken ? EncodeDate(C.Value.wYear, C.Value.wMonth, C.Value.wDay) : Before);
+  }
 }
 
 }  // namespace

@@ -454,6 +454,12 @@ const TEntry cEntries[] = {
     // TMonthCalColors
     Constructor<TMonthCalColors, +[](const TMetaClass*, TCommonCalendar* C) { return new TMonthCalColors(C); }>(
         "Create", "constructor(AOwner: TCommonCalendar)"),
+    // TParaAttributes, TTextAttributes
+    Constructor<TParaAttributes, +[](const TMetaClass*, TCustomRichEdit* E) { return new TParaAttributes(E); }>(
+        "Create", "constructor(AOwner: TCustomRichEdit)"),
+    Constructor<TTextAttributes, +[](const TMetaClass*, TCustomRichEdit* E,
+                                     TAttributeType Type) { return new TTextAttributes(E, Type); }>(
+        "Create", "constructor(AOwner: TCustomRichEdit; AttributeType: TAttributeType)"),
     // TPageScroller
     Method<TPageScroller,
            +[](TPageScroller* P, const Variant& Shift, Integer X, Integer Y, TPageScrollerOrientation O,

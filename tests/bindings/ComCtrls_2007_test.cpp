@@ -56,6 +56,10 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
+  // Still missing: the custom-draw, owner-data and in-place editing members, tab scrolling and the
+  // menu tracking of tool bars, and a few item and text attributes.
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 217u);    // of 257
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 137u);  // of 153
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
@@ -201,6 +205,10 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
        "06"},
       {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
       {"Obj('Rich').Paragraph.Numbering", "0"},
+      {"var A, P; begin A := TTextAttributes.Create(Obj('Rich'), atDefaultText); A.Size := 20;"
+       " P := TParaAttributes.Create(Obj('Rich')); Result := IntToStr(Obj('Rich').DefAttributes.Size)"
+       " + IntToStr(P.Alignment); A.Free; P.Free end",
+       "200"},
       {"var H, S; begin H := THeaderControl.Create(Obj('')); S := H.CreateSection; S.Text := 'a';"
        " H.CreateSection.Text := 'b'; Result := IntToStr(H.Sections.Count) + H.Sections[1].Text"
        " + IntToStr(H.CreateSections.Count) end",

@@ -624,6 +624,15 @@ public:
   TRect DisplayRect() const;
   /// The work area of the list view that holds the item, or -1.
   Integer WorkArea() const;
+  /// The overlay drawn over the item's image (-1 for none).
+  TImageIndex OverlayIndex() const { return FOverlayIndex; }
+  void SetOverlayIndex(TImageIndex Value);
+  /// How far the item stands in, in widths of the small images (list and report views).
+  Integer Indent() const { return FIndent; }
+  void SetIndent(Integer Value);
+  /// The image shown before sub-item Index in the report view (-1 for none).
+  Integer SubItemImages(Integer Index) const;
+  void SetSubItemImages(Integer Index, Integer Value);
   /// Marked to be moved (drawn dimmed), and highlighted as a drop target.
   bool Cut() const { return FCut; }
   void SetCut(bool Value);
@@ -649,6 +658,9 @@ private:
   bool FChecked = false;
   bool FCut = false;
   bool FDeleting = false;
+  TImageIndex FOverlayIndex = -1;
+  Integer FIndent = 0;
+  std::vector<Integer> FSubItemImages;
 };
 
 /// The items of a list view.
@@ -868,6 +880,8 @@ protected:
   Integer ItemsTop();
   TRect ItemRect(Integer Index);
   void MakeItemVisible(Integer Index);
+  /// Draws Item's image (with its overlay) from Images at X, Y.
+  void DrawItemImage(TCustomImageList* Images, TListItem* Item, Integer X, Integer Y);
   /// The user moved to an item (with Shift or Ctrl as a multiple selection extends).
   void MoveTo(Integer Index, TShiftState Shift, bool FromMouse);
   void WMGetDlgCode(TMessage& Message);

@@ -175,6 +175,9 @@ void TListItem::Assign(TPersistent* Source) {
     FImageIndex = I->FImageIndex;
     FStateIndex = I->FStateIndex;
     FChecked = I->FChecked;
+    FOverlayIndex = I->FOverlayIndex;
+    FIndent = I->FIndent;
+    FSubItemImages = I->FSubItemImages;
     FSubItems->Assign(I->FSubItems.get());
     return;
   }
@@ -267,6 +270,30 @@ TRect TListItem::DisplayRect() const {
 Integer TListItem::WorkArea() const {
   TCustomListView* V = ListView();
   return V ? V->WorkAreas()->AreaAt(DisplayRect().TopLeft()) : -1;
+}
+
+void TListItem::SetOverlayIndex(TImageIndex Value) {
+  if (FOverlayIndex == Value) return;
+  FOverlayIndex = Value;
+  Update();
+}
+
+void TListItem::SetIndent(Integer Value) {
+  if (FIndent == Value) return;
+  FIndent = std::max(Value, 0);
+  Update();
+}
+
+Integer TListItem::SubItemImages(Integer Index) const {
+  if (Index < 0 || Index >= FSubItems->Count()) TList::Error("List index out of bounds (%d)", Index);
+  return size_t(Index) < FSubItemImages.size() ? FSubItemImages[size_t(Index)] : -1;
+}
+
+void TListItem::SetSubItemImages(Integer Index, Integer Value) {
+  if (Index < 0 || Index >= FSubItems->Count()) TList::Error("List index out of bounds (%d)", Index);
+  if (size_t(Index) >= FSubItemImages.size()) FSubItemImages.resize(size_t(Index) + 1, -1);
+  FSubItemImages[size_t(Index)] = Value;
+  Update();
 }
 
 void TListItem::SetCut(bool Value) {
@@ -858,8 +885,7 @@ void TCustomListView::Paint() {
     if (FViewStyle == vsIcon) {
       Integer ImgW = FLargeImages ? FLargeImages->Width() : 32;
       Integer ImgH = FLargeImages ? FLargeImages->Height() : 32;
-      if (FLargeImages && Item->FImageIndex >= 0)
-        FLargeImages->Draw(C, R.Left + (R.Width() - ImgW) / 2, R.Top + 2, Item->FImageIndex, FEnabled);
+      if (FLargeImages) DrawItemImage(FLargeImages, Item, R.Left + (R.Width() - ImgW) / 2, R.Top + 2);
       TRect T(R.Left + 2, R.Top + ImgH + 4, R.Right - 2, R.Bottom);
       TRect Calc = T;
       AnsiString S = Item->FCaption;
@@ -871,15 +897,14 @@ void TCustomListView::Paint() {
       C->TextRect(T, S, {tfWordBreak, tfCenter, tfNoPrefix, tfEndEllipsis});
       FocusRect = H;
     } else {
-      Integer X = R.Left + 2;
+      Integer X = R.Left + 2 + Item->FIndent * (FSmallImages ? FSmallImages->Width() : 16);
       if (FCheckboxes) {
         TRect Box(X, R.Top + (R.Height() - cCheckSize) / 2, X + cCheckSize, R.Top + (R.Height() + cCheckSize) / 2);
         DrawFrameControl(DC, Box, DFC_BUTTON, DFCS_BUTTONCHECK | (Item->FChecked ? DFCS_CHECKED : 0));
         X += cCheckSize + 3;
       }
       if (FSmallImages) {
-        if (Item->FImageIndex >= 0)
-          FSmallImages->Draw(C, X, R.Top + (R.Height() - FSmallImages->Height()) / 2, Item->FImageIndex, FEnabled);
+        DrawItemImage(FSmallImages, Item, X, R.Top + (R.Height() - FSmallImages->Height()) / 2);
         X += FSmallImages->Width() + 2;
       }
       Integer FirstW = FViewStyle == vsReport && FColumns->Count() ? FColumns->Items(0)->Width() : R.Width();
@@ -901,6 +926,12 @@ void TCustomListView::Paint() {
         for (Integer Col = 1; Col < FColumns->Count(); ++Col) {
           TListColumn* Column = FColumns->Items(Col);
           TRect CT(CX + 6, R.Top, CX + Column->Width() - 6, R.Bottom);
+          const size_t Sub = size_t(Col - 1);
+          if (FSmallImages && Sub < Item->FSubItemImages.size() && Item->FSubItemImages[Sub] >= 0) {
+            FSmallImages->Draw(C, CT.Left, R.Top + (R.Height() - FSmallImages->Height()) / 2, Item->FSubItemImages[Sub],
+                               FEnabled);
+            CT.Left += FSmallImages->Width() + 2;
+          }
           if (Col - 1 < Item->FSubItems->Count()) {
             TTextFormat CF{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
             if (Column->Alignment() == taRightJustify) CF.Include(tfRight);
@@ -1082,6 +1113,13 @@ void TCustomListView::WMKillFocus(TMessage& Message) {
 }
 
 // ---- Questions and notices
+
+void TCustomListView::DrawItemImage(TCustomImageList* Images, TListItem* Item, Integer X, Integer Y) {
+  if (Item->FImageIndex < 0) return;
+  if (Item->FOverlayIndex >= 0)
+    Images->DrawOverlay(Canvas(), X, Y, Item->FImageIndex, TOverlay(Item->FOverlayIndex), FEnabled);
+  else Images->Draw(Canvas(), X, Y, Item->FImageIndex, FEnabled);
+}
 
 bool TCustomListView::CanChange(TListItem* Item, Integer Change) {
   bool Allow = true;

@@ -59,7 +59,7 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   // Still missing: the custom-draw, owner-data and in-place editing members, tab scrolling and the
   // menu tracking of tool bars, and a few item and text attributes.
   EXPECT_EQ(Totals[size_t(TKind::Member)], 217u);    // of 257
-  EXPECT_EQ(Totals[size_t(TKind::Property)], 137u);  // of 153
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 140u);  // of 153
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
@@ -327,6 +327,11 @@ TEST_F(CommonControls, ScriptsSearchAndWalkListViews) {
        " L.WorkAreas.Delete(0); Result := Result + IntToStr(L.Items[0].WorkArea) + IntToStr(L.WorkAreas.Count) end",
        "10-10"},
       {"Obj('List').WorkAreas[0]", "!List index out of bounds (0)"},
+      {"var I; begin I := Obj('List').Items.Add; I.SubItems.Add('s'); I.SubItemImages[0] := 3; I.OverlayIndex := 1;"
+       " I.Indent := 2; Result := IntToStr(I.SubItemImages[0]) + IntToStr(I.OverlayIndex) + IntToStr(I.Indent)"
+       " + IntToStr(Obj('List').Items.AddItem(I).SubItemImages[0]) end",
+       "3123"},
+      {"var I; begin I := Obj('List').Items.Add; I.SubItemImages[0] := 3 end", "!List index out of bounds (0)"},
       {"var L, S; begin L := Obj('List'); S := L.Items; S.Add.Caption := 'x'; S[0].DropTarget := True;"
        " Result := L.DropTarget.Caption + IntToStr(Ord(S[0].Deleting)) + IntToStr(Ord(L.CanChange(S[0], 2)))"
        " + IntToStr(Ord(L.StringWidth('abc') > 0)) end",

@@ -65,8 +65,6 @@ QW_ENUM(TMouseActivate, maDefault, maActivate, maActivateAndEat, maNoActivate, m
 // Event types of the unit that no control of ours fires yet; scripts and code insight know them.
 QW_EVENT(TAlignInsertBeforeEvent, bool(TWinControl* Sender, TControl* C1, TControl* C2),
          "function(Sender: TWinControl; C1, C2: TControl): Boolean of object");
-QW_EVENT(TDockDropEvent, void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y),
-         "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer) of object");
 QW_EVENT(TDockOverEvent,
          void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept),
          "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer; State: TDragState; var Accept: Boolean) "
@@ -79,8 +77,6 @@ QW_EVENT(TMouseActivateEvent,
          "var MouseActivate: TMouseActivate) of object");
 QW_EVENT(TStartDockEvent, void(TObject* Sender, TDragDockObject*& DragObject),
          "procedure(Sender: TObject; var DragObject: TDragDockObject) of object");
-QW_EVENT(TUnDockEvent, void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow),
-         "procedure(Sender: TObject; Client: TControl; NewTarget: TWinControl; var Allow: Boolean) of object");
 
 /// The record wrappers; each message record is a TMessage whose words hold its fields.
 #define QW_WRAPPER(Name, Record)                          \

@@ -5,6 +5,7 @@
 
 #include "base/Exceptions.h"
 #include "base/Lists.h"
+#include "base/Streams.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/EventBinding.h"
@@ -13,6 +14,8 @@
 #include "script-engine/core/dchook.h"
 #include "ui/ControlActions.h"
 #include "ui/Docking.h"
+#include "ui/DragImageList.h"
+#include "ui/PanningWindow.h"
 #include "ui/Menus.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
@@ -224,6 +227,42 @@ void ControlAtPosByCount(void* Instance, std::span<Variant> Args, Variant& Resul
   ScriptObjectToVariant(ControlAtPos(W, *P, Flag(1), Flag(2), Flag(3)), Result);
 }
 
+/// ManualDock(NewDockSite[, DropControl[, ControlSide]]): the control docked beside DropControl
+/// (nil) on ControlSide (alNone).
+void ManualDockByCount(void* Instance, std::span<Variant> Args, Variant& Result) {
+  if (!Instance || Args.empty() || Args.size() > 3) return;
+  auto* C = static_cast<TControl*>(static_cast<TObject*>(Instance));
+  auto* Site = invoke::FromScript<TWinControl*>(DerefVariant(Args[0]));
+  auto* Drop = Args.size() > 1 ? invoke::FromScript<TControl*>(DerefVariant(Args[1])) : nullptr;
+  const TAlign Side = Args.size() > 2 ? TAlign(DerefVariant(Args[2]).AsInteger()) : alNone;
+  Result = C->ManualDock(Site, Drop, Side);
+}
+
+/// An interface as a script value (the object behind it when it is one of ours).
+Variant InterfaceValue(IInterface* Intf) {
+  ComPtr<IInterface> Held(Intf);
+  Variant V;
+  if (Intf) InterfaceResultToVariant(Held, V);
+  else V = Null();
+  return V;
+}
+/// The dock manager a script's value answers; nil for Null and for values without one.
+ComPtr<IDockManager> DockManagerArg(const Variant& Value) {
+  ComPtr<IInterface> Intf;
+  VariantToInterface(DerefVariant(Value), Intf);
+  IDockManager* Manager = nullptr;
+  if (Intf && Intf->QueryInterface(IDockManager::IID, reinterpret_cast<void**>(&Manager)) != S_OK) Manager = nullptr;
+  ComPtr<IDockManager> Result(Manager);
+  if (Manager) Manager->Release();
+  return Result;
+}
+/// A dock tree made by a script lives as long as interface references hold it (its dock
+/// site's among them).
+Variant NewDockTree(const TMetaClass* Class, TWinControl* DockSite) {
+  auto* Tree = static_cast<TDockTree*>(Class->Create(DockSite));
+  return InterfaceValue(static_cast<IDockManager*>(Tree));
+}
+
 /// The bounds a control had before alignment or anchoring last moved it.
 struct TControlAccess : TControl {
   using TControl::ChangeScale;
@@ -275,6 +314,29 @@ void SetMouse(TMouse* Value) {
 constexpr TEntry CM(const char* Name, Int64 Offset) { return TypedConstant(Name, 0xB000 + Offset, varWord); }
 
 const TEntry cEntries[] = {
+    Interface("IDockManager", IDockManager::IID),
+    InterfaceMethod<IDockManager, &IDockManager::BeginUpdate>("BeginUpdate", "procedure", 3),
+    InterfaceMethod<IDockManager, &IDockManager::EndUpdate>("EndUpdate", "procedure", 4),
+    InterfaceMethod<IDockManager,
+                    +[](IDockManager* D, TControl* Control, const Variant& Bounds) {
+                      if (TRect* R = RecordArg<TRect>(Bounds)) D->GetControlBounds(Control, *R);
+                    }>("GetControlBounds", "procedure(Control: TControl; const CtlBounds: IDispatch)", 5),
+    InterfaceMethod<IDockManager, &IDockManager::InsertControl>(
+        "InsertControl", "procedure(Control: TControl; InsertAt: TAlign; DropCtl: TControl)", 6),
+    InterfaceMethod<IDockManager, &IDockManager::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)", 7),
+    InterfaceMethod<IDockManager, &IDockManager::PaintSite>("PaintSite", "procedure(DC: HDC)", 8),
+    InterfaceMethod<IDockManager,
+                    +[](IDockManager* D, TControl* Client, TControl* DropCtl, TAlign DropAlign, const Variant& Rect) {
+                      if (TRect* R = RecordArg<TRect>(Rect)) D->PositionDockRect(Client, DropCtl, DropAlign, *R);
+                    }>("PositionDockRect",
+                       "procedure(Client: TControl; DropCtl: TControl; DropAlign: TAlign; const DockRect: IDispatch)",
+                       9),
+    InterfaceMethod<IDockManager, &IDockManager::RemoveControl>("RemoveControl", "procedure(Control: TControl)", 10),
+    InterfaceMethod<IDockManager, &IDockManager::ResetBounds>("ResetBounds", "procedure(Force: Boolean)", 11),
+    InterfaceMethod<IDockManager, &IDockManager::SaveToStream>("SaveToStream", "procedure(Stream: TStream)", 12),
+    InterfaceMethod<IDockManager, &IDockManager::SetReplacingControl>("SetReplacingControl",
+                                                                      "procedure(Control: TControl)", 13),
+
     // Record types
     // The fields of the points and rectangles the unit hands out
     RecordField<WRect, &TRect::Left>("Left", "Integer"),
@@ -596,6 +658,146 @@ const TEntry cEntries[] = {
                   return W;
                 }>("CreateParented", "constructor(ParentWindow: HWND)"),
 
+    // TControl: docking
+    MethodAdapter<TControl, &ManualDockByCount, Shape<bool(TControl*, TWinControl*, TControl*, TAlign)>>(
+        "ManualDock", "function(NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign): Boolean"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Pos) {
+             const TRect* R = RecordArg<TRect>(Pos);
+             return R && C->ManualFloat(*R);
+           }>("ManualFloat", "function(const ScreenPos: IDispatch): Boolean"),
+    Method<TControl,
+           +[](TControl* C, TWinControl* Site, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) C->Dock(Site, *R);
+           }>("Dock", "procedure(NewDockSite: TWinControl; const ARect: IDispatch)"),
+    Method<TControl,
+           +[](TControl* C, TWinControl* Site, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) C->DoDock(Site, *R);
+           }>("DoDock", "procedure(NewDockSite: TWinControl; const ARect: IDispatch)"),
+    Method<TControl, &TControl::Floating>("GetFloating", "function: Boolean"),
+    Method<TControl, &TControl::ReplaceDockedControl>(
+        "ReplaceDockedControl",
+        "function(Control: TControl; NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign): Boolean"),
+    // TWinControl: docking
+    Method<TWinControl, &TWinControl::DockDrop>("DockDrop",
+                                                "procedure(Source: TDragDockObject; X: Integer; Y: Integer)"),
+    Method<TWinControl, &TWinControl::DoUnDock>("DoUnDock",
+                                                "function(NewTarget: TWinControl; Client: TControl): Boolean"),
+    Method<TWinControl, +[](TWinControl* W) { return InterfaceValue(W->CreateDockManager()); }>(
+        "CreateDockManager", "function: IDockManager"),
+    Method<TWinControl,
+           +[](TWinControl* W, TControl* Client, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) W->DoAddDockClient(Client, *R);
+           }>("DoAddDockClient", "procedure(Client: TControl; const ARect: IDispatch)"),
+    Method<TWinControl, &TWinControl::DoRemoveDockClient>("DoRemoveDockClient", "procedure(Client: TControl)"),
+    // TMargins
+    Method<TMargins, &TMargins::Change>("Change", "procedure"),
+    Method<TMargins, &TMargins::GetControlBound>("GetControlBound", "function(Index: Integer): Integer"),
+    Method<TMargins, &TMargins::SetBounds>(
+        "SetBounds", "procedure(ALeft: Integer; ATop: Integer; ARight: Integer; ABottom: Integer)"),
+    Method<TMargins, +[](TMargins* M, Integer L, Integer T, Integer W, Integer H,
+                         bool Aligning) { M->SetControlBounds(L, T, W, H, Aligning); }>(
+        "SetControlBounds",
+        "procedure(ALeft: Integer; ATop: Integer; AWidth: Integer; AHeight: Integer; Aligning: Boolean)"),
+    Constructor<TMargins, +[](const TMetaClass* C, TControl* Control) { return C->Create(Control); }>(
+        "Create", "constructor(Control: TControl)"),
+    // Each class gives its own defaults: called on TPadding, the sides become 0.
+    ClassMethod<TMargins,
+                +[](const TMetaClass* C, TMargins* M) {
+                  if (C->InheritsFrom(TPadding::StaticClass())) TPadding::InitDefaults(M);
+                  else TMargins::InitDefaults(M);
+                }>("InitDefaults", "procedure(Margins: TMargins)"),
+    // TControlActionLink: a control action's menus and the hint of the action. A control takes
+    // no drop-down menu; the links of controls that show one take it.
+    Method<TControlActionLink, &IsDropdownMenuLinked>("IsDropdownMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &IsEnableDropdownLinked>("IsEnableDropdownLinked", "function: Boolean"),
+    Method<TControlActionLink, &IsPopupMenuLinked>("IsPopupMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &DoShowHint>("DoShowHint", "function(var HintStr: string): Boolean"),
+    Method<TControlActionLink, +[](TControlActionLink*, TPopupMenu*) {}>("SetDropdownMenu",
+                                                                         "procedure(Value: TPopupMenu)"),
+    Method<TControlActionLink, +[](TControlActionLink*, bool) {}>("SetEnableDropdown", "procedure(Value: Boolean)"),
+    Method<TControlActionLink, &SetLinkedPopupMenu>("SetPopupMenu", "procedure(Value: TPopupMenu)"),
+    // TCustomPanningWindow
+    Method<TCustomPanningWindow, &TCustomPanningWindow::GetIsPanning>("GetIsPanning", "function: Boolean"),
+    Method<TCustomPanningWindow, &TCustomPanningWindow::StartPanning>(
+        "StartPanning", "function(AHandle: HWND; AControl: TControl): Boolean"),
+    Method<TCustomPanningWindow, &TCustomPanningWindow::StopPanning>("StopPanning", "procedure"),
+    // TDragImageList
+    Method<TDragImageList, &TDragImageList::BeginDrag>("BeginDrag",
+                                                       "function(Window: HWND; X: Integer; Y: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::DragLock>("DragLock",
+                                                      "function(Window: HWND; XPos: Integer; YPos: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::DragMove>("DragMove", "function(X: Integer; Y: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::DragUnlock>("DragUnlock", "procedure"),
+    Method<TDragImageList, &TDragImageList::EndDrag>("EndDrag", "function: Boolean"),
+    Method<TDragImageList, &TDragImageList::HideDragImage>("HideDragImage", "procedure"),
+    Method<TDragImageList, &TDragImageList::SetDragImage>(
+        "SetDragImage", "function(Index: Integer; HotSpotX: Integer; HotSpotY: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::ShowDragImage>("ShowDragImage", "procedure"),
+    // TDockTree
+    Method<TDockTree,
+           +[](TDockTree* T, TControl* C, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) T->AdjustDockRect(C, *R);
+           }>("AdjustDockRect", "procedure(Control: TControl; const ARect: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TControl* C, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) T->AdjustFrameRect(C, *R);
+           }>("AdjustFrameRect", "procedure(Control: TControl; const ARect: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, const Variant& Pos, Integer& Flag) -> TControl* {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             return P ? T->HitTest(*P, Flag) : nullptr;
+           }>("HitTest", "function(const MousePos: IDispatch; out HTFlag: Integer): TControl"),
+    Method<TDockTree, &TDockTree::InsertControl>("InsertControl",
+                                                 "procedure(Control: TControl; InsertAt: TAlign; DropCtl: TControl)"),
+    Method<TDockTree, &TDockTree::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
+    Method<TDockTree, &TDockTree::MouseDown>("MouseDown", "procedure(Button: TMouseButton; X: Integer; Y: Integer)"),
+    Method<TDockTree, &TDockTree::MouseMove>("MouseMove", "procedure(X: Integer; Y: Integer)"),
+    Method<TDockTree, &TDockTree::MouseUp>("MouseUp", "procedure(Button: TMouseButton; X: Integer; Y: Integer)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TCanvas* Canvas, TControl* C, const Variant& Rect) {
+             const TRect* R = RecordArg<TRect>(Rect);
+             if (R && Canvas) T->PaintDockFrame(Canvas, C, *R);
+           }>("PaintDockFrame", "procedure(Canvas: TCanvas; Control: TControl; const ARect: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TControl* Client, TControl* DropCtl, TAlign DropAlign, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) T->PositionDockRect(Client, DropCtl, DropAlign, *R);
+           }>("PositionDockRect",
+              "procedure(Client: TControl; DropCtl: TControl; DropAlign: TAlign; const DockRect: IDispatch)"),
+    Method<TDockTree, &TDockTree::ReferenceFromOrient>("ReferenceFromOrient",
+                                                       "function(Orient: TAlign): TDockOrientation"),
+    Method<TDockTree, &TDockTree::RemoveControl>("RemoveControl", "procedure(Control: TControl)"),
+    Method<TDockTree, &TDockTree::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TDockTree,
+           +[](TDockTree* T, const Variant& Pos, const Variant& Rect, AnsiString& Hint) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             TRect* R = RecordArg<TRect>(Rect);
+             if (P && R) T->ShowHint(*P, *R, Hint);
+           }>("ShowHint", "procedure(const CursorPos: IDispatch; const CursorRect: IDispatch; var HintStr: string)"),
+    Method<TDockTree, &TDockTree::ResetBounds>("ResetBounds", "procedure(Force: Boolean)"),
+    Method<TDockTree,
+           +[](TDockTree* T, const Variant& Message) {
+             if (TMessage* M = RecordArg<TMessage>(Message)) T->WndProc(*M);
+           }>("WndProc", "procedure(const Message: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TDockZone* Zone, const Variant& Pos, Integer& Flag) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             return P && T->ZoneCaptionHitTest(Zone, *P, Flag);
+           }>("ZoneCaptionHitTest",
+              "function(const Zone: TDockZone; const MousePos: IDispatch; var HTFlag: Integer): Boolean"),
+    Method<TDockTree, &TDockTree::PaintSite>("PaintSite", "procedure(DC: HDC)"),
+    Constructor<TDockTree, &NewDockTree>("Create", "constructor(DockSite: TWinControl)"),
+    // TDockZone
+    Method<TDockZone, &TDockZone::ExpandZoneLimit>("ExpandZoneLimit", "procedure(NewLimit: Integer)"),
+    Method<TDockZone, &TDockZone::FirstVisibleChild>("FirstVisibleChild", "function: TDockZone"),
+    Method<TDockZone, &TDockZone::NextVisible>("NextVisible", "function: TDockZone"),
+    Method<TDockZone, &TDockZone::PrevVisible>("PrevVisible", "function: TDockZone"),
+    Method<TDockZone, &TDockZone::ResetChildren>("ResetChildren", "procedure"),
+    Method<TDockZone, &TDockZone::ResetZoneLimits>("ResetZoneLimits", "procedure"),
+    Method<TDockZone, &TDockZone::Update>("Update", "procedure"),
+    Constructor<TDockZone, +[](const TMetaClass* C, TDockTree* Tree) { return C->Create(Tree); }>(
+        "Create", "constructor(Tree: TDockTree)"),
+
     // Event types
     Event<TAlignInsertBeforeEvent>("TAlignInsertBeforeEvent"),
     Event<TCanResizeEvent>("TCanResizeEvent"),
@@ -621,7 +823,14 @@ const TEntry cEntries[] = {
     Class<TControlActionLink>(),
     Class<TControlCanvas>(),
     Class<TCustomControl>(),
+    Class<TDockTree>(),
+    Class<TDockZone>(),
+    Class<TMargins>(),
+    Class<TPadding>(),
     Class<TCustomControlAction>(),
+    Class<TCustomPanningWindow>(),
+    Class<TDragImageList>(),
+    Class<TWinControlActionLink>(),
     Class<TBaseDragControlObject>(),
     Class<TDragControlObject>(),
     Class<TDragControlObjectEx>(),
@@ -906,7 +1115,15 @@ const TEntry cEntries[] = {
     Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Top; }>("ExplicitTop", "Integer"),
     Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Width(); }>("ExplicitWidth", "Integer"),
     Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Height(); }>("ExplicitHeight", "Integer"),
+    Property<TControl, &TControl::DockOrientation, &TControl::SetDockOrientation>("DockOrientation",
+                                                                                  "TDockOrientation"),
+    Property<TControl, &TControl::Floating>("Floating", "Boolean"),
+    Property<TControl, &TControl::HostDockSite, &TControl::SetHostDockSite>("HostDockSite", "TWinControl"),
+    Property<TControl, &TControl::LRDockWidth, &TControl::SetLRDockWidth>("LRDockWidth", "Integer"),
     Property<TControl, &TControl::Parent, &TControl::SetParent>("Parent", "TWinControl"),
+    Property<TControl, &TControl::TBDockHeight, &TControl::SetTBDockHeight>("TBDockHeight", "Integer"),
+    Property<TControl, &TControl::UndockHeight, &TControl::SetUndockHeight>("UndockHeight", "Integer"),
+    Property<TControl, &TControl::UndockWidth, &TControl::SetUndockWidth>("UndockWidth", "Integer"),
     Property<TControl, &TControl::ShowHint, &TControl::SetShowHint>("ShowHint", "Boolean"),
     Property<TControl, &TControl::Visible, &TControl::SetVisible>("Visible", "Boolean"),
     // TControlCanvas
@@ -973,6 +1190,40 @@ const TEntry cEntries[] = {
     Property<TWinControl, +[](TWinControl* W) { return Integer(W->TabOrder()); },
              +[](TWinControl* W, Integer V) { W->SetTabOrder(TTabOrder(V)); }>("TabOrder", "TTabOrder"),
     Property<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop>("TabStop", "Boolean"),
+    Property<TWinControl, &TWinControl::DockClientCount>("DockClientCount", "Integer"),
+    Property<TWinControl, &TWinControl::DockClients>("DockClients", "TControl"),
+    Property<TWinControl, &TWinControl::DockSite, &TWinControl::SetDockSite>("DockSite", "Boolean"),
+    Property<TWinControl, +[](TWinControl* W) { return InterfaceValue(W->DockManager()); },
+             +[](TWinControl* W, const Variant& V) { W->SetDockManager(DockManagerArg(V).Get()); }>("DockManager",
+                                                                                                    "IDockManager"),
+    Property<TWinControl, &TWinControl::VisibleDockClientCount>("VisibleDockClientCount", "Integer"),
+    Property<TWinControl, &TWinControl::Padding, &TWinControl::SetPadding>("Padding", "TPadding"),
+    Property<TWinControl, &TWinControl::UseDockManager, &TWinControl::SetUseDockManager>("UseDockManager", "Boolean"),
+    // TMargins: the control's bounds with its margins
+    Property<TMargins, &TMargins::ControlLeft>("ControlLeft", "Integer"),
+    Property<TMargins, &TMargins::ControlTop>("ControlTop", "Integer"),
+    Property<TMargins, &TMargins::ControlWidth>("ControlWidth", "Integer"),
+    Property<TMargins, &TMargins::ControlHeight>("ControlHeight", "Integer"),
+    Property<TMargins, &TMargins::ExplicitLeft>("ExplicitLeft", "Integer"),
+    Property<TMargins, &TMargins::ExplicitTop>("ExplicitTop", "Integer"),
+    Property<TMargins, &TMargins::ExplicitWidth>("ExplicitWidth", "Integer"),
+    Property<TMargins, &TMargins::ExplicitHeight>("ExplicitHeight", "Integer"),
+    // TDragImageList
+    Property<TDragImageList, +[](TDragImageList* L) { return Integer(L->DragCursor()); },
+             +[](TDragImageList* L, Integer V) { L->SetDragCursor(TCursor(V)); }>("DragCursor", "TCursor"),
+    Property<TDragImageList, +[](TDragImageList* L) { return NewRecord<WPoint>(L->DragHotspot()); },
+             +[](TDragImageList* L, const Variant& V) {
+               if (const TPoint* P = RecordArg<TPoint>(V)) L->SetDragHotspot(*P);
+             }>("DragHotspot", "TPoint"),
+    Property<TDragImageList, &TDragImageList::Dragging>("Dragging", "Boolean"),
+    // TDockZone
+    Property<TDockZone, &TDockZone::ChildCount>("ChildCount", "Integer"),
+    Property<TDockZone, &TDockZone::ChildControl>("ChildControl", "TControl"),
+    Property<TDockZone, &TDockZone::LimitBegin>("LimitBegin", "Integer"),
+    Property<TDockZone, &TDockZone::LimitSize>("LimitSize", "Integer"),
+    Property<TDockZone, &TDockZone::Visible>("Visible", "Boolean"),
+    Property<TDockZone, &TDockZone::VisibleChildCount>("VisibleChildCount", "Integer"),
+    Property<TDockZone, &TDockZone::ZoneLimit, &TDockZone::SetZoneLimit>("ZoneLimit", "Integer"),
 
     // Variables
     Variable<+[] { return Mouse; }, &SetMouse>("Mouse"),

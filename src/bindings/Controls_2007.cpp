@@ -1,11 +1,13 @@
 // The control unit for scripts: its records (the control messages, alignment, creation and drag
 // records), routines, the members of controls, window controls, the mouse and the drag objects,
 // its constants and its global variables.
+#include <algorithm>
 #include <array>
 
 #include "base/Exceptions.h"
 #include "base/Lists.h"
 #include "base/Streams.h"
+#include "base/Strings.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/EventBinding.h"
@@ -287,6 +289,69 @@ void WinStep(TWinControl* W) {
 }
 TRect ExplicitBounds(TControl* C) { return C->*&TControlAccess::FExplicitBounds; }
 
+/// The side of a control a point is nearest to (outside it: the side it is beyond).
+TAlign DockEdge(TControl* C, const TPoint& P) {
+  const Integer W = C->Width(), H = C->Height();
+  if (P.X <= 0) return alLeft;
+  if (P.X >= W) return alRight;
+  if (P.Y <= 0) return alTop;
+  if (P.Y >= H) return alBottom;
+  const Integer Distances[] = {P.X, W - P.X, P.Y, H - P.Y};
+  const TAlign Sides[] = {alLeft, alRight, alTop, alBottom};
+  return Sides[std::ranges::min_element(Distances) - std::begin(Distances)];
+}
+
+/// Mirrors the children left to right (their left and right alignments too), and theirs with
+/// AllLevels.
+void FlipChildren(TWinControl* W, bool AllLevels) {
+  TAlignScope Align(*W);
+  const Integer Width = W->ClientWidth();
+  for (Integer I = 0; I < W->ControlCount(); ++I) {
+    TControl* C = W->Controls(I);
+    if (C->Align() == alLeft) C->SetAlign(alRight);
+    else if (C->Align() == alRight) C->SetAlign(alLeft);
+    C->SetLeft(Width - C->Left() - C->Width());
+    if (AllLevels)
+      if (auto* Inner = dynamic_cast<TWinControl*>(C)) FlipChildren(Inner, true);
+  }
+}
+
+/// The rectangle the visible children cover (empty without any).
+TRect ControlExtents(TWinControl* W) {
+  TRect R;
+  bool Any = false;
+  for (Integer I = 0; I < W->ControlCount(); ++I) {
+    TControl* C = W->Controls(I);
+    if (!C->Visible()) continue;
+    const TRect B = C->BoundsRect();
+    R = Any ? TRect{std::min(R.Left, B.Left), std::min(R.Top, B.Top), std::max(R.Right, B.Right),
+                    std::max(R.Bottom, B.Bottom)}
+            : B;
+    Any = true;
+  }
+  return R;
+}
+
+/// Messages that end a hint: keys, mouse buttons, activation and leaving the application.
+bool IsHintMsg(const TMessage& M) {
+  switch (M.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_ACTIVATE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case CM_ACTIVATE:
+    case CM_DEACTIVATE:
+    case CM_APPKEYDOWN:
+    case CM_APPSYSCOMMAND: return true;
+    default: return false;
+  }
+}
+
 TControl* ControlAt(TWinControl* W, Integer Index) {
   if (Index < 0 || Index >= W->ControlCount()) throw EListError("List index out of bounds (%d)", {Index});
   return W->Controls(Index);
@@ -545,6 +610,48 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::Refresh>("Refresh", "procedure"),
     Method<TControl, &TControl::SendToBack>("SendToBack", "procedure"),
     Method<TControl, &TControl::Show>("Show", "procedure"),
+    Method<TControl, &TControl::PopupMenu>("GetPopupMenu", "function: TPopupMenu"),
+    Method<TControl, +[](TControl* C) { C->BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold()); }>(
+        "BeginAutoDrag", "procedure"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Shift, const Variant& Pos) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             bool Handled = false;
+             if (P) C->OnMouseWheelDown(C, ShiftOf(Shift), *P, Handled);
+             return Handled;
+           }>("DoMouseWheelDown", "function(Shift: TShiftState; const MousePos: IDispatch): Boolean"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Shift, const Variant& Pos) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             bool Handled = false;
+             if (P) C->OnMouseWheelUp(C, ShiftOf(Shift), *P, Handled);
+             return Handled;
+           }>("DoMouseWheelUp", "function(Shift: TShiftState; const MousePos: IDispatch): Boolean"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Message) {
+             if (TMessage* M = RecordArg<TMessage>(Message)) C->MouseWheelHandled(*M);
+           }>("MouseWheelHandler", "procedure(const Message: IDispatch)"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Pos) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             return P ? DockEdge(C, *P) : alNone;
+           }>("GetDockEdge", "function(const MousePos: IDispatch): TAlign"),
+    Method<TControl, +[](TControl* C, TDragObject*& DragObject) { C->OnStartDrag(C, DragObject); }>(
+        "DoStartDrag", "procedure(var DragObject: TDragObject)"),
+    // Hooks of the class library that do nothing until a descendant gives them work: no palette,
+    // no design-time messages, no activation by the mouse beyond the default, left to right only.
+    Method<TControl, +[](TControl*) {}>("DragCanceled", "procedure"),
+    Method<TControl, +[](TControl*) { return 0; }>("GetPalette", "function: HPALETTE"),
+    Method<TControl, +[](TControl*, bool) { return false; }>("PaletteChanged",
+                                                             "function(Foreground: Boolean): Boolean"),
+    Method<TControl, +[](TControl*, const Variant&) { return false; }>("DesignWndProc",
+                                                                       "function(const Message: IDispatch): Boolean"),
+    Method<TControl, +[](TControl*, TMouseButton, const Variant&, Integer, Integer, Integer) { return 0; }>(
+        "MouseActivate",
+        "function(Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer; HitTest: Integer): "
+        "TMouseActivate"),
+    Method<TControl, +[](TControl*, bool) {}>("SetParentBiDiMode", "procedure(Value: Boolean)"),
+    Method<TControl, +[](TControl*, Integer) {}>("SetBiDiMode", "procedure(Value: TBiDiMode)"),
     MethodByCount<TControl, &TControl::BeginDrag, -1>("BeginDrag", "procedure(Immediate: Boolean; Threshold: Integer)"),
     Method<TControl, &ConvertPoint<+[](TControl* C, const TPoint& P) { return C->ClientToScreen(P); }>>(
         "ClientToScreen", "function(const Point: IDispatch): IDispatch"),
@@ -582,6 +689,13 @@ const TEntry cEntries[] = {
              if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
            }>("ActivateHintData", "procedure(const Rect: IDispatch; const AHint: string; AData: Pointer)"),
     Method<THintWindow, +[](THintWindow*) { return true; }>("ShouldHideHint", "function: Boolean"),
+    Method<THintWindow,
+           +[](THintWindow*, const Variant& Message) {
+             const TMessage* M = RecordArg<TMessage>(Message);
+             return M && IsHintMsg(*M);
+           }>("IsHintMsg", "function(const Msg: IDispatch): Boolean"),
+    // TSizeConstraints
+    Method<TSizeConstraints, +[](TSizeConstraints* S) { S->OnChange(S); }>("Change", "procedure"),
     // TMouse, TSizeConstraints
     Constructor<TMouse>(),
     Constructor<TSizeConstraints, +[](const TMetaClass*, TControl* Control) { return new TSizeConstraints(Control); }>(
@@ -647,6 +761,77 @@ const TEntry cEntries[] = {
     Method<TWinControl, &TWinControl::RemoveControl>("RemoveControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::Realign>("Realign", "procedure"),
     Method<TWinControl, &TWinControl::UpdateControlState>("UpdateControlState", "procedure"),
+    Method<TWinControl,
+           +[](TWinControl* W, SV Name) -> TControl* {
+             for (Integer I = 0; I < W->ControlCount(); ++I)
+               if (SameText(W->Controls(I)->Name(), Name)) return W->Controls(I);
+             return nullptr;
+           }>("FindChildControl", "function(const ControlName: string): TControl"),
+    Method<TWinControl, +[](TWinControl* W) { return NewRecord<WRect>(ControlExtents(W)); }>("GetControlExtents",
+                                                                                             "function: IDispatch"),
+    Method<TWinControl, &FlipChildren>("FlipChildren", "procedure(AllLevels: Boolean)"),
+    Method<TWinControl, +[](TWinControl* W) { FlipChildren(W, false); }>("DoFlipChildren", "procedure"),
+    Method<TWinControl,
+           +[](TWinControl* W, Integer DX, Integer DY) {
+             TAlignScope Align(*W);
+             for (Integer I = 0; I < W->ControlCount(); ++I) {
+               TControl* C = W->Controls(I);
+               C->SetBounds(C->Left() + DX, C->Top() + DY, C->Width(), C->Height());
+             }
+           }>("ScrollBy", "procedure(DeltaX: Integer; DeltaY: Integer)"),
+    Method<TWinControl, +[](TWinControl* W, Integer M, Integer D) { (W->*&TControlAccess::ChangeScale)(M, D); }>(
+        "ScaleBy", "procedure(M: Integer; D: Integer)"),
+    Method<TWinControl,
+           +[](TWinControl* W, bool Value) {
+             TControlStyle S = W->ControlStyle();
+             if (Value) S.Include(csParentBackground);
+             else S.Exclude(csParentBackground);
+             W->SetControlStyle(S);
+             W->Invalidate();
+           }>("SetParentBackground", "procedure(Value: Boolean)"),
+    Method<TWinControl, +[](TWinControl* W, TControl*) { return W->DockSite(); }>(
+        "IsQualifyingSite", "function(const Client: TControl): Boolean"),
+    Method<TWinControl,
+           +[](TWinControl* W, TControl*, const Variant& Influence, const Variant&, bool& CanDock) {
+             if (TRect* R = RecordArg<TRect>(Influence)) {
+               *R = W->BoundsRect();
+               if (W->Parent()) {
+                 const TPoint Origin = W->Parent()->ClientOrigin();
+                 R->Offset(Origin.X, Origin.Y);
+               }
+               R->Inflate(10, 10);
+             }
+             CanDock = W->DockSite();
+           }>("GetSiteInfo",
+              "procedure(Client: TControl; const InfluenceRect: IDispatch; const MousePos: IDispatch; var CanDock: "
+              "Boolean)"),
+    Method<TWinControl,
+           +[](TWinControl* W, SV Name, TControl*& Control) {
+             Control = W->Owner() ? dynamic_cast<TControl*>(W->Owner()->FindComponent(Name)) : nullptr;
+           }>("ReloadDockedControl", "procedure(const AControlName: string; var AControl: TControl)"),
+    // Hooks with no work here: the handlers of the class library's alignment and docking events
+    // are not the window control's, and it takes no message before its window procedure.
+    Method<TWinControl, +[](TWinControl*, TControl*, TControl*) { return false; }>(
+        "CustomAlignInsertBefore", "function(C1: TControl; C2: TControl): Boolean"),
+    Method<TWinControl,
+           +[](TWinControl*, TControl*, Integer&, Integer&, Integer&, Integer&, const Variant&, const Variant&) {}>(
+        "CustomAlignPosition",
+        "procedure(Control: TControl; var NewLeft: Integer; var NewTop: Integer; var NewWidth: Integer; var "
+        "NewHeight: Integer; const AlignRect: IDispatch; const AlignInfo: IDispatch)"),
+    Method<TWinControl, +[](TWinControl*, TControl*, const Variant&) {}>(
+        "UpdateControlOriginalParentSize", "procedure(AControl: TControl; const AOriginalParentSize: IDispatch)"),
+    Method<TWinControl, +[](TWinControl*, const Variant&) { return false; }>("PreProcessMessage",
+                                                                             "function(const Msg: IDispatch): Boolean"),
+    Method<TWinControl, +[](TWinControl*, TControl*, TWinControl*, TControl*, TAlign, TControl*) { return false; }>(
+        "DockReplaceDockClient",
+        "function(Client: TControl; NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign; "
+        "ReplacementClient: TControl): Boolean"),
+    ClassMethod<TWinControl,
+                +[](const TMetaClass* C, HWND ParentWindow) {
+                  auto* W = static_cast<TWinControl*>(C->Create(nullptr));
+                  W->SetParentWindow(ParentWindow);
+                  return ScriptOwned(W);
+                }>("CreateParentedControl", "function(ParentWindow: HWND): TWinControl"),
     MethodAdapter<TWinControl, &ControlAtPosByCount, Shape<TObject*(TWinControl*, const Variant&, bool, bool, bool)>>(
         "ControlAtPos",
         "function(const Pos: IDispatch; AllowDisabled: Boolean; AllowWinControls: Boolean; AllLevels: Boolean): "

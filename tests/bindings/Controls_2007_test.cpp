@@ -66,7 +66,7 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
   const TMemberCounts Members = CountMembers(Controls_2007());
   EXPECT_EQ(Members.InterfaceMethods, 11u);
-  EXPECT_EQ(Members.Members, 163u);
+  EXPECT_EQ(Members.Members, 195u);
   EXPECT_EQ(Members.Properties, 86u);
 }
 
@@ -373,6 +373,37 @@ TEST_F(Controls, ActionLinksDragImagesAndPanning) {
       {"var W; begin W := TCustomPanningWindow.Create(Form); Result := BoolToStr(W.StartPanning(0, Panel), True) + ' ' "
        "+ BoolToStr(W.GetIsPanning, True) end",
        "False False"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// The window control's helpers over its children and the controls' smaller questions.
+TEST_F(Controls, ChildrenAndEdges) {
+  const TCase Cases[] = {
+      {"Panel.FindChildControl('button').Name + ' ' + BoolToStr(Panel.FindChildControl('None') = nil, True)",
+       "Button True"},
+      {"var R; begin R := Panel.GetControlExtents; Result := Format('%d %d %d %d', [R.Left, R.Top, R.Right, R.Bottom]) "
+       "end",
+       "5 5 65 30"},
+      {"begin Panel.ScrollBy(2, 3); Result := Format('%d %d', [Panel.Controls[0].Left, Panel.Controls[0].Top]) end",
+       "7 8"},
+      // Flipped, the button keeps its distance from the other side.
+      {"begin Panel.FlipChildren(False); Result := Panel.ClientWidth - Panel.Controls[0].Left - "
+       "Panel.Controls[0].Width end",
+       "7"},
+      {"var P; begin P := Panel.ClientOrigin; P.X := 2; P.Y := 50; Result := Panel.GetDockEdge(P) = alLeft end",
+       "True"},
+      {"var P; begin P := Panel.ClientOrigin; P.X := 140; P.Y := 50; Result := Panel.GetDockEdge(P) = alRight end",
+       "True"},
+      {"var P; begin P := Panel.ClientOrigin; P.X := 70; P.Y := 200; Result := Panel.GetDockEdge(P) = alBottom end",
+       "True"},
+      {"var H, M; begin H := THintWindow.Create(Form); M := TCMActivate; M.Msg := CM_DEACTIVATE;"
+       " Result := BoolToStr(H.IsHintMsg(M), True); M.Msg := CM_MOUSEENTER; Result := Result + "
+       "BoolToStr(H.IsHintMsg(M), "
+       "True) end",
+       "TrueFalse"},
+      {"Panel.IsQualifyingSite(Panel.Controls[0])", "False"},
+      {"Panel.GetPopupMenu = nil", "True"},
   };
   for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

@@ -301,6 +301,19 @@ TAlign DockEdge(TControl* C, const TPoint& P) {
   return Sides[std::ranges::min_element(Distances) - std::begin(Distances)];
 }
 
+/// Where a docking control would land: its dock site's dock manager places it, else it floats
+/// at the pointer at its floating size; the rectangle then keeps the pointer in it.
+void PositionDockRect(TControl* C, TDragDockObject* D) {
+  if (!D) return;
+  auto* Site = dynamic_cast<TWinControl*>(D->DragTarget);
+  if (Site && Site->DockSite() && Site->UseDockManager() && Site->DockManager()) {
+    Site->DockManager()->PositionDockRect(C, D->DropOnControl, D->DropAlign, D->DockRect);
+    return;
+  }
+  D->DockRect = {D->DragPos.X, D->DragPos.Y, D->DragPos.X + C->UndockWidth(), D->DragPos.Y + C->UndockHeight()};
+  D->AdjustDockRect(D->DockRect);
+}
+
 /// Mirrors the children left to right (their left and right alignments too), and theirs with
 /// AllLevels.
 void FlipChildren(TWinControl* W, bool AllLevels) {
@@ -611,6 +624,32 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::SendToBack>("SendToBack", "procedure"),
     Method<TControl, &TControl::Show>("Show", "procedure"),
     Method<TControl, &TControl::PopupMenu>("GetPopupMenu", "function: TPopupMenu"),
+    Method<TControl, &PositionDockRect>("PositionDockRect", "procedure(DragDockObject: TDragDockObject)"),
+    Method<TControl, +[](TControl* C, TDragDockObject* D, Integer, Integer) { PositionDockRect(C, D); }>(
+        "DockTrackNoTarget", "procedure(Source: TDragDockObject; X: Integer; Y: Integer)"),
+    Method<TControl,
+           +[](TControl*, TDragDockObject* D, bool Erase) {
+             if (!D) return;
+             if (Erase) D->EraseDragDockImage();
+             else D->DrawDragDockImage();
+           }>("DefaultDockImage", "procedure(DragDockObject: TDragDockObject; Erase: Boolean)"),
+    Method<TControl,
+           +[](TControl*, TDragDockObject* D) {
+             if (D) D->DrawDragDockImage();
+           }>("DrawDragDockImage", "procedure(DragDockObject: TDragDockObject)"),
+    Method<TControl,
+           +[](TControl*, TDragDockObject* D) {
+             if (D) D->EraseDragDockImage();
+           }>("EraseDragDockImage", "procedure(DragDockObject: TDragDockObject)"),
+    // TDragDockObject
+    Method<TDragDockObject,
+           +[](TDragDockObject* D, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) D->AdjustDockRect(*R);
+           }>("AdjustDockRect", "procedure(const ARect: IDispatch)"),
+    Method<TDragDockObject, &TDragDockObject::DrawDragDockImage>("DrawDragDockImage", "procedure"),
+    Method<TDragDockObject, &TDragDockObject::EraseDragDockImage>("EraseDragDockImage", "procedure"),
+    Method<TDragDockObject, &TDragDockObject::GetFrameWidth>("GetFrameWidth", "function: Integer"),
+    Method<TDragDockObject, &TDragDockObject::GetEraseWhenMoving>("GetEraseWhenMoving", "function: Boolean"),
     Method<TControl, +[](TControl* C) { C->BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold()); }>(
         "BeginAutoDrag", "procedure"),
     Method<TControl,
@@ -1337,6 +1376,8 @@ const TEntry cEntries[] = {
     Property<TDragDockObject, +[](TDragDockObject* D) { return D->Floating; },
              +[](TDragDockObject* D, bool V) { D->Floating = V; }>("Floating", "Boolean"),
     Property<TDragDockObject, &TDragDockObject::FrameWidth>("FrameWidth", "Integer"),
+    Property<TDragDockObject, &TDragDockObject::Brush, &TDragDockObject::SetBrush>("Brush", "TBrush"),
+    Property<TDragDockObject, &TDragDockObject::EraseWhenMoving>("EraseWhenMoving", "Boolean"),
     // TDragObject
     Property<TDragObject, +[](TDragObject* D) { return NewRecord<WPoint>(D->DragPos); },
              +[](TDragObject* D, const Variant& V) {

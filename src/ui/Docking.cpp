@@ -8,6 +8,7 @@
 #include "base/Streams.h"
 #include "base/Strings.h"
 #include "platform/Gdi.h"
+#include "platform/Window.h"
 
 namespace qw {
 
@@ -23,6 +24,47 @@ QW_CLASS_IMPL(TDockTree, "Controls")
 bool FreedAtDragEnd(const TDragObject* Obj) {
   return dynamic_cast<const TDragObjectEx*>(Obj) || dynamic_cast<const TDragControlObjectEx*>(Obj) ||
          dynamic_cast<const TDragDockObjectEx*>(Obj);
+}
+
+TDragDockObject::TDragDockObject() : FBrush(std::make_unique<TBrush>()) {
+  FBrush->SetColor(clGray);
+  FBrush->SetStyle(bsDiagCross);
+}
+
+TDragDockObject::~TDragDockObject() = default;
+
+void TDragDockObject::SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+
+void TDragDockObject::AdjustDockRect(const TRect& ARect) {
+  const Integer DX = ARect.Left > DragPos.X || ARect.Right < DragPos.X ? DragPos.X - ARect.Left : 0;
+  const Integer DY = ARect.Top > DragPos.Y || ARect.Bottom < DragPos.Y ? DragPos.Y - ARect.Top : 0;
+  DockRect.Offset(DX, DY);
+}
+
+void TDragDockObject::InvertFrame(const TRect& R) {
+  const Integer W = std::min({GetFrameWidth(), R.Width() / 2, R.Height() / 2});
+  if (W <= 0) return;
+  HDC DC = GetDC(0);
+  HGDIOBJ Old = SelectObject(DC, FBrush->Handle());
+  PatBlt(DC, R.Left, R.Top, R.Width(), W, PATINVERT);
+  PatBlt(DC, R.Left, R.Bottom - W, R.Width(), W, PATINVERT);
+  PatBlt(DC, R.Left, R.Top + W, W, R.Height() - 2 * W, PATINVERT);
+  PatBlt(DC, R.Right - W, R.Top + W, W, R.Height() - 2 * W, PATINVERT);
+  SelectObject(DC, Old);
+  ReleaseDC(0, DC);
+}
+
+void TDragDockObject::DrawDragDockImage() {
+  if (FFrameShown && GetEraseWhenMoving()) EraseDragDockImage();
+  InvertFrame(DockRect);
+  EraseDockRect = DockRect;
+  FFrameShown = true;
+}
+
+void TDragDockObject::EraseDragDockImage() {
+  if (!FFrameShown) return;
+  InvertFrame(EraseDockRect);
+  FFrameShown = false;
 }
 
 void TBaseDragControlObject::EndDrag(TObject* Target, Integer X, Integer Y) {

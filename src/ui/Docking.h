@@ -3,6 +3,7 @@
 // window system has the newer control styles).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/Com.h"
@@ -14,13 +15,33 @@ namespace qw {
 class TDragDockObject : public TDragObject {
   QW_CLASS(TDragDockObject, TDragObject)
 public:
+  TDragDockObject();
+  ~TDragDockObject() override;
   TRect DockRect;
   TRect EraseDockRect;
   TAlign DropAlign = alNone;
   TControl* DropOnControl = nullptr;
   bool Floating = false;
+  /// The brush the frame of the dock rectangle is drawn with (a half-tone pattern).
+  TBrush* Brush() const { return FBrush.get(); }
+  void SetBrush(TBrush* Value);
   /// The width of the frame drawn round the dock rectangle.
-  Integer FrameWidth() const { return 4; }
+  virtual Integer GetFrameWidth() { return 4; }
+  Integer FrameWidth() { return GetFrameWidth(); }
+  /// Whether the frame is taken away before it is drawn at a new place.
+  virtual bool GetEraseWhenMoving() { return true; }
+  bool EraseWhenMoving() { return GetEraseWhenMoving(); }
+  /// Moves the dock rectangle (whose bounds ARect gives) so that the pointer (DragPos) is in it.
+  virtual void AdjustDockRect(const TRect& ARect);
+  /// Draws the frame of the dock rectangle on the screen, inverting what is there, and keeps
+  /// the place; EraseDragDockImage inverts it back there.
+  virtual void DrawDragDockImage();
+  virtual void EraseDragDockImage();
+
+private:
+  void InvertFrame(const TRect& R);
+  std::unique_ptr<TBrush> FBrush;
+  bool FFrameShown = false;
 };
 
 /// A drag object the drag frees when it ends.

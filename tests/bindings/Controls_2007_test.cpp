@@ -66,8 +66,8 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
   const TMemberCounts Members = CountMembers(Controls_2007());
   EXPECT_EQ(Members.InterfaceMethods, 11u);
-  EXPECT_EQ(Members.Members, 195u);
-  EXPECT_EQ(Members.Properties, 86u);
+  EXPECT_EQ(Members.Members, 205u);
+  EXPECT_EQ(Members.Properties, 88u);
 }
 
 TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {
@@ -404,6 +404,12 @@ TEST_F(Controls, ChildrenAndEdges) {
        "TrueFalse"},
       {"Panel.IsQualifyingSite(Panel.Controls[0])", "False"},
       {"Panel.GetPopupMenu = nil", "True"},
+      // A dock drag with no target floats at the pointer at the control's floating size.
+      {"var D, P; begin D := TDragDockObject.Create; P := Panel.ClientOrigin; P.X := 30; P.Y := 40; D.DragPos := P;"
+       " Panel.UndockWidth := 50; Panel.UndockHeight := 20; Panel.DockTrackNoTarget(D, 0, 0);"
+       " Result := Format('%d %d %d %d %d %s', [D.DockRect.Left, D.DockRect.Top, D.DockRect.Right, D.DockRect.Bottom,"
+       " D.GetFrameWidth, BoolToStr(D.EraseWhenMoving, True)]); D.Free end",
+       "30 40 80 60 4 True"},
   };
   for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }

@@ -147,5 +147,33 @@ TEST_F(Docking, TheTreeTravelsInAStream) {
   EXPECT_EQ(R, TRect(100, 0, 200, 100));
 }
 
+TEST_F(Docking, TheDockFrameKeepsThePointerInsideAndIsErasedWhereItWasDrawn) {
+  TDragDockObject D;
+  D.DragPos = {100, 100};
+  struct TCase {
+    TRect Dock, Moved;
+  };
+  const TCase Cases[] = {
+      {{90, 90, 140, 130}, {90, 90, 140, 130}},      // the pointer is inside: it stays
+      {{120, 110, 170, 150}, {100, 100, 150, 140}},  // beyond the pointer: moved to it
+      {{10, 95, 60, 135}, {100, 95, 150, 135}},
+  };
+  for (const TCase& C : Cases) {
+    D.DockRect = C.Dock;
+    D.AdjustDockRect(D.DockRect);
+    EXPECT_EQ(D.DockRect, C.Moved);
+  }
+  // The frame drawn is remembered; moved, the old one goes first.
+  D.DrawDragDockImage();
+  EXPECT_EQ(D.EraseDockRect, Cases[2].Moved);
+  D.DockRect = {0, 0, 30, 30};
+  D.DrawDragDockImage();
+  EXPECT_EQ(D.EraseDockRect, TRect(0, 0, 30, 30));
+  D.EraseDragDockImage();
+  D.EraseDragDockImage();  // nothing shown: nothing to erase
+  EXPECT_EQ(D.FrameWidth(), 4);
+  EXPECT_TRUE(D.EraseWhenMoving());
+}
+
 }  // namespace
 }  // namespace qw::test

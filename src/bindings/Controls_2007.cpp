@@ -625,6 +625,22 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::Show>("Show", "procedure"),
     Method<TControl, &TControl::PopupMenu>("GetPopupMenu", "function: TPopupMenu"),
     Method<TControl, &PositionDockRect>("PositionDockRect", "procedure(DragDockObject: TDragDockObject)"),
+    Method<TControl, +[](TControl*) -> TDragImageList* { return nullptr; }>("GetDragImages",
+                                                                            "function: TDragImageList"),
+    // The dock events' handlers are not a control's here: starting and ending a dock tell no one.
+    Method<TControl, +[](TControl*, TDragObject*&) {}>("DoStartDock", "procedure(var DragObject: TDragObject)"),
+    Method<TControl, +[](TControl*, TObject*, Integer, Integer) {}>(
+        "DoEndDock", "procedure(Target: TObject; X: Integer; Y: Integer)"),
+    // Hidden in the designer: the control stays visible to the form but is not drawn there.
+    Method<TControl,
+           +[](TControl* C, bool Value) {
+             if (!C->ComponentState().Contains(csDesigning)) return;
+             TControlState S = C->ControlState();
+             if (Value) S.Exclude(csDesignerHide);
+             else S.Include(csDesignerHide);
+             C->SetControlState(S);
+             C->Invalidate();
+           }>("SetDesignVisible", "procedure(Value: Boolean)"),
     Method<TControl, +[](TControl* C, TDragDockObject* D, Integer, Integer) { PositionDockRect(C, D); }>(
         "DockTrackNoTarget", "procedure(Source: TDragDockObject; X: Integer; Y: Integer)"),
     Method<TControl,
@@ -848,6 +864,19 @@ const TEntry cEntries[] = {
            +[](TWinControl* W, SV Name, TControl*& Control) {
              Control = W->Owner() ? dynamic_cast<TControl*>(W->Owner()->FindComponent(Name)) : nullptr;
            }>("ReloadDockedControl", "procedure(const AControlName: string; var AControl: TControl)"),
+    // Over a dock site, the dragged control's dock rectangle is where the site would put it.
+    Method<TWinControl,
+           +[](TWinControl* W, TDragDockObject* Source, Integer, Integer, TDragState, bool& Accept) {
+             if (!Source) return;
+             if (W->UseDockManager() && W->DockManager())
+               W->DockManager()->PositionDockRect(Source->Control, Source->DropOnControl, Source->DropAlign,
+                                                  Source->DockRect);
+             Accept = Accept && W->DockSite();
+           }>("DockOver",
+              "procedure(Source: TDragDockObject; X: Integer; Y: Integer; State: TDragState; var Accept: Boolean)"),
+    Method<TWinControl, +[](TWinControl*, TDragDockObject*, Integer, Integer, TDragState, bool&) {}>(
+        "DoDockOver",
+        "procedure(Source: TDragDockObject; X: Integer; Y: Integer; State: TDragState; var Accept: Boolean)"),
     // Hooks with no work here: the handlers of the class library's alignment and docking events
     // are not the window control's, and it takes no message before its window procedure.
     Method<TWinControl, +[](TWinControl*, TControl*, TControl*) { return false; }>(

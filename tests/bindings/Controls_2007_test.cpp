@@ -66,7 +66,7 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
   const TMemberCounts Members = CountMembers(Controls_2007());
   EXPECT_EQ(Members.InterfaceMethods, 11u);
-  EXPECT_EQ(Members.Members, 205u);
+  EXPECT_EQ(Members.Members, 211u);
   EXPECT_EQ(Members.Properties, 88u);
 }
 
@@ -404,6 +404,9 @@ TEST_F(Controls, ChildrenAndEdges) {
        "TrueFalse"},
       {"Panel.IsQualifyingSite(Panel.Controls[0])", "False"},
       {"Panel.GetPopupMenu = nil", "True"},
+      {"var D, A; begin D := TDragDockObject.Create; A := True; Panel.DockOver(D, 0, 0, dsDragMove, A); D.Free;"
+       " Result := A end",
+       "False"},
       // A dock drag with no target floats at the pointer at the control's floating size.
       {"var D, P; begin D := TDragDockObject.Create; P := Panel.ClientOrigin; P.X := 30; P.Y := 40; D.DragPos := P;"
        " Panel.UndockWidth := 50; Panel.UndockHeight := 20; Panel.DockTrackNoTarget(D, 0, 0);"

@@ -837,8 +837,9 @@ const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex, std::string_v
   return &Hit;
 }
 
-DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name,
-                                  TDCompWrapper*& Wrapper) {
+DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper,
+                                  TMethodInfo*& Method) {
+  Method = nullptr;
   Wrapper = WrapperOf(Object);
   TObject* Obj = Wrapper ? Wrapper->WrappedObject() : nullptr;
   if (!Obj) return FindMember(Object, Name, Wrapper);
@@ -846,9 +847,13 @@ DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::str
   if (FMemberHits.empty()) FMemberHits.resize(FImage.Names.size());
   TMemberHit& Hit = FMemberHits[size_t(NameIndex)];
   const Cardinal Registry = NameRegistryVersion();
-  if (Hit.Class == Class && Hit.Registry == Registry) return Hit.Id;
+  if (Hit.Class == Class && Hit.Registry == Registry) {
+    Method = Hit.Method;
+    return Hit.Id;
+  }
   const DISPID Id = FindMember(Object, Name, Wrapper);
-  if (!Class->InheritsFrom(TComponent::StaticClass())) Hit = {Class, Registry, Id};
+  if (!Class->InheritsFrom(TComponent::StaticClass()))
+    Hit = {Class, Registry, Id, Wrapper && Id != DISPID_UNKNOWN ? Wrapper->MethodOf(Id) : nullptr};
   return Id;
 }
 
@@ -873,8 +878,13 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
       ComPtr<IDispatch> Object = std::move(FObjects.back());
       FObjects.pop_back();
       TDCompWrapper* Wrapper = nullptr;
-      const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper);
-      if (Id != DISPID_UNKNOWN) {
+      TMethodInfo* Method = nullptr;
+      const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper, Method);
+      if (Method && Op != ocSetName) {
+        // A kept method of the object's class is called without looking the member up again.
+        Code = Wrapper->CallMethod(Method, Args.Span(), Result);
+        Found = Code == S_OK;
+      } else if (Id != DISPID_UNKNOWN) {
         Code = CallMember(Object.Get(), Wrapper, Id, Flags, Args.Span(), Result, Info);
         Found = Code == S_OK;
       }

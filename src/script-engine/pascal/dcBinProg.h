@@ -327,8 +327,11 @@ private:
     TClass Class = nullptr;
     Cardinal Registry = 0;
     DISPID Id = 0;
+    TMethodInfo* Method = nullptr;  ///< the method a read of Id calls, when it is one
   };
-  DISPID FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper);
+  /// Method: the kept method when the answer is the kept one, else nil.
+  DISPID FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper,
+                          TMethodInfo*& Method);
   const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
 
   TProgramImage FImage;

@@ -68,6 +68,13 @@ public:
   Integer Add(Integer A, Integer B) { return A + B + Count; }
   static void Swap(Integer& A, Integer& B) { std::swap(A, B); }
   static void Fill(AnsiString& S, Integer N) { S = AnsiString(size_t(N), 'x'); }
+  /// Changes the script's variable Clobbered before it reads its arguments, as a script the
+  /// call runs might; the arguments keep the values they came with.
+  static inline Variant* Clobbered = nullptr;
+  AnsiString Joined(const Variant& V, const AnsiString& S, Integer N) {
+    if (Clobbered) *Clobbered = Variant("clobbered");
+    return VarToStr(V) + S + IntToStr(N);
+  }
   Integer Doubled() const { return Count * 2; }
   void SetDoubled(Integer V) { Count = V / 2; }
 
@@ -162,6 +169,7 @@ void RegisterDriver() {
   RegisterNative<&TDriver::Add>(C, "Add", "function(A: Integer; B: Integer): Integer");
   RegisterNative<&TDriver::Swap>(C, "Swap", "procedure(var A: Integer; var B: Integer)");
   RegisterNative<&TDriver::Fill>(C, "Fill", "procedure(out S: string; N: Integer)");
+  RegisterNative<&TDriver::Joined>(C, "Joined", "function(const V: Variant; const S: string; N: Integer): string");
   RegisterMethod(C, "Echo", Sig("function(S: string): string"), {TE<AnsiString>(), TE<AnsiString>()},
                  [](void*, std::span<Variant> A, Variant& R) {
                    A[0] = Variant("changed");  // a value parameter: never written back
@@ -558,6 +566,13 @@ TEST_F(Script, ADriverReachesAnObjectThroughDispatchOnly) {
   Variant Kept = "kept";
   EXPECT_EQ(S.Call("Echo", {VarByRef(Kept)}).AsString(), "echo");
   EXPECT_EQ(Kept.AsString(), "kept");
+  // Value parameters read through references in place still hold the values they came with.
+  Variant V = "v", Str = "s", N = 4;
+  TDriver::Clobbered = &V;
+  EXPECT_EQ(S.Call("Joined", {VarByRef(V), VarByRef(Str), VarByRef(N)}).AsString(), "vs4");
+  TDriver::Clobbered = nullptr;
+  EXPECT_EQ(V.AsString(), "clobbered");
+  EXPECT_EQ(S.Call("Joined", {Variant(1.5), Variant("t"), Variant(2.0)}).AsString(), "1.5t2");
 
   // Registered properties, published properties, fields.
   EXPECT_EQ(S.Call("Doubled").AsInteger(), 6);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "base/Component.h"
@@ -655,10 +656,12 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
   } else if (M->HasClass && !Instance) {
     throw EScriptError("Method %s needs an object", {M->Name});
   }
-  // Arguments that arrive as references to Variants are followed; by-reference parameters
-  // are written back to where they came from afterwards, and only they.
+  // Arguments that arrive as references to Variants are followed (by the invoker itself when it
+  // reads in place); by-reference parameters are written back to where they came from
+  // afterwards, and only they.
   bool AnyRef = false;
-  for (const Variant& A : Args) AnyRef |= (A.Type() & varByRef) != 0;
+  if (!M->ReadsInPlace)
+    for (const Variant& A : Args) AnyRef |= (A.Type() & varByRef) != 0;
   auto Call = [&](std::span<Variant> CallArgs) {
     if (M->SafeInvoker) {
       HRESULT Status = M->SafeInvoker(Self, CallArgs, Result);
@@ -762,6 +765,8 @@ bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp) {
 
 TDCompWrapper* WrapperOf(IDispatch* Disp) {
   if (!Disp) return nullptr;
+  // Our own wrappers are known by their type, without a query and its two reference counts.
+  if (typeid(*Disp) == typeid(TDCompWrapper)) return static_cast<TDCompWrapper*>(Disp);
   IDCompWrapper* W = nullptr;
   if (FAILED(Disp->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(&W))) || !W) return nullptr;
   TDCompWrapper* Result = W->Wrapper();

@@ -854,6 +854,49 @@ TEST_F(Script, AnInterfaceResultLivesAsLongAsTheScriptHoldsIt) {
   EXPECT_EQ(TCounted::Destroyed, 1);
 }
 
+TEST_F(Script, AnInterfacesDefaultPropertyServesIndexing) {
+  static const TInterfaceTypeInfo* Info = NewInterfaceTypeInfo("ICounter", nullptr, ICounter::IID);
+  RegisterInterface(ICounter::IID, Info);
+  auto Counted = [](void* I) { return static_cast<TCounted*>(static_cast<TObject*>(I)); };
+  RegisterInterfaceAdapter(
+      ICounter::IID, "Peek", Sig("function(Index: Integer): Integer"), {TE<Integer>(), TE<Integer>()},
+      [](void* I, std::span<Variant> A, Variant& R) {
+        R = Variant(static_cast<TCounted*>(static_cast<TObject*>(I))->Value * 10 + A[0].AsInteger());
+      });
+  RegisterInterfaceAdapter(ICounter::IID, "Poke", Sig("procedure(Index: Integer; Value: Integer)"),
+                           {TE<Integer>(), TE<Integer>()}, [](void* I, std::span<Variant> A, Variant&) {
+                             static_cast<TCounted*>(static_cast<TObject*>(I))->Value =
+                                 A[1].AsInteger() - A[0].AsInteger();
+                           });
+  // Neither a property without indexes nor one that is not the default answers indexing.
+  RegisterInterfaceProperty(ICounter::IID, "Whole", 0, true, "Peek", "", "Integer");
+  RegisterInterfaceProperty(ICounter::IID, "Plain", 1, false, "Peek", "", "Integer");
+  ComPtr<IInterface> Intf(static_cast<ICounter*>(new TCounted));
+  TCounted* Obj = Counted(GetImplementingObject(Intf.Get()));
+  Obj->Value = 4;
+  Variant V;
+  InterfaceResultToVariant(Intf, V);
+  TDriverCall S(static_cast<IDispatch*>(V.AsInterface()));
+  S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(2)});
+  EXPECT_EQ(S.Status, DISP_E_BADPARAMCOUNT);
+
+  RegisterInterfaceProperty(ICounter::IID, "Items", 1, true, "Peek", "Poke", "Integer");
+  RegisterInterfaceProperty(ICounter::IID, "Later", 1, true, "Peek", "", "Integer");  // one default only
+  EXPECT_EQ(S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(2)}).AsInteger(), 42);
+  S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYPUT, {Variant(3), Variant(10)});
+  EXPECT_EQ(S.Status, S_OK);
+  EXPECT_EQ(Obj->Value, 7);
+  S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(1), Variant(2)});  // the wrong number of indexes
+  EXPECT_EQ(S.Status, DISP_E_BADPARAMCOUNT);
+
+  // An object whose class has a default property keeps it.
+  RegisterDriver();
+  TDriver D(nullptr);
+  EXPECT_EQ(
+      TDriverCall(GetObjectDispatch(&D).Get()).Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(1)}).AsInteger(),
+      20);
+}
+
 TEST_F(Script, RunnerWrappersAnswerHostVariables) {
   RegisterDriver();
   struct TVars : IScriptHostVars {

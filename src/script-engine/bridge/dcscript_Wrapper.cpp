@@ -593,6 +593,22 @@ HRESULT TDCompWrapper::PutPath(DISPID DispID, std::span<Variant> Args) {
   }
 }
 
+namespace {
+
+/// The default property of an interface that Obj implements and that takes IndexCount indexes
+/// (the class's own default property comes first).
+const TIntfPropInfo* InterfaceDefaultProperty(TObject* Obj, Integer IndexCount) {
+  if (Regs->IntfDefaults.empty()) return nullptr;
+  auto [It, Added] = Regs->ClassInterfaces.try_emplace(Obj->ClassType());
+  if (Added) CollectInterfaces(Obj, It->second);
+  for (const TRegisteredIntfInfo* E : It->second)
+    if (auto D = Regs->IntfDefaults.find(E); D != Regs->IntfDefaults.end() && D->second.second == IndexCount)
+      return D->second.first;
+  return nullptr;
+}
+
+}  // namespace
+
 HRESULT DefaultPropertyGet(TObject* Obj, std::span<Variant> Args, Variant& Result) {
   const Integer ArgCount = Integer(Args.size());
   if (!Obj || !Regs) return DISP_E_BADPARAMCOUNT;
@@ -602,6 +618,10 @@ HRESULT DefaultPropertyGet(TObject* Obj, std::span<Variant> Args, Variant& Resul
         E->DefaultProperty->Getter(Obj, Args, Result);
         return S_OK;
       }
+  if (const TIntfPropInfo* P = InterfaceDefaultProperty(Obj, ArgCount); P && P->Getter) {
+    InvokeRegisteredMethod(Obj, nullptr, P->Getter, Args, Result);
+    return S_OK;
+  }
   return DISP_E_BADPARAMCOUNT;
 }
 
@@ -616,6 +636,11 @@ HRESULT DefaultPropertyPut(TObject* Obj, std::span<Variant> Args) {
         E->DefaultProperty->Setter(Obj, Args, Ignored);
         return S_OK;
       }
+  if (const TIntfPropInfo* P = InterfaceDefaultProperty(Obj, ArgCount - 1); P && P->Setter) {
+    Variant Ignored;
+    InvokeRegisteredMethod(Obj, nullptr, P->Setter, Args, Ignored);
+    return S_OK;
+  }
   return DISP_E_BADPARAMCOUNT;
 }
 

@@ -26,7 +26,8 @@ public:
 
   AnsiString Run() {
     AnsiString Out;
-    Out.reserve(FFmt.size() + 16);
+    // A short result stays in the string itself; room is made ahead only for a longer one.
+    if (FFmt.size() > 24) Out.reserve(FFmt.size() + 16);
     while (FPos < FFmt.size()) {
       std::size_t Percent = FFmt.find('%', FPos);
       if (Percent == std::string_view::npos) Percent = FFmt.size();

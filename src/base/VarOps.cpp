@@ -1,6 +1,7 @@
 // Variant arithmetic, logic and comparison.
 #include <cmath>
 
+#include "base/CustomVariants.h"
 #include "base/Exceptions.h"
 #include "base/VariantImpl.h"
 #include "base/Strings.h"
@@ -189,7 +190,10 @@ Variant VarBinaryOp(const Variant& LIn, const Variant& RIn, TVarOp Op) {
   const Variant& L = Deref(LIn, TL);
   const Variant& R = Deref(RIn, TR);
   TKind KL = KindOf(L.Type()), KR = KindOf(R.Type());
-  if (KL == vkOther || KR == vkOther) VarInvalidOp();
+  if (KL == vkOther || KR == vkOther) {
+    if (Variant Res; detail::CustomBinaryOp(Res, L, R, Op)) return Res;
+    VarInvalidOp();
+  }
   if (KL == vkNull || KR == vkNull) return Null();
   switch (Op) {
     case opAdd:
@@ -211,7 +215,10 @@ Variant VarUnaryOp(const Variant& VIn, TVarOp Op) {
   Variant Tmp;
   const Variant& V = Deref(VIn, Tmp);
   TKind K = KindOf(V.Type());
-  if (K == vkOther) VarInvalidOp();
+  if (K == vkOther) {
+    if (Variant Res; detail::CustomUnaryOp(Res, V, Op)) return Res;
+    VarInvalidOp();
+  }
   if (K == vkNull) return Null();
   if (Op == opNegate) {
     switch (K) {
@@ -275,6 +282,7 @@ int CompareStrings(const Variant& L, const Variant& R) {
 int CompareValues(const Variant& L, const Variant& R) {
   TKind KL = KindOf(L.Type()), KR = KindOf(R.Type());
   if (KL == vkOther || KR == vkOther) {
+    if (int Rel; detail::CustomCompare(Rel, L, R)) return Rel;
     bool IntfL = L.Type() == varUnknown || L.Type() == varDispatch;
     bool IntfR = R.Type() == varUnknown || R.Type() == varDispatch;
     if (!IntfL || !IntfR) VarInvalidOp();
@@ -332,6 +340,7 @@ bool VarCompareOp(const Variant& LIn, const Variant& RIn, TVarOp Op) {
   const Variant& R = Deref(RIn, TR);
   bool LNull = L.Type() == varNull, RNull = R.Type() == varNull;
   if (LNull || RNull) return CompareWithNull(LNull, RNull, Op);
+  if (bool H; (L.Type() > varString || R.Type() > varString) && detail::CustomCompareOp(H, L, R, Op)) return H;
   return Holds(CompareValues(L, R), Op);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Com.h"
+#include "base/CustomVariants.h"
 #include "base/Dispatch.h"
 #include "base/Exceptions.h"
 #include "base/Format.h"
@@ -60,8 +61,10 @@ void Variant::CopyManaged(const Variant& V) {
     case varUnknown:
       if (FUnknown) FUnknown->AddRef();
       break;
-    default:  // an array: a locked one is written through its lock, so copies get their own
-      if (FArray->LockCount > 0) FArray = detail::CloneArray(FArray);
+    default:
+      if (!(FType & varArray)) detail::CustomCopy(*this, V);
+      // An array: a locked one is written through its lock, so copies get their own.
+      else if (FArray->LockCount > 0) FArray = detail::CloneArray(FArray);
       else detail::AddRefArray(FArray);
   }
 }
@@ -78,7 +81,9 @@ void Variant::ReleaseManaged() noexcept {
     case varUnknown:
       if (FUnknown) FUnknown->Release();
       break;
-    default: detail::ReleaseArray(FArray);
+    default:
+      if (FType & varArray) detail::ReleaseArray(FArray);
+      else detail::CustomClear(*this);
   }
   FType = varEmpty;
 }
@@ -162,6 +167,7 @@ bool VarIsNull(const Variant& V) { return BaseType(V) == varNull; }
 bool VarIsClear(const Variant& V) {
   Variant Tmp;
   const Variant& D = Deref(V, Tmp);
+  if (TCustomVariantType* T = CustomVariantTypeOf(D.Type())) return T->IsClear(VarData(D));
   return D.Type() == varEmpty || ((D.Type() == varUnknown || D.Type() == varDispatch) && !A::UnknownOf(D));
 }
 
@@ -373,7 +379,9 @@ Int64 OtherToInt64(const Variant& V, TVarType Dest, Int64 Min, Int64 Max) {
       if (detail::TryTextToBool(S, B)) return B ? (Min < 0 ? -1 : Max) : 0;
       VarCastError(V.Type(), Dest);
     }
-    default: VarCastError(V.Type(), Dest);
+    default:
+      if (VarIsCustom(V)) return VarToIntRange(VarAsType(V, Dest), Dest, Min, Max);
+      VarCastError(V.Type(), Dest);
   }
 }
 
@@ -413,7 +421,9 @@ Double VarToDoubleAs(const Variant& VIn, TVarType Dest) {
       if (detail::TryTextToBool(S, B)) return B ? -1 : 0;
       VarCastError(V.Type(), Dest);
     }
-    default: VarCastError(V.Type(), Dest);
+    default:
+      if (VarIsCustom(V)) return VarToDoubleAs(VarAsType(V, Dest == varDate ? varDate : varDouble), Dest);
+      VarCastError(V.Type(), Dest);
   }
 }
 
@@ -442,6 +452,7 @@ Currency VarToCurrencyAs(const Variant& VIn) {
       [[fallthrough]];
     }
     default: {
+      if (VarIsCustom(V)) return VarToCurrencyAs(VarAsType(V, varCurrency));
       Double D = VarToDoubleAs(V, varCurrency);
       if (!DoubleFitsCurrency(D)) VarOverflowError(V.Type(), varCurrency);
       return Currency(D);
@@ -519,7 +530,9 @@ AnsiString ToText(const Variant& VIn, TVarType Dest) {
     case varDouble: return detail::FloatText(A::DoubleOf(V));
     case varDate: return detail::DateText(A::DoubleOf(V));
     case varCurrency: return detail::CurrText(A::CurrencyOf(V));
-    default: VarCastError(V.Type(), Dest);
+    default:
+      if (VarIsCustom(V)) return ToText(VarAsType(V, Dest), Dest);
+      VarCastError(V.Type(), Dest);
   }
 }
 
@@ -567,6 +580,7 @@ Variant VarAsType(const Variant& VIn, TVarType AVarType) {
   Variant Tmp;
   const Variant& V = Deref(VIn, Tmp);
   if (V.Type() == AVarType) return V;
+  if (Variant R; (AVarType > varString || V.Type() > varString) && detail::CustomCast(R, V, AVarType)) return R;
   switch (AVarType) {
     case varEmpty: return Variant();
     case varNull: return Null();

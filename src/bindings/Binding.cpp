@@ -180,7 +180,9 @@ void RegisterEntry(const TEntry& E, const char* UnitName) {
       [[fallthrough]];
     case TKind::Routine: {
       const std::vector<TTypeEntry> Types = E.Types();
-      RegisterNativeRoutine(E.Owner ? E.Owner() : nullptr, E.Name, E.Text, E.MemberKind, Types, E.CppParams, E.Invoker);
+      TMethodInfo* M = RegisterNativeRoutine(E.Owner ? E.Owner() : nullptr, E.Name, E.Text, E.MemberKind, Types,
+                                             E.CppParams, E.Invoker);
+      if (M && E.InPlace && E.Invoker == E.InPlace) M->ReadsInPlace = true;
       break;
     }
     case TKind::RecordType: RegisterRecordType(E.Name, E.Invoker); break;

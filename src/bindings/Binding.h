@@ -56,6 +56,9 @@ struct TEntry {
   TClass (*Owner)() = nullptr;       // the class of a member or property; the class of a class line
   TScriptInvoker Invoker = nullptr;  // routine, method, getter, record creator
   TScriptInvoker Setter = nullptr;   // property and variable setter (nil: read-only)
+  // The line's invoker when it reads references to Variants through them and writes nothing
+  // back; a line that puts another invoker in place of it no longer matches.
+  TScriptInvoker InPlace = nullptr;
   std::vector<TTypeEntry> (*Types)() = nullptr;
   Byte CppParams = 0;
   Byte MemberKind = mkiRoutine;
@@ -161,23 +164,21 @@ template <class R>
 void Store(Variant& Result, R&& Value) {
   using T = Bare<R>;
   if constexpr (std::is_enum_v<T>) Result = Variant(Integer(Value));
-  else if constexpr (std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>)
-    Result = Variant(std::forward<R>(Value));
-  else invoke::ToScript(Result, Value);
+  else invoke::ToScript(Result, std::forward<R>(Value));
 }
 
 /// Calls F with the arguments converted from Args (call order) and stores its result.
 template <class Call, class R, class... A, size_t... I>
 void CallWith(Call& F, std::type_identity<R(A...)>, std::index_sequence<I...>, [[maybe_unused]] std::span<Variant> Args,
               Variant& Result) {
-  std::tuple<TArg<A>...> Params{TArg<A>(Args[I])...};  // braced: converted in order
+  invoke::TParams<TArg, std::index_sequence<I...>, A...> Params(Args);
   if constexpr (std::is_void_v<R>) {
-    F(std::get<I>(Params).Get()...);
+    F(Params.template At<I, A>().Get()...);
     Result = Variant();
   } else {
-    Store(Result, F(std::get<I>(Params).Get()...));
+    Store(Result, F(Params.template At<I, A>().Get()...));
   }
-  (std::get<I>(Params).WriteBack(Args[I]), ...);
+  (Params.template At<I, A>().WriteBack(Args[I]), ...);
 }
 
 /// The call shapes: a free function, a member function, or F(C* Self, ...) serving as a method.
@@ -186,6 +187,7 @@ struct TCall;
 template <class R, class... A, R (*F)(A...)>
 struct TCall<F, void> {
   static constexpr size_t Count = sizeof...(A);
+  static constexpr bool InPlace = (invoke::LeavesArgument<A> && ...);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void*, std::span<Variant> Args, Variant& Out) {
     auto Fn = F;
@@ -195,6 +197,7 @@ struct TCall<F, void> {
 template <class C, class R, class... A, R (*F)(C*, A...)>
 struct TCall<F, C> {
   static constexpr size_t Count = sizeof...(A);
+  static constexpr bool InPlace = (invoke::LeavesArgument<A> && ...);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
     C* Self = invoke::InstanceAs<C>(Instance);
@@ -205,6 +208,7 @@ struct TCall<F, C> {
 template <class M, class R, class... A, R (M::*F)(A...), class C>
 struct TCall<F, C> {
   static constexpr size_t Count = sizeof...(A);
+  static constexpr bool InPlace = (invoke::LeavesArgument<A> && ...);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
     M* Self = invoke::InstanceAs<M>(Instance);
@@ -215,6 +219,7 @@ struct TCall<F, C> {
 template <class M, class R, class... A, R (M::*F)(A...) const, class C>
 struct TCall<F, C> {
   static constexpr size_t Count = sizeof...(A);
+  static constexpr bool InPlace = (invoke::LeavesArgument<A> && ...);
   static std::vector<TTypeEntry> Types() { return EntriesOf<R, A...>(); }
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
     const M* Self = invoke::InstanceAs<M>(Instance);
@@ -267,6 +272,7 @@ constexpr TEntry Routine(const char* Name, const char* Heading) {
   using S = detail::TCall<F>;
   TEntry E{TKind::Routine, Name, Heading};
   E.Invoker = &S::Invoke;
+  if constexpr (S::InPlace) E.InPlace = E.Invoker;
   E.Types = &S::Types;
   E.CppParams = Byte(S::Count);
   return E;
@@ -276,6 +282,7 @@ template <auto F>
 constexpr TEntry DateRoutine(const char* Name, const char* Heading) {
   TEntry E = Routine<F>(Name, Heading);
   E.Invoker = &detail::InvokeDate<F>;
+  if constexpr (detail::TCall<F>::InPlace) E.InPlace = E.Invoker;
   return E;
 }
 
@@ -309,6 +316,7 @@ constexpr TEntry Method(const char* Name, const char* Heading) {
   using S = detail::TCall<F, C>;
   TEntry E{TKind::Member, Name, Heading, &C::StaticClass};
   E.Invoker = &S::Invoke;
+  if constexpr (S::InPlace) E.InPlace = E.Invoker;
   E.Types = &S::Types;
   E.CppParams = Byte(S::Count);
   E.MemberKind = mkiMethod;

@@ -15,6 +15,7 @@
 #include "ui/PageScroller.h"
 #include "ui/Enumerators.h"
 #include "ui/RichEditConversion.h"
+#include "ui/ToolBarDock.h"
 
 namespace qw {
 
@@ -61,6 +62,7 @@ QW_WRAPPER(TNodeCache)
 QW_WRAPPER(TNodeDataInfo)
 QW_WRAPPER(TNodeInfo)
 QW_WRAPPER(TRichEditStreamInfo)
+QW_WRAPPER(TSystemTime)
 
 QW_PUBLISHED(TConversionFormatWrapper, "ComCtrls", QW_FIELD(TConversionFormatWrapper, Extension))
 QW_PUBLISHED(TNodeCacheWrapper, "ComCtrls", QW_FIELD(TNodeCacheWrapper, CacheNode),
@@ -71,6 +73,10 @@ QW_PUBLISHED(TNodeCacheWrapper, "ComCtrls", QW_FIELD(TNodeCacheWrapper, CacheNod
 QW_PUBLISHED(TNodeDataInfoWrapper, "ComCtrls", QW_NODE_FIELDS(TNodeDataInfoWrapper),
              QW_FIELD(TNodeDataInfoWrapper, TextLen))
 QW_PUBLISHED(TNodeInfoWrapper, "ComCtrls", QW_NODE_FIELDS(TNodeInfoWrapper))
+QW_PUBLISHED(TSystemTimeWrapper, "ComCtrls", QW_FIELD(TSystemTimeWrapper, wYear), QW_FIELD(TSystemTimeWrapper, wMonth),
+             QW_FIELD(TSystemTimeWrapper, wDayOfWeek), QW_FIELD(TSystemTimeWrapper, wDay),
+             QW_FIELD(TSystemTimeWrapper, wHour), QW_FIELD(TSystemTimeWrapper, wMinute),
+             QW_FIELD(TSystemTimeWrapper, wSecond), QW_FIELD(TSystemTimeWrapper, wMilliseconds))
 QW_PUBLISHED(TRichEditStreamInfoWrapper, "ComCtrls", QW_FIELD(TRichEditStreamInfoWrapper, Converter),
              QW_FIELD(TRichEditStreamInfoWrapper, Stream))
 
@@ -86,6 +92,7 @@ struct TPageControlAccess : TPageControl {
   using TPageControl::UpdateActivePage;
 };
 struct TStatusBarAccess : TStatusBar {
+  using TStatusBar::CreatePanels;
   using TStatusBar::DoHint;
   using TStatusBar::DrawPanel;
 };
@@ -160,8 +167,6 @@ QW_EVENT(TLVAdvancedCustomDrawSubItemEvent,
               bool& DefaultDraw),
          "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; Stage: "
          "TCustomDrawStage; var DefaultDraw: Boolean) of object");
-QW_EVENT(TLVChangingEvent, void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange),
-         "procedure(Sender: TObject; Item: TListItem; Change: TItemChange; var AllowChange: Boolean) of object");
 QW_EVENT(
     TLVCustomDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, Integer State, bool& DefaultDraw),
     "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
@@ -171,10 +176,6 @@ QW_EVENT(TLVCustomDrawSubItemEvent,
          "DefaultDraw: Boolean) of object");
 QW_EVENT(TLVEditedEvent, void(TObject* Sender, TListItem* Item, AnsiString& S),
          "procedure(Sender: TObject; Item: TListItem; var S: string) of object");
-QW_EVENT(TLVEditingEvent, void(TObject* Sender, TListItem* Item, bool& AllowEdit),
-         "procedure(Sender: TObject; Item: TListItem; var AllowEdit: Boolean) of object");
-QW_EVENT(TLVInfoTipEvent, void(TObject* Sender, TListItem* Item, AnsiString& InfoTip),
-         "procedure(Sender: TObject; Item: TListItem; var InfoTip: string) of object");
 QW_EVENT(TLVNotifyEvent, void(TObject* Sender, TListItem* Item),
          "procedure(Sender: TObject; Item: TListItem) of object");
 QW_EVENT(TLVOwnerDataEvent, void(TObject* Sender, TListItem* Item),
@@ -190,9 +191,6 @@ QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer
          "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
 QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
          "procedure(Sender: TObject; NumObjects, NumChars: Integer; var SaveClipboard: Boolean) of object");
-QW_EVENT(TSectionDragEvent,
-         void(TObject* Sender, THeaderSection* FromSection, THeaderSection* ToSection, bool& AllowDrag),
-         "procedure(Sender: TObject; FromSection, ToSection: THeaderSection; var AllowDrag: Boolean) of object");
 QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
          void(TToolBar* Sender, TToolButton* Button, Integer State, Integer Stage, Integer& Flags, bool& DefaultDraw),
          "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var "
@@ -202,8 +200,6 @@ QW_EVENT(TTBButtonEvent, void(TToolBar* Sender, TToolButton* Button),
 QW_EVENT(
     TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, Integer State, bool& DefaultDraw),
     "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
-QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
-         "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
 QW_EVENT(TTBNewButtonEvent, void(TToolBar* Sender, Integer Index, TToolButton*& Button),
          "procedure(Sender: TToolBar; Index: Integer; var Button: TToolButton) of object");
 QW_EVENT(TTVAdvancedCustomDrawItemEvent,
@@ -214,8 +210,6 @@ QW_EVENT(TTVAdvancedCustomDrawItemEvent,
 QW_EVENT(
     TTVCustomDrawItemEvent, void(TCustomTreeView* Sender, TTreeNode* Node, Integer State, bool& DefaultDraw),
     "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
-QW_EVENT(TTVEditingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowEdit),
-         "procedure(Sender: TObject; Node: TTreeNode; var AllowEdit: Boolean) of object");
 QW_EVENT(
     TUDChangingEventEx, void(TObject* Sender, bool& AllowChange, SmallInt NewValue, Integer Direction),
     "procedure(Sender: TObject; var AllowChange: Boolean; NewValue: Smallint; Direction: TUpDownDirection) of object");
@@ -296,6 +290,11 @@ const TEntry cEntries[] = {
            +[](TCommonCalendar* C, Integer Index, Integer Color) { return C->MsgSetCalColors(Index, TColor(Color)); }>(
         "MsgSetCalColors", "function(ColorIndex: Integer; ColorValue: TColor): Boolean"),
     Method<TCommonCalendar,
+           +[](TCommonCalendar* C, const Variant& Value) {
+             const TSystemTime* T = RecordArg<TSystemTime>(Value);
+             return T && C->MsgSetDateTime(*T);
+           }>("MsgSetDateTime", "function(const Value: IDispatch): Boolean"),
+    Method<TCommonCalendar,
            +[](TCommonCalendar*, const Variant& Days, Cardinal& Info) {
              const std::vector<Cardinal> D = DaysOf(Days);
              TCommonCalendar::BoldDays(D, Info);
@@ -322,8 +321,48 @@ const TEntry cEntries[] = {
              return S ? C->ConvertWriteStream(S, Buffer.data(), std::clamp(Size, 0, Integer(Buffer.size()))) : 0;
            }>("ConvertWriteStream", "function(Stream: TStream; Buffer: PAnsiChar; BufSize: Integer): Integer"),
     // TCustomListView
+    Method<TCustomListView, &TCustomListView::CanChange>("CanChange",
+                                                         "function(Item: TListItem; Change: Integer): Boolean"),
+    Method<TCustomListView, &TCustomListView::CanEdit>("CanEdit", "function(Item: TListItem): Boolean"),
+    Method<TCustomListView, &TCustomListView::Change>("Change", "procedure(Item: TListItem; Change: Integer)"),
+    Method<TCustomListView, &TCustomListView::ColClick>("ColClick", "procedure(Column: TListColumn)"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, TListColumn* Column, const Variant& Point) {
+             if (const TPoint* P = RecordArg<TPoint>(Point)) L->ColRightClick(Column, *P);
+           }>("ColRightClick", "procedure(Column: TListColumn; const Point: IDispatch)"),
+    Method<TCustomListView, +[](TCustomListView* L) { return ScriptOwned(L->CreateListItem()); }>(
+        "CreateListItem", "function: TListItem"),
+    Method<TCustomListView, +[](TCustomListView* L) { return ScriptOwned(L->CreateListItems()); }>(
+        "CreateListItems", "function: TListItems"),
+    Method<TCustomListView, &TCustomListView::Delete>("Delete", "procedure(Item: TListItem)"),
+    Method<TCustomListView, &TCustomListView::DoInfoTip>("DoInfoTip",
+                                                         "procedure(Item: TListItem; var InfoTip: string)"),
+    Method<TCustomListView, &TCustomListView::InsertItem>("InsertItem", "procedure(Item: TListItem)"),
+    Method<TCustomListView, &TCustomListView::SetViewStyle>("SetViewStyle", "procedure(Value: TViewStyle)"),
     Method<TCustomListView, &TCustomListView::AlphaSort>("AlphaSort", "function: Boolean"),
+    Method<TCustomListView, &TCustomListView::FindCaption>(
+        "FindCaption",
+        "function(StartIndex: Integer; Value: string; Partial: Boolean; Inclusive: Boolean; Wrap: Boolean): "
+        "TListItem"),
+    Method<TCustomListView, &TCustomListView::FindData>(
+        "FindData", "function(StartIndex: Integer; Value: Pointer; Inclusive: Boolean; Wrap: Boolean): TListItem"),
+    Method<TCustomListView, &TCustomListView::GetHitTestInfoAt>("GetHitTestInfoAt",
+                                                                "function(X: Integer; Y: Integer): THitTests"),
     Method<TCustomListView, &TCustomListView::GetItemAt>("GetItemAt", "function(X: Integer; Y: Integer): TListItem"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, const Variant& Point, TItemSearchDirection Direction) -> TListItem* {
+             const TPoint* P = RecordArg<TPoint>(Point);
+             return P ? L->GetNearestItem(*P, Direction) : nullptr;
+           }>("GetNearestItem", "function(const Point: IDispatch; Direction: TSearchDirection): TListItem"),
+    Method<TCustomListView,
+           +[](TCustomListView* L, TListItem* Start, TItemSearchDirection Direction, const Variant& States) {
+             return L->GetNextItem(Start, Direction, TItemStates::FromInteger(SetBits(States) & 0x3F));
+           }>("GetNextItem",
+              "function(StartItem: TListItem; Direction: TSearchDirection; States: TItemStates): TListItem"),
+    Method<TCustomListView, &TCustomListView::Scroll>("Scroll", "procedure(DX: Integer; DY: Integer)"),
+    Method<TCustomListView, &TCustomListView::StringWidth>("StringWidth", "function(S: string): Integer"),
+    Method<TCustomListView, &TCustomListView::UpdateItems>("UpdateItems",
+                                                           "procedure(FirstIndex: Integer; LastIndex: Integer)"),
     // TCustomTabControl
     Method<TCustomTabControl, &TCustomTabControl::CanChange>("CanChange", "function: Boolean"),
     Method<TCustomTabControl, &TCustomTabControl::Change>("Change", "procedure"),
@@ -343,22 +382,56 @@ const TEntry cEntries[] = {
     Method<TCustomTreeView, &TCustomTreeView::Expand>("Expand", "procedure(Node: TTreeNode)"),
     MethodByCount<TCustomTreeView, &TCustomTreeView::AlphaSort, true>("AlphaSort",
                                                                       "function(ARecurse: Boolean): Boolean"),
+    Method<TCustomTreeView, &TCustomTreeView::CanEdit>("CanEdit", "function(Node: TTreeNode): Boolean"),
+    Method<TCustomTreeView, +[](TCustomTreeView* T) { return ScriptOwned(T->CreateNode()); }>("CreateNode",
+                                                                                              "function: TTreeNode"),
+    Method<TCustomTreeView, +[](TCustomTreeView* T) { return ScriptOwned(T->CreateNodes()); }>("CreateNodes",
+                                                                                               "function: TTreeNodes"),
+    Method<TCustomTreeView, &TCustomTreeView::GetImageIndex>("GetImageIndex", "procedure(Node: TTreeNode)"),
+    Method<TCustomTreeView, &TCustomTreeView::GetSelectedIndex>("GetSelectedIndex", "procedure(Node: TTreeNode)"),
     Method<TCustomTreeView, &TCustomTreeView::FullCollapse>("FullCollapse", "procedure"),
     Method<TCustomTreeView, &TCustomTreeView::FullExpand>("FullExpand", "procedure"),
+    Method<TCustomTreeView, &TCustomTreeView::GetHitTestInfoAt>("GetHitTestInfoAt",
+                                                                "function(X: Integer; Y: Integer): THitTests"),
     Method<TCustomTreeView, &TCustomTreeView::GetNodeAt>("GetNodeAt", "function(X: Integer; Y: Integer): TTreeNode"),
     Method<TCustomTreeView, &TCustomTreeView::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
+    Method<TCustomTreeView, &TCustomTreeView::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
     Method<TCustomTreeView, &TCustomTreeView::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
-    // TListColumns
+    Method<TCustomTreeView, &TCustomTreeView::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TCustomTreeView,
+           +[](TCustomTreeView* T, TTreeNode* Node, const Variant& Shift) {
+             T->Select(Node, TShiftState::FromInteger(SetBits(Shift) & 0x7F));
+           }>("Select", "procedure(Node: TTreeNode; ShiftState: TShiftState)"),
+    Method<TCustomTreeView, &TCustomTreeView::Deselect>("Deselect", "procedure(Node: TTreeNode)"),
+    MethodByCount<TCustomTreeView, &TCustomTreeView::Subselect, false>("Subselect",
+                                                                       "procedure(Node: TTreeNode; Validate: Boolean)"),
+    MethodByCount<TCustomTreeView, &TCustomTreeView::ClearSelection, false>("ClearSelection",
+                                                                            "procedure(KeepPrimary: Boolean)"),
+    Method<TCustomTreeView, &TCustomTreeView::GetSelections>("GetSelections", "function(AList: TList): TTreeNode"),
+    Method<TCustomTreeView, &TCustomTreeView::FindNextToSelect>("FindNextToSelect", "function: TTreeNode"),
+    // TIconOptions, TListColumns
+    Constructor<TIconOptions, +[](const TMetaClass*, TCustomListView* L) { return new TIconOptions(L); }>(
+        "Create", "constructor(AOwner: TCustomListView)"),
+    Constructor<TListColumns, +[](const TMetaClass*, TCustomListView* L) { return new TListColumns(L); }>(
+        "Create", "constructor(AOwner: TCustomListView)"),
     Method<TListColumns, &TListColumns::Add>("Add", "function: TListColumn"),
     Method<TListColumns, &TListColumns::Owner>("Owner", "function: TCustomListView"),
     // TDateTimePicker
     Method<TDateTimePicker, &TDateTimePicker::Change>("Change", "procedure"),
     // TListItem
+    Constructor<TListItem, +[](const TMetaClass*, TListItems* Owner) { return new TListItem(Owner); }>(
+        "Create", "constructor(AOwner: TListItems)"),
     Method<TListItem, &TListItem::Delete>("Delete", "procedure"),
     Method<TListItem, +[](TListItem* I, Integer) { return NewRecord<WRect>(I->DisplayRect()); }>(
         "DisplayRect", "function(Code: TDisplayCode): IDispatch"),
+    Method<TListItem, +[](TListItem* I) { return NewRecord<WPoint>(I->DisplayRect().TopLeft()); }>(
+        "GetPosition", "function: IDispatch"),
     Method<TListItem, &TListItem::MakeVisible>("MakeVisible", "procedure(PartialOK: Boolean)"),
+    Method<TListItem, &TListItem::Update>("Update", "procedure"),
+    Method<TListItem, &TListItem::WorkArea>("WorkArea", "function: Integer"),
     // TListItems
+    Constructor<TListItems, +[](const TMetaClass*, TCustomListView* L) { return new TListItems(L); }>(
+        "Create", "constructor(AOwner: TCustomListView)"),
     Method<TListItems, &TListItems::Add>("Add", "function: TListItem"),
     MethodByCount<TListItems, &AddListItem, -1>("AddItem", "function(Item: TListItem; Index: Integer): TListItem"),
     Method<TListItems, &TListItems::BeginUpdate>("BeginUpdate", "procedure"),
@@ -374,9 +447,19 @@ const TEntry cEntries[] = {
         "Create", "constructor(AListItems: TListItems)"),
     Method<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("GetCurrent", "function: TListItem"),
     Method<TListItemsEnumerator, &TListItemsEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TWorkAreas
+    Method<TWorkAreas, &TWorkAreas::Add>("Add", "function: TWorkArea"),
+    Method<TWorkAreas, +[](TWorkAreas* W, Integer I) { W->Delete(I); }>("Delete", "procedure(Index: Integer)"),
+    Method<TWorkAreas, &TWorkAreas::Insert>("Insert", "function(Index: Integer): TWorkArea"),
     // TMonthCalColors
     Constructor<TMonthCalColors, +[](const TMetaClass*, TCommonCalendar* C) { return new TMonthCalColors(C); }>(
         "Create", "constructor(AOwner: TCommonCalendar)"),
+    // TParaAttributes, TTextAttributes
+    Constructor<TParaAttributes, +[](const TMetaClass*, TCustomRichEdit* E) { return new TParaAttributes(E); }>(
+        "Create", "constructor(AOwner: TCustomRichEdit)"),
+    Constructor<TTextAttributes, +[](const TMetaClass*, TCustomRichEdit* E,
+                                     TAttributeType Type) { return new TTextAttributes(E, Type); }>(
+        "Create", "constructor(AOwner: TCustomRichEdit; AttributeType: TAttributeType)"),
     // TPageScroller
     Method<TPageScroller,
            +[](TPageScroller* P, const Variant& Shift, Integer X, Integer Y, TPageScrollerOrientation O,
@@ -397,19 +480,45 @@ const TEntry cEntries[] = {
     // TProgressBar
     Method<TProgressBar, &TProgressBar::StepIt>("StepIt", "procedure"),
     Method<TProgressBar, &TProgressBar::StepBy>("StepBy", "procedure(Delta: Integer)"),
-    // TStatusBar
-    Method<TStatusBar, +[](TStatusBar* B) { return (B->*&TStatusBarAccess::DoHint)(); }>("DoHint", "function: Boolean"),
-    Method<TStatusBar,
-           +[](TStatusBar* B, TStatusPanel* Panel, const Variant& Rect) {
+    // TCustomHeaderControl
+    Method<TCustomHeaderControl, &TCustomHeaderControl::CreateSection>("CreateSection", "function: THeaderSection"),
+    Method<TCustomHeaderControl, +[](TCustomHeaderControl* H) { return ScriptOwned(H->CreateSections()); }>(
+        "CreateSections", "function: THeaderSections"),
+    Method<TCustomHeaderControl,
+           +[](TCustomHeaderControl* H, THeaderSection* Section, const Variant& Rect, bool Pressed) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) H->DrawSection(Section, *R, Pressed);
+           }>("DrawSection", "procedure(Section: THeaderSection; const Rect: IDispatch; Pressed: Boolean)"),
+    Method<TCustomHeaderControl, &TCustomHeaderControl::SectionClick>("SectionClick",
+                                                                      "procedure(Section: THeaderSection)"),
+    Method<TCustomHeaderControl, &TCustomHeaderControl::SectionDrag>(
+        "SectionDrag", "procedure(FromSection: THeaderSection; ToSection: THeaderSection; var AllowDrag: Boolean)"),
+    Method<TCustomHeaderControl, &TCustomHeaderControl::SectionEndDrag>("SectionEndDrag", "procedure"),
+    Method<TCustomHeaderControl, &TCustomHeaderControl::SectionResize>("SectionResize",
+                                                                       "procedure(Section: THeaderSection)"),
+    Method<TCustomHeaderControl, &TCustomHeaderControl::SectionTrack>(
+        "SectionTrack", "procedure(Section: THeaderSection; Width: Integer; State: TSectionTrackState)"),
+    Method<TCustomHeaderControl, &TCustomHeaderControl::SetImages>("SetImages", "procedure(Value: TCustomImageList)"),
+    // TCustomStatusBar
+    Method<TCustomStatusBar, &TCustomStatusBar::CreatePanel>("CreatePanel", "function: TStatusPanel"),
+    Method<TCustomStatusBar, +[](TCustomStatusBar* B) { return ScriptOwned((B->*&TStatusBarAccess::CreatePanels)()); }>(
+        "CreatePanels", "function: TStatusPanels"),
+    Method<TCustomStatusBar, +[](TCustomStatusBar* B) { return (B->*&TStatusBarAccess::DoHint)(); }>(
+        "DoHint", "function: Boolean"),
+    Method<TCustomStatusBar,
+           +[](TCustomStatusBar* B, TStatusPanel* Panel, const Variant& Rect) {
              const TRect* R = RecordArg<TRect>(Rect);
              if (R && Panel) (B->*&TStatusBarAccess::DrawPanel)(Panel, *R);
            }>("DrawPanel", "procedure(Panel: TStatusPanel; const Rect: IDispatch)"),
     // TStatusPanels, THeaderSections
+    Constructor<TStatusPanels, +[](const TMetaClass*, TCustomStatusBar* B) { return new TStatusPanels(B); }>(
+        "Create", "constructor(StatusBar: TCustomStatusBar)"),
     Method<TStatusPanels, &TStatusPanels::Add>("Add", "function: TStatusPanel"),
     Method<TStatusPanels, &AddCollectionItem<TStatusPanels, TStatusPanel>>(
         "AddItem", "function(Item: TStatusPanel; Index: Integer): TStatusPanel"),
     Method<TStatusPanels, +[](TStatusPanels* P, Integer I) { return static_cast<TStatusPanel*>(P->Insert(I)); }>(
         "Insert", "function(Index: Integer): TStatusPanel"),
+    Constructor<THeaderSections, +[](const TMetaClass*, TCustomHeaderControl* H) { return new THeaderSections(H); }>(
+        "Create", "constructor(HeaderControl: TCustomHeaderControl)"),
     Method<THeaderSections, &THeaderSections::Add>("Add", "function: THeaderSection"),
     Method<THeaderSections, &AddCollectionItem<THeaderSections, THeaderSection>>(
         "AddItem", "function(Item: THeaderSection; Index: Integer): THeaderSection"),
@@ -424,6 +533,11 @@ const TEntry cEntries[] = {
     Method<THeaderSection, +[](THeaderSection*) { return false; }>("UseRightToLeftReading", "function: Boolean"),
     // TCustomRichEdit
     Method<TCustomRichEdit,
+           +[](TCustomRichEdit* E, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) E->RequestSize(*R);
+           }>("RequestSize", "procedure(const Rect: IDispatch)"),
+    Method<TCustomRichEdit, &TCustomRichEdit::SelectionChange>("SelectionChange", "procedure"),
+    Method<TCustomRichEdit,
            +[](TCustomRichEdit* E, const AnsiString& S, Integer Start, Integer Length, const Variant& Options) {
              return E->FindText(S, Start, Length, TSearchTypes::FromInteger(SetBits(Options) & 0xFF));
            }>("FindText",
@@ -437,17 +551,29 @@ const TEntry cEntries[] = {
         "CheckMenuDropdown", "function(Button: TToolButton): Boolean"),
     Method<TToolBar, +[](TToolBar* B, TToolButton* Button) { (B->*&TToolBarAccess::ClickButton)(Button); }>(
         "ClickButton", "procedure(Button: TToolButton)"),
+    Method<TToolBar, &TToolBar::DoQueryInsert>("DoQueryInsert", "function(Index: Integer): Boolean"),
+    Method<TToolBar, &TToolBar::DoQueryDelete>("DoQueryDelete", "function(Index: Integer): Boolean"),
     Method<TToolBar, +[](TToolBar* B) { return ScriptOwned(new TToolBarEnumerator(B)); }>(
         "GetEnumerator", "function: TToolBarEnumerator"),
+    // TToolBarDockObject
+    Method<TToolBarDockObject, &TToolBarDockObject::ToolDockImage>("ToolDockImage",
+                                                                   "function(Erase: Boolean): Boolean"),
     // TToolBarEnumerator
     Constructor<TToolBarEnumerator, +[](const TMetaClass*, TToolBar* B) { return new TToolBarEnumerator(B); }>(
         "Create", "constructor(AToolBar: TToolBar)"),
     Method<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("GetCurrent", "function: TToolButton"),
     Method<TToolBarEnumerator, &TToolBarEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    // TToolButton
+    Method<TToolButton, &TToolButton::RefreshControl>("RefreshControl", "procedure"),
+    Method<TToolButton, &TToolButton::UpdateControl>("UpdateControl", "procedure"),
+    Method<TToolButton, +[](TToolButton* B) { return B->CheckMenuDropdown(); }>("CheckMenuDropdown",
+                                                                                "function: Boolean"),
     // TTrackBar
     Method<TTrackBar, +[](TTrackBar* T) { (T->*&TTrackBarAccess::Changed)(); }>("Changed", "procedure"),
     Method<TTrackBar, &TTrackBar::SetTick>("SetTick", "procedure(Value: Integer)"),
     // TTreeNode
+    Constructor<TTreeNode, +[](const TMetaClass*, TTreeNodes* Owner) { return new TTreeNode(Owner); }>(
+        "Create", "constructor(AOwner: TTreeNodes)"),
     MethodByCount<TTreeNode, &TTreeNode::AlphaSort, false>("AlphaSort", "function(ARecurse: Boolean): Boolean"),
     Method<TTreeNode, &TTreeNode::Collapse>("Collapse", "procedure(Recurse: Boolean)"),
     Method<TTreeNode, &TTreeNode::Delete>("Delete", "procedure"),
@@ -455,6 +581,8 @@ const TEntry cEntries[] = {
     Method<TTreeNode, +[](TTreeNode* N, bool TextOnly) { return NewRecord<WRect>(N->DisplayRect(TextOnly)); }>(
         "DisplayRect", "function(TextOnly: Boolean): IDispatch"),
     Method<TTreeNode, &TTreeNode::Expand>("Expand", "procedure(Recurse: Boolean)"),
+    Method<TTreeNode, +[](TTreeNode* N) { return N->TreeView() ? N->TreeView()->Handle() : HWND(0); }>(
+        "GetHandle", "function: HWND"),
     Method<TTreeNode, &TTreeNode::getFirstChild>("getFirstChild", "function: TTreeNode"),
     Method<TTreeNode, &TTreeNode::GetLastChild>("GetLastChild", "function: TTreeNode"),
     Method<TTreeNode, &TTreeNode::GetNext>("GetNext", "function: TTreeNode"),
@@ -477,6 +605,8 @@ const TEntry cEntries[] = {
     Method<TTreeNode, +[](TTreeNode*, TTreeNode* Value) { return Value ? Value->getPrevSibling() : nullptr; }>(
         "GetPrevChild", "function(Value: TTreeNode): TTreeNode"),
     // TTreeNodes
+    Constructor<TTreeNodes, +[](const TMetaClass*, TCustomTreeView* T) { return new TTreeNodes(T); }>(
+        "Create", "constructor(AOwner: TCustomTreeView)"),
     Method<TTreeNodes, &TTreeNodes::AddChildFirst>("AddChildFirst",
                                                    "function(Parent: TTreeNode; const S: string): TTreeNode"),
     Method<TTreeNodes, &TTreeNodes::AddChild>("AddChild", "function(Parent: TTreeNode; const S: string): TTreeNode"),
@@ -513,10 +643,11 @@ const TEntry cEntries[] = {
         "Create", "constructor(ATreeNodes: TTreeNodes)"),
     Method<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>("GetCurrent", "function: TTreeNode"),
     Method<TTreeNodesEnumerator, &TTreeNodesEnumerator::MoveNext>("MoveNext", "function: Boolean"),
-    // TCustomUpDown's members, on the library's up-down button
-    Method<TUpDown, +[](TUpDown* U) { return (U->*&TUpDownAccess::CanChange)(); }>("CanChange", "function: Boolean"),
-    Method<TUpDown, +[](TUpDown* U, TUDBtnType B) { (U->*&TUpDownAccess::Click)(B); }>("Click",
-                                                                                       "procedure(Button: TUDBtnType)"),
+    // TCustomUpDown
+    Method<TCustomUpDown, +[](TCustomUpDown* U) { return (U->*&TUpDownAccess::CanChange)(); }>("CanChange",
+                                                                                               "function: Boolean"),
+    Method<TCustomUpDown, +[](TCustomUpDown* U, TUDBtnType B) { (U->*&TUpDownAccess::Click)(B); }>(
+        "Click", "procedure(Button: TUDBtnType)"),
 
     // Event types
     Event<TCustomSectionNotifyEvent>("TCustomSectionNotifyEvent"),
@@ -571,6 +702,7 @@ const TEntry cEntries[] = {
     Class<ECommonCalendarError>(),
     Class<EDateTimeError>(),
     Class<EMonthCalError>(),
+    Class<ETreeViewError>(),
     Class<TAnimate>(),
     Class<TComboBoxEx>(),
     Class<TComboBoxExActionLink>(),
@@ -583,22 +715,27 @@ const TEntry cEntries[] = {
     Class<TCoolBands>(),
     Class<TCoolBar>(),
     Class<TCustomComboBoxEx>(),
+    Class<TCustomHeaderControl>(),
     Class<TCustomHotKey>(),
     Class<TCustomListView>(),
     Class<TCustomRichEdit>(),
+    Class<TCustomStatusBar>(),
     Class<TCustomTabControl>(),
     Class<TCustomTreeView>(),
+    Class<TCustomUpDown>(),
     Class<TDateTimePicker>(),
     Class<THeaderControl>(),
     Class<THeaderSection>(),
     Class<THeaderSections>(),
     Class<THotKey>(),
+    Class<TIconOptions>(),
     Class<TListColumn>(),
     Class<TListColumns>(),
     Class<TListItem>(),
     Class<TListItems>(),
     Class<TListItemsEnumerator>(),
     Class<TListView>(),
+    Class<TListViewActionLink>(),
     Class<TMonthCalColors>(),
     Class<TMonthCalendar>(),
     Class<TPageControl>(),
@@ -613,14 +750,18 @@ const TEntry cEntries[] = {
     Class<TTabSheet>(),
     Class<TTextAttributes>(),
     Class<TToolBar>(),
+    Class<TToolBarDockObject>(),
     Class<TToolBarEnumerator>(),
     Class<TToolButton>(),
+    Class<TToolButtonActionLink>(),
     Class<TTrackBar>(),
     Class<TTreeNode>(),
     Class<TTreeNodes>(),
     Class<TTreeNodesEnumerator>(),
     Class<TTreeView>(),
     Class<TUpDown>(),
+    Class<TWorkArea>(),
+    Class<TWorkAreas>(),
 
     // Enumeration values and the common-controls constants
     TypedConstant("htAbove", 0, varByte),
@@ -889,6 +1030,13 @@ const TEntry cEntries[] = {
     Property<TCustomListView, &TCustomListView::SelCount>("SelCount", "Integer"),
     Property<TCustomListView, &TCustomListView::Selected, &TCustomListView::SetSelected>("Selected", "TListItem"),
     Property<TCustomListView, &TCustomListView::TopItem>("TopItem", "TListItem"),
+    Property<TCustomListView, &TCustomListView::DropTarget, &TCustomListView::SetDropTarget>("DropTarget", "TListItem"),
+    Property<TCustomListView, +[](TCustomListView* L) { return NewRecord<WPoint>(L->ViewOrigin()); }>("ViewOrigin",
+                                                                                                      "TPoint"),
+    Property<TCustomListView, &TCustomListView::VisibleRowCount>("VisibleRowCount", "Integer"),
+    Property<TCustomListView, +[](TCustomListView* L) { return NewRecord<WRect>(L->BoundingRect()); }>("BoundingRect",
+                                                                                                       "TRect"),
+    Property<TCustomListView, &TCustomListView::WorkAreas>("WorkAreas", "TWorkAreas"),
     // TCustomTabControl
     Property<TCustomTabControl, &TCustomTabControl::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTabControl, &TCustomTabControl::TabStop, &TCustomTabControl::SetTabStop>("TabStop", "Boolean"),
@@ -896,6 +1044,9 @@ const TEntry cEntries[] = {
     Property<TCustomTreeView, &TCustomTreeView::Canvas>("Canvas", "TCanvas"),
     Property<TCustomTreeView, &TCustomTreeView::Selected, &TCustomTreeView::SetSelected>("Selected", "TTreeNode"),
     Property<TCustomTreeView, &TCustomTreeView::TopItem, &TCustomTreeView::SetTopItem>("TopItem", "TTreeNode"),
+    Property<TCustomTreeView, &TCustomTreeView::DropTarget, &TCustomTreeView::SetDropTarget>("DropTarget", "TTreeNode"),
+    Property<TCustomTreeView, &TCustomTreeView::SelectionCount>("SelectionCount", "Cardinal"),
+    Property<TCustomTreeView, &TCustomTreeView::Selections>("Selections", "TTreeNode"),
     // TComboBoxExStrings, TComboExItems, TCustomComboBoxEx
     Property<TComboBoxExStrings, &TComboBoxExStrings::SortType, &TComboBoxExStrings::SetSortType>("SortType",
                                                                                                   "TListItemsSortType"),
@@ -927,6 +1078,8 @@ const TEntry cEntries[] = {
     Property<TCoolBands,
              +[](TCoolBands* B, Integer I) { return Checked(I >= 0 && I < B->Count() ? B->Items(I) : nullptr, I); }>(
         "Items", "TCoolBand", true),
+    // TCustomHeaderControl
+    Property<TCustomHeaderControl, &TCustomHeaderControl::Canvas>("Canvas", "TCanvas"),
     // TDateTimePicker
     Property<TDateTimePicker, &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime>("DateTime", "TDateTime"),
     Property<TDateTimePicker, &TDateTimePicker::DroppedDown>("DroppedDown", "Boolean"),
@@ -935,21 +1088,31 @@ const TEntry cEntries[] = {
     Property<THeaderSection, &THeaderSection::Right>("Right", "Integer"),
     Property<THeaderSections, &THeaderSections::Items>("Items", "THeaderSection", true),
     // TListColumns
+    Property<TListColumn, &TListColumn::Width>("WidthType", "TWidth"),
     Property<TListColumns, &TListColumns::Items>("Items", "TListColumn", true),
     // TListItem
     Property<TListItem, &TListItem::Caption, &TListItem::SetCaption>("Caption", "string"),
     Property<TListItem, &TListItem::Checked, &TListItem::SetChecked>("Checked", "Boolean"),
+    Property<TListItem, &TListItem::Cut, &TListItem::SetCut>("Cut", "Boolean"),
     Property<TListItem, &TListItem::Data, &TListItem::SetData>("Data", "Pointer"),
+    Property<TListItem, &TListItem::Deleting>("Deleting", "Boolean"),
+    Property<TListItem, &TListItem::DropTarget, &TListItem::SetDropTarget>("DropTarget", "Boolean"),
     Property<TListItem, &TListItem::Focused, &TListItem::SetFocused>("Focused", "Boolean"),
+    Property<TListItem, +[](TListItem* I) { return I->ListView() ? I->ListView()->Handle() : HWND(0); }>("Handle",
+                                                                                                         "HWND"),
     Property<TListItem, &TListItem::ImageIndex, &TListItem::SetImageIndex>("ImageIndex", "TImageIndex"),
+    Property<TListItem, &TListItem::Indent, &TListItem::SetIndent>("Indent", "Integer"),
     Property<TListItem, &TListItem::Index>("Index", "Integer"),
     Property<TListItem, &TListItem::ListView>("ListView", "TCustomListView"),
     Property<TListItem, &TListItem::Owner>("Owner", "TListItems"),
+    Property<TListItem, &TListItem::OverlayIndex, &TListItem::SetOverlayIndex>("OverlayIndex", "TImageIndex"),
     Property<TListItem, &TListItem::Selected, &TListItem::SetSelected>("Selected", "Boolean"),
     Property<TListItem, &TListItem::StateIndex, &TListItem::SetStateIndex>("StateIndex", "TImageIndex"),
     Property<TListItem, &TListItem::SubItems, &TListItem::SetSubItems>("SubItems", "TStrings"),
+    Property<TListItem, &TListItem::SubItemImages, &TListItem::SetSubItemImages>("SubItemImages", "Integer"),
     // TListItems
     Property<TListItems, &TListItems::Count>("Count", "Integer"),
+    Property<TListItems, +[](TListItems* L) { return L->Owner() ? L->Owner()->Handle() : HWND(0); }>("Handle", "HWND"),
     Property<TListItems, &TListItems::Item>("Item", "TListItem", true),
     Property<TListItems, &TListItems::Owner>("Owner", "TCustomListView"),
     Property<TListItemsEnumerator, &TListItemsEnumerator::GetCurrent>("Current", "TListItem"),
@@ -972,14 +1135,19 @@ const TEntry cEntries[] = {
                                                                                                    "TTextAttributes"),
     Property<TCustomRichEdit, &TCustomRichEdit::SelAttributes, &TCustomRichEdit::SetSelAttributes>("SelAttributes",
                                                                                                    "TTextAttributes"),
+    Property<TCustomRichEdit, +[](TCustomRichEdit* E) { return NewRecord<WRect>(E->PageRect()); },
+             +[](TCustomRichEdit* E, const Variant& V) {
+               if (const TRect* R = RecordArg<TRect>(V)) E->SetPageRect(*R);
+             }>("PageRect", "TRect"),
     Property<TCustomRichEdit, &TCustomRichEdit::Paragraph>("Paragraph", "TParaAttributes"),
-    // TStatusBar, TStatusPanels
-    Property<TStatusBar, &TStatusBar::Canvas>("Canvas", "TCanvas"),
-    Property<TStatusBar, &TStatusBar::AutoHint, &TStatusBar::SetAutoHint>("AutoHint", "Boolean"),
-    Property<TStatusBar, &TStatusBar::Panels, &TStatusBar::SetPanels>("Panels", "TStatusPanels"),
-    Property<TStatusBar, &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel>("SimplePanel", "Boolean"),
-    Property<TStatusBar, &TStatusBar::SimpleText, &TStatusBar::SetSimpleText>("SimpleText", "string"),
-    Property<TStatusBar, &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
+    // TCustomStatusBar, TStatusPanels
+    Property<TCustomStatusBar, &TCustomStatusBar::Canvas>("Canvas", "TCanvas"),
+    Property<TCustomStatusBar, &TCustomStatusBar::AutoHint, &TCustomStatusBar::SetAutoHint>("AutoHint", "Boolean"),
+    Property<TCustomStatusBar, &TCustomStatusBar::Panels, &TCustomStatusBar::SetPanels>("Panels", "TStatusPanels"),
+    Property<TCustomStatusBar, &TCustomStatusBar::SimplePanel, &TCustomStatusBar::SetSimplePanel>("SimplePanel",
+                                                                                                  "Boolean"),
+    Property<TCustomStatusBar, &TCustomStatusBar::SimpleText, &TCustomStatusBar::SetSimpleText>("SimpleText", "string"),
+    Property<TCustomStatusBar, &TCustomStatusBar::SizeGrip, &TCustomStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
     Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
     // TTabControl
     Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect", "TRect"),
@@ -1000,16 +1168,35 @@ const TEntry cEntries[] = {
     // TToolBar, TToolButton
     Property<TToolBar, &TToolBar::ButtonCount>("ButtonCount", "Integer"),
     Property<TToolBar, &TToolBar::Buttons>("Buttons", "TToolButton"),
+    Property<TToolBar, &TToolBar::Canvas>("Canvas", "TCanvas"),
+    Property<TToolBar, &TToolBar::CustomizeKeyName, &TToolBar::SetCustomizeKeyName>("CustomizeKeyName", "string"),
+    Property<TToolBar, &TToolBar::CustomizeValueName, &TToolBar::SetCustomizeValueName>("CustomizeValueName", "string"),
+    Property<TToolBar, &TToolBar::RowCount>("RowCount", "Integer"),
     Property<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("Current", "TToolButton"),
     Property<TToolButton, &TToolButton::Index>("Index", "Integer"),
+    // TWorkArea, TWorkAreas
+    Property<TWorkArea, +[](TWorkArea* A) { return NewRecord<WRect>(A->Rect()); },
+             +[](TWorkArea* A, const Variant& V) {
+               if (const TRect* R = RecordArg<TRect>(V)) A->SetRect(*R);
+             }>("Rect", "TRect"),
+    Property<TWorkArea, +[](TWorkArea* A) { return Integer(A->Color()); },
+             +[](TWorkArea* A, Integer V) { A->SetColor(TColor(V)); }>("Color", "TColor"),
+    Property<TWorkAreas,
+             +[](TWorkAreas* W, Integer I) { return Checked(I >= 0 && I < W->Count() ? W->Items(I) : nullptr, I); }>(
+        "Items", "TWorkArea", true),
     // TTreeNode
     Property<TTreeNode, &TTreeNode::AbsoluteIndex>("AbsoluteIndex", "Integer"),
     Property<TTreeNode, &TTreeNode::Count>("Count", "Integer"),
+    Property<TTreeNode, &TTreeNode::Cut, &TTreeNode::SetCut>("Cut", "Boolean"),
     Property<TTreeNode, &TTreeNode::Data, &TTreeNode::SetData>("Data", "Pointer"),
+    Property<TTreeNode, &TTreeNode::Deleting>("Deleting", "Boolean"),
+    Property<TTreeNode, &TTreeNode::DropTarget, &TTreeNode::SetDropTarget>("DropTarget", "Boolean"),
     Property<TTreeNode, &TTreeNode::Focused, &TTreeNode::SetSelected>("Focused", "Boolean"),
     Property<TTreeNode, &TTreeNode::Selected, &TTreeNode::SetSelected>("Selected", "Boolean"),
     Property<TTreeNode, &TTreeNode::Expanded, &TTreeNode::SetExpanded>("Expanded", "Boolean"),
     Property<TTreeNode, &TTreeNode::HasChildren, &TTreeNode::SetHasChildren>("HasChildren", "Boolean"),
+    Property<TTreeNode, +[](TTreeNode* N) { return N->TreeView() ? N->TreeView()->Handle() : HWND(0); }>("Handle",
+                                                                                                         "HWND"),
     Property<TTreeNode, &TTreeNode::ImageIndex, &TTreeNode::SetImageIndex>("ImageIndex", "TImageIndex"),
     Property<TTreeNode, &TTreeNode::Index>("Index", "Integer"),
     Property<TTreeNode, &TTreeNode::IsVisible>("IsVisible", "Boolean"),
@@ -1024,6 +1211,7 @@ const TEntry cEntries[] = {
     Property<TTreeNode, &TTreeNode::TreeView>("TreeView", "TCustomTreeView"),
     // TTreeNodes
     Property<TTreeNodes, &TTreeNodes::Count>("Count", "Integer"),
+    Property<TTreeNodes, +[](TTreeNodes* N) { return N->Owner() ? N->Owner()->Handle() : HWND(0); }>("Handle", "HWND"),
     Property<TTreeNodes, +[](TTreeNodes* N, Integer I) { return Checked(N->Item(I), I); }>("Item", "TTreeNode", true),
     Property<TTreeNodes, &TTreeNodes::Owner>("Owner", "TCustomTreeView"),
     Property<TTreeNodesEnumerator, &TTreeNodesEnumerator::GetCurrent>("Current", "TTreeNode"),

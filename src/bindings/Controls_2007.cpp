@@ -1,10 +1,13 @@
 // The control unit for scripts: its records (the control messages, alignment, creation and drag
 // records), routines, the members of controls, window controls, the mouse and the drag objects,
 // its constants and its global variables.
+#include <algorithm>
 #include <array>
 
 #include "base/Exceptions.h"
 #include "base/Lists.h"
+#include "base/Streams.h"
+#include "base/Strings.h"
 #include "bindings/Binding.h"
 #include "bindings/ControlRecords.h"
 #include "bindings/EventBinding.h"
@@ -13,6 +16,8 @@
 #include "script-engine/core/dchook.h"
 #include "ui/ControlActions.h"
 #include "ui/Docking.h"
+#include "ui/DragImageList.h"
+#include "ui/PanningWindow.h"
 #include "ui/Menus.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
@@ -65,8 +70,6 @@ QW_ENUM(TMouseActivate, maDefault, maActivate, maActivateAndEat, maNoActivate, m
 // Event types of the unit that no control of ours fires yet; scripts and code insight know them.
 QW_EVENT(TAlignInsertBeforeEvent, bool(TWinControl* Sender, TControl* C1, TControl* C2),
          "function(Sender: TWinControl; C1, C2: TControl): Boolean of object");
-QW_EVENT(TDockDropEvent, void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y),
-         "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer) of object");
 QW_EVENT(TDockOverEvent,
          void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept),
          "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer; State: TDragState; var Accept: Boolean) "
@@ -79,8 +82,6 @@ QW_EVENT(TMouseActivateEvent,
          "var MouseActivate: TMouseActivate) of object");
 QW_EVENT(TStartDockEvent, void(TObject* Sender, TDragDockObject*& DragObject),
          "procedure(Sender: TObject; var DragObject: TDragDockObject) of object");
-QW_EVENT(TUnDockEvent, void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow),
-         "procedure(Sender: TObject; Client: TControl; NewTarget: TWinControl; var Allow: Boolean) of object");
 
 /// The record wrappers; each message record is a TMessage whose words hold its fields.
 #define QW_WRAPPER(Name, Record)                          \
@@ -228,6 +229,42 @@ void ControlAtPosByCount(void* Instance, std::span<Variant> Args, Variant& Resul
   ScriptObjectToVariant(ControlAtPos(W, *P, Flag(1), Flag(2), Flag(3)), Result);
 }
 
+/// ManualDock(NewDockSite[, DropControl[, ControlSide]]): the control docked beside DropControl
+/// (nil) on ControlSide (alNone).
+void ManualDockByCount(void* Instance, std::span<Variant> Args, Variant& Result) {
+  if (!Instance || Args.empty() || Args.size() > 3) return;
+  auto* C = static_cast<TControl*>(static_cast<TObject*>(Instance));
+  auto* Site = invoke::FromScript<TWinControl*>(DerefVariant(Args[0]));
+  auto* Drop = Args.size() > 1 ? invoke::FromScript<TControl*>(DerefVariant(Args[1])) : nullptr;
+  const TAlign Side = Args.size() > 2 ? TAlign(DerefVariant(Args[2]).AsInteger()) : alNone;
+  Result = C->ManualDock(Site, Drop, Side);
+}
+
+/// An interface as a script value (the object behind it when it is one of ours).
+Variant InterfaceValue(IInterface* Intf) {
+  ComPtr<IInterface> Held(Intf);
+  Variant V;
+  if (Intf) InterfaceResultToVariant(Held, V);
+  else V = Null();
+  return V;
+}
+/// The dock manager a script's value answers; nil for Null and for values without one.
+ComPtr<IDockManager> DockManagerArg(const Variant& Value) {
+  ComPtr<IInterface> Intf;
+  VariantToInterface(DerefVariant(Value), Intf);
+  IDockManager* Manager = nullptr;
+  if (Intf && Intf->QueryInterface(IDockManager::IID, reinterpret_cast<void**>(&Manager)) != S_OK) Manager = nullptr;
+  ComPtr<IDockManager> Result(Manager);
+  if (Manager) Manager->Release();
+  return Result;
+}
+/// A dock tree made by a script lives as long as interface references hold it (its dock
+/// site's among them).
+Variant NewDockTree(const TMetaClass* Class, TWinControl* DockSite) {
+  auto* Tree = static_cast<TDockTree*>(Class->Create(DockSite));
+  return InterfaceValue(static_cast<IDockManager*>(Tree));
+}
+
 /// The bounds a control had before alignment or anchoring last moved it.
 struct TControlAccess : TControl {
   using TControl::ChangeScale;
@@ -251,6 +288,82 @@ void WinStep(TWinControl* W) {
   (W->*M)();
 }
 TRect ExplicitBounds(TControl* C) { return C->*&TControlAccess::FExplicitBounds; }
+
+/// The side of a control a point is nearest to (outside it: the side it is beyond).
+TAlign DockEdge(TControl* C, const TPoint& P) {
+  const Integer W = C->Width(), H = C->Height();
+  if (P.X <= 0) return alLeft;
+  if (P.X >= W) return alRight;
+  if (P.Y <= 0) return alTop;
+  if (P.Y >= H) return alBottom;
+  const Integer Distances[] = {P.X, W - P.X, P.Y, H - P.Y};
+  const TAlign Sides[] = {alLeft, alRight, alTop, alBottom};
+  return Sides[std::ranges::min_element(Distances) - std::begin(Distances)];
+}
+
+/// Where a docking control would land: its dock site's dock manager places it, else it floats
+/// at the pointer at its floating size; the rectangle then keeps the pointer in it.
+void PositionDockRect(TControl* C, TDragDockObject* D) {
+  if (!D) return;
+  auto* Site = dynamic_cast<TWinControl*>(D->DragTarget);
+  if (Site && Site->DockSite() && Site->UseDockManager() && Site->DockManager()) {
+    Site->DockManager()->PositionDockRect(C, D->DropOnControl, D->DropAlign, D->DockRect);
+    return;
+  }
+  D->DockRect = {D->DragPos.X, D->DragPos.Y, D->DragPos.X + C->UndockWidth(), D->DragPos.Y + C->UndockHeight()};
+  D->AdjustDockRect(D->DockRect);
+}
+
+/// Mirrors the children left to right (their left and right alignments too), and theirs with
+/// AllLevels.
+void FlipChildren(TWinControl* W, bool AllLevels) {
+  TAlignScope Align(*W);
+  const Integer Width = W->ClientWidth();
+  for (Integer I = 0; I < W->ControlCount(); ++I) {
+    TControl* C = W->Controls(I);
+    if (C->Align() == alLeft) C->SetAlign(alRight);
+    else if (C->Align() == alRight) C->SetAlign(alLeft);
+    C->SetLeft(Width - C->Left() - C->Width());
+    if (AllLevels)
+      if (auto* Inner = dynamic_cast<TWinControl*>(C)) FlipChildren(Inner, true);
+  }
+}
+
+/// The rectangle the visible children cover (empty without any).
+TRect ControlExtents(TWinControl* W) {
+  TRect R;
+  bool Any = false;
+  for (Integer I = 0; I < W->ControlCount(); ++I) {
+    TControl* C = W->Controls(I);
+    if (!C->Visible()) continue;
+    const TRect B = C->BoundsRect();
+    R = Any ? TRect{std::min(R.Left, B.Left), std::min(R.Top, B.Top), std::max(R.Right, B.Right),
+                    std::max(R.Bottom, B.Bottom)}
+            : B;
+    Any = true;
+  }
+  return R;
+}
+
+/// Messages that end a hint: keys, mouse buttons, activation and leaving the application.
+bool IsHintMsg(const TMessage& M) {
+  switch (M.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_ACTIVATE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case CM_ACTIVATE:
+    case CM_DEACTIVATE:
+    case CM_APPKEYDOWN:
+    case CM_APPSYSCOMMAND: return true;
+    default: return false;
+  }
+}
 
 TControl* ControlAt(TWinControl* W, Integer Index) {
   if (Index < 0 || Index >= W->ControlCount()) throw EListError("List index out of bounds (%d)", {Index});
@@ -279,6 +392,29 @@ void SetMouse(TMouse* Value) {
 constexpr TEntry CM(const char* Name, Int64 Offset) { return TypedConstant(Name, 0xB000 + Offset, varWord); }
 
 const TEntry cEntries[] = {
+    Interface("IDockManager", IDockManager::IID),
+    InterfaceMethod<IDockManager, &IDockManager::BeginUpdate>("BeginUpdate", "procedure", 3),
+    InterfaceMethod<IDockManager, &IDockManager::EndUpdate>("EndUpdate", "procedure", 4),
+    InterfaceMethod<IDockManager,
+                    +[](IDockManager* D, TControl* Control, const Variant& Bounds) {
+                      if (TRect* R = RecordArg<TRect>(Bounds)) D->GetControlBounds(Control, *R);
+                    }>("GetControlBounds", "procedure(Control: TControl; const CtlBounds: IDispatch)", 5),
+    InterfaceMethod<IDockManager, &IDockManager::InsertControl>(
+        "InsertControl", "procedure(Control: TControl; InsertAt: TAlign; DropCtl: TControl)", 6),
+    InterfaceMethod<IDockManager, &IDockManager::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)", 7),
+    InterfaceMethod<IDockManager, &IDockManager::PaintSite>("PaintSite", "procedure(DC: HDC)", 8),
+    InterfaceMethod<IDockManager,
+                    +[](IDockManager* D, TControl* Client, TControl* DropCtl, TAlign DropAlign, const Variant& Rect) {
+                      if (TRect* R = RecordArg<TRect>(Rect)) D->PositionDockRect(Client, DropCtl, DropAlign, *R);
+                    }>("PositionDockRect",
+                       "procedure(Client: TControl; DropCtl: TControl; DropAlign: TAlign; const DockRect: IDispatch)",
+                       9),
+    InterfaceMethod<IDockManager, &IDockManager::RemoveControl>("RemoveControl", "procedure(Control: TControl)", 10),
+    InterfaceMethod<IDockManager, &IDockManager::ResetBounds>("ResetBounds", "procedure(Force: Boolean)", 11),
+    InterfaceMethod<IDockManager, &IDockManager::SaveToStream>("SaveToStream", "procedure(Stream: TStream)", 12),
+    InterfaceMethod<IDockManager, &IDockManager::SetReplacingControl>("SetReplacingControl",
+                                                                      "procedure(Control: TControl)", 13),
+
     // Record types
     // The fields of the points and rectangles the unit hands out
     RecordField<WRect, &TRect::Left>("Left", "Integer"),
@@ -487,6 +623,90 @@ const TEntry cEntries[] = {
     Method<TControl, &TControl::Refresh>("Refresh", "procedure"),
     Method<TControl, &TControl::SendToBack>("SendToBack", "procedure"),
     Method<TControl, &TControl::Show>("Show", "procedure"),
+    Method<TControl, &TControl::PopupMenu>("GetPopupMenu", "function: TPopupMenu"),
+    Method<TControl, &PositionDockRect>("PositionDockRect", "procedure(DragDockObject: TDragDockObject)"),
+    Method<TControl, +[](TControl*) -> TDragImageList* { return nullptr; }>("GetDragImages",
+                                                                            "function: TDragImageList"),
+    // The dock events' handlers are not a control's here: starting and ending a dock tell no one.
+    Method<TControl, +[](TControl*, TDragObject*&) {}>("DoStartDock", "procedure(var DragObject: TDragObject)"),
+    Method<TControl, +[](TControl*, TObject*, Integer, Integer) {}>(
+        "DoEndDock", "procedure(Target: TObject; X: Integer; Y: Integer)"),
+    // Hidden in the designer: the control stays visible to the form but is not drawn there.
+    Method<TControl,
+           +[](TControl* C, bool Value) {
+             if (!C->ComponentState().Contains(csDesigning)) return;
+             TControlState S = C->ControlState();
+             if (Value) S.Exclude(csDesignerHide);
+             else S.Include(csDesignerHide);
+             C->SetControlState(S);
+             C->Invalidate();
+           }>("SetDesignVisible", "procedure(Value: Boolean)"),
+    Method<TControl, +[](TControl* C, TDragDockObject* D, Integer, Integer) { PositionDockRect(C, D); }>(
+        "DockTrackNoTarget", "procedure(Source: TDragDockObject; X: Integer; Y: Integer)"),
+    Method<TControl,
+           +[](TControl*, TDragDockObject* D, bool Erase) {
+             if (!D) return;
+             if (Erase) D->EraseDragDockImage();
+             else D->DrawDragDockImage();
+           }>("DefaultDockImage", "procedure(DragDockObject: TDragDockObject; Erase: Boolean)"),
+    Method<TControl,
+           +[](TControl*, TDragDockObject* D) {
+             if (D) D->DrawDragDockImage();
+           }>("DrawDragDockImage", "procedure(DragDockObject: TDragDockObject)"),
+    Method<TControl,
+           +[](TControl*, TDragDockObject* D) {
+             if (D) D->EraseDragDockImage();
+           }>("EraseDragDockImage", "procedure(DragDockObject: TDragDockObject)"),
+    // TDragDockObject
+    Method<TDragDockObject,
+           +[](TDragDockObject* D, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) D->AdjustDockRect(*R);
+           }>("AdjustDockRect", "procedure(const ARect: IDispatch)"),
+    Method<TDragDockObject, &TDragDockObject::DrawDragDockImage>("DrawDragDockImage", "procedure"),
+    Method<TDragDockObject, &TDragDockObject::EraseDragDockImage>("EraseDragDockImage", "procedure"),
+    Method<TDragDockObject, &TDragDockObject::GetFrameWidth>("GetFrameWidth", "function: Integer"),
+    Method<TDragDockObject, &TDragDockObject::GetEraseWhenMoving>("GetEraseWhenMoving", "function: Boolean"),
+    Method<TControl, +[](TControl* C) { C->BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold()); }>(
+        "BeginAutoDrag", "procedure"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Shift, const Variant& Pos) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             bool Handled = false;
+             if (P) C->OnMouseWheelDown(C, ShiftOf(Shift), *P, Handled);
+             return Handled;
+           }>("DoMouseWheelDown", "function(Shift: TShiftState; const MousePos: IDispatch): Boolean"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Shift, const Variant& Pos) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             bool Handled = false;
+             if (P) C->OnMouseWheelUp(C, ShiftOf(Shift), *P, Handled);
+             return Handled;
+           }>("DoMouseWheelUp", "function(Shift: TShiftState; const MousePos: IDispatch): Boolean"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Message) {
+             if (TMessage* M = RecordArg<TMessage>(Message)) C->MouseWheelHandled(*M);
+           }>("MouseWheelHandler", "procedure(const Message: IDispatch)"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Pos) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             return P ? DockEdge(C, *P) : alNone;
+           }>("GetDockEdge", "function(const MousePos: IDispatch): TAlign"),
+    Method<TControl, +[](TControl* C, TDragObject*& DragObject) { C->OnStartDrag(C, DragObject); }>(
+        "DoStartDrag", "procedure(var DragObject: TDragObject)"),
+    // Hooks of the class library that do nothing until a descendant gives them work: no palette,
+    // no design-time messages, no activation by the mouse beyond the default, left to right only.
+    Method<TControl, +[](TControl*) {}>("DragCanceled", "procedure"),
+    Method<TControl, +[](TControl*) { return 0; }>("GetPalette", "function: HPALETTE"),
+    Method<TControl, +[](TControl*, bool) { return false; }>("PaletteChanged",
+                                                             "function(Foreground: Boolean): Boolean"),
+    Method<TControl, +[](TControl*, const Variant&) { return false; }>("DesignWndProc",
+                                                                       "function(const Message: IDispatch): Boolean"),
+    Method<TControl, +[](TControl*, TMouseButton, const Variant&, Integer, Integer, Integer) { return 0; }>(
+        "MouseActivate",
+        "function(Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer; HitTest: Integer): "
+        "TMouseActivate"),
+    Method<TControl, +[](TControl*, bool) {}>("SetParentBiDiMode", "procedure(Value: Boolean)"),
+    Method<TControl, +[](TControl*, Integer) {}>("SetBiDiMode", "procedure(Value: TBiDiMode)"),
     MethodByCount<TControl, &TControl::BeginDrag, -1>("BeginDrag", "procedure(Immediate: Boolean; Threshold: Integer)"),
     Method<TControl, &ConvertPoint<+[](TControl* C, const TPoint& P) { return C->ClientToScreen(P); }>>(
         "ClientToScreen", "function(const Point: IDispatch): IDispatch"),
@@ -524,6 +744,13 @@ const TEntry cEntries[] = {
              if (const TRect* R = RecordArg<TRect>(Rect)) H->ActivateHint(*R, Hint);
            }>("ActivateHintData", "procedure(const Rect: IDispatch; const AHint: string; AData: Pointer)"),
     Method<THintWindow, +[](THintWindow*) { return true; }>("ShouldHideHint", "function: Boolean"),
+    Method<THintWindow,
+           +[](THintWindow*, const Variant& Message) {
+             const TMessage* M = RecordArg<TMessage>(Message);
+             return M && IsHintMsg(*M);
+           }>("IsHintMsg", "function(const Msg: IDispatch): Boolean"),
+    // TSizeConstraints
+    Method<TSizeConstraints, +[](TSizeConstraints* S) { S->OnChange(S); }>("Change", "procedure"),
     // TMouse, TSizeConstraints
     Constructor<TMouse>(),
     Constructor<TSizeConstraints, +[](const TMetaClass*, TControl* Control) { return new TSizeConstraints(Control); }>(
@@ -589,6 +816,90 @@ const TEntry cEntries[] = {
     Method<TWinControl, &TWinControl::RemoveControl>("RemoveControl", "procedure(AControl: TControl)"),
     Method<TWinControl, &TWinControl::Realign>("Realign", "procedure"),
     Method<TWinControl, &TWinControl::UpdateControlState>("UpdateControlState", "procedure"),
+    Method<TWinControl,
+           +[](TWinControl* W, SV Name) -> TControl* {
+             for (Integer I = 0; I < W->ControlCount(); ++I)
+               if (SameText(W->Controls(I)->Name(), Name)) return W->Controls(I);
+             return nullptr;
+           }>("FindChildControl", "function(const ControlName: string): TControl"),
+    Method<TWinControl, +[](TWinControl* W) { return NewRecord<WRect>(ControlExtents(W)); }>("GetControlExtents",
+                                                                                             "function: IDispatch"),
+    Method<TWinControl, &FlipChildren>("FlipChildren", "procedure(AllLevels: Boolean)"),
+    Method<TWinControl, +[](TWinControl* W) { FlipChildren(W, false); }>("DoFlipChildren", "procedure"),
+    Method<TWinControl,
+           +[](TWinControl* W, Integer DX, Integer DY) {
+             TAlignScope Align(*W);
+             for (Integer I = 0; I < W->ControlCount(); ++I) {
+               TControl* C = W->Controls(I);
+               C->SetBounds(C->Left() + DX, C->Top() + DY, C->Width(), C->Height());
+             }
+           }>("ScrollBy", "procedure(DeltaX: Integer; DeltaY: Integer)"),
+    Method<TWinControl, +[](TWinControl* W, Integer M, Integer D) { (W->*&TControlAccess::ChangeScale)(M, D); }>(
+        "ScaleBy", "procedure(M: Integer; D: Integer)"),
+    Method<TWinControl,
+           +[](TWinControl* W, bool Value) {
+             TControlStyle S = W->ControlStyle();
+             if (Value) S.Include(csParentBackground);
+             else S.Exclude(csParentBackground);
+             W->SetControlStyle(S);
+             W->Invalidate();
+           }>("SetParentBackground", "procedure(Value: Boolean)"),
+    Method<TWinControl, +[](TWinControl* W, TControl*) { return W->DockSite(); }>(
+        "IsQualifyingSite", "function(const Client: TControl): Boolean"),
+    Method<TWinControl,
+           +[](TWinControl* W, TControl*, const Variant& Influence, const Variant&, bool& CanDock) {
+             if (TRect* R = RecordArg<TRect>(Influence)) {
+               *R = W->BoundsRect();
+               if (W->Parent()) {
+                 const TPoint Origin = W->Parent()->ClientOrigin();
+                 R->Offset(Origin.X, Origin.Y);
+               }
+               R->Inflate(10, 10);
+             }
+             CanDock = W->DockSite();
+           }>("GetSiteInfo",
+              "procedure(Client: TControl; const InfluenceRect: IDispatch; const MousePos: IDispatch; var CanDock: "
+              "Boolean)"),
+    Method<TWinControl,
+           +[](TWinControl* W, SV Name, TControl*& Control) {
+             Control = W->Owner() ? dynamic_cast<TControl*>(W->Owner()->FindComponent(Name)) : nullptr;
+           }>("ReloadDockedControl", "procedure(const AControlName: string; var AControl: TControl)"),
+    // Over a dock site, the dragged control's dock rectangle is where the site would put it.
+    Method<TWinControl,
+           +[](TWinControl* W, TDragDockObject* Source, Integer, Integer, TDragState, bool& Accept) {
+             if (!Source) return;
+             if (W->UseDockManager() && W->DockManager())
+               W->DockManager()->PositionDockRect(Source->Control, Source->DropOnControl, Source->DropAlign,
+                                                  Source->DockRect);
+             Accept = Accept && W->DockSite();
+           }>("DockOver",
+              "procedure(Source: TDragDockObject; X: Integer; Y: Integer; State: TDragState; var Accept: Boolean)"),
+    Method<TWinControl, +[](TWinControl*, TDragDockObject*, Integer, Integer, TDragState, bool&) {}>(
+        "DoDockOver",
+        "procedure(Source: TDragDockObject; X: Integer; Y: Integer; State: TDragState; var Accept: Boolean)"),
+    // Hooks with no work here: the handlers of the class library's alignment and docking events
+    // are not the window control's, and it takes no message before its window procedure.
+    Method<TWinControl, +[](TWinControl*, TControl*, TControl*) { return false; }>(
+        "CustomAlignInsertBefore", "function(C1: TControl; C2: TControl): Boolean"),
+    Method<TWinControl,
+           +[](TWinControl*, TControl*, Integer&, Integer&, Integer&, Integer&, const Variant&, const Variant&) {}>(
+        "CustomAlignPosition",
+        "procedure(Control: TControl; var NewLeft: Integer; var NewTop: Integer; var NewWidth: Integer; var "
+        "NewHeight: Integer; const AlignRect: IDispatch; const AlignInfo: IDispatch)"),
+    Method<TWinControl, +[](TWinControl*, TControl*, const Variant&) {}>(
+        "UpdateControlOriginalParentSize", "procedure(AControl: TControl; const AOriginalParentSize: IDispatch)"),
+    Method<TWinControl, +[](TWinControl*, const Variant&) { return false; }>("PreProcessMessage",
+                                                                             "function(const Msg: IDispatch): Boolean"),
+    Method<TWinControl, +[](TWinControl*, TControl*, TWinControl*, TControl*, TAlign, TControl*) { return false; }>(
+        "DockReplaceDockClient",
+        "function(Client: TControl; NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign; "
+        "ReplacementClient: TControl): Boolean"),
+    ClassMethod<TWinControl,
+                +[](const TMetaClass* C, HWND ParentWindow) {
+                  auto* W = static_cast<TWinControl*>(C->Create(nullptr));
+                  W->SetParentWindow(ParentWindow);
+                  return ScriptOwned(W);
+                }>("CreateParentedControl", "function(ParentWindow: HWND): TWinControl"),
     MethodAdapter<TWinControl, &ControlAtPosByCount, Shape<TObject*(TWinControl*, const Variant&, bool, bool, bool)>>(
         "ControlAtPos",
         "function(const Pos: IDispatch; AllowDisabled: Boolean; AllowWinControls: Boolean; AllLevels: Boolean): "
@@ -599,6 +910,146 @@ const TEntry cEntries[] = {
                   W->SetParentWindow(ParentWindow);
                   return W;
                 }>("CreateParented", "constructor(ParentWindow: HWND)"),
+
+    // TControl: docking
+    MethodAdapter<TControl, &ManualDockByCount, Shape<bool(TControl*, TWinControl*, TControl*, TAlign)>>(
+        "ManualDock", "function(NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign): Boolean"),
+    Method<TControl,
+           +[](TControl* C, const Variant& Pos) {
+             const TRect* R = RecordArg<TRect>(Pos);
+             return R && C->ManualFloat(*R);
+           }>("ManualFloat", "function(const ScreenPos: IDispatch): Boolean"),
+    Method<TControl,
+           +[](TControl* C, TWinControl* Site, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) C->Dock(Site, *R);
+           }>("Dock", "procedure(NewDockSite: TWinControl; const ARect: IDispatch)"),
+    Method<TControl,
+           +[](TControl* C, TWinControl* Site, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) C->DoDock(Site, *R);
+           }>("DoDock", "procedure(NewDockSite: TWinControl; const ARect: IDispatch)"),
+    Method<TControl, &TControl::Floating>("GetFloating", "function: Boolean"),
+    Method<TControl, &TControl::ReplaceDockedControl>(
+        "ReplaceDockedControl",
+        "function(Control: TControl; NewDockSite: TWinControl; DropControl: TControl; ControlSide: TAlign): Boolean"),
+    // TWinControl: docking
+    Method<TWinControl, &TWinControl::DockDrop>("DockDrop",
+                                                "procedure(Source: TDragDockObject; X: Integer; Y: Integer)"),
+    Method<TWinControl, &TWinControl::DoUnDock>("DoUnDock",
+                                                "function(NewTarget: TWinControl; Client: TControl): Boolean"),
+    Method<TWinControl, +[](TWinControl* W) { return InterfaceValue(W->CreateDockManager()); }>(
+        "CreateDockManager", "function: IDockManager"),
+    Method<TWinControl,
+           +[](TWinControl* W, TControl* Client, const Variant& Rect) {
+             if (const TRect* R = RecordArg<TRect>(Rect)) W->DoAddDockClient(Client, *R);
+           }>("DoAddDockClient", "procedure(Client: TControl; const ARect: IDispatch)"),
+    Method<TWinControl, &TWinControl::DoRemoveDockClient>("DoRemoveDockClient", "procedure(Client: TControl)"),
+    // TMargins
+    Method<TMargins, &TMargins::Change>("Change", "procedure"),
+    Method<TMargins, &TMargins::GetControlBound>("GetControlBound", "function(Index: Integer): Integer"),
+    Method<TMargins, &TMargins::SetBounds>(
+        "SetBounds", "procedure(ALeft: Integer; ATop: Integer; ARight: Integer; ABottom: Integer)"),
+    Method<TMargins, +[](TMargins* M, Integer L, Integer T, Integer W, Integer H,
+                         bool Aligning) { M->SetControlBounds(L, T, W, H, Aligning); }>(
+        "SetControlBounds",
+        "procedure(ALeft: Integer; ATop: Integer; AWidth: Integer; AHeight: Integer; Aligning: Boolean)"),
+    Constructor<TMargins, +[](const TMetaClass* C, TControl* Control) { return C->Create(Control); }>(
+        "Create", "constructor(Control: TControl)"),
+    // Each class gives its own defaults: called on TPadding, the sides become 0.
+    ClassMethod<TMargins,
+                +[](const TMetaClass* C, TMargins* M) {
+                  if (C->InheritsFrom(TPadding::StaticClass())) TPadding::InitDefaults(M);
+                  else TMargins::InitDefaults(M);
+                }>("InitDefaults", "procedure(Margins: TMargins)"),
+    // TControlActionLink: a control action's menus and the hint of the action. A control takes
+    // no drop-down menu; the links of controls that show one take it.
+    Method<TControlActionLink, &IsDropdownMenuLinked>("IsDropdownMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &IsEnableDropdownLinked>("IsEnableDropdownLinked", "function: Boolean"),
+    Method<TControlActionLink, &IsPopupMenuLinked>("IsPopupMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &DoShowHint>("DoShowHint", "function(var HintStr: string): Boolean"),
+    Method<TControlActionLink, +[](TControlActionLink*, TPopupMenu*) {}>("SetDropdownMenu",
+                                                                         "procedure(Value: TPopupMenu)"),
+    Method<TControlActionLink, +[](TControlActionLink*, bool) {}>("SetEnableDropdown", "procedure(Value: Boolean)"),
+    Method<TControlActionLink, &SetLinkedPopupMenu>("SetPopupMenu", "procedure(Value: TPopupMenu)"),
+    // TCustomPanningWindow
+    Method<TCustomPanningWindow, &TCustomPanningWindow::GetIsPanning>("GetIsPanning", "function: Boolean"),
+    Method<TCustomPanningWindow, &TCustomPanningWindow::StartPanning>(
+        "StartPanning", "function(AHandle: HWND; AControl: TControl): Boolean"),
+    Method<TCustomPanningWindow, &TCustomPanningWindow::StopPanning>("StopPanning", "procedure"),
+    // TDragImageList
+    Method<TDragImageList, &TDragImageList::BeginDrag>("BeginDrag",
+                                                       "function(Window: HWND; X: Integer; Y: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::DragLock>("DragLock",
+                                                      "function(Window: HWND; XPos: Integer; YPos: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::DragMove>("DragMove", "function(X: Integer; Y: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::DragUnlock>("DragUnlock", "procedure"),
+    Method<TDragImageList, &TDragImageList::EndDrag>("EndDrag", "function: Boolean"),
+    Method<TDragImageList, &TDragImageList::HideDragImage>("HideDragImage", "procedure"),
+    Method<TDragImageList, &TDragImageList::SetDragImage>(
+        "SetDragImage", "function(Index: Integer; HotSpotX: Integer; HotSpotY: Integer): Boolean"),
+    Method<TDragImageList, &TDragImageList::ShowDragImage>("ShowDragImage", "procedure"),
+    // TDockTree
+    Method<TDockTree,
+           +[](TDockTree* T, TControl* C, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) T->AdjustDockRect(C, *R);
+           }>("AdjustDockRect", "procedure(Control: TControl; const ARect: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TControl* C, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) T->AdjustFrameRect(C, *R);
+           }>("AdjustFrameRect", "procedure(Control: TControl; const ARect: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, const Variant& Pos, Integer& Flag) -> TControl* {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             return P ? T->HitTest(*P, Flag) : nullptr;
+           }>("HitTest", "function(const MousePos: IDispatch; out HTFlag: Integer): TControl"),
+    Method<TDockTree, &TDockTree::InsertControl>("InsertControl",
+                                                 "procedure(Control: TControl; InsertAt: TAlign; DropCtl: TControl)"),
+    Method<TDockTree, &TDockTree::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
+    Method<TDockTree, &TDockTree::MouseDown>("MouseDown", "procedure(Button: TMouseButton; X: Integer; Y: Integer)"),
+    Method<TDockTree, &TDockTree::MouseMove>("MouseMove", "procedure(X: Integer; Y: Integer)"),
+    Method<TDockTree, &TDockTree::MouseUp>("MouseUp", "procedure(Button: TMouseButton; X: Integer; Y: Integer)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TCanvas* Canvas, TControl* C, const Variant& Rect) {
+             const TRect* R = RecordArg<TRect>(Rect);
+             if (R && Canvas) T->PaintDockFrame(Canvas, C, *R);
+           }>("PaintDockFrame", "procedure(Canvas: TCanvas; Control: TControl; const ARect: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TControl* Client, TControl* DropCtl, TAlign DropAlign, const Variant& Rect) {
+             if (TRect* R = RecordArg<TRect>(Rect)) T->PositionDockRect(Client, DropCtl, DropAlign, *R);
+           }>("PositionDockRect",
+              "procedure(Client: TControl; DropCtl: TControl; DropAlign: TAlign; const DockRect: IDispatch)"),
+    Method<TDockTree, &TDockTree::ReferenceFromOrient>("ReferenceFromOrient",
+                                                       "function(Orient: TAlign): TDockOrientation"),
+    Method<TDockTree, &TDockTree::RemoveControl>("RemoveControl", "procedure(Control: TControl)"),
+    Method<TDockTree, &TDockTree::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TDockTree,
+           +[](TDockTree* T, const Variant& Pos, const Variant& Rect, AnsiString& Hint) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             TRect* R = RecordArg<TRect>(Rect);
+             if (P && R) T->ShowHint(*P, *R, Hint);
+           }>("ShowHint", "procedure(const CursorPos: IDispatch; const CursorRect: IDispatch; var HintStr: string)"),
+    Method<TDockTree, &TDockTree::ResetBounds>("ResetBounds", "procedure(Force: Boolean)"),
+    Method<TDockTree,
+           +[](TDockTree* T, const Variant& Message) {
+             if (TMessage* M = RecordArg<TMessage>(Message)) T->WndProc(*M);
+           }>("WndProc", "procedure(const Message: IDispatch)"),
+    Method<TDockTree,
+           +[](TDockTree* T, TDockZone* Zone, const Variant& Pos, Integer& Flag) {
+             const TPoint* P = RecordArg<TPoint>(Pos);
+             return P && T->ZoneCaptionHitTest(Zone, *P, Flag);
+           }>("ZoneCaptionHitTest",
+              "function(const Zone: TDockZone; const MousePos: IDispatch; var HTFlag: Integer): Boolean"),
+    Method<TDockTree, &TDockTree::PaintSite>("PaintSite", "procedure(DC: HDC)"),
+    Constructor<TDockTree, &NewDockTree>("Create", "constructor(DockSite: TWinControl)"),
+    // TDockZone
+    Method<TDockZone, &TDockZone::ExpandZoneLimit>("ExpandZoneLimit", "procedure(NewLimit: Integer)"),
+    Method<TDockZone, &TDockZone::FirstVisibleChild>("FirstVisibleChild", "function: TDockZone"),
+    Method<TDockZone, &TDockZone::NextVisible>("NextVisible", "function: TDockZone"),
+    Method<TDockZone, &TDockZone::PrevVisible>("PrevVisible", "function: TDockZone"),
+    Method<TDockZone, &TDockZone::ResetChildren>("ResetChildren", "procedure"),
+    Method<TDockZone, &TDockZone::ResetZoneLimits>("ResetZoneLimits", "procedure"),
+    Method<TDockZone, &TDockZone::Update>("Update", "procedure"),
+    Constructor<TDockZone, +[](const TMetaClass* C, TDockTree* Tree) { return C->Create(Tree); }>(
+        "Create", "constructor(Tree: TDockTree)"),
 
     // Event types
     Event<TAlignInsertBeforeEvent>("TAlignInsertBeforeEvent"),
@@ -625,7 +1076,14 @@ const TEntry cEntries[] = {
     Class<TControlActionLink>(),
     Class<TControlCanvas>(),
     Class<TCustomControl>(),
+    Class<TDockTree>(),
+    Class<TDockZone>(),
+    Class<TMargins>(),
+    Class<TPadding>(),
     Class<TCustomControlAction>(),
+    Class<TCustomPanningWindow>(),
+    Class<TDragImageList>(),
+    Class<TWinControlActionLink>(),
     Class<TBaseDragControlObject>(),
     Class<TDragControlObject>(),
     Class<TDragControlObjectEx>(),
@@ -910,7 +1368,15 @@ const TEntry cEntries[] = {
     Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Top; }>("ExplicitTop", "Integer"),
     Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Width(); }>("ExplicitWidth", "Integer"),
     Property<TControl, +[](TControl* C) { return ExplicitBounds(C).Height(); }>("ExplicitHeight", "Integer"),
+    Property<TControl, &TControl::DockOrientation, &TControl::SetDockOrientation>("DockOrientation",
+                                                                                  "TDockOrientation"),
+    Property<TControl, &TControl::Floating>("Floating", "Boolean"),
+    Property<TControl, &TControl::HostDockSite, &TControl::SetHostDockSite>("HostDockSite", "TWinControl"),
+    Property<TControl, &TControl::LRDockWidth, &TControl::SetLRDockWidth>("LRDockWidth", "Integer"),
     Property<TControl, &TControl::Parent, &TControl::SetParent>("Parent", "TWinControl"),
+    Property<TControl, &TControl::TBDockHeight, &TControl::SetTBDockHeight>("TBDockHeight", "Integer"),
+    Property<TControl, &TControl::UndockHeight, &TControl::SetUndockHeight>("UndockHeight", "Integer"),
+    Property<TControl, &TControl::UndockWidth, &TControl::SetUndockWidth>("UndockWidth", "Integer"),
     Property<TControl, &TControl::ShowHint, &TControl::SetShowHint>("ShowHint", "Boolean"),
     Property<TControl, &TControl::Visible, &TControl::SetVisible>("Visible", "Boolean"),
     // TControlCanvas
@@ -939,6 +1405,8 @@ const TEntry cEntries[] = {
     Property<TDragDockObject, +[](TDragDockObject* D) { return D->Floating; },
              +[](TDragDockObject* D, bool V) { D->Floating = V; }>("Floating", "Boolean"),
     Property<TDragDockObject, &TDragDockObject::FrameWidth>("FrameWidth", "Integer"),
+    Property<TDragDockObject, &TDragDockObject::Brush, &TDragDockObject::SetBrush>("Brush", "TBrush"),
+    Property<TDragDockObject, &TDragDockObject::EraseWhenMoving>("EraseWhenMoving", "Boolean"),
     // TDragObject
     Property<TDragObject, +[](TDragObject* D) { return NewRecord<WPoint>(D->DragPos); },
              +[](TDragObject* D, const Variant& V) {
@@ -977,6 +1445,40 @@ const TEntry cEntries[] = {
     Property<TWinControl, +[](TWinControl* W) { return Integer(W->TabOrder()); },
              +[](TWinControl* W, Integer V) { W->SetTabOrder(TTabOrder(V)); }>("TabOrder", "TTabOrder"),
     Property<TWinControl, &TWinControl::TabStop, &TWinControl::SetTabStop>("TabStop", "Boolean"),
+    Property<TWinControl, &TWinControl::DockClientCount>("DockClientCount", "Integer"),
+    Property<TWinControl, &TWinControl::DockClients>("DockClients", "TControl"),
+    Property<TWinControl, &TWinControl::DockSite, &TWinControl::SetDockSite>("DockSite", "Boolean"),
+    Property<TWinControl, +[](TWinControl* W) { return InterfaceValue(W->DockManager()); },
+             +[](TWinControl* W, const Variant& V) { W->SetDockManager(DockManagerArg(V).Get()); }>("DockManager",
+                                                                                                    "IDockManager"),
+    Property<TWinControl, &TWinControl::VisibleDockClientCount>("VisibleDockClientCount", "Integer"),
+    Property<TWinControl, &TWinControl::Padding, &TWinControl::SetPadding>("Padding", "TPadding"),
+    Property<TWinControl, &TWinControl::UseDockManager, &TWinControl::SetUseDockManager>("UseDockManager", "Boolean"),
+    // TMargins: the control's bounds with its margins
+    Property<TMargins, &TMargins::ControlLeft>("ControlLeft", "Integer"),
+    Property<TMargins, &TMargins::ControlTop>("ControlTop", "Integer"),
+    Property<TMargins, &TMargins::ControlWidth>("ControlWidth", "Integer"),
+    Property<TMargins, &TMargins::ControlHeight>("ControlHeight", "Integer"),
+    Property<TMargins, &TMargins::ExplicitLeft>("ExplicitLeft", "Integer"),
+    Property<TMargins, &TMargins::ExplicitTop>("ExplicitTop", "Integer"),
+    Property<TMargins, &TMargins::ExplicitWidth>("ExplicitWidth", "Integer"),
+    Property<TMargins, &TMargins::ExplicitHeight>("ExplicitHeight", "Integer"),
+    // TDragImageList
+    Property<TDragImageList, +[](TDragImageList* L) { return Integer(L->DragCursor()); },
+             +[](TDragImageList* L, Integer V) { L->SetDragCursor(TCursor(V)); }>("DragCursor", "TCursor"),
+    Property<TDragImageList, +[](TDragImageList* L) { return NewRecord<WPoint>(L->DragHotspot()); },
+             +[](TDragImageList* L, const Variant& V) {
+               if (const TPoint* P = RecordArg<TPoint>(V)) L->SetDragHotspot(*P);
+             }>("DragHotspot", "TPoint"),
+    Property<TDragImageList, &TDragImageList::Dragging>("Dragging", "Boolean"),
+    // TDockZone
+    Property<TDockZone, &TDockZone::ChildCount>("ChildCount", "Integer"),
+    Property<TDockZone, &TDockZone::ChildControl>("ChildControl", "TControl"),
+    Property<TDockZone, &TDockZone::LimitBegin>("LimitBegin", "Integer"),
+    Property<TDockZone, &TDockZone::LimitSize>("LimitSize", "Integer"),
+    Property<TDockZone, &TDockZone::Visible>("Visible", "Boolean"),
+    Property<TDockZone, &TDockZone::VisibleChildCount>("VisibleChildCount", "Integer"),
+    Property<TDockZone, &TDockZone::ZoneLimit, &TDockZone::SetZoneLimit>("ZoneLimit", "Integer"),
 
     // Variables
     Variable<+[] { return Mouse; }, &SetMouse>("Mouse"),

@@ -441,8 +441,8 @@ const TEntry cEntries[] = {
     RoutineByCount<&IsValidIdent, false>("IsValidIdent", "function(const Ident: string; AllowDots: Boolean): Boolean"),
     // Numbers and Booleans
     // Takes the whole 64-bit range (the native call shapes stop at 32-bit integers).
-    Routine<+[](const Variant& V) { return IntToStr(DerefVariant(V).AsInt64()); }>("IntToStr",
-                                                                                   "function(Value: Int64): string"),
+    Routine<+[](const Variant& V) { return IntToStr(invoke::FromScript<Int64>(V)); }>("IntToStr",
+                                                                                      "function(Value: Int64): string"),
     Routine<Overload<AnsiString(Integer, Integer)>(&IntToHex)>("IntToHex",
                                                                "function(Value: Integer; Digits: Integer): string"),
     Routine<&StrToInt>("StrToInt", "function(const S: string): Integer"),

@@ -1,11 +1,18 @@
 // The variants unit for scripts: testing, converting, comparing and building variants and variant
-// arrays, the variant errors and exception classes, the unit's constants and its Null rules.
+// arrays, the variant errors and exception classes, the custom variant types and their two
+// interfaces, the unit's constants and its Null rules.
+//
+// Scripts hand the custom types' members TVarData records. A record a script holds is plain data,
+// so it may carry only values without references (numbers, dates, Booleans, Empty, Null) or a
+// value of a type whose data is plain (one a script made); anything else is refused rather than
+// read as an address.
 //
 // The Null rules and the packing switches govern the variant arithmetic of the whole module, so
 // scripts read them and do not change them; NullAsStringValue is the scripts' own (the text
 // their VarToStr makes of Null). EmptyParam is read-only.
 #include <vector>
 
+#include "base/CustomVariants.h"
 #include "base/DateTime.h"
 #include "base/Strings.h"
 #include "base/VarArray.h"
@@ -38,7 +45,151 @@ std::vector<Integer> Integers(const Variant& Value) {
   return Out;
 }
 
+// --- TVarData records --------------------------------------------------------------------------
+
+/// Whether a value of type T can live in a script's record: no reference, no address.
+bool IsPlainVarType(TVarType T) {
+  switch (T) {
+    case varEmpty:
+    case varNull:
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+    case varError:
+    case varBoolean:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: {
+      const TCustomVariantType* Type = CustomVariantTypeOf(T);
+      return Type && Type->HasPlainData();
+    }
+  }
+}
+
+/// The 16 bytes of the TVarData record a script passes.
+void* VarDataRecord(const Variant& Value) {
+  TObject* Obj = bind::detail::RecordObject(Value);
+  if (!Obj) throw EScriptError("A TVarData record is needed, not nil");
+  auto* Wrapper = dynamic_cast<TDCRecordWrapper*>(Obj);
+  if (!Wrapper || std::string_view(Obj->ClassName()) != "__TVarData__Wrapper")
+    throw EScriptError("%s is not a TVarData record", {AnsiString(Obj->ClassName())});
+  return Wrapper->GetRecordAddress();
+}
+
+/// The value a script's record holds.
+Variant FromRecord(const Variant& Record) {
+  Variant V;
+  TVarData D;
+  std::memcpy(&D, VarDataRecord(Record), sizeof D);
+  if (!IsPlainVarType(D.VType))
+    throw EScriptError("A TVarData record cannot hold a value of type %s", {VarTypeAsText(D.VType)});
+  VarData(V) = D;
+  return V;
+}
+
+/// Stores V into a script's record.
+void ToRecord(const Variant& Record, const Variant& V) {
+  void* P = VarDataRecord(Record);
+  if (!IsPlainVarType(V.Type()))
+    throw EScriptError("A TVarData record cannot hold a value of type %s", {VarTypeAsText(V.Type())});
+  std::memcpy(P, &VarData(V), sizeof(TVarData));
+}
+
+/// The values of a script's array of records.
+std::vector<Variant> FromRecords(const Variant& Records) {
+  const Variant& A = DerefVariant(Records);
+  std::vector<Variant> Out;
+  if (!VarIsArray(A)) {
+    if (!VarIsEmpty(A)) Out.push_back(FromRecord(A));
+    return Out;
+  }
+  for (Integer I = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1); I <= Hi; ++I)
+    Out.push_back(FromRecord(VarArrayGet(A, {I})));
+  return Out;
+}
+
+std::vector<TVarData> DataOf(const std::vector<Variant>& Values) {
+  std::vector<TVarData> Out;
+  for (const Variant& V : Values) Out.push_back(VarData(V));
+  return Out;
+}
+
+TVarOp OperatorOf(Integer Op) {
+  if (Op < opAdd || Op > opCmpGE) VarInvalidOp();
+  return TVarOp(Op);
+}
+
+/// Runs Call on the value of Record and stores the value back.
+template <class F>
+auto InPlace(const Variant& Record, F&& Call) {
+  Variant V = FromRecord(Record);
+  if constexpr (std::is_void_v<decltype(Call(VarData(V)))>) {
+    Call(VarData(V));
+    ToRecord(Record, V);
+  } else {
+    auto R = Call(VarData(V));
+    ToRecord(Record, V);
+    return R;
+  }
+}
+
+/// Dest := what Call puts into a clear value.
+template <class F>
+auto IntoRecord(const Variant& Dest, F&& Call) {
+  VarDataRecord(Dest);  // a wrong record is refused before the call
+  Variant V;
+  if constexpr (std::is_void_v<decltype(Call(VarData(V)))>) {
+    Call(VarData(V));
+    ToRecord(Dest, V);
+  } else {
+    auto R = Call(VarData(V));
+    ToRecord(Dest, V);
+    return R;
+  }
+}
+
+using TType = TCustomVariantType;
+using TInvokeable = TInvokeableVariantType;
+constexpr const char* cDoFunction =
+    "function(const Dest: IDispatch; const V: IDispatch; const Name: string; const Arguments: TVarDataArray): Boolean";
+constexpr const char* cDoProcedure =
+    "function(const V: IDispatch; const Name: string; const Arguments: TVarDataArray): Boolean";
+constexpr const char* cGetProperty = "function(const Dest: IDispatch; const V: IDispatch; const Name: string): Boolean";
+constexpr const char* cSetProperty =
+    "function(const V: IDispatch; const Name: string; const Value: IDispatch): Boolean";
+
+bool DoFunction(IVarInvokeable* I, const Variant& Dest, const Variant& V, const AnsiString& Name, const Variant& Args) {
+  const Variant Self = FromRecord(V);
+  const std::vector<Variant> Values = FromRecords(Args);
+  const std::vector<TVarData> Data = DataOf(Values);
+  return IntoRecord(Dest, [&](TVarData& D) { return I->DoFunction(D, VarData(Self), Name, Data); });
+}
+bool DoProcedure(IVarInvokeable* I, const Variant& V, const AnsiString& Name, const Variant& Args) {
+  const Variant Self = FromRecord(V);
+  const std::vector<Variant> Values = FromRecords(Args);
+  return I->DoProcedure(VarData(Self), Name, DataOf(Values));
+}
+bool GetProperty(IVarInvokeable* I, const Variant& Dest, const Variant& V, const AnsiString& Name) {
+  const Variant Self = FromRecord(V);
+  return IntoRecord(Dest, [&](TVarData& D) { return I->GetProperty(D, VarData(Self), Name); });
+}
+bool SetProperty(IVarInvokeable* I, const Variant& V, const AnsiString& Name, const Variant& Value) {
+  const Variant Self = FromRecord(V), NewValue = FromRecord(Value);
+  return I->SetProperty(VarData(Self), Name, VarData(NewValue));
+}
+/// The interface methods of a type object reach its own implementation.
+IVarInvokeable* InvokeableOf(TInvokeable* T) { return T; }
+
 const TEntry cEntries[] = {
+    Interface("IVarInstanceReference", IVarInstanceReference::IID),
+    Interface("IVarInvokeable", IVarInvokeable::IID),
+
     Routine<+[](const Variant& V) { return Word(VarType(V)); }>("VarType", "function(const V: Variant): Word"),
     Routine<+[](const Variant& V, Word T) { return VarAsType(V, T); }>(
         "VarAsType", "function(const V: Variant; AVarType: Word): Variant"),
@@ -49,7 +200,8 @@ const TEntry cEntries[] = {
     Routine<&VarCheckEmpty>("VarCheckEmpty", "procedure(const V: Variant)"),
     Routine<&VarIsNull>("VarIsNull", "function(const V: Variant): Boolean"),
     Routine<&VarIsClear>("VarIsClear", "function(const V: Variant): Boolean"),
-    Routine<+[](const Variant&) { return false; }>("VarIsCustom", "function(const V: Variant): Boolean"),
+    Routine<+[](const Variant& V) { return VarIsCustom(DerefVariant(V)); }>("VarIsCustom",
+                                                                            "function(const V: Variant): Boolean"),
     Routine<&VarIsOrdinal>("VarIsOrdinal", "function(const V: Variant): Boolean"),
     Routine<&VarIsFloat>("VarIsFloat", "function(const V: Variant): Boolean"),
     Routine<&VarIsNumeric>("VarIsNumeric", "function(const V: Variant): Boolean"),
@@ -120,9 +272,11 @@ const TEntry cEntries[] = {
     }>("VarArrayPut", "procedure(var A: Variant; const Value: Variant; const Indices: array of Integer)"),
     Routine<&Unassigned>("Unassigned", "function: Variant"),
     Routine<+[]() { return Null(); }>("Null", "function: Variant"),
-    Routine<+[](Word, Variant& Found) {
-      DerefVariant(Found) = Null();  // the runtime has no custom variant types
-      return false;
+    Routine<+[](Word Code, Variant& Found) {
+      TCustomVariantType* Type = nullptr;
+      const bool Is = FindCustomVariantType(Code, Type);
+      invoke::ToScript(DerefVariant(Found), Type);
+      return Is;
     }>("FindCustomVariantType", "function(const AVarType: Word; out CustomVariantType: TCustomVariantType): Boolean"),
     Routine<Overload<void()>(&VarCastError)>("VarCastError", "procedure"),
     Routine<&VarInvalidOp>("VarInvalidOp", "procedure"),
@@ -136,6 +290,95 @@ const TEntry cEntries[] = {
     Routine<+[](Word S, Word D) { VarCastError(S, D); }>("HandleConversionException",
                                                          "procedure(const ASourceType: Word; const ADestType: Word)"),
     Routine<+[](Word T) { return VarTypeAsText(T); }>("VarTypeAsText", "function(const AType: Word): string"),
+
+    // The interfaces' methods, given the object's interface.
+    InterfaceMethod<IVarInstanceReference,
+                    +[](IVarInstanceReference* I, const Variant& V) {
+                      const Variant Self = FromRecord(V);
+                      return I->GetInstance(VarData(Self));
+                    }>("GetInstance", "function(const V: IDispatch): TObject", 3),
+    InterfaceMethod<IVarInvokeable, &DoFunction>("DoFunction", cDoFunction, 3),
+    InterfaceMethod<IVarInvokeable, &DoProcedure>("DoProcedure", cDoProcedure, 4),
+    InterfaceMethod<IVarInvokeable, &GetProperty>("GetProperty", cGetProperty, 5),
+    InterfaceMethod<IVarInvokeable, &SetProperty>("SetProperty", cSetProperty, 6),
+
+    // TCustomVariantType: a script's own type keeps its values as plain data.
+    Method<TType,
+           +[](TType* T, const Variant& IID, Variant& Obj) {
+             IInterface* Intf = nullptr;
+             const HRESULT R = T->QueryInterface(RecordArg<WGuid>(IID), reinterpret_cast<void**>(&Intf));
+             ComPtr<IInterface> Held;
+             Held.Attach(Intf);
+             InterfaceResultToVariant(Held, DerefVariant(Obj));
+             return Integer(R);
+           }>("QueryInterface", "function(const IID: IDispatch; out Obj): HRESULT"),
+    Method<TType, +[](TType* T, const Variant& V, Integer Op,
+                      Word& Required) { return T->LeftPromotion(VarData(FromRecord(V)), OperatorOf(Op), Required); }>(
+        "LeftPromotion", "function(const V: IDispatch; const Operator: Integer; out RequiredVarType: Word): Boolean"),
+    Method<TType, +[](TType* T, const Variant& V, Integer Op,
+                      Word& Required) { return T->RightPromotion(VarData(FromRecord(V)), OperatorOf(Op), Required); }>(
+        "RightPromotion", "function(const V: IDispatch; const Operator: Integer; out RequiredVarType: Word): Boolean"),
+    Method<TType, +[](TType* T, const Variant& V,
+                      Word& Required) { return T->OlePromotion(VarData(FromRecord(V)), Required); }>(
+        "OlePromotion", "function(const V: IDispatch; out RequiredVarType: Word): Boolean"),
+    Constructor<TType>(),
+    Method<TType, +[](TType* T, const Variant& V) { return T->IsClear(VarData(FromRecord(V))); }>(
+        "IsClear", "function(const V: IDispatch): Boolean"),
+    Method<TType,
+           +[](TType* T, const Variant& Dest, const Variant& Source) {
+             const Variant S = FromRecord(Source);
+             IntoRecord(Dest, [&](TVarData& D) { T->Cast(D, VarData(S)); });
+           }>("Cast", "procedure(const Dest: IDispatch; const Source: IDispatch)"),
+    Method<TType,
+           +[](TType* T, const Variant& Dest, const Variant& Source, Word AVarType) {
+             const Variant S = FromRecord(Source);
+             IntoRecord(Dest, [&](TVarData& D) { T->CastTo(D, VarData(S), AVarType); });
+           }>("CastTo", "procedure(const Dest: IDispatch; const Source: IDispatch; const AVarType: Word)"),
+    Method<TType,
+           +[](TType* T, const Variant& Dest, const Variant& Source) {
+             const Variant S = FromRecord(Source);
+             IntoRecord(Dest, [&](TVarData& D) { T->CastToOle(D, VarData(S)); });
+           }>("CastToOle", "procedure(const Dest: IDispatch; const Source: IDispatch)"),
+    Method<TType, +[](TType* T, const Variant& V) { InPlace(V, [&](TVarData& D) { T->Clear(D); }); }>(
+        "Clear", "procedure(const V: IDispatch)"),
+    Method<TType,
+           +[](TType* T, const Variant& Dest, const Variant& Source, bool Indirect) {
+             const Variant S = FromRecord(Source);
+             IntoRecord(Dest, [&](TVarData& D) { T->Copy(D, VarData(S), Indirect); });
+           }>("Copy", "procedure(const Dest: IDispatch; const Source: IDispatch; const Indirect: Boolean)"),
+    Method<TType,
+           +[](TType* T, const Variant& Left, const Variant& Right, Integer Op) {
+             const Variant R = FromRecord(Right);
+             InPlace(Left, [&](TVarData& D) { T->BinaryOp(D, VarData(R), OperatorOf(Op)); });
+           }>("BinaryOp", "procedure(const Left: IDispatch; const Right: IDispatch; const Operator: Integer)"),
+    Method<TType, +[](TType* T, const Variant& Right,
+                      Integer Op) { InPlace(Right, [&](TVarData& D) { T->UnaryOp(D, OperatorOf(Op)); }); }>(
+        "UnaryOp", "procedure(const Right: IDispatch; const Operator: Integer)"),
+    Method<TType,
+           +[](TType* T, const Variant& Left, const Variant& Right, Integer Op) {
+             return T->CompareOp(VarData(FromRecord(Left)), VarData(FromRecord(Right)), OperatorOf(Op));
+           }>("CompareOp", "function(const Left: IDispatch; const Right: IDispatch; const Operator: Integer): Boolean"),
+    Method<TType,
+           +[](TType* T, const Variant& Left, const Variant& Right, Integer& Relationship) {
+             TVarCompareResult R = TVarCompareResult(Relationship);
+             T->Compare(VarData(FromRecord(Left)), VarData(FromRecord(Right)), R);
+             Relationship = R;
+           }>("Compare",
+              "procedure(const Left: IDispatch; const Right: IDispatch; var Relationship: TVarCompareResult)"),
+    // TInvokeableVariantType
+    Method<TInvokeable, &TInvokeable::FixupIdent>("FixupIdent", "function(const AText: string): string"),
+    Method<TInvokeable, +[](TInvokeable* T, const Variant& Dest, const Variant& V, const AnsiString& Name,
+                            const Variant& Args) { return DoFunction(InvokeableOf(T), Dest, V, Name, Args); }>(
+        "DoFunction", cDoFunction),
+    Method<TInvokeable, +[](TInvokeable* T, const Variant& V, const AnsiString& Name,
+                            const Variant& Args) { return DoProcedure(InvokeableOf(T), V, Name, Args); }>("DoProcedure",
+                                                                                                          cDoProcedure),
+    Method<TInvokeable, +[](TInvokeable* T, const Variant& Dest, const Variant& V,
+                            const AnsiString& Name) { return GetProperty(InvokeableOf(T), Dest, V, Name); }>(
+        "GetProperty", cGetProperty),
+    Method<TInvokeable, +[](TInvokeable* T, const Variant& V, const AnsiString& Name,
+                            const Variant& Value) { return SetProperty(InvokeableOf(T), V, Name, Value); }>(
+        "SetProperty", cSetProperty),
 
     Class<EVariantArrayCreateError>(),
     Class<EVariantArrayLockedError>(),
@@ -152,6 +395,8 @@ const TEntry cEntries[] = {
     Class<EVariantRangeCheckError>(),
     Class<EVariantTypeCastError>(),
     Class<EVariantUnexpectedError>(),
+    Class<TCustomVariantType>(),
+    Class<TInvokeableVariantType>(),
 
     Constant("vrEqual", 0),
     Constant("vrLessThan", 1),
@@ -166,6 +411,8 @@ const TEntry cEntries[] = {
     Constant("bsrAsIs", 0),
     Constant("bsrLower", 1),
     Constant("bsrUpper", 2),
+
+    Property<TType, +[](TType* T) { return Integer(T->VarType()); }>("VarType", "TVarType"),
 
     Variable<+[]() { return EmptyParam; }>("EmptyParam"),
     Variable<+[]() { return Integer(NullEqualityRule); }>("NullEqualityRule"),

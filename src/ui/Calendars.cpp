@@ -199,6 +199,16 @@ void TCommonCalendar::BoldDays(std::span<const Cardinal> Days, Cardinal& MonthBo
     if (D >= 1 && D <= 31) MonthBoldInfo |= Cardinal(1) << (D - 1);
 }
 
+bool TCommonCalendar::MsgSetDateTime(const TSystemTime& Value) {
+  TDateTime Date = 0, Time = 0;
+  if (!TryEncodeDate(Value.wYear, Value.wMonth, Value.wDay, Date) ||
+      !TryEncodeTime(Value.wHour, Value.wMinute, Value.wSecond, Value.wMilliseconds, Time))
+    return false;
+  if ((FMaxDate != 0 && Date > FMaxDate) || (FMinDate != 0 && Date < FMinDate)) return false;
+  SetDateTime(Date + Time);
+  return true;
+}
+
 void TCommonCalendar::CheckValidDate(TDateTime Value) {
   if (FMaxDate != 0 && Day(Value) > FMaxDate)
     throw ECommonCalendarError("Date exceeds maximum of %s", {DateText(FMaxDate)});

@@ -30,6 +30,12 @@ QW_EVENT(TDTParseInputEvent,
 
 class TCommonCalendar;
 
+/// A date and time in calendar fields, as the window system passes it (the day of the week
+/// from Sunday, 0).
+struct TSystemTime {
+  Word wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0, wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
+};
+
 /// The colours of a calendar, by the index MsgSetCalColors takes (0 background .. 5 trailing text).
 class TMonthCalColors : public TPersistent {
   QW_CLASS(TMonthCalColors, TPersistent)
@@ -102,6 +108,9 @@ public:
   virtual Cardinal GetCalStyles();
   /// Sets the colour of index ColorIndex (0..5); false for another index.
   virtual bool MsgSetCalColors(Integer ColorIndex, TColor ColorValue);
+  /// Shows Value; false (and nothing changes) when it is no date or lies outside MinDate and
+  /// MaxDate.
+  virtual bool MsgSetDateTime(const TSystemTime& Value);
 
   TOnGetMonthInfoEvent OnGetMonthInfo;
 

@@ -29,15 +29,22 @@ QW_PUBLISHED(TStatusPanel, "ComCtrls",
              Property("Text", &TStatusPanel::Text, &TStatusPanel::SetText),
              Property("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth))
 QW_CLASS_IMPL(TStatusPanels, "ComCtrls")
-QW_PUBLISHED(TStatusBar, "ComCtrls", Property("Align").Default(alBottom),
-             Property("AutoHint", &TStatusBar::AutoHint, &TStatusBar::SetAutoHint).Default(false), Property("Color"),
-             Property("Panels", &TStatusBar::Panels, &TStatusBar::SetPanels),
-             Property("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel).Default(false),
-             Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText),
-             Property("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip).Default(true), QW_CONTROL_PROPS,
-             Property("ParentColor").Default(false), Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"),
-             Event("OnDrawPanel", &TStatusBar::OnDrawPanel), Event("OnHint", &TStatusBar::OnHint), Event("OnMouseDown"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"), Message(WM_SIZE, &TStatusBar::WMSize))
+QW_PUBLISHED(
+    TCustomStatusBar, "ComCtrls",
+    Property("AutoHint", &TCustomStatusBar::AutoHint, &TCustomStatusBar::SetAutoHint).Default(false).Unpublished(),
+    Property("Panels", &TCustomStatusBar::Panels, &TCustomStatusBar::SetPanels).Unpublished(),
+    Property("SimplePanel", &TCustomStatusBar::SimplePanel, &TCustomStatusBar::SetSimplePanel)
+        .Default(false)
+        .Unpublished(),
+    Property("SimpleText", &TCustomStatusBar::SimpleText, &TCustomStatusBar::SetSimpleText).Unpublished(),
+    Property("SizeGrip", &TCustomStatusBar::SizeGrip, &TCustomStatusBar::SetSizeGrip).Default(true).Unpublished(),
+    Event("OnDrawPanel", &TCustomStatusBar::OnDrawPanel).Unpublished(),
+    Event("OnHint", &TCustomStatusBar::OnHint).Unpublished(), Message(WM_SIZE, &TCustomStatusBar::WMSize))
+QW_PUBLISHED(TStatusBar, "ComCtrls", Property("Align").Default(alBottom), Property("AutoHint"), Property("Color"),
+             Property("Panels"), Property("SimplePanel"), Property("SimpleText"), Property("SizeGrip"),
+             QW_CONTROL_PROPS, Property("ParentColor").Default(false), Event("OnClick"), Event("OnContextPopup"),
+             Event("OnDblClick"), Event("OnDrawPanel"), Event("OnHint"), Event("OnMouseDown"), Event("OnMouseMove"),
+             Event("OnMouseUp"), Event("OnResize"))
 QW_PUBLISHED(TTrackBar, "ComCtrls", Property("Align"),
              Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1),
              Property("LineSize", &TTrackBar::LineSize, &TTrackBar::SetLineSize).Default(1),
@@ -68,24 +75,32 @@ QW_PUBLISHED(TProgressBar, "ComCtrls", Property("Align"),
              Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10), QW_CONTROL_PROPS,
              QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Message(WM_PAINT, &TProgressBar::WMPaint),
              Message(WM_ERASEBKGND, &TProgressBar::WMEraseBkgnd))
-QW_PUBLISHED(TUpDown, "ComCtrls",
-             Property("AlignButton", &TUpDown::AlignButton, &TUpDown::SetAlignButton).Default(udRight),
-             Property("Anchors"), Property("ArrowKeys", &TUpDown::ArrowKeys, &TUpDown::SetArrowKeys).Default(true),
-             Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate), Property("Enabled"),
-             Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1),
-             Property("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100),
-             Property("Min", &TUpDown::Min, &TUpDown::SetMin).Default(0),
-             Property("Orientation", &TUpDown::Orientation, &TUpDown::SetOrientation).Default(udVertical),
-             Property("ParentShowHint"), Property("PopupMenu"),
-             Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0), Property("ShowHint"),
-             QW_TAB_PROPS(false), Property("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands).Default(true),
-             Property("Visible"), Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(false),
-             Event("OnChanging", &TUpDown::OnChanging), Event("OnClick", &TUpDown::OnClick), Event("OnContextPopup"),
-             Event("OnEnter"), Event("OnExit"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"),
-             Message(WM_PAINT, &TUpDown::WMPaint), Message(WM_ERASEBKGND, &TUpDown::WMEraseBkgnd),
-             Message(WM_LBUTTONDOWN, &TUpDown::WMLButtonDown), Message(WM_LBUTTONDBLCLK, &TUpDown::WMLButtonDown),
-             Message(WM_LBUTTONUP, &TUpDown::WMLButtonUp), Message(WM_TIMER, &TUpDown::WMTimer),
-             Message(WM_GETDLGCODE, &TUpDown::WMGetDlgCode), Message(WM_KEYDOWN, &TUpDown::WMKeyDown))
+QW_PUBLISHED(
+    TCustomUpDown, "ComCtrls",
+    Property("AlignButton", &TCustomUpDown::AlignButton, &TCustomUpDown::SetAlignButton).Default(udRight).Unpublished(),
+    Property("ArrowKeys", &TCustomUpDown::ArrowKeys, &TCustomUpDown::SetArrowKeys).Default(true).Unpublished(),
+    Property("Associate", &TCustomUpDown::Associate, &TCustomUpDown::SetAssociate).Unpublished(),
+    Property("Increment", &TCustomUpDown::Increment, &TCustomUpDown::SetIncrement).Default(1).Unpublished(),
+    Property("Max", &TCustomUpDown::Max, &TCustomUpDown::SetMax).Default(100).Unpublished(),
+    Property("Min", &TCustomUpDown::Min, &TCustomUpDown::SetMin).Default(0).Unpublished(),
+    Property("Orientation", &TCustomUpDown::Orientation, &TCustomUpDown::SetOrientation)
+        .Default(udVertical)
+        .Unpublished(),
+    Property("Position", &TCustomUpDown::Position, &TCustomUpDown::SetPosition).Default(0).Unpublished(),
+    Property("Thousands", &TCustomUpDown::Thousands, &TCustomUpDown::SetThousands).Default(true).Unpublished(),
+    Property("Wrap", &TCustomUpDown::Wrap, &TCustomUpDown::SetWrap).Default(false).Unpublished(),
+    Event("OnChanging", &TCustomUpDown::OnChanging).Unpublished(),
+    Event("OnClick", &TCustomUpDown::OnClick).Unpublished(), Message(WM_PAINT, &TCustomUpDown::WMPaint),
+    Message(WM_ERASEBKGND, &TCustomUpDown::WMEraseBkgnd), Message(WM_LBUTTONDOWN, &TCustomUpDown::WMLButtonDown),
+    Message(WM_LBUTTONDBLCLK, &TCustomUpDown::WMLButtonDown), Message(WM_LBUTTONUP, &TCustomUpDown::WMLButtonUp),
+    Message(WM_TIMER, &TCustomUpDown::WMTimer), Message(WM_GETDLGCODE, &TCustomUpDown::WMGetDlgCode),
+    Message(WM_KEYDOWN, &TCustomUpDown::WMKeyDown))
+QW_PUBLISHED(TUpDown, "ComCtrls", Property("AlignButton"), Property("Anchors"), Property("ArrowKeys"),
+             Property("Associate"), Property("Enabled"), Property("Increment"), Property("Max"), Property("Min"),
+             Property("Orientation"), Property("ParentShowHint"), Property("PopupMenu"), Property("Position"),
+             Property("ShowHint"), QW_TAB_PROPS(false), Property("Thousands"), Property("Visible"), Property("Wrap"),
+             Event("OnChanging"), Event("OnClick"), Event("OnContextPopup"), Event("OnEnter"), Event("OnExit"),
+             Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"))
 QW_PUBLISHED(THeaderSection, "ComCtrls",
              Property("Alignment", &THeaderSection::Alignment, &THeaderSection::SetAlignment).Default(taLeftJustify),
              Property("AllowClick", &THeaderSection::AllowClick, &THeaderSection::SetAllowClick).Default(true),
@@ -96,17 +111,27 @@ QW_PUBLISHED(THeaderSection, "ComCtrls",
              Property("Text", &THeaderSection::Text, &THeaderSection::SetText),
              Property("Width", &THeaderSection::Width, &THeaderSection::SetWidth))
 QW_CLASS_IMPL(THeaderSections, "ComCtrls")
-QW_PUBLISHED(THeaderControl, "ComCtrls", Property("Align").Default(alTop),
-             Property("DragReorder", &THeaderControl::DragReorder, &THeaderControl::SetDragReorder).Default(false),
-             Property("HotTrack", &THeaderControl::HotTrack, &THeaderControl::SetHotTrack).Default(false),
-             Property("Images", &THeaderControl::Images, &THeaderControl::SetImages),
-             Property("Sections", &THeaderControl::Sections, &THeaderControl::SetSections), QW_CONTROL_PROPS,
-             Event("OnContextPopup"), Event("OnDrawSection", &THeaderControl::OnDrawSection), Event("OnMouseDown"),
-             Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
-             Event("OnSectionClick", &THeaderControl::OnSectionClick),
-             Event("OnSectionResize", &THeaderControl::OnSectionResize),
-             Event("OnSectionTrack", &THeaderControl::OnSectionTrack),
-             Message(WM_SETCURSOR, &THeaderControl::WMSetCursor))
+QW_PUBLISHED(TCustomHeaderControl, "ComCtrls",
+             Property("DragReorder", &TCustomHeaderControl::DragReorder, &TCustomHeaderControl::SetDragReorder)
+                 .Default(false)
+                 .Unpublished(),
+             Property("HotTrack", &TCustomHeaderControl::HotTrack, &TCustomHeaderControl::SetHotTrack)
+                 .Default(false)
+                 .Unpublished(),
+             Property("Images", &TCustomHeaderControl::Images, &TCustomHeaderControl::SetImages).Unpublished(),
+             Property("Sections", &TCustomHeaderControl::Sections, &TCustomHeaderControl::SetSections).Unpublished(),
+             Event("OnDrawSection", &TCustomHeaderControl::OnDrawSection).Unpublished(),
+             Event("OnSectionClick", &TCustomHeaderControl::OnSectionClick).Unpublished(),
+             Event("OnSectionResize", &TCustomHeaderControl::OnSectionResize).Unpublished(),
+             Event("OnSectionTrack", &TCustomHeaderControl::OnSectionTrack).Unpublished(),
+             Event("OnSectionDrag", &TCustomHeaderControl::OnSectionDrag).Unpublished(),
+             Event("OnSectionEndDrag", &TCustomHeaderControl::OnSectionEndDrag).Unpublished(),
+             Message(WM_SETCURSOR, &TCustomHeaderControl::WMSetCursor))
+QW_PUBLISHED(THeaderControl, "ComCtrls", Property("Align").Default(alTop), Property("DragReorder"),
+             Property("HotTrack"), Property("Images"), Property("Sections"), QW_CONTROL_PROPS, Event("OnContextPopup"),
+             Event("OnDrawSection"), Event("OnMouseDown"), Event("OnMouseMove"), Event("OnMouseUp"), Event("OnResize"),
+             Event("OnSectionClick"), Event("OnSectionDrag"), Event("OnSectionEndDrag"), Event("OnSectionResize"),
+             Event("OnSectionTrack"))
 
 namespace {
 
@@ -184,7 +209,7 @@ AnsiString TStatusPanel::GetDisplayName() { return FText.empty() ? TCollectionIt
 
 // ---- TStatusPanels
 
-TStatusPanels::TStatusPanels(TStatusBar* AOwner, TClass ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
+TStatusPanels::TStatusPanels(TCustomStatusBar* AOwner, TClass ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
 
 TPersistent* TStatusPanels::GetOwner() { return FOwner; }
 
@@ -194,7 +219,7 @@ void TStatusPanels::Update(TCollectionItem*) {
 
 // ---- TStatusBar
 
-TStatusBar::TStatusBar(TComponent* AOwner) : TCustomControl(AOwner) {
+TCustomStatusBar::TCustomStatusBar(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
   FColor = clBtnFace;
   FBrush->SetColor(clBtnFace);
@@ -204,42 +229,42 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TCustomControl(AOwner) {
   FAlign = alBottom;
 }
 
-TStatusBar::~TStatusBar() = default;
+TCustomStatusBar::~TCustomStatusBar() = default;
 
-TStatusPanels* TStatusBar::CreatePanels() { return new TStatusPanels(this); }
+TStatusPanels* TCustomStatusBar::CreatePanels() { return new TStatusPanels(this); }
 
-TStatusPanels* TStatusBar::Panels() {
+TStatusPanels* TCustomStatusBar::Panels() {
   if (!FPanels) FPanels.reset(CreatePanels());
   return FPanels.get();
 }
 
-void TStatusBar::SetSimplePanel(bool Value) {
+void TCustomStatusBar::SetSimplePanel(bool Value) {
   if (FSimplePanel == Value) return;
   FSimplePanel = Value;
   Invalidate();
 }
 
-void TStatusBar::SetSimpleText(const AnsiString& Value) {
+void TCustomStatusBar::SetSimpleText(const AnsiString& Value) {
   if (FSimpleText == Value) return;
   FSimpleText = Value;
   Invalidate();
   if (FHandle) UpdateWindow(FHandle);
 }
 
-void TStatusBar::SetSizeGrip(bool Value) {
+void TCustomStatusBar::SetSizeGrip(bool Value) {
   if (FSizeGrip == Value) return;
   FSizeGrip = Value;
   Invalidate();
 }
 
-bool TStatusBar::GripShown() {
+bool TCustomStatusBar::GripShown() {
   if (!FSizeGrip) return false;
   auto* Form = dynamic_cast<TCustomForm*>(FParent);
   return Form && (Form->BorderStyle() == bsSizeable || Form->BorderStyle() == bsSizeToolWin) &&
          Form->WindowState() != wsMaximized;
 }
 
-TRect TStatusBar::PanelRect(Integer Index) {
+TRect TCustomStatusBar::PanelRect(Integer Index) {
   TStatusPanels* P = Panels();
   if (Index < 0 || Index >= P->Count()) return {};
   Integer X = 0;
@@ -248,7 +273,7 @@ TRect TStatusBar::PanelRect(Integer Index) {
   return {X, 2, std::max(X, Right), FHeight};
 }
 
-void TStatusBar::DrawPanel(TStatusPanel* Panel, const TRect& Rect) {
+void TCustomStatusBar::DrawPanel(TStatusPanel* Panel, const TRect& Rect) {
   TCanvas* C = Canvas();
   HDC DC = C->Handle();
   TRect R = Rect;
@@ -267,7 +292,7 @@ void TStatusBar::DrawPanel(TStatusPanel* Panel, const TRect& Rect) {
   C->Brush()->SetStyle(bsSolid);
 }
 
-void TStatusBar::Paint() {
+void TCustomStatusBar::Paint() {
   TCanvas* C = Canvas();
   HDC DC = C->Handle();
   C->Brush()->SetStyle(bsSolid);
@@ -294,13 +319,13 @@ void TStatusBar::Paint() {
   }
 }
 
-bool TStatusBar::DoHint() {
+bool TCustomStatusBar::DoHint() {
   if (!OnHint) return false;
   OnHint(this);
   return true;
 }
 
-bool TStatusBar::ExecuteAction(TBasicAction* Action) {
+bool TCustomStatusBar::ExecuteAction(TBasicAction* Action) {
   auto* Hint = dynamic_cast<THintAction*>(Action);
   if (FAutoHint && Hint && !ComponentState().Contains(csDesigning) && !DoHint()) {
     if (FSimplePanel || Panels()->Count() == 0) SetSimpleText(Hint->Hint());
@@ -310,7 +335,7 @@ bool TStatusBar::ExecuteAction(TBasicAction* Action) {
   return TCustomControl::ExecuteAction(Action);
 }
 
-void TStatusBar::WndProc(TMessage& Message) {
+void TCustomStatusBar::WndProc(TMessage& Message) {
   if (Message.Msg == SB_GETRECT) {
     auto* R = reinterpret_cast<TRect*>(Message.LParam);
     Integer I = Integer(Message.WParam);
@@ -322,7 +347,7 @@ void TStatusBar::WndProc(TMessage& Message) {
   TCustomControl::WndProc(Message);
 }
 
-void TStatusBar::WMSize(TMessage& Message) {
+void TCustomStatusBar::WMSize(TMessage& Message) {
   TCustomControl::WMSize(Message);
   Invalidate();
 }
@@ -664,13 +689,13 @@ void TProgressBar::WMPaint(TMessage& Message) {
 
 // ---- TUpDown
 
-TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner) {
+TCustomUpDown::TCustomUpDown(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csCaptureMouse, csOpaque};
   FWidth = 17;
   FHeight = 25;
 }
 
-TUpDown::~TUpDown() {
+TCustomUpDown::~TCustomUpDown() {
   Destroying();
   if (FAssociate) {
     FAssociate->SetWindowProc(FSavedWndProc);
@@ -679,7 +704,7 @@ TUpDown::~TUpDown() {
   }
 }
 
-void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+void TCustomUpDown::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FAssociate) {
     // The associate is going: its window procedure goes with it.
@@ -688,7 +713,7 @@ void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
   }
 }
 
-void TUpDown::SetAssociate(TWinControl* Value) {
+void TCustomUpDown::SetAssociate(TWinControl* Value) {
   if (Value == this) Value = nullptr;
   if (FAssociate == Value) return;
   if (FAssociate) {
@@ -707,7 +732,7 @@ void TUpDown::SetAssociate(TWinControl* Value) {
   }
 }
 
-void TUpDown::Loaded() {
+void TCustomUpDown::Loaded() {
   TWinControl::Loaded();
   if (FAssociate) {
     PlaceBesideAssociate();
@@ -715,7 +740,7 @@ void TUpDown::Loaded() {
   }
 }
 
-void TUpDown::PlaceBesideAssociate() {
+void TCustomUpDown::PlaceBesideAssociate() {
   if (!FAssociate || FAssociate->Parent() != FParent) return;
   // The up-down takes the associate's height and its right (or left) edge.
   TRect A = FAssociate->BoundsRect();
@@ -728,7 +753,7 @@ void TUpDown::PlaceBesideAssociate() {
   }
 }
 
-void TUpDown::UpdateAssociate() {
+void TCustomUpDown::UpdateAssociate() {
   if (!FAssociate) return;
   AnsiString S = IntToStr(FPosition);
   if (FThousands && std::abs(FPosition) >= 1000) {
@@ -743,7 +768,7 @@ void TUpDown::UpdateAssociate() {
   FAssociate->SetText(S);
 }
 
-Integer TUpDown::Position() const {
+Integer TCustomUpDown::Position() const {
   if (!FAssociate) return FPosition;
   // The associate's text, when it is a number in range, is the position.
   AnsiString S = FAssociate->Text();
@@ -753,51 +778,51 @@ Integer TUpDown::Position() const {
   return FPosition;
 }
 
-void TUpDown::SetPosition(Integer Value) {
+void TCustomUpDown::SetPosition(Integer Value) {
   if (!ComponentState().Contains(csLoading)) Value = std::clamp(Value, std::min(FMin, FMax), std::max(FMin, FMax));
   FPosition = Value;
   if (!ComponentState().Contains(csLoading)) UpdateAssociate();
 }
 
-void TUpDown::SetMin(Integer Value) {
+void TCustomUpDown::SetMin(Integer Value) {
   FMin = Value;
   if (!ComponentState().Contains(csLoading)) SetPosition(FPosition);
 }
 
-void TUpDown::SetMax(Integer Value) {
+void TCustomUpDown::SetMax(Integer Value) {
   FMax = Value;
   if (!ComponentState().Contains(csLoading)) SetPosition(FPosition);
 }
 
-void TUpDown::SetOrientation(TUDOrientation Value) {
+void TCustomUpDown::SetOrientation(TUDOrientation Value) {
   if (FOrientation == Value) return;
   FOrientation = Value;
   if (!ComponentState().Contains(csLoading)) SetBounds(FLeft, FTop, FHeight, FWidth);
   Invalidate();
 }
 
-void TUpDown::SetAlignButton(TUDAlignButton Value) {
+void TCustomUpDown::SetAlignButton(TUDAlignButton Value) {
   if (FAlignButton == Value) return;
   FAlignButton = Value;
   if (!ComponentState().Contains(csLoading)) PlaceBesideAssociate();
 }
 
-void TUpDown::SetArrowKeys(bool Value) { FArrowKeys = Value; }
+void TCustomUpDown::SetArrowKeys(bool Value) { FArrowKeys = Value; }
 
-void TUpDown::SetThousands(bool Value) {
+void TCustomUpDown::SetThousands(bool Value) {
   FThousands = Value;
   if (!ComponentState().Contains(csLoading)) UpdateAssociate();
 }
 
-bool TUpDown::CanChange() {
+bool TCustomUpDown::CanChange() {
   bool Allow = true;
   OnChanging(this, Allow);
   return Allow;
 }
 
-void TUpDown::Click(TUDBtnType Button) { OnClick(this, Button); }
+void TCustomUpDown::Click(TUDBtnType Button) { OnClick(this, Button); }
 
-void TUpDown::Step(TUDBtnType Button) {
+void TCustomUpDown::Step(TUDBtnType Button) {
   Integer Lo = std::min(FMin, FMax), Hi = std::max(FMin, FMax);
   // With Min above Max the buttons run the other way.
   Integer Dir = (Button == btNext ? 1 : -1) * (FMin <= FMax ? 1 : -1);
@@ -813,12 +838,12 @@ void TUpDown::Step(TUDBtnType Button) {
   Click(Button);
 }
 
-Integer TUpDown::ButtonAt(TPoint P) {
+Integer TCustomUpDown::ButtonAt(TPoint P) {
   if (FOrientation == udVertical) return P.Y < FHeight / 2 ? 0 : 1;
   return P.X >= FWidth / 2 ? 0 : 1;
 }
 
-void TUpDown::AssociateWndProc(TMessage& Message) {
+void TCustomUpDown::AssociateWndProc(TMessage& Message) {
   if (FArrowKeys && Message.Msg == WM_KEYDOWN && (Message.WParam == VK_UP || Message.WParam == VK_DOWN)) {
     Step(Message.WParam == VK_UP ? btNext : btPrev);
     Message.Result = 0;
@@ -827,9 +852,9 @@ void TUpDown::AssociateWndProc(TMessage& Message) {
   if (FSavedWndProc) FSavedWndProc(Message);
 }
 
-void TUpDown::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+void TCustomUpDown::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 
-void TUpDown::WMPaint(TMessage& Message) {
+void TCustomUpDown::WMPaint(TMessage& Message) {
   PAINTSTRUCT PS;
   HDC DC = Message.WParam ? HDC(Message.WParam) : BeginPaint(FHandle, &PS);
   bool Vert = FOrientation == udVertical;
@@ -843,7 +868,7 @@ void TUpDown::WMPaint(TMessage& Message) {
   if (!Message.WParam) EndPaint(FHandle, &PS);
 }
 
-void TUpDown::WMLButtonDown(TMessage& Message) {
+void TCustomUpDown::WMLButtonDown(TMessage& Message) {
   TWinControl::WMLButtonDown(Message);
   if (!FEnabled) return;
   FPressed = ButtonAt({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
@@ -855,7 +880,7 @@ void TUpDown::WMLButtonDown(TMessage& Message) {
   SetTimer(FHandle, 1, 400, nullptr);
 }
 
-void TUpDown::WMTimer(TMessage& Message) {
+void TCustomUpDown::WMTimer(TMessage& Message) {
   if (Message.WParam != 1 || FPressed < 0) return;
   SetTimer(FHandle, 1, 100, nullptr);
   TPoint P;
@@ -864,7 +889,7 @@ void TUpDown::WMTimer(TMessage& Message) {
   if (ClientRect().Contains(C) && ButtonAt(C) == FPressed) Step(FPressed == 0 ? btNext : btPrev);
 }
 
-void TUpDown::WMLButtonUp(TMessage& Message) {
+void TCustomUpDown::WMLButtonUp(TMessage& Message) {
   if (FPressed >= 0) {
     KillTimer(FHandle, 1);
     FPressed = -1;
@@ -874,9 +899,9 @@ void TUpDown::WMLButtonUp(TMessage& Message) {
   TControl::WMLButtonUp(Message);
 }
 
-void TUpDown::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
+void TCustomUpDown::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
 
-void TUpDown::WMKeyDown(TMessage& Message) {
+void TCustomUpDown::WMKeyDown(TMessage& Message) {
   if (DoKeyDown(Message)) return;
   if (FArrowKeys && (Message.WParam == VK_UP || Message.WParam == VK_DOWN || Message.WParam == VK_LEFT ||
                      Message.WParam == VK_RIGHT)) {
@@ -950,7 +975,8 @@ AnsiString THeaderSection::GetDisplayName() { return FText.empty() ? TCollection
 
 // ---- THeaderSections
 
-THeaderSections::THeaderSections(THeaderControl* AOwner) : TCollection(THeaderSection::StaticClass()), FOwner(AOwner) {}
+THeaderSections::THeaderSections(TCustomHeaderControl* AOwner)
+    : TCollection(THeaderSection::StaticClass()), FOwner(AOwner) {}
 
 TPersistent* THeaderSections::GetOwner() { return FOwner; }
 
@@ -960,7 +986,7 @@ void THeaderSections::Update(TCollectionItem*) {
 
 // ---- THeaderControl
 
-THeaderControl::THeaderControl(TComponent* AOwner)
+TCustomHeaderControl::TCustomHeaderControl(TComponent* AOwner)
     : TCustomControl(AOwner), FSections(std::make_unique<THeaderSections>(this)) {
   FControlStyle = {csCaptureMouse, csOpaque};
   FAlign = alTop;
@@ -970,19 +996,19 @@ THeaderControl::THeaderControl(TComponent* AOwner)
   FParentColor = false;
 }
 
-THeaderControl::~THeaderControl() = default;
+TCustomHeaderControl::~TCustomHeaderControl() = default;
 
-void THeaderControl::SetImages(TCustomImageList* Value) {
+void TCustomHeaderControl::SetImages(TCustomImageList* Value) {
   if (!ReplaceReference(FImages, Value)) return;
   Invalidate();
 }
 
-void THeaderControl::Notification(TComponent* AComponent, TOperation Operation) {
+void TCustomHeaderControl::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FImages) SetImages(nullptr);
 }
 
-Integer THeaderControl::DividerAt(Integer X) {
+Integer TCustomHeaderControl::DividerAt(Integer X) {
   for (Integer I = 0; I < FSections->Count(); ++I) {
     Integer R = FSections->Items(I)->Right();
     if (X >= R - 4 && X < R + 4) {
@@ -995,7 +1021,7 @@ Integer THeaderControl::DividerAt(Integer X) {
   return -1;
 }
 
-Integer THeaderControl::SectionAt(Integer X) {
+Integer TCustomHeaderControl::SectionAt(Integer X) {
   for (Integer I = 0; I < FSections->Count(); ++I) {
     THeaderSection* S = FSections->Items(I);
     if (X >= S->Left() && X < S->Right()) return I;
@@ -1003,7 +1029,7 @@ Integer THeaderControl::SectionAt(Integer X) {
   return -1;
 }
 
-void THeaderControl::Paint() {
+void TCustomHeaderControl::Paint() {
   TCanvas* C = Canvas();
   HDC DC = C->Handle();
   C->Brush()->SetStyle(bsSolid);
@@ -1018,7 +1044,7 @@ void THeaderControl::Paint() {
     TRect E = R;
     DrawEdge(DC, E, Pressed ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT | BF_ADJUST);
     if (S->Style() == hsOwnerDraw) {
-      OnDrawSection(this, S, R, Pressed);
+      DrawSection(S, R, Pressed);
     } else {
       TRect T(R.Left + 6, R.Top, R.Right - 6, R.Bottom);
       if (Pressed) T.Offset(1, 1);
@@ -1039,7 +1065,27 @@ void THeaderControl::Paint() {
   }
 }
 
-void THeaderControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+THeaderSection* TCustomHeaderControl::CreateSection() { return FSections->Add(); }
+THeaderSections* TCustomHeaderControl::CreateSections() { return new THeaderSections(this); }
+
+void TCustomHeaderControl::DrawSection(THeaderSection* Section, const TRect& Rect, bool Pressed) {
+  OnDrawSection(this, Section, Rect, Pressed);
+}
+
+void TCustomHeaderControl::SectionClick(THeaderSection* Section) { OnSectionClick(this, Section); }
+
+void TCustomHeaderControl::SectionDrag(THeaderSection* FromSection, THeaderSection* ToSection, bool& AllowDrag) {
+  OnSectionDrag(this, FromSection, ToSection, AllowDrag);
+}
+
+void TCustomHeaderControl::SectionEndDrag() { OnSectionEndDrag(this); }
+void TCustomHeaderControl::SectionResize(THeaderSection* Section) { OnSectionResize(this, Section); }
+
+void TCustomHeaderControl::SectionTrack(THeaderSection* Section, Integer Width, TSectionTrackState State) {
+  OnSectionTrack(this, Section, Width, State);
+}
+
+void TCustomHeaderControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   Integer D = DividerAt(X);
@@ -1047,7 +1093,7 @@ void THeaderControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
     FTracking = D;
     FTrackStart = X;
     FTrackWidth = FSections->Items(D)->Width();
-    OnSectionTrack(this, FSections->Items(D), FTrackWidth, tsTrackBegin);
+    SectionTrack(FSections->Items(D), FTrackWidth, tsTrackBegin);
     return;
   }
   Integer S = SectionAt(X);
@@ -1057,32 +1103,32 @@ void THeaderControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
   }
 }
 
-void THeaderControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+void TCustomHeaderControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   if (FTracking < 0) return;
   THeaderSection* S = FSections->Items(FTracking);
   Integer W = std::clamp(FTrackWidth + X - FTrackStart, S->MinWidth(), std::max(S->MinWidth(), S->MaxWidth()));
-  OnSectionTrack(this, S, W, tsTrackMove);
+  SectionTrack(S, W, tsTrackMove);
   S->SetWidth(W);
   Update();
 }
 
-void THeaderControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+void TCustomHeaderControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (FTracking >= 0) {
     THeaderSection* S = FSections->Items(FTracking);
     FTracking = -1;
-    OnSectionTrack(this, S, S->Width(), tsTrackEnd);
-    OnSectionResize(this, S);
+    SectionTrack(S, S->Width(), tsTrackEnd);
+    SectionResize(S);
   } else if (FPressed >= 0) {
     Integer Pressed = FPressed;
     FPressed = -1;
     Invalidate();
-    if (SectionAt(X) == Pressed && Y >= 0 && Y < FHeight) OnSectionClick(this, FSections->Items(Pressed));
+    if (SectionAt(X) == Pressed && Y >= 0 && Y < FHeight) SectionClick(FSections->Items(Pressed));
   }
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
-void THeaderControl::WMSetCursor(TMessage& Message) {
+void TCustomHeaderControl::WMSetCursor(TMessage& Message) {
   TPoint P;
   GetCursorPos(&P);
   TPoint C = ScreenToClient(P);
@@ -1098,10 +1144,10 @@ void THeaderControl::WMSetCursor(TMessage& Message) {
 
 void Initialize_ComCtrls() {
   RegisterClasses({TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
-                   TTreeView::StaticClass(), TListView::StaticClass(), TStatusBar::StaticClass(),
-                   TTrackBar::StaticClass(), TProgressBar::StaticClass(), TUpDown::StaticClass(),
+                   TTreeView::StaticClass(), TListView::StaticClass(), TCustomStatusBar::StaticClass(),
+                   TTrackBar::StaticClass(), TProgressBar::StaticClass(), TCustomUpDown::StaticClass(),
                    TToolBar::StaticClass(), TToolButton::StaticClass(), TRichEdit::StaticClass(),
-                   THeaderControl::StaticClass(), TMonthCalendar::StaticClass(), TDateTimePicker::StaticClass(),
+                   TCustomHeaderControl::StaticClass(), TMonthCalendar::StaticClass(), TDateTimePicker::StaticClass(),
                    THotKey::StaticClass(), TPageScroller::StaticClass(), TCoolBar::StaticClass()});
   RegisterClasses({TComboBoxEx::StaticClass(), TComboExItem::StaticClass()});
 }

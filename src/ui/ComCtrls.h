@@ -196,6 +196,9 @@ private:
 
 // ---- Tree views
 
+/// What a tree view raises for a node it does not have.
+QW_EXCEPTION(ETreeViewError, Exception)
+
 QW_ENUM(TNodeAttachMode, naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert)
 QW_ENUM(TSortType, stNone, stData, stText, stBoth)
 
@@ -214,6 +217,8 @@ QW_EVENT(TTVCompareEvent, void(TObject* Sender, TTreeNode* Node1, TTreeNode* Nod
          "procedure(Sender: TObject; Node1, Node2: TTreeNode; Data: Integer; var Compare: Integer) of object");
 QW_EVENT(TTVEditedEvent, void(TObject* Sender, TTreeNode* Node, AnsiString& S),
          "procedure(Sender: TObject; Node: TTreeNode; var S: string) of object");
+QW_EVENT(TTVEditingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowEdit),
+         "procedure(Sender: TObject; Node: TTreeNode; var AllowEdit: Boolean) of object");
 
 /// A node of a tree view: its text, images, data and children.
 class TTreeNode : public TPersistent {
@@ -245,6 +250,13 @@ public:
   void SetSelected(bool Value);
   bool Focused() const { return Selected(); }
   bool IsVisible() const;
+  /// Marked to be moved (drawn dimmed), and highlighted as a drop target.
+  bool Cut() const { return FCut; }
+  void SetCut(bool Value);
+  bool DropTarget() const;
+  void SetDropTarget(bool Value);
+  /// Whether the node is being deleted (the tree view's OnDeletion runs).
+  bool Deleting() const { return FDeleting; }
 
   TTreeNode* Parent() const { return FParent; }
   Integer Count() const { return Integer(FChildren.size()); }
@@ -290,6 +302,7 @@ private:
   bool FExpanded = false;
   bool FHasChildren = false;
   bool FDeleting = false;
+  bool FCut = false;
 };
 
 /// The nodes of a tree view.
@@ -381,6 +394,18 @@ public:
   void SetBorderStyle(TBorderStyle Value);
   /// The node whose row holds a client point, or nil.
   TTreeNode* GetNodeAt(Integer X, Integer Y);
+  /// The node shown as the target of a drag, or nil.
+  TTreeNode* DropTarget() const { return FDropTarget; }
+  void SetDropTarget(TTreeNode* Value);
+  /// The selected nodes: a tree view selects one node at a time.
+  Integer SelectionCount() const { return FSelected ? 1 : 0; }
+  TTreeNode* Selections(Integer Index) const;
+  /// Fills AList with the selected nodes; answers the selected node.
+  TTreeNode* GetSelections(TList* AList);
+  /// What lies at a client point, as THitTest bits.
+  Integer GetHitTestInfoAt(Integer X, Integer Y);
+  void LoadFromStream(TStream* Stream);
+  void SaveToStream(TStream* Stream);
   void FullExpand();
   void FullCollapse();
   bool AlphaSort(bool Recurse = true);
@@ -401,6 +426,7 @@ public:
   TTVExpandedEvent OnGetSelectedIndex;
   TTVCompareEvent OnCompare;
   TTVEditedEvent OnEdited;
+  TTVEditingEvent OnEditing;
 
   // The class library's protected interface.
   virtual bool CanChange(TTreeNode* Node);
@@ -411,6 +437,21 @@ public:
   virtual void Collapse(TTreeNode* Node);
   virtual void Delete(TTreeNode* Node);
   virtual void Added(TTreeNode* Node);
+  virtual bool CanEdit(TTreeNode* Node);
+  /// Makes a node for Items; descendants make their own kind.
+  virtual TTreeNode* CreateNode();
+  virtual TTreeNodes* CreateNodes();
+  /// Lets OnGetImageIndex and OnGetSelectedIndex set a node's images before it is drawn.
+  virtual void GetImageIndex(TTreeNode* Node);
+  virtual void GetSelectedIndex(TTreeNode* Node);
+  virtual void Select(TTreeNode* Node, TShiftState ShiftState);
+  virtual void Deselect(TTreeNode* Node);
+  /// Adds Node to a multiple selection, which a tree view here does not make: raises.
+  virtual void Subselect(TTreeNode* Node, bool Validate);
+  virtual void ClearSelection(bool KeepPrimary);
+  /// The node to select when the selected one goes: its next sibling, else the one before, else
+  /// its parent.
+  virtual TTreeNode* FindNextToSelect();
 
 protected:
   friend class TTreeNode;
@@ -436,6 +477,7 @@ private:
   std::unique_ptr<TTreeNodes> FItems;
   TTreeNode* FSelected = nullptr;
   TTreeNode* FTopItem = nullptr;
+  TTreeNode* FDropTarget = nullptr;
   TCustomImageList* FImages = nullptr;
   TCustomImageList* FStateImages = nullptr;
   Integer FIndent = 19;
@@ -469,6 +511,36 @@ QW_EVENT(TLVCompareEvent, void(TObject* Sender, TListItem* Item1, TListItem* Ite
          "procedure(Sender: TObject; Item1, Item2: TListItem; Data: Integer; var Compare: Integer) of object");
 QW_EVENT(TLVDeletedEvent, void(TObject* Sender, TListItem* Item),
          "procedure(Sender: TObject; Item: TListItem) of object");
+QW_EVENT(TLVChangingEvent, void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange),
+         "procedure(Sender: TObject; Item: TListItem; Change: TItemChange; var AllowChange: Boolean) of object");
+QW_EVENT(TLVEditingEvent, void(TObject* Sender, TListItem* Item, bool& AllowEdit),
+         "procedure(Sender: TObject; Item: TListItem; var AllowEdit: Boolean) of object");
+QW_EVENT(TLVInfoTipEvent, void(TObject* Sender, TListItem* Item, AnsiString& InfoTip),
+         "procedure(Sender: TObject; Item: TListItem; var InfoTip: string) of object");
+QW_EVENT(TLVColumnRClickEvent, void(TObject* Sender, TListColumn* Column, TPoint Point),
+         "procedure(Sender: TObject; Column: TListColumn; Point: TPoint) of object");
+
+/// Where to look from an item (TSearchDirection to scripts).
+QW_ENUM(TItemSearchDirection, sdLeft, sdRight, sdAbove, sdBelow, sdAll)
+QW_ENUM(TItemState, isNone, isCut, isDropHilited, isFocused, isSelected, isActivating)
+QW_SET(TItemStates, TItemState)
+
+/// What lies at a point of a list or tree view; a set of them is an Integer of 1 << value bits.
+enum class THitTest : Byte {
+  htAbove,
+  htBelow,
+  htNowhere,
+  htOnItem,
+  htOnButton,
+  htOnIcon,
+  htOnIndent,
+  htOnLabel,
+  htOnRight,
+  htOnStateIcon,
+  htToLeft,
+  htToRight
+};
+constexpr Integer HitBit(THitTest T) { return 1 << Integer(T); }
 
 /// A column of a report-style list view.
 class TListColumn : public TCollectionItem {
@@ -550,6 +622,28 @@ public:
   void Delete();
   void MakeVisible(bool PartialOK);
   TRect DisplayRect() const;
+  /// The work area of the list view that holds the item, or -1.
+  Integer WorkArea() const;
+  /// The overlay drawn over the item's image (-1 for none).
+  TImageIndex OverlayIndex() const { return FOverlayIndex; }
+  void SetOverlayIndex(TImageIndex Value);
+  /// How far the item stands in, in widths of the small images (list and report views).
+  Integer Indent() const { return FIndent; }
+  void SetIndent(Integer Value);
+  /// The image shown before sub-item Index in the report view (-1 for none).
+  Integer SubItemImages(Integer Index) const;
+  void SetSubItemImages(Integer Index, Integer Value);
+  /// Marked to be moved (drawn dimmed), and highlighted as a drop target.
+  bool Cut() const { return FCut; }
+  void SetCut(bool Value);
+  bool DropTarget() const;
+  void SetDropTarget(bool Value);
+  /// Whether the item is being deleted (its list's OnDeletion runs).
+  bool Deleting() const { return FDeleting; }
+  /// The item's state flags (isCut, isDropHilited, isFocused, isSelected) as a set.
+  TItemStates States() const;
+  /// Repaints the item.
+  void Update();
 
 private:
   friend class TListItems;
@@ -562,6 +656,11 @@ private:
   Pointer FData = nullptr;
   bool FSelected = false;
   bool FChecked = false;
+  bool FCut = false;
+  bool FDeleting = false;
+  TImageIndex FOverlayIndex = -1;
+  Integer FIndent = 0;
+  std::vector<Integer> FSubItemImages;
 };
 
 /// The items of a list view.
@@ -598,6 +697,72 @@ private:
   Integer FUpdateCount = 0;
 };
 
+/// How the icon views of a list view place their items: in rows from the top or in columns
+/// from the left, kept arranged or left where they are put, their captions wrapped or not.
+QW_ENUM(TIconArrangement, iaTop, iaLeft)
+class TIconOptions : public TPersistent {
+  QW_CLASS(TIconOptions, TPersistent)
+public:
+  explicit TIconOptions(TCustomListView* AOwner) : FListView(AOwner) {}
+  void Assign(TPersistent* Source) override;
+  TIconArrangement Arrangement() const { return FArrangement; }
+  void SetArrangement(TIconArrangement Value);
+  bool AutoArrange() const { return FAutoArrange; }
+  void SetAutoArrange(bool Value);
+  bool WrapText() const { return FWrapText; }
+  void SetWrapText(bool Value);
+
+protected:
+  TPersistent* GetOwner() override;
+
+private:
+  TCustomListView* FListView;
+  TIconArrangement FArrangement = iaTop;
+  bool FAutoArrange = false, FWrapText = true;
+};
+
+/// A part of a list view's client area that groups the items placed in it.
+class TWorkArea : public TCollectionItem {
+  QW_CLASS(TWorkArea, TCollectionItem)
+public:
+  explicit TWorkArea(TCollection* Collection) : TCollectionItem(Collection) {}
+  void Assign(TPersistent* Source) override;
+  const TRect& Rect() const { return FRect; }
+  void SetRect(const TRect& Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  void SetDisplayName(const AnsiString& Value);
+
+protected:
+  AnsiString GetDisplayName() override;
+
+private:
+  TRect FRect;
+  TColor FColor = clWindowText;
+  AnsiString FDisplayName;
+};
+
+class TWorkAreas : public TOwnedCollection {
+  QW_CLASS(TWorkAreas, TOwnedCollection)
+public:
+  explicit TWorkAreas(TCustomListView* AOwner);
+  TWorkArea* Add() { return static_cast<TWorkArea*>(TCollection::Add()); }
+  TWorkArea* Insert(Integer Index) { return static_cast<TWorkArea*>(TCollection::Insert(Index)); }
+  TWorkArea* Items(Integer Index) const { return static_cast<TWorkArea*>(TCollection::Items(Index)); }
+  /// The index of the first area that holds P, or -1.
+  Integer AreaAt(TPoint P) const;
+
+protected:
+  void Update(TCollectionItem* Item) override;
+};
+
+/// The link of a list view to its action.
+class TListViewActionLink : public TControlActionLink {
+  QW_CLASS(TListViewActionLink, TControlActionLink)
+public:
+  using TControlActionLink::TControlActionLink;
+};
+
 /// Items shown as icons, a list, or a report with columns.
 class TCustomListView : public TCustomControl {
   QW_CLASS(TCustomListView, TCustomControl)
@@ -611,7 +776,7 @@ public:
   TListItems* Items() const { return FItems.get(); }
   void SetItems(TListItems* Value) { FItems->Assign(Value); }
   TViewStyle ViewStyle() const { return FViewStyle; }
-  void SetViewStyle(TViewStyle Value);
+  virtual void SetViewStyle(TViewStyle Value);
   TListItem* Selected() const;
   void SetSelected(TListItem* Value);
   TListItem* ItemFocused() const { return FFocused; }
@@ -642,6 +807,48 @@ public:
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
   TListItem* TopItem();
+  TIconOptions* IconOptions() const { return FIconOptions.get(); }
+  void SetIconOptions(TIconOptions* Value) { FIconOptions->Assign(Value); }
+  TWorkAreas* WorkAreas() const { return FWorkAreas.get(); }
+  TClass GetActionLinkClass() const override;
+  /// The item shown as the target of a drag, or nil.
+  TListItem* DropTarget() const { return FDropTarget; }
+  void SetDropTarget(TListItem* Value);
+  /// The scroll position: the client point of the items' area that shows at the top left.
+  TPoint ViewOrigin();
+  /// The number of rows of items the client area shows whole.
+  Integer VisibleRowCount();
+  /// The rectangle that holds every item.
+  TRect BoundingRect();
+  /// The next item from StartItem (nil: the first) in Direction whose state has all of States.
+  TListItem* GetNextItem(TListItem* StartItem, TItemSearchDirection Direction, TItemStates States);
+  /// The item nearest to Point in Direction (the one at Point, or the first beyond it).
+  TListItem* GetNearestItem(TPoint Point, TItemSearchDirection Direction);
+  /// The first item from StartIndex (itself only when Inclusive) whose caption is Value, or
+  /// begins with it when Partial (case aside); Wrap goes on from the first item.
+  TListItem* FindCaption(Integer StartIndex, const AnsiString& Value, bool Partial, bool Inclusive, bool Wrap);
+  TListItem* FindData(Integer StartIndex, Pointer Value, bool Inclusive, bool Wrap);
+  /// What lies at a client point, as THitTest bits.
+  Integer GetHitTestInfoAt(Integer X, Integer Y);
+  /// Scrolls the items by DX, DY pixels (rows at a time vertically).
+  void Scroll(Integer DX, Integer DY);
+  /// The width of S in the list view's font.
+  Integer StringWidth(const AnsiString& S);
+  /// Repaints the items FirstIndex to LastIndex.
+  void UpdateItems(Integer FirstIndex, Integer LastIndex);
+
+  virtual bool CanChange(TListItem* Item, Integer Change);
+  virtual bool CanEdit(TListItem* Item);
+  virtual void Change(TListItem* Item, Integer Change);
+  virtual void ColClick(TListColumn* Column);
+  virtual void ColRightClick(TListColumn* Column, TPoint Point);
+  /// Makes an item for Items; descendants make their own kind.
+  virtual TListItem* CreateListItem();
+  virtual TListItems* CreateListItems();
+  virtual void Delete(TListItem* Item);
+  virtual void InsertItem(TListItem* Item);
+  virtual void DoInfoTip(TListItem* Item, AnsiString& InfoTip);
+
   /// The item at a client point, or nil.
   TListItem* GetItemAt(Integer X, Integer Y);
   bool AlphaSort();
@@ -655,6 +862,10 @@ public:
   TLVCompareEvent OnCompare;
   TLVDeletedEvent OnDeletion;
   TLVDeletedEvent OnInsert;
+  TLVChangingEvent OnChanging;
+  TLVEditingEvent OnEditing;
+  TLVInfoTipEvent OnInfoTip;
+  TLVColumnRClickEvent OnColumnRightClick;
 
 protected:
   friend class TListItem;
@@ -669,6 +880,8 @@ protected:
   Integer ItemsTop();
   TRect ItemRect(Integer Index);
   void MakeItemVisible(Integer Index);
+  /// Draws Item's image (with its overlay) from Images at X, Y.
+  void DrawItemImage(TCustomImageList* Images, TListItem* Item, Integer X, Integer Y);
   /// The user moved to an item (with Shift or Ctrl as a multiple selection extends).
   void MoveTo(Integer Index, TShiftState Shift, bool FromMouse);
   void WMGetDlgCode(TMessage& Message);
@@ -684,6 +897,9 @@ protected:
 private:
   std::unique_ptr<TListColumns> FColumns;
   std::unique_ptr<TListItems> FItems;
+  std::unique_ptr<TIconOptions> FIconOptions;
+  std::unique_ptr<TWorkAreas> FWorkAreas;
+  TListItem* FDropTarget = nullptr;
   TListItem* FFocused = nullptr;
   Integer FAnchor = -1;
   Integer FTopIndex = 0;
@@ -707,7 +923,7 @@ public:
 QW_ENUM(TStatusPanelStyle, psText, psOwnerDraw)
 QW_ENUM(TStatusPanelBevel, pbNone, pbLowered, pbRaised)
 
-class TStatusBar;
+class TCustomStatusBar;
 
 /// A part of a status bar.
 class TStatusPanel : public TCollectionItem {
@@ -741,34 +957,36 @@ class TStatusPanels : public TCollection {
   QW_CLASS(TStatusPanels, TCollection)
 public:
   /// Panels of ItemClass (TStatusPanel or a descendant) for a status bar.
-  explicit TStatusPanels(TStatusBar* AOwner, TClass ItemClass = TStatusPanel::StaticClass());
+  explicit TStatusPanels(TCustomStatusBar* AOwner, TClass ItemClass = TStatusPanel::StaticClass());
   TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
   TStatusPanel* Items(Integer Index) const { return static_cast<TStatusPanel*>(TCollection::Items(Index)); }
-  TStatusBar* StatusBar() const { return FOwner; }
+  TCustomStatusBar* StatusBar() const { return FOwner; }
 
 protected:
   TPersistent* GetOwner() override;
   void Update(TCollectionItem* Item) override;
 
 private:
-  TStatusBar* FOwner;
+  TCustomStatusBar* FOwner;
 };
 
 /// Asks a status bar for the rectangle of part WParam, into the TRect at LParam.
 inline constexpr UINT SB_GETRECT = WM_USER + 10;
 
-QW_EVENT(TDrawPanelEvent, void(TStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect),
+QW_EVENT(TDrawPanelEvent, void(TCustomStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect),
          "procedure(StatusBar: TStatusBar; Panel: TStatusPanel; const Rect: TRect) of object");
 
 /// A bar of panels at the bottom of a form.
-class TStatusBar : public TCustomControl {
-  QW_CLASS(TStatusBar, TCustomControl)
+class TCustomStatusBar : public TCustomControl {
+  QW_CLASS(TCustomStatusBar, TCustomControl)
 public:
-  explicit TStatusBar(TComponent* AOwner);
-  ~TStatusBar() override;
+  explicit TCustomStatusBar(TComponent* AOwner);
+  ~TCustomStatusBar() override;
   /// The panels, made by CreatePanels when first asked for.
   TStatusPanels* Panels();
   void SetPanels(TStatusPanels* Value) { Panels()->Assign(Value); }
+  /// A new panel at the end of Panels.
+  virtual TStatusPanel* CreatePanel() { return Panels()->Add(); }
   bool SimplePanel() const { return FSimplePanel; }
   void SetSimplePanel(bool Value);
   const AnsiString& SimpleText() const { return FSimpleText; }
@@ -800,6 +1018,12 @@ private:
   std::unique_ptr<TStatusPanels> FPanels;
   bool FSimplePanel = false, FSizeGrip = true, FAutoHint = false;
   AnsiString FSimpleText;
+};
+
+class TStatusBar : public TCustomStatusBar {
+  QW_CLASS(TStatusBar, TCustomStatusBar)
+public:
+  using TCustomStatusBar::TCustomStatusBar;
 };
 
 // ---- Track bars, progress bars, up-down buttons
@@ -915,11 +1139,11 @@ QW_EVENT(TUDChangingEvent, void(TObject* Sender, bool& AllowChange),
          "procedure(Sender: TObject; var AllowChange: Boolean) of object");
 
 /// Two arrow buttons that step a position, shown in an associated edit.
-class TUpDown : public TWinControl {
-  QW_CLASS(TUpDown, TWinControl)
+class TCustomUpDown : public TWinControl {
+  QW_CLASS(TCustomUpDown, TWinControl)
 public:
-  explicit TUpDown(TComponent* AOwner);
-  ~TUpDown() override;
+  explicit TCustomUpDown(TComponent* AOwner);
+  ~TCustomUpDown() override;
   TWinControl* Associate() const { return FAssociate; }
   void SetAssociate(TWinControl* Value);
   Integer Min() const { return FMin; }
@@ -977,6 +1201,12 @@ private:
   Integer FPressed = -1;  // 0 the next (up) button, 1 the previous one
 };
 
+class TUpDown : public TCustomUpDown {
+  QW_CLASS(TUpDown, TCustomUpDown)
+public:
+  using TCustomUpDown::TCustomUpDown;
+};
+
 // ---- Tool bars
 
 QW_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider)
@@ -1011,9 +1241,15 @@ public:
   /// The button's place in its tool bar.
   Integer Index() const;
   TToolBar* ToolBar() const;
+  /// Shows the button's drop-down menu (or menu item's submenu); true when it has one.
+  bool CheckMenuDropdown();
+  /// Repaints the button, and (RefreshControl) lays its bar out again first.
+  void UpdateControl() { Invalidate(); }
+  void RefreshControl();
   void Click() override;
   void Paint() override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  TClass GetActionLinkClass() const override;
   void SetParent(TWinControl* AParent) override;
 
 protected:
@@ -1037,6 +1273,24 @@ private:
   TPopupMenu* FDropdownMenu = nullptr;
   TMenuItem* FMenuItem = nullptr;
 };
+
+/// The link of a tool button to its action: the button stays down with the action checked and
+/// shows its image, as long as it has not been set apart.
+class TToolButtonActionLink : public TControlActionLink {
+  QW_CLASS(TToolButtonActionLink, TControlActionLink)
+public:
+  using TControlActionLink::TControlActionLink;
+  bool IsCheckedLinked() override;
+  bool IsImageIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetImageIndex(Integer Value) override;
+
+private:
+  TToolButton* Button() const { return static_cast<TToolButton*>(Client()); }
+};
+
+QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
+         "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
 
 QW_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
 QW_SET(TEdgeBorders, TEdgeBorder)
@@ -1084,8 +1338,21 @@ public:
   /// Drops down a button's menu (its drop-down menu, or its menu item's items) below it;
   /// true when there was one.
   virtual bool CheckMenuDropdown(TToolButton* Button);
+  /// Whether a button may be inserted at, or deleted from, Index while the bar is customized.
+  virtual bool DoQueryInsert(Integer Index);
+  virtual bool DoQueryDelete(Integer Index);
   /// The size of the tool buttons (grown to fit their captions when ShowCaptions).
   TSize ButtonExtent();
+  /// The number of rows the buttons take.
+  Integer RowCount();
+  /// Where the bar's customized state is saved: a settings key and the value under it.
+  const AnsiString& CustomizeKeyName() const { return FCustomizeKeyName; }
+  void SetCustomizeKeyName(const AnsiString& Value) { FCustomizeKeyName = Value; }
+  const AnsiString& CustomizeValueName() const { return FCustomizeValueName; }
+  void SetCustomizeValueName(const AnsiString& Value) { FCustomizeValueName = Value; }
+
+  TTBCustomizeQueryEvent OnCustomizeCanInsert;
+  TTBCustomizeQueryEvent OnCustomizeCanDelete;
 
 protected:
   friend class TToolButton;
@@ -1107,6 +1374,7 @@ private:
   bool FFlat = false, FShowCaptions = false, FList = false, FWrapable = true;
   bool FArranging = false;
   TEdgeBorders FEdgeBorders{ebTop};
+  AnsiString FCustomizeKeyName = "Software\\Quillwork\\Toolbar", FCustomizeValueName = "Settings";
 };
 
 // ---- Rich edits
@@ -1182,6 +1450,8 @@ private:
   TNumberingStyle FNumbering = nsNone;
 };
 
+QW_EVENT(TRichEditResizeEvent, void(TObject* Sender, TRect Rect), "procedure(Sender: TObject; Rect: TRect) of object");
+
 /// A memo with character formatting per run of text, read and written as plain text or as
 /// rich text (the basic attributes: colour, face, size, bold, italic, underline, strike-out).
 class TCustomRichEdit : public TCustomMemo {
@@ -1211,8 +1481,16 @@ public:
 
   TNotifyEvent OnSelectionChange;
   TNotifyEvent OnProtectChange;
+  TRichEditResizeEvent OnResizeRequest;
 
   void Change() override;
+  /// Tells OnSelectionChange that the selection moved.
+  virtual void SelectionChange();
+  /// Tells OnResizeRequest the size the text would need.
+  virtual void RequestSize(const TRect& Rect);
+  /// The part of a printed page the text takes.
+  const TRect& PageRect() const { return FPageRect; }
+  void SetPageRect(const TRect& Value) { FPageRect = Value; }
 
 protected:
   friend class TTextAttributes;
@@ -1251,6 +1529,7 @@ private:
   std::unique_ptr<TTextAttributes> FDefAttributes, FSelAttributes;
   std::unique_ptr<TParaAttributes> FParagraph;
   bool FPlainText = false, FHideScrollBars = true, FSyncing = false;
+  TRect FPageRect;
   std::u32string FLastText;
   Integer FLastCaret = 0;
 };
@@ -1265,7 +1544,7 @@ public:
 
 QW_ENUM(THeaderSectionStyle, hsText, hsOwnerDraw)
 
-class THeaderControl;
+class TCustomHeaderControl;
 
 /// A section of a header control.
 class THeaderSection : public TCollectionItem {
@@ -1308,7 +1587,7 @@ private:
 class THeaderSections : public TCollection {
   QW_CLASS(THeaderSections, TCollection)
 public:
-  explicit THeaderSections(THeaderControl* AOwner);
+  explicit THeaderSections(TCustomHeaderControl* AOwner);
   THeaderSection* Add() { return static_cast<THeaderSection*>(TCollection::Add()); }
   THeaderSection* Items(Integer Index) const { return static_cast<THeaderSection*>(TCollection::Items(Index)); }
 
@@ -1317,26 +1596,29 @@ protected:
   void Update(TCollectionItem* Item) override;
 
 private:
-  THeaderControl* FOwner;
+  TCustomHeaderControl* FOwner;
 };
 
 QW_ENUM(TSectionTrackState, tsTrackBegin, tsTrackMove, tsTrackEnd)
-QW_EVENT(TSectionNotifyEvent, void(THeaderControl* HeaderControl, THeaderSection* Section),
+QW_EVENT(TSectionNotifyEvent, void(TCustomHeaderControl* HeaderControl, THeaderSection* Section),
          "procedure(HeaderControl: THeaderControl; Section: THeaderSection) of object");
 QW_EVENT(TSectionTrackEvent,
-         void(THeaderControl* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
+         void(TCustomHeaderControl* HeaderControl, THeaderSection* Section, Integer Width, TSectionTrackState State),
          "procedure(HeaderControl: THeaderControl; Section: THeaderSection; Width: Integer; State: TSectionTrackState) "
          "of object");
+QW_EVENT(TSectionDragEvent,
+         void(TObject* Sender, THeaderSection* FromSection, THeaderSection* ToSection, bool& AllowDrag),
+         "procedure(Sender: TObject; FromSection, ToSection: THeaderSection; var AllowDrag: Boolean) of object");
 QW_EVENT(
-    TDrawSectionEvent, void(THeaderControl* HeaderControl, THeaderSection* Section, TRect Rect, bool Pressed),
+    TDrawSectionEvent, void(TCustomHeaderControl* HeaderControl, THeaderSection* Section, TRect Rect, bool Pressed),
     "procedure(HeaderControl: THeaderControl; Section: THeaderSection; const Rect: TRect; Pressed: Boolean) of object");
 
 /// Column headers that can be clicked and resized by their dividers.
-class THeaderControl : public TCustomControl {
-  QW_CLASS(THeaderControl, TCustomControl)
+class TCustomHeaderControl : public TCustomControl {
+  QW_CLASS(TCustomHeaderControl, TCustomControl)
 public:
-  explicit THeaderControl(TComponent* AOwner);
-  ~THeaderControl() override;
+  explicit TCustomHeaderControl(TComponent* AOwner);
+  ~TCustomHeaderControl() override;
   THeaderSections* Sections() const { return FSections.get(); }
   void SetSections(THeaderSections* Value) { FSections->Assign(Value); }
   TCustomImageList* Images() const { return FImages; }
@@ -1347,10 +1629,23 @@ public:
   void SetDragReorder(bool Value) { FDragReorder = Value; }
   void Paint() override;
 
+  /// A new section at the end of Sections.
+  virtual THeaderSection* CreateSection();
+  /// A new, empty collection of sections for this header.
+  virtual THeaderSections* CreateSections();
+  virtual void DrawSection(THeaderSection* Section, const TRect& Rect, bool Pressed);
+  virtual void SectionClick(THeaderSection* Section);
+  virtual void SectionDrag(THeaderSection* FromSection, THeaderSection* ToSection, bool& AllowDrag);
+  virtual void SectionEndDrag();
+  virtual void SectionResize(THeaderSection* Section);
+  virtual void SectionTrack(THeaderSection* Section, Integer Width, TSectionTrackState State);
+
   TSectionNotifyEvent OnSectionClick;
   TSectionNotifyEvent OnSectionResize;
   TSectionTrackEvent OnSectionTrack;
   TDrawSectionEvent OnDrawSection;
+  TSectionDragEvent OnSectionDrag;
+  TNotifyEvent OnSectionEndDrag;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -1368,6 +1663,12 @@ private:
   TCustomImageList* FImages = nullptr;
   bool FHotTrack = false, FDragReorder = false;
   Integer FTracking = -1, FTrackStart = 0, FTrackWidth = 0, FPressed = -1;
+};
+
+class THeaderControl : public TCustomHeaderControl {
+  QW_CLASS(THeaderControl, TCustomHeaderControl)
+public:
+  using TCustomHeaderControl::TCustomHeaderControl;
 };
 
 }  // namespace qw

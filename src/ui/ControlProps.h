@@ -6,10 +6,10 @@
 #include "base/Published.h"
 
 // The properties every published control shares, in the order form streams write them.
-#define QW_CONTROL_PROPS                                                                                           \
-  Property("Anchors"), Property("Constraints"), Property("DragCursor"), Property("DragMode"), Property("Enabled"), \
-      Property("Font"), Property("ParentFont"), Property("ParentShowHint"), Property("PopupMenu"),                 \
-      Property("ShowHint"), Property("Visible")
+#define QW_CONTROL_PROPS                                                                                               \
+  Property("AlignWithMargins"), Property("Anchors"), Property("Constraints"), Property("DragCursor"),                  \
+      Property("DragMode"), Property("Enabled"), Property("Font"), Property("ParentFont"), Property("ParentShowHint"), \
+      Property("PopupMenu"), Property("ShowHint"), Property("Visible"), Property("Margins")
 
 #define QW_MOUSE_EVENTS                                                                                             \
   Event("OnClick"), Event("OnContextPopup"), Event("OnDblClick"), Event("OnDragDrop"), Event("OnDragOver"),         \

@@ -36,6 +36,10 @@ QW_PUBLISHED(
         .Default(0),
     Property("Action", &TControl::Action, &TControl::SetAction).Unpublished(),
     Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone).Unpublished(),
+    Property("AlignWithMargins", &TControl::AlignWithMargins, &TControl::SetAlignWithMargins)
+        .Default(false)
+        .Unpublished(),
+    Property("Margins", &TControl::Margins, &TControl::SetMargins).Unpublished(),
     Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}).Unpublished(),
     Property("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false).Unpublished(),
     Property("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored).Unpublished(),
@@ -272,10 +276,16 @@ void TSizeConstraints::SetMinWidth(Integer Value) {
 // ---- TControl
 
 TControl::TControl(TComponent* AOwner)
-    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>(this)) {
+    : TComponent(AOwner),
+      FMargins(std::make_unique<TMargins>(this)),
+      FFont(std::make_unique<TFont>()),
+      FConstraints(std::make_unique<TSizeConstraints>(this)) {
   FWindowProc = [this](TMessage& M) { WndProc(M); };
   FFont->OnChange = TNotifyEvent(&TControl::FontChanged, this);
   FConstraints->OnChange = TNotifyEvent([this](TObject*) { AdjustSize(); });
+  FMargins->OnChange = TNotifyEvent([this](TObject*) {
+    if (FAlignWithMargins) RequestAlign();
+  });
   FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
 }
 
@@ -283,6 +293,10 @@ TControl::~TControl() {
   Destroying();
   if (Application) Application->ControlDestroyed(this);
   if (TWinControl::CaptureControl() == this) TWinControl::SetCaptureControl(nullptr);
+  if (TWinControl* Site = std::exchange(FHostDockSite, nullptr)) {
+    if (Site->FDockManager) Site->FDockManager->RemoveControl(this);
+    std::erase(Site->FDockClients, this);
+  }
   SetParent(nullptr);
   FActionLink.reset();
 }
@@ -445,6 +459,12 @@ void TControl::UpdateAnchorRules() {
   } else {
     FOriginalParentSize = {FParent->Width(), FParent->Height()};
   }
+}
+
+void TControl::SetAlignWithMargins(bool Value) {
+  if (FAlignWithMargins == Value) return;
+  FAlignWithMargins = Value;
+  RequestAlign();
 }
 
 void TControl::RequestAlign() {

@@ -18,7 +18,9 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TDragObject;
+class TDragDockObject;
 class TControlCanvas;
+struct IDockManager;
 
 // ---- Control messages: the class library's own message numbers
 
@@ -69,6 +71,8 @@ QW_SET(TControlStyle, TControlStyleItem)
 QW_ENUM_INFO(TMouseButton, mbLeft, mbRight, mbMiddle)
 QW_ENUM(TDragMode, dmManual, dmAutomatic)
 QW_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+QW_ENUM(TDragKind, dkDrag, dkDock)
+QW_ENUM(TDockOrientation, doNoOrient, doHorizontal, doVertical)
 QW_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 /// The border of a control: bsNone or bsSingle.
 using TBorderStyle = TFormBorderStyle;
@@ -133,6 +137,10 @@ QW_EVENT(TDragDropEvent, void(TObject* Sender, TObject* Source, Integer X, Integ
          "procedure(Sender, Source: TObject; X, Y: Integer) of object");
 QW_EVENT(TStartDragEvent, void(TObject* Sender, TDragObject*& DragObject),
          "procedure(Sender: TObject; var DragObject: TDragObject) of object");
+QW_EVENT(TDockDropEvent, void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y),
+         "procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer) of object");
+QW_EVENT(TUnDockEvent, void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow),
+         "procedure(Sender: TObject; Client: TControl; NewTarget: TWinControl; var Allow: Boolean) of object");
 QW_EVENT(TEndDragEvent, void(TObject* Sender, TObject* Target, Integer X, Integer Y),
          "procedure(Sender, Target: TObject; X, Y: Integer) of object");
 
@@ -161,6 +169,71 @@ private:
   void Changed();
   TControl* FControl;
   Integer FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
+
+/// The space round a control that alignment keeps free when the control aligns with margins
+/// (TControl::Margins), 3 on each side by default.
+class TMargins : public TPersistent {
+  QW_CLASS(TMargins, TPersistent)
+public:
+  /// What the class reference's constructor takes: the control.
+  using TCreateArg = TObject*;
+  explicit TMargins(TObject* Control);
+  void Assign(TPersistent* Source) override;
+  /// Gives Margins the defaults of this class.
+  static void InitDefaults(TMargins* Margins);
+
+  Integer Left() const { return FLeft; }
+  void SetLeft(Integer Value) { SetBounds(Value, FTop, FRight, FBottom); }
+  Integer Top() const { return FTop; }
+  void SetTop(Integer Value) { SetBounds(FLeft, Value, FRight, FBottom); }
+  Integer Right() const { return FRight; }
+  void SetRight(Integer Value) { SetBounds(FLeft, FTop, Value, FBottom); }
+  Integer Bottom() const { return FBottom; }
+  void SetBottom(Integer Value) { SetBounds(FLeft, FTop, FRight, Value); }
+  /// Sets the four sides at once, with one change; a negative side counts as 0.
+  void SetBounds(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom);
+  TControl* Control() const { return FControl; }
+
+  /// The control's bounds with its margins round them (its own bounds when it does not align
+  /// with margins or has no parent): Index 0 to 3 for left, top, width and height.
+  virtual Integer GetControlBound(Integer Index);
+  Integer ControlLeft() { return GetControlBound(0); }
+  Integer ControlTop() { return GetControlBound(1); }
+  Integer ControlWidth() { return GetControlBound(2); }
+  Integer ControlHeight() { return GetControlBound(3); }
+  /// The same round the bounds the control was last given explicitly.
+  Integer ExplicitLeft();
+  Integer ExplicitTop();
+  Integer ExplicitWidth();
+  Integer ExplicitHeight();
+  /// Places the control so that its bounds with margins are the rectangle given; Aligning
+  /// places it for its parent's alignment, which leaves its explicit bounds as they were.
+  void SetControlBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight, bool Aligning = false);
+  void SetControlBounds(const TRect& R, bool Aligning = false) {
+    SetControlBounds(R.Left, R.Top, R.Width(), R.Height(), Aligning);
+  }
+
+  TNotifyEvent OnChange;
+  virtual void Change();
+
+protected:
+  TMargins(TObject* Control, Integer Side);
+
+private:
+  bool Applies() const;
+  TControl* FControl;
+  Integer FLeft, FTop, FRight, FBottom;
+};
+
+/// The space inside a window control's client area that its aligned children keep free
+/// (TWinControl::Padding), 0 on each side by default.
+class TPadding : public TMargins {
+  QW_CLASS(TPadding, TMargins)
+public:
+  using TCreateArg = TObject*;
+  explicit TPadding(TObject* Control) : TMargins(Control, 0) {}
+  static void InitDefaults(TMargins* Margins);
 };
 
 /// What is dragged: the control that started the drag, and where the pointer is.
@@ -233,6 +306,45 @@ public:
   virtual void SetAutoSize(bool Value);
   /// Resizes an auto-sized control to what CanAutoSize proposes.
   void AdjustSize();
+  /// The space alignment keeps round the control when AlignWithMargins is set.
+  TMargins* Margins() const { return FMargins.get(); }
+  void SetMargins(TMargins* Value) { FMargins->Assign(Value); }
+  bool AlignWithMargins() const { return FAlignWithMargins; }
+  void SetAlignWithMargins(bool Value);
+
+  // Docking
+  /// The window control the control is docked in (nil: not docked).
+  TWinControl* HostDockSite() const { return FHostDockSite; }
+  void SetHostDockSite(TWinControl* Value);
+  /// The class of the window made to hold the control when it floats (nil: it floats alone).
+  TClass FloatingDockSiteClass() const { return FFloatingDockSiteClass; }
+  void SetFloatingDockSiteClass(TClass Value) { FFloatingDockSiteClass = Value; }
+  /// Docked in a window of its floating class.
+  bool Floating() const;
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
+  TDockOrientation DockOrientation() const { return FDockOrientation; }
+  void SetDockOrientation(TDockOrientation Value) { FDockOrientation = Value; }
+  /// The size the control takes when it floats, and its size docked beside (LR) or above and
+  /// below (TB) other clients; 0 until it has been docked or floated (its size then).
+  Integer UndockWidth() const { return FUndockWidth ? FUndockWidth : FWidth; }
+  void SetUndockWidth(Integer Value) { FUndockWidth = Value; }
+  Integer UndockHeight() const { return FUndockHeight ? FUndockHeight : FHeight; }
+  void SetUndockHeight(Integer Value) { FUndockHeight = Value; }
+  Integer LRDockWidth() const { return FLRDockWidth ? FLRDockWidth : UndockWidth(); }
+  void SetLRDockWidth(Integer Value) { FLRDockWidth = Value; }
+  Integer TBDockHeight() const { return FTBDockHeight ? FTBDockHeight : UndockHeight(); }
+  void SetTBDockHeight(Integer Value) { FTBDockHeight = Value; }
+  /// Docks the control into NewDockSite beside DropControl on ControlSide (nil: floats it);
+  /// false when the site it leaves refuses.
+  bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+  /// Floats the control at a screen rectangle; false when its site refuses to let it go.
+  bool ManualFloat(const TRect& ScreenPos);
+  /// Moves the control into NewDockSite (nil: out of any) at ARect, in the site's client area.
+  virtual void Dock(TWinControl* NewDockSite, const TRect& ARect);
+  /// Puts the control in the dock site that held Control, in its place, and docks Control in
+  /// NewDockSite instead.
+  bool ReplaceDockedControl(TControl* Control, TWinControl* NewDockSite, TControl* DropControl, TAlign ControlSide);
 
   // Looks
   bool Visible() const { return FVisible; }
@@ -351,6 +463,8 @@ public:
   TStartDragEvent OnStartDrag;
 
   // The class library's protected interface, public here for descendants, scripts and tests.
+  /// Takes the control into NewDockSite at ARect (site coordinates): the parent and bounds.
+  virtual void DoDock(TWinControl* NewDockSite, TRect& ARect);
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -389,6 +503,7 @@ protected:
   friend class TWinControl;
   friend class TScrollingWinControl;
   friend class TControlActionLink;
+  friend class TMargins;
   void DefineProperties(TFiler* Filer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void SetClientSize(TSize Value);
@@ -448,6 +563,14 @@ protected:
   TPoint FAnchorRules;
   TPoint FOriginalParentSize;
   TRect FExplicitBounds;
+  std::unique_ptr<TMargins> FMargins;
+  bool FAlignWithMargins = false;
+  TWinControl* FHostDockSite = nullptr;
+  TClass FFloatingDockSiteClass = nullptr;
+  TDragKind FDragKind = dkDrag;
+  TDockOrientation FDockOrientation = doNoOrient;
+  Integer FUndockWidth = 0, FUndockHeight = 0, FLRDockWidth = 0, FTBDockHeight = 0;
+  bool FFloatedAlone = false;  // floated without a floating site of its own
   TColor FColor = clWindow;
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TSizeConstraints> FConstraints;
@@ -567,6 +690,32 @@ public:
   void SetBorderWidth(Integer Value);
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+  /// The space its aligned children keep free inside the client area.
+  TPadding* Padding() const { return FPadding.get(); }
+  void SetPadding(TPadding* Value) { FPadding->Assign(Value); }
+
+  // Docking
+  /// Whether controls can be docked in this one.
+  bool DockSite() const { return FDockSite; }
+  void SetDockSite(bool Value);
+  /// Whether a dock manager places the docked controls (made when the control becomes a dock
+  /// site with it set, or when set on a dock site).
+  bool UseDockManager() const { return FUseDockManager; }
+  void SetUseDockManager(bool Value);
+  IDockManager* DockManager() const { return FDockManager; }
+  void SetDockManager(IDockManager* Value);
+  Integer DockClientCount() const { return Integer(FDockClients.size()); }
+  TControl* DockClients(Integer Index) const;
+  Integer VisibleDockClientCount() const;
+  /// Docks Source's control here (its dock rectangle, side and neighbour), then OnDockDrop.
+  virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
+  /// Lets Client go to NewTarget (nil: floating): OnUnDock may refuse; the dock manager
+  /// forgets it.
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+  /// The dock manager a dock site makes for itself (a dock tree).
+  virtual IDockManager* CreateDockManager();
+  virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
+  virtual void DoRemoveDockClient(TControl* Client);
 
   // The window
   void RecreateWnd();
@@ -589,6 +738,8 @@ public:
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
+  TDockDropEvent OnDockDrop;
+  TUnDockEvent OnUnDock;
   TKeyEvent OnKeyDown;
   TKeyPressEvent OnKeyPress;
   TKeyEvent OnKeyUp;
@@ -685,6 +836,11 @@ protected:
   Integer FBorderWidth = 0;
   TPoint FDesignSize;
   std::unique_ptr<TBrush> FBrush;
+  std::unique_ptr<TPadding> FPadding;
+  bool FDockSite = false;
+  bool FUseDockManager = false;
+  IDockManager* FDockManager = nullptr;  // one reference held
+  std::vector<TControl*> FDockClients;
   std::vector<TControl*> FControls;        // non-windowed children, back to front
   std::vector<TWinControl*> FWinControls;  // windowed children, back to front
   std::vector<TWinControl*> FTabList;      // windowed children in tab order

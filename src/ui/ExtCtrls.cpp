@@ -45,12 +45,12 @@ QW_PUBLISHED(
         .Default(tlCenter)
         .Unpublished(),
     Message(CM_TEXTCHANGED, &TCustomPanel::CMTextChanged))
-QW_PUBLISHED(TPanel, "ExtCtrls", Property("Align"), Property("Alignment"), Property("AutoSize"), Property("BevelInner"),
-             Property("BevelOuter"), Property("BevelWidth"), Property("BorderWidth"), Property("BorderStyle"),
-             Property("Caption"), Property("Color"), Property("FullRepaint"), Property("Locked"),
-             Property("ShowCaption"), Property("VerticalAlignment"), QW_CONTROL_PROPS, Property("ParentColor"),
-             QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Event("OnCanResize"), Event("OnConstrainedResize"), Event("OnEnter"),
-             Event("OnExit"), Event("OnResize"))
+QW_PUBLISHED(TPanel, "ExtCtrls", Property("Align"), Property("Alignment"), Property("Padding"), Property("AutoSize"),
+             Property("BevelInner"), Property("BevelOuter"), Property("BevelWidth"), Property("BorderWidth"),
+             Property("BorderStyle"), Property("Caption"), Property("Color"), Property("FullRepaint"),
+             Property("Locked"), Property("ShowCaption"), Property("VerticalAlignment"), QW_CONTROL_PROPS,
+             Property("ParentColor"), QW_TAB_PROPS(false), QW_MOUSE_EVENTS, Event("OnCanResize"),
+             Event("OnConstrainedResize"), Event("OnEnter"), Event("OnExit"), Event("OnResize"))
 QW_PUBLISHED(TSplitter, "ExtCtrls", Property("Align").Default(alLeft),
              Property("AutoSnap", &TSplitter::AutoSnap, &TSplitter::SetAutoSnap).Default(true), Property("Color"),
              Property("Cursor").Default(crHSplit),

@@ -29,6 +29,13 @@ QW_PUBLISHED(TListColumn, "ComCtrls",
 QW_CLASS_IMPL(TListColumns, "ComCtrls")
 QW_CLASS_IMPL(TListItem, "ComCtrls")
 QW_CLASS_IMPL(TListItems, "ComCtrls")
+QW_PUBLISHED(TIconOptions, "ComCtrls",
+             Property("Arrangement", &TIconOptions::Arrangement, &TIconOptions::SetArrangement).Default(iaTop),
+             Property("AutoArrange", &TIconOptions::AutoArrange, &TIconOptions::SetAutoArrange).Default(false),
+             Property("WrapText", &TIconOptions::WrapText, &TIconOptions::SetWrapText).Default(true))
+QW_CLASS_IMPL(TWorkArea, "ComCtrls")
+QW_CLASS_IMPL(TWorkAreas, "ComCtrls")
+QW_CLASS_IMPL(TListViewActionLink, "ComCtrls")
 QW_PUBLISHED(
     TCustomListView, "ComCtrls",
     Property("BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle)
@@ -58,6 +65,9 @@ QW_PUBLISHED(
     Event("OnCompare", &TCustomListView::OnCompare).Unpublished(),
     Event("OnDeletion", &TCustomListView::OnDeletion).Unpublished(),
     Event("OnInsert", &TCustomListView::OnInsert).Unpublished(),
+    Event("OnChanging", &TCustomListView::OnChanging).Unpublished(),
+    Event("OnEditing", &TCustomListView::OnEditing).Unpublished(),
+    Event("OnInfoTip", &TCustomListView::OnInfoTip).Unpublished(),
     Event("OnSelectItem", &TCustomListView::OnSelectItem).Unpublished(),
     Message(WM_GETDLGCODE, &TCustomListView::WMGetDlgCode), Message(WM_KEYDOWN, &TCustomListView::WMKeyDown),
     Message(WM_LBUTTONDOWN, &TCustomListView::WMLButtonDown),
@@ -69,8 +79,9 @@ QW_PUBLISHED(TListView, "ComCtrls", Property("Align"), Property("BorderStyle"), 
              Property("LargeImages"), Property("MultiSelect"), Property("ReadOnly"), Property("RowSelect"),
              Property("ShowColumnHeaders"), Property("SmallImages"), Property("SortType"), Property("ViewStyle"),
              QW_CONTROL_PROPS, Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"),
-             Event("OnColumnClick"), Event("OnCompare"), Event("OnDeletion"), Event("OnInsert"), Event("OnSelectItem"),
-             QW_MOUSE_EVENTS, QW_KEY_EVENTS, Property("Items"))
+             Event("OnChanging"), Event("OnColumnClick"), Event("OnCompare"), Event("OnDeletion"), Event("OnEditing"),
+             Event("OnInfoTip"), Event("OnInsert"), Event("OnSelectItem"), QW_MOUSE_EVENTS, QW_KEY_EVENTS,
+             Property("Items"))
 
 namespace {
 
@@ -164,6 +175,9 @@ void TListItem::Assign(TPersistent* Source) {
     FImageIndex = I->FImageIndex;
     FStateIndex = I->FStateIndex;
     FChecked = I->FChecked;
+    FOverlayIndex = I->FOverlayIndex;
+    FIndent = I->FIndent;
+    FSubItemImages = I->FSubItemImages;
     FSubItems->Assign(I->FSubItems.get());
     return;
   }
@@ -174,19 +188,22 @@ TCustomListView* TListItem::ListView() const { return FOwner ? FOwner->FOwner : 
 
 void TListItem::SetCaption(const AnsiString& Value) {
   if (FCaption == Value) return;
-  FCaption = Value;
   TCustomListView* V = ListView();
+  if (V && !V->CanChange(this, ctText)) return;
+  FCaption = Value;
   if (!V) return;
   if (V->FSortType == stText || V->FSortType == stBoth) V->AlphaSort();
-  V->OnChange(V, this, ctText);
+  V->Change(this, ctText);
   V->Invalidate();
 }
 
 void TListItem::SetImageIndex(TImageIndex Value) {
   if (FImageIndex == Value) return;
+  TCustomListView* V = ListView();
+  if (V && !V->CanChange(this, ctImage)) return;
   FImageIndex = Value;
-  if (TCustomListView* V = ListView()) {
-    V->OnChange(V, this, ctImage);
+  if (V) {
+    V->Change(this, ctImage);
     V->Invalidate();
   }
 }
@@ -199,6 +216,7 @@ void TListItem::SetStateIndex(Integer Value) {
 void TListItem::SetSelected(bool Value) {
   if (FSelected == Value) return;
   TCustomListView* V = ListView();
+  if (V && !V->CanChange(this, ctState)) return;
   if (V && Value && !V->FMultiSelect) {
     // One selected item at a time.
     for (TListItem* I : FOwner->FItems)
@@ -228,9 +246,11 @@ void TListItem::SetFocused(bool Value) {
 
 void TListItem::SetChecked(bool Value) {
   if (FChecked == Value) return;
+  TCustomListView* V = ListView();
+  if (V && !V->CanChange(this, ctState)) return;
   FChecked = Value;
-  if (TCustomListView* V = ListView()) {
-    V->OnChange(V, this, ctState);
+  if (V) {
+    V->Change(this, ctState);
     V->Invalidate();
   }
 }
@@ -245,6 +265,154 @@ void TListItem::MakeVisible(bool) {
 TRect TListItem::DisplayRect() const {
   TCustomListView* V = ListView();
   return V ? V->ItemRect(Index()) : TRect();
+}
+
+Integer TListItem::WorkArea() const {
+  TCustomListView* V = ListView();
+  return V ? V->WorkAreas()->AreaAt(DisplayRect().TopLeft()) : -1;
+}
+
+void TListItem::SetOverlayIndex(TImageIndex Value) {
+  if (FOverlayIndex == Value) return;
+  FOverlayIndex = Value;
+  Update();
+}
+
+void TListItem::SetIndent(Integer Value) {
+  if (FIndent == Value) return;
+  FIndent = std::max(Value, 0);
+  Update();
+}
+
+Integer TListItem::SubItemImages(Integer Index) const {
+  if (Index < 0 || Index >= FSubItems->Count()) TList::Error("List index out of bounds (%d)", Index);
+  return size_t(Index) < FSubItemImages.size() ? FSubItemImages[size_t(Index)] : -1;
+}
+
+void TListItem::SetSubItemImages(Integer Index, Integer Value) {
+  if (Index < 0 || Index >= FSubItems->Count()) TList::Error("List index out of bounds (%d)", Index);
+  if (size_t(Index) >= FSubItemImages.size()) FSubItemImages.resize(size_t(Index) + 1, -1);
+  FSubItemImages[size_t(Index)] = Value;
+  Update();
+}
+
+void TListItem::SetCut(bool Value) {
+  if (FCut == Value) return;
+  TCustomListView* V = ListView();
+  if (V && !V->CanChange(this, ctState)) return;
+  FCut = Value;
+  if (V) {
+    V->Change(this, ctState);
+    Update();
+  }
+}
+
+bool TListItem::DropTarget() const {
+  TCustomListView* V = ListView();
+  return V && V->FDropTarget == this;
+}
+
+void TListItem::SetDropTarget(bool Value) {
+  TCustomListView* V = ListView();
+  if (!V) return;
+  if (Value) V->SetDropTarget(this);
+  else if (V->FDropTarget == this) V->SetDropTarget(nullptr);
+}
+
+TItemStates TListItem::States() const {
+  TItemStates S;
+  if (FCut) S.Include(isCut);
+  if (DropTarget()) S.Include(isDropHilited);
+  if (Focused()) S.Include(isFocused);
+  if (FSelected) S.Include(isSelected);
+  return S;
+}
+
+void TListItem::Update() {
+  TCustomListView* V = ListView();
+  if (V && V->HandleAllocated()) {
+    TRect R = DisplayRect();
+    InvalidateRect(V->Handle(), &R, true);
+  }
+}
+
+// ---- TIconOptions
+
+void TIconOptions::Assign(TPersistent* Source) {
+  if (auto* O = dynamic_cast<TIconOptions*>(Source)) {
+    FArrangement = O->FArrangement;
+    FAutoArrange = O->FAutoArrange;
+    FWrapText = O->FWrapText;
+    if (FListView) FListView->Invalidate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TPersistent* TIconOptions::GetOwner() { return FListView; }
+
+void TIconOptions::SetArrangement(TIconArrangement Value) {
+  if (FArrangement == Value) return;
+  FArrangement = Value;
+  if (FListView) FListView->Invalidate();
+}
+
+void TIconOptions::SetAutoArrange(bool Value) {
+  if (FAutoArrange == Value) return;
+  FAutoArrange = Value;
+  if (FListView) FListView->Invalidate();
+}
+
+void TIconOptions::SetWrapText(bool Value) {
+  if (FWrapText == Value) return;
+  FWrapText = Value;
+  if (FListView) FListView->Invalidate();
+}
+
+// ---- TWorkArea, TWorkAreas
+
+void TWorkArea::Assign(TPersistent* Source) {
+  if (auto* A = dynamic_cast<TWorkArea*>(Source)) {
+    FRect = A->FRect;
+    FColor = A->FColor;
+    FDisplayName = A->FDisplayName;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+void TWorkArea::SetRect(const TRect& Value) {
+  FRect = Value;
+  Changed(false);
+}
+
+void TWorkArea::SetColor(TColor Value) {
+  FColor = Value;
+  Changed(false);
+}
+
+void TWorkArea::SetDisplayName(const AnsiString& Value) {
+  FDisplayName = Value;
+  Changed(false);
+}
+
+AnsiString TWorkArea::GetDisplayName() {
+  return FDisplayName.empty() ? TCollectionItem::GetDisplayName() : FDisplayName;
+}
+
+TWorkAreas::TWorkAreas(TCustomListView* AOwner) : TOwnedCollection(AOwner, TWorkArea::StaticClass()) {}
+
+Integer TWorkAreas::AreaAt(TPoint P) const {
+  for (Integer I = 0; I < Count(); ++I) {
+    const TRect& R = Items(I)->Rect();
+    if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom) return I;
+  }
+  return -1;
+}
+
+void TWorkAreas::Update(TCollectionItem*) {
+  if (auto* V = static_cast<TCustomListView*>(GetOwner())) V->Invalidate();
 }
 
 // ---- TListItems
@@ -281,11 +449,12 @@ TListItem* TListItems::Add() { return Insert(Count()); }
 
 TListItem* TListItems::Insert(Integer Index) {
   Index = std::clamp(Index, 0, Count());
-  auto* Item = new TListItem(this);
+  TListItem* Item = FOwner ? FOwner->CreateListItem() : new TListItem(this);
+  Item->FOwner = this;
   FItems.insert(FItems.begin() + Index, Item);
   if (FOwner) {
     if (FOwner->FAnchor >= Index) ++FOwner->FAnchor;
-    FOwner->OnInsert(FOwner, Item);
+    FOwner->InsertItem(Item);
   }
   Changed();
   return Item;
@@ -295,10 +464,12 @@ void TListItems::Delete(Integer Index) {
   TListItem* Item = this->Item(Index);
   TCustomListView* V = FOwner;
   bool Destroying = !V || V->ComponentState().Contains(csDestroying);
-  if (!Destroying) V->OnDeletion(V, Item);
+  Item->FDeleting = true;
+  if (!Destroying) V->Delete(Item);
   FItems.erase(FItems.begin() + Index);
   if (V) {
     if (V->FFocused == Item) V->FFocused = nullptr;
+    if (V->FDropTarget == Item) V->FDropTarget = nullptr;
     if (V->FAnchor == Index) V->FAnchor = -1;
     else if (V->FAnchor > Index) --V->FAnchor;
   }
@@ -369,7 +540,9 @@ void TListItems::DefineProperties(TFiler* Filer) {
 TCustomListView::TCustomListView(TComponent* AOwner)
     : TCustomControl(AOwner),
       FColumns(std::make_unique<TListColumns>(this)),
-      FItems(std::make_unique<TListItems>(this)) {
+      FItems(std::make_unique<TListItems>(this)),
+      FIconOptions(std::make_unique<TIconOptions>(this)),
+      FWorkAreas(std::make_unique<TWorkAreas>(this)) {
   FControlStyle = {csCaptureMouse, csDoubleClicks, csOpaque, csReflector};
   FWidth = 250;
   FHeight = 150;
@@ -379,6 +552,9 @@ TCustomListView::TCustomListView(TComponent* AOwner)
   FColor = clWindow;
   FBrush->SetColor(clWindow);
 }
+
+TClass TCustomListView::GetActionLinkClass() const { return TListViewActionLink::StaticClass(); }
+
 
 TCustomListView::~TCustomListView() {
   Destroying();
@@ -504,7 +680,7 @@ Integer TCustomListView::SelCount() const {
 }
 
 void TCustomListView::SelectionChanged(TListItem* Item, bool Selected) {
-  OnChange(this, Item, ctState);
+  Change(Item, ctState);
   OnSelectItem(this, Item, Selected);
 }
 
@@ -699,9 +875,9 @@ void TCustomListView::Paint() {
     TRect R = ItemRect(Index);
     if (R.Bottom <= Top || R.Top >= Client.Bottom || R.Left >= Client.Right) continue;
     TListItem* Item = FItems->Item(Index);
-    bool ShowSel = Item->FSelected && (Focus || !FHideSelection);
+    bool ShowSel = (Item->FSelected && (Focus || !FHideSelection)) || Item == FDropTarget;
     C->Font()->Assign(FFont.get());
-    if (!FEnabled) C->Font()->SetColor(clGrayText);
+    if (!FEnabled || Item->FCut) C->Font()->SetColor(clGrayText);
     auto Highlight = [&](const TRect& H) {
       if (ShowSel) PaintSelection(C, H, Focus);
     };
@@ -709,8 +885,7 @@ void TCustomListView::Paint() {
     if (FViewStyle == vsIcon) {
       Integer ImgW = FLargeImages ? FLargeImages->Width() : 32;
       Integer ImgH = FLargeImages ? FLargeImages->Height() : 32;
-      if (FLargeImages && Item->FImageIndex >= 0)
-        FLargeImages->Draw(C, R.Left + (R.Width() - ImgW) / 2, R.Top + 2, Item->FImageIndex, FEnabled);
+      if (FLargeImages) DrawItemImage(FLargeImages, Item, R.Left + (R.Width() - ImgW) / 2, R.Top + 2);
       TRect T(R.Left + 2, R.Top + ImgH + 4, R.Right - 2, R.Bottom);
       TRect Calc = T;
       AnsiString S = Item->FCaption;
@@ -722,15 +897,14 @@ void TCustomListView::Paint() {
       C->TextRect(T, S, {tfWordBreak, tfCenter, tfNoPrefix, tfEndEllipsis});
       FocusRect = H;
     } else {
-      Integer X = R.Left + 2;
+      Integer X = R.Left + 2 + Item->FIndent * (FSmallImages ? FSmallImages->Width() : 16);
       if (FCheckboxes) {
         TRect Box(X, R.Top + (R.Height() - cCheckSize) / 2, X + cCheckSize, R.Top + (R.Height() + cCheckSize) / 2);
         DrawFrameControl(DC, Box, DFC_BUTTON, DFCS_BUTTONCHECK | (Item->FChecked ? DFCS_CHECKED : 0));
         X += cCheckSize + 3;
       }
       if (FSmallImages) {
-        if (Item->FImageIndex >= 0)
-          FSmallImages->Draw(C, X, R.Top + (R.Height() - FSmallImages->Height()) / 2, Item->FImageIndex, FEnabled);
+        DrawItemImage(FSmallImages, Item, X, R.Top + (R.Height() - FSmallImages->Height()) / 2);
         X += FSmallImages->Width() + 2;
       }
       Integer FirstW = FViewStyle == vsReport && FColumns->Count() ? FColumns->Items(0)->Width() : R.Width();
@@ -752,6 +926,12 @@ void TCustomListView::Paint() {
         for (Integer Col = 1; Col < FColumns->Count(); ++Col) {
           TListColumn* Column = FColumns->Items(Col);
           TRect CT(CX + 6, R.Top, CX + Column->Width() - 6, R.Bottom);
+          const size_t Sub = size_t(Col - 1);
+          if (FSmallImages && Sub < Item->FSubItemImages.size() && Item->FSubItemImages[Sub] >= 0) {
+            FSmallImages->Draw(C, CT.Left, R.Top + (R.Height() - FSmallImages->Height()) / 2, Item->FSubItemImages[Sub],
+                               FEnabled);
+            CT.Left += FSmallImages->Width() + 2;
+          }
           if (Col - 1 < Item->FSubItems->Count()) {
             TTextFormat CF{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
             if (Column->Alignment() == taRightJustify) CF.Include(tfRight);
@@ -864,7 +1044,7 @@ void TCustomListView::WMLButtonDown(TMessage& Message) {
     for (Integer I = 0; I < FColumns->Count(); ++I) {
       CX += FColumns->Items(I)->Width();
       if (X < CX) {
-        OnColumnClick(this, FColumns->Items(I));
+        ColClick(FColumns->Items(I));
         return;
       }
     }
@@ -930,6 +1110,220 @@ void TCustomListView::WMSetFocus(TMessage& Message) {
 void TCustomListView::WMKillFocus(TMessage& Message) {
   DefaultHandler(&Message);
   Invalidate();
+}
+
+// ---- Questions and notices
+
+void TCustomListView::DrawItemImage(TCustomImageList* Images, TListItem* Item, Integer X, Integer Y) {
+  if (Item->FImageIndex < 0) return;
+  if (Item->FOverlayIndex >= 0)
+    Images->DrawOverlay(Canvas(), X, Y, Item->FImageIndex, TOverlay(Item->FOverlayIndex), FEnabled);
+  else Images->Draw(Canvas(), X, Y, Item->FImageIndex, FEnabled);
+}
+
+bool TCustomListView::CanChange(TListItem* Item, Integer Change) {
+  bool Allow = true;
+  OnChanging(this, Item, TItemChange(Change), Allow);
+  return Allow;
+}
+
+bool TCustomListView::CanEdit(TListItem* Item) {
+  bool Allow = !FReadOnly;
+  OnEditing(this, Item, Allow);
+  return Allow;
+}
+
+void TCustomListView::Change(TListItem* Item, Integer Change) { OnChange(this, Item, TItemChange(Change)); }
+void TCustomListView::ColClick(TListColumn* Column) { OnColumnClick(this, Column); }
+void TCustomListView::ColRightClick(TListColumn* Column, TPoint Point) { OnColumnRightClick(this, Column, Point); }
+TListItem* TCustomListView::CreateListItem() { return new TListItem(FItems.get()); }
+TListItems* TCustomListView::CreateListItems() { return new TListItems(this); }
+void TCustomListView::Delete(TListItem* Item) { OnDeletion(this, Item); }
+void TCustomListView::InsertItem(TListItem* Item) { OnInsert(this, Item); }
+void TCustomListView::DoInfoTip(TListItem* Item, AnsiString& InfoTip) { OnInfoTip(this, Item, InfoTip); }
+
+void TCustomListView::SetDropTarget(TListItem* Value) {
+  if (FDropTarget == Value) return;
+  if (FDropTarget) FDropTarget->Update();
+  FDropTarget = Value;
+  if (Value) Value->Update();
+}
+
+TPoint TCustomListView::ViewOrigin() {
+  if (FViewStyle == vsList) return {0, 0};
+  TRect Client = ClientRect();
+  return {0, FTopIndex * GridOf(this, RowHeight(), Client.Width(), Client.Height(), ItemsTop()).CellH};
+}
+
+Integer TCustomListView::VisibleRowCount() {
+  TRect Client = ClientRect();
+  Integer Top = ItemsTop();
+  TGrid G = GridOf(this, RowHeight(), Client.Width(), Client.Height(), Top);
+  return std::max(0, (Client.Height() - Top) / std::max(G.CellH, 1));
+}
+
+TRect TCustomListView::BoundingRect() {
+  TRect B;
+  for (Integer I = 0; I < FItems->Count(); ++I) {
+    TRect R = ItemRect(I);
+    if (I == 0) B = R;
+    else
+      B = {std::min(B.Left, R.Left), std::min(B.Top, R.Top), std::max(B.Right, R.Right), std::max(B.Bottom, R.Bottom)};
+  }
+  return B;
+}
+
+TListItem* TCustomListView::GetNextItem(TListItem* StartItem, TItemSearchDirection Direction, TItemStates States) {
+  auto Matches = [&](TListItem* I) { return States <= I->States(); };
+  const Integer Start = StartItem ? StartItem->Index() : -1;
+  if (Direction == sdAll) {
+    for (Integer I = Start + 1; I < FItems->Count(); ++I)
+      if (Matches(FItems->Item(I))) return FItems->Item(I);
+    return nullptr;
+  }
+  if (!StartItem) return nullptr;
+  const TRect From = ItemRect(Start);
+  TListItem* Best = nullptr;
+  Integer BestDistance = 0;
+  for (Integer I = 0; I < FItems->Count(); ++I) {
+    if (I == Start || !Matches(FItems->Item(I))) continue;
+    const TRect R = ItemRect(I);
+    // Only items wholly on the asked side, in the same row or column, nearest first.
+    bool Beside = false;
+    Integer Distance = 0;
+    switch (Direction) {
+      case sdBelow:
+        Beside = R.Top >= From.Bottom && R.Left == From.Left;
+        Distance = R.Top - From.Top;
+        break;
+      case sdAbove:
+        Beside = R.Bottom <= From.Top && R.Left == From.Left;
+        Distance = From.Top - R.Top;
+        break;
+      case sdRight:
+        Beside = R.Left >= From.Right && R.Top == From.Top;
+        Distance = R.Left - From.Left;
+        break;
+      case sdLeft:
+        Beside = R.Right <= From.Left && R.Top == From.Top;
+        Distance = From.Left - R.Left;
+        break;
+      default: break;
+    }
+    if (Beside && (!Best || Distance < BestDistance)) {
+      Best = FItems->Item(I);
+      BestDistance = Distance;
+    }
+  }
+  return Best;
+}
+
+TListItem* TCustomListView::GetNearestItem(TPoint Point, TItemSearchDirection Direction) {
+  TListItem* Best = nullptr;
+  Integer BestDistance = 0;
+  for (Integer I = 0; I < FItems->Count(); ++I) {
+    const TRect R = ItemRect(I);
+    if (R.Contains(Point)) return FItems->Item(I);
+    Integer Distance = -1;
+    switch (Direction) {
+      case sdBelow:
+        if (R.Top >= Point.Y) Distance = R.Top - Point.Y;
+        break;
+      case sdAbove:
+        if (R.Bottom <= Point.Y) Distance = Point.Y - R.Bottom;
+        break;
+      case sdRight:
+        if (R.Left >= Point.X) Distance = R.Left - Point.X;
+        break;
+      case sdLeft:
+        if (R.Right <= Point.X) Distance = Point.X - R.Right;
+        break;
+      case sdAll: Distance = std::abs(R.Left + R.Right - 2 * Point.X) + std::abs(R.Top + R.Bottom - 2 * Point.Y); break;
+    }
+    if (Distance >= 0 && (!Best || Distance < BestDistance)) {
+      Best = FItems->Item(I);
+      BestDistance = Distance;
+    }
+  }
+  return Best;
+}
+
+namespace {
+
+/// The index after I among N items, wrapping when Wrap, or -1 at the end.
+Integer NextIndex(Integer I, Integer N, bool Wrap) { return I + 1 < N ? I + 1 : Wrap ? 0 : -1; }
+
+}  // namespace
+
+TListItem* TCustomListView::FindCaption(Integer StartIndex, const AnsiString& Value, bool Partial, bool Inclusive,
+                                        bool Wrap) {
+  const Integer N = FItems->Count();
+  if (N == 0) return nullptr;
+  Integer I = std::clamp(StartIndex, 0, N - 1);
+  if (!Inclusive) I = NextIndex(I, N, Wrap);
+  for (Integer Seen = 0; I >= 0 && Seen < N; ++Seen, I = NextIndex(I, N, Wrap)) {
+    const AnsiString& C = FItems->Item(I)->Caption();
+    const AnsiString Head = Partial ? C.substr(0, Value.size()) : C;
+    if (AnsiSameText(Head, Value)) return FItems->Item(I);
+  }
+  return nullptr;
+}
+
+TListItem* TCustomListView::FindData(Integer StartIndex, Pointer Value, bool Inclusive, bool Wrap) {
+  const Integer N = FItems->Count();
+  if (N == 0) return nullptr;
+  Integer I = std::clamp(StartIndex, 0, N - 1);
+  if (!Inclusive) I = NextIndex(I, N, Wrap);
+  for (Integer Seen = 0; I >= 0 && Seen < N; ++Seen, I = NextIndex(I, N, Wrap))
+    if (FItems->Item(I)->Data() == Value) return FItems->Item(I);
+  return nullptr;
+}
+
+Integer TCustomListView::GetHitTestInfoAt(Integer X, Integer Y) {
+  const TRect Client = ClientRect();
+  Integer Hits = 0;
+  if (Y < 0) Hits |= HitBit(THitTest::htAbove);
+  if (Y >= Client.Bottom) Hits |= HitBit(THitTest::htBelow);
+  if (X < 0) Hits |= HitBit(THitTest::htToLeft);
+  if (X >= Client.Right) Hits |= HitBit(THitTest::htToRight);
+  if (Hits) return Hits;
+  TListItem* Item = GetItemAt(X, Y);
+  if (!Item) return HitBit(THitTest::htNowhere);
+  const TRect R = ItemRect(Item->Index());
+  TCustomImageList* Images = FViewStyle == vsIcon ? FLargeImages : FSmallImages;
+  Integer Left = R.Left + (FCheckboxes && FViewStyle != vsIcon ? cCheckSize + 3 : 0);
+  if (FCheckboxes && FViewStyle != vsIcon && X < Left)
+    return HitBit(THitTest::htOnItem) | HitBit(THitTest::htOnStateIcon);
+  if (FViewStyle == vsIcon) {
+    const Integer ImgH = Images ? Images->Height() : 32;
+    return HitBit(THitTest::htOnItem) | HitBit(Y < R.Top + ImgH + 4 ? THitTest::htOnIcon : THitTest::htOnLabel);
+  }
+  const bool OnIcon = Images && X < Left + Images->Width() + 2;
+  return HitBit(THitTest::htOnItem) | HitBit(OnIcon ? THitTest::htOnIcon : THitTest::htOnLabel);
+}
+
+void TCustomListView::Scroll(Integer, Integer DY) {
+  if (FViewStyle == vsList) return;
+  TRect Client = ClientRect();
+  const Integer LineH = std::max(GridOf(this, RowHeight(), Client.Width(), Client.Height(), ItemsTop()).CellH, 1);
+  const Integer Lines = DY / LineH;
+  if (Lines == 0) return;
+  FTopIndex = std::max(0, FTopIndex + Lines);
+  UpdateScrollBar();
+  Invalidate();
+}
+
+Integer TCustomListView::StringWidth(const AnsiString& S) {
+  Canvas()->Font()->Assign(FFont.get());
+  return Canvas()->TextWidth(S);
+}
+
+void TCustomListView::UpdateItems(Integer FirstIndex, Integer LastIndex) {
+  if (!HandleAllocated()) return;
+  for (Integer I = std::max(FirstIndex, 0); I <= LastIndex && I < FItems->Count(); ++I) {
+    TRect R = ItemRect(I);
+    InvalidateRect(Handle(), &R, true);
+  }
 }
 
 }  // namespace qw

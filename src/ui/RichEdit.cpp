@@ -31,13 +31,14 @@ QW_PUBLISHED(
     Property("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText).Default(false).Unpublished(),
     Event("OnProtectChange", &TCustomRichEdit::OnProtectChange).Unpublished(),
     Event("OnSelectionChange", &TCustomRichEdit::OnSelectionChange).Unpublished(),
+    Event("OnResizeRequest", &TCustomRichEdit::OnResizeRequest).Unpublished(),
     Message(CM_FONTCHANGED, &TCustomRichEdit::CMFontChanged))
 QW_PUBLISHED(TRichEdit, "ComCtrls", Property("Align"), Property("Alignment"), Property("BorderStyle"),
              Property("Color"), Property("HideScrollBars"), Property("HideSelection"), Property("Lines"),
              Property("MaxLength"), Property("PlainText"), Property("ReadOnly"), Property("ScrollBars"),
              Property("WantReturns"), Property("WantTabs"), Property("WordWrap"), QW_CONTROL_PROPS,
              Property("ParentColor").Default(false), QW_TAB_PROPS(true), Event("OnChange"), Event("OnProtectChange"),
-             Event("OnSelectionChange"), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+             Event("OnResizeRequest"), Event("OnSelectionChange"), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 
 namespace {
 
@@ -319,6 +320,9 @@ void TCustomRichEdit::Change() {
   SyncRuns();
   TCustomMemo::Change();
 }
+
+void TCustomRichEdit::SelectionChange() { OnSelectionChange(this); }
+void TCustomRichEdit::RequestSize(const TRect& Rect) { OnResizeRequest(this, Rect); }
 
 void TCustomRichEdit::CMFontChanged(TMessage& Message) {
   InheritedMessage(TCustomRichEdit::StaticClass(), &Message);

@@ -10,7 +10,8 @@ QW_PUBLISHED(TTabbedNotebook, "TabNotBk", Property("Pages", &TTabbedNotebook::Pa
              Property("PageIndex", &TTabbedNotebook::PageIndex, &TTabbedNotebook::SetPageIndex),
              Property("ActivePage", &TTabbedNotebook::ActivePage, &TTabbedNotebook::SetActivePage),
              Property("TabFont", &TTabbedNotebook::TabFont, &TTabbedNotebook::SetTabFont), Property("Align"),
-             QW_CONTROL_PROPS, QW_TAB_PROPS(true), QW_MOUSE_EVENTS, QW_KEY_EVENTS)
+             QW_CONTROL_PROPS, QW_TAB_PROPS(true), Event("OnChange", &TTabbedNotebook::OnPageChange), Event("OnClick"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS)
 
 TTabPage::TTabPage(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};

@@ -43,6 +43,7 @@ public:
   void TabFontChanged(TObject* Sender);
 
   /// Before another page is shown: NewTab is its index; AllowChange false keeps the page.
+  /// Published as OnChange, in place of the tab control's notice after the change.
   TPageChangeEvent OnPageChange;
 
 protected:

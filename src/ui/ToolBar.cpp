@@ -9,6 +9,7 @@
 #include "ui/Forms.h"
 #include "platform/Gdi.h"
 #include "ui/Menus.h"
+#include "ui/ToolBarDock.h"
 
 namespace qw {
 
@@ -27,6 +28,8 @@ QW_PUBLISHED(TToolButton, "ComCtrls", Property("Action"),
              Property("Visible"), QW_MOUSE_EVENTS, Message(CM_TEXTCHANGED, &TToolButton::CMTextChanged),
              Message(CM_ENABLEDCHANGED, &TToolButton::CMEnabledChanged),
              Message(CM_MOUSEENTER, &TToolButton::CMMouseEnter), Message(CM_MOUSELEAVE, &TToolButton::CMMouseLeave))
+QW_CLASS_IMPL(TToolButtonActionLink, "ComCtrls")
+QW_CLASS_IMPL(TToolBarDockObject, "ComCtrls")
 QW_PUBLISHED(TToolBar, "ComCtrls", Property("Align").Default(alTop), Property("AutoSize"),
              Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22),
              Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23),
@@ -150,6 +153,57 @@ void TToolButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || !FDown) SetDown(A->Checked());
     if (!CheckDefaults || FImageIndex == -1) SetImageIndex(A->ImageIndex());
   }
+}
+
+TClass TToolButton::GetActionLinkClass() const { return TToolButtonActionLink::StaticClass(); }
+
+bool TToolButtonActionLink::IsCheckedLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action());
+  return TControlActionLink::IsCheckedLinked() && A && Button()->Down() == A->Checked();
+}
+
+bool TToolButtonActionLink::IsImageIndexLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action());
+  return TControlActionLink::IsImageIndexLinked() && A && Button()->ImageIndex() == A->ImageIndex();
+}
+
+void TToolButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) Button()->SetDown(Value);
+}
+
+void TToolButtonActionLink::SetImageIndex(Integer Value) {
+  if (IsImageIndexLinked()) Button()->SetImageIndex(Value);
+}
+
+bool TToolBarDockObject::ToolDockImage(bool) { return false; }
+
+bool TToolButton::CheckMenuDropdown() {
+  TToolBar* Bar = ToolBar();
+  return Bar && Bar->CheckMenuDropdown(this);
+}
+
+void TToolButton::RefreshControl() {
+  if (TToolBar* Bar = ToolBar()) Bar->ArrangeButtons();
+  Invalidate();
+}
+
+bool TToolBar::DoQueryInsert(Integer Index) {
+  bool Allow = true;
+  OnCustomizeCanInsert(this, Index, Allow);
+  return Allow;
+}
+
+bool TToolBar::DoQueryDelete(Integer Index) {
+  bool Allow = true;
+  OnCustomizeCanDelete(this, Index, Allow);
+  return Allow;
+}
+
+Integer TToolBar::RowCount() {
+  std::vector<Integer> Tops;
+  for (TToolButton* B : FButtons)
+    if (B->Visible() && std::find(Tops.begin(), Tops.end(), B->Top()) == Tops.end()) Tops.push_back(B->Top());
+  return std::max<Integer>(1, Integer(Tops.size()));
 }
 
 bool TToolButton::OnArrow(Integer X) const { return FStyle == tbsDropDown && X >= FWidth - cArrowWidth; }

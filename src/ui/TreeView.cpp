@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/Filer.h"
+#include "base/Lists.h"
 #include "base/Published.h"
 #include "base/Streams.h"
 #include "base/StringList.h"
@@ -20,6 +21,7 @@
 
 namespace qw {
 
+QW_CLASS_IMPL(ETreeViewError, "ComCtrls")
 QW_CLASS_IMPL(TTreeNode, "ComCtrls")
 QW_CLASS_IMPL(TTreeNodes, "ComCtrls")
 QW_PUBLISHED(
@@ -55,6 +57,7 @@ QW_PUBLISHED(
     Event("OnExpanding", &TCustomTreeView::OnExpanding).Unpublished(),
     Event("OnGetImageIndex", &TCustomTreeView::OnGetImageIndex).Unpublished(),
     Event("OnGetSelectedIndex", &TCustomTreeView::OnGetSelectedIndex).Unpublished(),
+    Event("OnEditing", &TCustomTreeView::OnEditing).Unpublished(),
     Message(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode), Message(WM_KEYDOWN, &TCustomTreeView::WMKeyDown),
     Message(WM_LBUTTONDOWN, &TCustomTreeView::WMLButtonDown),
     Message(WM_LBUTTONDBLCLK, &TCustomTreeView::WMLButtonDblClk), Message(WM_VSCROLL, &TCustomTreeView::WMVScroll),
@@ -65,9 +68,9 @@ QW_PUBLISHED(TTreeView, "ComCtrls", Property("Align"), Property("AutoExpand"), P
              Property("RowSelect"), Property("ShowButtons"), Property("ShowLines"), Property("ShowRoot"),
              Property("SortType"), Property("StateImages"), QW_CONTROL_PROPS, Property("ParentColor").Default(false),
              QW_TAB_PROPS(true), Event("OnAddition"), Event("OnChange"), Event("OnChanging"), Event("OnCollapsed"),
-             Event("OnCollapsing"), Event("OnCompare"), Event("OnDeletion"), Event("OnEdited"), Event("OnExpanded"),
-             Event("OnExpanding"), Event("OnGetImageIndex"), Event("OnGetSelectedIndex"), QW_MOUSE_EVENTS,
-             QW_KEY_EVENTS,
+             Event("OnCollapsing"), Event("OnCompare"), Event("OnDeletion"), Event("OnEdited"), Event("OnEditing"),
+             Event("OnExpanded"), Event("OnExpanding"), Event("OnGetImageIndex"), Event("OnGetSelectedIndex"),
+             QW_MOUSE_EVENTS, QW_KEY_EVENTS,
              // The nodes come last: the images and the sort order are known when they are read.
              Property("Items"))
 
@@ -129,11 +132,13 @@ void TTreeNode::SetText(const AnsiString& Value) {
 }
 
 void TTreeNode::SetImageIndex(TImageIndex Value) {
+  if (FImageIndex == Value) return;
   FImageIndex = Value;
   if (TCustomTreeView* T = TreeView()) T->Invalidate();
 }
 
 void TTreeNode::SetSelectedIndex(Integer Value) {
+  if (FSelectedIndex == Value) return;
   FSelectedIndex = Value;
   if (TCustomTreeView* T = TreeView()) T->Invalidate();
 }
@@ -167,7 +172,7 @@ bool TTreeNode::IsVisible() const {
 }
 
 TTreeNode* TTreeNode::Item(Integer Index) const {
-  if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
+  if (Index < 0 || Index >= Count()) throw ETreeViewError("List index out of bounds (%d)", {Index});
   return FChildren[size_t(Index)];
 }
 
@@ -344,7 +349,7 @@ Integer TTreeNodes::Count() const {
 TTreeNode* TTreeNodes::Item(Integer Index) const {
   TTreeNode* P = GetFirstNode();
   for (Integer I = 0; P && I < Index; ++I) P = P->GetNext();
-  if (Index < 0 || !P) TList::Error("List index out of bounds (%d)", Index);
+  if (Index < 0 || !P) throw ETreeViewError("List index out of bounds (%d)", {Index});
   return P;
 }
 
@@ -388,7 +393,7 @@ void TTreeNodes::Detach(TTreeNode* Node) {
 
 TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const AnsiString& S, Pointer Ptr,
                                TNodeAttachMode Mode) {
-  if (!Node) Node = new TTreeNode(this);
+  if (!Node) Node = FOwner ? FOwner->CreateNode() : new TTreeNode(this);
   Node->FText = S;
   Node->FData = Ptr;
   Attach(Node, Relative, Mode);
@@ -430,13 +435,11 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   while (!Node->FChildren.empty()) Delete(Node->FChildren.back());
   TTreeNode* NewSelection = nullptr;
   bool WasSelected = T && (T->FSelected == Node);
-  if (WasSelected && !Destroying && !FUpdateCount) {
-    NewSelection = Node->getNextSibling();
-    if (!NewSelection) NewSelection = Node->getPrevSibling();
-    if (!NewSelection) NewSelection = Node->FParent;
-  }
+  if (WasSelected && !Destroying && !FUpdateCount) NewSelection = T->FindNextToSelect();
+  Node->FDeleting = true;
   if (T && !Destroying) T->Delete(Node);
   if (T && T->FTopItem == Node) T->FTopItem = Node->GetPrevVisible();
+  if (T && T->FDropTarget == Node) T->FDropTarget = nullptr;
   Detach(Node);
   if (WasSelected) T->FSelected = nullptr;
   delete Node;
@@ -757,6 +760,118 @@ void TCustomTreeView::Collapse(TTreeNode* Node) { OnCollapsed(this, Node); }
 void TCustomTreeView::Delete(TTreeNode* Node) { OnDeletion(this, Node); }
 void TCustomTreeView::Added(TTreeNode* Node) { OnAddition(this, Node); }
 
+bool TCustomTreeView::CanEdit(TTreeNode* Node) {
+  bool Allow = !FReadOnly;
+  OnEditing(this, Node, Allow);
+  return Allow;
+}
+
+TTreeNode* TCustomTreeView::CreateNode() { return new TTreeNode(FItems.get()); }
+TTreeNodes* TCustomTreeView::CreateNodes() { return new TTreeNodes(this); }
+void TCustomTreeView::GetImageIndex(TTreeNode* Node) { OnGetImageIndex(this, Node); }
+void TCustomTreeView::GetSelectedIndex(TTreeNode* Node) { OnGetSelectedIndex(this, Node); }
+void TCustomTreeView::Select(TTreeNode* Node, TShiftState) { SetSelected(Node); }
+
+void TCustomTreeView::Deselect(TTreeNode* Node) {
+  if (Node && Node == FSelected) SetSelected(nullptr);
+}
+
+void TCustomTreeView::Subselect(TTreeNode*, bool) {
+  throw ETreeViewError("Multiselect mode must be on for this feature");
+}
+
+void TCustomTreeView::ClearSelection(bool KeepPrimary) {
+  if (!KeepPrimary) SetSelected(nullptr);
+}
+
+TTreeNode* TCustomTreeView::FindNextToSelect() {
+  if (!FSelected) return nullptr;
+  if (TTreeNode* N = FSelected->getNextSibling()) return N;
+  if (TTreeNode* N = FSelected->getPrevSibling()) return N;
+  return FSelected->FParent;
+}
+
+TTreeNode* TCustomTreeView::Selections(Integer Index) const {
+  if (Index != 0 || !FSelected) throw ETreeViewError("List index out of bounds (%d)", {Index});
+  return FSelected;
+}
+
+TTreeNode* TCustomTreeView::GetSelections(TList* AList) {
+  if (AList) {
+    AList->Clear();
+    if (FSelected) AList->Add(FSelected);
+  }
+  return FSelected;
+}
+
+void TCustomTreeView::SetDropTarget(TTreeNode* Value) {
+  if (FDropTarget == Value) return;
+  FDropTarget = Value;
+  Invalidate();
+}
+
+Integer TCustomTreeView::GetHitTestInfoAt(Integer X, Integer Y) {
+  const TRect Client = ClientRect();
+  Integer Hits = 0;
+  if (Y < 0) Hits |= HitBit(THitTest::htAbove);
+  if (Y >= Client.Bottom) Hits |= HitBit(THitTest::htBelow);
+  if (X < 0) Hits |= HitBit(THitTest::htToLeft);
+  if (X >= Client.Right) Hits |= HitBit(THitTest::htToRight);
+  if (Hits) return Hits;
+  TTreeNode* N = GetNodeAt(X, Y);
+  if (!N) return HitBit(THitTest::htNowhere);
+  // Left to right: the indent (with the button in its last step), the state image, the image,
+  // the text, and the rest of the row.
+  Integer Left = (N->Level() + (FShowRoot ? 1 : 0)) * FIndent;
+  if (X < Left) {
+    const bool Button = FShowButtons && N->HasChildren() && X >= Left - FIndent;
+    return HitBit(Button ? THitTest::htOnButton : THitTest::htOnIndent);
+  }
+  Integer Hit = HitBit(THitTest::htOnItem);
+  if (FStateImages && N->FStateIndex >= 0) {
+    Left += FStateImages->Width();
+    if (X < Left) return Hit | HitBit(THitTest::htOnStateIcon);
+  }
+  if (FImages) {
+    Left += FImages->Width() + 1;
+    if (X < Left) return Hit | HitBit(THitTest::htOnIcon);
+  }
+  const TRect Text = N->DisplayRect(true);
+  return Hit | HitBit(X < Text.Right ? THitTest::htOnLabel : THitTest::htOnRight);
+}
+
+void TCustomTreeView::LoadFromStream(TStream* Stream) {
+  TStringList L;
+  L.LoadFromStream(Stream);
+  FItems->SetTextOf(L.Text());
+}
+
+void TCustomTreeView::SaveToStream(TStream* Stream) {
+  TStringList L;
+  L.SetText(FItems->TextOf());
+  L.SaveToStream(Stream);
+}
+
+// ---- Node states
+
+void TTreeNode::SetCut(bool Value) {
+  if (FCut == Value) return;
+  FCut = Value;
+  if (TCustomTreeView* T = TreeView()) T->Invalidate();
+}
+
+bool TTreeNode::DropTarget() const {
+  TCustomTreeView* T = TreeView();
+  return T && T->FDropTarget == this;
+}
+
+void TTreeNode::SetDropTarget(bool Value) {
+  TCustomTreeView* T = TreeView();
+  if (!T) return;
+  if (Value) T->SetDropTarget(this);
+  else if (T->FDropTarget == this) T->SetDropTarget(nullptr);
+}
+
 // ---- Painting
 
 void TCustomTreeView::Paint() {
@@ -814,6 +929,8 @@ void TCustomTreeView::Paint() {
     }
     bool Sel = N == FSelected;
     if (FImages) {
+      if (Sel) GetSelectedIndex(N);
+      else GetImageIndex(N);
       Integer Image = Sel ? N->FSelectedIndex : N->FImageIndex;
       if (Image >= 0) {
         if (N->FOverlayIndex >= 0)
@@ -826,9 +943,9 @@ void TCustomTreeView::Paint() {
     Integer TW = C->TextWidth(N->FText);
     TRect T(X, Y, X + TW + 4, Y + H);
     if (FRowSelect) T.Right = Client.Right;
-    bool ShowSel = Sel && (Focus || !FHideSelection);
-    if (ShowSel) PaintSelection(C, T, Focus);
-    else if (!FEnabled) C->Font()->SetColor(clGrayText);
+    bool ShowSel = (Sel && (Focus || !FHideSelection)) || N == FDropTarget;
+    if (ShowSel) PaintSelection(C, T, Focus || N == FDropTarget);
+    else if (!FEnabled || N->FCut) C->Font()->SetColor(clGrayText);
     C->Brush()->SetStyle(bsClear);
     C->TextOut(X + 2, Y + (H - C->TextHeight("Ag")) / 2, N->FText);
     if (Sel && Focus) {

@@ -21,6 +21,11 @@ QW_PUBLISHED(TWinControl, "Controls",
              Property("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)
                  .Default(false)
                  .Unpublished(),
+             Property("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false).Unpublished(),
+             Property("Padding", &TWinControl::Padding, &TWinControl::SetPadding).Unpublished(),
+             Property("UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager)
+                 .Default(false)
+                 .Unpublished(),
              Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1).Unpublished(),
              Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false).Unpublished(),
              Event("OnEnter", &TWinControl::OnEnter).Unpublished(), Event("OnExit", &TWinControl::OnExit).Unpublished(),
@@ -135,8 +140,10 @@ void TWinControl::SetCaptureControl(TControl* Control) {
 
 // ---- Construction
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(std::make_unique<TBrush>()) {
+TWinControl::TWinControl(TComponent* AOwner)
+    : TControl(AOwner), FBrush(std::make_unique<TBrush>()), FPadding(std::make_unique<TPadding>(this)) {
   FObjectInstance = MakeObjectInstance([this](TMessage& M) { MainWndProc(M); });
+  FPadding->OnChange = TNotifyEvent([this](TObject*) { Realign(); });
   FBrush->SetColor(FColor);
   FParentWindow = 0;
 }
@@ -145,6 +152,9 @@ TWinControl::~TWinControl() {
   Destroying();
   if (FParent) RemoveFocus(true);
   if (FHandle) DestroyWindowHandle();
+  SetDockManager(nullptr);
+  for (TControl* Client : FDockClients) Client->FHostDockSite = nullptr;
+  FDockClients.clear();
   // Child controls go with their parent, as in the class library (each also leaves its owner).
   while (!FControls.empty() || !FWinControls.empty()) {
     TControl* Child = !FControls.empty() ? FControls.back() : FWinControls.back();
@@ -1094,12 +1104,14 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     }
     return false;
   };
+  // Controls aligned with margins are placed and compared by their bounds with the margins.
   auto InsertBefore = [](TControl* C1, TControl* C2, TAlign A) {
+    TMargins *M1 = C1->FMargins.get(), *M2 = C2->FMargins.get();
     switch (A) {
-      case alTop: return C1->FTop < C2->FTop;
-      case alBottom: return C1->FTop + C1->FHeight >= C2->FTop + C2->FHeight;
-      case alLeft: return C1->FLeft < C2->FLeft;
-      case alRight: return C1->FLeft + C1->FWidth >= C2->FLeft + C2->FWidth;
+      case alTop: return M1->ControlTop() < M2->ControlTop();
+      case alBottom: return M1->ControlTop() + M1->ControlHeight() >= M2->ControlTop() + M2->ControlHeight();
+      case alLeft: return M1->ControlLeft() < M2->ControlLeft();
+      case alRight: return M1->ControlLeft() + M1->ControlWidth() >= M2->ControlLeft() + M2->ControlWidth();
       default: return false;
     }
   };
@@ -1127,10 +1139,11 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       }
       if (A == alNone) return;
     }
+    TMargins* M = C->FMargins.get();
     Integer NewWidth = Rect.Right - Rect.Left;
-    if (NewWidth < 0 || A == alLeft || A == alRight || A == alCustom) NewWidth = C->FWidth;
+    if (NewWidth < 0 || A == alLeft || A == alRight || A == alCustom) NewWidth = M->ControlWidth();
     Integer NewHeight = Rect.Bottom - Rect.Top;
-    if (NewHeight < 0 || A == alTop || A == alBottom || A == alCustom) NewHeight = C->FHeight;
+    if (NewHeight < 0 || A == alTop || A == alBottom || A == alCustom) NewHeight = M->ControlHeight();
     Integer NewLeft = Rect.Left, NewTop = Rect.Top;
     switch (A) {
       case alTop: Rect.Top += NewHeight; break;
@@ -1144,24 +1157,23 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         NewLeft = Rect.Right;
         break;
       case alCustom:
-        NewLeft = C->FLeft;
-        NewTop = C->FTop;
+        NewLeft = M->ControlLeft();
+        NewTop = M->ControlTop();
         break;
       default: break;
     }
-    C->FAnchorMove = true;
-    C->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
-    C->FAnchorMove = false;
+    M->SetControlBounds(NewLeft, NewTop, NewWidth, NewHeight, true);
     // A control that did not take the size it was given leaves the rest of the area as it is.
-    if (C->FWidth != NewWidth || C->FHeight != NewHeight) {
+    const Integer TakenWidth = M->ControlWidth(), TakenHeight = M->ControlHeight();
+    if (TakenWidth != NewWidth || TakenHeight != NewHeight) {
       switch (A) {
-        case alTop: Rect.Top -= NewHeight - C->FHeight; break;
-        case alBottom: Rect.Bottom += NewHeight - C->FHeight; break;
-        case alLeft: Rect.Left -= NewWidth - C->FWidth; break;
-        case alRight: Rect.Right += NewWidth - C->FWidth; break;
+        case alTop: Rect.Top -= NewHeight - TakenHeight; break;
+        case alBottom: Rect.Bottom += NewHeight - TakenHeight; break;
+        case alLeft: Rect.Left -= NewWidth - TakenWidth; break;
+        case alRight: Rect.Right += NewWidth - TakenWidth; break;
         case alClient:
-          Rect.Right += NewWidth - C->FWidth;
-          Rect.Bottom += NewHeight - C->FHeight;
+          Rect.Right += NewWidth - TakenWidth;
+          Rect.Bottom += NewHeight - TakenHeight;
           break;
         default: break;
       }
@@ -1185,6 +1197,10 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   };
   if (AlignWork()) {
     AdjustClientRect(Rect);
+    Rect.Left += FPadding->Left();
+    Rect.Top += FPadding->Top();
+    Rect.Right -= FPadding->Right();
+    Rect.Bottom -= FPadding->Bottom();
     FControlState.Include(csAligning);
     for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) DoAlign(A);
     FControlState.Exclude(csAligning);

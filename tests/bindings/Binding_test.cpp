@@ -29,6 +29,16 @@ const TEntry cSample[] = {
 };
 const TUnit cSampleUnit{"Sample", cSample};
 
+// A line whose invoker is replaced by one that reads its arguments as they are: the engine
+// hands it values, never a script variable's reference.
+constexpr TEntry TypeCodeLine() {
+  TEntry E = Routine<&Twice>("TypeCode", "function(V: Integer): Integer");
+  E.Invoker = [](void*, std::span<Variant> Args, Variant& Result) { Result = Variant(Integer(Args[0].Type())); };
+  return E;
+}
+const TEntry cArguments[] = {TypeCodeLine()};
+const TUnit cArgumentsUnit{"Arguments", cArguments};
+
 class Framework : public test::BindingTest {};
 
 // An object that counts its instances, made by a constructor registered with the engine itself.
@@ -87,6 +97,14 @@ TEST_F(Framework, AUnitRegistersEachKindAndTheFirstRegistrationOfANameStays) {
   EXPECT_EQ(Eval("Twice(21)"), "42");
   EXPECT_EQ(Eval("Joined('a', 'b')"), "a+b");
   EXPECT_EQ(Eval("Twice('x')"), "!Could not convert variant of type (String) into type (Int64)");
+}
+
+TEST_F(Framework, ArgumentsFromScriptVariablesReachEachInvokerAsItReadsThem) {
+  RegisterUnit(cSampleUnit);
+  RegisterUnit(cArgumentsUnit);
+  EXPECT_EQ(Run("var A, B; begin A := 'a'; B := 'b'; Result := Joined(A, B) end"), "a+b");
+  EXPECT_EQ(Run("var N; begin N := 4; Result := Twice(N) end"), "8");
+  EXPECT_EQ(Run("var N; begin N := 4; Result := TypeCode(N) end"), "3");
 }
 
 // A call by name keeps what it found while nothing asked before the finder changes: a host

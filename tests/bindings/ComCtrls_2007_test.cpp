@@ -54,8 +54,12 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 5u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 4u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 53u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
+  // Still missing: the custom-draw, owner-data and in-place editing members, tab scrolling and the
+  // menu tracking of tool bars, and a few item and text attributes.
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 217u);    // of 257
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 140u);  // of 153
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
@@ -201,6 +205,17 @@ TEST_F(CommonControls, StatusBarsAndRichEdits) {
        "06"},
       {"Obj('Rich').FindText('hello', 0, 11, 2)", "6"},
       {"Obj('Rich').Paragraph.Numbering", "0"},
+      {"var A, P; begin A := TTextAttributes.Create(Obj('Rich'), atDefaultText); A.Size := 20;"
+       " P := TParaAttributes.Create(Obj('Rich')); Result := IntToStr(Obj('Rich').DefAttributes.Size)"
+       " + IntToStr(P.Alignment); A.Free; P.Free end",
+       "200"},
+      {"var H, S; begin H := THeaderControl.Create(Obj('')); S := H.CreateSection; S.Text := 'a';"
+       " H.CreateSection.Text := 'b'; Result := IntToStr(H.Sections.Count) + H.Sections[1].Text"
+       " + IntToStr(H.CreateSections.Count) end",
+       "2b0"},
+      {"var B; begin B := TStatusBar.Create(Obj('')); B.CreatePanel.Text := 'p';"
+       " Result := B.Panels[0].Text + IntToStr(B.CreatePanels.Count) end",
+       "p0"},
       {"var P; begin P := Obj('Status').Panels.Add; P.ParentBiDiModeChanged;"
        " Result := P.UseRightToLeftAlignment or P.UseRightToLeftReading end",
        "False"},
@@ -224,6 +239,7 @@ TEST_F(CommonControls, CalendarsPickersHotKeysAndScrollers) {
        " Result := IntToStr(Ord(Result)) + IntToStr(C.CalColors.TextColor) + IntToStr(Ord(C.MsgSetCalColors(6, 0)))"
        " end",
        "12550"},
+      {"var C; begin C := TMonthCalendar.Create(Obj('')); Result := C.MsgSetDateTime(nil) end", "False"},
       {"var H; begin H := THotKey.Create(Obj('')); H.HotKey := 16459; Result := H.HotKey end", "16459"},
       {"var S, D; begin S := TPageScroller.Create(Obj('')); D := 5; S.Scroll(1, 1, 2, soVertical, D);"
        " Result := IntToStr(D) + IntToStr(S.GetButtonState(sbFirst)) end",
@@ -283,6 +299,105 @@ TEST_F(CommonControls, AnimationsAnswerThatNoClipCanPlay) {
       {"var A; begin A := TAnimate.Create(Obj('')); A.Stop; A.Reset; Result := A.Open end", "False"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// List views searched, walked and scrolled by scripts; records in and out; work areas.
+TEST_F(CommonControls, ScriptsSearchAndWalkListViews) {
+  const test::TScriptCase Cases[] = {
+      {"var L, S; begin L := Obj('List'); S := L.Items; S.Add.Caption := 'apple'; S.Add.Caption := 'banana';"
+       " S.Add.Caption := 'apricot'; Result := L.FindCaption(0, 'ap', True, False, False).Caption"
+       " + L.FindCaption(2, 'ap', True, False, True).Caption + IntToStr(Ord(L.FindCaption(2, 'ap', True, False,"
+       " False) = nil)) end",
+       "apricotapple1"},
+      // Cut and Selected are two flags of one item; GetNextItem asks for all the states given.
+      {"var L, S; begin L := Obj('List'); S := L.Items; S.Add; S.Add; S.Add; S[1].Cut := True; S[2].Selected := True;"
+       " S[2].Cut := True; Result := IntToStr(Ord(S[1].Selected)) + IntToStr(L.GetNextItem(nil, sdAll, [isCut]).Index)"
+       " + IntToStr(L.GetNextItem(nil, sdAll, [isCut, isSelected]).Index) end",
+       "012"},
+      {"var L; begin L := Obj('List'); L.Items.Add; Result := IntToStr(Ord(L.GetNearestItem(nil, sdAll) = nil))"
+       " + IntToStr(L.GetNearestItem(L.Items[0].GetPosition, sdAll).Index) end",
+       "10"},
+      {"Obj('List').GetNearestItem(Obj('List'), sdAll)", "!Interface not supported"},
+      // Each reading of a record property is a record of its own.
+      {"var L, A, B; begin L := Obj('List'); A := L.ViewOrigin; B := L.ViewOrigin; A.Y := 7;"
+       " Result := IntToStr(B.Y) + IntToStr(L.ViewOrigin.Y) end",
+       "00"},
+      {"var L, W; begin L := Obj('List'); L.Items.Add; W := L.WorkAreas.Add; W.Rect := L.Items[0].DisplayRect(0);"
+       " W.Rect := nil; Result := IntToStr(Ord(W.Rect.Right > 0)) + IntToStr(L.Items[0].WorkArea);"
+       " L.WorkAreas.Delete(0); Result := Result + IntToStr(L.Items[0].WorkArea) + IntToStr(L.WorkAreas.Count) end",
+       "10-10"},
+      {"Obj('List').WorkAreas[0]", "!List index out of bounds (0)"},
+      {"var I; begin I := Obj('List').Items.Add; I.SubItems.Add('s'); I.SubItemImages[0] := 3; I.OverlayIndex := 1;"
+       " I.Indent := 2; Result := IntToStr(I.SubItemImages[0]) + IntToStr(I.OverlayIndex) + IntToStr(I.Indent)"
+       " + IntToStr(Obj('List').Items.AddItem(I).SubItemImages[0]) end",
+       "3123"},
+      {"var I; begin I := Obj('List').Items.Add; I.SubItemImages[0] := 3 end", "!List index out of bounds (0)"},
+      {"var L, S; begin L := Obj('List'); S := L.Items; S.Add.Caption := 'x'; S[0].DropTarget := True;"
+       " Result := L.DropTarget.Caption + IntToStr(Ord(S[0].Deleting)) + IntToStr(Ord(L.CanChange(S[0], 2)))"
+       " + IntToStr(Ord(L.StringWidth('abc') > 0)) end",
+       "x011"},
+  };
+  for (const auto& C : Cases) {
+    List->Items()->Clear();
+    List->WorkAreas()->Clear();
+    EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  }
+}
+
+TEST_F(CommonControls, TheTreeViewsErrorIsAClassOfTheUnit) {
+  EXPECT_EQ(Answer("ETreeViewError.ClassName"), "ETreeViewError");
+  EXPECT_EQ(Answer("var N; begin N := Obj('Tree').Items; N.Add(nil, 'r'); Result := N[3].Text end"),
+            "!List index out of bounds (3)");
+}
+
+TEST_F(CommonControls, ScriptsSelectTreeNodes) {
+  const test::TScriptCase Cases[] = {
+      {"var T, N, A, B; begin T := Obj('Tree'); N := T.Items; A := N.Add(nil, 'a'); B := N.Add(nil, 'b');"
+       " T.Select(B, 0); Result := IntToStr(T.SelectionCount) + T.Selections[0].Text + T.FindNextToSelect.Text;"
+       " T.ClearSelection(True); Result := Result + T.Selected.Text; T.ClearSelection;"
+       " Result := Result + IntToStr(T.SelectionCount) end",
+       "1bab0"},
+      {"var T; begin T := Obj('Tree'); T.Subselect(T.Items.Add(nil, 'a')) end",
+       "!Multiselect mode must be on for this feature"},
+      {"var T, L; begin T := Obj('Tree'); T.Selected := T.Items.Add(nil, 'a'); L := TList.Create;"
+       " Result := T.GetSelections(L).Text + IntToStr(L.Count); L.Free end",
+       "a1"},
+      {"var T, A; begin T := Obj('Tree'); A := T.Items.Add(nil, 'a'); A.Cut := True; A.DropTarget := True;"
+       " Result := IntToStr(Ord(A.Selected)) + T.DropTarget.Text + IntToStr(Ord(A.Deleting)) end",
+       "0a0"},
+      {"var T, S; begin T := Obj('Tree'); T.Items.AddChild(T.Items.Add(nil, 'a'), 'b'); S := TMemoryStream.Create;"
+       " T.SaveToStream(S); T.Items.Clear; S.Position := 0; T.LoadFromStream(S); S.Free;"
+       " Result := T.Items[1].Text + IntToStr(T.Items[1].Level) end",
+       "b1"},
+  };
+  for (const auto& C : Cases) {
+    Tree->Items()->Clear();
+    EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  }
+}
+
+// Tool bars asked about their rows and customizing; rich edits' page rectangles and notices.
+TEST_F(CommonControls, ToolBarsAndRichEditsAnswerTheirQuestions) {
+  Integer Refused = -1, SelectionChanges = 0;
+  Bar->OnCustomizeCanDelete = [&](TToolBar*, Integer Index, bool& Allow) {
+    Refused = Index;
+    Allow = false;
+  };
+  Rich->OnSelectionChange = [&](TObject*) { ++SelectionChanges; };
+  const test::TScriptCase Cases[] = {
+      {"var B; begin B := Obj('Bar'); B.CustomizeKeyName := 'Tools'; Result := B.CustomizeKeyName"
+       " + IntToStr(B.RowCount) + IntToStr(Ord(B.DoQueryInsert(0))) + IntToStr(Ord(B.DoQueryDelete(1))) end",
+       "Tools110"},
+      {"var B; begin B := Obj('Bar'); B.Buttons[0].RefreshControl; B.Buttons[0].UpdateControl;"
+       " Result := B.Buttons[0].CheckMenuDropdown end",
+       "False"},
+      {"var R; begin R := Obj('Rich'); R.PageRect := Obj('Pages').TabRect(0); R.PageRect := nil;"
+       " Result := IntToStr(Ord(R.PageRect.Right = Obj('Pages').TabRect(0).Right)); R.SelectionChange end",
+       "1"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(Refused, 1);
+  EXPECT_EQ(SelectionChanges, 1);
 }
 
 }  // namespace qw

@@ -5,6 +5,7 @@
 #include "ControlFixture.h"
 #include "ui/ControlActions.h"
 #include "ui/Docking.h"
+#include "ui/DragImageList.h"
 #include "ui/Menus.h"
 #include "ui/ExtCtrls.h"
 #include "ui/StdCtrls.h"
@@ -37,6 +38,21 @@ protected:
 
 using TCase = test::TScriptCase;
 
+/// The unit's class members and interface methods, and its class properties (the record
+/// wrappers' fields aside).
+struct TMemberCounts {
+  size_t Members = 0, InterfaceMethods = 0, Properties = 0;
+};
+TMemberCounts CountMembers(const TUnit& Unit) {
+  TMemberCounts N;
+  for (const TEntry& E : Unit.Entries) {
+    if (E.Kind == TKind::Member) ++(E.Slot >= 0 ? N.InterfaceMethods : N.Members);
+    else if (E.Kind == TKind::Property && E.Owner && !E.Owner()->InheritsFrom(TDCRecordWrapper::StaticClass()))
+      ++N.Properties;
+  }
+  return N;
+}
+
 }  // namespace
 
 TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
@@ -44,9 +60,14 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::RecordType)], 34u);
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 17u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 19u);
+  EXPECT_EQ(Totals[size_t(TKind::Interface)], 1u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 26u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
+  const TMemberCounts Members = CountMembers(Controls_2007());
+  EXPECT_EQ(Members.InterfaceMethods, 11u);
+  EXPECT_EQ(Members.Members, 211u);
+  EXPECT_EQ(Members.Properties, 88u);
 }
 
 TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {
@@ -263,6 +284,137 @@ TEST_F(Controls, ControlActionsHoldTheirMenus) {
   delete Menu;
   EXPECT_EQ(Action->PopupMenu(), nullptr);
   EXPECT_EQ(Action->DropdownMenu(), nullptr);
+}
+
+// Margins and padding: the sides, the bounds with margins, the class defaults.
+TEST_F(Controls, MarginsAndPadding) {
+  const TCase Cases[] = {
+      {"var M; begin M := TMargins.Create(Panel); Result := M.Left + M.Bottom; M.Free end", "6"},
+      {"Panel.Padding.Left + Panel.Padding.Bottom", "0"},
+      {"begin TPadding.InitDefaults(Panel.Margins); Result := Panel.Margins.Top end", "0"},
+      {"begin TMargins.InitDefaults(Panel.Margins); Result := Panel.Margins.Top end", "3"},
+      // Aligned with margins, the control sits inside the rectangle it is given.
+      {"begin Panel.AlignWithMargins := True; Panel.Margins.SetControlBounds(0, 0, 100, 50, False);"
+       " Result := Format('%d %d %d %d', [Panel.Left, Panel.Top, Panel.Width, Panel.Height]) end",
+       "3 3 94 44"},
+      {"Format('%d %d %d', [Panel.Margins.ControlLeft, Panel.Margins.ControlWidth, Panel.Margins.GetControlBound(3)])",
+       "0 100 50"},
+      {"begin Panel.Margins.SetBounds(1, 2, 3, 4); Result := Panel.Margins.ControlTop end", "1"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  // Padding keeps an aligned child off the parent's edges.
+  EXPECT_EQ(Run("begin Panel.Padding.Left := 8; Panel.Controls[0].Align := alLeft; Result := Panel.Controls[0].Left "
+                "end"),
+            "9");  // inside the panel's bevel
+}
+
+// Docking through scripts: the form as a dock site with a dock tree, the panel and the button
+// docked in it, the dock manager as an interface.
+TEST_F(Controls, DockingThroughScripts) {
+  const TCase Cases[] = {
+      {"begin Form.UseDockManager := True; Form.DockSite := True; Result := Panel.ManualDock(Form) end", "True"},
+      {"begin Result := Panel.Controls[0].ManualDock(Form, Panel, alRight) end", "True"},
+      {"Format('%d %s %s', [Form.DockClientCount, Form.DockClients[1].ClassName, BoolToStr(Panel.HostDockSite = Form, "
+       "True)])",
+       "2 TButton True"},
+      {"Form.DockClients[2]", "!List index out of bounds (2)"},
+      // Side by side under their grabbers: the panel takes the left half.
+      {"Format('%d %d %s', [Panel.Left, Panel.Top, BoolToStr(Abs(Panel.Width * 2 - Form.ClientWidth) <= 1, True)])",
+       "0 12 True"},
+      {"var R; begin R := Panel.BoundsRect; Form.DockManager.GetControlBounds(Form.DockClients[1], R);"
+       " Result := Format('%d %s', [R.Top, BoolToStr(Abs(R.Left * 2 - Form.ClientWidth) <= 1, True)]) end",
+       "0 True"},
+      {"Panel.ManualFloat(nil)", "False"},
+      {"begin Panel.UndockWidth := 40; Panel.LRDockWidth := 7; Result := Format('%d %d %s', [Panel.UndockWidth, "
+       "Panel.LRDockWidth, BoolToStr(Panel.TBDockHeight = Panel.Height, True)]) end",
+       "40 7 True"},
+      // The dock manager read and written back stays; nil takes it away.
+      {"var D; begin D := Form.DockManager; D.ResetBounds(True); Form.DockManager := D; Result := "
+       "Form.DockManager.ClassName end",
+       "TDockTree"},
+      {"var D; begin D := TDockTree.Create(Panel); Result := D.ClassName end", "TDockTree"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  EXPECT_EQ(Run("var R; begin R := Form.BoundsRect; Result := Form.DockClients[1].ManualFloat(R) end"), "True");
+  EXPECT_EQ(Button->HostDockSite(), nullptr);
+  EXPECT_TRUE(Button->Floating());
+  EXPECT_EQ(Form->DockClientCount(), 1);
+  EXPECT_EQ(Run("begin Form.DockManager := nil end"), "");
+  EXPECT_EQ(Eval("Form.DockManager"), "");
+  EXPECT_EQ(Form->DockManager(), nullptr);
+}
+
+// A control action's menus and hint through the panel's action link, a drag image list and a
+// panning window made by scripts.
+TEST_F(Controls, ActionLinksDragImagesAndPanning) {
+  auto* Action = new TControlAction(F.get());
+  auto* Menu = Add<TPopupMenu>("Menu");
+  Add<TPopupMenu>("Other");
+  Action->SetPopupMenu(Menu);
+  Action->SetHint("Save");
+  Panel->SetAction(Action);
+  Panel->SetPopupMenu(Menu);
+  static TControlActionLink* Link = nullptr;
+  Link = Panel->ActionLink();
+  RegisterVariable(
+      "Link", [](void*, std::span<Variant>, Variant& R) { ScriptObjectToVariant(Link, R); }, nullptr);
+  const TCase Cases[] = {
+      {"Link.IsPopupMenuLinked and Link.IsDropdownMenuLinked and Link.IsEnableDropdownLinked", "True"},
+      {"var H; begin H := 'Save'; Link.DoShowHint(H); Result := H end", "Save"},
+      {"begin Link.SetPopupMenu(Obj('Other')); Result := Panel.PopupMenu.Name end", "Other"},
+      {"Link.IsPopupMenuLinked", "False"},
+      {"var L; begin L := TDragImageList.Create(Form); Result := BoolToStr(L.SetDragImage(0, 1, 1), True) + ' ' +"
+       " BoolToStr(L.Dragging, True) + ' ' + IntToStr(L.DragHotspot.X) end",
+       "False False 0"},
+      {"var L, P; begin L := TDragImageList.Create(Form); P := L.DragHotspot; P.X := 4; L.DragHotspot := P;"
+       " L.DragCursor := crDrag; Result := Format('%d %d %s', [L.DragHotspot.X, L.DragCursor, BoolToStr(L.EndDrag, "
+       "True)]) end",
+       "4 -12 False"},
+      {"var W; begin W := TCustomPanningWindow.Create(Form); Result := BoolToStr(W.StartPanning(0, Panel), True) + ' ' "
+       "+ BoolToStr(W.GetIsPanning, True) end",
+       "False False"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+}
+
+// The window control's helpers over its children and the controls' smaller questions.
+TEST_F(Controls, ChildrenAndEdges) {
+  const TCase Cases[] = {
+      {"Panel.FindChildControl('button').Name + ' ' + BoolToStr(Panel.FindChildControl('None') = nil, True)",
+       "Button True"},
+      {"var R; begin R := Panel.GetControlExtents; Result := Format('%d %d %d %d', [R.Left, R.Top, R.Right, R.Bottom]) "
+       "end",
+       "5 5 65 30"},
+      {"begin Panel.ScrollBy(2, 3); Result := Format('%d %d', [Panel.Controls[0].Left, Panel.Controls[0].Top]) end",
+       "7 8"},
+      // Flipped, the button keeps its distance from the other side.
+      {"begin Panel.FlipChildren(False); Result := Panel.ClientWidth - Panel.Controls[0].Left - "
+       "Panel.Controls[0].Width end",
+       "7"},
+      {"var P; begin P := Panel.ClientOrigin; P.X := 2; P.Y := 50; Result := Panel.GetDockEdge(P) = alLeft end",
+       "True"},
+      {"var P; begin P := Panel.ClientOrigin; P.X := 140; P.Y := 50; Result := Panel.GetDockEdge(P) = alRight end",
+       "True"},
+      {"var P; begin P := Panel.ClientOrigin; P.X := 70; P.Y := 200; Result := Panel.GetDockEdge(P) = alBottom end",
+       "True"},
+      {"var H, M; begin H := THintWindow.Create(Form); M := TCMActivate; M.Msg := CM_DEACTIVATE;"
+       " Result := BoolToStr(H.IsHintMsg(M), True); M.Msg := CM_MOUSEENTER; Result := Result + "
+       "BoolToStr(H.IsHintMsg(M), "
+       "True) end",
+       "TrueFalse"},
+      {"Panel.IsQualifyingSite(Panel.Controls[0])", "False"},
+      {"Panel.GetPopupMenu = nil", "True"},
+      {"var D, A; begin D := TDragDockObject.Create; A := True; Panel.DockOver(D, 0, 0, dsDragMove, A); D.Free;"
+       " Result := A end",
+       "False"},
+      // A dock drag with no target floats at the pointer at the control's floating size.
+      {"var D, P; begin D := TDragDockObject.Create; P := Panel.ClientOrigin; P.X := 30; P.Y := 40; D.DragPos := P;"
+       " Panel.UndockWidth := 50; Panel.UndockHeight := 20; Panel.DockTrackNoTarget(D, 0, 0);"
+       " Result := Format('%d %d %d %d %d %s', [D.DockRect.Left, D.DockRect.Top, D.DockRect.Right, D.DockRect.Bottom,"
+       " D.GetFrameWidth, BoolToStr(D.EraseWhenMoving, True)]); D.Free end",
+       "30 40 80 60 4 True"},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
 }
 
 }  // namespace qw

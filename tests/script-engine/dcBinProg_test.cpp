@@ -423,12 +423,28 @@ TEST(BinProg, FusedAndPlainCodeAgree) {
       "a := Fib(12); b := 0; for c := 1 to 5 do b := b + Fib(c);",
       "a := Fib('x');",
       "a := Quotient(5); b := Quotient(3);",  // the error inside the routine
+      // Sums of elements: Integers, then an Empty element, a Double, a text, a past-the-end index.
+      "d[1] := 4; d[2] := 5; b := 0; for c := 1 to 2 do b := b + d[c]; a := b + d[3];",
+      "d[1] := 1.5; d[2] := 'x'; b := 1; c := 1; a := b + d[c]; c := 2; b := b + d[c];",
+      "b := 2147483647; d[1] := 1; c := 1; a := b + d[c]; c := 4; a := a + d[c];",
+      "a := 'x'; c := 1; d[1] := 2; b := c + a[c];",
+      // Results of functions taken into temporaries: Integers and texts.
+      "a := Fib(3) + Fib(4) * Fib(5); b := Twice('x') + Twice('y');",
+      "c := 'x'; a := Fib(c + 1); b := Twice(Twice(c));",
+      // Sums of an operator's results: Integers, wrapping, a Double, a Boolean, a text, an error.
+      "a := 0; for b := 1 to 10 do a := a + b mod 3; c := 2147483647; c := c + a * 1;",
+      "a := 0; b := 3; a := a + b / 2; c := 1; c := c + (b < 2); d[1] := 'x'; d[1] := d[1] + b * 2;",
+      "a := 'x'; b := 2; a := a + b * 2;",
+      "a := 5; c := 0; a := a + a div c;",
+
+      "c := 2147483647; a := Twice(c + 1); b := Twice(c - 1.5);",
   };
   for (const char* Body : Programs) {
     THalCompiler C(AnsiString("var a, b, c;\nvar d: array[1..3] of Integer;\n"
                               "function Fib(n): Integer;\n"
                               "begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\n"
                               "function Quotient(n): Integer; begin Result := n div (n - 3); end;\n"
+                              "function Twice(s): string; begin Result := s + s; end;\n"
                               "begin\n") +
                        Body + "\nend.",
                    "", nullptr, nullptr);

@@ -68,6 +68,13 @@ public:
   Integer Add(Integer A, Integer B) { return A + B + Count; }
   static void Swap(Integer& A, Integer& B) { std::swap(A, B); }
   static void Fill(AnsiString& S, Integer N) { S = AnsiString(size_t(N), 'x'); }
+  /// Changes the script's variable Clobbered before it reads its arguments, as a script the
+  /// call runs might; the arguments keep the values they came with.
+  static inline Variant* Clobbered = nullptr;
+  AnsiString Joined(const Variant& V, const AnsiString& S, Integer N) {
+    if (Clobbered) *Clobbered = Variant("clobbered");
+    return VarToStr(V) + S + IntToStr(N);
+  }
   Integer Doubled() const { return Count * 2; }
   void SetDoubled(Integer V) { Count = V / 2; }
 
@@ -162,6 +169,7 @@ void RegisterDriver() {
   RegisterNative<&TDriver::Add>(C, "Add", "function(A: Integer; B: Integer): Integer");
   RegisterNative<&TDriver::Swap>(C, "Swap", "procedure(var A: Integer; var B: Integer)");
   RegisterNative<&TDriver::Fill>(C, "Fill", "procedure(out S: string; N: Integer)");
+  RegisterNative<&TDriver::Joined>(C, "Joined", "function(const V: Variant; const S: string; N: Integer): string");
   RegisterMethod(C, "Echo", Sig("function(S: string): string"), {TE<AnsiString>(), TE<AnsiString>()},
                  [](void*, std::span<Variant> A, Variant& R) {
                    A[0] = Variant("changed");  // a value parameter: never written back
@@ -558,6 +566,13 @@ TEST_F(Script, ADriverReachesAnObjectThroughDispatchOnly) {
   Variant Kept = "kept";
   EXPECT_EQ(S.Call("Echo", {VarByRef(Kept)}).AsString(), "echo");
   EXPECT_EQ(Kept.AsString(), "kept");
+  // Value parameters read through references in place still hold the values they came with.
+  Variant V = "v", Str = "s", N = 4;
+  TDriver::Clobbered = &V;
+  EXPECT_EQ(S.Call("Joined", {VarByRef(V), VarByRef(Str), VarByRef(N)}).AsString(), "vs4");
+  TDriver::Clobbered = nullptr;
+  EXPECT_EQ(V.AsString(), "clobbered");
+  EXPECT_EQ(S.Call("Joined", {Variant(1.5), Variant("t"), Variant(2.0)}).AsString(), "1.5t2");
 
   // Registered properties, published properties, fields.
   EXPECT_EQ(S.Call("Doubled").AsInteger(), 6);
@@ -837,6 +852,49 @@ TEST_F(Script, AnInterfaceResultLivesAsLongAsTheScriptHoldsIt) {
   EXPECT_EQ(TDriverCall(static_cast<IDispatch*>(V.AsInterface())).Call("Value").AsInteger(), 6);
   VarClear(V);
   EXPECT_EQ(TCounted::Destroyed, 1);
+}
+
+TEST_F(Script, AnInterfacesDefaultPropertyServesIndexing) {
+  static const TInterfaceTypeInfo* Info = NewInterfaceTypeInfo("ICounter", nullptr, ICounter::IID);
+  RegisterInterface(ICounter::IID, Info);
+  auto Counted = [](void* I) { return static_cast<TCounted*>(static_cast<TObject*>(I)); };
+  RegisterInterfaceAdapter(
+      ICounter::IID, "Peek", Sig("function(Index: Integer): Integer"), {TE<Integer>(), TE<Integer>()},
+      [](void* I, std::span<Variant> A, Variant& R) {
+        R = Variant(static_cast<TCounted*>(static_cast<TObject*>(I))->Value * 10 + A[0].AsInteger());
+      });
+  RegisterInterfaceAdapter(ICounter::IID, "Poke", Sig("procedure(Index: Integer; Value: Integer)"),
+                           {TE<Integer>(), TE<Integer>()}, [](void* I, std::span<Variant> A, Variant&) {
+                             static_cast<TCounted*>(static_cast<TObject*>(I))->Value =
+                                 A[1].AsInteger() - A[0].AsInteger();
+                           });
+  // Neither a property without indexes nor one that is not the default answers indexing.
+  RegisterInterfaceProperty(ICounter::IID, "Whole", 0, true, "Peek", "", "Integer");
+  RegisterInterfaceProperty(ICounter::IID, "Plain", 1, false, "Peek", "", "Integer");
+  ComPtr<IInterface> Intf(static_cast<ICounter*>(new TCounted));
+  TCounted* Obj = Counted(GetImplementingObject(Intf.Get()));
+  Obj->Value = 4;
+  Variant V;
+  InterfaceResultToVariant(Intf, V);
+  TDriverCall S(static_cast<IDispatch*>(V.AsInterface()));
+  S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(2)});
+  EXPECT_EQ(S.Status, DISP_E_BADPARAMCOUNT);
+
+  RegisterInterfaceProperty(ICounter::IID, "Items", 1, true, "Peek", "Poke", "Integer");
+  RegisterInterfaceProperty(ICounter::IID, "Later", 1, true, "Peek", "", "Integer");  // one default only
+  EXPECT_EQ(S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(2)}).AsInteger(), 42);
+  S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYPUT, {Variant(3), Variant(10)});
+  EXPECT_EQ(S.Status, S_OK);
+  EXPECT_EQ(Obj->Value, 7);
+  S.Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(1), Variant(2)});  // the wrong number of indexes
+  EXPECT_EQ(S.Status, DISP_E_BADPARAMCOUNT);
+
+  // An object whose class has a default property keeps it.
+  RegisterDriver();
+  TDriver D(nullptr);
+  EXPECT_EQ(
+      TDriverCall(GetObjectDispatch(&D).Get()).Invoke(DISPID_VALUE, DISPATCH_PROPERTYGET, {Variant(1)}).AsInteger(),
+      20);
 }
 
 TEST_F(Script, RunnerWrappersAnswerHostVariables) {

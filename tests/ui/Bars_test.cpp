@@ -175,11 +175,11 @@ TEST_F(Bars, HeaderSectionsResizeByTheirDividersAndTellClicks) {
   }
   H->Sections()->Items(0)->SetMinWidth(50);
   Strings Log;
-  H->OnSectionTrack = [&](THeaderControl*, THeaderSection* S, Integer W, TSectionTrackState St) {
+  H->OnSectionTrack = [&](TCustomHeaderControl*, THeaderSection* S, Integer W, TSectionTrackState St) {
     Log.push_back(S->Text() + " " + std::to_string(W) + " " + std::to_string(Integer(St)));
   };
-  H->OnSectionResize = [&](THeaderControl*, THeaderSection* S) { Log.push_back("resized " + S->Text()); };
-  H->OnSectionClick = [&](THeaderControl*, THeaderSection* S) { Log.push_back("click " + S->Text()); };
+  H->OnSectionResize = [&](TCustomHeaderControl*, THeaderSection* S) { Log.push_back("resized " + S->Text()); };
+  H->OnSectionClick = [&](TCustomHeaderControl*, THeaderSection* S) { Log.push_back("click " + S->Text()); };
   F->Show();
   Pump();
   // Drag the first divider 20 to the right, then far to the left (the minimum holds).

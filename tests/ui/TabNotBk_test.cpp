@@ -1,6 +1,7 @@
 // The tabbed notebook: a page per name, the page of the chosen tab shown, a change the handler
 // refuses, and the tab font.
 #include <memory>
+#include <string>
 
 #include "support/FormTestKit.h"
 #include "platform/Input.h"
@@ -76,6 +77,13 @@ TEST_F(Notebooks, TabsChooseThePageUnlessTheHandlerRefuses) {
 TEST_F(Notebooks, TheTopFontFollowsTheTabFont) {
   N->TabFont()->SetSize(14);
   EXPECT_EQ(N->TopFont()->Size(), 14);
+}
+
+// Forms and scripts link a notebook's OnChange to a handler that may refuse the page.
+TEST_F(Notebooks, OnChangeIsThePageChangeEvent) {
+  const TPropInfo* Info = GetPropInfo(N, "OnChange");
+  ASSERT_NE(Info, nullptr);
+  EXPECT_EQ(std::string(Info->PropType->Name), "TPageChangeEvent");
 }
 
 }  // namespace

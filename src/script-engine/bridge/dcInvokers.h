@@ -38,6 +38,12 @@ constexpr bool IsObjectPointer =
 /// A script value as the C++ type T.
 template <class T>
 T FromScript(const Variant& V) {
+  // The script's own integers and reals are taken as they are; other kinds convert.
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    if (V.Type() == varInteger) return static_cast<T>(V.RawInteger());
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (V.Type() == varDouble) return static_cast<T>(V.RawDouble());
+  }
   if constexpr (std::is_same_v<T, bool>) return V.AsBoolean();
   else if constexpr (std::is_same_v<T, AnsiString>) return V.AsString();
   else if constexpr (std::is_same_v<T, WideString>) return V.AsWideString();
@@ -59,14 +65,15 @@ T FromScript(const Variant& V) {
   }
 }
 
-/// Result := the C++ value as a script value.
+/// Result := the C++ value as a script value; a string handed over as a temporary is moved in.
 template <class T>
-void ToScript(Variant& Result, const T& Value) {
-  if constexpr (IsObjectPointer<T>)
+void ToScript(Variant& Result, T&& Value) {
+  using U = Bare<T>;
+  if constexpr (IsObjectPointer<U>)
     ScriptObjectToVariant(const_cast<TObject*>(static_cast<const TObject*>(Value)), Result);
-  else if constexpr (std::is_same_v<T, IDispatch*>) Result = Variant(Value);
-  else if constexpr (std::is_same_v<T, void*>) PointerToVariant(Value, Result);
-  else Result = Variant(Value);
+  else if constexpr (std::is_same_v<U, IDispatch*>) Result = Variant(Value);
+  else if constexpr (std::is_same_v<U, void*>) PointerToVariant(Value, Result);
+  else Result = Variant(std::forward<T>(Value));
 }
 
 /// One argument for the duration of a call: converted in, and for a `var` parameter written back.
@@ -91,13 +98,26 @@ struct TParam<Variant&> {
   Variant& Get() { return Value; }
   void WriteBack(Variant&) {}
 };
+/// The value as it is. One behind a reference is held for the call, so that the callee's value
+/// lives on whatever the script does meanwhile with the variable it came from.
 template <>
 struct TParam<const Variant&> {
-  const Variant& Value;
-  explicit TParam(Variant& Arg) : Value(DerefVariant(Arg)) {}
-  const Variant& Get() { return Value; }
+  Variant Held;
+  const Variant* Value;  // nil: the value held
+  explicit TParam(Variant& Arg) : Value(&Arg) {
+    if (Arg.Type() & varByRef) {
+      Held = DerefVariant(Arg);
+      Value = nullptr;
+    }
+  }
+  const Variant& Get() { return Value ? *Value : Held; }
   void WriteBack(Variant&) {}
 };
+
+/// Whether a parameter of type T leaves the argument as it is: the invoker then reads it
+/// through a reference to a Variant itself, and the caller need not copy the values first.
+template <class T>
+constexpr bool LeavesArgument = !(std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>);
 template <>
 struct TParam<IDispatch*> {
   ComPtr<IDispatch> Value;
@@ -116,19 +136,36 @@ TTypeEntry TypeEntryOf() {
   else return TE<U>();
 }
 
+/// The converted arguments of one call, Param<A> for each parameter type A: each is made in its
+/// place from its argument, in call order, and never copied.
+template <size_t I, class P>
+struct TSlot {
+  P Param;
+};
+template <template <class> class Param, class Indices, class... A>
+struct TParams;
+template <template <class> class Param, size_t... I, class... A>
+struct TParams<Param, std::index_sequence<I...>, A...> : TSlot<I, Param<A>>... {
+  explicit TParams([[maybe_unused]] std::span<Variant> Args) : TSlot<I, Param<A>>{Param<A>(Args[I])}... {}
+  template <size_t K, class T>
+  Param<T>& At() {
+    return static_cast<TSlot<K, Param<T>>&>(*this).Param;
+  }
+};
+
 /// Calls F, which takes A..., with the arguments converted from Args (call order), and stores its
 /// result.
 template <class Call, class R, class... A, size_t... I>
 void CallConverted(Call& F, std::type_identity<R(A...)>, std::index_sequence<I...>,
                    [[maybe_unused]] std::span<Variant> Args, Variant& Result) {
-  std::tuple<TParam<A>...> Params{TParam<A>(Args[I])...};  // braced: converted in order
+  TParams<TParam, std::index_sequence<I...>, A...> Params(Args);
   if constexpr (std::is_void_v<R>) {
-    F(std::get<I>(Params).Get()...);
+    F(Params.template At<I, A>().Get()...);
     Result = Variant();
   } else {
-    ToScript(Result, F(std::get<I>(Params).Get()...));
+    ToScript(Result, F(Params.template At<I, A>().Get()...));
   }
-  (std::get<I>(Params).WriteBack(Args[I]), ...);
+  (Params.template At<I, A>().WriteBack(Args[I]), ...);
 }
 
 /// The signature of F: its class (void for a free function), result and parameters.
@@ -140,6 +177,7 @@ struct TSignature<F> {
   using Result = R;
   using Params = std::tuple<A...>;
   static constexpr size_t Count = sizeof...(A);
+  static constexpr bool InPlace = (LeavesArgument<A> && ...);
   static void Invoke(void*, std::span<Variant> Args, Variant& Out) {
     auto Call = F;
     CallConverted(Call, std::type_identity<R(A...)>(), std::index_sequence_for<A...>(), Args, Out);
@@ -156,6 +194,7 @@ struct TSignature<F> {
   using Result = R;
   using Params = std::tuple<A...>;
   static constexpr size_t Count = sizeof...(A);
+  static constexpr bool InPlace = (LeavesArgument<A> && ...);
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
     C* Self = InstanceAs<C>(Instance);
     auto Call = [Self](auto&&... P) -> R { return (Self->*F)(std::forward<decltype(P)>(P)...); };
@@ -168,6 +207,7 @@ struct TSignature<F> {
   using Result = R;
   using Params = std::tuple<A...>;
   static constexpr size_t Count = sizeof...(A);
+  static constexpr bool InPlace = (LeavesArgument<A> && ...);
   static void Invoke(void* Instance, std::span<Variant> Args, Variant& Out) {
     const C* Self = InstanceAs<C>(Instance);
     auto Call = [Self](auto&&... P) -> R { return (Self->*F)(std::forward<decltype(P)>(P)...); };
@@ -243,15 +283,19 @@ TMethodInfo* RegisterNative(TClass Class, std::string_view Name, std::string_vie
   using S = invoke::TSignature<F>;
   const std::vector<TTypeEntry> Types = TypeEntries<F>();
   const Byte Kind = std::is_void_v<typename S::Class> ? mkiRoutine : mkiMethod;
-  return RegisterNativeRoutine(Class, Name, Heading, Kind, Types, S::Count, Invoker<F>());
+  TMethodInfo* M = RegisterNativeRoutine(Class, Name, Heading, Kind, Types, S::Count, Invoker<F>());
+  if (M) M->ReadsInPlace = S::InPlace;
+  return M;
 }
 /// A routine private to the runner class RunnerClass (the built-ins of a language).
 TMethodInfo* RegisterNativeRunnerRoutine(TClass RunnerClass, std::string_view Name, std::string_view Heading,
                                          std::span<const TTypeEntry> Types, size_t CppParams, TScriptInvoker Invoker);
 template <auto F>
 TMethodInfo* RegisterNativeRunnerProc(TClass RunnerClass, std::string_view Name, std::string_view Heading) {
-  return RegisterNativeRunnerRoutine(RunnerClass, Name, Heading, TypeEntries<F>(), invoke::TSignature<F>::Count,
-                                     Invoker<F>());
+  TMethodInfo* M = RegisterNativeRunnerRoutine(RunnerClass, Name, Heading, TypeEntries<F>(),
+                                               invoke::TSignature<F>::Count, Invoker<F>());
+  if (M) M->ReadsInPlace = invoke::TSignature<F>::InPlace;
+  return M;
 }
 /// A property of Class read by Get and written by Set (nullptr: read-only): member functions of
 /// the class; parameters before the value are the property's indices.

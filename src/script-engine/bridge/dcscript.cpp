@@ -458,8 +458,8 @@ TIntfMethodInfo* FindInterfaceMethod(TRegisteredIntfInfo* Entry, std::string_vie
   return nullptr;
 }
 
-void RegisterInterfaceProperty(const GUID& IID, std::string_view Name, Integer, bool, std::string_view GetterName,
-                               std::string_view SetterName, std::string_view TypeName) {
+void RegisterInterfaceProperty(const GUID& IID, std::string_view Name, Integer IndexCount, bool IsDefault,
+                               std::string_view GetterName, std::string_view SetterName, std::string_view TypeName) {
   TRegisteredIntfInfo* Owner = FindOrAddInterfaceEntry(IID);
   auto* P = new TIntfPropInfo;
   Owner->Owned.emplace_back(P);
@@ -470,6 +470,8 @@ void RegisterInterfaceProperty(const GUID& IID, std::string_view Name, Integer, 
   P->TypeName = AnsiString(TypeName);
   P->DispID = AddDispEntry(ekIntfProp, P);
   Owner->Properties.emplace(std::string_view(P->Name), P);
+  // An interface has one default property, the first registered, and only an indexed one.
+  if (IsDefault && IndexCount > 0) Regs->IntfDefaults.try_emplace(Owner, P, IndexCount);
 }
 
 void RegisterSimpleInterfaceProperty(const GUID& IID, std::string_view Name, std::string_view GetterName,

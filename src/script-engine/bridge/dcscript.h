@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/Dispatch.h"
@@ -184,6 +185,9 @@ public:
   Byte CallConv = ccRegister;
   bool HasClass = false;
   bool IsInterfaceMethod = false;
+  /// The invoker reads arguments that are references to Variants through them and writes none
+  /// back, so a call hands it the arguments as they come instead of a copy of their values.
+  bool ReadsInPlace = false;
   /// The entry's dispatch identifier.
   Integer DispID = 0;
 };
@@ -419,8 +423,13 @@ struct TEventPropertyAccess {
 void SetEventPropertyAccess(const TEventPropertyAccess& Access);
 const TEventPropertyAccess& EventPropertyAccess();
 
-const Variant& DerefVariant(const Variant& V);
-Variant& DerefVariant(Variant& V);
+/// The value a by-reference Variant stands for (followed through every level); V itself otherwise.
+inline const Variant& DerefVariant(const Variant& V) {
+  const Variant* P = &V;
+  while (P->Type() == (varByRef | varVariant)) P = static_cast<const Variant*>(P->RawPointer());
+  return *P;
+}
+inline Variant& DerefVariant(Variant& V) { return const_cast<Variant&>(DerefVariant(std::as_const(V))); }
 void VariantToDispatch(const Variant& V, ComPtr<IDispatch>& Disp);
 void VariantToInterface(const Variant& V, ComPtr<IInterface>& Intf);
 TObject* ScriptVariantToObject(const Variant& V);

@@ -57,6 +57,8 @@ struct TRegistries {
   std::deque<TTypeEntry> OpenArrays;  // converters point at their element entries
   std::vector<const TTypeInfo*> DynArrays;
   std::unordered_map<TClass, std::vector<TRegisteredIntfInfo*>> ClassInterfaces;
+  /// The default indexed property of each interface that has one, with its index count.
+  std::unordered_map<const TRegisteredIntfInfo*, std::pair<TIntfPropInfo*, Integer>> IntfDefaults;
   // Objects may die on worker threads: their wrappers then leave these maps from there.
   std::mutex WrapperLock;
   std::unordered_map<TObject*, TDCompWrapper*> MainWrappers, SecondWrappers;

@@ -30,14 +30,6 @@ using namespace se;
 
 // --- Marshalling -------------------------------------------------------------------------------
 
-const Variant& DerefVariant(const Variant& V) {
-  const Variant* P = &V;
-  while (P->Type() == (varByRef | varVariant)) P = static_cast<const Variant*>(P->RawPointer());
-  return *P;
-}
-
-Variant& DerefVariant(Variant& V) { return const_cast<Variant&>(DerefVariant(std::as_const(V))); }
-
 void VariantToDispatch(const Variant& Src, ComPtr<IDispatch>& Disp) {
   const Variant& V = DerefVariant(Src);
   if (V.Type() == varDispatch) Disp = static_cast<IDispatch*>(V.AsInterface());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "base/Component.h"
@@ -592,6 +593,22 @@ HRESULT TDCompWrapper::PutPath(DISPID DispID, std::span<Variant> Args) {
   }
 }
 
+namespace {
+
+/// The default property of an interface that Obj implements and that takes IndexCount indexes
+/// (the class's own default property comes first).
+const TIntfPropInfo* InterfaceDefaultProperty(TObject* Obj, Integer IndexCount) {
+  if (Regs->IntfDefaults.empty()) return nullptr;
+  auto [It, Added] = Regs->ClassInterfaces.try_emplace(Obj->ClassType());
+  if (Added) CollectInterfaces(Obj, It->second);
+  for (const TRegisteredIntfInfo* E : It->second)
+    if (auto D = Regs->IntfDefaults.find(E); D != Regs->IntfDefaults.end() && D->second.second == IndexCount)
+      return D->second.first;
+  return nullptr;
+}
+
+}  // namespace
+
 HRESULT DefaultPropertyGet(TObject* Obj, std::span<Variant> Args, Variant& Result) {
   const Integer ArgCount = Integer(Args.size());
   if (!Obj || !Regs) return DISP_E_BADPARAMCOUNT;
@@ -601,6 +618,10 @@ HRESULT DefaultPropertyGet(TObject* Obj, std::span<Variant> Args, Variant& Resul
         E->DefaultProperty->Getter(Obj, Args, Result);
         return S_OK;
       }
+  if (const TIntfPropInfo* P = InterfaceDefaultProperty(Obj, ArgCount); P && P->Getter) {
+    InvokeRegisteredMethod(Obj, nullptr, P->Getter, Args, Result);
+    return S_OK;
+  }
   return DISP_E_BADPARAMCOUNT;
 }
 
@@ -615,6 +636,11 @@ HRESULT DefaultPropertyPut(TObject* Obj, std::span<Variant> Args) {
         E->DefaultProperty->Setter(Obj, Args, Ignored);
         return S_OK;
       }
+  if (const TIntfPropInfo* P = InterfaceDefaultProperty(Obj, ArgCount - 1); P && P->Setter) {
+    Variant Ignored;
+    InvokeRegisteredMethod(Obj, nullptr, P->Setter, Args, Ignored);
+    return S_OK;
+  }
   return DISP_E_BADPARAMCOUNT;
 }
 
@@ -630,10 +656,12 @@ void InvokeRegisteredMethod(TObject* Instance, TClass ClassRef, TMethodInfo* M, 
   } else if (M->HasClass && !Instance) {
     throw EScriptError("Method %s needs an object", {M->Name});
   }
-  // Arguments that arrive as references to Variants are followed; by-reference parameters
-  // are written back to where they came from afterwards, and only they.
+  // Arguments that arrive as references to Variants are followed (by the invoker itself when it
+  // reads in place); by-reference parameters are written back to where they came from
+  // afterwards, and only they.
   bool AnyRef = false;
-  for (const Variant& A : Args) AnyRef |= (A.Type() & varByRef) != 0;
+  if (!M->ReadsInPlace)
+    for (const Variant& A : Args) AnyRef |= (A.Type() & varByRef) != 0;
   auto Call = [&](std::span<Variant> CallArgs) {
     if (M->SafeInvoker) {
       HRESULT Status = M->SafeInvoker(Self, CallArgs, Result);
@@ -737,6 +765,8 @@ bool FindWrapperDispatch(TObject* Obj, ComPtr<IDispatch>& Disp) {
 
 TDCompWrapper* WrapperOf(IDispatch* Disp) {
   if (!Disp) return nullptr;
+  // Our own wrappers are known by their type, without a query and its two reference counts.
+  if (typeid(*Disp) == typeid(TDCompWrapper)) return static_cast<TDCompWrapper*>(Disp);
   IDCompWrapper* W = nullptr;
   if (FAILED(Disp->QueryInterface(IDCompWrapper::IID, reinterpret_cast<void**>(&W))) || !W) return nullptr;
   TDCompWrapper* Result = W->Wrapper();

@@ -128,25 +128,31 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
 /// where they are, so a jump to one of them runs it alone; the debug instantiation runs the plain
 /// code. Numbers: 1100.. the loops, 1200 + the operator's opcode, 1300 + the skip's opcode
 /// (1330.. the immediate forms, 1340.. the constant-source forms), 1400 + the operator's opcode.
-#define QW_FUSED_LOOPS(X)                                                      \
-  X(ForUp, 1100)                 /* Increment v; SkipGreater v, w; Jump */     \
-  X(ForUpImm, 1101)              /* Increment v; SkipGreaterImm v, n; Jump */  \
-  X(ForDown, 1102)               /* Decrement v; SkipLess v, w; Jump */        \
-  X(ForDownImm, 1103)            /* Decrement v; SkipLessImm v, n; Jump */     \
-  X(AssignIndexRead, 1104)       /* Assign t, i; IndexRead t, a */             \
-  X(CallEnter, 1105)             /* Call r, the Enter r starts with */         \
-  X(PushCall, 1106)              /* Push x; Call r, the Enter r starts with */ \
-  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */   \
-  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */
+#define QW_FUSED_LOOPS(X)                                                                              \
+  X(ForUp, 1100)                 /* Increment v; SkipGreater v, w; Jump */                             \
+  X(ForUpImm, 1101)              /* Increment v; SkipGreaterImm v, n; Jump */                          \
+  X(ForDown, 1102)               /* Decrement v; SkipLess v, w; Jump */                                \
+  X(ForDownImm, 1103)            /* Decrement v; SkipLessImm v, n; Jump */                             \
+  X(AssignIndexRead, 1104)       /* Assign t, i; IndexRead t, a */                                     \
+  X(CallEnter, 1105)             /* Call r, the Enter r starts with */                                 \
+  X(PushCall, 1106)              /* Push x; Call r, the Enter r starts with */                         \
+  X(LoadIntegerIndexWrite, 1107) /* LoadInteger t, n; IndexWrite i, a [t] */                           \
+  X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */                           \
+  X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */ \
+  X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */ \
+  X(AssignReturn, 1111)          /* Assign z, x; Return */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
 constexpr Integer FusedStoreBase = 1400;
+/// `Assign t, x`, `op t, y` (or its constant form), then `Add z, t`: z := z + (x op y), and t := x op y.
+constexpr Integer FusedAccumulateBase = 1500;
 /// `Skip a, b` then `Jump`: the jump when the test fails.
-#define QW_FUSED_SKIPS(X)                                                            \
-  X(SkipLessEqual, 1321, arith::IsLessEqual)                                         \
-  X(SkipGreaterEqual, 1322, arith::IsGreaterEqual) X(SkipEqual, 1323, arith::Equals) \
-      X(SkipNotEqual, 1324, !arith::Equals) X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
+#define QW_FUSED_SKIPS(X)                          \
+  X(SkipLessEqual, 1321, arith::IsLessEqual)       \
+  X(SkipGreaterEqual, 1322, arith::IsGreaterEqual) \
+  X(SkipEqual, 1323, arith::Equals)                \
+  X(SkipNotEqual, 1324, !arith::Equals) X(SkipGreater, 1325, arith::IsGreater) X(SkipLess, 1326, arith::IsLess)
 constexpr Integer FusedSkipBase = 1300, FusedSkipImmBase = 1330 - ocSkipLessEqualImm,
                   FusedSkipConstBase = 1340 - ocSkipLessEqual;
 #define QW_FUSED_SKIPS_IMM(X)            \
@@ -318,6 +324,15 @@ void TBinProg::Fuse() {
       continue;
     }
     if (!Single(At) || !Single(At + 1)) continue;
+    // z := x + a[i] (the sum of an array's elements).
+    if (Code[At].Op == ocAssign && Single(At + 2) && Single(At + 3) && Single(At + 4)) {
+      const TProgItem &T = Code[At], &U = Code[At + 1], &R = Code[At + 2], &S = Code[At + 3], &Z = Code[At + 4];
+      if (U.Op == ocAssign && R.Op == ocIndexRead && S.Op == ocAdd && Z.Op == ocAssign && R.A == U.A && S.A == T.A &&
+          S.B == U.A && Z.B == T.A && U.A != T.A && U.B != T.A && R.B != T.A && R.B != U.A) {
+        FFused[At].Op = ocFusedAddElement;
+        continue;
+      }
+    }
     const TProgItem& I = Code[At];
     const TProgItem& N = Code[At + 1];
     Integer& Fused = FFused[At].Op;
@@ -328,12 +343,23 @@ void TBinProg::Fuse() {
         if (N.A != I.A || !Single(At + 2) || Code[At + 2].Op != ocJump) break;
         if (N.Op == (Up ? ocSkipGreater : ocSkipLess)) Fused = Up ? ocFusedForUp : ocFusedForDown;
         else if (N.Op == (Up ? ocSkipGreaterImm : ocSkipLessImm)) Fused = Up ? ocFusedForUpImm : ocFusedForDownImm;
+        // The fused step holds the loop's start in B and the test's operand where the line stands,
+        // so that it reads one instruction only.
+        if (Fused != I.Op) {
+          FFused[At].B = Code[At + 2].A;
+          FFused[At].Line = N.B;
+        }
         break;
       }
       case ocAssign:
+        if (N.Op == ocReturn) Fused = ocFusedAssignReturn;
         if (N.A != I.A) break;
         if (N.Op == ocIndexRead && N.B != I.A) Fused = ocFusedAssignIndexRead;
-        else if (IsBinary(BaseOpcode(N.Op))) Fused = FusedAssignBase + BaseOpcode(N.Op);
+        else if (IsBinary(BaseOpcode(N.Op))) {
+          const bool Accumulates =
+              Single(At + 2) && Code[At + 2].Op == ocAdd && Code[At + 2].B == I.A && Code[At + 2].A != I.A;
+          Fused = (Accumulates ? FusedAccumulateBase : FusedAssignBase) + BaseOpcode(N.Op);
+        }
         break;
       case ocPush:
         if (N.Op == ocCall) Fused = ocFusedPushCall;
@@ -366,10 +392,25 @@ void TBinProg::Fuse() {
         break;
     }
   }
+  // The fused code's Enter holds its routine's parameter count where the line stands (errors
+  // take their position from the image's code), so that a call looks nothing up.
+  for (size_t At = 0; At < Size; ++At)
+    if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Line = ParamCount(Code[At].B);
   // A call whose routine starts by making its frame (every compiled routine does) makes it too.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
       FFused[At].Op = ocFusedCallEnter;
+  // f(x + n) or f(x - n) of a function: its result's slot, the argument and the call at once.
+  for (size_t At = 0; At + 4 < Size; ++At) {
+    if (!FStarts[At] || Code[At].Op != ocPushEmpty || !Single(At + 1) || !Single(At + 2) || !Single(At + 3) ||
+        !Single(At + 4))
+      continue;
+    const TProgItem &Load = Code[At + 1], &Step = Code[At + 2], &Push = Code[At + 3];
+    const bool Adds = Step.Op == ocConstSource + ocAdd || Step.Op == ocConstSource + ocSub;
+    if (Load.Op == ocAssign && Adds && Step.A == Load.A && arith::IsInt(FImage.Constants[size_t(Step.B)]) &&
+        Push.Op == ocPush && Push.A == Load.A && FFused[At + 4].Op == ocFusedCallEnter)
+      FFused[At].Op = ocFusedCallStep;
+  }
 }
 
 TBinProg::~TBinProg() {
@@ -410,16 +451,15 @@ Variant& TBinProg::HandleVar(Integer H) {
 
 Variant& TBinProg::RefTarget(Integer V, Integer Base) { return HandleVar(Handle(V, Base)); }
 
-[[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine) {
-  Integer Params = Routine >= 0 && static_cast<size_t>(Routine) < FParamCounts.size() ? FParamCounts[Routine] : 0;
-  Integer Slots = Params;
-  FFrames.push_back({FFrameBase, 0, Routine});
+Integer TBinProg::ParamCount(Integer Routine) const {
+  return Routine >= 0 && static_cast<size_t>(Routine) < FParamCounts.size() ? FParamCounts[size_t(Routine)] : 0;
+}
+
+[[gnu::always_inline]] inline void TBinProg::Enter(Integer Locals, Integer Routine, Integer Params) {
+  const Integer Made = Locals > 0 ? Locals + 1 : 0;
+  FFrames.push_back({FFrameBase, Params + Made, Routine});
   FFrameBase = FStack.Count();
-  if (Locals > 0) {
-    FStack.PushEmpty(Locals + 1);
-    Slots += Locals + 1;
-  }
-  FFrames.back().Slots = Slots;
+  if (Made) FStack.PushEmpty(Made);
 }
 
 void TBinProg::LeaveFrame() {
@@ -797,8 +837,9 @@ const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex, std::string_v
   return &Hit;
 }
 
-DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name,
-                                  TDCompWrapper*& Wrapper) {
+DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper,
+                                  TMethodInfo*& Method) {
+  Method = nullptr;
   Wrapper = WrapperOf(Object);
   TObject* Obj = Wrapper ? Wrapper->WrappedObject() : nullptr;
   if (!Obj) return FindMember(Object, Name, Wrapper);
@@ -806,9 +847,13 @@ DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::str
   if (FMemberHits.empty()) FMemberHits.resize(FImage.Names.size());
   TMemberHit& Hit = FMemberHits[size_t(NameIndex)];
   const Cardinal Registry = NameRegistryVersion();
-  if (Hit.Class == Class && Hit.Registry == Registry) return Hit.Id;
+  if (Hit.Class == Class && Hit.Registry == Registry) {
+    Method = Hit.Method;
+    return Hit.Id;
+  }
   const DISPID Id = FindMember(Object, Name, Wrapper);
-  if (!Class->InheritsFrom(TComponent::StaticClass())) Hit = {Class, Registry, Id};
+  if (!Class->InheritsFrom(TComponent::StaticClass()))
+    Hit = {Class, Registry, Id, Wrapper && Id != DISPID_UNKNOWN ? Wrapper->MethodOf(Id) : nullptr};
   return Id;
 }
 
@@ -833,8 +878,13 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
       ComPtr<IDispatch> Object = std::move(FObjects.back());
       FObjects.pop_back();
       TDCompWrapper* Wrapper = nullptr;
-      const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper);
-      if (Id != DISPID_UNKNOWN) {
+      TMethodInfo* Method = nullptr;
+      const DISPID Id = FindObjectMember(Object.Get(), NameIndex, Name, Wrapper, Method);
+      if (Method && Op != ocSetName) {
+        // A kept method of the object's class is called without looking the member up again.
+        Code = Wrapper->CallMethod(Method, Args.Span(), Result);
+        Found = Code == S_OK;
+      } else if (Id != DISPID_UNKNOWN) {
         Code = CallMember(Object.Get(), Wrapper, Id, Flags, Args.Span(), Result, Info);
         Found = Code == S_OK;
       }
@@ -1075,7 +1125,9 @@ bool TBinProg::Execute() {
 #define QW_LABEL_ENTRY(Name, Number, OperandA, OperandB, Data, Form) \
   {Number, &&L_##Name}, QW_IF_##Form({ocConstSource + Number, &&K_##Name}, )
 #define QW_FUSED_LOOP_ENTRY(Name, Number) {Number, &&F_##Name},
-#define QW_FUSED_ASSIGN_ENTRY(Name) {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name},
+#define QW_FUSED_ASSIGN_ENTRY(Name)                                                    \
+  {FusedAssignBase + oc##Name, &&FA_##Name}, {FusedStoreBase + oc##Name, &&FT_##Name}, \
+      {FusedAccumulateBase + oc##Name, &&FU_##Name},
 #define QW_FUSED_SKIP_ENTRY(Name, Number, Test) \
   {FusedSkipBase + oc##Name, &&FS_##Name}, {FusedSkipConstBase + oc##Name, &&FSK_##Name},
 #define QW_FUSED_SKIP_IMM_ENTRY(Name, Number, Rel, VarOp) {FusedSkipImmBase + oc##Name, &&FS_##Name},
@@ -1142,24 +1194,23 @@ bool TBinProg::Execute() {
   F_##Name : {                                                          \
     if constexpr (Debug) goto L_Invalid;                                \
     Variant& V = Var(I->A);                                             \
-    const TProgItem& Test = Plain[Ip];                                  \
     const Variant* Bound = Limit;                                       \
     if (IsInt(V) && (!Bound || IsInt(*Bound))) {                        \
       const Integer Value = arith::Wrap(Int64(V.RawInteger()) + Delta); \
       arith::PutPlain(V, Value);                                        \
-      if (Value Rel(Bound ? Bound->RawInteger() : Test.B)) {            \
+      if (Value Rel(Bound ? Bound->RawInteger() : I->Line)) {           \
         Ip += 2;                                                        \
         QW_NEXT;                                                        \
       }                                                                 \
-      Ip = Plain[Ip + 1].A;                                             \
+      Ip = I->B;                                                        \
       QW_POLL                                                           \
       QW_NEXT;                                                          \
     }                                                                   \
     goto L_##First;                                                     \
   }
-    QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(Test.B))
+    QW_FUSED_FOR(ForUp, Increment, 1, >, &Var(I->Line))
     QW_FUSED_FOR(ForUpImm, Increment, 1, >, nullptr)
-    QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(Test.B))
+    QW_FUSED_FOR(ForDown, Decrement, -1, <, &Var(I->Line))
     QW_FUSED_FOR(ForDownImm, Decrement, -1, <, nullptr)
 #undef QW_FUSED_FOR
   // An element read at a variable index.
@@ -1173,6 +1224,29 @@ bool TBinProg::Execute() {
       if (E && &Into != &From) {
         Into = *E;
         ++Ip;
+        QW_NEXT;
+      }
+    }
+    goto L_Assign;
+  }
+  // z := x + a[i]: the sum and the element also in the temporaries t and u that the plain code
+  // leaves them in.
+  F_AddElement : {
+    if constexpr (Debug) goto L_Invalid;
+    const Variant& X = Var(I->B);
+    const Variant& Index = Var(Plain[Ip].B);
+    if (IsInt(X) && IsInt(Index)) {
+      const Variant* E = VarArrayElement(Target(Var(Plain[Ip + 1].B)), Index.RawInteger());
+      Variant& T = Var(I->A);
+      Variant& U = Var(Plain[Ip].A);
+      Variant& Z = Var(Plain[Ip + 3].A);
+      if (E && IsInt(*E) && IsPlain(T) && IsPlain(U) && IsPlain(Z)) {
+        const Integer Element = E->RawInteger();
+        const Integer Sum = arith::Wrap(Int64(X.RawInteger()) + Element);
+        arith::PutPlain(T, Sum);
+        arith::PutPlain(U, Element);
+        arith::PutPlain(Z, Sum);
+        Ip += 4;
         QW_NEXT;
       }
     }
@@ -1218,6 +1292,29 @@ bool TBinProg::Execute() {
   }
     QW_BINARY_OPERATORS(QW_FUSED_ASSIGN)
 #undef QW_FUSED_ASSIGN
+    // z := z + (x op y), t := x op y; each step positioned at its own instruction.
+#define QW_FUSED_ACCUMULATE(Name)                                                 \
+  FU_##Name : {                                                                   \
+    if constexpr (Debug) goto L_Invalid;                                          \
+    const TProgItem& N = Plain[Ip];                                               \
+    const Variant& X = Var(I->B);                                                 \
+    const Variant& Y = N.Op >= ocConstSource ? Consts[N.B] : Var(N.B);            \
+    Variant& T = Var(I->A);                                                       \
+    Variant& Z = Var(Plain[Ip + 1].A);                                            \
+    if (IsInt(X) && IsInt(Y) && IsInt(Z) && IsPlain(T) && &Y != &T && &Z != &T) { \
+      arith::PutPlain(T, X.RawInteger());                                         \
+      At = Ip++;                                                                  \
+      arith::Name(T, Y);                                                          \
+      if (IsInt(T)) {                                                             \
+        At = Ip++;                                                                \
+        arith::PutPlain(Z, arith::Wrap(Int64(Z.RawInteger()) + T.RawInteger()));  \
+      }                                                                           \
+      QW_NEXT;                                                                    \
+    }                                                                             \
+    goto L_Assign;                                                                \
+  }
+    QW_BINARY_OPERATORS(QW_FUSED_ACCUMULATE)
+#undef QW_FUSED_ACCUMULATE
     // z := t op y, and t keeps it too.
 #define QW_FUSED_STORE(Name)                                    \
   FT_##Name : {                                                 \
@@ -1244,10 +1341,10 @@ bool TBinProg::Execute() {
   {                                          \
     const Integer Entry = (Routine);         \
     FReturns.push_back(ReturnTo);            \
-    const TProgItem& E = Plain[Entry];       \
+    const TProgItem& E = Code[Entry];        \
     At = Entry;                              \
-    Ip = IP = Entry + 1;                     \
-    Enter(E.A, E.B);                         \
+    Ip = Entry + 1;                          \
+    Enter(E.A, E.B, E.Line);                 \
     Base = FFrameBase;                       \
     QW_NEXT;                                 \
   }
@@ -1265,8 +1362,31 @@ bool TBinProg::Execute() {
     At = Ip;
     QW_CALL_AND_ENTER(Plain[Ip].A, Ip + 1)
   }
+  F_CallStep : {
+    if constexpr (Debug) goto L_Invalid;
+    const TProgItem &Load = Plain[Ip], &Step = Plain[Ip + 1];
+    const Variant& X = Var(Load.B);
+    Variant& T = Var(Load.A);
+    if (IsInt(X) && IsPlain(T)) {
+      const Int64 N = Consts[Step.B].RawInteger();
+      const Integer Value = arith::Wrap(Step.Op == ocConstSource + ocAdd ? X.RawInteger() + N : X.RawInteger() - N);
+      arith::PutPlain(T, Value);
+      FStack.PushEmpty(1);
+      At = Ip + 2;
+      FStack.Push(Variant(Value));
+      At = Ip + 3;
+      QW_CALL_AND_ENTER(Plain[Ip + 3].A, Ip + 4)
+    }
+    goto L_PushEmpty;
+  }
 #undef QW_CALL_AND_ENTER
-  // A test and the jump it passes over: the jump when the test fails.
+  // A function's result, and the return.
+  F_AssignReturn:
+    if constexpr (Debug) goto L_Invalid;
+    CopyValue(Var(I->A), Var(I->B));
+    At = Ip++;
+    goto L_Return;
+    // A test and the jump it passes over: the jump when the test fails.
 #define QW_FUSED_SKIP_JUMP(Label, Passes) \
   Label : {                               \
     if constexpr (Debug) goto L_Invalid;  \
@@ -1452,7 +1572,7 @@ bool TBinProg::Execute() {
     QW_NEXT;
   L_Enter:
     IP = Ip;
-    Enter(I->A, I->B);
+    Enter(I->A, I->B, Debug ? ParamCount(I->B) : I->Line);
     Base = FFrameBase;
     QW_NEXT;
   L_Return:
@@ -1465,6 +1585,16 @@ bool TBinProg::Execute() {
       Base = FFrameBase = F.CallerBase;
       Ip = FReturns.back();
       FReturns.pop_back();
+      // A function's result taken into a frame slot of the caller: moved there at once.
+      const TProgItem& Next = Code[Ip];
+      const Integer To = Base + Next.A;
+      if (Next.Op == ocPop && Next.A < RefParamBase && static_cast<unsigned>(To) + 1 < unsigned(FStack.Count())) {
+        Variant& D = Slots[To];
+        if (IsPlain(D) && !IsVariantRef(FStack.Top())) {
+          At = Ip++;
+          FStack.PopInto(D);
+        }
+      }
       QW_NEXT;
     }
     IP = Ip;

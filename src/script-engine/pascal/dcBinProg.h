@@ -186,6 +186,9 @@ public:
     }
     FCount = Integer(Low - FData);
   }
+  const Variant& Top() const { return FData[FCount - 1]; }
+  /// Moves the top into D, which owns nothing, and clears its slot; the stack is not empty.
+  void PopInto(Variant& D) { ::new (static_cast<void*>(&D)) Variant(std::move(FData[--FCount])); }
   /// Moves the top into a new value and clears its slot.
   Variant Pop() {
     if (FCount == 0) Underflow();
@@ -287,7 +290,8 @@ private:
   void Jump(Integer Target);
   template <bool Debug>
   bool Return();
-  void Enter(Integer Locals, Integer Routine);
+  void Enter(Integer Locals, Integer Routine, Integer Params);
+  Integer ParamCount(Integer Routine) const;
   void LeaveFrame();
   void PushTry(Integer Handler, bool IsFinally);
   void DropTry();
@@ -323,8 +327,11 @@ private:
     TClass Class = nullptr;
     Cardinal Registry = 0;
     DISPID Id = 0;
+    TMethodInfo* Method = nullptr;  ///< the method a read of Id calls, when it is one
   };
-  DISPID FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper);
+  /// Method: the kept method when the answer is the kept one, else nil.
+  DISPID FindObjectMember(IDispatch* Object, Integer NameIndex, std::string_view Name, TDCompWrapper*& Wrapper,
+                          TMethodInfo*& Method);
   const TNameHit* FindNameHit(Integer NameIndex, const TNameMeaning& Meaning, const TNameContext& Context);
 
   TProgramImage FImage;

@@ -7,6 +7,7 @@
 namespace qw {
 
 QW_CLASS_IMPL(TInterfaceList, "Classes")
+QW_CLASS_IMPL(TInterfaceListEnumerator, "Classes")
 
 namespace {
 
@@ -104,6 +105,14 @@ Integer TInterfaceList::Remove(IInterface* Item) {
   Integer Result = IndexOf(Item);
   if (Result >= 0) Delete(Result);
   return Result;
+}
+
+TInterfaceListEnumerator* TInterfaceList::GetEnumerator() { return new TInterfaceListEnumerator(this); }
+
+bool TInterfaceListEnumerator::MoveNext() {
+  if (FIndex >= FList->GetCount() - 1) return false;
+  ++FIndex;
+  return true;
 }
 
 }  // namespace qw

@@ -30,6 +30,8 @@ struct IInterfaceList : IInterface {
   virtual void Unlock() = 0;
 };
 
+class TInterfaceListEnumerator;
+
 class TInterfaceList : public TInterfacedObject, public IInterfaceList {
   QW_CLASS(TInterfaceList, TInterfacedObject)
   QW_INTERFACES(TInterfacedObject, IInterfaceList)
@@ -52,12 +54,29 @@ public:
   void Lock() override { FLock.lock(); }
   void Unlock() override { FLock.unlock(); }
   ComPtr<IInterface> operator[](Integer Index) { return Get(Index); }
+  /// A new enumerator of the items; the caller frees it.
+  TInterfaceListEnumerator* GetEnumerator();
 
 private:
   void CheckIndex(Integer Index) const;
 
   std::recursive_mutex FLock;
   std::vector<ComPtr<IInterface>> FList;
+};
+
+/// Walks an interface list from its first item, holding a reference to the list (which must be
+/// reference counted) while it lives.
+class TInterfaceListEnumerator : public TObject {
+  QW_CLASS(TInterfaceListEnumerator, TObject)
+public:
+  explicit TInterfaceListEnumerator(TInterfaceList* AInterfaceList) : FList(AInterfaceList) {}
+  ComPtr<IInterface> GetCurrent() { return FList->Get(FIndex); }
+  /// Steps to the next item; false past the last.
+  bool MoveNext();
+
+private:
+  ComPtr<TInterfaceList> FList;
+  Integer FIndex = -1;
 };
 
 }  // namespace qw

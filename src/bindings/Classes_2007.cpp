@@ -1,15 +1,24 @@
 // The classes unit for scripts: string lists, streams, lists and bits, collections, components,
 // threads, the streaming routines and the unit's constants.
+//
+// Not for scripts: members that take or answer methods or code addresses (a reader's FindMethod
+// and FindMethodInstance, a writer's FindMethodName, QueryInterface), the COM registration and
+// interface bookkeeping of components (UpdateRegistry, FreeOnRelease, IsImplementorOf,
+// ReferenceInterface), and GetChildren, whose callback is a native routine.
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/Collection.h"
 #include "base/Component.h"
+#include "base/Enumerators.h"
 #include "base/Exceptions.h"
 #include "base/Filer.h"
 #include "base/InterfaceList.h"
 #include "base/FormStreams.h"
 #include "base/Lists.h"
 #include "base/Parser.h"
+#include "base/Recall.h"
+#include "base/StreamAdapter.h"
 #include "base/Strings.h"
 #include "base/SyncObjs.h"
 #include "base/Threads.h"
@@ -19,9 +28,13 @@
 #include "base/Streams.h"
 #include "bindings/Binding.h"
 #include "bindings/EventBinding.h"
+#include "bindings/SystemRecords.h"
 #include "bindings/Units.h"
 #include "script-engine/bridge/dcscript.h"
+#include "script-engine/core/dchook.h"
 #include "ui/ActnList.h"
+#include "ui/Forms.h"
+#include "ui/Graphics.h"
 
 namespace qw {
 
@@ -154,6 +167,19 @@ void SetItemCollection(TCollectionItem* Item, TCollection* Collection) {
   if (Collection) HandOver(Item);
   else TakeBack(Item);
 }
+
+// An object argument a step cannot do without.
+template <class T>
+T* Needed(T* Obj) {
+  if (!Obj) throw EScriptError("A %s is needed, not nil", {AnsiString(T::StaticClass()->ClassName())});
+  return Obj;
+}
+
+// The collections' own steps, protected in the library.
+struct TCollectionAccess : TCollection {
+  using TCollection::Notify;
+  using TCollection::Update;
+};
 
 // --- Components -----------------------------------------------------------------------------------
 
@@ -312,6 +338,257 @@ Variant NewInterfaceList(const TMetaClass*) {
   return InterfaceValue(ComPtr<IInterface>(static_cast<IInterfaceList*>(new TInterfaceList)));
 }
 
+
+// --- Filers and the parser ---------------------------------------------------------------------------
+// A reader, writer or parser goes on using its stream until it is freed: meanwhile a stream the
+// script owns is held for it (the script cannot free it, and losing the script's references does
+// not), and given back to the script's references when the last of its users goes.
+
+struct TLoan {
+  Integer Users = 0;
+  bool Held = false;  // handed over here, so given back here
+};
+std::unordered_map<const TObject*, TLoan>& Loans() {
+  static std::unordered_map<const TObject*, TLoan> Map;
+  return Map;
+}
+std::unordered_map<const TObject*, TObject*>& Borrowers() {
+  static std::unordered_map<const TObject*, TObject*> Map;
+  return Map;
+}
+// Runs after the borrower's destructor, which may still have used the stream.
+void BorrowerFreed(void*, TObject* Borrower) {
+  auto It = Borrowers().find(Borrower);
+  if (It == Borrowers().end()) return;
+  TObject* Stream = It->second;
+  Borrowers().erase(It);
+  auto L = Loans().find(Stream);
+  if (L == Loans().end() || --L->second.Users > 0) return;
+  const bool Held = L->second.Held;
+  Loans().erase(L);
+  if (Held) TakeBack(Stream);
+}
+template <class T>
+T* Borrowing(T* Borrower, TStream* Stream) {
+  TLoan& L = Loans()[Stream];
+  if (L.Users++ == 0 && !IsHandedOver(Stream)) {
+    HandOver(Stream);
+    L.Held = IsHandedOver(Stream);
+  }
+  Borrowers()[Borrower] = Stream;
+  AddFreeNotification(Borrower, {&BorrowerFreed, nullptr});
+  return Borrower;
+}
+TStream* StreamArg(TStream* Stream) {
+  if (!Stream) throw EScriptError("A stream is needed, not nil");
+  return Stream;
+}
+/// A conversion between two streams, neither of which may be nil.
+template <void (*Convert)(TStream*, TStream*)>
+void Converted(TStream* Input, TStream* Output) {
+  Convert(StreamArg(Input), StreamArg(Output));
+}
+// The buffer of a filer: at least its own minimum, never more than a megabyte.
+Integer FilerBufSize(Integer BufSize) { return std::clamp(BufSize, 16, 1 << 20); }
+
+// TFiler.Create on TReader or TWriter makes one of those; a filer of its own is abstract.
+TFiler* NewFiler(const TMetaClass* Class, TStream* Stream, Integer BufSize) {
+  StreamArg(Stream);
+  if (Class->InheritsFrom(TReader::StaticClass()))
+    return Borrowing<TFiler>(new TReader(Stream, FilerBufSize(BufSize)), Stream);
+  if (Class->InheritsFrom(TWriter::StaticClass()))
+    return Borrowing<TFiler>(new TWriter(Stream, FilerBufSize(BufSize)), Stream);
+  throw EScriptError("%s is abstract: create a TReader or a TWriter", {AnsiString(Class->ClassName())});
+}
+
+// An object a method makes for the script belongs to the script's references (a component with
+// an owner to its owner), as one a constructor makes.
+Variant Made(TObject* Obj) {
+  Variant V;
+  ScriptObjectToVariant(Obj, V);
+  AdoptConstructed(V);
+  return V;
+}
+// A component the reader made (none given) is the script's, unless it has an owner.
+Variant ReadNew(TComponent* Given, TComponent* Read) {
+  if (Given) {
+    Variant V;
+    ScriptObjectToVariant(Read, V);
+    return V;
+  }
+  return Made(Read);
+}
+
+// The reader's own steps, protected in the library.
+struct TReaderAccess : TReader {
+  using TReader::Error;
+  using TReader::SetName;
+};
+
+// Reads fill a script string with exactly Count bytes; writes take no more than the string holds.
+AnsiString ReaderRead(TReader* R, AnsiString& Buf, Integer Count) {
+  AnsiString Data(size_t(std::max(Count, 0)), '\0');
+  R->Read(Data.data(), Integer(Data.size()));
+  Buf = std::move(Data);
+  return Buf;
+}
+void WriterWrite(TWriter* W, const AnsiString& Buf, Integer Count) {
+  if (Count > Integer(Buf.size())) throw EWriteError("Stream write error");
+  W->Write(Buf.data(), std::max(Count, 0));
+}
+WideString WideText(WideChar C) { return WideString(1, C); }
+WideChar WideCharOf(const Variant& V) {
+  const WideString S = DerefVariant(V).AsWideString();
+  return S.empty() ? WideChar(0) : S[0];
+}
+
+// --- Stream adapters, recalls, data modules, resources -------------------------------------------
+
+// An adapter that owns its stream frees it: only a stream the script made and holds alone can be
+// given to it. One that refers to its stream keeps it as a filer does.
+void GiveStream(TStreamAdapter* A, TStream* S) {
+  if (IsHandedOver(S) || (HandOver(S), !IsHandedOver(S)))
+    throw EScriptError("%s is not the script's to give away", {AnsiString(S->ClassName())});
+  A->SetStreamOwnership(soOwned);
+}
+void SetAdapterOwnership(TStreamAdapter* A, Integer Value) {
+  const auto Ownership = TStreamOwnership(Value == soOwned ? soOwned : soReference);
+  if (Ownership == A->StreamOwnership()) return;
+  TStream* S = A->Stream();
+  if (Ownership == soReference) {
+    A->SetStreamOwnership(soReference);
+    TakeBack(S);
+    Borrowing(static_cast<TObject*>(A), S);
+    return;
+  }
+  // Owned from now on: the loan of this adapter alone becomes the hand-over.
+  auto L = Loans().find(S);
+  if (L == Loans().end() || L->second.Users != 1 || !L->second.Held)
+    throw EScriptError("%s is not the script's to give away", {AnsiString(S->ClassName())});
+  Loans().erase(L);
+  Borrowers().erase(A);
+  RemoveFreeNotification(A, {&BorrowerFreed, nullptr});
+  A->SetStreamOwnership(soOwned);
+}
+Variant NewStreamAdapter(const TMetaClass*, TStream* Stream, Integer Ownership) {
+  StreamArg(Stream);
+  ComPtr<IInterface> Intf(static_cast<IStream*>(new TStreamAdapter(Stream, soReference)));
+  auto* A = static_cast<TStreamAdapter*>(static_cast<IStream*>(Intf.Get()));
+  if (Ownership == soOwned) GiveStream(A, Stream);
+  else Borrowing(static_cast<TObject*>(A), Stream);
+  return InterfaceValue(Intf);
+}
+// The buffers are script strings: a read fills one with what it read, a write takes no more than
+// the string holds.
+HRESULT AdapterRead(TStreamAdapter* A, AnsiString& Data, Integer cb, Integer& pcbRead) {
+  AnsiString Buffer(size_t(std::max(cb, 0)), '\0');
+  Cardinal Done = 0;
+  const HRESULT Status = A->Read(Buffer.data(), Cardinal(Buffer.size()), &Done);
+  Buffer.resize(Done);
+  Data = std::move(Buffer);
+  pcbRead = Integer(Done);
+  return Status;
+}
+HRESULT AdapterWrite(TStreamAdapter* A, const AnsiString& Data, Integer cb, Integer& pcbWritten) {
+  Cardinal Done = 0;
+  const HRESULT Status = A->Write(Data.data(), Cardinal(std::clamp(cb, 0, Integer(Data.size()))), &Done);
+  pcbWritten = Integer(Done);
+  return Status;
+}
+
+// A recall frees its storage, so it takes only a storage object the script made; when its
+// reference goes first, it forgets it.
+std::unordered_map<const TObject*, TObject*>& RecallReferences() {
+  static std::unordered_map<const TObject*, TObject*> Map;
+  return Map;
+}
+void RecallReferenceFreed(void* Recall, TObject*) {
+  static_cast<TRecall*>(Recall)->Forget();
+  RecallReferences().erase(static_cast<TRecall*>(Recall));
+}
+// Runs after the recall's destructor: the reference it watched is still alive.
+void RecallFreed(void*, TObject* Recall) {
+  auto It = RecallReferences().find(Recall);
+  if (It == RecallReferences().end()) return;
+  RemoveFreeNotification(It->second, {&RecallReferenceFreed, Recall});
+  RecallReferences().erase(It);
+}
+TRecall* NewRecall(const TMetaClass*, TPersistent* Storage, TPersistent* Reference) {
+  if (!Storage) throw EScriptError("A recall needs an object to store into");
+  if (IsHandedOver(Storage) || (HandOver(Storage), !IsHandedOver(Storage)))
+    throw EScriptError("%s is not the script's to give away", {AnsiString(Storage->ClassName())});
+  TRecall* R = nullptr;
+  try {
+    R = new TRecall(Storage, Reference);
+  } catch (...) {
+    TakeBack(Storage);
+    throw;
+  }
+  if (Reference) {
+    RecallReferences()[R] = Reference;
+    AddFreeNotification(Reference, {&RecallReferenceFreed, R});
+    AddFreeNotification(R, {&RecallFreed, nullptr});
+  }
+  return R;
+}
+
+// The data module's own steps, protected in the library.
+struct TDataModuleAccess : TDataModule {
+  using TDataModule::DoCreate;
+  using TDataModule::DoDestroy;
+};
+// A design point crosses as a new TPoint record; assigning one copies its fields, nil changes
+// nothing.
+void SetDesignPoint(TPoint& Point, const Variant& Value) {
+  if (bind::detail::RecordObject(Value)) Point = RecordArg<WPoint>(Value);
+}
+
+// Resources are named by text or by number ("#12"); a resource type by its name or by its number
+// (10 is raw data).
+AnsiString ResourceIDName(Integer ID) { return "#" + IntToStr(ID); }
+AnsiString ResourceType(const Variant& Type) {
+  const Variant& T = DerefVariant(Type);
+  if (T.Type() == varString || T.Type() == varOleStr) return T.AsString();
+  const Integer N = T.AsInteger();
+  return N == 10 ? AnsiString(RT_RCDATA) : ResourceIDName(N);
+}
+
+// --- Enumerators --------------------------------------------------------------------------------------
+// An enumerator walks a container it does not hold: when the container goes first, the enumerator
+// says so instead of reaching it.
+
+std::unordered_map<const TObject*, TObject*>& Walked() {  // enumerator -> container, nil once gone
+  static std::unordered_map<const TObject*, TObject*> Map;
+  return Map;
+}
+void WalkedFreed(void* Enumerator, TObject*) { Walked()[static_cast<TObject*>(Enumerator)] = nullptr; }
+// Runs after the enumerator's destructor.
+void WalkerFreed(void*, TObject* Enumerator) {
+  auto It = Walked().find(Enumerator);
+  if (It == Walked().end()) return;
+  if (It->second) RemoveFreeNotification(It->second, {&WalkedFreed, Enumerator});
+  Walked().erase(It);
+}
+template <class E, class C>
+E* NewEnumerator(C* Container) {
+  auto* Enumerator = new E(Needed(Container));
+  Walked()[Enumerator] = Container;
+  AddFreeNotification(Container, {&WalkedFreed, Enumerator});
+  AddFreeNotification(Enumerator, {&WalkerFreed, nullptr});
+  return Enumerator;
+}
+template <class E>
+E* Walking(E* Enumerator) {
+  if (auto It = Walked().find(Enumerator); It != Walked().end() && !It->second)
+    throw EScriptError("The object %s walked is gone", {AnsiString(Enumerator->ClassName())});
+  return Enumerator;
+}
+/// A new enumerator of Container for the script (GetEnumerator).
+template <class E, class C>
+Variant EnumeratorOf(C* Container) {
+  return Made(NewEnumerator<E>(Container));
+}
+
 // --- Actions ---------------------------------------------------------------------------------------
 
 // The actions' and links' own steps, protected in the library.
@@ -386,11 +663,11 @@ const TEntry cEntries[] = {
       while (P && OwnerOf(P)) P = OwnerOf(P);
       return P;
     }>("GetUltimateOwner", "function(ACollectionItem: TCollectionItem): TPersistent"),
-    Routine<&ObjectBinaryToText>("ObjectBinaryToText", "procedure(Input: TStream; Output: TStream)"),
-    Routine<&ObjectTextToBinary>("ObjectTextToBinary", "procedure(Input: TStream; Output: TStream)"),
-    Routine<&ObjectResourceToText>("ObjectResourceToText", "procedure(Input: TStream; Output: TStream)"),
-    Routine<&ObjectTextToResource>("ObjectTextToResource", "procedure(Input: TStream; Output: TStream)"),
-    Routine<+[](TStream* S) { return Integer(TestStreamFormat(S)); }>(
+    Routine<&Converted<&ObjectBinaryToText>>("ObjectBinaryToText", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&Converted<&ObjectTextToBinary>>("ObjectTextToBinary", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&Converted<&ObjectResourceToText>>("ObjectResourceToText", "procedure(Input: TStream; Output: TStream)"),
+    Routine<&Converted<&ObjectTextToResource>>("ObjectTextToResource", "procedure(Input: TStream; Output: TStream)"),
+    Routine<+[](TStream* S) { return Integer(TestStreamFormat(StreamArg(S))); }>(
         "TestStreamFormat", "function(Stream: TStream): TStreamOriginalFormat"),
     Routine<&ScriptExtractStrings>("ExtractStrings",
                                    "function(Separators: TSysCharSet; WhiteSpace: TSysCharSet; "
@@ -470,7 +747,8 @@ const TEntry cEntries[] = {
     LinkExecuteEntry(),
 
     // TCustomMemoryStream
-    Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TCustomMemoryStream, +[](TCustomMemoryStream* M, TStream* S) { M->SaveToStream(StreamArg(S)); }>(
+        "SaveToStream", "procedure(Stream: TStream)"),
     Method<TCustomMemoryStream, &TCustomMemoryStream::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
     // TFileStream
     Constructor<TFileStream, +[](const TMetaClass*, const AnsiString& Name,
@@ -478,7 +756,8 @@ const TEntry cEntries[] = {
         "Create", "constructor(const FileName: string; Mode: Word)"),
     // TMemoryStream
     Method<TMemoryStream, &TMemoryStream::Clear>("Clear", "procedure"),
-    Method<TMemoryStream, &TMemoryStream::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
+    Method<TMemoryStream, +[](TMemoryStream* M, TStream* S) { M->LoadFromStream(StreamArg(S)); }>(
+        "LoadFromStream", "procedure(Stream: TStream)"),
     Method<TMemoryStream, &TMemoryStream::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
     Constructor<TMemoryStream>(),
     // TStream
@@ -486,9 +765,36 @@ const TEntry cEntries[] = {
     Method<TStream, &StreamWrite>("Write", "function(const Buffer: string; Count: Integer): Integer"),
     Method<TStream, +[](TStream* S, Integer Offset, TSeekOrigin Origin) { return Integer(S->Seek(Offset, Origin)); }>(
         "Seek", "function(Offset: Integer; Origin: Word): Integer"),
+    Method<TStream, +[](TStream* S, Integer NewSize) { S->SetSize(NewSize); }>("SetSize",
+                                                                               "procedure(NewSize: Longint)"),
+    Method<TStream, +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponent(Instance)); }>(
+        "ReadComponent", "function(Instance: TComponent): TComponent"),
+    Method<TStream, +[](TStream* S, TComponent* Instance) { return ReadNew(Instance, S->ReadComponentRes(Instance)); }>(
+        "ReadComponentRes", "function(Instance: TComponent): TComponent"),
+    Method<TStream, +[](TStream* S, TComponent* Instance) { S->WriteComponent(Needed(Instance)); }>(
+        "WriteComponent", "procedure(Instance: TComponent)"),
+    Method<TStream,
+           +[](TStream* S, SV ResName, TComponent* Instance) { S->WriteComponentRes(ResName, Needed(Instance)); }>(
+        "WriteComponentRes", "procedure(const ResName: string; Instance: TComponent)"),
+    Method<TStream, +[](TStream* S, TComponent* Instance,
+                        TComponent* Ancestor) { S->WriteDescendent(Needed(Instance), Ancestor); }>(
+        "WriteDescendent", "procedure(Instance: TComponent; Ancestor: TComponent)"),
+    Method<TStream, +[](TStream* S, SV ResName, TComponent* Instance,
+                        TComponent* Ancestor) { S->WriteDescendentRes(ResName, Needed(Instance), Ancestor); }>(
+        "WriteDescendentRes", "procedure(const ResName: string; Instance: TComponent; Ancestor: TComponent)"),
+    Method<TStream,
+           +[](TStream* S, SV ResName, Integer& FixupInfo) {
+             Int64 Info = 0;
+             S->WriteResourceHeader(ResName, Info);
+             FixupInfo = Integer(Info);
+           }>("WriteResourceHeader", "procedure(const ResName: string; out FixupInfo: Integer)"),
+    Method<TStream, +[](TStream* S, Integer FixupInfo) { S->FixupResourceHeader(FixupInfo); }>(
+        "FixupResourceHeader", "procedure(FixupInfo: Integer)"),
+    Method<TStream, &TStream::ReadResHeader>("ReadResHeader", "procedure"),
     Method<TStream, &StreamReadBuffer>("ReadBuffer", "procedure(var Buffer: string; Count: Integer)"),
     Method<TStream, &StreamWriteBuffer>("WriteBuffer", "procedure(const Buffer: string; Count: Integer)"),
-    Method<TStream, +[](TStream* S, TStream* Source, Integer Count) { return Integer(S->CopyFrom(Source, Count)); }>(
+    Method<TStream,
+           +[](TStream* S, TStream* Source, Integer Count) { return Integer(S->CopyFrom(StreamArg(Source), Count)); }>(
         "CopyFrom", "function(Source: TStream; Count: Int64): Int64"),
     // TStringList
     Method<TStringList, +[](TStringList* L, SV S, Integer& Index) { return L->Find(S, Index); }>(
@@ -511,10 +817,12 @@ const TEntry cEntries[] = {
     Method<TStrings, &TStrings::InsertObject>("InsertObject",
                                               "procedure(Index: Integer; const S: string; AObject: TObject)"),
     Method<TStrings, &TStrings::LoadFromFile>("LoadFromFile", "procedure(const FileName: string)"),
-    Method<TStrings, &TStrings::LoadFromStream>("LoadFromStream", "procedure(Stream: TStream)"),
+    Method<TStrings, +[](TStrings* L, TStream* S) { L->LoadFromStream(StreamArg(S)); }>("LoadFromStream",
+                                                                                        "procedure(Stream: TStream)"),
     Method<TStrings, &TStrings::Move>("Move", "procedure(CurIndex: Integer; NewIndex: Integer)"),
     Method<TStrings, &TStrings::SaveToFile>("SaveToFile", "procedure(const FileName: string)"),
-    Method<TStrings, &TStrings::SaveToStream>("SaveToStream", "procedure(Stream: TStream)"),
+    Method<TStrings, +[](TStrings* L, TStream* S) { L->SaveToStream(StreamArg(S)); }>("SaveToStream",
+                                                                                      "procedure(Stream: TStream)"),
     Method<TStrings, &TStrings::Append>("Append", "procedure(const S: string)"),
     Method<TStrings, &TStrings::BeginUpdate>("BeginUpdate", "procedure"),
     Method<TStrings, &TStrings::EndUpdate>("EndUpdate", "procedure"),
@@ -548,6 +856,12 @@ const TEntry cEntries[] = {
     Method<TCollection, &TCollection::Delete>("Delete", "procedure(Index: Integer)"),
     Method<TCollection, &TCollection::FindItemID>("FindItemID", "function(ID: Integer): TCollectionItem"),
     Method<TCollection, &TCollection::Insert>("Insert", "function(Index: Integer): TCollectionItem"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem* Item, Integer Action) {
+             (C->*(&TCollectionAccess::Notify))(Item, TCollectionNotification(std::clamp(Action, 0, 2)));
+           }>("Notify", "procedure(Item: TCollectionItem; Action: TCollectionNotification)"),
+    Method<TCollection, +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Update))(Item); }>(
+        "Update", "procedure(Item: TCollectionItem)"),
     // TCollectionItem: made into a collection, which owns it
     Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
     Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName", "function: string"),
@@ -576,6 +890,30 @@ const TEntry cEntries[] = {
     Method<TComponent, &InsertComponent>("InsertComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &RemoveComponent>("RemoveComponent", "procedure(AComponent: TComponent)"),
     Method<TComponent, &TComponent::SetSubComponent>("SetSubComponent", "procedure(IsSubComponent: Boolean)"),
+    // The component's steps that descendants override: a call runs the instance's own.
+    Method<TComponent,
+           +[](TComponent* C, TComponent* Child, Integer Order) { C->SetChildOrder(Needed(Child), Order); }>(
+        "SetChildOrder", "procedure(Child: TComponent; Order: Integer)"),
+    Method<TComponent, &TComponent::SetParentComponent>("SetParentComponent", "procedure(Value: TComponent)"),
+    Method<TComponent, &TComponent::Updating>("Updating", "procedure"),
+    Method<TComponent, &TComponent::Updated>("Updated", "procedure"),
+    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateContainer(Needed(AComponent)); }>(
+        "ValidateContainer", "procedure(AComponent: TComponent)"),
+    Method<TComponent, +[](TComponent* C, TComponent* AComponent) { C->ValidateInsert(Needed(AComponent)); }>(
+        "ValidateInsert", "procedure(AComponent: TComponent)"),
+    Method<TComponent, &TComponent::Loaded>("Loaded", "procedure"),
+    Method<TComponent,
+           +[](TComponent* C, TComponent* AComponent, Integer Operation) {
+             C->Notification(AComponent, TOperation(std::clamp(Operation, 0, 1)));
+           }>("Notification", "procedure(AComponent: TComponent; Operation: TOperation)"),
+    Method<TComponent, +[](TComponent* C, TReader* Reader) { C->ReadState(Needed(Reader)); }>(
+        "ReadState", "procedure(Reader: TReader)"),
+    Method<TComponent, &TComponent::SetName>("SetName", "procedure(const NewName: TComponentName)"),
+    Method<TComponent, &TComponent::ValidateRename>(
+        "ValidateRename", "procedure(AComponent: TComponent; const CurName: string; const NewName: string)"),
+    Method<TComponent, +[](TComponent* C, TWriter* Writer) { C->WriteState(Needed(Writer)); }>(
+        "WriteState", "procedure(Writer: TWriter)"),
+    Method<TComponent, &TComponent::Destroying>("Destroying", "procedure"),
     // TList
     Constructor<TList>(),
     Method<TList, &TList::Clear>("Clear", "procedure"),
@@ -622,6 +960,195 @@ const TEntry cEntries[] = {
     Method<TStringStream, &TStringStream::ReadString>("ReadString", "function(Count: Integer): string"),
     Method<TStringStream, &TStringStream::WriteString>("WriteString", "procedure(const AString: string)"),
 
+
+    // TFiler
+    Constructor<TFiler, &NewFiler>("Create", "constructor(Stream: TStream; BufSize: Integer)"),
+    Method<TFiler, &TFiler::SetRoot>("SetRoot", "procedure(Value: TComponent)"),
+    Method<TFiler, &TFiler::FlushBuffer>("FlushBuffer", "procedure"),
+    // TParser
+    Constructor<TParser, +[](const TMetaClass*, TStream* S) { return Borrowing(new TParser(StreamArg(S)), S); }>(
+        "Create", "constructor(Stream: TStream)"),
+    Method<TParser, +[](TParser* P, const Variant& T) { P->CheckToken(VariantToChar(T)); }>("CheckToken",
+                                                                                            "procedure(T: Char)"),
+    Method<TParser, +[](TParser* P, SV S) { P->CheckTokenSymbol(S); }>("CheckTokenSymbol",
+                                                                       "procedure(const S: string)"),
+    Method<TParser, +[](TParser* P, SV Ident) { P->Error(Ident); }>("Error", "procedure(const Ident: string)"),
+    Method<TParser, +[](TParser* P, SV Ident, const Variant& Args) { P->Error(FormatScript(Ident, Args)); }>(
+        "ErrorFmt", "procedure(const Ident: string; const Args: array of const)"),
+    Method<TParser, +[](TParser* P, SV Message) { P->Error(Message); }>("ErrorStr", "procedure(const Message: string)"),
+    Method<TParser, +[](TParser* P, TStream* S) { P->HexToBinary(StreamArg(S)); }>("HexToBinary",
+                                                                                   "procedure(Stream: TStream)"),
+    Method<TParser, +[](TParser* P) { return CharText(P->NextToken()); }>("NextToken", "function: Char"),
+    Method<TParser, +[](TParser* P) { return Integer(P->SourcePos()); }>("SourcePos", "function: Longint"),
+    Method<TParser, &TParser::TokenComponentIdent>("TokenComponentIdent", "function: string"),
+    Method<TParser, &TParser::TokenFloat>("TokenFloat", "function: Extended"),
+    Method<TParser, &TParser::TokenString>("TokenString", "function: string"),
+    Method<TParser, &TParser::TokenWideString>("TokenWideString", "function: WideString"),
+    Method<TParser, +[](TParser* P, SV S) { return P->TokenSymbolIs(S); }>("TokenSymbolIs",
+                                                                           "function(const S: string): Boolean"),
+    // TReader
+    Method<TReader, +[](TReader* R, const AnsiString& Message) { return (R->*(&TReaderAccess::Error))(Message); }>(
+        "Error", "function(const Message: string): Boolean"),
+    Method<TReader, +[](TReader* R, TComponent* C, AnsiString& Name) { (R->*(&TReaderAccess::SetName))(C, Name); }>(
+        "SetName", "procedure(Component: TComponent; var Name: string)"),
+    Method<TReader,
+           +[](TReader* R, Integer& Flags, Integer& AChildPos) {
+             TFilerFlags F;
+             R->ReadPrefix(F, AChildPos);
+             Flags = Integer(F.ToInteger());
+           }>("ReadPrefix", "procedure(var Flags: TFilerFlags; var AChildPos: Integer)"),
+    Method<TReader, +[](TReader* R, Integer Value) { R->CheckValue(TValueType(Value)); }>(
+        "CheckValue", "procedure(Value: TValueType)"),
+    Method<TReader, &TReader::EndOfList>("EndOfList", "function: Boolean"),
+    Method<TReader, +[](TReader* R) { return Integer(R->NextValue()); }>("NextValue", "function: TValueType"),
+    Method<TReader, &ReaderRead>("Read", "procedure(var Buf: string; Count: Integer)"),
+    Method<TReader, &TReader::ReadBoolean>("ReadBoolean", "function: Boolean"),
+    Method<TReader, +[](TReader* R) { return CharText(R->ReadChar()); }>("ReadChar", "function: Char"),
+    Method<TReader, +[](TReader* R) { return WideText(R->ReadWideChar()); }>("ReadWideChar", "function: WideChar"),
+    Method<TReader, +[](TReader* R, TCollection* C) { R->ReadCollection(Needed(C)); }>(
+        "ReadCollection", "procedure(Collection: TCollection)"),
+    Method<TReader, +[](TReader* R, TComponent* C) { return ReadNew(C, R->ReadComponent(C)); }>(
+        "ReadComponent", "function(Component: TComponent): TComponent"),
+    Method<TReader, &TReader::ReadFloat>("ReadFloat", "function: Extended"),
+    Method<TReader, +[](TReader* R) { return double(R->ReadSingle()); }>("ReadSingle", "function: Single"),
+    Method<TReader, &TReader::ReadCurrency>("ReadCurrency", "function: Currency"),
+    Method<TReader, +[](TReader* R) { return VarFromDateTime(R->ReadDate()); }>("ReadDate", "function: TDateTime"),
+    Method<TReader, &TReader::ReadIdent>("ReadIdent", "function: string"),
+    Method<TReader, &TReader::ReadInteger>("ReadInteger", "function: Longint"),
+    Method<TReader, &TReader::ReadListBegin>("ReadListBegin", "procedure"),
+    Method<TReader, &TReader::ReadListEnd>("ReadListEnd", "procedure"),
+    Method<TReader, +[](TReader* R, TComponent* Root) { return ReadNew(Root, R->ReadRootComponent(Root)); }>(
+        "ReadRootComponent", "function(Root: TComponent): TComponent"),
+    Method<TReader, &TReader::ReadSignature>("ReadSignature", "procedure"),
+    Method<TReader, &TReader::ReadStr>("ReadStr", "function: string"),
+    Method<TReader, &TReader::ReadString>("ReadString", "function: string"),
+    Method<TReader, &TReader::ReadWideString>("ReadWideString", "function: WideString"),
+    Method<TReader, +[](TReader* R) { return Integer(R->ReadValue()); }>("ReadValue", "function: TValueType"),
+    Method<TReader, &TReader::ReadVariant>("ReadVariant", "function: Variant"),
+    Method<TReader, &TReader::SkipValue>("SkipValue", "procedure"),
+    // TWriter
+    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteData(Needed(C)); }>("WriteData",
+                                                                                 "procedure(Instance: TComponent)"),
+    Method<TWriter, &WriterWrite>("Write", "procedure(const Buf: string; Count: Integer)"),
+    Method<TWriter, &TWriter::WriteBoolean>("WriteBoolean", "procedure(Value: Boolean)"),
+    Method<TWriter, &TWriter::WriteCollection>("WriteCollection", "procedure(Value: TCollection)"),
+    Method<TWriter, +[](TWriter* W, TComponent* C) { W->WriteComponent(Needed(C)); }>(
+        "WriteComponent", "procedure(Component: TComponent)"),
+    Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteChar(VariantToChar(V)); }>("WriteChar",
+                                                                                           "procedure(Value: Char)"),
+    Method<TWriter, +[](TWriter* W, const Variant& V) { W->WriteWideChar(WideCharOf(V)); }>(
+        "WriteWideChar", "procedure(Value: WideChar)"),
+    Method<TWriter,
+           +[](TWriter* W, TComponent* Root, TComponent* AAncestor) { W->WriteDescendent(Needed(Root), AAncestor); }>(
+        "WriteDescendent", "procedure(Root: TComponent; AAncestor: TComponent)"),
+    Method<TWriter, &TWriter::WriteFloat>("WriteFloat", "procedure(const Value: Extended)"),
+    Method<TWriter, +[](TWriter* W, double V) { W->WriteSingle(Single(V)); }>("WriteSingle",
+                                                                              "procedure(const Value: Single)"),
+    Method<TWriter, &TWriter::WriteCurrency>("WriteCurrency", "procedure(const Value: Currency)"),
+    Method<TWriter, &TWriter::WriteDate>("WriteDate", "procedure(const Value: TDateTime)"),
+    Method<TWriter, +[](TWriter* W, SV Ident) { W->WriteIdent(Ident); }>("WriteIdent",
+                                                                         "procedure(const Ident: string)"),
+    Method<TWriter, +[](TWriter* W, Integer V) { W->WriteInteger(V); }>("WriteInteger", "procedure(Value: Longint)"),
+    Method<TWriter, &TWriter::WriteListBegin>("WriteListBegin", "procedure"),
+    Method<TWriter, &TWriter::WriteListEnd>("WriteListEnd", "procedure"),
+    Method<TWriter, +[](TWriter* W, TComponent* Root) { W->WriteRootComponent(Needed(Root)); }>(
+        "WriteRootComponent", "procedure(Root: TComponent)"),
+    Method<TWriter, &TWriter::WriteSignature>("WriteSignature", "procedure"),
+    Method<TWriter, +[](TWriter* W, SV S) { W->WriteStr(S.substr(0, 255)); }>("WriteStr",
+                                                                              "procedure(const Value: string)"),
+    Method<TWriter, +[](TWriter* W, SV S) { W->WriteString(S); }>("WriteString", "procedure(const Value: string)"),
+    Method<TWriter, +[](TWriter* W, std::u16string_view S) { W->WriteWideString(S); }>(
+        "WriteWideString", "procedure(const Value: WideString)"),
+    Method<TWriter, &TWriter::WriteVariant>("WriteVariant", "procedure(const Value: Variant)"),
+
+    // TStreamAdapter: counted through its interfaces, as the library's
+    Constructor<TStreamAdapter, &NewStreamAdapter>("Create",
+                                                   "constructor(Stream: TStream; Ownership: TStreamOwnership)"),
+    Method<TStreamAdapter, &AdapterRead>("Read",
+                                         "function(var pv: string; cb: Integer; var pcbRead: Longint): HRESULT"),
+    Method<TStreamAdapter, &AdapterWrite>("Write",
+                                          "function(const pv: string; cb: Integer; var pcbWritten: Longint): HRESULT"),
+    Method<TStreamAdapter, +[](TStreamAdapter* A, Integer Flags) { return A->Commit(Cardinal(Flags)); }>(
+        "Commit", "function(grfCommitFlags: Integer): HRESULT"),
+    Method<TStreamAdapter, +[](TStreamAdapter* A) { return A->Revert(); }>("Revert", "function: HRESULT"),
+    Method<TStreamAdapter,
+           +[](TStreamAdapter* A, Variant& stm) {
+             IStream* Clone = nullptr;
+             const HRESULT Status = A->Clone(&Clone);
+             stm = InterfaceValue(ComPtr<IInterface>(Clone));
+             if (Clone) Clone->Release();
+             return Status;
+           }>("Clone", "function(out stm: IStream): HRESULT"),
+    // TInterfaceListEnumerator
+    Constructor<TInterfaceListEnumerator,
+                +[](const TMetaClass*, TInterfaceList* L) {
+                  if (!L) throw EScriptError("An enumerator needs a list");
+                  return new TInterfaceListEnumerator(L);
+                }>("Create", "constructor(AInterfaceList: TInterfaceList)"),
+    Method<TInterfaceListEnumerator, +[](TInterfaceListEnumerator* E) { return InterfaceValue(E->GetCurrent()); }>(
+        "GetCurrent", "function: IInterface"),
+    Method<TInterfaceListEnumerator, &TInterfaceListEnumerator::MoveNext>("MoveNext", "function: Boolean"),
+    Method<TInterfaceList, +[](TInterfaceList* L) { return Made(L->GetEnumerator()); }>(
+        "GetEnumerator", "function: TInterfaceListEnumerator"),
+    // TRecall
+    Constructor<TRecall, &NewRecall>("Create", "constructor(AStorage: TPersistent; AReference: TPersistent)"),
+    Method<TRecall, &TRecall::Store>("Store", "procedure"),
+    Method<TRecall, &TRecall::Forget>("Forget", "procedure"),
+    // TDataModule
+    Constructor<TDataModule,
+                +[](const TMetaClass* C, TComponent* Owner, Integer Dummy) -> TDataModule* {
+                  if (C != TDataModule::StaticClass())
+                    throw EScriptError("%s is made by Create", {AnsiString(C->ClassName())});
+                  return Construct<TDataModule>(Owner, Dummy);
+                }>("CreateNew", "constructor(AOwner: TComponent; Dummy: Integer)"),
+    Method<TDataModule, +[](TDataModule* D) { (D->*(&TDataModuleAccess::DoCreate))(); }>("DoCreate", "procedure"),
+    Method<TDataModule, +[](TDataModule* D) { (D->*(&TDataModuleAccess::DoDestroy))(); }>("DoDestroy", "procedure"),
+    // TResourceStream
+    Constructor<TResourceStream,
+                +[](const TMetaClass*, Integer Instance, SV ResName, const Variant& ResType) {
+                  return new TResourceStream(NativeUInt(Cardinal(Instance)), ResName, ResourceType(ResType));
+                }>("Create", "constructor(Instance: Cardinal; const ResName: string; ResType: PAnsiChar)"),
+    Constructor<TResourceStream,
+                +[](const TMetaClass*, Integer Instance, Integer ResID, const Variant& ResType) {
+                  return new TResourceStream(NativeUInt(Cardinal(Instance)), ResourceIDName(ResID),
+                                             ResourceType(ResType));
+                }>("CreateFromID", "constructor(Instance: Cardinal; ResID: Integer; ResType: PAnsiChar)"),
+
+    // Enumerators
+    Constructor<TCollectionEnumerator,
+                +[](const TMetaClass*, TCollection* C) { return NewEnumerator<TCollectionEnumerator>(C); }>(
+        "Create", "constructor(ACollection: TCollection)"),
+    Method<TCollectionEnumerator, +[](TCollectionEnumerator* E) { return Walking(E)->GetCurrent(); }>(
+        "GetCurrent", "function: TCollectionItem"),
+    Method<TCollectionEnumerator, +[](TCollectionEnumerator* E) { return Walking(E)->MoveNext(); }>(
+        "MoveNext", "function: Boolean"),
+    Method<TCollection, &EnumeratorOf<TCollectionEnumerator, TCollection>>("GetEnumerator",
+                                                                           "function: TCollectionEnumerator"),
+    Constructor<TComponentEnumerator,
+                +[](const TMetaClass*, TComponent* C) { return NewEnumerator<TComponentEnumerator>(C); }>(
+        "Create", "constructor(AComponent: TComponent)"),
+    Method<TComponentEnumerator, +[](TComponentEnumerator* E) { return Walking(E)->GetCurrent(); }>(
+        "GetCurrent", "function: TComponent"),
+    Method<TComponentEnumerator, +[](TComponentEnumerator* E) { return Walking(E)->MoveNext(); }>("MoveNext",
+                                                                                                  "function: Boolean"),
+    Method<TComponent, &EnumeratorOf<TComponentEnumerator, TComponent>>("GetEnumerator",
+                                                                        "function: TComponentEnumerator"),
+    Constructor<TListEnumerator, +[](const TMetaClass*, TList* L) { return NewEnumerator<TListEnumerator>(L); }>(
+        "Create", "constructor(AList: TList)"),
+    Method<TListEnumerator, +[](TListEnumerator* E) { return ItemValue(Walking(E)->GetCurrent()); }>(
+        "GetCurrent", "function: Pointer"),
+    Method<TListEnumerator, +[](TListEnumerator* E) { return Walking(E)->MoveNext(); }>("MoveNext",
+                                                                                        "function: Boolean"),
+    Method<TList, &EnumeratorOf<TListEnumerator, TList>>("GetEnumerator", "function: TListEnumerator"),
+    Constructor<TStringsEnumerator,
+                +[](const TMetaClass*, TStrings* S) { return NewEnumerator<TStringsEnumerator>(S); }>(
+        "Create", "constructor(AStrings: TStrings)"),
+    Method<TStringsEnumerator, +[](TStringsEnumerator* E) { return Walking(E)->GetCurrent(); }>("GetCurrent",
+                                                                                                "function: string"),
+    Method<TStringsEnumerator, +[](TStringsEnumerator* E) { return Walking(E)->MoveNext(); }>("MoveNext",
+                                                                                              "function: Boolean"),
+    Method<TStrings, &EnumeratorOf<TStringsEnumerator, TStrings>>("GetEnumerator", "function: TStringsEnumerator"),
+
     // Event types. A reader's method finder answers a method, which no script can make.
     Event<TFindAncestorEvent>("TFindAncestorEvent"),
     Event<TFindComponentInstanceEvent>("TFindComponentInstanceEvent"),
@@ -651,6 +1178,7 @@ const TEntry cEntries[] = {
     Class<EInvalidOperation>(),
     Class<EListError>(),
     Class<EMethodNotFound>(),
+    Class<EOutOfResources>(),
     Class<EParserError>(),
     Class<EReadError>(),
     Class<EResNotFound>(),
@@ -662,22 +1190,35 @@ const TEntry cEntries[] = {
     Class<TBasicActionLink>(),
     Class<TBits>(),
     Class<TCollection>(),
+    Class<TCollectionEnumerator>(),
     Class<TCollectionItem>(),
     Class<TComponent>(),
+    Class<TComponentEnumerator>(),
     Class<TCustomMemoryStream>(),
+    Class<TDataModule>(),
+    Class<TFiler>(),
     Class<TFileStream>(),
     Class<THandleStream>(),
     Class<TInterfaceList>(),
+    Class<TInterfaceListEnumerator>(),
     Class<TList>(),
+    Class<TListEnumerator>(),
     Class<TMemoryStream>(),
     Class<TOwnedCollection>(),
+    Class<TParser>(),
     Class<TPersistent>(),
+    Class<TReader>(),
+    Class<TRecall>(),
+    Class<TResourceStream>(),
     Class<TStream>(),
+    Class<TStreamAdapter>(),
     Class<TStringList>(),
     Class<TStrings>(),
+    Class<TStringsEnumerator>(),
     Class<TStringStream>(),
     Class<TThread>(),
     Class<TThreadList>(),
+    Class<TWriter>(),
 
     // Constants
     Constant("MaxListSize", 134217727),
@@ -858,6 +1399,42 @@ const TEntry cEntries[] = {
     // TThreadList
     Property<TThreadList, &TThreadList::Duplicates, &TThreadList::SetDuplicates>("Duplicates", "TDuplicates"),
 
+    // TFiler, TReader, TWriter
+    Property<TFiler, &TFiler::Root, &TFiler::SetRoot>("Root", "TComponent"),
+    Property<TFiler, &TFiler::LookupRoot>("LookupRoot", "TComponent"),
+    Property<TFiler, &TFiler::Ancestor, &TFiler::SetAncestor>("Ancestor", "TPersistent"),
+    Property<TFiler, &TFiler::IgnoreChildren, &TFiler::SetIgnoreChildren>("IgnoreChildren", "Boolean"),
+    Property<TReader, &TReader::Owner, &TReader::SetOwner>("Owner", "TComponent"),
+    Property<TReader, &TReader::Parent, &TReader::SetParent>("Parent", "TComponent"),
+    Property<TReader, +[](TReader* R) { return Integer(R->Position()); },
+             +[](TReader* R, Integer P) { R->SetPosition(P); }>("Position", "Longint"),
+    Property<TWriter, +[](TWriter* W) { return Integer(W->Position()); },
+             +[](TWriter* W, Integer P) { W->SetPosition(P); }>("Position", "Longint"),
+    Property<TWriter, &TWriter::RootAncestor, &TWriter::SetRootAncestor>("RootAncestor", "TComponent"),
+    // TParser
+    Property<TParser, +[](TParser* P) { return CharText(P->FloatType()); }>("FloatType", "Char"),
+    Property<TParser, &TParser::SourceLine>("SourceLine", "Integer"),
+    Property<TParser, +[](TParser* P) { return P->SourceColumn() - 1; }>("LinePos", "Integer"),
+    Property<TParser, +[](TParser* P) { return CharText(P->Token()); }>("Token", "Char"),
+    // TStreamAdapter, TInterfaceListEnumerator, TRecall, TDataModule
+    Property<TStreamAdapter, &TStreamAdapter::Stream>("Stream", "TStream"),
+    Property<TStreamAdapter, +[](TStreamAdapter* A) { return Integer(A->StreamOwnership()); }, &SetAdapterOwnership>(
+        "StreamOwnership", "TStreamOwnership"),
+    Property<TInterfaceListEnumerator, +[](TInterfaceListEnumerator* E) { return InterfaceValue(E->GetCurrent()); }>(
+        "Current", "IInterface"),
+    Property<TRecall, &TRecall::Reference>("Reference", "TPersistent"),
+    Property<TDataModule, +[](TDataModule* D) { return NewRecord<WPoint>(D->DesignOffset); },
+             +[](TDataModule* D, const Variant& V) { SetDesignPoint(D->DesignOffset, V); }>("DesignOffset", "TPoint"),
+    Property<TDataModule, +[](TDataModule* D) { return NewRecord<WPoint>(D->DesignSize); },
+             +[](TDataModule* D, const Variant& V) { SetDesignPoint(D->DesignSize, V); }>("DesignSize", "TPoint"),
+    // Enumerators
+    Property<TCollectionEnumerator, +[](TCollectionEnumerator* E) { return Walking(E)->GetCurrent(); }>(
+        "Current", "TCollectionItem"),
+    Property<TComponentEnumerator, +[](TComponentEnumerator* E) { return Walking(E)->GetCurrent(); }>("Current",
+                                                                                                      "TComponent"),
+    Property<TListEnumerator, +[](TListEnumerator* E) { return ItemValue(Walking(E)->GetCurrent()); }>("Current",
+                                                                                                       "Pointer"),
+    Property<TStringsEnumerator, +[](TStringsEnumerator* E) { return Walking(E)->GetCurrent(); }>("Current", "string"),
     // TStream
     Property<TStream, +[](TStream* S) { return S->Position(); }, +[](TStream* S, Int64 P) { S->SetPosition(P); }>(
         "Position", "Int64"),

@@ -5,6 +5,9 @@
 #include "base/InterfaceList.h"
 #include "base/Parser.h"
 #include "base/Published.h"
+#include "base/Streams.h"
+#include "base/ClassRegistry.h"
+#include "ui/Forms.h"
 
 namespace qw {
 
@@ -115,6 +118,232 @@ TEST_F(Classes, AListTakesAnotherAsAnArgumentAndRefusesAnyOtherObject) {
             "!EConvertError is not a TStrings");
 }
 
+
+TEST_F(Classes, FilersAndTheParser) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // Values written by a writer read back in order; the buffer is flushed when it goes.
+      {"var M, W, R, S; begin M := TMemoryStream.Create; W := TWriter.Create(M, 16); W.WriteSignature;"
+       " W.WriteInteger(300); W.WriteString('hi'); W.WriteBoolean(True); W.WriteListBegin; W.WriteIdent('alTop');"
+       " W.WriteChar('x'); W.WriteListEnd; W.WriteFloat(1.5); W.Write('abc', 2); W.Free;"
+       " M.Position := 0; R := TReader.Create(M, 4096); R.ReadSignature;"
+       " Result := IntToStr(R.ReadInteger) + R.ReadString + BoolToStr(R.ReadBoolean, True); R.ReadListBegin;"
+       " Result := Result + IntToStr(R.NextValue) + R.ReadIdent + R.ReadChar + BoolToStr(R.EndOfList, True);"
+       " R.ReadListEnd; Result := Result + FloatToStr(R.ReadFloat); R.Read(S, 2); Result := Result + S;"
+       " Result := Result + IntToStr(R.Position) + '/' + IntToStr(M.Size); R.Free end",
+       "300hiTrue7alTopxTrue1.5ab37/37"},
+      // A root component written and read back into a new one, which is the script's.
+      {"var M, W, R, C, D; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Name := 'Abc';"
+       " C.Tag := 7; W := TWriter.Create(M, 4096); W.WriteRootComponent(C); W.Free; C.Free; M.Position := 0;"
+       " R := TReader.Create(M, 4096); D := R.ReadRootComponent(nil); Result := D.Name + IntToStr(D.Tag); R.Free;"
+       " D.Free end",
+       "Abc7"},
+      // A filer keeps its stream: the script frees it only once the filer is gone.
+      {"var M, R; begin M := TMemoryStream.Create; R := TReader.Create(M, 100); M.Free end",
+       "!TMemoryStream is not the script's to free"},
+      {"var M, R, W; begin M := TMemoryStream.Create; R := TReader.Create(M, 100); W := TWriter.Create(M, 100);"
+       " R.Free; W.Free; M.Free; Result := 'freed' end",
+       "freed"},
+      {"var M, R, S; begin M := TStringStream.Create('TPF0'); R := TReader.Create(M, 100); R.ReadSignature;"
+       " R.Read(S, 1) end",
+       "!Stream read error at offset 0"},
+      {"var M; begin M := TMemoryStream.Create; TFiler.Create(M, 10) end",
+       "!TFiler is abstract: create a TReader or a TWriter"},
+      {"begin TReader.Create(nil, 10) end", "!A stream is needed, not nil"},
+      // The parser: tokens, their kinds and text, lines and errors with the line.
+      {"var S, P; begin S := TStringStream.Create('object A1: TB' + #10 + '  X = -12.5e1s' + #10 + '  Y = ''it''''s'''"
+       " + #10 + 'end'); P := TParser.Create(S); P.CheckTokenSymbol('OBJECT'); P.NextToken;"
+       " Result := P.TokenComponentIdent; P.NextToken; P.CheckToken(':'); P.NextToken; P.NextToken;"
+       " Result := Result + P.TokenString + IntToStr(P.SourceLine) + IntToStr(P.LinePos); P.NextToken;"
+       " P.NextToken; P.CheckToken(toFloat);"
+       " Result := Result + FloatToStr(P.TokenFloat) + P.FloatType + IntToStr(Ord(P.Token)); P.NextToken; P.NextToken;"
+       " P.NextToken; Result := Result + P.TokenString + BoolToStr(P.TokenSymbolIs('end'), True); P.NextToken;"
+       " Result := Result + BoolToStr(P.TokenSymbolIs('END'), True) + IntToStr(P.SourcePos); P.NextToken;"
+       " Result := Result + IntToStr(Ord(P.Token)) end",
+       "A1X22-125s4it'sFalseTrue430"},
+      {"var P; begin P := TParser.Create(TStringStream.Create('a' + #10 + '12')); P.NextToken; P.CheckToken(toString)"
+       " end",
+       "!String expected on line 2"},
+      {"var P; begin P := TParser.Create(TStringStream.Create('a')); P.ErrorFmt('Bad %s at %d', ['x', 3]) end",
+       "!Bad x at 3 on line 1"},
+      {"var P, M; begin P := TParser.Create(TStringStream.Create('{4142 43}x')); M := TMemoryStream.Create;"
+       " P.HexToBinary(M); M.Position := 0; Result := IntToStr(M.Size) + P.TokenString end",
+       "3x"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+
+TEST_F(Classes, AdaptersRecallsDataModulesAndResources) {
+  static const Byte cData[] = {'r', 'e', 's'};
+  RegisterResource("CLASSES_TEST_DATA", RT_RCDATA, cData);
+  RegisterResource("#77", RT_RCDATA, cData);
+  RegisterClass(TDataModule::StaticClass());  // as the screen does at start-up
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // An adapter reads and writes its stream through script strings.
+      {"var M, A, S, N, R; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soReference);"
+       " R := A.Write('abcdef', 4, N); M.Position := 1; R := R + A.Read(S, 10, N);"
+       " Result := S + IntToStr(N) + IntToStr(R) + IntToStr(A.Commit(0)) + IntToStr(Ord(A.Revert = 0))"
+       " + IntToStr(Ord(A.Clone(S) = 0)) + A.Stream.ClassName end",
+       "bcd3000"
+       "0TMemoryStream"},
+      // Referred to, the stream stays the script's but cannot go while the adapter needs it.
+      {"var M, A; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soReference); M.Free end",
+       "!TMemoryStream is not the script's to free"},
+      // Owned, it goes with the adapter; ownership can change while the adapter lives.
+      {"var M, A; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soOwned);"
+       " Result := IntToStr(A.StreamOwnership); A.StreamOwnership := soReference; A.StreamOwnership := soOwned;"
+       " M.Free end",
+       "!TMemoryStream is not the script's to free"},
+      {"var M, A, B; begin M := TMemoryStream.Create; A := TStreamAdapter.Create(M, soReference);"
+       " B := TStreamAdapter.Create(M, soOwned) end",
+       "!TMemoryStream is not the script's to give away"},
+      // An interface list's enumerator holds the list.
+      {"var L, E, N; begin L := TInterfaceList.Create; L.Add(L); L.Add(TInterfaceList.Create);"
+       " E := L.GetEnumerator; L := nil; N := 0; while E.MoveNext do N := N + E.Current.Count + 10;"
+       " Result := IntToStr(N) + BoolToStr(E.MoveNext, True) end",
+       "22False"},
+      {"var L, E; begin L := TInterfaceList.Create; E := TInterfaceListEnumerator.Create(L);"
+       " Result := BoolToStr(E.MoveNext, True); E.Free end",
+       "False"},
+      // A recall puts the reference back when it goes, unless told to forget.
+      {"var L, R; begin L := TStringList.Create; L.Add('a'); R := TRecall.Create(TStringList.Create, L);"
+       " L.Add('b'); R.Free; Result := L.CommaText; R := TRecall.Create(TStringList.Create, L); L.Clear;"
+       " R.Forget; R.Free; Result := Result + '|' + L.CommaText end",
+       "a|"},
+      {"var L, R; begin L := TStringList.Create; R := TRecall.Create(TStringList.Create, L); L.Free;"
+       " Result := BoolToStr(R.Reference = nil, True); R.Free end",
+       "True"},
+      {"var S, R; begin S := TStringList.Create; R := TRecall.Create(S, TStringList.Create); S.Free end",
+       "!TStringList is not the script's to free"},
+      // A data module: created with its events, its design points as records.
+      {"var D, P; begin D := TDataModule.CreateNew(nil, 0); P := D.DesignSize;"
+       " Result := IntToStr(P.X) + ',' + IntToStr(P.Y); P.X := 5; P.Y := 6;"
+       " Result := Result + IntToStr(D.DesignSize.X); D.DesignOffset := P; D.DesignOffset := nil;"
+       " Result := Result + IntToStr(D.DesignOffset.X) + IntToStr(D.DesignOffset.Y); D.Free end",
+       "215,15021556"},
+      {"var D; begin D := TDataModule.CreateNew(nil, 0); D.DesignOffset := TStringList.Create end",
+       "!TStringList is not a TPoint record"},
+      {"var T, B, R, D; begin T := TStringStream.Create('object Data1: TDataModule' + #10 + '  Tag = 4' + #10 + 'end');"
+       " B := TMemoryStream.Create; ObjectTextToBinary(T, B); B.Position := 0; R := TReader.Create(B, 100);"
+       " D := R.ReadRootComponent(nil); Result := D.ClassName + D.Name + IntToStr(D.Tag); R.Free; D.Free end",
+       "TDataModuleData14"},
+      // Resources by name and by number.
+      {"var S, T; begin S := TResourceStream.Create(0, 'classes_test_data', 10); S.Read(T, 10);"
+       " Result := T; S := TResourceStream.CreateFromID(0, 77, 'RCDATA'); Result := Result + IntToStr(S.Size) end",
+       "res3"},
+      {"begin TResourceStream.Create(0, 'NoSuchResource', 'RCDATA') end", "!Resource NoSuchResource not found"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+  // Once the adapter's references are gone, the stream is the script's again.
+  EXPECT_EQ(RunProgram("procedure Use(M); var A; begin A := TStreamAdapter.Create(M, soReference) end;\n"
+                       "function Test; var M; begin M := TMemoryStream.Create; Use(M); M.Free; Result := 'freed' end;\n"
+                       "begin end."),
+            "freed");
+  // A data module's events: OnDestroy runs once, however the module goes.
+  EXPECT_EQ(RunProgram("var Count;\nprocedure Seen(Sender); begin Count := Count + 1 end;\n"
+                       "function Test; var D; begin Count := 0; D := TDataModule.CreateNew(nil, 0); D.OnCreate := Seen;"
+                       " D.OnDestroy := Seen; D.DoCreate; D.DoDestroy; D.Free; Result := Count end;\nbegin end."),
+            "2");
+}
+
+
+TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      // The action's own Notification forgets a component that goes.
+      {"var A, C; begin A := TBasicAction.Create(nil); C := TComponent.Create(nil); A.ActionComponent := C;"
+       " A.Notification(C, opInsert); Result := BoolToStr(A.ActionComponent = C, True);"
+       " A.Notification(C, opRemove); Result := Result + BoolToStr(A.ActionComponent = nil, True) end",
+       "TrueTrue"},
+      {"var C; begin C := TComponent.Create(nil); C.Updating; Result := IntToStr(C.ComponentState); C.Updated;"
+       " Result := Result + IntToStr(C.ComponentState); C.Loaded; C.SetName('Named'); Result := Result + C.Name end",
+       "640Named"},
+      {"var O, A, B; begin O := TComponent.Create(nil); A := TComponent.Create(O); A.Name := 'A';"
+       " B := TComponent.Create(O); B.Name := 'B'; O.ValidateRename(B, 'B', 'B2'); O.ValidateContainer(A);"
+       " O.ValidateInsert(A); O.SetChildOrder(A, 0); O.ValidateRename(B, 'B', 'a') end",
+       "!A component named a already exists"},
+      {"var C; begin C := TComponent.Create(nil); C.ValidateInsert(nil) end", "!A TComponent is needed, not nil"},
+      {"var C; begin C := TComponent.Create(nil); C.ReadState(nil) end", "!A TReader is needed, not nil"},
+      {"var C; begin C := TComponent.Create(nil); C.Destroying; Result := IntToStr(C.ComponentState); C.Free end", "8"},
+      // A component's state written and read into another.
+      {"var M, W, R, C, D; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Tag := 9;"
+       " W := TWriter.Create(M, 100); W.WriteListEnd; W.WriteListEnd; W.Free; M.Position := 0;"
+       " D := TComponent.Create(nil); R := TReader.Create(M, 100); D.ReadState(R);"
+       " Result := IntToStr(R.Position) + IntToStr(D.Tag) end",
+       "20"},
+      {"var C, I; begin C := TCollection.Create(TCollectionItem); I := C.Add; C.Notify(I, cnAdded); C.Update(I);"
+       " C.Update(nil); Result := C.Count end",
+       "1"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+
+TEST_F(Classes, StreamsCarryComponentsAndRefuseNil) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var M, C, D; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Name := 'Res1'; C.Tag := 3;"
+       " M.WriteComponentRes('TRES', C); M.Position := 0; D := M.ReadComponentRes(nil);"
+       " Result := D.Name + IntToStr(D.Tag); D.Free; C.Free end",
+       "Res13"},
+      {"var M, C, D, F; begin M := TMemoryStream.Create; C := TComponent.Create(nil); C.Tag := 5;"
+       " M.WriteResourceHeader('X', F); M.WriteComponent(C); M.FixupResourceHeader(F); M.Position := 0;"
+       " M.ReadResHeader; D := TComponent.Create(nil); M.ReadComponent(D); Result := IntToStr(D.Tag);"
+       " M.SetSize(2); Result := Result + IntToStr(M.Size) end",
+       "52"},
+      // Nil where a stream or an object is needed is an error of the call, never a crash.
+      {"begin TStringList.Create.LoadFromStream(nil) end", "!A stream is needed, not nil"},
+      {"begin TMemoryStream.Create.CopyFrom(nil, 0) end", "!A stream is needed, not nil"},
+      {"begin ObjectTextToBinary(TStringStream.Create('object A: TComponent end'), nil) end",
+       "!A stream is needed, not nil"},
+      {"begin TMemoryStream.Create.WriteComponent(nil) end", "!A TComponent is needed, not nil"},
+      {"var W; begin W := TWriter.Create(TMemoryStream.Create, 100); W.WriteRootComponent(nil) end",
+       "!A TComponent is needed, not nil"},
+      {"var R; begin R := TReader.Create(TMemoryStream.Create, 100); R.ReadCollection(nil) end",
+       "!A TCollection is needed, not nil"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
+
+TEST_F(Classes, EnumeratorsWalkTheirContainers) {
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var L, E; begin L := TStringList.Create; L.CommaText := 'a,b,c'; E := L.GetEnumerator;"
+       " while E.MoveNext do Result := Result + E.Current; Result := Result + BoolToStr(E.MoveNext, True) end",
+       "abcFalse"},
+      {"var L, E, S; begin L := TList.Create; S := TStringList.Create; L.Add(S); E := TListEnumerator.Create(L);"
+       " E.MoveNext; Result := E.GetCurrent.ClassName end",
+       "TStringList"},
+      {"var C, E; begin C := TCollection.Create(TCollectionItem); C.Add; C.Add; E := C.GetEnumerator;"
+       " while E.MoveNext do Result := Result + IntToStr(E.Current.ID) end",
+       "01"},
+      {"var O, A, E; begin O := TComponent.Create(nil); A := TComponent.Create(O); A.Name := 'Kid';"
+       " E := TComponentEnumerator.Create(O); if E.MoveNext then Result := E.Current.Name;"
+       " Result := Result + BoolToStr(E.MoveNext, True) end",
+       "KidFalse"},
+      // A container that goes before its enumerator is not reached.
+      {"var L, E; begin L := TStringList.Create; L.Add('x'); E := L.GetEnumerator; L.Free; E.MoveNext end",
+       "!The object TStringsEnumerator walked is gone"},
+      {"var E; begin E := TStringsEnumerator.Create(nil) end", "!A TStrings is needed, not nil"},
+      {"var L, E; begin L := TStringList.Create; E := L.GetEnumerator; Result := E.Current end",
+       "!List index out of bounds (-1)"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
+
 }  // namespace qw
 
 namespace qw {
@@ -125,14 +354,17 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Variable)], 2u);
   EXPECT_EQ(T[size_t(bind::TKind::RecordType)], 3u);
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
-  EXPECT_EQ(T[size_t(bind::TKind::Class)], 38u);  // of 54: the classes the library has that scripts use
-  EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);  // of 17: a reader's method finder answers a method
+  EXPECT_EQ(T[size_t(bind::TKind::Class)], 52u);     // of 54: the classes the library has that scripts use
+  EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 273u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Property)], 79u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {
     const TEventInfo* E = FindEventInfo(static_cast<const TMethodTypeInfo*>(Type));
     ASSERT_TRUE(E && E->Info) << Type->Name;
   }
   EXPECT_EQ(Eval("IntToStr(vaDouble) + IntToStr(csDesignInstance) + IntToStr(Length(toWString))"), "21101");
+  EXPECT_EQ(Run("var E; begin E := EOutOfResources.Create('low'); Result := E.Message; E.Free end"), "low");
 }
 
 TEST_F(Classes, InterfacesAreRegisteredWithTheirMethodsAndProperties) {

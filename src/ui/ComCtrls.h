@@ -194,6 +194,25 @@ private:
   TTabSheet* FActivePage = nullptr;
 };
 
+// ---- Custom drawing (list views, tree views and tool bars)
+
+/// What a custom-draw event is asked about: the whole control, an item, a report view's sub-item.
+QW_ENUM(TCustomDrawTarget, dtControl, dtItem, dtSubItem)
+/// When: before or after the painting (or erasing) that would be done by default. Scripts know it
+/// as TCustomDrawStage; the text editor's drawing stages have that name in C++.
+enum TControlDrawStage : Byte { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+constexpr std::size_t EnumCount(TControlDrawStage*) { return 4; }
+inline const TTypeInfo* TypeInfoOf(TControlDrawStage*) {
+  static const TTypeInfo* const Info = NewEnumTypeInfo(
+      "TCustomDrawStage", "cdPrePaint, cdPostPaint, cdPreErase, cdPostErase", sizeof(TControlDrawStage));
+  return Info;
+}
+QW_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot,
+        cdsMarked, cdsIndeterminate)
+QW_SET(TCustomDrawState, TCustomDrawStateItem)
+
+class TItemEditor;
+
 // ---- Tree views
 
 /// What a tree view raises for a node it does not have.
@@ -219,6 +238,22 @@ QW_EVENT(TTVEditedEvent, void(TObject* Sender, TTreeNode* Node, AnsiString& S),
          "procedure(Sender: TObject; Node: TTreeNode; var S: string) of object");
 QW_EVENT(TTVEditingEvent, void(TObject* Sender, TTreeNode* Node, bool& AllowEdit),
          "procedure(Sender: TObject; Node: TTreeNode; var AllowEdit: Boolean) of object");
+
+class TCustomTreeView;
+QW_EVENT(TTVCustomDrawEvent, void(TCustomTreeView* Sender, const TRect& ARect, bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; const ARect: TRect; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTVAdvancedCustomDrawEvent,
+         void(TCustomTreeView* Sender, const TRect& ARect, TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; const ARect: TRect; Stage: TCustomDrawStage; var DefaultDraw: Boolean) "
+         "of object");
+QW_EVENT(
+    TTVCustomDrawItemEvent, void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw),
+    "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTVAdvancedCustomDrawItemEvent,
+         void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State, TControlDrawStage Stage,
+              bool& PaintImages, bool& DefaultDraw),
+         "procedure(Sender: TCustomTreeView; Node: TTreeNode; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "PaintImages, DefaultDraw: Boolean) of object");
 
 /// A node of a tree view: its text, images, data and children.
 class TTreeNode : public TPersistent {
@@ -286,6 +321,10 @@ public:
   /// Where the node is drawn in its tree view's client area (just its text when TextOnly).
   TRect DisplayRect(bool TextOnly) const;
   bool AlphaSort(bool Recurse = false);
+  /// Puts an edit control over the node's text (false when the tree view does not allow it);
+  /// EndEdit ends it, keeping the text typed unless Cancel.
+  bool EditText();
+  void EndEdit(bool Cancel);
 
 private:
   friend class TTreeNodes;
@@ -427,8 +466,22 @@ public:
   TTVCompareEvent OnCompare;
   TTVEditedEvent OnEdited;
   TTVEditingEvent OnEditing;
+  TTVCustomDrawEvent OnCustomDraw;
+  TTVCustomDrawItemEvent OnCustomDrawItem;
+  TTVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+  TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+
+  /// Whether a node's text is being edited in place.
+  bool IsEditing() const;
 
   // The class library's protected interface.
+  /// Whether painting Target at Stage runs a custom-draw event.
+  virtual bool IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage);
+  /// Run the custom-draw events; false when they drew it themselves (no default drawing).
+  virtual bool CustomDraw(const TRect& ARect, TControlDrawStage Stage);
+  virtual bool CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TControlDrawStage Stage, bool& PaintImages);
+  /// Ends an edit of Node with the text S: OnEdited may change it, then the node takes it.
+  virtual void Edit(TTreeNode* Node, AnsiString S);
   virtual bool CanChange(TTreeNode* Node);
   virtual void Change(TTreeNode* Node);
   virtual bool CanExpand(TTreeNode* Node);
@@ -472,9 +525,13 @@ protected:
   void WMSize(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMKillFocus(TMessage& Message);
+  bool BeginEdit(TTreeNode* Node);
+  void FinishEdit(bool Accept);
 
 private:
   std::unique_ptr<TTreeNodes> FItems;
+  TItemEditor* FEditor = nullptr;
+  TTreeNode* FEditNode = nullptr;
   TTreeNode* FSelected = nullptr;
   TTreeNode* FTopItem = nullptr;
   TTreeNode* FDropTarget = nullptr;
@@ -524,6 +581,54 @@ QW_EVENT(TLVColumnRClickEvent, void(TObject* Sender, TListColumn* Column, TPoint
 QW_ENUM(TItemSearchDirection, sdLeft, sdRight, sdAbove, sdBelow, sdAll)
 QW_ENUM(TItemState, isNone, isCut, isDropHilited, isFocused, isSelected, isActivating)
 QW_SET(TItemStates, TItemState)
+/// What an owner-data list view asks OnData to fill in, and what OnDataFind looks for.
+QW_ENUM(TItemRequestKind, irText, irImage, irParam, irState, irIndent)
+QW_SET(TItemRequest, TItemRequestKind)
+QW_ENUM(TItemFind, ifData, ifPartialString, ifExactString, ifNearest)
+/// How a hot-tracking list view shows the item under the mouse.
+QW_ENUM(TListHotTrackStyle, htHandPoint, htUnderlineCold, htUnderlineHot)
+QW_SET(TListHotTrackStyles, TListHotTrackStyle)
+
+QW_EVENT(TLVCustomDrawEvent, void(TCustomListView* Sender, const TRect& ARect, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; const ARect: TRect; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawEvent,
+         void(TCustomListView* Sender, const TRect& ARect, TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; const ARect: TRect; Stage: TCustomDrawStage; var DefaultDraw: Boolean) "
+         "of object");
+QW_EVENT(
+    TLVCustomDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw),
+    "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State, TControlDrawStage Stage,
+              bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, TCustomDrawState State, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; var "
+         "DefaultDraw: Boolean) of object");
+QW_EVENT(TLVAdvancedCustomDrawSubItemEvent,
+         void(TCustomListView* Sender, TListItem* Item, Integer SubItem, TCustomDrawState State,
+              TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TCustomListView; Item: TListItem; SubItem: Integer; State: TCustomDrawState; Stage: "
+         "TCustomDrawStage; var DefaultDraw: Boolean) of object");
+QW_EVENT(TLVDrawItemEvent, void(TCustomListView* Sender, TListItem* Item, TRect Rect, TOwnerDrawState State),
+         "procedure(Sender: TCustomListView; Item: TListItem; Rect: TRect; State: TOwnerDrawState) of object");
+QW_EVENT(TLVEditedEvent, void(TObject* Sender, TListItem* Item, AnsiString& S),
+         "procedure(Sender: TObject; Item: TListItem; var S: string) of object");
+QW_EVENT(TLVOwnerDataEvent, void(TObject* Sender, TListItem* Item),
+         "procedure(Sender: TObject; Item: TListItem) of object");
+QW_EVENT(TLVOwnerDataHintEvent, void(TObject* Sender, Integer StartIndex, Integer EndIndex),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer) of object");
+QW_EVENT(TLVOwnerDataStateChangeEvent,
+         void(TObject* Sender, Integer StartIndex, Integer EndIndex, TItemStates OldState, TItemStates NewState),
+         "procedure(Sender: TObject; StartIndex, EndIndex: Integer; OldState, NewState: TItemStates) of object");
+QW_EVENT(TLVOwnerDataFindEvent,
+         void(TObject* Sender, TItemFind Find, const AnsiString& FindString, const TPoint& FindPosition,
+              Pointer FindData, Integer StartIndex, TItemSearchDirection Direction, bool Wrap, Integer& Index),
+         "procedure(Sender: TObject; Find: TItemFind; const FindString: string; const FindPosition: TPoint; "
+         "FindData: Pointer; StartIndex: Integer; Direction: TSearchDirection; Wrap: Boolean; var Index: Integer) "
+         "of object");
 
 /// What lies at a point of a list or tree view; a set of them is an Integer of 1 << value bits.
 enum class THitTest : Byte {
@@ -644,6 +749,18 @@ public:
   TItemStates States() const;
   /// Repaints the item.
   void Update();
+  /// Puts an edit control over the caption (false when the list view does not allow it);
+  /// CancelEdit ends it without changing the caption.
+  bool EditCaption();
+  void CancelEdit();
+  /// Where the item stands in an icon view; setting it places the item there until the view
+  /// is arranged again.
+  TPoint Position() const;
+  void SetPosition(TPoint Value);
+  Integer Left() const { return Position().X; }
+  void SetLeft(Integer Value) { SetPosition({Value, Position().Y}); }
+  Integer Top() const { return Position().Y; }
+  void SetTop(Integer Value) { SetPosition({Position().X, Value}); }
 
 private:
   friend class TListItems;
@@ -661,6 +778,7 @@ private:
   TImageIndex FOverlayIndex = -1;
   Integer FIndent = 0;
   std::vector<Integer> FSubItemImages;
+  std::optional<TPoint> FPosition;
 };
 
 /// The items of a list view.
@@ -673,6 +791,8 @@ public:
 
   TCustomListView* Owner() const { return FOwner; }
   Integer Count() const { return Integer(FItems.size()); }
+  /// Sets the number of items of an owner-data list view, which asks OnData for what they show.
+  void SetCount(Integer Value);
   TListItem* Item(Integer Index) const;
   TListItem* operator[](Integer Index) const { return Item(Index); }
   TListItem* Add();
@@ -848,6 +968,48 @@ public:
   virtual void Delete(TListItem* Item);
   virtual void InsertItem(TListItem* Item);
   virtual void DoInfoTip(TListItem* Item, AnsiString& InfoTip);
+  /// Whether painting Target at Stage runs a custom-draw event.
+  virtual bool IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage);
+  /// Run the custom-draw events; false when they drew it themselves (no default drawing).
+  virtual bool CustomDraw(const TRect& ARect, TControlDrawStage Stage);
+  virtual bool CustomDrawItem(TListItem* Item, TCustomDrawState State, TControlDrawStage Stage);
+  virtual bool CustomDrawSubItem(TListItem* Item, Integer SubItem, TCustomDrawState State, TControlDrawStage Stage);
+  /// Ends an edit of Item with the text S: OnEdited may change it, then the item takes it.
+  virtual void Edit(TListItem* Item, AnsiString S);
+  /// Draws an item of an owner-drawn report view: OnDrawItem, or the caption alone.
+  virtual void DrawItem(TListItem* Item, const TRect& Rect, TOwnerDrawState State);
+  /// An owner-data list view's questions to its events: fill Item in; the index of the item
+  /// that matches (-1 for none); the items about to be shown; a change of state of a range.
+  virtual bool OwnerDataFetch(TListItem* Item, TItemRequest Request);
+  virtual Integer OwnerDataFind(TItemFind Find, const AnsiString& FindString, const TPoint& FindPosition,
+                                Pointer FindData, Integer StartIndex, TItemSearchDirection Direction, bool Wrap);
+  virtual bool OwnerDataHint(Integer StartIndex, Integer EndIndex);
+  virtual bool OwnerDataStateChange(Integer StartIndex, Integer EndIndex, TItemStates OldState, TItemStates NewState);
+
+  /// Whether an item's caption is being edited in place.
+  bool IsEditing() const;
+  /// Places the items of an icon view again: in rows from the top or the bottom, in columns
+  /// from the left or the right, as the view lays them out, or where they are, on the grid.
+  void Arrange(TListArrangement Code);
+  /// What the user has typed to find an item by its caption (empty once a moment passes).
+  const AnsiString& GetSearchString() const { return FSearch; }
+  /// The items are not kept by the list view: it has Items.Count of them and asks OnData.
+  bool OwnerData() const { return FOwnerData; }
+  void SetOwnerData(bool Value);
+  /// The report view's items are drawn by DrawItem (OnDrawItem).
+  bool OwnerDraw() const { return FOwnerDraw; }
+  void SetOwnerDraw(bool Value);
+  bool FlatScrollBars() const { return FFlatScrollBars; }
+  void SetFlatScrollBars(bool Value);
+  /// Column headers move with their whole column while dragged.
+  bool FullDrag() const { return FFullDrag; }
+  void SetFullDrag(bool Value) { FFullDrag = Value; }
+  /// The item under the mouse is shown hot (HotTrackStyles say how).
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool Value);
+  TListHotTrackStyles HotTrackStyles() const { return FHotTrackStyles; }
+  void SetHotTrackStyles(TListHotTrackStyles Value);
+  TListItem* HotItem() const { return FHot; }
 
   /// The item at a client point, or nil.
   TListItem* GetItemAt(Integer X, Integer Y);
@@ -866,6 +1028,18 @@ public:
   TLVEditingEvent OnEditing;
   TLVInfoTipEvent OnInfoTip;
   TLVColumnRClickEvent OnColumnRightClick;
+  TLVEditedEvent OnEdited;
+  TLVDrawItemEvent OnDrawItem;
+  TLVCustomDrawEvent OnCustomDraw;
+  TLVCustomDrawItemEvent OnCustomDrawItem;
+  TLVCustomDrawSubItemEvent OnCustomDrawSubItem;
+  TLVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+  TLVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+  TLVAdvancedCustomDrawSubItemEvent OnAdvancedCustomDrawSubItem;
+  TLVOwnerDataEvent OnData;
+  TLVOwnerDataFindEvent OnDataFind;
+  TLVOwnerDataHintEvent OnDataHint;
+  TLVOwnerDataStateChangeEvent OnDataStateChange;
 
 protected:
   friend class TListItem;
@@ -893,9 +1067,26 @@ protected:
   void WMSize(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMKillFocus(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMMouseMove(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  bool BeginEdit(TListItem* Item);
+  void FinishEdit(bool Accept);
+  /// Item I, filled in by OnData first in an owner-data list view.
+  TListItem* Fetch(Integer Index);
+  TCustomDrawState DrawStateOf(TListItem* Item);
+  void SetHot(TListItem* Item);
 
 private:
   std::unique_ptr<TListColumns> FColumns;
+  TItemEditor* FEditor = nullptr;
+  TListItem* FEditItem = nullptr;
+  TListItem* FHot = nullptr;
+  AnsiString FSearch;
+  Int64 FSearchTime = 0;
+  bool FOwnerData = false, FOwnerDraw = false, FFetching = false, FFlatScrollBars = false, FFullDrag = false,
+       FHotTrack = false;
+  TListHotTrackStyles FHotTrackStyles;
   std::unique_ptr<TListItems> FItems;
   std::unique_ptr<TIconOptions> FIconOptions;
   std::unique_ptr<TWorkAreas> FWorkAreas;

@@ -56,10 +56,10 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
-  // Still missing: the custom-draw, owner-data and in-place editing members, tab scrolling and the
-  // menu tracking of tool bars, and a few item and text attributes.
-  EXPECT_EQ(Totals[size_t(TKind::Member)], 217u);    // of 257
-  EXPECT_EQ(Totals[size_t(TKind::Property)], 140u);  // of 153
+  // Still missing: tab scrolling and drawing, the menu tracking and drawing of tool bars, and a few
+  // text and paragraph attributes.
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 240u);    // of 257
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 147u);  // of 153
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
@@ -341,6 +341,61 @@ TEST_F(CommonControls, ScriptsSearchAndWalkListViews) {
     List->Items()->Clear();
     List->WorkAreas()->Clear();
     EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
+  }
+}
+
+struct TPrograms : test::BindingTest {
+  using BindingTest::RunProgram;
+};
+
+// Scripts' handlers draw items, end edits and feed owner-data list views; items placed by scripts.
+TEST_F(CommonControls, ScriptsDrawEditAndFeedListAndTreeViews) {
+  const std::string Handlers =
+      "var Log;\n"
+      "procedure DrawItem(Sender; Item; State; var DefaultDraw); begin Log := Log + Item.Caption;"
+      " DefaultDraw := Item.Index = 0 end;\n"
+      "procedure DrawNode(Sender; Node; State; Stage; var PaintImages, DefaultDraw); begin PaintImages := False;"
+      " DefaultDraw := False end;\n"
+      "procedure Edited(Sender; Item; var S); begin S := UpperCase(S) end;\n"
+      "procedure FillRow(Sender, Item); begin Item.Caption := 'row ' + IntToStr(Item.Index) end;\n";
+  const test::TScriptCase Cases[] = {
+      {"var L, A, B; begin L := Obj('List'); L.OnCustomDrawItem := DrawItem; A := L.Items.Add; A.Caption := 'a';"
+       " B := L.Items.Add; B.Caption := 'b'; Log := ''; Result := IntToStr(Ord(L.CustomDrawItem(A, 0, cdPrePaint)))"
+       " + IntToStr(Ord(L.CustomDrawItem(B, [cdsSelected], cdPrePaint))) + Log"
+       " + IntToStr(Ord(L.IsCustomDrawn(dtItem, cdPrePaint))) + IntToStr(Ord(L.IsCustomDrawn(dtItem, cdPostPaint)))"
+       " end",
+       "10ab10"},
+      {"var T, N, P; begin T := Obj('Tree'); T.OnAdvancedCustomDrawItem := DrawNode; N := T.Items.Add(nil, 'n');"
+       " P := True; Result := IntToStr(Ord(T.CustomDrawItem(N, 0, cdPrePaint, P))) + IntToStr(Ord(P))"
+       " + IntToStr(Ord(T.IsCustomDrawn(dtItem, cdPostPaint))) + IntToStr(Ord(T.CustomDraw(nil, cdPrePaint)))"
+       " end",
+       "0011"},
+      {"var L, I; begin L := Obj('List'); L.OnEdited := Edited; I := L.Items.Add; I.Caption := 'low';"
+       " Result := IntToStr(Ord(I.EditCaption)) + IntToStr(Ord(L.IsEditing)); L.Edit(nil);"
+       " Result := Result + IntToStr(Ord(L.IsEditing)) + I.Caption; I.EditCaption; I.CancelEdit;"
+       " L.ReadOnly := True; Result := Result + IntToStr(Ord(I.EditCaption)) end",
+       "110LOW0"},
+      {"var T, N; begin T := Obj('Tree'); N := T.Items.Add(nil, 'n'); Result := IntToStr(Ord(N.EditText));"
+       " N.EndEdit(True); Result := Result + IntToStr(Ord(T.IsEditing)) + N.Text end",
+       "10n"},
+      {"var L; begin L := Obj('List'); L.OwnerData := True; L.OnData := FillRow; L.Items.Count := 500;"
+       " Result := L.Items[321].Caption + ' of ' + IntToStr(L.Items.Count) + IntToStr(Ord(L.OwnerDataHint(0, 3)))"
+       " + IntToStr(L.OwnerDataFind(ifData, '', nil, nil, 0, sdAll, False)); L.OwnerData := False end",
+       "row 321 of 5000-1"},
+      {"var L, I, P; begin L := Obj('List'); L.ViewStyle := vsIcon; I := L.Items.Add; L.Items.Add; I.Left := 30;"
+       " I.Top := 40; P := I.Position; Result := IntToStr(P.X) + ',' + IntToStr(P.Y); P.X := 5; I.SetPosition(P);"
+       " Result := Result + ' ' + IntToStr(I.GetPosition.X); L.Arrange(arDefault);"
+       " Result := Result + ' ' + IntToStr(I.Left); L.ViewStyle := vsReport end",
+       "30,40 5 0"},
+      {"var L; begin L := Obj('List'); L.HotTrack := True; L.HotTrackStyles := [htUnderlineHot, htHandPoint];"
+       " L.FlatScrollBars := True; L.FullDrag := True; Result := IntToStr(L.HotTrackStyles)"
+       " + IntToStr(Ord(L.HotTrack and L.FlatScrollBars and L.FullDrag)) + '[' + L.GetSearchString + ']' end",
+       "51[]"},
+  };
+  for (const auto& C : Cases) {
+    List->Items()->Clear();
+    Tree->Items()->Clear();
+    EXPECT_EQ(TPrograms::RunProgram(Handlers + "function Test;\n" + C.Script + ";\nbegin\nend."), C.Result) << C.Script;
   }
 }
 

@@ -390,12 +390,23 @@ const TEntry cEntries[] = {
     Method<TCustomListView, &TCustomListView::IsEditing>("IsEditing", "function: Boolean"),
     // TCustomTabControl
     Method<TCustomTabControl, &TCustomTabControl::CanChange>("CanChange", "function: Boolean"),
+    Method<TCustomTabControl, &TCustomTabControl::CanShowTab>("CanShowTab", "function(TabIndex: Integer): Boolean"),
     Method<TCustomTabControl, &TCustomTabControl::Change>("Change", "procedure"),
+    Method<TCustomTabControl,
+           +[](TCustomTabControl* T, Integer Index, const Variant& Rect, bool Active) {
+             if (Index >= 0 && Index < T->Tabs()->Count()) T->DrawTab(Index, RectOf(Rect), Active);
+           }>("DrawTab", "procedure(TabIndex: Integer; const Rect: IDispatch; Active: Boolean)"),
+    Method<TCustomTabControl, &TCustomTabControl::GetImageIndex>("GetImageIndex",
+                                                                 "function(TabIndex: Integer): Integer"),
     Method<TCustomTabControl, &TCustomTabControl::SetTabIndex>("SetTabIndex", "procedure(Value: Integer)"),
     Method<TCustomTabControl, &TCustomTabControl::IndexOfTabAt>("IndexOfTabAt",
                                                                 "function(X: Integer; Y: Integer): Integer"),
+    Method<TCustomTabControl, &TCustomTabControl::GetHitTestInfoAt>("GetHitTestInfoAt",
+                                                                    "function(X: Integer; Y: Integer): THitTests"),
     Method<TCustomTabControl, +[](TCustomTabControl* T, Integer Index) { return NewRecord<WRect>(T->TabRect(Index)); }>(
         "TabRect", "function(Index: Integer): IDispatch"),
+    Method<TCustomTabControl, &TCustomTabControl::RowCount>("RowCount", "function: Integer"),
+    Method<TCustomTabControl, &TCustomTabControl::ScrollTabs>("ScrollTabs", "procedure(Delta: Integer)"),
     // TCustomTreeView
     Method<TCustomTreeView, &TCustomTreeView::CanChange>("CanChange", "function(Node: TTreeNode): Boolean"),
     Method<TCustomTreeView, &TCustomTreeView::CanCollapse>("CanCollapse", "function(Node: TTreeNode): Boolean"),
@@ -1210,6 +1221,8 @@ const TEntry cEntries[] = {
                                                                                                   "Boolean"),
     Property<TCustomStatusBar, &TCustomStatusBar::SimpleText, &TCustomStatusBar::SetSimpleText>("SimpleText", "string"),
     Property<TCustomStatusBar, &TCustomStatusBar::SizeGrip, &TCustomStatusBar::SetSizeGrip>("SizeGrip", "Boolean"),
+    Property<TCustomStatusBar, &TCustomStatusBar::UseSystemFont, &TCustomStatusBar::SetUseSystemFont>("UseSystemFont",
+                                                                                                      "Boolean"),
     Property<TStatusPanels, &TStatusPanels::Items>("Items", "TStatusPanel", true),
     // TTabControl
     Property<TTabControl, +[](TTabControl* T) { return NewRecord<WRect>(T->DisplayRect()); }>("DisplayRect", "TRect"),

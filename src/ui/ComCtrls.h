@@ -67,6 +67,13 @@ public:
   TRect TabRect(Integer Index);
   /// The tab at a client point, or -1.
   Integer IndexOfTabAt(Integer X, Integer Y);
+  /// What lies at a client point, as THitTest bits (a tab is an item: its image or its label).
+  Integer GetHitTestInfoAt(Integer X, Integer Y);
+  /// The rows the tabs take.
+  Integer RowCount();
+  /// Scrolls a single row of tabs that does not fit by Delta tabs (the arrows at its end do it
+  /// for the user).
+  void ScrollTabs(Integer Delta);
   void AdjustClientRect(TRect& Rect) override;
   void Paint() override;
 
@@ -77,6 +84,12 @@ public:
 
   virtual bool CanChange();
   virtual void Change();
+  /// Whether tab TabIndex can be chosen (it is drawn grayed otherwise).
+  virtual bool CanShowTab(Integer TabIndex);
+  /// Draws tab TabIndex in Rect: OnDrawTab, or its image and caption.
+  virtual void DrawTab(Integer TabIndex, const TRect& Rect, bool Active);
+  /// The image of tab TabIndex: its index, unless OnGetImageIndex says another.
+  virtual Integer GetImageIndex(Integer TabIndex);
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -98,9 +111,11 @@ protected:
   /// The tabs' rectangles in order and the depth of the tab area (rows times the row height).
   std::vector<TRect> LayoutTabs(Integer& AreaDepth);
   Integer TabRowHeight();
-  void DrawTab(Integer Index, const TRect& R, bool Active);
+  /// The scroll arrows of a row of tabs that does not fit (empty when it fits).
+  TRect ScrollerRect();
 
 private:
+  Integer FFirstTab = 0;
   bool FMultiLine = false;
   bool FHotTrack = false;
   TTabPosition FTabPosition = tpTop;
@@ -158,6 +173,9 @@ private:
 class TPageControl : public TCustomTabControl {
   QW_CLASS(TPageControl, TCustomTabControl)
 public:
+  /// A disabled sheet's tab is shown grayed; a tab shows its sheet's image.
+  bool CanShowTab(Integer TabIndex) override;
+  Integer GetImageIndex(Integer TabIndex) override;
   explicit TPageControl(TComponent* AOwner);
   ~TPageControl() override;
 
@@ -1186,6 +1204,9 @@ public:
   void SetSizeGrip(bool Value);
   bool AutoHint() const { return FAutoHint; }
   void SetAutoHint(bool Value) { FAutoHint = Value; }
+  /// The bar writes in the system's status font; setting Font turns this off.
+  bool UseSystemFont() const { return FUseSystemFont; }
+  void SetUseSystemFont(bool Value);
   /// The rectangle of panel Index in the bar (SB_GETRECT answers it too).
   TRect PanelRect(Integer Index);
   void Paint() override;
@@ -1207,7 +1228,7 @@ protected:
 
 private:
   std::unique_ptr<TStatusPanels> FPanels;
-  bool FSimplePanel = false, FSizeGrip = true, FAutoHint = false;
+  bool FSimplePanel = false, FSizeGrip = true, FAutoHint = false, FUseSystemFont = true, FTakingSystemFont = false;
   AnsiString FSimpleText;
 };
 

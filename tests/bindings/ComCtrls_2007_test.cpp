@@ -56,10 +56,10 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
-  // Still missing: tab scrolling and drawing, the menu tracking and drawing of tool bars, and a few
-  // text and paragraph attributes.
-  EXPECT_EQ(Totals[size_t(TKind::Member)], 240u);    // of 257
-  EXPECT_EQ(Totals[size_t(TKind::Property)], 147u);  // of 153
+  // Still missing: the menu tracking and drawing of tool bars, printing, and a few text and
+  // paragraph attributes.
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 246u);    // of 257
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 148u);  // of 153
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
@@ -166,6 +166,15 @@ TEST_F(CommonControls, PagesToolBarsAndTrackBars) {
       {"var P, A, B; begin P := Obj('Pages'); A := P.TabRect(1); B := P.TabRect(1); A.Left := -1;"
        " Result := (B.Left > 0) and (B.Right > B.Left) end",
        "True"},
+      // Hit tests answer THitTest bits: on a tab's label (htOnItem, htOnLabel), left of the control.
+      {"var P, R; begin P := Obj('Pages'); R := P.TabRect(1); P.ScrollTabs(1); Result := IntToStr(P.RowCount)"
+       " + ' ' + IntToStr(P.GetHitTestInfoAt(R.Left + 3, R.Top + 3)) + ' ' + IntToStr(P.GetHitTestInfoAt(-1, 5))"
+       " + ' ' + IntToStr(Ord(P.CanShowTab(0))) + IntToStr(P.GetImageIndex(1)) + IntToStr(P.TabRect(0).Left) end",
+       "1 136 1024 102"},
+      {"var S; begin S := Obj('Status'); Result := IntToStr(Ord(S.UseSystemFont)); S.Font.Size := 14;"
+       " Result := Result + IntToStr(Ord(S.UseSystemFont)); S.UseSystemFont := True;"
+       " Result := Result + IntToStr(S.Font.Size) end",
+       "108"},
       {"var B, E, S; begin B := Obj('Bar'); E := B.GetEnumerator; while E.MoveNext do S := S + E.Current.Name;"
        " Result := S + IntToStr(B.ButtonCount) + IntToStr(B.Buttons[1].Index) end",
        "PasteCut21"},  // a new button goes first

@@ -175,8 +175,6 @@ QW_EVENT(TLVNotifyEvent, void(TObject* Sender, TListItem* Item),
          "procedure(Sender: TObject; Item: TListItem) of object");
 QW_EVENT(TLVSubItemImageEvent, void(TObject* Sender, TListItem* Item, Integer SubItem, Integer& ImageIndex),
          "procedure(Sender: TObject; Item: TListItem; SubItem: Integer; var ImageIndex: Integer) of object");
-QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
-         "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
 QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
          "procedure(Sender: TObject; NumObjects, NumChars: Integer; var SaveClipboard: Boolean) of object");
 QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
@@ -1203,6 +1201,8 @@ const TEntry cEntries[] = {
                                                                                            "TNumberingStyle"),
     Property<TParaAttributes, &TParaAttributes::RightIndent, &TParaAttributes::SetRightIndent>("RightIndent",
                                                                                                "Longint"),
+    Property<TParaAttributes, &TParaAttributes::Tab, &TParaAttributes::SetTab>("Tab", "Longint"),
+    Property<TParaAttributes, &TParaAttributes::TabCount, &TParaAttributes::SetTabCount>("TabCount", "Integer"),
     // TCustomRichEdit
     Property<TCustomRichEdit, &TCustomRichEdit::DefAttributes, &TCustomRichEdit::SetDefAttributes>("DefAttributes",
                                                                                                    "TTextAttributes"),
@@ -1230,11 +1230,15 @@ const TEntry cEntries[] = {
     Property<TTabSheet, &TTabSheet::PageControl, &TTabSheet::SetPageControl>("PageControl", "TPageControl"),
     Property<TTabSheet, &TTabSheet::TabIndex>("TabIndex", "Integer"),
     // TTextAttributes
+    Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Charset()); },
+             +[](TTextAttributes* A, Integer V) { A->SetCharset(TFontCharset(V)); }>("Charset", "TFontCharset"),
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Color()); },
              +[](TTextAttributes* A, Integer V) { A->SetColor(TColor(V)); }>("Color", "TColor"),
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->ConsistentAttributes().ToInteger()); }>(
         "ConsistentAttributes", "TConsistentAttributes"),
     Property<TTextAttributes, &TTextAttributes::Name, &TTextAttributes::SetName>("Name", "TFontName"),
+    Property<TTextAttributes, &TTextAttributes::Pitch, &TTextAttributes::SetPitch>("Pitch", "TFontPitch"),
+    Property<TTextAttributes, &TTextAttributes::Protected, &TTextAttributes::SetProtected>("Protected", "Boolean"),
     Property<TTextAttributes, &TTextAttributes::Size, &TTextAttributes::SetSize>("Size", "Integer"),
     Property<TTextAttributes, +[](TTextAttributes* A) { return Integer(A->Style().ToInteger()); },
              +[](TTextAttributes* A, const Variant& V) { A->SetStyle(TFontStyles::FromInteger(SetBits(V) & 0xFF)); }>(

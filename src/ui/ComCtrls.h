@@ -1606,6 +1606,10 @@ struct TCharFormat {
   AnsiString Name = "Tahoma";
   Integer Size = 8;
   TFontStyles Style;
+  TFontCharset Charset = 1;  // DEFAULT_CHARSET
+  TFontPitch Pitch = fpDefault;
+  /// Protected text is not changed by typing or editing unless OnProtectChange allows it.
+  bool Protected = false;
   bool operator==(const TCharFormat&) const = default;
 };
 
@@ -1626,6 +1630,12 @@ public:
   void SetHeight(Integer Value);
   TFontStyles Style() const;
   void SetStyle(TFontStyles Value);
+  TFontCharset Charset() const;
+  void SetCharset(TFontCharset Value);
+  TFontPitch Pitch() const;
+  void SetPitch(TFontPitch Value);
+  bool Protected() const;
+  void SetProtected(bool Value);
   /// Which attributes are the same throughout the selection.
   TConsistentAttributes ConsistentAttributes() const;
 
@@ -1652,10 +1662,16 @@ public:
   void SetRightIndent(Integer Value);
   TNumberingStyle Numbering() const { return FNumbering; }
   void SetNumbering(TNumberingStyle Value);
+  /// The paragraph's tab stops (at most 32), in points from the left margin.
+  Integer TabCount() const { return Integer(FTabs.size()); }
+  void SetTabCount(Integer Value);
+  Integer Tab(Integer Index) const;
+  void SetTab(Integer Index, Integer Value);
 
 private:
   friend class TCustomRichEdit;
   void Changed();
+  std::vector<Integer> FTabs;
   TCustomRichEdit* FOwner;
   TAlignment FAlignment = taLeftJustify;
   Integer FFirstIndent = 0, FLeftIndent = 0, FRightIndent = 0;
@@ -1663,6 +1679,8 @@ private:
 };
 
 QW_EVENT(TRichEditResizeEvent, void(TObject* Sender, TRect Rect), "procedure(Sender: TObject; Rect: TRect) of object");
+QW_EVENT(TRichEditProtectChange, void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange),
+         "procedure(Sender: TObject; StartPos, EndPos: Integer; var AllowChange: Boolean) of object");
 
 /// A memo with character formatting per run of text, read and written as plain text or as
 /// rich text (the basic attributes: colour, face, size, bold, italic, underline, strike-out).
@@ -1692,7 +1710,8 @@ public:
   void SaveToStream(TStream* Stream);
 
   TNotifyEvent OnSelectionChange;
-  TNotifyEvent OnProtectChange;
+  /// Asked before an edit changes protected text ([StartPos, EndPos)); refused unless allowed.
+  TRichEditProtectChange OnProtectChange;
   TRichEditResizeEvent OnResizeRequest;
 
   void Change() override;
@@ -1710,6 +1729,11 @@ protected:
   void CMFontChanged(TMessage& Message);
   /// A rich edit counts a line break as one character.
   Integer LineBreakLength() const override { return 1; }
+  /// Tells of selection changes that handling a message made, and keeps protected text unless
+  /// OnProtectChange allows the edit.
+  void WndProc(TMessage& Message) override;
+  /// Whether the edit a message would make touches protected text that OnProtectChange keeps.
+  bool ProtectionRefuses(const TMessage& Message);
   void Paint(HDC DC) override;
   std::vector<TTextRow> LayoutText(HDC DC, const std::u32string& Shown, Integer Width) override;
   Integer RowHeight() override;

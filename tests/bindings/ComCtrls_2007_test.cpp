@@ -56,10 +56,9 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
-  // Still missing: the menu tracking and drawing of tool bars, printing, and a few text and
-  // paragraph attributes.
-  EXPECT_EQ(Totals[size_t(TKind::Member)], 246u);    // of 257
-  EXPECT_EQ(Totals[size_t(TKind::Property)], 148u);  // of 153
+  // Still missing: the menu tracking and drawing of tool bars, and printing.
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 246u);  // of 257
+  EXPECT_EQ(Totals[size_t(TKind::Property)], 153u);
 }
 
 TEST_F(CommonControls, ConstantsKeepTheirValuesAndTypes) {
@@ -458,6 +457,15 @@ TEST_F(CommonControls, ToolBarsAndRichEditsAnswerTheirQuestions) {
       {"var R; begin R := Obj('Rich'); R.PageRect := Obj('Pages').TabRect(0); R.PageRect := nil;"
        " Result := IntToStr(Ord(R.PageRect.Right = Obj('Pages').TabRect(0).Right)); R.SelectionChange end",
        "1"},
+      {"var P; begin P := Obj('Rich').Paragraph; P.TabCount := 2; P.Tab[1] := 72; P.Tab[3] := 9;"
+       " Result := IntToStr(P.TabCount) + ' ' + IntToStr(P.Tab[0]) + ' ' + IntToStr(P.Tab[1]) + ' ' + "
+       "IntToStr(P.Tab[5])"
+       " end",
+       "4 0 72 0"},
+      {"Obj('Rich').Paragraph.Tab[32]", "!List index out of bounds (32)"},
+      {"var A; begin A := Obj('Rich').SelAttributes; A.Charset := 238; A.Pitch := 2; A.Protected := True;"
+       " Result := IntToStr(A.Charset) + IntToStr(A.Pitch) + IntToStr(Ord(A.Protected)) end",
+       "23821"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
   EXPECT_EQ(Refused, 1);

@@ -177,15 +177,8 @@ QW_EVENT(TLVSubItemImageEvent, void(TObject* Sender, TListItem* Item, Integer Su
          "procedure(Sender: TObject; Item: TListItem; SubItem: Integer; var ImageIndex: Integer) of object");
 QW_EVENT(TRichEditSaveClipboard, void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard),
          "procedure(Sender: TObject; NumObjects, NumChars: Integer; var SaveClipboard: Boolean) of object");
-QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
-         void(TToolBar* Sender, TToolButton* Button, Integer State, Integer Stage, Integer& Flags, bool& DefaultDraw),
-         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var "
-         "Flags: TTBCustomDrawFlags; var DefaultDraw: Boolean) of object");
 QW_EVENT(TTBButtonEvent, void(TToolBar* Sender, TToolButton* Button),
          "procedure(Sender: TToolBar; Button: TToolButton) of object");
-QW_EVENT(
-    TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, Integer State, bool& DefaultDraw),
-    "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of object");
 QW_EVENT(TTBNewButtonEvent, void(TToolBar* Sender, Integer Index, TToolButton*& Button),
          "procedure(Sender: TToolBar; Index: Integer; var Button: TToolButton) of object");
 QW_EVENT(
@@ -604,12 +597,39 @@ const TEntry cEntries[] = {
     Method<TToolBar,
            +[](TToolBar* B, TToolButton* Button) { return (B->*&TToolBarAccess::CheckMenuDropdown)(Button); }>(
         "CheckMenuDropdown", "function(Button: TToolButton): Boolean"),
+    Method<TToolBar, &TToolBar::CancelMenu>("CancelMenu", "procedure"),
     Method<TToolBar, +[](TToolBar* B, TToolButton* Button) { (B->*&TToolBarAccess::ClickButton)(Button); }>(
         "ClickButton", "procedure(Button: TToolButton)"),
+    Method<TToolBar, +[](TToolBar* B, const Variant& Rect) { return B->GradientDrawToolBar(RectOf(Rect)); }>(
+        "GradientDrawToolBar", "function(const ARect: IDispatch): Boolean"),
+    Method<TToolBar,
+           +[](TToolBar* B, TToolButton* Button, const Variant& State, Integer& Flags) {
+             TTBCustomDrawFlags F = TTBCustomDrawFlags::FromInteger(Cardinal(Flags) & 0x1F);
+             const bool Drew = B->GradientDrawButton(Button, DrawStateOf(State), F);
+             Flags = Integer(F.ToInteger());
+             return Drew;
+           }>("GradientDrawButton",
+              "function(Button: TToolButton; State: TCustomDrawState; var Flags: TTBCustomDrawFlags): Boolean"),
+    Method<TToolBar, +[](TToolBar* B, const Variant& Rect,
+                         TControlDrawStage Stage) { return B->CustomDraw(RectOf(Rect), Stage); }>(
+        "CustomDraw", "function(const ARect: IDispatch; Stage: TCustomDrawStage): Boolean"),
+    Method<TToolBar,
+           +[](TToolBar* B, TToolButton* Button, const Variant& State, TControlDrawStage Stage, Integer& Flags) {
+             TTBCustomDrawFlags F = TTBCustomDrawFlags::FromInteger(Cardinal(Flags) & 0x1F);
+             const bool Default = B->CustomDrawButton(Button, DrawStateOf(State), Stage, F);
+             Flags = Integer(F.ToInteger());
+             return Default;
+           }>("CustomDrawButton",
+              "function(Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var Flags: "
+              "TTBCustomDrawFlags): Boolean"),
     Method<TToolBar, &TToolBar::DoQueryInsert>("DoQueryInsert", "function(Index: Integer): Boolean"),
     Method<TToolBar, &TToolBar::DoQueryDelete>("DoQueryDelete", "function(Index: Integer): Boolean"),
+    Method<TToolBar, &TToolBar::InitMenu>("InitMenu", "procedure(Button: TToolButton)"),
+    Method<TToolBar, &TToolBar::IsCustomDrawn>("IsCustomDrawn",
+                                               "function(Target: TCustomDrawTarget; Stage: TCustomDrawStage): Boolean"),
     Method<TToolBar, +[](TToolBar* B) { return ScriptOwned(new TToolBarEnumerator(B)); }>(
         "GetEnumerator", "function: TToolBarEnumerator"),
+    Method<TToolBar, &TToolBar::TrackMenu>("TrackMenu", "function(Button: TToolButton): Boolean"),
     // TToolBarDockObject
     Method<TToolBarDockObject, &TToolBarDockObject::ToolDockImage>("ToolDockImage",
                                                                    "function(Erase: Boolean): Boolean"),
@@ -619,6 +639,8 @@ const TEntry cEntries[] = {
     Method<TToolBarEnumerator, &TToolBarEnumerator::GetCurrent>("GetCurrent", "function: TToolButton"),
     Method<TToolBarEnumerator, &TToolBarEnumerator::MoveNext>("MoveNext", "function: Boolean"),
     // TToolButton
+    Method<TToolButton, &TToolButton::BeginUpdate>("BeginUpdate", "procedure"),
+    Method<TToolButton, &TToolButton::EndUpdate>("EndUpdate", "procedure"),
     Method<TToolButton, &TToolButton::RefreshControl>("RefreshControl", "procedure"),
     Method<TToolButton, &TToolButton::UpdateControl>("UpdateControl", "procedure"),
     Method<TToolButton, +[](TToolButton* B) { return B->CheckMenuDropdown(); }>("CheckMenuDropdown",

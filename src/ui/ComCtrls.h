@@ -1455,9 +1455,12 @@ public:
   TToolBar* ToolBar() const;
   /// Shows the button's drop-down menu (or menu item's submenu); true when it has one.
   bool CheckMenuDropdown();
-  /// Repaints the button, and (RefreshControl) lays its bar out again first.
-  void UpdateControl() { Invalidate(); }
-  void RefreshControl();
+  /// Repaints the button, and (RefreshControl) lays its bar out again first; between
+  /// BeginUpdate and EndUpdate neither happens until the last EndUpdate.
+  virtual void UpdateControl();
+  virtual void RefreshControl();
+  virtual void BeginUpdate() { ++FUpdateCount; }
+  virtual void EndUpdate();
   void Click() override;
   void Paint() override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
@@ -1482,6 +1485,7 @@ private:
   TImageIndex FImageIndex = -1;
   bool FDown = false, FGrouped = false, FAllowAllUp = false, FIndeterminate = false, FMarked = false, FWrap = false;
   bool FPressed = false, FHot = false;
+  Integer FUpdateCount = 0;
   TPopupMenu* FDropdownMenu = nullptr;
   TMenuItem* FMenuItem = nullptr;
 };
@@ -1503,6 +1507,33 @@ private:
 
 QW_EVENT(TTBCustomizeQueryEvent, void(TToolBar* Sender, Integer Index, bool& Allow),
          "procedure(Sender: TToolBar; Index: Integer; var Allow: Boolean) of object");
+/// What a custom-drawn button leaves out of its default look.
+QW_ENUM(TTBCustomDrawFlag, tbNoEdges, tbHiliteHotTrack, tbNoOffset, tbNoMark, tbNoEtchedEffect)
+QW_SET(TTBCustomDrawFlags, TTBCustomDrawFlag)
+/// A tool bar's look: the plain face, or a gradient from GradientStartColor to GradientEndColor
+/// (dsNormal and dsGradient to streams and scripts; the image lists' drawing styles have the
+/// first name in C++).
+enum TTBDrawingStyle : Byte { tbdsNormal, tbdsGradient };
+constexpr std::size_t EnumCount(TTBDrawingStyle*) { return 2; }
+inline const TTypeInfo* TypeInfoOf(TTBDrawingStyle*) {
+  static const TTypeInfo* const Info =
+      NewEnumTypeInfo("TTBDrawingStyle", "dsNormal, dsGradient", sizeof(TTBDrawingStyle));
+  return Info;
+}
+QW_EVENT(TTBCustomDrawEvent, void(TToolBar* Sender, const TRect& ARect, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; const ARect: TRect; var DefaultDraw: Boolean) of object");
+QW_EVENT(TTBAdvancedCustomDrawEvent,
+         void(TToolBar* Sender, const TRect& ARect, TControlDrawStage Stage, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; const ARect: TRect; Stage: TCustomDrawStage; var DefaultDraw: Boolean) of "
+         "object");
+QW_EVENT(TTBCustomDrawBtnEvent, void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; var DefaultDraw: Boolean) of "
+         "object");
+QW_EVENT(TTBAdvancedCustomDrawBtnEvent,
+         void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TControlDrawStage Stage,
+              TTBCustomDrawFlags& Flags, bool& DefaultDraw),
+         "procedure(Sender: TToolBar; Button: TToolButton; State: TCustomDrawState; Stage: TCustomDrawStage; var "
+         "Flags: TTBCustomDrawFlags; var DefaultDraw: Boolean) of object");
 
 QW_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
 QW_SET(TEdgeBorders, TEdgeBorder)
@@ -1565,6 +1596,35 @@ public:
 
   TTBCustomizeQueryEvent OnCustomizeCanInsert;
   TTBCustomizeQueryEvent OnCustomizeCanDelete;
+  TTBCustomDrawEvent OnCustomDraw;
+  TTBAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+  TTBCustomDrawBtnEvent OnCustomDrawButton;
+  TTBAdvancedCustomDrawBtnEvent OnAdvancedCustomDrawButton;
+
+  TTBDrawingStyle DrawingStyle() const { return FDrawingStyle; }
+  void SetDrawingStyle(TTBDrawingStyle Value);
+  TColor GradientStartColor() const { return FGradientStartColor; }
+  void SetGradientStartColor(TColor Value);
+  TColor GradientEndColor() const { return FGradientEndColor; }
+  void SetGradientEndColor(TColor Value);
+  /// The button whose menu is dropped down, or nil.
+  TToolButton* MenuButton() const { return FMenuButton; }
+
+  /// Whether painting Target at Stage runs a custom-draw event.
+  virtual bool IsCustomDrawn(TCustomDrawTarget Target, TControlDrawStage Stage);
+  /// Run the custom-draw events; false when they drew it themselves (no default drawing).
+  virtual bool CustomDraw(const TRect& ARect, TControlDrawStage Stage);
+  virtual bool CustomDrawButton(TToolButton* Button, TCustomDrawState State, TControlDrawStage Stage,
+                                TTBCustomDrawFlags& Flags);
+  /// Fills ARect with the bar's gradient; true when it drew.
+  virtual bool GradientDrawToolBar(const TRect& ARect);
+  /// Draws a hot or pressed button's face as a gradient; true when it drew.
+  virtual bool GradientDrawButton(TToolButton* Button, TCustomDrawState State, TTBCustomDrawFlags& Flags);
+  /// Drops a button's menu down with the button pressed until it closes: InitMenu, the menu,
+  /// then CancelMenu. True when the button had a menu.
+  virtual bool TrackMenu(TToolButton* Button);
+  virtual void InitMenu(TToolButton* Button);
+  virtual void CancelMenu();
 
 protected:
   friend class TToolButton;
@@ -1586,6 +1646,9 @@ private:
   bool FFlat = false, FShowCaptions = false, FList = false, FWrapable = true;
   bool FArranging = false;
   TEdgeBorders FEdgeBorders{ebTop};
+  TTBDrawingStyle FDrawingStyle = tbdsNormal;
+  TColor FGradientStartColor = clWindow, FGradientEndColor = clBtnFace;
+  TToolButton* FMenuButton = nullptr;
   AnsiString FCustomizeKeyName = "Software\\Quillwork\\Toolbar", FCustomizeValueName = "Settings";
 };
 

@@ -56,8 +56,8 @@ TEST(ComCtrlsUnit, RegistersWhatTheCommonControlsUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Event)], 48u);
   EXPECT_EQ(Totals[size_t(TKind::Class)], 63u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 245u);
-  // Still missing: the menu tracking and drawing of tool bars, and printing.
-  EXPECT_EQ(Totals[size_t(TKind::Member)], 246u);  // of 257
+  // Still missing: printing rich edits.
+  EXPECT_EQ(Totals[size_t(TKind::Member)], 256u);  // of 257
   EXPECT_EQ(Totals[size_t(TKind::Property)], 153u);
 }
 
@@ -463,6 +463,17 @@ TEST_F(CommonControls, ToolBarsAndRichEditsAnswerTheirQuestions) {
        " end",
        "4 0 72 0"},
       {"Obj('Rich').Paragraph.Tab[32]", "!List index out of bounds (32)"},
+      // Without handlers the defaults draw; a gradient draws hot and pressed buttons only.
+      {"var B, F; begin B := Obj('Bar'); F := 0; Result := IntToStr(Ord(B.CustomDraw(nil, cdPrePaint)))"
+       " + IntToStr(Ord(B.CustomDrawButton(B.Buttons[0], 0, cdPrePaint, F))) + IntToStr(Ord(B.IsCustomDrawn(dtItem,"
+       " cdPrePaint))) + IntToStr(Ord(B.GradientDrawToolBar(B.Buttons[0].BoundsRect)))"
+       " + IntToStr(Ord(B.GradientDrawButton(B.Buttons[0], 0, F))) + IntToStr(F)"
+       " + IntToStr(Ord(B.GradientDrawButton(B.Buttons[0], [cdsHot], F))) + IntToStr(F) end",
+       "110100116"},
+      {"var B; begin B := Obj('Bar'); B.InitMenu(B.Buttons[1]); Result := B.Buttons[1].Name;"
+       " B.CancelMenu; Result := Result + IntToStr(Ord(B.TrackMenu(B.Buttons[1]))); B.Buttons[0].BeginUpdate;"
+       " B.Buttons[0].EndUpdate end",
+       "Cut0"},
       {"var A; begin A := Obj('Rich').SelAttributes; A.Charset := 238; A.Pitch := 2; A.Protected := True;"
        " Result := IntToStr(A.Charset) + IntToStr(A.Pitch) + IntToStr(Ord(A.Protected)) end",
        "23821"},

@@ -960,16 +960,16 @@ const TEntry cEntries[] = {
                   if (C->InheritsFrom(TPadding::StaticClass())) TPadding::InitDefaults(M);
                   else TMargins::InitDefaults(M);
                 }>("InitDefaults", "procedure(Margins: TMargins)"),
-    // TControlActionLink: a control action's menus and the hint of the action. A control takes
-    // no drop-down menu; the links of controls that show one take it.
-    Method<TControlActionLink, &IsDropdownMenuLinked>("IsDropdownMenuLinked", "function: Boolean"),
-    Method<TControlActionLink, &IsEnableDropdownLinked>("IsEnableDropdownLinked", "function: Boolean"),
-    Method<TControlActionLink, &IsPopupMenuLinked>("IsPopupMenuLinked", "function: Boolean"),
-    Method<TControlActionLink, &DoShowHint>("DoShowHint", "function(var HintStr: string): Boolean"),
-    Method<TControlActionLink, +[](TControlActionLink*, TPopupMenu*) {}>("SetDropdownMenu",
-                                                                         "procedure(Value: TPopupMenu)"),
-    Method<TControlActionLink, +[](TControlActionLink*, bool) {}>("SetEnableDropdown", "procedure(Value: Boolean)"),
-    Method<TControlActionLink, &SetLinkedPopupMenu>("SetPopupMenu", "procedure(Value: TPopupMenu)"),
+    // TControlActionLink: a control action's menus and the hint of the action
+    Method<TControlActionLink, &TControlActionLink::IsDropdownMenuLinked>("IsDropdownMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &TControlActionLink::IsEnableDropdownLinked>("IsEnableDropdownLinked",
+                                                                            "function: Boolean"),
+    Method<TControlActionLink, &TControlActionLink::IsPopupMenuLinked>("IsPopupMenuLinked", "function: Boolean"),
+    Method<TControlActionLink, &TControlActionLink::DoShowHint>("DoShowHint", "function(var HintStr: string): Boolean"),
+    Method<TControlActionLink, &TControlActionLink::SetDropdownMenu>("SetDropdownMenu", "procedure(Value: TPopupMenu)"),
+    Method<TControlActionLink, &TControlActionLink::SetEnableDropdown>("SetEnableDropdown",
+                                                                       "procedure(Value: Boolean)"),
+    Method<TControlActionLink, &TControlActionLink::SetPopupMenu>("SetPopupMenu", "procedure(Value: TPopupMenu)"),
     // TCustomPanningWindow
     Method<TCustomPanningWindow, &TCustomPanningWindow::GetIsPanning>("GetIsPanning", "function: Boolean"),
     Method<TCustomPanningWindow, &TCustomPanningWindow::StartPanning>(

@@ -5,6 +5,7 @@
 #include "support/FormTestKit.h"
 #include "ui/ControlActions.h"
 #include "ui/DragImageList.h"
+#include "base/Exceptions.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/PanningWindow.h"
@@ -35,19 +36,64 @@ TEST_F(ControlExtras, ActionLinksFollowAControlActionsMenus) {
   Panel->SetAction(Action);
   TControlActionLink* Link = Panel->ActionLink();
   ASSERT_NE(Link, nullptr);
-  EXPECT_TRUE(IsDropdownMenuLinked(Link) && IsEnableDropdownLinked(Link));
+  EXPECT_TRUE(Link->IsDropdownMenuLinked() && Link->IsEnableDropdownLinked());
   // The panel's menu is linked while it is the action's.
-  EXPECT_FALSE(IsPopupMenuLinked(Link));
-  SetLinkedPopupMenu(Link, M2);
+  EXPECT_FALSE(Link->IsPopupMenuLinked());
+  Link->SetPopupMenu(M2);
   EXPECT_EQ(Panel->PopupMenu(), nullptr);
   Panel->SetPopupMenu(M1);
-  EXPECT_TRUE(IsPopupMenuLinked(Link));
-  SetLinkedPopupMenu(Link, M2);
+  EXPECT_TRUE(Link->IsPopupMenuLinked());
+  Link->SetPopupMenu(M2);
   EXPECT_EQ(Panel->PopupMenu(), M2);
   // A plain action has no menus to give.
   auto* Plain = new TAction(F.get());
   Panel->SetAction(Plain);
-  EXPECT_FALSE(IsDropdownMenuLinked(Panel->ActionLink()) || IsPopupMenuLinked(Panel->ActionLink()));
+  EXPECT_FALSE(Panel->ActionLink()->IsDropdownMenuLinked() || Panel->ActionLink()->IsPopupMenuLinked());
+}
+
+// A link takes only clients of its kind, and a window control's link is a window control's.
+TEST_F(ControlExtras, ActionLinksTakeOnlyClientsOfTheirKind) {
+  auto* Image = new TImage(F.get());
+  Image->SetParent(Panel);
+  auto* Action = new TAction(F.get());
+  Panel->SetAction(Action);
+  Image->SetAction(Action);
+  EXPECT_EQ(Panel->ActionLink()->ClassType(), TWinControlActionLink::StaticClass());
+  EXPECT_EQ(Image->ActionLink()->ClassType(), TControlActionLink::StaticClass());
+  // The image's link moves to the panel: the action's caption now reaches the panel.
+  Image->ActionLink()->AssignClient(Panel);
+  EXPECT_EQ(Image->ActionLink()->Client(), Panel);
+  TMenuItem Item(nullptr);
+  TBasicActionLink Plain(nullptr);
+  Plain.AssignClient(&Item);  // a plain link keeps no client
+  struct TCase {
+    TBasicActionLink* Link;
+    TObject* Client;
+  } Cases[] = {{Panel->ActionLink(), Image}, {Panel->ActionLink(), nullptr}, {Image->ActionLink(), &Item}};
+  for (const TCase& C : Cases) EXPECT_THROW(C.Link->AssignClient(C.Client), EInvalidCast);
+  EXPECT_EQ(Panel->ActionLink()->Client(), Panel);
+  Item.SetAction(Action);
+  EXPECT_THROW(Item.ActionLink()->AssignClient(Panel), EInvalidCast);
+  EXPECT_THROW(TWinControlActionLink{Image}, EInvalidCast);
+}
+
+// The action's new menus pass through its clients' links, which compare with the old ones.
+TEST_F(ControlExtras, AControlActionsMenusReachItsClientsThroughTheirLinks) {
+  auto* Action = new TControlAction(F.get());
+  auto *M1 = new TPopupMenu(F.get()), *M2 = new TPopupMenu(F.get());
+  Action->SetPopupMenu(M1);
+  auto* Other = new TPanel(F.get());
+  Other->SetParent(F.get());
+  Panel->SetPopupMenu(M1);
+  Panel->SetAction(Action);
+  Other->SetAction(Action);
+  Action->SetPopupMenu(M2);
+  EXPECT_EQ(Panel->PopupMenu(), M2);       // it had the action's menu
+  EXPECT_EQ(Other->PopupMenu(), nullptr);  // it had its own (none)
+  EXPECT_EQ(Action->PopupMenu(), M2);
+  delete M2;
+  EXPECT_EQ(Action->PopupMenu(), nullptr);
+  EXPECT_EQ(Panel->PopupMenu(), nullptr);
 }
 
 TEST_F(ControlExtras, TheHintOfAnActionShowsItsShortcut) {
@@ -65,7 +111,7 @@ TEST_F(ControlExtras, TheHintOfAnActionShowsItsShortcut) {
   for (const TCase& C : Cases) {
     Application->SetHintShortCuts(C.ShortCuts);
     AnsiString Hint = C.Hint;
-    EXPECT_TRUE(DoShowHint(Panel->ActionLink(), Hint));
+    EXPECT_TRUE(Panel->ActionLink()->DoShowHint(Hint));
     EXPECT_EQ(Hint, C.Shown);
   }
   Application->SetHintShortCuts(Was);

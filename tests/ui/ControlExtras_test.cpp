@@ -6,6 +6,8 @@
 #include "ui/ControlActions.h"
 #include "ui/DragImageList.h"
 #include "base/Exceptions.h"
+#include "platform/Gdi.h"
+#include "platform/Input.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Menus.h"
 #include "ui/PanningWindow.h"
@@ -161,6 +163,133 @@ TEST_F(ControlExtras, APanningWindowPansPannableControlsOnly) {
   delete Panel;
   Panel = nullptr;
   EXPECT_FALSE(W.GetIsPanning());
+}
+
+TEST_F(ControlExtras, TheReadingOrderComesFromTheParentUntilSet) {
+  auto* Image = new TImage(F.get());
+  Image->SetParent(Panel);
+  F->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(Panel->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(Image->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(Image->ParentBiDiMode());
+  Panel->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(Panel->ParentBiDiMode());
+  EXPECT_EQ(Image->BiDiMode(), bdLeftToRight);
+  F->SetBiDiMode(bdRightToLeftNoAlign);
+  EXPECT_EQ(Panel->BiDiMode(), bdLeftToRight);
+  Panel->SetParentBiDiMode(true);
+  EXPECT_EQ(Panel->BiDiMode(), bdRightToLeftNoAlign);
+}
+
+TEST_F(ControlExtras, TextBuffersAreCutToTheirSize) {
+  Panel->SetCaption("Hello");
+  struct TCase {
+    size_t Size;
+    Integer Copied;
+    const char* Text;
+  } Cases[] = {{0, 0, ""}, {1, 0, ""}, {4, 3, "Hel"}, {6, 5, "Hello"}, {64, 5, "Hello"}};
+  for (const TCase& C : Cases) {
+    std::string Buffer(C.Size, 'x');
+    EXPECT_EQ(Panel->GetTextBuf(Buffer), C.Copied) << C.Size;
+    if (C.Size) EXPECT_EQ(std::string(Buffer.c_str()), C.Text) << C.Size;
+  }
+  Panel->SetTextBuf(std::string_view("Bye\0after", 9));
+  EXPECT_EQ(Panel->Caption(), "Bye");
+}
+
+// A window control paints itself and its children onto a bitmap as it looks on the screen.
+TEST_F(ControlExtras, WindowControlsPaintOntoACanvas) {
+  Panel->SetColor(clRed);
+  auto* Inner = new TPanel(F.get());
+  Inner->SetParent(Panel);
+  Inner->SetBounds(40, 30, 20, 20);
+  Inner->SetBevelOuter(bvNone);
+  Inner->SetColor(clBlue);
+  Pump();
+  TBitmap B;
+  B.SetSize(120, 100);
+  B.Canvas()->Brush()->SetColor(clWhite);
+  B.Canvas()->FillRect({0, 0, 120, 100});
+  Panel->PaintTo(B.Canvas(), 10, 10);
+  HDC DC = B.Canvas()->Handle();
+  EXPECT_EQ(GetPixel(DC, 30, 20), COLORREF(ColorToRGB(clRed)));
+  EXPECT_EQ(GetPixel(DC, 55, 45), COLORREF(ColorToRGB(clBlue)));
+  EXPECT_EQ(GetPixel(DC, 5, 5), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_EQ(GetPixel(DC, 115, 95), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_FALSE(Panel->ControlState().Contains(csPaintCopy));
+}
+
+TEST_F(ControlExtras, DeviceContextsOfWindowAndGraphicControls) {
+  auto* Image = new TImage(F.get());
+  Image->SetParent(Panel);
+  HWND Wnd = 0;
+  HDC DC = Image->GetDeviceContext(Wnd);
+  EXPECT_EQ(Wnd, Panel->Handle());
+  ASSERT_NE(DC, HDC(0));
+  ReleaseDC(Wnd, DC);
+  TImage Orphan(nullptr);
+  EXPECT_THROW(Orphan.GetDeviceContext(Wnd), EInvalidOperation);
+}
+
+TEST_F(ControlExtras, ThePointerInAWindowControlOrItsChildren) {
+  auto* Inner = new TPanel(F.get());
+  Inner->SetParent(Panel);
+  Inner->SetBounds(10, 10, 30, 30);
+  F->Show();
+  Pump();
+  struct TCase {
+    TPoint Screen;
+    bool InForm, InPanel, InInner;
+  } Cases[] = {{At(Inner, {5, 5}), true, true, true},
+               {At(Panel, {80, 60}), true, true, false},
+               {At(F.get(), {250, 5}), true, false, false},
+               {{F->Left() + F->Width() + 50, F->Top()}, false, false, false}};
+  // The idle step finds the control under the pointer; it waits for no message here.
+  Application->OnIdle = [](TObject*, bool& Done) { Done = false; };
+  for (const TCase& C : Cases) {
+    InjectMouseMove(C.Screen);
+    Pump();
+    Application->Idle(MSG{});
+    EXPECT_EQ(F->MouseInClient(), C.InForm) << C.Screen.X;
+    EXPECT_EQ(Panel->MouseInClient(), C.InPanel) << C.Screen.X;
+    EXPECT_EQ(Inner->MouseInClient(), C.InInner) << C.Screen.X;
+  }
+}
+
+TEST_F(ControlExtras, TheMouseForgetsAPanningWindowThatGoes) {
+  ASSERT_EQ(Mouse->PanningWindow(), nullptr);
+  Mouse->CreatePanningWindow();
+  TCustomPanningWindow* W = Mouse->PanningWindow();
+  ASSERT_NE(W, nullptr);
+  EXPECT_EQ(W->Owner(), Application);
+  EXPECT_FALSE(Mouse->IsPanning());
+  Panel->SetControlStyle(Panel->ControlStyle() + TControlStyle{csPannable});
+  ASSERT_TRUE(W->StartPanning(Panel->Handle(), Panel));
+  EXPECT_TRUE(Mouse->IsPanning());
+  Mouse->CreatePanningWindow();  // it has one
+  EXPECT_EQ(Mouse->PanningWindow(), W);
+  delete W;
+  EXPECT_EQ(Mouse->PanningWindow(), nullptr);
+  EXPECT_FALSE(Mouse->IsPanning());
+  EXPECT_FALSE(Panel->ControlState().Contains(csPanning));
+  EXPECT_NE(Mouse->RegWheelMessage(), 0u);
+  EXPECT_EQ(Mouse->RegWheelMessage(), RegisterWindowMessage("MSWHEEL_ROLLMSG"));
+  Mouse->SettingChanged(0);
+  EXPECT_EQ(Mouse->WheelScrollLines(), 3);
+}
+
+TEST_F(ControlExtras, TheHintWindowFramesItself) {
+  THintWindow H(F.get());
+  H.SetBounds(0, 0, 40, 20);
+  TBitmap B;
+  B.SetSize(40, 20);
+  B.Canvas()->Brush()->SetColor(clWhite);
+  B.Canvas()->FillRect({0, 0, 40, 20});
+  H.NCPaint(B.Canvas()->Handle());
+  HDC DC = B.Canvas()->Handle();
+  EXPECT_NE(GetPixel(DC, 0, 0), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_NE(GetPixel(DC, 39, 19), COLORREF(ColorToRGB(clWhite)));
+  EXPECT_EQ(GetPixel(DC, 20, 10), COLORREF(ColorToRGB(clWhite)));
 }
 
 }  // namespace

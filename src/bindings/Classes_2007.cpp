@@ -177,7 +177,13 @@ T* Needed(T* Obj) {
 
 // The collections' own steps, protected in the library.
 struct TCollectionAccess : TCollection {
+  using TCollection::Added;
+  using TCollection::Deleting;
+  using TCollection::GetAttr;
+  using TCollection::GetAttrCount;
+  using TCollection::GetItemAttr;
   using TCollection::Notify;
+  using TCollection::SetItemName;
   using TCollection::Update;
 };
 
@@ -862,6 +868,24 @@ const TEntry cEntries[] = {
            }>("Notify", "procedure(Item: TCollectionItem; Action: TCollectionNotification)"),
     Method<TCollection, +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Update))(Item); }>(
         "Update", "procedure(Item: TCollectionItem)"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem*& Item) {
+             Needed(Item);
+             (C->*(&TCollectionAccess::Added))(Item);
+           }>("Added", "procedure(var Item: TCollectionItem)"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::Deleting))(Needed(Item)); }>(
+        "Deleting", "procedure(Item: TCollectionItem)"),
+    Method<TCollection,
+           +[](TCollection* C, TCollectionItem* Item) { (C->*(&TCollectionAccess::SetItemName))(Needed(Item)); }>(
+        "SetItemName", "procedure(Item: TCollectionItem)"),
+    Method<TCollection, +[](TCollection* C) { return (C->*(&TCollectionAccess::GetAttrCount))(); }>(
+        "GetAttrCount", "function: Integer"),
+    Method<TCollection, +[](TCollection* C, Integer Index) { return (C->*(&TCollectionAccess::GetAttr))(Index); }>(
+        "GetAttr", "function(Index: Integer): string"),
+    Method<TCollection, +[](TCollection* C, Integer Index,
+                            Integer ItemIndex) { return (C->*(&TCollectionAccess::GetItemAttr))(Index, ItemIndex); }>(
+        "GetItemAttr", "function(Index: Integer; ItemIndex: Integer): string"),
     // TCollectionItem: made into a collection, which owns it
     Constructor<TCollectionItem, &NewCollectionItem>("Create", "constructor(Collection: TCollection)"),
     Method<TCollectionItem, +[](TCollectionItem* I) { return I->DisplayName(); }>("GetDisplayName", "function: string"),

@@ -31,13 +31,33 @@ public:
 QW_PUBLISHED(TCallbackComp, "Classes_2007_test", Event("OnParserError", &TCallbackComp::OnParserError),
              Event("OnFindAncestor", &TCallbackComp::OnFindAncestor))
 
+// A collection with steps of its own: the script's calls reach them.
+class TStepsCollection : public TCollection {
+  QW_CLASS(TStepsCollection, TCollection)
+public:
+  TStepsCollection() : TCollection(TCollectionItem::StaticClass()) {}
+  AnsiString Log;
+
+protected:
+  void Added(TCollectionItem*&) override { Log += "added;"; }
+  void Deleting(TCollectionItem*) override { Log += "deleting;"; }
+  void SetItemName(TCollectionItem*) override { Log += "named;"; }
+  Integer GetAttrCount() override { return 2; }
+  AnsiString GetAttr(Integer Index) override { return Index == 0 ? "Name" : "Value"; }
+  AnsiString GetItemAttr(Integer Index, Integer ItemIndex) override { return GetAttr(Index) + IntToStr(ItemIndex); }
+};
+QW_CLASS_IMPL(TStepsCollection, "Classes_2007_test")
+
 namespace {
 
 TCallbackComp* gFixture = nullptr;
 
 const bind::TEntry cCallbackEntries[] = {
     bind::Method<TCallbackComp, &TCallbackComp::Fire>("Fire", "function: string"),
+    bind::Constructor<TStepsCollection>(),
+    bind::Method<TStepsCollection, +[](TStepsCollection* C) { return C->Log; }>("Log", "function: string"),
     bind::Class<TCallbackComp>(),
+    bind::Class<TStepsCollection>(),
     bind::Variable<+[] { return gFixture; }>("Fixture"),
 };
 
@@ -286,6 +306,28 @@ TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
   for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
 }
 
+TEST_F(Classes, ScriptsReachACollectionsOwnSteps) {
+  bind::RegisterUnit({"Classes_2007_test", cCallbackEntries});
+  const struct {
+    const char* Script;
+    const char* Result;
+  } Cases[] = {
+      {"var C, I; begin C := TStepsCollection.Create; I := C.Add; C.Added(I); C.SetItemName(I); C.Deleting(I);"
+       " C.Notify(I, cnDeleting); Result := C.Log end",
+       "named;added;added;named;deleting;deleting;"},
+      {"var C; begin C := TStepsCollection.Create; C.Add; C.Add;"
+       " Result := IntToStr(C.GetAttrCount) + C.GetAttr(0) + C.GetItemAttr(1, 1) end",
+       "2NameValue1"},
+      // The library's own: no attributes, and an item's display name.
+      {"var C; begin C := TCollection.Create(TCollectionItem); C.Add;"
+       " Result := IntToStr(C.GetAttrCount) + C.GetAttr(0) + C.GetItemAttr(0, 0) end",
+       "0TCollectionItem"},
+      {"var C; begin C := TCollection.Create(TCollectionItem); Result := C.GetItemAttr(0, 0) end",
+       "!List index out of bounds (0)"},
+      {"var C, I; begin C := TStepsCollection.Create; C.Added(I) end", "!A TCollectionItem is needed, not nil"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Run(C.Script), C.Result) << C.Script;
+}
 
 TEST_F(Classes, StreamsCarryComponentsAndRefuseNil) {
   const struct {
@@ -356,7 +398,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 52u);     // of 54: the classes the library has that scripts use
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
-  EXPECT_EQ(T[size_t(bind::TKind::Member)], 273u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 279u);   // of 324 with the interface methods; see the unit for the rest
   EXPECT_EQ(T[size_t(bind::TKind::Property)], 79u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {

@@ -315,12 +315,16 @@ static Single ReadSingleBits(TReader& Reader) {
   return std::bit_cast<Single>(LittleEndian<Cardinal>(B));
 }
 
+static double ReadDoubleBits(TReader& Reader) {
+  Byte B[8];
+  Reader.Read(B, 8);
+  return std::bit_cast<double>(LittleEndian<UInt64>(B));
+}
+
 double TReader::ReadDouble() {
   if (NextValue() != vaDouble) return ReadFloat();
   ReadValue();
-  Byte B[8];
-  Read(B, 8);
-  return std::bit_cast<double>(LittleEndian<UInt64>(B));
+  return ReadDoubleBits(*this);
 }
 
 Single TReader::ReadSingle() {
@@ -340,9 +344,7 @@ Currency TReader::ReadCurrency() {
 TDateTime TReader::ReadDate() {
   if (NextValue() != vaDate) return ReadFloat();
   ReadValue();
-  Byte B[8];
-  Read(B, 8);
-  return std::bit_cast<double>(LittleEndian<UInt64>(B));
+  return ReadDoubleBits(*this);
 }
 
 AnsiString TReader::ReadStr() {

@@ -576,33 +576,36 @@ TEST_F(FormStreams, ReferencesCollectedAcrossReadsResolveAtFixup) {
   const std::string Second = TextToBinary("object Second: TTestControl\n  Buddy = First\nend\n");
   const std::string Both = First + Second.substr(4);  // one signature, two components
   TTestForm Form(nullptr);
+  // A reader of components that Form owns, past the signature.
+  auto ReaderOf = [&](TStream& In) {
+    auto R = std::make_unique<TReader>(&In, 4096);
+    R->SetRoot(&Form);
+    R->SetOwner(&Form);
+    R->ReadSignature();
+    return R;
+  };
   TStringStream In(Both);
-  TReader R(&In, 4096);
-  R.SetRoot(&Form);
-  R.SetOwner(&Form);
-  R.ReadSignature();
-  R.BeginReferences();
-  auto* A = static_cast<TTestControl*>(R.ReadComponent(nullptr));
-  auto* B = static_cast<TTestControl*>(R.ReadComponent(nullptr));
+  auto R = ReaderOf(In);
+  R->BeginReferences();
+  auto* A = static_cast<TTestControl*>(R->ReadComponent(nullptr));
+  auto* B = static_cast<TTestControl*>(R->ReadComponent(nullptr));
   EXPECT_EQ(A->Buddy(), nullptr);  // Second did not exist when First was read
   auto LoadedCount = [](TTestControl* C) { return std::count(C->Log.begin(), C->Log.end(), "loaded"); };
   EXPECT_EQ(LoadedCount(A), 0);
-  R.FixupReferences();
-  R.EndReferences();
+  R->FixupReferences();
+  R->EndReferences();
   EXPECT_EQ(A->Buddy(), B);
   EXPECT_EQ(B->Buddy(), A);
   EXPECT_EQ(LoadedCount(A), 1);
   EXPECT_EQ(LoadedCount(B), 1);
   // Without references begun, a read resolves what it can at once and runs nothing later.
   TStringStream Again(TextToBinary("object Third: TTestControl\n  Buddy = Second\nend\n"));
-  TReader R2(&Again, 4096);
-  R2.SetRoot(&Form);
-  R2.SetOwner(&Form);
-  R2.ReadSignature();
-  R2.FixupReferences();
-  auto* C = static_cast<TTestControl*>(R2.ReadComponent(nullptr));
+  auto R2 = ReaderOf(Again);
+  R2->FixupReferences();
+  auto* C = static_cast<TTestControl*>(R2->ReadComponent(nullptr));
   EXPECT_EQ(C->Buddy(), B);
-  R2.EndReferences();
+  EXPECT_EQ(LoadedCount(C), 0);
+  R2->EndReferences();
 }
 
 TEST_F(FormStreams, QualifiedClassNamesReadBack) {

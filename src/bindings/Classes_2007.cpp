@@ -2,9 +2,12 @@
 // threads, the streaming routines and the unit's constants.
 //
 // Not for scripts: members that take or answer methods or code addresses (a reader's FindMethod
-// and FindMethodInstance, a writer's FindMethodName, QueryInterface), the COM registration and
-// interface bookkeeping of components (UpdateRegistry, FreeOnRelease, IsImplementorOf,
-// ReferenceInterface), and GetChildren, whose callback is a native routine.
+// and FindMethodInstance, a writer's FindMethodName, QueryInterface, a memory stream's Realloc),
+// the COM registration and interface bookkeeping of components (UpdateRegistry, FreeOnRelease,
+// IsImplementorOf, ReferenceInterface), GetChildren, whose callback is a native routine, a
+// handle stream made on a bare system handle, a list's Notify (an owning list would free an
+// object the script does not own) and a thread's Execute and DoTerminate (they would run the
+// thread's work on the script's thread).
 #include <algorithm>
 #include <unordered_map>
 
@@ -992,6 +995,7 @@ const TEntry cEntries[] = {
     Method<TComponent, +[](TComponent* C, TWriter* Writer) { C->WriteState(Needed(Writer)); }>(
         "WriteState", "procedure(Writer: TWriter)"),
     Method<TComponent, &TComponent::Destroying>("Destroying", "procedure"),
+    Method<TComponent, &TComponent::PaletteCreated>("PaletteCreated", "procedure"),
     Method<TComponent, &ComponentExecuteAction>("ExecuteAction", "function(Action: TBasicAction): Boolean"),
     Method<TComponent, &ComponentUpdateAction>("UpdateAction", "function(Action: TBasicAction): Boolean"),
     // TList

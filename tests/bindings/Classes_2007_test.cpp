@@ -312,7 +312,7 @@ TEST_F(Classes, ComponentAndCollectionStepsRunTheInstancesOwn) {
        "!A component named a already exists"},
       {"var C; begin C := TComponent.Create(nil); C.ValidateInsert(nil) end", "!A TComponent is needed, not nil"},
       // An action sent round: a plain component is a target only when the action handles it.
-      {"var C, A; begin C := TComponent.Create(nil); A := TBasicAction.Create(nil);"
+      {"var C, A; begin C := TComponent.Create(nil); A := TBasicAction.Create(nil); C.PaletteCreated;"
        " Result := BoolToStr(C.ExecuteAction(A), True) + BoolToStr(C.UpdateAction(A), True) end",
        "FalseFalse"},
       {"var C; begin C := TComponent.Create(nil); C.ExecuteAction(nil) end", "!A TBasicAction is needed, not nil"},
@@ -443,7 +443,7 @@ TEST_F(Classes, TheUnitsTotals) {
   EXPECT_EQ(T[size_t(bind::TKind::Interface)], 7u);
   EXPECT_EQ(T[size_t(bind::TKind::Class)], 54u);
   EXPECT_EQ(T[size_t(bind::TKind::Event)], 16u);     // of 17: a reader's method finder answers a method
-  EXPECT_EQ(T[size_t(bind::TKind::Member)], 298u);   // of 324 with the interface methods; see the unit for the rest
+  EXPECT_EQ(T[size_t(bind::TKind::Member)], 299u);   // of 324 with the interface methods; see the unit for the rest
   EXPECT_EQ(T[size_t(bind::TKind::Property)], 80u);  // with the record fields
   for (const TTypeInfo* Type : {TNotifyEvent::TypeInfo(), TReaderError::TypeInfo(), TSetNameEvent::TypeInfo(),
                                 TFindAncestorEvent::TypeInfo(), TParserErrorEvent::TypeInfo()}) {

@@ -251,16 +251,25 @@ TMethodInfo* RegisterRunnerProc(TClass RunnerClass, std::string_view Name, const
 
 namespace {
 
-/// The method type of a heading whose parameters must be CppParams, as the C++ function has.
+struct THeadingHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view S) const noexcept { return std::hash<std::string_view>()(S); }
+};
+
+}  // namespace
+
 const TMethodTypeInfo* HeadingType(std::string_view Name, std::string_view Heading, size_t CppParams) {
-  const TMethodTypeInfo* Type = NewMethodTypeInfo("", Heading);
+  // One type per heading text: of the module's two thousand native routines, half share their
+  // heading with another ("function: string"), and parsing it again cost every start.
+  static std::unordered_map<std::string, const TMethodTypeInfo*, THeadingHash, std::equal_to<>> Made;
+  auto It = Made.find(Heading);
+  if (It == Made.end()) It = Made.emplace(std::string(Heading), NewMethodTypeInfo("", Heading)).first;
+  const TMethodTypeInfo* Type = It->second;
   if (Type->Params.size() != CppParams)
     throw EScriptError("Cannot register %s: its heading has %d parameters, its code %d",
                        {AnsiString(Name), Integer(Type->Params.size()), Integer(CppParams)});
   return Type;
 }
-
-}  // namespace
 
 TMethodInfo* RegisterNativeRoutine(TClass Class, std::string_view Name, std::string_view Heading, Byte Kind,
                                    std::span<const TTypeEntry> Types, size_t CppParams, TScriptInvoker Invoker) {

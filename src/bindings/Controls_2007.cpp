@@ -19,6 +19,7 @@
 #include "ui/DragImageList.h"
 #include "ui/CustomListControl.h"
 #include "ui/PanningWindow.h"
+#include "ui/TransparentControl.h"
 #include "ui/Menus.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
@@ -1102,6 +1103,7 @@ const TEntry cEntries[] = {
     Class<TCustomListControl>(),
     Class<TCustomMultiSelectListControl>(),
     Class<TCustomPanningWindow>(),
+    Class<TCustomTransparentControl>(),
     Class<TDragImageList>(),
     Class<TWinControlActionLink>(),
     Class<TBaseDragControlObject>(),
@@ -1408,12 +1410,14 @@ const TEntry cEntries[] = {
         "EnableDropdown", "Boolean"),
     Property<TCustomControlAction, &TCustomControlAction::PopupMenu, &TCustomControlAction::SetPopupMenu>("PopupMenu",
                                                                                                           "TPopupMenu"),
-    // TCustomListControl, TCustomMultiSelectListControl
+    // TCustomListControl, TCustomMultiSelectListControl, TCustomTransparentControl
     Property<TCustomListControl, &TCustomListControl::GetItemIndex, &TCustomListControl::SetItemIndex>("ItemIndex",
                                                                                                        "Integer"),
     Property<TCustomMultiSelectListControl, &TCustomMultiSelectListControl::MultiSelect,
              &TCustomMultiSelectListControl::SetMultiSelect>("MultiSelect", "Boolean"),
     Property<TCustomMultiSelectListControl, &TCustomMultiSelectListControl::GetSelCount>("SelCount", "Integer"),
+    Property<TCustomTransparentControl, &TCustomTransparentControl::InterceptMouse,
+             &TCustomTransparentControl::SetInterceptMouse>("InterceptMouse", "Boolean"),
     // TBaseDragControlObject
     Property<TBaseDragControlObject, +[](TBaseDragControlObject* D) { return D->Control; },
              +[](TBaseDragControlObject* D, TControl* C) { D->Control = C; }>("Control", "TControl"),

@@ -1,10 +1,12 @@
-// The list controls of the control unit, seen from scripts: the members every list control
-// shares reach the list box's, the check list box's and the combo box's own.
+// The list controls and the transparent control of the control unit, seen from scripts: the
+// members every list control shares reach the list box's, the check list box's and the combo
+// box's own.
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
 #include "ui/CheckLst.h"
 #include "ui/StdCtrls.h"
+#include "ui/TransparentControl.h"
 
 namespace qw::test {
 namespace {
@@ -53,6 +55,16 @@ TEST_F(ListControlScripts, EachListControlAnswersWithItsOwnMembers) {
   EXPECT_EQ(Items(Combo->Items()), "xy");
   EXPECT_EQ(Items(Checks->Items()), "zx");
   EXPECT_FALSE(List->MultiSelect());
+}
+
+TEST_F(ListControlScripts, TransparentControlsInterceptTheMouseOnlyWhenAsked) {
+  EXPECT_EQ(Run("var T; begin T := TCustomTransparentControl.Create(Obj('')); T.Parent := Obj(''); T.Name := 'Glass';"
+                " Result := BoolToStr(T.InterceptMouse, True); T.InterceptMouse := True;"
+                " Result := Result + ' ' + BoolToStr(T.InterceptMouse, True) end"),
+            "False True");
+  auto* T = dynamic_cast<TCustomTransparentControl*>(Form->FindComponent("Glass"));
+  ASSERT_TRUE(T);
+  EXPECT_TRUE(T->InterceptMouse());
 }
 
 }  // namespace

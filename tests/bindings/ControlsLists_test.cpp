@@ -1,10 +1,11 @@
 // The list controls and the transparent control of the control unit, seen from scripts: the
-// members every list control shares reach the list box's, the check list box's and the combo
-// box's own.
+// members every list control shares reach the list box's, the check list box's, the combo box's
+// and the list view's own.
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
 #include "ui/CheckLst.h"
+#include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
 #include "ui/TransparentControl.h"
 
@@ -18,6 +19,7 @@ protected:
     List = Add<TListBox>("List");
     Combo = Add<TComboBox>("Combo");
     Checks = Add<TCheckListBox>("Checks");
+    Add<TListView>("View");
     for (const char* S : {"x", "y", "z"}) Combo->Items()->Add(S);
   }
   static std::string Items(TStrings* S) {
@@ -50,11 +52,18 @@ TEST_F(ListControlScripts, EachListControlAnswersWithItsOwnMembers) {
       {"begin Obj('List').ClearSelection; Obj('List').DeleteSelected; Result := Obj('List').SelCount end", "0"},
       {"begin Obj('List').SetMultiSelect(False); Obj('List').Clear; Result := Obj('List').GetCount end", "0"},
       {"begin Obj('List').SelCount := 3 end", "!"},  // read-only
+      // A list view takes the items as captions with their objects as data.
+      {"var V; begin V := Obj('View'); V.AddItem('p', Obj('')); V.AddItem('q', nil); V.MultiSelect := True;"
+       " V.SelectAll; V.CopySelection(Obj('List')); V.ItemIndex := 1;"
+       " Result := Format('%d %d %d %s', [V.GetCount, V.SelCount, Obj('List').GetCount, V.Items[0].Caption]) end",
+       "2 1 2 p"},
   };
   for (const TScriptCase& C : Cases) EXPECT_EQ(Answer(C.Script), C.Result) << C.Script;
   EXPECT_EQ(Items(Combo->Items()), "xy");
   EXPECT_EQ(Items(Checks->Items()), "zx");
   EXPECT_FALSE(List->MultiSelect());
+  EXPECT_EQ(Items(List->Items()), "pq");
+  EXPECT_EQ(List->Items()->Objects(0), Form);
 }
 
 TEST_F(ListControlScripts, TransparentControlsInterceptTheMouseOnlyWhenAsked) {

@@ -1,10 +1,13 @@
-// List boxes, check list boxes and combo boxes through what every list control shares: the
-// current item, adding, copying, moving and deleting items, selecting all or none.
+// List boxes, check list boxes, combo boxes and list views through what every list control
+// shares: the current item, adding, copying, moving and deleting items, selecting all or none.
 #include <functional>
 #include <memory>
 
 #include "support/FormTestKit.h"
+#include "platform/Gdi.h"
+#include "platform/Screenshot.h"
 #include "ui/CheckLst.h"
+#include "ui/ComCtrls.h"
 #include "ui/StdCtrls.h"
 
 namespace qw::test {
@@ -30,21 +33,23 @@ protected:
   std::unique_ptr<TForm> F;
 };
 
-/// The items of a list box or combo box.
-TStrings* ItemsOf(TCustomListControl* C) {
-  if (auto* L = dynamic_cast<TCustomListBox*>(C)) return L->Items();
-  return static_cast<TCustomComboBox*>(C)->Items();
+/// The caption and object of item I of a list box, combo box or list view.
+std::pair<AnsiString, void*> ItemOf(TCustomListControl* C, Integer I) {
+  if (auto* V = dynamic_cast<TCustomListView*>(C)) return {V->Items()->Item(I)->Caption(), V->Items()->Item(I)->Data()};
+  TStrings* Items = dynamic_cast<TCustomListBox*>(C) ? static_cast<TCustomListBox*>(C)->Items()
+                                                     : static_cast<TCustomComboBox*>(C)->Items();
+  return {Items->Strings(I), Items->Objects(I)};
 }
 
 /// The items as "a b c", each with the letter of its object after a colon when it has one.
 std::string Listed(TCustomListControl* C, TObject* const* Objects) {
   std::string S;
-  TStrings* Items = ItemsOf(C);
-  for (Integer I = 0; I < Items->Count(); ++I) {
+  for (Integer I = 0; I < C->GetCount(); ++I) {
+    const auto [Caption, Object] = ItemOf(C, I);
     if (!S.empty()) S += ' ';
-    S += Items->Strings(I);
+    S += Caption;
     for (Integer K = 0; K < 4; ++K)
-      if (Items->Objects(I) == Objects[K]) S += ":" + std::string(1, char('A' + K));
+      if (Object == Objects[K]) S += ":" + std::string(1, char('A' + K));
   }
   return S;
 }
@@ -52,7 +57,7 @@ std::string Listed(TCustomListControl* C, TObject* const* Objects) {
 TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
   TObject Objects[4];
   TObject* const Obj[4] = {&Objects[0], &Objects[1], &Objects[2], &Objects[3]};
-  enum TSource { ListBox, MultiListBox, CheckListBox, Combo, ListCombo };
+  enum TSource { ListBox, MultiListBox, CheckListBox, Combo, ListCombo, ListView, MultiListView };
   struct TCase {
     const char* Name;
     TSource Source;
@@ -130,6 +135,38 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
        "",
        -1},
       {"the chosen item deleted from a list-only combo box", ListCombo, {1}, Delete, "a:A c:C d:D", "", -1},
+      {"a list view copies its selected item's caption and data", ListView, {2}, Copy, "a:A b:B c:C d:D", "c:C", 2},
+      {"a multi-select list view moves its selected items", MultiListView, {1, 3}, Move, "a:A c:C", "b:B d:D", -1},
+      {"a list view selects all only when it may select several",
+       ListView,
+       {0},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->SelectAll();
+         S->DeleteSelected();
+       },
+       "b:B c:C d:D",
+       "",
+       -1},
+      {"a multi-select list view deletes everything once all are selected",
+       MultiListView,
+       {},
+       [](TCustomListControl* S, TCustomListControl*) {
+         S->SelectAll();
+         S->DeleteSelected();
+       },
+       "",
+       "",
+       -1},
+      {"a list view's selection cleared",
+       MultiListView,
+       {0, 1},
+       [](TCustomListControl* S, TCustomListControl* D) {
+         S->ClearSelection();
+         S->MoveSelection(D);
+       },
+       "a:A b:B c:C d:D",
+       "",
+       -1},
   };
   for (const TCase& C : Cases) {
     TCustomListControl* Src = nullptr;
@@ -144,12 +181,15 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
         Src = Box;
         break;
       }
+      case ListView:
+      case MultiListView: Src = Put<TListView>(); break;
     }
     auto* Multi = dynamic_cast<TCustomMultiSelectListControl*>(Src);
-    if (C.Source == MultiListBox) Multi->SetMultiSelect(true);
+    if (C.Source == MultiListBox || C.Source == MultiListView) Multi->SetMultiSelect(true);
     for (Integer I = 0; I < 4; ++I) Src->AddItem(std::string(1, char('a' + I)), Obj[I]);
     for (Integer I : C.Selected) {
       if (C.Source == MultiListBox) static_cast<TListBox*>(Src)->SetSelected(I, true);
+      else if (C.Source == MultiListView) static_cast<TListView*>(Src)->Items()->Item(I)->SetSelected(true);
       else Src->SetItemIndex(I);
     }
     TListBox* Dst = Put<TListBox>();
@@ -157,7 +197,6 @@ TEST_F(ListControls, SelectedItemsAreCopiedMovedAndDeletedWithTheirObjects) {
     EXPECT_EQ(Listed(Src, Obj), C.Src) << C.Name;
     EXPECT_EQ(Listed(Dst, Obj), C.Dst) << C.Name;
     EXPECT_EQ(Src->ItemIndex(), C.ItemIndex) << C.Name;
-    EXPECT_EQ(Src->GetCount(), ItemsOf(Src)->Count()) << C.Name;
     if (C.Source == ListCombo) {
       EXPECT_EQ(Src->Text(), "") << C.Name;
     }
@@ -195,6 +234,38 @@ TEST_F(ListControls, SelectionCountFollowsMultiSelect) {
   // Out of range, nothing is current.
   M->SetItemIndex(7);
   EXPECT_EQ(M->ItemIndex(), -1);
+}
+
+TEST_F(ListControls, AListViewPaintsItsItemsOnItsOwnCanvas) {
+  auto* V = Put<TListView>();
+  V->SetViewStyle(vsList);
+  V->SetHideSelection(false);
+  V->AddItem("chosen", nullptr);
+  V->SetItemIndex(0);
+  F->Show();
+  Pump();
+  // The selected item's row is highlighted, the rest of the view has the window colour.
+  HBITMAP Shot = CaptureWindow(F->Handle());
+  HDC DC = CreateCompatibleDC(0);
+  HGDIOBJ Old = SelectObject(DC, Shot);
+  TRect W;
+  GetWindowRect(F->Handle(), &W);
+  auto Count = [&](TRect R, TColor Colour) {
+    Integer N = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X) {
+        const TPoint S = V->ClientToScreen({X, Y});
+        N += GetPixel(DC, S.X - W.Left, S.Y - W.Top) == COLORREF(ColorToRGB(Colour));
+      }
+    return N;
+  };
+  const Integer RowH = V->RowHeight();
+  EXPECT_GT(Count({0, 0, 40, RowH}, clHighlight), 0);
+  EXPECT_EQ(Count({0, RowH + 2, 40, RowH + 12}, clHighlight), 0);
+  EXPECT_GT(Count({0, RowH + 2, 40, RowH + 12}, clWindow), 0);
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+  DeleteObject(Shot);
 }
 
 }  // namespace

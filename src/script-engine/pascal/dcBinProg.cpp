@@ -140,7 +140,8 @@ constexpr Integer EndOfCode = Integer(LabelCount) - 1;
   X(LoadBooleanIndexWrite, 1108) /* LoadBoolean t, n; IndexWrite i, a [t] */                           \
   X(AddElement, 1109)            /* Assign t, x; Assign u, i; IndexRead u, a; Add t, u; Assign z, t */ \
   X(CallStep, 1110)              /* PushEmpty; Assign t, x; Add or Sub t, #n; Push t; Call r, Enter */ \
-  X(AssignReturn, 1111)          /* Assign z, x; Return */
+  X(AssignReturn, 1111)          /* Assign z, x; Return */                                             \
+  X(CallNamePop, 1112)           /* CallName r, n [args]; PopObject */
 /// `Assign t, x` then `op t, y` (or its constant form): t := x op y.
 constexpr Integer FusedAssignBase = 1200;
 /// `op t, y` (or its constant form) then `Assign z, t`: z := t op y, and t too.
@@ -396,6 +397,11 @@ void TBinProg::Fuse() {
   // take their position from the image's code), so that a call looks nothing up.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Line = ParamCount(Code[At].B);
+  // A call by name whose result's object nothing reads leaves none on the object stack.
+  for (size_t At = 0; At < Size; ++At)
+    if (FStarts[At] && Code[At].Op == ocCallName && At + size_t(FExtent[At]) < Size &&
+        FStarts[At + size_t(FExtent[At])] && Code[At + size_t(FExtent[At])].Op == ocPopObject)
+      FFused[At].Op = ocFusedCallNamePop;
   // A call whose routine starts by making its frame (every compiled routine does) makes it too.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
@@ -857,7 +863,7 @@ DISPID TBinProg::FindObjectMember(IDispatch* Object, Integer NameIndex, std::str
   return Id;
 }
 
-void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
+void TBinProg::CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject) {
   const auto& Prog = FImage.Code;
   const TProgItem& I = Prog[size_t(At)];
   const bool WithArgs = Op == ocCallName || Op == ocCallNameOn || Op == ocSetName;
@@ -938,31 +944,84 @@ void TBinProg::CallByName(Integer Op, Integer At, Integer Base) {
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& E) {
-    // A member of the engine's own objects failed: inside a protected block the script handles
-    // the exception itself; outside one the runner's error handling decides.
-    if (InProtectedBlock() || FSite->RaisesErrors()) throw;
-    Info = EXCEPINFO{};
-    Info.Source = Utf8ToWide(E.ClassName());
-    Info.Description = Utf8ToWide(E.Message);
-    Code = DISP_E_EXCEPTION;
+    Code = CalleeFailed(E, Info);
   }
   if (IsVariantRef(Result)) Result = Variant(DerefVariant(Result));
   if (FDestroying) return;
   // A read or call leaves its result's object for the next member; a write leaves nothing.
   if (Op != ocSetName) {
-    ComPtr<IDispatch> Object = DispatchOf(Result);
+    if (KeepsObject) FObjects.push_back(DispatchOf(Result));
     FrameVar(Base, I.A) = std::move(Result);
-    FObjects.push_back(std::move(Object));
   }
-  if ((!Found && !Stop) || Code != S_OK) {
-    ErrorIP = At;
-    if (Info.Description.empty() && !IsDispatchError(Code)) {
-      Info.Description = Utf8ToWide("Undeclared identifier: " + Name);
-      Code = DISP_E_EXCEPTION;
-    }
-    FSite->HandleRuntimeError(*this, "", Code, Info);
-    if (!Stop) ErrorIP = -1;
+  if ((!Found && !Stop) || Code != S_OK) CallFailed(At, Code, Info, Name);
+}
+
+HRESULT TBinProg::CalleeFailed(const Exception& E, EXCEPINFO& Info) {
+  // A member of the engine's own objects failed: inside a protected block the script handles
+  // the exception itself; outside one the runner's error handling decides.
+  if (InProtectedBlock() || FSite->RaisesErrors()) throw;
+  Info = EXCEPINFO{};
+  Info.Source = Utf8ToWide(E.ClassName());
+  Info.Description = Utf8ToWide(E.Message);
+  return DISP_E_EXCEPTION;
+}
+
+void TBinProg::CallFailed(Integer At, HRESULT Code, EXCEPINFO& Info, std::string_view Name) {
+  ErrorIP = At;
+  if (Info.Description.empty() && !IsDispatchError(Code)) {
+    Info.Description = Utf8ToWide("Undeclared identifier: " + AnsiString(Name));
+    Code = DISP_E_EXCEPTION;
   }
+  FSite->HandleRuntimeError(*this, "", Code, Info);
+  if (!Stop) ErrorIP = -1;
+}
+
+bool TBinProg::CallKeptMethod(Integer At, Integer Base, bool KeepsObject) {
+  const auto& Prog = FImage.Code;
+  const TProgItem& I = Prog[size_t(At)];
+  const Integer NameIndex = DataWord(Prog, size_t(At), 0);
+  if (!FWith.empty() || FNameHits.empty()) return false;
+  const TNameHit& Kept = FNameHits[size_t(NameIndex)];
+  const TMethodInfo* const Method = Kept.Method;
+  const size_t Count = size_t(I.B);
+  // A plain routine whose typed invoker only reads its arguments: what the bridge would do for
+  // it is the invoker's call alone.
+  if (!Method || Method->Kind != mkiRoutine || Method->IsInterfaceMethod || Method->SafeInvoker || !Method->Invoker ||
+      !Method->ReadsInPlace || size_t(Method->ParamCount) != Count)
+    return false;
+  const Integer Low = Count ? DataWord(Prog, size_t(At), 1) : 0;
+  for (size_t K = 1; K < Count; ++K)
+    if (DataWord(Prog, size_t(At), 1 + K) != Low + Integer(K)) return false;
+  const Int64 First = Int64(Base) + Low, Result = Int64(Base) + I.A;
+  if (First < 0 || First + Int64(Count) > FStack.Count() || Result < 0 || Result >= FStack.Count()) return false;
+  const AnsiString& Name = FImage.Names[size_t(NameIndex)];
+  const TNameHit* Hit = KeptNameHit(NameIndex, Name);
+  if (!Hit) return false;
+  TObject* const Self = Hit->Target->WrappedObject();
+  if (Method->HasClass && !Self) return false;
+  if (const TGlobalNameRecord* Global = FSite->FindGlobalName(Name); Global && Global->Handler) return false;
+
+  Variant Value;
+  auto Store = [&] {
+    if (IsVariantRef(Value)) Value = Variant(DerefVariant(Value));
+    if (FDestroying) return false;
+    if (KeepsObject) FObjects.push_back(DispatchOf(Value));
+    FStack.Data()[Result] = std::move(Value);
+    return true;
+  };
+  try {
+    Method->Invoker(Self, std::span(FStack.Data() + First, Count), Value);
+    if (Method->ResultType == teNone) VarClear(Value);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& E) {
+    EXCEPINFO Info;
+    const HRESULT Code = CalleeFailed(E, Info);
+    if (Store()) CallFailed(At, Code, Info, Name);
+    return true;
+  }
+  Store();
+  return true;
 }
 
 void TBinProg::CallNative(Integer At, Integer Base) {
@@ -1380,6 +1439,15 @@ bool TBinProg::Execute() {
     goto L_PushEmpty;
   }
 #undef QW_CALL_AND_ENTER
+  // A call by name and the PopObject after it: the result's object is never pushed.
+  F_CallNamePop:
+    if constexpr (Debug) goto L_Invalid;
+    IP = Ip;
+    ErrorIP = -1;
+    if (!CallKeptMethod(At, Base, false)) CallByName(ocCallName, At, Base, false);
+    Ip = At + Extent[At] + 1;
+    QW_CALLED_OUT
+    QW_NEXT;
   // A function's result, and the return.
   F_AssignReturn:
     if constexpr (Debug) goto L_Invalid;
@@ -1660,7 +1728,7 @@ bool TBinProg::Execute() {
     ErrorIP = -1;  // an error of a nested run that the callee caught is not this one
     if (Op == ocCallNative) CallNative(At, Base);
     else if (Op == ocCallExternal) CallExternal(At, Base);
-    else CallByName(Op, At, Base);
+    else if (Op != ocCallName || !CallKeptMethod(At, Base, true)) CallByName(Op, At, Base);
     Ip = At + Extent[At];
     QW_CALLED_OUT
     QW_NEXT;

@@ -303,7 +303,18 @@ private:
   void Pause(TScriptDebugger* D);
   void StepOutCheck();
   bool Terminated();
-  void CallByName(Integer Op, Integer At, Integer Base);
+  /// KeepsObject: the result's object stays on the object stack for the next member (false when the
+  /// PopObject after the call is fused with it).
+  void CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject = true);
+  /// A call by name (CallName) that the kept method of a global item answers, its arguments in
+  /// consecutive slots handed to it where they are: false, having done nothing, when the full
+  /// call must run.
+  bool CallKeptMethod(Integer At, Integer Base, bool KeepsObject);
+  /// An exception of a callee: raised again where the script or the runner handles it, else its
+  /// dispatch code with Info filled.
+  HRESULT CalleeFailed(const Exception& E, EXCEPINFO& Info);
+  /// Reports a failed call by name at At through the site.
+  void CallFailed(Integer At, HRESULT Code, EXCEPINFO& Info, std::string_view Name);
   void CallNative(Integer At, Integer Base);
   void CallExternal(Integer At, Integer Base);
   void NewArrayDims(Integer At, Integer Base);

@@ -10,6 +10,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "base/Component.h"
@@ -120,6 +121,8 @@ using TLabelTable = std::array<void*, LabelCount>;
 
 /// The operation of the marks after the last instruction (no image holds it).
 constexpr Integer EndOfCode = Integer(LabelCount) - 1;
+/// A fused call by name's mark for arguments in slots that do not follow each other.
+constexpr Integer NoArgumentRun = std::numeric_limits<Integer>::min();
 
 /// Operations the machine makes for itself when it loads an image; no image holds them. Each
 /// stands in place of the first of a run of instructions that nearly every loop and expression
@@ -397,11 +400,19 @@ void TBinProg::Fuse() {
   // take their position from the image's code), so that a call looks nothing up.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocEnter) FFused[At].Line = ParamCount(Code[At].B);
-  // A call by name whose result's object nothing reads leaves none on the object stack.
-  for (size_t At = 0; At < Size; ++At)
-    if (FStarts[At] && Code[At].Op == ocCallName && At + size_t(FExtent[At]) < Size &&
-        FStarts[At + size_t(FExtent[At])] && Code[At + size_t(FExtent[At])].Op == ocPopObject)
-      FFused[At].Op = ocFusedCallNamePop;
+  // A call by name whose result's object nothing reads leaves none on the object stack; where
+  // the line stands it holds the first argument's slot when the arguments take consecutive
+  // slots, else NoArgumentRun.
+  for (size_t At = 0; At < Size; ++At) {
+    const size_t Next = At + size_t(FExtent[At]);
+    if (!FStarts[At] || Code[At].Op != ocCallName || Next >= Size || !FStarts[Next] || Code[Next].Op != ocPopObject)
+      continue;
+    FFused[At].Op = ocFusedCallNamePop;
+    const Integer Low = Code[At].B > 0 ? DataWord(Code, At, 1) : 0;
+    FFused[At].Line = Low;
+    for (Integer K = 1; K < Code[At].B; ++K)
+      if (DataWord(Code, At, size_t(1 + K)) != Low + K) FFused[At].Line = NoArgumentRun;
+  }
   // A call whose routine starts by making its frame (every compiled routine does) makes it too.
   for (size_t At = 0; At < Size; ++At)
     if (FStarts[At] && Code[At].Op == ocCall && size_t(Code[At].A) < Size && Code[size_t(Code[At].A)].Op == ocEnter)
@@ -980,7 +991,8 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base, bool KeepsObject) {
   const auto& Prog = FImage.Code;
   const TProgItem& I = Prog[size_t(At)];
   const Integer NameIndex = DataWord(Prog, size_t(At), 0);
-  if (!FWith.empty() || FNameHits.empty()) return false;
+  const Integer Low = FFused[size_t(At)].Line;
+  if (!FWith.empty() || FNameHits.empty() || Low == NoArgumentRun) return false;
   const TNameHit& Kept = FNameHits[size_t(NameIndex)];
   const TMethodInfo* const Method = Kept.Method;
   const size_t Count = size_t(I.B);
@@ -989,9 +1001,6 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base, bool KeepsObject) {
   if (!Method || Method->Kind != mkiRoutine || Method->IsInterfaceMethod || Method->SafeInvoker || !Method->Invoker ||
       !Method->ReadsInPlace || size_t(Method->ParamCount) != Count)
     return false;
-  const Integer Low = Count ? DataWord(Prog, size_t(At), 1) : 0;
-  for (size_t K = 1; K < Count; ++K)
-    if (DataWord(Prog, size_t(At), 1 + K) != Low + Integer(K)) return false;
   const Int64 First = Int64(Base) + Low, Result = Int64(Base) + I.A;
   if (First < 0 || First + Int64(Count) > FStack.Count() || Result < 0 || Result >= FStack.Count()) return false;
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];
@@ -1728,7 +1737,7 @@ bool TBinProg::Execute() {
     ErrorIP = -1;  // an error of a nested run that the callee caught is not this one
     if (Op == ocCallNative) CallNative(At, Base);
     else if (Op == ocCallExternal) CallExternal(At, Base);
-    else if (Op != ocCallName || !CallKeptMethod(At, Base, true)) CallByName(Op, At, Base);
+    else CallByName(Op, At, Base);
     Ip = At + Extent[At];
     QW_CALLED_OUT
     QW_NEXT;

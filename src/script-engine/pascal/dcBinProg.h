@@ -306,9 +306,9 @@ private:
   /// KeepsObject: the result's object stays on the object stack for the next member (false when the
   /// PopObject after the call is fused with it).
   void CallByName(Integer Op, Integer At, Integer Base, bool KeepsObject = true);
-  /// A call by name (CallName) that the kept method of a global item answers, its arguments in
-  /// consecutive slots handed to it where they are: false, having done nothing, when the full
-  /// call must run.
+  /// A fused call by name (CallName, PopObject) that the kept method of a global item answers,
+  /// its arguments in consecutive slots handed to it where they are: false, having done nothing,
+  /// when the full call must run.
   bool CallKeptMethod(Integer At, Integer Base, bool KeepsObject);
   /// An exception of a callee: raised again where the script or the runner handles it, else its
   /// dispatch code with Info filled.

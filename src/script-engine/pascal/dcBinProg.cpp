@@ -987,7 +987,7 @@ void TBinProg::CallFailed(Integer At, HRESULT Code, EXCEPINFO& Info, std::string
   if (!Stop) ErrorIP = -1;
 }
 
-bool TBinProg::CallKeptMethod(Integer At, Integer Base, bool KeepsObject) {
+bool TBinProg::CallKeptMethod(Integer At, Integer Base) {
   const auto& Prog = FImage.Code;
   const TProgItem& I = Prog[size_t(At)];
   const Integer NameIndex = DataWord(Prog, size_t(At), 0);
@@ -1010,26 +1010,22 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base, bool KeepsObject) {
   if (Method->HasClass && !Self) return false;
   if (const TGlobalNameRecord* Global = FSite->FindGlobalName(Name); Global && Global->Handler) return false;
 
-  Variant Value;
-  auto Store = [&] {
-    if (IsVariantRef(Value)) Value = Variant(DerefVariant(Value));
-    if (FDestroying) return false;
-    if (KeepsObject) FObjects.push_back(DispatchOf(Value));
-    FStack.Data()[Result] = std::move(Value);
-    return true;
-  };
+  // The result goes straight into its slot: the invoker reads its arguments before it writes
+  // it, and nothing else reads the slot meanwhile.
+  Variant& Value = FStack.Data()[Result];
   try {
     Method->Invoker(Self, std::span(FStack.Data() + First, Count), Value);
     if (Method->ResultType == teNone) VarClear(Value);
+    if (IsVariantRef(Value)) Value = Variant(DerefVariant(Value));
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& E) {
     EXCEPINFO Info;
     const HRESULT Code = CalleeFailed(E, Info);
-    if (Store()) CallFailed(At, Code, Info, Name);
-    return true;
+    if (FDestroying) return true;
+    Value = Variant();
+    CallFailed(At, Code, Info, Name);
   }
-  Store();
   return true;
 }
 
@@ -1453,7 +1449,7 @@ bool TBinProg::Execute() {
     if constexpr (Debug) goto L_Invalid;
     IP = Ip;
     ErrorIP = -1;
-    if (!CallKeptMethod(At, Base, false)) CallByName(ocCallName, At, Base, false);
+    if (!CallKeptMethod(At, Base)) CallByName(ocCallName, At, Base, false);
     Ip = At + Extent[At] + 1;
     QW_CALLED_OUT
     QW_NEXT;

@@ -309,7 +309,7 @@ private:
   /// A fused call by name (CallName, PopObject) that the kept method of a global item answers,
   /// its arguments in consecutive slots handed to it where they are: false, having done nothing,
   /// when the full call must run.
-  bool CallKeptMethod(Integer At, Integer Base, bool KeepsObject);
+  bool CallKeptMethod(Integer At, Integer Base);
   /// An exception of a callee: raised again where the script or the runner handles it, else its
   /// dispatch code with Info filled.
   HRESULT CalleeFailed(const Exception& E, EXCEPINFO& Info);

@@ -839,13 +839,17 @@ const TBinProg::TNameHit* TBinProg::FindNameHit(Integer NameIndex, const TNameMe
   if (Names < 0 || !Context.Lasting || Meaning.Step != TNameStep::ItemMember || !Meaning.Wrapper) return nullptr;
   if (FNameHits.empty()) FNameHits.resize(FImage.Names.size());
   TNameHit& Hit = FNameHits[size_t(NameIndex)];
-  Hit = {
-      Names,         NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Meaning.Wrapper->MethodOf(Meaning.Member),
-      *Context.Asked};
+  TMethodInfo* Method = Meaning.Wrapper->MethodOf(Meaning.Member);
+  // A plain routine whose typed invoker only reads its arguments: what the bridge would do for
+  // it is the invoker's call alone.
+  const bool Direct = Method && Method->Kind == mkiRoutine && !Method->IsInterfaceMethod && !Method->SafeInvoker &&
+                      Method->Invoker && Method->ReadsInPlace;
+  Hit = {Names, NameRegistryVersion(), Meaning.Wrapper, Meaning.Member, Method, Direct, *Context.Asked};
   return &Hit;
 }
 
-const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex, std::string_view Name) {
+[[gnu::always_inline]] inline const TBinProg::TNameHit* TBinProg::KeptNameHit(Integer NameIndex,
+                                                                              std::string_view Name) {
   if (FNameHits.empty()) return nullptr;
   const TNameHit& Hit = FNameHits[size_t(NameIndex)];
   if (Hit.Names < 0 || Hit.Names != FSite->NamesVersion() || Hit.Registry != NameRegistryVersion()) return nullptr;
@@ -996,11 +1000,7 @@ bool TBinProg::CallKeptMethod(Integer At, Integer Base) {
   const TNameHit& Kept = FNameHits[size_t(NameIndex)];
   const TMethodInfo* const Method = Kept.Method;
   const size_t Count = size_t(I.B);
-  // A plain routine whose typed invoker only reads its arguments: what the bridge would do for
-  // it is the invoker's call alone.
-  if (!Method || Method->Kind != mkiRoutine || Method->IsInterfaceMethod || Method->SafeInvoker || !Method->Invoker ||
-      !Method->ReadsInPlace || size_t(Method->ParamCount) != Count)
-    return false;
+  if (!Kept.Direct || size_t(Method->ParamCount) != Count) return false;
   const Int64 First = Int64(Base) + Low, Result = Int64(Base) + I.A;
   if (First < 0 || First + Int64(Count) > FStack.Count() || Result < 0 || Result >= FStack.Count()) return false;
   const AnsiString& Name = FImage.Names[size_t(NameIndex)];

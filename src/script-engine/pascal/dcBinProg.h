@@ -328,6 +328,7 @@ private:
     TDCompWrapper* Target = nullptr;  ///< a global item, held by the site
     DISPID Id = 0;
     TMethodInfo* Method = nullptr;  ///< the method a read of Id calls, when it is one
+    bool Direct = false;            ///< Method is a routine that its invoker alone calls
     TAskedWrappers Asked;           ///< the wrappers asked, with their bindings
   };
   const TNameHit* KeptNameHit(Integer NameIndex, std::string_view Name);

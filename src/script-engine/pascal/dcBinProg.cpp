@@ -1301,15 +1301,11 @@ bool TBinProg::Execute() {
     const Variant& Index = Var(Plain[Ip].B);
     if (IsInt(X) && IsInt(Index)) {
       const Variant* E = VarArrayElement(Target(Var(Plain[Ip + 1].B)), Index.RawInteger());
-      Variant& T = Var(I->A);
-      Variant& U = Var(Plain[Ip].A);
       Variant& Z = Var(Plain[Ip + 3].A);
-      if (E && IsInt(*E) && IsPlain(T) && IsPlain(U) && IsPlain(Z)) {
-        const Integer Element = E->RawInteger();
-        const Integer Sum = arith::Wrap(Int64(X.RawInteger()) + Element);
-        arith::PutPlain(T, Sum);
-        arith::PutPlain(U, Element);
-        arith::PutPlain(Z, Sum);
+      if (E && IsInt(*E) && IsPlain(Z)) {
+        // The temporaries t and u keep what they held: the run is their only reader, and the
+        // next statement that takes them writes them first.
+        arith::PutPlain(Z, arith::Wrap(Int64(X.RawInteger()) + E->RawInteger()));
         Ip += 4;
         QW_NEXT;
       }

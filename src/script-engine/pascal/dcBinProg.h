@@ -198,6 +198,8 @@ public:
 private:
   static bool OwnsNothing(const Variant& V) {
     const TVarType T = V.Type();
+    if (T < varOleStr) [[likely]]  // the numbers, Empty and Null: the common case, at one test
+      return true;
     return T < 64 ? ((0x2300ull >> T) & 1) == 0 : (T & varByRef) != 0;
   }
   [[noreturn]] static void Underflow();

@@ -1541,8 +1541,13 @@ bool TBinProg::Execute() {
     if (C.Type() == varBoolean ? !C.AsBoolean() : IsInt(C) && C.RawInteger() == 0) Ip = I->B;
     QW_NEXT;
   }
-  L_LoadConst:
-    Var(I->A) = Consts[I->B];
+  L_LoadConst : {
+    // A slot that holds the constant already (the same value, or the same shared string, as a
+    // loop leaves it) is left as it is.
+    Variant& D = Var(I->A);
+    const Variant& C = Consts[I->B];
+    if (D.Type() != C.Type() || D.RawInt64() != C.RawInt64()) D = C;
+  }
     QW_NEXT;
   L_Assign:
     CopyValue(Var(I->A), QW_SRC);

@@ -548,7 +548,10 @@ AnsiString ToText(const Variant& VIn, TVarType Dest) {
 
 }  // namespace
 
-AnsiString Variant::AsString() const { return ToText(*this, varString); }
+AnsiString Variant::AsString() const {
+  if (FType == varString) return FAnsi->Value;  // the common case, without the conversion's walk
+  return ToText(*this, varString);
+}
 
 WideString Variant::AsWideString() const {
   if (FType == varOleStr) return FWide->Value;

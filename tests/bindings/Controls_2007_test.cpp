@@ -61,13 +61,13 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 17u);
   EXPECT_EQ(Totals[size_t(TKind::Interface)], 1u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 26u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 29u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
   const TMemberCounts Members = CountMembers(Controls_2007());
   EXPECT_EQ(Members.InterfaceMethods, 11u);
-  EXPECT_EQ(Members.Members, 211u);
-  EXPECT_EQ(Members.Properties, 88u);
+  EXPECT_EQ(Members.Members, 223u);
+  EXPECT_EQ(Members.Properties, 92u);
 }
 
 TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {

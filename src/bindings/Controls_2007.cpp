@@ -17,7 +17,9 @@
 #include "ui/ControlActions.h"
 #include "ui/Docking.h"
 #include "ui/DragImageList.h"
+#include "ui/CustomListControl.h"
 #include "ui/PanningWindow.h"
+#include "ui/TransparentControl.h"
 #include "ui/Menus.h"
 #include "ui/Forms.h"
 #include "ui/ImgList.h"
@@ -765,6 +767,23 @@ const TEntry cEntries[] = {
     // TCustomControl, TGraphicControl
     Method<TCustomControl, &TCustomControl::Paint>("Paint", "procedure"),
     Method<TGraphicControl, &TGraphicControl::Paint>("Paint", "procedure"),
+    // TCustomListControl, TCustomMultiSelectListControl: each list control answers with its own.
+    Method<TCustomListControl, &TCustomListControl::GetCount>("GetCount", "function: Integer"),
+    Method<TCustomListControl, &TCustomListControl::GetItemIndex>("GetItemIndex", "function: Integer"),
+    Method<TCustomListControl, &TCustomListControl::SetItemIndex>("SetItemIndex", "procedure(const Value: Integer)"),
+    Method<TCustomListControl, &TCustomListControl::AddItem>("AddItem", "procedure(Item: string; AObject: TObject)"),
+    Method<TCustomListControl, &TCustomListControl::Clear>("Clear", "procedure"),
+    Method<TCustomListControl, &TCustomListControl::ClearSelection>("ClearSelection", "procedure"),
+    Method<TCustomListControl, &TCustomListControl::CopySelection>("CopySelection",
+                                                                   "procedure(Destination: TCustomListControl)"),
+    Method<TCustomListControl, &TCustomListControl::DeleteSelected>("DeleteSelected", "procedure"),
+    Method<TCustomListControl, &TCustomListControl::MoveSelection>("MoveSelection",
+                                                                   "procedure(Destination: TCustomListControl)"),
+    Method<TCustomListControl, &TCustomListControl::SelectAll>("SelectAll", "procedure"),
+    Method<TCustomMultiSelectListControl, &TCustomMultiSelectListControl::GetSelCount>("GetSelCount",
+                                                                                       "function: Integer"),
+    Method<TCustomMultiSelectListControl, &TCustomMultiSelectListControl::SetMultiSelect>("SetMultiSelect",
+                                                                                          "procedure(Value: Boolean)"),
     // THintWindow
     Method<THintWindow,
            +[](THintWindow* H, const Variant& Rect, const AnsiString& Hint) {
@@ -1148,7 +1167,10 @@ const TEntry cEntries[] = {
     Class<TMargins>(),
     Class<TPadding>(),
     Class<TCustomControlAction>(),
+    Class<TCustomListControl>(),
+    Class<TCustomMultiSelectListControl>(),
     Class<TCustomPanningWindow>(),
+    Class<TCustomTransparentControl>(),
     Class<TDragImageList>(),
     Class<TWinControlActionLink>(),
     Class<TBaseDragControlObject>(),
@@ -1457,6 +1479,14 @@ const TEntry cEntries[] = {
         "EnableDropdown", "Boolean"),
     Property<TCustomControlAction, &TCustomControlAction::PopupMenu, &TCustomControlAction::SetPopupMenu>("PopupMenu",
                                                                                                           "TPopupMenu"),
+    // TCustomListControl, TCustomMultiSelectListControl, TCustomTransparentControl
+    Property<TCustomListControl, &TCustomListControl::GetItemIndex, &TCustomListControl::SetItemIndex>("ItemIndex",
+                                                                                                       "Integer"),
+    Property<TCustomMultiSelectListControl, &TCustomMultiSelectListControl::MultiSelect,
+             &TCustomMultiSelectListControl::SetMultiSelect>("MultiSelect", "Boolean"),
+    Property<TCustomMultiSelectListControl, &TCustomMultiSelectListControl::GetSelCount>("SelCount", "Integer"),
+    Property<TCustomTransparentControl, &TCustomTransparentControl::InterceptMouse,
+             &TCustomTransparentControl::SetInterceptMouse>("InterceptMouse", "Boolean"),
     // TBaseDragControlObject
     Property<TBaseDragControlObject, +[](TBaseDragControlObject* D) { return D->Control; },
              +[](TBaseDragControlObject* D, TControl* C) { D->Control = C; }>("Control", "TControl"),

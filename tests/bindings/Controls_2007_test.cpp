@@ -62,13 +62,13 @@ TEST(ControlsUnit, RegistersWhatTheControlUnitDeclares) {
   EXPECT_EQ(Totals[size_t(TKind::Routine)], 36u);
   EXPECT_EQ(Totals[size_t(TKind::Event)], 17u);
   EXPECT_EQ(Totals[size_t(TKind::Interface)], 1u);
-  EXPECT_EQ(Totals[size_t(TKind::Class)], 26u);
+  EXPECT_EQ(Totals[size_t(TKind::Class)], 29u);
   EXPECT_EQ(Totals[size_t(TKind::Constant)], 239u);
   EXPECT_EQ(Totals[size_t(TKind::Variable)], 3u);
   const TMemberCounts Members = CountMembers(Controls_2007());
   EXPECT_EQ(Members.InterfaceMethods, 11u);
-  EXPECT_EQ(Members.Members, 227u);
-  EXPECT_EQ(Members.Properties, 102u);
+  EXPECT_EQ(Members.Members, 239u);
+  EXPECT_EQ(Members.Properties, 106u);
 }
 
 TEST_F(Controls, ConstantsKeepTheirValuesAndTypes) {

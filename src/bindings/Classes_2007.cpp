@@ -783,6 +783,7 @@ const TEntry cEntries[] = {
     Method<TBasicAction, &TBasicAction::UnRegisterChanges>("UnRegisterChanges", "procedure(Value: TBasicActionLink)"),
     // TBasicActionLink
     Method<TBasicActionLink, +[](TBasicActionLink* L) { (L->*(&TActionLinkAccess::Change))(); }>("Change", "procedure"),
+    Method<TBasicActionLink, &TBasicActionLink::AssignClient>("AssignClient", "procedure(AClient: TObject)"),
     Method<TBasicActionLink, &TBasicActionLink::IsOnExecuteLinked>("IsOnExecuteLinked", "function: Boolean"),
     Method<TBasicActionLink, &TBasicActionLink::SetAction>("SetAction", "procedure(Value: TBasicAction)"),
     Method<TBasicActionLink, &TBasicActionLink::Update>("Update", "function: Boolean"),
